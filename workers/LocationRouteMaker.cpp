@@ -1,9 +1,16 @@
 #include "workers/LocationRouteMaker.h"
 
+#include "devices/storage/GLRack.h"
+#include "devices/storage/GLStock.h"
+#include "devices/storage/GLStockPalletManager.h"
 #include "elements/GLElement.h"
+#include "platform/Messages.h"
+#include "platform/Paths.h"
 
 #include <GL/gl.h>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/Safeguards.h"
 
@@ -99,4 +106,86 @@ void CLocationRouteMaker::DrawRoutes() const
         glDrawArrays(GL_LINE_STRIP, 0, p->GetPointCount());
     }
     glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+// ---- The route list file ----
+
+void CLocationRouteMaker::CollectTargets(const std::vector<CGLElement*>& elements,
+                                         std::vector<CGLStock*>& targets)
+{
+    for (CGLElement* p : elements)
+        if (auto* pManager = dynamic_cast<CGLStockPalletManager*>(p))
+        {
+            std::vector<CGLStock*> stocks;
+            pManager->CollectConnectedStocks(stocks);
+            for (CGLStock* pStock : stocks)
+                if (std::find(targets.begin(), targets.end(), pStock) == targets.end())
+                    targets.push_back(pStock);
+        }
+}
+
+int CLocationRouteMaker::CountColumns(const std::vector<CGLStock*>& targets)
+{
+    int nColumns = 0;
+    for (CGLStock* pStock : targets)
+    {
+        CRackCellCursor cursor;
+        int nBank = -1, nBay = -1;
+        for (int bFound = pStock->FindFirstCell(cursor); bFound != 0 && cursor.bFound != 0;
+             bFound = pStock->FindNextCell(cursor))
+        {
+            if (cursor.nBank != nBank || cursor.nBay != nBay)
+                ++nColumns;
+            nBank = cursor.nBank;
+            nBay = cursor.nBay;
+        }
+    }
+    return nColumns;
+}
+
+std::string CLocationRouteMaker::DefaultFileName(const std::string& strWorker, int nDirection)
+{
+    // The worker's name comes from the model: it only proposes a name inside the chosen folder.
+    return qpath::MakeSafeFileName((nDirection == 1 ? "LRI_" : "LRO_") + strWorker + ".csv");
+}
+
+bool CLocationRouteMaker::WriteRouteFile(CGLElement& worker, const std::vector<CGLStock*>& targets,
+                                         const std::string& strPath, const CColumnPlanner& fnPlan,
+                                         const std::function<void()>& fnStep)
+{
+    if (CountColumns(targets) == 0)
+    {
+        ShowMessageBox(12375);
+        return false;
+    }
+    std::FILE* pFile = std::fopen(strPath.c_str(), "w");
+    if (pFile == nullptr)
+        return false;
+    std::vector<double> planned;
+    for (CGLStock* pStock : targets)
+    {
+        CRackCellCursor cursor;
+        int bFound = pStock->FindFirstCell(cursor);
+        while (bFound != 0 && cursor.bFound != 0)
+        {
+            const int nBank = cursor.nBank, nBay = cursor.nBay;
+            planned.clear();
+            if (fnPlan)
+                fnPlan(*pStock, nBank, nBay, planned);
+            double dLength = 0.0;
+            AddRoute(worker, planned, dLength);
+            // Every level of the column is as far as the column.
+            while (bFound != 0 && cursor.bFound != 0 && cursor.nBank == nBank &&
+                   cursor.nBay == nBay)
+            {
+                std::fprintf(pFile, "\"%s-%02d-%02d-%02d\",%f\n", pStock->m_strName.c_str(),
+                             cursor.nBank, cursor.nBay, cursor.nLevel, dLength);
+                bFound = pStock->FindNextCell(cursor);
+            }
+            if (fnStep)
+                fnStep();
+        }
+    }
+    const bool bOk = std::ferror(pFile) == 0;
+    return std::fclose(pFile) == 0 && bOk;
 }

@@ -2,9 +2,12 @@
 
 #include "platform/Archive.h"
 
+#include <functional>
+#include <string>
 #include <vector>
 
 class CGLElement;
+class CGLStock;
 
 // One recorded walk: a polyline of 3-D points (x, height, y).
 class CLocationRoutePoint : public CObject
@@ -36,6 +39,26 @@ public:
     // height); its 3-D length into dLength. Fewer than 2 points record nothing (length 0).
     void AddRoute(CGLElement& worker, const std::vector<double>& planned, double& dLength);
     void DrawRoutes() const;
+
+    // ---- The route list file ----
+    // The walk to a column of a stock: the planned points (x, y pairs) in walking order.
+    using CColumnPlanner =
+        std::function<void(CGLStock& stock, int nBank, int nBay, std::vector<double>& planned)>;
+    // The stocks the route lists cover: the ControlConnect1 targets of every stock pallet
+    // manager among the elements, in order, each once.
+    static void CollectTargets(const std::vector<CGLElement*>& elements,
+                               std::vector<CGLStock*>& targets);
+    // The number of columns (bank, bay) of the stocks: one progress step each.
+    static int CountColumns(const std::vector<CGLStock*>& targets);
+    // The save dialog's default name: "LRI_<worker>.csv" for storing (direction 1), else
+    // "LRO_<worker>.csv", made a safe file name.
+    static std::string DefaultFileName(const std::string& strWorker, int nDirection);
+    // Writes one line per cell: "\"<stock>-BB-YY-LL\",<length>" where every cell of a column gets
+    // the length of the column's walk (planned by fnPlan, recorded as a route). No column: message
+    // 12375 and false; a file that cannot be written: false. fnStep runs after each column.
+    bool WriteRouteFile(CGLElement& worker, const std::vector<CGLStock*>& targets,
+                        const std::string& strPath, const CColumnPlanner& fnPlan,
+                        const std::function<void()>& fnStep = {});
 
     const std::vector<CLocationRoutePoint*>& GetRoutes() const { return m_Routes; }
     void SetKeep(int b) { m_bKeep = b; }

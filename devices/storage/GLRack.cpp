@@ -11,6 +11,7 @@
 #include "devices/storage/GLMovableStock.h"
 #include "devices/storage/GLStock.h"
 #include "devices/storage/GLStockIOpoint.h"
+#include "devices/storage/GLStockPalletManager.h"
 #include "devices/storage/VirtualZaikoInfo.h"
 #include "elements/BASEWork.h"
 #include "elements/ElementDocServices.h"
@@ -43,6 +44,8 @@ void RegisterStorageClasses(CRuntimeRegistry& reg)
     RegisterCarrouselClasses(reg);
     RegisterMovableRackClasses(reg);
     RegisterMovableStockClasses(reg);
+    // The manager that fills the storage devices with their initial inventory.
+    reg.Add<CGLStockPalletManager>();
 }
 
 CGLRack::CGLRack()

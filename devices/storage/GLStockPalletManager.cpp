@@ -1,22 +1,314 @@
 #include "devices/storage/GLStockPalletManager.h"
 
 #include "devices/cranes/GLCrane.h"
+#include "devices/loads/LoadShapes.h"
 #include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
+#include "devices/storage/StockPalletInfo.h"
+#include "devices/vehicles/GLLinearTrackSystem.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementDrawFrame.h"
+#include "elements/ElementProperty.h"
 #include "elements/LinkInfo.h"
+#include "elements/MessageValues.h"
 #include "elements/NamedConnections.h"
+#include "elements/TypeDefaults.h"
+#include "geometry/GLSolids.h"
+#include "kernel/Message.h"
+#include "platform/Archive.h"
+#include "platform/Messages.h"
+
+#include <GL/gl.h>
+#include <cmath>
+#include <cstdlib>
+#include <unistd.h>
 
 #include "platform/Safeguards.h"
 
-// Calls f on each element linked under "ControlConnect1", in link order, until f answers true.
-template <typename F> void CGLStockPalletManager::ForEachTarget(F&& f)
+IMPLEMENT_SERIAL(CGLStockPalletManager, CGLElement, VERSIONABLE_SCHEMA | 1)
+
+namespace
 {
-    const std::string& strLink = ControlConnectName(1);
-    for (const CLinkInfo* pLink : m_ConnectionList)
-        if (pLink != nullptr && pLink->m_pElement != nullptr && pLink->m_strName == strLink &&
-            f(pLink->m_pElement))
-            return;
+enum : int
+{
+    SPM_V1 = 1,        // data file, pallet size, area kubun
+    SPM_V2_FIT = 2,    // + pallet fitted to the cell
+    SPM_V3_SWITCH = 3, // + the three stock switches
+    SPM_V4_COLORS = 4, // + unit colours
+    SPM_V5_ANGLE = 5,  // + pallet angle
+    SPM_VERSION = SPM_V5_ANGLE,
+};
+const char* const SECTION = "Stock Pallet Manager";
+
+float ValidSize(float f)
+{
+    return std::isfinite(f) && f >= 0.0f ? f : 1.0f;
 }
+} // namespace
+
+CGLStockPalletManager::CGLStockPalletManager()
+{
+    CGLStockPalletManager::InitializeElement();
+}
+
+CGLStockPalletManager::~CGLStockPalletManager()
+{
+    CloseTempFile(true);
+    if (!m_strPendingRemoval.empty())
+        ::unlink(m_strPendingRemoval.c_str());
+}
+
+void CGLStockPalletManager::InitializeElement()
+{
+    m_fLength = 0.8f;
+    m_fWidth = 1.0f;
+    m_fHeight = 1.0f;
+    SetColor1(0.8f, 0.8f, 0.0f);
+    SetColor2(0.5f, 1.0f, 0.0f);
+    LoadTypeDefaults(this);
+}
+
+CGLElement* CGLStockPalletManager::Create()
+{
+    ShowMessageBox("Create() not implemented!", MB_OK);
+    return nullptr;
+}
+
+void CGLStockPalletManager::Trace(const std::string& strText, int nKind)
+{
+    if (m_pDocument != nullptr)
+        m_pDocument->TraceEvent(strText, 1, nKind, this);
+}
+
+// ---- Archive ----
+
+void CGLStockPalletManager::Serialize(CArchive& ar)
+{
+    CGLElement::Serialize(ar);
+    const int nVer = ar.SerializeVersion(SPM_VERSION, "CGLStockPalletManager");
+    ar.Field(m_strDataFileName);
+    ar.Field(m_fPalletHeight);
+    ar.Field(m_fPalletLength);
+    ar.Field(m_fPalletWidth);
+    ar.Field(m_nAreaKubun);
+    ar.Field(nVer, SPM_V2_FIT, m_bFitPalletToCell);
+    ar.Field(nVer, SPM_V3_SWITCH, m_nPalletVisibleSwitch);
+    ar.Field(nVer, SPM_V3_SWITCH, m_nMissingProductSwitch);
+    ar.Field(nVer, SPM_V3_SWITCH, m_nVirtualStockSwitch);
+    for (float* pColor : {m_aOuterColor, m_aInnerColor, m_aLooseColor})
+        for (int i = 0; i < 3; ++i)
+            ar.Field(nVer, SPM_V4_COLORS, pColor[i]);
+    ar.Field(nVer, SPM_V5_ANGLE, m_fPalletAngle);
+    m_nVersion = SPM_VERSION;
+    if (ar.IsLoading())
+        ValidatePalletSize();
+}
+
+void CGLStockPalletManager::SetUnitColors(const float aOuter[3], const float aInner[3],
+                                          const float aLoose[3])
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        m_aOuterColor[i] = aOuter[i];
+        m_aInnerColor[i] = aInner[i];
+        m_aLooseColor[i] = aLoose[i];
+    }
+}
+
+// ---- Settings ----
+
+void CGLStockPalletManager::ValidatePalletSize()
+{
+    m_fPalletHeight = ValidSize(m_fPalletHeight);
+    m_fPalletLength = ValidSize(m_fPalletLength);
+    m_fPalletWidth = ValidSize(m_fPalletWidth);
+}
+
+float CGLStockPalletManager::ParseFloat(const std::string& str)
+{
+    return static_cast<float>(ProfileTextToNumber(str));
+}
+
+std::string CGLStockPalletManager::FormatFloat(float f)
+{
+    return FormatProfileNumber(f);
+}
+
+void CGLStockPalletManager::AddClassProperties(CPropertyList& list)
+{
+    BuildCommonProperties(list);
+    using M = CGLStockPalletManager;
+    AddStringProperty(list, "DataFileName", static_cast<std::string (M::*)()>(&M::GetDataFileName),
+                      &M::SetDataFileName);
+    AddLengthProperty(list, "PalletLength", &M::GetPalletLength, &M::SetPalletLength);
+    AddLengthProperty(list, "PalletHeight", &M::GetPalletHeight, &M::SetPalletHeight);
+    AddLengthProperty(list, "PalletWidth", &M::GetPalletWidth, &M::SetPalletWidth);
+    AddIntProperty(list, "AreaKubun", &M::GetAreaKubun, &M::SetAreaKubun);
+}
+
+void CGLStockPalletManager::GetStandardProperties(CPropertyList& list)
+{
+    BuildStandardProperties(list);
+    for (const char* psz : {"Speed", "BarCode", "Color3", "Form"})
+        RemovePropertyByName(list, psz);
+    using M = CGLStockPalletManager;
+    CPropertyList& pallet = AddPropertyGroup(list, "Pallet")->GetChildren();
+    AddLengthProperty(pallet, "Height", &M::GetPalletHeight, &M::SetPalletHeight);
+    AddLengthProperty(pallet, "Length", &M::GetPalletLength, &M::SetPalletLength);
+    AddLengthProperty(pallet, "Width", &M::GetPalletWidth, &M::SetPalletWidth);
+}
+
+void CGLStockPalletManager::WriteProfile(const std::string& strSection, const std::string& strFile)
+{
+    WriteProfileFloat(strSection, strFile, "Length", m_fLength);
+    WriteProfileFloat(strSection, strFile, "Height", m_fHeight);
+    WriteProfileFloat(strSection, strFile, "Width", m_fWidth);
+    WriteProfileFloat(strSection, strFile, "PalletLength", m_fPalletLength);
+    WriteProfileFloat(strSection, strFile, "PalletHeight", m_fPalletHeight);
+    WriteProfileFloat(strSection, strFile, "PalletWidth", m_fPalletWidth);
+    WriteProfileColor1(strSection, strFile, this);
+    WriteProfileColor2(strSection, strFile, this);
+}
+
+void CGLStockPalletManager::ReadProfile(const std::string& strSection, const std::string& strFile)
+{
+    using E = CGLElement;
+    using M = CGLStockPalletManager;
+    SyncProfileFloat(strSection, strFile, "Length", this, &E::GetLength, &E::SetLength);
+    SyncProfileFloat(strSection, strFile, "Height", this, &E::GetHeight, &E::SetHeight);
+    SyncProfileFloat(strSection, strFile, "Width", this, &E::GetWidth, &E::SetWidth);
+    SyncProfileFloat(strSection, strFile, "PalletLength", this, &M::GetPalletLength,
+                     &M::SetPalletLength);
+    SyncProfileFloat(strSection, strFile, "PalletHeight", this, &M::GetPalletHeight,
+                     &M::SetPalletHeight);
+    SyncProfileFloat(strSection, strFile, "PalletWidth", this, &M::GetPalletWidth,
+                     &M::SetPalletWidth);
+    SyncProfileColor1(strSection, strFile, this);
+    SyncProfileColor2(strSection, strFile, this);
+    ValidatePalletSize();
+}
+
+void CGLStockPalletManager::ExchangeProfileDefaults(int bWrite)
+{
+    ExchangeProfileSection(
+        bWrite, SECTION, [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
+        [this](const std::string& s, const std::string& f) { ReadProfile(s, f); });
+}
+
+// ---- Drawing ----
+
+void CGLStockPalletManager::Draw(CQoremuView* pView)
+{
+    // Drawing only shows the manager: the load the SetZaiko commands prepared runs after the
+    // step (AfterStepUpdate), so a run without views loads the same stock.
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bChildren = 0, bShape = 0;
+    DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
+    if (bShape && IsVisible())
+    {
+        glLoadName(static_cast<GLuint>(m_nId));
+        ApplyElementColor(this, m_fColor1R, m_fColor1G, m_fColor1B);
+        DrawBoxOnBase(m_fLength, m_fHeight, m_fWidth, 1);
+    }
+    glPopMatrix();
+}
+
+// ---- Commands ----
+
+void CGLStockPalletManager::CloseTempFile(bool bRemove)
+{
+    if (m_pTempFile != nullptr)
+    {
+        std::fclose(m_pTempFile);
+        m_pTempFile = nullptr;
+        if (bRemove && !m_strTempFileName.empty())
+            ::unlink(m_strTempFileName.c_str());
+        m_strTempFileName.clear();
+    }
+}
+
+void CGLStockPalletManager::ExecuteCommand(CMessage* pRaw)
+{
+    if (pRaw == nullptr)
+        return;
+    std::unique_ptr<CMessage> pMessage(pRaw);
+    const std::string strCommand = pMessage->GetCommand();
+    if (strCommand == "StartSetZaiko")
+    {
+        CloseTempFile(true);
+        // A private file (0600, unpredictable name) in the temporary folder: other users can
+        // neither read the stock lines nor put a file of their own in its place.
+        const char* pszTmp = std::getenv("TMPDIR");
+        std::string strTemplate =
+            std::string(pszTmp != nullptr && *pszTmp != '\0' ? pszTmp : "/tmp") + "/sipXXXXXX";
+        const int fd = ::mkstemp(strTemplate.data());
+        m_pTempFile = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
+        if (m_pTempFile == nullptr)
+        {
+            if (fd >= 0)
+            {
+                ::close(fd);
+                ::unlink(strTemplate.c_str());
+            }
+            m_strTempFileName.clear();
+            Trace(" is not specified.", 5);
+            return;
+        }
+        m_strTempFileName = strTemplate;
+        m_bLoadPending = 0;
+    }
+    else if (strCommand == "SetZaikoDate")
+    {
+        if (m_pTempFile != nullptr)
+        {
+            const std::string strLine = pMessage->GetStringParam("SetZaiko");
+            std::fwrite(strLine.data(), 1, strLine.size(), m_pTempFile);
+            std::fputc('\n', m_pTempFile);
+        }
+    }
+    else if (strCommand == "EndSetZaiko")
+    {
+        if (m_pTempFile != nullptr)
+        {
+            std::fclose(m_pTempFile);
+            m_pTempFile = nullptr;
+            if (!m_strPendingRemoval.empty() && m_strPendingRemoval != m_strTempFileName)
+                ::unlink(m_strPendingRemoval.c_str());
+            m_strDataFileName = m_strTempFileName;
+            m_strPendingRemoval = m_strTempFileName;
+            m_bLoadPending = 1;
+            m_strTempFileName.clear();
+        }
+    }
+    else
+        SendErrorAnswer(pMessage.release(), strCommand, "Unknown Command", m_strName,
+                        GetNeighbourMap());
+}
+
+void CGLStockPalletManager::AfterStepUpdate(float /*fDt*/)
+{
+    if (m_bLoadPending != 0)
+        RunPendingLoad();
+}
+
+void CGLStockPalletManager::RunPendingLoad()
+{
+    m_bLoadPending = 0;
+    const bool bRead = LoadRecords();
+    // The command file has served its purpose once read: it is not left behind.
+    if (!m_strPendingRemoval.empty())
+    {
+        ::unlink(m_strPendingRemoval.c_str());
+        m_strPendingRemoval.clear();
+    }
+    if (!bRead)
+        return;
+    FillAllTargets(false);
+    m_strDataFileName.clear();
+}
+
+// ---- Location services ----
 
 CGLElement* CGLStockPalletManager::FindStorageWithCell(const std::string& strArea, int nBank,
                                                        int nBay, int nLevel)
@@ -95,6 +387,31 @@ bool CGLStockPalletManager::FindProductLocation(const std::string& strProduct,
     return bFound;
 }
 
+void CGLStockPalletManager::CollectConnectedStocks(std::vector<CGLStock*>& list)
+{
+    ForEachTarget(
+        [&](CGLElement* p)
+        {
+            if (auto* pStock = dynamic_cast<CGLStock*>(p))
+                list.push_back(pStock);
+            return false;
+        });
+}
+
+bool CGLStockPalletManager::GetLocationText(CGLElement* pLoad, std::string& strOut)
+{
+    bool bFound = false;
+    ForEachTarget([&](CGLElement* p) { return bFound = p->GetLocationText(pLoad, strOut); });
+    return bFound;
+}
+
+bool CGLStockPalletManager::GetLocationName(CGLElement* pLoad, std::string& strOut)
+{
+    bool bFound = false;
+    ForEachTarget([&](CGLElement* p) { return bFound = p->GetLocationName(pLoad, strOut); });
+    return bFound;
+}
+
 bool CGLStockPalletManager::CollectInventoryRows(std::vector<std::vector<std::string>>& rows)
 {
     const std::size_t nBefore = rows.size();
@@ -112,7 +429,17 @@ bool CGLStockPalletManager::CollectInventoryRows(std::vector<std::vector<std::st
     return rows.size() > nBefore;
 }
 
-void CGLStockPalletManager::ApplyInitializeSection(const COrderSection& /*section*/)
+bool FindStockPalletLocation(CGLElement* pElement, const std::string& strManager,
+                             const std::string& strBarCode, std::string& strOut)
 {
-    // Least declaration: placing the initial stock comes with the initial inventory.
+    strOut.clear();
+    CElementDocServices* pDoc = pElement != nullptr ? pElement->m_pDocument : nullptr;
+    auto* pManager = dynamic_cast<CGLStockPalletManager*>(
+        pDoc != nullptr ? pDoc->FindElementByName(strManager) : nullptr);
+    if (pManager == nullptr)
+        return false;
+    // The devices answer for the load whose bar code matches: a key load carries the text.
+    CGLElement key;
+    key.m_strBarCode = strBarCode;
+    return pManager->GetLocationText(&key, strOut);
 }

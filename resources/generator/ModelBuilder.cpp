@@ -2630,6 +2630,33 @@ void BuildCageStationsModel(CQoremuDoc& doc)
     doc.SetModifiedFlag(false);
 }
 
+// ---- The initial inventory ----
+
+void BuildInventoryModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(24.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    CGLStock* pStock = AddStockOfRacks(b, 2);
+    if (pStock->Rename("RACKS_A1", 1) == 0)
+        throw CModelBuildError("the stock could not be named RACKS_A1");
+    pStock->SetAreaName("A1");
+    auto* pCrane = static_cast<CGLCrane*>(b.Create("CGLCrane", "CRANE_", -6.0f, 0.0f));
+    pCrane->SetJobArea("B1");
+    auto* pStation = static_cast<CGLKarioki*>(b.Create("CGLKarioki", "KARIOKI_", 12.0f, 0.0f));
+    b.Set(pStation, "Length", 3.0);
+    b.Set(pStation, "Width", 3.0);
+    pStation->SetWorkArea("C1");
+    CGLElement* pManager = b.Create("CGLStockPalletManager", "STOCK_PALLET_MANAGER_", 0.0f, -5.0f);
+    if (pManager->Rename("STOCK_PALLET_MGR", 1) == 0)
+        throw CModelBuildError("the manager could not be named STOCK_PALLET_MGR");
+    for (CGLElement* p : {static_cast<CGLElement*>(pStock), static_cast<CGLElement*>(pCrane),
+                          static_cast<CGLElement*>(pStation)})
+        pManager->AddConnection(ControlConnectName(1), p);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
 // ---- Forklift and its rack stock ----
 
 void BuildForkliftStockModel(CQoremuDoc& doc)
@@ -2682,5 +2709,28 @@ void BuildForkliftStockModel(CQoremuDoc& doc)
         command("DELIVER", pOut->m_strName, -1);
     }
     NameLibraryRelative(doc);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+const char* StockedInventoryText()
+{
+    return "// location, pallet, kind, product (6), quantity, ..., reorder, present, capacity\n"
+           "A1-01-01-01,PA0001,1,A,B,C,D,E,F,10,,,,0,0,0\n"
+           "A1-01-02-02,PA0002,1,A,B,C,D,E,G,20,,,,0,0,0\n"
+           "A1-02-01-02,PA0003,2,A,B,C,D,E,H,30,,,,0,0,0\n"
+           "A1020201,PA0004,2,A,B,C,D,E,I,40,,,,0,0,0\n"
+           "B1-01-01-01,PB0001,1,P,Q,R,S,T,U,0.4,0.3,0.25,6,2,0,0,0,0,0,0,2,12,,,\n"
+           "B1-02-01-01,PB0002,1,P,Q,R,S,T,U,0.4,0.3,0.25,6,4,0,0,0,0,0,2,2,9,,,\n"
+           "C1-01-01-01,PC0001,1,X,Y,Z,1,2,3,0.4,0.3,0.25,5,2,0,0,0,0,0,0,1,5,,,\n";
+}
+
+void BuildStockedInventoryModel(CQoremuDoc& doc)
+{
+    BuildInventoryModel(doc);
+    auto* pManager = dynamic_cast<CGLStockPalletManager*>(doc.FindElement("STOCK_PALLET_MGR"));
+    if (pManager == nullptr || !pManager->ReadRecordText(StockedInventoryText()) ||
+        !pManager->FillAllTargets(true))
+        throw CModelBuildError("the manager could not load the stock");
     doc.SetModifiedFlag(false);
 }

@@ -283,6 +283,18 @@ void BuildWorkersModel(CQoremuDoc& doc);
 // floor 2 and a straight conveyor on floor 2 at (6, 8). Its rounds are handed to it as lines.
 void BuildWorkerRoundsModel(CQoremuDoc& doc);
 
+// The initial inventory: a stock of two racks named RACKS_A1 (area key "A1", banks 1-2, bays
+// 1-2, levels 1-2), a crane of job area "B1" (banks 1-2) and a temporary placement station of
+// work area "C1", all linked under ControlConnect1 to the stock pallet manager STOCK_PALLET_MGR
+// in that order. The devices hold nothing until the manager is given a data file.
+void BuildInventoryModel(CQoremuDoc& doc);
+// The same model with its stock in place, as the manager loads it from a data file: four pallets
+// of loose goods in the stock, a pallet of cartons on each crane rack side and one at the
+// station.
+void BuildStockedInventoryModel(CQoremuDoc& doc);
+// The data-file text (UTF-8) BuildStockedInventoryModel loads.
+const char* StockedInventoryText();
+
 // Sources filled from outside, each line -> a straight conveyor of 4 m -> a sink: a special
 // part source with a receiving truck it shows while cartons wait; a communicating special part
 // source whose measuring device is on serial port nPortIndex + 1; a folding-container source in

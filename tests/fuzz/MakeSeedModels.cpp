@@ -421,6 +421,8 @@ int main(int argc, char** argv)
                               doc.StopSimulation(1, 0);
                               doc.SetModifiedFlag(false);
                           });
+    // The initial inventory: a stock, a crane and a placement station filled by the manager.
+    nWritten += WriteSeed(folder, "Inventory.emu", BuildStockedInventoryModel);
     for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
     {
         if (pClass == RUNTIME_CLASS(CGLElement) ||

@@ -1,0 +1,614 @@
+// The stock pallet manager on a builder model: its data file, the pallets it builds and how it
+// fills each kind of linked device, its commands and its location answers.
+#include "data/DataRecords.h"
+#include "data/OrderRecords.h"
+#include "devices/cranes/GLCrane.h"
+#include "devices/cranes/GLMultiCrane.h"
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Pallet.h"
+#include "devices/loads/PalletOfBara.h"
+#include "devices/storage/GLKarioki.h"
+#include "devices/storage/GLStock.h"
+#include "devices/storage/GLStockPalletManager.h"
+#include "document/QoremuDoc.h"
+#include "elements/NamedConnections.h"
+#include "kernel/Message.h"
+#include "platform/Cp932.h"
+#include "platform/Messages.h"
+#include "platform/Paths.h"
+#include "resources/generator/ModelBuilder.h"
+#include "tests/devices/loads/LoadsTestUtil.h"
+#include "workers/LocationRouteMaker.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A document that keeps the event trace texts.
+class CTraceDoc : public CQoremuDoc
+{
+public:
+    void TraceEvent(const std::string& strText, int nSeverity, int nKind,
+                    CGLElement* pElement) override
+    {
+        m_Traces.push_back(strText);
+        CQoremuDoc::TraceEvent(strText, nSeverity, nKind, pElement);
+    }
+    bool Traced(const std::string& str) const
+    {
+        for (const std::string& s : m_Traces)
+            if (s.find(str) != std::string::npos)
+                return true;
+        return false;
+    }
+    std::vector<std::string> m_Traces;
+};
+
+// What a container holds (a pallet keeps its loads in one of its two lists).
+CElementList& Units(CGLElement* p)
+{
+    return !p->GetWorkList2().empty() ? p->GetWorkList2() : p->GetWorkList();
+}
+
+// A 16-field stock line.
+std::string StockLine(const std::string& strLocation, const std::string& strPallet, int nQuantity)
+{
+    return strLocation + "," + strPallet + ",1,A,B,C,D,E,F," + std::to_string(nQuantity) +
+           ",,,,0,0,0";
+}
+
+// A 25-field crane line: outer L/W/H 0.3/0.2/0.1, pieces per outer, outer kind, inner sizes,
+// pieces per inner, inner kind, loose kind, outer count, quantity.
+std::string CraneLine(const std::string& strLocation, const std::string& strPallet, int nPerOuter,
+                      int nOuterKind, const std::string& strInnerSizes, int nPerInner,
+                      int nInnerKind, int nLooseKind, int nOuters, int nQuantity)
+{
+    return strLocation + "," + strPallet + ",1,P,Q,R,S,T,U,0.3,0.2,0.1," +
+           std::to_string(nPerOuter) + "," + std::to_string(nOuterKind) + "," + strInnerSizes +
+           "," + std::to_string(nPerInner) + "," + std::to_string(nInnerKind) + "," +
+           std::to_string(nLooseKind) + "," + std::to_string(nOuters) + "," +
+           std::to_string(nQuantity) + ",,,";
+}
+
+class StockPalletManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        BuildInventoryModel(m_doc);
+        m_pManager = dynamic_cast<CGLStockPalletManager*>(m_doc.FindElement("STOCK_PALLET_MGR"));
+        m_pStock = dynamic_cast<CGLStock*>(m_doc.FindElement("RACKS_A1"));
+        for (CGLElement* p : m_doc.GetElements())
+        {
+            if (auto* pCrane = dynamic_cast<CGLCrane*>(p))
+                m_pCrane = pCrane;
+            if (auto* pStation = dynamic_cast<CGLKarioki*>(p))
+                m_pStation = pStation;
+        }
+        ASSERT_NE(m_pManager, nullptr);
+        ASSERT_NE(m_pStock, nullptr);
+        ASSERT_NE(m_pCrane, nullptr);
+        ASSERT_NE(m_pStation, nullptr);
+        m_strFolder = qpath::CreateTempFolder("inventory");
+        ASSERT_FALSE(m_strFolder.empty());
+    }
+    void TearDown() override { std::filesystem::remove_all(m_strFolder); }
+
+    // Writes the lines (UTF-8 in the test) as a CP932 data file.
+    std::string WriteFile(const std::vector<std::string>& lines, const char* pszName = "stock.dat")
+    {
+        std::string strText;
+        for (const std::string& s : lines)
+            strText += s + "\r\n";
+        std::string strBytes;
+        Utf8ToCp932(strText, strBytes);
+        const std::string strPath = m_strFolder + "/" + pszName;
+        std::ofstream(strPath, std::ios::binary) << strBytes;
+        return strPath;
+    }
+    std::vector<CGLElement*> StockLoads()
+    {
+        std::vector<CGLElement*> v;
+        for (CGLElement* pRack : m_pStock->GetWorkList())
+            for (CGLElement* p : pRack->GetWorkList())
+                v.push_back(p);
+        return v;
+    }
+    std::size_t CraneLoads(int nSide)
+    {
+        return (nSide == 1 ? m_pCrane->GetWorkList() : m_pCrane->GetWorkList2()).size();
+    }
+
+    CTraceDoc m_doc;
+    CScopedMessageRecorder m_messages;
+    CGLStockPalletManager* m_pManager = nullptr;
+    CGLStock* m_pStock = nullptr;
+    CGLCrane* m_pCrane = nullptr;
+    CGLKarioki* m_pStation = nullptr;
+    std::string m_strFolder;
+};
+} // namespace
+
+TEST_F(StockPalletManagerTest, ReadingSkipsCommentsCutsNotesAndStopsAtAWrongFieldCount)
+{
+    struct
+    {
+        std::vector<std::string> lines;
+        bool bOk;
+        std::size_t nRecords;
+    } cases[] = {
+        {{"// a note", "   // indented note", StockLine("A1-01-01-01", "P1", 5)}, true, 1},
+        {{StockLine("A1-01-01-01", "P1", 5) + "//,more,fields"}, true, 1},
+        {{StockLine("A1-01-01-01", "P1", 5), "a,b // note", StockLine("A1-01-01-02", "P2", 5)},
+         false,
+         1},
+        {{StockLine("A1-01-01-01", "P1", 5), "", StockLine("A1-01-01-02", "P2", 5)}, false, 1},
+        {{"1,2,3,4,5,6,7,8,9,10,11,12,13,14,15"}, false, 0},
+        {{CraneLine("B1-01-01-01", "C1", 4, 2, "0,0,0", 0, 0, 0, 1, 4)}, true, 1},
+    };
+    for (const auto& c : cases)
+    {
+        m_messages.Clear();
+        m_pManager->SetDataFileName(WriteFile(c.lines));
+        EXPECT_EQ(m_pManager->LoadRecords(), c.bOk) << c.lines[0];
+        EXPECT_EQ(m_pManager->GetRecords().size(), c.nRecords) << c.lines[0];
+        EXPECT_EQ(m_messages.Contains(LoadResourceString(509)), !c.bOk) << c.lines[0];
+    }
+}
+
+TEST_F(StockPalletManagerTest, AStockLineBecomesAPalletOfLooseGoodsWithOneCarton)
+{
+    m_pManager->SetDataFile("DataFile", WriteFile({"A1-01-02-02, P0001, 1, A, B, C, D, E, F, 10, "
+                                                   ", , , 0, 0, 0"}));
+    ASSERT_EQ(m_pManager->GetRecords().size(), 1u);
+    const CGLStockPalletInfo& record = *m_pManager->GetRecords()[0];
+    EXPECT_EQ(record.GetAreaCode(), "A1");
+    EXPECT_EQ(record.GetBank(), 1);
+    EXPECT_EQ(record.GetPalletID(), "P0001");
+    EXPECT_EQ(record.GetProductCode(), "ABCDEF");
+    const std::vector<CGLElement*> loads = StockLoads();
+    ASSERT_EQ(loads.size(), 1u);
+    auto* pPallet = dynamic_cast<CGLPalletOfBara*>(loads[0]);
+    ASSERT_NE(pPallet, nullptr); // kind "1" is forced to loose goods in a stock
+    EXPECT_EQ(pPallet->m_strBarCode, "P0001");
+    EXPECT_EQ(pPallet->GetBay(), 2);
+    EXPECT_EQ(pPallet->GetLevel(), 2);
+    EXPECT_TRUE(m_doc.IsInElementList(pPallet));
+    ASSERT_EQ(Units(pPallet).size(), 1u);
+    CGLElement* pChild = Units(pPallet).front();
+    auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pChild);
+    ASSERT_NE(pCarton, nullptr);
+    EXPECT_EQ(pCarton->GetQuantity(), 10);
+    EXPECT_EQ(pCarton->GetProductCode(), "ABCDEF");
+    EXPECT_FLOAT_EQ(pCarton->GetLength(), 0.2f * pPallet->GetLength());
+    EXPECT_FLOAT_EQ(pCarton->GetHeight(), 0.2f * pPallet->GetHeight());
+}
+
+TEST_F(StockPalletManagerTest, SettingTheFileAgainEmptiesAndRefills)
+{
+    const std::string strPath =
+        WriteFile({StockLine("A1-01-01-01", "P1", 3), StockLine("A10101-02", "P2", 4),
+                   StockLine("A1-02-02-01", "P3", 5)});
+    m_pManager->SetDataFile("DataFile", strPath);
+    const std::size_t nElements = m_doc.GetElementCount();
+    EXPECT_EQ(StockLoads().size(), 3u);
+    m_pManager->SetDataFile("DataFile", strPath);
+    EXPECT_EQ(StockLoads().size(), 3u);
+    EXPECT_EQ(m_doc.GetElementCount(), nElements);
+    m_pManager->SetDataFile("Other", "*.dat"); // another key does nothing
+    EXPECT_EQ(StockLoads().size(), 3u);
+    // "*.dat" reads nothing; AreaKubun 0 still empties the devices.
+    m_pManager->SetDataFile("DataFile", "*.dat");
+    EXPECT_EQ(StockLoads().size(), 0u);
+}
+
+TEST_F(StockPalletManagerTest, AreaKubunOneLoadsTheFirstAreaOnlyAndNeedsALine)
+{
+    m_pManager->SetDataFile("DataFile",
+                            WriteFile({CraneLine("B1-01-01-01", "C1", 4, 2, "0,0,0", 0, 0, 0, 1, 4),
+                                       StockLine("A1-01-01-01", "P1", 3)}));
+    ASSERT_EQ(CraneLoads(1), 1u);
+    ASSERT_EQ(StockLoads().size(), 1u);
+    m_pManager->SetAreaKubun(1);
+    m_pManager->SetDataFileName("*.dat");
+    EXPECT_FALSE(m_pManager->ReloadDataFile()); // no line: false, nothing touched
+    EXPECT_EQ(StockLoads().size(), 1u);
+    m_pManager->SetDataFile(
+        "DataFile", WriteFile({StockLine("A1-02-01-01", "P7", 3),
+                               CraneLine("B1-02-01-01", "C2", 4, 2, "0,0,0", 0, 0, 0, 1, 4)},
+                              "second.dat"));
+    ASSERT_EQ(StockLoads().size(), 1u);
+    EXPECT_EQ(StockLoads()[0]->m_strBarCode, "P7");
+    EXPECT_EQ(CraneLoads(1), 1u); // the crane's area was not loaded
+    EXPECT_EQ(CraneLoads(2), 0u);
+}
+
+TEST_F(StockPalletManagerTest, CraneLinesBuildTheirUnits)
+{
+    struct
+    {
+        std::string strLine;
+        std::vector<int> pieces; // per unit on the pallet
+        bool bMismatch;
+    } cases[] = {
+        {CraneLine("B1-01-01-01", "K2", 4, 2, "0,0,0", 0, 0, 0, 5, 10), {10}, false},
+        {CraneLine("B1-01-01-01", "K1", 4, 2, "0,0,0", 0, 0, 0, 1, 10), {10}, false},
+        {CraneLine("B1-01-01-01", "B3", 4, 4, "0,0,0", 0, 0, 2, 3, 10), {4, 4, 2}, false},
+        {CraneLine("B1-01-01-01", "B4", 4, 4, "0,0,0", 0, 0, 2, 4, 10), {4, 4, 2}, true},
+    };
+    for (const auto& c : cases)
+    {
+        m_doc.m_Traces.clear();
+        m_pManager->SetDataFile("DataFile", WriteFile({c.strLine}));
+        ASSERT_EQ(CraneLoads(1), 1u) << c.strLine;
+        CGLElement* pPallet = m_pCrane->GetWorkList().front();
+        EXPECT_EQ(pPallet->m_strBarCode, c.strLine.substr(12, 2));
+        std::vector<int> pieces;
+        for (CGLElement* pUnit : Units(pPallet))
+        {
+            if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pUnit))
+            {
+                pieces.push_back(pCarton->GetQuantity());
+                continue;
+            }
+            // An outer pallet holding one loose carton of its pieces.
+            ASSERT_EQ(Units(pUnit).size(), 1u);
+            auto* pLoose = dynamic_cast<CGLBoxOfCarton*>(Units(pUnit).front());
+            ASSERT_NE(pLoose, nullptr);
+            EXPECT_EQ(pLoose->GetPackUnit(), "BARA");
+            pieces.push_back(pLoose->GetQuantity());
+        }
+        EXPECT_EQ(pieces, c.pieces) << c.strLine;
+        EXPECT_EQ(m_doc.Traced("積載数とケース数、入り数が一致していません"), c.bMismatch);
+    }
+}
+
+TEST_F(StockPalletManagerTest, LooseUnitsTakeTheInnerSizesOnlyWhenAllAreSet)
+{
+    for (const auto& [pszSizes, fLength] :
+         {std::pair{"0.05,0.06,0.07", 0.05f}, std::pair{"0.05,0,0.07", 0.3f}})
+    {
+        m_pManager->SetDataFile(
+            "DataFile", WriteFile({CraneLine("B1-01-01-01", "L1", 4, 4, pszSizes, 0, 0, 2, 1, 4)}));
+        ASSERT_EQ(CraneLoads(1), 1u);
+        ASSERT_EQ(Units(m_pCrane->GetWorkList().front()).size(), 1u);
+        CGLElement* pBox = Units(m_pCrane->GetWorkList().front()).front();
+        ASSERT_EQ(Units(pBox).size(), 1u);
+        EXPECT_FLOAT_EQ(Units(pBox).front()->GetLength(), fLength) << pszSizes;
+    }
+}
+
+TEST_F(StockPalletManagerTest, CraneBanksOutsideItsRangePassSilently)
+{
+    m_pCrane->SetFirstBank(3);
+    m_pCrane->SetBankCount(2);
+    m_pManager->SetDataFile(
+        "DataFile", WriteFile({CraneLine("B1-03-01-01", "S1", 4, 2, "0,0,0", 0, 0, 0, 1, 4),
+                               CraneLine("B1-04-01-01", "S2", 4, 2, "0,0,0", 0, 0, 0, 1, 4),
+                               CraneLine("B1-02-01-01", "S3", 4, 2, "0,0,0", 0, 0, 0, 1, 4),
+                               CraneLine("B1-05-01-01", "S4", 4, 2, "0,0,0", 0, 0, 0, 1, 4)}));
+    EXPECT_EQ(CraneLoads(1), 1u);
+    EXPECT_EQ(CraneLoads(2), 1u);
+    EXPECT_FALSE(m_doc.Traced("バンクが不正"));
+    m_pCrane->SetBankCount(3);
+    m_pManager->ReloadDataFile();
+    EXPECT_TRUE(m_doc.Traced("バンクが不正"));
+}
+
+TEST_F(StockPalletManagerTest, MultiCraneTakesFourBanksPerCraneNumber)
+{
+    CModelBuilder b(m_doc);
+    auto* pMulti = static_cast<CGLMultiCrane*>(b.Create("CGLMultiCrane", "MULTI_CRANE_", 0, 8));
+    pMulti->SetJobArea("M1");
+    pMulti->SetDoubleRack(1);
+    m_pManager->AddConnection(ControlConnectName(1), pMulti);
+    ASSERT_EQ(pMulti->GetCraneNo(), 1);
+    std::vector<std::string> lines;
+    for (int nBank = 0; nBank <= 5; ++nBank)
+        lines.push_back(CraneLine("M1-0" + std::to_string(nBank) + "-01-01",
+                                  "M" + std::to_string(nBank), 4, 2, "0,0,0", 0, 0, 0, 1, 4));
+    m_pManager->SetDataFile("DataFile", WriteFile(lines));
+    EXPECT_TRUE(m_doc.Traced("バンクが不正")); // bank 0
+    for (int nSide = 1; nSide <= 4; ++nSide)
+    {
+        const CElementList& list = pMulti->RackList(nSide);
+        ASSERT_EQ(list.size(), 1u) << nSide;
+        EXPECT_EQ(list.front()->m_strBarCode, "M" + std::to_string(nSide));
+        EXPECT_EQ(list.front()->GetBank(), nSide);
+    }
+}
+
+TEST_F(StockPalletManagerTest, PalletAngleIsBroughtIntoRange)
+{
+    m_pManager->SetPalletAngle(100.0f);
+    m_pManager->SetDataFile(
+        "DataFile", WriteFile({CraneLine("C1-01-01-01", "R1", 4, 2, "0,0,0", 0, 0, 0, 1, 4)}));
+    ASSERT_EQ(m_pStation->GetWorkList().size(), 1u);
+    EXPECT_FLOAT_EQ(m_pStation->GetWorkList().front()->GetRotationZ(), -170.0f);
+}
+
+TEST_F(StockPalletManagerTest, SetZaikoCommandsAddOnceAfterTheStepAndLeaveNoFile)
+{
+    m_pManager->SetDataFile("DataFile", WriteFile({StockLine("A1-01-01-01", "P1", 3)}));
+    auto send = [&](const char* pszCommand, const std::string& strLine = std::string())
+    {
+        auto* p = new CMessage;
+        p->SetCommand(pszCommand);
+        if (!strLine.empty())
+            p->SetStringParam("SetZaiko", strLine);
+        m_pManager->ExecuteCommand(p);
+    };
+    send("SetZaikoDate", StockLine("A1-01-02-01", "PX", 1)); // no file open: nothing
+    send("StartSetZaiko");
+    const std::string strTemp = m_pManager->GetTempFileName();
+    ASSERT_FALSE(strTemp.empty());
+    EXPECT_EQ(std::filesystem::status(strTemp).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    send("SetZaikoDate", StockLine("A1-01-02-01", "P2", 1));
+    send("SetZaikoDate", StockLine("A1-02-02-02", "P3", 1));
+    send("EndSetZaiko");
+    EXPECT_TRUE(m_pManager->IsLoadPending());
+    EXPECT_EQ(StockLoads().size(), 1u);
+    m_pManager->AfterStepUpdate(0.1f);
+    EXPECT_EQ(StockLoads().size(), 3u); // added, not emptied first
+    EXPECT_EQ(m_pManager->GetDataFileName(), "");
+    EXPECT_FALSE(std::filesystem::exists(strTemp));
+    m_pManager->AfterStepUpdate(0.1f); // once only
+    EXPECT_EQ(StockLoads().size(), 3u);
+}
+
+TEST_F(StockPalletManagerTest, AMissingFileIsTracedAndTouchesNothing)
+{
+    m_pManager->SetDataFile("DataFile", WriteFile({StockLine("A1-01-01-01", "P1", 3)}));
+    m_pManager->SetDataFile("DataFile", m_strFolder + "/missing%s%n.dat");
+    EXPECT_TRUE(m_doc.Traced("Open Error"));
+    EXPECT_EQ(StockLoads().size(), 1u);
+    m_pManager->SetDataFile("DataFile", m_strFolder); // a folder is not a data file
+    EXPECT_EQ(StockLoads().size(), 1u);
+}
+
+TEST_F(StockPalletManagerTest, LocationAnswersGoThroughTheLinkedDevices)
+{
+    m_pManager->SetDataFile("DataFile", WriteFile({StockLine("A1-02-02-01", "FIND", 3)}));
+    std::string strText;
+    EXPECT_TRUE(FindStockPalletLocation(m_pStock, "STOCK_PALLET_MGR", "FIND", strText));
+    EXPECT_EQ(strText, "A1-02-02-01");
+    EXPECT_FALSE(FindStockPalletLocation(m_pStock, "STOCK_PALLET_MGR", "NONE", strText));
+    EXPECT_FALSE(FindStockPalletLocation(m_pStock, "RACKS_A1", "FIND", strText));
+    EXPECT_EQ(strText, "");
+    EXPECT_EQ(m_pManager->FindStorageWithCell("A1", 2, 2, 1), m_pStock);
+    std::vector<CGLStock*> stocks;
+    m_pManager->CollectConnectedStocks(stocks);
+    EXPECT_EQ(stocks, std::vector<CGLStock*>{m_pStock});
+}
+
+TEST_F(StockPalletManagerTest, UnknownCommandsAreAnsweredAsErrors)
+{
+    auto* p = new CMessage;
+    p->SetCommand("Whatever");
+    m_pManager->ExecuteCommand(p); // no sender in the map: the answer is dropped, nothing leaks
+    EXPECT_EQ(StockLoads().size(), 0u);
+}
+
+// ---- The stocked model written, read back, reloaded from a CP932 file and run ----
+
+namespace
+{
+struct SHoldings
+{
+    std::vector<std::string> stock; // "barcode@bank-bay-level:carton quantities"
+    std::vector<std::string> crane;
+    std::vector<std::string> station;
+    bool operator==(const SHoldings&) const = default;
+};
+
+std::string Describe(CGLElement* p)
+{
+    std::string str = p->m_strBarCode + "@" + std::to_string(p->GetBank()) + "-" +
+                      std::to_string(p->GetBay()) + "-" + std::to_string(p->GetLevel()) + ":";
+    for (CGLElement* pUnit : Units(p))
+        if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pUnit))
+            str += std::to_string(pCarton->GetQuantity()) + pCarton->GetProductCode() + " ";
+        else
+            str += pUnit->GetRuntimeClass()->m_lpszClassName + std::string(" ");
+    return str;
+}
+
+SHoldings Holdings(CQoremuDoc& doc)
+{
+    SHoldings h;
+    for (CGLElement* p : doc.GetElements())
+    {
+        if (auto* pStock = dynamic_cast<CGLStock*>(p))
+            for (CGLElement* pRack : pStock->GetWorkList())
+                for (CGLElement* pLoad : pRack->GetWorkList())
+                    h.stock.push_back(Describe(pLoad));
+        if (auto* pCrane = dynamic_cast<CGLCrane*>(p))
+            for (CElementList* pList : {&pCrane->GetWorkList(), &pCrane->GetWorkList2()})
+                for (CGLElement* pLoad : *pList)
+                    h.crane.push_back(Describe(pLoad));
+        if (auto* pStation = dynamic_cast<CGLKarioki*>(p))
+            for (CGLElement* pLoad : pStation->GetWorkList())
+                h.station.push_back(Describe(pLoad));
+    }
+    return h;
+}
+} // namespace
+
+TEST(StockedInventory, TheModelHoldsWhatTheFileListsAndKeepsItThroughTheArchiveAndARun)
+{
+    CQoremuDoc built;
+    BuildStockedInventoryModel(built);
+    const SHoldings expected = Holdings(built);
+    ASSERT_EQ(expected.stock.size(), 4u);
+    EXPECT_EQ(expected.stock[0], "PA0001@1-1-1:10ABCDEF ");
+    ASSERT_EQ(expected.crane.size(), 2u);
+    EXPECT_EQ(expected.crane[0], "PB0001@1-1-1:12PQRSTU ");
+    ASSERT_EQ(expected.station.size(), 1u);
+
+    CQoremuDoc doc;
+    std::string strError;
+    ASSERT_TRUE(ReadModelBytes(doc, MakeModelBytes(built), &strError)) << strError;
+    EXPECT_EQ(Holdings(doc), expected);
+
+    // The same stock from a CP932 data file, set as a device-parameter file sets it.
+    auto* pManager = dynamic_cast<CGLStockPalletManager*>(doc.FindElement("STOCK_PALLET_MGR"));
+    ASSERT_NE(pManager, nullptr);
+    const std::string strFolder = qpath::CreateTempFolder("inventory");
+    const std::string strPath = strFolder + "/在庫.dat";
+    std::string strBytes;
+    ASSERT_TRUE(Utf8ToCp932(std::string("// 初期在庫\n") + StockedInventoryText(), strBytes));
+    std::ofstream(strPath, std::ios::binary) << strBytes;
+    pManager->SetDataFile("DataFile", strPath);
+    EXPECT_EQ(Holdings(doc), expected);
+    pManager->SetDataFile("DataFile", strPath);
+    EXPECT_EQ(Holdings(doc), expected);
+    std::filesystem::remove_all(strFolder);
+
+    // The station lets its old loads go at the end of the next step; then nothing is left over.
+    PrepareRun(doc, 0.5, 0.1);
+    for (int i = 0; i < 20; ++i)
+        doc.SimulationStep();
+    EXPECT_EQ(Holdings(doc), expected);
+    EXPECT_EQ(doc.GetElementCount(), built.GetElementCount());
+}
+
+TEST(StockedInventory, TheManagerRecordRoundTrips)
+{
+    CQoremuDoc built;
+    BuildInventoryModel(built);
+    auto* pManager = dynamic_cast<CGLStockPalletManager*>(built.FindElement("STOCK_PALLET_MGR"));
+    ASSERT_NE(pManager, nullptr);
+    pManager->SetDataFileName("inventory.dat");
+    pManager->SetPalletLength(1.2f);
+    pManager->SetPalletWidth(0.9f);
+    pManager->SetPalletHeight(0.15f);
+    pManager->SetAreaKubun(1);
+    pManager->SetFitPalletToCell(1);
+    pManager->SetSwitches(1, 2, 1);
+    const float aOuter[3] = {0.1f, 0.2f, 0.3f}, aInner[3] = {0.4f, 0.5f, 0.6f},
+                aLoose[3] = {0.7f, 0.8f, 0.9f};
+    pManager->SetUnitColors(aOuter, aInner, aLoose);
+    pManager->SetPalletAngle(45.0f);
+    const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
+    CQoremuDoc doc;
+    std::string strError;
+    ASSERT_TRUE(ReadModelBytes(doc, bytes, &strError)) << strError;
+    auto* pRead = dynamic_cast<CGLStockPalletManager*>(doc.FindElement("STOCK_PALLET_MGR"));
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(pRead->GetDataFileName(), "inventory.dat");
+    EXPECT_FLOAT_EQ(pRead->GetPalletLength(), 1.2f);
+    EXPECT_FLOAT_EQ(pRead->GetPalletWidth(), 0.9f);
+    EXPECT_FLOAT_EQ(pRead->GetPalletHeight(), 0.15f);
+    EXPECT_EQ(pRead->GetAreaKubun(), 1);
+    EXPECT_EQ(pRead->GetFitPalletToCell(), 1);
+    EXPECT_FLOAT_EQ(pRead->GetPalletAngle(), 45.0f);
+    EXPECT_EQ(pRead->GetConnectionList().size(), 3u);
+    EXPECT_EQ(MakeModelBytes(doc), bytes);
+}
+
+TEST(StockedInventory, OrderLinesArePlacedIntoTheDeviceOfTheirLocation)
+{
+    CQoremuDoc doc;
+    BuildInventoryModel(doc);
+    CScopedMessageRecorder messages;
+    auto* pManager = dynamic_cast<CGLStockPalletManager*>(doc.FindElement("STOCK_PALLET_MGR"));
+    auto* pStock = dynamic_cast<CGLStock*>(doc.FindElement("RACKS_A1"));
+    ASSERT_NE(pManager, nullptr);
+    ASSERT_NE(pStock, nullptr);
+    auto line = [](const char* pszLocation, const char* pszOption, int nQuantity)
+    {
+        auto* p = new COrderData;
+        p->m_strLocation = pszLocation;
+        p->m_strOption = pszOption;
+        p->m_strProductID = "ITEM1";
+        p->m_nQuantity = nQuantity;
+        p->m_strBarCode = "::SELF_LOCATION";
+        return p;
+    };
+    CObList first, second;
+    first.AddTail(line("A1-01-01-01", "", 0));
+    first.AddTail(line("A1-01-02-01", "pallet_kago2", 3)); // no product master: passed over
+    first.AddTail(line("A1-01-02-02", "normal", 12));      // no piece count: passed over
+    second.AddTail(line("ZZ-01-01-01", "", 0));            // no device: 510, rest of the list
+    second.AddTail(line("A1-02-01-01", "", 0));
+    pManager->SetInventoryFromOrderLines({"L1", "L2", "L3"}, {{"L1", &first}, {"L2", &second}});
+    std::vector<std::string> placed;
+    for (CGLElement* pRack : pStock->GetWorkList())
+        for (CGLElement* pLoad : pRack->GetWorkList())
+            placed.push_back(pLoad->m_strBarCode);
+    EXPECT_EQ(placed, std::vector<std::string>{"A1-01-01-01"});
+    EXPECT_TRUE(messages.Contains("ZZ-1-1-1"));
+    for (CObList* pList : {&first, &second})
+        for (CObject* p : *pList)
+            delete p;
+
+    // The order scheduler asks whether an order file is known.
+    auto& pFiles = doc.GetRecord().m_pOrderFileDB;
+    if (pFiles == nullptr)
+        pFiles = std::make_unique<COrderFileDB>();
+    auto* pInfo = new COrderInfo("ORD1", CDateTime(2026, 1, 5, 8, 0, 0), "", "", "");
+    pInfo->m_strFilePath = "orders.xml";
+    ASSERT_TRUE(static_cast<COrderFileDB*>(pFiles.get())->RegisterOrderFile(pInfo));
+    EXPECT_EQ(pManager->IsKnownOrderFile("orders.xml"), -1);
+    EXPECT_EQ(pManager->IsKnownOrderFile("other.xml"), 0);
+}
+
+// ---- Location route lists ----
+
+TEST(LocationRouteList, OneLinePerCellWithTheLengthOfItsColumnAndEachStockOnce)
+{
+    CQoremuDoc doc;
+    BuildInventoryModel(doc);
+    CScopedMessageRecorder messages;
+    // A second manager listing the same stock.
+    CModelBuilder b(doc);
+    CGLElement* pSecond = b.Create("CGLStockPalletManager", "STOCK_PALLET_MANAGER_", 3.0f, -5.0f);
+    pSecond->AddConnection(ControlConnectName(1), doc.FindElement("RACKS_A1"));
+    std::vector<CGLStock*> targets;
+    CLocationRouteMaker::CollectTargets(doc.GetElements(), targets);
+    ASSERT_EQ(targets.size(), 1u);
+    EXPECT_EQ(CLocationRouteMaker::CountColumns(targets), 4); // 2 banks x 2 bays
+
+    CGLElement worker; // at the origin
+    CLocationRouteMaker maker;
+    const std::string strFolder = qpath::CreateTempFolder("routes");
+    const std::string strPath = strFolder + "/LRO_ILM_1.csv";
+    int nSteps = 0;
+    auto plan = [](CGLStock&, int nBank, int nBay, std::vector<double>& planned)
+    {
+        if (nBank == 2 && nBay == 2)
+            return;                            // already there: no walk
+        planned = {3.0, 4.0, 3.0, 4.0 + nBay}; // 5 m, then the bay number
+    };
+    ASSERT_TRUE(maker.WriteRouteFile(worker, targets, strPath, plan, [&] { ++nSteps; }));
+    EXPECT_EQ(nSteps, 4);
+    EXPECT_EQ(maker.GetRoutes().size(), 3u);
+    std::ifstream in(strPath);
+    std::vector<std::string> lines;
+    for (std::string s; std::getline(in, s);)
+        lines.push_back(s);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "\"RACKS_A1-01-01-01\",6.000000", "\"RACKS_A1-01-01-02\",6.000000",
+                         "\"RACKS_A1-01-02-01\",7.000000", "\"RACKS_A1-01-02-02\",7.000000",
+                         "\"RACKS_A1-02-01-01\",6.000000", "\"RACKS_A1-02-01-02\",6.000000",
+                         "\"RACKS_A1-02-02-01\",0.000000", "\"RACKS_A1-02-02-02\",0.000000"}));
+    // A run reset clears the drawn routes, unless the tool keeps them.
+    maker.SetKeep(1);
+    maker.ClearRoutes();
+    EXPECT_EQ(maker.GetRoutes().size(), 3u);
+    maker.SetKeep(0);
+    maker.ClearRoutes();
+    EXPECT_TRUE(maker.GetRoutes().empty());
+    std::filesystem::remove_all(strFolder);
+
+    EXPECT_FALSE(maker.WriteRouteFile(worker, {}, strPath, plan));
+    EXPECT_TRUE(messages.Contains(LoadResourceString(12375)));
+    EXPECT_FALSE(std::filesystem::exists(strPath));
+    EXPECT_EQ(CLocationRouteMaker::DefaultFileName("ILM_1", 1), "LRI_ILM_1.csv");
+    EXPECT_EQ(CLocationRouteMaker::DefaultFileName("../../etc/x", 0).find('/'), std::string::npos);
+}
