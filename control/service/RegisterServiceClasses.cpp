@@ -3,6 +3,10 @@
 
 #include "control/service/GLPassingSwitch.h"
 #include "control/service/GLPassingTerminal.h"
+#include "control/service/GLPickupCheckDevice.h"
+#include "control/service/GLPositionMover.h"
+#include "control/service/GLRoundRobinDeliveryDevice.h"
+#include "control/service/GLTimerCounter.h"
 #include "platform/Object.h"
 
 #include "platform/Safeguards.h"
@@ -11,4 +15,8 @@ void RegisterServiceClasses(CRuntimeRegistry& reg)
 {
     reg.Add<CGLPassingTerminal>();
     reg.Add<CGLPassingSwitch>();
+    reg.Add<CGLTimerCounter>();
+    reg.Add<CGLPositionMover>();
+    reg.Add<CGLRoundRobinDeliveryDevice>();
+    reg.Add<CGLPickupCheckDevice>();
 }
