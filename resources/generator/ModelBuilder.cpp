@@ -7,6 +7,8 @@
 #include "control/batch/BatchDeviceExpr.h"
 #include "control/batch/GLBatchDevice.h"
 #include "control/batch/GLBatchDeviceManager.h"
+#include "control/service/GLPassingSwitch.h"
+#include "control/service/GLPassingTerminal.h"
 #include "customer/TobrelProducts.h"
 #include "devices/conveyors/GLCageStation2.h"
 #include "devices/conveyors/GLCompactSorter.h"
@@ -2441,6 +2443,69 @@ void BuildWorkersModel(CQoremuDoc& doc)
     CGLElement* pPallet = b.Create("CGLPallet", "PALLET_", 4.0f, 0.0f);
     pCarrier->GiveLoad(pPallet, 1);
     pPallet->SetPlacedDevice(0);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- Passing gates ----
+
+void BuildPassingGatesModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(24.0, 12.0, 0.45f, 0.45f, 0.42f, 1.0);
+    auto* pSwitch = dynamic_cast<CGLPassingSwitch*>(
+        b.Create("CGLPassingSwitch", "PASSING_SWITCH_", 0.5f, 3.0f));
+    if (pSwitch == nullptr)
+        throw CModelBuildError("no passing switch");
+    b.Set(pSwitch, "SwitchInterval", 1.0);
+    const auto S = [](unsigned nId) { return LoadResourceString(nId); };
+    for (CBranchLogic* pRules : {&pSwitch->GetActivationRules(), &pSwitch->GetSwitchingRules()})
+    {
+        auto* pGroup = new CDepalRule;
+        pGroup->m_nMode = 0;
+        pRules->GetRules(1).push_back(pGroup);
+        pRules->SetFirstInUse(true);
+    }
+    // Active always (an empty group holds); moving on once the open terminal passed its count.
+    pSwitch->GetSwitchingRules().GetRules(1)[0]->AddRow({"PASSED", "", S(858), S(854)});
+
+    const SLine shared{0.0f, 0.4f, 0.3f, 0.25f, 0.5f, 0.5f, 0.5f, 2.0f, 0.5f, 0.5f, 1, 6.0f, 0.5f};
+    CGLElement* pShared = AddConveyor(b, shared, 4.0f, 0.0f, 6.0f, 0.0f);
+    AddSink(b, shared, pShared, 7.0f, 0.0f);
+    const float aColours[3][3] = {{0.9f, 0.1f, 0.1f}, {0.1f, 0.9f, 0.1f}, {0.1f, 0.1f, 0.9f}};
+    for (int i = 0; i < 3; ++i)
+    {
+        const float y = 1.5f * static_cast<float>(i - 1);
+        const SLine line{
+            y,    0.4f, 0.3f, 0.25f, aColours[i][0], aColours[i][1], aColours[i][2], 2.0f, 0.5f,
+            0.5f, 1,    3.0f, 0.5f};
+        CGLElement* pSource = AddSource(b, line, -3.0f, y);
+        CGLElement* pConveyor = AddConveyor(b, line, -1.5f, y, 3.0f, 0.0f);
+        b.Connect(pSource, pConveyor);
+        auto* pTerminal = dynamic_cast<CGLPassingTerminal*>(
+            b.Create("CGLPassingTerminal", "PASSING_TERMIANL_", 0.0f, y));
+        if (pTerminal == nullptr)
+            throw CModelBuildError("no passing terminal");
+        pSwitch->AddTerminal(pTerminal);
+        pTerminal->SetParentDevice(pSwitch);
+        pTerminal->SetSize(2.0f * pSwitch->GetWidth(), 0.1f * pSwitch->GetWidth(),
+                           0.1f * pSwitch->GetHeight());
+        b.Set(pTerminal, "PassCountLimit", 2);
+        b.Connect(pConveyor, pTerminal);
+        b.Connect(pTerminal, pShared);
+    }
+
+    CGLElement* pMover = b.Create("CGLPositionMover", "POSITION_MOVER_", 0.0f, -4.0f);
+    b.Set(pMover, "YRotincrement", 5.5);
+    CGLElement* pTurned = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 3.0f, -4.0f);
+    b.Set(pTurned, "Length", 1.0);
+    pMover->AddTarget(pTurned);
+    pTurned->AddSource(pMover);
+    CGLElement* pCounter = b.Create("CGLTimerCounter", "TIMER_COUNTER_", -3.0f, -4.0f);
+    b.Set(pCounter, "CountPerSec", 10);
+    pCounter->AddNeighbour2(pMover->GetName(), pMover);
+    pMover->AddNeighbour2(pCounter->GetName(), pCounter);
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

@@ -278,6 +278,14 @@ void BuildWorkersModel(CQoremuDoc& doc);
 // model.
 void BuildSpecialSourcesModel(CQoremuDoc& doc, int nPortIndex);
 
+// Passing gates: three part sources (boxes of 0.4 m every 2 s, red, green and blue) each feed a
+// conveyor of 3 m that ends in a passing terminal of one switch; the terminals hand on to a
+// shared conveyor of 6 m into a sink. The switch is always active, moves on after two passes of
+// the open terminal and opens the next one 1 s after the last pass. A position mover turns an
+// unconnected conveyor of 1 m at 5.5 degrees per second, and a timer counter linked to the mover
+// counts 10 per second.
+void BuildPassingGatesModel(CQoremuDoc& doc);
+
 // Model files: the document's archive writer and reader (".emu" with its version header).
 // Paths inside the model are written relative to the file it goes to; by default that is the
 // program's own model beside the program (the place of the built-in model).
