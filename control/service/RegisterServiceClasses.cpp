@@ -1,6 +1,7 @@
 // The passing gates and service devices, registered for creation by class name.
 #include "control/service/RegisterServiceClasses.h"
 
+#include "control/service/GLBarcodeInfoConverter.h"
 #include "control/service/GLPassingSwitch.h"
 #include "control/service/GLPassingTerminal.h"
 #include "control/service/GLPickupCheckDevice.h"
@@ -19,4 +20,5 @@ void RegisterServiceClasses(CRuntimeRegistry& reg)
     reg.Add<CGLPositionMover>();
     reg.Add<CGLRoundRobinDeliveryDevice>();
     reg.Add<CGLPickupCheckDevice>();
+    reg.Add<CGLBarcodeInfoConverter>();
 }

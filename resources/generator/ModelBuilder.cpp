@@ -7,6 +7,7 @@
 #include "control/batch/BatchDeviceExpr.h"
 #include "control/batch/GLBatchDevice.h"
 #include "control/batch/GLBatchDeviceManager.h"
+#include "control/service/GLBarcodeInfoConverter.h"
 #include "control/service/GLPassingSwitch.h"
 #include "control/service/GLPassingTerminal.h"
 #include "customer/TobrelProducts.h"
@@ -2472,7 +2473,30 @@ void BuildPassingGatesModel(CQoremuDoc& doc)
 
     const SLine shared{0.0f, 0.4f, 0.3f, 0.25f, 0.5f, 0.5f, 0.5f, 2.0f, 0.5f, 0.5f, 1, 6.0f, 0.5f};
     CGLElement* pShared = AddConveyor(b, shared, 4.0f, 0.0f, 6.0f, 0.0f);
-    AddSink(b, shared, pShared, 7.0f, 0.0f);
+    // The converter behind the shared conveyor gives each line's boxes their destination; its
+    // table is read here and kept in the model.
+    auto* pConverter = dynamic_cast<CGLBarcodeInfoConverter*>(
+        b.Create("CGLBarcodeInfoConverter", "BARCORD_CONVERTER_", 7.15f, 0.0f));
+    if (pConverter == nullptr)
+        throw CModelBuildError("no barcode converter");
+    b.Set(pConverter, "TargetField", CGLBarcodeInfoConverter::FIELD_DESTINATION);
+    {
+        std::string strFolder =
+            (std::filesystem::temp_directory_path() / "qoremu-codes-XXXXXX").string();
+        if (::mkdtemp(strFolder.data()) == nullptr)
+            throw CModelBuildError("no folder for the code table");
+        const std::filesystem::path file = std::filesystem::path(strFolder) / "codeinfoconv.dat";
+        std::ofstream(file, std::ios::binary) << "4901,A-01\r\n4902,B-02\r\n4903,C-03\r\n";
+        pConverter->SetTableFileName(file.string());
+        const int nRead = pConverter->LoadTable();
+        std::error_code ec;
+        std::filesystem::remove_all(strFolder, ec);
+        if (nRead != 1 || pConverter->GetTable().size() != 3)
+            throw CModelBuildError("the code table was not read");
+        pConverter->SetTableFileName("codeinfoconv.dat");
+    }
+    b.Connect(pShared, pConverter);
+    AddSink(b, shared, pConverter, 7.3f, 0.0f);
     const float aColours[3][3] = {{0.9f, 0.1f, 0.1f}, {0.1f, 0.9f, 0.1f}, {0.1f, 0.1f, 0.9f}};
     for (int i = 0; i < 3; ++i)
     {
@@ -2481,6 +2505,7 @@ void BuildPassingGatesModel(CQoremuDoc& doc)
             y,    0.4f, 0.3f, 0.25f, aColours[i][0], aColours[i][1], aColours[i][2], 2.0f, 0.5f,
             0.5f, 1,    3.0f, 0.5f};
         CGLElement* pSource = AddSource(b, line, -3.0f, y);
+        b.Set(pSource, "BarCode", "490" + std::to_string(i + 1));
         CGLElement* pConveyor = AddConveyor(b, line, -1.5f, y, 3.0f, 0.0f);
         b.Connect(pSource, pConveyor);
         auto* pTerminal = dynamic_cast<CGLPassingTerminal*>(

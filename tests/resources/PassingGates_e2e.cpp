@@ -1,6 +1,7 @@
 // The passing-gates model run headless for thirty simulated minutes: three lines take turns of
 // two loads on the shared conveyor behind one switch; the position mover turns its element at
 // its rate; a reloaded copy runs alike.
+#include "control/service/GLBarcodeInfoConverter.h"
 #include "control/service/GLPassingSwitch.h"
 #include "control/service/GLPassingTerminal.h"
 #include "control/service/GLPositionMover.h"
@@ -43,14 +44,15 @@ SModel FindParts(CQoremuDoc& doc)
     if (m.pSwitch == nullptr || m.pSwitch->GetTerminalCount() != 3)
         return m;
     m.pShared = dynamic_cast<CGLConveyer*>(m.pSwitch->GetTerminal(0)->m_pNextDevice);
-    if (m.pShared != nullptr)
-        m.pSink = dynamic_cast<CGLPartSink*>(m.pShared->m_pNextDevice);
+    if (m.pShared != nullptr && m.pShared->m_pNextDevice != nullptr)
+        m.pSink = dynamic_cast<CGLPartSink*>(m.pShared->m_pNextDevice->m_pNextDevice);
     return m;
 }
 
 struct SRun
 {
     std::string strLines; // the line (0, 1, 2 by colour) of each load reaching the shared conveyor
+    int nSunk = 0, nWrongDestination = 0; // loads seen in the sink, and with another destination
     long long nAbsorbed = 0;
     float fTurn = 0.0f;
     std::vector<std::string> trace;
@@ -73,10 +75,18 @@ SRun RunModel(CQoremuDoc& doc, int nSeconds)
     if (m.pShared == nullptr || m.pSink == nullptr || m.pTurned == nullptr)
         return run;
     StartFixedStepRun(doc, 0.1, 0.1);
-    std::vector<CGLElement*> before;
+    std::vector<CGLElement*> before, sunk;
+    const char* const apszDestinations[] = {"A-01", "B-02", "C-03"};
     for (int i = 1; i <= nSeconds * 10; ++i)
     {
         doc.SimulationStep();
+        for (CGLElement* pLoad : m.pSink->GetWorkList())
+            if (std::find(sunk.begin(), sunk.end(), pLoad) == sunk.end())
+            {
+                ++run.nSunk;
+                run.nWrongDestination += pLoad->GetDestination() != apszDestinations[LineOf(pLoad)];
+            }
+        sunk.assign(m.pSink->GetWorkList().begin(), m.pSink->GetWorkList().end());
         const auto& now = m.pShared->GetWorkList();
         for (CGLElement* pLoad : now)
             if (std::find(before.begin(), before.end(), pLoad) == before.end())
@@ -110,6 +120,8 @@ TEST(PassingGatesModel, ThreeLinesTakeTurnsOfTwoAndTheMoverTurnsItsElement)
     strExpected.resize(run.strLines.size());
     EXPECT_EQ(run.strLines, strExpected);
     EXPECT_GT(run.nAbsorbed, 300);
+    EXPECT_GT(run.nSunk, 300);
+    EXPECT_EQ(run.nWrongDestination, 0); // each with its line's destination
     // 5.5 degrees per second for 1800 s: 27.5 turns.
     EXPECT_NEAR(run.fTurn, 180.0f, 0.5f);
 
