@@ -6,6 +6,7 @@
 #include "control/GLPowerControler.h"
 #include "control/GLSensor.h"
 #include "control/batch/GLBatchDevice.h"
+#include "control/service/RegisterServiceClasses.h"
 #include "elements/GLElement.h"
 #include "elements/NamedConnections.h"
 #include "platform/Archive.h"
@@ -40,6 +41,8 @@ void RegisterControlClasses(CRuntimeRegistry& reg)
     RegisterSlipClasses(reg);
     // Batch devices and their expressions.
     RegisterBatchDeviceClasses(reg);
+    // Passing gates and service devices.
+    RegisterServiceClasses(reg);
 }
 
 namespace

@@ -63,6 +63,9 @@ int main(int argc, char** argv)
         for (int i = 0; i < 50; ++i)
             BuildPalletizingLineModel(palletizing, 12.0f * static_cast<float>(i));
         WriteModel(palletizing, folder / "PalletizingLines_50.emu");
+        CQoremuDoc gates;
+        BuildPassingGatesModel(gates);
+        WriteModel(gates, folder / "PassingGates.emu");
     }
     catch (const std::exception& e)
     {

@@ -20,6 +20,13 @@
 }
 
 #include "control/batch/GLIntelligentDevice2.h"
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+#include "control/service/GLBarcodeInfoConverter.h"
+#include "control/service/GLPassingSwitch.h"
+#include "control/service/GLPassingTerminal.h"
 #include "customer/TobrelProducts.h"
 #include "devices/conveyors/GLCageStation2.h"
 #include "devices/conveyors/GLCompactSorter.h"
@@ -2732,5 +2739,95 @@ void BuildStockedInventoryModel(CQoremuDoc& doc)
     if (pManager == nullptr || !pManager->ReadRecordText(StockedInventoryText()) ||
         !pManager->FillAllTargets(true))
         throw CModelBuildError("the manager could not load the stock");
+    doc.SetModifiedFlag(false);
+}
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- Passing gates ----
+
+void BuildPassingGatesModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(24.0, 12.0, 0.45f, 0.45f, 0.42f, 1.0);
+    auto* pSwitch = dynamic_cast<CGLPassingSwitch*>(
+        b.Create("CGLPassingSwitch", "PASSING_SWITCH_", 0.5f, 3.0f));
+    if (pSwitch == nullptr)
+        throw CModelBuildError("no passing switch");
+    b.Set(pSwitch, "SwitchInterval", 1.0);
+    const auto S = [](unsigned nId) { return LoadResourceString(nId); };
+    for (CBranchLogic* pRules : {&pSwitch->GetActivationRules(), &pSwitch->GetSwitchingRules()})
+    {
+        auto* pGroup = new CDepalRule;
+        pGroup->m_nMode = 0;
+        pRules->GetRules(1).push_back(pGroup);
+        pRules->SetFirstInUse(true);
+    }
+    // Active always (an empty group holds); moving on once the open terminal passed its count.
+    pSwitch->GetSwitchingRules().GetRules(1)[0]->AddRow({"PASSED", "", S(858), S(854)});
+
+    const SLine shared{0.0f, 0.4f, 0.3f, 0.25f, 0.5f, 0.5f, 0.5f, 2.0f, 0.5f, 0.5f, 1, 6.0f, 0.5f};
+    CGLElement* pShared = AddConveyor(b, shared, 4.0f, 0.0f, 6.0f, 0.0f);
+    // The converter behind the shared conveyor gives each line's boxes their destination; its
+    // table is read here and kept in the model.
+    auto* pConverter = dynamic_cast<CGLBarcodeInfoConverter*>(
+        b.Create("CGLBarcodeInfoConverter", "BARCORD_CONVERTER_", 7.15f, 0.0f));
+    if (pConverter == nullptr)
+        throw CModelBuildError("no barcode converter");
+    b.Set(pConverter, "TargetField", CGLBarcodeInfoConverter::FIELD_DESTINATION);
+    {
+        std::string strFolder =
+            (std::filesystem::temp_directory_path() / "qoremu-codes-XXXXXX").string();
+        if (::mkdtemp(strFolder.data()) == nullptr)
+            throw CModelBuildError("no folder for the code table");
+        const std::filesystem::path file = std::filesystem::path(strFolder) / "codeinfoconv.dat";
+        std::ofstream(file, std::ios::binary) << "4901,A-01\r\n4902,B-02\r\n4903,C-03\r\n";
+        pConverter->SetTableFileName(file.string());
+        const int nRead = pConverter->LoadTable();
+        std::error_code ec;
+        std::filesystem::remove_all(strFolder, ec);
+        if (nRead != 1 || pConverter->GetTable().size() != 3)
+            throw CModelBuildError("the code table was not read");
+        pConverter->SetTableFileName("codeinfoconv.dat");
+    }
+    b.Connect(pShared, pConverter);
+    AddSink(b, shared, pConverter, 7.3f, 0.0f);
+    const float aColours[3][3] = {{0.9f, 0.1f, 0.1f}, {0.1f, 0.9f, 0.1f}, {0.1f, 0.1f, 0.9f}};
+    for (int i = 0; i < 3; ++i)
+    {
+        const float y = 1.5f * static_cast<float>(i - 1);
+        const SLine line{
+            y,    0.4f, 0.3f, 0.25f, aColours[i][0], aColours[i][1], aColours[i][2], 2.0f, 0.5f,
+            0.5f, 1,    3.0f, 0.5f};
+        CGLElement* pSource = AddSource(b, line, -3.0f, y);
+        b.Set(pSource, "BarCode", "490" + std::to_string(i + 1));
+        CGLElement* pConveyor = AddConveyor(b, line, -1.5f, y, 3.0f, 0.0f);
+        b.Connect(pSource, pConveyor);
+        auto* pTerminal = dynamic_cast<CGLPassingTerminal*>(
+            b.Create("CGLPassingTerminal", "PASSING_TERMIANL_", 0.0f, y));
+        if (pTerminal == nullptr)
+            throw CModelBuildError("no passing terminal");
+        pSwitch->AddTerminal(pTerminal);
+        pTerminal->SetParentDevice(pSwitch);
+        pTerminal->SetSize(2.0f * pSwitch->GetWidth(), 0.1f * pSwitch->GetWidth(),
+                           0.1f * pSwitch->GetHeight());
+        b.Set(pTerminal, "PassCountLimit", 2);
+        b.Connect(pConveyor, pTerminal);
+        b.Connect(pTerminal, pShared);
+    }
+
+    CGLElement* pMover = b.Create("CGLPositionMover", "POSITION_MOVER_", 0.0f, -4.0f);
+    b.Set(pMover, "YRotincrement", 5.5);
+    CGLElement* pTurned = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 3.0f, -4.0f);
+    b.Set(pTurned, "Length", 1.0);
+    pMover->AddTarget(pTurned);
+    pTurned->AddSource(pMover);
+    CGLElement* pCounter = b.Create("CGLTimerCounter", "TIMER_COUNTER_", -3.0f, -4.0f);
+    b.Set(pCounter, "CountPerSec", 10);
+    pCounter->AddNeighbour2(pMover->GetName(), pMover);
+    pMover->AddNeighbour2(pCounter->GetName(), pCounter);
+    NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

@@ -316,6 +316,15 @@ void BuildCageStationsModel(CQoremuDoc& doc);
 // one and puts them onto a second conveyor of 3 m -> a sink. The forklift's commands are part
 // of the model; it reads no command file.
 void BuildForkliftStockModel(CQoremuDoc& doc);
+// Passing gates: three part sources (boxes of 0.4 m every 2 s, red, green and blue) each feed a
+// conveyor of 3 m that ends in a passing terminal of one switch; the terminals hand on to a
+// shared conveyor of 6 m; a barcode converter behind it gives the boxes of the sources'
+// barcodes 4901, 4902 and 4903 the destinations A-01, B-02 and C-03 on their way into a sink.
+// The switch is always active, moves on after two passes of
+// the open terminal and opens the next one 1 s after the last pass. A position mover turns an
+// unconnected conveyor of 1 m at 5.5 degrees per second, and a timer counter linked to the mover
+// counts 10 per second.
+void BuildPassingGatesModel(CQoremuDoc& doc);
 
 // Model files: the document's archive writer and reader (".emu" with its version header).
 // Paths inside the model are written relative to the file it goes to; by default that is the

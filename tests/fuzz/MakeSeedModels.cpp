@@ -80,6 +80,8 @@ int main(int argc, char** argv)
                           [](CQoremuDoc& doc) { BuildLineDevicesModel(doc, 0); });
     nWritten += WriteSeed(folder, "CarrierLine.emu", BuildCarrierLineModel);
     nWritten += WriteSeed(folder, "BranchRules.emu", BuildBranchRulesModel);
+    // Passing gates: a switch with three terminals, a position mover and a timer counter.
+    nWritten += WriteSeed(folder, "PassingGates.emu", BuildPassingGatesModel);
     nWritten += WriteSeed(folder, "TrayLine.emu", BuildTrayLineModel);
     nWritten += WriteSeed(folder, "CompactSorter.emu", BuildCompactSorterModel);
     nWritten += WriteSeed(folder, "SectionLine.emu", BuildSectionLineModel);

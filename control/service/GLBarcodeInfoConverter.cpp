@@ -1,0 +1,276 @@
+// The barcode information converter: rewriting a load's code field on the way through, reading
+// its table file, its archive record, properties, type defaults and drawing.
+#include "control/service/GLBarcodeInfoConverter.h"
+
+#include "devices/storage/DestinationTable.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementDrawFrame.h"
+#include "elements/ElementMenu.h"
+#include "elements/ElementProperty.h"
+#include "elements/ElementRegistryServices.h"
+#include "elements/TypeDefaults.h"
+#include "geometry/GLSolids.h"
+#include "kernel/LogText.h"
+#include "kernel/TextFunctions.h"
+#include "platform/Archive.h"
+#include "platform/Messages.h"
+#include "platform/Paths.h"
+
+#include <GL/gl.h>
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLBarcodeInfoConverter, CGLElement, VERSIONABLE_SCHEMA | 1)
+
+namespace
+{
+constexpr int CONVERTER_VERSION = 1;
+const char* const SECTION = "Barcode Info Converter";
+constexpr std::size_t kMaxTableBytes = 64u << 20; // a code table is a few thousand lines
+
+// Resource text 440 with the file name put in as text: the name never acts as a format.
+void ShowCannotOpen(const std::string& strFile)
+{
+    std::string strText = LoadResourceString(440);
+    const std::size_t nAt = strText.find("%s");
+    if (nAt != std::string::npos)
+        strText.replace(nAt, 2, strFile);
+    else
+        strText += " " + strFile;
+    ShowMessageBox(strText);
+}
+} // namespace
+
+CGLBarcodeInfoConverter::CGLBarcodeInfoConverter()
+{
+    CGLBarcodeInfoConverter::InitializeElement();
+}
+
+void CGLBarcodeInfoConverter::InitializeElement()
+{
+    CGLElement::InitializeElement();
+    m_nVersion = CONVERTER_VERSION;
+    m_nSourceField = FIELD_BARCODE;
+    m_nTargetField = FIELD_BARCODE;
+    SetSize(0.3f, 0.3f, 0.3f);
+    SetColor1(0.5f, 0.6f, 0.7f);
+    LoadTypeDefaults(this);
+}
+
+void CGLBarcodeInfoConverter::Serialize(CArchive& ar)
+{
+    CGLElement::Serialize(ar);
+    ar.SerializeVersion(CONVERTER_VERSION, "CGLBarcodeInfoConverter");
+    ar.Field(m_strTableFile);
+    ar.Field(m_nSourceField);
+    ar.Field(m_nTargetField);
+    if (ar.IsStoring())
+    {
+        ar.WriteCount(static_cast<std::uint32_t>(m_mapCodes.size()));
+        for (const auto& [strKey, strValue] : m_mapCodes)
+            ar << strKey << strValue;
+    }
+    else
+    {
+        m_mapCodes.clear();
+        const std::uint32_t nCount = ar.ReadCount();
+        ar.CheckCount(nCount, 8); // two texts of at least their length word each
+        for (std::uint32_t i = 0; i < nCount; ++i)
+        {
+            std::string strKey, strValue;
+            ar >> strKey >> strValue;
+            m_mapCodes[strKey] = strValue;
+        }
+    }
+    if (ar.IsLoading() && ar.m_pElementDocument)
+        m_pDocument = ar.m_pElementDocument;
+    m_nVersion = CONVERTER_VERSION;
+}
+
+void CGLBarcodeInfoConverter::AddClassProperties(CPropertyList& list)
+{
+    CGLElement::AddClassProperties(list);
+    using C = CGLBarcodeInfoConverter;
+    AddStringProperty(list, "TableFileName", &C::GetTableFileName, &C::SetTableFileName);
+    AddIntProperty(list, "SourceField", &C::GetSourceField, &C::SetSourceField);
+    AddIntProperty(list, "TargetField", &C::GetTargetField, &C::SetTargetField);
+}
+
+void CGLBarcodeInfoConverter::ExchangeProfileDefaults(int bWrite)
+{
+    ExchangeProfileSection(
+        bWrite, SECTION,
+        [this](const std::string& s, const std::string& f)
+        {
+            WriteProfileFloat(s, f, "Length", m_fLength);
+            WriteProfileFloat(s, f, "Height", m_fHeight);
+            WriteProfileFloat(s, f, "Width", m_fWidth);
+            WriteProfileColor1(s, f, this);
+        },
+        [this](const std::string& s, const std::string& f)
+        {
+            using E = CGLElement;
+            auto* p = static_cast<E*>(this);
+            SyncProfileFloat(s, f, "Length", p, &E::GetLength, &E::SetLength);
+            SyncProfileFloat(s, f, "Height", p, &E::GetHeight, &E::SetHeight);
+            SyncProfileFloat(s, f, "Width", p, &E::GetWidth, &E::SetWidth);
+            SyncProfileColor1(s, f, this);
+        });
+}
+
+// ---- Converting ----
+
+bool CGLBarcodeInfoConverter::LookupCode(const std::string& strKey, std::string& strValue) const
+{
+    const auto it = m_mapCodes.find(strKey);
+    if (it == m_mapCodes.end())
+        return false;
+    strValue = it->second;
+    return true;
+}
+
+std::string CGLBarcodeInfoConverter::GetSourceCode(CGLElement* pLoad) const
+{
+    switch (m_nSourceField)
+    {
+    case FIELD_BARCODE:
+        return pLoad->GetBarCode();
+    case FIELD_ASSORT_CODE:
+        return pLoad->GetShiwakeCode();
+    case FIELD_DESTINATION:
+        return pLoad->GetDestination();
+    case FIELD_CODE_TEXT1:
+    case FIELD_CODE_TEXT1 + 1:
+    case FIELD_CODE_TEXT1 + 2:
+        return pLoad->GetTextByKind(m_nSourceField - FIELD_CODE_TEXT1 + 1);
+    case FIELD_BRANCH_CODE:
+        return IsKindOfClassName(pLoad, "CGLOricon") ? pLoad->GetBranchCode() : std::string();
+    case FIELD_DEST_BARCODE:
+        return pLoad->GetLoadText1();
+    case FIELD_LOCATION:
+    {
+        char sz[48];
+        std::snprintf(sz, sizeof sz, "%02d-%02d-%02d", pLoad->GetBank(), pLoad->GetBay(),
+                      pLoad->GetLevel());
+        return sz;
+    }
+    default:
+        return {};
+    }
+}
+
+void CGLBarcodeInfoConverter::SetTargetCode(CGLElement* pLoad, const std::string& strValue) const
+{
+    switch (m_nTargetField)
+    {
+    case FIELD_BARCODE:
+        pLoad->SetBarCode(strValue);
+        break;
+    case FIELD_ASSORT_CODE:
+        pLoad->SetShiwakeCode(strValue);
+        break;
+    case FIELD_DESTINATION:
+        pLoad->SetDestination(strValue);
+        break;
+    case FIELD_CODE_TEXT1:
+    case FIELD_CODE_TEXT1 + 1:
+    case FIELD_CODE_TEXT1 + 2:
+        pLoad->SetTextByKind(m_nTargetField - FIELD_CODE_TEXT1 + 1, strValue);
+        break;
+    case FIELD_BRANCH_CODE:
+        if (IsKindOfClassName(pLoad, "CGLOricon"))
+            pLoad->SetBranchCode(strValue);
+        break;
+    case FIELD_LOCATION:
+    {
+        int nBank = 0, nBay = 0, nLevel = 0;
+        ParseLocationNumbers(strValue, nBank, nBay, nLevel);
+        pLoad->SetLocation(nBank, nBay, nLevel);
+        break;
+    }
+    default: // the destination barcode and unknown fields are never written
+        break;
+    }
+}
+
+int CGLBarcodeInfoConverter::AddBox(CGLElement* pLoad)
+{
+    if (m_pNextDevice == nullptr || pLoad == nullptr)
+        return 0;
+    std::string strValue;
+    if (LookupCode(GetSourceCode(pLoad), strValue))
+        SetTargetCode(pLoad, strValue);
+    return m_pNextDevice->AddBox(pLoad);
+}
+
+float CGLBarcodeInfoConverter::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
+{
+    // Nothing behind it: no room, so nothing is handed to it.
+    if (m_pNextDevice == nullptr)
+        return 0.0f;
+    return m_pNextDevice->GetFreeRoom(pFrom, pLoad);
+}
+
+int CGLBarcodeInfoConverter::LoadTable()
+{
+    std::ifstream file(qpath::ToNativePath(m_strTableFile), std::ios::in | std::ios::binary);
+    if (!file.is_open())
+    {
+        ShowCannotOpen(m_strTableFile);
+        return 0;
+    }
+    std::string strBytes;
+    try
+    {
+        char buffer[4096];
+        while (file.read(buffer, sizeof buffer) || file.gcount() > 0)
+        {
+            strBytes.append(buffer, static_cast<std::size_t>(file.gcount()));
+            if (strBytes.size() > kMaxTableBytes)
+                throw std::length_error("too long");
+        }
+    }
+    catch (const std::exception&)
+    {
+        if (m_pDocument != nullptr)
+            m_pDocument->TraceEvent(m_strTableFile + " file read error occurred.", 1, 7, this);
+        return 0;
+    }
+    // The same form as a sorting table: "key,value[,ignored]"; a line without a comma ends it.
+    const int nBadLine = destinations::ReadTable(strBytes, m_mapCodes);
+    if (nBadLine != 0 && m_pDocument != nullptr)
+        m_pDocument->TraceEvent(LogTextIllegalFormatAtLine(nBadLine, m_strTableFile), 1, 12, this);
+    return 1;
+}
+
+void CGLBarcodeInfoConverter::LoadRunData()
+{
+    m_strTableFile = DEFAULT_TABLE_FILE;
+    m_mapCodes.clear();
+}
+
+// ---- Drawing ----
+
+void CGLBarcodeInfoConverter::ShowContextMenu()
+{
+    TrackElementMenu(1, 446, this);
+}
+
+void CGLBarcodeInfoConverter::Draw(CQoremuView* pView)
+{
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bChildren = 0, bShape = 0;
+    DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
+    if (bShape)
+    {
+        glLoadName(static_cast<GLuint>(m_nId));
+        SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        DrawBoxOnBase(m_fLength, m_fHeight, m_fWidth, 1);
+    }
+    glPopMatrix();
+}

@@ -1,0 +1,175 @@
+// The pickup check device: naming in turn the delivery element that holds a load, its archive
+// record, properties, type defaults and drawing.
+#include "control/service/GLPickupCheckDevice.h"
+
+#include "elements/ElementDrawFrame.h"
+#include "elements/ElementMenu.h"
+#include "elements/ElementProperty.h"
+#include "elements/NamedConnections.h"
+#include "elements/TypeDefaults.h"
+#include "geometry/GLSolids.h"
+#include "platform/Archive.h"
+
+#include <GL/gl.h>
+#include <algorithm>
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLPickupCheckDevice, CGLElement, VERSIONABLE_SCHEMA | 1)
+
+namespace
+{
+constexpr int PICKUP_VERSION = 1;
+const char* const SECTION = "GLPickupCheckDevice";
+const std::string DELIVERIES = "DeliveryDeviceConnect1";
+} // namespace
+
+CGLPickupCheckDevice::CGLPickupCheckDevice()
+{
+    CGLPickupCheckDevice::InitializeElement();
+}
+
+void CGLPickupCheckDevice::InitializeElement()
+{
+    CGLElement::InitializeElement();
+    m_nVersion = PICKUP_VERSION;
+    m_pLastNamed = nullptr;
+    m_strBarCode = "barcode001";
+    SetSize(1.0f, 1.0f, 1.0f);
+    SetColor1(0.6f, 0.2f, 0.6f);
+    SetColor2(0.4f, 0.2f, 0.6f);
+    LoadTypeDefaults(this);
+}
+
+CGLElement* CGLPickupCheckDevice::Create()
+{
+    const int n = NextCopyNumber();
+    auto* p = new CGLPickupCheckDevice;
+    // The last four digits of n + 10000.
+    std::string strDigits = std::to_string(static_cast<long long>(n) + 10000);
+    p->m_strName = "PICKUP_CHECK_DEVICE_" + strDigits.substr(strDigits.size() - 4);
+    p->m_nId = n;
+    return p;
+}
+
+void CGLPickupCheckDevice::Serialize(CArchive& ar)
+{
+    CGLElement::Serialize(ar);
+    ar.SerializeVersion(PICKUP_VERSION, "CGLPickupCheckDevice");
+    ar.Field(m_fHeight);
+    ar.Field(m_fLength);
+    ar.Field(m_fWidth);
+    ar.Field(m_fColor1B);
+    ar.Field(m_fColor1G);
+    ar.Field(m_fColor1R);
+    m_pLastNamed = nullptr;
+    if (ar.IsLoading() && ar.m_pElementDocument)
+        m_pDocument = ar.m_pElementDocument;
+    m_nVersion = PICKUP_VERSION;
+}
+
+void CGLPickupCheckDevice::AddClassProperties(CPropertyList& list)
+{
+    CGLElement::AddClassProperties(list);
+    AddStringProperty(list, "BarCode", &CGLElement::GetBarCode, &CGLElement::SetBarCode);
+    AddStringProperty(list, "Destination", &CGLElement::GetDestination,
+                      &CGLElement::SetDestination);
+}
+
+void CGLPickupCheckDevice::GetStandardProperties(CPropertyList& list)
+{
+    BuildStandardProperties(list);
+    for (const char* psz : {"Power", "Color3", "Speed", "Form"})
+        RemovePropertyByName(list, psz);
+}
+
+void CGLPickupCheckDevice::ExchangeProfileDefaults(int bWrite)
+{
+    ExchangeProfileSection(
+        bWrite, SECTION,
+        [this](const std::string& s, const std::string& f)
+        {
+            WriteProfileFloat(s, f, "Length", m_fLength);
+            WriteProfileFloat(s, f, "Height", m_fHeight);
+            WriteProfileFloat(s, f, "Width", m_fWidth);
+            WriteProfileColor1(s, f, this);
+            WriteProfileColor2(s, f, this);
+        },
+        [this](const std::string& s, const std::string& f)
+        {
+            using E = CGLElement;
+            auto* p = static_cast<E*>(this);
+            SyncProfileFloat(s, f, "Length", p, &E::GetLength, &E::SetLength);
+            SyncProfileFloat(s, f, "Height", p, &E::GetHeight, &E::SetHeight);
+            SyncProfileFloat(s, f, "Width", p, &E::GetWidth, &E::SetWidth);
+            SyncProfileColor1(s, f, this);
+            SyncProfileColor2(s, f, this);
+        });
+}
+
+// ---- Searching ----
+
+int CGLPickupCheckDevice::FindNextDeliveryDevice(std::string& strName)
+{
+    CElementList deliveries;
+    CollectConnectionTargets(this, DELIVERIES, deliveries);
+    const std::size_t n = deliveries.size();
+    if (n == 0)
+        return 0;
+    std::size_t nStart = 0;
+    const auto it = std::find(deliveries.begin(), deliveries.end(), m_pLastNamed);
+    if (m_pLastNamed != nullptr && it != deliveries.end())
+        nStart = static_cast<std::size_t>(it - deliveries.begin()) + 1;
+    for (std::size_t k = 0; k < n; ++k)
+    {
+        CGLElement* p = deliveries[(nStart + k) % n];
+        if (p != nullptr && p->HoldsAnything())
+        {
+            m_pLastNamed = p;
+            strName = p->GetName();
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int CGLPickupCheckDevice::ResetForRun()
+{
+    std::string strIgnored;
+    FindNextDeliveryDevice(strIgnored);
+    return 1;
+}
+
+void CGLPickupCheckDevice::OnElementDeleted(CGLElement* pGone)
+{
+    if (pGone != nullptr && pGone == m_pLastNamed)
+        m_pLastNamed = nullptr;
+    CGLElement::OnElementDeleted(pGone);
+}
+
+// ---- Drawing ----
+
+void CGLPickupCheckDevice::ShowContextMenu()
+{
+    TrackElementMenu(5, 440, this);
+}
+
+void CGLPickupCheckDevice::Draw(CQoremuView* pView)
+{
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bChildren = 0, bShape = 0;
+    DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
+    if (bShape)
+    {
+        glLoadName(static_cast<GLuint>(m_nId));
+        const float L = m_fLength, H = m_fHeight, W = m_fWidth;
+        SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        DrawSolidBox(W * 0.9f, L * 0.9f, H * 0.95f, 1);
+        glTranslatef(0.0f, H * 0.95f, 0.0f);
+        SetGLColor(m_fColor2R, m_fColor2G, m_fColor2B);
+        DrawSolidBox(W, L, H * 0.05f, 1);
+    }
+    glPopMatrix();
+}

@@ -1,0 +1,166 @@
+// The timer counter: counting simulated time, pushing the count to its linked elements, its
+// archive record, properties, type defaults and drawing.
+#include "control/service/GLTimerCounter.h"
+
+#include "control/service/CountInput.h"
+#include "elements/ArchiveFunctions.h"
+#include "elements/ElementDrawFrame.h"
+#include "elements/ElementMenu.h"
+#include "elements/ElementProperty.h"
+#include "elements/TypeDefaults.h"
+#include "geometry/GLSolids.h"
+#include "platform/Archive.h"
+
+#include <GL/gl.h>
+#include <cmath>
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLTimerCounter, CGLElement, VERSIONABLE_SCHEMA | 1)
+
+namespace
+{
+constexpr int COUNTER_VERSION = 1;
+const char* const SECTION = "TimerCounter";
+// A link left from an element whose name could not be told is not kept in the model.
+const char* const UNKNOWN_LINK = "UNKNOWN";
+} // namespace
+
+CGLTimerCounter::CGLTimerCounter()
+{
+    CGLTimerCounter::InitializeElement();
+}
+
+void CGLTimerCounter::InitializeElement()
+{
+    CGLElement::InitializeElement();
+    m_nVersion = COUNTER_VERSION;
+    m_fAccumulatedTime = 0.0f;
+    m_nCountPerSec = 1;
+    m_nResetCount = -1;
+    SetSize(1.0f, 0.1f, 0.3f);
+    SetColor1(0.8f, 0.5f, 0.0f);
+    LoadTypeDefaults(this);
+}
+
+CGLElement* CGLTimerCounter::Create()
+{
+    const int n = NextCopyNumber();
+    auto* p = new CGLTimerCounter;
+    p->m_strName = NumberedName("TIMER_COUNTER_", n);
+    p->m_nId = n;
+    return p;
+}
+
+void CGLTimerCounter::Serialize(CArchive& ar)
+{
+    CGLElement::Serialize(ar);
+    if (ar.IsStoring())
+        m_NeighbourMap2.erase(UNKNOWN_LINK);
+    ar.SerializeVersion(COUNTER_VERSION, "CGLTimerCounter");
+    ar.Field(m_nCountPerSec);
+    ar.Field(m_nResetCount);
+    ar.Field(m_fAccumulatedTime);
+    SerializeElementMap(ar, m_NeighbourMap2, this);
+    if (ar.IsLoading() && ar.m_pElementDocument)
+        m_pDocument = ar.m_pElementDocument;
+    m_nVersion = COUNTER_VERSION;
+}
+
+// ---- Properties and type defaults ----
+
+void CGLTimerCounter::AddClassProperties(CPropertyList& list)
+{
+    CGLElement::AddClassProperties(list);
+    for (const char* psz : {"Color2R", "Color2G", "Color2B", "Color3R", "Color3G", "Color3B"})
+        RemovePropertyByName(list, psz);
+    using C = CGLTimerCounter;
+    AddIntProperty(list, "CountPerSec", &C::GetCountPerSec, &C::SetCountPerSec);
+    AddIntProperty(list, "ResetCount", &C::GetResetCount, &C::SetResetCount);
+    AddFloatProperty(list, "AccumrationTime", &C::GetAccumulatedTime, &C::SetAccumulatedTime);
+}
+
+void CGLTimerCounter::GetStandardProperties(CPropertyList& list)
+{
+    BuildStandardProperties(list);
+    for (const char* psz : {"Speed", "BarCode", "Form", "Color2", "Color3"})
+        RemovePropertyByName(list, psz);
+}
+
+void CGLTimerCounter::ExchangeProfileDefaults(int bWrite)
+{
+    ExchangeProfileSection(
+        bWrite, SECTION,
+        [this](const std::string& s, const std::string& f)
+        {
+            WriteProfileFloat(s, f, "Length", m_fLength);
+            WriteProfileFloat(s, f, "Height", m_fHeight);
+            WriteProfileFloat(s, f, "Width", m_fWidth);
+            WriteProfileColor1(s, f, this);
+        },
+        [this](const std::string& s, const std::string& f)
+        {
+            using E = CGLElement;
+            auto* p = static_cast<E*>(this);
+            SyncProfileFloat(s, f, "Length", p, &E::GetLength, &E::SetLength);
+            SyncProfileFloat(s, f, "Height", p, &E::GetHeight, &E::SetHeight);
+            SyncProfileFloat(s, f, "Width", p, &E::GetWidth, &E::SetWidth);
+            SyncProfileColor1(s, f, this);
+        });
+}
+
+// ---- Counting ----
+
+int CGLTimerCounter::GetCount() const
+{
+    return static_cast<int>(std::trunc(m_fAccumulatedTime)) * m_nCountPerSec;
+}
+
+int CGLTimerCounter::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
+{
+    if (!CGLElement::TransferStep(fDt, nFlag, pOrigin))
+        return 0;
+    if (m_nResetCount >= 0 && GetCount() >= m_nResetCount)
+        m_fAccumulatedTime = 0.0f;
+    m_fAccumulatedTime += fDt;
+    const int nCount = GetCount();
+    for (const auto& [strName, pLinked] : m_NeighbourMap2)
+        if (auto* pInput = dynamic_cast<CCountInput*>(pLinked))
+            pInput->SetCountInput(nCount);
+    return 1;
+}
+
+int CGLTimerCounter::ResetForRun()
+{
+    // The links go from the others' side only; the counter's own map and its time stay.
+    DetachFromNeighbours2();
+    return 1;
+}
+
+// ---- Drawing ----
+
+void CGLTimerCounter::ShowContextMenu()
+{
+    TrackElementMenu(2, 460, this);
+}
+
+void CGLTimerCounter::Draw(CQoremuView* pView)
+{
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bChildren = 0, bShape = 0;
+    DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
+    if (bShape)
+    {
+        glLoadName(static_cast<GLuint>(m_nId));
+        SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        const float fThird = m_fLength / 3.0f;
+        for (int i = 0; i < 3; ++i)
+        {
+            DrawCylinderShape(fThird * 0.5f, m_fHeight, 16, 1);
+            glTranslatef(fThird + 0.02f, 0.0f, 0.0f);
+        }
+    }
+    glPopMatrix();
+}

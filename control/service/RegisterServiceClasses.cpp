@@ -1,0 +1,24 @@
+// The passing gates and service devices, registered for creation by class name.
+#include "control/service/RegisterServiceClasses.h"
+
+#include "control/service/GLBarcodeInfoConverter.h"
+#include "control/service/GLPassingSwitch.h"
+#include "control/service/GLPassingTerminal.h"
+#include "control/service/GLPickupCheckDevice.h"
+#include "control/service/GLPositionMover.h"
+#include "control/service/GLRoundRobinDeliveryDevice.h"
+#include "control/service/GLTimerCounter.h"
+#include "platform/Object.h"
+
+#include "platform/Safeguards.h"
+
+void RegisterServiceClasses(CRuntimeRegistry& reg)
+{
+    reg.Add<CGLPassingTerminal>();
+    reg.Add<CGLPassingSwitch>();
+    reg.Add<CGLTimerCounter>();
+    reg.Add<CGLPositionMover>();
+    reg.Add<CGLRoundRobinDeliveryDevice>();
+    reg.Add<CGLPickupCheckDevice>();
+    reg.Add<CGLBarcodeInfoConverter>();
+}

@@ -1,0 +1,5 @@
+#pragma once
+
+class CRuntimeRegistry;
+
+void RegisterServiceClasses(CRuntimeRegistry& reg);

@@ -1,0 +1,124 @@
+#include "control/service/GLBarcodeInfoConverter.h"
+#include "elements/BASEWork.h"
+#include "platform/Archive.h"
+#include "platform/Messages.h"
+#include "tests/devices/conveyors/ConveyerTestKit.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+// A table file in the temporary folder while the object lives.
+struct STableFile
+{
+    explicit STableFile(const std::string& strText)
+    {
+        strPath = (std::filesystem::temp_directory_path() /
+                   ("codeinfoconv_" + std::to_string(::getpid()) + ".dat"))
+                      .string();
+        std::ofstream(strPath, std::ios::binary) << strText;
+    }
+    ~STableFile() { std::filesystem::remove(strPath); }
+    std::string strPath;
+};
+} // namespace
+
+TEST(CGLBarcodeInfoConverter, ReadsItsTableUpToTheFirstLineWithoutAComma)
+{
+    CGLBarcodeInfoConverter converter;
+    STableFile file("4901,A-01\r\n4902,B-02,extra\n\n4904,D-04\n");
+    converter.SetTableFileName(file.strPath);
+    EXPECT_EQ(converter.LoadTable(), 1);
+    EXPECT_EQ(converter.GetTable(),
+              (std::map<std::string, std::string>{{"4901", "A-01"}, {"4902", "B-02"}}));
+    std::string strValue;
+    EXPECT_TRUE(converter.LookupCode("4902", strValue));
+    EXPECT_EQ(strValue, "B-02");
+    EXPECT_FALSE(converter.LookupCode("4904", strValue));
+
+    // No file: box 440 naming it, the table kept.
+    CScopedMessageRecorder messages;
+    converter.SetTableFileName(file.strPath + ".missing");
+    EXPECT_EQ(converter.LoadTable(), 0);
+    EXPECT_TRUE(messages.Contains(".missing"));
+    EXPECT_EQ(converter.GetTable().size(), 2u);
+    // The data-file reset restores the default name and empties the table.
+    converter.LoadRunData();
+    EXPECT_EQ(converter.GetTableFileName(), ".\\codeinfoconv.dat");
+    EXPECT_TRUE(converter.GetTable().empty());
+}
+
+TEST(CGLBarcodeInfoConverter, RewritesTheTargetFieldOfLoadsPassingThrough)
+{
+    STableFile file("4901,A-01\n4902,07-03-02\n");
+    struct
+    {
+        int nSource, nTarget;
+        const char* pszBarCode;
+        const char* pszDestination; // after the pass
+        const char* pszNewBarCode;
+    } const aCases[] = {
+        {0, 2, "4901", "A-01", "4901"},    {0, 2, "4903", "UNKNOWN", "4903"},
+        {0, 0, "4901", "UNKNOWN", "A-01"}, {0, 7, "4901", "UNKNOWN", "4901"},
+        {2, 0, "4901", "UNKNOWN", "4901"}, {9, 0, "4901", "UNKNOWN", "4901"},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(std::to_string(c.nSource) + ">" + std::to_string(c.nTarget));
+        CGLBarcodeInfoConverter converter;
+        converter.SetTableFileName(file.strPath);
+        converter.LoadTable();
+        converter.SetSourceField(c.nSource);
+        converter.SetTargetField(c.nTarget);
+        CTestSink sink;
+        CBASEWork load;
+        load.SetBarCode(c.pszBarCode);
+        EXPECT_EQ(converter.AddBox(&load), 0); // no next element: refused, nothing converted
+        EXPECT_EQ(load.GetBarCode(), c.pszBarCode);
+        converter.m_pNextDevice = &sink;
+        EXPECT_EQ(converter.AddBox(&load), 1);
+        EXPECT_EQ(load.GetDestination(), c.pszDestination);
+        EXPECT_EQ(load.GetBarCode(), c.pszNewBarCode);
+        EXPECT_EQ(converter.GetFreeRoom(&sink, &load), 100.0f);
+        converter.m_pNextDevice = nullptr;
+        EXPECT_EQ(converter.GetFreeRoom(&sink, &load), 0.0f);
+    }
+    // The location field, both ways.
+    CGLBarcodeInfoConverter converter;
+    converter.SetTableFileName(file.strPath);
+    converter.LoadTable();
+    converter.SetTargetField(8);
+    CTestSink sink;
+    converter.m_pNextDevice = &sink;
+    CBASEWork load;
+    load.SetBarCode("4902");
+    converter.AddBox(&load);
+    EXPECT_EQ(load.GetBank(), 7);
+    EXPECT_EQ(load.GetBay(), 3);
+    EXPECT_EQ(load.GetLevel(), 2);
+    converter.SetSourceField(8);
+    EXPECT_EQ(converter.GetSourceCode(&load), "07-03-02");
+    converter.m_pNextDevice = nullptr;
+
+    // The table goes with the element into the model.
+    CArchive out;
+    converter.Serialize(out);
+    CGLBarcodeInfoConverter copy;
+    CArchive in(out.GetBuffer());
+    copy.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(copy.GetTable(), converter.GetTable());
+    EXPECT_EQ(copy.GetSourceField(), 8);
+    EXPECT_EQ(copy.GetTableFileName(), file.strPath);
+    CArchive newer;
+    CGLElement plain;
+    plain.Serialize(newer);
+    newer << static_cast<std::int32_t>(2);
+    CArchive in2(newer.GetBuffer());
+    EXPECT_THROW(copy.Serialize(in2), CArchiveException);
+}

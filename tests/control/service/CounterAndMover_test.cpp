@@ -1,0 +1,220 @@
+#include "control/service/CountInput.h"
+#include "control/service/GLPositionMover.h"
+#include "control/service/GLTimerCounter.h"
+#include "kernel/MessageParam.h"
+#include "platform/Archive.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// An element that keeps the last count pushed to it.
+class CCountedElement : public CGLElement, public CCountInput
+{
+public:
+    explicit CCountedElement(const std::string& strName) { m_strName = strName; }
+    void SetCountInput(int nValue) override
+    {
+        m_nCount = nValue;
+        ++m_nPushes;
+    }
+    int m_nCount = -1;
+    int m_nPushes = 0;
+};
+
+void Link(CGLElement& a, CGLElement& b)
+{
+    a.AddNeighbour2(b.GetName(), &b);
+    b.AddNeighbour2(a.GetName(), &a);
+}
+
+// Steps of dt until t seconds have been added.
+void StepFor(CGLElement& e, double t, float fDt = 0.1f)
+{
+    for (int i = 0, n = static_cast<int>(t / fDt + 0.5); i < n; ++i)
+        e.TransferStep(fDt, 0, nullptr);
+}
+} // namespace
+
+TEST(CGLTimerCounter, CountsWholeSecondsAndStartsAgainAtTheResetCount)
+{
+    struct
+    {
+        int nPerSec, nReset;
+        float fDt;
+        double t;
+        int nCount;
+    } const aCases[] = {
+        {10, -1, 0.1f, 2.7, 20}, // 2.7 s cut to 2 whole seconds
+        {1, 5, 0.5f, 5.0, 5},    // reached, not yet restarted
+        {1, 5, 0.5f, 5.5, 0},    // the step after: from 0 plus that step
+        {1, 0, 0.5f, 3.0, 0},    // cleared every step
+        {1, 0, 1.5f, 3.0, 1},    // one step of 1.5 s
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.t);
+        CGLTimerCounter counter;
+        counter.m_strName = "COUNTER";
+        CCountedElement linked("ANIMATED");
+        Link(counter, linked);
+        counter.SetCountPerSec(c.nPerSec);
+        counter.SetResetCount(c.nReset);
+        StepFor(counter, c.t, c.fDt);
+        EXPECT_EQ(counter.GetCount(), c.nCount);
+        EXPECT_EQ(linked.m_nCount, c.nCount); // pushed through the count input
+    }
+    // Power off: nothing counted, nothing pushed; the run reset unlinks the others only.
+    CGLTimerCounter counter;
+    counter.m_strName = "COUNTER";
+    CCountedElement linked("ANIMATED");
+    Link(counter, linked);
+    StepFor(counter, 2.0);
+    counter.SetPowerValue(0);
+    EXPECT_EQ(counter.TransferStep(1.0f, 0, nullptr), 0);
+    EXPECT_EQ(linked.m_nPushes, 20);
+    counter.SetPowerValue(1);
+    counter.ResetForRun();
+    EXPECT_TRUE(linked.GetNeighbourMap2().empty());
+    EXPECT_EQ(counter.GetNeighbourMap2().size(), 1u);
+    EXPECT_NEAR(counter.GetAccumulatedTime(), 2.0f, 1e-5f); // the time stays
+    std::unique_ptr<CGLElement> pCopy(counter.Create());
+    EXPECT_EQ(pCopy->GetName().rfind("TIMER_COUNTER_", 0), 0u);
+    EXPECT_EQ(pCopy->GetName().size(), 19u);
+}
+
+TEST(CGLTimerCounter, RecordDropsTheUnknownLinkAndLinksBackOnReading)
+{
+    CGLTimerCounter counter;
+    counter.m_strName = "COUNTER";
+    counter.SetCountPerSec(4);
+    counter.SetResetCount(9);
+    counter.SetAccumulatedTime(3.5f);
+    CCountedElement unknown("UNKNOWN");
+    counter.AddNeighbour2("UNKNOWN", &unknown);
+    CArchive out;
+    counter.Serialize(out);
+    EXPECT_TRUE(counter.GetNeighbourMap2().empty());
+    CGLTimerCounter copy;
+    CArchive in(out.GetBuffer());
+    copy.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(copy.GetCountPerSec(), 4);
+    EXPECT_EQ(copy.GetResetCount(), 9);
+    EXPECT_FLOAT_EQ(copy.GetAccumulatedTime(), 3.5f);
+
+    // A linked element comes back under its name and links back to the counter.
+    CArchive ar;
+    CGLElement plain;
+    plain.m_strName = "COUNTER"; // the name the counter is read back with
+    plain.Serialize(ar);
+    CGLElement linked;
+    linked.m_strName = "ANIMATED";
+    ar << static_cast<std::int32_t>(1) << static_cast<std::int32_t>(2)
+       << static_cast<std::int32_t>(-1) << 1.0f << static_cast<std::int32_t>(1)
+       << std::string("ANIMATED");
+    ar.WriteObject(&linked);
+    CGLTimerCounter read;
+    read.m_strName = "COUNTER";
+    CArchive in2(ar.GetBuffer());
+    read.Serialize(in2);
+    ASSERT_EQ(read.GetNeighbourMap2().size(), 1u);
+    std::unique_ptr<CGLElement> pLinked(read.GetNeighbourMap2().begin()->second);
+    EXPECT_EQ(pLinked->GetNeighbourMap2().count("COUNTER"), 1u);
+
+    CArchive newer;
+    plain.Serialize(newer);
+    newer << static_cast<std::int32_t>(2) << static_cast<std::int32_t>(1)
+          << static_cast<std::int32_t>(-1) << 0.0f << static_cast<std::int32_t>(0);
+    CGLTimerCounter refused;
+    CArchive in3(newer.GetBuffer());
+    EXPECT_THROW(refused.Serialize(in3), CArchiveException);
+}
+
+TEST(CGLPositionMover, LaysItsNeighboursOutAlongTheOval)
+{
+    CGLPositionMover mover;
+    mover.m_strName = "MOVER";
+    mover.m_fPositionX = 100.0f;
+    mover.m_fPositionY = 50.0f;
+    std::vector<std::unique_ptr<CGLElement>> neighbours;
+    for (const char* psz : {"A", "B", "C", "D"})
+    {
+        neighbours.push_back(std::make_unique<CGLElement>());
+        neighbours.back()->m_strName = psz;
+        neighbours.back()->m_fPositionZ = 3.0f;
+        Link(mover, *neighbours.back());
+    }
+    EXPECT_EQ(mover.ResetForRun(), 1);
+    EXPECT_FLOAT_EQ(mover.GetTrackOffset(), 0.025f);
+    struct
+    {
+        float x, y, fRotation;
+    } const aPlaces[] = {
+        {-11.975f, 0.3f, 0.0f},
+        {0.496239f, 0.3f, 0.0f},
+        {12.0f - (24.967478f - 24.942478f), -0.3f, 180.0f},
+        {12.0f - (37.438717f - 24.942478f), -0.3f, 180.0f},
+    };
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        const CGLElement& e = *neighbours[i];
+        EXPECT_NEAR(e.m_fPositionX - 100.0f, aPlaces[i].x, 1e-3f);
+        EXPECT_NEAR(e.m_fPositionY - 50.0f, aPlaces[i].y, 1e-3f);
+        EXPECT_NEAR(e.m_fRotationZ, aPlaces[i].fRotation, 1e-3f);
+        EXPECT_FLOAT_EQ(e.m_fPositionZ, 3.0f); // the height stays
+    }
+    float x = 0.0f, y = 0.0f, r = 0.0f;
+    CGLPositionMover::PlaceOnTrack(24.4712f, x, y, r);
+    EXPECT_NEAR(x, 12.3f, 1e-4f);
+    EXPECT_NEAR(y, 0.0f, 1e-4f);
+    EXPECT_NEAR(r, 90.0f, 0.01f);                      // 24.4712 is half way to four places
+    CGLPositionMover::PlaceOnTrack(49.4137f, x, y, r); // half way round the second bend
+    EXPECT_NEAR(x, -12.3f, 1e-4f);
+    EXPECT_NEAR(r, 270.0f, 0.01f);
+    for (auto& p : neighbours)
+        p->DetachFromNeighbours2();
+}
+
+TEST(CGLPositionMover, MovesAndTurnsItsTargetsAtItsRates)
+{
+    CGLPositionMover mover;
+    CGLElement target;
+    mover.AddTarget(&target);
+    mover.TransferStep(1.0f, 0, nullptr);
+    EXPECT_EQ(target.m_fPositionX, 0.0f); // rates 0
+    CMessageParam param;
+    param.SetString("10");
+    EXPECT_EQ(mover.SetValue("YRotincrement", param), 1);
+    EXPECT_EQ(mover.SetValue("Nothing", param), 0);
+    mover.SetXIncrement(0.5f);
+    mover.SetZIncrement(-1.0f);
+    StepFor(mover, 40.0, 0.5f);
+    EXPECT_NEAR(target.m_fRotationZ, 40.0f, 1e-3f); // a full turn dropped
+    EXPECT_NEAR(target.m_fPositionX, 20.0f, 1e-3f);
+    EXPECT_NEAR(target.m_fPositionY, -40.0f, 1e-3f);
+    target.m_fRotationX = -725.0f;
+    mover.SetXRotIncrement(-1.0f);
+    mover.TransferStep(1.0f, 0, nullptr);
+    EXPECT_NEAR(target.m_fRotationX, -6.0f, 1e-3f); // whole turns dropped toward zero
+    mover.SetPowerValue(0);
+    EXPECT_EQ(mover.TransferStep(1.0f, 0, nullptr), 0);
+    EXPECT_NEAR(target.m_fPositionX, 20.5f, 1e-3f);
+    mover.SetCountInput(77);
+
+    CArchive out;
+    mover.Serialize(out);
+    CGLPositionMover copy;
+    CArchive in(out.GetBuffer());
+    copy.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_FLOAT_EQ(copy.GetYRotIncrement(), 10.0f);
+    EXPECT_FLOAT_EQ(copy.GetZIncrement(), -1.0f);
+    EXPECT_EQ(copy.GetInputValue(), 77);
+    std::unique_ptr<CGLElement> pTarget(copy.m_TargetList.empty() ? nullptr : copy.m_TargetList[0]);
+}

@@ -1,0 +1,182 @@
+#include "control/service/GLPickupCheckDevice.h"
+#include "control/service/GLRoundRobinDeliveryDevice.h"
+#include "platform/Archive.h"
+#include "tests/devices/conveyors/ConveyerTestKit.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+const std::string OUTPUTS = "DeliveryDeviceConnect1";
+
+// An element that holds a load or not.
+class CHolder : public CGLElement
+{
+public:
+    explicit CHolder(const std::string& strName) { m_strName = strName; }
+    bool HoldsAnything() override { return m_bLoaded; }
+    bool m_bLoaded = false;
+};
+} // namespace
+
+TEST(CGLRoundRobinDeliveryDevice, ChoosesTheOutputsOfAGroupInTurn)
+{
+    struct SOutput
+    {
+        const char* pszName;
+        int nGroup;    // -1: not a conveyor
+        float fLength; // the room of an empty conveyor
+    };
+    struct
+    {
+        const char* pszCase;
+        std::vector<SOutput> outputs;
+        std::vector<int> questions; // group numbers
+        const char* pszAnswers;     // chosen names, "-" for 0 with an empty name, "." for 0 kept
+        int nEntries;
+    } const aCases[] = {
+        {"all with room", {{"A", 3, 2}, {"B", 3, 2}, {"C", 3, 2}}, {3, 3, 3, 3}, "ABCA", 1},
+        {"A without room", {{"A", 3, 0.3f}, {"B", 3, 2}, {"C", 3, 2}}, {3, 3, 3}, "BBC", 1},
+        {"two groups", {{"A", 1, 2}, {"B", 2, 2}, {"C", 1, 2}}, {1, 2, 1, 2, 1}, "ABCBA", 2},
+        {"a non-conveyor in every group", {{"A", 1, 2}, {"X", -1, 2}}, {1, 1, 1}, "AXA", 1},
+        {"no output of the group", {{"A", 1, 2}}, {5, 5}, "..", 0},
+        {"group 0 takes the first entry",
+         {{"A", 1, 2}, {"B", 2, 2}, {"C", 1, 2}},
+         {1, 0, 0, 1},
+         "ACAC",
+         1}, // 0 moves the start of the first entry to the next output of any group
+        {"no room anywhere", {{"A", 1, 0.3f}, {"B", 1, 0.3f}}, {1, 1}, "--", 1},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CConveyerModel model;
+        auto* pDevice = model.Add(new CGLRoundRobinDeliveryDevice);
+        for (const SOutput& o : c.outputs)
+        {
+            CGLElement* pOutput = nullptr;
+            if (o.nGroup < 0)
+                pOutput = model.Add(new CTestSink(o.pszName, 5.0f));
+            else
+            {
+                CGLConveyer* pConveyor = model.AddConveyer(o.pszName, o.fLength);
+                pConveyor->SetGroupNo(o.nGroup);
+                pOutput = pConveyor;
+            }
+            AddNamedConnectionPair(OUTPUTS, pDevice, pOutput);
+        }
+        CTestLoad load("L"); // 0.4 long
+        std::string strAnswers;
+        for (int nGroup : c.questions)
+        {
+            std::string strName = "kept";
+            const int nAnswer = pDevice->SelectOutput(&load, strName, nGroup);
+            if (nAnswer == 1)
+                strAnswers += strName;
+            else
+                strAnswers += strName.empty() ? "-" : strName == "kept" ? "." : "?";
+        }
+        EXPECT_EQ(strAnswers, c.pszAnswers);
+        EXPECT_EQ(pDevice->GetGroupEntryCount(), c.nEntries);
+        std::string strName = "kept";
+        EXPECT_EQ(pDevice->SelectOutput(nullptr, strName, 1), 0);
+        EXPECT_EQ(pDevice->AddBox(&load), 0);
+    }
+}
+
+TEST(CGLRoundRobinDeliveryDevice, RecordAndTypeDefaults)
+{
+    CGLRoundRobinDeliveryDevice device;
+    EXPECT_EQ(device.GetBarCode(), "barcode001");
+    device.SetLength(2.5f);
+    device.SetColor1(0.1f, 0.3f, 0.7f);
+    CArchive out;
+    device.Serialize(out);
+    CGLRoundRobinDeliveryDevice copy;
+    CArchive in(out.GetBuffer());
+    copy.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_FLOAT_EQ(copy.GetLength(), 2.5f);
+    EXPECT_FLOAT_EQ(copy.GetColor1B(), 0.7f);
+    CArchive newer;
+    CGLElement plain;
+    plain.Serialize(newer);
+    newer << static_cast<std::int32_t>(2);
+    CArchive in2(newer.GetBuffer());
+    EXPECT_THROW(copy.Serialize(in2), CArchiveException);
+}
+
+TEST(CGLPickupCheckDevice, NamesTheLoadedDeliveryElementsInTurn)
+{
+    struct
+    {
+        const char* pszCase;
+        const char* pszLoaded; // which of A, B, C hold a load
+        bool bResetFirst;
+        const char* pszAnswers; // four calls; "." for 0 with the name unchanged
+    } const aCases[] = {
+        {"all loaded", "ABC", false, "ABCA"},
+        {"all loaded, after the reset's search", "ABC", true, "BCAB"},
+        {"only C", "C", false, "CCCC"},
+        {"none", "", false, "...."},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CGLPickupCheckDevice device;
+        std::vector<std::unique_ptr<CHolder>> holders;
+        for (const char* psz : {"A", "B", "C"})
+        {
+            holders.push_back(std::make_unique<CHolder>(psz));
+            holders.back()->m_bLoaded = std::string(c.pszLoaded).find(psz) != std::string::npos;
+            AddNamedConnectionPair(OUTPUTS, &device, holders.back().get());
+        }
+        if (c.bResetFirst)
+        {
+            EXPECT_EQ(device.ResetForRun(), 1);
+        }
+        std::string strAnswers;
+        for (int i = 0; i < 4; ++i)
+        {
+            std::string strName = ".";
+            device.FindNextDeliveryDevice(strName);
+            strAnswers += strName;
+        }
+        EXPECT_EQ(strAnswers, c.pszAnswers);
+        for (auto& p : holders)
+            RemoveNamedConnectionPair(OUTPUTS, &device, p.get());
+    }
+    // A connection removed between calls keeps the order; none left answers 0.
+    CGLPickupCheckDevice device;
+    CHolder a("A"), b("B"), c("C");
+    for (CHolder* p : {&a, &b, &c})
+    {
+        p->m_bLoaded = true;
+        AddNamedConnectionPair(OUTPUTS, &device, p);
+    }
+    std::string strName;
+    device.FindNextDeliveryDevice(strName);
+    EXPECT_EQ(strName, "A");
+    RemoveNamedConnectionPair(OUTPUTS, &device, &b);
+    device.FindNextDeliveryDevice(strName);
+    EXPECT_EQ(strName, "C");
+    device.FindNextDeliveryDevice(strName);
+    EXPECT_EQ(strName, "A");
+    RemoveNamedConnectionPair(OUTPUTS, &device, &a);
+    RemoveNamedConnectionPair(OUTPUTS, &device, &c);
+    EXPECT_EQ(device.FindNextDeliveryDevice(strName), 0);
+    // A stored device starts at the first entry again.
+    CArchive out;
+    device.Serialize(out);
+    CGLPickupCheckDevice copy;
+    CArchive in(out.GetBuffer());
+    copy.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    std::unique_ptr<CGLElement> pCopy(device.Create());
+    EXPECT_EQ(pCopy->GetName().rfind("PICKUP_CHECK_DEVICE_", 0), 0u);
+    EXPECT_EQ(pCopy->GetName().size(), 24u);
+}

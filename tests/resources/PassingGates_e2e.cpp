@@ -1,0 +1,133 @@
+// The passing-gates model run headless for thirty simulated minutes: three lines take turns of
+// two loads on the shared conveyor behind one switch; the position mover turns its element at
+// its rate; a reloaded copy runs alike.
+#include "control/service/GLBarcodeInfoConverter.h"
+#include "control/service/GLPassingSwitch.h"
+#include "control/service/GLPassingTerminal.h"
+#include "control/service/GLPositionMover.h"
+#include "control/service/GLTimerCounter.h"
+#include "devices/conveyors/GLConveyer.h"
+#include "devices/loads/PartSink.h"
+#include "document/QoremuDoc.h"
+#include "resources/generator/ModelBuilder.h"
+#include "tests/support/ModelTrace.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+void RegisterAllClasses();
+
+namespace
+{
+struct SModel
+{
+    CGLPassingSwitch* pSwitch = nullptr;
+    CGLConveyer* pShared = nullptr;
+    CGLPartSink* pSink = nullptr;
+    CGLElement* pTurned = nullptr;
+    CGLTimerCounter* pCounter = nullptr;
+};
+
+SModel FindParts(CQoremuDoc& doc)
+{
+    SModel m;
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pSwitch = dynamic_cast<CGLPassingSwitch*>(p))
+            m.pSwitch = pSwitch;
+        else if (auto* pMover = dynamic_cast<CGLPositionMover*>(p))
+            m.pTurned = pMover->m_TargetList.empty() ? nullptr : pMover->m_TargetList[0];
+        else if (auto* pCounter = dynamic_cast<CGLTimerCounter*>(p))
+            m.pCounter = pCounter;
+    if (m.pSwitch == nullptr || m.pSwitch->GetTerminalCount() != 3)
+        return m;
+    m.pShared = dynamic_cast<CGLConveyer*>(m.pSwitch->GetTerminal(0)->m_pNextDevice);
+    if (m.pShared != nullptr && m.pShared->m_pNextDevice != nullptr)
+        m.pSink = dynamic_cast<CGLPartSink*>(m.pShared->m_pNextDevice->m_pNextDevice);
+    return m;
+}
+
+struct SRun
+{
+    std::string strLines; // the line (0, 1, 2 by colour) of each load reaching the shared conveyor
+    int nSunk = 0, nWrongDestination = 0; // loads seen in the sink, and with another destination
+    long long nAbsorbed = 0;
+    float fTurn = 0.0f;
+    std::vector<std::string> trace;
+};
+
+int LineOf(const CGLElement* pLoad)
+{
+    if (pLoad->m_fColor1R > 0.5f)
+        return 0;
+    return pLoad->m_fColor1G > 0.5f ? 1 : 2;
+}
+
+SRun RunModel(CQoremuDoc& doc, int nSeconds)
+{
+    SRun run;
+    const SModel m = FindParts(doc);
+    EXPECT_NE(m.pShared, nullptr);
+    EXPECT_NE(m.pSink, nullptr);
+    EXPECT_NE(m.pTurned, nullptr);
+    if (m.pShared == nullptr || m.pSink == nullptr || m.pTurned == nullptr)
+        return run;
+    StartFixedStepRun(doc, 0.1, 0.1);
+    std::vector<CGLElement*> before, sunk;
+    const char* const apszDestinations[] = {"A-01", "B-02", "C-03"};
+    for (int i = 1; i <= nSeconds * 10; ++i)
+    {
+        doc.SimulationStep();
+        for (CGLElement* pLoad : m.pSink->GetWorkList())
+            if (std::find(sunk.begin(), sunk.end(), pLoad) == sunk.end())
+            {
+                ++run.nSunk;
+                run.nWrongDestination += pLoad->GetDestination() != apszDestinations[LineOf(pLoad)];
+            }
+        sunk.assign(m.pSink->GetWorkList().begin(), m.pSink->GetWorkList().end());
+        const auto& now = m.pShared->GetWorkList();
+        for (CGLElement* pLoad : now)
+            if (std::find(before.begin(), before.end(), pLoad) == before.end())
+                run.strLines += static_cast<char>('0' + LineOf(pLoad));
+        before.assign(now.begin(), now.end());
+        if (i % 600 == 0)
+            AppendLoadTrace(doc, i, run.trace);
+    }
+    run.nAbsorbed = m.pSink->GetAcceptedCount();
+    run.fTurn = m.pTurned->m_fRotationZ;
+    return run;
+}
+} // namespace
+
+TEST(PassingGatesModel, ThreeLinesTakeTurnsOfTwoAndTheMoverTurnsItsElement)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    BuildPassingGatesModel(built);
+    const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
+    CQoremuDoc first;
+    ASSERT_TRUE(ReadModelBytes(first, bytes));
+    EXPECT_EQ(WriteModelBytes(first), bytes);
+
+    const SRun run = RunModel(first, 1800);
+    ASSERT_GT(run.strLines.size(), 300u);
+    // Turns of two in the order of the terminals: 001122001122...
+    std::string strExpected;
+    while (strExpected.size() < run.strLines.size())
+        strExpected += "001122";
+    strExpected.resize(run.strLines.size());
+    EXPECT_EQ(run.strLines, strExpected);
+    EXPECT_GT(run.nAbsorbed, 300);
+    EXPECT_GT(run.nSunk, 300);
+    EXPECT_EQ(run.nWrongDestination, 0); // each with its line's destination
+    // 5.5 degrees per second for 1800 s: 27.5 turns.
+    EXPECT_NEAR(run.fTurn, 180.0f, 0.5f);
+
+    CQoremuDoc second;
+    ASSERT_TRUE(ReadModelBytes(second, bytes));
+    const SRun again = RunModel(second, 1800);
+    EXPECT_EQ(again.trace, run.trace);
+    EXPECT_EQ(again.strLines, run.strLines);
+}
