@@ -8,6 +8,7 @@
 #include "devices/cameras/GLCamera.h"
 #include "devices/cameras/GLCameraGate.h"
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/cranes/CraneAisleGenerator.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/cranes/GLElevator.h"
 #include "devices/cranes/GLGyrdCrane.h"
@@ -74,6 +75,8 @@ void RegisterAllClasses()
     // The shuttles of the linear track system.
     RegisterLinearTrackClasses(reg);
     RegisterLinearTrackSystemClasses(reg);
+    // The storage layout tools: the crane-aisle generator.
+    RegisterCraneAisleCommand();
     // Command scripts read by elements bind their arguments through the instruction language's
     // declarations.
     InstallCommandSignatures();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/CraneAisleParameters.h"
 #include "document/DocumentRecord.h"
 #include "document/DocumentSettings.h"
 #include "document/ElementSlotList.h"
@@ -467,6 +468,12 @@ public:
     void GetPlacementPoint(float& x, float& fHeight, float& y);
     void SetFixedPlacePoint(bool bOn, double x = 0.0, double dHeight = 0.0, double y = 0.0);
 
+    // The crane-aisle layout that command 33860 asks for and the next click builds.
+    SCraneAisleParameters& GetCraneAisleParameters() { return m_CraneAisle; }
+    // Shows the layout dialog with the document's values and keeps what OK gives; false on
+    // Cancel and without a shell (headless runs).
+    bool EditCraneAisleParameters();
+
     // ---- Remote layout commands (QoremuDocRemote.cpp) ----
     // Runs one command line of the outside planning system and fills the reply (cleared by the
     // caller): START, STOP, CREATE, DELETE, ADD_RACK, MOVE, ROTATE; "Parse Error" or nothing
@@ -752,6 +759,7 @@ private:
     // Placement armed by a creation command
     int m_bPlacing = 0;
     std::function<void()> m_PlaceCallback;
+    SCraneAisleParameters m_CraneAisle;
     std::string m_strPlaceClass;
     std::string m_strPlacePrefix;
     int m_bUseFixedPlacePoint = 0;

@@ -196,6 +196,16 @@ CGLElement* CQoremuDoc::PlaceElementOfClass(const std::string& strClass,
     return p;
 }
 
+bool CQoremuDoc::EditCraneAisleParameters()
+{
+    SCraneAisleParameters values = m_CraneAisle;
+    if (m_pShell == nullptr || !m_pShell->EditCraneAisleParameters(values))
+        return false;
+    values.FitLists();
+    m_CraneAisle = std::move(values);
+    return true;
+}
+
 CGLElement* CQoremuDoc::ImportMesh()
 {
     std::string strName;
