@@ -4,7 +4,9 @@
 #include "control/GLIOSection.h"
 #include "customer/TobrelPallet.h"
 #include "data/PLCDeviceInterface.h"
+#include "devices/MasterDataExports.h"
 #include "devices/SelectedElementCommands.h"
+#include "devices/StorageLayoutCommands.h"
 #include "devices/cameras/GLCamera.h"
 #include "devices/cameras/GLCameraGate.h"
 #include "devices/conveyors/GLConveyer.h"
@@ -77,6 +79,8 @@ void RegisterAllClasses()
     RegisterLinearTrackSystemClasses(reg);
     // The storage layout tools: the crane-aisle generator.
     RegisterCraneAisleCommand();
+    RegisterStorageLayoutCommands();
+    RegisterMasterDataExports();
     // Command scripts read by elements bind their arguments through the instruction language's
     // declarations.
     InstallCommandSignatures();
