@@ -1,5 +1,7 @@
 #include "shell/DocumentShell.h"
 
+#include "shell/AutoWareHouseDialog.h"
+
 #include "document/QoremuDoc.h"
 #include "elements/ElementUnits.h"
 #include "platform/DateTime.h"
@@ -688,6 +690,15 @@ bool CQtDocumentShell::EditStartDate(CDateTime& start)
     if (dialog.exec() != QDialog::Accepted)
         return false;
     start = dialog.GetResult();
+    return true;
+}
+
+bool CQtDocumentShell::EditCraneAisleParameters(SCraneAisleParameters& values)
+{
+    CAutoWareHouseDialog dialog(values, m_pFrame);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    values = dialog.GetValues();
     return true;
 }
 
