@@ -32,9 +32,9 @@ struct SDeviceKind
     const char* m_pszCode;
 };
 const SDeviceKind kDeviceKinds[] = {
-    {"CGLCrane", "01"},       {"CGLLinearTrackSystem", "03"}, {"CGLQUVSorterController", "05"},
-    {"CGLCarrousel", "06"},   {"CGLMovableStock", "07"},      {"CGLElevator", "08"},
-    {"CGLElevator2", "08"},   {"CGLTraverser2", "08"},        {"CGLShooter", "09"},
+    {"CGLCrane", "01"},     {"CGLLinearTrackSystem", "03"}, {"CGLQUVSorterController", "05"},
+    {"CGLCarrousel", "06"}, {"CGLMovableStock", "07"},      {"CGLElevator", "08"},
+    {"CGLElevator2", "08"}, {"CGLTraverser2", "08"},        {"CGLShooter", "09"},
     {"CGLKarioki", "12"},
 };
 // Terminals and pack stations are stations of the kind "12" family that are no devices.
@@ -76,11 +76,11 @@ struct SLocationWriter
         }
         auto row = [&](const std::string& strArea)
         {
-            strOut += qtext::Format("%s,%s,%s,%s,%02d,%d,%d,%d,%d,%d,%s,%s\n",
-                                    strModelCode.c_str(), strCode.c_str(), strManager.c_str(),
-                                    strArea.c_str(), nKind, nFlags & 1, (nFlags >> 1) & 1,
-                                    (nFlags >> 2) & 1, (nFlags >> 3) & 1, (nFlags >> 4) & 1,
-                                    strNow.c_str(), strNow.c_str());
+            strOut +=
+                qtext::Format("%s,%s,%s,%s,%02d,%d,%d,%d,%d,%d,%s,%s\n", strModelCode.c_str(),
+                              strCode.c_str(), strManager.c_str(), strArea.c_str(), nKind,
+                              nFlags & 1, (nFlags >> 1) & 1, (nFlags >> 2) & 1, (nFlags >> 3) & 1,
+                              (nFlags >> 4) & 1, strNow.c_str(), strNow.c_str());
         };
         if (areas.empty())
             row(std::string());
@@ -197,13 +197,15 @@ void ExportDeviceMasterCommand(CQoremuDoc& doc)
 
 void ExportLocationCsv(CQoremuDoc& doc)
 {
-    ExportToFile(doc, "locationMaster.csv", [&doc](const std::string& strNow)
+    ExportToFile(doc, "locationMaster.csv",
+                 [&doc](const std::string& strNow)
                  { return ExportLocationMaster(doc, true, strNow); });
 }
 
 void ExportLocationText(CQoremuDoc& doc)
 {
-    ExportToFile(doc, "locationMaster.txt", [&doc](const std::string& strNow)
+    ExportToFile(doc, "locationMaster.txt",
+                 [&doc](const std::string& strNow)
                  { return ExportLocationMaster(doc, false, strNow); });
 }
 } // namespace
@@ -216,10 +218,9 @@ std::string ExportDeviceMaster(CQoremuDoc& doc, const std::string& strNow)
     int nNumber = 0;
     for (CGLElement* p : doc.GetElements())
         if (const char* pszKind = DeviceKindOf(p))
-            strOut += qtext::Format("%s,%04d,%s,%s,%s,%s,,,,,,%s,%s\n", strModel.c_str(),
-                                    ++nNumber, pszKind, p->m_strName.c_str(),
-                                    p->m_strName.c_str(), p->m_strName.c_str(), strNow.c_str(),
-                                    strNow.c_str());
+            strOut += qtext::Format("%s,%04d,%s,%s,%s,%s,,,,,,%s,%s\n", strModel.c_str(), ++nNumber,
+                                    pszKind, p->m_strName.c_str(), p->m_strName.c_str(),
+                                    p->m_strName.c_str(), strNow.c_str(), strNow.c_str());
     return strOut;
 }
 

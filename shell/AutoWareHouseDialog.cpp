@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -214,13 +215,13 @@ void CAutoWareHouseDialog::SetTurn(int nTurn)
 
 void CAutoWareHouseDialog::Show()
 {
-    static const int kStep1[] = {IDC_PICTURE, IDC_NEXT, IDC_LOAD, IDC_BAY_COUNT, IDC_LEVEL_COUNT,
-                                 IDC_IO_SECTION_NUM};
-    static const int kStep2[] = {IDC_PICTURE,     IDC_NEXT,         IDC_BACK,
-                                 IDC_TURN_FORWARD, IDC_TURN_REVERSE, IDC_CRANE_NUM,
-                                 IDC_CRANE_SPACE, IDC_IO_LENGTH,    IDC_IO_WIDTH,
-                                 IDC_BRANCH_NUM,  IDC_BRANCH_LENGTH, IDC_CONVEYER_DISTANCE};
-    static const int kStep3[] = {IDC_FINISH,  IDC_BACK,      IDC_SAVE,       IDC_CRANE_UP,
+    static const int kStep1[] = {IDC_PICTURE,   IDC_NEXT,        IDC_LOAD,
+                                 IDC_BAY_COUNT, IDC_LEVEL_COUNT, IDC_IO_SECTION_NUM};
+    static const int kStep2[] = {IDC_PICTURE,      IDC_NEXT,          IDC_BACK,
+                                 IDC_TURN_FORWARD, IDC_TURN_REVERSE,  IDC_CRANE_NUM,
+                                 IDC_CRANE_SPACE,  IDC_IO_LENGTH,     IDC_IO_WIDTH,
+                                 IDC_BRANCH_NUM,   IDC_BRANCH_LENGTH, IDC_CONVEYER_DISTANCE};
+    static const int kStep3[] = {IDC_FINISH,     IDC_BACK,      IDC_SAVE,       IDC_CRANE_UP,
                                  IDC_CRANE_DOWN, IDC_HEIGHT_UP, IDC_HEIGHT_DOWN};
     for (auto& [nId, p] : m_Controls)
         p->setVisible(false);
@@ -248,7 +249,7 @@ void CAutoWareHouseDialog::Show()
             show(std::array{kHeightRows[i]});
     }
     // The preview pictures are not part of this program: the picture area names what it shows.
-    m_pPicture->setText(m_nStep == 1   ? Text("货架")
+    m_pPicture->setText(m_nStep == 1       ? Text("货架")
                         : m_Values.m_nTurn ? Text("起重机与传送带（正转）")
                                            : Text("起重机与传送带（反转）"));
     update();
@@ -264,18 +265,19 @@ void CAutoWareHouseDialog::ShowRows()
             const auto n = static_cast<std::size_t>(nCrane);
             GetEdit(kCraneNoRows[i])->setText(QString::number(m_Values.m_CraneNo[n]));
             GetEdit(kBankStartRows[i])->setText(QString::number(m_Values.m_BankStart[n]));
-            m_apCraneNoLabel[i]->setText(QString::fromStdString(
-                qtext::Format(LoadResourceString(952).c_str(), nCrane + 1)));
-            m_apBankStartLabel[i]->setText(QString::fromStdString(
-                qtext::Format(LoadResourceString(953).c_str(), nCrane + 1)));
+            m_apCraneNoLabel[i]->setText(
+                QString::fromStdString(qtext::Format(LoadResourceString(952).c_str(), nCrane + 1)));
+            m_apBankStartLabel[i]->setText(
+                QString::fromStdString(qtext::Format(LoadResourceString(953).c_str(), nCrane + 1)));
         }
         const int nLevel = m_nHeightTop - 1 + i;
         if (nLevel < static_cast<int>(m_Values.m_Heights.size()))
         {
-            GetEdit(kHeightRows[i])->setText(QString::fromStdString(
-                qtext::Format("%f", m_Values.m_Heights[static_cast<std::size_t>(nLevel)])));
-            m_apHeightLabel[i]->setText(QString::fromStdString(
-                qtext::Format(LoadResourceString(954).c_str(), nLevel + 1)));
+            GetEdit(kHeightRows[i])
+                ->setText(QString::fromStdString(
+                    qtext::Format("%f", m_Values.m_Heights[static_cast<std::size_t>(nLevel)])));
+            m_apHeightLabel[i]->setText(
+                QString::fromStdString(qtext::Format(LoadResourceString(954).c_str(), nLevel + 1)));
         }
     }
 }
@@ -343,7 +345,7 @@ bool CAutoWareHouseDialog::CheckSpacing()
 bool CAutoWareHouseDialog::CheckSigns()
 {
     const std::pair<int, unsigned> aChecks[] = {
-        {IDC_CRANE_SPACE, 957}, {IDC_IO_LENGTH, 958},          {IDC_IO_WIDTH, 959},
+        {IDC_CRANE_SPACE, 957},   {IDC_IO_LENGTH, 958},         {IDC_IO_WIDTH, 959},
         {IDC_BRANCH_LENGTH, 960}, {IDC_CONVEYER_DISTANCE, 961},
     };
     for (const auto& [nId, nMessage] : aChecks)
@@ -504,8 +506,8 @@ bool CAutoWareHouseDialog::LoadFrom(const std::string& strPath)
 
 void CAutoWareHouseDialog::OnLoad()
 {
-    const QString strPath = QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                         Text("xml (*.xml);;全て (*)"));
+    const QString strPath =
+        QFileDialog::getOpenFileName(this, QString(), QString(), Text("xml (*.xml);;全て (*)"));
     if (!strPath.isEmpty())
         LoadFrom(strPath.toStdString());
 }

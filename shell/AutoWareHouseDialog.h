@@ -3,6 +3,7 @@
 #include "document/CraneAisleParameters.h"
 
 #include <QDialog>
+
 #include <map>
 #include <string>
 

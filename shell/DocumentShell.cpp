@@ -1,11 +1,10 @@
 #include "shell/DocumentShell.h"
 
-#include "shell/AutoWareHouseDialog.h"
-
 #include "document/QoremuDoc.h"
 #include "elements/ElementUnits.h"
 #include "platform/DateTime.h"
 #include "platform/Messages.h"
+#include "shell/AutoWareHouseDialog.h"
 #include "shell/MainFrame.h"
 #include "shell/SplashDialog.h"
 #include "views/qt/ModelGLWidget.h"

@@ -24,8 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     const SCraneAisleParameters& v = reader.m_Values;
     if (v.m_CraneNo.size() != static_cast<std::size_t>(v.m_nCraneNum) ||
         v.m_BankStart.size() != static_cast<std::size_t>(v.m_nCraneNum) ||
-        v.m_Heights.size() != static_cast<std::size_t>(v.m_nIOSectionNum) ||
-        v.m_nBranchNum < 1)
+        v.m_Heights.size() != static_cast<std::size_t>(v.m_nIOSectionNum) || v.m_nBranchNum < 1)
         std::abort();
     // Building is kept small: a few cranes, levels and branches are enough to reach every piece.
     if (v.m_nCraneNum > 4 || v.m_nIOSectionNum > 3 || v.m_nBranchNum > 4 || v.m_nBayCount > 50 ||

@@ -75,11 +75,15 @@ TEST_F(StorageLayoutCommandsTest, RetrievalsQueueOneJobWithTheCommandsOwnParamet
         EXPECT_EQ(p->GetIntParam("m_nMessageType"), c.nType);
         EXPECT_EQ(p->FindParam("m_nCraneExitNO") != nullptr, c.nExit != 0);
         if (c.nExit != 0)
+        {
             EXPECT_EQ(p->GetIntParam("m_nCraneExitNO"), c.nExit);
+        }
         EXPECT_EQ(p->GetIntParam("m_nPriority"), 0);
         EXPECT_EQ(p->GetParamCount(), c.nParams);
         if (c.nCommand == 32844)
+        {
             EXPECT_EQ(p->GetStringParam("m_strPalletName"), m_pPallet->m_strName);
+        }
         if (c.nCommand == 32834)
         {
             EXPECT_EQ(p->GetStringParam("m_strPalletDestination"), "00");
