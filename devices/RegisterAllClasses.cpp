@@ -9,10 +9,13 @@
 #include "customer/TobrelPallet.h"
 #include "customer/ZephEditLocationBox.h"
 #include "data/PLCDeviceInterface.h"
+#include "devices/MasterDataExports.h"
 #include "devices/SelectedElementCommands.h"
+#include "devices/StorageLayoutCommands.h"
 #include "devices/cameras/GLCamera.h"
 #include "devices/cameras/GLCameraGate.h"
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/cranes/CraneAisleGenerator.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/cranes/GLElevator.h"
 #include "devices/cranes/GLGyrdCrane.h"
@@ -90,6 +93,10 @@ void RegisterAllClasses()
     RegisterLinearTrackSystemClasses(reg);
     // The controller family, the cage stations and the sorting stations.
     RegisterControllerClasses(reg);
+    // The storage layout tools: the crane-aisle generator.
+    RegisterCraneAisleCommand();
+    RegisterStorageLayoutCommands();
+    RegisterMasterDataExports();
     // Command scripts read by elements bind their arguments through the instruction language's
     // declarations.
     InstallCommandSignatures();

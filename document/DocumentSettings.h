@@ -5,6 +5,7 @@
 
 class CDateTime;
 class CQoremuDoc;
+struct SCraneAisleParameters;
 
 // The drawing underlay of one floor: which drawing file it shows and how. The entities read
 // from the file belong to the drawing layer (CFloorDrawingLoader).
@@ -114,6 +115,8 @@ public:
     {
         return false;
     }
+    // Crane-aisle layout dialog, filled with the values; false on Cancel.
+    virtual bool EditCraneAisleParameters(SCraneAisleParameters& /*values*/) { return false; }
     // Light dialog: created once, filled from the active view.
     virtual void OpenLightDialog(CQoremuDoc& doc) = 0;
     virtual void ApplyLightToActiveView(const SLightRecord& light) = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/CraneAisleParameters.h"
 #include "document/DocumentRecord.h"
 #include "document/DocumentSettings.h"
 #include "document/ElementSlotList.h"
@@ -469,6 +470,32 @@ public:
     void GetPlacementPoint(float& x, float& fHeight, float& y);
     void SetFixedPlacePoint(bool bOn, double x = 0.0, double dHeight = 0.0, double y = 0.0);
 
+    // The crane-aisle layout that command 33860 asks for and the next click builds.
+    SCraneAisleParameters& GetCraneAisleParameters() { return m_CraneAisle; }
+    // Shows the layout dialog with the document's values and keeps what OK gives; false on
+    // Cancel and without a shell (headless runs).
+    bool EditCraneAisleParameters();
+
+    // The shell's save-file dialog; false on Cancel and without a shell.
+    bool ChooseSaveFile(const std::string& strDefaultExt, const std::string& strFileName,
+                        const std::string& strFilter, std::string& strPath)
+    {
+        return m_pShell != nullptr &&
+               m_pShell->ChooseSaveFile(strDefaultExt, strFileName, strFilter, strPath);
+    }
+
+    // ---- Dynamic command ids 40000..40999, filled by context menus (QoremuDocPlacement.cpp) ----
+    // The command router's own part: an id of the block is handled here (true). nCode -1 asks
+    // for the item's state (enabled, written to *pEnabled); 0 runs it; others do nothing. An id
+    // outside the block, or a call with handler information, is left to the ordinary routing.
+    // Mode 1 of the layer option sends a retrieval of the selected load to its holder, back to
+    // the holder's n-th output section of kind 1; other modes open the n-th file entry.
+    bool OnCmdMsg(unsigned nId, int nCode, bool* pEnabled, const void* pHandlerInfo);
+    std::vector<std::string>& GetFileEntries() { return m_FileEntries; }
+    // The n-th file entry that is not a folder (ends in "\\"), the last such when n passes the
+    // end; empty when there is none.
+    std::string GetFileEntryOfDynamicId(int n) const;
+
     // ---- Remote layout commands (QoremuDocRemote.cpp) ----
     // Runs one command line of the outside planning system and fills the reply (cleared by the
     // caller): START, STOP, CREATE, DELETE, ADD_RACK, MOVE, ROTATE; "Parse Error" or nothing
@@ -755,6 +782,8 @@ private:
     // Placement armed by a creation command
     int m_bPlacing = 0;
     std::function<void()> m_PlaceCallback;
+    SCraneAisleParameters m_CraneAisle;
+    std::vector<std::string> m_FileEntries; // the list the dynamic ids open in the list mode
     std::string m_strPlaceClass;
     std::string m_strPlacePrefix;
     int m_bUseFixedPlacePoint = 0;

@@ -4,8 +4,10 @@
 #include "document/QoremuDoc.h"
 #include "document/SelectionCommands.h"
 #include "document/ViewHost.h"
+#include "elements/BASEWork.h"
 #include "elements/GL3DSGraphic.h"
 #include "elements/SharedFunctions.h"
+#include "kernel/Message.h"
 #include "platform/Messages.h"
 
 #include <algorithm>
@@ -196,6 +198,16 @@ CGLElement* CQoremuDoc::PlaceElementOfClass(const std::string& strClass,
     return p;
 }
 
+bool CQoremuDoc::EditCraneAisleParameters()
+{
+    SCraneAisleParameters values = m_CraneAisle;
+    if (m_pShell == nullptr || !m_pShell->EditCraneAisleParameters(values))
+        return false;
+    values.FitLists();
+    m_CraneAisle = std::move(values);
+    return true;
+}
+
 CGLElement* CQoremuDoc::ImportMesh()
 {
     std::string strName;
@@ -213,4 +225,58 @@ CGLElement* CQoremuDoc::ImportMesh()
     AddNewElement(p);
     RecordCreate(p);
     return p;
+}
+
+// ---- Dynamic command ids ----
+
+bool CQoremuDoc::OnCmdMsg(unsigned nId, int nCode, bool* pEnabled, const void* pHandlerInfo)
+{
+    constexpr unsigned kFirst = 40000, kLast = 40999;
+    if (pHandlerInfo != nullptr || nId < kFirst || nId > kLast)
+        return false;
+    if (nCode == -1)
+    {
+        if (pEnabled != nullptr)
+            *pEnabled = true;
+        return true;
+    }
+    if (nCode != 0)
+        return true;
+    const int n = static_cast<int>(nId - kFirst);
+    if (GetLayerOption() != 1)
+    {
+        // The model view opens nothing from the list in this program; the entry is only picked.
+        (void)GetFileEntryOfDynamicId(n);
+        return true;
+    }
+    CGLElement* pLoad = GetSelectedElement();
+    CGLElement* pHolder = pLoad != nullptr ? pLoad->GetParentDevice() : nullptr;
+    if (pHolder == nullptr)
+        return true;
+    auto* pMessage = new CMessage;
+    pMessage->SetIntParam("m_nCraneBankDestination", pLoad->GetBank());
+    pMessage->SetIntParam("m_nCraneBayDestination", pLoad->GetBay());
+    pMessage->SetIntParam("m_nCraneLevelDestination", pLoad->GetLevel());
+    pMessage->SetIntParam("m_nMessageType", 6);
+    if (auto* pWork = dynamic_cast<CBASEWork*>(pLoad))
+        pMessage->SetStringParam("m_strIOSecitionName", pWork->GetHolderCraneIOSectionName(n));
+    pMessage->SetIntParam("m_nPriority", 0);
+    pMessage->SetIntParam("m_nNyuSyukoMode", 3);
+    pHolder->ReceiveTransportInstruction(pMessage);
+    return true;
+}
+
+std::string CQoremuDoc::GetFileEntryOfDynamicId(int n) const
+{
+    std::string strPicked;
+    int nIndex = 0;
+    for (const std::string& str : m_FileEntries)
+    {
+        if (!str.empty() && str.back() == '\\')
+            continue;
+        strPicked = str;
+        if (nIndex++ == n)
+            break;
+    }
+    return strPicked;
 }

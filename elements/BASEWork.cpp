@@ -711,8 +711,20 @@ void CBASEWork::UpdateWorldPoints(CGLElement* pFrameSource)
     }
 }
 
-std::string CBASEWork::GetHolderCraneIOSectionName(int /*n*/)
+namespace
 {
-    // The in/out sections of a holding crane wait for the crane classes (CGLCrane, CGLIOSection2).
-    return std::string();
+CBASEWork::HolderSectionNameSource g_pfnHolderSectionName = nullptr;
+} // namespace
+
+void CBASEWork::SetHolderSectionNameSource(HolderSectionNameSource pfn)
+{
+    g_pfnHolderSectionName = pfn;
+}
+
+std::string CBASEWork::GetHolderCraneIOSectionName(int n)
+{
+    CGLElement* pHolder = GetParentDevice();
+    if (pHolder == nullptr || g_pfnHolderSectionName == nullptr)
+        return std::string();
+    return g_pfnHolderSectionName(pHolder, n);
 }

@@ -299,6 +299,7 @@ bool CXmlDocument::LoadFile(const std::string& strPath, long& nErrorLine)
 bool CXmlDocument::LoadBytes(std::string_view strBytes, long& nErrorLine)
 {
     nErrorLine = 0;
+    m_bWriteDeclaration = true;
     const std::string strText = DecodeXmlBytes(strBytes);
     const pugi::xml_parse_result result = m_pDocument->load_buffer(
         strText.data(), strText.size(), PARSE_OPTIONS, pugi::encoding_utf8);
@@ -318,6 +319,7 @@ CXmlElement CXmlDocument::GetRoot() const
 CXmlElement CXmlDocument::Create(std::string_view strRootName, std::string_view strEncoding)
 {
     m_pDocument->reset();
+    m_bWriteDeclaration = true;
     pugi::xml_node decl = m_pDocument->append_child(pugi::node_declaration);
     decl.append_attribute("version").set_value("1.0");
     decl.append_attribute("encoding").set_value(std::string(strEncoding).c_str());
@@ -325,10 +327,21 @@ CXmlElement CXmlDocument::Create(std::string_view strRootName, std::string_view 
         m_pDocument->append_child(std::string(strRootName).c_str()).internal_object());
 }
 
+CXmlElement CXmlDocument::CreateWithoutDeclaration(std::string_view strRootName)
+{
+    m_pDocument->reset();
+    m_bWriteDeclaration = false;
+    return CXmlElement(
+        m_pDocument->append_child(std::string(strRootName).c_str()).internal_object());
+}
+
 std::string CXmlDocument::SaveBytes() const
 {
     std::ostringstream out;
-    m_pDocument->save(out, "\t", pugi::format_default, pugi::encoding_utf8);
+    m_pDocument->save(out, "\t",
+                      m_bWriteDeclaration ? pugi::format_default
+                                          : pugi::format_default | pugi::format_no_declaration,
+                      pugi::encoding_utf8);
     const std::string strUtf8 = out.str();
     std::string strEncoding;
     for (pugi::xml_node node : m_pDocument->children())

@@ -77,6 +77,8 @@ public:
     // Starts a new document: the declaration (its encoding names how the file is saved:
     // "Shift_JIS", "UTF-16" or else UTF-8) and the root element.
     CXmlElement Create(std::string_view strRootName, std::string_view strEncoding = "UTF-8");
+    // Starts a new document of the root element alone: no declaration, saved as UTF-8.
+    CXmlElement CreateWithoutDeclaration(std::string_view strRootName);
 
     // Writes the document in its declared encoding; false when the file cannot be written.
     bool SaveFile(const std::string& strPath) const;
@@ -85,6 +87,7 @@ public:
 
 private:
     std::unique_ptr<pugi::xml_document> m_pDocument;
+    bool m_bWriteDeclaration = true; // false after CreateWithoutDeclaration
 };
 
 // Helpers the readers and writers share. Messages go through the platform's message host.

@@ -4,6 +4,7 @@
 #include "elements/ElementUnits.h"
 #include "platform/DateTime.h"
 #include "platform/Messages.h"
+#include "shell/AutoWareHouseDialog.h"
 #include "shell/MainFrame.h"
 #include "shell/SplashDialog.h"
 #include "views/qt/ModelGLWidget.h"
@@ -688,6 +689,15 @@ bool CQtDocumentShell::EditStartDate(CDateTime& start)
     if (dialog.exec() != QDialog::Accepted)
         return false;
     start = dialog.GetResult();
+    return true;
+}
+
+bool CQtDocumentShell::EditCraneAisleParameters(SCraneAisleParameters& values)
+{
+    CAutoWareHouseDialog dialog(values, m_pFrame);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    values = dialog.GetValues();
     return true;
 }
 

@@ -171,6 +171,7 @@ public:
     bool ChooseUnits(int& nLength, int& nSpeed, int& nTime) override;
     bool EditMaxSubStep(double& dMaxSubStep) override;
     bool EditStartDate(CDateTime& start) override;
+    bool EditCraneAisleParameters(SCraneAisleParameters& values) override;
     bool ChooseOpenFile(const std::string& strDefaultExt, const std::string& strFilter,
                         std::string& strPath) override;
     bool ChooseSaveFile(const std::string& strDefaultExt, const std::string& strFileName,

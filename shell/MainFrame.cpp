@@ -654,7 +654,8 @@ bool CMainFrame::RouteCommand(unsigned nId)
             pDoc->OnUngroup();
             return true;
         default:
-            if (RunSorterGeneratorCommand(*pDoc, nId, this) || pDoc->OnCreationCommand(nId))
+            if (RunSorterGeneratorCommand(*pDoc, nId, this) || pDoc->OnCreationCommand(nId) ||
+                pDoc->OnCmdMsg(nId, 0, nullptr, nullptr))
                 return true;
             break;
         }
@@ -761,10 +762,16 @@ SCommandState CMainFrame::GetCommandState(unsigned nId) const
         if (state.m_bHandled)
             return state;
     }
-    if (const CQoremuDoc* pDoc = GetActiveDocument())
+    if (CQoremuDoc* pDoc = GetActiveDocument())
     {
         state = SCommandState();
         state.m_bHandled = true;
+        // The context menus' dynamic ids answer their state themselves.
+        if (bool bEnabled = false; pDoc->OnCmdMsg(nId, -1, &bEnabled, nullptr))
+        {
+            state.m_bEnabled = bEnabled;
+            return state;
+        }
         if (!CQoremuDoc::IsCommandEnabled(static_cast<int>(nId)))
         {
             state.m_bEnabled = false;

@@ -1,0 +1,297 @@
+#include "control/GLIOSection2.h"
+#include "devices/conveyors/GLConveyer.h"
+#include "devices/conveyors/GLDecisionPointConveyer.h"
+#include "devices/conveyors/GLMergeConveyer.h"
+#include "devices/conveyors/GLTurnConveyer.h"
+#include "devices/cranes/CraneAisleGenerator.h"
+#include "devices/cranes/GLCrane.h"
+#include "document/QoremuDoc.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+class CAisleShell : public CDocumentShell
+{
+public:
+    void OpenEnvironmentSheet(CQoremuDoc&, const CEnvironmentSettings&) override {}
+    bool ChooseUnits(int&, int&, int&) override { return false; }
+    bool EditMaxSubStep(double&) override { return false; }
+    bool EditStartDate(CDateTime&) override { return false; }
+    bool ChooseSaveFile(const std::string&, const std::string&, const std::string&,
+                        std::string&) override
+    {
+        return false;
+    }
+    void OpenLightDialog(CQoremuDoc&) override {}
+    void ApplyLightToActiveView(const SLightRecord&) override {}
+    void OpenHomePage() override {}
+    bool SendProgressMessage(const std::string&, const std::string&, const std::string&,
+                             int) override
+    {
+        return false;
+    }
+    bool SendEndMessage(const std::string&, const std::string&, const std::string&) override
+    {
+        return false;
+    }
+    bool EditCraneAisleParameters(SCraneAisleParameters& values) override
+    {
+        ++m_nAsked;
+        if (!m_bAccept)
+            return false;
+        values = m_Values;
+        return true;
+    }
+    SCraneAisleParameters m_Values;
+    bool m_bAccept = true;
+    int m_nAsked = 0;
+};
+
+// The model's elements that are of the class, in element-list order.
+template <class T> std::vector<T*> Of(const CQoremuDoc& doc)
+{
+    std::vector<T*> out;
+    for (CGLElement* p : doc.GetElements())
+        if (auto* q = dynamic_cast<T*>(p); q != nullptr && typeid(*q) == typeid(T))
+            out.push_back(q);
+    return out;
+}
+
+// Follows the next links from p until it comes back or runs out; the count of hops.
+int LoopLength(CGLElement* pStart)
+{
+    int n = 0;
+    for (CGLElement* p = pStart; p != nullptr && n < 1000;)
+    {
+        p = p->m_pNextDevice;
+        ++n;
+        if (p == pStart)
+            return n;
+    }
+    return -1;
+}
+
+SCraneAisleParameters Layout(int nCranes, int nLevels, int nTurn)
+{
+    SCraneAisleParameters v;
+    v.m_nCraneNum = nCranes;
+    v.m_nIOSectionNum = nLevels;
+    v.m_nTurn = nTurn;
+    v.ResetLists();
+    return v;
+}
+
+std::string NameOf(const char* pszPrefix, const CGLElement* p)
+{
+    return CQoremuDoc::FormatElementName(pszPrefix, p->m_nId);
+}
+} // namespace
+
+TEST(CCraneAisleGenerator, TheDefaultAisleIsOneCraneAndOneClosedLoop)
+{
+    CQoremuDoc doc;
+    const float x0 = 4.0f, y0 = -2.0f;
+    const CCraneAisleGenerator gen(x0, 0.0f, y0, doc, Layout(1, 1, 1));
+
+    const auto cranes = Of<CGLCrane>(doc);
+    ASSERT_EQ(cranes.size(), 1u);
+    EXPECT_EQ(cranes[0]->GetCraneNo(), 1);
+    EXPECT_EQ(cranes[0]->GetFirstBank(), 1);
+    EXPECT_EQ(cranes[0]->GetBayCount(), 10);
+    EXPECT_EQ(cranes[0]->GetLevelCount(), 5);
+    EXPECT_FLOAT_EQ(cranes[0]->GetPositionX(), x0);
+    EXPECT_EQ(cranes[0]->m_strName, NameOf("CRANE_", cranes[0]));
+
+    const auto stations = Of<CGLIOSection2>(doc);
+    ASSERT_EQ(stations.size(), 2u);
+    EXPECT_EQ(stations[0]->m_strName, NameOf("OUTPUT_", stations[0]));
+    EXPECT_EQ(stations[0]->GetDirection(), 1);
+    EXPECT_EQ(stations[1]->m_strName, NameOf("INPUT_", stations[1]));
+    EXPECT_EQ(stations[1]->GetDirection(), 0);
+    EXPECT_EQ(stations[0]->GetParentDevice(), cranes[0]);
+
+    const auto merges = Of<CGLMergeConveyer>(doc);
+    const auto straights = Of<CGLConveyer>(doc);
+    const auto points = Of<CGLDecisionPointConveyer>(doc);
+    const auto leftPoints = Of<CGLLeftDecisionPointConveyer>(doc);
+    const auto turns = Of<CGLRightTurnConveyer>(doc);
+    ASSERT_EQ(merges.size(), 2u);
+    ASSERT_EQ(straights.size(), 1u); // no connector after the only crane
+    ASSERT_EQ(points.size(), 1u);
+    ASSERT_EQ(leftPoints.size(), 1u);
+    ASSERT_EQ(turns.size(), 4u);
+    EXPECT_TRUE(Of<CGLLeftTurnConveyer>(doc).empty());
+
+    CGLMergeConveyer* pMerge = merges[0];
+    EXPECT_EQ(pMerge->m_strName, NameOf("LEFT_MERGE_CONVEYER_", pMerge));
+    EXPECT_NEAR(pMerge->GetPositionX(), x0 - 1.3f, 1e-5);
+    EXPECT_NEAR(straights[0]->GetLength(), 1.5f, 1e-5);
+    EXPECT_NEAR(straights[0]->GetPositionX(), x0, 1e-5);
+    EXPECT_EQ(straights[0]->m_strName, NameOf("STRAIGHT_CONVEYER_", straights[0]));
+    EXPECT_NEAR(points[0]->GetPositionX(), x0 + 1.3f, 1e-5);
+    EXPECT_NEAR(points[0]->GetBranchPosition(), 0.55f, 1e-5);
+    EXPECT_NEAR(points[0]->GetBranchPosition2(), 0.55f, 1e-5);
+    EXPECT_EQ(points[0]->m_strName, NameOf("DECISION_POINT_CONVEYER_", points[0]));
+    // The junction pieces lie on one line.
+    EXPECT_NEAR(pMerge->GetPositionY(), straights[0]->GetPositionY(), 1e-5);
+    EXPECT_NEAR(pMerge->GetPositionY(), points[0]->GetPositionY(), 1e-5);
+
+    // The return line: one merge and one decision point of (2.6 + 1.1) / 2.
+    EXPECT_NEAR(merges[1]->GetLength(), 1.85f, 1e-5);
+    EXPECT_NEAR(leftPoints[0]->GetLength(), 1.85f, 1e-5);
+    EXPECT_NEAR(leftPoints[0]->GetBranchPosition(), 0.925f, 1e-5);
+    EXPECT_NEAR(leftPoints[0]->GetBranchPosition2(), 0.925f, 1e-5);
+    for (CGLElement* p : turns)
+        EXPECT_EQ(p->m_strName, NameOf("RIGHT_CONVEYER_", p));
+
+    // merge, straight, decision point, two turns, return merge and point, two turns: closed.
+    ASSERT_EQ(gen.GetLineStarts().size(), 1u);
+    EXPECT_EQ(gen.GetLineStarts()[0], pMerge);
+    EXPECT_EQ(LoopLength(pMerge), 9);
+    EXPECT_EQ(turns[3]->m_pNextDevice, pMerge);
+    EXPECT_EQ(points[0]->m_pNextDevice, turns[0]);
+    EXPECT_EQ(stations[0]->m_pNextDevice, pMerge);
+
+    for (CGLElement* p : doc.GetElements())
+        if (dynamic_cast<CGLCrane*>(p) == nullptr)
+        {
+            SCOPED_TRACE(p->m_strName);
+            EXPECT_NEAR(p->m_fHeight, 0.5f, 1e-6);
+        }
+    // Every name is issued with its number.
+    std::vector<int> ids;
+    for (CGLElement* p : doc.GetElements())
+        ids.push_back(p->m_nId);
+    EXPECT_EQ(ids.size(), 12u);
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+    // Nothing to undo: the aisle stays.
+    EXPECT_FALSE(doc.CanUndo());
+}
+
+TEST(CCraneAisleGenerator, TwoCranesArePitchedAndJoinedByOneConnector)
+{
+    CQoremuDoc doc;
+    SCraneAisleParameters v = Layout(2, 1, 1);
+    v.m_CraneNo = {7, 8};
+    v.m_BankStart = {1, 3};
+    const CCraneAisleGenerator gen(0.0f, 0.0f, 0.0f, doc, v);
+    const auto cranes = Of<CGLCrane>(doc);
+    ASSERT_EQ(cranes.size(), 2u);
+    const float fWidth = cranes[0]->GetWidth();
+    const float fPitch = 3 * fWidth + 0.2f;
+    EXPECT_NEAR(gen.GetPitch(), fPitch, 1e-5);
+    EXPECT_NEAR(cranes[1]->GetPositionX(), 0.8f + fPitch, 1e-5);
+    EXPECT_EQ(cranes[1]->GetCraneNo(), 8);
+    EXPECT_EQ(cranes[1]->GetFirstBank(), 3);
+
+    const auto points = Of<CGLDecisionPointConveyer>(doc);
+    ASSERT_EQ(points.size(), 2u);
+    auto* pConnector = dynamic_cast<CGLConveyer*>(points[0]->m_pNextDevice);
+    ASSERT_NE(pConnector, nullptr);
+    EXPECT_NEAR(pConnector->GetLength(), fPitch - 2.6f - 1.1f + 0.8f, 1e-4);
+    // The connector ends where the second crane's merge begins.
+    const auto merges = Of<CGLMergeConveyer>(doc);
+    EXPECT_NEAR(pConnector->GetPositionX() + pConnector->GetLength() / 2,
+                merges[1]->GetPositionX() - merges[1]->GetLength() / 2, 1e-4);
+    EXPECT_EQ(pConnector->m_pNextDevice, merges[1]);
+    EXPECT_NE(dynamic_cast<CGLTurnConveyer*>(points[1]->m_pNextDevice), nullptr);
+    EXPECT_EQ(LoopLength(gen.GetLineStarts()[0]), 13);
+}
+
+TEST(CCraneAisleGenerator, EveryLevelIsItsOwnLoopAroundTheSameCranes)
+{
+    CQoremuDoc doc;
+    SCraneAisleParameters v = Layout(2, 3, 1);
+    v.m_Heights = {0.4, 1.4, 2.4};
+    const CCraneAisleGenerator gen(0.0f, 0.0f, 0.0f, doc, v);
+    ASSERT_EQ(Of<CGLCrane>(doc).size(), 2u);
+    for (CGLCrane* p : Of<CGLCrane>(doc))
+        EXPECT_EQ(p->GetIOSectionList().size(), 6u);
+    ASSERT_EQ(gen.GetLineStarts().size(), 3u);
+    for (int g = 0; g < 3; ++g)
+    {
+        SCOPED_TRACE(g);
+        CGLElement* pStart = gen.GetLineStarts()[static_cast<std::size_t>(g)];
+        ASSERT_NE(pStart, nullptr);
+        EXPECT_NEAR(pStart->m_fHeight, v.m_Heights[static_cast<std::size_t>(g)], 1e-6);
+        EXPECT_EQ(LoopLength(pStart), 13);
+    }
+}
+
+TEST(CCraneAisleGenerator, ReverseLoopsPointEveryLinkTheOtherWay)
+{
+    CQoremuDoc forwardDoc, reverseDoc;
+    const CCraneAisleGenerator forward(0.0f, 0.0f, 0.0f, forwardDoc, Layout(2, 1, 1));
+    const CCraneAisleGenerator reverse(0.0f, 0.0f, 0.0f, reverseDoc, Layout(2, 1, 0));
+    EXPECT_TRUE(Of<CGLRightTurnConveyer>(reverseDoc).empty());
+    EXPECT_EQ(Of<CGLLeftTurnConveyer>(reverseDoc).size(), 4u);
+    EXPECT_TRUE(Of<CGLLeftDecisionPointConveyer>(reverseDoc).empty());
+    EXPECT_EQ(Of<CGLDecisionPointConveyer>(reverseDoc).size(), 3u);
+    const auto merges = Of<CGLMergeConveyer>(reverseDoc);
+    ASSERT_EQ(merges.size(), 3u);
+    for (CGLMergeConveyer* p : merges)
+        EXPECT_EQ(p->m_strName, NameOf("RIGHT_MERGE_CONVEYER_", p));
+    // The junction pieces stand where the forward ones do.
+    const auto fwdMerges = Of<CGLMergeConveyer>(forwardDoc);
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_NEAR(merges[i]->GetPositionX(), fwdMerges[i]->GetPositionX(), 1e-5);
+        EXPECT_NEAR(merges[i]->GetPositionY(), fwdMerges[i]->GetPositionY(), 1e-5);
+    }
+    // The first crane's merge now ends the line: the loop runs back into it from the far side.
+    CGLElement* pStart = reverse.GetLineStarts()[0];
+    ASSERT_EQ(pStart, merges[0]);
+    EXPECT_EQ(LoopLength(pStart), 13);
+    auto* pStraight = Of<CGLConveyer>(reverseDoc)[0];
+    EXPECT_EQ(pStraight->m_pNextDevice, merges[0]);
+    EXPECT_EQ(Of<CGLIOSection2>(reverseDoc)[0]->m_pNextDevice, merges[0]);
+}
+
+TEST(CCraneAisleGenerator, ShortListsArePaddedAndBadCountsBuildNothing)
+{
+    CQoremuDoc doc;
+    SCraneAisleParameters v = Layout(3, 2, 1);
+    v.m_CraneNo = {5};   // the rest default to 2, 3
+    v.m_Heights.clear(); // 0.5, 1.0
+    const CCraneAisleGenerator gen(0.0f, 0.0f, 0.0f, doc, v);
+    const auto cranes = Of<CGLCrane>(doc);
+    ASSERT_EQ(cranes.size(), 3u);
+    EXPECT_EQ(cranes[0]->GetCraneNo(), 5);
+    EXPECT_EQ(cranes[2]->GetCraneNo(), 3);
+    EXPECT_NEAR(gen.GetLineStarts()[1]->m_fHeight, 1.0f, 1e-6);
+
+    CQoremuDoc empty;
+    SCraneAisleParameters bad = Layout(1, 1, 1);
+    bad.m_nBranchNum = 0; // would divide the return line by zero
+    const CCraneAisleGenerator none(0.0f, 0.0f, 0.0f, empty, bad);
+    EXPECT_TRUE(empty.GetElements().empty());
+}
+
+TEST(CCraneAisleGenerator, TheCommandAsksForTheLayoutAndBuildsAtTheClick)
+{
+    CQoremuDoc doc;
+    CAisleShell shell;
+    shell.m_Values = Layout(2, 1, 1);
+    doc.SetShell(&shell);
+    doc.SetFixedPlacePoint(true, 3.0, 0.0, 1.0);
+
+    shell.m_bAccept = false;
+    ASSERT_TRUE(doc.OnCreationCommand(33860));
+    EXPECT_FALSE(doc.IsPlacing()); // cancelled: nothing armed
+    shell.m_bAccept = true;
+    ASSERT_TRUE(doc.OnCreationCommand(33860));
+    EXPECT_EQ(shell.m_nAsked, 2);
+    ASSERT_TRUE(doc.IsPlacing());
+    EXPECT_EQ(doc.GetCraneAisleParameters().m_nCraneNum, 2);
+    doc.ExecutePlacement();
+    const auto cranes = Of<CGLCrane>(doc);
+    ASSERT_EQ(cranes.size(), 2u);
+    EXPECT_FLOAT_EQ(cranes[0]->GetPositionX(), 3.0f);
+    EXPECT_FLOAT_EQ(cranes[0]->GetPositionY(), 1.0f);
+    EXPECT_FALSE(doc.CanUndo());
+    EXPECT_TRUE(doc.GetCraneAisleParameters().m_CraneNo.empty());
+    doc.SetShell(nullptr);
+}

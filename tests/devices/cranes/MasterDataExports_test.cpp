@@ -1,0 +1,116 @@
+#include "devices/MasterDataExports.h"
+#include "devices/conveyors/GLConveyer.h"
+#include "devices/cranes/GLCrane.h"
+#include "devices/storage/GLRack.h"
+#include "devices/storage/GLStock.h"
+#include "devices/storage/GLStockPalletManager.h"
+#include "document/QoremuDoc.h"
+#include "elements/SharedFunctions.h"
+#include "platform/Text.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+const char* const kNow = "12:34:56 2026/12/14";
+
+CGLElement* Add(CQoremuDoc& doc, const char* pszClass, const char* pszPrefix)
+{
+    const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find(pszClass);
+    if (pClass == nullptr || pClass->m_pfnCreateObject == nullptr)
+        return nullptr;
+    std::string strName;
+    const int nId = doc.NewElementName(pszPrefix, strName);
+    CGLElement* p = CreateElementByClassName(pClass, 0.0f, 0.0f, 0.0f, strName, nId, &doc);
+    if (p != nullptr)
+        doc.AddNewElement(p);
+    return p;
+}
+
+std::vector<std::string> Lines(const std::string& str)
+{
+    std::vector<std::string> lines = qtext::Split(str, '\n');
+    EXPECT_EQ(lines.back(), ""); // every line ends with a line break
+    lines.pop_back();
+    return lines;
+}
+} // namespace
+
+TEST(MasterDataExports, DeviceMasterNumbersTheDevicesInElementOrder)
+{
+    CQoremuDoc doc;
+    CGLElement* pCrane1 = Add(doc, "CGLCrane", "CRANE_");
+    Add(doc, "CGLConveyer", "STRAIGHT_CONVEYER_"); // no device kind
+    CGLElement* pCrane2 = Add(doc, "CGLCrane", "CRANE_");
+    CGLElement* pSorter = Add(doc, "CGLQUVSorterController", "SORTER_");
+    ASSERT_NE(pCrane1, nullptr);
+    const std::vector<std::string> lines = Lines(ExportDeviceMaster(doc, kNow));
+    ASSERT_EQ(lines[0], "SOK_COD,DVC_COD,DVC_KBN,DVC_MEI,SUBDVC_MEI,DVCCOD_MEI,BNKFRM_FLG,"
+                        "BNKTOX_FLG,BNKFRM_NUM,BNKTOX_NUM,LOC_CAP,TRK_DAT,KSN_DAT");
+    std::vector<std::string> expected = {
+        doc.GetModelCode() + ",0001,01," + pCrane1->m_strName + "," + pCrane1->m_strName + "," +
+            pCrane1->m_strName + ",,,,,," + kNow + "," + kNow,
+        doc.GetModelCode() + ",0002,01," + pCrane2->m_strName + "," + pCrane2->m_strName + "," +
+            pCrane2->m_strName + ",,,,,," + kNow + "," + kNow,
+    };
+    // The sorter controller has its kind once its class is there.
+    if (pSorter != nullptr)
+        expected.push_back(doc.GetModelCode() + ",0003,05," + pSorter->m_strName + "," +
+                           pSorter->m_strName + "," + pSorter->m_strName + ",,,,,," + kNow + "," +
+                           kNow);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), expected);
+
+    CQoremuDoc empty;
+    EXPECT_EQ(Lines(ExportDeviceMaster(empty, kNow)).size(), 1u); // the header alone
+}
+
+TEST(MasterDataExports, LocationMasterWalksTheManagersRacksBayByBay)
+{
+    CQoremuDoc doc;
+    auto* pManager = new CGLStockPalletManager;
+    pManager->m_strName = "MANAGER";
+    pManager->SetDocument(&doc);
+    doc.AddElement(pManager, true);
+    std::string strName;
+    const int nId = doc.NewElementName("STOCK_", strName);
+    auto* pStock = new CGLStock(0.0f, 0.0f, 0.0f, strName, nId, &doc);
+    doc.AddElement(pStock, true);
+    CGLRack* pRack = AddRackToStock(pStock);
+    ASSERT_NE(pRack, nullptr);
+    pStock->SetLocationPrefix("A1");
+    pRack->m_nBank = 3;
+    pRack->SetStartBayNumber(1);
+    pRack->SetBayCount(2);
+    pRack->SetLevelCount(2);
+    pRack->SetCsvCode(2);
+    pRack->SetCsvFlags(0x11);
+    pManager->AddConnection("ControlConnect1", pStock);
+
+    const std::vector<std::string> csv = Lines(ExportLocationMaster(doc, true, kNow));
+    ASSERT_EQ(csv.size(), 5u);
+    const std::string strTail = ",MANAGER,,02,1,0,0,0,1," + std::string(kNow) + "," + kNow;
+    EXPECT_EQ(csv[1], doc.GetModelCode() + ",A1-03-01-01" + strTail);
+    EXPECT_EQ(csv[2], doc.GetModelCode() + ",A1-03-01-02" + strTail);
+    EXPECT_EQ(csv[3], doc.GetModelCode() + ",A1-03-02-01" + strTail);
+    EXPECT_EQ(csv[4], doc.GetModelCode() + ",A1-03-02-02" + strTail);
+
+    const std::vector<std::string> text = Lines(ExportLocationMaster(doc, false, kNow));
+    ASSERT_EQ(text.size(), 4u);
+    EXPECT_EQ(text[0], "A1-03-01-01, MANAGER");
+    EXPECT_EQ(text[3], "A1-03-02-02, MANAGER");
+
+    // A crane under the manager writes its banks, bays and levels after the rack.
+    auto* pCrane = static_cast<CGLCrane*>(Add(doc, "CGLCrane", "CRANE_"));
+    pCrane->SetBankCount(2);
+    pCrane->SetBayCount(1);
+    pCrane->SetLevelCount(1);
+    pCrane->SetFirstBank(1);
+    pCrane->SetJobArea("C1");
+    pManager->AddConnection("ControlConnect1", pCrane);
+    const std::vector<std::string> more = Lines(ExportLocationMaster(doc, false, kNow));
+    ASSERT_EQ(more.size(), 6u);
+    EXPECT_EQ(more[4], "C1-01-01-01, MANAGER");
+    EXPECT_EQ(more[5], "C1-02-01-01, MANAGER");
+}

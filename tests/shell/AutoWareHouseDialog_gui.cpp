@@ -1,0 +1,165 @@
+#include "platform/Messages.h"
+#include "shell/AutoWareHouseDialog.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+QApplication& App()
+{
+    static int nArgc = 1;
+    static char szName[] = "qoremu_test";
+    static char* aArgv[] = {szName, nullptr};
+    static QApplication* pApp = new QApplication(nArgc, aArgv);
+    return *pApp;
+}
+
+using D = CAutoWareHouseDialog;
+
+void Type(D& dialog, int nId, const char* pszText)
+{
+    dialog.GetEdit(nId)->setText(QString::fromUtf8(pszText));
+}
+
+std::string TempPath(const char* pszName)
+{
+    return (std::filesystem::temp_directory_path() /
+            (std::string("qoremu_awh_") + std::to_string(::getpid()) + pszName))
+        .string();
+}
+} // namespace
+
+TEST(CAutoWareHouseDialog, LeavingStepTwoChecksSpacingAndSigns)
+{
+    App();
+    struct
+    {
+        const char* pszName;
+        const char* pszCranes;
+        const char* pszSpace;
+        const char* pszWidth;
+        const char* pszLength;
+        unsigned nMessage; // 0: passes to step 3
+        const char* pszCaption;
+    } const aCases[] = {
+        {"defaults", "1", "0.8", "1.1", "0", 0, ""},
+        {"two cranes too close", "2", "0.1", "1.1", "0", 956, "SPACE ERROR"},
+        {"one crane never too close", "1", "0.1", "1.1", "0", 0, ""},
+        {"too wide", "1", "0.8", "2.7", "0", 955, "SPACE ERROR"},
+        {"2.6 is already too wide", "1", "0.8", "2.6", "0", 955, "SPACE ERROR"},
+        {"2.59 passes", "1", "0.8", "2.59", "0", 0, ""},
+        {"negative length", "1", "0.8", "1.1", "-1", 958, "ERROR"},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CScopedMessageRecorder messages;
+        D dialog{SCraneAisleParameters()};
+        EXPECT_EQ(dialog.GetStep(), 1);
+        EXPECT_TRUE(dialog.GetControl(D::IDC_BAY_COUNT)->isVisibleTo(&dialog));
+        EXPECT_FALSE(dialog.GetControl(D::IDC_CRANE_NUM)->isVisibleTo(&dialog));
+        dialog.Next();
+        ASSERT_EQ(dialog.GetStep(), 2);
+        Type(dialog, D::IDC_CRANE_NUM, c.pszCranes);
+        Type(dialog, D::IDC_CRANE_SPACE, c.pszSpace);
+        Type(dialog, D::IDC_IO_WIDTH, c.pszWidth);
+        Type(dialog, D::IDC_IO_LENGTH, c.pszLength);
+        dialog.Next();
+        if (c.nMessage == 0)
+        {
+            EXPECT_EQ(dialog.GetStep(), 3);
+            EXPECT_EQ(messages.GetCount(), 0u);
+            continue;
+        }
+        EXPECT_EQ(dialog.GetStep(), 2);
+        ASSERT_EQ(messages.GetCount(), 1u);
+        EXPECT_EQ(messages.GetMessages()[0].m_strText, LoadResourceString(c.nMessage));
+        EXPECT_EQ(messages.GetMessages()[0].m_strCaption, c.pszCaption);
+    }
+}
+
+TEST(CAutoWareHouseDialog, StepThreeListsRowsAndFinishTakesThemOver)
+{
+    App();
+    CScopedMessageRecorder messages;
+    D dialog{SCraneAisleParameters()};
+    dialog.Next();
+    Type(dialog, D::IDC_CRANE_NUM, "4");
+    dialog.Next();
+    ASSERT_EQ(dialog.GetStep(), 3);
+    EXPECT_TRUE(dialog.GetControl(D::kCraneNoRows[2])->isVisibleTo(&dialog));
+    EXPECT_FALSE(dialog.GetControl(D::kHeightRows[1])->isVisibleTo(&dialog)); // one level
+    Type(dialog, D::kCraneNoRows[0], "9");
+    dialog.ScrollCranes(1); // rows 2..4
+    EXPECT_EQ(dialog.GetEdit(D::kCraneNoRows[2])->text(), "4");
+    Type(dialog, D::kBankStartRows[2], "7");
+    dialog.ScrollCranes(1); // already at the end
+    Type(dialog, D::kHeightRows[0], "0.75");
+
+    // Back to step 2 and forward again: the lists start over.
+    dialog.Back();
+    dialog.Next();
+    EXPECT_EQ(dialog.GetEdit(D::kCraneNoRows[0])->text(), "1");
+    Type(dialog, D::kCraneNoRows[0], "9");
+    Type(dialog, D::kHeightRows[0], "0.75");
+    Type(dialog, D::IDC_LEVEL_COUNT, "0"); // out of range: Finish keeps the dialog open
+    dialog.Finish();
+    EXPECT_EQ(dialog.result(), 0);
+    ASSERT_EQ(messages.GetCount(), 1u);
+    Type(dialog, D::IDC_LEVEL_COUNT, "6");
+    dialog.Finish();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const SCraneAisleParameters& v = dialog.GetValues();
+    EXPECT_EQ(v.m_nCraneNum, 4);
+    EXPECT_EQ(v.m_nLevelCount, 6);
+    EXPECT_EQ(v.m_CraneNo, (std::vector<int>{9, 2, 3, 4}));
+    EXPECT_EQ(v.m_BankStart, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(v.m_Heights, (std::vector<double>{0.75}));
+}
+
+TEST(CAutoWareHouseDialog, SavedLayoutLoadsBackAndKeepsItsLists)
+{
+    App();
+    CScopedMessageRecorder messages;
+    const std::string strPath = TempPath("layout.xml");
+    {
+        D dialog{SCraneAisleParameters()};
+        Type(dialog, D::IDC_IO_SECTION_NUM, "2");
+        dialog.Next();
+        static_cast<QRadioButton*>(dialog.GetControl(D::IDC_TURN_REVERSE))->click();
+        dialog.Next();
+        Type(dialog, D::kHeightRows[1], "2.25");
+        ASSERT_TRUE(dialog.SaveTo(strPath));
+    }
+    D dialog{SCraneAisleParameters()};
+    ASSERT_TRUE(dialog.LoadFrom(strPath));
+    EXPECT_EQ(dialog.GetEdit(D::IDC_IO_SECTION_NUM)->text(), "2");
+    EXPECT_TRUE(static_cast<QRadioButton*>(dialog.GetControl(D::IDC_TURN_REVERSE))->isChecked());
+    dialog.Next();
+    dialog.Next();
+    ASSERT_EQ(dialog.GetStep(), 3);
+    EXPECT_EQ(dialog.GetEdit(D::kHeightRows[1])->text(), "2.250000"); // not the default 1.0
+    dialog.Finish();
+    EXPECT_EQ(dialog.GetValues().m_Heights, (std::vector<double>{0.5, 2.25}));
+    EXPECT_EQ(dialog.GetValues().m_nTurn, 0);
+    std::filesystem::remove(strPath);
+    EXPECT_EQ(messages.GetCount(), 0u);
+
+    // A capital extension is refused; a file that does not read shows the exception message.
+    D other{SCraneAisleParameters()};
+    EXPECT_FALSE(other.LoadFrom(TempPath("layout.XML")));
+    ASSERT_EQ(messages.GetCount(), 1u);
+    EXPECT_EQ(messages.GetMessages()[0].m_strText, LoadResourceString(652));
+    EXPECT_EQ(messages.GetMessages()[0].m_strCaption, "ERROR");
+    EXPECT_FALSE(other.LoadFrom(TempPath("missing.xml")));
+    ASSERT_EQ(messages.GetCount(), 2u);
+    EXPECT_EQ(messages.GetMessages()[1].m_strText, "Exception occurred");
+    EXPECT_EQ(messages.GetMessages()[1].m_strCaption, "Error");
+}
