@@ -149,9 +149,14 @@ bool CDimloSerialLink::Poll(std::vector<CGLBoxOfCarton*>& queue)
     if (m_pSource != nullptr && m_pSource->m_pDocument != nullptr)
         m_pSource->m_pDocument->TraceEvent(m_strRead, 0, 12, m_pSource);
     m_pLog->WriteLine('R', m_strRead);
-    m_strReceived += m_strRead;
-    Parse(queue);
+    Receive(m_strRead, queue);
     return true;
+}
+
+void CDimloSerialLink::Receive(const std::string& strBytes, std::vector<CGLBoxOfCarton*>& queue)
+{
+    m_strReceived += strBytes;
+    Parse(queue);
 }
 
 void CDimloSerialLink::Parse(std::vector<CGLBoxOfCarton*>& queue)

@@ -39,6 +39,9 @@ public:
     // Opens the log and the port when needed, then reads what the device sent and appends the
     // cartons of a complete record to the queue. Always true.
     bool Poll(std::vector<CGLBoxOfCarton*>& queue);
+    // Takes bytes as one read delivers them: appends them to the receive text and handles the
+    // frames that are complete (Poll does this with what the port read).
+    void Receive(const std::string& strBytes, std::vector<CGLBoxOfCarton*>& queue);
     // 0: a carton was handed on (the hand-over reply goes out once per record); 1: the source
     // ran empty (the empty reply, back to idle). Other values do nothing.
     void Acknowledge(int n);
