@@ -30,6 +30,33 @@ std::string Frame(const char* pszCode)
     return std::string(1, STX) + pszCode + std::string(1, ETX);
 }
 
+// A number read like atoi within a field: leading blanks skipped, stops at the first non-digit.
+int ReadDecimal(const char* p, std::size_t nWidth)
+{
+    std::size_t i = 0;
+    while (i < nWidth && (p[i] == ' ' || p[i] == '\t'))
+        ++i;
+    bool bNegative = false;
+    if (i < nWidth && (p[i] == '-' || p[i] == '+'))
+        bNegative = p[i++] == '-';
+    int n = 0;
+    for (; i < nWidth && p[i] >= '0' && p[i] <= '9'; ++i)
+        n = n * 10 + (p[i] - '0');
+    return bNegative ? -n : n;
+}
+
+void TrimInPlace(std::string& str)
+{
+    std::size_t nEnd = str.size();
+    while (nEnd > 0 && (str[nEnd - 1] == ' ' || str[nEnd - 1] == '\t'))
+        --nEnd;
+    str.resize(nEnd);
+    std::size_t nBegin = 0;
+    while (nBegin < str.size() && (str[nBegin] == ' ' || str[nBegin] == '\t'))
+        ++nBegin;
+    str.erase(0, nBegin);
+}
+
 float Fraction(float f)
 {
     return f - std::floor(f);
@@ -99,30 +126,69 @@ bool CDimloSerialLink::Poll(std::vector<CGLBoxOfCarton*>& queue)
         }
         m_bOpenFailureReported = false;
     }
-    // A failed read and an empty queue look alike to the port: an empty poll stays silent.
-    if (!m_Port.Read(m_strRead) || m_strRead.empty())
+    if (!m_Port.Read(m_strRead))
+    {
+        // An empty queue keeps the port's error text empty (it was cleared by the open): an
+        // empty poll stays silent. A failed read is reported once, like a failed open, and the
+        // port is closed so that the next poll opens it again.
+        const std::string strError = m_Port.GetErrorText();
+        if (!strError.empty())
+        {
+            if (!m_bReadFailureReported)
+            {
+                m_bReadFailureReported = true;
+                ReportPortError(strError);
+            }
+            m_Port.Close();
+        }
         return true;
+    }
+    if (m_strRead.empty())
+        return true;
+    m_bReadFailureReported = false;
     if (m_pSource != nullptr && m_pSource->m_pDocument != nullptr)
         m_pSource->m_pDocument->TraceEvent(m_strRead, 0, 12, m_pSource);
     m_pLog->WriteLine('R', m_strRead);
-    m_strReceived += m_strRead;
-    Parse(queue);
+    Receive(m_strRead, queue);
     return true;
+}
+
+void CDimloSerialLink::Receive(const std::string& strBytes, std::vector<CGLBoxOfCarton*>& queue)
+{
+    m_strReceived += strBytes;
+    Parse(queue);
 }
 
 void CDimloSerialLink::Parse(std::vector<CGLBoxOfCarton*>& queue)
 {
+    // Each pass handles the first frame of the text and keeps what followed it: a second frame
+    // in the same read is a record of its own, not noise.
+    while (ParseFrame(queue))
+    {
+    }
+}
+
+bool CDimloSerialLink::ParseFrame(std::vector<CGLBoxOfCarton*>& queue)
+{
     if (m_strReceived.size() < 5)
-        return;
+        return false;
     if (m_strReceived[0] != STX)
     {
         ReportFormatError();
         m_strReceived.clear();
-        return;
+        return false;
     }
     const std::size_t nEtx = m_strReceived.find(ETX);
     if (nEtx == std::string::npos)
-        return;
+    {
+        // A device that never ends its frame must not grow the text for ever.
+        if (m_strReceived.size() > MAX_PENDING)
+        {
+            ReportFormatError();
+            m_strReceived.clear();
+        }
+        return false;
+    }
     const char chKind = m_strReceived[1];
     if (chKind == 'A')
     {
@@ -130,41 +196,44 @@ void CDimloSerialLink::Parse(std::vector<CGLBoxOfCarton*>& queue)
         if (nEtx != kRecordEtx)
         {
             ReportFormatError();
-            m_strReceived.clear();
-            return;
+            m_strReceived.erase(0, nEtx + 1);
+            return true;
         }
-        const std::string strProduct = TrimBlanks(m_strReceived.substr(8, 7));
-        const int nCount = LeadingInt(m_strReceived.substr(15, 3));
-        const int nSizeFlag = LeadingInt(m_strReceived.substr(18, 1));
+        const char* p = m_strReceived.c_str();
+        m_strProduct.assign(p + 8, 7);
+        TrimInPlace(m_strProduct);
+        const int nCount = ReadDecimal(p + 15, 3);
+        const int nSizeFlag = ReadDecimal(p + 18, 1);
         float fLength = 0.0f, fWidth = 0.0f, fHeight = 0.0f;
         if (nSizeFlag != 0)
         {
-            fLength = static_cast<float>(LeadingInt(m_strReceived.substr(19, 4)) * 0.001);
-            fWidth = static_cast<float>(LeadingInt(m_strReceived.substr(23, 4)) * 0.001);
-            fHeight = static_cast<float>(LeadingInt(m_strReceived.substr(27, 4)) * 0.001);
+            fLength = static_cast<float>(ReadDecimal(p + 19, 4) * 0.001);
+            fWidth = static_cast<float>(ReadDecimal(p + 23, 4) * 0.001);
+            fHeight = static_cast<float>(ReadDecimal(p + 27, 4) * 0.001);
         }
-        m_strReceived.clear();
-        MakeCartons(strProduct, nCount, nSizeFlag, fLength, fWidth, fHeight, queue);
-        return;
+        m_strReceived.erase(0, nEtx + 1);
+        MakeCartons(m_strProduct, nCount, nSizeFlag, fLength, fWidth, fHeight, queue);
+        return true;
     }
     if (chKind == 'b')
     {
         if (nEtx != kAnnouncementEtx)
         {
             ReportFormatError();
-            m_strReceived.clear();
-            return;
+            m_strReceived.erase(0, nEtx + 1);
+            return true;
         }
-        const std::string strCode = m_strReceived.substr(2, 2);
-        m_strReceived.clear();
-        if (strCode == "31")
+        const bool bStart = m_strReceived.compare(2, 2, "31") == 0;
+        m_strReceived.erase(0, nEtx + 1);
+        if (bStart)
         {
             m_nState = STATE_ANNOUNCED;
             SendFrame(Frame("B15"));
         }
-        return; // "39" and other codes are dropped
+        return true; // "39" and other codes are dropped
     }
-    m_strReceived.clear(); // any other frame is dropped silently
+    m_strReceived.erase(0, nEtx + 1); // any other frame is dropped silently
+    return true;
 }
 
 void CDimloSerialLink::Acknowledge(int n)

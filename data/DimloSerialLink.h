@@ -2,6 +2,7 @@
 
 #include "platform/SerialPort.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@ public:
         STATE_RECORD = 2,   // a record was received: its first release is to be acknowledged
         STATE_RELEASED = 3, // the first carton of the record was released
     };
+    // The longest text kept while waiting for an ETX: one record and its slack.
+    static constexpr std::size_t MAX_PENDING = 64;
 
     explicit CDimloSerialLink(CGLCommSPPartSource* pSource);
     ~CDimloSerialLink();
@@ -36,6 +39,9 @@ public:
     // Opens the log and the port when needed, then reads what the device sent and appends the
     // cartons of a complete record to the queue. Always true.
     bool Poll(std::vector<CGLBoxOfCarton*>& queue);
+    // Takes bytes as one read delivers them: appends them to the receive text and handles the
+    // frames that are complete (Poll does this with what the port read).
+    void Receive(const std::string& strBytes, std::vector<CGLBoxOfCarton*>& queue);
     // 0: a carton was handed on (the hand-over reply goes out once per record); 1: the source
     // ran empty (the empty reply, back to idle). Other values do nothing.
     void Acknowledge(int n);
@@ -48,6 +54,8 @@ public:
 private:
     void OpenLog();
     void Parse(std::vector<CGLBoxOfCarton*>& queue);
+    // Handles the first frame of the receive text; false when nothing more can be handled now.
+    bool ParseFrame(std::vector<CGLBoxOfCarton*>& queue);
     void ReportFormatError();
     void ReportPortError(const std::string& strText);
     void SendFrame(const std::string& strFrame);
@@ -60,7 +68,10 @@ private:
     std::unique_ptr<CCommLogFile> m_pLog;
     std::string m_strReceived; // received and not yet consumed
     std::string m_strRead;     // the bytes of the last read, reused
+    std::string m_strProduct;  // the product code of the record being read, reused
     int m_nState = STATE_IDLE;
     // An open failure is reported once; the link retries quietly until the port opens again.
     bool m_bOpenFailureReported = false;
+    // A failing read likewise, until bytes arrive again.
+    bool m_bReadFailureReported = false;
 };

@@ -1,6 +1,8 @@
 #include "data/KlvServerWnd.h"
 
+#include "data/KlvMessageSender.h"
 #include "document/QoremuDoc.h"
+#include "platform/HttpPost.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
@@ -83,7 +85,9 @@ bool SKlvServerSettings::Read(const std::string& strPath, std::string& strError)
         }
         else if (strKey == "host")
         {
-            bOk = !strValue.empty();
+            std::string strName;
+            int nHostPort = 0;
+            bOk = SplitHttpHost(strValue, CKlvMessageSender::DEFAULT_PORT, strName, nHostPort);
             read.m_strHost = strValue;
         }
         if (!bOk)
@@ -130,7 +134,11 @@ bool CKlvServerWnd::Start(CKlvServerHost* pFrame, int nPort)
     std::string strError;
     const std::string strPath =
         m_strSettingsPath.empty() ? DefaultSettingsPath() : m_strSettingsPath;
-    if (!m_Settings.Read(strPath, strError))
+    const bool bRead = m_Settings.Read(strPath, strError);
+    // The messages go to the host of these settings from now on, even when the server stops.
+    m_strMessageHost = m_Settings.m_strHost;
+    m_bPostFailureShown = false;
+    if (!bRead)
     {
         Log(strError);
         ShowMessageBox("Start Up Error\n" + strError, MB_OK | MB_ICONERROR, kErrorCaption);
@@ -308,4 +316,40 @@ void CKlvServerWnd::RunOnActiveDocument(const std::string& strText, std::string&
     strReply.clear();
     if (m_pFrame != nullptr)
         m_pFrame->RunRemoteCommand(strText, strReply);
+}
+
+void CKlvServerWnd::PostMessage(const std::string& strUser, const std::string& strSimCode,
+                                const std::string& strModelCode, const char* pszCode,
+                                const char* pszMsg)
+{
+    std::string strError;
+    if (CKlvMessageSender(m_strMessageHost)
+            .Post(strUser, strSimCode, strModelCode, pszCode, pszMsg, strError))
+        return;
+    // The post runs inside the simulation step, once per percent: a host that is down would
+    // otherwise stop the run with a box at every step.
+    Log(strError);
+    if (m_bPostFailureShown)
+        return;
+    m_bPostFailureShown = true;
+    ShowMessageBox(strError, MB_OK | MB_ICONERROR, kErrorCaption);
+}
+
+void CKlvServerWnd::SendProgressMessage(const std::string& strUser, const std::string& strSimCode,
+                                        const std::string& strModelCode, int nKind)
+{
+    static const char* const s_apszKinds[] = {"arrival", "shipment", "inventory"};
+    PostMessage(strUser, strSimCode, strModelCode, "MSG01",
+                nKind >= 0 && nKind <= 2 ? s_apszKinds[nKind] : "");
+}
+
+void CKlvServerWnd::SendEndMessage(const std::string& strUser, const std::string& strSimCode,
+                                   const std::string& strModelCode)
+{
+    PostMessage(strUser, strSimCode, strModelCode, "MSG02", "0000");
+    m_bPostFailureShown = false; // the next run shows its first failure again
+    if (!m_bRunning || m_pFrame == nullptr)
+        return;
+    if (CQoremuDoc* pDoc = m_pFrame->GetActiveDocument())
+        pDoc->StopSimulation(1, 0);
 }

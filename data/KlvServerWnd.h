@@ -24,7 +24,8 @@ public:
 //   port=700              the listening port (the frame's port when absent)
 //   allow=192.168.0.10    a peer address allowed to connect; one line each; when no line
 //                         names one, only the loopback address may connect
-//   host=planner          the planning system's host for progress messages (local machine)
+//   host=planner:8080     the planning system's host for progress messages, a host name or
+//                         IPv4 address with an optional port (local machine, port 80)
 struct SKlvServerSettings
 {
     std::string m_strAddress = "127.0.0.1";
@@ -79,7 +80,18 @@ public:
     void ReceiveCommand(int nSocket);
 
     const SKlvServerSettings& GetSettings() const { return m_Settings; }
-    const std::string& GetHostText() const { return m_Settings.m_strHost; }
+    // The planning system's host of the messages, read at Start: empty before the first Start
+    // (nothing is posted then), kept after Stop.
+    const std::string& GetHostText() const { return m_strMessageHost; }
+
+    // The document's messages to the planning system. Progress kinds: 0 "arrival", 1
+    // "shipment", 2 "inventory" (any other posts an empty MSG). The end message then stops the
+    // active document's run, with continuation, while the server runs. A failed post shows its
+    // message once per run (until the next end message or Start); later failures are logged.
+    void SendProgressMessage(const std::string& strUser, const std::string& strSimCode,
+                             const std::string& strModelCode, int nKind);
+    void SendEndMessage(const std::string& strUser, const std::string& strSimCode,
+                        const std::string& strModelCode);
     int GetLastError() const { return m_nLastError; }
     // What it logged (refused peers, closed connections), oldest first, the last 100 lines.
     const std::vector<std::string>& GetLog() const { return m_aLog; }
@@ -88,6 +100,8 @@ private:
     void Log(const std::string& strLine);
     void CloseSocket(int& nSocket);
     void RunOnActiveDocument(const std::string& strText, std::string& strReply);
+    void PostMessage(const std::string& strUser, const std::string& strSimCode,
+                     const std::string& strModelCode, const char* pszCode, const char* pszMsg);
 
     CKlvServerHost* m_pFrame = nullptr;
     int m_nPort = DEFAULT_PORT;
@@ -97,5 +111,7 @@ private:
     bool m_bRunning = false;
     std::string m_strSettingsPath;
     SKlvServerSettings m_Settings;
+    std::string m_strMessageHost;
+    bool m_bPostFailureShown = false;
     std::vector<std::string> m_aLog;
 };

@@ -10,6 +10,7 @@
 #include "geometry/GLFontCache.h"
 #include "geometry/ObstacleMap.h"
 #include "kernel/TimerManager.h"
+#include "platform/AdoDataLink.h"
 
 #include <algorithm>
 
@@ -39,7 +40,7 @@ bool Holds(const CElementList& list, const CGLElement* p)
 CQoremuDoc::CQoremuDoc()
     : m_pUndoManager(std::make_unique<CUndoManager>(this)),
       m_pTimerManager(std::make_unique<CTimerManager>()),
-      m_pFontCache(std::make_unique<CGLFontCache>())
+      m_pFontCache(std::make_unique<CGLFontCache>()), m_pDataLink(std::make_unique<CAdoDataLink>())
 {
     ResetClock();
 }
@@ -355,6 +356,7 @@ void CQoremuDoc::CloseDocument()
 {
     m_bRunning = 0;
     m_bClosing = true;
+    m_pDataLink->CloseAll();
     // Elements that only the history keeps alive go with it, while the model still stands.
     m_pUndoManager->Clear();
     RemoveAllCameras();

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+class CAdoDataLink;
 class CDocViewHost;
 class CTimingBarHost;
 class CTimerManager;
@@ -252,6 +253,18 @@ public:
     bool IsStartOfRunPending() const { return m_bStartPending != 0; }
     void SetStartOfRunPending() { m_bStartPending = 1; } // after a model is loaded
     void SetKeepDatabases(int bKeep) { m_bKeepDatabases = bKeep; }
+    // The model's database: a switch and a file, stored with the model. A run's start opens the
+    // file through the link when the switch is on (a failure turns the switch off and shows
+    // why); the run's stop and the document's end close it.
+    int GetUseDatabase() const { return m_bDatabase; }
+    const std::string& GetDatabasePath() const { return m_strDatabasePath; }
+    void SetDatabase(int bUse, const std::string& strPath)
+    {
+        m_bDatabase = bUse;
+        m_strDatabasePath = strPath;
+    }
+    CAdoDataLink& GetDataLink() { return *m_pDataLink; }
+    void OpenDatabaseForRun();
     CTimerManager* GetTimerManager() { return m_pTimerManager.get(); }
     CGLFontCache& GetFontCache() { return *m_pFontCache; } // the outline fonts of its views
     int GetSmallTable(int nTable, int nIndex) const
@@ -795,6 +808,7 @@ private:
     static bool IsRemotePointFinite(const std::vector<std::string>& aFields);
     std::unique_ptr<CTimerManager> m_pTimerManager;
     std::unique_ptr<CGLFontCache> m_pFontCache;
+    std::unique_ptr<CAdoDataLink> m_pDataLink; // the model's database
     CDocViewHost* m_pViewHost = nullptr;
     CTimingBarHost* m_pTimingBar = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "elements/GLElement.h"
 #include "kernel/SimError.h"
 #include "kernel/TimerManager.h"
+#include "platform/AdoDataLink.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
 #include "platform/Text.h"
@@ -217,8 +218,11 @@ void CQoremuDoc::ReadStepClock(double& dNowSeconds, double& dNowWall) const
 void CQoremuDoc::OnSimulationStartStop()
 {
     m_bRunning = m_bRunning ? 0 : 1;
+    if (!m_bRunning)
+        m_pDataLink->CloseAll();
     if (m_bRunning)
     {
+        OpenDatabaseForRun();
         ReadStepClock(m_dPrevSeconds, m_dPrevWall);
         m_dCurSeconds = m_dPrevSeconds;
         m_dCurWall = m_dPrevWall;
@@ -246,9 +250,21 @@ void CQoremuDoc::StartSimulation()
     m_bRunning = 1;
 }
 
+void CQoremuDoc::OpenDatabaseForRun()
+{
+    if (m_bDatabase != 1 || m_pDataLink->IsOpen())
+        return;
+    if (m_pDataLink->OpenDatabase(m_strDatabasePath))
+        return;
+    // The run goes on without the database.
+    m_bDatabase = 0;
+    ShowMessageBox(m_pDataLink->GetErrorText(), MB_OK | MB_ICONERROR);
+}
+
 void CQoremuDoc::StopSimulation(int bContinue, int nResultCode)
 {
     m_bRunning = 0;
+    m_pDataLink->CloseAll();
     if (m_bBatchRun)
     {
         m_bRunFinished = 1;

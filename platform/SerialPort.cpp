@@ -5,6 +5,7 @@
 #include "platform/Text.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <sys/ioctl.h>
@@ -49,7 +50,10 @@ int PortNumber(const std::string& strName)
 CSerialPort::~CSerialPort()
 {
     if (IsOpen())
+    {
+        ::ioctl(m_nHandle, TIOCNXCL);
         ::close(m_nHandle);
+    }
 }
 
 void CSerialPort::SetPortDevice(int nPort, const std::string& strDevice)
@@ -128,6 +132,7 @@ bool CSerialPort::Close()
         return true;
     const int h = m_nHandle;
     m_nHandle = -1;
+    ::ioctl(h, TIOCNXCL); // the next open of the device (ours or another's) may succeed
     if (::close(h) != 0)
     {
         SetError(12392);
@@ -145,7 +150,12 @@ bool CSerialPort::Read(std::string& strText)
     const ssize_t n = ::read(m_nHandle, buffer, sizeof buffer);
     if (n > 0)
     {
-        strText.assign(buffer, static_cast<std::size_t>(n));
+        // The text ends at the first zero byte, as a C string read from the buffer would.
+        const std::size_t nRead = static_cast<std::size_t>(n);
+        const void* pZero = std::memchr(buffer, 0, nRead);
+        strText.assign(buffer, pZero != nullptr ? static_cast<std::size_t>(
+                                                      static_cast<const char*>(pZero) - buffer)
+                                                : nRead);
         return true;
     }
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)

@@ -12,7 +12,16 @@
 class CSerialPort
 {
 public:
-    CSerialPort() = default;
+    // The two line settings of the devices: the measuring devices use 7 data bits with even
+    // parity, the robot 8 data bits without; both 9600 baud and one stop bit. Fixed for the life
+    // of the port.
+    enum ELine
+    {
+        LINE_7E1,
+        LINE_8N1,
+    };
+
+    explicit CSerialPort(ELine eLine = LINE_7E1) : m_bEightBits(eLine == LINE_8N1) {}
     ~CSerialPort();
     CSerialPort(const CSerialPort&) = delete;
     CSerialPort& operator=(const CSerialPort&) = delete;
@@ -21,13 +30,12 @@ public:
     void SetPortName(const std::string& strName);
     const std::string& GetPortName() const { return m_strPortName; }
     bool IsOpen() const { return m_nHandle >= 0; }
-    // 8 data bits without parity in place of 7 with even parity; takes effect at the next open.
-    void SetEightBitsNoParity(bool bOn) { m_bEightBits = bOn; }
+    bool IsEightBitsNoParity() const { return m_bEightBits; }
 
     bool Open();
     bool Close();
-    // What the input queue holds now, at most 1023 bytes; false when nothing is queued (the last
-    // error is then left alone) or the read fails.
+    // What the input queue holds now, at most 1023 bytes, cut at a zero byte; false when nothing
+    // is queued (the last error is then left alone) or the read fails.
     bool Read(std::string& strText);
     // All bytes into the output queue; false on a failure or a short write (a full queue).
     bool Write(const std::string& strText);
@@ -47,5 +55,5 @@ private:
     int m_nHandle = -1;
     std::string m_strLastError;
     int m_nSystemError = 0;
-    bool m_bEightBits = false;
+    const bool m_bEightBits;
 };

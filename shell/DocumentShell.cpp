@@ -1,5 +1,6 @@
 #include "shell/DocumentShell.h"
 
+#include "data/KlvServerWnd.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementUnits.h"
 #include "platform/DateTime.h"
@@ -752,4 +753,23 @@ void CQtDocumentShell::OpenHomePage()
 {
     // A fixed address handed to the desktop's URL handler: no command line is built.
     QDesktopServices::openUrl(QUrl(QString::fromLatin1(GetHomePageUrl())));
+}
+
+bool CQtDocumentShell::SendProgressMessage(const std::string& strUser,
+                                           const std::string& strSimCode,
+                                           const std::string& strModelCode, int nKind)
+{
+    if (m_pFrame == nullptr)
+        return false;
+    m_pFrame->GetKlvServer().SendProgressMessage(strUser, strSimCode, strModelCode, nKind);
+    return true;
+}
+
+bool CQtDocumentShell::SendEndMessage(const std::string& strUser, const std::string& strSimCode,
+                                      const std::string& strModelCode)
+{
+    if (m_pFrame == nullptr)
+        return false;
+    m_pFrame->GetKlvServer().SendEndMessage(strUser, strSimCode, strModelCode);
+    return true;
 }

@@ -179,16 +179,11 @@ public:
     void OpenLightDialog(CQoremuDoc& doc) override;
     void ApplyLightToActiveView(const SLightRecord& light) override;
     void OpenHomePage() override;
-    // No planning host runs beside this program: there is no server window to tell.
-    bool SendProgressMessage(const std::string&, const std::string&, const std::string&,
-                             int) override
-    {
-        return false;
-    }
-    bool SendEndMessage(const std::string&, const std::string&, const std::string&) override
-    {
-        return false;
-    }
+    // The frame's command server posts them to the planning system it was last started for.
+    bool SendProgressMessage(const std::string& strUser, const std::string& strSimCode,
+                             const std::string& strModelCode, int nKind) override;
+    bool SendEndMessage(const std::string& strUser, const std::string& strSimCode,
+                        const std::string& strModelCode) override;
 
     CEnvironmentSheet* GetEnvironmentSheet() const { return m_pSheet; }
     CLightSettingsDialog* GetLightDialog() const { return m_pLight; }

@@ -50,7 +50,6 @@ void CGLCommRobot::InitializeElement()
 
 void CGLCommRobot::InitializeCommRobot()
 {
-    m_SerialPort.SetEightBitsNoParity(true);
     SetPortIndex(0);
     m_nLinkMode = 0;
     m_nProtocolState = '4';

@@ -74,7 +74,7 @@ private:
 
     int m_nPortIndex = 0;
     int m_nLinkMode = 0;
-    CSerialPort m_SerialPort;
+    CSerialPort m_SerialPort{CSerialPort::LINE_8N1};
     std::string m_strReceived; // the bytes of the last read, reused
     std::string m_strBuffer;   // received and not yet taken as a record
     std::string m_strRecord;   // the record being handled, reused

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -99,4 +100,75 @@ TEST(QPath, SafeFileNamesCannotLeaveTheirFolder)
     };
     for (const auto& c : aCases)
         EXPECT_EQ(qpath::MakeSafeFileName(c.pszIn), c.pszOut) << c.pszIn;
+}
+
+TEST(CSerialPort, LineSettingsReadsAndErrorsFollowThePort)
+{
+    int nMaster = -1, nSlave = -1;
+    char szName[256] = {};
+    ASSERT_EQ(::openpty(&nMaster, &nSlave, szName, nullptr, nullptr), 0);
+    CSerialPort::SetPortDevice(53, szName);
+    // A pseudo-terminal keeps no character size or parity: the settings are read back from the
+    // port, and the line is raw.
+    EXPECT_FALSE(CSerialPort().IsEightBitsNoParity());
+    EXPECT_TRUE(CSerialPort(CSerialPort::LINE_8N1).IsEightBitsNoParity());
+    CSerialPort port;
+    port.SetPortName("COM53");
+    ASSERT_TRUE(port.Open()) << port.GetErrorText();
+    termios tio{};
+    ASSERT_EQ(::tcgetattr(nSlave, &tio), 0);
+    EXPECT_EQ(tio.c_lflag & (ICANON | ECHO), 0u);
+    EXPECT_EQ(::cfgetospeed(&tio), static_cast<speed_t>(B9600));
+    port.SetPortName("COM53"); // the same name keeps the port open
+    EXPECT_TRUE(port.IsOpen());
+    ASSERT_EQ(::write(nMaster, "ab\0cd", 5), 5);
+    std::string str;
+    ASSERT_TRUE(port.Read(str));
+    EXPECT_EQ(str, "ab"); // cut at the zero byte
+
+    // A failed write leaves its text; an empty read keeps it until the next open or close.
+    CSerialPort other;
+    other.SetPortName("COM54");
+    EXPECT_FALSE(other.Write("x"));
+    EXPECT_FALSE(other.Read(str));
+    EXPECT_EQ(other.GetErrorText(), "向COM54的写入失败了");
+    EXPECT_FALSE(port.Read(str));
+    EXPECT_TRUE(port.GetErrorText().empty());
+
+    // A read of more than the buffer takes 1023 bytes and leaves the rest queued.
+    const std::string strLong(1500, 'x');
+    ASSERT_EQ(::write(nMaster, strLong.data(), strLong.size()), 1500);
+    ::usleep(20000);
+    ASSERT_TRUE(port.Read(str));
+    EXPECT_EQ(str.size(), 1023u);
+    ASSERT_TRUE(port.Read(str));
+    EXPECT_EQ(str.size(), 477u);
+    port.Close();
+    CSerialPort::SetPortDevice(53, "");
+    ::close(nSlave);
+    ::close(nMaster);
+}
+
+TEST(CCommLogFile, AnEarlierLogStaysAndTheFolderSeparatorIsAddedOnce)
+{
+    CScopedTestClock clock(39115.5);
+    const fs::path folder = qpath::CreateTempFolder("commlog");
+    {
+        CCommLogFile log;
+        ASSERT_TRUE(log.Open(folder.string(), "DAY", 7, false));
+        log.WriteLine('R', "first");
+    }
+    for (const std::string& strFolder : {folder.string(), folder.string() + "/"})
+    {
+        CCommLogFile log;
+        ASSERT_TRUE(log.Open(strFolder, "DAY", 7, false));
+        EXPECT_EQ(fs::path(log.GetPath()), folder / "DAY.log");
+    }
+    EXPECT_EQ(fs::file_size(folder / "DAY.log"), std::string("R 12:00:00 first\n").size());
+    {
+        CCommLogFile log; // overwriting without a line leaves no file
+        ASSERT_TRUE(log.Open(folder.string(), "DAY", 7, true));
+    }
+    EXPECT_FALSE(fs::exists(folder / "DAY.log"));
+    fs::remove_all(folder);
 }

@@ -4,6 +4,7 @@
 // its acknowledgements; a loading device fills the folding containers of a batch and they reach
 // a sink with their cartons; a stock product source releases its held boxes. The model reads
 // back byte-identical.
+#include "data/DimloSerialLink.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/CommSPPartSource.h"
 #include "devices/loads/NizumiDevice.h"
@@ -13,6 +14,7 @@
 #include "devices/loads/SpecialPartSource.h"
 #include "devices/loads/StockProductSource.h"
 #include "document/QoremuDoc.h"
+#include "platform/CommLogFile.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "resources/generator/ModelBuilder.h"
@@ -21,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -131,6 +134,53 @@ TEST(SpecialSources, TruckFileDeviceRecordsAndABatchReachTheirSinks)
     EXPECT_EQ(held, (std::map<std::string, std::size_t>{{"C1", 4}, {"C2", 1}, {"C3", 1}}));
     EXPECT_EQ(pLoader->GetRemainingCarriers(), 0);
     EXPECT_EQ(SinkOf(pStock)->GetAcceptedCount(), 3);
+    qpath::SetLogFolder("");
+    doc.CloseDocument();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+
+TEST(SpecialSources, TwoDeviceRecordsInOneReadBothReachTheSinkAndAreLogged)
+{
+    RegisterAllClasses();
+    CScopedMessageRecorder messages;
+    const std::filesystem::path folder = qpath::CreateTempFolder("special_sources_");
+    qpath::SetLogFolder(folder.string());
+    CPtyHost device(kPortIndex + 1);
+    CQoremuDoc doc;
+    BuildSpecialSourcesModel(doc, kPortIndex);
+    CGLCommSPPartSource* pComm = nullptr;
+    for (CGLElement* e : doc.GetElements())
+        if (auto* p = dynamic_cast<CGLCommSPPartSource*>(e))
+            pComm = p;
+    ASSERT_NE(pComm, nullptr);
+    pComm->UpdateSerialLink();
+    ASSERT_NE(pComm->GetSerialLink(), nullptr);
+    doc.SetEndTime(0);
+    doc.SetFixedStep(1.0);
+    doc.SetMaxSubStep(0.1);
+    doc.ResetClock();
+    doc.StartSimulation();
+    // The announcement and two records in one write: none of them is lost.
+    device.Send(std::string{2, 'b', '3', '1', 3} + DeviceRecord("002") + DeviceRecord("001"));
+    std::string strReplies;
+    for (int nSecond = 1; nSecond <= 120; ++nSecond)
+    {
+        doc.SimulationStep();
+        strReplies += device.Receive();
+    }
+    EXPECT_EQ(SinkOf(pComm)->GetAcceptedCount(), 3);
+    const std::string kB11{2, 'B', '1', '1', 3}, kB19{2, 'B', '1', '9', 3};
+    // Both records' cartons wait together, so the second record's first release is not
+    // answered again: the source ran empty once.
+    EXPECT_EQ(strReplies.substr(0, 10), std::string({2, 'B', '1', '5', 3}) + kB11);
+    EXPECT_NE(strReplies.find(kB19), std::string::npos);
+    ASSERT_NE(pComm->GetSerialLink()->GetLog(), nullptr);
+    std::ifstream in(pComm->GetSerialLink()->GetLog()->GetPath(), std::ios::binary);
+    const std::string strLog{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(strLog.rfind("R ", 0), 0u);
+    EXPECT_NE(strLog.find("\nS "), std::string::npos);
+    EXPECT_EQ(messages.GetCount(), 0u);
     qpath::SetLogFolder("");
     doc.CloseDocument();
     std::error_code ec;

@@ -1,3 +1,4 @@
+#include "data/DataRecords.h"
 #include "data/DimloSerialLink.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/CommSPPartSource.h"
@@ -211,4 +212,54 @@ TEST(CGLCommSPPartSource, WithoutALinkItShowsItsTargetsLikeASpecialPartSource)
     EXPECT_EQ(pSource->TransferStep(0.5f, 0, nullptr), 0);
     EXPECT_EQ(pTruck->GetVisible(), 0);
     EXPECT_EQ(pNext->m_WorkList.size(), 1u);
+}
+
+TEST(CGLCommSPPartSource, FramesOfOneReadAreEachHandledAndAnEndlessFrameIsCut)
+{
+    SCommSource s;
+    s.pNext->m_bAccept = false;
+    CDimloSerialLink& link = *s.pSource->GetSerialLink();
+    // The announcement and a record in one read: both count, nothing is lost.
+    s.host.Send(kStart + Record("PRD", "001", '1', "010001000100") + std::string(1, '\x02'));
+    link.Poll(s.pSource->GetCartonQueue());
+    EXPECT_EQ(s.host.Receive(), kB15);
+    EXPECT_EQ(s.pSource->GetCartonQueue().size(), 1u);
+    EXPECT_EQ(link.GetState(), CDimloSerialLink::STATE_RECORD);
+    EXPECT_EQ(link.GetReceiveText(), std::string(1, '\x02')); // the start of the next frame waits
+    EXPECT_EQ(s.messages.GetCount(), 0u);
+
+    // A device that never sends ETX: the text is cut once it passes a frame and its slack.
+    for (int i = 0; i < 4; ++i)
+    {
+        s.host.Send(std::string(20, 'x'));
+        link.Poll(s.pSource->GetCartonQueue());
+        EXPECT_LE(link.GetReceiveText().size(), CDimloSerialLink::MAX_PENDING);
+    }
+    EXPECT_TRUE(s.messages.Contains(LoadResourceString(12398)));
+    EXPECT_EQ(s.pSource->GetCartonQueue().size(), 1u);
+}
+
+TEST(CGLCommSPPartSource, KnownUnmeasuredProductsComeFromTheMasterPackedInner)
+{
+    SCommSource s;
+    s.pNext->m_bAccept = false;
+    auto& pRecord = s.doc.GetRecord().m_pProductMasterDB;
+    if (pRecord == nullptr)
+        pRecord = std::make_unique<CProductMasterDB>();
+    auto* pProduct = new CProductMaster;
+    for (CProductMaster::CLevel& level : pProduct->m_Levels)
+        level.m_nPieces = 1;
+    static_cast<CProductMasterDB&>(*pRecord).m_Products.SetAt("KNOWN", pProduct);
+    s.host.Send(Record("KNOWN", "002", '0', "            ") +
+                Record("PRD", "000", '1', "050003000250"));
+    s.Step();
+    const auto& queue = s.pSource->GetCartonQueue();
+    ASSERT_EQ(queue.size(), 2u); // the measured record of count 000 gives none
+    for (CGLBoxOfCarton* p : queue)
+    {
+        EXPECT_EQ(p->GetProductCode(), "KNOWN");
+        EXPECT_EQ(p->GetPackUnitKind(), 1);
+    }
+    EXPECT_EQ(queue[0]->IsLoadMark2(), 0);
+    EXPECT_EQ(queue[1]->IsLoadMark2(), 1);
 }

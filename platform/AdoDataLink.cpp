@@ -1,0 +1,607 @@
+#include "platform/AdoDataLink.h"
+
+#include "platform/DateTime.h"
+#include "platform/DateTimeText.h"
+#include "platform/Text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sqlite3.h>
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+// What the authorizer allows: user queries read, internal look-ups may read the schema pragmas,
+// nothing attaches a file.
+struct SAuthorizer
+{
+    bool m_bInternal = false;
+    std::vector<std::string> m_aTables;
+};
+
+int Authorize(void* pData, int nAction, const char* psz1, const char*, const char*, const char*)
+{
+    auto* pAuth = static_cast<SAuthorizer*>(pData);
+    switch (nAction)
+    {
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+        return SQLITE_DENY;
+    case SQLITE_PRAGMA:
+        return pAuth->m_bInternal ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_READ:
+        if (psz1 != nullptr && std::find(pAuth->m_aTables.begin(), pAuth->m_aTables.end(), psz1) ==
+                                   pAuth->m_aTables.end())
+            pAuth->m_aTables.emplace_back(psz1);
+        return SQLITE_OK;
+    default:
+        return SQLITE_OK;
+    }
+}
+
+std::string Quoted(const std::string& strName)
+{
+    std::string str = "\"";
+    for (char ch : strName)
+    {
+        str += ch;
+        if (ch == '"')
+            str += '"';
+    }
+    return str + "\"";
+}
+
+std::string Upper(std::string str)
+{
+    for (char& ch : str)
+        if (ch >= 'a' && ch <= 'z')
+            ch = static_cast<char>(ch - 'a' + 'A');
+    return str;
+}
+
+// The value kind of a declared column type; storage decides for an undeclared one.
+SAdoValue::EKind KindOf(const char* pszDeclared, int nStorage)
+{
+    const std::string str = Upper(pszDeclared != nullptr ? pszDeclared : "");
+    if (str.find("BOOL") != std::string::npos || str == "BIT" || str == "YESNO")
+        return SAdoValue::KIND_BOOLEAN;
+    if (str.find("DATE") != std::string::npos || str.find("TIME") != std::string::npos)
+        return SAdoValue::KIND_DATE;
+    if (str.find("CURRENCY") != std::string::npos || str.find("MONEY") != std::string::npos)
+        return SAdoValue::KIND_CURRENCY;
+    if (str.find("INT") != std::string::npos)
+        return SAdoValue::KIND_INTEGER;
+    if (str.find("REAL") != std::string::npos || str.find("FLOA") != std::string::npos ||
+        str.find("DOUB") != std::string::npos || str.find("NUMERIC") != std::string::npos ||
+        str.find("DECIMAL") != std::string::npos)
+        return SAdoValue::KIND_REAL;
+    if (str.find("CHAR") != std::string::npos || str.find("TEXT") != std::string::npos ||
+        str.find("CLOB") != std::string::npos)
+        return SAdoValue::KIND_TEXT;
+    if (str.find("BLOB") != std::string::npos)
+        return SAdoValue::KIND_OTHER;
+    switch (nStorage)
+    {
+    case SQLITE_INTEGER:
+        return SAdoValue::KIND_INTEGER;
+    case SQLITE_FLOAT:
+        return SAdoValue::KIND_REAL;
+    case SQLITE_TEXT:
+        return SAdoValue::KIND_TEXT;
+    default:
+        return SAdoValue::KIND_OTHER;
+    }
+}
+
+// A date as the caller or the file wrote it: "yyyy/mm/dd", "yyyy-mm-dd", "mm/dd/yyyy", with or
+// without a time ("T" or a blank before it).
+bool ReadDate(std::string str, CDateTime& date)
+{
+    for (char& ch : str)
+        if (ch == '-')
+            ch = '/';
+    if (str.size() > 10 && str[10] == 'T')
+        str[10] = ' ';
+    if (const std::size_t nDot = str.find('.'); nDot != std::string::npos)
+        str.resize(nDot); // fractions of a second
+    return ReadFixedDateTime(str, date);
+}
+
+bool ReadNumber(const std::string& str, double& d)
+{
+    const std::string strNumber = qtext::Trimmed(str);
+    if (strNumber.empty() || strNumber.find_first_not_of("0123456789+-.eE") != std::string::npos ||
+        strNumber.find_first_of("0123456789") == std::string::npos)
+        return false;
+    d = qtext::Atof(strNumber);
+    return std::isfinite(d);
+}
+
+std::string NumberText(double d, int nDigits)
+{
+    char sz[64];
+    std::snprintf(sz, sizeof sz, "%.*g", nDigits, d);
+    return sz;
+}
+
+std::string DateText(const CDateTime& date)
+{
+    const bool bMidnight = date.GetHour() == 0 && date.GetMinute() == 0 && date.GetSecond() == 0;
+    return date.Format(bMidnight ? "%Y/%m/%d" : "%Y/%m/%d %H:%M:%S");
+}
+} // namespace
+
+// ---- Database ----
+
+bool CAdoDatabase::OpenDatabase(const std::string& strPath)
+{
+    if (m_pDb != nullptr)
+        return true;
+    m_strError.clear();
+    sqlite3* pDb = nullptr;
+    int rc = sqlite3_open_v2(strPath.c_str(), &pDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc == SQLITE_OK)
+    {
+        sqlite3_db_config(pDb, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+        sqlite3_db_config(pDb, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_db_config(pDb, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        sqlite3_limit(pDb, SQLITE_LIMIT_ATTACHED, 0);
+        sqlite3_busy_timeout(pDb, 2000);
+        // Opening reads nothing: the schema read proves the file is a database.
+        rc = sqlite3_exec(pDb, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK)
+    {
+        m_strError = strPath + ": " + (pDb != nullptr ? sqlite3_errmsg(pDb) : "cannot be opened");
+        sqlite3_close(pDb);
+        return false;
+    }
+    m_pDb = pDb;
+    return true;
+}
+
+void CAdoDatabase::CloseDatabase()
+{
+    if (m_pDb == nullptr)
+        return;
+    sqlite3_close_v2(m_pDb);
+    m_pDb = nullptr;
+}
+
+bool CAdoDatabase::HasTable(const std::string& strTable) const
+{
+    if (m_pDb == nullptr)
+        return false;
+    sqlite3_stmt* pStmt = nullptr;
+    bool bFound = false;
+    if (sqlite3_prepare_v2(m_pDb,
+                           "SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND "
+                           "name = ?1",
+                           -1, &pStmt, nullptr) == SQLITE_OK)
+    {
+        sqlite3_bind_text(pStmt, 1, strTable.c_str(), -1, SQLITE_TRANSIENT);
+        bFound = sqlite3_step(pStmt) == SQLITE_ROW;
+    }
+    sqlite3_finalize(pStmt);
+    return bFound;
+}
+
+bool CAdoDatabase::HasColumn(const std::string& strTable, const std::string& strColumn) const
+{
+    if (!HasTable(strTable))
+        return false;
+    SAuthorizer auth;
+    auth.m_bInternal = true;
+    sqlite3_set_authorizer(m_pDb, Authorize, &auth);
+    sqlite3_stmt* pStmt = nullptr;
+    bool bFound = false;
+    if (sqlite3_prepare_v2(m_pDb, "SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2", -1, &pStmt,
+                           nullptr) == SQLITE_OK)
+    {
+        sqlite3_bind_text(pStmt, 1, strTable.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(pStmt, 2, strColumn.c_str(), -1, SQLITE_TRANSIENT);
+        bFound = sqlite3_step(pStmt) == SQLITE_ROW;
+    }
+    sqlite3_finalize(pStmt);
+    sqlite3_set_authorizer(m_pDb, nullptr, nullptr);
+    return bFound;
+}
+
+// ---- Recordset ----
+
+bool CAdoRecordset::OpenRecordset(CAdoDatabase& db, const std::string& strSql)
+{
+    CloseRecordset();
+    m_strError.clear();
+    sqlite3* pDb = db.GetHandle();
+    if (pDb == nullptr)
+    {
+        m_strError = "the database is not open";
+        return false;
+    }
+    SAuthorizer auth;
+    sqlite3_set_authorizer(pDb, Authorize, &auth);
+    sqlite3_stmt* pStmt = nullptr;
+    const char* pszTail = nullptr;
+    int rc =
+        sqlite3_prepare_v2(pDb, strSql.c_str(), static_cast<int>(strSql.size()), &pStmt, &pszTail);
+    sqlite3_set_authorizer(pDb, nullptr, nullptr);
+    if (rc != SQLITE_OK || pStmt == nullptr)
+    {
+        m_strError = rc != SQLITE_OK ? sqlite3_errmsg(pDb) : "an empty query";
+        sqlite3_finalize(pStmt);
+        return false;
+    }
+    std::string strTail = pszTail != nullptr ? pszTail : "";
+    strTail.erase(std::remove_if(strTail.begin(), strTail.end(),
+                                 [](char ch) {
+                                     return ch == ' ' || ch == ';' || ch == '\n' || ch == '\r' ||
+                                            ch == '\t';
+                                 }),
+                  strTail.end());
+    if (!strTail.empty() || !sqlite3_stmt_readonly(pStmt) || sqlite3_column_count(pStmt) == 0)
+    {
+        m_strError = "a query is one statement that reads";
+        sqlite3_finalize(pStmt);
+        return false;
+    }
+    const int nColumns = sqlite3_column_count(pStmt);
+    for (int i = 0; i < nColumns; ++i)
+        m_aColumns.emplace_back(sqlite3_column_name(pStmt, i));
+    while ((rc = sqlite3_step(pStmt)) == SQLITE_ROW)
+    {
+        std::vector<SAdoValue> row(static_cast<std::size_t>(nColumns));
+        for (int i = 0; i < nColumns; ++i)
+        {
+            SAdoValue& v = row[static_cast<std::size_t>(i)];
+            const int nStorage = sqlite3_column_type(pStmt, i);
+            if (nStorage == SQLITE_NULL)
+            {
+                v.m_eKind = SAdoValue::KIND_NULL;
+                continue;
+            }
+            v.m_eKind = KindOf(sqlite3_column_decltype(pStmt, i), nStorage);
+            v.m_nValue = sqlite3_column_int64(pStmt, i);
+            v.m_dValue = sqlite3_column_double(pStmt, i);
+            const unsigned char* psz = sqlite3_column_text(pStmt, i);
+            v.m_strText = psz != nullptr ? reinterpret_cast<const char*>(psz) : "";
+            if (v.m_eKind == SAdoValue::KIND_TEXT && v.m_strText.empty())
+                v.m_eKind = SAdoValue::KIND_EMPTY;
+        }
+        m_aRows.push_back(std::move(row));
+    }
+    sqlite3_finalize(pStmt);
+    if (rc != SQLITE_DONE)
+    {
+        m_strError = sqlite3_errmsg(pDb);
+        CloseRecordset();
+        return false;
+    }
+    if (auth.m_aTables.size() == 1)
+        m_strTable = auth.m_aTables[0];
+    m_bOpen = true;
+    m_nPos = 0;
+    return true;
+}
+
+void CAdoRecordset::CloseRecordset()
+{
+    m_bOpen = false;
+    m_aColumns.clear();
+    m_aRows.clear();
+    m_aRowIds.clear();
+    m_strTable.clear();
+    m_nPos = -1;
+}
+
+bool CAdoRecordset::MoveFirst()
+{
+    if (!m_bOpen)
+        return false;
+    m_nPos = m_aRows.empty() ? GetRecordCount() : 0;
+    return true;
+}
+
+bool CAdoRecordset::MoveNext()
+{
+    if (!m_bOpen || m_nPos >= GetRecordCount())
+        return false;
+    ++m_nPos;
+    return true;
+}
+
+bool CAdoRecordset::MovePrevious()
+{
+    if (!m_bOpen || m_nPos < 0)
+        return false;
+    --m_nPos;
+    return true;
+}
+
+bool CAdoRecordset::GetValue(const std::string& strField, SAdoValue& value) const
+{
+    if (IsEOF() || IsBOF())
+        return false;
+    for (std::size_t i = 0; i < m_aColumns.size(); ++i)
+        if (m_aColumns[i] == strField)
+        {
+            value = m_aRows[static_cast<std::size_t>(m_nPos)][i];
+            return true;
+        }
+    return false;
+}
+
+void CAdoRecordset::SetCriteria(const std::string& strField, SAdoValue::EKind eKind,
+                                const std::string& strKey, const std::string& strText)
+{
+    m_nCriteriaColumn = -1;
+    for (std::size_t i = 0; i < m_aColumns.size(); ++i)
+        if (m_aColumns[i] == strField)
+            m_nCriteriaColumn = static_cast<int>(i);
+    m_eCriteriaKind = eKind;
+    m_strCriteriaKey = strKey;
+    m_strCriteria = strText;
+}
+
+bool CAdoRecordset::Matches(int nRow) const
+{
+    if (m_nCriteriaColumn < 0 || nRow < 0 || nRow >= GetRecordCount())
+        return false;
+    const SAdoValue& v =
+        m_aRows[static_cast<std::size_t>(nRow)][static_cast<std::size_t>(m_nCriteriaColumn)];
+    switch (m_eCriteriaKind)
+    {
+    case SAdoValue::KIND_INTEGER:
+    case SAdoValue::KIND_REAL:
+    case SAdoValue::KIND_CURRENCY:
+    {
+        double d = 0.0;
+        return v.m_eKind != SAdoValue::KIND_NULL && ReadNumber(m_strCriteriaKey, d) &&
+               d == v.m_dValue;
+    }
+    case SAdoValue::KIND_BOOLEAN:
+    {
+        const std::string strKey = Upper(m_strCriteriaKey);
+        const bool bKey = strKey == "TRUE" || strKey == "-1" || strKey == "1" || strKey == "YES";
+        const bool bKnown = bKey || strKey == "FALSE" || strKey == "0" || strKey == "NO";
+        return bKnown && v.m_eKind != SAdoValue::KIND_NULL && (v.m_nValue != 0) == bKey;
+    }
+    case SAdoValue::KIND_DATE:
+    {
+        CDateTime key, value;
+        return v.m_eKind != SAdoValue::KIND_NULL && ReadDate(m_strCriteriaKey, key) &&
+               ReadDate(v.m_strText, value) && std::fabs((key - value).m_dSpan) < 0.5 / 86400.0;
+    }
+    case SAdoValue::KIND_TEXT:
+        return v.m_eKind == SAdoValue::KIND_TEXT && v.m_strText == m_strCriteriaKey;
+    default:
+        return false;
+    }
+}
+
+std::vector<int> CAdoRecordset::MatchingRows() const
+{
+    std::vector<int> a;
+    for (int i = 0; i < GetRecordCount(); ++i)
+        if (Matches(i))
+            a.push_back(i);
+    return a;
+}
+
+bool CAdoRecordset::FindFirst()
+{
+    if (!m_bOpen)
+        return false;
+    int n = std::max(m_nPos, 0);
+    while (n < GetRecordCount() && !Matches(n))
+        ++n;
+    m_nPos = n;
+    return GetRecordCount() >= 1 && !IsEOF() && !IsBOF();
+}
+
+int CAdoRecordset::FindNext()
+{
+    if (!m_bOpen)
+        return -1;
+    int n = m_nPos + 1;
+    while (n < GetRecordCount() && !Matches(n))
+        ++n;
+    m_nPos = std::min(n, GetRecordCount());
+    return 0;
+}
+
+// ---- The document's link ----
+
+bool CAdoDataLink::OpenDatabase(const std::string& strPath)
+{
+    if (m_Database.IsOpen())
+        return true;
+    const bool bOk = m_Database.OpenDatabase(strPath);
+    m_strError = m_Database.GetErrorText();
+    return bOk;
+}
+
+bool CAdoDataLink::OpenTable(const std::string& strTable)
+{
+    if (!m_Database.HasTable(strTable))
+    {
+        m_strError = "no table " + strTable;
+        CloseQuery();
+        return false;
+    }
+    return OpenQuery("SELECT * FROM " + Quoted(strTable));
+}
+
+bool CAdoDataLink::OpenQuery(const std::string& strSql)
+{
+    if (m_pRecordset == nullptr)
+        m_pRecordset = std::make_unique<CAdoRecordset>();
+    m_strSql = strSql;
+    const bool bOk = m_pRecordset->OpenRecordset(m_Database, strSql);
+    m_strError = m_pRecordset->GetErrorText();
+    return bOk;
+}
+
+void CAdoDataLink::CloseQuery()
+{
+    m_pRecordset.reset();
+}
+
+void CAdoDataLink::CloseAll()
+{
+    CloseQuery();
+    m_Database.CloseDatabase();
+}
+
+int CAdoDataLink::GetRecordCount() const
+{
+    return m_pRecordset != nullptr ? std::max(m_pRecordset->GetRecordCount(), 0) : 0;
+}
+
+std::string CAdoDataLink::GetFieldText(const std::string& strField) const
+{
+    SAdoValue v;
+    if (m_pRecordset == nullptr || !m_pRecordset->GetValue(strField, v))
+        v = SAdoValue(); // a field that cannot be read counts as empty
+    switch (v.m_eKind)
+    {
+    case SAdoValue::KIND_EMPTY:
+        return "指定されていません";
+    case SAdoValue::KIND_NULL:
+        return "NULL";
+    case SAdoValue::KIND_INTEGER:
+        return std::to_string(v.m_nValue);
+    case SAdoValue::KIND_REAL:
+        return NumberText(v.m_dValue, 15);
+    case SAdoValue::KIND_CURRENCY:
+        return NumberText(std::round(v.m_dValue * 10000.0) / 10000.0, 19);
+    case SAdoValue::KIND_DATE:
+    {
+        CDateTime date;
+        return ReadDate(v.m_strText, date) ? DateText(date) : v.m_strText;
+    }
+    case SAdoValue::KIND_BOOLEAN:
+        return v.m_nValue != 0 ? "True" : "False";
+    case SAdoValue::KIND_TEXT:
+        return v.m_strText;
+    default:
+        return "Error: 未定義なタイプ";
+    }
+}
+
+void CAdoDataLink::MakeCondition(const std::string& strField, const std::string& strKey)
+{
+    SAdoValue v;
+    if (m_pRecordset == nullptr || !m_pRecordset->GetValue(strField, v))
+        return;
+    std::string strText;
+    switch (v.m_eKind)
+    {
+    case SAdoValue::KIND_INTEGER:
+    case SAdoValue::KIND_REAL:
+    case SAdoValue::KIND_CURRENCY:
+    case SAdoValue::KIND_BOOLEAN:
+        strText = strField + " = " + strKey;
+        break;
+    case SAdoValue::KIND_DATE:
+    {
+        CDateTime date;
+        strText = strField + " = #" + (ReadDate(strKey, date) ? DateText(date) : strKey) + "#";
+        break;
+    }
+    case SAdoValue::KIND_TEXT:
+        strText = strField + " = '" + strKey + "'";
+        break;
+    default:
+        return; // the previous criteria stay
+    }
+    m_pRecordset->SetCriteria(strField, v.m_eKind, strKey, strText);
+}
+
+std::string CAdoDataLink::LookupValue(const std::string& strKeyField, const std::string& strKey,
+                                      const std::string& strResultField)
+{
+    if (m_pRecordset == nullptr)
+        return std::string();
+    if (m_pRecordset->IsEOF() || m_pRecordset->IsBOF())
+        m_pRecordset->MoveFirst(); // the key's type is read from a record
+    MakeCondition(strKeyField, strKey);
+    m_pRecordset->MoveFirst();
+    if (!m_pRecordset->FindFirst())
+        return NOT_FOUND;
+    return GetFieldText(strResultField);
+}
+
+std::string CAdoDataLink::GetFirstValue(const std::string& strField) const
+{
+    if (GetRecordCount() < 1)
+        return NOT_FOUND;
+    return GetFieldText(strField);
+}
+
+bool CAdoDataLink::UpdateField(const std::string& strKeyField, const std::string& strKey,
+                               const std::string& strField, const std::string& strValue)
+{
+    m_strError.clear();
+    if (m_pRecordset == nullptr || !m_pRecordset->IsOpen())
+    {
+        m_strError = "no query is open";
+        return false;
+    }
+    const std::string strTable = m_pRecordset->GetTable();
+    if (strTable.empty() || !m_Database.HasColumn(strTable, strField) ||
+        !m_Database.HasColumn(strTable, strKeyField))
+    {
+        m_strError = "no field " + strField + " in the table of the query";
+        return false;
+    }
+    if (m_pRecordset->IsEOF() || m_pRecordset->IsBOF())
+        m_pRecordset->MoveFirst();
+    MakeCondition(strKeyField, strKey);
+    // The matching records are found the way a look-up finds them; the statement names them
+    // by the key values read from them, so a date or number written in any form still matches.
+    std::vector<SAdoValue> aKeys;
+    const int nPos = m_pRecordset->GetPosition();
+    for (int nRow : m_pRecordset->MatchingRows())
+    {
+        m_pRecordset->m_nPos = nRow;
+        SAdoValue v;
+        if (m_pRecordset->GetValue(strKeyField, v))
+            aKeys.push_back(v);
+    }
+    m_pRecordset->m_nPos = nPos;
+    sqlite3* pDb = m_Database.GetHandle();
+    const std::string strSql = "UPDATE " + Quoted(strTable) + " SET " + Quoted(strField) +
+                               " = ?1 WHERE " + Quoted(strKeyField) + " = ?2";
+    sqlite3_stmt* pStmt = nullptr;
+    if (sqlite3_prepare_v2(pDb, strSql.c_str(), -1, &pStmt, nullptr) != SQLITE_OK)
+    {
+        m_strError = sqlite3_errmsg(pDb);
+        return false;
+    }
+    bool bOk = true;
+    for (const SAdoValue& key : aKeys)
+    {
+        sqlite3_reset(pStmt);
+        sqlite3_bind_text(pStmt, 1, strValue.c_str(), static_cast<int>(strValue.size()),
+                          SQLITE_TRANSIENT);
+        if (key.m_eKind == SAdoValue::KIND_INTEGER || key.m_eKind == SAdoValue::KIND_BOOLEAN)
+            sqlite3_bind_int64(pStmt, 2, key.m_nValue);
+        else if (key.m_eKind == SAdoValue::KIND_REAL || key.m_eKind == SAdoValue::KIND_CURRENCY)
+            sqlite3_bind_double(pStmt, 2, key.m_dValue);
+        else
+            sqlite3_bind_text(pStmt, 2, key.m_strText.c_str(),
+                              static_cast<int>(key.m_strText.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(pStmt) != SQLITE_DONE)
+        {
+            m_strError = sqlite3_errmsg(pDb);
+            bOk = false;
+            break;
+        }
+    }
+    sqlite3_finalize(pStmt);
+    return bOk;
+}

@@ -1,0 +1,251 @@
+#include "document/QoremuDoc.h"
+#include "platform/AdoDataLink.h"
+#include "platform/Messages.h"
+#include "platform/Paths.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace
+{
+const std::string kNotFound = "見つかりません";
+
+// A database file of the model's author: one table of typed fields and an empty one.
+struct SDatabaseFile
+{
+    SDatabaseFile()
+    {
+        m_strPath = m_strFolder + "/stock.db";
+        sqlite3* pDb = nullptr;
+        EXPECT_EQ(sqlite3_open(m_strPath.c_str(), &pDb), SQLITE_OK);
+        const char* pszSql =
+            "CREATE TABLE Products(code TEXT, qty INTEGER, price REAL, cost CURRENCY, "
+            "shipped DATE, active BOOLEAN, note TEXT, data BLOB);"
+            "INSERT INTO Products VALUES('A1', 5, 1.5, 12.25, '2024/03/05', 1, 'first', x'01');"
+            "INSERT INTO Products VALUES('O''Brien', 7, 2.0, 3, '2024/03/06 10:30:00', 0, '', "
+            "x'02');"
+            "INSERT INTO Products VALUES('C3', 5, NULL, 0, '2024/03/07', 1, NULL, x'03');"
+            "CREATE TABLE Empty(code TEXT);";
+        EXPECT_EQ(sqlite3_exec(pDb, pszSql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(pDb);
+    }
+    ~SDatabaseFile() { std::filesystem::remove_all(m_strFolder); }
+
+    // A value read straight from the file, past the link.
+    std::string Read(const std::string& strSql) const
+    {
+        sqlite3* pDb = nullptr;
+        sqlite3_open(m_strPath.c_str(), &pDb);
+        sqlite3_stmt* pStmt = nullptr;
+        sqlite3_prepare_v2(pDb, strSql.c_str(), -1, &pStmt, nullptr);
+        std::string str;
+        while (sqlite3_step(pStmt) == SQLITE_ROW)
+            str += std::string(reinterpret_cast<const char*>(sqlite3_column_text(pStmt, 0))) + ";";
+        sqlite3_finalize(pStmt);
+        sqlite3_close(pDb);
+        return str;
+    }
+
+    std::string m_strFolder = qpath::CreateTempFolder("qoremu_db_");
+    std::string m_strPath;
+};
+} // namespace
+
+TEST(CAdoDataLink, OpeningTwiceKeepsTheFirstConnectionAndBadFilesFail)
+{
+    SDatabaseFile file;
+    CAdoDataLink link;
+    ASSERT_TRUE(link.OpenDatabase(file.m_strPath));
+    EXPECT_TRUE(link.OpenDatabase(file.m_strFolder + "/missing.db"));
+    ASSERT_TRUE(link.OpenTable("Products"));
+    EXPECT_EQ(link.GetRecordCount(), 3);
+    link.CloseAll();
+    EXPECT_FALSE(link.IsOpen());
+
+    // A file that is no SQLite database (a Jet file is one of them), and a missing file.
+    const std::string strJet = file.m_strFolder + "/old.mdb";
+    std::ofstream(strJet, std::ios::binary)
+        << std::string("\0\1\0\0Standard Jet DB\0", 19) << std::string(2000, '\0');
+    for (const std::string& strPath : {strJet, file.m_strFolder + "/missing.db"})
+    {
+        EXPECT_FALSE(link.OpenDatabase(strPath)) << strPath;
+        EXPECT_FALSE(link.IsOpen());
+        EXPECT_NE(link.GetErrorText().find(strPath), std::string::npos) << link.GetErrorText();
+    }
+    EXPECT_FALSE(std::filesystem::exists(file.m_strFolder + "/missing.db"));
+}
+
+TEST(CAdoDataLink, LookUpByEachKindOfKey)
+{
+    SDatabaseFile file;
+    CAdoDataLink link;
+    ASSERT_TRUE(link.OpenDatabase(file.m_strPath));
+    ASSERT_TRUE(link.OpenTable("Products"));
+    struct
+    {
+        const char* pszKeyField;
+        const char* pszKey;
+        const char* pszResultField;
+        const char* pszResult;
+    } const aCases[] = {
+        {"qty", "7", "code", "O'Brien"},         {"qty", "5", "code", "A1"}, // the first of two
+        {"code", "O'Brien", "qty", "7"},         {"code", "A1' OR '1'='1", "qty", "見つかりません"},
+        {"shipped", "2024-03-07", "code", "C3"}, {"shipped", "03/06/2024 10:30", "code", "O'Brien"},
+        {"active", "False", "code", "O'Brien"},  {"price", "2", "code", "O'Brien"},
+        {"cost", "12.25", "code", "A1"},         {"qty", "9", "code", "見つかりません"},
+        {"qty", "x", "code", "見つかりません"},  {"nofield", "1", "code", "見つかりません"},
+    };
+    for (const auto& c : aCases)
+        EXPECT_EQ(link.LookupValue(c.pszKeyField, c.pszKey, c.pszResultField), c.pszResult)
+            << c.pszKeyField << "=" << c.pszKey;
+
+    // A key of an unsupported type keeps the criteria of the look-up before.
+    EXPECT_EQ(link.LookupValue("qty", "7", "code"), "O'Brien");
+    EXPECT_EQ(link.GetRecordset()->GetCriteriaText(), "qty = 7");
+    EXPECT_EQ(link.LookupValue("data", "1", "code"), "O'Brien");
+    EXPECT_EQ(link.GetRecordset()->GetCriteriaText(), "qty = 7");
+    link.MakeCondition("shipped", "2024-3-5");
+    EXPECT_EQ(link.GetRecordset()->GetCriteriaText(), "shipped = #2024/03/05#");
+    link.MakeCondition("code", "A1");
+    EXPECT_EQ(link.GetRecordset()->GetCriteriaText(), "code = 'A1'");
+}
+
+TEST(CAdoDataLink, FieldTextsByKind)
+{
+    SDatabaseFile file;
+    CAdoDataLink link;
+    ASSERT_TRUE(link.OpenDatabase(file.m_strPath));
+    ASSERT_TRUE(link.OpenQuery("SELECT * FROM Products WHERE qty = 5 ORDER BY code DESC"));
+    EXPECT_EQ(link.GetFirstValue("code"), "C3");
+    struct
+    {
+        const char* pszField;
+        const char* pszFirst;  // C3
+        const char* pszSecond; // A1
+    } const aCases[] = {
+        {"price", "NULL", "1.5"},
+        {"note", "NULL", "first"},
+        {"active", "True", "True"},
+        {"shipped", "2024/03/07", "2024/03/05"},
+        {"cost", "0", "12.25"},
+        {"data", "Error: 未定義なタイプ", "Error: 未定義なタイプ"},
+        {"nofield", "指定されていません", "指定されていません"},
+    };
+    CAdoRecordset& rs = *link.GetRecordset();
+    for (const auto& c : aCases)
+    {
+        rs.MoveFirst();
+        EXPECT_EQ(link.GetFieldText(c.pszField), c.pszFirst) << c.pszField;
+        rs.MoveNext();
+        EXPECT_EQ(link.GetFieldText(c.pszField), c.pszSecond) << c.pszField;
+    }
+    rs.MoveNext(); // EOF reads as empty
+    EXPECT_TRUE(rs.IsEOF());
+    EXPECT_EQ(link.GetFieldText("code"), "指定されていません");
+    rs.MoveFirst();
+    rs.MovePrevious();
+    EXPECT_TRUE(rs.IsBOF());
+    EXPECT_FALSE(rs.MovePrevious());
+
+    ASSERT_TRUE(link.OpenQuery("SELECT code, note FROM Products WHERE code = 'O''Brien'"));
+    EXPECT_EQ(link.GetFieldText("note"), "指定されていません"); // an empty text
+    ASSERT_TRUE(link.OpenTable("Empty"));
+    EXPECT_EQ(link.GetFirstValue("code"), kNotFound);
+    EXPECT_EQ(link.LookupValue("code", "A1", "code"), kNotFound);
+}
+
+TEST(CAdoDataLink, FindNextWalksTheMatchesAndReportsTheSearchNotTheMatch)
+{
+    SDatabaseFile file;
+    CAdoDataLink link;
+    ASSERT_TRUE(link.OpenDatabase(file.m_strPath));
+    ASSERT_TRUE(link.OpenTable("Products"));
+    CAdoRecordset& rs = *link.GetRecordset();
+    link.MakeCondition("qty", "5");
+    ASSERT_TRUE(rs.FindFirst());
+    EXPECT_EQ(link.GetFieldText("code"), "A1");
+    EXPECT_EQ(rs.FindNext(), 0);
+    EXPECT_EQ(link.GetFieldText("code"), "C3");
+    EXPECT_EQ(rs.FindNext(), 0); // no further match: the search ran, the cursor is at EOF
+    EXPECT_TRUE(rs.IsEOF());
+    EXPECT_FALSE(rs.FindFirst());
+    link.CloseQuery();
+    EXPECT_EQ(link.GetRecordCount(), 0);
+}
+
+TEST(CAdoDataLink, UpdateWritesTheMatchingRowsWithBoundValues)
+{
+    SDatabaseFile file;
+    CAdoDataLink link;
+    ASSERT_TRUE(link.OpenDatabase(file.m_strPath));
+    ASSERT_TRUE(link.OpenTable("Products"));
+    EXPECT_TRUE(link.UpdateField("qty", "5", "note", "it's \"done\"; DROP TABLE Products"));
+    EXPECT_EQ(file.Read("SELECT note FROM Products WHERE qty = 5 ORDER BY code"),
+              "it's \"done\"; DROP TABLE Products;it's \"done\"; DROP TABLE Products;");
+    EXPECT_TRUE(link.UpdateField("shipped", "2024-03-06 10:30:00", "note", "late"));
+    EXPECT_EQ(file.Read("SELECT code FROM Products WHERE note = 'late'"), "O'Brien;");
+    EXPECT_TRUE(link.UpdateField("code", "O'Brien", "qty", "8"));
+    EXPECT_EQ(file.Read("SELECT qty FROM Products WHERE code = 'O''Brien'"), "8;");
+    // Only columns of the query's table are written.
+    for (const char* pszField : {"nofield", "note\" = 1 --", "qty; DROP TABLE Products"})
+    {
+        EXPECT_FALSE(link.UpdateField("qty", "5", pszField, "x")) << pszField;
+        EXPECT_FALSE(link.GetErrorText().empty());
+    }
+    ASSERT_TRUE(link.OpenQuery("SELECT 1 AS one"));
+    EXPECT_FALSE(link.UpdateField("one", "1", "one", "2")); // no table to write
+    EXPECT_EQ(file.Read("SELECT count(*) FROM Products"), "3;");
+}
+
+TEST(CAdoDataLink, AQueryIsOneStatementThatReads)
+{
+    SDatabaseFile file;
+    CAdoDataLink link;
+    ASSERT_TRUE(link.OpenDatabase(file.m_strPath));
+    const std::string strOther = file.m_strFolder + "/other.db";
+    for (const std::string& strSql :
+         {std::string("DELETE FROM Products"), std::string("SELECT 1; DROP TABLE Products"),
+          std::string("UPDATE Products SET qty = 0"), "ATTACH '" + strOther + "' AS o",
+          std::string("SELECT load_extension('libx')"), std::string("PRAGMA writable_schema=1"),
+          std::string("SELECT * FROM nowhere"), std::string("")})
+    {
+        EXPECT_FALSE(link.OpenQuery(strSql)) << strSql;
+        EXPECT_FALSE(link.GetErrorText().empty()) << strSql;
+    }
+    for (const char* pszTable : {"Products\"; DROP TABLE Products; --", "sqlite_master x", ""})
+        EXPECT_FALSE(link.OpenTable(pszTable)) << pszTable;
+    EXPECT_FALSE(std::filesystem::exists(strOther));
+    EXPECT_EQ(file.Read("SELECT count(*) FROM Products"), "3;");
+    EXPECT_TRUE(link.OpenQuery("SELECT code FROM Products WHERE qty > 5;  "));
+}
+
+TEST(CQoremuDoc, ARunOpensTheDatabaseWhenSwitchedOnAndItsStopClosesIt)
+{
+    SDatabaseFile file;
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    doc.SetDatabase(1, file.m_strPath);
+    doc.OnSimulationStartStop();
+    EXPECT_TRUE(doc.GetDataLink().IsOpen());
+    EXPECT_TRUE(doc.GetDataLink().OpenTable("Products"));
+    doc.OnSimulationStartStop();
+    EXPECT_FALSE(doc.GetDataLink().IsOpen());
+    EXPECT_EQ(doc.GetDataLink().GetRecordset(), nullptr);
+
+    doc.SetDatabase(0, file.m_strPath); // switched off: nothing opens
+    doc.OnSimulationStartStop();
+    EXPECT_FALSE(doc.GetDataLink().IsOpen());
+    doc.OnSimulationStartStop();
+    EXPECT_EQ(messages.GetCount(), 0u);
+
+    // A file that cannot be opened turns the switch off, says why, and the run goes on.
+    doc.SetDatabase(1, file.m_strFolder + "/missing.db");
+    doc.OnSimulationStartStop();
+    EXPECT_TRUE(doc.IsRunning());
+    EXPECT_EQ(doc.GetUseDatabase(), 0);
+    EXPECT_EQ(messages.GetCount(), 1u);
+    EXPECT_TRUE(messages.Contains("missing.db"));
+    doc.OnSimulationStartStop();
+}
