@@ -8,25 +8,13 @@
 #include "control/batch/BatchDeviceExpr.h"
 #include "control/batch/GLBatchDevice.h"
 #include "control/batch/GLBatchDeviceManager.h"
-#include "control/controllers/GLCageStation.h"
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
-}
-
-#include "customer/FelgramFork.h"
-#include "customer/FelgramStock.h"
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
-}
-
 #include "control/batch/GLIntelligentDevice2.h"
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
-}
-
+#include "control/controllers/GLCageStation.h"
 #include "control/service/GLBarcodeInfoConverter.h"
 #include "control/service/GLPassingSwitch.h"
 #include "control/service/GLPassingTerminal.h"
+#include "customer/FelgramFork.h"
+#include "customer/FelgramStock.h"
 #include "customer/TobrelProducts.h"
 #include "devices/conveyors/GLCageStation2.h"
 #include "devices/conveyors/GLCompactSorter.h"
@@ -86,10 +74,6 @@
 #include "platform/Object.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/intelligent/GLIntelligentPoint.h"
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
-}
-
 #include "workers/walking/GLStraightStairway.h"
 
 #include <cstdio>
@@ -2035,91 +2019,6 @@ void BuildBatchDevicesModel(CQoremuDoc& doc)
     doc.SetModifiedFlag(false);
 }
 
-// ---- Intelligent points ----
-
-void BuildIntelligentPointModel(CQoremuDoc& doc)
-{
-    CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(20.0, 12.0, 0.45f, 0.45f, 0.42f, 1.0);
-    const SLine line{0.0f, 0.4f, 0.3f, 0.25f, 0.9f, 0.5f, 0.2f, 2.0f, 0.5f, 0.5f, 1, 3.0f, 1.0f};
-    CGLElement* pSource = AddSource(b, line, -6.0f, 0.0f);
-    CGLElement* pIn = AddConveyor(b, line, -4.5f, 0.0f, 3.0f, 0.0f);
-    b.Connect(pSource, pIn);
-    auto* pPoint = dynamic_cast<CGLIntelligentPoint*>(
-        b.Create("CGLIntelligentPoint", "INTELLIGENT_POINT_", -2.8f, 0.0f));
-    if (pPoint == nullptr)
-        throw CModelBuildError("no intelligent point");
-    b.Connect(pIn, pPoint);
-    for (float y : {2.0f, 0.0f, -2.0f})
-    {
-        CGLElement* pOut = AddConveyor(b, line, 0.0f, y, 3.0f, 0.0f);
-        b.Connect(pPoint, pOut);
-        AddSink(b, line, pOut, 1.5f, y);
-    }
-    auto* pRule = new CGLIntellPointRule;
-    pRule->m_strSourceName = "ANY";
-    pRule->m_strEventName = "ArrivedBox";
-    pRule->m_bUsePolicy = 1;
-    pRule->m_strPolicy = "CYCLIC_STRICT";
-    pRule->AddDestination(pRule->m_TrueActions, "SELECT_DEVICE", "AddBox");
-    pRule->AddTerm(pRule->m_TrueActions, CGLIntellPointRuleTerm::KIND_LOAD_ASSIGNMENT, "Counter1",
-                   "+=", "1");
-    pPoint->SetRule("IN_TURN", pRule);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
-}
-
-void BuildIntelligentDevicesModel(CQoremuDoc& doc)
-{
-    CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(24.0, 14.0, 0.45f, 0.45f, 0.42f, 1.0);
-    const SLine line{0.0f, 0.4f, 0.3f, 0.25f, 0.3f, 0.6f, 0.9f, 2.0f, 0.5f, 0.5f, 1, 3.0f, 1.0f};
-    const auto device = [&b](const char* pszPrefix, float x, float y, int nType, double dCapacity)
-    {
-        auto* p = dynamic_cast<CGLIntelligentDevice2*>(
-            b.Create("CGLIntelligentDevice2", pszPrefix, x, y));
-        if (p == nullptr)
-            throw CModelBuildError("no intelligent device");
-        p->SetDeviceType(nType);
-        p->SetPropCapacity(dCapacity);
-        p->ResetForRun();
-        return p;
-    };
-    CGLElement* pSource = AddSource(b, line, -8.0f, 2.0f);
-    CGLElement* pIn = AddConveyor(b, line, -6.5f, 2.0f, 3.0f, 0.0f);
-    b.Connect(pSource, pIn);
-    auto* pFlow = device("FLOW_", -3.0f, 2.0f, CGLIntelligentDevice2::TYPE_FLOW, 2.0);
-    b.Connect(pIn, pFlow);
-    auto* pDivider = device("DIVIDER_", -1.0f, 2.0f, CGLIntelligentDevice2::TYPE_DIVIDER, 1.0);
-    pDivider->SetHoldH(10.0);
-    b.Connect(pFlow, pDivider);
-    auto* pSink = device("SINK_", 3.0f, 2.0f, CGLIntelligentDevice2::TYPE_FLOW, 10.0);
-    pSink->SetSinkFlag(1);
-    for (auto [y, dCapacity] : {std::pair{3.0f, 1.0}, std::pair{1.0f, 3.0}})
-    {
-        auto* pBranch = device("BRANCH_", 1.0f, y, CGLIntelligentDevice2::TYPE_FLOW, dCapacity);
-        pBranch->SetHoldH(10.0);
-        b.Connect(pDivider, pBranch);
-        b.Connect(pBranch, pSink);
-    }
-
-    CGLElement* pSource2 = AddSource(b, line, -8.0f, -3.0f);
-    b.Set(pSource2, "BarCode", "P1");
-    CGLElement* pIn2 = AddConveyor(b, line, -6.5f, -3.0f, 3.0f, 0.0f);
-    b.Connect(pSource2, pIn2);
-    auto* pPacker = device("PACKER_", -3.0f, -3.0f, CGLIntelligentDevice2::TYPE_FLOW, 10.0);
-    pPacker->SetPropConvertOut(2.0);
-    pPacker->ResetForRun();
-    b.Connect(pIn2, pPacker);
-    CGLElement* pOut = AddConveyor(b, line, -1.5f, -3.0f, 3.0f, 0.0f);
-    b.Connect(pPacker, pOut);
-    AddSink(b, line, pOut, 1.5f, -3.0f);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
-}
-
 // ---- The temporary placement station ----
 
 void BuildKariokiLineModel(CQoremuDoc& doc)
@@ -2530,30 +2429,6 @@ void BuildTransferCarSectionLineModel(CQoremuDoc& doc)
 
 // ---- Workers ----
 
-void BuildWorkerRoundsModel(CQoremuDoc& doc)
-{
-    CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(20.0, 20.0, 0.45f, 0.45f, 0.42f, 1.0);
-    b.SetFloorElevations({0.0, 3.0});
-    auto* pWorker = dynamic_cast<CGLInstructionListMan*>(
-        b.Create("CGLInstructionListMan", "INSTRUCTION_LIST_MAN_", 0.0f, 0.0f));
-    if (pWorker == nullptr)
-        throw CModelBuildError("no worker could be made");
-    pWorker->SetHomePosition(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0);
-    pWorker->SetSpeed(1.0f);
-    pWorker->ApplySettings();
-    b.Create("CGLConveyer", "CONVEYER_", 6.0f, 0.0f);
-    CGLElement* pStairway = b.Create("CGLStraightStairway", "STRAIGHT_STAIRWAY_", 0.0f, 6.0f);
-    if (auto* p = dynamic_cast<CGLStraightStairway*>(pStairway))
-        p->ValidateParameters();
-    CGLElement* pUpper = b.Create("CGLConveyer", "CONVEYER_", 6.0f, 8.0f);
-    pUpper->SetFloorField(1);
-    pUpper->SetPositionZ(3.0f);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
-}
-
 void BuildWorkersModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
@@ -2637,33 +2512,6 @@ void BuildCageStationsModel(CQoremuDoc& doc)
     doc.SetModifiedFlag(false);
 }
 
-// ---- The initial inventory ----
-
-void BuildInventoryModel(CQoremuDoc& doc)
-{
-    CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(24.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
-    CGLStock* pStock = AddStockOfRacks(b, 2);
-    if (pStock->Rename("RACKS_A1", 1) == 0)
-        throw CModelBuildError("the stock could not be named RACKS_A1");
-    pStock->SetAreaName("A1");
-    auto* pCrane = static_cast<CGLCrane*>(b.Create("CGLCrane", "CRANE_", -6.0f, 0.0f));
-    pCrane->SetJobArea("B1");
-    auto* pStation = static_cast<CGLKarioki*>(b.Create("CGLKarioki", "KARIOKI_", 12.0f, 0.0f));
-    b.Set(pStation, "Length", 3.0);
-    b.Set(pStation, "Width", 3.0);
-    pStation->SetWorkArea("C1");
-    CGLElement* pManager = b.Create("CGLStockPalletManager", "STOCK_PALLET_MANAGER_", 0.0f, -5.0f);
-    if (pManager->Rename("STOCK_PALLET_MGR", 1) == 0)
-        throw CModelBuildError("the manager could not be named STOCK_PALLET_MGR");
-    for (CGLElement* p : {static_cast<CGLElement*>(pStock), static_cast<CGLElement*>(pCrane),
-                          static_cast<CGLElement*>(pStation)})
-        pManager->AddConnection(ControlConnectName(1), p);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
-}
-
 // ---- Forklift and its rack stock ----
 
 void BuildForkliftStockModel(CQoremuDoc& doc)
@@ -2716,6 +2564,142 @@ void BuildForkliftStockModel(CQoremuDoc& doc)
         command("DELIVER", pOut->m_strName, -1);
     }
     NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- Intelligent points ----
+
+void BuildIntelligentPointModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(20.0, 12.0, 0.45f, 0.45f, 0.42f, 1.0);
+    const SLine line{0.0f, 0.4f, 0.3f, 0.25f, 0.9f, 0.5f, 0.2f, 2.0f, 0.5f, 0.5f, 1, 3.0f, 1.0f};
+    CGLElement* pSource = AddSource(b, line, -6.0f, 0.0f);
+    CGLElement* pIn = AddConveyor(b, line, -4.5f, 0.0f, 3.0f, 0.0f);
+    b.Connect(pSource, pIn);
+    auto* pPoint = dynamic_cast<CGLIntelligentPoint*>(
+        b.Create("CGLIntelligentPoint", "INTELLIGENT_POINT_", -2.8f, 0.0f));
+    if (pPoint == nullptr)
+        throw CModelBuildError("no intelligent point");
+    b.Connect(pIn, pPoint);
+    for (float y : {2.0f, 0.0f, -2.0f})
+    {
+        CGLElement* pOut = AddConveyor(b, line, 0.0f, y, 3.0f, 0.0f);
+        b.Connect(pPoint, pOut);
+        AddSink(b, line, pOut, 1.5f, y);
+    }
+    auto* pRule = new CGLIntellPointRule;
+    pRule->m_strSourceName = "ANY";
+    pRule->m_strEventName = "ArrivedBox";
+    pRule->m_bUsePolicy = 1;
+    pRule->m_strPolicy = "CYCLIC_STRICT";
+    pRule->AddDestination(pRule->m_TrueActions, "SELECT_DEVICE", "AddBox");
+    pRule->AddTerm(pRule->m_TrueActions, CGLIntellPointRuleTerm::KIND_LOAD_ASSIGNMENT, "Counter1",
+                   "+=", "1");
+    pPoint->SetRule("IN_TURN", pRule);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+void BuildIntelligentDevicesModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(24.0, 14.0, 0.45f, 0.45f, 0.42f, 1.0);
+    const SLine line{0.0f, 0.4f, 0.3f, 0.25f, 0.3f, 0.6f, 0.9f, 2.0f, 0.5f, 0.5f, 1, 3.0f, 1.0f};
+    const auto device = [&b](const char* pszPrefix, float x, float y, int nType, double dCapacity)
+    {
+        auto* p = dynamic_cast<CGLIntelligentDevice2*>(
+            b.Create("CGLIntelligentDevice2", pszPrefix, x, y));
+        if (p == nullptr)
+            throw CModelBuildError("no intelligent device");
+        p->SetDeviceType(nType);
+        p->SetPropCapacity(dCapacity);
+        p->ResetForRun();
+        return p;
+    };
+    CGLElement* pSource = AddSource(b, line, -8.0f, 2.0f);
+    CGLElement* pIn = AddConveyor(b, line, -6.5f, 2.0f, 3.0f, 0.0f);
+    b.Connect(pSource, pIn);
+    auto* pFlow = device("FLOW_", -3.0f, 2.0f, CGLIntelligentDevice2::TYPE_FLOW, 2.0);
+    b.Connect(pIn, pFlow);
+    auto* pDivider = device("DIVIDER_", -1.0f, 2.0f, CGLIntelligentDevice2::TYPE_DIVIDER, 1.0);
+    pDivider->SetHoldH(10.0);
+    b.Connect(pFlow, pDivider);
+    auto* pSink = device("SINK_", 3.0f, 2.0f, CGLIntelligentDevice2::TYPE_FLOW, 10.0);
+    pSink->SetSinkFlag(1);
+    for (auto [y, dCapacity] : {std::pair{3.0f, 1.0}, std::pair{1.0f, 3.0}})
+    {
+        auto* pBranch = device("BRANCH_", 1.0f, y, CGLIntelligentDevice2::TYPE_FLOW, dCapacity);
+        pBranch->SetHoldH(10.0);
+        b.Connect(pDivider, pBranch);
+        b.Connect(pBranch, pSink);
+    }
+
+    CGLElement* pSource2 = AddSource(b, line, -8.0f, -3.0f);
+    b.Set(pSource2, "BarCode", "P1");
+    CGLElement* pIn2 = AddConveyor(b, line, -6.5f, -3.0f, 3.0f, 0.0f);
+    b.Connect(pSource2, pIn2);
+    auto* pPacker = device("PACKER_", -3.0f, -3.0f, CGLIntelligentDevice2::TYPE_FLOW, 10.0);
+    pPacker->SetPropConvertOut(2.0);
+    pPacker->ResetForRun();
+    b.Connect(pIn2, pPacker);
+    CGLElement* pOut = AddConveyor(b, line, -1.5f, -3.0f, 3.0f, 0.0f);
+    b.Connect(pPacker, pOut);
+    AddSink(b, line, pOut, 1.5f, -3.0f);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+void BuildWorkerRoundsModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(20.0, 20.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.SetFloorElevations({0.0, 3.0});
+    auto* pWorker = dynamic_cast<CGLInstructionListMan*>(
+        b.Create("CGLInstructionListMan", "INSTRUCTION_LIST_MAN_", 0.0f, 0.0f));
+    if (pWorker == nullptr)
+        throw CModelBuildError("no worker could be made");
+    pWorker->SetHomePosition(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0);
+    pWorker->SetSpeed(1.0f);
+    pWorker->ApplySettings();
+    b.Create("CGLConveyer", "CONVEYER_", 6.0f, 0.0f);
+    CGLElement* pStairway = b.Create("CGLStraightStairway", "STRAIGHT_STAIRWAY_", 0.0f, 6.0f);
+    if (auto* p = dynamic_cast<CGLStraightStairway*>(pStairway))
+        p->ValidateParameters();
+    CGLElement* pUpper = b.Create("CGLConveyer", "CONVEYER_", 6.0f, 8.0f);
+    pUpper->SetFloorField(1);
+    pUpper->SetPositionZ(3.0f);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+
+// ---- The initial inventory ----
+
+void BuildInventoryModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(24.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    CGLStock* pStock = AddStockOfRacks(b, 2);
+    if (pStock->Rename("RACKS_A1", 1) == 0)
+        throw CModelBuildError("the stock could not be named RACKS_A1");
+    pStock->SetAreaName("A1");
+    auto* pCrane = static_cast<CGLCrane*>(b.Create("CGLCrane", "CRANE_", -6.0f, 0.0f));
+    pCrane->SetJobArea("B1");
+    auto* pStation = static_cast<CGLKarioki*>(b.Create("CGLKarioki", "KARIOKI_", 12.0f, 0.0f));
+    b.Set(pStation, "Length", 3.0);
+    b.Set(pStation, "Width", 3.0);
+    pStation->SetWorkArea("C1");
+    CGLElement* pManager = b.Create("CGLStockPalletManager", "STOCK_PALLET_MANAGER_", 0.0f, -5.0f);
+    if (pManager->Rename("STOCK_PALLET_MGR", 1) == 0)
+        throw CModelBuildError("the manager could not be named STOCK_PALLET_MGR");
+    for (CGLElement* p : {static_cast<CGLElement*>(pStock), static_cast<CGLElement*>(pCrane),
+                          static_cast<CGLElement*>(pStation)})
+        pManager->AddConnection(ControlConnectName(1), p);
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }
@@ -2739,9 +2723,6 @@ void BuildStockedInventoryModel(CQoremuDoc& doc)
     if (pManager == nullptr || !pManager->ReadRecordText(StockedInventoryText()) ||
         !pManager->FillAllTargets(true))
         throw CModelBuildError("the manager could not load the stock");
-    doc.SetModifiedFlag(false);
-}
-    NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }
 
