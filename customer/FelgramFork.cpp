@@ -134,7 +134,7 @@ void CFelgramFork::AddClassProperties(CPropertyList& list)
     CGLElement::AddClassProperties(list);
     for (const char* psz : {"Length", "Width", "Height", "Form"})
         RemovePropertyByName(list, psz);
-    AddStringProperty(list, "DataFileName", &C::GetDataFileName, &C::SetDataFileName);
+    AddStringProperty(list, "DataFileName", &C::GetCommandFileName, &C::SetDataFileName);
     AddSpeedProperty(list, "Speed", &C::GetSpeedValue, &C::SetSpeedValue);
     AddFloatProperty(list, "Scale", &C::GetScaleValue, &C::SetScaleValue);
     AddLengthProperty(list, "PathLength", &C::GetPathLength, &C::SetPathLength);

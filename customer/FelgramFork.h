@@ -73,7 +73,8 @@ public:
     int IsCommandFileRead() const { return m_bCommandsLoaded; }
 
     // ---- Settings and run values ----
-    const std::string& GetDataFileName() const { return m_strDataFileName; }
+    // The command file (the element's own GetDataFileName with two texts is another question).
+    const std::string& GetCommandFileName() const { return m_strDataFileName; }
     void SetDataFileName(const std::string& str) { m_strDataFileName = str; }
     float GetPathLength() const { return m_fLength; }
     void SetPathLength(float f) { m_fLength = f; }

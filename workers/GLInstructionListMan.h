@@ -618,6 +618,7 @@ public:
     static std::size_t GetArrivalHandlerCount();
 
     // A line handed to the worker goes to the end of its line queue.
+    using CGLElement::ReceiveTransportInstruction;
     void ReceiveTransportInstruction(std::unique_ptr<CMessage> pLine);
     // The head of the line queue (the caller owns it), none when the queue is empty.
     std::unique_ptr<CMessage> FetchNextLine();
