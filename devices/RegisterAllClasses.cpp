@@ -2,10 +2,10 @@
 
 #include "control/BranchLogic.h"
 #include "control/GLIOSection.h"
+#include "control/batch/GLIntelligentDevice2.h"
 #include "control/controllers/TobrelController.h"
 #include "customer/FelgramFork.h"
 #include "customer/FelgramStock.h"
-#include "control/batch/GLIntelligentDevice2.h"
 #include "customer/TobrelPallet.h"
 #include "customer/ZephEditLocationBox.h"
 #include "data/PLCDeviceInterface.h"

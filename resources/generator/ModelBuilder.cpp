@@ -2676,7 +2676,6 @@ void BuildWorkerRoundsModel(CQoremuDoc& doc)
     doc.SetModifiedFlag(false);
 }
 
-
 // ---- The initial inventory ----
 
 void BuildInventoryModel(CQoremuDoc& doc)
