@@ -26,7 +26,7 @@
 
 #include "platform/Safeguards.h"
 
-IMPLEMENT_SERIAL(CGLDePalletizingStation, CGLElement, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(CGLDePalletizingStation, CGLPalletStation, VERSIONABLE_SCHEMA | 1)
 
 namespace
 {
@@ -139,26 +139,7 @@ CGLDePalletizingStation::~CGLDePalletizingStation()
     FreeOrderState();
     if (m_pDocument == nullptr || m_pDocument->IsClosing())
         return;
-    while (!m_WorkList.empty())
-    {
-        CGLElement* p = m_WorkList.back();
-        m_WorkList.pop_back();
-        if (p == nullptr)
-            continue;
-        p->SetLock(0);
-        if (p->GetParentDevice() == this)
-            p->SetParentLink(nullptr);
-        m_pDocument->RemoveElement(p, 0);
-    }
-    for (CGLElement** pp : {&m_pInputSection, &m_pOutputSection})
-        if (CGLElement* p = *pp)
-        {
-            *pp = nullptr;
-            p->SetLock(0);
-            if (p->GetParentDevice() == this)
-                p->SetParentLink(nullptr);
-            m_pDocument->RemoveElement(p, 0);
-        }
+    RemoveDeckAndSections();
 }
 
 void CGLDePalletizingStation::FreeOrderState()
@@ -504,17 +485,12 @@ void CGLDePalletizingStation::OnElementDeleted(CGLElement* pGone)
     if (pGone != nullptr && m_pDocument != nullptr && m_pDocument->GetPalletKeepingMode() == 1)
         for (CGLElement* p : CElementList(pGone->m_WorkList))
             ForgetHeldObject(p);
-    std::erase(m_WorkList, pGone);
-    if (pGone == m_pInputSection)
-        m_pInputSection = nullptr;
-    if (pGone == m_pOutputSection)
-        m_pOutputSection = nullptr;
-    CGLElement::OnElementDeleted(pGone);
+    CGLPalletStation::OnElementDeleted(pGone);
 }
 
 void CGLDePalletizingStation::DeleteHeldObjects()
 {
-    CGLElement::DeleteHeldObjects();
+    CGLPalletStation::DeleteHeldObjects();
     if (m_pDocument == nullptr)
         return;
     for (CGLElement* p : {m_pInputSection, m_pOutputSection})
@@ -534,104 +510,22 @@ bool CGLDePalletizingStation::GetConnectionCounts(int* pInlets, int* pOutlets)
     return true;
 }
 
-// ---- Sections ----
-
-int CGLDePalletizingStation::AttachInputSection(CGLElement* pSection)
-{
-    if (pSection == nullptr || m_pInputSection != nullptr)
-        return 0;
-    m_pInputSection = pSection;
-    return 1;
-}
-
-int CGLDePalletizingStation::AttachOutputSection(CGLElement* pSection)
-{
-    if (pSection == nullptr || m_pOutputSection != nullptr)
-        return 0;
-    m_pOutputSection = pSection;
-    return 1;
-}
-
-CGLElement* CGLDePalletizingStation::GetControlConnectText(const std::string& strName)
-{
-    if (m_pInputSection != nullptr)
-        return m_pInputSection->GetName() == strName ? m_pInputSection : nullptr;
-    if (m_pOutputSection != nullptr && m_pOutputSection->GetName() == strName)
-        return m_pOutputSection;
-    return nullptr;
-}
-
-int CGLDePalletizingStation::GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
-{
-    if (pX)
-        *pX = 0.0f;
-    if (pZ)
-        *pZ = m_fHeight;
-    if (pY)
-        *pY = 0.0f;
-    if (pTurn)
-    {
-        pTurn[0] = pTurn[1] = pTurn[3] = 0.0f;
-        pTurn[2] = 180.0f;
-    }
-    return 1;
-}
-
-int CGLDePalletizingStation::GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
-{
-    if (pX)
-        *pX = m_fLength;
-    if (pZ)
-        *pZ = m_fHeight;
-    if (pY)
-        *pY = 0.0f;
-    if (pTurn)
-        pTurn[0] = pTurn[1] = pTurn[2] = pTurn[3] = 0.0f;
-    return 1;
-}
-
 // ---- Values, commands and reports ----
 
 int CGLDePalletizingStation::GetValue(const std::string& strName, CMessageParam& param)
 {
-    if (CGLElement::GetValue(strName, param))
-        return 1;
-    if (strName == "EntrySpace")
-        param.SetFloat(GetFreeRoom(nullptr, nullptr));
-    else if (strName == "ChildCount")
-        param.SetInt(static_cast<int>(m_WorkList.size()));
-    else if (strName == "Power")
-        param.SetBool(m_bPower != 0);
-    else if (strName == "DePalletCount")
-        param.SetInt(m_nDePalletCount);
-    else if (strName == "Speed")
-        param.SetFloat(m_fSpeed);
-    else
-        return 0;
+    if (strName != "DePalletCount")
+        return CGLPalletStation::GetValue(strName, param);
+    param.SetInt(m_nDePalletCount);
     return 1;
 }
 
 int CGLDePalletizingStation::SetValue(const std::string& strName, CMessageParam& param)
 {
-    if (strName == "Speed")
-        m_fConveyerSpeed = static_cast<float>(param.GetDouble());
-    else if (strName == "Power")
-        m_bPower = param.GetBool() ? 1 : 0;
-    else if (strName == "DePalletCount")
-        m_nDePalletCount = param.GetInt();
-    else
-        return 0;
+    if (strName != "DePalletCount")
+        return CGLPalletStation::SetValue(strName, param);
+    m_nDePalletCount = param.GetInt();
     return 1;
-}
-
-void CGLDePalletizingStation::GetValueList(std::vector<std::string>& list)
-{
-    list = {"Speed", "FLOAT", "EntrySpace", "FLOAT", "Power", "BOOL", "ChildCount", "INTEGER"};
-}
-
-void CGLDePalletizingStation::GetSetValueList(std::vector<std::string>& list)
-{
-    list = {"Speed", "FLOAT", "Power", "BOOL"};
 }
 
 void CGLDePalletizingStation::Deliver(CMessage* pMessage)

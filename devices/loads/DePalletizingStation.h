@@ -1,6 +1,6 @@
 #pragma once
 
-#include "elements/GLElement.h"
+#include "devices/loads/PalletStation.h"
 
 #include <string>
 #include <vector>
@@ -11,7 +11,7 @@ class CShkoDataListEntry;
 // children off one at a time and hands them to that section, then lets the emptied pallet run
 // on. It answers text commands, reports "FinishDePalletizing" to its subscribers and files a job
 // request for every finished pallet.
-class CGLDePalletizingStation : public CGLElement
+class CGLDePalletizingStation : public CGLPalletStation
 {
     DECLARE_SERIAL(CGLDePalletizingStation)
 public:
@@ -26,7 +26,6 @@ public:
     int AddLoad(CGLElement* pLoad) override; // onto the one load on the deck
     std::string GetDestination() override;
     bool IsDepalletizer() override { return true; }
-    bool HoldsAnything() override { return !m_WorkList.empty(); }
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
     // A load removed from the held pallet: the output section forgets it too.
@@ -34,21 +33,10 @@ public:
     void DeleteHeldObjects() override;
     bool GetConnectionCounts(int* pInlets, int* pOutlets) override;
 
-    // ---- Sections ----
-    int AttachInputSection(CGLElement* pSection) override;
-    int AttachOutputSection(CGLElement* pSection) override;
-    CGLElement* GetControlConnectText(const std::string& strName) override;
-    int GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
-    int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
-
     // ---- Values and commands ----
     int GetValue(const std::string& strName, CMessageParam& param) override;
     int SetValue(const std::string& strName, CMessageParam& param) override;
-    void GetValueList(std::vector<std::string>& list) override;
-    void GetSetValueList(std::vector<std::string>& list) override;
     void ExecuteCommand(CMessage* pMessage) override; // takes the message over
-    float GetConveyerSpeed() override { return m_fConveyerSpeed; }
-    void SetConveyerSpeed(float f) override { m_fConveyerSpeed = f; }
 
     // ---- Archive, drawing, properties and type defaults ----
     void Serialize(CArchive& ar) override;
@@ -86,12 +74,6 @@ public:
     int GetDePalletCount() { return m_nDePalletCount; }
     void SetDePalletCount(int n) { m_nDePalletCount = n; }
     int GetDePalletCounter() const { return m_nDePalletCounter; }
-    int GetInputRotation() { return m_bInputRotation; }
-    void SetInputRotation(int b) { m_bInputRotation = b != 0 ? 1 : 0; }
-    float GetInputRotationAngle() const { return m_fInputRotationAngle; }
-    void SetInputRotationAngle(float f) { m_fInputRotationAngle = f; }
-    int GetDeckStyle() { return m_nDeckStyle; }
-    void SetDeckStyle(int n) { m_nDeckStyle = n; }
     int GetArrow() { return m_nShowMark1; }
     void SetArrow(int b) { m_nShowMark1 = b != 0 ? 1 : 0; }
     int GetLastMarkMode() const { return m_nLastMarkMode; }
@@ -104,8 +86,6 @@ public:
     void SetOrderCheck(int b) { m_bOrderCheck = b != 0 ? 1 : 0; }
     int IsHandedOver() const { return m_bHandedOver; }
     std::size_t GetOrderRecordCount() const { return m_OrderRecords.size(); }
-    CGLElement* GetInputSection() const { return m_pInputSection; }
-    CGLElement* GetOutputSection() const { return m_pOutputSection; }
     // The one load on the deck (null with none or more than one): what the worker commands
     // that wait at the output section read and release.
     CGLElement* GetHeldLoad();
@@ -138,16 +118,11 @@ protected:
 
     int m_nDePalletCounter = 0;
     int m_nDePalletCount = 5;
-    CGLElement* m_pOutputSection = nullptr;
-    CGLElement* m_pInputSection = nullptr;
     int m_bOrderCheck = 0;
     int m_nInheritFlags = 0;
     int m_nVersion = 10;
-    float m_fConveyerSpeed = 2.0f; // m/s
-    int m_bInputRotation = 0;
     int m_nLastMarkMode = 1;
     int m_bCountFromLoad = 0;
-    float m_fInputRotationAngle = 0.0f;
     std::vector<CShkoDataListEntry*> m_OrderRecords; // owned
     CShkoDataListEntry* m_pOrderRecord = nullptr;    // owned
     std::string m_strSpare = "00";
@@ -161,7 +136,6 @@ protected:
     std::vector<CObject*> m_Items;
     int m_nLineQuantity = 0;
     int m_nGroupNo = 0;
-    int m_nDeckStyle = 0;
     int m_nSpare = 0;
     int m_bHandedOver = 0;
 };

@@ -118,22 +118,8 @@ void CGLDePalletizingStation2::ArrangeLoads()
     CGLElement* pArrow = m_pHeldObject1;
     if (pArrow == nullptr)
         return;
-    const double x = pArrow->GetLocalX(), y = pArrow->GetLocalY();
-    double a = 0.0;
-    if (y > 0.0)
-    {
-        a = x == 0.0 ? -kPi / 2.0 : std::atan(-y / x);
-        if (a <= 0.0)
-            a += kPi;
-        a += kPi;
-    }
-    else
-    {
-        a = x == 0.0 ? -kPi / 2.0 : std::atan(y / -x);
-        if (a <= 0.0)
-            a += kPi;
-    }
-    pArrow->SetLocalRotationZ(NormalizeRotation(static_cast<float>(a * 180.0 / kPi)));
+    const double fHeading = ArrowHeadingToDeck(pArrow->GetLocalX(), pArrow->GetLocalY());
+    pArrow->SetLocalRotationZ(NormalizeRotation(static_cast<float>(fHeading)));
     pArrow->m_fPositionZ = m_fHeight;
 }
 

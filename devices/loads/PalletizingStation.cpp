@@ -20,7 +20,7 @@
 
 #include "platform/Safeguards.h"
 
-IMPLEMENT_SERIAL(CGLPalletizingStation, CGLElement, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(CGLPalletizingStation, CGLPalletStation, VERSIONABLE_SCHEMA | 1)
 
 namespace
 {
@@ -47,26 +47,7 @@ CGLPalletizingStation::~CGLPalletizingStation()
 {
     if (m_pDocument == nullptr || m_pDocument->IsClosing())
         return;
-    while (!m_WorkList.empty())
-    {
-        CGLElement* p = m_WorkList.back();
-        m_WorkList.pop_back();
-        if (p == nullptr)
-            continue;
-        p->SetLock(0);
-        if (p->GetParentDevice() == this)
-            p->SetParentLink(nullptr);
-        m_pDocument->RemoveElement(p, 0);
-    }
-    for (CGLElement** pp : {&m_pInputSection, &m_pOutputSection})
-        if (CGLElement* p = *pp)
-        {
-            *pp = nullptr;
-            p->SetLock(0);
-            if (p->GetParentDevice() == this)
-                p->SetParentLink(nullptr);
-            m_pDocument->RemoveElement(p, 0);
-        }
+    RemoveDeckAndSections();
 }
 
 void CGLPalletizingStation::InitializeElement()
@@ -336,19 +317,9 @@ int CGLPalletizingStation::ResetForRun()
     return 1;
 }
 
-void CGLPalletizingStation::OnElementDeleted(CGLElement* pGone)
-{
-    std::erase(m_WorkList, pGone);
-    if (pGone == m_pInputSection)
-        m_pInputSection = nullptr;
-    if (pGone == m_pOutputSection)
-        m_pOutputSection = nullptr;
-    CGLElement::OnElementDeleted(pGone);
-}
-
 void CGLPalletizingStation::DeleteHeldObjects()
 {
-    CGLElement::DeleteHeldObjects();
+    CGLPalletStation::DeleteHeldObjects();
     if (m_pDocument == nullptr)
         return;
     for (CGLElement* p : {m_pInputSection, m_pOutputSection})
@@ -360,104 +331,22 @@ void CGLPalletizingStation::DeleteHeldObjects()
         }
 }
 
-// ---- Sections ----
-
-int CGLPalletizingStation::AttachInputSection(CGLElement* pSection)
-{
-    if (pSection == nullptr || m_pInputSection != nullptr)
-        return 0;
-    m_pInputSection = pSection;
-    return 1;
-}
-
-int CGLPalletizingStation::AttachOutputSection(CGLElement* pSection)
-{
-    if (pSection == nullptr || m_pOutputSection != nullptr)
-        return 0;
-    m_pOutputSection = pSection;
-    return 1;
-}
-
-CGLElement* CGLPalletizingStation::GetControlConnectText(const std::string& strName)
-{
-    if (m_pInputSection != nullptr)
-        return m_pInputSection->GetName() == strName ? m_pInputSection : nullptr;
-    if (m_pOutputSection != nullptr && m_pOutputSection->GetName() == strName)
-        return m_pOutputSection;
-    return nullptr;
-}
-
-int CGLPalletizingStation::GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
-{
-    if (pX)
-        *pX = 0.0f;
-    if (pZ)
-        *pZ = m_fHeight;
-    if (pY)
-        *pY = 0.0f;
-    if (pTurn)
-    {
-        pTurn[0] = pTurn[1] = pTurn[3] = 0.0f;
-        pTurn[2] = 180.0f;
-    }
-    return 1;
-}
-
-int CGLPalletizingStation::GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
-{
-    if (pX)
-        *pX = m_fLength;
-    if (pZ)
-        *pZ = m_fHeight;
-    if (pY)
-        *pY = 0.0f;
-    if (pTurn)
-        pTurn[0] = pTurn[1] = pTurn[2] = pTurn[3] = 0.0f;
-    return 1;
-}
-
 // ---- Values and commands ----
 
 int CGLPalletizingStation::GetValue(const std::string& strName, CMessageParam& param)
 {
-    if (CGLElement::GetValue(strName, param))
-        return 1;
-    if (strName == "EntrySpace")
-        param.SetFloat(GetFreeRoom(nullptr, nullptr));
-    else if (strName == "ChildCount")
-        param.SetInt(static_cast<int>(m_WorkList.size()));
-    else if (strName == "Power")
-        param.SetBool(m_bPower != 0);
-    else if (strName == "PalletizeCount")
-        param.SetInt(m_nPalletizeCount);
-    else if (strName == "Speed")
-        param.SetFloat(m_fSpeed);
-    else
-        return 0;
+    if (strName != "PalletizeCount")
+        return CGLPalletStation::GetValue(strName, param);
+    param.SetInt(m_nPalletizeCount);
     return 1;
 }
 
 int CGLPalletizingStation::SetValue(const std::string& strName, CMessageParam& param)
 {
-    if (strName == "Speed")
-        SetConveyerSpeed(static_cast<float>(param.GetDouble()));
-    else if (strName == "Power")
-        m_bPower = param.GetBool() ? 1 : 0;
-    else if (strName == "PalletizeCount")
-        m_nPalletizeCount = param.GetInt();
-    else
-        return 0;
+    if (strName != "PalletizeCount")
+        return CGLPalletStation::SetValue(strName, param);
+    m_nPalletizeCount = param.GetInt();
     return 1;
-}
-
-void CGLPalletizingStation::GetValueList(std::vector<std::string>& list)
-{
-    list = {"Speed", "FLOAT", "EntrySpace", "FLOAT", "Power", "BOOL", "ChildCount", "INTEGER"};
-}
-
-void CGLPalletizingStation::GetSetValueList(std::vector<std::string>& list)
-{
-    list = {"Speed", "FLOAT", "Power", "BOOL"};
 }
 
 void CGLPalletizingStation::ExecuteCommand(CMessage* pMessage)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "elements/GLElement.h"
+#include "devices/loads/PalletStation.h"
 #include "kernel/TimerManager.h"
 
 #include <string>
@@ -8,7 +8,7 @@
 // A short roller deck on which an empty pallet arrives, stops at its loading position and takes
 // loads one at a time (from an attached input section, edit arrows or other elements) until it
 // is complete; the station then files a job request for the full pallet and lets it run on.
-class CGLPalletizingStation : public CGLElement
+class CGLPalletizingStation : public CGLPalletStation
 {
     DECLARE_SERIAL(CGLPalletizingStation)
 public:
@@ -27,28 +27,12 @@ public:
     std::string GetDestination() override;
     bool IsPalletizer() override { return true; }
     int ResetForRun() override;
-    void OnElementDeleted(CGLElement* pGone) override;
     void DeleteHeldObjects() override;
-    bool HoldsAnything() override { return !m_WorkList.empty(); }
-
-    // ---- Sections ----
-    int AttachInputSection(CGLElement* pSection) override;
-    int AttachOutputSection(CGLElement* pSection) override;
-    // The attached section of that name: the input section when one is attached, else the
-    // output section.
-    CGLElement* GetControlConnectText(const std::string& strName) override;
-    // Editor link points: the inlet at (0, Height, 0) turned back, the outlet at the deck's end.
-    int GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
-    int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
 
     // ---- Values and commands ----
     int GetValue(const std::string& strName, CMessageParam& param) override;
     int SetValue(const std::string& strName, CMessageParam& param) override;
-    void GetValueList(std::vector<std::string>& list) override;
-    void GetSetValueList(std::vector<std::string>& list) override;
     void ExecuteCommand(CMessage* pMessage) override; // takes the message over
-    float GetConveyerSpeed() override { return m_fConveyerSpeed; }
-    void SetConveyerSpeed(float f) override { m_fConveyerSpeed = f; }
 
     // ---- Archive, drawing, properties and type defaults ----
     void Serialize(CArchive& ar) override;
@@ -74,10 +58,6 @@ public:
     int GetPalletizeCount() { return m_nPalletizeCount; }
     void SetPalletizeCount(int n) { m_nPalletizeCount = n; }
     int GetPalletizedCount() const { return m_nPalletizedCount; }
-    int GetInputRotation() { return m_bInputRotation; }
-    void SetInputRotation(int b) { m_bInputRotation = b != 0 ? 1 : 0; }
-    float GetInputRotationAngle() { return m_fInputRotationAngle; }
-    void SetInputRotationAngle(float f) { m_fInputRotationAngle = f; }
     int GetOptionA() { return m_nOptionA; }
     void SetOptionA(int n) { m_nOptionA = n; }
     int GetOptionB() { return m_nOptionB; }
@@ -93,8 +73,6 @@ public:
     CTimer& GetWaitTimer() { return m_WaitTimer; }
     void SetSavedDestination(const std::string& str) { m_strSavedDestination = str; }
     const std::string& GetSavedDestination() const { return m_strSavedDestination; }
-    CGLElement* GetInputSection() const { return m_pInputSection; }
-    CGLElement* GetOutputSection() const { return m_pOutputSection; }
 
 protected:
     // For a derived station, which sets its own defaults and reads its own profile section.
@@ -118,18 +96,12 @@ protected:
     std::string m_strSavedDestination;
     int m_nPalletizedCount = 0;
     int m_nPalletizeCount = 5;
-    CGLElement* m_pOutputSection = nullptr;
-    CGLElement* m_pInputSection = nullptr;
     int m_nBatchMarkMode = 1;
     int m_bWaitRequest = 0;
     float m_fWaitTime = 60.0f; // s, kept in the record only
     CTimer m_WaitTimer;
     int m_nVersion = 7;
-    float m_fConveyerSpeed = 2.0f; // m/s
-    int m_bInputRotation = 0;
-    float m_fInputRotationAngle = 0.0f; // degrees
     int m_nOptionA = 0;
     int m_nOptionB = 0;
-    int m_nDeckStyle = 0; // 0 plate, 1 none, 2 rollers
     int m_nOptionC = 0;
 };

@@ -31,7 +31,6 @@ enum : int
     PAL2_VERSION = PAL2_V4_SIDE_MARK,
 };
 const char* const SECTION2 = "PalletizingStation2";
-constexpr double kPi = 3.14159265358979323846;
 } // namespace
 
 CGLPalletizingStation2::CGLPalletizingStation2() : CGLPalletizingStation(SDerived{})
@@ -103,22 +102,8 @@ void CGLPalletizingStation2::ArrangeLoads()
     CGLElement* pArrow = m_pHeldObject1;
     if (pArrow == nullptr)
         return;
-    const double x = pArrow->GetLocalX(), s = pArrow->GetLocalY();
-    double t = 0.0;
-    if (s > 0.0)
-    {
-        t = x == 0.0 ? -kPi / 2.0 : std::atan(-s / x);
-        if (t <= 0.0)
-            t += kPi;
-        t += kPi;
-    }
-    else
-    {
-        t = x == 0.0 ? -kPi / 2.0 : std::atan(s / -x);
-        if (t <= 0.0)
-            t += kPi;
-    }
-    pArrow->SetLocalRotationZ(NormalizeRotation(static_cast<float>(t * 180.0 / kPi + 180.0)));
+    const double fHeading = ArrowHeadingToDeck(pArrow->GetLocalX(), pArrow->GetLocalY());
+    pArrow->SetLocalRotationZ(NormalizeRotation(static_cast<float>(fHeading + 180.0)));
     pArrow->m_fPositionZ = m_fHeight;
 }
 
