@@ -43,6 +43,12 @@ CQoremuDoc::CQoremuDoc()
       m_pFontCache(std::make_unique<CGLFontCache>()), m_pDataLink(std::make_unique<CAdoDataLink>())
 {
     ResetClock();
+    // The databases a new document starts with name what they make through it, as read ones do.
+    for (std::unique_ptr<CObject>* pRecord :
+         {&m_Record.m_pProductMasterDB, &m_Record.m_pOrderFileDB, &m_Record.m_pTrackInfoDB,
+          &m_Record.m_pThroughPutRecorder})
+        if (auto* pOwned = dynamic_cast<CDocumentOwnedRecord*>(pRecord->get()))
+            pOwned->SetDocument(this);
 }
 
 CQoremuDoc::~CQoremuDoc()

@@ -584,18 +584,23 @@ void CBASEWork::RestoreDrawingData()
     m_pSavedDXFFile = nullptr;
 }
 
-void CBASEWork::CopyTo(CBASEWork* pTarget)
+void CBASEWork::CopyLoadTexts(CBASEWork* pTarget) const
 {
-    if (pTarget == nullptr)
-        return;
-    Copy(pTarget);
-    pTarget->m_dVolume = m_dVolume;
     pTarget->m_strBatchID = m_strBatchID;
     pTarget->m_strSeqID = m_strSeqID;
     pTarget->m_strDestBarCode = m_strDestBarCode;
     pTarget->m_strRoute = m_strRoute;
     pTarget->m_strBranchCode = m_strBranchCode;
     pTarget->m_strAssortCode = m_strAssortCode;
+}
+
+void CBASEWork::CopyTo(CBASEWork* pTarget)
+{
+    if (pTarget == nullptr)
+        return;
+    Copy(pTarget);
+    pTarget->m_dVolume = m_dVolume;
+    CopyLoadTexts(pTarget);
     for (const auto& [strKey, strValue] : m_Memo)
         pTarget->m_Memo.SetAt(strKey, strValue);
     pTarget->m_nRunFlags = m_nRunFlags;

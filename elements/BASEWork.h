@@ -83,6 +83,11 @@ public:
     // Serialize, which knows the stored load version).
     virtual void WriteLoadRecord(CArchive& ar);
     virtual void CopyTo(CBASEWork* pTarget);
+    // The six load texts: BatchID, the second and third texts, Route, BranchCode, AssortCode.
+    void CopyLoadTexts(CBASEWork* pTarget) const;
+    // The pieces a picked load stands for after a holder gathered several into it; a plain
+    // load is one piece and keeps no count (a carton keeps it as its quantity).
+    virtual void SetPickedCount(int /*nCount*/) {}
     virtual std::string GetSeqID() { return m_strSeqID; }
     virtual void SetSeqID(const std::string& str) { m_strSeqID = str; }
     virtual std::string GetDestBarCode() { return m_strDestBarCode; }

@@ -938,7 +938,12 @@ public:
     virtual bool GetCellSize(const std::string& strArea, int nBank, int nBay, int nLevel,
                              float& fLength, float& fWidth, float& fHeight);
     virtual CGLElement* TakeCartonOfProduct(const std::string& strProduct, int nCount);
-    virtual CGLElement* SplitOffCarton(const std::string& strProduct, int nCount);
+    // n pieces of the product (extension empty: any) as one carton of the pack unit index; the
+    // pieces taken through nTaken. A holder asks its carried loads in turn from the head: the
+    // first carton given up is the answer and stands for the total, the others leave the model.
+    // Null with nothing taken.
+    virtual CGLElement* SplitOffCarton(const std::string& strProduct, const std::string& strExt,
+                                       int nUnitIndex, int n, int& nTaken);
     virtual std::string GetHandlerName();
     virtual void SetHandlerName(const std::string& strName);
     virtual std::string GetObstacleText();

@@ -1,5 +1,7 @@
 // Loads of the element base: load rules, cartons and packs, boxes added and taken, load texts
 // and marks, volumes and counts.
+#include "elements/BASEWork.h"
+#include "elements/ElementDocServices.h"
 #include "elements/GLElement.h"
 
 #include "platform/Safeguards.h"
@@ -395,7 +397,25 @@ CGLElement* CGLElement::TakeCartonOfProduct(const std::string& /*strProduct*/, i
     return nullptr;
 }
 
-CGLElement* CGLElement::SplitOffCarton(const std::string& /*strProduct*/, int /*nCount*/)
+CGLElement* CGLElement::SplitOffCarton(const std::string& strProduct, const std::string& strExt,
+                                       int nUnitIndex, int n, int& nTaken)
 {
-    return nullptr;
+    nTaken = 0;
+    CGLElement* pFirst = nullptr;
+    for (std::size_t i = 0; i < m_WorkList.size() && nTaken < n; ++i)
+    {
+        int nFrom = 0;
+        CGLElement* pPart =
+            m_WorkList[i]->SplitOffCarton(strProduct, strExt, nUnitIndex, n - nTaken, nFrom);
+        if (pPart == nullptr)
+            continue;
+        nTaken += nFrom;
+        if (pFirst == nullptr)
+            pFirst = pPart;
+        else if (m_pDocument != nullptr)
+            m_pDocument->RemoveElement(pPart, 0);
+    }
+    if (auto* pWork = dynamic_cast<CBASEWork*>(pFirst))
+        pWork->SetPickedCount(nTaken);
+    return pFirst;
 }

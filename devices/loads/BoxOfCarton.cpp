@@ -1,5 +1,6 @@
 #include "devices/loads/BoxOfCarton.h"
 
+#include "data/DataRecords.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/LoadShapes.h"
 #include "document/QoremuDoc.h"
@@ -637,4 +638,37 @@ void CGLBoxOfCarton::DrawPackForm()
     default:
         break;
     }
+}
+
+CGLBoxOfCarton* MakeSplitCarton(CBASEWork* pHolder, const std::string& strProduct,
+                                const std::string& strExt, int nUnitIndex, int nAvailable, int n,
+                                int& nTaken)
+{
+    nTaken = 0;
+    if (nAvailable <= 0 && nAvailable != -1)
+        return nullptr;
+    const auto* pMaster =
+        DocumentRecordOf<CProductMasterDB>(pHolder, &CDocumentRecord::m_pProductMasterDB);
+    auto* pCarton = pMaster != nullptr
+                        ? dynamic_cast<CGLBoxOfCarton*>(pMaster->CreateBoxOfCarton(strProduct))
+                        : nullptr;
+    if (pCarton == nullptr)
+        return nullptr;
+    nTaken = nAvailable == -1 || nAvailable > n ? n : nAvailable;
+    pCarton->SetKeyText(strExt);
+    pHolder->CopyLoadTexts(pCarton);
+    pCarton->SetQuantity(nTaken);
+    pCarton->SetPackUnitKind(nUnitIndex);
+    pHolder->m_pDocument->AddElement(pCarton);
+    return pCarton;
+}
+
+CGLElement* CGLBoxOfCarton::SplitOffCarton(const std::string& strProduct, const std::string& strExt,
+                                           int nUnitIndex, int n, int& nTaken)
+{
+    CGLBoxOfCarton* pNew = MakeSplitCarton(this, strProduct, strExt, nUnitIndex,
+                                           CountProduct(strProduct, strExt), n, nTaken);
+    if (pNew != nullptr)
+        TakeProductQuantity(strProduct, strExt, nTaken);
+    return pNew;
 }

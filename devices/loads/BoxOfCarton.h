@@ -92,6 +92,10 @@ public:
     // Pieces of the product held: an empty product code matches any carton, an empty extension
     // any extension.
     virtual int CountProduct(const std::string& strProduct, const std::string& strExt);
+    int CountItems(const std::string& strProduct, const std::string& strExt) override
+    {
+        return CountProduct(strProduct, strExt);
+    }
     // Takes up to n pieces of exactly this product (the extension may be empty); answers what
     // was taken. An unlimited carton gives n and stays unlimited.
     virtual int TakeProductQuantity(const std::string& strProduct, const std::string& strExt,
@@ -107,6 +111,11 @@ public:
     // n pieces as a carton of their own: the carton itself when n covers the quantity, none for
     // n of 0 or less, else a new carton of the document.
     virtual CGLElement* SplitOff(int n);
+    // Up to n pieces of the product as a new carton the product master makes (null when the
+    // carton does not hold the product or the master does not know it).
+    CGLElement* SplitOffCarton(const std::string& strProduct, const std::string& strExt,
+                               int nUnitIndex, int n, int& nTaken) override;
+    void SetPickedCount(int nCount) override { SetQuantity(nCount); }
     // New cartons of the document holding this carton's pieces in units of the given pack unit
     // ("bara", "inner" or "outer"), appended to the list. The carton itself is not changed.
     void RepackByUnit(const std::string& strUnit, std::vector<CGLElement*>& out);
@@ -147,3 +156,12 @@ private:
     int m_nSpareValue = 0;
     int m_nReleaseMark = 0;
 };
+
+// The carton a holder splits off for a product: a new carton from the document's product master
+// with the extension, the holder's load texts, the pieces (n, or what the holder has when that is
+// less; nAvailable -1 is unlimited) and the pack unit index, added to the document. Null, and
+// nothing taken, when the holder has none of the product or the master does not know it; the
+// caller then takes nTaken pieces off the holder.
+CGLBoxOfCarton* MakeSplitCarton(CBASEWork* pHolder, const std::string& strProduct,
+                                const std::string& strExt, int nUnitIndex, int nAvailable, int n,
+                                int& nTaken);

@@ -5,10 +5,13 @@
 #include "elements/ArchiveFunctions.h"
 #include "elements/DummyBox.h"
 #include "elements/ElementDocServices.h"
+#include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/ElementRecord.h"
+#include "elements/ElementRegistryServices.h"
 #include "elements/TypeDefaults.h"
 #include "platform/Archive.h"
+#include "platform/Messages.h"
 
 #include <cmath>
 
@@ -212,6 +215,98 @@ int CGLPallet::TakeProductQuantity(const std::string& strProduct, const std::str
     if (nTaken > 0)
         SetChanged(true);
     return nTaken;
+}
+
+int CGLPallet::CountProduct(const std::string& strProduct, const std::string& strExt)
+{
+    int nSum = 0;
+    for (CGLElement* p : m_WorkList)
+    {
+        const int n = p->CountItems(strProduct, strExt);
+        if (n == -1)
+            return -1;
+        nSum += n;
+    }
+    return nSum;
+}
+
+CGLElement* CGLPallet::SplitOffCarton(const std::string& strProduct, const std::string& strExt,
+                                      int nUnitIndex, int n, int& nTaken)
+{
+    CGLBoxOfCarton* pNew = MakeSplitCarton(this, strProduct, strExt, nUnitIndex,
+                                           CountProduct(strProduct, strExt), n, nTaken);
+    if (pNew != nullptr)
+        TakeProductQuantity(strProduct, strExt, nTaken);
+    return pNew;
+}
+
+CGLElement* CGLPallet::TakeProductFromCartons(const std::string& strProduct,
+                                              const std::string& /*strExt*/, int n, int& nTotal)
+{
+    nTotal = 0;
+    CGLBoxOfCarton* pFirst = nullptr;
+    CElementList merged;
+    for (CElementList* pList : {&m_WorkList2, &m_WorkList})
+        for (CGLElement* p : *pList)
+        {
+            auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p);
+            if (pCarton == nullptr || pCarton->GetProductCode() != strProduct || n - nTotal < 1)
+                continue;
+            const int nQuantity = pCarton->GetQuantity();
+            if (pFirst == nullptr)
+                pFirst = pCarton;
+            else
+            {
+                pFirst->AddQuantity(nQuantity);
+                merged.push_back(pCarton);
+            }
+            nTotal += nQuantity;
+        }
+    // Removed after the walk: the removal takes each out of the list being walked.
+    for (CGLElement* p : merged)
+        if (m_pDocument != nullptr)
+            m_pDocument->RemoveElement(p, 0);
+        else
+        {
+            OnElementDeleted(p);
+            delete p;
+        }
+    if (pFirst == nullptr || n - nTotal >= 1)
+    {
+        nTotal = 0;
+        return nullptr;
+    }
+    return pFirst;
+}
+
+bool IsOnCrane(const CGLElement& load)
+{
+    return load.m_pParentDevice != nullptr && IsKindOfClassName(load.m_pParentDevice, "CGLCrane");
+}
+
+void AddCraneSectionPopup(CBASEWork& pallet, CPopupMenu& menu)
+{
+    constexpr int kFirstId = 40000, kMostItems = 1000; // the block of dynamic command ids
+    auto* pMenu = dynamic_cast<CMemoryMenu*>(&menu);
+    if (pMenu == nullptr || !IsOnCrane(pallet))
+        return;
+    std::string strName = pallet.GetHolderCraneIOSectionName(0);
+    if (strName.empty())
+        return;
+    CMemoryMenu& sections = pMenu->AppendSubMenu(LoadResourceString(879));
+    for (int n = 0; !strName.empty() && n < kMostItems;
+         strName = pallet.GetHolderCraneIOSectionName(++n))
+        sections.AppendItem(static_cast<unsigned>(kFirstId + n), strName);
+}
+
+void CGLPallet::ShowContextMenu()
+{
+    TrackElementMenu(IsOnCrane(*this) ? 0 : 1, 461, this);
+}
+
+void CGLPallet::CustomizeContextMenu(CPopupMenu& menu)
+{
+    AddCraneSectionPopup(*this, menu);
 }
 
 int CGLPallet::ResetForRun()

@@ -77,7 +77,10 @@ public:
     void Serialize(CArchive& ar) override;
     void InitializeElement() override;
     void Draw(CQoremuView* pView) override;
-    void ShowContextMenu() override {}
+    // Menu 461: popup 0 on a crane, with the crane's output sections to send the pallet to;
+    // popup 1 elsewhere.
+    void ShowContextMenu() override;
+    void CustomizeContextMenu(CPopupMenu& menu) override;
     void AddClassProperties(CPropertyList& list) override;
     void ExchangeProfileDefaults(int bWrite) override;
     int HasProfileDefaults() override { return 1; }
@@ -103,7 +106,23 @@ public:
     int AddBoxInto(CGLElement* pLoad, int nDepth);
     // Takes up to n pieces of the product from the carton children in list order; a carton left
     // without pieces leaves the pallet and the model. The number taken.
-    int TakeProductQuantity(const std::string& strProduct, const std::string& strExt, int n);
+    virtual int TakeProductQuantity(const std::string& strProduct, const std::string& strExt,
+                                    int n);
+    // The children's pieces of the product; -1 (unlimited) as soon as one child answers -1.
+    virtual int CountProduct(const std::string& strProduct, const std::string& strExt);
+    int CountItems(const std::string& strProduct, const std::string& strExt) override
+    {
+        return CountProduct(strProduct, strExt);
+    }
+    // Up to n pieces of the product as a new carton the product master makes, taken off the
+    // children (null when none holds the product or the master does not know it).
+    CGLElement* SplitOffCarton(const std::string& strProduct, const std::string& strExt,
+                               int nUnitIndex, int n, int& nTaken) override;
+    // Gathers the pieces of the product's carton children (second list first) into the first
+    // such carton, which stays on the pallet, until n are together; the others leave the model.
+    // Null and nTotal 0 when the cartons run out first (the merges made stay).
+    CGLElement* TakeProductFromCartons(const std::string& strProduct, const std::string& strExt,
+                                       int n, int& nTotal);
     CGLElement* TakeChildAt(int nPosition);
     CGLElement* TakeChildAtFromList(int nPosition, int nListKind); // 3 first list, 4 second
     void TakeChildrenByDestination(const std::string& strDestination, const std::string& strSortKey,
@@ -238,6 +257,12 @@ private:
     int m_nDivisionCount = 4;
     int m_bLimit = 0; // the carrier limit (FULL by size)
 };
+
+// True when the load stands on a crane.
+bool IsOnCrane(const CGLElement& load);
+// On a crane, a pallet's popup gains a submenu that lists the crane's output sections, each
+// the dynamic command that retrieves the pallet to that section.
+void AddCraneSectionPopup(CBASEWork& pallet, CPopupMenu& menu);
 
 // Merges the cartons of a load list: child pallets merge their own first; cartons of the same
 // product and extension become one, which is re-packed in the pack unit ("bara", "inner",

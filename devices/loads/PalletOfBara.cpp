@@ -6,6 +6,7 @@
 #include "devices/loads/LoadShapes.h"
 #include "devices/loads/Oricon.h"
 #include "devices/loads/Pallet.h"
+#include "devices/storage/GLRack.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
@@ -202,9 +203,12 @@ void CGLPalletOfBara::NotifyHolderChanged(int nLevel, CGLElement* pCarrier)
 
 void CGLPalletOfBara::ShowContextMenu()
 {
-    const bool bOnCrane =
-        m_pParentDevice != nullptr && IsKindOfClassName(m_pParentDevice, "CGLCrane");
-    TrackElementMenu(bOnCrane ? 0 : 2, 461, this);
+    TrackElementMenu(IsOnCrane(*this) ? 0 : 2, 461, this);
+}
+
+void CGLPalletOfBara::CustomizeContextMenu(CPopupMenu& menu)
+{
+    AddCraneSectionPopup(*this, menu);
 }
 
 int CGLPalletOfBara::ApplySettings()
@@ -322,8 +326,9 @@ int CGLPalletOfBara::AddCarton(CGLBoxOfCarton* pCarton)
 
 void CGLPalletOfBara::CloseBy(CGLBoxOfCarton* pCarton)
 {
-    // A rack holder also marks its cell (bank 1, the carton's bay and level) once CGLRack offers
-    // its cell flags.
+    // A rack holder marks the cell of the carton's bay and level as holding a closed pallet.
+    if (auto* pRack = dynamic_cast<CGLRack*>(m_pParentDevice))
+        pRack->SetCellFlag(RACK_CELL_MARKED_CARTON, pCarton->GetBay(), pCarton->GetLevel());
     pCarton->SetLoadMark2(0);
     m_nStatusFlags |= 1;
 }

@@ -32,6 +32,7 @@ public:
     void NotifyHolderChanged(int nLevel, CGLElement* pCarrier) override;
     // Menu 461: popup 0 on a crane, else popup 2.
     void ShowContextMenu() override;
+    void CustomizeContextMenu(CPopupMenu& menu) override;
     virtual int ApplySettings();
     // A copy made by the duplicate command: a carrier of loose goods with this one's settings,
     // named by the document, without holder.
@@ -93,6 +94,15 @@ public:
     virtual int GetProductQuantity(const std::string& strProduct); // -1: unlimited
     int GetRequiredQuantity(const std::string& strProduct);
     virtual int CountProduct(const std::string& strProduct, const std::string& strExt);
+    int CountItems(const std::string& strProduct, const std::string& strExt) override
+    {
+        return CountProduct(strProduct, strExt);
+    }
+    // Up to n pieces of the product as a new carton the product master makes, taken off the
+    // store; the pallet is no longer closed. Null when the product is not held or the master
+    // does not know it.
+    CGLElement* SplitOffCarton(const std::string& strProduct, const std::string& strExt,
+                               int nUnitIndex, int n, int& nTaken) override;
     virtual bool GetAvailableQuantity(const std::string& strProduct, int nRequested, int& nCount);
     int GetFirstCartonQuantity(const std::string& strProduct);
     int GetProductBaraSize(const std::string& strProduct, float& l, float& w, float& h);

@@ -248,6 +248,19 @@ CGLElement* CGLPalletOfBara::TakeCartonOfProduct(const std::string& strProduct, 
     return TakeCartonOfProduct(strProduct, "", nCount, nTaken);
 }
 
+CGLElement* CGLPalletOfBara::SplitOffCarton(const std::string& strProduct,
+                                            const std::string& strExt, int nUnitIndex, int n,
+                                            int& nTaken)
+{
+    CGLBoxOfCarton* pNew = MakeSplitCarton(this, strProduct, strExt, nUnitIndex,
+                                           CountProduct(strProduct, strExt), n, nTaken);
+    if (pNew == nullptr)
+        return nullptr;
+    m_nStatusFlags &= ~1;
+    TakeProductQuantity(strProduct, strExt, nTaken);
+    return pNew;
+}
+
 bool CGLPalletOfBara::BreakDownProduct(const std::string& strProduct, int nRequested, int& nCartons,
                                        int& nOuters, int& nInners, int& nLoose, int& nTaken)
 {

@@ -1,7 +1,9 @@
 #include "control/GLIOSection2.h"
 #include "devices/cranes/GLCrane.h"
 #include "document/QoremuDoc.h"
+#include "elements/ElementMenu.h"
 #include "kernel/Message.h"
+#include "platform/Messages.h"
 #include "workers/GLInstructionListMan.h"
 
 #include <gtest/gtest.h>
@@ -173,4 +175,32 @@ TEST(StorageLayoutCommands, StartPoseOfAWorkerIsItsCurrentPose)
     EXPECT_FLOAT_EQ(x, 3.0f);
     EXPECT_FLOAT_EQ(y, 4.0f);
     EXPECT_FLOAT_EQ(rz, 90.0f);
+}
+
+TEST_F(StorageLayoutCommandsTest, APalletOnTheCraneListsTheOutputSectionsInItsPopup)
+{
+    AddStation(1, "OUT_A");
+    AddStation(0, "IN_B");
+    AddStation(1, "OUT_C");
+    CScopedMenuRecorder menus;
+    m_pPallet->ShowContextMenu();
+    ASSERT_EQ(menus.GetTracked().size(), 1u);
+    CMemoryMenu& menu = *menus.GetTracked()[0].m_pMenu;
+    const int nLast = menu.GetItemCount() - 1;
+    EXPECT_EQ(menu.GetItemText(nLast), LoadResourceString(879));
+    CPopupMenu* pSections = menu.GetSubMenu(nLast);
+    ASSERT_NE(pSections, nullptr);
+    ASSERT_EQ(pSections->GetItemCount(), 2);
+    EXPECT_EQ(pSections->GetItemId(0), 40000u);
+    EXPECT_EQ(pSections->GetItemText(0), "OUT_A");
+    EXPECT_EQ(pSections->GetItemId(1), 40001u);
+    EXPECT_EQ(pSections->GetItemText(1), "OUT_C");
+
+    // Off the crane the pallet shows its other popup, without the list.
+    CGLElement* pLoose = m_doc.CreatePallet();
+    pLoose->ShowContextMenu();
+    ASSERT_EQ(menus.GetTracked().size(), 2u);
+    const CMemoryMenu& other = *menus.GetTracked()[1].m_pMenu;
+    for (int i = 0; i < other.GetItemCount(); ++i)
+        EXPECT_NE(other.GetItemText(i), LoadResourceString(879));
 }
