@@ -6,6 +6,7 @@
 #include "control/controllers/TobrelController.h"
 #include "customer/FelgramFork.h"
 #include "customer/FelgramStock.h"
+#include "customer/WembSystem.h"
 #include "customer/TobrelPallet.h"
 #include "customer/ZephEditLocationBox.h"
 #include "data/PLCDeviceInterface.h"
@@ -86,6 +87,8 @@ void RegisterAllClasses()
     // The forklift's rack stock.
     RegisterFelgramStockClasses(reg);
     RegisterFelgramForkClasses(reg);
+    // The shuttle storage system: rack, shuttles, lifts, level cars and their sections.
+    RegisterWembClasses(reg);
     // Commands on the selected element that reach a device's own operations.
     RegisterSelectedElementCommands();
     // The shuttles of the linear track system.
