@@ -642,7 +642,8 @@ float CGLWembDoryOutput::Convey(float fDt)
     {
         CGLElement* p = m_WorkList[n];
         const float fHalf = p->m_fLength / 2.0f;
-        const float fStop = bFront ? fHalf : fAheadRear - m_fLoadGap - fHalf;
+        // Toward X = 0 a load's front edge is X - half its length, its rear edge X + half.
+        const float fStop = bFront ? fHalf : fAheadRear + m_fLoadGap + fHalf;
         float fLeft = fDt;
         bool bReached = true;
         const float fDistance = p->m_fPositionX - fStop;
@@ -670,7 +671,7 @@ float CGLWembDoryOutput::Convey(float fDt)
             continue;
         }
         bFront = false;
-        fAheadRear = p->m_fPositionX - fHalf;
+        fAheadRear = p->m_fPositionX + fHalf;
     }
     m_fLeftOver = std::fabs(fLeast - fDt) <= 0.001f ? 0.0f : fLeast;
     return m_fLeftOver;
