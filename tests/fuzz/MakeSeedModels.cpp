@@ -423,6 +423,24 @@ int main(int argc, char** argv)
                               doc.StopSimulation(1, 0);
                               doc.SetModifiedFlag(false);
                           });
+    // The shuttle storage system, also caught mid-run with loads in cells, on the cars and a
+    // retrieval under way.
+    nWritten += WriteSeed(folder, "ShuttleStorage.emu",
+                          [](CQoremuDoc& doc) { BuildShuttleStorageModel(doc); });
+    nWritten += WriteSeed(folder, "ShuttleStorageRunning.emu",
+                          [](CQoremuDoc& doc)
+                          {
+                              BuildShuttleStorageModel(doc);
+                              doc.SetEndTime(0);
+                              doc.SetFixedStepMode(true);
+                              doc.SetFixedStep(0.1);
+                              doc.SetMaxSubStep(0.1);
+                              doc.StartSimulation();
+                              for (int i = 0; i < 560; ++i)
+                                  doc.SimulationStep();
+                              doc.StopSimulation(1, 0);
+                              doc.SetModifiedFlag(false);
+                          });
     // The initial inventory: a stock, a crane and a placement station filled by the manager.
     nWritten += WriteSeed(folder, "Inventory.emu", BuildStockedInventoryModel);
     for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
