@@ -76,6 +76,7 @@ public:
     static int DrawIndex(int n);
     CTimer& GetRetrievalTimer() { return m_RetrievalTimer; }
     int GetShowBank(int nBank) const { return nBank == 1 ? m_bShowBank1 : m_bShowBank2; }
+    void SetShowBank(int nBank, int bShow) { (nBank == 1 ? m_bShowBank1 : m_bShowBank2) = bShow ? 1 : 0; }
     float GetSpareValue() const { return m_fSpareValue; }
     float GetLevelClearHeight(int /*nLevel*/) const { return m_fRackCellHeight; }
 
