@@ -5,7 +5,8 @@
 // Figures: time per storage-system device (rack, lifts, sections, cars, shuttles) and per
 // element of the model in one sub-step, and heap allocations per sub-step.
 #include "bench/loop/AllocationCount.h"
-#include "customer/WembSystem.h"
+#include "control/GLWembSections.h"
+#include "devices/cranes/GLWemb.h"
 #include "document/QoremuDoc.h"
 #include "platform/Random.h"
 #include "resources/generator/ModelBuilder.h"

@@ -5,6 +5,7 @@
 #include "control/DepalRule.h"
 #include "control/GLBatchOperator.h"
 #include "control/GLIOSection2.h"
+#include "control/GLWembSections.h"
 #include "control/batch/BatchDeviceExpr.h"
 #include "control/batch/GLBatchDevice.h"
 #include "control/batch/GLBatchDeviceManager.h"
@@ -15,7 +16,6 @@
 #include "control/service/GLPassingTerminal.h"
 #include "customer/FelgramFork.h"
 #include "customer/FelgramStock.h"
-#include "customer/WembSystem.h"
 #include "customer/TobrelProducts.h"
 #include "devices/conveyors/GLCageStation2.h"
 #include "devices/conveyors/GLCompactSorter.h"
@@ -38,6 +38,7 @@
 #include "devices/cranes/GLMultiCrane.h"
 #include "devices/cranes/GLTraverser.h"
 #include "devices/cranes/GLTurnTable.h"
+#include "devices/cranes/GLWemb.h"
 #include "devices/cranes/GLZephMultiCrane.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/CommSPPartSource.h"
@@ -2615,8 +2616,8 @@ void BuildShuttleStorageModel(CQoremuDoc& doc, int nBanks, int nLevels, int nLoa
             pCar->m_nBank = nBank;
             pCar->m_nLevel = nLevel;
             pRack->AttachCar(pCar);
-            auto* pShuttle =
-                static_cast<CGLWembDory*>(b.Create("CGLWembDory", "WEMB_DORY_", 0.6f, 0.0f, fLevel));
+            auto* pShuttle = static_cast<CGLWembDory*>(
+                b.Create("CGLWembDory", "WEMB_DORY_", 0.6f, 0.0f, fLevel));
             pShuttle->m_nBank = nBank;
             pShuttle->m_nLevel = nLevel;
             pRack->AttachCar(pShuttle);

@@ -1,4 +1,4 @@
-#include "customer/WembSystem.h"
+#include "devices/cranes/GLWemb.h"
 #include "document/QoremuDoc.h"
 #include "tests/support/GlContext.h"
 

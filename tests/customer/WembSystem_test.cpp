@@ -1,5 +1,6 @@
-#include "customer/WembSystem.h"
+#include "control/GLWembSections.h"
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/cranes/GLWemb.h"
 #include "document/QoremuDoc.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
@@ -101,9 +102,9 @@ TEST_F(WembSystemTest, TheRackTakesItsFormAndLevelHeights)
     {
         int nBays, nLevels, nBanks, nWantBays, nWantLevels;
     };
-    for (const SCase& c : {SCase{23, 10, 2, 20, 10}, SCase{3, 10, 2, 5, 10},
-                           SCase{130, 10, 1, 100, 10}, SCase{25, 40, 3, 25, 30},
-                           SCase{10, 0, 2, 10, 1}})
+    for (const SCase& c :
+         {SCase{23, 10, 2, 20, 10}, SCase{3, 10, 2, 5, 10}, SCase{130, 10, 1, 100, 10},
+          SCase{25, 40, 3, 25, 30}, SCase{10, 0, 2, 10, 1}})
     {
         r->SetBayCount(c.nBays);
         r->SetLevelCount(c.nLevels);
@@ -125,10 +126,9 @@ TEST_F(WembSystemTest, ARetrievalIsPlannedOnlyForARowOfFivePlannableLoads)
         bool bShuttle;
         bool bPlanned;
     };
-    for (const SCase& c : {SCase{{1, 3, 5, 7, 9}, 0, true, true},
-                           SCase{{1, 3, 5, 7}, 0, true, false},
-                           SCase{{1, 3, 5, 7, 9}, 9, true, false},
-                           SCase{{1, 3, 5, 7, 9}, 0, false, false}})
+    for (const SCase& c :
+         {SCase{{1, 3, 5, 7, 9}, 0, true, true}, SCase{{1, 3, 5, 7}, 0, true, false},
+          SCase{{1, 3, 5, 7, 9}, 9, true, false}, SCase{{1, 3, 5, 7, 9}, 0, false, false}})
     {
         SCOPED_TRACE(c.loads.size() * 10 + static_cast<std::size_t>(c.nReservedBay));
         CGLWemb* r = AddRack(10, 2);
@@ -487,12 +487,9 @@ TEST_F(WembSystemTest, RecordsRoundTripAndNewerVersionsAreRefused)
          {SCase{"CGLWemb", [&](CArchive& a) { rack.CGLCrane::Serialize(a); }, 2},
           SCase{"CGLWembDory", [&](CArchive& a) { shuttle.CGLTraverser2::Serialize(a); }, 2},
           SCase{"CGLWembReserver", [&](CArchive& a) { lift.CGLTraverser2::Serialize(a); }, 3},
-          SCase{"CGLWembReserverInput", [&](CArchive& a) { input.CGLIOSection2::Serialize(a); },
-                2},
-          SCase{"CGLWembDoryOutput", [&](CArchive& a) { output.CGLIOSection2::Serialize(a); },
-                2},
-          SCase{"CGLWembReserverOutput", [&](CArchive& a) { car.CGLTraverser2::Serialize(a); },
-                2}})
+          SCase{"CGLWembReserverInput", [&](CArchive& a) { input.CGLIOSection2::Serialize(a); }, 2},
+          SCase{"CGLWembDoryOutput", [&](CArchive& a) { output.CGLIOSection2::Serialize(a); }, 2},
+          SCase{"CGLWembReserverOutput", [&](CArchive& a) { car.CGLTraverser2::Serialize(a); }, 2}})
     {
         SCOPED_TRACE(c.pszClass);
         CFixtureWriter w;

@@ -17,6 +17,7 @@
 #include "elements/GLElement.h"
 #include "kernel/Message.h"
 #include "platform/Object.h"
+#include "platform/Random.h"
 #include "resources/generator/ModelBuilder.h"
 #include "workers/GLInstructionListMan.h"
 
@@ -436,6 +437,8 @@ int main(int argc, char** argv)
                               doc.SetFixedStep(0.1);
                               doc.SetMaxSubStep(0.1);
                               doc.StartSimulation();
+                              // The planners' draws: the same seed file on every run.
+                              qrand::Seed(1);
                               for (int i = 0; i < 560; ++i)
                                   doc.SimulationStep();
                               doc.StopSimulation(1, 0);

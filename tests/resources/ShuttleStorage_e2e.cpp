@@ -2,7 +2,7 @@
 // lift, a level's transfer car and shuttle into a cell; the rack's planned retrievals bring
 // them to the output sections and on to the sinks. The model reads back and writes
 // byte-identical; a reloaded copy runs alike.
-#include "customer/WembSystem.h"
+#include "devices/cranes/GLWemb.h"
 #include "devices/loads/PartSink.h"
 #include "document/QoremuDoc.h"
 #include "platform/Random.h"
@@ -57,8 +57,8 @@ SRun RunModel(CQoremuDoc& doc, int nSeconds)
     for (int i = 1; i <= nSeconds * 10; ++i)
     {
         doc.SimulationStep();
-        run.nMostStored = std::max(run.nMostStored, pRack->CountRackPallets(1) +
-                                                        pRack->CountRackPallets(2));
+        run.nMostStored =
+            std::max(run.nMostStored, pRack->CountRackPallets(1) + pRack->CountRackPallets(2));
         if (i % 100 == 0)
         {
             AppendLoadTrace(doc, i, run.trace);

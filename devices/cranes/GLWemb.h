@@ -1,6 +1,5 @@
 #pragma once
 
-#include "control/GLIOSection2.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/cranes/GLTraverser2.h"
 #include "kernel/TimerManager.h"
@@ -76,7 +75,10 @@ public:
     static int DrawIndex(int n);
     CTimer& GetRetrievalTimer() { return m_RetrievalTimer; }
     int GetShowBank(int nBank) const { return nBank == 1 ? m_bShowBank1 : m_bShowBank2; }
-    void SetShowBank(int nBank, int bShow) { (nBank == 1 ? m_bShowBank1 : m_bShowBank2) = bShow ? 1 : 0; }
+    void SetShowBank(int nBank, int bShow)
+    {
+        (nBank == 1 ? m_bShowBank1 : m_bShowBank2) = bShow ? 1 : 0;
+    }
     float GetSpareValue() const { return m_fSpareValue; }
     float GetLevelClearHeight(int /*nLevel*/) const { return m_fRackCellHeight; }
 
@@ -184,40 +186,6 @@ private:
     std::vector<int> m_OrderScratch;
 };
 
-// The shuttle's output section: retrieved loads enter at X = Length and run toward X = 0, one
-// load gap apart; the front one is handed to the next device when its room allows.
-class CGLWembDoryOutput : public CGLIOSection2
-{
-    DECLARE_SERIAL(CGLWembDoryOutput)
-public:
-    static constexpr int CLASS_VERSION = 1;
-
-    CGLWembDoryOutput();
-    void InitializeElement() override;
-    void Serialize(CArchive& ar) override;
-    CGLElement* Create() override;
-    int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
-    int AddBox(CGLElement* pLoad) override;
-    int AddBoxFrom(CGLElement* pLoad, CGLElement*) override { return AddBox(pLoad); }
-    float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
-    float GetFreeRoomThrough(CGLElement* pFrom, CGLElement* pLoad) override
-    {
-        return GetFreeRoom(pFrom, pLoad);
-    }
-    void Draw(CQoremuView* pView) override;
-
-    // Moves the loads by dt; the time left over (0 when no load needed any).
-    float Convey(float fDt);
-    float GetLoadGap() const { return m_fLoadGap; }
-    void SetLoadGap(float f) { m_fLoadGap = f >= 0.0f ? f : 0.15f; }
-    float GetLastLeftOver() const { return m_fLeftOver; }
-
-private:
-    int m_nOutputVersion = CLASS_VERSION;
-    float m_fLoadGap = 0.15f; // m
-    float m_fLeftOver = 0.0f; // not saved
-};
-
 // The bank's buffer lift: a transfer car turned upright. It takes a batch of five loads from its
 // input section, carries it to the level whose transfer car is empty and hands it over.
 class CGLWembReserver : public CGLTraverser2
@@ -283,45 +251,8 @@ private:
     int m_nNextLevel = 1;
     int m_nArmState = ARM_IDLE;
     float m_fArmPosition = 0.0f;
-    float m_fArmSpeed = 0.5f; // m/s
+    float m_fArmSpeed = 0.5f;                      // m/s
     CGLWembReserverOutput* m_pTargetCar = nullptr; // not saved: found again from the loads
-};
-
-// Loads arrive here and queue; a full batch of five goes to the parent lift (or shuttle).
-class CGLWembReserverInput : public CGLIOSection2
-{
-    DECLARE_SERIAL(CGLWembReserverInput)
-public:
-    static constexpr int CLASS_VERSION = 1;
-    static constexpr float END_MARGIN = 0.2f; // m before the far end where the head load stops
-
-    CGLWembReserverInput();
-    void InitializeElement() override;
-    void Serialize(CArchive& ar) override;
-    CGLElement* Create() override;
-    int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
-    int AddBox(CGLElement* pLoad) override;
-    int AddBoxFrom(CGLElement* pLoad, CGLElement*) override { return AddBox(pLoad); }
-    float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
-    float GetFreeRoomThrough(CGLElement* pFrom, CGLElement* pLoad) override
-    {
-        return GetFreeRoom(pFrom, pLoad);
-    }
-    int ResetForRun() override;
-    void Draw(CQoremuView* pView) override;
-
-    float Convey(float fDt);
-    void HandOver();
-    bool IsCarAtSection() const;
-    float GetLoadGap() const { return m_fLoadGap; }
-    void SetLoadGap(float f) { m_fLoadGap = f >= 0.0f ? f : 0.2f; }
-    int HasRequestedCar() const { return m_bCarRequested; }
-
-private:
-    int m_nInputVersion = CLASS_VERSION;
-    float m_fLoadGap = 0.2f;  // m
-    int m_bCarRequested = 0;  // not saved: one request per batch
-    float m_fCycleClock = 0.0f;
 };
 
 // The transfer car of one level: it takes the batch from the lift, runs to the far end of its
@@ -360,4 +291,5 @@ private:
     void ReturnToStart();
 };
 
+// Registers the rack, its cars and lifts and the two sections (control/GLWembSections.h).
 void RegisterWembClasses(CRuntimeRegistry& reg);

@@ -1,7 +1,8 @@
 // The shuttle storage system's rack element: its rack form, the cars it knows by row, the
 // retrieval planner, its record and its drawing.
-#include "customer/WembSystem.h"
+#include "devices/cranes/GLWemb.h"
 
+#include "control/GLWembSections.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
@@ -300,8 +301,8 @@ bool CGLWemb::PlanRetrieval()
                 m_Candidates.push_back((nBank - 1) * m_nLevelCount + nLevel - 1);
     if (m_Candidates.empty())
         return false;
-    const int nRow = m_Candidates[static_cast<std::size_t>(
-        DrawIndex(static_cast<int>(m_Candidates.size())))];
+    const int nRow =
+        m_Candidates[static_cast<std::size_t>(DrawIndex(static_cast<int>(m_Candidates.size())))];
     const int nBank = nRow / m_nLevelCount + 1;
     const int nLevel = nRow % m_nLevelCount + 1;
     // Cells reserved for a shuttle that is not there would stay reserved for ever: a row
