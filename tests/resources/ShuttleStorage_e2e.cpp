@@ -94,3 +94,15 @@ TEST(ShuttleStorageModel, EveryBoxIsStoredAndRetrievedToTheSinks)
     ASSERT_TRUE(ReadModelBytes(second, bytes));
     EXPECT_EQ(RunModel(second, 400).trace, run.trace);
 }
+
+TEST(ShuttleStorageModel, BothBanksOfTenLevelsPassEveryBoxThrough)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    BuildShuttleStorageModel(built, 2, 10, 20);
+    CQoremuDoc doc;
+    ASSERT_TRUE(ReadModelBytes(doc, MakeModelBytes(built)));
+    const SRun run = RunModel(doc, 900);
+    EXPECT_EQ(run.nMostStored, 40);
+    EXPECT_EQ(run.nSunk, 40);
+}
