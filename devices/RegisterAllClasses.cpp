@@ -24,6 +24,7 @@
 #include "devices/cranes/GLPlonCrane.h"
 #include "devices/cranes/GLReserver.h"
 #include "devices/cranes/GLTurnTable.h"
+#include "devices/cranes/GLWemb.h"
 #include "devices/cranes/GLZephMultiCrane.h"
 #include "devices/loads/RegisterLoadClasses.h"
 #include "devices/storage/GLRack.h"
@@ -86,6 +87,8 @@ void RegisterAllClasses()
     // The forklift's rack stock.
     RegisterFelgramStockClasses(reg);
     RegisterFelgramForkClasses(reg);
+    // The shuttle storage system: rack, shuttles, lifts, level cars and their sections.
+    RegisterWembClasses(reg);
     // Commands on the selected element that reach a device's own operations.
     RegisterSelectedElementCommands();
     // The shuttles of the linear track system.

@@ -5,6 +5,7 @@
 #include "control/DepalRule.h"
 #include "control/GLBatchOperator.h"
 #include "control/GLIOSection2.h"
+#include "control/GLWembSections.h"
 #include "control/batch/BatchDeviceExpr.h"
 #include "control/batch/GLBatchDevice.h"
 #include "control/batch/GLBatchDeviceManager.h"
@@ -37,6 +38,7 @@
 #include "devices/cranes/GLMultiCrane.h"
 #include "devices/cranes/GLTraverser.h"
 #include "devices/cranes/GLTurnTable.h"
+#include "devices/cranes/GLWemb.h"
 #include "devices/cranes/GLZephMultiCrane.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/CommSPPartSource.h"
@@ -2562,6 +2564,78 @@ void BuildForkliftStockModel(CQoremuDoc& doc)
     {
         command("PICKUP_RACK", pStock->m_strName, 0);
         command("DELIVER", pOut->m_strName, -1);
+    }
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- Shuttle storage system ----
+
+void BuildShuttleStorageModel(CQoremuDoc& doc, int nBanks, int nLevels, int nLoadsPerBank)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(24.0, 16.0 + 2.0 * static_cast<double>(nLevels), 0.45f, 0.45f, 0.42f, 1.0);
+    auto* pRack = static_cast<CGLWemb*>(b.Create("CGLWemb", "WEMB_", 4.0f, 0.0f));
+    pRack->SetBayCount(10);
+    pRack->SetLevelCount(nLevels);
+    pRack->NormaliseRackCounts();
+    for (int nBank = 1; nBank <= (nBanks < 2 ? 1 : 2); ++nBank)
+    {
+        const float y = nBank == 1 ? -2.0f : 2.0f;
+        CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", 0.0f, 0.0f);
+        b.Set(pSource, "PositionX", -3.0 - pSource->GetLength());
+        b.Set(pSource, "PositionY", y - pSource->GetWidth() / 2.0f);
+        b.Set(pSource, "Interval", 2.0);
+        b.Set(pSource, "Length", 0.3);
+        b.Set(pSource, "Width", 0.3);
+        b.Set(pSource, "Height", 0.25);
+        if (nLoadsPerBank > 0)
+        {
+            b.Set(pSource, "GenerationLimitCountFlag", 1.0);
+            b.Set(pSource, "GenerationLimitCount", static_cast<double>(nLoadsPerBank));
+        }
+        CGLElement* pFeed = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -1.5f, y);
+        b.Set(pFeed, "Length", 3.0);
+        b.Set(pFeed, "Width", 0.5);
+        b.Set(pFeed, "Speed", 0.8);
+        b.Connect(pSource, pFeed);
+        auto* pLift =
+            static_cast<CGLWembReserver*>(b.Create("CGLWembReserver", "WEMB_LIFT_", 1.5f, y));
+        pLift->m_nLevel = nLevels;
+        pRack->SetBankLift(nBank, pLift);
+        auto* pInput = static_cast<CGLWembReserverInput*>(
+            b.Create("CGLWembReserverInput", "WEMB_INPUT_", 0.0f, 0.0f));
+        pLift->AttachIOSection(pInput);
+        b.Connect(pFeed, pInput);
+        for (int nLevel = 1; nLevel <= nLevels; ++nLevel)
+        {
+            const float fLevel = pRack->LevelPosition(nLevel);
+            auto* pCar = static_cast<CGLWembReserverOutput*>(
+                b.Create("CGLWembReserverOutput", "WEMB_CAR_", 2.0f, y, fLevel));
+            pCar->m_nBank = nBank;
+            pCar->m_nLevel = nLevel;
+            pRack->AttachCar(pCar);
+            auto* pShuttle = static_cast<CGLWembDory*>(
+                b.Create("CGLWembDory", "WEMB_DORY_", 0.6f, 0.0f, fLevel));
+            pShuttle->m_nBank = nBank;
+            pShuttle->m_nLevel = nLevel;
+            pRack->AttachCar(pShuttle);
+            auto* pOutput = static_cast<CGLWembDoryOutput*>(
+                b.Create("CGLWembDoryOutput", "WEMB_OUTPUT_", 0.0f, 0.0f));
+            pShuttle->AttachIOSection(pOutput);
+            CGLElement* pOut = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 12.0f,
+                                        y + 1.5f * static_cast<float>(nLevel), fLevel);
+            b.Set(pOut, "Length", 2.0);
+            b.Set(pOut, "Width", 0.5);
+            b.Set(pOut, "Speed", 0.8);
+            b.Connect(pOutput, pOut);
+            CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 13.6f,
+                                         y + 1.5f * static_cast<float>(nLevel), fLevel);
+            b.Connect(pOut, pSink);
+            if (nLevel == 1)
+                pRack->SetBankEntry(nBank, pOut);
+        }
     }
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);

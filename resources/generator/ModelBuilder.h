@@ -316,6 +316,14 @@ void BuildCageStationsModel(CQoremuDoc& doc);
 // one and puts them onto a second conveyor of 3 m -> a sink. The forklift's commands are part
 // of the model; it reads no command file.
 void BuildForkliftStockModel(CQoremuDoc& doc);
+// The shuttle storage system: per served bank a part source (nLoadsPerBank boxes of 0.3 m, one
+// every 2 s; 0 for no limit) -> a conveyor of 3 m -> the input section of the bank's buffer
+// lift, which carries batches of five to the empty transfer car of a level; the car hands them
+// to the level's shuttle, which stores them in random cells of a rack of 10 bays. The rack plans
+// a retrieval every 50 s; the shuttle brings the five loads to its output section -> a conveyor
+// of 2 m -> a sink (one per shuttle).
+void BuildShuttleStorageModel(CQoremuDoc& doc, int nBanks = 1, int nLevels = 2,
+                              int nLoadsPerBank = 10);
 // Passing gates: three part sources (boxes of 0.4 m every 2 s, red, green and blue) each feed a
 // conveyor of 3 m that ends in a passing terminal of one switch; the terminals hand on to a
 // shared conveyor of 6 m; a barcode converter behind it gives the boxes of the sources'

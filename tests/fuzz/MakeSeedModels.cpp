@@ -17,6 +17,7 @@
 #include "elements/GLElement.h"
 #include "kernel/Message.h"
 #include "platform/Object.h"
+#include "platform/Random.h"
 #include "resources/generator/ModelBuilder.h"
 #include "workers/GLInstructionListMan.h"
 
@@ -419,6 +420,26 @@ int main(int argc, char** argv)
                               doc.SetMaxSubStep(0.1);
                               doc.StartSimulation();
                               for (int i = 0; i < 600; ++i)
+                                  doc.SimulationStep();
+                              doc.StopSimulation(1, 0);
+                              doc.SetModifiedFlag(false);
+                          });
+    // The shuttle storage system, also caught mid-run with loads in cells, on the cars and a
+    // retrieval under way.
+    nWritten += WriteSeed(folder, "ShuttleStorage.emu",
+                          [](CQoremuDoc& doc) { BuildShuttleStorageModel(doc); });
+    nWritten += WriteSeed(folder, "ShuttleStorageRunning.emu",
+                          [](CQoremuDoc& doc)
+                          {
+                              BuildShuttleStorageModel(doc);
+                              doc.SetEndTime(0);
+                              doc.SetFixedStepMode(true);
+                              doc.SetFixedStep(0.1);
+                              doc.SetMaxSubStep(0.1);
+                              doc.StartSimulation();
+                              // The planners' draws: the same seed file on every run.
+                              qrand::Seed(1);
+                              for (int i = 0; i < 560; ++i)
                                   doc.SimulationStep();
                               doc.StopSimulation(1, 0);
                               doc.SetModifiedFlag(false);

@@ -1,0 +1,1072 @@
+// The cars of the shuttle storage system: the shuttle of a rack row, the bank's buffer lift and
+// the transfer car of each level, with their orders, motions, arms, records and drawing.
+#include "control/GLWembSections.h"
+#include "devices/cranes/GLWemb.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementDrawFrame.h"
+#include "geometry/GLSolids.h"
+#include "kernel/AccelMotion.h"
+#include "kernel/Message.h"
+#include "platform/Archive.h"
+
+#include <GL/gl.h>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLWembDory, CGLTraverser2, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(CGLWembReserver, CGLTraverser2, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(CGLWembReserverOutput, CGLTraverser2, VERSIONABLE_SCHEMA | 1)
+
+namespace
+{
+constexpr float kEndGap = 0.8f;     // m kept free at each end of the shuttle
+constexpr int kMaxListedBays = 100; // a bay list longer than a row is damaged
+
+[[noreturn]] void Damaged(const char* pszClass, const std::string& strWhat)
+{
+    throw CArchiveException(CArchiveException::badSchema, std::string(pszClass) + ": " + strWhat);
+}
+
+void InsertAscending(std::vector<int>& list, int n)
+{
+    list.insert(std::upper_bound(list.begin(), list.end(), n), n);
+}
+
+void SetDrawColor(float r, float g, float b)
+{
+    const GLfloat af[4] = {r, g, b, 1.0f};
+    glColor3f(r, g, b);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
+}
+
+void CheckBayList(const std::vector<int>& list, const char* pszWhat)
+{
+    if (list.size() > static_cast<std::size_t>(kMaxListedBays))
+        Damaged("CGLWembDory", std::string(pszWhat) + " count " + std::to_string(list.size()));
+    for (int n : list)
+        if (n < 1 || n > kMaxListedBays)
+            Damaged("CGLWembDory", std::string(pszWhat) + " bay " + std::to_string(n));
+}
+
+enum : int
+{
+    LIFT_V1_BATCH = 1,
+    LIFT_V2_ARM = 2,
+};
+
+void DrawLoadsAbove(CElementList& loads, float fHeight, CQoremuView* pView)
+{
+    for (CGLElement* p : loads)
+    {
+        glPushMatrix();
+        glTranslatef(0.0f, fHeight, 0.0f);
+        p->Draw(pView);
+        glPopMatrix();
+    }
+}
+} // namespace
+
+// ================================ Shuttle ================================
+
+CGLWembDory::CGLWembDory()
+{
+    CGLWembDory::InitializeElement();
+}
+
+CGLWembDory::~CGLWembDory() = default;
+
+CGLElement* CGLWembDory::Create()
+{
+    const int n = NextCopyNumber();
+    auto* p = new CGLWembDory;
+    p->m_strName = NumberedName("WEMB_DORY_", n);
+    p->m_nId = n;
+    return p;
+}
+
+void CGLWembDory::InitializeElement()
+{
+    SetColor2(0.2f, 0.5f, 0.1f);
+    SetCapacity(CGLWemb::ORDER_SIZE);
+    m_fTraverserHeight = 0.1f;
+    m_fTraverserLength = 4.08f;
+    m_fTraverserWidth = 1.26f;
+    m_fWidth = 1.3f;
+    m_fTraverserPlatformHeight = 0.01f;
+    m_fTraverserPlatformWidth = 1.26f - 2.0f * m_fTraverserBarDiameter;
+    m_nArmState = ARM_IDLE;
+    m_nArmMask = 0;
+    m_fArmPosition = 0.0f;
+    m_fArmSpeed = 0.5f;
+    m_nDoryVersion = CLASS_VERSION;
+    m_RetrievalBays.clear();
+    m_StorageBays.clear();
+    m_RetrievalBays.reserve(CGLWemb::ORDER_SIZE);
+    m_StorageBays.reserve(CGLWemb::ORDER_SIZE);
+    m_OrderScratch.reserve(CGLWemb::ORDER_SIZE);
+    m_WorkList.reserve(CGLWemb::ORDER_SIZE);
+}
+
+bool CGLWembDory::IsKnownState(int n) const
+{
+    return n == STATE_IDLE || n == STATE_TO_BATCH || n == STATE_TO_OUTPUT ||
+           n == STATE_WAIT_BATCH || n == STATE_STORING || n == STATE_FETCHING;
+}
+
+CGLWemb* CGLWembDory::GetRack() const
+{
+    return dynamic_cast<CGLWemb*>(m_pParentDevice);
+}
+
+CGLWembDoryOutput* CGLWembDory::GetOutputSection()
+{
+    if (!m_bOutputKnown)
+    {
+        m_pOutput = nullptr;
+        for (CGLElement* p : m_WorkList2)
+            if (auto* pSection = dynamic_cast<CGLWembDoryOutput*>(p))
+            {
+                m_pOutput = pSection;
+                break;
+            }
+        m_bOutputKnown = true;
+    }
+    return m_pOutput;
+}
+
+float CGLWembDory::SlotX(int nSlot) const
+{
+    const float p = (m_fTraverserLength - kEndGap - kEndGap) / static_cast<float>(m_nCapacity);
+    return m_fTraverserLength / 2.0f - kEndGap - p / 2.0f - p * static_cast<float>(nSlot);
+}
+
+int CGLWembDory::AddBoxFrom(CGLElement* pLoad, CGLElement* /*pStation*/)
+{
+    if (pLoad == nullptr || SlotCount() >= m_nCapacity)
+        return 0;
+    const int a = SlotCount();
+    const float fAcross = m_nBank == 1 ? (m_fTraverserWidth * 0.55f - m_fTraverserWidth) / 2.0f
+                                       : (m_fTraverserWidth - m_fTraverserWidth * 0.55f) / 2.0f;
+    pLoad->SetParentDevice(this);
+    pLoad->SetPlacedDevice(0);
+    pLoad->SetLocalPosition(SlotX(a), 0.0f, fAcross);
+    pLoad->SetMaxOfAccess(4 - a);
+    m_WorkList.push_back(pLoad);
+    m_nArmState = ARM_RETRACT;
+    return 1;
+}
+
+// ---- Orders ----
+
+void CGLWembDory::TakeInstruction()
+{
+    CMessage* pOrder = m_listRequests.front();
+    CGLWemb* pRack = GetRack();
+    const bool bDeferred = pOrder == m_pDeferredOrder;
+    // A storing order put back waits for room without its parameters being read again.
+    const int nType = bDeferred ? CGLWemb::MESSAGE_STORE : pOrder->GetIntParam("m_nMessageType");
+    m_listRequests.erase(m_listRequests.begin());
+    if (nType == CGLWemb::MESSAGE_STORE)
+    {
+        if (pRack == nullptr)
+        {
+            m_pDeferredOrder = nullptr;
+            delete pOrder;
+            return;
+        }
+        if (pRack->CountPlannableCells(m_nBank, m_nLevel, 0) < CGLWemb::ORDER_SIZE)
+        {
+            m_listRequests.push_back(pOrder);
+            m_pDeferredOrder = pOrder;
+            return;
+        }
+        if (bDeferred)
+            m_pDeferredOrder = nullptr;
+        m_nTraverserState = STATE_TO_BATCH;
+        m_strDestination = pOrder->GetStringParam("m_strDestinationElementName");
+        m_motion.StartMove(pOrder->GetFloatParam("m_fXDestination"));
+        m_nExtraFlag = 0;
+        delete pOrder;
+        return;
+    }
+    if (nType == CGLWemb::MESSAGE_RETRIEVE && !m_WorkList.empty())
+    {
+        // Loads are still on the car: the order waits, its cells stay promised to it.
+        m_listRequests.push_back(pOrder);
+        return;
+    }
+    if (nType == CGLWemb::MESSAGE_RETRIEVE && pRack != nullptr)
+        ReadRetrievalOrder(*pOrder);
+    delete pOrder;
+}
+
+void CGLWembDory::ReleaseOrder(const std::vector<int>& bays)
+{
+    CGLWemb* pRack = GetRack();
+    if (pRack == nullptr)
+        return;
+    for (int nBay : bays)
+        if (nBay >= 1 && nBay <= pRack->GetBayCount())
+            pRack->SetRetrievalReserved(m_nBank, nBay, m_nLevel, 0);
+}
+
+bool CGLWembDory::ReadRetrievalOrder(CMessage& message)
+{
+    CGLWemb* pRack = GetRack();
+    m_RetrievalBays.clear();
+    m_OrderScratch.clear();
+    const std::string strText = message.GetStringParam("strBayLocation");
+    std::string_view rest(strText);
+    // Up to five tokens cut at ","; a token that is no number reads as -1 (no bay).
+    while (!rest.empty() && static_cast<int>(m_OrderScratch.size()) < CGLWemb::ORDER_SIZE)
+    {
+        const std::size_t nComma = rest.find(',');
+        std::string_view token = rest.substr(0, nComma);
+        rest = nComma == std::string_view::npos ? std::string_view() : rest.substr(nComma + 1);
+        while (!token.empty() && token.front() == ' ')
+            token.remove_prefix(1);
+        int nBay = -1;
+        const auto r = std::from_chars(token.data(), token.data() + token.size(), nBay);
+        if (r.ec != std::errc() || r.ptr != token.data() + token.size())
+            nBay = -1;
+        m_OrderScratch.push_back(nBay);
+    }
+    bool bComplete = !m_OrderScratch.empty();
+    for (int& nBay : m_OrderScratch)
+    {
+        if (nBay == 0)
+        {
+            int b = m_nBank, y = 0, l = m_nLevel;
+            if (!pRack->FindPalletCell(&b, &y, &l) || b != m_nBank || l != m_nLevel)
+            {
+                bComplete = false;
+                break;
+            }
+            pRack->SetRetrievalReserved(m_nBank, y, m_nLevel, 1);
+            nBay = y;
+        }
+        else if (nBay < 1 || nBay > pRack->GetBayCount() ||
+                 pRack->GetCell(m_nBank, nBay, m_nLevel) == nullptr)
+        {
+            bComplete = false;
+            break;
+        }
+        if (std::find(m_RetrievalBays.begin(), m_RetrievalBays.end(), nBay) ==
+            m_RetrievalBays.end())
+            InsertAscending(m_RetrievalBays, nBay);
+    }
+    if (!bComplete)
+    {
+        // An order that cannot be served in full serves none: the cells it promised are free
+        // for planning again.
+        ReleaseOrder(m_OrderScratch);
+        m_RetrievalBays.clear();
+        return false;
+    }
+    StartFetch();
+    return true;
+}
+
+bool CGLWembDory::PlanStorage()
+{
+    CGLWemb* pRack = GetRack();
+    if (pRack == nullptr || m_WorkList.empty())
+        return false;
+    m_OrderScratch.clear();
+    for (int nBay = 1; nBay <= pRack->GetBayCount(); ++nBay)
+        if (pRack->IsPlannable(m_nBank, nBay, m_nLevel) &&
+            pRack->GetCell(m_nBank, nBay, m_nLevel) == nullptr)
+            m_OrderScratch.push_back(nBay);
+    if (static_cast<int>(m_OrderScratch.size()) < CGLWemb::ORDER_SIZE)
+        return false;
+    for (std::size_t k = 0; k < m_WorkList.size() && !m_OrderScratch.empty(); ++k)
+    {
+        const std::size_t i =
+            static_cast<std::size_t>(CGLWemb::DrawIndex(static_cast<int>(m_OrderScratch.size())));
+        const int nBay = m_OrderScratch[i];
+        m_OrderScratch.erase(m_OrderScratch.begin() + static_cast<std::ptrdiff_t>(i));
+        pRack->SetStoringReserved(m_nBank, nBay, m_nLevel, 1);
+        InsertAscending(m_StorageBays, nBay);
+    }
+    StartStore();
+    return true;
+}
+
+void CGLWembDory::StartStore()
+{
+    CGLWemb* pRack = GetRack();
+    if (m_StorageBays.empty() || m_WorkList.empty() || pRack == nullptr)
+    {
+        m_nTraverserState = m_WorkList.empty() ? STATE_IDLE : STATE_WAIT_BATCH;
+        return;
+    }
+    m_nBay = m_StorageBays.front();
+    m_StorageBays.erase(m_StorageBays.begin());
+    m_nTraverserState = STATE_STORING;
+    m_motion.StartMove(pRack->GetRackCellLength() * (static_cast<float>(m_nBay) - 0.5f) +
+                       m_fPositionY - m_WorkList.back()->m_fPositionX);
+    m_nExtraFlag = 0;
+}
+
+void CGLWembDory::StartFetch()
+{
+    CGLWemb* pRack = GetRack();
+    if (m_RetrievalBays.empty() || pRack == nullptr)
+        return;
+    m_nBay = m_RetrievalBays.front();
+    m_RetrievalBays.erase(m_RetrievalBays.begin());
+    m_nTraverserState = STATE_FETCHING;
+    m_motion.StartMove(pRack->GetRackCellLength() * (static_cast<float>(m_nBay) - 0.5f) +
+                       m_fPositionY - SlotX(SlotCount()));
+    m_nExtraFlag = 0;
+}
+
+// ---- Step ----
+
+void CGLWembDory::OnMotionArrived()
+{
+    switch (m_nTraverserState)
+    {
+    case STATE_TO_BATCH:
+        if (CGLWemb* pRack = GetRack())
+        {
+            CGLWembReserverOutput* pCar = pRack->FindTransferCar(m_nBank, m_nLevel);
+            if (pCar != nullptr &&
+                pCar->GetTraverserState() == CGLWembReserverOutput::STATE_DELIVERING &&
+                pCar->IsArrived() && !pCar->m_WorkList.empty())
+            {
+                m_nArmMask = 31;
+                m_nArmState = ARM_BATCH;
+            }
+        }
+        break;
+    case STATE_TO_OUTPUT:
+        if (CGLWembDoryOutput* pOut = GetOutputSection();
+            pOut != nullptr && !m_WorkList.empty() &&
+            pOut->GetFreeRoom(this, m_WorkList.front()) > m_fTraverserLength - 1.5f)
+        {
+            m_nArmMask = 31;
+            m_nArmState = ARM_UNLOAD;
+        }
+        break;
+    case STATE_STORING:
+        if (!m_WorkList.empty())
+        {
+            m_nArmMask = 1 << std::clamp(m_WorkList.back()->m_nMaxOfAccess, 0, 4);
+            m_nArmState = ARM_STORE;
+        }
+        break;
+    case STATE_FETCHING:
+        // The arm of the slot the load will take.
+        m_nArmMask = 1 << std::clamp(4 - SlotCount(), 0, 4);
+        m_nArmState = ARM_FETCH;
+        break;
+    default:
+        break;
+    }
+}
+
+void CGLWembDory::StepMotionAndArm(float fDt)
+{
+    float fBudget = fDt;
+    if (m_nArmState == ARM_IDLE)
+    {
+        if (!m_nExtraFlag && m_motion.Advance(&fBudget))
+            OnMotionArrived();
+        m_fCarPosition = static_cast<float>(m_motion.m_dPosition);
+    }
+    else if (m_nArmState == ARM_RETRACT)
+    {
+        if (MoveTowardWithTime(&fBudget, m_fArmSpeed, 0.0, &m_fArmPosition))
+        {
+            m_nArmMask = 0;
+            m_nArmState = ARM_IDLE;
+            m_nExtraFlag = 0;
+        }
+    }
+    else if (MoveTowardWithTime(&fBudget, m_fArmSpeed, m_fPositionX, &m_fArmPosition))
+        m_nExtraFlag = 1;
+}
+
+int CGLWembDory::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
+{
+    if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0 || !std::isfinite(fDt) || fDt < 0.0f)
+        return 0;
+    if (m_nTraverserState == STATE_IDLE && !m_listRequests.empty())
+        TakeInstruction();
+    StepMotionAndArm(fDt);
+    if (!m_nExtraFlag)
+        return 1;
+    CGLWemb* pRack = GetRack();
+    switch (m_nTraverserState)
+    {
+    case STATE_IDLE:
+    case STATE_WAIT_BATCH:
+        break;
+    case STATE_TO_BATCH:
+        m_nTraverserState = STATE_WAIT_BATCH;
+        break;
+    case STATE_TO_OUTPUT:
+    {
+        CGLWembDoryOutput* pOut = GetOutputSection();
+        if (pOut == nullptr)
+            break;
+        const std::string* pDestination =
+            pRack != nullptr ? pRack->GetBankDestination(m_nBank) : nullptr;
+        while (!m_WorkList.empty())
+        {
+            CGLElement* pLoad = m_WorkList.front();
+            const float fOnCar = pLoad->m_fPositionX;
+            if (!pOut->AddBox(pLoad))
+                break;
+            m_WorkList.erase(m_WorkList.begin());
+            pLoad->m_fPositionX = pOut->GetLength() / 2.0f - fOnCar;
+            if (pDestination != nullptr)
+                pLoad->m_strDestination = *pDestination;
+        }
+        if (m_WorkList.empty())
+        {
+            m_nTraverserState = STATE_IDLE;
+            m_nExtraFlag = 0;
+            m_nArmState = ARM_RETRACT;
+        }
+        break;
+    }
+    case STATE_STORING:
+    {
+        if (pRack == nullptr || m_WorkList.empty())
+        {
+            m_nTraverserState = STATE_IDLE;
+            break;
+        }
+        CGLElement* pLoad = m_WorkList.back();
+        pLoad->m_nBank = m_nBank;
+        pLoad->m_nBay = m_nBay;
+        pLoad->m_nLevel = m_nLevel;
+        pLoad->SetLocalPosition(0.0f, 0.0f, 0.0f);
+        const bool bStored =
+            m_nBank == 1 ? pRack->AddRackPallet1(pLoad) : pRack->AddRackPallet2(pLoad);
+        if (!bStored)
+            break; // tried again in the next step
+        m_WorkList.pop_back();
+        m_nArmState = ARM_RETRACT;
+        if (!m_WorkList.empty())
+            StartStore();
+        else
+        {
+            m_nTraverserState = STATE_IDLE;
+            m_nExtraFlag = 0;
+        }
+        break;
+    }
+    case STATE_FETCHING:
+    {
+        CGLElement* pLoad =
+            pRack != nullptr ? pRack->TakePalletOut(m_nBank, m_nBay, m_nLevel) : nullptr;
+        if (pLoad != nullptr)
+            AddBoxFrom(pLoad, pRack);
+        else
+            m_nArmState = ARM_RETRACT;
+        if (!m_RetrievalBays.empty())
+            StartFetch();
+        else if (CGLWembDoryOutput* pOut = GetOutputSection(); pOut != nullptr)
+        {
+            m_nTraverserState = m_WorkList.empty() ? STATE_IDLE : STATE_TO_OUTPUT;
+            if (!m_WorkList.empty())
+            {
+                m_strDestination = pOut->m_strName;
+                m_motion.StartMove(pOut->m_fPositionX);
+            }
+            m_nExtraFlag = 0;
+        }
+        else
+            m_nTraverserState = m_WorkList.empty() ? STATE_IDLE : STATE_TO_OUTPUT;
+        break;
+    }
+    default:
+        m_nTraverserState = STATE_IDLE;
+        break;
+    }
+    return 1;
+}
+
+int CGLWembDory::ResetForRun()
+{
+    CGLTraverser2::ResetForRun();
+    m_nArmState = ARM_IDLE;
+    m_nArmMask = 0;
+    m_fArmPosition = 0.0f;
+    // The rack's reset frees every reservation: lists of cells promised before stand for
+    // nothing.
+    m_RetrievalBays.clear();
+    m_StorageBays.clear();
+    m_pDeferredOrder = nullptr;
+    m_bOutputKnown = false;
+    return 1;
+}
+
+void CGLWembDory::OnElementDeleted(CGLElement* pGone)
+{
+    if (pGone != nullptr && pGone == m_pOutput)
+        m_pOutput = nullptr;
+    m_bOutputKnown = false;
+    CGLTraverser2::OnElementDeleted(pGone);
+}
+
+void CGLWembDory::Serialize(CArchive& ar)
+{
+    CGLTraverser2::Serialize(ar);
+    const int nVer = ar.SerializeVersion(CLASS_VERSION, "CGLWembDory");
+    if (nVer >= 1)
+    {
+        ar.ValueArray(m_RetrievalBays);
+        ar.ValueArray(m_StorageBays);
+    }
+    if (ar.IsStoring())
+        return;
+    CheckBayList(m_RetrievalBays, "retrieval");
+    CheckBayList(m_StorageBays, "storage");
+    if (m_WorkList.size() > static_cast<std::size_t>(m_nCapacity))
+        Damaged("CGLWembDory", "load count " + std::to_string(m_WorkList.size()));
+    m_nDoryVersion = CLASS_VERSION;
+    m_pDeferredOrder = nullptr;
+    m_bOutputKnown = false;
+}
+
+void CGLWembDory::Draw(CQoremuView* pView)
+{
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bLoads = 1, bBody = 1;
+    DrawElementCommon(this, pView, 0, 1, &bLoads, &bBody);
+    if (bLoads)
+        for (CGLElement* p : m_WorkList2)
+            p->Draw(pView);
+    glTranslatef(m_fCarPosition, 0.0f, 0.0f);
+    if (bBody)
+    {
+        SetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        DrawBoxOnBase(m_fTraverserLength, m_fTraverserHeight, m_fTraverserWidth, 1);
+        SetDrawColor(m_fColor2R, m_fColor2G, m_fColor2B);
+        for (float fSide : {-1.0f, 1.0f})
+        {
+            glPushMatrix();
+            glTranslatef(fSide * (m_fTraverserLength / 2.0f - 0.375f), m_fTraverserHeight, 0.0f);
+            DrawBoxOnBase(m_fDrawSizes[3], m_fDrawSizes[3], m_fTraverserWidth, 1);
+            glPopMatrix();
+        }
+        for (int k = 0; k < 5; ++k)
+        {
+            const float fShift = (m_nArmMask & (1 << k)) != 0 ? m_fArmPosition : 0.0f;
+            glPushMatrix();
+            glTranslatef(SlotX(4 - k), m_fTraverserHeight, fShift);
+            DrawBoxOnBase(m_fDrawSizes[3], m_fDrawSizes[3], m_fDrawSizes[0], 1);
+            glPopMatrix();
+        }
+    }
+    if (bLoads)
+        for (CGLElement* p : m_WorkList)
+        {
+            const int k = std::clamp(p->m_nMaxOfAccess, 0, 4);
+            glPushMatrix();
+            glTranslatef(0.0f, m_fTraverserHeight,
+                         (m_nArmMask & (1 << k)) != 0 ? m_fArmPosition : 0.0f);
+            p->Draw(pView);
+            glPopMatrix();
+        }
+    glPopMatrix();
+}
+
+// ================================ Buffer lift ================================
+
+CGLWembReserver::CGLWembReserver()
+{
+    CGLWembReserver::InitializeElement();
+}
+
+CGLElement* CGLWembReserver::Create()
+{
+    const int n = NextCopyNumber();
+    auto* p = new CGLWembReserver;
+    p->m_strName = NumberedName("WEMB_LIFT_", n);
+    p->m_nId = n;
+    return p;
+}
+
+void CGLWembReserver::InitializeElement()
+{
+    m_nForm = 1;
+    m_nTripForm = 1;
+    SetCapacity(CGLWemb::ORDER_SIZE);
+    m_fTraverserLength = 2.68f;
+    m_fRotationZ = 90.0f;
+    m_fTraverserBarDiameter = 0.4f;
+    m_fTraverserPlatformHeight = 0.25f;
+    m_fTraverserWidth = 1.2f;
+    m_nLiftVersion = CLASS_VERSION;
+    m_nBatchSize = 0;
+    m_nNextLevel = 1;
+    m_nArmState = ARM_IDLE;
+    m_fArmPosition = 0.0f;
+    m_fArmSpeed = 0.5f;
+    m_pTargetCar = nullptr;
+    m_WorkList.reserve(CGLWemb::ORDER_SIZE);
+}
+
+bool CGLWembReserver::IsKnownState(int n) const
+{
+    return n == STATE_IDLE || n == STATE_TO_INPUT || n == STATE_TO_LEVEL ||
+           n == STATE_CHOOSE_LEVEL || n == STATE_BACK;
+}
+
+CGLWemb* CGLWembReserver::GetRack() const
+{
+    return dynamic_cast<CGLWemb*>(m_pParentDevice);
+}
+
+CGLElement* CGLWembReserver::GetInputSection() const
+{
+    for (CGLElement* p : m_WorkList2)
+        if (dynamic_cast<CGLWembReserverInput*>(p) != nullptr)
+            return p;
+    return m_WorkList2.empty() ? nullptr : m_WorkList2.front();
+}
+
+int CGLWembReserver::AttachIOSection(CGLElement* pSection)
+{
+    if (pSection == nullptr || pSection == this ||
+        std::find(m_WorkList2.begin(), m_WorkList2.end(), pSection) != m_WorkList2.end())
+        return 0;
+    m_WorkList2.push_back(pSection);
+    pSection->SetParentLink(this);
+    return 1;
+}
+
+float CGLWembReserver::SlotX(int nSlot) const
+{
+    const float p = (m_fTraverserLength - 0.04f) / static_cast<float>(m_nCapacity);
+    return m_fTraverserLength / 2.0f - 0.02f - p / 2.0f - p * static_cast<float>(nSlot);
+}
+
+int CGLWembReserver::AcceptLoad(CGLElement* pLoad)
+{
+    if (pLoad == nullptr || static_cast<int>(m_WorkList.size()) >= m_nBatchSize)
+        return 0;
+    pLoad->SetParentDevice(this);
+    pLoad->SetPlacedDevice(0);
+    pLoad->SetLocalPosition(SlotX(static_cast<int>(m_WorkList.size())), 0.0f, 0.0f);
+    m_WorkList.push_back(pLoad);
+    return 1;
+}
+
+void CGLWembReserver::StartDelivery()
+{
+    m_nTraverserState = STATE_CHOOSE_LEVEL;
+    // The arm that reached into the input section comes back before the lift moves.
+    if (m_nArmState != ARM_IDLE)
+        m_nArmState = ARM_RETRACT;
+    ChooseLevel();
+}
+
+void CGLWembReserver::ChooseLevel()
+{
+    CGLWemb* pRack = GetRack();
+    const int nLevels = std::max(m_nLevel, 0);
+    CGLWembReserverOutput* pFound = nullptr;
+    int nFound = 0;
+    if (pRack != nullptr && nLevels > 0)
+    {
+        const int nStart = std::clamp(m_nNextLevel, 1, nLevels);
+        for (int i = 0; i < nLevels && pFound == nullptr; ++i)
+        {
+            const int a = (nStart - 1 + i) % nLevels + 1;
+            CGLWembReserverOutput* pCar = pRack->FindTransferCar(m_nBank, a);
+            if (pCar != nullptr && pCar->m_WorkList.empty())
+            {
+                pFound = pCar;
+                nFound = a;
+            }
+        }
+    }
+    if (pFound == nullptr)
+    {
+        m_strDestination.clear();
+        m_pTargetCar = nullptr;
+        return; // stays choosing
+    }
+    for (CGLElement* p : m_WorkList)
+    {
+        p->m_strDestination = pFound->m_strName;
+        p->m_nBank = m_nBank;
+        p->m_nBay = 0;
+        p->m_nLevel = nFound;
+    }
+    m_nNextLevel = nFound >= nLevels ? 1 : nFound + 1;
+    if (!m_WorkList.empty())
+        m_strDestination = m_WorkList.back()->m_strDestination;
+    m_pTargetCar = pFound;
+    m_nExtraFlag = 0;
+    m_nTraverserState = STATE_TO_LEVEL;
+    m_motion.StartMove(pFound->m_fPositionZ + pFound->GetHeight() + LEVEL_GAP);
+}
+
+void CGLWembReserver::GoBackToInput()
+{
+    CGLElement* pInput = GetInputSection();
+    if (pInput != nullptr)
+    {
+        m_strDestination = pInput->m_strName;
+        m_motion.StartMove(pInput->m_fPositionZ + pInput->GetHeight());
+    }
+    m_nExtraFlag = 0;
+    m_nArmState = ARM_RETRACT;
+    m_nTraverserState = STATE_BACK;
+}
+
+int CGLWembReserver::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
+{
+    if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0 || !std::isfinite(fDt) || fDt < 0.0f)
+        return 0;
+    // 1. An instruction sends the idle lift to its input section (only under the rack).
+    if (m_nTraverserState == STATE_IDLE && !m_listRequests.empty() && GetRack() != nullptr)
+    {
+        CMessage* pOrder = m_listRequests.front();
+        m_listRequests.erase(m_listRequests.begin());
+        m_nBatchSize = m_nCapacity;
+        m_nTraverserState = STATE_TO_INPUT;
+        m_fAux1 = static_cast<float>(pOrder->GetFloatParam("m_fXDestination"));
+        m_strDestination = pOrder->GetStringParam("m_strDestinationElementName");
+        m_motion.StartMove(pOrder->GetFloatParam("m_fYDestination"));
+        m_nExtraFlag = 0;
+        delete pOrder;
+    }
+    // 2. The arm.
+    float fBudget = fDt;
+    if (m_nArmState == ARM_EXTEND)
+    {
+        CGLElement* pInput = GetInputSection();
+        const float fReach = pInput != nullptr ? pInput->m_fPositionY : 0.0f;
+        if (MoveTowardWithTime(&fBudget, m_fArmSpeed, fReach, &m_fArmPosition))
+        {
+            m_nExtraFlag = 1;
+            m_nArmState = ARM_EXTENDED;
+        }
+    }
+    else if (m_nArmState == ARM_RETRACT)
+    {
+        if (MoveTowardWithTime(&fBudget, m_fArmSpeed, 0.0, &m_fArmPosition))
+            m_nArmState = ARM_IDLE;
+    }
+    // The lift moves only with its arm in.
+    bool bMotionArrived = false;
+    if (m_nArmState == ARM_IDLE && !m_nExtraFlag)
+    {
+        float fMove = fDt;
+        bMotionArrived = m_motion.Advance(&fMove) != 0;
+        m_fCarPosition = static_cast<float>(m_motion.m_dPosition);
+    }
+    switch (m_nTraverserState)
+    {
+    case STATE_CHOOSE_LEVEL: // 3.
+        ChooseLevel();
+        break;
+    case STATE_BACK: // 4.
+        if (bMotionArrived)
+            m_nTraverserState = STATE_IDLE;
+        break;
+    case STATE_TO_INPUT: // 5.
+        if (bMotionArrived)
+        {
+            CGLElement* pInput = GetInputSection();
+            if (pInput != nullptr && pInput->GetWorkCount() >= pInput->GetCapacityCount())
+                m_nArmState = ARM_EXTEND;
+        }
+        break;
+    case STATE_TO_LEVEL:
+        if (bMotionArrived) // 6.
+        {
+            if (m_pTargetCar != nullptr && m_pTargetCar->GetFreeRoom(this, nullptr) > 0.0f)
+                m_nArmState = ARM_EXTEND;
+        }
+        else if (m_nExtraFlag && m_pTargetCar != nullptr) // 7.
+        {
+            CGLWembReserverOutput* pCar = m_pTargetCar;
+            while (!m_WorkList.empty())
+            {
+                CGLElement* pLoad = m_WorkList.front();
+                if (!(pCar->GetFreeRoom(this, pLoad) > 0.0f))
+                    return 1; // the hand-over goes on in the next step
+                const float fOnLift = pLoad->m_fPositionX;
+                if (!pCar->AddBox(pLoad))
+                    return 1;
+                m_WorkList.erase(m_WorkList.begin());
+                pLoad->m_fPositionX =
+                    pCar->GetCarPosition() + pCar->GetTraverserLength() / 2.0f - fOnLift;
+            }
+            m_nArmState = ARM_RETRACT;
+            m_nExtraFlag = 0;
+            m_pTargetCar = nullptr;
+            if (!m_listRequests.empty())
+                m_nTraverserState = STATE_IDLE;
+            else
+                GoBackToInput();
+        }
+        break;
+    default:
+        break;
+    }
+    return 1;
+}
+
+int CGLWembReserver::ResetForRun()
+{
+    CGLTraverser2::ResetForRun();
+    m_nNextLevel = 1;
+    m_nArmState = ARM_IDLE;
+    m_fArmPosition = 0.0f;
+    m_nBatchSize = 0;
+    m_pTargetCar = nullptr;
+    // The lift waits at its input section.
+    if (CGLElement* pInput = GetInputSection())
+    {
+        m_motion.m_dPosition = pInput->m_fPositionZ + pInput->GetHeight();
+        m_motion.StartMove(m_motion.m_dPosition);
+        m_fCarPosition = static_cast<float>(m_motion.m_dPosition);
+        m_strDestination = pInput->m_strName;
+    }
+    return 1;
+}
+
+void CGLWembReserver::OnElementDeleted(CGLElement* pGone)
+{
+    if (pGone != nullptr && pGone == m_pTargetCar)
+        m_pTargetCar = nullptr;
+    CGLTraverser2::OnElementDeleted(pGone);
+}
+
+void CGLWembReserver::Serialize(CArchive& ar)
+{
+    CGLTraverser2::Serialize(ar);
+    const int nVer = ar.SerializeVersion(CLASS_VERSION, "CGLWembReserver");
+    if (nVer >= LIFT_V1_BATCH)
+    {
+        ar.Field(m_nBatchSize);
+        ar.Field(m_nNextLevel);
+    }
+    if (nVer >= LIFT_V2_ARM)
+    {
+        ar.Field(m_nArmState);
+        ar.Field(m_fArmPosition);
+        ar.Field(m_fArmSpeed);
+    }
+    if (ar.IsStoring())
+        return;
+    if (m_nBatchSize < 0 || m_nBatchSize > MAX_CAPACITY)
+        Damaged("CGLWembReserver", "batch size " + std::to_string(m_nBatchSize));
+    if (m_nArmState < ARM_IDLE || m_nArmState > ARM_EXTENDED)
+        Damaged("CGLWembReserver", "arm state " + std::to_string(m_nArmState));
+    if (!std::isfinite(m_fArmPosition) || !(m_fArmSpeed > 0.0f) || !std::isfinite(m_fArmSpeed))
+        Damaged("CGLWembReserver", "arm position or speed");
+    m_nNextLevel = std::max(m_nNextLevel, 1);
+    m_nLiftVersion = CLASS_VERSION;
+    // The car a loaded lift goes to is found again from its loads.
+    m_pTargetCar = nullptr;
+    if (!m_WorkList.empty() && m_nTraverserState == STATE_TO_LEVEL)
+        m_nTraverserState = STATE_CHOOSE_LEVEL;
+}
+
+void CGLWembReserver::Draw(CQoremuView* pView)
+{
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bLoads = 1, bBody = 1;
+    DrawElementCommon(this, pView, 0, 1, &bLoads, &bBody);
+    if (bLoads)
+        for (CGLElement* p : m_WorkList2)
+            p->Draw(pView);
+    if (bBody)
+    {
+        SetDrawColor(m_fColor2R, m_fColor2G, m_fColor2B);
+        for (float fSide : {-1.0f, 1.0f})
+        {
+            glPushMatrix();
+            glTranslatef(fSide * (m_fTraverserLength / 2.0f + m_fDrawSizes[3]), 0.0f, 0.0f);
+            DrawBoxOnBase(m_fDrawSizes[3], m_fCarPosition + m_fDrawSizes[2], m_fDrawSizes[3], 1);
+            glPopMatrix();
+        }
+    }
+    glTranslatef(0.0f, m_fCarPosition, m_fArmPosition);
+    if (bBody)
+    {
+        SetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        DrawBoxOnBase(m_fTraverserLength, m_fTraverserPlatformHeight, m_fTraverserWidth, 1);
+    }
+    if (bLoads)
+        DrawLoadsAbove(m_WorkList, m_fTraverserPlatformHeight, pView);
+    glPopMatrix();
+}
+
+// =============================== Transfer car ===============================
+
+CGLWembReserverOutput::CGLWembReserverOutput()
+{
+    CGLWembReserverOutput::InitializeElement();
+}
+
+CGLElement* CGLWembReserverOutput::Create()
+{
+    const int n = NextCopyNumber();
+    auto* p = new CGLWembReserverOutput;
+    p->m_strName = NumberedName("WEMB_CAR_", n);
+    p->m_nId = n;
+    return p;
+}
+
+void CGLWembReserverOutput::InitializeElement()
+{
+    SetCapacity(CGLWemb::ORDER_SIZE);
+    m_fTraverserHeight = 0.05f;
+    m_fTraverserLength = 2.88f;
+    m_fTraverserWidth = 0.75f;
+    m_fTraverserPlatformHeight = 0.01f;
+    m_fTraverserPlatformLength = 6.81f;
+    m_fTraverserPlatformWidth = 0.75f - 2.0f * m_fTraverserBarDiameter;
+    // The car's room reaches along its whole run.
+    m_fLength = m_fTraverserPlatformLength;
+    SetColor1(0.15f, 0.1f, 0.3f);
+    SetColor2(0.1f, 0.3f, 0.3f);
+    m_fCarPosition = m_fTraverserLength / 2.0f;
+    m_motion.m_dPosition = m_fCarPosition;
+    m_motion.StartMove(m_fCarPosition);
+    m_nExtraFlag = 1;
+    m_nTraverserState = STATE_IDLE;
+    m_WorkList.reserve(CGLWemb::ORDER_SIZE);
+}
+
+bool CGLWembReserverOutput::IsKnownState(int n) const
+{
+    return n == STATE_IDLE || n == STATE_RETURNING || n == STATE_DELIVERING;
+}
+
+CGLWembDory* CGLWembReserverOutput::GetShuttle() const
+{
+    auto* pRack = dynamic_cast<CGLWemb*>(m_pParentDevice);
+    return pRack != nullptr ? pRack->FindShuttle(m_nBank, m_nLevel) : nullptr;
+}
+
+float CGLWembReserverOutput::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/)
+{
+    if (m_nTraverserState != STATE_IDLE || !m_nExtraFlag)
+        return 0.0f;
+    if (m_WorkList.empty())
+        return m_fLength;
+    const CGLElement* pFirst = m_WorkList.front();
+    return m_fLength - pFirst->m_fPositionX - pFirst->m_fLength / 2.0f;
+}
+
+int CGLWembReserverOutput::AddBox(CGLElement* pLoad)
+{
+    if (pLoad == nullptr || static_cast<int>(m_WorkList.size()) >= m_nCapacity)
+        return 0;
+    pLoad->SetParentDevice(this);
+    pLoad->SetPlacedDevice(0);
+    m_WorkList.push_back(pLoad);
+    if (static_cast<int>(m_WorkList.size()) < m_nCapacity)
+        return 1;
+    m_nTraverserState = STATE_DELIVERING;
+    m_nExtraFlag = 0;
+    m_motion.StartMove(m_fTraverserPlatformLength - m_fTraverserLength / 2.0f);
+    if (CGLWembDory* pShuttle = GetShuttle())
+    {
+        auto* pOrder = new CMessage;
+        pOrder->SetFloatParam("m_fXDestination", CGLWembReserverOutput::SHUTTLE_MEETING_POINT -
+                                                     m_fTraverserLength / 2.0f);
+        pOrder->SetIntParam("m_nMessageType", CGLWemb::MESSAGE_STORE);
+        pOrder->SetStringParam("m_strDestinationElementName", m_strName);
+        pShuttle->ReceiveTransportInstruction(pOrder);
+    }
+    return 1;
+}
+
+void CGLWembReserverOutput::ReturnToStart()
+{
+    m_nTraverserState = STATE_RETURNING;
+    m_nExtraFlag = 0;
+    m_motion.StartMove(m_fTraverserLength / 2.0f);
+}
+
+int CGLWembReserverOutput::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
+{
+    if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0 || !std::isfinite(fDt) || fDt < 0.0f)
+        return 0;
+    if (!m_nExtraFlag)
+    {
+        float fBudget = fDt;
+        if (m_motion.Advance(&fBudget))
+            m_nExtraFlag = 1;
+        m_fCarPosition = static_cast<float>(m_motion.m_dPosition);
+    }
+    if (m_nTraverserState == STATE_RETURNING && m_nExtraFlag)
+        m_nTraverserState = STATE_IDLE;
+    else if (m_nTraverserState == STATE_DELIVERING && m_nExtraFlag && !m_WorkList.empty())
+    {
+        CGLWembDory* pShuttle = GetShuttle();
+        if (pShuttle != nullptr && pShuttle->GetTraverserState() == CGLWembDory::STATE_WAIT_BATCH)
+        {
+            for (CGLElement* p : m_WorkList)
+                pShuttle->AddBoxFrom(p, this);
+            m_WorkList.clear();
+            pShuttle->PlanStorage();
+            ReturnToStart();
+        }
+    }
+    return 1;
+}
+
+int CGLWembReserverOutput::ResetForRun()
+{
+    CGLTraverser2::ResetForRun();
+    m_fCarPosition = m_fTraverserLength / 2.0f;
+    m_motion.m_dPosition = m_fCarPosition;
+    ReturnToStart();
+    return 1;
+}
+
+void CGLWembReserverOutput::Serialize(CArchive& ar)
+{
+    CGLTraverser2::Serialize(ar);
+    // The class version is written and read but nothing depends on it.
+    ar.SerializeVersion(CLASS_VERSION, "CGLWembReserverOutput");
+    if (!ar.IsStoring() && m_WorkList.size() > static_cast<std::size_t>(m_nCapacity))
+        Damaged("CGLWembReserverOutput", "load count " + std::to_string(m_WorkList.size()));
+}
+
+void CGLWembReserverOutput::Draw(CQoremuView* pView)
+{
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bLoads = 1, bBody = 1;
+    DrawElementCommon(this, pView, 0, 1, &bLoads, &bBody);
+    if (bBody)
+    {
+        SetDrawColor(m_fColor2R, m_fColor2G, m_fColor2B);
+        glPushMatrix();
+        glTranslatef(m_fTraverserPlatformLength / 2.0f, 0.0f, 0.0f);
+        DrawBoxOnBase(m_fTraverserPlatformLength, m_fTraverserPlatformHeight,
+                      m_fTraverserPlatformWidth, 1);
+        glPopMatrix();
+        SetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        glPushMatrix();
+        glTranslatef(m_fCarPosition, m_fTraverserPlatformHeight, 0.0f);
+        DrawBoxOnBase(m_fTraverserLength, m_fTraverserHeight, m_fTraverserWidth, 1);
+        glPopMatrix();
+    }
+    if (bLoads)
+        DrawLoadsAbove(m_WorkList, GetHeight(), pView);
+    glPopMatrix();
+}

@@ -1,0 +1,94 @@
+#include "devices/cranes/GLWemb.h"
+#include "document/QoremuDoc.h"
+#include "tests/support/GlContext.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr int kSize = 200;
+constexpr double kLow = -1.0, kHigh = 15.0; // the view shows kLow..kHigh on both axes
+
+// Front view of the rack: screen x = distance along the bays, screen y = height.
+void Render(CGLElement& element)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(kLow, kHigh, kLow, kHigh, -40.0, 40.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotatef(-90.0f, 0.0f, 1.0f, 0.0f);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_DEPTH_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    element.Draw(nullptr);
+    glFinish();
+}
+
+// Pixels of one colour class (red, green or any lit) in a box of screen metres.
+int Count(char c, double x0, double x1, double y0, double y1)
+{
+    int n = 0;
+    const double dStep = (kHigh - kLow) / kSize;
+    for (double x = x0; x <= x1; x += dStep)
+        for (double y = y0; y <= y1; y += dStep)
+        {
+            const int px = static_cast<int>((x - kLow) / (kHigh - kLow) * kSize);
+            const int py = static_cast<int>((y - kLow) / (kHigh - kLow) * kSize);
+            if (px < 0 || py < 0 || px >= kSize || py >= kSize)
+                continue;
+            unsigned char rgb[3];
+            CTestGlContext::ReadPixel(px, py, rgb);
+            const bool r = rgb[0] > 150, g = rgb[1] > 150, b = rgb[2] > 150;
+            n += (c == 'R' && r && !g && !b) || (c == 'G' && !r && g && !b) ||
+                         (c == '*' && (rgb[0] + rgb[1] + rgb[2]) > 30)
+                     ? 1
+                     : 0;
+        }
+    return n;
+}
+} // namespace
+
+TEST(CGLWembDraw, TheRackShowsItsLoadsAndTheCarsOfAShownBank)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
+    CQoremuDoc doc;
+    auto* pRack = new CGLWemb;
+    pRack->m_strName = "WEMB_1";
+    pRack->m_pDocument = &doc;
+    doc.AddElement(pRack, true);
+    pRack->SetBayCount(10);
+    pRack->SetLevelCount(4);
+    pRack->NormaliseRackCounts();
+    auto* pShuttle = new CGLWembDory;
+    pShuttle->m_strName = "WEMB_DORY_1";
+    pShuttle->m_pDocument = &doc;
+    pShuttle->m_nBank = 1;
+    pShuttle->m_nLevel = 1;
+    pShuttle->SetColor1(0.0f, 1.0f, 0.0f);
+    pShuttle->SetColor2(0.0f, 1.0f, 0.0f);
+    pShuttle->SetRotation(0.0f, -90.0f, 0.0f);
+    pShuttle->SetPosition(0.0f, 0.5f, 0.0f);
+    doc.AddElement(pShuttle, true);
+    pRack->AttachCar(pShuttle);
+    CGLElement* pLoad = doc.CreateBox();
+    pLoad->SetSize(0.3f, 0.3f, 0.3f);
+    pLoad->SetColor1(1.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(pRack->AddRackPallet(pLoad, 2, 6, 2));
+    Render(*pRack);
+    // The frame spans the 10 bays (5.2 m) up to the top level (3.75 m); the load stands in bay
+    // 6 (2.6..3.12 m) on level 2 (from 1.95 m); the shuttle runs low along the row.
+    EXPECT_GT(Count('*', 0.0, 5.2, 0.0, 3.75), 50);
+    EXPECT_EQ(Count('*', 6.0, 15.0, 0.3, 15.0), 0);
+    EXPECT_EQ(Count('*', -1.0, 15.0, 4.2, 15.0), 0);
+    EXPECT_GT(Count('R', 2.6, 3.2, 1.9, 2.4), 4);
+    EXPECT_EQ(Count('R', 0.0, 2.3, -1.0, 15.0), 0);
+    EXPECT_GT(Count('G', -1.0, 6.0, 0.3, 0.8), 4);
+    // Bank 1 hidden: its shuttle goes with it; bank 2's load stays.
+    pRack->SetShowBank(1, 0);
+    Render(*pRack);
+    EXPECT_EQ(Count('G', -1.0, 15.0, -1.0, 15.0), 0);
+    EXPECT_GT(Count('R', 2.6, 3.2, 1.9, 2.4), 4);
+}

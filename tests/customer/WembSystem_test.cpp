@@ -1,0 +1,526 @@
+#include "control/GLWembSections.h"
+#include "devices/conveyors/GLConveyer.h"
+#include "devices/cranes/GLWemb.h"
+#include "document/QoremuDoc.h"
+#include "kernel/Message.h"
+#include "platform/Archive.h"
+#include "platform/Random.h"
+#include "tests/support/ModelFixtures.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+class WembSystemTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { qrand::Seed(1); }
+
+    template <class T> T* Add(const char* pszPrefix, int nBank = 0, int nLevel = 0)
+    {
+        int nId = 0;
+        auto* p = new T;
+        p->m_strName = m_doc.NewElementName(pszPrefix, &nId);
+        p->m_nId = nId;
+        p->m_pDocument = &m_doc;
+        p->m_nBank = nBank;
+        p->m_nLevel = nLevel;
+        m_doc.AddElement(p, true);
+        return p;
+    }
+    CGLWemb* AddRack(int nBays = 10, int nLevels = 4)
+    {
+        CGLWemb* p = Add<CGLWemb>("WEMB_");
+        p->SetBayCount(nBays);
+        p->SetLevelCount(nLevels);
+        p->NormaliseRackCounts();
+        return p;
+    }
+    CGLWembDory* AddShuttle(CGLWemb* pRack, int nBank, int nLevel)
+    {
+        auto* p = Add<CGLWembDory>("WEMB_DORY_", nBank, nLevel);
+        if (pRack != nullptr)
+            pRack->AttachCar(p);
+        return p;
+    }
+    CGLWembReserverOutput* AddCar(CGLWemb* pRack, int nBank, int nLevel)
+    {
+        auto* p = Add<CGLWembReserverOutput>("WEMB_CAR_", nBank, nLevel);
+        pRack->AttachCar(p);
+        return p;
+    }
+    CGLElement* Load(float fLength = 0.3f)
+    {
+        CGLElement* p = m_doc.CreateBox();
+        p->m_fLength = fLength;
+        return p;
+    }
+    // Loads in the listed bays of a row.
+    void Fill(CGLWemb* pRack, int nBank, int nLevel, const std::vector<int>& bays)
+    {
+        for (int nBay : bays)
+            ASSERT_TRUE(pRack->AddRackPallet(Load(), nBank, nBay, nLevel));
+    }
+    static void Step(CGLElement* p, int nSteps, float fDt = 0.05f)
+    {
+        for (int i = 0; i < nSteps; ++i)
+            p->TransferStep(fDt, 0, nullptr);
+    }
+    static CMessage* Order(int nType, const std::string& strBays)
+    {
+        auto* p = new CMessage;
+        p->SetIntParam("m_nMessageType", nType);
+        p->SetStringParam("strBayLocation", strBays);
+        return p;
+    }
+    static int Flags(CGLWemb* pRack, int nBank, int nBay, int nLevel)
+    {
+        return pRack->GetCellFlags(nBank, nBay, nLevel);
+    }
+    CQoremuDoc m_doc;
+};
+} // namespace
+
+TEST_F(WembSystemTest, TheRackTakesItsFormAndLevelHeights)
+{
+    CGLWemb* r = Add<CGLWemb>("WEMB_");
+    EXPECT_EQ(r->GetBankCount(), 2);
+    EXPECT_EQ(r->GetBayCount(), 25);
+    EXPECT_EQ(r->GetLevelCount(), 10);
+    EXPECT_EQ(r->GetCellCount(), 2 * 25 * 10);
+    EXPECT_FLOAT_EQ(r->GetRackCellLength(), 0.52f);
+    EXPECT_FLOAT_EQ(r->GetSpareValue(), 2.68f);
+    for (int n : {1, 2, 3, 10})
+        EXPECT_NEAR(r->LevelPosition(n), 1.35f + 0.6f * static_cast<float>(n - 1), 1e-5f) << n;
+    EXPECT_FLOAT_EQ(r->GetLevelClearHeight(4), 0.6f);
+
+    struct SCase
+    {
+        int nBays, nLevels, nBanks, nWantBays, nWantLevels;
+    };
+    for (const SCase& c :
+         {SCase{23, 10, 2, 20, 10}, SCase{3, 10, 2, 5, 10}, SCase{130, 10, 1, 100, 10},
+          SCase{25, 40, 3, 25, 30}, SCase{10, 0, 2, 10, 1}})
+    {
+        r->SetBayCount(c.nBays);
+        r->SetLevelCount(c.nLevels);
+        r->SetBankCount(c.nBanks);
+        r->NormaliseRackCounts();
+        EXPECT_EQ(r->GetBayCount(), c.nWantBays) << c.nBays;
+        EXPECT_EQ(r->GetLevelCount(), c.nWantLevels) << c.nLevels;
+        EXPECT_EQ(r->GetBankCount(), 2);
+        EXPECT_EQ(r->GetCellCount(), 2 * c.nWantBays * c.nWantLevels);
+    }
+}
+
+TEST_F(WembSystemTest, ARetrievalIsPlannedOnlyForARowOfFivePlannableLoads)
+{
+    struct SCase
+    {
+        std::vector<int> loads;
+        int nReservedBay; // 0: none; a loaded bay reserved for a storing
+        bool bShuttle;
+        bool bPlanned;
+    };
+    for (const SCase& c :
+         {SCase{{1, 3, 5, 7, 9}, 0, true, true}, SCase{{1, 3, 5, 7}, 0, true, false},
+          SCase{{1, 3, 5, 7, 9}, 9, true, false}, SCase{{1, 3, 5, 7, 9}, 0, false, false}})
+    {
+        SCOPED_TRACE(c.loads.size() * 10 + static_cast<std::size_t>(c.nReservedBay));
+        CGLWemb* r = AddRack(10, 2);
+        Fill(r, 2, 2, c.loads);
+        if (c.nReservedBay != 0)
+            r->SetStoringReserved(2, c.nReservedBay, 2, 1);
+        CGLWembDory* s = c.bShuttle ? AddShuttle(r, 2, 2) : nullptr;
+        EXPECT_EQ(r->PlanRetrieval(), c.bPlanned);
+        int nReserved = 0;
+        for (int nBay = 1; nBay <= 10; ++nBay)
+            nReserved += (Flags(r, 2, nBay, 2) & CRANE_CELL_RETRIEVAL_RESERVED) != 0;
+        // Without a shuttle the row's cells stay free for planning.
+        EXPECT_EQ(nReserved, c.bPlanned ? 5 : 0);
+        if (s == nullptr)
+            continue;
+        ASSERT_EQ(s->GetQueuedCount(), c.bPlanned ? 1 : 0);
+        if (!c.bPlanned)
+            continue;
+        const CMessage& order = *s->GetRequests().front();
+        EXPECT_EQ(order.GetIntParam("m_nMessageType"), CGLWemb::MESSAGE_RETRIEVE);
+        const std::string strBays = order.GetStringParam("strBayLocation");
+        EXPECT_EQ(std::count(strBays.begin(), strBays.end(), ','), 5) << strBays;
+        for (int nBay : c.loads)
+            EXPECT_NE(strBays.find(std::to_string(nBay) + ","), std::string::npos) << strBays;
+    }
+}
+
+TEST_F(WembSystemTest, RetrievalsArePlannedEveryFiftySeconds)
+{
+    CGLWemb* r = AddRack(10, 1);
+    Fill(r, 1, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    CGLWembDory* s = AddShuttle(r, 1, 1);
+    Step(r, 499, 0.1f);
+    EXPECT_EQ(s->GetQueuedCount(), 0);
+    Step(r, 1, 0.1f);
+    EXPECT_EQ(s->GetQueuedCount(), 1); // at 50 s
+    Step(r, 499, 0.1f);
+    EXPECT_EQ(s->GetQueuedCount(), 1);
+    Step(r, 1, 0.1f);
+    EXPECT_EQ(s->GetQueuedCount(), 2); // at 100 s
+    EXPECT_TRUE(r->GetJobQueue().empty());
+}
+
+TEST_F(WembSystemTest, TheShuttlesSlotsAndAStoringOrderThatWaitsForRoom)
+{
+    CGLWemb* r = AddRack(10, 1);
+    CGLWembDory* s = AddShuttle(r, 1, 1);
+    for (int a = 0; a < 5; ++a)
+        EXPECT_NEAR(s->SlotX(a), 0.992f - 0.496f * static_cast<float>(a), 1e-5f) << a;
+
+    // Four empty cells: the order goes back to the queue every step.
+    Fill(r, 1, 1, {1, 2, 3, 4, 5, 6});
+    auto* pOrder = new CMessage;
+    pOrder->SetIntParam("m_nMessageType", CGLWemb::MESSAGE_STORE);
+    pOrder->SetFloatParam("m_fXDestination", 2.34f);
+    s->ReceiveTransportInstruction(pOrder);
+    Step(s, 20);
+    EXPECT_EQ(s->GetTraverserState(), CGLWembDory::STATE_IDLE);
+    EXPECT_EQ(s->GetQueuedCount(), 1);
+    r->TakePalletOut(1, 6, 1);
+    Step(s, 1);
+    EXPECT_EQ(s->GetTraverserState(), CGLWembDory::STATE_TO_BATCH);
+    EXPECT_EQ(s->GetQueuedCount(), 0);
+    EXPECT_FLOAT_EQ(static_cast<float>(s->GetMotion().m_dTarget), 2.34f);
+}
+
+TEST_F(WembSystemTest, ABatchIsStoredInReservedCellsThatTakeTheLoads)
+{
+    CGLWemb* r = AddRack(10, 1);
+    CGLWembDory* s = AddShuttle(r, 2, 1);
+    std::vector<CGLElement*> loads;
+    for (int i = 0; i < 5; ++i)
+    {
+        loads.push_back(Load());
+        ASSERT_TRUE(s->AddBoxFrom(loads.back(), nullptr));
+        EXPECT_EQ(loads.back()->m_nMaxOfAccess, 4 - i);
+    }
+    EXPECT_FALSE(s->AddBoxFrom(Load(), nullptr)); // the car holds five
+    ASSERT_TRUE(s->PlanStorage());
+    int nReserved = 0;
+    for (int nBay = 1; nBay <= 10; ++nBay)
+        nReserved += (Flags(r, 2, nBay, 1) & CRANE_CELL_STORING_RESERVED) != 0;
+    EXPECT_EQ(nReserved, 5);
+    Step(s, 4000);
+    EXPECT_EQ(s->GetTraverserState(), CGLWembDory::STATE_IDLE);
+    EXPECT_TRUE(s->GetLoadsOnCar().empty());
+    EXPECT_EQ(r->CountRackPallets(2), 5);
+    for (CGLElement* p : loads)
+    {
+        EXPECT_EQ(p->m_nBank, 2);
+        EXPECT_EQ(p->m_nLevel, 1);
+        EXPECT_EQ(r->GetCell(2, p->m_nBay, 1), p);
+        EXPECT_EQ(Flags(r, 2, p->m_nBay, 1), 0) << p->m_nBay;
+    }
+}
+
+TEST_F(WembSystemTest, RetrievalOrdersAreServedAscendingOrReleasedWhole)
+{
+    struct SCase
+    {
+        const char* pszBays;
+        std::vector<int> emptyBays; // of 1..10, the rest hold loads
+        bool bServed;
+        int nFirst;
+    };
+    for (const SCase& c : {SCase{"7,2,9,4,5,", {1, 3, 6, 8, 10}, true, 2},
+                           SCase{"2,3,4,5,7,", {1, 3, 6, 8, 10}, false, 0},
+                           SCase{"x,2,4,5,7,", {1, 3, 6, 8, 10}, false, 0},
+                           SCase{"0,0,0,0,0,", {6, 7, 8, 9, 10}, true, 1},
+                           SCase{"4,2,", {1, 3, 5, 6, 7, 8, 9, 10}, true, 2}})
+    {
+        SCOPED_TRACE(c.pszBays);
+        CGLWemb* r = AddRack(10, 1);
+        CGLWembDory* s = AddShuttle(r, 1, 1);
+        auto* pOut = Add<CGLWembDoryOutput>("WEMB_OUTPUT_");
+        s->AttachIOSection(pOut);
+        std::vector<int> loaded;
+        for (int nBay = 1; nBay <= 10; ++nBay)
+            if (std::find(c.emptyBays.begin(), c.emptyBays.end(), nBay) == c.emptyBays.end())
+                loaded.push_back(nBay);
+        Fill(r, 1, 1, loaded);
+        // As the planner leaves them: the ordered bays reserved for the retrieval.
+        for (int nBay = 1; nBay <= 10; ++nBay)
+            if (std::string(c.pszBays).find(std::to_string(nBay) + ",") != std::string::npos)
+                r->SetRetrievalReserved(1, nBay, 1, 1);
+        s->ReceiveTransportInstruction(Order(CGLWemb::MESSAGE_RETRIEVE, c.pszBays));
+        Step(s, 1);
+        if (!c.bServed)
+        {
+            EXPECT_EQ(s->GetTraverserState(), CGLWembDory::STATE_IDLE);
+            EXPECT_TRUE(s->GetRetrievalBays().empty());
+            for (int nBay = 1; nBay <= 10; ++nBay)
+                EXPECT_EQ(Flags(r, 1, nBay, 1), 0) << nBay;
+            continue;
+        }
+        EXPECT_EQ(s->GetTraverserState(), CGLWembDory::STATE_FETCHING);
+        EXPECT_EQ(s->m_nBay, c.nFirst);
+        EXPECT_TRUE(std::is_sorted(s->GetRetrievalBays().begin(), s->GetRetrievalBays().end()));
+        const std::size_t nOrdered = s->GetRetrievalBays().size() + 1;
+        Step(s, 6000);
+        EXPECT_EQ(s->GetTraverserState(), CGLWembDory::STATE_IDLE);
+        EXPECT_TRUE(s->GetLoadsOnCar().empty());
+        EXPECT_EQ(pOut->GetWorkCount(), static_cast<int>(nOrdered));
+        EXPECT_EQ(r->CountRackPallets(1), static_cast<int>(loaded.size() - nOrdered));
+        for (int nBay = 1; nBay <= 10; ++nBay)
+            EXPECT_EQ(Flags(r, 1, nBay, 1), 0) << nBay;
+    }
+}
+
+TEST_F(WembSystemTest, ARetrievalOrderWaitsWhileALoadIsOnTheShuttle)
+{
+    CGLWemb* r = AddRack(10, 1);
+    CGLWembDory* s = AddShuttle(r, 1, 1);
+    Fill(r, 1, 1, {2, 4, 5, 7, 9});
+    for (int nBay : {2, 4, 5, 7, 9})
+        r->SetRetrievalReserved(1, nBay, 1, 1);
+    CGLElement* pLeft = Load();
+    ASSERT_TRUE(s->AddBoxFrom(pLeft, nullptr));
+    s->ReceiveTransportInstruction(Order(CGLWemb::MESSAGE_RETRIEVE, "2,4,5,7,9,"));
+    Step(s, 10);
+    EXPECT_EQ(s->GetQueuedCount(), 1);
+    EXPECT_EQ(s->GetTraverserState(), CGLWembDory::STATE_IDLE);
+    EXPECT_EQ(Flags(r, 1, 7, 1), CRANE_CELL_RETRIEVAL_RESERVED);
+    // Once the car is empty the order is served.
+    s->GetLoadsOnCar().clear();
+    m_doc.RemoveElement(pLeft, 1);
+    Step(s, 1);
+    EXPECT_EQ(s->GetQueuedCount(), 0);
+    EXPECT_EQ(s->GetTraverserState(), CGLWembDory::STATE_FETCHING);
+}
+
+TEST_F(WembSystemTest, TheOutputSectionKeepsTheGapAndHandsTheFrontLoadOn)
+{
+    auto* o = Add<CGLWembDoryOutput>("WEMB_OUTPUT_");
+    EXPECT_FLOAT_EQ(o->GetLength(), 3.5f);
+    EXPECT_FLOAT_EQ(o->GetLoadGap(), 0.15f);
+    EXPECT_EQ(o->GetCapacity(), 5);
+    EXPECT_FLOAT_EQ(o->GetFreeRoom(nullptr, nullptr), 3.5f);
+    CGLElement* pFront = Load();
+    CGLElement* pRear = Load();
+    o->AddBox(pFront);
+    o->AddBox(pRear);
+    EXPECT_FLOAT_EQ(o->GetFreeRoom(nullptr, nullptr), 0.0f);
+    pFront->m_fPositionX = 1.0f;
+    pRear->m_fPositionX = 2.0f;
+    EXPECT_FLOAT_EQ(o->Convey(0.5f), 0.0f);
+    EXPECT_NEAR(pFront->m_fPositionX, 0.6f, 1e-5f);
+    EXPECT_NEAR(pRear->m_fPositionX, 1.6f, 1e-5f);
+    // The front load reaches its stop (its front edge at 0) with 0.4375 s left; the rear one
+    // closes up to one gap behind it.
+    EXPECT_FLOAT_EQ(o->Convey(1.0f), 0.0f);
+    EXPECT_NEAR(pFront->m_fPositionX, 0.15f, 1e-5f);
+    EXPECT_NEAR(pRear->m_fPositionX, 0.8f, 1e-5f);
+    EXPECT_NEAR(o->Convey(1.0f), 0.75f, 1e-4f);
+    EXPECT_NEAR(pRear->m_fPositionX, 0.15f + 0.3f + 0.15f, 1e-5f);
+    EXPECT_FLOAT_EQ(o->Convey(1.0f), 0.0f); // all standing
+
+    // A next device with room takes the front load; the next one moves up to X = 0.
+    auto* pNext = Add<CGLConveyer>("STRAIGHT_CONVEYER_");
+    pNext->m_fLength = 2.0f;
+    o->m_pNextDevice = pNext;
+    o->Convey(0.1f);
+    ASSERT_EQ(o->GetWorkCount(), 1);
+    EXPECT_EQ(pNext->GetWorkList().size(), 1u);
+    EXPECT_EQ(pNext->GetWorkList().front(), pFront);
+    o->Convey(1.0f);
+    EXPECT_NEAR(pRear->m_fPositionX, 0.15f, 1e-5f);
+}
+
+TEST_F(WembSystemTest, TheLiftDeliversToTheFirstEmptyCarFromItsNextLevel)
+{
+    CGLWemb* r = AddRack(10, 4);
+    auto* pLift = Add<CGLWembReserver>("WEMB_LIFT_");
+    pLift->m_nLevel = 4;
+    r->SetBankLift(1, pLift);
+    std::vector<CGLWembReserverOutput*> cars;
+    for (int nLevel = 1; nLevel <= 4; ++nLevel)
+    {
+        cars.push_back(AddCar(r, 1, nLevel));
+        cars.back()->m_fPositionZ = r->LevelPosition(nLevel);
+        if (nLevel != 3)
+            cars.back()->AddBox(Load());
+    }
+    pLift->ReceiveTransportInstruction(new CMessage);
+    Step(pLift, 1);
+    EXPECT_EQ(pLift->GetBatchSize(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(pLift->AcceptLoad(Load()));
+    EXPECT_FALSE(pLift->AcceptLoad(Load()));
+    pLift->SetNextLevel(4);
+    pLift->StartDelivery();
+    EXPECT_EQ(pLift->GetTargetCar(), cars[2]);
+    EXPECT_EQ(pLift->GetNextLevel(), 4);
+    EXPECT_EQ(pLift->GetTraverserState(), CGLWembReserver::STATE_TO_LEVEL);
+    EXPECT_EQ(pLift->GetDestination(), cars[2]->m_strName);
+    for (CGLElement* p : pLift->GetLoadsOnCar())
+        EXPECT_EQ(p->m_nLevel, 3);
+    EXPECT_NEAR(static_cast<float>(pLift->GetMotion().m_dTarget),
+                r->LevelPosition(3) + 0.06f + CGLWembReserver::LEVEL_GAP, 1e-5f);
+    // It hands the batch over at the level and goes back to its input.
+    Step(pLift, 4000);
+    EXPECT_TRUE(pLift->GetLoadsOnCar().empty());
+    EXPECT_EQ(cars[2]->GetLoadsOnCar().size(), 5u);
+    EXPECT_EQ(cars[2]->GetTraverserState(), CGLWembReserverOutput::STATE_DELIVERING);
+
+    // A lift outside the storage system leaves its instructions alone.
+    auto* pAlone = Add<CGLWembReserver>("WEMB_LIFT_");
+    pAlone->ReceiveTransportInstruction(new CMessage);
+    Step(pAlone, 5);
+    EXPECT_EQ(pAlone->GetTraverserState(), CGLWembReserver::STATE_IDLE);
+    EXPECT_EQ(pAlone->GetQueuedCount(), 1);
+}
+
+TEST_F(WembSystemTest, TheInputSectionRequestsTheLiftOnlyForAFullBatch)
+{
+    CGLWemb* r = AddRack(10, 1);
+    auto* pLift = Add<CGLWembReserver>("WEMB_LIFT_");
+    pLift->m_nLevel = 1;
+    r->SetBankLift(1, pLift);
+    auto* pIn = Add<CGLWembReserverInput>("WEMB_INPUT_");
+    pLift->AttachIOSection(pIn);
+    EXPECT_FLOAT_EQ(pIn->GetFreeRoom(nullptr, nullptr), 2.68f);
+    for (int i = 1; i <= 5; ++i)
+    {
+        ASSERT_GT(pIn->GetFreeRoom(nullptr, nullptr), 0.15f) << i;
+        ASSERT_TRUE(pIn->AddBox(Load()));
+        Step(pIn, 100);
+        EXPECT_EQ(pLift->GetQueuedCount(), i == 5 ? 1 : 0) << i;
+    }
+    EXPECT_FALSE(pIn->AddBox(Load()));
+    EXPECT_NEAR(pIn->GetWorkList().front()->m_fPositionX, 2.68f - 0.2f - 0.15f, 1e-5f);
+    EXPECT_NEAR(pIn->GetWorkList()[1]->m_fPositionX, 2.68f - 0.2f - 0.15f - 0.5f, 1e-5f);
+    // The lift comes, takes all five at once and leaves for the level.
+    auto* pCar = AddCar(r, 1, 1);
+    pCar->m_fPositionZ = r->LevelPosition(1);
+    for (int i = 0; i < 400 && pLift->GetLoadsOnCar().empty(); ++i)
+    {
+        pLift->TransferStep(0.05f, 0, nullptr);
+        pIn->TransferStep(0.05f, 0, nullptr);
+    }
+    EXPECT_EQ(pLift->GetLoadsOnCar().size(), 5u);
+    EXPECT_EQ(pIn->GetWorkCount(), 0);
+    EXPECT_EQ(pLift->GetTraverserState(), CGLWembReserver::STATE_TO_LEVEL);
+}
+
+TEST_F(WembSystemTest, AFullTransferCarCallsItsShuttleAndHandsOverWhenItWaits)
+{
+    CGLWemb* r = AddRack(10, 1);
+    CGLWembDory* s = AddShuttle(r, 1, 1);
+    auto* c = AddCar(r, 1, 1);
+    EXPECT_FLOAT_EQ(c->GetFreeRoom(nullptr, nullptr), 6.81f);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(c->AddBox(Load()));
+    EXPECT_EQ(c->GetTraverserState(), CGLWembReserverOutput::STATE_DELIVERING);
+    EXPECT_FLOAT_EQ(c->GetFreeRoom(nullptr, nullptr), 0.0f);
+    ASSERT_EQ(s->GetQueuedCount(), 1);
+    const CMessage& call = *s->GetRequests().front();
+    EXPECT_EQ(call.GetIntParam("m_nMessageType"), CGLWemb::MESSAGE_STORE);
+    EXPECT_NEAR(call.GetFloatParam("m_fXDestination"), 3.78 - 2.88 / 2.0, 1e-5);
+    Step(c, 400);
+    EXPECT_EQ(c->GetLoadsOnCar().size(), 5u); // the shuttle is not there yet
+    // Both run: the shuttle comes, reaches for the batch, and the car returns empty.
+    for (int i = 0; i < 2000 && !c->GetLoadsOnCar().empty(); ++i)
+    {
+        s->TransferStep(0.05f, 0, nullptr);
+        c->TransferStep(0.05f, 0, nullptr);
+    }
+    EXPECT_TRUE(c->GetLoadsOnCar().empty());
+    EXPECT_EQ(s->GetLoadsOnCar().size(), 5u);
+    EXPECT_EQ(s->GetStorageBays().size(), 4u);
+    EXPECT_EQ(s->GetTraverserState(), CGLWembDory::STATE_STORING);
+    EXPECT_EQ(c->GetTraverserState(), CGLWembReserverOutput::STATE_RETURNING);
+}
+
+TEST_F(WembSystemTest, RecordsRoundTripAndNewerVersionsAreRefused)
+{
+    CGLWemb* r = AddRack(20, 3);
+    CGLWembDory* s = AddShuttle(r, 2, 3);
+    s->ReceiveTransportInstruction(Order(CGLWemb::MESSAGE_RETRIEVE, "1,2,"));
+    auto* pLift = Add<CGLWembReserver>("WEMB_LIFT_");
+    pLift->SetNextLevel(3);
+    auto* pIn = Add<CGLWembReserverInput>("WEMB_INPUT_");
+    pIn->SetLoadGap(0.35f);
+    auto* pOut = Add<CGLWembDoryOutput>("WEMB_OUTPUT_");
+    pOut->SetLoadGap(0.25f);
+    auto* pCar = AddCar(r, 2, 3);
+    for (CGLElement* p : std::vector<CGLElement*>{r, s, pLift, pIn, pOut, pCar})
+    {
+        SCOPED_TRACE(p->m_strName);
+        CArchive out;
+        out.WriteObject(p);
+        CArchive in(out.GetBuffer());
+        std::unique_ptr<CObject> pCopy(in.ReadObject(nullptr));
+        ASSERT_NE(pCopy, nullptr);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        CArchive again;
+        again.WriteObject(pCopy.get());
+        EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+    }
+
+    // The same form with the next version of the class's own part is an archive error; the
+    // Serialize of the base class writes the part before it.
+    struct SCase
+    {
+        const char* pszClass;
+        std::function<void(CArchive&)> base;
+        int nVersion;
+    };
+    CGLWemb rack;
+    CGLWembDory shuttle;
+    CGLWembReserver lift;
+    CGLWembReserverInput input;
+    CGLWembDoryOutput output;
+    CGLWembReserverOutput car;
+    for (const SCase& c :
+         {SCase{"CGLWemb", [&](CArchive& a) { rack.CGLCrane::Serialize(a); }, 2},
+          SCase{"CGLWembDory", [&](CArchive& a) { shuttle.CGLTraverser2::Serialize(a); }, 2},
+          SCase{"CGLWembReserver", [&](CArchive& a) { lift.CGLTraverser2::Serialize(a); }, 3},
+          SCase{"CGLWembReserverInput", [&](CArchive& a) { input.CGLIOSection2::Serialize(a); }, 2},
+          SCase{"CGLWembDoryOutput", [&](CArchive& a) { output.CGLIOSection2::Serialize(a); }, 2},
+          SCase{"CGLWembReserverOutput", [&](CArchive& a) { car.CGLTraverser2::Serialize(a); }, 2}})
+    {
+        SCOPED_TRACE(c.pszClass);
+        CFixtureWriter w;
+        w.BeginObject(c.pszClass, 1);
+        c.base(w.m_ar);
+        w.Int(c.nVersion);
+        CArchive in(w.Bytes());
+        EXPECT_THROW(std::unique_ptr<CObject>(in.ReadObject(nullptr)), CArchiveException);
+    }
+
+    // A version 0 output section keeps its gap; a damaged bay list is refused.
+    {
+        CFixtureWriter w;
+        w.BeginObject("CGLWembDoryOutput", 1);
+        output.CGLIOSection2::Serialize(w.m_ar);
+        w.Int(0);
+        CArchive in(w.Bytes());
+        std::unique_ptr<CObject> p(in.ReadObject(nullptr));
+        auto* o = dynamic_cast<CGLWembDoryOutput*>(p.get());
+        ASSERT_NE(o, nullptr);
+        EXPECT_FLOAT_EQ(o->GetLoadGap(), 0.15f);
+    }
+    {
+        CFixtureWriter w;
+        w.BeginObject("CGLWembDory", 1);
+        shuttle.CGLTraverser2::Serialize(w.m_ar);
+        w.Int(1);
+        w.m_ar.WriteCount(1);
+        w.Int(5000);
+        w.EmptyList();
+        CArchive in(w.Bytes());
+        EXPECT_THROW(std::unique_ptr<CObject>(in.ReadObject(nullptr)), CArchiveException);
+    }
+}
