@@ -187,6 +187,13 @@ void CGLInstructionListMan::OnElementDeleted(CGLElement* pGone)
         m_pXmlRecord = nullptr;
     std::erase(m_Areas, pGone);
     m_pFloorMoves->RemoveWaysThrough(pGone);
+    for (SWorkContext& c : m_WorkContexts)
+    {
+        if (c.pHeld == pGone)
+            c.pHeld = nullptr;
+        std::erase(c.work1, pGone);
+        std::erase(c.work2, pGone);
+    }
 }
 
 bool CGLInstructionListMan::HasHandlingTime()

@@ -199,6 +199,12 @@ int StartReturnHome(W& w, CMessage& line, int& nStarted)
 
 int StartReportReturnHome(W& w, CMessage& line, int& nStarted)
 {
+    // A set-aside job is still to be finished: the worker is not free for a new one.
+    if (w.GetWorkContextCount() != 0)
+    {
+        nStarted = 1;
+        return W::LINE_ACCEPTED;
+    }
     const std::string strDevice = w.GetArgString(line, "Device", 0);
     if (strDevice.empty())
         return W::LINE_FAILED;

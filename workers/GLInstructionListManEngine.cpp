@@ -399,10 +399,101 @@ int CGLInstructionListMan::ExecuteArrivalCommand(float& fTime, int& nDone)
     return STEP_CONTINUE_AFTER_ARRIVAL;
 }
 
+// ---- Set-aside jobs ----
+
+void CGLInstructionListMan::SaveWorkContext()
+{
+    SWorkContext& c = m_WorkContexts.emplace_back();
+    c.pHeld = m_pHeldObject1;
+    c.work1 = GetWorkList();
+    c.work2 = GetWorkList2();
+    // The command's line: the current one, else the one the saved move request keeps.
+    if (m_pCurrentLine != nullptr)
+    {
+        if (m_pResearch->m_pLine == m_pCurrentLine)
+            m_pResearch->ReleaseLine();
+        c.pLine.reset(m_pCurrentLine);
+        m_pCurrentLine = nullptr;
+    }
+    else if (m_pResearch->m_pLine != nullptr)
+        c.pLine.reset(m_pResearch->ReleaseLine());
+    c.lines = std::move(m_PendingLines);
+    m_PendingLines.clear();
+    m_pPostponedLine = nullptr;
+    c.strManager = m_aStatusTexts[61];
+    c.fWaitingTime = m_fResumeDelay;
+}
+
+bool CGLInstructionListMan::RestoreWorkContext()
+{
+    if (m_WorkContexts.empty())
+        return false;
+    SWorkContext c = std::move(m_WorkContexts.back());
+    m_WorkContexts.pop_back();
+    CElementList& work1 = GetWorkList();
+    CElementList& work2 = GetWorkList2();
+    // Nothing the worker picked up meanwhile is lost: it goes behind the saved loads.
+    if (c.pHeld != nullptr)
+    {
+        if (m_pHeldObject1 == nullptr)
+            m_pHeldObject1 = c.pHeld;
+        else
+            c.work1.insert(c.work1.begin(), c.pHeld);
+    }
+    work1.insert(work1.begin(), c.work1.begin(), c.work1.end());
+    work2.insert(work2.begin(), c.work2.begin(), c.work2.end());
+    DropCurrentLine();
+    m_pCurrentLine = c.pLine.release();
+    m_PendingLines.splice(m_PendingLines.begin(), c.lines);
+    m_aStatusTexts[61] = std::move(c.strManager);
+    m_fResumeDelay = c.fWaitingTime;
+    return true;
+}
+
+void CGLInstructionListMan::FreeWorkContexts()
+{
+    m_WorkContexts.clear();
+}
+
+void CGLInstructionListMan::AbandonWork()
+{
+    SaveWorkContext();
+    m_pHeldObject1 = nullptr;
+    GetWorkList().clear();
+    GetWorkList2().clear();
+    m_nResumed = 0;
+    const std::string& strManager = m_aStatusTexts[61];
+    if (m_pDocument != nullptr && !strManager.empty())
+        if (CGLElement* pManager = m_pDocument->FindElementByName(strManager))
+            pManager->ReportReturnHome(this);
+}
+
 // ---- Steps ----
 
 int CGLInstructionListMan::StartNextLine(float& fTime)
 {
+    if (m_PendingLines.empty() && !m_WorkContexts.empty())
+    {
+        // A set-aside job is taken up once the queue has stayed empty for the resume delay;
+        // the sub-step's rest goes to its first line.
+        if (m_fResumeDelay > 0.0f)
+        {
+            const float s = std::min(m_fResumeDelay, fTime);
+            m_fResumeDelay -= s;
+            fTime -= s;
+            if (m_fResumeDelay > 0.0f || fTime <= 0.0f)
+                return STEP_END_TICK;
+        }
+        RestoreWorkContext();
+        if (m_pCurrentLine != nullptr)
+        {
+            if (m_pResearch->m_pLine == m_pCurrentLine)
+                m_pResearch->ReleaseLine();
+            m_PendingLines.emplace_front(m_pCurrentLine);
+            m_pCurrentLine = nullptr;
+        }
+        m_nResumed = 1;
+    }
     ResetStepState(0);
     m_nWalkStartKind = 0;
     const std::uint64_t nLinesBefore = m_nLinesStarted;
@@ -446,7 +537,8 @@ int CGLInstructionListMan::PrepareStep(float& /*fTime*/)
         return STEP_ERROR;
     if (m_nLineKind & KIND_FROM_PALLET)
     {
-        if (!AttachAsNextDevice(pTarget))
+        // Already behind the device counts as attached: the walk goes on.
+        if (AttachAsNextDevice(pTarget) == 0)
             return STEP_END_TICK;
         WalkToOutputSide(pTarget, std::string());
     }
@@ -671,6 +763,7 @@ int CGLInstructionListMan::RunStateSteps(float& fTime)
                 {
                     if (m_nResumed == 0)
                         return 0;
+                    AbandonWork();
                     m_nWorkState = ILM_STATE_LEAVE;
                 }
                 if (!stop(r))

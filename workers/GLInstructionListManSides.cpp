@@ -175,42 +175,43 @@ void CGLInstructionListMan::ApplyStandOff(CGLElement* pDevice, float& x, float& 
 
 void CGLInstructionListMan::WalkToOutputSide(CGLElement* pDevice, const std::string& strPoint)
 {
-    if (pDevice == nullptr)
-        return;
-    float x = 0.0f, z = 0.0f, y = 0.0f, rx = 0.0f, rz = 0.0f, ry = 0.0f;
-    if (strPoint.empty())
-        pDevice->GetBoxMax(&x, &z, &y);
-    else
-        pDevice->GetBoxMaxAt(strPoint, &x, &z, &y);
-    pDevice->GetLabelPosition2(&rx, &rz, &ry);
-    ApplyStandOff(pDevice, x, y, rx, ry);
-    SetArmTargets(m_afArmPose[2], m_afArmPose[3], m_afArmRates[0], m_afArmRates[1]);
-    if (m_bFixedPosition)
-    {
-        x = rx = m_fPositionX;
-        y = ry = m_fPositionY;
-        z = m_fPositionZ;
-    }
-    if (m_nWorkFlags & WORK_FLAG_ACCESS_HELD)
-    {
-        m_pDeviceInWork = pDevice;
-        m_aStatusTexts[TEXT_ACCESS_NAME] = "OUTPUT|" + strPoint;
-    }
-    WalkToPoint(x, z, y, rx, z, ry);
+    WalkToSide(pDevice, strPoint, true);
 }
 
 void CGLInstructionListMan::WalkToInputSide(CGLElement* pDevice, const std::string& strPoint)
 {
+    WalkToSide(pDevice, strPoint, false);
+}
+
+// The two sides differ only in the points read, the arm pose pair and the access name: the
+// output side stands at the box's far corner and faces the label point, the input side at the
+// near corner facing the first end point.
+void CGLInstructionListMan::WalkToSide(CGLElement* pDevice, const std::string& strPoint,
+                                       bool bOutput)
+{
     if (pDevice == nullptr)
         return;
     float x = 0.0f, z = 0.0f, y = 0.0f, rx = 0.0f, rz = 0.0f, ry = 0.0f;
-    if (strPoint.empty())
-        pDevice->GetBoxMin(&x, &z, &y);
+    if (bOutput)
+    {
+        if (strPoint.empty())
+            pDevice->GetBoxMax(&x, &z, &y);
+        else
+            pDevice->GetBoxMaxAt(strPoint, &x, &z, &y);
+        pDevice->GetLabelPosition2(&rx, &rz, &ry);
+    }
     else
-        pDevice->GetBoxMinAt(strPoint, &x, &z, &y);
-    pDevice->GetEndPointA(&rx, &rz, &ry);
+    {
+        if (strPoint.empty())
+            pDevice->GetBoxMin(&x, &z, &y);
+        else
+            pDevice->GetBoxMinAt(strPoint, &x, &z, &y);
+        pDevice->GetEndPointA(&rx, &rz, &ry);
+    }
     ApplyStandOff(pDevice, x, y, rx, ry);
-    SetArmTargets(m_afArmPose[4], m_afArmPose[5], m_afArmRates[2], m_afArmRates[3]);
+    const int nPose = bOutput ? 2 : 4, nRate = bOutput ? 0 : 2;
+    SetArmTargets(m_afArmPose[nPose], m_afArmPose[nPose + 1], m_afArmRates[nRate],
+                  m_afArmRates[nRate + 1]);
     if (m_bFixedPosition)
     {
         x = rx = m_fPositionX;
@@ -220,7 +221,7 @@ void CGLInstructionListMan::WalkToInputSide(CGLElement* pDevice, const std::stri
     if (m_nWorkFlags & WORK_FLAG_ACCESS_HELD)
     {
         m_pDeviceInWork = pDevice;
-        m_aStatusTexts[TEXT_ACCESS_NAME] = "INPUT|" + strPoint;
+        m_aStatusTexts[TEXT_ACCESS_NAME] = (bOutput ? "OUTPUT|" : "INPUT|") + strPoint;
     }
     WalkToPoint(x, z, y, rx, z, ry);
 }
@@ -474,16 +475,6 @@ int CGLInstructionListMan::ForkDirectionFromAngle(float fAngle, float fOffset)
     else if (fAngle == 0.0f && fOffset == 0.0f)
         m_nForkDirection = 1;
     return m_nForkDirection;
-}
-
-bool CGLInstructionListMan::AttachAsNextDevice(CGLElement* pElement)
-{
-    if (pElement == nullptr || pElement->GetNextDevice() != nullptr)
-        return false;
-    ReleasePreviousDevice();
-    SetPreviousDevice(pElement);
-    pElement->SetNextDevice(this);
-    return true;
 }
 
 void CGLInstructionListMan::TraceArrival()

@@ -77,6 +77,24 @@ public:
     CGLElement* m_pBoarded = nullptr;
 };
 
+// A job manager stand-in: counts the worker's home reports.
+class CHomeDesk : public CGLConveyer
+{
+public:
+    CHomeDesk(const std::string& strName, CQoremuDoc* pDoc)
+        : CGLConveyer(20.0f, 0.0f, 0.0f, strName, 91, pDoc)
+    {
+    }
+    void ReportReturnHome(CGLElement* /*pRequester*/) override { ++m_nReports; }
+    int m_nReports = 0;
+};
+
+// An arrival whose device refused the worker.
+int RefusedArrival(CGLInstructionListMan& /*w*/, float& /*fTime*/, int& /*nDone*/)
+{
+    return CGLInstructionListMan::STEP_INTERRUPTED;
+}
+
 // A worker of the given form at the origin in a document, fed with text lines.
 struct SEngine
 {
@@ -321,6 +339,72 @@ TEST(WorkerEngine, RefusedAccessKeepsTheWorkerTurnedAndAsking)
     EXPECT_EQ(e.pWorker->GetWorkFlags() & W::WORK_FLAG_ACCESS_WAIT, 0u);
 }
 
+TEST(WorkerEngine, AnInterruptedJobIsSetAsideAndTakenUpAfterTheDelay)
+{
+    for (const bool bResumable : {false, true})
+    {
+        SEngine e;
+        W& w = *e.pWorker;
+        auto* pDesk = new CHomeDesk("DESK", &e.doc);
+        e.doc.AddElement(pDesk, true);
+        auto* pGate = new CGateDevice("BELT", &e.doc);
+        e.doc.AddElement(pGate, true);
+        pGate->m_bGrant = true;
+        CGLElement* pCarried = e.Conveyor("CARRIED", 0.0f, 0.0f);
+        w.GetWorkList().push_back(pCarried);
+        if (bResumable)
+            e.Queue({"DO_ANOTHER_JOB_IF_INTERRUPTED, DESK, 2"});
+        e.Queue({"RIDE_ON, BELT", "WAIT, 1"});
+        for (int i = 0;
+             i < 50 && w.GetState() != W::ILM_STATE_ARRIVED && w.GetWorkContextCount() == 0; ++i)
+        {
+            e.Step();
+            if (w.GetStatusText(W::TEXT_KEYWORD) == "RIDE_ON")
+                w.SetArrivalHandler(&RefusedArrival);
+        }
+        if (!bResumable)
+        {
+            // Without the resume setting the refused arrival is simply tried again.
+            ASSERT_EQ(w.GetState(), W::ILM_STATE_ARRIVED);
+            e.Step();
+            EXPECT_EQ(w.GetState(), W::ILM_STATE_ARRIVED);
+            EXPECT_EQ(w.GetWorkContextCount(), 0u);
+            EXPECT_EQ(pDesk->m_nReports, 0);
+            continue;
+        }
+        // Set aside: the carried load and the job's lines went with it, the manager was told.
+        ASSERT_EQ(w.GetWorkContextCount(), 1u);
+        EXPECT_EQ(pDesk->m_nReports, 1);
+        EXPECT_TRUE(w.GetWorkList().empty());
+        EXPECT_TRUE(w.GetPendingLines().empty());
+        const W::SWorkContext* pJob = w.GetTopWorkContext();
+        ASSERT_NE(pJob->pLine, nullptr);
+        EXPECT_EQ(pJob->pLine->GetCommand(), "RIDE_ON");
+        EXPECT_EQ(pJob->lines.size(), 1u);
+        EXPECT_EQ(pJob->strManager, "DESK");
+
+        // Meanwhile the worker is free for other lines; a home report is held back. The job
+        // comes back once the queue stayed empty for the two seconds.
+        for (int i = 0; i < 50 && w.GetState() != W::ILM_STATE_IDLE; ++i)
+            e.Step(); // the leave motions
+        e.Queue({"REPORT_RETURN_HOME_POS, DESK"});
+        int nSteps = 0;
+        while (w.GetWorkContextCount() != 0 && nSteps < 100)
+        {
+            e.Step();
+            ++nSteps;
+        }
+        EXPECT_EQ(pDesk->m_nReports, 1);
+        EXPECT_EQ(nSteps, 20);
+        EXPECT_EQ(w.GetResumedFlag(), 1);
+        ASSERT_EQ(w.GetWorkList().size(), 1u);
+        EXPECT_EQ(w.GetWorkList().front(), pCarried);
+        EXPECT_EQ(w.GetStatusText(W::TEXT_KEYWORD), "RIDE_ON") << "the command runs again";
+        ASSERT_EQ(w.GetPendingLines().size(), 1u);
+        EXPECT_EQ(w.GetPendingLines().front()->GetCommand(), "WAIT");
+    }
+}
+
 TEST(WorkerCommands, TurnPosFacesThePointAtOnce)
 {
     struct SCase
@@ -499,10 +583,12 @@ TEST(WorkerDeviceSides, ForkDirectionsLinksAndLines)
     CGLConveyer* pA = e.Conveyor("A", 0.0f, 5.0f);
     CGLConveyer* pB = e.Conveyor("B", 5.0f, 5.0f);
     pA->SetNextDevice(pB);
-    EXPECT_FALSE(w.AttachAsNextDevice(pA));
-    EXPECT_FALSE(w.AttachAsNextDevice(nullptr));
-    EXPECT_TRUE(w.AttachAsNextDevice(pB));
+    EXPECT_EQ(w.AttachAsNextDevice(pA), 0);
+    EXPECT_EQ(w.AttachAsNextDevice(nullptr), 0);
+    EXPECT_EQ(w.AttachAsNextDevice(pB), 1);
     EXPECT_EQ(pB->GetNextDevice(), &w);
+    EXPECT_EQ(w.AttachAsNextDevice(pB), 1) << "already behind it";
+    EXPECT_EQ(w.GetPreviousDevice(), pB);
 
     e.Queue({"A1", "A2", "A3"});
     for (const char* p : {"A1", "A2", "A3"})
