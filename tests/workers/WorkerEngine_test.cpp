@@ -1,5 +1,6 @@
 #include "data/PickingRecords.h"
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/loads/Box.h"
 #include "document/QoremuDoc.h"
 #include "instructions/CommandSignatures.h"
 #include "kernel/Message.h"
@@ -69,6 +70,8 @@ public:
     int AddBox(CGLElement* pLoad) override
     {
         m_pBoarded = pLoad;
+        pLoad->SetParentDevice(this);
+        GetWorkList().push_back(pLoad);
         return 1;
     }
     bool m_bGrant = false;
@@ -402,6 +405,46 @@ TEST(WorkerEngine, AnInterruptedJobIsSetAsideAndTakenUpAfterTheDelay)
         EXPECT_EQ(w.GetStatusText(W::TEXT_KEYWORD), "RIDE_ON") << "the command runs again";
         ASSERT_EQ(w.GetPendingLines().size(), 1u);
         EXPECT_EQ(w.GetPendingLines().front()->GetCommand(), "WAIT");
+    }
+}
+
+TEST(WorkerEngine, RunResetLeavesNothingOfTheLastRun)
+{
+    for (const bool bKept : {false, true})
+    {
+        SEngine e;
+        W& w = *e.pWorker;
+        auto* pBox = new CGLBox(0, 0, 0, "BOX", "b", 900, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+        pBox->SetDocument(&e.doc);
+        e.doc.AddElement(pBox, true);
+        if (bKept)
+            pBox->SetFlagWord(0, pBox->GetFlagWord(0) | 0x100u);
+        ASSERT_TRUE(w.TakeInHand(pBox));
+        // A worker that boarded a belt and was left with texts, variables and a saved job.
+        auto* pBelt = new CGateDevice("BELT", &e.doc);
+        e.doc.AddElement(pBelt, true);
+        pBelt->SetPosition(4.0f, 0.0f, 2.0f);
+        ASSERT_EQ(pBelt->AddBox(&w), 1);
+        w.SetStepping(false);
+        for (const int nSlot : {0, 5, 48, 49})
+            w.SetStatusText(nSlot, "old");
+        w.GetVariables().SetString("@v", "old");
+        w.SetArmAngles(10.0f, 20.0f);
+        e.Queue({"WAIT, 1"});
+        w.SaveWorkContext();
+
+        w.ResetForRun();
+        e.doc.DrainRemovalQueue();
+        EXPECT_EQ(w.GetHeldLoad(), bKept ? pBox : nullptr);
+        EXPECT_EQ(e.doc.FindElementByName("BOX") != nullptr, bKept);
+        EXPECT_TRUE(w.IsStepping());
+        EXPECT_EQ(w.GetParentDevice(), nullptr);
+        EXPECT_TRUE(pBelt->GetWorkList().empty()) << "the belt no longer carries the worker";
+        for (const int nSlot : {0, 5, 48, 49})
+            EXPECT_EQ(w.GetStatusText(nSlot), "") << nSlot;
+        EXPECT_EQ(w.GetVariables().GetString("@v"), "");
+        EXPECT_EQ(w.GetWorkContextCount(), 0u);
+        EXPECT_EQ(w.GetCarriedStackHeight(), 0.0f);
     }
 }
 
