@@ -686,6 +686,8 @@ public:
     // The worker's traces (the document's trace operation): severity, kind, text and the time
     // stamp within the sub-step.
     virtual void Trace(int nSeverity, int nKind, const std::string& strText, double dTime);
+    // Every product record of every home in a label-information list gets this product.
+    static void SetProductOnLabels(const CObList& labels, const std::string& strProduct);
     // Lines started since the worker was made (the benchmark reads it).
     std::uint64_t GetLinesStarted() const { return m_nLinesStarted; }
     // General lines one executor call runs before it reports a loop that never ends.

@@ -2,14 +2,17 @@
 // queue and offered to the general commands, the floor-move manager and the worker's own
 // tables; the machine then walks, turns, climbs, waits and works at the device, passing the
 // time left in a sub-step on to the next activity.
+#include "data/LabelRecords.h"
 #include "data/OrderRecords.h"
 #include "data/PickingRecords.h"
+#include "devices/loads/PalletOfBara.h"
 #include "elements/ElementDocServices.h"
 #include "instructions/InstructionCommandTable.h"
 #include "kernel/Constants.h"
 #include "kernel/DeviceMessage.h"
 #include "kernel/Message.h"
 #include "platform/Messages.h"
+#include "platform/ObList.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/walking/ClimbAction.h"
 #include "workers/walking/GotoAction.h"
@@ -378,9 +381,43 @@ int CGLInstructionListMan::ExecuteOwnKeyword(const std::string& strKeyword, int&
         nStarted = 1;
         return LINE_ACCEPTED;
     }
+    if (strKeyword == "SET_LABEL_INFO_LIST_TO_PALLET")
+    {
+        // The pallet keeps its own copies of the homes' label records.
+        auto* pPallet = dynamic_cast<CGLPalletOfBara*>(GetCurrentWork());
+        auto* pList = dynamic_cast<CObList*>(GetVariables().GetList(line.GetStringParam("Info")));
+        if (pPallet == nullptr || pList == nullptr)
+            return drop();
+        std::vector<CLabelInfoOfOneHome*> homes;
+        for (CObject* p : *pList)
+            if (auto* pHome = dynamic_cast<CLabelInfoOfOneHome*>(p))
+                homes.push_back(pHome);
+        pPallet->SetLabelInfos(homes);
+        nStarted = 1;
+        return LINE_ACCEPTED;
+    }
+    if (strKeyword == "SET_PRODUCT_INFO_TO_LABEL_INFO_LIST")
+    {
+        auto* pList =
+            dynamic_cast<CObList*>(GetVariables().GetList(line.GetStringParam("LabelInfoList")));
+        if (pList == nullptr)
+            return drop();
+        SetProductOnLabels(*pList, GetArgString(line, "ProductInfo", 0));
+        nStarted = 1;
+        return LINE_ACCEPTED;
+    }
     Trace(1, 10, "Command error [" + strKeyword + "].", m_fSubStepTime - m_fLineTimeLeft);
     m_aStatusTexts[TEXT_KEYWORD].clear();
     return LINE_ACCEPTED;
+}
+
+void CGLInstructionListMan::SetProductOnLabels(const CObList& labels, const std::string& strProduct)
+{
+    for (CObject* p : labels)
+        if (auto* pHome = dynamic_cast<CLabelInfoOfOneHome*>(p))
+            for (CObject* q : pHome->m_Products)
+                if (auto* pProduct = dynamic_cast<CLabelInfoOfOneProduct*>(q))
+                    pProduct->m_strProduct = strProduct;
 }
 
 int CGLInstructionListMan::ExecuteArrivalCommand(float& fTime, int& nDone)

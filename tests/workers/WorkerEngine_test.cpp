@@ -1,11 +1,14 @@
+#include "data/LabelRecords.h"
 #include "data/PickingRecords.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/loads/Box.h"
+#include "devices/loads/PalletOfBara.h"
 #include "document/QoremuDoc.h"
 #include "instructions/CommandSignatures.h"
 #include "kernel/Message.h"
 #include "kernel/SimError.h"
 #include "platform/Messages.h"
+#include "platform/ObList.h"
 #include "platform/Text.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/walking/GotoAction.h"
@@ -290,6 +293,55 @@ TEST(WorkerEngine, OwnKeywordsSetPickingCountsAndDropBadLines)
     EXPECT_EQ(pInfo->m_nPickingCount, 7);
     EXPECT_EQ(pInfo->m_nStockCount, 7);
     EXPECT_EQ(e.messages.GetCount(), 0u);
+}
+
+TEST(WorkerEngine, LabelListsGoToThePalletAndTakeTheProduct)
+{
+    SEngine e;
+    W& w = *e.pWorker;
+    auto* pLabels = new CObList;
+    for (const char* pszHome : {"H1", "H2"})
+    {
+        auto* pHome = new CLabelInfoOfOneHome;
+        pHome->m_strHome = pszHome;
+        pHome->m_Products.AddTail(new CLabelInfoOfOneProduct);
+        pLabels->AddTail(pHome);
+    }
+    w.GetVariables().SetList("@labels", pLabels);
+    w.GetVariables().SetString("@code", "P-77");
+    // No pallet carried yet, then a pallet; a list that does not exist is dropped too.
+    const Texts lines = {"SET_LABEL_INFO_LIST_TO_PALLET, @labels",
+                         "SET_PRODUCT_INFO_TO_LABEL_INFO_LIST, @code, @labels",
+                         "SET_PRODUCT_INFO_TO_LABEL_INFO_LIST, P, @none"};
+    for (const std::string& strLine : lines)
+    {
+        e.Queue({strLine});
+        e.Step();
+    }
+    EXPECT_TRUE(e.HasTrace("Command error [SET_LABEL_INFO_LIST_TO_PALLET]."));
+    for (CObject* p : *pLabels)
+    {
+        auto* pHome = dynamic_cast<CLabelInfoOfOneHome*>(p);
+        ASSERT_NE(pHome, nullptr);
+        auto* pProduct = dynamic_cast<CLabelInfoOfOneProduct*>(pHome->m_Products.GetHead());
+        ASSERT_NE(pProduct, nullptr);
+        EXPECT_EQ(pProduct->m_strProduct, "P-77") << pHome->m_strHome;
+    }
+    EXPECT_TRUE(e.HasTrace("Command error [SET_PRODUCT_INFO_TO_LABEL_INFO_LIST]."));
+
+    auto* pPallet = new CGLPalletOfBara(0, 0, 0, "PALLET_1", 1, nullptr, nullptr);
+    pPallet->SetDocument(&e.doc);
+    e.doc.AddElement(pPallet, true);
+    w.GetWorkList().push_back(pPallet);
+    e.Queue({lines[0]});
+    e.Step();
+    std::vector<CLabelInfoOfOneHome*> homes;
+    pPallet->GetLabelInfos(homes);
+    ASSERT_EQ(homes.size(), 2u);
+    EXPECT_EQ(homes[1]->m_strHome, "H2");
+    for (CLabelInfoOfOneHome* p : homes)
+        delete p;
+    w.GetWorkList().clear();
 }
 
 TEST(WorkerEngine, AGeneralLoopThatNeverEndsIsStoppedWith615)
