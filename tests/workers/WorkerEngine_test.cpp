@@ -70,6 +70,10 @@ public:
         return m_bGrant ? 1 : 0;
     }
     float GetFreeRoom(CGLElement*, CGLElement*) override { return m_fRoom; }
+    int AddBoxAt(CGLElement* pLoad, const std::string&) override
+    {
+        return m_bGrant ? AddBox(pLoad) : 0;
+    }
     int AddBox(CGLElement* pLoad) override
     {
         m_pBoarded = pLoad;
@@ -342,6 +346,84 @@ TEST(WorkerEngine, LabelListsGoToThePalletAndTakeTheProduct)
     for (CLabelInfoOfOneHome* p : homes)
         delete p;
     w.GetWorkList().clear();
+}
+
+TEST(WorkerEngine, ArrivalsTheEngineCarriesOutItself)
+{
+    // The worker stands at the device with the command's arrival phase due.
+    auto arrive = [](SEngine& e, const char* pszKeyword, CGLElement* pDevice)
+    {
+        W& w = *e.pWorker;
+        w.SetStatusText(W::TEXT_KEYWORD, pszKeyword);
+        w.SetTargetDevice(pDevice);
+        w.SetArrivalHandler(W::FindArrivalHandler(pszKeyword));
+        w.SetState(W::ILM_STATE_ARRIVED);
+    };
+    auto box = [](SEngine& e, const char* pszName)
+    {
+        auto* p = new CGLBox(0, 0, 0, pszName, "b", 0, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+        p->SetDocument(&e.doc);
+        e.doc.AddElement(p, true);
+        p->SetLength(0.5f);
+        return p;
+    };
+    {
+        // The berth's first load comes into the hand; an empty berth is a process error.
+        SEngine e;
+        auto* pBerth = new CGateDevice("BERTH", &e.doc);
+        e.doc.AddElement(pBerth, true);
+        CGLBox* pBox = box(e, "B1");
+        pBerth->GetWorkList().push_back(pBox);
+        arrive(e, "PICKUP_BERTH", pBerth);
+        e.Step();
+        EXPECT_EQ(e.pWorker->GetHeldLoad(), pBox);
+        EXPECT_NE(e.pWorker->GetState(), W::ILM_STATE_ARRIVED);
+        e.pWorker->GiveLoad(nullptr, 0);
+        arrive(e, "PICKUP_BERTH", pBerth);
+        EXPECT_THROW(e.Step(), SIM_ERR);
+        EXPECT_TRUE(e.HasTrace("PICKUP_BERTH Process Error. "));
+    }
+    {
+        // The load in hand waits for room on the device ahead of the worker.
+        SEngine e;
+        W& w = *e.pWorker;
+        auto* pPallet = new CGateDevice("PALLET", &e.doc);
+        e.doc.AddElement(pPallet, true);
+        CGLBox* pBox = box(e, "B2");
+        ASSERT_TRUE(w.TakeInHand(pBox));
+        arrive(e, "TAKE_BOX_ON_PALLET", pPallet);
+        w.SetNextDevice(pPallet);
+        pPallet->m_fRoom = 0.5f; // not more than the load's length
+        e.Step();
+        e.Step();
+        EXPECT_EQ(w.GetState(), W::ILM_STATE_ARRIVED);
+        EXPECT_EQ(w.GetHeldLoad(), pBox);
+        pPallet->m_fRoom = 2.0f;
+        e.Step();
+        EXPECT_EQ(pPallet->m_pBoarded, pBox);
+        EXPECT_EQ(w.GetHeldLoad(), nullptr);
+        EXPECT_NE(w.GetState(), W::ILM_STATE_ARRIVED);
+    }
+    {
+        // Carried loads go into the case; while it refuses them the worker waits.
+        SEngine e;
+        W& w = *e.pWorker;
+        auto* pCase = new CGateDevice("CASE", &e.doc);
+        e.doc.AddElement(pCase, true);
+        CGLBox* pA = box(e, "A");
+        CGLBox* pB = box(e, "B");
+        w.GetWorkList() = {pA, pB};
+        arrive(e, "DELIVER_INTO_CASE_ON_DEVICE", pCase);
+        e.Step();
+        EXPECT_EQ(w.GetState(), W::ILM_STATE_ARRIVED);
+        EXPECT_EQ(w.GetWorkList().size(), 2u) << "refused loads stay carried";
+        pCase->m_bGrant = true;
+        e.Step();
+        EXPECT_TRUE(w.GetWorkList().empty());
+        EXPECT_EQ(pCase->GetWorkList().size(), 2u);
+        EXPECT_EQ(w.GetCarriedStackHeight(), 0.0f);
+        EXPECT_NE(w.GetState(), W::ILM_STATE_ARRIVED);
+    }
 }
 
 TEST(WorkerEngine, AGeneralLoopThatNeverEndsIsStoppedWith615)
