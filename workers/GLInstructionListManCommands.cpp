@@ -271,42 +271,13 @@ int StartNothing(W& /*w*/, CMessage& /*line*/, int& /*nStarted*/)
 }
 
 // ---- Arrivals the engine carries out for commands whose first phase lies elsewhere ----
+// (PICKUP_BERTH and TAKE_BOX_ON_PALLET are refused by the general table before they get here.)
 
 int Done(W& w, int& nDone)
 {
     nDone = 1;
     w.SetState(W::ILM_STATE_LEAVE);
     return W::STEP_CONTINUE;
-}
-
-// The berth hands over its first load; a worker whose hand is full takes nothing, so no load
-// leaves the berth for nowhere.
-int ArrivePickupBerth(W& w, float& /*fTime*/, int& nDone)
-{
-    CGLElement* pBerth = w.GetTargetDevice();
-    if (pBerth == nullptr || w.GetHeldLoad() != nullptr)
-        return W::STEP_ERROR;
-    CGLElement* pLoad = nullptr;
-    if (pBerth->FindWorkByBarCode(&pLoad, std::string()) == 0 || pLoad == nullptr)
-        return W::STEP_ERROR;
-    w.TakeInHand(pLoad);
-    return Done(w, nDone);
-}
-
-// The load in hand goes onto the device the worker is linked ahead of, once it has room; with
-// nothing in hand there is nothing to put down and the command ends.
-int ArriveTakeBoxOnPallet(W& w, float& /*fTime*/, int& nDone)
-{
-    CGLElement* pNext = w.GetNextDevice();
-    CGLElement* pLoad = w.GetHeldLoad();
-    if (pNext == nullptr || pLoad == nullptr)
-        return Done(w, nDone);
-    if (pLoad->GetLength() < pNext->GetFreeRoom(&w, pLoad) && pNext->AddBox(pLoad) != 0)
-    {
-        w.GiveLoad(nullptr, 0);
-        return Done(w, nDone);
-    }
-    return W::STEP_END_TICK;
 }
 
 // Every carried load is offered to the case on the device; refused ones wait at the end of the
@@ -361,8 +332,6 @@ void BuildArrivalCommandTable(CArrivalTable& table)
     table["RAISE_HAND"] = &ArriveRaiseHand;
     table["RIDE_ON"] = &ArriveRideOn;
     // Arrivals the engine carries out itself.
-    table["PICKUP_BERTH"] = &ArrivePickupBerth;
-    table["TAKE_BOX_ON_PALLET"] = &ArriveTakeBoxOnPallet;
     table["DELIVER_INTO_CASE_ON_DEVICE"] = &ArriveDeliverIntoCase;
 }
 

@@ -348,7 +348,7 @@ TEST(WorkerEngine, LabelListsGoToThePalletAndTakeTheProduct)
     w.GetWorkList().clear();
 }
 
-TEST(WorkerEngine, ArrivalsTheEngineCarriesOutItself)
+TEST(WorkerEngine, DeliveryIntoACaseWaitsWhileTheCaseRefuses)
 {
     // The worker stands at the device with the command's arrival phase due.
     auto arrive = [](SEngine& e, const char* pszKeyword, CGLElement* pDevice)
@@ -367,43 +367,6 @@ TEST(WorkerEngine, ArrivalsTheEngineCarriesOutItself)
         p->SetLength(0.5f);
         return p;
     };
-    {
-        // The berth's first load comes into the hand; an empty berth is a process error.
-        SEngine e;
-        auto* pBerth = new CGateDevice("BERTH", &e.doc);
-        e.doc.AddElement(pBerth, true);
-        CGLBox* pBox = box(e, "B1");
-        pBerth->GetWorkList().push_back(pBox);
-        arrive(e, "PICKUP_BERTH", pBerth);
-        e.Step();
-        EXPECT_EQ(e.pWorker->GetHeldLoad(), pBox);
-        EXPECT_NE(e.pWorker->GetState(), W::ILM_STATE_ARRIVED);
-        e.pWorker->GiveLoad(nullptr, 0);
-        arrive(e, "PICKUP_BERTH", pBerth);
-        EXPECT_THROW(e.Step(), SIM_ERR);
-        EXPECT_TRUE(e.HasTrace("PICKUP_BERTH Process Error. "));
-    }
-    {
-        // The load in hand waits for room on the device ahead of the worker.
-        SEngine e;
-        W& w = *e.pWorker;
-        auto* pPallet = new CGateDevice("PALLET", &e.doc);
-        e.doc.AddElement(pPallet, true);
-        CGLBox* pBox = box(e, "B2");
-        ASSERT_TRUE(w.TakeInHand(pBox));
-        arrive(e, "TAKE_BOX_ON_PALLET", pPallet);
-        w.SetNextDevice(pPallet);
-        pPallet->m_fRoom = 0.5f; // not more than the load's length
-        e.Step();
-        e.Step();
-        EXPECT_EQ(w.GetState(), W::ILM_STATE_ARRIVED);
-        EXPECT_EQ(w.GetHeldLoad(), pBox);
-        pPallet->m_fRoom = 2.0f;
-        e.Step();
-        EXPECT_EQ(pPallet->m_pBoarded, pBox);
-        EXPECT_EQ(w.GetHeldLoad(), nullptr);
-        EXPECT_NE(w.GetState(), W::ILM_STATE_ARRIVED);
-    }
     {
         // Carried loads go into the case; while it refuses them the worker waits.
         SEngine e;
