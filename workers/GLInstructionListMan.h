@@ -280,6 +280,12 @@ public:
     void SetCarryingMarker(int n) { m_nCarryingMarker = n; }
     int GetPalletEndFlag() const { return m_nPalletEndFlag; }
     void SetDeviceInWork(CGLElement* pDevice) { m_pDeviceInWork = pDevice; }
+    void SetWorkCell(int nBank, int nBay, int nLevel)
+    {
+        m_anCellInWork[0] = nBank;
+        m_anCellInWork[1] = nBay;
+        m_anCellInWork[2] = nLevel;
+    }
     CGLElement* GetDeviceInWork() const { return m_pDeviceInWork; }
     void SetInWork(int n) { m_nInWork = n; }
     // Hand, fork and arm motions over the time left in the sub-step; true once arrived.

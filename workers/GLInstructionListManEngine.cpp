@@ -6,6 +6,9 @@
 #include "data/OrderRecords.h"
 #include "data/PickingRecords.h"
 #include "devices/loads/PalletOfBara.h"
+#include "devices/storage/GLDandumiStock.h"
+#include "devices/storage/GLFlowRack.h"
+#include "devices/storage/GLStock.h"
 #include "elements/ElementDocServices.h"
 #include "instructions/InstructionCommandTable.h"
 #include "kernel/Constants.h"
@@ -673,6 +676,21 @@ int CGLInstructionListMan::TurnStep(float& fTime)
 
 int CGLInstructionListMan::CheckStep(float& fTime)
 {
+    // A flow-rack lane that is moving: the stock says when the worker may reach into it.
+    if (auto* pStock = dynamic_cast<CGLStock*>(m_pDeviceInWork))
+    {
+        const int nBay = m_anCellInWork[1], nLevel = m_anCellInWork[2];
+        auto* pFlow = dynamic_cast<CGLFlowRack*>(pStock->FindRackOfBank(m_anCellInWork[0], nBay));
+        if (pFlow != nullptr && (pFlow->GetCellFlags(nBay, nLevel) & RACK_CELL_FLOWING) != 0 &&
+            pStock->ExecuteFlowRackCommand((m_nWorkFlags & WORK_FLAG_PICK_SIDE) != 0 ? 1 : 0,
+                                           m_aStatusTexts[TEXT_ACCESS_NAME]) == 0)
+            return STEP_END_TICK;
+    }
+    // A stacking stock whose cell is marked busy holds the worker back; a replenishment goes on.
+    if ((m_nLineKind & KIND_REPLENISH) == 0)
+        if (auto* pStacking = dynamic_cast<CGLDandumiStock*>(m_pDeviceInWork))
+            if (pStacking->IsCellMarkedAt(m_aStatusTexts[TEXT_ACCESS_NAME]))
+                return STEP_END_TICK;
     if (m_nStepFlags & STEP_FLAG_APPROACH)
     {
         // The remaining turn toward the face point picks the carrying pose of the turning

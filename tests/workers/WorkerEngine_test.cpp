@@ -3,6 +3,8 @@
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/PalletOfBara.h"
+#include "devices/storage/GLDandumiStock.h"
+#include "devices/storage/GLFlowRack.h"
 #include "document/QoremuDoc.h"
 #include "instructions/CommandSignatures.h"
 #include "kernel/Message.h"
@@ -14,6 +16,7 @@
 #include "workers/walking/GotoAction.h"
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -542,6 +545,58 @@ TEST(WorkerEngine, RunResetLeavesNothingOfTheLastRun)
         EXPECT_EQ(w.GetVariables().GetString("@v"), "");
         EXPECT_EQ(w.GetWorkContextCount(), 0u);
         EXPECT_EQ(w.GetCarriedStackHeight(), 0.0f);
+    }
+}
+
+// A stacking stock whose cells are busy while the test says so.
+class CBusyStackingStock : public CGLDandumiStock
+{
+public:
+    bool IsCellMarkedAt(const std::string& /*strLocation*/) override { return m_bBusy; }
+    bool m_bBusy = true;
+};
+
+TEST(WorkerEngine, CheckStepWaitsForAMovingLaneAndABusyStackingCell)
+{
+    SEngine e;
+    W& w = *e.pWorker;
+    auto* pStock = new CGLStockOfFlowRack(0.0f, 0.0f, 0.0f, "FLOW", 1, &e.doc);
+    e.doc.AddElement(pStock, true);
+    pStock->SetFlowRackMode(1);
+    pStock->SetRackBayCount(2);
+    pStock->SetRackLevelCount(2);
+    pStock->ValidateParameters();
+    auto* pRack = dynamic_cast<CGLFlowRack*>(AddRackToStock(pStock));
+    ASSERT_NE(pRack, nullptr);
+    pRack->SetCellFlag(RACK_CELL_FLOWING, 1, 1);
+    auto* pStacking = new CBusyStackingStock;
+    pStacking->m_strName = "STACK";
+    pStacking->SetDocument(&e.doc);
+    e.doc.AddElement(pStacking, true);
+
+    // Each device holds the worker in the check while it is not ready, then lets it on.
+    struct SCase
+    {
+        CGLElement* pDevice;
+        std::function<void()> release;
+    } cases[] = {
+        {pStock, [&] { pRack->ClearCellFlag(RACK_CELL_FLOWING, 1, 1); }},
+        {pStacking, [&] { pStacking->m_bBusy = false; }},
+    };
+    for (const SCase& c : cases)
+    {
+        w.SetStatusText(W::TEXT_KEYWORD, "PICKUP");
+        w.SetStatusText(W::TEXT_ACCESS_NAME, "1-1-1|R|R|");
+        w.SetDeviceInWork(c.pDevice);
+        w.SetWorkCell(1, 1, 1);
+        w.SetState(W::ILM_STATE_CHECK_DEVICE);
+        e.Step();
+        e.Step();
+        EXPECT_EQ(w.GetState(), W::ILM_STATE_CHECK_DEVICE) << c.pDevice->GetName();
+        c.release();
+        e.Step();
+        EXPECT_NE(w.GetState(), W::ILM_STATE_CHECK_DEVICE) << c.pDevice->GetName();
+        w.SetIdle(0);
     }
 }
 
