@@ -324,6 +324,8 @@ std::vector<std::string> CGLInstructionListMan::DescribeVariables()
 
 CGLElement* CGLInstructionListMan::GetCurrentWork()
 {
+    if (m_pHeldObject1 != nullptr)
+        return m_pHeldObject1;
     if (!GetWorkList().empty())
         return GetWorkList().front();
     return GetWorkList2().empty() ? nullptr : GetWorkList2().front();

@@ -551,8 +551,8 @@ public:
     void FinishWaitingPhase(float& fTime);
     int GetHandledCount() const { return m_nHandledCount; }
 
-    // The load the worker is handling: the head of its work list, else of its second work
-    // list; none when both are empty.
+    // The load the worker is handling: the load in hand, else the head of its work list, else
+    // of its second work list; none when it carries nothing.
     CGLElement* GetCurrentWork();
 
     // The worker's own variables, linked to its document's global table.

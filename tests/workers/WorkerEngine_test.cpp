@@ -392,6 +392,26 @@ TEST(WorkerEngine, DeliveryIntoACaseWaitsWhileTheCaseRefuses)
     }
 }
 
+TEST(WorkerEngine, CurrentWorkIsTheHandThenTheWorkListsHeads)
+{
+    SEngine e;
+    W& w = *e.pWorker;
+    CGLElement* pHeld = e.Conveyor("HELD", 0.0f, 0.0f);
+    CGLElement* pFirst = e.Conveyor("FIRST", 0.0f, 0.0f);
+    CGLElement* pSecond = e.Conveyor("SECOND", 0.0f, 0.0f);
+    w.GetWorkList2().push_back(pSecond);
+    EXPECT_EQ(w.GetCurrentWork(), pSecond);
+    w.GetWorkList().push_back(pFirst);
+    EXPECT_EQ(w.GetCurrentWork(), pFirst);
+    w.GiveLoad(pHeld, 2);
+    EXPECT_EQ(w.GetCurrentWork(), pHeld);
+    w.GiveLoad(nullptr, 0);
+    pHeld->SetParentDevice(nullptr);
+    w.GetWorkList().clear();
+    w.GetWorkList2().clear();
+    EXPECT_EQ(w.GetCurrentWork(), nullptr);
+}
+
 TEST(WorkerEngine, AGeneralLoopThatNeverEndsIsStoppedWith615)
 {
     SEngine e;
