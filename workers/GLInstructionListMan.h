@@ -946,6 +946,7 @@ private:
     bool SideForkApproach(float& fTime);
     bool SideForkLeave(float& fTime);
     void WalkToSide(CGLElement* pDevice, const std::string& strPoint, bool bOutput);
+    void FormatCellText(CGLElement* pDevice, int nBank, int nBay, int nLevel, int nPickSide);
     std::unique_ptr<CGotoAction> m_pGoto;
     std::unique_ptr<CPointListClimbAction> m_pClimb;
 };

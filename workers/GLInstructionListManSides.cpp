@@ -2,6 +2,8 @@
 // insertion point beside a conveyor, to a cell and to a floor move's stairway; the stand-off from
 // the device by figure form; the fork values of the fork-lift; the approach and leave motions at
 // the device and the timers of the work there.
+#include "devices/storage/GLFlowRack.h"
+#include "devices/storage/GLStock.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
 #include "kernel/AccelMotion.h"
@@ -353,7 +355,8 @@ void CGLInstructionListMan::GoToDeviceCell(int nPickSide, CGLElement* pDevice, C
         pLine->SetIntParam("Bay", nBay);
         pLine->SetIntParam("Level", nLevel);
     }
-    (void)pLoad;
+    if (pLoad != nullptr)
+        pLoad->SetLocation(nBank, nBay, nLevel);
     if (nPickSide == 1)
         SetArmTargets(m_afArmPose[2], m_afArmPose[3], m_afArmRates[0], m_afArmRates[1]);
     else
@@ -364,14 +367,33 @@ void CGLInstructionListMan::GoToDeviceCell(int nPickSide, CGLElement* pDevice, C
     if (!pDevice->GetCellPosition(nBank, nBay, nLevel, &x, &z, &y))
         pDevice->GetBoxMin(&x, &z, &y);
     m_pDeviceInWork = pDevice;
-    char szAccess[64];
-    std::snprintf(szAccess, sizeof szAccess, "%d-%d-%d||", nBank, nBay, nLevel);
-    m_aStatusTexts[TEXT_ACCESS_NAME] = szAccess;
+    FormatCellText(pDevice, nBank, nBay, nLevel, nPickSide);
     WalkToPoint(x, z, y, x, z, y);
     if (nPickSide == 1)
         m_nWorkFlags |= WORK_FLAG_PICK_SIDE;
     else
         m_nWorkFlags &= ~WORK_FLAG_PICK_SIDE;
+}
+
+// The access name of a cell: the cell, the rack of its bank, the name that rack is known by,
+// and how a flow rack is worked ("F" from the front: slot mode 2 or the pick side; "B" from the
+// back; "" for other racks).
+void CGLInstructionListMan::FormatCellText(CGLElement* pDevice, int nBank, int nBay, int nLevel,
+                                           int nPickSide)
+{
+    std::string strRack, strGroup;
+    const char* pszFlow = "";
+    if (auto* pStock = dynamic_cast<CGLStock*>(pDevice))
+        if (CGLRack* pRack = pStock->FindRackOfBank(nBank, nBay))
+        {
+            strRack = pRack->GetName();
+            strGroup = pRack->GetGroupName();
+            if (auto* pFlow = dynamic_cast<CGLFlowRack*>(pRack))
+                pszFlow = pFlow->GetFlowRackMode() == 2 || nPickSide == 1 ? "F" : "B";
+        }
+    char szCell[48];
+    std::snprintf(szCell, sizeof szCell, "%d-%d-%d|", nBank, nBay, nLevel);
+    m_aStatusTexts[TEXT_ACCESS_NAME] = szCell + strRack + "|" + strGroup + "|" + pszFlow;
 }
 
 bool CGLInstructionListMan::StartMoveToDevice(int nMode, CMessage* pLine, CGLElement* pDevice,

@@ -589,6 +589,19 @@ TEST(WorkerEngine, CheckStepWaitsForAMovingLaneAndABusyStackingCell)
     auto* pRack = dynamic_cast<CGLFlowRack*>(AddRackToStock(pStock));
     ASSERT_NE(pRack, nullptr);
     pRack->SetCellFlag(RACK_CELL_FLOWING, 1, 1);
+    // A cell's access name names the rack, the name it is known by and how the lane is worked.
+    CGLBox* pLoad = new CGLBox(0, 0, 0, "CELL_LOAD", "b", 0, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+    pLoad->SetDocument(&e.doc);
+    e.doc.AddElement(pLoad, true);
+    for (const int nPickSide : {0, 1})
+    {
+        w.GoToDeviceCell(nPickSide, pStock, pLoad, nullptr, 1, 2, 1);
+        EXPECT_EQ(w.GetStatusText(W::TEXT_ACCESS_NAME), "1-2-1|" + pRack->GetName() + "|" +
+                                                            pRack->GetGroupName() + "|" +
+                                                            (nPickSide == 1 ? "F" : "B"));
+        EXPECT_EQ(pLoad->GetBay(), 2);
+        w.SetIdle(0);
+    }
     auto* pStacking = new CBusyStackingStock;
     pStacking->m_strName = "STACK";
     pStacking->SetDocument(&e.doc);
