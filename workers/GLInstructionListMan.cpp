@@ -12,6 +12,7 @@
 #include "kernel/VarnameToTypeAndValue.h"
 #include "platform/ObList.h"
 #include "workers/LocationRouteMaker.h"
+#include "workers/walking/ClimbAction.h"
 #include "workers/walking/GotoAction.h"
 #include "workers/walking/ManFloorMoveManager.h"
 
@@ -69,9 +70,44 @@ int CGLInstructionListMan::ResetForRun()
     SetIdle(2);
     m_PendingLines.clear();
     DropCurrentLine();
+    FreeWorkContexts();
+    m_fStackHeight = 0.0f;
+    // The load in hand is reset with the run; unless it is marked to stay over a reset it
+    // leaves the model (after the reset pass, so no element list is walked while it goes).
+    if (CGLElement* pLoad = m_pHeldObject1)
+    {
+        pLoad->ResetForRun();
+        if ((pLoad->GetFlagWord(0) & 0x100u) == 0)
+        {
+            ReleaseHeldLoad();
+            if (m_pDocument != nullptr)
+                m_pDocument->RemoveElementLater(pLoad);
+        }
+    }
+    delete m_pPickingPattern;
+    m_pPickingPattern = nullptr;
+    ResetPose();
+    ClearVariables();
+    SetSelected(0);
+    // The per-run texts and maps.
+    m_aStatusTexts[TEXT_ACCESS_NAME].clear();
+    m_aStatusTexts[49].clear();
+    m_KeptNames.RemoveAll();
+    m_strPassageText.clear();
     m_pGoto->Reset();
     m_strViaPoint.clear();
-    m_bStepping = true; // a worker that boarded a carrier steps itself again
+    m_pClimb->Reset();
+    m_aNameList.clear();
+    // A worker that boarded a carrier gets off it and steps itself again, where it stands.
+    if (!m_bStepping)
+        if (CGLElement* pCarrier = GetParentDevice())
+        {
+            const float x = GetWorldPositionX(), z = GetWorldPositionZ(), y = GetWorldPositionY();
+            pCarrier->OnElementDeleted(this);
+            SetParentDevice(nullptr);
+            SetPosition(x, z, y);
+        }
+    m_bStepping = true;
     m_bErrorMarker = false;
     m_pFloorMoves->Clear();
     m_pPostponedLine = nullptr;
@@ -90,6 +126,8 @@ int CGLInstructionListMan::ResetForRun()
         m_aStatusTexts[nIndex].clear();
     m_nWorkFlags = 0;
     m_nConditionFlags = 0;
+    for (int i = 0; i <= 5; ++i)
+        m_aStatusTexts[i].clear();
     return nResult;
 }
 
@@ -187,6 +225,13 @@ void CGLInstructionListMan::OnElementDeleted(CGLElement* pGone)
         m_pXmlRecord = nullptr;
     std::erase(m_Areas, pGone);
     m_pFloorMoves->RemoveWaysThrough(pGone);
+    for (SWorkContext& c : m_WorkContexts)
+    {
+        if (c.pHeld == pGone)
+            c.pHeld = nullptr;
+        std::erase(c.work1, pGone);
+        std::erase(c.work2, pGone);
+    }
 }
 
 bool CGLInstructionListMan::HasHandlingTime()
@@ -279,6 +324,8 @@ std::vector<std::string> CGLInstructionListMan::DescribeVariables()
 
 CGLElement* CGLInstructionListMan::GetCurrentWork()
 {
+    if (m_pHeldObject1 != nullptr)
+        return m_pHeldObject1;
     if (!GetWorkList().empty())
         return GetWorkList().front();
     return GetWorkList2().empty() ? nullptr : GetWorkList2().front();

@@ -280,6 +280,12 @@ public:
     void SetCarryingMarker(int n) { m_nCarryingMarker = n; }
     int GetPalletEndFlag() const { return m_nPalletEndFlag; }
     void SetDeviceInWork(CGLElement* pDevice) { m_pDeviceInWork = pDevice; }
+    void SetWorkCell(int nBank, int nBay, int nLevel)
+    {
+        m_anCellInWork[0] = nBank;
+        m_anCellInWork[1] = nBay;
+        m_anCellInWork[2] = nLevel;
+    }
     CGLElement* GetDeviceInWork() const { return m_pDeviceInWork; }
     void SetInWork(int n) { m_nInWork = n; }
     // Hand, fork and arm motions over the time left in the sub-step; true once arrived.
@@ -545,8 +551,8 @@ public:
     void FinishWaitingPhase(float& fTime);
     int GetHandledCount() const { return m_nHandledCount; }
 
-    // The load the worker is handling: the head of its work list, else of its second work
-    // list; none when both are empty.
+    // The load the worker is handling: the load in hand, else the head of its work list, else
+    // of its second work list; none when it carries nothing.
     CGLElement* GetCurrentWork();
 
     // The worker's own variables, linked to its document's global table.
@@ -651,9 +657,43 @@ public:
     void SetResumeDelay(float f) { m_fResumeDelay = f; }
     int GetResumedFlag() const { return m_nResumed; }
     void SetResumedFlag(int n) { m_nResumed = n; }
+    // The arrival phase of the current line (looked up in table B when the line starts).
+    void SetArrivalHandler(ArrivalHandler pfn) { m_pfnArrival = pfn; }
+
+    // ---- Set-aside jobs ----
+    // A job put aside when its arrival was interrupted: what the worker held and carried, the
+    // line of the command it was on, the job's lines still to run, the job manager to tell and
+    // the delay before the job is taken up again.
+    struct SWorkContext
+    {
+        CGLElement* pHeld = nullptr;
+        CElementList work1, work2;
+        std::unique_ptr<CMessage> pLine;
+        CLineList lines;
+        std::string strManager;
+        float fWaitingTime = 0.0f;
+    };
+    // Pushes the current job; its line and its lines still to run leave the worker with it.
+    void SaveWorkContext();
+    // Pops the last job and makes it the worker's again; false when none is saved. The hand and
+    // work lists get their loads back (what the worker carries meanwhile is kept behind them),
+    // the current line is replaced, text slot 61 and the resume delay come back.
+    bool RestoreWorkContext();
+    // Saves the job, lets go of its loads and lines (they stay in the saved job) and tells the
+    // job manager of text slot 61 that the worker is back home.
+    void AbandonWork();
+    // Drops every saved job (the run reset): its lines are deleted, its loads left alone.
+    void FreeWorkContexts();
+    std::size_t GetWorkContextCount() const { return m_WorkContexts.size(); }
+    const SWorkContext* GetTopWorkContext() const
+    {
+        return m_WorkContexts.empty() ? nullptr : &m_WorkContexts.back();
+    }
     // The worker's traces (the document's trace operation): severity, kind, text and the time
     // stamp within the sub-step.
     virtual void Trace(int nSeverity, int nKind, const std::string& strText, double dTime);
+    // Every product record of every home in a label-information list gets this product.
+    static void SetProductOnLabels(const CObList& labels, const std::string& strProduct);
     // Lines started since the worker was made (the benchmark reads it).
     std::uint64_t GetLinesStarted() const { return m_nLinesStarted; }
     // General lines one executor call runs before it reports a loop that never ends.
@@ -698,7 +738,6 @@ public:
     int GetCarryPose() const { return m_nCarryPose; }
     void SetCarryPose(int n) { m_nCarryPose = n; }
     void SetForkTransfer(float f) { m_fForkTransfer = f; }
-    bool AttachAsNextDevice(CGLElement* pElement);
     void TraceArrival();
     // "," and the text appended to each pending time-log text that is not empty.
     void AppendToPendingLogs(const std::string& strText);
@@ -841,7 +880,8 @@ private:
     float m_fForkSideShift = 0.0f;
     int m_nResumed = 0;
     float m_fResumeDelay = 0.0f;
-    CMessage* m_pCurrentLine = nullptr; // owned
+    std::vector<SWorkContext> m_WorkContexts; // not stored in the record
+    CMessage* m_pCurrentLine = nullptr;       // owned
     CTextMap m_KeptNames;
     int m_nArrivalInt = 0;
     float m_fItemStep2Time = 0.0f, m_fItemStep1Time = 0.0f;
@@ -905,6 +945,8 @@ private:
     bool FrontForkLeave(float& fTime);
     bool SideForkApproach(float& fTime);
     bool SideForkLeave(float& fTime);
+    void WalkToSide(CGLElement* pDevice, const std::string& strPoint, bool bOutput);
+    void FormatCellText(CGLElement* pDevice, int nBank, int nBay, int nLevel, int nPickSide);
     std::unique_ptr<CGotoAction> m_pGoto;
     std::unique_ptr<CPointListClimbAction> m_pClimb;
 };

@@ -199,6 +199,12 @@ int StartReturnHome(W& w, CMessage& line, int& nStarted)
 
 int StartReportReturnHome(W& w, CMessage& line, int& nStarted)
 {
+    // A set-aside job is still to be finished: the worker is not free for a new one.
+    if (w.GetWorkContextCount() != 0)
+    {
+        nStarted = 1;
+        return W::LINE_ACCEPTED;
+    }
     const std::string strDevice = w.GetArgString(line, "Device", 0);
     if (strDevice.empty())
         return W::LINE_FAILED;
@@ -264,6 +270,37 @@ int StartNothing(W& /*w*/, CMessage& /*line*/, int& /*nStarted*/)
     return W::LINE_ACCEPTED;
 }
 
+// ---- Arrivals the engine carries out for commands whose first phase lies elsewhere ----
+// (PICKUP_BERTH and TAKE_BOX_ON_PALLET are refused by the general table before they get here.)
+
+int Done(W& w, int& nDone)
+{
+    nDone = 1;
+    w.SetState(W::ILM_STATE_LEAVE);
+    return W::STEP_CONTINUE;
+}
+
+// Every carried load is offered to the case on the device; refused ones wait at the end of the
+// carried loads for the next sub-step.
+int ArriveDeliverIntoCase(W& w, float& /*fTime*/, int& nDone)
+{
+    CGLElement* pDevice = w.GetTargetDevice();
+    if (pDevice == nullptr)
+        return W::STEP_ERROR;
+    CElementList& carried = w.GetWorkList();
+    for (std::size_t n = carried.size(); n > 0 && !carried.empty(); --n)
+    {
+        CGLElement* pLoad = carried.front();
+        carried.erase(carried.begin());
+        if (pDevice->AddBoxAt(pLoad, std::string()) == 0)
+            carried.push_back(pLoad);
+    }
+    if (!carried.empty())
+        return W::STEP_END_TICK;
+    w.RestackWorkList();
+    return Done(w, nDone);
+}
+
 using CStartTable = std::unordered_map<std::string, W::StartHandler>;
 using CArrivalTable = std::unordered_map<std::string, W::ArrivalHandler>;
 
@@ -294,6 +331,8 @@ void BuildArrivalCommandTable(CArrivalTable& table)
 {
     table["RAISE_HAND"] = &ArriveRaiseHand;
     table["RIDE_ON"] = &ArriveRideOn;
+    // Arrivals the engine carries out itself.
+    table["DELIVER_INTO_CASE_ON_DEVICE"] = &ArriveDeliverIntoCase;
 }
 
 const CStartTable& StartTable()

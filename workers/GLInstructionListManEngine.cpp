@@ -2,14 +2,20 @@
 // queue and offered to the general commands, the floor-move manager and the worker's own
 // tables; the machine then walks, turns, climbs, waits and works at the device, passing the
 // time left in a sub-step on to the next activity.
+#include "data/LabelRecords.h"
 #include "data/OrderRecords.h"
 #include "data/PickingRecords.h"
+#include "devices/loads/PalletOfBara.h"
+#include "devices/storage/GLDandumiStock.h"
+#include "devices/storage/GLFlowRack.h"
+#include "devices/storage/GLStock.h"
 #include "elements/ElementDocServices.h"
 #include "instructions/InstructionCommandTable.h"
 #include "kernel/Constants.h"
 #include "kernel/DeviceMessage.h"
 #include "kernel/Message.h"
 #include "platform/Messages.h"
+#include "platform/ObList.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/walking/ClimbAction.h"
 #include "workers/walking/GotoAction.h"
@@ -378,9 +384,43 @@ int CGLInstructionListMan::ExecuteOwnKeyword(const std::string& strKeyword, int&
         nStarted = 1;
         return LINE_ACCEPTED;
     }
+    if (strKeyword == "SET_LABEL_INFO_LIST_TO_PALLET")
+    {
+        // The pallet keeps its own copies of the homes' label records.
+        auto* pPallet = dynamic_cast<CGLPalletOfBara*>(GetCurrentWork());
+        auto* pList = dynamic_cast<CObList*>(GetVariables().GetList(line.GetStringParam("Info")));
+        if (pPallet == nullptr || pList == nullptr)
+            return drop();
+        std::vector<CLabelInfoOfOneHome*> homes;
+        for (CObject* p : *pList)
+            if (auto* pHome = dynamic_cast<CLabelInfoOfOneHome*>(p))
+                homes.push_back(pHome);
+        pPallet->SetLabelInfos(homes);
+        nStarted = 1;
+        return LINE_ACCEPTED;
+    }
+    if (strKeyword == "SET_PRODUCT_INFO_TO_LABEL_INFO_LIST")
+    {
+        auto* pList =
+            dynamic_cast<CObList*>(GetVariables().GetList(line.GetStringParam("LabelInfoList")));
+        if (pList == nullptr)
+            return drop();
+        SetProductOnLabels(*pList, GetArgString(line, "ProductInfo", 0));
+        nStarted = 1;
+        return LINE_ACCEPTED;
+    }
     Trace(1, 10, "Command error [" + strKeyword + "].", m_fSubStepTime - m_fLineTimeLeft);
     m_aStatusTexts[TEXT_KEYWORD].clear();
     return LINE_ACCEPTED;
+}
+
+void CGLInstructionListMan::SetProductOnLabels(const CObList& labels, const std::string& strProduct)
+{
+    for (CObject* p : labels)
+        if (auto* pHome = dynamic_cast<CLabelInfoOfOneHome*>(p))
+            for (CObject* q : pHome->m_Products)
+                if (auto* pProduct = dynamic_cast<CLabelInfoOfOneProduct*>(q))
+                    pProduct->m_strProduct = strProduct;
 }
 
 int CGLInstructionListMan::ExecuteArrivalCommand(float& fTime, int& nDone)
@@ -399,10 +439,101 @@ int CGLInstructionListMan::ExecuteArrivalCommand(float& fTime, int& nDone)
     return STEP_CONTINUE_AFTER_ARRIVAL;
 }
 
+// ---- Set-aside jobs ----
+
+void CGLInstructionListMan::SaveWorkContext()
+{
+    SWorkContext& c = m_WorkContexts.emplace_back();
+    c.pHeld = m_pHeldObject1;
+    c.work1 = GetWorkList();
+    c.work2 = GetWorkList2();
+    // The command's line: the current one, else the one the saved move request keeps.
+    if (m_pCurrentLine != nullptr)
+    {
+        if (m_pResearch->m_pLine == m_pCurrentLine)
+            m_pResearch->ReleaseLine();
+        c.pLine.reset(m_pCurrentLine);
+        m_pCurrentLine = nullptr;
+    }
+    else if (m_pResearch->m_pLine != nullptr)
+        c.pLine.reset(m_pResearch->ReleaseLine());
+    c.lines = std::move(m_PendingLines);
+    m_PendingLines.clear();
+    m_pPostponedLine = nullptr;
+    c.strManager = m_aStatusTexts[61];
+    c.fWaitingTime = m_fResumeDelay;
+}
+
+bool CGLInstructionListMan::RestoreWorkContext()
+{
+    if (m_WorkContexts.empty())
+        return false;
+    SWorkContext c = std::move(m_WorkContexts.back());
+    m_WorkContexts.pop_back();
+    CElementList& work1 = GetWorkList();
+    CElementList& work2 = GetWorkList2();
+    // Nothing the worker picked up meanwhile is lost: it goes behind the saved loads.
+    if (c.pHeld != nullptr)
+    {
+        if (m_pHeldObject1 == nullptr)
+            m_pHeldObject1 = c.pHeld;
+        else
+            c.work1.insert(c.work1.begin(), c.pHeld);
+    }
+    work1.insert(work1.begin(), c.work1.begin(), c.work1.end());
+    work2.insert(work2.begin(), c.work2.begin(), c.work2.end());
+    DropCurrentLine();
+    m_pCurrentLine = c.pLine.release();
+    m_PendingLines.splice(m_PendingLines.begin(), c.lines);
+    m_aStatusTexts[61] = std::move(c.strManager);
+    m_fResumeDelay = c.fWaitingTime;
+    return true;
+}
+
+void CGLInstructionListMan::FreeWorkContexts()
+{
+    m_WorkContexts.clear();
+}
+
+void CGLInstructionListMan::AbandonWork()
+{
+    SaveWorkContext();
+    m_pHeldObject1 = nullptr;
+    GetWorkList().clear();
+    GetWorkList2().clear();
+    m_nResumed = 0;
+    const std::string& strManager = m_aStatusTexts[61];
+    if (m_pDocument != nullptr && !strManager.empty())
+        if (CGLElement* pManager = m_pDocument->FindElementByName(strManager))
+            pManager->ReportReturnHome(this);
+}
+
 // ---- Steps ----
 
 int CGLInstructionListMan::StartNextLine(float& fTime)
 {
+    if (m_PendingLines.empty() && !m_WorkContexts.empty())
+    {
+        // A set-aside job is taken up once the queue has stayed empty for the resume delay;
+        // the sub-step's rest goes to its first line.
+        if (m_fResumeDelay > 0.0f)
+        {
+            const float s = std::min(m_fResumeDelay, fTime);
+            m_fResumeDelay -= s;
+            fTime -= s;
+            if (m_fResumeDelay > 0.0f || fTime <= 0.0f)
+                return STEP_END_TICK;
+        }
+        RestoreWorkContext();
+        if (m_pCurrentLine != nullptr)
+        {
+            if (m_pResearch->m_pLine == m_pCurrentLine)
+                m_pResearch->ReleaseLine();
+            m_PendingLines.emplace_front(m_pCurrentLine);
+            m_pCurrentLine = nullptr;
+        }
+        m_nResumed = 1;
+    }
     ResetStepState(0);
     m_nWalkStartKind = 0;
     const std::uint64_t nLinesBefore = m_nLinesStarted;
@@ -446,7 +577,8 @@ int CGLInstructionListMan::PrepareStep(float& /*fTime*/)
         return STEP_ERROR;
     if (m_nLineKind & KIND_FROM_PALLET)
     {
-        if (!AttachAsNextDevice(pTarget))
+        // Already behind the device counts as attached: the walk goes on.
+        if (AttachAsNextDevice(pTarget) == 0)
             return STEP_END_TICK;
         WalkToOutputSide(pTarget, std::string());
     }
@@ -544,6 +676,21 @@ int CGLInstructionListMan::TurnStep(float& fTime)
 
 int CGLInstructionListMan::CheckStep(float& fTime)
 {
+    // A flow-rack lane that is moving: the stock says when the worker may reach into it.
+    if (auto* pStock = dynamic_cast<CGLStock*>(m_pDeviceInWork))
+    {
+        const int nBay = m_anCellInWork[1], nLevel = m_anCellInWork[2];
+        auto* pFlow = dynamic_cast<CGLFlowRack*>(pStock->FindRackOfBank(m_anCellInWork[0], nBay));
+        if (pFlow != nullptr && (pFlow->GetCellFlags(nBay, nLevel) & RACK_CELL_FLOWING) != 0 &&
+            pStock->ExecuteFlowRackCommand((m_nWorkFlags & WORK_FLAG_PICK_SIDE) != 0 ? 1 : 0,
+                                           m_aStatusTexts[TEXT_ACCESS_NAME]) == 0)
+            return STEP_END_TICK;
+    }
+    // A stacking stock whose cell is marked busy holds the worker back; a replenishment goes on.
+    if ((m_nLineKind & KIND_REPLENISH) == 0)
+        if (auto* pStacking = dynamic_cast<CGLDandumiStock*>(m_pDeviceInWork))
+            if (pStacking->IsCellMarkedAt(m_aStatusTexts[TEXT_ACCESS_NAME]))
+                return STEP_END_TICK;
     if (m_nStepFlags & STEP_FLAG_APPROACH)
     {
         // The remaining turn toward the face point picks the carrying pose of the turning
@@ -671,6 +818,7 @@ int CGLInstructionListMan::RunStateSteps(float& fTime)
                 {
                     if (m_nResumed == 0)
                         return 0;
+                    AbandonWork();
                     m_nWorkState = ILM_STATE_LEAVE;
                 }
                 if (!stop(r))

@@ -2,6 +2,8 @@
 // insertion point beside a conveyor, to a cell and to a floor move's stairway; the stand-off from
 // the device by figure form; the fork values of the fork-lift; the approach and leave motions at
 // the device and the timers of the work there.
+#include "devices/storage/GLFlowRack.h"
+#include "devices/storage/GLStock.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
 #include "kernel/AccelMotion.h"
@@ -175,42 +177,43 @@ void CGLInstructionListMan::ApplyStandOff(CGLElement* pDevice, float& x, float& 
 
 void CGLInstructionListMan::WalkToOutputSide(CGLElement* pDevice, const std::string& strPoint)
 {
-    if (pDevice == nullptr)
-        return;
-    float x = 0.0f, z = 0.0f, y = 0.0f, rx = 0.0f, rz = 0.0f, ry = 0.0f;
-    if (strPoint.empty())
-        pDevice->GetBoxMax(&x, &z, &y);
-    else
-        pDevice->GetBoxMaxAt(strPoint, &x, &z, &y);
-    pDevice->GetLabelPosition2(&rx, &rz, &ry);
-    ApplyStandOff(pDevice, x, y, rx, ry);
-    SetArmTargets(m_afArmPose[2], m_afArmPose[3], m_afArmRates[0], m_afArmRates[1]);
-    if (m_bFixedPosition)
-    {
-        x = rx = m_fPositionX;
-        y = ry = m_fPositionY;
-        z = m_fPositionZ;
-    }
-    if (m_nWorkFlags & WORK_FLAG_ACCESS_HELD)
-    {
-        m_pDeviceInWork = pDevice;
-        m_aStatusTexts[TEXT_ACCESS_NAME] = "OUTPUT|" + strPoint;
-    }
-    WalkToPoint(x, z, y, rx, z, ry);
+    WalkToSide(pDevice, strPoint, true);
 }
 
 void CGLInstructionListMan::WalkToInputSide(CGLElement* pDevice, const std::string& strPoint)
 {
+    WalkToSide(pDevice, strPoint, false);
+}
+
+// The two sides differ only in the points read, the arm pose pair and the access name: the
+// output side stands at the box's far corner and faces the label point, the input side at the
+// near corner facing the first end point.
+void CGLInstructionListMan::WalkToSide(CGLElement* pDevice, const std::string& strPoint,
+                                       bool bOutput)
+{
     if (pDevice == nullptr)
         return;
     float x = 0.0f, z = 0.0f, y = 0.0f, rx = 0.0f, rz = 0.0f, ry = 0.0f;
-    if (strPoint.empty())
-        pDevice->GetBoxMin(&x, &z, &y);
+    if (bOutput)
+    {
+        if (strPoint.empty())
+            pDevice->GetBoxMax(&x, &z, &y);
+        else
+            pDevice->GetBoxMaxAt(strPoint, &x, &z, &y);
+        pDevice->GetLabelPosition2(&rx, &rz, &ry);
+    }
     else
-        pDevice->GetBoxMinAt(strPoint, &x, &z, &y);
-    pDevice->GetEndPointA(&rx, &rz, &ry);
+    {
+        if (strPoint.empty())
+            pDevice->GetBoxMin(&x, &z, &y);
+        else
+            pDevice->GetBoxMinAt(strPoint, &x, &z, &y);
+        pDevice->GetEndPointA(&rx, &rz, &ry);
+    }
     ApplyStandOff(pDevice, x, y, rx, ry);
-    SetArmTargets(m_afArmPose[4], m_afArmPose[5], m_afArmRates[2], m_afArmRates[3]);
+    const int nPose = bOutput ? 2 : 4, nRate = bOutput ? 0 : 2;
+    SetArmTargets(m_afArmPose[nPose], m_afArmPose[nPose + 1], m_afArmRates[nRate],
+                  m_afArmRates[nRate + 1]);
     if (m_bFixedPosition)
     {
         x = rx = m_fPositionX;
@@ -220,7 +223,7 @@ void CGLInstructionListMan::WalkToInputSide(CGLElement* pDevice, const std::stri
     if (m_nWorkFlags & WORK_FLAG_ACCESS_HELD)
     {
         m_pDeviceInWork = pDevice;
-        m_aStatusTexts[TEXT_ACCESS_NAME] = "INPUT|" + strPoint;
+        m_aStatusTexts[TEXT_ACCESS_NAME] = (bOutput ? "OUTPUT|" : "INPUT|") + strPoint;
     }
     WalkToPoint(x, z, y, rx, z, ry);
 }
@@ -352,7 +355,8 @@ void CGLInstructionListMan::GoToDeviceCell(int nPickSide, CGLElement* pDevice, C
         pLine->SetIntParam("Bay", nBay);
         pLine->SetIntParam("Level", nLevel);
     }
-    (void)pLoad;
+    if (pLoad != nullptr)
+        pLoad->SetLocation(nBank, nBay, nLevel);
     if (nPickSide == 1)
         SetArmTargets(m_afArmPose[2], m_afArmPose[3], m_afArmRates[0], m_afArmRates[1]);
     else
@@ -363,14 +367,33 @@ void CGLInstructionListMan::GoToDeviceCell(int nPickSide, CGLElement* pDevice, C
     if (!pDevice->GetCellPosition(nBank, nBay, nLevel, &x, &z, &y))
         pDevice->GetBoxMin(&x, &z, &y);
     m_pDeviceInWork = pDevice;
-    char szAccess[64];
-    std::snprintf(szAccess, sizeof szAccess, "%d-%d-%d||", nBank, nBay, nLevel);
-    m_aStatusTexts[TEXT_ACCESS_NAME] = szAccess;
+    FormatCellText(pDevice, nBank, nBay, nLevel, nPickSide);
     WalkToPoint(x, z, y, x, z, y);
     if (nPickSide == 1)
         m_nWorkFlags |= WORK_FLAG_PICK_SIDE;
     else
         m_nWorkFlags &= ~WORK_FLAG_PICK_SIDE;
+}
+
+// The access name of a cell: the cell, the rack of its bank, the name that rack is known by,
+// and how a flow rack is worked ("F" from the front: slot mode 2 or the pick side; "B" from the
+// back; "" for other racks).
+void CGLInstructionListMan::FormatCellText(CGLElement* pDevice, int nBank, int nBay, int nLevel,
+                                           int nPickSide)
+{
+    std::string strRack, strGroup;
+    const char* pszFlow = "";
+    if (auto* pStock = dynamic_cast<CGLStock*>(pDevice))
+        if (CGLRack* pRack = pStock->FindRackOfBank(nBank, nBay))
+        {
+            strRack = pRack->GetName();
+            strGroup = pRack->GetGroupName();
+            if (auto* pFlow = dynamic_cast<CGLFlowRack*>(pRack))
+                pszFlow = pFlow->GetFlowRackMode() == 2 || nPickSide == 1 ? "F" : "B";
+        }
+    char szCell[48];
+    std::snprintf(szCell, sizeof szCell, "%d-%d-%d|", nBank, nBay, nLevel);
+    m_aStatusTexts[TEXT_ACCESS_NAME] = szCell + strRack + "|" + strGroup + "|" + pszFlow;
 }
 
 bool CGLInstructionListMan::StartMoveToDevice(int nMode, CMessage* pLine, CGLElement* pDevice,
@@ -474,16 +497,6 @@ int CGLInstructionListMan::ForkDirectionFromAngle(float fAngle, float fOffset)
     else if (fAngle == 0.0f && fOffset == 0.0f)
         m_nForkDirection = 1;
     return m_nForkDirection;
-}
-
-bool CGLInstructionListMan::AttachAsNextDevice(CGLElement* pElement)
-{
-    if (pElement == nullptr || pElement->GetNextDevice() != nullptr)
-        return false;
-    ReleasePreviousDevice();
-    SetPreviousDevice(pElement);
-    pElement->SetNextDevice(this);
-    return true;
 }
 
 void CGLInstructionListMan::TraceArrival()

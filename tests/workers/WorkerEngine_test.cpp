@@ -1,15 +1,22 @@
+#include "data/LabelRecords.h"
 #include "data/PickingRecords.h"
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/loads/Box.h"
+#include "devices/loads/PalletOfBara.h"
+#include "devices/storage/GLDandumiStock.h"
+#include "devices/storage/GLFlowRack.h"
 #include "document/QoremuDoc.h"
 #include "instructions/CommandSignatures.h"
 #include "kernel/Message.h"
 #include "kernel/SimError.h"
 #include "platform/Messages.h"
+#include "platform/ObList.h"
 #include "platform/Text.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/walking/GotoAction.h"
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -66,9 +73,15 @@ public:
         return m_bGrant ? 1 : 0;
     }
     float GetFreeRoom(CGLElement*, CGLElement*) override { return m_fRoom; }
+    int AddBoxAt(CGLElement* pLoad, const std::string&) override
+    {
+        return m_bGrant ? AddBox(pLoad) : 0;
+    }
     int AddBox(CGLElement* pLoad) override
     {
         m_pBoarded = pLoad;
+        pLoad->SetParentDevice(this);
+        GetWorkList().push_back(pLoad);
         return 1;
     }
     bool m_bGrant = false;
@@ -76,6 +89,24 @@ public:
     float m_fRoom = 0.0f;
     CGLElement* m_pBoarded = nullptr;
 };
+
+// A job manager stand-in: counts the worker's home reports.
+class CHomeDesk : public CGLConveyer
+{
+public:
+    CHomeDesk(const std::string& strName, CQoremuDoc* pDoc)
+        : CGLConveyer(20.0f, 0.0f, 0.0f, strName, 91, pDoc)
+    {
+    }
+    void ReportReturnHome(CGLElement* /*pRequester*/) override { ++m_nReports; }
+    int m_nReports = 0;
+};
+
+// An arrival whose device refused the worker.
+int RefusedArrival(CGLInstructionListMan& /*w*/, float& /*fTime*/, int& /*nDone*/)
+{
+    return CGLInstructionListMan::STEP_INTERRUPTED;
+}
 
 // A worker of the given form at the origin in a document, fed with text lines.
 struct SEngine
@@ -271,6 +302,116 @@ TEST(WorkerEngine, OwnKeywordsSetPickingCountsAndDropBadLines)
     EXPECT_EQ(e.messages.GetCount(), 0u);
 }
 
+TEST(WorkerEngine, LabelListsGoToThePalletAndTakeTheProduct)
+{
+    SEngine e;
+    W& w = *e.pWorker;
+    auto* pLabels = new CObList;
+    for (const char* pszHome : {"H1", "H2"})
+    {
+        auto* pHome = new CLabelInfoOfOneHome;
+        pHome->m_strHome = pszHome;
+        pHome->m_Products.AddTail(new CLabelInfoOfOneProduct);
+        pLabels->AddTail(pHome);
+    }
+    w.GetVariables().SetList("@labels", pLabels);
+    w.GetVariables().SetString("@code", "P-77");
+    // No pallet carried yet, then a pallet; a list that does not exist is dropped too.
+    const Texts lines = {"SET_LABEL_INFO_LIST_TO_PALLET, @labels",
+                         "SET_PRODUCT_INFO_TO_LABEL_INFO_LIST, @code, @labels",
+                         "SET_PRODUCT_INFO_TO_LABEL_INFO_LIST, P, @none"};
+    for (const std::string& strLine : lines)
+    {
+        e.Queue({strLine});
+        e.Step();
+    }
+    EXPECT_TRUE(e.HasTrace("Command error [SET_LABEL_INFO_LIST_TO_PALLET]."));
+    for (CObject* p : *pLabels)
+    {
+        auto* pHome = dynamic_cast<CLabelInfoOfOneHome*>(p);
+        ASSERT_NE(pHome, nullptr);
+        auto* pProduct = dynamic_cast<CLabelInfoOfOneProduct*>(pHome->m_Products.GetHead());
+        ASSERT_NE(pProduct, nullptr);
+        EXPECT_EQ(pProduct->m_strProduct, "P-77") << pHome->m_strHome;
+    }
+    EXPECT_TRUE(e.HasTrace("Command error [SET_PRODUCT_INFO_TO_LABEL_INFO_LIST]."));
+
+    auto* pPallet = new CGLPalletOfBara(0, 0, 0, "PALLET_1", 1, nullptr, nullptr);
+    pPallet->SetDocument(&e.doc);
+    e.doc.AddElement(pPallet, true);
+    w.GetWorkList().push_back(pPallet);
+    e.Queue({lines[0]});
+    e.Step();
+    std::vector<CLabelInfoOfOneHome*> homes;
+    pPallet->GetLabelInfos(homes);
+    ASSERT_EQ(homes.size(), 2u);
+    EXPECT_EQ(homes[1]->m_strHome, "H2");
+    for (CLabelInfoOfOneHome* p : homes)
+        delete p;
+    w.GetWorkList().clear();
+}
+
+TEST(WorkerEngine, DeliveryIntoACaseWaitsWhileTheCaseRefuses)
+{
+    // The worker stands at the device with the command's arrival phase due.
+    auto arrive = [](SEngine& e, const char* pszKeyword, CGLElement* pDevice)
+    {
+        W& w = *e.pWorker;
+        w.SetStatusText(W::TEXT_KEYWORD, pszKeyword);
+        w.SetTargetDevice(pDevice);
+        w.SetArrivalHandler(W::FindArrivalHandler(pszKeyword));
+        w.SetState(W::ILM_STATE_ARRIVED);
+    };
+    auto box = [](SEngine& e, const char* pszName)
+    {
+        auto* p = new CGLBox(0, 0, 0, pszName, "b", 0, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+        p->SetDocument(&e.doc);
+        e.doc.AddElement(p, true);
+        p->SetLength(0.5f);
+        return p;
+    };
+    {
+        // Carried loads go into the case; while it refuses them the worker waits.
+        SEngine e;
+        W& w = *e.pWorker;
+        auto* pCase = new CGateDevice("CASE", &e.doc);
+        e.doc.AddElement(pCase, true);
+        CGLBox* pA = box(e, "A");
+        CGLBox* pB = box(e, "B");
+        w.GetWorkList() = {pA, pB};
+        arrive(e, "DELIVER_INTO_CASE_ON_DEVICE", pCase);
+        e.Step();
+        EXPECT_EQ(w.GetState(), W::ILM_STATE_ARRIVED);
+        EXPECT_EQ(w.GetWorkList().size(), 2u) << "refused loads stay carried";
+        pCase->m_bGrant = true;
+        e.Step();
+        EXPECT_TRUE(w.GetWorkList().empty());
+        EXPECT_EQ(pCase->GetWorkList().size(), 2u);
+        EXPECT_EQ(w.GetCarriedStackHeight(), 0.0f);
+        EXPECT_NE(w.GetState(), W::ILM_STATE_ARRIVED);
+    }
+}
+
+TEST(WorkerEngine, CurrentWorkIsTheHandThenTheWorkListsHeads)
+{
+    SEngine e;
+    W& w = *e.pWorker;
+    CGLElement* pHeld = e.Conveyor("HELD", 0.0f, 0.0f);
+    CGLElement* pFirst = e.Conveyor("FIRST", 0.0f, 0.0f);
+    CGLElement* pSecond = e.Conveyor("SECOND", 0.0f, 0.0f);
+    w.GetWorkList2().push_back(pSecond);
+    EXPECT_EQ(w.GetCurrentWork(), pSecond);
+    w.GetWorkList().push_back(pFirst);
+    EXPECT_EQ(w.GetCurrentWork(), pFirst);
+    w.GiveLoad(pHeld, 2);
+    EXPECT_EQ(w.GetCurrentWork(), pHeld);
+    w.GiveLoad(nullptr, 0);
+    pHeld->SetParentDevice(nullptr);
+    w.GetWorkList().clear();
+    w.GetWorkList2().clear();
+    EXPECT_EQ(w.GetCurrentWork(), nullptr);
+}
+
 TEST(WorkerEngine, AGeneralLoopThatNeverEndsIsStoppedWith615)
 {
     SEngine e;
@@ -319,6 +460,177 @@ TEST(WorkerEngine, RefusedAccessKeepsTheWorkerTurnedAndAsking)
     EXPECT_EQ(pGate->m_nRequests, 6);
     EXPECT_NE(e.pWorker->GetState(), W::ILM_STATE_TURN);
     EXPECT_EQ(e.pWorker->GetWorkFlags() & W::WORK_FLAG_ACCESS_WAIT, 0u);
+}
+
+TEST(WorkerEngine, AnInterruptedJobIsSetAsideAndTakenUpAfterTheDelay)
+{
+    for (const bool bResumable : {false, true})
+    {
+        SEngine e;
+        W& w = *e.pWorker;
+        auto* pDesk = new CHomeDesk("DESK", &e.doc);
+        e.doc.AddElement(pDesk, true);
+        auto* pGate = new CGateDevice("BELT", &e.doc);
+        e.doc.AddElement(pGate, true);
+        pGate->m_bGrant = true;
+        CGLElement* pCarried = e.Conveyor("CARRIED", 0.0f, 0.0f);
+        w.GetWorkList().push_back(pCarried);
+        if (bResumable)
+            e.Queue({"DO_ANOTHER_JOB_IF_INTERRUPTED, DESK, 2"});
+        e.Queue({"RIDE_ON, BELT", "WAIT, 1"});
+        for (int i = 0;
+             i < 50 && w.GetState() != W::ILM_STATE_ARRIVED && w.GetWorkContextCount() == 0; ++i)
+        {
+            e.Step();
+            if (w.GetStatusText(W::TEXT_KEYWORD) == "RIDE_ON")
+                w.SetArrivalHandler(&RefusedArrival);
+        }
+        if (!bResumable)
+        {
+            // Without the resume setting the refused arrival is simply tried again.
+            ASSERT_EQ(w.GetState(), W::ILM_STATE_ARRIVED);
+            e.Step();
+            EXPECT_EQ(w.GetState(), W::ILM_STATE_ARRIVED);
+            EXPECT_EQ(w.GetWorkContextCount(), 0u);
+            EXPECT_EQ(pDesk->m_nReports, 0);
+            continue;
+        }
+        // Set aside: the carried load and the job's lines went with it, the manager was told.
+        ASSERT_EQ(w.GetWorkContextCount(), 1u);
+        EXPECT_EQ(pDesk->m_nReports, 1);
+        EXPECT_TRUE(w.GetWorkList().empty());
+        EXPECT_TRUE(w.GetPendingLines().empty());
+        const W::SWorkContext* pJob = w.GetTopWorkContext();
+        ASSERT_NE(pJob->pLine, nullptr);
+        EXPECT_EQ(pJob->pLine->GetCommand(), "RIDE_ON");
+        EXPECT_EQ(pJob->lines.size(), 1u);
+        EXPECT_EQ(pJob->strManager, "DESK");
+
+        // Meanwhile the worker is free for other lines; a home report is held back. The job
+        // comes back once the queue stayed empty for the two seconds.
+        for (int i = 0; i < 50 && w.GetState() != W::ILM_STATE_IDLE; ++i)
+            e.Step(); // the leave motions
+        e.Queue({"REPORT_RETURN_HOME_POS, DESK"});
+        int nSteps = 0;
+        while (w.GetWorkContextCount() != 0 && nSteps < 100)
+        {
+            e.Step();
+            ++nSteps;
+        }
+        EXPECT_EQ(pDesk->m_nReports, 1);
+        EXPECT_EQ(nSteps, 20);
+        EXPECT_EQ(w.GetResumedFlag(), 1);
+        ASSERT_EQ(w.GetWorkList().size(), 1u);
+        EXPECT_EQ(w.GetWorkList().front(), pCarried);
+        EXPECT_EQ(w.GetStatusText(W::TEXT_KEYWORD), "RIDE_ON") << "the command runs again";
+        ASSERT_EQ(w.GetPendingLines().size(), 1u);
+        EXPECT_EQ(w.GetPendingLines().front()->GetCommand(), "WAIT");
+    }
+}
+
+TEST(WorkerEngine, RunResetLeavesNothingOfTheLastRun)
+{
+    for (const bool bKept : {false, true})
+    {
+        SEngine e;
+        W& w = *e.pWorker;
+        auto* pBox = new CGLBox(0, 0, 0, "BOX", "b", 900, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+        pBox->SetDocument(&e.doc);
+        e.doc.AddElement(pBox, true);
+        if (bKept)
+            pBox->SetFlagWord(0, pBox->GetFlagWord(0) | 0x100u);
+        ASSERT_TRUE(w.TakeInHand(pBox));
+        // A worker that boarded a belt and was left with texts, variables and a saved job.
+        auto* pBelt = new CGateDevice("BELT", &e.doc);
+        e.doc.AddElement(pBelt, true);
+        pBelt->SetPosition(4.0f, 0.0f, 2.0f);
+        ASSERT_EQ(pBelt->AddBox(&w), 1);
+        w.SetStepping(false);
+        for (const int nSlot : {0, 5, 48, 49})
+            w.SetStatusText(nSlot, "old");
+        w.GetVariables().SetString("@v", "old");
+        w.SetArmAngles(10.0f, 20.0f);
+        e.Queue({"WAIT, 1"});
+        w.SaveWorkContext();
+
+        w.ResetForRun();
+        e.doc.DrainRemovalQueue();
+        EXPECT_EQ(w.GetHeldLoad(), bKept ? pBox : nullptr);
+        EXPECT_EQ(e.doc.FindElementByName("BOX") != nullptr, bKept);
+        EXPECT_TRUE(w.IsStepping());
+        EXPECT_EQ(w.GetParentDevice(), nullptr);
+        EXPECT_TRUE(pBelt->GetWorkList().empty()) << "the belt no longer carries the worker";
+        for (const int nSlot : {0, 5, 48, 49})
+            EXPECT_EQ(w.GetStatusText(nSlot), "") << nSlot;
+        EXPECT_EQ(w.GetVariables().GetString("@v"), "");
+        EXPECT_EQ(w.GetWorkContextCount(), 0u);
+        EXPECT_EQ(w.GetCarriedStackHeight(), 0.0f);
+    }
+}
+
+// A stacking stock whose cells are busy while the test says so.
+class CBusyStackingStock : public CGLDandumiStock
+{
+public:
+    bool IsCellMarkedAt(const std::string& /*strLocation*/) override { return m_bBusy; }
+    bool m_bBusy = true;
+};
+
+TEST(WorkerEngine, CheckStepWaitsForAMovingLaneAndABusyStackingCell)
+{
+    SEngine e;
+    W& w = *e.pWorker;
+    auto* pStock = new CGLStockOfFlowRack(0.0f, 0.0f, 0.0f, "FLOW", 1, &e.doc);
+    e.doc.AddElement(pStock, true);
+    pStock->SetFlowRackMode(1);
+    pStock->SetRackBayCount(2);
+    pStock->SetRackLevelCount(2);
+    pStock->ValidateParameters();
+    auto* pRack = dynamic_cast<CGLFlowRack*>(AddRackToStock(pStock));
+    ASSERT_NE(pRack, nullptr);
+    pRack->SetCellFlag(RACK_CELL_FLOWING, 1, 1);
+    // A cell's access name names the rack, the name it is known by and how the lane is worked.
+    CGLBox* pLoad = new CGLBox(0, 0, 0, "CELL_LOAD", "b", 0, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+    pLoad->SetDocument(&e.doc);
+    e.doc.AddElement(pLoad, true);
+    for (const int nPickSide : {0, 1})
+    {
+        w.GoToDeviceCell(nPickSide, pStock, pLoad, nullptr, 1, 2, 1);
+        EXPECT_EQ(w.GetStatusText(W::TEXT_ACCESS_NAME), "1-2-1|" + pRack->GetName() + "|" +
+                                                            pRack->GetGroupName() + "|" +
+                                                            (nPickSide == 1 ? "F" : "B"));
+        EXPECT_EQ(pLoad->GetBay(), 2);
+        w.SetIdle(0);
+    }
+    auto* pStacking = new CBusyStackingStock;
+    pStacking->m_strName = "STACK";
+    pStacking->SetDocument(&e.doc);
+    e.doc.AddElement(pStacking, true);
+
+    // Each device holds the worker in the check while it is not ready, then lets it on.
+    struct SCase
+    {
+        CGLElement* pDevice;
+        std::function<void()> release;
+    } cases[] = {
+        {pStock, [&] { pRack->ClearCellFlag(RACK_CELL_FLOWING, 1, 1); }},
+        {pStacking, [&] { pStacking->m_bBusy = false; }},
+    };
+    for (const SCase& c : cases)
+    {
+        w.SetStatusText(W::TEXT_KEYWORD, "PICKUP");
+        w.SetStatusText(W::TEXT_ACCESS_NAME, "1-1-1|R|R|");
+        w.SetDeviceInWork(c.pDevice);
+        w.SetWorkCell(1, 1, 1);
+        w.SetState(W::ILM_STATE_CHECK_DEVICE);
+        e.Step();
+        e.Step();
+        EXPECT_EQ(w.GetState(), W::ILM_STATE_CHECK_DEVICE) << c.pDevice->GetName();
+        c.release();
+        e.Step();
+        EXPECT_NE(w.GetState(), W::ILM_STATE_CHECK_DEVICE) << c.pDevice->GetName();
+        w.SetIdle(0);
+    }
 }
 
 TEST(WorkerCommands, TurnPosFacesThePointAtOnce)
@@ -499,10 +811,12 @@ TEST(WorkerDeviceSides, ForkDirectionsLinksAndLines)
     CGLConveyer* pA = e.Conveyor("A", 0.0f, 5.0f);
     CGLConveyer* pB = e.Conveyor("B", 5.0f, 5.0f);
     pA->SetNextDevice(pB);
-    EXPECT_FALSE(w.AttachAsNextDevice(pA));
-    EXPECT_FALSE(w.AttachAsNextDevice(nullptr));
-    EXPECT_TRUE(w.AttachAsNextDevice(pB));
+    EXPECT_EQ(w.AttachAsNextDevice(pA), 0);
+    EXPECT_EQ(w.AttachAsNextDevice(nullptr), 0);
+    EXPECT_EQ(w.AttachAsNextDevice(pB), 1);
     EXPECT_EQ(pB->GetNextDevice(), &w);
+    EXPECT_EQ(w.AttachAsNextDevice(pB), 1) << "already behind it";
+    EXPECT_EQ(w.GetPreviousDevice(), pB);
 
     e.Queue({"A1", "A2", "A3"});
     for (const char* p : {"A1", "A2", "A3"})
