@@ -588,7 +588,9 @@ void CGLBoxOfCarton::Draw(CQoremuView* pView)
     if (!IsVisible())
         bShape = 0;
     glLoadName(static_cast<GLuint>(m_nId));
-    if (bShape)
+    if (bShape && DrawingDataHoldsData(m_pDXFData))
+        DrawDrawingData(pView);
+    else if (bShape)
         DrawPackForm();
     glPopMatrix();
     UpdateWorldPoints(nullptr);
@@ -668,7 +670,34 @@ CGLElement* CGLBoxOfCarton::SplitOffCarton(const std::string& strProduct, const 
 {
     CGLBoxOfCarton* pNew = MakeSplitCarton(this, strProduct, strExt, nUnitIndex,
                                            CountProduct(strProduct, strExt), n, nTaken);
-    if (pNew != nullptr)
-        TakeProductQuantity(strProduct, strExt, nTaken);
+    if (pNew == nullptr)
+        return nullptr;
+    if (DrawingDataHoldsData(m_pDXFData))
+        CopyOwnDrawing(*pNew);
+    TakeProductQuantity(strProduct, strExt, nTaken);
     return pNew;
+}
+
+void CGLBoxOfCarton::CopyOwnDrawing(CGLBoxOfCarton& target) const
+{
+    // Through the archive form, so that the target owns a drawing of its own.
+    CArchive out;
+    CDXFDataEntry* pData = m_pDXFData;
+    CDXFFileEntry* pFile = m_pDXFFile;
+    SerializeDrawingData(out, pData);
+    SerializeDrawingFile(out, pFile);
+    CArchive in(out.GetBuffer());
+    SerializeDrawingData(in, target.m_pDXFData);
+    SerializeDrawingFile(in, target.m_pDXFFile);
+    target.SetSize(m_fLength, m_fWidth, m_fHeight);
+    target.m_fDXFPositionX = m_fDXFPositionX;
+    target.m_fDXFPositionY = m_fDXFPositionY;
+    target.m_fDXFPositionZ = m_fDXFPositionZ;
+    target.m_fDXFOffsetX = m_fDXFOffsetX;
+    target.m_fDXFOffsetY = m_fDXFOffsetY;
+    target.m_fDXFOffsetZ = m_fDXFOffsetZ;
+    target.m_fDXFRotationX = m_fDXFRotationX;
+    target.m_fDXFRotationY = m_fDXFRotationY;
+    target.m_fDXFRotationZ = m_fDXFRotationZ;
+    target.SetDisplayListDirty(1);
 }

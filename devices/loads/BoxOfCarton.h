@@ -116,6 +116,8 @@ public:
     CGLElement* SplitOffCarton(const std::string& strProduct, const std::string& strExt,
                                int nUnitIndex, int n, int& nTaken) override;
     void SetPickedCount(int nCount) override { SetQuantity(nCount); }
+    // Gives the target a copy of this carton's own drawing with its size and placement.
+    void CopyOwnDrawing(CGLBoxOfCarton& target) const;
     // New cartons of the document holding this carton's pieces in units of the given pack unit
     // ("bara", "inner" or "outer"), appended to the list. The carton itself is not changed.
     void RepackByUnit(const std::string& strUnit, std::vector<CGLElement*>& out);

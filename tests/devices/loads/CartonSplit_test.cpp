@@ -4,8 +4,11 @@
 #include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLRack.h"
 #include "document/QoremuDoc.h"
+#include "dxf/DXFGraphics.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 
+#include <cstdio>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -179,3 +182,27 @@ TEST_F(CartonSplitTest, APalletLastCartonClosesAPalletInARackAndMarksItsCell)
     EXPECT_EQ(pRack->GetCellFlags(1, 1) & RACK_CELL_MARKED_CARTON, 0);
 }
 } // namespace
+
+TEST_F(CartonSplitTest, ACartonWithADrawingOfItsOwnPassesACopyOnWithItsSize)
+{
+    const std::string strPath = ::testing::TempDir() + "qoremu_carton_drawing.dxf";
+    std::ofstream(strPath, std::ios::binary)
+        << "0\nSECTION\n2\nENTITIES\n"
+           "0\nLINE\n10\n0\n20\n0\n30\n0\n11\n400\n21\n0\n31\n0\n"
+           "0\nENDSEC\n0\nEOF\n";
+    CGLBoxOfCarton* pSource = Carton("P", 6);
+    ASSERT_EQ(LoadElementDXFFile(nullptr, strPath, pSource), 1);
+    std::remove(strPath.c_str());
+    pSource->SetSize(0.4f, 0.3f, 0.25f);
+    pSource->SetDXFOffsetZ(0.1f);
+
+    int nTaken = 0;
+    auto* pNew = dynamic_cast<CGLBoxOfCarton*>(pSource->SplitOffCarton("P", "", 0, 2, nTaken));
+    ASSERT_NE(pNew, nullptr);
+    EXPECT_TRUE(DrawingDataHoldsData(pNew->m_pDXFData));
+    EXPECT_NE(pNew->m_pDXFData, pSource->m_pDXFData); // a copy the new carton owns
+    EXPECT_FLOAT_EQ(pNew->GetDXFPositionX(), pSource->GetDXFPositionX());
+    EXPECT_FLOAT_EQ(pNew->GetDXFOffsetZ(), 0.1f);
+    EXPECT_FLOAT_EQ(pNew->GetLength(), 0.4f);
+    EXPECT_FLOAT_EQ(pNew->GetHeight(), 0.25f);
+}
