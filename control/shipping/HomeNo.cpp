@@ -8,8 +8,8 @@
 
 #include "platform/Safeguards.h"
 
-IMPLEMENT_SERIAL(CHomeNo, CObject, 2)
-IMPLEMENT_SERIAL(CHomeNoInfo, CObject, 2)
+IMPLEMENT_SERIAL(CHomeNo, CObject, VERSIONABLE_SCHEMA | 2)
+IMPLEMENT_SERIAL(CHomeNoInfo, CObject, VERSIONABLE_SCHEMA | 2)
 
 namespace
 {
