@@ -1,6 +1,7 @@
 // The shipping-control classes, registered for creation by class name.
 #include "control/shipping/RegisterShippingClasses.h"
 
+#include "control/shipping/GLShippingController.h"
 #include "control/shipping/GLShooter.h"
 #include "control/shipping/HomeNo.h"
 #include "document/QoremuDoc.h"
@@ -28,6 +29,7 @@ void RegisterShippingClasses(CRuntimeRegistry& reg)
     reg.Add<CHomeNo>();
     reg.Add<CHomeNoInfo>();
     reg.Add<CGLShooter>();
+    reg.Add<CGLShippingController>();
     RegisterSelectionCommand(33764, &OnSelectedShooter<&CGLShooter::NumberDecisionPoints>);
     RegisterSelectionCommand(33765, &OnSelectedShooter<&CGLShooter::RemoveControlConnections>);
 }
