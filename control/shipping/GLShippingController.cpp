@@ -140,8 +140,8 @@ void CGLShippingController::Serialize(CArchive& ar)
     else
         ar.Field(m_strGenerationFileName);
     for (int* p : {&m_bTimeColumn, &m_bCellColumns, &m_bBarcodeColumn, &m_bSectionColumn,
-                   &m_bDestinationColumn, &m_bLineReady, &m_nReserved2, &m_nReserved3,
-                   &m_nLineBank, &m_nLineBay, &m_nLineLevel})
+                   &m_bDestinationColumn, &m_bLineReady, &m_nReserved2, &m_nReserved3, &m_nLineBank,
+                   &m_nLineBay, &m_nLineLevel})
         ar.Field(*p);
     ar.Field(m_strLineCrane);
     ar.Field(m_strLineBarcode);
@@ -226,8 +226,7 @@ void CGLShippingController::AddClassProperties(CPropertyList& list)
     using C = CGLShippingController;
     AddFloatProperty(list, "GenerationStartTime", &C::GetGenerationStartTime,
                      &C::SetGenerationStartTime);
-    AddFloatProperty(list, "GenerationEndTime", &C::GetGenerationEndTime,
-                     &C::SetGenerationEndTime);
+    AddFloatProperty(list, "GenerationEndTime", &C::GetGenerationEndTime, &C::SetGenerationEndTime);
     AddStringProperty(list, "GenerationFileName", &C::GetGenerationFileName,
                       &C::SetGenerationFileName);
 }
@@ -520,9 +519,8 @@ int CGLShippingController::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
         return 0;
     CConnectionPos pos;
     if (!m_nGenerationMode &&
-        (!m_bPolling ||
-         HasIncomingConnectionFromClass(this, RUNTIME_CLASS(CGLOrderScheduler), "ControlConnect1",
-                                        pos)))
+        (!m_bPolling || HasIncomingConnectionFromClass(this, RUNTIME_CLASS(CGLOrderScheduler),
+                                                       "ControlConnect1", pos)))
     {
         OrderStep(fDt);
         return 1;
@@ -646,8 +644,7 @@ int CGLShippingController::SendTimedRetrieval()
     if (m_LinkView.m_aObjects.size() != m_TargetList.size() ||
         !std::equal(m_TargetList.begin(), m_TargetList.end(), m_LinkView.m_aObjects.begin()))
         m_LinkView.m_aObjects.assign(m_TargetList.begin(), m_TargetList.end());
-    auto* pCrane =
-        static_cast<CGLCrane*>(m_CraneRoundRobin.GetNextOfKind(RUNTIME_CLASS(CGLCrane)));
+    auto* pCrane = static_cast<CGLCrane*>(m_CraneRoundRobin.GetNextOfKind(RUNTIME_CLASS(CGLCrane)));
     if (pCrane == nullptr || pCrane->GetWorkCount() == 0)
         return 0; // the elapsed time stays: the next step tries the next crane
     if (pCrane->GetJobQueue().size() <= MAX_CRANE_QUEUE)

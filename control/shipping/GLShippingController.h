@@ -99,7 +99,7 @@ private:
     struct SPending
     {
         std::string m_strKey;
-        CGLElement* m_pDevice = nullptr; // the linked device of that name, found once
+        CGLElement* m_pDevice = nullptr;   // the linked device of that name, found once
         std::vector<CMessage*> m_Messages; // owned
     };
     SPending* FindPending(const std::string& strKey);

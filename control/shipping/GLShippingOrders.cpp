@@ -1,8 +1,7 @@
 // The shipping controller's order-driven mode: order-file intake, shipment requests, stock
 // checks and reservations, the order messages per device with twin orders, and the dispatch.
-#include "control/shipping/GLShippingController.h"
-
 #include "control/GLOrderScheduler.h"
+#include "control/shipping/GLShippingController.h"
 #include "data/DataRecords.h"
 #include "data/OrderRecords.h"
 #include "devices/conveyors/GLMergeConveyer.h"
@@ -247,8 +246,7 @@ CGLElement* CGLShippingController::FindHolder(const std::string& strName, int nB
     return nullptr;
 }
 
-bool CGLShippingController::ReserveAt(const std::string& strName, int nBank, int nBay,
-                                      int nLevel)
+bool CGLShippingController::ReserveAt(const std::string& strName, int nBank, int nBay, int nLevel)
 {
     for (CGLElement* p : m_TargetList)
     {
@@ -274,8 +272,8 @@ void CGLShippingController::ReleaseAt(const std::string& strName, int nBank, int
         const EDevice kind = KindOf(p);
         CGLElement* pLoad = nullptr;
         if (kind == EDevice::track)
-            pLoad = static_cast<CGLLinearTrackSystem*>(p)->ClaimLoadAt(strName, nBank, nBay,
-                                                                       nLevel, 0);
+            pLoad =
+                static_cast<CGLLinearTrackSystem*>(p)->ClaimLoadAt(strName, nBank, nBay, nLevel, 0);
         else if (kind == EDevice::crane || kind == EDevice::stock)
             pLoad = p->FindCellObject(strName, nBank, nBay, nLevel, 0);
         if (pLoad != nullptr)
@@ -292,13 +290,11 @@ bool CGLShippingController::FindByBarcode(const std::string& strCode, std::strin
     for (CGLElement* p : m_TargetList)
     {
         const EDevice kind = KindOf(p);
-        if (kind == EDevice::crane &&
-            static_cast<CGLCrane*>(p)->FindPalletLocationByBarCode(strCode, strName, nBank, nBay,
-                                                                    nLevel, 1))
+        if (kind == EDevice::crane && static_cast<CGLCrane*>(p)->FindPalletLocationByBarCode(
+                                          strCode, strName, nBank, nBay, nLevel, 1))
             return true;
-        if (kind == EDevice::track &&
-            static_cast<CGLLinearTrackSystem*>(p)->FindPalletByBarCode(strCode, &strName, &nBank,
-                                                                        &nBay, &nLevel, 1))
+        if (kind == EDevice::track && static_cast<CGLLinearTrackSystem*>(p)->FindPalletByBarCode(
+                                          strCode, &strName, &nBank, &nBay, &nLevel, 1))
             return true;
     }
     strName.clear();
@@ -315,7 +311,7 @@ int CGLShippingController::CountStock(const std::string& strProduct,
     for (CGLElement* p : m_TargetList)
         if (KindOf(p) == EDevice::crane)
             nCount += static_cast<CGLCrane*>(p)->CountProductInRacks(strProduct, strDestination,
-                                                                      strRoute, locations);
+                                                                     strRoute, locations);
     return nCount;
 }
 
@@ -370,8 +366,7 @@ void CGLShippingController::AnnounceOnRoute(CGLElement* pSection, CGLElement* pL
 bool CGLShippingController::MakeOrderMessage(COrderData& order, const std::string& strName,
                                              int nBank, int nBay, int nLevel,
                                              const std::string& strGroup,
-                                             const std::string& strBatch,
-                                             const std::string& strSeq,
+                                             const std::string& strBatch, const std::string& strSeq,
                                              const std::string& strKind)
 {
     int nConverted = 0;
@@ -471,15 +466,11 @@ bool CGLShippingController::TryShip(COrderData& order, const std::string& strGro
                             strKind);
 }
 
-void CGLShippingController::MakeRequestOrder(int nType, const std::string& strName, int nBank,
-                                             int nBay, int nLevel, int nPurpose,
-                                             const std::string& strOutput,
-                                             const std::string& strBatch,
-                                             const std::string& strDestination,
-                                             const std::string& strShipBarcode,
-                                             const std::string& strAssort,
-                                             const std::string& strBranch, int nDepalletize,
-                                             int nPriority)
+void CGLShippingController::MakeRequestOrder(
+    int nType, const std::string& strName, int nBank, int nBay, int nLevel, int nPurpose,
+    const std::string& strOutput, const std::string& strBatch, const std::string& strDestination,
+    const std::string& strShipBarcode, const std::string& strAssort, const std::string& strBranch,
+    int nDepalletize, int nPriority)
 {
     int nConverted = 0;
     CGLElement* pDevice = FindHolder(strName, nBank, nConverted);
@@ -697,14 +688,11 @@ int CGLShippingController::GetBatchNo(const std::string& strOrderFileID)
     return 1;
 }
 
-int CGLShippingController::RequestShipment(int nType, const std::string& strRequest,
-                                           int nPurpose, const std::string& strOutput,
-                                           const std::string& strBatch,
-                                           const std::string& strDestination,
-                                           const std::string& strShipBarcode,
-                                           const std::string& strAssort,
-                                           const std::string& strBranch, int nDepalletize,
-                                           int nPriority)
+int CGLShippingController::RequestShipment(
+    int nType, const std::string& strRequest, int nPurpose, const std::string& strOutput,
+    const std::string& strBatch, const std::string& strDestination,
+    const std::string& strShipBarcode, const std::string& strAssort, const std::string& strBranch,
+    int nDepalletize, int nPriority)
 {
     std::string strName;
     int nBank = 0, nBay = 0, nLevel = 0;
@@ -736,8 +724,7 @@ int CGLShippingController::RequestShipment(int nType, const std::string& strRequ
     else
         return 0;
     MakeRequestOrder(nType, strName, nBank, nBay, nLevel, nPurpose, strOutput, strBatch,
-                     strDestination, strShipBarcode, strAssort, strBranch, nDepalletize,
-                     nPriority);
+                     strDestination, strShipBarcode, strAssort, strBranch, nDepalletize, nPriority);
     m_bSchedulersTold = false;
     return 1;
 }
@@ -786,9 +773,9 @@ void CGLShippingController::RequestStep(float fDt)
                             continue;
                         if (pOrder->GetSection() != nullptr)
                             strKind = pOrder->GetSection()->m_strOrderKubun;
-                        const int nHave = CountStock(pOrder->m_strProductID,
-                                                     pOrder->m_strDestination, pOrder->m_strRoute,
-                                                     locations);
+                        const int nHave =
+                            CountStock(pOrder->m_strProductID, pOrder->m_strDestination,
+                                       pOrder->m_strRoute, locations);
                         if (nHave < pOrder->m_nQuantity)
                         {
                             bShort = true;
@@ -842,7 +829,8 @@ void CGLShippingController::RequestStep(float fDt)
             }
             else if (strCommand == SHIP_REQUEST)
             {
-                auto* pOrder = dynamic_cast<COrderData*>(pRequest->LookupAttachedObject(ORDER_DATA));
+                auto* pOrder =
+                    dynamic_cast<COrderData*>(pRequest->LookupAttachedObject(ORDER_DATA));
                 if (pOrder == nullptr)
                     bDone = true;
                 else if (TryShip(*pOrder, pRequest->GetStringParam("Group"),
@@ -859,16 +847,13 @@ void CGLShippingController::RequestStep(float fDt)
                 int b = 0, y = 0, l = 0;
                 if (FindByBarcode(pRequest->GetStringParam("strReq"), strName, b, y, l))
                 {
-                    MakeRequestOrder(pRequest->GetIntParam("type"), strName, b, y, l,
-                                     pRequest->GetIntParam("purpose"),
-                                     pRequest->GetStringParam("output"),
-                                     pRequest->GetStringParam("batchID"),
-                                     pRequest->GetStringParam("dest"),
-                                     pRequest->GetStringParam("shipbar"),
-                                     pRequest->GetStringParam("assort"),
-                                     pRequest->GetStringParam("branch"),
-                                     pRequest->GetIntParam("depall"),
-                                     pRequest->GetIntParam("priority"));
+                    MakeRequestOrder(
+                        pRequest->GetIntParam("type"), strName, b, y, l,
+                        pRequest->GetIntParam("purpose"), pRequest->GetStringParam("output"),
+                        pRequest->GetStringParam("batchID"), pRequest->GetStringParam("dest"),
+                        pRequest->GetStringParam("shipbar"), pRequest->GetStringParam("assort"),
+                        pRequest->GetStringParam("branch"), pRequest->GetIntParam("depall"),
+                        pRequest->GetIntParam("priority"));
                     bDone = true;
                 }
                 else

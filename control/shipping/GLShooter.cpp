@@ -33,13 +33,13 @@ namespace
 {
 enum : int
 {
-    SHOOTER_V1 = 1,         // batch state, telegram fields, spare list, homes
-    SHOOTER_V2_PLACED = 2,  // + placed flag
-    SHOOTER_V3_SIWAKE = 3,  // + GetSiwakeCode
-    SHOOTER_V4_HOMES2 = 4,  // + second home list
-    SHOOTER_V5_LOOK = 5,    // the default size and colour changed
-    SHOOTER_V6_LINK = 6,    // + batch file, host address
-    SHOOTER_V7_TABLES = 7,  // + results and the three order tables
+    SHOOTER_V1 = 1,        // batch state, telegram fields, spare list, homes
+    SHOOTER_V2_PLACED = 2, // + placed flag
+    SHOOTER_V3_SIWAKE = 3, // + GetSiwakeCode
+    SHOOTER_V4_HOMES2 = 4, // + second home list
+    SHOOTER_V5_LOOK = 5,   // the default size and colour changed
+    SHOOTER_V6_LINK = 6,   // + batch file, host address
+    SHOOTER_V7_TABLES = 7, // + results and the three order tables
     SHOOTER_VERSION = SHOOTER_V7_TABLES,
 };
 
@@ -396,8 +396,7 @@ void CGLShooter::AddProductRow(const std::string& strOrder, const std::string& s
 }
 
 bool CGLShooter::FindSorterRow(const std::string& strOrder, const std::string& strBarCode,
-                               const std::string*& pDestination,
-                               const std::string*& pOption) const
+                               const std::string*& pDestination, const std::string*& pOption) const
 {
     auto take = [&](const CMapStringToOb& codes)
     {
@@ -428,7 +427,8 @@ const std::string& CGLShooter::BranchCodeOfChute(const std::string& strChute)
         std::array<std::string, 30> codes;
         codes[0] = "0";
         for (int n = 1; n < 30; ++n)
-            codes[static_cast<std::size_t>(n)] = std::string(static_cast<std::size_t>(n - 1), '0') + "1";
+            codes[static_cast<std::size_t>(n)] =
+                std::string(static_cast<std::size_t>(n - 1), '0') + "1";
         return codes;
     }();
     const int n = std::atoi(strChute.c_str());
@@ -440,8 +440,8 @@ bool CGLShooter::IsOrderComplete(CGLElement* pLoad, const std::string& strOrder,
 {
     undo.clear();
     const auto* pByCode = FindIn<CMapStringToOb>(m_mapProductTable, strOrder);
-    const auto* pByProduct = pByCode != nullptr ? FindIn<CMapStringToOb>(*pByCode, strBarCode)
-                                                : nullptr;
+    const auto* pByProduct =
+        pByCode != nullptr ? FindIn<CMapStringToOb>(*pByCode, strBarCode) : nullptr;
     if (pByProduct == nullptr)
         return false;
     bool bComplete = false;
@@ -480,9 +480,9 @@ bool CGLShooter::TakeFromGroup(const std::string& strOrder, const std::string& s
                                const std::string& strOption, const std::string& strBarCode)
 {
     auto* pByDestination = FindIn<CMapStringToOb>(m_mapSorterGroups, strOrder);
-    auto* pByOption =
-        pByDestination != nullptr ? FindIn<CMapStringToOb>(*pByDestination, strDestination)
-                                  : nullptr;
+    auto* pByOption = pByDestination != nullptr
+                          ? FindIn<CMapStringToOb>(*pByDestination, strDestination)
+                          : nullptr;
     auto* pGroup = pByOption != nullptr ? FindIn<CStringList>(*pByOption, strOption) : nullptr;
     if (pGroup == nullptr)
         return false;

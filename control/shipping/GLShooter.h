@@ -20,9 +20,9 @@ struct SShooterLinkSettings
     std::string m_strHostID = "WCS100000";
     std::string m_strFtpUser = "turfo";
     std::string m_strFtpPassword = "turfo";
-    std::string m_strHostAddress;     // empty: no upload script is written
-    std::string m_strScriptFolder;    // empty: the program's folder
-    std::string m_strAssignmentFolder; // empty: the program's folder
+    std::string m_strHostAddress;                // empty: no upload script is written
+    std::string m_strScriptFolder;               // empty: the program's folder
+    std::string m_strAssignmentFolder;           // empty: the program's folder
     std::vector<std::string> m_aBatchEndCommand; // program and arguments; empty: none
 
     // Reads section "HostLink" of the file; absent keys keep their defaults. The command is

@@ -1,7 +1,6 @@
 // The shooter's home numbers and its host link: host telegrams (assignment file, batch start and
 // end with the result file, the upload script and the reply) and socket telegrams.
 #include "control/shipping/GLShooter.h"
-
 #include "control/shipping/HomeNo.h"
 #include "elements/ElementDocServices.h"
 #include "elements/NamedConnections.h"
@@ -109,8 +108,7 @@ std::string ToFileBytes(const std::string& strText)
 
 // ---- Home numbers ----
 
-CHomeNoInfo* CGLShooter::FindHome(const std::string& strHomeNo, std::size_t nFrom,
-                                  std::size_t* pAt)
+CHomeNoInfo* CGLShooter::FindHome(const std::string& strHomeNo, std::size_t nFrom, std::size_t* pAt)
 {
     for (std::size_t i = nFrom; i < m_listHomeNo.size(); ++i)
     {
@@ -209,9 +207,9 @@ int CGLShooter::HandleHostTelegram(const std::vector<std::string>& texts, int /*
         if (!ReceiveAssignment(Trim(fields[1])))
             return 0;
         const std::string strReply = qtext::Format("%-3s", m_strStationNo.c_str());
-        SendSocketMessage({texts[1], texts[0], texts[2], texts[3], "REPLY   ", "A", "  ",
-                           "DCASSORT"},
-                          Cp932Length(strReply), 1, strReply);
+        SendSocketMessage(
+            {texts[1], texts[0], texts[2], texts[3], "REPLY   ", "A", "  ", "DCASSORT"},
+            Cp932Length(strReply), 1, strReply);
         return 1;
     }
     if (strType == "DCALLGO ")
@@ -336,9 +334,8 @@ void CGLShooter::ReportBatchEnd()
         else
             m_aStartedCommands.push_back(nPid);
     }
-    const std::string strReply =
-        qtext::Format("%-3s%-30s", m_strStationNo.substr(0, 3).c_str(),
-                      strResult.substr(0, 30).c_str());
+    const std::string strReply = qtext::Format("%-3s%-30s", m_strStationNo.substr(0, 3).c_str(),
+                                               strResult.substr(0, 30).c_str());
     SendSocketMessage({settings.m_strHostID, settings.m_strOwnID, m_strTelegramField3, "CSB111100",
                        "REPLY   ", " ", "  ", "DCALLEND"},
                       Cp932Length(strReply), 1, strReply);

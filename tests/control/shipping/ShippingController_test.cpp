@@ -84,8 +84,8 @@ protected:
         }
         // The stand-in document lists them for look-ups by name; a real one would own them.
         if constexpr (std::is_same_v<TDoc, CTestDocServices>)
-            for (CGLElement* p : std::vector<CGLElement*>{&m_controller, &m_crane1, &m_crane2,
-                                                          &m_exit1, &m_exit2})
+            for (CGLElement* p :
+                 std::vector<CGLElement*>{&m_controller, &m_crane1, &m_crane2, &m_exit1, &m_exit2})
                 m_doc.AddElement(p);
     }
     CGLElement* Stored(CGLCrane& crane, int nBank, int nBay, int nLevel,
@@ -182,8 +182,8 @@ TEST_F(TimedShipping, RandomIntervalsAreWholePercentStepsDrawnAtTheFirstStep)
         controller.SetIntervalMax(c.fMax);
         EXPECT_FLOAT_EQ(controller.GetCurrentInterval(), -1.0f);
         controller.TransferStep(0.0f, 0, nullptr);
-        const float fSteps = (controller.GetCurrentInterval() - c.fMin) /
-                             ((c.fMax - c.fMin) * 0.01f + 1e-9f);
+        const float fSteps =
+            (controller.GetCurrentInterval() - c.fMin) / ((c.fMax - c.fMin) * 0.01f + 1e-9f);
         EXPECT_GE(controller.GetCurrentInterval(), c.fMin);
         EXPECT_LE(controller.GetCurrentInterval(), c.fMin + (c.fMax - c.fMin) * 0.99f + 1e-3f);
         EXPECT_NEAR(fSteps, std::round(fSteps), 1e-2f);
@@ -351,8 +351,8 @@ TEST(CGLShippingController, RecordRoundTripAndOlderVersions)
         << 0.0f << std::int32_t{0} << std::int32_t{1} << std::string("Old.dat");
     for (int i = 0; i < 11; ++i)
         old << std::int32_t{i == 8 ? 7 : 0};
-    old << std::string("SC1") << std::string("B") << std::string("OUT") << 4.0f
-        << std::string("D") << std::int32_t{5} << std::int32_t{1};
+    old << std::string("SC1") << std::string("B") << std::string("OUT") << 4.0f << std::string("D")
+        << std::int32_t{5} << std::int32_t{1};
     CGLShippingController older;
     CArchive read(old.GetBuffer());
     older.Serialize(read);
@@ -456,9 +456,8 @@ TEST_F(OrderShipping, ToTheOutputAMissingLoadStopsTheFile)
     CScopedMessageRecorder messages;
     Stored(m_crane1, 1, 2, 3, "BC1");
     auto pDB = std::make_unique<COrderFileDB>();
-    ASSERT_TRUE(pDB->ReadOrderFile(WriteOrders(
-        Section("SHIP", "11",
-                "<Order Location=\"AREA-01-02-03\"/><Order Location=\"AREA-02-09-09\"/>"))));
+    ASSERT_TRUE(pDB->ReadOrderFile(WriteOrders(Section(
+        "SHIP", "11", "<Order Location=\"AREA-01-02-03\"/><Order Location=\"AREA-02-09-09\"/>"))));
     m_doc.GetRecord().m_pOrderFileDB = std::move(pDB);
     EXPECT_EQ(m_controller.GetBatchNo("F"), 0);
     const auto* pQueue = m_controller.FindQueue("SC1");
@@ -477,9 +476,9 @@ TEST_F(OrderShipping, TwinOrdersMergeTwoCellsOfOneCraneAndSchedulersHearOnce)
     Stored(m_crane1, 1, 1, 1, "A");
     Stored(m_crane1, 2, 5, 2, "B");
     EXPECT_EQ(m_controller.RequestShipment(1, "A", 2, "OUT1", "F", "D1", "S1", "", "", 0, 0), 1);
-    EXPECT_EQ(m_controller.RequestShipment(0, "AREA-02-05-02", 4, "OUT1", "F", "D2", "S2", "", "",
-                                           0, 0),
-              1);
+    EXPECT_EQ(
+        m_controller.RequestShipment(0, "AREA-02-05-02", 4, "OUT1", "F", "D2", "S2", "", "", 0, 0),
+        1);
     EXPECT_EQ(m_controller.RequestShipment(7, "A", 0, "", "", "", "", "", "", 0, 0), 0);
     const auto* pQueue = m_controller.FindQueue("SC1");
     ASSERT_NE(pQueue, nullptr);

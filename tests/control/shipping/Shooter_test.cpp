@@ -95,8 +95,8 @@ TEST(CGLShooter, BranchCodeMarksTheChutePosition)
         const char* pszChute;
         std::string strCode;
     } const aCases[] = {
-        {"1", "1"}, {"5", "00001"}, {"29", std::string(28, '0') + "1"}, {"30", "0"},
-        {"0", "0"}, {"9999", "0"},  {"-3", "0"},
+        {"1", "1"},    {"5", "00001"}, {"29", std::string(28, '0') + "1"}, {"30", "0"}, {"0", "0"},
+        {"9999", "0"}, {"-3", "0"},
     };
     for (const auto& c : aCases)
     {
@@ -121,13 +121,12 @@ TEST_F(ShooterTables, CodesLoadsAndMarksTheLoadThatCompletesItsGroup)
         const char* pszShiwake;
         int bMark;
     } const aLoads[] = {
-        {"B1", "F", 1, "001", "A", 0}, // half of B1
-        {"B2", "F", 1, "001", "A", 0}, // B2 done, B1 still open in (3, A)
-        {"B1", "F", 1, "001", "A", 1}, // completes (3, A)
+        {"B1", "F", 1, "001", "A", 0},  // half of B1
+        {"B2", "F", 1, "001", "A", 0},  // B2 done, B1 still open in (3, A)
+        {"B1", "F", 1, "001", "A", 1},  // completes (3, A)
         {"B5", "", 1, "00001", "X", 0}, // empty batch: coded from F's table, counted nowhere
-        {"B5", "F", 1, "00001", "X", 1},
-        {"B9", "F", 1, "0", "9999", 0}, // no row
-        {"B1", "G", 1, "0", "9999", 0}, // no table for G
+        {"B5", "F", 1, "00001", "X", 1}, {"B9", "F", 1, "0", "9999", 0}, // no row
+        {"B1", "G", 1, "0", "9999", 0},                                  // no table for G
     };
     std::vector<std::unique_ptr<CProductBox>> boxes;
     for (const auto& c : aLoads)
@@ -267,8 +266,8 @@ TEST_F(ShooterLink, AssignmentBatchStartAndEndOverTheHostLink)
     EXPECT_EQ(Codes(Home("05"))[2], "0000");
     EXPECT_EQ(Codes(Home("25"))[0], "0000"); // above 20: ignored
     EXPECT_EQ(m_carrier.HostReceive(),
-              (std::vector<std::string>{"H", "WCS100000", "WMS010000", "F3", "F4", "REPLY   ",
-                                        "A", "  ", "DCASSORT", "3", "1", "007"}));
+              (std::vector<std::string>{"H", "WCS100000", "WMS010000", "F3", "F4", "REPLY   ", "A",
+                                        "  ", "DCASSORT", "3", "1", "007"}));
     // Outside a batch every code answers "99".
     EXPECT_EQ(m_shooter.GetActiveHomeNoOfCode("1234"), "99");
     EXPECT_EQ(Host("DCALLGO ", "008"), 0); // another station
@@ -294,7 +293,9 @@ TEST_F(ShooterLink, AssignmentBatchStartAndEndOverTheHostLink)
     const std::string strScript = m_strFolder + "/FTPShooter.ini";
     EXPECT_EQ(ReadFile(strScript), "open 192.0.2.7\nuser turfo\nturfo\nprompt\n"
                                    "put DCALLENDCSB111100007\nclose\nbye\n");
-    struct stat st{};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat(strScript.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(m_carrier.HostReceive(),
@@ -343,7 +344,7 @@ TEST_F(ShooterLink, SocketTelegramsSetCodesAndActiveHomes)
         strTable += "00" + std::string(60, '0');
     EXPECT_EQ(Socket("SYTWARI1", strTable), 1);
     EXPECT_EQ(Codes(Home("03"))[14], "7777");
-    EXPECT_EQ(Codes(Home("01"))[0], "0000"); // listed after 03: not found any more
+    EXPECT_EQ(Codes(Home("01"))[0], "0000");  // listed after 03: not found any more
     EXPECT_EQ(Socket("SYTWARI1", "0301"), 0); // short data
     EXPECT_EQ(Socket("BATKAISI", "xx07020004" + std::string(34, '0')), 1);
     EXPECT_EQ(Home("02")->m_bActive, 1);
@@ -392,8 +393,8 @@ TEST(CGLShooter, RecordRoundTripAndOlderVersions)
     w.m_ar << CDateTime();
     for (const char* psz : {"f4", "007", "f3"})
         w.Text(psz);
-    w.Int(1);     // placed
-    w.Int(5);     // GetSiwakeCode
+    w.Int(1);      // placed
+    w.Int(5);      // GetSiwakeCode
     w.EmptyList(); // second homes
     w.EmptyList(); // spare
     w.m_ar.WriteCount(1);
