@@ -17,6 +17,7 @@
 #include "elements/GLElement.h"
 #include "kernel/Message.h"
 #include "platform/Object.h"
+#include "platform/Paths.h"
 #include "resources/generator/ModelBuilder.h"
 #include "workers/GLInstructionListMan.h"
 
@@ -82,6 +83,14 @@ int main(int argc, char** argv)
     nWritten += WriteSeed(folder, "BranchRules.emu", BuildBranchRulesModel);
     // Passing gates: a switch with three terminals, a position mover and a timer counter.
     nWritten += WriteSeed(folder, "PassingGates.emu", BuildPassingGatesModel);
+    // The shipping model; its generation file and sorter orders go to a temporary folder.
+    nWritten += WriteSeed(folder, "Shipping.emu",
+                          [](CQoremuDoc& doc)
+                          {
+                              const std::string strFiles = qpath::CreateTempFolder("seedship");
+                              BuildShippingModel(doc, strFiles);
+                              std::filesystem::remove_all(strFiles);
+                          });
     nWritten += WriteSeed(folder, "TrayLine.emu", BuildTrayLineModel);
     nWritten += WriteSeed(folder, "CompactSorter.emu", BuildCompactSorterModel);
     nWritten += WriteSeed(folder, "SectionLine.emu", BuildSectionLineModel);
