@@ -2875,7 +2875,7 @@ void BuildShippingModel(CQoremuDoc& doc, const std::string& strFolder)
     pCrane->AddSource(pController);
 
     // The shooter line.
-    auto feed = [&](float y, float fHeading, const char* pszCode, float fInterval)
+    auto feed = [&](float y, float fHeading, const char* pszCode, float fInterval, int nCount)
     {
         CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -4.0f, y);
         b.Set(pSource, "Interval", fInterval);
@@ -2884,7 +2884,7 @@ void BuildShippingModel(CQoremuDoc& doc, const std::string& strFolder)
         b.Set(pSource, "Height", 0.25);
         b.Set(pSource, "BarCode", std::string(pszCode));
         b.Set(pSource, "GenerationLimitCountFlag", 1.0);
-        b.Set(pSource, "GenerationLimitCount", 10.0);
+        b.Set(pSource, "GenerationLimitCount", static_cast<double>(nCount));
         CGLElement* pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -4.0f, y);
         b.Set(pConveyor, "Length", 2.0);
         b.Set(pConveyor, "RotationZ", fHeading);
@@ -2893,8 +2893,8 @@ void BuildShippingModel(CQoremuDoc& doc, const std::string& strFolder)
     };
     const float y0 = 8.0f;
     CGLElement* pMerge = b.Create("CGLMergeConveyer", "RIGHT_MERGE_CONVEYER_", -2.0f, y0);
-    b.Connect(feed(y0, 0.0f, "C1", 20.0f), pMerge);
-    b.Connect(feed(y0 + 2.0f, -90.0f, "C2", 30.0f), pMerge, 1);
+    b.Connect(feed(y0, 0.0f, "C1", 20.0f, 10), pMerge);
+    b.Connect(feed(y0 + 2.0f, -90.0f, "C2", 30.0f, 7), pMerge, 1);
     auto* pShooter = dynamic_cast<CGLShooter*>(b.Create("CGLShooter", "SORTER_", 0.5f, y0));
     if (pShooter == nullptr)
         throw CModelBuildError("no shooter could be made");

@@ -333,7 +333,7 @@ void BuildPassingGatesModel(CQoremuDoc& doc);
 // shipping controller that sends it the lines of a generation file it writes as
 // strFolder/Generation.dat, one retrieval every 2 min from 1 min after the start, to the
 // crane's output section -> a conveyor -> a sink. Beside it a shooter line: two part sources
-// (cartons "C1" and "C2", one every 20 s and 30 s, ten each) -> a merge -> the shooter -> two
+// (cartons "C1" and "C2", one every 20 s and 30 s, ten and seven) -> a merge -> the shooter -> two
 // decision points numbered by the shooter (33764) -> each branch to its chute's sink; what passes
 // both goes to a third sink. The sorter order file strFolder/ShooterOrders.xml (ID "ORDER1")
 // sends C1 to chute 1 and C2 to chute 2 once it is handed to the shooter.

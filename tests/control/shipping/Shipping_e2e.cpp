@@ -73,7 +73,7 @@ TEST(ShippingModel, BothLinesDeliverEveryLoadToItsSink)
     std::vector<int> counts;
     for (const auto& [strName, n] : run.sunk)
         counts.push_back(n);
-    EXPECT_EQ(counts, (std::vector<int>{6, 10, 10, 0})) << ::testing::PrintToString(run.sunk);
+    EXPECT_EQ(counts, (std::vector<int>{6, 10, 7, 0})) << ::testing::PrintToString(run.sunk);
     CQoremuDoc second;
     ASSERT_TRUE(ReadModelBytes(second, bytes));
     EXPECT_EQ(RunModel(second, strFolder).trace, run.trace);
