@@ -1,6 +1,7 @@
 // Shipping control: the order step handing 10,000 queued orders to 10 cranes, and the shooter
 // coding loads against a sorter table of 10,000 barcodes. Figures: time per dispatched message
-// and per coded load.
+// and per coded load, and heap allocations per coded load (coding makes none).
+#include "bench/loop/AllocationCount.h"
 #include "control/shipping/GLShippingController.h"
 #include "control/shipping/GLShooter.h"
 #include "devices/cranes/GLCrane.h"
@@ -79,10 +80,17 @@ void BM_ShooterCoding(benchmark::State& state)
         loads.back()->m_strBarCode = strCode;
         loads.back()->SetBatchID("ORDER");
     }
+    long long nAllocations = 0;
     for (auto _ : state)
+    {
+        const long long nBefore = AllocationCount();
         for (auto& pLoad : loads)
             benchmark::DoNotOptimize(shooter.AddBox(pLoad.get()));
+        nAllocations += AllocationCount() - nBefore;
+    }
     state.SetItemsProcessed(state.iterations() * kBarcodes);
+    state.counters["allocs/load"] =
+        static_cast<double>(nAllocations) / static_cast<double>(state.iterations() * kBarcodes);
 }
 BENCHMARK(BM_ShooterCoding)->Unit(benchmark::kMillisecond);
 } // namespace

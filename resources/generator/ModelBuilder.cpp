@@ -13,6 +13,8 @@
 #include "control/service/GLBarcodeInfoConverter.h"
 #include "control/service/GLPassingSwitch.h"
 #include "control/service/GLPassingTerminal.h"
+#include "control/shipping/GLShippingController.h"
+#include "control/shipping/GLShooter.h"
 #include "customer/FelgramFork.h"
 #include "customer/FelgramStock.h"
 #include "customer/TobrelProducts.h"
@@ -29,8 +31,6 @@
 #include "devices/conveyors/GLTruckBerthControler.h"
 #include "devices/conveyors/GLTruckBerthSection.h"
 #include "devices/conveyors/GLTurnCurveConveyer.h"
-#include "control/shipping/GLShippingController.h"
-#include "control/shipping/GLShooter.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/cranes/GLElevator.h"
 #include "devices/cranes/GLGyrdCrane.h"
@@ -74,11 +74,10 @@
 #include "kernel/Message.h"
 #include "platform/Messages.h"
 #include "platform/Object.h"
+#include "platform/Text.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/intelligent/GLIntelligentPoint.h"
 #include "workers/walking/GLStraightStairway.h"
-
-#include "platform/Text.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -2905,7 +2904,9 @@ void BuildShippingModel(CQoremuDoc& doc, const std::string& strFolder)
     const std::string strXml =
         "<VemtoMind-DataFile><GeneralInfo Version=\"1\"/>"
         "<OrderFileInfo ID=\"ORDER1\" Purpose=\"Shipment\"/><SorterSection>"
-        "<OrderInfo OrderMasterDevice=\"" + pShooter->GetName() + "\"/>"
+        "<OrderInfo OrderMasterDevice=\"" +
+        pShooter->GetName() +
+        "\"/>"
         "<OrderList ID=\"SORTER_TABLE\"><Order BarCode=\"C1\" Destination=\"1\" Option=\"A\"/>"
         "<Order BarCode=\"C2\" Destination=\"2\" Option=\"B\"/></OrderList>"
         "</SorterSection></VemtoMind-DataFile>";

@@ -37,8 +37,8 @@ const std::string& LinkFolder()
     static const std::string strFolder = []
     {
         const std::string str = qpath::CreateTempFolder("fuzz-shipping");
-        std::ofstream(str + "/link.ini") << "[HostLink]\nScriptFolder=" << str
-                                         << "\nAssignmentFolder=" << str << "\n";
+        std::ofstream(str + "/link.ini")
+            << "[HostLink]\nScriptFolder=" << str << "\nAssignmentFolder=" << str << "\n";
         CGLShooter::SetSettingsPath(str + "/link.ini");
         return str;
     }();
