@@ -323,27 +323,28 @@ void CGLShippingController::Draw(CQoremuView* pView)
     {
         const float s = m_fScale;
         glLoadName(static_cast<GLuint>(m_nId));
-        // The arrow along the X axis, above the base.
+        // The arrow along the X axis, above the base (the drawing frame has its height along y).
+        glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
         glDisable(GL_LIGHTING);
         glColor3f(0.7f, 0.0f, 0.0f);
-        const float z = 1.4f * 0.4f * s;
+        const float h = 1.4f * 0.4f * s;
         const float fLength = 2.0f / 3.0f * 0.8f * s;
         glBegin(GL_LINES);
-        glVertex3f(0.0f, 0.0f, z);
-        glVertex3f(fLength, 0.0f, z);
-        glVertex3f(fLength, 0.0f, z);
-        glVertex3f(fLength - 0.1f, 0.1f, z);
-        glVertex3f(fLength, 0.0f, z);
-        glVertex3f(fLength - 0.1f, -0.1f, z);
+        glVertex3f(0.0f, h, 0.0f);
+        glVertex3f(fLength, h, 0.0f);
+        glVertex3f(fLength, h, 0.0f);
+        glVertex3f(fLength - 0.1f, h + 0.1f, 0.0f);
+        glVertex3f(fLength, h, 0.0f);
+        glVertex3f(fLength - 0.1f, h - 0.1f, 0.0f);
         glEnd();
-        glEnable(GL_LIGHTING);
+        glPopAttrib();
         // A small rack of three shelves of roller rows.
         SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
         ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
         for (int i = 0; i < 3; ++i)
         {
             glPushMatrix();
-            glTranslatef(0.0f, 0.0f, static_cast<float>(i) * 2.0f / 7.0f * 0.4f * s);
+            glTranslatef(0.0f, static_cast<float>(i) * 2.0f / 7.0f * 0.4f * s, 0.0f);
             DrawRollerRow(0.8 * s, 0.8 * s, 8, 1);
             glPopMatrix();
         }

@@ -606,14 +606,18 @@ void CGLShooter::Draw(CQoremuView* pView)
     ApplyElementPlacement(this);
     int bChildren = 0, bShape = 0;
     DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
-    if (bShape)
+    // An invisible shooter is drawn only for picking.
+    GLint nRenderMode = GL_RENDER;
+    glGetIntegerv(GL_RENDER_MODE, &nRenderMode);
+    if (bShape && (m_bVisible || nRenderMode == GL_SELECT))
     {
         glLoadName(static_cast<GLuint>(m_nId));
         SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
         ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
-        DrawBoxOnBase(0.4 * m_fLength, 0.4 * m_fWidth, m_fHeight, 1);
-        glTranslatef(0.0f, 0.0f, 0.4f * m_fHeight);
-        DrawBoxOnBase(m_fLength, m_fWidth, 0.2 * m_fHeight, 1);
+        // The drawing frame has its height along y.
+        DrawBoxOnBase(0.4 * m_fLength, m_fHeight, 0.4 * m_fWidth, 1);
+        glTranslatef(0.0f, 0.4f * m_fHeight, 0.0f);
+        DrawBoxOnBase(m_fLength, 0.2 * m_fHeight, m_fWidth, 1);
     }
     glPopMatrix();
 }
