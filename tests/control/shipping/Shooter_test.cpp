@@ -303,6 +303,13 @@ TEST_F(ShooterLink, AssignmentBatchStartAndEndOverTheHostLink)
                                         "REPLY   ", " ", "  ", "DCALLEND", "33", "1",
                                         "007" + Padded("DCALLENDCSB111100007", 30)}));
     EXPECT_EQ(Host("DCALLEND", "007"), 0); // no batch running
+
+    // Widths count the peer's bytes: a name of two double-byte characters and ".txt" takes
+    // 8 of the 30 places.
+    std::ofstream(m_strFolder + "/\u5272\u5f53.txt") << "xxx071111000000000000\n";
+    EXPECT_EQ(Host("DCASSORT", "009\u5272\u5f53.txt" + std::string(22, ' ')), 1);
+    EXPECT_EQ(Codes(Home("07"))[0], "1111");
+    EXPECT_EQ(Host("DCASSORT", "009\u5272\u5f53.txt" + std::string(20, ' ')), 0);
 }
 
 TEST_F(ShooterLink, RefusesWhatTheHostMustNotDecide)
