@@ -4,6 +4,7 @@
 #include "control/GLIOSection.h"
 #include "control/batch/GLIntelligentDevice2.h"
 #include "control/controllers/TobrelController.h"
+#include "control/shipping/RegisterShippingClasses.h"
 #include "customer/FelgramFork.h"
 #include "customer/FelgramStock.h"
 #include "customer/TobrelPallet.h"
@@ -96,6 +97,8 @@ void RegisterAllClasses()
     RegisterLinearTrackSystemClasses(reg);
     // The controller family, the cage stations and the sorting stations.
     RegisterControllerClasses(reg);
+    // The shipping controller and the shooter with its home records.
+    RegisterShippingClasses(reg);
     // The storage layout tools: the crane-aisle generator.
     RegisterCraneAisleCommand();
     RegisterStorageLayoutCommands();

@@ -17,6 +17,7 @@ public:
     void SetList(CObList* pList); // not owned; index 0
     CObList* GetList() const { return m_pList; }
     void Reset() { m_nIndex = 0; }
+    void SetIndex(int nIndex) { m_nIndex = nIndex; } // a position stored elsewhere
     int SaveIndex();
     // The next object of the class (any object for null), or null when none matches.
     CObject* GetNextOfKind(const CRuntimeClass* pClass);

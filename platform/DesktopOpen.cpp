@@ -1,5 +1,6 @@
 #include "platform/DesktopOpen.h"
 
+#include <cerrno>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -37,4 +38,40 @@ PFN_DESKTOP_OPENER SetDesktopOpener(PFN_DESKTOP_OPENER pfnOpener)
     PFN_DESKTOP_OPENER pfnPrevious = g_pfnOpener;
     g_pfnOpener = pfnOpener != nullptr ? pfnOpener : &OpenThroughXdg;
     return pfnPrevious;
+}
+
+int StartProgram(const std::vector<std::string>& aArgs, int* pError)
+{
+    if (aArgs.empty() || aArgs.front().empty())
+    {
+        if (pError != nullptr)
+            *pError = EINVAL;
+        return -1;
+    }
+    std::vector<std::string> aCopies = aArgs;
+    std::vector<char*> argv;
+    argv.reserve(aCopies.size() + 1);
+    for (std::string& str : aCopies)
+        argv.push_back(str.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int nError = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+    if (pError != nullptr)
+        *pError = nError;
+    return nError == 0 ? static_cast<int>(pid) : -1;
+}
+
+bool PollProgram(int nPid, int& nStatus)
+{
+    int nRaw = 0;
+    const pid_t r = waitpid(static_cast<pid_t>(nPid), &nRaw, WNOHANG);
+    if (r == 0)
+        return false;
+    if (r < 0)
+    {
+        nStatus = -1; // not a child of ours (any more)
+        return true;
+    }
+    nStatus = WIFEXITED(nRaw) ? WEXITSTATUS(nRaw) : 128 + (WIFSIGNALED(nRaw) ? WTERMSIG(nRaw) : 0);
+    return true;
 }

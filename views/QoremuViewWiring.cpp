@@ -200,6 +200,9 @@ bool CQoremuView::OnConnectCommand(unsigned nId)
 
 bool CQoremuView::StartNamedConnection(const std::string& strName)
 {
+    // The list links (32970) of an element that asks for them by name (a shipping controller).
+    if (strName == "DeviceLinkList")
+        return OnConnectCommand(32970);
     for (const SNamedConnectCommand& c : kNamedConnectCommands)
         if (strName == c.m_pszName)
             return OnConnectCommand(c.m_nId);

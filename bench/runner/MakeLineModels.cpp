@@ -66,6 +66,10 @@ int main(int argc, char** argv)
         CQoremuDoc gates;
         BuildPassingGatesModel(gates);
         WriteModel(gates, folder / "PassingGates.emu");
+        // The shipping model with its generation file and sorter orders beside it.
+        CQoremuDoc shipping;
+        BuildShippingModel(shipping, folder.string());
+        WriteModel(shipping, folder / "Shipping.emu");
     }
     catch (const std::exception& e)
     {

@@ -14,6 +14,8 @@
 #include "control/service/GLBarcodeInfoConverter.h"
 #include "control/service/GLPassingSwitch.h"
 #include "control/service/GLPassingTerminal.h"
+#include "control/shipping/GLShippingController.h"
+#include "control/shipping/GLShooter.h"
 #include "customer/FelgramFork.h"
 #include "customer/FelgramStock.h"
 #include "customer/TobrelProducts.h"
@@ -74,6 +76,7 @@
 #include "kernel/Message.h"
 #include "platform/Messages.h"
 #include "platform/Object.h"
+#include "platform/Text.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/intelligent/GLIntelligentPoint.h"
 #include "workers/walking/GLStraightStairway.h"
@@ -161,6 +164,8 @@ void CModelBuilder::AddRuleGroup(CGLElement* pConveyor, bool bOrGroup,
         pRules = &pOwner->GetBranchLogic();
     else if (auto* pSection = dynamic_cast<CGLPalDepalSectionConveyer*>(pConveyor))
         pRules = &pSection->GetBranchLogic();
+    else if (auto* pPoint = dynamic_cast<CGLDecisionPointConveyer*>(pConveyor))
+        pRules = pPoint->m_pBranchLogic.get();
     if (pRules == nullptr)
         throw CModelBuildError(pConveyor->GetName() + " has no branch rules");
     auto* pGroup = new CDepalRule;
@@ -2882,6 +2887,137 @@ void BuildPassingGatesModel(CQoremuDoc& doc)
     b.Set(pCounter, "CountPerSec", 10);
     pCounter->AddNeighbour2(pMover->GetName(), pMover);
     pMover->AddNeighbour2(pCounter->GetName(), pCounter);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- Shipping control ----
+
+void BuildShippingModel(CQoremuDoc& doc, const std::string& strFolder)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(30.0, 20.0, 0.45f, 0.45f, 0.42f, 1.0);
+    // The crane line: six pallets, the output section, a conveyor and a sink.
+    auto* pCrane = static_cast<CGLCrane*>(b.Create("CGLCrane", "CRANE_", 0.0f, 0.0f));
+    b.Set(pCrane, "TrackMode", 1.0);
+    auto* pOutput =
+        dynamic_cast<CGLIOSection2*>(b.Create("CGLIOSection2", "IOSECTION_", 0.0f, 0.0f));
+    if (pOutput == nullptr)
+        throw CModelBuildError("no in/out section could be made");
+    pOutput->SetMode(1);
+    if (!pCrane->AttachIOSection(pOutput))
+        throw CModelBuildError("the crane refused its output section");
+    pOutput->SetPosition(1.3f, 0.5f, 0.8f);
+    CGLElement* pOut = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 2.0f, 0.8f);
+    b.Set(pOut, "Length", 3.0);
+    b.Set(pOut, "Width", 1.0);
+    pOutput->m_pNextDevice = pOut;
+    pOut->m_pPreviousDevice = pOutput;
+    b.Connect(pOut, b.Create("CGLPartSink", "PART_SINK_", 5.5f, 0.8f));
+    const int aCells[6][3] = {{1, 2, 1}, {1, 4, 2}, {1, 6, 3}, {2, 3, 1}, {2, 5, 2}, {2, 7, 4}};
+    std::string strLines;
+    const CDateTime start = doc.GetStartDate();
+    int nLine = 0;
+    for (const auto& cell : aCells)
+    {
+        CGLElement* pPallet = b.Create("CGLPallet", "PALLET_", 0.0f, 0.0f);
+        b.Set(pPallet, "Length", 0.8);
+        b.Set(pPallet, "Width", 0.8);
+        b.Set(pPallet, "Height", 0.3);
+        if (!pCrane->AddRackPallet(pPallet, cell[0], cell[1], cell[2]))
+            throw CModelBuildError("the crane refused a pallet");
+        const CDateTime due = start + CDateTimeSpan((60.0 + 120.0 * nLine++) / 86400.0);
+        strLines += qtext::Format("%s,%d,%d,%d,SHIP%d,%s,%s,LINE1\n", pCrane->GetName().c_str(),
+                                  cell[0], cell[1], cell[2], nLine, due.Format("%H:%M:%S").c_str(),
+                                  pOutput->GetName().c_str());
+    }
+    const std::string strFile = strFolder + "/Generation.dat";
+    std::FILE* pFile = std::fopen(strFile.c_str(), "wb");
+    if (pFile == nullptr)
+        throw CModelBuildError("cannot write " + strFile);
+    std::fwrite(strLines.data(), 1, strLines.size(), pFile);
+    std::fclose(pFile);
+    auto* pController = dynamic_cast<CGLShippingController*>(
+        b.Create("CGLShippingController", "SHIPPING_CONTROLLER_", 0.0f, -3.0f));
+    if (pController == nullptr)
+        throw CModelBuildError("no shipping controller could be made");
+    pController->SetGenerationMode(1);
+    pController->SetGenerationFileName(strFile);
+    pController->AddTarget(pCrane);
+    pCrane->AddSource(pController);
+
+    // The shooter line.
+    auto feed = [&](float y, float fHeading, const char* pszCode, float fInterval, int nCount)
+    {
+        CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -4.0f, y);
+        b.Set(pSource, "Interval", fInterval);
+        b.Set(pSource, "Length", 0.4);
+        b.Set(pSource, "Width", 0.3);
+        b.Set(pSource, "Height", 0.25);
+        b.Set(pSource, "BarCode", std::string(pszCode));
+        b.Set(pSource, "GenerationLimitCountFlag", 1.0);
+        b.Set(pSource, "GenerationLimitCount", static_cast<double>(nCount));
+        CGLElement* pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -4.0f, y);
+        b.Set(pConveyor, "Length", 2.0);
+        b.Set(pConveyor, "RotationZ", fHeading);
+        b.Connect(pSource, pConveyor);
+        return pConveyor;
+    };
+    const float y0 = 8.0f;
+    CGLElement* pMerge = b.Create("CGLMergeConveyer", "RIGHT_MERGE_CONVEYER_", -2.0f, y0);
+    b.Connect(feed(y0, 0.0f, "C1", 20.0f, 10), pMerge);
+    b.Connect(feed(y0 + 2.0f, -90.0f, "C2", 30.0f, 7), pMerge, 1);
+    auto* pShooter = dynamic_cast<CGLShooter*>(b.Create("CGLShooter", "SORTER_", 0.5f, y0));
+    if (pShooter == nullptr)
+        throw CModelBuildError("no shooter could be made");
+    b.Connect(pMerge, pShooter);
+    // The sorter orders its scheduler hands over once the run has started (the run's reset
+    // empties the shooter's tables).
+    const std::string strOrders = strFolder + "/ShooterOrders.xml";
+    const std::string strXml =
+        "<VemtoMind-DataFile><GeneralInfo Version=\"1\"/>"
+        "<OrderFileInfo ID=\"ORDER1\" Purpose=\"Shipment\"/><SorterSection>"
+        "<OrderInfo OrderMasterDevice=\"" +
+        pShooter->GetName() +
+        "\"/>"
+        "<OrderList ID=\"SORTER_TABLE\"><Order BarCode=\"C1\" Destination=\"1\" Option=\"A\"/>"
+        "<Order BarCode=\"C2\" Destination=\"2\" Option=\"B\"/></OrderList>"
+        "</SorterSection></VemtoMind-DataFile>";
+    pFile = std::fopen(strOrders.c_str(), "wb");
+    if (pFile == nullptr)
+        throw CModelBuildError("cannot write " + strOrders);
+    std::fwrite(strXml.data(), 1, strXml.size(), pFile);
+    std::fclose(pFile);
+    const auto S = [](unsigned nId) { return LoadResourceString(nId); };
+    CGLElement* pPrevious = pShooter;
+    std::vector<CGLDecisionPointConveyer*> points;
+    for (int i = 0; i < 2; ++i)
+    {
+        const float x = 2.0f + 3.0f * static_cast<float>(i);
+        auto* pPoint = dynamic_cast<CGLDecisionPointConveyer*>(
+            b.Create("CGLDecisionPointConveyer", "DECISION_POINT_CONVEYER_", x, y0));
+        if (pPoint == nullptr)
+            throw CModelBuildError("no decision point could be made");
+        b.Connect(pPrevious, pPoint);
+        b.ConnectNamed("ControlConnect1", pShooter, pPoint);
+        CGLElement* pChute = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", x, y0 + 1.25f);
+        b.Set(pChute, "Length", 2.0);
+        b.Set(pChute, "RotationZ", 90.0);
+        if (!ConnectElements(pPoint, pChute, true, 0, 0, false))
+            throw CModelBuildError(pChute->GetName() + " refused a link");
+        b.Connect(pChute, b.Create("CGLPartSink", "PART_SINK_", x, y0 + 3.5f));
+        points.push_back(pPoint);
+        pPrevious = pPoint;
+    }
+    pShooter->NumberDecisionPoints();
+    for (CGLDecisionPointConveyer* pPoint : points)
+        b.AddRuleGroup(pPoint, false,
+                       {{"CHUTE", "", S(877), S(873), std::to_string(pPoint->GetStationNumber())}});
+    CGLElement* pRest = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 8.0f, y0);
+    b.Set(pRest, "Length", 2.0);
+    b.Connect(pPrevious, pRest);
+    b.Connect(pRest, b.Create("CGLPartSink", "PART_SINK_", 10.5f, y0));
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

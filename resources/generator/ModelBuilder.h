@@ -337,6 +337,16 @@ void BuildPassingGatesModel(CQoremuDoc& doc);
 // Model files: the document's archive writer and reader (".emu" with its version header).
 // Paths inside the model are written relative to the file it goes to; by default that is the
 // program's own model beside the program (the place of the built-in model).
+// Shipping control: a crane (2 x 10 x 5 cells) holding six pallets, three in each rack, and a
+// shipping controller that sends it the lines of a generation file it writes as
+// strFolder/Generation.dat, one retrieval every 2 min from 1 min after the start, to the
+// crane's output section -> a conveyor -> a sink. Beside it a shooter line: two part sources
+// (cartons "C1" and "C2", one every 20 s and 30 s, ten and seven) -> a merge -> the shooter -> two
+// decision points numbered by the shooter (33764) -> each branch to its chute's sink; what passes
+// both goes to a third sink. The sorter order file strFolder/ShooterOrders.xml (ID "ORDER1")
+// sends C1 to chute 1 and C2 to chute 2 once it is handed to the shooter.
+void BuildShippingModel(CQoremuDoc& doc, const std::string& strFolder);
+
 std::string GetBuiltInModelPath();
 std::vector<std::uint8_t> WriteModelBytes(CQoremuDoc& doc, const std::string& strFilePath = {});
 // The bytes of a model file made by a generator: written, read back and written again, so that

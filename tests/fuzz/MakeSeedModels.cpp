@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include "platform/Paths.h"
 
 namespace
 {
@@ -446,6 +447,14 @@ int main(int argc, char** argv)
                           });
     // The initial inventory: a stock, a crane and a placement station filled by the manager.
     nWritten += WriteSeed(folder, "Inventory.emu", BuildStockedInventoryModel);
+    // The shipping model; its generation file and sorter orders go to a temporary folder.
+    nWritten += WriteSeed(folder, "Shipping.emu",
+                          [](CQoremuDoc& doc)
+                          {
+                              const std::string strFiles = qpath::CreateTempFolder("seedship");
+                              BuildShippingModel(doc, strFiles);
+                              std::filesystem::remove_all(strFiles);
+                          });
     for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
     {
         if (pClass == RUNTIME_CLASS(CGLElement) ||

@@ -1,0 +1,96 @@
+// Shipping control: the order step handing 10,000 queued orders to 10 cranes, and the shooter
+// coding loads against a sorter table of 10,000 barcodes. Figures: time per dispatched message
+// and per coded load, and heap allocations per coded load (coding makes none).
+#include "bench/loop/AllocationCount.h"
+#include "control/shipping/GLShippingController.h"
+#include "control/shipping/GLShooter.h"
+#include "devices/cranes/GLCrane.h"
+#include "elements/BASEWork.h"
+#include "kernel/Message.h"
+#include "platform/Messages.h"
+
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kCranes = 10;
+constexpr int kMessages = 10000;
+constexpr int kBarcodes = 10000;
+
+class CBenchSink : public CGLElement
+{
+public:
+    float GetFreeRoom(CGLElement*, CGLElement*) override { return 10.0f; }
+    int AddBox(CGLElement*) override { return 1; }
+};
+
+void BM_ShippingDispatch(benchmark::State& state)
+{
+    CScopedMessageRecorder quiet;
+    std::vector<std::unique_ptr<CGLCrane>> cranes;
+    CGLShippingController controller;
+    controller.m_strName = "SHIP";
+    controller.SetPolling(0);
+    for (int i = 0; i < kCranes; ++i)
+    {
+        cranes.push_back(std::make_unique<CGLCrane>());
+        cranes.back()->m_strName = "SC" + std::to_string(i);
+        controller.AddTarget(cranes.back().get());
+    }
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (int i = 0; i < kMessages; ++i)
+        {
+            auto* p = new CMessage;
+            p->SetIntParam("m_nMessageType", 6);
+            p->SetIntParam("m_nCraneBankDestination", 1);
+            p->SetIntParam("m_nCraneBayDestination", 1 + i % 10);
+            p->SetIntParam("m_nCraneLevelDestination", 1 + i % 5);
+            controller.QueueMessage("SC" + std::to_string(i % kCranes), p);
+        }
+        state.ResumeTiming();
+        controller.OrderStep(0.1f);
+        state.PauseTiming();
+        for (auto& pCrane : cranes)
+            pCrane->ResetForRun(); // empties its queue
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kMessages);
+    for (auto& pCrane : cranes)
+        controller.RemoveTarget(pCrane.get());
+}
+BENCHMARK(BM_ShippingDispatch)->Unit(benchmark::kMillisecond);
+
+void BM_ShooterCoding(benchmark::State& state)
+{
+    CScopedMessageRecorder quiet;
+    CGLShooter shooter;
+    CBenchSink sink;
+    shooter.SetNextDevice(&sink);
+    std::vector<std::unique_ptr<CBASEWork>> loads;
+    for (int i = 0; i < kBarcodes; ++i)
+    {
+        const std::string strCode = "BC" + std::to_string(i);
+        shooter.AddSorterRow("ORDER", strCode, std::to_string(1 + i % 29), "A");
+        loads.push_back(std::make_unique<CBASEWork>());
+        loads.back()->m_strBarCode = strCode;
+        loads.back()->SetBatchID("ORDER");
+    }
+    long long nAllocations = 0;
+    for (auto _ : state)
+    {
+        const long long nBefore = AllocationCount();
+        for (auto& pLoad : loads)
+            benchmark::DoNotOptimize(shooter.AddBox(pLoad.get()));
+        nAllocations += AllocationCount() - nBefore;
+    }
+    state.SetItemsProcessed(state.iterations() * kBarcodes);
+    state.counters["allocs/load"] =
+        static_cast<double>(nAllocations) / static_cast<double>(state.iterations() * kBarcodes);
+}
+BENCHMARK(BM_ShooterCoding)->Unit(benchmark::kMillisecond);
+} // namespace

@@ -1,0 +1,188 @@
+#pragma once
+
+#include "elements/GLElement.h"
+#include "kernel/RoundRobinList.h"
+#include "platform/ObList.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+class CMessage;
+class COrderData;
+
+// Sends shipping work to the storage devices linked to it: timed crane retrievals at a fixed or
+// random interval, the lines of a generation file at their times, or, driven by an order
+// scheduler (or with polling off), the orders of the order files addressed to it, which it
+// checks against stock, reserves and queues per device.
+class CGLShippingController : public CGLElement
+{
+    DECLARE_SERIAL(CGLShippingController)
+public:
+    CGLShippingController();
+    ~CGLShippingController() override;
+
+    // ---- Element interface ----
+    void InitializeElement() override;
+    void Serialize(CArchive& ar) override;
+    void AddClassProperties(CPropertyList& list) override;
+    void GetStandardProperties(CPropertyList& list) override;
+    void ExchangeProfileDefaults(int bWrite) override; // section "ShippingController"
+    int HasProfileDefaults() override { return 1; }
+    int ReadDataFile(int nKind, const std::vector<std::string>& names) override;
+    void OnDoubleClick() override; // starts the device-link mode of the active view
+    void ExecuteCommand(CMessage* pMessage) override; // takes the message over
+    int ResetForRun() override;
+    void ShowContextMenu() override;
+    void Draw(CQoremuView* pView) override;
+    bool TakesSteps() override { return true; }
+    int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
+    int GetBatchNo(const std::string& strOrderFileID) override; // order-file intake
+    void OnElementDeleted(CGLElement* pGone) override;
+
+    // ---- Settings (the class's own operations, in their order) ----
+    virtual float GetGenerationStartTime() { return m_fStartTime; }
+    virtual void SetGenerationStartTime(float f) { m_fStartTime = f; }
+    virtual float GetGenerationEndTime() { return m_fEndTime; }
+    virtual void SetGenerationEndTime(float f) { m_fEndTime = f; }
+    virtual std::string GetGenerationFileName() { return m_strGenerationFileName; }
+    virtual void SetGenerationFileName(const std::string& str) { m_strGenerationFileName = str; }
+    virtual float GetIntervalMax() { return m_fIntervalMax; }
+    virtual void SetIntervalMax(float f) { m_fIntervalMax = f; }
+    virtual float GetIntervalMin() { return m_fIntervalMin; }
+    virtual void SetIntervalMin(float f) { m_fIntervalMin = f; }
+    virtual int GetIntervalMode() { return m_nIntervalMode; }
+    virtual void SetIntervalMode(int n) { m_nIntervalMode = n; }
+    virtual float GetInterval() { return m_fInterval; }
+    virtual void SetInterval(float f) { m_fInterval = f; }
+    virtual float TextToFloat(const std::string& str);
+    virtual std::string FloatToText(float f); // "%-f"
+    virtual void WriteTypeDefaults(const std::string& strSection, const std::string& strFile);
+    virtual void ReadTypeDefaults(const std::string& strSection, const std::string& strFile);
+
+    // Switches and counts that only the record and code set.
+    int GetMaxOrderCount() const { return m_nMaxOrderCount; }
+    void SetMaxOrderCount(int n) { m_nMaxOrderCount = n; }
+    void SetGenerationMode(int n) { m_nGenerationMode = n; }
+    void SetColumnSwitches(int bTime, int bCell, int bBarcode, int bSection, int bDestination);
+    void SetStartTimeSwitch(int n) { m_bStartTimeSwitch = n; }
+    void SetEndTimeSwitch(int n) { m_bEndTimeSwitch = n; }
+    void SetCarriageMode(int n) { m_nCarriageMode = n; }
+    int GetCarriageMode() const { return m_nCarriageMode; }
+    void SetRecheckInterval(float f) { m_fRecheckInterval = f; }
+    float GetRecheckInterval() const { return m_fRecheckInterval; }
+    void SetPolling(int n) { m_bPolling = n; }
+    int GetOrdersSent() const { return m_nOrdersSent; }
+    float GetCurrentInterval() const { return m_fCurrentInterval; }
+    int GetLineIndex() const { return m_nLineIndex; }
+    int IsLineReady() const { return m_bLineReady; }
+    int AreLinesLoaded() const { return m_bLinesLoaded; }
+    const std::vector<std::string>& GetLines() const { return m_Lines; }
+    int GetWorking() const { return m_bWorking; }
+
+    // ---- Order-driven shipping ----
+    // One shipment by location (type 0) or barcode (type 1); FALSE for another type.
+    int RequestShipment(int nType, const std::string& strRequest, int nPurpose,
+                        const std::string& strOutput, const std::string& strBatch,
+                        const std::string& strDestination, const std::string& strShipBarcode,
+                        const std::string& strAssort, const std::string& strBranch,
+                        int nDepalletize, int nPriority);
+    void OrderStep(float fDt);
+    // The queued messages under a key (a device's name, or the controller's own for requests).
+    const std::vector<CMessage*>* FindQueue(const std::string& strKey) const;
+    std::size_t GetQueueCount() const { return m_Pending.size(); }
+    void DeletePendingMessages();
+    // Queues a message under the key by the carriage mode (a twin order in mode 2).
+    void QueueMessage(const std::string& strKey, CMessage* pMessage);
+
+private:
+    struct SPending
+    {
+        std::string m_strKey;
+        CGLElement* m_pDevice = nullptr;   // the linked device of that name, found once
+        std::vector<CMessage*> m_Messages; // owned
+    };
+    SPending* FindPending(const std::string& strKey);
+    CGLElement* FindLinked(const std::string& strName) const;
+
+    // Timed modes
+    int TimedStep(float fDt);
+    bool ReadNextLine();
+    int SendGenerationOrder();
+    int SendTimedRetrieval();
+    CMessage* MakeRetrievalMessage(CGLElement* pCrane);
+    int NowSeconds() const;
+    void DrawInterval();
+    void Trace(const std::string& strText, int nKind);
+
+    // Orders (GLShippingOrders.cpp)
+    bool TryShip(COrderData& order, const std::string& strGroup, const std::string& strBatch,
+                 const std::string& strSeq, const std::string& strKind);
+    bool ReserveAt(const std::string& strName, int nBank, int nBay, int nLevel);
+    void ReleaseAt(const std::string& strName, int nBank, int nBay, int nLevel);
+    bool FindByBarcode(const std::string& strCode, std::string& strName, int& nBank, int& nBay,
+                       int& nLevel);
+    int CountStock(const std::string& strProduct, const std::string& strDestination,
+                   const std::string& strRoute, std::vector<std::string>& locations);
+    CGLElement* FindHolder(const std::string& strName, int nBank, int& nConverted) const;
+    CGLElement* FindOutputSection(CGLElement* pDevice, const std::string& strOutput) const;
+    void AnnounceOnRoute(CGLElement* pSection, CGLElement* pLoad);
+    bool MakeOrderMessage(COrderData& order, const std::string& strName, int nBank, int nBay,
+                          int nLevel, const std::string& strGroup, const std::string& strBatch,
+                          const std::string& strSeq, const std::string& strKind);
+    void MakeRequestOrder(int nType, const std::string& strName, int nBank, int nBay, int nLevel,
+                          int nPurpose, const std::string& strOutput, const std::string& strBatch,
+                          const std::string& strDestination, const std::string& strShipBarcode,
+                          const std::string& strAssort, const std::string& strBranch,
+                          int nDepalletize, int nPriority);
+    void MakeLocationOrders(const std::vector<std::string>& locations,
+                            const std::vector<CGLElement*>& loads, const std::string& strShipLevel,
+                            const std::string& strKind);
+    void RequestStep(float fDt);
+    void Dispatch();
+    bool AllQueuesEmpty() const;
+    void TellSchedulers();
+    static void DeleteMessage(CMessage* pMessage);
+
+    // ---- Data (seconds, as the record holds them) ----
+    std::vector<SPending> m_Pending; // key order: first queued first
+    int m_nVersion = 10;
+    float m_fElapsed = 0.0f;
+    float m_fInterval = 10.0f;
+    int m_bEndTimeSwitch = 0;
+    float m_fEndTime = 0.0f;
+    int m_bStartTimeSwitch = 0;
+    float m_fStartTime = 0.0f;
+    int m_nReserved = 0;
+    int m_nGenerationMode = 0;
+    std::string m_strGenerationFileName = "Generation.dat";
+    int m_bTimeColumn = 1, m_bCellColumns = 1, m_bBarcodeColumn = 1, m_bSectionColumn = 1,
+        m_bDestinationColumn = 1;
+    int m_bLineReady = 0;
+    int m_nReserved2 = 0, m_nReserved3 = 0;
+    int m_nLineBank = 0, m_nLineBay = 0, m_nLineLevel = 0;
+    std::string m_strLineCrane;
+    std::string m_strLineBarcode = "UNKNOWN";
+    std::string m_strLineSection = "UNKNOWN";
+    float m_fLineTime = 0.0f;
+    std::string m_strLineDestination = "UNKNOWN";
+    int m_nLineIndex = 0;
+    int m_nSavedCraneIndex = 0;
+    std::string m_strShipDateFileName;
+    std::FILE* m_pShipDateFile = nullptr;
+    int m_nCarriageMode = 1;
+    float m_fRecheckInterval = 30.0f;
+    int m_nMaxOrderCount = 0;
+    float m_fIntervalMax = 180.0f;
+    float m_fIntervalMin = 0.0f;
+    int m_nIntervalMode = 0;
+    float m_fCurrentInterval = -1.0f;
+    int m_nOrdersSent = 0;
+    int m_bPolling = 1;
+    CRoundRobinList m_CraneRoundRobin;
+    CObList m_LinkView; // the linked devices as the round robin walks them
+    int m_bLinesLoaded = 0;
+    std::vector<std::string> m_Lines;
+    int m_bWorking = 0;
+    bool m_bSchedulersTold = true;
+};

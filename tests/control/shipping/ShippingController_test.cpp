@@ -1,0 +1,500 @@
+#include "control/GLIOSection2.h"
+#include "control/GLOrderScheduler.h"
+#include "control/shipping/GLShippingController.h"
+#include "data/DataRecords.h"
+#include "data/OrderRecords.h"
+#include "devices/cranes/GLCrane.h"
+#include "devices/loads/Pallet.h"
+#include "document/QoremuDoc.h"
+#include "elements/NamedConnections.h"
+#include "kernel/Message.h"
+#include "platform/Archive.h"
+#include "platform/DateTime.h"
+#include "platform/Messages.h"
+#include "platform/Paths.h"
+#include "tests/support/TestDocServices.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace
+{
+// A crane's exit that takes whatever it is handed.
+class CExit : public CGLIOSection2
+{
+public:
+    explicit CExit(const std::string& strName)
+    {
+        m_strName = strName;
+        m_nDirection = 1;
+        m_nMode = 1;
+    }
+};
+
+// An element that keeps the commands it is sent.
+class CPartner : public CGLElement
+{
+public:
+    CPartner() { m_strName = "HOST"; }
+    ~CPartner() override
+    {
+        for (CMessage* p : m_Received)
+            delete p;
+    }
+    void ExecuteCommand(CMessage* p) override { m_Received.push_back(p); }
+    std::vector<CMessage*> m_Received;
+};
+
+// A scheduler that counts the controllers that finish.
+class CCountingScheduler : public CGLOrderScheduler
+{
+public:
+    void AdvanceSchedule(CGLElement*) override { ++m_nTold; }
+    int m_nTold = 0;
+};
+
+// Two cranes of 2 x 10 x 5 cells (JobArea "AREA", first bank 1 and 3) with an exit each, linked
+// to a shipping controller in that order.
+template <class TDoc> class ShippingFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_controller.m_strName = "SHIP";
+        m_controller.SetDocument(&m_doc);
+        int n = 0;
+        for (CGLCrane* pCrane : {&m_crane1, &m_crane2})
+        {
+            pCrane->m_strName = n == 0 ? "SC1" : "SC2";
+            pCrane->SetJobArea("AREA");
+            pCrane->SetFirstBank(1 + 2 * n);
+            // A crane of a real document would remove the fixture's pallets and exits.
+            if constexpr (std::is_same_v<TDoc, CTestDocServices>)
+                pCrane->SetDocument(&m_doc);
+            pCrane->AttachIOSection(n == 0 ? &m_exit1 : &m_exit2);
+            m_controller.AddTarget(pCrane);
+            pCrane->AddSource(&m_controller);
+            ++n;
+        }
+        // The stand-in document lists them for look-ups by name; a real one would own them.
+        if constexpr (std::is_same_v<TDoc, CTestDocServices>)
+            for (CGLElement* p :
+                 std::vector<CGLElement*>{&m_controller, &m_crane1, &m_crane2, &m_exit1, &m_exit2})
+                m_doc.AddElement(p);
+    }
+    CGLElement* Stored(CGLCrane& crane, int nBank, int nBay, int nLevel,
+                       const std::string& strBarCode = "")
+    {
+        m_pallets.push_back(std::make_unique<CGLPallet>());
+        CGLElement* p = m_pallets.back().get();
+        p->m_strName = "P" + std::to_string(m_pallets.size());
+        p->m_strBarCode = strBarCode;
+        EXPECT_TRUE(crane.AddRackPallet(p, nBank, nBay, nLevel));
+        return p;
+    }
+    static std::vector<int> Cell(const CMessage* p, const char* pszSuffix = "")
+    {
+        const std::string s = pszSuffix;
+        return {p->GetIntParam("m_nCraneBankDestination" + s),
+                p->GetIntParam("m_nCraneBayDestination" + s),
+                p->GetIntParam("m_nCraneLevelDestination" + s)};
+    }
+    void Steps(int n, float fDt = 1.0f)
+    {
+        for (int i = 0; i < n; ++i)
+            m_controller.TransferStep(fDt, 0, nullptr);
+    }
+
+    TDoc m_doc;
+    std::vector<std::unique_ptr<CGLPallet>> m_pallets;
+    CExit m_exit1{"OUT1"}, m_exit2{"OUT2"};
+    CGLCrane m_crane1, m_crane2;
+    CGLShippingController m_controller;
+};
+
+using TimedShipping = ShippingFixture<CTestDocServices>;
+using OrderShipping = ShippingFixture<CQoremuDoc>;
+
+std::string TempFile(const std::string& strText)
+{
+    const std::string strPath = qpath::CreateTempFolder("shipping") + "/Generation.dat";
+    std::ofstream(strPath) << strText;
+    return strPath;
+}
+} // namespace
+
+TEST_F(TimedShipping, RetrievesInTurnFromCranesWithPalletsUpToTheOrderLimit)
+{
+    for (int i = 1; i <= 6; ++i)
+        Stored(m_crane2, 1, i, 1);
+    m_controller.SetInterval(2.0f);
+    m_controller.SetMaxOrderCount(3);
+    // Crane 1 holds nothing: it is passed over and the next step asks crane 2.
+    Steps(40);
+    const auto& queue = m_crane2.GetJobQueue();
+    ASSERT_EQ(queue.size(), 3u);
+    EXPECT_EQ(m_crane1.GetJobQueue().size(), 0u);
+    for (const CMessage* p : queue)
+    {
+        EXPECT_EQ(p->GetIntParam("m_nMessageType"), 3);
+        EXPECT_EQ(p->GetIntParam("m_nNyuSyukoMode"), 3);
+        EXPECT_EQ(Cell(p)[2], 1);
+    }
+    m_controller.ResetForRun();
+    Steps(40);
+    EXPECT_EQ(queue.size(), 6u);
+
+    // Twin carriage: a second pallet rides in the same message as a type-6 order.
+    CGLShippingController twin;
+    twin.SetDocument(&m_doc);
+    twin.AddTarget(&m_crane1);
+    twin.SetCarriageMode(2);
+    twin.SetInterval(0.5f);
+    Stored(m_crane1, 2, 3, 4);
+    Stored(m_crane1, 2, 5, 2);
+    twin.TransferStep(1.0f, 0, nullptr);
+    ASSERT_EQ(m_crane1.GetJobQueue().size(), 1u);
+    const CMessage* p = m_crane1.GetJobQueue().front();
+    EXPECT_EQ(p->GetIntParam("m_nNyuSyukoMode"), 7);
+    EXPECT_EQ(p->GetIntParam("m_nMessageType2"), 6);
+    EXPECT_NE(Cell(p), Cell(p, "2"));
+    twin.RemoveTarget(&m_crane1);
+}
+
+TEST_F(TimedShipping, RandomIntervalsAreWholePercentStepsDrawnAtTheFirstStep)
+{
+    struct
+    {
+        float fMin, fMax;
+    } const aCases[] = {{0.0f, 180.0f}, {50.0f, 50.0f}, {10.0f, 20.0f}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.fMax);
+        CGLShippingController controller;
+        controller.SetIntervalMode(1);
+        controller.SetIntervalMin(c.fMin);
+        controller.SetIntervalMax(c.fMax);
+        EXPECT_FLOAT_EQ(controller.GetCurrentInterval(), -1.0f);
+        controller.TransferStep(0.0f, 0, nullptr);
+        const float fSteps =
+            (controller.GetCurrentInterval() - c.fMin) / ((c.fMax - c.fMin) * 0.01f + 1e-9f);
+        EXPECT_GE(controller.GetCurrentInterval(), c.fMin);
+        EXPECT_LE(controller.GetCurrentInterval(), c.fMin + (c.fMax - c.fMin) * 0.99f + 1e-3f);
+        EXPECT_NEAR(fSteps, std::round(fSteps), 1e-2f);
+    }
+}
+
+TEST_F(TimedShipping, GenerationLinesGoAtTheirTimesOrOnePerInterval)
+{
+    const std::string strPath = TempFile("SC1,1,2,3,B1,00:00:05,OUT1,D1\n"
+                                         "SC1,1,4,1,B2,00:00:05,OUT1,D2\n"
+                                         "SC1,2,1,1,B3,00:00:20,OUT1,D3\n");
+    m_controller.SetGenerationMode(1);
+    m_controller.SetGenerationFileName(strPath);
+    m_controller.SetInterval(1000.0f); // the time column ignores the interval
+    const auto& queue = m_crane1.GetJobQueue();
+    std::vector<std::size_t> counts;
+    for (int t = 0; t < 22; ++t)
+    {
+        m_doc.m_SimulationTime = CDateTime(t / 86400.0);
+        m_controller.TransferStep(1.0f, 0, nullptr);
+        counts.push_back(queue.size());
+    }
+    EXPECT_EQ(counts[4], 0u);
+    EXPECT_EQ(counts[5], 1u);
+    EXPECT_EQ(counts[6], 2u); // the second line of the same time on the next step
+    EXPECT_EQ(counts[19], 2u);
+    EXPECT_EQ(counts[20], 3u);
+    ASSERT_EQ(queue.size(), 3u);
+    EXPECT_EQ(queue.front()->GetIntParam("m_nMessageType"), 6);
+    EXPECT_EQ(queue.front()->GetStringParam("m_strBarcode"), "B1");
+    EXPECT_EQ(queue.front()->GetStringParam("m_strDestination"), "D1");
+    EXPECT_EQ(Cell(queue.front()), (std::vector<int>{1, 2, 3}));
+
+    // Without the time column: one line per interval.
+    CGLShippingController paced;
+    paced.SetDocument(&m_doc);
+    paced.SetGenerationMode(1);
+    paced.SetGenerationFileName(TempFile("SC1,1,2,3,B1,OUT1,D1\nSC1,1,2,4,B2,OUT1,D2\n"
+                                         "SC1,1,2,5,B3,OUT1,D3\n"));
+    paced.SetColumnSwitches(0, 1, 1, 1, 1);
+    paced.SetInterval(10.0f);
+    for (int i = 0; i < 25; ++i)
+        paced.TransferStep(1.0f, 0, nullptr);
+    EXPECT_EQ(queue.size(), 5u);
+}
+
+TEST_F(TimedShipping, BadGenerationInputIsReportedAndLosesNoLine)
+{
+    CScopedMessageRecorder messages;
+    // A malformed file: box 836, the run stops with result 1.
+    m_controller.SetGenerationMode(1);
+    m_controller.SetColumnSwitches(0, 1, 1, 1, 1);
+    m_controller.SetGenerationFileName(TempFile("SC1,1\n"));
+    m_controller.TransferStep(1.0f, 0, nullptr);
+    EXPECT_TRUE(messages.Contains("Generation.dat"));
+    EXPECT_EQ(m_doc.m_nStops, 1);
+    EXPECT_FALSE(m_controller.AreLinesLoaded());
+
+    // An unknown crane: traced (kind 12), the line dropped. A full crane queue: the line waits.
+    CGLShippingController gen;
+    gen.SetDocument(&m_doc);
+    gen.SetGenerationMode(1);
+    gen.SetColumnSwitches(0, 1, 1, 1, 1);
+    gen.SetInterval(0.5f);
+    gen.SetGenerationFileName(TempFile("NOCRANE,1,1,1,B,OUT1,D\nSC1,1,1,1,B,OUT1,D\n"));
+    m_doc.m_Trace.clear();
+    gen.TransferStep(1.0f, 0, nullptr);
+    ASSERT_FALSE(m_doc.m_Trace.empty());
+    EXPECT_EQ(m_doc.m_Trace.back().m_nKind, 12);
+    for (int i = 0; i < 101; ++i)
+        m_crane1.ReceiveTransportInstruction(new CMessage);
+    gen.TransferStep(1.0f, 0, nullptr);
+    EXPECT_EQ(m_crane1.GetJobQueue().size(), 101u);
+    EXPECT_EQ(gen.IsLineReady(), 1);
+    EXPECT_EQ(gen.GetLineIndex(), 2);
+}
+
+TEST_F(TimedShipping, ShipDateCommandsMakeTheNextGenerationFile)
+{
+    CPartner host;
+    m_controller.AddNeighbour("HOST", &host);
+    auto command = [&](const std::string& strWord, const std::string& strSender,
+                       const std::string& strDate = "")
+    {
+        auto* p = new CMessage;
+        p->SetCommand(strWord);
+        p->SetSenderName(strSender);
+        p->SetOriginName(strSender);
+        if (!strDate.empty())
+            p->SetStringParam("ShipDate", strDate);
+        m_controller.ExecuteCommand(p);
+    };
+    command("StartShipDate", "HOST");
+    command("SendShipDate", "HOST", "SC1,1,1,1,B,00:00:01,OUT1,D");
+    command("SendShipDate", "STRANGER", "SC9,9,9,9,X,00:00:01,OUT1,D"); // no partner: traced
+    command("EndShipDate", "HOST");
+    const std::string strFile = m_controller.GetGenerationFileName();
+    ASSERT_FALSE(strFile.empty());
+    std::ifstream file(strFile);
+    std::string strLine, strAll;
+    while (std::getline(file, strLine))
+        strAll += strLine + "|";
+    EXPECT_EQ(strAll, "SC1,1,1,1,B,00:00:01,OUT1,D|");
+    EXPECT_EQ(std::filesystem::status(strFile).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::remove(strFile);
+
+    // An unknown word comes back to its origin with the word as a plain text.
+    command("%s%n", "HOST");
+    ASSERT_EQ(host.m_Received.size(), 1u);
+    EXPECT_EQ(host.m_Received[0]->GetCommand(), "Error(%s%n)");
+    EXPECT_EQ(host.m_Received[0]->GetStringParam("ErrorInfo"), "Unknown Command");
+    EXPECT_EQ(host.m_Received[0]->GetSenderName(), "SHIP");
+    m_controller.RemoveNeighbour("HOST");
+}
+
+TEST_F(TimedShipping, TheEndTimeCountsOnlyWhenTheWindowIsEvaluated)
+{
+    for (int i = 1; i <= 4; ++i)
+        Stored(m_crane1, 1, i, 1);
+    m_controller.SetInterval(0.5f);
+    m_controller.SetEndTimeSwitch(1);
+    m_doc.m_SimulationTime = CDateTime(100.0 / 86400.0);
+    // End time 0 and no start switch: the window is not evaluated.
+    Steps(1);
+    EXPECT_EQ(m_crane1.GetJobQueue().size(), 1u);
+    m_controller.SetGenerationEndTime(50.0f);
+    Steps(2);
+    EXPECT_EQ(m_crane1.GetJobQueue().size(), 1u);
+    m_controller.SetGenerationEndTime(200.0f);
+    Steps(2);
+    EXPECT_EQ(m_crane1.GetJobQueue().size(), 2u);
+}
+
+TEST(CGLShippingController, RecordRoundTripAndOlderVersions)
+{
+    CGLShippingController controller;
+    controller.SetCarriageMode(2);
+    controller.SetRecheckInterval(12.0f);
+    controller.SetMaxOrderCount(4);
+    controller.SetGenerationFileName("/tmp/gen.dat");
+    auto* pMessage = new CMessage;
+    pMessage->SetIntParam("m_nNyuSyukoMode", 3);
+    controller.QueueMessage("SC1", pMessage);
+    CArchive out;
+    controller.Serialize(out);
+    CGLShippingController copy;
+    CArchive in(out.GetBuffer());
+    copy.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(copy.GetCarriageMode(), 2);
+    EXPECT_FLOAT_EQ(copy.GetRecheckInterval(), 12.0f);
+    EXPECT_EQ(copy.GetMaxOrderCount(), 4);
+    ASSERT_NE(copy.FindQueue("SC1"), nullptr);
+    EXPECT_EQ(copy.FindQueue("SC1")->size(), 1u);
+    CArchive again;
+    copy.Serialize(again);
+    EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+
+    // Version 2: the fields up to the line position; the rest keep their defaults.
+    CArchive old;
+    CGLElement base;
+    base.Serialize(old);
+    old << std::int32_t{2} << 3.0f << 20.0f << 1.0f << std::int32_t{0} << 0.0f << std::int32_t{0}
+        << 0.0f << std::int32_t{0} << std::int32_t{1} << std::string("Old.dat");
+    for (int i = 0; i < 11; ++i)
+        old << std::int32_t{i == 8 ? 7 : 0};
+    old << std::string("SC1") << std::string("B") << std::string("OUT") << 4.0f << std::string("D")
+        << std::int32_t{5} << std::int32_t{1};
+    CGLShippingController older;
+    CArchive read(old.GetBuffer());
+    older.Serialize(read);
+    EXPECT_EQ(read.GetBytesLeft(), 0u);
+    EXPECT_FLOAT_EQ(older.GetInterval(), 20.0f);
+    EXPECT_EQ(older.GetGenerationFileName(), "Old.dat");
+    EXPECT_EQ(older.GetLineIndex(), 5);
+    EXPECT_EQ(older.GetCarriageMode(), 1);
+    EXPECT_FLOAT_EQ(older.GetRecheckInterval(), 30.0f);
+
+    CArchive newer;
+    base.Serialize(newer);
+    newer << std::int32_t{11};
+    CGLShippingController refused;
+    CArchive r(newer.GetBuffer());
+    EXPECT_THROW(refused.Serialize(r), CArchiveException);
+}
+
+namespace
+{
+// Order file "F" for the controller "SHIP" and another device: kind 01 by location, kind 11 to
+// the output, kind 02 by stock check, and a section for "OTHER".
+std::string WriteOrders(const std::string& strSections)
+{
+    const std::string strPath = qpath::CreateTempFolder("shiporders") + "/order.xml";
+    std::ofstream(strPath) << "<VemtoMind-DataFile><GeneralInfo Version=\"1\"/>"
+                              "<OrderFileInfo ID=\"F\" Purpose=\"Shipment\"/>"
+                           << strSections << "</VemtoMind-DataFile>";
+    return strPath;
+}
+
+std::string Section(const std::string& strDevice, const std::string& strKind,
+                    const std::string& strOrders)
+{
+    return "<Device-OutOrderSection><OrderInfo OrderMasterDevice=\"M\" OrderSubDevice=\"" +
+           strDevice + "\" OrderKubun=\"" + strKind + "\"/><OrderList ID=\"L" + strKind +
+           "\" Group=\"G\">" + strOrders + "</OrderList></Device-OutOrderSection>";
+}
+} // namespace
+
+TEST_F(OrderShipping, OrderFilesQueueOrdersRequestsAndStockChecks)
+{
+    CScopedMessageRecorder messages;
+    Stored(m_crane1, 1, 2, 3, "BC1");
+    Stored(m_crane2, 3, 4, 1, "BC2");
+    auto pDB = std::make_unique<COrderFileDB>();
+    ASSERT_TRUE(pDB->ReadOrderFile(WriteOrders(
+        Section("OTHER", "01", "<Order Location=\"AREA-01-02-03\"/>") +
+        Section("SHIP", "01",
+                "<Order Location=\"AREA-01-02-03\" Priority=\"4\" Option=\"Picking\"/>"
+                "<Order Location=\"AREA-01-09-01\"/>") +
+        Section("SHIP", "02",
+                "<Order ProductID=\"X\" Quantity=\"5\" Route=\"R\" Destination=\"D\"/>"
+                "<Order ProductID=\"Y\" Quantity=\"1\" Route=\"R\" Destination=\"D\"/>"))));
+    m_doc.GetRecord().m_pOrderFileDB = std::move(pDB);
+    m_controller.SetPolling(0);
+    m_controller.SetRecheckInterval(10.0f);
+
+    EXPECT_EQ(m_controller.GetBatchNo("NO_SUCH_FILE"), 0);
+    EXPECT_EQ(m_controller.GetQueueCount(), 0u);
+    EXPECT_EQ(m_controller.GetBatchNo("F"), 1);
+    // The present load is reserved and queued for crane 1; the missing one waits as a request,
+    // the two stock orders of one route and destination as one check.
+    const auto* pCrane = m_controller.FindQueue("SC1");
+    ASSERT_NE(pCrane, nullptr);
+    ASSERT_EQ(pCrane->size(), 1u);
+    const CMessage* pOrder = pCrane->front();
+    EXPECT_EQ(pOrder->GetIntParam("m_nMessageType"), 6);
+    EXPECT_EQ(pOrder->GetIntParam("m_nPriority"), 4);
+    EXPECT_EQ(pOrder->GetIntParam("m_nPurpose"), 2);
+    EXPECT_EQ(pOrder->GetStringParam("BatchID"), "F");
+    EXPECT_EQ(pOrder->GetStringParam("m_strGroup"), "G");
+    EXPECT_EQ(pOrder->GetBoolParam("bBatchLast"), 1);
+    EXPECT_EQ(Cell(pOrder), (std::vector<int>{1, 2, 3}));
+    const auto* pRequests = m_controller.FindQueue("SHIP");
+    ASSERT_NE(pRequests, nullptr);
+    ASSERT_EQ(pRequests->size(), 2u);
+    EXPECT_EQ((*pRequests)[0]->GetCommand(), "SHIP_REQUEST");
+    EXPECT_EQ((*pRequests)[1]->GetCommand(), "CHECK_ZAIKO");
+
+    // The crane in state 7 takes nothing; the order waits in its queue.
+    m_crane1.SetCraneMode(7);
+    Steps(1);
+    EXPECT_EQ(m_controller.FindQueue("SC1")->size(), 1u);
+    m_crane1.SetCraneMode(0);
+    Steps(1);
+    EXPECT_EQ(m_controller.FindQueue("SC1"), nullptr);
+    EXPECT_EQ(m_crane1.GetJobQueue().size(), 1u);
+    // The missing load arrives: the request ships it after its recheck interval.
+    Stored(m_crane1, 1, 9, 1, "LATE");
+    Steps(5);
+    EXPECT_EQ(m_crane1.GetJobQueue().size(), 1u);
+    Steps(10);
+    EXPECT_EQ(m_crane1.GetJobQueue().size(), 2u);
+    EXPECT_EQ(m_controller.GetWorking(), 1); // the stock check still waits
+    EXPECT_EQ(m_controller.FindQueue("SHIP")->size(), 1u);
+}
+
+TEST_F(OrderShipping, ToTheOutputAMissingLoadStopsTheFile)
+{
+    CScopedMessageRecorder messages;
+    Stored(m_crane1, 1, 2, 3, "BC1");
+    auto pDB = std::make_unique<COrderFileDB>();
+    ASSERT_TRUE(pDB->ReadOrderFile(WriteOrders(Section(
+        "SHIP", "11", "<Order Location=\"AREA-01-02-03\"/><Order Location=\"AREA-02-09-09\"/>"))));
+    m_doc.GetRecord().m_pOrderFileDB = std::move(pDB);
+    EXPECT_EQ(m_controller.GetBatchNo("F"), 0);
+    const auto* pQueue = m_controller.FindQueue("SC1");
+    ASSERT_NE(pQueue, nullptr);
+    ASSERT_EQ(pQueue->size(), 1u);
+    EXPECT_EQ(pQueue->front()->GetStringParam("m_strIOSecitionName"), "OUT1");
+    EXPECT_EQ(pQueue->front()->GetBoolParam("bBatchLast"), 0);
+    EXPECT_EQ(m_controller.FindQueue("SHIP"), nullptr);
+}
+
+TEST_F(OrderShipping, TwinOrdersMergeTwoCellsOfOneCraneAndSchedulersHearOnce)
+{
+    m_controller.SetCarriageMode(2);
+    CCountingScheduler scheduler;
+    AddNamedConnectionPair("ControlConnect1", &scheduler, &m_controller);
+    Stored(m_crane1, 1, 1, 1, "A");
+    Stored(m_crane1, 2, 5, 2, "B");
+    EXPECT_EQ(m_controller.RequestShipment(1, "A", 2, "OUT1", "F", "D1", "S1", "", "", 0, 0), 1);
+    EXPECT_EQ(
+        m_controller.RequestShipment(0, "AREA-02-05-02", 4, "OUT1", "F", "D2", "S2", "", "", 0, 0),
+        1);
+    EXPECT_EQ(m_controller.RequestShipment(7, "A", 0, "", "", "", "", "", "", 0, 0), 0);
+    const auto* pQueue = m_controller.FindQueue("SC1");
+    ASSERT_NE(pQueue, nullptr);
+    ASSERT_EQ(pQueue->size(), 1u);
+    const CMessage* p = pQueue->front();
+    EXPECT_EQ(p->GetIntParam("m_nNyuSyukoMode"), 7);
+    EXPECT_EQ(p->GetIntParam("m_nMessageType2"), 6);
+    EXPECT_EQ(Cell(p, "2"), (std::vector<int>{2, 5, 2}));
+    // Orders at cell 0-0-0 do not merge.
+    // Two orders of one cell with a coordinate 0 do not merge.
+    m_controller.RequestShipment(0, "AREA-01-00-00", 0, "", "", "", "", "", "", 0, 0);
+    m_controller.RequestShipment(0, "AREA-01-00-00", 0, "", "", "", "", "", "", 0, 0);
+    EXPECT_EQ(m_controller.FindQueue("SC1")->size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        m_controller.TransferStep(1.0f, 0, nullptr);
+    EXPECT_EQ(m_crane1.GetJobQueue().size(), 3u);
+    EXPECT_EQ(scheduler.m_nTold, 1);
+    RemoveNamedConnectionPair("ControlConnect1", &scheduler, &m_controller);
+}

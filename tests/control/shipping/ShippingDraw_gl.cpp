@@ -1,0 +1,84 @@
+// The shooter and the shipping controller drawn under Xvfb, seen from the front.
+#include "control/shipping/GLShippingController.h"
+#include "control/shipping/GLShooter.h"
+#include "tests/support/GlContext.h"
+
+#include <GL/gl.h>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr int kSize = 100;
+
+class ShippingDraw : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize)); }
+    // The view shows -w..w across and 0..2w up.
+    void Render(CGLElement& element, double w)
+    {
+        m_dHalf = w;
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-w, w, 0.0, 2.0 * w, -10.0, 10.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glDisable(GL_LIGHTING);
+        glEnable(GL_DEPTH_TEST);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        element.Draw(nullptr);
+        glFinish();
+    }
+    bool IsColour(double x, double y, const float* rgbExpected) const
+    {
+        unsigned char rgb[3];
+        CTestGlContext::ReadPixel(static_cast<int>((x + m_dHalf) / (2.0 * m_dHalf) * kSize),
+                                  static_cast<int>(y / (2.0 * m_dHalf) * kSize), rgb);
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(rgb[i] - rgbExpected[i] * 255.0f) > 3.0f)
+                return false;
+        return true;
+    }
+    double m_dHalf = 0.5;
+};
+
+const float kBlack[3] = {0.0f, 0.0f, 0.0f};
+} // namespace
+
+// A post of 0.4 of the length under a slab of the full length at 0.4 of the height.
+TEST_F(ShippingDraw, TheShooterIsAPostUnderASlab)
+{
+    CGLShooter shooter;
+    const float kColour[3] = {shooter.m_fColor1R, shooter.m_fColor1G, shooter.m_fColor1B};
+    Render(shooter, 0.2);
+    EXPECT_TRUE(IsColour(0.0, 0.04, kColour));  // the post
+    EXPECT_TRUE(IsColour(0.11, 0.04, kBlack));  // beside the post
+    EXPECT_TRUE(IsColour(0.11, 0.10, kColour)); // the slab
+    EXPECT_TRUE(IsColour(0.0, 0.18, kColour));  // the post above the slab
+    EXPECT_TRUE(IsColour(0.0, 0.25, kBlack));   // above the post
+    shooter.m_bVisible = 0;
+    Render(shooter, 0.2);
+    EXPECT_TRUE(IsColour(0.0, 0.04, kBlack));
+}
+
+// The rack of three shelves in colour 1 with the red arrow above it.
+TEST_F(ShippingDraw, TheControllerIsARackWithAnArrow)
+{
+    CGLShippingController controller;
+    const float kColour[3] = {controller.m_fColor1R, controller.m_fColor1G, controller.m_fColor1B};
+    Render(controller, 0.5);
+    int nColour = 0, nRed = 0;
+    const float kRed[3] = {0.7f, 0.0f, 0.0f};
+    for (int i = 0; i < kSize; ++i)
+        for (int j = 0; j < kSize; ++j)
+        {
+            const double x = -0.5 + (i + 0.5) / kSize;
+            const double y = (j + 0.5) / kSize;
+            nColour += IsColour(x, y, kColour) ? 1 : 0;
+            nRed += IsColour(x, y, kRed) ? 1 : 0;
+        }
+    EXPECT_GT(nColour, 0);
+    EXPECT_GT(nRed, 0);
+}

@@ -1,0 +1,461 @@
+#include "control/shipping/GLShooter.h"
+#include "control/shipping/HomeNo.h"
+#include "data/DataRecords.h"
+#include "data/OrderRecords.h"
+#include "devices/conveyors/GLDecisionPointConveyer.h"
+#include "document/QoremuDoc.h"
+#include "elements/BASEWork.h"
+#include "elements/NamedConnections.h"
+#include "platform/Archive.h"
+#include "platform/Messages.h"
+#include "platform/Paths.h"
+#include "platform/Profile.h"
+#include "tests/devices/conveyors/ConveyerTestKit.h"
+#include "tests/support/ModelFixtures.h"
+#include "tests/support/TelegramCarrier.h"
+#include "tests/support/TestDocServices.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace
+{
+// A carton with a content count per product.
+class CProductBox : public CBASEWork
+{
+public:
+    CProductBox(const std::string& strBarCode, const std::string& strBatch, int nP)
+    {
+        m_strBarCode = strBarCode;
+        SetBatchID(strBatch);
+        m_nP = nP;
+    }
+    int CountItems(const std::string& strKey, const std::string&) override
+    {
+        return strKey == "P" ? m_nP : 0;
+    }
+    int m_nP = 0;
+};
+
+std::string ReadFile(const std::string& strPath)
+{
+    std::ifstream file(strPath, std::ios::binary);
+    std::stringstream s;
+    s << file.rdbuf();
+    return s.str();
+}
+
+// Order file "F": its sorter section's SORTER_TABLE puts B1 and B2 in group (3, A) and B5 alone
+// in group (5, X); PRODUCT_TABLE plans 2 P for B1 (two lines), 1 P for B2 and 1 P for B5.
+class ShooterTables : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto pOrders = std::make_unique<COrderFileDB>();
+        const std::string strPath = qpath::CreateTempFolder("shooter") + "/order.xml";
+        std::ofstream(strPath)
+            << "<VemtoMind-DataFile><GeneralInfo Version=\"1\"/>"
+               "<OrderFileInfo ID=\"F\" Purpose=\"Shipment\"/><SorterSection>"
+               "<OrderInfo OrderMasterDevice=\"M\"/><OrderList ID=\"SORTER_TABLE\">"
+               "<Order BarCode=\"B1\" Destination=\"3\" Option=\"A\"/>"
+               "<Order BarCode=\"B2\" Destination=\"3\" Option=\"A\"/>"
+               "<Order BarCode=\"B5\" Destination=\"5\" Option=\"X\"/>"
+               "<Order BarCode=\"B5\" Destination=\"6\" Option=\"X\"/>"
+               "</OrderList><OrderList ID=\"PRODUCT_TABLE\">"
+               "<Order BarCode=\"B1\" ProductID=\"P\" Quantity=\"1\"/>"
+               "<Order BarCode=\"B1\" ProductID=\"P\" Quantity=\"1\"/>"
+               "<Order BarCode=\"B2\" ProductID=\"P\" Quantity=\"1\"/>"
+               "<Order BarCode=\"B5\" ProductID=\"P\" Quantity=\"1\"/>"
+               "</OrderList></SorterSection></VemtoMind-DataFile>";
+        ASSERT_TRUE(pOrders->ReadOrderFile(strPath));
+        m_strKey = strPath;
+        m_doc.GetRecord().m_pOrderFileDB = std::move(pOrders);
+        m_shooter.m_pDocument = &m_doc;
+        m_shooter.SetNextDevice(&m_sink);
+    }
+
+    CQoremuDoc m_doc;
+    CGLShooter m_shooter;
+    CTestSink m_sink;
+    std::string m_strKey;
+};
+} // namespace
+
+TEST(CGLShooter, BranchCodeMarksTheChutePosition)
+{
+    struct
+    {
+        const char* pszChute;
+        std::string strCode;
+    } const aCases[] = {
+        {"1", "1"},    {"5", "00001"}, {"29", std::string(28, '0') + "1"}, {"30", "0"}, {"0", "0"},
+        {"9999", "0"}, {"-3", "0"},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszChute);
+        EXPECT_EQ(CGLShooter::BranchCodeOfChute(c.pszChute), c.strCode);
+    }
+}
+
+TEST_F(ShooterTables, CodesLoadsAndMarksTheLoadThatCompletesItsGroup)
+{
+    CScopedMessageRecorder messages;
+    EXPECT_EQ(m_shooter.GetBatchNo(m_strKey), -1);
+    // B5 listed again with another chute: box 506, the first row stays.
+    EXPECT_TRUE(messages.Contains("B5"));
+
+    struct
+    {
+        const char* pszBarCode;
+        const char* pszBatch;
+        int nP;
+        const char* pszBranch;
+        const char* pszShiwake;
+        int bMark;
+    } const aLoads[] = {
+        {"B1", "F", 1, "001", "A", 0},  // half of B1
+        {"B2", "F", 1, "001", "A", 0},  // B2 done, B1 still open in (3, A)
+        {"B1", "F", 1, "001", "A", 1},  // completes (3, A)
+        {"B5", "", 1, "00001", "X", 0}, // empty batch: coded from F's table, counted nowhere
+        {"B5", "F", 1, "00001", "X", 1}, {"B9", "F", 1, "0", "9999", 0}, // no row
+        {"B1", "G", 1, "0", "9999", 0},                                  // no table for G
+    };
+    std::vector<std::unique_ptr<CProductBox>> boxes;
+    for (const auto& c : aLoads)
+    {
+        SCOPED_TRACE(c.pszBarCode);
+        boxes.push_back(std::make_unique<CProductBox>(c.pszBarCode, c.pszBatch, c.nP));
+        EXPECT_EQ(m_shooter.AddBox(boxes.back().get()), 1);
+        EXPECT_EQ(boxes.back()->GetBranchCode(), c.pszBranch);
+        EXPECT_EQ(boxes.back()->GetShiwakeCode(), c.pszShiwake);
+        EXPECT_EQ(boxes.back()->IsLoadMark2(), c.bMark);
+    }
+    EXPECT_EQ(m_sink.m_Arrived.size(), std::size(aLoads));
+
+    // An order file nobody loaded changes nothing and answers 0.
+    EXPECT_EQ(m_shooter.GetBatchNo("NO_SUCH_FILE"), 0);
+    EXPECT_EQ(m_shooter.GetSorterTable().GetCount(), 1u);
+    // The run reset empties the tables and rebuilds 39 homes.
+    m_shooter.ResetForRun();
+    EXPECT_TRUE(m_shooter.GetSorterTable().IsEmpty());
+    EXPECT_EQ(m_shooter.GetHomes().size(), 39u);
+    for (auto& p : boxes)
+        p->m_pParentDevice = nullptr;
+}
+
+TEST_F(ShooterTables, ARefusedLoadIsCountedOnlyWhenItIsTaken)
+{
+    m_shooter.GetBatchNo(m_strKey);
+    CProductBox box("B5", "F", 1);
+    m_sink.m_bAccept = false;
+    EXPECT_EQ(m_shooter.AddBox(&box), 0);
+    EXPECT_EQ(box.IsLoadMark2(), 0);
+    EXPECT_EQ(m_shooter.AddBox(&box), 0);
+    m_sink.m_bAccept = true;
+    EXPECT_EQ(m_shooter.AddBox(&box), 1);
+    EXPECT_EQ(box.IsLoadMark2(), 1); // its group (5, X) was still whole
+    box.m_pParentDevice = nullptr;
+
+    // No next device: refused before anything is counted.
+    CGLShooter alone;
+    EXPECT_EQ(alone.AddBox(&box), 0);
+}
+
+TEST(CGLShooter, NumbersTheDecisionPointsOfItsControlLinks)
+{
+    CGLShooter shooter;
+    CGLDecisionPointConveyer point;
+    CGLConveyer plain;
+    CGLDecisionPointConveyer3 cross;
+    for (CGLElement* p : std::vector<CGLElement*>{&point, &plain, &cross})
+        AddNamedConnectionPair("ControlConnect1", &shooter, p);
+    shooter.NumberDecisionPoints();
+    EXPECT_EQ(point.GetStationNumber(), 0);
+    EXPECT_EQ(point.m_nOldRuleMode, 3);
+    EXPECT_EQ(cross.GetStationNumber(), 2);
+    EXPECT_EQ(cross.m_nStationNumber2, 3);
+    shooter.RemoveControlConnections();
+    EXPECT_EQ(CountConnections(&shooter, "ControlConnect1"), 0);
+    EXPECT_TRUE(cross.GetIncomingConnectionList().empty());
+}
+
+namespace
+{
+// A shooter linked over loopback to a test host, with its link settings in a temporary folder.
+class ShooterLink : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_strFolder = qpath::CreateTempFolder("shooterlink");
+        WriteSettings("");
+        m_shooter.m_pDocument = &m_doc;
+        AddNamedConnectionPair("SocketDeviceConnect", &m_shooter, &m_carrier);
+    }
+    void TearDown() override
+    {
+        CGLShooter::SetSettingsPath("");
+        std::filesystem::remove_all(m_strFolder);
+    }
+    void WriteSettings(const std::string& strExtra)
+    {
+        const std::string strPath = m_strFolder + "/link" + std::to_string(++m_nSettings) + ".ini";
+        std::ofstream(strPath) << "[HostLink]\nHostAddress=192.0.2.7\nScriptFolder=" << m_strFolder
+                               << "\nAssignmentFolder=" << m_strFolder << "\n"
+                               << strExtra;
+        CGLShooter::SetSettingsPath(strPath);
+    }
+    // A host telegram from the configured host to the shooter, carried over the link.
+    int Host(const std::string& strType, const std::string& strData,
+             const std::string& strFrom = "WCS100000")
+    {
+        m_carrier.HostSendHost({"WMS010000", strFrom, "F3", "F4", "KIND    ", " ", "  ", strType},
+                               strData);
+        const std::vector<int> r = m_carrier.Deliver(&m_shooter);
+        return r.size() == 1 ? r[0] : -2;
+    }
+    int Socket(const std::string& strType, const std::string& strData)
+    {
+        m_carrier.HostSendSocket({"A", "B", "S3", "S4", strType}, strData);
+        const std::vector<int> r = m_carrier.Deliver(&m_shooter);
+        return r.size() == 1 ? r[0] : -2;
+    }
+    CHomeNoInfo* Home(const std::string& strNo)
+    {
+        for (CHomeNoInfo* p : m_shooter.GetHomes())
+            if (p->m_strHomeNo == strNo)
+                return p;
+        return nullptr;
+    }
+    static std::vector<std::string> Codes(const CHomeNoInfo* p)
+    {
+        std::vector<std::string> codes;
+        for (const CHomeNo* c : p->m_listCodes)
+            codes.push_back(c->m_strCode);
+        return codes;
+    }
+
+    std::string m_strFolder;
+    int m_nSettings = 0;
+    CTestDocServices m_doc;
+    CGLShooter m_shooter;
+    CLoopbackTelegramCarrier m_carrier;
+};
+
+std::string Padded(const std::string& str, std::size_t n)
+{
+    return str + std::string(n - str.size(), ' ');
+}
+} // namespace
+
+TEST_F(ShooterLink, AssignmentBatchStartAndEndOverTheHostLink)
+{
+    std::ofstream(m_strFolder + "/assign.txt")
+        << "xxx051234000000000000\n\nxxx055678000000000000\r\nxxx259999000000000000\nshort\n";
+    EXPECT_EQ(Host("DCASSORT", "007" + Padded("assign.txt", 30)), 1);
+    EXPECT_EQ(Codes(Home("05"))[0], "1234");
+    EXPECT_EQ(Codes(Home("05"))[1], "5678");
+    EXPECT_EQ(Codes(Home("05"))[2], "0000");
+    EXPECT_EQ(Codes(Home("25"))[0], "0000"); // above 20: ignored
+    EXPECT_EQ(m_carrier.HostReceive(),
+              (std::vector<std::string>{"H", "WCS100000", "WMS010000", "F3", "F4", "REPLY   ", "A",
+                                        "  ", "DCASSORT", "3", "1", "007"}));
+    // Outside a batch every code answers "99".
+    EXPECT_EQ(m_shooter.GetActiveHomeNoOfCode("1234"), "99");
+    EXPECT_EQ(Host("DCALLGO ", "008"), 0); // another station
+    EXPECT_EQ(Host("DCALLGO ", "007"), 1);
+    int nActive = 0;
+    for (const CHomeNoInfo* p : m_shooter.GetHomes())
+        nActive += p->m_bActive;
+    EXPECT_EQ(nActive, 39);
+    EXPECT_EQ(m_shooter.GetActiveHomeNoOfCode("1234"), "05");
+    Home("05")->m_bActive = 0;
+    EXPECT_EQ(m_shooter.GetActiveHomeNoOfCode("1234"), "");
+    EXPECT_EQ(m_shooter.GetHomeNoOfCode("1234"), "05");
+    EXPECT_EQ(m_shooter.GetActiveHomeNoOfCode("4321"), "99");
+
+    // The batch end: result file and upload script (owner only), the reply with the name.
+    auto* pRecord = new CStringArray;
+    pRecord->m_aTexts = {"007", "05", "1234", Padded("X", 15), "000000001"};
+    m_shooter.GetResults().SetAt("R1", pRecord);
+    EXPECT_EQ(Host("DCALLEND", "007"), 1);
+    EXPECT_EQ(m_shooter.IsBatchActive(), 0);
+    EXPECT_EQ(ReadFile(m_strFolder + "/DCALLENDCSB111100007"),
+              "007051234X              000000001\n");
+    const std::string strScript = m_strFolder + "/FTPShooter.ini";
+    EXPECT_EQ(ReadFile(strScript), "open 192.0.2.7\nuser turfo\nturfo\nprompt\n"
+                                   "put DCALLENDCSB111100007\nclose\nbye\n");
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat(strScript.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(m_carrier.HostReceive(),
+              (std::vector<std::string>{"H", "WCS100000", "WMS010000", "F3", "CSB111100",
+                                        "REPLY   ", " ", "  ", "DCALLEND", "33", "1",
+                                        "007" + Padded("DCALLENDCSB111100007", 30)}));
+    EXPECT_EQ(Host("DCALLEND", "007"), 0); // no batch running
+
+    // Widths count the peer's bytes: a name of two double-byte characters and ".txt" takes
+    // 8 of the 30 places.
+    std::ofstream(m_strFolder + "/\u5272\u5f53.txt") << "xxx071111000000000000\n";
+    EXPECT_EQ(Host("DCASSORT", "009\u5272\u5f53.txt" + std::string(22, ' ')), 1);
+    EXPECT_EQ(Codes(Home("07"))[0], "1111");
+    EXPECT_EQ(Host("DCASSORT", "009\u5272\u5f53.txt" + std::string(20, ' ')), 0);
+}
+
+TEST_F(ShooterLink, RefusesWhatTheHostMustNotDecide)
+{
+    CScopedMessageRecorder messages;
+    // Another sender: traced, 0.
+    EXPECT_EQ(Host("DCALLGO ", "007", "INTRUDER"), 0);
+    EXPECT_FALSE(m_doc.m_Trace.empty());
+    // An assignment file outside the folder cannot be opened: box 505, 0.
+    for (const char* pszName : {"../assign.txt", "/etc/passwd", "a\\b", ""})
+    {
+        SCOPED_TRACE(pszName);
+        EXPECT_EQ(Host("DCASSORT", "007" + Padded(pszName, 30)), 0);
+    }
+    EXPECT_EQ(messages.GetCount(), 4u);
+    EXPECT_EQ(Host("DCASSORT", "007short"), 0); // not 33 characters
+    EXPECT_EQ(Host("UNKNOWN ", "007"), 0);
+
+    // A model naming another host gets no script; the configured command starts.
+    WriteSettings("BatchEndCommand=true\n");
+    std::ofstream(m_strFolder + "/a.txt") << "xxx051234000000000000\n";
+    ASSERT_EQ(Host("DCASSORT", "001" + Padded("a.txt", 30)), 1);
+    ASSERT_EQ(Host("DCALLGO ", "001"), 1);
+    m_shooter.SetHostAddress("198.51.100.1");
+    m_doc.m_Trace.clear();
+    EXPECT_EQ(Host("DCALLEND", "001"), 1);
+    EXPECT_FALSE(std::filesystem::exists(m_strFolder + "/FTPShooter.ini"));
+    EXPECT_TRUE(std::filesystem::exists(m_strFolder + "/DCALLENDCSB111100001"));
+    bool bTraced = false;
+    for (const auto& t : m_doc.m_Trace)
+        bTraced = bTraced || t.m_strText.find("198.51.100.1") != std::string::npos;
+    EXPECT_TRUE(bTraced);
+}
+
+TEST_F(ShooterLink, SocketTelegramsSetCodesAndActiveHomes)
+{
+    std::string strTable = "03" + std::string(60, '7') + "01" + std::string(60, '8');
+    for (int i = 2; i < 20; ++i)
+        strTable += "00" + std::string(60, '0');
+    EXPECT_EQ(Socket("SYTWARI1", strTable), 1);
+    EXPECT_EQ(Codes(Home("03"))[14], "7777");
+    EXPECT_EQ(Codes(Home("01"))[0], "0000");  // listed after 03: not found any more
+    EXPECT_EQ(Socket("SYTWARI1", "0301"), 0); // short data
+    EXPECT_EQ(Socket("BATKAISI", "xx07020004" + std::string(34, '0')), 1);
+    EXPECT_EQ(Home("02")->m_bActive, 1);
+    EXPECT_EQ(Home("03")->m_bActive, 0);
+    EXPECT_EQ(Home("04")->m_bActive, 1);
+    EXPECT_EQ(Socket("SYTKANRY", "xx0802"), 0); // another station
+    EXPECT_EQ(Home("02")->m_bActive, 1);
+    EXPECT_EQ(Socket("SYTKANRY", "xx0702"), 1);
+    EXPECT_EQ(Home("02")->m_bActive, 0);
+    EXPECT_EQ(Socket("BATOWARI", "xx07"), 1);
+    EXPECT_EQ(m_shooter.IsBatchActive(), 0);
+}
+
+TEST(CGLShooter, RecordRoundTripAndOlderVersions)
+{
+    CGLShooter shooter;
+    shooter.AddSorterRow("F", "B1", "3", "A");
+    shooter.AddSorterGroupRow("F", "B1", "3", "A");
+    shooter.AddProductRow("F", "B1", "P", 2);
+    shooter.GetHomes()[4]->m_listCodes[0]->m_strCode = "1234";
+    shooter.GetStoredHomes().push_back(new CHomeNoInfo);
+    shooter.GetStoredHomes().back()->m_strHomeNo = "07";
+    shooter.GetStoredHomes().back()->m_listCodes.push_back(new CHomeNo("4321"));
+    CArchive out;
+    shooter.Serialize(out);
+    CGLShooter copy;
+    CArchive in(out.GetBuffer());
+    copy.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(copy.GetHomes().size(), 39u);
+    EXPECT_EQ(copy.GetHomes()[4]->m_listCodes[0]->m_strCode, "1234");
+    EXPECT_EQ(copy.GetStoredHomeNoOfCode("4321"), "07");
+    EXPECT_EQ(copy.GetStoredHomeNoOfCode(""), "00");
+    CArchive again;
+    copy.Serialize(again);
+    EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+
+    // Version 4: no tables, no link texts; the old unit-cube look converts.
+    CFixtureWriter w;
+    CGLElement plain;
+    plain.SetSize(1.0f, 1.0f, 1.0f);
+    plain.SetColor1(1.0f, 1.0f, 0.0f);
+    plain.Serialize(w.m_ar);
+    w.Int(4);
+    w.Int(1);
+    w.m_ar << CDateTime();
+    for (const char* psz : {"f4", "007", "f3"})
+        w.Text(psz);
+    w.Int(1);      // placed
+    w.Int(5);      // GetSiwakeCode
+    w.EmptyList(); // second homes
+    w.EmptyList(); // spare
+    w.m_ar.WriteCount(1);
+    w.BeginObject("CHomeNoInfo", 2);
+    w.Int(2);
+    w.Int(1);
+    w.Text("01");
+    w.Text("");
+    w.m_ar.WriteCount(1);
+    w.BeginObject("CHomeNo", 2);
+    w.Int(2);
+    w.Text("5555");
+    w.Int(0);
+    CGLShooter old;
+    CArchive read(w.Bytes());
+    old.Serialize(read);
+    EXPECT_EQ(read.GetBytesLeft(), 0u);
+    EXPECT_FLOAT_EQ(old.m_fLength, 0.3f);
+    EXPECT_FLOAT_EQ(old.m_fHeight, 0.2f);
+    EXPECT_FLOAT_EQ(old.m_fColor1B, 0.1f);
+    EXPECT_EQ(old.GetSiwakeCode(), 5);
+    EXPECT_EQ(old.GetStationNo(), "007");
+    ASSERT_EQ(old.GetHomes().size(), 1u);
+    EXPECT_EQ(old.GetHomes()[0]->m_listCodes[0]->m_strCode, "5555");
+
+    // A newer record and a cut one are archive errors.
+    for (bool bNewer : {true, false})
+    {
+        CArchive bad;
+        CGLElement base;
+        base.Serialize(bad);
+        if (bNewer)
+            bad << static_cast<std::int32_t>(8);
+        else
+            bad << static_cast<std::int32_t>(7) << static_cast<std::int32_t>(1);
+        CGLShooter refused;
+        CArchive r(bad.GetBuffer());
+        EXPECT_THROW(refused.Serialize(r), CArchiveException);
+    }
+}
+
+TEST(CHomeNoInfo, SchemaOneRecordsHoldNothing)
+{
+    CFixtureWriter w1;
+    w1.BeginObject("CHomeNoInfo", 1);
+    CArchive in1(w1.Bytes());
+    std::unique_ptr<CObject> p1(in1.ReadObject(RUNTIME_CLASS(CHomeNoInfo)));
+    EXPECT_EQ(in1.GetBytesLeft(), 0u);
+    CFixtureWriter w2;
+    w2.BeginObject("CHomeNoInfo", 2);
+    w2.Int(1); // version 1: no fields, but the list
+    w2.m_ar.WriteCount(0);
+    CArchive in2(w2.Bytes());
+    std::unique_ptr<CObject> p2(in2.ReadObject(RUNTIME_CLASS(CHomeNoInfo)));
+    EXPECT_EQ(in2.GetBytesLeft(), 0u);
+    EXPECT_TRUE(static_cast<CHomeNoInfo*>(p2.get())->m_strHomeNo.empty());
+}
