@@ -4,6 +4,8 @@
 #include "control/GLIOSection.h"
 #include "control/batch/GLIntelligentDevice2.h"
 #include "control/controllers/TobrelController.h"
+#include "control/sorter/GLCaseSupplyRequester.h"
+#include "control/sorter/GLQUVSorterController.h"
 #include "customer/FelgramFork.h"
 #include "customer/FelgramStock.h"
 #include "customer/TobrelPallet.h"
@@ -15,6 +17,8 @@
 #include "devices/cameras/GLCamera.h"
 #include "devices/cameras/GLCameraGate.h"
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/storage/GLQUVPackStation.h"
+#include "devices/storage/GLQUVTerminal.h"
 #include "devices/cranes/CraneAisleGenerator.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/cranes/GLElevator.h"
@@ -97,6 +101,11 @@ void RegisterAllClasses()
     RegisterCraneAisleCommand();
     RegisterStorageLayoutCommands();
     RegisterMasterDataExports();
+    // The chute sorter: its controller, terminals, pack stations and case-supply requesters.
+    RegisterSorterControllerClasses(reg);
+    RegisterQUVTerminalClasses(reg);
+    RegisterQUVPackStationClasses(reg);
+    RegisterCaseSupplyRequesterClasses(reg);
     // Command scripts read by elements bind their arguments through the instruction language's
     // declarations.
     InstallCommandSignatures();
