@@ -218,7 +218,7 @@ int CGLQUVSorterController::OnBatchStarted(const std::string& strPath)
 
 int CGLQUVSorterController::GetBatchNo(const std::string& strOrderId)
 {
-    auto* pDoc = dynamic_cast<CQoremuDoc*>(m_pDocument);
+    CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
     const auto* pOrders =
         pDoc != nullptr ? dynamic_cast<const COrderFileDB*>(pDoc->GetRecord().m_pOrderFileDB.get())
                         : nullptr;
