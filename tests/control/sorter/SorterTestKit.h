@@ -103,3 +103,15 @@ inline CGLOricon* NewContainer(const std::string& strProduct, int nPieces)
     }
     return p;
 }
+
+// The three plan files of an entry code in a folder; answers the entry-code path.
+inline std::string WritePlan(const CTempFolder& folder, const std::string& strTitle,
+                             const std::string& strChutes, const std::string& strSorter,
+                             const std::string& strBoxes)
+{
+    const std::string strTail = strTitle.substr(1) + ".csv";
+    folder.Write("Q" + strTail, strChutes);
+    folder.Write("P" + strTail, strSorter);
+    folder.Write("R" + strTail, strBoxes);
+    return folder.Write(strTitle + ".csv", "");
+}
