@@ -36,9 +36,15 @@ CGLQUVPackStation::CGLQUVPackStation()
 
 CGLQUVPackStation::CGLQUVPackStation(float x, float fHeight, float y, const std::string& strName,
                                      int nNumber, CElementDocServices* pDocument)
-    : CGLKarioki(x, fHeight, y, strName, nNumber, pDocument)
+    : CGLQUVPackStation()
 {
-    CGLQUVPackStation::InitializeElement();
+    m_fPositionX = x;
+    m_fPositionZ = fHeight;
+    m_fPositionY = y;
+    m_strName = strName;
+    m_nId = nNumber;
+    SetDocument(pDocument);
+    CaptureFrame();
 }
 
 void CGLQUVPackStation::InitializeElement()
@@ -167,7 +173,12 @@ int CGLQUVPackStation::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
             }
         }
     }
+    // The station's own part runs without the next device: a container leaves only by the rule
+    // above (strictly shorter than the room), not by the station's half-length one.
+    CGLElement* pNext = m_pNextDevice;
+    m_pNextDevice = nullptr;
     StationStep(fDt);
+    m_pNextDevice = pNext;
     return 1;
 }
 

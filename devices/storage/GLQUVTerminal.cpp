@@ -48,9 +48,15 @@ CGLQUVTerminal::CGLQUVTerminal()
 
 CGLQUVTerminal::CGLQUVTerminal(float x, float fHeight, float y, const std::string& strName,
                                int nNumber, CElementDocServices* pDocument)
-    : CGLKarioki(x, fHeight, y, strName, nNumber, pDocument)
+    : CGLQUVTerminal()
 {
-    CGLQUVTerminal::InitializeElement();
+    m_fPositionX = x;
+    m_fPositionZ = fHeight;
+    m_fPositionY = y;
+    m_strName = strName;
+    m_nId = nNumber;
+    SetDocument(pDocument);
+    CaptureFrame();
 }
 
 void CGLQUVTerminal::InitializeElement()
