@@ -83,6 +83,7 @@ TEST(ChuteSorterLineRun, CartonsReachTheirChutesAndFillOneBoxEach)
         CQoremuDoc doc;
         std::string strError;
         ASSERT_TRUE(ReadModelBytes(doc, bytes, &strError)) << strError;
+        EXPECT_EQ(WriteModelBytes(doc), bytes); // the plan rows and stations read back whole
         strResult = RunLine(doc);
     }
     EXPECT_EQ(strResults[0], "05:Ax2 waiting AA packed 1/2; 06:Bx2 waiting BB packed 1/2; ");
