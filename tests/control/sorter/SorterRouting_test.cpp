@@ -156,3 +156,18 @@ TEST(SorterRouting, CountsProgressOnlyInTheSecondPhase)
     EXPECT_EQ(r.s.ctrl.m_Progress["9"][1], 2u);
     EXPECT_EQ(r.s.ctrl.m_Progress["9"][2], 2u);
 }
+
+// A worker's held loads are routed in list order, without room check or hand-over.
+TEST(SorterRouting, RoutesHeldLoadsWithoutHandingThemOver)
+{
+    SRouted r("");
+    r.s.Chute("1,05,K1,1");
+    r.s.Sorter("1,ID,0,3,A,K1,2,1,1");
+    r.s.Box("1,B1,05,K1,1,2");
+    r.next.m_fRoom = 0.0f;
+    std::unique_ptr<CGLBoxOfCarton> p1(NewCarton("A")), p2(NewCarton("A"));
+    r.s.ctrl.RouteHeldLoads({p1.get(), p2.get()});
+    EXPECT_EQ(p1->GetDestination() + p2->GetDestination(), "0505");
+    EXPECT_EQ(p2->IsLoadMark2(), 1);
+    EXPECT_TRUE(r.next.m_Taken.empty());
+}

@@ -1,5 +1,6 @@
 #include "control/GLBatchOperator.h"
 #include "control/sorter/GLCaseSupplyRequester.h"
+#include "devices/conveyors/GLConveyer.h"
 #include "devices/storage/GLQUVTerminal.h"
 #include "tests/control/sorter/SorterTestKit.h"
 
@@ -223,4 +224,28 @@ TEST(SorterRun, BranchesCompleteBatchesAndUnknownReportsChangeNothing)
     EXPECT_EQ(r.op.GetStatus(0), 3); // started
     EXPECT_EQ(r.s.ctrl.ProcessOrderFile("NO_SUCH_ORDER"), 0);
     EXPECT_EQ(r.s.ctrl.m_nState, 4);
+}
+
+// A chute conveyor whose line fills up (its boxes, the next device without room) reports its
+// chute to the controller that holds it; one box fewer reports it free.
+TEST(SorterRun, ChuteConveyorsReportTheirLinesFullAndFree)
+{
+    SRun r;
+    CGLConveyer conveyor;
+    conveyor.m_strName = "CHUTE";
+    conveyor.SetChuteNo("06");
+    conveyor.SetConveyerBoxCount(1);
+    CSorterNext next;
+    next.m_fRoom = 0.0f;
+    conveyor.m_pNextDevice = &next;
+    AddNamedConnectionPair("ControlConnect1", &r.s.ctrl, &conveyor);
+    CGLElement box;
+    conveyor.m_WorkList.push_back(&box);
+    conveyor.ReportFullLine(1);
+    EXPECT_NE(r.s.ctrl.m_ConveyorFull.Find("06"), nullptr);
+    EXPECT_EQ(r.feeder.m_bPower, 0);
+    conveyor.m_WorkList.clear();
+    conveyor.ReportFullLine(0);
+    EXPECT_TRUE(r.s.ctrl.m_ConveyorFull.IsEmpty());
+    EXPECT_EQ(r.feeder.m_bPower, 1);
 }

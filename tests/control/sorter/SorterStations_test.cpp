@@ -382,3 +382,53 @@ TEST(SorterStations, RecordsRoundTrip)
     EXPECT_EQ(station1.m_bContainerJobRequested, 0);
     EXPECT_EQ(requester1.GetWorkingArea(), "A");
 }
+
+// Older terminal records: the fields of their version only; the count limit of the station is
+// cleared from version 8 on; a version above the newest is refused.
+TEST(SorterStations, OlderTerminalRecordsReadTheirOwnFields)
+{
+    for (int v : {1, 5, 9, 11})
+    {
+        CGLQUVTerminal source, read;
+        CArchive out;
+        static_cast<CGLKarioki&>(source).CGLKarioki::Serialize(out);
+        out << static_cast<std::int32_t>(v) << static_cast<std::int32_t>(1) << std::string("07");
+        if (v > 1)
+            for (int i = 0; i < 6; ++i)
+                out << 0.3f;
+        if (v > 2)
+            for (int i = 0; i < 4; ++i)
+                out << static_cast<std::int32_t>(1);
+        if (v > 3)
+            out << static_cast<std::int32_t>(1);
+        if (v > 4)
+            out << static_cast<std::int32_t>(2) << 1.5f << 2.5f << static_cast<std::int32_t>(3)
+                << 0.5f << 0.25f;
+        if (v > 5)
+            out << static_cast<std::int32_t>(0) << static_cast<std::int32_t>(1) << 4.0f << 1.0f
+                << static_cast<std::int32_t>(1);
+        if (v > 6)
+            out << static_cast<std::int32_t>(6);
+        if (v > 7)
+            out << static_cast<std::int32_t>(1);
+        if (v > 8)
+            out << 0.1f << 0.2f << 0.3f;
+        if (v >= 10)
+            out << static_cast<std::int32_t>(1);
+        CArchive in(out.GetBuffer());
+        if (v > CGLQUVTerminal::TERMINAL_VERSION)
+        {
+            EXPECT_THROW(read.Serialize(in), CArchiveException);
+            continue;
+        }
+        read.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u) << v;
+        EXPECT_EQ(read.GetShootNo(), "07");
+        EXPECT_EQ(read.GetStopperUp(), 1);
+        EXPECT_EQ(read.GetFrameHeight(), v > 1 ? 0.3f : 0.2f);
+        EXPECT_EQ(read.m_nFillMode, v > 4 ? 2 : 0);
+        EXPECT_EQ(read.m_fAreaLimit, v > 4 ? 1.5f : 0.0f);
+        EXPECT_EQ(read.m_nCountLimit, v > 6 ? 6 : 0);
+        EXPECT_EQ(read.m_fColor4[2], v > 8 ? 0.3f : 0.0f);
+    }
+}
