@@ -33,12 +33,12 @@ void BM_ChuteSorterRoute(benchmark::State& state)
             "1," + std::to_string(c) + ",K" + std::to_string(c) + "," + std::to_string(c % 7)));
     for (int p = 0; p < kProducts; ++p)
         for (int k = 0; k < 2; ++k)
-            ctrl.m_SorterRows.push_back(ctrl.ParseSorterRow(
-                "1,ID,0,3,P" + std::to_string(p) + ",K" + std::to_string((p + k * 37) % kChutes) +
-                ",1000000000,1,1"));
+            ctrl.m_SorterRows.push_back(
+                ctrl.ParseSorterRow("1,ID,0,3,P" + std::to_string(p) + ",K" +
+                                    std::to_string((p + k * 37) % kChutes) + ",1000000000,1,1"));
     for (int c = 0; c < kChutes; ++c)
         for (int b = 0; b < kBoxesPerChute; ++b)
-            ctrl.m_BatchRows.push_back(ctrl.ParseBatchRow("1,B,"+ std::to_string(c) + ",K" +
+            ctrl.m_BatchRows.push_back(ctrl.ParseBatchRow("1,B," + std::to_string(c) + ",K" +
                                                           std::to_string(c) + ",1,1000000,1"));
     for (CMessage* p : ctrl.m_ChuteRows) // joined: the file-driven plan keeps none of them
         delete p;

@@ -79,8 +79,7 @@ CGLElement* CGLCaseSupplyRequester::FindController()
 }
 
 int CGLCaseSupplyRequester::StartBatch(const std::vector<CMessage*>& rows, int& nCount,
-                                       const std::string& strBatch,
-                                       const std::string& strPlanKey,
+                                       const std::string& strBatch, const std::string& strPlanKey,
                                        const std::string& /*strPick*/)
 {
     m_nOutstanding = 0;
@@ -144,14 +143,15 @@ void CGLCaseSupplyRequester::RequestForBatch(const std::vector<CMessage*>& rows,
 
 void CGLCaseSupplyRequester::RetryPending()
 {
-    auto* pReceiver = dynamic_cast<CJobRequestReceiver*>(FindJobManager(this, "JobRequestConnect1"));
+    auto* pReceiver =
+        dynamic_cast<CJobRequestReceiver*>(FindJobManager(this, "JobRequestConnect1"));
     for (std::size_t i = 0; i < m_PendingRequests.size();)
     {
         CJobInfo* pJob = m_PendingRequests[i];
-        auto* pStation = m_pDocument != nullptr ? dynamic_cast<CGLQUVPackStation*>(
-                                                      m_pDocument->FindElementByName(
-                                                          pJob->m_strRequesterName))
-                                                : nullptr;
+        auto* pStation = m_pDocument != nullptr
+                             ? dynamic_cast<CGLQUVPackStation*>(
+                                   m_pDocument->FindElementByName(pJob->m_strRequesterName))
+                             : nullptr;
         auto* pTerminal =
             pStation != nullptr ? dynamic_cast<CGLQUVTerminal*>(pStation->GetTerminal()) : nullptr;
         if (pReceiver == nullptr || pTerminal == nullptr ||

@@ -108,14 +108,14 @@ void CGLQUVSorterController::InitializeElement()
     m_fHeight = 0.6f;
     SetColor1(0.5f, 0.2f, 0.5f);
     m_nVersion = CLASS_VERSION;
-    for (std::string* p : {&m_strJobArea, &m_strJobType, &m_strRouteMode, &m_strUntenMode,
-                           &m_strBatchNo, &m_strPlanKey, &m_strPick, &m_strActivePlan,
-                           &m_strTermFilter})
+    for (std::string* p :
+         {&m_strJobArea, &m_strJobType, &m_strRouteMode, &m_strUntenMode, &m_strBatchNo,
+          &m_strPlanKey, &m_strPick, &m_strActivePlan, &m_strTermFilter})
         p->clear();
-    for (std::int32_t* p : {&m_nStopperType, &m_nCaseSupplyOutstanding, &m_bWaitRequestsFirst,
-                            &m_bWaitBatchFirst, &m_bWaitRequestsSecond, &m_bWaitBatchSecond,
-                            &m_bWaitCaseSupply, &m_bDelayEnabled, &m_nCaseSupplyState, &m_nState,
-                            &m_nFullMode, &m_bActivateAllChutes})
+    for (std::int32_t* p :
+         {&m_nStopperType, &m_nCaseSupplyOutstanding, &m_bWaitRequestsFirst, &m_bWaitBatchFirst,
+          &m_bWaitRequestsSecond, &m_bWaitBatchSecond, &m_bWaitCaseSupply, &m_bDelayEnabled,
+          &m_nCaseSupplyState, &m_nState, &m_nFullMode, &m_bActivateAllChutes})
         *p = 0;
     m_fDelay = 0.0f;
     m_PlanQueue.clear();
@@ -333,7 +333,9 @@ void CGLQUVSorterController::PowerOffJobManagers()
 
 void CGLQUVSorterController::PowerOnJobManagers(int nPhase)
 {
-    const char* pszName = nPhase == 2 ? "ControlConnect4" : nPhase == 3 ? "ControlConnect6" : nullptr;
+    const char* pszName = nPhase == 2   ? "ControlConnect4"
+                          : nPhase == 3 ? "ControlConnect6"
+                                        : nullptr;
     if (pszName == nullptr)
         return;
     ForEachTarget(this, pszName,

@@ -316,9 +316,11 @@ void CGLQUVSorterController::BuildOrderPlan(const COrderInfo& order)
                     const std::string& strKey =
                         bByGroup ? pLine->m_strGroup : pLine->m_strDestination;
                     std::string& strPieces = m_ProductQuantities[strKey][pLine->m_strProductID];
-                    strPieces = IntText(TextToInt(strPieces) + static_cast<long long>(pLine->m_nQuantity));
+                    strPieces =
+                        IntText(TextToInt(strPieces) + static_cast<long long>(pLine->m_nQuantity));
                     std::string& strTotal = m_KeyTotals[strKey];
-                    strTotal = IntText(TextToInt(strTotal) + static_cast<long long>(pLine->m_nQuantity));
+                    strTotal =
+                        IntText(TextToInt(strTotal) + static_cast<long long>(pLine->m_nQuantity));
                     nGrand += pLine->m_nQuantity;
                 }
             }
@@ -406,8 +408,8 @@ void CGLQUVSorterController::RemoveBatch(const std::string& strBatch,
             if (std::find(chutes.begin(), chutes.end(), strChute) == chutes.end())
                 chutes.push_back(strChute);
         }
-    for (std::vector<CMessage*>* pRows : {&m_BatchSummaries, &m_ChuteRows, &m_SorterRows,
-                                          &m_BatchRows})
+    for (std::vector<CMessage*>* pRows :
+         {&m_BatchSummaries, &m_ChuteRows, &m_SorterRows, &m_BatchRows})
     {
         const auto it = std::stable_partition(pRows->begin(), pRows->end(),
                                               [&](CMessage* p) { return !isBatch(p); });

@@ -22,8 +22,8 @@ public:
     void Serialize(CArchive& ar) override;
     int IsConcreteClass() override { return 1; }
     void GetStandardProperties(CPropertyList& list) override;
-    int HasPendingWork() override;          // a reservation with a count
-    bool HoldsAnything() override;          // a real load
+    int HasPendingWork() override; // a reservation with a count
+    bool HoldsAnything() override; // a real load
     bool IsCaseReserved() override { return HasPendingWork() != 0; }
     int FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode) override;
     int TakeNextLoad(CGLElement** ppOut) override;

@@ -115,11 +115,19 @@ CGLElement* CGLQUVTerminal::FindController()
 
 CGLElement* CGLQUVTerminal::FindPackStation()
 {
-    for (CConnectionPos pos = FindConnection(this, "ControlConnect1"); pos;)
-        if (CGLElement* p = GetNextConnection("ControlConnect1", pos);
-            dynamic_cast<CGLQUVPackStation*>(p) != nullptr)
-            return p;
-    return nullptr;
+    if (m_nStationLinks != m_ConnectionList.size())
+    {
+        m_nStationLinks = m_ConnectionList.size();
+        m_pPackStation = nullptr;
+        for (CConnectionPos pos = FindConnection(this, "ControlConnect1"); pos;)
+            if (CGLElement* p = GetNextConnection("ControlConnect1", pos);
+                dynamic_cast<CGLQUVPackStation*>(p) != nullptr)
+            {
+                m_pPackStation = p;
+                break;
+            }
+    }
+    return m_pPackStation;
 }
 
 CGLElement* CGLQUVTerminal::FindJobManagerByGroup(const char* pszConnection)
@@ -445,8 +453,8 @@ void CGLQUVTerminal::AutoDropStep()
     }
     // A container is asked for while loads wait before the terminal and the station is empty.
     bool bWaiting = false;
-    for (CGLElement* p : {m_pPreviousDevice, m_pPreviousDevice2, m_pPreviousDevice3,
-                          m_pPreviousDevice4})
+    for (CGLElement* p :
+         {m_pPreviousDevice, m_pPreviousDevice2, m_pPreviousDevice3, m_pPreviousDevice4})
         if (p != nullptr && p->GetWorkCount() > 0)
             bWaiting = true;
     if (!bWaiting || !pStation->GetWorkList().empty())
@@ -463,6 +471,8 @@ void CGLQUVTerminal::OnElementDeleted(CGLElement* pGone)
 {
     if (pGone == m_pController)
         m_nControllerLinks = static_cast<std::size_t>(-1);
+    if (pGone == m_pPackStation)
+        m_nStationLinks = static_cast<std::size_t>(-1);
     CGLKarioki::OnElementDeleted(pGone);
 }
 
@@ -527,8 +537,7 @@ void CGLQUVTerminal::AddClassProperties(CPropertyList& list)
     AddLengthProperty(list, "FrameWidth", &T::GetFrameWidth, &T::SetFrameWidth);
     AddLengthProperty(list, "FrameThickness", &T::GetFrameThickness, &T::SetFrameThickness);
     AddLengthProperty(list, "StopperHeight", &T::GetStopperHeight, &T::SetStopperHeight);
-    AddLengthProperty(list, "StopperThickness", &T::GetStopperThickness,
-                      &T::SetStopperThickness);
+    AddLengthProperty(list, "StopperThickness", &T::GetStopperThickness, &T::SetStopperThickness);
     AddBoolProperty(list, "StopperUp", &T::GetStopperUp, &T::SetStopperUp);
     AddStringProperty(list, "ShootNo", &T::GetShootNo, &T::SetShootNo);
     AddBoolProperty(list, "AutoDrop", &T::GetAutoDrop, &T::SetAutoDrop);
@@ -543,8 +552,7 @@ void CGLQUVTerminal::GetStandardProperties(CPropertyList& list)
     AddLengthProperty(list, "FrameHeight", &T::GetFrameHeight, &T::SetFrameHeight);
     AddLengthProperty(list, "FrameThickness", &T::GetFrameThickness, &T::SetFrameThickness);
     AddLengthProperty(list, "StopperHeight", &T::GetStopperHeight, &T::SetStopperHeight);
-    AddLengthProperty(list, "StopperThickness", &T::GetStopperThickness,
-                      &T::SetStopperThickness);
+    AddLengthProperty(list, "StopperThickness", &T::GetStopperThickness, &T::SetStopperThickness);
     AddBoolProperty(list, "AutoDrop", &T::GetAutoDrop, &T::SetAutoDrop);
     AddBoolProperty(list, "StopperUp", &T::GetStopperUp, &T::SetStopperUp);
 }

@@ -119,8 +119,7 @@ public:
     float m_fColor4[3] = {0.8f, 0.0f, 0.0f};
 
 private:
-    // The sorter controller that holds the terminal on its ControlConnect2; looked up again only
-    // when the incoming connections change.
+    // The sorter controller that holds the terminal on its ControlConnect2.
     CGLElement* FindController();
     CGLElement* FindPackStation();
     CGLElement* FindJobManagerByGroup(const char* pszConnection);
@@ -128,8 +127,12 @@ private:
     void AutoDropStep();
     void TraceFull(int nKind);
 
+    // The partners, looked up again only when the connection lists change in size (or a
+    // partner is deleted), so that a step names no connection.
     CGLElement* m_pController = nullptr;
     std::size_t m_nControllerLinks = static_cast<std::size_t>(-1);
+    CGLElement* m_pPackStation = nullptr;
+    std::size_t m_nStationLinks = static_cast<std::size_t>(-1);
 };
 
 void RegisterQUVTerminalClasses(CRuntimeRegistry& reg);

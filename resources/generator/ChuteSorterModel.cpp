@@ -100,14 +100,15 @@ void BuildChuteSorterModelWithPlan(CQoremuDoc& doc, const std::string& strPlanFo
         pTerminal->SetShootNo(c.pszShoot);
         pTerminal->SetAutoDrop(1);
         b.Connect(pChute, pTerminal);
-        auto* pStation = static_cast<CGLQUVPackStation*>(b.Create(
-            "CGLQUVPackStation", "QUV_PACK_STATION_", bAlongY ? tx + 1.2f : tx, bAlongY ? ty : ty - 1.2f));
+        auto* pStation = static_cast<CGLQUVPackStation*>(
+            b.Create("CGLQUVPackStation", "QUV_PACK_STATION_", bAlongY ? tx + 1.2f : tx,
+                     bAlongY ? ty : ty - 1.2f));
         pStation->SetJobRequestGrp(c.pszShoot);
         b.ConnectNamed("ControlConnect1", pTerminal, pStation);
         b.ConnectNamed("ControlConnect2", pController, pTerminal);
         // The empty container the terminal drops into.
-        CGLElement* pContainer = b.Create("CGLOricon", "ORICON_", pStation->GetPositionX(),
-                                          pStation->GetPositionY());
+        CGLElement* pContainer =
+            b.Create("CGLOricon", "ORICON_", pStation->GetPositionX(), pStation->GetPositionY());
         b.Set(pContainer, "Length", 0.6);
         b.Set(pContainer, "Width", 0.4);
         if (pStation->AddBox(pContainer) == 0)

@@ -21,7 +21,11 @@ char At(double u, double v)
     unsigned char rgb[3];
     CTestGlContext::ReadPixel(px, py, rgb);
     const bool r = rgb[0] > 150, g = rgb[1] > 150, b = rgb[2] > 150;
-    return r && g && !b ? 'Y' : r && !g && !b ? 'R' : !r && g && !b ? 'G' : !r && !g && b ? 'B' : '-';
+    return r && g && !b    ? 'Y'
+           : r && !g && !b ? 'R'
+           : !r && g && !b ? 'G'
+           : !r && !g && b ? 'B'
+                           : '-';
 }
 
 // Draws the element seen from the side (screen x = x, screen y = height) or from above (screen

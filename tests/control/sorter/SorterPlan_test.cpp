@@ -76,12 +76,14 @@ TEST(SorterPlan, ParsesPlanLinesIntoRows)
         {1, "1,ID,0,1,A,K1,4,1",
          "SorterData BatchNo=1 ID=ID UntenMode=0 ChuteMode=1 SyouhinCode=A ShiwakeKubun=K1 "
          "Suryou=4 KenpinKonpouKubun=1 Counter=0 ChuteNo=05 YusenBangou=5"},
-        {1, "1,ID,0,1,A,K9,4,1", "SorterData BatchNo=1 ID=ID UntenMode=0 ChuteMode=1 "
-                                 "SyouhinCode=A ShiwakeKubun=K9 Suryou=4 KenpinKonpouKubun=1 "
-                                 "Counter=0"},
+        {1, "1,ID,0,1,A,K9,4,1",
+         "SorterData BatchNo=1 ID=ID UntenMode=0 ChuteMode=1 "
+         "SyouhinCode=A ShiwakeKubun=K9 Suryou=4 KenpinKonpouKubun=1 "
+         "Counter=0"},
         {1, "1,ID,0,1,A,,4,1", "none"},
-        {2, "1,B1,05,K1,1,4,7", "ChuteData BatchNo=1 ID=B1 ChuteNo=05 ShiwakeKubun=K1 "
-                                "HakoBunkatsuBangou=1 Suryou=4 Counter=0 SagyoKubun=7"},
+        {2, "1,B1,05,K1,1,4,7",
+         "ChuteData BatchNo=1 ID=B1 ChuteNo=05 ShiwakeKubun=K1 "
+         "HakoBunkatsuBangou=1 Suryou=4 Counter=0 SagyoKubun=7"},
         {2, "1,B1,05,K1,1", "none"},
     };
     for (const SCase& c : cases)
@@ -126,8 +128,9 @@ TEST(SorterPlan, LoadsThePlanFilesOfAnEntryCode)
         EXPECT_EQ(s.ctrl.GetSorterRows()[1]->GetStringParam("ChuteNo"), "06");
         const auto& sums = s.ctrl.GetBatchSummaries();
         ASSERT_EQ(sums.size(), 2u);
-        EXPECT_EQ(Params(sums[0]), Sorted("BatchData BatchNo=1 AreaNo=A2 Pick=P1 Term=T1 ChuteNo=05 "
-                                          "Suryou=2 Counter=0"));
+        EXPECT_EQ(Params(sums[0]),
+                  Sorted("BatchData BatchNo=1 AreaNo=A2 Pick=P1 Term=T1 ChuteNo=05 "
+                         "Suryou=2 Counter=0"));
         EXPECT_EQ(sums[1]->GetStringParam("BatchNo"), "2");
         EXPECT_TRUE(s.Traced(" Start 1 1 0"));
     }
@@ -162,8 +165,7 @@ COrderData* OrderLine(const std::string& strOption, const std::string& strDestin
     return p;
 }
 
-void AddList(COrderSection& section, const std::string& strList,
-             std::vector<COrderData*> lines)
+void AddList(COrderSection& section, const std::string& strList, std::vector<COrderData*> lines)
 {
     auto* pList = new CObList;
     for (COrderData* p : lines)
@@ -243,8 +245,7 @@ TEST(SorterPlan, RecordsRoundTripAndNewerOrDamagedOnesAreRefused)
     s.ctrl.m_nState = 3;
     CArchive out;
     out.WriteObject(&s.ctrl);
-    std::unique_ptr<CGLQUVSorterController> p(
-        RoundTrip<CGLQUVSorterController>(&s.ctrl, &s.doc));
+    std::unique_ptr<CGLQUVSorterController> p(RoundTrip<CGLQUVSorterController>(&s.ctrl, &s.doc));
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->m_strJobArea, "A2");
     EXPECT_EQ(p->m_nStopperType, 1);

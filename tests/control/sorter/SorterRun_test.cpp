@@ -22,9 +22,8 @@ struct SRun
     {
         for (int i = 0; i < 2; ++i)
         {
-            terminals[i] = std::make_unique<CGLQUVTerminal>(0.0f, 0.0f, 0.0f,
-                                                            "T" + std::to_string(i), i + 10,
-                                                            &s.doc);
+            terminals[i] = std::make_unique<CGLQUVTerminal>(
+                0.0f, 0.0f, 0.0f, "T" + std::to_string(i), i + 10, &s.doc);
             terminals[i]->SetShootNo(i == 0 ? "05" : "06");
             AddNamedConnectionPair("ControlConnect2", &s.ctrl, terminals[i].get());
             AddNamedConnectionPair("JobRequestConnect2", terminals[i].get(), &stopperJobs);

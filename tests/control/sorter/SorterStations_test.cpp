@@ -193,8 +193,11 @@ TEST(SorterTerminal, ReleasesByMode)
         int nSupplyState;
         int bReleased;
     };
-    const SCase cases[] = {{0, "", 0, 1}, {1, "JOB_REQUESTED", 2, 0}, {1, "FINISH", 0, 1},
-                           {2, "FINISH", 1, 0},       {2, "", 2, 1}};
+    const SCase cases[] = {{0, "", 0, 1},
+                           {1, "JOB_REQUESTED", 2, 0},
+                           {1, "FINISH", 0, 1},
+                           {2, "FINISH", 1, 0},
+                           {2, "", 2, 1}};
     for (const SCase& c : cases)
     {
         SChute ch;
@@ -286,8 +289,7 @@ TEST(SorterCaseSupply, RequestsMatchingPlansAndReportsSuppliedChutes)
     AddNamedConnectionPair("ControlConnect1", &requester, &p2);
     p2.ReserveSpot(nullptr, 0, 0, 0.0f, 0.0f, 0.0f); // its one place is taken
     int nCount = 0;
-    EXPECT_EQ(requester.StartBatch(a.s.ctrl.m_SorterRows, nCount, "007", "X\\E1234567.csv", ""),
-              1);
+    EXPECT_EQ(requester.StartBatch(a.s.ctrl.m_SorterRows, nCount, "007", "X\\E1234567.csv", ""), 1);
     EXPECT_EQ(nCount, 2);
     EXPECT_EQ(jobs.m_Jobs.size(), 1u);
     EXPECT_EQ(requester.m_PendingRequests.size(), 1u);

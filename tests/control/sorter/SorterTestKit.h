@@ -59,7 +59,10 @@ struct SSorter
         ctrl.m_pDocument = &doc;
         ctrl.m_strName = "SORTER";
     }
-    void Chute(const std::string& strLine) { ctrl.m_ChuteRows.push_back(ctrl.ParseChuteRow(strLine)); }
+    void Chute(const std::string& strLine)
+    {
+        ctrl.m_ChuteRows.push_back(ctrl.ParseChuteRow(strLine));
+    }
     void Sorter(const std::string& strLine)
     {
         ctrl.m_SorterRows.push_back(ctrl.ParseSorterRow(strLine));
