@@ -66,6 +66,10 @@ int main(int argc, char** argv)
         CQoremuDoc gates;
         BuildPassingGatesModel(gates);
         WriteModel(gates, folder / "PassingGates.emu");
+        // The chute sorter line with its plan files beside it.
+        CQoremuDoc sorter;
+        BuildChuteSorterModelWithPlan(sorter, (folder / "ChuteSorterPlan").string());
+        WriteModel(sorter, folder / "ChuteSorter.emu");
     }
     catch (const std::exception& e)
     {
