@@ -34,6 +34,15 @@ public:
     void Draw(CQoremuView* pView) override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void ExchangeProfileDefaults(int bWrite) override;
+    // Reference points from the placement frame: the top, the output side and the input side
+    // (by the station's output and input directions).
+    void GetLabelPosition(float* pX, float* pZ, float* pY) override;
+    void GetLabelPosition2(float* pX, float* pZ, float* pY) override;
+    void GetEndPointA(float* pX, float* pZ, float* pY) override;
+    // The world position of the station's origin, from the placement frame.
+    float GetWorldPositionX(int nIndex = 0) override;
+    float GetWorldPositionZ(int nIndex = 0) override;
+    float GetWorldPositionY(int nIndex = 0) override;
 
     // The first element that holds the station on its ControlConnect1 and is a terminal.
     virtual CGLElement* GetTerminal();

@@ -36,6 +36,11 @@ public:
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void ExchangeProfileDefaults(int bWrite) override;
+    // Reference points from the placement frame: the top, the output side and the input side
+    // (by the station's output and input directions).
+    void GetLabelPosition(float* pX, float* pZ, float* pY) override;
+    void GetLabelPosition2(float* pX, float* pZ, float* pY) override;
+    void GetEndPointA(float* pX, float* pZ, float* pY) override;
     void OnElementDeleted(CGLElement* pGone) override;
 
     // ---- Terminal operations ----

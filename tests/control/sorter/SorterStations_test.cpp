@@ -434,3 +434,22 @@ TEST(SorterStations, OlderTerminalRecordsReadTheirOwnFields)
         EXPECT_EQ(read.m_fColor4[2], v > 8 ? 0.3f : 0.0f);
     }
 }
+
+// Reference points come from the placement frame: they follow the station when it moves.
+TEST(SorterPackStation, ReferencePointsFollowThePlacement)
+{
+    CTestDocServices doc;
+    CGLQUVPackStation station(2.0f, 0.0f, 3.0f, "PACK", 1, &doc);
+    station.SetPosition(2.0f, 0.0f, 3.0f);
+    float x = 0, z = 0, y = 0;
+    station.GetLabelPosition(&x, &z, &y);
+    EXPECT_NEAR(x, 2.0f, 1e-5f);
+    EXPECT_NEAR(z, 0.1f, 1e-5f);
+    EXPECT_NEAR(y, 3.0f, 1e-5f);
+    station.GetLabelPosition2(&x, &z, &y); // output direction 0: behind the station
+    EXPECT_NEAR(x, 2.0f - 0.9f, 1e-5f);
+    EXPECT_NEAR(y, 3.0f, 1e-5f);
+    station.SetPosition(5.0f, 0.0f, 3.0f);
+    EXPECT_NEAR(station.GetWorldPositionX(), 5.0f, 1e-5f);
+    EXPECT_NEAR(station.GetWorldPositionY(), 3.0f, 1e-5f);
+}
