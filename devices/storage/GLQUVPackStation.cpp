@@ -282,8 +282,9 @@ void SidePoint(const CGLKarioki& station, int nDirection, float fLength, float f
                float fHeight, float* pX, float* pZ, float* pY)
 {
     const double u = nDirection == 0 ? -(fLength / 2.0 + 0.3) : 0.0;
-    const double w = nDirection == 1 ? fWidth / 2.0 + 0.3 : nDirection == 2 ? -(fWidth / 2.0 + 0.3)
-                                                                              : 0.0;
+    const double w = nDirection == 1   ? fWidth / 2.0 + 0.3
+                     : nDirection == 2 ? -(fWidth / 2.0 + 0.3)
+                                       : 0.0;
     FramePoint(station, u, fHeight, w, pX, pZ, pY);
 }
 } // namespace
