@@ -49,6 +49,7 @@ public:
     // Closed while a take-away request is open and a container still stands here.
     virtual int IsClosed();
     // Asks the job manager to take the container away; the manager's answer, or 0.
+    using CGLElement::RequestJob;
     virtual int RequestJob();
     // The first real load (not a reservation placeholder), or null.
     virtual CGLElement* GetContainer();
