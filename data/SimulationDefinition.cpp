@@ -1,7 +1,7 @@
 #include "data/SimulationDefinition.h"
 
 #include "control/GLOrderScheduler.h"
-#include "control/GLQUVSorterController.h"
+#include "control/sorter/GLQUVSorterController.h"
 #include "data/DataRecords.h"
 #include "data/OrderRecords.h"
 #include "devices/storage/GLStockPalletManager.h"
@@ -373,7 +373,7 @@ void COrderScheduler::ApplyOption(COrderInfo& file)
                    {
                        if (auto* pController = dynamic_cast<CGLQUVSorterController*>(
                                doc.FindElement(section.m_strOrderMasterDevice)))
-                           pController->ApplyOptionSection(section.m_strOrderSubDevice, section);
+                           pController->ApplyOrderSection(section.m_strOrderSubDevice, section);
                        else if (!section.m_strOrderMasterDevice.empty())
                            ShowQuiet(&doc, IDS_NO_MASTER_DEVICE, section.m_strOrderMasterDevice);
                    });

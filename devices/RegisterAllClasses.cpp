@@ -5,6 +5,8 @@
 #include "control/batch/GLIntelligentDevice2.h"
 #include "control/controllers/TobrelController.h"
 #include "control/shipping/RegisterShippingClasses.h"
+#include "control/sorter/GLCaseSupplyRequester.h"
+#include "control/sorter/GLQUVSorterController.h"
 #include "customer/FelgramFork.h"
 #include "customer/FelgramStock.h"
 #include "customer/TobrelPallet.h"
@@ -28,6 +30,8 @@
 #include "devices/cranes/GLWemb.h"
 #include "devices/cranes/GLZephMultiCrane.h"
 #include "devices/loads/RegisterLoadClasses.h"
+#include "devices/storage/GLQUVPackStation.h"
+#include "devices/storage/GLQUVTerminal.h"
 #include "devices/storage/GLRack.h"
 #include "devices/vehicles/GLCarTrack.h"
 #include "devices/vehicles/GLLinearTrack.h"
@@ -103,6 +107,11 @@ void RegisterAllClasses()
     RegisterCraneAisleCommand();
     RegisterStorageLayoutCommands();
     RegisterMasterDataExports();
+    // The chute sorter: its controller, terminals, pack stations and case-supply requesters.
+    RegisterSorterControllerClasses(reg);
+    RegisterQUVTerminalClasses(reg);
+    RegisterQUVPackStationClasses(reg);
+    RegisterCaseSupplyRequesterClasses(reg);
     // Command scripts read by elements bind their arguments through the instruction language's
     // declarations.
     InstallCommandSignatures();

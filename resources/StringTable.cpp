@@ -38,6 +38,7 @@ const SResourceString g_aStrings[] = {
     {471, "ERROR!!:入库指示有错误。"},
     {472, "ERROR!!:货架没有空位，所以不能入出库。"},
     {480, "OrderSubDevice 名:[%s] 不存在。"},
+    {482, "没有正确设定QuvSection: ORICON_COUNT 。"},
     {483, "%s 指定的卸货数(%d)不存在于托盘(%d)上。"},
     {484, "[%s]无限库存不能全部卸货。"},
     {485, "%s 指定的卸货数(%d)异常。"},

@@ -70,6 +70,10 @@ int main(int argc, char** argv)
         CQoremuDoc shipping;
         BuildShippingModel(shipping, folder.string());
         WriteModel(shipping, folder / "Shipping.emu");
+        // The chute sorter line with its plan files beside it.
+        CQoremuDoc sorter;
+        BuildChuteSorterModelWithPlan(sorter, (folder / "ChuteSorterPlan").string());
+        WriteModel(sorter, folder / "ChuteSorter.emu");
     }
     catch (const std::exception& e)
     {

@@ -15,14 +15,6 @@ class CMatrixStack;
 class CPLCDeviceInterface;
 class CStringArray;
 
-// Sorter controllers that want to know when a chute conveyor's line fills up or frees again.
-class CChuteFullReceiver
-{
-public:
-    virtual ~CChuteFullReceiver() = default;
-    virtual void SetChuteFull(const std::string& strChuteNo, bool bFull) = 0;
-};
-
 // Bits of the conveyor's state word (signal-driven mode and the PLC points).
 enum : std::uint32_t
 {

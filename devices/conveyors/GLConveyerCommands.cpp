@@ -1,6 +1,7 @@
 // The conveyor's commands, external values, report events and what happens when a load
 // arrives. Commands and reports go through the shared conveyor messaging (ConveyerMessaging.h).
 #include "control/BranchLogic.h"
+#include "control/sorter/GLQUVSorterController.h"
 #include "devices/conveyors/ConveyerLoadInterfaces.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "elements/ElementDocServices.h"
@@ -201,8 +202,8 @@ void CGLConveyer::ReportFullLine(int bArrived)
         if (m_pDocument)
             m_pDocument->TraceEvent("CONVEYER," + m_strName + "," + m_strChuteNo, 0,
                                     bFull ? 23 : 24, this);
-        if (auto* pReceiver = dynamic_cast<CChuteFullReceiver*>(p))
-            pReceiver->SetChuteFull(m_strChuteNo, bFull);
+        if (auto* pController = dynamic_cast<CGLQUVSorterController*>(p))
+            pController->ReportConveyorFull(m_strChuteNo, bFull ? 1 : 0);
     }
 }
 

@@ -58,6 +58,9 @@ public:
     int FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override; // the action time
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
+    // The station's own part of the step (requests, hand-over to the next device), without the
+    // element's base step; stations built on this one run it inside their own step.
+    int StationStep(float fDt);
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
     // The dummy boxes go with the station; the loads go with the document.

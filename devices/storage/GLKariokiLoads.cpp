@@ -830,6 +830,11 @@ int CGLKarioki::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 {
     if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0)
         return 0;
+    return StationStep(fDt);
+}
+
+int CGLKarioki::StationStep(float /*fDt*/)
+{
     const bool bAnyKind = std::any_of(m_bJobRequestKind.begin(), m_bJobRequestKind.end(),
                                       [](int b) { return b != 0; });
     if (bAnyKind)

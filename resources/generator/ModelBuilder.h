@@ -356,3 +356,14 @@ void WriteModelFile(const std::vector<std::uint8_t>& bytes, const std::string& s
 // Reads a model into an empty document; false with a message in *pError when it is refused.
 bool ReadModelBytes(CQoremuDoc& doc, const std::vector<std::uint8_t>& bytes,
                     std::string* pError = nullptr);
+
+// The chute sorter line. Eight cartons (products A and B in turn) on a feed line of 1 m
+// conveyors -> a sorter controller holding the plan of entry code E1A2P1T1 (written into the
+// plan folder and offered with LoadBatchFile) -> a decision point that sends destination 05 to
+// its branch -> two chutes of 2 m ending in auto-drop terminals (chutes 05 and 06), each with a
+// pack station holding an empty container. Each chute fills two boxes of two cartons.
+void BuildChuteSorterModelWithPlan(CQoremuDoc& doc, const std::string& strPlanFolder);
+// The same with its plan written into a temporary folder, removed again once it is read.
+void BuildChuteSorterModel(CQoremuDoc& doc);
+// Writes the plan files of the chute sorter line into the folder; answers the entry-code path.
+std::string WriteChuteSorterPlan(const std::string& strFolder);

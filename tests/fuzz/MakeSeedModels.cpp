@@ -92,6 +92,7 @@ int main(int argc, char** argv)
     nWritten += WriteSeed(folder, "TruckBerthLine.emu", BuildTruckBerthLineModel);
     nWritten += WriteSeed(folder, "RobotCell.emu", BuildRobotCellModel);
     nWritten += WriteSeed(folder, "KariokiLine.emu", BuildKariokiLineModel);
+    nWritten += WriteSeed(folder, "ChuteSorter.emu", BuildChuteSorterModel);
     // Lane storage: the flow-rack line, also caught mid-run with loads moving in their lanes.
     nWritten += WriteSeed(folder, "FlowRackLine.emu", BuildFlowRackLineModel);
     nWritten += WriteSeed(folder, "StackingLine.emu", BuildStackingLineModel);

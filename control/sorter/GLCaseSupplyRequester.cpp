@@ -1,0 +1,311 @@
+// The case-supply requester: requests cases for the pack stations of a starting batch and
+// reports each chute supplied again to the sorter controller.
+#include "control/sorter/GLCaseSupplyRequester.h"
+
+#include "control/GLBatchOperator.h"
+#include "control/sorter/GLQUVSorterController.h"
+#include "data/JobRecords.h"
+#include "devices/storage/GLQUVPackStation.h"
+#include "devices/storage/GLQUVTerminal.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementDrawFrame.h"
+#include "elements/ElementMenu.h"
+#include "elements/ElementProperty.h"
+#include "elements/ElementRegistryServices.h"
+#include "elements/NamedConnections.h"
+#include "elements/TypeDefaults.h"
+#include "geometry/GLSolids.h"
+#include "kernel/Message.h"
+#include "platform/Archive.h"
+
+#include <GL/gl.h>
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLCaseSupplyRequester, CGLElement, VERSIONABLE_SCHEMA | 2)
+
+int SorterTextToInt(const std::string& str);
+
+namespace
+{
+const char* const SECTION = "CaseSupplyRequester";
+constexpr std::uint32_t MAX_PENDING = 100000;
+} // namespace
+
+void RegisterCaseSupplyRequesterClasses(CRuntimeRegistry& reg)
+{
+    reg.Add<CGLCaseSupplyRequester>();
+}
+
+CGLCaseSupplyRequester::CGLCaseSupplyRequester()
+{
+    m_strName = "CASE_SUPPLY_REQUESTER_";
+    CGLCaseSupplyRequester::InitializeElement();
+}
+
+CGLCaseSupplyRequester::~CGLCaseSupplyRequester()
+{
+    DeletePending();
+}
+
+void CGLCaseSupplyRequester::DeletePending()
+{
+    for (CJobInfo* p : m_PendingRequests)
+        delete p;
+    m_PendingRequests.clear();
+}
+
+void CGLCaseSupplyRequester::InitializeElement()
+{
+    CGLElement::InitializeElement();
+    SetColor1(0.3f, 0.2f, 0.6f);
+    SetColor2(0.3f, 0.5f, 0.6f);
+    SetColor3(0.5f, 0.6f, 0.6f);
+    m_fLength = m_fWidth = m_fHeight = 0.6f;
+    m_fRoomLength = 0.6f;
+    m_nVersion = CLASS_VERSION;
+    m_nOutstanding = 0;
+    m_RequestedChutes.RemoveAll();
+    LoadTypeDefaults(this);
+}
+
+CGLElement* CGLCaseSupplyRequester::FindController()
+{
+    for (CConnectionPos pos = FindIncomingConnection(this, "ControlConnect7"); pos;)
+        if (CGLElement* p = GetNextConnection("ControlConnect7", pos);
+            dynamic_cast<CGLQUVSorterController*>(p) != nullptr)
+            return p;
+    return nullptr;
+}
+
+int CGLCaseSupplyRequester::StartBatch(const std::vector<CMessage*>& rows, int& nCount,
+                                       const std::string& strBatch, const std::string& strPlanKey,
+                                       const std::string& /*strPick*/)
+{
+    m_nOutstanding = 0;
+    std::string strFolder, strName, strCodeBatch, strArea, strType, strTerm;
+    SplitFolderAndFileName(strPlanKey, strFolder, strName);
+    if (!SplitELocationCode(strName, strCodeBatch, strArea, strType, strTerm))
+        return 0;
+    if (!(strArea == m_strWorkingArea || strArea == "nn" || m_strWorkingArea.empty()))
+        return 0;
+    if (!(strType == m_strWorkType || m_strWorkType.empty()))
+        return 0;
+    RequestForBatch(rows, strBatch);
+    nCount = m_nOutstanding;
+    return 1;
+}
+
+void CGLCaseSupplyRequester::RequestForBatch(const std::vector<CMessage*>& rows,
+                                             const std::string& strBatch)
+{
+    CGLElement* pManager = FindJobManager(this, "JobRequestConnect1");
+    if (pManager == nullptr)
+        return;
+    m_RequestedChutes.RemoveAll();
+    auto* pController = dynamic_cast<CGLQUVSorterController*>(FindController());
+    if (pController == nullptr)
+        return;
+    const int nBatch = SorterTextToInt(strBatch);
+    CElementList stations;
+    CollectConnectionTargets(this, "ControlConnect1", stations);
+    for (CGLElement* p : stations)
+    {
+        auto* pStation = dynamic_cast<CGLKarioki*>(p);
+        if (pStation == nullptr)
+            continue;
+        const std::string strChute = pStation->GetJobRequestGroup();
+        bool bFound = false;
+        for (const CMessage* pRow : rows)
+            if (SorterTextToInt(pRow->GetStringParam("BatchNo")) == nBatch &&
+                pRow->GetStringParam("ChuteNo") == strChute)
+            {
+                bFound = true;
+                break;
+            }
+        if (!bFound)
+            continue;
+        const int bReserved = pStation->ReserveSpot(nullptr, 0, 0, 0.0f, 0.0f, 0.0f);
+        auto* pJob = new CJobInfo(pStation, pStation, pStation->m_strName, 1, 0, strChute);
+        pJob->m_strLoadName = pStation->m_strName;
+        auto* pReceiver = dynamic_cast<CJobRequestReceiver*>(pManager);
+        if (bReserved != 0 && pReceiver != nullptr)
+        {
+            pReceiver->RequestJob(pJob, false);
+            m_RequestedChutes.SetAt(strChute, "JOB_REQUESTED");
+        }
+        else
+            m_PendingRequests.push_back(pJob);
+        pController->MarkCaseSupplyRequested(strChute);
+        ++m_nOutstanding;
+    }
+}
+
+void CGLCaseSupplyRequester::RetryPending()
+{
+    auto* pReceiver =
+        dynamic_cast<CJobRequestReceiver*>(FindJobManager(this, "JobRequestConnect1"));
+    for (std::size_t i = 0; i < m_PendingRequests.size();)
+    {
+        CJobInfo* pJob = m_PendingRequests[i];
+        auto* pStation = m_pDocument != nullptr
+                             ? dynamic_cast<CGLQUVPackStation*>(
+                                   m_pDocument->FindElementByName(pJob->m_strRequesterName))
+                             : nullptr;
+        auto* pTerminal =
+            pStation != nullptr ? dynamic_cast<CGLQUVTerminal*>(pStation->GetTerminal()) : nullptr;
+        if (pReceiver == nullptr || pTerminal == nullptr ||
+            pStation->ReserveSpot(nullptr, 0, 0, 0.0f, 0.0f, 0.0f) == 0)
+        {
+            ++i;
+            continue;
+        }
+        m_PendingRequests.erase(m_PendingRequests.begin() + static_cast<std::ptrdiff_t>(i));
+        m_RequestedChutes.SetAt(pTerminal->GetShootNo(), "JOB_REQUESTED");
+        pReceiver->RequestJob(pJob, false);
+    }
+}
+
+int CGLCaseSupplyRequester::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
+{
+    if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0)
+        return 0;
+    if (m_nOutstanding == 0)
+        return 1;
+    if (!m_PendingRequests.empty())
+        RetryPending();
+    auto* pController = dynamic_cast<CGLQUVSorterController*>(FindController());
+    if (pController == nullptr)
+        return 1;
+    int nSupplied = 0;
+    CElementList stations;
+    CollectConnectionTargets(this, "ControlConnect1", stations);
+    for (CGLElement* p : stations)
+    {
+        auto* pStation = dynamic_cast<CGLQUVPackStation*>(p);
+        if (pStation == nullptr || pStation->GetWorkCount() <= 0)
+            continue;
+        auto* pTerminal = dynamic_cast<CGLQUVTerminal*>(pStation->GetTerminal());
+        if (pTerminal == nullptr)
+            continue;
+        const std::string strChute = pTerminal->GetShootNo();
+        const std::string* pState = m_RequestedChutes.Find(strChute);
+        if (pState == nullptr || *pState != "JOB_REQUESTED")
+            continue;
+        pController->CaseSupplyFinished(strChute);
+        ++nSupplied;
+        m_RequestedChutes.RemoveKey(strChute);
+    }
+    m_nOutstanding -= nSupplied;
+    return 1;
+}
+
+int CGLCaseSupplyRequester::ResetForRun()
+{
+    DeletePending();
+    return 1;
+}
+
+void CGLCaseSupplyRequester::Serialize(CArchive& ar)
+{
+    CGLElement::Serialize(ar);
+    const int v = ar.SerializeVersion(CLASS_VERSION, "CGLCaseSupplyRequester");
+    m_nVersion = CLASS_VERSION;
+    ar.Field(m_strWorkType);
+    ar.Field(m_strWorkingArea);
+    ar.Field(v, 2, m_nOutstanding);
+    if (v > 2)
+    {
+        if (ar.IsLoading())
+            m_RequestedChutes.RemoveAll();
+        m_RequestedChutes.Serialize(ar);
+    }
+    if (v >= 4)
+    {
+        if (ar.IsStoring())
+            ar.WriteObjectList(m_PendingRequests);
+        else
+        {
+            DeletePending();
+            std::vector<CJobInfo*> read;
+            try
+            {
+                ar.ReadOwnedObjectList(read);
+            }
+            catch (...)
+            {
+                for (CJobInfo* p : read)
+                    delete p;
+                throw;
+            }
+            for (CJobInfo* p : read)
+                if (p != nullptr && m_PendingRequests.size() < MAX_PENDING)
+                    m_PendingRequests.push_back(p);
+                else
+                    delete p;
+        }
+    }
+}
+
+void CGLCaseSupplyRequester::AddClassProperties(CPropertyList& list)
+{
+    CGLElement::AddClassProperties(list);
+    RemoveColor3Properties(list);
+    using R = CGLCaseSupplyRequester;
+    AddStringProperty(list, "WorkingArea", &R::GetWorkingArea, &R::SetWorkingArea);
+    AddStringProperty(list, "WorkType", &R::GetWorkType, &R::SetWorkType);
+}
+
+void CGLCaseSupplyRequester::GetStandardProperties(CPropertyList& list)
+{
+    BuildStandardProperties(list);
+    for (const char* psz : {"Speed", "BarCode", "Color3", "Form"})
+        RemovePropertyByName(list, psz);
+}
+
+void CGLCaseSupplyRequester::ExchangeProfileDefaults(int bWrite)
+{
+    ExchangeProfileSection(
+        bWrite, SECTION,
+        [this](const std::string& s, const std::string& f)
+        {
+            WriteProfileFloat(s, f, "Length", m_fLength);
+            WriteProfileFloat(s, f, "Height", m_fHeight);
+            WriteProfileFloat(s, f, "Width", m_fWidth);
+            WriteProfileColor1(s, f, this);
+            WriteProfileColor2(s, f, this);
+        },
+        [this](const std::string& s, const std::string& f)
+        {
+            using E = CGLElement;
+            auto* p = static_cast<E*>(this);
+            SyncProfileFloat(s, f, "Length", p, &E::GetLength, &E::SetLength);
+            SyncProfileFloat(s, f, "Height", p, &E::GetHeight, &E::SetHeight);
+            SyncProfileFloat(s, f, "Width", p, &E::GetWidth, &E::SetWidth);
+            SyncProfileColor1(s, f, this);
+            SyncProfileColor2(s, f, this);
+        });
+}
+
+void CGLCaseSupplyRequester::ShowContextMenu()
+{
+    TrackElementMenu(6, 448, this);
+}
+
+void CGLCaseSupplyRequester::Draw(CQoremuView* pView)
+{
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bChildren = 1, bShape = 1;
+    DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
+    if (bShape && (m_bVisible || m_bSelected))
+    {
+        glLoadName(static_cast<GLuint>(m_nId));
+        SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        DrawBoxOnBase(m_fLength, m_fHeight / 2.0f, m_fWidth, 1);
+        glTranslatef(0.0f, m_fHeight / 2.0f, 0.0f);
+        SetGLColor(m_fColor2R, m_fColor2G, m_fColor2B);
+        DrawBoxOnBase(m_fLength / 3.0f, m_fHeight / 2.0f, m_fWidth / 3.0f, 1);
+    }
+    glPopMatrix();
+}

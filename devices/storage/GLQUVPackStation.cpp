@@ -1,0 +1,326 @@
+// The sorter pack station: the container being packed, its take-away request and its way out.
+#include "devices/storage/GLQUVPackStation.h"
+
+#include "data/JobRecords.h"
+#include "devices/storage/GLQUVTerminal.h"
+#include "elements/DummyBox.h"
+#include "elements/ElementDrawFrame.h"
+#include "elements/ElementMenu.h"
+#include "elements/ElementProperty.h"
+#include "elements/ElementRegistryServices.h"
+#include "elements/NamedConnections.h"
+#include "elements/TypeDefaults.h"
+#include "geometry/GLSolids.h"
+#include "platform/Archive.h"
+
+#include <GL/gl.h>
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLQUVPackStation, CGLKarioki, VERSIONABLE_SCHEMA | 2)
+
+namespace
+{
+const char* const SECTION = "Sorter PackStation";
+}
+
+void RegisterQUVPackStationClasses(CRuntimeRegistry& reg)
+{
+    reg.Add<CGLQUVPackStation>();
+}
+
+CGLQUVPackStation::CGLQUVPackStation()
+{
+    CGLQUVPackStation::InitializeElement();
+}
+
+CGLQUVPackStation::CGLQUVPackStation(float x, float fHeight, float y, const std::string& strName,
+                                     int nNumber, CElementDocServices* pDocument)
+    : CGLQUVPackStation()
+{
+    m_fPositionX = x;
+    m_fPositionZ = fHeight;
+    m_fPositionY = y;
+    m_strName = strName;
+    m_nId = nNumber;
+    SetDocument(pDocument);
+    CaptureFrame();
+}
+
+void CGLQUVPackStation::InitializeElement()
+{
+    CGLKarioki::InitializeElement();
+    m_nMaxCount = 1;
+    m_fLength = 1.2f;
+    m_fWidth = 1.2f;
+    m_fHeight = 0.1f;
+    m_fRoomLength = 1.2f;
+    SetColor1(0.6f, 0.6f, 0.9f);
+    SetColor2(0.2f, 0.3f, 0.4f);
+    SetColor3(0.5f, 0.6f, 0.6f);
+    m_nPackVersion = PACK_VERSION;
+    m_bContainerJobRequested = 0;
+    ResetArrangement();
+    CaptureFrame();
+    LoadTypeDefaults(this);
+}
+
+CGLElement* CGLQUVPackStation::GetTerminal()
+{
+    for (CConnectionPos pos = FindIncomingConnection(this, "ControlConnect1"); pos;)
+        if (CGLElement* p = GetNextConnection("ControlConnect1", pos);
+            dynamic_cast<CGLQUVTerminal*>(p) != nullptr)
+            return p;
+    return nullptr;
+}
+
+CGLElement* CGLQUVPackStation::GetContainer()
+{
+    for (CGLElement* p : m_WorkList)
+        if (p != nullptr && !p->IsDummy())
+            return p;
+    return nullptr;
+}
+
+int CGLQUVPackStation::IsClosed()
+{
+    return m_bContainerJobRequested != 0 && GetContainer() != nullptr ? 1 : 0;
+}
+
+int CGLQUVPackStation::HasPendingWork()
+{
+    for (CGLElement* p : m_WorkList)
+        if (auto* pBox = dynamic_cast<CDummyBox*>(p); pBox != nullptr && pBox->GetCount() != 0)
+            return 1;
+    return 0;
+}
+
+bool CGLQUVPackStation::HoldsAnything()
+{
+    return GetContainer() != nullptr;
+}
+
+int CGLQUVPackStation::RequestJob()
+{
+    CGLElement* pManager = FindJobManagerForGroup("JobRequestConnect1", m_strJobRequestGrp);
+    CGLElement* pContainer = GetContainer();
+    m_bContainerJobRequested = 1;
+    // Without a container there is nothing to take away: the station only counts as asked.
+    if (pManager == nullptr || pContainer == nullptr)
+        return 0;
+    auto* pReceiver = dynamic_cast<CJobRequestReceiver*>(pManager);
+    if (pReceiver == nullptr)
+        return 0;
+    auto* pJob = new CJobInfo(this, pContainer, m_strName, 1, 0, m_strJobRequestGrp);
+    pJob->m_strLoadName = pContainer->GetName();
+    pJob->m_strBatchID = pContainer->GetBatchID();
+    pContainer->SetLoadMark2(0);
+    pReceiver->RequestJob(pJob, false);
+    return 1;
+}
+
+int CGLQUVPackStation::FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode)
+{
+    const int n = CGLKarioki::FindWorkByBarCode(ppOut, strCode);
+    if (n != 0)
+        m_bContainerJobRequested = 0;
+    return n;
+}
+
+int CGLQUVPackStation::TakeNextLoad(CGLElement** ppOut)
+{
+    const int n = CGLKarioki::TakeNextLoad(ppOut);
+    if (n != 0)
+        m_bContainerJobRequested = 0;
+    return n;
+}
+
+int CGLQUVPackStation::AddBox(CGLElement* pLoad)
+{
+    const int n = CGLKarioki::AddBox(pLoad);
+    if (n != 0 && pLoad != nullptr && !pLoad->IsDummy())
+    {
+        pLoad->SetPositionX(0.0f);
+        pLoad->SetPositionZ(0.0f);
+        pLoad->SetPositionY(0.0f);
+    }
+    return n;
+}
+
+int CGLQUVPackStation::ResetForRun()
+{
+    CGLKarioki::ResetForRun();
+    m_bContainerJobRequested = 0;
+    return 1;
+}
+
+int CGLQUVPackStation::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
+{
+    if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0 || m_bPower == 0)
+        return 0;
+    if (m_pNextDevice != nullptr && GetContainer() != nullptr && !m_WorkList.empty())
+    {
+        CGLElement* pFirst = m_WorkList.front();
+        if (pFirst != nullptr && pFirst->GetLength() < m_pNextDevice->GetFreeRoom(this, pFirst))
+        {
+            CGLElement* pTaken = nullptr;
+            if (TakeNextLoad(&pTaken) != 0 && pTaken != nullptr)
+            {
+                pTaken->SetParentLink(nullptr);
+                // A refusing next device leaves the container here.
+                if (m_pNextDevice->AddBox(pTaken) == 0)
+                    CGLKarioki::AddBox(pTaken);
+            }
+        }
+    }
+    // The station's own part runs without the next device: a container leaves only by the rule
+    // above (strictly shorter than the room), not by the station's half-length one.
+    CGLElement* pNext = m_pNextDevice;
+    m_pNextDevice = nullptr;
+    StationStep(fDt);
+    m_pNextDevice = pNext;
+    return 1;
+}
+
+void CGLQUVPackStation::Serialize(CArchive& ar)
+{
+    CGLKarioki::Serialize(ar);
+    const int v = ar.SerializeVersion(PACK_VERSION, "CGLQUVPackStation");
+    m_nPackVersion = PACK_VERSION;
+    ar.Field(v, 2, m_bContainerJobRequested, 0);
+}
+
+void CGLQUVPackStation::GetStandardProperties(CPropertyList& list)
+{
+    BuildStandardProperties(list);
+    for (const char* psz : {"Speed", "BarCode", "Color3", "Form"})
+        RemovePropertyByName(list, psz);
+}
+
+void CGLQUVPackStation::ExchangeProfileDefaults(int bWrite)
+{
+    ExchangeProfileSection(
+        bWrite, SECTION,
+        [this](const std::string& s, const std::string& f)
+        {
+            WriteProfileFloat(s, f, "Length", m_fLength);
+            WriteProfileFloat(s, f, "Height", m_fHeight);
+            WriteProfileFloat(s, f, "Width", m_fWidth);
+            WriteProfileColor1(s, f, this);
+            WriteProfileColor2(s, f, this);
+        },
+        [this](const std::string& s, const std::string& f)
+        {
+            using E = CGLElement;
+            auto* p = static_cast<E*>(this);
+            SyncProfileFloat(s, f, "Length", p, &E::GetLength, &E::SetLength);
+            SyncProfileFloat(s, f, "Height", p, &E::GetHeight, &E::SetHeight);
+            SyncProfileFloat(s, f, "Width", p, &E::GetWidth, &E::SetWidth);
+            SyncProfileColor1(s, f, this);
+            SyncProfileColor2(s, f, this);
+        });
+}
+
+void CGLQUVPackStation::ShowContextMenu()
+{
+    TrackElementMenu(7, 448, this);
+}
+
+void CGLQUVPackStation::Draw(CQoremuView* pView)
+{
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bChildren = 1, bShape = 1;
+    DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
+    if (!(m_bVisible || m_bSelected))
+    {
+        glPopMatrix();
+        return;
+    }
+    if (bChildren)
+    {
+        glPushMatrix();
+        glTranslatef(0.0f, m_fHeight, 0.0f);
+        for (CGLElement* p : m_WorkList)
+            if (p != nullptr)
+                p->Draw(pView);
+        glPopMatrix();
+    }
+    if (bShape)
+    {
+        glLoadName(static_cast<GLuint>(m_nId));
+        SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        glPushMatrix();
+        glTranslatef(0.025f * m_fLength, 0.0f, 0.0f);
+        DrawBoxOnBase(0.95f * m_fLength, m_fHeight, m_fWidth, 1);
+        glPopMatrix();
+        SetGLColor(m_fColor2R, m_fColor2G, m_fColor2B);
+        glPushMatrix();
+        glTranslatef(-0.475f * m_fLength, 0.0f, 0.0f);
+        DrawBoxOnBase(0.05f * m_fLength, m_fHeight, m_fWidth, 1);
+        glPopMatrix();
+    }
+    glPopMatrix();
+}
+
+// ---- Reference points ----
+
+namespace
+{
+void FramePoint(const CGLKarioki& station, double u, double v, double w, float* pX, float* pZ,
+                float* pY)
+{
+    double x = 0.0, z = 0.0, y = 0.0;
+    station.GetShelfPoint(u, v, w, &x, &z, &y);
+    *pX = static_cast<float>(x);
+    *pZ = static_cast<float>(z);
+    *pY = static_cast<float>(y);
+}
+
+// The side point of a direction: 0 behind the station, 1 and 2 beside it; any other the top.
+void SidePoint(const CGLKarioki& station, int nDirection, float fLength, float fWidth,
+               float fHeight, float* pX, float* pZ, float* pY)
+{
+    const double u = nDirection == 0 ? -(fLength / 2.0 + 0.3) : 0.0;
+    const double w = nDirection == 1   ? fWidth / 2.0 + 0.3
+                     : nDirection == 2 ? -(fWidth / 2.0 + 0.3)
+                                       : 0.0;
+    FramePoint(station, u, fHeight, w, pX, pZ, pY);
+}
+} // namespace
+
+void CGLQUVPackStation::GetLabelPosition(float* pX, float* pZ, float* pY)
+{
+    FramePoint(*this, 0.0, m_fHeight, 0.0, pX, pZ, pY);
+}
+
+void CGLQUVPackStation::GetLabelPosition2(float* pX, float* pZ, float* pY)
+{
+    SidePoint(*this, m_nOutputDirection, m_fLength, m_fWidth, m_fHeight, pX, pZ, pY);
+}
+
+void CGLQUVPackStation::GetEndPointA(float* pX, float* pZ, float* pY)
+{
+    SidePoint(*this, m_nInputDirection, m_fLength, m_fWidth, m_fHeight, pX, pZ, pY);
+}
+
+float CGLQUVPackStation::GetWorldPositionX(int /*nIndex*/)
+{
+    float x = 0, z = 0, y = 0;
+    FramePoint(*this, 0.0, 0.0, 0.0, &x, &z, &y);
+    return x;
+}
+
+float CGLQUVPackStation::GetWorldPositionZ(int /*nIndex*/)
+{
+    float x = 0, z = 0, y = 0;
+    FramePoint(*this, 0.0, 0.0, 0.0, &x, &z, &y);
+    return z;
+}
+
+float CGLQUVPackStation::GetWorldPositionY(int /*nIndex*/)
+{
+    float x = 0, z = 0, y = 0;
+    FramePoint(*this, 0.0, 0.0, 0.0, &x, &z, &y);
+    return y;
+}

@@ -1,0 +1,724 @@
+// The sorter terminal: accepting routed loads, its fill account and chute reports, stopper and
+// full jobs, release to the next device and the auto-drop into the pack station's container.
+#include "devices/storage/GLQUVTerminal.h"
+
+#include "control/sorter/GLQUVSorterController.h"
+#include "data/JobRecords.h"
+#include "data/KariokiRecords.h"
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Oricon.h"
+#include "devices/storage/GLQUVPackStation.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementDrawFrame.h"
+#include "elements/ElementMenu.h"
+#include "elements/ElementProperty.h"
+#include "elements/ElementRegistryServices.h"
+#include "elements/NamedConnections.h"
+#include "elements/SharedFunctions.h"
+#include "elements/TypeDefaults.h"
+#include "geometry/GLSolids.h"
+#include "platform/Archive.h"
+
+#include <GL/gl.h>
+#include <algorithm>
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLQUVTerminal, CGLKarioki, VERSIONABLE_SCHEMA | 2)
+
+namespace
+{
+const char* const SECTION = "Sorter Terminal";
+
+bool IsSortedLoad(CGLElement* p)
+{
+    return dynamic_cast<CGLBoxOfCarton*>(p) != nullptr || dynamic_cast<CGLOricon*>(p) != nullptr;
+}
+} // namespace
+
+void RegisterQUVTerminalClasses(CRuntimeRegistry& reg)
+{
+    reg.Add<CGLQUVTerminal>();
+}
+
+CGLQUVTerminal::CGLQUVTerminal()
+{
+    CGLQUVTerminal::InitializeElement();
+}
+
+CGLQUVTerminal::CGLQUVTerminal(float x, float fHeight, float y, const std::string& strName,
+                               int nNumber, CElementDocServices* pDocument)
+    : CGLQUVTerminal()
+{
+    m_fPositionX = x;
+    m_fPositionZ = fHeight;
+    m_fPositionY = y;
+    m_strName = strName;
+    m_nId = nNumber;
+    SetDocument(pDocument);
+    CaptureFrame();
+}
+
+void CGLQUVTerminal::InitializeElement()
+{
+    CGLKarioki::InitializeElement();
+    m_strShootNo.clear();
+    m_bStopperUp = 0;
+    m_nTerminalVersion = TERMINAL_VERSION;
+    m_fFrameHeight = 0.2f;
+    m_fPlateLength = 1.0f;
+    m_fPlateWidth = 1.0f;
+    m_fStopperHeight = 0.5f;
+    m_fFrameThickness = 0.01f;
+    m_fStopperThickness = 0.01f;
+    m_bInAccept = m_bAutoDrop = m_bLastLineMark = m_bLastGroupMark = m_nSpare = 0;
+    m_bFullJobRequested = m_bStopperActionPending = m_nFillMode = 0;
+    m_fAreaLimit = m_fVolumeLimit = 0.0f;
+    m_nFillCount = 0;
+    m_fAreaSum = m_fVolumeSum = 0.0f;
+    m_bActivated = m_bTimedFull = 0;
+    m_fActivationTime = m_fRemainingTime = 0.0f;
+    m_nCountLimit = m_nReleaseMode = m_bBranchReportPending = 0;
+    m_fColor4[0] = 0.8f;
+    m_fColor4[1] = 0.0f;
+    m_fColor4[2] = 0.0f;
+    m_fLength = 0.8f;
+    m_fWidth = 0.8f;
+    m_fHeight = 0.1f;
+    m_fRoomLength = 0.8f;
+    SetColor1(0.9f, 0.6f, 0.5f);
+    SetColor2(0.0f, 0.7f, 0.1f);
+    SetColor3(0.5f, 0.6f, 0.6f);
+    ResetArrangement();
+    CaptureFrame();
+    LoadTypeDefaults(this);
+}
+
+// ---- Partners ----
+
+CGLElement* CGLQUVTerminal::FindController()
+{
+    if (m_nControllerLinks != m_IncomingConnectionList.size())
+    {
+        m_nControllerLinks = m_IncomingConnectionList.size();
+        m_pController = nullptr;
+        for (CConnectionPos pos = FindIncomingConnection(this, "ControlConnect2"); pos;)
+            if (CGLElement* p = GetNextConnection("ControlConnect2", pos);
+                dynamic_cast<CGLQUVSorterController*>(p) != nullptr)
+            {
+                m_pController = p;
+                break;
+            }
+    }
+    return m_pController;
+}
+
+CGLElement* CGLQUVTerminal::FindPackStation()
+{
+    if (m_nStationLinks != m_ConnectionList.size())
+    {
+        m_nStationLinks = m_ConnectionList.size();
+        m_pPackStation = nullptr;
+        for (CConnectionPos pos = FindConnection(this, "ControlConnect1"); pos;)
+            if (CGLElement* p = GetNextConnection("ControlConnect1", pos);
+                dynamic_cast<CGLQUVPackStation*>(p) != nullptr)
+            {
+                m_pPackStation = p;
+                break;
+            }
+    }
+    return m_pPackStation;
+}
+
+CGLElement* CGLQUVTerminal::FindJobManagerByGroup(const char* pszConnection)
+{
+    for (CConnectionPos pos = FindConnection(this, pszConnection); pos;)
+    {
+        CGLElement* p = GetNextConnection(pszConnection, pos);
+        if (p == nullptr || !IsKindOfClassName(p, "CGLJobManager"))
+            continue;
+        const std::string strOwn = p->GetJobRequestGroup();
+        // A group kept by a manager is matched as a bounded name pattern; an invalid one
+        // matches nothing.
+        if (m_strJobRequestGrp.empty() || strOwn == m_strJobRequestGrp || strOwn.empty() ||
+            MatchName(m_strJobRequestGrp, strOwn))
+            return p;
+    }
+    return nullptr;
+}
+
+void CGLQUVTerminal::SendJob(CGLElement* pManager)
+{
+    auto* pReceiver = dynamic_cast<CJobRequestReceiver*>(pManager);
+    if (pReceiver == nullptr)
+        return;
+    pReceiver->RequestJob(new CJobInfo(this, nullptr, m_strName, 1, 0, m_strJobRequestGrp), false);
+}
+
+void CGLQUVTerminal::TraceFull(int nKind)
+{
+    if (m_pDocument != nullptr)
+        m_pDocument->TraceEvent(m_strName + ",QUV_TERMINAL," + m_strShootNo, 0, nKind,
+                                FindController());
+}
+
+// ---- Fill account ----
+
+int CGLQUVTerminal::IsFull()
+{
+    switch (m_nFillMode)
+    {
+    case 1:
+        return m_nCountLimit > 0 && m_nFillCount >= m_nCountLimit ? 1 : 0;
+    case 2:
+        return m_fAreaLimit > 0.0f && m_fAreaSum >= m_fAreaLimit ? 1 : 0;
+    case 3:
+        return m_fVolumeLimit > 0.0f && m_fVolumeSum >= m_fVolumeLimit ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+void CGLQUVTerminal::UpdateFill(CGLElement* pLoad, bool bAdding)
+{
+    const bool bWasFull = IsFull() != 0;
+    const float fSign = bAdding ? 1.0f : -1.0f;
+    if (m_nFillMode == 1)
+        m_nFillCount = std::max(0, m_nFillCount + (bAdding ? 1 : -1));
+    else if (m_nFillMode == 2)
+        m_fAreaSum = std::max(0.0f, m_fAreaSum + fSign * pLoad->GetLength() * pLoad->GetWidth());
+    else if (m_nFillMode == 3)
+        m_fVolumeSum = std::max(0.0f, m_fVolumeSum + fSign * pLoad->GetLength() *
+                                                         pLoad->GetWidth() * pLoad->GetHeight());
+    auto* pController = dynamic_cast<CGLQUVSorterController*>(FindController());
+    const bool bFull = IsFull() != 0;
+    if (bWasFull && !bFull && pController != nullptr)
+        pController->ReportChuteFull(m_strShootNo, 0);
+    if (bFull && m_bTimedFull != 0 && m_bActivated == 0)
+    {
+        if (pController != nullptr)
+            pController->ReportChuteFull(m_strShootNo, 1);
+        Activate(m_fActivationTime);
+        return;
+    }
+    if (!bWasFull && bFull && pController != nullptr)
+        pController->ReportChuteFull(m_strShootNo, 1);
+}
+
+// ---- Loads ----
+
+int CGLQUVTerminal::AddBox(CGLElement* pLoad)
+{
+    if (pLoad == nullptr)
+        return 0;
+    m_bInAccept = 1;
+    if (IsSortedLoad(pLoad))
+    {
+        if (pLoad->IsLoadMark2() != 0 && pLoad->IsLoadMark1() == 0)
+            SetStopper(1, 0);
+        if (pLoad->IsLoadMark1() != 0)
+            m_bBranchReportPending = 1;
+    }
+    const int nAccepted = CGLKarioki::AddBox(pLoad);
+    const bool bReal = nAccepted != 0 && !pLoad->IsDummy();
+    if (bReal && m_nFillMode > 0)
+        UpdateFill(pLoad, true);
+    if (bReal && m_bAutoDrop != 0)
+        m_tableJobRequests.AddJobRequestType(pLoad->m_strBarCode, 2);
+    m_bInAccept = 0;
+    return nAccepted;
+}
+
+int CGLQUVTerminal::FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode)
+{
+    CGLElement* pTaken = nullptr;
+    const int n = CGLKarioki::FindWorkByBarCode(&pTaken, strCode);
+    if (ppOut != nullptr)
+        *ppOut = pTaken;
+    if (n != 0 && pTaken != nullptr && m_nFillMode > 0)
+        UpdateFill(pTaken, false);
+    return n;
+}
+
+int CGLQUVTerminal::TakeNextLoad(CGLElement** ppOut)
+{
+    CGLElement* pTaken = nullptr;
+    const int n = CGLKarioki::TakeNextLoad(&pTaken);
+    if (ppOut != nullptr)
+        *ppOut = pTaken;
+    if (n != 0 && pTaken != nullptr && m_nFillMode > 0)
+        UpdateFill(pTaken, false);
+    return n;
+}
+
+float CGLQUVTerminal::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/)
+{
+    return m_bStopperUp != 0 || IsFull() != 0 ? 0.0f : 10.0f;
+}
+
+// ---- Stopper and jobs ----
+
+void CGLQUVTerminal::SetStopper(int bUp, int bLowerAtDrop)
+{
+    if (bLowerAtDrop != 0 && m_bAutoDrop != 0)
+        m_bStopperActionPending = bLowerAtDrop;
+    else
+        m_bStopperUp = bUp != 0 ? 1 : 0;
+}
+
+void CGLQUVTerminal::RequestFullJobForController()
+{
+    if (m_bFullJobRequested != 0 || m_bStopperUp != 0)
+        return;
+    if (CGLElement* pManager = FindJobManagerByGroup("JobRequestConnect3"))
+    {
+        m_bFullJobRequested = 1;
+        SendJob(pManager);
+    }
+}
+
+int CGLQUVTerminal::RequestStopperJob()
+{
+    if (GetWorkCount() == 0)
+        return 0;
+    CGLElement* pManager = FindJobManagerByGroup("JobRequestConnect2");
+    if (pManager == nullptr)
+        return 0;
+    m_bStopperActionPending = 1;
+    SendJob(pManager);
+    return 1;
+}
+
+int CGLQUVTerminal::RaiseStopperIfLoaded()
+{
+    if (GetWorkCount() > 0)
+        m_bStopperUp = 1;
+    return m_bStopperUp;
+}
+
+void CGLQUVTerminal::RaiseStopper(int bWorkCheck)
+{
+    m_bStopperActionPending = 0;
+    if (bWorkCheck == 0 || GetWorkCount() > 0)
+        m_bStopperUp = 1;
+    if (auto* pController = dynamic_cast<CGLQUVSorterController*>(FindController()))
+        pController->ClearChuteRequest(m_strShootNo);
+}
+
+void CGLQUVTerminal::CancelStopperRaise()
+{
+    m_bStopperActionPending = 0;
+    if (auto* pController = dynamic_cast<CGLQUVSorterController*>(FindController()))
+        pController->ClearChuteRequest(m_strShootNo);
+}
+
+void CGLQUVTerminal::Activate(float fTime)
+{
+    if (FindController() != nullptr)
+        TraceFull(23);
+    m_bActivated = 1;
+    m_fRemainingTime = fTime;
+}
+
+void CGLQUVTerminal::Reset()
+{
+    m_nFillCount = 0;
+    m_fAreaSum = m_fVolumeSum = 0.0f;
+    m_fRemainingTime = 0.0f;
+    m_bActivated = 0;
+    m_bFullJobRequested = 0;
+    if (auto* pController = dynamic_cast<CGLQUVSorterController*>(FindController()))
+    {
+        TraceFull(24);
+        pController->ReportChuteFull(m_strShootNo, 0);
+    }
+}
+
+// ---- Step ----
+
+int CGLQUVTerminal::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
+{
+    if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0)
+        return 0;
+    if (m_bTimedFull != 0 && m_bActivated != 0)
+    {
+        m_fRemainingTime -= fDt;
+        if (m_fRemainingTime <= 0.0f)
+            Reset();
+    }
+    auto* pController = dynamic_cast<CGLQUVSorterController*>(FindController());
+    if (IsFull() != 0 && m_bTimedFull == 0 && m_bFullJobRequested == 0 && pController != nullptr)
+    {
+        TraceFull(23);
+        pController->ReportChuteFull(m_strShootNo, 1);
+        if (pController->GetFullMode() != 1)
+            if (CGLElement* pManager = FindJobManagerByGroup("JobRequestConnect3"))
+            {
+                m_bFullJobRequested = 1;
+                SendJob(pManager);
+            }
+    }
+    if (m_bAutoDrop != 0 && m_bInAccept != 0)
+        return 1;
+    auto* pStation = dynamic_cast<CGLQUVPackStation*>(FindPackStation());
+    const bool bClosed = pStation != nullptr && pStation->IsClosed() != 0;
+    if (!bClosed)
+    {
+        bool bRelease = m_nReleaseMode == 0;
+        if (!bRelease && pController != nullptr)
+            bRelease = pController->QueryRelease(m_strShootNo, m_nReleaseMode) != 0;
+        if (bRelease)
+        {
+            // Loads that leave to the next device leave the fill account too.
+            const int nBefore = GetWorkCount();
+            CGLElement* pHead = nullptr;
+            for (CGLElement* p : m_WorkList)
+                if (p != nullptr && !p->IsDummy())
+                {
+                    pHead = p;
+                    break;
+                }
+            StationStep(fDt);
+            if (pHead != nullptr && GetWorkCount() < nBefore && m_nFillMode > 0 &&
+                std::find(m_WorkList.begin(), m_WorkList.end(), pHead) == m_WorkList.end())
+                UpdateFill(pHead, false);
+        }
+    }
+    if (m_bBranchReportPending != 0 && pController != nullptr)
+    {
+        m_bBranchReportPending = 0;
+        pController->ReportBranchCompleted(m_strShootNo);
+    }
+    if (m_bAutoDrop != 0)
+        AutoDropStep();
+    return 1;
+}
+
+void CGLQUVTerminal::AutoDropStep()
+{
+    auto* pStation = dynamic_cast<CGLQUVPackStation*>(FindPackStation());
+    auto* pController = dynamic_cast<CGLQUVSorterController*>(FindController());
+    if (pStation == nullptr || pController == nullptr)
+        return;
+    CGLElement* pContainer = pStation->IsClosed() != 0 ? nullptr : pStation->GetContainer();
+    if (pContainer != nullptr)
+    {
+        if (m_bStopperActionPending != 0)
+        {
+            m_bStopperActionPending = 0;
+            m_bStopperUp = 0;
+        }
+        CGLElement* pLoad = nullptr;
+        if (FindWorkByBarCode(&pLoad, "") != 0 && pLoad != nullptr)
+        {
+            if (IsSortedLoad(pLoad))
+            {
+                m_bLastLineMark = pLoad->IsLoadMark2() != 0 ? 1 : 0;
+                m_bLastGroupMark = pLoad->IsLoadMark1() != 0 ? 1 : 0;
+                if (auto* pBox = dynamic_cast<CGLOricon*>(pContainer))
+                {
+                    pBox->SetShiwakeCode(pLoad->GetShiwakeCode());
+                    std::string strId, strText2;
+                    if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
+                    {
+                        strId = pCarton->GetRecordID();
+                        strText2 = pCarton->GetAttributeText(2);
+                    }
+                    else if (auto* pFrom = dynamic_cast<CGLOricon*>(pLoad))
+                    {
+                        strId = pFrom->GetRecordID();
+                        strText2 = pFrom->GetAttributeText(2);
+                    }
+                    pBox->SetBarCode(strId);
+                    pBox->SetKubun(2, strText2);
+                    if (const std::string strRoute = pLoad->GetRoute(); !strRoute.empty())
+                        pBox->SetRoute(strRoute);
+                }
+            }
+            if (pStation->AddBoxAt(pLoad, "") == 0)
+            {
+                if (m_pDocument != nullptr)
+                {
+                    m_pDocument->RemoveElementLater(pLoad);
+                    m_pDocument->TraceEvent(" AutoDrop Failed  Deleted :" + pLoad->m_strName + ".",
+                                            1, 12, this);
+                }
+            }
+            if (m_bLastLineMark != 0)
+            {
+                pStation->RequestJob();
+                pController->ReportPackingComplete(m_strShootNo, m_bLastGroupMark);
+            }
+        }
+    }
+    // A container is asked for while loads wait before the terminal and the station is empty.
+    bool bWaiting = false;
+    for (CGLElement* p :
+         {m_pPreviousDevice, m_pPreviousDevice2, m_pPreviousDevice3, m_pPreviousDevice4})
+        if (p != nullptr && p->GetWorkCount() > 0)
+            bWaiting = true;
+    if (!bWaiting || !pStation->GetWorkList().empty())
+        return;
+    if (IsJobRequestKindEnabled(0) != 0)
+        if (CGLElement* pManager = FindKindJobManager(0))
+        {
+            SendJobRequest(pManager, pStation, nullptr);
+            pStation->ReserveSpot(nullptr, 0, 0, 0.0f, 0.0f, 0.0f);
+        }
+}
+
+void CGLQUVTerminal::OnElementDeleted(CGLElement* pGone)
+{
+    if (pGone == m_pController)
+        m_nControllerLinks = static_cast<std::size_t>(-1);
+    if (pGone == m_pPackStation)
+        m_nStationLinks = static_cast<std::size_t>(-1);
+    CGLKarioki::OnElementDeleted(pGone);
+}
+
+// ---- Run reset ----
+
+int CGLQUVTerminal::ResetForRun()
+{
+    CGLKarioki::ResetForRun();
+    m_nFillCount = 0;
+    m_fAreaSum = m_fVolumeSum = 0.0f;
+    m_bFullJobRequested = 0;
+    m_bStopperActionPending = 0;
+    m_bStopperUp = 0;
+    return 1;
+}
+
+// ---- Record ----
+
+void CGLQUVTerminal::Serialize(CArchive& ar)
+{
+    CGLKarioki::Serialize(ar);
+    const int v = ar.SerializeVersion(TERMINAL_VERSION, "CGLQUVTerminal");
+    m_nTerminalVersion = TERMINAL_VERSION;
+    ar.Field(m_bStopperUp);
+    ar.Field(m_strShootNo);
+    for (float* p : {&m_fFrameHeight, &m_fPlateLength, &m_fPlateWidth, &m_fStopperHeight,
+                     &m_fFrameThickness, &m_fStopperThickness})
+        ar.Field(v, 2, *p);
+    for (std::int32_t* p : {&m_bAutoDrop, &m_bLastLineMark, &m_bLastGroupMark, &m_nSpare})
+        ar.Field(v, 3, *p);
+    ar.Field(v, 4, m_bStopperActionPending);
+    ar.Field(v, 5, m_nFillMode);
+    ar.Field(v, 5, m_fAreaLimit);
+    ar.Field(v, 5, m_fVolumeLimit);
+    ar.Field(v, 5, m_nFillCount);
+    ar.Field(v, 5, m_fAreaSum);
+    ar.Field(v, 5, m_fVolumeSum);
+    ar.Field(v, 6, m_bActivated);
+    ar.Field(v, 6, m_bTimedFull);
+    ar.Field(v, 6, m_fActivationTime);
+    ar.Field(v, 6, m_fRemainingTime);
+    ar.Field(v, 6, m_nReleaseMode);
+    ar.Field(v, 7, m_nCountLimit);
+    ar.Field(v, 8, m_bBranchReportPending);
+    if (ar.IsLoading())
+        m_nMaxCount = 0;
+    for (float& f : m_fColor4)
+        ar.Field(v, 9, f);
+    ar.Field(v, 10, m_bFullJobRequested);
+}
+
+// ---- Face ----
+
+void CGLQUVTerminal::AddClassProperties(CPropertyList& list)
+{
+    CGLKarioki::AddClassProperties(list);
+    using T = CGLQUVTerminal;
+    AddLengthProperty(list, "Length", &T::GetPlateLength, &T::SetPlateLength);
+    AddLengthProperty(list, "Width", &T::GetPlateWidth, &T::SetPlateWidth);
+    AddLengthProperty(list, "FrameLength", &T::GetFrameLength, &T::SetFrameLength);
+    AddLengthProperty(list, "FrameHeight", &T::GetFrameHeight, &T::SetFrameHeight);
+    AddLengthProperty(list, "FrameWidth", &T::GetFrameWidth, &T::SetFrameWidth);
+    AddLengthProperty(list, "FrameThickness", &T::GetFrameThickness, &T::SetFrameThickness);
+    AddLengthProperty(list, "StopperHeight", &T::GetStopperHeight, &T::SetStopperHeight);
+    AddLengthProperty(list, "StopperThickness", &T::GetStopperThickness, &T::SetStopperThickness);
+    AddBoolProperty(list, "StopperUp", &T::GetStopperUp, &T::SetStopperUp);
+    AddStringProperty(list, "ShootNo", &T::GetShootNo, &T::SetShootNo);
+    AddBoolProperty(list, "AutoDrop", &T::GetAutoDrop, &T::SetAutoDrop);
+}
+
+void CGLQUVTerminal::GetStandardProperties(CPropertyList& list)
+{
+    CGLKarioki::GetStandardProperties(list);
+    for (const char* psz : {"Speed", "BarCode"})
+        RemovePropertyByName(list, psz);
+    using T = CGLQUVTerminal;
+    AddLengthProperty(list, "FrameHeight", &T::GetFrameHeight, &T::SetFrameHeight);
+    AddLengthProperty(list, "FrameThickness", &T::GetFrameThickness, &T::SetFrameThickness);
+    AddLengthProperty(list, "StopperHeight", &T::GetStopperHeight, &T::SetStopperHeight);
+    AddLengthProperty(list, "StopperThickness", &T::GetStopperThickness, &T::SetStopperThickness);
+    AddBoolProperty(list, "AutoDrop", &T::GetAutoDrop, &T::SetAutoDrop);
+    AddBoolProperty(list, "StopperUp", &T::GetStopperUp, &T::SetStopperUp);
+}
+
+void CGLQUVTerminal::ExchangeProfileDefaults(int bWrite)
+{
+    ExchangeProfileSection(
+        bWrite, SECTION,
+        [this](const std::string& s, const std::string& f)
+        {
+            WriteProfileFloat(s, f, "Length", m_fPlateLength);
+            WriteProfileFloat(s, f, "Height", m_fHeight);
+            WriteProfileFloat(s, f, "Width", m_fPlateWidth);
+            WriteProfileFloat(s, f, "FrameLength", m_fLength);
+            WriteProfileFloat(s, f, "FrameHeight", m_fFrameHeight);
+            WriteProfileFloat(s, f, "FrameWidth", m_fWidth);
+            WriteProfileFloat(s, f, "FrameThickness", m_fFrameThickness);
+            WriteProfileFloat(s, f, "StopperHeight", m_fStopperHeight);
+            WriteProfileFloat(s, f, "StopperThickness", m_fStopperThickness);
+            WriteProfileColor1(s, f, this);
+            WriteProfileColor2(s, f, this);
+            WriteProfileColor3(s, f, this);
+            WriteProfileColorComponent(s, f, "Color_4_Red", m_fColor4[0]);
+            WriteProfileColorComponent(s, f, "Color_4_Green", m_fColor4[1]);
+            WriteProfileColorComponent(s, f, "Color_4_Blue", m_fColor4[2]);
+            WriteProfileForm(s, f, "Form_1", m_nForm);
+            WriteProfileBool(s, f, "AutoDrop", m_bAutoDrop != 0);
+            WriteProfileBool(s, f, "StopperUp", m_bStopperUp != 0);
+        },
+        [this](const std::string& s, const std::string& f)
+        {
+            using T = CGLQUVTerminal;
+            using E = CGLElement;
+            auto* pE = static_cast<E*>(this);
+            SyncProfileFloat(s, f, "Length", this, &T::GetPlateLength, &T::SetPlateLength);
+            SyncProfileFloat(s, f, "Height", pE, &E::GetHeight, &E::SetHeight);
+            SyncProfileFloat(s, f, "Width", this, &T::GetPlateWidth, &T::SetPlateWidth);
+            SyncProfileFloat(s, f, "FrameLength", this, &T::GetFrameLength, &T::SetFrameLength);
+            SyncProfileFloat(s, f, "FrameHeight", this, &T::GetFrameHeight, &T::SetFrameHeight);
+            SyncProfileFloat(s, f, "FrameWidth", this, &T::GetFrameWidth, &T::SetFrameWidth);
+            SyncProfileFloat(s, f, "FrameThickness", this, &T::GetFrameThickness,
+                             &T::SetFrameThickness);
+            SyncProfileFloat(s, f, "StopperHeight", this, &T::GetStopperHeight,
+                             &T::SetStopperHeight);
+            SyncProfileFloat(s, f, "StopperThickness", this, &T::GetStopperThickness,
+                             &T::SetStopperThickness);
+            SyncProfileColor1(s, f, this);
+            SyncProfileColor2(s, f, this);
+            SyncProfileColor3(s, f, this);
+            SyncProfileColorComponent(s, f, "Color_4_Red", this, &T::GetColor4R, &T::SetColor4R);
+            SyncProfileColorComponent(s, f, "Color_4_Green", this, &T::GetColor4G, &T::SetColor4G);
+            SyncProfileColorComponent(s, f, "Color_4_Blue", this, &T::GetColor4B, &T::SetColor4B);
+            SyncProfileForm(s, f, "Form_1", pE, &E::GetForm, &E::SetForm);
+            SyncProfileBool(s, f, "AutoDrop", this, &T::SetAutoDrop, m_bAutoDrop != 0);
+            SyncProfileBool(s, f, "StopperUp", this, &T::SetStopperUp, m_bStopperUp != 0);
+        });
+}
+
+void CGLQUVTerminal::ShowContextMenu()
+{
+    TrackElementMenu(5, 448, this);
+}
+
+void CGLQUVTerminal::Draw(CQoremuView* pView)
+{
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bChildren = 1, bShape = 1;
+    DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
+    if (!(m_bVisible || m_bSelected))
+    {
+        glPopMatrix();
+        return;
+    }
+    if (bChildren)
+    {
+        glPushMatrix();
+        glTranslatef(0.0f, m_fHeight + 0.1f * m_fFrameHeight + m_fFrameThickness / 2.0f, 0.0f);
+        for (CGLElement* p : m_WorkList)
+            if (p != nullptr)
+                p->Draw(pView);
+        glPopMatrix();
+    }
+    if (bShape)
+    {
+        glLoadName(static_cast<GLuint>(m_nId));
+        const bool bFull = IsFull() != 0;
+        const float* pFull = m_fColor4;
+        if (bFull)
+            SetGLColor(pFull[0], pFull[1], pFull[2]);
+        else
+            SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        DrawBoxOnBase(m_fPlateLength, m_fHeight, m_fPlateWidth, 1);
+        SetGLColor(m_fColor3R, m_fColor3G, m_fColor3B);
+        glPushMatrix();
+        glTranslatef(m_fPlateLength / 2.0f - m_fStopperThickness / 2.0f + 0.01f,
+                     m_bStopperUp != 0 ? m_fHeight : m_fHeight - m_fStopperHeight, 0.0f);
+        DrawBoxOnBase(m_fStopperThickness, m_fStopperHeight, m_fPlateWidth, 1);
+        glPopMatrix();
+        if (bFull)
+            SetGLColor(pFull[0], pFull[1], pFull[2]);
+        else
+            SetGLColor(m_fColor2R, m_fColor2G, m_fColor2B);
+        glPushMatrix();
+        glTranslatef(0.01f, m_fHeight + 0.1f * m_fFrameHeight, 0.0f);
+        DrawBoxOnBase(m_fLength, m_fFrameThickness, m_fWidth, 1);
+        glPopMatrix();
+        const float fWallBase = m_fHeight - 0.1f * m_fFrameHeight;
+        const auto wall = [&](float x, float z, float sx, float sz)
+        {
+            glPushMatrix();
+            glTranslatef(0.01f + x, fWallBase, z);
+            DrawBoxOnBase(sx, m_fFrameHeight, sz, 1);
+            glPopMatrix();
+        };
+        const int nForm = m_nForm;
+        if (nForm >= 1 && nForm <= 3)
+        {
+            wall(0.0f, -m_fWidth / 2.0f, m_fLength, m_fFrameThickness);
+            wall(0.0f, m_fWidth / 2.0f, m_fLength, m_fFrameThickness);
+        }
+        if (nForm == 2 || nForm == 3)
+            wall(-m_fLength / 2.0f, 0.0f, m_fFrameThickness, m_fWidth);
+        if (nForm == 3)
+            wall(m_fLength / 2.0f, 0.0f, m_fFrameThickness, m_fWidth);
+    }
+    glPopMatrix();
+}
+
+// ---- Reference points ----
+
+namespace
+{
+void FramePoint(const CGLKarioki& station, double u, double v, double w, float* pX, float* pZ,
+                float* pY)
+{
+    double x = 0.0, z = 0.0, y = 0.0;
+    station.GetShelfPoint(u, v, w, &x, &z, &y);
+    *pX = static_cast<float>(x);
+    *pZ = static_cast<float>(z);
+    *pY = static_cast<float>(y);
+}
+
+// The side point of a direction: 0 behind the station, 1 and 2 beside it; any other the top.
+void SidePoint(const CGLKarioki& station, int nDirection, float fLength, float fWidth,
+               float fHeight, float* pX, float* pZ, float* pY)
+{
+    const double u = nDirection == 0 ? -(fLength / 2.0 + 0.3) : 0.0;
+    const double w = nDirection == 1   ? fWidth / 2.0 + 0.3
+                     : nDirection == 2 ? -(fWidth / 2.0 + 0.3)
+                                       : 0.0;
+    FramePoint(station, u, fHeight, w, pX, pZ, pY);
+}
+} // namespace
+
+void CGLQUVTerminal::GetLabelPosition(float* pX, float* pZ, float* pY)
+{
+    FramePoint(*this, 0.0, m_fHeight, 0.0, pX, pZ, pY);
+}
+
+void CGLQUVTerminal::GetLabelPosition2(float* pX, float* pZ, float* pY)
+{
+    SidePoint(*this, m_nOutputDirection, m_fPlateLength, m_fPlateWidth, m_fHeight, pX, pZ, pY);
+}
+
+void CGLQUVTerminal::GetEndPointA(float* pX, float* pZ, float* pY)
+{
+    SidePoint(*this, m_nInputDirection, m_fPlateLength, m_fPlateWidth, m_fHeight, pX, pZ, pY);
+}

@@ -1,0 +1,100 @@
+#include "devices/loads/Box.h"
+#include "devices/storage/GLQUVPackStation.h"
+#include "devices/storage/GLQUVTerminal.h"
+#include "tests/support/GlContext.h"
+#include "tests/support/TestDocServices.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+constexpr int kSize = 140;
+constexpr double kHalf = 1.75; // the view shows -1.75..1.75
+
+// The colour class at a view point: red, green, blue, yellow or '-'.
+char At(double u, double v)
+{
+    const int px = static_cast<int>((u + kHalf) / (2 * kHalf) * kSize);
+    const int py = static_cast<int>((v + kHalf) / (2 * kHalf) * kSize);
+    unsigned char rgb[3];
+    CTestGlContext::ReadPixel(px, py, rgb);
+    const bool r = rgb[0] > 150, g = rgb[1] > 150, b = rgb[2] > 150;
+    return r && g && !b    ? 'Y'
+           : r && !g && !b ? 'R'
+           : !r && g && !b ? 'G'
+           : !r && !g && b ? 'B'
+                           : '-';
+}
+
+// Draws the element seen from the side (screen x = x, screen y = height) or from above (screen
+// x = x, screen y = -z).
+void Render(CGLElement& element, bool bFromAbove)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-kHalf, kHalf, -kHalf, kHalf, -10.0, 10.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    if (bFromAbove)
+        glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_DEPTH_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    element.Draw(nullptr);
+    glFinish();
+}
+} // namespace
+
+// The terminal from the side: the plate (red), the stopper (blue) above the plate when up and
+// below it when down, and the plate in the full colour (yellow) while the terminal is full.
+TEST(SorterDraw, TerminalStopperAndFullPlate)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
+    CTestDocServices doc;
+    CGLQUVTerminal terminal(0.0f, 0.0f, 0.0f, "TERM", 1, &doc);
+    terminal.SetColor1(1.0f, 0.0f, 0.0f);
+    terminal.SetColor2(0.0f, 1.0f, 0.0f);
+    terminal.SetColor3(0.0f, 0.0f, 1.0f);
+    terminal.m_fColor4[0] = terminal.m_fColor4[1] = 1.0f;
+    terminal.m_fColor4[2] = 0.0f;
+    terminal.m_fHeight = 0.4f;
+    terminal.SetStopperThickness(0.2f);
+    const double xStopper = 0.5 - 0.1 + 0.01;
+    terminal.SetStopperUp(1);
+    Render(terminal, false);
+    EXPECT_EQ(std::string({At(-0.3, 0.2), At(xStopper, 0.7), At(xStopper, -0.05)}), "RB-");
+    terminal.SetStopperUp(0);
+    Render(terminal, false);
+    EXPECT_EQ(std::string({At(xStopper, 0.7), At(xStopper, -0.05)}), "-B");
+    terminal.m_nFillMode = 1;
+    terminal.SetCountLimit(1);
+    terminal.m_nFillCount = 1;
+    Render(terminal, false);
+    EXPECT_EQ(At(-0.3, 0.2), 'Y');
+}
+
+// The pack station from above: its body (red), its back strip (blue) and the container it holds
+// (green).
+TEST(SorterDraw, PackStationWithItsContainer)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
+    CTestDocServices doc;
+    CGLQUVPackStation station(0.0f, 0.0f, 0.0f, "PACK", 2, &doc);
+    station.SetColor1(1.0f, 0.0f, 0.0f);
+    station.SetColor2(0.0f, 0.0f, 1.0f);
+    Render(station, true);
+    EXPECT_EQ(std::string({At(0.0, 0.0), At(-0.575, 0.0), At(0.0, 0.8)}), "RB-");
+    CGLBox container;
+    container.m_strName = "BOX";
+    container.SetLength(0.6f);
+    container.SetWidth(0.4f);
+    container.SetHeight(0.3f);
+    container.SetColor1(0.0f, 1.0f, 0.0f);
+    ASSERT_EQ(station.AddBox(&container), 1);
+    Render(station, true);
+    EXPECT_EQ(std::string({At(0.0, 0.0), At(0.45, 0.45), At(-0.575, 0.0)}), "GRB");
+    station.m_WorkList.clear();
+}

@@ -1,0 +1,343 @@
+#include "control/sorter/GLQUVSorterController.h"
+#include "data/OrderRecords.h"
+#include "platform/Archive.h"
+#include "platform/Messages.h"
+#include "tests/control/sorter/SorterTestKit.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The words of a row text after the command, sorted: parameters keep no order.
+std::string Sorted(const std::string& strText)
+{
+    std::vector<std::string> words;
+    std::string strWord;
+    for (char c : strText + " ")
+        if (c == ' ')
+        {
+            if (!strWord.empty())
+                words.push_back(strWord);
+            strWord.clear();
+        }
+        else
+            strWord += c;
+    if (words.size() > 1)
+        std::sort(words.begin() + 1, words.end());
+    std::string str;
+    for (const std::string& w : words)
+        str += (str.empty() ? "" : " ") + w;
+    return str;
+}
+
+std::string Params(const CMessage* p)
+{
+    if (p == nullptr)
+        return "none";
+    std::string str = p->GetCommand();
+    MessagePos pos = p->GetFirstParamPosition();
+    while (pos != 0)
+    {
+        std::string strName;
+        CMessageParam* pParam = nullptr;
+        p->GetNextParam(pos, strName, pParam);
+        str += " " + strName + "=" + p->GetStringParam(strName);
+        if (p->GetStringParam(strName).empty())
+            str += std::to_string(p->GetIntParam(strName));
+    }
+    return Sorted(str);
+}
+} // namespace
+
+TEST(SorterPlan, ParsesPlanLinesIntoRows)
+{
+    SSorter s;
+    s.Chute("1,05,K1,2");
+    struct SCase
+    {
+        int nKind; // 0 chute, 1 sorter, 2 batch
+        const char* pszLine;
+        const char* pszRow;
+    };
+    const SCase cases[] = {
+        {0, "1,05,K1", "ChuteData BatchNo=1 ChuteNo=05 ShiwakeKubun=K1"},
+        {0, "1,05,K1,3", "ChuteData BatchNo=1 ChuteNo=05 ShiwakeKubun=K1 YusenBangou=3"},
+        {0, "\"1\",\"05\",\"K1", "ChuteData BatchNo=1 ChuteNo=05 ShiwakeKubun=\"K1"},
+        {0, "1,,05,K1", "none"},
+        {0, "//1,05,K1", "none"},
+        {0, ",05,K1", "none"},
+        {1, "1,ID,0,3,A,K1,4,1,1",
+         "SorterData BatchNo=1 ID=ID UntenMode=0 ChuteMode=3 SyouhinCode=A ShiwakeKubun=K1 "
+         "Suryou=4 KenpinKonpouKubun=1 Counter=0 MatomeCount=1 ChuteNo=05 YusenBangou=2"},
+        {1, "1,ID,0,1,A,K1,4,1",
+         "SorterData BatchNo=1 ID=ID UntenMode=0 ChuteMode=1 SyouhinCode=A ShiwakeKubun=K1 "
+         "Suryou=4 KenpinKonpouKubun=1 Counter=0 ChuteNo=05 YusenBangou=5"},
+        {1, "1,ID,0,1,A,K9,4,1",
+         "SorterData BatchNo=1 ID=ID UntenMode=0 ChuteMode=1 "
+         "SyouhinCode=A ShiwakeKubun=K9 Suryou=4 KenpinKonpouKubun=1 "
+         "Counter=0"},
+        {1, "1,ID,0,1,A,,4,1", "none"},
+        {2, "1,B1,05,K1,1,4,7",
+         "ChuteData BatchNo=1 ID=B1 ChuteNo=05 ShiwakeKubun=K1 "
+         "HakoBunkatsuBangou=1 Suryou=4 Counter=0 SagyoKubun=7"},
+        {2, "1,B1,05,K1,1", "none"},
+    };
+    for (const SCase& c : cases)
+    {
+        std::unique_ptr<CMessage> p(c.nKind == 0   ? s.ctrl.ParseChuteRow(c.pszLine)
+                                    : c.nKind == 1 ? s.ctrl.ParseSorterRow(c.pszLine)
+                                                   : s.ctrl.ParseBatchRow(c.pszLine));
+        EXPECT_EQ(Params(p.get()), Sorted(c.pszRow)) << c.pszLine;
+    }
+}
+
+// A plan from its entry-code file: the three files beside it, the batch summaries per chute,
+// and entry codes the controller refuses.
+TEST(SorterPlan, LoadsThePlanFilesOfAnEntryCode)
+{
+    CTempFolder folder;
+    folder.Write("Q1A2P1T1.csv", "1,05,K1\n1,06,K2\n");
+    folder.Write("P1A2P1T1.csv", "1,ID,0,1,A,K1,2,1,1\n1,ID,0,1,B,K2,1,1,1\n");
+    folder.Write("R1A2P1T1.csv", "1,B1,05,K1,1,1\n1,B2,05,K1,1,1\n2,B3,05,K1,1,1\n");
+    const std::string strEntry = folder.Write("E1A2P1T1.csv", "");
+    struct SCase
+    {
+        std::string strPath;
+        int nAnswer;
+        std::size_t nRows;
+    };
+    const std::string strDir = strEntry.substr(0, strEntry.size() - 12);
+    const SCase cases[] = {
+        {strDir + "E1A2P1.csv", 0, 0},   // 7 characters
+        {strDir + "E1A2P1T1XYZ", 0, 0},  // 11 characters
+        {strDir + "X1A2P1T1.csv", 0, 0}, // no E
+        {strEntry, 1, 3},
+    };
+    for (const SCase& c : cases)
+    {
+        SSorter s;
+        EXPECT_EQ(s.ctrl.LoadBatchFile("1", c.strPath, "P1", "T1"), c.nAnswer) << c.strPath;
+        EXPECT_EQ(s.ctrl.GetBatchRows().size(), c.nRows);
+        if (c.nRows == 0)
+            continue;
+        EXPECT_TRUE(s.ctrl.GetChuteRows().empty()); // the file's chute rows only join
+        EXPECT_EQ(s.ctrl.GetSorterRows()[1]->GetStringParam("ChuteNo"), "06");
+        const auto& sums = s.ctrl.GetBatchSummaries();
+        ASSERT_EQ(sums.size(), 2u);
+        EXPECT_EQ(Params(sums[0]),
+                  Sorted("BatchData BatchNo=1 AreaNo=A2 Pick=P1 Term=T1 ChuteNo=05 "
+                         "Suryou=2 Counter=0"));
+        EXPECT_EQ(sums[1]->GetStringParam("BatchNo"), "2");
+        EXPECT_TRUE(s.Traced(" Start 1 1 0"));
+    }
+}
+
+TEST(SorterPlan, ReadsLongLinesInPiecesAndReportsMissingFiles)
+{
+    CTempFolder folder;
+    const std::string strLine = "1,05,A" + std::string(248, 'x') + "2,06,B" + std::string(40, 'y');
+    ASSERT_EQ(strLine.size(), 300u);
+    SSorter s;
+    EXPECT_EQ(s.ctrl.ReadChuteFile(folder.Write("Q.csv", strLine + "\r\n")), 1);
+    ASSERT_EQ(s.ctrl.GetChuteRows().size(), 2u);
+    EXPECT_EQ(s.ctrl.GetChuteRows()[1]->GetStringParam("ShiwakeKubun"), "B" + std::string(40, 'y'));
+    EXPECT_EQ(s.ctrl.ReadSorterFile(folder.Write("none/P.csv", "")), 0);
+    EXPECT_TRUE(s.Traced(" Open Error. "));
+    EXPECT_EQ(s.ctrl.GetChuteRows().size(), 2u);
+}
+
+namespace
+{
+COrderData* OrderLine(const std::string& strOption, const std::string& strDestination,
+                      const std::string& strProduct = "", int nQuantity = 0)
+{
+    auto* p = new COrderData;
+    p->m_strOption = strOption;
+    p->m_strDestination = strDestination;
+    p->m_strProductID = strProduct;
+    p->m_nQuantity = nQuantity;
+    p->m_strRoute = "R" + strDestination;
+    p->m_strBarCode = "ID" + strDestination;
+    return p;
+}
+
+void AddList(COrderSection& section, const std::string& strList, std::vector<COrderData*> lines)
+{
+    auto* pList = new CObList;
+    for (COrderData* p : lines)
+        pList->AddTail(p);
+    section.AddOrderList(strList, pList, nullptr);
+}
+} // namespace
+
+// An order: its chute table and pieces per key become chute, sorter and box rows; the pieces of a
+// key are cut into boxes of the container count.
+TEST(SorterPlan, BuildsTheRowsOfAnOrder)
+{
+    struct SCase
+    {
+        const char* pszCount; // null: no ORICON_COUNT list
+        int nPieces;
+        std::vector<int> boxes;
+        bool bMessage;
+    };
+    const SCase cases[] = {
+        {"5", 10, {5, 5}, false},
+        {"5", 11, {5, 5, 1}, false},
+        {nullptr, 2, {1, 1}, true},
+    };
+    for (const SCase& c : cases)
+    {
+        CScopedMessageRecorder messages;
+        SSorter s;
+        COrderInfo order;
+        order.m_strID = "77";
+        auto* pSection = new COrderSection;
+        AddList(*pSection, "QUV_CHUTE_MODE", {OrderLine("2", "")});
+        if (c.pszCount != nullptr)
+            AddList(*pSection, "ORICON_COUNT", {OrderLine(c.pszCount, "")});
+        AddList(*pSection, "CHUTE_TABLE", {OrderLine("07", "K1")});
+        AddList(*pSection, "PRODUCT_TABLE",
+                {OrderLine("", "K1", "A", c.nPieces - 1), OrderLine("", "K1", "A", 1)});
+        order.GetSectionList(COrderInfo::Quv).AddTail(pSection);
+        s.ctrl.ApplyOrderSection("", *pSection);
+        EXPECT_EQ(messages.Contains("ORICON_COUNT"), c.bMessage);
+        s.ctrl.BuildOrderPlan(order);
+        ASSERT_EQ(s.ctrl.GetSorterRows().size(), 1u);
+        EXPECT_EQ(s.ctrl.GetSorterRows()[0]->GetIntParam("Suryou"), c.nPieces);
+        EXPECT_EQ(s.ctrl.GetSorterRows()[0]->GetStringParam("ChuteNo"), "07");
+        std::vector<int> boxes;
+        for (const CMessage* p : s.ctrl.GetBatchRows())
+        {
+            boxes.push_back(p->GetIntParam("Suryou"));
+            EXPECT_EQ(p->GetStringParam("Route"), "RK1");
+            EXPECT_EQ(p->GetStringParam("ID"), "IDK1");
+        }
+        EXPECT_EQ(boxes, c.boxes);
+        EXPECT_EQ(s.ctrl.GetBatchSummaries()[0]->GetIntParam("Suryou"),
+                  static_cast<int>(c.boxes.size()));
+        EXPECT_EQ(s.ctrl.m_Progress["77"][0], static_cast<unsigned>(c.nPieces));
+    }
+}
+
+// The record: everything written comes back; a newer version, a damaged record and an older one
+// are read as their versions say.
+TEST(SorterPlan, RecordsRoundTripAndNewerOrDamagedOnesAreRefused)
+{
+    SSorter s;
+    s.Chute("1,05,K1,3");
+    s.Sorter("1,ID,0,3,A,K1,2,1,1");
+    s.Box("1,B1,05,K1,1,2");
+    s.ctrl.m_strJobArea = "A2";
+    s.ctrl.m_nStopperType = 1;
+    s.ctrl.m_PlanQueue = {"X\\E2A2P1T1.csv"};
+    s.ctrl.m_fDelay = 5.0f;
+    s.ctrl.m_ChuteRequests.SetAt("05", "JOB_REQUESTED");
+    s.ctrl.m_ConveyorFull.SetAt("06", "FULL");
+    s.ctrl.m_nOriconCount = 4;
+    s.ctrl.m_ChuteTable["K1"] = new CStringArray;
+    s.ctrl.m_ChuteTable["K1"]->m_aTexts = {"05", "R", "I"};
+    s.ctrl.m_Progress["1"] = {3, 2, 1};
+    s.ctrl.m_nState = 3;
+    CArchive out;
+    out.WriteObject(&s.ctrl);
+    std::unique_ptr<CGLQUVSorterController> p(RoundTrip<CGLQUVSorterController>(&s.ctrl, &s.doc));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->m_strJobArea, "A2");
+    EXPECT_EQ(p->m_nStopperType, 1);
+    EXPECT_EQ(p->m_PlanQueue, s.ctrl.m_PlanQueue);
+    EXPECT_EQ(p->m_fDelay, 5.0f);
+    EXPECT_NE(p->m_ChuteRequests.Find("05"), nullptr);
+    EXPECT_NE(p->m_ConveyorFull.Find("06"), nullptr);
+    EXPECT_EQ(p->m_nOriconCount, 4);
+    EXPECT_EQ(p->m_ChuteTable["K1"]->m_aTexts[1], "R");
+    EXPECT_EQ(p->m_Progress["1"][1], 2u);
+    EXPECT_EQ(p->m_nState, 3);
+    EXPECT_EQ(Params(p->GetSorterRows()[0]), Params(s.ctrl.GetSorterRows()[0]));
+    EXPECT_EQ(p->GetBatchSummaries().size(), 1u);
+    EXPECT_EQ(p->GetChuteRows().size(), 1u);
+    EXPECT_EQ(p->GetBatchRows().size(), 1u);
+
+    // Damaged: cut short anywhere inside the controller's own part.
+    std::vector<std::uint8_t> bytes = out.GetBuffer();
+    for (std::size_t nCut : {bytes.size() - 3, bytes.size() - 40, bytes.size() / 2})
+    {
+        CArchive in(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + nCut));
+        in.m_pElementDocument = &s.doc;
+        EXPECT_THROW(in.ReadObject(RUNTIME_CLASS(CGLQUVSorterController)), CArchiveException);
+    }
+}
+
+// Older records: the base, then the fields of their version only; a version above the newest is
+// refused.
+TEST(SorterPlan, OlderRecordsReadTheirOwnFields)
+{
+    for (int nVer : {1, 4, 8, 11, 13})
+    {
+        SSorter s;
+        CArchive out;
+        static_cast<CGLElement&>(s.ctrl).CGLElement::Serialize(out);
+        out << static_cast<std::int32_t>(nVer) << std::string("A2") << std::string("P1")
+            << static_cast<std::int32_t>(1) << std::string("2");
+        if (nVer > 1)
+        {
+            out << std::string("0");
+            out.WriteCount(0);
+        }
+        if (nVer > 2)
+            out << static_cast<std::int32_t>(0) << std::string("7") << std::string("K")
+                << std::string("P1");
+        if (nVer > 3)
+            out.WriteStringList({"X\\E7A2P1T1.csv"});
+        if (nVer > 4)
+            out << std::string("X\\E6A2P1T1.csv");
+        if (nVer > 5)
+            out << std::string("T1");
+        if (nVer > 6)
+        {
+            for (int i = 0; i < 6; ++i)
+                out << static_cast<std::int32_t>(i == 5 ? 1 : 0);
+            out << 2.5f;
+            out.WriteCount(0);
+            out << static_cast<std::int32_t>(1) << 1.5f;
+        }
+        if (nVer > 7)
+        {
+            out.WriteCount(0);
+            out << static_cast<std::int32_t>(2) << static_cast<std::int32_t>(4);
+        }
+        if (nVer > 8)
+        {
+            out << static_cast<std::int32_t>(1);
+            out.WriteCount(0);
+        }
+        if (nVer > 9)
+            out.WriteCount(0);
+        if (nVer > 10)
+            out << static_cast<std::int32_t>(1);
+        for (int i = 0; i < 3; ++i)
+            out.WriteCount(0);
+        CGLQUVSorterController read;
+        CArchive in(out.GetBuffer());
+        in.m_pElementDocument = &s.doc;
+        if (nVer > CGLQUVSorterController::CLASS_VERSION)
+        {
+            EXPECT_THROW(read.Serialize(in), CArchiveException);
+            continue;
+        }
+        read.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u) << nVer;
+        EXPECT_EQ(read.m_strRouteMode, "2");
+        EXPECT_EQ(read.m_strBatchNo, nVer > 2 ? "7" : "");
+        EXPECT_EQ(read.m_PlanQueue.size(), nVer > 3 ? 1u : 0u);
+        EXPECT_EQ(read.m_strTermFilter, nVer > 5 ? "T1" : "");
+        EXPECT_EQ(read.m_fDelay, nVer > 6 ? 2.5f : 0.0f);
+        EXPECT_EQ(read.m_nState, nVer > 7 ? 4 : 0);
+        EXPECT_EQ(read.m_nFullMode, nVer > 8 ? 1 : 0);
+        EXPECT_EQ(read.m_bActivateAllChutes, nVer > 10 ? 1 : 0);
+    }
+}

@@ -1,0 +1,173 @@
+#include "tests/control/sorter/SorterTestKit.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace
+{
+struct SRouted
+{
+    SRouted(const std::string& strMode)
+    {
+        s.ctrl.m_strRouteMode = strMode;
+        s.ctrl.m_pNextDevice = &next;
+    }
+    SSorter s;
+    CSorterNext next;
+};
+} // namespace
+
+// Which sorter row a product takes: the best priority first, or the smallest counter first.
+TEST(SorterRouting, ChoosesTheSorterRowByTheMode)
+{
+    struct SCase
+    {
+        const char* pszMode;
+        int nCounter5, nCounter1; // counters of the rows of chute 05 (priority 3) and 01 (1)
+        const char* pszChute;
+    };
+    const SCase cases[] = {
+        {"", 0, 1, "01"},  // the better priority, whatever the counters
+        {"2", 0, 1, "05"}, // the smaller counter, whatever the priorities
+        {"2", 1, 1, "01"}, // equal counters: the better priority
+    };
+    for (const SCase& c : cases)
+    {
+        SRouted r(c.pszMode);
+        r.s.Chute("1,05,K5,3");
+        r.s.Chute("1,01,K1,1");
+        r.s.Sorter("1,ID,0,3,A,K5,4,1,1");
+        r.s.Sorter("1,ID,0,3,A,K1,4,1,1");
+        r.s.ctrl.m_SorterRows[0]->SetIntParam("Counter", c.nCounter5);
+        r.s.ctrl.m_SorterRows[1]->SetIntParam("Counter", c.nCounter1);
+        std::unique_ptr<CGLBoxOfCarton> pCarton(NewCarton("A"));
+        EXPECT_EQ(r.s.ctrl.AddBox(pCarton.get()), 1);
+        EXPECT_EQ(pCarton->GetDestination(), c.pszChute) << c.pszMode << c.nCounter5;
+    }
+}
+
+TEST(SorterRouting, EqualPrioritiesTakeTheFirstRowAndMatomeCountMustMatch)
+{
+    SRouted r("");
+    r.s.Chute("1,05,K5,1");
+    r.s.Chute("1,06,K6,1");
+    r.s.Sorter("1,ID,0,3,A,K5,4,1,6");
+    r.s.Sorter("1,ID,0,3,A,K6,4,1,1");
+    r.s.Sorter("1,ID,0,3,A,K5,4,1,1");
+    std::unique_ptr<CGLBoxOfCarton> pCarton(NewCarton("A"));
+    r.s.ctrl.AddBox(pCarton.get());
+    EXPECT_EQ(pCarton->GetDestination(), "06");
+    EXPECT_EQ(r.s.ctrl.GetSorterRows()[0]->GetIntParam("Counter"), 0); // MatomeCount 6
+    std::unique_ptr<CGLBoxOfCarton> pUnknown(NewCarton("Z", "LOST"));
+    pUnknown->SetDestination("KEEP");
+    EXPECT_EQ(r.s.ctrl.AddBox(pUnknown.get()), 1);
+    EXPECT_EQ(pUnknown->GetDestination(), "KEEP");
+    EXPECT_TRUE(r.s.Traced(" Unknown LOST."));
+}
+
+// A container of 5 pieces into a box of 4 that holds 2: both modes mark the line; only
+// counter-first carries the excess into the chute's next box.
+TEST(SorterRouting, FillsBoxesAndCarriesTheExcessInCounterFirstMode)
+{
+    for (const char* pszMode : {"", "2"})
+    {
+        SRouted r(pszMode);
+        r.s.Chute("1,05,K1,1");
+        r.s.Sorter("1,ID,0,3,A,K1,20,9,5");
+        r.s.Box("1,B1,05,K1,1,4,3");
+        r.s.Box("1,B2,05,K1,1,4");
+        r.s.ctrl.m_BatchRows[0]->SetIntParam("Counter", 2);
+        std::unique_ptr<CGLOricon> pBox(NewContainer("A", 5));
+        EXPECT_EQ(r.s.ctrl.AddBox(pBox.get()), 1);
+        EXPECT_EQ(r.s.ctrl.GetBatchRows()[0]->GetIntParam("Counter"), 7);
+        EXPECT_EQ(r.s.ctrl.GetBatchRows()[1]->GetIntParam("Counter"), *pszMode ? 3 : 0);
+        EXPECT_EQ(pBox->IsLoadMark2(), 1) << pszMode;
+        EXPECT_EQ(pBox->IsLoadMark1(), 0);
+        EXPECT_EQ(pBox->GetDestination(), "05");
+        EXPECT_EQ(pBox->GetShiwakeCode(), "K1");
+        EXPECT_EQ(pBox->GetRecordID(), "B1");
+        EXPECT_EQ(pBox->GetKubun(2), "9");
+        EXPECT_EQ(pBox->GetAttributeText(2), "3");
+    }
+}
+
+// The last open box of a chute (priority-first) or the last open row of a sorting class
+// (counter-first) gives both marks; loads of other kinds pass unmarked.
+TEST(SorterRouting, MarksTheGroupCompleteAndPassesOtherLoadsUnmarked)
+{
+    for (const char* pszMode : {"", "2"})
+    {
+        SRouted r(pszMode);
+        r.s.Chute("1,05,K1,1");
+        r.s.Sorter("1,ID,0,3,A,K1,2,1,1");
+        r.s.Box("1,B1,05,K1,1,1");
+        r.s.Box("1,B2,05,K1,1,1");
+        std::unique_ptr<CGLBoxOfCarton> p1(NewCarton("A")), p2(NewCarton("A"));
+        r.s.ctrl.AddBox(p1.get());
+        r.s.ctrl.AddBox(p2.get());
+        EXPECT_EQ(p1->IsLoadMark2() * 10 + p1->IsLoadMark1(), 10) << pszMode;
+        EXPECT_EQ(p2->IsLoadMark2() * 10 + p2->IsLoadMark1(), 11) << pszMode;
+        CGLElement other;
+        other.m_fLength = 0.4f;
+        EXPECT_EQ(r.s.ctrl.AddBox(&other), 1);
+        EXPECT_EQ(other.IsLoadMark1() + other.IsLoadMark2(), 0);
+        EXPECT_EQ(r.next.m_Taken.size(), 3u);
+    }
+}
+
+// A refused hand-over takes back what its routing counted, the carry included; the next offer
+// counts the load once.
+TEST(SorterRouting, ARefusedHandOverCountsNothing)
+{
+    SRouted r("2");
+    r.s.Chute("1,05,K1,1");
+    r.s.Sorter("1,ID,0,3,A,K1,20,9,5");
+    r.s.Box("1,B1,05,K1,1,4");
+    r.s.Box("1,B2,05,K1,1,4");
+    r.s.ctrl.m_BatchRows[0]->SetIntParam("Counter", 2);
+    std::unique_ptr<CGLOricon> pBox(NewContainer("A", 5));
+    r.next.m_bAccept = false;
+    EXPECT_EQ(r.s.ctrl.AddBox(pBox.get()), 0);
+    EXPECT_EQ(r.s.ctrl.GetSorterRows()[0]->GetIntParam("Counter"), 0);
+    EXPECT_EQ(r.s.ctrl.GetBatchRows()[0]->GetIntParam("Counter"), 2);
+    EXPECT_EQ(r.s.ctrl.GetBatchRows()[1]->GetIntParam("Counter"), 0);
+    r.next.m_bAccept = true;
+    r.next.m_fRoom = 0.2f; // half the load does not fit
+    EXPECT_EQ(r.s.ctrl.AddBox(pBox.get()), 0);
+    r.next.m_fRoom = 10.0f;
+    EXPECT_EQ(r.s.ctrl.AddBox(pBox.get()), 1);
+    EXPECT_EQ(r.s.ctrl.GetSorterRows()[0]->GetIntParam("Counter"), 5);
+    EXPECT_EQ(r.s.ctrl.GetBatchRows()[1]->GetIntParam("Counter"), 3);
+}
+
+// Loads passed count in an order's progress only in the second phase.
+TEST(SorterRouting, CountsProgressOnlyInTheSecondPhase)
+{
+    SRouted r("");
+    r.s.ctrl.m_strBatchNo = "9";
+    r.s.ctrl.m_Progress["9"] = {2, 0, 0};
+    CGLElement load;
+    for (int nState : {2, 3, 3})
+    {
+        r.s.ctrl.m_nState = nState;
+        r.s.ctrl.AddBox(&load);
+    }
+    EXPECT_EQ(r.s.ctrl.m_Progress["9"][1], 2u);
+    EXPECT_EQ(r.s.ctrl.m_Progress["9"][2], 2u);
+}
+
+// A worker's held loads are routed in list order, without room check or hand-over.
+TEST(SorterRouting, RoutesHeldLoadsWithoutHandingThemOver)
+{
+    SRouted r("");
+    r.s.Chute("1,05,K1,1");
+    r.s.Sorter("1,ID,0,3,A,K1,2,1,1");
+    r.s.Box("1,B1,05,K1,1,2");
+    r.next.m_fRoom = 0.0f;
+    std::unique_ptr<CGLBoxOfCarton> p1(NewCarton("A")), p2(NewCarton("A"));
+    r.s.ctrl.RouteHeldLoads({p1.get(), p2.get()});
+    EXPECT_EQ(p1->GetDestination() + p2->GetDestination(), "0505");
+    EXPECT_EQ(p2->IsLoadMark2(), 1);
+    EXPECT_TRUE(r.next.m_Taken.empty());
+}

@@ -1,0 +1,250 @@
+#include "control/GLBatchOperator.h"
+#include "control/sorter/GLCaseSupplyRequester.h"
+#include "devices/conveyors/GLConveyer.h"
+#include "devices/storage/GLQUVTerminal.h"
+#include "tests/control/sorter/SorterTestKit.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace
+{
+const char* const kChutes = "1,05,K1\n1,06,K2\n2,07,K3\n";
+const char* const kSorter = "1,ID,0,1,A,K1,1,1,1\n1,ID,0,1,B,K2,1,1,1\n2,ID,0,1,C,K3,1,1,1\n";
+const char* const kBoxes = "1,B1,05,K1,1,1\n1,B2,06,K2,1,1\n2,B3,07,K3,1,1\n";
+
+// A controller with two terminals (chutes 05 and 06), each holding a carton, and the stopper-
+// and full-job managers they ask.
+struct SRun
+{
+    SRun()
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            terminals[i] = std::make_unique<CGLQUVTerminal>(
+                0.0f, 0.0f, 0.0f, "T" + std::to_string(i), i + 10, &s.doc);
+            terminals[i]->SetShootNo(i == 0 ? "05" : "06");
+            AddNamedConnectionPair("ControlConnect2", &s.ctrl, terminals[i].get());
+            AddNamedConnectionPair("JobRequestConnect2", terminals[i].get(), &stopperJobs);
+            AddNamedConnectionPair("JobRequestConnect3", terminals[i].get(), &fullJobs);
+            terminals[i]->m_WorkList.push_back(&held[i]);
+        }
+        AddNamedConnectionPair("ControlConnect3", &s.ctrl, &feeder);
+        AddNamedConnectionPair("ControlConnect1", &op, &s.ctrl);
+        op.m_pDocument = &s.doc;
+    }
+    ~SRun()
+    {
+        for (auto& p : terminals)
+            p->m_WorkList.clear();
+    }
+    void Step(float dt, int n = 1)
+    {
+        for (int i = 0; i < n; ++i)
+            s.ctrl.TransferStep(dt, 0, nullptr);
+    }
+    SSorter s;
+    CTempFolder folder;
+    std::unique_ptr<CGLQUVTerminal> terminals[2];
+    CGLElement held[2];
+    CSorterJobSink stopperJobs{"STOPPER_JM"}, fullJobs{"FULL_JM"};
+    CGLElement feeder;
+    CGLBatchOperator op;
+};
+} // namespace
+
+// A plan offered while one is active waits; the operator's notice that the active plan's batch
+// started loads it, and its immediate first phase is announced to the operator.
+TEST(SorterRun, QueuesPlansUntilTheActiveOneHasStarted)
+{
+    SRun r;
+    const std::string strFirst = WritePlan(r.folder, "E1A2P1T1", kChutes, kSorter, kBoxes);
+    const std::string strSecond = WritePlan(r.folder, "E2A2P1T1", kChutes, kSorter, kBoxes);
+    r.op.AddBatchRecord(strSecond, "08:00");
+    EXPECT_EQ(r.s.ctrl.LoadBatchFile("1", strFirst, "P1", "T1"), 1);
+    EXPECT_EQ(r.s.ctrl.m_nState, 2);
+    EXPECT_EQ(r.s.ctrl.LoadBatchFile("2", strSecond, "P1", "T1"), 0);
+    EXPECT_EQ(r.s.ctrl.m_PlanQueue.size(), 1u);
+    r.s.ctrl.OnBatchStarted("elsewhere");
+    EXPECT_EQ(r.s.ctrl.m_strActivePlan, strFirst);
+    r.s.ctrl.OnBatchStarted(strFirst);
+    EXPECT_EQ(r.s.ctrl.m_strActivePlan, strSecond);
+    EXPECT_TRUE(r.s.ctrl.m_PlanQueue.empty());
+    EXPECT_EQ(r.op.GetStatus(0), 2); // announced
+}
+
+TEST(SorterRun, FiltersEntryCodesByJobArea)
+{
+    struct SCase
+    {
+        const char* pszArea;
+        int nAnswer;
+    };
+    for (const SCase& c : {SCase{"", 1}, SCase{"nn", 1}, SCase{"A2", 1}, SCase{"A3", 0}})
+    {
+        SRun r;
+        r.s.ctrl.SetJobArea(c.pszArea);
+        const std::string strPath = WritePlan(r.folder, "E1A2P1T1", kChutes, kSorter, kBoxes);
+        EXPECT_EQ(r.s.ctrl.LoadBatchFile("1", strPath, "P1", "T1"), c.nAnswer) << c.pszArea;
+    }
+}
+
+// With WaitRequestsFirst the first phase waits until every terminal that got a stopper job has
+// reported its raise; with ActivateAllChutes no job is asked and loaded terminals raise at once.
+TEST(SorterRun, TheFirstPhaseWaitsForStopperJobsUnlessAllChutesActivate)
+{
+    for (int bActivateAll : {0, 1})
+    {
+        SRun r;
+        r.s.ctrl.m_bWaitRequestsFirst = 1;
+        r.s.ctrl.m_bActivateAllChutes = bActivateAll;
+        const std::string strPath = WritePlan(r.folder, "E1A2P1T1", kChutes, kSorter, kBoxes);
+        EXPECT_EQ(r.s.ctrl.LoadBatchFile("1", strPath, "P1", "T1"), bActivateAll);
+        if (bActivateAll != 0)
+        {
+            EXPECT_TRUE(r.stopperJobs.m_Jobs.empty());
+            EXPECT_EQ(r.terminals[0]->GetStopperUp() + r.terminals[1]->GetStopperUp(), 2);
+            continue;
+        }
+        EXPECT_EQ(r.stopperJobs.m_Jobs.size(), 2u);
+        r.terminals[0]->RaiseStopper(1);
+        r.Step(0.1f);
+        EXPECT_EQ(r.s.ctrl.m_nState, 1);
+        r.terminals[1]->CancelStopperRaise();
+        r.Step(0.1f);
+        EXPECT_EQ(r.s.ctrl.m_nState, 3); // both phases in one step
+        EXPECT_EQ(r.terminals[0]->GetStopperUp(), 1);
+    }
+}
+
+// A delay of 5 s: the second phase starts in the step after the countdown reaches 0 or less.
+TEST(SorterRun, TheDelayHoldsTheSecondPhase)
+{
+    struct SCase
+    {
+        float dt;
+        int nSteps; // the step in which the second phase starts
+    };
+    for (const SCase& c : {SCase{2.0f, 4}, SCase{2.5f, 3}})
+    {
+        SRun r;
+        r.s.ctrl.m_bDelayEnabled = 1;
+        r.s.ctrl.m_fDelay = 5.0f;
+        r.s.ctrl.m_bWaitCaseSupply = 0;
+        const std::string strPath = WritePlan(r.folder, "E1A2P1T1", kChutes, kSorter, kBoxes);
+        r.s.ctrl.LoadBatchFile("1", strPath, "P1", "T1");
+        r.Step(c.dt, c.nSteps - 1);
+        EXPECT_EQ(r.s.ctrl.m_nState, 2) << c.dt;
+        r.Step(c.dt);
+        EXPECT_EQ(r.s.ctrl.m_nState, 3) << c.dt;
+    }
+}
+
+// A requester asked that supplies no chute leaves the case supply at 1: a phase that waits for
+// it does not start.
+TEST(SorterRun, UnansweredCaseSupplyHoldsThePhaseThatWaitsForIt)
+{
+    SRun r;
+    CGLCaseSupplyRequester requester;
+    requester.m_pDocument = &r.s.doc;
+    AddNamedConnectionPair("ControlConnect7", &r.s.ctrl, &requester);
+    r.s.ctrl.m_bWaitCaseSupply = 1;
+    const std::string strPath =
+        WritePlan(r.folder, "E1A2P1T1", "1,05,K1\n", "1,ID,0,1,A,K1,1,1,1\n", "1,B1,05,K1,1,1\n");
+    r.s.ctrl.LoadBatchFile("1", strPath, "P1", "T1");
+    EXPECT_EQ(r.s.ctrl.m_nCaseSupplyState, 1);
+    r.Step(0.1f, 3);
+    EXPECT_EQ(r.s.ctrl.m_nState, 2);
+}
+
+// Packed boxes: StopperType 0 lowers the chute's stoppers at the last box of its group, 1 only
+// when the whole batch is packed, and then every chute of the batch.
+TEST(SorterRun, ReleasesTerminalsByStopperType)
+{
+    for (int nType : {0, 1})
+    {
+        SRun r;
+        r.s.ctrl.SetStopperType(nType);
+        r.s.Box("1,B1,05,K1,1,1");
+        r.s.Box("1,B2,06,K2,1,1");
+        for (auto& p : r.terminals)
+            p->SetStopperUp(1);
+        r.s.ctrl.ReportPackingComplete("05", 1);
+        EXPECT_EQ(r.terminals[0]->GetStopperUp(), nType) << nType;
+        EXPECT_EQ(r.terminals[1]->GetStopperUp(), 1);
+        r.s.ctrl.ReportPackingComplete("06", 1);
+        EXPECT_EQ(r.terminals[0]->GetStopperUp() + r.terminals[1]->GetStopperUp(), 0);
+        EXPECT_TRUE(r.s.ctrl.GetBatchSummaries().empty());
+        EXPECT_TRUE(r.s.Traced(" Finished Batch No 1."));
+    }
+}
+
+// Full mode 0: a freed conveyor leaves the feeders off while a terminal is full. Mode 1: terminal
+// reports switch nothing and a full conveyor asks its chute's terminal for a worker.
+TEST(SorterRun, FullChutesStopTheFeedersByMode)
+{
+    SRun r;
+    r.s.ctrl.ReportChuteFull("05", 1);
+    EXPECT_EQ(r.feeder.m_bPower, 0);
+    r.s.ctrl.ReportConveyorFull("06", 1);
+    r.s.ctrl.ReportConveyorFull("06", 0);
+    EXPECT_EQ(r.feeder.m_bPower, 0);
+    r.s.ctrl.ReportChuteFull("05", 0);
+    EXPECT_EQ(r.feeder.m_bPower, 1);
+
+    r.s.ctrl.m_nFullMode = 1;
+    r.s.ctrl.ReportChuteFull("05", 1);
+    EXPECT_EQ(r.feeder.m_bPower, 1);
+    r.s.ctrl.ReportConveyorFull("06", 1);
+    EXPECT_EQ(r.feeder.m_bPower, 0);
+    EXPECT_EQ(r.fullJobs.m_Jobs.size(), 1u);
+    r.s.ctrl.ReportConveyorFull("06", 1);
+    EXPECT_EQ(r.fullJobs.m_Jobs.size(), 1u); // one per full period
+}
+
+// Every chute's branch completed starts the matching batch records; a report naming no open
+// summary is traced and changes nothing; an unknown order starts nothing.
+TEST(SorterRun, BranchesCompleteBatchesAndUnknownReportsChangeNothing)
+{
+    SRun r;
+    r.op.AddBatchRecord(r.folder.Write("E1A2P1T1.csv", ""), "08:00");
+    r.op.AnnounceBatchFile(r.op.GetBatchInfoList()[0]->m_strFilePath, nullptr);
+    r.s.Box("1,B1,05,K1,1,1");
+    r.s.Box("1,B2,06,K2,1,1");
+    r.s.ctrl.m_nState = 3;
+    r.s.ctrl.ReportBranchCompleted("09");
+    EXPECT_EQ(r.s.ctrl.m_nState, 3);
+    EXPECT_TRUE(r.s.Traced("without batch 09"));
+    r.s.ctrl.ReportBranchCompleted("05");
+    EXPECT_EQ(r.s.ctrl.m_nState, 3);
+    r.s.ctrl.ReportBranchCompleted("06");
+    EXPECT_EQ(r.s.ctrl.m_nState, 4);
+    EXPECT_EQ(r.op.GetStatus(0), 3); // started
+    EXPECT_EQ(r.s.ctrl.ProcessOrderFile("NO_SUCH_ORDER"), 0);
+    EXPECT_EQ(r.s.ctrl.m_nState, 4);
+}
+
+// A chute conveyor whose line fills up (its boxes, the next device without room) reports its
+// chute to the controller that holds it; one box fewer reports it free.
+TEST(SorterRun, ChuteConveyorsReportTheirLinesFullAndFree)
+{
+    SRun r;
+    CGLConveyer conveyor;
+    conveyor.m_strName = "CHUTE";
+    conveyor.SetChuteNo("06");
+    conveyor.SetConveyerBoxCount(1);
+    CSorterNext next;
+    next.m_fRoom = 0.0f;
+    conveyor.m_pNextDevice = &next;
+    AddNamedConnectionPair("ControlConnect1", &r.s.ctrl, &conveyor);
+    CGLElement box;
+    conveyor.m_WorkList.push_back(&box);
+    conveyor.ReportFullLine(1);
+    EXPECT_NE(r.s.ctrl.m_ConveyorFull.Find("06"), nullptr);
+    EXPECT_EQ(r.feeder.m_bPower, 0);
+    conveyor.m_WorkList.clear();
+    conveyor.ReportFullLine(0);
+    EXPECT_TRUE(r.s.ctrl.m_ConveyorFull.IsEmpty());
+    EXPECT_EQ(r.feeder.m_bPower, 1);
+}

@@ -1,0 +1,455 @@
+#include "control/sorter/GLCaseSupplyRequester.h"
+#include "devices/storage/GLQUVPackStation.h"
+#include "devices/storage/GLQUVTerminal.h"
+#include "elements/DummyBox.h"
+#include "tests/control/sorter/SorterTestKit.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace
+{
+// A terminal of chute 05 under a controller, with its pack station and job managers.
+struct SChute
+{
+    SChute()
+        : terminal(0.0f, 0.0f, 0.0f, "TERM", 11, &s.doc),
+          station(2.0f, 0.0f, 0.0f, "PACK", 12, &s.doc)
+    {
+        s.doc.m_Elements = {&terminal, &station};
+        terminal.SetShootNo("05");
+        station.SetJobRequestGrp("05");
+        AddNamedConnectionPair("ControlConnect2", &s.ctrl, &terminal);
+        AddNamedConnectionPair("ControlConnect1", &terminal, &station);
+        AddNamedConnectionPair("JobRequestConnect3", &terminal, &fullJobs);
+        AddNamedConnectionPair("JobRequestConnect1", &station, &packJobs);
+        AddNamedConnectionPair("ControlConnect3", &s.ctrl, &feeder);
+    }
+    ~SChute()
+    {
+        terminal.m_WorkList.clear();
+        station.m_WorkList.clear();
+    }
+    CGLBoxOfCarton* Carton(int bLine, int bGroup)
+    {
+        auto& p = cartons.emplace_back(NewCarton("A", "C" + std::to_string(cartons.size())));
+        p->SetLoadMark2(bLine);
+        p->SetLoadMark1(bGroup);
+        p->SetShiwakeCode("K1");
+        p->SetRecordID("ID7");
+        p->SetAttributeText(2, "T2");
+        p->SetRoute("R9");
+        return p.get();
+    }
+    SSorter s;
+    CGLQUVTerminal terminal;
+    CGLQUVPackStation station;
+    CSorterJobSink fullJobs{"FULL_JM"}, packJobs{"PACK_JM"};
+    CGLElement feeder;
+    std::vector<std::unique_ptr<CGLBoxOfCarton>> cartons;
+};
+} // namespace
+
+// The fill account: which modes and limits make the terminal full, and the count never below 0.
+TEST(SorterTerminal, FillsByModeAndLimit)
+{
+    struct SCase
+    {
+        int nMode, nLimit, nLoads;
+        int bFull;
+    };
+    const SCase cases[] = {{0, 1, 3, 0}, {1, 0, 3, 0}, {1, 2, 1, 0}, {1, 2, 2, 1}};
+    for (const SCase& c : cases)
+    {
+        SChute ch;
+        ch.terminal.m_nFillMode = c.nMode;
+        ch.terminal.SetCountLimit(c.nLimit);
+        for (int i = 0; i < c.nLoads; ++i)
+            ch.terminal.AddBox(ch.Carton(0, 0));
+        EXPECT_EQ(ch.terminal.IsFull(), c.bFull) << c.nMode << c.nLimit << c.nLoads;
+        EXPECT_EQ(ch.terminal.GetFreeRoom(nullptr, nullptr), c.bFull ? 0.0f : 10.0f);
+        EXPECT_EQ(ch.feeder.m_bPower, c.bFull ? 0 : 1);
+        for (int i = 0; i < c.nLoads + 2; ++i)
+            ch.terminal.UpdateFill(ch.cartons[0].get(), false);
+        EXPECT_EQ(ch.terminal.m_nFillCount, 0);
+    }
+}
+
+// Timed full: full reported once with the countdown; at its end the chute is free again though
+// the loads stay. Untimed, one full job per full period.
+TEST(SorterTerminal, TimedFullReportsOnceAndFreesTheChuteWithItsLoads)
+{
+    SChute ch;
+    ch.terminal.m_nFillMode = 1;
+    ch.terminal.SetCountLimit(1);
+    ch.terminal.m_bTimedFull = 1;
+    ch.terminal.m_fActivationTime = 1.0f;
+    ch.terminal.AddBox(ch.Carton(0, 0));
+    EXPECT_EQ(ch.feeder.m_bPower, 0);
+    EXPECT_EQ(ch.terminal.m_bActivated, 1);
+    ch.terminal.TransferStep(0.6f, 0, nullptr);
+    EXPECT_EQ(ch.feeder.m_bPower, 0);
+    ch.terminal.TransferStep(0.6f, 0, nullptr);
+    EXPECT_EQ(ch.feeder.m_bPower, 1);
+    EXPECT_EQ(ch.terminal.GetWorkCount(), 1);
+    EXPECT_TRUE(ch.fullJobs.m_Jobs.empty());
+
+    ch.terminal.m_bTimedFull = 0;
+    ch.terminal.AddBox(ch.Carton(0, 0));
+    for (int i = 0; i < 3; ++i)
+        ch.terminal.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(ch.fullJobs.m_Jobs.size(), 1u);
+}
+
+// The marks of an arriving load: line only raises the stopper, both set the branch report.
+TEST(SorterTerminal, ActsOnTheMarksOfArrivingLoads)
+{
+    struct SCase
+    {
+        int bLine, bGroup;
+        int bStopper, bPending;
+    };
+    for (const SCase& c : {SCase{1, 0, 1, 0}, SCase{1, 1, 0, 1}, SCase{0, 0, 0, 0}})
+    {
+        SChute ch;
+        ch.s.Box("1,B1,05,K1,1,1");
+        ch.terminal.AddBox(ch.Carton(c.bLine, c.bGroup));
+        EXPECT_EQ(ch.terminal.GetStopperUp(), c.bStopper);
+        ch.terminal.m_bStopperUp = 1; // keeps the load on the terminal
+        ch.terminal.TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(ch.terminal.m_bBranchReportPending, 0);
+        EXPECT_EQ(ch.s.ctrl.GetBatchSummaries()[0]->GetBoolParam("BranchCompleted"), c.bPending);
+    }
+}
+
+// Auto-drop: nothing without a container; a drop hands the load's texts to the container, and a
+// line mark has the station ask for the container's removal and the box counted as packed.
+TEST(SorterTerminal, DropsLoadsIntoTheContainer)
+{
+    SChute ch;
+    ch.s.Box("1,B1,05,K1,1,2");
+    ch.s.Box("1,B2,05,K1,1,2");
+    ch.terminal.SetAutoDrop(1);
+    ch.terminal.AddBox(ch.Carton(0, 0));
+    ch.terminal.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(ch.terminal.GetWorkCount(), 1);
+    std::unique_ptr<CGLOricon> pContainer(NewContainer("", 0));
+    pContainer->m_strName = "BOX";
+    pContainer->SetBatchID("BATCH1");
+    ch.station.AddBox(pContainer.get());
+    ch.terminal.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(ch.terminal.GetWorkCount(), 0);
+    EXPECT_EQ(pContainer->GetShiwakeCode(), "K1");
+    EXPECT_EQ(pContainer->GetBarCode(), "ID7");
+    EXPECT_EQ(pContainer->GetKubun(2), "T2");
+    EXPECT_EQ(pContainer->GetRoute(), "R9");
+    EXPECT_TRUE(ch.packJobs.m_Jobs.empty());
+    ch.terminal.AddBox(ch.Carton(1, 0));
+    ch.terminal.m_bStopperUp = 0;
+    ch.terminal.TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(ch.packJobs.m_Jobs.size(), 1u);
+    EXPECT_EQ(ch.packJobs.m_Jobs[0], "PACK|BOX|" + pContainer->GetBatchID());
+    EXPECT_EQ(ch.station.IsClosed(), 1);
+    EXPECT_EQ(ch.s.ctrl.GetBatchSummaries()[0]->GetIntParam("Counter"), 1);
+    // Closed: the next load stays until the container is taken out.
+    ch.terminal.AddBox(ch.Carton(0, 0));
+    ch.terminal.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(ch.terminal.GetWorkCount(), 1);
+    CGLElement* pTaken = nullptr;
+    EXPECT_EQ(ch.station.FindWorkByBarCode(&pTaken, "ID7"), 1);
+    EXPECT_EQ(pTaken, pContainer.get());
+    EXPECT_EQ(ch.station.IsClosed(), 0);
+    // The dropped cartons belong to the container now.
+    ch.cartons[0].release();
+    ch.cartons[1].release();
+}
+
+// A container that refuses the dropped load: the load is removed at the end of the step and
+// traced.
+TEST(SorterTerminal, ARefusedDropIsRemovedAndTraced)
+{
+    SChute ch;
+    ch.terminal.SetAutoDrop(1);
+    CSorterNext refusing;
+    refusing.m_bAccept = false;
+    refusing.m_fLength = 0.4f;
+    ch.station.AddBox(&refusing);
+    CGLBoxOfCarton* pCarton = ch.Carton(0, 0);
+    ch.terminal.AddBox(pCarton);
+    ch.terminal.TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(ch.s.doc.m_RemovedLater.size(), 1u);
+    EXPECT_EQ(ch.s.doc.m_RemovedLater[0], pCarton);
+    EXPECT_TRUE(ch.s.Traced(" AutoDrop Failed  Deleted :C0."));
+}
+
+// Release modes: 0 always, 1 when the chute's case supply is finished, 2 when all are.
+TEST(SorterTerminal, ReleasesByMode)
+{
+    struct SCase
+    {
+        int nMode;
+        const char* pszChute;
+        int nSupplyState;
+        int bReleased;
+    };
+    const SCase cases[] = {{0, "", 0, 1},
+                           {1, "JOB_REQUESTED", 2, 0},
+                           {1, "FINISH", 0, 1},
+                           {2, "FINISH", 1, 0},
+                           {2, "", 2, 1}};
+    for (const SCase& c : cases)
+    {
+        SChute ch;
+        CSorterNext next;
+        ch.terminal.m_pNextDevice = &next;
+        ch.terminal.m_nReleaseMode = c.nMode;
+        if (*c.pszChute)
+            ch.s.ctrl.m_CaseSupplyChutes.SetAt("05", c.pszChute);
+        ch.s.ctrl.m_nCaseSupplyState = c.nSupplyState;
+        ch.terminal.m_WorkList.push_back(ch.Carton(0, 0));
+        ch.terminal.TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(next.m_Taken.size(), static_cast<std::size_t>(c.bReleased)) << c.nMode;
+    }
+}
+
+// The pack station's answers with a reservation only, a container, and a container too long for
+// the room behind it.
+TEST(SorterPackStation, AnswersByWhatItHolds)
+{
+    SChute ch;
+    EXPECT_EQ(ch.station.ReserveSpot(nullptr, 0, 0, 0.0f, 0.0f, 0.0f), 1);
+    EXPECT_EQ(ch.station.IsClosed(), 0);
+    EXPECT_EQ(ch.station.GetContainer(), nullptr);
+    EXPECT_FALSE(ch.station.HoldsAnything());
+    EXPECT_EQ(ch.station.HasPendingWork(), 1);
+    EXPECT_EQ(ch.station.GetTerminal(), &ch.terminal);
+    ch.station.RequestJob(); // without a container: marked, nothing sent
+    EXPECT_TRUE(ch.packJobs.m_Jobs.empty());
+    EXPECT_EQ(ch.station.IsClosed(), 0);
+
+    SChute ch2;
+    CSorterNext next;
+    ch2.station.m_pNextDevice = &next;
+    std::unique_ptr<CGLOricon> pContainer(NewContainer("", 0));
+    pContainer->SetLength(0.6f);
+    next.m_fRoom = 0.6f;
+    ch2.station.AddBox(pContainer.get());
+    EXPECT_EQ(pContainer->GetPositionX(), 0.0f);
+    ch2.station.TransferStep(0.1f, 0, nullptr);
+    EXPECT_TRUE(next.m_Taken.empty());
+    next.m_fRoom = 0.7f;
+    ch2.station.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(next.m_Taken.size(), 1u);
+}
+
+// The requester matches the entry code's area and type, asks for each pack station of the
+// batch's chutes (waiting for a place when none is free) and reports each chute supplied.
+TEST(SorterCaseSupply, RequestsMatchingPlansAndReportsSuppliedChutes)
+{
+    struct SCase
+    {
+        const char* pszArea;
+        const char* pszType;
+        int bMatch;
+    };
+    const SCase cases[] = {{"23", "45", 1}, {"24", "45", 0}, {"", "", 1}, {"23", "46", 0}};
+    for (const SCase& c : cases)
+    {
+        SSorter s;
+        CGLCaseSupplyRequester requester;
+        requester.SetWorkingArea(c.pszArea);
+        requester.SetWorkType(c.pszType);
+        CSorterJobSink jobs;
+        AddNamedConnectionPair("JobRequestConnect1", &requester, &jobs);
+        AddNamedConnectionPair("ControlConnect7", &s.ctrl, &requester);
+        int nCount = -1;
+        EXPECT_EQ(requester.StartBatch({}, nCount, "1", "X\\E1234567.csv", ""), c.bMatch);
+        EXPECT_EQ(nCount, c.bMatch ? 0 : -1);
+    }
+
+    SChute a;
+    CGLQUVTerminal t2(0.0f, 0.0f, 0.0f, "TERM2", 21, &a.s.doc);
+    CGLQUVPackStation p2(0.0f, 0.0f, 0.0f, "PACK2", 22, &a.s.doc);
+    a.s.doc.m_Elements.push_back(&t2);
+    a.s.doc.m_Elements.push_back(&p2);
+    t2.SetShootNo("7");
+    p2.SetJobRequestGrp("7");
+    AddNamedConnectionPair("ControlConnect1", &t2, &p2);
+    a.s.Sorter("7,ID,0,1,A,K1,1,1,1");
+    a.s.ctrl.m_SorterRows[0]->SetStringParam("ChuteNo", "05");
+    a.s.Sorter("7,ID,0,1,B,K2,1,1,1");
+    a.s.ctrl.m_SorterRows[1]->SetStringParam("ChuteNo", "7");
+    CGLCaseSupplyRequester requester;
+    requester.m_pDocument = &a.s.doc;
+    CSorterJobSink jobs;
+    AddNamedConnectionPair("JobRequestConnect1", &requester, &jobs);
+    AddNamedConnectionPair("ControlConnect7", &a.s.ctrl, &requester);
+    AddNamedConnectionPair("ControlConnect1", &requester, &a.station);
+    AddNamedConnectionPair("ControlConnect1", &requester, &p2);
+    p2.ReserveSpot(nullptr, 0, 0, 0.0f, 0.0f, 0.0f); // its one place is taken
+    int nCount = 0;
+    EXPECT_EQ(requester.StartBatch(a.s.ctrl.m_SorterRows, nCount, "007", "X\\E1234567.csv", ""), 1);
+    EXPECT_EQ(nCount, 2);
+    EXPECT_EQ(jobs.m_Jobs.size(), 1u);
+    EXPECT_EQ(requester.m_PendingRequests.size(), 1u);
+    EXPECT_EQ(*a.s.ctrl.m_CaseSupplyChutes.Find("7"), "JOB_REQUESTED");
+    requester.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(jobs.m_Jobs.size(), 1u); // still no place
+    p2.RemoveAllLoads();
+    requester.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(jobs.m_Jobs.size(), 2u);
+    EXPECT_TRUE(requester.m_PendingRequests.empty());
+    a.s.ctrl.m_nCaseSupplyOutstanding = 2;
+    std::unique_ptr<CGLOricon> c1(NewContainer("", 0)), c2(NewContainer("", 0));
+    a.station.AddBox(c1.get());
+    p2.AddBox(c2.get());
+    requester.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(requester.m_nOutstanding, 0);
+    EXPECT_EQ(a.s.ctrl.m_nCaseSupplyState, 2);
+    EXPECT_EQ(*a.s.ctrl.m_CaseSupplyChutes.Find("05"), "FINISH");
+    p2.m_WorkList.clear();
+}
+
+// The three records: written and read back, older versions by their fields, newer refused.
+TEST(SorterStations, RecordsRoundTrip)
+{
+    CTestDocServices doc;
+    struct SBare
+    {
+        CGLQUVTerminal terminal;
+        CGLQUVPackStation station;
+        SSorter s;
+    } ch;
+    ch.terminal.SetShootNo("05");
+    ch.terminal.m_nFillMode = 2;
+    ch.terminal.m_fAreaLimit = 1.5f;
+    ch.terminal.m_nReleaseMode = 2;
+    ch.terminal.m_fColor4[1] = 0.5f;
+    ch.terminal.m_bFullJobRequested = 1;
+    ch.station.m_bContainerJobRequested = 1;
+    std::unique_ptr<CGLQUVTerminal> pT(RoundTrip<CGLQUVTerminal>(&ch.terminal, &ch.s.doc));
+    ASSERT_NE(pT, nullptr);
+    EXPECT_EQ(pT->GetShootNo(), "05");
+    EXPECT_EQ(pT->m_fAreaLimit, 1.5f);
+    EXPECT_EQ(pT->m_nReleaseMode, 2);
+    EXPECT_EQ(pT->m_fColor4[1], 0.5f);
+    EXPECT_EQ(pT->m_bFullJobRequested, 1);
+    std::unique_ptr<CGLQUVPackStation> pP(RoundTrip<CGLQUVPackStation>(&ch.station, &ch.s.doc));
+    ASSERT_NE(pP, nullptr);
+    EXPECT_EQ(pP->m_bContainerJobRequested, 1);
+    CGLCaseSupplyRequester requester;
+    requester.SetWorkType("45");
+    requester.m_nOutstanding = 3;
+    requester.m_RequestedChutes.SetAt("05", "JOB_REQUESTED");
+    requester.m_PendingRequests.push_back(new CJobInfo(&ch.station, &ch.station));
+    std::unique_ptr<CGLCaseSupplyRequester> pR(
+        RoundTrip<CGLCaseSupplyRequester>(&requester, &ch.s.doc));
+    ASSERT_NE(pR, nullptr);
+    EXPECT_EQ(pR->GetWorkType(), "45");
+    EXPECT_EQ(pR->m_nOutstanding, 3);
+    EXPECT_EQ(pR->m_PendingRequests.size(), 1u);
+    EXPECT_NE(pR->m_RequestedChutes.Find("05"), nullptr);
+
+    // Older versions: the pack station's 1 keeps no request flag, the requester's 1 reads its
+    // two texts only; a version above the newest is refused.
+    struct SCase
+    {
+        CGLElement* pElement;
+        int nVersion;
+        bool bThrows;
+    };
+    CGLQUVPackStation station1;
+    CGLCaseSupplyRequester requester1;
+    for (const SCase& c : {SCase{&station1, 1, false}, SCase{&station1, 3, true},
+                           SCase{&requester1, 1, false}, SCase{&requester1, 5, true}})
+    {
+        CArchive out;
+        if (c.pElement == &station1)
+            static_cast<CGLKarioki&>(station1).CGLKarioki::Serialize(out);
+        else
+            static_cast<CGLElement&>(requester1).CGLElement::Serialize(out);
+        out << static_cast<std::int32_t>(c.nVersion);
+        if (c.pElement == &requester1)
+            out << std::string("T") << std::string("A");
+        CArchive in(out.GetBuffer());
+        if (c.bThrows)
+        {
+            EXPECT_THROW(c.pElement->Serialize(in), CArchiveException);
+            continue;
+        }
+        c.pElement->Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+    }
+    EXPECT_EQ(station1.m_bContainerJobRequested, 0);
+    EXPECT_EQ(requester1.GetWorkingArea(), "A");
+}
+
+// Older terminal records: the fields of their version only; the count limit of the station is
+// cleared from version 8 on; a version above the newest is refused.
+TEST(SorterStations, OlderTerminalRecordsReadTheirOwnFields)
+{
+    for (int v : {1, 5, 9, 11})
+    {
+        CGLQUVTerminal source, read;
+        CArchive out;
+        static_cast<CGLKarioki&>(source).CGLKarioki::Serialize(out);
+        out << static_cast<std::int32_t>(v) << static_cast<std::int32_t>(1) << std::string("07");
+        if (v > 1)
+            for (int i = 0; i < 6; ++i)
+                out << 0.3f;
+        if (v > 2)
+            for (int i = 0; i < 4; ++i)
+                out << static_cast<std::int32_t>(1);
+        if (v > 3)
+            out << static_cast<std::int32_t>(1);
+        if (v > 4)
+            out << static_cast<std::int32_t>(2) << 1.5f << 2.5f << static_cast<std::int32_t>(3)
+                << 0.5f << 0.25f;
+        if (v > 5)
+            out << static_cast<std::int32_t>(0) << static_cast<std::int32_t>(1) << 4.0f << 1.0f
+                << static_cast<std::int32_t>(1);
+        if (v > 6)
+            out << static_cast<std::int32_t>(6);
+        if (v > 7)
+            out << static_cast<std::int32_t>(1);
+        if (v > 8)
+            out << 0.1f << 0.2f << 0.3f;
+        if (v >= 10)
+            out << static_cast<std::int32_t>(1);
+        CArchive in(out.GetBuffer());
+        if (v > CGLQUVTerminal::TERMINAL_VERSION)
+        {
+            EXPECT_THROW(read.Serialize(in), CArchiveException);
+            continue;
+        }
+        read.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u) << v;
+        EXPECT_EQ(read.GetShootNo(), "07");
+        EXPECT_EQ(read.GetStopperUp(), 1);
+        EXPECT_EQ(read.GetFrameHeight(), v > 1 ? 0.3f : 0.2f);
+        EXPECT_EQ(read.m_nFillMode, v > 4 ? 2 : 0);
+        EXPECT_EQ(read.m_fAreaLimit, v > 4 ? 1.5f : 0.0f);
+        EXPECT_EQ(read.m_nCountLimit, v > 6 ? 6 : 0);
+        EXPECT_EQ(read.m_fColor4[2], v > 8 ? 0.3f : 0.0f);
+    }
+}
+
+// Reference points come from the placement frame: they follow the station when it moves.
+TEST(SorterPackStation, ReferencePointsFollowThePlacement)
+{
+    CTestDocServices doc;
+    CGLQUVPackStation station(2.0f, 0.0f, 3.0f, "PACK", 1, &doc);
+    station.SetPosition(2.0f, 0.0f, 3.0f);
+    float x = 0, z = 0, y = 0;
+    station.GetLabelPosition(&x, &z, &y);
+    EXPECT_NEAR(x, 2.0f, 1e-5f);
+    EXPECT_NEAR(z, 0.1f, 1e-5f);
+    EXPECT_NEAR(y, 3.0f, 1e-5f);
+    station.GetLabelPosition2(&x, &z, &y); // output direction 0: behind the station
+    EXPECT_NEAR(x, 2.0f - 0.9f, 1e-5f);
+    EXPECT_NEAR(y, 3.0f, 1e-5f);
+    station.SetPosition(5.0f, 0.0f, 3.0f);
+    EXPECT_NEAR(station.GetWorldPositionX(), 5.0f, 1e-5f);
+    EXPECT_NEAR(station.GetWorldPositionY(), 3.0f, 1e-5f);
+}
