@@ -1,6 +1,7 @@
 // The passing gates and service devices, registered for creation by class name.
 #include "control/service/RegisterServiceClasses.h"
 
+#include "control/service/BuiltInCommand.h"
 #include "control/service/GLBarcodeInfoConverter.h"
 #include "control/service/GLPassingSwitch.h"
 #include "control/service/GLPassingTerminal.h"
@@ -8,6 +9,7 @@
 #include "control/service/GLPositionMover.h"
 #include "control/service/GLRoundRobinDeliveryDevice.h"
 #include "control/service/GLTimerCounter.h"
+#include "devices/storage/GLReservationAgent.h"
 #include "platform/Object.h"
 
 #include "platform/Safeguards.h"
@@ -21,4 +23,7 @@ void RegisterServiceClasses(CRuntimeRegistry& reg)
     reg.Add<CGLRoundRobinDeliveryDevice>();
     reg.Add<CGLPickupCheckDevice>();
     reg.Add<CGLBarcodeInfoConverter>();
+    reg.Add<CGLReservationAgent>();
+    reg.Add<CBuiltInCommandData>();
+    reg.Add<CBuiltInCommand>();
 }
