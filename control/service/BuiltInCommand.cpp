@@ -99,10 +99,12 @@ bool ParseWhole(const std::string& s, int& n)
 
 void CBuiltInCommandData::Serialize(CArchive& ar)
 {
-    std::int32_t nVersion = m_nVersion;
-    ar.Field(nVersion); // read and set aside: a script record has one layout
+    // One layout so far: the version is only checked (a newer record is refused).
+    ar.SerializeVersion(1, "CBuiltInCommandData");
     ar.Field(m_nId);
     ar.Field(m_strName);
+    if (ar.IsLoading())
+        m_aLines.clear(); // reading a text list appends
     ar.StringList(m_aLines);
     if (ar.IsLoading())
         m_nVersion = 1;
@@ -155,8 +157,7 @@ const CBuiltInCommand::CScriptList* CBuiltInCommand::FindList(const std::string&
 void CBuiltInCommand::Serialize(CArchive& ar)
 {
     // Only the version word: the lists are the program's own and never stored.
-    std::int32_t nVersion = m_nVersion;
-    ar.Field(nVersion);
+    ar.SerializeVersion(1, "CBuiltInCommand");
     if (ar.IsLoading())
         m_nVersion = 1;
 }

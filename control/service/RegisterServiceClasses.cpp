@@ -7,8 +7,10 @@
 #include "control/service/GLPassingTerminal.h"
 #include "control/service/GLPickupCheckDevice.h"
 #include "control/service/GLPositionMover.h"
+#include "control/service/GLRecipeManager.h"
 #include "control/service/GLRoundRobinDeliveryDevice.h"
 #include "control/service/GLTimerCounter.h"
+#include "control/service/ServiceCommands.h"
 #include "devices/storage/GLReservationAgent.h"
 #include "platform/Object.h"
 
@@ -26,4 +28,7 @@ void RegisterServiceClasses(CRuntimeRegistry& reg)
     reg.Add<CGLReservationAgent>();
     reg.Add<CBuiltInCommandData>();
     reg.Add<CBuiltInCommand>();
+    reg.Add<CGLRecipeManager>();
+    RegisterRecipeManagerCommands();
+    RegisterServiceCommands();
 }

@@ -118,10 +118,9 @@ TEST(CBuiltInCommand, RecordsKeepTheBuiltInContent)
     EXPECT_EQ(copy.FindList("Extra"), nullptr);
     EXPECT_EQ(copy.GetCommandLists().size(), 2u);
 
-    // A script keeps id, name and lines; whatever version it held, it reads as 1.
+    // A script keeps id, name and lines.
     CBuiltInCommandData script(1002, "Picking1");
     script.m_aLines = {"// Picking1", "\tFOR", ""};
-    script.m_nVersion = 5;
     CArchive out2;
     script.Serialize(out2);
     CBuiltInCommandData read;
@@ -132,4 +131,13 @@ TEST(CBuiltInCommand, RecordsKeepTheBuiltInContent)
     EXPECT_EQ(read.m_strName, "Picking1");
     EXPECT_EQ(read.m_aLines, script.m_aLines);
     EXPECT_EQ(read.m_nVersion, 1);
+
+    // Records of a newer layout are refused.
+    for (CObject* p : {static_cast<CObject*>(&read), static_cast<CObject*>(&copy)})
+    {
+        std::vector<std::uint8_t> bytes = p == &read ? out2.GetBuffer() : out.GetBuffer();
+        bytes[0] = 2;
+        CArchive newer(bytes);
+        EXPECT_THROW(p->Serialize(newer), CArchiveException);
+    }
 }
