@@ -3,6 +3,7 @@
 
 #include "control/service/BuiltInCommand.h"
 #include "control/service/GLBarcodeInfoConverter.h"
+#include "control/service/GLDenpyouKanriMgr.h"
 #include "control/service/GLPassingSwitch.h"
 #include "control/service/GLPassingTerminal.h"
 #include "control/service/GLPickupCheckDevice.h"
@@ -29,6 +30,7 @@ void RegisterServiceClasses(CRuntimeRegistry& reg)
     reg.Add<CBuiltInCommandData>();
     reg.Add<CBuiltInCommand>();
     reg.Add<CGLRecipeManager>();
+    reg.Add<CGLDenpyouKanriMgr>();
     RegisterRecipeManagerCommands();
     RegisterServiceCommands();
 }
