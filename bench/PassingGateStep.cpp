@@ -5,11 +5,11 @@
 // heap allocations per sub-step (the steps should make none).
 #include "bench/loop/AllocationCount.h"
 #include "control/DepalRule.h"
-#include "control/service/CountInput.h"
 #include "control/service/GLPassingSwitch.h"
 #include "control/service/GLPassingTerminal.h"
 #include "control/service/GLPositionMover.h"
 #include "control/service/GLTimerCounter.h"
+#include "elements/CountInput.h"
 #include "platform/Messages.h"
 
 #include <benchmark/benchmark.h>
