@@ -11,8 +11,10 @@
 #include "control/batch/GLIntelligentDevice2.h"
 #include "control/controllers/GLCageStation.h"
 #include "control/service/GLBarcodeInfoConverter.h"
+#include "control/service/GLDenpyouKanriMgr.h"
 #include "control/service/GLPassingSwitch.h"
 #include "control/service/GLPassingTerminal.h"
+#include "control/service/GLRecipeManager.h"
 #include "customer/FelgramFork.h"
 #include "customer/FelgramStock.h"
 #include "customer/TobrelProducts.h"
@@ -2808,6 +2810,29 @@ void BuildPassingGatesModel(CQoremuDoc& doc)
     b.Set(pCounter, "CountPerSec", 10);
     pCounter->AddNeighbour2(pMover->GetName(), pMover);
     pMover->AddNeighbour2(pCounter->GetName(), pCounter);
+
+    // The recipe manager starts the day at 08:00 and paints the shared conveyor from 08:01 to
+    // 08:10 with a series rising from 0 to 120 over those nine minutes.
+    auto* pRecipes = dynamic_cast<CGLRecipeManager*>(
+        b.Create("CGLRecipeManager", "RECIPE_MANAGER_", 4.0f, -4.0f));
+    if (pRecipes == nullptr)
+        throw CModelBuildError("no recipe manager");
+    pRecipes->SetStartTime(8 * 3600);
+    std::vector<double> aSeries(541);
+    for (std::size_t i = 0; i < aSeries.size(); ++i)
+        aSeries[i] = static_cast<double>(i) * 120.0 / 540.0;
+    pRecipes->SetRecipe("RISE", std::move(aSeries));
+    pRecipes->AddLine(pShared->GetName(), "RISE", 8 * 3600 + 60, 8 * 3600 + 600);
+    // A slip manager holding one slip: the slips go with the model.
+    auto* pSlips = dynamic_cast<CGLDenpyouKanriMgr*>(
+        b.Create("CGLDenpyouKanriMgr", "IN_OUT_COUNT_MGR", 6.0f, -4.0f));
+    if (pSlips == nullptr)
+        throw CModelBuildError("no slip manager");
+    auto pSlip = std::make_unique<CDenpyou>();
+    pSlip->SetKey("B1");
+    pSlip->AddCount("ITEM-A", 4);
+    if (pSlips->RegisterSlip(pSlip.get()))
+        pSlip.release();
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }
