@@ -572,6 +572,15 @@ std::unique_ptr<CMemoryMenu> LoadElementMenu(unsigned int nMenuId)
         return BuildCaptionMenu(3);
     case 462:
         return BuildCaptionMenu(1);
+    case 441: // popup 3 the slip manager's: it is wired by named connections
+    {
+        auto pMenu = BuildCaptionMenu(4);
+        CMemoryMenu& slips = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(3));
+        slips.AppendItem(0, "");
+        AddConnectionMenuItem(slips);
+        AddDisplayItems(slips);
+        return pMenu;
+    }
     case 442:
         return BuildConnectionMenu();
     default:

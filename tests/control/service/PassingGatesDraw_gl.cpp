@@ -89,8 +89,11 @@ TEST_F(PassingGatesDraw, RecipeManagerAndReservationAgentShapes)
     {
         double x, y;
         bool bInside;
-    } const aRecipePoints[] = {{0.0, 0.1, true}, {0.0, 0.4, true}, {0.0, 0.6, false},
-                               {0.3, 0.1, false}, {-0.3, 0.3, false}};
+    } const aRecipePoints[] = {{0.0, 0.1, true},
+                               {0.0, 0.4, true},
+                               {0.0, 0.6, false},
+                               {0.3, 0.1, false},
+                               {-0.3, 0.3, false}};
     for (const auto& c : aRecipePoints)
         ExpectColour(c.x, c.y, c.bInside ? 0.2f : 0.0f, c.bInside ? 0.6f : 0.0f,
                      c.bInside ? 0.7f : 0.0f);

@@ -5,6 +5,7 @@
 #include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLStock.h"
 #include "document/QoremuDoc.h"
+#include "elements/ElementMenu.h"
 #include "elements/ManagerNotices.h"
 #include "elements/NamedConnections.h"
 #include "platform/Archive.h"
@@ -252,4 +253,17 @@ TEST(CGLDenpyouKanriMgr, Records)
     CArchive wrongIn(wrong.GetBuffer());
     EXPECT_THROW(copy.Serialize(wrongIn), CArchiveException);
     EXPECT_NE(copy.FindSlip("S1"), nullptr);
+}
+
+TEST(CGLDenpyouKanriMgr, ContextMenuOffersTheConnections)
+{
+    CScopedMenuRecorder menus;
+    CGLDenpyouKanriMgr manager;
+    manager.ShowContextMenu();
+    ASSERT_EQ(menus.GetTracked().size(), 1u);
+    const CMemoryMenu& popup = *menus.GetTracked()[0].m_pMenu;
+    bool bConnections = false;
+    for (int i = 0; i < popup.GetItemCount(); ++i)
+        bConnections = bConnections || popup.GetItemId(i) == 33709u;
+    EXPECT_TRUE(bConnections);
 }
