@@ -96,6 +96,12 @@ CGLRecipeManager::CGLRecipeManager()
     CGLRecipeManager::InitializeElement();
 }
 
+CGLRecipeManager::~CGLRecipeManager()
+{
+    if (m_bIndicatorShown != 0 && Host() != nullptr)
+        Host()->CloseIndicator(*this);
+}
+
 void CGLRecipeManager::InitializeElement()
 {
     CGLElement::InitializeElement();

@@ -55,6 +55,9 @@ public:
     };
 
     CGLRecipeManager();
+    ~CGLRecipeManager() override; // closes its indicator
+    CGLRecipeManager(const CGLRecipeManager&) = delete;
+    CGLRecipeManager& operator=(const CGLRecipeManager&) = delete;
 
     // ---- Simulation ----
     void InitializeElement() override;
