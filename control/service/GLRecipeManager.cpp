@@ -361,6 +361,7 @@ void CGLRecipeManager::Serialize(CArchive& ar)
     }
     // Read into a copy first: a damaged record leaves the manager as it was.
     CGLRecipeManager r;
+    std::int32_t bShown = 0;
     ar >> r.m_nReserved1 >> r.m_nStartTime >> r.m_fElapsed;
     std::uint32_t nLines = ar.ReadCount();
     ar.CheckCount(nLines, 2 * 1 + 4 * 4);
@@ -381,7 +382,8 @@ void CGLRecipeManager::Serialize(CArchive& ar)
     ar >> r.m_strDataFile >> r.m_strRecipeFile;
     if (nVer >= RECIPE_V2_INDICATOR)
     {
-        ar >> r.m_bIndicatorShown >> r.m_nReserved2 >> r.m_nLowLimit >> r.m_nHighLimit;
+        // The flag goes to a plain variable: the copy must not close an indicator when it goes.
+        ar >> bShown >> r.m_nReserved2 >> r.m_nLowLimit >> r.m_nHighLimit;
         ar >> r.m_aHighColour[0] >> r.m_aHighColour[1] >> r.m_aHighColour[2];
         ar >> r.m_aLowColour[0] >> r.m_aLowColour[1] >> r.m_aLowColour[2];
         for (std::int32_t& n : r.m_aIndicatorRect)
@@ -405,8 +407,9 @@ void CGLRecipeManager::Serialize(CArchive& ar)
     m_aLuminance = r.m_aLuminance;
     m_aSaturation = r.m_aSaturation;
     m_aIndicatorRect = r.m_aIndicatorRect;
-    m_bIndicatorShown = 0;
-    if (r.m_bIndicatorShown != 0)
+    if (m_bIndicatorShown != 0)
+        ToggleIndicator(); // the indicator of what was there before goes
+    if (bShown != 0)
     {
         // A rectangle from another screen is brought onto this one before the window opens.
         std::array<std::int32_t, 4> area{};
