@@ -63,6 +63,7 @@ const SCreationRow g_aRows[] = {
     {33157, "CGLShooter", "SORTER_"},
     {33173, "CGLStockPalletManager", "STOCK_PALLET_MANAGER_"},
     {33174, "CGLElevator2", "ELEVATOR_"},
+    {33175, "CGLPickupCheckDevice", "PICKUP_CHECK_DEVICE_"},
     {33190, "CGLOriconSource", "ORICON_SOURCE_"},
     {33204, "CGLLRMergeConveyer2", "LRMERGE_CONVEYER_"},
     {33205, "CGLPyramid", "PYRAMID_"},

@@ -225,6 +225,8 @@ enum : unsigned int
     ID_CONNECT_TIER_RESERVER = 33755,
     ID_ADD_TIER_CRANE = 33865,
     ID_LINK_ALL_BERTHS = 33900,
+    ID_ADD_PASSING_TERMINAL = 33904,
+    ID_TOGGLE_RECIPE_INDICATOR = 33876,
     ID_EDIT_COPY = 57634,
     ID_EDIT_CUT = 57635,
     ID_EDIT_PASTE = 57637,
@@ -279,7 +281,7 @@ std::unique_ptr<CMemoryMenu> BuildCaptionMenu(int nPopups)
 // when shown.
 std::unique_ptr<CMemoryMenu> BuildValueKindMenu()
 {
-    auto pMenu = BuildCaptionMenu(15);
+    auto pMenu = BuildCaptionMenu(18);
     CMemoryMenu& sensor = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(3));
     sensor.AppendItem(0, "");
     AddConnectionMenuItem(sensor);
@@ -307,6 +309,24 @@ std::unique_ptr<CMemoryMenu> BuildValueKindMenu()
     berths.AppendItem(ID_LINK_ALL_BERTHS, "连接所有的卡车泊位");
     AddConnectionMenuItem(berths);
     AddDisplayItems(berths);
+    // Popup 8, the recipe manager's: item 3 opens or closes its indicator (its text follows the
+    // indicator's state when shown). Popup 16, the passing switch's: a new terminal on it; popup
+    // 17, the passing terminal's. Both are wired by named connections.
+    CMemoryMenu& recipes = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(8));
+    recipes.AppendItem(0, "");                                              // 1
+    recipes.AppendItem(ID_CONNECTION_MENU, "各种连接");                     // 2
+    recipes.AppendItem(ID_TOGGLE_RECIPE_INDICATOR, "インジケータ表示(&S)"); // 3
+    recipes.AppendItem(0, "");
+    AddDisplayItems(recipes);
+    CMemoryMenu& passingSwitch = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(16));
+    passingSwitch.AppendItem(0, "");
+    passingSwitch.AppendItem(ID_ADD_PASSING_TERMINAL, "添加通过终端");
+    AddConnectionMenuItem(passingSwitch);
+    AddDisplayItems(passingSwitch);
+    CMemoryMenu& passingTerminal = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(17));
+    passingTerminal.AppendItem(0, "");
+    AddConnectionMenuItem(passingTerminal);
+    AddDisplayItems(passingTerminal);
     CMemoryMenu& dimension = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(0));
     dimension.AppendItem(0, ""); // 1
     AddDisplayItems(dimension);  // 2 to 4
@@ -552,6 +572,15 @@ std::unique_ptr<CMemoryMenu> LoadElementMenu(unsigned int nMenuId)
         return BuildCaptionMenu(3);
     case 462:
         return BuildCaptionMenu(1);
+    case 441: // popup 3 the slip manager's: it is wired by named connections
+    {
+        auto pMenu = BuildCaptionMenu(4);
+        CMemoryMenu& slips = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(3));
+        slips.AppendItem(0, "");
+        AddConnectionMenuItem(slips);
+        AddDisplayItems(slips);
+        return pMenu;
+    }
     case 442:
         return BuildConnectionMenu();
     default:

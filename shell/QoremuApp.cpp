@@ -8,6 +8,7 @@
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "platform/Resources.h"
+#include "shell/ColorIndicatorDialog.h"
 #include "shell/DocumentShell.h"
 #include "shell/MainFrame.h"
 #include "shell/QtMessageHost.h"
@@ -261,6 +262,8 @@ bool CQoremuApp::InitInstance(bool bShowSplash)
         SetMessageHost(m_pMessageHost.get());
         SetElementMenuHost(&g_MenuHost);
     }
+    m_pIndicatorHost = std::make_unique<CQtRecipeIndicatorHost>(m_pMainFrame.get());
+    SetRecipeIndicatorHost(m_pIndicatorHost.get());
 
     if (bShowSplash)
         (new CSplashDialog(m_pMainFrame.get()))->show();
@@ -288,6 +291,8 @@ int CQoremuApp::ExitInstance()
         doc.m_pDoc->SetShell(nullptr);
     }
     m_Documents.clear();
+    SetRecipeIndicatorHost(nullptr);
+    m_pIndicatorHost.reset();
     SetCtrlKeyStateProvider({});
     m_pMainFrame.reset();
     if (m_pMessageHost)

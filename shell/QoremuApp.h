@@ -16,6 +16,7 @@ class CMainFrame;
 class CQoremuDoc;
 class CQtDocumentShell;
 class CQtMessageHost;
+class CQtRecipeIndicatorHost;
 
 // The views of one document as the document sees them.
 class CDocumentViews : public CDocViewHost
@@ -112,7 +113,8 @@ private:
     EMissingModel m_missingModel;
     std::unique_ptr<CMainFrame> m_pMainFrame;
     std::unique_ptr<CQtMessageHost> m_pMessageHost;
-    std::vector<SDocument> m_Documents; // the template's order
+    std::unique_ptr<CQtRecipeIndicatorHost> m_pIndicatorHost; // the recipe managers' windows
+    std::vector<SDocument> m_Documents;                       // the template's order
     std::string m_strHelpPath;
     std::string m_strLogFolder;
 };

@@ -29,19 +29,6 @@ namespace
 {
 constexpr int CONVERTER_VERSION = 1;
 const char* const SECTION = "Barcode Info Converter";
-constexpr std::size_t kMaxTableBytes = 64u << 20; // a code table is a few thousand lines
-
-// Resource text 440 with the file name put in as text: the name never acts as a format.
-void ShowCannotOpen(const std::string& strFile)
-{
-    std::string strText = LoadResourceString(440);
-    const std::size_t nAt = strText.find("%s");
-    if (nAt != std::string::npos)
-        strText.replace(nAt, 2, strFile);
-    else
-        strText += " " + strFile;
-    ShowMessageBox(strText);
-}
 } // namespace
 
 CGLBarcodeInfoConverter::CGLBarcodeInfoConverter()
@@ -216,34 +203,8 @@ float CGLBarcodeInfoConverter::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
 
 int CGLBarcodeInfoConverter::LoadTable()
 {
-    std::ifstream file(qpath::ToNativePath(m_strTableFile), std::ios::in | std::ios::binary);
-    if (!file.is_open())
-    {
-        ShowCannotOpen(m_strTableFile);
-        return 0;
-    }
-    std::string strBytes;
-    try
-    {
-        char buffer[4096];
-        while (file.read(buffer, sizeof buffer) || file.gcount() > 0)
-        {
-            strBytes.append(buffer, static_cast<std::size_t>(file.gcount()));
-            if (strBytes.size() > kMaxTableBytes)
-                throw std::length_error("too long");
-        }
-    }
-    catch (const std::exception&)
-    {
-        if (m_pDocument != nullptr)
-            m_pDocument->TraceEvent(m_strTableFile + " file read error occurred.", 1, 7, this);
-        return 0;
-    }
     // The same form as a sorting table: "key,value[,ignored]"; a line without a comma ends it.
-    const int nBadLine = destinations::ReadTable(strBytes, m_mapCodes);
-    if (nBadLine != 0 && m_pDocument != nullptr)
-        m_pDocument->TraceEvent(LogTextIllegalFormatAtLine(nBadLine, m_strTableFile), 1, 12, this);
-    return 1;
+    return destinations::ReadTableFile(this, m_strTableFile, m_mapCodes);
 }
 
 void CGLBarcodeInfoConverter::LoadRunData()

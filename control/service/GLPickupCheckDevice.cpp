@@ -2,6 +2,7 @@
 // record, properties, type defaults and drawing.
 #include "control/service/GLPickupCheckDevice.h"
 
+#include "control/service/OutputTurns.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
@@ -111,26 +112,17 @@ void CGLPickupCheckDevice::ExchangeProfileDefaults(int bWrite)
 
 int CGLPickupCheckDevice::FindNextDeliveryDevice(std::string& strName)
 {
-    CElementList deliveries;
-    CollectConnectionTargets(this, DELIVERIES, deliveries);
-    const std::size_t n = deliveries.size();
-    if (n == 0)
+    m_Deliveries.clear();
+    CollectConnectionTargets(this, DELIVERIES, m_Deliveries);
+    // From the one after the element named last (gone or none: from the first).
+    const int nLast = PositionInList(m_Deliveries, m_pLastNamed);
+    const int i = FindInTurn(m_Deliveries, static_cast<std::size_t>(nLast + 1),
+                             [](CGLElement* p) { return p->HoldsAnything(); });
+    if (i < 0)
         return 0;
-    std::size_t nStart = 0;
-    const auto it = std::find(deliveries.begin(), deliveries.end(), m_pLastNamed);
-    if (m_pLastNamed != nullptr && it != deliveries.end())
-        nStart = static_cast<std::size_t>(it - deliveries.begin()) + 1;
-    for (std::size_t k = 0; k < n; ++k)
-    {
-        CGLElement* p = deliveries[(nStart + k) % n];
-        if (p != nullptr && p->HoldsAnything())
-        {
-            m_pLastNamed = p;
-            strName = p->GetName();
-            return 1;
-        }
-    }
-    return 0;
+    m_pLastNamed = m_Deliveries[static_cast<std::size_t>(i)];
+    strName = m_pLastNamed->GetName();
+    return 1;
 }
 
 int CGLPickupCheckDevice::ResetForRun()

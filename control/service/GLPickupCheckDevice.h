@@ -33,4 +33,5 @@ private:
     // The element named last: the next search starts after it where it now stands in the list;
     // none, or no longer in the list, starts at the first entry.
     CGLElement* m_pLastNamed = nullptr;
+    CElementList m_Deliveries; // collected at each search (kept for its room)
 };

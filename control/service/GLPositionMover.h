@@ -1,6 +1,6 @@
 #pragma once
 
-#include "control/service/CountInput.h"
+#include "elements/CountInput.h"
 #include "elements/GLElement.h"
 
 #include <string>

@@ -2,6 +2,7 @@
 // properties, type defaults and drawing.
 #include "control/service/GLRoundRobinDeliveryDevice.h"
 
+#include "control/service/OutputTurns.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
@@ -113,31 +114,21 @@ bool CGLRoundRobinDeliveryDevice::Belongs(CGLElement* pOutput, int nGroup)
 
 int CGLRoundRobinDeliveryDevice::IndexOf(const CGLElement* pOutput) const
 {
-    const auto it = std::find(m_Outputs.begin(), m_Outputs.end(), pOutput);
-    return it == m_Outputs.end() ? -1 : static_cast<int>(it - m_Outputs.begin());
+    return PositionInList(m_Outputs, pOutput);
 }
 
 int CGLRoundRobinDeliveryDevice::FindFirstOutput(int nGroup)
 {
-    for (std::size_t i = 0; i < m_Outputs.size(); ++i)
-        if (m_Outputs[i] != nullptr && Belongs(m_Outputs[i], nGroup))
-            return static_cast<int>(i);
-    return -1;
+    return FindInTurn(m_Outputs, 0, [nGroup](CGLElement* p) { return Belongs(p, nGroup); });
 }
 
 int CGLRoundRobinDeliveryDevice::FindNextOutput(int nGroup, int nPosition)
 {
-    const int n = static_cast<int>(m_Outputs.size());
-    if (nPosition < 0 || n == 0)
+    if (nPosition < 0 || m_Outputs.empty())
         return -1;
-    for (int k = 1; k <= n; ++k)
-    {
-        const int i = (nPosition + k) % n;
-        if (m_Outputs[static_cast<std::size_t>(i)] != nullptr &&
-            Belongs(m_Outputs[static_cast<std::size_t>(i)], nGroup))
-            return i;
-    }
-    return -1;
+    // The entries after the position first, the position itself last.
+    return FindInTurn(m_Outputs, static_cast<std::size_t>(nPosition) + 1,
+                      [nGroup](CGLElement* p) { return Belongs(p, nGroup); });
 }
 
 int CGLRoundRobinDeliveryDevice::SelectOutput(CGLElement* pLoad, std::string& strName, int nGroup)

@@ -2,8 +2,8 @@
 // archive record, properties, type defaults and drawing.
 #include "control/service/GLTimerCounter.h"
 
-#include "control/service/CountInput.h"
 #include "elements/ArchiveFunctions.h"
+#include "elements/CountInput.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"

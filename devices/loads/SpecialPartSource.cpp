@@ -1,6 +1,7 @@
 #include "devices/loads/SpecialPartSource.h"
 
 #include "control/Denpyou.h"
+#include "control/service/GLDenpyouKanriMgr.h"
 #include "data/DataRecords.h"
 #include "data/OrderRecords.h"
 #include "devices/loads/BoxOfCarton.h"
@@ -392,9 +393,8 @@ int CGLSpecialPartSource::BuildCartonsFromOrder(const std::string& strKey)
                 .c_str());
         return 0;
     }
-    // No delivery-slip manager is built in this program: grouping mode 0, and the slip, once
-    // filled, goes nowhere and is deleted.
-    const int nGroupingMode = 0;
+    // The slip manager that names this source decides which attribute keys the slip's items.
+    const int nGroupingMode = GetSlipGroupingMode(this);
     const std::string strBatch = pInfo->m_strID;
     std::unique_ptr<CDenpyou> pSlip(new CDenpyou);
     int nListCount = 0;
@@ -484,7 +484,10 @@ int CGLSpecialPartSource::BuildCartonsFromOrder(const std::string& strKey)
     }
     AnnounceOrderToStocks(strBatch, nListCount);
     if (!pSlip->m_Items.IsEmpty())
+    {
         pSlip->SetKey(strBatch);
+        HandSlipToManager(this, pSlip.release()); // deleted there when no manager takes it
+    }
     return 1;
 }
 

@@ -1,8 +1,33 @@
 #include "devices/storage/DestinationTable.h"
 
+#include "elements/ElementDocServices.h"
+#include "elements/GLElement.h"
+#include "kernel/LogText.h"
 #include "platform/Cp932.h"
+#include "platform/Messages.h"
+#include "platform/Paths.h"
+
+#include <fstream>
+#include <stdexcept>
 
 #include "platform/Safeguards.h"
+
+namespace
+{
+constexpr std::size_t kMaxTableBytes = 64u << 20; // a table is a few thousand lines
+
+// Resource text 440 with the file name put in as text: the name never acts as a format.
+void ShowCannotOpen(const std::string& strFile)
+{
+    std::string strText = LoadResourceString(440);
+    const std::size_t nAt = strText.find("%s");
+    if (nAt != std::string::npos)
+        strText.replace(nAt, 2, strFile);
+    else
+        strText += " " + strFile;
+    ShowMessageBox(strText);
+}
+} // namespace
 
 namespace destinations
 {
@@ -31,5 +56,38 @@ int ReadTable(std::string_view bytes, std::map<std::string, std::string>& table)
         table[std::string(line.substr(0, nComma))] = std::string(value);
     }
     return 0;
+}
+
+int ReadTableFile(CGLElement* pOwner, const std::string& strPath,
+                  std::map<std::string, std::string>& table)
+{
+    CElementDocServices* pDoc = pOwner != nullptr ? pOwner->GetDocServices() : nullptr;
+    std::ifstream file(qpath::ToNativePath(strPath), std::ios::in | std::ios::binary);
+    if (!file.is_open())
+    {
+        ShowCannotOpen(strPath);
+        return 0;
+    }
+    std::string strBytes;
+    try
+    {
+        char buffer[4096];
+        while (file.read(buffer, sizeof buffer) || file.gcount() > 0)
+        {
+            strBytes.append(buffer, static_cast<std::size_t>(file.gcount()));
+            if (strBytes.size() > kMaxTableBytes)
+                throw std::length_error("too long");
+        }
+    }
+    catch (const std::exception&)
+    {
+        if (pDoc != nullptr)
+            pDoc->TraceEvent(strPath + " file read error occurred.", 1, 7, pOwner);
+        return 0;
+    }
+    const int nBadLine = ReadTable(strBytes, table);
+    if (nBadLine != 0 && pDoc != nullptr)
+        pDoc->TraceEvent(LogTextIllegalFormatAtLine(nBadLine, strPath), 1, 12, pOwner);
+    return 1;
 }
 } // namespace destinations

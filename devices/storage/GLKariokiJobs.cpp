@@ -5,6 +5,7 @@
 #include "data/KariokiRecords.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/storage/GLKarioki.h"
+#include "devices/storage/GLReservationAgent.h"
 #include "elements/DummyBox.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRegistryServices.h"
@@ -197,9 +198,9 @@ CGLElement* CGLKarioki::ReserveAtTarget(int nKind, CGLElement* pLoad)
     CGLKarioki* pTarget = FindReserveTarget(nKind);
     if (pTarget == nullptr)
         return nullptr;
-    // The reservation agent makes its own reservations; until it exists it reserves nothing.
-    if (IsKindOfClassName(pTarget, "CGLReservationAgent"))
-        return nullptr;
+    // A reservation agent chooses the station (and makes the reservation there) itself.
+    if (pTarget->IsKindOf(RUNTIME_CLASS(CGLReservationAgent)))
+        return static_cast<CGLReservationAgent*>(pTarget)->ReserveTarget(nKind, pLoad, this);
     return PlaceLoadOnShelf(nKind, pLoad, pTarget) != 0 ? pTarget : nullptr;
 }
 

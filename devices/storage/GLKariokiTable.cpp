@@ -17,53 +17,9 @@
 
 #include "platform/Safeguards.h"
 
-namespace
-{
-constexpr std::size_t kMaxTableBytes = 64u << 20; // a sorting table is a few lines
-
-// Resource text 440 with the file name put in as text: the name never acts as a format.
-void ShowCannotOpen(const std::string& strFile)
-{
-    std::string strText = LoadResourceString(440);
-    const std::size_t nAt = strText.find("%s");
-    if (nAt != std::string::npos)
-        strText.replace(nAt, 2, strFile);
-    else
-        strText += " " + strFile;
-    ShowMessageBox(strText);
-}
-} // namespace
-
 int CGLKarioki::ReadDestinationTable()
 {
-    std::ifstream file(qpath::ToNativePath(m_strDataFileName), std::ios::in | std::ios::binary);
-    if (!file.is_open())
-    {
-        ShowCannotOpen(m_strDataFileName);
-        return 0;
-    }
-    std::string strBytes;
-    try
-    {
-        char buffer[4096];
-        while (file.read(buffer, sizeof buffer) || file.gcount() > 0)
-        {
-            strBytes.append(buffer, static_cast<std::size_t>(file.gcount()));
-            if (strBytes.size() > kMaxTableBytes)
-                throw std::length_error("too long");
-        }
-    }
-    catch (const std::exception&)
-    {
-        if (m_pDocument != nullptr)
-            m_pDocument->TraceEvent(m_strDataFileName + " file read error occurred.", 1, 7, this);
-        return 0;
-    }
-    const int nBadLine = destinations::ReadTable(strBytes, m_mapDestinations);
-    if (nBadLine != 0 && m_pDocument != nullptr)
-        m_pDocument->TraceEvent(LogTextIllegalFormatAtLine(nBadLine, m_strDataFileName), 1, 12,
-                                this);
-    return 1;
+    return destinations::ReadTableFile(this, m_strDataFileName, m_mapDestinations);
 }
 
 void CGLKarioki::GetDataFileName(const std::string& /*strKind*/, const std::string& strFile)

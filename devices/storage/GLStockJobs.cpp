@@ -1,4 +1,5 @@
 // The stock's job requests, its reports to workers, and storing through the stock.
+#include "control/service/GLDenpyouKanriMgr.h"
 #include "data/JobRecords.h"
 #include "data/PickingRecords.h"
 #include "devices/loads/BoxOfCarton.h"
@@ -436,9 +437,8 @@ bool CGLStock::AddBoxToLocation(CGLElement* pLoad, int nBank, int nBay, int nLev
     if (bMerged)
     {
         const int nState = GetRackCellState(nBank, nBay, nLevel);
-        // A delivery-note manager (CGLDenpyouKanriMgr) on ControlConnect1 asks for the retrieval
-        // itself; that manager class has no instances yet, so the stock always asks.
-        if (nState == 0 || nState == 4)
+        // A slip manager that controls the stock asks for the retrievals itself.
+        if ((nState == 0 || nState == 4) && !IsControlledBySlipManager(this))
             RequestRetrievalJob(pLoad, nBank, nBay, nLevel, {}, {}, {});
     }
     return true;

@@ -12,8 +12,10 @@
 #include "control/batch/GLIntelligentDevice2.h"
 #include "control/controllers/GLCageStation.h"
 #include "control/service/GLBarcodeInfoConverter.h"
+#include "control/service/GLDenpyouKanriMgr.h"
 #include "control/service/GLPassingSwitch.h"
 #include "control/service/GLPassingTerminal.h"
+#include "control/service/GLRecipeManager.h"
 #include "control/shipping/GLShippingController.h"
 #include "control/shipping/GLShooter.h"
 #include "customer/FelgramFork.h"
@@ -164,8 +166,6 @@ void CModelBuilder::AddRuleGroup(CGLElement* pConveyor, bool bOrGroup,
         pRules = &pOwner->GetBranchLogic();
     else if (auto* pSection = dynamic_cast<CGLPalDepalSectionConveyer*>(pConveyor))
         pRules = &pSection->GetBranchLogic();
-    else if (auto* pPoint = dynamic_cast<CGLDecisionPointConveyer*>(pConveyor))
-        pRules = pPoint->m_pBranchLogic.get();
     if (pRules == nullptr)
         throw CModelBuildError(pConveyor->GetName() + " has no branch rules");
     auto* pGroup = new CDepalRule;
@@ -2574,78 +2574,6 @@ void BuildForkliftStockModel(CQoremuDoc& doc)
     doc.SetModifiedFlag(false);
 }
 
-// ---- Shuttle storage system ----
-
-void BuildShuttleStorageModel(CQoremuDoc& doc, int nBanks, int nLevels, int nLoadsPerBank)
-{
-    CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(24.0, 16.0 + 2.0 * static_cast<double>(nLevels), 0.45f, 0.45f, 0.42f, 1.0);
-    auto* pRack = static_cast<CGLWemb*>(b.Create("CGLWemb", "WEMB_", 4.0f, 0.0f));
-    pRack->SetBayCount(10);
-    pRack->SetLevelCount(nLevels);
-    pRack->NormaliseRackCounts();
-    for (int nBank = 1; nBank <= (nBanks < 2 ? 1 : 2); ++nBank)
-    {
-        const float y = nBank == 1 ? -2.0f : 2.0f;
-        CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", 0.0f, 0.0f);
-        b.Set(pSource, "PositionX", -3.0 - pSource->GetLength());
-        b.Set(pSource, "PositionY", y - pSource->GetWidth() / 2.0f);
-        b.Set(pSource, "Interval", 2.0);
-        b.Set(pSource, "Length", 0.3);
-        b.Set(pSource, "Width", 0.3);
-        b.Set(pSource, "Height", 0.25);
-        if (nLoadsPerBank > 0)
-        {
-            b.Set(pSource, "GenerationLimitCountFlag", 1.0);
-            b.Set(pSource, "GenerationLimitCount", static_cast<double>(nLoadsPerBank));
-        }
-        CGLElement* pFeed = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -1.5f, y);
-        b.Set(pFeed, "Length", 3.0);
-        b.Set(pFeed, "Width", 0.5);
-        b.Set(pFeed, "Speed", 0.8);
-        b.Connect(pSource, pFeed);
-        auto* pLift =
-            static_cast<CGLWembReserver*>(b.Create("CGLWembReserver", "WEMB_LIFT_", 1.5f, y));
-        pLift->m_nLevel = nLevels;
-        pRack->SetBankLift(nBank, pLift);
-        auto* pInput = static_cast<CGLWembReserverInput*>(
-            b.Create("CGLWembReserverInput", "WEMB_INPUT_", 0.0f, 0.0f));
-        pLift->AttachIOSection(pInput);
-        b.Connect(pFeed, pInput);
-        for (int nLevel = 1; nLevel <= nLevels; ++nLevel)
-        {
-            const float fLevel = pRack->LevelPosition(nLevel);
-            auto* pCar = static_cast<CGLWembReserverOutput*>(
-                b.Create("CGLWembReserverOutput", "WEMB_CAR_", 2.0f, y, fLevel));
-            pCar->m_nBank = nBank;
-            pCar->m_nLevel = nLevel;
-            pRack->AttachCar(pCar);
-            auto* pShuttle = static_cast<CGLWembDory*>(
-                b.Create("CGLWembDory", "WEMB_DORY_", 0.6f, 0.0f, fLevel));
-            pShuttle->m_nBank = nBank;
-            pShuttle->m_nLevel = nLevel;
-            pRack->AttachCar(pShuttle);
-            auto* pOutput = static_cast<CGLWembDoryOutput*>(
-                b.Create("CGLWembDoryOutput", "WEMB_OUTPUT_", 0.0f, 0.0f));
-            pShuttle->AttachIOSection(pOutput);
-            CGLElement* pOut = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 12.0f,
-                                        y + 1.5f * static_cast<float>(nLevel), fLevel);
-            b.Set(pOut, "Length", 2.0);
-            b.Set(pOut, "Width", 0.5);
-            b.Set(pOut, "Speed", 0.8);
-            b.Connect(pOutput, pOut);
-            CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 13.6f,
-                                         y + 1.5f * static_cast<float>(nLevel), fLevel);
-            b.Connect(pOut, pSink);
-            if (nLevel == 1)
-                pRack->SetBankEntry(nBank, pOut);
-        }
-    }
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
-}
-
 // ---- Intelligent points ----
 
 void BuildIntelligentPointModel(CQoremuDoc& doc)
@@ -2891,6 +2819,81 @@ void BuildPassingGatesModel(CQoremuDoc& doc)
     doc.SetModifiedFlag(false);
 }
 
+// ---- Shuttle storage system ----
+
+void BuildShuttleStorageModel(CQoremuDoc& doc, int nBanks, int nLevels, int nLoadsPerBank)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(24.0, 16.0 + 2.0 * static_cast<double>(nLevels), 0.45f, 0.45f, 0.42f, 1.0);
+    auto* pRack = static_cast<CGLWemb*>(b.Create("CGLWemb", "WEMB_", 4.0f, 0.0f));
+    pRack->SetBayCount(10);
+    pRack->SetLevelCount(nLevels);
+    pRack->NormaliseRackCounts();
+    for (int nBank = 1; nBank <= (nBanks < 2 ? 1 : 2); ++nBank)
+    {
+        const float y = nBank == 1 ? -2.0f : 2.0f;
+        CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", 0.0f, 0.0f);
+        b.Set(pSource, "PositionX", -3.0 - pSource->GetLength());
+        b.Set(pSource, "PositionY", y - pSource->GetWidth() / 2.0f);
+        b.Set(pSource, "Interval", 2.0);
+        b.Set(pSource, "Length", 0.3);
+        b.Set(pSource, "Width", 0.3);
+        b.Set(pSource, "Height", 0.25);
+        if (nLoadsPerBank > 0)
+        {
+            b.Set(pSource, "GenerationLimitCountFlag", 1.0);
+            b.Set(pSource, "GenerationLimitCount", static_cast<double>(nLoadsPerBank));
+        }
+        CGLElement* pFeed = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -1.5f, y);
+        b.Set(pFeed, "Length", 3.0);
+        b.Set(pFeed, "Width", 0.5);
+        b.Set(pFeed, "Speed", 0.8);
+        b.Connect(pSource, pFeed);
+        auto* pLift =
+            static_cast<CGLWembReserver*>(b.Create("CGLWembReserver", "WEMB_LIFT_", 1.5f, y));
+        pLift->m_nLevel = nLevels;
+        pRack->SetBankLift(nBank, pLift);
+        auto* pInput = static_cast<CGLWembReserverInput*>(
+            b.Create("CGLWembReserverInput", "WEMB_INPUT_", 0.0f, 0.0f));
+        pLift->AttachIOSection(pInput);
+        b.Connect(pFeed, pInput);
+        for (int nLevel = 1; nLevel <= nLevels; ++nLevel)
+        {
+            const float fLevel = pRack->LevelPosition(nLevel);
+            auto* pCar = static_cast<CGLWembReserverOutput*>(
+                b.Create("CGLWembReserverOutput", "WEMB_CAR_", 2.0f, y, fLevel));
+            pCar->m_nBank = nBank;
+            pCar->m_nLevel = nLevel;
+            pRack->AttachCar(pCar);
+            auto* pShuttle = static_cast<CGLWembDory*>(
+                b.Create("CGLWembDory", "WEMB_DORY_", 0.6f, 0.0f, fLevel));
+            pShuttle->m_nBank = nBank;
+            pShuttle->m_nLevel = nLevel;
+            pRack->AttachCar(pShuttle);
+            auto* pOutput = static_cast<CGLWembDoryOutput*>(
+                b.Create("CGLWembDoryOutput", "WEMB_OUTPUT_", 0.0f, 0.0f));
+            pShuttle->AttachIOSection(pOutput);
+            CGLElement* pOut = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 12.0f,
+                                        y + 1.5f * static_cast<float>(nLevel), fLevel);
+            b.Set(pOut, "Length", 2.0);
+            b.Set(pOut, "Width", 0.5);
+            b.Set(pOut, "Speed", 0.8);
+            b.Connect(pOutput, pOut);
+            CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 13.6f,
+                                         y + 1.5f * static_cast<float>(nLevel), fLevel);
+            b.Connect(pOut, pSink);
+            if (nLevel == 1)
+                pRack->SetBankEntry(nBank, pOut);
+        }
+    }
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+    else if (auto* pPoint = dynamic_cast<CGLDecisionPointConveyer*>(pConveyor))
+        pRules = pPoint->m_pBranchLogic.get();
+
 // ---- Shipping control ----
 
 void BuildShippingModel(CQoremuDoc& doc, const std::string& strFolder)
@@ -3021,3 +3024,26 @@ void BuildShippingModel(CQoremuDoc& doc, const std::string& strFolder)
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }
+
+    // The recipe manager starts the day at 08:00 and paints the shared conveyor from 08:01 to
+    // 08:10 with a series rising from 0 to 120 over those nine minutes.
+    auto* pRecipes = dynamic_cast<CGLRecipeManager*>(
+        b.Create("CGLRecipeManager", "RECIPE_MANAGER_", 4.0f, -4.0f));
+    if (pRecipes == nullptr)
+        throw CModelBuildError("no recipe manager");
+    pRecipes->SetStartTime(8 * 3600);
+    std::vector<double> aSeries(541);
+    for (std::size_t i = 0; i < aSeries.size(); ++i)
+        aSeries[i] = static_cast<double>(i) * 120.0 / 540.0;
+    pRecipes->SetRecipe("RISE", std::move(aSeries));
+    pRecipes->AddLine(pShared->GetName(), "RISE", 8 * 3600 + 60, 8 * 3600 + 600);
+    // A slip manager holding one slip: the slips go with the model.
+    auto* pSlips = dynamic_cast<CGLDenpyouKanriMgr*>(
+        b.Create("CGLDenpyouKanriMgr", "IN_OUT_COUNT_MGR", 6.0f, -4.0f));
+    if (pSlips == nullptr)
+        throw CModelBuildError("no slip manager");
+    auto pSlip = std::make_unique<CDenpyou>();
+    pSlip->SetKey("B1");
+    pSlip->AddCount("ITEM-A", 4);
+    if (pSlips->RegisterSlip(pSlip.get()))
+        pSlip.release();

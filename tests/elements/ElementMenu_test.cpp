@@ -110,7 +110,7 @@ TEST(ElementMenu, TracksAtTheCursorAfterTheElementAdaptedIt)
     EXPECT_EQ(ShowPopupMenu396(14, nullptr), 1);
     EXPECT_EQ(ShowPopupMenu130(2, &element), 1);
     EXPECT_EQ(TrackElementMenu(0, 128, &element), 0); // not an element menu
-    EXPECT_EQ(ShowPopupMenu396(15, &element), 0);     // no such popup
+    EXPECT_EQ(ShowPopupMenu396(18, &element), 0);     // no such popup
 
     const auto& tracked = menus.GetTracked();
     ASSERT_EQ(tracked.size(), 3u);

@@ -5,6 +5,7 @@
 #include "control/service/GLPassingSwitch.h"
 #include "control/service/GLPassingTerminal.h"
 #include "control/service/GLPositionMover.h"
+#include "control/service/GLRecipeManager.h"
 #include "control/service/GLTimerCounter.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/loads/PartSink.h"
@@ -13,6 +14,7 @@
 #include "tests/support/ModelTrace.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
@@ -29,6 +31,7 @@ struct SModel
     CGLPartSink* pSink = nullptr;
     CGLElement* pTurned = nullptr;
     CGLTimerCounter* pCounter = nullptr;
+    CGLRecipeManager* pRecipes = nullptr;
 };
 
 SModel FindParts(CQoremuDoc& doc)
@@ -41,6 +44,8 @@ SModel FindParts(CQoremuDoc& doc)
             m.pTurned = pMover->m_TargetList.empty() ? nullptr : pMover->m_TargetList[0];
         else if (auto* pCounter = dynamic_cast<CGLTimerCounter*>(p))
             m.pCounter = pCounter;
+        else if (auto* pRecipes = dynamic_cast<CGLRecipeManager*>(p))
+            m.pRecipes = pRecipes;
     if (m.pSwitch == nullptr || m.pSwitch->GetTerminalCount() != 3)
         return m;
     m.pShared = dynamic_cast<CGLConveyer*>(m.pSwitch->GetTerminal(0)->m_pNextDevice);
@@ -56,6 +61,10 @@ struct SRun
     long long nAbsorbed = 0;
     float fTurn = 0.0f;
     std::vector<std::string> trace;
+    // The shared conveyor's form before, in and after the recipe line's window, and whether its
+    // colour in the window is the series' at that second.
+    std::string strForms;
+    bool bPaintedAsTheSeries = false;
 };
 
 int LineOf(const CGLElement* pLoad)
@@ -72,7 +81,8 @@ SRun RunModel(CQoremuDoc& doc, int nSeconds)
     EXPECT_NE(m.pShared, nullptr);
     EXPECT_NE(m.pSink, nullptr);
     EXPECT_NE(m.pTurned, nullptr);
-    if (m.pShared == nullptr || m.pSink == nullptr || m.pTurned == nullptr)
+    EXPECT_NE(m.pRecipes, nullptr);
+    if (m.pShared == nullptr || m.pSink == nullptr || m.pTurned == nullptr || m.pRecipes == nullptr)
         return run;
     StartFixedStepRun(doc, 0.1, 0.1);
     std::vector<CGLElement*> before, sunk;
@@ -94,6 +104,18 @@ SRun RunModel(CQoremuDoc& doc, int nSeconds)
         before.assign(now.begin(), now.end());
         if (i % 600 == 0)
             AppendLoadTrace(doc, i, run.trace);
+        if (i == 300 || i == 3000 || i == 9000)
+            run.strForms += static_cast<char>('0' + m.pShared->m_nForm);
+        if (i == 3000)
+        {
+            // About 300 s after 08:00: near second 240 of the window, the series' value there.
+            const int nPosition = m.pRecipes->GetLines()[0].m_nPosition;
+            EXPECT_NEAR(nPosition, 239, 1);
+            const std::array<float, 3> c = m.pRecipes->ColourOfValue(nPosition * 120.0 / 540.0);
+            run.bPaintedAsTheSeries = m.pShared->m_fColor2R == c[0] &&
+                                      m.pShared->m_fColor2G == c[1] &&
+                                      m.pShared->m_fColor2B == c[2];
+        }
     }
     run.nAbsorbed = m.pSink->GetAcceptedCount();
     run.fTurn = m.pTurned->m_fRotationZ;
@@ -124,6 +146,9 @@ TEST(PassingGatesModel, ThreeLinesTakeTurnsOfTwoAndTheMoverTurnsItsElement)
     EXPECT_EQ(run.nWrongDestination, 0); // each with its line's destination
     // 5.5 degrees per second for 1800 s: 27.5 turns.
     EXPECT_NEAR(run.fTurn, 180.0f, 0.5f);
+    // The recipe line paints the shared conveyor from 08:01 to 08:10 only.
+    EXPECT_EQ(run.strForms, "020");
+    EXPECT_TRUE(run.bPaintedAsTheSeries);
 
     CQoremuDoc second;
     ASSERT_TRUE(ReadModelBytes(second, bytes));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/DocumentClients.h"
+#include "elements/CountInput.h"
 #include "elements/FlowLinks.h"
 #include "elements/GLElement.h"
 #include "kernel/MessageTable.h"
@@ -20,7 +21,10 @@ class CMessage;
 // load over after; the point passes it straight on, keeps it, deletes it or holds it back. An
 // outside controller may decide load by load instead (update events), and any element may
 // subscribe to the point's events (report events).
-class CGLIntelligentPoint : public CGLElement, public CNameMapClient, public CFlowLinkHooks
+class CGLIntelligentPoint : public CGLElement,
+                            public CNameMapClient,
+                            public CFlowLinkHooks,
+                            public CCountInput
 {
     DECLARE_SERIAL(CGLIntelligentPoint)
 public:
@@ -43,6 +47,7 @@ public:
     int IsConcreteClass() override { return 1; }
     // Counter 1 takes a count pushed by a timer counter.
     void SetExternalCount(int nCount);
+    void SetCountInput(int nValue) override { SetExternalCount(nValue); }
 
     // ---- Links ----
     void SetNextDevice(CGLElement* pValue) override;

@@ -1,8 +1,9 @@
-#include "control/service/CountInput.h"
 #include "control/service/GLPositionMover.h"
 #include "control/service/GLTimerCounter.h"
+#include "elements/CountInput.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
+#include "workers/intelligent/GLIntelligentPoint.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -85,6 +86,16 @@ TEST(CGLTimerCounter, CountsWholeSecondsAndStartsAgainAtTheResetCount)
     std::unique_ptr<CGLElement> pCopy(counter.Create());
     EXPECT_EQ(pCopy->GetName().rfind("TIMER_COUNTER_", 0), 0u);
     EXPECT_EQ(pCopy->GetName().size(), 19u);
+
+    // An intelligent point takes the count as its counter 1.
+    CGLTimerCounter pointCounter;
+    pointCounter.m_strName = "COUNTER";
+    pointCounter.SetCountPerSec(10);
+    CGLIntelligentPoint point;
+    point.m_strName = "POINT";
+    Link(pointCounter, point);
+    StepFor(pointCounter, 3.0, 0.5f);
+    EXPECT_EQ(point.GetCounter(1), 30);
 }
 
 TEST(CGLTimerCounter, RecordDropsTheUnknownLinkAndLinksBackOnReading)

@@ -1,6 +1,8 @@
 #include "control/DepalRule.h"
 #include "control/service/GLPassingSwitch.h"
 #include "control/service/GLPassingTerminal.h"
+#include "control/service/GLRecipeManager.h"
+#include "devices/storage/GLReservationAgent.h"
 #include "tests/support/GlContext.h"
 
 #include <GL/gl.h>
@@ -76,4 +78,30 @@ TEST_F(PassingGatesDraw, AnOpenTerminalTakesItsSwitchsColourAClosedOneItsOwn)
     Render(alone);
     ExpectColour(0.0, 0.1, 0.2f, 0.9f, 0.2f);
     ExpectColour(0.0, 0.3, 0.0f, 0.0f, 0.0f); // 0.2 high
+}
+
+TEST_F(PassingGatesDraw, RecipeManagerAndReservationAgentShapes)
+{
+    // Two pyramids in colour 1, one on the floor, one from 0.2 up to 0.48 (length 0.2).
+    CGLRecipeManager recipes;
+    Render(recipes);
+    struct
+    {
+        double x, y;
+        bool bInside;
+    } const aRecipePoints[] = {{0.0, 0.1, true},
+                               {0.0, 0.4, true},
+                               {0.0, 0.6, false},
+                               {0.3, 0.1, false},
+                               {-0.3, 0.3, false}};
+    for (const auto& c : aRecipePoints)
+        ExpectColour(c.x, c.y, c.bInside ? 0.2f : 0.0f, c.bInside ? 0.6f : 0.0f,
+                     c.bInside ? 0.7f : 0.0f);
+    // The agent: a body in colour 1 from -0.5 to 0.45 of its length, the end in colour 2.
+    CGLReservationAgent agent;
+    agent.SetSize(1.0f, 0.8f, 0.8f);
+    Render(agent);
+    ExpectColour(-0.2, 0.5, 1.0f, 0.8f, 0.4f);
+    ExpectColour(0.47, 0.5, 1.0f, 0.5f, 1.0f);
+    ExpectColour(0.0, 0.9, 0.0f, 0.0f, 0.0f);
 }

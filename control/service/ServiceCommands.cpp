@@ -1,0 +1,66 @@
+// The document's commands on the selected service device: a new terminal for a passing switch.
+#include "control/service/ServiceCommands.h"
+
+#include "control/service/GLPassingSwitch.h"
+#include "control/service/GLPassingTerminal.h"
+#include "document/QoremuDoc.h"
+#include "document/SelectionCommands.h"
+#include "elements/SharedFunctions.h"
+#include "platform/Object.h"
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+enum : unsigned
+{
+    ID_ADD_PASSING_TERMINAL = 33904,
+};
+} // namespace
+
+CGLPassingTerminal* AddPassingTerminal(CQoremuDoc& doc, CGLPassingSwitch* pSwitch)
+{
+    if (pSwitch == nullptr)
+        return nullptr;
+    std::string strName;
+    const int nId = doc.NewElementName("PASSING_TERMIANL_", strName);
+    // At the switch's place: the user moves it to its line.
+    CGLElement* pNew = CreateElementByClassName(RUNTIME_CLASS(CGLPassingTerminal),
+                                                pSwitch->GetPositionX(), pSwitch->GetPositionZ(),
+                                                pSwitch->GetPositionY(), strName, nId, &doc);
+    auto* pTerminal = dynamic_cast<CGLPassingTerminal*>(pNew);
+    if (pTerminal == nullptr)
+    {
+        DestroyElement(&doc, pNew);
+        return nullptr;
+    }
+    pTerminal->SetParentDevice(pSwitch);
+    if (pSwitch->AddTerminal(pTerminal) == 0)
+    {
+        CGLElement* p = pTerminal;
+        DestroyElement(&doc, p);
+        return nullptr;
+    }
+    pTerminal->SetSize(2.0f * pSwitch->GetWidth(), 0.1f * pSwitch->GetWidth(),
+                       0.1f * pSwitch->GetHeight());
+    doc.AddNewElement(pTerminal);
+    doc.RecordCreate(pTerminal);
+    doc.SetModifiedFlag(true);
+    return pTerminal;
+}
+
+namespace
+{
+void AddTerminalToSelectedSwitch(CQoremuDoc& doc)
+{
+    if (doc.CountSelectedElements() != 1)
+        return;
+    if (AddPassingTerminal(doc, dynamic_cast<CGLPassingSwitch*>(doc.GetSelectedElement())))
+        doc.RedrawAllViews();
+}
+} // namespace
+
+void RegisterServiceCommands()
+{
+    RegisterSelectionCommand(ID_ADD_PASSING_TERMINAL, &AddTerminalToSelectedSwitch);
+}

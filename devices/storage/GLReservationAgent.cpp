@@ -1,0 +1,436 @@
+// The reservation agent: the rules that choose a station among its candidates, the queued
+// answers of its two queued modes, its archive record, type defaults and drawing.
+#include "devices/storage/GLReservationAgent.h"
+
+#include "elements/ElementDocServices.h"
+#include "elements/ElementDrawFrame.h"
+#include "elements/ElementMenu.h"
+#include "elements/ElementProperty.h"
+#include "elements/NamedConnections.h"
+#include "elements/TypeDefaults.h"
+#include "geometry/GLSolids.h"
+#include "platform/Archive.h"
+
+#include <GL/gl.h>
+#include <algorithm>
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLReservationAgent, CGLKarioki, 1)
+
+namespace
+{
+enum : int
+{
+    AGENT_V1 = 1,        // mode, rule; the height was stored in thirtieths
+    AGENT_V2_HEIGHT = 2, // the height in metres
+};
+const std::string CANDIDATES = "ReserveTargetConnect1";
+const char* const SECTION = "ReservationAgent";
+
+CGLKarioki* AsStation(CGLElement* p)
+{
+    return p != nullptr && p->IsKindOf(RUNTIME_CLASS(CGLKarioki)) ? static_cast<CGLKarioki*>(p)
+                                                                  : nullptr;
+}
+} // namespace
+
+CGLReservationAgent::CGLReservationAgent()
+{
+    CGLReservationAgent::InitializeElement();
+}
+
+void CGLReservationAgent::InitializeElement()
+{
+    CGLKarioki::InitializeElement();
+    m_nAgentVersion = AGENT_VERSION;
+    SetSize(0.8f, 0.8f, 1.0f);
+    SetColor1(1.0f, 0.8f, 0.4f);
+    SetColor2(1.0f, 0.5f, 1.0f);
+    m_nMode = MODE_IMMEDIATE;
+    m_nRule = RULE_FIRST;
+    LoadTypeDefaults(this);
+}
+
+void CGLReservationAgent::Serialize(CArchive& ar)
+{
+    CGLKarioki::Serialize(ar);
+    const int nVer = ar.SerializeVersion(AGENT_VERSION, "CGLReservationAgent");
+    ar.Field(m_nMode);
+    ar.Field(m_nRule);
+    if (ar.IsLoading())
+    {
+        if (nVer < AGENT_V2_HEIGHT)
+            m_fHeight *= 0.033333335f;
+        m_nAgentVersion = AGENT_VERSION;
+    }
+}
+
+void CGLReservationAgent::AddClassProperties(CPropertyList& list)
+{
+    using C = CGLReservationAgent;
+    CGLKarioki::AddClassProperties(list);
+    AddIntProperty(list, "ReservationFlag1", &C::GetReservationFlag1, &C::SetReservationFlag1);
+    AddIntProperty(list, "ReservationFlag2", &C::GetReservationFlag2, &C::SetReservationFlag2);
+}
+
+void CGLReservationAgent::ExchangeProfileDefaults(int bWrite)
+{
+    using C = CGLReservationAgent;
+    ExchangeProfileSection(
+        bWrite, SECTION,
+        [this](const std::string& s, const std::string& f)
+        {
+            WriteProfileFloat(s, f, "Length", m_fLength);
+            WriteProfileFloat(s, f, "Height", m_fHeight);
+            WriteProfileFloat(s, f, "Width", m_fWidth);
+            WriteProfileColor1(s, f, this);
+            WriteProfileColor2(s, f, this);
+        },
+        [this](const std::string& s, const std::string& f)
+        {
+            SyncProfileFloat(s, f, "Length", this, &C::GetStationLength, &C::SetStationLength);
+            SyncProfileFloat(s, f, "Height", this, &C::GetStationHeight, &C::SetStationHeight);
+            SyncProfileFloat(s, f, "Width", this, &C::GetStationWidth, &C::SetStationWidth);
+            SyncProfileColor1(s, f, this);
+            SyncProfileColor2(s, f, this);
+        });
+}
+
+void CGLReservationAgent::ShowContextMenu()
+{
+    TrackElementMenu(0, 432, nullptr);
+}
+
+// ---- Choosing ----
+
+CGLKarioki* CGLReservationAgent::ReserveTarget(int nKind, CGLElement* pLoad, CGLKarioki* pAsking)
+{
+    if (pLoad == nullptr || pAsking == nullptr)
+        return nullptr;
+    if (m_nMode == MODE_IMMEDIATE)
+        return SelectByRule(nKind, pLoad, pAsking);
+    if (m_nMode == MODE_QUEUED_ALL || m_nMode == MODE_QUEUED_IN_TURN)
+        return QueueRequest(nKind, pLoad, pAsking);
+    return nullptr;
+}
+
+CGLKarioki* CGLReservationAgent::SelectByRule(int nKind, CGLElement* pLoad, CGLKarioki* pAsking)
+{
+    switch (m_nRule)
+    {
+    case RULE_FIRST:
+        return SelectFirst(nKind, pLoad, pAsking);
+    case RULE_ROUND_ROBIN:
+        return SelectRoundRobin(nKind, pLoad, pAsking);
+    case RULE_LEAST_FILLED:
+        return SelectLeastFilled(nKind, pLoad, pAsking);
+    case RULE_FEWEST_LOADS:
+        return SelectFewestLoads(nKind, pLoad, pAsking);
+    case RULE_MOST_FREE:
+        return SelectMostFree(nKind, pLoad, pAsking);
+    default:
+        return nullptr;
+    }
+}
+
+CGLKarioki* CGLReservationAgent::SelectFirst(int nKind, CGLElement* pLoad, CGLKarioki* pAsking)
+{
+    for (CConnectionPos pos = FindConnection(this, CANDIDATES); pos;)
+        if (CGLKarioki* p = AsStation(GetNextConnection(CANDIDATES, pos)))
+            if (pAsking->PlaceLoadOnShelf(nKind, pLoad, p) != 0)
+                return p;
+    return nullptr;
+}
+
+CGLKarioki* CGLReservationAgent::SelectRoundRobin(int nKind, CGLElement* pLoad, CGLKarioki* pAsking)
+{
+    if (m_nTargetCounter < 0)
+        m_nTargetCounter = 0;
+    const int n = CountConnections(this, CANDIDATES);
+    if (n <= 0)
+        return nullptr;
+    if (m_nTargetCounter >= n)
+        m_nTargetCounter = 0;
+    // Each connection once, from the counter's ordinal on, wrapping after the last.
+    const int nStart = m_nTargetCounter;
+    for (int nTried = 0; nTried < n; ++nTried)
+    {
+        const int nOrdinal = (nStart + nTried) % n;
+        CGLElement* pCandidate = nullptr;
+        int i = 0;
+        for (CConnectionPos pos = FindConnection(this, CANDIDATES); pos; ++i)
+        {
+            CGLElement* p = GetNextConnection(CANDIDATES, pos);
+            if (i == nOrdinal)
+            {
+                pCandidate = p;
+                break;
+            }
+        }
+        m_nTargetCounter = nOrdinal + 1; // n after the last: the next call starts at 0
+        CGLKarioki* pStation = AsStation(pCandidate);
+        if (pStation != nullptr && pAsking->PlaceLoadOnShelf(nKind, pLoad, pStation) != 0)
+            return pStation;
+        if (m_nTargetCounter >= n)
+            m_nTargetCounter = 0;
+    }
+    return nullptr;
+}
+
+CGLKarioki* CGLReservationAgent::SelectBest(int nRule, int nKind, CGLElement* pLoad,
+                                            CGLKarioki* pAsking)
+{
+    m_aTried.clear();
+    for (;;)
+    {
+        CGLKarioki* pBest = nullptr;
+        double dBest = nRule == RULE_MOST_FREE ? 0.0 : 9999999.0;
+        for (CConnectionPos pos = FindConnection(this, CANDIDATES); pos;)
+        {
+            CGLKarioki* p = AsStation(GetNextConnection(CANDIDATES, pos));
+            if (p == nullptr || std::find(m_aTried.begin(), m_aTried.end(), p) != m_aTried.end())
+                continue;
+            const double dLoads = static_cast<double>(p->GetWorkList().size());
+            double dMeasure = 0.0;
+            bool bBetter = false;
+            if (nRule == RULE_LEAST_FILLED)
+            {
+                dMeasure = p->GetFillRatio();
+                bBetter = dMeasure < dBest;
+            }
+            else if (nRule == RULE_FEWEST_LOADS)
+            {
+                dMeasure = dLoads;
+                bBetter = dMeasure < dBest;
+            }
+            else
+            {
+                const int nMax = p->GetMaxCountValue();
+                dMeasure = nMax > 0 ? nMax - dLoads : 99999.0;
+                bBetter = dMeasure > dBest;
+            }
+            if (bBetter)
+            {
+                dBest = dMeasure;
+                pBest = p;
+            }
+        }
+        if (pBest == nullptr)
+            return nullptr;
+        if (pAsking->PlaceLoadOnShelf(nKind, pLoad, pBest) != 0)
+            return pBest;
+        m_aTried.push_back(pBest);
+    }
+}
+
+CGLKarioki* CGLReservationAgent::SelectLeastFilled(int nKind, CGLElement* pLoad,
+                                                   CGLKarioki* pAsking)
+{
+    return SelectBest(RULE_LEAST_FILLED, nKind, pLoad, pAsking);
+}
+
+CGLKarioki* CGLReservationAgent::SelectFewestLoads(int nKind, CGLElement* pLoad,
+                                                   CGLKarioki* pAsking)
+{
+    return SelectBest(RULE_FEWEST_LOADS, nKind, pLoad, pAsking);
+}
+
+CGLKarioki* CGLReservationAgent::SelectMostFree(int nKind, CGLElement* pLoad, CGLKarioki* pAsking)
+{
+    return SelectBest(RULE_MOST_FREE, nKind, pLoad, pAsking);
+}
+
+// ---- Queued modes ----
+
+bool CGLReservationAgent::IsLoadPresent(const SRequest& r) const
+{
+    if (r.m_pLoad == nullptr)
+        return false;
+    const CElementDocServices* pDoc = GetDocServices();
+    // Without a document nothing leaves it; with one, a load no longer in the model is gone
+    // (the id tells a new element at a freed address from the load asked about).
+    return pDoc == nullptr ||
+           (pDoc->IsInElementList(r.m_pLoad) && r.m_pLoad->GetId() == r.m_nLoadId);
+}
+
+CGLKarioki* CGLReservationAgent::QueueRequest(int nKind, CGLElement* pLoad, CGLKarioki* pAsking)
+{
+    CQueue& queue = m_Queues[pAsking];
+    for (auto it = queue.begin(); it != queue.end(); ++it)
+    {
+        if (it->m_pLoad != pLoad || it->m_nLoadId != pLoad->GetId())
+            continue;
+        if (!it->m_bServed)
+            return nullptr; // still waiting: no second request
+        CGLKarioki* pTarget = it->m_pTarget;
+        queue.erase(it);
+        return pTarget;
+    }
+    SRequest r;
+    r.m_pLoad = pLoad;
+    r.m_nLoadId = pLoad->GetId();
+    r.m_nKind = nKind;
+    queue.push_back(r);
+    return nullptr;
+}
+
+int CGLReservationAgent::CountRequests(const CGLKarioki* pAsking) const
+{
+    auto it = m_Queues.find(pAsking);
+    return it == m_Queues.end() ? 0 : static_cast<int>(it->second.size());
+}
+
+CGLReservationAgent::SRequest* CGLReservationAgent::FindPendingRequest(CGLKarioki* pAsking,
+                                                                       std::size_t& nPosition)
+{
+    auto it = m_Queues.find(pAsking);
+    if (it == m_Queues.end())
+        return nullptr;
+    CQueue& queue = it->second;
+    while (nPosition < queue.size())
+    {
+        SRequest& r = queue[nPosition];
+        if (!IsLoadPresent(r))
+        {
+            // The load left the model: its request goes with it.
+            queue.erase(queue.begin() + static_cast<std::ptrdiff_t>(nPosition));
+            continue;
+        }
+        ++nPosition;
+        if (!r.m_bServed)
+            return &r;
+    }
+    return nullptr;
+}
+
+bool CGLReservationAgent::ServeRequest(CGLKarioki* pAsking, SRequest& r)
+{
+    CGLKarioki* pTarget = SelectByRule(r.m_nKind, r.m_pLoad, pAsking);
+    if (pTarget == nullptr)
+        return false;
+    r.m_pTarget = pTarget;
+    r.m_bServed = true;
+    return true;
+}
+
+void CGLReservationAgent::ServeAllRequests()
+{
+    for (CConnectionPos pos = FindIncomingConnection(this, CANDIDATES); pos;)
+        if (CGLKarioki* pAsking = AsStation(GetNextConnection(CANDIDATES, pos)))
+        {
+            std::size_t nPosition = 0;
+            while (SRequest* r = FindPendingRequest(pAsking, nPosition))
+                ServeRequest(pAsking, *r);
+        }
+}
+
+void CGLReservationAgent::ServeRoundRobin()
+{
+    if (m_nStationCounter < 0)
+        m_nStationCounter = 0;
+    int n = 0;
+    for (CConnectionPos pos = FindIncomingConnection(this, CANDIDATES); pos; ++n)
+        GetNextConnection(CANDIDATES, pos);
+    if (n == 0)
+        return;
+    if (m_nStationCounter >= n)
+        m_nStationCounter = 0;
+    m_aPositions.assign(static_cast<std::size_t>(n), 0);
+    for (;;)
+    {
+        bool bServed = false;
+        for (int k = 0; k < n; ++k)
+        {
+            const int nOrdinal = m_nStationCounter;
+            CGLElement* pElement = nullptr;
+            int i = 0;
+            for (CConnectionPos pos = FindIncomingConnection(this, CANDIDATES); pos; ++i)
+            {
+                CGLElement* p = GetNextConnection(CANDIDATES, pos);
+                if (i == nOrdinal)
+                {
+                    pElement = p;
+                    break;
+                }
+            }
+            bServed = false;
+            if (CGLKarioki* pAsking = AsStation(pElement))
+                if (SRequest* r = FindPendingRequest(
+                        pAsking, m_aPositions[static_cast<std::size_t>(nOrdinal)]))
+                {
+                    ServeRequest(pAsking, *r);
+                    bServed = true; // tried, target or not: its position moved on
+                }
+            m_nStationCounter = (m_nStationCounter + 1) % n;
+        }
+        // The pass ends back at its first station; only a last visit that served goes again.
+        if (!bServed)
+            return;
+    }
+}
+
+int CGLReservationAgent::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
+{
+    if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0)
+        return 0;
+    if (m_nMode == MODE_QUEUED_ALL)
+        ServeAllRequests();
+    else if (m_nMode == MODE_QUEUED_IN_TURN)
+        ServeRoundRobin();
+    return 1;
+}
+
+void CGLReservationAgent::OnElementDeleted(CGLElement* pGone)
+{
+    if (pGone != nullptr)
+    {
+        m_Queues.erase(static_cast<const CGLKarioki*>(AsStation(pGone)));
+        for (auto& [pStation, queue] : m_Queues)
+            for (SRequest& r : queue)
+                if (r.m_pTarget == pGone)
+                    r.m_pTarget = nullptr; // collected as none; the next question asks anew
+        m_aTried.clear();
+    }
+    CGLKarioki::OnElementDeleted(pGone);
+}
+
+void CGLReservationAgent::OnDocumentClose()
+{
+    ClearRequests();
+    CGLKarioki::OnDocumentClose();
+}
+
+void CGLReservationAgent::ClearRequests()
+{
+    m_Queues.clear();
+    m_nStationCounter = m_nTargetCounter = 0;
+}
+
+// ---- Drawing ----
+
+void CGLReservationAgent::Draw(CQoremuView* pView)
+{
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bChildren = 0, bShape = 0;
+    DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
+    if (bShape)
+    {
+        glLoadName(static_cast<GLuint>(m_nId));
+        const int nSolid = m_nForm == 0 ? 1 : 0;
+        glPushMatrix();
+        glTranslatef(-0.025f * m_fLength, 0.0f, 0.0f);
+        SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        DrawBoxOnBase(0.95 * m_fLength, m_fHeight, m_fWidth, nSolid);
+        glPopMatrix();
+        glPushMatrix();
+        glTranslatef(0.475f * m_fLength, 0.0f, 0.0f);
+        SetGLColor(m_fColor2R, m_fColor2G, m_fColor2B);
+        ApplyStateColor(m_fColor2R, m_fColor2G, m_fColor2B);
+        DrawBoxOnBase(0.05 * m_fLength, m_fHeight, m_fWidth, nSolid);
+        glPopMatrix();
+    }
+    glPopMatrix();
+}

@@ -1,0 +1,267 @@
+#include "control/service/GLRecipeManager.h"
+#include "document/QoremuDoc.h"
+#include "elements/ElementMenu.h"
+#include "platform/Archive.h"
+#include "platform/Messages.h"
+
+#include <array>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Records what the manager asks of its indicator window.
+class CIndicatorRecorder : public CRecipeIndicatorHost
+{
+public:
+    CIndicatorRecorder() { SetRecipeIndicatorHost(this); }
+    ~CIndicatorRecorder() override { SetRecipeIndicatorHost(nullptr); }
+    CIndicatorRecorder(const CIndicatorRecorder&) = delete;
+    CIndicatorRecorder& operator=(const CIndicatorRecorder&) = delete;
+    void OpenIndicator(CGLRecipeManager& m) override { m_aEvents.push_back(m.GetIndicatorRect()); }
+    void CloseIndicator(CGLRecipeManager&) override { m_aEvents.push_back({-1, -1, -1, -1}); }
+    bool GetWorkArea(std::array<std::int32_t, 4>& area) override
+    {
+        area = {0, 0, 1280, 1024};
+        return true;
+    }
+    std::vector<std::array<std::int32_t, 4>> m_aEvents;
+};
+} // namespace
+
+TEST(CGLRecipeManager, ColourScale)
+{
+    // Our own conversion on the 0-240 scale.
+    struct
+    {
+        std::array<int, 3> hls, rgb;
+    } const aConversions[] = {
+        {{160, 60, 240}, {0, 0, 128}},  {{0, 120, 240}, {255, 0, 0}},
+        {{80, 120, 240}, {0, 255, 0}},  {{80, 90, 240}, {0, 191, 0}},
+        {{0, 240, 0}, {255, 255, 255}}, {{40, 120, 0}, {128, 128, 128}},
+    };
+    for (const auto& c : aConversions)
+        EXPECT_EQ(HlsToRgb(c.hls[0], c.hls[1], c.hls[2]), c.rgb) << c.hls[0] << "," << c.hls[1];
+
+    CGLRecipeManager m; // limits 0 and 120, luminance 60 to 120, saturation 240
+    struct
+    {
+        double dValue;
+        std::array<int, 3> hls;
+    } const aScale[] = {{0, {160, 60, 240}}, {60, {80, 90, 240}}, {120, {0, 120, 240}}};
+    for (const auto& c : aScale)
+    {
+        EXPECT_EQ(m.ScaleHls(c.dValue), c.hls) << c.dValue;
+        const std::array<int, 3> rgb = HlsToRgb(c.hls[0], c.hls[1], c.hls[2]);
+        EXPECT_EQ(m.ColourOfValue(c.dValue),
+                  (std::array<float, 3>{rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f}));
+    }
+    // At the high limit the scale; above it the high colour, below the low limit the low one.
+    EXPECT_EQ(m.ColourOfValue(120.0), (std::array<float, 3>{1.0f, 0.0f, 0.0f}));
+    m.SetHighColour(0.9f, 0.8f, 0.7f);
+    EXPECT_EQ(m.ColourOfValue(120.001), (std::array<float, 3>{0.9f, 0.8f, 0.7f}));
+    EXPECT_EQ(m.ColourOfValue(-0.5), (std::array<float, 3>{0.1f, 0.1f, 0.1f}));
+    // Equal limits leave no scale: low colour up to the limit, high colour above.
+    m.SetLimits(50, 50);
+    EXPECT_EQ(m.ColourOfValue(50.0), (std::array<float, 3>{0.1f, 0.1f, 0.1f}));
+    EXPECT_EQ(m.ColourOfValue(50.5), (std::array<float, 3>{0.9f, 0.8f, 0.7f}));
+}
+
+TEST(CGLRecipeManager, PaintsALineThroughItsWindow)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    auto* pManager = new CGLRecipeManager;
+    pManager->m_strName = "RECIPE_MANAGER_1";
+    auto* pShown = new CGLElement;
+    pShown->m_strName = "CONVEYER_1";
+    for (CGLElement* p : {static_cast<CGLElement*>(pManager), pShown})
+    {
+        p->SetDocument(&doc);
+        doc.AddElement(p, true);
+    }
+    std::vector<double> aSeries;
+    for (int i = 0; i < 10; ++i)
+        aSeries.push_back(i * 12.0); // 0 .. 108
+    pManager->SetRecipe("R", aSeries);
+    pManager->AddLine("CONVEYER_1", "R", 28800, 28809);
+    pManager->SetStartTime(28795);
+    pManager->ResetForRun();
+    pManager->OnSimulationStart();
+    EXPECT_EQ(doc.GetTimeText(), "07:59:55");
+
+    // Quarter-second steps: seconds 0 to 4 leave the element alone, 5 to 14 paint it with
+    // positions 0 to 9, the first step of second 15 ends the line.
+    std::vector<int> aPositions;
+    int nFirstForm2 = -1, nFirstForm0 = -1;
+    for (int nStep = 0; nStep < 16 * 4; ++nStep)
+    {
+        pManager->TransferStep(0.25f, 0, nullptr);
+        const CGLRecipeManager::SLine& line = pManager->GetLines()[0];
+        if (line.m_bActive != 0)
+        {
+            if (nFirstForm2 < 0)
+                nFirstForm2 = nStep;
+            if (aPositions.empty() || aPositions.back() != line.m_nPosition)
+            {
+                aPositions.push_back(line.m_nPosition);
+                const std::array<float, 3> c =
+                    pManager->ColourOfValue(aSeries[static_cast<std::size_t>(line.m_nPosition)]);
+                EXPECT_EQ((std::array<float, 3>{pShown->m_fColor2R, pShown->m_fColor2G,
+                                                pShown->m_fColor2B}),
+                          c);
+            }
+            EXPECT_EQ(pShown->m_nForm, 2);
+        }
+        else if (nFirstForm2 >= 0 && nFirstForm0 < 0)
+            nFirstForm0 = nStep;
+    }
+    EXPECT_EQ(nFirstForm2, 5 * 4);
+    EXPECT_EQ(nFirstForm0, 15 * 4);
+    EXPECT_EQ(pShown->m_nForm, 0);
+    EXPECT_EQ(aPositions, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(messages.GetCount(), 0u);
+
+    // An element or recipe that cannot be found is reported on each step of its window. A
+    // later line listed first ends the walk before an earlier one.
+    struct
+    {
+        const char* pszCase;
+        const char* pszElement;
+        const char* pszRecipe;
+        const char* pszReport;
+    } const aCases[] = {
+        {"no element", "NONE", "R", "没有发现装置「NONE」。"},
+        {"no recipe", "CONVEYER_1", "Q", "文件中没有处方「Q」。"},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CGLRecipeManager other;
+        other.SetDocument(&doc);
+        other.SetRecipe("R", aSeries);
+        other.AddLine(c.pszElement, c.pszRecipe, 0, 100);
+        other.AddLine("CONVEYER_1", "R", 0, 100);
+        messages.Clear();
+        other.TransferStep(1.0f, 0, nullptr);
+        other.TransferStep(1.0f, 0, nullptr);
+        EXPECT_TRUE(messages.Contains(c.pszReport));
+        EXPECT_EQ(other.GetLines()[0].m_bActive, 0);
+    }
+    CGLRecipeManager outOfOrder;
+    outOfOrder.SetDocument(&doc);
+    outOfOrder.SetRecipe("R", aSeries);
+    outOfOrder.AddLine("CONVEYER_1", "R", 50, 100);
+    outOfOrder.AddLine("CONVEYER_1", "R", 0, 100);
+    outOfOrder.TransferStep(1.0f, 0, nullptr);
+    EXPECT_EQ(outOfOrder.GetLines()[1].m_bActive, 0);
+    // Past the end of a short series nothing is painted; the line stays active.
+    CGLRecipeManager shortSeries;
+    shortSeries.SetDocument(&doc);
+    shortSeries.SetRecipe("S", {60.0});
+    shortSeries.AddLine("CONVEYER_1", "S", 0, 100);
+    pShown->SetColor2(0.5f, 0.5f, 0.5f);
+    shortSeries.TransferStep(1.0f, 0, nullptr);
+    const std::array<float, 3> c60 = shortSeries.ColourOfValue(60.0);
+    EXPECT_EQ(pShown->m_fColor2G, c60[1]);
+    pShown->SetColor2(0.5f, 0.5f, 0.5f);
+    shortSeries.TransferStep(1.0f, 0, nullptr);
+    EXPECT_EQ(pShown->m_fColor2G, 0.5f);
+    EXPECT_EQ(shortSeries.GetLines()[0].m_bActive, 1);
+}
+
+TEST(CGLRecipeManager, RecordsAndIndicator)
+{
+    CIndicatorRecorder indicator;
+    CGLRecipeManager m;
+    m.SetStartTime(3600);
+    m.SetRecipe("R", {1.5, 2.5});
+    m.SetRecipe("Empty", {});
+    m.AddLine("A", "R", 10, 20);
+    m.SetLimits(5, 95);
+    m.SetHighColour(0.9f, 0.2f, 0.1f);
+    m.SetLuminanceRange(50, 110);
+    m.SetSaturationRange(200, 220);
+    m.SetIndicatorRect({1200, 900, 1500, 1100}); // hangs over the right and bottom edges
+    m.ToggleIndicator();
+    ASSERT_TRUE(m.IsIndicatorShown());
+    CArchive out;
+    m.Serialize(out);
+    indicator.m_aEvents.clear();
+
+    // The stored rectangle is brought into the work area and the indicator opens.
+    CGLRecipeManager copy;
+    CArchive in(out.GetBuffer());
+    copy.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(copy.GetStartTime(), 3600);
+    ASSERT_EQ(copy.GetLines().size(), 1u);
+    EXPECT_EQ(copy.GetLines()[0].m_nEnd, 20u);
+    EXPECT_EQ(copy.GetRecipes(), m.GetRecipes());
+    EXPECT_EQ(copy.GetHighLimit(), 95);
+    EXPECT_EQ(copy.GetHighColour(), m.GetHighColour());
+    EXPECT_EQ(copy.GetSaturationRange(), (std::array<std::int32_t, 2>{200, 220}));
+    EXPECT_TRUE(copy.IsIndicatorShown());
+    ASSERT_EQ(indicator.m_aEvents.size(), 1u);
+    EXPECT_EQ(indicator.m_aEvents[0], (std::array<std::int32_t, 4>{980, 824, 1280, 1024}));
+    copy.ToggleIndicator();
+    EXPECT_FALSE(copy.IsIndicatorShown());
+    EXPECT_EQ(indicator.m_aEvents.size(), 2u);
+
+    // Rectangles: inside stays; wider than the area starts at its left edge.
+    struct
+    {
+        std::array<std::int32_t, 4> rect, clamped;
+    } const aClamps[] = {
+        {{10, 10, 200, 100}, {10, 10, 200, 100}},
+        {{-50, 20, 100, 120}, {0, 20, 150, 120}},
+        {{100, 10, 1500, 60}, {0, 10, 1400, 60}},
+    };
+    for (const auto& c : aClamps)
+        EXPECT_EQ(CGLRecipeManager::ClampIntoArea(c.rect, {0, 0, 1280, 1024}), c.clamped);
+
+    // Older records: v2 has no ranges, v1 no indicator part either; a newer one is refused and a
+    // damaged count leaves the manager as it was.
+    CGLElement plain;
+    CArchive base;
+    plain.Serialize(base);
+    const std::size_t nBase = base.GetBuffer().size();
+    std::vector<std::uint8_t> bytes = out.GetBuffer();
+    for (auto [nVersion, nDrop] : {std::pair{2, 16}, std::pair{1, 16 + 56}})
+    {
+        std::vector<std::uint8_t> old(bytes.begin(), bytes.end() - nDrop);
+        old[nBase] = static_cast<std::uint8_t>(nVersion);
+        CGLRecipeManager read;
+        CArchive oldIn(old);
+        read.Serialize(oldIn);
+        EXPECT_EQ(oldIn.GetBytesLeft(), 0u) << nVersion;
+        EXPECT_EQ(read.GetLuminanceRange(), (std::array<std::int32_t, 2>{60, 120}));
+        EXPECT_EQ(read.GetHighLimit(), nVersion == 2 ? 95 : 120);
+    }
+    std::vector<std::uint8_t> newer = bytes;
+    newer[nBase] = 4;
+    CArchive newerIn(newer);
+    EXPECT_THROW(copy.Serialize(newerIn), CArchiveException);
+    std::vector<std::uint8_t> damaged = bytes;
+    damaged[nBase + 16] = 0xFE; // the line count
+    damaged[nBase + 17] = 0xFF;
+    CArchive damagedIn(damaged);
+    EXPECT_THROW(copy.Serialize(damagedIn), CArchiveException);
+    EXPECT_EQ(copy.GetLines().size(), 1u);
+}
+
+TEST(CGLRecipeManager, MenuItemFollowsTheIndicator)
+{
+    CScopedMenuRecorder menus;
+    CGLRecipeManager m;
+    m.ShowContextMenu();
+    m.ToggleIndicator();
+    m.ShowContextMenu();
+    const auto& tracked = menus.GetTracked();
+    ASSERT_EQ(tracked.size(), 2u);
+    EXPECT_EQ(tracked[0].m_pMenu->GetItemId(3), 33876u);
+    EXPECT_EQ(tracked[0].m_pMenu->GetItemText(3), "インジケータ表示(&S)");
+    EXPECT_EQ(tracked[1].m_pMenu->GetItemText(3), "インジケータ消去(&H)");
+}

@@ -1,0 +1,274 @@
+#include "devices/loads/Box.h"
+#include "devices/storage/GLReservationAgent.h"
+#include "document/QoremuDoc.h"
+#include "elements/NamedConnections.h"
+#include "platform/Archive.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace
+{
+const std::string RESERVE = "ReserveTargetConnect1";
+
+// An agent with candidate stations and asking stations in one document. A station asks through
+// its own reserve path (its first reserve target is the agent).
+class CAgentModel
+{
+public:
+    CAgentModel() { m_pAgent = Add(new CGLReservationAgent, "AGENT"); }
+    template <class T> T* Add(T* p, const std::string& strName)
+    {
+        p->m_strName = strName;
+        p->m_nId = ++m_nIds;
+        p->SetDocument(&m_doc);
+        m_doc.AddElement(p, true);
+        return p;
+    }
+    CGLKarioki* Candidate(const std::string& strName, int nMaxCount = 0)
+    {
+        auto* p = Add(new CGLKarioki, strName);
+        p->SetSize(1.0f, 1.0f, 1.0f);
+        p->SetMaxCountValue(nMaxCount);
+        AddNamedConnectionPair(RESERVE, m_pAgent, p);
+        return p;
+    }
+    CGLKarioki* Asking(const std::string& strName)
+    {
+        auto* p = Add(new CGLKarioki, strName);
+        AddNamedConnectionPair(RESERVE, p, m_pAgent);
+        return p;
+    }
+    CGLElement* Load(const std::string& strName)
+    {
+        auto* p = new CGLBox(0, 0, 0, strName, strName, 0, 0.4f, 0.2f, 0.4f, 1, 0, 0, nullptr);
+        p->SetBarCode(strName);
+        return Add(p, strName);
+    }
+    // The answer's name, "-" for none.
+    static std::string NameOf(CGLElement* p) { return p ? p->m_strName : "-"; }
+    std::string Ask(CGLKarioki* pAsking, CGLElement* pLoad)
+    {
+        return NameOf(pAsking->ReserveAtTarget(0, pLoad));
+    }
+    void Step() { m_pAgent->TransferStep(0.1f, 0, nullptr); }
+    // Whether the station holds a placeholder for the load.
+    static bool Holds(CGLKarioki* pStation, CGLElement* pLoad)
+    {
+        for (CGLElement* p : pStation->GetWorkList())
+            if (p != nullptr && p->m_strBarCode == pLoad->m_strBarCode)
+                return true;
+        return false;
+    }
+
+    CQoremuDoc m_doc;
+    CGLReservationAgent* m_pAgent = nullptr;
+    int m_nIds = 0;
+};
+} // namespace
+
+TEST(CGLReservationAgent, ImmediateRulesChooseInTheirOrder)
+{
+    struct
+    {
+        const char* pszCase;
+        int nRule;
+        std::vector<int> aMaxCount; // per candidate A, B, C: 0 no limit; -1 a non-station
+        std::vector<float> aFill;   // per candidate: the volume held beforehand (of 1 m3)
+        int nQuestions;
+        const char* pszAnswers;
+    } const aCases[] = {
+        {"first: A full", 0, {1, 0}, {0.2f, 0}, 2, "BB"},
+        {"round robin", 1, {0, 0, 0}, {0, 0, 0}, 4, "ABCA"},
+        {"round robin counts non-stations", 1, {0, -1, 0}, {0, 0, 0}, 3, "ACA"},
+        {"least filled: ties go to the first", 2, {0, 0, 0}, {0.5f, 0.2f, 0.2f}, 1, "B"},
+        {"least filled: the second refuses", 2, {0, 1, 0}, {0.5f, 0.2f, 0.2f}, 1, "C"},
+        {"least filled: both refuse", 2, {0, 1, 1}, {0.5f, 0.2f, 0.2f}, 1, "A"},
+        {"fewest loads: ties go to the first", 3, {0, 0, 0}, {0.1f, 0, 0.1f}, 3, "BAB"},
+        {"most free", 4, {3, 5, 4}, {0, 0, 0}, 3, "BBC"},
+        {"most free: none with room", 4, {1, 1}, {0.1f, 0.1f}, 1, "-"},
+        {"most free: no MaxCount counts 99999", 4, {50, 0}, {0, 0}, 1, "B"},
+        {"unknown rule", 7, {0, 0}, {0, 0}, 1, "-"},
+        {"no candidates", 1, {}, {}, 1, "-"},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CAgentModel m;
+        m.m_pAgent->SetReservationFlag2(c.nRule);
+        for (std::size_t i = 0; i < c.aMaxCount.size(); ++i)
+        {
+            const std::string strName(1, static_cast<char>('A' + i));
+            if (c.aMaxCount[i] < 0)
+            {
+                auto* p = m.Add(new CGLElement, strName);
+                AddNamedConnectionPair(RESERVE, m.m_pAgent, p);
+                continue;
+            }
+            CGLKarioki* p = m.Candidate(strName, 0);
+            if (c.aFill[i] > 0)
+            {
+                ASSERT_EQ(p->ReserveSpot(nullptr, 1, 0, c.aFill[i], 1.0f, 1.0f), 1);
+            }
+            p->SetMaxCountValue(c.aMaxCount[i]);
+        }
+        CGLKarioki* pAsking = m.Asking("S");
+        std::string strAnswers;
+        for (int i = 0; i < c.nQuestions; ++i)
+        {
+            CGLElement* pLoad = m.Load("L" + std::to_string(i));
+            const std::string strAnswer = m.Ask(pAsking, pLoad);
+            strAnswers += strAnswer;
+            // The chosen station holds the placeholder of the load.
+            if (auto* pTarget = dynamic_cast<CGLKarioki*>(m.m_doc.FindElementByName(strAnswer)))
+            {
+                EXPECT_TRUE(CAgentModel::Holds(pTarget, pLoad));
+            }
+        }
+        EXPECT_EQ(strAnswers, c.pszAnswers);
+    }
+}
+
+TEST(CGLReservationAgent, RoundRobinStartsAfterTheAcceptingStation)
+{
+    CAgentModel m;
+    CGLReservationAgent* m_pAgent = m.m_pAgent;
+    m_pAgent->SetReservationFlag2(CGLReservationAgent::RULE_ROUND_ROBIN);
+    m.Candidate("A");
+    CGLKarioki* pB = m.Candidate("B");
+    CGLKarioki* pC = m.Candidate("C");
+    CGLKarioki* pAsking = m.Asking("S");
+    EXPECT_EQ(m.Ask(pAsking, m.Load("L0")), "A"); // the counter now stands at B
+    // B and C refuse through a reached reserve limit.
+    pB->SetReserveLimit(1);
+    ASSERT_EQ(pB->ReserveSpot(nullptr, 1, 0, 0.1f, 0.1f, 0.1f), 1);
+    pC->SetReserveLimit(1);
+    ASSERT_EQ(pC->ReserveSpot(nullptr, 1, 0, 0.1f, 0.1f, 0.1f), 1);
+    EXPECT_EQ(m.Ask(pAsking, m.Load("L1")), "A"); // B and C refuse
+    pB->SetReserveLimit(0);
+    EXPECT_EQ(m.Ask(pAsking, m.Load("L2")), "B"); // the next starts at B again
+}
+
+TEST(CGLReservationAgent, QueuedModeAnswersAfterAStep)
+{
+    CAgentModel m;
+    CGLReservationAgent* m_pAgent = m.m_pAgent;
+    m_pAgent->SetReservationFlag1(CGLReservationAgent::MODE_QUEUED_ALL);
+    CGLKarioki* pA = m.Candidate("A", 1);
+    CGLKarioki* pAsking = m.Asking("S");
+    CGLElement* pLoad = m.Load("L");
+    EXPECT_EQ(m.Ask(pAsking, pLoad), "-");
+    EXPECT_EQ(m.Ask(pAsking, pLoad), "-");
+    EXPECT_EQ(m_pAgent->CountRequests(pAsking), 1);
+    EXPECT_TRUE(pA->GetWorkList().empty());
+    m.Step();
+    EXPECT_EQ(pA->GetWorkList().size(), 1u); // the reservation waits for the collection
+    EXPECT_EQ(m.Ask(pAsking, pLoad), "A");
+    EXPECT_EQ(m_pAgent->CountRequests(pAsking), 0);
+
+    // A full candidate: the request waits through every step.
+    CGLElement* pSecond = m.Load("M");
+    EXPECT_EQ(m.Ask(pAsking, pSecond), "-");
+    m.Step();
+    m.Step();
+    EXPECT_EQ(m.Ask(pAsking, pSecond), "-");
+    EXPECT_EQ(m_pAgent->CountRequests(pAsking), 1);
+
+    // A load that leaves the model takes its request along; a new load of the same name asks
+    // afresh instead of inheriting it.
+    m.m_doc.RemoveElement(pSecond, 1);
+    m.Step();
+    EXPECT_EQ(m_pAgent->CountRequests(pAsking), 0);
+    CGLElement* pSameName = m.Load("M");
+    EXPECT_EQ(m.Ask(pAsking, pSameName), "-");
+    EXPECT_EQ(m_pAgent->CountRequests(pAsking), 1);
+
+    // Other modes never answer.
+    m_pAgent->SetReservationFlag1(3);
+    EXPECT_EQ(m.Ask(pAsking, m.Load("N")), "-");
+}
+
+TEST(CGLReservationAgent, TakingTurnsServesOneRequestPerStationAndVisit)
+{
+    struct
+    {
+        const char* pszCase;
+        int nFirst, nSecond;   // waiting requests of the two stations
+        int nCandidates;       // each takes one reservation
+        const char* pszServed; // per served request: station and request number
+    } const aCases[] = {
+        {"three each", 3, 3, 6, "S1 T1 S2 T2 S3 T3 "},
+        {"three and one", 3, 1, 6, "S1 T1 S2 "},
+        {"nothing accepts", 3, 0, 0, ""},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CAgentModel m;
+        CGLReservationAgent* m_pAgent = m.m_pAgent;
+        m_pAgent->SetReservationFlag1(CGLReservationAgent::MODE_QUEUED_IN_TURN);
+        m_pAgent->SetReservationFlag2(CGLReservationAgent::RULE_FIRST);
+        std::vector<CGLKarioki*> aCandidates;
+        for (int i = 0; i < c.nCandidates; ++i)
+            aCandidates.push_back(m.Candidate("C" + std::to_string(i), 1));
+        CGLKarioki* pFirst = m.Asking("S");
+        CGLKarioki* pSecond = m.Asking("T");
+        std::vector<std::pair<std::string, CGLElement*>> aLoads;
+        for (auto [pStation, n, pszPrefix] :
+             {std::tuple{pFirst, c.nFirst, "S"}, std::tuple{pSecond, c.nSecond, "T"}})
+            for (int i = 1; i <= n; ++i)
+            {
+                CGLElement* pLoad = m.Load(pszPrefix + std::to_string(i));
+                EXPECT_EQ(m.Ask(pStation, pLoad), "-");
+                aLoads.emplace_back(pszPrefix + std::to_string(i), pLoad);
+            }
+        m.Step();
+        // Candidate i took the i-th served request (rule 0, each takes one).
+        std::string strServed;
+        for (CGLKarioki* pCandidate : aCandidates)
+            for (const auto& [strLoad, pLoad] : aLoads)
+                if (CAgentModel::Holds(pCandidate, pLoad))
+                    strServed += strLoad + " ";
+        EXPECT_EQ(strServed, c.pszServed);
+    }
+}
+
+TEST(CGLReservationAgent, RecordsAndDefaults)
+{
+    CAgentModel m;
+    CGLReservationAgent* m_pAgent = m.m_pAgent;
+    EXPECT_FLOAT_EQ(m_pAgent->GetLength(), 0.8f);
+    EXPECT_FLOAT_EQ(m_pAgent->GetHeight(), 1.0f);
+    m_pAgent->SetReservationFlag1(2);
+    m_pAgent->SetReservationFlag2(4);
+    m_pAgent->SetSize(2.0f, 3.0f, 1.5f);
+    CArchive out;
+    m_pAgent->Serialize(out);
+    CGLReservationAgent copy;
+    CArchive in(out.GetBuffer());
+    copy.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(copy.GetReservationFlag1(), 2);
+    EXPECT_EQ(copy.GetReservationFlag2(), 4);
+    EXPECT_FLOAT_EQ(copy.GetHeight(), 1.5f);
+
+    // Version 1 stored the height in thirtieths; a newer version is refused.
+    std::vector<std::uint8_t> bytes = out.GetBuffer();
+    const std::size_t nVersionAt = bytes.size() - 3 * sizeof(std::int32_t);
+    for (auto [nVersion, bThrows] : {std::pair{1, false}, std::pair{3, true}})
+    {
+        bytes[nVersionAt] = static_cast<std::uint8_t>(nVersion);
+        CGLReservationAgent old;
+        CArchive oldIn(bytes);
+        if (bThrows)
+        {
+            EXPECT_THROW(old.Serialize(oldIn), CArchiveException);
+            continue;
+        }
+        old.Serialize(oldIn);
+        EXPECT_FLOAT_EQ(old.GetHeight(), 1.5f * 0.033333335f);
+    }
+}

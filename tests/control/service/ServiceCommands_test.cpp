@@ -1,0 +1,45 @@
+#include "control/service/GLPassingSwitch.h"
+#include "control/service/GLPassingTerminal.h"
+#include "document/QoremuDoc.h"
+#include "platform/Messages.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+TEST(ServiceCommands, NewTerminalsJoinTheSelectedSwitch)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    auto* pSwitch = new CGLPassingSwitch;
+    pSwitch->m_strName = "PASSING_SWITCH_1";
+    pSwitch->SetDocument(&doc);
+    pSwitch->SetSize(1.0f, 2.0f, 3.0f);
+    doc.AddElement(pSwitch, true);
+
+    // Nothing selected: no terminal. Then three for the selected switch, numbered 1 to 3.
+    ASSERT_TRUE(doc.OnCreationCommand(33904));
+    EXPECT_EQ(doc.GetElementCount(), 1u);
+    doc.SelectElement(pSwitch);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(doc.OnCreationCommand(33904));
+    ASSERT_EQ(doc.GetElementCount(), 4u);
+    ASSERT_EQ(pSwitch->GetWorkList().size(), 3u);
+    int nNumber = 0;
+    for (CGLElement* p : pSwitch->GetWorkList())
+    {
+        auto* pTerminal = dynamic_cast<CGLPassingTerminal*>(p);
+        ASSERT_NE(pTerminal, nullptr);
+        EXPECT_EQ(pTerminal->GetTerminalNumber(), ++nNumber);
+        EXPECT_EQ(pTerminal->GetName().rfind("PASSING_TERMIANL_", 0), 0u);
+        EXPECT_EQ(pTerminal->GetParentDevice(), pSwitch);
+        EXPECT_FLOAT_EQ(pTerminal->GetLength(), 4.0f);
+        EXPECT_FLOAT_EQ(pTerminal->GetWidth(), 0.2f);
+        EXPECT_FLOAT_EQ(pTerminal->GetHeight(), 0.3f);
+        EXPECT_TRUE(doc.IsInElementList(pTerminal));
+    }
+    EXPECT_TRUE(doc.CanUndo());
+    // Another element selected: nothing.
+    doc.SelectElement(pSwitch->GetWorkList().front());
+    ASSERT_TRUE(doc.OnCreationCommand(33904));
+    EXPECT_EQ(doc.GetElementCount(), 4u);
+}
