@@ -1,7 +1,5 @@
 #pragma once
 
-#include "elements/GLElement.h"
-
 #include <string>
 
 // The customer's product record: code, name, the first count, boxes per pallet, the third count,
@@ -23,13 +21,3 @@ struct CTobrelProduct
 const CTobrelProduct* TrackProductTable(const std::string& strCode);
 void AddTobrelProduct(const CTobrelProduct& product); // replaces a record of the same code
 void ClearTobrelProducts();
-
-// The customer's shipping controller as the stock product sources see it: the number of the
-// batch it has reached. Without a batch controller (none is built in this program) it is 0.
-class CGLShippingController2 : public CGLElement
-{
-    DECLARE_DYNAMIC(CGLShippingController2)
-public:
-    // Declared least until the Tobrel shipping controller is built: no batch is reached yet.
-    virtual int GetCurrentBatchNo() { return 0; }
-};

@@ -1,5 +1,6 @@
 #include "devices/loads/StockProductSource.h"
 
+#include "control/controllers/GLShippingController2.h"
 #include "customer/TobrelBox.h"
 #include "customer/TobrelPallet.h"
 #include "customer/TobrelProducts.h"
@@ -128,7 +129,7 @@ bool CGLStockProductSource::IsBatchReleased()
         return true;
     for (const auto& [strName, pElement] : GetNeighbourMap2())
         if (auto* pController = dynamic_cast<CGLShippingController2*>(pElement))
-            return pController->GetCurrentBatchNo() >= LeadingInt(m_strCurrentBatch);
+            return pController->GetNextBatch() >= LeadingInt(m_strCurrentBatch);
     return true;
 }
 
