@@ -220,7 +220,7 @@ int CTobrelBatchController::SetBatch(const std::string& strBatch, int nInterval)
         m_bFinishSent = 0;
         m_nFinishCounter = m_nShootCount;
     }
-    else if (pChute->GetCagesToFinish() > 0)
+    else if (pChute->GetPendingCount() > 0)
     {
         m_nFinishCounter = 1;
         m_nShootCount = m_nChuteCount;

@@ -148,12 +148,16 @@ public:
     void SetBatchController(CTobrelBatchController* p) { m_pBatchController = p; }
     CTobrelBatchController* GetBatchController() const { return m_pBatchController; }
     void OnElementDeleted(CGLElement* pGone) override;
+    // The batch its batch controller is running (not stored).
+    void SetBatchID(const std::string& str) override { m_strBatch = str; }
+    std::string GetBatchID() override { return m_strBatch; }
 
 protected:
     const char* GetRecordName() const override { return "CTobrelPickingController2"; }
 
 private:
     CTobrelBatchController* m_pBatchController = nullptr;
+    std::string m_strBatch;
 };
 
 class CTobrelStockController : public CTobrelConnectedController
