@@ -3,6 +3,9 @@
 #include "customer/TobrelPallet.h"
 
 #include "customer/TobrelBox.h"
+#include "customer/TobrelDummy.h"
+#include "customer/TobrelWorkers.h"
+#include "devices/loads/TobrelPartSource.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementRegistryServices.h"
 #include "geometry/GLSolids.h"
@@ -70,6 +73,9 @@ void RegisterCustomerClasses(CRuntimeRegistry& reg)
     reg.Add<CTobrelDummyPallet>();
     reg.Add<CTobrelBox>();
     reg.Add<CTobrelDummyBox>();
+    reg.Add<CTobrelDummy>();
+    reg.Add<CTobrelMan>();
+    reg.Add<CTobrelPartSource>();
 }
 
 CTobrelDummyPallet::CTobrelDummyPallet(CGLElement& box)
