@@ -4,6 +4,7 @@
 
 #include "customer/TobrelBox.h"
 #include "customer/TobrelDummy.h"
+#include "customer/TobrelStock.h"
 #include "customer/TobrelWorkers.h"
 #include "devices/loads/TobrelPartSource.h"
 #include "elements/ElementDrawFrame.h"
@@ -76,6 +77,8 @@ void RegisterCustomerClasses(CRuntimeRegistry& reg)
     reg.Add<CTobrelDummy>();
     reg.Add<CTobrelMan>();
     reg.Add<CTobrelPartSource>();
+    reg.Add<CTobrelStock>();
+    reg.Add<CTobrelMovableStock>();
 }
 
 CTobrelDummyPallet::CTobrelDummyPallet(CGLElement& box)
