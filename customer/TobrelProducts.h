@@ -14,6 +14,10 @@ struct CTobrelProduct
     int m_nPiecesPerBox = 1;
     float m_fBoxHeight = 0.2f, m_fBoxLength = 0.3f, m_fBoxWidth = 0.3f;
     float m_fRed = 0.5f, m_fGreen = 0.5f, m_fBlue = 0.5f;
+    int m_nPalletForm = -1; // -1: the factory's default form
+    float m_fPalletLength = 0.0f, m_fPalletWidth = 0.0f, m_fPalletHeight = 0.0f;
+    float m_fPalletRed = 0.0f, m_fPalletGreen = 0.0f, m_fPalletBlue = 0.0f;
+    int m_nDefaultPalletForm = 3;
 };
 
 // The customer's product table, one for the program. Nothing in the program fills it: whoever

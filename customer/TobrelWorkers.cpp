@@ -8,6 +8,7 @@
 #include "workers/walking/GotoAction.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/Safeguards.h"
 
@@ -17,6 +18,208 @@ namespace
 {
 CTobrelDummyMaker* g_pDummyMaker = nullptr;
 } // namespace
+
+// ---- The load factory ----
+
+CTobrelDummyMaker::CTobrelDummyMaker()
+{
+    m_Default.m_nPalletForm = m_Default.m_nDefaultPalletForm;
+}
+
+const CTobrelProduct* CTobrelDummyMaker::FindProduct(const std::string& strCode) const
+{
+    return TrackProductTable(strCode);
+}
+
+void CTobrelDummyMaker::ClearProducts()
+{
+    ClearTobrelProducts();
+}
+
+int CTobrelDummyMaker::MakeLoadsForProduct(CElementDocServices* pDocument,
+                                           const std::string& strCode, int nQuantity,
+                                           std::vector<CTobrelPallet*>& pallets)
+{
+    const CTobrelProduct* pProduct = FindProduct(strCode);
+    return pProduct != nullptr ? MakePalletsForProduct(pDocument, *pProduct, nQuantity, pallets)
+                               : 0;
+}
+
+int CTobrelDummyMaker::MakePalletsForProduct(CElementDocServices* pDocument,
+                                             const CTobrelProduct& product, int nQuantity,
+                                             std::vector<CTobrelPallet*>& pallets)
+{
+    std::vector<CTobrelDummyBox*> boxes;
+    MakeBoxes(product, nQuantity, boxes);
+    int nPallets = 0;
+    CTobrelPallet* pCurrent = nullptr;
+    for (CTobrelDummyBox* pBox : boxes)
+    {
+        if (pCurrent == nullptr || pCurrent->GetItemCount() >= product.m_nBoxesPerPallet)
+        {
+            pCurrent = MakePallet(pDocument, product);
+            if (pCurrent == nullptr)
+            {
+                delete pBox;
+                continue;
+            }
+            pallets.push_back(pCurrent);
+            ++nPallets;
+        }
+        if (!pCurrent->AddItem(pBox))
+            delete pBox; // a box that does not fit is not made
+    }
+    return nPallets;
+}
+
+void CTobrelDummyMaker::MakeBoxes(const CTobrelProduct& product, int nQuantity,
+                                  std::vector<CTobrelDummyBox*>& boxes)
+{
+    const int nPer = std::max(product.m_nPiecesPerBox, 1);
+    const int nRemainder = nQuantity > 0 ? nQuantity % nPer : 0;
+    const int n = nQuantity > 0 ? nQuantity / nPer + (nRemainder != 0 ? 1 : 0) : 0;
+    for (int i = 1; i <= n; ++i)
+    {
+        auto* pBox = new CTobrelDummyBox(0.0f, 0.0f, 0.0f, "BOX2_", product.m_fBoxLength,
+                                         product.m_fBoxHeight, product.m_fBoxWidth,
+                                         product.m_fRed, product.m_fGreen, product.m_fBlue);
+        pBox->SetProductCode(product.m_strCode);
+        pBox->SetProductName(product.m_strName);
+        pBox->SetPackCount(product.m_nBoxesPerPallet);
+        pBox->SetPiecesPerBox(nPer);
+        pBox->SetQuantity(i == n && nRemainder != 0 ? nRemainder : nPer);
+        boxes.push_back(pBox);
+    }
+}
+
+CTobrelPallet* CTobrelDummyMaker::MakePallet(CElementDocServices* pDocument,
+                                             const CTobrelProduct& product)
+{
+    if (pDocument == nullptr)
+        return nullptr;
+    int nId = 0;
+    const std::string strName = pDocument->NewElementName("PALLET2_", &nId);
+    auto* pPallet = new CTobrelPallet(0.0f, 0.0f, 0.0f, strName, nId, pDocument);
+    pPallet->SetForm(product.m_nPalletForm == -1 ? m_Default.m_nPalletForm
+                                                 : product.m_nPalletForm);
+    pPallet->SetProductCode(product.m_strCode);
+    pPallet->SetProductName(product.m_strName);
+    pPallet->SetTotalQuantity(0);
+    pPallet->SetPackCount(product.m_nBoxesPerPallet);
+    pPallet->SetPiecesPerBox(product.m_nPiecesPerBox);
+    pPallet->Stacking().m_fGapX = pPallet->Stacking().m_fGapZ = 0.0f;
+    pPallet->SetPlacedDevice(0);
+    pPallet->SetDocument(pDocument);
+    pDocument->AddElement(pPallet);
+    if (m_Default.m_fPalletLength > 0.0f)
+    {
+        pPallet->m_fLength = m_Default.m_fPalletLength;
+        pPallet->m_fWidth = m_Default.m_fPalletWidth;
+        pPallet->m_fHeight = m_Default.m_fPalletHeight;
+        pPallet->Relayout();
+    }
+    if (m_Default.m_fPalletRed >= 0.0f)
+        pPallet->SetColor1(m_Default.m_fPalletRed, m_Default.m_fPalletGreen,
+                           m_Default.m_fPalletBlue);
+    return pPallet;
+}
+
+CTobrelBox* CTobrelDummyMaker::MakeBoxFromDummy(CTobrelDummyBox* pDummy,
+                                                CElementDocServices* pDocument)
+{
+    if (pDummy == nullptr || pDocument == nullptr)
+    {
+        delete pDummy;
+        return nullptr;
+    }
+    int nId = 0;
+    const std::string strName = pDocument->NewElementName("BOX2_", &nId);
+    auto* pBox = new CTobrelBox(0.0f, 0.0f, 0.0f, strName, "001", nId, pDummy->GetLength(),
+                                pDummy->GetHeight(), pDummy->GetWidth(), pDummy->m_fColor[0],
+                                pDummy->m_fColor[1], pDummy->m_fColor[2], nullptr);
+    pBox->SetBarCode(pDummy->GetText15());
+    pBox->SetDestination(pDummy->GetText16());
+    CTobrelItemFields& item = pBox->GetItem();
+    item = pDummy->m_Item;
+    pBox->SetPlacedDevice(0);
+    pBox->SetDocument(pDocument);
+    pDocument->AddElement(pBox);
+    pBox->SetBarCode(pBox->GetProductCode());
+    delete pDummy;
+    return pBox;
+}
+
+CTobrelPallet* CTobrelDummyMaker::MakePalletFromDummyPallet(CTobrelDummyPallet* pDummy,
+                                                            CElementDocServices* pDocument)
+{
+    if (pDummy == nullptr || pDocument == nullptr)
+    {
+        delete pDummy;
+        return nullptr;
+    }
+    int nId = 0;
+    const std::string strName = pDocument->NewElementName("PALLET2_", &nId);
+    auto* pPallet = new CTobrelPallet(0.0f, 0.0f, 0.0f, strName, nId, pDocument);
+    pPallet->SetColor1(pDummy->m_fColor[0], pDummy->m_fColor[1], pDummy->m_fColor[2]);
+    pPallet->m_fLength = pDummy->GetLength();
+    pPallet->m_fHeight = pDummy->GetHeight();
+    pPallet->m_fWidth = pDummy->GetWidth();
+    pPallet->SetBarCode(pDummy->GetText15());
+    pPallet->SetDestinationElementName(pDummy->GetText16());
+    CTobrelItemFields& item = pPallet->GetItemFields();
+    item = pDummy->m_Item;
+    item.m_nQuantity = pDummy->GetQuantity();
+    pPallet->SetPlacedDevice(0);
+    pPallet->SetDocument(pDocument);
+    pPallet->SetBarCode(pPallet->GetProductCode());
+    pPallet->Stacking() = pDummy->m_Stacking;
+    pPallet->Items() = std::move(pDummy->m_Items);
+    pDummy->m_Items.clear();
+    pPallet->Relayout();
+    pPallet->RecountQuantity();
+    pDocument->AddElement(pPallet);
+    delete pDummy;
+    return pPallet;
+}
+
+CTobrelDummyBox* CTobrelDummyMaker::MakeDummyBoxFromBox(CTobrelBox* pBox)
+{
+    if (pBox == nullptr)
+        return nullptr;
+    auto* pDummy = new CTobrelDummyBox(0.0f, 0.0f, 0.0f, "BOX2_", pBox->m_fLength,
+                                       pBox->m_fHeight, pBox->m_fWidth, pBox->m_fColor1R,
+                                       pBox->m_fColor1G, pBox->m_fColor1B);
+    pDummy->SetText15(pBox->GetBarCode());
+    pDummy->SetText16(pBox->GetDestination());
+    const int nSpare = pDummy->GetSpareCount();
+    pDummy->m_Item = pBox->GetItem();
+    pDummy->SetSpareCount(nSpare);
+    if (pBox->m_pDocument != nullptr)
+        pBox->m_pDocument->RemoveElementLater(pBox);
+    return pDummy;
+}
+
+CTobrelDummyPallet* CTobrelDummyMaker::MakeDummyPalletFromPallet(CTobrelPallet* pPallet)
+{
+    if (pPallet == nullptr)
+        return nullptr;
+    auto* pDummy = new CTobrelDummyPallet(0.0f, 0.0f, 0.0f, "DUMMY_PALLET_", pPallet->m_fLength,
+                                          pPallet->m_fHeight, pPallet->m_fWidth,
+                                          pPallet->m_fColor1R, pPallet->m_fColor1G,
+                                          pPallet->m_fColor1B);
+    pDummy->SetText15(pPallet->GetBarCode());
+    pDummy->SetText16(pPallet->GetDestination());
+    const int nSpare = pDummy->GetSpareCount();
+    pDummy->m_Item = pPallet->GetItem();
+    pDummy->SetSpareCount(nSpare);
+    pDummy->m_Stacking = pPallet->Stacking();
+    pDummy->m_Items = std::move(pPallet->Items());
+    pPallet->Items().clear();
+    pPallet->RecountQuantity();
+    if (pPallet->m_pDocument != nullptr)
+        pPallet->m_pDocument->RemoveElementLater(pPallet);
+    return pDummy;
+}
 
 CTobrelDummyMaker& TobrelDummyMaker()
 {

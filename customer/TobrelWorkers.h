@@ -1,6 +1,7 @@
 #pragma once
 
 #include "customer/TobrelPallet.h"
+#include "customer/TobrelProducts.h"
 #include "elements/GLElement.h"
 
 #include <memory>
@@ -82,17 +83,47 @@ private:
     float m_fTravelSpeed = 1.1f;
 };
 
-// The customer's record maker: turns a box or a pallet put into a customer cage into its record.
-// Declared least until the customer's device set is built: it makes no record, so a customer
-// cage takes nothing; the test stand-ins derive from it.
+// The customer's load factory, one for the program: turns item records into model elements and
+// back, and makes boxes and pallets for a quantity of a product. Its product table is filled by
+// whoever supplies products (AddTobrelProduct); the controllers empty it. It also makes the
+// record a cage takes for a load put into it; the program's own makes none (a customer cage then
+// takes nothing); the test stand-ins derive from it.
 class CTobrelDummyMaker
 {
 public:
+    CTobrelDummyMaker();
     virtual ~CTobrelDummyMaker() = default;
+    virtual CTobrelDummyPallet* MakeDummyPalletFromPallet(CTobrelPallet* pPallet);
+    virtual CTobrelPallet* MakePalletFromDummyPallet(CTobrelDummyPallet* pDummy,
+                                                     CElementDocServices* pDocument);
+
     // The record of the item (a customer box or pallet), or null when none can be made.
     virtual std::unique_ptr<CTobrelDummyPallet> MakeRecord(CGLElement& /*item*/) { return {}; }
-    // Empties the table of named entries (every controller does so when it goes).
-    virtual void ClearEntries() {}
+    // Empties the product table (every controller does so when it goes).
+    virtual void ClearEntries() { ClearProducts(); }
+
+    const CTobrelProduct* FindProduct(const std::string& strCode) const;
+    void ClearProducts();
+    // The pallets made for the quantity of the product (0 for an unknown product).
+    int MakeLoadsForProduct(CElementDocServices* pDocument, const std::string& strCode,
+                            int nQuantity, std::vector<CTobrelPallet*>& pallets);
+    int MakePalletsForProduct(CElementDocServices* pDocument, const CTobrelProduct& product,
+                              int nQuantity, std::vector<CTobrelPallet*>& pallets);
+    // Boxes of the product's pieces per box, the last one holding the remainder; the caller owns
+    // them.
+    void MakeBoxes(const CTobrelProduct& product, int nQuantity,
+                   std::vector<CTobrelDummyBox*>& boxes);
+    CTobrelPallet* MakePallet(CElementDocServices* pDocument, const CTobrelProduct& product);
+    // The dummy is deleted; the box is in the document.
+    CTobrelBox* MakeBoxFromDummy(CTobrelDummyBox* pDummy, CElementDocServices* pDocument);
+    // The box is queued for removal from the model.
+    CTobrelDummyBox* MakeDummyBoxFromBox(CTobrelBox* pBox);
+
+    // The factory's own record: the default pallet form, size and colour.
+    CTobrelProduct& DefaultRecord() { return m_Default; }
+
+private:
+    CTobrelProduct m_Default;
 };
 
 // The program's one record maker. A replacement (a test's stand-in) stays the caller's; null puts

@@ -199,7 +199,7 @@ CTobrelDummyBox* CGLStockProductSource::MakeDummyBox(const CTobrelProduct& produ
     pBox->m_fColor[0] = product.m_fRed;
     pBox->m_fColor[1] = product.m_fGreen;
     pBox->m_fColor[2] = product.m_fBlue;
-    pBox->m_strDestination = m_strBoxDestination;
+    pBox->SetText16(m_strBoxDestination);
     CTobrelItemFields& item = pBox->m_Item;
     item.m_strCode = product.m_strCode;
     item.m_strName = product.m_strName;
