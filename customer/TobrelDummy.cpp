@@ -150,7 +150,7 @@ void CTobrelDummy::AddObstacles()
     if (HasRackParent())
         return;
     CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
-    CObstacleMap* pMap = pDoc != nullptr ? pDoc->GetObstacleMap(m_nFloor) : nullptr;
+    CObstacleMap* pMap = pDoc != nullptr ? pDoc->GetObstacleMap(GetFloorField()) : nullptr;
     if (pMap == nullptr)
         return;
     float afX[4], afY[4];
@@ -201,7 +201,7 @@ void CTobrelDummy::MoveBy(float dx, float dz, float dy)
         float fDegrees = m_pParentDevice->GetLocalRotationZ();
         if (CGLElement* pGrand = m_pParentDevice->GetParentDevice())
             fDegrees += pGrand->GetLocalRotationZ();
-        const double a = -static_cast<double>(fDegrees) * std::numbers::pi / 180.0;
+        const double a = static_cast<double>(fDegrees) * std::numbers::pi / 180.0;
         const double c = std::cos(a), s = std::sin(a);
         const double x = dx * c - dy * s;
         const double y = dx * s + dy * c;

@@ -116,7 +116,9 @@ TEST(TobrelItems, PalletStacksRowsLayersAndStopsAtItsLimit)
         xs.push_back(af[0]);
         zs.push_back(af[2]);
         if (i == 2)
+        {
             EXPECT_NEAR(p.Stacking().m_fRowRemaining, 0.01f, 1e-5f);
+        }
     }
     EXPECT_NEAR(xs[0], -0.32f, 1e-5f);
     EXPECT_NEAR(xs[3], xs[0], 1e-5f); // the fourth starts a row
