@@ -117,12 +117,22 @@ int CGLMasterBatchController::ReadScheduleList(std::vector<std::string>& paths)
 {
     ClearSchedule();
     const std::string& strList = GetFile(FILE_BATCH_DATA);
-    // The names are opened in the list's folder, whichever separator the path uses.
-    const EControllerFile result = ReadBatchFileList(strList, paths);
+    std::vector<std::string> lines;
+    const EControllerFile result = ReadControllerFile(strList, lines);
     if (result == EControllerFile::NOT_OPENED)
     {
         TraceFileNotOpened(this, strList);
         return 0;
+    }
+    paths.clear();
+    const int nSlash = qtext::ReverseFind(strList, '\\');
+    const std::string strFolder = nSlash >= 0 ? qtext::Left(strList, nSlash + 1) : std::string();
+    for (const std::string& strLine : lines)
+    {
+        if (IsCommentLine(strLine))
+            continue;
+        const int nSemi = qtext::Find(strLine, ';');
+        paths.push_back(strFolder + (nSemi >= 0 ? qtext::Left(strLine, nSemi) : strLine));
     }
     if (result == EControllerFile::READ_ERROR)
     {
