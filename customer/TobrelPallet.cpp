@@ -3,6 +3,7 @@
 #include "customer/TobrelPallet.h"
 
 #include "customer/TobrelBox.h"
+#include "customer/TobrelCommands.h"
 #include "customer/TobrelDummy.h"
 #include "customer/TobrelStock.h"
 #include "customer/TobrelWorkers.h"
@@ -975,4 +976,5 @@ void RegisterCustomerClasses(CRuntimeRegistry& reg)
     reg.Add<CTobrelPartSource>();
     reg.Add<CTobrelStock>();
     reg.Add<CTobrelMovableStock>();
+    RegisterTobrelCommands();
 }
