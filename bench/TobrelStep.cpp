@@ -46,9 +46,9 @@ void BM_TobrelBatchControllersRunning(benchmark::State& state)
         ++nSubSteps;
     }
     const long long nAllocations = AllocationCount() - nBefore;
-    state.counters["ns_per_controller_per_substep"] = benchmark::Counter(
-        static_cast<double>(nSubSteps) * kControllers,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_controller_per_substep"] =
+        benchmark::Counter(static_cast<double>(nSubSteps) * kControllers,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocs_per_substep"] =
         nSubSteps ? static_cast<double>(nAllocations) / static_cast<double>(nSubSteps) : 0.0;
     int nCaughtUp = 0;

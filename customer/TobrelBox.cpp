@@ -64,9 +64,9 @@ CTobrelBox::CTobrelBox(float x, float fHeight, float y, const std::string& strNa
 void CTobrelBox::InitializeElement()
 {
     CBASEWork::InitializeElement();
-    for (std::string* p : {&m_Item.m_strCode, &m_Item.m_strName, &m_Item.m_strBatch,
-                           &m_Item.m_strArea, &m_Item.m_strTruck, &m_Item.m_strStore,
-                           &m_Item.m_strSlipNo})
+    for (std::string* p :
+         {&m_Item.m_strCode, &m_Item.m_strName, &m_Item.m_strBatch, &m_Item.m_strArea,
+          &m_Item.m_strTruck, &m_Item.m_strStore, &m_Item.m_strSlipNo})
         *p = "UNKNOWN";
     m_Item.m_aCounts[0] = m_Item.m_aCounts[1] = m_Item.m_aCounts[2] = 1;
     m_Item.m_nQuantity = 0;

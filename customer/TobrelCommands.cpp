@@ -23,8 +23,8 @@ void AddBoxToPallet(CQoremuDoc& doc)
     auto* pPallet = dynamic_cast<CTobrelPallet*>(doc.GetSelectedElement());
     if (pPallet == nullptr || !(pPallet->GetLoadableHeight() > 0.3f))
         return;
-    auto pBox = std::make_unique<CTobrelDummyBox>(0.0f, 0.0f, 0.0f, "BOX2_", 0.3f, 0.2f, 0.3f,
-                                                  0.5f, 0.5f, 0.5f);
+    auto pBox = std::make_unique<CTobrelDummyBox>(0.0f, 0.0f, 0.0f, "BOX2_", 0.3f, 0.2f, 0.3f, 0.5f,
+                                                  0.5f, 0.5f);
     if (pPallet->AddItem(pBox.get()))
     {
         pBox.release();

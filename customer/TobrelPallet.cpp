@@ -150,9 +150,9 @@ void CTobrelDummyBox::Draw(int bForce, int bSetColor, int /*nIgnored*/)
 
 void CTobrelStacking::Serialize(CArchive& ar)
 {
-    for (float* pf : {&m_fLayerHeight, &m_fRowDepth, &m_fRowRemaining, &m_fHeightRemaining,
-                      &m_fWidthRemaining, &m_fCursorX, &m_fCursorY, &m_fCursorZ, &m_fGapX,
-                      &m_fGapZ, &m_fMarginX, &m_fMarginZ})
+    for (float* pf :
+         {&m_fLayerHeight, &m_fRowDepth, &m_fRowRemaining, &m_fHeightRemaining, &m_fWidthRemaining,
+          &m_fCursorX, &m_fCursorY, &m_fCursorZ, &m_fGapX, &m_fGapZ, &m_fMarginX, &m_fMarginZ})
         ar.Field(*pf);
     ar.Field(m_bLimit);
     ar.Field(m_nMark);
@@ -162,8 +162,8 @@ void CTobrelStacking::Serialize(CArchive& ar)
 // ---- Dummy pallet ----
 
 CTobrelDummyPallet::CTobrelDummyPallet(float x, float y, float z, const std::string& strName,
-                                       float fLength, float fHeight, float fWidth, float r,
-                                       float g, float b)
+                                       float fLength, float fHeight, float fWidth, float r, float g,
+                                       float b)
     : CTobrelDummyBox(x, y, z, strName, fLength, fHeight, fWidth, r, g, b)
 {
     m_Stacking = {};
@@ -708,9 +708,9 @@ void CTobrelPallet::Serialize(CArchive& ar)
     const int nVer = ar.SerializeVersion(PALLET_VERSION, "CTobrelPallet");
     CTobrelStacking& s = m_Stacking;
     ar.Field(s.m_bLimit);
-    for (float* pf : {&s.m_fCursorX, &s.m_fCursorY, &s.m_fCursorZ, &s.m_fRowRemaining,
-                      &s.m_fHeightRemaining, &s.m_fWidthRemaining, &s.m_fRowDepth,
-                      &s.m_fLayerHeight})
+    for (float* pf :
+         {&s.m_fCursorX, &s.m_fCursorY, &s.m_fCursorZ, &s.m_fRowRemaining, &s.m_fHeightRemaining,
+          &s.m_fWidthRemaining, &s.m_fRowDepth, &s.m_fLayerHeight})
         ar.Field(*pf);
     ar.Field(m_Item.m_strCode);
     ar.Field(m_Item.m_strName);
@@ -940,8 +940,7 @@ void CTobrelPallet::DrawPalletBody()
     if (m_Stacking.m_nMark != 0)
     {
         color(0.7f, 0.7f, 0.7f);
-        boxAt(-0.1f * L, 0.75f * H, W / 2.0f - m_Stacking.m_fMarginZ, 0.2f * L, 0.125f * H,
-              0.01f);
+        boxAt(-0.1f * L, 0.75f * H, W / 2.0f - m_Stacking.m_fMarginZ, 0.2f * L, 0.125f * H, 0.01f);
     }
 }
 

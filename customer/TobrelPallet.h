@@ -145,7 +145,10 @@ public:
     // A clone of the item holding n of its pieces; the item keeps the rest. Null for an item
     // that is not a dummy box.
     virtual CTobrelDummyBox* SplitItem(CGLDummyElement* pItem, int n);
-    virtual float GetLoadableHeight() { return m_Stacking.m_bLimit ? m_Stacking.m_fHeightRemaining : 10.0f; }
+    virtual float GetLoadableHeight()
+    {
+        return m_Stacking.m_bLimit ? m_Stacking.m_fHeightRemaining : 10.0f;
+    }
     virtual int PickupPallet(CTobrelPallet* pTarget, int n);
     virtual int ApplyBarDest(CTobrelPallet* pOther, int n);
     // Removes the last item and answers it as a model element (a dummy pallet becomes a pallet
@@ -211,14 +214,14 @@ private:
     // The codes of the first "SET_BARDEST" instruction; false when there is none.
     struct SBarDest
     {
-        std::string m_strBarCode, m_strDestination, m_strBatch, m_strArea, m_strTrack,
-            m_strStore, m_strDenNo;
+        std::string m_strBarCode, m_strDestination, m_strBatch, m_strArea, m_strTrack, m_strStore,
+            m_strDenNo;
     };
     bool ReadBarDest(SBarDest& bd) const;
     void DrawItems();
     void DrawPalletBody();
 
-    std::vector<CGLDummyElement*> m_Items;  // owned, bottom first
+    std::vector<CGLDummyElement*> m_Items; // owned, bottom first
     std::vector<CMessage*> m_Instructions; // owned
     CTobrelStacking m_Stacking;
     int m_bSelect = 1;

@@ -137,8 +137,8 @@ void CTobrelStock::ApplyValueRules()
 void CTobrelStock::RebuildLocations()
 {
     m_pLocations = std::make_unique<CSimpleRackLocationArray>(
-        this, static_cast<int>(m_afValues[SIDE_COUNT]), m_anCounts[CELL_COUNT],
-        m_anCounts[COUNT_3], m_afValues[VALUE_1]);
+        this, static_cast<int>(m_afValues[SIDE_COUNT]), m_anCounts[CELL_COUNT], m_anCounts[COUNT_3],
+        m_afValues[VALUE_1]);
     for (CGLElement* p : m_WorkList)
         if (p != nullptr && !p->IsKindOf(RUNTIME_CLASS(CTobrelStock)))
             m_pLocations->StoreLoad(p);
@@ -258,7 +258,8 @@ std::vector<CTobrelStock*> CTobrelMovableStock::Children() const
 {
     std::vector<CTobrelStock*> children;
     for (CGLElement* p : m_WorkList)
-        if (p != nullptr && p->GetParentDevice() == this && p->IsKindOf(RUNTIME_CLASS(CTobrelStock)))
+        if (p != nullptr && p->GetParentDevice() == this &&
+            p->IsKindOf(RUNTIME_CLASS(CTobrelStock)))
             children.push_back(static_cast<CTobrelStock*>(p));
     return children;
 }
@@ -266,8 +267,7 @@ std::vector<CTobrelStock*> CTobrelMovableStock::Children() const
 void CTobrelMovableStock::DeleteChildren()
 {
     const std::vector<CTobrelStock*> children = Children();
-    std::erase_if(m_WorkList,
-                  [&children](CGLElement* p)
+    std::erase_if(m_WorkList, [&children](CGLElement* p)
                   { return std::find(children.begin(), children.end(), p) != children.end(); });
     for (CTobrelStock* p : children)
     {

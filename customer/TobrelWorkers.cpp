@@ -81,8 +81,8 @@ void CTobrelDummyMaker::MakeBoxes(const CTobrelProduct& product, int nQuantity,
     for (int i = 1; i <= n; ++i)
     {
         auto* pBox = new CTobrelDummyBox(0.0f, 0.0f, 0.0f, "BOX2_", product.m_fBoxLength,
-                                         product.m_fBoxHeight, product.m_fBoxWidth,
-                                         product.m_fRed, product.m_fGreen, product.m_fBlue);
+                                         product.m_fBoxHeight, product.m_fBoxWidth, product.m_fRed,
+                                         product.m_fGreen, product.m_fBlue);
         pBox->SetProductCode(product.m_strCode);
         pBox->SetProductName(product.m_strName);
         pBox->SetPackCount(product.m_nBoxesPerPallet);
@@ -100,8 +100,7 @@ CTobrelPallet* CTobrelDummyMaker::MakePallet(CElementDocServices* pDocument,
     int nId = 0;
     const std::string strName = pDocument->NewElementName("PALLET2_", &nId);
     auto* pPallet = new CTobrelPallet(0.0f, 0.0f, 0.0f, strName, nId, pDocument);
-    pPallet->SetForm(product.m_nPalletForm == -1 ? m_Default.m_nPalletForm
-                                                 : product.m_nPalletForm);
+    pPallet->SetForm(product.m_nPalletForm == -1 ? m_Default.m_nPalletForm : product.m_nPalletForm);
     pPallet->SetProductCode(product.m_strCode);
     pPallet->SetProductName(product.m_strName);
     pPallet->SetTotalQuantity(0);
@@ -186,9 +185,9 @@ CTobrelDummyBox* CTobrelDummyMaker::MakeDummyBoxFromBox(CTobrelBox* pBox)
 {
     if (pBox == nullptr)
         return nullptr;
-    auto* pDummy = new CTobrelDummyBox(0.0f, 0.0f, 0.0f, "BOX2_", pBox->m_fLength,
-                                       pBox->m_fHeight, pBox->m_fWidth, pBox->m_fColor1R,
-                                       pBox->m_fColor1G, pBox->m_fColor1B);
+    auto* pDummy =
+        new CTobrelDummyBox(0.0f, 0.0f, 0.0f, "BOX2_", pBox->m_fLength, pBox->m_fHeight,
+                            pBox->m_fWidth, pBox->m_fColor1R, pBox->m_fColor1G, pBox->m_fColor1B);
     pDummy->SetText15(pBox->GetBarCode());
     pDummy->SetText16(pBox->GetDestination());
     const int nSpare = pDummy->GetSpareCount();
@@ -203,10 +202,9 @@ CTobrelDummyPallet* CTobrelDummyMaker::MakeDummyPalletFromPallet(CTobrelPallet* 
 {
     if (pPallet == nullptr)
         return nullptr;
-    auto* pDummy = new CTobrelDummyPallet(0.0f, 0.0f, 0.0f, "DUMMY_PALLET_", pPallet->m_fLength,
-                                          pPallet->m_fHeight, pPallet->m_fWidth,
-                                          pPallet->m_fColor1R, pPallet->m_fColor1G,
-                                          pPallet->m_fColor1B);
+    auto* pDummy = new CTobrelDummyPallet(
+        0.0f, 0.0f, 0.0f, "DUMMY_PALLET_", pPallet->m_fLength, pPallet->m_fHeight,
+        pPallet->m_fWidth, pPallet->m_fColor1R, pPallet->m_fColor1G, pPallet->m_fColor1B);
     pDummy->SetText15(pPallet->GetBarCode());
     pDummy->SetText16(pPallet->GetDestination());
     const int nSpare = pDummy->GetSpareCount();

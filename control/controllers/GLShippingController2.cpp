@@ -158,9 +158,8 @@ int CGLShippingController2::ConnectControllers(int /*nFlag*/)
     if (m_pStockController != nullptr)
         return 1;
     if (m_pDocument != nullptr)
-        m_pDocument->TraceEvent(m_strName + " Error! " + "ストックコントローラに接続されていません" +
-                                    ".",
-                                1, 12, this);
+        m_pDocument->TraceEvent(
+            m_strName + " Error! " + "ストックコントローラに接続されていません" + ".", 1, 12, this);
     return 0;
 }
 

@@ -51,10 +51,8 @@ public:
     // The batch controller's highest next batch as a number (0 without one).
     virtual int GetNextBatch();
     virtual int ConnectControllers(int nFlag);
-    virtual const CShippingRoute* FindShippingRoute(int k1, int k2, int k3,
-                                                    const std::string& t1,
-                                                    const std::string& t2,
-                                                    const std::string& t3);
+    virtual const CShippingRoute* FindShippingRoute(int k1, int k2, int k3, const std::string& t1,
+                                                    const std::string& t2, const std::string& t3);
     virtual int GetQuantity(int k1, int k2, int k3);
     virtual CGLStockProductSource* FindStockProductSource(int a, int b, int c, int d);
     virtual int ReadQuantityFile(const std::string& strPath);

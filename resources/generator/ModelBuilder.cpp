@@ -12,15 +12,15 @@
 #include "control/controllers/GLCageStation.h"
 #include "control/controllers/GLMasterBatchController.h"
 #include "control/controllers/TobrelBatchController.h"
-#include "customer/TobrelDummy.h"
-#include "customer/TobrelPallet.h"
-#include "customer/TobrelStock.h"
 #include "control/service/GLBarcodeInfoConverter.h"
 #include "control/service/GLPassingSwitch.h"
 #include "control/service/GLPassingTerminal.h"
 #include "customer/FelgramFork.h"
 #include "customer/FelgramStock.h"
+#include "customer/TobrelDummy.h"
+#include "customer/TobrelPallet.h"
 #include "customer/TobrelProducts.h"
+#include "customer/TobrelStock.h"
 #include "devices/conveyors/GLCageStation2.h"
 #include "devices/conveyors/GLCompactSorter.h"
 #include "devices/conveyors/GLConveyer.h"
@@ -2839,8 +2839,8 @@ void BuildTobrelLineModel(CQoremuDoc& doc, const std::string& strDataFolder)
     std::vector<CTobrelBatchController*> areas;
     for (int nArea : {1, 2})
     {
-        auto* pBatch = static_cast<CTobrelBatchController*>(b.Create(
-            "CTobrelBatchController", "BATCH_CONTROLLER_", -6.0f, 6.0f - 2.0f * nArea));
+        auto* pBatch = static_cast<CTobrelBatchController*>(
+            b.Create("CTobrelBatchController", "BATCH_CONTROLLER_", -6.0f, 6.0f - 2.0f * nArea));
         pBatch->SetArea(nArea);
         auto* pPicking = b.Create("CTobrelPickingController2", "PICKING_CONTROLLER2_", -4.0f,
                                   6.0f - 2.0f * nArea);
@@ -2851,7 +2851,8 @@ void BuildTobrelLineModel(CQoremuDoc& doc, const std::string& strDataFolder)
     // The areas compare their batches with each other.
     areas[0]->AddNeighbour2(areas[1]->GetName(), areas[1]);
     areas[1]->AddNeighbour2(areas[0]->GetName(), areas[0]);
-    CGLElement* pShipping = b.Create("CGLShippingController2", "SHIPPING_CONTROLLER2_", -2.0f, 2.0f);
+    CGLElement* pShipping =
+        b.Create("CGLShippingController2", "SHIPPING_CONTROLLER2_", -2.0f, 2.0f);
     CGLElement* pStockController =
         b.Create("CTobrelStockController", "STOCK_CONTROLLER_", 0.0f, 2.0f);
     pShipping->AddNeighbour2(pStockController->GetName(), pStockController);
@@ -2876,8 +2877,7 @@ void BuildTobrelLineModel(CQoremuDoc& doc, const std::string& strDataFolder)
     pRow->SetValue(CTobrelStock::SIDE_COUNT, 3.0f);
     pRow->BuildChildren(1);
     // A pallet holding a dummy box and a dummy pallet with a box of its own.
-    auto* pPallet =
-        static_cast<CTobrelPallet*>(b.Create("CTobrelPallet", "PALLET2_", 6.0f, -3.0f));
+    auto* pPallet = static_cast<CTobrelPallet*>(b.Create("CTobrelPallet", "PALLET2_", 6.0f, -3.0f));
     pPallet->SetProductCode("P100");
     auto* pBox = new CTobrelDummyBox(0, 0, 0, "BOX2_", 0.3f, 0.2f, 0.3f, 0.5f, 0.5f, 0.5f);
     pBox->SetProductCode("P100");

@@ -22,7 +22,8 @@
 
 namespace
 {
-template <class T> std::unique_ptr<T> RoundTrip(T& object, std::vector<std::uint8_t>* pBytes = nullptr)
+template <class T>
+std::unique_ptr<T> RoundTrip(T& object, std::vector<std::uint8_t>* pBytes = nullptr)
 {
     CArchive out;
     out.WriteObject(&object);

@@ -168,9 +168,9 @@ TEST(TobrelItems, PickupMovesPiecesAndAppliesTheInstruction)
     };
     // Items of 5, 5 and 3 pieces, the last one on top.
     const SCase cases[] = {
-        {"", 100, 13, 0, ""},              // more than there is: everything, codes kept
-        {"BC;DEST;rest", 4, 4, 9, "BC"},   // the top item is split
-        {"BC;DEST;rest", 8, 8, 5, "BC"},   // the top item and part of the next
+        {"", 100, 13, 0, ""},            // more than there is: everything, codes kept
+        {"BC;DEST;rest", 4, 4, 9, "BC"}, // the top item is split
+        {"BC;DEST;rest", 8, 8, 5, "BC"}, // the top item and part of the next
     };
     for (const SCase& t : cases)
     {

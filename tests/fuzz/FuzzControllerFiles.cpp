@@ -1,13 +1,14 @@
 // Feeds arbitrary bytes, as a file, to the controllers' text readers: the master's schedule list
 // and schedule, the sorting station's batch, shooter, sorter and timetable plans, and the batch
 // data table, the batch controller's batch list and shipping controller 2's quantity and route
-// files. Whatever the bytes, the readers end; a list name stays in the list's folder; a schedule entry's start lies within a day
-// of two-digit clock parts, and a table record's index look-ups stay inside its group.
+// files. Whatever the bytes, the readers end; a list name stays in the list's folder; a schedule
+// entry's start lies within a day of two-digit clock parts, and a table record's index look-ups
+// stay inside its group.
 #include "control/controllers/ControllerFiles.h"
 #include "control/controllers/GLMasterBatchController.h"
 #include "control/controllers/GLShippingController2.h"
-#include "control/controllers/TobrelBatchController.h"
 #include "control/controllers/GLShootShiwake.h"
+#include "control/controllers/TobrelBatchController.h"
 #include "data/BatchDataFile.h"
 
 #include <cstdint>

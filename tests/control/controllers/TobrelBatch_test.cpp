@@ -52,7 +52,9 @@ protected:
     {
         std::string str = "// batch files\n";
         for (int i = 1; i <= n; ++i)
-            str += (i == 5 ? strQuantity : i == 6 ? strRoute : "f" + std::to_string(i) + ".txt") +
+            str += (i == 5   ? strQuantity
+                    : i == 6 ? strRoute
+                             : "f" + std::to_string(i) + ".txt") +
                    ";comment\n";
         return Write("list.txt", str);
     }
@@ -122,9 +124,9 @@ TEST_F(TobrelBatchTest, BatchListNeedsSixNamesEachInTheListsFolder)
         if (strName.find('\\') != std::string::npos)
             continue; // only a Windows path holds "\": the file is not here
         ASSERT_TRUE(c.ReadBatchList(paths));
-        EXPECT_EQ(paths, (std::vector<std::string>{(m_folder / "a").string(),
-                                                   (m_folder / "b").string(), "", "", "",
-                                                   (m_folder / "sub/d").string()}));
+        EXPECT_EQ(paths,
+                  (std::vector<std::string>{(m_folder / "a").string(), (m_folder / "b").string(),
+                                            "", "", "", (m_folder / "sub/d").string()}));
     }
     c.SetBatchData((m_folder / "missing.txt").string());
     EXPECT_FALSE(c.ReadBatchList(paths));
@@ -570,7 +572,8 @@ TEST_F(TobrelBatchTest, FamilyDefaultsAndOlderRecords)
     EXPECT_EQ(whCopy.TableA()[1].m_nNumber, 3);
     for (CGLElement* p : std::initializer_list<CGLElement*>{
              new CTobrelHiraokiController, new CTobrelStockController, new CTobrelTrackController2,
-             new CTobrelPickingController2, new CTobrelFactoryController, new CTobrelControllerBase})
+             new CTobrelPickingController2, new CTobrelFactoryController,
+             new CTobrelControllerBase})
     {
         const auto o = Stored(*p);
         std::unique_ptr<CGLElement> pCopy(
