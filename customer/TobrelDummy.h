@@ -53,7 +53,7 @@ public:
     int GetOneWay() const { return m_bOneWay; }
     void SetOneWay(int b) { m_bOneWay = b != 0 ? 1 : 0; }
     int GetActive() const { return m_bActive; }
-    int GetValue() const { return m_nValue; }
+    int GetActiveValue() const { return m_nValue; }
     // Whether the block is entered one way: mode 1 or the one-way flag.
     bool IsOneWay() const { return m_nMode == 1 || m_bOneWay != 0; }
     // The four corners (0, 0), (Length, 0), (Length, Width), (0, Width) in the model plane,

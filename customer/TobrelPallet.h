@@ -172,12 +172,12 @@ public:
     std::string GetProductCode() const { return m_Item.m_strCode; }
     std::string GetProductName() const { return m_Item.m_strName; }
     int GetTotalQuantity() const { return m_Item.m_nQuantity; }
-    int GetPackCount() const { return m_Item.m_aCounts[0]; }
+    int GetPackCount() override { return m_Item.m_aCounts[0]; }
     int GetPiecesPerBox() const { return m_Item.m_aCounts[2]; }
     void SetProductCode(const std::string& str) { m_Item.m_strCode = str; }
     void SetProductName(const std::string& str) { m_Item.m_strName = str; }
     void SetTotalQuantity(int n) { m_Item.m_nQuantity = n; }
-    void SetPackCount(int n) { m_Item.m_aCounts[0] = n; }
+    void SetPackCount(int n) override { m_Item.m_aCounts[0] = n; }
     void SetPiecesPerBox(int n) { m_Item.m_aCounts[2] = n; }
     // The five codes: batch, area, track, store and slip number.
     CTobrelItemFields& GetItemFields() { return m_Item; }

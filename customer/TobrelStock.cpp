@@ -334,11 +334,11 @@ void CTobrelMovableStock::BuildChildren(int bCreate)
         const int nSides = !m_bDoubleSided ? 1 : (bLast && r % 2 == 1) ? 1 : 2;
         p->SetPosition(fOffset, 0.0f, 0.0f);
         p->SetColor1(m_fColor1R, m_fColor1G, m_fColor1B);
-        p->SetValue(SIDE_COUNT, static_cast<float>(nSides));
+        p->SetLayoutValue(SIDE_COUNT, static_cast<float>(nSides));
         for (EValue e : {VALUE_1, VALUE_2, SIDE_DEPTH, VALUE_5, VALUE_6})
-            p->SetValue(e, m_afValues[e]);
-        p->SetValue(SPAN_EXTRA, 0.0f);
-        p->SetValue(VALUE_8, 0.0f);
+            p->SetLayoutValue(e, m_afValues[e]);
+        p->SetLayoutValue(SPAN_EXTRA, 0.0f);
+        p->SetLayoutValue(VALUE_8, 0.0f);
         for (ECount e : {COUNT_1, COUNT_2, COUNT_3, CELL_COUNT})
             p->SetCount(e, m_anCounts[e]);
         p->SetOptionA(0);

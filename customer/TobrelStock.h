@@ -57,8 +57,8 @@ public:
     virtual void ApplyValueRules();
     virtual void RebuildLocations();
     virtual void RebuildLayout();
-    virtual void SetValue(EValue e, float f) { m_afValues[e] = f; }
-    virtual float GetValue(EValue e) { return m_afValues[e]; }
+    virtual void SetLayoutValue(EValue e, float f) { m_afValues[e] = f; }
+    virtual float GetLayoutValue(EValue e) { return m_afValues[e]; }
     virtual void SetCount(ECount e, int n) { m_anCounts[e] = n; }
     virtual int GetCount(ECount e) { return m_anCounts[e]; }
     virtual void SetOptionA(int n) { m_nOptionA = n; }

@@ -56,9 +56,9 @@ private:
     std::vector<CObject*> m_Objects; // owned; stored last
     int m_nWordA = 0, m_nWordB = 0;
     std::string m_strCommandFile = ".\\tobrel_man1.dat";
-    int m_anWords2[2] = {};
+    [[maybe_unused]] int m_anWords2[2] = {};
     float m_fHalfPeriod1 = 1.0f, m_fHalfPeriod2 = 1.0f;
-    float m_fValue = 0.0f;
+    [[maybe_unused]] float m_fValue = 0.0f;
     int m_anWords3[3] = {}; // stored from version 7
     float m_afRates[4] = {};
     // Start angles 1 and 2, target angles 1 to 4, two further angles.
@@ -77,8 +77,8 @@ private:
     float m_afValuesS[3] = {2.0f, 1.3f, 1.1f};
     int m_anWordsAfterS3[2] = {};
     int m_anFive[5] = {1, 1, 1, 1, 1};
-    int m_anCounters24[6] = {};
-    int m_nLastWord = -1;
+    [[maybe_unused]] int m_anCounters24[6] = {};
+    [[maybe_unused]] int m_nLastWord = -1;
     float m_fSpeedValue = 0.8f;
     float m_fTravelSpeed = 1.1f;
 };

@@ -18,13 +18,13 @@ public:
 
     int GetFirstFlag() const { return m_bFirstFlag; }
     int GetSecondFlag() const { return m_bSecondFlag; }
-    float GetValue() const { return m_fValue; }
+    float GetPartValue() const { return m_fValue; }
 
 private:
     std::vector<CObject*> m_Objects; // owned, not stored
     float m_fValue = 1.0f;
     int m_bFirstFlag = 1, m_bSecondFlag = 1;
-    int m_anWords[3] = {}; // not stored
+    [[maybe_unused]] int m_anWords[3] = {}; // not stored
     int m_nVersion = 5;
     int m_nWord = 0;
 };

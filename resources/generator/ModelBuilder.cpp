@@ -2874,7 +2874,7 @@ void BuildTobrelLineModel(CQoremuDoc& doc, const std::string& strDataFolder)
     b.Create("CTobrelStock", "TOBREL_STOCK_", 6.0f, 3.0f);
     auto* pRow = static_cast<CTobrelMovableStock*>(
         b.Create("CTobrelMovableStock", "TOBREL_MOVABLE_STOCK_", 8.0f, 3.0f));
-    pRow->SetValue(CTobrelStock::SIDE_COUNT, 3.0f);
+    pRow->SetLayoutValue(CTobrelStock::SIDE_COUNT, 3.0f);
     pRow->BuildChildren(1);
     // A pallet holding a dummy box and a dummy pallet with a box of its own.
     auto* pPallet = static_cast<CTobrelPallet*>(b.Create("CTobrelPallet", "PALLET2_", 6.0f, -3.0f));

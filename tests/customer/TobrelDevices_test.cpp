@@ -165,7 +165,7 @@ TEST_F(TobrelBarrierTest, RecordsOffsetsDefaultsAndProfile)
     ASSERT_NE(pRead, nullptr);
     EXPECT_EQ(pRead->GetMode(), 3);
     EXPECT_EQ(pRead->GetOneWay(), 1);
-    EXPECT_EQ(pRead->GetValue(), 4);
+    EXPECT_EQ(pRead->GetActiveValue(), 4);
     // Older versions: v1 the one-way flag only, v3 up to the mode.
     for (int nVersion : {1, 2, 3, 4, 5})
     {
@@ -191,7 +191,7 @@ TEST_F(TobrelBarrierTest, RecordsOffsetsDefaultsAndProfile)
         EXPECT_EQ(in.GetBytesLeft(), 0u);
         EXPECT_EQ(read.GetOneWay(), 1);
         EXPECT_EQ(read.GetMode(), nVersion > 2 ? 2 : 0);
-        EXPECT_EQ(read.GetValue(), nVersion > 3 ? 9 : 0);
+        EXPECT_EQ(read.GetActiveValue(), nVersion > 3 ? 9 : 0);
     }
 
     const std::string strFile = (std::filesystem::temp_directory_path() /
@@ -261,22 +261,22 @@ TEST(TobrelPartSource, FirstRecordsKeepTheirChoiceInTheForm)
     }
     auto pRead = RoundTrip(source);
     ASSERT_NE(pRead, nullptr);
-    EXPECT_FLOAT_EQ(pRead->GetValue(), 1.0f);
+    EXPECT_FLOAT_EQ(pRead->GetPartValue(), 1.0f);
     EXPECT_TRUE(pRead->IsKindOf(RUNTIME_CLASS(CObject)));
 }
 
 TEST(TobrelStock, RulesChildrenSpanAndRecords)
 {
     CTobrelStock stock;
-    stock.SetValue(CTobrelStock::SIDE_COUNT, 0.5f);
-    stock.SetValue(CTobrelStock::VALUE_1, -3.0f);
+    stock.SetLayoutValue(CTobrelStock::SIDE_COUNT, 0.5f);
+    stock.SetLayoutValue(CTobrelStock::VALUE_1, -3.0f);
     stock.SetCount(CTobrelStock::COUNT_1, 0);
     stock.SetOptionA(1);
     stock.SetOptionB(1);
     stock.SetMode(5);
     stock.ApplyValueRules();
-    EXPECT_FLOAT_EQ(stock.GetValue(CTobrelStock::SIDE_COUNT), 1.0f);
-    EXPECT_FLOAT_EQ(stock.GetValue(CTobrelStock::VALUE_1), 1.1f);
+    EXPECT_FLOAT_EQ(stock.GetLayoutValue(CTobrelStock::SIDE_COUNT), 1.0f);
+    EXPECT_FLOAT_EQ(stock.GetLayoutValue(CTobrelStock::VALUE_1), 1.1f);
     EXPECT_EQ(stock.GetCount(CTobrelStock::CELL_COUNT), 4);
     EXPECT_EQ(stock.GetOptionB(), 0);
     EXPECT_EQ(stock.GetMode(), 0);
@@ -288,8 +288,8 @@ TEST(TobrelStock, RulesChildrenSpanAndRecords)
 
     CTobrelMovableStock row;
     row.m_strName = "ROW";
-    row.SetValue(CTobrelStock::SIDE_COUNT, 3.0f);
-    row.SetValue(CTobrelStock::SIDE_DEPTH, 1.5f);
+    row.SetLayoutValue(CTobrelStock::SIDE_COUNT, 3.0f);
+    row.SetLayoutValue(CTobrelStock::SIDE_DEPTH, 1.5f);
     row.BuildChildren(1);
     ASSERT_EQ(row.GetChildCount(), 2);
     const std::vector<CTobrelStock*> children = row.Children();
