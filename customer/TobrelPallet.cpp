@@ -28,6 +28,7 @@
 #include "platform/Safeguards.h"
 
 IMPLEMENT_SERIAL(CTobrelPallet, CGLElement, 1)
+IMPLEMENT_SERIAL(CTobrelMultiPallet, CTobrelPallet, 1)
 IMPLEMENT_SERIAL(CTobrelDummyPallet, CTobrelDummyBox, 1)
 IMPLEMENT_SERIAL(CTobrelDummyBox, CGLDummyElement, 1)
 
@@ -962,11 +963,62 @@ void CTobrelPallet::Draw(CQoremuView* pView)
     glPopMatrix();
 }
 
+// ---- Pallet with named objects ----
+
+CTobrelMultiPallet::~CTobrelMultiPallet()
+{
+    DeleteObjects();
+}
+
+void CTobrelMultiPallet::DeleteObjects()
+{
+    for (auto& [strName, p] : m_Objects)
+        delete p;
+    m_Objects.clear();
+}
+
+void CTobrelMultiPallet::InitializeElement()
+{
+    CTobrelPallet::InitializeElement();
+    CTobrelDummyPallet::DeleteListObjects(Items());
+    RecountQuantity();
+}
+
+void CTobrelMultiPallet::Serialize(CArchive& ar)
+{
+    CTobrelPallet::Serialize(ar);
+    ar.SerializeVersion(1, "CTobrelMultiPallet");
+    ar.Field(m_strText);
+    if (ar.IsStoring())
+    {
+        ar.WriteCount(static_cast<std::uint32_t>(m_Objects.size()));
+        for (const auto& [strName, p] : m_Objects)
+        {
+            ar << strName;
+            ar.WriteObject(p);
+        }
+        return;
+    }
+    DeleteObjects();
+    const std::uint32_t nCount = ar.ReadCount();
+    ar.CheckCount(nCount, 6); // a name's length and an object tag at least
+    for (std::uint32_t i = 0; i < nCount; ++i)
+    {
+        std::string strName;
+        ar >> strName;
+        CObject* p = ar.ReadObject(RUNTIME_CLASS(CObject));
+        ar.ClaimOwnership(p);
+        if (p != nullptr)
+            m_Objects.emplace(strName, p);
+    }
+}
+
 // ---- Registration ----
 
 void RegisterCustomerClasses(CRuntimeRegistry& reg)
 {
     reg.Add<CTobrelPallet>();
+    reg.Add<CTobrelMultiPallet>();
     reg.Add<CTobrelDummyPallet>();
     reg.Add<CTobrelBox>();
     reg.Add<CTobrelDummyBox>();

@@ -4,6 +4,7 @@
 #include "elements/DummyBox.h"
 #include "elements/GLElement.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -231,6 +232,27 @@ private:
     // Not stored: made again from the customer boxes of the cage once a model is read.
     std::vector<std::unique_ptr<CTobrelDummyPallet>> m_CustomerEntries;
     CTobrelDummyPallet m_CustomerFields;
+};
+
+// A customer pallet that also keeps a text and named objects of its own in its record.
+class CTobrelMultiPallet : public CTobrelPallet
+{
+    DECLARE_SERIAL(CTobrelMultiPallet)
+public:
+    CTobrelMultiPallet() = default;
+    ~CTobrelMultiPallet() override;
+    void Serialize(CArchive& ar) override;
+    void InitializeElement() override; // the pallet's, without items
+
+    const std::string& GetText() const { return m_strText; }
+    void SetText(const std::string& str) { m_strText = str; }
+    std::multimap<std::string, CObject*>& Objects() { return m_Objects; } // owned
+
+private:
+    void DeleteObjects();
+
+    std::string m_strText;
+    std::multimap<std::string, CObject*> m_Objects; // a name may come twice in a record
 };
 
 void RegisterCustomerClasses(CRuntimeRegistry& reg);

@@ -100,6 +100,18 @@ TEST(TobrelItems, RecordsKeepWhatTheyStore)
     EXPECT_FLOAT_EQ(pPallet->m_Stacking.m_fCursorX, 0.4f);
     EXPECT_EQ(pPallet->m_Stacking.m_strNote, "n");
     EXPECT_EQ(pPallet->GetText15(), "BC");
+
+    // A multi-pallet adds its text and named objects to the pallet's record.
+    CTobrelMultiPallet multi;
+    multi.InitializeElement();
+    multi.SetText("T");
+    multi.Objects().emplace("A", new CMessage);
+    ASSERT_TRUE(multi.AddItem(Dummy()));
+    auto pMulti = RoundTrip(multi);
+    ASSERT_NE(pMulti, nullptr);
+    EXPECT_EQ(pMulti->GetText(), "T");
+    EXPECT_EQ(pMulti->Objects().count("A"), 1u);
+    EXPECT_EQ(pMulti->GetItemCount(), 1);
 }
 
 TEST(TobrelItems, PalletStacksRowsLayersAndStopsAtItsLimit)

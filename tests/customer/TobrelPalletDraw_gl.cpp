@@ -65,7 +65,7 @@ TEST(CTobrelPalletDraw, EachFormShowsItsWallsAndTheMarkItsTag)
         pallet.SetForm(t.nForm);
         pallet.SetTagMark(t.nMark);
         Render(pallet);
-        EXPECT_TRUE(Lit(7.0, 0.6));  // every form's deck
+        EXPECT_TRUE(Lit(7.0, 0.6));   // every form's deck
         EXPECT_FALSE(Lit(7.0, 13.0)); // nothing above the pallet
         EXPECT_EQ(Lit(7.0, 2.0), t.bLow);
         EXPECT_EQ(Lit(9.0, 5.0), t.bMiddle);

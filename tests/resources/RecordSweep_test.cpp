@@ -178,6 +178,7 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CTobrelDummyPallet", 2},
         {"CTobrelDummyBox", 1},
         {"CTobrelPallet", 5},
+        {"CTobrelMultiPallet", 1},
         // the customer's controllers, barrier, worker, part source and stocks
         {"CTobrelBatchController", 3},
         {"CGLShippingController2", 1},
