@@ -61,6 +61,42 @@ CTobrelBox::CTobrelBox(float x, float fHeight, float y, const std::string& strNa
     m_pParentDevice = pHolder;
 }
 
+void CTobrelBox::InitializeElement()
+{
+    CBASEWork::InitializeElement();
+    for (std::string* p :
+         {&m_Item.m_strCode, &m_Item.m_strName, &m_Item.m_strBatch, &m_Item.m_strArea,
+          &m_Item.m_strTruck, &m_Item.m_strStore, &m_Item.m_strSlipNo})
+        *p = "UNKNOWN";
+    m_Item.m_aCounts[0] = m_Item.m_aCounts[1] = m_Item.m_aCounts[2] = 1;
+    m_Item.m_nQuantity = 0;
+}
+
+void CTobrelBox::Copy(CGLElement* pTarget)
+{
+    CBASEWork::Copy(pTarget);
+    auto* p = dynamic_cast<CTobrelBox*>(pTarget);
+    if (p == nullptr)
+        return;
+    p->SetProductCode(GetProductCode());
+    p->SetProductName(GetProductName());
+    p->SetQuantity(GetQuantity());
+    p->SetPackCount(GetPackCount());
+    p->SetPiecesPerBox(GetPiecesPerBox());
+}
+
+CGLElement* CTobrelBox::Create()
+{
+    if (m_pDocument == nullptr)
+        return nullptr;
+    int nId = 0;
+    const std::string strName = m_pDocument->NewElementName("BOX2_", &nId);
+    auto* p = new CTobrelBox(0.0f, 0.0f, 0.0f, strName, m_strBarCode, nId, m_fLength, m_fHeight,
+                             m_fWidth, m_fColor1R, m_fColor1G, m_fColor1B, nullptr);
+    p->SetDocument(m_pDocument);
+    return p;
+}
+
 void CTobrelItemFields::Serialize(CArchive& ar)
 {
     for (std::string* p :

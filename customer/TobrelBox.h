@@ -36,6 +36,13 @@ public:
 
     void Serialize(CArchive& ar) override;
     void Draw(CQoremuView* pView) override;
+    // Product and name "UNKNOWN", counts 1, quantity 0, codes "UNKNOWN".
+    void InitializeElement() override;
+    // The element's copy, then product, name, quantity, pack count and pieces per box.
+    void Copy(CGLElement* pTarget) override;
+    // A new box named "BOX2_" + number with this box's barcode, sizes and colour; null without
+    // a document.
+    CGLElement* Create() override;
 
     // The name of the load this box was made from; empty for a box made on its own.
     const std::string& GetSourceName() const { return m_strSourceName; }
@@ -44,6 +51,18 @@ public:
     CTobrelItemFields& GetItem() { return m_Item; }
     const CTobrelItemFields& GetItem() const { return m_Item; }
     const std::string& GetBatch() const { return m_Item.m_strBatch; }
+    std::string GetProductCode() const { return m_Item.m_strCode; }
+    std::string GetProductName() const { return m_Item.m_strName; }
+    int GetQuantity() const { return m_Item.m_nQuantity; }
+    int GetPackCount() override { return m_Item.m_aCounts[0]; }
+    int GetSpareCount() const { return m_Item.m_aCounts[1]; }
+    int GetPiecesPerBox() const { return m_Item.m_aCounts[2]; }
+    void SetProductCode(const std::string& str) { m_Item.m_strCode = str; }
+    void SetProductName(const std::string& str) { m_Item.m_strName = str; }
+    void SetQuantity(int n) { m_Item.m_nQuantity = n; }
+    void SetPackCount(int n) override { m_Item.m_aCounts[0] = n; }
+    void SetSpareCount(int n) { m_Item.m_aCounts[1] = n; }
+    void SetPiecesPerBox(int n) { m_Item.m_aCounts[2] = n; }
 
 private:
     std::string m_strSourceName;

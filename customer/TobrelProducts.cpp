@@ -5,8 +5,6 @@
 
 #include "platform/Safeguards.h"
 
-IMPLEMENT_DYNAMIC(CGLShippingController2, CGLElement)
-
 namespace
 {
 std::map<std::string, CTobrelProduct>& ProductTable()

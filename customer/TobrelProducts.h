@@ -1,7 +1,5 @@
 #pragma once
 
-#include "elements/GLElement.h"
-
 #include <string>
 
 // The customer's product record: code, name, the first count, boxes per pallet, the third count,
@@ -16,6 +14,10 @@ struct CTobrelProduct
     int m_nPiecesPerBox = 1;
     float m_fBoxHeight = 0.2f, m_fBoxLength = 0.3f, m_fBoxWidth = 0.3f;
     float m_fRed = 0.5f, m_fGreen = 0.5f, m_fBlue = 0.5f;
+    int m_nPalletForm = -1; // -1: the factory's default form
+    float m_fPalletLength = 0.0f, m_fPalletWidth = 0.0f, m_fPalletHeight = 0.0f;
+    float m_fPalletRed = 0.0f, m_fPalletGreen = 0.0f, m_fPalletBlue = 0.0f;
+    int m_nDefaultPalletForm = 3;
 };
 
 // The customer's product table, one for the program. Nothing in the program fills it: whoever
@@ -23,13 +25,3 @@ struct CTobrelProduct
 const CTobrelProduct* TrackProductTable(const std::string& strCode);
 void AddTobrelProduct(const CTobrelProduct& product); // replaces a record of the same code
 void ClearTobrelProducts();
-
-// The customer's shipping controller as the stock product sources see it: the number of the
-// batch it has reached. Without a batch controller (none is built in this program) it is 0.
-class CGLShippingController2 : public CGLElement
-{
-    DECLARE_DYNAMIC(CGLShippingController2)
-public:
-    // Declared least until the Tobrel shipping controller is built: no batch is reached yet.
-    virtual int GetCurrentBatchNo() { return 0; }
-};

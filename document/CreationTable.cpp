@@ -48,6 +48,7 @@ const SCreationRow g_aRows[] = {
     {33056, "CTobrelTrackController", "TRUCK_CONTROLLER_"},
     {33058, "CTobrelPartSource", "PRODUCT_SOURCE_"},
     {33062, "CTobrelMan", "PICKING_MAN_"},
+    {33064, "CTobrelPallet", "PALLET2_"},
     {33067, "CTobrelPickingController", "PICKING_CONTROLLER_"},
     {33068, "CTobrelTrackController2", "TRUCK_CONTROLLER2_"},
     {33070, "CTobrelDummy", "BARRIER_"},

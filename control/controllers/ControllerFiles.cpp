@@ -69,3 +69,45 @@ void TraceFileReadError(CGLElement* pElement, const std::string& strPath)
     if (pElement != nullptr && pElement->m_pDocument != nullptr)
         pElement->m_pDocument->TraceEvent(strPath + " file read error occurred.", 1, 7, pElement);
 }
+
+namespace
+{
+bool LeavesFolder(const std::string& strName)
+{
+    if (strName.empty())
+        return false;
+    if (strName[0] == '\\' || strName[0] == '/' || strName.find(':') != std::string::npos)
+        return true;
+    std::size_t nAt = 0;
+    while (nAt <= strName.size())
+    {
+        std::size_t nEnd = strName.find_first_of("\\/", nAt);
+        if (nEnd == std::string::npos)
+            nEnd = strName.size();
+        if (strName.compare(nAt, nEnd - nAt, "..") == 0)
+            return true;
+        nAt = nEnd + 1;
+    }
+    return false;
+}
+} // namespace
+
+EControllerFile ReadBatchFileList(const std::string& strList, std::vector<std::string>& paths)
+{
+    paths.clear();
+    std::vector<std::string> lines;
+    const EControllerFile result = ReadControllerFile(strList, lines);
+    if (result == EControllerFile::NOT_OPENED)
+        return result;
+    const std::size_t nSlash = strList.find_last_of("\\/");
+    const std::string strFolder =
+        nSlash == std::string::npos ? std::string() : strList.substr(0, nSlash + 1);
+    for (const std::string& strLine : lines)
+    {
+        if (IsCommentLine(strLine))
+            continue;
+        const std::string strName = strLine.substr(0, strLine.find(';'));
+        paths.push_back(LeavesFolder(strName) ? std::string() : strFolder + strName);
+    }
+    return result;
+}

@@ -27,3 +27,9 @@ int ParseClockTime(const std::string& strTime);
 // The traces of a file problem on the element's document (nothing without a document).
 void TraceFileNotOpened(CGLElement* pElement, const std::string& strPath);
 void TraceFileReadError(CGLElement* pElement, const std::string& strPath);
+
+// The names of a batch list, one per line that is not a comment: the text before the first ";",
+// put in the list file's folder (its path up to the last "\" or "/"). A name that would leave
+// that folder (rooted, with a drive, or with a ".." part) keeps its place in the list as an empty
+// name, which no reader opens.
+EControllerFile ReadBatchFileList(const std::string& strList, std::vector<std::string>& paths);

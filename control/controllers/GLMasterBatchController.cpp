@@ -205,7 +205,7 @@ void CGLMasterBatchController::BuildGroups()
         if (pElement == nullptr || !pElement->IsKindOf(RUNTIME_CLASS(CTobrelBatchController)))
             continue;
         auto* pController = static_cast<CTobrelBatchController*>(pElement);
-        const int nGroup = pController->GetGroupNumber();
+        const int nGroup = pController->GetArea();
         CBatchControllerGroup* pGroup = FindGroup(nGroup);
         if (pGroup == nullptr)
         {
@@ -213,9 +213,9 @@ void CGLMasterBatchController::BuildGroups()
             pGroup = m_Groups.back().get();
             pGroup->m_nGroup = nGroup;
         }
-        const int nOrder = pController->GetOrderNumber();
+        const int nOrder = pController->GetOptionWord();
         auto it = pGroup->m_Controllers.begin();
-        while (it != pGroup->m_Controllers.end() && (*it)->GetOrderNumber() <= nOrder)
+        while (it != pGroup->m_Controllers.end() && (*it)->GetOptionWord() <= nOrder)
             ++it;
         pGroup->m_Controllers.insert(it, pController);
         ++m_nActiveCount;
@@ -289,14 +289,14 @@ int CGLMasterBatchController::DispatchBatch(const std::string& strBatch, int nSt
         const auto& controllers = (*it)->m_Controllers;
         if (controllers.size() == 1)
         {
-            controllers.front()->AssignBatch(strBatch, nStartSecond);
+            controllers.front()->SetBatch(strBatch, nStartSecond);
             continue;
         }
         std::string strCurrent = strBatch;
         int nSecond = nStartSecond;
         for (CTobrelBatchController* p : controllers)
         {
-            p->AssignBatch(strCurrent, nSecond);
+            p->SetBatch(strCurrent, nSecond);
             strCurrent = NextScheduledBatch(strCurrent, nSecond);
         }
     }
@@ -311,7 +311,7 @@ std::string CGLMasterBatchController::GetLatestAssignedBatch(int nGroup)
     std::string strBest = "0";
     for (CTobrelBatchController* p : pGroup->m_Controllers)
     {
-        const std::string str = p->GetAssignedBatch();
+        const std::string str = p->GetBatchNumber();
         if (!str.empty() && BatchNumber(str) > BatchNumber(strBest))
             strBest = str;
     }
@@ -326,7 +326,7 @@ std::string CGLMasterBatchController::GetEarliestAssignedBatch(int nGroup)
     std::string strBest = "999";
     for (CTobrelBatchController* p : pGroup->m_Controllers)
     {
-        const std::string str = p->GetAssignedBatch();
+        const std::string str = p->GetBatchNumber();
         if (!str.empty() && BatchNumber(str) < BatchNumber(strBest))
             strBest = str;
     }
@@ -342,7 +342,7 @@ CGLMasterBatchController::SelectIdleController(CBatchControllerGroup* pGroup)
     CTobrelBatchController* pBest = nullptr;
     for (CTobrelBatchController* p : pGroup->m_Controllers)
     {
-        const std::string str = p->GetCurrentBatch();
+        const std::string str = p->GetActiveBatch();
         if (str.empty())
             return p;
         if (BatchNumber(str) < nBest)
@@ -358,11 +358,11 @@ int CGLMasterBatchController::AdvanceController(CTobrelBatchController* pControl
 {
     if (pController == nullptr)
         return 0;
-    CBatchControllerGroup* pGroup = FindGroup(pController->GetGroupNumber());
+    CBatchControllerGroup* pGroup = FindGroup(pController->GetArea());
     if (pGroup == nullptr)
         return 0;
     int nSecond = 0;
-    const std::string strCurrent = pController->GetCurrentBatch();
+    const std::string strCurrent = pController->GetActiveBatch();
     const std::string strNext =
         pGroup->m_Controllers.size() == 1
             ? NextScheduledBatch(strCurrent, nSecond)
@@ -370,11 +370,11 @@ int CGLMasterBatchController::AdvanceController(CTobrelBatchController* pControl
     if (strNext == strCurrent)
         return 1;
     if (!strNext.empty())
-        pController->AssignBatch(strNext, nSecond);
+        pController->SetBatch(strNext, nSecond);
     else
     {
         --m_nActiveCount;
-        pController->Finish();
+        pController->FinishAll();
     }
     return 1;
 }

@@ -498,7 +498,7 @@ void CGLShootShiwake::SetCurrentBatch(const std::string& strBatch)
     m_strCurrentBatch = strBatch;
     if (m_nStageStyle == 0 && strBatch != "0" && m_nBatchesPerCageFill == 0 &&
         m_nShooterNumber <= 0 && m_pBatchController != nullptr)
-        m_pBatchController->OnShooterComplete(this);
+        m_pBatchController->OnChuteProgress(this);
 }
 
 void CGLShootShiwake::BeginBatch()
@@ -559,10 +559,10 @@ int CGLShootShiwake::CageFinished()
     {
         const CShiwakeShooter* pShooter = FindShooter(m_strCurrentBatch, m_nShooterNumber);
         if (pShooter != nullptr && !pShooter->m_Stations.empty())
-            m_pBatchController->CountDownStations();
+            m_pBatchController->CountDownFinish();
         if (m_nShooterNumber <= 0)
         {
-            m_pBatchController->CountDownStations();
+            m_pBatchController->CountDownFinish();
             m_nCagesToFinish = m_nActiveCageCount;
         }
     }
@@ -646,7 +646,7 @@ void CGLShootShiwake::AssignDestination(CGLElement* pBox, CGLElement* pPallet)
     }
     const int h = CountIntoPlan(pBox, pPallet);
     if (h == 0 && m_pBatchController != nullptr)
-        m_pBatchController->OnShooterComplete(this);
+        m_pBatchController->OnChuteProgress(this);
     if (h < 0)
     {
         MarkIrregular(pBox, pPallet, item.m_strBatch, item.m_strArea, item.m_strStore,
@@ -684,7 +684,7 @@ void CGLShootShiwake::StepShootMode()
     if (m_nBatchesPerCageFill > 0)
     {
         const int c = Number(m_strCurrentBatch);
-        const int u = Number(m_pBatchController->GetEarliestUpstreamBatch());
+        const int u = Number(m_pBatchController->GetLowestPreviousBatch());
         const int p = Number(m_strLastPlannedBatch);
         if ((c < u || (c > 0 && p <= 0)) && p < c)
         {
@@ -699,7 +699,7 @@ void CGLShootShiwake::StepShootMode()
             if (m_nFillPlan <= n)
             {
                 m_bFillPlanned = 0;
-                m_pBatchController->SetPendingCount(0);
+                m_pBatchController->SetShootCount(0);
                 if (m_pDocument)
                     m_pDocument->TraceEvent(
                         qtext::Format(" (QUV to Karioki Area) Batch %s Plan %d Cage %d",
@@ -709,7 +709,7 @@ void CGLShootShiwake::StepShootMode()
         }
         return;
     }
-    SetCageHold(m_pBatchController->GetLatestDownstreamBatch() != m_strCurrentBatch ? 1 : 0);
+    SetCageHold(m_pBatchController->GetHighestNextBatch() != m_strCurrentBatch ? 1 : 0);
 }
 
 void CGLShootShiwake::StepSorterMode()
@@ -721,7 +721,7 @@ void CGLShootShiwake::StepSorterMode()
     {
         if (m_bReleasePending)
         {
-            m_pBatchController->SetPendingCount(0);
+            m_pBatchController->SetShootCount(0);
             m_bReleasePending = 0;
         }
         return;
@@ -732,12 +732,12 @@ void CGLShootShiwake::StepSorterMode()
     auto* pPallet = dynamic_cast<CTobrelPallet*>(loads.front());
     if (pPallet == nullptr)
         return;
-    if (pPallet->GetBatch() == m_pBatchController->GetLatestDownstreamBatch())
+    if (pPallet->GetBatch() == m_pBatchController->GetHighestNextBatch())
     {
         pShoot->SetHandOverBlocked(0);
         if (m_bReleasePending)
         {
-            m_pBatchController->SetPendingCount(m_pBatchController->GetPendingCount() - 1);
+            m_pBatchController->SetShootCount(m_pBatchController->GetShootCount() - 1);
             m_bReleasePending = 0;
         }
     }

@@ -98,6 +98,8 @@ public:
     virtual int FindShooterNumber(const std::string& strBatch, const std::string& strAreaCode);
     virtual void TracePlanReport();
     virtual int GetRemainingCount() { return m_nRemainingCount; }
+    // Cages still to finish for the batch: what a batch controller waits for in shoot mode.
+    virtual int GetPendingCount() { return m_nCagesToFinish; }
     virtual int CageFinished();
     virtual void SetCurrentBatch(const std::string& strBatch);
     virtual std::string GetCurrentBatch() { return m_strCurrentBatch; }

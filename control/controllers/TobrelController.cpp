@@ -5,6 +5,7 @@
 #include "control/controllers/GLCageStation.h"
 #include "control/controllers/GLMasterBatchController.h"
 #include "control/controllers/GLShootShiwake.h"
+#include "control/controllers/TobrelFamily.h"
 #include "customer/TobrelWorkers.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
@@ -358,4 +359,5 @@ void RegisterControllerClasses(CRuntimeRegistry& reg)
     reg.Add<CGLMasterBatchController>();
     reg.Add<CGLShootShiwake>();
     reg.Add<CGLCageStation>();
+    RegisterTobrelControllerClasses(reg);
 }

@@ -1,5 +1,6 @@
 #include "devices/loads/StockProductSource.h"
 
+#include "control/controllers/GLShippingController2.h"
 #include "customer/TobrelBox.h"
 #include "customer/TobrelPallet.h"
 #include "customer/TobrelProducts.h"
@@ -128,7 +129,7 @@ bool CGLStockProductSource::IsBatchReleased()
         return true;
     for (const auto& [strName, pElement] : GetNeighbourMap2())
         if (auto* pController = dynamic_cast<CGLShippingController2*>(pElement))
-            return pController->GetCurrentBatchNo() >= LeadingInt(m_strCurrentBatch);
+            return pController->GetNextBatch() >= LeadingInt(m_strCurrentBatch);
     return true;
 }
 
@@ -198,7 +199,7 @@ CTobrelDummyBox* CGLStockProductSource::MakeDummyBox(const CTobrelProduct& produ
     pBox->m_fColor[0] = product.m_fRed;
     pBox->m_fColor[1] = product.m_fGreen;
     pBox->m_fColor[2] = product.m_fBlue;
-    pBox->m_strDestination = m_strBoxDestination;
+    pBox->SetText16(m_strBoxDestination);
     CTobrelItemFields& item = pBox->m_Item;
     item.m_strCode = product.m_strCode;
     item.m_strName = product.m_strName;

@@ -11,6 +11,8 @@
 #include "control/batch/GLBatchDeviceManager.h"
 #include "control/batch/GLIntelligentDevice2.h"
 #include "control/controllers/GLCageStation.h"
+#include "control/controllers/GLMasterBatchController.h"
+#include "control/controllers/TobrelBatchController.h"
 #include "control/service/GLBarcodeInfoConverter.h"
 #include "control/service/GLDenpyouKanriMgr.h"
 #include "control/service/GLPassingSwitch.h"
@@ -20,7 +22,10 @@
 #include "control/shipping/GLShooter.h"
 #include "customer/FelgramFork.h"
 #include "customer/FelgramStock.h"
+#include "customer/TobrelDummy.h"
+#include "customer/TobrelPallet.h"
 #include "customer/TobrelProducts.h"
+#include "customer/TobrelStock.h"
 #include "devices/conveyors/GLCageStation2.h"
 #include "devices/conveyors/GLCompactSorter.h"
 #include "devices/conveyors/GLConveyer.h"
@@ -3047,3 +3052,88 @@ void BuildShippingModel(CQoremuDoc& doc, const std::string& strFolder)
     pSlip->AddCount("ITEM-A", 4);
     if (pSlips->RegisterSlip(pSlip.get()))
         pSlip.release();
+
+// ---- The customer's batch-picking line ----
+
+void BuildTobrelLineModel(CQoremuDoc& doc, const std::string& strDataFolder)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(20.0, 12.0, 0.45f, 0.45f, 0.42f, 1.0);
+    // The family's shared data files (one setting for the whole program).
+    const std::string strFolder =
+        strDataFolder.empty() || strDataFolder.back() == '/' ? strDataFolder : strDataFolder + "/";
+    CTobrelController::SetFile(CTobrelController::FILE_BATCH_DATA,
+                               strDataFolder.empty() ? std::string() : strFolder + "list.txt");
+    CTobrelController::SetFile(CTobrelController::FILE_HOTEN_SYUKO,
+                               strDataFolder.empty() ? std::string() : strFolder + "held.txt");
+    CTobrelController::SetFile(CTobrelController::FILE_KYAKUSAKI_SYUKO,
+                               strDataFolder.empty() ? std::string() : strFolder + "data.txt");
+
+    auto* pMaster = static_cast<CGLMasterBatchController*>(
+        b.Create("CGLMasterBatchController", "MASTER_BATCH_CONTROLLER_", -8.0f, 4.0f));
+    std::vector<CTobrelBatchController*> areas;
+    for (int nArea : {1, 2})
+    {
+        auto* pBatch = static_cast<CTobrelBatchController*>(
+            b.Create("CTobrelBatchController", "BATCH_CONTROLLER_", -6.0f, 6.0f - 2.0f * nArea));
+        pBatch->SetArea(nArea);
+        auto* pPicking = b.Create("CTobrelPickingController2", "PICKING_CONTROLLER2_", -4.0f,
+                                  6.0f - 2.0f * nArea);
+        pBatch->AddNeighbour2(pPicking->GetName(), pPicking);
+        pMaster->AddNeighbour2(pBatch->GetName(), pBatch);
+        areas.push_back(pBatch);
+    }
+    // The areas compare their batches with each other.
+    areas[0]->AddNeighbour2(areas[1]->GetName(), areas[1]);
+    areas[1]->AddNeighbour2(areas[0]->GetName(), areas[0]);
+    CGLElement* pShipping =
+        b.Create("CGLShippingController2", "SHIPPING_CONTROLLER2_", -2.0f, 2.0f);
+    CGLElement* pStockController =
+        b.Create("CTobrelStockController", "STOCK_CONTROLLER_", 0.0f, 2.0f);
+    pShipping->AddNeighbour2(pStockController->GetName(), pStockController);
+    areas[1]->AddNeighbour2(pShipping->GetName(), pShipping);
+
+    // The rest of the family, placed and stored like any element.
+    float x = -8.0f;
+    for (const char* pszClass :
+         {"CTobrelAutoWHController", "CTobrelControllerBase", "CTobrelFactoryController",
+          "CTobrelFloorController", "CTobrelHiraokiController", "CTobrelPickingController",
+          "CTobrelTrackController", "CTobrelTrackController2"})
+    {
+        b.Create(pszClass, "TOBREL_CONTROLLER_", x, -5.0f);
+        x += 1.0f;
+    }
+    b.Create("CTobrelMan", "PICKING_MAN_", 2.0f, 4.0f);
+    CGLElement* pBarrier = b.Create("CTobrelDummy", "BARRIER_", 4.0f, 4.0f);
+    static_cast<CTobrelDummy*>(pBarrier)->SetMode(1);
+    b.Create("CTobrelStock", "TOBREL_STOCK_", 6.0f, 3.0f);
+    auto* pRow = static_cast<CTobrelMovableStock*>(
+        b.Create("CTobrelMovableStock", "TOBREL_MOVABLE_STOCK_", 8.0f, 3.0f));
+    pRow->SetLayoutValue(CTobrelStock::SIDE_COUNT, 3.0f);
+    pRow->BuildChildren(1);
+    // A pallet holding a dummy box and a dummy pallet with a box of its own.
+    auto* pPallet = static_cast<CTobrelPallet*>(b.Create("CTobrelPallet", "PALLET2_", 6.0f, -3.0f));
+    pPallet->SetProductCode("P100");
+    auto* pBox = new CTobrelDummyBox(0, 0, 0, "BOX2_", 0.3f, 0.2f, 0.3f, 0.5f, 0.5f, 0.5f);
+    pBox->SetProductCode("P100");
+    pBox->SetQuantity(4);
+    pPallet->AddItem(pBox);
+    auto* pInner =
+        new CTobrelDummyPallet(0, 0, 0, "DUMMY_PALLET_", 0.4f, 0.3f, 0.4f, 0.8f, 0.2f, 0.4f);
+    pInner->m_Items.push_back(
+        new CTobrelDummyBox(0, 0, 0, "BOX2_", 0.1f, 0.1f, 0.1f, 0.2f, 0.6f, 0.2f));
+    pPallet->AddItem(pInner);
+
+    // The part source feeds pallets along a conveyor to a sink.
+    CGLElement* pSource = b.Create("CTobrelPartSource", "PART_SOURCE_", -6.0f, -2.0f);
+    b.Set(pSource, "Interval", 5.0);
+    CGLElement* pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -4.5f, -2.0f);
+    b.Set(pConveyor, "Length", 6.0);
+    b.Set(pConveyor, "Width", 1.2);
+    b.Connect(pSource, pConveyor);
+    CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 2.0f, -2.0f);
+    b.Connect(pConveyor, pSink);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}

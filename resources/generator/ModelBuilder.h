@@ -333,6 +333,14 @@ void BuildShuttleStorageModel(CQoremuDoc& doc, int nBanks = 1, int nLevels = 2,
 // unconnected conveyor of 1 m at 5.5 degrees per second, and a timer counter linked to the mover
 // counts 10 per second.
 void BuildPassingGatesModel(CQoremuDoc& doc);
+// The customer's batch-picking line: a master batch controller hands the batches of its schedule
+// to two area batch controllers (areas 1 and 2), each with a picking controller 2, the second
+// also with a shipping controller 2 and its stock controller; the family's other controllers, a
+// worker, a one-way barrier, a stock, a movable stock of three sides and a pallet holding a
+// dummy box and a dummy pallet stand beside them; a customer part source (a pallet every 5 s)
+// feeds a conveyor of 6 m into a sink. The family's data files are list.txt, held.txt and
+// data.txt in strDataFolder (none for an empty folder).
+void BuildTobrelLineModel(CQoremuDoc& doc, const std::string& strDataFolder);
 
 // Model files: the document's archive writer and reader (".emu" with its version header).
 // Paths inside the model are written relative to the file it goes to; by default that is the

@@ -1,9 +1,14 @@
 // Feeds arbitrary bytes, as a file, to the controllers' text readers: the master's schedule list
 // and schedule, the sorting station's batch, shooter, sorter and timetable plans, and the batch
-// data table. Whatever the bytes, the readers end; a schedule entry's start lies within a day
-// of two-digit clock parts, and a table record's index look-ups stay inside its group.
+// data table, the batch controller's batch list and shipping controller 2's quantity and route
+// files. Whatever the bytes, the readers end; a list name stays in the list's folder; a schedule
+// entry's start lies within a day of two-digit clock parts, and a table record's index look-ups
+// stay inside its group.
+#include "control/controllers/ControllerFiles.h"
 #include "control/controllers/GLMasterBatchController.h"
+#include "control/controllers/GLShippingController2.h"
 #include "control/controllers/GLShootShiwake.h"
+#include "control/controllers/TobrelBatchController.h"
 #include "data/BatchDataFile.h"
 
 #include <cstdint>
@@ -38,6 +43,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
         for (const CScheduleEntry& e : master.GetSchedule())
             if (e.m_nStartSecond < 0 || e.m_nStartSecond > 99 * 3600 + 99 * 60 + 99)
                 std::abort();
+
+        std::vector<std::string> names;
+        ReadBatchFileList(szPath, names);
+        for (const std::string& str : names)
+            if (!str.empty() && str.rfind("/tmp/", 0) != 0)
+                std::abort();
+        CTobrelBatchController batch;
+        batch.SetBatchData(szPath);
+        batch.ReadBatchList(names);
+        CGLShippingController2 shipping;
+        shipping.ReadQuantityFile(szPath);
+        shipping.ReadRouteFile(szPath);
+        shipping.GetQuantity(0, 0, 0);
+        shipping.FindShippingRoute(0, 0, 0, "", "", "");
 
         CGLShootShiwake station;
         station.ReadBatchPlan(szPath);

@@ -456,6 +456,24 @@ int main(int argc, char** argv)
                               BuildShippingModel(doc, strFiles);
                               std::filesystem::remove_all(strFiles);
                           });
+                          });
+    // The customer's batch-picking line: controllers, barrier, stocks, a pallet with dummy
+    // records and the part source; also caught mid-run with pallets on the conveyor.
+    nWritten += WriteSeed(folder, "TobrelLine.emu",
+                          [](CQoremuDoc& doc) { BuildTobrelLineModel(doc, std::string()); });
+    nWritten += WriteSeed(folder, "TobrelLineRunning.emu",
+                          [](CQoremuDoc& doc)
+                          {
+                              BuildTobrelLineModel(doc, std::string());
+                              doc.SetEndTime(0);
+                              doc.SetFixedStepMode(true);
+                              doc.SetFixedStep(0.5);
+                              doc.SetMaxSubStep(0.1);
+                              doc.StartSimulation();
+                              for (int i = 0; i < 60; ++i)
+                                  doc.SimulationStep();
+                              doc.StopSimulation(1, 0);
+                              doc.SetModifiedFlag(false);
     for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
     {
         if (pClass == RUNTIME_CLASS(CGLElement) ||

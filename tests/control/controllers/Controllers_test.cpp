@@ -62,16 +62,17 @@ class CTestBatch : public CTobrelBatchController
 {
 public:
     CTestBatch(int nGroup, int nOrder) : m_nGroup(nGroup), m_nOrder(nOrder) {}
-    int GetGroupNumber() override { return m_nGroup; }
-    int GetOrderNumber() override { return m_nOrder; }
-    void AssignBatch(const std::string& strBatch, int nSecond) override
+    int GetArea() override { return m_nGroup; }
+    int GetOptionWord() override { return m_nOrder; }
+    int SetBatch(const std::string& strBatch, int nSecond) override
     {
         m_strBatch = strBatch;
         m_nSecond = nSecond;
+        return 1;
     }
-    std::string GetCurrentBatch() override { return m_strBatch; }
-    std::string GetAssignedBatch() override { return m_strBatch; }
-    void Finish() override { ++m_nFinished; }
+    std::string GetActiveBatch() override { return m_strBatch; }
+    std::string GetBatchNumber() override { return m_strBatch; }
+    void FinishAll() override { ++m_nFinished; }
     int StartEmulation(CGLElement* pStarter) override
     {
         m_pStarter = pStarter;

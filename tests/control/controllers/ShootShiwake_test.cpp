@@ -30,11 +30,11 @@ std::string WriteFile(const std::string& strName, const std::string& strText)
 class CTestBatch : public CTobrelBatchController
 {
 public:
-    void OnShooterComplete(CGLElement* pStation) override { m_Completed.push_back(pStation); }
-    std::string GetLatestDownstreamBatch() override { return m_strDownstream; }
-    int GetPendingCount() override { return m_nPending; }
-    void SetPendingCount(int n) override { m_nPending = n; }
-    void CountDownStations() override { ++m_nCountDowns; }
+    void OnChuteProgress(CGLElement* pStation) override { m_Completed.push_back(pStation); }
+    std::string GetHighestNextBatch() override { return m_strDownstream; }
+    int GetShootCount() override { return m_nPending; }
+    void SetShootCount(int n) override { m_nPending = n; }
+    void CountDownFinish() override { ++m_nCountDowns; }
     std::vector<CGLElement*> m_Completed;
     std::string m_strDownstream;
     int m_nPending = 5, m_nCountDowns = 0;

@@ -272,8 +272,8 @@ TEST(CGLCageStation2, CustomerBoxModeStacksCustomerBoxesWithTheirEntries)
     EXPECT_EQ(line.model.m_doc.FindElementByName(pBox->m_strName), pBox);
     ASSERT_EQ(line.pCage->GetCustomerEntryCount(), 1);
     EXPECT_EQ(line.pCage->GetCustomerEntry(0)->m_strName, pBox->m_strName);
-    EXPECT_EQ(line.pCage->GetCustomerFields().m_strBarCode, "4901");
-    EXPECT_EQ(line.pCage->GetCustomerFields().m_strDestination, "A1");
+    EXPECT_EQ(line.pCage->GetCustomerFields().GetText15(), "4901");
+    EXPECT_EQ(line.pCage->GetCustomerFields().GetText16(), "A1");
     EXPECT_FLOAT_EQ(line.pCage->GetCustomerFields().GetLength(), 0.6f);
     EXPECT_EQ(line.pStation->GetLoadCount(), 1);
     EXPECT_EQ(line.pStation->IsPowered(), 1);
@@ -363,8 +363,8 @@ TEST(CGLCageStation2, CustomerBoxAndEntryRecordsRoundTrip)
     auto* pRead = dynamic_cast<CTobrelDummyPallet*>(pEntry.get());
     ASSERT_NE(pRead, nullptr);
     EXPECT_EQ(pRead->m_strName, "BOX2_1");
-    EXPECT_EQ(pRead->m_strBarCode, "77");
-    EXPECT_EQ(pRead->m_strDestination, "D9");
+    EXPECT_EQ(pRead->GetText15(), "77");
+    EXPECT_EQ(pRead->GetText16(), "D9");
     EXPECT_FLOAT_EQ(pRead->GetLength(), 0.5f);
 }
 

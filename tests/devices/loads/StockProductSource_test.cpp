@@ -1,3 +1,4 @@
+#include "control/controllers/GLShippingController2.h"
 #include "customer/TobrelBox.h"
 #include "customer/TobrelPallet.h"
 #include "customer/TobrelProducts.h"
@@ -15,7 +16,7 @@ namespace
 class CTestShippingController : public CGLShippingController2
 {
 public:
-    int GetCurrentBatchNo() override { return m_nBatch; }
+    int GetNextBatch() override { return m_nBatch; }
     int m_nBatch = 0;
 };
 

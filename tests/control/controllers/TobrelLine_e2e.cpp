@@ -1,0 +1,145 @@
+// The customer's batch-picking line built with the model builder, written, read back and run
+// headless.
+#include "control/controllers/GLMasterBatchController.h"
+#include "control/controllers/GLShippingController2.h"
+#include "control/controllers/TobrelBatchController.h"
+#include "control/controllers/TobrelFamily.h"
+#include "customer/TobrelPallet.h"
+#include "devices/loads/PartSink.h"
+#include "document/QoremuDoc.h"
+#include "resources/generator/ModelBuilder.h"
+#include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/devices/storage/LineTestKit.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+fs::path g_folder;
+
+void Build(CQoremuDoc& doc)
+{
+    BuildTobrelLineModel(doc, g_folder.string());
+}
+
+void Write(const std::string& strName, const std::string& strText)
+{
+    std::ofstream(g_folder / strName, std::ios::binary) << strText;
+}
+
+struct SRun
+{
+    std::vector<std::string> starts; // "area:batch" as each batch becomes active
+    int nSunk = 0;
+    int nGrey = 0;
+};
+
+SRun RunFor(CQoremuDoc& doc, int nSteps)
+{
+    SRun run;
+    CElementList list;
+    doc.GetElementsOfClass(list, RUNTIME_CLASS(CTobrelBatchController));
+    std::vector<CTobrelBatchController*> areas;
+    for (CGLElement* p : list)
+        areas.push_back(static_cast<CTobrelBatchController*>(p));
+    EXPECT_EQ(areas.size(), 2u);
+    CElementList sinks;
+    doc.GetElementsOfClass(sinks, RUNTIME_CLASS(CGLPartSink));
+    EXPECT_EQ(sinks.size(), 1u);
+    if (areas.size() != 2 || sinks.size() != 1)
+        return run;
+    std::vector<std::string> active(areas.size());
+    PrepareRun(doc, 1.0, 0.5);
+    for (int i = 0; i < nSteps; ++i)
+    {
+        doc.SimulationStep();
+        for (std::size_t a = 0; a < areas.size(); ++a)
+        {
+            CTobrelBatchController* p = areas[a];
+            if (p->GetActiveBatch() != active[a] && !p->GetActiveBatch().empty())
+                run.starts.push_back(std::to_string(p->GetArea()) + ":" + p->GetActiveBatch());
+            active[a] = p->GetActiveBatch();
+            // The area's devices take 3 s for a batch.
+            if (p->GetState() == 3 && p->GetElapsed() >= 0.0f && i % 3 == 2)
+                p->SetDone(1);
+        }
+    }
+    for (CTobrelBatchController* p : areas)
+        run.nGrey += p->GetState() == 4 && p->m_fColor1R == 0.25f ? 1 : 0;
+    run.nSunk = static_cast<CGLPartSink*>(sinks[0])->GetAcceptedCount();
+    return run;
+}
+} // namespace
+
+TEST(TobrelLineRun, AreasRunTheScheduleInOrderAndTheModelWritesBackUnchanged)
+{
+    g_folder = fs::temp_directory_path() / "qoremu_tobrel_line";
+    fs::create_directories(g_folder);
+    // The master opens its schedule by the name as written; the others in the list's folder.
+    Write("list.txt", "// schedule, plans, quantities, routes\n" +
+                          (g_folder / "sched.txt").string() + ";\np2\np3\np4\nq.txt\nr.txt\n");
+    Write("sched.txt", "001\t0:00:02\n002\t0:00:10\n003\t0:00:20\n");
+    Write("held.txt", "");
+    Write("data.txt", "");
+    Write("q.txt", "6\t1\t1\t1\n");
+    Write("r.txt", "");
+    CTobrelController::ResetSharedSettings();
+
+    std::vector<std::uint8_t> bytes;
+    {
+        CQoremuDoc built;
+        Build(built);
+        bytes = MakeModelBytes(built);
+    }
+    CQoremuDoc doc;
+    std::string strError;
+    ASSERT_TRUE(ReadModelBytes(doc, bytes, &strError)) << strError;
+    // Every class of the family is in the model, and it writes back byte for byte.
+    for (const char* pszClass :
+         {"CTobrelBatchController", "CGLShippingController2", "CTobrelAutoWHController",
+          "CTobrelControllerBase", "CTobrelFactoryController", "CTobrelFloorController",
+          "CTobrelHiraokiController", "CTobrelPickingController", "CTobrelPickingController2",
+          "CTobrelStockController", "CTobrelTrackController", "CTobrelTrackController2",
+          "CTobrelMan", "CTobrelDummy", "CTobrelStock", "CTobrelMovableStock", "CTobrelPallet",
+          "CTobrelPartSource"})
+    {
+        SCOPED_TRACE(pszClass);
+        CElementList list;
+        doc.GetElementsOfClass(list, CRuntimeRegistry::Global().Find(pszClass));
+        EXPECT_FALSE(list.empty());
+    }
+    EXPECT_EQ(WriteModelBytes(doc), bytes);
+    CElementList pallets;
+    doc.GetElementsOfClass(pallets, RUNTIME_CLASS(CTobrelPallet));
+    ASSERT_EQ(pallets.size(), 1u);
+    EXPECT_EQ(static_cast<CTobrelPallet*>(pallets[0])->GetItemCount(), 2);
+
+    const SRun run = RunFor(doc, 120);
+    // Both areas run the schedule's batches, each in the order of the schedule.
+    std::vector<std::string> area1, area2;
+    for (const std::string& str : run.starts)
+        (str[0] == '1' ? area1 : area2).push_back(str.substr(2));
+    EXPECT_EQ(area1, (std::vector<std::string>{"001", "002", "003"}));
+    EXPECT_EQ(area2, (std::vector<std::string>{"001", "002", "003"}));
+    EXPECT_EQ(run.nGrey, 2); // the last report finished them all
+    EXPECT_GT(run.nSunk, 10);
+    CElementList shipping;
+    doc.GetElementsOfClass(shipping, RUNTIME_CLASS(CGLShippingController2));
+    ASSERT_EQ(shipping.size(), 1u);
+    auto* pShipping = static_cast<CGLShippingController2*>(shipping[0]);
+    EXPECT_EQ(pShipping->GetActiveBatch(), "003");
+    EXPECT_EQ(pShipping->GetQuantity(1, 1, 1), 6);
+
+    // A reloaded copy runs the same way.
+    CQoremuDoc again;
+    ASSERT_TRUE(ReadModelBytes(again, bytes, &strError)) << strError;
+    EXPECT_EQ(RunFor(again, 120).starts, run.starts);
+    CTobrelController::ResetSharedSettings();
+    fs::remove_all(g_folder);
+}

@@ -1,0 +1,343 @@
+#include "customer/TobrelDummy.h"
+#include "customer/TobrelStock.h"
+#include "customer/TobrelWorkers.h"
+#include "devices/loads/TobrelPartSource.h"
+#include "devices/storage/GLRack.h"
+#include "document/QoremuDoc.h"
+#include "elements/TypeDefaults.h"
+#include "geometry/ObstacleMap.h"
+#include "geometry/ObstacleRect.h"
+#include "geometry/Vect3f.h"
+#include "platform/Archive.h"
+#include "platform/Profile.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+template <class T>
+std::unique_ptr<T> RoundTrip(T& object, std::vector<std::uint8_t>* pBytes = nullptr)
+{
+    CArchive out;
+    out.WriteObject(&object);
+    if (pBytes != nullptr)
+        *pBytes = out.GetBuffer();
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> p(in.ReadObject(nullptr));
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    return std::unique_ptr<T>(dynamic_cast<T*>(p.release()));
+}
+
+// A barrier of the document, alone or inside a rack.
+class TobrelBarrierTest : public ::testing::Test
+{
+protected:
+    CTobrelDummy* AddBarrier(CGLElement* pParent = nullptr)
+    {
+        auto* p = new CTobrelDummy;
+        int nId = 0;
+        p->m_strName = m_doc.NewElementName("BARRIER_", &nId);
+        p->m_nId = nId;
+        p->SetDocument(&m_doc);
+        m_doc.AddElement(p, true);
+        p->SetFloorField(1);
+        if (pParent != nullptr)
+            p->SetParentLink(pParent);
+        return p;
+    }
+    CQoremuDoc m_doc;
+};
+} // namespace
+
+TEST_F(TobrelBarrierTest, ObstaclesAreTwoWayOrOneWayAndFollowTheFrame)
+{
+    struct SCase
+    {
+        int nMode, bOneWay;
+        bool bPassage;
+    };
+    const SCase cases[] = {{0, 0, false}, {1, 0, true}, {0, 1, true}, {2, 0, false}, {3, 0, false}};
+    for (const SCase& t : cases)
+    {
+        SCOPED_TRACE(t.nMode * 10 + t.bOneWay);
+        CTobrelDummy* p = AddBarrier();
+        p->SetPosition(5.0f, 0.0f, 1.0f);
+        p->SetRotation(0.0f, 90.0f, 0.0f);
+        p->SetMode(t.nMode);
+        p->SetOneWay(t.bOneWay);
+        CObstacleMap* pMap = m_doc.GetObstacleMap(1);
+        ASSERT_NE(pMap, nullptr);
+        const std::size_t nBefore = pMap->GetObstacles().size();
+        p->AddObstacles();
+        ASSERT_EQ(pMap->GetObstacles().size(), nBefore + 1);
+        const CObstacleRect* r = pMap->GetObstacles().back();
+        EXPECT_EQ(r->IsPassage(), t.bPassage);
+        // The corners come from the element's frame: (0, 0) is the position.
+        EXPECT_NEAR(r->GetPoint(0).x, 5.0, 1e-4);
+        EXPECT_NEAR(r->GetPoint(0).y, 1.0, 1e-4);
+        CVect3f far(3.0f, 0.0f, 2.0f);
+        p->LocalToWorld(far);
+        EXPECT_NEAR(r->GetPoint(2).x, far.x, 1e-4);
+        EXPECT_NEAR(r->GetPoint(2).y, far.z, 1e-4);
+    }
+}
+
+TEST_F(TobrelBarrierTest, ModesCycleInsideARackAndMovesTurnWithIt)
+{
+    CGLRack rack;
+    rack.m_strName = "RACK";
+    rack.SetRotation(0.0f, 90.0f, 0.0f);
+    CTobrelDummy* pInside = AddBarrier(&rack);
+    std::vector<int> modes;
+    for (int i = 0; i < 5; ++i)
+    {
+        modes.push_back(pInside->GetMode());
+        pInside->CycleMode();
+    }
+    EXPECT_EQ(modes, (std::vector<int>{0, 1, 2, 3, 0}));
+    EXPECT_EQ(pInside->GetOneWay(), 0);
+    // Inside a rack the block is the rack's: no obstacle of its own.
+    const std::size_t nBefore = m_doc.GetObstacleMap(1)->GetObstacles().size();
+    pInside->AddObstacles();
+    EXPECT_EQ(m_doc.GetObstacleMap(1)->GetObstacles().size(), nBefore);
+    std::vector<CTobrelObstacleRecord> records;
+    pInside->SetMode(2);
+    pInside->SetActive(1, 7);
+    pInside->AddObstacleRecord(records);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].m_strParentName, "RACK");
+    EXPECT_TRUE(records[0].m_bOneWay);
+    EXPECT_EQ(records[0].m_nValue, 7);
+
+    CTobrelDummy* pFree = AddBarrier();
+    pFree->CycleMode();
+    EXPECT_EQ(pFree->GetMode(), 0);
+    EXPECT_EQ(pFree->GetOneWay(), 1);
+    pFree->CycleMode();
+    EXPECT_EQ(pFree->GetOneWay(), 0);
+
+    // A move is turned by the turns of the rack (and of the rack's holder) about the height.
+    CGLRack hall;
+    hall.SetRotation(0.0f, 30.0f, 0.0f);
+    rack.SetRotation(0.0f, 60.0f, 0.0f);
+    rack.SetParentLink(&hall);
+    pInside->SetPosition(0.0f, 0.0f, 0.0f);
+    pInside->MoveBy(1.0f, 0.0f, 0.0f);
+    EXPECT_NEAR(pInside->m_fPositionX, 0.0f, 1e-5f);
+    EXPECT_NEAR(std::fabs(pInside->m_fPositionY), 1.0f, 1e-5f);
+    rack.SetParentLink(nullptr);
+    pFree->SetPosition(0.0f, 0.0f, 0.0f);
+    pFree->MoveBy(1.0f, 0.0f, 0.0f);
+    EXPECT_NEAR(pFree->m_fPositionX, 1.0f, 1e-5f);
+
+    // Highlighting: the rack 4 and its other elements 6; none without a holder.
+    CGLElement sibling;
+    rack.GetWorkList().push_back(&sibling);
+    pInside->HighlightNeighbours(1);
+    EXPECT_EQ(rack.GetHighlight(), 4);
+    EXPECT_EQ(sibling.GetHighlight(), 6);
+    pInside->HighlightNeighbours(0);
+    EXPECT_EQ(sibling.GetHighlight(), 0);
+    rack.GetWorkList().clear();
+    pInside->SetParentLink(nullptr);
+    pFree->SetParentLink(nullptr);
+}
+
+TEST_F(TobrelBarrierTest, RecordsOffsetsDefaultsAndProfile)
+{
+    CTobrelDummy* p = AddBarrier();
+    EXPECT_FLOAT_EQ(p->m_fLength, 3.0f);
+    EXPECT_FLOAT_EQ(p->m_fWidth, 2.0f);
+    EXPECT_FLOAT_EQ(p->m_fHeight, 0.05f);
+    EXPECT_FLOAT_EQ(p->GetDimensionOffset(1, 0), 0.05f);
+    EXPECT_FLOAT_EQ(p->GetDimensionOffset(2, 1), 100.0f);
+    p->SetMode(3);
+    p->SetOneWay(1);
+    p->SetActive(1, 4);
+    auto pRead = RoundTrip(*p);
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(pRead->GetMode(), 3);
+    EXPECT_EQ(pRead->GetOneWay(), 1);
+    EXPECT_EQ(pRead->GetActiveValue(), 4);
+    // Older versions: v1 the one-way flag only, v3 up to the mode.
+    for (int nVersion : {1, 2, 3, 4, 5})
+    {
+        SCOPED_TRACE(nVersion);
+        CArchive ar;
+        CGLCube cube;
+        cube.Serialize(ar);
+        ar << static_cast<std::int32_t>(nVersion) << static_cast<std::int32_t>(1);
+        if (nVersion > 1)
+            CLocalMatrixCalculator().Serialize(ar);
+        if (nVersion > 2)
+            ar << static_cast<std::int32_t>(2);
+        if (nVersion > 3)
+            ar << static_cast<std::int32_t>(1) << static_cast<std::int32_t>(9);
+        CArchive in(ar.GetBuffer());
+        CTobrelDummy read;
+        if (nVersion == 5)
+        {
+            EXPECT_THROW(read.Serialize(in), CArchiveException);
+            continue;
+        }
+        read.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(read.GetOneWay(), 1);
+        EXPECT_EQ(read.GetMode(), nVersion > 2 ? 2 : 0);
+        EXPECT_EQ(read.GetActiveValue(), nVersion > 3 ? 9 : 0);
+    }
+
+    const std::string strFile = (std::filesystem::temp_directory_path() /
+                                 ("qoremu_barrier_" + std::to_string(::getpid()) + ".ini"))
+                                    .string();
+    std::filesystem::remove(strFile);
+    const std::string strOld = GetProfileFileName();
+    SetProfileFileName(strFile);
+    p->m_fLength = 4.0f;
+    p->ExchangeProfileDefaults(1);
+    FlushProfileCache();
+    WriteProfileString(strFile, "Barrier", "Width", "1.500000");
+    CTobrelDummy fresh;
+    EXPECT_FLOAT_EQ(fresh.m_fLength, 4.0f);
+    EXPECT_FLOAT_EQ(fresh.m_fWidth, 1.5f);
+    SetProfileFileName(strOld);
+    std::filesystem::remove(strFile);
+}
+
+TEST(TobrelMan, RatesFollowTheHalfPeriodsAndRecordsOfEveryVersionRead)
+{
+    CTobrelMan man;
+    EXPECT_FLOAT_EQ(man.GetRate(0), 60.0f);
+    EXPECT_FLOAT_EQ(man.GetRate(1), 100.0f);
+    EXPECT_FLOAT_EQ(man.GetRate(2), -20.0f);
+    EXPECT_FLOAT_EQ(man.GetRate(3), 100.0f);
+    EXPECT_FLOAT_EQ(man.m_fRoomLength, 1.2f); // the action time is the width
+    man.SetHalfPeriods(0.0f, -1.0f);
+    EXPECT_FLOAT_EQ(man.GetHalfPeriod1(), 0.001f);
+    EXPECT_FLOAT_EQ(man.GetRate(0), 60000.0f);
+    EXPECT_FLOAT_EQ(man.GetRate(3), 100000.0f);
+    man.SetText(5, "six");
+    man.SetValueS(0, 3.0f);
+    man.SetRunWord(4);
+    std::vector<std::uint8_t> bytes;
+    auto pRead = RoundTrip(man, &bytes);
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(pRead->GetText(5), "six");
+    EXPECT_FLOAT_EQ(pRead->GetValueS(0), 3.0f);
+    EXPECT_EQ(pRead->GetRunWord(), 0);
+    std::vector<std::uint8_t> again;
+    RoundTrip(*pRead, &again);
+    EXPECT_EQ(again, bytes);
+}
+
+TEST(TobrelPartSource, FirstRecordsKeepTheirChoiceInTheForm)
+{
+    CTobrelPartSource source;
+    EXPECT_FLOAT_EQ(source.GetInterval(), 1.0f);
+    EXPECT_FLOAT_EQ(source.m_fColor1R, 0.6f);
+    EXPECT_EQ(source.GetBarCode(), "barcode001");
+    for (const auto& [nForm, nWantForm, nWantFlag] :
+         std::vector<std::tuple<int, int, int>>{{0, 1, 0}, {4, 2, 1}})
+    {
+        SCOPED_TRACE(nForm);
+        CGLPalletSource base;
+        base.m_nForm = nForm;
+        CArchive ar;
+        base.Serialize(ar);
+        ar << static_cast<std::int32_t>(1);
+        CArchive in(ar.GetBuffer());
+        CTobrelPartSource read;
+        read.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(read.m_nForm, nWantForm);
+        EXPECT_EQ(read.GetFirstFlag(), nWantFlag);
+    }
+    auto pRead = RoundTrip(source);
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_FLOAT_EQ(pRead->GetPartValue(), 1.0f);
+    EXPECT_TRUE(pRead->IsKindOf(RUNTIME_CLASS(CObject)));
+}
+
+TEST(TobrelStock, RulesChildrenSpanAndRecords)
+{
+    CTobrelStock stock;
+    stock.SetLayoutValue(CTobrelStock::SIDE_COUNT, 0.5f);
+    stock.SetLayoutValue(CTobrelStock::VALUE_1, -3.0f);
+    stock.SetCount(CTobrelStock::COUNT_1, 0);
+    stock.SetOptionA(1);
+    stock.SetOptionB(1);
+    stock.SetMode(5);
+    stock.ApplyValueRules();
+    EXPECT_FLOAT_EQ(stock.GetLayoutValue(CTobrelStock::SIDE_COUNT), 1.0f);
+    EXPECT_FLOAT_EQ(stock.GetLayoutValue(CTobrelStock::VALUE_1), 1.1f);
+    EXPECT_EQ(stock.GetCount(CTobrelStock::CELL_COUNT), 4);
+    EXPECT_EQ(stock.GetOptionB(), 0);
+    EXPECT_EQ(stock.GetMode(), 0);
+    // Counts that would size a huge location array are not taken.
+    stock.SetCount(CTobrelStock::COUNT_1, 999);
+    stock.SetCount(CTobrelStock::COUNT_2, 999);
+    stock.ApplyValueRules();
+    EXPECT_EQ(stock.GetCount(CTobrelStock::CELL_COUNT), 12);
+
+    CTobrelMovableStock row;
+    row.m_strName = "ROW";
+    row.SetLayoutValue(CTobrelStock::SIDE_COUNT, 3.0f);
+    row.SetLayoutValue(CTobrelStock::SIDE_DEPTH, 1.5f);
+    row.BuildChildren(1);
+    ASSERT_EQ(row.GetChildCount(), 2);
+    const std::vector<CTobrelStock*> children = row.Children();
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_FLOAT_EQ(children[0]->GetSideCount(), 2.0f);
+    EXPECT_FLOAT_EQ(children[1]->GetSideCount(), 1.0f);
+    EXPECT_FLOAT_EQ(children[1]->m_fPositionX, 3.0f);
+    EXPECT_EQ(children[1]->GetName(), "ROW");
+    EXPECT_EQ(children[0]->GetLayoutObject(), row.GetLayoutObject());
+    EXPECT_EQ(row.GetState(), 3);
+    EXPECT_FLOAT_EQ(row.GetSpan(), 3 * 1.5f + 2.5f);
+    EXPECT_EQ(row.GetChildOffset(children[1]), 2);
+    EXPECT_EQ(row.GetChildOffset(&stock), -1);
+    int nBefore = -1;
+    EXPECT_EQ(row.FindChildAt(3, &nBefore), children[1]);
+    EXPECT_EQ(nBefore, 2);
+    EXPECT_EQ(row.FindChildAt(4, &nBefore), nullptr);
+    row.SetDoubleSided(0);
+    row.BuildChildren(1);
+    EXPECT_EQ(row.GetChildCount(), 3);
+
+    // Version 10 holds the last value as a double, 11 as a float.
+    for (int nVersion : {10, 11})
+    {
+        SCOPED_TRACE(nVersion);
+        CArchive ar;
+        CGLElement plain;
+        plain.Serialize(ar);
+        ar << static_cast<std::int32_t>(nVersion) << static_cast<std::int32_t>(0);
+        for (float f : {1.1f, 1.1f, 1.1f, 2.5f, 0.05f, 0.275f, 2.0f})
+            ar << f;
+        for (std::int32_t n : {3, 4, 3, 12, 0, 0, 1, 1})
+            ar << n;
+        ar << 0.0f;
+        for (std::int32_t n : {1, 0, 1})
+            ar << n;
+        ar.WriteObject(nullptr);
+        ar << static_cast<std::int32_t>(1);
+        if (nVersion == 10)
+            ar << 2.5;
+        else
+            ar << 2.5f;
+        ar.WriteCount(0);
+        CArchive in(ar.GetBuffer());
+        CTobrelStock read;
+        read.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_FLOAT_EQ(read.GetLastValue(), 2.5f);
+        EXPECT_EQ(read.GetMode(), 1);
+    }
+}

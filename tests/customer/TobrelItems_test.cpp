@@ -1,0 +1,301 @@
+#include "customer/TobrelBox.h"
+#include "customer/TobrelPallet.h"
+#include "customer/TobrelProducts.h"
+#include "customer/TobrelWorkers.h"
+#include "kernel/Message.h"
+#include "platform/Archive.h"
+#include "tests/support/TestDocServices.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+template <class T> std::unique_ptr<T> RoundTrip(T& object)
+{
+    CArchive out;
+    out.WriteObject(&object);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> p(in.ReadObject(nullptr));
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    return std::unique_ptr<T>(dynamic_cast<T*>(p.release()));
+}
+
+CTobrelDummyBox* Dummy(float fLength = 0.3f, int nQuantity = 1, const std::string& strCode = "P1")
+{
+    auto* p = new CTobrelDummyBox(0, 0, 0, "BOX2_", fLength, 0.2f, 0.3f, 0.5f, 0.5f, 0.5f);
+    p->SetProductCode(strCode);
+    p->SetQuantity(nQuantity);
+    return p;
+}
+
+// A pallet of the document with one "SET_BARDEST" instruction (or none for an empty code).
+struct SPallets
+{
+    explicit SPallets(const std::string& strCode = {})
+    {
+        source.m_pDocument = target.m_pDocument = &doc;
+        source.SetProductCode("SRC");
+        source.SetProductName("Source");
+        if (!strCode.empty())
+        {
+            auto* p = new CMessage;
+            p->SetCommand("SET_BARDEST");
+            p->SetStringParam("Code", strCode);
+            p->SetStringParam("BatchNo", "B7");
+            p->SetStringParam("StoreCode", "S3");
+            source.ReceiveTransportInstruction(p);
+        }
+    }
+    CTestDocServices doc;
+    CTobrelPallet source, target;
+};
+} // namespace
+
+TEST(TobrelItems, RecordsKeepWhatTheyStore)
+{
+    CTobrelBox box;
+    box.InitializeElement();
+    EXPECT_EQ(box.GetProductCode(), "UNKNOWN");
+    EXPECT_EQ(box.GetPiecesPerBox(), 1);
+    box.SetProductCode("P1");
+    box.SetProductName("N1");
+    box.SetQuantity(7);
+    box.SetPackCount(3);
+    box.SetSpareCount(2);
+    box.SetPiecesPerBox(4);
+    auto pBox = RoundTrip(box);
+    ASSERT_NE(pBox, nullptr);
+    EXPECT_EQ(pBox->GetProductName(), "N1");
+    EXPECT_EQ(pBox->GetQuantity() * 100 + pBox->GetPackCount() * 10 + pBox->GetSpareCount(), 732);
+    EXPECT_EQ(pBox->GetPiecesPerBox(), 4); // this program's record keeps every field
+    EXPECT_EQ(box.Create(), nullptr);      // no document
+
+    // A dummy box keeps its pieces per box and loses the spare count and the codes.
+    std::unique_ptr<CTobrelDummyBox> pDummy(Dummy());
+    pDummy->SetPiecesPerBox(6);
+    pDummy->SetSpareCount(5);
+    pDummy->SetStoreCode("S1");
+    auto pRead = RoundTrip(*pDummy);
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(pRead->GetPiecesPerBox(), 6);
+    EXPECT_EQ(pRead->GetSpareCount(), 1);
+    EXPECT_EQ(pRead->GetStoreCode(), "UNKNOWN");
+    EXPECT_FLOAT_EQ(pRead->GetHeight(), 0.2f); // length, height, width in that order
+    std::unique_ptr<CTobrelDummyBox> pClone(pDummy->Clone());
+    EXPECT_EQ(pClone->GetQuantity(), 0);
+    EXPECT_EQ(pClone->GetProductCode(), "UNKNOWN");
+
+    // A dummy pallet keeps its items, stacking values and note.
+    CTobrelDummyPallet pallet(0, 0, 0, "DP", 1.0f, 1.0f, 1.0f, 1, 0, 0);
+    pallet.m_Stacking.m_fCursorX = 0.4f;
+    pallet.m_Stacking.m_strNote = "n";
+    pallet.m_Items.push_back(Dummy());
+    pallet.SetText15("BC");
+    auto pPallet = RoundTrip(pallet);
+    ASSERT_NE(pPallet, nullptr);
+    EXPECT_EQ(pPallet->m_Items.size(), 1u);
+    EXPECT_FLOAT_EQ(pPallet->m_Stacking.m_fCursorX, 0.4f);
+    EXPECT_EQ(pPallet->m_Stacking.m_strNote, "n");
+    EXPECT_EQ(pPallet->GetText15(), "BC");
+
+    // A multi-pallet adds its text and named objects to the pallet's record.
+    CTobrelMultiPallet multi;
+    multi.InitializeElement();
+    multi.SetText("T");
+    multi.Objects().emplace("A", new CMessage);
+    ASSERT_TRUE(multi.AddItem(Dummy()));
+    auto pMulti = RoundTrip(multi);
+    ASSERT_NE(pMulti, nullptr);
+    EXPECT_EQ(pMulti->GetText(), "T");
+    EXPECT_EQ(pMulti->Objects().count("A"), 1u);
+    EXPECT_EQ(pMulti->GetItemCount(), 1);
+}
+
+TEST(TobrelItems, PalletStacksRowsLayersAndStopsAtItsLimit)
+{
+    CTobrelPallet p;
+    p.InitializeElement();
+    std::vector<float> xs, zs;
+    for (int i = 0; i < 4; ++i)
+    {
+        CTobrelDummyBox* pBox = Dummy();
+        ASSERT_TRUE(p.AddItem(pBox));
+        float af[3];
+        pBox->GetPosition(af);
+        xs.push_back(af[0]);
+        zs.push_back(af[2]);
+        if (i == 2)
+        {
+            EXPECT_NEAR(p.Stacking().m_fRowRemaining, 0.01f, 1e-5f);
+        }
+    }
+    EXPECT_NEAR(xs[0], -0.32f, 1e-5f);
+    EXPECT_NEAR(xs[3], xs[0], 1e-5f); // the fourth starts a row
+    EXPECT_NEAR(zs[3] - zs[0], 0.31f, 1e-5f);
+    EXPECT_EQ(p.GetTotalQuantity(), 4);
+    EXPECT_FLOAT_EQ(p.GetLoadableHeight(), 10.0f);
+    // Without the limit items go on above the height.
+    CTobrelPallet tall;
+    tall.InitializeElement();
+    for (int i = 0; i < 60; ++i)
+        ASSERT_TRUE(tall.AddItem(Dummy()));
+    EXPECT_GT(tall.Stacking().m_fCursorY, 1.0f);
+    // With it the pallet is full: action time -1 and the item stays the caller's.
+    CTobrelPallet limited;
+    limited.InitializeElement();
+    limited.SetLimit(1);
+    int nPlaced = 0;
+    std::unique_ptr<CTobrelDummyBox> pRefused;
+    for (int i = 0; i < 60 && pRefused == nullptr; ++i)
+    {
+        std::unique_ptr<CTobrelDummyBox> pBox(Dummy());
+        if (limited.AddItem(pBox.get()))
+        {
+            pBox.release();
+            ++nPlaced;
+        }
+        else
+            pRefused = std::move(pBox);
+    }
+    EXPECT_EQ(nPlaced, 45); // 3 x 3 a layer, five layers of 0.2 up to 1.0
+    EXPECT_FLOAT_EQ(limited.m_fRoomLength, -1.0f);
+    EXPECT_LT(limited.GetLoadableHeight(), 0.3f);
+    // A changed size lays the items out again.
+    limited.SetLength(2.0f);
+    EXPECT_EQ(limited.GetItemCount(), 45);
+    EXPECT_LT(limited.Stacking().m_fCursorY, 0.6f);
+}
+
+TEST(TobrelItems, PickupMovesPiecesAndAppliesTheInstruction)
+{
+    struct SCase
+    {
+        const char* pszCode;
+        int nRequest;
+        int nMoved, nLeft;
+        const char* pszBarCode;
+    };
+    // Items of 5, 5 and 3 pieces, the last one on top.
+    const SCase cases[] = {
+        {"", 100, 13, 0, ""},            // more than there is: everything, codes kept
+        {"BC;DEST;rest", 4, 4, 9, "BC"}, // the top item is split
+        {"BC;DEST;rest", 8, 8, 5, "BC"}, // the top item and part of the next
+    };
+    for (const SCase& t : cases)
+    {
+        SCOPED_TRACE(t.nRequest);
+        SPallets s(t.pszCode);
+        for (int n : {5, 5, 3})
+            ASSERT_TRUE(s.source.AddItem(Dummy(0.3f, n)));
+        s.source.SetTagMark(1);
+        EXPECT_EQ(s.source.PickupPallet(&s.target, t.nRequest), t.nMoved);
+        EXPECT_EQ(s.source.GetTotalQuantity(), t.nLeft);
+        EXPECT_EQ(s.target.GetTotalQuantity(), t.nMoved);
+        EXPECT_EQ(s.source.GetTagMark(), 0);
+        auto* pMoved = dynamic_cast<CTobrelDummyBox*>(s.target.GetItems().front());
+        ASSERT_NE(pMoved, nullptr);
+        EXPECT_EQ(pMoved->GetText15(), t.pszBarCode);
+        if (*t.pszCode != '\0')
+        {
+            EXPECT_EQ(pMoved->GetText16(), "DEST");
+            EXPECT_EQ(pMoved->GetBatchNo(), "B7");
+            EXPECT_EQ(pMoved->GetStoreCode(), "S3");
+        }
+        else
+        {
+            EXPECT_EQ(pMoved->GetBatchNo(), "UNKNOWN");
+        }
+    }
+    SPallets none("X;Y");
+    ASSERT_TRUE(none.source.AddItem(Dummy()));
+    EXPECT_EQ(none.source.PickupPallet(nullptr, 1), 0);
+    EXPECT_EQ(none.doc.m_Trace.back().m_strText, " CTobrelPallet::PickupPallet() ERROR! ");
+}
+
+TEST(TobrelItems, ApplyBarDestNeedsItemsOnTheOtherPallet)
+{
+    SPallets s("BC;DEST;");
+    EXPECT_EQ(s.source.ApplyBarDest(&s.target, 1), 0);
+    EXPECT_EQ(s.target.GetProductCode(), "UNKNOWN");
+    ASSERT_TRUE(s.target.AddItem(Dummy(0.3f, 1, "OTHER")));
+    ASSERT_TRUE(s.target.AddItem(Dummy(0.3f, 1, "OTHER")));
+    EXPECT_EQ(s.source.ApplyBarDest(&s.target, 1), 1);
+    EXPECT_EQ(s.target.GetProductCode(), "SRC");
+    EXPECT_EQ(s.target.GetBarCode(), "BC");
+    EXPECT_EQ(s.target.GetDestination(), "DEST");
+    EXPECT_EQ(s.target.GetItem().m_strBatch, "B7");
+    auto* pFirst = static_cast<CTobrelDummyBox*>(s.target.GetItems()[0]);
+    auto* pSecond = static_cast<CTobrelDummyBox*>(s.target.GetItems()[1]);
+    EXPECT_EQ(pFirst->GetProductCode(), "SRC");
+    EXPECT_EQ(pSecond->GetProductCode(), "OTHER"); // only the first n
+}
+
+TEST(TobrelItems, FactoryMakesBoxesAndPalletsAndTurnsThemIntoRecordsAndBack)
+{
+    CTobrelDummyMaker maker;
+    CTobrelProduct product;
+    product.m_strCode = "P9";
+    product.m_nPiecesPerBox = 10;
+    for (const auto& [nQuantity, expected] :
+         std::vector<std::pair<int, std::vector<int>>>{{25, {10, 10, 5}}, {20, {10, 10}}, {0, {}}})
+    {
+        std::vector<CTobrelDummyBox*> boxes;
+        maker.MakeBoxes(product, nQuantity, boxes);
+        std::vector<int> got;
+        for (CTobrelDummyBox* p : boxes)
+        {
+            got.push_back(p->GetQuantity());
+            EXPECT_EQ(p->GetProductCode(), "P9");
+            delete p;
+        }
+        EXPECT_EQ(got, expected);
+    }
+    CTestDocServices doc;
+    std::vector<CTobrelPallet*> pallets;
+    product.m_nBoxesPerPallet = 0;
+    EXPECT_EQ(maker.MakePalletsForProduct(&doc, product, 25, pallets), 3);
+    product.m_nBoxesPerPallet = 2;
+    EXPECT_EQ(maker.MakePalletsForProduct(&doc, product, 25, pallets), 2);
+    EXPECT_EQ(maker.MakeLoadsForProduct(&doc, "NONE", 25, pallets), 0);
+    ASSERT_EQ(pallets.size(), 5u);
+    CTobrelPallet* pPallet = pallets[3];
+    EXPECT_EQ(pPallet->GetItemCount(), 2);
+    EXPECT_EQ(pPallet->GetTotalQuantity(), 20);
+    EXPECT_EQ(pPallet->m_nForm, 3);
+    pPallet->GetItemFields().m_strStore = "S5";
+    const float fCursor = pPallet->Stacking().m_fCursorX;
+    const std::string strOld = pPallet->GetName();
+
+    // Pallet -> dummy pallet -> pallet keeps items, stacking and codes under a new name.
+    CTobrelDummyPallet* pDummy = maker.MakeDummyPalletFromPallet(pPallet);
+    EXPECT_EQ(doc.m_RemovedLater.back(), pPallet);
+    EXPECT_EQ(pDummy->m_Items.size(), 2u);
+    CTobrelPallet* pBack = maker.MakePalletFromDummyPallet(pDummy, &doc);
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_NE(pBack->GetName(), strOld);
+    EXPECT_EQ(pBack->GetItemCount(), 2);
+    EXPECT_EQ(pBack->GetTotalQuantity(), 20);
+    EXPECT_FLOAT_EQ(pBack->Stacking().m_fCursorX, fCursor);
+    EXPECT_EQ(pBack->GetItem().m_strStore, "S5");
+    EXPECT_EQ(pBack->GetBarCode(), "P9");
+
+    // The top item leaves as a real element: a dummy pallet as a pallet of Form 3.
+    CTobrelPallet holder;
+    holder.m_pDocument = &doc;
+    ASSERT_TRUE(holder.AddItem(new CTobrelDummyPallet(0, 0, 0, "DP", 0.3f, 0.2f, 0.3f, 1, 1, 1)));
+    ASSERT_TRUE(holder.AddItem(Dummy()));
+    auto* pBox = dynamic_cast<CTobrelBox*>(holder.TakeTopItem());
+    ASSERT_NE(pBox, nullptr);
+    EXPECT_EQ(pBox->GetBarCode(), "P1");
+    auto* pMade = dynamic_cast<CTobrelPallet*>(holder.TakeTopItem());
+    ASSERT_NE(pMade, nullptr);
+    EXPECT_EQ(pMade->m_nForm, 3);
+    EXPECT_EQ(holder.TakeTopItem(), nullptr);
+    std::unique_ptr<CTobrelDummyBox> pAgain(maker.MakeDummyBoxFromBox(pBox));
+    EXPECT_EQ(pAgain->GetProductCode(), "P1");
+    for (CGLElement* p : doc.m_Elements)
+        delete p;
+}
