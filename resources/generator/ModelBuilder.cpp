@@ -29,6 +29,7 @@
 #include "devices/conveyors/GLTruckBerthControler.h"
 #include "devices/conveyors/GLTruckBerthSection.h"
 #include "devices/conveyors/GLTurnCurveConveyer.h"
+#include "devices/cranes/CraneAisleGenerator.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/cranes/GLElevator.h"
 #include "devices/cranes/GLGyrdCrane.h"
@@ -2808,6 +2809,38 @@ void BuildPassingGatesModel(CQoremuDoc& doc)
     b.Set(pCounter, "CountPerSec", 10);
     pCounter->AddNeighbour2(pMover->GetName(), pMover);
     pMover->AddNeighbour2(pCounter->GetName(), pCounter);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- The generated crane aisle ----
+
+void BuildCraneAisleModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(24.0, 20.0, 0.45f, 0.45f, 0.42f, 1.0);
+    SCraneAisleParameters values;
+    values.ResetLists();
+    const CCraneAisleGenerator aisle(0.0f, 0.0f, 0.0f, doc, values);
+    if (aisle.GetLineStarts().empty() || aisle.GetLineStarts().front() == nullptr)
+        throw CModelBuildError("the aisle has no loop");
+    CGLElement* pMerge = aisle.GetLineStarts().front();
+    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", pMerge->GetPositionX() - 1.0f,
+                                   pMerge->GetPositionY());
+    b.Set(pSource, "Interval", 30.0);
+    b.Set(pSource, "Length", 0.4);
+    b.Set(pSource, "Width", 0.3);
+    b.Set(pSource, "Height", 0.25);
+    b.Set(pSource, "GenerationLimitCountFlag", 1.0);
+    b.Set(pSource, "GenerationLimitCount", 1.0);
+    b.Connect(pSource, pMerge);
+    // A pallet waits in the crane's rack for a retrieval to the output station.
+    auto* pCrane = dynamic_cast<CGLCrane*>(aisle.GetCranes().front());
+    CGLElement* pPallet = doc.CreatePallet();
+    pPallet->SetLocation(1, 3, 2);
+    if (pCrane == nullptr || !pCrane->AddRackPallet(pPallet, 1, 3, 2))
+        throw CModelBuildError("the aisle's crane refused a pallet");
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

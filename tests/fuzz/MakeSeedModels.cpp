@@ -425,6 +425,8 @@ int main(int argc, char** argv)
                           });
     // The initial inventory: a stock, a crane and a placement station filled by the manager.
     nWritten += WriteSeed(folder, "Inventory.emu", BuildStockedInventoryModel);
+    // A generated crane aisle: one crane, its stations and the closed loop fed by a source.
+    nWritten += WriteSeed(folder, "CraneAisle.emu", BuildCraneAisleModel);
     for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
     {
         if (pClass == RUNTIME_CLASS(CGLElement) ||
