@@ -288,12 +288,13 @@ TEST_F(StockPalletManagerTest, LoadElementModeKeepsCraneUnitsAndFitsStockPallets
         {1, StockLine("A1-01-01-02", "S1", 6), true, {6}, true},
     };
     m_pManager->SetFitPalletToCell(1);
-    float fLength = 0.0f, fWidth = 0.0f, fHeight = 0.0f;
-    ASSERT_TRUE(m_pStock->GetCellSize("A1", 1, 1, 2, fLength, fWidth, fHeight));
     for (const auto& c : cases)
     {
         m_doc.SetLoadElementMode(c.nMode);
         m_pManager->SetDataFile("DataFile", WriteFile({c.strLine}));
+        // The fill names the stock's location prefix; the cell answers under it.
+        float fLength = 0.0f, fWidth = 0.0f, fHeight = 0.0f;
+        ASSERT_TRUE(m_pStock->GetCellSize("A1", 1, 1, 2, fLength, fWidth, fHeight));
         const std::vector<CGLElement*> loads = StockLoads();
         ASSERT_EQ(loads.size(), 1u) << c.nMode << " " << c.strLine;
         CGLElement* pPallet = loads[0];
