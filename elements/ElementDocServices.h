@@ -28,6 +28,10 @@ public:
     // 1: a depalletizer gives every child it hands on back to the pallet, which keeps it until
     // a worker takes it by hand; 0: children leave the pallet.
     virtual int GetPalletKeepingMode() const = 0;
+    // 1: the initial inventory adds each pallet to the model as it is built and keeps a crane
+    // line's own pallet kind and units when it fills a stock; 0: every line becomes a pallet of
+    // loose goods with one carton. A run setting, not stored with the model.
+    virtual int GetLoadElementMode() const { return 0; }
     virtual bool CanClearLocalFrame(CGLElement* pElement) = 0;
     // The run context the kernel's time and message functions take (null without a run).
     virtual CRunContext* GetRunContext() = 0;

@@ -538,6 +538,15 @@ void CGLMergeConveyer::AddFeeder(CGLElement* pFeeder, int nKind, int nInlet)
         SetPreviousBranchFeeder(pFeeder);
 }
 
+bool CGLMergeConveyer::GetConnectionCounts(int* pInlets, int* pOutlets)
+{
+    if (pInlets)
+        *pInlets = 2;
+    if (pOutlets)
+        *pOutlets = 0;
+    return true;
+}
+
 int CGLMergeConveyer::IsInputOf(CGLElement* pElement)
 {
     if (pElement == nullptr)

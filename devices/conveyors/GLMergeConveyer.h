@@ -80,6 +80,9 @@ public:
 
     // ---- Links ----
     void AddFeeder(CGLElement* pFeeder, int nKind, int nInlet) override;
+    // Two inlets beside the main one, no extra outlet: a link to inlet 1 or 2 goes through
+    // AddFeeder to a branch inlet instead of taking a main-inlet place.
+    bool GetConnectionCounts(int* pInlets, int* pOutlets) override;
     int IsInputOf(CGLElement* pElement) override; // 1 branch, 2 second branch, else 0
     int RemoveInletLink(CGLElement* pElement) override;
     int RemoveInletLink2(CGLElement* pElement) override;

@@ -193,7 +193,9 @@ CGLElement* CCraneAisleGenerator::AddOutputJunction(CGLElement* pCrane, CGLEleme
     pMerge->SetLength(w);
     Finish(pMerge);
 
-    ConnectElementsSimple(pStation, pMerge, pMerge->GetBranchMode(), 0);
+    // The station stands beside the merge on its branch side: its loads join the line through
+    // the branch inlet and the merge's waiting queue, not at the input end of the main inlet.
+    ConnectElementsSimple(pStation, pMerge, 0, CGLMergeConveyer::INLET_BRANCH);
     if (pPrev != nullptr)
         Link(pPrev, pMerge);
     else
@@ -246,7 +248,9 @@ CGLElement* CCraneAisleGenerator::AddInputJunction(CGLElement* pCrane, CGLElemen
     pPoint->SetLength(w);
     Finish(pPoint);
 
-    ConnectElementsSimple(pStation, pPoint, pPoint->GetBranchMode(), 0);
+    // The input station takes loads off the line: it is the decision point's branch outlet (a
+    // link from the station to the point would give the station nothing to receive).
+    ConnectElementsSimple(pPoint, pStation, 1, 0);
     if (pPrev != nullptr)
         Link(pPrev, pPoint);
 

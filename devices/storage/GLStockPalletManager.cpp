@@ -8,6 +8,7 @@
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
+#include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/LinkInfo.h"
 #include "elements/MessageValues.h"
@@ -196,6 +197,11 @@ void CGLStockPalletManager::ExchangeProfileDefaults(int bWrite)
 }
 
 // ---- Drawing ----
+
+void CGLStockPalletManager::ShowContextMenu()
+{
+    TrackElementMenu(9, 455, nullptr);
+}
 
 void CGLStockPalletManager::Draw(CQoremuView* pView)
 {
@@ -424,6 +430,8 @@ bool CGLStockPalletManager::CollectInventoryRows(std::vector<std::vector<std::st
                 pRack->CollectLoadRecords(rows);
             else if (auto* pCrane = dynamic_cast<CGLCrane*>(p))
                 pCrane->CollectLoadRecords(rows);
+            else if (auto* pTrack = dynamic_cast<CGLLinearTrackSystem*>(p))
+                pTrack->CollectLoadRecords(rows);
             return false;
         });
     return rows.size() > nBefore;

@@ -36,7 +36,8 @@ public:
     void Serialize(CArchive& ar) override;
     void InitializeElement() override;
     void Draw(CQoremuView* pView) override;
-    CGLElement* Create() override; // no duplicates of a manager
+    void ShowContextMenu() override; // popup 9 of the devices' menu 455
+    CGLElement* Create() override;   // no duplicates of a manager
     void AddClassProperties(CPropertyList& list) override;
     void GetStandardProperties(CPropertyList& list) override;
     void ExchangeProfileDefaults(int bWrite) override;
@@ -107,6 +108,8 @@ public:
     CGLElement* BuildRecordPallet(const CGLCranePalletInfo& record, CGLCrane* pCrane,
                                   CGLStock* pStorage, bool& bFound);
     CGLElement* BuildStockRecordPallet(const CGLStockPalletInfo& record);
+    // Removes a pallet that found no cell, with its units (bInModel: the model holds it).
+    void DiscardPallet(CGLElement* pPallet, bool bInModel);
 
     // ---- Location services ----
     // The first linked element of the area that holds the cell; null when none does.

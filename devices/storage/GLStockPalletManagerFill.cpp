@@ -173,6 +173,27 @@ bool CGLStockPalletManager::FillArea(const std::string& strArea)
     return bOk;
 }
 
+void CGLStockPalletManager::DiscardPallet(CGLElement* pPallet, bool bInModel)
+{
+    // Nothing of a pallet that found no cell stays in the model: its units go now, the pallet
+    // itself after the step when the model already holds it.
+    while (!pPallet->GetWorkList2().empty() || !pPallet->GetWorkList().empty())
+    {
+        CElementList& list =
+            !pPallet->GetWorkList2().empty() ? pPallet->GetWorkList2() : pPallet->GetWorkList();
+        CGLElement* pChild = list.front();
+        list.erase(list.begin());
+        if (m_pDocument != nullptr)
+            m_pDocument->RemoveElement(pChild, 1);
+        else
+            delete pChild;
+    }
+    if (bInModel && m_pDocument != nullptr)
+        m_pDocument->RemoveElementLater(pPallet);
+    else
+        delete pPallet;
+}
+
 bool CGLStockPalletManager::FillStock(CGLStock* pStock, bool bReset)
 {
     if (bReset)
@@ -196,10 +217,31 @@ bool CGLStockPalletManager::FillStock(CGLStock* pStock, bool bReset)
     {
         if (pRecord->GetAreaCode() != strKey)
             continue;
-        // Every line placed into a stock is built as a pallet of loose goods with one carton
-        // (a crane line then gives only its location, pallet, product and quantity).
-        pRecord->SetPalletKind("2");
-        CGLElement* pPallet = BuildStockRecordPallet(*pRecord);
+        // Load-element mode: a crane line keeps its own pallet kind and units (a pallet of that
+        // ID already in the cell takes the units), a stock line's pallet may take the cell's
+        // size, and each pallet is in the model from the moment it is built. Otherwise every
+        // line is a pallet of loose goods with one carton (a crane line then gives only its
+        // location, pallet, product and quantity), added once it is stored.
+        const bool bLoadElements = m_pDocument != nullptr && m_pDocument->GetLoadElementMode() == 1;
+        const auto* pCraneRecord = dynamic_cast<const CGLCranePalletInfo*>(pRecord.get());
+        CGLElement* pPallet = nullptr;
+        bool bFound = false;
+        if (bLoadElements && pCraneRecord != nullptr)
+        {
+            pPallet = BuildRecordPallet(*pCraneRecord, nullptr, pStock, bFound);
+        }
+        else
+        {
+            pRecord->SetPalletKind("2");
+            pPallet = BuildStockRecordPallet(*pRecord);
+            float fLength = 0.0f, fWidth = 0.0f, fHeight = 0.0f;
+            if (bLoadElements && pPallet != nullptr && m_bFitPalletToCell == 1 &&
+                pStock->GetCellSize(strKey, pRecord->GetBank(), pRecord->GetBay(),
+                                    pRecord->GetLevel(), fLength, fWidth, fHeight))
+                pPallet->SetSize(fLength * 0.95f, fWidth * 0.95f, fHeight * 0.95f);
+            if (bLoadElements && pPallet != nullptr)
+                m_pDocument->AddElement(pPallet);
+        }
         if (pPallet == nullptr)
         {
             Trace(" Not Create. ", 12);
@@ -207,21 +249,9 @@ bool CGLStockPalletManager::FillStock(CGLStock* pStock, bool bReset)
         }
         const int nBank = pRecord->GetBank(), nBay = pRecord->GetBay(),
                   nLevel = pRecord->GetLevel();
-        if (!pStock->RequestJobViaConnect2(pPallet, nBank, nBay, nLevel))
+        if (!bFound && !pStock->RequestJobViaConnect2(pPallet, nBank, nBay, nLevel))
         {
-            // Nothing of a pallet that found no cell stays in the model.
-            while (!pPallet->GetWorkList2().empty() || !pPallet->GetWorkList().empty())
-            {
-                CElementList& list = !pPallet->GetWorkList2().empty() ? pPallet->GetWorkList2()
-                                                                      : pPallet->GetWorkList();
-                CGLElement* pChild = list.front();
-                list.erase(list.begin());
-                if (m_pDocument != nullptr)
-                    m_pDocument->RemoveElement(pChild, 1);
-                else
-                    delete pChild;
-            }
-            delete pPallet;
+            DiscardPallet(pPallet, bLoadElements);
             continue;
         }
         if (pStock->IsVirtualStockMode())
@@ -239,7 +269,7 @@ bool CGLStockPalletManager::FillStock(CGLStock* pStock, bool bReset)
                                         qtext::Atoi(pRecord->GetCapacityText()), nQuantity,
                                         qtext::Atoi(pRecord->GetReorderPointText()), 0);
         }
-        if (m_pDocument != nullptr)
+        if (!bLoadElements && m_pDocument != nullptr)
             m_pDocument->AddElement(pPallet);
     }
     // A stacking stock takes every bay's minimum from its own default again (a line's reorder

@@ -135,6 +135,9 @@ public:
     // The level index (0-based) of the cell given to a load a reserver sends on; -1 for none.
     virtual int AssignCellForReserver(CGLElement* pReserver, CGLElement* pLoad);
     CGLElement* GetLoadAtGlobal(int nGlobalBank, int nBay, int nLevel);
+    // The stock rows of every stored load, cell by cell (bank, bay, level), each completed with
+    // the job area, its global bank, bay and level; true when any load gave rows.
+    bool CollectLoadRecords(std::vector<std::vector<std::string>>& rows);
 
     // ---- Shipping ----
     // -1 the work can never start here, 0 not now, 1 started.

@@ -1,8 +1,10 @@
 // The linear track system's stock: the stock file, cells addressed by global bank, claims,
 // barcode search and the location lines of the stock export.
 #include "devices/storage/RackLocationArray.h"
+#include "devices/storage/StockRows.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
+#include "elements/BASEWork.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementUnits.h"
 #include "elements/NamedConnections.h"
@@ -143,6 +145,24 @@ int CGLLinearTrackSystem::StoreLoadAt(CGLElement* pLoad, int nGlobalBank, int nB
     pLoad->SetBay(nBay);
     pLoad->SetLevel(nLevel);
     return nBank == 1 ? AddToRack1(pLoad) : AddToRack2(pLoad);
+}
+
+bool CGLLinearTrackSystem::CollectLoadRecords(std::vector<std::vector<std::string>>& rows)
+{
+    bool bAny = false;
+    for (int nBank = m_nFirstBank; nBank < m_nFirstBank + m_nBankCount; ++nBank)
+        for (int nBay = 1; nBay <= m_nBayCount; ++nBay)
+            for (int nLevel = 1; nLevel <= m_nLevelCount; ++nLevel)
+            {
+                CGLElement* p = GetLoadAtGlobal(nBank, nBay, nLevel);
+                auto* pWork = dynamic_cast<CBASEWork*>(p);
+                std::vector<std::vector<std::string>> made;
+                if (pWork == nullptr || !pWork->CollectStockRecords(made))
+                    continue;
+                bAny = true;
+                AppendStockRows(made, m_strJobArea, nBank, nBay, nLevel, p, rows);
+            }
+    return bAny;
 }
 
 int CGLLinearTrackSystem::HasCell(int nGlobalBank, int nBay, int nLevel) const

@@ -39,6 +39,7 @@
 #include "devices/conveyors/GLTruckBerthControler.h"
 #include "devices/conveyors/GLTruckBerthSection.h"
 #include "devices/conveyors/GLTurnCurveConveyer.h"
+#include "devices/cranes/CraneAisleGenerator.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/cranes/GLElevator.h"
 #include "devices/cranes/GLGyrdCrane.h"
@@ -3134,6 +3135,38 @@ void BuildTobrelLineModel(CQoremuDoc& doc, const std::string& strDataFolder)
     b.Connect(pSource, pConveyor);
     CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 2.0f, -2.0f);
     b.Connect(pConveyor, pSink);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- The generated crane aisle ----
+
+void BuildCraneAisleModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(24.0, 20.0, 0.45f, 0.45f, 0.42f, 1.0);
+    SCraneAisleParameters values;
+    values.ResetLists();
+    const CCraneAisleGenerator aisle(0.0f, 0.0f, 0.0f, doc, values);
+    if (aisle.GetLineStarts().empty() || aisle.GetLineStarts().front() == nullptr)
+        throw CModelBuildError("the aisle has no loop");
+    CGLElement* pMerge = aisle.GetLineStarts().front();
+    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", pMerge->GetPositionX() - 1.0f,
+                                   pMerge->GetPositionY());
+    b.Set(pSource, "Interval", 30.0);
+    b.Set(pSource, "Length", 0.4);
+    b.Set(pSource, "Width", 0.3);
+    b.Set(pSource, "Height", 0.25);
+    b.Set(pSource, "GenerationLimitCountFlag", 1.0);
+    b.Set(pSource, "GenerationLimitCount", 1.0);
+    b.Connect(pSource, pMerge);
+    // A pallet waits in the crane's rack for a retrieval to the output station.
+    auto* pCrane = dynamic_cast<CGLCrane*>(aisle.GetCranes().front());
+    CGLElement* pPallet = doc.CreatePallet();
+    pPallet->SetLocation(1, 3, 2);
+    if (pCrane == nullptr || !pCrane->AddRackPallet(pPallet, 1, 3, 2))
+        throw CModelBuildError("the aisle's crane refused a pallet");
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

@@ -342,6 +342,11 @@ void BuildPassingGatesModel(CQoremuDoc& doc);
 // data.txt in strDataFolder (none for an empty folder).
 void BuildTobrelLineModel(CQoremuDoc& doc, const std::string& strDataFolder);
 
+// A generated crane aisle: the default layout of the aisle command (one crane of 10 bays and
+// 5 levels, its output and input stations and one closed conveyor loop at 0.5 m) at the origin,
+// and a part source making one box, 30 s after the start, that feeds the loop's first merge.
+void BuildCraneAisleModel(CQoremuDoc& doc);
+
 // Model files: the document's archive writer and reader (".emu" with its version header).
 // Paths inside the model are written relative to the file it goes to; by default that is the
 // program's own model beside the program (the place of the built-in model).

@@ -474,6 +474,8 @@ int main(int argc, char** argv)
                                   doc.SimulationStep();
                               doc.StopSimulation(1, 0);
                               doc.SetModifiedFlag(false);
+    // A generated crane aisle: one crane, its stations and the closed loop fed by a source.
+    nWritten += WriteSeed(folder, "CraneAisle.emu", BuildCraneAisleModel);
     for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
     {
         if (pClass == RUNTIME_CLASS(CGLElement) ||

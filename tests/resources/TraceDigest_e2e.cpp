@@ -98,7 +98,8 @@ TEST(TraceDigest, BuiltInModelThirtyMinutes)
     EXPECT_EQ(d.nCreated, 1168);
     EXPECT_EQ(d.nAbsorbed, 1153);
     EXPECT_EQ(d.nLoads, 15u);
-    EXPECT_EQ(d.nHash, 15454334146737701349u);
+    // The second line joins on the merge's branch inlet (it is linked to inlet 1).
+    EXPECT_EQ(d.nHash, 3364157525478410071u);
 }
 
 TEST(TraceDigest, HundredConveyorLinesTenMinutes)

@@ -154,6 +154,11 @@ TEST(CCraneAisleGenerator, TheDefaultAisleIsOneCraneAndOneClosedLoop)
     EXPECT_EQ(turns[3]->m_pNextDevice, pMerge);
     EXPECT_EQ(points[0]->m_pNextDevice, turns[0]);
     EXPECT_EQ(stations[0]->m_pNextDevice, pMerge);
+    // The output station feeds the merge's branch inlet; the input station is the decision
+    // point's branch outlet.
+    EXPECT_EQ(pMerge->IsInputOf(stations[0]), 1);
+    EXPECT_EQ(points[0]->m_pBranchNextDevice, stations[1]);
+    EXPECT_EQ(stations[1]->m_pNextDevice, nullptr);
 
     for (CGLElement* p : doc.GetElements())
         if (dynamic_cast<CGLCrane*>(p) == nullptr)
@@ -247,7 +252,10 @@ TEST(CCraneAisleGenerator, ReverseLoopsPointEveryLinkTheOtherWay)
     EXPECT_EQ(LoopLength(pStart), 13);
     auto* pStraight = Of<CGLConveyer>(reverseDoc)[0];
     EXPECT_EQ(pStraight->m_pNextDevice, merges[0]);
-    EXPECT_EQ(Of<CGLIOSection2>(reverseDoc)[0]->m_pNextDevice, merges[0]);
+    const auto reverseStations = Of<CGLIOSection2>(reverseDoc);
+    EXPECT_EQ(reverseStations[0]->m_pNextDevice, merges[0]);
+    EXPECT_EQ(merges[0]->IsInputOf(reverseStations[0]), 1);
+    EXPECT_EQ(Of<CGLDecisionPointConveyer>(reverseDoc)[0]->m_pBranchNextDevice, reverseStations[1]);
 }
 
 TEST(CCraneAisleGenerator, ShortListsArePaddedAndBadCountsBuildNothing)

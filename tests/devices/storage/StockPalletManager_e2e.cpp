@@ -11,6 +11,7 @@
 #include "devices/storage/GLStock.h"
 #include "devices/storage/GLStockPalletManager.h"
 #include "document/QoremuDoc.h"
+#include "elements/ElementMenu.h"
 #include "elements/NamedConnections.h"
 #include "kernel/Message.h"
 #include "platform/Cp932.h"
@@ -20,6 +21,7 @@
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "workers/LocationRouteMaker.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -267,6 +269,52 @@ TEST_F(StockPalletManagerTest, CraneLinesBuildTheirUnits)
     }
 }
 
+// The document's load-element mode: a crane line in a stock keeps its pallet kind and units, a
+// stock line's pallet takes the cell's size when asked to; off, both are loose-goods pallets of
+// one carton at their own size.
+TEST_F(StockPalletManagerTest, LoadElementModeKeepsCraneUnitsAndFitsStockPallets)
+{
+    struct
+    {
+        int nMode;
+        std::string strLine;
+        bool bLooseGoods;
+        std::vector<int> pieces;
+        bool bFitted;
+    } cases[] = {
+        {0, CraneLine("A1-01-01-02", "K3", 4, 4, "0,0,0", 0, 0, 2, 3, 10), true, {10}, false},
+        {1, CraneLine("A1-01-01-02", "K3", 4, 4, "0,0,0", 0, 0, 2, 3, 10), false, {4, 4, 2}, false},
+        {0, StockLine("A1-01-01-02", "S1", 6), true, {6}, false},
+        {1, StockLine("A1-01-01-02", "S1", 6), true, {6}, true},
+    };
+    m_pManager->SetFitPalletToCell(1);
+    for (const auto& c : cases)
+    {
+        m_doc.SetLoadElementMode(c.nMode);
+        m_pManager->SetDataFile("DataFile", WriteFile({c.strLine}));
+        // The fill names the stock's location prefix; the cell answers under it.
+        float fLength = 0.0f, fWidth = 0.0f, fHeight = 0.0f;
+        ASSERT_TRUE(m_pStock->GetCellSize("A1", 1, 1, 2, fLength, fWidth, fHeight));
+        const std::vector<CGLElement*> loads = StockLoads();
+        ASSERT_EQ(loads.size(), 1u) << c.nMode << " " << c.strLine;
+        CGLElement* pPallet = loads[0];
+        EXPECT_TRUE(m_doc.IsInElementList(pPallet));
+        EXPECT_EQ(dynamic_cast<CGLPalletOfBara*>(pPallet) != nullptr, c.bLooseGoods) << c.nMode;
+        std::vector<int> pieces;
+        for (CGLElement* pUnit : Units(pPallet))
+        {
+            // A carton, or an outer unit holding one loose carton of its pieces.
+            CGLElement* pHeld = Units(pUnit).empty() ? pUnit : Units(pUnit).front();
+            if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pHeld))
+                pieces.push_back(pCarton->GetQuantity());
+        }
+        EXPECT_EQ(pieces, c.pieces) << c.nMode << " " << c.strLine;
+        EXPECT_EQ(std::fabs(pPallet->GetLength() - 0.95f * fLength) < 1e-4f, c.bFitted)
+            << c.nMode << " " << c.strLine;
+    }
+    m_doc.SetLoadElementMode(0);
+}
+
 TEST_F(StockPalletManagerTest, LooseUnitsTakeTheInnerSizesOnlyWhenAllAreSet)
 {
     for (const auto& [pszSizes, fLength] :
@@ -384,6 +432,25 @@ TEST_F(StockPalletManagerTest, LocationAnswersGoThroughTheLinkedDevices)
     std::vector<CGLStock*> stocks;
     m_pManager->CollectConnectedStocks(stocks);
     EXPECT_EQ(stocks, std::vector<CGLStock*>{m_pStock});
+}
+
+// The manager's popup is the tenth of the devices' menu 455.
+TEST_F(StockPalletManagerTest, TheContextMenuIsTheDevicesPopupNine)
+{
+    CScopedMenuRecorder menus;
+    m_pManager->ShowContextMenu();
+    ASSERT_EQ(TrackElementMenu(9, 455, nullptr), 1);
+    ASSERT_EQ(menus.GetTracked().size(), 2u);
+    auto ids = [&menus](std::size_t k)
+    {
+        const CPopupMenu& popup = *menus.GetTracked()[k].m_pMenu;
+        std::vector<unsigned int> v;
+        for (int i = 0; i < popup.GetItemCount(); ++i)
+            v.push_back(popup.GetItemId(i));
+        return v;
+    };
+    EXPECT_FALSE(ids(0).empty());
+    EXPECT_EQ(ids(0), ids(1));
 }
 
 TEST_F(StockPalletManagerTest, UnknownCommandsAreAnsweredAsErrors)

@@ -1,5 +1,7 @@
 #include "control/GLIOSection2.h"
 #include "devices/cranes/GLReserver.h"
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Pallet.h"
 #include "devices/storage/RackLocationArray.h"
 #include "devices/vehicles/GLLinearTrack.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
@@ -512,6 +514,38 @@ TEST_F(LinearTrackSystemTest, StockFileLinesAndCellsAddressedByGlobalBank)
     float L = 0, W = 0, H = 0;
     EXPECT_TRUE(m_System.GetAreaCellSize("A1", 2, &L, &W, &H));
     EXPECT_FALSE(m_System.GetAreaCellSize("A1", 3, &L, &W, &H));
+}
+
+// Stored pallets give their stock rows, completed with the system's area and the pallet's
+// global cell; a load without units gives none.
+TEST_F(LinearTrackSystemTest, StoredPalletsGiveStockRowsWithTheirCells)
+{
+    Build();
+    m_System.SetJobArea("A1");
+    m_System.SetFirstBank(3);
+    ASSERT_TRUE(m_System.StoreLoadAt(Pallet(0, 0, 0), 3, 1, 1));
+    std::vector<std::vector<std::string>> rows;
+    EXPECT_FALSE(m_System.CollectLoadRecords(rows));
+    EXPECT_TRUE(rows.empty());
+
+    CGLPallet pallet;
+    pallet.m_strBarCode = "PB-1";
+    CGLBoxOfCarton carton;
+    carton.SetProductCode("P01");
+    carton.SetQuantity(7);
+    pallet.m_WorkList.push_back(&carton);
+    ASSERT_TRUE(m_System.StoreLoadAt(&pallet, 4, 2, 3));
+    EXPECT_TRUE(m_System.CollectLoadRecords(rows));
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_GE(rows[0].size(), 13u);
+    EXPECT_EQ(rows[0][0], "P01");
+    EXPECT_EQ(std::vector<std::string>(rows[0].begin() + 3, rows[0].begin() + 7),
+              (std::vector<std::string>{"A1", "04", "02", "03"}));
+    EXPECT_EQ(rows[0][8], "PB-1");
+    EXPECT_EQ(rows[0][12], "2");
+    m_System.OnElementDeleted(&pallet);
+    pallet.SetParentLink(nullptr);
+    pallet.m_WorkList.clear();
 }
 
 TEST_F(LinearTrackSystemTest, LocationLinesInBothForms)
