@@ -73,6 +73,10 @@ int CGLInstructionListMan::ResetForRun()
     m_strViaPoint.clear();
     m_bStepping = true; // a worker that boarded a carrier steps itself again
     m_bErrorMarker = false;
+    m_nRestFlag = 0;
+    m_fRestTime = 0.0f;
+    m_BorrowPath.clear();
+    m_strReleasedBy.clear();
     m_pFloorMoves->Clear();
     m_pPostponedLine = nullptr;
     m_pRouteMaker->ClearRoutes();
