@@ -3,6 +3,7 @@
 #include "control/BranchLogic.h"
 #include "control/GLIOSection.h"
 #include "control/batch/GLIntelligentDevice2.h"
+#include "control/jobs/GLJobManager.h"
 #include "control/controllers/TobrelController.h"
 #include "customer/FelgramFork.h"
 #include "customer/FelgramStock.h"
@@ -100,4 +101,6 @@ void RegisterAllClasses()
     // Command scripts read by elements bind their arguments through the instruction language's
     // declarations.
     InstallCommandSignatures();
+    // The job managers.
+    RegisterJobManagerClasses(reg);
 }
