@@ -399,6 +399,7 @@ public:
     int GetCartForm() { return m_nCartForm; }
     void SetCartForm(int n) { m_nCartForm = n; }
     int GetCartKind() const { return m_nCartKind; }
+    void SetCartKind(int n) { m_nCartKind = n; }
     int GetKagoType() { return m_nKagoType; }
     void SetKagoType(int n) { m_nKagoType = n; }
     int GetContinuousJobCount() { return m_nContinuousJobCount; }
@@ -424,6 +425,9 @@ public:
     void SetCurrentBatchFile(const std::string& s) { m_strCurrentBatchFile = s; }
     std::vector<std::string>& GetBatchFileQueue() { return m_BatchFileQueue; }
     const std::string& GetBatchNoText() const { return m_strBatchNo; }
+    // The version the next store writes (the current one unless an older form is wanted, as
+    // the tests that read older records make them).
+    void SetRecordVersion(int nVersion) { m_nRecordVersion = nVersion; }
     int GetCommandListVersion(int n) const
     {
         return m_nCommandListVersion[static_cast<std::size_t>(n >= 1 && n <= 4 ? n - 1 : 0)];
@@ -481,6 +485,7 @@ protected:
     int m_nCartForm = 0;
     int m_bWithCartMan = 0;
     int m_nVersion = JOB_MANAGER_VERSION;
+    int m_nRecordVersion = JOB_MANAGER_VERSION; // not stored
     int m_bBatchEndReported = 0;
     CWorkerList m_ArrivingWorkerList, m_WaitingWorkerList, m_BusyWorkerList;
     std::string m_strJobArea, m_strJobState = "0", m_strJobType, m_strJobProcess;

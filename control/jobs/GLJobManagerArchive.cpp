@@ -177,7 +177,8 @@ void CGLJobManager::Serialize(CArchive& ar)
     const bool bLoading = ar.IsLoading();
     if (bLoading && ar.m_pElementDocument != nullptr)
         m_pDocument = ar.m_pElementDocument;
-    const int nVer = ar.SerializeVersion(JOB_MANAGER_VERSION, "CGLJobManager");
+    const int nVer = ar.SerializeVersion(
+        ar.IsStoring() ? m_nRecordVersion : static_cast<int>(JOB_MANAGER_VERSION), "CGLJobManager");
     ar.Field(m_strJobArea);
     ar.Field(m_strJobType);
     ar.Field(m_strJobProcess);
