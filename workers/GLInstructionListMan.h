@@ -384,6 +384,7 @@ public:
     bool StandsInWayOf(CGLElement* pWorker) override;
     void OnElementRemoved(CGLElement* pElement) override;
     void OnLeftRectifyDevice(CGLElement* pDevice) override;
+    std::string GetWorkerLinkText() override { return m_strHomeManager; }
     // Leaving the model: the device whose access the worker holds is freed, the area left and
     // a climb in progress ended.
     void OnRemovedFromDocument() override;

@@ -3,6 +3,8 @@
 #include "control/jobs/GLJobManager.h"
 
 #include "data/JobRecords.h"
+#include "document/QoremuDoc.h"
+#include "document/SelectionCommands.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
@@ -19,9 +21,23 @@
 
 IMPLEMENT_SERIAL(CGLJobManager, CGLElement, VERSIONABLE_SCHEMA | 1)
 
+namespace
+{
+// Document commands 33658 to 33661: clear command list 1 to 4 of the selected manager.
+template <int N> void ClearSelectedCommandList(CQoremuDoc& doc)
+{
+    if (auto* p = dynamic_cast<CGLJobManager*>(doc.GetSelectedElement()))
+        p->ClearCommandList(N);
+}
+} // namespace
+
 void RegisterJobManagerClasses(CRuntimeRegistry& reg)
 {
     reg.Add<CGLJobManager>();
+    RegisterSelectionCommand(33658, &ClearSelectedCommandList<1>);
+    RegisterSelectionCommand(33659, &ClearSelectedCommandList<2>);
+    RegisterSelectionCommand(33660, &ClearSelectedCommandList<3>);
+    RegisterSelectionCommand(33661, &ClearSelectedCommandList<4>);
 }
 
 CGLJobManager::CGLJobManager()
@@ -31,9 +47,12 @@ CGLJobManager::CGLJobManager()
 
 CGLJobManager::~CGLJobManager()
 {
-    // Jobs shared with other managers leave their queues too, so no queue keeps a job whose
-    // manager is gone; the records themselves go with their last holder.
-    DropQueuedJobs();
+    // Jobs shared with other managers leave their queues too while the model lives on; when
+    // the document closes, the other managers may be gone already and are not touched. The
+    // records themselves go with their last holder.
+    if (m_pDocument != nullptr && !m_pDocument->IsClosing())
+        DropQueuedJobs();
+    m_JobQueue.clear();
     m_HeldJobs.clear();
     m_pCurrentJob.reset();
     m_ArrivingWorkerList.clear();
