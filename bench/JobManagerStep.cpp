@@ -8,6 +8,7 @@
 #include "data/JobRecords.h"
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
+#include "kernel/Message.h"
 #include "workers/GLInstructionListMan.h"
 
 #include <benchmark/benchmark.h>

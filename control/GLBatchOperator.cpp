@@ -450,7 +450,8 @@ void CGLBatchOperator::Draw(CQoremuView* pView)
 }
 
 int CGLBatchOperator::RequestNextBatch(const std::string& /*strJobArea*/,
-                                       const std::string& /*strBatchNo*/, CGLElement* /*pRequester*/)
+                                       const std::string& /*strBatchNo*/,
+                                       CGLElement* /*pRequester*/)
 {
     return 0;
 }

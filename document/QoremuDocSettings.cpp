@@ -1,14 +1,14 @@
 // Floors, units and environment settings; the run-mode and timing-bar commands; the document's
 // settings commands, the progress report and the model check.
-#include "document/QoremuDoc.h"
 #include "document/DocumentClients.h"
-#include "elements/NamedConnections.h"
+#include "document/QoremuDoc.h"
 #include "document/UndoManager.h"
 #include "document/ViewHost.h"
 #include "elements/EditLocation.h"
 #include "elements/ElementProperty.h"
 #include "elements/ElementUnits.h"
 #include "elements/GLElement.h"
+#include "elements/NamedConnections.h"
 #include "geometry/ObstacleMap.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"

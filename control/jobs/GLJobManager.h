@@ -65,8 +65,7 @@ public:
         int nCapacity = 1;
         float fForkPalletTransferSpeed = 1.1f;
         int bSmoothing = 1;
-        float fSmoothingLength = 1.2f, fPickUpTime = 1.0f, fDeliverTime = 1.0f,
-              fForkSpeed = 1.3f;
+        float fSmoothingLength = 1.2f, fPickUpTime = 1.0f, fDeliverTime = 1.0f, fForkSpeed = 1.3f;
         int bRunningTurn = 1, bUsePenaltyTime = 0;
         float fForkHeight = 2.0f, fXScale = 1.0f, fYScale = 1.0f, fZScale = 1.0f;
         float fXLength = 0.0f, fYLength = 0.0f, fZLength = 0.0f, fAvoidanceLength = 0.64f;
@@ -266,7 +265,8 @@ public:
     void RemoveWorkerLastGroup(const std::string& strWorker);
     std::string SelectTargetDevice(CGLElement* pReference, int n, const std::string& strOption);
     void RebuildConnectionNameMap();
-    static bool ParseConnectionNameDirective(const std::string& strLine, std::string& strConnection);
+    static bool ParseConnectionNameDirective(const std::string& strLine,
+                                             std::string& strConnection);
     void RemoveListConnectionNames(int n);
 
     // ---- Workers: search, joining, return, pool and style ----
@@ -311,10 +311,7 @@ public:
     const CJobList& GetJobQueue() const { return m_JobQueue; }
     const JobPtr& GetCurrentJob() const { return m_pCurrentJob; }
     std::size_t GetPendingLineCount() const { return m_PendingLines.size(); }
-    const std::vector<std::unique_ptr<CMessage>>& GetPendingLines() const
-    {
-        return m_PendingLines;
-    }
+    const std::vector<std::unique_ptr<CMessage>>& GetPendingLines() const { return m_PendingLines; }
     const std::vector<std::string>& GetCommandExtraLines(int n) const
     {
         return m_CommandExtraLines[static_cast<std::size_t>(n >= 1 && n <= 4 ? n - 1 : 0)];
@@ -416,7 +413,7 @@ public:
     const std::string& GetWorkerNameTemplate() const { return m_strWorkerNameTemplate; }
     void SetWorkerNameTemplate(const std::string& s) { m_strWorkerNameTemplate = s; }
     SWorkerStyle& GetWorkerStyleBlock() { return m_WorkerStyle; }
-    const std::string& GetLocationText() const { return m_strLocation; }
+    const std::string& GetLocationValue() const { return m_strLocation; }
     const std::string& GetTargetDeviceText(int n) const
     {
         return m_strTargetDeviceName[static_cast<std::size_t>(n >= 1 && n <= 8 ? n - 1 : 0)];
@@ -500,8 +497,8 @@ protected:
     std::string m_strCommunicationManager, m_strJobRequestDeviceName;
     std::array<std::string, 8> m_strTargetDeviceName;
     std::string m_strLocation, m_strPickingListNo, m_strCollectLabelNo, m_strBarCodeText,
-        m_strParentBarCode, m_strShiwakeCode, m_strDestinationText, m_strBoxLength,
-        m_strBoxHeight, m_strBoxWidth, m_strMaxVolume, m_strMaxCount, m_strReserveDeviceName1,
+        m_strParentBarCode, m_strShiwakeCode, m_strDestinationText, m_strBoxLength, m_strBoxHeight,
+        m_strBoxWidth, m_strMaxVolume, m_strMaxCount, m_strReserveDeviceName1,
         m_strTrueRequestDeviceName, m_strPickingList;
     JobPtr m_pCurrentJob;
     std::string m_strPickupChildLevel, m_strJobDetailType, m_strBatchIDVar, m_strRecordListVar;

@@ -70,7 +70,8 @@ enum : int
     JM_V54_LIST_VERSIONS = 54,
     JM_V55_FILTER_MODE = 55,
 };
-static_assert(static_cast<int>(JM_V55_FILTER_MODE) == static_cast<int>(CGLJobManager::JOB_MANAGER_VERSION));
+static_assert(static_cast<int>(JM_V55_FILTER_MODE) ==
+              static_cast<int>(CGLJobManager::JOB_MANAGER_VERSION));
 
 // Maps of texts: count, then key and value per entry.
 void SerializeTextPairs(CArchive& ar, std::map<std::string, std::string>& map)
@@ -222,8 +223,7 @@ void CGLJobManager::Serialize(CArchive& ar)
     ar.Field(nVer, JM_V11_KAGO, m_nKagoType);
     ar.Field(nVer, JM_V12_WORK_TEXT, m_strWorkText);
     ar.Field(nVer, JM_V14_CART_KIND, m_nCartKind);
-    if (bLoading && nVer >= JM_V14_CART_KIND && nVer < JM_V43_CART_KIND_KEPT &&
-        m_nCartForm == 5)
+    if (bLoading && nVer >= JM_V14_CART_KIND && nVer < JM_V43_CART_KIND_KEPT && m_nCartForm == 5)
         m_nCartForm = 5 + m_nCartKind;
     ar.Field(nVer, JM_V15_MARKS, m_bShowMark1);
     ar.Field(nVer, JM_V15_MARKS, m_bShowMark2);

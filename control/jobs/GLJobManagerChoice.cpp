@@ -134,7 +134,8 @@ bool CGLJobManager::AssignQueuedJob(CGLElement* pWorker)
     }
     if (!AssignJobToWorker(pWorker, pJob))
         return false;
-    pWorker->SetFlagWord(0, pWorker->GetFlagWord(0) & ~static_cast<unsigned>(WAITING_FOR_WORK_MARK));
+    pWorker->SetFlagWord(0,
+                         pWorker->GetFlagWord(0) & ~static_cast<unsigned>(WAITING_FOR_WORK_MARK));
     DropHeldJob(pWorker, pJob);
     return true;
 }
@@ -174,8 +175,9 @@ void CGLJobManager::CollectCandidateJobs(CGLElement* pWorker, CJobList& list)
     if (m_nJobSelectOption3)
     {
         const std::string strLast = GetWorkerLastGroup(strWorker);
-        const auto it = std::find_if(list.begin(), list.end(), [&](const JobPtr& p)
-                                     { return p->m_strJobRequestGroup == strLast; });
+        const auto it =
+            std::find_if(list.begin(), list.end(),
+                         [&](const JobPtr& p) { return p->m_strJobRequestGroup == strLast; });
         if (it != list.end())
             std::rotate(list.begin(), it, it + 1);
     }
@@ -338,7 +340,8 @@ bool CGLJobManager::FillTargetDevices(const std::string& strGroup, CJobInfo& job
 int CGLJobManager::CountPlacementStations(int n)
 {
     CConnectionPos pos;
-    CGLElement* pSize = FindFirstConnection(this, TargetConnectName(m_nTargetConnectIndex3 + 1), pos);
+    CGLElement* pSize =
+        FindFirstConnection(this, TargetConnectName(m_nTargetConnectIndex3 + 1), pos);
     if (pSize == nullptr)
         return 0;
     const float L = pSize->GetLength(), W = pSize->GetWidth(), H = pSize->GetHeight();
@@ -442,8 +445,7 @@ void CGLJobManager::ParseWorkerLimitTable()
 
 // ---- Help between managers ----
 
-bool CGLJobManager::SearchHelpNeed(std::set<const CGLJobManager*>& visits, int nBudget,
-                                   int nLevel)
+bool CGLJobManager::SearchHelpNeed(std::set<const CGLJobManager*>& visits, int nBudget, int nLevel)
 {
     if (nLevel >= 31 || visits.count(this) != 0 || nBudget == 0)
         return false;
@@ -539,8 +541,7 @@ CGLElement* CGLJobManager::FindWorkerForStep()
 {
     // Nothing to search when no worker waits anywhere this manager could reach and it makes
     // none: the common idle case returns at once without building a chain.
-    if (m_WaitingWorkerList.empty() && !m_bManAutoGen &&
-        HasNoConnectionNamed(this, kHelpConnect))
+    if (m_WaitingWorkerList.empty() && !m_bManAutoGen && HasNoConnectionNamed(this, kHelpConnect))
         return nullptr;
     std::vector<std::string> chain;
     std::map<const CGLJobManager*, int> visits;
@@ -609,9 +610,10 @@ void CGLJobManager::ResumeRestedWorkers(float fDt)
 void CGLJobManager::ResumeWorker(CGLElement* pW)
 {
     auto* pMan = dynamic_cast<CGLInstructionListMan*>(pW);
-    CGLJobManager* pHome = pMan != nullptr && m_pDocument != nullptr
-                               ? AsManager(m_pDocument->FindElementByName(pMan->GetWorkerLinkName()))
-                               : nullptr;
+    CGLJobManager* pHome =
+        pMan != nullptr && m_pDocument != nullptr
+            ? AsManager(m_pDocument->FindElementByName(pMan->GetWorkerLinkName()))
+            : nullptr;
     if (HasHeldJobs(pW))
     {
         if (!AssignQueuedJob(pW))
@@ -741,8 +743,8 @@ void CGLJobManager::SetJobRequestGroupChain(const std::string& strGroup,
             continue;
         if (std::find(visited.begin(), visited.end(), pE) != visited.end() || pE == this)
         {
-            ShowMessageBox(qtext::Format(LoadResourceString(12341).c_str(),
-                                         m_strGroupReferenceName.c_str()));
+            ShowMessageBox(
+                qtext::Format(LoadResourceString(12341).c_str(), m_strGroupReferenceName.c_str()));
             continue;
         }
         std::vector<CGLJobManager*> next = visited;
@@ -787,7 +789,8 @@ void CGLJobManager::CollectSelectableJobs(CJobList& list)
 bool CGLJobManager::KariokiAcceptsJob(const CJobInfo& job)
 {
     CConnectionPos pos;
-    CGLElement* pSize = FindFirstConnection(this, TargetConnectName(m_nTargetConnectIndex3 + 1), pos);
+    CGLElement* pSize =
+        FindFirstConnection(this, TargetConnectName(m_nTargetConnectIndex3 + 1), pos);
     if (pSize == nullptr)
         return false;
     const std::string strGroup = pSize->GetJobRequestGroup();
@@ -859,8 +862,8 @@ GroupJobs(const CGLJobManager::CJobList& in)
     std::vector<std::pair<std::string, CGLJobManager::CJobList>> groups;
     for (const auto& p : in)
     {
-        auto it = std::find_if(groups.begin(), groups.end(), [&](const auto& g)
-                               { return g.first == p->m_strJobRequestGroup; });
+        auto it = std::find_if(groups.begin(), groups.end(),
+                               [&](const auto& g) { return g.first == p->m_strJobRequestGroup; });
         if (it == groups.end())
             groups.push_back({p->m_strJobRequestGroup, {p}});
         else
@@ -879,14 +882,14 @@ void CGLJobManager::OrderJobsByGroupSize(const CJobList& in, CJobList& out)
     }
     auto groups = GroupJobs(in);
     // Largest first; equal counts keep the order of first appearance.
-    std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b)
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const auto& a, const auto& b)
                      { return a.second.size() > b.second.size(); });
     for (const auto& g : groups)
         out.insert(out.end(), g.second.begin(), g.second.end());
 }
 
-void CGLJobManager::OrderJobsByGroupRotation(CGLElement* pWorker, const CJobList& in,
-                                             CJobList& out)
+void CGLJobManager::OrderJobsByGroupRotation(CGLElement* pWorker, const CJobList& in, CJobList& out)
 {
     if (in.size() < 2)
     {

@@ -107,14 +107,15 @@ bool CGLJobManager::ReadCommandFile(const std::string& strFile, std::vector<std:
     const std::string strPath = FullPath(strFile);
     if (reading.count(strPath) != 0)
     {
-        TraceText(" Error! " + qtext::Format(LoadResourceString(111).c_str(), strFile.c_str()) + ".",
+        TraceText(" Error! " + qtext::Format(LoadResourceString(111).c_str(), strFile.c_str()) +
+                      ".",
                   1, 5);
         return false;
     }
     reading.insert(strPath);
     std::string strText;
-    const EReadResult result = strFile.empty() ? EReadResult::cannotOpen
-                                               : ReadWholeFile(strPath, strText);
+    const EReadResult result =
+        strFile.empty() ? EReadResult::cannotOpen : ReadWholeFile(strPath, strText);
     if (result == EReadResult::cannotOpen)
     {
         TraceText(strFile + " is not specified.", 1, 5);
@@ -385,14 +386,14 @@ void CGLJobManager::DefineConnectionName(const std::vector<std::string>& values,
     std::string strConnection;
     if (!MapTargetDeviceVariable(values[0], strConnection))
     {
-        ShowMessageBox(qtext::Format(LoadResourceString(12335).c_str(), strLine.c_str(),
-                                     values[0].c_str()));
+        ShowMessageBox(
+            qtext::Format(LoadResourceString(12335).c_str(), strLine.c_str(), values[0].c_str()));
         return;
     }
     if (m_ConnectionNameMap.count(strConnection) != 0)
     {
-        ShowMessageBox(qtext::Format(LoadResourceString(12269).c_str(), m_strName.c_str(),
-                                     values[0].c_str()));
+        ShowMessageBox(
+            qtext::Format(LoadResourceString(12269).c_str(), m_strName.c_str(), values[0].c_str()));
         return;
     }
     SetAttribute(strConnection, values[1]);

@@ -262,8 +262,8 @@ bool CGLJobManager::AssignJobToWorker(CGLElement* pWorker, const JobPtr& pJob)
 {
     m_pCurrentJob = pJob;
     m_strReserveDeviceName1 = pJob ? pJob->m_strReserveDeviceName : std::string();
-    const bool bOk = pJob && BuildWorkerJob(pWorker, pJob->m_strRequesterName,
-                                            pJob->m_strLocation, pJob->m_nJobKind);
+    const bool bOk = pJob && BuildWorkerJob(pWorker, pJob->m_strRequesterName, pJob->m_strLocation,
+                                            pJob->m_nJobKind);
     if (bOk)
         if (auto* pMan = dynamic_cast<CGLInstructionListMan*>(pWorker))
         {
@@ -663,10 +663,10 @@ void CGLJobManager::FindTargetDevice(std::string& strName, const std::string& st
 
 void CGLJobManager::CollectTargetDevices(const std::string& strGroup)
 {
-    static const std::string aConnections[8] = {
-        "TargetDeviceConnect1", "TargetDeviceConnect2", "TargetDeviceConnect3",
-        "TargetDeviceConnect4", "TargetDeviceConnect5", "TargetDeviceConnect6",
-        "TargetDeviceConnect7", "TargetDeviceConnect8"};
+    static const std::string aConnections[8] = {"TargetDeviceConnect1", "TargetDeviceConnect2",
+                                                "TargetDeviceConnect3", "TargetDeviceConnect4",
+                                                "TargetDeviceConnect5", "TargetDeviceConnect6",
+                                                "TargetDeviceConnect7", "TargetDeviceConnect8"};
     for (int n = 1; n <= 8; ++n)
     {
         std::string& strName = m_strTargetDeviceName[static_cast<std::size_t>(n - 1)];

@@ -139,8 +139,7 @@ void CGLJobManager::ReturnWorker(CGLElement* pWorker, bool bRest)
             m_pDocument != nullptr
                 ? AsManager(m_pDocument->FindElementByName(pW->GetWorkerLinkName()))
                 : nullptr;
-        if (pHome == nullptr ||
-            std::find(passed.begin(), passed.end(), pHome) != passed.end())
+        if (pHome == nullptr || std::find(passed.begin(), passed.end(), pHome) != passed.end())
         {
             pW->SetWorkerLinkName(pM->m_strName);
             pW->SetManagerName(pM->m_strName);
@@ -205,9 +204,9 @@ std::string CGLJobManager::MakeNextWorkerName()
             break;
         ++n;
     }
-    const std::string strPrefix =
-        m_strEmployeeCode.size() > 3 ? m_strEmployeeCode.substr(0, m_strEmployeeCode.size() - 3)
-                                     : std::string();
+    const std::string strPrefix = m_strEmployeeCode.size() > 3
+                                      ? m_strEmployeeCode.substr(0, m_strEmployeeCode.size() - 3)
+                                      : std::string();
     return strPrefix + qtext::Format("%03d", n);
 }
 
@@ -232,8 +231,8 @@ CGLInstructionListMan* CGLJobManager::CreateWorker()
         return nullptr;
     int nNumber = 0;
     const std::string strName = m_pDocument->NewElementName("INSTRUCTION_LIST_MAN_", &nNumber);
-    auto* pW = new CGLInstructionListMan(m_fPositionX, m_fPositionZ, m_fPositionY, strName,
-                                         nNumber, m_pDocument);
+    auto* pW = new CGLInstructionListMan(m_fPositionX, m_fPositionZ, m_fPositionY, strName, nNumber,
+                                         m_pDocument);
     if (!JoinWorker(pW))
     {
         RemoveOnce(m_WaitingWorkerList, pW);
@@ -303,10 +302,10 @@ CGLElement* CGLJobManager::CreateCarrierForWorker(CGLElement* pWorker, bool bInH
 {
     if (pWorker == nullptr || m_pDocument == nullptr || nKind < 0 || nKind > 10)
         return nullptr;
-    static const char* const aPrefix[11] = {
-        "PALLET_",         "PALLET_",         "PALLET_",       "PALLET_", "PALLET_",
-        "PALLET_OF_BARA_", "PALLET_OF_BARA_", "PALLET_OF_BARA_", "PICKING_CART_",
-        "ORICON_",         "PALLET_"};
+    static const char* const aPrefix[11] = {"PALLET_",         "PALLET_",         "PALLET_",
+                                            "PALLET_",         "PALLET_",         "PALLET_OF_BARA_",
+                                            "PALLET_OF_BARA_", "PALLET_OF_BARA_", "PICKING_CART_",
+                                            "ORICON_",         "PALLET_"};
     static const int aPalletForm[11] = {0, 1, 3, 5, 6, 0, 0, 0, 0, 0, 9};
     int nNumber = 0;
     const std::string strName = m_pDocument->NewElementName(aPrefix[nKind], &nNumber);
@@ -421,13 +420,20 @@ int CarrierCode(CGLElement* pLoad, int& bHasCarrier)
         bHasCarrier = 1;
         switch (p->GetForm())
         {
-        case 0: return 0;
-        case 1: return 1;
-        case 3: return 2;
-        case 5: return 3;
-        case 6: return 4;
-        case 9: return 10;
-        default: return -1;
+        case 0:
+            return 0;
+        case 1:
+            return 1;
+        case 3:
+            return 2;
+        case 5:
+            return 3;
+        case 6:
+            return 4;
+        case 9:
+            return 10;
+        default:
+            return -1;
         }
     }
     if (dynamic_cast<CGLPickingCart*>(pLoad) != nullptr)

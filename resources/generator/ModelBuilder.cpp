@@ -9,8 +9,8 @@
 #include "control/batch/GLBatchDevice.h"
 #include "control/batch/GLBatchDeviceManager.h"
 #include "control/batch/GLIntelligentDevice2.h"
-#include "control/jobs/GLJobManager.h"
 #include "control/controllers/GLCageStation.h"
+#include "control/jobs/GLJobManager.h"
 #include "control/service/GLBarcodeInfoConverter.h"
 #include "control/service/GLPassingSwitch.h"
 #include "control/service/GLPassingTerminal.h"
@@ -2829,8 +2829,7 @@ void BuildJobManagerLineModel(CQoremuDoc& doc)
         dynamic_cast<CGLJobManager*>(b.Create("CGLJobManager", "JOB_MANAGER_", 0.0f, -4.0f));
     if (pManager == nullptr || pManager->Rename("JM_1", 1) == 0)
         throw CModelBuildError("no job manager JM_1 could be made");
-    pManager->GetCommandList(1)->assign({"GOTO,@@JobRequestDeviceName", "WAIT,2",
-                                         "RETURN_HOME_POS",
+    pManager->GetCommandList(1)->assign({"GOTO,@@JobRequestDeviceName", "WAIT,2", "RETURN_HOME_POS",
                                          "REPORT_RETURN_HOME_POS,@@ThisDeviceName"});
     b.ConnectNamed("JobRequestConnect1", pConveyor, pManager);
     for (int i = 0; i < 3; ++i)

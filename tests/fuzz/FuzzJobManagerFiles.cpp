@@ -6,8 +6,8 @@
 #include "control/jobs/GLJobManager.h"
 #include "platform/Messages.h"
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>

@@ -445,8 +445,8 @@ int main(int argc, char** argv)
             std::vector<std::string> extra;
             pManager->HandleDefineParameterProperty("DEFINE_PARAMETER_PROPERTY1,P1,a,@@Location",
                                                     extra, 1);
-            pManager->HandleDefineParameterProperty(
-                "DEFINE_PARAMETER_PROPERTY2,P2,b,2,x,y,z", extra, 1);
+            pManager->HandleDefineParameterProperty("DEFINE_PARAMETER_PROPERTY2,P2,b,2,x,y,z",
+                                                    extra, 1);
             pManager->HandleDefineConnectionName("DEFINE_CONNECTION_NAME,@@TargetDeviceName1,T1",
                                                  extra, 1);
             doc.SetEndTime(0);

@@ -1,13 +1,12 @@
 // Which jobs a job manager gives a worker and how many, the release of groups of jobs, jobs
 // shared between managers, the worker limit and the help between managers, workers made and
 // named by the manager, their carriers, and the manager's archive record.
-#include "tests/control/jobs/JobManagerTestKit.h"
-
 #include "devices/loads/Oricon.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PickingCart.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
+#include "tests/control/jobs/JobManagerTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -140,7 +139,7 @@ TEST(CGLJobManagerChoice, WorkerLimitTableAndStrictness)
         int nLimit;
         bool bReached;
     } const aCases[] = {
-        {4, 5, false, 3, 3, true}, {4, 5, true, 3, 3, false}, {4, 2, false, 1, 2, false},
+        {4, 5, false, 3, 3, true}, {4, 5, true, 3, 3, false},  {4, 2, false, 1, 2, false},
         {6, 5, false, 5, 5, true}, {1, 5, false, 0, 1, false},
     };
     for (const auto& c : aCases)
@@ -304,8 +303,8 @@ TEST(CGLJobManagerArchive, RecordsOfEveryVersionReadBackWithTheirRepairs)
         int nCartForm, nCartKind, nContinuous;
         int nCartFormRead, nContinuousRead;
     } const aCases[] = {
-        {12, 0, 0, 3, 4, 3}, {40, 5, 2, 0, 7, 1}, {43, 5, 2, -1, 5, -1}, {55, 5, 2, 2, 5, 2},
-        {1, 3, 0, 5, 0, 1},
+        {12, 0, 0, 3, 4, 3}, {40, 5, 2, 0, 7, 1}, {43, 5, 2, -1, 5, -1},
+        {55, 5, 2, 2, 5, 2}, {1, 3, 0, 5, 0, 1},
     };
     for (const auto& c : aCases)
     {

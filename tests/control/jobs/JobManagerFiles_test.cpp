@@ -1,9 +1,8 @@
 // Command files (includes, comments, directives) and job data files of the job manager, its
 // parameter and connection-name directives, and its connection text.
-#include "tests/control/jobs/JobManagerTestKit.h"
-
 #include "platform/Messages.h"
 #include "platform/Text.h"
+#include "tests/control/jobs/JobManagerTestKit.h"
 
 #include <filesystem>
 #include <fstream>
@@ -163,9 +162,8 @@ TEST(CGLJobManagerFiles, JobDataFileQueuesWhatTheRecordsMakeAndAnswersFalse)
     EXPECT_EQ(pManager->m_Records[3].size(), 1100u - 1023u);
     EXPECT_EQ(pManager->m_Records[4], "34") << "the last line keeps its last character";
     EXPECT_EQ(pManager->GetJobQueue().size(), 5u);
-    EXPECT_FALSE(pManager->ReadJobDataFile((std::filesystem::path(strPath).parent_path() /
-                                            "missing.csv")
-                                               .string()));
+    EXPECT_FALSE(pManager->ReadJobDataFile(
+        (std::filesystem::path(strPath).parent_path() / "missing.csv").string()));
 }
 
 TEST(CGLJobManagerFiles, ParameterDirectivesMakeRowsAndSetValueLines)
@@ -178,8 +176,7 @@ TEST(CGLJobManagerFiles, ParameterDirectivesMakeRowsAndSetValueLines)
     {
         messages.Clear();
         EXPECT_TRUE(pManager->HandleDefineParameterProperty(strLine, extra, nOwner));
-        return messages.GetCount() == 0 ? std::string()
-                                        : messages.GetMessages().back().m_strText;
+        return messages.GetCount() == 0 ? std::string() : messages.GetMessages().back().m_strText;
     };
     EXPECT_EQ(directive("DEFINE_PARAMETER_PROPERTY1,Q,x,@@ThisDeviceName"), "");
     EXPECT_EQ(directive("DEFINE_PARAMETER_PROPERTY1,Q,y,z"),

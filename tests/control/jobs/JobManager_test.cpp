@@ -1,12 +1,11 @@
 // The job manager: its defaults and run reset, the intake and hand-out of jobs, the worker's
 // job texts, the queue and the choice of jobs, jobs shared between managers, and workers made,
 // named and looked up by the manager.
-#include "tests/control/jobs/JobManagerTestKit.h"
-
 #include "control/GLBatchOperator.h"
 #include "devices/loads/Oricon.h"
 #include "devices/loads/PickingCart.h"
 #include "platform/Messages.h"
+#include "tests/control/jobs/JobManagerTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -66,11 +65,8 @@ TEST(CGLJobManager, QueueKeepsDescendingPriorityAndTheHeadFlag)
         bool bAtHead;
         const char* pszOrder;
     } const aCases[] = {
-        {3, false, "5,3,new,1"},
-        {3, true, "5,new,3,1"},
-        {9, true, "new,5,3,1"},
-        {9, false, "new,5,3,1"},
-        {0, true, "5,3,1,new"},
+        {3, false, "5,3,new,1"}, {3, true, "5,new,3,1"}, {9, true, "new,5,3,1"},
+        {9, false, "new,5,3,1"}, {0, true, "5,3,1,new"},
     };
     for (const auto& c : aCases)
     {
