@@ -204,3 +204,24 @@ TEST(CGLJobManager, JobTextsReplaceWholeSystemVariableArguments)
     ASSERT_EQ(messages.GetCount(), 1u);
     EXPECT_NE(messages.GetMessages()[0].m_strText.find("@@%s%n%x"), std::string::npos);
 }
+
+TEST(CGLJobManager, ModelCheckRemovesWorkersNoManagerHolds)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    AddWorker(doc, pManager, "KEPT");
+    auto* pLost = AddNamedElement<CGLInstructionListMan>(doc, "LOST");
+    pLost->SetWorkerLinkName("NO_SUCH_MANAGER");
+    auto* pLoose = AddNamedElement<CGLInstructionListMan>(doc, "LOOSE");
+    pLoose->SetWorkerLinkName("TM"); // names the manager, which does not hold it
+    doc.OnCheckModel();
+    EXPECT_NE(doc.FindElementByName("KEPT"), nullptr);
+    EXPECT_EQ(doc.FindElementByName("LOST"), nullptr);
+    EXPECT_EQ(doc.FindElementByName("LOOSE"), nullptr);
+    std::size_t nWorkerMessages = 0;
+    for (const auto& m : messages.GetMessages())
+        nWorkerMessages += m.m_strText.find("LOST") != std::string::npos ||
+                           m.m_strText.find("LOOSE") != std::string::npos;
+    EXPECT_EQ(nWorkerMessages, 2u);
+}
