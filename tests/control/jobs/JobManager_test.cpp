@@ -225,3 +225,30 @@ TEST(CGLJobManager, ModelCheckRemovesWorkersNoManagerHolds)
                            m.m_strText.find("LOOSE") != std::string::npos;
     EXPECT_EQ(nWorkerMessages, 2u);
 }
+
+TEST(CGLJobManager, AForeignWorkerGetsThePrefaceExceptForCommandListThree)
+{
+    struct
+    {
+        int nList;
+        std::vector<std::string> lines;
+    } const aCases[] = {
+        {1, {"SET_VALUE,@pre,1", "WAIT,1,,,,"}},
+        {3, {"RETURN_HOME_POS"}},
+        {5, {}},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nList);
+        CQoremuDoc doc;
+        CGLJobManager* pManager = AddManager(doc, "TM");
+        pManager->GetCommandList(1)->push_back("WAIT,1");
+        pManager->GetCommandList(3)->push_back("RETURN_HOME_POS");
+        pManager->GetCommandList(4)->push_back("SET_VALUE,@pre,1");
+        CGLJobManager* pOther = AddManager(doc, "OTHER");
+        CGLInstructionListMan* pW = AddWorker(doc, pOther, "W");
+        EXPECT_TRUE(pManager->BuildWorkerJob(pW, "", "L", c.nList));
+        EXPECT_EQ(LinesOf(*pW), c.lines);
+        EXPECT_EQ(pManager->GetBusyWorkers(), CGLJobManager::CWorkerList{pW});
+    }
+}
