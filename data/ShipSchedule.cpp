@@ -1,6 +1,6 @@
 // The ship schedule: which truck leaves when, from which berth, on which route, with what.
 #include "control/Denpyou.h"
-#include "control/GLJobManager.h"
+#include "control/jobs/GLJobManager.h"
 #include "data/DataRecords.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/PalletOfBara.h"

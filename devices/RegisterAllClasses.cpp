@@ -7,6 +7,7 @@
 #include "control/shipping/RegisterShippingClasses.h"
 #include "control/sorter/GLCaseSupplyRequester.h"
 #include "control/sorter/GLQUVSorterController.h"
+#include "control/jobs/GLJobManager.h"
 #include "customer/FelgramFork.h"
 #include "customer/FelgramStock.h"
 #include "customer/TobrelPallet.h"
@@ -115,4 +116,6 @@ void RegisterAllClasses()
     // Command scripts read by elements bind their arguments through the instruction language's
     // declarations.
     InstallCommandSignatures();
+    // The job managers.
+    RegisterJobManagerClasses(reg);
 }

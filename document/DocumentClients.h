@@ -24,6 +24,8 @@ public:
     virtual bool StandsInWayOf(CGLElement* pWorker) = 0;
     virtual void OnElementRemoved(CGLElement* pElement) = 0;
     virtual void OnLeftRectifyDevice(CGLElement* pDevice) = 0;
+    // The name of the job manager the worker belongs to (its worker link); empty for none.
+    virtual std::string GetWorkerLinkText() { return {}; }
 
     static constexpr unsigned int BLOCKED_MARK = 1u << 28;
     static constexpr unsigned int WAIT_FLAG = 1024u;

@@ -1,5 +1,6 @@
 // Floors, units and environment settings; the run-mode and timing-bar commands; the document's
 // settings commands, the progress report and the model check.
+#include "document/DocumentClients.h"
 #include "document/QoremuDoc.h"
 #include "document/UndoManager.h"
 #include "document/ViewHost.h"
@@ -7,6 +8,7 @@
 #include "elements/ElementProperty.h"
 #include "elements/ElementUnits.h"
 #include "elements/GLElement.h"
+#include "elements/NamedConnections.h"
 #include "geometry/ObstacleMap.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
@@ -815,8 +817,28 @@ void CQoremuDoc::OnCheckModel()
     for (CGLElement* pGone : orphans)
         RemoveElement(pGone, 1);
 
-    // 2. What the check queued for removal.
+    // Workers that no job manager holds: the manager their worker link names is missing or
+    // does not hold them under "WorkerLink".
+    CElementList strays;
+    for (std::size_t i = 0; i < m_WorkerList.SlotCount(); ++i)
+    {
+        CGLElement* pWorker = m_WorkerList.Slot(i);
+        auto* pClient = dynamic_cast<CInstructionWorkerClient*>(pWorker);
+        if (pWorker == nullptr || pClient == nullptr)
+            continue;
+        CGLElement* pManager = FindElementByName(pClient->GetWorkerLinkText());
+        if (pManager != nullptr && IsConnectedAs(pManager, pWorker, "WorkerLink"))
+            continue;
+        ShowMessageBox(qtext::Format("TMと関係がないワーカ[%s]があるので削除します。",
+                                     pWorker->GetName().c_str()));
+        strays.push_back(pWorker);
+    }
+
+    // 2. What the check queued for removal, then the stray workers, quietly.
     DrainRemovalQueue();
+    for (CGLElement* pWorker : strays)
+        if (IsInElementList(pWorker))
+            RemoveElement(pWorker, 1);
 
     // 3. Names and ids must be unique.
     std::set<std::string> names;

@@ -109,6 +109,10 @@ int CGLInstructionListMan::ResetForRun()
         }
     m_bStepping = true;
     m_bErrorMarker = false;
+    m_nRestFlag = 0;
+    m_fRestTime = 0.0f;
+    m_BorrowPath.clear();
+    m_strReleasedBy.clear();
     m_pFloorMoves->Clear();
     m_pPostponedLine = nullptr;
     m_pRouteMaker->ClearRoutes();

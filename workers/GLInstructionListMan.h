@@ -130,6 +130,23 @@ public:
     const std::string& GetManagerName() const { return m_aStatusTexts[TEXT_MANAGER]; }
     void SetManagerName(const std::string& strName) { m_aStatusTexts[TEXT_MANAGER] = strName; }
     const std::string& GetStyleText() const { return m_aStatusTexts[TEXT_STYLE]; }
+    // What the job managers keep on a worker while a run lasts (not stored): its rest after a
+    // job (flag and seconds left), the managers it was borrowed through, the manager that last
+    // sent it away, and the job-request group of the job it was given.
+    int GetRestFlag() const { return m_nRestFlag; }
+    float GetRestTime() const { return m_fRestTime; }
+    void SetRestState(int nFlag, float fSeconds)
+    {
+        m_nRestFlag = nFlag;
+        m_fRestTime = fSeconds;
+    }
+    const std::vector<std::string>& GetBorrowPath() const { return m_BorrowPath; }
+    void SetBorrowPath(const std::vector<std::string>& path) { m_BorrowPath = path; }
+    void ClearBorrowPath() { m_BorrowPath.clear(); }
+    const std::string& GetReleasedByName() const { return m_strReleasedBy; }
+    void SetReleasedByName(const std::string& strName) { m_strReleasedBy = strName; }
+    std::string GetJobRequestGroup() override { return m_strJobRequestGroup; }
+    void SetJobRequestGroup(const std::string& strGroup) { m_strJobRequestGroup = strGroup; }
     void SetStyleText(const std::string& str) { m_aStatusTexts[TEXT_STYLE] = str; }
     void ClearFloorText() { m_aStatusTexts[TEXT_FLOOR].clear(); }
     // The home pose: position (x, height, y) in float settings 9-11, rotation in 28-30, and the
@@ -373,6 +390,7 @@ public:
     bool StandsInWayOf(CGLElement* pWorker) override;
     void OnElementRemoved(CGLElement* pElement) override;
     void OnLeftRectifyDevice(CGLElement* pDevice) override;
+    std::string GetWorkerLinkText() override { return m_strHomeManager; }
     // Leaving the model: the device whose access the worker holds is freed, the area left and
     // a climb in progress ended.
     void OnRemovedFromDocument() override;
@@ -780,6 +798,10 @@ private:
     bool FinishAnswer(bool bResult);
 
     CParametersOfILM m_Variables;
+    int m_nRestFlag = 0;
+    float m_fRestTime = 0.0f; // s
+    std::vector<std::string> m_BorrowPath;
+    std::string m_strReleasedBy, m_strJobRequestGroup;
     CLineList m_PendingLines;
     CInsertionOrderedMap<std::string> m_Memo;
     std::map<std::string, std::deque<std::string>> m_MemoryQueues;

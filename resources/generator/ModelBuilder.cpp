@@ -13,6 +13,7 @@
 #include "control/controllers/GLCageStation.h"
 #include "control/controllers/GLMasterBatchController.h"
 #include "control/controllers/TobrelBatchController.h"
+#include "control/jobs/GLJobManager.h"
 #include "control/service/GLBarcodeInfoConverter.h"
 #include "control/service/GLDenpyouKanriMgr.h"
 #include "control/service/GLPassingSwitch.h"
@@ -3167,6 +3168,43 @@ void BuildCraneAisleModel(CQoremuDoc& doc)
     pPallet->SetLocation(1, 3, 2);
     if (pCrane == nullptr || !pCrane->AddRackPallet(pPallet, 1, 3, 2))
         throw CModelBuildError("the aisle's crane refused a pallet");
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- The job manager line ----
+
+void BuildJobManagerLineModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    const SLine line = {0.0f, 0.4f, 0.3f, 0.25f, 0.8f, 0.5f, 0.2f, 4.0f, 0.5f, 0.4f, 1, 4.0f, 1.0f};
+    CGLElement* pSource = AddSource(b, line, -2.0f, 0.0f);
+    CGLElement* pConveyor = AddConveyor(b, line, 0.0f, 0.0f, 4.0f, 0.0f);
+    b.Connect(pSource, pConveyor);
+    AddSink(b, line, pConveyor, 2.0f, 0.0f);
+    auto* pManager =
+        dynamic_cast<CGLJobManager*>(b.Create("CGLJobManager", "JOB_MANAGER_", 0.0f, -4.0f));
+    if (pManager == nullptr || pManager->Rename("JM_1", 1) == 0)
+        throw CModelBuildError("no job manager JM_1 could be made");
+    pManager->GetCommandList(1)->assign({"GOTO,@@JobRequestDeviceName", "WAIT,2", "RETURN_HOME_POS",
+                                         "REPORT_RETURN_HOME_POS,@@ThisDeviceName"});
+    b.ConnectNamed("JobRequestConnect1", pConveyor, pManager);
+    for (int i = 0; i < 3; ++i)
+    {
+        const float x = -2.0f + 2.0f * static_cast<float>(i);
+        auto* pWorker = dynamic_cast<CGLInstructionListMan*>(
+            b.Create("CGLInstructionListMan", "INSTRUCTION_LIST_MAN_", x, -6.0f));
+        if (pWorker == nullptr)
+            throw CModelBuildError("no worker could be made");
+        pWorker->SetHomePosition(x, 0.0f, -6.0f, 0.0f, 0.0f, 0.0f, 0);
+        pWorker->SetSpeed(1.0f);
+        pWorker->ApplySettings();
+        pWorker->SetWorkerLinkName(pManager->GetName());
+        pWorker->SetManagerName(pManager->GetName());
+        b.ConnectNamed("WorkerLink", pManager, pWorker);
+    }
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

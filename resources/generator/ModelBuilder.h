@@ -347,6 +347,13 @@ void BuildTobrelLineModel(CQoremuDoc& doc, const std::string& strDataFolder);
 // and a part source making one box, 30 s after the start, that feeds the loop's first merge.
 void BuildCraneAisleModel(CQoremuDoc& doc);
 
+// A job manager JM_1 at (0, -4) with three instruction-list workers beside it (1 m/s, each at
+// home where it stands) and the command list 1 "GOTO,@@JobRequestDeviceName", "WAIT,2",
+// "RETURN_HOME_POS", "REPORT_RETURN_HOME_POS,@@ThisDeviceName"; a part source making a box
+// every 4 s -> a straight conveyor of 4 m that asks the manager for a job for every box it
+// receives (JobRequestConnect1) -> a sink.
+void BuildJobManagerLineModel(CQoremuDoc& doc);
+
 // Model files: the document's archive writer and reader (".emu" with its version header).
 // Paths inside the model are written relative to the file it goes to; by default that is the
 // program's own model beside the program (the place of the built-in model).

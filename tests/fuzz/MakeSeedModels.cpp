@@ -28,6 +28,7 @@
 #include <memory>
 #include <string>
 #include "platform/Paths.h"
+#include "control/jobs/GLJobManager.h"
 
 namespace
 {
@@ -476,6 +477,40 @@ int main(int argc, char** argv)
                               doc.SetModifiedFlag(false);
     // A generated crane aisle: one crane, its stations and the closed loop fed by a source.
     nWritten += WriteSeed(folder, "CraneAisle.emu", BuildCraneAisleModel);
+    // The job manager line, and caught mid-run with jobs queued, shared with a second manager
+    // that takes from it, busy workers, parameter rows and a connection alias.
+    nWritten += WriteSeed(folder, "JobManagerLine.emu", BuildJobManagerLineModel);
+    nWritten += WriteSeed(
+        folder, "JobManagerLineRunning.emu",
+        [](CQoremuDoc& doc)
+        {
+            BuildJobManagerLineModel(doc);
+            auto* pManager = dynamic_cast<CGLJobManager*>(doc.FindElementByName("JM_1"));
+            if (pManager == nullptr)
+                throw CModelBuildError("no JM_1");
+            CModelBuilder b(doc);
+            auto* pTaker = dynamic_cast<CGLJobManager*>(
+                b.Create("CGLJobManager", "JOB_MANAGER_", 4.0f, -4.0f));
+            b.ConnectNamed("TakeJobConnect", pTaker, pManager);
+            b.ConnectNamed("HelpConnect", pTaker, pManager);
+            std::vector<std::string> extra;
+            pManager->HandleDefineParameterProperty("DEFINE_PARAMETER_PROPERTY1,P1,a,@@Location",
+                                                    extra, 1);
+            pManager->HandleDefineParameterProperty("DEFINE_PARAMETER_PROPERTY2,P2,b,2,x,y,z",
+                                                    extra, 1);
+            pManager->HandleDefineConnectionName("DEFINE_CONNECTION_NAME,@@TargetDeviceName1,T1",
+                                                 extra, 1);
+            doc.SetEndTime(0);
+            doc.SetFixedStepMode(true);
+            doc.SetFixedStep(0.1);
+            doc.SetMaxSubStep(0.1);
+            doc.OnSimulationReset();
+            doc.StartSimulation();
+            for (int i = 0; i < 150; ++i)
+                doc.SimulationStep();
+            doc.StopSimulation(1, 0);
+            doc.SetModifiedFlag(false);
+        });
     for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
     {
         if (pClass == RUNTIME_CLASS(CGLElement) ||

@@ -1,5 +1,5 @@
 #include "control/Denpyou.h"
-#include "control/GLJobManager.h"
+#include "control/jobs/GLJobManager.h"
 #include "data/DataRecords.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/storage/GLKarioki.h"

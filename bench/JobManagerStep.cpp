@@ -1,0 +1,105 @@
+// 100 job managers with 10 instruction-list workers each. Idle: nothing queued, every worker
+// waiting; figures: time per manager in one sub-step and heap allocations per sub-step (an idle
+// manager should make none). Dispatch: every manager receives a job request, its step hands the
+// job to a worker as instruction lines, and the worker is handed back; figure: jobs dispatched
+// per second (request to the worker's lines).
+#include "bench/loop/AllocationCount.h"
+#include "control/jobs/GLJobManager.h"
+#include "data/JobRecords.h"
+#include "document/QoremuDoc.h"
+#include "elements/NamedConnections.h"
+#include "kernel/Message.h"
+#include "workers/GLInstructionListMan.h"
+
+#include <benchmark/benchmark.h>
+#include <string>
+#include <vector>
+
+void RegisterAllClasses();
+
+namespace
+{
+constexpr int kManagers = 100;
+constexpr int kWorkers = 10;
+constexpr float kSubStep = 0.05f;
+
+struct CManagerField
+{
+    CManagerField()
+    {
+        RegisterAllClasses();
+        for (int i = 0; i < kManagers; ++i)
+        {
+            auto* pManager = new CGLJobManager;
+            pManager->m_strName = "JM_" + std::to_string(i);
+            pManager->SetDocument(&doc);
+            doc.AddElement(pManager, true);
+            pManager->InitializeElement();
+            pManager->GetCommandList(1)->assign({"GOTO,@@JobRequestDeviceName", "WAIT,2"});
+            for (int k = 0; k < kWorkers; ++k)
+            {
+                auto* pWorker = new CGLInstructionListMan;
+                pWorker->m_strName = pManager->m_strName + "_W" + std::to_string(k);
+                pWorker->SetDocument(&doc);
+                doc.AddElement(pWorker, true);
+                AddNamedConnectionPair("WorkerLink", pManager, pWorker);
+                pWorker->SetWorkerLinkName(pManager->m_strName);
+            }
+            pManager->ResetForRun();
+            managers.push_back(pManager);
+        }
+    }
+    CQoremuDoc doc;
+    std::vector<CGLJobManager*> managers;
+};
+
+void BM_JobManagerIdle(benchmark::State& state)
+{
+    CManagerField field;
+    for (CGLJobManager* p : field.managers)
+        p->TransferStep(kSubStep, 0, nullptr);
+    long long nSubSteps = 0;
+    const long long nBefore = AllocationCount();
+    for (auto _ : state)
+    {
+        for (CGLJobManager* p : field.managers)
+            p->TransferStep(kSubStep, 0, nullptr);
+        ++nSubSteps;
+    }
+    const long long nAllocations = AllocationCount() - nBefore;
+    state.counters["ns_per_idle_manager_substep"] =
+        benchmark::Counter(static_cast<double>(nSubSteps * kManagers),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocs_per_substep"] =
+        nSubSteps ? static_cast<double>(nAllocations) / static_cast<double>(nSubSteps) : 0.0;
+}
+
+void BM_JobManagerDispatch(benchmark::State& state)
+{
+    CManagerField field;
+    long long nJobs = 0;
+    for (auto _ : state)
+    {
+        for (CGLJobManager* p : field.managers)
+        {
+            auto* pJob = new CJobInfo;
+            pJob->m_strRequesterName = p->m_strName;
+            pJob->m_strLocation = "L";
+            p->RequestJob(pJob, false);
+            p->TransferStep(kSubStep, 0, nullptr);
+            // The worker is done at once: its lines are dropped and it goes home.
+            if (p->GetBusyWorkers().empty())
+                continue;
+            CGLElement* pWorker = p->GetBusyWorkers().back();
+            static_cast<CGLInstructionListMan*>(pWorker)->GetPendingLines().clear();
+            p->ReturnWorker(pWorker, false);
+            ++nJobs;
+        }
+    }
+    state.counters["jobs_per_second"] =
+        benchmark::Counter(static_cast<double>(nJobs), benchmark::Counter::kIsRate);
+}
+} // namespace
+
+BENCHMARK(BM_JobManagerIdle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_JobManagerDispatch)->Unit(benchmark::kMicrosecond);

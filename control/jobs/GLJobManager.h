@@ -1,0 +1,564 @@
+#pragma once
+
+#include "elements/GLElement.h"
+#include "elements/NamedConnections.h"
+#include "kernel/TimerManager.h"
+
+#include <array>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class CGLInstructionListMan;
+class CJobInfo;
+class CMessage;
+
+// The job manager: holds the job requests of a part of the installation and the pool of
+// instruction-list workers that carry them out. Requesters hand it jobs; it queues them in
+// priority order, hands each one to a waiting worker as an instruction list built from one of
+// its four command lists, and takes the worker back when the job is done. Specialised managers
+// derive from it.
+//
+// A job may sit in the queues of several managers at once (managers that take jobs from each
+// other): the queues share it, and the manager that hands it out withdraws it from every
+// queue, so no job is handed out twice and none is deleted twice.
+class CGLJobManager : public CGLElement, public CJobRequestReceiver
+{
+    DECLARE_SERIAL(CGLJobManager)
+public:
+    using JobPtr = std::shared_ptr<CJobInfo>;
+    using CJobList = std::vector<JobPtr>;
+    using CWorkerList = std::vector<CGLElement*>; // workers of the document, not owned
+
+    enum : int
+    {
+        JOB_MANAGER_VERSION = 55,
+        LARGE_PARAMETER_ROWS = 100,
+        SMALL_PARAMETER_ROWS = 9,
+        SYSTEM_VARIABLE_COUNT = 55,
+        WAITING_FOR_WORK_MARK = 0x800, // bit of a worker's first flag word
+        KEPT_ON_RESET_MARK = 256,      // bit of a carrier's first flag word
+    };
+
+    // A row made by DEFINE_PARAMETER_PROPERTY1.
+    struct SParameterRow
+    {
+        std::string strName, strText1, strText2;
+        int nInUse = 0;
+        int nOwner = 0; // command list 1..4 that defined it, 0 free
+    };
+    // A row made by DEFINE_PARAMETER_PROPERTY2.
+    struct SListParameterRow
+    {
+        int nSelection = 0; // 0-based
+        std::vector<std::string> options;
+        std::string strName, strText1;
+        int nInUse = 0;
+        int nOwner = 0;
+    };
+    // The look every worker of the manager is given.
+    struct SWorkerStyle
+    {
+        float fSpeed = 1.1f, fTurnTime = 1.0f;
+        int nCapacity = 1;
+        float fForkPalletTransferSpeed = 1.1f;
+        int bSmoothing = 1;
+        float fSmoothingLength = 1.2f, fPickUpTime = 1.0f, fDeliverTime = 1.0f, fForkSpeed = 1.3f;
+        int bRunningTurn = 1, bUsePenaltyTime = 0;
+        float fForkHeight = 2.0f, fXScale = 1.0f, fYScale = 1.0f, fZScale = 1.0f;
+        float fXLength = 0.0f, fYLength = 0.0f, fZLength = 0.0f, fAvoidanceLength = 0.64f;
+    };
+
+    CGLJobManager();
+    ~CGLJobManager() override;
+    CGLJobManager(const CGLJobManager&) = delete;
+    CGLJobManager& operator=(const CGLJobManager&) = delete;
+
+    // ---- Element ----
+    void InitializeElement() override;
+    int ResetForRun() override;
+    void OnElementDeleted(CGLElement* pGone) override;
+    void SetFloorField(int nValue) override;
+    void Draw(CQoremuView* pView) override;
+    void ShowContextMenu() override;
+    bool TakesSteps() override { return true; }
+    int IsConcreteClass() override { return 1; }
+    CGLElement* Create() override { return nullptr; } // managers are not duplicated
+    void Serialize(CArchive& ar) override;
+    void AddClassProperties(CPropertyList& list) override;
+    void SetBatchID(const std::string& strBatchID) override { m_strBatchID = strBatchID; }
+    std::string GetBatchID() override { return m_strBatchID; }
+    std::string GetJobRequestGroup() override { return m_strJobRequestGroup; }
+    std::string GetJobArea() override { return m_strJobArea; }
+    // Removes every WorkerLink worker from the document.
+    void DeleteWorkers();
+    // Drops from the waiting and arriving lists every worker that is not among the elements.
+    void PruneWorkerLists(const CElementList& elements, CElementList& removed);
+    void RebuildNameMaps(const CElementList& elements, CElementList& dropped) override;
+
+    // ---- Intake and hand-out ----
+    using CGLElement::RequestJob;
+    using CGLElement::RequestJobRecord;
+    // The job is the receiver's from the call on.
+    void RequestJob(CJobInfo* pJob, bool bAtHead) override;
+    void RequestSharedJob(const JobPtr& pJob, bool bAtHead);
+    void AddJobRequest(CJobInfo* pJob, bool bAtHead, bool bTrace);
+    void RequestJobRecord(const std::string& strRequester, const std::string& strText,
+                          int nCommandList, CGLElement* pLoad);
+    void RequestNextJob(CGLElement* pWorker) override;
+    void ReportReturnHome(CGLElement* pWorker) override;
+    int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
+    int CountReadyJobs(const std::string& strWorker);
+    bool AssignJobToWorker(CGLElement* pWorker, const JobPtr& pJob);
+    bool BuildWorkerJob(CGLElement* pWorker, const std::string& strRequester,
+                        const std::string& strText, int nCommandList);
+    bool AppendCommandLines(int nList, bool bClearFirst, bool bParameterLines);
+    // One command-list line as an instruction line of this manager; none when its keyword is
+    // not declared or an @@ argument is unknown or unset.
+    std::unique_ptr<CMessage> MakeInstructionLine(const std::string& strText);
+    void PassPendingLines(CGLElement* pWorker, bool bReset);
+    void DeletePendingLines();
+    void PrependParameterSetLines();
+    // StartBatch of the element: the batch number, its data file, its kind and a fourth text.
+    int StartBatch(const std::string& strBatchNo, const std::string& strPath,
+                   const std::string& strKind, const std::string& strFourth);
+    void ResetBatchState()
+    {
+        m_bStarted = 1;
+        m_bBatchEndReported = 0;
+    }
+    CGLElement* FindBatchOperator();
+    bool FinishWorkerJobByName(const std::string& strName);
+
+    // ---- Job texts and system variables ----
+    bool RefreshSystemVariables(CGLElement* pWorker);
+    virtual bool FillSystemVariables(std::vector<std::string>& args);
+    void CheckLineVariables(const std::vector<std::string>& args);
+    virtual void CollectTargetDevices(const std::string& strGroup);
+    virtual int CollectCommunicationManager();
+    virtual void ClearTargetDeviceNames();
+    bool GetJobTargetDevice(const CJobInfo* pJob, int n, std::string& strName);
+    void FindTargetDevice(std::string& strName, const std::string& strConnection,
+                          const std::string& strGroup);
+    void TakeLoadTextsFromJob();
+    void TakeBoxMeasuresFromJob();
+    void TakeTrueRequestDeviceName();
+    const std::map<std::string, std::string>& GetSystemVariables() const
+    {
+        return m_SystemVariables;
+    }
+
+    // ---- Command files and job data files ----
+    using CFileSet = std::set<std::string>;
+    virtual bool ReadCommandFile(const std::string& strFile, std::vector<std::string>& commands,
+                                 std::vector<std::string>& extra, int n, CFileSet& reading);
+    // Reads command file n (1..4) by its file name into command list n; false on a failure.
+    bool ReadCommandFileInto(int n);
+    int ReadIncludeLine(const std::string& strLine, std::vector<std::string>& commands,
+                        std::vector<std::string>& extra, int n, CFileSet& reading);
+    virtual bool ReadJobDataFile(const std::string& strPath);
+    virtual CJobInfo* MakeJobFromRecord(CJobInfo* pPrevious, const std::vector<std::string>& fields,
+                                        std::string& strWorkText);
+    // The fields of one job data record: blanks trimmed, a quoted field may hold commas and
+    // loses its quotes; the record ends before its first empty field after the first.
+    static std::vector<std::string> SplitJobDataRecord(const std::string& strRecord);
+
+    // ---- Directives, parameters and comments ----
+    bool HandleDefineParameterProperty(const std::string& strLine, std::vector<std::string>& extra,
+                                       int nOwner);
+    bool HandleDefineConnectionName(const std::string& strLine, std::vector<std::string>& extra,
+                                    int nOwner);
+    void DefineParameter(const std::vector<std::string>& values, const std::string& strLine,
+                         int nOwner);
+    void DefineListParameter(const std::vector<std::string>& values, const std::string& strLine,
+                             int nOwner);
+    void DefineConnectionName(const std::vector<std::string>& values, const std::string& strLine,
+                              int nOwner);
+    void ClearParameterRows(int nOwner);
+    void ClearListParameterRows(int nOwner);
+    void AppendParameterSetLines();
+    void AppendListParameterSetLines();
+    static std::string GetListParameterValue(const std::vector<std::string>& options, int nIndex);
+    // Empties command list n with its rows, aliases and raw text, after the user agreed.
+    void ClearCommandList(int n);
+    bool SplitLineComment(std::string& strLine, std::vector<std::string>& commands,
+                          std::vector<std::string>& extra, std::string& strComment);
+    void RecordTrailingComment(const std::string& strComment,
+                               const std::vector<std::string>& commands,
+                               std::vector<std::string>& extra);
+    int ReleaseBatchFile(const std::string& strPath);
+    int OnBatchStarted(const std::string& strPath) override { return ReleaseBatchFile(strPath); }
+    virtual void AddJobRequestFilter(int nMode, const std::string& strValue);
+    const std::vector<std::string>& GetJobRequestFilterList() const
+    {
+        return m_JobRequestFilterList;
+    }
+    int GetJobRequestFilterMode() const { return m_nJobRequestFilterMode; }
+    const std::array<SParameterRow, LARGE_PARAMETER_ROWS>& GetParameterRows() const
+    {
+        return m_ParameterRows;
+    }
+    const std::array<SListParameterRow, SMALL_PARAMETER_ROWS>& GetListParameterRows() const
+    {
+        return m_ListParameterRows;
+    }
+    const std::map<std::string, std::string>& GetConnectionNameMap() const
+    {
+        return m_ConnectionNameMap;
+    }
+
+    // ---- Queue, choice and counts ----
+    void QueueJob(const JobPtr& pJob, bool bAtHead);
+    virtual void WithdrawQueuedJob(const JobPtr& pJob);
+    bool AssignQueuedJob(CGLElement* pWorker);
+    void SelectJobsForWorker(CGLElement* pWorker);
+    JobPtr PeekHeldJob(CGLElement* pWorker);
+    void DropHeldJob(CGLElement* pWorker, const JobPtr& pJob);
+    void ReturnHeldJobToQueue(const JobPtr& pJob, CGLElement* pWorker);
+    bool HasHeldJobs(CGLElement* pWorker) const;
+    void ReleaseWorker(CGLElement* pWorker, bool bRest);
+    void ResumeRestedWorkers(float fDt);
+    void ResumeWorker(CGLElement* pWorker);
+    int CountReleasableJobs();
+    int CountSelectableJobs(CJobList& list);
+    int CountJobsForWorker(const std::string& strWorker, int& nCount);
+    int GetJobCount();
+    CGLJobManager* FindTakeSource();
+    int CountTakeableJobs(CJobList& list);
+    int CollectTakeableJobs(const std::string& strPattern, CJobList& list);
+    bool FillTargetDevices(const std::string& strGroup, CJobInfo& job);
+    int CountPlacementStations(int n);
+    bool IsWorkerCountReached();
+    bool IsWorkerLimitReached(bool bStrict);
+    int GetWorkerLimit();
+    int CountActiveGroups();
+    void ParseWorkerLimitTable();
+    bool CanWorkerHelpElsewhere(CGLElement* pWorker);
+    bool DoesHelpManagerNeedWorker();
+    bool NeedsHelpWithin(int nBudget, bool bCheckSelf);
+    bool SearchHelpNeed(std::set<const CGLJobManager*>& visits, int nBudget, int nLevel);
+    CGLElement* FindWorkerByChain(std::vector<std::string>& chain,
+                                  std::set<const CGLJobManager*>& visits,
+                                  const std::string& strName, bool bFlag);
+    CGLElement* TakeWaitingWorkerFor(const std::string& strName);
+    CGLElement* FindWorkerForStep();
+    bool HasPoweredWaitingWorker();
+
+    // ---- Sharing, selection order and target devices ----
+    bool OfferJobToTakers(const JobPtr& pJob, std::vector<CGLJobManager*>& takers);
+    void WithdrawJobFromTakers(const JobPtr& pJob);
+    bool RemoveQueuedJob(const JobPtr& pJob);
+    virtual void SetJobRequestGroupChain(const std::string& strGroup,
+                                         std::vector<CGLJobManager*> visited,
+                                         const CElementList& elements);
+    bool AcceptsRoutedJob();
+    void CollectSelectableJobs(CJobList& list);
+    bool KariokiAcceptsJob(const CJobInfo& job);
+    bool TargetPassesCheck(int nCheck, const CJobInfo& job);
+    int CountQueuedJobsByGroup(std::map<std::string, int>& counts);
+    static void OrderJobsByGroupSize(const CJobList& in, CJobList& out);
+    void OrderJobsByGroupRotation(CGLElement* pWorker, const CJobList& in, CJobList& out);
+    void SetWorkerLastGroup(const std::string& strWorker, const std::string& strGroup);
+    std::string GetWorkerLastGroup(const std::string& strWorker);
+    void RemoveWorkerLastGroup(const std::string& strWorker);
+    std::string SelectTargetDevice(CGLElement* pReference, int n, const std::string& strOption);
+    void RebuildConnectionNameMap();
+    static bool ParseConnectionNameDirective(const std::string& strLine,
+                                             std::string& strConnection);
+    void RemoveListConnectionNames(int n);
+
+    // ---- Workers: search, joining, return, pool and style ----
+    CGLElement* FindWorkerForJobs(std::vector<std::string>& chain,
+                                  std::map<const CGLJobManager*, int>& visits,
+                                  const std::string& strRequester, bool bSkipOwn, int nDepth,
+                                  int nLimit);
+    void ReturnWorker(CGLElement* pWorker, bool bRest);
+    bool CanServeWorker(CGLElement* pWorker);
+    bool JoinWorker(CGLInstructionListMan* pWorker);
+    CGLElement* FindWorkerByName(const std::string& strName);
+    std::string MakeNextWorkerName();
+    void SetWorkerDefaults();
+    CGLInstructionListMan* CreateWorker();
+    void ApplyWorkerSettings(CGLInstructionListMan* pWorker);
+    void AssignWorkerName(CGLInstructionListMan* pWorker);
+    virtual CGLElement* CreateCarrierForWorker(CGLElement* pWorker, bool bInHand, int nKind);
+    CGLElement* CreateWorkerCarrier(CGLElement* pWorker);
+    bool BeginStep(float fDt, int nFlag, CGLElement* pOrigin);
+    void RetireMarkedWorkers();
+    void ConvertOldHelpLinks();
+    void SetWorkerStyle(CGLElement* pWorker);
+    void CheckSameWorkerStyle(CGLElement* pWorker, int& bSameForm, int& bSameCarrier);
+    void GetWorkerStyle(int& nForm, int& bWithCarrier, int& nCarrierCode);
+    void CollectLinkedWorkers(bool bSkip);
+    void ClearWaitingWorkerTexts();
+
+    // ---- Command file names and connection text ----
+    std::vector<std::string>* GetCommandList(int n);
+    virtual void CollectCommandFileNames(int n, const std::string& strName);
+    // Opens the first command file with the desktop's program for it: only an existing,
+    // non-executable regular file, never through a shell.
+    void OpenFile();
+    // Appends the manager's connection block (its name, its workers, targets, requesters and
+    // help partners), each line ended by "\n".
+    void WriteConnectionInfo(std::string& strOut);
+
+    // ---- Accessors ----
+    const CWorkerList& GetWaitingWorkers() const { return m_WaitingWorkerList; }
+    const CWorkerList& GetBusyWorkers() const { return m_BusyWorkerList; }
+    const CWorkerList& GetArrivingWorkers() const { return m_ArrivingWorkerList; }
+    const CJobList& GetJobQueue() const { return m_JobQueue; }
+    const JobPtr& GetCurrentJob() const { return m_pCurrentJob; }
+    std::size_t GetPendingLineCount() const { return m_PendingLines.size(); }
+    const std::vector<std::unique_ptr<CMessage>>& GetPendingLines() const { return m_PendingLines; }
+    const std::vector<std::string>& GetCommandExtraLines(int n) const
+    {
+        return m_CommandExtraLines[static_cast<std::size_t>(n >= 1 && n <= 4 ? n - 1 : 0)];
+    }
+    const std::string& GetCommandText(int n) const
+    {
+        return m_strCommandText[static_cast<std::size_t>(n >= 1 && n <= 4 ? n - 1 : 0)];
+    }
+    int IsStarted() const { return m_bStarted; }
+    int IsBatchEndReported() const { return m_bBatchEndReported; }
+    const std::string& GetBatchKind() const { return m_strBatchKind; }
+    void SetBatchKind(const std::string& str) { m_strBatchKind = str; }
+    CTimer& GetReleaseTimer() { return m_ReleaseTimer; }
+    void SetReleaseControl(int nOn, int nGroupMode, int bByCount, int nJobCount)
+    {
+        m_bReleaseControl = nOn;
+        m_nReleaseGroupMode = nGroupMode;
+        m_bReleaseByCount = bByCount;
+        m_nReleaseJobCount = nJobCount;
+    }
+    void SetRest(int bEnabled, float fSeconds)
+    {
+        m_bRestEnabled = bEnabled;
+        m_fRestTime = fSeconds;
+    }
+    void SetWorkerLimitTable(const std::string& s1, const std::string& s2, const std::string& s3)
+    {
+        m_strAuxText = {s1, s2, s3};
+    }
+    void SetWorkerCounts(int nOld, int nCount, int nOption)
+    {
+        m_nWorkerCountOld = nOld;
+        m_nWorkerCount = nCount;
+        m_nWorkerOption = nOption;
+    }
+    int GetLimitWorkers(int i) const { return m_nLimitWorkers[static_cast<std::size_t>(i)]; }
+    int GetLimitGroups(int i) const { return m_nLimitGroups[static_cast<std::size_t>(i)]; }
+    void SetTargetChecks(int nFlags, int i1, int i2, int nLimit1, int nLimit2)
+    {
+        m_nTargetCheckFlags = nFlags;
+        m_nTargetConnectIndex1 = i1;
+        m_nTargetConnectIndex2 = i2;
+        m_nTargetLimit1 = nLimit1;
+        m_nTargetLimit2 = nLimit2;
+    }
+    void SetJobRequestFilterOn(int b) { m_bJobRequestFilter = b; }
+    void SetJobSelectOptions(int n3, int n4)
+    {
+        m_nJobSelectOption3 = n3;
+        m_nJobSelectOption4 = n4;
+    }
+    int GetRunFlags() const { return m_nRunFlags; }
+    void SetReleaseOption(int n) { m_nReleaseOption = n; }
+    void SetGroupReferenceName(const std::string& s) { m_strGroupReferenceName = s; }
+    const std::string& GetGroupReferenceName() const { return m_strGroupReferenceName; }
+    int GetNextJobMode() const { return m_nNextJobMode; }
+    void SetNextJobMode(int n) { m_nNextJobMode = n; }
+    int GetMaxHelpDepth() const { return m_nMaxHelpDepth; }
+    void SetMaxHelpDepth(int n) { m_nMaxHelpDepth = n; }
+    std::string GetEmployeeCode() { return m_strEmployeeCode; }
+    void SetEmployeeCode(const std::string& s) { m_strEmployeeCode = s; }
+    std::string GetJobFileName1() { return m_strJobFileName[0]; }
+    void SetJobFileName1(const std::string& s) { m_strJobFileName[0] = s; }
+    std::string GetJobFileName2() { return m_strJobFileName[1]; }
+    void SetJobFileName2(const std::string& s) { m_strJobFileName[1] = s; }
+    std::string GetJobFileName3() { return m_strJobFileName[2]; }
+    void SetJobFileName3(const std::string& s) { m_strJobFileName[2] = s; }
+    std::string GetJobFileName4() { return m_strJobFileName[3]; }
+    void SetJobFileName4(const std::string& s) { m_strJobFileName[3] = s; }
+    std::string GetJobAreaText() { return m_strJobArea; }
+    void SetJobArea(const std::string& s) { m_strJobArea = s; }
+    std::string GetJobType() { return m_strJobType; }
+    void SetJobType(const std::string& s) { m_strJobType = s; }
+    std::string GetJobProcess() { return m_strJobProcess; }
+    void SetJobProcess(const std::string& s) { m_strJobProcess = s; }
+    std::string GetBatchIDText() { return m_strBatchID; }
+    void SetBatchIDText(const std::string& s) { m_strBatchID = s; }
+    int GetWithCartMan() { return m_bWithCartMan; }
+    void SetWithCartMan(int b) { m_bWithCartMan = b; }
+    int GetManForm() { return m_nManForm; }
+    void SetManForm(int n) { m_nManForm = n; }
+    int GetCartForm() { return m_nCartForm; }
+    void SetCartForm(int n) { m_nCartForm = n; }
+    int GetCartKind() const { return m_nCartKind; }
+    void SetCartKind(int n) { m_nCartKind = n; }
+    int GetKagoType() { return m_nKagoType; }
+    void SetKagoType(int n) { m_nKagoType = n; }
+    int GetContinuousJobCount() { return m_nContinuousJobCount; }
+    void SetContinuousJobCount(int n) { m_nContinuousJobCount = n; }
+    int GetJobSelectMode() const { return m_nJobSelectMode; }
+    void SetJobSelectMode(int n) { m_nJobSelectMode = n; }
+    void SetJobSelectOption1(int n) { m_nJobSelectOption1 = n; }
+    void SetJobSelectOption2(int n) { m_nJobSelectOption2 = n; }
+    void SetJobRequestGroup(const std::string& s) { m_strJobRequestGroup = s; }
+    int GetManAutoGen() const { return m_bManAutoGen; }
+    void SetManAutoGen(int b) { m_bManAutoGen = b; }
+    int GetManAutoDel() const { return m_bManAutoDel; }
+    void SetManAutoDel(int b) { m_bManAutoDel = b; }
+    const std::string& GetWorkerNameTemplate() const { return m_strWorkerNameTemplate; }
+    void SetWorkerNameTemplate(const std::string& s) { m_strWorkerNameTemplate = s; }
+    SWorkerStyle& GetWorkerStyleBlock() { return m_WorkerStyle; }
+    const std::string& GetLocationValue() const { return m_strLocation; }
+    const std::string& GetTargetDeviceText(int n) const
+    {
+        return m_strTargetDeviceName[static_cast<std::size_t>(n >= 1 && n <= 8 ? n - 1 : 0)];
+    }
+    const std::string& GetCurrentBatchFile() const { return m_strCurrentBatchFile; }
+    void SetCurrentBatchFile(const std::string& s) { m_strCurrentBatchFile = s; }
+    std::vector<std::string>& GetBatchFileQueue() { return m_BatchFileQueue; }
+    const std::string& GetBatchNoText() const { return m_strBatchNo; }
+    // The version the next store writes (the current one unless an older form is wanted, as
+    // the tests that read older records make them).
+    void SetRecordVersion(int nVersion) { m_nRecordVersion = nVersion; }
+    int GetCommandListVersion(int n) const
+    {
+        return m_nCommandListVersion[static_cast<std::size_t>(n >= 1 && n <= 4 ? n - 1 : 0)];
+    }
+
+protected:
+    using CLineList = std::vector<std::unique_ptr<CMessage>>;
+
+    void TraceText(const std::string& strText, int nSeverity, int nKind);
+    void ResetMembers();
+    void DropQueuedJobs();
+    bool IsOwnWorker(const CGLElement* pWorker) const;
+    static void RemoveOnce(CWorkerList& list, const CGLElement* pWorker);
+    static bool Contains(const CWorkerList& list, const CGLElement* pWorker);
+    static CGLJobManager* AsManager(CGLElement* pElement);
+    std::unique_ptr<CMessage> MakeLineFromArgs(const std::string& strKeyword,
+                                               std::vector<std::string>& args, bool bFill);
+    void GiveJobsToWorker(CGLElement* pWorker, CJobList& list, bool bGroup);
+    void CollectCandidateJobs(CGLElement* pWorker, CJobList& list);
+    void FilterJobsByTargetLoad(int nCheck, CJobList& list);
+    void WithdrawFromQueues(const JobPtr& pJob, std::set<const CGLJobManager*>& visited);
+    void SerializeWorkerList(CArchive& ar, CWorkerList& list);
+    void SerializeJobQueue(CArchive& ar);
+
+    // Settings and run state, in the order of the record
+    int m_nTargetLimit1 = 1, m_nTargetLimit2 = 1;
+    int m_nJobRequestFilterMode = 0;
+    std::map<std::string, std::array<std::string, 3>> m_RequesterTextMap; // worker -> texts
+    int m_nReleasedJobCount = 0;
+    int m_nReleaseOption = 0;
+    int m_bReleaseByCount = 0;
+    int m_nReleaseJobCount = 1;
+    int m_nReleaseValue = 0;
+    float m_fReleaseTime = 60.0f; // s
+    CTimer m_ReleaseTimer;
+    int m_bReleaseControl = 0;
+    int m_nContinuousJobCount = 1;
+    int m_nMaxHelpDepth = 0;
+    int m_nTargetCheckFlags = 8;
+    int m_nTargetConnectIndex1 = 0, m_nTargetConnectIndex2 = 0;
+    int m_bJobRequestFilter = 0;
+    std::vector<std::string> m_JobRequestFilterList;
+    int m_bCheckTargetBeforeAssign = 0;
+    int m_nTargetConnectIndex3 = 1, m_nTargetConnectIndex4 = 0;
+    int m_bTargetCheckResult = 0;
+    std::string m_strJobRequestGroup;
+    int m_nNextJobMode = 0;
+    int m_nCommentLineMark = 0;
+    int m_nWorkerCountOld = 0, m_nWorkerCount = 0;
+    std::array<std::vector<std::string>, 4> m_CommandExtraLines;
+    int m_bShowMark0 = 0, m_bShowMark1 = 0, m_bShowMark2 = 0, m_bShowMark3 = 0;
+    int m_nCartKind = 0;
+    int m_nKagoType = 0;
+    int m_nPickingOption = 0;
+    int m_nCartForm = 0;
+    int m_bWithCartMan = 0;
+    int m_nVersion = JOB_MANAGER_VERSION;
+    int m_nRecordVersion = JOB_MANAGER_VERSION; // not stored
+    int m_bBatchEndReported = 0;
+    CWorkerList m_ArrivingWorkerList, m_WaitingWorkerList, m_BusyWorkerList;
+    std::string m_strJobArea, m_strJobState = "0", m_strJobType, m_strJobProcess;
+    std::string m_strEmployeeCode;
+    std::array<std::string, 4> m_strJobFileName;
+    int m_nManForm = 0;
+    std::array<std::vector<std::string>, 4> m_CommandList;
+    std::array<std::string, 4> m_strCommandText;
+    std::map<std::string, std::string> m_SystemVariables;
+    CJobList m_JobQueue;
+    // The @@ value texts
+    std::string m_strCommunicationManager, m_strJobRequestDeviceName;
+    std::array<std::string, 8> m_strTargetDeviceName;
+    std::string m_strLocation, m_strPickingListNo, m_strCollectLabelNo, m_strBarCodeText,
+        m_strParentBarCode, m_strShiwakeCode, m_strDestinationText, m_strBoxLength, m_strBoxHeight,
+        m_strBoxWidth, m_strMaxVolume, m_strMaxCount, m_strReserveDeviceName1,
+        m_strTrueRequestDeviceName, m_strPickingList;
+    JobPtr m_pCurrentJob;
+    std::string m_strPickupChildLevel, m_strJobDetailType, m_strBatchIDVar, m_strRecordListVar;
+    CLineList m_PendingLines;
+    std::string m_strBatchFilePath, m_strBatchNo, m_strBatchID;
+    int m_bStarted = 0;
+    std::string m_strBatchKind;
+    std::string m_strLabelInfoListVar;
+    CObject* m_pLabelHome = nullptr;    // owned
+    CObject* m_pLabelProduct = nullptr; // owned
+    std::string m_strPickingInfoListVar, m_strDeliverInfoListVar, m_strBFRecordVar,
+        m_strBFRecordDataVar;
+    std::string m_strWorkText, m_strCurrentBatchID;
+    std::vector<std::string> m_BatchFileQueue;
+    std::string m_strCurrentBatchFile;
+    std::array<SListParameterRow, SMALL_PARAMETER_ROWS> m_ListParameterRows;
+    std::array<SParameterRow, LARGE_PARAMETER_ROWS> m_ParameterRows;
+    std::array<std::string, 3> m_strAuxText;
+    std::array<int, 3> m_nLimitWorkers{}, m_nLimitGroups{};
+    float m_fRestTime = 0.0f; // s
+    int m_bRestEnabled = 0;
+    int m_nJobSelectMode = 0, m_nJobSelectOption1 = 0, m_nJobSelectOption2 = 0;
+    int m_nReleaseGroupMode = 0;
+    int m_nJobSelectOption3 = 0, m_nJobSelectOption4 = 0;
+    std::map<std::string, std::string> m_WorkerJobKeyMap;
+    std::string m_strLastJobKey;
+    int m_nRunFlags = 0;
+    std::string m_strAreaText;
+    float m_fCarrierLength = 0.8f, m_fCarrierWidth = 0.8f, m_fCarrierHeight = 1.2f; // m
+    std::string m_strGroupReferenceName;
+    int m_bManAutoGen = 0, m_bManAutoDel = 0;
+    std::string m_strWorkerNameTemplate;
+    int m_bWorkerModel = 0;
+    SWorkerStyle m_WorkerStyle;
+    std::array<float, 6> m_fWorkerModelOffset{};
+    std::string m_strWorkerModelFile = "man.3ds";
+    CObject* m_pWorkerModel = nullptr; // owned
+    int m_bWorkerHT = 0;
+    std::array<float, 12> m_fWorkerColor{};
+    std::string m_strWorkerNote;
+    int m_bWorkerEnableStreetGroup = 1;
+    std::map<std::string, std::string> m_ConnectionNameMap;
+    int m_nWorkerOption = 0;
+    int m_nWorkerParamOption = 0;
+    std::vector<CObject*> m_WorkerParamList; // owned
+    std::array<int, 4> m_nCommandListVersion{55, 55, 55, 55};
+
+    // Jobs given to a worker at once, handed over one by one (not stored)
+    std::map<const CGLElement*, CJobList> m_HeldJobs;
+    // Scratch lists of the step and the counts: kept so that a count allocates nothing once
+    // they have grown.
+    CJobList m_ScratchJobs, m_ScratchJobs2;
+};
+
+// Cuts a trailing "//" comment off the line (after trimming its leading blanks); true for a
+// line that is a comment as a whole.
+bool StripLineComment(std::string& strLine);
+
+// The carrier a worker pushes, coded as the manager's CartForm (-1: none that has a code);
+// has-carrier 1 when it pushes a pallet, a loose-goods pallet, a picking cart or a container.
+void GetWorkerCarrierStyle(CGLElement* pWorker, int& nForm, int& bHasCarrier, int& nCode);
+
+void RegisterJobManagerClasses(CRuntimeRegistry& reg);

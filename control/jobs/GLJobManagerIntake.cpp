@@ -1,0 +1,743 @@
+// The road of a job inside a job manager: intake, the step's hand-out, the worker's job built
+// from a command list with its system variables, the worker's next-job request and its report
+// home, and the start of a batch.
+#include "control/GLBatchOperator.h"
+#include "control/jobs/GLJobManager.h"
+#include "data/JobRecords.h"
+#include "elements/ElementDocServices.h"
+#include "elements/SharedFunctions.h"
+#include "instructions/CommandSignatures.h"
+#include "kernel/DeviceMessage.h"
+#include "kernel/Message.h"
+#include "platform/Messages.h"
+#include "platform/Text.h"
+#include "workers/GLInstructionListMan.h"
+
+#include <algorithm>
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+const std::string kEmpty;
+
+// The 55 names in the order the refresh writes them.
+const char* const kSystemVariableNames[CGLJobManager::SYSTEM_VARIABLE_COUNT] = {
+    "@@ThisDeviceName",
+    "@@CommunicationManager",
+    "@@JobRequestDeviceName",
+    "@@TargetDeviceName1",
+    "@@TargetDeviceName2",
+    "@@TargetDeviceName3",
+    "@@TargetDeviceName4",
+    "@@Location",
+    "@@LabelInfoList",
+    "@@PickingListNo",
+    "@@CollectLabelNo",
+    "@@BarCode",
+    "@@ParentBarCode",
+    "@@ShiwakeCode",
+    "@@BoxLength",
+    "@@BoxHeight",
+    "@@BoxWidth",
+    "@@Null",
+    "@@ReserveDeviceName1",
+    "@@PickingInfoList",
+    "@@DeliverInfoList",
+    "@@BFRecord",
+    "@@BFRecordData",
+    "@@TargetDeviceName5",
+    "@@TargetDeviceName6",
+    "@@TargetDeviceName7",
+    "@@TargetDeviceName8",
+    "@@TrueRequestDeviceName",
+    "@@PickingList",
+    "@@PickupChildLevel",
+    "@@JobDetailType",
+    "@@BatchID",
+    "@@RecordList",
+    "@@BFPOS_ID",
+    "@@BFPOS_BUNKI_CODE",
+    "@@BFPOS_SHIWAKE_CODE",
+    "@@BFPOS_LOCATION_A",
+    "@@BFPOS_RENZOKU_SAGYOU_KUBUN",
+    "@@BFPOS_TAKE_TIME",
+    "@@BFPOS_PICKING_TIME",
+    "@@BFPOS_HARAIDASHI_TIME",
+    "@@BFPOS_SYOUHIN_CODE",
+    "@@BFPOS_BARA_COUNT",
+    "@@BFPOS_OUTER_COUNT",
+    "@@BFPOS_SAGYOU_KUBUN1",
+    "@@BFPOS_SAGYOU_KUBUN2",
+    "@@BFPOS_SAGYOU_KUBUN3",
+    "@@BFPOS_LOCATION_B",
+    "@@BFPOS_SYUUKEI_KUBUN",
+    "@@BFPOS_LOCATION_A_ORDER",
+    "@@BFPOS_LOCATION_B_ORDER",
+    "@@MaxCount",
+    "@@MaxVolume",
+    "@@Destination",
+    "@@ThisWorkerName",
+};
+
+bool IsSystemVariable(const std::string& str)
+{
+    return str.size() >= 2 && str[0] == '@' && str[1] == '@';
+}
+} // namespace
+
+// ---- Intake ----
+
+void CGLJobManager::RequestJob(CJobInfo* pJob, bool bAtHead)
+{
+    if (pJob == nullptr)
+        return;
+    RequestSharedJob(JobPtr(pJob), bAtHead);
+}
+
+void CGLJobManager::RequestSharedJob(const JobPtr& pJob, bool bAtHead)
+{
+    // Managers that take jobs from this one get the same record; a ring of such managers is
+    // walked once (each offers only to takers not yet reached by this request).
+    static thread_local std::vector<const CGLJobManager*> s_Offering;
+    if (std::find(s_Offering.begin(), s_Offering.end(), this) != s_Offering.end())
+        return;
+    s_Offering.push_back(this);
+    std::vector<CGLJobManager*> takers;
+    if (OfferJobToTakers(pJob, takers))
+        for (CGLJobManager* p : takers)
+            if (std::find(s_Offering.begin(), s_Offering.end(), p) == s_Offering.end())
+                p->RequestSharedJob(pJob, bAtHead);
+    s_Offering.pop_back();
+    // A taker may already have handed the job out; it is then in no queue any more.
+    TraceText("receive JobRequest from " + pJob->m_strRequesterName + ".", 0, 13);
+    if (!m_WaitingWorkerList.empty() && !m_strBatchKind.empty())
+    {
+        CGLElement* pWorker = m_WaitingWorkerList.front();
+        m_WaitingWorkerList.erase(m_WaitingWorkerList.begin());
+        AssignJobToWorker(pWorker, pJob);
+        return;
+    }
+    QueueJob(pJob, bAtHead);
+}
+
+void CGLJobManager::AddJobRequest(CJobInfo* pJobRecord, bool bAtHead, bool bTrace)
+{
+    if (pJobRecord == nullptr)
+        return;
+    const JobPtr pJob(pJobRecord);
+    if (bTrace)
+        TraceText("receive JobRequest from " + pJob->m_strRequesterName + ".", 0, 13);
+    if (!m_WaitingWorkerList.empty() && !m_strBatchKind.empty())
+    {
+        CGLElement* pWorker = m_WaitingWorkerList.front();
+        m_WaitingWorkerList.erase(m_WaitingWorkerList.begin());
+        AssignJobToWorker(pWorker, pJob);
+        return;
+    }
+    std::vector<CGLJobManager*> takers;
+    if (OfferJobToTakers(pJob, takers))
+        for (CGLJobManager* p : takers)
+            p->RequestSharedJob(pJob, bAtHead);
+    QueueJob(pJob, bAtHead);
+}
+
+void CGLJobManager::RequestJobRecord(const std::string& strRequester, const std::string& strText,
+                                     int nCommandList, CGLElement* pLoad)
+{
+    if (!m_WaitingWorkerList.empty() && !m_strBatchKind.empty())
+    {
+        CGLElement* pWorker = m_WaitingWorkerList.front();
+        m_WaitingWorkerList.erase(m_WaitingWorkerList.begin());
+        TraceText("receive JobRequest from " + strRequester + ".", 0, 13);
+        BuildWorkerJob(pWorker, strRequester, strText, nCommandList);
+        return;
+    }
+    CGLElement* pRequester =
+        m_pDocument != nullptr ? m_pDocument->FindElementByName(strRequester) : nullptr;
+    auto pJob = std::make_shared<CJobInfo>(pRequester, pLoad);
+    pJob->m_nJobKind = nCommandList;
+    pJob->m_strRequesterName = strRequester;
+    pJob->m_strLocation = strText;
+    pJob->m_strLoadName = pLoad != nullptr ? pLoad->GetName() : std::string();
+    TraceText("receive JobRequest from " + strRequester + ".", 0, 13);
+    QueueJob(pJob, false);
+}
+
+// ---- The step ----
+
+int CGLJobManager::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
+{
+    if (!BeginStep(fDt, nFlag, pOrigin))
+        return 0;
+    ClearWaitingWorkerTexts();
+    if (!m_ArrivingWorkerList.empty())
+    {
+        m_WaitingWorkerList.insert(m_WaitingWorkerList.end(), m_ArrivingWorkerList.begin(),
+                                   m_ArrivingWorkerList.end());
+        m_ArrivingWorkerList.clear();
+    }
+    ResumeRestedWorkers(fDt);
+    CGLElement* pOperator = FindBatchOperator();
+    if (pOperator != nullptr && m_bStarted == 0)
+        return 0;
+    m_ReleaseTimer.AddTime(fDt);
+    if (CountReadyJobs(kEmpty) != 0)
+    {
+        if (CGLElement* pWorker = FindWorkerForStep())
+            if (!AssignQueuedJob(pWorker))
+                ReturnWorker(pWorker, false);
+    }
+    else if (m_bStarted && m_bBatchEndReported == 0 && pOperator != nullptr)
+    {
+        if (auto* p = dynamic_cast<CGLBatchOperator*>(pOperator))
+            p->RequestNextBatch(m_strJobArea, m_strBatchNo, this);
+        m_bBatchEndReported = 1;
+    }
+    RetireMarkedWorkers();
+    return 1;
+}
+
+bool CGLJobManager::BeginStep(float fDt, int nFlag, CGLElement* pOrigin)
+{
+    if (CGLElement::TransferStep(fDt, nFlag, pOrigin) != 0)
+        return true;
+    if (!m_ArrivingWorkerList.empty())
+    {
+        m_WaitingWorkerList.insert(m_WaitingWorkerList.end(), m_ArrivingWorkerList.begin(),
+                                   m_ArrivingWorkerList.end());
+        m_ArrivingWorkerList.clear();
+    }
+    RetireMarkedWorkers();
+    return false;
+}
+
+CGLElement* CGLJobManager::FindBatchOperator()
+{
+    static const std::string kControl = "ControlConnect1";
+    for (CConnectionPos pos = FindConnection(this, kControl); pos;)
+        if (CGLElement* p = GetNextConnection(kControl, pos))
+            if (dynamic_cast<CGLBatchOperator*>(p) != nullptr)
+                return p;
+    return nullptr;
+}
+
+int CGLJobManager::CountReadyJobs(const std::string& strWorker)
+{
+    if (m_bReleaseControl == 0)
+        return CountReleasableJobs();
+    int n = 0;
+    if (m_nReleaseGroupMode == 0)
+        n = CountSelectableJobs(m_ScratchJobs);
+    else if (m_nReleaseGroupMode == 1)
+    {
+        if (m_bReleaseByCount)
+        {
+            int nOwn = 0;
+            n = CountJobsForWorker(strWorker, nOwn);
+        }
+        else
+            n = CountSelectableJobs(m_ScratchJobs);
+    }
+    else
+        return 0;
+    if (m_bReleaseByCount == 0)
+        return n;
+    if (m_nReleaseJobCount > 0 && n >= m_nReleaseJobCount)
+    {
+        m_nReleasedJobCount = m_nReleaseJobCount;
+        return m_nReleasedJobCount;
+    }
+    if (m_ReleaseTimer.IsExpired())
+    {
+        m_nReleasedJobCount = n;
+        return n;
+    }
+    return 0;
+}
+
+// ---- A worker's job ----
+
+bool CGLJobManager::AssignJobToWorker(CGLElement* pWorker, const JobPtr& pJob)
+{
+    m_pCurrentJob = pJob;
+    m_strReserveDeviceName1 = pJob ? pJob->m_strReserveDeviceName : std::string();
+    const bool bOk = pJob && BuildWorkerJob(pWorker, pJob->m_strRequesterName, pJob->m_strLocation,
+                                            pJob->m_nJobKind);
+    if (bOk)
+        if (auto* pMan = dynamic_cast<CGLInstructionListMan*>(pWorker))
+        {
+            pMan->SetManagerName(m_strName);
+            pMan->SetJobRequestGroup(pJob->m_strJobRequestGroup);
+            pMan->SetRestState(0, 0.0f);
+        }
+    return bOk;
+}
+
+bool CGLJobManager::BuildWorkerJob(CGLElement* pWorker, const std::string& strRequester,
+                                   const std::string& strText, int nCommandList)
+{
+    if (pWorker == nullptr)
+        return false;
+    if (!Contains(m_BusyWorkerList, pWorker))
+        m_BusyWorkerList.push_back(pWorker);
+    m_strJobRequestDeviceName = strRequester;
+    m_strLocation = strText;
+    std::string strGroup;
+    if (!strRequester.empty() && m_pDocument != nullptr)
+        if (CGLElement* p = m_pDocument->FindElementByName(strRequester))
+            strGroup = p->GetJobRequestGroup();
+    CollectTargetDevices(strGroup);
+    CollectCommunicationManager();
+    TakeLoadTextsFromJob();
+    TakeBoxMeasuresFromJob();
+    TakeTrueRequestDeviceName();
+    if (nCommandList < 1 || nCommandList > 3)
+        return true;
+    if (nCommandList == 1 && m_pCurrentJob)
+        m_strCollectLabelNo = m_pCurrentJob->m_strListNo;
+    RefreshSystemVariables(pWorker);
+    // A worker of another manager first gets this manager's own preface (command list 4);
+    // command list 3 starts afresh, so that preface is dropped for it.
+    auto* pMan = dynamic_cast<CGLInstructionListMan*>(pWorker);
+    if (pMan != nullptr && pMan->GetManagerName() != m_strName)
+        AppendCommandLines(4, true, true);
+    if (AppendCommandLines(nCommandList, nCommandList == 3, true))
+        PassPendingLines(pWorker, true);
+    return true;
+}
+
+bool CGLJobManager::AppendCommandLines(int nList, bool bClearFirst, bool bParameterLines)
+{
+    if (bClearFirst)
+        DeletePendingLines();
+    if (bParameterLines)
+    {
+        AppendParameterSetLines();
+        AppendListParameterSetLines();
+    }
+    const std::vector<std::string>* pList = GetCommandList(nList);
+    if (pList == nullptr)
+        return false;
+    for (const std::string& strLine : *pList)
+    {
+        std::unique_ptr<CMessage> pLine = MakeInstructionLine(strLine);
+        if (!pLine)
+        {
+            DeletePendingLines();
+            return false;
+        }
+        m_PendingLines.push_back(std::move(pLine));
+    }
+    return true;
+}
+
+std::unique_ptr<CMessage> CGLJobManager::MakeInstructionLine(const std::string& strText)
+{
+    std::string strKeyword;
+    std::vector<std::string> args;
+    if (!SplitCommandAndArgs(strText, ",", strKeyword, args))
+        return nullptr;
+    if (FindCommandSignature(strKeyword) == nullptr)
+    {
+        TraceText("Command error [" + strText + "].", 1, 10);
+        return nullptr;
+    }
+    return MakeLineFromArgs(strKeyword, args, true);
+}
+
+std::unique_ptr<CMessage> CGLJobManager::MakeLineFromArgs(const std::string& strKeyword,
+                                                          std::vector<std::string>& args,
+                                                          bool bFill)
+{
+    const CCommandSignature* pSignature = FindCommandSignature(strKeyword);
+    if (pSignature == nullptr)
+    {
+        TraceText("Command error [" + strKeyword + "].", 1, 10);
+        return nullptr;
+    }
+    if (bFill && !FillSystemVariables(args))
+        return nullptr;
+    // The values are bound as they are: a value holding commas or quotes stays one argument.
+    auto pLine = std::make_unique<CMessage>();
+    pLine->SetCommand(strKeyword);
+    pLine->SetSenderName(m_strName);
+    pSignature->BindArgsToMessage(*pLine, args);
+    return pLine;
+}
+
+void CGLJobManager::PassPendingLines(CGLElement* pWorker, bool bReset)
+{
+    auto* pMan = dynamic_cast<CGLInstructionListMan*>(pWorker);
+    if (bReset && pMan != nullptr)
+        pMan->ClearVariables();
+    for (std::unique_ptr<CMessage>& pLine : m_PendingLines)
+    {
+        if (pMan != nullptr)
+            pMan->ReceiveTransportInstruction(std::move(pLine));
+        else if (pWorker != nullptr)
+            pWorker->ReceiveTransportInstruction(pLine.release());
+    }
+    m_PendingLines.clear();
+}
+
+void CGLJobManager::DeletePendingLines()
+{
+    m_PendingLines.clear();
+}
+
+void CGLJobManager::PrependParameterSetLines()
+{
+    CLineList aside;
+    aside.swap(m_PendingLines);
+    AppendParameterSetLines();
+    AppendListParameterSetLines();
+    for (std::unique_ptr<CMessage>& p : aside)
+        m_PendingLines.push_back(std::move(p));
+}
+
+// ---- A worker's next job and its report home ----
+
+void CGLJobManager::RequestNextJob(CGLElement* pRequester)
+{
+    if (pRequester == nullptr || m_pDocument == nullptr)
+        return;
+    CGLElement* pW = m_pDocument->FindElementByName(pRequester->GetName());
+    if (pW == nullptr)
+        return;
+    if (m_bManAutoDel == 1)
+    {
+        RemoveOnce(m_BusyWorkerList, pW);
+        m_HeldJobs.erase(pW);
+        m_pDocument->RemoveElementLater(pW);
+        return;
+    }
+    auto* pMan = dynamic_cast<CGLInstructionListMan*>(pW);
+    const std::string strHome = pMan != nullptr ? pMan->GetWorkerLinkName() : std::string();
+    CGLJobManager* pHome = AsManager(m_pDocument->FindElementByName(strHome));
+    if (HasHeldJobs(pW))
+    {
+        if (!AssignQueuedJob(pW))
+            ReturnWorker(pW, false);
+        return;
+    }
+    if (pMan != nullptr && strHome != m_strName && IsWorkerLimitReached(true))
+    {
+        m_pCurrentJob.reset();
+        if (pHome != nullptr && pHome->DoesHelpManagerNeedWorker())
+            ReturnWorker(pW, false);
+        else
+            ReleaseWorker(pW, false);
+        return;
+    }
+    auto ownJob = [&]
+    {
+        if (CountReadyJobs(pW->GetName()) == 0 || !IsPowered() || !CanServeWorker(pW))
+            return false;
+        if (!AssignQueuedJob(pW))
+            ReturnWorker(pW, false);
+        return true;
+    };
+    auto elsewhere = [&] { return CanWorkerHelpElsewhere(pW); };
+    auto home = [&] { return pHome != nullptr && pHome->DoesHelpManagerNeedWorker(); };
+    auto sendAway = [&](bool bRest)
+    {
+        m_pCurrentJob.reset();
+        pW->SetFlagWord(0, pW->GetFlagWord(0) | WAITING_FOR_WORK_MARK);
+        ReturnWorker(pW, bRest);
+    };
+    switch (m_nNextJobMode)
+    {
+    case 0:
+        if (elsewhere())
+            sendAway(false);
+        else if (ownJob())
+            break;
+        else if (pHome != nullptr && home())
+            sendAway(true);
+        else if (pHome != nullptr)
+            ReleaseWorker(pW, true);
+        break;
+    case 1:
+        if (elsewhere())
+            sendAway(false);
+        else if (pHome != nullptr && home())
+        {
+            if (pMan != nullptr)
+                pMan->SetReleasedByName(m_strName);
+            sendAway(false);
+        }
+        else if (ownJob())
+            break;
+        else if (pHome != nullptr)
+            ReleaseWorker(pW, true);
+        break;
+    case 2:
+        if (ownJob())
+            break;
+        if (elsewhere())
+            sendAway(true);
+        else if (pHome != nullptr && home())
+            sendAway(true);
+        else if (pHome != nullptr)
+            ReleaseWorker(pW, true);
+        break;
+    default:
+        break;
+    }
+}
+
+void CGLJobManager::ReportReturnHome(CGLElement* pRequester)
+{
+    const std::string strName = pRequester != nullptr ? pRequester->GetName() : std::string();
+    CGLElement* pW = FindWorkerByName(strName);
+    TraceText(" Report Return of " + strName + ".", 0, 14);
+    if (pW != nullptr && CountReadyJobs(kEmpty) != 0 && IsPowered())
+    {
+        if (!AssignQueuedJob(pW))
+            ReturnWorker(pW, false);
+        return;
+    }
+    if (pW != nullptr)
+    {
+        ReturnWorker(pW, true);
+        return;
+    }
+    if (m_pDocument == nullptr)
+        return;
+    if (auto* pMan = dynamic_cast<CGLInstructionListMan*>(m_pDocument->FindElementByName(strName)))
+        if (pMan->GetWorkerLinkName() != m_strName)
+            ReturnWorker(pMan, true);
+}
+
+int CGLJobManager::StartBatch(const std::string& strBatchNo, const std::string& strPath,
+                              const std::string& strKind, const std::string& /*strFourth*/)
+{
+    ResetBatchState();
+    m_strBatchNo = strBatchNo;
+    m_strBatchFilePath = strPath;
+    if (!strKind.empty())
+        m_strBatchKind = strKind;
+    // The document keeps no operation mode of its own, so the rule of the ordinary mode
+    // applies: a kind beginning with "D" reads the batch file.
+    const bool bRead = !m_strBatchKind.empty() && m_strBatchKind[0] == 'D';
+    return bRead && ReadJobDataFile(strPath) ? 1 : 0;
+}
+
+bool CGLJobManager::FinishWorkerJobByName(const std::string& strName)
+{
+    if (CGLElement* p = FindWorkerByName(strName))
+        ReleaseWorker(p, false);
+    return true;
+}
+
+// ---- System variables ----
+
+bool CGLJobManager::RefreshSystemVariables(CGLElement* pWorker)
+{
+    const std::string* aValues[SYSTEM_VARIABLE_COUNT] = {
+        &m_strName,
+        &m_strCommunicationManager,
+        &m_strJobRequestDeviceName,
+        &m_strTargetDeviceName[0],
+        &m_strTargetDeviceName[1],
+        &m_strTargetDeviceName[2],
+        &m_strTargetDeviceName[3],
+        &m_strLocation,
+        &m_strLabelInfoListVar,
+        &m_strPickingListNo,
+        &m_strCollectLabelNo,
+        &m_strBarCodeText,
+        &m_strParentBarCode,
+        &m_strShiwakeCode,
+        &m_strBoxLength,
+        &m_strBoxHeight,
+        &m_strBoxWidth,
+        &kEmpty,
+        &m_strReserveDeviceName1,
+        &m_strPickingInfoListVar,
+        &m_strDeliverInfoListVar,
+        &m_strBFRecordVar,
+        &m_strBFRecordDataVar,
+        &m_strTargetDeviceName[4],
+        &m_strTargetDeviceName[5],
+        &m_strTargetDeviceName[6],
+        &m_strTargetDeviceName[7],
+        &m_strTrueRequestDeviceName,
+        &m_strPickingList,
+        &m_strPickupChildLevel,
+        &m_strJobDetailType,
+        &m_strBatchIDVar,
+        &m_strRecordListVar,
+    };
+    for (int i = 0; i < SYSTEM_VARIABLE_COUNT; ++i)
+    {
+        std::string& strSlot = m_SystemVariables[kSystemVariableNames[i]];
+        if (i < 33)
+            strSlot = *aValues[i];
+        else if (i < 51)
+            strSlot = std::to_string(i - 33); // the column numbers of a record row
+        else if (i == 51)
+            strSlot = m_strMaxCount;
+        else if (i == 52)
+            strSlot = m_strMaxVolume;
+        else if (i == 53)
+            strSlot = m_strDestinationText;
+        else
+            strSlot = pWorker != nullptr ? pWorker->GetName() : std::string();
+    }
+    return true;
+}
+
+bool CGLJobManager::FillSystemVariables(std::vector<std::string>& args)
+{
+    for (std::string& strArg : args)
+    {
+        if (!IsSystemVariable(strArg))
+            continue;
+        const auto it = m_SystemVariables.find(strArg);
+        if (it == m_SystemVariables.end())
+        {
+            const std::string strText = " Unknown Parameter " + strArg + ".";
+            TraceText(strText, 1, 12);
+            // Outside text is an argument of the report, never its format.
+            ReportDeviceMessage(this, 1, 1, "%s", strText.c_str());
+            return false;
+        }
+        if (!it->second.empty())
+        {
+            strArg = it->second;
+            continue;
+        }
+        if (strArg == "@@Null" || strArg == "@@BatchID" || strArg == "@@TrueRequestDeviceName")
+            continue;
+        const std::string strText = " Unset Parameter " + strArg + ".";
+        TraceText(strText, 1, 12);
+        ReportDeviceMessage(this, 1, 1, "%sat TM %s", strText.c_str(), m_strName.c_str());
+        return false;
+    }
+    return true;
+}
+
+void CGLJobManager::CheckLineVariables(const std::vector<std::string>& args)
+{
+    for (const std::string& strArg : args)
+    {
+        if (!IsSystemVariable(strArg) || m_SystemVariables.count(strArg) != 0)
+            continue;
+        if (strArg.compare(0, 14, "@@BFRecordData") == 0 && strArg.size() >= 14)
+            continue;
+        const std::string strText = " Undefined Parameter " + strArg + ".";
+        TraceText(strText, 1, 12);
+        ShowMessageBox(strText);
+    }
+}
+
+bool CGLJobManager::GetJobTargetDevice(const CJobInfo* pJob, int n, std::string& strName)
+{
+    if (pJob == nullptr || n < 1 || n > 8)
+        return false;
+    const std::string& str = pJob->m_strTargetDeviceName[n - 1];
+    if (str.empty())
+        return false;
+    strName = str;
+    return true;
+}
+
+void CGLJobManager::FindTargetDevice(std::string& strName, const std::string& strConnection,
+                                     const std::string& strGroup)
+{
+    for (CConnectionPos pos = FindConnection(this, strConnection); pos;)
+    {
+        CGLElement* p = GetNextConnection(strConnection, pos);
+        if (p == nullptr)
+            continue;
+        const std::string strOwn = p->GetJobRequestGroup();
+        if (strGroup.empty() || strOwn == strGroup || strOwn.empty() || MatchName(strGroup, strOwn))
+        {
+            strName = p->GetName();
+            return;
+        }
+    }
+}
+
+void CGLJobManager::CollectTargetDevices(const std::string& strGroup)
+{
+    static const std::string aConnections[8] = {"TargetDeviceConnect1", "TargetDeviceConnect2",
+                                                "TargetDeviceConnect3", "TargetDeviceConnect4",
+                                                "TargetDeviceConnect5", "TargetDeviceConnect6",
+                                                "TargetDeviceConnect7", "TargetDeviceConnect8"};
+    for (int n = 1; n <= 8; ++n)
+    {
+        std::string& strName = m_strTargetDeviceName[static_cast<std::size_t>(n - 1)];
+        strName.clear();
+        if (!GetJobTargetDevice(m_pCurrentJob.get(), n, strName))
+            FindTargetDevice(strName, aConnections[n - 1], strGroup);
+    }
+}
+
+int CGLJobManager::CollectCommunicationManager()
+{
+    static const std::string kConnection = "CommunicationManagerConnect";
+    for (CConnectionPos pos = FindConnection(this, kConnection); pos;)
+        if (CGLElement* p = GetNextConnection(kConnection, pos))
+            m_strCommunicationManager = p->GetName();
+    return 0;
+}
+
+void CGLJobManager::ClearTargetDeviceNames()
+{
+    m_strCommunicationManager.clear();
+    m_strJobRequestDeviceName.clear();
+    for (std::string& s : m_strTargetDeviceName)
+        s.clear();
+    m_strLocation.clear();
+    m_strPickingList.clear();
+    m_strPickupChildLevel.clear();
+    m_strJobDetailType.clear();
+}
+
+void CGLJobManager::TakeLoadTextsFromJob()
+{
+    m_strBarCodeText.clear();
+    m_strParentBarCode.clear();
+    m_strShiwakeCode.clear();
+    m_strDestinationText.clear();
+    if (!m_pCurrentJob)
+        return;
+    m_strBarCodeText = m_pCurrentJob->m_strBarCode;
+    m_strParentBarCode = m_pCurrentJob->m_strParentBarCode;
+    m_strShiwakeCode = m_pCurrentJob->m_strShiwakeCode;
+    m_strDestinationText = m_pCurrentJob->m_strDestination;
+}
+
+void CGLJobManager::TakeBoxMeasuresFromJob()
+{
+    m_strBoxLength.clear();
+    m_strBoxHeight.clear();
+    m_strBoxWidth.clear();
+    m_strMaxCount.clear();
+    m_strMaxVolume.clear();
+    if (!m_pCurrentJob || m_pDocument == nullptr || m_pCurrentJob->m_strLoadName.empty())
+        return;
+    CGLElement* pLoad = m_pDocument->FindElementByName(m_pCurrentJob->m_strLoadName);
+    if (pLoad == nullptr)
+        return;
+    const float L = pLoad->GetLength(), W = pLoad->GetWidth(), H = pLoad->GetHeight();
+    m_strBoxLength = qtext::Format("%f", static_cast<double>(L));
+    m_strBoxHeight = qtext::Format("%f", static_cast<double>(H));
+    m_strBoxWidth = qtext::Format("%f", static_cast<double>(W));
+    // The two texts keep the names they have always had: the count under MaxVolume and the
+    // volume under MaxCount.
+    m_strMaxVolume = qtext::Format("%d", pLoad->GetCapacityCount());
+    m_strMaxCount = qtext::Format("%f", static_cast<double>(L * W * H));
+}
+
+void CGLJobManager::TakeTrueRequestDeviceName()
+{
+    m_strTrueRequestDeviceName.clear();
+    if (!m_pCurrentJob || m_pDocument == nullptr || m_pCurrentJob->m_strLoadName.empty())
+        return;
+    if (m_pDocument->FindElementByName(m_pCurrentJob->m_strLoadName) != nullptr)
+        m_strTrueRequestDeviceName = m_pCurrentJob->m_strLoadName;
+}

@@ -1,0 +1,347 @@
+// Which jobs a job manager gives a worker and how many, the release of groups of jobs, jobs
+// shared between managers, the worker limit and the help between managers, workers made and
+// named by the manager, their carriers, and the manager's archive record.
+#include "devices/loads/Oricon.h"
+#include "devices/loads/Pallet.h"
+#include "devices/loads/PickingCart.h"
+#include "platform/Archive.h"
+#include "platform/Messages.h"
+#include "tests/control/jobs/JobManagerTestKit.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+std::vector<std::string> Locations(const CGLJobManager::CJobList& jobs)
+{
+    std::vector<std::string> out;
+    for (const auto& p : jobs)
+        out.push_back(p->m_strLocation);
+    return out;
+}
+
+CGLJobManager::CJobList Jobs(const std::vector<std::string>& groups)
+{
+    CGLJobManager::CJobList jobs;
+    for (std::size_t i = 0; i < groups.size(); ++i)
+        jobs.emplace_back(MakeJob("R", groups[i] + std::to_string(i), 0, groups[i]));
+    return jobs;
+}
+} // namespace
+
+TEST(CGLJobManagerChoice, GroupSizeOrderPutsLargerGroupsFirstAndKeepsTies)
+{
+    struct
+    {
+        std::vector<std::string> groups;
+        std::vector<std::string> order;
+    } const aCases[] = {
+        {{"a", "b", "a", "c", "b", "a"}, {"a0", "a2", "a5", "b1", "b4", "c3"}},
+        {{"a", "b", "b", "a"}, {"a0", "a3", "b1", "b2"}},
+        {{"b", "a"}, {"b0", "a1"}},
+    };
+    for (const auto& c : aCases)
+    {
+        CGLJobManager::CJobList out;
+        CGLJobManager::OrderJobsByGroupSize(Jobs(c.groups), out);
+        EXPECT_EQ(Locations(out), c.order);
+    }
+}
+
+TEST(CGLJobManagerChoice, ContinuousCountAndGroupModeDecideTheHeldJobs)
+{
+    struct
+    {
+        int nContinuous, nGroupMode;
+        std::vector<std::string> groups;
+        std::size_t nHeld;
+    } const aCases[] = {
+        {3, 0, {"a", "b", "c", "d", "e"}, 3},
+        {5, 1, {"A", "A", "B"}, 2},
+        {1, 1, {"A", "A", "B"}, 1},
+    };
+    for (const auto& c : aCases)
+    {
+        CQoremuDoc doc;
+        CGLJobManager* pManager = AddManager(doc, "TM");
+        pManager->GetCommandList(1)->push_back("GOTO,@@Location");
+        pManager->SetContinuousJobCount(c.nContinuous);
+        pManager->SetReleaseControl(c.nGroupMode != 0, c.nGroupMode, 0, 1);
+        CGLInstructionListMan* pW = AddWorker(doc, pManager, "W");
+        for (const auto& p : Jobs(c.groups))
+            pManager->QueueJob(p, false);
+        ASSERT_TRUE(pManager->AssignQueuedJob(pW));
+        EXPECT_EQ(pManager->GetJobQueue().size(), c.groups.size() - c.nHeld);
+        // Later hand-outs take the held jobs without choosing again.
+        std::size_t nMore = 0;
+        while (pManager->HasHeldJobs(pW) && pManager->AssignQueuedJob(pW))
+            ++nMore;
+        EXPECT_EQ(nMore, c.nHeld - 1);
+        EXPECT_EQ(pManager->GetJobQueue().size(), c.groups.size() - c.nHeld);
+    }
+}
+
+TEST(CGLJobManagerChoice, ReleaseByCountHoldsAShortGroupUntilTheTimerRunsOut)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    pManager->SetReleaseControl(1, 0, 1, 5);
+    for (int i = 0; i < 3; ++i)
+        pManager->RequestJob(MakeJob("R", "L"), false);
+    EXPECT_EQ(pManager->CountReadyJobs(""), 0);
+    pManager->GetReleaseTimer().SetLimit(10.0);
+    pManager->GetReleaseTimer().AddTime(10.5);
+    EXPECT_EQ(pManager->CountReadyJobs(""), 3) << "the timer releases the short group";
+    pManager->GetReleaseTimer().SetNoLimit();
+    for (int i = 0; i < 2; ++i)
+        pManager->RequestJob(MakeJob("R", "L"), false);
+    EXPECT_EQ(pManager->CountReadyJobs(""), 5);
+}
+
+TEST(CGLJobManagerChoice, TakingManagersShareAJobAndItLeavesEveryQueueWhenHandedOut)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pA = AddManager(doc, "A");
+    CGLJobManager* pB = AddManager(doc, "B");
+    CGLJobManager* pC = AddManager(doc, "C");
+    pB->SetJobRequestGroup("X");
+    AddNamedConnectionPair("TakeJobConnect", pB, pA);
+    AddNamedConnectionPair("TakeJobConnect", pC, pA);
+    // A ring of takers is walked once.
+    AddNamedConnectionPair("TakeJobConnect", pA, pC);
+    pC->GetCommandList(1)->push_back("WAIT,1");
+    pA->RequestJob(MakeJob("R", "L", 0, "Y"), false);
+    EXPECT_EQ(pA->GetJobQueue().size(), 1u);
+    EXPECT_TRUE(pB->GetJobQueue().empty()) << "group X does not take group Y";
+    ASSERT_EQ(pC->GetJobQueue().size(), 1u);
+    EXPECT_EQ(pC->GetJobQueue()[0], pA->GetJobQueue()[0]) << "one record, shared";
+    CGLInstructionListMan* pW = AddWorker(doc, pC, "W");
+    ASSERT_TRUE(pC->AssignQueuedJob(pW));
+    EXPECT_TRUE(pA->GetJobQueue().empty());
+    EXPECT_TRUE(pC->GetJobQueue().empty());
+    // An empty group is taken by every taker.
+    pA->RequestJob(MakeJob("R", "M"), false);
+    EXPECT_EQ(pB->GetJobQueue().size(), 1u);
+    EXPECT_EQ(pC->GetJobQueue().size(), 1u);
+    // Resetting one manager drops its share everywhere; nothing is deleted twice.
+    pA->ResetForRun();
+    EXPECT_TRUE(pB->GetJobQueue().empty());
+    EXPECT_TRUE(pC->GetJobQueue().empty());
+}
+
+TEST(CGLJobManagerChoice, WorkerLimitTableAndStrictness)
+{
+    struct
+    {
+        int nGroups, nOld;
+        bool bStrict;
+        int nWorkers;
+        int nLimit;
+        bool bReached;
+    } const aCases[] = {
+        {4, 5, false, 3, 3, true}, {4, 5, true, 3, 3, false},  {4, 2, false, 1, 2, false},
+        {6, 5, false, 5, 5, true}, {1, 5, false, 0, 1, false},
+    };
+    for (const auto& c : aCases)
+    {
+        CQoremuDoc doc;
+        CGLJobManager* pManager = AddManager(doc, "TM");
+        pManager->SetWorkerCounts(c.nOld, 0, 0);
+        pManager->SetWorkerLimitTable("2,1", "5,3", "");
+        pManager->ParseWorkerLimitTable();
+        for (int i = 0; i < c.nGroups; ++i)
+            pManager->RequestJob(MakeJob("R", "L", 0, "G" + std::to_string(i)), false);
+        for (int i = 0; i < c.nWorkers; ++i)
+            AddWorker(doc, pManager, "W" + std::to_string(i));
+        pManager->ResetForRun();
+        for (int i = 0; i < c.nGroups; ++i)
+            pManager->RequestJob(MakeJob("R", "L", 0, "G" + std::to_string(i)), false);
+        EXPECT_EQ(pManager->GetWorkerLimit(), c.nLimit);
+        EXPECT_EQ(pManager->IsWorkerLimitReached(c.bStrict), c.bReached);
+    }
+    // A table that does not rise is cut at its first bad row.
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    pManager->SetWorkerLimitTable("5,1", "3,2", "9,3");
+    pManager->ParseWorkerLimitTable();
+    EXPECT_EQ(messages.GetCount(), 1u);
+    EXPECT_EQ(pManager->GetLimitGroups(0), 5);
+    EXPECT_EQ(pManager->GetLimitGroups(1), 0);
+    EXPECT_EQ(pManager->GetLimitGroups(2), 0);
+}
+
+TEST(CGLJobManagerChoice, BorrowedWorkersAndHelpSearches)
+{
+    CQoremuDoc doc;
+    // A ring of 40 managers, each helping the next: a search ends and visits each once.
+    std::vector<CGLJobManager*> ring;
+    for (int i = 0; i < 40; ++i)
+        ring.push_back(AddManager(doc, "M" + std::to_string(i)));
+    for (int i = 0; i < 40; ++i)
+        AddNamedConnectionPair("HelpConnect", ring[static_cast<std::size_t>(i)],
+                               ring[static_cast<std::size_t>((i + 1) % 40)]);
+    EXPECT_FALSE(ring[0]->DoesHelpManagerNeedWorker());
+    ring[5]->RequestJob(MakeJob("R", "L"), false);
+    EXPECT_TRUE(ring[0]->DoesHelpManagerNeedWorker()) << "found within the level bound";
+    ring[5]->ResetForRun();
+    ring[35]->RequestJob(MakeJob("R", "L"), false);
+    EXPECT_FALSE(ring[0]->DoesHelpManagerNeedWorker()) << "beyond level 31";
+
+    // A borrowed worker: the helper lends its idle worker to a manager with a job.
+    CGLJobManager* pNeedy = AddManager(doc, "NEEDY");
+    CGLJobManager* pHelper = AddManager(doc, "HELPER");
+    AddNamedConnectionPair("HelpConnect", pNeedy, pHelper);
+    CGLInstructionListMan* pW = AddWorker(doc, pHelper, "W");
+    pHelper->ResetForRun();
+    pNeedy->ResetForRun();
+    pNeedy->GetCommandList(1)->push_back("WAIT,1");
+    pNeedy->RequestJob(MakeJob("R", "L"), false);
+    pNeedy->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(pNeedy->GetBusyWorkers(), CGLJobManager::CWorkerList{pW});
+    EXPECT_TRUE(pHelper->GetWaitingWorkers().empty());
+    EXPECT_EQ(pW->GetBorrowPath(), std::vector<std::string>{"HELPER"});
+    // Back home after the job.
+    pNeedy->ReturnWorker(pW, false);
+    EXPECT_EQ(pHelper->GetArrivingWorkers(), CGLJobManager::CWorkerList{pW});
+    // A resting worker serves only its own manager.
+    pHelper->TransferStep(0.1f, 0, nullptr);
+    pW->SetRestState(1, 100.0f);
+    pNeedy->RequestJob(MakeJob("R", "L2"), false);
+    pNeedy->TransferStep(0.1f, 0, nullptr);
+    EXPECT_TRUE(pNeedy->GetBusyWorkers().empty());
+    // The help depth: a worker borrowed through two managers is not served by a third.
+    pNeedy->SetMaxHelpDepth(2);
+    pW->SetBorrowPath({"X", "Y"});
+    EXPECT_FALSE(pNeedy->CanServeWorker(pW));
+    pW->SetBorrowPath({"X"});
+    EXPECT_TRUE(pNeedy->CanServeWorker(pW));
+}
+
+TEST(CGLJobManagerChoice, NextJobRequestsByModeAndAutoDelete)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    pManager->GetCommandList(1)->push_back("WAIT,1");
+    pManager->GetCommandList(3)->push_back("RETURN_HOME_POS");
+    CGLInstructionListMan* pW = AddWorker(doc, pManager, "W");
+    pManager->ResetForRun();
+    pManager->SetNextJobMode(2);
+    pManager->RequestJob(MakeJob("R", "L"), false);
+    pManager->RequestNextJob(pW);
+    EXPECT_EQ(LinesOf(*pW), std::vector<std::string>{"WAIT,1,,,,"}) << "its own job first";
+    // Nothing left: it is released with command list 3.
+    pW->GetPendingLines().clear();
+    pManager->RequestNextJob(pW);
+    EXPECT_EQ(LinesOf(*pW), std::vector<std::string>{"RETURN_HOME_POS"});
+    // ManAutoDel removes a worker that asks for its next job.
+    pManager->SetManAutoDel(1);
+    pManager->RequestNextJob(pW);
+    EXPECT_NE(doc.FindElementByName("W"), nullptr) << "removed after the step, not during it";
+    doc.OnSimulationReset();
+    EXPECT_EQ(doc.FindElementByName("W"), nullptr);
+}
+
+TEST(CGLJobManagerWorkers, EmployeeCodesNamesAndAutoMadeWorkers)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    pManager->SetEmployeeCode("E-010");
+    EXPECT_EQ(pManager->MakeNextWorkerName(), "E-010") << "no workers yet";
+    for (const char* psz : {"E-010", "E-011", "E-013"})
+        AddWorker(doc, pManager, std::string("W") + psz)->SetEmployeeCode(psz);
+    EXPECT_EQ(pManager->MakeNextWorkerName(), "E-012");
+
+    CGLJobManager* pGen = AddManager(doc, "GEN");
+    pGen->SetPositionX(4.0f);
+    pGen->SetManAutoGen(1);
+    pGen->SetWorkerNameTemplate("A_9");
+    pGen->GetCommandList(1)->push_back("WAIT,1");
+    pGen->RequestJob(MakeJob("R", "L"), false);
+    pGen->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(pGen->GetBusyWorkers().size(), 1u);
+    CGLElement* pMade = pGen->GetBusyWorkers()[0];
+    EXPECT_EQ(pMade->GetName(), "A_9");
+    EXPECT_EQ(pGen->GetWorkerNameTemplate(), "A_10");
+    EXPECT_FLOAT_EQ(pMade->GetPositionX(), 4.0f);
+    EXPECT_TRUE(IsConnectedAs(pGen, pMade, "WorkerLink"));
+    EXPECT_EQ(static_cast<CGLInstructionListMan*>(pMade)->GetWorkerLinkName(), "GEN");
+
+    // Carriers by kind.
+    struct
+    {
+        int nKind;
+        const char* pszPrefix;
+        int nCode;
+    } const aCases[] = {{9, "ORICON_", 9}, {8, "PICKING_CART_", 8}, {11, "", -1}, {-1, "", -1}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nKind);
+        CGLInstructionListMan* pW = AddWorker(doc, pManager, "C" + std::to_string(c.nKind));
+        CGLElement* pLoad = pManager->CreateCarrierForWorker(pW, false, c.nKind);
+        if (*c.pszPrefix == '\0')
+        {
+            EXPECT_EQ(pLoad, nullptr);
+            continue;
+        }
+        ASSERT_NE(pLoad, nullptr);
+        EXPECT_EQ(pLoad->GetName().rfind(c.pszPrefix, 0), 0u);
+        EXPECT_FLOAT_EQ(pLoad->GetPositionX(), 0.1f);
+        int nForm = 0, bHas = 0, nCode = 0;
+        GetWorkerCarrierStyle(pW, nForm, bHas, nCode);
+        EXPECT_EQ(bHas, 1);
+        EXPECT_EQ(nCode, c.nCode);
+    }
+}
+
+TEST(CGLJobManagerArchive, RecordsOfEveryVersionReadBackWithTheirRepairs)
+{
+    RegisterJobManagerClasses(CRuntimeRegistry::Global());
+    struct
+    {
+        int nVersion;
+        int nCartForm, nCartKind, nContinuous;
+        int nCartFormRead, nContinuousRead;
+    } const aCases[] = {
+        {12, 0, 0, 3, 4, 3}, {40, 5, 2, 0, 7, 1}, {43, 5, 2, -1, 5, -1},
+        {55, 5, 2, 2, 5, 2}, {1, 3, 0, 5, 0, 1},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nVersion);
+        CQoremuDoc doc;
+        CGLJobManager* pManager = AddManager(doc, "TM");
+        pManager->SetCartForm(c.nCartForm);
+        pManager->SetCartKind(c.nCartKind);
+        pManager->SetContinuousJobCount(c.nContinuous);
+        pManager->GetCommandList(2)->assign({"WAIT,1", "WAIT,2"});
+        pManager->RequestJob(MakeJob("R", "first", 5), false);
+        pManager->RequestJob(MakeJob("R", "second", 1), false);
+        pManager->SetRecordVersion(c.nVersion);
+        CArchive out;
+        out.WriteObject(pManager);
+        CArchive in(out.GetBuffer());
+        CObject* pRead = in.ReadObject(RUNTIME_CLASS(CGLJobManager));
+        auto* pCopy = dynamic_cast<CGLJobManager*>(pRead);
+        ASSERT_NE(pCopy, nullptr);
+        EXPECT_EQ(pCopy->GetCartForm(), c.nCartFormRead);
+        EXPECT_EQ(pCopy->GetContinuousJobCount(), c.nContinuousRead);
+        EXPECT_EQ(*pCopy->GetCommandList(2), (std::vector<std::string>{"WAIT,1", "WAIT,2"}));
+        ASSERT_EQ(pCopy->GetJobQueue().size(), 2u);
+        EXPECT_EQ(pCopy->GetJobQueue()[0]->m_strLocation, "first");
+        EXPECT_EQ(pCopy->GetCommandListVersion(1), c.nVersion);
+        delete pCopy;
+    }
+}
+
+TEST(CGLJobManagerArchive, NewerVersionsAreRefused)
+{
+    RegisterJobManagerClasses(CRuntimeRegistry::Global());
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    pManager->SetRecordVersion(CGLJobManager::JOB_MANAGER_VERSION + 1);
+    CArchive out;
+    out.WriteObject(pManager);
+    CArchive in(out.GetBuffer());
+    EXPECT_THROW(in.ReadObject(RUNTIME_CLASS(CGLJobManager)), CArchiveException);
+}

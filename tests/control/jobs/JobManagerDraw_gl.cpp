@@ -1,0 +1,73 @@
+// The job manager drawn under Xvfb: a selected manager shows its help lines, orange toward the
+// managers it borrows from and green from those that borrow from it; unselected, none.
+#include "control/jobs/GLJobManager.h"
+#include "elements/NamedConnections.h"
+#include "tests/support/GlContext.h"
+
+#include <GL/gl.h>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr int kSize = 128;
+
+// Front view: x right from -1 to 7, height up from -1 to 3.
+void Render(CGLJobManager& manager)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1.0, 7.0, -1.0, 3.0, -20.0, 20.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    manager.Draw(nullptr);
+    glFinish();
+}
+
+// Whether some pixel of the column at x (model units) has the colour.
+bool ColumnHasColour(double x, const float* rgb)
+{
+    const int nX = static_cast<int>((x + 1.0) / 8.0 * kSize);
+    for (int y = 0; y < kSize; ++y)
+    {
+        unsigned char ab[3];
+        CTestGlContext::ReadPixel(nX, y, ab);
+        bool bSame = true;
+        for (int i = 0; i < 3; ++i)
+            bSame = bSame && std::abs(ab[i] - rgb[i] * 255.0f) < 4.0f;
+        if (bSame)
+            return true;
+    }
+    return false;
+}
+
+const float kOrange[3] = {0.7f, 0.4f, 0.0f};
+const float kGreen[3] = {0.0f, 0.5f, 0.1f};
+} // namespace
+
+TEST(JobManagerDraw, SelectedManagerShowsItsHelpLines)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
+    CGLJobManager manager, helper, borrower;
+    manager.m_strName = "M";
+    helper.m_strName = "H";
+    borrower.m_strName = "B";
+    helper.m_fPositionX = 6.0f;
+    borrower.m_fPositionX = -6.0f; // its line runs left, out of the picture's right half
+    borrower.m_fPositionZ = 2.0f;
+    AddNamedConnectionPair("HelpConnect", &manager, &helper);
+    AddNamedConnectionPair("HelpConnect", &borrower, &manager);
+    Render(manager);
+    EXPECT_FALSE(ColumnHasColour(3.0, kOrange)) << "not selected: no lines";
+    manager.m_bSelected = 1;
+    Render(manager);
+    EXPECT_TRUE(ColumnHasColour(3.0, kOrange));
+    EXPECT_FALSE(ColumnHasColour(3.0, kGreen));
+    EXPECT_TRUE(ColumnHasColour(-0.6, kGreen));
+    RemoveNamedConnectionPair("HelpConnect", &manager, &helper);
+    RemoveNamedConnectionPair("HelpConnect", &borrower, &manager);
+}

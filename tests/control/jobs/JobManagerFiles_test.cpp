@@ -1,0 +1,255 @@
+// Command files (includes, comments, directives) and job data files of the job manager, its
+// parameter and connection-name directives, and its connection text.
+#include "platform/Messages.h"
+#include "platform/Text.h"
+#include "tests/control/jobs/JobManagerTestKit.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace
+{
+class CTempFolder
+{
+public:
+    CTempFolder()
+    {
+        m_path = std::filesystem::temp_directory_path() /
+                 ("jobmanager_" + std::to_string(::getpid()) + "_" + std::to_string(++s_nNext));
+        std::filesystem::create_directories(m_path);
+    }
+    ~CTempFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    std::string Write(const std::string& strName, const std::string& strText) const
+    {
+        const std::string strPath = (m_path / strName).string();
+        std::ofstream(strPath, std::ios::binary) << strText;
+        return strPath;
+    }
+
+private:
+    std::filesystem::path m_path;
+    static inline int s_nNext = 0;
+};
+
+std::string Message(unsigned nId, const std::string& strArg)
+{
+    return qtext::Format(LoadResourceString(nId).c_str(), strArg.c_str());
+}
+} // namespace
+
+TEST(CGLJobManagerFiles, IncludesReadInPlaceAndACycleFailsKeepingEarlierLines)
+{
+    CScopedMessageRecorder messages;
+    CTempFolder dir;
+    struct
+    {
+        const char* pszName;
+        std::vector<std::pair<const char*, const char*>> files; // name, text
+        bool bOk;
+        std::vector<std::string> commands;
+    } const aCases[] = {
+        {"cycle",
+         {{"A.dat", "WAIT,1\r\nINCLUDE,B.dat\r\nWAIT,9\r\n"},
+          {"B.dat", "WAIT,2\r\nINCLUDE,A.dat\r\nWAIT,8\r\n"}},
+         false,
+         {"WAIT,1", "WAIT,2"}},
+        {"twice",
+         {{"A.dat", "INCLUDE,B.dat\r\nINCLUDE,B.dat\r\n"}, {"B.dat", "WAIT,2\r\n"}},
+         true,
+         {"WAIT,2", "WAIT,2"}},
+        {"lower case", {{"A.dat", "WAIT,1\r\ninclude,B.dat\r\n"}}, false, {"WAIT,1"}},
+        {"comment in the include",
+         {{"A.dat", "INCLUDE,B.dat //c\r\n"}, {"B.dat", "WAIT,2\r\n"}},
+         false,
+         {}},
+        {"no line end", {{"A.dat", "WAIT,1\r\nWAIT,23"}}, true, {"WAIT,1", "WAIT,23"}},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CTraceDoc doc;
+        CGLJobManager* pManager = AddManager(doc, "TM");
+        std::string strA;
+        for (const auto& [pszName, pszText] : c.files)
+        {
+            const std::string strPath = dir.Write(pszName, pszText);
+            if (strA.empty())
+                strA = strPath;
+        }
+        const auto cwd = std::filesystem::current_path();
+        std::filesystem::current_path(std::filesystem::path(strA).parent_path());
+        pManager->SetJobFileName1("A.dat");
+        EXPECT_EQ(pManager->ReadCommandFileInto(1), c.bOk);
+        std::filesystem::current_path(cwd);
+        EXPECT_EQ(*pManager->GetCommandList(1), c.commands);
+        if (std::string(c.pszName) == "cycle")
+        {
+            EXPECT_TRUE(doc.HasTrace(5, " Error! " + Message(111, "A.dat") + "."));
+            EXPECT_EQ(pManager->GetCommandText(1),
+                      "WAIT,1\r\nINCLUDE,B.dat\r\nWAIT,2\r\nINCLUDE,A.dat\r\n");
+        }
+    }
+}
+
+TEST(CGLJobManagerFiles, CommentsAreKeptWithTheirPositions)
+{
+    CTempFolder dir;
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    pManager->SetJobFileName2(dir.Write(
+        "J.dat", "// head\r\nWAIT,1 //note\r\n   // after one\r\nWAIT,2\r\n// after two\r\n"));
+    ASSERT_TRUE(pManager->ReadCommandFileInto(2));
+    EXPECT_EQ(*pManager->GetCommandList(2), (std::vector<std::string>{"WAIT,1", "WAIT,2"}));
+    EXPECT_EQ(pManager->GetCommandExtraLines(2),
+              (std::vector<std::string>{"// head", "AFTER1//note", "1", "// after one", "2",
+                                        "// after two"}));
+}
+
+TEST(CGLJobManagerFiles, JobDataRecordsSplitLikeCommandLines)
+{
+    struct
+    {
+        const char* pszRecord;
+        std::vector<std::string> fields;
+    } const aCases[] = {
+        {"a,\"b,c\",d", {"a", "b,c", "d"}},
+        {"a,,c", {"a"}},
+        {" a , b ", {"a", "b"}},
+        {"", {""}},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszRecord);
+        EXPECT_EQ(CGLJobManager::SplitJobDataRecord(c.pszRecord), c.fields);
+    }
+}
+
+namespace
+{
+// A manager that makes a job of every record, to see what the reader hands over.
+class CRecordingManager : public CGLJobManager
+{
+public:
+    CJobInfo* MakeJobFromRecord(CJobInfo*, const std::vector<std::string>& fields,
+                                std::string&) override
+    {
+        m_Records.push_back(fields.empty() ? std::string() : fields.back());
+        return MakeJob("R", fields.front());
+    }
+    std::vector<std::string> m_Records;
+};
+} // namespace
+
+TEST(CGLJobManagerFiles, JobDataFileQueuesWhatTheRecordsMakeAndAnswersFalse)
+{
+    CTempFolder dir;
+    CQoremuDoc doc;
+    const std::string strLong(1100, 'x');
+    const std::string strPath = dir.Write("D.csv", "a,1\r\nb,2\n" + strLong + "\nc,34");
+    CGLJobManager* pBase = AddManager(doc, "BASE");
+    EXPECT_FALSE(pBase->ReadJobDataFile(strPath));
+    EXPECT_TRUE(pBase->GetJobQueue().empty());
+    auto* pManager = AddNamedElement<CRecordingManager>(doc, "REC");
+    EXPECT_FALSE(pManager->ReadJobDataFile(strPath));
+    ASSERT_EQ(pManager->m_Records.size(), 5u) << "a line over 1023 characters is two records";
+    EXPECT_EQ(pManager->m_Records[2].size(), 1023u);
+    EXPECT_EQ(pManager->m_Records[3].size(), 1100u - 1023u);
+    EXPECT_EQ(pManager->m_Records[4], "34") << "the last line keeps its last character";
+    EXPECT_EQ(pManager->GetJobQueue().size(), 5u);
+    EXPECT_FALSE(pManager->ReadJobDataFile(
+        (std::filesystem::path(strPath).parent_path() / "missing.csv").string()));
+}
+
+TEST(CGLJobManagerFiles, ParameterDirectivesMakeRowsAndSetValueLines)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    std::vector<std::string> extra;
+    auto directive = [&](const std::string& strLine, int nOwner = 1)
+    {
+        messages.Clear();
+        EXPECT_TRUE(pManager->HandleDefineParameterProperty(strLine, extra, nOwner));
+        return messages.GetCount() == 0 ? std::string() : messages.GetMessages().back().m_strText;
+    };
+    EXPECT_EQ(directive("DEFINE_PARAMETER_PROPERTY1,Q,x,@@ThisDeviceName"), "");
+    EXPECT_EQ(directive("DEFINE_PARAMETER_PROPERTY1,Q,y,z"),
+              Message(12331, "DEFINE_PARAMETER_PROPERTY1,Q,y,z"));
+    EXPECT_EQ(directive("DEFINE_PARAMETER_PROPERTY2,Q,x,1,a,b"),
+              Message(12331, "DEFINE_PARAMETER_PROPERTY2,Q,x,1,a,b"));
+    EXPECT_EQ(directive("DEFINE_PARAMETER_PROPERTY2,P,x,7,a,b"),
+              Message(12333, "DEFINE_PARAMETER_PROPERTY2,P,x,7,a,b"));
+    EXPECT_EQ(directive("DEFINE_PARAMETER_PROPERTY2,S,x,2,a,b", 2), "");
+    EXPECT_EQ(directive("DEFINE_PARAMETER_PROPERTY1,V,x", 3),
+              Message(12330, "DEFINE_PARAMETER_PROPERTY1,V,x"));
+    EXPECT_EQ(extra.size(), 6u) << "every directive line is kept";
+    CGLInstructionListMan* pW = AddWorker(doc, pManager, "W");
+    pManager->BuildWorkerJob(pW, "", "L", 1);
+    EXPECT_EQ(LinesOf(*pW),
+              (std::vector<std::string>{"SET_VALUE,Q,TM", "SET_VALUE,P,", "SET_VALUE,S,b"}));
+    // Clearing list 2 keeps the rows of the other lists.
+    messages.SetDefaultAnswer(IDOK);
+    pManager->ClearCommandList(2);
+    const auto& rows = pManager->GetListParameterRows();
+    EXPECT_EQ(rows[0].strName, "P");
+    EXPECT_EQ(rows[1].nInUse, 0);
+    // The full tables.
+    for (int i = 1; i < 100; ++i)
+        directive("DEFINE_PARAMETER_PROPERTY1,N" + std::to_string(i) + ",a,b");
+    EXPECT_EQ(directive("DEFINE_PARAMETER_PROPERTY1,N100,a,b"),
+              qtext::Format(LoadResourceString(12332).c_str(), 100));
+    for (int i = 1; i < 9; ++i)
+        directive("DEFINE_PARAMETER_PROPERTY2,L" + std::to_string(i) + ",a,1,a,b");
+    EXPECT_EQ(directive("DEFINE_PARAMETER_PROPERTY2,L9,a,1,a,b"),
+              qtext::Format(LoadResourceString(12334).c_str(), 9));
+}
+
+TEST(CGLJobManagerFiles, ConnectionNameDirectiveMakesOneAliasPerConnection)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    std::vector<std::string> extra;
+    EXPECT_TRUE(pManager->HandleDefineConnectionName(
+        "DEFINE_CONNECTION_NAME,@@TargetDeviceName3,Picker", extra, 1));
+    std::string strAlias;
+    EXPECT_EQ(pManager->GetAttribute("TargetDeviceConnect3", strAlias), 1);
+    EXPECT_EQ(strAlias, "Picker");
+    EXPECT_EQ(messages.GetCount(), 0u);
+    EXPECT_TRUE(pManager->HandleDefineConnectionName(
+        "DEFINE_CONNECTION_NAME,@@TargetDeviceName3,Other", extra, 2));
+    ASSERT_EQ(messages.GetCount(), 1u);
+    EXPECT_EQ(messages.GetMessages()[0].m_strText,
+              qtext::Format(LoadResourceString(12269).c_str(), "TM", "@@TargetDeviceName3"));
+    EXPECT_EQ(pManager->GetConnectionNameMap().at("TargetDeviceConnect3"), "1");
+    EXPECT_FALSE(pManager->HandleDefineConnectionName("WAIT,1", extra, 1));
+}
+
+TEST(CGLJobManagerFiles, ConnectionInfoBlocksNameWorkersTargetsRequestersAndHelpers)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pA = AddManager(doc, "TM_A");
+    CGLJobManager* pB = AddManager(doc, "TM_B");
+    AddWorker(doc, pA, "W1");
+    auto* pTarget = AddNamedElement<CGroupElement>(doc, "T1");
+    AddNamedConnectionPair("TargetDeviceConnect2", pA, pTarget);
+    AddNamedConnectionPair("JobRequestConnect1", pTarget, pA);
+    AddNamedConnectionPair("HelpConnect", pA, pB);
+    std::string strText;
+    pA->WriteConnectionInfo(strText);
+    strText += "\n";
+    pB->WriteConnectionInfo(strText);
+    EXPECT_EQ(strText, "TM_A\n"
+                       "    Worker : W1\n"
+                       "    TargetDevice2 : T1\n"
+                       "    JobRequestConnected1 : T1\n"
+                       "    WorkerHelp    : TM_B\n"
+                       "\n"
+                       "TM_B\n");
+}

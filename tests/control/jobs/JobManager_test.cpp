@@ -1,0 +1,254 @@
+// The job manager: its defaults and run reset, the intake and hand-out of jobs, the worker's
+// job texts, the queue and the choice of jobs, jobs shared between managers, and workers made,
+// named and looked up by the manager.
+#include "control/GLBatchOperator.h"
+#include "devices/loads/Oricon.h"
+#include "devices/loads/PickingCart.h"
+#include "platform/Messages.h"
+#include "tests/control/jobs/JobManagerTestKit.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+std::string TargetOf(const CJobInfo& job)
+{
+    return job.m_strLocation;
+}
+
+std::vector<std::string> QueueLocations(const CGLJobManager& m)
+{
+    std::vector<std::string> out;
+    for (const auto& p : m.GetJobQueue())
+        out.push_back(TargetOf(*p));
+    return out;
+}
+} // namespace
+
+TEST(CGLJobManager, NewManagerHasTheSystemVariablesEmptyButItsOwnName)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM1");
+    const auto& vars = pManager->GetSystemVariables();
+    EXPECT_EQ(vars.size(), 55u);
+    for (const auto& [strKey, strValue] : vars)
+    {
+        SCOPED_TRACE(strKey);
+        EXPECT_EQ(strValue, strKey == "@@ThisDeviceName" ? "TM1" : "");
+    }
+    EXPECT_EQ(pManager->GetJobFileName4(), "Job4.dat");
+    EXPECT_EQ(pManager->GetContinuousJobCount(), 1);
+}
+
+TEST(CGLJobManager, RunResetDropsQueuedJobsAndWaitsWorkersInLinkOrder)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    CGLInstructionListMan* pB = AddWorker(doc, pManager, "W_B");
+    CGLInstructionListMan* pA = AddWorker(doc, pManager, "W_A");
+    pManager->RequestJob(MakeJob("R", "L1"), false);
+    ASSERT_EQ(pManager->GetJobQueue().size(), 1u);
+    pManager->ResetForRun();
+    EXPECT_TRUE(pManager->GetJobQueue().empty());
+    EXPECT_EQ(pManager->GetWaitingWorkers(),
+              (CGLJobManager::CWorkerList{static_cast<CGLElement*>(pB), pA}));
+    // A deleted worker leaves every list.
+    doc.RemoveElement(pA, 1);
+    EXPECT_EQ(pManager->GetWaitingWorkers(), CGLJobManager::CWorkerList{pB});
+}
+
+TEST(CGLJobManager, QueueKeepsDescendingPriorityAndTheHeadFlag)
+{
+    struct
+    {
+        int nPriority;
+        bool bAtHead;
+        const char* pszOrder;
+    } const aCases[] = {
+        {3, false, "5,3,new,1"}, {3, true, "5,new,3,1"}, {9, true, "new,5,3,1"},
+        {9, false, "new,5,3,1"}, {0, true, "5,3,1,new"},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszOrder);
+        CQoremuDoc doc;
+        CGLJobManager* pManager = AddManager(doc, "TM");
+        for (int p : {5, 3, 1})
+            pManager->RequestJob(MakeJob("R", std::to_string(p), p), false);
+        pManager->RequestJob(MakeJob("R", "new", c.nPriority), c.bAtHead);
+        std::string strOrder;
+        for (const std::string& s : QueueLocations(*pManager))
+            strOrder += (strOrder.empty() ? "" : ",") + s;
+        EXPECT_EQ(strOrder, c.pszOrder);
+    }
+}
+
+TEST(CGLJobManager, WithoutBatchKindJobsQueueAndTheStepServesOneWorkerPerSubStep)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    pManager->GetCommandList(1)->push_back("GOTO,@@Location");
+    std::vector<CGLInstructionListMan*> workers;
+    for (const char* psz : {"W1", "W2", "W3"})
+        workers.push_back(AddWorker(doc, pManager, psz));
+    pManager->ResetForRun();
+    for (const char* psz : {"A", "B", "C"})
+        pManager->RequestJob(MakeJob("R", psz), false);
+    EXPECT_EQ(pManager->GetJobQueue().size(), 3u) << "waiting workers do not take jobs directly";
+    for (std::size_t n = 1; n <= 3; ++n)
+    {
+        EXPECT_EQ(pManager->TransferStep(0.1f, 0, nullptr), 1);
+        EXPECT_EQ(pManager->GetBusyWorkers().size(), n);
+        EXPECT_EQ(pManager->GetJobQueue().size(), 3 - n);
+    }
+    EXPECT_EQ(LinesOf(*workers[0]), std::vector<std::string>{"GOTO,A,"});
+    EXPECT_EQ(LinesOf(*workers[2]), std::vector<std::string>{"GOTO,C,"});
+    EXPECT_FALSE(pManager->GetCurrentJob()) << "the record is gone once handed over";
+
+    // With a batch kind a waiting worker takes a request at once.
+    CGLJobManager* pDirect = AddManager(doc, "TM2");
+    pDirect->GetCommandList(1)->push_back("GOTO,@@Location");
+    CGLInstructionListMan* pW = AddWorker(doc, pDirect, "W4");
+    pDirect->ResetForRun();
+    pDirect->SetBatchKind("D1");
+    pDirect->RequestJob(MakeJob("R", "X"), false);
+    EXPECT_TRUE(pDirect->GetJobQueue().empty());
+    EXPECT_EQ(LinesOf(*pW), std::vector<std::string>{"GOTO,X,"});
+}
+
+TEST(CGLJobManager, NeverStartedBatchOperatorHoldsEverything)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    pManager->GetCommandList(1)->push_back("WAIT,1");
+    CGLInstructionListMan* pW = AddWorker(doc, pManager, "W");
+    auto* pOperator = AddNamedElement<CGLBatchOperator>(doc, "BO");
+    AddNamedConnectionPair("ControlConnect1", pManager, pOperator);
+    pManager->ResetForRun();
+    pManager->RequestJob(MakeJob("R", "A"), false);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(pManager->TransferStep(0.1f, 0, nullptr), 0);
+    EXPECT_TRUE(LinesOf(*pW).empty());
+    EXPECT_EQ(pManager->StartBatch("1", "", "B", ""), 0); // not a data-file kind: nothing read
+    EXPECT_EQ(pManager->TransferStep(0.1f, 0, nullptr), 1);
+    EXPECT_EQ(LinesOf(*pW), std::vector<std::string>{"WAIT,1,,,,"});
+    // Nothing left: the batch end is reported once.
+    pManager->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(pManager->IsBatchEndReported(), 1);
+}
+
+TEST(CGLJobManager, JobTextsReplaceWholeSystemVariableArguments)
+{
+    CScopedMessageRecorder messages;
+    CTraceDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    auto* pTargetA = AddNamedElement<CGroupElement>(doc, "T_A");
+    auto* pTargetB = AddNamedElement<CGroupElement>(doc, "T_B");
+    pTargetA->m_strGroup = "A";
+    pTargetB->m_strGroup = "B";
+    AddNamedConnectionPair("TargetDeviceConnect1", pManager, pTargetA);
+    AddNamedConnectionPair("TargetDeviceConnect1", pManager, pTargetB);
+    auto* pRequesterB = AddNamedElement<CGroupElement>(doc, "REQ_B");
+    pRequesterB->m_strGroup = "B";
+    AddNamedElement<CGroupElement>(doc, "REQ_NONE");
+    struct
+    {
+        const char* pszLine;
+        const char* pszRequester;
+        const char* pszLocation;
+        const char* pszResult; // empty: the line fails
+    } const aCases[] = {
+        {"GOTO,@@TargetDeviceName1", "REQ_B", "L", "GOTO,T_B,"},
+        {"GOTO,@@TargetDeviceName1", "REQ_NONE", "L", "GOTO,T_A,"},
+        {"SET_VALUE,@x,@@Null", "REQ_B", "L", "SET_VALUE,@x,@@Null"},
+        {"SET_VALUE,@x,@@BatchID", "REQ_B", "L", "SET_VALUE,@x,@@BatchID"},
+        {"SET_VALUE,@x,@@TrueRequestDeviceName", "REQ_B", "L",
+         "SET_VALUE,@x,@@TrueRequestDeviceName"},
+        {"SET_VALUE,@x,@@BFPOS_LOCATION_B_ORDER", "REQ_B", "L", "SET_VALUE,@x,17"},
+        {"SET_VALUE,@x,a@@Location", "REQ_B", "L", "SET_VALUE,@x,a@@Location"},
+        {"SET_VALUE,@x,@@Location", "REQ_B", "a,\"b", "SET_VALUE,@x,a,\"b"},
+        {"SET_VALUE,@x,@@Location", "REQ_B", "", ""},
+        {"SET_VALUE,@x,@@LocationX", "REQ_B", "L", ""},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszLine);
+        messages.Clear();
+        doc.m_Traces.clear();
+        CGLInstructionListMan* pW = AddWorker(doc, pManager, std::string("W_") + c.pszLine);
+        pManager->GetCommandList(1)->assign({c.pszLine});
+        pManager->BuildWorkerJob(pW, c.pszRequester, c.pszLocation, 1);
+        const std::vector<std::string> lines = LinesOf(*pW);
+        if (*c.pszResult == '\0')
+        {
+            EXPECT_TRUE(lines.empty());
+            EXPECT_EQ(messages.GetCount(), 1u);
+        }
+        else
+            EXPECT_EQ(lines, std::vector<std::string>{c.pszResult});
+    }
+    // The unset location: the trace and a device error that ends with the manager's name.
+    messages.Clear();
+    doc.m_Traces.clear();
+    CGLInstructionListMan* pW = AddWorker(doc, pManager, "W_unset");
+    pManager->GetCommandList(1)->assign({"GOTO,@@Location"});
+    pManager->BuildWorkerJob(pW, "REQ_B", "", 1);
+    EXPECT_TRUE(doc.HasTrace(12, " Unset Parameter @@Location."));
+    ASSERT_EQ(messages.GetCount(), 1u);
+    const std::string& strBox = messages.GetMessages()[0].m_strText;
+    EXPECT_EQ(strBox.substr(strBox.size() - 8), "at TM TM") << strBox;
+    // A percent sign in an argument is shown as written, never read as a format.
+    messages.Clear();
+    pManager->GetCommandList(1)->assign({"GOTO,@@%s%n%x"});
+    pManager->BuildWorkerJob(pW, "REQ_B", "L", 1);
+    ASSERT_EQ(messages.GetCount(), 1u);
+    EXPECT_NE(messages.GetMessages()[0].m_strText.find("@@%s%n%x"), std::string::npos);
+}
+
+TEST(CGLJobManager, ModelCheckRemovesWorkersNoManagerHolds)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    AddWorker(doc, pManager, "KEPT");
+    auto* pLost = AddNamedElement<CGLInstructionListMan>(doc, "LOST");
+    pLost->SetWorkerLinkName("NO_SUCH_MANAGER");
+    auto* pLoose = AddNamedElement<CGLInstructionListMan>(doc, "LOOSE");
+    pLoose->SetWorkerLinkName("TM"); // names the manager, which does not hold it
+    doc.OnCheckModel();
+    EXPECT_NE(doc.FindElementByName("KEPT"), nullptr);
+    EXPECT_EQ(doc.FindElementByName("LOST"), nullptr);
+    EXPECT_EQ(doc.FindElementByName("LOOSE"), nullptr);
+    std::size_t nWorkerMessages = 0;
+    for (const auto& m : messages.GetMessages())
+        nWorkerMessages += m.m_strText.find("LOST") != std::string::npos ||
+                           m.m_strText.find("LOOSE") != std::string::npos;
+    EXPECT_EQ(nWorkerMessages, 2u);
+}
+
+TEST(CGLJobManager, AForeignWorkerGetsThePrefaceExceptForCommandListThree)
+{
+    struct
+    {
+        int nList;
+        std::vector<std::string> lines;
+    } const aCases[] = {
+        {1, {"SET_VALUE,@pre,1", "WAIT,1,,,,"}},
+        {3, {"RETURN_HOME_POS"}},
+        {5, {}},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nList);
+        CQoremuDoc doc;
+        CGLJobManager* pManager = AddManager(doc, "TM");
+        pManager->GetCommandList(1)->push_back("WAIT,1");
+        pManager->GetCommandList(3)->push_back("RETURN_HOME_POS");
+        pManager->GetCommandList(4)->push_back("SET_VALUE,@pre,1");
+        CGLJobManager* pOther = AddManager(doc, "OTHER");
+        CGLInstructionListMan* pW = AddWorker(doc, pOther, "W");
+        EXPECT_TRUE(pManager->BuildWorkerJob(pW, "", "L", c.nList));
+        EXPECT_EQ(LinesOf(*pW), c.lines);
+        EXPECT_EQ(pManager->GetBusyWorkers(), CGLJobManager::CWorkerList{pW});
+    }
+}
