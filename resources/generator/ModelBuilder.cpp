@@ -173,6 +173,8 @@ void CModelBuilder::AddRuleGroup(CGLElement* pConveyor, bool bOrGroup,
         pRules = &pOwner->GetBranchLogic();
     else if (auto* pSection = dynamic_cast<CGLPalDepalSectionConveyer*>(pConveyor))
         pRules = &pSection->GetBranchLogic();
+    else if (auto* pPoint = dynamic_cast<CGLDecisionPointConveyer*>(pConveyor))
+        pRules = pPoint->m_pBranchLogic.get();
     if (pRules == nullptr)
         throw CModelBuildError(pConveyor->GetName() + " has no branch rules");
     auto* pGroup = new CDepalRule;
@@ -2822,6 +2824,29 @@ void BuildPassingGatesModel(CQoremuDoc& doc)
     b.Set(pCounter, "CountPerSec", 10);
     pCounter->AddNeighbour2(pMover->GetName(), pMover);
     pMover->AddNeighbour2(pCounter->GetName(), pCounter);
+
+    // The recipe manager starts the day at 08:00 and paints the shared conveyor from 08:01 to
+    // 08:10 with a series rising from 0 to 120 over those nine minutes.
+    auto* pRecipes = dynamic_cast<CGLRecipeManager*>(
+        b.Create("CGLRecipeManager", "RECIPE_MANAGER_", 4.0f, -4.0f));
+    if (pRecipes == nullptr)
+        throw CModelBuildError("no recipe manager");
+    pRecipes->SetStartTime(8 * 3600);
+    std::vector<double> aSeries(541);
+    for (std::size_t i = 0; i < aSeries.size(); ++i)
+        aSeries[i] = static_cast<double>(i) * 120.0 / 540.0;
+    pRecipes->SetRecipe("RISE", std::move(aSeries));
+    pRecipes->AddLine(pShared->GetName(), "RISE", 8 * 3600 + 60, 8 * 3600 + 600);
+    // A slip manager holding one slip: the slips go with the model.
+    auto* pSlips = dynamic_cast<CGLDenpyouKanriMgr*>(
+        b.Create("CGLDenpyouKanriMgr", "IN_OUT_COUNT_MGR", 6.0f, -4.0f));
+    if (pSlips == nullptr)
+        throw CModelBuildError("no slip manager");
+    auto pSlip = std::make_unique<CDenpyou>();
+    pSlip->SetKey("B1");
+    pSlip->AddCount("ITEM-A", 4);
+    if (pSlips->RegisterSlip(pSlip.get()))
+        pSlip.release();
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }
@@ -2897,9 +2922,6 @@ void BuildShuttleStorageModel(CQoremuDoc& doc, int nBanks, int nLevels, int nLoa
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }
-
-else if (auto* pPoint = dynamic_cast<CGLDecisionPointConveyer*>(pConveyor)) pRules =
-    pPoint->m_pBranchLogic.get();
 
 // ---- Shipping control ----
 
@@ -3031,29 +3053,6 @@ void BuildShippingModel(CQoremuDoc& doc, const std::string& strFolder)
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }
-
-// The recipe manager starts the day at 08:00 and paints the shared conveyor from 08:01 to
-// 08:10 with a series rising from 0 to 120 over those nine minutes.
-auto* pRecipes =
-    dynamic_cast<CGLRecipeManager*>(b.Create("CGLRecipeManager", "RECIPE_MANAGER_", 4.0f, -4.0f));
-if (pRecipes == nullptr)
-    throw CModelBuildError("no recipe manager");
-pRecipes->SetStartTime(8 * 3600);
-std::vector<double> aSeries(541);
-for (std::size_t i = 0; i < aSeries.size(); ++i)
-    aSeries[i] = static_cast<double>(i) * 120.0 / 540.0;
-pRecipes->SetRecipe("RISE", std::move(aSeries));
-pRecipes->AddLine(pShared->GetName(), "RISE", 8 * 3600 + 60, 8 * 3600 + 600);
-// A slip manager holding one slip: the slips go with the model.
-auto* pSlips = dynamic_cast<CGLDenpyouKanriMgr*>(
-    b.Create("CGLDenpyouKanriMgr", "IN_OUT_COUNT_MGR", 6.0f, -4.0f));
-if (pSlips == nullptr)
-    throw CModelBuildError("no slip manager");
-auto pSlip = std::make_unique<CDenpyou>();
-pSlip->SetKey("B1");
-pSlip->AddCount("ITEM-A", 4);
-if (pSlips->RegisterSlip(pSlip.get()))
-    pSlip.release();
 
 // ---- The customer's batch-picking line ----
 

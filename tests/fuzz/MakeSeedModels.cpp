@@ -457,24 +457,24 @@ int main(int argc, char** argv)
                               BuildShippingModel(doc, strFiles);
                               std::filesystem::remove_all(strFiles);
                           });
-});
-// The customer's batch-picking line: controllers, barrier, stocks, a pallet with dummy
-// records and the part source; also caught mid-run with pallets on the conveyor.
-nWritten += WriteSeed(folder, "TobrelLine.emu",
-                      [](CQoremuDoc& doc) { BuildTobrelLineModel(doc, std::string()); });
+    // The customer's batch-picking line: controllers, barrier, stocks, a pallet with dummy
+    // records and the part source; also caught mid-run with pallets on the conveyor.
+    nWritten += WriteSeed(folder, "TobrelLine.emu",
+                          [](CQoremuDoc& doc) { BuildTobrelLineModel(doc, std::string()); });
     nWritten += WriteSeed(folder, "TobrelLineRunning.emu",
                           [](CQoremuDoc& doc)
                           {
-    BuildTobrelLineModel(doc, std::string());
-    doc.SetEndTime(0);
-    doc.SetFixedStepMode(true);
-    doc.SetFixedStep(0.5);
-    doc.SetMaxSubStep(0.1);
-    doc.StartSimulation();
-    for (int i = 0; i < 60; ++i)
-        doc.SimulationStep();
-    doc.StopSimulation(1, 0);
-    doc.SetModifiedFlag(false);
+                              BuildTobrelLineModel(doc, std::string());
+                              doc.SetEndTime(0);
+                              doc.SetFixedStepMode(true);
+                              doc.SetFixedStep(0.5);
+                              doc.SetMaxSubStep(0.1);
+                              doc.StartSimulation();
+                              for (int i = 0; i < 60; ++i)
+                                  doc.SimulationStep();
+                              doc.StopSimulation(1, 0);
+                              doc.SetModifiedFlag(false);
+                          });
     // A generated crane aisle: one crane, its stations and the closed loop fed by a source.
     nWritten += WriteSeed(folder, "CraneAisle.emu", BuildCraneAisleModel);
     // The job manager line, and caught mid-run with jobs queued, shared with a second manager
