@@ -283,6 +283,26 @@ void CGLKarioki::GetShelfPoint(double u, double v, double w, double* pX, double*
     *pY = r[2];
 }
 
+void CGLKarioki::GetShelfPoint(double u, double v, double w, float* pX, float* pHeight,
+                               float* pY) const
+{
+    double x = 0.0, z = 0.0, y = 0.0;
+    GetShelfPoint(u, v, w, &x, &z, &y);
+    *pX = static_cast<float>(x);
+    *pHeight = static_cast<float>(z);
+    *pY = static_cast<float>(y);
+}
+
+void CGLKarioki::GetSidePoint(int nDirection, float fLength, float fWidth, float fHeight, float* pX,
+                              float* pHeight, float* pY) const
+{
+    const double u = nDirection == 0 ? -(fLength / 2.0 + 0.3) : 0.0;
+    const double w = nDirection == 1   ? fWidth / 2.0 + 0.3
+                     : nDirection == 2 ? -(fWidth / 2.0 + 0.3)
+                                       : 0.0;
+    GetShelfPoint(u, fHeight, w, pX, pHeight, pY);
+}
+
 void CGLKarioki::SetPosition(float x, float z, float y)
 {
     CGLElement::SetPosition(x, z, y);

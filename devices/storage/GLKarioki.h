@@ -99,6 +99,12 @@ public:
     // ---- Frame ----
     // The world point of the station-frame point (u along Length, v height, w across).
     void GetShelfPoint(double u, double v, double w, double* pX, double* pHeight, double* pY) const;
+    // The same as floats.
+    void GetShelfPoint(double u, double v, double w, float* pX, float* pHeight, float* pY) const;
+    // The side point at the given height of a direction: 0 behind a deck of the given length, 1
+    // and 2 beside one of the given width (0.3 beyond its edge), any other above its middle.
+    void GetSidePoint(int nDirection, float fLength, float fWidth, float fHeight, float* pX,
+                      float* pHeight, float* pY) const;
     void CaptureFrame();
 
     // ---- Loads ----

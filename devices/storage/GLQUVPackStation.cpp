@@ -265,62 +265,38 @@ void CGLQUVPackStation::Draw(CQoremuView* pView)
 
 // ---- Reference points ----
 
-namespace
-{
-void FramePoint(const CGLKarioki& station, double u, double v, double w, float* pX, float* pZ,
-                float* pY)
-{
-    double x = 0.0, z = 0.0, y = 0.0;
-    station.GetShelfPoint(u, v, w, &x, &z, &y);
-    *pX = static_cast<float>(x);
-    *pZ = static_cast<float>(z);
-    *pY = static_cast<float>(y);
-}
-
-// The side point of a direction: 0 behind the station, 1 and 2 beside it; any other the top.
-void SidePoint(const CGLKarioki& station, int nDirection, float fLength, float fWidth,
-               float fHeight, float* pX, float* pZ, float* pY)
-{
-    const double u = nDirection == 0 ? -(fLength / 2.0 + 0.3) : 0.0;
-    const double w = nDirection == 1   ? fWidth / 2.0 + 0.3
-                     : nDirection == 2 ? -(fWidth / 2.0 + 0.3)
-                                       : 0.0;
-    FramePoint(station, u, fHeight, w, pX, pZ, pY);
-}
-} // namespace
-
 void CGLQUVPackStation::GetLabelPosition(float* pX, float* pZ, float* pY)
 {
-    FramePoint(*this, 0.0, m_fHeight, 0.0, pX, pZ, pY);
+    GetShelfPoint(0.0, m_fHeight, 0.0, pX, pZ, pY);
 }
 
 void CGLQUVPackStation::GetLabelPosition2(float* pX, float* pZ, float* pY)
 {
-    SidePoint(*this, m_nOutputDirection, m_fLength, m_fWidth, m_fHeight, pX, pZ, pY);
+    GetSidePoint(m_nOutputDirection, m_fLength, m_fWidth, m_fHeight, pX, pZ, pY);
 }
 
 void CGLQUVPackStation::GetEndPointA(float* pX, float* pZ, float* pY)
 {
-    SidePoint(*this, m_nInputDirection, m_fLength, m_fWidth, m_fHeight, pX, pZ, pY);
+    GetSidePoint(m_nInputDirection, m_fLength, m_fWidth, m_fHeight, pX, pZ, pY);
 }
 
 float CGLQUVPackStation::GetWorldPositionX(int /*nIndex*/)
 {
     float x = 0, z = 0, y = 0;
-    FramePoint(*this, 0.0, 0.0, 0.0, &x, &z, &y);
+    GetShelfPoint(0.0, 0.0, 0.0, &x, &z, &y);
     return x;
 }
 
 float CGLQUVPackStation::GetWorldPositionZ(int /*nIndex*/)
 {
     float x = 0, z = 0, y = 0;
-    FramePoint(*this, 0.0, 0.0, 0.0, &x, &z, &y);
+    GetShelfPoint(0.0, 0.0, 0.0, &x, &z, &y);
     return z;
 }
 
 float CGLQUVPackStation::GetWorldPositionY(int /*nIndex*/)
 {
     float x = 0, z = 0, y = 0;
-    FramePoint(*this, 0.0, 0.0, 0.0, &x, &z, &y);
+    GetShelfPoint(0.0, 0.0, 0.0, &x, &z, &y);
     return y;
 }
