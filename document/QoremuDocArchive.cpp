@@ -868,12 +868,18 @@ void CQoremuDoc::FinishLoad(CArchive& ar, bool bComplete)
                     pPoint->m_pCamera = nullptr;
             }
 
-    // Elements keep lists of their own beyond the ones purged above (a crane's rack banks): each
-    // hears of the unreachable elements as of deleted ones. Only a damaged model has any.
+    // Elements keep lists of their own beyond the ones purged above (a crane's rack banks, a
+    // movable stock's rack cells): each hears of the unreachable elements as of deleted ones.
+    // Only a damaged model has any.
     if (!aUnreachable.empty())
+    {
         for (CGLElement* p : m_ElementList.ToVector())
             for (CGLElement* pGone : aUnreachable)
                 p->OnElementDeleted(pGone);
+        for (const CGLElement* p : setTrays)
+            for (CGLElement* pGone : aUnreachable)
+                const_cast<CGLElement*>(p)->OnElementDeleted(pGone);
+    }
     // The unreachable elements lose every pointer to one another first, so no destructor
     // follows a pointer to an element deleted before it.
     for (CGLElement* p : aUnreachable)

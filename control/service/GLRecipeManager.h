@@ -108,7 +108,7 @@ public:
     bool IsIndicatorShown() const { return m_bIndicatorShown != 0; }
     const std::array<std::int32_t, 4>& GetIndicatorRect() const { return m_aIndicatorRect; }
     void SetIndicatorRect(const std::array<std::int32_t, 4>& rect) { m_aIndicatorRect = rect; }
-    const std::string& GetDataFileName() const { return m_strDataFile; }
+    const std::string& GetRecipeDataFileName() const { return m_strDataFile; }
     const std::string& GetRecipeFileName() const { return m_strRecipeFile; }
 
     // Moves a rectangle that does not lie wholly inside the area into it (by the overhang at the

@@ -406,6 +406,7 @@ public:
     static constexpr int MAX_BANDS = 1000;
 
 protected:
+    int m_bReadingRecord = 0; // a record is being read: nothing leaves the document now
     void ExecuteCommandAt(CMessage* pMessage, int nDepth);
     // Rebuilds the copies when the queue was changed without them (a record read, a reset).
     void SyncJobHeads();

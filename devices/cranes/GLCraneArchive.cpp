@@ -81,6 +81,13 @@ void OldColour(CArchive& ar, CGLElement* pElement, void (CGLElement::*set)(float
 
 void CGLCrane::Serialize(CArchive& ar)
 {
+    struct SReading
+    {
+        int& b;
+        int nBefore;
+        ~SReading() { b = nBefore; }
+    } reading{m_bReadingRecord, m_bReadingRecord};
+    m_bReadingRecord = ar.IsStoring() ? 0 : 1;
     CGLElement::Serialize(ar);
     const bool bStoring = ar.IsStoring();
     int v = CRANE_VERSION;

@@ -81,7 +81,17 @@ void CGLCrane::RebuildCells()
                 continue;
             }
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-            RemoveFromDocument(p);
+            // While a model is read the archive may still refer to the load: it leaves the
+            // document after the read.
+            if (!m_bReadingRecord)
+                RemoveFromDocument(p);
+            else if (m_pDocument != nullptr)
+            {
+                p->SetLock(0);
+                if (p->GetParentDevice() == this)
+                    p->SetParentLink(nullptr);
+                m_pDocument->RemoveElementLater(p);
+            }
         }
     }
     m_bShowEditBoxes = 0;

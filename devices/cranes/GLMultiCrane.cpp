@@ -277,8 +277,9 @@ void CGLMultiCrane::Serialize(CArchive& ar)
     struct SReading
     {
         int& b;
-        ~SReading() { b = 0; }
-    } reading{m_bReadingRecord};
+        int nBefore;
+        ~SReading() { b = nBefore; }
+    } reading{m_bReadingRecord, m_bReadingRecord};
     m_bReadingRecord = ar.IsStoring() ? 0 : 1;
     CGLCrane::Serialize(ar);
     const bool bStoring = ar.IsStoring();

@@ -343,7 +343,6 @@ public:
     int m_nMultiVersion = 13;
 
 private:
-    int m_bReadingRecord = 0; // a record is being read: nothing leaves the document now
     void RemovePalletsOnDeletion();
     void TraceCell(const std::string& strText, int nKind, int nCode);
 };

@@ -375,11 +375,13 @@ void CGLRack::OnElementDeleted(CGLElement* pGone)
 {
     if (pGone != nullptr)
     {
-        if (std::find(m_WorkList.begin(), m_WorkList.end(), pGone) != m_WorkList.end())
-        {
+        const bool bListed =
+            std::find(m_WorkList.begin(), m_WorkList.end(), pGone) != m_WorkList.end();
+        if (bListed)
             RemoveFromWorkList(pGone);
+        // A load the model's read already took off the work list still has its cell.
+        if (bListed || pGone->m_pParentDevice == this)
             RemoveLoadFromCell(pGone);
-        }
         Erase(m_WorkList2, pGone);
         if (pGone == m_pAttachedElement)
             m_pAttachedElement = nullptr;
