@@ -212,6 +212,12 @@ bool CDimloSerialLink::ParseFrame(std::vector<CGLBoxOfCarton*>& queue)
             fHeight = static_cast<float>(ReadDecimal(p + 27, 4) * 0.001);
         }
         m_strReceived.erase(0, nEtx + 1);
+        // A measured size below zero is no size a device measures: the record is refused.
+        if (fLength < 0.0f || fWidth < 0.0f || fHeight < 0.0f)
+        {
+            ReportFormatError();
+            return true;
+        }
         MakeCartons(m_strProduct, nCount, nSizeFlag, fLength, fWidth, fHeight, queue);
         return true;
     }

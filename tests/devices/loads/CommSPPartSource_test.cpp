@@ -130,7 +130,9 @@ TEST(CGLCommSPPartSource, MalformedFramesAreReportedAndMakeNoCarton)
     };
     for (const SCase& c : {SCase{std::string("xx") + '\x02' + "b31" + '\x03', 0},
                            SCase{std::string{2, 'A', '1', '2', 3}, 2},
-                           SCase{std::string{2, 'b', '3', '1', '1', 3}, 0}})
+                           SCase{std::string{2, 'b', '3', '1', '1', 3}, 0},
+                           // a measured height below zero
+                           SCase{Record("PRD", "002", '1', "05000300-250"), 2}})
     {
         SCommSource s;
         s.host.Send(c.strBytes);
