@@ -69,7 +69,8 @@ public:
     void Serialize(CArchive& ar) override;
 
 protected:
-    // The record's own fields after the connections, by the stored version.
+    // The record's own fields after the connections, by the stored version; the family's base
+    // record has none of its own (each controller class overrides it with its fields).
     virtual void SerializeOwn(CArchive& /*ar*/, int /*nVer*/) {}
     virtual int GetClassVersion() const { return 1; }
     virtual const char* GetRecordName() const = 0;
