@@ -10,6 +10,7 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -24,8 +25,9 @@ constexpr unsigned IDS_NO_ORDER_ID = 575;
 constexpr int TIME_CHECK = 1;
 constexpr int TIME_PENALTY = 2;
 
-// A carton takes each pack level's size, piece count, form and division from the product, and
-// the colour of the level it shows.
+// A carton takes each pack level's size, piece count, form, division and colour (BARA in Color1,
+// INNER in Color2, OUTER in Color3: the carton draws the colour of the level it shows) from the
+// product, and the mesh of the level it shows when the product names an existing file.
 void ApplyProductToCarton(const CProductMaster& product, CGLBoxOfCarton& carton)
 {
     float l = 0.0f, w = 0.0f, h = 0.0f;
@@ -40,23 +42,30 @@ void ApplyProductToCarton(const CProductMaster& product, CGLBoxOfCarton& carton)
     carton.SetOuterPieces(product.GetUnitCount(2));
     for (int nLevel = 0; nLevel < 3; ++nLevel)
         carton.SetUnitForm(nLevel, product.GetFormId(nLevel), product.GetFormParam(nLevel));
-    const int nLevel = std::clamp(carton.GetPackUnitKind(), 0, 2);
     float r = 1.0f, g = 1.0f, b = 1.0f;
-    product.GetUnitColor(nLevel, r, g, b);
+    product.GetUnitColor(0, r, g, b);
     carton.SetColor1(r, g, b);
+    product.GetUnitColor(1, r, g, b);
+    carton.SetColor2(r, g, b);
+    product.GetUnitColor(2, r, g, b);
+    carton.SetColor3(r, g, b);
+    const int nLevel = std::clamp(carton.GetPackUnitKind(), 0, 2);
+    const std::string strMesh = product.GetFormFilePath(nLevel);
+    std::error_code error;
+    if (!strMesh.empty() && std::filesystem::is_regular_file(strMesh, error))
+    {
+        float aPlacement[9];
+        product.GetFormOffsets(nLevel, aPlacement);
+        carton.SetMeshPlacement(aPlacement);
+        carton.ReadDataFile(1, {strMesh});
+    }
     carton.SetPackUnitKind(nLevel);
 }
 
-// The carton shows the level: its unit text, size and colour.
-void SetCartonLevel(CGLBoxOfCarton& carton, const CProductMaster* pProduct, int nLevel)
+// The carton shows the level: its unit text, size and (drawn from its three colours) colour.
+void SetCartonLevel(CGLBoxOfCarton& carton, int nLevel)
 {
-    nLevel = std::clamp(nLevel, 0, 2);
-    carton.SetPackUnitKind(nLevel);
-    if (pProduct == nullptr)
-        return;
-    float r = 1.0f, g = 1.0f, b = 1.0f;
-    pProduct->GetUnitColor(nLevel, r, g, b);
-    carton.SetColor1(r, g, b);
+    carton.SetPackUnitKind(std::clamp(nLevel, 0, 2));
 }
 
 float LevelCheckTime(const CProductMaster& product, int nLevel, int bAddPenalty)
@@ -88,9 +97,9 @@ int CountOnPallet(CGLElement* pPallet, const std::string& strProduct, const std:
     return nSum;
 }
 
-void StampCarton(CGLBoxOfCarton& carton, const CProductMaster* pProduct, const COrderData& line)
+void StampCarton(CGLBoxOfCarton& carton, const COrderData& line)
 {
-    SetCartonLevel(carton, pProduct, line.m_nStyle);
+    SetCartonLevel(carton, line.m_nStyle);
     carton.SetBarCode(line.m_strBarCode);
     carton.SetAssortCode(line.m_strAssortCode);
     carton.SetDestination(line.m_strDestination);
@@ -223,7 +232,7 @@ bool CProductMasterDB::CreateCartonsForOrder(CGLElement* pPallet, const std::str
             if (pCarton == nullptr)
                 break;
             pCarton->SetKeyText(line.m_strProductIDExt);
-            StampCarton(*pCarton, FindProductMaster(line.m_strProductID), line);
+            StampCarton(*pCarton, line);
             pCarton->SetQuantity(nTake);
             if (nAvailable != -1)
                 nAvailable -= nTake;
@@ -266,7 +275,7 @@ bool CProductMasterDB::TakeCartonsForOrder(CGLElement* pPallet, const std::strin
                 ShowMessageBox(IDS_QUANTITY_INVALID);
                 return false;
             }
-            StampCarton(*pCarton, FindProductMaster(line.m_strProductID), line);
+            StampCarton(*pCarton, line);
             nLeft -= nTake;
             aCartons.push_back(pCarton);
         }

@@ -15,6 +15,7 @@
 #include "platform/XmlDocument.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 
 #include "platform/Safeguards.h"
@@ -318,12 +319,27 @@ void COrderScheduler::Apply()
 void COrderScheduler::ApplyInitialStock(COrderInfo& file)
 {
     CQoremuDoc& doc = *m_pDocument;
+    // One progress step per stock line; the dialog's bar counts in 16 bits.
+    int nLines = 0;
+    ForEachSection(file, COrderInfo::Initialize,
+                   [&](const COrderSection& section)
+                   {
+                       for (const std::string& strID : section.m_ListIDs)
+                           if (const CObList* pList = section.FindOrderList(strID))
+                               nLines += static_cast<int>(pList->GetCount());
+                   });
+    const qpath::SPathParts parts = qpath::SplitPath(file.m_strFilePath);
+    std::unique_ptr<CProgressWindow> pProgress =
+        doc.OpenProgress(LoadResourceString(846),
+                         qtext::Format(LoadResourceString(847).c_str(), parts.m_strTitle.c_str(),
+                                       parts.m_strExt.c_str()),
+                         static_cast<std::uint16_t>(nLines));
     ForEachSection(file, COrderInfo::Initialize,
                    [&](const COrderSection& section)
                    {
                        if (auto* pManager = dynamic_cast<CGLStockPalletManager*>(
                                doc.FindElement(section.m_strOrderMasterDevice)))
-                           pManager->ApplyInitializeSection(section);
+                           pManager->ApplyInitializeSection(section, pProgress.get());
                        else
                            ShowQuiet(&doc, IDS_NO_DEVICE, section.m_strOrderMasterDevice);
                    });

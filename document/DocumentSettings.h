@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,15 @@ public:
     virtual void ReleaseFloorDrawingFile(int nFloor) = 0;                   // the file's drawing
 };
 
+// A modeless progress window that a long operation feeds: a bar over 0..range. It closes when
+// the object goes.
+class CProgressWindow
+{
+public:
+    virtual ~CProgressWindow() = default;
+    virtual void Step(int nSteps = 1) = 0;
+};
+
 // What the document asks of the application shell: its dialogs, windows and outside services.
 // Without a shell (headless runs) every dialog counts as cancelled and nothing is shown.
 class CDocumentShell
@@ -114,6 +124,13 @@ public:
                                 const std::string& /*strFilter*/, std::string& /*strPath*/)
     {
         return false;
+    }
+    // Opens the progress window (dialog 333) with its title, text and range; none without a
+    // window to show.
+    virtual std::unique_ptr<CProgressWindow>
+    OpenProgress(const std::string& /*strTitle*/, const std::string& /*strText*/, int /*nRange*/)
+    {
+        return nullptr;
     }
     // Crane-aisle layout dialog, filled with the values; false on Cancel.
     virtual bool EditCraneAisleParameters(SCraneAisleParameters& /*values*/) { return false; }

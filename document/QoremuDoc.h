@@ -499,6 +499,13 @@ public:
                m_pShell->ChooseSaveFile(strDefaultExt, strFileName, strFilter, strPath);
     }
 
+    // The shell's progress window; none without a shell (headless runs).
+    std::unique_ptr<CProgressWindow> OpenProgress(const std::string& strTitle,
+                                                  const std::string& strText, int nRange)
+    {
+        return m_pShell != nullptr ? m_pShell->OpenProgress(strTitle, strText, nRange) : nullptr;
+    }
+
     // ---- Dynamic command ids 40000..40999, filled by context menus (QoremuDocPlacement.cpp) ----
     // The command router's own part: an id of the block is handled here (true). nCode -1 asks
     // for the item's state (enabled, written to *pEnabled); 0 runs it; others do nothing. An id

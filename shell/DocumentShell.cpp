@@ -23,6 +23,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -715,6 +716,45 @@ bool CQtDocumentShell::ChooseSaveFile(const std::string& strDefaultExt,
         strChosen += "." + QString::fromStdString(strDefaultExt);
     strPath = strChosen.toStdString();
     return true;
+}
+
+namespace
+{
+// The progress dialog of a long operation on the user-interface thread: the bar is repainted
+// at each step, since no event loop runs until the operation ends.
+class CQtProgressWindow : public CProgressWindow
+{
+public:
+    CQtProgressWindow(QWidget* pParent, const std::string& strTitle, const std::string& strText,
+                      int nRange)
+        : m_pDialog(new CProgressDialog)
+    {
+        m_pDialog->GetProgress()->setRange(0, nRange);
+        m_pDialog->setWindowTitle(QString::fromStdString(strTitle));
+        m_pDialog->SetText(QString::fromStdString(strText));
+        m_pDialog->Create(pParent);
+        m_pDialog->repaint();
+    }
+    ~CQtProgressWindow() override { delete m_pDialog; }
+    CQtProgressWindow(const CQtProgressWindow&) = delete;
+    CQtProgressWindow& operator=(const CQtProgressWindow&) = delete;
+
+    void Step(int nSteps) override
+    {
+        QProgressBar* pBar = m_pDialog->GetProgress();
+        pBar->setValue(std::min(pBar->maximum(), pBar->value() + nSteps));
+        pBar->repaint();
+    }
+
+private:
+    CProgressDialog* m_pDialog;
+};
+} // namespace
+
+std::unique_ptr<CProgressWindow>
+CQtDocumentShell::OpenProgress(const std::string& strTitle, const std::string& strText, int nRange)
+{
+    return std::make_unique<CQtProgressWindow>(m_pFrame, strTitle, strText, nRange);
 }
 
 bool CQtDocumentShell::ChooseOpenFile(const std::string& /*strDefaultExt*/,

@@ -174,6 +174,8 @@ public:
     bool EditCraneAisleParameters(SCraneAisleParameters& values) override;
     bool ChooseOpenFile(const std::string& strDefaultExt, const std::string& strFilter,
                         std::string& strPath) override;
+    std::unique_ptr<CProgressWindow> OpenProgress(const std::string& strTitle,
+                                                  const std::string& strText, int nRange) override;
     bool ChooseSaveFile(const std::string& strDefaultExt, const std::string& strFileName,
                         const std::string& strFilter, std::string& strPath) override;
     void OpenLightDialog(CQoremuDoc& doc) override;

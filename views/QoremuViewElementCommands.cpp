@@ -5,6 +5,8 @@
 #include "elements/ElementMenu.h"
 #include "elements/GLElement.h"
 #include "views/QoremuView.h"
+#include "workers/GLInstructionListMan.h"
+#include "workers/LocationRouteMaker.h"
 
 #include "platform/Safeguards.h"
 
@@ -76,12 +78,11 @@ bool CQoremuView::OnElementCommand(unsigned nId)
         if (pOnly != nullptr)
             pOnly->AdjustInletSlope(0.0f);
         break;
-    case 33862:
-    case 33863:
-        // The instruction-list worker's route preview (MakeRoutePreview) follows the update.
-        if (m_pDoc != nullptr)
-            m_pDoc->UpdateStepObservers();
-        return true;
+    case 33862: // the retrieval list
+    case 33863: // the storing list
+        if (auto* pWorker = dynamic_cast<CGLInstructionListMan*>(pFirst))
+            CLocationRouteMaker::RunRouteTool(*pWorker, nId == 33863 ? 1 : 0);
+        break;
     default:
         return false;
     }

@@ -3,9 +3,16 @@
 #include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
 #include "devices/storage/GLStockPalletManager.h"
+#include "document/QoremuDoc.h"
 #include "elements/GLElement.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
+#include "platform/Resources.h"
+#include "workers/GLInstructionListMan.h"
+#include "workers/walking/ClimbAction.h"
+#include "workers/walking/GLStraightStairway.h"
+#include "workers/walking/GotoAction.h"
+#include "workers/walking/ManFloorMoveManager.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -188,4 +195,231 @@ bool CLocationRouteMaker::WriteRouteFile(CGLElement& worker, const std::vector<C
     }
     const bool bOk = std::ferror(pFile) == 0;
     return std::fclose(pFile) == 0 && bOk;
+}
+
+// ---- The route tool ----
+
+namespace
+{
+// The walk the worker's walking action has planned: the leg it starts with, then the rest. A
+// walk starts where the worker stands.
+void AppendPlannedWalk(CGLElement& worker, CGotoAction& go, std::vector<double>& planned)
+{
+    if (planned.empty())
+    {
+        planned.push_back(worker.GetPositionX());
+        planned.push_back(worker.GetPositionY());
+    }
+    planned.push_back(go.GetTargetX());
+    planned.push_back(go.GetTargetY());
+    for (const CPoint2D& p : go.GetPath())
+    {
+        planned.push_back(p.x);
+        planned.push_back(p.y);
+    }
+}
+
+// Where an element stands, and its floor: what the tool puts back after planning.
+struct SPlace
+{
+    CGLElement* m_pElement = nullptr;
+    float m_x = 0.0f, m_z = 0.0f, m_y = 0.0f;
+    int m_nFloor = 0;
+
+    explicit SPlace(CGLElement* p) : m_pElement(p)
+    {
+        if (p == nullptr)
+            return;
+        m_x = p->GetPositionX();
+        m_z = p->GetPositionZ();
+        m_y = p->GetPositionY();
+        m_nFloor = p->GetFloorField();
+    }
+    void Restore() const
+    {
+        if (m_pElement == nullptr)
+            return;
+        m_pElement->SetFloorField(m_nFloor);
+        m_pElement->SetPosition(m_x, m_z, m_y);
+    }
+};
+} // namespace
+
+void CLocationRouteMaker::RegisterStairways(CGLInstructionListMan& worker)
+{
+    CQoremuDoc* pDoc = worker.GetDocument();
+    if (pDoc == nullptr)
+        return;
+    CElementList stairways;
+    pDoc->GetElementsOfClass(stairways, RUNTIME_CLASS(CGLStraightStairway));
+    CManFloorMoveManager& moves = worker.GetFloorMoveManager();
+    auto floorsOf = [pDoc](CGLElement* p, int& nLower, int& nUpper)
+    {
+        float x = 0.0f, h = 0.0f, y = 0.0f;
+        p->GetBoxMin(&x, &h, &y);
+        nLower = pDoc->FloorOfHeight(h + 0.1);
+        p->GetBoxMax(&x, &h, &y);
+        nUpper = pDoc->FloorOfHeight(h + 0.1);
+    };
+    for (CGLElement* pElement : stairways)
+    {
+        int nStart = 0, nUpper = 0;
+        floorsOf(pElement, nStart, nUpper);
+        if (nStart == nUpper)
+            continue;
+        moves.AddWay(pElement, nStart, nUpper);
+        moves.AddWay(pElement, nUpper, nStart);
+        // Flights chained above it join the chain's start floor to their own upper floor.
+        std::vector<CGLElement*> visited{pElement};
+        auto* pFlight = static_cast<CGLStraightStairway*>(pElement)->GetNextFlight();
+        while (pFlight != nullptr &&
+               std::find(visited.begin(), visited.end(), pFlight) == visited.end())
+        {
+            visited.push_back(pFlight);
+            int nLower = 0;
+            floorsOf(pFlight, nLower, nUpper);
+            if (nUpper != nStart)
+            {
+                moves.AddWay(pFlight, nStart, nUpper);
+                moves.AddWay(pFlight, nUpper, nStart);
+            }
+            pFlight = pFlight->GetNextFlight();
+        }
+    }
+}
+
+void CLocationRouteMaker::CollectReachableTargets(CGLInstructionListMan& worker,
+                                                  std::vector<CGLStock*>& targets)
+{
+    CQoremuDoc* pDoc = worker.GetDocument();
+    if (pDoc == nullptr)
+        return;
+    CElementList managers;
+    pDoc->GetElementsOfClass(managers, RUNTIME_CLASS(CGLStockPalletManager));
+    std::vector<CGLStock*> all;
+    CollectTargets(managers, all);
+    for (CGLStock* pStock : all)
+    {
+        RegisterStairways(worker);
+        const int nFloor = pStock->GetFloorField();
+        // A stock on another floor counts only when a way leads there.
+        if (nFloor != worker.GetFloorField() &&
+            worker.GetFloorMoveManager().FindStairway(&worker, worker.GetFloorField(), nFloor) ==
+                nullptr)
+            continue;
+        worker.ResetForRun();
+        targets.push_back(pStock);
+    }
+}
+
+bool CLocationRouteMaker::WriteWorkerRouteFile(CGLInstructionListMan& worker, int nDirection,
+                                               const std::vector<CGLStock*>& targets,
+                                               const std::string& strPath,
+                                               const std::function<void()>& fnStep)
+{
+    CGotoAction& go = worker.GetGotoAction();
+    // The retrieval list walks as a pick does; the storing list as a put-away.
+    const int nPickSide = nDirection == 1 ? 0 : 1;
+    auto plan = [&](CGLStock& stock, int nBank, int nBay, std::vector<double>& planned)
+    {
+        go.GetPath().clear();
+        worker.ResetForRun();
+        RegisterStairways(worker);
+        CGLElement* pCarrier = worker.IsAttached() != 0 ? worker.GetAttachedTo() : nullptr;
+        const SPlace workerPlace(&worker), carrierPlace(pCarrier);
+        // Another floor: the walk to the stairway's foot, then on from where the climb ends.
+        const int nFrom = worker.GetFloorField(), nTo = stock.GetFloorField();
+        if (nFrom != nTo)
+            if (auto* pStairway = dynamic_cast<CGLStraightStairway*>(
+                    worker.GetFloorMoveManager().FindStairway(&worker, nFrom, nTo)))
+            {
+                std::vector<CXYZPointForClimb*> climb;
+                float fx = 0.0f, fh = 0.0f, fy = 0.0f;
+                if (pStairway->PlanClimb(nFrom, nTo, climb, worker.GetSpeed(), fx, fh, fy) &&
+                    !climb.empty())
+                {
+                    worker.PlanWalkTo(fx, fy);
+                    AppendPlannedWalk(worker, go, planned);
+                    const CXYZPointForClimb& top = *climb.back();
+                    planned.push_back(top.m_x);
+                    planned.push_back(top.m_y);
+                    CGLElement* pMoved = pCarrier != nullptr ? pCarrier : &worker;
+                    pMoved->SetFloorField(nTo);
+                    pMoved->SetPosition(static_cast<float>(top.m_x), static_cast<float>(top.m_h),
+                                        static_cast<float>(top.m_y));
+                }
+                for (CXYZPointForClimb* p : climb)
+                    delete p;
+            }
+        // Into the aisle, then along it to the column's pick-up point; a stock without a rack
+        // for the bay is walked to as the worker walks to any device cell.
+        if (stock.FindRackOfBank(nBank, nBay) != nullptr)
+        {
+            CGLElement* pAt = pCarrier != nullptr ? pCarrier : &worker;
+            float ax = 0.0f, ay = 0.0f, cx = 0.0f, cy = 0.0f;
+            stock.GetAislePoint(pAt->GetPositionX(), pAt->GetPositionY(), nBank, nBay, &ax, &ay);
+            stock.GetCellInputPoint(ax, ay, nBank, nBay, &cx, &cy);
+            worker.PlanWalkTo(ax, ay);
+            AppendPlannedWalk(worker, go, planned);
+            planned.push_back(cx);
+            planned.push_back(cy);
+        }
+        else
+        {
+            worker.GoToDeviceCell(nPickSide, &stock, nullptr, nullptr, nBank, nBay, 1);
+            AppendPlannedWalk(worker, go, planned);
+        }
+        // The way back from the cell to the load the worker is handling.
+        if (CGLElement* pWork = worker.GetCurrentWork(); pWork != nullptr && planned.size() >= 2)
+        {
+            CGLElement* pMoved = pCarrier != nullptr ? pCarrier : &worker;
+            pMoved->SetPositionXY(static_cast<float>(planned[planned.size() - 2]),
+                                  static_cast<float>(planned.back()));
+            worker.PlanWalkTo(pWork->GetPositionX(), pWork->GetPositionY());
+            AppendPlannedWalk(worker, go, planned);
+        }
+        workerPlace.Restore();
+        carrierPlace.Restore();
+    };
+    return WriteRouteFile(worker, targets, strPath, plan, fnStep);
+}
+
+bool CLocationRouteMaker::MakeLocationRouteFile(CGLInstructionListMan& worker, int nDirection)
+{
+    CQoremuDoc* pDoc = worker.GetDocument();
+    if (pDoc == nullptr)
+        return false;
+    std::vector<CGLStock*> targets;
+    CollectReachableTargets(worker, targets);
+    const int nColumns = CountColumns(targets);
+    if (nColumns == 0)
+    {
+        ShowMessageBox(12375);
+        return false;
+    }
+    const std::string strDefault = DefaultFileName(worker.m_strName, nDirection);
+    std::string strPath;
+    if (!pDoc->ChooseSaveFile("txt", strDefault, "csv file (*.csv)|*.csv|All Files (*.*)|*.*||",
+                              strPath))
+        return false;
+    worker.ResetForRun();
+    pDoc->UpdateStepObservers();
+    std::unique_ptr<CProgressWindow> pProgress = pDoc->OpenProgress(
+        LoadResourceString(12377), LoadResourceString(12378) + strDefault, nColumns);
+    return WriteWorkerRouteFile(worker, nDirection, targets, strPath,
+                                [&pProgress]()
+                                {
+                                    if (pProgress != nullptr)
+                                        pProgress->Step();
+                                });
+}
+
+void CLocationRouteMaker::RunRouteTool(CGLInstructionListMan& worker, int nDirection)
+{
+    worker.ResetForRun();
+    CLocationRouteMaker& maker = worker.GetRouteMaker();
+    maker.SetKeep(1);
+    maker.MakeLocationRouteFile(worker, nDirection);
+    worker.ResetForRun();
+    maker.SetKeep(0);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 class CGLElement;
+class CGLInstructionListMan;
 class CGLStock;
 
 // One recorded walk: a polyline of 3-D points (x, height, y).
@@ -59,6 +60,26 @@ public:
     bool WriteRouteFile(CGLElement& worker, const std::vector<CGLStock*>& targets,
                         const std::string& strPath, const CColumnPlanner& fnPlan,
                         const std::function<void()>& fnStep = {});
+
+    // The route tool: the worker's walk to every column of the stocks its document's stock
+    // pallet managers serve, planned as the worker's own location walk (direction 1: the
+    // storing list, else the retrieval list), written to the file the user saves with a
+    // progress window open. The worker is left where it was; only the routes and the file
+    // remain. False when nothing was written (no cell, cancelled, the file failed).
+    bool MakeLocationRouteFile(CGLInstructionListMan& worker, int nDirection);
+    // The file-writing part of the tool once the file is chosen (the tool and its tests).
+    bool WriteWorkerRouteFile(CGLInstructionListMan& worker, int nDirection,
+                              const std::vector<CGLStock*>& targets, const std::string& strPath,
+                              const std::function<void()>& fnStep = {});
+    // The stocks of the tool the worker can reach: on its floor or on one its floor moves join.
+    static void CollectReachableTargets(CGLInstructionListMan& worker,
+                                        std::vector<CGLStock*>& targets);
+    // Registers every stairway of the worker's document that joins two floors (and the flights
+    // chained above it) with the worker's floor moves, both ways.
+    static void RegisterStairways(CGLInstructionListMan& worker);
+    // The view commands: the worker resets for run, keeps its new routes through the tool and
+    // resets again.
+    static void RunRouteTool(CGLInstructionListMan& worker, int nDirection);
 
     const std::vector<CLocationRoutePoint*>& GetRoutes() const { return m_Routes; }
     void SetKeep(int b) { m_bKeep = b; }

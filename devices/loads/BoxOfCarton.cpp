@@ -9,6 +9,7 @@
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementProperty.h"
 #include "elements/ElementRecord.h"
+#include "elements/GL3DSGraphic.h"
 #include "geometry/GLSolids.h"
 #include "kernel/DeviceMessage.h"
 #include "kernel/TextFunctions.h"
@@ -588,7 +589,9 @@ void CGLBoxOfCarton::Draw(CQoremuView* pView)
     if (!IsVisible())
         bShape = 0;
     glLoadName(static_cast<GLuint>(m_nId));
-    if (bShape && DrawingDataHoldsData(m_pDXFData))
+    if (bShape && GetShape() != nullptr && GetShape()->HasMesh())
+        GetShape()->DrawWithPickName(pView, m_nId);
+    else if (bShape && DrawingDataHoldsData(m_pDXFData))
         DrawDrawingData(pView);
     else if (bShape)
         DrawPackForm();
@@ -676,6 +679,19 @@ CGLElement* CGLBoxOfCarton::SplitOffCarton(const std::string& strProduct, const 
         CopyOwnDrawing(*pNew);
     TakeProductQuantity(strProduct, strExt, nTaken);
     return pNew;
+}
+
+void CGLBoxOfCarton::SetMeshPlacement(const float aPlacement[9])
+{
+    m_fShapeX = aPlacement[0];
+    m_fShapeY = aPlacement[1];
+    m_fShapeZ = aPlacement[2];
+    m_fShapeRotX = aPlacement[3];
+    m_fShapeRotY = aPlacement[4];
+    m_fShapeRotZ = aPlacement[5];
+    m_fShapeScaleX = aPlacement[6];
+    m_fShapeScaleY = aPlacement[7];
+    m_fShapeScaleZ = aPlacement[8];
 }
 
 void CGLBoxOfCarton::CopyOwnDrawing(CGLBoxOfCarton& target) const

@@ -116,6 +116,9 @@ public:
     CGLElement* SplitOffCarton(const std::string& strProduct, const std::string& strExt,
                                int nUnitIndex, int n, int& nTaken) override;
     void SetPickedCount(int nCount) override { SetQuantity(nCount); }
+    // Where the carton's mesh sits: offset x, y, z, rotation x, y, z and scale x, y, z (in
+    // thousandths); a mesh read afterwards takes it.
+    void SetMeshPlacement(const float aPlacement[9]);
     // Gives the target a copy of this carton's own drawing with its size and placement.
     void CopyOwnDrawing(CGLBoxOfCarton& target) const;
     // New cartons of the document holding this carton's pieces in units of the given pack unit

@@ -18,6 +18,7 @@ class CGLKarioki;
 class CGLLinearTrackSystem;
 class COrderData;
 class COrderSection;
+class CProgressWindow;
 class CObList;
 
 // The manager of the initial inventory. Its storage devices are the elements linked to it under
@@ -139,13 +140,16 @@ public:
     // ---- Order lines ----
     // The stock lines of an order file, list by list in the order of the keys: each line is
     // placed into the linked device that holds its location.
+    // A progress window, when given, advances one step per line.
     void SetInventoryFromOrderLines(const std::vector<std::string>& keys,
-                                    const std::map<std::string, const CObList*>& lines);
+                                    const std::map<std::string, const CObList*>& lines,
+                                    CProgressWindow* pProgress = nullptr);
     // -1 when the document's order-file database holds a file under the key, else 0.
     int IsKnownOrderFile(const std::string& strKey);
     // The initial stock of an InitializeSection of a simulation definition: its order lists
     // are placed into the linked devices.
-    virtual void ApplyInitializeSection(const COrderSection& section);
+    virtual void ApplyInitializeSection(const COrderSection& section,
+                                        CProgressWindow* pProgress = nullptr);
 
 private:
     struct SUnitTable;

@@ -456,16 +456,18 @@ int CGLStockPalletManager::IsKnownOrderFile(const std::string& strKey)
     return pFiles != nullptr && pFiles->FindOrderInfo(strKey) != nullptr ? -1 : 0;
 }
 
-void CGLStockPalletManager::ApplyInitializeSection(const COrderSection& section)
+void CGLStockPalletManager::ApplyInitializeSection(const COrderSection& section,
+                                                   CProgressWindow* pProgress)
 {
     std::map<std::string, const CObList*> lines;
     for (const std::string& strID : section.m_ListIDs)
         lines[strID] = section.FindOrderList(strID);
-    SetInventoryFromOrderLines(section.m_ListIDs, lines);
+    SetInventoryFromOrderLines(section.m_ListIDs, lines, pProgress);
 }
 
 void CGLStockPalletManager::SetInventoryFromOrderLines(
-    const std::vector<std::string>& keys, const std::map<std::string, const CObList*>& lines)
+    const std::vector<std::string>& keys, const std::map<std::string, const CObList*>& lines,
+    CProgressWindow* pProgress)
 {
     for (const std::string& strKey : keys)
     {
@@ -492,6 +494,8 @@ void CGLStockPalletManager::SetInventoryFromOrderLines(
                 PlaceCagePallet(pTarget, *pLine, nBank, nBay, nLevel);
             else if (!PlaceOrderLine(pTarget, *pLine, strArea, nBank, nBay, nLevel))
                 return;
+            if (pProgress != nullptr)
+                pProgress->Step();
         }
     }
 }

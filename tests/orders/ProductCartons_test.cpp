@@ -3,6 +3,7 @@
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/PalletOfBara.h"
 #include "document/QoremuDoc.h"
+#include "elements/GL3DSGraphic.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 
@@ -98,6 +99,29 @@ TEST_F(ProductCartons, CartonOfAnUnknownProductTakesTheDefaultsLevelsAndKeepsIts
     pCarton->GetOuterSize(l, w, h);
     EXPECT_FLOAT_EQ(l, 0.3f);
     EXPECT_EQ(rec.GetCount(), 1u);
+}
+
+TEST_F(ProductCartons, ACartonKeepsTheColourOfEachLevelAndTheMeshOfItsOwn)
+{
+    CProductMaster* pApple = m_pMaster->FindProductMaster("APPLE");
+    ASSERT_NE(pApple, nullptr);
+    const float aPlacement[9] = {0.1f, 0.2f, 0.3f, 0.0f, 90.0f, 0.0f, 1.0f, 1.0f, 1.0f};
+    pApple->SetFormFilePath(0, std::string(QOREMU_TEST_DATA) + "/fuzz/3ds/cube.3ds");
+    pApple->SetFormOffsets(0, aPlacement);
+    std::unique_ptr<CGLElement> pLoad(m_pMaster->CreateBoxOfCarton("APPLE"));
+    auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad.get());
+    ASSERT_NE(pCarton, nullptr);
+    // BARA, INNER and OUTER keep their own colours: a level change shows the level's colour.
+    EXPECT_FLOAT_EQ(pCarton->GetColor1R(), 0.1f);
+    EXPECT_FLOAT_EQ(pCarton->GetColor2R(), 0.2f);
+    EXPECT_FLOAT_EQ(pCarton->GetColor3R(), 0.3f);
+    ASSERT_NE(pCarton->GetShape(), nullptr);
+    EXPECT_TRUE(pCarton->GetShape()->HasMesh());
+
+    // A file that does not exist leaves the carton its pack form.
+    pApple->SetFormFilePath(0, std::string(QOREMU_TEST_DATA) + "/fuzz/3ds/missing.3ds");
+    std::unique_ptr<CGLElement> pPlain(m_pMaster->CreateBoxOfCarton("APPLE"));
+    EXPECT_EQ(static_cast<CGLBoxOfCarton*>(pPlain.get())->GetShape(), nullptr);
 }
 
 TEST_F(ProductCartons, OrderBeyondThePalletStopsKeepingTheCartonsMade)

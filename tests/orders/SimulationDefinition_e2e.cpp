@@ -28,7 +28,7 @@ public:
 class CRecordingStockManager : public CGLStockPalletManager
 {
 public:
-    void ApplyInitializeSection(const COrderSection& section) override
+    void ApplyInitializeSection(const COrderSection& section, CProgressWindow*) override
     {
         m_aLists.insert(m_aLists.end(), section.m_ListIDs.begin(), section.m_ListIDs.end());
     }

@@ -19,6 +19,7 @@
 #include "platform/Paths.h"
 #include "resources/generator/ModelBuilder.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "workers/GLInstructionListMan.h"
 #include "workers/LocationRouteMaker.h"
 
 #include <cmath>
@@ -30,6 +31,57 @@
 
 namespace
 {
+// A shell that answers the save dialog with a path (none: cancelled) and counts the steps of the
+// progress windows it opens.
+class CRouteShell : public CDocumentShell
+{
+public:
+    class CCountingProgress : public CProgressWindow
+    {
+    public:
+        explicit CCountingProgress(CRouteShell& shell) : m_shell(shell) {}
+        void Step(int nSteps) override { m_shell.m_nSteps += nSteps; }
+
+    private:
+        CRouteShell& m_shell;
+    };
+
+    void OpenEnvironmentSheet(CQoremuDoc&, const CEnvironmentSettings&) override {}
+    bool ChooseUnits(int&, int&, int&) override { return false; }
+    bool EditMaxSubStep(double&) override { return false; }
+    bool EditStartDate(CDateTime&) override { return false; }
+    bool ChooseSaveFile(const std::string&, const std::string& strName, const std::string&,
+                        std::string& strPath) override
+    {
+        m_strProposed = strName;
+        strPath = m_strPath;
+        return !m_strPath.empty();
+    }
+    std::unique_ptr<CProgressWindow> OpenProgress(const std::string& strTitle,
+                                                  const std::string& strText, int nRange) override
+    {
+        m_strTitle = strTitle;
+        m_strText = strText;
+        m_nRange = nRange;
+        return std::make_unique<CCountingProgress>(*this);
+    }
+    void OpenLightDialog(CQoremuDoc&) override {}
+    void ApplyLightToActiveView(const SLightRecord&) override {}
+    void OpenHomePage() override {}
+    bool SendProgressMessage(const std::string&, const std::string&, const std::string&,
+                             int) override
+    {
+        return false;
+    }
+    bool SendEndMessage(const std::string&, const std::string&, const std::string&) override
+    {
+        return false;
+    }
+
+    std::string m_strPath, m_strProposed, m_strTitle, m_strText;
+    int m_nRange = 0, m_nSteps = 0;
+};
+
 // A document that keeps the event trace texts.
 class CTraceDoc : public CQoremuDoc
 {
@@ -678,4 +730,105 @@ TEST(LocationRouteList, OneLinePerCellWithTheLengthOfItsColumnAndEachStockOnce)
     EXPECT_FALSE(std::filesystem::exists(strPath));
     EXPECT_EQ(CLocationRouteMaker::DefaultFileName("ILM_1", 1), "LRI_ILM_1.csv");
     EXPECT_EQ(CLocationRouteMaker::DefaultFileName("../../etc/x", 0).find('/'), std::string::npos);
+}
+
+TEST(LocationRouteList, TheToolPlansTheWorkersWalkToEachColumnAndLeavesItInPlace)
+{
+    CQoremuDoc doc;
+    BuildInventoryModel(doc);
+    CScopedMessageRecorder messages;
+    CRouteShell shell;
+    doc.SetShell(&shell);
+    CModelBuilder b(doc);
+    auto* pWorker = static_cast<CGLInstructionListMan*>(
+        b.Create("CGLInstructionListMan", "INSTRUCTION_LIST_MAN_", 0.0f, -8.0f));
+    ASSERT_TRUE(pWorker->Rename("ILM_1", 1) != 0);
+    const std::string strFolder = qpath::CreateTempFolder("routes");
+    shell.m_strPath = strFolder + "/out.csv";
+
+    // Cancelled: no file and no routes.
+    shell.m_strPath.clear();
+    CLocationRouteMaker::RunRouteTool(*pWorker, 0);
+    EXPECT_EQ(shell.m_strProposed, "LRO_ILM_1.csv");
+    EXPECT_TRUE(pWorker->GetRouteMaker().GetRoutes().empty());
+
+    shell.m_strPath = strFolder + "/out.csv";
+    CLocationRouteMaker::RunRouteTool(*pWorker, 1);
+    EXPECT_EQ(shell.m_strProposed, "LRI_ILM_1.csv");
+    EXPECT_EQ(shell.m_nRange, 4); // 2 banks x 2 bays
+    EXPECT_EQ(shell.m_nSteps, 4);
+    EXPECT_EQ(shell.m_strTitle, LoadResourceString(12377));
+    EXPECT_EQ(shell.m_strText, LoadResourceString(12378) + "LRI_ILM_1.csv");
+    std::ifstream in(shell.m_strPath);
+    std::vector<std::string> lines;
+    for (std::string s; std::getline(in, s);)
+        lines.push_back(s);
+    ASSERT_EQ(lines.size(), 8u);
+    // Both levels of a column are as far; a column further along the stock is further away.
+    auto length = [&](std::size_t i) { return std::stod(lines[i].substr(lines[i].find(',') + 1)); };
+    EXPECT_EQ(lines[0].substr(0, lines[0].find(',')), "\"RACKS_A1-01-01-01\"");
+    EXPECT_GT(length(0), 1.0);
+    EXPECT_EQ(length(0), length(1));
+    EXPECT_NE(length(0), length(2));
+    // The worker stays where it was; the routes stay drawn until the next run reset.
+    EXPECT_FLOAT_EQ(pWorker->GetPositionX(), 0.0f);
+    EXPECT_FLOAT_EQ(pWorker->GetPositionY(), -8.0f);
+    EXPECT_EQ(pWorker->GetRouteMaker().GetRoutes().size(), 4u);
+    EXPECT_EQ(pWorker->GetRouteMaker().GetKeep(), 0);
+    pWorker->ResetForRun();
+    EXPECT_TRUE(pWorker->GetRouteMaker().GetRoutes().empty());
+
+    // A stock on a floor no stairway leads to is left out: here no cell remains.
+    doc.FindElement("RACKS_A1")->SetFloorField(1);
+    messages.Clear();
+    CLocationRouteMaker::RunRouteTool(*pWorker, 0);
+    EXPECT_TRUE(messages.Contains(LoadResourceString(12375)));
+    doc.SetShell(nullptr);
+    std::filesystem::remove_all(strFolder);
+}
+
+TEST(StockedInventory, OrderLinesAdvanceTheProgressWindowOncePerPlacedLine)
+{
+    CQoremuDoc doc;
+    BuildInventoryModel(doc);
+    CScopedMessageRecorder messages;
+    CRouteShell shell;
+    auto* pManager = dynamic_cast<CGLStockPalletManager*>(doc.FindElement("STOCK_PALLET_MGR"));
+    ASSERT_NE(pManager, nullptr);
+    CObList lines;
+    for (const char* pszLocation : {"A1-01-01-01", "A1-01-02-01", "ZZ-01-01-01", "A1-02-01-01"})
+    {
+        auto* p = new COrderData;
+        p->m_strLocation = pszLocation;
+        p->m_strProductID = "ITEM1";
+        lines.AddTail(p);
+    }
+    CRouteShell::CCountingProgress progress(shell);
+    pManager->SetInventoryFromOrderLines({"L1"}, {{"L1", &lines}}, &progress);
+    EXPECT_EQ(shell.m_nSteps, 2); // the missing device ends the list
+    for (CObject* p : lines)
+        delete p;
+}
+
+TEST(StockedInventory, TheInitializeFileCommandWritesTheModelsStoredPallets)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc built;
+    BuildStockedInventoryModel(built);
+    CRouteShell shell;
+    const std::string strFolder = qpath::CreateTempFolder("initialize");
+    shell.m_strPath = strFolder + "/Initialize.xml";
+    built.SetShell(&shell);
+    built.OnSaveInitializeFile();
+    built.SetShell(nullptr);
+    std::ifstream in(shell.m_strPath);
+    const std::string strText{std::istreambuf_iterator<char>(in), {}};
+    // The crane's two pallets, one list per area under the manager.
+    EXPECT_NE(strText.find("<OrderInfo OrderMasterDevice=\"STOCK_PALLET_MGR\" />"),
+              std::string::npos);
+    EXPECT_NE(strText.find("<OrderList ID=\"ID_B1\">"), std::string::npos);
+    EXPECT_NE(strText.find("Quantity=\"12\" Location=\"B1-01-01-01\" BarCode=\"PB0001\""),
+              std::string::npos);
+    EXPECT_NE(strText.find("Location=\"B1-02-01-01\" BarCode=\"PB0002\""), std::string::npos);
+    std::filesystem::remove_all(strFolder);
 }
