@@ -120,6 +120,25 @@ public:
     void AnswerGetValue(CMessage* pMessage) override;
 
     // ---- Job planning ----
+    // An idle crane whose waiting jobs cannot start looks at them again only once something
+    // they depend on changed: the queue, the rack, the crane's settings or power, the loads on
+    // its IO sections. The scan reads message parameters by name, so it must not run in every
+    // sub-step.
+    struct SPlanState
+    {
+        std::uint64_t nStamp = 0; // bumped by every change the crane is told of
+        std::uint64_t nSections = 0;
+        int nWork = 0, nEscape = 0, bPower = 0;
+        bool operator==(const SPlanState& o) const
+        {
+            return nStamp == o.nStamp && nSections == o.nSections && nWork == o.nWork &&
+                   nEscape == o.nEscape && bPower == o.bPower;
+        }
+    };
+    SPlanState CurrentPlanState();
+    void TouchPlan() { ++m_nPlanStamp; }
+    void ExecuteCommand(CMessage* pMessage) override;
+    void SetCellMarks(int nBank, int nBay, int nLevel, int nValue) override;
     CMessage* NextJob();
     CMessage* ScanInstructions(bool bStoring);
     bool ReserveJob(CMessage* pMessage);
@@ -168,6 +187,9 @@ public:
     int ReceiveJobMessage(CMessage* pMessage, float fDt, int nFlag, CGLElement* pOrigin) override;
     int ReceiveJobMessage2(CMessage* pMessage);
     int ReceiveCarriageJob(CMessage* pMessage, int nCarriage);
+    // Through the accessors, which derived cranes may redirect.
+    void SetJobCell(int nCarriage, int nBay, int nLevel);
+    void SetCarriageTargets(int nCarriage, float fTravel, float fLift);
     void ReadCraneTarget1(const CMessage& message);
     void ReadCraneTarget2(const CMessage& message);
     bool FindRetrievalPallet(int nCarriage, int* pBank, int* pBay, int* pLevel, CMessage* pMessage,
@@ -341,6 +363,14 @@ public:
     CElementList m_RackList3, m_RackList4;
 
     int m_nMultiVersion = 13;
+
+    // The state at the last scan of each kind that found nothing (storing, retrieval; plain and
+    // pairing scans alike); not stored.
+    std::uint64_t m_nPlanStamp = 1;
+    SPlanState m_FruitlessScan[2];
+    int m_nSkippedScans = 0; // scans left out because nothing changed (tests read it)
+    // A derived crane whose scans depend on state this class does not watch keeps scanning.
+    int m_bSkipUnchangedScans = 1;
 
 private:
     void RemovePalletsOnDeletion();

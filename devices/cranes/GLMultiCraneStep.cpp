@@ -342,11 +342,36 @@ int CGLMultiCrane::ReceiveCarriageJob(CMessage* pMessage, int nCarriage)
     }
 }
 
+void CGLMultiCrane::SetJobCell(int nCarriage, int nBay, int nLevel)
+{
+    if (nCarriage == 1)
+    {
+        SetJobBay2(nBay);
+        SetJobLevel2(nLevel);
+    }
+    else
+    {
+        SetJobBay1(nBay);
+        SetJobLevel1(nLevel);
+    }
+}
+
+void CGLMultiCrane::SetCarriageTargets(int nCarriage, float fTravel, float fLift)
+{
+    if (nCarriage == 1)
+    {
+        SetTravelTarget2(fTravel);
+        SetLiftTarget2(fLift);
+    }
+    else
+        SetTargets(fTravel, fLift);
+}
+
 void CGLMultiCrane::ReadCraneTarget1(const CMessage& m)
 {
     m_nJobBank = m.GetIntParam("m_nCraneBankDestination");
-    m_nJobBay = m.GetIntParam("m_nCraneBayDestination");
-    m_nJobLevel = m.GetIntParam("m_nCraneLevelDestination");
+    SetJobBay1(m.GetIntParam("m_nCraneBayDestination"));
+    SetJobLevel1(m.GetIntParam("m_nCraneLevelDestination"));
     m_nOriginBank = m.GetIntParam("m_nCraneBankOriginal");
     m_nOriginBay = m.GetIntParam("m_nCraneBayOriginal");
     m_nOriginLevel = m.GetIntParam("m_nCraneLevelOriginal");
@@ -355,8 +380,8 @@ void CGLMultiCrane::ReadCraneTarget1(const CMessage& m)
 void CGLMultiCrane::ReadCraneTarget2(const CMessage& m)
 {
     m_nJobBank2 = m.GetIntParam("m_nCraneBankDestination2");
-    m_nJobBay2 = m.GetIntParam("m_nCraneBayDestination2");
-    m_nJobLevel2 = m.GetIntParam("m_nCraneLevelDestination2");
+    SetJobBay2(m.GetIntParam("m_nCraneBayDestination2"));
+    SetJobLevel2(m.GetIntParam("m_nCraneLevelDestination2"));
     m_nOriginBank2 = m.GetIntParam("m_nCraneBankOriginal2");
     m_nOriginBay2 = m.GetIntParam("m_nCraneBayOriginal2");
     m_nOriginLevel2 = m.GetIntParam("m_nCraneLevelOriginal2");
@@ -473,10 +498,12 @@ int CGLMultiCrane::MakeRetrievalJobFor(CMessage* pMessage, int nCarriage)
     else
         ReadCraneTarget1(m);
     int& nBank = b2 ? m_nJobBank2 : m_nJobBank;
-    int& nBay = b2 ? m_nJobBay2 : m_nJobBay;
-    int& nLevel = b2 ? m_nJobLevel2 : m_nJobLevel;
-    if (!(b2 ? FindRetrievalPallet2(&nBank, &nBay, &nLevel, pMessage, 1)
-             : FindRetrievalPallet1(&nBank, &nBay, &nLevel, pMessage, 1)))
+    int nBay = b2 ? GetJobBay2() : GetJobBay1();
+    int nLevel = b2 ? GetJobLevel2() : GetJobLevel1();
+    const bool bFound = b2 ? FindRetrievalPallet2(&nBank, &nBay, &nLevel, pMessage, 1)
+                           : FindRetrievalPallet1(&nBank, &nBay, &nLevel, pMessage, 1);
+    SetJobCell(nCarriage, nBay, nLevel);
+    if (!bFound)
         return 0;
     std::string& strName = b2 ? m_strJobPalletName2 : m_strJobPalletName;
     strName = TextParam(m, std::string("m_strPalletName") + s);
@@ -492,8 +519,8 @@ int CGLMultiCrane::MakeRetrievalJobFor(CMessage* pMessage, int nCarriage)
     }
     if (const std::string& str = TextParam(m, std::string("m_strDestination") + s); IsGiven(str))
         pPallet->SetDestination(str);
-    (b2 ? m_fTravelTarget2 : m_fTravelTarget) = static_cast<float>(nBay) * m_fRackCellLength;
-    (b2 ? m_fLiftTarget2 : m_fLiftTarget) = LevelPosition(nLevel) - m_fCraneBaseHeight;
+    SetCarriageTargets(nCarriage, static_cast<float>(nBay) * m_fRackCellLength,
+                       LevelPosition(nLevel) - m_fCraneBaseHeight);
     SetRetrievalReserved(nBank, nBay, nLevel, 1);
     return 1;
 }
@@ -508,8 +535,8 @@ int CGLMultiCrane::MakeRetrievalWithReturnJobFor(CMessage* pMessage, int nCarria
     else
         ReadCraneTarget1(m);
     const int nBank = b2 ? m_nJobBank2 : m_nJobBank;
-    const int nBay = b2 ? m_nJobBay2 : m_nJobBay;
-    const int nLevel = b2 ? m_nJobLevel2 : m_nJobLevel;
+    const int nBay = b2 ? GetJobBay2() : GetJobBay1();
+    const int nLevel = b2 ? GetJobLevel2() : GetJobLevel1();
     if (IsOutsideRack(nBank, nBay, nLevel))
     {
         RefuseJob(pMessage, m_strName + kCraneError + kExitAny);
@@ -539,8 +566,8 @@ int CGLMultiCrane::MakeRetrievalWithReturnJobFor(CMessage* pMessage, int nCarria
     (b2 ? m_pJobTarget2 : m_pJobTarget) = pTarget;
     if (pTarget == nullptr)
         return 0;
-    (b2 ? m_fTravelTarget2 : m_fTravelTarget) = static_cast<float>(nBay) * m_fRackCellLength;
-    (b2 ? m_fLiftTarget2 : m_fLiftTarget) = LevelPosition(nLevel) - m_fCraneBaseHeight;
+    SetCarriageTargets(nCarriage, static_cast<float>(nBay) * m_fRackCellLength,
+                       LevelPosition(nLevel) - m_fCraneBaseHeight);
     (b2 ? m_nCraneMode2 : m_nCraneMode) = 13;
     SetRetrievalReserved(nBank, nBay, nLevel, 1);
     return 1;
@@ -557,8 +584,8 @@ int CGLMultiCrane::MakeEscapeJobFor(CMessage* pMessage, int nCarriage, int nStat
     const int nLevel = b2 ? m_nOriginLevel2 : m_nOriginLevel;
     (b2 ? m_pJobPallet2 : m_pJobPallet) =
         FindRackPallet4(b2 ? m_nOriginBank2 : m_nOriginBank, nBay, nLevel, 0);
-    (b2 ? m_fTravelTarget2 : m_fTravelTarget) = static_cast<float>(nBay) * m_fRackCellLength;
-    (b2 ? m_fLiftTarget2 : m_fLiftTarget) = LevelPosition(nLevel) - m_fCraneBaseHeight;
+    SetCarriageTargets(nCarriage, static_cast<float>(nBay) * m_fRackCellLength,
+                       LevelPosition(nLevel) - m_fCraneBaseHeight);
     (b2 ? m_nCraneMode2 : m_nCraneMode) = nState;
     return 1;
 }
