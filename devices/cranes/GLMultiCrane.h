@@ -238,6 +238,7 @@ public:
     virtual void RunForkCycle2(float& fDt) { RunForkCycleFor(1, fDt); }
     virtual void RunLiftFork2(float& fDt) { RunLiftForkFor(1, fDt); }
     virtual void RunSlideFork2(float& fDt) { RunSlideForkFor(1, fDt); }
+    virtual bool PickJobPallet1() { return PickJobPallet(0); }
     virtual bool PickJobPallet2() { return PickJobPallet(1); }
     virtual bool StartForkPut2() { return StartForkPutFor(1); }
     virtual bool StartForkTake2() { return StartForkTakeFor(1); }
@@ -301,7 +302,9 @@ public:
     bool StartForkTakeFor(int nCarriage);
     int ForkSideOf(int nCarriage);
     bool MoveForkFor(int nCarriage, int bExtend, int nSide, float& fDt);
-    float ForkReach(int nCarriage) const;
+    virtual float ForkReach(int nCarriage) const;
+    // The side a single carriage's fork cycle strokes to (lifting fork, or sliding with bSlide).
+    virtual int CycleForkSide(int nCarriage, int bSlide);
     void StartTravel2();
     void StepTravel2(float& fDt);
     float TravelPositionOfBay2() const;

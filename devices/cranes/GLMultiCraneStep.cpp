@@ -659,7 +659,7 @@ int CGLMultiCrane::ActionLoad(int nCarriage, float& fDt)
         CGLElement* pJob = b2 ? m_pJobPallet2 : m_pJobPallet;
         if (pJob != nullptr)
             m_fPlatformLoadLength = PalletLoadLength(pJob);
-        if (!(b2 ? PickJobPallet2() : PickJobPallet(0)))
+        if (!(b2 ? PickJobPallet2() : PickJobPallet1()))
             return 1;
         (b2 ? m_nCraneMode2 : m_nCraneMode) = 14;
         CGLElement* pTarget = b2 ? m_pJobTarget2 : m_pJobTarget;
@@ -678,7 +678,7 @@ int CGLMultiCrane::ActionLoad(int nCarriage, float& fDt)
         CGLElement* pJob = b2 ? m_pJobPallet2 : m_pJobPallet;
         if (pJob != nullptr)
             m_fPlatformLoadLength = PalletLoadLength(pJob);
-        if (!(b2 ? PickJobPallet2() : PickJobPallet(0)))
+        if (!(b2 ? PickJobPallet2() : PickJobPallet1()))
             return 1;
         (b2 ? m_fTravelTarget2 : m_fTravelTarget) =
             static_cast<float>(b2 ? m_nJobBay2 : m_nJobBay) * m_fRackCellLength;
@@ -958,7 +958,7 @@ bool CGLMultiCrane::TakeFromRackFor(int nCarriage)
                 m_fPlatformLoadLength = PalletLoadLength(pJob);
             return true;
         }
-        if (!(b2 ? PickJobPallet2() : PickJobPallet(0)))
+        if (!(b2 ? PickJobPallet2() : PickJobPallet1()))
             return false;
         (b2 ? m_nCraneMode2 : m_nCraneMode) = 14;
         if (CGLElement* pTarget = b2 ? m_pJobTarget2 : m_pJobTarget)
@@ -981,7 +981,7 @@ bool CGLMultiCrane::TakeFromRackFor(int nCarriage)
                 m_fPlatformLoadLength = PalletLoadLength(pJob);
             return true;
         }
-        if (!(b2 ? PickJobPallet2() : PickJobPallet(0)))
+        if (!(b2 ? PickJobPallet2() : PickJobPallet1()))
             return false;
         (b2 ? m_fTravelTarget2 : m_fTravelTarget) =
             static_cast<float>(b2 ? m_nJobBay2 : m_nJobBay) * m_fRackCellLength;
@@ -1061,7 +1061,7 @@ void CGLMultiCrane::RunLiftForkFor(int nCarriage, float& fDt)
         nFork = 3;
     if (nFork == 2)
     {
-        nSide = b2 ? ForkSideFor2() : ForkSideOf(0);
+        nSide = CycleForkSide(nCarriage, 0);
         if ((b2 ? MoveFork2(bExtended, nSide, fDt) : MoveForkFor(0, bExtended, nSide, fDt)))
         {
             nFork = bLoaded ? 5 : 10;
@@ -1070,7 +1070,7 @@ void CGLMultiCrane::RunLiftForkFor(int nCarriage, float& fDt)
     }
     if (nFork == 3)
     {
-        nSide = b2 ? ForkSideFor2() : ForkSideOf(0);
+        nSide = CycleForkSide(nCarriage, 0);
         if ((b2 ? MoveFork2(bExtended, nSide, fDt) : MoveForkFor(0, bExtended, nSide, fDt)))
         {
             bExtended = 1;
@@ -1114,7 +1114,7 @@ void CGLMultiCrane::RunSlideForkFor(int nCarriage, float& fDt)
     };
     if (nFork == 2)
     {
-        nSide = b2 ? ForkSideFor2() : ForkSideOf(0);
+        nSide = CycleForkSide(nCarriage, 1);
         if ((b2 ? MoveFork2(bExtended, nSide, fDt) : MoveForkFor(0, bExtended, nSide, fDt)))
         {
             nFork = loaded() ? 10 : 9;
@@ -1123,7 +1123,7 @@ void CGLMultiCrane::RunSlideForkFor(int nCarriage, float& fDt)
     }
     if (nFork == 3)
     {
-        nSide = b2 ? ForkSideFor2() : ForkSideOf(0);
+        nSide = CycleForkSide(nCarriage, 1);
         if ((b2 ? MoveFork2(bExtended, nSide, fDt) : MoveForkFor(0, bExtended, nSide, fDt)))
         {
             bExtended = 1;
@@ -1169,6 +1169,11 @@ int CGLMultiCrane::ForkSideOf(int nCarriage)
     default:
         return 0;
     }
+}
+
+int CGLMultiCrane::CycleForkSide(int nCarriage, int /*bSlide*/)
+{
+    return nCarriage == 1 ? ForkSideFor2() : ForkSideOf(0);
 }
 
 float CGLMultiCrane::ForkReach(int nCarriage) const

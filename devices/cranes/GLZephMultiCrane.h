@@ -143,9 +143,13 @@ public:
     bool PutAwayBoth();
     void DeliverBoth();
     bool PickWithMark(int nCarriage);
+    bool PickJobPallet1() override { return PickWithMark(0); }
     bool PickJobPallet2() override { return PickWithMark(1); }
     float GetSectionTravelTarget(CGLElement* pElement, int nPlace, float fLength, int nCarriage);
     int RunForkCycleBoth(float& fDt);
+    // The stroke follows the job type and the platform load, not the running action.
+    float ForkReach(int nCarriage) const override;
+    int CycleForkSide(int nCarriage, int bSlide) override;
 
     // ---- Accessors ----
     int GetDoubleRack() const { return m_bDoubleRack; }

@@ -609,6 +609,34 @@ bool CGLZephMultiCrane::PickWithMark(int nCarriage)
     return PickJobPallet(nCarriage);
 }
 
+// ---- Fork stroke and side of one carriage ----
+
+float CGLZephMultiCrane::ForkReach(int nCarriage) const
+{
+    const bool b2 = nCarriage == 1;
+    const int nType = b2 ? m_nJobMessageType2 : m_nJobMessageType;
+    const bool bLoaded = (b2 ? m_pHeldObject1 : m_pHeldObject2) != nullptr;
+    // Taking a load at an entry and handing a retrieved one over are transfers with an IO
+    // section: the plain reach, whatever bank the fork last served.
+    if ((nType == 2 && !bLoaded) || ((nType == 3 || nType == 6) && bLoaded))
+        return m_fRackSeperation;
+    const int nBank = b2 ? m_nForkBank2 : m_nForkBank;
+    return nBank == 3 || nBank == 4 ? m_fRackSeperation + m_fCraneBaseLength : m_fRackSeperation;
+}
+
+int CGLZephMultiCrane::CycleForkSide(int nCarriage, int bSlide)
+{
+    const bool b2 = nCarriage == 1;
+    const int t = b2 ? m_nJobMessageType2 : m_nJobMessageType;
+    const bool bLoaded = (b2 ? m_pHeldObject1 : m_pHeldObject2) != nullptr;
+    const bool bStateSide = bSlide ? t == 2 || t == 3 || t == 6 || t == 9
+                                   : t == 2 || t == 3 || t == 9 || (t == 6 && bLoaded);
+    if (bStateSide)
+        return CGLMultiCrane::CycleForkSide(nCarriage, bSlide);
+    const int nBank = b2 ? m_nForkBank2 : m_nForkBank;
+    return nBank == 2 || nBank == 4 ? 1 : 0;
+}
+
 // ---- The joint fork cycle ----
 
 int CGLZephMultiCrane::RunForkCycleBoth(float& fDt)

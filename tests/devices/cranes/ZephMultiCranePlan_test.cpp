@@ -499,7 +499,8 @@ TEST_F(ZephPlanTest, ALiftedPalletTakesItsCarriagesDepalletizingCount)
         pWork->SetDepalletizeCount(9);
         (nCarriage == 0 ? m_pCrane->m_nPalletMark1 : m_pCrane->m_nPalletMark2) = nMark;
         (nCarriage == 0 ? m_pCrane->m_pJobPallet : m_pCrane->m_pJobPallet2) = p;
-        ASSERT_TRUE(nCarriage == 0 ? m_pCrane->PickWithMark(0) : m_pCrane->PickJobPallet2());
+        // The picks the single-carriage actions call, carriage 1's as well.
+        ASSERT_TRUE(nCarriage == 0 ? m_pCrane->PickJobPallet1() : m_pCrane->PickJobPallet2());
         EXPECT_EQ(pWork->GetDepalletizeCount(), nMark);
         EXPECT_EQ(nCarriage == 0 ? m_pCrane->GetPlatformLoad1() : m_pCrane->GetPlatformLoad2(), p);
     }
@@ -529,4 +530,56 @@ TEST_F(ZephPlanTest, ARetrievalWithReturnWritesThePalletsTextsAndCount)
     // A cell outside the rack is refused.
     m->SetIntParam("m_nCraneBankDestination2", 7);
     EXPECT_EQ(m_pCrane->StartCarriageJob(m, 1), 0);
+}
+
+// A single carriage's fork strokes by its job type and platform load: the side of its job state
+// or of the bank its fork serves, the plain reach at an IO section and the long one at a deep
+// bank otherwise.
+TEST_F(ZephPlanTest, TheForkStrokeFollowsTheJobTypeAndThePlatformLoad)
+{
+    CGLElement* pLoad = m_doc.CreatePallet();
+    const float r = m_pCrane->m_fRackSeperation;
+    const float rDeep = r + m_pCrane->m_fCraneBaseLength;
+    // Job state 13 for bank 2 gives side 1; fork bank 3 gives side 0 (carriage 1). Carriage 2:
+    // job bank 1 gives side 0; fork bank 4 gives side 1.
+    m_pCrane->m_nCraneMode = m_pCrane->m_nCraneMode2 = 13;
+    m_pCrane->m_nJobBank = 2;
+    m_pCrane->m_nJobBank2 = 1;
+    m_pCrane->m_nForkBank = 3;
+    m_pCrane->m_nForkBank2 = 4;
+    struct SCase
+    {
+        int nCarriage, bSlide, nType, bLoaded, nSide;
+        float fReach;
+    };
+    const SCase cases[] = {
+        {0, 0, 2, 0, 1, r},      {0, 0, 2, 1, 1, rDeep},  {0, 0, 3, 1, 1, r},
+        {0, 0, 3, 0, 1, rDeep},  {0, 0, 9, 0, 1, rDeep},  {0, 0, 6, 1, 1, r},
+        {0, 0, 6, 0, 0, rDeep},  {0, 0, 10, 0, 0, rDeep}, {0, 1, 6, 0, 1, rDeep},
+        {0, 1, 9, 1, 1, rDeep},  {0, 1, 10, 1, 0, rDeep}, {1, 0, 9, 0, 0, rDeep},
+        {1, 0, 10, 0, 1, rDeep}, {1, 0, 2, 0, 0, r},      {1, 1, 6, 0, 0, rDeep},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nCarriage << " slide " << c.bSlide << " type "
+                                        << c.nType << " loaded " << c.bLoaded);
+        const bool b2 = c.nCarriage == 1;
+        (b2 ? m_pCrane->m_nJobMessageType2 : m_pCrane->m_nJobMessageType) = c.nType;
+        (b2 ? m_pCrane->m_pHeldObject1 : m_pCrane->m_pHeldObject2) = c.bLoaded ? pLoad : nullptr;
+        EXPECT_EQ(m_pCrane->CycleForkSide(c.nCarriage, c.bSlide), c.nSide);
+        EXPECT_FLOAT_EQ(m_pCrane->ForkReach(c.nCarriage), c.fReach);
+        (b2 ? m_pCrane->m_pHeldObject1 : m_pCrane->m_pHeldObject2) = nullptr;
+    }
+    // The lifting cycle extends to that side and reach.
+    m_pCrane->SetTrackMode(1);
+    m_pCrane->m_nJobMessageType = 10;
+    m_pCrane->m_nForkState = 2;
+    m_pCrane->m_bForkExtended = 1;
+    for (int i = 0; i < 400 && m_pCrane->GetForkState() == 2; ++i)
+    {
+        float fDt = 0.05f;
+        m_pCrane->RunForkCycleFor(0, fDt);
+    }
+    EXPECT_EQ(m_pCrane->GetForkState(), 10);
+    EXPECT_FLOAT_EQ(m_pCrane->m_fForkPosition, -rDeep * 0.5f);
 }
