@@ -305,7 +305,12 @@ public:
     virtual float ForkReach(int nCarriage) const;
     // The side a single carriage's fork cycle strokes to (lifting fork, or sliding with bSlide).
     virtual int CycleForkSide(int nCarriage, int bSlide);
-    void StartTravel2();
+    virtual void StartTravel2();
+    // Where a carriage's fork stands in front of the IO section it carries a retrieved load to.
+    virtual float SectionTravelTarget(int nCarriage, CGLElement* pTarget, float fLength)
+    {
+        return TravelPositionOfElement(pTarget, nCarriage == 1 ? 2 : 1, fLength);
+    }
     void StepTravel2(float& fDt);
     float TravelPositionOfBay2() const;
     bool StoreOnPlatformBank(CGLElement* pLoad);

@@ -665,7 +665,7 @@ int CGLMultiCrane::ActionLoad(int nCarriage, float& fDt)
         CGLElement* pTarget = b2 ? m_pJobTarget2 : m_pJobTarget;
         if (pTarget == nullptr)
             return 1;
-        const float fTravel = TravelPositionOfElement(pTarget, b2 ? 2 : 1, pPlatform->m_fLength);
+        const float fTravel = SectionTravelTarget(nCarriage, pTarget, pPlatform->m_fLength);
         const float fLift = pTarget->m_fPositionZ + pTarget->m_fHeight - m_fCraneBaseHeight;
         (b2 ? m_fTravelTarget2 : m_fTravelTarget) = fTravel;
         (b2 ? m_fLiftTarget2 : m_fLiftTarget) = fLift;
@@ -965,7 +965,7 @@ bool CGLMultiCrane::TakeFromRackFor(int nCarriage)
         {
             CGLElement* pLoad = b2 ? m_pHeldObject1 : m_pHeldObject2;
             (b2 ? m_fTravelTarget2 : m_fTravelTarget) =
-                TravelPositionOfElement(pTarget, b2 ? 2 : 1, pLoad->m_fLength);
+                SectionTravelTarget(nCarriage, pTarget, pLoad->m_fLength);
             (b2 ? m_fLiftTarget2 : m_fLiftTarget) =
                 pTarget->m_fPositionZ + pTarget->m_fHeight - m_fCraneBaseHeight;
         }

@@ -137,6 +137,11 @@ public:
     int RunTravel(int nCarriage, float& fDt);
     void StartTravel() override;
     void StartTravel2Z();
+    void StartTravel2() override { StartTravel2Z(); }
+    float SectionTravelTarget(int nCarriage, CGLElement* pTarget, float fLength) override
+    {
+        return GetSectionTravelTarget(pTarget, nCarriage == 1 ? 2 : 1, fLength, nCarriage);
+    }
     int LoadBoth(float& fDt);
     int UnloadBoth(float& fDt);
     int RunBothInTurn(int nFirst, int nSecond, float& fDt);

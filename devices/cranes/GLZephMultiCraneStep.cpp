@@ -1,6 +1,7 @@
 // The double-carriage crane's step: job intake from the planned jobs, the action lists with the
 // joint actions of both forks, the joint load and unload, travel starts that place the mast by
 // the carriage order, and the start and end of the carriages' jobs.
+#include "control/GLIOSection2.h"
 #include "devices/cranes/GLZephMultiCrane.h"
 #include "elements/BASEWork.h"
 #include "elements/ElementDocServices.h"
@@ -593,11 +594,27 @@ void CGLZephMultiCrane::DeliverBoth()
 }
 
 float CGLZephMultiCrane::GetSectionTravelTarget(CGLElement* pElement, int nPlace, float fLength,
-                                                int /*nCarriage*/)
+                                                int nCarriage)
 {
-    // The shift by a platform length in front of a section of two or more places waits for
-    // the sections' place count; every section counts as one place here.
-    return pElement != nullptr ? TravelPositionOfElement(pElement, nPlace, fLength) : 0.0f;
+    if (pElement == nullptr)
+        return 0.0f;
+    const float fTarget = TravelPositionOfElement(pElement, nPlace, fLength);
+    // A carriage that has just lifted a retrieval pallet in its own load action stands one
+    // platform length further along in front of a section of two or more places, on the side
+    // the carriage order gives, so that the pallet goes to the place in front of it.
+    const bool b2 = nCarriage == 1;
+    CGLElement* pTarget = b2 ? m_pJobTarget2 : m_pJobTarget;
+    const bool bShift = (b2 ? m_nJobMessageType2 : m_nJobMessageType) == 3 &&
+                        m_nCurrentAction == (b2 ? ACTION_LOAD2 : ACTION_LOAD1) &&
+                        m_bEscapeOut == (b2 ? 7 : 3) &&
+                        (b2 ? m_pHeldObject1 : m_pHeldObject2) != nullptr && pTarget != nullptr &&
+                        pTarget->GetCapacityCount() >= 2;
+    // Without an IO section a track mode other than 0-2 has no place to stand in front of.
+    const bool bPlaced = dynamic_cast<CGLIOSection2*>(pElement) != nullptr ||
+                         (m_nTrackMode >= 0 && m_nTrackMode <= 2);
+    if (!bShift || !bPlaced)
+        return fTarget;
+    return fTarget + (m_nCarriageOrder != 0 ? m_fCranePlatformLength : -m_fCranePlatformLength);
 }
 
 bool CGLZephMultiCrane::PickWithMark(int nCarriage)

@@ -583,3 +583,39 @@ TEST_F(ZephPlanTest, TheForkStrokeFollowsTheJobTypeAndThePlatformLoad)
     EXPECT_EQ(m_pCrane->GetForkState(), 10);
     EXPECT_FLOAT_EQ(m_pCrane->m_fForkPosition, -rDeep * 0.5f);
 }
+
+// In front of a section of two or more places a carriage that has just lifted its retrieval
+// pallet in its own load action stands one platform length further on, to the side its order
+// gives; any other case stands where the crane base puts it.
+TEST_F(ZephPlanTest, ARetrievalPalletForASectionOfTwoPlacesShiftsTheTravelTarget)
+{
+    CGLElement* pLoad = m_doc.CreatePallet();
+    const float L = m_pCrane->m_fCranePlatformLength;
+    struct SCase
+    {
+        int nCarriage, nCapacity, nType, nAction, nMode, bLoaded, nOrder;
+        float fShift;
+    };
+    const SCase cases[] = {
+        {0, 2, 3, 2, 3, 1, 1, L},    {0, 2, 3, 2, 3, 1, 0, -L},   {1, 3, 3, 5, 7, 1, 0, -L},
+        {0, 1, 3, 2, 3, 1, 1, 0.0f}, {0, 2, 6, 2, 3, 1, 1, 0.0f}, {0, 2, 3, 3, 3, 1, 1, 0.0f},
+        {0, 2, 3, 2, 7, 1, 1, 0.0f}, {0, 2, 3, 2, 3, 0, 1, 0.0f}, {1, 2, 3, 2, 7, 1, 1, 0.0f},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << &c - cases);
+        const bool b2 = c.nCarriage == 1;
+        m_pEntry->SetCapacity(c.nCapacity);
+        (b2 ? m_pCrane->m_pJobTarget2 : m_pCrane->m_pJobTarget) = m_pEntry;
+        (b2 ? m_pCrane->m_nJobMessageType2 : m_pCrane->m_nJobMessageType) = c.nType;
+        m_pCrane->m_nCurrentAction = c.nAction;
+        m_pCrane->m_bEscapeOut = c.nMode;
+        (b2 ? m_pCrane->m_pHeldObject1 : m_pCrane->m_pHeldObject2) = c.bLoaded ? pLoad : nullptr;
+        m_pCrane->m_nCarriageOrder = c.nOrder;
+        const float fPlain = m_pCrane->TravelPositionOfElement(m_pEntry, b2 ? 2 : 1, 1.0f);
+        EXPECT_FLOAT_EQ(m_pCrane->SectionTravelTarget(c.nCarriage, m_pEntry, 1.0f),
+                        fPlain + c.fShift);
+        (b2 ? m_pCrane->m_pHeldObject1 : m_pCrane->m_pHeldObject2) = nullptr;
+        (b2 ? m_pCrane->m_pJobTarget2 : m_pCrane->m_pJobTarget) = nullptr;
+    }
+}
