@@ -145,6 +145,14 @@ public:
     int LoadBoth(float& fDt);
     int UnloadBoth(float& fDt);
     int RunBothInTurn(int nFirst, int nSecond, float& fDt);
+    // The joint transfers of both forks at the rack or at one IO section: 1 while the forks
+    // still have to run.
+    static constexpr int JOINT_FORKS = 2; // m_nJointPhase while both forks run as one
+    int RunJointTransfer(float& fDt, bool bLoad);
+    int TakeFromRackBoth();
+    int SendFinishStoringBoth();
+    bool IsJointRackPick() const;
+    bool IsJointPutDown() const;
     bool PutAwayBoth();
     void DeliverBoth();
     bool PickWithMark(int nCarriage);

@@ -619,3 +619,74 @@ TEST_F(ZephPlanTest, ARetrievalPalletForASectionOfTwoPlacesShiftsTheTravelTarget
         (b2 ? m_pCrane->m_pJobTarget2 : m_pCrane->m_pJobTarget) = nullptr;
     }
 }
+
+// Two pallets side by side leave the rack on both forks at once and are handed to one output
+// section together, with lifting forks and with sliding platforms; the second fork stands where
+// the first does in every step of both joint actions.
+TEST_F(ZephPlanTest, BothForksTakeTwoPalletsAndHandThemOverTogether)
+{
+    auto* pOut = new CGLIOSection2;
+    pOut->m_strName = "OUT";
+    pOut->SetDocument(&m_doc);
+    m_doc.AddElement(pOut, true);
+    pOut->SetMode(1);
+    pOut->SetCapacity(2);
+    ASSERT_TRUE(m_pCrane->AttachIOSection(pOut));
+    CGLZephMultiCrane& c = *m_pCrane;
+    for (int nTrackMode : {1, 2})
+    {
+        SCOPED_TRACE(nTrackMode);
+        c.ClearRack();
+        c.ResetForRun();
+        pOut->ResetForRun();
+        c.SetTrackMode(nTrackMode);
+        CGLElement* pFirst = Pallet(1, 6, 3);
+        CGLElement* pSecond = Pallet(1, 5, 3);
+        c.m_nCraneMode = c.m_nCraneMode2 = 13;
+        c.m_nJobMessageType = c.m_nJobMessageType2 = 3;
+        c.m_pJobPallet = pFirst;
+        c.m_pJobPallet2 = pSecond;
+        c.m_nJobBank = c.m_nJobBank2 = 1;
+        c.m_nJobBay = 6;
+        c.m_nJobBay2 = 5;
+        c.m_nJobLevel = c.m_nJobLevel2 = 3;
+        c.m_pJobTarget = c.m_pJobTarget2 = pOut;
+        int nApart = 0;
+        auto runJoint = [&](bool bLoad)
+        {
+            c.m_bTravelArrived = c.m_bLiftArrived = 1;
+            c.m_bActionDone = 0;
+            int nSteps = 0;
+            for (; nSteps < 2000 && !c.m_bActionDone; ++nSteps)
+            {
+                float fDt = 0.05f;
+                if (bLoad)
+                    c.LoadBoth(fDt);
+                else
+                    c.UnloadBoth(fDt);
+                if (c.m_fForkPosition2 != c.m_fForkPosition || c.m_fForkLift2 != c.m_fForkLift ||
+                    c.m_nForkState2 != c.GetForkState())
+                    ++nApart;
+            }
+            return nSteps;
+        };
+        EXPECT_GT(runJoint(true), 2);
+        EXPECT_EQ(c.GetCraneMode(), 14);
+        EXPECT_EQ(c.GetCraneMode2(), 14);
+        EXPECT_EQ(c.GetPlatformLoad1(), pFirst);
+        EXPECT_EQ(c.GetPlatformLoad2(), pSecond);
+        EXPECT_EQ(c.GetCell(1, 6, 3), nullptr);
+        EXPECT_EQ(c.GetCell(1, 5, 3), nullptr);
+        EXPECT_EQ(c.GetForkState(), 1);
+        EXPECT_EQ(c.m_nJointPhase, 0);
+        EXPECT_GT(runJoint(false), 2);
+        // Both in carriage 1's section, carriage 2's load first; both jobs cleared.
+        ASSERT_EQ(pOut->m_WorkList.size(), 2u);
+        EXPECT_EQ(c.GetCraneMode(), 0);
+        EXPECT_EQ(c.GetCraneMode2(), 0);
+        EXPECT_EQ(c.GetForkState(), 0);
+        EXPECT_EQ(c.m_nForkState2, 0);
+        EXPECT_EQ(c.m_nJointPhase, 0);
+        EXPECT_EQ(nApart, 0);
+    }
+}
