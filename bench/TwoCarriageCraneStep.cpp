@@ -2,8 +2,9 @@
 // idle, and each running storing jobs into a deep cell behind a stored pallet, so that every job
 // moves that pallet to an escape cell and back (with the lifting fork and without a fork). When a
 // crane is idle again the stored pallet is taken back out and its job queued anew.
-// Figures: time per crane in one sub-step and heap allocations per sub-step (the idle step makes
-// none; a running crane builds its job's messages once per job).
+// Also waiting: each crane holds a job it cannot start. Figures: time per crane in one sub-step
+// and heap allocations per sub-step (the idle and waiting steps make none; a running crane builds
+// its job's messages once per job).
 #include "bench/loop/AllocationCount.h"
 #include "devices/cranes/GLMultiCrane.h"
 #include "devices/loads/Pallet.h"
@@ -93,9 +94,20 @@ struct CCraneField
     long long nJobs = 0; // jobs run to their end
 };
 
-void RunSteps(benchmark::State& state, bool bRunning, int nTrackMode)
+void RunSteps(benchmark::State& state, bool bRunning, int nTrackMode, bool bWaiting = false)
 {
     CCraneField field(bRunning, nTrackMode);
+    // Waiting: each crane holds a storing job for a cell that is taken, which cannot start
+    // while nothing changes.
+    for (std::size_t i = 0; bWaiting && i < field.cranes.size(); ++i)
+    {
+        CGLMultiCrane& crane = *field.cranes[i];
+        const int nBay = 3 + static_cast<int>(i % 8);
+        crane.SetRelocateIfBlocked(0);
+        field.fronts[i]->SetLocation(3, nBay, 2);
+        crane.AddRackPalletN(field.fronts[i].get(), 3);
+        CCraneField::Queue(crane, nBay);
+    }
     for (int i = 0; i < 200; ++i)
         field.Step(bRunning);
     long long nSubSteps = 0;
@@ -119,6 +131,11 @@ void BM_TwoCarriageCraneIdle(benchmark::State& state)
     RunSteps(state, false, 1);
 }
 
+void BM_TwoCarriageCraneWaiting(benchmark::State& state)
+{
+    RunSteps(state, false, 1, true);
+}
+
 void BM_TwoCarriageCraneEscapes(benchmark::State& state)
 {
     RunSteps(state, true, 0);
@@ -131,5 +148,6 @@ void BM_TwoCarriageCraneForkEscapes(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_TwoCarriageCraneIdle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TwoCarriageCraneWaiting)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TwoCarriageCraneEscapes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TwoCarriageCraneForkEscapes)->Unit(benchmark::kMicrosecond);

@@ -159,6 +159,7 @@ void CGLMultiCrane::RemovePalletsOnDeletion()
 
 int CGLMultiCrane::ResetForRun()
 {
+    TouchPlan();
     ClearJob1();
     m_fForkPosition = m_fForkLift = 0.0f;
     ClearJob2();
@@ -219,6 +220,7 @@ void CGLMultiCrane::DeleteHeldObjects()
 
 void CGLMultiCrane::OnElementDeleted(CGLElement* pGone)
 {
+    TouchPlan();
     if (pGone == nullptr)
         return;
     if (pGone == m_pHeldObject2)
@@ -274,6 +276,7 @@ void CGLMultiCrane::TraceCell(const std::string& strText, int nKind, int nCode)
 
 void CGLMultiCrane::Serialize(CArchive& ar)
 {
+    TouchPlan();
     struct SReading
     {
         int& b;
@@ -405,6 +408,7 @@ void CGLMultiCrane::Serialize(CArchive& ar)
 
 void CGLMultiCrane::SetDoubleRack(int b)
 {
+    TouchPlan();
     m_bDoubleRack = b != 0 ? 1 : 0;
     ValidateDimensions();
     RestoreDisabledCells();
@@ -415,6 +419,7 @@ void CGLMultiCrane::SetDoubleRack(int b)
 
 void CGLMultiCrane::ValidateDimensions()
 {
+    TouchPlan();
     if (!m_LevelPositions.empty())
         m_fCraneHeight = m_LevelPositions.back();
     m_nBankCount = m_bDoubleRack ? 4 : 2;
@@ -440,6 +445,7 @@ CElementList& CGLMultiCrane::RackList(int nBank)
 
 bool CGLMultiCrane::AddRackPalletN(CGLElement* pPallet, int nBank)
 {
+    TouchPlan();
     if (pPallet == nullptr || nBank < 1 || nBank > 4)
         return false;
     CElementList& list = RackList(nBank);
@@ -469,6 +475,7 @@ bool CGLMultiCrane::AddRackPallet4(CGLElement* pPallet)
 
 bool CGLMultiCrane::AddRackPalletAt(CGLElement* pPallet, int nBank, int nBay, int nLevel)
 {
+    TouchPlan();
     if (pPallet == nullptr)
         return false;
     if (!m_bDoubleRack)
@@ -484,6 +491,7 @@ bool CGLMultiCrane::AddRackPalletAt(CGLElement* pPallet, int nBank, int nBay, in
 
 CGLElement* CGLMultiCrane::TakePalletOut(int nBank, int nBay, int nLevel)
 {
+    TouchPlan();
     if (nBank < 1 || nBank > 4 || CellIndex(nBank, nBay, nLevel) < 0)
         return nullptr;
     CGLElement* p = FindRackPallet4(nBank, nBay, nLevel, 0);
@@ -496,6 +504,7 @@ CGLElement* CGLMultiCrane::TakePalletOut(int nBank, int nBay, int nLevel)
 
 void CGLMultiCrane::RebuildCells()
 {
+    TouchPlan();
     const long long nCells = static_cast<long long>(std::max(m_nLevelCount, 0)) *
                              std::max(m_nBankCount, 0) * std::max(m_nBayCount, 0);
     m_CellPallets.assign(nCells <= MAX_CELLS ? static_cast<std::size_t>(nCells) : 0, nullptr);
@@ -634,6 +643,7 @@ CGLElement* CGLMultiCrane::FindRackPalletByName(const std::string& strName)
 
 void CGLMultiCrane::ClearRack()
 {
+    TouchPlan();
     CElementRegistryServices* pRegistry = RegistryOf(this);
     if (pRegistry != nullptr)
         pRegistry->BeginUndoGroup();
@@ -680,6 +690,7 @@ void CGLMultiCrane::CollectDisabledCells()
 
 void CGLMultiCrane::SetEscapeMark(int nBank, int nBay, int nLevel, int bOn)
 {
+    TouchPlan();
     const int n = CellIndex(nBank, nBay, nLevel);
     if (n < 0 || static_cast<std::size_t>(n) >= m_CellFlags.size())
         return;

@@ -120,6 +120,25 @@ public:
     void AnswerGetValue(CMessage* pMessage) override;
 
     // ---- Job planning ----
+    // An idle crane whose waiting jobs cannot start looks at them again only once something
+    // they depend on changed: the queue, the rack, the crane's settings or power, the loads on
+    // its IO sections. The scan reads message parameters by name, so it must not run in every
+    // sub-step.
+    struct SPlanState
+    {
+        std::uint64_t nStamp = 0; // bumped by every change the crane is told of
+        std::uint64_t nSections = 0;
+        int nWork = 0, nEscape = 0, bPower = 0;
+        bool operator==(const SPlanState& o) const
+        {
+            return nStamp == o.nStamp && nSections == o.nSections && nWork == o.nWork &&
+                   nEscape == o.nEscape && bPower == o.bPower;
+        }
+    };
+    SPlanState CurrentPlanState();
+    void TouchPlan() { ++m_nPlanStamp; }
+    void ExecuteCommand(CMessage* pMessage) override;
+    void SetCellMarks(int nBank, int nBay, int nLevel, int nValue) override;
     CMessage* NextJob();
     CMessage* ScanInstructions(bool bStoring);
     bool ReserveJob(CMessage* pMessage);
@@ -168,6 +187,9 @@ public:
     int ReceiveJobMessage(CMessage* pMessage, float fDt, int nFlag, CGLElement* pOrigin) override;
     int ReceiveJobMessage2(CMessage* pMessage);
     int ReceiveCarriageJob(CMessage* pMessage, int nCarriage);
+    // Through the accessors, which derived cranes may redirect.
+    void SetJobCell(int nCarriage, int nBay, int nLevel);
+    void SetCarriageTargets(int nCarriage, float fTravel, float fLift);
     void ReadCraneTarget1(const CMessage& message);
     void ReadCraneTarget2(const CMessage& message);
     bool FindRetrievalPallet(int nCarriage, int* pBank, int* pBay, int* pLevel, CMessage* pMessage,
@@ -216,6 +238,7 @@ public:
     virtual void RunForkCycle2(float& fDt) { RunForkCycleFor(1, fDt); }
     virtual void RunLiftFork2(float& fDt) { RunLiftForkFor(1, fDt); }
     virtual void RunSlideFork2(float& fDt) { RunSlideForkFor(1, fDt); }
+    virtual bool PickJobPallet1() { return PickJobPallet(0); }
     virtual bool PickJobPallet2() { return PickJobPallet(1); }
     virtual bool StartForkPut2() { return StartForkPutFor(1); }
     virtual bool StartForkTake2() { return StartForkTakeFor(1); }
@@ -279,8 +302,15 @@ public:
     bool StartForkTakeFor(int nCarriage);
     int ForkSideOf(int nCarriage);
     bool MoveForkFor(int nCarriage, int bExtend, int nSide, float& fDt);
-    float ForkReach(int nCarriage) const;
-    void StartTravel2();
+    virtual float ForkReach(int nCarriage) const;
+    // The side a single carriage's fork cycle strokes to (lifting fork, or sliding with bSlide).
+    virtual int CycleForkSide(int nCarriage, int bSlide);
+    virtual void StartTravel2();
+    // Where a carriage's fork stands in front of the IO section it carries a retrieved load to.
+    virtual float SectionTravelTarget(int nCarriage, CGLElement* pTarget, float fLength)
+    {
+        return TravelPositionOfElement(pTarget, nCarriage == 1 ? 2 : 1, fLength);
+    }
     void StepTravel2(float& fDt);
     float TravelPositionOfBay2() const;
     bool StoreOnPlatformBank(CGLElement* pLoad);
@@ -341,6 +371,14 @@ public:
     CElementList m_RackList3, m_RackList4;
 
     int m_nMultiVersion = 13;
+
+    // The state at the last scan of each kind that found nothing (storing, retrieval; plain and
+    // pairing scans alike); not stored.
+    std::uint64_t m_nPlanStamp = 1;
+    SPlanState m_FruitlessScan[2];
+    int m_nSkippedScans = 0; // scans left out because nothing changed (tests read it)
+    // A derived crane whose scans depend on state this class does not watch keeps scanning.
+    int m_bSkipUnchangedScans = 1;
 
 private:
     void RemovePalletsOnDeletion();

@@ -57,10 +57,39 @@ void PushFront(std::vector<CMessage*>& list, std::initializer_list<CMessage*> me
 
 // ---- The instruction queue ----
 
+CGLMultiCrane::SPlanState CGLMultiCrane::CurrentPlanState()
+{
+    SPlanState state;
+    state.nStamp = m_nPlanStamp;
+    for (const CGLElement* p : m_IOSectionList)
+        state.nSections = state.nSections * 1000003u +
+                          (p->m_WorkList.size() + p->m_WorkList2.size()) * 2u +
+                          (p->m_bPower != 0 ? 1u : 0u);
+    state.nWork = GetWorkCount();
+    for (int i = 0; i < 4; ++i)
+        state.nEscape |= (m_bEscapeCellInUse[i] != 0 ? 1 : 0) << i;
+    state.bPower = m_bPower;
+    return state;
+}
+
+void CGLMultiCrane::ExecuteCommand(CMessage* pMessage)
+{
+    // A command may put pallets in, mark cells or queue work.
+    TouchPlan();
+    CGLCrane::ExecuteCommand(pMessage);
+}
+
+void CGLMultiCrane::SetCellMarks(int nBank, int nBay, int nLevel, int nValue)
+{
+    TouchPlan();
+    CGLCrane::SetCellMarks(nBank, nBay, nLevel, nValue);
+}
+
 void CGLMultiCrane::ReceiveTransportInstruction(CMessage* pMessage)
 {
     if (pMessage == nullptr)
         return;
+    TouchPlan();
     if (m_InstructionQueue.size() > MAX_INSTRUCTIONS)
     {
         delete m_InstructionQueue.front();
@@ -81,11 +110,20 @@ CMessage* CGLMultiCrane::ScanInstructions(bool bStoring)
 {
     if (!bStoring && GetWorkCount() <= 0)
         return nullptr;
+    SPlanState& last = m_FruitlessScan[bStoring ? 0 : 1];
+    if (m_bSkipUnchangedScans && last == CurrentPlanState())
+    {
+        ++m_nSkippedScans;
+        return nullptr;
+    }
     for (std::size_t i = 0; i < m_InstructionQueue.size(); ++i)
     {
         CMessage* p = m_InstructionQueue[i];
         if (ApplyPowerOffMessage(p))
+        {
+            TouchPlan();
             return nullptr;
+        }
         const int nMode = Mode(p);
         if (bStoring ? nMode != 4 && nMode != 8 : nMode != 3 && nMode != 7)
             continue;
@@ -99,13 +137,16 @@ CMessage* CGLMultiCrane::ScanInstructions(bool bStoring)
                 m_InstructionQueue.erase(m_InstructionQueue.begin() +
                                          static_cast<std::ptrdiff_t>(i--));
                 delete p;
+                TouchPlan();
             }
             continue;
         }
         m_InstructionQueue.erase(m_InstructionQueue.begin() + static_cast<std::ptrdiff_t>(i));
+        TouchPlan();
         ConvertSectionDestination(p);
         return p;
     }
+    last = CurrentPlanState();
     return nullptr;
 }
 
@@ -666,6 +707,12 @@ CMessage* CGLMultiCrane::FindPairCandidate(bool bStoring)
 {
     if (!bStoring && GetWorkCount() <= 0)
         return nullptr;
+    SPlanState& last = m_FruitlessScan[bStoring ? 0 : 1];
+    if (m_bSkipUnchangedScans && last == CurrentPlanState())
+    {
+        ++m_nSkippedScans;
+        return nullptr;
+    }
     for (std::size_t i = 0; i < m_InstructionQueue.size(); ++i)
     {
         CMessage* p = m_InstructionQueue[i];
@@ -676,6 +723,7 @@ CMessage* CGLMultiCrane::FindPairCandidate(bool bStoring)
         {
             m_InstructionQueue.erase(m_InstructionQueue.begin() + static_cast<std::ptrdiff_t>(i));
             delete p;
+            TouchPlan();
             return nullptr;
         }
         m_bJobRefused = 0;
@@ -686,20 +734,26 @@ CMessage* CGLMultiCrane::FindPairCandidate(bool bStoring)
                 m_InstructionQueue.erase(m_InstructionQueue.begin() +
                                          static_cast<std::ptrdiff_t>(i--));
                 delete p;
+                TouchPlan();
             }
             continue;
         }
         if (!CheckFrontCells(p))
+        {
+            TouchPlan(); // its cells are reserved now: the next scan sees another rack
             return nullptr;
+        }
         if (m_bEscape1)
             SetRetrievalReserved(m_nFrontBank, m_nTargetBay, m_nTargetLevel, 1);
         if (m_bEscape2)
             SetRetrievalReserved(m_nFrontBank2, m_nTargetBay2, m_nTargetLevel2, 1);
         m_bEscape1 = m_bEscape2 = 0;
         m_InstructionQueue.erase(m_InstructionQueue.begin() + static_cast<std::ptrdiff_t>(i));
+        TouchPlan();
         ConvertSectionDestination(p);
         return p;
     }
+    last = CurrentPlanState();
     return nullptr;
 }
 

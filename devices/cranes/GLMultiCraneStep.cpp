@@ -342,11 +342,36 @@ int CGLMultiCrane::ReceiveCarriageJob(CMessage* pMessage, int nCarriage)
     }
 }
 
+void CGLMultiCrane::SetJobCell(int nCarriage, int nBay, int nLevel)
+{
+    if (nCarriage == 1)
+    {
+        SetJobBay2(nBay);
+        SetJobLevel2(nLevel);
+    }
+    else
+    {
+        SetJobBay1(nBay);
+        SetJobLevel1(nLevel);
+    }
+}
+
+void CGLMultiCrane::SetCarriageTargets(int nCarriage, float fTravel, float fLift)
+{
+    if (nCarriage == 1)
+    {
+        SetTravelTarget2(fTravel);
+        SetLiftTarget2(fLift);
+    }
+    else
+        SetTargets(fTravel, fLift);
+}
+
 void CGLMultiCrane::ReadCraneTarget1(const CMessage& m)
 {
     m_nJobBank = m.GetIntParam("m_nCraneBankDestination");
-    m_nJobBay = m.GetIntParam("m_nCraneBayDestination");
-    m_nJobLevel = m.GetIntParam("m_nCraneLevelDestination");
+    SetJobBay1(m.GetIntParam("m_nCraneBayDestination"));
+    SetJobLevel1(m.GetIntParam("m_nCraneLevelDestination"));
     m_nOriginBank = m.GetIntParam("m_nCraneBankOriginal");
     m_nOriginBay = m.GetIntParam("m_nCraneBayOriginal");
     m_nOriginLevel = m.GetIntParam("m_nCraneLevelOriginal");
@@ -355,8 +380,8 @@ void CGLMultiCrane::ReadCraneTarget1(const CMessage& m)
 void CGLMultiCrane::ReadCraneTarget2(const CMessage& m)
 {
     m_nJobBank2 = m.GetIntParam("m_nCraneBankDestination2");
-    m_nJobBay2 = m.GetIntParam("m_nCraneBayDestination2");
-    m_nJobLevel2 = m.GetIntParam("m_nCraneLevelDestination2");
+    SetJobBay2(m.GetIntParam("m_nCraneBayDestination2"));
+    SetJobLevel2(m.GetIntParam("m_nCraneLevelDestination2"));
     m_nOriginBank2 = m.GetIntParam("m_nCraneBankOriginal2");
     m_nOriginBay2 = m.GetIntParam("m_nCraneBayOriginal2");
     m_nOriginLevel2 = m.GetIntParam("m_nCraneLevelOriginal2");
@@ -473,10 +498,12 @@ int CGLMultiCrane::MakeRetrievalJobFor(CMessage* pMessage, int nCarriage)
     else
         ReadCraneTarget1(m);
     int& nBank = b2 ? m_nJobBank2 : m_nJobBank;
-    int& nBay = b2 ? m_nJobBay2 : m_nJobBay;
-    int& nLevel = b2 ? m_nJobLevel2 : m_nJobLevel;
-    if (!(b2 ? FindRetrievalPallet2(&nBank, &nBay, &nLevel, pMessage, 1)
-             : FindRetrievalPallet1(&nBank, &nBay, &nLevel, pMessage, 1)))
+    int nBay = b2 ? GetJobBay2() : GetJobBay1();
+    int nLevel = b2 ? GetJobLevel2() : GetJobLevel1();
+    const bool bFound = b2 ? FindRetrievalPallet2(&nBank, &nBay, &nLevel, pMessage, 1)
+                           : FindRetrievalPallet1(&nBank, &nBay, &nLevel, pMessage, 1);
+    SetJobCell(nCarriage, nBay, nLevel);
+    if (!bFound)
         return 0;
     std::string& strName = b2 ? m_strJobPalletName2 : m_strJobPalletName;
     strName = TextParam(m, std::string("m_strPalletName") + s);
@@ -492,8 +519,8 @@ int CGLMultiCrane::MakeRetrievalJobFor(CMessage* pMessage, int nCarriage)
     }
     if (const std::string& str = TextParam(m, std::string("m_strDestination") + s); IsGiven(str))
         pPallet->SetDestination(str);
-    (b2 ? m_fTravelTarget2 : m_fTravelTarget) = static_cast<float>(nBay) * m_fRackCellLength;
-    (b2 ? m_fLiftTarget2 : m_fLiftTarget) = LevelPosition(nLevel) - m_fCraneBaseHeight;
+    SetCarriageTargets(nCarriage, static_cast<float>(nBay) * m_fRackCellLength,
+                       LevelPosition(nLevel) - m_fCraneBaseHeight);
     SetRetrievalReserved(nBank, nBay, nLevel, 1);
     return 1;
 }
@@ -508,8 +535,8 @@ int CGLMultiCrane::MakeRetrievalWithReturnJobFor(CMessage* pMessage, int nCarria
     else
         ReadCraneTarget1(m);
     const int nBank = b2 ? m_nJobBank2 : m_nJobBank;
-    const int nBay = b2 ? m_nJobBay2 : m_nJobBay;
-    const int nLevel = b2 ? m_nJobLevel2 : m_nJobLevel;
+    const int nBay = b2 ? GetJobBay2() : GetJobBay1();
+    const int nLevel = b2 ? GetJobLevel2() : GetJobLevel1();
     if (IsOutsideRack(nBank, nBay, nLevel))
     {
         RefuseJob(pMessage, m_strName + kCraneError + kExitAny);
@@ -539,8 +566,8 @@ int CGLMultiCrane::MakeRetrievalWithReturnJobFor(CMessage* pMessage, int nCarria
     (b2 ? m_pJobTarget2 : m_pJobTarget) = pTarget;
     if (pTarget == nullptr)
         return 0;
-    (b2 ? m_fTravelTarget2 : m_fTravelTarget) = static_cast<float>(nBay) * m_fRackCellLength;
-    (b2 ? m_fLiftTarget2 : m_fLiftTarget) = LevelPosition(nLevel) - m_fCraneBaseHeight;
+    SetCarriageTargets(nCarriage, static_cast<float>(nBay) * m_fRackCellLength,
+                       LevelPosition(nLevel) - m_fCraneBaseHeight);
     (b2 ? m_nCraneMode2 : m_nCraneMode) = 13;
     SetRetrievalReserved(nBank, nBay, nLevel, 1);
     return 1;
@@ -557,8 +584,8 @@ int CGLMultiCrane::MakeEscapeJobFor(CMessage* pMessage, int nCarriage, int nStat
     const int nLevel = b2 ? m_nOriginLevel2 : m_nOriginLevel;
     (b2 ? m_pJobPallet2 : m_pJobPallet) =
         FindRackPallet4(b2 ? m_nOriginBank2 : m_nOriginBank, nBay, nLevel, 0);
-    (b2 ? m_fTravelTarget2 : m_fTravelTarget) = static_cast<float>(nBay) * m_fRackCellLength;
-    (b2 ? m_fLiftTarget2 : m_fLiftTarget) = LevelPosition(nLevel) - m_fCraneBaseHeight;
+    SetCarriageTargets(nCarriage, static_cast<float>(nBay) * m_fRackCellLength,
+                       LevelPosition(nLevel) - m_fCraneBaseHeight);
     (b2 ? m_nCraneMode2 : m_nCraneMode) = nState;
     return 1;
 }
@@ -632,13 +659,13 @@ int CGLMultiCrane::ActionLoad(int nCarriage, float& fDt)
         CGLElement* pJob = b2 ? m_pJobPallet2 : m_pJobPallet;
         if (pJob != nullptr)
             m_fPlatformLoadLength = PalletLoadLength(pJob);
-        if (!(b2 ? PickJobPallet2() : PickJobPallet(0)))
+        if (!(b2 ? PickJobPallet2() : PickJobPallet1()))
             return 1;
         (b2 ? m_nCraneMode2 : m_nCraneMode) = 14;
         CGLElement* pTarget = b2 ? m_pJobTarget2 : m_pJobTarget;
         if (pTarget == nullptr)
             return 1;
-        const float fTravel = TravelPositionOfElement(pTarget, b2 ? 2 : 1, pPlatform->m_fLength);
+        const float fTravel = SectionTravelTarget(nCarriage, pTarget, pPlatform->m_fLength);
         const float fLift = pTarget->m_fPositionZ + pTarget->m_fHeight - m_fCraneBaseHeight;
         (b2 ? m_fTravelTarget2 : m_fTravelTarget) = fTravel;
         (b2 ? m_fLiftTarget2 : m_fLiftTarget) = fLift;
@@ -651,7 +678,7 @@ int CGLMultiCrane::ActionLoad(int nCarriage, float& fDt)
         CGLElement* pJob = b2 ? m_pJobPallet2 : m_pJobPallet;
         if (pJob != nullptr)
             m_fPlatformLoadLength = PalletLoadLength(pJob);
-        if (!(b2 ? PickJobPallet2() : PickJobPallet(0)))
+        if (!(b2 ? PickJobPallet2() : PickJobPallet1()))
             return 1;
         (b2 ? m_fTravelTarget2 : m_fTravelTarget) =
             static_cast<float>(b2 ? m_nJobBay2 : m_nJobBay) * m_fRackCellLength;
@@ -931,14 +958,14 @@ bool CGLMultiCrane::TakeFromRackFor(int nCarriage)
                 m_fPlatformLoadLength = PalletLoadLength(pJob);
             return true;
         }
-        if (!(b2 ? PickJobPallet2() : PickJobPallet(0)))
+        if (!(b2 ? PickJobPallet2() : PickJobPallet1()))
             return false;
         (b2 ? m_nCraneMode2 : m_nCraneMode) = 14;
         if (CGLElement* pTarget = b2 ? m_pJobTarget2 : m_pJobTarget)
         {
             CGLElement* pLoad = b2 ? m_pHeldObject1 : m_pHeldObject2;
             (b2 ? m_fTravelTarget2 : m_fTravelTarget) =
-                TravelPositionOfElement(pTarget, b2 ? 2 : 1, pLoad->m_fLength);
+                SectionTravelTarget(nCarriage, pTarget, pLoad->m_fLength);
             (b2 ? m_fLiftTarget2 : m_fLiftTarget) =
                 pTarget->m_fPositionZ + pTarget->m_fHeight - m_fCraneBaseHeight;
         }
@@ -954,7 +981,7 @@ bool CGLMultiCrane::TakeFromRackFor(int nCarriage)
                 m_fPlatformLoadLength = PalletLoadLength(pJob);
             return true;
         }
-        if (!(b2 ? PickJobPallet2() : PickJobPallet(0)))
+        if (!(b2 ? PickJobPallet2() : PickJobPallet1()))
             return false;
         (b2 ? m_fTravelTarget2 : m_fTravelTarget) =
             static_cast<float>(b2 ? m_nJobBay2 : m_nJobBay) * m_fRackCellLength;
@@ -1034,7 +1061,7 @@ void CGLMultiCrane::RunLiftForkFor(int nCarriage, float& fDt)
         nFork = 3;
     if (nFork == 2)
     {
-        nSide = b2 ? ForkSideFor2() : ForkSideOf(0);
+        nSide = CycleForkSide(nCarriage, 0);
         if ((b2 ? MoveFork2(bExtended, nSide, fDt) : MoveForkFor(0, bExtended, nSide, fDt)))
         {
             nFork = bLoaded ? 5 : 10;
@@ -1043,7 +1070,7 @@ void CGLMultiCrane::RunLiftForkFor(int nCarriage, float& fDt)
     }
     if (nFork == 3)
     {
-        nSide = b2 ? ForkSideFor2() : ForkSideOf(0);
+        nSide = CycleForkSide(nCarriage, 0);
         if ((b2 ? MoveFork2(bExtended, nSide, fDt) : MoveForkFor(0, bExtended, nSide, fDt)))
         {
             bExtended = 1;
@@ -1087,7 +1114,7 @@ void CGLMultiCrane::RunSlideForkFor(int nCarriage, float& fDt)
     };
     if (nFork == 2)
     {
-        nSide = b2 ? ForkSideFor2() : ForkSideOf(0);
+        nSide = CycleForkSide(nCarriage, 1);
         if ((b2 ? MoveFork2(bExtended, nSide, fDt) : MoveForkFor(0, bExtended, nSide, fDt)))
         {
             nFork = loaded() ? 10 : 9;
@@ -1096,7 +1123,7 @@ void CGLMultiCrane::RunSlideForkFor(int nCarriage, float& fDt)
     }
     if (nFork == 3)
     {
-        nSide = b2 ? ForkSideFor2() : ForkSideOf(0);
+        nSide = CycleForkSide(nCarriage, 1);
         if ((b2 ? MoveFork2(bExtended, nSide, fDt) : MoveForkFor(0, bExtended, nSide, fDt)))
         {
             bExtended = 1;
@@ -1142,6 +1169,11 @@ int CGLMultiCrane::ForkSideOf(int nCarriage)
     default:
         return 0;
     }
+}
+
+int CGLMultiCrane::CycleForkSide(int nCarriage, int /*bSlide*/)
+{
+    return nCarriage == 1 ? ForkSideFor2() : ForkSideOf(0);
 }
 
 float CGLMultiCrane::ForkReach(int nCarriage) const

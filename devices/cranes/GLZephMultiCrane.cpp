@@ -88,6 +88,8 @@ bool ListHas(const std::vector<CGLZephMultiCrane::SLocation>& list, int b, int y
 
 CGLZephMultiCrane::CGLZephMultiCrane()
 {
+    // Its choice depends on its own select mode, carriage order and escape state as well.
+    m_bSkipUnchangedScans = 0;
     CGLZephMultiCrane::InitializeElement();
 }
 

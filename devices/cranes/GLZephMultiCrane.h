@@ -137,15 +137,32 @@ public:
     int RunTravel(int nCarriage, float& fDt);
     void StartTravel() override;
     void StartTravel2Z();
+    void StartTravel2() override { StartTravel2Z(); }
+    float SectionTravelTarget(int nCarriage, CGLElement* pTarget, float fLength) override
+    {
+        return GetSectionTravelTarget(pTarget, nCarriage == 1 ? 2 : 1, fLength, nCarriage);
+    }
     int LoadBoth(float& fDt);
     int UnloadBoth(float& fDt);
     int RunBothInTurn(int nFirst, int nSecond, float& fDt);
+    // The joint transfers of both forks at the rack or at one IO section: 1 while the forks
+    // still have to run.
+    static constexpr int JOINT_FORKS = 2; // m_nJointPhase while both forks run as one
+    int RunJointTransfer(float& fDt, bool bLoad);
+    int TakeFromRackBoth();
+    int SendFinishStoringBoth();
+    bool IsJointRackPick() const;
+    bool IsJointPutDown() const;
     bool PutAwayBoth();
     void DeliverBoth();
     bool PickWithMark(int nCarriage);
+    bool PickJobPallet1() override { return PickWithMark(0); }
     bool PickJobPallet2() override { return PickWithMark(1); }
     float GetSectionTravelTarget(CGLElement* pElement, int nPlace, float fLength, int nCarriage);
     int RunForkCycleBoth(float& fDt);
+    // The stroke follows the job type and the platform load, not the running action.
+    float ForkReach(int nCarriage) const override;
+    int CycleForkSide(int nCarriage, int bSlide) override;
 
     // ---- Accessors ----
     int GetDoubleRack() const { return m_bDoubleRack; }

@@ -1,6 +1,7 @@
 // The double-carriage crane's step: job intake from the planned jobs, the action lists with the
 // joint actions of both forks, the joint load and unload, travel starts that place the mast by
 // the carriage order, and the start and end of the carriages' jobs.
+#include "control/GLIOSection2.h"
 #include "devices/cranes/GLZephMultiCrane.h"
 #include "elements/BASEWork.h"
 #include "elements/ElementDocServices.h"
@@ -419,7 +420,13 @@ int CGLZephMultiCrane::LoadBoth(float& fDt)
     if (bAtSection)
         m_bWaitingForLoad = bArrived && (m_pHeldObject1 == nullptr || m_pHeldObject2 == nullptr);
     if (HasFork())
-        return RunBothInTurn(ACTION_LOAD1, ACTION_LOAD2, fDt);
+    {
+        // Pallets side by side leave the rack on both forks at once; loads handed in at the
+        // entry come one after the other.
+        if (m_nJointPhase != JOINT_FORKS && (m_nJointPhase != 0 || !IsJointRackPick()))
+            return RunBothInTurn(ACTION_LOAD1, ACTION_LOAD2, fDt);
+        return RunJointTransfer(fDt, true);
+    }
     // Both loads handed in: the joint pick-up is over.
     if (m_nCraneMode == 6 && m_nCraneMode2 == 6 && m_pHeldObject1 != nullptr &&
         m_pHeldObject2 != nullptr)
@@ -486,7 +493,11 @@ int CGLZephMultiCrane::UnloadBoth(float& fDt)
     }
     m_bTravelStarted = 0;
     if (HasFork())
-        return RunBothInTurn(ACTION_UNLOAD1, ACTION_UNLOAD2, fDt);
+    {
+        if (m_nJointPhase != JOINT_FORKS && (m_nJointPhase != 0 || !IsJointPutDown()))
+            return RunBothInTurn(ACTION_UNLOAD1, ACTION_UNLOAD2, fDt);
+        return RunJointTransfer(fDt, false);
+    }
     const bool bArrived = IsTravelDone(0);
     CGLElement* pLoad1 = m_pHeldObject2;
     CGLElement* pLoad2 = m_pHeldObject1;
@@ -535,6 +546,177 @@ int CGLZephMultiCrane::RunBothInTurn(int nFirst, int nSecond, float& fDt)
         }
     }
     return 1;
+}
+
+int CGLZephMultiCrane::RunJointTransfer(float& fDt, bool bLoad)
+{
+    // The joint action keeps both forks together until the cycle ends it, also after the
+    // transfer has cleared the jobs.
+    m_nJointPhase = JOINT_FORKS;
+    m_bActionDone = 0;
+    RunForkCycleBoth(fDt);
+    if (bLoad)
+        TakeFromRackBoth();
+    else
+        SendFinishStoringBoth();
+    if (m_bActionDone)
+        m_nJointPhase = 0;
+    return 1;
+}
+
+bool CGLZephMultiCrane::IsJointRackPick() const
+{
+    auto escape = [](int n) { return n == 15 || n == 16; };
+    return (m_nCraneMode == 12 && m_nCraneMode2 == 12) ||
+           (m_nCraneMode == 13 && m_nCraneMode2 == 13) ||
+           (escape(m_nCraneMode) && escape(m_nCraneMode2));
+}
+
+bool CGLZephMultiCrane::IsJointPutDown() const
+{
+    auto escape = [](int n) { return n == 15 || n == 16; };
+    const bool bLoaded = m_pHeldObject1 != nullptr && m_pHeldObject2 != nullptr;
+    return ((m_nCraneMode == 6 && m_nCraneMode2 == 6) ||
+            (escape(m_nCraneMode) && escape(m_nCraneMode2)) ||
+            (m_nCraneMode == 14 && m_nCraneMode2 == 14)) &&
+           bLoaded;
+}
+
+int CGLZephMultiCrane::TakeFromRackBoth()
+{
+    if (!IsTravelDone(0))
+        return 0;
+    auto forksRun = [this]()
+    {
+        if (!StartForkTakeFor(0) || !StartForkTake2())
+            return false;
+        if (m_pJobPallet != nullptr && m_pJobPallet2 != nullptr)
+            m_fPlatformLoadLength = PalletLoadLength(m_pJobPallet);
+        return true;
+    };
+    auto escape = [](int n) { return n == 15 || n == 16; };
+    if (m_nCraneMode == 12 && m_nCraneMode2 == 12)
+    {
+        // Relocation of two pallets: both leave their cells for the carriages' job cells.
+        if (forksRun())
+            return 1;
+        m_nCraneMode2 = m_nCraneMode = 6;
+        CGLElement* p1 = m_pJobPallet;
+        CGLElement* p2 = m_pJobPallet2;
+        if (p1 == nullptr || p2 == nullptr)
+            return 0;
+        m_pHeldObject1 = p2;
+        m_pHeldObject2 = p1;
+        for (CGLElement* p : {p1, p2})
+        {
+            p->SetPlacedDevice(0);
+            if (m_pDocument != nullptr)
+                m_pDocument->TraceEvent(LogTextPickedUp(p->m_strName), 2, 1, this);
+        }
+        if (!TakeOutOfRack(p1) || !TakeOutOfRack(p2))
+            return 0;
+        if (m_nJobBank2 == 0 || m_nJobBay2 == 0 || m_nJobLevel2 == 0 || m_nJobBank == 0 ||
+            m_nJobBay == 0 || m_nJobLevel == 0)
+            return 0;
+        p2->SetLocation(m_nJobBank2, m_nJobBay2, m_nJobLevel2);
+        p1->SetLocation(m_nJobBank, m_nJobBay, m_nJobLevel);
+        m_fTravelTarget2 = m_fTravelTarget = TravelPositionOfBay();
+        m_fLiftTarget2 = LevelPosition(m_nJobLevel2) - m_fCraneBaseHeight;
+        m_bTravelDone = 0;
+        m_fLiftTarget = LevelPosition(m_nJobLevel) - m_fCraneBaseHeight;
+        StartTravel2Z();
+        StartTravel();
+        m_pJobPallet = m_pJobPallet2 = nullptr;
+        m_nForkState2 = m_nForkState = 3;
+        return 0;
+    }
+    if (m_nCraneMode == 13 && m_nCraneMode2 == 13)
+    {
+        if (forksRun())
+            return 1;
+        if (!PickWithMark(0) || !PickWithMark(1))
+            return 0;
+        m_nCraneMode = m_nCraneMode2 = 14;
+        if (m_pJobTarget == nullptr || m_pJobTarget2 == nullptr)
+            return 0;
+        m_fTravelTarget2 = GetSectionTravelTarget(
+            m_pJobTarget2, 2, m_pHeldObject1 != nullptr ? m_pHeldObject1->m_fLength : 0.0f, 1);
+        m_fTravelTarget = GetSectionTravelTarget(
+            m_pJobTarget, 1, m_pHeldObject2 != nullptr ? m_pHeldObject2->m_fLength : 0.0f, 0);
+        m_fLiftTarget2 =
+            m_pJobTarget2->m_fPositionZ + m_pJobTarget2->m_fHeight - m_fCraneBaseHeight;
+        m_fLiftTarget = m_pJobTarget->m_fPositionZ + m_pJobTarget->m_fHeight - m_fCraneBaseHeight;
+        StartTravel2Z();
+        StartTravel();
+        m_nForkState2 = m_nForkState = 3;
+        return 0;
+    }
+    if (escape(m_nCraneMode) && escape(m_nCraneMode2))
+    {
+        if (forksRun())
+            return 1;
+        if (!PickWithMark(0) || !PickWithMark(1))
+            return 0;
+        m_fTravelTarget2 = static_cast<float>(m_nJobBay2) * m_fRackCellLength;
+        m_fTravelTarget = static_cast<float>(m_nJobBay) * m_fRackCellLength;
+        m_fLiftTarget2 = LevelPosition(m_nJobLevel2) - m_fCraneBaseHeight;
+        m_fLiftTarget = LevelPosition(m_nJobLevel) - m_fCraneBaseHeight;
+        StartTravel2Z();
+        StartTravel();
+        if (m_nCraneMode == 15 && m_nCraneMode2 == 15)
+            m_bEscapeOut = 1;
+        m_nForkState2 = m_nForkState = 3;
+    }
+    return 0;
+}
+
+int CGLZephMultiCrane::SendFinishStoringBoth()
+{
+    if (!IsTravelDone(0))
+        return 0;
+    auto forksRun = [this]() { return StartForkPutFor(0) && StartForkPut2(); };
+    auto escape = [](int n) { return n == 15 || n == 16; };
+    CGLElement* pLoad1 = m_pHeldObject2;
+    CGLElement* pLoad2 = m_pHeldObject1;
+    const bool bBothLoaded = pLoad1 != nullptr && pLoad2 != nullptr;
+    int r = 0;
+    if (m_nCraneMode == 6 && m_nCraneMode2 == 6 && bBothLoaded)
+    {
+        if (forksRun())
+            return 1;
+        // A load whose bank lies outside the rack stays on its fork.
+        if (!PutAwayBoth())
+            return 1;
+        m_nForkState2 = m_nForkState = 3;
+        r = 1;
+    }
+    else if (m_nCraneMode == 14 && m_nCraneMode2 == 14 && m_pJobTarget != nullptr &&
+             m_pJobTarget2 != nullptr && bBothLoaded)
+    {
+        // Without room for the load the forks wait and the transfer is tried again.
+        if (!(pLoad1->m_fLength < m_pJobTarget->GetFreeRoom(this, nullptr)))
+            return 1;
+        if (forksRun())
+            return 1;
+        DeliverBoth();
+        m_nForkState2 = m_nForkState = 3;
+        r = 1;
+    }
+    else if (escape(m_nCraneMode) && escape(m_nCraneMode2) && bBothLoaded)
+    {
+        if (forksRun())
+            return 1;
+        pLoad2->SetLocation(m_nJobBank2, m_nJobBay2, m_nJobLevel2);
+        pLoad1->SetLocation(m_nJobBank, m_nJobBay, m_nJobLevel);
+        if (!PutAwayBoth())
+            return 1;
+        m_nForkState2 = m_nForkState = 3;
+        r = 1;
+    }
+    else if (m_nCraneMode == 5 && m_nCraneMode2 == 5 && m_pHeldObject1 == nullptr &&
+             m_pHeldObject2 == nullptr)
+        m_bTravelDone = 1;
+    return r;
 }
 
 bool CGLZephMultiCrane::PutAwayBoth()
@@ -593,11 +775,27 @@ void CGLZephMultiCrane::DeliverBoth()
 }
 
 float CGLZephMultiCrane::GetSectionTravelTarget(CGLElement* pElement, int nPlace, float fLength,
-                                                int /*nCarriage*/)
+                                                int nCarriage)
 {
-    // The shift by a platform length in front of a section of two or more places waits for
-    // the sections' place count; every section counts as one place here.
-    return pElement != nullptr ? TravelPositionOfElement(pElement, nPlace, fLength) : 0.0f;
+    if (pElement == nullptr)
+        return 0.0f;
+    const float fTarget = TravelPositionOfElement(pElement, nPlace, fLength);
+    // A carriage that has just lifted a retrieval pallet in its own load action stands one
+    // platform length further along in front of a section of two or more places, on the side
+    // the carriage order gives, so that the pallet goes to the place in front of it.
+    const bool b2 = nCarriage == 1;
+    CGLElement* pTarget = b2 ? m_pJobTarget2 : m_pJobTarget;
+    const bool bShift = (b2 ? m_nJobMessageType2 : m_nJobMessageType) == 3 &&
+                        m_nCurrentAction == (b2 ? ACTION_LOAD2 : ACTION_LOAD1) &&
+                        m_bEscapeOut == (b2 ? 7 : 3) &&
+                        (b2 ? m_pHeldObject1 : m_pHeldObject2) != nullptr && pTarget != nullptr &&
+                        pTarget->GetCapacityCount() >= 2;
+    // Without an IO section a track mode other than 0-2 has no place to stand in front of.
+    const bool bPlaced = dynamic_cast<CGLIOSection2*>(pElement) != nullptr ||
+                         (m_nTrackMode >= 0 && m_nTrackMode <= 2);
+    if (!bShift || !bPlaced)
+        return fTarget;
+    return fTarget + (m_nCarriageOrder != 0 ? m_fCranePlatformLength : -m_fCranePlatformLength);
 }
 
 bool CGLZephMultiCrane::PickWithMark(int nCarriage)
@@ -607,6 +805,34 @@ bool CGLZephMultiCrane::PickWithMark(int nCarriage)
     if (auto* pWork = dynamic_cast<CBASEWork*>(pPallet))
         pWork->SetDepalletizeCount(nCarriage == 0 ? m_nPalletMark1 : m_nPalletMark2);
     return PickJobPallet(nCarriage);
+}
+
+// ---- Fork stroke and side of one carriage ----
+
+float CGLZephMultiCrane::ForkReach(int nCarriage) const
+{
+    const bool b2 = nCarriage == 1;
+    const int nType = b2 ? m_nJobMessageType2 : m_nJobMessageType;
+    const bool bLoaded = (b2 ? m_pHeldObject1 : m_pHeldObject2) != nullptr;
+    // Taking a load at an entry and handing a retrieved one over are transfers with an IO
+    // section: the plain reach, whatever bank the fork last served.
+    if ((nType == 2 && !bLoaded) || ((nType == 3 || nType == 6) && bLoaded))
+        return m_fRackSeperation;
+    const int nBank = b2 ? m_nForkBank2 : m_nForkBank;
+    return nBank == 3 || nBank == 4 ? m_fRackSeperation + m_fCraneBaseLength : m_fRackSeperation;
+}
+
+int CGLZephMultiCrane::CycleForkSide(int nCarriage, int bSlide)
+{
+    const bool b2 = nCarriage == 1;
+    const int t = b2 ? m_nJobMessageType2 : m_nJobMessageType;
+    const bool bLoaded = (b2 ? m_pHeldObject1 : m_pHeldObject2) != nullptr;
+    const bool bStateSide = bSlide ? t == 2 || t == 3 || t == 6 || t == 9
+                                   : t == 2 || t == 3 || t == 9 || (t == 6 && bLoaded);
+    if (bStateSide)
+        return CGLMultiCrane::CycleForkSide(nCarriage, bSlide);
+    const int nBank = b2 ? m_nForkBank2 : m_nForkBank;
+    return nBank == 2 || nBank == 4 ? 1 : 0;
 }
 
 // ---- The joint fork cycle ----

@@ -1764,6 +1764,39 @@ void BuildTwoCarriageCraneModel(CQoremuDoc& doc)
     doc.SetModifiedFlag(false);
 }
 
+void BuildTwoCarriageCraneSectionModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    auto* pCrane =
+        static_cast<CGLMultiCrane*>(b.Create("CGLMultiCrane", "MULTI_CRANE_", 0.0f, 0.0f));
+    b.Set(pCrane, "TrackMode", 1.0);
+    pCrane->SetDoubleRack(1);
+    auto* pInput =
+        dynamic_cast<CGLIOSection2*>(b.Create("CGLIOSection2", "IOSECTION_", 0.0f, 0.0f));
+    if (pInput == nullptr)
+        throw CModelBuildError("no in/out section could be made");
+    pInput->SetMode(0);
+    if (!pCrane->AttachIOSection(pInput))
+        throw CModelBuildError("the crane refused its in/out section");
+    pInput->SetPosition(-1.3f, 0.5f, 0.8f);
+    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -6.0f, 0.8f);
+    b.Set(pSource, "Interval", 60.0);
+    b.Set(pSource, "Length", 0.8);
+    b.Set(pSource, "Width", 0.8);
+    b.Set(pSource, "Height", 0.6);
+    b.Set(pSource, "GenerationLimitCountFlag", 1.0);
+    b.Set(pSource, "GenerationLimitCount", 3.0);
+    CGLElement* pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -3.5f, 0.8f);
+    b.Set(pConveyor, "Length", 3.0);
+    b.Set(pConveyor, "Width", 1.0);
+    b.Connect(pSource, pConveyor);
+    b.Connect(pConveyor, pInput);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
 // ---- The double-carriage crane ----
 
 void BuildDoubleCarriageCraneModel(CQoremuDoc& doc)

@@ -186,6 +186,10 @@ void BuildPalletizingLineModel(CQoremuDoc& doc, float fOffsetY = 0.0f);
 // A pallet stands in cell (1, 5, 2); two storing jobs wait in the crane's queue: into (3, 5, 2)
 // behind that pallet, which moves to an escape cell and back around the job, and into (2, 3, 1).
 void BuildTwoCarriageCraneModel(CQoremuDoc& doc);
+// The two-carriage crane (double-deep racks, lifting fork) fed by an in/out section of its own:
+// a part source making three boxes, one every 60 s -> a conveyor of 3 m -> the input section
+// (plain, capacity 1), whose storing requests the crane runs, each box into a free cell.
+void BuildTwoCarriageCraneSectionModel(CQoremuDoc& doc);
 // A stacker crane with two in/out sections of its own: a part source making five boxes, one
 // every 60 s -> a conveyor of 3 m -> the input section (plain, capacity 1) -> the crane stores
 // each box; retrievals sent to the crane bring boxes to the output section -> a conveyor of 3 m

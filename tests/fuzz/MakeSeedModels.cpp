@@ -299,6 +299,7 @@ int main(int argc, char** argv)
         WriteSeed(folder, "StorageSystemDoubleCarriage.emu", BuildStorageSystemDoubleCarriageModel);
     // The two-carriage crane, also caught mid-run while its escaped pallet is out.
     nWritten += WriteSeed(folder, "TwoCarriageCrane.emu", BuildTwoCarriageCraneModel);
+    nWritten += WriteSeed(folder, "TwoCarriageCraneSection.emu", BuildTwoCarriageCraneSectionModel);
     nWritten += WriteSeed(folder, "TwoCarriageCraneRunning.emu",
                           [](CQoremuDoc& doc)
                           {

@@ -81,7 +81,7 @@ SRun RunModel(CQoremuDoc& doc, int nSeconds)
     EXPECT_EQ(pCrane->GetEscapeOut(), 0);
     for (int b : pCrane->m_bEscapeCellInUse)
         EXPECT_EQ(b, 0);
-    // Only the input section's own storing messages are left: they name no job mode.
+    // Only storing messages of an input section kind that names no job mode may be left.
     for (const CMessage* p : pCrane->m_InstructionQueue)
         EXPECT_EQ(p->GetIntParam("m_nNyuSyukoMode"), 0);
     pCrane->AddNeighbour("WATCH", nullptr);
@@ -110,4 +110,28 @@ TEST(TwoCarriageCraneModel, TheEscapeExampleRunsToItsEndAndEveryMoveIsReported)
     CQoremuDoc second;
     ASSERT_TRUE(ReadModelBytes(second, bytes));
     EXPECT_EQ(RunModel(second, 600).trace, run.trace);
+}
+
+// Boxes arriving at the crane's own input section are stored by the section's requests alone
+// (they name the job mode): every box reaches a free cell that is no escape cell and is reported
+// once.
+TEST(TwoCarriageCraneModel, TheInputSectionsOwnRequestsStoreEveryBox)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    BuildTwoCarriageCraneSectionModel(built);
+    const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
+    CQoremuDoc first;
+    ASSERT_TRUE(ReadModelBytes(first, bytes));
+    EXPECT_EQ(WriteModelBytes(first), bytes);
+    const SRun run = RunModel(first, 400);
+    ASSERT_EQ(run.rack.size(), 3u);
+    // The deep bank first, past the two escape cells of level 1, in the order of arrival.
+    const std::vector<Cell> cells{{3, 3, 1}, {3, 4, 1}, {3, 5, 1}};
+    for (std::size_t i = 0; i < run.rack.size(); ++i)
+        EXPECT_EQ(run.rack[i].second, cells[i]);
+    EXPECT_EQ(run.reported, cells);
+    CQoremuDoc second;
+    ASSERT_TRUE(ReadModelBytes(second, bytes));
+    EXPECT_EQ(RunModel(second, 400).trace, run.trace);
 }

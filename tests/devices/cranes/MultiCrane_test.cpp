@@ -7,6 +7,7 @@
 #include "platform/Archive.h"
 #include "tests/support/TestDocServices.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -846,4 +847,98 @@ TEST(CGLMultiCranePairJobs, TwoPalletsOfOneStackAreRetrievedFrontFirstToOneExit)
             pOut->SetParentLink(nullptr);
         out.m_WorkList.clear();
     }
+}
+
+// A storing job for an occupied cell waits. While nothing changes the crane does not look at it
+// again; each kind of change wakes the scan, and once the cell is free the job runs.
+TEST_F(MultiCraneTest, AWaitingJobIsScannedAgainOnlyWhenSomethingChanged)
+{
+    m_pCrane->SetRelocateIfBlocked(0);
+    CGLElement* pHolder = Pallet(2, 3, 1, "HOLDER");
+    m_pCrane->ReceiveTransportInstruction(Storing(2, 3, 1));
+    auto idleSteps = [&](int n)
+    {
+        const int nBefore = m_pCrane->m_nSkippedScans;
+        for (int i = 0; i < n; ++i)
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+        return m_pCrane->m_nSkippedScans - nBefore;
+    };
+    CGLElement* pOnSection = m_doc.CreatePallet();
+    EXPECT_EQ(idleSteps(1), 0);    // the first look finds nothing
+    EXPECT_EQ(idleSteps(50), 100); // the storing and the retrieval scan, each step
+    // Changes the crane hears of: another instruction, a cell mark, a rack pallet, a load on
+    // one of its IO sections.
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"instruction", [&] { m_pCrane->ReceiveTransportInstruction(Storing(2, 3, 1)); }},
+        {"mark", [&] { m_pCrane->SetCellMarks(1, 9, 5, 0); }},
+        {"pallet", [&] { Pallet(1, 9, 5); }},
+        {"section load", [&] { m_pEntry->m_WorkList.push_back(pOnSection); }},
+        {"section empty", [&] { m_pEntry->m_WorkList.clear(); }},
+    };
+    for (const auto& [pszName, change] : changes)
+    {
+        SCOPED_TRACE(pszName);
+        change();
+        EXPECT_EQ(idleSteps(1), 0);
+        EXPECT_EQ(idleSteps(5), 10);
+    }
+    EXPECT_EQ(m_pCrane->m_InstructionQueue.size(), 2u);
+    // The holder leaves the rack: the first job runs, the second waits for the cell again.
+    ASSERT_EQ(m_pCrane->TakePalletOut(2, 3, 1), pHolder);
+    CGLElement* pLoad = m_doc.CreatePallet();
+    for (int i = 0; i < 20000 && (pLoad != nullptr || m_pCrane->GetCell(2, 3, 1) == nullptr ||
+                                  !m_pCrane->m_ActionList.empty());
+         ++i)
+    {
+        if (pLoad != nullptr && m_pCrane->IsReadyForLoad() && m_pCrane->AddLoad(pLoad))
+            pLoad = nullptr;
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+    }
+    EXPECT_EQ(pLoad, nullptr);
+    EXPECT_NE(m_pCrane->GetCell(2, 3, 1), nullptr);
+    EXPECT_EQ(m_pCrane->m_InstructionQueue.size(), 1u);
+    idleSteps(1);
+    EXPECT_EQ(idleSteps(5), 10);
+}
+
+// Carriage makers write the job cell and targets through the accessors a derived crane may
+// redirect.
+TEST(CGLMultiCraneMakers, RetrievalAndEscapeMakersWriteThroughTheAccessors)
+{
+    class CRedirected : public CGLMultiCrane
+    {
+    public:
+        void SetJobBay2(int n) override { nBay2 = n; }
+        void SetJobLevel2(int n) override { nLevel2 = n; }
+        void SetTravelTarget2(float f) override { fTravel2 = f; }
+        void SetLiftTarget2(float f) override { fLift2 = f; }
+        int GetJobBay2() const override { return nBay2; }
+        int GetJobLevel2() const override { return nLevel2; }
+        int nBay2 = -1, nLevel2 = -1;
+        float fTravel2 = -1.0f, fLift2 = -1.0f;
+    };
+    CQoremuDoc doc;
+    auto* pCrane = new CRedirected;
+    pCrane->SetDocument(&doc);
+    doc.AddElement(pCrane, true);
+    pCrane->SetDoubleRack(1);
+    CGLElement* pPallet = doc.CreatePallet();
+    pPallet->SetLocation(1, 4, 3);
+    ASSERT_TRUE(pCrane->AddRackPalletN(pPallet, 1));
+    CMessage escape;
+    escape.SetIntParam("m_nCraneBankOriginal2", 1);
+    escape.SetIntParam("m_nCraneBayOriginal2", 4);
+    escape.SetIntParam("m_nCraneLevelOriginal2", 3);
+    escape.SetIntParam("m_nCraneBankDestination2", 3);
+    escape.SetIntParam("m_nCraneBayDestination2", 2);
+    escape.SetIntParam("m_nCraneLevelDestination2", 1);
+    ASSERT_EQ(pCrane->MakeEscapeJob2(&escape), 1);
+    EXPECT_EQ(pCrane->nBay2, 2);
+    EXPECT_EQ(pCrane->nLevel2, 1);
+    EXPECT_FLOAT_EQ(pCrane->fTravel2, 4.0f * pCrane->m_fRackCellLength);
+    EXPECT_FLOAT_EQ(pCrane->fLift2, pCrane->LevelPosition(3) - pCrane->m_fCraneBaseHeight);
+    EXPECT_EQ(pCrane->m_pJobPallet2, pPallet);
+    EXPECT_FLOAT_EQ(pCrane->m_fTravelTarget2, 0.0f); // the crane's own fields stay untouched
+    EXPECT_EQ(pCrane->m_nJobBay2, 0);
+    EXPECT_EQ(pCrane->GetCraneMode2(), 15);
 }

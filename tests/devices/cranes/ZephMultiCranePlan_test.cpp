@@ -499,7 +499,8 @@ TEST_F(ZephPlanTest, ALiftedPalletTakesItsCarriagesDepalletizingCount)
         pWork->SetDepalletizeCount(9);
         (nCarriage == 0 ? m_pCrane->m_nPalletMark1 : m_pCrane->m_nPalletMark2) = nMark;
         (nCarriage == 0 ? m_pCrane->m_pJobPallet : m_pCrane->m_pJobPallet2) = p;
-        ASSERT_TRUE(nCarriage == 0 ? m_pCrane->PickWithMark(0) : m_pCrane->PickJobPallet2());
+        // The picks the single-carriage actions call, carriage 1's as well.
+        ASSERT_TRUE(nCarriage == 0 ? m_pCrane->PickJobPallet1() : m_pCrane->PickJobPallet2());
         EXPECT_EQ(pWork->GetDepalletizeCount(), nMark);
         EXPECT_EQ(nCarriage == 0 ? m_pCrane->GetPlatformLoad1() : m_pCrane->GetPlatformLoad2(), p);
     }
@@ -529,4 +530,163 @@ TEST_F(ZephPlanTest, ARetrievalWithReturnWritesThePalletsTextsAndCount)
     // A cell outside the rack is refused.
     m->SetIntParam("m_nCraneBankDestination2", 7);
     EXPECT_EQ(m_pCrane->StartCarriageJob(m, 1), 0);
+}
+
+// A single carriage's fork strokes by its job type and platform load: the side of its job state
+// or of the bank its fork serves, the plain reach at an IO section and the long one at a deep
+// bank otherwise.
+TEST_F(ZephPlanTest, TheForkStrokeFollowsTheJobTypeAndThePlatformLoad)
+{
+    CGLElement* pLoad = m_doc.CreatePallet();
+    const float r = m_pCrane->m_fRackSeperation;
+    const float rDeep = r + m_pCrane->m_fCraneBaseLength;
+    // Job state 13 for bank 2 gives side 1; fork bank 3 gives side 0 (carriage 1). Carriage 2:
+    // job bank 1 gives side 0; fork bank 4 gives side 1.
+    m_pCrane->m_nCraneMode = m_pCrane->m_nCraneMode2 = 13;
+    m_pCrane->m_nJobBank = 2;
+    m_pCrane->m_nJobBank2 = 1;
+    m_pCrane->m_nForkBank = 3;
+    m_pCrane->m_nForkBank2 = 4;
+    struct SCase
+    {
+        int nCarriage, bSlide, nType, bLoaded, nSide;
+        float fReach;
+    };
+    const SCase cases[] = {
+        {0, 0, 2, 0, 1, r},      {0, 0, 2, 1, 1, rDeep},  {0, 0, 3, 1, 1, r},
+        {0, 0, 3, 0, 1, rDeep},  {0, 0, 9, 0, 1, rDeep},  {0, 0, 6, 1, 1, r},
+        {0, 0, 6, 0, 0, rDeep},  {0, 0, 10, 0, 0, rDeep}, {0, 1, 6, 0, 1, rDeep},
+        {0, 1, 9, 1, 1, rDeep},  {0, 1, 10, 1, 0, rDeep}, {1, 0, 9, 0, 0, rDeep},
+        {1, 0, 10, 0, 1, rDeep}, {1, 0, 2, 0, 0, r},      {1, 1, 6, 0, 0, rDeep},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nCarriage << " slide " << c.bSlide << " type "
+                                        << c.nType << " loaded " << c.bLoaded);
+        const bool b2 = c.nCarriage == 1;
+        (b2 ? m_pCrane->m_nJobMessageType2 : m_pCrane->m_nJobMessageType) = c.nType;
+        (b2 ? m_pCrane->m_pHeldObject1 : m_pCrane->m_pHeldObject2) = c.bLoaded ? pLoad : nullptr;
+        EXPECT_EQ(m_pCrane->CycleForkSide(c.nCarriage, c.bSlide), c.nSide);
+        EXPECT_FLOAT_EQ(m_pCrane->ForkReach(c.nCarriage), c.fReach);
+        (b2 ? m_pCrane->m_pHeldObject1 : m_pCrane->m_pHeldObject2) = nullptr;
+    }
+    // The lifting cycle extends to that side and reach.
+    m_pCrane->SetTrackMode(1);
+    m_pCrane->m_nJobMessageType = 10;
+    m_pCrane->m_nForkState = 2;
+    m_pCrane->m_bForkExtended = 1;
+    for (int i = 0; i < 400 && m_pCrane->GetForkState() == 2; ++i)
+    {
+        float fDt = 0.05f;
+        m_pCrane->RunForkCycleFor(0, fDt);
+    }
+    EXPECT_EQ(m_pCrane->GetForkState(), 10);
+    EXPECT_FLOAT_EQ(m_pCrane->m_fForkPosition, -rDeep * 0.5f);
+}
+
+// In front of a section of two or more places a carriage that has just lifted its retrieval
+// pallet in its own load action stands one platform length further on, to the side its order
+// gives; any other case stands where the crane base puts it.
+TEST_F(ZephPlanTest, ARetrievalPalletForASectionOfTwoPlacesShiftsTheTravelTarget)
+{
+    CGLElement* pLoad = m_doc.CreatePallet();
+    const float L = m_pCrane->m_fCranePlatformLength;
+    struct SCase
+    {
+        int nCarriage, nCapacity, nType, nAction, nMode, bLoaded, nOrder;
+        float fShift;
+    };
+    const SCase cases[] = {
+        {0, 2, 3, 2, 3, 1, 1, L},    {0, 2, 3, 2, 3, 1, 0, -L},   {1, 3, 3, 5, 7, 1, 0, -L},
+        {0, 1, 3, 2, 3, 1, 1, 0.0f}, {0, 2, 6, 2, 3, 1, 1, 0.0f}, {0, 2, 3, 3, 3, 1, 1, 0.0f},
+        {0, 2, 3, 2, 7, 1, 1, 0.0f}, {0, 2, 3, 2, 3, 0, 1, 0.0f}, {1, 2, 3, 2, 7, 1, 1, 0.0f},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << &c - cases);
+        const bool b2 = c.nCarriage == 1;
+        m_pEntry->SetCapacity(c.nCapacity);
+        (b2 ? m_pCrane->m_pJobTarget2 : m_pCrane->m_pJobTarget) = m_pEntry;
+        (b2 ? m_pCrane->m_nJobMessageType2 : m_pCrane->m_nJobMessageType) = c.nType;
+        m_pCrane->m_nCurrentAction = c.nAction;
+        m_pCrane->m_bEscapeOut = c.nMode;
+        (b2 ? m_pCrane->m_pHeldObject1 : m_pCrane->m_pHeldObject2) = c.bLoaded ? pLoad : nullptr;
+        m_pCrane->m_nCarriageOrder = c.nOrder;
+        const float fPlain = m_pCrane->TravelPositionOfElement(m_pEntry, b2 ? 2 : 1, 1.0f);
+        EXPECT_FLOAT_EQ(m_pCrane->SectionTravelTarget(c.nCarriage, m_pEntry, 1.0f),
+                        fPlain + c.fShift);
+        (b2 ? m_pCrane->m_pHeldObject1 : m_pCrane->m_pHeldObject2) = nullptr;
+        (b2 ? m_pCrane->m_pJobTarget2 : m_pCrane->m_pJobTarget) = nullptr;
+    }
+}
+
+// Two pallets side by side leave the rack on both forks at once and are handed to one output
+// section together, with lifting forks and with sliding platforms; the second fork stands where
+// the first does in every step of both joint actions.
+TEST_F(ZephPlanTest, BothForksTakeTwoPalletsAndHandThemOverTogether)
+{
+    auto* pOut = new CGLIOSection2;
+    pOut->m_strName = "OUT";
+    pOut->SetDocument(&m_doc);
+    m_doc.AddElement(pOut, true);
+    pOut->SetMode(1);
+    pOut->SetCapacity(2);
+    ASSERT_TRUE(m_pCrane->AttachIOSection(pOut));
+    CGLZephMultiCrane& c = *m_pCrane;
+    for (int nTrackMode : {1, 2})
+    {
+        SCOPED_TRACE(nTrackMode);
+        c.ClearRack();
+        c.ResetForRun();
+        pOut->ResetForRun();
+        c.SetTrackMode(nTrackMode);
+        CGLElement* pFirst = Pallet(1, 6, 3);
+        CGLElement* pSecond = Pallet(1, 5, 3);
+        c.m_nCraneMode = c.m_nCraneMode2 = 13;
+        c.m_nJobMessageType = c.m_nJobMessageType2 = 3;
+        c.m_pJobPallet = pFirst;
+        c.m_pJobPallet2 = pSecond;
+        c.m_nJobBank = c.m_nJobBank2 = 1;
+        c.m_nJobBay = 6;
+        c.m_nJobBay2 = 5;
+        c.m_nJobLevel = c.m_nJobLevel2 = 3;
+        c.m_pJobTarget = c.m_pJobTarget2 = pOut;
+        int nApart = 0;
+        auto runJoint = [&](bool bLoad)
+        {
+            c.m_bTravelArrived = c.m_bLiftArrived = 1;
+            c.m_bActionDone = 0;
+            int nSteps = 0;
+            for (; nSteps < 2000 && !c.m_bActionDone; ++nSteps)
+            {
+                float fDt = 0.05f;
+                if (bLoad)
+                    c.LoadBoth(fDt);
+                else
+                    c.UnloadBoth(fDt);
+                if (c.m_fForkPosition2 != c.m_fForkPosition || c.m_fForkLift2 != c.m_fForkLift ||
+                    c.m_nForkState2 != c.GetForkState())
+                    ++nApart;
+            }
+            return nSteps;
+        };
+        EXPECT_GT(runJoint(true), 2);
+        EXPECT_EQ(c.GetCraneMode(), 14);
+        EXPECT_EQ(c.GetCraneMode2(), 14);
+        EXPECT_EQ(c.GetPlatformLoad1(), pFirst);
+        EXPECT_EQ(c.GetPlatformLoad2(), pSecond);
+        EXPECT_EQ(c.GetCell(1, 6, 3), nullptr);
+        EXPECT_EQ(c.GetCell(1, 5, 3), nullptr);
+        EXPECT_EQ(c.GetForkState(), 1);
+        EXPECT_EQ(c.m_nJointPhase, 0);
+        EXPECT_GT(runJoint(false), 2);
+        // Both in carriage 1's section, carriage 2's load first; both jobs cleared.
+        ASSERT_EQ(pOut->m_WorkList.size(), 2u);
+        EXPECT_EQ(c.GetCraneMode(), 0);
+        EXPECT_EQ(c.GetCraneMode2(), 0);
+        EXPECT_EQ(c.GetForkState(), 0);
+        EXPECT_EQ(c.m_nForkState2, 0);
+        EXPECT_EQ(c.m_nJointPhase, 0);
+        EXPECT_EQ(nApart, 0);
+    }
 }
