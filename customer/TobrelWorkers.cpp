@@ -219,6 +219,15 @@ CTobrelDummyPallet* CTobrelDummyMaker::MakeDummyPalletFromPallet(CTobrelPallet* 
     return pDummy;
 }
 
+CTobrelDummyBox* CTobrelDummyMaker::MakeRecord(CGLElement& item)
+{
+    if (auto* pPallet = dynamic_cast<CTobrelPallet*>(&item))
+        return MakeDummyPalletFromPallet(pPallet);
+    if (auto* pBox = dynamic_cast<CTobrelBox*>(&item))
+        return MakeDummyBoxFromBox(pBox);
+    return nullptr;
+}
+
 CTobrelDummyMaker& TobrelDummyMaker()
 {
     static CTobrelDummyMaker s_maker;

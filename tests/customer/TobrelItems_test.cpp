@@ -299,3 +299,33 @@ TEST(TobrelItems, FactoryMakesBoxesAndPalletsAndTurnsThemIntoRecordsAndBack)
     for (CGLElement* p : doc.m_Elements)
         delete p;
 }
+
+TEST(TobrelItems, PalletHoldsOneLoadAndTakesItOutOfTheModel)
+{
+    CTestDocServices doc;
+    CTobrelPallet pallet;
+    pallet.m_pDocument = &doc;
+    pallet.m_strName = "PAL";
+    CTobrelBox first, second;
+    first.m_strName = "FIRST";
+    first.SetPosition(2.0f, 1.0f, 3.0f);
+    first.SetPlacedDevice(1);
+    pallet.SetPower(0);
+    EXPECT_EQ(pallet.AddBox(&first), 0); // off
+    pallet.SetPower(1);
+    ASSERT_EQ(pallet.AddBox(&first), 1);
+    EXPECT_EQ(pallet.GetHeldObject1(), &first);
+    EXPECT_EQ(first.GetParentDevice(), &pallet);
+    EXPECT_FLOAT_EQ(first.GetPositionX(), 0.0f);
+    EXPECT_FLOAT_EQ(first.GetPositionY(), 0.0f);
+    EXPECT_FLOAT_EQ(first.GetPositionZ(), 0.0f);
+    EXPECT_EQ(first.IsPlacedDevice(), 0);
+    ASSERT_EQ(doc.m_RemovedLater.size(), 1u);
+    EXPECT_EQ(doc.m_RemovedLater[0], &first);
+    EXPECT_EQ(doc.m_Trace.back().m_strText, "FIRST arrived at here.");
+    EXPECT_EQ(pallet.AddBox(&second), 0); // one load at a time
+    EXPECT_EQ(pallet.GetItemCount(), 0);  // a held load is no item
+    pallet.OnElementDeleted(&first);
+    EXPECT_EQ(pallet.GetHeldObject1(), nullptr);
+    first.SetParentLink(nullptr);
+}

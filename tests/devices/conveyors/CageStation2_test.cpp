@@ -125,7 +125,7 @@ TEST(CGLCageStation2, WayOneHandsTheLoadedCageOnAndTakesTheNext)
     EXPECT_EQ(line.pStation->GetLoadCount(), 0);
 
     auto* pNext = line.model.Add(new CTobrelPallet);
-    pNext->AddBox(line.model.AddLoad("X"));
+    pNext->StackLoad(line.model.AddLoad("X"));
     EXPECT_FLOAT_EQ(line.pStation->GetFreeRoom(nullptr, pNext), 10.0f);
     ASSERT_EQ(line.pStation->AddBox(pNext), 1);
     EXPECT_EQ(line.pStation->GetLoadCount(), 1);
