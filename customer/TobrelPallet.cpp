@@ -2,11 +2,11 @@
 // the top item off, the cage use, drawing and records.
 #include "customer/TobrelPallet.h"
 
-#include "customer/TobrelBox.h"
 #include "customer/TobrelCommands.h"
 #include "customer/TobrelDummy.h"
 #include "customer/TobrelStock.h"
 #include "customer/TobrelWorkers.h"
+#include "devices/loads/TobrelBox.h"
 #include "devices/loads/TobrelPartSource.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"

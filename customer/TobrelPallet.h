@@ -1,8 +1,8 @@
 #pragma once
 
-#include "customer/TobrelBox.h"
 #include "elements/DummyBox.h"
 #include "elements/GLElement.h"
+#include "elements/TobrelItemFields.h"
 
 #include <map>
 #include <memory>

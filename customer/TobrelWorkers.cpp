@@ -2,6 +2,7 @@
 #include "customer/TobrelWorkers.h"
 
 #include "customer/TobrelPallet.h"
+#include "devices/loads/TobrelBox.h"
 #include "elements/ElementDocServices.h"
 #include "geometry/LocalMatrixCalculator.h"
 #include "platform/Archive.h"

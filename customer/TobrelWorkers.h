@@ -10,6 +10,7 @@
 
 class CGotoAction;
 class CLocalMatrixCalculator;
+class CTobrelBox;
 
 // The customer's picking worker: its settings (walking action, figure angles and their rates,
 // texts, a command file name) are kept, initialised and stored; it has no step, drawing or

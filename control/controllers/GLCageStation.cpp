@@ -4,9 +4,9 @@
 
 #include "control/CageSections.h"
 #include "control/controllers/GLShootShiwake.h"
-#include "customer/TobrelBox.h"
 #include "customer/TobrelPallet.h"
 #include "customer/TobrelWorkers.h"
+#include "devices/loads/TobrelBox.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"

@@ -3,8 +3,8 @@
 #include "devices/conveyors/GLCageStation2.h"
 
 #include "control/CageSections.h"
-#include "customer/TobrelBox.h"
 #include "customer/TobrelPallet.h"
+#include "devices/loads/TobrelBox.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"

@@ -1,9 +1,9 @@
 #include "devices/loads/StockProductSource.h"
 
 #include "control/controllers/GLShippingController2.h"
-#include "customer/TobrelBox.h"
 #include "customer/TobrelPallet.h"
 #include "customer/TobrelProducts.h"
+#include "devices/loads/TobrelBox.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"

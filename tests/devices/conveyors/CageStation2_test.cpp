@@ -1,10 +1,10 @@
 #include "ConveyerTestKit.h"
 #include "CurveTestKit.h"
 #include "control/CageSections.h"
-#include "customer/TobrelBox.h"
 #include "customer/TobrelPallet.h"
 #include "devices/conveyors/GLCageStation2.h"
 #include "devices/conveyors/GLDimlo.h"
+#include "devices/loads/TobrelBox.h"
 #include "elements/ElementMenu.h"
 #include "platform/Archive.h"
 
@@ -350,7 +350,7 @@ TEST(CGLCageStation2, CustomerBoxAndEntryRecordsRoundTrip)
     std::unique_ptr<CObject> pCopy(in.ReadObject(nullptr));
     auto* pBox = dynamic_cast<CTobrelBox*>(pCopy.get());
     ASSERT_NE(pBox, nullptr);
-    EXPECT_EQ(pBox->GetSourceName(), "SRC");
+    EXPECT_EQ(pBox->GetSourceName(), ""); // the run's only
     EXPECT_EQ(pBox->GetBarCode(), "77");
     EXPECT_EQ(pBox->GetDestination(), "D9");
     EXPECT_FLOAT_EQ(pBox->m_fLength, 0.5f);
