@@ -10,8 +10,8 @@
 #include "control/controllers/GLCageStation.h"
 #include "control/controllers/GLMasterBatchController.h"
 #include "control/controllers/GLShootShiwake.h"
-#include "customer/TobrelBox.h"
 #include "data/BatchDataFile.h"
+#include "devices/loads/TobrelBox.h"
 #include "document/QoremuDoc.h"
 
 #include <benchmark/benchmark.h>

@@ -74,8 +74,25 @@ void MoveSection(CGLElement& section, float dx, float dz, float dy)
     section.m_fPositionY += static_cast<float>(s * dx + c * dy);
 }
 
-void ReadSectionEnd(CArchive& ar, CGLElement& section)
+// What both section constructors set: the place, number, name, document and owner.
+void PlaceSection(CGLElement& section, float x, float z, float y, const std::string& strName,
+                  int nId, CElementDocServices* pDocument, CGLElement* pOwner)
 {
+    section.SetPosition(x, z, y);
+    section.m_nId = nId;
+    section.m_strName = strName;
+    section.m_pDocument = pDocument;
+    if (pOwner != nullptr)
+        section.SetParentDevice(pOwner);
+}
+
+// Both records: the element's, then the version word; a read section takes the archive's
+// document.
+void SerializeSection(CArchive& ar, CGLElement& section, int& nClassVersion, const char* pszRecord)
+{
+    section.CGLElement::Serialize(ar);
+    ar.SerializeVersion(SECTION_VERSION, pszRecord);
+    nClassVersion = SECTION_VERSION;
     if (ar.IsLoading() && ar.m_pElementDocument)
         section.m_pDocument = ar.m_pElementDocument;
 }
@@ -92,12 +109,7 @@ CGLCageInput::CGLCageInput(float x, float z, float y, const std::string& strName
                            CElementDocServices* pDocument, CGLElement* pOwner)
     : CGLCageInput()
 {
-    SetPosition(x, z, y);
-    m_nId = nId;
-    m_strName = strName;
-    m_pDocument = pDocument;
-    if (pOwner != nullptr)
-        SetParentDevice(pOwner);
+    PlaceSection(*this, x, z, y, strName, nId, pDocument, pOwner);
     SetPointOffset(3.0f * x, 0.0f, 0.0f);
     SetPlacedDevice(0);
 }
@@ -110,10 +122,7 @@ void CGLCageInput::InitializeElement()
 
 void CGLCageInput::Serialize(CArchive& ar)
 {
-    CGLElement::Serialize(ar);
-    ar.SerializeVersion(SECTION_VERSION, "CGLCageInput");
-    m_nClassVersion = SECTION_VERSION;
-    ReadSectionEnd(ar, *this);
+    SerializeSection(ar, *this, m_nClassVersion, "CGLCageInput");
 }
 
 void CGLCageInput::AddClassProperties(CPropertyList& list)
@@ -196,12 +205,7 @@ CGLCageOutput::CGLCageOutput(float x, float z, float y, const std::string& strNa
                              CElementDocServices* pDocument, CGLElement* pOwner)
     : CGLCageOutput()
 {
-    SetPosition(x, z, y);
-    m_nId = nId;
-    m_strName = strName;
-    m_pDocument = pDocument;
-    if (pOwner != nullptr)
-        SetParentDevice(pOwner);
+    PlaceSection(*this, x, z, y, strName, nId, pDocument, pOwner);
     SetPlacedDevice(0);
 }
 
@@ -225,10 +229,7 @@ void CGLCageOutput::InitializeElement()
 
 void CGLCageOutput::Serialize(CArchive& ar)
 {
-    CGLElement::Serialize(ar);
-    ar.SerializeVersion(SECTION_VERSION, "CGLCageOutput");
-    m_nClassVersion = SECTION_VERSION;
-    ReadSectionEnd(ar, *this);
+    SerializeSection(ar, *this, m_nClassVersion, "CGLCageOutput");
 }
 
 void CGLCageOutput::AddClassProperties(CPropertyList& list)

@@ -2,11 +2,11 @@
 // the top item off, the cage use, drawing and records.
 #include "customer/TobrelPallet.h"
 
-#include "customer/TobrelBox.h"
 #include "customer/TobrelCommands.h"
 #include "customer/TobrelDummy.h"
 #include "customer/TobrelStock.h"
 #include "customer/TobrelWorkers.h"
+#include "devices/loads/TobrelBox.h"
 #include "devices/loads/TobrelPartSource.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
@@ -401,11 +401,13 @@ void CTobrelPallet::SetWidth(float f)
 
 // ---- Stacking ----
 
-int CTobrelPallet::PlaceItem(CGLDummyElement* pItem, float& x, float& y, float& z)
+namespace
 {
-    CTobrelStacking& s = m_Stacking;
-    const float L = m_fLength, W = m_fWidth;
-    const float len = pItem->GetLength(), wid = pItem->GetWidth(), hgt = pItem->GetHeight();
+// One stacking step on a state: the place of an item of the given sizes on a pallet of length L
+// and width W. False when the item would stand above the height left and the limit is set.
+bool StepStacking(CTobrelStacking& s, float L, float W, float len, float wid, float hgt, float& x,
+                  float& y, float& z)
+{
     if (len + s.m_fGapX >= s.m_fRowRemaining)
     {
         s.m_fCursorZ += s.m_fGapZ + s.m_fRowDepth;
@@ -423,10 +425,7 @@ int CTobrelPallet::PlaceItem(CGLDummyElement* pItem, float& x, float& y, float& 
             s.m_fHeightRemaining -= s.m_fLayerHeight;
             s.m_fLayerHeight = 0.0f;
             if (hgt >= s.m_fHeightRemaining && s.m_bLimit)
-            {
-                m_fRoomLength = -1.0f;
-                return 0;
-            }
+                return false;
         }
     }
     x = len / 2.0f + s.m_fCursorX - L / 2.0f;
@@ -436,7 +435,24 @@ int CTobrelPallet::PlaceItem(CGLDummyElement* pItem, float& x, float& y, float& 
     s.m_fRowRemaining -= len + s.m_fGapX;
     s.m_fRowDepth = std::max(s.m_fRowDepth, wid);
     s.m_fLayerHeight = std::max(s.m_fLayerHeight, hgt);
-    return 1;
+    return true;
+}
+} // namespace
+
+int CTobrelPallet::PlaceItem(CGLDummyElement* pItem, float& x, float& y, float& z)
+{
+    if (StepStacking(m_Stacking, m_fLength, m_fWidth, pItem->GetLength(), pItem->GetWidth(),
+                     pItem->GetHeight(), x, y, z))
+        return 1;
+    m_fRoomLength = -1.0f;
+    return 0;
+}
+
+bool CTobrelPallet::HasPlaceFor(float fLength, float fHeight, float fWidth) const
+{
+    CTobrelStacking s = m_Stacking;
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    return StepStacking(s, m_fLength, m_fWidth, fLength, fWidth, fHeight, x, y, z);
 }
 
 int CTobrelPallet::AddItem(CGLDummyElement* pItem)
@@ -657,7 +673,8 @@ int CTobrelPallet::ApplyBarDest(CTobrelPallet* pOther, int n)
 
 CGLElement* CTobrelPallet::TakeTopItem()
 {
-    if (m_Items.empty())
+    // Without a document no element can be made of the item: it stays on the pallet.
+    if (m_Items.empty() || m_pDocument == nullptr)
         return nullptr;
     CGLDummyElement* pItem = m_Items.back();
     m_Items.pop_back();
@@ -689,9 +706,15 @@ bool CTobrelPallet::AddDummyBox(std::unique_ptr<CTobrelDummyBox> pBox)
 
 void CTobrelPallet::CopyIdentity(const CTobrelDummyBox& box)
 {
-    const int nQuantity = m_Item.m_nQuantity;
-    m_Item = box.m_Item;
-    m_Item.m_nQuantity = nQuantity;
+    // Texts only: the pallet's counts (boxes per pallet, pieces per box) and total stay its own.
+    const CTobrelItemFields& from = box.m_Item;
+    m_Item.m_strCode = from.m_strCode;
+    m_Item.m_strName = from.m_strName;
+    m_Item.m_strBatch = from.m_strBatch;
+    m_Item.m_strArea = from.m_strArea;
+    m_Item.m_strTruck = from.m_strTruck;
+    m_Item.m_strStore = from.m_strStore;
+    m_Item.m_strSlipNo = from.m_strSlipNo;
     SetDestination(box.GetText16());
 }
 
@@ -762,6 +785,27 @@ void CTobrelPallet::AfterLoad()
 
 int CTobrelPallet::AddBox(CGLElement* pLoad)
 {
+    if (pLoad == nullptr || pLoad == this || m_pHeldObject1 != nullptr || IsPowerOff())
+        return 0;
+    if (m_pDocument != nullptr)
+        m_pDocument->TraceEvent(pLoad->GetName() + " arrived at here.", 0, 1, this);
+    m_pHeldObject1 = pLoad;
+    pLoad->SetParentDevice(this);
+    pLoad->SetLocalPosition(0.0f, 0.0f, 0.0f);
+    pLoad->SetPlacedDevice(0);
+    // The pallet takes the load over: it leaves the model once the step is done.
+    if (m_pDocument != nullptr)
+        m_pDocument->RemoveElementLater(pLoad);
+    return 1;
+}
+
+CGLElement* CTobrelPallet::PopLastWork()
+{
+    return TakeTopItem();
+}
+
+int CTobrelPallet::StackLoad(CGLElement* pLoad)
+{
     if (pLoad == nullptr || pLoad == this)
         return 0;
     // Stacked in layers of the cage's floor, one load high each.
@@ -817,6 +861,8 @@ int CTobrelPallet::ResetForRun()
 
 void CTobrelPallet::OnElementDeleted(CGLElement* pGone)
 {
+    if (pGone != nullptr && pGone == m_pHeldObject1)
+        m_pHeldObject1 = nullptr;
     if (pGone != nullptr &&
         std::find(m_WorkList.begin(), m_WorkList.end(), pGone) != m_WorkList.end())
         std::erase_if(m_CustomerEntries, [pGone](const std::unique_ptr<CTobrelDummyPallet>& p)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "customer/TobrelBox.h"
 #include "elements/DummyBox.h"
 #include "elements/GLElement.h"
+#include "elements/TobrelItemFields.h"
 
 #include <map>
 #include <memory>
@@ -124,7 +124,10 @@ public:
     void InitializeElement() override;
     void AddClassProperties(CPropertyList& list) override;
     void AfterLoad() override; // the entries of the customer boxes read with the cage
+    // Holds one load (refused while one is held or the power is off) and takes it over: the
+    // load leaves the model at the end of the step.
     int AddBox(CGLElement* pLoad) override;
+    CGLElement* PopLastWork() override; // the top item, made a model element
     void Draw(CQoremuView* pView) override;
     int ResetForRun() override; // instructions, items and customer entries cleared
     void OnElementDeleted(CGLElement* pGone) override; // a deleted box takes its entry along
@@ -141,6 +144,8 @@ public:
     // Places the item and takes it; 0 (the item stays the caller's) when it does not fit.
     virtual int AddItem(CGLDummyElement* pItem);
     virtual int PlaceItem(CGLDummyElement* pItem, float& x, float& y, float& z);
+    // Whether an item of these sizes would find a place now; nothing changes.
+    bool HasPlaceFor(float fLength, float fHeight, float fWidth) const;
     virtual void Relayout();
     virtual void RecountQuantity();
     // A clone of the item holding n of its pieces; the item keeps the rest. Null for an item
@@ -183,7 +188,9 @@ public:
     // The five codes: batch, area, track, store and slip number.
     CTobrelItemFields& GetItemFields() { return m_Item; }
 
-    // ---- Cage ----
+    // ---- Cage of the second cage station kind ----
+    // Stacks a load into the work list, last in first out; 0 for none or the cage itself.
+    int StackLoad(CGLElement* pLoad);
     // Removes and answers the last load stacked; null when the cage is empty. The customer entry
     // of that load leaves with it: it goes to *pEntry when given (so that a load handed back can
     // take it along again), else it is dropped.
@@ -196,8 +203,6 @@ public:
     const CTobrelDummyPallet& GetCustomerFields() const { return m_CustomerFields; }
 
     // ---- Stock product source ----
-    void SetCapacity(int n) { m_nCapacity = n; }
-    int GetCapacity() const { return m_nCapacity; }
     // The dummy box joins the items (AddItem) and its quantity the total. False for none.
     bool AddDummyBox(std::unique_ptr<CTobrelDummyBox> pBox);
     int GetCaseTotal() const { return GetTotalQuantity(); }
@@ -228,7 +233,6 @@ private:
     int m_bSelect = 1;
     int m_nVersion = 5;
     CTobrelItemFields m_Item; // counts: pack count, spare count, pieces per box
-    int m_nCapacity = 0;
     // Not stored: made again from the customer boxes of the cage once a model is read.
     std::vector<std::unique_ptr<CTobrelDummyPallet>> m_CustomerEntries;
     CTobrelDummyPallet m_CustomerFields;

@@ -2,6 +2,7 @@
 #include "customer/TobrelWorkers.h"
 
 #include "customer/TobrelPallet.h"
+#include "devices/loads/TobrelBox.h"
 #include "elements/ElementDocServices.h"
 #include "geometry/LocalMatrixCalculator.h"
 #include "platform/Archive.h"
@@ -217,6 +218,15 @@ CTobrelDummyPallet* CTobrelDummyMaker::MakeDummyPalletFromPallet(CTobrelPallet* 
     if (pPallet->m_pDocument != nullptr)
         pPallet->m_pDocument->RemoveElementLater(pPallet);
     return pDummy;
+}
+
+CTobrelDummyBox* CTobrelDummyMaker::MakeRecord(CGLElement& item)
+{
+    if (auto* pPallet = dynamic_cast<CTobrelPallet*>(&item))
+        return MakeDummyPalletFromPallet(pPallet);
+    if (auto* pBox = dynamic_cast<CTobrelBox*>(&item))
+        return MakeDummyBoxFromBox(pBox);
+    return nullptr;
 }
 
 CTobrelDummyMaker& TobrelDummyMaker()

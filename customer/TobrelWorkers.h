@@ -10,6 +10,7 @@
 
 class CGotoAction;
 class CLocalMatrixCalculator;
+class CTobrelBox;
 
 // The customer's picking worker: its settings (walking action, figure angles and their rates,
 // texts, a command file name) are kept, initialised and stored; it has no step, drawing or
@@ -86,8 +87,7 @@ private:
 // The customer's load factory, one for the program: turns item records into model elements and
 // back, and makes boxes and pallets for a quantity of a product. Its product table is filled by
 // whoever supplies products (AddTobrelProduct); the controllers empty it. It also makes the
-// record a cage takes for a load put into it; the program's own makes none (a customer cage then
-// takes nothing); the test stand-ins derive from it.
+// record a cage takes for a load put into it.
 class CTobrelDummyMaker
 {
 public:
@@ -97,8 +97,9 @@ public:
     virtual CTobrelPallet* MakePalletFromDummyPallet(CTobrelDummyPallet* pDummy,
                                                      CElementDocServices* pDocument);
 
-    // The record of the item (a customer box or pallet), or null when none can be made.
-    virtual std::unique_ptr<CTobrelDummyPallet> MakeRecord(CGLElement& /*item*/) { return {}; }
+    // The record of a customer box (a dummy box) or pallet (a dummy pallet, with its items),
+    // the item queued for removal from the model; null for any other item. The caller owns it.
+    CTobrelDummyBox* MakeRecord(CGLElement& item);
     // Empties the product table (every controller does so when it goes).
     virtual void ClearEntries() { ClearProducts(); }
 

@@ -192,9 +192,10 @@ void SetRecordText(CCaptionRecord& record, int nKind, const std::string& strText
 //
 // 130, 396 and 433 hold the element popups of several classes, 431 the edit-location boxes and
 // arrows, 436 the solids, the text board and a few devices, 446 the stocks, 455 the compact
-// sorter's sections, 458 the sources of pallets of loose goods and of folding containers and the
-// cage station, 459 the input and output sections, 460 the part and pallet sources and the
-// container blender, 461 the pallets, 462 the base context menu. Most popups offer the measure
+// sorter's sections, 458 the sources of pallets of loose goods and of folding containers, the
+// cage station and its input section, 443 the cage output section, 459 the input and output
+// sections, 460 the part and pallet sources, the container blender and the customer's
+// controllers, 461 the pallets, 462 the base context menu. Most popups offer the measure
 // captions of their element (item 0, a submenu with one item per caption place); 396's first popup
 // is the 3-D dimension's, whose item 12 lists its value kinds; 431's arrow popups offer the eight
 // job-manager connection items.
@@ -213,6 +214,7 @@ enum : unsigned int
     ID_SHOW_CONNECTION_NAMES = 33643,
     ID_SHOW_AXES = 33690,
     ID_CONNECTION_MENU = 33709,
+    ID_REFERENCE_CONNECT = 32906, // the view's link mode for a referenced device
     ID_ADD_TRAY = 33218,
     ID_CYCLE_PALDEPAL_MODE = 33727,
     ID_ADD_RACK = 33171,
@@ -555,11 +557,15 @@ std::unique_ptr<CMemoryMenu> LoadElementMenu(unsigned int nMenuId)
         return BuildDeviceMenu(nMenuId);
     case 458: // popup 2 for the sources of pallets of loose goods and of folding containers
     {
-        // Popup 4, the cage station's, adds the display switches.
+        // Popup 4, the cage station's, and popup 3, its input section's, add the display
+        // switches.
         auto pMenu = BuildCaptionMenu(5);
-        CMemoryMenu& cage = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(4));
-        cage.AppendItem(0, "");
-        AddDisplayItems(cage);
+        for (int nPopup : {3, 4})
+        {
+            CMemoryMenu& cage = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(nPopup));
+            cage.AppendItem(0, "");
+            AddDisplayItems(cage);
+        }
         // Popup 0, the instruction-list worker's, adds its variables window (33943).
         CMemoryMenu& worker = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(0));
         worker.AppendItem(0, "");
@@ -567,7 +573,25 @@ std::unique_ptr<CMemoryMenu> LoadElementMenu(unsigned int nMenuId)
         return pMenu;
     }
     case 460: // popup 0 for the part and pallet sources, popup 3 for the container blender
-        return BuildCaptionMenu(4);
+    {
+        // Popup 2, the customer's controllers': linking the referenced devices (what a double
+        // click starts too), then the display switches.
+        auto pMenu = BuildCaptionMenu(4);
+        CMemoryMenu& controllers = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(2));
+        controllers.AppendItem(0, "");
+        controllers.AppendItem(ID_REFERENCE_CONNECT, "与参照/更新设备相连");
+        controllers.AppendItem(0, "");
+        AddDisplayItems(controllers);
+        return pMenu;
+    }
+    case 443: // popup 9 the cage output section's: the display switches
+    {
+        auto pMenu = BuildCaptionMenu(10);
+        CMemoryMenu& output = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(9));
+        output.AppendItem(0, "");
+        AddDisplayItems(output);
+        return pMenu;
+    }
     case 461: // the pallets: popup 0 on a crane, popup 2 for a carrier of loose goods
         return BuildCaptionMenu(3);
     case 462:

@@ -4,9 +4,9 @@
 
 #include "control/CageSections.h"
 #include "control/controllers/GLShootShiwake.h"
-#include "customer/TobrelBox.h"
 #include "customer/TobrelPallet.h"
 #include "customer/TobrelWorkers.h"
+#include "devices/loads/TobrelBox.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
@@ -205,7 +205,7 @@ CTobrelPallet* CGLCageStation::GetCustomerCage() const
 int CGLCageStation::GetPieceCount()
 {
     const CTobrelPallet* pCage = GetCustomerCage();
-    return pCage != nullptr ? pCage->GetCustomerEntryCount() + m_nShipped : 0;
+    return pCage != nullptr ? pCage->GetItemCount() + m_nShipped : 0;
 }
 
 int CGLCageStation::IsPowered()
@@ -214,7 +214,7 @@ int CGLCageStation::IsPowered()
     if (pCage == nullptr)
         return 0;
     if (const CTobrelPallet* pCustomer = GetCustomerCage())
-        return pCustomer->GetCustomerEntryCount() > 0 ? 1 : 0;
+        return pCustomer->GetItemCount() > 0 ? 1 : 0;
     return pCage->GetHeldObject1() != nullptr || !pCage->GetWorkList().empty() ? 1 : 0;
 }
 
@@ -261,15 +261,18 @@ int CGLCageStation::AddLoad(CGLElement* pLoad)
         if (!pLoad->IsKindOf(RUNTIME_CLASS(CTobrelBox)) &&
             !pLoad->IsKindOf(RUNTIME_CLASS(CTobrelPallet)))
             return 0;
-        std::unique_ptr<CTobrelDummyPallet> pRecord = TobrelDummyMaker().MakeRecord(*pLoad);
+        // Tested first: once the record is made the item is on its way out of the model.
+        if (!pCustomer->HasPlaceFor(pLoad->GetLength(), pLoad->GetHeight(), pLoad->GetWidth()))
+            return 0;
+        CTobrelDummyBox* pRecord = TobrelDummyMaker().MakeRecord(*pLoad);
         if (pRecord == nullptr)
             return 0;
-        pCustomer->CopyCustomerFields(*pRecord);
-        // The item stays in the model, stacked with its record, so that it leaves the cage
-        // again when the cage is emptied.
-        nResult = pCustomer->AddBox(pLoad);
-        if (nResult)
-            pCustomer->AddCustomerEntry(std::move(pRecord));
+        pCustomer->SetProductCode(pRecord->GetProductCode());
+        pCustomer->SetProductName(pRecord->GetProductName());
+        pCustomer->SetDestinationElementName(pRecord->GetText16());
+        nResult = pCustomer->AddItem(pRecord);
+        if (nResult == 0)
+            delete pRecord;
     }
     else
         nResult = pCage->AddBox(pLoad);
@@ -343,6 +346,23 @@ bool CGLCageStation::HandCageOn()
 bool CGLCageStation::TakeOneOut()
 {
     CGLElement* pCage = m_pHeldObject1;
+    if (CTobrelPallet* pCustomer = GetCustomerCage())
+    {
+        // The top record becomes a box or pallet of the model only when the section has room
+        // for it; one the section refuses after all goes back onto the cage as a record.
+        if (pCustomer->GetItems().empty() || !(pCustomer->GetItems().back()->GetLength() / 2.0f <
+                                               m_pOutputSection->GetFreeRoom(this, nullptr)))
+            return false;
+        CGLElement* pItem = pCustomer->TakeTopItem();
+        if (pItem == nullptr)
+            return false;
+        if (m_pOutputSection->AddBox(pItem))
+            return true;
+        if (CTobrelDummyBox* pRecord = TobrelDummyMaker().MakeRecord(*pItem))
+            if (!pCustomer->AddItem(pRecord))
+                delete pRecord;
+        return false;
+    }
     CElementList& items = pCage->GetWorkList();
     if (items.empty())
         return false;
@@ -351,23 +371,10 @@ bool CGLCageStation::TakeOneOut()
     if (pItem == nullptr ||
         !(pItem->GetLength() / 2.0f < m_pOutputSection->GetFreeRoom(this, pItem)))
         return false;
-    CTobrelPallet* pCustomer = GetCustomerCage();
-    std::unique_ptr<CTobrelDummyPallet> pEntry;
-    if (pCustomer != nullptr)
-        pCustomer->TakeLastLoad(&pEntry);
-    else
-        items.pop_back();
+    items.pop_back();
     if (m_pOutputSection->AddBox(pItem))
         return true;
-    // Refused after all: back into the cage with its record.
-    if (pCustomer != nullptr)
-    {
-        pCustomer->AddBox(pItem);
-        if (pEntry != nullptr)
-            pCustomer->AddCustomerEntry(std::move(pEntry));
-    }
-    else
-        items.push_back(pItem);
+    items.push_back(pItem);
     return false;
 }
 
@@ -412,7 +419,7 @@ int CGLCageStation::StepFilling()
                 CTobrelPallet* pCustomer = GetCustomerCage();
                 if (p->GetIntParam("FORCE") == 1 && m_nCount > 0 && pCustomer != nullptr)
                 {
-                    m_nBatchCount = pCustomer->GetCustomerEntryCount();
+                    m_nBatchCount = pCustomer->GetItemCount();
                     m_bLoadRequested = 1;
                 }
                 m_bFinishPending = 1;
@@ -441,7 +448,7 @@ int CGLCageStation::StepFilling()
         CTobrelPallet* pCustomer = GetCustomerCage();
         if ((m_nCount > 0 || m_nBatchCount > 0) && pCustomer != nullptr)
         {
-            const int nItems = pCustomer->GetCustomerEntryCount();
+            const int nItems = pCustomer->GetItemCount();
             if (m_nBatchCount <= nItems + m_nShipped && !m_bHoldMark)
             {
                 if (!m_bLoadRequested)
@@ -479,7 +486,7 @@ int CGLCageStation::StepFilling()
         if (m_pNextDevice != nullptr)
         {
             const CTobrelPallet* pCustomer = GetCustomerCage();
-            const int nItems = pCustomer != nullptr ? pCustomer->GetCustomerEntryCount() : 0;
+            const int nItems = pCustomer != nullptr ? pCustomer->GetItemCount() : 0;
             if (!HandCageOn())
                 return 1;
             if (pCustomer != nullptr)

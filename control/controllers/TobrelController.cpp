@@ -181,15 +181,21 @@ CMessage* CTobrelController::CreateCommandMessage(const std::string& strCommand)
     return pMessage;
 }
 
-void CTobrelController::LogCommand(CGLElement* /*pTarget*/, const std::string& /*strIgnored*/,
-                                   const CMessage& /*message*/)
+std::string CTobrelController::LogCommand(CGLElement* pTarget, const std::string& /*strIgnored*/,
+                                          const CMessage& message)
 {
-    // The command log has no writer in this program; the trace below records the sending.
+    // The line the document's command log takes (it keeps none in this program); the message's
+    // command is written as its declared command text, empty for an undeclared word.
+    m_strLastCommandLine = m_strName + ",D," + (pTarget != nullptr ? pTarget->GetName() : "") +
+                           "," + message.GetStringParam("Comment") + "," +
+                           CommandTextFromMessage(message);
+    return m_strLastCommandLine;
 }
 
 void CTobrelController::Deliver(CGLElement* pTarget, CMessage* pMessage, const char* pszTrace)
 {
     const std::string strTarget = pTarget != nullptr ? pTarget->GetName() : std::string();
+    // Written before the hand-over: the target may delete the message at once.
     LogCommand(pTarget, {}, *pMessage);
     if (pTarget != nullptr)
         pTarget->ReceiveTransportInstruction(pMessage);
@@ -199,37 +205,56 @@ void CTobrelController::Deliver(CGLElement* pTarget, CMessage* pMessage, const c
         m_pDocument->TraceEvent(pszTrace + strTarget + ".", 3, 12, this);
 }
 
-void CTobrelController::SendLoadCommand(CGLElement* pTarget, const std::string& strDevice,
-                                        const std::string& strComment)
+void CTobrelController::SendDeviceCommand(CGLElement* pTarget, const char* pszCommand,
+                                          const std::string& strDevice, const int* pCount,
+                                          const std::string& strComment, const char* pszTrace)
 {
-    CMessage* p = CreateCommandMessage("LOAD");
+    CMessage* p = CreateCommandMessage(pszCommand);
     if (p == nullptr)
         return;
     p->SetStringParam("Device", strDevice);
+    if (pCount != nullptr)
+        p->SetIntParam("Count", *pCount);
     p->SetStringParam("Comment", strComment);
-    Deliver(pTarget, p, " Add Load Message to ");
+    Deliver(pTarget, p, pszTrace);
+}
+
+void CTobrelController::SendAskCommand(CGLElement* pTarget, const char* pszCommand,
+                                       const std::string& strServer, const std::string* pCode,
+                                       int nCount, const std::string& strComment, int bReverse,
+                                       const char* pszTrace)
+{
+    CMessage* p = CreateCommandMessage(pszCommand);
+    if (p == nullptr)
+        return;
+    p->SetStringParam("Server", strServer);
+    if (pCode != nullptr)
+    {
+        p->SetStringParam("Code", *pCode);
+        p->SetIntParam("Count", nCount);
+    }
+    p->SetStringParam("Comment", strComment);
+    p->SetBoolParam("Reverse", bReverse);
+    Deliver(pTarget, p, pszTrace);
+}
+
+void CTobrelController::SendLoadCommand(CGLElement* pTarget, const std::string& strDevice,
+                                        const std::string& strComment)
+{
+    SendDeviceCommand(pTarget, "LOAD", strDevice, nullptr, strComment, " Add Load Message to ");
 }
 
 void CTobrelController::SendUnloadCommand(CGLElement* pTarget, const std::string& strDevice,
                                           const std::string& strComment)
 {
-    CMessage* p = CreateCommandMessage("UNLOAD");
-    if (p == nullptr)
-        return;
-    p->SetStringParam("Device", strDevice);
-    p->SetStringParam("Comment", strComment);
-    Deliver(pTarget, p, " Add Unload Message to ");
+    SendDeviceCommand(pTarget, "UNLOAD", strDevice, nullptr, strComment, " Add Unload Message to ");
 }
 
 void CTobrelController::SendDeliverCommand(CGLElement* pTarget, const std::string& strDevice,
                                            const std::string& strComment)
 {
-    CMessage* p = CreateCommandMessage("DELIVER");
-    if (p == nullptr)
-        return;
-    p->SetStringParam("Device", strDevice);
-    p->SetStringParam("Comment", strComment);
-    Deliver(pTarget, p, " Add Deliver Message to ");
+    SendDeviceCommand(pTarget, "DELIVER", strDevice, nullptr, strComment,
+                      " Add Deliver Message to ");
 }
 
 void CTobrelController::SendPickupFromPalletCommand(CGLElement* pTarget,
@@ -237,13 +262,8 @@ void CTobrelController::SendPickupFromPalletCommand(CGLElement* pTarget,
                                                     const std::string& /*strNote*/,
                                                     const std::string& strComment)
 {
-    CMessage* p = CreateCommandMessage("PICKUP_FROM_PALLET");
-    if (p == nullptr)
-        return;
-    p->SetStringParam("Device", strDevice);
-    p->SetIntParam("Count", nCount);
-    p->SetStringParam("Comment", strComment);
-    Deliver(pTarget, p, " Add Pickup Message to ");
+    SendDeviceCommand(pTarget, "PICKUP_FROM_PALLET", strDevice, &nCount, strComment,
+                      " Add Pickup Message to ");
 }
 
 void CTobrelController::SendAskPickupCommand(CGLElement* pTarget, const std::string& strServer,
@@ -251,42 +271,23 @@ void CTobrelController::SendAskPickupCommand(CGLElement* pTarget, const std::str
                                              const std::string& /*strNote*/,
                                              const std::string& strComment, int bReverse)
 {
-    CMessage* p = CreateCommandMessage("ASK_PICKUP");
-    if (p == nullptr)
-        return;
-    p->SetStringParam("Server", strServer);
-    p->SetStringParam("Code", strCode);
-    p->SetIntParam("Count", nCount);
-    p->SetStringParam("Comment", strComment);
-    p->SetBoolParam("Reverse", bReverse);
-    Deliver(pTarget, p, " Add Ask Pickup Message to ");
+    SendAskCommand(pTarget, "ASK_PICKUP", strServer, &strCode, nCount, strComment, bReverse,
+                   " Add Ask Pickup Message to ");
 }
 
 void CTobrelController::SendAskLoadCommand(CGLElement* pTarget, const std::string& strServer,
                                            const std::string& strCode, int nCount,
                                            const std::string& strComment, int bReverse)
 {
-    CMessage* p = CreateCommandMessage("ASK_LOAD");
-    if (p == nullptr)
-        return;
-    p->SetStringParam("Server", strServer);
-    p->SetStringParam("Code", strCode);
-    p->SetIntParam("Count", nCount);
-    p->SetStringParam("Comment", strComment);
-    p->SetBoolParam("Reverse", bReverse);
-    Deliver(pTarget, p, " Add Ask Load Message to ");
+    SendAskCommand(pTarget, "ASK_LOAD", strServer, &strCode, nCount, strComment, bReverse,
+                   " Add Ask Load Message to ");
 }
 
 void CTobrelController::SendAskUnloadCommand(CGLElement* pTarget, const std::string& strServer,
                                              const std::string& strComment, int bReverse)
 {
-    CMessage* p = CreateCommandMessage("ASK_UNLOAD");
-    if (p == nullptr)
-        return;
-    p->SetStringParam("Server", strServer);
-    p->SetStringParam("Comment", strComment);
-    p->SetBoolParam("Reverse", bReverse);
-    Deliver(pTarget, p, " Add Ask Unload Message to ");
+    SendAskCommand(pTarget, "ASK_UNLOAD", strServer, nullptr, 0, strComment, bReverse,
+                   " Add Ask Unload Message to ");
 }
 
 void CTobrelController::SendPositionCommand(CGLElement* pTarget, const std::string& strCommand,

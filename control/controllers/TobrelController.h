@@ -121,6 +121,11 @@ public:
     // Back to the program's start: every name empty, the flag off (tests reset them so).
     static void ResetSharedSettings();
 
+    // The line written for the last command sent.
+    const std::string& GetLastCommandLine() const { return m_strLastCommandLine; }
+    int IsConcreteClass() override { return 1; }
+    int InitializeDeviceLink() override { return 1; }
+
     // The start of a run of the family; the base has nothing to start.
     virtual int StartEmulation(CGLElement* /*pStarter*/) { return 1; }
 
@@ -129,7 +134,10 @@ protected:
     CMessage* CreateCommandMessage(const std::string& strCommand);
     // Hands the message to the target, writes its command line and traces the sending.
     void Deliver(CGLElement* pTarget, CMessage* pMessage, const char* pszTrace);
-    void LogCommand(CGLElement* pTarget, const std::string& strIgnored, const CMessage& message);
+    // Builds the command line of a message sent to the target (controller, "D", target, comment,
+    // the command's declared text) and answers it.
+    std::string LogCommand(CGLElement* pTarget, const std::string& strIgnored,
+                           const CMessage& message);
     // The family's marker: a box, a half box on it and a full box again.
     void DrawMarker(int bThird);
     // The element base's defaults, then the family's.
@@ -138,6 +146,16 @@ protected:
     int m_nClassVersion = 5;
 
 private:
+    // A command naming a device (a count when given), or one asking a server (a code and a count
+    // when given); both end with the comment and are delivered with the trace text.
+    void SendDeviceCommand(CGLElement* pTarget, const char* pszCommand,
+                           const std::string& strDevice, const int* pCount,
+                           const std::string& strComment, const char* pszTrace);
+    void SendAskCommand(CGLElement* pTarget, const char* pszCommand, const std::string& strServer,
+                        const std::string* pCode, int nCount, const std::string& strComment,
+                        int bReverse, const char* pszTrace);
+
+    std::string m_strLastCommandLine; // not stored
     static std::string s_aFiles[FILE_COUNT];
     static int s_bReadyEmulation;
 };

@@ -3,8 +3,8 @@
 #include "devices/conveyors/GLCageStation2.h"
 
 #include "control/CageSections.h"
-#include "customer/TobrelBox.h"
 #include "customer/TobrelPallet.h"
+#include "devices/loads/TobrelBox.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
@@ -258,7 +258,7 @@ int CGLCageStation2::AddLoad(CGLElement* pLoad)
         return 0;
     if (m_bCustomerBoxes)
         return StackCustomerBox(pCage, pLoad);
-    if (!pCage->AddBox(pLoad))
+    if (!pCage->StackLoad(pLoad))
         return 0;
     ++m_nLoadCount;
     return 1;
@@ -284,7 +284,7 @@ int CGLCageStation2::StackCustomerBox(CTobrelPallet* pCage, CGLElement* pLoad)
     pCage->CopyCustomerFields(*pEntry);
     pCage->AddCustomerEntry(std::move(pEntry));
     // The box is stacked as well, so that it has a holder and leaves the cage like any load.
-    pCage->AddBox(pBox);
+    pCage->StackLoad(pBox);
     ++m_nLoadCount;
     return 1;
 }
@@ -322,7 +322,7 @@ void CGLCageStation2::ReleaseLastLoad(CGLElement* pTo)
         return;
     }
     // Refused: the load stays in the cage, with its customer entry.
-    pCage->AddBox(pLoad);
+    pCage->StackLoad(pLoad);
     if (pEntry != nullptr)
         pCage->AddCustomerEntry(std::move(pEntry));
 }

@@ -1,9 +1,9 @@
 #include "devices/loads/StockProductSource.h"
 
 #include "control/controllers/GLShippingController2.h"
-#include "customer/TobrelBox.h"
 #include "customer/TobrelPallet.h"
 #include "customer/TobrelProducts.h"
+#include "devices/loads/TobrelBox.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
@@ -226,7 +226,7 @@ CTobrelPallet* CGLStockProductSource::MakePallet()
     pPallet->SetForm(static_cast<int>(m_fPalletForm));
     pPallet->SetColor1(m_fPalletColor[0], m_fPalletColor[1], m_fPalletColor[2]);
     pPallet->SetSize(m_fPalletLength, m_fPalletWidth, m_fPalletHeight);
-    pPallet->SetCapacity(m_nPalletCapacity);
+    pPallet->SetPackCount(m_nPalletCapacity); // boxes per pallet
     pPallet->SetDocument(m_pDocument);
     m_pDocument->AddElement(pPallet);
     pPallet->SetParentDevice(this);

@@ -3118,6 +3118,13 @@ void BuildTobrelLineModel(CQoremuDoc& doc, const std::string& strDataFolder)
         pMaster->AddNeighbour2(pBatch->GetName(), pBatch);
         areas.push_back(pBatch);
     }
+    // Area 1 sorts through a chute controller whose cage station reports each finished cage.
+    CGLElement* pChute = b.Create("CGLShootShiwake", "SHOOT_SHIWAKE_", -4.0f, 8.0f);
+    auto* pChuteCage =
+        static_cast<CGLCageStation*>(b.Create("CGLCageStation", "CAGE_STATION_", -2.0f, 8.0f));
+    pChuteCage->SetNyukoFunction(1);
+    pChute->AddNeighbour2(pChuteCage->GetName(), pChuteCage);
+    areas[0]->AddNeighbour2(pChute->GetName(), pChute);
     // The areas compare their batches with each other.
     areas[0]->AddNeighbour2(areas[1]->GetName(), areas[1]);
     areas[1]->AddNeighbour2(areas[0]->GetName(), areas[0]);

@@ -1,7 +1,7 @@
-#include "customer/TobrelBox.h"
 #include "customer/TobrelPallet.h"
 #include "customer/TobrelProducts.h"
 #include "customer/TobrelWorkers.h"
+#include "devices/loads/TobrelBox.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 #include "tests/support/TestDocServices.h"
@@ -66,12 +66,29 @@ TEST(TobrelItems, RecordsKeepWhatTheyStore)
     box.SetPackCount(3);
     box.SetSpareCount(2);
     box.SetPiecesPerBox(4);
+    box.GetItem().m_strStore = "S2";
+    box.SetBarCode("BC1");
+    box.SetDestination("D1");
+    EXPECT_TRUE(box.IsKindOf(RUNTIME_CLASS(CGLBox)));
     auto pBox = RoundTrip(box);
     ASSERT_NE(pBox, nullptr);
     EXPECT_EQ(pBox->GetProductName(), "N1");
     EXPECT_EQ(pBox->GetQuantity() * 100 + pBox->GetPackCount() * 10 + pBox->GetSpareCount(), 732);
-    EXPECT_EQ(pBox->GetPiecesPerBox(), 4); // this program's record keeps every field
-    EXPECT_EQ(box.Create(), nullptr);      // no document
+    // Pieces per box and the codes are the run's; the element's texts stay.
+    EXPECT_EQ(pBox->GetPiecesPerBox(), 1);
+    EXPECT_EQ(pBox->GetItem().m_strStore, "UNKNOWN");
+    EXPECT_EQ(pBox->GetBarCode(), "BC1");
+    EXPECT_EQ(pBox->GetDestination(), "D1");
+    EXPECT_EQ(box.Create(), nullptr); // no document
+    {
+        // A record of a newer box is refused.
+        CArchive out;
+        box.CGLElement::Serialize(out);
+        out << std::int32_t{2};
+        CArchive in(out.GetBuffer());
+        CTobrelBox newer;
+        EXPECT_THROW(newer.Serialize(in), CArchiveException);
+    }
 
     // A dummy box keeps its pieces per box and loses the spare count and the codes.
     std::unique_ptr<CTobrelDummyBox> pDummy(Dummy());
@@ -298,4 +315,34 @@ TEST(TobrelItems, FactoryMakesBoxesAndPalletsAndTurnsThemIntoRecordsAndBack)
     EXPECT_EQ(pAgain->GetProductCode(), "P1");
     for (CGLElement* p : doc.m_Elements)
         delete p;
+}
+
+TEST(TobrelItems, PalletHoldsOneLoadAndTakesItOutOfTheModel)
+{
+    CTestDocServices doc;
+    CTobrelPallet pallet;
+    pallet.m_pDocument = &doc;
+    pallet.m_strName = "PAL";
+    CTobrelBox first, second;
+    first.m_strName = "FIRST";
+    first.SetPosition(2.0f, 1.0f, 3.0f);
+    first.SetPlacedDevice(1);
+    pallet.SetPower(0);
+    EXPECT_EQ(pallet.AddBox(&first), 0); // off
+    pallet.SetPower(1);
+    ASSERT_EQ(pallet.AddBox(&first), 1);
+    EXPECT_EQ(pallet.GetHeldObject1(), &first);
+    EXPECT_EQ(first.GetParentDevice(), &pallet);
+    EXPECT_FLOAT_EQ(first.GetPositionX(), 0.0f);
+    EXPECT_FLOAT_EQ(first.GetPositionY(), 0.0f);
+    EXPECT_FLOAT_EQ(first.GetPositionZ(), 0.0f);
+    EXPECT_EQ(first.IsPlacedDevice(), 0);
+    ASSERT_EQ(doc.m_RemovedLater.size(), 1u);
+    EXPECT_EQ(doc.m_RemovedLater[0], &first);
+    EXPECT_EQ(doc.m_Trace.back().m_strText, "FIRST arrived at here.");
+    EXPECT_EQ(pallet.AddBox(&second), 0); // one load at a time
+    EXPECT_EQ(pallet.GetItemCount(), 0);  // a held load is no item
+    pallet.OnElementDeleted(&first);
+    EXPECT_EQ(pallet.GetHeldObject1(), nullptr);
+    first.SetParentLink(nullptr);
 }

@@ -174,7 +174,7 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CGLDePalletizingStation2", 3},
         {"CGLPartStore", 4},
         // customer loads
-        {"CTobrelBox", 2},
+        {"CTobrelBox", 1},
         {"CTobrelDummyPallet", 2},
         {"CTobrelDummyBox", 1},
         {"CTobrelPallet", 5},

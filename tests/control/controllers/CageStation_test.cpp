@@ -1,9 +1,9 @@
 #include "control/CageSections.h"
 #include "control/controllers/GLCageStation.h"
 #include "control/controllers/GLShootShiwake.h"
-#include "customer/TobrelBox.h"
 #include "customer/TobrelPallet.h"
 #include "customer/TobrelWorkers.h"
+#include "devices/loads/TobrelBox.h"
 #include "elements/ElementProperty.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
@@ -58,16 +58,6 @@ class CCountingShiwake : public CGLShootShiwake
 public:
     int CageFinished() override { return ++m_nFinished; }
     int m_nFinished = 0;
-};
-
-// Makes a record of every customer box, as the customer's record maker will.
-class CRecordingMaker : public CTobrelDummyMaker
-{
-public:
-    std::unique_ptr<CTobrelDummyPallet> MakeRecord(CGLElement& item) override
-    {
-        return std::make_unique<CTobrelDummyPallet>(item);
-    }
 };
 
 struct CStation
@@ -289,13 +279,12 @@ TEST(CGLCageStation, PhaseOneFinishCountsTheCageFullAndAsksForAManLoadOnce)
 
 TEST(CGLCageStation, CustomerCageReachingTheBatchAsksOnceAndReportsWhenItLeaves)
 {
-    CRecordingMaker maker;
-    SetTobrelDummyMaker(&maker);
     CStation s;
     s.station.SetNyukoFunction(1);
     s.station.SetSortingStation(&s.shiwake);
     CTobrelPallet cage;
     cage.m_strName = "CAGE";
+    cage.m_pDocument = &s.doc;
     ASSERT_EQ(s.station.AddBox(&cage), 1);
     CItem plain("PLAIN");
     EXPECT_EQ(s.station.GetInputSection()->AddBox(&plain), 0); // not a customer item
@@ -303,9 +292,23 @@ TEST(CGLCageStation, CustomerCageReachingTheBatchAsksOnceAndReportsWhenItLeaves)
     for (int i = 0; i < 2; ++i)
     {
         boxes.push_back(std::make_unique<CTobrelBox>());
-        boxes.back()->m_strName = "BOX" + std::to_string(i);
-        EXPECT_EQ(s.station.GetInputSection()->AddBox(boxes.back().get()), 1);
+        CTobrelBox& box = *boxes.back();
+        box.InitializeElement();
+        box.m_strName = "BOX" + std::to_string(i);
+        box.m_pDocument = &s.doc;
+        box.SetSize(0.3f, 0.3f, 0.2f);
+        box.SetProductCode("P" + std::to_string(i));
+        box.SetQuantity(4);
+        box.SetDestination("D" + std::to_string(i));
+        EXPECT_EQ(s.station.GetInputSection()->AddBox(&box), 1);
     }
+    // Each box became a record on the cage and leaves the model; the cage took its texts.
+    ASSERT_EQ(cage.GetItemCount(), 2);
+    EXPECT_EQ(dynamic_cast<const CTobrelDummyBox&>(*cage.GetItems()[1]).GetProductCode(), "P1");
+    EXPECT_EQ(cage.GetTotalQuantity(), 8);
+    EXPECT_EQ(cage.GetProductCode(), "P1");
+    EXPECT_EQ(cage.GetDestination(), "D1");
+    EXPECT_EQ(s.doc.m_RemovedLater.size(), 2u);
     EXPECT_EQ(s.station.GetPieceCount(), 2);
     s.Send("FINISH_BATCH", {{"COUNT", 2}, {"COUNT_RESULT", 2}, {"PHASE", 0}});
     EXPECT_EQ(s.Step(), 0);
@@ -321,10 +324,58 @@ TEST(CGLCageStation, CustomerCageReachingTheBatchAsksOnceAndReportsWhenItLeaves)
     EXPECT_EQ(s.shiwake.m_nFinished, 1);
     EXPECT_EQ(s.station.GetBatchCount(), 0);
     EXPECT_EQ(s.station.GetShipped(), 0);
-    SetTobrelDummyMaker(nullptr);
-    for (auto& p : boxes)
-        p->SetParentLink(nullptr);
-    cage.GetWorkList().clear();
+}
+
+TEST(CGLCageStation, FullCustomerCageRefusesBeforeTheBoxIsTaken)
+{
+    CStation s;
+    CTobrelPallet cage;
+    cage.m_pDocument = &s.doc;
+    cage.SetLimit(1);
+    cage.Stacking().m_fRowRemaining = cage.Stacking().m_fWidthRemaining = 0.0f; // rows used up
+    ASSERT_EQ(s.station.AddBox(&cage), 1);
+    CTobrelBox tall;
+    tall.m_pDocument = &s.doc;
+    tall.SetSize(0.3f, 0.3f, 2.0f); // higher than the cage
+    EXPECT_EQ(s.station.GetInputSection()->AddBox(&tall), 0);
+    EXPECT_EQ(cage.GetItemCount(), 0);
+    EXPECT_TRUE(s.doc.m_RemovedLater.empty()); // the box stays in the model
+}
+
+TEST(CGLCageStation, EmptyingACustomerCageMakesBoxesOfItsRecords)
+{
+    CStation s;
+    s.station.SetDoPalletize(0);
+    s.station.SetDePalletCount(2);
+    CReceiver after;
+    s.station.GetOutputSection()->m_pNextDevice = &after;
+    CTobrelPallet cage;
+    cage.m_pDocument = &s.doc;
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* pRecord = new CTobrelDummyBox(0, 0, 0, "BOX2_", 0.3f, 0.2f, 0.3f, 1, 1, 1);
+        pRecord->SetProductCode("C" + std::to_string(i));
+        pRecord->SetQuantity(3);
+        ASSERT_EQ(cage.AddItem(pRecord), 1);
+    }
+    ASSERT_EQ(s.station.AddBox(&cage), 1);
+    after.m_bAccept = false; // refused: the record goes back, the count unchanged
+    s.Step();
+    EXPECT_EQ(cage.GetItemCount(), 2);
+    EXPECT_EQ(s.station.GetCount(), 0);
+    after.m_bAccept = true;
+    s.Step();
+    s.Step();
+    ASSERT_EQ(after.m_Arrived.size(), 2u);
+    const auto* pFirst = dynamic_cast<CTobrelBox*>(after.m_Arrived[0]);
+    ASSERT_NE(pFirst, nullptr);
+    EXPECT_EQ(pFirst->GetProductCode(), "C1"); // the top record first
+    EXPECT_EQ(pFirst->GetQuantity(), 3);
+    EXPECT_EQ(cage.GetItemCount(), 0);
+    EXPECT_EQ(s.station.GetCount(), 2);
+    for (CGLElement* p : s.doc.m_Elements) // the boxes made, the refused one among them
+        if (dynamic_cast<CTobrelBox*>(p) != nullptr)
+            delete p;
 }
 
 TEST(CGLCageStation, FullCageStaysAtHalfItsLengthOfRoomAndHoldMarkKeepsEverything)

@@ -1,9 +1,12 @@
+#include "control/CageSections.h"
+#include "control/controllers/GLCageStation.h"
 #include "control/controllers/GLMasterBatchController.h"
 #include "control/controllers/GLShootShiwake.h"
 #include "control/controllers/TobrelBatchController.h"
 #include "control/controllers/TobrelController.h"
 #include "customer/TobrelWorkers.h"
 #include "data/BatchDataFile.h"
+#include "elements/ElementMenu.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
@@ -223,7 +226,12 @@ TEST_F(ControllerTest, CommandsCarryTheirParametersInOrderAndTraceTheSending)
         EXPECT_EQ(doc.m_Trace.back().m_strText, t.pszTrace);
         EXPECT_EQ(doc.m_Trace.back().m_nSeverity, 3);
         EXPECT_EQ(doc.m_Trace.back().m_nKind, 12);
+        // The command line: controller, "D", target, comment, then the command's text.
+        EXPECT_EQ(c.GetLastCommandLine().rfind("CTRL,D,DEV,C,", 0), 0u) << c.GetLastCommandLine();
     }
+    c.SendLoadCommand(nullptr, "D", "X"); // no target: an empty name, the message dropped
+    EXPECT_EQ(c.GetLastCommandLine().rfind("CTRL,D,,X,", 0), 0u);
+    EXPECT_EQ(c.IsConcreteClass() * 10 + c.InitializeDeviceLink(), 11);
     // The point goes out in the world frame of the controller's placement, drawn or not.
     EXPECT_FLOAT_EQ(target.m_Received.back()->GetFloatParam("XPos"), 1.0f);
     c.SetPosition(2.0f, 0.0f, 3.0f);
@@ -437,4 +445,38 @@ TEST_F(ControllerTest, MasterRecordKeepsItsLinkedElements)
     EXPECT_EQ(pRead->GetName(), "LINKED");
     EXPECT_EQ(pRead->GetNeighbourMap2().count(copy.GetName()), 1u);
     delete pRead;
+}
+
+TEST_F(ControllerTest, ContextMenusOfControllersStationAndSectionsOfferTheirItems)
+{
+    CScopedMenuRecorder recorder;
+    recorder.SetCursorPos(5, 6);
+    CTobrelController controller;
+    CGLCageStation station;
+    CGLCageInput input;
+    CGLCageOutput output;
+    struct SCase
+    {
+        CGLElement* pElement;
+        std::vector<unsigned int> ids; // among the popup's items
+    };
+    const SCase cases[] = {
+        {&controller, {32906, 33641, 33643, 33690}}, // linking a referenced device, the switches
+        {&station, {33641, 33643, 33690}},
+        {&input, {33641, 33643, 33690}},
+        {&output, {33641, 33643, 33690}},
+    };
+    for (const SCase& t : cases)
+    {
+        const std::size_t n = recorder.GetTracked().size();
+        t.pElement->ShowContextMenu();
+        ASSERT_EQ(recorder.GetTracked().size(), n + 1)
+            << t.pElement->GetRuntimeClass()->m_lpszClassName;
+        const CMemoryMenu& menu = *recorder.GetTracked().back().m_pMenu;
+        std::vector<unsigned int> ids;
+        for (int i = 0; i < menu.GetItemCount(); ++i)
+            ids.push_back(menu.GetItemId(i));
+        for (unsigned int nId : t.ids)
+            EXPECT_NE(std::find(ids.begin(), ids.end(), nId), ids.end()) << nId;
+    }
 }

@@ -1,12 +1,15 @@
 // The customer's batch-picking line built with the model builder, written, read back and run
 // headless.
+#include "control/controllers/GLCageStation.h"
 #include "control/controllers/GLMasterBatchController.h"
 #include "control/controllers/GLShippingController2.h"
+#include "control/controllers/GLShootShiwake.h"
 #include "control/controllers/TobrelBatchController.h"
 #include "control/controllers/TobrelFamily.h"
 #include "customer/TobrelPallet.h"
 #include "devices/loads/PartSink.h"
 #include "document/QoremuDoc.h"
+#include "kernel/Message.h"
 #include "resources/generator/ModelBuilder.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/devices/storage/LineTestKit.h"
@@ -36,6 +39,8 @@ void Write(const std::string& strName, const std::string& strText)
 struct SRun
 {
     std::vector<std::string> starts; // "area:batch" as each batch becomes active
+    std::vector<std::string> chute;  // the chute controller's batch as each area-1 batch starts
+    int nCagesReported = 0;          // cages the chute's station reported finished
     int nSunk = 0;
     int nGrey = 0;
 };
@@ -52,8 +57,15 @@ SRun RunFor(CQoremuDoc& doc, int nSteps)
     CElementList sinks;
     doc.GetElementsOfClass(sinks, RUNTIME_CLASS(CGLPartSink));
     EXPECT_EQ(sinks.size(), 1u);
-    if (areas.size() != 2 || sinks.size() != 1)
+    CElementList chutes, cages;
+    doc.GetElementsOfClass(chutes, RUNTIME_CLASS(CGLShootShiwake));
+    doc.GetElementsOfClass(cages, RUNTIME_CLASS(CGLCageStation));
+    EXPECT_EQ(chutes.size(), 1u);
+    EXPECT_EQ(cages.size(), 1u);
+    if (areas.size() != 2 || sinks.size() != 1 || chutes.size() != 1 || cages.size() != 1)
         return run;
+    auto* pChute = static_cast<CGLShootShiwake*>(chutes[0]);
+    auto* pCage = static_cast<CGLCageStation*>(cages[0]);
     std::vector<std::string> active(areas.size());
     PrepareRun(doc, 1.0, 0.5);
     for (int i = 0; i < nSteps; ++i)
@@ -63,11 +75,26 @@ SRun RunFor(CQoremuDoc& doc, int nSteps)
         {
             CTobrelBatchController* p = areas[a];
             if (p->GetActiveBatch() != active[a] && !p->GetActiveBatch().empty())
+            {
                 run.starts.push_back(std::to_string(p->GetArea()) + ":" + p->GetActiveBatch());
+                if (p->GetArea() == 1)
+                    run.chute.push_back(pChute->GetCurrentBatch());
+            }
             active[a] = p->GetActiveBatch();
-            // The area's devices take 3 s for a batch.
-            if (p->GetState() == 3 && p->GetElapsed() >= 0.0f && i % 3 == 2)
+            // The area's devices take 3 s for a batch. Area 1 hears it from its chute: the
+            // chute's cage station ends the batch's cage, which reports it to the chute.
+            if (p->GetState() != 3 || p->GetElapsed() < 0.0f || i % 3 != 2)
+                continue;
+            if (p->GetArea() != 1)
                 p->SetDone(1);
+            else if (pCage->GetSortingStation() == pChute)
+            {
+                auto* pMessage = new CMessage;
+                pMessage->SetCommand("FINISH_BATCH");
+                pMessage->SetIntParam("COUNT", 0);
+                pCage->ReceiveTransportInstruction(pMessage);
+                ++run.nCagesReported;
+            }
         }
     }
     for (CTobrelBatchController* p : areas)
@@ -89,6 +116,8 @@ TEST(TobrelLineRun, AreasRunTheScheduleInOrderAndTheModelWritesBackUnchanged)
     Write("data.txt", "");
     Write("q.txt", "6\t1\t1\t1\n");
     Write("r.txt", "");
+    for (const char* pszPlan : {"p2", "p3", "p4"}) // the chute's plans: nothing planned
+        Write(pszPlan, "");
     CTobrelController::ResetSharedSettings();
 
     std::vector<std::uint8_t> bytes;
@@ -101,13 +130,26 @@ TEST(TobrelLineRun, AreasRunTheScheduleInOrderAndTheModelWritesBackUnchanged)
     std::string strError;
     ASSERT_TRUE(ReadModelBytes(doc, bytes, &strError)) << strError;
     // Every class of the family is in the model, and it writes back byte for byte.
-    for (const char* pszClass :
-         {"CTobrelBatchController", "CGLShippingController2", "CTobrelAutoWHController",
-          "CTobrelControllerBase", "CTobrelFactoryController", "CTobrelFloorController",
-          "CTobrelHiraokiController", "CTobrelPickingController", "CTobrelPickingController2",
-          "CTobrelStockController", "CTobrelTrackController", "CTobrelTrackController2",
-          "CTobrelMan", "CTobrelDummy", "CTobrelStock", "CTobrelMovableStock", "CTobrelPallet",
-          "CTobrelPartSource"})
+    for (const char* pszClass : {"CTobrelBatchController",
+                                 "CGLShippingController2",
+                                 "CGLShootShiwake",
+                                 "CGLCageStation",
+                                 "CTobrelAutoWHController",
+                                 "CTobrelControllerBase",
+                                 "CTobrelFactoryController",
+                                 "CTobrelFloorController",
+                                 "CTobrelHiraokiController",
+                                 "CTobrelPickingController",
+                                 "CTobrelPickingController2",
+                                 "CTobrelStockController",
+                                 "CTobrelTrackController",
+                                 "CTobrelTrackController2",
+                                 "CTobrelMan",
+                                 "CTobrelDummy",
+                                 "CTobrelStock",
+                                 "CTobrelMovableStock",
+                                 "CTobrelPallet",
+                                 "CTobrelPartSource"})
     {
         SCOPED_TRACE(pszClass);
         CElementList list;
@@ -127,6 +169,9 @@ TEST(TobrelLineRun, AreasRunTheScheduleInOrderAndTheModelWritesBackUnchanged)
         (str[0] == '1' ? area1 : area2).push_back(str.substr(2));
     EXPECT_EQ(area1, (std::vector<std::string>{"001", "002", "003"}));
     EXPECT_EQ(area2, (std::vector<std::string>{"001", "002", "003"}));
+    // The chute followed area 1's batches and its station's reports ended them.
+    EXPECT_EQ(run.chute, (std::vector<std::string>{"001", "002", "003"}));
+    EXPECT_GE(run.nCagesReported, 3);
     EXPECT_EQ(run.nGrey, 2); // the last report finished them all
     EXPECT_GT(run.nSunk, 10);
     CElementList shipping;

@@ -1,10 +1,10 @@
 #include "ConveyerTestKit.h"
 #include "CurveTestKit.h"
 #include "control/CageSections.h"
-#include "customer/TobrelBox.h"
 #include "customer/TobrelPallet.h"
 #include "devices/conveyors/GLCageStation2.h"
 #include "devices/conveyors/GLDimlo.h"
+#include "devices/loads/TobrelBox.h"
 #include "elements/ElementMenu.h"
 #include "platform/Archive.h"
 
@@ -125,7 +125,7 @@ TEST(CGLCageStation2, WayOneHandsTheLoadedCageOnAndTakesTheNext)
     EXPECT_EQ(line.pStation->GetLoadCount(), 0);
 
     auto* pNext = line.model.Add(new CTobrelPallet);
-    pNext->AddBox(line.model.AddLoad("X"));
+    pNext->StackLoad(line.model.AddLoad("X"));
     EXPECT_FLOAT_EQ(line.pStation->GetFreeRoom(nullptr, pNext), 10.0f);
     ASSERT_EQ(line.pStation->AddBox(pNext), 1);
     EXPECT_EQ(line.pStation->GetLoadCount(), 1);
@@ -350,7 +350,7 @@ TEST(CGLCageStation2, CustomerBoxAndEntryRecordsRoundTrip)
     std::unique_ptr<CObject> pCopy(in.ReadObject(nullptr));
     auto* pBox = dynamic_cast<CTobrelBox*>(pCopy.get());
     ASSERT_NE(pBox, nullptr);
-    EXPECT_EQ(pBox->GetSourceName(), "SRC");
+    EXPECT_EQ(pBox->GetSourceName(), ""); // the run's only
     EXPECT_EQ(pBox->GetBarCode(), "77");
     EXPECT_EQ(pBox->GetDestination(), "D9");
     EXPECT_FLOAT_EQ(pBox->m_fLength, 0.5f);

@@ -1,38 +1,25 @@
 #pragma once
 
-#include "elements/BASEWork.h"
+#include "devices/loads/Box.h"
+#include "elements/TobrelItemFields.h"
 
-#include <cstdint>
 #include <string>
 
-class CArchive;
-
-// What identifies the customer's item and its entry: the product's code and name, the entry's
-// batch, area, truck, store and slip number, the product's three counts (the third the pieces
-// per box) and a quantity. Boxes, dummy boxes and pallets carry it.
-struct CTobrelItemFields
-{
-    std::string m_strCode, m_strName, m_strBatch, m_strArea, m_strTruck, m_strStore, m_strSlipNo;
-    std::int32_t m_aCounts[3] = {};
-    std::int32_t m_nQuantity = 0;
-
-    void Serialize(CArchive& ar);
-};
-
-// The customer's box load. It is a load class of its own so that the devices of the customer's
+// The customer's box load. It is a box of its own class so that the devices of the customer's
 // line can tell it from any other load; made in place of another load, it takes that load's
-// sizes, place, turn, colour, codes and attributes, and remembers the name the load had.
-class CTobrelBox : public CBASEWork
+// sizes, place, turn, colour, codes and attributes, and remembers the name the load had (for the
+// run only). Its record keeps the element's part and the product's code, name, quantity, pack
+// count and spare count; pieces per box and the entry's codes are the run's.
+class CTobrelBox : public CGLBox
 {
     DECLARE_SERIAL(CTobrelBox)
 public:
-    CTobrelBox() = default;
+    CTobrelBox() { SetItemDefaults(); }
     CTobrelBox(CGLElement& load, const std::string& strName, int nId);
     // A box of its own at a place, with its sizes, colour and holder.
     CTobrelBox(float x, float fHeight, float y, const std::string& strName,
                const std::string& strBarCode, int nId, float fLength, float fBoxHeight,
                float fWidth, float r, float g, float b, CGLElement* pHolder);
-    ~CTobrelBox() override;
 
     void Serialize(CArchive& ar) override;
     void Draw(CQoremuView* pView) override;
@@ -65,6 +52,8 @@ public:
     void SetPiecesPerBox(int n) { m_Item.m_aCounts[2] = n; }
 
 private:
+    void SetItemDefaults();
+
     std::string m_strSourceName;
     CTobrelItemFields m_Item;
 };

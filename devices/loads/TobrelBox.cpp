@@ -1,5 +1,5 @@
 // The customer's box load: made like another load, its record and its drawing.
-#include "customer/TobrelBox.h"
+#include "devices/loads/TobrelBox.h"
 
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
@@ -10,21 +10,17 @@
 
 #include "platform/Safeguards.h"
 
-IMPLEMENT_SERIAL(CTobrelBox, CBASEWork, 1)
+IMPLEMENT_SERIAL(CTobrelBox, CGLBox, VERSIONABLE_SCHEMA | 1)
 
 namespace
 {
-enum : int
-{
-    TOBREL_BOX_V1 = 1,      // the name of the load it was made from
-    TOBREL_BOX_V2_ITEM = 2, // + the item fields
-    TOBREL_BOX_VERSION = TOBREL_BOX_V2_ITEM,
-};
+constexpr int TOBREL_BOX_VERSION = 1;
 } // namespace
 
 CTobrelBox::CTobrelBox(CGLElement& load, const std::string& strName, int nId)
     : m_strSourceName(load.m_strName)
 {
+    SetItemDefaults();
     m_strName = strName;
     m_nId = nId;
     m_fPositionX = load.m_fPositionX;
@@ -47,23 +43,19 @@ CTobrelBox::CTobrelBox(CGLElement& load, const std::string& strName, int nId)
 CTobrelBox::CTobrelBox(float x, float fHeight, float y, const std::string& strName,
                        const std::string& strBarCode, int nId, float fLength, float fBoxHeight,
                        float fWidth, float r, float g, float b, CGLElement* pHolder)
+    : CGLBox(x, fHeight, y, strName, strBarCode, nId, fLength, fBoxHeight, fWidth, r, g, b, pHolder)
 {
-    m_fPositionX = x;
-    m_fPositionZ = fHeight;
-    m_fPositionY = y;
-    m_strName = strName;
-    m_strBarCode = strBarCode;
-    m_nId = nId;
-    m_fLength = fLength;
-    m_fHeight = fBoxHeight;
-    m_fWidth = fWidth;
-    SetColor1(r, g, b);
-    m_pParentDevice = pHolder;
+    SetItemDefaults();
 }
 
 void CTobrelBox::InitializeElement()
 {
-    CBASEWork::InitializeElement();
+    CGLBox::InitializeElement();
+    SetItemDefaults();
+}
+
+void CTobrelBox::SetItemDefaults()
+{
     for (std::string* p :
          {&m_Item.m_strCode, &m_Item.m_strName, &m_Item.m_strBatch, &m_Item.m_strArea,
           &m_Item.m_strTruck, &m_Item.m_strStore, &m_Item.m_strSlipNo})
@@ -74,7 +66,7 @@ void CTobrelBox::InitializeElement()
 
 void CTobrelBox::Copy(CGLElement* pTarget)
 {
-    CBASEWork::Copy(pTarget);
+    CGLBox::Copy(pTarget);
     auto* p = dynamic_cast<CTobrelBox*>(pTarget);
     if (p == nullptr)
         return;
@@ -97,32 +89,16 @@ CGLElement* CTobrelBox::Create()
     return p;
 }
 
-void CTobrelItemFields::Serialize(CArchive& ar)
-{
-    for (std::string* p :
-         {&m_strCode, &m_strName, &m_strBatch, &m_strArea, &m_strTruck, &m_strStore, &m_strSlipNo})
-        ar.Field(*p);
-    for (std::int32_t& n : m_aCounts)
-        ar.Field(n);
-    ar.Field(m_nQuantity);
-}
-
-CTobrelBox::~CTobrelBox()
-{
-    // The holder (a cage) keeps the box in its lists: it hears that the box is gone.
-    CGLElement* pHolder = m_pParentDevice;
-    m_pParentDevice = nullptr;
-    if (pHolder != nullptr && m_pDocument != nullptr && !m_pDocument->IsClosing())
-        pHolder->OnElementDeleted(this);
-}
-
 void CTobrelBox::Serialize(CArchive& ar)
 {
-    CBASEWork::Serialize(ar);
-    const int v = ar.SerializeVersion(TOBREL_BOX_VERSION, "CTobrelBox");
-    ar.Field(m_strSourceName);
-    if (v >= TOBREL_BOX_V2_ITEM)
-        m_Item.Serialize(ar);
+    // The element's part only: the load and box parts are not kept for this box.
+    CGLElement::Serialize(ar);
+    ar.SerializeVersion(TOBREL_BOX_VERSION, "CTobrelBox");
+    ar.Field(m_Item.m_strCode);
+    ar.Field(m_Item.m_strName);
+    ar.Field(m_Item.m_nQuantity);
+    ar.Field(m_Item.m_aCounts[0]);
+    ar.Field(m_Item.m_aCounts[1]);
 }
 
 void CTobrelBox::Draw(CQoremuView* pView)
