@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/DocumentSettings.h"
+#include "shell/ConnectInfoDialog.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -13,6 +14,7 @@ class QComboBox;
 class QDoubleSpinBox;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QSlider;
 class QSpinBox;
 class QTableWidget;
@@ -129,6 +131,8 @@ public:
     enum : int
     {
         IDC_APPLY = 12321,
+        IDC_FLAT = 1004,
+        IDC_SMOOTH = 1005,
     };
     // Edit and slider ids, ambient, diffuse, specular, each red, green, blue.
     static constexpr int kEditIds[9] = {2084, 2085, 2086, 1393, 1394, 1395, 1396, 1397, 1398};
@@ -140,6 +144,10 @@ public:
     QLineEdit* GetEdit(int i) const { return m_apEdit[i]; }
     QSlider* GetSlider(int i) const { return m_apSlider[i]; }
     QPushButton* GetApplyButton() const { return m_pApply; }
+    QRadioButton* GetShadeButton(int nModel) const { return m_apShade[nModel != 0 ? 1 : 0]; }
+    // The shading model (0 flat, 1 smooth) the dialog shows and applies to the active view.
+    void SetShadeModel(int nModel);
+    int GetShadeModel() const { return m_nShadeModel; }
     void Apply();
     void accept() override;
 
@@ -151,11 +159,14 @@ private:
     void SetSliderFromValue(int i);
     void OnSliderReleased(int i);
     void OnEditLeft(int i);
+    void ApplyToView();
 
     CQoremuDoc& m_Doc;
     SLightRecord m_Light;
     QLineEdit* m_apEdit[9] = {};
     QSlider* m_apSlider[9] = {};
+    QRadioButton* m_apShade[2] = {}; // flat, smooth
+    int m_nShadeModel = 1;
     QPushButton* m_pApply = nullptr;
 };
 
@@ -187,9 +198,13 @@ public:
 
     CEnvironmentSheet* GetEnvironmentSheet() const { return m_pSheet; }
     CLightSettingsDialog* GetLightDialog() const { return m_pLight; }
+    // The connection-information window (33906): made once, brought back while it exists.
+    void OpenConnectInfoDialog(CQoremuDoc& doc);
+    CConnectInfoDialog* GetConnectInfoDialog() const { return m_pConnectInfo; }
 
 private:
     CMainFrame* m_pFrame;
     QPointer<CEnvironmentSheet> m_pSheet;
     QPointer<CLightSettingsDialog> m_pLight;
+    QPointer<CConnectInfoDialog> m_pConnectInfo;
 };
