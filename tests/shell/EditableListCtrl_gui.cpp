@@ -1,4 +1,5 @@
 #include "shell/EditableListCtrl.h"
+#include "shell/WorkInfoDialog.h"
 #include "views/qt/ModelGLWidget.h"
 
 #include <QApplication>
@@ -135,4 +136,17 @@ TEST(CLocationInputDialog, ShowsTheJobDataAndTakesTheTypedLocation)
     EXPECT_EQ(dialog.m_strLocation, "A-01") << "Cancel keeps it";
     dialog.accept();
     EXPECT_EQ(dialog.m_strLocation, "B-02");
+}
+
+// The work information page lists its cartons in such a list: all but the product code editable.
+TEST(CEditableListCtrl, TheWorkInformationPageEditsAllButTheProductCode)
+{
+    App();
+    CWorkInfoDialog page;
+    auto* pList = dynamic_cast<CEditableListCtrl*>(page.GetList());
+    ASSERT_NE(pList, nullptr);
+    EXPECT_FALSE(pList->IsColumnEditable(0));
+    for (int i = 1; i < 4; ++i)
+        EXPECT_TRUE(pList->IsColumnEditable(i)) << i;
+    EXPECT_NE(pList->GetEdit(), nullptr);
 }
