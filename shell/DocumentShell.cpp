@@ -7,6 +7,7 @@
 #include "platform/Messages.h"
 #include "shell/AutoWareHouseDialog.h"
 #include "shell/ConnectInfoDialog.h"
+#include "shell/FloorListDialog.h"
 #include "shell/MainFrame.h"
 #include "shell/SplashDialog.h"
 #include "views/qt/ModelGLWidget.h"
@@ -240,6 +241,12 @@ CEnvironmentSheet::CEnvironmentSheet(CQoremuDoc& doc, QWidget* pParent)
         headers << psz;
     m_pFloors->setHorizontalHeaderLabels(headers);
     pFloorLayout->addWidget(m_pFloors);
+    // The floor value list (1836): the floors as the sheet now shows them, in a window of its
+    // own made once.
+    auto* pShowList = new QPushButton(QString::fromUtf8("显示一览表"), pFloorPage);
+    pShowList->setObjectName(QString::number(IDC_SHOW_FLOOR_LIST));
+    connect(pShowList, &QPushButton::clicked, this, &CEnvironmentSheet::ShowFloorList);
+    pFloorLayout->addWidget(pShowList, 0, Qt::AlignLeft);
     pTabs->addTab(pFloorPage, "Floors");
     connect(m_pFloorCount, &QSpinBox::valueChanged, this, &CEnvironmentSheet::OnFloorCountChanged);
 
@@ -256,6 +263,15 @@ CEnvironmentSheet::CEnvironmentSheet(CQoremuDoc& doc, QWidget* pParent)
             &CEnvironmentSheet::Apply);
     pLayout->addWidget(pButtons);
     resize(900, 420);
+}
+
+void CEnvironmentSheet::ShowFloorList()
+{
+    if (m_pFloorList == nullptr)
+        m_pFloorList = new CFloorListDialog(this);
+    m_pFloorList->SetFloors(GetValues().m_aFloors);
+    m_pFloorList->show();
+    m_pFloorList->raise();
 }
 
 void CEnvironmentSheet::FillFloorRow(int nRow, const CEnvironmentSettings::SFloor& f)

@@ -9,6 +9,7 @@
 #include <string>
 
 class CMainFrame;
+class CFloorListDialog;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -42,6 +43,12 @@ public:
     QTableWidget* GetFloorTable() const { return m_pFloors; }
     QSpinBox* GetFloorCount() const { return m_pFloorCount; }
     QDoubleSpinBox* GetGridSpacing() const { return m_pGridSpacing; }
+    enum : int
+    {
+        IDC_SHOW_FLOOR_LIST = 1836,
+    };
+    void ShowFloorList();
+    CFloorListDialog* GetFloorList() const { return m_pFloorList; }
 
 private:
     void OnFloorCountChanged(int nCount);
@@ -63,6 +70,7 @@ private:
     QSpinBox* m_pCurrentFloor = nullptr;
     QSpinBox* m_pFloorCount = nullptr;
     QTableWidget* m_pFloors = nullptr;
+    CFloorListDialog* m_pFloorList = nullptr; // a child, made at the first showing
 };
 
 // The units dialog (template 192): the units lengths, times and speeds are shown and typed in.

@@ -7,6 +7,7 @@
 #include "platform/Messages.h"
 #include "shell/ConnectInfoDialog.h"
 #include "shell/DocumentShell.h"
+#include "shell/FloorListDialog.h"
 #include "shell/MainFrame.h"
 #include "shell/QoremuApp.h"
 #include "shell/TimingDialogBar.h"
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -172,6 +174,18 @@ TEST(CQtDocumentShell, EnvironmentSheetChangesFloorsAndGridThatTheViewDraws)
     EXPECT_EQ(pDoc->GetFloorRecord(0)->m_bPlate, 1);
     EXPECT_DOUBLE_EQ(pDoc->GetFloorElevation(5), 18.0);
     EXPECT_DOUBLE_EQ(pDoc->GetGrid().m_dSpacing, 2.0);
+
+    // The floor value list: a line per floor as the sheet shows them.
+    auto* pShowList = pSheet->findChild<QPushButton*>("1836");
+    ASSERT_NE(pShowList, nullptr);
+    pShowList->click();
+    ASSERT_NE(pSheet->GetFloorList(), nullptr);
+    EXPECT_TRUE(pSheet->GetFloorList()->isVisible());
+    const QStringList lines =
+        pSheet->GetFloorList()->GetList()->toPlainText().split("\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_TRUE(lines[0].startsWith("1F  30000  50000  0.0000")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[5].startsWith("6F  50000  50000  18000")) << lines[5].toStdString();
 
     CModelGLWidget* pView = pFrame->GetActiveView();
     ASSERT_NE(pView, nullptr);
@@ -588,4 +602,26 @@ TEST(CConnectInfoDialog, ShowsEachJobManagersConnectionsAndFollowsTheModel)
     EXPECT_EQ(GetConnectInfoSink(pDoc), nullptr);
     pDoc->RemoveElement(pHelper, 1);
     EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
+// Each value in plain decimal notation with five significant digits and its sign; a line per
+// floor, its number and F first.
+TEST(CFloorListDialog, WritesAFloorPerLineWithFiveSignificantDigits)
+{
+    const struct
+    {
+        double dValue;
+        const char* pszText;
+    } aCases[] = {
+        {12.5, "12.500"},   {-3.0, "-3.0000"},    {0.05, "0.050000"},          {0.0, "0.0000"},
+        {50000.0, "50000"}, {123456.0, "123456"}, {-0.0001234, "-0.00012340"},
+    };
+    for (const auto& c : aCases)
+        EXPECT_EQ(CFloorListDialog::FormatValue(c.dValue), c.pszText) << c.dValue;
+    std::vector<CEnvironmentSettings::SFloor> floors(2);
+    floors[1].m_dElevation = 3.0;
+    floors[1].m_dOffsetX = -1.5;
+    EXPECT_EQ(CFloorListDialog::FloorLines(floors),
+              "1F  50.000  50.000  0.0000  0.0000  0.0000\r\n"
+              "2F  50.000  50.000  3.0000  -1.5000  0.0000\r\n");
 }
