@@ -5,6 +5,8 @@
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PartSink.h"
 #include "devices/storage/GLCarrousel.h"
+#include "devices/storage/GLKarioki.h"
+#include "devices/storage/GLStockIOpoint.h"
 #include "document/QoremuDoc.h"
 #include "document/SelectionCommands.h"
 #include "elements/GLElement.h"
@@ -164,6 +166,26 @@ template <int Floor, bool Second> void CycleLifterMark(CQoremuDoc& doc)
     }
 }
 
+// 33723: a temporary placement station's next arrangement pattern (of eight).
+void NextArrangementPattern(CQoremuDoc& doc)
+{
+    if (auto* pStation = dynamic_cast<CGLKarioki*>(doc.GetSelectedElement()))
+    {
+        pStation->RotateArrangement();
+        Changed(doc, pStation);
+    }
+}
+
+// 33725: a stock in/out point's mode, both ways -> in -> out -> both ways.
+void CycleStockPointMode(CQoremuDoc& doc)
+{
+    if (auto* pPoint = dynamic_cast<CGLStockIOpoint*>(doc.GetSelectedElement()))
+    {
+        pPoint->CycleDirectionMode();
+        Changed(doc, pPoint);
+    }
+}
+
 // 33653: a conveyor's input form, else a pallet's or a part sink's input side.
 void CycleInputSide(CQoremuDoc& doc)
 {
@@ -257,6 +279,8 @@ void RegisterSelectedElementCommands()
     RegisterSelectionCommand(33654, &CycleOutputSide);
     RegisterSelectionCommand(33685, &ReloadRunData);
     RegisterSelectionCommand(33707, &ToggleIOMark);
+    RegisterSelectionCommand(33723, &NextArrangementPattern);
+    RegisterSelectionCommand(33725, &CycleStockPointMode);
     RegisterSelectionCommand(32769, &WriteTypeDefaults);
     RegisterSelectionCommand(33914, &WritePointMinusOne<1>);
     RegisterSelectionCommand(33915, &WritePointMinusOne<0>);

@@ -1,5 +1,6 @@
 #include "document/QoremuDoc.h"
 
+#include "document/ConnectInfoSink.h"
 #include "document/DocumentClients.h"
 #include "document/UndoManager.h"
 #include "document/ViewHost.h"
@@ -81,6 +82,8 @@ void CQoremuDoc::AddNewElement(CGLElement* pElement)
             break;
         }
     AddElement(pElement, false);
+    if (CConnectInfoSink* pSink = GetConnectInfoSink(this))
+        pSink->AddElement(pElement);
     if (pElement->IsPlacedDevice())
     {
         SetModifiedFlag(true);
@@ -229,6 +232,8 @@ void CQoremuDoc::RemoveElement(CGLElement* pElement, int bQuiet)
         }
         return;
     }
+    if (CConnectInfoSink* pSink = GetConnectInfoSink(this))
+        pSink->RemoveElement(pElement);
     pElement->HighlightNeighbours(0);
     pElement->DisconnectNext(nullptr);
     pElement->DisconnectPrevious(nullptr);

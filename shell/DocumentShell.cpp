@@ -6,6 +6,8 @@
 #include "platform/DateTime.h"
 #include "platform/Messages.h"
 #include "shell/AutoWareHouseDialog.h"
+#include "shell/ConnectInfoDialog.h"
+#include "shell/FloorListDialog.h"
 #include "shell/MainFrame.h"
 #include "shell/SplashDialog.h"
 #include "views/qt/ModelGLWidget.h"
@@ -20,11 +22,13 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
@@ -238,6 +242,12 @@ CEnvironmentSheet::CEnvironmentSheet(CQoremuDoc& doc, QWidget* pParent)
         headers << psz;
     m_pFloors->setHorizontalHeaderLabels(headers);
     pFloorLayout->addWidget(m_pFloors);
+    // The floor value list (1836): the floors as the sheet now shows them, in a window of its
+    // own made once.
+    auto* pShowList = new QPushButton(QString::fromUtf8("显示一览表"), pFloorPage);
+    pShowList->setObjectName(QString::number(IDC_SHOW_FLOOR_LIST));
+    connect(pShowList, &QPushButton::clicked, this, &CEnvironmentSheet::ShowFloorList);
+    pFloorLayout->addWidget(pShowList, 0, Qt::AlignLeft);
     pTabs->addTab(pFloorPage, "Floors");
     connect(m_pFloorCount, &QSpinBox::valueChanged, this, &CEnvironmentSheet::OnFloorCountChanged);
 
@@ -254,6 +264,15 @@ CEnvironmentSheet::CEnvironmentSheet(CQoremuDoc& doc, QWidget* pParent)
             &CEnvironmentSheet::Apply);
     pLayout->addWidget(pButtons);
     resize(900, 420);
+}
+
+void CEnvironmentSheet::ShowFloorList()
+{
+    if (m_pFloorList == nullptr)
+        m_pFloorList = new CFloorListDialog(this);
+    m_pFloorList->SetFloors(GetValues().m_aFloors);
+    m_pFloorList->show();
+    m_pFloorList->raise();
 }
 
 void CEnvironmentSheet::FillFloorRow(int nRow, const CEnvironmentSettings::SFloor& f)
@@ -544,6 +563,17 @@ CLightSettingsDialog::CLightSettingsDialog(CQoremuDoc& doc, QWidget* pParent)
         }
         pLayout->addWidget(pGroup);
     }
+    auto* pShading = new QGroupBox(QStringLiteral("ShadingModel"), this);
+    auto* pShadingRow = new QHBoxLayout(pShading);
+    const int anShadeIds[2] = {IDC_FLAT, IDC_SMOOTH};
+    const char* const aszShades[2] = {"FLAT", "SMOOTH"};
+    for (int i = 0; i < 2; ++i)
+    {
+        m_apShade[i] = new QRadioButton(QString::fromLatin1(aszShades[i]), pShading);
+        m_apShade[i]->setObjectName(QString::number(anShadeIds[i]));
+        pShadingRow->addWidget(m_apShade[i]);
+    }
+    pLayout->addWidget(pShading);
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     pButtons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf8("取消"));
     m_pApply = pButtons->addButton(QString::fromUtf8("通用(&A)"), QDialogButtonBox::ApplyRole);
@@ -588,6 +618,7 @@ void CLightSettingsDialog::ReadEdits()
         if (bOk && std::isfinite(d))
             Value(i) = static_cast<float>(d);
     }
+    m_nShadeModel = m_apShade[0]->isChecked() ? 0 : 1;
 }
 
 void CLightSettingsDialog::ShowEdits()
@@ -626,13 +657,29 @@ void CLightSettingsDialog::OnEditLeft(int i)
     ShowEdits();
 }
 
+void CLightSettingsDialog::SetShadeModel(int nModel)
+{
+    m_nShadeModel = nModel != 0 ? 1 : 0;
+    m_apShade[m_nShadeModel]->setChecked(true);
+}
+
+void CLightSettingsDialog::ApplyToView()
+{
+    // The shading model belongs to the view alone; the document's light application then
+    // draws the view with both.
+    auto* pFrame = qobject_cast<CMainFrame*>(parentWidget());
+    if (CModelGLWidget* pView = pFrame != nullptr ? pFrame->GetActiveView() : nullptr)
+        pView->GetView().SetShadeModel(m_nShadeModel);
+    m_Doc.ApplyLightSettings(m_Light);
+}
+
 void CLightSettingsDialog::Apply()
 {
     ReadEdits();
     for (int i = 0; i < 9; ++i)
         SetSliderFromValue(i);
     ShowEdits();
-    m_Doc.ApplyLightSettings(m_Light);
+    ApplyToView();
 }
 
 void CLightSettingsDialog::accept()
@@ -640,7 +687,7 @@ void CLightSettingsDialog::accept()
     ReadEdits();
     for (int i = 0; i < 9; ++i)
         SetSliderFromValue(i);
-    m_Doc.ApplyLightSettings(m_Light);
+    ApplyToView();
     QDialog::accept();
 }
 
@@ -650,6 +697,20 @@ CQtDocumentShell::~CQtDocumentShell()
 {
     delete m_pSheet.data();
     delete m_pLight.data();
+    delete m_pConnectInfo.data();
+}
+
+void CQtDocumentShell::OpenConnectInfoDialog(CQoremuDoc& doc)
+{
+    if (!m_pConnectInfo)
+    {
+        m_pConnectInfo = new CConnectInfoDialog(doc, m_pFrame);
+        // Closed, the window goes and the document's link to it with it.
+        m_pConnectInfo->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_pConnectInfo->show();
+    m_pConnectInfo->raise();
+    m_pConnectInfo->activateWindow();
 }
 
 void CQtDocumentShell::OpenEnvironmentSheet(CQoremuDoc& doc, const CEnvironmentSettings& settings)
@@ -773,9 +834,14 @@ void CQtDocumentShell::OpenLightDialog(CQoremuDoc& doc)
     if (!m_pLight)
         m_pLight = new CLightSettingsDialog(doc, m_pFrame);
     SLightRecord light = doc.GetLightRecord();
+    int nShadeModel = 1;
     if (CModelGLWidget* pView = m_pFrame != nullptr ? m_pFrame->GetActiveView() : nullptr)
+    {
         pView->GetView().GetLights(light);
+        nShadeModel = pView->GetView().GetShadeModel();
+    }
     m_pLight->SetValues(light);
+    m_pLight->SetShadeModel(nShadeModel);
     m_pLight->show();
     m_pLight->raise();
 }

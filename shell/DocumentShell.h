@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/DocumentSettings.h"
+#include "shell/ConnectInfoDialog.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -8,11 +9,13 @@
 #include <string>
 
 class CMainFrame;
+class CFloorListDialog;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QSlider;
 class QSpinBox;
 class QTableWidget;
@@ -40,6 +43,12 @@ public:
     QTableWidget* GetFloorTable() const { return m_pFloors; }
     QSpinBox* GetFloorCount() const { return m_pFloorCount; }
     QDoubleSpinBox* GetGridSpacing() const { return m_pGridSpacing; }
+    enum : int
+    {
+        IDC_SHOW_FLOOR_LIST = 1836,
+    };
+    void ShowFloorList();
+    CFloorListDialog* GetFloorList() const { return m_pFloorList; }
 
 private:
     void OnFloorCountChanged(int nCount);
@@ -61,6 +70,7 @@ private:
     QSpinBox* m_pCurrentFloor = nullptr;
     QSpinBox* m_pFloorCount = nullptr;
     QTableWidget* m_pFloors = nullptr;
+    CFloorListDialog* m_pFloorList = nullptr; // a child, made at the first showing
 };
 
 // The units dialog (template 192): the units lengths, times and speeds are shown and typed in.
@@ -129,6 +139,8 @@ public:
     enum : int
     {
         IDC_APPLY = 12321,
+        IDC_FLAT = 1004,
+        IDC_SMOOTH = 1005,
     };
     // Edit and slider ids, ambient, diffuse, specular, each red, green, blue.
     static constexpr int kEditIds[9] = {2084, 2085, 2086, 1393, 1394, 1395, 1396, 1397, 1398};
@@ -140,6 +152,10 @@ public:
     QLineEdit* GetEdit(int i) const { return m_apEdit[i]; }
     QSlider* GetSlider(int i) const { return m_apSlider[i]; }
     QPushButton* GetApplyButton() const { return m_pApply; }
+    QRadioButton* GetShadeButton(int nModel) const { return m_apShade[nModel != 0 ? 1 : 0]; }
+    // The shading model (0 flat, 1 smooth) the dialog shows and applies to the active view.
+    void SetShadeModel(int nModel);
+    int GetShadeModel() const { return m_nShadeModel; }
     void Apply();
     void accept() override;
 
@@ -151,11 +167,14 @@ private:
     void SetSliderFromValue(int i);
     void OnSliderReleased(int i);
     void OnEditLeft(int i);
+    void ApplyToView();
 
     CQoremuDoc& m_Doc;
     SLightRecord m_Light;
     QLineEdit* m_apEdit[9] = {};
     QSlider* m_apSlider[9] = {};
+    QRadioButton* m_apShade[2] = {}; // flat, smooth
+    int m_nShadeModel = 1;
     QPushButton* m_pApply = nullptr;
 };
 
@@ -189,9 +208,13 @@ public:
 
     CEnvironmentSheet* GetEnvironmentSheet() const { return m_pSheet; }
     CLightSettingsDialog* GetLightDialog() const { return m_pLight; }
+    // The connection-information window (33906): made once, brought back while it exists.
+    void OpenConnectInfoDialog(CQoremuDoc& doc);
+    CConnectInfoDialog* GetConnectInfoDialog() const { return m_pConnectInfo; }
 
 private:
     CMainFrame* m_pFrame;
     QPointer<CEnvironmentSheet> m_pSheet;
     QPointer<CLightSettingsDialog> m_pLight;
+    QPointer<CConnectInfoDialog> m_pConnectInfo;
 };

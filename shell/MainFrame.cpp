@@ -626,6 +626,14 @@ bool CMainFrame::RouteCommand(unsigned nId)
         case 33637:
             pDoc->OnChangeMaxSubStep();
             return true;
+        case 33774: // light settings of the active view
+            pDoc->OnLightSettings();
+            return true;
+        case 33906: // the job managers' connections
+            if (CQoremuApp* pApp = GetQoremuApp())
+                if (CQtDocumentShell* pShell = pApp->FindShell(pDoc))
+                    pShell->OpenConnectInfoDialog(*pDoc);
+            return true;
         case 33077:
             pDoc->OnSetUnits();
             return true;
@@ -793,6 +801,8 @@ SCommandState CMainFrame::GetCommandState(unsigned nId) const
         case 33222: // the compact sorter's tray and outlet dialogs
         case 33225:
         case 33937: // the 3-D text dialog of the selected board
+        case 33774:
+        case 33906:
             return state;
         case 57643:
             state.m_bEnabled = pDoc->CanUndo();

@@ -8,7 +8,7 @@
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "platform/Resources.h"
-#include "shell/ColorIndicatorDialog.h"
+#include "shell/ColorScaleDialog.h"
 #include "shell/DocumentShell.h"
 #include "shell/MainFrame.h"
 #include "shell/QtMessageHost.h"

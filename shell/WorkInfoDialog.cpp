@@ -2,6 +2,7 @@
 
 #include "devices/loads/BoxOfCarton.h"
 #include "platform/Messages.h"
+#include "shell/EditableListCtrl.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -36,7 +37,8 @@ public:
 
 CWorkInfoDialog::CWorkInfoDialog(QWidget* pParent) : QWidget(pParent)
 {
-    m_pList = new QTreeWidget(this);
+    auto* pList = new CEditableListCtrl(this);
+    m_pList = pList;
     m_pList->setObjectName(QString::number(IDC_LIST));
     m_pList->setRootIsDecorated(false);
     m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -50,6 +52,10 @@ CWorkInfoDialog::CWorkInfoDialog(QWidget* pParent) : QWidget(pParent)
     const int aWidths[4] = {80, 90, 50, 90};
     for (int i = 0; i < 4; ++i)
         m_pList->setColumnWidth(i, aWidths[i]);
+    // The key text, quantity and location are edited in place.
+    for (int i = 1; i < 4; ++i)
+        pList->SetColumnEditable(i, true);
+    pList->PrepareEdit();
     m_pList->headerItem()->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     m_pList->header()->setSectionsClickable(true);
     connect(m_pList->header(), &QHeaderView::sectionClicked, this, &CWorkInfoDialog::OnColumnClick);

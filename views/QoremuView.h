@@ -211,6 +211,13 @@ public:
     CGLElement* GetLookCamera() const { return m_pLookCamera; }
     void SetLights(const SLightRecord& light); // the light dialog's colours
     void GetLights(SLightRecord& light) const;
+    // The light dialog's shading model: 0 flat, 1 smooth (from the next frame on).
+    int GetShadeModel() const { return m_bSmoothShading != 0 ? 1 : 0; }
+    void SetShadeModel(int nModel)
+    {
+        m_bSmoothShading = nModel != 0 ? 1 : 0;
+        m_bChanged = true;
+    }
     int OnDocumentText(CQoremuDoc*, const std::string&) { return 1; }
 
     // ---- Formulas (no GL): the projection and the fit-all distance ----

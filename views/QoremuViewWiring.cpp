@@ -3,6 +3,7 @@
 // makes one link, and the auto touch that places a newly linked target against its source.
 #include "devices/conveyors/ConveyerConnector.h"
 #include "devices/conveyors/GLCompactSorter.h"
+#include "document/ConnectInfoSink.h"
 #include "document/QoremuDoc.h"
 #include "document/UndoCommands.h"
 #include "document/UndoManager.h"
@@ -331,6 +332,8 @@ void CQoremuView::ConnectPair(CGLElement* pS, CGLElement* pT, int nInlet, bool b
         return;
     m_pDoc->SetModifiedFlag(true);
     m_pDoc->OnConnectionAdded(pS, pT, m_strConnectionName);
+    if (CConnectInfoSink* pSink = GetConnectInfoSink(m_pDoc))
+        pSink->AddConnection(pS, pT, m_strConnectionName);
 }
 
 void CQoremuView::ConnectByWizard(CGLElement* pS, CGLElement* pT)
@@ -374,6 +377,8 @@ bool CQoremuView::Disconnect(CGLElement* pS, CGLElement* pT)
     }
     m_pDoc->SetModifiedFlag(true);
     m_pDoc->OnConnectionRemoved(pS, pT);
+    if (CConnectInfoSink* pSink = GetConnectInfoSink(m_pDoc))
+        pSink->RemoveConnection(pS, pT);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "devices/storage/GLFlowRack.h"
 #include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
+#include "devices/storage/GLStockIOpoint.h"
 #include "document/QoremuDoc.h"
 #include "document/SelectionCommands.h"
 
@@ -22,6 +23,7 @@ enum : unsigned
     ID_ADD_RACK = 33171,
     ID_ADD_FLOW_RACK = 33287,
     ID_ADD_ROTATING_RACK = 33649,
+    ID_ADD_STOCK_IO_POINT = 33724,
 };
 
 // Entries of the pending rack's parameters read here.
@@ -200,10 +202,27 @@ void AddCarrouselToSelectedStock(CQoremuDoc& doc)
         doc.SetModifiedFlag(true);
 }
 
+// An in/out point on the selected rack: numbered among the rack's points, on its front face at
+// an even place and on its back face, turned about, at an odd one; one undo step.
+void AddStockIOPointToSelectedRack(CQoremuDoc& doc)
+{
+    auto* pRack = dynamic_cast<CGLRack*>(doc.GetSelectedElement());
+    if (pRack == nullptr)
+        return;
+    std::string strName;
+    const int nId = doc.NewElementName("STOCK_IO_POINT_", strName);
+    auto* pPoint = new CGLStockIOpoint(0.0f, 0.0f, 0.0f, strName, nId, &doc);
+    pPoint->SetParentDevice(pRack);
+    pRack->InsertChildOrdered(pPoint);
+    doc.AddNewElement(pPoint);
+    doc.RecordCreate(pPoint);
+}
+
 void RegisterStockPlacements()
 {
     CQoremuDoc::RegisterPlacementCallback(ID_PLACE_STOCK, &PlaceStock);
     RegisterSelectionCommand(ID_ADD_RACK, &AddRackToSelectedStock);
     RegisterSelectionCommand(ID_ADD_FLOW_RACK, &AddFlowRackToSelectedStock);
     RegisterSelectionCommand(ID_ADD_ROTATING_RACK, &AddCarrouselToSelectedStock);
+    RegisterSelectionCommand(ID_ADD_STOCK_IO_POINT, &AddStockIOPointToSelectedRack);
 }

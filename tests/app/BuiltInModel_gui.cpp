@@ -2,6 +2,8 @@
 // boxes travel on the conveyors.
 #include "devices/loads/PartSource.h"
 #include "document/QoremuDoc.h"
+#include "elements/GL3DText.h"
+#include "elements/SharedFunctions.h"
 #include "platform/Messages.h"
 #include "shell/MainFrame.h"
 #include "shell/QoremuApp.h"
@@ -230,4 +232,83 @@ TEST(QoremuProgram, StartsWithItsModelAndBoxesTravelOnceStarted)
 
     pStart->trigger(); // stop
     EXPECT_FALSE(pDoc->IsRunning());
+}
+
+// A real mouse click in the program window selects the 3-D text board under the cursor; a
+// click on the empty floor clears the selection again.
+TEST(QoremuProgram, AClickInTheModelViewSelectsATextBoard)
+{
+    App();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelEnds);
+    CMainFrame* pFrame = ShowProgram(app);
+    ASSERT_NE(pFrame, nullptr);
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    CModelGLWidget* pWidget = pFrame->GetActiveView();
+    ASSERT_NE(pDoc, nullptr);
+    ASSERT_NE(pWidget, nullptr);
+    const QImage before = pWidget->grabFramebuffer();
+
+    // The board stands at the point the view looks at, in a colour nothing else has.
+    // The board gets a number of its own, as a placed one does: the pick finds it by number.
+    std::string strName;
+    const int nId = pDoc->NewElementName("3D_TEXT_", strName);
+    auto* pBoard = static_cast<CGL3DText*>(
+        CreateElementByClassName(RUNTIME_CLASS(CGL3DText), pWidget->GetView().GetTargetX(), 0.0f,
+                                 pWidget->GetView().GetTargetZ(), strName, nId, pDoc));
+    pBoard->SetLines({"Pick me"}, 1);
+    pDoc->AddElement(pBoard, true);
+    pWidget->update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pWidget->grabFramebuffer() != before; }, 5000));
+    const QImage after = pWidget->grabFramebuffer();
+    ASSERT_EQ(after.size(), before.size());
+
+    // Where the board shows: the pixels that changed. The click goes to the changed pixel
+    // nearest their middle whose whole 5 x 5 neighbourhood changed (lines drawn over the board
+    // are not the board).
+    auto changed = [&](int x, int y)
+    {
+        return x >= 0 && y >= 0 && x < after.width() && y < after.height() &&
+               after.pixel(x, y) != before.pixel(x, y);
+    };
+    long nSumX = 0, nSumY = 0, nCount = 0;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (changed(x, y))
+            {
+                nSumX += x;
+                nSumY += y;
+                ++nCount;
+            }
+    ASSERT_GT(nCount, 50) << "the board shows in the view";
+    const QPoint middle(static_cast<int>(nSumX / nCount), static_cast<int>(nSumY / nCount));
+    QPoint board(-1, -1);
+    long nBest = -1;
+    for (int y = 2; y < after.height() - 2; ++y)
+        for (int x = 2; x < after.width() - 2; ++x)
+        {
+            const long nDistance = (x - middle.x()) * (x - middle.x()) +
+                                   static_cast<long>(y - middle.y()) * (y - middle.y());
+            if (nBest >= 0 && nDistance >= nBest)
+                continue;
+            bool bAll = true;
+            for (int dy = -2; dy <= 2 && bAll; ++dy)
+                for (int dx = -2; dx <= 2 && bAll; ++dx)
+                    bAll = changed(x + dx, y + dy);
+            if (bAll)
+            {
+                nBest = nDistance;
+                board = QPoint(x, y);
+            }
+        }
+    ASSERT_GE(nBest, 0) << "the board covers a whole pick square";
+
+    QTest::mouseClick(pWidget, Qt::LeftButton, Qt::NoModifier, board);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pDoc->GetSelectionCount() == 1; }, 5000));
+    EXPECT_EQ(pDoc->GetFirstSelected(), pBoard);
+
+    QTest::mouseClick(pWidget, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    QTest::qWait(200);
+    EXPECT_EQ(pDoc->GetSelectionCount(), 0);
+    EXPECT_EQ(recorder.GetCount(), 0u);
 }

@@ -2,11 +2,15 @@
 // written, read and written again byte for byte; every shorter prefix of its bytes, and every
 // record version above its own, is refused with an archive error (never a crash). A new class joins
 // the sweep by being registered.
+#include "document/CreationTable.h"
+#include "document/QoremuDoc.h"
+#include "document/UndoManager.h"
 #include "elements/GLElement.h"
 #include "elements/LinkInfo.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
@@ -245,5 +249,39 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
             DeleteLoaded(in);
         }
         EXPECT_EQ(nRefused, 1);
+    }
+}
+
+// With every class of the program registered, each creation command whose class is built places
+// one element of that class with the row's prefix, in one undo step.
+TEST(RecordSweep, EveryCreationRowOfABuiltClassPlacesItInOneUndoStep)
+{
+    CScopedMessageRecorder messages;
+    std::size_t nCreated = 0;
+    std::string strMissing;
+    for (const SCreationRow& row : GetCreationTable())
+    {
+        SCOPED_TRACE(row.m_nCommand);
+        if (CRuntimeRegistry::Global().Find(row.m_pszClass) == nullptr)
+        {
+            strMissing += std::string(" ") + row.m_pszClass;
+            continue;
+        }
+        CQoremuDoc doc;
+        ASSERT_TRUE(doc.OnCreationCommand(row.m_nCommand));
+        doc.ExecutePlacement();
+        ASSERT_GE(doc.GetElementCount(), 1u);
+        CGLElement* p = doc.GetElements().front();
+        EXPECT_STREQ(p->GetRuntimeClass()->m_lpszClassName, row.m_pszClass);
+        EXPECT_EQ(p->GetName().rfind(row.m_pszPrefix, 0), 0u) << p->GetName();
+        EXPECT_EQ(doc.GetUndoManager()->GetUndoList().size(), 1u);
+        ++nCreated;
+    }
+    std::printf("creation rows placed: %zu; classes not built:%s\n", nCreated, strMissing.c_str());
+    for (unsigned nCommand : {33250u, 33261u, 33262u})
+    {
+        const SCreationRow* pRow = FindCreationRow(nCommand);
+        ASSERT_NE(pRow, nullptr) << nCommand;
+        EXPECT_NE(CRuntimeRegistry::Global().Find(pRow->m_pszClass), nullptr) << nCommand;
     }
 }

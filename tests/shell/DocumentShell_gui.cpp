@@ -1,28 +1,42 @@
+#include "control/jobs/GLJobManager.h"
+#include "document/ConnectInfoSink.h"
 #include "document/QoremuDoc.h"
 #include "elements/GLElement.h"
+#include "elements/SharedFunctions.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
+#include "shell/ConnectInfoDialog.h"
 #include "shell/DocumentShell.h"
+#include "shell/FloorListDialog.h"
 #include "shell/MainFrame.h"
 #include "shell/QoremuApp.h"
 #include "shell/TimingDialogBar.h"
+#include "views/QoremuView.h"
 #include "views/qt/ModelGLWidget.h"
+#include "workers/GLInstructionListMan.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QSurfaceFormat>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -160,6 +174,18 @@ TEST(CQtDocumentShell, EnvironmentSheetChangesFloorsAndGridThatTheViewDraws)
     EXPECT_EQ(pDoc->GetFloorRecord(0)->m_bPlate, 1);
     EXPECT_DOUBLE_EQ(pDoc->GetFloorElevation(5), 18.0);
     EXPECT_DOUBLE_EQ(pDoc->GetGrid().m_dSpacing, 2.0);
+
+    // The floor value list: a line per floor as the sheet shows them.
+    auto* pShowList = pSheet->findChild<QPushButton*>("1836");
+    ASSERT_NE(pShowList, nullptr);
+    pShowList->click();
+    ASSERT_NE(pSheet->GetFloorList(), nullptr);
+    EXPECT_TRUE(pSheet->GetFloorList()->isVisible());
+    const QStringList lines =
+        pSheet->GetFloorList()->GetList()->toPlainText().split("\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_TRUE(lines[0].startsWith("1F  30000  50000  0.0000")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[5].startsWith("6F  50000  50000  18000")) << lines[5].toStdString();
 
     CModelGLWidget* pView = pFrame->GetActiveView();
     ASSERT_NE(pView, nullptr);
@@ -421,11 +447,20 @@ TEST(CLightSettingsDialog, EditsAndSlidersFollowEachOtherAndCancelAfterApplyKeep
     emit pDialog->GetSlider(0)->sliderReleased();
     EXPECT_EQ(pDialog->GetEdit(0)->text(), "0.25");
 
+    // The view shades smoothly until FLAT is chosen and applied.
+    EXPECT_TRUE(pDialog->GetShadeButton(1)->isChecked());
+    EXPECT_FALSE(pDialog->GetShadeButton(0)->isChecked());
+    pDialog->GetShadeButton(0)->click();
+
     // Apply, then a change and Cancel: the document keeps what Apply applied.
     pDialog->GetApplyButton()->click();
     EXPECT_TRUE(pDialog->isVisible());
     EXPECT_FLOAT_EQ(pDoc->GetLightRecord().m_fAmbient[0], 0.25f);
     EXPECT_FLOAT_EQ(pDoc->GetLightRecord().m_fDiffuse[0], 1.0f);
+    SLightRecord inView;
+    pFrame->GetActiveView()->GetView().GetLights(inView);
+    EXPECT_EQ(pFrame->GetActiveView()->GetView().GetShadeModel(), 0);
+    EXPECT_FLOAT_EQ(inView.m_fAmbient[0], 0.25f);
     pDialog->GetEdit(0)->setText("0.75");
     emit pDialog->GetEdit(0)->editingFinished();
     pDialog->reject();
@@ -438,8 +473,155 @@ TEST(CLightSettingsDialog, EditsAndSlidersFollowEachOtherAndCancelAfterApplyKeep
     pDialog->GetEdit(8)->setText("0.5");
     pDialog->GetEdit(7)->setText("dark");
     const float fGreen = pDialog->GetValues().m_fSpecular[1];
+    EXPECT_TRUE(pDialog->GetShadeButton(0)->isChecked()) << "opened again it shows FLAT";
+    pDialog->GetShadeButton(1)->click();
     pDialog->accept();
     EXPECT_FALSE(pDialog->isVisible());
+    EXPECT_EQ(pFrame->GetActiveView()->GetView().GetShadeModel(), 1);
     EXPECT_FLOAT_EQ(pDoc->GetLightRecord().m_fSpecular[2], 0.5f);
     EXPECT_FLOAT_EQ(pDoc->GetLightRecord().m_fSpecular[1], fGreen);
+}
+
+namespace
+{
+CGLElement* MakeNamed(CQoremuDoc& doc, const CRuntimeClass* pClass, const std::string& strName)
+{
+    CGLElement* p = CreateElementByClassName(pClass, 0.0f, 0.0f, 0.0f, strName, 0, &doc);
+    doc.AddElement(p, true);
+    return p;
+}
+
+void Link(CGLElement* pHolder, const std::string& strName, CGLElement* pTarget)
+{
+    pHolder->AddConnection(strName, pTarget);
+    pTarget->AddIncomingConnection(strName, pHolder);
+}
+
+// The texts of an item's children, in order.
+std::vector<std::string> Children(QTreeWidgetItem* pItem)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < pItem->childCount(); ++i)
+        texts.push_back(pItem->child(i)->text(0).toStdString());
+    return texts;
+}
+} // namespace
+
+// Command 33906: one window per document showing the job managers' connections, following the
+// model while open; a double click selects; the export writes a block per job manager.
+TEST(CConnectInfoDialog, ShowsEachJobManagersConnectionsAndFollowsTheModel)
+{
+    App();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    CQtDocumentShell* pShell = app.FindShell(pDoc);
+    ASSERT_NE(pShell, nullptr);
+    const CRuntimeClass* pCube = CRuntimeRegistry::Global().Find("CGLCube");
+    ASSERT_NE(pCube, nullptr);
+
+    CGLElement* pManagerB = MakeNamed(*pDoc, RUNTIME_CLASS(CGLJobManager), "JM_B");
+    CGLElement* pManagerA = MakeNamed(*pDoc, RUNTIME_CLASS(CGLJobManager), "JM_A");
+    CGLElement* pWorker = MakeNamed(*pDoc, RUNTIME_CLASS(CGLInstructionListMan), "MAN_1");
+    CGLElement* pTarget = MakeNamed(*pDoc, pCube, "CUBE_T");
+    CGLElement* pRequester = MakeNamed(*pDoc, pCube, "CUBE_R");
+    CGLElement* pHelper = MakeNamed(*pDoc, pCube, "CUBE_H");
+    Link(pManagerA, "WorkerLink", pWorker);
+    Link(pManagerA, "TargetDeviceConnect3", pTarget);
+    Link(pRequester, "JobRequestConnect1", pManagerA);
+    Link(pManagerA, "HelpConnect", pHelper);
+    Link(pManagerA, "ControlConnect1", pHelper); // not shown
+    Link(pManagerB, "TargetDeviceConnect1", pTarget);
+
+    pFrame->OnCommand(33906);
+    CConnectInfoDialog* pDialog = pShell->GetConnectInfoDialog();
+    ASSERT_NE(pDialog, nullptr);
+    EXPECT_TRUE(pDialog->isVisible());
+    EXPECT_FALSE(pDialog->isModal());
+    pFrame->OnCommand(33906);
+    EXPECT_EQ(pShell->GetConnectInfoDialog(), pDialog) << "the command brings the same window";
+
+    QTreeWidgetItem* pTop = pDialog->GetTree()->invisibleRootItem();
+    ASSERT_EQ(Children(pTop), (std::vector<std::string>{"JM_A", "JM_B"}));
+    QTreeWidgetItem* pRootA = pTop->child(0);
+    EXPECT_EQ(Children(pRootA), (std::vector<std::string>{"JobRequestConnected1", "TargetDevice3",
+                                                          "Worker", "WorkerHelp"}));
+    EXPECT_EQ(Children(pRootA->child(0)), std::vector<std::string>{"CUBE_R"});
+    EXPECT_EQ(Children(pRootA->child(1)), std::vector<std::string>{"CUBE_T"});
+    EXPECT_EQ(Children(pRootA->child(2)), std::vector<std::string>{"MAN_1"});
+    EXPECT_EQ(Children(pRootA->child(3)), std::vector<std::string>{"CUBE_H"});
+
+    // The export: a block per job manager in element-list order, an empty line between.
+    const std::string strFile = ::testing::TempDir() + "/ConnectInfo.txt";
+    ASSERT_TRUE(pDialog->WriteTo(strFile));
+    std::ifstream in(strFile, std::ios::binary);
+    const std::string strText((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+    EXPECT_EQ(strText, "JM_B\n"
+                       "    TargetDevice1 : CUBE_T\n"
+                       "\n"
+                       "JM_A\n"
+                       "    Worker : MAN_1\n"
+                       "    TargetDevice3 : CUBE_T\n"
+                       "    JobRequestConnected1 : CUBE_R\n"
+                       "    WorkerHelp    : CUBE_H\n"
+                       "\n");
+    std::remove(strFile.c_str());
+
+    // A double click on a name selects that element; on a group nothing happens.
+    pDoc->ClearSelection();
+    pDialog->OnItemDoubleClicked(pRootA->child(1));
+    EXPECT_EQ(pDoc->GetSelectionCount(), 0);
+    pDialog->OnItemDoubleClicked(pRootA->child(2)->child(0));
+    ASSERT_EQ(pDoc->GetSelectionCount(), 1);
+    EXPECT_EQ(pDoc->GetFirstSelected(), pWorker);
+
+    // Removing the only target of a group takes the group away, under every root.
+    pDoc->ClearSelection();
+    pDoc->RemoveElement(pTarget, 1);
+    EXPECT_EQ(Children(pRootA),
+              (std::vector<std::string>{"JobRequestConnected1", "Worker", "WorkerHelp"}));
+    EXPECT_EQ(pTop->child(1)->childCount(), 0);
+    // A new job manager gets its root; one removed loses it.
+    CGLElement* pManagerC =
+        CreateElementByClassName(RUNTIME_CLASS(CGLJobManager), 0, 0, 0, "JM_0", 0, pDoc);
+    pDoc->AddNewElement(pManagerC);
+    EXPECT_EQ(Children(pTop), (std::vector<std::string>{"JM_0", "JM_A", "JM_B"}));
+    pDialog->AddConnection(pManagerC, pHelper, "TargetDeviceConnect8");
+    EXPECT_EQ(Children(pTop->child(0)), std::vector<std::string>{"TargetDevice8"});
+    pDialog->RemoveConnection(pHelper, pManagerC);
+    EXPECT_EQ(pTop->child(0)->childCount(), 0);
+    pDoc->RemoveElement(pManagerB, 1);
+    EXPECT_EQ(Children(pTop), (std::vector<std::string>{"JM_0", "JM_A"}));
+
+    // Cancel closes the window; the document no longer reports to it.
+    pDialog->reject();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pShell->GetConnectInfoDialog() == nullptr; }, 5000));
+    EXPECT_EQ(GetConnectInfoSink(pDoc), nullptr);
+    pDoc->RemoveElement(pHelper, 1);
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
+// Each value in plain decimal notation with five significant digits and its sign; a line per
+// floor, its number and F first.
+TEST(CFloorListDialog, WritesAFloorPerLineWithFiveSignificantDigits)
+{
+    const struct
+    {
+        double dValue;
+        const char* pszText;
+    } aCases[] = {
+        {12.5, "12.500"},   {-3.0, "-3.0000"},    {0.05, "0.050000"},          {0.0, "0.0000"},
+        {50000.0, "50000"}, {123456.0, "123456"}, {-0.0001234, "-0.00012340"},
+    };
+    for (const auto& c : aCases)
+        EXPECT_EQ(CFloorListDialog::FormatValue(c.dValue), c.pszText) << c.dValue;
+    std::vector<CEnvironmentSettings::SFloor> floors(2);
+    floors[1].m_dElevation = 3.0;
+    floors[1].m_dOffsetX = -1.5;
+    EXPECT_EQ(CFloorListDialog::FloorLines(floors),
+              "1F  50.000  50.000  0.0000  0.0000  0.0000\r\n"
+              "2F  50.000  50.000  3.0000  -1.5000  0.0000\r\n");
 }

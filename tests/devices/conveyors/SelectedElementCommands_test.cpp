@@ -2,6 +2,8 @@
 #include "devices/cranes/GLCrane.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PartSink.h"
+#include "devices/storage/GLKarioki.h"
+#include "devices/storage/GLStockIOpoint.h"
 #include "document/QoremuDoc.h"
 #include "document/UndoManager.h"
 #include "platform/Messages.h"
@@ -118,5 +120,29 @@ TEST(SelectedElementCommands, SideAndMarkCommandsReachOnlyTheirKinds)
     Command(doc, pConveyer, 33707);
     EXPECT_EQ(pConveyer->IsIOMarkVisible(), bMark);
     EXPECT_EQ(doc.GetElementCount(), 3u);
+    EXPECT_EQ(UndoSteps(doc), 0u);
+}
+
+// 33725 steps a stock in/out point's mode 0, 1, 2, 0; 33723 a temporary placement station's
+// arrangement through its eight patterns. Other kinds are left alone.
+TEST(SelectedElementCommands, PointModeAndArrangementPatternStepOnTheirKindsOnly)
+{
+    CQoremuDoc doc;
+    auto* pPoint = Add<CGLStockIOpoint>(doc, "STOCK_IO_POINT_");
+    auto* pStation = Add<CGLKarioki>(doc, "KARIOKI_");
+    for (int i = 1; i <= 3; ++i)
+    {
+        Command(doc, pPoint, 33725);
+        EXPECT_EQ(pPoint->GetDirectionMode(), i % 3);
+    }
+    Command(doc, pStation, 33725);
+    Command(doc, pPoint, 33723);
+    EXPECT_EQ(pPoint->GetDirectionMode(), 0);
+    for (int i = 0; i < 3; ++i)
+        Command(doc, pStation, 33723);
+    EXPECT_EQ(pStation->RotateArrangement(), 4); // three steps from 0, then this fourth
+    for (int i = 0; i < 4; ++i)
+        Command(doc, pStation, 33723);
+    EXPECT_EQ(pStation->RotateArrangement(), 1) << "eight steps come back to the first";
     EXPECT_EQ(UndoSteps(doc), 0u);
 }

@@ -662,6 +662,37 @@ TEST_F(RackTest, OrderedChildrenFillTheFirstGapAndAlternateEnds)
     EXPECT_FLOAT_EQ(p2->GetRotationZ(), 180.0f);
 }
 
+// Command 33724 puts an in/out point on the selected rack, front and back in turn, each in one
+// undo step; with no rack selected it does nothing.
+TEST_F(RackTest, AddStockIOPointCommandAlternatesFacesInOneUndoStepEach)
+{
+    m_doc.ClearSelection();
+    const std::size_t nStart = m_doc.GetElementCount();
+    ASSERT_TRUE(m_doc.OnCreationCommand(33724));
+    EXPECT_EQ(m_doc.GetElementCount(), nStart);
+    m_doc.SelectElement(m_pRack);
+    ASSERT_TRUE(m_doc.OnCreationCommand(33724));
+    m_doc.ClearSelection();
+    m_doc.SelectElement(m_pRack);
+    ASSERT_TRUE(m_doc.OnCreationCommand(33724));
+    ASSERT_EQ(m_pRack->GetWorkList2().size(), 2u);
+    auto* pFront = dynamic_cast<CGLStockIOpoint*>(m_pRack->GetWorkList2()[0]);
+    auto* pBack = dynamic_cast<CGLStockIOpoint*>(m_pRack->GetWorkList2()[1]);
+    ASSERT_NE(pFront, nullptr);
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_EQ(pFront->GetName().rfind("STOCK_IO_POINT_", 0), 0u);
+    EXPECT_NE(pFront->GetName(), pBack->GetName());
+    EXPECT_EQ(pFront->GetParentDevice(), m_pRack);
+    EXPECT_TRUE(m_doc.IsInElementList(pBack));
+    EXPECT_FLOAT_EQ(pFront->GetPositionY(), -pFront->GetWidth() / 2.0f);
+    EXPECT_FLOAT_EQ(pBack->GetPositionY(), pBack->GetWidth() / 2.0f + m_pRack->GetLength());
+    EXPECT_FLOAT_EQ(pBack->GetRotationZ(), 180.0f);
+
+    m_doc.Undo();
+    EXPECT_EQ(m_pRack->GetWorkList2(), CElementList({pFront}));
+    EXPECT_EQ(m_doc.GetElementCount(), nStart + 1);
+}
+
 TEST_F(RackTest, RoutePointsAndBarrierOutlineAreInTheWorld)
 {
     m_pRack->SetRotation(0.0f, 90.0f, 0.0f);

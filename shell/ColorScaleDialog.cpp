@@ -1,0 +1,256 @@
+// The recipe manager's colour scale window and the host that opens one per manager.
+#include "shell/ColorScaleDialog.h"
+
+#include "shell/ColorSwatch.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QSpinBox>
+
+#include <algorithm>
+
+namespace
+{
+// The hue band: column i of w runs hue 160 - i x 160 / w with luminance and saturation between
+// the manager's ends (each term cut to a whole number), blue on the left, red on the right;
+// five white marks at the sixths and a white frame.
+class CBandWidget : public QWidget
+{
+public:
+    explicit CBandWidget(const CGLRecipeManager& manager, QWidget* pParent)
+        : QWidget(pParent), m_Manager(manager)
+    {
+        setMinimumSize(40, 16);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRect band = rect().adjusted(1, 1, -1, -1);
+        const int w = std::max(1, band.width());
+        const std::array<std::int32_t, 2>& L = m_Manager.GetLuminanceRange();
+        const std::array<std::int32_t, 2>& S = m_Manager.GetSaturationRange();
+        for (int i = 0; i <= w; ++i)
+        {
+            const std::array<int, 3> rgb = HlsToRgb(160 - i * 160 / w, L[0] + i * (L[1] - L[0]) / w,
+                                                    S[0] + i * (S[1] - S[0]) / w);
+            painter.fillRect(band.left() + i, band.top(), 1, band.height(),
+                             QColor(rgb[0], rgb[1], rgb[2]));
+        }
+        for (int k = 1; k <= 5; ++k)
+            painter.fillRect(band.left() + w * k / 6, band.top(), 2, band.height(), Qt::white);
+        painter.setPen(QPen(Qt::white, 2));
+        painter.drawRect(band);
+    }
+
+private:
+    const CGLRecipeManager& m_Manager;
+};
+
+// A value's edit with its spin button beside it: the button steps within 0..200 and writes the
+// edit; what is typed into the edit is not limited.
+QSpinBox* SpinFor(QLineEdit* pEdit, int nId, QWidget* pParent)
+{
+    auto* pSpin = new QSpinBox(pParent);
+    pSpin->setObjectName(QString::number(nId));
+    pSpin->setRange(0, 200);
+    pSpin->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    pSpin->setFixedWidth(18);
+    QObject::connect(pSpin, &QSpinBox::valueChanged, pEdit,
+                     [pEdit](int n) { pEdit->setText(QString::number(n)); });
+    QObject::connect(pEdit, &QLineEdit::textEdited, pSpin,
+                     [pSpin](const QString& str)
+                     {
+                         bool bOk = false;
+                         const int n = str.trimmed().toInt(&bOk);
+                         if (!bOk)
+                             return;
+                         const QSignalBlocker block(pSpin);
+                         pSpin->setValue(std::clamp(n, 0, 200));
+                     });
+    return pSpin;
+}
+} // namespace
+
+CColorScaleDialog::CColorScaleDialog(CGLRecipeManager& manager, QWidget* pParent)
+    : QDialog(pParent), m_Manager(manager)
+{
+    setObjectName("ColorScale");
+    setWindowTitle(QString::fromStdString(manager.GetName()));
+    setModal(false);
+    setSizeGripEnabled(true);
+    auto* pGrid = new QGridLayout(this);
+    pGrid->setContentsMargins(6, 6, 6, 6);
+    pGrid->setSizeConstraint(QLayout::SetNoConstraint);
+    m_pSwatchB = new CColorSwatch(this);
+    m_pSwatchB->setObjectName(QString::number(IDC_SWATCH_B));
+    m_pSwatchA = new CColorSwatch(this);
+    m_pSwatchA->setObjectName(QString::number(IDC_SWATCH_A));
+    m_pBand = new CBandWidget(manager, this);
+    m_pBand->setObjectName(QString::number(IDC_BAND));
+    m_pLower = new QLineEdit(this);
+    m_pLower->setObjectName(QString::number(IDC_LOWER));
+    m_pUpper = new QLineEdit(this);
+    m_pUpper->setObjectName(QString::number(IDC_UPPER));
+    for (QLineEdit* p : {m_pLower, m_pUpper})
+        p->setFixedWidth(40);
+    m_pLowerSpin = SpinFor(m_pLower, IDC_LOWER_SPIN, this);
+    m_pUpperSpin = SpinFor(m_pUpper, IDC_UPPER_SPIN, this);
+    m_pApply = new QPushButton(QString::fromUtf8("应用"), this);
+    m_pApply->setObjectName(QString::number(IDC_APPLY));
+    m_pApply->setDefault(true);
+    pGrid->addWidget(m_pSwatchB, 0, 0);
+    pGrid->addWidget(m_pLower, 0, 1);
+    pGrid->addWidget(m_pLowerSpin, 0, 2);
+    pGrid->addWidget(m_pBand, 0, 3);
+    pGrid->addWidget(m_pUpper, 0, 4);
+    pGrid->addWidget(m_pUpperSpin, 0, 5);
+    pGrid->addWidget(m_pSwatchA, 0, 6);
+    pGrid->addWidget(m_pApply, 1, 3, Qt::AlignHCenter);
+    pGrid->setColumnStretch(3, 1);
+    connect(m_pApply, &QPushButton::clicked, this, &CColorScaleDialog::Apply);
+
+    // Both swatches enabled, showing the manager's colours; the edits its values.
+    m_pSwatchA->SetColour(manager.GetHighColour());
+    m_pSwatchB->SetColour(manager.GetLowColour());
+    m_pSwatchA->SetEnableFlag(true);
+    m_pSwatchB->SetEnableFlag(true);
+    {
+        const QSignalBlocker blockLower(m_pLowerSpin), blockUpper(m_pUpperSpin);
+        m_pLowerSpin->setValue(std::clamp(manager.GetLowLimit(), 0, 200));
+        m_pUpperSpin->setValue(std::clamp(manager.GetHighLimit(), 0, 200));
+    }
+    m_pLower->setText(QString::number(manager.GetLowLimit()));
+    m_pUpper->setText(QString::number(manager.GetHighLimit()));
+    setMinimumSize(kMinWidth, kMinHeight);
+    setMaximumSize(kMaxWidth, kMaxHeight);
+    const std::array<std::int32_t, 4>& r = manager.GetIndicatorRect();
+    if (r[2] > r[0] && r[3] > r[1])
+        setGeometry(r[0], r[1], r[2] - r[0], r[3] - r[1]);
+    else
+        resize(360, 100);
+}
+
+void CColorScaleDialog::Apply()
+{
+    // A text that is no number keeps the value the manager has.
+    bool bLow = false, bHigh = false;
+    const int nLow = m_pLower->text().trimmed().toInt(&bLow);
+    const int nHigh = m_pUpper->text().trimmed().toInt(&bHigh);
+    m_Manager.SetLimits(bLow ? nLow : m_Manager.GetLowLimit(),
+                        bHigh ? nHigh : m_Manager.GetHighLimit());
+    const std::array<float, 3>& a = m_pSwatchA->GetColour();
+    const std::array<float, 3>& b = m_pSwatchB->GetColour();
+    m_Manager.SetHighColour(a[0], a[1], a[2]);
+    m_Manager.SetLowColour(b[0], b[1], b[2]);
+    m_pBand->update();
+}
+
+void CColorScaleDialog::accept()
+{
+    Apply();
+}
+
+void CColorScaleDialog::closeEvent(QCloseEvent* pEvent)
+{
+    // Closing the window closes the manager's indicator (which lets this window go).
+    pEvent->ignore();
+    if (m_Manager.IsIndicatorShown())
+        m_Manager.ToggleIndicator();
+}
+
+void CColorScaleDialog::showEvent(QShowEvent* pEvent)
+{
+    QDialog::showEvent(pEvent);
+    if (m_InitialRect.isNull())
+        m_InitialRect = geometry();
+    m_LastGeometry = geometry();
+}
+
+void CColorScaleDialog::StoreRect()
+{
+    const QRect r = geometry();
+    m_Manager.SetIndicatorRect({r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+    m_LastGeometry = r;
+}
+
+void CColorScaleDialog::moveEvent(QMoveEvent* pEvent)
+{
+    QDialog::moveEvent(pEvent);
+    if (!m_bRestoring && isVisible() && geometry().size() == m_LastGeometry.size())
+        StoreRect();
+}
+
+void CColorScaleDialog::resizeEvent(QResizeEvent* pEvent)
+{
+    QDialog::resizeEvent(pEvent);
+    if (m_bRestoring || !isVisible() || m_LastGeometry.isNull())
+        return;
+    // Only the right and bottom edges size the window: a change that also moved the left or
+    // top edge puts the window back to where it first stood.
+    const QRect r = geometry();
+    if (r.left() != m_LastGeometry.left() || r.top() != m_LastGeometry.top())
+    {
+        m_bRestoring = true;
+        setGeometry(m_InitialRect);
+        m_bRestoring = false;
+    }
+    StoreRect();
+    update();
+}
+
+// ---- Host ----
+
+CQtRecipeIndicatorHost::~CQtRecipeIndicatorHost()
+{
+    for (auto& [pManager, pWindow] : m_Windows)
+        delete pWindow.data();
+}
+
+void CQtRecipeIndicatorHost::OpenIndicator(CGLRecipeManager& manager)
+{
+    QPointer<CColorScaleDialog>& pWindow = m_Windows[&manager];
+    if (pWindow == nullptr)
+        pWindow = new CColorScaleDialog(manager, m_pParent);
+    pWindow->show();
+    pWindow->raise();
+}
+
+void CQtRecipeIndicatorHost::CloseIndicator(CGLRecipeManager& manager)
+{
+    auto it = m_Windows.find(&manager);
+    if (it == m_Windows.end())
+        return;
+    if (CColorScaleDialog* p = it->second)
+    {
+        // Its place is kept with the manager for the next opening.
+        const QRect r = p->geometry();
+        manager.SetIndicatorRect({r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+        p->hide();
+        p->deleteLater();
+    }
+    m_Windows.erase(it);
+}
+
+bool CQtRecipeIndicatorHost::GetWorkArea(std::array<std::int32_t, 4>& area)
+{
+    const QScreen* pScreen = QGuiApplication::primaryScreen();
+    if (pScreen == nullptr)
+        return false;
+    const QRect r = pScreen->availableGeometry();
+    area = {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+    return true;
+}
+
+CColorScaleDialog* CQtRecipeIndicatorHost::FindIndicator(const CGLRecipeManager& manager) const
+{
+    auto it = m_Windows.find(&manager);
+    return it == m_Windows.end() ? nullptr : it->second.data();
+}

@@ -1,0 +1,63 @@
+#include "shell/FloorListDialog.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+
+#include <cmath>
+#include <cstdio>
+
+namespace
+{
+const char* const kSeparator = "  ";
+} // namespace
+
+CFloorListDialog::CFloorListDialog(QWidget* pParent) : QDialog(pParent)
+{
+    setWindowTitle(QString::fromUtf8("各地面值一览表"));
+    setModal(false);
+    auto* pGrid = new QGridLayout(this);
+    const char* const aszHeads[6] = {"地面", "长度", "宽度", "高度", "X轴中心", "Z轴中心"};
+    for (int i = 0; i < 6; ++i)
+        pGrid->addWidget(new QLabel(QString::fromUtf8(aszHeads[i]), this), 0, i);
+    m_pList = new QPlainTextEdit(this);
+    m_pList->setObjectName(QString::number(IDC_LIST));
+    m_pList->setReadOnly(true);
+    m_pList->setLineWrapMode(QPlainTextEdit::NoWrap);
+    pGrid->addWidget(m_pList, 1, 0, 1, 6);
+    resize(520, 240);
+}
+
+std::string CFloorListDialog::FormatValue(double dValue)
+{
+    if (!std::isfinite(dValue))
+        return "0.0000";
+    // Decimals so that five digits count from the first that is not zero.
+    const double dMagnitude = std::fabs(dValue);
+    int nDecimals = 4;
+    if (dMagnitude > 0.0)
+        nDecimals = 4 - static_cast<int>(std::floor(std::log10(dMagnitude)));
+    nDecimals = nDecimals < 0 ? 0 : (nDecimals > 20 ? 20 : nDecimals);
+    char szText[400];
+    std::snprintf(szText, sizeof szText, "%.*f", nDecimals, dValue);
+    return szText;
+}
+
+std::string CFloorListDialog::FloorLines(const std::vector<CEnvironmentSettings::SFloor>& floors)
+{
+    std::string strLines;
+    for (std::size_t i = 0; i < floors.size(); ++i)
+    {
+        const CEnvironmentSettings::SFloor& f = floors[i];
+        strLines += std::to_string(i + 1) + "F";
+        for (double d : {f.m_dSizeX, f.m_dSizeZ, f.m_dElevation, f.m_dOffsetX, f.m_dOffsetZ})
+            strLines += kSeparator + FormatValue(d);
+        strLines += "\r\n";
+    }
+    return strLines;
+}
+
+void CFloorListDialog::SetFloors(const std::vector<CEnvironmentSettings::SFloor>& floors)
+{
+    m_pList->setPlainText(QString::fromStdString(FloorLines(floors)));
+}

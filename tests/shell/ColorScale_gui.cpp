@@ -1,0 +1,105 @@
+#include "control/service/GLRecipeManager.h"
+#include "shell/ColorScaleDialog.h"
+#include "shell/ColorSwatch.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+QApplication& App()
+{
+    static int nArgc = 1;
+    static char szName[] = "qoremu_test";
+    static char* aArgv[] = {szName, nullptr};
+    static QApplication* pApp = new QApplication(nArgc, aArgv);
+    return *pApp;
+}
+} // namespace
+
+TEST(ColorScale, OpensPaintsTheBandAndAppliesLimitsAndColours)
+{
+    App();
+    CQtRecipeIndicatorHost host;
+    SetRecipeIndicatorHost(&host);
+    {
+        CGLRecipeManager manager;
+        manager.SetIndicatorRect({40, 50, 400, 150});
+        manager.ToggleIndicator();
+        CColorScaleDialog* pDialog = host.FindIndicator(manager);
+        ASSERT_NE(pDialog, nullptr);
+        EXPECT_TRUE(pDialog->isVisible());
+        EXPECT_FALSE(pDialog->isModal());
+        EXPECT_EQ(pDialog->GetUpperEdit()->text(), "120");
+        EXPECT_EQ(pDialog->GetLowerEdit()->text(), "0");
+        EXPECT_EQ(pDialog->GetUpperSpin()->maximum(), 200);
+        EXPECT_TRUE(pDialog->GetSwatchA()->GetEnableFlag());
+        EXPECT_EQ(pDialog->GetSwatchA()->GetColour(), (std::array<float, 3>{1.0f, 0.0f, 0.0f}));
+        EXPECT_EQ(pDialog->GetSwatchB()->GetColour(), (std::array<float, 3>{0.1f, 0.1f, 0.1f}));
+
+        // The band runs from blue on the left to red on the right.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(pDialog));
+        const QImage image = pDialog->GetBand()->grab().toImage();
+        const int w = image.width(), y = image.height() / 2;
+        const QColor left = image.pixelColor(4, y), right = image.pixelColor(w - 5, y);
+        EXPECT_GT(left.blue(), 100);
+        EXPECT_LT(left.red(), 20);
+        EXPECT_GT(right.red(), 200);
+        EXPECT_LT(right.blue(), 20);
+
+        // The spin button writes the edit; 250 typed is taken by Apply all the same.
+        pDialog->GetLowerSpin()->setValue(10);
+        EXPECT_EQ(pDialog->GetLowerEdit()->text(), "10");
+        pDialog->GetUpperEdit()->setText("250");
+        // A click on a swatch takes the chooser's colour (each byte / 255).
+        CColorSwatch::SetChooser(
+            [](QWidget*, QColor& colour)
+            {
+                colour = QColor(0, 51, 255);
+                return true;
+            });
+        QTest::mouseClick(pDialog->GetSwatchB(), Qt::LeftButton);
+        CColorSwatch::SetChooser([](QWidget*, QColor&) { return false; });
+        QTest::mouseClick(pDialog->GetSwatchA(), Qt::LeftButton); // cancelled: unchanged
+        pDialog->GetApplyButton()->click();
+        EXPECT_EQ(manager.GetLowLimit(), 10);
+        EXPECT_EQ(manager.GetHighLimit(), 250);
+        EXPECT_EQ(manager.GetHighColour(), (std::array<float, 3>{1.0f, 0.0f, 0.0f}));
+        EXPECT_EQ(manager.GetLowColour(), (std::array<float, 3>{0.0f, 0.2f, 1.0f}));
+        EXPECT_TRUE(pDialog->isVisible());
+
+        // The left edge does not size the window; the right one does, within the limits, and
+        // the manager keeps the rectangle.
+        const QRect start = pDialog->geometry();
+        pDialog->setGeometry(start.adjusted(-30, 0, 0, 0));
+        QTest::qWait(100);
+        EXPECT_EQ(pDialog->geometry(), pDialog->GetInitialRect());
+        pDialog->resize(start.width() + 50, start.height());
+        QTest::qWait(100);
+        EXPECT_EQ(pDialog->geometry().left(), start.left());
+        EXPECT_EQ(pDialog->width(), start.width() + 50);
+        const std::array<std::int32_t, 4>& rect = manager.GetIndicatorRect();
+        EXPECT_EQ(rect[2] - rect[0], start.width() + 50);
+        pDialog->resize(2000, 300);
+        QTest::qWait(100);
+        EXPECT_EQ(pDialog->size(), QSize(1000, 129));
+        pDialog->resize(10, 10);
+        QTest::qWait(100);
+        EXPECT_EQ(pDialog->size(), QSize(260, 89));
+
+        // Closing the window closes the indicator; the next opening gets a new window.
+        pDialog->close();
+        EXPECT_FALSE(manager.IsIndicatorShown());
+        EXPECT_EQ(host.FindIndicator(manager), nullptr);
+        manager.ToggleIndicator();
+        EXPECT_NE(host.FindIndicator(manager), nullptr);
+    } // a manager that goes takes its window along
+    QApplication::processEvents();
+    SetRecipeIndicatorHost(nullptr);
+}

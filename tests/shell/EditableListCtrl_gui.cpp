@@ -1,0 +1,152 @@
+#include "shell/EditableListCtrl.h"
+#include "shell/WorkInfoDialog.h"
+#include "views/qt/ModelGLWidget.h"
+
+#include <QApplication>
+#include <QSurfaceFormat>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+QApplication& App()
+{
+    static int nArgc = 1;
+    static char szName[] = "qoremu_test";
+    static char* aArgv[] = {szName, nullptr};
+    static QApplication* pApp = []
+    {
+        QSurfaceFormat::setDefaultFormat(CModelGLWidget::DefaultFormat());
+        return new QApplication(nArgc, aArgv);
+    }();
+    return *pApp;
+}
+
+// The middle of a cell on the list's viewport.
+QPoint CellPoint(CEditableListCtrl& list, QTreeWidgetItem* pItem, int nColumn)
+{
+    const QRect row = list.visualItemRect(pItem);
+    return QPoint(list.columnViewportPosition(nColumn) + list.columnWidth(nColumn) / 2,
+                  row.center().y());
+}
+
+void Click(CEditableListCtrl& list, QTreeWidgetItem* pItem, int nColumn)
+{
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      CellPoint(list, pItem, nColumn));
+    QTest::qWait(20); // the posted command runs
+}
+} // namespace
+
+// Cells of editable columns of the selected row are edited in place: Enter stores, Esc keeps the
+// cell, a click on another row stores first; other columns never start an edit.
+TEST(CEditableListCtrl, EditsOnlyEditableCellsOfTheSelectedRow)
+{
+    App();
+    CEditableListCtrl list;
+    list.InsertColumn(0, QString::fromUtf8("商品号码"), 90);
+    list.InsertColumn(1, QString::fromUtf8("扩展信息"), 90, true);
+    list.InsertColumn(2, QString::fromUtf8("数量"), 60, true);
+    EXPECT_EQ(list.columnCount(), 3);
+    EXPECT_EQ(list.headerItem()->text(1), QString::fromUtf8("扩展信息"));
+    auto* pFirst = new QTreeWidgetItem(&list, QStringList{"P1", "a", "1"});
+    auto* pSecond = new QTreeWidgetItem(&list, QStringList{"P2", "b", "2"});
+    list.PrepareEdit();
+    list.resize(300, 200);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+
+    // A click on an unselected row only selects it.
+    Click(list, pFirst, 1);
+    EXPECT_FALSE(list.IsEditing());
+    ASSERT_EQ(list.currentItem(), pFirst);
+    // Not editable: no edit.
+    Click(list, pFirst, 0);
+    EXPECT_FALSE(list.IsEditing());
+
+    Click(list, pFirst, 1);
+    ASSERT_TRUE(list.IsEditing());
+    EXPECT_TRUE(list.GetEdit()->isVisible());
+    EXPECT_EQ(list.GetEdit()->text(), "a");
+    EXPECT_EQ(list.GetEdit()->selectedText(), "a");
+    QTest::keyClicks(list.GetEdit(), "zz");
+    QTest::keyClick(list.GetEdit(), Qt::Key_Escape);
+    QTest::qWait(20);
+    EXPECT_FALSE(list.IsEditing());
+    EXPECT_FALSE(list.GetEdit()->isVisible());
+    EXPECT_EQ(pFirst->text(1), "a") << "Esc keeps the cell";
+
+    Click(list, pFirst, 2);
+    ASSERT_TRUE(list.IsEditing());
+    QTest::keyClick(list.GetEdit(), Qt::Key_Tab); // swallowed: the edit keeps the focus
+    QTest::keyClicks(list.GetEdit(), "7");
+    QTest::keyClick(list.GetEdit(), Qt::Key_Return);
+    QTest::qWait(20);
+    EXPECT_FALSE(list.IsEditing());
+    EXPECT_EQ(pFirst->text(2), "7") << "Enter stores";
+
+    // Editing, then a click on another row: the text is stored first.
+    Click(list, pFirst, 1);
+    ASSERT_TRUE(list.IsEditing());
+    list.GetEdit()->setText("new");
+    // The edit holds the mouse: a click below it, on the other row, reaches the edit first.
+    QTest::mouseClick(list.GetEdit(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(5, list.GetEdit()->height() + 10));
+    QTest::qWait(20);
+    EXPECT_FALSE(list.IsEditing());
+    EXPECT_EQ(pFirst->text(1), "new");
+    EXPECT_EQ(pSecond->text(1), "b");
+    EXPECT_FALSE(list.OnCommand(1027));
+}
+
+// Marking a column beyond the flags grows them; the new ones are not editable.
+TEST(CEditableListCtrl, MarkingAColumnBeyondTheFlagsGrowsThem)
+{
+    App();
+    CEditableListCtrl list;
+    for (int i = 0; i < 3; ++i)
+        list.InsertColumn(i, QString::number(i), 40);
+    EXPECT_EQ(list.GetEditableFlagCount(), 3u);
+    list.SetColumnEditable(10, true);
+    EXPECT_EQ(list.GetEditableFlagCount(), 11u);
+    for (int i = 0; i < 11; ++i)
+        EXPECT_EQ(list.IsColumnEditable(i), i == 10) << i;
+    // A column inserted before an editable one moves its flag with it.
+    list.InsertColumn(0, "x", 40, true);
+    EXPECT_TRUE(list.IsColumnEditable(0));
+    EXPECT_TRUE(list.IsColumnEditable(11));
+    EXPECT_FALSE(list.IsColumnEditable(10));
+}
+
+// The location dialog shows the worker's job data read-only and takes the typed location on OK.
+TEST(CLocationInputDialog, ShowsTheJobDataAndTakesTheTypedLocation)
+{
+    App();
+    CLocationInputDialog dialog;
+    dialog.m_strLocation = "A-01";
+    dialog.m_strEmployeeCode = "E7";
+    dialog.m_strProductInfo = "P1 P2";
+    dialog.ShowValues();
+    EXPECT_EQ(dialog.GetEdit(CLocationInputDialog::IDC_EMPLOYEE)->text(), "E7");
+    EXPECT_TRUE(dialog.GetEdit(CLocationInputDialog::IDC_PRODUCT)->isReadOnly());
+    EXPECT_FALSE(dialog.GetEdit(CLocationInputDialog::IDC_LOCATION)->isReadOnly());
+    dialog.GetEdit(CLocationInputDialog::IDC_LOCATION)->setText("B-02");
+    dialog.reject();
+    EXPECT_EQ(dialog.m_strLocation, "A-01") << "Cancel keeps it";
+    dialog.accept();
+    EXPECT_EQ(dialog.m_strLocation, "B-02");
+}
+
+// The work information page lists its cartons in such a list: all but the product code editable.
+TEST(CEditableListCtrl, TheWorkInformationPageEditsAllButTheProductCode)
+{
+    App();
+    CWorkInfoDialog page;
+    auto* pList = dynamic_cast<CEditableListCtrl*>(page.GetList());
+    ASSERT_NE(pList, nullptr);
+    EXPECT_FALSE(pList->IsColumnEditable(0));
+    for (int i = 1; i < 4; ++i)
+        EXPECT_TRUE(pList->IsColumnEditable(i)) << i;
+    EXPECT_NE(pList->GetEdit(), nullptr);
+}
