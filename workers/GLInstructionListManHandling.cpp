@@ -905,6 +905,9 @@ int ArriveDeliverSelection(W& w, float& /*fTime*/, int& nDone)
     if (pDevice == nullptr)
         return W::STEP_ERROR;
     CGLElement* pLoad = w.FindWork(w.GetFromChildLevel(), w.GetStatusText(53), 0, 0);
+    // A worker without a carrier selects among the loads it carries itself.
+    if (pLoad == nullptr && w.GetHeldLoad() == nullptr)
+        pLoad = w.FindWork(1, w.GetStatusText(53), 0, 0);
     if (pLoad == nullptr)
         return W::STEP_ERROR;
     const std::string& strCode = w.GetStatusText(52);
