@@ -262,7 +262,10 @@ int StartPickupFromPallet(W& w, CMessage& line, int& nStarted)
         return W::LINE_FAILED;
     if (w.GetHeldLoad() == nullptr)
         return W::LINE_FAILED;
-    w.SetRequestCount(qtext::Atoi(line.GetStringParam("Count").c_str()));
+    // The pallet passes loads on until Count of them reached the worker.
+    const int nCount = qtext::Atoi(line.GetStringParam("Count").c_str());
+    w.SetRequestCount(nCount);
+    w.SetExpectedCount(nCount);
     return Started(nStarted);
 }
 
