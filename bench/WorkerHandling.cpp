@@ -1,8 +1,8 @@
 // Workers carrying loads between conveyors, stepped without drawing: 100 workers, each with its
 // own pair of 1 m conveyors 2 m apart and one box, run the lines PICKUP at one conveyor and
 // DELIVER to the other, then the same back. The document steps everything: the conveyors carry
-// the box to their end and hand it to the worker that waits there. Figures: time per worker (with its two
-// conveyors) in one sub-step, heap allocations per sub-step, and loads moved per second of
+// the box to their end and hand it to the worker that waits there. Figures: time per worker (with
+// its two conveyors) in one sub-step, heap allocations per sub-step, and loads moved per second of
 // wall-clock time; the allocations are counted per sub-step and per line started.
 #include "bench/loop/AllocationCount.h"
 #include "devices/conveyors/GLConveyer.h"
@@ -74,8 +74,8 @@ struct CHandlingCrowd
         for (int i : pending)
         {
             SCell& c = cells[static_cast<std::size_t>(i)];
-            auto* pBox = new CGLBox(0, 0, 0, "BOX" + std::to_string(i), "B", 1000 + i, 0.3f,
-                                    0.2f, 0.3f, 1, 0, 0, nullptr);
+            auto* pBox = new CGLBox(0, 0, 0, "BOX" + std::to_string(i), "B", 1000 + i, 0.3f, 0.2f,
+                                    0.3f, 1, 0, 0, nullptr);
             pBox->SetDocument(&doc);
             doc.AddNewElement(pBox);
             c.apConveyors[0]->AddBox(pBox);
@@ -143,8 +143,7 @@ void BM_WorkersCarryingBetweenConveyors(benchmark::State& state)
     state.counters["loads_per_s"] = benchmark::Counter(dLoads, benchmark::Counter::kIsRate);
     state.counters["loads_moved"] = dLoads;
     state.counters["allocs_per_line_start"] =
-        dLoads > 0.0 ? static_cast<double>(nAllocations - nQuietAllocations) / (2.0 * dLoads)
-                     : 0.0;
+        dLoads > 0.0 ? static_cast<double>(nAllocations - nQuietAllocations) / (2.0 * dLoads) : 0.0;
     state.counters["allocs_per_substep"] =
         nSubSteps ? static_cast<double>(nAllocations) / static_cast<double>(nSubSteps) : 0.0;
 }

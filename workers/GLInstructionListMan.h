@@ -578,8 +578,7 @@ public:
     // Level 0 is the worker itself. At level 1 the load in hand answers when its key of the
     // kind equals strKey, or the key is empty or "UNKMOWN"; above level 1 the load in hand is
     // searched one level lower. Then the work list and the second work list.
-    CGLElement* FindWork(int nDepth, const std::string& strKey, int nRemove,
-                         int nKeyKind) override;
+    CGLElement* FindWork(int nDepth, const std::string& strKey, int nRemove, int nKeyKind) override;
     // Sums over the carried loads and the load in hand; -1 as soon as one answers -1.
     int CountPieces() override;
     int CountItems(const std::string& strKey, const std::string& strKey2) override;

@@ -63,7 +63,8 @@ void ArmTimeLog(W& w, const CMessage& line, int nKind, int nSlot,
     const std::string strNum = w.GetArgString(line, "LogNum", 0);
     if (strNum.empty())
         return;
-    std::string strLine = strNum + "," + w.GetArgString(line, "LogMes", 0) + "," + w.GetManagerName();
+    std::string strLine =
+        strNum + "," + w.GetArgString(line, "LogMes", 0) + "," + w.GetManagerName();
     for (const std::string& strField : fields)
         strLine += "," + strField;
     w.SetStatusText(nSlot, std::move(strLine));
@@ -509,9 +510,9 @@ int StartDeliver(W& w, CMessage& line, int& nStarted)
     const bool bBarcode = strKeyword != "DELIVER_CONTENTS_ALL_OF_CHILD" &&
                           strKeyword != "DELIVER_CONTENTS_ALL_OF_CHILD_WITH_TIME_LOG" &&
                           strKeyword != "DELIVER_INTO_CASE_ON_DEVICE" &&
-                          !strKeyword.starts_with("DELIVER_BARA") &&
-                          strKeyword != "DELIVER" && strKeyword != "DELIVER_WITH_TIME_LOG" &&
-                          strKeyword != "UNLOAD" && strKeyword != "UNLOAD_WITH_TIME_LOG";
+                          !strKeyword.starts_with("DELIVER_BARA") && strKeyword != "DELIVER" &&
+                          strKeyword != "DELIVER_WITH_TIME_LOG" && strKeyword != "UNLOAD" &&
+                          strKeyword != "UNLOAD_WITH_TIME_LOG";
     if (bBarcode)
     {
         // The selection and barcode forms (DELIVER_CHECK_LAST_ONE names it BarCode).
@@ -675,8 +676,7 @@ int StartDeliverChild(W& w, CMessage& line, int& nStarted)
     w.SetFromChildLevel(w.GetArgInt(line, "FromChildLevel"));
     w.SetToChildLevel(w.GetArgInt(line, "ToChildLevel"));
     if (HasTimeLogSuffix(line.GetCommand()))
-        ArmTimeLog(w, line, 2, 36,
-                   {pDevice->GetName(), w.GetStatusText(52), w.GetStatusText(53)});
+        ArmTimeLog(w, line, 2, 36, {pDevice->GetName(), w.GetStatusText(52), w.GetStatusText(53)});
     const bool bOutput = IsIOSectionInMode(pDevice, 1);
     w.StartMoveToDevice(0, &line, pDevice, bOutput ? "OUTPOS" : "INPOS", 0, nullptr, 0, 0, 0);
     return Started(nStarted);
@@ -919,7 +919,8 @@ int ArriveDeliverSelection(W& w, float& /*fTime*/, int& nDone)
     if (!RemoveFromWorker(w, pLoad))
         return W::STEP_ERROR;
     Detach(pLoad);
-    const int nAccepted = strCode.empty() ? pDevice->AddBox(pLoad) : pDevice->AddBoxAt(pLoad, strCode);
+    const int nAccepted =
+        strCode.empty() ? pDevice->AddBox(pLoad) : pDevice->AddBoxAt(pLoad, strCode);
     if (nAccepted == 0)
     {
         w.AddBox(pLoad); // refused: carried again
@@ -1208,8 +1209,7 @@ int ArriveDeliverChild(W& w, float& /*fTime*/, int& nDone)
         return W::STEP_ERROR;
     const int nFrom = w.GetFromChildLevel(), nTo = w.GetToChildLevel();
     CGLElement* pSource = nFrom == 0 ? &w : w.FindWork(nFrom, w.GetStatusText(53), 0, 0);
-    CGLElement* pReceiver =
-        nTo == 0 ? pDevice : pDevice->FindWork(nTo, w.GetStatusText(43), 0, 0);
+    CGLElement* pReceiver = nTo == 0 ? pDevice : pDevice->FindWork(nTo, w.GetStatusText(43), 0, 0);
     if (pReceiver == nullptr && dynamic_cast<CGLIOSection2*>(pDevice) != nullptr)
         return W::STEP_END_TICK;
     if (pSource == nullptr || pReceiver == nullptr)
@@ -1363,8 +1363,7 @@ int StartProductsFromPallet(W& w, CMessage& line, int& nStarted)
     w.SetRequestCount(w.GetArgInt(line, "NumberOfPicking"));
     w.SetStatusText(51, w.GetArgString(line, "HomeNumber", 0));
     if (HasTimeLogSuffix(line.GetCommand()))
-        ArmTimeLog(w, line, 1, 37,
-                   {pDevice->GetName(), w.GetStatusText(52), w.GetStatusText(53)});
+        ArmTimeLog(w, line, 1, 37, {pDevice->GetName(), w.GetStatusText(52), w.GetStatusText(53)});
     w.StartMoveToDevice(0, &line, pDevice, "OUTPOS", 0, nullptr, 0, 0, 0);
     return Started(nStarted);
 }
@@ -1407,9 +1406,9 @@ int ArriveNoEffect(W& w, float& /*fTime*/, int& nDone)
 
 void AddHandlingStartRows(CWorkerStartTable& t)
 {
-    for (const char* psz : {"PICKUP", "PICKUP_WITH_TIME_LOG", "LOAD", "LOAD_WITH_TIME_LOG",
-                            "PICKUP_LABELING", "PICKUP_LABELING_WITH_TIME_LOG", "LOAD_LABELING",
-                            "LOAD_LABELING_WITH_TIME_LOG"})
+    for (const char* psz :
+         {"PICKUP", "PICKUP_WITH_TIME_LOG", "LOAD", "LOAD_WITH_TIME_LOG", "PICKUP_LABELING",
+          "PICKUP_LABELING_WITH_TIME_LOG", "LOAD_LABELING", "LOAD_LABELING_WITH_TIME_LOG"})
         t[psz] = &StartPickup;
     for (const char* psz :
          {"PICKUP_BY_BARCODE", "PICKUP_BY_BARCODE_WITH_TIME_LOG", "LOAD_BY_BARCODE",
@@ -1429,21 +1428,21 @@ void AddHandlingStartRows(CWorkerStartTable& t)
     for (const char* psz : {"PICKUP_BY_SYOUHIN_CODE", "PICKUP_BY_SYOUHIN_CODE_WITH_TIME_LOG",
                             "PICKUP_BY_SYOUHIN_CODE2", "PICKUP_BY_SYOUHIN_CODE2_WITH_TIME_LOG"})
         t[psz] = &StartPickupByProduct;
-    for (const char* psz : {"PICKUP_FROM_LIFTER", "PICKUP_FROM_LIFTER_WITH_TIME_LOG",
-                            "PICKUP_FROM_PALLET_ON_LIFTER",
-                            "PICKUP_FROM_PALLET_ON_LIFTER_WITH_TIME_LOG"})
+    for (const char* psz :
+         {"PICKUP_FROM_LIFTER", "PICKUP_FROM_LIFTER_WITH_TIME_LOG", "PICKUP_FROM_PALLET_ON_LIFTER",
+          "PICKUP_FROM_PALLET_ON_LIFTER_WITH_TIME_LOG"})
         t[psz] = &StartPickupFromLifter;
     t["PICKUP_FROM_PALLET"] = &StartPickupFromPallet;
 
     for (const char* psz :
-         {"DELIVER", "DELIVER_WITH_TIME_LOG", "UNLOAD", "UNLOAD_WITH_TIME_LOG",
-          "UNLOAD_BY_BARCODE", "UNLOAD_BY_BARCODE_WITH_TIME_LOG",
-          "DELIVER_CONTENTS_BY_CONTENTS_BARCODE",
+         {"DELIVER", "DELIVER_WITH_TIME_LOG", "UNLOAD", "UNLOAD_WITH_TIME_LOG", "UNLOAD_BY_BARCODE",
+          "UNLOAD_BY_BARCODE_WITH_TIME_LOG", "DELIVER_CONTENTS_BY_CONTENTS_BARCODE",
           "DELIVER_CONTENTS_BY_CONTENTS_BARCODE_WITH_TIME_LOG", "DELIVER_BY_BARCODE",
-          "DELIVER_BY_BARCODE_WITH_TIME_LOG", "DELIVER_SELECTION", "DELIVER_SELECTION_WITH_TIME_LOG",
-          "DELIVER_SELECTION2", "DELIVER_SELECTION2_WITH_TIME_LOG", "DELIVER_BARA",
-          "DELIVER_BARA_WITH_TIME_LOG", "DELIVER_CONTENTS_ALL_OF_CHILD",
-          "DELIVER_CONTENTS_ALL_OF_CHILD_WITH_TIME_LOG", "DELIVER_INTO_CASE_ON_DEVICE"})
+          "DELIVER_BY_BARCODE_WITH_TIME_LOG", "DELIVER_SELECTION",
+          "DELIVER_SELECTION_WITH_TIME_LOG", "DELIVER_SELECTION2",
+          "DELIVER_SELECTION2_WITH_TIME_LOG", "DELIVER_BARA", "DELIVER_BARA_WITH_TIME_LOG",
+          "DELIVER_CONTENTS_ALL_OF_CHILD", "DELIVER_CONTENTS_ALL_OF_CHILD_WITH_TIME_LOG",
+          "DELIVER_INTO_CASE_ON_DEVICE"})
         t[psz] = &StartDeliver;
     t["UNLOAD_SP_WITH_TIME_LOG"] = &StartUnloadToStation;
     t["DELIVER_CONTENTS_BY_BARCODE"] = &StartDeliverContentsByBarcode;
@@ -1461,10 +1460,10 @@ void AddHandlingStartRows(CWorkerStartTable& t)
     t["GET_DEVICE_BY_AREA"] = &StartDeviceByArea;
     t["PICKUP_THE_PRODUCTS_FROM_PALLET"] = &StartProductsFromPallet;
     t["PICKUP_THE_PRODUCTS_FROM_PALLET_WITH_TIME_LOG"] = &StartProductsFromPallet;
-    for (const char* psz : {"RESULT_STORE", "RESULT_PICKING", "RESULT_SHIPMENT",
-                            "GET_SHIPPING_LABEL_INFO", "GET_NIAWASE_LIST_NO", "GET_SHIPMENT_INFO",
-                            "REQUEST_STORE", "REQUEST_PICKING", "REQUEST_SHPLABEL",
-                            "REQUEST_SHIPMENT", "CHECK_PRODUCT_BY_BARCODE"})
+    for (const char* psz :
+         {"RESULT_STORE", "RESULT_PICKING", "RESULT_SHIPMENT", "GET_SHIPPING_LABEL_INFO",
+          "GET_NIAWASE_LIST_NO", "GET_SHIPMENT_INFO", "REQUEST_STORE", "REQUEST_PICKING",
+          "REQUEST_SHPLABEL", "REQUEST_SHIPMENT", "CHECK_PRODUCT_BY_BARCODE"})
         t[psz] = &StartNoEffect;
 }
 
@@ -1492,9 +1491,9 @@ void AddHandlingArrivalRows(CWorkerArrivalTable& t)
     t["PICKUP_BARA_BY_BARCODE_WITH_TIME_LOG"] = &ArrivePickupBara;
     t["PICKUP_CONTENTS_BY_SYOUHIN_CODE"] = &ArrivePickupContentsByProduct;
     t["PICKUP_CONTENTS_BY_SYOUHIN_CODE_WITH_TIME_LOG"] = &ArrivePickupContentsByProduct;
-    for (const char* psz : {"PICKUP_FROM_LIFTER", "PICKUP_FROM_LIFTER_WITH_TIME_LOG",
-                            "PICKUP_FROM_PALLET_ON_LIFTER",
-                            "PICKUP_FROM_PALLET_ON_LIFTER_WITH_TIME_LOG"})
+    for (const char* psz :
+         {"PICKUP_FROM_LIFTER", "PICKUP_FROM_LIFTER_WITH_TIME_LOG", "PICKUP_FROM_PALLET_ON_LIFTER",
+          "PICKUP_FROM_PALLET_ON_LIFTER_WITH_TIME_LOG"})
         t[psz] = &ArrivePickupFromLifter;
 
     for (const char* psz : {"DELIVER", "DELIVER_WITH_TIME_LOG", "UNLOAD"})

@@ -199,7 +199,8 @@ void CGLInstructionListMan::StorePickupInformation(CGLElement* pLoad)
         return;
     m_nLoadMask = 0;
     CParametersOfILM& vars = GetVariables();
-    auto name = [this](int i) -> const std::string& { return m_aNames2[static_cast<std::size_t>(i)]; };
+    auto name = [this](int i) -> const std::string&
+    { return m_aNames2[static_cast<std::size_t>(i)]; };
     auto setString = [&vars, &name](int i, const std::string& s)
     {
         if (!name(i).empty())

@@ -116,7 +116,10 @@ struct SHandling
         }
         return done();
     }
-    bool RunToIdle() { return RunUntil([this] { return Idle(); }); }
+    bool RunToIdle()
+    {
+        return RunUntil([this] { return Idle(); });
+    }
     bool Idle() const
     {
         return pWorker->GetState() == W::ILM_STATE_IDLE && pWorker->GetPendingLines().empty();
@@ -138,13 +141,13 @@ struct SHandling
     }
     CGLBox* Box(const char* pszName, const char* pszCode, float fLength = 0.3f)
     {
-        return Add(new CGLBox(0, 0, 0, pszName, pszCode, ++nNumber, fLength, 0.2f, 0.3f, 1, 0,
-                              0, nullptr));
+        return Add(new CGLBox(0, 0, 0, pszName, pszCode, ++nNumber, fLength, 0.2f, 0.3f, 1, 0, 0,
+                              nullptr));
     }
     CGLBoxOfCarton* Carton(const char* pszName, const char* pszCode, int nPieces)
     {
-        auto* p = Add(new CGLBoxOfCarton(0, 0, 0, pszName, pszCode, ++nNumber, 0.3f, 0.2f, 0.3f,
-                                         1, 0, 0, nullptr));
+        auto* p = Add(new CGLBoxOfCarton(0, 0, 0, pszName, pszCode, ++nNumber, 0.3f, 0.2f, 0.3f, 1,
+                                         0, 0, nullptr));
         p->SetProductCode("P");
         p->SetQuantity(nPieces);
         return p;
@@ -244,8 +247,8 @@ TEST(WorkerPickup, ContentsAndLooseGoodsComeOutOfTheirContainer)
         }
         e.Queue({c.pszLine});
         ASSERT_TRUE(e.RunToIdle()) << c.pszLine;
-        CGLElement* pTaken = c.bInHand ? w.GetHeldLoad()
-                                       : (w.GetWorkList().empty() ? nullptr : w.GetWorkList()[0]);
+        CGLElement* pTaken =
+            c.bInHand ? w.GetHeldLoad() : (w.GetWorkList().empty() ? nullptr : w.GetWorkList()[0]);
         ASSERT_NE(pTaken, nullptr) << c.pszLine;
         EXPECT_EQ(pTaken->GetName(), c.pszTaken) << c.pszLine;
         EXPECT_EQ(pContainer->GetWorkList().size(), 2u) << c.pszLine;
@@ -492,7 +495,9 @@ TEST(WorkerDelivery, AllContentsOfAPalletGoPieceByPiece)
             e.Step();
             ++nSteps;
             if (nPerStep == 1 && nSteps == 1)
+            {
                 EXPECT_EQ(pCarton->GetQuantity(), 2) << "the carton waits with what is left";
+            }
         }
         EXPECT_EQ(pB->m_Received, (Texts{"P_4", "P_3", "P_2", "IT"})) << nPerStep;
         EXPECT_EQ(nSteps, nPerStep == 1 ? 4 : 1);
@@ -516,7 +521,8 @@ TEST(WorkerDelivery, ContentsByBarcodeAndStationMarksChooseTheTarget)
         e.Queue({"DELIVER_CONTENTS_BY_BARCODE, D1, D2, 0, IT"});
         e.Step();
         ASSERT_NE(w.GetTargetDevice(), nullptr);
-        EXPECT_EQ(w.GetTargetDevice()->GetName(), *pszMarks == '0' && pszMarks[1] == '1' ? "D1" : "D2");
+        EXPECT_EQ(w.GetTargetDevice()->GetName(),
+                  *pszMarks == '0' && pszMarks[1] == '1' ? "D1" : "D2");
         ASSERT_TRUE(e.RunToIdle());
         EXPECT_TRUE(w.GetWorkList().empty());
     }
