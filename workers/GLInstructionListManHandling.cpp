@@ -146,15 +146,6 @@ int StartPickupByBarcode(W& w, CMessage& line, int& nStarted)
         w.SetStatusText(53, w.GetArgString(line, "ParentBarcode", 0));
         nFields = 3;
     }
-    else if (Contains(strKeyword, "ONE_CONTENTS_TO_CHILD"))
-    {
-        w.SetStatusText(53, w.GetArgString(line, "FromBarcode", 0));
-        w.SetStatusText(54, w.GetArgString(line, "ToBarcode", 0));
-        std::string strName;
-        if (w.GetVariableArgName(line, "TakeBarcode", strName))
-            w.SetStatusText(55, strName);
-        nFields = 3;
-    }
     if (HasTimeLogSuffix(strKeyword))
     {
         if (nFields == 3)
