@@ -15,7 +15,7 @@ const char* const CommandSignatureTable[] = {
     "PICKUP_LABELING, Device, Barcode, Reverse",
     "PICKUP_LABELING_WITH_TIME_LOG, Device, Barcode, Reverse, Time, LogNum, LogMes",
     "LOAD_LABELING, Device, Barcode, Reverse",
-    "LOAD_LABELING_WITH_TIME_LOG, Device, Barcode, Reverse",
+    "LOAD_LABELING_WITH_TIME_LOG, Device, Barcode, Reverse, Time, LogNum, LogMes",
     "PICKUP_RACK, Device, Reverse",
     "PICKUP_FROM_PALLET, Device, Count",
     "LOAD_BY_BARCODE, Device, Barcode, Reverse",

@@ -573,6 +573,70 @@ public:
     // of its second work list; none when it carries nothing.
     CGLElement* GetCurrentWork();
 
+    // Removes and gives back what GetCurrentWork names; none when the worker carries nothing.
+    CGLElement* TakeCurrentWork();
+    // Level 0 is the worker itself. At level 1 the load in hand answers when its key of the
+    // kind equals strKey, or the key is empty or "UNKMOWN"; above level 1 the load in hand is
+    // searched one level lower. Then the work list and the second work list.
+    CGLElement* FindWork(int nDepth, const std::string& strKey, int nRemove, int nKeyKind) override;
+    // Sums over the carried loads and the load in hand; -1 as soon as one answers -1.
+    int CountPieces() override;
+    int CountItems(const std::string& strKey, const std::string& strKey2) override;
+    void FillDataMaps(CTextCountMap& map1, CTextCountMap& map2, int nKind) override;
+    void CopyAttributesTo(const CInsertionOrderedMap<std::string>& codes) override;
+
+    // Values the next load taken receives (settings) and the variables that receive its values
+    // (information): one bit per kind, texts by slot (21 each). Each set is used once.
+    enum : unsigned
+    {
+        PICKUP_BARCODE = 0x1,
+        PICKUP_MAX_VOLUME = 0x2,
+        PICKUP_MAX_COUNT = 0x4,
+        PICKUP_SORTING_CODE = 0x8,
+        PICKUP_BRANCH_CODE = 0x20,
+        PICKUP_DESTINATION = 0x40,
+        PICKUP_LOCATION = 0x80,
+        PICKUP_ROUTE = 0x100,
+        PICKUP_SIZE = 0x200,
+        PICKUP_ROTATION = 0x400,
+        PICKUP_SCALE = 0x800,
+        PICKUP_BATCH = 0x1000,
+    };
+    void SetPickupSetting(unsigned nBit, int nSlot, const std::string& strText);
+    void SetPickupInformation(unsigned nBit, int nSlot, const std::string& strVarName);
+    unsigned GetPickupSettingsMask() const { return static_cast<unsigned>(m_nLoadSettings); }
+    unsigned GetPickupInformationMask() const { return static_cast<unsigned>(m_nLoadMask); }
+    void ApplyPickupSettings(CGLElement* pLoad);
+    void StorePickupInformation(CGLElement* pLoad);
+    // The pre-picking texts 21-24 go into a picked load while work flag 1 is set.
+    void ApplyPrePickingSettings(CGLElement* pLoad);
+    // What every taking of a load does: information copy, then settings, then pre-picking.
+    void ApplyLoadTakingSettings(CGLElement* pLoad);
+
+    // Answers with texts (into the variables named by texts 51 and 50) and with a list (appended
+    // to the list variable named by text 7). Only the element queried is heard; the worker then
+    // turns idle. False when the answer was not taken.
+    bool ReceiveTextAnswer(CGLElement* pFrom, const std::string& strText1,
+                           const std::string& strText2);
+    bool ReceiveListAnswer(CGLElement* pFrom, const std::vector<std::string>& texts);
+    // Picking count and loose-goods unit of the handling commands.
+    int GetRequestCount() const { return m_nBaraCounter1; }
+    void SetRequestCount(int n) { m_nBaraCounter1 = n; }
+    int GetFromChildLevel() const { return m_nChildLevel; }
+    void SetFromChildLevel(int n) { m_nChildLevel = n; }
+    int GetToChildLevel() const { return m_nToChildLevel; }
+    void SetToChildLevel(int n) { m_nToChildLevel = n; }
+    int GetOuterCount() const { return m_nOuterCount; }
+    void SetOuterCount(int n) { m_nOuterCount = n; }
+    int GetUnitCount() const { return m_nBaraCounter2; }
+    void SetUnitCount(int n) { m_nBaraCounter2 = n; }
+    int GetUnitCounter() const { return m_nStoredInt; }
+    void SetUnitCounter(int n) { m_nStoredInt = n; }
+    float* GetCaseMeasures() { return m_afCaseMeasures; }
+    void SetStackHeight(float f) { m_fStackHeight = f; }
+    // Loads delivered into stock cells (the delivered count).
+    int GetDeliveredCount() const { return m_nDeliveredCount; }
+
     // The worker's own variables, linked to its document's global table.
     CParametersOfILM& GetVariables();
     // The lines of the current job still to run, the next one first. Control-flow commands
@@ -894,6 +958,7 @@ private:
     int m_nAreaTracking = 0;
     std::vector<CGLElement*> m_Areas;
     std::vector<std::string> m_aNames1, m_aNames2; // 21 each
+    float m_afCaseMeasures[3] = {};
     int m_nLoadSettings = 0, m_nLoadMask = 0, m_nTimerKind = 0, m_nStairwayInserted = 0;
     std::vector<std::int32_t> m_aIndexTable;
     float m_fLineTimeLeft = 0.0f, m_fSubStepTime = 0.0f;

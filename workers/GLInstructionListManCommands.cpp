@@ -6,6 +6,7 @@
 #include "kernel/Message.h"
 #include "platform/Text.h"
 #include "workers/GLInstructionListMan.h"
+#include "workers/WorkerHandlingTables.h"
 #include "workers/walking/GotoAction.h"
 
 #include <cmath>
@@ -339,6 +340,8 @@ void BuildWorkerCommandTable(CStartTable& table)
     table["DOWN_FOLK"] = &StartRaiseHand;
     table["DOWN_FORK"] = &StartRaiseHand;
     table["QUEUED_SET_SPEED"] = &StartQueuedSetSpeed;
+    // Pick-up, delivery, shipment and destination commands
+    AddHandlingStartRows(table);
 }
 
 void BuildArrivalCommandTable(CArrivalTable& table)
@@ -347,6 +350,8 @@ void BuildArrivalCommandTable(CArrivalTable& table)
     table["RIDE_ON"] = &ArriveRideOn;
     // Arrivals the engine carries out itself.
     table["DELIVER_INTO_CASE_ON_DEVICE"] = &ArriveDeliverIntoCase;
+    // Pick-up, delivery, shipment and destination commands
+    AddHandlingArrivalRows(table);
 }
 
 const CStartTable& StartTable()

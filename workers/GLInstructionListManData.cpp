@@ -747,6 +747,7 @@ int CGLInstructionListMan::AddBox(CGLElement* pLoad)
         pLoad->SetPlacedDevice(0);
         GetWorkList().push_back(pLoad);
     }
+    ApplyLoadTakingSettings(pLoad);
     ++m_nReceivedCount;
     if (m_nReceivedCount >= m_nExpectedCount)
         m_nWorkState = ILM_STATE_LEAVE;

@@ -752,6 +752,8 @@ int CGLInstructionListMan::FinishStep(float& fTime)
         m_nInWork = 0;
         m_nWorkFlags &= ~WORK_FLAG_ACCESS_HELD;
     }
+    // The log type chosen for this command is used up with it.
+    m_nTimerKind = 0;
     SetIdle(0);
     return STEP_CONTINUE;
 }

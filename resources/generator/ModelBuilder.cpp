@@ -3247,3 +3247,44 @@ void BuildJobManagerLineModel(CQoremuDoc& doc)
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }
+
+void BuildPickupDeliveryModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    const SLine line = {0.0f, 0.4f, 0.3f, 0.25f, 0.8f, 0.5f, 0.2f, 4.0f, 0.5f, 0.4f, 1, 4.0f, 1.0f};
+    CGLElement* pSource = AddSource(b, line, -2.0f, 0.0f);
+    CGLElement* pFrom = AddConveyor(b, line, 0.0f, 0.0f, 4.0f, 0.0f);
+    b.Connect(pSource, pFrom);
+    if (pFrom->Rename("CONVEYOR_A", 1) == 0)
+        throw CModelBuildError("no conveyor CONVEYOR_A could be made");
+    CGLElement* pTo = AddConveyor(b, line, 0.0f, 4.0f, 4.0f, 0.0f);
+    if (pTo->Rename("CONVEYOR_B", 2) == 0)
+        throw CModelBuildError("no conveyor CONVEYOR_B could be made");
+    AddSink(b, line, pTo, 4.0f, 4.0f);
+    auto* pManager =
+        dynamic_cast<CGLJobManager*>(b.Create("CGLJobManager", "JOB_MANAGER_", 0.0f, -4.0f));
+    if (pManager == nullptr || pManager->Rename("JM_1", 1) == 0)
+        throw CModelBuildError("no job manager JM_1 could be made");
+    pManager->GetCommandList(1)->assign({"PICKUP,@@JobRequestDeviceName", "DELIVER,CONVEYOR_B",
+                                         "RETURN_HOME_POS",
+                                         "REPORT_RETURN_HOME_POS,@@ThisDeviceName"});
+    b.ConnectNamed("JobRequestConnect1", pFrom, pManager);
+    for (int i = 0; i < 2; ++i)
+    {
+        const float x = -1.0f + 2.0f * static_cast<float>(i);
+        auto* pWorker = dynamic_cast<CGLInstructionListMan*>(
+            b.Create("CGLInstructionListMan", "INSTRUCTION_LIST_MAN_", x, -6.0f));
+        if (pWorker == nullptr)
+            throw CModelBuildError("no worker could be made");
+        pWorker->SetHomePosition(x, 0.0f, -6.0f, 0.0f, 0.0f, 0.0f, 0);
+        pWorker->SetSpeed(1.0f);
+        pWorker->ApplySettings();
+        pWorker->SetWorkerLinkName(pManager->GetName());
+        pWorker->SetManagerName(pManager->GetName());
+        b.ConnectNamed("WorkerLink", pManager, pWorker);
+    }
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}

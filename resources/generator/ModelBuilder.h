@@ -358,6 +358,13 @@ void BuildCraneAisleModel(CQoremuDoc& doc);
 // receives (JobRequestConnect1) -> a sink.
 void BuildJobManagerLineModel(CQoremuDoc& doc);
 
+// Pick-up and delivery by workers: a part source (a box every 4 s) -> conveyor CONVEYOR_A of 4 m,
+// which asks the job manager JM_1 for a job for every box it receives and passes boxes on only
+// to a worker; conveyor CONVEYOR_B of 4 m, 4 m beside it -> a sink. JM_1's two workers take the
+// list "PICKUP,@@JobRequestDeviceName", "DELIVER,CONVEYOR_B", "RETURN_HOME_POS",
+// "REPORT_RETURN_HOME_POS,@@ThisDeviceName".
+void BuildPickupDeliveryModel(CQoremuDoc& doc);
+
 // Model files: the document's archive writer and reader (".emu" with its version header).
 // Paths inside the model are written relative to the file it goes to; by default that is the
 // program's own model beside the program (the place of the built-in model).

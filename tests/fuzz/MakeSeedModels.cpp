@@ -481,6 +481,8 @@ int main(int argc, char** argv)
     // The job manager line, and caught mid-run with jobs queued, shared with a second manager
     // that takes from it, busy workers, parameter rows and a connection alias.
     nWritten += WriteSeed(folder, "JobManagerLine.emu", BuildJobManagerLineModel);
+    // Workers picking boxes up at one conveyor and delivering them to another.
+    nWritten += WriteSeed(folder, "PickupDelivery.emu", BuildPickupDeliveryModel);
     nWritten += WriteSeed(
         folder, "JobManagerLineRunning.emu",
         [](CQoremuDoc& doc)

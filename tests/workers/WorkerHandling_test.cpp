@@ -1,0 +1,741 @@
+#include "control/GLIOSection2.h"
+#include "devices/conveyors/GLConveyer.h"
+#include "devices/cranes/GLLifter.h"
+#include "devices/loads/Box.h"
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Pallet.h"
+#include "devices/loads/PalletOfBara.h"
+#include "devices/storage/GLKarioki.h"
+#include "document/QoremuDoc.h"
+#include "instructions/CommandSignatures.h"
+#include "kernel/Message.h"
+#include "kernel/SimError.h"
+#include "platform/Messages.h"
+#include "platform/ObList.h"
+#include "platform/Text.h"
+#include "workers/GLInstructionListMan.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using W = CGLInstructionListMan;
+using Texts = std::vector<std::string>;
+
+// A receiving device that keeps what it gets (in order) and has room for a set number of loads
+// per sub-step; it can be told to refuse.
+class CSinkDevice : public CGLConveyer
+{
+public:
+    CSinkDevice(const std::string& strName, CQoremuDoc* pDoc, float x)
+        : CGLConveyer(x, 0.0f, 0.0f, strName, 80, pDoc)
+    {
+    }
+    float GetFreeRoom(CGLElement*, CGLElement*) override
+    {
+        return m_nTakenThisStep < m_nPerStep ? 100.0f : 0.0f;
+    }
+    int AddBox(CGLElement* pLoad) override
+    {
+        if (m_bRefuse || m_nTakenThisStep >= m_nPerStep)
+            return 0;
+        ++m_nTakenThisStep;
+        pLoad->SetParentDevice(this);
+        GetWorkList().push_back(pLoad);
+        m_Received.push_back(pLoad->GetBarCode());
+        return 1;
+    }
+    int AddBoxAt(CGLElement* pLoad, const std::string&) override { return AddBox(pLoad); }
+    std::string GetWorkArea() override { return m_strArea; }
+    int m_nPerStep = 1000;
+    int m_nTakenThisStep = 0;
+    bool m_bRefuse = false;
+    std::string m_strArea;
+    Texts m_Received;
+};
+
+// A worker of form 0 (no handling time) at the origin, with a small document around it.
+struct SHandling
+{
+    SHandling()
+    {
+        doc.SetBatchRun(1);
+        pWorker = new W;
+        pWorker->m_strName = "MAN";
+        pWorker->m_pDocument = &doc;
+        doc.AddElement(pWorker, true);
+        pWorker->SetForm(0);
+        pWorker->SetSpeed(1.0f);
+        pWorker->SetTurnTime(0.0f);
+        pWorker->ResetForRun();
+        pWorker->SetManagerName("JM");
+    }
+    void Queue(const Texts& lines)
+    {
+        for (const std::string& strText : lines)
+        {
+            // Empty arguments keep their place (the job-file reader stops at the first one).
+            Texts args;
+            std::string strPart;
+            for (char c : strText + ",")
+                if (c == ',')
+                {
+                    const auto b = strPart.find_first_not_of(' ');
+                    args.push_back(b == std::string::npos ? "" : strPart.substr(b));
+                    strPart.clear();
+                }
+                else
+                    strPart += c;
+            const std::string strKeyword = args.front();
+            args.erase(args.begin());
+            auto pLine = std::make_unique<CMessage>();
+            pLine->SetCommand(strKeyword);
+            if (const CCommandSignature* p = FindCommandSignature(strKeyword))
+                p->BindArgsToMessage(*pLine, args);
+            pWorker->ReceiveTransportInstruction(std::move(pLine));
+        }
+    }
+    int Step(float fDt = 0.1f)
+    {
+        for (CSinkDevice* p : sinks)
+            p->m_nTakenThisStep = 0;
+        return pWorker->TransferStep(fDt, 0, nullptr);
+    }
+    // Steps until the condition holds; false after nMax sub-steps.
+    bool RunUntil(const std::function<bool()>& done, int nMax = 300)
+    {
+        for (int i = 0; i < nMax; ++i)
+        {
+            if (done())
+                return true;
+            Step();
+        }
+        return done();
+    }
+    bool RunToIdle()
+    {
+        return RunUntil([this] { return Idle(); });
+    }
+    bool Idle() const
+    {
+        return pWorker->GetState() == W::ILM_STATE_IDLE && pWorker->GetPendingLines().empty();
+    }
+    template <class T> T* Add(T* p)
+    {
+        p->SetDocument(&doc);
+        doc.AddElement(p, true);
+        return p;
+    }
+    CGLConveyer* Conveyor(const char* pszName, float x)
+    {
+        return Add(new CGLConveyer(x, 0.0f, 1.0f, pszName, ++nNumber, &doc));
+    }
+    CSinkDevice* Sink(const char* pszName, float x)
+    {
+        sinks.push_back(Add(new CSinkDevice(pszName, &doc, x)));
+        return sinks.back();
+    }
+    CGLBox* Box(const char* pszName, const char* pszCode, float fLength = 0.3f)
+    {
+        return Add(new CGLBox(0, 0, 0, pszName, pszCode, ++nNumber, fLength, 0.2f, 0.3f, 1, 0, 0,
+                              nullptr));
+    }
+    CGLBoxOfCarton* Carton(const char* pszName, const char* pszCode, int nPieces)
+    {
+        auto* p = Add(new CGLBoxOfCarton(0, 0, 0, pszName, pszCode, ++nNumber, 0.3f, 0.2f, 0.3f, 1,
+                                         0, 0, nullptr));
+        p->SetProductCode("P");
+        p->SetQuantity(nPieces);
+        return p;
+    }
+    static void Put(CGLElement* pOn, CGLElement* pLoad)
+    {
+        pOn->GetWorkList().push_back(pLoad);
+        pLoad->SetParentDevice(pOn);
+    }
+    // The worker stands at the device with the command's arrival phase due.
+    void Arrive(const char* pszKeyword, CGLElement* pDevice)
+    {
+        W& w = *pWorker;
+        w.SetStatusText(W::TEXT_KEYWORD, pszKeyword);
+        w.SetTargetDevice(pDevice);
+        w.SetArrivalHandler(W::FindArrivalHandler(pszKeyword));
+        w.SetState(W::ILM_STATE_ARRIVED);
+    }
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    W* pWorker = nullptr;
+    std::vector<CSinkDevice*> sinks;
+    int nNumber = 0;
+};
+
+// Runs a line that must end in the 615 box; true when it did.
+bool Fails(SHandling& e, const Texts& lines, int nMax = 300)
+{
+    e.Queue(lines);
+    try
+    {
+        for (int i = 0; i < nMax; ++i)
+            e.Step();
+    }
+    catch (const SIM_ERR&)
+    {
+        return true;
+    }
+    return false;
+}
+} // namespace
+
+TEST(WorkerPickup, PickupWaitsForTheDeviceThenFinishesWhenTheLoadArrives)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    CGLConveyer* pA = e.Conveyor("A", 2.0f);
+    CGLConveyer* pOther = e.Conveyor("OTHER", 5.0f);
+    pA->SetNextDevice(pOther);
+    e.Queue({"PICKUP, A"});
+    ASSERT_TRUE(e.RunUntil([&] { return w.GetState() == W::ILM_STATE_ARRIVED; }));
+    for (int i = 0; i < 5; ++i)
+        e.Step();
+    EXPECT_EQ(w.GetState(), W::ILM_STATE_ARRIVED) << "the device passes its loads elsewhere";
+    EXPECT_EQ(pA->GetNextDevice(), pOther);
+    pA->SetNextDevice(nullptr);
+    e.Step();
+    EXPECT_EQ(pA->GetNextDevice(), &w);
+    EXPECT_EQ(w.GetState(), W::ILM_STATE_ARRIVED);
+    CGLBox* pBox = e.Box("BOX", "B");
+    ASSERT_GT(w.GetFreeRoom(pA, pBox), pBox->GetLength());
+    ASSERT_EQ(w.AddBox(pBox), 1); // the device's hand-over
+    EXPECT_TRUE(e.RunToIdle());
+    ASSERT_EQ(w.GetWorkList().size(), 1u);
+    EXPECT_EQ(w.GetWorkList()[0], pBox);
+}
+
+TEST(WorkerPickup, ContentsAndLooseGoodsComeOutOfTheirContainer)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        const char* pszTaken; // name of the item the worker ends with, "" for an error
+        bool bInHand;
+    };
+    const SCase cases[] = {
+        {"PICKUP_CONTENTS_BY_BARCODE, A, B1", "I1", false},
+        {"PICKUP_CONTENTS_BY_BARCODE2, A, C7, B1", "I2", false},
+        {"LOAD_CONTENTS_BY_BARCODE, A, C7, B1", "I2", true},
+        {"PICKUP_BARA_BY_BARCODE, A, B1", "I3", false},
+        {"PICKUP_CONTENTS_BY_BARCODE2, A, C9, B1", "", false},
+    };
+    for (const SCase& c : cases)
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        CGLConveyer* pA = e.Conveyor("A", 2.0f);
+        CGLBox* pContainer = e.Box("CONTAINER", "B1");
+        SHandling::Put(pA, pContainer);
+        for (auto [pszName, pszCode] : {std::pair{"I1", "C5"}, {"I2", "C7"}, {"I3", "C8"}})
+            SHandling::Put(pContainer, e.Box(pszName, pszCode));
+        if (*c.pszTaken == 0)
+        {
+            EXPECT_TRUE(Fails(e, {c.pszLine})) << c.pszLine;
+            EXPECT_EQ(pContainer->GetWorkList().size(), 3u) << c.pszLine;
+            continue;
+        }
+        e.Queue({c.pszLine});
+        ASSERT_TRUE(e.RunToIdle()) << c.pszLine;
+        CGLElement* pTaken =
+            c.bInHand ? w.GetHeldLoad() : (w.GetWorkList().empty() ? nullptr : w.GetWorkList()[0]);
+        ASSERT_NE(pTaken, nullptr) << c.pszLine;
+        EXPECT_EQ(pTaken->GetName(), c.pszTaken) << c.pszLine;
+        EXPECT_EQ(pContainer->GetWorkList().size(), 2u) << c.pszLine;
+        EXPECT_EQ(c.bInHand, w.GetWorkList().empty()) << c.pszLine;
+    }
+}
+
+TEST(WorkerPickup, AMissingContainerKeepsTheWorkerWaitingAtTheDevice)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    CGLConveyer* pA = e.Conveyor("A", 2.0f);
+    e.Queue({"PICKUP_CONTENTS_BY_BARCODE, A, B1"});
+    ASSERT_TRUE(e.RunUntil([&] { return w.GetState() == W::ILM_STATE_ARRIVED; }));
+    for (int i = 0; i < 20; ++i)
+        e.Step();
+    EXPECT_EQ(w.GetState(), W::ILM_STATE_ARRIVED);
+    CGLBox* pContainer = e.Box("CONTAINER", "B1");
+    SHandling::Put(pA, pContainer);
+    SHandling::Put(pContainer, e.Box("ITEM", "X"));
+    EXPECT_TRUE(e.RunToIdle());
+    ASSERT_EQ(w.GetWorkList().size(), 1u);
+    EXPECT_EQ(w.GetWorkList()[0]->GetName(), "ITEM");
+}
+
+TEST(WorkerPickup, ByBarcodeFailsAtOnceUnlessWaitingIsOn)
+{
+    {
+        SHandling e;
+        e.Conveyor("A", 2.0f);
+        EXPECT_TRUE(Fails(e, {"LOAD_BY_BARCODE, A, NONE"}));
+    }
+    SHandling e;
+    W& w = *e.pWorker;
+    CGLConveyer* pA = e.Conveyor("A", 2.0f);
+    e.Queue({"LOAD_BY_BARCODE, A, B2"});
+    e.Step();
+    w.SetWorkFlags(w.GetWorkFlags() | 2u); // wait for the load
+    ASSERT_TRUE(e.RunUntil([&] { return w.GetState() == W::ILM_STATE_ARRIVED; }));
+    for (int i = 0; i < 10; ++i)
+        e.Step();
+    EXPECT_EQ(w.GetState(), W::ILM_STATE_ARRIVED);
+    SHandling::Put(pA, e.Box("OTHER", "B1"));
+    SHandling::Put(pA, e.Box("WANTED", "B2"));
+    EXPECT_TRUE(e.RunToIdle());
+    ASSERT_NE(w.GetHeldLoad(), nullptr);
+    EXPECT_EQ(w.GetHeldLoad()->GetName(), "WANTED");
+    EXPECT_EQ(pA->GetWorkList().size(), 1u);
+}
+
+TEST(WorkerPickup, TimedFormsArmTheTimerAndWriteALogLineOnlyWithALogNumber)
+{
+    for (const char* pszNum : {"", "7"})
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        e.Conveyor("A", 2.0f);
+        e.Queue({std::string("PICKUP_BY_BARCODE_WITH_TIME_LOG, A, B1, , 2, ") + pszNum + ", MES"});
+        e.Step();
+        EXPECT_EQ(w.GetState(), W::ILM_STATE_WALK);
+        EXPECT_TRUE(w.IsWorkTimerKind(1)) << pszNum;
+        EXPECT_EQ(w.GetStepFlags() & (W::STEP_FLAG_LEAVE | W::STEP_FLAG_APPROACH), 0);
+        EXPECT_EQ(w.GetStatusText(37), *pszNum ? "7,MES,JM,A,B1" : "") << pszNum;
+    }
+}
+
+TEST(WorkerPickup, ProductCodePickupsAndIOSectionSides)
+{
+    // Both levels 0: the load Barcode moves from the device to the worker.
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        CGLConveyer* pA = e.Conveyor("A", 2.0f);
+        SHandling::Put(pA, e.Box("OTHER", "X"));
+        SHandling::Put(pA, e.Box("WANTED", "W1"));
+        e.Queue({"PICKUP_CONTENTS_BY_SYOUHIN_CODE, A, W1, P, 1, 0, 0"});
+        ASSERT_TRUE(e.RunToIdle());
+        ASSERT_EQ(w.GetWorkList().size(), 1u);
+        EXPECT_EQ(w.GetWorkList()[0]->GetName(), "WANTED");
+    }
+    // Level 1 needs a pallet of loose goods.
+    {
+        SHandling e;
+        CGLConveyer* pA = e.Conveyor("A", 2.0f);
+        SHandling::Put(pA, e.Box("CASE", "W1"));
+        EXPECT_TRUE(Fails(e, {"PICKUP_CONTENTS_BY_SYOUHIN_CODE, A, W1, P, 1, 1, 0"}));
+    }
+    // An IO section in mode 0 is served from its input side unless its Form is 5.
+    for (int nForm : {0, 5})
+    {
+        SHandling e;
+        auto* pSection = e.Add(new CGLIOSection2(2.0f, 0.0f, 1.0f, "IO", 9, &e.doc));
+        pSection->SetMode(0);
+        pSection->SetForm(nForm);
+        e.Queue({"PICKUP_BY_SYOUHIN_CODE, IO, BARA, F1, D, DP, P, 0, 1, 0, 0"});
+        e.Step();
+        EXPECT_EQ(e.pWorker->GetResearchParam().m_strSide, nForm == 5 ? "OUTPOS" : "INPOS");
+    }
+}
+
+TEST(WorkerPickup, LifterFloorsAreReadFromTheirFText)
+{
+    SHandling e;
+    e.Conveyor("A", 2.0f);
+    EXPECT_TRUE(Fails(e, {"PICKUP_FROM_LIFTER, A, 1F"})) << "not a lifter";
+
+    auto lifter = [](SHandling& s)
+    {
+        auto* p = new CGLLifter;
+        p->m_strName = "LIFT";
+        s.Add(p);
+        p->SetPosition(2.0f, 0.0f, 1.0f);
+        p->CreateIOPoints();
+        return p;
+    };
+    {
+        SHandling s;
+        W& w = *s.pWorker;
+        CGLLifter* pLifter = lifter(s);
+        CGLBox* pBox = s.Box("BOX", "B");
+        ASSERT_EQ(pLifter->PutLoadOnPlatform(pBox, 1, 0), 1);
+        s.Arrive("PICKUP_FROM_LIFTER", pLifter);
+        w.SetStatusText(W::TEXT_FLOOR, "2F");
+        s.Step();
+        EXPECT_EQ(w.GetState(), W::ILM_STATE_ARRIVED) << "no load at floor 2";
+        w.SetStatusText(W::TEXT_FLOOR, "1F");
+        s.Step();
+        ASSERT_EQ(w.GetWorkList().size(), 1u);
+        EXPECT_EQ(w.GetWorkList()[0], pBox);
+        EXPECT_EQ(pLifter->GetHeldObject1(), nullptr);
+    }
+    {
+        SHandling s;
+        CGLLifter* pLifter = lifter(s);
+        ASSERT_EQ(pLifter->PutLoadOnPlatform(s.Box("BOX", "B"), 1, 0), 1);
+        s.Arrive("PICKUP_FROM_LIFTER", pLifter);
+        s.pWorker->SetStatusText(W::TEXT_FLOOR, "1");
+        EXPECT_THROW(s.Step(), SIM_ERR);
+        EXPECT_NE(pLifter->GetHeldObject1(), nullptr) << "nothing taken";
+    }
+}
+
+TEST(WorkerLoads, FindWorkAndTakeCurrentWork)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    CGLBox* pHeld = e.Box("HELD", "H");
+    CGLBox* pCarried = e.Box("CARRIED", "C");
+    w.GiveLoad(pHeld, 1);
+    w.GetWorkList().push_back(pCarried);
+    EXPECT_EQ(w.FindWork(0, "X", 0, 0), &w);
+    EXPECT_EQ(w.FindWork(1, "", 0, 0), pHeld);
+    EXPECT_EQ(w.FindWork(1, "UNKMOWN", 0, 0), pHeld);
+    EXPECT_EQ(w.FindWork(1, "UNKNOWN", 0, 0), nullptr);
+    EXPECT_EQ(w.FindWork(1, "C", 0, 0), pCarried);
+    EXPECT_EQ(w.TakeCurrentWork(), pHeld);
+    EXPECT_EQ(w.GetHeldLoad(), nullptr);
+    EXPECT_EQ(w.GetWorkList().size(), 1u);
+    EXPECT_EQ(w.TakeCurrentWork(), pCarried);
+    EXPECT_EQ(w.TakeCurrentWork(), nullptr);
+}
+
+TEST(WorkerDelivery, DeliverHandsOneCarriedLoadPerSubStep)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    CSinkDevice* pB = e.Sink("B", 2.0f);
+    for (const char* psz : {"L1", "L2", "L3"})
+        w.AddBox(e.Box(psz, psz));
+    EXPECT_GT(w.GetCarriedStackHeight(), 0.0f);
+    e.Queue({"DELIVER, B"});
+    ASSERT_TRUE(e.RunUntil([&] { return w.GetState() == W::ILM_STATE_ARRIVED; }));
+    for (std::size_t n : {1u, 2u})
+    {
+        EXPECT_EQ(pB->m_Received.size(), n);
+        e.Step();
+    }
+    EXPECT_EQ(pB->m_Received, (Texts{"L1", "L2", "L3"}));
+    EXPECT_TRUE(w.GetWorkList().empty());
+    EXPECT_EQ(w.GetCarriedStackHeight(), 0.0f);
+    EXPECT_NE(w.GetState(), W::ILM_STATE_ARRIVED);
+
+    // Without a target the command is over at once; the timed unload has its own arrival.
+    e.Arrive("DELIVER", nullptr);
+    e.Step();
+    EXPECT_NE(e.pWorker->GetState(), W::ILM_STATE_ARRIVED);
+    EXPECT_NE(W::FindArrivalHandler("UNLOAD_WITH_TIME_LOG"), W::FindArrivalHandler("DELIVER"));
+    EXPECT_EQ(W::FindArrivalHandler("UNLOAD_WITH_TIME_LOG"),
+              W::FindArrivalHandler("UNLOAD_SP_WITH_TIME_LOG"));
+}
+
+TEST(WorkerDelivery, LooseGoodsGoInUnitsNamedAfterTheCarton)
+{
+    struct SCase
+    {
+        int nPieces;
+        Texts received;
+        std::vector<int> quantities;
+    };
+    const SCase cases[] = {
+        {10, {"C_D1", "C_D2", "C_D3"}, {4, 4, 2}},
+        {3, {"C"}, {3}},
+    };
+    for (const SCase& c : cases)
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        CSinkDevice* pB = e.Sink("B", 2.0f);
+        CGLBoxOfCarton* pCarton = e.Carton("CARTON", "C", c.nPieces);
+        w.AddBox(pCarton);
+        e.Queue({"DELIVER_BARA, B, 4"});
+        ASSERT_TRUE(e.RunToIdle()) << c.nPieces;
+        EXPECT_EQ(pB->m_Received, c.received);
+        ASSERT_EQ(pB->GetWorkList().size(), c.quantities.size());
+        for (std::size_t i = 0; i < c.quantities.size(); ++i)
+            EXPECT_EQ(static_cast<CGLBoxOfCarton*>(pB->GetWorkList()[i])->GetQuantity(),
+                      c.quantities[i]);
+        EXPECT_EQ(pB->GetWorkList().back(), pCarton) << "the last unit is the carton itself";
+        EXPECT_TRUE(w.GetWorkList().empty());
+    }
+    SHandling e;
+    e.Sink("B", 2.0f);
+    EXPECT_TRUE(Fails(e, {"DELIVER_BARA, B, 0"}));
+}
+
+TEST(WorkerDelivery, AllContentsOfAPalletGoPieceByPiece)
+{
+    for (int nPerStep : {1000, 1})
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        CSinkDevice* pB = e.Sink("B", 2.0f);
+        pB->m_nPerStep = nPerStep;
+        auto* pPallet = e.Add(new CGLPalletOfBara(0, 0, 0, "PALLET", 50, &e.doc, nullptr));
+        pPallet->SetBarCode("P");
+        CGLBoxOfCarton* pCarton = e.Carton("CARTON", "", 3);
+        SHandling::Put(pPallet, pCarton);
+        SHandling::Put(pPallet, e.Box("ITEM", "IT"));
+        w.GiveLoad(pPallet, 1);
+        e.Arrive("DELIVER_CONTENTS_ALL_OF_CHILD", pB);
+        int nSteps = 0;
+        while (w.GetState() == W::ILM_STATE_ARRIVED && nSteps < 20)
+        {
+            e.Step();
+            ++nSteps;
+            if (nPerStep == 1 && nSteps == 1)
+            {
+                EXPECT_EQ(pCarton->GetQuantity(), 2) << "the carton waits with what is left";
+            }
+        }
+        EXPECT_EQ(pB->m_Received, (Texts{"P_4", "P_3", "P_2", "IT"})) << nPerStep;
+        EXPECT_EQ(nSteps, nPerStep == 1 ? 4 : 1);
+        EXPECT_EQ(pB->GetWorkList()[2], pCarton);
+        EXPECT_EQ(pCarton->GetQuantity(), 1);
+        EXPECT_TRUE(pPallet->GetWorkList().empty());
+    }
+}
+
+TEST(WorkerDelivery, ContentsByBarcodeAndStationMarksChooseTheTarget)
+{
+    for (const char* pszMarks : {"0100", "0000"})
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        e.Sink("D1", 2.0f);
+        e.Sink("D2", 4.0f);
+        CGLBox* pItem = e.Box("ITEM", "IT");
+        pItem->SetBranchCode(pszMarks);
+        w.AddBox(pItem);
+        e.Queue({"DELIVER_CONTENTS_BY_BARCODE, D1, D2, 0, IT"});
+        e.Step();
+        ASSERT_NE(w.GetTargetDevice(), nullptr);
+        EXPECT_EQ(w.GetTargetDevice()->GetName(),
+                  *pszMarks == '0' && pszMarks[1] == '1' ? "D1" : "D2");
+        ASSERT_TRUE(e.RunToIdle());
+        EXPECT_TRUE(w.GetWorkList().empty());
+    }
+    // Position 1 (job area 2) is cleared; the next open mark is station 3.
+    SHandling e;
+    W& w = *e.pWorker;
+    e.Sink("DEV", 2.0f);
+    CSinkDevice* pStation = e.Sink("CONVEYER03", 4.0f);
+    CGLBox* pLoad = e.Box("LOAD", "L");
+    pLoad->SetBranchCode("0110");
+    w.GiveLoad(pLoad, 1);
+    w.SetJobArea("2");
+    e.Queue({"UNLOAD_SP_WITH_TIME_LOG, DEV, , 0, 5, M"});
+    e.Step();
+    EXPECT_EQ(pLoad->GetBranchCode(), "0010");
+    EXPECT_EQ(w.GetTargetDevice(), pStation);
+    EXPECT_EQ(w.GetStatusText(36), "5,M,JM,CONVEYER03,LOAD");
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(pStation->m_Received, Texts{"L"});
+}
+
+TEST(WorkerDelivery, ALifterThatRefusesInterruptsTheJob)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    auto* pLifter = new CGLLifter;
+    pLifter->m_strName = "LIFT";
+    e.Add(pLifter);
+    pLifter->SetPosition(2.0f, 0.0f, 1.0f);
+    pLifter->CreateIOPoints();
+    CGLBox* pLoad = e.Box("LOAD", "L");
+    // Floor 1 takes the load in hand.
+    w.GiveLoad(pLoad, 1);
+    e.Arrive("DELIVER_TO_LIFTER", pLifter);
+    w.SetStatusText(W::TEXT_FLOOR, "1F");
+    e.Step();
+    EXPECT_EQ(pLifter->GetHeldObject1(), pLoad);
+    EXPECT_EQ(w.GetHeldLoad(), nullptr);
+    // The platform is not at floor 2: the job is dropped and the manager told.
+    struct CDesk : CGLConveyer
+    {
+        using CGLConveyer::CGLConveyer;
+        void ReportReturnHome(CGLElement*) override { ++nReports; }
+        int nReports = 0;
+    };
+    auto* pDesk = e.Add(new CDesk(9.0f, 0.0f, 0.0f, "DESK", 77, &e.doc));
+    CGLBox* pSecond = e.Box("SECOND", "S");
+    w.GiveLoad(pSecond, 1);
+    e.Queue({"DO_ANOTHER_JOB_IF_INTERRUPTED, DESK, 100", "DELIVER_TO_LIFTER, LIFT, 2F, 0"});
+    ASSERT_TRUE(e.RunUntil([&] { return pDesk->nReports > 0; }));
+    EXPECT_EQ(w.GetHeldLoad(), nullptr);
+    ASSERT_EQ(w.GetWorkContextCount(), 1u);
+    EXPECT_EQ(w.GetTopWorkContext()->pHeld, pSecond) << "the load stays with the set-aside job";
+}
+
+TEST(WorkerDelivery, SelectionAndChildDeliveries)
+{
+    {
+        SHandling e;
+        e.Sink("B", 2.0f);
+        e.pWorker->AddBox(e.Box("L", "L1"));
+        EXPECT_TRUE(Fails(e, {"DELIVER_SELECTION, B, NONE, "}));
+    }
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        CSinkDevice* pB = e.Sink("B", 2.0f);
+        w.AddBox(e.Box("A", "A1"));
+        w.AddBox(e.Box("B", "B1"));
+        e.Queue({"DELIVER_SELECTION, B, B1, "});
+        ASSERT_TRUE(e.RunToIdle());
+        EXPECT_EQ(pB->m_Received, Texts{"B1"});
+        ASSERT_EQ(w.GetWorkList().size(), 1u);
+    }
+    // No child of the barcode: finished, nothing moved; a refusing receiver keeps the load.
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        CSinkDevice* pB = e.Sink("B", 2.0f);
+        w.AddBox(e.Box("A", "A1"));
+        e.Queue({"DELIVER_CHILD, B, , NONE, 0, , 0"});
+        ASSERT_TRUE(e.RunToIdle());
+        EXPECT_TRUE(pB->m_Received.empty());
+        pB->m_bRefuse = true;
+        e.Queue({"DELIVER_CHILD, B, , A1, 0, , 0"});
+        ASSERT_TRUE(e.RunUntil([&] { return w.GetState() == W::ILM_STATE_ARRIVED; }));
+        e.Step();
+        EXPECT_EQ(w.GetWorkList().size(), 1u) << "a refused child is not lost";
+        pB->m_bRefuse = false;
+        ASSERT_TRUE(e.RunToIdle());
+        EXPECT_EQ(pB->m_Received, Texts{"A1"});
+    }
+}
+
+TEST(WorkerPickupSettings, TheNextLoadTakenGetsTheRecordedValuesOnce)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    CGLConveyer* pA = e.Conveyor("A", 2.0f);
+    CGLBox* pFirst = e.Box("FIRST", "B1");
+    CGLBox* pSecond = e.Box("SECOND", "B2");
+    SHandling::Put(pA, pFirst);
+    SHandling::Put(pA, pSecond);
+    const std::string strDestination = pSecond->GetDestination();
+    w.SetPickupSetting(W::PICKUP_BARCODE, 0, "::SELF_NAME");
+    w.SetPickupSetting(W::PICKUP_DESTINATION, 5, "@dest");
+    w.SetPickupSetting(W::PICKUP_LOCATION, 9, "");
+    w.SetPickupSetting(W::PICKUP_LOCATION, 6, "3");
+    w.SetPickupSetting(W::PICKUP_LOCATION, 7, "4");
+    w.SetPickupSetting(W::PICKUP_LOCATION, 8, "5");
+    w.SetPickupInformation(W::PICKUP_BARCODE, 0, "@oldcode");
+    w.GetVariables().SetString("@dest", "EARLY");
+    e.Queue({"PICKUP_BY_BARCODE, A, B1"});
+    e.Step();
+    w.GetVariables().SetString("@dest", "AT_PICKUP");
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(pFirst->GetBarCode(), "FIRST");
+    EXPECT_EQ(pFirst->GetDestination(), "AT_PICKUP");
+    int nBank = 0, nBay = 0, nLevel = 0;
+    pFirst->GetLocation(&nBank, &nBay, &nLevel);
+    EXPECT_EQ(nBank * 100 + nBay * 10 + nLevel, 345);
+    EXPECT_EQ(w.GetVariables().GetString("@oldcode"), "B1") << "read before the settings";
+    EXPECT_EQ(w.GetPickupSettingsMask(), 0u);
+    e.Queue({"PICKUP_BY_BARCODE, A, B2"});
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(pSecond->GetBarCode(), "B2");
+    EXPECT_EQ(pSecond->GetDestination(), strDestination);
+}
+
+TEST(WorkerShipment, LogTypeDestinationsAndAreas)
+{
+    {
+        SHandling e;
+        EXPECT_TRUE(Fails(e, {"SET_LOG_TYPE, pickup"}));
+    }
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        e.Conveyor("A", 2.0f);
+        e.Queue({"SET_LOG_TYPE, DELIVER", "PICKUP_BY_BARCODE_WITH_TIME_LOG, A, B1, , 2"});
+        e.Step();
+        EXPECT_TRUE(w.IsWorkTimerKind(2)) << "counted as delivery handling";
+        EXPECT_FALSE(w.IsWorkTimerKind(1));
+    }
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        CSinkDevice* pConveyor = e.Sink("BELT", 2.0f);
+        pConveyor->m_strArea = "AREA1";
+        auto* pStation = e.Add(new CGLKarioki(4.0f, 0.0f, 0.0f, "STATION", 40, &e.doc));
+        pStation->SetWorkArea("AREA1");
+        e.Queue({"GET_DEVICE_BY_AREA, AREA1, @dev", "GET_DEVICE_BY_AREA, NONE, @none",
+                 "SET_DESTINATION, BELT, D9", "GET_DESTINATION, BELT, @d", "WAIT, 1"});
+        e.Step();
+        EXPECT_EQ(w.GetVariables().GetString("@dev"), "STATION");
+        EXPECT_EQ(w.GetVariables().GetString("@none"), "");
+        EXPECT_EQ(w.GetVariables().GetString("@d"), "D9");
+        EXPECT_EQ(w.GetState(), W::ILM_STATE_WAIT);
+        EXPECT_EQ(e.messages.GetCount(), 0u);
+    }
+    {
+        SHandling e;
+        e.Sink("BELT", 2.0f);
+        EXPECT_TRUE(Fails(e, {"GET_DESTINATION, BELT, literal"}));
+    }
+    {
+        // Host requests complete at once.
+        SHandling e;
+        e.Queue({"REQUEST_STORE", "REQUEST_SHIPMENT", "CHECK_PRODUCT_BY_BARCODE", "WAIT, 1"});
+        e.Step();
+        EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_WAIT);
+    }
+}
+
+TEST(WorkerShipment, ProductsFromAPalletAndPieceCounts)
+{
+    {
+        SHandling e;
+        e.Add(new CGLPallet(2.0f, 0.0f, 0.0f, "PAL", 60, &e.doc, nullptr));
+        EXPECT_TRUE(Fails(e, {"PICKUP_THE_PRODUCTS_FROM_PALLET, PAL, X, 2, H1"}));
+    }
+    {
+        SHandling e;
+        e.Add(new CGLPalletOfBara(2.0f, 0.0f, 0.0f, "PB", 61, &e.doc, nullptr));
+        EXPECT_TRUE(Fails(e, {"PICKUP_THE_PRODUCTS_FROM_PALLET, PB, X, 2, H1"}));
+    }
+    SHandling e;
+    W& w = *e.pWorker;
+    w.AddBox(e.Carton("SIX", "6", 6));
+    EXPECT_EQ(w.CountItems("P", ""), 6);
+    w.AddBox(e.Carton("ENDLESS", "E", -1)); // answers -1: no limit
+    EXPECT_EQ(w.CountItems("P", ""), -1);
+}
+
+TEST(WorkerShipment, AnswersAreTakenOnlyFromTheElementAsked)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    CGLConveyer* pHost = e.Conveyor("HOST", 5.0f);
+    CGLConveyer* pOther = e.Conveyor("OTHER", 6.0f);
+    w.SetStatusText(51, "@a");
+    w.SetStatusText(50, "@b");
+    w.SetStatusText(7, "@list");
+    w.QueueAnswerNames("HOST", {});
+    EXPECT_FALSE(w.ReceiveTextAnswer(pOther, "X", "Y"));
+    EXPECT_EQ(w.GetVariables().GetString("@a"), "");
+    EXPECT_TRUE(w.ReceiveTextAnswer(pHost, "X", "Y"));
+    EXPECT_EQ(w.GetVariables().GetString("@a"), "X");
+    EXPECT_EQ(w.GetVariables().GetString("@b"), "Y");
+    EXPECT_TRUE(w.ReceiveListAnswer(pHost, {"1", "2"}));
+    EXPECT_TRUE(w.ReceiveListAnswer(pHost, {"3"}));
+    auto* pList = dynamic_cast<CStringList*>(w.GetVariables().GetList("@list"));
+    ASSERT_NE(pList, nullptr);
+    EXPECT_EQ(pList->m_aTexts, (Texts{"1", "2", "3"}));
+    EXPECT_EQ(w.GetState(), W::ILM_STATE_IDLE);
+}

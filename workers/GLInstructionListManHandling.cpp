@@ -1,0 +1,1522 @@
+// The worker's pick-up and delivery commands at device sides: their first phases (resolve the
+// device, keep what the arrival needs, arm the work timer, walk) and their arrival phases (take
+// or hand over the loads), with the load-access operations they share.
+#include "control/GLIOSection2.h"
+#include "control/service/GLBarcodeInfoConverter.h"
+#include "devices/conveyors/GLConveyer.h"
+#include "devices/cranes/GLLifter.h"
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Pallet.h"
+#include "devices/loads/PalletOfBara.h"
+#include "devices/storage/GLKarioki.h"
+#include "document/QoremuDoc.h"
+#include "kernel/Constants.h"
+#include "kernel/LogText.h"
+#include "kernel/Message.h"
+#include "platform/Text.h"
+#include "workers/GLInstructionListMan.h"
+#include "workers/WorkerHandlingTables.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+using W = CGLInstructionListMan;
+
+bool EndsWith(std::string_view s, std::string_view suffix)
+{
+    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+bool Contains(std::string_view s, std::string_view part)
+{
+    return s.find(part) != std::string_view::npos;
+}
+
+// The line's device (Device and Location): false when it does not resolve or a stairway walk
+// was put ahead of the line.
+bool ResolveLineDevice(W& w, CMessage& line, CGLElement*& pDevice)
+{
+    std::string strDevice, strLocation;
+    pDevice = nullptr;
+    if (!w.ResolveDeviceOnFloor(line, pDevice, strDevice, strLocation, 0) || pDevice == nullptr)
+        return false;
+    return !w.TryInsertFloorMove(pDevice, &line);
+}
+
+// The time-log part of a _WITH_TIME_LOG form: no approach or leave motion, the work timer
+// (kind 1 after the work for pick-ups, 2 before it for deliveries), the fields appended to the
+// pending log texts, and with a LogNum the log line in text slot nSlot.
+void ArmTimeLog(W& w, const CMessage& line, int nKind, int nSlot,
+                std::initializer_list<std::string> fields)
+{
+    w.ClearStepFlags(W::STEP_FLAG_LEAVE | W::STEP_FLAG_APPROACH);
+    w.StartWorkTimer(nKind, w.GetArgFloat(line, "Time"));
+    std::string strLog1 = w.GetStatusText(34), strLog2 = w.GetStatusText(35);
+    for (const std::string& strField : fields)
+        AppendLogField(strLog1, strLog2, strField);
+    w.SetStatusText(34, std::move(strLog1));
+    w.SetStatusText(35, std::move(strLog2));
+    const std::string strNum = w.GetArgString(line, "LogNum", 0);
+    if (strNum.empty())
+        return;
+    std::string strLine =
+        strNum + "," + w.GetArgString(line, "LogMes", 0) + "," + w.GetManagerName();
+    for (const std::string& strField : fields)
+        strLine += "," + strField;
+    w.SetStatusText(nSlot, std::move(strLine));
+}
+
+bool IsIOSectionInMode(CGLElement* pDevice, int nMode)
+{
+    auto* pSection = dynamic_cast<CGLIOSection2*>(pDevice);
+    return pSection != nullptr && pSection->GetMode() == nMode;
+}
+
+int Started(int& nStarted)
+{
+    nStarted = 1;
+    return W::LINE_ACCEPTED;
+}
+
+// The floor a lifter floor text names: "3F" is 3; -1 without the trailing "F".
+int LifterFloorOf(const std::string& strFloor)
+{
+    if (strFloor.size() < 2 || strFloor.back() != 'F')
+        return -1;
+    int nFloor = -1;
+    if (std::sscanf(strFloor.c_str(), "%d", &nFloor) != 1)
+        return -1;
+    return nFloor;
+}
+
+// The first load of an element whose BarCode is strCode (the first of all for ""), taken out.
+CGLElement* TakeByBarCode(CGLElement* pFrom, const std::string& strCode)
+{
+    CGLElement* pLoad = nullptr;
+    if (pFrom == nullptr || pFrom->FindWorkByBarCode(&pLoad, strCode) == 0)
+        return nullptr;
+    return pLoad;
+}
+
+// The arrival is over: the worker leaves.
+int Leave(W& w, int& nDone)
+{
+    w.SetState(W::ILM_STATE_LEAVE);
+    nDone = 1;
+    return W::STEP_CONTINUE;
+}
+
+// ---- First phases of the pick-ups ----
+
+int StartPickup(W& w, CMessage& line, int& nStarted)
+{
+    CGLElement* pDevice = nullptr;
+    if (!ResolveLineDevice(w, line, pDevice))
+        return W::LINE_FAILED;
+    const std::string& strKeyword = line.GetCommand();
+    const bool bLabeling = Contains(strKeyword, "LABELING");
+    if (bLabeling)
+        w.SetStatusText(52, w.GetArgString(line, "Barcode", 0));
+    if (HasTimeLogSuffix(strKeyword))
+    {
+        if (bLabeling)
+            ArmTimeLog(w, line, 1, 37, {pDevice->GetName(), w.GetStatusText(52)});
+        else
+            ArmTimeLog(w, line, 1, 37, {pDevice->GetName()});
+    }
+    w.StartMoveToDevice(0, &line, pDevice, "OUTPOS", 0, nullptr, 0, 0, 0);
+    return Started(nStarted);
+}
+
+// PICKUP_BY_BARCODE, LOAD_BY_BARCODE and the ..._TO_CHILD_... rows.
+int StartPickupByBarcode(W& w, CMessage& line, int& nStarted)
+{
+    CGLElement* pDevice = nullptr;
+    if (!ResolveLineDevice(w, line, pDevice))
+        return W::LINE_FAILED;
+    const std::string& strKeyword = line.GetCommand();
+    w.SetStatusText(52, w.GetArgString(line, "Barcode", 0));
+    int nFields = 2;
+    if (Contains(strKeyword, "_TO_CHILD_BY_BARCODE2"))
+    {
+        w.SetStatusText(53, w.GetArgString(line, "ParentBarcode", 0));
+        nFields = 3;
+    }
+    if (HasTimeLogSuffix(strKeyword))
+    {
+        if (nFields == 3)
+            ArmTimeLog(w, line, 1, 37,
+                       {pDevice->GetName(), w.GetStatusText(52), w.GetStatusText(53)});
+        else
+            ArmTimeLog(w, line, 1, 37, {pDevice->GetName(), w.GetStatusText(52)});
+    }
+    w.StartMoveToDevice(0, &line, pDevice, "OUTPOS", 0, nullptr, 0, 0, 0);
+    return Started(nStarted);
+}
+
+// PICKUP_CONTENTS_BY_BARCODE(2), LOAD_CONTENTS_BY_BARCODE, PICKUP_BARA_BY_BARCODE.
+int StartPickupContents(W& w, CMessage& line, int& nStarted)
+{
+    CGLElement* pDevice = nullptr;
+    if (!ResolveLineDevice(w, line, pDevice))
+        return W::LINE_FAILED;
+    const std::string& strKeyword = line.GetCommand();
+    const bool bTwo = Contains(strKeyword, "BARCODE2") || strKeyword.starts_with("LOAD_CONTENTS");
+    if (bTwo)
+    {
+        w.SetStatusText(52, w.GetArgString(line, "Barcode", 0));
+        w.SetStatusText(53, w.GetArgString(line, "ParentBarcode", 0));
+    }
+    else
+    {
+        w.SetStatusText(53, w.GetArgString(line, "Barcode", 0));
+        w.SetStatusText(52, std::string());
+    }
+    if (HasTimeLogSuffix(strKeyword))
+    {
+        if (bTwo)
+            ArmTimeLog(w, line, 1, 37,
+                       {pDevice->GetName(), w.GetStatusText(52), w.GetStatusText(53)});
+        else
+            ArmTimeLog(w, line, 1, 37, {pDevice->GetName(), w.GetStatusText(53)});
+    }
+    w.StartMoveToDevice(0, &line, pDevice, "OUTPOS", 0, nullptr, 0, 0, 0);
+    return Started(nStarted);
+}
+
+int StartPickupContentsByProduct(W& w, CMessage& line, int& nStarted)
+{
+    CGLElement* pDevice = nullptr;
+    if (!ResolveLineDevice(w, line, pDevice))
+        return W::LINE_FAILED;
+    w.SetStatusText(52, w.GetArgString(line, "Barcode", 0));
+    w.SetStatusText(57, w.GetArgString(line, "SyouhinCode", 0));
+    w.SetRequestCount(w.GetArgInt(line, "BaraCount"));
+    w.SetFromChildLevel(w.GetArgInt(line, "FromChildLevel"));
+    w.SetToChildLevel(w.GetArgInt(line, "ToChildLevel"));
+    if (HasTimeLogSuffix(line.GetCommand()))
+        ArmTimeLog(w, line, 1, 37, {pDevice->GetName(), w.GetStatusText(52), std::string()});
+    w.StartMoveToDevice(0, &line, pDevice, "OUTPOS", 0, nullptr, 0, 0, 0);
+    return Started(nStarted);
+}
+
+// PICKUP_BY_SYOUHIN_CODE and PICKUP_BY_SYOUHIN_CODE2: the picking data is kept for the arrival;
+// an IO section working in mode 0 is served from its input side unless its Form is 5.
+int StartPickupByProduct(W& w, CMessage& line, int& nStarted)
+{
+    CGLElement* pDevice = nullptr;
+    if (!ResolveLineDevice(w, line, pDevice))
+        return W::LINE_FAILED;
+    w.SetStatusText(60, w.GetArgString(line, "PickingType", 0));
+    w.SetStatusText(43, w.GetArgString(line, "FromPalletID", 0));
+    if (line.GetCommand().starts_with("PICKUP_BY_SYOUHIN_CODE2"))
+        w.SetStatusText(54, w.GetArgString(line, "CaseBarCode", 0));
+    w.SetStatusText(51, w.GetArgString(line, "DestDevice", 0));
+    w.SetStatusText(52, w.GetArgString(line, "DestPalletBarCode", 0));
+    w.SetStatusText(57, w.GetArgString(line, "SyouhinCode", 0));
+    w.SetOuterCount(w.GetArgInt(line, "OuterCount"));
+    w.SetRequestCount(w.GetArgInt(line, "BaraCount"));
+    w.SetFromChildLevel(w.GetArgInt(line, "FromChildLevel"));
+    w.SetToChildLevel(w.GetArgInt(line, "ToChildLevel"));
+    // As written on the line: the arrival writes its results into these variables.
+    w.SetStatusText(58, line.GetStringParam("PickedOuterCount"));
+    w.SetStatusText(9, line.GetStringParam("PickedBaraCount"));
+    w.SetStatusText(59, line.GetStringParam("ReturnInfo"));
+    if (HasTimeLogSuffix(line.GetCommand()))
+        ArmTimeLog(w, line, 1, 37, {pDevice->GetName(), w.GetStatusText(52), std::string()});
+    const bool bInput = IsIOSectionInMode(pDevice, 0) && pDevice->GetForm() != 5;
+    w.StartMoveToDevice(0, &line, pDevice, bInput ? "INPOS" : "OUTPOS", 0, nullptr, 0, 0, 0);
+    return Started(nStarted);
+}
+
+int StartPickupFromLifter(W& w, CMessage& line, int& nStarted)
+{
+    CGLElement* pDevice = nullptr;
+    if (!ResolveLineDevice(w, line, pDevice))
+        return W::LINE_FAILED;
+    if (dynamic_cast<CGLLifter*>(pDevice) == nullptr)
+        return W::LINE_FAILED;
+    if (HasTimeLogSuffix(line.GetCommand()))
+        ArmTimeLog(w, line, 1, 37, {pDevice->GetName(), std::string(), std::string()});
+    w.WalkToDeviceSideNamed(&line, pDevice, "OUTPOS", w.GetStatusText(W::TEXT_FLOOR));
+    return Started(nStarted);
+}
+
+// The prepare step links the worker behind the pallet and walks it there.
+int StartPickupFromPallet(W& w, CMessage& line, int& nStarted)
+{
+    CGLElement* pDevice = nullptr;
+    if (!ResolveLineDevice(w, line, pDevice))
+        return W::LINE_FAILED;
+    if (w.GetHeldLoad() == nullptr)
+        return W::LINE_FAILED;
+    // The pallet passes loads on until Count of them reached the worker.
+    const int nCount = qtext::Atoi(line.GetStringParam("Count").c_str());
+    w.SetRequestCount(nCount);
+    w.SetExpectedCount(nCount);
+    return Started(nStarted);
+}
+
+// ---- Arrivals of the pick-ups ----
+
+// PICKUP, LOAD: the worker becomes the device's next device and waits for its loads; the
+// worker's AddBox ends the command.
+int ArrivePickup(W& w, float& /*fTime*/, int& /*nDone*/)
+{
+    CGLElement* pDevice = w.GetTargetDevice();
+    if (pDevice == nullptr)
+        return W::STEP_ERROR;
+    if (w.AttachAsNextDevice(pDevice) == 0)
+        return W::STEP_END_TICK;
+    return W::STEP_CONTINUE_AFTER_ARRIVAL;
+}
+
+// The device's first load, labelled with text slot 52.
+int ArrivePickupLabeling(W& w, float& /*fTime*/, int& nDone)
+{
+    CGLElement* pLoad = TakeByBarCode(w.GetTargetDevice(), std::string());
+    if (pLoad == nullptr)
+    {
+        nDone = 1;
+        return W::STEP_END_TICK;
+    }
+    pLoad->SetBarCode(w.GetStatusText(52));
+    if (Contains(w.GetStatusText(W::TEXT_KEYWORD), "LOAD_LABELING"))
+    {
+        w.GiveLoad(pLoad, 1);
+        w.ApplyLoadTakingSettings(pLoad);
+    }
+    else
+        w.AddBox(pLoad);
+    return Leave(w, nDone);
+}
+
+int ArrivePickupByBarcode(W& w, float& /*fTime*/, int& nDone)
+{
+    CGLElement* pDevice = w.GetTargetDevice();
+    if (pDevice == nullptr)
+        return W::STEP_ERROR;
+    CGLElement* pLoad = TakeByBarCode(pDevice, w.GetStatusText(52));
+    if (pLoad == nullptr)
+    {
+        if ((w.GetWorkFlags() & 2u) == 0)
+            return W::STEP_ERROR;
+        nDone = 1;
+        return W::STEP_END_TICK;
+    }
+    if (w.GetStatusText(W::TEXT_KEYWORD).starts_with("LOAD"))
+    {
+        w.GiveLoad(pLoad, 1);
+        w.ApplyLoadTakingSettings(pLoad);
+    }
+    else
+        w.AddBox(pLoad);
+    return Leave(w, nDone);
+}
+
+// The container on the device whose BarCode is strCode: a load of the device's list, else the
+// load it holds.
+CGLElement* FindContainer(CGLElement* pDevice, const std::string& strCode)
+{
+    if (pDevice == nullptr)
+        return nullptr;
+    for (CGLElement* pLoad : pDevice->GetWorkList())
+        if (pLoad != nullptr && pLoad->GetBarCode() == strCode)
+            return pLoad;
+    CGLElement* pHeld = pDevice->GetHeldObject1();
+    return pHeld != nullptr && pHeld->GetBarCode() == strCode ? pHeld : nullptr;
+}
+
+int ArrivePickupContents(W& w, float& /*fTime*/, int& nDone)
+{
+    CGLElement* pContainer = FindContainer(w.GetTargetDevice(), w.GetStatusText(53));
+    if (pContainer == nullptr)
+    {
+        nDone = 1;
+        return W::STEP_END_TICK;
+    }
+    CGLElement* pItem = TakeByBarCode(pContainer, w.GetStatusText(52));
+    if (pItem == nullptr)
+        return W::STEP_ERROR;
+    if (Contains(w.GetStatusText(W::TEXT_KEYWORD), "LOAD"))
+    {
+        if (!w.TakeInHand(pItem))
+        {
+            pContainer->AddBox(pItem); // the hand is full: the item stays where it was
+            return W::STEP_ERROR;
+        }
+        pItem->SetLocalPosition(0.0f, 0.0f, 0.0f);
+        w.ApplyLoadTakingSettings(pItem);
+    }
+    else if (w.AddBox(pItem) == 0)
+    {
+        pContainer->AddBox(pItem);
+        return W::STEP_ERROR;
+    }
+    return Leave(w, nDone);
+}
+
+int ArrivePickupBara(W& w, float& /*fTime*/, int& nDone)
+{
+    CGLElement* pContainer = FindContainer(w.GetTargetDevice(), w.GetStatusText(53));
+    if (pContainer == nullptr)
+    {
+        nDone = 1;
+        return W::STEP_END_TICK;
+    }
+    CGLElement* pItem = pContainer->PopLastWork();
+    if (pItem == nullptr)
+        return W::STEP_ERROR;
+    if (w.AddBox(pItem) == 0)
+    {
+        pContainer->AddBox(pItem);
+        return W::STEP_ERROR;
+    }
+    return Leave(w, nDone);
+}
+
+int ArrivePickupContentsByProduct(W& w, float& /*fTime*/, int& nDone)
+{
+    CGLElement* pDevice = w.GetTargetDevice();
+    if (pDevice == nullptr)
+        return W::STEP_ERROR;
+    const int nFrom = w.GetFromChildLevel();
+    CGLElement* pSource =
+        nFrom == 0 ? pDevice : pDevice->FindWork(nFrom, w.GetStatusText(52), 0, 0);
+    CGLElement* pTarget = w.GetToChildLevel() == 0 ? &w : w.FindWork(w.GetToChildLevel(), "", 0, 0);
+    if (pSource == nullptr || pTarget == nullptr)
+        return W::STEP_ERROR;
+    CGLElement* pItem = nullptr;
+    if (nFrom == 0)
+        pItem = TakeByBarCode(pSource, w.GetStatusText(52));
+    else if (auto* pBara = dynamic_cast<CGLPalletOfBara*>(pSource))
+        pItem = pBara->TakeCartonOfProduct(w.GetStatusText(57), w.GetRequestCount());
+    else
+        return W::STEP_ERROR;
+    if (pItem == nullptr)
+        return W::STEP_ERROR;
+    if (pTarget->AddBox(pItem) == 0)
+    {
+        pSource->AddBox(pItem); // refused: back where it came from
+        return W::STEP_ERROR;
+    }
+    return Leave(w, nDone);
+}
+
+// Every load of the device's container whose BarCode is text slot 52 (..._BY_BARCODE), or all
+// loads of the child text slot 52 of the container text slot 53 (..._BY_BARCODE2, the emptied
+// child going back to the device).
+int ArrivePickupAllToChild(W& w, float& /*fTime*/, int& nDone)
+{
+    CGLElement* pDevice = w.GetTargetDevice();
+    if (pDevice == nullptr)
+        return W::STEP_ERROR;
+    const bool bTwo = EndsWith(w.GetStatusText(W::TEXT_KEYWORD), "BARCODE2") ||
+                      Contains(w.GetStatusText(W::TEXT_KEYWORD), "BARCODE2_");
+    if (!bTwo)
+    {
+        CGLElement* pContainer = FindContainer(pDevice, w.GetStatusText(52));
+        if (pContainer == nullptr)
+            return W::STEP_ERROR;
+        while (CGLElement* pLoad = TakeByBarCode(pContainer, std::string()))
+            if (w.AddBox(pLoad) == 0)
+            {
+                pContainer->AddBox(pLoad);
+                return W::STEP_END_TICK;
+            }
+        return Leave(w, nDone);
+    }
+    CGLElement* pContainer = FindContainer(pDevice, w.GetStatusText(53));
+    if (pContainer == nullptr)
+        return W::STEP_ERROR;
+    CGLElement* pChild = TakeByBarCode(pContainer, w.GetStatusText(52));
+    if (pChild == nullptr)
+        return W::STEP_ERROR;
+    while (CGLElement* pLoad = TakeByBarCode(pChild, std::string()))
+        if (w.AddBox(pLoad) == 0)
+        {
+            pChild->AddBox(pLoad);
+            break;
+        }
+    if (pDevice->AddBoxAt(pChild, std::string()) == 0)
+    {
+        pContainer->AddBox(pChild); // kept on its container rather than lost
+        return W::STEP_END_TICK;
+    }
+    return Leave(w, nDone);
+}
+
+int ArrivePickupFromLifter(W& w, float& /*fTime*/, int& nDone)
+{
+    auto* pLifter = dynamic_cast<CGLLifter*>(w.GetTargetDevice());
+    const int nFloor = LifterFloorOf(w.GetStatusText(W::TEXT_FLOOR));
+    if (pLifter == nullptr || nFloor < 0)
+        return W::STEP_ERROR;
+    CGLElement* pLoad = nullptr;
+    if (Contains(w.GetStatusText(W::TEXT_KEYWORD), "PALLET_ON_LIFTER"))
+    {
+        pLoad = pLifter->FindItemOnPlatformPallet(nFloor);
+    }
+    else
+        pLoad = pLifter->TakeLoadFromPlatform(nFloor);
+    if (pLoad == nullptr)
+        return W::STEP_INTERRUPTED;
+    if (CGLElement* pCarrier = w.GetHeldLoad())
+    {
+        if (pCarrier->AddBox(pLoad) == 0)
+        {
+            pLifter->PutLoadOnPlatform(pLoad, nFloor, 0);
+            return W::STEP_ERROR;
+        }
+    }
+    else
+    {
+        const float fStack = w.GetCarriedStackHeight();
+        pLoad->SetLocalPosition(0.0f, fStack, 0.0f);
+        pLoad->SetLocalRotationZ(
+            static_cast<float>(NormalizeAngle180(pLoad->GetLocalRotationZ() + 180.0)));
+        w.SetStackHeight(fStack + pLoad->GetHeight());
+        pLoad->SetParentDevice(&w);
+        pLoad->SetPlacedDevice(0);
+        w.GetWorkList().push_back(pLoad);
+    }
+    w.ApplyLoadTakingSettings(pLoad);
+    return Leave(w, nDone);
+}
+
+// ---- First phases of the deliveries ----
+
+int StartDeliver(W& w, CMessage& line, int& nStarted)
+{
+    CGLElement* pDevice = nullptr;
+    if (!ResolveLineDevice(w, line, pDevice))
+        return W::LINE_FAILED;
+    const std::string& strKeyword = line.GetCommand();
+    if (strKeyword == "UNLOAD_WITH_TIME_LOG" && w.GetHeldLoad() == nullptr)
+        return W::LINE_FAILED;
+    const bool bBarcode = strKeyword != "DELIVER_CONTENTS_ALL_OF_CHILD" &&
+                          strKeyword != "DELIVER_CONTENTS_ALL_OF_CHILD_WITH_TIME_LOG" &&
+                          strKeyword != "DELIVER_INTO_CASE_ON_DEVICE" &&
+                          !strKeyword.starts_with("DELIVER_BARA") && strKeyword != "DELIVER" &&
+                          strKeyword != "DELIVER_WITH_TIME_LOG" && strKeyword != "UNLOAD" &&
+                          strKeyword != "UNLOAD_WITH_TIME_LOG";
+    if (bBarcode)
+    {
+        // The selection and barcode forms (DELIVER_CHECK_LAST_ONE names it BarCode).
+        std::string strCode = w.GetArgString(line, "Barcode", 0);
+        if (strCode.empty() && strKeyword.starts_with("DELIVER_CHECK_LAST_ONE"))
+            strCode = w.GetArgString(line, "BarCode", 0);
+        w.SetStatusText(52, strCode);
+        w.SetStatusText(53, w.GetArgString(line, "SelectBarcode", 0));
+        int nLevel = strKeyword.starts_with("DELIVER_SELECTION2") ? w.GetArgInt(line, "Level") : 0;
+        w.SetFromChildLevel(nLevel < 1 ? 2 : nLevel);
+    }
+    if (strKeyword.starts_with("DELIVER_BARA"))
+    {
+        const int nUnit = w.GetArgInt(line, "BaraUnitCount");
+        if (nUnit < 1)
+            return W::LINE_FAILED;
+        w.SetUnitCount(nUnit);
+        w.SetUnitCounter(1);
+    }
+    if (strKeyword.starts_with("UNLOAD_BY_BARCODE") ||
+        strKeyword.starts_with("DELIVER_CONTENTS_BY_CONTENTS_BARCODE"))
+    {
+        if (strKeyword.starts_with("UNLOAD") && w.GetHeldLoad() == nullptr)
+            return W::LINE_FAILED;
+        if (HasTimeLogSuffix(strKeyword))
+            ArmTimeLog(w, line, 2, 36, {pDevice->GetName(), w.GetStatusText(52)});
+        else
+        {
+            w.ClearStepFlags(W::STEP_FLAG_LEAVE | W::STEP_FLAG_APPROACH);
+            w.StartWorkTimer(2, w.GetArgFloat(line, "Time"));
+        }
+    }
+    else if (strKeyword == "UNLOAD_WITH_TIME_LOG")
+    {
+        w.StartMoveToDevice(0, &line, pDevice, "INPOS", 0, nullptr, 0, 0, 0);
+        ArmTimeLog(w, line, 2, 36, {pDevice->GetName(), w.GetHeldLoad()->GetName()});
+        return Started(nStarted);
+    }
+    else if (HasTimeLogSuffix(strKeyword))
+    {
+        if (bBarcode || strKeyword.starts_with("DELIVER_BARA") ||
+            strKeyword.starts_with("DELIVER_CONTENTS_ALL_OF_CHILD"))
+            ArmTimeLog(w, line, 2, 36, {pDevice->GetName(), w.GetStatusText(52)});
+        else
+            ArmTimeLog(w, line, 2, 36, {pDevice->GetName()});
+    }
+    w.StartMoveToDevice(0, &line, pDevice, "INPOS", 0, nullptr, 0, 0, 0);
+    return Started(nStarted);
+}
+
+// UNLOAD_SP_WITH_TIME_LOG: the load clears its station mark of the worker's job area and goes to
+// the next marked station's conveyor, or to Device when no mark is left open.
+int StartUnloadToStation(W& w, CMessage& line, int& nStarted)
+{
+    CGLElement* pDevice = nullptr;
+    if (!ResolveLineDevice(w, line, pDevice))
+        return W::LINE_FAILED;
+    CGLElement* pLoad = w.GetHeldLoad();
+    if (pLoad == nullptr)
+        return W::LINE_FAILED;
+    const int n = qtext::Atoi(w.GetJobArea().c_str()) - 1;
+    std::string strMarks = pLoad->GetBranchCode();
+    if (n >= 0 && static_cast<std::size_t>(n) < strMarks.size())
+    {
+        strMarks[static_cast<std::size_t>(n)] = '0';
+        pLoad->SetBranchCode(strMarks);
+    }
+    CGLElement* pTarget = pDevice;
+    const std::size_t k = strMarks.find('1', n < 0 ? 0 : static_cast<std::size_t>(n) + 1);
+    const std::size_t kAny = strMarks.find('1');
+    if (kAny != std::string::npos)
+    {
+        // The next marked station after n (numbered from 1), else the first one still open.
+        const std::size_t nIndex = k != std::string::npos ? k : kAny;
+        char szName[32];
+        std::snprintf(szName, sizeof szName, "CONVEYER%02d", static_cast<int>(nIndex) + 1);
+        CElementDocServices* pDoc = w.GetDocServices();
+        pTarget = pDoc != nullptr ? pDoc->FindElementByName(szName) : nullptr;
+        if (pTarget == nullptr)
+            return W::LINE_FAILED;
+        w.SetTargetDevice(pTarget);
+        w.SetStatusText(W::TEXT_TARGET_DEVICE, pTarget->GetName());
+    }
+    w.StartMoveToDevice(0, &line, pTarget, "INPOS", 0, nullptr, 0, 0, 0);
+    ArmTimeLog(w, line, 2, 36, {pTarget->GetName(), pLoad->GetName()});
+    return Started(nStarted);
+}
+
+bool HasOpenMark(CGLElement* pLoad)
+{
+    return pLoad->GetBranchCode().find('1') != std::string::npos;
+}
+
+int StartDeliverContentsByBarcode(W& w, CMessage& line, int& nStarted)
+{
+    w.StartWorkTimer(2, w.GetArgFloat(line, "Time"));
+    w.ClearStepFlags(W::STEP_FLAG_LEAVE | W::STEP_FLAG_APPROACH);
+    CElementDocServices* pDoc = w.GetDocServices();
+    const std::string strDevice = w.GetArgString(line, "Device", 0);
+    const std::string strDevice2 = w.GetArgString(line, "Device2", 0);
+    if (pDoc == nullptr || strDevice.empty() || strDevice2.empty())
+        return W::LINE_FAILED;
+    CGLElement* pDevice = pDoc->FindElementByName(strDevice);
+    CGLElement* pDevice2 = pDoc->FindElementByName(strDevice2);
+    if (pDevice == nullptr || pDevice2 == nullptr)
+        return W::LINE_FAILED;
+    const std::string strBox = w.GetArgString(line, "BoxID", 0);
+    CGLElement* pItem = nullptr;
+    if (CGLElement* pHeld = w.GetHeldLoad())
+    {
+        if (auto* pBara = dynamic_cast<CGLPalletOfBara*>(pHeld))
+            pItem = pBara->FindLoadByBarCode(strBox);
+        else
+            pItem = pHeld->FindLocationByBarCode(strBox, 0);
+    }
+    else if (!w.GetWorkList().empty())
+        pItem = w.GetWorkList().front();
+    if (pItem == nullptr)
+        return W::LINE_FAILED;
+    CGLElement* pTarget = HasOpenMark(pItem) ? pDevice : pDevice2;
+    w.WalkToInputSide(pTarget, std::string());
+    w.SetTargetDevice(pTarget);
+    w.SetStatusText(W::TEXT_TARGET_DEVICE, pTarget->GetName());
+    w.SetChosenElement(pItem);
+    std::string strLog1 = w.GetStatusText(34), strLog2 = w.GetStatusText(35);
+    AppendLogField(strLog1, strLog2, pTarget->GetName());
+    w.SetStatusText(34, std::move(strLog1));
+    w.SetStatusText(35, std::move(strLog2));
+    const std::string strNum = w.GetArgString(line, "LogNum", 0);
+    if (!strNum.empty())
+        w.SetStatusText(36, strNum + "," + w.GetArgString(line, "LogMes", 0) + "," +
+                                w.GetManagerName() + "," + pTarget->GetName());
+    return Started(nStarted);
+}
+
+int StartDeliverToLifter(W& w, CMessage& line, int& nStarted)
+{
+    CGLElement* pDevice = nullptr;
+    if (!ResolveLineDevice(w, line, pDevice))
+        return W::LINE_FAILED;
+    if (dynamic_cast<CGLLifter*>(pDevice) == nullptr)
+        return W::LINE_FAILED;
+    const std::string strMode = w.GetArgString(line, "Mode", 0);
+    w.SetFromChildLevel(strMode == "WITH_CART" ? 1 : 0);
+    w.SetToChildLevel(0);
+    if (HasTimeLogSuffix(line.GetCommand()))
+        ArmTimeLog(w, line, 2, 36, {pDevice->GetName()});
+    w.WalkToDeviceSideNamed(&line, pDevice, "INPOS", w.GetStatusText(W::TEXT_FLOOR));
+    return Started(nStarted);
+}
+
+// DELIVER_CHILD and DELIVER_CHILDREN: the levels and barcodes of the child to move.
+int StartDeliverChild(W& w, CMessage& line, int& nStarted)
+{
+    CGLElement* pDevice = nullptr;
+    if (!ResolveLineDevice(w, line, pDevice))
+        return W::LINE_FAILED;
+    w.SetStatusText(53, w.GetArgString(line, "FromBarCode", 0));
+    w.SetStatusText(52, w.GetArgString(line, "BarCode", 0));
+    w.SetStatusText(43, w.GetArgString(line, "ToBarCode", 0));
+    w.SetFromChildLevel(w.GetArgInt(line, "FromChildLevel"));
+    w.SetToChildLevel(w.GetArgInt(line, "ToChildLevel"));
+    if (HasTimeLogSuffix(line.GetCommand()))
+        ArmTimeLog(w, line, 2, 36, {pDevice->GetName(), w.GetStatusText(52), w.GetStatusText(53)});
+    const bool bOutput = IsIOSectionInMode(pDevice, 1);
+    w.StartMoveToDevice(0, &line, pDevice, bOutput ? "OUTPOS" : "INPOS", 0, nullptr, 0, 0, 0);
+    return Started(nStarted);
+}
+
+// ---- Arrivals of the deliveries ----
+
+// Whether the receiver has room for the load: its length strictly below the room, or not above
+// it where bOrEqual.
+bool Fits(W& w, CGLElement* pReceiver, CGLElement* pLoad, bool bOrEqual = false)
+{
+    const float fRoom = pReceiver->GetFreeRoom(&w, pLoad);
+    return bOrEqual ? pLoad->GetLength() <= fRoom : pLoad->GetLength() < fRoom;
+}
+
+// n pieces split off a carton as a new carton of the document, named as a new carton is; the
+// carton itself when it holds no more than n.
+CGLBoxOfCarton* SplitPieces(W& w, CGLBoxOfCarton* pCarton, int n)
+{
+    CElementDocServices* pDoc = w.GetDocServices();
+    if (pDoc == nullptr)
+        return nullptr;
+    auto* pPiece = dynamic_cast<CGLBoxOfCarton*>(pCarton->SplitOff(n));
+    if (pPiece == nullptr || pPiece == pCarton)
+        return pPiece;
+    int nNumber = 0;
+    pPiece->m_strName = pDoc->NewElementName("BOX_OF_CARTON_", &nNumber);
+    pPiece->m_nId = nNumber;
+    pDoc->AddElement(pPiece);
+    return pPiece;
+}
+
+// A split piece that was not taken goes back into its carton and leaves the document.
+void MergeBack(W& w, CGLBoxOfCarton* pCarton, CGLBoxOfCarton* pPiece)
+{
+    pCarton->AddQuantity(pPiece->GetQuantity());
+    if (CElementDocServices* pDoc = w.GetDocServices())
+        pDoc->RemoveElement(pPiece, 1);
+}
+
+// A carried load leaves the worker: the parent link goes with it.
+void Detach(CGLElement* pLoad)
+{
+    pLoad->SetParentLink(nullptr);
+}
+
+int ArriveDeliver(W& w, float& /*fTime*/, int& nDone)
+{
+    CGLElement* pDevice = w.GetTargetDevice();
+    if (pDevice == nullptr)
+        return Leave(w, nDone);
+    if (CGLElement* pHeld = w.GetHeldLoad())
+    {
+        if (Fits(w, pDevice, pHeld))
+        {
+            w.GiveLoad(nullptr, 0);
+            Detach(pHeld);
+            if (pDevice->AddBox(pHeld) != 0)
+            {
+                w.TraceArrival();
+                return Leave(w, nDone);
+            }
+            w.GiveLoad(pHeld, 1); // refused: back in hand
+        }
+        nDone = 1;
+        return W::STEP_END_TICK;
+    }
+    CElementList& carried = w.GetWorkList();
+    if (carried.empty())
+        return Leave(w, nDone);
+    CGLElement* pLoad = carried.front();
+    if (Fits(w, pDevice, pLoad))
+    {
+        const float x = pLoad->GetLocalX(), y = pLoad->GetLocalY();
+        const float fHeight = pLoad->GetPositionZ();
+        pLoad->SetLocalPosition(x, 0.0f, y); // put down at the floor of the device
+        carried.erase(carried.begin());
+        Detach(pLoad);
+        if (pDevice->AddBox(pLoad) != 0)
+        {
+            if (carried.empty())
+            {
+                w.SetStackHeight(0.0f);
+                return Leave(w, nDone);
+            }
+        }
+        else
+        {
+            pLoad->SetParentDevice(&w);
+            pLoad->SetLocalPosition(x, fHeight, y);
+            carried.insert(carried.begin(), pLoad);
+        }
+    }
+    nDone = 1;
+    return W::STEP_END_TICK;
+}
+
+// The unload forms with a time log: only the load in hand; a refusal is a process error.
+int ArriveUnloadTimed(W& w, float& /*fTime*/, int& nDone)
+{
+    CGLElement* pDevice = w.GetTargetDevice();
+    CGLElement* pHeld = w.GetHeldLoad();
+    if (pHeld == nullptr)
+        return Leave(w, nDone);
+    if (pDevice == nullptr)
+        return W::STEP_ERROR;
+    if (!Fits(w, pDevice, pHeld))
+    {
+        nDone = 1;
+        return W::STEP_END_TICK;
+    }
+    w.GiveLoad(nullptr, 0);
+    Detach(pHeld);
+    if (pDevice->AddBox(pHeld) == 0)
+    {
+        w.GiveLoad(pHeld, 1);
+        return W::STEP_ERROR;
+    }
+    return Leave(w, nDone);
+}
+
+int ArriveUnloadByBarcode(W& w, float& /*fTime*/, int& nDone)
+{
+    CGLElement* pDevice = w.GetTargetDevice();
+    if (pDevice == nullptr)
+        return W::STEP_ERROR;
+    CGLElement* pHeld = w.GetHeldLoad();
+    if (pHeld == nullptr)
+        return Leave(w, nDone);
+    w.GiveLoad(nullptr, 0);
+    Detach(pHeld);
+    if (pDevice->AddBoxAt(pHeld, w.GetStatusText(52)) == 0)
+    {
+        w.GiveLoad(pHeld, 1);
+        nDone = 1;
+        return W::STEP_END_TICK;
+    }
+    return Leave(w, nDone);
+}
+
+int ArriveDeliverContentsByContentsBarcode(W& w, float& /*fTime*/, int& nDone)
+{
+    CGLElement* pDevice = w.GetTargetDevice();
+    CElementList& carried = w.GetWorkList();
+    if (pDevice == nullptr || carried.empty())
+        return W::STEP_ERROR;
+    CGLElement* pLoad = carried.front();
+    carried.erase(carried.begin());
+    Detach(pLoad);
+    if (pDevice->AddBoxAt(pLoad, w.GetStatusText(52)) == 0)
+    {
+        pLoad->SetParentDevice(&w);
+        carried.insert(carried.begin(), pLoad);
+        nDone = 1;
+        return W::STEP_END_TICK;
+    }
+    if (carried.empty())
+        w.SetStackHeight(0.0f);
+    return Leave(w, nDone);
+}
+
+int ArriveDeliverByBarcode(W& w, float& /*fTime*/, int& nDone)
+{
+    CGLElement* pDevice = w.GetTargetDevice();
+    if (pDevice == nullptr)
+        return W::STEP_ERROR;
+    const std::string& strCode = w.GetStatusText(52);
+    if (CGLElement* pHeld = w.GetHeldLoad())
+    {
+        w.GiveLoad(nullptr, 0);
+        Detach(pHeld);
+        if (pDevice->AddBoxAt(pHeld, strCode) == 0)
+        {
+            w.GiveLoad(pHeld, 1);
+            return W::STEP_END_TICK;
+        }
+        return Leave(w, nDone);
+    }
+    CElementList& carried = w.GetWorkList();
+    for (std::size_t n = carried.size(); n > 0 && !carried.empty(); --n)
+    {
+        CGLElement* pLoad = carried.front();
+        carried.erase(carried.begin());
+        Detach(pLoad);
+        if (pDevice->AddBoxAt(pLoad, strCode) == 0)
+        {
+            pLoad->SetParentDevice(&w);
+            carried.push_back(pLoad);
+            break;
+        }
+    }
+    if (!carried.empty())
+        return W::STEP_END_TICK;
+    w.SetStackHeight(0.0f);
+    return Leave(w, nDone);
+}
+
+// Takes a load out of wherever the worker carries it: its hand, a held carrier, a work list.
+bool RemoveFromWorker(W& w, CGLElement* pLoad)
+{
+    if (w.GetHeldLoad() == pLoad)
+    {
+        w.GiveLoad(nullptr, 0);
+        return true;
+    }
+    for (CElementList* pList : {&w.GetWorkList(), &w.GetWorkList2()})
+        for (auto it = pList->begin(); it != pList->end(); ++it)
+            if (*it == pLoad)
+            {
+                pList->erase(it);
+                return true;
+            }
+    if (CGLElement* pHeld = w.GetHeldLoad())
+    {
+        CGLElement* pFound = nullptr;
+        if (pHeld->FindWorkByBarCode(&pFound, pLoad->GetBarCode()) != 0)
+        {
+            if (pFound == pLoad)
+                return true;
+            pHeld->AddBox(pFound); // another load of that barcode: it goes back
+        }
+    }
+    return false;
+}
+
+int ArriveDeliverSelection(W& w, float& /*fTime*/, int& nDone)
+{
+    CGLElement* pDevice = w.GetTargetDevice();
+    if (pDevice == nullptr)
+        return W::STEP_ERROR;
+    CGLElement* pLoad = w.FindWork(w.GetFromChildLevel(), w.GetStatusText(53), 0, 0);
+    // A worker without a carrier selects among the loads it carries itself.
+    if (pLoad == nullptr && w.GetHeldLoad() == nullptr)
+        pLoad = w.FindWork(1, w.GetStatusText(53), 0, 0);
+    if (pLoad == nullptr)
+        return W::STEP_ERROR;
+    const std::string& strCode = w.GetStatusText(52);
+    if (strCode.empty() && !Fits(w, pDevice, pLoad, true))
+        return W::STEP_END_TICK;
+    if (!RemoveFromWorker(w, pLoad))
+        return W::STEP_ERROR;
+    Detach(pLoad);
+    const int nAccepted =
+        strCode.empty() ? pDevice->AddBox(pLoad) : pDevice->AddBoxAt(pLoad, strCode);
+    if (nAccepted == 0)
+    {
+        w.AddBox(pLoad); // refused: carried again
+        w.SetState(W::ILM_STATE_ARRIVED);
+        return W::STEP_END_TICK;
+    }
+    w.RestackWorkList();
+    return Leave(w, nDone);
+}
+
+// DELIVER_BARA: the current carton goes in units of the unit count; split-off units are named
+// after the carton with "_D" and a running number, the whole carton as the first unit keeps
+// its BarCode.
+int ArriveDeliverBara(W& w, float& /*fTime*/, int& nDone)
+{
+    CGLElement* pDevice = w.GetTargetDevice();
+    if (pDevice == nullptr)
+        return W::STEP_ERROR;
+    // Where the carton came from, so that a carton not delivered goes back there.
+    const bool bHeld = w.GetHeldLoad() != nullptr;
+    const bool bSecond = !bHeld && w.GetWorkList().empty();
+    const float fStack = w.GetCarriedStackHeight();
+    CGLElement* pLoad = w.TakeCurrentWork();
+    if (pLoad == nullptr)
+        return W::STEP_ERROR;
+    w.SetStackHeight(w.GetCurrentWork() != nullptr ? fStack - pLoad->GetHeight() : 0.0f);
+    auto putBack = [&w, pLoad, bHeld, bSecond, fStack]
+    {
+        if (bHeld)
+            w.GiveLoad(pLoad, 1);
+        else
+        {
+            CElementList& list = bSecond ? w.GetWorkList2() : w.GetWorkList();
+            list.insert(list.begin(), pLoad);
+            pLoad->SetParentDevice(&w);
+        }
+        w.SetStackHeight(fStack);
+    };
+    auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad);
+    if (pCarton == nullptr)
+    {
+        putBack();
+        return W::STEP_ERROR;
+    }
+    if (!Fits(w, pDevice, pCarton, true))
+    {
+        putBack();
+        nDone = 1;
+        return W::STEP_END_TICK;
+    }
+    const int nCounter = w.GetUnitCounter();
+    CGLBoxOfCarton* pPart = SplitPieces(w, pCarton, w.GetUnitCount());
+    if (pPart == nullptr)
+    {
+        putBack();
+        return W::STEP_ERROR;
+    }
+    const bool bWhole = pPart == pCarton;
+    const std::string strBase = pCarton->GetBarCode();
+    if (!bWhole || nCounter >= 2)
+    {
+        char szSuffix[24];
+        std::snprintf(szSuffix, sizeof szSuffix, "_D%d", nCounter);
+        pPart->SetBarCode(strBase + szSuffix);
+    }
+    Detach(pPart);
+    if (pDevice->AddBox(pPart) == 0)
+    {
+        if (bWhole)
+            pCarton->SetBarCode(strBase);
+        else
+            MergeBack(w, pCarton, pPart);
+        putBack();
+        nDone = 1;
+        return W::STEP_END_TICK;
+    }
+    if (bWhole)
+        return Leave(w, nDone);
+    putBack();
+    w.SetUnitCounter(nCounter + 1);
+    nDone = 1;
+    return W::STEP_END_TICK;
+}
+
+// DELIVER_CONTENTS_ALL_OF_CHILD: the pallet of loose goods the worker handles is emptied onto
+// the device piece by piece, each piece named after the pallet and its running number counted
+// down from the pieces on it.
+int ArriveDeliverAllOfChild(W& w, float& /*fTime*/, int& nDone)
+{
+    CGLElement* pDevice = w.GetTargetDevice();
+    auto* pPallet = dynamic_cast<CGLPalletOfBara*>(w.GetCurrentWork());
+    if (pDevice == nullptr || pPallet == nullptr)
+        return W::STEP_ERROR;
+    int h = 0;
+    for (const CElementList* pList : {&pPallet->GetWorkList(), &pPallet->GetWorkList2()})
+        for (CGLElement* pLoad : *pList)
+        {
+            auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad);
+            h += pCarton != nullptr ? pCarton->GetQuantity() : 1;
+        }
+    const std::string strBase = pPallet->GetBarCode();
+    char szSuffix[24];
+    while (CGLElement* pLoad = TakeByBarCode(pPallet, std::string()))
+    {
+        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad);
+        if (pCarton == nullptr)
+        {
+            if (!Fits(w, pDevice, pLoad, true))
+            {
+                pPallet->AddBox(pLoad);
+                return W::STEP_END_TICK;
+            }
+            Detach(pLoad);
+            if (pDevice->AddBox(pLoad) == 0)
+            {
+                pPallet->AddBox(pLoad);
+                return W::STEP_ERROR;
+            }
+            --h;
+            continue;
+        }
+        int q = pCarton->GetQuantity();
+        while (q > 1)
+        {
+            if (!Fits(w, pDevice, pCarton, true))
+            {
+                pCarton->SetQuantity(q);
+                pPallet->AddBox(pCarton);
+                return W::STEP_END_TICK;
+            }
+            CGLBoxOfCarton* pPiece = SplitPieces(w, pCarton, 1);
+            if (pPiece == nullptr || pPiece == pCarton)
+            {
+                pCarton->SetQuantity(q);
+                pPallet->AddBox(pCarton);
+                return W::STEP_ERROR;
+            }
+            pPiece->SetQuantity(1);
+            std::snprintf(szSuffix, sizeof szSuffix, "_%d", h);
+            pPiece->SetBarCode(strBase + szSuffix);
+            if (pDevice->AddBox(pPiece) == 0)
+            {
+                MergeBack(w, pCarton, pPiece);
+                pPallet->AddBox(pCarton);
+                return W::STEP_ERROR;
+            }
+            --q;
+            --h;
+        }
+        pCarton->SetQuantity(1);
+        std::snprintf(szSuffix, sizeof szSuffix, "_%d", h);
+        const std::string strOld = pCarton->GetBarCode();
+        pCarton->SetBarCode(strBase + szSuffix);
+        if (!Fits(w, pDevice, pCarton, true))
+        {
+            pCarton->SetBarCode(strOld);
+            pPallet->AddBox(pCarton);
+            return W::STEP_END_TICK;
+        }
+        Detach(pCarton);
+        if (pDevice->AddBox(pCarton) == 0)
+        {
+            pCarton->SetBarCode(strOld);
+            pPallet->AddBox(pCarton);
+            return W::STEP_ERROR;
+        }
+        --h;
+    }
+    w.SetStackHeight(0.0f);
+    return Leave(w, nDone);
+}
+
+int ArriveDeliverContentsByBarcode(W& w, float& /*fTime*/, int& nDone)
+{
+    CGLElement* pTarget = w.GetTargetDevice();
+    if (pTarget == nullptr)
+        return W::STEP_ERROR;
+    CGLElement* pHeld = w.GetHeldLoad();
+    CGLElement* pChosen = w.GetChosenElement();
+    if (auto* pBara = dynamic_cast<CGLPalletOfBara*>(pHeld))
+    {
+        if (pChosen == nullptr)
+            return W::STEP_ERROR;
+        if (pChosen->GetLength() > pTarget->GetFreeRoom(&w, pChosen))
+            return W::STEP_END_TICK;
+        CGLElement* pBox = pBara->TakeLoadByBarCode(pChosen->GetBarCode());
+        if (pBox == nullptr)
+            return W::STEP_ERROR;
+        if (pTarget->AddBox(pBox) == 0)
+        {
+            pBara->AddBox(pBox);
+            return W::STEP_ERROR;
+        }
+    }
+    else if (pHeld != nullptr)
+    {
+        if (pChosen == nullptr)
+            return W::STEP_ERROR;
+        if (pHeld->GetLength() >= pTarget->GetFreeRoom(&w, pHeld))
+            return W::STEP_END_TICK;
+        CGLElement* pItem = TakeByBarCode(pHeld, pChosen->GetBarCode());
+        if (pItem == nullptr)
+            return W::STEP_ERROR;
+        if (pTarget->AddBox(pItem) == 0)
+        {
+            pHeld->AddBox(pItem);
+            return W::STEP_ERROR;
+        }
+    }
+    else
+    {
+        CElementList& carried = w.GetWorkList();
+        if (carried.empty())
+            return Leave(w, nDone); // nothing left to deliver: the command is over
+        CGLElement* pLoad = carried.front();
+        carried.erase(carried.begin());
+        Detach(pLoad);
+        if (!(pLoad->GetLength() < pTarget->GetFreeRoom(&w, pLoad) && pTarget->AddBox(pLoad)))
+        {
+            pLoad->SetParentDevice(&w);
+            carried.insert(carried.begin(), pLoad);
+            return W::STEP_END_TICK;
+        }
+    }
+    w.SetStackHeight(0.0f);
+    w.SetState(W::ILM_STATE_LEAVE);
+    return W::STEP_CONTINUE;
+}
+
+int ArriveDeliverToLifter(W& w, float& /*fTime*/, int& nDone)
+{
+    auto* pLifter = dynamic_cast<CGLLifter*>(w.GetTargetDevice());
+    const int nFloor = LifterFloorOf(w.GetStatusText(W::TEXT_FLOOR));
+    if (pLifter == nullptr || nFloor < 0)
+        return W::STEP_ERROR;
+    CGLElement* pHeld = w.GetHeldLoad();
+    if (pHeld != nullptr && w.GetFromChildLevel() == 0)
+    {
+        w.GiveLoad(nullptr, 0);
+        Detach(pHeld);
+        if (pLifter->PutLoadOnPlatform(pHeld, nFloor, 0) == 0)
+        {
+            w.GiveLoad(pHeld, 1);
+            return W::STEP_INTERRUPTED;
+        }
+        w.TraceArrival();
+        w.SetStackHeight(0.0f);
+        return Leave(w, nDone);
+    }
+    if (pHeld != nullptr)
+    {
+        if (pLifter->PutLoadOnPlatform(nullptr, nFloor, 1) == 0)
+            return W::STEP_INTERRUPTED;
+        CGLElement* pItem = TakeByBarCode(pHeld, std::string());
+        if (pItem == nullptr)
+            return Leave(w, nDone); // an empty cart: nothing to hand over
+        if (pLifter->PutLoadOnPlatform(pItem, nFloor, 0) == 0)
+        {
+            pHeld->AddBox(pItem); // back on the cart
+            return W::STEP_INTERRUPTED;
+        }
+        return Leave(w, nDone);
+    }
+    CElementList& carried = w.GetWorkList();
+    if (carried.empty())
+        return W::STEP_ERROR;
+    CGLElement* pLoad = carried.back();
+    carried.pop_back();
+    Detach(pLoad);
+    if (pLifter->PutLoadOnPlatform(pLoad, nFloor, 0) == 0)
+    {
+        pLoad->SetParentDevice(&w);
+        carried.push_back(pLoad);
+        return W::STEP_INTERRUPTED;
+    }
+    w.SetStackHeight(0.0f);
+    return Leave(w, nDone);
+}
+
+// The source and receiver of a child delivery: the worker side by the from-child level, the
+// device side by the to-child level.
+int ArriveDeliverChild(W& w, float& /*fTime*/, int& nDone)
+{
+    CGLElement* pDevice = w.GetTargetDevice();
+    if (pDevice == nullptr)
+        return W::STEP_ERROR;
+    const int nFrom = w.GetFromChildLevel(), nTo = w.GetToChildLevel();
+    CGLElement* pSource = nFrom == 0 ? &w : w.FindWork(nFrom, w.GetStatusText(53), 0, 0);
+    CGLElement* pReceiver = nTo == 0 ? pDevice : pDevice->FindWork(nTo, w.GetStatusText(43), 0, 0);
+    if (pReceiver == nullptr && dynamic_cast<CGLIOSection2*>(pDevice) != nullptr)
+        return W::STEP_END_TICK;
+    if (pSource == nullptr || pReceiver == nullptr)
+        return W::STEP_ERROR;
+    const bool bAll = Contains(w.GetStatusText(W::TEXT_KEYWORD), "CHILDREN");
+    const std::string& strCode = w.GetStatusText(52);
+    for (;;)
+    {
+        CGLElement* pLoad = pSource == &w ? w.FindWork(1, strCode, 0, 0) : nullptr;
+        if (pSource != &w)
+        {
+            CGLElement* pFound = nullptr;
+            if (pSource->FindWorkByBarCode(&pFound, strCode) != 0)
+            {
+                pLoad = pFound;
+                pSource->AddBox(pFound); // looked at only; detached below when it fits
+            }
+        }
+        if (pLoad == nullptr || pLoad->GetBarCode() != strCode)
+            break;
+        if (!Fits(w, pReceiver, pLoad))
+            return W::STEP_END_TICK;
+        if (pSource == &w)
+            RemoveFromWorker(w, pLoad);
+        else
+        {
+            CGLElement* pTaken = TakeByBarCode(pSource, strCode);
+            if (pTaken == nullptr)
+                break;
+            pLoad = pTaken;
+        }
+        Detach(pLoad);
+        if (pReceiver->AddBox(pLoad) == 0)
+        {
+            // Refused: it goes back where it was and the worker waits.
+            if (pSource == &w)
+                w.AddBox(pLoad);
+            else
+                pSource->AddBox(pLoad);
+            w.SetState(W::ILM_STATE_ARRIVED);
+            return W::STEP_END_TICK;
+        }
+        if (!bAll)
+            break;
+    }
+    w.SetStackHeight(0.0f);
+    return Leave(w, nDone);
+}
+
+// ---- Shipment, request and destination commands ----
+
+int StartSetLogType(W& w, CMessage& line, int& nStarted)
+{
+    const std::string strType = w.GetArgString(line, "TYPE", 0);
+    int nType = -1;
+    if (strType == "PICKUP")
+        nType = 1;
+    else if (strType == "DELIVER")
+        nType = 2;
+    else if (strType == "DEFAULT")
+        nType = 0;
+    if (nType < 0)
+        return W::LINE_FAILED;
+    w.SetTimerKindSetting(nType);
+    nStarted = 1;
+    return W::LINE_DONE;
+}
+
+CGLElement* FindNamed(W& w, const std::string& strName)
+{
+    CElementDocServices* pDoc = w.GetDocServices();
+    return pDoc != nullptr && !strName.empty() ? pDoc->FindElementByName(strName) : nullptr;
+}
+
+int StartSetDestination(W& w, CMessage& line, int& nStarted)
+{
+    CGLElement* pElement = FindNamed(w, w.GetArgString(line, "Device", 0));
+    if (pElement == nullptr)
+        return W::LINE_FAILED;
+    pElement->SetDestination(w.GetArgString(line, "Destination", 0));
+    nStarted = 1;
+    return W::LINE_DONE;
+}
+
+int StartGetDestination(W& w, CMessage& line, int& nStarted)
+{
+    std::string strVar;
+    if (!w.GetVariableArgName(line, "Destination", strVar))
+        return W::LINE_FAILED;
+    CGLElement* pElement = FindNamed(w, w.GetArgString(line, "Device", 0));
+    if (pElement == nullptr)
+        return W::LINE_FAILED;
+    w.SetStringVariable(line, "Destination", pElement->GetDestination());
+    nStarted = 1;
+    return W::LINE_DONE;
+}
+
+int StartConvertCode(W& w, CMessage& line, int& nStarted)
+{
+    std::string strVar;
+    if (!w.GetVariableArgName(line, "UpdateCode", strVar) ||
+        !w.GetVariableArgName(line, "Status", strVar))
+        return W::LINE_FAILED;
+    auto* pConverter =
+        dynamic_cast<CGLBarcodeInfoConverter*>(FindNamed(w, w.GetArgString(line, "Device", 0)));
+    if (pConverter == nullptr)
+        return W::LINE_FAILED;
+    std::string strValue;
+    const bool bFound = pConverter->LookupCode(w.GetArgString(line, "RefCode", 0), strValue);
+    w.SetStringVariable(line, "UpdateCode", strValue);
+    w.SetBoolVariable(line, "Status", bFound);
+    nStarted = 1;
+    return W::LINE_DONE;
+}
+
+// The area's temporary placement station, else its conveyor, else "".
+int StartDeviceByArea(W& w, CMessage& line, int& nStarted)
+{
+    std::string strVar;
+    if (!w.GetVariableArgName(line, "Device", strVar))
+        return W::LINE_FAILED;
+    const std::string strArea = w.GetArgString(line, "Area", 0);
+    auto* pDoc = dynamic_cast<CQoremuDoc*>(w.GetDocServices());
+    CGLElement* pFound = nullptr;
+    if (pDoc != nullptr)
+    {
+        pFound = pDoc->FindElementOfClassByWorkArea(strArea, RUNTIME_CLASS(CGLKarioki));
+        if (pFound == nullptr)
+            pFound = pDoc->FindElementOfClassByWorkArea(strArea, RUNTIME_CLASS(CGLConveyer));
+    }
+    w.SetStringVariable(line, "Device", pFound != nullptr ? pFound->GetName() : std::string());
+    nStarted = 1;
+    return W::LINE_DONE;
+}
+
+// The host exchange is not connected: the results and look-ups complete without effect.
+int StartNoEffect(W& /*w*/, CMessage& /*line*/, int& nStarted)
+{
+    nStarted = 1;
+    return W::LINE_DONE;
+}
+
+int StartProductsFromPallet(W& w, CMessage& line, int& nStarted)
+{
+    CGLElement* pDevice = nullptr;
+    if (!ResolveLineDevice(w, line, pDevice))
+        return W::LINE_FAILED;
+    if (dynamic_cast<CGLPalletOfBara*>(pDevice) == nullptr)
+        return W::LINE_FAILED;
+    w.SetStatusText(57, w.GetArgString(line, "ProductsCode", 0));
+    w.SetRequestCount(w.GetArgInt(line, "NumberOfPicking"));
+    w.SetStatusText(51, w.GetArgString(line, "HomeNumber", 0));
+    if (HasTimeLogSuffix(line.GetCommand()))
+        ArmTimeLog(w, line, 1, 37, {pDevice->GetName(), w.GetStatusText(52), w.GetStatusText(53)});
+    w.StartMoveToDevice(0, &line, pDevice, "OUTPOS", 0, nullptr, 0, 0, 0);
+    return Started(nStarted);
+}
+
+int ArriveProductsFromPallet(W& w, float& /*fTime*/, int& nDone)
+{
+    auto* pPallet = dynamic_cast<CGLPalletOfBara*>(w.GetTargetDevice());
+    if (pPallet == nullptr)
+        return W::STEP_ERROR;
+    int nTaken = 0;
+    CGLElement* pLoad =
+        pPallet->TakeCartonOfProduct(w.GetStatusText(57), "", w.GetRequestCount(), nTaken);
+    if (pLoad == nullptr)
+        return W::STEP_ERROR;
+    pLoad->SetBarCode(w.GetStatusText(51));
+    w.AddBox(pLoad);
+    return Leave(w, nDone);
+}
+
+int ArriveProductsFromDevice(W& w, float& /*fTime*/, int& nDone)
+{
+    auto* pStation = dynamic_cast<CGLKarioki*>(w.GetTargetDevice());
+    if (pStation == nullptr)
+        return W::STEP_ERROR;
+    int nTaken = 0;
+    CGLElement* pLoad =
+        pStation->TakeCartonPieces(w.GetStatusText(57), "", w.GetRequestCount(), 0, &nTaken);
+    if (pLoad == nullptr)
+        return W::STEP_ERROR;
+    w.AddBox(pLoad);
+    return Leave(w, nDone);
+}
+
+// CHECK_PRODUCT_BY_BARCODE has nothing to check without a host: it is over at arrival.
+int ArriveNoEffect(W& w, float& /*fTime*/, int& nDone)
+{
+    return Leave(w, nDone);
+}
+} // namespace
+
+void AddHandlingStartRows(CWorkerStartTable& t)
+{
+    for (const char* psz :
+         {"PICKUP", "PICKUP_WITH_TIME_LOG", "LOAD", "LOAD_WITH_TIME_LOG", "PICKUP_LABELING",
+          "PICKUP_LABELING_WITH_TIME_LOG", "LOAD_LABELING", "LOAD_LABELING_WITH_TIME_LOG"})
+        t[psz] = &StartPickup;
+    for (const char* psz :
+         {"PICKUP_BY_BARCODE", "PICKUP_BY_BARCODE_WITH_TIME_LOG", "LOAD_BY_BARCODE",
+          "LOAD_BY_BARCODE_WITH_TIME_LOG", "PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE",
+          "PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE_WITH_TIME_LOG",
+          "PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE2",
+          "PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE2_WITH_TIME_LOG"})
+        t[psz] = &StartPickupByBarcode;
+    for (const char* psz :
+         {"PICKUP_CONTENTS_BY_BARCODE", "PICKUP_CONTENTS_BY_BARCODE_WITH_TIME_LOG",
+          "PICKUP_CONTENTS_BY_BARCODE2", "PICKUP_CONTENTS_BY_BARCODE2_WITH_TIME_LOG",
+          "LOAD_CONTENTS_BY_BARCODE", "LOAD_CONTENTS_BY_BARCODE_WITH_TIME_LOG",
+          "PICKUP_BARA_BY_BARCODE", "PICKUP_BARA_BY_BARCODE_WITH_TIME_LOG"})
+        t[psz] = &StartPickupContents;
+    t["PICKUP_CONTENTS_BY_SYOUHIN_CODE"] = &StartPickupContentsByProduct;
+    t["PICKUP_CONTENTS_BY_SYOUHIN_CODE_WITH_TIME_LOG"] = &StartPickupContentsByProduct;
+    for (const char* psz : {"PICKUP_BY_SYOUHIN_CODE", "PICKUP_BY_SYOUHIN_CODE_WITH_TIME_LOG",
+                            "PICKUP_BY_SYOUHIN_CODE2", "PICKUP_BY_SYOUHIN_CODE2_WITH_TIME_LOG"})
+        t[psz] = &StartPickupByProduct;
+    for (const char* psz :
+         {"PICKUP_FROM_LIFTER", "PICKUP_FROM_LIFTER_WITH_TIME_LOG", "PICKUP_FROM_PALLET_ON_LIFTER",
+          "PICKUP_FROM_PALLET_ON_LIFTER_WITH_TIME_LOG"})
+        t[psz] = &StartPickupFromLifter;
+    t["PICKUP_FROM_PALLET"] = &StartPickupFromPallet;
+
+    for (const char* psz :
+         {"DELIVER", "DELIVER_WITH_TIME_LOG", "UNLOAD", "UNLOAD_WITH_TIME_LOG", "UNLOAD_BY_BARCODE",
+          "UNLOAD_BY_BARCODE_WITH_TIME_LOG", "DELIVER_CONTENTS_BY_CONTENTS_BARCODE",
+          "DELIVER_CONTENTS_BY_CONTENTS_BARCODE_WITH_TIME_LOG", "DELIVER_BY_BARCODE",
+          "DELIVER_BY_BARCODE_WITH_TIME_LOG", "DELIVER_SELECTION",
+          "DELIVER_SELECTION_WITH_TIME_LOG", "DELIVER_SELECTION2",
+          "DELIVER_SELECTION2_WITH_TIME_LOG", "DELIVER_BARA", "DELIVER_BARA_WITH_TIME_LOG",
+          "DELIVER_CONTENTS_ALL_OF_CHILD", "DELIVER_CONTENTS_ALL_OF_CHILD_WITH_TIME_LOG",
+          "DELIVER_INTO_CASE_ON_DEVICE"})
+        t[psz] = &StartDeliver;
+    t["UNLOAD_SP_WITH_TIME_LOG"] = &StartUnloadToStation;
+    t["DELIVER_CONTENTS_BY_BARCODE"] = &StartDeliverContentsByBarcode;
+    t["DELIVER_CONTENTS_BY_BARCODE_WITH_TIME_LOG"] = &StartDeliverContentsByBarcode;
+    t["DELIVER_TO_LIFTER"] = &StartDeliverToLifter;
+    t["DELIVER_TO_LIFTER_WITH_TIME_LOG"] = &StartDeliverToLifter;
+    for (const char* psz : {"DELIVER_CHILD", "DELIVER_CHILD_WITH_TIME_LOG", "DELIVER_CHILDREN",
+                            "DELIVER_CHILDREN_WITH_TIME_LOG"})
+        t[psz] = &StartDeliverChild;
+
+    t["SET_LOG_TYPE"] = &StartSetLogType;
+    t["SET_DESTINATION"] = &StartSetDestination;
+    t["GET_DESTINATION"] = &StartGetDestination;
+    t["GET_CODE_BY_CODE_CONVERTOR"] = &StartConvertCode;
+    t["GET_DEVICE_BY_AREA"] = &StartDeviceByArea;
+    t["PICKUP_THE_PRODUCTS_FROM_PALLET"] = &StartProductsFromPallet;
+    t["PICKUP_THE_PRODUCTS_FROM_PALLET_WITH_TIME_LOG"] = &StartProductsFromPallet;
+    for (const char* psz :
+         {"RESULT_STORE", "RESULT_PICKING", "RESULT_SHIPMENT", "GET_SHIPPING_LABEL_INFO",
+          "GET_NIAWASE_LIST_NO", "GET_SHIPMENT_INFO", "REQUEST_STORE", "REQUEST_PICKING",
+          "REQUEST_SHPLABEL", "REQUEST_SHIPMENT", "CHECK_PRODUCT_BY_BARCODE"})
+        t[psz] = &StartNoEffect;
+}
+
+void AddHandlingArrivalRows(CWorkerArrivalTable& t)
+{
+    for (const char* psz : {"PICKUP", "PICKUP_WITH_TIME_LOG", "LOAD", "LOAD_WITH_TIME_LOG"})
+        t[psz] = &ArrivePickup;
+    for (const char* psz : {"PICKUP_LABELING", "PICKUP_LABELING_WITH_TIME_LOG", "LOAD_LABELING",
+                            "LOAD_LABELING_WITH_TIME_LOG"})
+        t[psz] = &ArrivePickupLabeling;
+    for (const char* psz : {"PICKUP_BY_BARCODE", "PICKUP_BY_BARCODE_WITH_TIME_LOG",
+                            "LOAD_BY_BARCODE", "LOAD_BY_BARCODE_WITH_TIME_LOG"})
+        t[psz] = &ArrivePickupByBarcode;
+    for (const char* psz : {"PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE",
+                            "PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE_WITH_TIME_LOG",
+                            "PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE2",
+                            "PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE2_WITH_TIME_LOG"})
+        t[psz] = &ArrivePickupAllToChild;
+    for (const char* psz :
+         {"PICKUP_CONTENTS_BY_BARCODE", "PICKUP_CONTENTS_BY_BARCODE_WITH_TIME_LOG",
+          "PICKUP_CONTENTS_BY_BARCODE2", "PICKUP_CONTENTS_BY_BARCODE2_WITH_TIME_LOG",
+          "LOAD_CONTENTS_BY_BARCODE", "LOAD_CONTENTS_BY_BARCODE_WITH_TIME_LOG"})
+        t[psz] = &ArrivePickupContents;
+    t["PICKUP_BARA_BY_BARCODE"] = &ArrivePickupBara;
+    t["PICKUP_BARA_BY_BARCODE_WITH_TIME_LOG"] = &ArrivePickupBara;
+    t["PICKUP_CONTENTS_BY_SYOUHIN_CODE"] = &ArrivePickupContentsByProduct;
+    t["PICKUP_CONTENTS_BY_SYOUHIN_CODE_WITH_TIME_LOG"] = &ArrivePickupContentsByProduct;
+    for (const char* psz :
+         {"PICKUP_FROM_LIFTER", "PICKUP_FROM_LIFTER_WITH_TIME_LOG", "PICKUP_FROM_PALLET_ON_LIFTER",
+          "PICKUP_FROM_PALLET_ON_LIFTER_WITH_TIME_LOG"})
+        t[psz] = &ArrivePickupFromLifter;
+
+    for (const char* psz : {"DELIVER", "DELIVER_WITH_TIME_LOG", "UNLOAD"})
+        t[psz] = &ArriveDeliver;
+    // The timed unloads have their own arrival (registered after DELIVER's, so it wins).
+    t["UNLOAD_WITH_TIME_LOG"] = &ArriveUnloadTimed;
+    t["UNLOAD_SP_WITH_TIME_LOG"] = &ArriveUnloadTimed;
+    t["UNLOAD_BY_BARCODE"] = &ArriveUnloadByBarcode;
+    t["UNLOAD_BY_BARCODE_WITH_TIME_LOG"] = &ArriveUnloadByBarcode;
+    t["DELIVER_CONTENTS_BY_CONTENTS_BARCODE"] = &ArriveDeliverContentsByContentsBarcode;
+    t["DELIVER_CONTENTS_BY_CONTENTS_BARCODE_WITH_TIME_LOG"] =
+        &ArriveDeliverContentsByContentsBarcode;
+    t["DELIVER_BY_BARCODE"] = &ArriveDeliverByBarcode;
+    t["DELIVER_BY_BARCODE_WITH_TIME_LOG"] = &ArriveDeliverByBarcode;
+    for (const char* psz : {"DELIVER_SELECTION", "DELIVER_SELECTION_WITH_TIME_LOG",
+                            "DELIVER_SELECTION2", "DELIVER_SELECTION2_WITH_TIME_LOG"})
+        t[psz] = &ArriveDeliverSelection;
+    t["DELIVER_BARA"] = &ArriveDeliverBara;
+    t["DELIVER_BARA_WITH_TIME_LOG"] = &ArriveDeliverBara;
+    t["DELIVER_CONTENTS_ALL_OF_CHILD"] = &ArriveDeliverAllOfChild;
+    t["DELIVER_CONTENTS_ALL_OF_CHILD_WITH_TIME_LOG"] = &ArriveDeliverAllOfChild;
+    t["DELIVER_CONTENTS_BY_BARCODE"] = &ArriveDeliverContentsByBarcode;
+    t["DELIVER_CONTENTS_BY_BARCODE_WITH_TIME_LOG"] = &ArriveDeliverContentsByBarcode;
+    t["DELIVER_TO_LIFTER"] = &ArriveDeliverToLifter;
+    t["DELIVER_TO_LIFTER_WITH_TIME_LOG"] = &ArriveDeliverToLifter;
+    for (const char* psz : {"DELIVER_CHILD", "DELIVER_CHILD_WITH_TIME_LOG", "DELIVER_CHILDREN",
+                            "DELIVER_CHILDREN_WITH_TIME_LOG"})
+        t[psz] = &ArriveDeliverChild;
+
+    t["PICKUP_THE_PRODUCTS_FROM_PALLET"] = &ArriveProductsFromPallet;
+    t["PICKUP_THE_PRODUCTS_FROM_PALLET_WITH_TIME_LOG"] = &ArriveProductsFromPallet;
+    t["PICKUP_THE_PRODUCTS_FROM_DEVICE"] = &ArriveProductsFromDevice;
+    t["PICKUP_THE_PRODUCTS_FROM_DEVICE_WITH_TIME_LOG"] = &ArriveProductsFromDevice;
+    t["CHECK_PRODUCT_BY_BARCODE"] = &ArriveNoEffect;
+}

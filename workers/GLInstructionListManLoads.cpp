@@ -1,0 +1,317 @@
+// What the worker does with the loads it carries: finding and taking them, the sums over them,
+// the values a load receives when it is taken, and the text and list answers.
+#include "kernel/TextFunctions.h"
+#include "platform/ObList.h"
+#include "platform/Text.h"
+#include "workers/GLInstructionListMan.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "platform/Safeguards.h"
+
+CGLElement* CGLInstructionListMan::TakeCurrentWork()
+{
+    if (CGLElement* pHeld = m_pHeldObject1)
+    {
+        ReleaseHeldLoad();
+        return pHeld;
+    }
+    for (CElementList* pList : {&GetWorkList(), &GetWorkList2()})
+        if (!pList->empty())
+        {
+            CGLElement* pLoad = pList->front();
+            pList->erase(pList->begin());
+            pLoad->SetParentLink(nullptr);
+            return pLoad;
+        }
+    return nullptr;
+}
+
+namespace
+{
+std::string KeyOf(CGLElement* pLoad, int nKeyKind)
+{
+    switch (nKeyKind)
+    {
+    case 1:
+        return pLoad->GetShiwakeCode();
+    case 2:
+        return pLoad->GetDestination();
+    default:
+        return pLoad->GetBarCode();
+    }
+}
+} // namespace
+
+CGLElement* CGLInstructionListMan::FindWork(int nDepth, const std::string& strKey, int nRemove,
+                                            int nKeyKind)
+{
+    if (nDepth == 0)
+        return this;
+    if (CGLElement* pHeld = m_pHeldObject1)
+    {
+        if (nDepth == 1)
+        {
+            // "UNKMOWN" is the wildcard the job texts write; "UNKNOWN" is an ordinary key.
+            if (strKey.empty() || strKey == "UNKMOWN" || KeyOf(pHeld, nKeyKind) == strKey)
+            {
+                if (nRemove)
+                    ReleaseHeldLoad();
+                return pHeld;
+            }
+        }
+        else if (CGLElement* pHit = pHeld->FindWork(nDepth - 1, strKey, nRemove, nKeyKind))
+            return pHit;
+    }
+    for (CElementList* pList : {&GetWorkList(), &GetWorkList2()})
+        if (CGLElement* pHit = FindWorkInList(*pList, nDepth, strKey, nRemove, nKeyKind))
+            return pHit;
+    return nullptr;
+}
+
+int CGLInstructionListMan::CountPieces()
+{
+    int n = 0;
+    for (CGLElement* pLoad : GetWorkList())
+        n += pLoad->CountPieces();
+    if (m_pHeldObject1 != nullptr)
+        n += m_pHeldObject1->CountPieces();
+    return n;
+}
+
+int CGLInstructionListMan::CountItems(const std::string& strKey, const std::string& strKey2)
+{
+    int n = 0;
+    for (CGLElement* pLoad : GetWorkList())
+    {
+        const int k = pLoad->CountItems(strKey, strKey2);
+        if (k == -1)
+            return -1;
+        n += k;
+    }
+    if (m_pHeldObject1 != nullptr)
+    {
+        const int k = m_pHeldObject1->CountItems(strKey, strKey2);
+        if (k == -1)
+            return -1;
+        n += k;
+    }
+    return n;
+}
+
+void CGLInstructionListMan::FillDataMaps(CTextCountMap& map1, CTextCountMap& map2, int nKind)
+{
+    for (CGLElement* pLoad : GetWorkList())
+        pLoad->FillDataMaps(map1, map2, nKind);
+    if (m_pHeldObject1 != nullptr)
+        m_pHeldObject1->FillDataMaps(map1, map2, nKind);
+}
+
+void CGLInstructionListMan::CopyAttributesTo(const CInsertionOrderedMap<std::string>& codes)
+{
+    for (CGLElement* pLoad : GetWorkList())
+        pLoad->CopyAttributesTo(codes);
+    if (m_pHeldObject1 != nullptr)
+        m_pHeldObject1->CopyAttributesTo(codes);
+}
+
+// ---- Values given to and taken from the next load ----
+
+void CGLInstructionListMan::SetPickupSetting(unsigned nBit, int nSlot, const std::string& strText)
+{
+    if (nSlot < 0 || nSlot >= NAME_ARRAY_SIZE)
+        return;
+    m_aNames1[static_cast<std::size_t>(nSlot)] = strText;
+    m_nLoadSettings = static_cast<int>(static_cast<unsigned>(m_nLoadSettings) | nBit);
+}
+
+void CGLInstructionListMan::SetPickupInformation(unsigned nBit, int nSlot,
+                                                 const std::string& strVarName)
+{
+    if (nSlot < 0 || nSlot >= NAME_ARRAY_SIZE)
+        return;
+    m_aNames2[static_cast<std::size_t>(nSlot)] = strVarName;
+    m_nLoadMask = static_cast<int>(static_cast<unsigned>(m_nLoadMask) | nBit);
+}
+
+void CGLInstructionListMan::ApplyPickupSettings(CGLElement* pLoad)
+{
+    const auto nMask = static_cast<unsigned>(m_nLoadSettings);
+    if (nMask == 0 || pLoad == nullptr)
+        return;
+    m_nLoadSettings = 0; // used once, whatever happens below
+    std::string v[NAME_ARRAY_SIZE];
+    for (int i = 0; i < NAME_ARRAY_SIZE; ++i)
+        ResolveValueText(m_aNames1[static_cast<std::size_t>(i)], v[i]);
+    // The texts that name a load take its own name for "::self_name" in any letter case.
+    auto named = [pLoad](const std::string& s)
+    {
+        std::string strLower = s;
+        for (char& c : strLower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return strLower == "::self_name" ? pLoad->GetName() : s;
+    };
+    auto toFloat = [](const std::string& s) { return static_cast<float>(qtext::Atof(s.c_str())); };
+    if (nMask & PICKUP_BARCODE)
+        pLoad->SetBarCode(named(v[0]));
+    if (nMask & PICKUP_ROUTE)
+        pLoad->SetRoute(named(v[10]));
+    if (nMask & PICKUP_SORTING_CODE)
+        pLoad->SetShiwakeCode(named(v[3]));
+    if (nMask & PICKUP_BRANCH_CODE)
+        pLoad->SetBranchCode(v[4]);
+    if (nMask & PICKUP_DESTINATION)
+        pLoad->SetDestination(named(v[5]));
+    if (nMask & PICKUP_LOCATION)
+    {
+        int nBank = 0, nBay = 0, nLevel = 0;
+        if (v[9].empty())
+        {
+            nBank = qtext::Atoi(v[6].c_str());
+            nBay = qtext::Atoi(v[7].c_str());
+            nLevel = qtext::Atoi(v[8].c_str());
+        }
+        else if (std::count(v[9].begin(), v[9].end(), '-') == 3)
+            ParseLocationNumbers(v[9], nBank, nBay, nLevel);
+        else
+        {
+            std::string strPrefix;
+            ParseLocationCode(v[9], strPrefix, nBank, nBay, nLevel);
+        }
+        pLoad->SetLocation(nBank, nBay, nLevel);
+    }
+    if (nMask & PICKUP_SIZE)
+        pLoad->SetSize(toFloat(v[11]), toFloat(v[12]), toFloat(v[13]));
+    if (nMask & PICKUP_ROTATION)
+        pLoad->SetRotation(toFloat(v[14]), toFloat(v[16]), toFloat(v[15]));
+    if (nMask & PICKUP_SCALE)
+        pLoad->SetScale(toFloat(v[17]));
+    if (nMask & PICKUP_BATCH)
+        pLoad->SetBatchID(v[20]);
+}
+
+void CGLInstructionListMan::StorePickupInformation(CGLElement* pLoad)
+{
+    const auto nMask = static_cast<unsigned>(m_nLoadMask);
+    if (nMask == 0 || pLoad == nullptr)
+        return;
+    m_nLoadMask = 0;
+    CParametersOfILM& vars = GetVariables();
+    auto name = [this](int i) -> const std::string&
+    { return m_aNames2[static_cast<std::size_t>(i)]; };
+    auto setString = [&vars, &name](int i, const std::string& s)
+    {
+        if (!name(i).empty())
+            vars.SetString(name(i), s);
+    };
+    auto setInt = [&vars, &name](int i, int n)
+    {
+        if (!name(i).empty())
+            vars.SetInt(name(i), n);
+    };
+    auto setFloat = [&vars, &name](int i, float f)
+    {
+        if (!name(i).empty())
+            vars.SetFloat(name(i), f);
+    };
+    if (nMask & PICKUP_BARCODE)
+        setString(0, pLoad->GetBarCode());
+    if (nMask & PICKUP_ROUTE)
+        setString(10, pLoad->GetRoute());
+    if (nMask & PICKUP_SORTING_CODE)
+        setString(3, pLoad->GetShiwakeCode());
+    if (nMask & PICKUP_BRANCH_CODE)
+        setString(4, pLoad->GetBranchCode());
+    if (nMask & PICKUP_DESTINATION)
+        setString(5, pLoad->GetDestination());
+    if (nMask & PICKUP_LOCATION)
+    {
+        int nBank = 0, nBay = 0, nLevel = 0;
+        pLoad->GetLocation(&nBank, &nBay, &nLevel);
+        char szText[48];
+        std::snprintf(szText, sizeof szText, "%02d-%02d-%02d", nBank, nBay, nLevel);
+        setString(9, szText);
+        setInt(6, nBank);
+        setInt(7, nBay);
+        setInt(8, nLevel);
+    }
+    if (nMask & PICKUP_SIZE)
+    {
+        setFloat(11, pLoad->GetLength());
+        setFloat(12, pLoad->GetWidth());
+        setFloat(13, pLoad->GetHeight());
+    }
+    if (nMask & PICKUP_ROTATION)
+    {
+        setFloat(14, pLoad->GetRotationX());
+        setFloat(15, pLoad->GetRotationY());
+        setFloat(16, pLoad->GetRotationZ());
+    }
+    if (nMask & PICKUP_SCALE)
+        for (int i : {17, 18, 19})
+            setFloat(i, pLoad->GetScale());
+    if (nMask & PICKUP_BATCH)
+        setString(20, pLoad->GetBatchID());
+}
+
+void CGLInstructionListMan::ApplyPrePickingSettings(CGLElement* pLoad)
+{
+    if (pLoad == nullptr || (m_nWorkFlags & WORK_FLAG_PREPICKING) == 0)
+        return;
+    // "::SELF_NAME" gives every load its own name; the setting itself stays for the next one.
+    const std::string& strCode = m_aStatusTexts[TEXT_PREPICK_BARCODE];
+    if (!strCode.empty())
+        pLoad->SetBarCode(strCode == "::SELF_NAME" ? pLoad->GetName() : strCode);
+    if (!m_aStatusTexts[TEXT_PREPICK_DESTINATION].empty())
+        pLoad->SetDestination(m_aStatusTexts[TEXT_PREPICK_DESTINATION]);
+    if (!m_aStatusTexts[TEXT_PREPICK_SORTING].empty())
+        pLoad->SetShiwakeCode(m_aStatusTexts[TEXT_PREPICK_SORTING]);
+    if (!m_aStatusTexts[TEXT_PREPICK_KEY].empty())
+    {
+        std::string strValue;
+        if (!pLoad->GetAttributeValue(0, m_aStatusTexts[TEXT_PREPICK_KEY], strValue))
+            pLoad->GetAttributeValue(1, m_aStatusTexts[TEXT_PREPICK_KEY], strValue);
+    }
+}
+
+void CGLInstructionListMan::ApplyLoadTakingSettings(CGLElement* pLoad)
+{
+    StorePickupInformation(pLoad);
+    ApplyPickupSettings(pLoad);
+    ApplyPrePickingSettings(pLoad);
+}
+
+// ---- Answers ----
+
+bool CGLInstructionListMan::ReceiveTextAnswer(CGLElement* pFrom, const std::string& strText1,
+                                              const std::string& strText2)
+{
+    if (!AcceptsAnswerFrom(pFrom))
+        return false;
+    if (!m_aStatusTexts[51].empty())
+        GetVariables().SetValue(m_aStatusTexts[51], strText1, 1);
+    if (!m_aStatusTexts[50].empty())
+        GetVariables().SetValue(m_aStatusTexts[50], strText2, 1);
+    return FinishAnswer(true);
+}
+
+bool CGLInstructionListMan::ReceiveListAnswer(CGLElement* pFrom,
+                                              const std::vector<std::string>& texts)
+{
+    if (!AcceptsAnswerFrom(pFrom))
+        return false;
+    const std::string& strName = m_aStatusTexts[7];
+    if (!strName.empty())
+    {
+        auto* pList = dynamic_cast<CStringList*>(GetVariables().GetList(strName));
+        if (pList == nullptr)
+        {
+            pList = new CStringList;
+            GetVariables().SetList(strName, pList);
+        }
+        pList->m_aTexts.insert(pList->m_aTexts.end(), texts.begin(), texts.end());
+    }
+    return FinishAnswer(true);
+}
