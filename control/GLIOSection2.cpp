@@ -1140,6 +1140,31 @@ void CGLIOSection2::OnDeviceParametersLoaded()
 
 // ---- Workers and other askers ----
 
+CGLElement* CGLIOSection2::FindLoadForJob(const std::string& strKey, int* pCount)
+{
+    if (pCount)
+        *pCount = 0;
+    if (!InState(S_IDLE) && !InState(S_DELIVER_TO_NEXT) && !InState(S_HOLD))
+        return nullptr;
+    for (CGLElement* p : m_WorkList)
+        if (CGLElement* pFound = p != nullptr ? p->FindLoadForJob(strKey, pCount) : nullptr)
+            return pFound;
+    if (pCount)
+        *pCount = 0;
+    return nullptr;
+}
+
+CGLElement* CGLIOSection2::PickFromHeldLoad(const std::string& strBarCode,
+                                            const std::string& strProduct, int n, int& nTaken)
+{
+    nTaken = 0;
+    if (!InState(S_IDLE) && !InState(S_DELIVER_TO_NEXT) && !InState(S_HOLD))
+        return nullptr;
+    CGLElement* pHeld = FindLocationByBarCode(strBarCode, 0);
+    return pHeld != nullptr ? pHeld->SplitOffCarton(strProduct, std::string(), 0, n, nTaken)
+                            : nullptr;
+}
+
 int CGLIOSection2::FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode)
 {
     if (ppOut)
