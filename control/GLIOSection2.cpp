@@ -1476,6 +1476,21 @@ void CGLIOSection2::OnElementDeleted(CGLElement* pGone)
         pGone->SetParentLink(nullptr);
     if (pGone == m_pParentDevice)
         m_pParentDevice = nullptr;
+    // The track system that serves this section keeps its own lists of loads and sections:
+    // only the section's parent hears of a deletion, so it is passed on.
+    CGLElement* pSystem = nullptr;
+    if (auto* pReserver = dynamic_cast<CGLReserver*>(m_pParentDevice))
+    {
+        pSystem = pReserver->GetParentDevice();
+        if (!IsTrackSystem(pSystem))
+            pSystem = pReserver->FindTrackSystem(0);
+        if (pSystem == nullptr)
+            pSystem = pReserver->FindTrackSystem(1);
+    }
+    else if (IsTrackSystem(m_pParentDevice))
+        pSystem = m_pParentDevice;
+    if (pSystem != nullptr && pSystem != pGone)
+        pSystem->OnElementDeleted(pGone);
     CGLElement::OnElementDeleted(pGone);
 }
 

@@ -8,6 +8,8 @@
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/cranes/GLPlonCrane.h"
+#include "devices/cranes/GLReserver.h"
+#include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
 #include "elements/BASEWork.h"
 #include "elements/ElementProperty.h"
@@ -604,4 +606,33 @@ TEST_F(IOSection2Test, ReadDeviceParametersSetTheKindAndTurnAnOutputSection)
     pIn->m_fRotationZ = 0.0f;
     pIn->OnParametersChanged();
     EXPECT_FLOAT_EQ(pIn->m_fRotationZ, 0.0f);
+}
+
+TEST_F(IOSection2Test, ADeletionIsPassedOnToTheTrackSystemThatServesTheSection)
+{
+    class CHearingSystem : public CGLLinearTrackSystem
+    {
+    public:
+        void OnElementDeleted(CGLElement* pGone) override { m_Heard.push_back(pGone); }
+        std::vector<CGLElement*> m_Heard;
+    };
+    CHearingSystem system;
+    CGLReserver reserver;
+    reserver.SetParentLink(&system);
+    CGLElement* a = Box("A");
+    CGLIOSection2* pDirect = Section(0, 0);
+    pDirect->SetParentLink(&system);
+    CGLIOSection2* pReserved = Section(0, 0);
+    pReserved->SetParentLink(&reserver);
+    CGLIOSection2* pUnderCrane = Section(0, 0);
+    for (CGLIOSection2* p : {pDirect, pReserved, pUnderCrane})
+    {
+        p->GetWorkList().push_back(a);
+        p->OnElementDeleted(a);
+        EXPECT_TRUE(p->GetWorkList().empty());
+    }
+    EXPECT_EQ(system.m_Heard, (std::vector<CGLElement*>{a, a})) << "not from under a crane";
+    for (CGLIOSection2* p : {pDirect, pReserved})
+        p->SetParentLink(nullptr);
+    reserver.SetParentLink(nullptr);
 }
