@@ -3,8 +3,8 @@
 
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletizingStation2.h"
-#include "document/SelectionCommands.h"
 #include "document/QoremuDoc.h"
+#include "document/SelectionCommands.h"
 #include "elements/BASEWork.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementMenu.h"

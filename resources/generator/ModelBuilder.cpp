@@ -708,8 +708,7 @@ void BuildSerialRobotCellModel(CQoremuDoc& doc, int nPortIndex, int nLinkMode)
     b.Set(pIn, "Width", 0.5);
     b.Connect(pBoxes, pIn);
     // The port, link mode and frame have no property: they are set on the robot itself.
-    auto* pRobot =
-        static_cast<CGLCommRobot*>(b.Create("CGLCommRobot", "COMM_ROBOT_", -1.0f, 0.0f));
+    auto* pRobot = static_cast<CGLCommRobot*>(b.Create("CGLCommRobot", "COMM_ROBOT_", -1.0f, 0.0f));
     pRobot->SetPortIndex(nPortIndex);
     pRobot->SetLinkMode(nLinkMode);
     pRobot->SetFrame(0.0f, 0.0f, 0.0f, 0.0f);

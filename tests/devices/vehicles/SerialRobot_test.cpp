@@ -465,8 +465,7 @@ TEST(CGLCommRobot, HandsItsCornerToThePalletizingStationAfterItAndItsMenuSetsIt)
         EXPECT_EQ(pStation->GetCorner(), nCorner);
         std::unique_ptr<CMemoryMenu> pShown = pPopup->Clone();
         pRobot->CustomizeContextMenu(*pShown);
-        EXPECT_EQ(pShown->GetItemText(10), pPopup->GetItemText(10) + " " +
-                                               pCorners->GetItemText(i))
+        EXPECT_EQ(pShown->GetItemText(10), pPopup->GetItemText(10) + " " + pCorners->GetItemText(i))
             << "the text names the corner chosen";
     }
     EXPECT_EQ(pRobot->GetCorner(), 3) << "listed 0, 2, 1, 3";
