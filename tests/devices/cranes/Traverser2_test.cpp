@@ -8,6 +8,7 @@
 #include "tests/devices/conveyors/CurveTestKit.h"
 #include "tests/support/TestDocServices.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -545,6 +546,8 @@ TEST(CGLTraverser2, AStationsRequestSetsTheLiftByItsHeightAndADeletedCarTellsIts
     CParent* pParent = t.model.Add(new CParent("HOLDER"));
     auto* pCar = new CGLTraverser2(0.0f, 0.0f, 0.0f, "TRAVERSER_00002", 2, &t.model.m_doc);
     pCar->m_pParentDevice = pParent;
+    const auto nCar = reinterpret_cast<std::uintptr_t>(pCar);
     delete pCar;
-    EXPECT_EQ(pParent->m_Gone, (std::vector<CGLElement*>{pCar}));
+    ASSERT_EQ(pParent->m_Gone.size(), 1u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pParent->m_Gone[0]), nCar);
 }
