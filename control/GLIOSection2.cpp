@@ -1140,6 +1140,31 @@ void CGLIOSection2::OnDeviceParametersLoaded()
 
 // ---- Workers and other askers ----
 
+CGLElement* CGLIOSection2::FindLoadForJob(const std::string& strKey, int* pCount)
+{
+    if (pCount)
+        *pCount = 0;
+    if (!InState(S_IDLE) && !InState(S_DELIVER_TO_NEXT) && !InState(S_HOLD))
+        return nullptr;
+    for (CGLElement* p : m_WorkList)
+        if (CGLElement* pFound = p != nullptr ? p->FindLoadForJob(strKey, pCount) : nullptr)
+            return pFound;
+    if (pCount)
+        *pCount = 0;
+    return nullptr;
+}
+
+CGLElement* CGLIOSection2::PickFromHeldLoad(const std::string& strBarCode,
+                                            const std::string& strProduct, int n, int& nTaken)
+{
+    nTaken = 0;
+    if (!InState(S_IDLE) && !InState(S_DELIVER_TO_NEXT) && !InState(S_HOLD))
+        return nullptr;
+    CGLElement* pHeld = FindLocationByBarCode(strBarCode, 0);
+    return pHeld != nullptr ? pHeld->SplitOffCarton(strProduct, std::string(), 0, n, nTaken)
+                            : nullptr;
+}
+
 int CGLIOSection2::FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode)
 {
     if (ppOut)
@@ -1451,6 +1476,21 @@ void CGLIOSection2::OnElementDeleted(CGLElement* pGone)
         pGone->SetParentLink(nullptr);
     if (pGone == m_pParentDevice)
         m_pParentDevice = nullptr;
+    // The track system that serves this section keeps its own lists of loads and sections:
+    // only the section's parent hears of a deletion, so it is passed on.
+    CGLElement* pSystem = nullptr;
+    if (auto* pReserver = dynamic_cast<CGLReserver*>(m_pParentDevice))
+    {
+        pSystem = pReserver->GetParentDevice();
+        if (!IsTrackSystem(pSystem))
+            pSystem = pReserver->FindTrackSystem(0);
+        if (pSystem == nullptr)
+            pSystem = pReserver->FindTrackSystem(1);
+    }
+    else if (IsTrackSystem(m_pParentDevice))
+        pSystem = m_pParentDevice;
+    if (pSystem != nullptr && pSystem != pGone)
+        pSystem->OnElementDeleted(pGone);
     CGLElement::OnElementDeleted(pGone);
 }
 

@@ -81,6 +81,15 @@ public:
     // After device parameters were loaded: the kind from Form; an output section not under a
     // track system, buffer or tier crane is turned to face its next element.
     virtual void OnDeviceParametersLoaded();
+    // The document's refresh after a device-parameter file was read.
+    void OnParametersChanged() override { OnDeviceParametersLoaded(); }
+    // A job's load among the held ones: each held load is asked in turn (only while idle,
+    // delivering or holding).
+    CGLElement* FindLoadForJob(const std::string& strKey, int* pCount) override;
+    // A worker's pick at this section: the held load with the bar code gives out a carton of
+    // n pieces of the product (taken through nTaken); none while the section is busy.
+    virtual CGLElement* PickFromHeldLoad(const std::string& strBarCode,
+                                         const std::string& strProduct, int n, int& nTaken);
     int GetProcessPriority() override { return m_nRequestPriority; }
     // Takes the first held load with the bar code (any load for an empty code).
     int FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode) override;

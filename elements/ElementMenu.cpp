@@ -229,6 +229,8 @@ enum : unsigned int
     ID_LINK_ALL_BERTHS = 33900,
     ID_ADD_PASSING_TERMINAL = 33904,
     ID_TOGGLE_RECIPE_INDICATOR = 33876,
+    ID_ROBOT_CORNER0 = 33980, // to 33983: the serial robot's placement corner 0 to 3
+    ID_TOGGLE_CORNER_MARKER = 33984,
     ID_EDIT_COPY = 57634,
     ID_EDIT_CUT = 57635,
     ID_EDIT_PASTE = 57637,
@@ -329,6 +331,22 @@ std::unique_ptr<CMemoryMenu> BuildValueKindMenu()
     passingTerminal.AppendItem(0, "");
     AddConnectionMenuItem(passingTerminal);
     AddDisplayItems(passingTerminal);
+    // Popup 7, the serial robot's: item 10 chooses the placement corner (its text gets the
+    // current corner's when shown), item 11 switches the corner mark on the pallet.
+    CMemoryMenu& serialRobot = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(7));
+    serialRobot.AppendItem(0, ""); // 1
+    AddDisplayItems(serialRobot);  // 2 to 4
+    serialRobot.AppendItem(0, ""); // 5
+    serialRobot.AppendItem(ID_CONNECTION_MENU, "各种连接");
+    serialRobot.AppendItem(0, ""); // 7
+    serialRobot.AppendItem(ID_EDIT_COPY, "复制");
+    serialRobot.AppendItem(0, ""); // 9
+    CMemoryMenu& corners = serialRobot.AppendSubMenu("放置角");
+    // Listed 0, 2, 1, 3: around the pallet.
+    for (int nCorner : {0, 2, 1, 3})
+        corners.AppendItem(ID_ROBOT_CORNER0 + static_cast<unsigned>(nCorner),
+                           qtext::Format("角%d", nCorner + 1));
+    serialRobot.AppendItem(ID_TOGGLE_CORNER_MARKER, "角标记的显示/不显示"); // 11
     CMemoryMenu& dimension = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(0));
     dimension.AppendItem(0, ""); // 1
     AddDisplayItems(dimension);  // 2 to 4

@@ -17,6 +17,7 @@
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
+#include "workers/GLInstructionListMan.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -437,6 +438,19 @@ void CGLHoistCrane::AddCommand(CMessage* pMessage)
         m_listCommands.push_back(pMessage);
 }
 
+void CGLHoistCrane::AdjustForWorker(CGLElement* pDevice, float& x, float& y, float& z) const
+{
+    auto* pWorker = dynamic_cast<CGLInstructionListMan*>(pDevice);
+    if (pWorker == nullptr)
+        return;
+    // The carry height is counted from the worker's own floor: the point is already there.
+    float fX = 0.0f, fHeight = 0.0f, fDepth = 0.0f;
+    pWorker->GetCarryPoint(fX, fHeight, fDepth);
+    x += fX;
+    y += fHeight;
+    z += fDepth;
+}
+
 bool CGLHoistCrane::IsJobQueued(CGLElement* pLoad) const
 {
     for (std::size_t i = 0; i < m_listJobs.size(); ++i)
@@ -575,6 +589,7 @@ float CGLHoistCrane::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
     {
         float x = 0, z = 0, y = 0;
         pFrom->GetEndFacing(this, &x, &z, &y);
+        AdjustForWorker(pFrom, x, z, y);
         float local[3];
         ToCraneFrame(x, z, y, local);
         QueueJob(pFrom, pLoad, local[0], local[1], local[2]);
@@ -640,9 +655,12 @@ int CGLHoistCrane::AddBox(CGLElement* pLoad)
 void CGLHoistCrane::SetDeliveryTarget(CGLElement* pDevice, float x, float y, float z)
 {
     ToCraneFrame(x, y, z, m_fOutputPoint);
-    m_fTargetX = m_fOutputPoint[0];
-    m_fTargetHeight = m_fOutputPoint[1];
-    m_fTargetZ = m_fOutputPoint[2];
+    AdjustForWorker(pDevice, x, y, z);
+    float target[3];
+    ToCraneFrame(x, y, z, target);
+    m_fTargetX = target[0];
+    m_fTargetHeight = target[1];
+    m_fTargetZ = target[2];
     m_pTempChildDevice = pDevice;
     m_fTargetHeight += GetLoadHeight(m_pHeldObject1 != nullptr ? m_pHeldObject1 : m_pRecordedLoad);
 }
@@ -657,7 +675,10 @@ void CGLHoistCrane::RequestPickupAt(CGLElement* pDevice, CGLElement* pLoad, floa
         (pLoad == m_pJobLoad && !m_strJobElementName.empty()))
         return;
     if (bWorker && pDevice != nullptr)
+    {
+        AdjustForWorker(pDevice, x, y, z);
         ToCraneFrame(x, y + pDevice->m_fPositionZ, z, local);
+    }
     QueueJob(pDevice, pLoad, local[0], local[1], local[2]);
 }
 

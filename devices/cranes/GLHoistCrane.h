@@ -159,6 +159,13 @@ public:
     }
     const float* GetInputPoint() const { return m_fInputPoint; }
     const float* GetOutputPoint() const { return m_fOutputPoint; }
+    // Where the load is lowered: x, hook height (with the held load's height), z.
+    void GetTarget(float* pX, float* pHeight, float* pZ) const
+    {
+        *pX = m_fTargetX;
+        *pHeight = m_fTargetHeight;
+        *pZ = m_fTargetZ;
+    }
     float GetCraneVerticalSpeed() const { return GetColumnValue(AXIS_HOIST, COL_SPEED); }
     void SetCraneVerticalSpeed(float f) { SetColumnValue(AXIS_HOIST, COL_SPEED, f); }
     float GetCraneXAxisSpeed() const { return GetColumnValue(AXIS_X, COL_SPEED); }
@@ -177,6 +184,9 @@ private:
     bool SendPhaseRequest(int n);
     bool ReceiveCommand();
     void QueueJob(CGLElement* pDevice, CGLElement* pLoad, float x, float y, float z);
+    // A worker hands over or takes loads at its carry point, not at its own place: its offset
+    // is added to the world point (x, height y, model y as z). Other elements leave it.
+    void AdjustForWorker(CGLElement* pDevice, float& x, float& y, float& z) const;
     bool IsJobQueued(CGLElement* pLoad) const;
     CGLElement* FindReceiver(CGLElement* pLoad);
     float ReadyRoom(CGLElement* pLoad);

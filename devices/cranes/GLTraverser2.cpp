@@ -152,6 +152,8 @@ CGLTraverser2::~CGLTraverser2()
     attached.swap(m_AttachedObjects);
     for (CGLElement* p : attached)
         m_pDocument->RemoveElement(p, 1);
+    if (m_pParentDevice != nullptr)
+        m_pParentDevice->OnElementDeleted(this);
 }
 
 CGLElement* CGLTraverser2::Create()
@@ -492,9 +494,11 @@ bool CGLTraverser2::SelectNextRequest()
     m_strDestination = pRequest->GetStringParam("m_strDestinationElementName");
     SetCurrentSection(m_strDestination);
     m_strPickupSection = m_strDestination;
+    // Stations send their height as the Y destination and their place across as the Z one,
+    // as they do to a crane.
     CVect3f point(pRequest->GetFloatParam("m_fXDestination"),
-                  pRequest->GetFloatParam("m_fZDestination"),
-                  pRequest->GetFloatParam("m_fYDestination"));
+                  pRequest->GetFloatParam("m_fYDestination"),
+                  pRequest->GetFloatParam("m_fZDestination"));
     ToCarFrame(point);
     m_fTravelTarget = static_cast<float>(point.x);
     m_fLiftTarget = static_cast<float>(point.y);

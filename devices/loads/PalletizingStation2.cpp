@@ -381,7 +381,7 @@ void CGLPalletizingStation2::DrawSideMark(CQoremuView* pView)
         return;
     glPushMatrix();
     glTranslatef(0.0f, m_fHeight + 0.013333334f, 0.0f);
-    pPallet->DrawSideMark(pView, pRobot->GetCorner(), 1);
+    pPallet->DrawSideMark(pView, m_nRobotCorner >= 0 ? m_nRobotCorner : pRobot->GetCorner(), 1);
     glPopMatrix();
 }
 

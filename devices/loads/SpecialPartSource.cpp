@@ -540,6 +540,22 @@ void CGLSpecialPartSource::Draw(CQoremuView* pView)
     glPopMatrix();
 }
 
+void CGLSpecialPartSource::UpdateReferencePoints()
+{
+    GetPlacedPosition(&m_aRefPoint[0], &m_aRefPoint[1], &m_aRefPoint[2]);
+}
+
+void CGLSpecialPartSource::GetLabelPosition(float* pX, float* pZ, float* pY)
+{
+    UpdateReferencePoints();
+    if (pX)
+        *pX = m_aRefPoint[0];
+    if (pZ)
+        *pZ = m_aRefPoint[1];
+    if (pY)
+        *pY = m_aRefPoint[2];
+}
+
 void CGLSpecialPartSource::ShowContextMenu()
 {
     TrackElementMenu(2, 446, this);

@@ -36,6 +36,10 @@ public:
     // Drawing
     void Draw(CQoremuView* pView) override;
     void ShowContextMenu() override;
+    // The world point of the stand's origin, recomputed from the element's frame (never from
+    // a drawing); the reference point answers it.
+    virtual void UpdateReferencePoints();
+    void GetLabelPosition(float* pX, float* pZ, float* pY) override;
 
     // Archive, copy, properties, profile
     void Serialize(CArchive& ar) override;
@@ -85,6 +89,7 @@ private:
     void AnnounceOrderToStocks(const std::string& strBatch, int n);
 
     float m_fTransparency = 1.0f;
+    float m_aRefPoint[3] = {0.0f, 0.0f, 0.0f}; // x, height, model y
     float m_fCartonColor[3] = {0.6f, 0.2f, 0.2f};
     int m_nClassVersion = 4;
     std::vector<CGLBoxOfCarton*> m_CartonQueue; // owned, in hand-over order, not in the model

@@ -36,6 +36,7 @@ void RegisterRobotClasses(CRuntimeRegistry& reg)
     reg.Add<CGLRobot>();
     reg.Add<CGLRobot2>();
     reg.Add<CGLCommRobot>();
+    RegisterSerialRobotCommands();
     reg.Add<CGLRobot3>();
     reg.Add<CGLTrackRobot>();
     reg.Add<CGLAnchorPoint>();

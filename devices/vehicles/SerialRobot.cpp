@@ -2,7 +2,9 @@
 #include "devices/vehicles/SerialRobot.h"
 
 #include "devices/loads/Pallet.h"
+#include "devices/loads/PalletizingStation2.h"
 #include "document/QoremuDoc.h"
+#include "document/SelectionCommands.h"
 #include "elements/BASEWork.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementMenu.h"
@@ -89,8 +91,43 @@ int CGLCommRobot::ToggleCornerMarker()
 void CGLCommRobot::SetCorner(int nCorner)
 {
     m_nCorner = nCorner;
-    // A palletizing station holding the next element reads the corner through GetCorner; the
-    // station that keeps a corner setting of its own (CGLPalletizingStation2) takes it from here.
+    // The station that holds the next element keeps the corner for its pallet's mark.
+    CGLElement* pHolder = m_pNextDevice != nullptr ? m_pNextDevice->m_pParentDevice : nullptr;
+    if (auto* pStation = dynamic_cast<CGLPalletizingStation2*>(pHolder))
+        pStation->SetCorner(nCorner);
+}
+
+namespace
+{
+enum : unsigned
+{
+    ID_ROBOT_CORNER0 = 33980, // to 33983
+    ID_TOGGLE_CORNER_MARKER = 33984,
+};
+
+template <int nCorner> void SetCornerOfSelection(CQoremuDoc& doc)
+{
+    if (auto* pRobot = dynamic_cast<CGLCommRobot*>(doc.GetSelectedElement()))
+    {
+        pRobot->SetCorner(nCorner);
+        doc.SetModifiedFlag(true);
+    }
+}
+
+void ToggleCornerMarkerOfSelection(CQoremuDoc& doc)
+{
+    if (auto* pRobot = dynamic_cast<CGLCommRobot*>(doc.GetSelectedElement()))
+        pRobot->ToggleCornerMarker();
+}
+} // namespace
+
+void RegisterSerialRobotCommands()
+{
+    RegisterSelectionCommand(ID_ROBOT_CORNER0, &SetCornerOfSelection<0>);
+    RegisterSelectionCommand(ID_ROBOT_CORNER0 + 1, &SetCornerOfSelection<1>);
+    RegisterSelectionCommand(ID_ROBOT_CORNER0 + 2, &SetCornerOfSelection<2>);
+    RegisterSelectionCommand(ID_ROBOT_CORNER0 + 3, &SetCornerOfSelection<3>);
+    RegisterSelectionCommand(ID_TOGGLE_CORNER_MARKER, &ToggleCornerMarkerOfSelection);
 }
 
 void CGLCommRobot::SetNextDevice(CGLElement* pValue)

@@ -91,3 +91,6 @@ private:
     float m_fReserved = 0.0f;
     bool m_bPortFailureReported = false;
 };
+
+// The serial robot's menu commands on the selected robot: the placement corner and its mark.
+void RegisterSerialRobotCommands();

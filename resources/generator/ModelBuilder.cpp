@@ -71,6 +71,7 @@
 #include "devices/vehicles/GLCarTrack.h"
 #include "devices/vehicles/GLLinearTrack.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
+#include "devices/vehicles/SerialRobot.h"
 #include "document/DocumentSettings.h"
 #include "document/QoremuDoc.h"
 #include "dxf/DXFDataEntry.h"
@@ -686,6 +687,37 @@ void BuildRobotCellModel(CQoremuDoc& doc)
     b.Connect(pRobot, pOut);
     CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", -1.0f, 3.8f);
     b.Connect(pOut, pSink);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- The serial robot's cell ----
+
+void BuildSerialRobotCellModel(CQoremuDoc& doc, int nPortIndex, int nLinkMode)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(12.0, 8.0, 0.45f, 0.45f, 0.42f, 1.0);
+    CGLElement* pBoxes = b.Create("CGLPartSource", "PART_SOURCE_", -5.8f, 0.0f);
+    b.Set(pBoxes, "Interval", 10.0);
+    b.Set(pBoxes, "Length", 0.4);
+    b.Set(pBoxes, "Width", 0.3);
+    b.Set(pBoxes, "Height", 0.25);
+    CGLElement* pIn = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -3.5f, 0.0f);
+    b.Set(pIn, "Length", 3.0);
+    b.Set(pIn, "Width", 0.5);
+    b.Connect(pBoxes, pIn);
+    // The port, link mode and frame have no property: they are set on the robot itself.
+    auto* pRobot = static_cast<CGLCommRobot*>(b.Create("CGLCommRobot", "COMM_ROBOT_", -1.0f, 0.0f));
+    pRobot->SetPortIndex(nPortIndex);
+    pRobot->SetLinkMode(nLinkMode);
+    pRobot->SetFrame(0.0f, 0.0f, 0.0f, 0.0f);
+    pRobot->SetCorner(0);
+    b.Connect(pIn, pRobot);
+    CGLElement* pPallet = b.Create("CGLPallet", "PALLET_", -1.0f, 1.6f);
+    b.Set(pPallet, "Length", 1.2);
+    b.Set(pPallet, "Width", 1.0);
+    b.Connect(pRobot, pPallet);
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

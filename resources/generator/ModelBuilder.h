@@ -159,6 +159,10 @@ void BuildTruckBerthLineModel(CQoremuDoc& doc);
 // queue, which picks each box at the conveyor's end and sets it down turned by 90 degrees -> a
 // conveyor of 2 m -> a sink.
 void BuildRobotCellModel(CQoremuDoc& doc);
+// The serial robot's cell: part source -> conveyor -> serial robot -> pallet. The robot talks
+// to its controller on the port table's row nPortIndex + 1 in link mode 0; link mode 1 never opens
+// the port (the robot then places plainly).
+void BuildSerialRobotCellModel(CQoremuDoc& doc, int nPortIndex, int nLinkMode);
 // A storage-system crane with flow racks (2 x 10 x 5 cells, levels 1 to 4 of chutes): two part
 // sources, a box every 60 s each, feed a conveyor of 3 m and an input section carried by the
 // crane in front of each rack side. The boxes of one source carry the bar code of the chute of

@@ -3,9 +3,13 @@
 // type defaults and records.
 #include "control/GLIOSection2.h"
 #include "control/GLIOSection3.h"
+#include "data/DataRecords.h"
 #include "data/JobRecords.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/cranes/GLPlonCrane.h"
+#include "devices/cranes/GLReserver.h"
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
 #include "elements/BASEWork.h"
 #include "elements/ElementProperty.h"
@@ -16,6 +20,8 @@
 #include "platform/Archive.h"
 #include "platform/Profile.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -540,4 +546,93 @@ TEST_F(IOSection2Test, MultiPlaceRetrievalsAskTheFirstJobConnectionAndTheFormatW
     // The record ends with the format word 1.
     ASSERT_GE(multi.size(), 4u);
     EXPECT_EQ(multi[multi.size() - 4], 1);
+}
+
+TEST_F(IOSection2Test, AWorkersPickTakesPiecesFromTheHeldLoadOnlyWhileTheSectionIsAtRest)
+{
+    auto* pMaster = dynamic_cast<CProductMasterDB*>(m_doc.GetRecord().m_pProductMasterDB.get());
+    ASSERT_NE(pMaster, nullptr);
+    auto* pProduct = new CProductMaster;
+    for (CProductMaster::CLevel& level : pProduct->m_Levels)
+    {
+        level.m_nPieces = 1;
+        level.m_fLength = level.m_fWidth = level.m_fHeight = 0.2f;
+    }
+    pMaster->m_Products.SetAt("P", pProduct);
+    auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(m_doc.CreateBoxOfCarton());
+    ASSERT_NE(pCarton, nullptr);
+    pCarton->SetProductCode("P");
+    pCarton->SetQuantity(7);
+    pCarton->SetSize(0.2f, 0.2f, 0.2f);
+    pCarton->m_strBarCode = "C1";
+
+    CGLIOSection2* p = Section(0, 1);
+    CSink next;
+    next.m_fRoom = 0.0f; // the carton stays
+    p->m_pNextDevice = &next;
+    ASSERT_EQ(p->AddBox(pCarton), 1);
+    int nTaken = -1;
+    EXPECT_EQ(p->PickFromHeldLoad("C1", "P", 3, nTaken), nullptr) << "busy while dwelling";
+    EXPECT_EQ(nTaken, 0);
+    Steps(p, 4, 0.5f);
+    ASSERT_EQ(p->GetStateNumber(), CGLIOSection2::S_DELIVER_TO_NEXT);
+    EXPECT_EQ(p->PickFromHeldLoad("OTHER", "P", 3, nTaken), nullptr);
+    CGLElement* pPicked = p->PickFromHeldLoad("C1", "P", 3, nTaken);
+    ASSERT_NE(pPicked, nullptr);
+    EXPECT_EQ(nTaken, 3);
+    EXPECT_EQ(pCarton->GetQuantity(), 4);
+    EXPECT_EQ(p->GetWorkCount(), 1) << "the held carton stays";
+    int nCount = -1;
+    EXPECT_EQ(p->FindLoadForJob("P", &nCount), nullptr) << "plain loads hold no job";
+    EXPECT_EQ(nCount, 0);
+    p->GetWorkList().clear();
+    pCarton->m_pParentDevice = nullptr;
+    const auto& all = m_doc.GetElements();
+    EXPECT_NE(std::find(all.begin(), all.end(), pPicked), all.end()) << "made in the document";
+    if (std::find(all.begin(), all.end(), pCarton) == all.end())
+        delete pCarton;
+}
+
+TEST_F(IOSection2Test, ReadDeviceParametersSetTheKindAndTurnAnOutputSection)
+{
+    // The document refreshes every element after reading a device-parameter file.
+    CGLIOSection2* pOut = Section(0, 1);
+    pOut->SetForm(4);
+    pOut->m_fRotationZ = 0.0f;
+    pOut->OnParametersChanged();
+    EXPECT_EQ(pOut->GetSectionKind(), 1) << "a lift by Form";
+    EXPECT_FLOAT_EQ(std::fabs(pOut->m_fRotationZ), 180.0f);
+    CGLIOSection2* pIn = Section(0, 0);
+    pIn->m_fRotationZ = 0.0f;
+    pIn->OnParametersChanged();
+    EXPECT_FLOAT_EQ(pIn->m_fRotationZ, 0.0f);
+}
+
+TEST_F(IOSection2Test, ADeletionIsPassedOnToTheTrackSystemThatServesTheSection)
+{
+    class CHearingSystem : public CGLLinearTrackSystem
+    {
+    public:
+        void OnElementDeleted(CGLElement* pGone) override { m_Heard.push_back(pGone); }
+        std::vector<CGLElement*> m_Heard;
+    };
+    CHearingSystem system;
+    CGLReserver reserver;
+    reserver.SetParentLink(&system);
+    CGLElement* a = Box("A");
+    CGLIOSection2* pDirect = Section(0, 0);
+    pDirect->SetParentLink(&system);
+    CGLIOSection2* pReserved = Section(0, 0);
+    pReserved->SetParentLink(&reserver);
+    CGLIOSection2* pUnderCrane = Section(0, 0);
+    for (CGLIOSection2* p : {pDirect, pReserved, pUnderCrane})
+    {
+        p->GetWorkList().push_back(a);
+        p->OnElementDeleted(a);
+        EXPECT_TRUE(p->GetWorkList().empty());
+    }
+    EXPECT_EQ(system.m_Heard, (std::vector<CGLElement*>{a, a})) << "not from under a crane";
+    for (CGLIOSection2* p : {pDirect, pReserved})
+        p->SetParentLink(nullptr);
+    reserver.SetParentLink(nullptr);
 }

@@ -92,6 +92,9 @@ int main(int argc, char** argv)
     // Truck berths with their controller and way conveyors.
     nWritten += WriteSeed(folder, "TruckBerthLine.emu", BuildTruckBerthLineModel);
     nWritten += WriteSeed(folder, "RobotCell.emu", BuildRobotCellModel);
+    // The serial robot's cell in link mode 1 (it never opens its port).
+    nWritten += WriteSeed(folder, "SerialRobotCell.emu",
+                          [](CQoremuDoc& doc) { BuildSerialRobotCellModel(doc, 0, 1); });
     nWritten += WriteSeed(folder, "KariokiLine.emu", BuildKariokiLineModel);
     nWritten += WriteSeed(folder, "ChuteSorter.emu", BuildChuteSorterModel);
     // Lane storage: the flow-rack line, also caught mid-run with loads moving in their lanes.

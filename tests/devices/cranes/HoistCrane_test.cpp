@@ -3,6 +3,7 @@
 #include "kernel/Message.h"
 #include "tests/devices/conveyors/ConveyerTestKit.h"
 #include "tests/devices/conveyors/CurveTestKit.h"
+#include "workers/GLInstructionListMan.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -253,4 +254,38 @@ TEST(CGLHoistCrane, TheProfileIsChosenByTheDistanceBoundsAndZeroBoundsUseTheFirs
         // From the pick-up at x -3 to the receiver at x 3: 6 m along X.
         EXPECT_EQ(crane.Motion(CGLHoistCrane::AXIS_X).m_nProfile, bBounds ? 1 : 0);
     }
+}
+
+TEST(CGLHoistCrane, AWorkersPointsAreTakenAtItsCarryPoint)
+{
+    // A forklift carries 0.9 ahead of its place and 0.05 up; a plain element where it says.
+    CHoistLine line;
+    CGLInstructionListMan* pTruck = line.model.Add(new CGLInstructionListMan);
+    pTruck->SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(1));
+    struct Case
+    {
+        CGLElement* pDevice;
+        int bWorker;
+        float fHeight, fDepth;
+    };
+    for (const Case& c : {Case{pTruck, 1, 0.05f, 0.9f}, Case{pTruck, 0, 0.0f, 0.0f},
+                          Case{line.pFeeder, 1, 0.0f, 0.0f}})
+    {
+        CTestLoad* pLoad = line.model.AddLoad("W", 0.4f);
+        line.pCrane->RequestPickupAt(c.pDevice, pLoad, -3.0f, 0.8f, 0.0f, c.bWorker);
+        ASSERT_FALSE(line.pCrane->GetJobs().empty());
+        const CMessage& job = *line.pCrane->GetJobs().back();
+        EXPECT_NEAR(job.GetFloatParam("InputXpos"), -3.0, 1e-5);
+        EXPECT_NEAR(job.GetFloatParam("InputYpos"), 0.8 + c.fHeight + 0.3, 1e-5);
+        EXPECT_NEAR(job.GetFloatParam("InputZpos"), c.fDepth, 1e-5);
+    }
+    // Delivering to a worker: the output point stays where it stands, the hook goes to its forks.
+    line.pCrane->SetDeliveryTarget(pTruck, 3.0f, 0.8f, 0.0f);
+    EXPECT_NEAR(line.pCrane->GetOutputPoint()[2], 0.0f, 1e-5);
+    float x = 0.0f, h = 0.0f, z = 0.0f;
+    line.pCrane->GetTarget(&x, &h, &z);
+    EXPECT_NEAR(x, 3.0f, 1e-5);
+    EXPECT_NEAR(z, 0.9f, 1e-5);
+    EXPECT_NEAR(h, 0.8f + 0.05f + 0.3f, 1e-5) << "with the recorded load's height";
+    EXPECT_EQ(line.pCrane->GetTempChildDevice(), pTruck);
 }

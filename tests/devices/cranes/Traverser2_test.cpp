@@ -8,6 +8,7 @@
 #include "tests/devices/conveyors/CurveTestKit.h"
 #include "tests/support/TestDocServices.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -64,8 +65,8 @@ CMessage* Request(CGLElement* pStation, const std::string& strWorkDestination = 
     p->SetStringParam("m_strDestinationElementName", pStation->GetName());
     p->SetStringParam("m_strWorkDestination", strWorkDestination);
     p->SetFloatParam("m_fXDestination", x);
-    p->SetFloatParam("m_fYDestination", y);
-    p->SetFloatParam("m_fZDestination", z);
+    p->SetFloatParam("m_fYDestination", z); // height, as stations send it
+    p->SetFloatParam("m_fZDestination", y);
     return p;
 }
 
@@ -517,4 +518,36 @@ TEST(CGLTraverser2, ARequestsPointIsTakenIntoTheCarsFrameHoweverTheCarIsTurned)
         ASSERT_TRUE(t.RunUntil([&] { return t.pCar->IsReadyForLoad() == 1; })) << fTurn;
         EXPECT_NEAR(t.pCar->GetCarPosition(), 7.0f, 1e-4) << fTurn;
     }
+}
+
+TEST(CGLTraverser2, AStationsRequestSetsTheLiftByItsHeightAndADeletedCarTellsItsParent)
+{
+    // Stations send their height as the Y destination, their place across as the Z one.
+    CLine t;
+    float x = 0.0f, z = 0.0f, y = 0.0f;
+    t.pIn->GetPlacedPosition(&x, &z, &y);
+    auto* p = new CMessage;
+    p->SetStringParam("m_strDestinationElementName", "IN");
+    p->SetStringParam("m_strWorkDestination", "OUT");
+    p->SetFloatParam("m_fXDestination", x);
+    p->SetFloatParam("m_fYDestination", 3.0f);
+    p->SetFloatParam("m_fZDestination", y);
+    t.pCar->ReceiveTransportInstruction(p);
+    ASSERT_TRUE(t.pCar->SelectNextRequest());
+    EXPECT_NEAR(t.pCar->GetLiftTarget(), 3.0f, 1e-4);
+
+    class CParent : public CTestSink
+    {
+    public:
+        using CTestSink::CTestSink;
+        void OnElementDeleted(CGLElement* pGone) override { m_Gone.push_back(pGone); }
+        std::vector<CGLElement*> m_Gone;
+    };
+    CParent* pParent = t.model.Add(new CParent("HOLDER"));
+    auto* pCar = new CGLTraverser2(0.0f, 0.0f, 0.0f, "TRAVERSER_00002", 2, &t.model.m_doc);
+    pCar->m_pParentDevice = pParent;
+    const auto nCar = reinterpret_cast<std::uintptr_t>(pCar);
+    delete pCar;
+    ASSERT_EQ(pParent->m_Gone.size(), 1u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pParent->m_Gone[0]), nCar);
 }

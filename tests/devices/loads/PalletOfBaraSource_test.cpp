@@ -5,6 +5,7 @@
 #include "devices/loads/PalletIDManager.h"
 #include "devices/loads/PalletOfBara.h"
 #include "devices/loads/PalletOfBaraSource.h"
+#include "devices/loads/PalletSource.h"
 #include "devices/loads/SourceOrders.h"
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
@@ -301,6 +302,40 @@ TEST(CGLPalletOfBaraSource, AnOrderSchedulerDrivesTheSourceAndHearsWhenEachFileI
     EXPECT_EQ(aAtPallet[1][0], S::ORDER_DONE);
     EXPECT_EQ(aAtPallet[2][1], S::ORDER_DONE);
     EXPECT_EQ(States(), (std::vector<int>{S::ORDER_DONE, S::ORDER_DONE, S::ORDER_FAILED}));
+}
+
+// The pallet source held by an order scheduler makes a pallet per order line, each with the
+// line's bar code, tells the scheduler when the file is done and then idles.
+TEST(CGLPalletSource, AnOrderSchedulerGivesEachPalletItsLineAndTheSourceIdlesWhenDone)
+{
+    CQoremuDoc doc;
+    PrepareRun(doc, 0.5, 0.5);
+    auto* pSource = AddTo<CGLPalletSource>(doc, "PALLET_SOURCE_");
+    auto* pNext = AddTo<CRoomElement>(doc, "ROOM_", 3.0f);
+    pSource->SetNextDevice(pNext);
+    auto* pScheduler = AddTo<CGLOrderScheduler>(doc, "XML_SCHEDULER_");
+    AddNamedConnectionPair("ControlConnect1", pScheduler, pSource);
+    AddOrderFile(doc, "a", "A", {{pSource->GetName(), "01"}},
+                 {NewOrder("B1", "", 0), NewOrder("B2", "", 0)});
+    pSource->OnSimulationStart(); // order mode is taken at the run start
+    for (int i = 0; i < 10; ++i)
+        doc.SimulationStep();
+    EXPECT_TRUE(pNext->m_WorkList.empty()) << "no order line, no pallet";
+
+    pScheduler->AddOrder("a", pSource->GetName());
+    std::vector<std::string> codes;
+    for (int i = 0; i < 40; ++i)
+    {
+        const std::size_t nBefore = pNext->m_WorkList.size();
+        doc.SimulationStep();
+        if (pNext->m_WorkList.size() != nBefore)
+            codes.push_back(pNext->m_WorkList.back()->GetBarCode());
+    }
+    EXPECT_EQ(codes, (std::vector<std::string>{"B1", "B2"}));
+    const std::vector<CGLOrderScheduler::SOrder>* pOrders = pScheduler->GetOrders(pSource);
+    ASSERT_NE(pOrders, nullptr);
+    ASSERT_EQ(pOrders->size(), 1u);
+    EXPECT_EQ((*pOrders)[0].nState, CGLOrderScheduler::ORDER_DONE);
 }
 
 // Deleted outside the closing of its document, a source tells its holder; without a document it

@@ -322,3 +322,19 @@ TEST(CGLSpecialPartSource, ReadsEveryListedVersionAndRefusesANewerOne)
     CArchive in(Record(5));
     EXPECT_THROW(source.Serialize(in), CArchiveException);
 }
+
+TEST(CGLSpecialPartSource, ItsReferencePointFollowsItsPlaceWithoutADrawing)
+{
+    SSource s;
+    s.pSource->SetPosition(2.0f, 0.5f, 3.0f); // x, height, y
+    s.pSource->SetRotationZ(90.0f);
+    float x = 0.0f, h = 0.0f, y = 0.0f;
+    s.pSource->GetLabelPosition(&x, &h, &y);
+    EXPECT_FLOAT_EQ(x, 2.0f);
+    EXPECT_FLOAT_EQ(h, 0.5f);
+    EXPECT_FLOAT_EQ(y, 3.0f);
+    s.pSource->SetPosition(-1.0f, 0.0f, 4.0f);
+    s.pSource->GetLabelPosition(&x, &h, &y);
+    EXPECT_FLOAT_EQ(x, -1.0f);
+    EXPECT_FLOAT_EQ(y, 4.0f);
+}

@@ -1,5 +1,7 @@
 #include "RobotTestKit.h"
+#include "devices/loads/PalletizingStation2.h"
 #include "devices/vehicles/SerialRobot.h"
+#include "document/QoremuDoc.h"
 #include "elements/BASEWork.h"
 #include "elements/ElementMenu.h"
 #include "platform/Clock.h"
@@ -7,6 +9,7 @@
 #include "platform/DateTime.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
+#include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/support/ModelFixtures.h"
 #include "tests/support/PtyHost.h"
 
@@ -432,4 +435,43 @@ TEST(CGLCommRobot, ItsMenuNamesTheCornerAndChecksTheMarkerItem)
     robot.CustomizeContextMenu(*pShown);
     EXPECT_FALSE(pShown->IsItemChecked(11));
     EXPECT_FALSE(pShown->IsItemChecked(40)); // out of range
+}
+
+TEST(CGLCommRobot, HandsItsCornerToThePalletizingStationAfterItAndItsMenuSetsIt)
+{
+    CQoremuDoc doc;
+    auto* pStation = AddTo<CGLPalletizingStation2>(doc, "PALLETIZING_STATION_");
+    std::vector<std::string> names;
+    pStation->GetCreatedNames(names); // makes the station's arrow
+    CGLElement* pArrow = pStation->GetArrowElement();
+    ASSERT_NE(pArrow, nullptr);
+    auto* pRobot = AddTo<CGLCommRobot>(doc, "ROBOT_");
+    pRobot->SetCorner(2);
+    EXPECT_EQ(pStation->GetCorner(), -1) << "not linked yet";
+    pRobot->SetNextDevice(pArrow);
+    EXPECT_EQ(pStation->GetCorner(), 2) << "linking hands the corner over";
+
+    // Popup 7 of the element menu: item 10 picks the corner, item 11 switches the mark.
+    std::unique_ptr<CMemoryMenu> pMenu = LoadElementMenu(396);
+    std::unique_ptr<CMemoryMenu> pPopup = static_cast<CMemoryMenu*>(pMenu->GetSubMenu(7))->Clone();
+    CPopupMenu* pCorners = pPopup->GetSubMenu(10);
+    ASSERT_NE(pCorners, nullptr);
+    ASSERT_EQ(pCorners->GetItemCount(), 4);
+    doc.SelectElement(pRobot);
+    for (int i = 0; i < 4; ++i)
+    {
+        ASSERT_TRUE(doc.OnCreationCommand(pCorners->GetItemId(i)));
+        const int nCorner = pRobot->GetCorner();
+        EXPECT_EQ(pStation->GetCorner(), nCorner);
+        std::unique_ptr<CMemoryMenu> pShown = pPopup->Clone();
+        pRobot->CustomizeContextMenu(*pShown);
+        EXPECT_EQ(pShown->GetItemText(10), pPopup->GetItemText(10) + " " + pCorners->GetItemText(i))
+            << "the text names the corner chosen";
+    }
+    EXPECT_EQ(pRobot->GetCorner(), 3) << "listed 0, 2, 1, 3";
+    ASSERT_TRUE(doc.OnCreationCommand(pPopup->GetItemId(11)));
+    EXPECT_EQ(pRobot->GetCornerMarker(), 1);
+    std::unique_ptr<CMemoryMenu> pShown = pPopup->Clone();
+    pRobot->CustomizeContextMenu(*pShown);
+    EXPECT_TRUE(pShown->IsItemChecked(11));
 }

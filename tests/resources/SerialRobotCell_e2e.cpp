@@ -1,0 +1,160 @@
+// The serial robot's cell run through the document: a controller played by the test on the
+// master side of a pseudo-terminal starts the robot and sends position records; each box the
+// source makes is picked off the conveyor and set down on the pallet where its record says, the
+// rest wait for further records. In link mode 1 the robot never opens its port and places every
+// box plainly.
+#include "devices/loads/Pallet.h"
+#include "devices/loads/PartSource.h"
+#include "devices/vehicles/SerialRobot.h"
+#include "devices/vehicles/SerialRobotLink.h"
+#include "document/QoremuDoc.h"
+#include "platform/Paths.h"
+#include "resources/generator/ModelBuilder.h"
+#include "tests/support/PtyHost.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+void RegisterAllClasses();
+
+namespace
+{
+constexpr int kPort = 44; // "COM44": the row this test puts in the port table
+
+std::string Framed(const std::string& strBody)
+{
+    return std::string(1, robotlink::STX) + strBody + std::string(1, robotlink::CR);
+}
+
+// A position record of job type 2: the axis fields from byte 18 in millimetres.
+std::string PositionRecord(double dX, double dY, double dRz)
+{
+    std::string s(90, ' ');
+    s[0] = robotlink::STX;
+    s[3] = 'C';
+    s[8] = '2';
+    const double ad[6] = {dX, dY, 0.0, 0.0, 0.0, dRz};
+    for (int i = 0; i < 6; ++i)
+    {
+        char sz[16];
+        std::snprintf(sz, sizeof sz, "%+9.1f", ad[i]);
+        s.replace(18 + 9 * i, 9, sz);
+    }
+    s.back() = robotlink::CR;
+    return s;
+}
+
+template <class T> T* Find(CQoremuDoc& doc)
+{
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pFound = dynamic_cast<T*>(p))
+            return pFound;
+    return nullptr;
+}
+
+void StartRun(CQoremuDoc& doc)
+{
+    doc.SetEndTime(0);
+    doc.SetFixedStep(1.0);
+    doc.SetMaxSubStep(0.1);
+    doc.ResetClock();
+    doc.StartSimulation();
+}
+
+struct CLogFolder
+{
+    CLogFolder() : strPath(qpath::CreateTempFolder("serialcell")) { qpath::SetLogFolder(strPath); }
+    ~CLogFolder()
+    {
+        qpath::SetLogFolder("");
+        std::error_code ec;
+        std::filesystem::remove_all(strPath, ec);
+    }
+    std::string strPath;
+};
+} // namespace
+
+TEST(SerialRobotCell, BoxesLandOnThePalletAtThePositionsTheControllerSends)
+{
+    RegisterAllClasses();
+    CLogFolder log;
+    CPtyHost controller(kPort);
+    CQoremuDoc built;
+    BuildSerialRobotCellModel(built, kPort - 1, 0);
+    const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
+    CQoremuDoc doc;
+    ASSERT_TRUE(ReadModelBytes(doc, bytes));
+    EXPECT_EQ(WriteModelBytes(doc), bytes); // reads back byte-identical
+    auto* pRobot = Find<CGLCommRobot>(doc);
+    auto* pPallet = Find<CGLPallet>(doc);
+    auto* pSource = Find<CGLPartSource>(doc);
+    ASSERT_TRUE(pRobot && pPallet && pSource);
+    StartRun(doc);
+
+    // Start and three places along the pallet; corner 0 of a 1.2 x 1.0 pallet puts (x, y) at
+    // (x - 0.6, 0.5 - y).
+    controller.Send(Framed("00#") + PositionRecord(200, 300, 0) + PositionRecord(600, 300, 90) +
+                    PositionRecord(1000, 300, 0));
+    std::string strReplies;
+    for (int nSecond = 0; nSecond < 200; ++nSecond)
+    {
+        doc.SimulationStep();
+        strReplies += controller.Receive();
+    }
+    EXPECT_EQ(strReplies.substr(0, 20),
+              Framed("=3D") + Framed("=3D") + Framed("=3D") + Framed("=3D"))
+        << "the start and each record acknowledged";
+    const CElementList& onPallet = pPallet->m_WorkList;
+    ASSERT_EQ(onPallet.size(), 3u);
+    const float ax[3] = {-0.4f, 0.0f, 0.4f}, arz[3] = {0.0f, 90.0f, 0.0f};
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        CGLElement* pBox = onPallet[i];
+        EXPECT_EQ(pBox->GetParentDevice(), pPallet);
+        EXPECT_NEAR(pBox->m_fPositionX, ax[i], 1e-4);
+        EXPECT_NEAR(pBox->m_fPositionY, 0.2f, 1e-4);
+        EXPECT_NEAR(pBox->m_fRotationZ, arz[i], 1e-4);
+        EXPECT_TRUE(pBox->HasBit(0x800000u)) << "placed at an explicit position";
+    }
+    EXPECT_GT(pSource->GetCurrentGenerationCount(), 3) << "later boxes wait for records";
+
+    // Stopped with no place left; started again with a fourth record, the next waiting box
+    // goes there.
+    controller.Send(Framed("00#") + PositionRecord(600, 700, 0));
+    for (int nSecond = 0; nSecond < 60; ++nSecond)
+        doc.SimulationStep();
+    ASSERT_EQ(onPallet.size(), 4u);
+    EXPECT_NEAR(onPallet[3]->m_fPositionX, 0.0f, 1e-4);
+    EXPECT_NEAR(onPallet[3]->m_fPositionY, -0.2f, 1e-4);
+    doc.CloseDocument();
+}
+
+TEST(SerialRobotCell, LinkModeOneRunsHeadlessAndPlacesEveryBox)
+{
+    RegisterAllClasses();
+    CLogFolder log;
+    CQoremuDoc built;
+    BuildSerialRobotCellModel(built, kPort - 1, 1);
+    const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
+    std::vector<std::size_t> counts;
+    for (int nRun = 0; nRun < 2; ++nRun)
+    {
+        CQoremuDoc doc;
+        ASSERT_TRUE(ReadModelBytes(doc, bytes));
+        auto* pPallet = Find<CGLPallet>(doc);
+        auto* pSource = Find<CGLPartSource>(doc);
+        ASSERT_TRUE(pPallet && pSource);
+        StartRun(doc);
+        for (int nSecond = 0; nSecond < 600; ++nSecond)
+            doc.SimulationStep();
+        EXPECT_GE(pPallet->m_WorkList.size(), 50u);
+        EXPECT_LE(static_cast<long long>(pPallet->m_WorkList.size()),
+                  pSource->GetCurrentGenerationCount());
+        counts.push_back(pPallet->m_WorkList.size());
+    }
+    EXPECT_EQ(counts[0], counts[1]) << "two runs alike";
+}
