@@ -1,0 +1,136 @@
+// The shape records of the intelligent device: their records and how a container takes them.
+#include "control/batch/IntelligentShapes.h"
+
+#include "dxf/DXFDataEntry.h"
+#include "elements/BASEWork.h"
+#include "elements/GL3DSGraphic.h"
+#include "platform/Archive.h"
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CIntelligentShape3DS, CObject, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(CIntelligentShapeDXF, CObject, VERSIONABLE_SCHEMA | 1)
+
+namespace
+{
+// A copy made through the object's own record, so it holds everything the original holds.
+template <class T> T* CopyOf(const T* pObject)
+{
+    CArchive out;
+    out.WriteObject(pObject);
+    CArchive in(out.GetBuffer());
+    return static_cast<T*>(in.ReadObject(RUNTIME_CLASS(T)));
+}
+
+template <class T> void OwnedField(CArchive& ar, T*& pObject)
+{
+    if (ar.IsStoring())
+    {
+        ar.WriteObject(pObject);
+        return;
+    }
+    delete pObject;
+    pObject = nullptr;
+    pObject = static_cast<T*>(ar.ReadObject(RUNTIME_CLASS(T)));
+    ar.ClaimOwnership(pObject);
+}
+} // namespace
+
+void RegisterIntelligentShapeClasses(CRuntimeRegistry& reg)
+{
+    reg.Add<CIntelligentShape3DS>();
+    reg.Add<CIntelligentShapeDXF>();
+}
+
+// ---- 3DS records ----
+
+CIntelligentShape3DS::~CIntelligentShape3DS()
+{
+    delete m_pShape;
+}
+
+void CIntelligentShape3DS::SetShape(CGL3DSGraphic* pShape)
+{
+    if (pShape != m_pShape)
+        delete m_pShape;
+    m_pShape = pShape;
+}
+
+bool CIntelligentShape3DS::HoldsData() const
+{
+    return m_pShape != nullptr && m_pShape->HasMesh();
+}
+
+void CIntelligentShape3DS::Serialize(CArchive& ar)
+{
+    ar.SerializeVersion(RECORD_VERSION, "CIntelligentShape3DS");
+    ar.Field(m_strFileName);
+    ar.Field(m_fLength);
+    ar.Field(m_fHeight);
+    ar.Field(m_fWidth);
+    OwnedField(ar, m_pShape);
+}
+
+void CIntelligentShape3DS::ApplyTo(CGLElement& container) const
+{
+    auto* pLoad = dynamic_cast<CBASEWork*>(&container);
+    if (m_pShape == nullptr || pLoad == nullptr)
+        return;
+    // Only the axes whose size differs are scaled; a record without a size scales nothing.
+    const auto scale = [](float fSize, float fRecord, float& fScale)
+    {
+        if (fSize != fRecord && fRecord > 0.0f)
+            fScale = fSize / fRecord;
+    };
+    scale(container.GetLength(), m_fLength, container.m_fXScale);
+    scale(container.GetHeight(), m_fHeight, container.m_fYScale);
+    scale(container.GetWidth(), m_fWidth, container.m_fZScale);
+    CGL3DSGraphic* pCopy = CopyOf(m_pShape);
+    pCopy->m_pParentDevice = &container;
+    pCopy->SetDocument(container.m_pDocument);
+    delete pLoad->GetShape();
+    pLoad->Set3DSGraphic(pCopy);
+}
+
+// ---- DXF records ----
+
+CIntelligentShapeDXF::~CIntelligentShapeDXF()
+{
+    delete m_pData;
+}
+
+void CIntelligentShapeDXF::SetDrawing(CDXFDataEntry* pData)
+{
+    if (pData != m_pData)
+        delete m_pData;
+    m_pData = pData;
+}
+
+void CIntelligentShapeDXF::Serialize(CArchive& ar)
+{
+    ar.SerializeVersion(RECORD_VERSION, "CIntelligentShapeDXF");
+    for (float* a : {m_aPosition, m_aOffset, m_aRotation})
+        for (int i = 0; i < 3; ++i)
+            ar.Field(a[i]);
+    OwnedField(ar, m_pData);
+}
+
+void CIntelligentShapeDXF::ApplyTo(CGLElement& container) const
+{
+    if (m_pData == nullptr)
+        return;
+    // A drawing the container borrowed goes back first: only its own entry is replaced.
+    container.RestoreDrawingData();
+    delete container.m_pDXFData;
+    container.m_pDXFData = CopyOf(m_pData);
+    container.SetDisplayListDirty(1);
+    container.SetDXFPositionX(m_aPosition[0]);
+    container.SetDXFPositionY(m_aPosition[1]);
+    container.SetDXFPositionZ(m_aPosition[2]);
+    container.SetDXFOffsetX(m_aOffset[0]);
+    container.SetDXFOffsetY(m_aOffset[1]);
+    container.SetDXFOffsetZ(m_aOffset[2]);
+    container.SetDXFRotationX(m_aRotation[0]);
+    container.SetDXFRotationY(m_aRotation[1]);
+    container.SetDXFRotationZ(m_aRotation[2]);
+}
