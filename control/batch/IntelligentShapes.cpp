@@ -5,6 +5,11 @@
 #include "elements/BASEWork.h"
 #include "elements/GL3DSGraphic.h"
 #include "platform/Archive.h"
+#include "platform/Paths.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "platform/Safeguards.h"
 
@@ -49,11 +54,24 @@ CIntelligentShape3DS::~CIntelligentShape3DS()
     delete m_pShape;
 }
 
-void CIntelligentShape3DS::SetShape(CGL3DSGraphic* pShape)
+int CIntelligentShape3DS::LoadFile(const std::string& strPath)
 {
-    if (pShape != m_pShape)
-        delete m_pShape;
-    m_pShape = pShape;
+    std::vector<std::uint8_t> aBytes;
+    if (!qpath::ReadWholeFile(strPath, aBytes))
+        return 1;
+    m_strFileName = strPath;
+    return SetFileBytes(std::move(aBytes));
+}
+
+int CIntelligentShape3DS::SetFileBytes(std::vector<std::uint8_t> aBytes)
+{
+    delete m_pShape;
+    m_pShape = nullptr;
+    m_aFileBytes = std::move(aBytes);
+    if (m_aFileBytes.empty())
+        return 1;
+    m_pShape = new CGL3DSGraphic;
+    return m_pShape->LoadFromBytes(m_aFileBytes);
 }
 
 bool CIntelligentShape3DS::HoldsData() const
@@ -68,7 +86,22 @@ void CIntelligentShape3DS::Serialize(CArchive& ar)
     ar.Field(m_fLength);
     ar.Field(m_fHeight);
     ar.Field(m_fWidth);
-    OwnedField(ar, m_pShape);
+    if (ar.IsStoring())
+    {
+        ar << static_cast<std::int32_t>(m_aFileBytes.size());
+        ar.Write(m_aFileBytes.data(), m_aFileBytes.size());
+        return;
+    }
+    std::int32_t nBytes = 0;
+    ar >> nBytes;
+    if (nBytes < 0)
+        throw CArchiveException(CArchiveException::generic,
+                                "3DS shape record: a negative file size (the record is damaged)");
+    ar.CheckCount(static_cast<std::uint64_t>(nBytes), 1);
+    std::vector<std::uint8_t> aBytes(static_cast<std::size_t>(nBytes));
+    ar.Read(aBytes.data(), aBytes.size());
+    // Bytes that do not parse leave a shape without data, which the device removes and reports.
+    SetFileBytes(std::move(aBytes));
 }
 
 void CIntelligentShape3DS::ApplyTo(CGLElement& container) const

@@ -2,7 +2,9 @@
 
 #include "platform/Object.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class CDXFDataEntry;
 class CGL3DSGraphic;
@@ -23,8 +25,12 @@ public:
     CIntelligentShape3DS& operator=(const CIntelligentShape3DS&) = delete;
 
     void Serialize(CArchive& ar) override;
-    // Takes the mesh (owned from now on); null leaves the record without a shape.
-    void SetShape(CGL3DSGraphic* pShape);
+    // Reads the 3DS file and keeps its bytes and name: 0 when its mesh was read, 1 when the file
+    // cannot be read (the record stays as it was) or does not parse (a shape without data).
+    int LoadFile(const std::string& strPath);
+    // The bytes of a 3DS file become the record's shape; 0 when they parse, else 1 (the record
+    // then has a shape without data). No bytes leave the record without a shape.
+    int SetFileBytes(std::vector<std::uint8_t> aBytes);
     CGL3DSGraphic* GetShape() const { return m_pShape; }
     bool HasShape() const { return m_pShape != nullptr; }
     bool HoldsData() const;
@@ -36,6 +42,9 @@ public:
     float m_fLength = 1.0f, m_fHeight = 1.0f, m_fWidth = 1.0f;
 
 private:
+    // The file's bytes are what the record keeps: the mesh element is made from them, since a
+    // model's elements belong to the document alone.
+    std::vector<std::uint8_t> m_aFileBytes;
     CGL3DSGraphic* m_pShape = nullptr;
 };
 

@@ -18,7 +18,6 @@
 #include "devices/storage/GLIntelligentCartRack.h"
 #include "document/QoremuDoc.h"
 #include "dxf/DXFDataEntry.h"
-#include "elements/GL3DSGraphic.h"
 #include "elements/GLElement.h"
 #include "kernel/Message.h"
 #include "platform/Object.h"
@@ -228,11 +227,9 @@ int main(int argc, char** argv)
                                   if (auto* pDevice = dynamic_cast<CGLIntelligentDevice2*>(p))
                                   {
                                       auto* p3DS = new CIntelligentShape3DS;
-                                      p3DS->m_strFileName = "shape.3ds";
-                                      auto* pMesh = new CGL3DSGraphic;
-                                      pMesh->LoadFromFile(
+                                      p3DS->LoadFile(
                                           (folder.parent_path() / "3ds" / "cube.3ds").string());
-                                      p3DS->SetShape(pMesh);
+                                      p3DS->m_strFileName = "cube.3ds";
                                       pDevice->m_Shapes3DS.push_back(p3DS);
                                       auto* pDXF = new CIntelligentShapeDXF;
                                       pDXF->SetDrawing(new CDXFDataEntry);

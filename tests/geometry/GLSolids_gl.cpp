@@ -365,8 +365,8 @@ TEST_F(GLSolids, OpenFacedSolidsKeepTheMatrixAndShowWhereTheyStand)
 TEST_F(GLSolids, FrustumAndSphereBandStayBetweenTheirCuts)
 {
     const auto aFrustum = CGlFeedback::Capture([] { DrawConeFrustum(1.0, 0.5, 1.0, 8, 1); });
-    // Per side: the side quad, a base triangle and a top triangle.
-    ASSERT_EQ(aFrustum.size(), 24u);
+    // Per side: the side quad (two triangles in feedback), a base triangle and a top triangle.
+    ASSERT_EQ(aFrustum.size(), 32u);
     int nTop = 0;
     for (const SFeedbackPrim& prim : aFrustum)
         for (const SFeedbackVertex& v : prim.m_aVertices)
@@ -380,11 +380,11 @@ TEST_F(GLSolids, FrustumAndSphereBandStayBetweenTheirCuts)
             nTop += std::fabs(v.n[1] - 1.0) < 1e-6 ? 1 : 0;
         }
     EXPECT_EQ(nTop, 8 * 3);
-    EXPECT_EQ(CGlFeedback::Capture([] { DrawConeFrustum(1.0, 0.0, 1.0, 8, 1); }).size(), 16u);
+    EXPECT_EQ(CGlFeedback::Capture([] { DrawConeFrustum(1.0, 0.0, 1.0, 8, 1); }).size(), 24u);
 
     const auto aBand = CGlFeedback::Capture([] { DrawSphereBand(1.0, -0.5, 0.25, 4, 8, 1); });
-    // Four stacks of eight quads, and two cut faces of eight triangles.
-    ASSERT_EQ(aBand.size(), 4u * 8u + 2u * 8u);
+    // Four stacks of eight quads (two triangles each), and two cut faces of eight triangles.
+    ASSERT_EQ(aBand.size(), 2u * 4u * 8u + 2u * 8u);
     for (const SFeedbackPrim& prim : aBand)
         for (const SFeedbackVertex& v : prim.m_aVertices)
         {
@@ -393,6 +393,6 @@ TEST_F(GLSolids, FrustumAndSphereBandStayBetweenTheirCuts)
             EXPECT_LE(std::hypot(v.p[0], v.p[1], v.p[2]), 1.0 + 1e-6);
         }
     // The whole sphere has no cut faces; an empty band draws nothing.
-    EXPECT_EQ(CGlFeedback::Capture([] { DrawSphereBand(1.0, -2.0, 2.0, 4, 8, 1); }).size(), 32u);
+    EXPECT_EQ(CGlFeedback::Capture([] { DrawSphereBand(1.0, -2.0, 2.0, 4, 8, 1); }).size(), 64u);
     EXPECT_TRUE(CGlFeedback::Capture([] { DrawSphereBand(1.0, 0.5, 0.5, 4, 8, 1); }).empty());
 }

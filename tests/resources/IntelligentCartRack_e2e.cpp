@@ -29,12 +29,13 @@ int CountPallets(CQoremuDoc& doc)
     return n;
 }
 
-void Run(CQoremuDoc& doc, int nSteps)
+void RunSteps(CQoremuDoc& doc, int nSteps)
 {
     doc.SetEndTime(0);
     doc.SetFixedStepMode(true);
     doc.SetFixedStep(0.5);
     doc.SetMaxSubStep(0.1);
+    doc.OnSimulationReset();
     doc.StartSimulation();
     for (int i = 0; i < nSteps; ++i)
         doc.SimulationStep();
@@ -57,7 +58,7 @@ TEST(IntelligentCartRack, EachRunStartsWithAPalletOnEveryShelfPlace)
 
     for (int nRun = 0; nRun < 2; ++nRun)
     {
-        Run(doc, 20);
+        RunSteps(doc, 20);
         EXPECT_EQ(pRack->GetWorkList().size(), 18u) << "run " << nRun;
         EXPECT_EQ(CountPallets(doc), 18) << "run " << nRun;
     }

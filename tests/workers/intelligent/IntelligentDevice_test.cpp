@@ -455,12 +455,14 @@ CIntelligentShape3DS* Shape3DS(const std::string& strFile, bool bShape, bool bMe
     p->m_fLength = 0.3f;
     p->m_fHeight = 0.6f;
     p->m_fWidth = 0.3f;
-    if (bShape)
+    if (bMesh)
     {
-        auto* pMesh = new CGL3DSGraphic;
-        if (bMesh)
-            EXPECT_EQ(pMesh->LoadFromFile(std::string(QOREMU_TEST_DATA) + "/fuzz/3ds/cube.3ds"), 0);
-        p->SetShape(pMesh);
+        EXPECT_EQ(p->LoadFile(std::string(QOREMU_TEST_DATA) + "/fuzz/3ds/cube.3ds"), 0);
+        p->m_strFileName = strFile;
+    }
+    else if (bShape)
+    {
+        EXPECT_EQ(p->SetFileBytes({'n', 'o', 't', ' ', '3', 'd', 's'}), 1); // does not parse
     }
     return p;
 }
