@@ -2,8 +2,8 @@
 // flow step, the intake of loads and the packing of amounts into containers, its record and
 // drawing.
 #include "control/batch/GLIntelligentDevice2.h"
-#include "control/batch/IntelligentShapes.h"
 
+#include "control/batch/IntelligentShapes.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"

@@ -23,8 +23,8 @@ public:
 
     CGLIntelligentCartRack();
     // A cart rack built for a stock takes the stock's rack values and its own fixed geometry.
-    CGLIntelligentCartRack(float x, float fHeight, float y, const std::string& strName,
-                           int nNumber, CElementDocServices* pDocument, CGLElement* pStock);
+    CGLIntelligentCartRack(float x, float fHeight, float y, const std::string& strName, int nNumber,
+                           CElementDocServices* pDocument, CGLElement* pStock);
 
     // ---- Element interface ----
     void InitializeElement() override;

@@ -219,26 +219,26 @@ int main(int argc, char** argv)
                               doc.SetModifiedFlag(false);
                           });
     // The shape records' mesh is the 3DS corpus's cube beside this folder.
-    nWritten += WriteSeed(folder, "IntelligentDeviceShapes.emu",
-                          [&folder](CQoremuDoc& doc)
+    nWritten +=
+        WriteSeed(folder, "IntelligentDeviceShapes.emu",
+                  [&folder](CQoremuDoc& doc)
+                  {
+                      BuildIntelligentDevicesModel(doc);
+                      for (CGLElement* p : doc.GetElements())
+                          if (auto* pDevice = dynamic_cast<CGLIntelligentDevice2*>(p))
                           {
-                              BuildIntelligentDevicesModel(doc);
-                              for (CGLElement* p : doc.GetElements())
-                                  if (auto* pDevice = dynamic_cast<CGLIntelligentDevice2*>(p))
-                                  {
-                                      auto* p3DS = new CIntelligentShape3DS;
-                                      p3DS->LoadFile(
-                                          (folder.parent_path() / "3ds" / "cube.3ds").string());
-                                      p3DS->m_strFileName = "cube.3ds";
-                                      pDevice->m_Shapes3DS.push_back(p3DS);
-                                      auto* pDXF = new CIntelligentShapeDXF;
-                                      pDXF->SetDrawing(new CDXFDataEntry);
-                                      pDevice->m_ShapesDXF.push_back(pDXF);
-                                      pDevice->m_nContainerForm = pDevice->m_nShapeIndex2;
-                                      break;
-                                  }
-                              doc.SetModifiedFlag(false);
-                          });
+                              auto* p3DS = new CIntelligentShape3DS;
+                              p3DS->LoadFile((folder.parent_path() / "3ds" / "cube.3ds").string());
+                              p3DS->m_strFileName = "cube.3ds";
+                              pDevice->m_Shapes3DS.push_back(p3DS);
+                              auto* pDXF = new CIntelligentShapeDXF;
+                              pDXF->SetDrawing(new CDXFDataEntry);
+                              pDevice->m_ShapesDXF.push_back(pDXF);
+                              pDevice->m_nContainerForm = pDevice->m_nShapeIndex2;
+                              break;
+                          }
+                      doc.SetModifiedFlag(false);
+                  });
     // The transfer car and turntable lines, also caught mid-run: a load on the car or the table
     // and requests queued, so the readers meet their states.
     nWritten += WriteSeed(folder, "TraverserLine.emu", BuildTraverserLineModel);

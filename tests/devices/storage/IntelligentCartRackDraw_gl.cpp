@@ -65,17 +65,21 @@ protected:
         draw();
         glFinish();
         int n = 0;
-        const auto px = [](double v) { return static_cast<int>((v - kLow) / (kHigh - kLow) * kSize); };
+        const auto px = [](double v)
+        { return static_cast<int>((v - kLow) / (kHigh - kLow) * kSize); };
         for (int y = px(y0); y < px(y1); ++y)
             for (int x = px(x0); x < px(x1); ++x)
             {
                 unsigned char rgb[3];
                 CTestGlContext::ReadPixel(x, y, rgb);
                 const bool r = rgb[0] > 150, g = rgb[1] > 150, b = rgb[2] > 150;
-                const bool grey = rgb[0] > 60 && rgb[0] < 200 && rgb[0] == rgb[1] && rgb[1] == rgb[2];
-                const char c = r && !g && !b ? 'R' : !r && g && !b ? 'G' : !r && !g && b ? 'B'
-                               : grey                            ? '+'
-                                                                 : '-';
+                const bool grey =
+                    rgb[0] > 60 && rgb[0] < 200 && rgb[0] == rgb[1] && rgb[1] == rgb[2];
+                const char c = r && !g && !b   ? 'R'
+                               : !r && g && !b ? 'G'
+                               : !r && !g && b ? 'B'
+                               : grey          ? '+'
+                                               : '-';
                 n += c == cClass ? 1 : 0;
             }
         return n;

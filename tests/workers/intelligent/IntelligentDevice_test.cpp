@@ -1,11 +1,11 @@
 #include "control/batch/BarcodeDataFile.h"
 #include "control/batch/GLIntelligentDevice2.h"
 #include "control/batch/IntelligentShapes.h"
+#include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Oricon.h"
 #include "dxf/DXFDataEntry.h"
-#include "elements/GL3DSGraphic.h"
-#include "devices/loads/BoxOfCarton.h"
 #include "elements/ElementProperty.h"
+#include "elements/GL3DSGraphic.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
@@ -492,9 +492,9 @@ TEST(CGLIntelligentDevice2, ShapeRecordsAreCheckedAndGiveContainersTheirShapes)
     ASSERT_EQ(d.m_Shapes3DS.size(), 1u);
     ASSERT_EQ(doc.m_Trace.size(), 2u);
     EXPECT_EQ(doc.m_Trace[0].m_strText, LoadResourceString(454) + LoadResourceString(455) + "D" +
-                                          LoadResourceString(456) + "none.3ds");
+                                            LoadResourceString(456) + "none.3ds");
     EXPECT_EQ(doc.m_Trace[1].m_strText, LoadResourceString(457) + LoadResourceString(455) + "D" +
-                                          LoadResourceString(456) + "empty.3ds");
+                                            LoadResourceString(456) + "empty.3ds");
     EXPECT_EQ(doc.m_Trace[0].m_nKind, 12);
     CArchive in(out.GetBuffer());
     std::unique_ptr<CObject> pRead(in.ReadObject(RUNTIME_CLASS(CGLIntelligentDevice2)));
@@ -514,9 +514,9 @@ TEST(CGLIntelligentDevice2, ShapeRecordsAreCheckedAndGiveContainersTheirShapes)
         bool b3DS, bDXF;
         int nForm;
     };
-    for (const Case& c : {Case{2, false, false, 2}, Case{100, true, false, 0},
-                          Case{101, false, false, 0}, Case{200, false, true, 0},
-                          Case{205, false, false, 0}})
+    for (const Case& c :
+         {Case{2, false, false, 2}, Case{100, true, false, 0}, Case{101, false, false, 0},
+          Case{200, false, true, 0}, Case{205, false, false, 0}})
     {
         d.m_nContainerForm = c.nSelector;
         ASSERT_TRUE(d.PrepareContainer());
@@ -528,8 +528,8 @@ TEST(CGLIntelligentDevice2, ShapeRecordsAreCheckedAndGiveContainersTheirShapes)
         if (c.b3DS)
         {
             EXPECT_TRUE(pContainer->GetShape()->HasMesh());
-            EXPECT_NE(pContainer->GetShape(), static_cast<CIntelligentShape3DS*>(
-                                                  d.m_Shapes3DS[0])->GetShape());
+            EXPECT_NE(pContainer->GetShape(),
+                      static_cast<CIntelligentShape3DS*>(d.m_Shapes3DS[0])->GetShape());
             EXPECT_FLOAT_EQ(pContainer->m_fXScale, 1.0f);
             EXPECT_FLOAT_EQ(pContainer->m_fYScale, 0.5f);
         }

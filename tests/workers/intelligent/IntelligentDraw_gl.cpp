@@ -88,15 +88,14 @@ TEST(IntelligentDraw, TheSphereAndTheConeShowTheirFill)
     struct Case
     {
         int nForm;
-        double dNet;     // of a limit of 4
-        double x, y;     // sampled point
-        int r, g, b;     // expected colour
+        double dNet; // of a limit of 4
+        double x, y; // sampled point
+        int r, g, b; // expected colour
     };
     const Case cases[] = {
-        {1, 2.0, 0.0, 0.2, 0, 0, 255},   {1, 2.0, 0.0, 0.6, 255, 0, 0},
-        {1, 3.0, 0.0, 0.5, 0, 0, 255},   {1, 0.0, 0.0, 0.2, 255, 0, 0},
-        {2, 2.0, 0.0, 0.2, 0, 0, 255},   {2, 2.0, 0.0, 0.6, 255, 0, 0},
-        {2, 2.0, 0.3, 0.7, 0, 0, 0},     {2, 0.0, 0.0, 0.2, 255, 0, 0},
+        {1, 2.0, 0.0, 0.2, 0, 0, 255}, {1, 2.0, 0.0, 0.6, 255, 0, 0}, {1, 3.0, 0.0, 0.5, 0, 0, 255},
+        {1, 0.0, 0.0, 0.2, 255, 0, 0}, {2, 2.0, 0.0, 0.2, 0, 0, 255}, {2, 2.0, 0.0, 0.6, 255, 0, 0},
+        {2, 2.0, 0.3, 0.7, 0, 0, 0},   {2, 0.0, 0.0, 0.2, 255, 0, 0},
     };
     for (const Case& c : cases)
     {
