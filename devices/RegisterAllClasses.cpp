@@ -31,6 +31,7 @@
 #include "devices/cranes/GLWemb.h"
 #include "devices/cranes/GLZephMultiCrane.h"
 #include "devices/loads/RegisterLoadClasses.h"
+#include "devices/storage/GLIntelligentCartRack.h"
 #include "devices/storage/GLQUVPackStation.h"
 #include "devices/storage/GLQUVTerminal.h"
 #include "devices/storage/GLRack.h"
@@ -62,6 +63,7 @@ void RegisterAllClasses()
     // Intelligent points and their rules.
     RegisterIntelligentPointClasses(reg);
     RegisterIntelligentDeviceClasses(reg);
+    RegisterIntelligentCartRackClasses(reg);
     RegisterDataClasses(reg);
     RegisterControlClasses(reg);
     RegisterConveyorClasses(reg);

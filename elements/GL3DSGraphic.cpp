@@ -125,6 +125,20 @@ int CGL3DSGraphic::LoadFromFile(const std::string& strPath)
     }
 }
 
+int CGL3DSGraphic::LoadFromBytes(std::span<const std::uint8_t> aBytes)
+{
+    m_mesh = S3DSMeshData();
+    try
+    {
+        m_mesh = Load3DSMesh(aBytes);
+        return 0;
+    }
+    catch (const C3DSFormatError&)
+    {
+        return 1;
+    }
+}
+
 int CGL3DSGraphic::LoadFromResource(unsigned nId, std::string_view strType)
 {
     m_mesh = S3DSMeshData();

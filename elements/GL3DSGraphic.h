@@ -3,6 +3,8 @@
 #include "elements/GLElement.h"
 #include "geometry/Mesh3DS.h"
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -33,6 +35,9 @@ public:
     // failed load leaves no mesh.
     int LoadFromFile(const std::string& strPath);
     int LoadFromResource(unsigned nId, std::string_view strType);
+    // The mesh from the bytes of a 3DS file, silently: 0 on success, 1 when they do not parse
+    // (no mesh is left then).
+    int LoadFromBytes(std::span<const std::uint8_t> aBytes);
     // Imports the chosen shape file by its extension (compared in lower case): "3ds" loads the
     // mesh, "dxf" reads the DXF drawing for the view; any other shows "Invalid file name.".
     // Non-zero when a file was loaded.

@@ -1,6 +1,7 @@
 #include "geometry/GLSolids.h"
 
 #include <GL/gl.h>
+#include <algorithm>
 #include <cmath>
 
 const double g_aFaceNormals[6][3] = {
@@ -443,6 +444,87 @@ void DrawSphere(double r, int nStacks, int nSlices, int nSolid)
             if (d != 0)
                 Vertex(t0, f1);
             glEnd();
+        }
+    }
+}
+
+void DrawConeFrustum(double r0, double r1, double h, int nSides, int nSolid)
+{
+    static const double aDown[3] = {0.0, -1.0, 0.0};
+    static const double aUp[3] = {0.0, 1.0, 0.0};
+    if (nSides <= 0)
+        return;
+    const double dStep = kTwoPi / nSides;
+    const double aTop[3] = {0.0, h, 0.0};
+    for (int i = 1; i <= nSides; ++i)
+    {
+        const double a0 = (i - 1) * dStep, a1 = i * dStep;
+        const double b0[3] = {r0 * std::cos(a0), 0.0, r0 * std::sin(a0)};
+        const double b1[3] = {r0 * std::cos(a1), 0.0, r0 * std::sin(a1)};
+        const double t0[3] = {r1 * std::cos(a0), h, r1 * std::sin(a0)};
+        const double t1[3] = {r1 * std::cos(a1), h, r1 * std::sin(a1)};
+        glBegin(nSolid ? GL_QUADS : GL_LINE_LOOP);
+        SideNormal(a0, a1);
+        glVertex3dv(b0);
+        glVertex3dv(t0);
+        glVertex3dv(t1);
+        glVertex3dv(b1);
+        glEnd();
+        Triangle(aDown, kOrigin, b0, b1, nSolid);
+        if (r1 > 0.0)
+            Triangle(aUp, aTop, t1, t0, nSolid);
+    }
+}
+
+void DrawSphereBand(double r, double y0, double y1, int nStacks, int nSlices, int nSolid)
+{
+    if (nStacks <= 0 || nSlices <= 0 || r <= 0.0)
+        return;
+    y0 = std::clamp(y0, -r, r);
+    y1 = std::clamp(y1, -r, r);
+    if (!(y1 > y0))
+        return;
+    // Polar angles measured from the top: the band runs from tTop down to tBottom.
+    const double tTop = std::acos(y1 / r), tBottom = std::acos(y0 / r);
+    const double dStack = (tBottom - tTop) / nStacks;
+    const double dSlice = kTwoPi / nSlices;
+    auto Point = [r](double t, double f, double* p)
+    { Set(p, r * std::sin(t) * std::sin(f), r * std::cos(t), r * std::sin(t) * std::cos(f)); };
+    for (int d = 0; d < nStacks; ++d)
+    {
+        const double t0 = tTop + d * dStack, t1 = t0 + dStack, tm = t0 + dStack / 2.0;
+        for (int j = 0; j < nSlices; ++j)
+        {
+            const double f0 = j * dSlice, f1 = f0 + dSlice;
+            double p[4][3];
+            Point(t0, f0, p[0]);
+            Point(t1, f0, p[1]);
+            Point(t1, f1, p[2]);
+            Point(t0, f1, p[3]);
+            glBegin(nSolid ? GL_QUADS : GL_LINE_LOOP);
+            glNormal3d(std::sin(tm) * std::sin(f0), std::cos(tm), std::sin(tm) * std::cos(f0));
+            for (const double* q : p)
+                glVertex3dv(q);
+            glEnd();
+        }
+    }
+    // Flat faces where the plane cuts the sphere.
+    for (const auto& [y, dNormal] : {std::pair{y1, 1.0}, std::pair{y0, -1.0}})
+    {
+        const double rc = std::sqrt(std::max(0.0, r * r - y * y));
+        if (rc <= 0.0)
+            continue;
+        const double n[3] = {0.0, dNormal, 0.0};
+        const double c[3] = {0.0, y, 0.0};
+        for (int j = 0; j < nSlices; ++j)
+        {
+            const double f0 = j * dSlice, f1 = f0 + dSlice;
+            const double a[3] = {rc * std::sin(f0), y, rc * std::cos(f0)};
+            const double b[3] = {rc * std::sin(f1), y, rc * std::cos(f1)};
+            if (dNormal > 0.0)
+                Triangle(n, c, a, b, nSolid);
+            else
+                Triangle(n, c, b, a, nSolid);
         }
     }
 }

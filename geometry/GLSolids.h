@@ -40,6 +40,13 @@ void DrawOctagonPlate(double d, double h, int nSolid);
 void DrawCone(double r, double h, int nSides, int nSolid);
 void DrawTube(double r, double h, int nSides, int nSolid);
 void DrawSphere(double r, int nStacks, int nSlices, int nSolid);
+// The parts of a cone and a sphere that a horizontal plane cuts off, each closed by a flat face
+// at the cut, for bodies shown in two colours. The frustum stands on the base with radius r0
+// there and r1 at its top h; it has no top face when r1 is 0. The band is the part of the sphere
+// of radius r about the origin between the heights y0 and y1 (clamped to -r..r), in nStacks
+// stacks; nothing is drawn when y1 is not above y0.
+void DrawConeFrustum(double r0, double r1, double h, int nSides, int nSolid);
+void DrawSphereBand(double r, double y0, double y1, int nStacks, int nSlices, int nSolid);
 void DrawTriangularPrism(double a, double b, double dAngle, double h, int nSolid);
 void DrawHelixBand(double dThickness, double dWidth, double dOuterRadius, double dRise,
                    double dAngle, int nSegments, int nSolid);

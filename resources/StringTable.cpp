@@ -34,6 +34,11 @@ const SResourceString g_aStrings[] = {
     {445, "入库位置无效。"},
     {446, "该自动立体仓库编号一致的自动立体仓库不存在。"},
     {450, "重复登记货单或者货单不存在。"},
+    // The intelligent device's check of its 3DS shape records.
+    {454, "存在没有数据的3ds文件。已删除(1)。"},
+    {455, "设备名:"},
+    {456, "文件名："},
+    {457, "存在没有数据的3ds文件，并已经删除。"},
     {458, "设备库"},
     {463, "该设备在当前版本里不能使用。"},
     // The double-carriage crane's aborts.

@@ -3,6 +3,7 @@
 // drawing.
 #include "control/batch/GLIntelligentDevice2.h"
 
+#include "control/batch/IntelligentShapes.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
@@ -85,6 +86,7 @@ void KeepSmallest(const std::string*& pBest, const std::string& s, const char* p
 void RegisterIntelligentDeviceClasses(CRuntimeRegistry& reg)
 {
     reg.Add<CGLIntelligentDevice2>();
+    RegisterIntelligentShapeClasses(reg);
 }
 
 CGLIntelligentDevice2::CGLIntelligentDevice2()
@@ -969,12 +971,16 @@ bool CGLIntelligentDevice2::PrepareContainer()
             c.SetSize(pRow->fLength, pRow->fWidth, pRow->fHeight);
             if (pRow->bColor)
                 c.SetColor1(pRow->r, pRow->g, pRow->b);
-            if (pRow->bForm && pRow->nForm < 100)
+            if (pRow->bForm && pRow->nForm < BARCODE_FORM_3DS)
             {
                 c.SetForm(pRow->nForm);
                 if (pRow->nForm == 3)
                     c.m_fWidth = c.m_fLength;
             }
+            else if (pRow->bForm && pRow->nForm < BARCODE_FORM_DXF)
+                ApplyShape3DS(pRow->nForm - BARCODE_FORM_3DS, c);
+            else if (pRow->bForm)
+                ApplyShapeDXF(pRow->nForm - BARCODE_FORM_DXF, c);
             if (pRow->bDestination)
                 c.SetDestination(pRow->strDestination);
             if (pRow->bSides)
@@ -989,7 +995,51 @@ bool CGLIntelligentDevice2::PrepareContainer()
         if (m_nContainerForm == 3)
             c.SetExtra1(m_nContainerSides);
     }
+    else if (m_nContainerForm < m_nShapeIndex2)
+        ApplyShape3DS(m_nContainerForm - m_nShapeIndex1, c);
+    else
+        ApplyShapeDXF(m_nContainerForm - m_nShapeIndex2, c);
     return true;
+}
+
+void CGLIntelligentDevice2::ApplyShape3DS(int nIndex, CGLElement& container) const
+{
+    if (nIndex >= 0 && static_cast<std::size_t>(nIndex) < m_Shapes3DS.size())
+        static_cast<const CIntelligentShape3DS*>(m_Shapes3DS[static_cast<std::size_t>(nIndex)])
+            ->ApplyTo(container);
+}
+
+void CGLIntelligentDevice2::ApplyShapeDXF(int nIndex, CGLElement& container) const
+{
+    if (nIndex >= 0 && static_cast<std::size_t>(nIndex) < m_ShapesDXF.size())
+        static_cast<const CIntelligentShapeDXF*>(m_ShapesDXF[static_cast<std::size_t>(nIndex)])
+            ->ApplyTo(container);
+}
+
+void CGLIntelligentDevice2::RemoveEmptyShapeRecords()
+{
+    std::size_t nKept = 0;
+    for (CObject* pObject : m_Shapes3DS)
+    {
+        auto* p = static_cast<CIntelligentShape3DS*>(pObject);
+        if (p->HoldsData())
+        {
+            m_Shapes3DS[nKept++] = p;
+            continue;
+        }
+        const bool bNoShape = !p->HasShape();
+        const unsigned nId = bNoShape ? 454u : 457u;
+        std::string strHead = LoadResourceString(nId);
+        if (strHead.empty())
+            strHead = bNoShape ? "Error Loading String: IDS_HAVE_EMPTY_3DS_DELETE"
+                               : "Error Loading String: IDS_HAVE_NODATA_FILE_DELETE";
+        if (m_pDocument != nullptr)
+            m_pDocument->TraceEvent(strHead + LoadResourceString(455) + m_strName +
+                                        LoadResourceString(456) + p->m_strFileName,
+                                    1, 12, const_cast<CGLIntelligentDevice2*>(this));
+        delete p;
+    }
+    m_Shapes3DS.resize(nKept);
 }
 
 void CGLIntelligentDevice2::PackForOrdinaryElements()
@@ -1073,6 +1123,14 @@ void CGLIntelligentDevice2::Serialize(CArchive& ar)
             pList->clear();
             ar.ReadOwnedObjectList(*pList);
             std::erase(*pList, nullptr);
+            const CRuntimeClass* pClass = pList == &m_Shapes3DS
+                                              ? RUNTIME_CLASS(CIntelligentShape3DS)
+                                              : RUNTIME_CLASS(CIntelligentShapeDXF);
+            for (const CObject* p : *pList)
+                if (!p->IsKindOf(pClass))
+                    throw CArchiveException(CArchiveException::badClass,
+                                            "intelligent device " + m_strName +
+                                                ": its shape list holds something else");
         }
     }
     ar.Field(m_nReservedA);
@@ -1188,6 +1246,8 @@ void CGLIntelligentDevice2::Serialize(CArchive& ar)
     }
     m_NextByPriority.clear();
     m_PreviousByPriority.clear();
+    // Records that lost their shape are no use to a container: they leave, and the user is told.
+    RemoveEmptyShapeRecords();
 }
 
 // ---- Drawing ----
@@ -1233,12 +1293,33 @@ void CGLIntelligentDevice2::Draw(CQoremuView* pView)
             twoPieces([this](float h) { DrawBoxOnBase(m_fLength, h, m_fWidth, 1); });
             break;
         case 1:
-            // The geometry has no divided sphere or cone: these two show no fill.
             glTranslatef(0.0f, m_fLength, 0.0f);
-            DrawSphere(m_fLength, 24, 24, 1);
+            if (!bFill)
+                DrawSphere(m_fLength, 24, 24, 1);
+            else
+            {
+                // Cut by the plane at (2f - 1) x radius from the centre: filled below.
+                const double r = m_fLength, y = (2.0 * f - 1.0) * r;
+                SetGLColor(m_fColor2R, m_fColor2G, m_fColor2B);
+                DrawSphereBand(r, -r, y, 24, 24, 1);
+                SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
+                DrawSphereBand(r, y, r, 24, 24, 1);
+            }
             break;
         case 2:
-            DrawCone(m_fLength, m_fHeight, m_nDivision, 1);
+            if (!bFill)
+                DrawCone(m_fLength, m_fHeight, m_nDivision, 1);
+            else
+            {
+                // The filled frustum below, the tip above it.
+                const double h = m_fHeight * f, r = m_fLength * (1.0 - f);
+                SetGLColor(m_fColor2R, m_fColor2G, m_fColor2B);
+                DrawConeFrustum(m_fLength, r, h, m_nDivision, 1);
+                SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
+                glTranslated(0.0, h, 0.0);
+                if (m_fHeight - h > 0.0)
+                    DrawCone(r, m_fHeight - h, m_nDivision, 1);
+            }
             break;
         case 3:
             twoPieces([this](float h) { DrawTube(m_fLength, h, m_nDivision, 1); });

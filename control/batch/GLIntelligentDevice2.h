@@ -189,6 +189,19 @@ protected:
     bool AcceptsFrom(CGLElement* pRequester, CGLElement* pLoad);
     bool PrepareContainer();
     void DropContainer();
+    // The shape record at the index of a list given to the container; an index outside the list
+    // changes nothing.
+    void ApplyShape3DS(int nIndex, CGLElement& container) const;
+    void ApplyShapeDXF(int nIndex, CGLElement& container) const;
+
+public:
+    // Form numbers of the barcode file that take shape records: 3DS from 100, DXF from 200.
+    static constexpr int BARCODE_FORM_3DS = 100;
+    static constexpr int BARCODE_FORM_DXF = 200;
+    // 3DS records without a shape, or whose shape holds no mesh, are removed and traced.
+    void RemoveEmptyShapeRecords();
+
+protected:
     int NextIndexOf(const CGLElement* pNext) const;
 
     double m_dOut = 0.0;

@@ -326,6 +326,11 @@ public:
     // The open and closed looks of a cell cover; a plain rack has no covers.
     virtual void SetCellCoverState1(int /*nBank*/, int /*nBay*/, int /*nLevel*/) {}
     virtual void SetCellCoverState2(int /*nBank*/, int /*nBay*/, int /*nLevel*/) {}
+    // The flaps of a rack whose shelf places have them (the cart rack); a plain rack has none.
+    virtual void CloseAllFlaps() {}
+    virtual void OpenAllFlaps() {}
+    virtual void CloseFlap(int /*nPosition*/, int /*nShelf*/) {}
+    virtual void OpenFlap(int /*nPosition*/, int /*nShelf*/) {}
 
     // ---- Settings ----
     float GetCellLength() const { return m_fCellLength; }

@@ -2733,6 +2733,28 @@ void BuildIntelligentDevicesModel(CQoremuDoc& doc)
     doc.SetModifiedFlag(false);
 }
 
+// ---- The intelligent cart rack ----
+
+void BuildIntelligentCartRackModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(16.0, 12.0, 0.45f, 0.45f, 0.42f, 1.0);
+    auto* pStock = dynamic_cast<CGLStock*>(b.Create("CGLStock", "STOCK_", 0.0f, 0.0f));
+    if (pStock == nullptr)
+        throw CModelBuildError("no stock could be made");
+    pStock->SetRackSpanCount(2);
+    pStock->SetRackLength(0.6f);
+    doc.ClearSelection();
+    doc.SelectElement(pStock);
+    doc.OnCreationCommand(33877);
+    doc.ClearSelection();
+    if (pStock->GetWorkList().size() != 1)
+        throw CModelBuildError("the stock took no cart rack");
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
 void BuildWorkerRoundsModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);

@@ -243,6 +243,9 @@ void BuildIntelligentPointModel(CQoremuDoc& doc);
 // source of "P1" boxes -> a conveyor -> a flow device that packs every 2 pieces into a folding
 // container of cartons ("Convert_out" 2) -> a conveyor of 3 m -> a sink.
 void BuildIntelligentDevicesModel(CQoremuDoc& doc);
+// A stock of two spans with an intelligent cart rack added by the stock's command: six positions
+// of three shelves, filled with a pallet on every shelf place at each run reset.
+void BuildIntelligentCartRackModel(CQoremuDoc& doc);
 // Loads routed by rules: a part source whose generation file makes a "BOX" load every third
 // time and a "CASE" load otherwise -> a conveyor of 3 m -> a batch device whose event rules send
 // "BOX" loads (a bar code pattern) to its first next device and every other load in turn to its

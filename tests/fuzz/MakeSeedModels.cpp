@@ -5,6 +5,8 @@
 // whose model cannot be made is named on the error output and left out.
 //
 //   qoremu_make_seed_models OUTPUT_FOLDER
+#include "control/batch/GLIntelligentDevice2.h"
+#include "control/batch/IntelligentShapes.h"
 #include "control/jobs/GLJobManager.h"
 #include "devices/RegisterAllClasses.h"
 #include "devices/cranes/GLCrane.h"
@@ -13,6 +15,7 @@
 #include "devices/cranes/GLReserver.h"
 #include "devices/loads/SpecialPartSource.h"
 #include "devices/storage/GLDandumiStock.h"
+#include "devices/storage/GLIntelligentCartRack.h"
 #include "document/QoremuDoc.h"
 #include "dxf/DXFDataEntry.h"
 #include "elements/GLElement.h"
@@ -203,6 +206,42 @@ int main(int argc, char** argv)
     // Intelligent points.
     nWritten += WriteSeed(folder, "IntelligentPoint.emu", BuildIntelligentPointModel);
     nWritten += WriteSeed(folder, "IntelligentDevices.emu", BuildIntelligentDevicesModel);
+    // The cart rack, also after a run reset filled it; the devices with shape records.
+    nWritten += WriteSeed(folder, "IntelligentCartRack.emu", BuildIntelligentCartRackModel);
+    nWritten += WriteSeed(folder, "IntelligentCartRackFilled.emu",
+                          [](CQoremuDoc& doc)
+                          {
+                              BuildIntelligentCartRackModel(doc);
+                              for (CGLElement* p : doc.GetElements())
+                                  if (auto* pRack = dynamic_cast<CGLIntelligentCartRack*>(p))
+                                  {
+                                      pRack->ResetForRun();
+                                      pRack->OpenFlap(2, 3);
+                                      break;
+                                  }
+                              doc.SetModifiedFlag(false);
+                          });
+    // The shape records' mesh is the 3DS corpus's cube beside this folder.
+    nWritten +=
+        WriteSeed(folder, "IntelligentDeviceShapes.emu",
+                  [&folder](CQoremuDoc& doc)
+                  {
+                      BuildIntelligentDevicesModel(doc);
+                      for (CGLElement* p : doc.GetElements())
+                          if (auto* pDevice = dynamic_cast<CGLIntelligentDevice2*>(p))
+                          {
+                              auto* p3DS = new CIntelligentShape3DS;
+                              p3DS->LoadFile((folder.parent_path() / "3ds" / "cube.3ds").string());
+                              p3DS->m_strFileName = "cube.3ds";
+                              pDevice->m_Shapes3DS.push_back(p3DS);
+                              auto* pDXF = new CIntelligentShapeDXF;
+                              pDXF->SetDrawing(new CDXFDataEntry);
+                              pDevice->m_ShapesDXF.push_back(pDXF);
+                              pDevice->m_nContainerForm = pDevice->m_nShapeIndex2;
+                              break;
+                          }
+                      doc.SetModifiedFlag(false);
+                  });
     // The transfer car and turntable lines, also caught mid-run: a load on the car or the table
     // and requests queued, so the readers meet their states.
     nWritten += WriteSeed(folder, "TraverserLine.emu", BuildTraverserLineModel);

@@ -360,3 +360,39 @@ TEST_F(GLSolids, OpenFacedSolidsKeepTheMatrixAndShowWhereTheyStand)
     EXPECT_EQ(aOut[1], 0);
     glLoadIdentity();
 }
+
+// The cut pieces stay within their heights and close the cut with a flat face.
+TEST_F(GLSolids, FrustumAndSphereBandStayBetweenTheirCuts)
+{
+    const auto aFrustum = CGlFeedback::Capture([] { DrawConeFrustum(1.0, 0.5, 1.0, 8, 1); });
+    // Per side: the side quad (two triangles in feedback), a base triangle and a top triangle.
+    ASSERT_EQ(aFrustum.size(), 32u);
+    int nTop = 0;
+    for (const SFeedbackPrim& prim : aFrustum)
+        for (const SFeedbackVertex& v : prim.m_aVertices)
+        {
+            EXPECT_GE(v.p[1], -1e-6);
+            EXPECT_LE(v.p[1], 1.0 + 1e-6);
+            if (std::fabs(v.p[1] - 1.0) < 1e-6)
+            {
+                EXPECT_LE(std::hypot(v.p[0], v.p[2]), 0.5 + 1e-4) << "the top has radius r1";
+            }
+            nTop += std::fabs(v.n[1] - 1.0) < 1e-6 ? 1 : 0;
+        }
+    EXPECT_EQ(nTop, 8 * 3);
+    EXPECT_EQ(CGlFeedback::Capture([] { DrawConeFrustum(1.0, 0.0, 1.0, 8, 1); }).size(), 24u);
+
+    const auto aBand = CGlFeedback::Capture([] { DrawSphereBand(1.0, -0.5, 0.25, 4, 8, 1); });
+    // Four stacks of eight quads (two triangles each), and two cut faces of eight triangles.
+    ASSERT_EQ(aBand.size(), 2u * 4u * 8u + 2u * 8u);
+    for (const SFeedbackPrim& prim : aBand)
+        for (const SFeedbackVertex& v : prim.m_aVertices)
+        {
+            EXPECT_GE(v.p[1], -0.5 - 1e-6);
+            EXPECT_LE(v.p[1], 0.25 + 1e-6);
+            EXPECT_LE(std::hypot(v.p[0], v.p[1], v.p[2]), 1.0 + 1e-6);
+        }
+    // The whole sphere has no cut faces; an empty band draws nothing.
+    EXPECT_EQ(CGlFeedback::Capture([] { DrawSphereBand(1.0, -2.0, 2.0, 4, 8, 1); }).size(), 64u);
+    EXPECT_TRUE(CGlFeedback::Capture([] { DrawSphereBand(1.0, 0.5, 0.5, 4, 8, 1); }).empty());
+}

@@ -1,7 +1,11 @@
 #include "control/batch/BarcodeDataFile.h"
 #include "control/batch/GLIntelligentDevice2.h"
+#include "control/batch/IntelligentShapes.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Oricon.h"
+#include "dxf/DXFDataEntry.h"
 #include "elements/ElementProperty.h"
+#include "elements/GL3DSGraphic.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
@@ -432,4 +436,111 @@ TEST(CGLIntelligentDevice2, RecordsRoundTripOldAmountsReadAsFloatsAndNewerAreRef
     CArchive v13In(v13.GetBuffer());
     D newer;
     EXPECT_THROW(newer.Serialize(v13In), CArchiveException);
+}
+
+namespace
+{
+// Opens the container preparation to the test.
+class CShapeDevice : public D
+{
+public:
+    using D::m_pContainer;
+    using D::PrepareContainer;
+};
+
+CIntelligentShape3DS* Shape3DS(const std::string& strFile, bool bShape, bool bMesh)
+{
+    auto* p = new CIntelligentShape3DS;
+    p->m_strFileName = strFile;
+    p->m_fLength = 0.3f;
+    p->m_fHeight = 0.6f;
+    p->m_fWidth = 0.3f;
+    if (bMesh)
+    {
+        EXPECT_EQ(p->LoadFile(std::string(QOREMU_TEST_DATA) + "/fuzz/3ds/cube.3ds"), 0);
+        p->m_strFileName = strFile;
+    }
+    else if (bShape)
+    {
+        EXPECT_EQ(p->SetFileBytes({'n', 'o', 't', ' ', '3', 'd', 's'}), 1); // does not parse
+    }
+    return p;
+}
+} // namespace
+
+// 3DS records without a shape or without a mesh are removed with a message when the device is
+// written or read; the form selector takes the others by their place in the lists.
+TEST(CGLIntelligentDevice2, ShapeRecordsAreCheckedAndGiveContainersTheirShapes)
+{
+    RegisterAllClasses();
+    CScopedMessageRecorder messages;
+    CTestDocServices doc;
+    CShapeDevice d;
+    d.m_strName = "D";
+    d.m_pDocument = &doc;
+    d.m_Shapes3DS = {Shape3DS("none.3ds", false, false), Shape3DS("good.3ds", true, true),
+                     Shape3DS("empty.3ds", true, false)};
+    auto* pDXF = new CIntelligentShapeDXF;
+    pDXF->SetDrawing(new CDXFDataEntry);
+    pDXF->m_aPosition[0] = 2.0f;
+    pDXF->m_aOffset[1] = 0.5f;
+    pDXF->m_aRotation[2] = 90.0f;
+    d.m_ShapesDXF = {pDXF};
+
+    CArchive out;
+    out.WriteObject(&d);
+    ASSERT_EQ(d.m_Shapes3DS.size(), 1u);
+    ASSERT_EQ(doc.m_Trace.size(), 2u);
+    EXPECT_EQ(doc.m_Trace[0].m_strText, LoadResourceString(454) + LoadResourceString(455) + "D" +
+                                            LoadResourceString(456) + "none.3ds");
+    EXPECT_EQ(doc.m_Trace[1].m_strText, LoadResourceString(457) + LoadResourceString(455) + "D" +
+                                            LoadResourceString(456) + "empty.3ds");
+    EXPECT_EQ(doc.m_Trace[0].m_nKind, 12);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pRead(in.ReadObject(RUNTIME_CLASS(CGLIntelligentDevice2)));
+    auto* pCopy = dynamic_cast<D*>(pRead.get());
+    ASSERT_NE(pCopy, nullptr);
+    ASSERT_EQ(pCopy->m_Shapes3DS.size(), 1u);
+    ASSERT_EQ(pCopy->m_ShapesDXF.size(), 1u);
+    EXPECT_EQ(static_cast<CIntelligentShape3DS*>(pCopy->m_Shapes3DS[0])->m_strFileName, "good.3ds");
+    EXPECT_TRUE(static_cast<CIntelligentShape3DS*>(pCopy->m_Shapes3DS[0])->HoldsData());
+
+    // Container 0.3 x 0.3 x 0.3: only the height differs from the record's, so only it scales.
+    d.m_nShapeIndex1 = 100;
+    d.m_nShapeIndex2 = 200;
+    struct Case
+    {
+        int nSelector;
+        bool b3DS, bDXF;
+        int nForm;
+    };
+    for (const Case& c :
+         {Case{2, false, false, 2}, Case{100, true, false, 0}, Case{101, false, false, 0},
+          Case{200, false, true, 0}, Case{205, false, false, 0}})
+    {
+        d.m_nContainerForm = c.nSelector;
+        ASSERT_TRUE(d.PrepareContainer());
+        auto* pContainer = dynamic_cast<CGLOricon*>(d.m_pContainer);
+        ASSERT_NE(pContainer, nullptr);
+        EXPECT_EQ(pContainer->GetShape() != nullptr, c.b3DS) << c.nSelector;
+        EXPECT_EQ(pContainer->m_pDXFData != nullptr, c.bDXF) << c.nSelector;
+        EXPECT_EQ(pContainer->GetForm(), c.nForm) << c.nSelector;
+        if (c.b3DS)
+        {
+            EXPECT_TRUE(pContainer->GetShape()->HasMesh());
+            EXPECT_NE(pContainer->GetShape(),
+                      static_cast<CIntelligentShape3DS*>(d.m_Shapes3DS[0])->GetShape());
+            EXPECT_FLOAT_EQ(pContainer->m_fXScale, 1.0f);
+            EXPECT_FLOAT_EQ(pContainer->m_fYScale, 0.5f);
+        }
+        if (c.bDXF)
+        {
+            EXPECT_NE(pContainer->m_pDXFData, pDXF->GetDrawing());
+            EXPECT_FLOAT_EQ(pContainer->GetDXFPositionX(), 2.0f);
+            EXPECT_FLOAT_EQ(pContainer->GetDXFOffsetY(), 0.5f);
+            EXPECT_FLOAT_EQ(pContainer->GetDXFRotationZ(), 90.0f);
+        }
+        // A fresh container for the next case.
+        d.ResetForRun();
+    }
 }

@@ -80,3 +80,40 @@ TEST(IntelligentDraw, TheDeviceShowsItsFillInColourTwo)
     ColourAt(device, 0.0, 0.9, rgb);
     EXPECT_TRUE(Near(rgb, 0, 0, 0));
 }
+
+// The sphere and the cone show their fill too: colour 2 below the fill level, colour 1 above.
+TEST(IntelligentDraw, TheSphereAndTheConeShowTheirFill)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
+    struct Case
+    {
+        int nForm;
+        double dNet; // of a limit of 4
+        double x, y; // sampled point
+        int r, g, b; // expected colour
+    };
+    const Case cases[] = {
+        {1, 2.0, 0.0, 0.2, 0, 0, 255}, {1, 2.0, 0.0, 0.6, 255, 0, 0}, {1, 3.0, 0.0, 0.5, 0, 0, 255},
+        {1, 0.0, 0.0, 0.2, 255, 0, 0}, {2, 2.0, 0.0, 0.2, 0, 0, 255}, {2, 2.0, 0.0, 0.6, 255, 0, 0},
+        {2, 2.0, 0.3, 0.7, 0, 0, 0},   {2, 0.0, 0.0, 0.2, 255, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        CTestDocServices doc;
+        CGLIntelligentDevice2 device;
+        device.m_pDocument = &doc;
+        device.m_fLength = 0.4f;
+        device.m_fWidth = 0.4f;
+        device.m_fHeight = 0.8f;
+        device.m_nForm = c.nForm;
+        device.SetColor1(1.0f, 0.0f, 0.0f);
+        device.SetColor2(0.0f, 0.0f, 1.0f);
+        device.SetHoldH(4.0);
+        device.SetNetHold(c.dNet);
+        unsigned char rgb[3];
+        ColourAt(device, c.x, c.y, rgb);
+        EXPECT_TRUE(Near(rgb, c.r, c.g, c.b))
+            << "form " << c.nForm << " at " << c.x << "," << c.y << ": " << int(rgb[0]) << " "
+            << int(rgb[1]) << " " << int(rgb[2]);
+    }
+}
