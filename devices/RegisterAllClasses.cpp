@@ -5,6 +5,7 @@
 #include "control/batch/GLIntelligentDevice2.h"
 #include "control/controllers/TobrelController.h"
 #include "control/jobs/GLJobManager.h"
+#include "control/jobs/GLJobRequestRouter.h"
 #include "control/shipping/RegisterShippingClasses.h"
 #include "control/sorter/GLCaseSupplyRequester.h"
 #include "control/sorter/GLQUVSorterController.h"
@@ -118,4 +119,6 @@ void RegisterAllClasses()
     InstallCommandSignatures();
     // The job managers.
     RegisterJobManagerClasses(reg);
+    // Job routing, schedules and order-driven managers.
+    RegisterJobRequestRouterClasses(reg);
 }
