@@ -6,6 +6,7 @@
 //
 //   qoremu_make_seed_models OUTPUT_FOLDER
 #include "control/jobs/GLJobManager.h"
+#include "control/jobs/GLJobRequestRouter.h"
 #include "devices/RegisterAllClasses.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/cranes/GLGyrdCrane.h"
@@ -511,6 +512,34 @@ int main(int argc, char** argv)
             doc.StopSimulation(1, 0);
             doc.SetModifiedFlag(false);
         });
+    // The router line, and caught mid-run with requests queued in the router (its receivers
+    // refused), a rotation under way and an exclusion entered.
+    nWritten += WriteSeed(folder, "JobRouterLine.emu", BuildJobRouterLineModel);
+    nWritten += WriteSeed(folder, "JobRouterLineRunning.emu",
+                          [](CQoremuDoc& doc)
+                          {
+                              BuildJobRouterLineModel(doc);
+                              auto* pRouter =
+                                  dynamic_cast<CGLJobRequestRouter*>(doc.FindElementByName("JR_1"));
+                              if (pRouter == nullptr)
+                                  throw CModelBuildError("no JR_1");
+                              doc.SetEndTime(0);
+                              doc.SetFixedStepMode(true);
+                              doc.SetFixedStep(0.1);
+                              doc.SetMaxSubStep(0.1);
+                              doc.OnSimulationReset();
+                              doc.StartSimulation();
+                              for (int i = 0; i < 100; ++i)
+                                  doc.SimulationStep();
+                              pRouter->SetRoutingPattern(3);
+                              pRouter->SetCompareBatchID(1);
+                              pRouter->SetAddPriorityLevel(2);
+                              for (int i = 0; i < 100; ++i)
+                                  doc.SimulationStep();
+                              pRouter->GetExclusionMap()["JM_B"] = "true";
+                              doc.StopSimulation(1, 0);
+                              doc.SetModifiedFlag(false);
+                          });
     for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
     {
         if (pClass == RUNTIME_CLASS(CGLElement) ||
