@@ -2,6 +2,7 @@
 
 #include "control/BranchLogic.h"
 #include "control/GLIOSection.h"
+#include "control/GLInTrack.h"
 #include "control/batch/GLIntelligentDevice2.h"
 #include "control/controllers/TobrelController.h"
 #include "control/jobs/GLJobManager.h"
@@ -121,4 +122,5 @@ void RegisterAllClasses()
     RegisterJobManagerClasses(reg);
     // Job routing, schedules and order-driven managers.
     RegisterJobRequestRouterClasses(reg);
+    RegisterInTrackClasses(reg);
 }
