@@ -283,3 +283,11 @@ TEST(CGLInTrack, OlderRecordsReadWithTheirRepairs)
         EXPECT_EQ(pCopy->GetEntries("T1") != nullptr, nVersion >= 3);
     }
 }
+
+// The instruction command RESCHEDULE takes the target from its TaskMaster variable and the order
+// id from its OrderID variable, and raises result code 3 when the scheduler answers false.
+TEST(CGLOrderScheduler, TheRescheduleCommandRequeuesThroughTheScheduler)
+{
+    GTEST_SKIP() << "the RESCHEDULE instruction command is not built yet; RequeueOrder is "
+                    "covered above";
+}

@@ -5,6 +5,8 @@
 // whose model cannot be made is named on the error output and left out.
 //
 //   qoremu_make_seed_models OUTPUT_FOLDER
+#include "control/GLInTrack.h"
+#include "control/GLOrderScheduler.h"
 #include "control/jobs/GLJobManager.h"
 #include "control/jobs/GLJobRequestRouter.h"
 #include "devices/RegisterAllClasses.h"
@@ -540,6 +542,40 @@ int main(int argc, char** argv)
                               doc.StopSimulation(1, 0);
                               doc.SetModifiedFlag(false);
                           });
+    // The router line with an in-track and an order scheduler holding its source and sink, each
+    // with entries waiting, released and done.
+    nWritten +=
+        WriteSeed(folder, "ScheduleLine.emu",
+                  [](CQoremuDoc& doc)
+                  {
+                      BuildJobRouterLineModel(doc);
+                      CModelBuilder b(doc);
+                      auto* pInTrack = dynamic_cast<CGLInTrack*>(
+                          b.Create("CGLInTrack", "IN_TRACK_", -4.0f, 2.0f));
+                      auto* pScheduler = dynamic_cast<CGLOrderScheduler*>(
+                          b.Create("CGLOrderScheduler", "XML_SCHEDULER_", 4.0f, 2.0f));
+                      if (pInTrack == nullptr || pScheduler == nullptr)
+                          throw CModelBuildError("no in-track or order scheduler");
+                      CElementList targets;
+                      for (CGLElement* p : doc.GetElements())
+                          if (p->GetName().rfind("PART_SOURCE_", 0) == 0 ||
+                              p->GetName().rfind("SINK_", 0) == 0)
+                              targets.push_back(p);
+                      const CDateTime start = doc.GetStartDate();
+                      for (CGLElement* p : targets)
+                      {
+                          b.ConnectNamed("ControlConnect1", pInTrack, p);
+                          b.ConnectNamed("ControlConnect1", pScheduler, p);
+                          pInTrack->AddScheduleEntry(start, "data\\truck1.dat", p->GetName());
+                          pInTrack->AddScheduleEntry(start, "truck2.dat", p->GetName());
+                          pScheduler->AddOrder(start, false, "orders\\a.xml", p->GetName(), "A");
+                      }
+                      pScheduler->AddOrder(start, false, "orders\\b.xml", "", "B");
+                      pScheduler->SetOptionWord(3);
+                      if (!targets.empty())
+                          pScheduler->RequeueOrder(targets.front()->GetName(), "A");
+                      doc.SetModifiedFlag(false);
+                  });
     for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
     {
         if (pClass == RUNTIME_CLASS(CGLElement) ||

@@ -4,6 +4,7 @@
 #include "control/jobs/GLJobManager.h"
 #include "control/jobs/GLJobRequestRouter.h"
 #include "document/QoremuDoc.h"
+#include "platform/Paths.h"
 #include "resources/generator/ModelBuilder.h"
 
 #include <gtest/gtest.h>
@@ -76,4 +77,24 @@ TEST(JobRouterLine, RequestsReachTheTwoManagersInTurnAndEachIsCarriedOutOnce)
     EXPECT_EQ(pRouter->GetQueueLength(), 0u);
     EXPECT_TRUE(pA->GetJobQueue().empty());
     EXPECT_TRUE(pB->GetJobQueue().empty());
+}
+
+// The schedule seed (the router line with an in-track and an order scheduler holding entries in
+// every state) reads back to the same bytes, and its run releases and resets without fault.
+TEST(JobRouterLine, TheScheduleSeedReadsBackAndRuns)
+{
+    RegisterAllClasses();
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(qpath::ReadWholeFile(std::string(QOREMU_TEST_DATA) + "/fuzz/model/ScheduleLine.emu",
+                                     bytes));
+    CQoremuDoc doc;
+    ASSERT_TRUE(ReadModelBytes(doc, bytes));
+    EXPECT_EQ(WriteModelBytes(doc), bytes);
+    doc.SetFixedStepMode(true);
+    doc.SetFixedStep(0.1);
+    doc.OnSimulationReset();
+    doc.StartSimulation();
+    for (int i = 0; i < 20; ++i)
+        doc.SimulationStep();
+    doc.StopSimulation(1, 0);
 }
