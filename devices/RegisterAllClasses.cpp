@@ -7,6 +7,7 @@
 #include "control/controllers/TobrelController.h"
 #include "control/jobs/GLJobManager.h"
 #include "control/jobs/GLJobRequestRouter.h"
+#include "control/jobs/GLShippingMgr.h"
 #include "control/shipping/RegisterShippingClasses.h"
 #include "control/sorter/GLCaseSupplyRequester.h"
 #include "control/sorter/GLQUVSorterController.h"
@@ -123,4 +124,5 @@ void RegisterAllClasses()
     // Job routing, schedules and order-driven managers.
     RegisterJobRequestRouterClasses(reg);
     RegisterInTrackClasses(reg);
+    RegisterShippingMgrClasses(reg);
 }
