@@ -7,6 +7,7 @@
 #include "control/controllers/TobrelController.h"
 #include "control/jobs/GLJobManager.h"
 #include "control/jobs/GLJobRequestRouter.h"
+#include "control/jobs/GLKenpinKonpouJM.h"
 #include "control/jobs/GLShippingMgr.h"
 #include "control/shipping/RegisterShippingClasses.h"
 #include "control/sorter/GLCaseSupplyRequester.h"
@@ -125,4 +126,5 @@ void RegisterAllClasses()
     RegisterJobRequestRouterClasses(reg);
     RegisterInTrackClasses(reg);
     RegisterShippingMgrClasses(reg);
+    RegisterKenpinKonpouClasses(reg);
 }

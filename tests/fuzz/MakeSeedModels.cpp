@@ -9,6 +9,7 @@
 #include "control/GLOrderScheduler.h"
 #include "control/jobs/GLJobManager.h"
 #include "control/jobs/GLJobRequestRouter.h"
+#include "control/jobs/GLKenpinKonpouJM.h"
 #include "devices/RegisterAllClasses.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/cranes/GLGyrdCrane.h"
@@ -574,6 +575,29 @@ int main(int argc, char** argv)
                       pScheduler->SetOptionWord(3);
                       if (!targets.empty())
                           pScheduler->RequeueOrder(targets.front()->GetName(), "A");
+                      doc.SetModifiedFlag(false);
+                  });
+    // An inspection-and-packing manager with its unpack-time table, and a shipping manager
+    // naming a station, in the router line.
+    nWritten +=
+        WriteSeed(folder, "KenpinShippingLine.emu",
+                  [](CQoremuDoc& doc)
+                  {
+                      BuildJobRouterLineModel(doc);
+                      CModelBuilder b(doc);
+                      auto* pKenpin = dynamic_cast<CGLKenpinKonpouJM*>(
+                          b.Create("CGLKenpinKonpouJM", "KENPIN_KONPOU_JM_", -4.0f, 4.0f));
+                      CGLElement* pShipping =
+                          b.Create("CGLShippingMgr", "SHIPPING_MGR_", 4.0f, 4.0f);
+                      if (pKenpin == nullptr || pShipping == nullptr)
+                          throw CModelBuildError("no inspection-and-packing or shipping manager");
+                      pKenpin->SetDataFileName("Unpack.dat");
+                      pKenpin->GetUnpackTimeTable().AddRow({"A", "", "", "12.5", "0"});
+                      pKenpin->GetUnpackTimeTable().AddRow({"B", "", "", "3", "1"});
+                      pKenpin->GetUnpackTimeTable().GroupRows(0);
+                      for (CGLElement* p : doc.GetElements())
+                          if (p->GetName().rfind("SINK_", 0) == 0)
+                              b.ConnectNamed("ControlConnect1", pShipping, p);
                       doc.SetModifiedFlag(false);
                   });
     for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())

@@ -79,22 +79,27 @@ TEST(JobRouterLine, RequestsReachTheTwoManagersInTurnAndEachIsCarriedOutOnce)
     EXPECT_TRUE(pB->GetJobQueue().empty());
 }
 
-// The schedule seed (the router line with an in-track and an order scheduler holding entries in
-// every state) reads back to the same bytes, and its run releases and resets without fault.
-TEST(JobRouterLine, TheScheduleSeedReadsBackAndRuns)
+// The seeds built on the router line (an in-track and an order scheduler holding entries in
+// every state; an inspection-and-packing manager with its table and a shipping manager) read back
+// to the same bytes, and their runs release and reset without fault.
+TEST(JobRouterLine, TheSeedsOnTheLineReadBackAndRun)
 {
     RegisterAllClasses();
-    std::vector<std::uint8_t> bytes;
-    ASSERT_TRUE(qpath::ReadWholeFile(std::string(QOREMU_TEST_DATA) + "/fuzz/model/ScheduleLine.emu",
-                                     bytes));
-    CQoremuDoc doc;
-    ASSERT_TRUE(ReadModelBytes(doc, bytes));
-    EXPECT_EQ(WriteModelBytes(doc), bytes);
-    doc.SetFixedStepMode(true);
-    doc.SetFixedStep(0.1);
-    doc.OnSimulationReset();
-    doc.StartSimulation();
-    for (int i = 0; i < 20; ++i)
-        doc.SimulationStep();
-    doc.StopSimulation(1, 0);
+    for (const char* pszSeed : {"ScheduleLine.emu", "KenpinShippingLine.emu"})
+    {
+        SCOPED_TRACE(pszSeed);
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(
+            qpath::ReadWholeFile(std::string(QOREMU_TEST_DATA) + "/fuzz/model/" + pszSeed, bytes));
+        CQoremuDoc doc;
+        ASSERT_TRUE(ReadModelBytes(doc, bytes));
+        EXPECT_EQ(WriteModelBytes(doc), bytes);
+        doc.SetFixedStepMode(true);
+        doc.SetFixedStep(0.1);
+        doc.OnSimulationReset();
+        doc.StartSimulation();
+        for (int i = 0; i < 20; ++i)
+            doc.SimulationStep();
+        doc.StopSimulation(1, 0);
+    }
 }
