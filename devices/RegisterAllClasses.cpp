@@ -9,6 +9,7 @@
 #include "control/jobs/GLJobRequestRouter.h"
 #include "control/jobs/GLKenpinKonpouJM.h"
 #include "control/jobs/GLShippingMgr.h"
+#include "control/jobs/GLSupplyPalletJM.h"
 #include "control/shipping/RegisterShippingClasses.h"
 #include "control/sorter/GLCaseSupplyRequester.h"
 #include "control/sorter/GLQUVSorterController.h"
@@ -127,4 +128,5 @@ void RegisterAllClasses()
     RegisterInTrackClasses(reg);
     RegisterShippingMgrClasses(reg);
     RegisterKenpinKonpouClasses(reg);
+    RegisterSupplyPalletClasses(reg);
 }
