@@ -8,6 +8,7 @@
 #include "control/jobs/GLJobManager.h"
 #include "control/jobs/GLJobRequestRouter.h"
 #include "control/jobs/GLKenpinKonpouJM.h"
+#include "control/jobs/GLNewManager.h"
 #include "control/jobs/GLShippingMgr.h"
 #include "control/jobs/GLSupplyPalletJM.h"
 #include "control/shipping/RegisterShippingClasses.h"
@@ -129,4 +130,5 @@ void RegisterAllClasses()
     RegisterShippingMgrClasses(reg);
     RegisterKenpinKonpouClasses(reg);
     RegisterSupplyPalletClasses(reg);
+    RegisterNewManagerClasses(reg);
 }
