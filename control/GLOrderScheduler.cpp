@@ -1,34 +1,63 @@
+// The order scheduler: orders added with their start times, released to their devices when due,
+// advanced when the devices report, queued again on request; its record, type defaults and
+// drawing.
 #include "control/GLOrderScheduler.h"
 
+#include "data/DataRecords.h"
 #include "elements/ElementDocServices.h"
+#include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
+#include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
+#include "elements/TypeDefaults.h"
+#include "geometry/GLSolids.h"
+#include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/Text.h"
 
-#include <algorithm>
+#include <GL/gl.h>
 
 #include "platform/Safeguards.h"
 
-IMPLEMENT_DYNAMIC(CGLOrderScheduler, CGLElement)
+IMPLEMENT_SERIAL(CGLOrderScheduler, CGLInTrack, VERSIONABLE_SCHEMA | 1)
 
-CGLOrderScheduler::STarget* CGLOrderScheduler::FindTarget(const CGLElement* pTarget)
+namespace
 {
-    const auto it = std::find_if(m_Targets.begin(), m_Targets.end(),
-                                 [pTarget](const STarget& t) { return t.pElement == pTarget; });
-    return it != m_Targets.end() ? &*it : nullptr;
+enum : int
+{
+    ORDER_V1 = 1,
+    ORDER_V2_OPTION = 2, // + option word
+};
+const char* const SECTION = "XML Scheduler";
+constexpr double kOneDay = 1.0; // days
+} // namespace
+
+CGLOrderScheduler::CGLOrderScheduler()
+{
+    CGLOrderScheduler::InitializeElement();
 }
 
-const std::vector<CGLOrderScheduler::SOrder>*
-CGLOrderScheduler::GetOrders(const CGLElement* pTarget) const
+void CGLOrderScheduler::InitializeElement()
 {
-    for (const STarget& t : m_Targets)
-        if (t.pElement == pTarget)
-            return &t.orders;
-    return nullptr;
+    CGLInTrack::InitializeElement();
+    m_nOrderVersion = ORDER_SCHEDULER_VERSION;
+    m_nRecordVersion = ORDER_SCHEDULER_VERSION; // the version of its own part of the record
+    SetSize(0.5f, 0.5f, 0.8f);                  // length, width, height
+    m_nOptionWord = 0;
+    LoadTypeDefaults(this);
 }
+
+// ---- Orders ----
 
 void CGLOrderScheduler::AddOrder(const std::string& strPath, const std::string& strTarget)
+{
+    CDateTime none;
+    none.SetStatus(CDateTime::null);
+    AddOrder(none, false, strPath, strTarget, std::string());
+}
+
+void CGLOrderScheduler::AddOrder(const CDateTime& start, bool bNow, const std::string& strPath,
+                                 const std::string& strTarget, const std::string& strOrderId)
 {
     if (!strTarget.empty() &&
         (m_pDocument == nullptr || m_pDocument->FindElementByName(strTarget) == nullptr))
@@ -37,78 +66,212 @@ void CGLOrderScheduler::AddOrder(const std::string& strPath, const std::string& 
                            qtext::Format(LoadResourceString(480).c_str(), strTarget.c_str()));
         return;
     }
+    CDateTime due = start;
+    if (bNow)
+    {
+        due = CDateTime::GetCurrentTime();
+        // The computer's clock against the simulated one: an order "now" waits until the
+        // simulated clock gets there, which a run starting on an earlier day may never do.
+        if (m_pDocument != nullptr && due.m_dt - m_pDocument->GetSimulationTime().m_dt > kOneDay)
+            m_pDocument->TraceEvent("The order " + strOrderId + " for " + strTarget +
+                                        " is due at the computer's time, more than a day after "
+                                        "the simulated clock.",
+                                    1, 12, this);
+    }
+    const std::string& strConnect = ControlConnectName(1);
     CElementList connected;
-    CollectConnectionTargets(this, ControlConnectName(1), connected);
+    CollectConnectionTargets(this, strConnect, connected);
     for (CGLElement* p : connected)
     {
         if (p == nullptr || p->m_strName.empty() ||
             (!strTarget.empty() && p->m_strName != strTarget))
             continue;
-        STarget* pTarget = FindTarget(p);
-        if (pTarget == nullptr)
+        std::unique_ptr<CInTrackScheduleInfo> pEntry = MakeEntry(strPath);
+        pEntry->m_Arrival = due;
+        pEntry->m_strKey = strOrderId;
+        m_Schedules[p->m_strName].push_back(std::move(pEntry));
+        RebuildCursors();
+    }
+}
+
+CDateTime CGLOrderScheduler::DueAt(const CInTrackScheduleInfo& entry, const CDateTime& start)
+{
+    return entry.m_Arrival.GetStatus() == CDateTime::valid ? entry.m_Arrival : start;
+}
+
+void CGLOrderScheduler::RebuildCursors()
+{
+    if (DeferRebuild())
+        return;
+    m_Cursors.clear();
+    const CDateTime start = m_pDocument != nullptr ? m_pDocument->GetStartDate() : CDateTime();
+    for (const auto& [strTarget, entries] : m_Schedules)
+        for (std::size_t i = 0; i < entries.size(); ++i)
         {
-            m_Targets.push_back(STarget{p, {}, 0});
-            pTarget = &m_Targets.back();
+            const int nState = entries[i]->m_nNumber;
+            if (nState != ORDER_WAITING && nState != ORDER_STARTED)
+                continue;
+            m_Cursors[strTarget] = SCursor{static_cast<int>(i), DueAt(*entries[i], start)};
+            break;
         }
-        pTarget->orders.push_back(SOrder{strPath, ORDER_WAITING});
-    }
 }
 
-int CGLOrderScheduler::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
+void CGLOrderScheduler::ReleaseEntry(const std::string& strTarget, SCursor& cursor)
 {
-    if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0)
-        return 0;
-    for (std::size_t i = 0; i < m_Targets.size(); ++i)
+    const auto it = m_Schedules.find(strTarget);
+    CGLElement* pTarget =
+        m_pDocument != nullptr ? m_pDocument->FindElementByName(strTarget) : nullptr;
+    if (it == m_Schedules.end() || pTarget == nullptr)
+        return; // a missing target is tried again at the next step
+    // An order started and finished at once moves the cursor: the next order goes out in the
+    // same step when it is due too.
+    while (cursor.nIndex >= 0 && static_cast<std::size_t>(cursor.nIndex) < it->second.size())
     {
-        STarget& target = m_Targets[i];
-        if (target.nCurrent < target.orders.size() &&
-            target.orders[target.nCurrent].nState == ORDER_WAITING)
-            ReleaseOrder(target);
-    }
-    return 1;
-}
-
-void CGLOrderScheduler::ReleaseOrder(STarget& target)
-{
-    SOrder& order = target.orders[target.nCurrent];
-    switch (target.pElement->GetBatchNo(order.strPath))
-    {
-    case 0:
-        order.nState = ORDER_FAILED;
-        break;
-    case 1:
-        order.nState = ORDER_STARTED;
-        break;
-    case -1:
-        order.nState = ORDER_STARTED;
-        AdvanceSchedule(target.pElement);
-        break;
-    default: // the device cannot take it yet: offered again at the next step
-        break;
+        CInTrackScheduleInfo& entry = *it->second[static_cast<std::size_t>(cursor.nIndex)];
+        if (entry.m_nNumber != ORDER_WAITING)
+            return;
+        switch (pTarget->GetBatchNo(EntryPath(entry)))
+        {
+        case 0:
+            entry.m_nNumber = ORDER_FAILED;
+            return;
+        case 1:
+            entry.m_nNumber = ORDER_STARTED;
+            return;
+        case -1:
+            entry.m_nNumber = ORDER_STARTED;
+            AdvanceSchedule(pTarget);
+            if (m_pDocument->GetSimulationTime() < cursor.due)
+                return;
+            break;
+        default: // the device cannot take it yet
+            return;
+        }
     }
 }
 
 void CGLOrderScheduler::AdvanceSchedule(CGLElement* pTarget)
 {
-    STarget* p = FindTarget(pTarget);
-    if (p == nullptr || p->nCurrent >= p->orders.size())
+    if (pTarget == nullptr)
         return;
-    SOrder& order = p->orders[p->nCurrent];
-    if (order.nState != ORDER_STARTED && order.nState != ORDER_FAILED)
+    const auto itCursor = m_Cursors.find(pTarget->m_strName);
+    const auto itList = m_Schedules.find(pTarget->m_strName);
+    if (itCursor == m_Cursors.end() || itList == m_Schedules.end())
         return;
-    order.nState = ORDER_DONE;
-    ++p->nCurrent;
+    SCursor& cursor = itCursor->second;
+    CEntryList& entries = itList->second;
+    if (cursor.nIndex < 0 || static_cast<std::size_t>(cursor.nIndex) >= entries.size())
+        return;
+    CInTrackScheduleInfo& entry = *entries[static_cast<std::size_t>(cursor.nIndex)];
+    if (entry.m_nNumber != ORDER_STARTED && entry.m_nNumber != ORDER_FAILED)
+        return;
+    entry.m_nNumber = ORDER_DONE;
+    const auto nNext = static_cast<std::size_t>(cursor.nIndex) + 1;
+    if (nNext < entries.size())
+    {
+        const CDateTime start = m_pDocument != nullptr ? m_pDocument->GetStartDate() : CDateTime();
+        cursor.nIndex = static_cast<int>(nNext);
+        cursor.due = DueAt(*entries[nNext], start);
+    }
+    else
+        cursor.nIndex = -1;
+}
+
+bool CGLOrderScheduler::RequeueOrder(const std::string& strTarget, const std::string& strOrderId)
+{
+    const auto it = m_Schedules.find(strTarget);
+    if (it == m_Schedules.end())
+        return false;
+    CEntryList& entries = it->second;
+    for (const auto& p : entries)
+        if (p->m_strKey == strOrderId)
+        {
+            auto pCopy = std::make_unique<CInTrackScheduleInfo>(*p);
+            pCopy->m_nNumber = ORDER_WAITING;
+            entries.push_back(std::move(pCopy));
+            RebuildCursors();
+            return true;
+        }
+    return false;
 }
 
 int CGLOrderScheduler::ResetForRun()
 {
-    CGLElement::ResetForRun();
-    m_Targets.clear();
+    CGLInTrack::ResetForRun();
+    ClearSchedule();
     return 1;
 }
 
-void CGLOrderScheduler::OnElementDeleted(CGLElement* pGone)
+// ---- Record ----
+
+void CGLOrderScheduler::Serialize(CArchive& ar)
 {
-    std::erase_if(m_Targets, [pGone](const STarget& t) { return t.pElement == pGone; });
-    CGLElement::OnElementDeleted(pGone);
+    CGLElement::Serialize(ar);
+    SerializeInTrack(ar, IN_TRACK_VERSION);
+    const int nVer = ar.SerializeVersion(
+        ar.IsLoading() ? ORDER_SCHEDULER_VERSION : m_nRecordVersion, "CGLOrderScheduler");
+    ar.Field(nVer, ORDER_V2_OPTION, m_nOptionWord);
+    if (ar.IsLoading())
+    {
+        if (nVer < ORDER_V2_OPTION)
+            m_nOptionWord = 0;
+        RebuildCursors(); // by start time, not by time of day
+    }
+    m_nOrderVersion = ORDER_SCHEDULER_VERSION;
+}
+
+// ---- Properties and type defaults ----
+
+void CGLOrderScheduler::GetStandardProperties(CPropertyList& list)
+{
+    BuildStandardProperties(list);
+    for (const char* psz : {"Speed", "BarCode", "Form", "Color3"})
+        RemovePropertyByName(list, psz);
+}
+
+void CGLOrderScheduler::ExchangeProfileDefaults(int bWrite)
+{
+    ExchangeProfileSection(
+        bWrite, SECTION,
+        [this](const std::string& s, const std::string& f)
+        {
+            WriteProfileFloat(s, f, "Length", m_fLength);
+            WriteProfileFloat(s, f, "Height", m_fHeight);
+            WriteProfileFloat(s, f, "Width", m_fWidth);
+            WriteProfileColor1(s, f, this);
+            WriteProfileColor2(s, f, this);
+        },
+        [this](const std::string& s, const std::string& f)
+        {
+            using E = CGLElement;
+            auto* p = static_cast<E*>(this);
+            SyncProfileFloat(s, f, "Length", p, &E::GetLength, &E::SetLength);
+            SyncProfileFloat(s, f, "Height", p, &E::GetHeight, &E::SetHeight);
+            SyncProfileFloat(s, f, "Width", p, &E::GetWidth, &E::SetWidth);
+            SyncProfileColor1(s, f, this);
+            SyncProfileColor2(s, f, this);
+        });
+}
+
+// ---- Drawing ----
+
+void CGLOrderScheduler::ShowContextMenu()
+{
+    TrackElementMenu(3, 446, this);
+}
+
+void CGLOrderScheduler::Draw(CQoremuView* pView)
+{
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bChildren = 0, bShape = 0;
+    DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
+    if (bShape)
+    {
+        glLoadName(static_cast<GLuint>(m_nId));
+        SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        DrawTube(m_fLength, m_fHeight, 5, 1);
+    }
+    glPopMatrix();
 }

@@ -1,20 +1,18 @@
 #pragma once
 
-#include "elements/GLElement.h"
+#include "control/GLInTrack.h"
 
-#include <cstddef>
 #include <string>
-#include <vector>
 
 // Hands order files to the devices connected to it as "ControlConnect1" (pallet sources, the
 // task master, the shipping controller); each device works off its own orders one after the
-// other. A device takes an order file through GetBatchNo (0 refused, 1 started, -1 started and
-// finished at once) and, when it has finished the file, tells its schedulers through
-// AdvanceSchedule, which makes its next order current. Orders are served as soon as they are
-// added; start times come with the in-track schedule (CGLInTrack).
-class CGLOrderScheduler : public CGLElement
+// other. An order is due at its own start time; the device takes the file through GetBatchNo
+// (0 refused, 1 started, -1 started and finished at once; any other answer: not yet, offered
+// again at the next step) and, when it has finished it, tells its schedulers through
+// AdvanceSchedule, which makes its next order current.
+class CGLOrderScheduler : public CGLInTrack
 {
-    DECLARE_DYNAMIC(CGLOrderScheduler)
+    DECLARE_SERIAL(CGLOrderScheduler)
 public:
     enum : int
     {
@@ -22,36 +20,39 @@ public:
         ORDER_STARTED = 1,
         ORDER_DONE = 2,
         ORDER_FAILED = 3,
-    };
-    struct SOrder
-    {
-        std::string strPath; // folder, "\" and file name
-        int nState = ORDER_WAITING;
+        ORDER_SCHEDULER_VERSION = 2,
     };
 
-    int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
-    bool TakesSteps() override { return true; }
+    CGLOrderScheduler();
+
+    void InitializeElement() override;
+    void Serialize(CArchive& ar) override;
+    void GetStandardProperties(CPropertyList& list) override;
+    void ExchangeProfileDefaults(int bWrite) override;
     int ResetForRun() override; // the schedule is emptied
-    void OnElementDeleted(CGLElement* pGone) override;
+    void ShowContextMenu() override;
+    void Draw(CQoremuView* pView) override;
 
+    virtual int GetOptionWord() { return m_nOptionWord; }
+    virtual void SetOptionWord(int n) { m_nOptionWord = n; }
     // Adds the order file for the connected device of that name, or a copy for every connected
-    // device when the name is empty. A name no element of the model has is reported (480).
-    virtual void AddOrder(const std::string& strPath, const std::string& strTarget);
+    // device when the name is empty, due at the start time (or the computer's clock with the
+    // now flag). A name no element of the model has is reported (480) and nothing is added.
+    virtual void AddOrder(const CDateTime& start, bool bNow, const std::string& strPath,
+                          const std::string& strTarget, const std::string& strOrderId);
+    // The same, due at once (at the run's start).
+    void AddOrder(const std::string& strPath, const std::string& strTarget);
     // The device finished its current order (started or refused): it is done and the device's
     // next order becomes current.
-    virtual void AdvanceSchedule(CGLElement* pTarget);
-    // The device's orders in the order they were added; null when it has none.
-    const std::vector<SOrder>* GetOrders(const CGLElement* pTarget) const;
+    void AdvanceSchedule(CGLElement* pTarget) override;
+    void RebuildCursors() override;
+    // Appends a waiting copy of the target's first order with that id; false when none has it.
+    bool RequeueOrder(const std::string& strTarget, const std::string& strOrderId);
 
-private:
-    struct STarget
-    {
-        CGLElement* pElement = nullptr;
-        std::vector<SOrder> orders;
-        std::size_t nCurrent = 0;
-    };
-    STarget* FindTarget(const CGLElement* pTarget);
-    void ReleaseOrder(STarget& target);
+protected:
+    void ReleaseEntry(const std::string& strTarget, SCursor& cursor) override;
+    static CDateTime DueAt(const CInTrackScheduleInfo& entry, const CDateTime& start);
 
-    std::vector<STarget> m_Targets;
+    int m_nOptionWord = 0;
+    int m_nOrderVersion = ORDER_SCHEDULER_VERSION;
 };

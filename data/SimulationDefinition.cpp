@@ -100,7 +100,8 @@ void ScheduleSection(CQoremuDoc& doc, const COrderInfo& file, const COrderSectio
     const std::string& strMaster = section.m_strOrderMasterDevice;
     if (auto* pScheduler = dynamic_cast<CGLOrderScheduler*>(doc.FindElement(strMaster)))
     {
-        pScheduler->AddOrder(file.m_strFilePath, section.m_strOrderSubDevice);
+        pScheduler->AddOrder(file.m_Time, false, file.m_strFilePath, section.m_strOrderSubDevice,
+                             file.m_strID);
         return;
     }
     if (bReport && (bReportEmpty || !strMaster.empty()))

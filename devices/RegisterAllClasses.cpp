@@ -2,9 +2,15 @@
 
 #include "control/BranchLogic.h"
 #include "control/GLIOSection.h"
+#include "control/GLInTrack.h"
 #include "control/batch/GLIntelligentDevice2.h"
 #include "control/controllers/TobrelController.h"
 #include "control/jobs/GLJobManager.h"
+#include "control/jobs/GLJobRequestRouter.h"
+#include "control/jobs/GLKenpinKonpouJM.h"
+#include "control/jobs/GLNewManager.h"
+#include "control/jobs/GLShippingMgr.h"
+#include "control/jobs/GLSupplyPalletJM.h"
 #include "control/shipping/RegisterShippingClasses.h"
 #include "control/sorter/GLCaseSupplyRequester.h"
 #include "control/sorter/GLQUVSorterController.h"
@@ -120,4 +126,11 @@ void RegisterAllClasses()
     InstallCommandSignatures();
     // The job managers.
     RegisterJobManagerClasses(reg);
+    // Job routing, schedules and order-driven managers.
+    RegisterJobRequestRouterClasses(reg);
+    RegisterInTrackClasses(reg);
+    RegisterShippingMgrClasses(reg);
+    RegisterKenpinKonpouClasses(reg);
+    RegisterSupplyPalletClasses(reg);
+    RegisterNewManagerClasses(reg);
 }

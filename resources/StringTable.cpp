@@ -45,6 +45,8 @@ const SResourceString g_aStrings[] = {
     {470, "ERROR!!: 入出库指示有错误。"},
     {471, "ERROR!!:入库指示有错误。"},
     {472, "ERROR!!:货架没有空位，所以不能入出库。"},
+    // A loop of chained work-process managers.
+    {475, "JobManager[%s]的连接处于循环状态。"},
     {480, "OrderSubDevice 名:[%s] 不存在。"},
     {482, "没有正确设定QuvSection: ORICON_COUNT 。"},
     {483, "%s 指定的卸货数(%d)不存在于托盘(%d)上。"},

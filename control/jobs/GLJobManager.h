@@ -294,6 +294,21 @@ public:
     void CollectLinkedWorkers(bool bSkip);
     void ClearWaitingWorkerTexts();
 
+    // ---- Worker settings as type defaults ----
+    // One worker key of the profile section: its name, its kind and the setting it holds.
+    struct SProfileKey
+    {
+        const char* pszKey;
+        int nKind;
+        void* pValue;
+    };
+    // Writes every worker key into the section of the profile file.
+    virtual void WriteProfile(const std::string& strSection, const std::string& strFile);
+    // Reads every worker key; a missing key is written with the current setting.
+    virtual void ReadProfile(const std::string& strSection, const std::string& strFile);
+    virtual std::string FormatFloat(float fValue); // "%-f"
+    std::vector<SProfileKey> WorkerProfileKeys(bool bReadOrder);
+
     // ---- Command file names and connection text ----
     std::vector<std::string>* GetCommandList(int n);
     virtual void CollectCommandFileNames(int n, const std::string& strName);

@@ -130,6 +130,6 @@ void NotifyConnectedOrderSchedulers(CGLElement* pSource)
 {
     const std::string& strName = ControlConnectName(1);
     for (CConnectionPos pos = FindIncomingConnection(pSource, strName); pos;)
-        if (auto* pScheduler = dynamic_cast<CGLOrderScheduler*>(GetNextConnection(strName, pos)))
-            pScheduler->AdvanceSchedule(pSource);
+        if (auto* pInTrack = dynamic_cast<CGLInTrack*>(GetNextConnection(strName, pos)))
+            pInTrack->AdvanceSchedule(pSource); // in-tracks and order schedulers alike
 }

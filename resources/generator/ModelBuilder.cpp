@@ -3342,3 +3342,46 @@ void BuildPickupDeliveryModel(CQoremuDoc& doc)
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }
+
+// ---- Job routing ----
+
+void BuildJobRouterLineModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    const SLine line = {0.0f, 0.4f, 0.3f, 0.25f, 0.8f, 0.5f, 0.2f, 4.0f, 0.5f, 0.4f, 1, 4.0f, 1.0f};
+    CGLElement* pSource = AddSource(b, line, -2.0f, 0.0f);
+    CGLElement* pConveyor = AddConveyor(b, line, 0.0f, 0.0f, 4.0f, 0.0f);
+    b.Connect(pSource, pConveyor);
+    AddSink(b, line, pConveyor, 2.0f, 0.0f);
+    CGLElement* pRouter = b.Create("CGLJobRequestRouter", "JOBREQUEST_ROUTER_", 0.0f, -2.0f);
+    if (pRouter == nullptr || pRouter->Rename("JR_1", 1) == 0)
+        throw CModelBuildError("no job-request router JR_1 could be made");
+    b.ConnectNamed("JobRequestConnect1", pConveyor, pRouter);
+    const char* const aNames[2] = {"JM_A", "JM_B"};
+    for (int m = 0; m < 2; ++m)
+    {
+        const float x = m == 0 ? -3.0f : 3.0f;
+        auto* pManager =
+            dynamic_cast<CGLJobManager*>(b.Create("CGLJobManager", "JOB_MANAGER_", x, -4.0f));
+        if (pManager == nullptr || pManager->Rename(aNames[m], 1) == 0)
+            throw CModelBuildError(std::string("no job manager ") + aNames[m] + " could be made");
+        pManager->GetCommandList(1)->assign({"GOTO,@@JobRequestDeviceName", "WAIT,2",
+                                             "RETURN_HOME_POS",
+                                             "REPORT_RETURN_HOME_POS,@@ThisDeviceName"});
+        b.ConnectNamed("JobRequestConnect1", pRouter, pManager);
+        auto* pWorker = dynamic_cast<CGLInstructionListMan*>(
+            b.Create("CGLInstructionListMan", "INSTRUCTION_LIST_MAN_", x, -6.0f));
+        if (pWorker == nullptr)
+            throw CModelBuildError("no worker could be made");
+        pWorker->SetHomePosition(x, 0.0f, -6.0f, 0.0f, 0.0f, 0.0f, 0);
+        pWorker->SetSpeed(1.0f);
+        pWorker->ApplySettings();
+        pWorker->SetWorkerLinkName(pManager->GetName());
+        pWorker->SetManagerName(pManager->GetName());
+        b.ConnectNamed("WorkerLink", pManager, pWorker);
+    }
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}

@@ -372,6 +372,11 @@ void BuildJobManagerLineModel(CQoremuDoc& doc);
 // "REPORT_RETURN_HOME_POS,@@ThisDeviceName".
 void BuildPickupDeliveryModel(CQoremuDoc& doc);
 
+// The job manager line with a job-request router JR_1 (round robin) between the conveyor and two
+// job managers JM_A at (-3, -4) and JM_B at (3, -4), each with one worker and the same command
+// list 1: the conveyor's requests reach the managers in turn.
+void BuildJobRouterLineModel(CQoremuDoc& doc);
+
 // Model files: the document's archive writer and reader (".emu" with its version header).
 // Paths inside the model are written relative to the file it goes to; by default that is the
 // program's own model beside the program (the place of the built-in model).

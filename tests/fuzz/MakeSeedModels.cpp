@@ -5,9 +5,13 @@
 // whose model cannot be made is named on the error output and left out.
 //
 //   qoremu_make_seed_models OUTPUT_FOLDER
+#include "control/GLInTrack.h"
+#include "control/GLOrderScheduler.h"
 #include "control/batch/GLIntelligentDevice2.h"
 #include "control/batch/IntelligentShapes.h"
 #include "control/jobs/GLJobManager.h"
+#include "control/jobs/GLJobRequestRouter.h"
+#include "control/jobs/GLKenpinKonpouJM.h"
 #include "devices/RegisterAllClasses.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/cranes/GLGyrdCrane.h"
@@ -556,6 +560,91 @@ int main(int argc, char** argv)
             doc.StopSimulation(1, 0);
             doc.SetModifiedFlag(false);
         });
+    // The router line, and caught mid-run with requests queued in the router (its receivers
+    // refused), a rotation under way and an exclusion entered.
+    nWritten += WriteSeed(folder, "JobRouterLine.emu", BuildJobRouterLineModel);
+    nWritten += WriteSeed(folder, "JobRouterLineRunning.emu",
+                          [](CQoremuDoc& doc)
+                          {
+                              BuildJobRouterLineModel(doc);
+                              auto* pRouter =
+                                  dynamic_cast<CGLJobRequestRouter*>(doc.FindElementByName("JR_1"));
+                              if (pRouter == nullptr)
+                                  throw CModelBuildError("no JR_1");
+                              doc.SetEndTime(0);
+                              doc.SetFixedStepMode(true);
+                              doc.SetFixedStep(0.1);
+                              doc.SetMaxSubStep(0.1);
+                              doc.OnSimulationReset();
+                              doc.StartSimulation();
+                              for (int i = 0; i < 100; ++i)
+                                  doc.SimulationStep();
+                              pRouter->SetRoutingPattern(3);
+                              pRouter->SetCompareBatchID(1);
+                              pRouter->SetAddPriorityLevel(2);
+                              for (int i = 0; i < 100; ++i)
+                                  doc.SimulationStep();
+                              pRouter->GetExclusionMap()["JM_B"] = "true";
+                              doc.StopSimulation(1, 0);
+                              doc.SetModifiedFlag(false);
+                          });
+    // The router line with an in-track and an order scheduler holding its source and sink, each
+    // with entries waiting, released and done.
+    nWritten +=
+        WriteSeed(folder, "ScheduleLine.emu",
+                  [](CQoremuDoc& doc)
+                  {
+                      BuildJobRouterLineModel(doc);
+                      CModelBuilder b(doc);
+                      auto* pInTrack = dynamic_cast<CGLInTrack*>(
+                          b.Create("CGLInTrack", "IN_TRACK_", -4.0f, 2.0f));
+                      auto* pScheduler = dynamic_cast<CGLOrderScheduler*>(
+                          b.Create("CGLOrderScheduler", "XML_SCHEDULER_", 4.0f, 2.0f));
+                      if (pInTrack == nullptr || pScheduler == nullptr)
+                          throw CModelBuildError("no in-track or order scheduler");
+                      CElementList targets;
+                      for (CGLElement* p : doc.GetElements())
+                          if (p->GetName().rfind("PART_SOURCE_", 0) == 0 ||
+                              p->GetName().rfind("SINK_", 0) == 0)
+                              targets.push_back(p);
+                      const CDateTime start = doc.GetStartDate();
+                      for (CGLElement* p : targets)
+                      {
+                          b.ConnectNamed("ControlConnect1", pInTrack, p);
+                          b.ConnectNamed("ControlConnect1", pScheduler, p);
+                          pInTrack->AddScheduleEntry(start, "data\\truck1.dat", p->GetName());
+                          pInTrack->AddScheduleEntry(start, "truck2.dat", p->GetName());
+                          pScheduler->AddOrder(start, false, "orders\\a.xml", p->GetName(), "A");
+                      }
+                      pScheduler->AddOrder(start, false, "orders\\b.xml", "", "B");
+                      pScheduler->SetOptionWord(3);
+                      if (!targets.empty())
+                          pScheduler->RequeueOrder(targets.front()->GetName(), "A");
+                      doc.SetModifiedFlag(false);
+                  });
+    // An inspection-and-packing manager with its unpack-time table, and a shipping manager
+    // naming a station, in the router line.
+    nWritten +=
+        WriteSeed(folder, "KenpinShippingLine.emu",
+                  [](CQoremuDoc& doc)
+                  {
+                      BuildJobRouterLineModel(doc);
+                      CModelBuilder b(doc);
+                      auto* pKenpin = dynamic_cast<CGLKenpinKonpouJM*>(
+                          b.Create("CGLKenpinKonpouJM", "KENPIN_KONPOU_JM_", -4.0f, 4.0f));
+                      CGLElement* pShipping =
+                          b.Create("CGLShippingMgr", "SHIPPING_MGR_", 4.0f, 4.0f);
+                      if (pKenpin == nullptr || pShipping == nullptr)
+                          throw CModelBuildError("no inspection-and-packing or shipping manager");
+                      pKenpin->SetDataFileName("Unpack.dat");
+                      pKenpin->GetUnpackTimeTable().AddRow({"A", "", "", "12.5", "0"});
+                      pKenpin->GetUnpackTimeTable().AddRow({"B", "", "", "3", "1"});
+                      pKenpin->GetUnpackTimeTable().GroupRows(0);
+                      for (CGLElement* p : doc.GetElements())
+                          if (p->GetName().rfind("SINK_", 0) == 0)
+                              b.ConnectNamed("ControlConnect1", pShipping, p);
+                      doc.SetModifiedFlag(false);
+                  });
     for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
     {
         if (pClass == RUNTIME_CLASS(CGLElement) ||

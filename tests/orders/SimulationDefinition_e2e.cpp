@@ -18,7 +18,8 @@ namespace
 class CRecordingScheduler : public CGLOrderScheduler
 {
 public:
-    void AddOrder(const std::string& /*strPath*/, const std::string& strTarget) override
+    void AddOrder(const CDateTime& /*start*/, bool /*bNow*/, const std::string& /*strPath*/,
+                  const std::string& strTarget, const std::string& /*strOrderId*/) override
     {
         m_aTargets.push_back(strTarget);
     }

@@ -262,24 +262,25 @@ TEST(CGLPalletOfBaraSource, AnOrderSchedulerDrivesTheSourceAndHearsWhenEachFileI
 
     auto* pScheduler = AddTo<CGLOrderScheduler>(doc, "XML_SCHEDULER_");
     AddNamedConnectionPair("ControlConnect1", pScheduler, pSource);
-    AddOrderFile(doc, "a", "A", {{pSource->GetName(), "01"}},
+    // The scheduler releases a file as its folder, "\\" and its name.
+    AddOrderFile(doc, "o\\a", "A", {{pSource->GetName(), "01"}},
                  {NewOrder("B1", "", 0), NewOrder("B2", "", 0)});
-    AddOrderFile(doc, "b", "B", {{pSource->GetName(), "01"}}, {NewOrder("B3", "", 0)});
-    pScheduler->AddOrder("a", pSource->GetName());
-    pScheduler->AddOrder("b", "");
-    pScheduler->AddOrder("missing", pSource->GetName());
-    pScheduler->AddOrder("a", "NOBODY"); // no such element: reported, nothing added
+    AddOrderFile(doc, "o\\b", "B", {{pSource->GetName(), "01"}}, {NewOrder("B3", "", 0)});
+    pScheduler->AddOrder("o\\a", pSource->GetName());
+    pScheduler->AddOrder("o\\b", "");
+    pScheduler->AddOrder("o\\missing", pSource->GetName());
+    pScheduler->AddOrder("o\\a", "NOBODY"); // no such element: reported, nothing added
     EXPECT_EQ(recorder.GetCount(), 1u);
     pSource->OnSimulationStart(); // the next run sees the scheduler
 
     using S = CGLOrderScheduler;
-    const std::vector<S::SOrder>* pOrders = pScheduler->GetOrders(pSource);
+    const S::CEntryList* pOrders = pScheduler->GetEntries(pSource->GetName());
     ASSERT_NE(pOrders, nullptr);
     const auto States = [pOrders]
     {
         std::vector<int> states;
-        for (const S::SOrder& order : *pOrders)
-            states.push_back(order.nState);
+        for (const auto& pOrder : *pOrders)
+            states.push_back(pOrder->m_nNumber);
         return states;
     };
     std::vector<std::vector<int>> aAtPallet;

@@ -1,0 +1,293 @@
+#include "control/GLInTrack.h"
+#include "control/GLOrderScheduler.h"
+#include "data/DataRecords.h"
+#include "devices/loads/SourceOrders.h"
+#include "document/QoremuDoc.h"
+#include "elements/NamedConnections.h"
+#include "platform/Archive.h"
+#include "platform/Messages.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A document whose simulated clock the test sets.
+class CClockDoc : public CQoremuDoc
+{
+public:
+    CDateTime GetSimulationTime() const override { return m_Clock; }
+    CDateTime m_Clock;
+};
+
+// A target that takes order files with a set answer and notes the paths it was given.
+class CTarget : public CGLElement
+{
+public:
+    int GetBatchNo(const std::string& strPath) override
+    {
+        m_Paths.push_back(strPath);
+        return m_nAnswer;
+    }
+    int m_nAnswer = 1;
+    std::vector<std::string> m_Paths;
+};
+
+CDateTime At(int h, int m = 0, int nDay = 5)
+{
+    return CDateTime(2026, 1, nDay, h, m, 0);
+}
+
+template <class T> T* Add(CQoremuDoc& doc, const std::string& strName)
+{
+    T* p = new T;
+    p->m_strName = strName;
+    p->SetDocument(&doc);
+    doc.AddElement(p, true);
+    return p;
+}
+
+// An in-track or order scheduler holding targets T1 and T2, the run starting on 5 January 8:00.
+template <class S> struct SScheduleLine
+{
+    CClockDoc doc;
+    S* pSchedule = nullptr;
+    CTarget* pT1 = nullptr;
+    CTarget* pT2 = nullptr;
+
+    SScheduleLine()
+    {
+        RegisterInTrackClasses(CRuntimeRegistry::Global());
+        doc.SetStartDate(At(8));
+        doc.m_Clock = At(8);
+        pSchedule = Add<S>(doc, "SCHED");
+        pT1 = Add<CTarget>(doc, "T1");
+        pT2 = Add<CTarget>(doc, "T2");
+        AddNamedConnectionPair("ControlConnect1", pSchedule, pT1);
+        AddNamedConnectionPair("ControlConnect1", pSchedule, pT2);
+    }
+    void Step() { pSchedule->TransferStep(0.1f, 0, nullptr); }
+    std::vector<int> States(const std::string& strTarget)
+    {
+        std::vector<int> out;
+        if (const auto* p = pSchedule->GetEntries(strTarget))
+            for (const auto& e : *p)
+                out.push_back(e->m_nNumber);
+        return out;
+    }
+    int Cursor(const std::string& strTarget)
+    {
+        const auto* p = pSchedule->GetCursor(strTarget);
+        return p != nullptr ? p->nIndex : -2;
+    }
+};
+using SInTrackLine = SScheduleLine<CGLInTrack>;
+using SOrderLine = SScheduleLine<CGLOrderScheduler>;
+} // namespace
+
+TEST(CGLInTrack, EntriesOfOneTargetRunOneAfterTheOther)
+{
+    SInTrackLine line;
+    line.pSchedule->AddScheduleEntry(At(9), "d\\a.dat", "T1");
+    line.pSchedule->AddScheduleEntry(At(9), "d\\b.dat", "T1");
+    line.pSchedule->AddScheduleEntry(At(7), "c.dat", "T2"); // before the start: due at once
+    line.pSchedule->AddScheduleEntry(At(9), "d\\x.dat", "NOBODY");
+    EXPECT_EQ(line.pSchedule->GetEntries("NOBODY"), nullptr);
+    line.Step();
+    EXPECT_EQ(line.States("T1"), (std::vector<int>{0, 0}));
+    EXPECT_EQ(line.States("T2"), (std::vector<int>{1}));
+    line.doc.m_Clock = At(9);
+    line.Step();
+    line.Step();
+    EXPECT_EQ(line.States("T1"), (std::vector<int>{1, 0})) << "the second waits for the report";
+    NotifyConnectedInTracks(line.pT1);
+    EXPECT_EQ(line.States("T1"), (std::vector<int>{2, 0}));
+    line.Step();
+    EXPECT_EQ(line.States("T1"), (std::vector<int>{2, 1}));
+    NotifyConnectedInTracks(line.pT1);
+    EXPECT_EQ(line.Cursor("T1"), -1);
+    line.pSchedule->ResetSchedule();
+    line.Step();
+    EXPECT_EQ(line.States("T1"), (std::vector<int>{1, 0})) << "released again from the first";
+}
+
+TEST(CGLInTrack, AddingKeepsTheEntryInProgressAndDueTimesLieOnTheStartDay)
+{
+    SInTrackLine line;
+    line.pSchedule->AddScheduleEntry(At(8), "d\\a.dat", "T1");
+    line.Step();
+    ASSERT_EQ(line.States("T1"), (std::vector<int>{1}));
+    // Dated two days later, but due at 8:30 of the start day.
+    line.pSchedule->AddScheduleEntry(At(8, 30, 7), "d\\b.dat", "T1");
+    EXPECT_EQ(line.Cursor("T1"), 0);
+    NotifyConnectedInTracks(line.pT1);
+    line.doc.m_Clock = At(8, 30);
+    line.Step();
+    EXPECT_EQ(line.States("T1"), (std::vector<int>{2, 1}));
+    const auto& entries = *line.pSchedule->GetEntries("T1");
+    EXPECT_EQ(entries[1]->m_strDateText, "01/07/2026");
+    EXPECT_EQ(entries[1]->m_strTimeText, "08:30:00");
+    EXPECT_EQ(line.pSchedule->ResetForRun(), 1);
+    EXPECT_EQ(line.pSchedule->GetEntries("T1"), nullptr);
+}
+
+TEST(CGLInTrack, ReleasedPathsJoinFolderAndName)
+{
+    struct
+    {
+        const char* pszPath;
+        const char* pszReleased;
+    } const aCases[] = {
+        {"a.dat", "\\a.dat"},
+        {"C:\\data\\a.dat", "C:\\data\\a.dat"},
+        {"/tmp/orders/a.xml", "/tmp/orders/a.xml"}, // a path of this machine names the same file
+    };
+    for (const auto& c : aCases)
+    {
+        SInTrackLine line;
+        line.pSchedule->AddScheduleEntry(At(8), c.pszPath, "T1");
+        EXPECT_EQ(CGLInTrack::EntryPath(*line.pSchedule->GetEntries("T1")->front()), c.pszReleased);
+    }
+}
+
+TEST(CGLOrderScheduler, OrdersAreReleasedAtTheirStartTimesOneAfterTheOther)
+{
+    SOrderLine line;
+    line.pT1->m_nAnswer = -1; // started and done at once
+    line.pSchedule->AddOrder(At(8), false, "o\\1.xml", "T1", "ID1");
+    line.pSchedule->AddOrder(At(8), false, "o\\2.xml", "T1", "ID2");
+    line.pSchedule->AddOrder(At(10), false, "o\\3.xml", "T1", "ID3");
+    line.Step();
+    EXPECT_EQ(line.pT1->m_Paths, (std::vector<std::string>{"o\\1.xml", "o\\2.xml"}))
+        << "the next due order goes out in the same step";
+    EXPECT_EQ(line.States("T1"), (std::vector<int>{2, 2, 0}));
+    line.doc.m_Clock = At(10);
+    line.Step();
+    EXPECT_EQ(line.Cursor("T1"), -1);
+    // A done order queued again goes out at once (the start time it copied has passed).
+    line.pT1->m_nAnswer = 1;
+    EXPECT_TRUE(line.pSchedule->RequeueOrder("T1", "ID2"));
+    EXPECT_FALSE(line.pSchedule->RequeueOrder("T1", "NONE"));
+    EXPECT_FALSE(line.pSchedule->RequeueOrder("T2", "ID2"));
+    line.Step();
+    EXPECT_EQ(line.pT1->m_Paths.back(), "o\\2.xml");
+    EXPECT_EQ(line.States("T1"), (std::vector<int>{2, 2, 2, 1}));
+}
+
+TEST(CGLOrderScheduler, AnEmptyTargetGivesEveryTargetItsOwnOrder)
+{
+    CScopedMessageRecorder recorder;
+    SOrderLine line;
+    line.pT2->m_nAnswer = 0; // refuses
+    line.pSchedule->AddOrder(At(8), false, "o\\1.xml", "", "ID1");
+    line.pSchedule->AddOrder(At(8), false, "o\\2.xml", "T2", "ID2");
+    line.pSchedule->AddOrder(At(8), false, "o\\3.xml", "GHOST", "ID3");
+    EXPECT_EQ(recorder.GetCount(), 1u);
+    EXPECT_TRUE(recorder.Contains("GHOST"));
+    line.Step();
+    EXPECT_EQ(line.States("T1"), (std::vector<int>{1}));
+    EXPECT_EQ(line.States("T2"), (std::vector<int>{3, 0}));
+    line.Step();
+    EXPECT_EQ(line.pT2->m_Paths.size(), 1u) << "a failed order stays current";
+    NotifyConnectedOrderSchedulers(line.pT2);
+    EXPECT_EQ(line.States("T2"), (std::vector<int>{2, 0}));
+    line.pT2->m_nAnswer = 1;
+    line.Step();
+    EXPECT_EQ(line.States("T2"), (std::vector<int>{2, 1}));
+    EXPECT_EQ(line.States("T1"), (std::vector<int>{1}));
+}
+
+TEST(CGLOrderScheduler, ANowOrderWaitsForTheSimulatedClockToReachTheComputers)
+{
+    SOrderLine line;
+    line.pT1->m_nAnswer = 2; // not yet: offered again at every step
+    line.pSchedule->AddOrder(At(8), true, "o\\1.xml", "T1", "ID1");
+    line.Step();
+    EXPECT_TRUE(line.pT1->m_Paths.empty());
+    line.doc.m_Clock = CDateTime(CDateTime::GetCurrentTime().m_dt + 0.01);
+    line.Step();
+    line.Step();
+    EXPECT_EQ(line.pT1->m_Paths.size(), 2u);
+    EXPECT_EQ(line.States("T1"), (std::vector<int>{0}));
+}
+
+TEST(CGLOrderScheduler, RecordsRoundTripAndNewerOnesAreRefused)
+{
+    struct
+    {
+        int nVersion;
+        int nOptionRead;
+    } const aCases[] = {{2, 7}, {1, 0}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nVersion);
+        SOrderLine line;
+        line.pSchedule->SetOptionWord(7);
+        line.pSchedule->AddOrder(At(9), false, "o\\1.xml", "T1", "ID1");
+        line.pSchedule->AddOrder(At(9), false, "o\\2.xml", "T1", "ID2");
+        line.pSchedule->SetRecordVersion(c.nVersion);
+        CArchive out;
+        out.WriteObject(line.pSchedule);
+        CArchive in(out.GetBuffer());
+        std::unique_ptr<CGLOrderScheduler> pCopy(
+            dynamic_cast<CGLOrderScheduler*>(in.ReadObject(RUNTIME_CLASS(CGLOrderScheduler))));
+        ASSERT_NE(pCopy, nullptr);
+        EXPECT_EQ(pCopy->GetOptionWord(), c.nOptionRead);
+        const auto* pEntries = pCopy->GetEntries("T1");
+        ASSERT_NE(pEntries, nullptr);
+        ASSERT_EQ(pEntries->size(), 2u);
+        EXPECT_EQ((*pEntries)[1]->m_strKey, "ID2");
+        EXPECT_EQ((*pEntries)[1]->m_Arrival, At(9));
+        ASSERT_NE(pCopy->GetCursor("T1"), nullptr);
+        EXPECT_EQ(pCopy->GetCursor("T1")->due, At(9));
+    }
+    for (int nWhich : {0, 1})
+    {
+        SCOPED_TRACE(nWhich);
+        SOrderLine line;
+        CArchive out;
+        if (nWhich == 0)
+        {
+            line.pSchedule->SetRecordVersion(CGLOrderScheduler::ORDER_SCHEDULER_VERSION + 1);
+            out.WriteObject(line.pSchedule);
+        }
+        else
+        {
+            auto* pInTrack = Add<CGLInTrack>(line.doc, "IT");
+            pInTrack->SetRecordVersion(CGLInTrack::IN_TRACK_VERSION + 1);
+            out.WriteObject(pInTrack);
+        }
+        CArchive in(out.GetBuffer());
+        EXPECT_THROW(in.ReadObject(RUNTIME_CLASS(CGLElement)), CArchiveException);
+    }
+}
+
+TEST(CGLInTrack, OlderRecordsReadWithTheirRepairs)
+{
+    SInTrackLine line;
+    line.pSchedule->SetHeight(5.0f);
+    line.pSchedule->AddScheduleEntry(At(9), "d\\a.dat", "T1");
+    for (int nVersion : {1, 2, 3})
+    {
+        SCOPED_TRACE(nVersion);
+        line.pSchedule->SetRecordVersion(nVersion);
+        CArchive out;
+        out.WriteObject(line.pSchedule);
+        CArchive in(out.GetBuffer());
+        std::unique_ptr<CGLInTrack> pCopy(
+            dynamic_cast<CGLInTrack*>(in.ReadObject(RUNTIME_CLASS(CGLInTrack))));
+        ASSERT_NE(pCopy, nullptr);
+        EXPECT_FLOAT_EQ(pCopy->GetHeight(), nVersion < 2 ? 0.5f : 5.0f);
+        EXPECT_EQ(pCopy->GetEntries("T1") != nullptr, nVersion >= 3);
+    }
+}
+
+// The instruction command RESCHEDULE takes the target from its TaskMaster variable and the order
+// id from its OrderID variable, and raises result code 3 when the scheduler answers false.
+TEST(CGLOrderScheduler, TheRescheduleCommandRequeuesThroughTheScheduler)
+{
+    GTEST_SKIP() << "the RESCHEDULE instruction command is not built yet; RequeueOrder is "
+                    "covered above";
+}

@@ -1,0 +1,278 @@
+#include "JobManagerTestKit.h"
+#include "control/jobs/GLJobRequestRouter.h"
+#include "elements/ElementProperty.h"
+#include "platform/Archive.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace
+{
+// A load that carries a batch ID.
+class CBatchLoad : public CGLElement
+{
+public:
+    void SetBatchID(const std::string& s) override { m_strBatch = s; }
+    std::string GetBatchID() override { return m_strBatch; }
+    std::string m_strBatch;
+};
+
+// A router with the managers it feeds on "JobRequestConnect1", in the given order.
+struct SRouterLine
+{
+    CQoremuDoc doc;
+    CGLJobRequestRouter* pRouter = nullptr;
+    std::vector<CGLJobManager*> managers;
+
+    explicit SRouterLine(const std::vector<std::string>& names)
+    {
+        RegisterJobRequestRouterClasses(CRuntimeRegistry::Global());
+        pRouter = AddNamedElement<CGLJobRequestRouter>(doc, "JR");
+        for (const std::string& s : names)
+        {
+            managers.push_back(AddManager(doc, s));
+            AddNamedConnectionPair("JobRequestConnect1", pRouter, managers.back());
+        }
+    }
+    int Step() { return pRouter->TransferStep(0.1f, 0, nullptr); }
+    // The manager each job went to, step by step, for n jobs.
+    std::string Route(int n)
+    {
+        std::vector<std::size_t> before;
+        for (CGLJobManager* p : managers)
+            before.push_back(p->GetJobQueue().size());
+        std::string out;
+        for (int i = 0; i < n; ++i)
+        {
+            pRouter->RequestJob(MakeJob("REQ", "L" + std::to_string(i)), false);
+            Step();
+            for (std::size_t m = 0; m < managers.size(); ++m)
+                if (managers[m]->GetJobQueue().size() > before[m])
+                {
+                    out += managers[m]->GetName();
+                    before[m] = managers[m]->GetJobQueue().size();
+                }
+        }
+        return out;
+    }
+};
+} // namespace
+
+TEST(CGLJobRequestRouter, DefaultsAndProperties)
+{
+    SRouterLine line({});
+    CGLJobRequestRouter& r = *line.pRouter;
+    EXPECT_FLOAT_EQ(r.GetLength(), 0.5f);
+    EXPECT_FLOAT_EQ(r.GetWidth(), 0.5f);
+    EXPECT_FLOAT_EQ(r.GetHeight(), 0.2f);
+    EXPECT_FLOAT_EQ(r.GetColor1G(), 0.4f);
+    EXPECT_EQ(r.GetRoutingPattern(), 0);
+    EXPECT_EQ(r.GetAddPriorityLevel(), 0);
+    EXPECT_EQ(r.HasProfileDefaults(), 1);
+    CPropertyList list;
+    r.AddClassProperties(list);
+    std::vector<std::string> names;
+    for (const auto& p : list)
+        names.push_back(p->GetName());
+    const std::vector<std::string> tail(names.end() - 4, names.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"AddPriorityLevel", "RoutingPattern",
+                                              "ForceRoutingMode", "CompareBatchID"}));
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Form"), 0);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Color2R"), 0);
+}
+
+TEST(CGLJobRequestRouter, WithoutReceiversJobsQueueAndTheStepAnswersZero)
+{
+    SRouterLine line({});
+    for (int i = 0; i < 3; ++i)
+    {
+        line.pRouter->RequestJob(MakeJob("REQ", "L"), false);
+        EXPECT_EQ(line.Step(), 0);
+    }
+    EXPECT_EQ(line.pRouter->GetQueueLength(), 3u);
+}
+
+TEST(CGLJobRequestRouter, RoundRobinRotatesAndRestartsAfterARefusal)
+{
+    SRouterLine line({"A", "B"});
+    EXPECT_EQ(line.Route(4), "ABAB");
+    // B is refused for one step: that job goes to A and the rotation starts again from A.
+    line.pRouter->GetExclusionMap()["B"] = "true";
+    EXPECT_EQ(line.Route(1), "A");
+    EXPECT_EQ(line.pRouter->GetNextTargetName(), "A");
+    line.pRouter->GetExclusionMap().clear();
+    EXPECT_EQ(line.Route(3), "ABA");
+}
+
+TEST(CGLJobRequestRouter, PatternsOtherThanTheKnownOnesForwardNothing)
+{
+    SRouterLine line({"A", "B"});
+    line.pRouter->SetRoutingPattern(3);
+    EXPECT_EQ(line.Route(3), "");
+    EXPECT_EQ(line.pRouter->GetQueueLength(), 3u);
+}
+
+TEST(CGLJobRequestRouter, RandomPatternReachesEveryCandidate)
+{
+    SRouterLine line({"A", "B"});
+    line.pRouter->SetRoutingPattern(1);
+    const std::string s = line.Route(40);
+    EXPECT_EQ(s.size(), 40u);
+    EXPECT_NE(s.find('A'), std::string::npos);
+    EXPECT_NE(s.find('B'), std::string::npos);
+}
+
+TEST(CGLJobRequestRouter, NearestPatternMeasuresOnTheFloorOnly)
+{
+    struct
+    {
+        float ax, ah, ay, bx, bh, by;
+        const char* pszExpected;
+    } const aCases[] = {
+        {3, 0, 4, -4, 9, 3, "A"}, // equally near, B only higher: the first wins
+        {3, 0, 4, 1, 50, 1, "B"}, // B nearer on the floor, however high
+        {-1, 0, 0, 0, 0, 2, "A"},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszExpected);
+        SRouterLine line({"A", "B"});
+        auto* pRequester = AddNamedElement<CGLElement>(line.doc, "REQ");
+        pRequester->SetPosition(0.0f, 0.0f, 0.0f);
+        line.managers[0]->SetPosition(c.ax, c.ah, c.ay);
+        line.managers[1]->SetPosition(c.bx, c.bh, c.by);
+        line.pRouter->SetRoutingPattern(2);
+        EXPECT_EQ(line.Route(2), std::string(c.pszExpected) + c.pszExpected);
+    }
+}
+
+TEST(CGLJobRequestRouter, BatchComparisonAndForcedRouting)
+{
+    struct
+    {
+        const char* pszLoad; // load element the job names ("" names none)
+        int bForce;
+        const char* pszExpected;
+    } const aCases[] = {
+        {"LOAD", 0, "B"}, // batch X matches B only
+        {"LOAD", 1, "A"}, // forced: every manager is a candidate
+        {"GONE", 0, ""},  // a vanished load matches no manager
+        {"GONE", 1, "A"},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(std::string(c.pszLoad) + std::to_string(c.bForce));
+        SRouterLine line({"A", "B"});
+        auto* pLoad = AddNamedElement<CBatchLoad>(line.doc, "LOAD");
+        pLoad->SetBatchID("X");
+        line.managers[0]->SetBatchID("Y");
+        line.managers[1]->SetBatchID("X");
+        line.pRouter->SetCompareBatchID(1);
+        line.pRouter->SetForceRoutingMode(c.bForce);
+        CJobInfo* pJob = MakeJob("REQ", "L");
+        pJob->m_strLoadName = c.pszLoad;
+        line.pRouter->RequestJob(pJob, false);
+        line.Step();
+        std::string s;
+        for (CGLJobManager* p : line.managers)
+            if (!p->GetJobQueue().empty())
+                s += p->GetName();
+        EXPECT_EQ(s, c.pszExpected);
+    }
+}
+
+TEST(CGLJobRequestRouter, ABusyManagerWithWaitingWorkersIsNoCandidateUnlessTheModeSaysSo)
+{
+    for (int nMode : {0, 1})
+    {
+        SCOPED_TRACE(nMode);
+        SRouterLine line({"A", "B"});
+        line.doc.GetRecord().m_nDocSetting = nMode;
+        CGLJobManager* pA = line.managers[0];
+        AddWorker(line.doc, pA, "W1");
+        pA->ResetForRun(); // the worker waits
+        ASSERT_EQ(pA->GetWaitingWorkers().size(), 1u);
+        pA->QueueJob(CGLJobManager::JobPtr(MakeJob("REQ", "held")), false);
+        ASSERT_GT(pA->CountReadyJobs(""), 0);
+        line.pRouter->RequestJob(MakeJob("REQ", "L"), false);
+        line.Step();
+        EXPECT_EQ(line.managers[1]->GetJobQueue().size(), nMode == 1 ? 0u : 1u);
+    }
+}
+
+TEST(CGLJobRequestRouter, PrioritiesRiseOncePerRouterAndAtHeadJobsGoFirst)
+{
+    SRouterLine line({});
+    auto* pSecond = AddNamedElement<CGLJobRequestRouter>(line.doc, "JR2");
+    CGLJobManager* pManager = AddManager(line.doc, "M");
+    AddNamedConnectionPair("JobRequestConnect1", line.pRouter, pSecond);
+    AddNamedConnectionPair("JobRequestConnect1", pSecond, pManager);
+    line.pRouter->SetAddPriorityLevel(2);
+    pSecond->SetAddPriorityLevel(3);
+    line.pRouter->RequestJob(MakeJob("REQ", "tail", 1), false);
+    line.pRouter->RequestJob(MakeJob("REQ", "head", 1), true);
+    EXPECT_EQ(line.Step(), 1);
+    EXPECT_EQ(pSecond->GetQueueLength(), 1u);
+    EXPECT_EQ(pSecond->GetQueuedJob(0)->m_strLocation, "head");
+    pSecond->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(pManager->GetJobQueue().size(), 1u);
+    EXPECT_EQ(pManager->GetJobQueue()[0]->m_strLocation, "head");
+    EXPECT_EQ(pManager->GetJobQueue()[0]->m_nPriority, 6);
+}
+
+TEST(CGLJobRequestRouter, RunResetDropsTheQueueAndKeepsTheRotation)
+{
+    SRouterLine line({"A", "B"});
+    line.Route(1);
+    line.pRouter->SetRoutingPattern(3);
+    line.Route(2);
+    line.pRouter->GetExclusionMap()["A"] = "true";
+    EXPECT_EQ(line.pRouter->ResetForRun(), 1);
+    EXPECT_EQ(line.pRouter->GetQueueLength(), 0u);
+    EXPECT_TRUE(line.pRouter->GetExclusionMap().empty());
+    EXPECT_EQ(line.pRouter->GetNextTargetName(), "B");
+}
+
+TEST(CGLJobRequestRouter, RecordsRoundTripAndOlderOnesKeepDefaults)
+{
+    struct
+    {
+        int nVersion;
+        int nPriorityRead, nCompareRead;
+        std::size_t nQueueRead;
+    } const aCases[] = {{3, 4, 1, 2}, {2, 4, 0, 0}, {1, 0, 0, 0}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nVersion);
+        SRouterLine line({"A"});
+        CGLJobRequestRouter& r = *line.pRouter;
+        r.SetRoutingPattern(2);
+        r.SetAddPriorityLevel(4);
+        r.SetCompareBatchID(1);
+        r.RequestJob(MakeJob("REQ", "first"), false);
+        r.RequestJob(MakeJob("REQ", "second"), false);
+        r.GetExclusionMap()["X"] = "true";
+        r.SetRecordVersion(c.nVersion);
+        CArchive out;
+        out.WriteObject(&r);
+        CArchive in(out.GetBuffer());
+        std::unique_ptr<CGLJobRequestRouter> pCopy(
+            dynamic_cast<CGLJobRequestRouter*>(in.ReadObject(RUNTIME_CLASS(CGLJobRequestRouter))));
+        ASSERT_NE(pCopy, nullptr);
+        EXPECT_EQ(pCopy->GetRoutingPattern(), 2);
+        EXPECT_EQ(pCopy->GetAddPriorityLevel(), c.nPriorityRead);
+        EXPECT_EQ(pCopy->GetCompareBatchID(), c.nCompareRead);
+        ASSERT_EQ(pCopy->GetQueueLength(), c.nQueueRead);
+        if (c.nQueueRead > 0)
+        {
+            EXPECT_EQ(pCopy->GetQueuedJob(1)->m_strLocation, "second");
+            EXPECT_EQ(pCopy->GetExclusionMap().count("X"), 1u);
+        }
+    }
+    SRouterLine line({});
+    line.pRouter->SetRecordVersion(CGLJobRequestRouter::ROUTER_VERSION + 1);
+    CArchive out;
+    out.WriteObject(line.pRouter);
+    CArchive in(out.GetBuffer());
+    EXPECT_THROW(in.ReadObject(RUNTIME_CLASS(CGLJobRequestRouter)), CArchiveException);
+}

@@ -1,0 +1,93 @@
+#include "JobManagerTestKit.h"
+#include "control/jobs/GLKenpinKonpouJM.h"
+#include "elements/ElementProperty.h"
+#include "platform/Archive.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace
+{
+CGLKenpinKonpouJM* AddKenpin(CQoremuDoc& doc)
+{
+    RegisterKenpinKonpouClasses(CRuntimeRegistry::Global());
+    auto* p = AddNamedElement<CGLKenpinKonpouJM>(doc, "KK");
+    p->InitializeElement();
+    CBatchFileReader& table = p->GetUnpackTimeTable();
+    table.AddRow({"A", "x", "y", "12.5", "0"});
+    table.AddRow({"B", "x", "y", "12.5", "1"});
+    table.AddRow({"A", "x", "y", "99", "1"}); // a second row of A is never read
+    table.AddRow({"S", "x", "y", "7"});       // short: no per-piece column
+    table.AddRow({"N", "x", "y", "abc", "0"});
+    table.GroupRows(0);
+    return p;
+}
+} // namespace
+
+TEST(CGLKenpinKonpouJM, UnpackTimesComeFromTheFirstRowOfTheType)
+{
+    CQoremuDoc doc;
+    CGLKenpinKonpouJM* p = AddKenpin(doc);
+    struct
+    {
+        const char* pszType;
+        int nCount;
+        float fSeconds;
+    } const aCases[] = {
+        {"A", 4, 50.0f}, {"A", 1, 12.5f}, {"B", 4, 12.5f}, {"B", 0, 12.5f},
+        {"S", 4, 0.0f},  {"N", 3, 0.0f},  {"Z", 4, 0.0f},  {"", 1, 0.0f},
+    };
+    for (const auto& c : aCases)
+        EXPECT_FLOAT_EQ(p->GetUnpackTime(c.pszType, c.nCount), c.fSeconds)
+            << c.pszType << " x" << c.nCount;
+}
+
+TEST(CGLKenpinKonpouJM, DefaultsResetsAndFloorProperty)
+{
+    CQoremuDoc doc;
+    CGLKenpinKonpouJM* p = AddKenpin(doc);
+    EXPECT_EQ(p->GetEmployeeCode(), "00000001");
+    EXPECT_EQ(p->GetJobAreaText(), "00");
+    EXPECT_FLOAT_EQ(p->GetLength(), 0.8f);
+    EXPECT_FLOAT_EQ(p->GetColor1R(), 0.4f);
+    // The run reset keeps what is queued.
+    p->RequestJob(MakeJob("R", "L"), false);
+    EXPECT_EQ(p->ResetForRun(), 1);
+    EXPECT_EQ(p->GetJobQueue().size(), 1u);
+    // Resetting the data files empties the table and restores the file name.
+    p->SetDataFileName("Other.dat");
+    p->LoadRunData();
+    EXPECT_EQ(p->GetDataFileName(), "KenpinKonpou.dat");
+    EXPECT_FLOAT_EQ(p->GetUnpackTime("A", 4), 0.0f);
+    CPropertyList list;
+    p->AddClassProperties(list);
+    const int nFloor = list.Find("Floor");
+    ASSERT_GE(nFloor, 0);
+    EXPECT_EQ(dynamic_cast<CGLElementParamFloorProperty*>(list.GetAt(nFloor)), nullptr);
+    EXPECT_EQ(list.Find("Color3R"), -1);
+}
+
+TEST(CGLKenpinKonpouJM, RecordsKeepTheTableAndOlderOnesTheDefaults)
+{
+    for (int nVersion : {2, 1, 3})
+    {
+        SCOPED_TRACE(nVersion);
+        CQoremuDoc doc;
+        CGLKenpinKonpouJM* p = AddKenpin(doc);
+        p->SetDataFileName("Mine.dat");
+        p->SetKenpinRecordVersion(nVersion);
+        CArchive out;
+        out.WriteObject(p);
+        CArchive in(out.GetBuffer());
+        if (nVersion > CGLKenpinKonpouJM::KENPIN_KONPOU_VERSION)
+        {
+            EXPECT_THROW(in.ReadObject(RUNTIME_CLASS(CGLKenpinKonpouJM)), CArchiveException);
+            continue;
+        }
+        std::unique_ptr<CGLKenpinKonpouJM> pCopy(
+            dynamic_cast<CGLKenpinKonpouJM*>(in.ReadObject(RUNTIME_CLASS(CGLKenpinKonpouJM))));
+        ASSERT_NE(pCopy, nullptr);
+        EXPECT_EQ(pCopy->GetDataFileName(), nVersion >= 2 ? "Mine.dat" : "KenpinKonpou.dat");
+        EXPECT_FLOAT_EQ(pCopy->GetUnpackTime("A", 4), nVersion >= 2 ? 50.0f : 0.0f);
+    }
+}

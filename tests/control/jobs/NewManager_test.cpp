@@ -1,0 +1,74 @@
+#include "JobManagerTestKit.h"
+#include "control/jobs/GLNewManager.h"
+#include "platform/Archive.h"
+#include "platform/Messages.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace
+{
+struct SChain
+{
+    CQoremuDoc doc;
+    CGLNewManager* pA = nullptr;
+    CGLNewManager* pB = nullptr;
+    CGLNewManager* pC = nullptr;
+    SChain()
+    {
+        RegisterNewManagerClasses(CRuntimeRegistry::Global());
+        pA = AddNamedElement<CGLNewManager>(doc, "A");
+        pB = AddNamedElement<CGLNewManager>(doc, "B");
+        pC = AddNamedElement<CGLNewManager>(doc, "C");
+        pA->SetWorkProcessName("receiving");
+    }
+};
+} // namespace
+
+TEST(CGLNewManager, AChainCarriesTheNameOfItsFirstManager)
+{
+    SChain chain;
+    EXPECT_EQ(chain.pC->GetChainWorkProcessName(), "未定義作業プロセス") << "alone, its own";
+    AddNamedConnectionPair("ControlConnect2", chain.pA, chain.pB);
+    AddNamedConnectionPair("ControlConnect2", chain.pB, chain.pC);
+    EXPECT_EQ(chain.pC->GetChainWorkProcessName(), "receiving");
+    chain.pC->SetChainWorkProcessName("picking");
+    for (CGLNewManager* p : {chain.pA, chain.pB, chain.pC})
+        EXPECT_EQ(p->GetWorkProcessName(), "picking");
+}
+
+TEST(CGLNewManager, ALoopIsReportedAndChangesNothing)
+{
+    CScopedMessageRecorder recorder;
+    SChain chain;
+    AddNamedConnectionPair("ControlConnect2", chain.pA, chain.pB);
+    AddNamedConnectionPair("ControlConnect2", chain.pB, chain.pA);
+    chain.pA->SetChainWorkProcessName("x");
+    EXPECT_EQ(chain.pA->GetWorkProcessName(), "receiving");
+    EXPECT_EQ(chain.pA->GetChainWorkProcessName(), "");
+    ASSERT_EQ(recorder.GetCount(), 2u);
+    EXPECT_TRUE(recorder.Contains("JobManager[B]"));
+}
+
+TEST(CGLNewManager, DefaultsAndRecord)
+{
+    SChain chain;
+    EXPECT_FLOAT_EQ(chain.pA->GetHeight(), 1.2f);
+    EXPECT_FLOAT_EQ(chain.pA->GetColor1G(), 0.8f);
+    int nCount = 0;
+    const auto* pTable = CGLNewManager::WorkProcessTable(nCount);
+    ASSERT_EQ(nCount, 20);
+    EXPECT_STREQ(pTable[19].second, "32");
+    chain.pA->SetProcessValue(4);
+    chain.pA->SetThirdValue(9);
+    CArchive out;
+    out.WriteObject(chain.pA);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CGLNewManager> pCopy(
+        dynamic_cast<CGLNewManager*>(in.ReadObject(RUNTIME_CLASS(CGLNewManager))));
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(pCopy->GetWorkProcessName(), "receiving");
+    EXPECT_EQ(pCopy->GetProcessValue(), 4);
+    EXPECT_EQ(pCopy->GetThirdValue(), 9);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+}

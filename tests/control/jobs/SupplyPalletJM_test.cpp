@@ -1,0 +1,81 @@
+#include "JobManagerTestKit.h"
+#include "control/jobs/GLSupplyPalletJM.h"
+#include "elements/ElementProperty.h"
+#include "platform/Archive.h"
+#include "platform/Profile.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sstream>
+#include <unistd.h>
+
+TEST(CGLSupplyPalletJM, DefaultsAndPropertyLists)
+{
+    RegisterSupplyPalletClasses(CRuntimeRegistry::Global());
+    CQoremuDoc doc;
+    auto* p = AddNamedElement<CGLSupplyPalletJM>(doc, "GT");
+    EXPECT_EQ(p->GetEmployeeCode(), "00000100");
+    EXPECT_EQ(p->GetJobAreaText(), "06");
+    EXPECT_EQ(p->GetJobType(), "1");
+    EXPECT_EQ(p->GetJobProcess(), "14");
+    EXPECT_EQ(p->GetManForm(), 1);
+    EXPECT_EQ(p->GetClassVersion(), 1);
+    EXPECT_FLOAT_EQ(p->GetColor1B(), 0.1f);
+    EXPECT_FLOAT_EQ(p->GetWidth(), 1.0f);
+    CPropertyList base, own;
+    static_cast<CGLJobManager*>(p)->CGLJobManager::AddClassProperties(base);
+    p->AddClassProperties(own);
+    ASSERT_EQ(own.GetCount(), base.GetCount() + 1) << "the base list and the version";
+    EXPECT_EQ(own.GetAt(own.GetCount() - 1)->GetName(), "CGLSupplyPalletJMVersion");
+    CPropertyList standard;
+    p->GetStandardProperties(standard);
+    EXPECT_EQ(standard.Find("Form2"), standard.Find("Form") + 1);
+    EXPECT_GE(standard.Find("HansouKigu"), 0);
+    EXPECT_EQ(standard.Find("Speed"), -1);
+}
+
+TEST(CGLSupplyPalletJM, TheVersionPropertyIsWrittenAsSetAndNeverRefused)
+{
+    RegisterSupplyPalletClasses(CRuntimeRegistry::Global());
+    CQoremuDoc doc;
+    auto* p = AddNamedElement<CGLSupplyPalletJM>(doc, "GT");
+    p->SetClassVersion(7);
+    p->SetCarrierHeight(2.5f);
+    CArchive out;
+    out.WriteObject(p);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CGLSupplyPalletJM> pCopy(
+        dynamic_cast<CGLSupplyPalletJM*>(in.ReadObject(RUNTIME_CLASS(CGLSupplyPalletJM))));
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(pCopy->GetClassVersion(), 1);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    const auto& bytes = out.GetBuffer();
+    ASSERT_GE(bytes.size(), 4u);
+    EXPECT_EQ(bytes[bytes.size() - 4], 7) << "the last word is the version as set";
+}
+
+TEST(CGLSupplyPalletJM, AnEmptySectionGetsItsEighteenKeys)
+{
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("qoremu_general_tm_" + std::to_string(::getpid()) + ".ini"))
+                                    .string();
+    std::filesystem::remove(strPath);
+    FlushProfileCache();
+    CQoremuDoc doc;
+    auto* p = AddNamedElement<CGLSupplyPalletJM>(doc, "GT");
+    p->ReadTypeDefaults("General TM", strPath);
+    std::ifstream file(strPath);
+    std::stringstream ss;
+    ss << file.rdbuf();
+    const std::string strText = ss.str();
+    EXPECT_EQ(std::count(strText.begin(), strText.end(), '='), 18);
+    EXPECT_EQ(GetProfileString(strPath, "General TM", "Form_1", "?"), "2");
+    EXPECT_EQ(GetProfileString(strPath, "General TM", "Color_1_Red", "?"), "102");
+    WriteProfileString(strPath, "General TM", "HansouKiguWidth", "1.5");
+    p->ReadTypeDefaults("General TM", strPath);
+    EXPECT_FLOAT_EQ(p->GetCarrierWidth(), 1.5f);
+    std::filesystem::remove(strPath);
+    FlushProfileCache();
+}
