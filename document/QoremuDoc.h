@@ -660,10 +660,49 @@ public:
     void AddProgress(int nChannel, int nCount);
     void NotifyRunEnd();
     bool SaveModified() { return true; } // closing never asks and never saves
+
+    // ---- Job counts of a help search ----
+    // Counts of job managers, kept only while a help search runs so that each manager is
+    // counted once per search. Off: nothing is stored or found. Switching empties it.
+    void SetJobCountCacheOn(bool bOn)
+    {
+        m_bJobCountCacheOn = bOn;
+        m_JobCountCache.clear();
+    }
+    bool IsJobCountCacheOn() const { return m_bJobCountCacheOn; }
+    bool FindCachedJobCount(const CGLElement* pManager, int& nCount) const
+    {
+        if (!m_bJobCountCacheOn)
+            return false;
+        for (const auto& [p, n] : m_JobCountCache)
+            if (p == pManager)
+            {
+                nCount = n;
+                return true;
+            }
+        return false;
+    }
+    void StoreCachedJobCount(const CGLElement* pManager, int nCount)
+    {
+        if (!m_bJobCountCacheOn)
+            return;
+        for (auto& [p, n] : m_JobCountCache)
+            if (p == pManager)
+            {
+                n = nCount;
+                return;
+            }
+        m_JobCountCache.emplace_back(pManager, nCount);
+    }
+
     // Command states of the player: new, open, save and save-as-defaults are disabled.
     static bool IsCommandEnabled(int nCommand);
 
 private:
+    bool m_bJobCountCacheOn = false;
+    // Its capacity is kept between searches, so a search allocates nothing once it has grown.
+    std::vector<std::pair<const CGLElement*, int>> m_JobCountCache;
+
     CGLElement* CreateLoadOfClass(const char* pszClass, const char* pszPrefix);
     // A box or pallet named and set up as the factories make it, not yet part of the model.
     CGLElement* MakeBox();

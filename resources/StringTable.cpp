@@ -41,6 +41,8 @@ const SResourceString g_aStrings[] = {
     {457, "存在没有数据的3ds文件，并已经删除。"},
     {458, "设备库"},
     {463, "该设备在当前版本里不能使用。"},
+    // The add-worker command at the worker count.
+    {469, "到达作业员最大数。"},
     // The double-carriage crane's aborts.
     {470, "ERROR!!: 入出库指示有错误。"},
     {471, "ERROR!!:入库指示有错误。"},

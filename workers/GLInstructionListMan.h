@@ -264,6 +264,14 @@ public:
     int GetUseModel() const { return m_nUseModel; }
     void SetUseModel(int n) { m_nUseModel = n; }
     const std::string& GetModelFileName() const { return m_strModelFile; }
+    CGL3DSGraphic* GetModel() const { return m_pModel; }
+    // Takes the model (owned from now on, none allowed) with its file name, its use flag and its
+    // placement: offset X, Y, Z then rotation X, Y, Z.
+    void SetModel(CGL3DSGraphic* pModel, const std::string& strFile, int nUse,
+                  const std::array<float, 6>& afPlacement);
+    std::array<float, 6> GetModelPlacement() const;
+    // Gives the model up to the caller, leaving none.
+    CGL3DSGraphic* ReleaseModel();
     const float* GetFigureOffsets() const { return m_afFigureOffset; }
     void SetFigureOffsets(float a, float b, float c);
     const float* GetColourTriple() const { return m_afColourTriple; }

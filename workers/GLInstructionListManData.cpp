@@ -550,6 +550,34 @@ void CGLInstructionListMan::SetFigureOffsets(float a, float b, float c)
     m_afFigureOffset[2] = c;
 }
 
+void CGLInstructionListMan::SetModel(CGL3DSGraphic* pModel, const std::string& strFile, int nUse,
+                                     const std::array<float, 6>& afPlacement)
+{
+    if (pModel != m_pModel)
+        delete m_pModel;
+    m_pModel = pModel;
+    m_strModelFile = strFile;
+    m_nUseModel = nUse;
+    for (int i = 0; i < 3; ++i)
+    {
+        m_afModelOffset[i] = afPlacement[static_cast<std::size_t>(i)];
+        m_afModelRotation[i] = afPlacement[static_cast<std::size_t>(i + 3)];
+    }
+}
+
+std::array<float, 6> CGLInstructionListMan::GetModelPlacement() const
+{
+    return {m_afModelOffset[0],   m_afModelOffset[1],   m_afModelOffset[2],
+            m_afModelRotation[0], m_afModelRotation[1], m_afModelRotation[2]};
+}
+
+CGL3DSGraphic* CGLInstructionListMan::ReleaseModel()
+{
+    CGL3DSGraphic* p = m_pModel;
+    m_pModel = nullptr;
+    return p;
+}
+
 void CGLInstructionListMan::SetColourTriple(float r, float g, float b)
 {
     m_afColourTriple[0] = r;

@@ -10,6 +10,7 @@
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/ElementRegistryServices.h"
+#include "elements/GL3DSGraphic.h"
 #include "geometry/GLSolids.h"
 #include "kernel/Message.h"
 #include "workers/GLInstructionListMan.h"
@@ -38,6 +39,7 @@ void RegisterJobManagerClasses(CRuntimeRegistry& reg)
     RegisterSelectionCommand(33659, &ClearSelectedCommandList<2>);
     RegisterSelectionCommand(33660, &ClearSelectedCommandList<3>);
     RegisterSelectionCommand(33661, &ClearSelectedCommandList<4>);
+    RegisterJobManagerEditingCommands();
 }
 
 CGLJobManager::CGLJobManager()

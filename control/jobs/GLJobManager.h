@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class CGL3DSGraphic;
 class CGLInstructionListMan;
 class CJobInfo;
 class CMessage;
@@ -319,6 +320,44 @@ public:
     // help partners), each line ended by "\n".
     void WriteConnectionInfo(std::string& strOut);
 
+    // ---- Undo, copies, settings taken back, worker model, type defaults ----
+    // The undo record is the element's with copies of the three worker lists; restoring
+    // exchanges, so one record undoes and redoes.
+    CElementUndoState* CreateUndoState() override;
+    void SaveUndoState(CElementUndoState& state) override;
+    void RestoreUndoState(CElementUndoState& state) override;
+    virtual void RestoreWorkerLists(CElementUndoState& state);
+    // A copy keeps only the workers that are copied with the manager.
+    void UpdateChildList(const CElementList& elements) override;
+    // The worker's settings become the manager's worker settings; answers the worker's form.
+    virtual int CopyWorkerSettingsFrom(CGLInstructionListMan* pWorker);
+    // Makes the manager's worker model from a 3DS file (an unreadable one leaves an empty model).
+    virtual void LoadWorkerModel(const std::string& strFile);
+    CGL3DSGraphic* GetWorkerModel() const { return m_pWorkerModel; }
+    // A copy of the worker model of its own for a worker; none without a model.
+    CGL3DSGraphic* CopyWorkerModel() const;
+    int GetWorkerModelFlag() const { return m_bWorkerModel; }
+    void SetWorkerModelFlag(int b) { m_bWorkerModel = b; }
+    const std::string& GetWorkerModelFile() const { return m_strWorkerModelFile; }
+    void SetWorkerModelFile(const std::string& s) { m_strWorkerModelFile = s; }
+    std::array<float, 6>& GetWorkerModelOffset() { return m_fWorkerModelOffset; }
+    int GetWorkerHT() const { return m_bWorkerHT; }
+    void SetWorkerHT(int b) { m_bWorkerHT = b; }
+    const std::array<float, 12>& GetWorkerColors() const { return m_fWorkerColor; }
+    // Worker settings as the type defaults of a section (the managers that keep type defaults
+    // call these with their own worker section).
+    virtual void WriteProfile(const std::string& strSection, const std::string& strFile);
+    virtual void ReadProfile(const std::string& strSection, const std::string& strFile);
+    virtual std::string FormatFloat(float fValue);
+    // The reset-file command: the command lists are read again from their files.
+    void LoadRunData() override;
+    // Marks the orders of every queued job in the document's order store; false when an update
+    // failed. bAny: an order line matched.
+    bool MarkQueuedJobsStatus(const std::string& strTag, const std::string& strValue, bool bSet,
+                              bool& bAny);
+    // A worker made by hand for this manager: it joins the manager and takes its settings.
+    void AddWorker(CGLInstructionListMan* pWorker);
+
     // ---- Accessors ----
     const CWorkerList& GetWaitingWorkers() const { return m_WaitingWorkerList; }
     const CWorkerList& GetBusyWorkers() const { return m_BusyWorkerList; }
@@ -461,7 +500,8 @@ protected:
     void CollectCandidateJobs(CGLElement* pWorker, CJobList& list);
     void FilterJobsByTargetLoad(int nCheck, CJobList& list);
     void WithdrawFromQueues(const JobPtr& pJob, std::set<const CGLJobManager*>& visited);
-    void SerializeWorkerList(CArchive& ar, CWorkerList& list);
+    // nCopyList: the list of the copy record written in its place while the manager is copied.
+    void SerializeWorkerList(CArchive& ar, CWorkerList& list, std::size_t nCopyList = 0);
     void SerializeJobQueue(CArchive& ar);
 
     // Settings and run state, in the order of the record
@@ -550,7 +590,7 @@ protected:
     SWorkerStyle m_WorkerStyle;
     std::array<float, 6> m_fWorkerModelOffset{};
     std::string m_strWorkerModelFile = "man.3ds";
-    CObject* m_pWorkerModel = nullptr; // owned
+    CGL3DSGraphic* m_pWorkerModel = nullptr; // owned
     int m_bWorkerHT = 0;
     std::array<float, 12> m_fWorkerColor{};
     std::string m_strWorkerNote;
@@ -577,3 +617,9 @@ bool StripLineComment(std::string& strLine);
 void GetWorkerCarrierStyle(CGLElement* pWorker, int& nForm, int& bHasCarrier, int& nCode);
 
 void RegisterJobManagerClasses(CRuntimeRegistry& reg);
+// The add-worker command on a selected job manager and the command that saves the connection
+// blocks of the job managers.
+void RegisterJobManagerEditingCommands();
+// The connection blocks of the job managers among the elements, in their order, an empty line
+// between two blocks.
+std::string ConnectionInfoText(const CElementList& elements);

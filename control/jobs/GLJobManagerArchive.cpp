@@ -3,7 +3,10 @@
 #include "control/jobs/GLJobManager.h"
 #include "data/JobRecords.h"
 #include "elements/ArchiveFunctions.h"
+#include "elements/ElementChildList.h"
 #include "elements/ElementDocServices.h"
+#include "elements/ElementRecord.h"
+#include "elements/GL3DSGraphic.h"
 #include "platform/Archive.h"
 #include "workers/GLInstructionListMan.h"
 
@@ -116,11 +119,11 @@ void CheckIndex(int nValue, int nLow, int nHigh, const char* pszName)
 }
 } // namespace
 
-void CGLJobManager::SerializeWorkerList(CArchive& ar, CWorkerList& list)
+void CGLJobManager::SerializeWorkerList(CArchive& ar, CWorkerList& list, std::size_t nCopyList)
 {
     if (ar.IsStoring())
     {
-        ar.WriteObjectList(list);
+        ar.WriteObjectList(ListToWrite(*this, nCopyList, list));
         return;
     }
     CWorkerList read;
@@ -206,7 +209,7 @@ void CGLJobManager::Serialize(CArchive& ar)
     }
     ar.Field(nVer, JM_V5_ARRIVING, m_bWithCartMan);
     if (nVer >= JM_V5_ARRIVING)
-        SerializeWorkerList(ar, m_ArrivingWorkerList);
+        SerializeWorkerList(ar, m_ArrivingWorkerList, 0);
     ar.Field(nVer, JM_V6_MAN_FORM, m_nManForm);
     ar.Field(nVer, JM_V7_CART_FORM, m_nCartForm);
     if (bLoading && nVer >= JM_V7_CART_FORM && nVer < JM_V13_CART_CODES &&
@@ -219,7 +222,7 @@ void CGLJobManager::Serialize(CArchive& ar)
     ar.Field(nVer, JM_V9_CONTINUOUS, m_nPickingOption);
     ar.Field(nVer, JM_V9_CONTINUOUS, m_strBatchID);
     if (nVer >= JM_V10_BUSY)
-        SerializeWorkerList(ar, m_BusyWorkerList);
+        SerializeWorkerList(ar, m_BusyWorkerList, 2);
     ar.Field(nVer, JM_V11_KAGO, m_nKagoType);
     ar.Field(nVer, JM_V12_WORK_TEXT, m_strWorkText);
     ar.Field(nVer, JM_V14_CART_KIND, m_nCartKind);
@@ -351,7 +354,14 @@ void CGLJobManager::Serialize(CArchive& ar)
         for (float& f : m_fWorkerModelOffset)
             ar.Field(f);
         ar.Field(m_strWorkerModelFile);
-        SerializeOwnedObject(ar, m_pWorkerModel);
+        if (ar.IsStoring())
+            ar.WriteObject(m_pWorkerModel);
+        else
+        {
+            delete m_pWorkerModel;
+            m_pWorkerModel = nullptr;
+            m_pWorkerModel = static_cast<CGL3DSGraphic*>(ReadOwnedObject(ar, "CGL3DSGraphic"));
+        }
         ar.Field(m_bWorkerHT);
         for (float& f : m_fWorkerColor)
             ar.Field(f);
@@ -458,7 +468,7 @@ void CGLJobManager::Serialize(CArchive& ar)
     }
     ar.Field(nVer, JM_V55_FILTER_MODE, m_nRunFlags);
     // Always, at the end
-    SerializeWorkerList(ar, m_WaitingWorkerList);
+    SerializeWorkerList(ar, m_WaitingWorkerList, 1);
     for (auto& list : m_CommandList)
     {
         if (bLoading)

@@ -4,6 +4,7 @@
 #include "control/jobs/GLJobManager.h"
 #include "data/JobRecords.h"
 #include "devices/storage/GLKarioki.h"
+#include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
 #include "elements/SharedFunctions.h"
 #include "instructions/CommandSignatures.h"
@@ -239,10 +240,17 @@ int CGLJobManager::CountReleasableJobs()
 int CGLJobManager::CountSelectableJobs(CJobList& list)
 {
     list.clear();
+    CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
+    int nCached = 0;
+    if (pDoc != nullptr && pDoc->FindCachedJobCount(this, nCached))
+        return nCached;
     CollectSelectableJobs(list);
     if (list.empty())
         CountTakeableJobs(list);
-    return static_cast<int>(list.size());
+    const int n = static_cast<int>(list.size());
+    if (pDoc != nullptr)
+        pDoc->StoreCachedJobCount(this, n);
+    return n;
 }
 
 int CGLJobManager::CountJobsForWorker(const std::string& strWorker, int& nCount)
@@ -545,7 +553,13 @@ CGLElement* CGLJobManager::FindWorkerForStep()
         return nullptr;
     std::vector<std::string> chain;
     std::map<const CGLJobManager*, int> visits;
+    // Each manager of the search is counted once: the counts are kept for this search only.
+    CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
+    if (pDoc != nullptr)
+        pDoc->SetJobCountCacheOn(true);
     CGLElement* pWorker = FindWorkerForJobs(chain, visits, m_strName, false, 0, m_nMaxHelpDepth);
+    if (pDoc != nullptr)
+        pDoc->SetJobCountCacheOn(false);
     if (auto* pMan = dynamic_cast<CGLInstructionListMan*>(pWorker))
     {
         // The chain without the requesting manager itself.

@@ -8,6 +8,7 @@
 #include "devices/loads/PalletOfBara.h"
 #include "devices/loads/PickingCart.h"
 #include "elements/ElementDocServices.h"
+#include "elements/GL3DSGraphic.h"
 #include "platform/Text.h"
 #include "workers/GLInstructionListMan.h"
 
@@ -271,6 +272,9 @@ void CGLJobManager::ApplyWorkerSettings(CGLInstructionListMan* pW)
     pW->SetColourTriple(m_fWorkerColor[9], m_fWorkerColor[10], m_fWorkerColor[11]);
     AssignWorkerName(pW);
     pW->SetUseModel(m_bWorkerModel);
+    // Every worker draws its own copy of the manager's model.
+    if (m_bWorkerModel != 0 && m_pWorkerModel != nullptr)
+        pW->SetModel(CopyWorkerModel(), m_strWorkerModelFile, m_bWorkerModel, m_fWorkerModelOffset);
     pW->ApplySettings();
 }
 

@@ -94,6 +94,12 @@ public:
     void DeletePendingMessages();
     // Queues a message under the key by the carriage mode (a twin order in mode 2).
     void QueueMessage(const std::string& strKey, CMessage* pMessage);
+    // Look-ups over the linked devices: a load by barcode (reserved when found), and the pieces
+    // of a product on unreserved loads with the location code of each such load.
+    bool FindByBarcode(const std::string& strCode, std::string& strName, int& nBank, int& nBay,
+                       int& nLevel);
+    int CountStock(const std::string& strProduct, const std::string& strDestination,
+                   const std::string& strRoute, std::vector<std::string>& locations);
 
 private:
     struct SPending
@@ -120,10 +126,6 @@ private:
                  const std::string& strSeq, const std::string& strKind);
     bool ReserveAt(const std::string& strName, int nBank, int nBay, int nLevel);
     void ReleaseAt(const std::string& strName, int nBank, int nBay, int nLevel);
-    bool FindByBarcode(const std::string& strCode, std::string& strName, int& nBank, int& nBay,
-                       int& nLevel);
-    int CountStock(const std::string& strProduct, const std::string& strDestination,
-                   const std::string& strRoute, std::vector<std::string>& locations);
     CGLElement* FindHolder(const std::string& strName, int nBank, int& nConverted) const;
     CGLElement* FindOutputSection(CGLElement* pDevice, const std::string& strOutput) const;
     void AnnounceOnRoute(CGLElement* pSection, CGLElement* pLoad);

@@ -4,10 +4,12 @@
 #include "control/shipping/GLShippingController.h"
 #include "data/DataRecords.h"
 #include "data/OrderRecords.h"
+#include "devices/conveyors/GLLRMergeConveyer2.h"
 #include "devices/conveyors/GLMergeConveyer.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/cranes/GLZephMultiCrane.h"
 #include "devices/storage/GLKarioki.h"
+#include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/DocumentRecord.h"
@@ -296,6 +298,9 @@ bool CGLShippingController::FindByBarcode(const std::string& strCode, std::strin
         if (kind == EDevice::track && static_cast<CGLLinearTrackSystem*>(p)->FindPalletByBarCode(
                                           strCode, &strName, &nBank, &nBay, &nLevel, 1))
             return true;
+        if (kind == EDevice::stock && static_cast<CGLStock*>(p)->FindAndLockLoadByBarCode(
+                                          strCode, &strName, &nBank, &nBay, &nLevel, 1))
+            return true;
     }
     strName.clear();
     nBank = nBay = nLevel = 0;
@@ -308,10 +313,35 @@ int CGLShippingController::CountStock(const std::string& strProduct,
                                       std::vector<std::string>& locations)
 {
     int nCount = 0;
+    CElementList loads;
     for (CGLElement* p : m_TargetList)
-        if (KindOf(p) == EDevice::crane)
+        switch (KindOf(p))
+        {
+        case EDevice::crane:
             nCount += static_cast<CGLCrane*>(p)->CountProductInRacks(strProduct, strDestination,
                                                                      strRoute, locations);
+            break;
+        case EDevice::track:
+        {
+            // Pallets keep the system's own bank (1, 2); the location code has the global one.
+            auto* pTrack = static_cast<CGLLinearTrackSystem*>(p);
+            for (int nBank : {1, 2})
+                nCount += CountProductInPalletList(pTrack->GetRackList(nBank), strProduct,
+                                                   strDestination, strRoute, pTrack->GetJobArea(),
+                                                   pTrack->GetFirstBank(), locations);
+            break;
+        }
+        case EDevice::stock:
+            loads.clear();
+            for (CGLElement* pRack : p->m_WorkList)
+                if (auto* pStockRack = dynamic_cast<CGLRack*>(pRack))
+                    pStockRack->CollectLoadsByBarCode(0, 0, std::string(), loads, false);
+            nCount += CountProductInPalletList(loads, strProduct, strDestination, strRoute,
+                                               p->GetJobArea(), 0, locations);
+            break;
+        default:
+            break;
+        }
     return nCount;
 }
 
@@ -327,7 +357,9 @@ CGLElement* CGLShippingController::FindOutputSection(CGLElement* pDevice,
     if (auto* pTrack = dynamic_cast<CGLLinearTrackSystem*>(pDevice))
     {
         if (!strOutput.empty() && pTrack->HasReserverPort(strOutput, 1) && m_pDocument != nullptr)
-            return m_pDocument->FindElementByName(strOutput);
+            if (CGLElement* p = m_pDocument->FindElementByName(strOutput))
+                return p;
+        return pTrack->FindReserverPort(1);
     }
     return nullptr;
 }
@@ -358,6 +390,8 @@ void CGLShippingController::AnnounceOnRoute(CGLElement* pSection, CGLElement* pL
             continue;
         if (auto* pMerge = dynamic_cast<CGLMergeConveyer*>(pElement))
             pMerge->AppendToWaitingQueue(pLoad);
+        else if (auto* pMerge2 = dynamic_cast<CGLLRMergeConveyer2*>(pElement))
+            pMerge2->AppendExpectedLoad(pLoad);
     }
 }
 
@@ -570,9 +604,11 @@ void CGLShippingController::MakeLocationOrders(const std::vector<std::string>& l
         if (IsToOutput(strKind))
         {
             CGLElement* pLoad = i < loads.size() ? loads[i] : nullptr;
-            CGLElement* pSection = kind == EDevice::crane
-                                       ? static_cast<CGLCrane*>(pDevice)->FindIOSectionOfKind(1)
-                                       : nullptr;
+            CGLElement* pSection = nullptr;
+            if (kind == EDevice::crane)
+                pSection = static_cast<CGLCrane*>(pDevice)->FindIOSectionOfKind(1);
+            else if (kind == EDevice::track)
+                pSection = static_cast<CGLLinearTrackSystem*>(pDevice)->FindReserverPort(1);
             if (pSection == nullptr)
             {
                 ShowMessageBox(802);

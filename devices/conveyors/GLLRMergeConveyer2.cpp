@@ -7,6 +7,7 @@
 #include "elements/NamedConnections.h"
 #include "platform/Archive.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -211,4 +212,11 @@ void CGLLRMergeConveyer2::OnElementDeleted(CGLElement* pGone)
         return;
     m_Requests.Forget(pGone);
     CGLLRMergeConveyer::OnElementDeleted(pGone);
+}
+
+void CGLLRMergeConveyer2::AppendExpectedLoad(CGLElement* pLoad)
+{
+    if (pLoad != nullptr &&
+        std::find(m_MergeQueue.begin(), m_MergeQueue.end(), pLoad) == m_MergeQueue.end())
+        m_MergeQueue.push_back(pLoad);
 }

@@ -37,6 +37,9 @@ public:
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
     const CElementList& GetRequestQueue() const { return m_Requests.m_Queue; }
+    // A load announced before it arrives (a shipment on its way): it takes its turn in the merge
+    // queue now, so loads pass the merge point in the order they were announced. Once only.
+    void AppendExpectedLoad(CGLElement* pLoad);
 
 protected:
     float InletClearance(int k, double a, double b) const override;

@@ -545,16 +545,56 @@ void CGLQUVTerminal::AddClassProperties(CPropertyList& list)
 
 void CGLQUVTerminal::GetStandardProperties(CPropertyList& list)
 {
-    CGLKarioki::GetStandardProperties(list);
-    for (const char* psz : {"Speed", "BarCode"})
-        RemovePropertyByName(list, psz);
+    // The plate, the frame and the stopper each get a dimension group of their own.
     using T = CGLQUVTerminal;
-    AddLengthProperty(list, "FrameHeight", &T::GetFrameHeight, &T::SetFrameHeight);
-    AddLengthProperty(list, "FrameThickness", &T::GetFrameThickness, &T::SetFrameThickness);
-    AddLengthProperty(list, "StopperHeight", &T::GetStopperHeight, &T::SetStopperHeight);
-    AddLengthProperty(list, "StopperThickness", &T::GetStopperThickness, &T::SetStopperThickness);
+    using E = CGLElement;
+    BuildStandardProperties(list);
+    for (const char* psz : {"Dimention", "Speed", "BarCode"})
+        RemovePropertyByName(list, psz);
+    CPropertyList& plate = AddPropertyGroup(list, "Dimention")->GetChildren();
+    AddLengthProperty(plate, "Length", &T::GetPlateLength, &T::SetPlateLength);
+    AddLengthProperty(plate, "Height", &E::GetHeight, &E::SetHeight);
+    AddLengthProperty(plate, "Width", &T::GetPlateWidth, &T::SetPlateWidth);
+    CPropertyList& frame = AddPropertyGroup(list, "Dimention-Frame")->GetChildren();
+    AddLengthProperty(frame, "Length", &T::GetFrameLength, &T::SetFrameLength);
+    AddLengthProperty(frame, "Height", &T::GetFrameHeight, &T::SetFrameHeight);
+    AddLengthProperty(frame, "Width", &T::GetFrameWidth, &T::SetFrameWidth);
+    AddLengthProperty(frame, "Thickness", &T::GetFrameThickness, &T::SetFrameThickness);
+    CPropertyList& stopper = AddPropertyGroup(list, "Dimention-Stopper")->GetChildren();
+    AddLengthProperty(stopper, "Height", &T::GetStopperHeight, &T::SetStopperHeight);
+    AddLengthProperty(stopper, "Thickness", &T::GetStopperThickness, &T::SetStopperThickness);
+    CPropertyList& color4 = AddPropertyGroup(list, "Color4", "Color3")->GetChildren();
+    AddFloatProperty(color4, "R", &T::GetColor4R, &T::SetColor4R);
+    AddFloatProperty(color4, "G", &T::GetColor4G, &T::SetColor4G);
+    AddFloatProperty(color4, "B", &T::GetColor4B, &T::SetColor4B);
     AddBoolProperty(list, "AutoDrop", &T::GetAutoDrop, &T::SetAutoDrop);
     AddBoolProperty(list, "StopperUp", &T::GetStopperUp, &T::SetStopperUp);
+}
+
+namespace
+{
+int PutAttachPoint(float x, float z, float fTurn, float* pX, float* pZ, float* pY, float* pTurn)
+{
+    if (pX)
+        *pX = x;
+    if (pZ)
+        *pZ = z;
+    if (pY)
+        *pY = 0.0f;
+    if (pTurn)
+        *pTurn = fTurn;
+    return 1;
+}
+} // namespace
+
+int CGLQUVTerminal::GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
+{
+    return PutAttachPoint(-m_fLength / 2.0f, m_fHeight, 180.0f, pX, pZ, pY, pTurn);
+}
+
+int CGLQUVTerminal::GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
+{
+    return PutAttachPoint(m_fLength / 2.0f, m_fHeight, 0.0f, pX, pZ, pY, pTurn);
 }
 
 void CGLQUVTerminal::ExchangeProfileDefaults(int bWrite)

@@ -27,6 +27,10 @@ public:
     int IsFull() override;
     void AddClassProperties(CPropertyList& list) override;
     void GetStandardProperties(CPropertyList& list) override;
+    // Where the editor joins it to its neighbours: the input at the back end of the top
+    // (-Length/2, Height, 0) facing back, the output at the front end facing ahead.
+    int GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
+    int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
     int FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode) override;
     int TakeNextLoad(CGLElement** ppOut) override;
     int ResetForRun() override;

@@ -188,6 +188,9 @@ public:
     // Whether the reserver behind the points of a side (0 storing, 1 shipping) has a port of
     // that name on that side; an empty name asks for any port.
     int HasReserverPort(const std::string& strName, int nSide);
+    // The first port of the reserver behind the points of a side, the points tried in order
+    // until one gives a port (the system's default output for side 1); none otherwise.
+    CGLElement* FindReserverPort(int nSide);
 
     // ---- Settings ----
     float GetTrackSpeed() const { return m_fTrackSpeed; }

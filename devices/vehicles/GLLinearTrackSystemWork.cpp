@@ -191,6 +191,29 @@ int CGLLinearTrackSystem::HasReserverPort(const std::string& strName, int nSide)
     return 0;
 }
 
+CGLElement* CGLLinearTrackSystem::FindReserverPort(int nSide)
+{
+    const int nMode = nSide == 0 ? POINT_STORING : POINT_SHIPPING;
+    for (int k = 0; k < POINTS; ++k)
+    {
+        if (m_Points[k].nMode != nMode)
+            continue;
+        CGLElement* pFirst = nullptr;
+        for (int i = 0; i < m_nLevelCount && pFirst == nullptr; ++i)
+            pFirst = m_Sections[k][i];
+        if (pFirst == nullptr)
+            continue;
+        CGLElement* pNeighbour = nSide == 0 ? pFirst->m_pPreviousDevice : pFirst->m_pNextDevice;
+        auto* pReserver =
+            pNeighbour ? dynamic_cast<CGLReserver*>(pNeighbour->GetParentDevice()) : nullptr;
+        if (pReserver == nullptr)
+            continue;
+        if (CGLElement* pPort = pReserver->FindSectionByName(std::string(), nSide))
+            return pPort;
+    }
+    return nullptr;
+}
+
 CGLElement* CGLLinearTrackSystem::FindSectionNear(int nLevel, float fPos, int* pPoint, bool bOutput,
                                                   const std::string& strName)
 {

@@ -4,7 +4,9 @@
 #include "data/DataRecords.h"
 #include "data/OrderRecords.h"
 #include "devices/cranes/GLCrane.h"
+#include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Pallet.h"
+#include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
 #include "kernel/Message.h"
@@ -449,6 +451,39 @@ TEST_F(OrderShipping, OrderFilesQueueOrdersRequestsAndStockChecks)
     EXPECT_EQ(m_crane1.GetJobQueue().size(), 2u);
     EXPECT_EQ(m_controller.GetWorking(), 1); // the stock check still waits
     EXPECT_EQ(m_controller.FindQueue("SHIP")->size(), 1u);
+}
+
+TEST_F(OrderShipping, StockCountsTheLinearTrackSystemsUnreservedLoadsBesideTheCranes)
+{
+    CGLLinearTrackSystem track;
+    track.m_strName = "LTS";
+    track.SetJobArea("AREA2");
+    track.SetFirstBank(5);
+    std::vector<std::unique_ptr<CGLBoxOfCarton>> boxes;
+    for (const auto& [nBank, pszRoute] : {std::pair{1, "R"}, std::pair{2, "R"}, std::pair{2, "Q"}})
+    {
+        boxes.push_back(std::make_unique<CGLBoxOfCarton>());
+        CGLBoxOfCarton& box = *boxes.back();
+        box.SetProductCode("X");
+        box.SetQuantity(4);
+        box.m_strDestination = "D";
+        box.SetRoute(pszRoute);
+        box.SetBank(nBank);
+        box.SetBay(2);
+        box.SetLevel(3);
+        (nBank == 1 ? track.m_WorkList : track.m_WorkList2).push_back(&box);
+    }
+    m_controller.AddTarget(&track);
+    std::vector<std::string> locations;
+    EXPECT_EQ(m_controller.CountStock("X", "D", "R", locations), 8);
+    EXPECT_EQ(locations, (std::vector<std::string>{"AREA2-05-02-03", "AREA2-06-02-03"}));
+    boxes[0]->SetFlagWord(0, boxes[0]->GetFlagWord(0) | 1u); // reserved: not counted
+    locations.clear();
+    EXPECT_EQ(m_controller.CountStock("X", "D", "R", locations), 4);
+    EXPECT_EQ(locations, std::vector<std::string>{"AREA2-06-02-03"});
+    track.m_WorkList.clear();
+    track.m_WorkList2.clear();
+    m_controller.OnElementDeleted(&track);
 }
 
 TEST_F(OrderShipping, ToTheOutputAMissingLoadStopsTheFile)

@@ -2,11 +2,14 @@
 #include "devices/storage/GLQUVPackStation.h"
 #include "devices/storage/GLQUVTerminal.h"
 #include "elements/DummyBox.h"
+#include "elements/ElementProperty.h"
 #include "tests/control/sorter/SorterTestKit.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -452,4 +455,61 @@ TEST(SorterPackStation, ReferencePointsFollowThePlacement)
     station.SetPosition(5.0f, 0.0f, 3.0f);
     EXPECT_NEAR(station.GetWorldPositionX(), 5.0f, 1e-5f);
     EXPECT_NEAR(station.GetWorldPositionY(), 3.0f, 1e-5f);
+}
+
+TEST(SorterTerminal, PropertyPagesGroupThePlateFrameStopperAndFourthColour)
+{
+    CGLQUVTerminal terminal;
+    CPropertyList list;
+    terminal.GetStandardProperties(list);
+    std::vector<std::string> names;
+    for (const auto& p : list)
+        names.push_back(p->GetName());
+    const auto at = [&names](const char* psz)
+    { return std::find(names.begin(), names.end(), psz) - names.begin(); };
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.front(), "Dimention");
+    for (const char* psz : {"Speed", "BarCode", "Child", "Gap"})
+        EXPECT_EQ(at(psz), static_cast<long>(names.size())) << psz;
+    EXPECT_EQ(at("Color4"), at("Color3") + 1);
+    EXPECT_LT(at("Dimention-Frame"), at("Dimention-Stopper"));
+    EXPECT_LT(at("Dimention-Stopper"), at("AutoDrop"));
+    EXPECT_EQ(at("StopperUp"), static_cast<long>(names.size()) - 1);
+    struct
+    {
+        const char* pszGroup;
+        std::vector<std::string> children;
+    } const aGroups[] = {
+        {"Dimention", {"Length", "Height", "Width"}},
+        {"Dimention-Frame", {"Length", "Height", "Width", "Thickness"}},
+        {"Dimention-Stopper", {"Height", "Thickness"}},
+        {"Color4", {"R", "G", "B"}},
+    };
+    for (const auto& g : aGroups)
+    {
+        SCOPED_TRACE(g.pszGroup);
+        auto* pGroup = dynamic_cast<CGLElementParamPropertyGroup*>(
+            list.GetAt(static_cast<int>(at(g.pszGroup))));
+        ASSERT_NE(pGroup, nullptr);
+        std::vector<std::string> children;
+        for (const auto& p : pGroup->GetChildren())
+            children.push_back(p->GetName());
+        EXPECT_EQ(children, g.children);
+    }
+}
+
+TEST(SorterTerminal, AttachPointsAreTheEndsOfItsTop)
+{
+    CGLQUVTerminal terminal;
+    terminal.SetFrameLength(1.6f);
+    terminal.SetHeight(0.7f);
+    float x = 0.0f, z = 0.0f, y = 1.0f, fTurn = 0.0f;
+    ASSERT_EQ(terminal.GetInletGeometry(&x, &z, &y, &fTurn), 1);
+    EXPECT_FLOAT_EQ(x, -0.8f);
+    EXPECT_FLOAT_EQ(z, 0.7f);
+    EXPECT_FLOAT_EQ(y, 0.0f);
+    EXPECT_FLOAT_EQ(fTurn, 180.0f);
+    ASSERT_EQ(terminal.GetOutletGeometry(&x, &z, &y, &fTurn), 1);
+    EXPECT_FLOAT_EQ(x, 0.8f);
+    EXPECT_FLOAT_EQ(fTurn, 0.0f);
 }

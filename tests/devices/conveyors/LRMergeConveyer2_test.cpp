@@ -106,6 +106,35 @@ TEST(CGLLRMergeConveyer2, AnUnqueuedLoadIsHeldAtItsStopPoint)
     }
 }
 
+TEST(CGLLRMergeConveyer2, AnnouncedLoadsPassInTheOrderOfAnnouncement)
+{
+    // A is at its stop point; B is still on its way. Announced alone, A passes; announced after
+    // B, A waits for B.
+    for (bool bBFirst : {false, true})
+    {
+        CLR2Model model;
+        CTestLoad* pA = model.AddLoad("A", 0.2f);
+        CTestLoad* pB = model.AddLoad("B", 0.2f);
+        pA->m_fPositionX = 0.65f;
+        pA->m_pParentDevice = model.m_pMerge;
+        model.m_pMerge->m_WorkList.push_back(pA);
+        if (bBFirst)
+            model.m_pMerge->AppendExpectedLoad(pB);
+        model.m_pMerge->AppendExpectedLoad(pA);
+        model.m_pMerge->AppendExpectedLoad(pA); // once only
+        EXPECT_EQ(model.m_pMerge->GetMergeQueue().size(), bBFirst ? 2u : 1u);
+        model.Step(60);
+        if (bBFirst)
+        {
+            EXPECT_NEAR(pA->m_fPositionX, 0.7f, 1e-5f);
+        }
+        else
+        {
+            EXPECT_TRUE(model.m_pMerge->m_WorkList.empty());
+        }
+    }
+}
+
 TEST(CGLLRMergeConveyer2, ControlModeGivesRoomInTurn)
 {
     CLR2Model model;

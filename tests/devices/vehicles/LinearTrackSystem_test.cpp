@@ -565,6 +565,28 @@ TEST_F(LinearTrackSystemTest, LocationLinesInBothForms)
     EXPECT_EQ(std::count(strOut.begin(), strOut.end(), '\n'), 2);
 }
 
+TEST_F(LinearTrackSystemTest, TheDefaultOutputIsTheFirstPortOfTheReserverBehindTheShippingPoints)
+{
+    Build(2);
+    m_System.Point(1).nMode = 2;
+    EXPECT_EQ(m_System.FindReserverPort(1), nullptr); // no reserver behind the point
+    CGLReserver reserver;
+    CGLIOSection2 port;
+    port.m_strName = "PORT_A";
+    port.SetDirection(1);
+    ASSERT_TRUE(reserver.AttachSection(&port));
+    CGLElement lift;
+    lift.SetParentLink(&reserver);
+    m_Sections.front()->m_pNextDevice = &lift;
+    EXPECT_EQ(m_System.FindReserverPort(1), &port);
+    EXPECT_EQ(m_System.FindReserverPort(0), nullptr); // no storing point
+    EXPECT_TRUE(m_System.HasReserverPort("PORT_A", 1));
+    EXPECT_FALSE(m_System.HasReserverPort("PORT_B", 1));
+    m_Sections.front()->m_pNextDevice = nullptr;
+    reserver.OnElementDeleted(&port);
+    port.SetParentLink(nullptr);
+}
+
 TEST_F(LinearTrackSystemTest, AReserverGetsCellsOnlyOnTheLevelsItFeeds)
 {
     Build();

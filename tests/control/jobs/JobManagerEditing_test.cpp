@@ -1,0 +1,371 @@
+// The job manager while a model is edited: undo and copies of its worker lists, settings taken
+// back from a worker, worker settings as type defaults, the reset-file command, order marks of
+// queued jobs, the help search's job counts and workers added by hand.
+#include "data/DataRecords.h"
+#include "data/OrderRecords.h"
+#include "document/DocumentSettings.h"
+#include "elements/ElementUndoState.h"
+#include "elements/GL3DSGraphic.h"
+#include "platform/Archive.h"
+#include "platform/Messages.h"
+#include "platform/Paths.h"
+#include "platform/Profile.h"
+#include "tests/control/jobs/JobManagerTestKit.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+
+namespace
+{
+void WriteFile(const std::filesystem::path& path, const std::string& strText)
+{
+    std::ofstream(path, std::ios::binary) << strText;
+}
+
+// A shell whose save dialog answers a fixed path.
+class CSaveShell : public CDocumentShell
+{
+public:
+    void OpenEnvironmentSheet(CQoremuDoc&, const CEnvironmentSettings&) override {}
+    bool ChooseUnits(int&, int&, int&) override { return false; }
+    bool EditMaxSubStep(double&) override { return false; }
+    bool EditStartDate(CDateTime&) override { return false; }
+    bool ChooseSaveFile(const std::string&, const std::string& strName, const std::string&,
+                        std::string& strPath) override
+    {
+        m_strAskedName = strName;
+        strPath = m_strPath;
+        return true;
+    }
+    void OpenLightDialog(CQoremuDoc&) override {}
+    void ApplyLightToActiveView(const SLightRecord&) override {}
+    void OpenHomePage() override {}
+    bool SendProgressMessage(const std::string&, const std::string&, const std::string&,
+                             int) override
+    {
+        return false;
+    }
+    bool SendEndMessage(const std::string&, const std::string&, const std::string&) override
+    {
+        return false;
+    }
+    std::string m_strPath, m_strAskedName;
+};
+} // namespace
+
+TEST(CGLJobManagerEditing, OneUndoRecordUndoesAndRedoesTheWorkerLists)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    CGLInstructionListMan* pA = AddWorker(doc, pManager, "W_A");
+    CGLInstructionListMan* pB = AddWorker(doc, pManager, "W_B");
+    pManager->ResetForRun();
+    const CGLJobManager::CWorkerList both{pA, pB};
+    std::unique_ptr<CElementUndoState> pState(pManager->CreateUndoState());
+    pManager->SaveUndoState(*pState);
+    pManager->AddWorker(AddWorker(doc, pManager, "W_C"));
+    ASSERT_EQ(pManager->GetWaitingWorkers().size(), 3u);
+    pManager->RestoreUndoState(*pState);
+    EXPECT_EQ(pManager->GetWaitingWorkers(), both);
+    pManager->RestoreUndoState(*pState); // redo
+    EXPECT_EQ(pManager->GetWaitingWorkers().size(), 3u);
+    // The record forgets a deleted worker.
+    pState->OnElementDeleted(pA);
+    pManager->RestoreUndoState(*pState);
+    EXPECT_EQ(pManager->GetWaitingWorkers(), CGLJobManager::CWorkerList{pB});
+}
+
+TEST(CGLJobManagerEditing, ACopyKeepsOnlyTheWorkersCopiedWithIt)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    CGLInstructionListMan* pA = AddWorker(doc, pManager, "W_A");
+    AddWorker(doc, pManager, "W_B");
+    pManager->ResetForRun();
+    pManager->UpdateChildList({pManager, pA});
+    CArchive out;
+    out.m_pElementDocument = &doc;
+    out.WriteObject(pManager);
+    pManager->DeleteChildList();
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pRead(in.ReadObject(RUNTIME_CLASS(CGLJobManager)));
+    auto* pCopy = dynamic_cast<CGLJobManager*>(pRead.get());
+    ASSERT_NE(pCopy, nullptr);
+    ASSERT_EQ(pCopy->GetWaitingWorkers().size(), 1u);
+    CGLElement* pReadA = pCopy->GetWaitingWorkers().front();
+    EXPECT_EQ(pReadA->GetName(), "W_A");
+    // The live manager still writes both.
+    EXPECT_EQ(pManager->GetWaitingWorkers().size(), 2u);
+    delete pReadA;
+}
+
+TEST(CGLJobManagerEditing, SettingsTakenFromAWorkerDressTheNextWorkerWithAModelCopy)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    CGLInstructionListMan* pFirst = AddWorker(doc, pManager, "W_1");
+    pFirst->SetSpeed(2.5f);
+    pFirst->SetTurnTime(3.0f);
+    pFirst->SetPickTime(4.0f);
+    pFirst->SetDeliverTime(5.0f);
+    pFirst->SetPickingCapacity(6);
+    pFirst->SetForkHeight(1.7f);
+    pFirst->SetElementScaleX(2.0f);
+    pFirst->SetColor2(0.1f, 0.2f, 0.3f);
+    pFirst->SetColourTriple(0.4f, 0.5f, 0.6f);
+    pFirst->SetForm(3);
+    pFirst->SetModel(new CGL3DSGraphic(0, 0, 0, "MODEL", 1, &doc), "worker.3ds", 1,
+                     {0.1f, 0.2f, 0.3f, 0.0f, 90.0f, 0.0f});
+    pFirst->GetModel()->SetParentLink(pFirst);
+    EXPECT_EQ(pManager->CopyWorkerSettingsFrom(pFirst), 3);
+    EXPECT_EQ(pManager->GetManForm(), 3);
+    ASSERT_NE(pManager->GetWorkerModel(), nullptr);
+    EXPECT_NE(pManager->GetWorkerModel(), pFirst->GetModel());
+    EXPECT_EQ(pFirst->GetModel()->GetParentDevice(), pFirst); // given back to its worker
+
+    CGLInstructionListMan* pSecond = AddWorker(doc, pManager, "W_2");
+    pManager->ApplyWorkerSettings(pSecond);
+    EXPECT_FLOAT_EQ(pSecond->GetSpeed(), 2.5f);
+    EXPECT_FLOAT_EQ(pSecond->GetTurnTime(), 3.0f);
+    EXPECT_FLOAT_EQ(pSecond->GetPickTime(), 4.0f);
+    EXPECT_FLOAT_EQ(pSecond->GetDeliverTime(), 5.0f);
+    EXPECT_EQ(pSecond->GetPickingCapacity(), 6);
+    EXPECT_FLOAT_EQ(pSecond->GetForkHeight(), 1.7f);
+    EXPECT_FLOAT_EQ(pSecond->GetElementScaleX(), 2.0f);
+    EXPECT_FLOAT_EQ(pSecond->GetColor2G(), 0.2f);
+    EXPECT_FLOAT_EQ(pSecond->GetColour4B(), 0.6f);
+    ASSERT_NE(pSecond->GetModel(), nullptr);
+    EXPECT_NE(pSecond->GetModel(), pFirst->GetModel());
+    EXPECT_NE(pSecond->GetModel(), pManager->GetWorkerModel());
+    EXPECT_EQ(pSecond->GetModelFileName(), "worker.3ds");
+    EXPECT_FLOAT_EQ(pSecond->GetModelPlacement()[4], 90.0f);
+
+    // The model survives the manager's record.
+    CArchive out;
+    out.m_pElementDocument = &doc;
+    pManager->UpdateChildList({pManager});
+    out.WriteObject(pManager);
+    pManager->DeleteChildList();
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pRead(in.ReadObject(RUNTIME_CLASS(CGLJobManager)));
+    auto* pCopy = dynamic_cast<CGLJobManager*>(pRead.get());
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_NE(pCopy->GetWorkerModel(), nullptr);
+    EXPECT_EQ(pCopy->GetWorkerModelFile(), "worker.3ds");
+}
+
+TEST(CGLJobManagerEditing, WorkerSettingsAsTypeDefaults)
+{
+    const std::filesystem::path folder = qpath::CreateTempFolder("jobmanagerprofile");
+    const std::string strFile = (folder / "types.ini").string();
+    FlushProfileCache();
+    const auto value = [&](const char* pszKey)
+    { return GetProfileString(strFile, "Picking TM Worker", pszKey, "none"); };
+
+    // An empty section is filled with the current settings, all 35 keys.
+    CGLJobManager manager;
+    manager.ReadProfile("Picking TM Worker", strFile);
+    const char* const aKeys[] = {"ManAutoGen",
+                                 "ManAutoDel",
+                                 "WorkerHT",
+                                 "WorkerSpeed",
+                                 "Worker90RotationTime",
+                                 "WorkerCapacity",
+                                 "WorkerForkPalletTransferSpeed",
+                                 "WorkerSmoothing",
+                                 "WorkerSmoothingLength",
+                                 "WorkerPickUpTime",
+                                 "WorkerDeliverTime",
+                                 "WorkerForkSpeed",
+                                 "WorkerRunningTurn",
+                                 "WorkerUsePenaltyTime",
+                                 "WorkerEnableStreetGroup",
+                                 "WorkerForkHeight",
+                                 "WorkerXScale",
+                                 "WorkerYScale",
+                                 "WorkerZScale",
+                                 "WorkerXLength",
+                                 "WorkerZLength",
+                                 "WorkerYLength",
+                                 "WorkerAvoidanceLength",
+                                 "WorkerColor_1_Red",
+                                 "WorkerColor_1_Green",
+                                 "WorkerColor_1_Blue",
+                                 "WorkerColor_2_Red",
+                                 "WorkerColor_2_Green",
+                                 "WorkerColor_2_Blue",
+                                 "WorkerColor_3_Red",
+                                 "WorkerColor_3_Green",
+                                 "WorkerColor_3_Blue",
+                                 "WorkerColor_4_Red",
+                                 "WorkerColor_4_Green",
+                                 "WorkerColor_4_Blue"};
+    static_assert(std::size(aKeys) == 35);
+    for (const char* pszKey : aKeys)
+        EXPECT_NE(value(pszKey), "none") << pszKey;
+    EXPECT_EQ(value("WorkerSpeed"), "66.000000");
+    EXPECT_EQ(value("WorkerColor_1_Red"), "127");
+    EXPECT_EQ(value("WorkerCapacity"), "1");
+    EXPECT_EQ(value("ManAutoGen"), "FALSE");
+    EXPECT_EQ(value("Worker90RotationTime"), "1.000000");
+
+    // Present keys set the settings.
+    WriteProfileString(strFile, "Picking TM Worker", "WorkerSpeed", "60.000000");
+    WriteProfileString(strFile, "Picking TM Worker", "WorkerColor_2_Green", "255");
+    WriteProfileString(strFile, "Picking TM Worker", "ManAutoDel", "TRUE");
+    WriteProfileString(strFile, "Picking TM Worker", "WorkerCapacity", "4");
+    manager.ReadProfile("Picking TM Worker", strFile);
+    EXPECT_FLOAT_EQ(manager.GetWorkerStyleBlock().fSpeed, 1.0f);
+    EXPECT_FLOAT_EQ(manager.GetWorkerColors()[4], 1.0f);
+    EXPECT_EQ(manager.GetManAutoDel(), 1);
+    EXPECT_EQ(manager.GetWorkerStyleBlock().nCapacity, 4);
+
+    // The writer gives the same texts back.
+    manager.GetWorkerStyleBlock().fForkSpeed = 0.5f;
+    manager.WriteProfile("General TM Worker", strFile);
+    EXPECT_EQ(GetProfileString(strFile, "General TM Worker", "WorkerForkSpeed", ""), "30.000000");
+    EXPECT_EQ(GetProfileString(strFile, "General TM Worker", "WorkerColor_2_Green", ""), "255");
+    EXPECT_EQ(GetProfileString(strFile, "General TM Worker", "ManAutoDel", ""), "TRUE");
+    FlushProfileCache();
+    std::filesystem::remove_all(folder);
+}
+
+TEST(CGLJobManagerEditing, ResetFileReadsTheCommandListsAgainAndKeepsAListWithoutItsFile)
+{
+    const std::filesystem::path folder = qpath::CreateTempFolder("jobmanagerreset");
+    CTraceDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    const std::string strOne = (folder / "one.dat").string();
+    WriteFile(strOne, "WAIT,1\r\nWAIT,2\r\n");
+    pManager->SetJobFileName1(strOne);
+    pManager->SetJobFileName2((folder / "missing.dat").string());
+    pManager->GetCommandList(2)->push_back("WAIT,9");
+    pManager->LoadRunData();
+    EXPECT_EQ(*pManager->GetCommandList(1), (std::vector<std::string>{"WAIT,1", "WAIT,2"}));
+    WriteFile(strOne, "WAIT,3\r\n");
+    pManager->LoadRunData();
+    // Read again, not appended; the list without a file keeps its lines.
+    EXPECT_EQ(*pManager->GetCommandList(1), std::vector<std::string>{"WAIT,3"});
+    EXPECT_EQ(pManager->GetCommandText(1), "WAIT,3\r\n");
+    EXPECT_EQ(*pManager->GetCommandList(2), std::vector<std::string>{"WAIT,9"});
+    std::filesystem::remove_all(folder);
+}
+
+TEST(CGLJobManagerEditing, QueuedJobsMarkTheirOrders)
+{
+    CQoremuDoc doc;
+    auto* pDB = new COrderFileDB;
+    doc.GetRecord().m_pOrderFileDB.reset(pDB);
+    auto* pInfo = new COrderInfo("B1", CDateTime(), "Arrival", "", "PC1");
+    pInfo->m_strFilePath = "a.xml";
+    auto* pSection = new COrderSection;
+    auto* pList = new CObList;
+    for (const char* pszProduct : {"P1", "P2"})
+    {
+        auto* pLine = new COrderData;
+        pLine->m_strProductID = pszProduct;
+        pLine->SetLinks(pInfo, pSection, nullptr);
+        pList->AddTail(pLine);
+    }
+    pSection->AddOrderList("L1", pList, new COrderListAttr);
+    pInfo->GetSectionList(COrderInfo::Assort).AddTail(pSection);
+    ASSERT_TRUE(pDB->RegisterOrderFile(pInfo));
+    const auto status = [&](int i) { return static_cast<COrderData*>(pList->GetAt(i))->m_nStatus; };
+
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    CJobInfo* pJob = MakeJob("R", "L");
+    pJob->m_strBatchID = "B1";
+    pJob->m_strListNo = "L1";
+    pManager->RequestJob(pJob, false);
+    bool bAny = false;
+    EXPECT_TRUE(pManager->MarkQueuedJobsStatus("productid", "P2", true, bAny));
+    EXPECT_TRUE(bAny);
+    EXPECT_EQ(status(0), 0);
+    EXPECT_EQ(status(1), 1);
+    EXPECT_TRUE(pManager->MarkQueuedJobsStatus("productid", "P9", true, bAny));
+    EXPECT_FALSE(bAny);
+    // A job whose order list is unknown fails the mark; the others are still marked.
+    CJobInfo* pLost = MakeJob("R", "L");
+    pLost->m_strBatchID = "B1";
+    pLost->m_strListNo = "NONE";
+    pManager->RequestJob(pLost, true);
+    EXPECT_FALSE(pManager->MarkQueuedJobsStatus("", "", false, bAny));
+    EXPECT_TRUE(bAny);
+    EXPECT_EQ(status(1), 0);
+}
+
+TEST(CGLJobManagerEditing, AHelpSearchCountsEachManagerOnce)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    pManager->RequestJob(MakeJob("R", "1"), false);
+    pManager->RequestJob(MakeJob("R", "2"), false);
+    EXPECT_EQ(pManager->CountReadyJobs({}), 2);
+    doc.SetJobCountCacheOn(true);
+    EXPECT_EQ(pManager->CountReadyJobs({}), 2);
+    pManager->RequestJob(MakeJob("R", "3"), false);
+    EXPECT_EQ(pManager->CountReadyJobs({}), 2); // the count of this search
+    doc.SetJobCountCacheOn(false);
+    EXPECT_EQ(pManager->CountReadyJobs({}), 3);
+    int n = 0;
+    doc.StoreCachedJobCount(pManager, 7); // off: nothing is kept
+    EXPECT_FALSE(doc.FindCachedJobCount(pManager, n));
+    // A step's search leaves it off.
+    CGLInstructionListMan* pWorker = AddWorker(doc, pManager, "W");
+    pManager->ResetForRun();
+    pManager->RequestJob(MakeJob("R", "4"), false);
+    EXPECT_EQ(pManager->FindWorkerForStep(), pWorker);
+    EXPECT_FALSE(doc.IsJobCountCacheOn());
+}
+
+TEST(CGLJobManagerEditing, AddWorkerCommandPlacesLinkedWorkersUntilTheWorkerCount)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    pManager->SetPosition(10.0f, 0.0f, 20.0f);
+    pManager->SetWorkerCounts(0, 1, 0);
+    doc.SelectElement(pManager);
+    ASSERT_TRUE(doc.OnCreationCommand(33142));
+    ASSERT_EQ(pManager->GetWaitingWorkers().size(), 1u);
+    auto* pWorker = dynamic_cast<CGLInstructionListMan*>(pManager->GetWaitingWorkers().front());
+    ASSERT_NE(pWorker, nullptr);
+    EXPECT_EQ(pWorker->GetName().rfind("INSTRUCTION_LIST_MAN_", 0), 0u);
+    EXPECT_EQ(pWorker->GetWorkerLinkName(), "TM");
+    EXPECT_TRUE(IsConnectedAs(pManager, pWorker, "WorkerLink"));
+    EXPECT_GT(pWorker->m_fPositionX, 10.0f);
+    EXPECT_FLOAT_EQ(pWorker->m_fPositionX - 10.0f, pWorker->m_fPositionY - 20.0f);
+    EXPECT_TRUE(doc.CanUndo());
+    // At the worker count: the message, nothing made.
+    const std::size_t nElements = doc.GetElementCount();
+    ASSERT_TRUE(doc.OnCreationCommand(33142));
+    EXPECT_EQ(doc.GetElementCount(), nElements);
+    EXPECT_TRUE(messages.Contains(LoadResourceString(469)));
+}
+
+TEST(CGLJobManagerEditing, ConnectionInfoCommandWritesEveryManagersBlock)
+{
+    const std::filesystem::path folder = qpath::CreateTempFolder("jobmanagerconnect");
+    CQoremuDoc doc;
+    CSaveShell shell;
+    shell.m_strPath = (folder / "out.txt").string();
+    doc.SetShell(&shell);
+    CGLJobManager* pA = AddManager(doc, "TM_A");
+    AddNamedElement<CGroupElement>(doc, "OTHER");
+    CGLJobManager* pB = AddManager(doc, "TM_B");
+    AddWorker(doc, pB, "W1");
+    ASSERT_TRUE(doc.OnCreationCommand(33906));
+    EXPECT_EQ(shell.m_strAskedName, "ConnectInfo.txt");
+    std::ifstream file(shell.m_strPath, std::ios::binary);
+    const std::string strText((std::istreambuf_iterator<char>(file)),
+                              std::istreambuf_iterator<char>());
+    std::string strA, strB;
+    pA->WriteConnectionInfo(strA);
+    pB->WriteConnectionInfo(strB);
+    EXPECT_EQ(strText, strA + "\n" + strB);
+    EXPECT_EQ(strText, "TM_A\n\nTM_B\n    Worker : W1\n");
+    doc.SetShell(nullptr);
+    std::filesystem::remove_all(folder);
+}
