@@ -47,7 +47,7 @@ public:
     void GetStandardProperties(CPropertyList& list) override;
     void ExchangeProfileDefaults(int bWrite) override;
     int HasProfileDefaults() override { return 1; }
-    CGLElement* Create() override { return nullptr; }
+    CGLElement* Create() override { return nullptr; } // not duplicated
     int IsConcreteClass() override { return 1; }
     bool TakesSteps() override { return true; }
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;

@@ -344,11 +344,6 @@ public:
     int GetWorkerHT() const { return m_bWorkerHT; }
     void SetWorkerHT(int b) { m_bWorkerHT = b; }
     const std::array<float, 12>& GetWorkerColors() const { return m_fWorkerColor; }
-    // Worker settings as the type defaults of a section (the managers that keep type defaults
-    // call these with their own worker section).
-    virtual void WriteProfile(const std::string& strSection, const std::string& strFile);
-    virtual void ReadProfile(const std::string& strSection, const std::string& strFile);
-    virtual std::string FormatFloat(float fValue);
     // The reset-file command: the command lists are read again from their files.
     void LoadRunData() override;
     // Marks the orders of every queued job in the document's order store; false when an update

@@ -1,6 +1,6 @@
 // The job manager while a model is edited: undo records and copies that carry the three worker
-// lists, worker settings taken back from a worker, the worker model, the worker settings as
-// type defaults, the reset-file command, order marks of queued jobs and workers added by hand.
+// lists, worker settings taken back from a worker, the worker model, the reset-file command, order
+// marks of queued jobs and workers added by hand.
 #include "control/jobs/GLJobManager.h"
 #include "data/DataRecords.h"
 #include "data/JobRecords.h"
@@ -10,7 +10,6 @@
 #include "elements/ElementDocServices.h"
 #include "elements/ElementUndoState.h"
 #include "elements/GL3DSGraphic.h"
-#include "elements/TypeDefaults.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/Text.h"
@@ -18,7 +17,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/Safeguards.h"
 
@@ -46,69 +44,6 @@ public:
         return !list.empty();
     }
     CElementList m_Arriving, m_Waiting, m_Busy;
-};
-
-// Settings of the type defaults kept in a block of the manager, read or written by reference.
-bool ReadKey(const std::string& s, const std::string& f, const char* pszKey, std::string& strText,
-             double& d)
-{
-    return ReadProfileValue(s, f, pszKey, strText, d);
-}
-
-void SyncBool(const std::string& s, const std::string& f, const char* pszKey, int& bValue)
-{
-    std::string strText;
-    double d = 0.0;
-    if (ReadKey(s, f, pszKey, strText, d))
-        bValue = ProfileTextToBool(strText) ? 1 : 0;
-    else
-        WriteProfileBool(s, f, pszKey, bValue != 0);
-}
-
-void SyncFloat(const std::string& s, const std::string& f, const char* pszKey, float& fValue)
-{
-    std::string strText;
-    double d = 0.0;
-    if (ReadKey(s, f, pszKey, strText, d))
-        fValue = static_cast<float>(d);
-    else
-        WriteProfileFloat(s, f, pszKey, static_cast<double>(fValue));
-}
-
-void SyncSpeed(const std::string& s, const std::string& f, const char* pszKey, float& fValue)
-{
-    std::string strText;
-    double d = 0.0;
-    if (ReadKey(s, f, pszKey, strText, d))
-        fValue = ProfileSpeedToModel(d);
-    else
-        WriteProfileSpeed(s, f, pszKey, fValue);
-}
-
-void SyncInt(const std::string& s, const std::string& f, const char* pszKey, int& nValue)
-{
-    std::string strText;
-    double d = 0.0;
-    if (ReadKey(s, f, pszKey, strText, d))
-        nValue = ProfileNumberToInt(d);
-    else
-        WriteProfileWhole(s, f, pszKey, static_cast<double>(nValue));
-}
-
-void SyncColor(const std::string& s, const std::string& f, const char* pszKey, float& fValue)
-{
-    std::string strText;
-    double d = 0.0;
-    if (ReadKey(s, f, pszKey, strText, d))
-        fValue = ProfileColorToModel(d);
-    else
-        WriteProfileColorComponent(s, f, pszKey, fValue);
-}
-
-const char* const kColorKeys[12] = {
-    "WorkerColor_1_Red",   "WorkerColor_1_Green", "WorkerColor_1_Blue",  "WorkerColor_2_Red",
-    "WorkerColor_2_Green", "WorkerColor_2_Blue",  "WorkerColor_3_Red",   "WorkerColor_3_Green",
-    "WorkerColor_3_Blue",  "WorkerColor_4_Red",   "WorkerColor_4_Green", "WorkerColor_4_Blue",
 };
 
 // A copy of a model through its record, so that the copy shares nothing with the original.
@@ -158,21 +93,6 @@ void AddWorkerToSelectedManager(CQoremuDoc& doc)
     doc.SetModifiedFlag(true);
 }
 
-// 33906: the connection blocks of every job manager into a text file the user names.
-void SaveConnectionInfo(CQoremuDoc& doc)
-{
-    std::string strPath;
-    if (!doc.ChooseSaveFile("txt", "ConnectInfo.txt",
-                            "txt file (*.txt)|*.txt|All Files (*.*)|*.*||", strPath))
-        return;
-    const std::string strText = ConnectionInfoText(doc.GetElements());
-    std::ofstream file(strPath, std::ios::binary | std::ios::trunc);
-    if (file)
-        file.write(strText.data(), static_cast<std::streamsize>(strText.size()));
-    file.close();
-    if (file.fail())
-        ShowMessageBox(qtext::Format("The file %s cannot be written.", strPath.c_str()));
-}
 } // namespace
 
 std::string ConnectionInfoText(const CElementList& elements)
@@ -193,7 +113,6 @@ std::string ConnectionInfoText(const CElementList& elements)
 void RegisterJobManagerEditingCommands()
 {
     RegisterSelectionCommand(33142, &AddWorkerToSelectedManager);
-    RegisterSelectionCommand(33906, &SaveConnectionInfo);
 }
 
 // ---- Undo and copies ----
@@ -311,77 +230,6 @@ CGL3DSGraphic* CGLJobManager::CopyWorkerModel() const
     if (p != nullptr)
         p->m_pDocument = m_pDocument;
     return p;
-}
-
-// ---- Type defaults of the worker settings ----
-
-std::string CGLJobManager::FormatFloat(float fValue)
-{
-    return FormatProfileNumber(static_cast<double>(fValue));
-}
-
-void CGLJobManager::WriteProfile(const std::string& s, const std::string& f)
-{
-    const SWorkerStyle& w = m_WorkerStyle;
-    WriteProfileBool(s, f, "ManAutoGen", m_bManAutoGen != 0);
-    WriteProfileBool(s, f, "ManAutoDel", m_bManAutoDel != 0);
-    WriteProfileBool(s, f, "WorkerHT", m_bWorkerHT != 0);
-    WriteProfileSpeed(s, f, "WorkerSpeed", w.fSpeed);
-    WriteProfileText(s, f, "Worker90RotationTime", FormatFloat(w.fTurnTime));
-    WriteProfileWhole(s, f, "WorkerCapacity", static_cast<double>(w.nCapacity));
-    WriteProfileSpeed(s, f, "WorkerForkPalletTransferSpeed", w.fForkPalletTransferSpeed);
-    WriteProfileBool(s, f, "WorkerSmoothing", w.bSmoothing != 0);
-    const std::pair<const char*, float> aFloats1[] = {
-        {"WorkerSmoothingLength", w.fSmoothingLength},
-        {"WorkerPickUpTime", w.fPickUpTime},
-        {"WorkerDeliverTime", w.fDeliverTime},
-    };
-    for (const auto& [pszKey, fValue] : aFloats1)
-        WriteProfileText(s, f, pszKey, FormatFloat(fValue));
-    WriteProfileSpeed(s, f, "WorkerForkSpeed", w.fForkSpeed);
-    WriteProfileBool(s, f, "WorkerRunningTurn", w.bRunningTurn != 0);
-    WriteProfileBool(s, f, "WorkerUsePenaltyTime", w.bUsePenaltyTime != 0);
-    WriteProfileBool(s, f, "WorkerEnableStreetGroup", m_bWorkerEnableStreetGroup != 0);
-    const std::pair<const char*, float> aFloats2[] = {
-        {"WorkerForkHeight", w.fForkHeight}, {"WorkerXScale", w.fXScale},
-        {"WorkerYScale", w.fYScale},         {"WorkerZScale", w.fZScale},
-        {"WorkerXLength", w.fXLength},       {"WorkerZLength", w.fZLength},
-        {"WorkerYLength", w.fYLength},       {"WorkerAvoidanceLength", w.fAvoidanceLength},
-    };
-    for (const auto& [pszKey, fValue] : aFloats2)
-        WriteProfileText(s, f, pszKey, FormatFloat(fValue));
-    for (std::size_t i = 0; i < 12; ++i)
-        WriteProfileColorComponent(s, f, kColorKeys[i], m_fWorkerColor[i]);
-}
-
-void CGLJobManager::ReadProfile(const std::string& s, const std::string& f)
-{
-    SWorkerStyle& w = m_WorkerStyle;
-    SyncBool(s, f, "ManAutoGen", m_bManAutoGen);
-    SyncBool(s, f, "ManAutoDel", m_bManAutoDel);
-    SyncBool(s, f, "WorkerHT", m_bWorkerHT);
-    SyncBool(s, f, "WorkerSmoothing", w.bSmoothing);
-    SyncFloat(s, f, "WorkerSmoothingLength", w.fSmoothingLength);
-    SyncFloat(s, f, "WorkerPickUpTime", w.fPickUpTime);
-    SyncFloat(s, f, "WorkerDeliverTime", w.fDeliverTime);
-    SyncSpeed(s, f, "WorkerForkSpeed", w.fForkSpeed);
-    SyncSpeed(s, f, "WorkerSpeed", w.fSpeed);
-    SyncFloat(s, f, "Worker90RotationTime", w.fTurnTime);
-    SyncInt(s, f, "WorkerCapacity", w.nCapacity);
-    SyncSpeed(s, f, "WorkerForkPalletTransferSpeed", w.fForkPalletTransferSpeed);
-    SyncBool(s, f, "WorkerRunningTurn", w.bRunningTurn);
-    SyncBool(s, f, "WorkerUsePenaltyTime", w.bUsePenaltyTime);
-    SyncBool(s, f, "WorkerEnableStreetGroup", m_bWorkerEnableStreetGroup);
-    SyncFloat(s, f, "WorkerForkHeight", w.fForkHeight);
-    SyncFloat(s, f, "WorkerXScale", w.fXScale);
-    SyncFloat(s, f, "WorkerYScale", w.fYScale);
-    SyncFloat(s, f, "WorkerZScale", w.fZScale);
-    SyncFloat(s, f, "WorkerXLength", w.fXLength);
-    SyncFloat(s, f, "WorkerZLength", w.fZLength);
-    SyncFloat(s, f, "WorkerYLength", w.fYLength);
-    SyncFloat(s, f, "WorkerAvoidanceLength", w.fAvoidanceLength);
-    for (std::size_t i = 0; i < 12; ++i)
-        SyncColor(s, f, kColorKeys[i], m_fWorkerColor[i]);
 }
 
 // ---- Reset-file command ----

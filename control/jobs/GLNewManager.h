@@ -23,7 +23,7 @@ public:
     void Serialize(CArchive& ar) override;
     void ExchangeProfileDefaults(int bWrite) override;
     int HasProfileDefaults() override { return 1; }
-    CGLElement* Create() override { return nullptr; }
+    CGLElement* Create() override { return nullptr; } // not duplicated
     int IsConcreteClass() override { return 1; }
     void ShowContextMenu() override;
     void Draw(CQoremuView* pView) override;

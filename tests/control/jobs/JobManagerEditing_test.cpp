@@ -24,35 +24,6 @@ void WriteFile(const std::filesystem::path& path, const std::string& strText)
     std::ofstream(path, std::ios::binary) << strText;
 }
 
-// A shell whose save dialog answers a fixed path.
-class CSaveShell : public CDocumentShell
-{
-public:
-    void OpenEnvironmentSheet(CQoremuDoc&, const CEnvironmentSettings&) override {}
-    bool ChooseUnits(int&, int&, int&) override { return false; }
-    bool EditMaxSubStep(double&) override { return false; }
-    bool EditStartDate(CDateTime&) override { return false; }
-    bool ChooseSaveFile(const std::string&, const std::string& strName, const std::string&,
-                        std::string& strPath) override
-    {
-        m_strAskedName = strName;
-        strPath = m_strPath;
-        return true;
-    }
-    void OpenLightDialog(CQoremuDoc&) override {}
-    void ApplyLightToActiveView(const SLightRecord&) override {}
-    void OpenHomePage() override {}
-    bool SendProgressMessage(const std::string&, const std::string&, const std::string&,
-                             int) override
-    {
-        return false;
-    }
-    bool SendEndMessage(const std::string&, const std::string&, const std::string&) override
-    {
-        return false;
-    }
-    std::string m_strPath, m_strAskedName;
-};
 } // namespace
 
 TEST(CGLJobManagerEditing, OneUndoRecordUndoesAndRedoesTheWorkerLists)
@@ -345,27 +316,17 @@ TEST(CGLJobManagerEditing, AddWorkerCommandPlacesLinkedWorkersUntilTheWorkerCoun
     EXPECT_TRUE(messages.Contains(LoadResourceString(469)));
 }
 
-TEST(CGLJobManagerEditing, ConnectionInfoCommandWritesEveryManagersBlock)
+TEST(CGLJobManagerEditing, ConnectionInfoTextHoldsEveryManagersBlock)
 {
-    const std::filesystem::path folder = qpath::CreateTempFolder("jobmanagerconnect");
     CQoremuDoc doc;
-    CSaveShell shell;
-    shell.m_strPath = (folder / "out.txt").string();
-    doc.SetShell(&shell);
     CGLJobManager* pA = AddManager(doc, "TM_A");
     AddNamedElement<CGroupElement>(doc, "OTHER");
     CGLJobManager* pB = AddManager(doc, "TM_B");
     AddWorker(doc, pB, "W1");
-    ASSERT_TRUE(doc.OnCreationCommand(33906));
-    EXPECT_EQ(shell.m_strAskedName, "ConnectInfo.txt");
-    std::ifstream file(shell.m_strPath, std::ios::binary);
-    const std::string strText((std::istreambuf_iterator<char>(file)),
-                              std::istreambuf_iterator<char>());
+    const std::string strText = ConnectionInfoText(doc.GetElements());
     std::string strA, strB;
     pA->WriteConnectionInfo(strA);
     pB->WriteConnectionInfo(strB);
     EXPECT_EQ(strText, strA + "\n" + strB);
     EXPECT_EQ(strText, "TM_A\n\nTM_B\n    Worker : W1\n");
-    doc.SetShell(nullptr);
-    std::filesystem::remove_all(folder);
 }

@@ -316,14 +316,14 @@ TEST(CGLPalletSource, AnOrderSchedulerGivesEachPalletItsLineAndTheSourceIdlesWhe
     pSource->SetNextDevice(pNext);
     auto* pScheduler = AddTo<CGLOrderScheduler>(doc, "XML_SCHEDULER_");
     AddNamedConnectionPair("ControlConnect1", pScheduler, pSource);
-    AddOrderFile(doc, "a", "A", {{pSource->GetName(), "01"}},
+    AddOrderFile(doc, "o\\a", "A", {{pSource->GetName(), "01"}},
                  {NewOrder("B1", "", 0), NewOrder("B2", "", 0)});
     pSource->OnSimulationStart(); // order mode is taken at the run start
     for (int i = 0; i < 10; ++i)
         doc.SimulationStep();
     EXPECT_TRUE(pNext->m_WorkList.empty()) << "no order line, no pallet";
 
-    pScheduler->AddOrder("a", pSource->GetName());
+    pScheduler->AddOrder("o\\a", pSource->GetName());
     std::vector<std::string> codes;
     for (int i = 0; i < 40; ++i)
     {
@@ -333,10 +333,10 @@ TEST(CGLPalletSource, AnOrderSchedulerGivesEachPalletItsLineAndTheSourceIdlesWhe
             codes.push_back(pNext->m_WorkList.back()->GetBarCode());
     }
     EXPECT_EQ(codes, (std::vector<std::string>{"B1", "B2"}));
-    const std::vector<CGLOrderScheduler::SOrder>* pOrders = pScheduler->GetOrders(pSource);
+    const CGLOrderScheduler::CEntryList* pOrders = pScheduler->GetEntries(pSource->GetName());
     ASSERT_NE(pOrders, nullptr);
     ASSERT_EQ(pOrders->size(), 1u);
-    EXPECT_EQ((*pOrders)[0].nState, CGLOrderScheduler::ORDER_DONE);
+    EXPECT_EQ(pOrders->front()->m_nNumber, CGLOrderScheduler::ORDER_DONE);
 }
 
 // Deleted outside the closing of its document, a source tells its holder; without a document it
