@@ -636,8 +636,8 @@ public:
     void SetToChildLevel(int n) { m_nToChildLevel = n; }
     int GetOuterCount() const { return m_nOuterCount; }
     void SetOuterCount(int n) { m_nOuterCount = n; }
-    int GetUnitCount() const { return m_nBaraCounter2; }
-    void SetUnitCount(int n) { m_nBaraCounter2 = n; }
+    int GetLooseUnitCount() const { return m_nBaraCounter2; }
+    void SetLooseUnitCount(int n) { m_nBaraCounter2 = n; }
     int GetUnitCounter() const { return m_nStoredInt; }
     void SetUnitCounter(int n) { m_nStoredInt = n; }
     float* GetCaseMeasures() { return m_afCaseMeasures; }

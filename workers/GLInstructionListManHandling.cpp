@@ -520,7 +520,7 @@ int StartDeliver(W& w, CMessage& line, int& nStarted)
         const int nUnit = w.GetArgInt(line, "BaraUnitCount");
         if (nUnit < 1)
             return W::LINE_FAILED;
-        w.SetUnitCount(nUnit);
+        w.SetLooseUnitCount(nUnit);
         w.SetUnitCounter(1);
     }
     if (strKeyword.starts_with("UNLOAD_BY_BARCODE") ||
@@ -963,7 +963,7 @@ int ArriveDeliverBara(W& w, float& /*fTime*/, int& nDone)
         return W::STEP_END_TICK;
     }
     const int nCounter = w.GetUnitCounter();
-    CGLBoxOfCarton* pPart = SplitPieces(w, pCarton, w.GetUnitCount());
+    CGLBoxOfCarton* pPart = SplitPieces(w, pCarton, w.GetLooseUnitCount());
     if (pPart == nullptr)
     {
         putBack();

@@ -10,6 +10,7 @@
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
+#include "elements/SizeColorDefaults.h"
 #include "elements/TypeDefaults.h"
 #include "geometry/GLSolids.h"
 #include "platform/Archive.h"
@@ -360,24 +361,7 @@ void CGLJobRequestRouter::GetStandardProperties(CPropertyList& list)
 
 void CGLJobRequestRouter::ExchangeProfileDefaults(int bWrite)
 {
-    ExchangeProfileSection(
-        bWrite, SECTION,
-        [this](const std::string& s, const std::string& f)
-        {
-            WriteProfileFloat(s, f, "Length", m_fLength);
-            WriteProfileFloat(s, f, "Height", m_fHeight);
-            WriteProfileFloat(s, f, "Width", m_fWidth);
-            WriteProfileColor1(s, f, this);
-        },
-        [this](const std::string& s, const std::string& f)
-        {
-            using E = CGLElement;
-            auto* p = static_cast<E*>(this);
-            SyncProfileFloat(s, f, "Length", p, &E::GetLength, &E::SetLength);
-            SyncProfileFloat(s, f, "Height", p, &E::GetHeight, &E::SetHeight);
-            SyncProfileFloat(s, f, "Width", p, &E::GetWidth, &E::SetWidth);
-            SyncProfileColor1(s, f, this);
-        });
+    ExchangeSizeAndColorDefaults(bWrite, SECTION, this, 1);
 }
 
 // ---- Drawing ----

@@ -35,7 +35,7 @@ public:
     float GetUnpackTime(const std::string& strType, int nCount);
 
     CBatchFileReader& GetUnpackTimeTable() { return m_UnpackTimeTable; }
-    const std::string& GetDataFileName() const { return m_strDataFileName; }
+    const std::string& GetUnpackFileName() const { return m_strDataFileName; }
     void SetDataFileName(const std::string& s) { m_strDataFileName = s; }
     void SetKenpinRecordVersion(int n) { m_nKenpinRecordVersion = n; }
 

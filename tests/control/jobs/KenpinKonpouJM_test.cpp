@@ -57,7 +57,7 @@ TEST(CGLKenpinKonpouJM, DefaultsResetsAndFloorProperty)
     // Resetting the data files empties the table and restores the file name.
     p->SetDataFileName("Other.dat");
     p->LoadRunData();
-    EXPECT_EQ(p->GetDataFileName(), "KenpinKonpou.dat");
+    EXPECT_EQ(p->GetUnpackFileName(), "KenpinKonpou.dat");
     EXPECT_FLOAT_EQ(p->GetUnpackTime("A", 4), 0.0f);
     CPropertyList list;
     p->AddClassProperties(list);
@@ -87,7 +87,7 @@ TEST(CGLKenpinKonpouJM, RecordsKeepTheTableAndOlderOnesTheDefaults)
         std::unique_ptr<CGLKenpinKonpouJM> pCopy(
             dynamic_cast<CGLKenpinKonpouJM*>(in.ReadObject(RUNTIME_CLASS(CGLKenpinKonpouJM))));
         ASSERT_NE(pCopy, nullptr);
-        EXPECT_EQ(pCopy->GetDataFileName(), nVersion >= 2 ? "Mine.dat" : "KenpinKonpou.dat");
+        EXPECT_EQ(pCopy->GetUnpackFileName(), nVersion >= 2 ? "Mine.dat" : "KenpinKonpou.dat");
         EXPECT_FLOAT_EQ(pCopy->GetUnpackTime("A", 4), nVersion >= 2 ? 50.0f : 0.0f);
     }
 }
