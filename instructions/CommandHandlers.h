@@ -23,6 +23,8 @@ void RegisterLocationCommands(CCommandHandlerMap& map);
 void RegisterHoistCraneCommands(CCommandHandlerMap& map);
 // SET_IOSECTION_MODE: a crane's in/out section made an input or an output.
 void RegisterIOSectionCommands(CCommandHandlerMap& map);
+// The model's database: look-ups, the job's own queries, stepping between values, updates.
+void RegisterDatabaseCommands(CCommandHandlerMap& map);
 
 // Ends the current line: the line executor reports it and stops the run.
 [[noreturn]] void FailCommand();

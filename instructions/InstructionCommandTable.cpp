@@ -47,6 +47,7 @@ const CCommandHandlerMap& Handlers()
         RegisterLocationCommands(built);
         RegisterHoistCraneCommands(built);
         RegisterIOSectionCommands(built);
+        RegisterDatabaseCommands(built);
         return built;
     }();
     return map;

@@ -212,7 +212,8 @@ bool CAdoDatabase::HasColumn(const std::string& strTable, const std::string& str
 
 // ---- Recordset ----
 
-bool CAdoRecordset::OpenRecordset(CAdoDatabase& db, const std::string& strSql)
+bool CAdoRecordset::OpenRecordset(CAdoDatabase& db, const std::string& strSql,
+                                  const std::vector<std::string>& aParams)
 {
     CloseRecordset();
     m_strError.clear();
@@ -247,6 +248,18 @@ bool CAdoRecordset::OpenRecordset(CAdoDatabase& db, const std::string& strSql)
         m_strError = "a query is one statement that reads";
         sqlite3_finalize(pStmt);
         return false;
+    }
+    if (static_cast<int>(aParams.size()) < sqlite3_bind_parameter_count(pStmt))
+    {
+        m_strError = "the query has more parameters than values";
+        sqlite3_finalize(pStmt);
+        return false;
+    }
+    for (int i = 0; i < sqlite3_bind_parameter_count(pStmt); ++i)
+    {
+        const std::string& strParam = aParams[static_cast<std::size_t>(i)];
+        sqlite3_bind_text(pStmt, i + 1, strParam.c_str(), static_cast<int>(strParam.size()),
+                          SQLITE_TRANSIENT);
     }
     const int nColumns = sqlite3_column_count(pStmt);
     for (int i = 0; i < nColumns; ++i)
@@ -435,12 +448,12 @@ bool CAdoDataLink::OpenTable(const std::string& strTable)
     return OpenQuery("SELECT * FROM " + Quoted(strTable));
 }
 
-bool CAdoDataLink::OpenQuery(const std::string& strSql)
+bool CAdoDataLink::OpenQuery(const std::string& strSql, const std::vector<std::string>& aParams)
 {
     if (m_pRecordset == nullptr)
         m_pRecordset = std::make_unique<CAdoRecordset>();
     m_strSql = strSql;
-    const bool bOk = m_pRecordset->OpenRecordset(m_Database, strSql);
+    const bool bOk = m_pRecordset->OpenRecordset(m_Database, strSql, aParams);
     m_strError = m_pRecordset->GetErrorText();
     return bOk;
 }

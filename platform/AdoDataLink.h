@@ -66,7 +66,9 @@ class CAdoRecordset
 public:
     // Runs one read-only statement and caches its rows; the cursor is then on the first row.
     // False (GetErrorText) when the database is closed or the statement is refused or fails.
-    bool OpenRecordset(CAdoDatabase& db, const std::string& strSql);
+    // The statement's parameters ?1, ?2, ... take the texts of aParams in order.
+    bool OpenRecordset(CAdoDatabase& db, const std::string& strSql,
+                       const std::vector<std::string>& aParams = {});
     void CloseRecordset();
     bool IsOpen() const { return m_bOpen; }
     const std::string& GetErrorText() const { return m_strError; }
@@ -129,7 +131,7 @@ public:
     bool IsOpen() const { return m_Database.IsOpen(); }
     // "SELECT * FROM <table>" for a table of the database.
     bool OpenTable(const std::string& strTable);
-    bool OpenQuery(const std::string& strSql);
+    bool OpenQuery(const std::string& strSql, const std::vector<std::string>& aParams = {});
     void CloseQuery();
     void CloseAll();
     const std::string& GetErrorText() const { return m_strError; }

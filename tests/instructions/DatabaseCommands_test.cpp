@@ -1,0 +1,182 @@
+#include "document/QoremuDoc.h"
+#include "kernel/SimError.h"
+#include "platform/AdoDataLink.h"
+#include "platform/Messages.h"
+#include "platform/Paths.h"
+#include "tests/instructions/InstructionJob.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <string>
+
+namespace
+{
+const std::string kNotFound = "見つかりません";
+const std::string kUnreadable = "指定されていません";
+
+// A worker whose model uses a real database file: a table of records in the order they were
+// written, a table without records and one whose first record holds null.
+struct SDatabaseJob : SJob
+{
+    SDatabaseJob()
+    {
+        doc.SetBatchRun(1);
+        m_strPath = m_strFolder + "/model.db";
+        sqlite3* pDb = nullptr;
+        EXPECT_EQ(sqlite3_open(m_strPath.c_str(), &pDb), SQLITE_OK);
+        const char* pszSql = "CREATE TABLE T(id INTEGER, name TEXT, code TEXT);"
+                             "INSERT INTO T VALUES(1, 'A', '5');"
+                             "INSERT INTO T VALUES(2, 'B', '7');"
+                             "INSERT INTO T VALUES(1, 'C', '8');"
+                             "INSERT INTO T VALUES(8, 'D', '9');"
+                             "CREATE TABLE Empty(id INTEGER, name TEXT);"
+                             "CREATE TABLE Nulls(id INTEGER, name TEXT);"
+                             "INSERT INTO Nulls VALUES(NULL, 'X');"
+                             "INSERT INTO Nulls VALUES(1, 'Y');";
+        EXPECT_EQ(sqlite3_exec(pDb, pszSql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(pDb);
+        doc.SetDatabase(1, m_strPath);
+        EXPECT_TRUE(doc.GetDataLink().OpenDatabase(m_strPath));
+    }
+    ~SDatabaseJob()
+    {
+        doc.GetDataLink().CloseAll();
+        std::filesystem::remove_all(m_strFolder);
+    }
+
+    // True when every line ran without a failure.
+    bool RunAll(const Texts& lines)
+    {
+        try
+        {
+            Run(lines);
+            return true;
+        }
+        catch (const SIM_ERR&)
+        {
+            // A failing line stops the run, which closes the database; the next lines stand for
+            // the next run.
+            worker.GetPendingLines().clear();
+            EXPECT_FALSE(doc.GetDataLink().IsOpen());
+            doc.GetDataLink().OpenDatabase(m_strPath);
+            return false;
+        }
+    }
+
+    std::string Names() const
+    {
+        sqlite3* pDb = nullptr;
+        sqlite3_open(m_strPath.c_str(), &pDb);
+        sqlite3_stmt* pStmt = nullptr;
+        sqlite3_prepare_v2(pDb, "SELECT name FROM T ORDER BY rowid", -1, &pStmt, nullptr);
+        std::string str;
+        while (sqlite3_step(pStmt) == SQLITE_ROW)
+            str += std::string(reinterpret_cast<const char*>(sqlite3_column_text(pStmt, 0))) + ";";
+        sqlite3_finalize(pStmt);
+        sqlite3_close(pDb);
+        return str;
+    }
+
+    std::string m_strFolder = qpath::CreateTempFolder("qoremu_dbcmd_");
+    std::string m_strPath;
+    CScopedMessageRecorder messages;
+};
+} // namespace
+
+TEST(DatabaseCommands, LookUpsTakeTheLastMatchAndSayWhatTheyCouldNotFind)
+{
+    SDatabaseJob job;
+    const struct
+    {
+        const char* pszLine;
+        std::string strExpected;
+    } cases[] = {
+        {"QUERY_DB, T, id, 1, name, @out", "C"},
+        {"QUERY_DB, T, id, 3, name, @out", kNotFound},
+        {"QUERY_DB, Empty, id, 1, name, @out", ""},
+        {"QUERY_DB, T, nofield, 1, name, @out", ""},
+        {"QUERY_DB, T, id, 2, nofield, @out", kUnreadable},
+        {"QUERY_DB, Nulls, id, 1, name, @out", ""}, // no condition from a null first value
+        {"QUERY_DB, T, code, 7, name, @out", "B"},  // a text field is searched as text
+        {"QUERY_DB_BY_SQL, name, @out, \"SELECT * FROM T WHERE id = %s\", 2", "B"},
+        {"QUERY_DB_BY_SQL, name, @out, \"SELECT * FROM T WHERE code = '%s'\", 8", "C"},
+        {"QUERY_DB_BY_SQL, name, @out, \"SELECT * FROM T WHERE id > 100\"", kNotFound},
+        {"QUERY_DB_BY_SQL, code, @out, \"SELECT '%%' || code AS code FROM T\"", "%5"},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(job.RunAll({"SET_VALUE, @out, old", c.pszLine})) << c.pszLine;
+        EXPECT_EQ(job.Var("@out"), c.strExpected) << c.pszLine;
+    }
+    EXPECT_TRUE(job.doc.GetDataLink().GetRecordset() == nullptr) << "every query is closed";
+}
+
+TEST(DatabaseCommands, StepsToTheNeighbouringValueByNumberOrByRecord)
+{
+    SDatabaseJob job;
+    const struct
+    {
+        const char* pszLine;
+        bool bFound;
+        std::string strExpected;
+    } cases[] = {
+        {"QUERY_DB_NEXT_DATA, T, id, 7, @out, ASNumber", true, "8"},
+        {"QUERY_DB_NEXT_DATA, T, id, abc, @out, asnumber", true, "1"},
+        {"QUERY_DB_NEXT_DATA, T, id, 4, @out, asnumber", false, "old"},
+        {"QUERY_DB_PREV_DATA, T, id, 3, @out, asnumber", true, "2"},
+        {"QUERY_DB_NEXT_DATA, T, name, A, @out, ", true, "B"},
+        {"QUERY_DB_PREV_DATA, T, name, C, @out, ", true, "B"},
+        {"QUERY_DB_PREV_DATA, T, name, A, @out, ", true, kUnreadable},
+        {"QUERY_DB_NEXT_DATA, T, name, Z, @out, ", false, "old"},
+        {"QUERY_DB_NEXT_DATA_BY_SQL, name, B, @out, record, \"SELECT * FROM T WHERE id < %s\", 5",
+         true, "C"},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(job.RunAll({"SET_VALUE, @out, old", c.pszLine})) << c.pszLine;
+        EXPECT_EQ(job.worker.GetConditionResult(), c.bFound) << c.pszLine;
+        EXPECT_EQ(job.Var("@out"), c.strExpected) << c.pszLine;
+    }
+    // The record after a match on the last record cannot be searched from: a database error.
+    EXPECT_FALSE(job.RunAll({"QUERY_DB_NEXT_DATA, T, name, D, @out, "}));
+    EXPECT_FALSE(job.RunAll({"QUERY_DB_NEXT_DATA, Empty, id, 1, @out, asnumber"}));
+    EXPECT_FALSE(job.RunAll({"QUERY_DB_NEXT_DATA, Nulls, id, 1, @out, asnumber"}));
+    EXPECT_FALSE(job.RunAll({"QUERY_DB_NEXT_DATA, NoTable, id, 1, @out, asnumber"}));
+    EXPECT_TRUE(job.doc.GetDataLink().GetRecordset() == nullptr) << "closed after a failure too";
+}
+
+TEST(DatabaseCommands, UpdatesBindTheirValuesAndJobSqlCannotChangeTheStatement)
+{
+    SDatabaseJob job;
+    ASSERT_TRUE(job.RunAll({"UPDATE_DB, T, id, 1, name, \"O'Neil\""}));
+    EXPECT_EQ(job.Names(), "O'Neil;B;O'Neil;D;") << "a quote is stored, every match changes";
+    ASSERT_TRUE(job.RunAll({"UPDATE_DB, T, id, 2, nofield, x"})) << "a refused update is quiet";
+    EXPECT_FALSE(job.RunAll({"UPDATE_DB, Empty, id, 1, name, x"}));
+    EXPECT_FALSE(job.RunAll({"UPDATE_DB, T, nofield, 1, name, x"}));
+
+    // A parameter is a value, never statement text.
+    ASSERT_TRUE(job.RunAll({"QUERY_DB_BY_SQL, name, @out, \"SELECT * FROM T WHERE code = %s\", "
+                            "\"0 OR 1=1\""}));
+    EXPECT_EQ(job.Var("@out"), kNotFound);
+    EXPECT_FALSE(job.RunAll({"QUERY_DB_BY_SQL, name, @out, \"DELETE FROM T\""}));
+    EXPECT_FALSE(job.RunAll({"QUERY_DB_BY_SQL, name, @out, \"SELECT * FROM T WHERE id = %d\", 1"}));
+    EXPECT_EQ(job.Names(), "O'Neil;B;O'Neil;D;");
+}
+
+TEST(DatabaseCommands, WithoutTheDatabaseEveryCommandFailsAndChangesNothing)
+{
+    SDatabaseJob job;
+    job.doc.SetDatabase(0, job.m_strPath);
+    for (const char* pszLine :
+         {"QUERY_DB, T, id, 1, name, @out", "QUERY_DB_BY_SQL, name, @out, \"SELECT * FROM T\"",
+          "QUERY_DB_NEXT_DATA, T, id, 7, @out, asnumber", "UPDATE_DB, T, id, 1, name, x"})
+    {
+        job.worker.SetConditionResult(true);
+        ASSERT_TRUE(job.RunAll({"SET_VALUE, @out, old"}));
+        EXPECT_FALSE(job.RunAll({pszLine})) << pszLine;
+        EXPECT_EQ(job.Var("@out"), "old") << pszLine;
+        EXPECT_TRUE(job.worker.GetConditionResult()) << pszLine;
+    }
+    EXPECT_EQ(job.Names(), "A;B;C;D;");
+}
