@@ -25,6 +25,10 @@ void RegisterHoistCraneCommands(CCommandHandlerMap& map);
 void RegisterIOSectionCommands(CCommandHandlerMap& map);
 // The model's database: look-ups, the job's own queries, stepping between values, updates.
 void RegisterDatabaseCommands(CCommandHandlerMap& map);
+// Positions, angles and access points of elements; barrier blocks.
+void RegisterPositionCommands(CCommandHandlerMap& map);
+// Reading and writing elements' attributes, colours and texts; crane and block queries.
+void RegisterDeviceInfoCommands(CCommandHandlerMap& map);
 
 // Ends the current line: the line executor reports it and stops the run.
 [[noreturn]] void FailCommand();

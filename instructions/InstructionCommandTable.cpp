@@ -48,6 +48,8 @@ const CCommandHandlerMap& Handlers()
         RegisterHoistCraneCommands(built);
         RegisterIOSectionCommands(built);
         RegisterDatabaseCommands(built);
+        RegisterPositionCommands(built);
+        RegisterDeviceInfoCommands(built);
         return built;
     }();
     return map;

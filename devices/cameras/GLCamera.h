@@ -77,6 +77,7 @@ public:
     // Stores the reference only; the caller keeps the target name.
     void SetTarget(CGLElement* pTarget) override { m_pTarget = pTarget; }
     virtual void SetTargetOffset(float x, float z, float y);
+    const float* GetTargetOffset() const { return m_afTargetOffset; } // X, height, Y
     virtual void KeepTargetFrame();
     virtual void ReleaseTargetFrame();
     virtual void SetTargetMarked(int bMarked);

@@ -1,0 +1,204 @@
+#include "devices/cameras/GLCamera.h"
+#include "devices/conveyors/GLConveyer.h"
+#include "devices/cranes/GLCrane.h"
+#include "devices/loads/Box.h"
+#include "document/QoremuDoc.h"
+#include "elements/GL3DText.h"
+#include "kernel/SimError.h"
+#include "platform/Messages.h"
+#include "tests/instructions/InstructionJob.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+// A job whose lines are all general: a failing line stops the run.
+struct SDeviceJob : SJob
+{
+    SDeviceJob() { doc.SetBatchRun(1); }
+
+    bool RunAll(const Texts& lines)
+    {
+        try
+        {
+            Run(lines);
+            return true;
+        }
+        catch (const SIM_ERR&)
+        {
+            worker.GetPendingLines().clear();
+            return false;
+        }
+    }
+
+    template <class T> T* Add(const char* pszName)
+    {
+        auto* p = new T;
+        p->m_strName = pszName;
+        doc.AddElement(p, true);
+        return p;
+    }
+
+    float Float(const char* pszName) { return std::stof(Var(pszName)); }
+
+    CScopedMessageRecorder messages;
+};
+} // namespace
+
+TEST(PositionCommands, ACarriedLoadReadsInTheWorldAndIsPlacedInItsCarriersFrame)
+{
+    SDeviceJob job;
+    job.worker.SetPosition(2.0f, 0.0f, 3.0f);
+    auto* pBox = job.Add<CGLBox>("BOX1");
+    ASSERT_EQ(job.worker.AddBox(pBox), 1);
+    ASSERT_TRUE(job.RunAll({"SET_POSITION, BOX1, 0.5, 0, 0", "GET_POSITION, BOX1, @x, @y, @z"}));
+    EXPECT_NEAR(pBox->GetPositionX(), 0.5f, 1e-6f) << "set in the worker's frame";
+    const float fWorldX = job.Float("@x"), fWorldY = job.Float("@y");
+    EXPECT_GT(std::hypot(fWorldX - 2.0f, fWorldY - 3.0f), 0.49f) << "read in the world";
+    EXPECT_LT(std::hypot(fWorldX - 2.0f, fWorldY - 3.0f), 0.51f);
+
+    ASSERT_TRUE(job.RunAll({"SET_ANGLE, BOX1, 0, 0, 90", "GET_ANGLE, BOX1, @ax, @ay, @az"}));
+    EXPECT_FLOAT_EQ(pBox->GetRotationZ(), 90.0f);
+    EXPECT_FLOAT_EQ(job.Float("@az"), 90.0f);
+    EXPECT_FALSE(job.RunAll({"GET_POSITION, NOBODY, @x, @y, @z"}));
+
+    // No element of that name: the worker's own position.
+    ASSERT_TRUE(job.RunAll({"GET_DEVICE_POSITION, NOBODY, @x, @y, @z, 1"}));
+    EXPECT_FLOAT_EQ(job.Float("@x"), 2.0f);
+    EXPECT_FLOAT_EQ(job.Float("@y"), 3.0f);
+    job.worker.GetWorkList().clear();
+    pBox->SetParentDevice(nullptr);
+}
+
+TEST(PositionCommands, BarriersAreGreyBlocksOfTheirOwnNames)
+{
+    SDeviceJob job;
+    ASSERT_TRUE(job.RunAll(
+        {"CREATE_BARRIER, 2, 1, 0.5, 4, 5, 0, @a", "CREATE_BARRIER, 1, 1, 1, 0, 0, 0, @b"}));
+    const std::string strFirst = job.Var("@a");
+    EXPECT_EQ(strFirst.rfind("BARRIER_", 0), 0u) << strFirst;
+    EXPECT_NE(strFirst, job.Var("@b"));
+    CGLElement* pBarrier = job.doc.FindElementByName(strFirst);
+    ASSERT_NE(pBarrier, nullptr);
+    EXPECT_FLOAT_EQ(pBarrier->GetLength(), 2.0f);
+    EXPECT_FLOAT_EQ(pBarrier->GetHeight(), 0.5f);
+    EXPECT_FLOAT_EQ(pBarrier->GetPositionX(), 4.0f);
+    EXPECT_FLOAT_EQ(pBarrier->GetPositionY(), 5.0f);
+    EXPECT_FLOAT_EQ(pBarrier->GetColor1R(), 0.4f);
+}
+
+TEST(CameraCommands, LocalCamerasAreFoundByPlaceAndAimedInWholeMetres)
+{
+    SDeviceJob job;
+    auto* pCarrier = job.Add<CGLBox>("CARRIER");
+    auto* pTarget = job.Add<CGLBox>("TARGET");
+    ASSERT_TRUE(job.RunAll({"HAS_CAMERA, CARRIER, 0, @s"}));
+    EXPECT_EQ(job.Var("@s"), "0");
+    auto* pCamera = dynamic_cast<CGLCamera*>(job.doc.AddCameraToElement(pCarrier));
+    ASSERT_NE(pCamera, nullptr);
+    const struct
+    {
+        const char* pszLine;
+        const char* pszStatus;
+    } cases[] = {
+        {"HAS_CAMERA, CARRIER, 0, @s", "1"},
+        {"HAS_CAMERA, CARRIER, 1, @s", "1"},
+        {"HAS_CAMERA, CARRIER, 2, @s", "0"},
+        {"HAS_CAMERA, CARRIER, -1, @s", "0"},
+        {"SET_CAMERA_TARGET, CARRIER, 2, TARGET, 1, 1, 1, @s", "0"},
+        {"SET_CAMERA_TARGET, CARRIER, 1, TARGET, 1.5, 2, 3, @s", "1"},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(job.RunAll({c.pszLine})) << c.pszLine;
+        EXPECT_EQ(job.Var("@s"), c.pszStatus) << c.pszLine;
+    }
+    EXPECT_EQ(pCamera->GetTarget(), pTarget);
+    EXPECT_TRUE(pTarget->IsFlag20()) << "marked as a camera's target";
+    const float* pfOffset = pCamera->GetTargetOffset();
+    EXPECT_FLOAT_EQ(pfOffset[0], 1.0f) << "LocalX read as a whole number";
+    EXPECT_FLOAT_EQ(pfOffset[1], 3.0f) << "LocalZ is the height";
+    EXPECT_FLOAT_EQ(pfOffset[2], 2.0f);
+    EXPECT_FALSE(job.RunAll({"SET_CAMERA_TARGET, CARRIER, 1, NOBODY, 0, 0, 0, @s"}));
+}
+
+TEST(DeviceInfoCommands, AttributesByNameOnLoadsAndOtherElements)
+{
+    SDeviceJob job;
+    auto* pBox = job.Add<CGLBox>("BOX1");
+    job.Add<CGLConveyer>("CONV1");
+    pBox->SetAssortCode("S1");
+    ASSERT_TRUE(job.RunAll({"SET_DEVICE_INFO_BY_NAME, BOX1, @none, B-9"}));
+    EXPECT_EQ(pBox->GetBarCode(), "B-9");
+    EXPECT_EQ(pBox->GetDestination(), "UNKNOWN") << "only the given attribute changes";
+    EXPECT_EQ(pBox->GetAssortCode(), "S1");
+    ASSERT_TRUE(job.RunAll({"SET_DEVICE_INFO_BY_NAME, BOX1, D1, @none, S2, T1, R1",
+                            "GET_DEVICE_INFO_BY_NAME, BOX1, @d, @b, @a, @t, @r"}));
+    EXPECT_EQ(job.Var("@d") + job.Var("@b") + job.Var("@a") + job.Var("@r"), "D1B-9S2R1");
+    EXPECT_NE(job.Var("@t").find("T1"), std::string::npos);
+    ASSERT_TRUE(job.RunAll({"GET_DEVICE_INFO_BY_NAME, CONV1, @d, @b, @a, @t, @r"}));
+    EXPECT_EQ(job.Var("@a") + job.Var("@t") + job.Var("@r"), "") << "a conveyor has no load texts";
+    EXPECT_FALSE(job.RunAll({"GET_DEVICE_INFO_BY_NAME, NOBODY, @d, @b, @a, @t, @r"}));
+
+    auto* pText = job.Add<CGL3DText>("TEXT1");
+    ASSERT_TRUE(job.RunAll({"SET_3D_TEXT, TEXT1, hello", "GET_3D_TEXT, TEXT1, @text"}));
+    EXPECT_EQ(pText->GetText(), "hello");
+    EXPECT_EQ(job.Var("@text"), "hello");
+    EXPECT_FALSE(job.RunAll({"GET_3D_TEXT, BOX1, @text"})) << "not a 3-D text";
+
+    ASSERT_TRUE(job.RunAll({"DELETE_BY_NAME, CONV1"}));
+    EXPECT_NE(job.doc.FindElementByName("CONV1"), nullptr) << "removed at the end of the step";
+}
+
+TEST(DeviceInfoCommands, PropertiesAndColoursCheckTheirValues)
+{
+    SDeviceJob job;
+    auto* pBox = job.Add<CGLBox>("BOX1");
+    const struct
+    {
+        const char* pszLine;
+        bool bOk;
+    } cases[] = {
+        {"SET_PROPERTY, BOX1, Alpha, 0.5", true},  {"SET_PROPERTY, BOX1, alpha, 1.5", false},
+        {"SET_PROPERTY, BOX1, height, -1", false}, {"SET_PROPERTY, BOX1, maxcount, -2", false},
+        {"SET_PROPERTY, BOX1, colour, 1", false},  {"GET_PROPERTY, BOX1, colour, @v", true},
+        {"SET_COLOR, BOX1, 1, 1, 1, 4", false},    {"GET_COLOR, NOBODY, @r, @g, @b, 1", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(job.RunAll({c.pszLine}), c.bOk) << c.pszLine;
+    EXPECT_TRUE(pBox->IsTranslucent());
+    EXPECT_FLOAT_EQ(pBox->GetAlphaValue(), 0.5f);
+    ASSERT_TRUE(job.RunAll({"SET_PROPERTY, BOX1, alpha, 1", "SET_PROPERTY, BOX1, width, 0.7",
+                            "SET_PROPERTY, BOX1, maxcount, 6", "SET_PROPERTY, BOX1, form, 3",
+                            "GET_PROPERTY, BOX1, width, @w", "GET_PROPERTY, BOX1, MaxCount, @n"}));
+    EXPECT_FALSE(pBox->IsTranslucent()) << "alpha 1 is opaque";
+    EXPECT_FLOAT_EQ(job.Float("@w"), 0.7f);
+    EXPECT_EQ(job.Var("@n"), "6");
+    EXPECT_TRUE(pBox->IsMaxCountSet());
+    EXPECT_EQ(pBox->GetForm(), 3);
+
+    ASSERT_TRUE(job.RunAll({"SET_COLOR, BOX1, 300, -1, 255, 0"}));
+    EXPECT_FLOAT_EQ(pBox->GetColor1R(), 44.0f / 255.0f);
+    EXPECT_FLOAT_EQ(pBox->GetColor1G(), -1.0f / 255.0f);
+    ASSERT_TRUE(job.RunAll({"SET_COLOR, BOX1, 10, 20, 30, 3", "GET_COLOR, BOX1, @r, @g, @b, 1",
+                            "GET_COLOR, BOX1, @r3, @g3, @b3, 3"}));
+    EXPECT_EQ(job.Var("@r") + "," + job.Var("@b"), "44,255") << "index 1 is the first colour";
+    EXPECT_EQ(job.Var("@g3"), "20");
+}
+
+TEST(DeviceInfoCommands, CraneAndBlockQueries)
+{
+    SDeviceJob job;
+    job.Add<CGLCrane>("CRANE1");
+    job.Add<CGLBox>("BOX1");
+    job.worker.SetConditionResult(false);
+    ASSERT_TRUE(job.RunAll({"IS_DEVICE_FREE, CRANE1"}));
+    EXPECT_TRUE(job.worker.GetConditionResult()) << "an idle crane";
+    EXPECT_FALSE(job.RunAll({"IS_DEVICE_FREE, BOX1"}));
+    ASSERT_TRUE(job.RunAll({"SET_VALUE, @id, old", "GET_BLOCK_ID, BOX1, @id"}));
+    EXPECT_FALSE(job.worker.GetConditionResult());
+    EXPECT_EQ(job.Var("@id"), "") << "no block holds it";
+    EXPECT_FALSE(job.RunAll({"GET_BLOCK_ID, NOBODY, @id"}));
+}
