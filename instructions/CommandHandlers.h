@@ -7,6 +7,9 @@
 #include <string_view>
 #include <unordered_map>
 
+class CGLStock;
+class CMessage;
+
 // The keyword-to-handler map of the general commands, filled once by the register functions of
 // the command groups.
 using CCommandHandlerMap = std::unordered_map<std::string, CInstructionCommandTable::Handler,
@@ -29,6 +32,17 @@ void RegisterDatabaseCommands(CCommandHandlerMap& map);
 void RegisterPositionCommands(CCommandHandlerMap& map);
 // Reading and writing elements' attributes, colours and texts; crane and block queries.
 void RegisterDeviceInfoCommands(CCommandHandlerMap& map);
+// Power, run reset, cell lamps and covers, stoppers, a line's direction, links and locks.
+void RegisterDeviceStateCommands(CCommandHandlerMap& map);
+
+// The resolved stock and cell of a line's "Device" and "Location"; fails the command when the
+// arguments do not resolve or name no stock.
+struct SStockCell
+{
+    CGLStock* pStock = nullptr;
+    int nBank = 0, nBay = 0, nLevel = 0;
+};
+SStockCell ResolveStockCell(CInstructionCommandTable& table, const CMessage& line);
 
 // Ends the current line: the line executor reports it and stops the run.
 [[noreturn]] void FailCommand();

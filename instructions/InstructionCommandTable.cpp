@@ -50,6 +50,7 @@ const CCommandHandlerMap& Handlers()
         RegisterDatabaseCommands(built);
         RegisterPositionCommands(built);
         RegisterDeviceInfoCommands(built);
+        RegisterDeviceStateCommands(built);
         return built;
     }();
     return map;

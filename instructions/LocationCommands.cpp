@@ -157,14 +157,6 @@ bool GetLoadField(CGLElement& load, const std::string& strField, std::string& st
     return true;
 }
 
-// The resolved stock and cell of a line; fails the command when the arguments do not resolve
-// or name no stock.
-struct SStockCell
-{
-    CGLStock* pStock = nullptr;
-    int nBank = 0, nBay = 0, nLevel = 0;
-};
-
 // The element named and the cell of a location text; fails the line when no element has the
 // name.
 struct SElementCell
@@ -186,6 +178,8 @@ SElementCell ResolveElementCell(CInstructionCommandTable& table, const CMessage&
     return cell;
 }
 
+} // namespace
+
 SStockCell ResolveStockCell(CInstructionCommandTable& table, const CMessage& line)
 {
     const SElementCell found = ResolveElementCell(table, line);
@@ -195,6 +189,8 @@ SStockCell ResolveStockCell(CInstructionCommandTable& table, const CMessage& lin
     return cell;
 }
 
+namespace
+{
 void LocationInfo(CInstructionCommandTable& table, const std::string& strKeyword, CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();

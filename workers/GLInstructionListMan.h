@@ -218,6 +218,9 @@ public:
     void SetColour4B(float f) { m_afColourTriple[2] = f; }
     int GetHasHT() { return m_bHasHT; }
     void SetHasHT(int b) { m_bHasHT = b ? 1 : 0; }
+    // What a lock command of the worker's own locks: 0 a location, 1 a rack, 2 a street group.
+    int GetLockMode() const { return m_nLockMode; }
+    void SetLockMode(int nMode) { m_nLockMode = nMode; }
     // The "Form" property: an index into the form table; setting it takes that form and its
     // colours.
     int GetFigureIndexProperty() { return m_nFigureIndex; }
@@ -930,6 +933,7 @@ private:
     int m_nWalkMode = 0, m_nPathPlanning = 1;
     float m_fTurnTime = 1.0f;
     float m_afColourTriple[3] = {0.9f, 0.2f, 0.2f};
+    int m_nLockMode = 0;
     int m_nStyleDrawing = 0, m_nFigureDrawing = 0, m_nStoredInt = 0;
     int m_nBaraCounter2 = 0, m_nToChildLevel = 0, m_nBaraCounter1 = 0;
     std::int32_t m_nTurnStep = 0;

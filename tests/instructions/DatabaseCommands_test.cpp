@@ -45,23 +45,15 @@ struct SDatabaseJob : SJob
         std::filesystem::remove_all(m_strFolder);
     }
 
-    // True when every line ran without a failure.
+    // A failing line stops the run, which closes the database; the next lines stand for the
+    // next run.
     bool RunAll(const Texts& lines)
     {
-        try
-        {
-            Run(lines);
+        if (SJob::RunAll(lines))
             return true;
-        }
-        catch (const SIM_ERR&)
-        {
-            // A failing line stops the run, which closes the database; the next lines stand for
-            // the next run.
-            worker.GetPendingLines().clear();
-            EXPECT_FALSE(doc.GetDataLink().IsOpen());
-            doc.GetDataLink().OpenDatabase(m_strPath);
-            return false;
-        }
+        EXPECT_FALSE(doc.GetDataLink().IsOpen());
+        doc.GetDataLink().OpenDatabase(m_strPath);
+        return false;
     }
 
     std::string Names() const

@@ -19,20 +19,6 @@ struct SDeviceJob : SJob
 {
     SDeviceJob() { doc.SetBatchRun(1); }
 
-    bool RunAll(const Texts& lines)
-    {
-        try
-        {
-            Run(lines);
-            return true;
-        }
-        catch (const SIM_ERR&)
-        {
-            worker.GetPendingLines().clear();
-            return false;
-        }
-    }
-
     template <class T> T* Add(const char* pszName)
     {
         auto* p = new T;

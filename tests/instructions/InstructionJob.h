@@ -4,6 +4,7 @@
 #include "instructions/CommandSignatures.h"
 #include "instructions/InstructionCommandTable.h"
 #include "kernel/Message.h"
+#include "kernel/SimError.h"
 #include "workers/GLInstructionListMan.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,22 @@ struct SJob
     }
 
     std::string Var(const char* pszName) { return worker.GetVariables().GetString(pszName); }
+
+    // For jobs whose lines are all general: true when every line ran; a failing line stops the
+    // run, and the lines after it are dropped.
+    bool RunAll(const Texts& lines)
+    {
+        try
+        {
+            Run(lines);
+            return true;
+        }
+        catch (const SIM_ERR&)
+        {
+            worker.GetPendingLines().clear();
+            return false;
+        }
+    }
 
     CQoremuDoc doc;
     CGLInstructionListMan worker;

@@ -1,0 +1,159 @@
+#include "control/GLIOSection2.h"
+#include "data/OrderRecords.h"
+#include "devices/conveyors/GLConveyer.h"
+#include "devices/cranes/GLLifter.h"
+#include "devices/loads/Box.h"
+#include "devices/storage/GLRack.h"
+#include "devices/storage/GLStock.h"
+#include "devices/storage/GLStockPalletManager.h"
+#include "document/QoremuDoc.h"
+#include "elements/FlowLinks.h"
+#include "platform/Messages.h"
+#include "platform/ObList.h"
+#include "tests/instructions/InstructionJob.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+struct SStateJob : SJob
+{
+    SStateJob() { doc.SetBatchRun(1); }
+
+    template <class T> T* Add(const char* pszName)
+    {
+        auto* p = new T;
+        p->m_strName = pszName;
+        p->SetDocument(&doc);
+        doc.AddElement(p, true);
+        return p;
+    }
+
+    CScopedMessageRecorder messages;
+};
+
+std::string Chain(CGLElement* pHead)
+{
+    std::string str;
+    for (CGLElement* p = pHead; p != nullptr && str.size() < 64; p = p->GetNextDevice())
+        str += p->GetName() + ">";
+    return str;
+}
+} // namespace
+
+TEST(DeviceStateCommands, LocksPowerAndCountsOfTheLoadInHand)
+{
+    SStateJob job;
+    auto* pBox = job.Add<CGLBox>("BOX1");
+    auto* pLifter = job.Add<CGLLifter>("LIFTER1");
+    ASSERT_TRUE(job.RunAll({"LOCK_DEVICE, BOX1"}));
+    EXPECT_FALSE(job.worker.GetConditionResult()) << "the lock was taken";
+    ASSERT_TRUE(job.RunAll({"LOCK_DEVICE, BOX1"}));
+    EXPECT_TRUE(job.worker.GetConditionResult()) << "locked already";
+    ASSERT_TRUE(job.RunAll({"UNLOCK_DEVICE, BOX1"}));
+    EXPECT_EQ(pBox->GetLock(), 0);
+    EXPECT_FALSE(job.RunAll({"LOCK_DEVICE, NOBODY"}));
+
+    ASSERT_TRUE(job.RunAll({"LOCK_LIFTER, LIFTER1, @a", "LOCK_LIFTER, LIFTER1, @b",
+                            "UNLOCK_LIFTER, LIFTER1, @c", "UNLOCK_LIFTER, LIFTER1, @d"}));
+    EXPECT_EQ(job.Var("@a") + job.Var("@b") + job.Var("@c") + job.Var("@d"), "TRUEFALSETRUEFALSE");
+    EXPECT_EQ(pLifter->IsLocked(), 0);
+    EXPECT_FALSE(job.RunAll({"LOCK_LIFTER, BOX1, @a"}));
+
+    EXPECT_FALSE(job.RunAll({"SET_LOCK_MODE, rack"})) << "upper case only";
+    ASSERT_TRUE(job.RunAll({"SET_LOCK_MODE, STREET_GROUP"}));
+    EXPECT_EQ(job.worker.GetLockMode(), 2);
+
+    ASSERT_TRUE(job.RunAll({"POWER_OFF, BOX1", "POWER_OFF, @none"}));
+    EXPECT_EQ(pBox->GetPower(), 0);
+    EXPECT_EQ(job.worker.GetPower(), 0) << "no name: the worker itself";
+    ASSERT_TRUE(job.RunAll({"POWER_ON, BOX1"}));
+    EXPECT_NE(pBox->GetPower(), 0);
+    EXPECT_FALSE(job.RunAll({"RESET, NOBODY"}));
+
+    ASSERT_TRUE(job.RunAll({"SET_MAX_COUNT, 4"})) << "no load in hand: nothing happens";
+    job.worker.GetWorkList().push_back(pBox);
+    ASSERT_TRUE(job.RunAll({"SET_MAX_COUNT, 4", "SET_DEPALETIZE_COUNT, 2"}));
+    EXPECT_EQ(pBox->GetCarrierRef(), 4);
+    EXPECT_TRUE(pBox->IsMaxCountSet());
+    EXPECT_EQ(pBox->GetDepalletizeCount(), 2);
+    EXPECT_FALSE(job.RunAll({"SET_MAX_COUNT, -1"}));
+    job.worker.GetWorkList().clear();
+}
+
+TEST(DeviceStateCommands, LinksAndTheRunningDirectionOfALine)
+{
+    SStateJob job;
+    auto* pIn = job.Add<CGLIOSection2>("IN");
+    auto* pA = job.Add<CGLConveyer>("A");
+    auto* pB = job.Add<CGLConveyer>("B");
+    auto* pC = job.Add<CGLConveyer>("C");
+    auto* pOut = job.Add<CGLConveyer>("OUT");
+    ASSERT_TRUE(
+        job.RunAll({"CONNECT_DEVICE, NEXT, IN, A, 0, 0", "CONNECT_DEVICE, NEXT, A, B, 0, 0",
+                    "CONNECT_DEVICE, NEXT, B, C, 0, 0", "CONNECT_DEVICE, NEXT, C, OUT, 0, 0"}));
+    EXPECT_EQ(Chain(pIn), "IN>A>B>C>OUT>");
+    EXPECT_FALSE(job.RunAll({"CONNECT_DEVICE, BRANCH, A, B, 0, 0"}));
+
+    ASSERT_TRUE(job.RunAll({"SET_REVERSE_SWITCH, ON, A, C"}));
+    EXPECT_EQ(Chain(pC), "C>B>A>IN>") << "the line runs back; only the in/out section is linked";
+    EXPECT_EQ(pOut->GetPreviousDevice(), nullptr);
+    EXPECT_NE(pB->IsReverseOrder(), 0);
+    ASSERT_TRUE(job.RunAll({"SET_REVERSE_SWITCH, ON, A, C"})) << "already reversed";
+    EXPECT_EQ(Chain(pC), "C>B>A>IN>");
+    EXPECT_FALSE(job.RunAll({"SET_REVERSE_SWITCH, on, A, C"}));
+    EXPECT_FALSE(job.RunAll({"SET_REVERSE_SWITCH, ON, IN, A"})) << "not a conveyor";
+
+    ASSERT_TRUE(job.RunAll({"DISCONNECT_DEVICE, B, A"}));
+    EXPECT_EQ(Chain(pC), "C>B>");
+    EXPECT_EQ(pA->GetPreviousDevice(), nullptr);
+}
+
+TEST(DeviceStateCommands, LampsAndCoversOfCellsAndOfOrderLines)
+{
+    SStateJob job;
+    std::string strName;
+    auto* pStock = new CGLStock(0.0f, 0.0f, 0.0f, "STOCKA1",
+                                job.doc.NewElementName("STOCK_", strName), &job.doc);
+    pStock->SetRackBayCount(4);
+    pStock->SetRackSpanCount(1);
+    pStock->SetRackSpanCellCount(4);
+    pStock->SetAreaName("A1");
+    job.doc.AddElement(pStock, true);
+    CGLRack* pRack = AddRackToStock(pStock);
+    auto* pManager = job.Add<CGLStockPalletManager>("MANAGER");
+    pManager->AddConnection("ControlConnect1", pStock);
+    const auto colourOf = [&](int nBay, int nLevel)
+    {
+        const float* p = pRack->GetCellColor(pRack->GetCellIndex(1, nBay, nLevel));
+        return p != nullptr ? p[0] : -1.0f;
+    };
+
+    ASSERT_TRUE(job.RunAll({"LIGHT_ON, STOCKA1, A1-01-02-01, 0.5"}));
+    EXPECT_FLOAT_EQ(colourOf(2, 1), 0.9f) << "a partial colour: the worker's light colour";
+    ASSERT_TRUE(job.RunAll({"LIGHT_ON, @none, A1-01-03-01, 0.1, 0.2, 0.3"}));
+    EXPECT_FLOAT_EQ(colourOf(3, 1), 0.1f) << "no device: STOCK and the area";
+    ASSERT_TRUE(job.RunAll({"LIGHT_OFF, STOCKA1, A1-01-02-01"}));
+    EXPECT_NE(colourOf(2, 1), 0.9f);
+    job.Add<CGLBox>("BOX1");
+    EXPECT_FALSE(job.RunAll({"LIGHT_ON, BOX1, A1-01-02-01"})) << "not a stock";
+
+    auto* pList = new CObList;
+    for (const char* pszLocation : {"A1-01-01-01", "A1-01-04-02"})
+    {
+        auto* pLine = new COrderData;
+        pLine->m_strFrom = "MANAGER";
+        pLine->m_strLocation = pszLocation;
+        pList->AddTail(pLine);
+    }
+    job.worker.SetListVariable("@lines", pList);
+    ASSERT_TRUE(job.RunAll({"LIGHT_ON_ALL, @lines, 0.7, 0.4, 0.6, from"}));
+    EXPECT_FLOAT_EQ(colourOf(1, 1), 0.7f);
+    EXPECT_FLOAT_EQ(colourOf(4, 2), 0.7f);
+    ASSERT_TRUE(job.RunAll({"LIGHT_OFF_ALL, @lines, to"})) << "always the from side";
+    EXPECT_NE(colourOf(4, 2), 0.7f);
+    EXPECT_FALSE(job.RunAll({"LIGHT_ON_ALL, @lines, 0.7, 0.4, 0.6, to"})) << "no to device";
+    EXPECT_FALSE(job.RunAll({"COVER_OPEN_ALL, @nolist, from"}));
+    ASSERT_TRUE(job.RunAll({"COVER_OPEN, STOCKA1, A1-01-01-01", "COVER_CLOSE_ALL, @lines"}));
+}
