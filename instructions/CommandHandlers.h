@@ -34,6 +34,8 @@ void RegisterPositionCommands(CCommandHandlerMap& map);
 void RegisterDeviceInfoCommands(CCommandHandlerMap& map);
 // Power, run reset, cell lamps and covers, stoppers, a line's direction, links and locks.
 void RegisterDeviceStateCommands(CCommandHandlerMap& map);
+// The product master, cartons, loads of a device, picking-list texts and open order lists.
+void RegisterOrderDataCommands(CCommandHandlerMap& map);
 
 // The resolved stock and cell of a line's "Device" and "Location"; fails the command when the
 // arguments do not resolve or name no stock.

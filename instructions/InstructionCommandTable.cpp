@@ -51,6 +51,7 @@ const CCommandHandlerMap& Handlers()
         RegisterPositionCommands(built);
         RegisterDeviceInfoCommands(built);
         RegisterDeviceStateCommands(built);
+        RegisterOrderDataCommands(built);
         return built;
     }();
     return map;

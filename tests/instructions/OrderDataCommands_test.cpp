@@ -1,0 +1,162 @@
+#include "data/DataRecords.h"
+#include "data/OrderRecords.h"
+#include "devices/conveyors/GLConveyer.h"
+#include "devices/loads/Box.h"
+#include "devices/loads/BoxOfCarton.h"
+#include "document/QoremuDoc.h"
+#include "platform/Messages.h"
+#include "platform/ObList.h"
+#include "tests/instructions/InstructionJob.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+// A worker in a model whose product master holds P1 (inner cases of 12) and whose order file
+// J1 has a picking section of master M, sub-device S and kubun 01 with the lists L1 (open) and
+// L2 (picked).
+struct SOrderJob : SJob
+{
+    SOrderJob()
+    {
+        doc.SetBatchRun(1);
+        auto* pProduct = new CProductMaster;
+        pProduct->SetUnitCount(1, 12);
+        pProduct->SetUnitSizeAndVolume(1, 0.4f, 0.3f, 0.2f, 0.024f);
+        pProduct->SetUnitTime(1, 0, 1.5f);
+        pProduct->SetCategory("food");
+        Products().AddProduct("P1", pProduct);
+
+        auto* pInfo = new COrderInfo("J1", CDateTime(), "Picking", "", "PC1");
+        pInfo->m_strFilePath = "j1.xml";
+        auto* pSection = new COrderSection;
+        pSection->m_strOrderMasterDevice = "M";
+        pSection->m_strOrderSubDevice = "S";
+        pSection->m_strOrderKubun = "01";
+        for (const auto& [pszList, nStatus] : {std::pair{"L1", 0}, std::pair{"L2", 1}})
+        {
+            auto* pLines = new CObList;
+            auto* pLine = new COrderData;
+            pLine->m_nStatus = nStatus;
+            pLine->SetLinks(pInfo, pSection, nullptr);
+            pLines->AddTail(pLine);
+            pSection->AddOrderList(pszList, pLines, new COrderListAttr);
+        }
+        pInfo->GetSectionList(COrderInfo::Picking).AddTail(pSection);
+        EXPECT_TRUE(Orders().RegisterOrderFile(pInfo));
+    }
+
+    CProductMasterDB& Products()
+    {
+        return *dynamic_cast<CProductMasterDB*>(doc.GetRecord().m_pProductMasterDB.get());
+    }
+    COrderFileDB& Orders()
+    {
+        return *dynamic_cast<COrderFileDB*>(doc.GetRecord().m_pOrderFileDB.get());
+    }
+
+    CScopedMessageRecorder messages;
+};
+} // namespace
+
+TEST(OrderDataCommands, ProductMasterValuesAndPicksOfWholeContainers)
+{
+    SOrderJob job;
+    ASSERT_TRUE(job.RunAll({"GET_CATEGORY_BY_PRODUCT_ID, P1, @c",
+                            "GET_PRODUCT_MASTER_INFO, P1, inner, COUNT, @d1, @d2, @d3, @d4"}));
+    EXPECT_EQ(job.Var("@c"), "food");
+    EXPECT_EQ(job.Var("@d1"), "12");
+    ASSERT_TRUE(job.RunAll({"GET_PRODUCT_MASTER_INFO, P1, inner, size, @d1, @d2, @d3, @d4",
+                            "GET_PRODUCT_MASTER_INFO, P1, inner, time, @t1, @t2, @t3, @t4"}));
+    EXPECT_FLOAT_EQ(std::stof(job.Var("@d1")), 0.4f);
+    EXPECT_FLOAT_EQ(std::stof(job.Var("@d4")), 0.024f);
+    EXPECT_FLOAT_EQ(std::stof(job.Var("@t1")), 1.5f);
+    EXPECT_FALSE(job.RunAll({"GET_PRODUCT_MASTER_INFO, P1, inner, weight, @d1, @d2, @d3, @d4"}));
+    EXPECT_FALSE(job.RunAll({"GET_CATEGORY_BY_PRODUCT_ID, NOPRODUCT, @c"}));
+
+    // 30 pieces in inner cases of 12: 12, 12, then 6, then nothing.
+    ASSERT_TRUE(job.RunAll({"SET_VALUE, @n, 30"}));
+    for (const char* pszExpected : {"12/18", "12/6", "6/0"})
+    {
+        ASSERT_TRUE(job.RunAll({"CALC_PICKCOUNT_FROM_PRODUCT, @n, P1, Inner, @pick"}));
+        EXPECT_TRUE(job.worker.GetConditionResult());
+        EXPECT_EQ(job.Var("@pick") + "/" + job.Var("@n"), pszExpected);
+    }
+    ASSERT_TRUE(job.RunAll({"CALC_PICKCOUNT_FROM_PRODUCT, @n, P1, Inner, @pick"}));
+    EXPECT_FALSE(job.worker.GetConditionResult());
+    EXPECT_EQ(job.Var("@pick"), "6") << "nothing written";
+    ASSERT_TRUE(job.RunAll({"SET_VALUE, @n, 5", "CALC_PICKCOUNT_FROM_PRODUCT, @n, P1, case, @p"}));
+    EXPECT_FALSE(job.worker.GetConditionResult()) << "no container of that style";
+}
+
+TEST(OrderDataCommands, CartonsAndTheLoadsOfADeviceInOrder)
+{
+    SOrderJob job;
+    auto* pCarton = new CGLBoxOfCarton;
+    pCarton->m_strName = "CARTON1";
+    pCarton->SetProductCode("P1");
+    pCarton->SetKeyText("X");
+    pCarton->SetPackUnitKind(2);
+    job.doc.AddElement(pCarton, true);
+    ASSERT_TRUE(job.RunAll({"GET_PRODUCT_ID_BY_NAME, CARTON1, @p, @e, @s"}));
+    EXPECT_EQ(job.Var("@p") + job.Var("@e") + job.Var("@s"), "P1Xouter");
+
+    auto* pConveyor = new CGLConveyer;
+    pConveyor->m_strName = "CONV1";
+    job.doc.AddElement(pConveyor, true);
+    EXPECT_FALSE(job.RunAll({"GET_PRODUCT_ID_BY_NAME, CONV1, @p, @e, @s"})) << "not a carton";
+    for (const char* pszName : {"B1", "B2"})
+    {
+        auto* pBox = new CGLBox;
+        pBox->m_strName = pszName;
+        job.doc.AddElement(pBox, true);
+        pConveyor->GetWorkList().push_back(pBox);
+    }
+    const struct
+    {
+        const char* pszIndex;
+        const char* pszDirection;
+        bool bFound;
+        const char* pszName;
+        const char* pszNext;
+    } cases[] = {
+        {"1", "forward", true, "B1", "2"},
+        {"2", "Reverse", true, "B2", "1"},
+        {"3", "forward", false, "", "-1"},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(job.RunAll(
+            {std::string("SET_VALUE, @i, ") + c.pszIndex,
+             std::string("GET_DEVICE_NAME_IN_ORDER, CONV1, @i, @name, ") + c.pszDirection}));
+        EXPECT_EQ(job.worker.GetConditionResult(), c.bFound) << c.pszIndex;
+        EXPECT_EQ(job.Var("@name"), c.pszName) << c.pszIndex;
+        EXPECT_EQ(job.Var("@i"), c.pszNext) << c.pszIndex;
+    }
+    pConveyor->GetWorkList().clear();
+}
+
+TEST(OrderDataCommands, PickingListTextsAndOpenOrderLists)
+{
+    SOrderJob job;
+    ASSERT_TRUE(job.RunAll(
+        {"SET_VALUE, @text, *A:X:*B:Y:*A:Z:", "GET_GRPLIST_FROM_PICKINGLIST, @text, 1, @grp, @n"}));
+    EXPECT_EQ(job.Var("@grp"), "*A:*B:");
+    EXPECT_EQ(job.Var("@n"), "2");
+    ASSERT_TRUE(job.RunAll({"GET_PICKING_LIST, @text, 2, @o, @b, @s"}));
+    EXPECT_TRUE(job.worker.GetConditionResult());
+    EXPECT_EQ(job.Var("@o") + job.Var("@b") + job.Var("@s"), "BY");
+    ASSERT_TRUE(job.RunAll({"GET_PICKING_LIST, NULL, 1, @o"}));
+    EXPECT_FALSE(job.worker.GetConditionResult());
+
+    ASSERT_TRUE(job.RunAll({"GET_ORDERLIST, J1, PickingSection, M, S, 01, @lists, @n"}));
+    EXPECT_EQ(job.Var("@n"), "1") << "only the list with a line still to pick";
+    auto* pLists = dynamic_cast<CStringList*>(job.worker.GetVariables().GetList("@lists"));
+    ASSERT_NE(pLists, nullptr);
+    EXPECT_EQ(pLists->m_aTexts, std::vector<std::string>{"L1"});
+    EXPECT_FALSE(job.RunAll({"GET_ORDERLIST, J1, pickingsection, M, S, 01, @lists, @n"}));
+    EXPECT_FALSE(job.RunAll({"GET_ORDERLIST, J9, PickingSection, M, S, 01, @lists, @n"}));
+    EXPECT_FALSE(job.RunAll({"GET_ORDERLIST, J1, PickingSection, M, S, 01, lists, @n"}))
+        << "the list must be a variable";
+}
