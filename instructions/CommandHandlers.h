@@ -36,6 +36,8 @@ void RegisterDeviceInfoCommands(CCommandHandlerMap& map);
 void RegisterDeviceStateCommands(CCommandHandlerMap& map);
 // The product master, cartons, loads of a device, picking-list texts and open order lists.
 void RegisterOrderDataCommands(CCommandHandlerMap& map);
+// The order lines of XML order files: fetching, fields, searches, selections, sorting, progress.
+void RegisterXmlCommands(CCommandHandlerMap& map);
 
 // The resolved stock and cell of a line's "Device" and "Location"; fails the command when the
 // arguments do not resolve or name no stock.

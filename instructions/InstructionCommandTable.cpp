@@ -52,6 +52,7 @@ const CCommandHandlerMap& Handlers()
         RegisterDeviceInfoCommands(built);
         RegisterDeviceStateCommands(built);
         RegisterOrderDataCommands(built);
+        RegisterXmlCommands(built);
         return built;
     }();
     return map;

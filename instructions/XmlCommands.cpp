@@ -1,0 +1,472 @@
+// Commands on the order lines read from XML order files: fetching an order list's open lines
+// into a variable, reading and writing their fields, searching, selecting and sorting lists,
+// lines made from the cartons on a device, stock and picked-flag tests, and sorting progress.
+#include "control/jobs/GLJobManager.h"
+#include "data/DataRecords.h"
+#include "data/OrderRecords.h"
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/storage/GLStock.h"
+#include "devices/storage/GLStockPalletManager.h"
+#include "document/QoremuDoc.h"
+#include "instructions/CommandHandlers.h"
+#include "kernel/Message.h"
+#include "kernel/TextFunctions.h"
+#include "platform/ObList.h"
+#include "platform/Text.h"
+#include "workers/GLInstructionListMan.h"
+#include "workers/ParametersOfILM.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+std::string Arg(CGLInstructionListMan& worker, const CMessage& line, const char* pszName)
+{
+    return worker.GetArgString(line, pszName, 0);
+}
+
+COrderFileDB& OrdersOrFail(CGLInstructionListMan& worker)
+{
+    auto* pOrders = DocumentRecordOf<COrderFileDB>(&worker, &CDocumentRecord::m_pOrderFileDB);
+    if (pOrders == nullptr)
+        FailCommand();
+    return *pOrders;
+}
+
+// The object of the variable named by the argument as written (not by its value).
+CObject* HeldObject(CGLInstructionListMan& worker, const CMessage& line, const char* pszName)
+{
+    return worker.GetVariables().GetList(line.GetStringParam(pszName));
+}
+
+COrderData& HeldLine(CGLInstructionListMan& worker, const CMessage& line, const char* pszName)
+{
+    auto* pLine = dynamic_cast<COrderData*>(HeldObject(worker, line, pszName));
+    if (pLine == nullptr)
+        FailCommand();
+    return *pLine;
+}
+
+CObList& HeldList(CGLInstructionListMan& worker, const CMessage& line, const char* pszName)
+{
+    auto* pList = dynamic_cast<CObList*>(HeldObject(worker, line, pszName));
+    if (pList == nullptr)
+        FailCommand();
+    return *pList;
+}
+
+COrderData& LineOf(CObject* pObject)
+{
+    auto* pLine = dynamic_cast<COrderData*>(pObject);
+    if (pLine == nullptr)
+        FailCommand();
+    return *pLine;
+}
+
+// A list being built is the command's until it is stored; a failure deletes it.
+struct SListDeleter
+{
+    void operator()(CObject* p) const { CParametersOfILM::DeleteListObject(p); }
+};
+using CListHolder = std::unique_ptr<CObject, SListDeleter>;
+
+// The variable named by the argument as written must not be empty.
+std::string VariableNameOrFail(const CMessage& line, const char* pszName)
+{
+    std::string strName = line.GetStringParam(pszName);
+    if (strName.empty())
+        FailCommand();
+    return strName;
+}
+
+void GetXmlData(CInstructionCommandTable& table, const std::string& /*strKeyword*/, CMessage& line)
+{
+    CGLInstructionListMan& worker = table.GetWorker();
+    const std::string strBatch = Arg(worker, line, "BatchID");
+    const std::string strList = Arg(worker, line, "BarCode");
+    const bool bAll = qtext::ToLower(Arg(worker, line, "Option")) == "forceread";
+    std::string strVariable;
+    if (!worker.GetVariableArgName(line, "XMLList", strVariable))
+        FailCommand();
+    CObList* pCopy = OrdersOrFail(worker).CopyOrderList(strBatch, strList, bAll);
+    if (pCopy == nullptr)
+        FailCommand();
+    worker.GetVariables().SetList(strVariable, pCopy);
+}
+
+// The argument-to-field pairs of the five GET_..._FROM_XML / SET_..._TO_XML pairs.
+struct SFieldGroup
+{
+    const char* pszKind; // the keyword's middle word
+    std::vector<std::pair<const char*, const char*>> fields;
+};
+
+const SFieldGroup* FieldGroupOf(const std::string& strKeyword)
+{
+    static const SFieldGroup kGroups[] = {
+        {"PRODUCT",
+         {{"ProductID", "productid"},
+          {"ProductExt", "productidext"},
+          {"Style", "style"},
+          {"Count", "quantity"}}},
+        {"ASSORT",
+         {{"Route", "route"},
+          {"Dest", "destination"},
+          {"BarCode", "barcode"},
+          {"AssortCode", "assortcode"}}},
+        {"LOCATION",
+         {{"FromDevice", "from"},
+          {"FromLocation", "location"},
+          {"ToDevice", "to"},
+          {"ToLocation", "location2"}}},
+        {"SPECIAL", {{"TraceCode", "tracecode"}, {"Option", "option"}}},
+    };
+    for (const SFieldGroup& group : kGroups)
+        if (strKeyword.find(std::string("_") + group.pszKind + "_") != std::string::npos)
+            return &group;
+    return nullptr;
+}
+
+// The stock-pallet case: a line of a section of kubun "03" takes its location from the manager
+// that holds the pallet of its bar code.
+std::string PalletLocationOrFail(CGLInstructionListMan& worker, const COrderData& order)
+{
+    CGLElement* pManager = worker.m_pDocument != nullptr
+                               ? worker.m_pDocument->FindElementByName(order.m_strFrom)
+                               : nullptr;
+    std::string strLocation;
+    if (dynamic_cast<CGLStockPalletManager*>(pManager) == nullptr ||
+        !FindStockPalletLocation(pManager, order.m_strFrom, order.m_strBarCode, strLocation))
+        FailCommand();
+    return strLocation;
+}
+
+// GET_GROUP_INFO_FROM_XML / SET_GROUP_INFO_TO_XML: the texts of the line's order list.
+void GroupInfo(CGLInstructionListMan& worker, CMessage& line, COrderData& order, bool bSet)
+{
+    COrderListAttr* pAttr = order.GetListAttr();
+    if (pAttr == nullptr)
+        FailCommand(); // a line made from cartons has no order list
+    const std::pair<const char*, std::string*> fields[] = {{"From", &pAttr->m_strFrom},
+                                                           {"To", &pAttr->m_strTo},
+                                                           {"Group", &pAttr->m_strGroup},
+                                                           {"Option", &pAttr->m_strOption}};
+    for (const auto& [pszArg, pText] : fields)
+    {
+        if (!bSet)
+            worker.SetStringVariable(line, pszArg, *pText);
+        else if (std::string str = Arg(worker, line, pszArg); !str.empty())
+            *pText = str;
+    }
+}
+
+void FieldInfo(CInstructionCommandTable& table, const std::string& strKeyword, CMessage& line)
+{
+    CGLInstructionListMan& worker = table.GetWorker();
+    COrderData& order = HeldLine(worker, line, "XMLData");
+    const bool bSet = strKeyword.starts_with("SET_");
+    if (strKeyword.find("_GROUP_") != std::string::npos)
+    {
+        GroupInfo(worker, line, order, bSet);
+        return;
+    }
+    const SFieldGroup* pGroup = FieldGroupOf(strKeyword);
+    if (pGroup == nullptr)
+        return;
+    const COrderSection* pSection = order.GetSection();
+    const bool bPalletCase = !bSet && pSection != nullptr && pSection->m_strOrderKubun == "03" &&
+                             std::string(pGroup->pszKind) == "LOCATION";
+    for (const auto& [pszArg, pszField] : pGroup->fields)
+    {
+        if (!bSet)
+        {
+            const std::string strField = pszField;
+            worker.SetStringVariable(line, pszArg,
+                                     bPalletCase && strField == "location"
+                                         ? PalletLocationOrFail(worker, order)
+                                         : order.GetFieldByName(strField));
+            continue;
+        }
+        const std::string strValue = Arg(worker, line, pszArg);
+        if (!strValue.empty() || std::string(pszArg) == "ProductID")
+            order.SetFieldByName(pszField, strValue);
+    }
+}
+
+void OneField(CInstructionCommandTable& table, const std::string& strKeyword, CMessage& line)
+{
+    CGLInstructionListMan& worker = table.GetWorker();
+    COrderData& order = HeldLine(worker, line, "XMLData");
+    const std::string strField = qtext::ToLower(Arg(worker, line, "Type"));
+    if (strKeyword == "GET_INFO_FROM_XML")
+        worker.SetStringVariable(line, "Data", order.GetFieldByName(strField));
+    else
+        order.SetFieldByName(strField, Arg(worker, line, "Data"));
+}
+
+void ItemKindList(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
+                  CMessage& line)
+{
+    CGLInstructionListMan& worker = table.GetWorker();
+    const std::string strField = qtext::ToLower(Arg(worker, line, "Type"));
+    CObList& lines = HeldList(worker, line, "XMLList");
+    const std::string strVariable = VariableNameOrFail(line, "KindList");
+    auto pKinds = std::make_unique<CStringList>();
+    for (CObject* p : lines)
+    {
+        std::string strValue = LineOf(p).GetFieldByName(strField);
+        std::vector<std::string>& texts = pKinds->m_aTexts;
+        if (std::find(texts.begin(), texts.end(), strValue) == texts.end())
+            texts.push_back(std::move(strValue));
+    }
+    worker.GetVariables().SetList(strVariable, pKinds.release());
+}
+
+void SearchXml(CInstructionCommandTable& table, const std::string& /*strKeyword*/, CMessage& line)
+{
+    CGLInstructionListMan& worker = table.GetWorker();
+    const std::string strSource = qtext::ToLower(Arg(worker, line, "SrcType"));
+    const std::string strDest = qtext::ToLower(Arg(worker, line, "DestType"));
+    const std::string strValue = Arg(worker, line, "Value");
+    for (CObject* p : HeldList(worker, line, "XMLList"))
+    {
+        const COrderData& order = LineOf(p);
+        if (order.GetFieldByName(strSource) == strValue)
+        {
+            worker.SetConditionResult(true);
+            worker.SetStringVariable(line, "Value2", order.GetFieldByName(strDest));
+            return;
+        }
+    }
+    worker.SetConditionResult(false);
+}
+
+// A text of binary digits as a number: each "1" counts its place from the right.
+unsigned long long BinaryValue(const std::string& strText)
+{
+    unsigned long long n = 0;
+    const std::size_t nLength = std::min<std::size_t>(strText.size(), 64);
+    for (std::size_t i = 0; i < nLength; ++i)
+        if (strText[strText.size() - 1 - i] == '1')
+            n |= 1ULL << i;
+    return n;
+}
+
+void SelectXml(CInstructionCommandTable& table, const std::string& /*strKeyword*/, CMessage& line)
+{
+    CGLInstructionListMan& worker = table.GetWorker();
+    const std::string strField = qtext::ToLower(Arg(worker, line, "Type"));
+    const std::string strOption = qtext::ToLower(Arg(worker, line, "Option"));
+    const std::string strValue = Arg(worker, line, "Value");
+    if (strValue.empty())
+        FailCommand();
+    CObList& lines = HeldList(worker, line, "XMLList");
+    const std::string strVariable = VariableNameOrFail(line, "DestList");
+    const unsigned long long nValue = BinaryValue(strValue);
+    CListHolder pSelected(new CObList);
+    auto& selected = static_cast<CObList&>(*pSelected);
+    for (CObject* p : lines)
+    {
+        const COrderData& order = LineOf(p);
+        const std::string strText = order.GetFieldByName(strField);
+        bool bMatch = strText == strValue;
+        if (strOption == "bit_and")
+            bMatch = (BinaryValue(strText) & nValue) != 0;
+        else if (strOption == "bit_or")
+            bMatch = (BinaryValue(strText) | nValue) != 0;
+        if (bMatch)
+            selected.AddTail(new COrderData(order));
+    }
+    worker.SetConditionResult(!selected.IsEmpty());
+    worker.GetVariables().SetList(strVariable, pSelected.release());
+}
+
+// Ascending by the field's text, or descending with bReverse; equal texts keep no order. Every
+// element must be an order line.
+void SortLines(CObList& list, const std::string& strField, bool bReverse)
+{
+    std::vector<std::pair<std::string, CObject*>> keyed;
+    keyed.reserve(list.GetCount());
+    for (CObject* p : list)
+        keyed.emplace_back(LineOf(p).GetFieldByName(strField), p);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [bReverse](const auto& a, const auto& b)
+                     { return bReverse ? b.first < a.first : a.first < b.first; });
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        list.m_aObjects[i] = keyed[i].second;
+}
+
+void SortXmlList(CInstructionCommandTable& table, const std::string& /*strKeyword*/, CMessage& line)
+{
+    CGLInstructionListMan& worker = table.GetWorker();
+    CObList& list = HeldList(worker, line, "List");
+    SortLines(list, qtext::ToLower(Arg(worker, line, "Type")),
+              qtext::ToLower(Arg(worker, line, "Option")) == "reverse");
+}
+
+void MakeAssortList(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
+                    CMessage& line)
+{
+    CGLInstructionListMan& worker = table.GetWorker();
+    CGLElement* pDevice = table.GetDeviceArgument(line);
+    const std::string strManager = Arg(worker, line, "Manager");
+    if (pDevice == nullptr || worker.m_pDocument == nullptr ||
+        worker.m_pDocument->FindElementByName(strManager) == nullptr)
+        FailCommand();
+    const std::string strVariable = VariableNameOrFail(line, "XMLList");
+    const bool bByLocation = qtext::ToLower(Arg(worker, line, "SortOption")) == "sort_by_location";
+    CListHolder pLines(new CObList);
+    auto& lines = static_cast<CObList&>(*pLines);
+    CElementList loads;
+    pDevice->CollectWorks(loads, 1);
+    for (CGLElement* pLoad : loads)
+    {
+        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad);
+        if (pCarton == nullptr)
+            FailCommand();
+        auto* pOrder = new COrderData;
+        lines.AddTail(pOrder);
+        pOrder->m_strLocation2 = pCarton->GetLocationCode();
+        pOrder->m_strProductID = pCarton->GetProductCode();
+        pOrder->m_strProductIDExt = pCarton->GetKeyText();
+        pOrder->m_nQuantity = pCarton->GetPieceCount();
+        pOrder->m_strDestination = pCarton->GetDestination();
+        pOrder->m_strBarCode = pCarton->GetBarCode();
+        pOrder->m_strRoute = pCarton->GetRoute();
+        pOrder->m_strTo = strManager;
+        pOrder->m_nStyle = pCarton->GetPackUnitIndex();
+    }
+    if (bByLocation)
+        SortLines(lines, "location2", false);
+    worker.GetVariables().SetList(strVariable, pLines.release());
+}
+
+void ReportAssortXml(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
+                     CMessage& line)
+{
+    CGLInstructionListMan& worker = table.GetWorker();
+    const COrderData& order = HeldLine(worker, line, "XMLData");
+    if (order.GetOrderInfo() == nullptr)
+        FailCommand(); // a line made from cartons belongs to no order file
+    int nDestination = 0, nRoute = 0;
+    OrdersOrFail(worker).ReportOrderProgress(order, nDestination, nRoute);
+    worker.SetBoolVariable(line, "FinishAssort", nDestination != 0);
+    worker.SetBoolVariable(line, "FinishRoute", nRoute != 0);
+}
+
+void IsThereValidXmlData(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
+                         CMessage& line)
+{
+    CGLInstructionListMan& worker = table.GetWorker();
+    int nOpen = 0;
+    if (!OrdersOrFail(worker).HasOpenPickingOrders(
+            Arg(worker, line, "BatchID"), Arg(worker, line, "TaskMaster"),
+            qtext::ToLower(Arg(worker, line, "Section")), nOpen))
+        FailCommand();
+    worker.SetConditionResult(nOpen != 0);
+}
+
+// Whether the stock holds each line's quantity in the line's cell; the first short line ends it.
+void IsThereWorkXml(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
+                    CMessage& line)
+{
+    CGLInstructionListMan& worker = table.GetWorker();
+    for (CObject* p : HeldList(worker, line, "XMLDataList"))
+    {
+        const COrderData& order = LineOf(p);
+        line.SetStringParam("Device", order.m_strFrom);
+        line.SetStringParam("Location", order.m_strLocation);
+        CGLElement* pDevice = nullptr;
+        std::string strDevice, strLocation;
+        if (!worker.ResolveDeviceOnFloor(line, pDevice, strDevice, strLocation, 0))
+            FailCommand();
+        auto* pStock = dynamic_cast<CGLStock*>(pDevice);
+        if (pStock == nullptr)
+            FailCommand();
+        int nBank = 0, nBay = 0, nLevel = 0;
+        ParseLocationNumbers(strLocation, nBank, nBay, nLevel);
+        const int nCount = pStock->CountProductInCell(nBank, nBay, nLevel, order.m_strProductID,
+                                                      order.m_strProductIDExt);
+        if (nCount != -1 && nCount < order.m_nQuantity)
+        {
+            worker.SetConditionResult(false);
+            return;
+        }
+    }
+    worker.SetConditionResult(true);
+}
+
+void IsAllXmlDataNotPicked(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
+                           CMessage& line)
+{
+    CGLInstructionListMan& worker = table.GetWorker();
+    for (CObject* p : HeldList(worker, line, "XMLDataList"))
+    {
+        const COrderData* pSource = LineOf(p).FindOriginalOrder();
+        if (pSource == nullptr)
+            FailCommand(); // a line whose source cannot be found
+        if ((pSource->m_nStatus & 1) == 0)
+        {
+            worker.SetConditionResult(true);
+            return;
+        }
+    }
+    worker.SetConditionResult(false);
+}
+
+void SetXmlStatus(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
+                  CMessage& line)
+{
+    CGLInstructionListMan& worker = table.GetWorker();
+    int nAny = 0;
+    if (!OrdersOrFail(worker).SetOrderStatusByField(
+            Arg(worker, line, "BatchID"), Arg(worker, line, "OrderID"),
+            worker.GetArgBool(line, "Set"), Arg(worker, line, "Tag"), Arg(worker, line, "Value"),
+            nAny))
+        FailCommand();
+}
+
+void SetXmlStatusInTm(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
+                      CMessage& line)
+{
+    CGLInstructionListMan& worker = table.GetWorker();
+    auto* pManager = dynamic_cast<CGLJobManager*>(table.GetDeviceArgument(line));
+    if (pManager == nullptr)
+        FailCommand();
+    bool bAny = false;
+    if (!pManager->MarkQueuedJobsStatus(Arg(worker, line, "Tag"), Arg(worker, line, "Value"),
+                                        worker.GetArgBool(line, "Set"), bAny))
+        FailCommand();
+    worker.SetConditionResult(bAny);
+}
+} // namespace
+
+void RegisterXmlCommands(CCommandHandlerMap& map)
+{
+    map.emplace("GET_XML_DATA", &GetXmlData);
+    for (const char* pszKind : {"PRODUCT", "ASSORT", "LOCATION", "GROUP", "SPECIAL"})
+    {
+        map.emplace(std::string("GET_") + pszKind + "_INFO_FROM_XML", &FieldInfo);
+        map.emplace(std::string("SET_") + pszKind + "_INFO_TO_XML", &FieldInfo);
+    }
+    map.emplace("GET_INFO_FROM_XML", &OneField);
+    map.emplace("SET_INFO_TO_XML", &OneField);
+    map.emplace("GET_ITEM_KIND_LIST_FROM_XML", &ItemKindList);
+    map.emplace("SEARCH_XML", &SearchXml);
+    map.emplace("SERACH_XML", &SearchXml);
+    map.emplace("SELECT_XML", &SelectXml);
+    map.emplace("SORT_XMLLIST", &SortXmlList);
+    map.emplace("MAKE_ASSORT_LIST", &MakeAssortList);
+    map.emplace("REPORT_ASSORT_XML", &ReportAssortXml);
+    map.emplace("IS_THERE_VALID_XML_DATA", &IsThereValidXmlData);
+    map.emplace("IS_THERE_WORK_XML", &IsThereWorkXml);
+    map.emplace("IS_ALL_XML_DATA_NOT_PICKED", &IsAllXmlDataNotPicked);
+    map.emplace("SET_XML_STATUS", &SetXmlStatus);
+    map.emplace("SET_XML_STATUS_IN_TM", &SetXmlStatusInTm);
+}

@@ -1,0 +1,207 @@
+#include "control/jobs/GLJobManager.h"
+#include "data/DataRecords.h"
+#include "data/OrderRecords.h"
+#include "document/QoremuDoc.h"
+#include "platform/Messages.h"
+#include "platform/ObList.h"
+#include "tests/instructions/InstructionJob.h"
+#include "workers/ParametersOfILM.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct SLineSpec
+{
+    const char* pszProduct;
+    int nQuantity;
+    int nStyle;
+    const char* pszDestination;
+    const char* pszData1;
+};
+
+// A worker in a model with the order file J1: a picking section of sub-device TM and kubun "3"
+// whose list L1 holds the lines given.
+struct SXmlJob : SJob
+{
+    explicit SXmlJob(const std::vector<SLineSpec>& specs)
+    {
+        doc.SetBatchRun(1);
+        auto* pInfo = new COrderInfo("J1", CDateTime(), "Picking", "", "PC1");
+        pInfo->m_strFilePath = "j1.xml";
+        pSection = new COrderSection;
+        pSection->m_strOrderSubDevice = "TM";
+        pSection->m_strOrderKubun = "3";
+        auto* pAttr = new COrderListAttr;
+        pAttr->m_strGroup = "G1";
+        auto* pLines = new CObList;
+        for (const SLineSpec& spec : specs)
+        {
+            auto* pLine = new COrderData;
+            pLine->m_strProductID = spec.pszProduct;
+            pLine->m_nQuantity = spec.nQuantity;
+            pLine->m_nStyle = spec.nStyle;
+            pLine->m_strDestination = spec.pszDestination;
+            pLine->m_strLocation = "A1-01-01-01";
+            pLine->m_strListID = "L1";
+            pLine->m_nLineNo = static_cast<int>(lines.size()) + 1;
+            pLine->SetData(spec.pszData1, 0);
+            pLine->SetLinks(pInfo, pSection, pAttr);
+            pLines->AddTail(pLine);
+            lines.push_back(pLine);
+        }
+        pSection->AddOrderList("L1", pLines, pAttr);
+        pInfo->GetSectionList(COrderInfo::Picking).AddTail(pSection);
+        EXPECT_TRUE(Orders().RegisterOrderFile(pInfo));
+    }
+
+    COrderFileDB& Orders()
+    {
+        return *dynamic_cast<COrderFileDB*>(doc.GetRecord().m_pOrderFileDB.get());
+    }
+    const CObList* List(const char* pszName)
+    {
+        return dynamic_cast<const CObList*>(worker.GetVariables().GetList(pszName));
+    }
+    // The field of every line of a list variable, joined with ",".
+    std::string Fields(const char* pszList, const char* pszField)
+    {
+        std::string str;
+        if (const CObList* pList = List(pszList))
+            for (const CObject* p : *pList)
+                str += (str.empty() ? "" : ",") +
+                       static_cast<const COrderData*>(p)->GetFieldByName(pszField);
+        return str;
+    }
+
+    COrderSection* pSection = nullptr;
+    std::vector<COrderData*> lines; // the database's own lines
+    CScopedMessageRecorder messages;
+};
+} // namespace
+
+TEST(XmlCommands, OrderListsIntoVariablesAndFieldsOfALine)
+{
+    SXmlJob job({{"P1", 12, 1, "A", "0101"}, {"P2", 5, 0, "B", "0010"}});
+    ASSERT_TRUE(job.RunAll({"GET_XML_DATA, J1, L1, @list"}));
+    EXPECT_EQ(job.Fields("@list", "productid"), "P1,P2");
+    EXPECT_NE(job.List("@list")->GetHead(), job.lines[0]) << "copies, not the database's lines";
+    for (COrderData* p : job.lines)
+        p->m_nStatus = 1;
+    ASSERT_TRUE(job.RunAll({"GET_XML_DATA, J1, L1, @list"}));
+    EXPECT_TRUE(job.List("@list")->IsEmpty()) << "every line picked";
+    ASSERT_TRUE(job.RunAll({"GET_XML_DATA, @none, L1, @list, FORCEREAD"}));
+    EXPECT_EQ(job.List("@list")->GetCount(), 2u);
+    EXPECT_FALSE(job.RunAll({"GET_XML_DATA, J1, L9, @list"}));
+    EXPECT_FALSE(job.RunAll({"GET_XML_DATA, J1, L1, list"})) << "not a variable";
+
+    // The first line of the list as a line variable.
+    job.worker.GetVariables().SetList("@line", new COrderData(*job.lines[0]));
+    ASSERT_TRUE(job.RunAll({"GET_PRODUCT_INFO_FROM_XML, @line, @p, @e, @s, @n",
+                            "GET_LOCATION_INFO_FROM_XML, @line, @fd, @fl, @td, @tl",
+                            "GET_GROUP_INFO_FROM_XML, @line, @f, @t, @g, @o"}));
+    EXPECT_EQ(job.Var("@p") + "/" + job.Var("@s") + "/" + job.Var("@n"), "P1/inner/12");
+    EXPECT_EQ(job.Var("@fl"), "A1-01-01-01") << "kubun 3 is not the pallet case";
+    EXPECT_EQ(job.Var("@g"), "G1");
+    ASSERT_TRUE(job.RunAll({"SET_PRODUCT_INFO_TO_XML, @line, @none, X, outer, @none",
+                            "SET_SPECIAL_INFO_TO_XML, @line, OPT, @none",
+                            "SET_INFO_TO_XML, @line, Destination, Z",
+                            "GET_INFO_FROM_XML, @line, data1, @d"}));
+    const auto* pLine = dynamic_cast<const COrderData*>(job.worker.GetVariables().GetList("@line"));
+    ASSERT_NE(pLine, nullptr);
+    EXPECT_EQ(pLine->m_strProductID, "") << "an empty ProductID is stored";
+    EXPECT_EQ(pLine->m_nQuantity, 12) << "an empty Count keeps the quantity";
+    EXPECT_EQ(pLine->m_nStyle, 2);
+    EXPECT_EQ(pLine->m_strOption, "OPT");
+    EXPECT_EQ(pLine->m_strDestination, "Z");
+    EXPECT_EQ(job.Var("@d"), "0101");
+    EXPECT_FALSE(job.RunAll({"GET_INFO_FROM_XML, @line, colour, @d"})) << "no such field";
+    EXPECT_FALSE(job.RunAll({"GET_INFO_FROM_XML, @list, data1, @d"})) << "a list, not a line";
+}
+
+TEST(XmlCommands, SearchSelectSortAndKindsOfLists)
+{
+    SXmlJob job({{"P1", 1, 0, "A", "0101"},
+                 {"P2", 2, 0, "B", "0010"},
+                 {"P3", 3, 0, "A", "0000"},
+                 {"P4", 4, 0, "", "0100"}});
+    ASSERT_TRUE(job.RunAll({"GET_XML_DATA, J1, L1, @list",
+                            "GET_ITEM_KIND_LIST_FROM_XML, Destination, @list, @kinds",
+                            "SEARCH_XML, @list, destination, A, ProductID, @found"}));
+    const auto* pKinds =
+        dynamic_cast<const CStringList*>(job.worker.GetVariables().GetList("@kinds"));
+    ASSERT_NE(pKinds, nullptr);
+    EXPECT_EQ(pKinds->m_aTexts, (std::vector<std::string>{"A", "B", ""}));
+    EXPECT_TRUE(job.worker.GetConditionResult());
+    EXPECT_EQ(job.Var("@found"), "P1") << "the first match";
+    ASSERT_TRUE(job.RunAll({"SEARCH_XML, @list, destination, C, productid, @found"}));
+    EXPECT_FALSE(job.worker.GetConditionResult());
+    EXPECT_EQ(job.Var("@found"), "P1") << "no match writes nothing";
+
+    const struct
+    {
+        const char* pszLine;
+        bool bAny;
+        const char* pszProducts;
+    } selections[] = {
+        {"SELECT_XML, @list, data1, 0100, @sel, bit_and", true, "P1,P4"},
+        {"SELECT_XML, @list, data1, 0000, @sel, bit_and", false, ""},
+        {"SELECT_XML, @list, data1, 0100, @sel, BIT_OR", true, "P1,P2,P3,P4"},
+        {"SELECT_XML, @list, data1, 0000, @sel, bit_or", true, "P1,P2,P4"},
+        {"SELECT_XML, @list, destination, A, @sel", true, "P1,P3"},
+    };
+    for (const auto& c : selections)
+    {
+        ASSERT_TRUE(job.RunAll({c.pszLine})) << c.pszLine;
+        EXPECT_EQ(job.worker.GetConditionResult(), c.bAny) << c.pszLine;
+        EXPECT_EQ(job.Fields("@sel", "productid"), c.pszProducts) << c.pszLine;
+    }
+    EXPECT_FALSE(job.RunAll({"SELECT_XML, @list, data1, @none, @sel"})) << "an empty value";
+
+    for (COrderData* p : job.lines)
+        p->SetData(std::to_string(10 * p->m_nQuantity % 31), 0); // 10, 20, 30, 9
+    ASSERT_TRUE(job.RunAll({"GET_XML_DATA, J1, L1, @list", "SORT_XMLLIST, @list, DATA1"}));
+    EXPECT_EQ(job.Fields("@list", "data1"), "10,20,30,9") << "text order";
+    ASSERT_TRUE(job.RunAll({"SORT_XMLLIST, @list, data1, Reverse"}));
+    EXPECT_EQ(job.Fields("@list", "data1"), "9,30,20,10");
+}
+
+TEST(XmlCommands, PickedFlagsProgressAndStockTests)
+{
+    SXmlJob job({{"P1", 1, 0, "A", ""}, {"P2", 2, 0, "B", ""}});
+    ASSERT_TRUE(job.RunAll({"GET_XML_DATA, J1, L1, @list", "IS_ALL_XML_DATA_NOT_PICKED, @list"}));
+    EXPECT_TRUE(job.worker.GetConditionResult());
+    ASSERT_TRUE(job.RunAll(
+        {"SET_XML_STATUS, J1, L1, TRUE, productid, P1", "IS_ALL_XML_DATA_NOT_PICKED, @list"}));
+    EXPECT_EQ(job.lines[0]->m_nStatus & 1, 1);
+    EXPECT_EQ(job.lines[1]->m_nStatus & 1, 0);
+    EXPECT_TRUE(job.worker.GetConditionResult()) << "the last line is still open";
+    ASSERT_TRUE(job.RunAll({"IS_THERE_VALID_XML_DATA, J1, TM, PickingSection"}));
+    EXPECT_TRUE(job.worker.GetConditionResult());
+    ASSERT_TRUE(job.RunAll({"SET_XML_STATUS, J1, L1, TRUE, @none, @none",
+                            "IS_ALL_XML_DATA_NOT_PICKED, @list",
+                            "IS_THERE_VALID_XML_DATA, J1, TM, pickingsection"}));
+    EXPECT_EQ(job.lines[1]->m_nStatus & 1, 1) << "an empty tag marks every line";
+    EXPECT_FALSE(job.worker.GetConditionResult());
+    EXPECT_FALSE(job.RunAll({"IS_THERE_VALID_XML_DATA, J1, NOBODY, pickingsection"}));
+    EXPECT_FALSE(job.RunAll({"SET_XML_STATUS, J1, L9, TRUE, @none, @none"}));
+
+    // Nothing planned for the destination: it counts as finished.
+    job.worker.GetVariables().SetList("@line", new COrderData(*job.lines[0]));
+    ASSERT_TRUE(job.RunAll({"REPORT_ASSORT_XML, @line, @fa, @fr"}));
+    EXPECT_EQ(job.Var("@fa") + job.Var("@fr"), "TRUETRUE");
+
+    job.worker.GetVariables().SetList("@empty", new CObList);
+    ASSERT_TRUE(job.RunAll({"IS_THERE_WORK_XML, @empty"}));
+    EXPECT_TRUE(job.worker.GetConditionResult()) << "an empty list can always be served";
+
+    auto* pManager = new CGLJobManager;
+    pManager->m_strName = "JM_1";
+    job.doc.AddElement(pManager, true);
+    job.worker.SetConditionResult(true);
+    ASSERT_TRUE(job.RunAll({"SET_XML_STATUS_IN_TM, JM_1, productid, P1, FALSE"}));
+    EXPECT_FALSE(job.worker.GetConditionResult()) << "an empty queue matches nothing";
+    EXPECT_FALSE(job.RunAll({"SET_XML_STATUS_IN_TM, @none, productid, P1, FALSE"}));
+}
