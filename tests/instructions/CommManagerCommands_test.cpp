@@ -1,0 +1,195 @@
+#include "data/LabelRecords.h"
+#include "devices/conveyors/GLConveyer.h"
+#include "document/QoremuDoc.h"
+#include "elements/CommunicationPartner.h"
+#include "platform/Messages.h"
+#include "tests/instructions/InstructionJob.h"
+#include "workers/ParametersOfILM.h"
+
+#include <deque>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+// A host stand-in that keeps what each call handed it.
+class CRecordingHost : public CGLElement, public CCommunicationPartner
+{
+public:
+    int CommQueryDeliveryInfo(const std::string& w, const std::string& p) override
+    {
+        return Note("delivery", w, p);
+    }
+    int CommQueryNextDeliveryInfo(const std::string& w) override { return Note("next", w); }
+    int CommQueryEntryLocation(const std::string& w, const std::string& p,
+                               const std::string& m) override
+    {
+        return Note("entry", w, p + "/" + m);
+    }
+    int CommQueryReentryLocation(const std::string& w, const std::string& p,
+                                 const std::string& m) override
+    {
+        return Note("reentry", w, p + "/" + m);
+    }
+    int CommQueryShippingLocation(const std::string& w) override { return Note("shipping", w); }
+    int CommQueryPickingInfo(const std::string& w) override { return Note("picking", w); }
+    int CommQueryPickingInfo2(const std::string& w, const std::string& l) override
+    {
+        return Note("picking2", w, l);
+    }
+    int CommQueryPickingInfo3(const std::string& w, const std::string& l) override
+    {
+        return Note("picking3", w, l);
+    }
+    int CommQueryPalletPickingInfo(const std::string& w, const std::string& p) override
+    {
+        return Note("pallet", w, p);
+    }
+    int CommQueryPalletPickingInfo2(const std::string& w, const std::string& p) override
+    {
+        return Note("pallet2", w, p);
+    }
+    int CommQueryLabelInfo(const std::string& w, const std::string& h, const std::string& p,
+                           int n) override
+    {
+        return Note("label", w, h + "/" + p + "/" + std::to_string(n));
+    }
+    int CommRequestLabelInfo(const std::string& w, CObject*) override { return Note("request", w); }
+    int CommReportDeliverComplete(const std::string& w, CObject*) override
+    {
+        return Note("delivered", w);
+    }
+    int CommReportEntryComplete(const std::string& w, const std::string& l) override
+    {
+        return Note("entered", w, l);
+    }
+    int CommReportReentryComplete(const std::string& w, const std::string& l) override
+    {
+        return Note("reentered", w, l);
+    }
+    int CommReportRealEntry(const std::string& w, const std::string& l, CObList&) override
+    {
+        return Note("realentry", w, l);
+    }
+    int CommReportRealPicking(const std::string& w, CObject*) override
+    {
+        return Note("realpicking", w);
+    }
+    int CommReportPalletProductsLink(const std::string& w, const std::string& p, const std::string&,
+                                     CObList&) override
+    {
+        return Note("link", w, p);
+    }
+    int CommReportJobEnd(const std::string& w) override { return Note("jobend", w); }
+    int CommReportPickingComplete(const std::string& w, int n) override
+    {
+        return Note("complete", w, std::to_string(n));
+    }
+    int CommReportTantou(const std::string& w, const std::string& e, const std::string& a,
+                         const std::string& t, const std::string& p) override
+    {
+        return Note("tantou", w, e + a + t + p);
+    }
+
+    int Note(const char* pszWhat, const std::string& strWorker, const std::string& strValue = "")
+    {
+        m_Calls.push_back(std::string(pszWhat) + ":" + strWorker + ":" + strValue);
+        return 0;
+    }
+    std::deque<std::string> m_Calls;
+};
+
+struct SCommJob : SJob
+{
+    SCommJob()
+    {
+        doc.SetBatchRun(1);
+        pHost = new CRecordingHost;
+        pHost->m_strName = "HOST";
+        doc.AddElement(pHost, true);
+    }
+
+    std::string Noted() const
+    {
+        std::string str;
+        for (const std::string& s : const_cast<CGLInstructionListMan&>(worker).GetAnswerNames())
+            str += s + ";";
+        return str;
+    }
+
+    CRecordingHost* pHost = nullptr;
+    CScopedMessageRecorder messages;
+};
+} // namespace
+
+TEST(CommManagerCommands, QueriesNoteTheirOutputsInOrderAndWaitForTheAnswer)
+{
+    SCommJob job;
+    ASSERT_TRUE(job.RunAll({"QUERY_PICKING_INFO, HOST, @n, @dev, @loc, @info, @st"}));
+    EXPECT_EQ(job.Noted(), "@n;@dev;@loc;@info;@st;");
+    EXPECT_EQ(job.worker.GetWorkState(), CGLInstructionListMan::ILM_STATE_HALT);
+    EXPECT_EQ(job.pHost->m_Calls.back(), "picking:ILM_1:");
+    // An answer from another element is not taken; the host's fills three names.
+    EXPECT_FALSE(job.worker.ReceiveEntryLocation(&job.worker, "A1-01-01-01"));
+    job.worker.ReceiveEntryLocation(job.pHost, "A1-01-02-03");
+    EXPECT_EQ(job.Noted(), "@info;@st;");
+
+    job.worker.GetAnswerNames().clear();
+    const struct
+    {
+        const char* pszLine;
+        const char* pszCall;
+        const char* pszNoted;
+    } cases[] = {
+        {"QUERY_ENTRY_LOCATION, HOST, P7, @n, @d, @l", "entry:ILM_1:P7/0", "@n;@d;@l;"},
+        {"QUERY_PALLET_PICKING_INFO2, HOST, P8, @list", "pallet2:ILM_1:P8", "@list;"},
+        {"QUERY_LABEL_INFO, HOST, H1, PRODUCT, 4, @label", "label:ILM_1:H1/PRODUCT/4", "@label;"},
+    };
+    for (const auto& c : cases)
+    {
+        job.worker.GetAnswerNames().clear();
+        ASSERT_TRUE(job.RunAll({c.pszLine})) << c.pszLine;
+        EXPECT_EQ(job.pHost->m_Calls.back(), c.pszCall) << c.pszLine;
+        EXPECT_EQ(job.Noted(), c.pszNoted) << c.pszLine;
+    }
+    const auto* pLabel =
+        dynamic_cast<const CLabelInfoOfOneProduct*>(job.worker.GetVariables().GetList("@label"));
+    ASSERT_NE(pLabel, nullptr) << "the record waits in the variable before any answer";
+    EXPECT_EQ(pLabel->m_strProduct, "PRODUCT");
+    EXPECT_EQ(pLabel->m_nQuantity, 4);
+
+    job.worker.GetAnswerNames().clear();
+    job.worker.SetWorkState(0);
+    EXPECT_FALSE(job.RunAll({"QUERY_ENTRY_LOCATION, @none, P7, @n, @d, @l"}));
+    EXPECT_FALSE(job.RunAll({"QUERY_ENTRY_LOCATION, NOBODY, P7, @n, @d, @l"}));
+    EXPECT_EQ(job.Noted(), "") << "a failing query notes nothing";
+    EXPECT_EQ(job.worker.GetWorkState(), 0);
+}
+
+TEST(CommManagerCommands, ReportsHandOverAndWait)
+{
+    SCommJob job;
+    job.worker.SetEmployeeCode("E1");
+    ASSERT_TRUE(job.RunAll({"REPORT_ENTRY_COMPLETE, HOST, P7, A1-01-01-01", "REPORT_TANTOU, HOST",
+                            "REPORT_PICKING_COMPLETE3, HOST"}));
+    EXPECT_EQ(job.pHost->m_Calls[0], "entered:ILM_1:A1-01-01-01");
+    EXPECT_EQ(job.pHost->m_Calls[1].rfind("tantou:ILM_1:E1", 0), 0u);
+    EXPECT_EQ(job.pHost->m_Calls[2], "complete:ILM_1:3");
+    EXPECT_EQ(job.worker.GetWorkState(), CGLInstructionListMan::ILM_STATE_HALT);
+    EXPECT_FALSE(job.RunAll({"REPORT_DELIVER_COMPLETE, HOST, @nothing"})) << "no record held";
+
+    // An element that is no partner: the worker waits all the same.
+    auto* pConveyor = new CGLConveyer;
+    pConveyor->m_strName = "CONV1";
+    job.doc.AddElement(pConveyor, true);
+    job.worker.SetWorkState(0);
+    ASSERT_TRUE(job.RunAll({"REPORT_JOB_END, CONV1"}));
+    EXPECT_EQ(job.worker.GetWorkState(), CGLInstructionListMan::ILM_STATE_HALT);
+    job.worker.SetWorkState(0);
+    ASSERT_TRUE(job.RunAll({"REPORT_NO_JOB, CONV1"}));
+    EXPECT_EQ(job.worker.GetWorkState(), 0) << "no job manager: nothing happens";
+
+    ASSERT_TRUE(job.RunAll({"REPORT_PALLETIZE_END, NOBODY"}));
+    ASSERT_FALSE(job.messages.GetMessages().empty());
+    EXPECT_EQ(job.messages.GetMessages().back().m_strText, "Obsolute Command");
+}
