@@ -690,7 +690,24 @@ TEST_F(IOSection2Test, MultiPlaceSectionUnderATrackSystemWaitsForItsShuttle)
     ASSERT_EQ(pOut->AddBox(Box("C")), 1);
     Steps(pOut, 40);
     EXPECT_EQ(next.m_Taken.size(), 1u);
-    for (CGLIOSection2* s : {p, pOut})
+
+    // A retrieved load on a crane-side conveyor section of one place stops half a cell of the
+    // system from the end; under no storage parent half the load's length.
+    system.SetCellLength(1.6f);
+    CGLIOSection2* pConveyor = Section(3, 1, 1);
+    pConveyor->m_fLength = 2.0f;
+    pConveyor->m_fRotationZ = 90.0f;
+    pConveyor->SetParentLink(&system);
+    CGLElement* d = Box("D");
+    ASSERT_EQ(pConveyor->AddBox(d), 1);
+    EXPECT_NEAR(d->m_fPositionX, 1.2f, 1e-5);
+    pConveyor->GetWorkList().clear();
+    pConveyor->SetParentLink(&next);
+    ASSERT_EQ(pConveyor->AddBox(d), 1);
+    EXPECT_NEAR(d->m_fPositionX, 1.8f, 1e-5);
+    pConveyor->GetWorkList().clear();
+    for (CGLIOSection2* s :
+         {static_cast<CGLIOSection2*>(p), static_cast<CGLIOSection2*>(pOut), pConveyor})
         s->SetParentLink(nullptr);
     track.SetParentLink(nullptr);
 }
