@@ -400,6 +400,71 @@ void CGLIOSection::MoveBy(float dx, float dz, float dy)
     CGLElement::MoveBy(c * dx - s * dy, dz, s * dx + c * dy);
 }
 
+// ---- Positions ----
+
+void CGLIOSection::UpdateReferencePoints()
+{
+    // The frame the drawing uses too, computed from positions and turns: a headless run and a
+    // drawn one answer the same points.
+    double m[16];
+    BuildFrameMatrix(m);
+    const double aLocalX[3] = {0.0, -m_fLength / 2.0, m_fLength / 2.0};
+    for (int n = 0; n < 3; ++n)
+    {
+        const double x = aLocalX[n], y = m_fHeight;
+        m_aRefPoints[n][0] = static_cast<float>(m[0] * x + m[4] * y + m[12]);
+        m_aRefPoints[n][1] = static_cast<float>(m[1] * x + m[5] * y + m[13]);
+        m_aRefPoints[n][2] = static_cast<float>(m[2] * x + m[6] * y + m[14]);
+    }
+}
+
+void CGLIOSection::GiveReferencePoint(int n, float* pX, float* pZ, float* pY)
+{
+    UpdateReferencePoints();
+    if (pX)
+        *pX = m_aRefPoints[n][0];
+    if (pZ)
+        *pZ = m_aRefPoints[n][1];
+    if (pY)
+        *pY = m_aRefPoints[n][2];
+}
+
+void CGLIOSection::GetLabelPosition(float* pX, float* pZ, float* pY)
+{
+    GiveReferencePoint(0, pX, pZ, pY);
+}
+
+void CGLIOSection::GetBoxMin(float* pX, float* pZ, float* pY)
+{
+    GiveReferencePoint(1, pX, pZ, pY);
+}
+
+void CGLIOSection::GetBoxMax(float* pX, float* pZ, float* pY)
+{
+    GiveReferencePoint(2, pX, pZ, pY);
+}
+
+float CGLIOSection::GetWorldPositionX(int /*nIndex*/)
+{
+    float x = 0.0f;
+    GiveReferencePoint(2, &x, nullptr, nullptr);
+    return x;
+}
+
+float CGLIOSection::GetWorldPositionZ(int /*nIndex*/)
+{
+    float z = 0.0f;
+    GiveReferencePoint(2, nullptr, &z, nullptr);
+    return z;
+}
+
+float CGLIOSection::GetWorldPositionY(int /*nIndex*/)
+{
+    float y = 0.0f;
+    GiveReferencePoint(2, nullptr, nullptr, &y);
+    return y;
+}
+
 bool CGLIOSection::GetConnectionCounts(int* pInlets, int* pOutlets)
 {
     if (pInlets)

@@ -56,6 +56,14 @@ public:
     void AddClassProperties(CPropertyList& list) override;
     void Draw(CQoremuView* pView) override;
     CGLElement* Create() override;
+    // World points from the section's frame through its parent: the centre (reference point),
+    // the input end (-Length/2) and the output end (+Length/2), all at the section's Height.
+    void GetLabelPosition(float* pX, float* pZ, float* pY) override;
+    void GetBoxMin(float* pX, float* pZ, float* pY) override;
+    void GetBoxMax(float* pX, float* pZ, float* pY) override;
+    float GetWorldPositionX(int nIndex = 0) override; // of the output end
+    float GetWorldPositionZ(int nIndex = 0) override;
+    float GetWorldPositionY(int nIndex = 0) override;
 
     // ---- Section operations ----
     // Gives the front load, else the back load, and empties that place.
@@ -93,11 +101,15 @@ public:
 
 protected:
     void ApplyInputRotation(CGLElement* pLoad);
+    // Fills m_aRefPoints (centre, input end, output end) from the current frames.
+    void UpdateReferencePoints();
+    void GiveReferencePoint(int n, float* pX, float* pZ, float* pY);
     bool IsParentOpen();
 
     int m_nVersion = 4;
     int m_bInputRotation = 0;
     float m_fInputRotationAngle = 0.0f; // degrees
     CGLElement* m_pOutputLoad = nullptr;
-    float m_fHoldingTime = 0.0f; // s, the dwell accumulator
+    float m_fHoldingTime = 0.0f;   // s, the dwell accumulator
+    float m_aRefPoints[3][3] = {}; // world X, height, Y; not saved
 };

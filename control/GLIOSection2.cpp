@@ -858,6 +858,8 @@ int CGLIOSection2::AcceptRetrievedLoad(CGLElement* pLoad)
         else if (m_nCapacity == 1)
         {
             float w = ParentCellLength();
+            if (auto* pSystem = dynamic_cast<CGLLinearTrackSystem*>(m_pParentDevice))
+                w = pSystem->GetCellLength();
             if (!(w > 0.0f))
                 w = pLoad->GetLength();
             x = m_fLength - std::cos((m_fRotationZ - 90.0f) * kPi / 180.0f) * w / 2.0f;

@@ -26,9 +26,9 @@ bool IsPlonCrane(CGLElement* p)
 {
     return dynamic_cast<CGLPlonCrane*>(p) != nullptr;
 }
-bool IsTrackSystem(CGLElement* p)
+CGLLinearTrackSystem* AsTrackSystem(CGLElement* p)
 {
-    return dynamic_cast<CGLLinearTrackSystem*>(p) != nullptr;
+    return dynamic_cast<CGLLinearTrackSystem*>(p);
 }
 } // namespace
 
@@ -85,10 +85,10 @@ bool CGLIOSection3::IsParentReadyForMe()
 {
     if (IsPlonCrane(m_pParentDevice))
         return m_pParentDevice->IsReadyForLoad() != 0;
-    // The track system's car stands at this section when it is ready and heading here.
-    if (IsTrackSystem(m_pParentDevice))
-        return m_pParentDevice->IsReadyForLoad() != 0 &&
-               m_pParentDevice->GetDestination() == m_strName;
+    // A track system is ready for this section while the shuttle of the section's level is
+    // taking at the point that carries the section's name.
+    if (CGLLinearTrackSystem* pSystem = AsTrackSystem(m_pParentDevice))
+        return pSystem->IsSectionAwaited(m_strName) != 0;
     return false;
 }
 
@@ -101,9 +101,14 @@ CMessage* CGLIOSection3::BuildTransportRequest(CGLElement* pLoad)
         pLoad = m_WorkList.front();
     }
     const float x = Pitch() * static_cast<float>(m_nCapacity - 1) / 2.0f;
+    // The head place lies at the near end of the section unless a track system has put the
+    // section at the far end of its point.
+    bool bNearSide = true;
+    if (CGLLinearTrackSystem* pSystem = AsTrackSystem(m_pParentDevice))
+        bNearSide = pSystem->IsStoringSectionNearEnd(this) != 0;
     auto* pMessage = new CMessage;
     CMessage& m = *pMessage;
-    m.SetFloatParam("m_fZDestination", m_fPositionY - x);
+    m.SetFloatParam("m_fZDestination", bNearSide ? m_fPositionY - x : m_fPositionY + x);
     m.SetFloatParam("m_fYDestination", m_fPositionZ);
     m.SetStringParam("m_strDestinationElementName", m_strName);
     m.SetIntParam("m_nMessageType", 2);
@@ -329,9 +334,14 @@ void CGLIOSection3::StepDeliverToNext(float* pDt)
         }
         return;
     }
-    // In the output direction the serving element decides whose load goes first.
-    if (m_nDirection == 1 && !IsPlonCrane(m_pParentDevice) && !IsTrackSystem(m_pParentDevice))
-        return;
+    // In the output direction the serving element decides whose load goes first: a track system
+    // that ships in order lets a load go only in its turn.
+    if (m_nDirection == 1 && !IsPlonCrane(m_pParentDevice))
+    {
+        CGLLinearTrackSystem* pSystem = AsTrackSystem(m_pParentDevice);
+        if (pSystem == nullptr || pSystem->TakeQueueTurn(pLoad) == 0)
+            return;
+    }
     const float fOldTurn = pLoad->GetLocalRotationZ();
     pLoad->SetLocalRotationZ(fOldTurn - m_pNextDevice->GetLocalRotationZ());
     if (!m_pNextDevice->AddBox(pLoad))

@@ -231,6 +231,9 @@ enum : unsigned int
     ID_TOGGLE_RECIPE_INDICATOR = 33876,
     ID_ROBOT_CORNER0 = 33980, // to 33983: the serial robot's placement corner 0 to 3
     ID_TOGGLE_CORNER_MARKER = 33984,
+    ID_CRANE_EDIT_LOCATIONS = 33593, // the selected crane's location boxes shown or hidden
+    ID_CRANE_CLEAR_PALLETS = 33242,
+    ID_CRANE_RESET = 32837,
     ID_EDIT_COPY = 57634,
     ID_EDIT_CUT = 57635,
     ID_EDIT_PASTE = 57637,
@@ -457,10 +460,10 @@ std::unique_ptr<CMemoryMenu> BuildSectionMenu()
 
 // 432: popup 1 is the camera gate's (captions and the display switches); popup 2 the camera's:
 // its eye line, frustum and target marker on the selected camera, the display switches and the
-// clipboard.
+// clipboard; popups 8 and 9 the double-carriage crane's.
 std::unique_ptr<CMemoryMenu> BuildCameraMenu()
 {
-    auto pMenu = BuildCaptionMenu(3);
+    auto pMenu = BuildCaptionMenu(10);
     CMemoryMenu& gate = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(1));
     gate.AppendItem(0, "");
     AddDisplayItems(gate);
@@ -474,6 +477,26 @@ std::unique_ptr<CMemoryMenu> BuildCameraMenu()
     camera.AppendItem(0, "");
     camera.AppendItem(ID_EDIT_COPY, "复制");
     camera.AppendItem(ID_EDIT_CUT, "剪切");
+    // Popups 8 and 9, the double-carriage crane's with and without the double-deep racks: the
+    // crane's editing commands on the selected crane. Only the double-deep racks have escape
+    // cells, so only popup 8 offers their location boxes.
+    for (int i : {8, 9})
+    {
+        CMemoryMenu& crane = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(i));
+        crane.AppendItem(0, "");
+        if (i == 8)
+            crane.AppendItem(ID_CRANE_EDIT_LOCATIONS, "避让货位的编辑");
+        crane.AppendItem(ID_CRANE_CLEAR_PALLETS, "清除货架上的托盘");
+        crane.AppendItem(ID_CRANE_RESET, "复位");
+        crane.AppendItem(0, "");
+        crane.AppendItem(ID_ADD_INPUT_IO_SECTION, "添加IO部件(输入)");
+        crane.AppendItem(ID_ADD_OUTPUT_IO_SECTION, "添加IO部件(输出)");
+        crane.AppendItem(0, "");
+        AddDisplayItems(crane);
+        crane.AppendItem(0, "");
+        crane.AppendItem(ID_EDIT_COPY, "复制");
+        crane.AppendItem(ID_EDIT_CUT, "剪切");
+    }
     return pMenu;
 }
 

@@ -290,7 +290,10 @@ public:
     int ActionLoad(int nCarriage, float& fDt);
     int ActionUnload(int nCarriage, float& fDt);
     bool TakeLoad(CGLElement* pLoad) override;
-    int TakeLoadAt2(CGLElement* pLoad); // the fork-aware hand-in of both carriages
+    // The fork-aware hand-in of both carriages.
+    virtual int TakeLoadAt2(CGLElement* pLoad);
+    // The carriage a load handed in at the entry goes onto: 0, 1, or -1 for none.
+    virtual int HandInCarriage() const;
     int AddLoad(CGLElement* pLoad) override { return TakeLoadAt2(pLoad); }
     bool PickJobPallet(int nCarriage);
     bool SendFinishStoringFor(int nCarriage);

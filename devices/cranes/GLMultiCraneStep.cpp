@@ -804,20 +804,19 @@ int CGLMultiCrane::TakeLoadAt2(CGLElement* pLoad)
     return 0;
 }
 
+int CGLMultiCrane::HandInCarriage() const
+{
+    if (m_pHeldObject2 == nullptr)
+        return m_pHeldObject1 == nullptr && m_nCraneMode == 5 ? 0 : -1;
+    return m_pHeldObject1 == nullptr && m_nCraneMode2 == 5 ? 1 : -1;
+}
+
 bool CGLMultiCrane::TakeLoad(CGLElement* pLoad)
 {
     if (pLoad == nullptr)
         return false;
-    int nCarriage = -1;
-    if (m_pHeldObject2 == nullptr)
-    {
-        if (m_pHeldObject1 != nullptr || m_nCraneMode != 5)
-            return false;
-        nCarriage = 0;
-    }
-    else if (m_pHeldObject1 == nullptr && m_nCraneMode2 == 5)
-        nCarriage = 1;
-    else
+    const int nCarriage = HandInCarriage();
+    if (nCarriage < 0)
         return false;
     const bool b2 = nCarriage == 1;
     CGLElement*& pPlatform = b2 ? m_pHeldObject1 : m_pHeldObject2;
@@ -830,7 +829,7 @@ bool CGLMultiCrane::TakeLoad(CGLElement* pLoad)
         PlaceOnPlatform(pLoad);
         pLoad->SetParentDevice(this);
         (b2 ? m_fTravelTarget2 : m_fTravelTarget) =
-            TravelPositionOfElement(pTarget, b2 ? 2 : 1, pLoad->m_fLength);
+            SectionTravelTarget(nCarriage, pTarget, pLoad->m_fLength);
         (b2 ? m_fLiftTarget2 : m_fLiftTarget) =
             pTarget->m_fPositionZ + pTarget->m_fHeight - m_fCraneBaseHeight;
     }

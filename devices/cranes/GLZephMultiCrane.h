@@ -142,6 +142,11 @@ public:
     {
         return GetSectionTravelTarget(pTarget, nCarriage == 1 ? 2 : 1, fLength, nCarriage);
     }
+    // Carriage 1 takes a load whenever its own platform is empty; carriage 2 only during a
+    // two-carriage job. Offered a load while both forks rest, both forks start their cycle.
+    int HandInCarriage() const override;
+    int TakeLoadAt2(CGLElement* pLoad) override;
+    bool IsTwoCarriageJobRunning() const { return m_bEscapeOut >= 5 && m_bEscapeOut <= 8; }
     int LoadBoth(float& fDt);
     int UnloadBoth(float& fDt);
     int RunBothInTurn(int nFirst, int nSecond, float& fDt);

@@ -397,6 +397,44 @@ void CGLZephMultiCrane::StartTravel2Z()
     m_bTravelArrived2 = m_bLiftArrived2 = 0;
 }
 
+// ---- Hand-in at the entry ----
+
+int CGLZephMultiCrane::HandInCarriage() const
+{
+    if (m_pHeldObject2 == nullptr)
+        return m_nCraneMode == 5 ? 0 : -1;
+    return m_pHeldObject1 == nullptr && m_nCraneMode2 == 5 && IsTwoCarriageJobRunning() ? 1 : -1;
+}
+
+int CGLZephMultiCrane::TakeLoadAt2(CGLElement* pLoad)
+{
+    if (!HasFork())
+        return TakeLoad(pLoad) ? 1 : 0;
+    const int nNewFork = m_nTrackMode == 1 ? 6 : 3;
+    if (m_pHeldObject2 == nullptr && m_nForkState == 10)
+    {
+        if (!TakeLoad(pLoad))
+            return 0;
+        m_nForkState = nNewFork;
+        return 1;
+    }
+    if (m_pHeldObject2 != nullptr && m_pHeldObject1 == nullptr && m_nForkState2 == 10 &&
+        IsTwoCarriageJobRunning())
+    {
+        if (!TakeLoad(pLoad))
+            return 0;
+        m_nForkState2 = nNewFork;
+        return 1;
+    }
+    // Both resting forks of carriages that wait at the entry go out for the loads in the same
+    // call; the entry offers again. A carriage with other work keeps its fork in.
+    if (m_nForkState == 0 && m_nCraneMode == 5)
+        m_nForkState = 2;
+    if (m_nForkState2 == 0 && m_nCraneMode2 == 5 && IsTwoCarriageJobRunning())
+        m_nForkState2 = 2;
+    return 0;
+}
+
 // ---- Joint load and unload ----
 
 int CGLZephMultiCrane::LoadBoth(float& fDt)
@@ -419,6 +457,11 @@ int CGLZephMultiCrane::LoadBoth(float& fDt)
         IsTravelDone(0) || (bAtSection && (m_pHeldObject1 != nullptr || m_pHeldObject2 != nullptr));
     if (bAtSection)
         m_bWaitingForLoad = bArrived && (m_pHeldObject1 == nullptr || m_pHeldObject2 == nullptr);
+    // The mast travelled to the entry for carriage 1 and stays there until both loads are in:
+    // carriage 2, waiting at the same entry, has arrived with it (its fork takes the second
+    // load only once it has).
+    if (bArrived && m_nCraneMode2 == 5)
+        m_bTravelArrived2 = m_bLiftArrived2 = 1;
     if (HasFork())
     {
         // Pallets side by side leave the rack on both forks at once; loads handed in at the

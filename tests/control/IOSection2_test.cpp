@@ -9,6 +9,7 @@
 #include "devices/cranes/GLPlonCrane.h"
 #include "devices/cranes/GLReserver.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/vehicles/GLLinearTrack.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
 #include "elements/BASEWork.h"
@@ -635,4 +636,78 @@ TEST_F(IOSection2Test, ADeletionIsPassedOnToTheTrackSystemThatServesTheSection)
     for (CGLIOSection2* p : {pDirect, pReserved})
         p->SetParentLink(nullptr);
     reserver.SetParentLink(nullptr);
+}
+
+// Under a linear track system the multi-place section waits until the shuttle of its level comes
+// to take at its point, names the far end of a far-end storing point in its request, and lets an
+// outward load go when the system gives it the turn.
+TEST_F(IOSection2Test, MultiPlaceSectionUnderATrackSystemWaitsForItsShuttle)
+{
+    // Without a document the system leaves its shuttle and sections to this test.
+    CGLLinearTrackSystem system(0.0f, 0.0f, 0.0f, "LTS_1", 90, nullptr);
+    CGLLinearTrack track;
+    track.SetDocument(&m_doc);
+    track.m_strName = "LINEAR_TRACK_1";
+    system.AttachTrack(&track, 1);
+    system.UpdateServingTracks();
+    auto* p = Section<CGLIOSection3>(0, 0, 2);
+    p->m_fLength = 2.0f;
+    p->m_fPositionY = 1.0f;
+    system.Point(0).nMode = CGLLinearTrackSystem::POINT_STORING;
+    system.AttachPointSection(0, 1, p);
+
+    // The head place lies one half pitch (0.5) from the middle, towards the point's end.
+    CGLElement* a = Box("A");
+    p->GetWorkList().push_back(a);
+    for (int bFar : {1, 0})
+    {
+        system.Point(0).bFarEnd = bFar;
+        std::unique_ptr<CMessage> pRequest(p->BuildTransportRequest(nullptr));
+        EXPECT_NEAR(pRequest->GetFloatParam("m_fZDestination"), bFar ? 1.5f : 0.5f, 1e-5);
+    }
+    p->GetWorkList().clear();
+
+    // Two loads fill the section and it asks the system; its level's shuttle has no free cell
+    // for them, never comes to take, and the section keeps both loads waiting for it.
+    ASSERT_EQ(p->AddBox(a), 1);
+    ASSERT_EQ(p->AddBox(Box("B")), 1);
+    EXPECT_EQ(track.GetPlatform(0).queue.size(), 1u) << "the request reached the shuttle";
+    for (int i = 0; i < 300; ++i)
+    {
+        track.TransferStep(0.1f, 0, nullptr);
+        p->TransferStep(0.1f, 0, nullptr);
+    }
+    EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_WAIT_FOR_PARENT);
+    EXPECT_EQ(p->GetWorkList().size(), 2u);
+
+    // Output: a load that is not queued for shipping in order goes on to the next element.
+    CSink next;
+    auto* pOut = Section<CGLIOSection3>(0, 1, 1);
+    pOut->m_pNextDevice = &next;
+    system.Point(1).nMode = CGLLinearTrackSystem::POINT_SHIPPING;
+    system.AttachPointSection(1, 1, pOut);
+    system.SetShipInOrder(1);
+    ASSERT_EQ(pOut->AddBox(Box("C")), 1);
+    Steps(pOut, 40);
+    EXPECT_EQ(next.m_Taken.size(), 1u);
+
+    // A retrieved load on a crane-side conveyor section of one place stops half a cell of the
+    // system from the end; under no storage parent half the load's length.
+    system.SetCellLength(1.6f);
+    CGLIOSection2* pConveyor = Section(3, 1, 1);
+    pConveyor->m_fLength = 2.0f;
+    pConveyor->m_fRotationZ = 90.0f;
+    pConveyor->SetParentLink(&system);
+    CGLElement* d = Box("D");
+    ASSERT_EQ(pConveyor->AddBox(d), 1);
+    EXPECT_NEAR(d->m_fPositionX, 1.2f, 1e-5);
+    pConveyor->GetWorkList().clear();
+    pConveyor->SetParentLink(&next);
+    ASSERT_EQ(pConveyor->AddBox(d), 1);
+    EXPECT_NEAR(d->m_fPositionX, 1.8f, 1e-5);
+    pConveyor->GetWorkList().clear();
+    for (CGLIOSection2* s :
+         {static_cast<CGLIOSection2*>(p), static_cast<CGLIOSection2*>(pOut), pConveyor})
+        s->SetParentLink(nullptr);
+    track.SetParentLink(nullptr);
 }

@@ -271,3 +271,44 @@ TEST_F(IOSectionTest, OlderRecordsReadAndNewerAreRefused)
         EXPECT_THROW(in.ReadObject(nullptr), CArchiveException);
     }
 }
+
+// The end and centre points follow the section's place and the parent's turn without a drawing:
+// the input end lies Length/2 behind the centre, the output end Length/2 ahead, at Height.
+TEST_F(IOSectionTest, EndPointsFollowTheParentsFrameWithoutADrawing)
+{
+    CGLIOSection& s = *m_pSection;
+    m_Lift.m_fPositionX = 10.0f;
+    m_Lift.m_fPositionY = 5.0f;
+    m_Lift.m_fPositionZ = 2.0f;
+    s.m_fPositionX = 1.0f;
+    s.m_fLength = 2.0f;
+    s.m_fHeight = 0.5f;
+    struct SCase
+    {
+        float fParentTurn, fOwnTurn;
+        float aCentre[3], aIn[3], aOut[3]; // X, height, Y
+    };
+    // A turn of 90 degrees about the height axis takes local X to -Y.
+    const SCase cases[] = {
+        {0.0f, 0.0f, {11.0f, 2.5f, 5.0f}, {10.0f, 2.5f, 5.0f}, {12.0f, 2.5f, 5.0f}},
+        {90.0f, 0.0f, {10.0f, 2.5f, 4.0f}, {10.0f, 2.5f, 5.0f}, {10.0f, 2.5f, 3.0f}},
+        {90.0f, 180.0f, {10.0f, 2.5f, 4.0f}, {10.0f, 2.5f, 3.0f}, {10.0f, 2.5f, 5.0f}},
+    };
+    for (const SCase& c : cases)
+    {
+        m_Lift.m_fRotationZ = c.fParentTurn;
+        s.m_fRotationZ = c.fOwnTurn;
+        float p[3][3];
+        s.GetLabelPosition(&p[0][0], &p[0][1], &p[0][2]);
+        s.GetBoxMin(&p[1][0], &p[1][1], &p[1][2]);
+        s.GetBoxMax(&p[2][0], &p[2][1], &p[2][2]);
+        const float* want[3] = {c.aCentre, c.aIn, c.aOut};
+        for (int n = 0; n < 3; ++n)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(p[n][k], want[n][k], 1e-4)
+                    << "turns " << c.fParentTurn << "/" << c.fOwnTurn << " point " << n;
+        EXPECT_NEAR(s.GetWorldPositionX(), c.aOut[0], 1e-4);
+        EXPECT_NEAR(s.GetWorldPositionZ(), c.aOut[1], 1e-4);
+        EXPECT_NEAR(s.GetWorldPositionY(), c.aOut[2], 1e-4);
+    }
+}

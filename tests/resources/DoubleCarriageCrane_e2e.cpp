@@ -41,6 +41,7 @@ struct SRun
     std::vector<Cell> reported;
     std::vector<int> actions; // the actions in the order they ran
     std::vector<std::string> trace;
+    int nForksStartedTogether = 0; // steps in which both resting forks went out at once
 };
 
 SRun RunModel(CQoremuDoc& doc, int nSeconds)
@@ -64,6 +65,8 @@ SRun RunModel(CQoremuDoc& doc, int nSeconds)
     for (const char* psz : {"Bank", "Bay", "Level"})
         pSubscribe->SetVariableParam(psz);
     pCrane->ExecuteCommand(pSubscribe);
+    bool bForksWereOut = false;
+    int nForksBefore = 0;
     for (int i = 1; i <= nSeconds * 10; ++i)
     {
         doc.SimulationStep();
@@ -75,6 +78,11 @@ SRun RunModel(CQoremuDoc& doc, int nSeconds)
             << i;
         if (i % 300 == 0)
             AppendLoadTrace(doc, i, run.trace);
+        const bool bForksOut = pCrane->GetForkState() != 0 && pCrane->GetForkState2() != 0;
+        if (bForksOut && !bForksWereOut && nForksBefore == 0)
+            ++run.nForksStartedTogether;
+        bForksWereOut = bForksOut;
+        nForksBefore = pCrane->GetForkState() + pCrane->GetForkState2();
     }
     for (int nBank = 1; nBank <= 4; ++nBank)
         for (const CGLElement* p : pCrane->RackList(nBank))
@@ -138,4 +146,28 @@ TEST(DoubleCarriageCraneModel, TheStorageSystemVariantStoresABoxIntoTheChuteItNa
     ASSERT_EQ(pChute->GetWorkList().size(), 1u);
     EXPECT_EQ(pChute->GetWorkList().front()->m_strBarCode, "bar-01-02-01");
     EXPECT_EQ(pCrane->GetPlatformLoad1(), nullptr);
+}
+
+// With lifting forks the two boxes are handed in at the entry one fork after the other, and the
+// pair is still put away together.
+TEST(DoubleCarriageCraneModel, WithLiftingForksThePairIsHandedInAndStoredTogether)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    BuildDoubleCarriageCraneModel(built);
+    CQoremuDoc doc;
+    ASSERT_TRUE(ReadModelBytes(doc, MakeModelBytes(built)));
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pCrane = dynamic_cast<CGLZephMultiCrane*>(p))
+            pCrane->SetTrackMode(1);
+    const SRun run = RunModel(doc, 600);
+    ASSERT_EQ(run.rack.size(), 3u);
+    std::vector<Cell> cells;
+    for (const auto& [strName, cell] : run.rack)
+        cells.push_back(cell);
+    std::sort(cells.begin(), cells.end());
+    EXPECT_EQ(cells, (std::vector<Cell>{{1, 2, 1}, {1, 5, 3}, {1, 6, 3}}));
+    EXPECT_EQ(run.reported, (std::vector<Cell>{{1, 5, 3}, {1, 6, 3}}));
+    // At the entry both resting forks go out for the loads in the same step.
+    EXPECT_EQ(run.nForksStartedTogether, 1);
 }

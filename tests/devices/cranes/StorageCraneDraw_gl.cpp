@@ -1,5 +1,6 @@
 #include "devices/conveyors/GLShootConveyer.h"
 #include "devices/cranes/GLGyrdCrane.h"
+#include "devices/cranes/GLGyrdCrane2.h"
 #include "devices/cranes/GLPlonCrane.h"
 #include "document/QoremuDoc.h"
 #include "tests/support/GlContext.h"
@@ -145,6 +146,40 @@ TEST_F(GyrdCraneDraw, ChutesFollowTheRackSideVisibilityButNotThePalletBoxes)
         EXPECT_EQ(Count('G', -3.4, -1.9, 0.2, 3.8) > 500, c.bSide1);
         EXPECT_EQ(Count('G', 1.9, 3.4, 0.2, 3.8) > 500, c.bSide2);
     }
+}
+
+// The double-carriage storage-system crane draws the same chutes at its flow-rack cells.
+TEST(GyrdCrane2Draw, ItsChutesReachFromTheAisleOutwardOnBothSides)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
+    CQoremuDoc doc;
+    auto* pCrane = new CGLGyrdCrane2;
+    pCrane->m_strName = "GYRD2_1";
+    pCrane->SetDocument(&doc);
+    doc.AddElement(pCrane, true);
+    PaintCraneDark(*pCrane);
+    pCrane->SetFlowRackMode(1);
+    pCrane->m_FlowRacks.m_nFlowRackLevels = 1;
+    ASSERT_EQ(pCrane->BuildFlowRacks(), 1);
+    int nChutes = 0;
+    for (CElementList* pList : {&pCrane->m_WorkList, &pCrane->m_WorkList2})
+        for (CGLElement* p : *pList)
+        {
+            ASSERT_NE(dynamic_cast<CGLShootConveyer*>(p), nullptr);
+            p->SetColor1(0.0f, 1.0f, 0.0f);
+            p->SetColor2(0.0f, 1.0f, 0.0f);
+            p->SetColor3(0.0f, 1.0f, 0.0f);
+            ++nChutes;
+        }
+    EXPECT_EQ(nChutes, 2 * pCrane->GetBayCount());
+    Render(*pCrane, EView::Top);
+    EXPECT_GT(Count('G', -3.4, -1.9, 0.2, 3.8), 500);
+    EXPECT_GT(Count('G', 1.9, 3.4, 0.2, 3.8), 500);
+    EXPECT_EQ(Count('G', -0.5, 0.5, kLow, kHigh), 0); // nothing in the aisle
+    // Without the flow racks no chute is left to draw.
+    pCrane->RemoveFlowRacks();
+    Render(*pCrane, EView::Top);
+    EXPECT_EQ(Count('G', kLow, kHigh, kLow, kHigh), 0);
 }
 
 TEST(PlonCraneDraw, TheTierCraneLeavesTheFramesToItsSystemAndShowsPalletsByPalletVisible)

@@ -1,5 +1,6 @@
 #include "devices/cranes/GLZephMultiCrane.h"
 #include "document/QoremuDoc.h"
+#include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/TypeDefaults.h"
 #include "kernel/Message.h"
@@ -9,6 +10,7 @@
 #include "platform/Profile.h"
 #include "tests/support/ModelFixtures.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -444,4 +446,28 @@ TEST(CGLZephMultiCraneProfile, PropertiesEndWithDoubleForkAndDoubleRack)
     crane.SetDoubleRackProperty(0);
     EXPECT_EQ(crane.GetBankCount(), 2);
     EXPECT_EQ(crane.GetCellMark(2, 3, 1), CRANE_CELL_DISABLED);
+}
+
+// The crane's popup is chosen by its racks: the double-deep racks' offers the location boxes of
+// the escape cells, the other does not; both carry the section and rack commands.
+TEST(CGLZephMultiCrane, ItsPopupFollowsTheDoubleDeepRacks)
+{
+    for (int bDoubleRack : {1, 0})
+    {
+        SCOPED_TRACE(bDoubleRack);
+        CGLZephMultiCrane crane;
+        crane.SetDoubleRack(bDoubleRack);
+        CScopedMenuRecorder menus;
+        crane.ShowContextMenu();
+        ASSERT_EQ(menus.GetTracked().size(), 1u);
+        CPopupMenu& shown = *menus.GetTracked()[0].m_pMenu;
+        std::vector<unsigned int> ids;
+        for (int i = 0; i < shown.GetItemCount(); ++i)
+            ids.push_back(shown.GetItemId(i));
+        const auto has = [&ids](unsigned int n)
+        { return std::find(ids.begin(), ids.end(), n) != ids.end(); };
+        EXPECT_EQ(has(33593u), bDoubleRack == 1) << "escape-cell location boxes";
+        for (unsigned int n : {33242u, 32837u, 33332u, 33590u, 33641u, 57634u})
+            EXPECT_TRUE(has(n)) << n;
+    }
 }
