@@ -1,6 +1,8 @@
 #include "shell/FloorPropertySheet.h"
 
 #include "document/QoremuDoc.h"
+#include "dxf/DXFDataEntry.h"
+#include "dxf/DXFGraphics.h"
 #include "platform/Messages.h"
 #include "shell/ColorSwatch.h"
 #include "shell/DocumentShell.h"
@@ -244,6 +246,11 @@ CFloorPropertyPage2::CFloorPropertyPage2(QWidget* pParent) : QWidget(pParent)
     pGrid->addWidget(m_pDxfCentreX, nRow++, 1);
     pGrid->addWidget(pCentreY, nRow, 0);
     pGrid->addWidget(m_pDxfCentreY, nRow++, 1);
+    auto* pFromHeader = Named(new QPushButton(QString::fromUtf8("根据头变量进行设定"), this),
+                              IDC_CENTRE_FROM_HEADER);
+    pGrid->addWidget(pFromHeader, nRow++, 0, 1, 2);
+    connect(pFromHeader, &QPushButton::clicked, this,
+            &CFloorPropertyPage2::CentreFromDrawingHeader);
     auto* pLayers = new QWidget(this);
     auto* pLayerRow = new QHBoxLayout(pLayers);
     pLayerRow->setContentsMargins(0, 0, 0, 0);
@@ -255,8 +262,8 @@ CFloorPropertyPage2::CFloorPropertyPage2(QWidget* pParent) : QWidget(pParent)
                 [this, k] { ToggleLayer(static_cast<int>(k) + 1); });
     }
     pGrid->addWidget(pLayers, nRow++, 0, 1, 3);
-    m_DxfControls = {m_pDxfScale, m_pDxfShown, m_pDxfCentreX, m_pDxfCentreY,
-                     pScaleLabel, pCentreX,    pCentreY,      pLayers};
+    m_DxfControls = {m_pDxfScale, m_pDxfShown, m_pDxfCentreX, m_pDxfCentreY, pScaleLabel,
+                     pCentreX,    pCentreY,    pLayers,       pFromHeader};
 
     auto* pDefaults = Named(new QPushButton(QString::fromUtf8("按默认值设定"), this), IDC_DEFAULTS);
     auto* pAdd = Named(new QPushButton(QString::fromUtf8("添加地面"), this), IDC_ADD_FLOOR);
@@ -457,6 +464,28 @@ void CFloorPropertyPage2::ToggleDrawingFile()
     Refresh();
 }
 
+void CFloorPropertyPage2::CentreFromDrawingHeader()
+{
+    if (m_Floors.empty())
+        return;
+    StoreControls();
+    auto& f = m_Floors[static_cast<std::size_t>(m_nSelected)];
+    if (f.m_Drawing.m_strFileName.empty())
+        return;
+    CDXFDataEntry data;
+    CDXFFileEntry file;
+    if (CDXFGraphics::LoadDXFFile(nullptr, f.m_Drawing.m_strFileName, &data, &file) == 0)
+        return; // an unreadable file leaves the centre as it was
+    // The midpoint of the header's extents in the file's millimetres (the reader keeps metres
+    // with y mirrored), scaled and cut to whole millimetres.
+    const double dScale = f.m_Drawing.m_fScale;
+    const auto centre = [this, dScale](double dMin, double dMax)
+    { return m_ToDisplay(std::trunc((dMin + dMax) * 0.5 * 1000.0 * dScale) * 0.001); };
+    f.m_Drawing.m_dLength1 = centre(data.m_fExtMinX, data.m_fExtMaxX);
+    f.m_Drawing.m_dLength2 = centre(-data.m_fExtMinY, -data.m_fExtMaxY);
+    Refresh();
+}
+
 void CFloorPropertyPage2::ShowFloorList()
 {
     StoreControls();
@@ -629,6 +658,7 @@ void CFLoorPropertySheet::SetValues(const CEnvironmentSettings& s)
 {
     m_Settings = s;
     m_pPage1->SetValues(s, m_Background);
+    m_pPage2->SetDisplayUnit([this](double dMetres) { return m_Doc.ToDisplayUnits(dMetres); });
     m_pPage2->SetValues(s, m_Doc.ToDisplayUnits(50.0), m_Doc.ToDisplayUnits(3.0));
     m_pPage3->SetValues(s);
     m_pPage4->SetValues(s);

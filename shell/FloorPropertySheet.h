@@ -80,6 +80,7 @@ public:
         IDC_DXF_SHOWN = 1847,
         IDC_DXF_CENTRE_X = 2156,
         IDC_DXF_CENTRE_Y = 2157,
+        IDC_CENTRE_FROM_HEADER = 2162,
         IDC_DEFAULTS = 1854,
         IDC_ADD_FLOOR = 1855,
         IDC_SHOW_LIST = 1836,
@@ -109,6 +110,13 @@ public:
     void SetDefaults();
     void ToggleLayer(int nLayer); // 1..8
     void ToggleDrawingFile();
+    // The drawing's centre from the extents in its file's header, in the display unit.
+    void CentreFromDrawingHeader();
+    // Metres to the display unit (the document's conversion; unchanged until set).
+    void SetDisplayUnit(std::function<double(double)> toDisplay)
+    {
+        m_ToDisplay = std::move(toDisplay);
+    }
     void ShowFloorList();
     CFloorListDialog* GetFloorList() const { return m_pFloorList; }
     // Puts the selected floor into the controls and sets which controls are enabled.
@@ -126,6 +134,7 @@ private:
     int m_nSelected = 0;
     double m_dDefaultSize = 50.0;
     double m_dStoreyHeight = 3.0;
+    std::function<double(double)> m_ToDisplay = [](double d) { return d; };
     QComboBox* m_pFloors = nullptr;
     std::array<QLineEdit*, 5> m_apValues{}; // length, width, elevation, X and Z centre
     CColorSwatch* m_pColour = nullptr;

@@ -267,6 +267,23 @@ TEST(CFLoorPropertySheet, FloorPageAddsFloorsKeepsALayerAndCancelDropsWhatWasAdd
     EXPECT_EQ(pFile->text().toStdString(), "取消 DXF");
     EXPECT_TRUE(pScale->isEnabledTo(pPage));
     EXPECT_FALSE(pSheet->findChild<QCheckBox*>("1878")->isEnabledTo(pPage));
+    // 2162: the centre from the header's extents, scaled, in the display unit (mm).
+    const std::filesystem::path plan = TempModelPath("plan.dxf");
+    {
+        std::ofstream out(plan, std::ios::binary);
+        out << "0\nSECTION\n2\nHEADER\n9\n$EXTMIN\n10\n1000\n20\n-500\n9\n$EXTMAX\n10\n"
+               "2001\n20\n4501\n0\nENDSEC\n0\nEOF\n";
+    }
+    CFloorPropertyPage2::SetFileChooser([plan](QWidget*) { return plan.string(); });
+    pPage->ToggleDrawingFile();
+    pPage->ToggleDrawingFile();
+    ASSERT_EQ(pPage->GetFloor(4).m_Drawing.m_strFileName, plan.string());
+    pSheet->findChild<QLineEdit*>("1884")->setText("1.5");
+    pPage->CentreFromDrawingHeader();
+    // 1500.5 and 2000.5 mm times 1.5, cut to whole millimetres
+    EXPECT_DOUBLE_EQ(pPage->GetFloor(4).m_Drawing.m_dLength1, 2250.0);
+    EXPECT_DOUBLE_EQ(pPage->GetFloor(4).m_Drawing.m_dLength2, 3000.0);
+    EXPECT_EQ(pSheet->findChild<QLineEdit*>("2156")->text(), "2250");
     pPage->ToggleDrawingFile();
     EXPECT_TRUE(pPage->GetFloor(4).m_Drawing.m_strFileName.empty());
     EXPECT_EQ(pPage->GetFloor(4).m_nUnderlayLayers, 255);
