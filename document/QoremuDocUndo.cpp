@@ -179,6 +179,7 @@ bool GroupHeldChildren(CQoremuDoc& doc)
                                 pFirst->GetPositionY(), strName, nId, &doc);
     pGroup->SetParentDevice(pParent);
     pGroup->SetPlacedDevice(0);
+    pGroup->SetMoveMode(nPlace); // the parent reads the place from the group's mode
     doc.AddElement(pGroup, false);
     CElementList none;
     if (pGroup->GatherMembers(nPlace, children, none, true) == 0)

@@ -393,6 +393,8 @@ public:
     {
         if (m_bTakes)
             m_pTaken = pChild;
+        if (auto* pGroup = dynamic_cast<CGLGroup*>(pChild))
+            m_nTakenMode = pGroup->GetMoveMode();
         return m_bTakes ? 1 : 0;
     }
     void OnElementDeleted(CGLElement* pGone) override
@@ -404,6 +406,7 @@ public:
     std::map<CGLElement*, int> m_Places;
     bool m_bTakes = true;
     CGLElement* m_pTaken = nullptr;
+    int m_nTakenMode = -1;
 };
 } // namespace
 
@@ -450,6 +453,7 @@ TEST(CGLGroup, ChildrenHeldAtOnePlaceGroupUnderTheirParent)
         ASSERT_NE(g, nullptr);
         EXPECT_EQ(g->GetName().rfind("GROUP_", 0), 0u);
         EXPECT_EQ(pHolder->m_pTaken, g);
+        EXPECT_EQ(pHolder->m_nTakenMode, 1) << "taken at the children's place";
         EXPECT_EQ(g->GetParentDevice(), pHolder);
         EXPECT_EQ(b->GetAttachedTo(), g);
         EXPECT_EQ(g->GetWorkList(), (CElementList{a, b}));
@@ -458,6 +462,10 @@ TEST(CGLGroup, ChildrenHeldAtOnePlaceGroupUnderTheirParent)
         EXPECT_TRUE(doc.Undo());
         EXPECT_FALSE(doc.IsInElementList(g));
         EXPECT_FALSE(a->IsAttached());
+        EXPECT_FLOAT_EQ(b->GetPositionX(), 3.0f);
+        EXPECT_TRUE(doc.Redo());
+        EXPECT_EQ(b->GetAttachedTo(), g);
+        EXPECT_EQ(pHolder->m_pTaken, g);
     }
 }
 
