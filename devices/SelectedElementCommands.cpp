@@ -1,5 +1,6 @@
 #include "devices/SelectedElementCommands.h"
 
+#include "control/GLInTrack.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/cranes/GLLifter.h"
 #include "devices/loads/Pallet.h"
@@ -7,10 +8,15 @@
 #include "devices/storage/GLCarrousel.h"
 #include "devices/storage/GLKarioki.h"
 #include "devices/storage/GLStockIOpoint.h"
+#include "devices/vehicles/GLCar.h"
+#include "devices/vehicles/GLLinearTrack.h"
+#include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
 #include "document/SelectionCommands.h"
 #include "elements/GLElement.h"
 #include "elements/SharedFunctions.h"
+
+#include <memory>
 
 namespace
 {
@@ -245,6 +251,70 @@ void WriteTypeDefaults(CQoremuDoc& doc)
             p->ExchangeProfileDefaults(1);
 }
 
+// 33722: whether the station draws the marker of its placement direction, so that the pattern
+// that 33723 steps through can be seen.
+void ToggleArrangementMarker(CQoremuDoc& doc)
+{
+    if (auto* pStation = dynamic_cast<CGLKarioki*>(doc.GetSelectedElement()))
+    {
+        pStation->SetShowArrangement(pStation->GetShowArrangement() == 0 ? 1 : 0);
+        Changed(doc, pStation);
+    }
+}
+
+// 33638: every entry of the selected in-track waits again and its targets start over.
+void ResetInTrackArrivals(CQoremuDoc& doc)
+{
+    if (auto* pInTrack = dynamic_cast<CGLInTrack*>(doc.GetSelectedElement()))
+    {
+        pInTrack->ResetSchedule();
+        Changed(doc, pInTrack);
+    }
+}
+
+// 32847: a car offered to the selected element (a car track takes it). A taken car joins the
+// model and keeps where it stands as its home; a refused one was never in the model.
+void AddCarToSelection(CQoremuDoc& doc)
+{
+    CGLElement* pParent = doc.GetSelectedElement();
+    if (pParent == nullptr)
+        return;
+    std::string strName;
+    const int nId = doc.NewElementName("CAR_", strName);
+    auto pCar = std::make_unique<CGLCar>(0.0f, 0.0f, 0.0f, strName, nId, &doc, pParent);
+    if (pParent->AddBox(pCar.get()) == 0)
+        return;
+    CGLCar* p = pCar.release();
+    doc.AddNewElement(p);
+    p->CaptureHome();
+    doc.RecordCreate(p);
+    doc.SetModifiedFlag(true);
+    doc.RedrawAllViews();
+}
+
+// 33017: a shuttle on the first free level of the selected linear track system; a system with
+// every level served keeps the model as it was.
+void AddLinearTrackToSelection(CQoremuDoc& doc)
+{
+    auto* pSystem = dynamic_cast<CGLLinearTrackSystem*>(doc.GetSelectedElement());
+    if (pSystem == nullptr)
+        return;
+    std::string strName;
+    const int nId = doc.NewElementName("Linear_Track_", strName);
+    auto* pTrack = new CGLLinearTrack(0.0f, 0.0f, 0.0f, strName, nId, &doc);
+    pTrack->SetParentDevice(pSystem);
+    pTrack->SetPlacedDevice(0);
+    doc.AddNewElement(pTrack);
+    if (pSystem->AttachTrack(pTrack) == 0)
+    {
+        doc.RemoveElement(pTrack, 1);
+        return;
+    }
+    doc.RecordCreate(pTrack);
+    doc.SetModifiedFlag(true);
+    doc.RedrawAllViews();
+}
+
 // 33914 and 33915: point -1, which no element has.
 template <int Value> void WritePointMinusOne(CQoremuDoc& doc)
 {
@@ -284,4 +354,9 @@ void RegisterSelectedElementCommands()
     RegisterSelectionCommand(32769, &WriteTypeDefaults);
     RegisterSelectionCommand(33914, &WritePointMinusOne<1>);
     RegisterSelectionCommand(33915, &WritePointMinusOne<0>);
+
+    RegisterSelectionCommand(33722, &ToggleArrangementMarker);
+    RegisterSelectionCommand(33638, &ResetInTrackArrivals);
+    RegisterSelectionCommand(32847, &AddCarToSelection);
+    RegisterSelectionCommand(33017, &AddLinearTrackToSelection);
 }

@@ -142,8 +142,65 @@ void CQoremuDoc::OnDelete()
     SetModifiedFlag(true);
 }
 
+// The first way of grouping: the selected children that one parent device holds at one place
+// become a group that the parent holds there. False when the selection holds no such children,
+// when they differ in parent or place, or when the parent does not take the group; nothing is
+// left behind then.
+namespace
+{
+bool GroupHeldChildren(CQoremuDoc& doc)
+{
+    CElementList children;
+    CGLElement* pParent = nullptr;
+    int nPlace = 0;
+    for (CGLElement* p : doc.GetSelectionList())
+    {
+        if (p->IsPlacedDevice() || p->IsAttached())
+            continue;
+        CGLElement* pHolder = p->GetParentDevice();
+        int nIndex = -1;
+        if (pHolder == nullptr || pHolder->FindChildIndex(p, &nIndex) == 0)
+            continue;
+        if (children.empty())
+        {
+            pParent = pHolder;
+            nPlace = nIndex;
+        }
+        else if (pHolder != pParent || nIndex != nPlace)
+            return false;
+        children.push_back(p);
+    }
+    if (children.empty())
+        return false;
+    CGLElement* pFirst = children.front();
+    std::string strName;
+    const int nId = doc.NewElementName("GROUP_", strName);
+    auto* pGroup = new CGLGroup(pFirst->GetPositionX(), pFirst->GetPositionZ(),
+                                pFirst->GetPositionY(), strName, nId, &doc);
+    pGroup->SetParentDevice(pParent);
+    pGroup->SetPlacedDevice(0);
+    pGroup->SetMoveMode(nPlace); // the parent reads the place from the group's mode
+    doc.AddElement(pGroup, false);
+    CElementList none;
+    if (pGroup->GatherMembers(nPlace, children, none, true) == 0)
+    {
+        doc.RemoveElement(pGroup, 1);
+        return false;
+    }
+    pGroup->UpdateLayerMask();
+    doc.RecordGroup(pGroup);
+    doc.SetModifiedFlag(true);
+    doc.ClearSelection();
+    if (!doc.IsRunning() || doc.GetAnimation() == 0)
+        doc.RedrawAllViews();
+    return true;
+}
+} // namespace
+
 void CQoremuDoc::OnGroup()
 {
+    if (GroupHeldChildren(*this))
+        return;
     CElementList placed;
     for (CGLElement* p : m_SelectionList)
         if (p->IsPlacedDevice() && !p->IsAttached())

@@ -219,6 +219,7 @@ enum : unsigned int
     ID_CYCLE_PALDEPAL_MODE = 33727,
     ID_ADD_RACK = 33171,
     ID_ADD_FLOW_RACK = 33287,
+    ID_ADD_CART_RACK = 33877,
     ID_CAMERA_EYE_LINE = 33820,
     ID_CAMERA_FRUSTUM = 33821,
     ID_CAMERA_TARGET_MARK = 33824,
@@ -416,10 +417,9 @@ std::unique_ptr<CMemoryMenu> BuildSolidsMenu()
 }
 
 // 446, 455 and 459: the devices' popups, each with the caption submenu, the display switches and
-// the clipboard. 446's popup 5 is the stock's and adds racks to it (33171, 33287); 455's popup 5
-// is the flow controller's and opens the connection menu; popup 6 is the compact sorter's and
-// adds a tray to it (33218); 459's popups 4 and 5 are the input and
-// output sections'.
+// the clipboard. 446's popup 5 is the stock's and adds racks to it (33171, 33287, 33877); 455's
+// popup 5 is the flow controller's and opens the connection menu; popup 6 is the compact sorter's
+// and adds a tray to it (33218); 459's popups 4 and 5 are the input and output sections'.
 std::unique_ptr<CMemoryMenu> BuildDeviceMenu(unsigned int nMenuId)
 {
     auto pMenu = BuildCaptionMenu(10);
@@ -432,6 +432,7 @@ std::unique_ptr<CMemoryMenu> BuildDeviceMenu(unsigned int nMenuId)
         {
             popup.AppendItem(ID_ADD_RACK, "添加货箱");
             popup.AppendItem(ID_ADD_FLOW_RACK, "添加流动式货架");
+            popup.AppendItem(ID_ADD_CART_RACK, "添加智能车的对应货架");
         }
         popup.AppendItem(0, "");
         if (nMenuId == 455 && i == 5)

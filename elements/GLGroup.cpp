@@ -200,11 +200,16 @@ void CGLGroup::Regroup(CGLElement* pLeader)
     GatherMembers(m_nMoveMode, others, placed);
 }
 
-void CGLGroup::GatherMembers(int nMode, CElementList& children, CElementList& placed)
+int CGLGroup::GatherMembers(int nMode, CElementList& children, CElementList& placed,
+                            bool bOnlyWhenTaken)
 {
     CGLElement* pParent = GetParentDevice();
     if (pParent == nullptr)
-        return;
+        return 0;
+    // The parent is asked first: a new group it refuses must not convert or attach anything.
+    const int nTaken = pParent->TakeChild(this);
+    if (nTaken == 0 && bOnlyWhenTaken)
+        return 0;
     for (CGLElement* p : m_WorkList)
     {
         if (auto* pGroup = dynamic_cast<CGLGroup*>(p))
@@ -212,7 +217,6 @@ void CGLGroup::GatherMembers(int nMode, CElementList& children, CElementList& pl
         if (!(p->IsAttached() && p->GetAttachedTo() == this))
             ToGroupFrame(p);
     }
-    pParent->TakeChild(this);
     pParent->TakeChildren(children);
     (void)nMode; // the holding parent reads the mode through GetMoveMode
     for (CElementList* pList : {&children, &placed})
@@ -224,6 +228,7 @@ void CGLGroup::GatherMembers(int nMode, CElementList& children, CElementList& pl
             p->SetPlacedDevice(0);
         }
     m_bReleased = 0;
+    return 1;
 }
 
 CGLElement* CGLGroup::GetOutermostGroup()

@@ -69,7 +69,11 @@ public:
     int AddMember(CGLElement* pElement);
     // Attaches the members again, first making the leader (when given) the group's head.
     void Regroup(CGLElement* pLeader);
-    void GatherMembers(int nMode, CElementList& children, CElementList& placed);
+    // Attaches the children and placed devices to this group under its parent device, which
+    // takes the group at the mode. With bOnlyWhenTaken a parent that refuses the group leaves
+    // everything as it was and the answer is 0. 0 too without a parent device.
+    int GatherMembers(int nMode, CElementList& children, CElementList& placed,
+                      bool bOnlyWhenTaken = false);
     void ClearMoveDevice()
     {
         m_bGroupMove = 0;

@@ -2,6 +2,7 @@
 
 #include "document/DocumentSettings.h"
 #include "shell/ConnectInfoDialog.h"
+#include "shell/FloorPropertySheet.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -25,53 +26,6 @@ const char* GetHomePageUrl();
 
 // Turns a file filter of the form "text|pattern|text|pattern||" into Qt's "text;;text".
 std::string ConvertFileFilter(const std::string& strFilter);
-
-// The environment settings sheet of one document (modeless): grid, units, further settings and
-// the floors. Apply and OK hand the values to the document.
-class CEnvironmentSheet : public QDialog
-{
-    Q_OBJECT
-public:
-    CEnvironmentSheet(CQoremuDoc& doc, QWidget* pParent = nullptr);
-
-    void SetValues(const CEnvironmentSettings& settings);
-    // The controls' values over the settings the sheet was filled with; a field whose text is
-    // not a number keeps the value it had.
-    CEnvironmentSettings GetValues() const;
-    void Apply();
-
-    QTableWidget* GetFloorTable() const { return m_pFloors; }
-    QSpinBox* GetFloorCount() const { return m_pFloorCount; }
-    QDoubleSpinBox* GetGridSpacing() const { return m_pGridSpacing; }
-    enum : int
-    {
-        IDC_SHOW_FLOOR_LIST = 1836,
-    };
-    void ShowFloorList();
-    CFloorListDialog* GetFloorList() const { return m_pFloorList; }
-
-private:
-    void OnFloorCountChanged(int nCount);
-    void FillFloorRow(int nRow, const CEnvironmentSettings::SFloor& floor);
-
-    CQoremuDoc& m_Doc;
-    CEnvironmentSettings m_Settings; // the values the sheet was filled with
-    QDoubleSpinBox* m_apGridColor[3] = {};
-    QSpinBox* m_apGridSwitch[3] = {};
-    QDoubleSpinBox* m_pGridSpacing = nullptr;
-    QDoubleSpinBox* m_pFurtherLength = nullptr;
-    QSpinBox* m_apFurtherInt[3] = {};
-    QComboBox* m_pLengthUnit = nullptr;
-    QDoubleSpinBox* m_pRedrawInterval = nullptr;
-    QDoubleSpinBox* m_pNameDisplayTime = nullptr;
-    QCheckBox* m_pLabelsStay = nullptr;
-    QCheckBox* m_pDatabase = nullptr;
-    QLineEdit* m_pDatabasePath = nullptr;
-    QSpinBox* m_pCurrentFloor = nullptr;
-    QSpinBox* m_pFloorCount = nullptr;
-    QTableWidget* m_pFloors = nullptr;
-    CFloorListDialog* m_pFloorList = nullptr; // a child, made at the first showing
-};
 
 // The units dialog (template 192): the units lengths, times and speeds are shown and typed in.
 // The three indexes are passed in (length, speed, time) and read back after OK; a change in a
@@ -206,7 +160,7 @@ public:
     bool SendEndMessage(const std::string& strUser, const std::string& strSimCode,
                         const std::string& strModelCode) override;
 
-    CEnvironmentSheet* GetEnvironmentSheet() const { return m_pSheet; }
+    CFLoorPropertySheet* GetEnvironmentSheet() const { return m_pSheet; }
     CLightSettingsDialog* GetLightDialog() const { return m_pLight; }
     // The connection-information window (33906): made once, brought back while it exists.
     void OpenConnectInfoDialog(CQoremuDoc& doc);
@@ -214,7 +168,7 @@ public:
 
 private:
     CMainFrame* m_pFrame;
-    QPointer<CEnvironmentSheet> m_pSheet;
+    QPointer<CFLoorPropertySheet> m_pSheet;
     QPointer<CLightSettingsDialog> m_pLight;
     QPointer<CConnectInfoDialog> m_pConnectInfo;
 };

@@ -1,6 +1,7 @@
 #include "shell/MainFrame.h"
 
 #include "data/KlvServerWnd.h"
+#include "document/CreationTable.h"
 #include "document/QoremuDoc.h"
 #include "elements/GL3DText.h"
 #include "platform/Clock.h"
@@ -331,7 +332,9 @@ void CMainFrame::CreateActions()
     for (const SCommandDef& def : kCommands)
     {
         auto* pAction = new QAction(QString::fromUtf8(def.m_pszText), this);
-        const std::string strTip = LoadResourceString(def.m_nId);
+        std::string strTip = LoadResourceString(def.m_nId);
+        if (strTip.empty() && *CreationLabel(def.m_nId) != '\0')
+            strTip = std::string(CreationLabel(def.m_nId)) + "\n" + CreationLabel(def.m_nId);
         if (!strTip.empty())
         {
             const auto nBreak = strTip.find('\n');

@@ -68,6 +68,28 @@ TEST(Placement, EveryRowArmsItsClassAndRegisteredClassesCreateOneUndoStep)
     EXPECT_STREQ(FindCreationRow(33131)->m_pszPrefix, "PALLET_OF_BARA_SOUECE_");
 }
 
+// The tool tip of each creation command; commands without one, and other commands, give "".
+TEST(Placement, CreationCommandsCarryTheirToolTips)
+{
+    const struct
+    {
+        unsigned nCommand;
+        const char* pszLabel;
+    } kCases[] = {
+        {32771, "立方体"}, {32821, "部件消灭器"}, {33262, "暂存区"},
+        {33229, ""},       {32777, ""},           {0, ""},
+    };
+    for (const auto& c : kCases)
+        EXPECT_STREQ(CreationLabel(c.nCommand), c.pszLabel) << c.nCommand;
+    int nLabelled = 0;
+    for (const SCreationRow& row : GetCreationTable())
+    {
+        ASSERT_NE(row.m_pszLabel, nullptr) << row.m_nCommand;
+        nLabelled += *row.m_pszLabel != '\0' ? 1 : 0;
+    }
+    EXPECT_GT(nLabelled, 100);
+}
+
 TEST(Placement, TheLastArmedCommandPlacesOnceAtTheClampedPoint)
 {
     CQoremuDoc doc;

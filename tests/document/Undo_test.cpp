@@ -10,6 +10,7 @@
 #include "platform/Messages.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 
 namespace
@@ -370,6 +371,102 @@ TEST(CGLGroup, GroupAndUngroupAreUndone)
     EXPECT_TRUE(doc.IsInElementList(g));
     EXPECT_EQ(b->GetAttachedTo(), g);
     EXPECT_FLOAT_EQ(WorldX(b), 2.0f);
+}
+
+namespace
+{
+// A parent device that holds children at numbered places and takes groups when told to.
+class CHolder : public CTestElement
+{
+public:
+    using CTestElement::CTestElement;
+    int FindChildIndex(CGLElement* pChild, int* pIndex) override
+    {
+        const auto it = m_Places.find(pChild);
+        if (it == m_Places.end())
+            return 0;
+        if (pIndex)
+            *pIndex = it->second;
+        return 1;
+    }
+    int TakeChild(CGLElement* pChild) override
+    {
+        if (m_bTakes)
+            m_pTaken = pChild;
+        if (auto* pGroup = dynamic_cast<CGLGroup*>(pChild))
+            m_nTakenMode = pGroup->GetMoveMode();
+        return m_bTakes ? 1 : 0;
+    }
+    void OnElementDeleted(CGLElement* pGone) override
+    {
+        if (m_pTaken == pGone)
+            m_pTaken = nullptr;
+        CTestElement::OnElementDeleted(pGone);
+    }
+    std::map<CGLElement*, int> m_Places;
+    bool m_bTakes = true;
+    CGLElement* m_pTaken = nullptr;
+    int m_nTakenMode = -1;
+};
+} // namespace
+
+// Children that one parent holds at one place become a group the parent holds; children at
+// different places, or a parent that takes no group, leave the model and the history alone.
+TEST(CGLGroup, ChildrenHeldAtOnePlaceGroupUnderTheirParent)
+{
+    struct SCase
+    {
+        int nPlaceOfB;
+        bool bTakes;
+        bool bGrouped;
+    };
+    for (const SCase c : {SCase{1, true, true}, SCase{2, true, false}, SCase{1, false, false}})
+    {
+        SCOPED_TRACE(c.nPlaceOfB * 10 + (c.bTakes ? 1 : 0));
+        CQoremuDoc doc;
+        auto* pHolder = new CHolder("H", 1);
+        doc.AddElement(pHolder, true);
+        CTestElement* a = Add(doc, "A", 2);
+        CTestElement* b = Add(doc, "B", 3);
+        for (CTestElement* p : {a, b})
+        {
+            p->SetParentDevice(pHolder);
+            p->SetPlacedDevice(0);
+        }
+        pHolder->m_Places = {{a, 1}, {b, c.nPlaceOfB}};
+        pHolder->m_bTakes = c.bTakes;
+        a->SetPositionX(1.0f);
+        b->SetPositionX(3.0f);
+        doc.SelectElement(a);
+        doc.SelectElement(b);
+        doc.OnGroup();
+        if (!c.bGrouped)
+        {
+            EXPECT_EQ(doc.GetElementCount(), 3u);
+            EXPECT_FALSE(doc.CanUndo());
+            EXPECT_FALSE(a->IsAttached());
+            EXPECT_FLOAT_EQ(b->GetPositionX(), 3.0f);
+            continue;
+        }
+        ASSERT_EQ(doc.GetElementCount(), 4u);
+        auto* g = dynamic_cast<CGLGroup*>(a->GetAttachedTo());
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->GetName().rfind("GROUP_", 0), 0u);
+        EXPECT_EQ(pHolder->m_pTaken, g);
+        EXPECT_EQ(pHolder->m_nTakenMode, 1) << "taken at the children's place";
+        EXPECT_EQ(g->GetParentDevice(), pHolder);
+        EXPECT_EQ(b->GetAttachedTo(), g);
+        EXPECT_EQ(g->GetWorkList(), (CElementList{a, b}));
+        EXPECT_EQ(doc.GetSelectionList().size(), 0u);
+        EXPECT_EQ(doc.GetUndoManager()->GetUndoList().size(), 1u);
+        EXPECT_TRUE(doc.Undo());
+        EXPECT_FALSE(doc.IsInElementList(g));
+        EXPECT_FALSE(a->IsAttached());
+        EXPECT_FLOAT_EQ(b->GetPositionX(), 3.0f);
+        EXPECT_TRUE(doc.Redo());
+        EXPECT_EQ(b->GetAttachedTo(), g);
+        EXPECT_EQ(pHolder->m_pTaken, g);
+    }
 }
 
 TEST(CGLGroup, RecordVersionsReadAndTheNewestIsWritten)

@@ -8,6 +8,7 @@
 #include "shell/ConnectInfoDialog.h"
 #include "shell/DocumentShell.h"
 #include "shell/FloorListDialog.h"
+#include "shell/FloorPropertySheet.h"
 #include "shell/MainFrame.h"
 #include "shell/QoremuApp.h"
 #include "shell/TimingDialogBar.h"
@@ -21,10 +22,12 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QSurfaceFormat>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -149,24 +152,41 @@ TEST(CQtDocumentShell, EnvironmentSheetChangesFloorsAndGridThatTheViewDraws)
     pFrame->OnCommand(33293);
     CQtDocumentShell* pShell = app.FindShell(pDoc);
     ASSERT_NE(pShell, nullptr);
-    CEnvironmentSheet* pSheet = pShell->GetEnvironmentSheet();
+    CFLoorPropertySheet* pSheet = pShell->GetEnvironmentSheet();
     ASSERT_NE(pSheet, nullptr);
     EXPECT_TRUE(pSheet->isVisible());
     pFrame->OnCommand(33293); // the open sheet is activated, not built again
     EXPECT_EQ(pShell->GetEnvironmentSheet(), pSheet);
 
-    // Lengths show in the document's unit (millimetres by default).
-    QTableWidget* pTable = pSheet->GetFloorTable();
-    ASSERT_EQ(pTable->rowCount(), pDoc->GetFloorCount());
-    EXPECT_EQ(pTable->item(0, 0)->text(), "50000");
-    pSheet->GetFloorCount()->setValue(6);
-    ASSERT_EQ(pTable->rowCount(), 6);
-    pTable->item(0, 0)->setText("30000");      // size X
-    pTable->item(0, 1)->setText("not a size"); // keeps its value
-    pTable->item(0, 5)->setText("1");          // floor plate
-    pTable->item(5, 2)->setText("18000");      // elevation of the new sixth floor
-    pSheet->GetGridSpacing()->setValue(2000.0);
-    pSheet->Apply();
+    EXPECT_EQ(pSheet->windowTitle().toStdString(), "环境设定");
+    // Four pages in order; shown, not edited: each is disabled.
+    QTabWidget* pTabs = pSheet->GetTabs();
+    ASSERT_EQ(pTabs->count(), 4);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(pTabs->widget(i)->objectName().toStdString(),
+                  std::vector<std::string>({"645", "642", "646", "647"})[i]);
+        EXPECT_FALSE(pTabs->widget(i)->isEnabled());
+    }
+    ASSERT_NE(pSheet->findChild<QPushButton*>("12321"), nullptr);
+
+    // Lengths show in the document's unit (millimetres by default). Apply hands over what the
+    // pages hold.
+    CFloorPropertyPage2* pFloors = pSheet->GetPage2();
+    ASSERT_EQ(pFloors->GetFloorCount(), pDoc->GetFloorCount());
+    const auto edit = [pSheet](int nId)
+    { return pSheet->findChild<QLineEdit*>(QString::number(nId)); };
+    EXPECT_EQ(edit(1879)->text(), "50000");
+    while (pFloors->GetFloorCount() < 6)
+        pFloors->AddFloor();
+    pFloors->SelectFloor(0);
+    edit(1879)->setText("30000");                            // length
+    edit(1880)->setText("not a size");                       // keeps its value
+    pSheet->findChild<QCheckBox*>("1878")->setChecked(true); // floor shown
+    pFloors->SelectFloor(5);
+    edit(1881)->setText("18000"); // elevation of the new sixth floor
+    edit(1856)->setText("2000");  // grid spacing
+    pSheet->findChild<QPushButton*>("12321")->click();
 
     EXPECT_EQ(pDoc->GetFloorCount(), 6);
     EXPECT_DOUBLE_EQ(pDoc->GetFloorRecord(0)->m_dSizeX, 30.0);
@@ -175,14 +195,13 @@ TEST(CQtDocumentShell, EnvironmentSheetChangesFloorsAndGridThatTheViewDraws)
     EXPECT_DOUBLE_EQ(pDoc->GetFloorElevation(5), 18.0);
     EXPECT_DOUBLE_EQ(pDoc->GetGrid().m_dSpacing, 2.0);
 
-    // The floor value list: a line per floor as the sheet shows them.
-    auto* pShowList = pSheet->findChild<QPushButton*>("1836");
-    ASSERT_NE(pShowList, nullptr);
-    pShowList->click();
-    ASSERT_NE(pSheet->GetFloorList(), nullptr);
-    EXPECT_TRUE(pSheet->GetFloorList()->isVisible());
+    // The floor value list: a line per floor as the sheet now shows them.
+    ASSERT_NE(pFloors->findChild<QPushButton*>("1836"), nullptr);
+    pFloors->ShowFloorList(); // the button's own action; the page is shown disabled
+    ASSERT_NE(pFloors->GetFloorList(), nullptr);
+    EXPECT_TRUE(pFloors->GetFloorList()->isVisible());
     const QStringList lines =
-        pSheet->GetFloorList()->GetList()->toPlainText().split("\n", Qt::SkipEmptyParts);
+        pFloors->GetFloorList()->GetList()->toPlainText().split("\n", Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 6);
     EXPECT_TRUE(lines[0].startsWith("1F  30000  50000  0.0000")) << lines[0].toStdString();
     EXPECT_TRUE(lines[5].startsWith("6F  50000  50000  18000")) << lines[5].toStdString();
@@ -196,6 +215,110 @@ TEST(CQtDocumentShell, EnvironmentSheetChangesFloorsAndGridThatTheViewDraws)
     pFrame->grab().save(QString::fromLatin1(::testing::TempDir().c_str()) +
                         "qoremu_floor_plate.png");
     EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
+// The floor page adds floors with the defaults, keeps one layer on, loads and releases a
+// drawing; Cancel leaves the document's floors as they were.
+TEST(CFLoorPropertySheet, FloorPageAddsFloorsKeepsALayerAndCancelDropsWhatWasAdded)
+{
+    App();
+    CScopedMessageRecorder recorder;
+    CQoremuDoc doc;
+    doc.SetFloorCount(4);
+    CEnvironmentSettings settings;
+    doc.FillEnvironmentSettings(settings);
+    auto* pSheet = new CFLoorPropertySheet(doc);
+    pSheet->SetValues(settings);
+    pSheet->show();
+    CFloorPropertyPage2* pPage = pSheet->GetPage2();
+    auto* pList = pSheet->findChild<QComboBox*>("1893");
+    ASSERT_EQ(pList->count(), 4);
+
+    pPage->AddFloor();
+    ASSERT_EQ(pList->count(), 5);
+    EXPECT_EQ(pList->itemText(4).toStdString(), "5F的设定");
+    EXPECT_EQ(pPage->GetSelected(), 4);
+    const CEnvironmentSettings::SFloor& added = pPage->GetFloor(4);
+    EXPECT_DOUBLE_EQ(added.m_dElevation, 12000.0); // 4 storeys of 3 m, in millimetres
+    EXPECT_DOUBLE_EQ(added.m_dSizeX, 50000.0);
+    EXPECT_DOUBLE_EQ(added.m_dSizeZ, 50000.0);
+    EXPECT_EQ(added.m_nUnderlayLayers, 255);
+
+    // Clearing the last ticked layer box shows 439 and leaves layer 1.
+    for (int nLayer = 2; nLayer <= 8; ++nLayer)
+        pPage->ToggleLayer(nLayer);
+    EXPECT_EQ(pPage->GetFloor(4).m_nUnderlayLayers, 1);
+    EXPECT_EQ(recorder.GetCount(), 0u);
+    pPage->ToggleLayer(1);
+    EXPECT_EQ(pPage->GetFloor(4).m_nUnderlayLayers, 1);
+    EXPECT_EQ(recorder.GetCount(), 1u);
+    EXPECT_TRUE(pSheet->findChild<QCheckBox*>("1851")->isChecked());
+
+    // A drawing: chosen, it is shown with the floor; released, its settings start over.
+    auto* pFile = pSheet->findChild<QPushButton*>("1883");
+    auto* pScale = pSheet->findChild<QLineEdit*>("1884");
+    EXPECT_EQ(pFile->text().toStdString(), "读取 DXF");
+    EXPECT_FALSE(pScale->isEnabledTo(pPage));
+    CFloorPropertyPage2::SetFileChooser([](QWidget*) { return std::string("plan.dxf"); });
+    pPage->ToggleDrawingFile();
+    EXPECT_EQ(pPage->GetFloor(4).m_Drawing.m_strFileName, "plan.dxf");
+    EXPECT_EQ(pPage->GetFloor(4).m_bUnderlay, 1);
+    EXPECT_EQ(pPage->GetFloor(4).m_bPlate, 1);
+    EXPECT_EQ(pFile->text().toStdString(), "取消 DXF");
+    EXPECT_TRUE(pScale->isEnabledTo(pPage));
+    EXPECT_FALSE(pSheet->findChild<QCheckBox*>("1878")->isEnabledTo(pPage));
+    // 2162: the centre from the header's extents, scaled, in the display unit (mm).
+    const std::filesystem::path plan = TempModelPath("plan.dxf");
+    {
+        std::ofstream out(plan, std::ios::binary);
+        out << "0\nSECTION\n2\nHEADER\n9\n$EXTMIN\n10\n1000\n20\n-500\n9\n$EXTMAX\n10\n"
+               "2001\n20\n4501\n0\nENDSEC\n0\nEOF\n";
+    }
+    CFloorPropertyPage2::SetFileChooser([plan](QWidget*) { return plan.string(); });
+    pPage->ToggleDrawingFile();
+    pPage->ToggleDrawingFile();
+    ASSERT_EQ(pPage->GetFloor(4).m_Drawing.m_strFileName, plan.string());
+    pSheet->findChild<QLineEdit*>("1884")->setText("1.5");
+    pPage->CentreFromDrawingHeader();
+    // 1500.5 and 2000.5 mm times 1.5, cut to whole millimetres
+    EXPECT_DOUBLE_EQ(pPage->GetFloor(4).m_Drawing.m_dLength1, 2250.0);
+    EXPECT_DOUBLE_EQ(pPage->GetFloor(4).m_Drawing.m_dLength2, 3000.0);
+    EXPECT_EQ(pSheet->findChild<QLineEdit*>("2156")->text(), "2250");
+    pPage->ToggleDrawingFile();
+    EXPECT_TRUE(pPage->GetFloor(4).m_Drawing.m_strFileName.empty());
+    EXPECT_EQ(pPage->GetFloor(4).m_nUnderlayLayers, 255);
+    EXPECT_EQ(pFile->text().toStdString(), "读取 DXF");
+    CFloorPropertyPage2::SetFileChooser([](QWidget*) { return std::string(); });
+    pPage->ToggleDrawingFile(); // cancelled: nothing changes
+    EXPECT_TRUE(pPage->GetFloor(4).m_Drawing.m_strFileName.empty());
+
+    // The control page's dimension steps follow the unit (millimetres here).
+    auto* pSteps = pSheet->findChild<QComboBox*>("1858");
+    ASSERT_EQ(pSteps->count(), 3);
+    EXPECT_EQ(pSteps->itemText(0), "1000");
+    EXPECT_EQ(pSteps->itemText(2), "10");
+
+    QPointer<CFLoorPropertySheet> pGuard(pSheet);
+    pSheet->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(doc.GetFloorCount(), 4);
+    EXPECT_TRUE(pGuard.isNull()) << "the sheet goes with its window";
+}
+
+TEST(CFloorPropertyPage1, PreviewGridLinesFollowTheSpacingInMillimetres)
+{
+    const struct
+    {
+        double dSpacing;
+        const char* pszUnit;
+        int nPixels;
+    } kCases[] = {
+        {1.0, "feet", 7}, {1.0, "m", 25}, {10.0, "cm", 2},    {1.0, "inch", 1},
+        {1.0, "mm", 1},   {-5.0, "m", 1}, {2000.0, "mm", 50},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(CFloorPropertyPage1::PreviewStep(c.dSpacing, c.pszUnit), c.nPixels)
+            << c.dSpacing << c.pszUnit;
 }
 
 TEST(CQtDocumentShell, RunModeCommandsAndRefusedStepKeepTheDocumentsValues)

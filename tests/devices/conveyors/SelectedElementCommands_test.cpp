@@ -1,11 +1,18 @@
+#include "control/GLInTrack.h"
+#include "data/DataRecords.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PartSink.h"
 #include "devices/storage/GLKarioki.h"
 #include "devices/storage/GLStockIOpoint.h"
+#include "devices/vehicles/GLCar.h"
+#include "devices/vehicles/GLCarTrack.h"
+#include "devices/vehicles/GLLinearTrack.h"
+#include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
 #include "document/UndoManager.h"
+#include "elements/NamedConnections.h"
 #include "platform/Messages.h"
 
 #include <gtest/gtest.h>
@@ -144,5 +151,88 @@ TEST(SelectedElementCommands, PointModeAndArrangementPatternStepOnTheirKindsOnly
     for (int i = 0; i < 4; ++i)
         Command(doc, pStation, 33723);
     EXPECT_EQ(pStation->RotateArrangement(), 1) << "eight steps come back to the first";
+    // 33722 shows and hides the station's direction marker; a point has none.
+    for (const int nShown : {1, 0})
+    {
+        Command(doc, pStation, 33722);
+        EXPECT_EQ(pStation->GetShowArrangement(), nShown);
+    }
+    Command(doc, pPoint, 33722);
     EXPECT_EQ(UndoSteps(doc), 0u);
+}
+
+// 32847 offers a new car to the selected element: a car track takes it (home on that track, one
+// undo step); an element that takes no car leaves the model as it was.
+TEST(SelectedElementCommands, ACarJoinsTheSelectedTrackAndKeepsItAsItsHome)
+{
+    CQoremuDoc doc;
+    auto* pTrack = Add<CGLCarTrackBase>(doc, "CAR_TRACK_");
+    pTrack->m_fLength = 4.0f;
+    auto* pOther = Add<CGLElement>(doc, "ELEMENT_");
+
+    Command(doc, pOther, 32847);
+    Command(doc, nullptr, 32847);
+    EXPECT_EQ(doc.GetElementCount(), 2u);
+    EXPECT_EQ(UndoSteps(doc), 0u);
+
+    Command(doc, pTrack, 32847);
+    ASSERT_EQ(doc.GetElementCount(), 3u);
+    auto* pCar = dynamic_cast<CGLCar*>(doc.GetLastElement());
+    ASSERT_NE(pCar, nullptr);
+    EXPECT_EQ(pCar->GetName().rfind("CAR_", 0), 0u);
+    EXPECT_EQ(pCar->GetTrack(), pTrack);
+    EXPECT_EQ(pTrack->GetWorkList().size(), 1u);
+    EXPECT_EQ(pCar->GetHomeTrack(), pTrack->GetName());
+    EXPECT_EQ(UndoSteps(doc), 1u);
+    doc.Undo();
+    EXPECT_EQ(doc.GetElementCount(), 2u);
+}
+
+// 33017 puts a shuttle on each free level of the selected linear track system; with every level
+// served, or on another kind, nothing is left behind.
+TEST(SelectedElementCommands, AShuttleTakesTheNextFreeLevelOfTheSelectedSystem)
+{
+    CQoremuDoc doc;
+    auto* pSystem = Add<CGLLinearTrackSystem>(doc, "LINEAR_TRACK_SYSTEM_");
+    pSystem->SetLevelCount(2);
+    auto* pOther = Add<CGLElement>(doc, "ELEMENT_");
+    for (int nLevel = 1; nLevel <= 2; ++nLevel)
+    {
+        Command(doc, pSystem, 33017);
+        auto* pTrack = dynamic_cast<CGLLinearTrack*>(doc.GetLastElement());
+        ASSERT_NE(pTrack, nullptr);
+        EXPECT_EQ(pTrack->GetName().rfind("Linear_Track_", 0), 0u);
+        EXPECT_EQ(pSystem->GetPlacedTrack(nLevel), pTrack);
+        EXPECT_EQ(pTrack->IsPlacedDevice(), 0);
+    }
+    EXPECT_EQ(doc.GetElementCount(), 4u);
+    EXPECT_EQ(UndoSteps(doc), 2u);
+    Command(doc, pSystem, 33017);
+    Command(doc, pOther, 33017);
+    EXPECT_EQ(doc.GetElementCount(), 4u);
+    EXPECT_EQ(UndoSteps(doc), 2u);
+}
+
+// 33638: every entry of the selected in-track waits again.
+TEST(SelectedElementCommands, TheInTrackResetPutsEveryEntryBackToWaiting)
+{
+    RegisterInTrackClasses(CRuntimeRegistry::Global());
+    CQoremuDoc doc;
+    auto* pInTrack = Add<CGLInTrack>(doc, "IN_TRACK_");
+    auto* pTarget = Add<CGLElement>(doc, "ELEMENT_");
+    AddNamedConnectionPair("ControlConnect1", pInTrack, pTarget);
+    for (const int h : {9, 10})
+        pInTrack->AddScheduleEntry(CDateTime(2026, 1, 5, h, 0, 0), "orders.csv",
+                                   pTarget->GetName());
+    const CGLInTrack::CEntryList* pEntries = pInTrack->GetEntries(pTarget->GetName());
+    ASSERT_NE(pEntries, nullptr);
+    ASSERT_EQ(pEntries->size(), 2u);
+    (*pEntries)[0]->m_nNumber = CGLInTrack::ENTRY_DONE;
+    (*pEntries)[1]->m_nNumber = CGLInTrack::ENTRY_RELEASED;
+
+    Command(doc, pTarget, 33638);
+    EXPECT_EQ((*pEntries)[0]->m_nNumber, CGLInTrack::ENTRY_DONE) << "another kind is left alone";
+    Command(doc, pInTrack, 33638);
+    for (const auto& p : *pEntries)
+        EXPECT_EQ(p->m_nNumber, CGLInTrack::ENTRY_WAITING);
 }

@@ -728,7 +728,8 @@ TEST_F(StockTest, DimensionLinesMenuAndRefusedCopies)
     std::vector<unsigned int> ids;
     for (int i = 0; i < popup.GetItemCount(); ++i)
         ids.push_back(popup.GetItemId(i));
-    EXPECT_NE(std::find(ids.begin(), ids.end(), 33171u), ids.end());
+    for (const unsigned nAdd : {33171u, 33287u, 33877u})
+        EXPECT_NE(std::find(ids.begin(), ids.end(), nAdd), ids.end()) << nAdd;
 
     CMessageRecorder recorder;
     IMessageHost* pOld = SetMessageHost(&recorder);
