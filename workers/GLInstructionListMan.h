@@ -774,6 +774,32 @@ public:
     void AbandonWork();
     // Drops every saved job (the run reset): its lines are deleted, its loads left alone.
     void FreeWorkContexts();
+
+    // ---- Children of the worker and of the carriers it handles ----
+    // Where FindChildByBarCode found a load: the hand, the second hand, the work list at a
+    // position; a pallet's own lists answer the work list or its second list.
+    enum : int
+    {
+        CHILD_IN_HAND = 1,
+        CHILD_IN_SECOND_HAND = 2,
+        CHILD_IN_WORK_LIST = 3,
+        CHILD_IN_SECOND_LIST = 4,
+    };
+    // The load of that barcode in the container (the worker itself, a pallet or a pallet of
+    // loose goods), with where it was found; none when there is no such load. Nothing moves.
+    CGLElement* FindChildByBarCode(CGLElement* pContainer, const std::string& strCode,
+                                   int& nPosition, int& nKind);
+    // Takes out what FindChildByBarCode found there; none when the place is empty.
+    CGLElement* DetachChild(CGLElement* pContainer, int nPosition, int nKind);
+    // Takes every load of the container whose destination is strDestination and whose
+    // destination pallet barcode is strDestBarCode (an empty key matches all) and appends it
+    // to out; the number taken. On the worker the load in hand, or else its work list.
+    int CollectChildrenByKeys(CGLElement* pContainer, const std::string& strDestination,
+                              const std::string& strDestBarCode, CElementList& out);
+    // The cell a stock command works on (bank, bay, level).
+    int GetWorkCellBank() const { return m_anCellInWork[0]; }
+    int GetWorkCellBay() const { return m_anCellInWork[1]; }
+    int GetWorkCellLevel() const { return m_anCellInWork[2]; }
     std::size_t GetWorkContextCount() const { return m_WorkContexts.size(); }
     const SWorkContext* GetTopWorkContext() const
     {
