@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/PackRules.h"
 #include "document/DocumentClients.h"
 #include "elements/ArchiveFunctions.h"
 #include "elements/GLElement.h"
@@ -67,7 +68,8 @@ public:
 // ReturnToIdle and ResumeFromReport.
 class CGLInstructionListMan : public CGLElement,
                               public CInstructionWorkerClient,
-                              public CRemovalClient
+                              public CRemovalClient,
+                              public CPackRuleWorker
 {
     DECLARE_SERIAL(CGLInstructionListMan)
 public:
@@ -796,6 +798,21 @@ public:
     // to out; the number taken. On the worker the load in hand, or else its work list.
     int CollectChildrenByKeys(CGLElement* pContainer, const std::string& strDestination,
                               const std::string& strDestBarCode, CElementList& out);
+    // ---- What the repacking and missing-piece procedures ask of the worker ----
+    // The rows of missing pieces the worker still has to pick (owned), or none.
+    CObList*& MissingList() override { return m_MissingRows.p; }
+    // The load handled: the load in hand, else the head of a work list.
+    CGLElement* GetCarriedLoad() override { return GetCurrentWork(); }
+    // Into the hand when it is free, else carried; the mode (as it is, with its item
+    // containers) changes nothing for this worker: the containers stay on the carrier.
+    int TakeCarrier(CGLElement* pLoad, int nMode) override;
+    // Lets go of the load wherever the worker has it (hand, second hand, work lists).
+    void ReleaseCarriedLoad(CGLElement* pLoad) override;
+    // Called once the missing list is used up: completed 1, then waiting 0.
+    void SetCompletedState(int n) override { m_nMissingCompleted = n; }
+    void SetWaitingState(int n) override { m_nMissingWaiting = n; }
+    int GetMissingCompletedState() const { return m_nMissingCompleted; }
+    int GetMissingWaitingState() const { return m_nMissingWaiting; }
     // The cell a stock command works on (bank, bay, level).
     int GetWorkCellBank() const { return m_anCellInWork[0]; }
     int GetWorkCellBay() const { return m_anCellInWork[1]; }
@@ -1041,6 +1058,16 @@ private:
     unsigned m_nWalkStartKind = 0; // the kinds of the keyword that started the walk
     ArrivalHandler m_pfnArrival = nullptr;
     bool m_bInsertReported = false; // the 617 box of one command
+    // The missing-piece rows and what the procedures last reported (see MissingList).
+    struct SOwnedRows
+    {
+        CObList* p = nullptr;
+        SOwnedRows() = default;
+        SOwnedRows(const SOwnedRows&) = delete;
+        SOwnedRows& operator=(const SOwnedRows&) = delete;
+        ~SOwnedRows();
+    } m_MissingRows;
+    int m_nMissingCompleted = 0, m_nMissingWaiting = 0;
     int m_nForkDirection = 0;
     int m_nTurnClass = 0; // 1 when the last turn started was under 45 degrees
     int LineKindsOf(const std::string& strKeyword) const;

@@ -1,7 +1,9 @@
-// The worker's moves between carriers (by case destination, one item out of a station's case),
+// The worker's moves between carriers (by case destination, one item out of a station's case,
+// picked pieces divided into new containers),
 // its deliveries that insert loads beside a conveyor, and the arrivals that act on a device
 // without taking a load.
 #include "control/GLIOSection2.h"
+#include "data/PackRules.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/storage/GLDandumiStock.h"
 #include "devices/storage/GLKarioki.h"
@@ -10,6 +12,7 @@
 #include "kernel/LogText.h"
 #include "kernel/Message.h"
 #include "kernel/VarnameToTypeAndValue.h"
+#include "platform/ObList.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/WorkerHandlingTables.h"
 
@@ -142,6 +145,84 @@ int ArrivePickupOneContents(W& w, float& /*fTime*/, int& nDone)
     return Leave(w, nDone);
 }
 
+// ---- Dividing picked pieces into new folding containers ----
+
+// The names of the variables are kept (picking list 6, return list 13, remainder flag 14)
+// so that the arrival reads the lists as they are then.
+int StartKowake(W& w, CMessage& line, int& nStarted)
+{
+    CGLElement* pDevice = nullptr;
+    if (!ResolveLineDevice(w, line, pDevice))
+        return W::LINE_FAILED;
+    w.SetStatusText(60, w.GetArgString(line, "KowakeType", 0));
+    w.SetStatusText(51, w.GetArgString(line, "DestDevice", 0));
+    w.SetStatusText(12, w.GetArgString(line, "AmariDest", 0));
+    w.SetStatusText(52, w.GetArgString(line, "DestBarcode", 0));
+    w.SetStatusText(53, std::string());
+    w.SetFromChildLevel(w.GetArgInt(line, "ChildLevel"));
+    std::string strName;
+    w.GetVariableArgName(line, "PickingInfoList", strName);
+    w.SetStatusText(6, strName);
+    strName.clear();
+    w.GetVariableArgName(line, "ReturnInfoList", strName);
+    w.SetStatusText(13, strName);
+    strName.clear();
+    w.GetVariableArgName(line, "AmariFlag", strName);
+    w.SetStatusText(14, strName);
+    float* pfCase = w.GetCaseMeasures();
+    pfCase[0] = w.GetArgFloat(line, "CaseLength");
+    pfCase[1] = w.GetArgFloat(line, "CaseWidth");
+    pfCase[2] = w.GetArgFloat(line, "CaseHeight");
+    const unsigned nFlags = w.GetWorkFlags() & ~8u;
+    w.SetWorkFlags(w.GetArgBool(line, "ReturnFlag") ? nFlags | 8u : nFlags);
+    if (HasTimeLogSuffix(line.GetCommand()))
+        ArmTimeLog(w, line, 1, 37, {pDevice->GetName(), w.GetStatusText(52), std::string()});
+    w.StartMoveToDevice(0, &line, pDevice, "OUTPOS", 0, nullptr, 0, 0, 0);
+    return Started(nStarted);
+}
+
+// The pieces the picking records name go from the load the worker handles into new folding
+// containers, which go to the receiver (the worker, or its carrier at the child level); the
+// variable of text slot 14 tells whether a source with pieces left went with them.
+int ArriveKowake(W& w, float& /*fTime*/, int& nDone)
+{
+    const int nLevel = w.GetFromChildLevel();
+    CGLElement* pReceiver = nLevel > 0 ? w.FindWork(nLevel, std::string(), 0, 0) : &w;
+    if (pReceiver == nullptr)
+        return W::STEP_ERROR;
+    const bool bReturn = (w.GetWorkFlags() & 8u) != 0;
+    const CObList* pReturns = nullptr;
+    if (bReturn && !w.GetStatusText(13).empty())
+        pReturns = dynamic_cast<const CObList*>(w.GetVariables().GetList(w.GetStatusText(13)));
+    const auto* pPickings =
+        w.GetStatusText(6).empty()
+            ? nullptr
+            : dynamic_cast<const CObList*>(w.GetVariables().GetList(w.GetStatusText(6)));
+    if (pPickings == nullptr)
+        return W::STEP_ERROR;
+    CKowakePackRule::CRequest request;
+    request.strMode = w.GetStatusText(60);
+    request.strCode = w.GetStatusText(52);
+    request.strDestination = w.GetStatusText(51);
+    request.strSecondDestination = w.GetStatusText(12);
+    request.pPickings = pPickings;
+    const float* pfCase = w.GetCaseMeasures();
+    request.fLength = pfCase[0];
+    request.fWidth = pfCase[1];
+    request.fHeight = pfCase[2];
+    request.bReturn = bReturn;
+    request.pReturns = pReturns;
+    CKowakePackRule rule;
+    rule.Init(w.GetDocument(), &w);
+    int bLeftOver = 0;
+    if (rule.Run(pReceiver, request, bLeftOver) == 0)
+        return W::STEP_ERROR;
+    if (!w.GetStatusText(14).empty())
+        w.GetVariables().SetBool(w.GetStatusText(14), bLeftOver != 0);
+    w.SetStackHeight(0.0f);
+    return Leave(w, nDone);
+}
+
 // ---- Deliveries inserted beside a conveyor ----
 
 // The walk in insert mode fixes the point along the conveyor where the load goes in.
@@ -256,6 +337,8 @@ int ArriveReplenishSupply(W& w, float& /*fTime*/, int& nDone)
 
 void AddCarrierStartRows(CWorkerStartTable& t)
 {
+    t["KOWAKE"] = &StartKowake;
+    t["KOWAKE_WITH_TIME_LOG"] = &StartKowake;
     t["PICKUP_ONE_CONTENTS_TO_CHILD_BY_BARCODE"] = &StartPickupOneContents;
     t["PICKUP_ONE_CONTENTS_TO_CHILD_BY_BARCODE_WITH_TIME_LOG"] = &StartPickupOneContents;
     t["DELIVER_BY_CASE_DESTINATION"] = &StartDeliverByCaseDestination;
@@ -267,6 +350,8 @@ void AddCarrierStartRows(CWorkerStartTable& t)
 
 void AddCarrierArrivalRows(CWorkerArrivalTable& t)
 {
+    t["KOWAKE"] = &ArriveKowake;
+    t["KOWAKE_WITH_TIME_LOG"] = &ArriveKowake;
     t["PICKUP_ONE_CONTENTS_TO_CHILD_BY_BARCODE"] = &ArrivePickupOneContents;
     t["PICKUP_ONE_CONTENTS_TO_CHILD_BY_BARCODE_WITH_TIME_LOG"] = &ArrivePickupOneContents;
     t["DELIVER_BY_CASE_DESTINATION"] = &ArriveDeliverByCaseDestination;

@@ -507,3 +507,45 @@ int CGLInstructionListMan::CollectChildrenByKeys(CGLElement* pContainer,
         pStation->TakeLoadsByDestination(strDestination, strDestBarCode, out);
     return static_cast<int>(out.size() - nBefore);
 }
+
+// ---- What the repacking and missing-piece procedures ask of the worker ----
+
+CGLInstructionListMan::SOwnedRows::~SOwnedRows()
+{
+    if (p == nullptr)
+        return;
+    DeleteObListObjects(*p);
+    delete p;
+}
+
+int CGLInstructionListMan::TakeCarrier(CGLElement* pLoad, int /*nMode*/)
+{
+    if (pLoad == nullptr)
+        return 0;
+    pLoad->SetParentLink(nullptr);
+    if (m_pHeldObject1 == nullptr)
+    {
+        GiveLoad(pLoad, 1);
+        ApplyLoadTakingSettings(pLoad);
+        return 1;
+    }
+    return AddBox(pLoad);
+}
+
+void CGLInstructionListMan::ReleaseCarriedLoad(CGLElement* pLoad)
+{
+    if (pLoad == nullptr)
+        return;
+    if (m_pHeldObject1 == pLoad)
+        ReleaseHeldLoad();
+    else if (m_pHeldObject2 == pLoad)
+        m_pHeldObject2 = nullptr;
+    else
+        for (CElementList* pList : {&GetWorkList(), &GetWorkList2()})
+            if (auto it = std::find(pList->begin(), pList->end(), pLoad); it != pList->end())
+            {
+                pList->erase(it);
+                break;
+            }
+    pLoad->SetParentLink(nullptr);
+}

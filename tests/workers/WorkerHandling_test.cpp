@@ -1,8 +1,10 @@
 #include "control/GLIOSection2.h"
+#include "data/PickingRecords.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/cranes/GLLifter.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Oricon.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLKarioki.h"
@@ -997,5 +999,57 @@ TEST(WorkerPickup, OneItemOutOfAStationsCaseGoesOntoTheCarrierInHand)
         EXPECT_EQ(pCarrier->GetWorkList()[0]->GetName(), c.pszTaken);
         EXPECT_EQ(pCase->GetWorkList().size(), 1u);
         EXPECT_EQ(w.GetVariables().GetString("@taken"), "C7");
+    }
+}
+
+TEST(WorkerPickup, KowakeDividesPickedPiecesIntoNewContainers)
+{
+    for (bool bWithList : {true, false})
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        e.Conveyor("A", 2.0f);
+        // The carried pallet holds one open container with 4 pieces of A.
+        auto* pPallet = e.Add(new CGLPalletOfBara(0, 0, 0, "CARRIED", 52, &e.doc, nullptr));
+        pPallet->SetSize(1.2f, 1.0f, 1.0f);
+        auto* pSource = dynamic_cast<CGLOricon*>(e.doc.CreateOricon());
+        ASSERT_NE(pSource, nullptr);
+        pSource->SetSize(0.5f, 0.4f, 0.3f);
+        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(e.doc.CreateBoxOfCarton());
+        pCarton->SetProductCode("A");
+        pCarton->SetQuantity(4);
+        pCarton->SetInnerPieces(6);
+        pCarton->SetInnersPerOuter(2);
+        pCarton->SetDestination("");
+        pSource->AddBox(pCarton);
+        pPallet->AddBox(pSource);
+        w.AddBox(pPallet);
+        if (bWithList)
+        {
+            auto* pPicks = new CObList;
+            auto* pPick = new CPickingInfo;
+            pPick->m_strProductCode = "A";
+            pPick->m_nPickingCount = 3;
+            pPicks->AddTail(pPick);
+            w.GetVariables().SetList("@picks", pPicks);
+        }
+        const Texts line = {"KOWAKE, A, EACH, 0, @picks, 0.6, 0.4, 0.3, FALSE, , D1, K9, BACK, "
+                            "@left"};
+        if (!bWithList)
+        {
+            EXPECT_TRUE(Fails(e, line)) << "no picking list";
+            continue;
+        }
+        e.Queue(line);
+        ASSERT_TRUE(e.RunToIdle());
+        // The new container (3 of A, for D1) and the source with the piece left (back).
+        Texts got;
+        for (CGLElement* p : w.GetWorkList())
+            if (auto* o = dynamic_cast<CGLOricon*>(p))
+                got.push_back(o->GetDestination() + " A" +
+                              std::to_string(o->GetProductQuantity("A")));
+        EXPECT_EQ(got, (Texts{"D1 A3", "BACK A1"}));
+        EXPECT_TRUE(w.GetVariables().GetBool("@left"));
+        EXPECT_EQ(w.GetCarriedStackHeight(), 0.0f);
     }
 }
