@@ -813,6 +813,10 @@ public:
     void SetWaitingState(int n) override { m_nMissingWaiting = n; }
     int GetMissingCompletedState() const { return m_nMissingCompleted; }
     int GetMissingWaitingState() const { return m_nMissingWaiting; }
+    // The area log of entering (event 1, texts 65 and 66) or leaving (event 2, texts 67 and 68)
+    // an area: "LogNum,LogMes,area" to the trace at that time in the sub-step; nothing while
+    // both texts are empty.
+    void WriteAreaLog(int nEvent, CGLElement* pArea, double dTime);
     // The cell a stock command works on (bank, bay, level).
     int GetWorkCellBank() const { return m_anCellInWork[0]; }
     int GetWorkCellBay() const { return m_anCellInWork[1]; }
