@@ -817,6 +817,8 @@ public:
     // an area: "LogNum,LogMes,area" to the trace at that time in the sub-step; nothing while
     // both texts are empty.
     void WriteAreaLog(int nEvent, CGLElement* pArea, double dTime);
+    // One more load stored into a stock cell.
+    void CountDelivered() { ++m_nDeliveredCount; }
     // The cell a stock command works on (bank, bay, level).
     int GetWorkCellBank() const { return m_anCellInWork[0]; }
     int GetWorkCellBay() const { return m_anCellInWork[1]; }

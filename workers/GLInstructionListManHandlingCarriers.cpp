@@ -5,10 +5,13 @@
 #include "control/GLIOSection2.h"
 #include "data/PackRules.h"
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLDandumiStock.h"
 #include "devices/storage/GLKarioki.h"
 #include "devices/storage/GLQUVTerminal.h"
 #include "devices/storage/GLStock.h"
+#include "elements/ElementDocServices.h"
 #include "kernel/LogText.h"
 #include "kernel/Message.h"
 #include "kernel/VarnameToTypeAndValue.h"
@@ -300,6 +303,45 @@ int ArriveDeliverInsert(W& w, float& /*fTime*/, int& nDone)
     return Leave(w, nDone);
 }
 
+// ---- Loads stored into a stock cell ----
+
+// The load handled is taken in hand and stored into the cell in work of the stock text slot 44
+// names (loose goods as such); the worker stays with it in hand while the cell takes none.
+int ArriveDeliverContentsLocation(W& w, float& /*fTime*/, int& nDone)
+{
+    CElementDocServices* pDoc = w.GetDocServices();
+    const std::string& strStock = w.GetStatusText(W::TEXT_TARGET_DEVICE);
+    auto* pStock = pDoc != nullptr && !strStock.empty()
+                       ? dynamic_cast<CGLStock*>(pDoc->FindElementByName(strStock))
+                       : nullptr;
+    if (pStock == nullptr)
+        return W::STEP_ERROR;
+    CGLElement* pLoad = w.TakeCurrentWork();
+    if (pLoad == nullptr)
+        return W::STEP_ERROR;
+    w.GiveLoad(pLoad, 1);
+    const int nKind = dynamic_cast<CGLBoxOfCarton*>(pLoad) != nullptr ||
+                              dynamic_cast<CGLPalletOfBara*>(pLoad) != nullptr
+                          ? 2
+                          : 1;
+    const int nBank = w.GetWorkCellBank(), nBay = w.GetWorkCellBay(), nLevel = w.GetWorkCellLevel();
+    nDone = 1;
+    if (pStock->GetRackCellState(nBank, nBay, nLevel) == 4)
+        return W::STEP_CONTINUE;
+    w.GiveLoad(nullptr, 0);
+    pLoad->SetParentLink(nullptr);
+    if (!pStock->AddBoxToCellAuto(pLoad, nBank, nBay, nLevel, nKind))
+    {
+        w.GiveLoad(pLoad, 1);
+        return W::STEP_CONTINUE;
+    }
+    w.TraceArrival();
+    w.SetState(W::ILM_STATE_LEAVE);
+    w.SetStackHeight(0.0f);
+    w.CountDelivered();
+    return W::STEP_CONTINUE;
+}
+
 // ---- Device actions ----
 
 // The stopper goes up; with the work check (work flag 4) only while the terminal holds work.
@@ -359,6 +401,8 @@ void AddCarrierArrivalRows(CWorkerArrivalTable& t)
     for (const char* psz : {"UNLOAD_INSERT", "UNLOAD_INSERT_WITH_TIME_LOG", "DELIVER_INSERT",
                             "DELIVER_INSERT_WITH_TIME_LOG"})
         t[psz] = &ArriveDeliverInsert;
+    t["DELIVER_CONTENTS_LOCATION"] = &ArriveDeliverContentsLocation;
+    t["DELIVER_CONTENTS_LOCATION_WITH_TIME_LOG"] = &ArriveDeliverContentsLocation;
     t["RAISE_STOPPER"] = &ArriveRaiseStopper;
     t["RAISE_STOPPER_WITH_TIME_LOG"] = &ArriveRaiseStopper;
     t["RESET_CHUTE_FULL"] = &ArriveResetChuteFull;

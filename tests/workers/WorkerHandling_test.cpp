@@ -9,6 +9,8 @@
 #include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLKarioki.h"
 #include "devices/storage/GLQUVTerminal.h"
+#include "devices/storage/GLRack.h"
+#include "devices/storage/GLStock.h"
 #include "document/QoremuDoc.h"
 #include "instructions/CommandSignatures.h"
 #include "kernel/Message.h"
@@ -1052,4 +1054,58 @@ TEST(WorkerPickup, KowakeDividesPickedPiecesIntoNewContainers)
         EXPECT_TRUE(w.GetVariables().GetBool("@left"));
         EXPECT_EQ(w.GetCarriedStackHeight(), 0.0f);
     }
+}
+
+TEST(WorkerDelivery, ContentsLocationStoresTheLoadHandledIntoTheCellInWork)
+{
+    struct SCase
+    {
+        int nBank;      // the cell in work: bank 9 has no rack, so nothing takes the load
+        bool bFromList; // the load comes from the work list rather than the hand
+        bool bStored;
+    };
+    const SCase cases[] = {{1, false, true}, {1, true, true}, {9, false, false}};
+    for (const SCase& c : cases)
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        auto* pStock = e.Add(new CGLStock(3.0f, 0.0f, 0.0f, "STOCK", 75, &e.doc));
+        pStock->SetRackBayCount(4);
+        pStock->SetRackSpanCount(1);
+        pStock->SetRackSpanCellCount(4);
+        CGLRack* pRack = AddRackToStock(pStock);
+        ASSERT_NE(pRack, nullptr);
+        pRack->SetAutoPalletGeneration(3); // loads go into the cell as they are
+        CGLBox* pBox = e.Box("LOAD", "L1");
+        if (c.bFromList)
+            w.AddBox(pBox);
+        else
+            w.GiveLoad(pBox, 1);
+        w.SetWorkCell(c.nBank, 1, 1);
+        w.SetStatusText(W::TEXT_TARGET_DEVICE, "STOCK");
+        const int nDelivered = w.GetDeliveredCount();
+        e.Arrive("DELIVER_CONTENTS_LOCATION", pStock);
+        e.Step();
+        e.Step();
+        if (c.bStored)
+        {
+            EXPECT_NE(w.GetState(), W::ILM_STATE_ARRIVED);
+            EXPECT_EQ(w.GetHeldLoad(), nullptr);
+            EXPECT_TRUE(w.GetWorkList().empty());
+            EXPECT_NE(pBox->GetParentDevice(), &w);
+            EXPECT_EQ(w.GetDeliveredCount(), nDelivered + 1);
+        }
+        else
+        {
+            EXPECT_EQ(w.GetState(), W::ILM_STATE_ARRIVED) << "waits at the stock";
+            EXPECT_EQ(w.GetHeldLoad(), pBox) << "with the load in hand";
+            EXPECT_EQ(w.GetDeliveredCount(), nDelivered);
+        }
+    }
+    // No stock of that name: a process error.
+    SHandling e;
+    e.pWorker->GiveLoad(e.Box("LOAD", "L1"), 1);
+    e.pWorker->SetStatusText(W::TEXT_TARGET_DEVICE, "NOWHERE");
+    e.Arrive("DELIVER_CONTENTS_LOCATION", e.Sink("B", 2.0f));
+    EXPECT_THROW(e.Step(), SIM_ERR);
 }
