@@ -6,6 +6,7 @@
 #include "data/PackRules.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLDandumiStock.h"
 #include "devices/storage/GLKarioki.h"
@@ -342,6 +343,65 @@ int ArriveDeliverContentsLocation(W& w, float& /*fTime*/, int& nDone)
     return W::STEP_CONTINUE;
 }
 
+// The carrier handled is taken in hand and emptied into the stock cell its own location
+// names: a pallet of loose goods one carton per sub-step, a pallet every entry the cell takes.
+// Whatever the cell refuses stays on the carrier; the command is over once it is empty.
+int ArriveDeliverAndLoadContents(W& w, float& /*fTime*/, int& nDone)
+{
+    auto* pStock = dynamic_cast<CGLStock*>(w.GetTargetDevice());
+    if (pStock == nullptr)
+        return W::STEP_ERROR;
+    CGLElement* pCarrier = w.TakeCurrentWork();
+    if (pCarrier == nullptr)
+        return W::STEP_ERROR;
+    w.GiveLoad(pCarrier, 1);
+    int nBank = 0, nBay = 0, nLevel = 0;
+    pCarrier->GetLocation(&nBank, &nBay, &nLevel);
+    bool bEmpty = false;
+    if (auto* pBara = dynamic_cast<CGLPalletOfBara*>(pCarrier))
+    {
+        if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pBara->TakeFirstCarton()))
+        {
+            if (!pStock->AddBoxToCellAuto(pCarton, nBank, nBay, nLevel, 2))
+                pBara->AddCartonToStore(pCarton);
+        }
+        else if (!pBara->IsEmpty())
+            return W::STEP_ERROR; // what is left is not a carton
+        bEmpty = pBara->IsEmpty();
+    }
+    else if (auto* pPallet = dynamic_cast<CGLPallet*>(pCarrier))
+    {
+        // The stock takes each entry as it stands on the pallet; the pallet then leaves a
+        // placeholder in its place (and may rearrange), so the search starts over each time.
+        for (;;)
+        {
+            const CElementList& entries = pPallet->GetWorkList();
+            std::size_t i = 0;
+            while (i < entries.size() &&
+                   (entries[i] == nullptr || entries[i]->IsDummy() ||
+                    CGLPallet::IsPlaceholder(entries[i]) || CGLPallet::IsReservation(entries[i])))
+                ++i;
+            if (i == entries.size())
+            {
+                bEmpty = true;
+                break;
+            }
+            if (!pStock->AddBoxToCellAuto(entries[i], nBank, nBay, nLevel, 2))
+                break;
+            pPallet->TakeChildAtFromList(static_cast<int>(i), W::CHILD_IN_WORK_LIST);
+        }
+    }
+    else
+        return W::STEP_ERROR;
+    nDone = 1;
+    if (!bEmpty)
+        return W::STEP_END_TICK;
+    w.SetStackHeight(0.0f);
+    w.TraceArrival();
+    w.SetState(W::ILM_STATE_LEAVE);
+    return W::STEP_CONTINUE;
+}
+
 // ---- Device actions ----
 
 // The stopper goes up; with the work check (work flag 4) only while the terminal holds work.
@@ -403,6 +463,7 @@ void AddCarrierArrivalRows(CWorkerArrivalTable& t)
         t[psz] = &ArriveDeliverInsert;
     t["DELIVER_CONTENTS_LOCATION"] = &ArriveDeliverContentsLocation;
     t["DELIVER_CONTENTS_LOCATION_WITH_TIME_LOG"] = &ArriveDeliverContentsLocation;
+    t["DELIVER_AND_LOAD_CONTENTS_OF_PALLET"] = &ArriveDeliverAndLoadContents;
     t["RAISE_STOPPER"] = &ArriveRaiseStopper;
     t["RAISE_STOPPER_WITH_TIME_LOG"] = &ArriveRaiseStopper;
     t["RESET_CHUTE_FULL"] = &ArriveResetChuteFull;

@@ -1109,3 +1109,53 @@ TEST(WorkerDelivery, ContentsLocationStoresTheLoadHandledIntoTheCellInWork)
     e.Arrive("DELIVER_CONTENTS_LOCATION", e.Sink("B", 2.0f));
     EXPECT_THROW(e.Step(), SIM_ERR);
 }
+
+TEST(WorkerDelivery, PalletContentsGoIntoTheCellOfThePalletsOwnLocation)
+{
+    for (bool bLooseGoods : {true, false})
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        auto* pStock = e.Add(new CGLStock(3.0f, 0.0f, 0.0f, "STOCK", 75, &e.doc));
+        pStock->SetRackBayCount(4);
+        pStock->SetRackSpanCount(1);
+        pStock->SetRackSpanCellCount(4);
+        CGLRack* pRack = AddRackToStock(pStock);
+        ASSERT_NE(pRack, nullptr);
+        pRack->SetAutoPalletGeneration(3);
+        CGLElement* pCarrier = nullptr;
+        if (bLooseGoods)
+        {
+            pCarrier = e.Add(new CGLPalletOfBara(0, 0, 0, "CARRIER", 52, &e.doc, nullptr));
+            for (const char* psz : {"C1", "C2"})
+                SHandling::Put(pCarrier, e.Carton(psz, psz, 2));
+        }
+        else
+        {
+            pCarrier = e.Add(new CGLPallet(0, 0, 0, "CARRIER", 52, &e.doc, nullptr));
+            for (const char* psz : {"C1", "C2"})
+                SHandling::Put(pCarrier, e.Box(psz, psz));
+        }
+        pCarrier->SetLocation(1, 2, 1);
+        w.AddBox(pCarrier);
+        e.Arrive("DELIVER_AND_LOAD_CONTENTS_OF_PALLET", pStock);
+        e.Step();
+        EXPECT_EQ(w.GetHeldLoad(), pCarrier) << "taken in hand";
+        if (bLooseGoods)
+        {
+            EXPECT_EQ(w.GetState(), W::ILM_STATE_ARRIVED) << "one carton per sub-step";
+            e.Step();
+        }
+        EXPECT_NE(w.GetState(), W::ILM_STATE_ARRIVED) << bLooseGoods;
+        EXPECT_NE(pStock->FindCellList(1, 2, 1), nullptr);
+        if (const CElementList* pCell = pStock->FindCellList(1, 2, 1))
+        {
+            EXPECT_EQ(CodesOf(*pCell), (Texts{"C1", "C2"})) << bLooseGoods;
+        }
+    }
+    // A device that is not a stock cannot take them.
+    SHandling e;
+    e.pWorker->AddBox(e.Add(new CGLPalletOfBara(0, 0, 0, "CARRIER", 52, &e.doc, nullptr)));
+    e.Arrive("DELIVER_AND_LOAD_CONTENTS_OF_PALLET", e.Sink("B", 2.0f));
+    EXPECT_THROW(e.Step(), SIM_ERR);
+}
