@@ -1,10 +1,10 @@
 #pragma once
 
-#include "data/PackRules.h"
 #include "document/DocumentClients.h"
 #include "elements/ArchiveFunctions.h"
 #include "elements/GLElement.h"
 #include "elements/MeshWorkerFigure.h"
+#include "elements/PackRuleWorker.h"
 #include "platform/ObList.h"
 #include "workers/ParametersOfILM.h"
 
