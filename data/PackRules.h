@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/PickingRecords.h"
+#include "elements/PackRuleWorker.h"
 
 #include <string>
 #include <vector>
@@ -10,24 +11,6 @@ class CGLOricon;
 class CGLPalletOfBara;
 class CObList;
 class CQoremuDoc;
-
-// What the missing-pick and repacking procedures need of the worker that runs them; the worker
-// element takes loads through its AddBox.
-class CPackRuleWorker
-{
-public:
-    virtual ~CPackRuleWorker() = default;
-    // The rows of missing pieces (owned CStringArray rows), or none.
-    virtual CObList*& MissingList() = 0;
-    virtual CGLElement* GetCarriedLoad() = 0;
-    // Takes a carrier of loose goods in hand: mode 1 as it is, mode 2 with its item containers.
-    virtual int TakeCarrier(CGLElement* pLoad, int nMode) = 0;
-    // Lets go of the load it carries (the load goes on elsewhere).
-    virtual void ReleaseCarriedLoad(CGLElement* pLoad) = 0;
-    // Called once the missing list is used up: completed with 1, then waiting with 0.
-    virtual void SetCompletedState(int n) = 0;
-    virtual void SetWaitingState(int n) = 0;
-};
 
 // Counts the pieces of a load in hand off the worker's list of missing pieces.
 class CMissingPackRule

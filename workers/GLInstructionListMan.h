@@ -4,6 +4,7 @@
 #include "elements/ArchiveFunctions.h"
 #include "elements/GLElement.h"
 #include "elements/MeshWorkerFigure.h"
+#include "elements/PackRuleWorker.h"
 #include "platform/ObList.h"
 #include "workers/ParametersOfILM.h"
 
@@ -67,7 +68,8 @@ public:
 // ReturnToIdle and ResumeFromReport.
 class CGLInstructionListMan : public CGLElement,
                               public CInstructionWorkerClient,
-                              public CRemovalClient
+                              public CRemovalClient,
+                              public CPackRuleWorker
 {
     DECLARE_SERIAL(CGLInstructionListMan)
 public:
@@ -777,6 +779,53 @@ public:
     void AbandonWork();
     // Drops every saved job (the run reset): its lines are deleted, its loads left alone.
     void FreeWorkContexts();
+
+    // ---- Children of the worker and of the carriers it handles ----
+    // Where FindChildByBarCode found a load: the hand, the second hand, the work list at a
+    // position; a pallet's own lists answer the work list or its second list.
+    enum : int
+    {
+        CHILD_IN_HAND = 1,
+        CHILD_IN_SECOND_HAND = 2,
+        CHILD_IN_WORK_LIST = 3,
+        CHILD_IN_SECOND_LIST = 4,
+    };
+    // The load of that barcode in the container (the worker itself, a pallet or a pallet of
+    // loose goods), with where it was found; none when there is no such load. Nothing moves.
+    CGLElement* FindChildByBarCode(CGLElement* pContainer, const std::string& strCode,
+                                   int& nPosition, int& nKind);
+    // Takes out what FindChildByBarCode found there; none when the place is empty.
+    CGLElement* DetachChild(CGLElement* pContainer, int nPosition, int nKind);
+    // Takes every load of the container whose destination is strDestination and whose
+    // destination pallet barcode is strDestBarCode (an empty key matches all) and appends it
+    // to out; the number taken. On the worker the load in hand, or else its work list.
+    int CollectChildrenByKeys(CGLElement* pContainer, const std::string& strDestination,
+                              const std::string& strDestBarCode, CElementList& out);
+    // ---- What the repacking and missing-piece procedures ask of the worker ----
+    // The rows of missing pieces the worker still has to pick (owned), or none.
+    CObList*& MissingList() override { return m_MissingRows.p; }
+    // The load handled: the load in hand, else the head of a work list.
+    CGLElement* GetCarriedLoad() override { return GetCurrentWork(); }
+    // Into the hand when it is free, else carried; the mode (as it is, with its item
+    // containers) changes nothing for this worker: the containers stay on the carrier.
+    int TakeCarrier(CGLElement* pLoad, int nMode) override;
+    // Lets go of the load wherever the worker has it (hand, second hand, work lists).
+    void ReleaseCarriedLoad(CGLElement* pLoad) override;
+    // Called once the missing list is used up: completed 1, then waiting 0.
+    void SetCompletedState(int n) override { m_nMissingCompleted = n; }
+    void SetWaitingState(int n) override { m_nMissingWaiting = n; }
+    int GetMissingCompletedState() const { return m_nMissingCompleted; }
+    int GetMissingWaitingState() const { return m_nMissingWaiting; }
+    // The area log of entering (event 1, texts 65 and 66) or leaving (event 2, texts 67 and 68)
+    // an area: "LogNum,LogMes,area" to the trace at that time in the sub-step; nothing while
+    // both texts are empty.
+    void WriteAreaLog(int nEvent, CGLElement* pArea, double dTime);
+    // One more load stored into a stock cell.
+    void CountDelivered() { ++m_nDeliveredCount; }
+    // The cell a stock command works on (bank, bay, level).
+    int GetWorkCellBank() const { return m_anCellInWork[0]; }
+    int GetWorkCellBay() const { return m_anCellInWork[1]; }
+    int GetWorkCellLevel() const { return m_anCellInWork[2]; }
     std::size_t GetWorkContextCount() const { return m_WorkContexts.size(); }
     const SWorkContext* GetTopWorkContext() const
     {
@@ -1019,6 +1068,16 @@ private:
     unsigned m_nWalkStartKind = 0; // the kinds of the keyword that started the walk
     ArrivalHandler m_pfnArrival = nullptr;
     bool m_bInsertReported = false; // the 617 box of one command
+    // The missing-piece rows and what the procedures last reported (see MissingList).
+    struct SOwnedRows
+    {
+        CObList* p = nullptr;
+        SOwnedRows() = default;
+        SOwnedRows(const SOwnedRows&) = delete;
+        SOwnedRows& operator=(const SOwnedRows&) = delete;
+        ~SOwnedRows();
+    } m_MissingRows;
+    int m_nMissingCompleted = 0, m_nMissingWaiting = 0;
     int m_nForkDirection = 0;
     int m_nTurnClass = 0; // 1 when the last turn started was under 45 degrees
     int LineKindsOf(const std::string& strKeyword) const;

@@ -22,7 +22,7 @@
 
 #include "platform/Safeguards.h"
 
-namespace
+namespace handling
 {
 using W = CGLInstructionListMan;
 
@@ -109,6 +109,12 @@ int Leave(W& w, int& nDone)
     nDone = 1;
     return W::STEP_CONTINUE;
 }
+
+} // namespace handling
+
+namespace
+{
+using namespace handling;
 
 // ---- First phases of the pick-ups ----
 
@@ -1456,6 +1462,7 @@ void AddHandlingStartRows(CWorkerStartTable& t)
           "GET_NIAWASE_LIST_NO", "GET_SHIPMENT_INFO", "REQUEST_STORE", "REQUEST_PICKING",
           "REQUEST_SHPLABEL", "REQUEST_SHIPMENT", "CHECK_PRODUCT_BY_BARCODE"})
         t[psz] = &StartNoEffect;
+    AddCarrierStartRows(t);
 }
 
 void AddHandlingArrivalRows(CWorkerArrivalTable& t)
@@ -1519,4 +1526,5 @@ void AddHandlingArrivalRows(CWorkerArrivalTable& t)
     t["PICKUP_THE_PRODUCTS_FROM_DEVICE"] = &ArriveProductsFromDevice;
     t["PICKUP_THE_PRODUCTS_FROM_DEVICE_WITH_TIME_LOG"] = &ArriveProductsFromDevice;
     t["CHECK_PRODUCT_BY_BARCODE"] = &ArriveNoEffect;
+    AddCarrierArrivalRows(t);
 }

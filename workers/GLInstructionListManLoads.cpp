@@ -1,5 +1,9 @@
 // What the worker does with the loads it carries: finding and taking them, the sums over them,
 // the values a load receives when it is taken, and the text and list answers.
+#include "devices/loads/Pallet.h"
+#include "devices/loads/PalletOfBara.h"
+#include "devices/storage/GLKarioki.h"
+#include "elements/BASEWork.h"
 #include "kernel/TextFunctions.h"
 #include "platform/ObList.h"
 #include "platform/Text.h"
@@ -314,4 +318,248 @@ bool CGLInstructionListMan::ReceiveListAnswer(CGLElement* pFrom,
         pList->m_aTexts.insert(pList->m_aTexts.end(), texts.begin(), texts.end());
     }
     return FinishAnswer(true);
+}
+
+// ---- Children of the worker and of the carriers it handles ----
+
+namespace
+{
+std::string DestBarCodeOf(CGLElement* pLoad)
+{
+    auto* pWork = dynamic_cast<CBASEWork*>(pLoad);
+    return pWork != nullptr ? pWork->GetDestBarCode() : std::string();
+}
+
+bool MatchesKeys(CGLElement* pLoad, const std::string& strDestination,
+                 const std::string& strDestBarCode)
+{
+    return pLoad != nullptr && !pLoad->IsDummy() &&
+           (strDestination.empty() || pLoad->GetDestination() == strDestination) &&
+           (strDestBarCode.empty() || DestBarCodeOf(pLoad) == strDestBarCode);
+}
+
+// A pallet's lists hold placeholders where loads were taken: they are never found.
+bool FindInPallet(CGLPallet* pPallet, const std::string& strCode, int& nPosition, int& nKind)
+{
+    for (int k :
+         {CGLInstructionListMan::CHILD_IN_WORK_LIST, CGLInstructionListMan::CHILD_IN_SECOND_LIST})
+    {
+        const CElementList& list = k == CGLInstructionListMan::CHILD_IN_WORK_LIST
+                                       ? pPallet->GetWorkList()
+                                       : pPallet->GetWorkList2();
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (list[i] != nullptr && !list[i]->IsDummy() && !pPallet->IsPlaceholder(list[i]) &&
+                list[i]->GetBarCode() == strCode)
+            {
+                nPosition = static_cast<int>(i);
+                nKind = k;
+                return true;
+            }
+    }
+    return false;
+}
+} // namespace
+
+CGLElement* CGLInstructionListMan::FindChildByBarCode(CGLElement* pContainer,
+                                                      const std::string& strCode, int& nPosition,
+                                                      int& nKind)
+{
+    nPosition = -1;
+    nKind = 0;
+    if (pContainer == this)
+    {
+        if (m_pHeldObject1 != nullptr && m_pHeldObject1->GetBarCode() == strCode)
+        {
+            nKind = CHILD_IN_HAND;
+            return m_pHeldObject1;
+        }
+        if (m_pHeldObject2 != nullptr && m_pHeldObject2->GetBarCode() == strCode)
+        {
+            nKind = CHILD_IN_SECOND_HAND;
+            return m_pHeldObject2;
+        }
+        const CElementList& list = GetWorkList();
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (list[i] != nullptr && list[i]->GetBarCode() == strCode)
+            {
+                nPosition = static_cast<int>(i);
+                nKind = CHILD_IN_WORK_LIST;
+                return list[i];
+            }
+        return nullptr;
+    }
+    if (auto* pBara = dynamic_cast<CGLPalletOfBara*>(pContainer))
+    {
+        if (!pBara->FindChildByBarCodeInLists(strCode, nPosition, nKind))
+            return nullptr;
+        const CElementList& list =
+            nKind == CHILD_IN_SECOND_LIST ? pBara->GetWorkList2() : pBara->GetWorkList();
+        return list[static_cast<std::size_t>(nPosition)];
+    }
+    if (auto* pPallet = dynamic_cast<CGLPallet*>(pContainer))
+    {
+        if (!FindInPallet(pPallet, strCode, nPosition, nKind))
+            return nullptr;
+        const CElementList& list =
+            nKind == CHILD_IN_SECOND_LIST ? pPallet->GetWorkList2() : pPallet->GetWorkList();
+        return list[static_cast<std::size_t>(nPosition)];
+    }
+    return nullptr;
+}
+
+CGLElement* CGLInstructionListMan::DetachChild(CGLElement* pContainer, int nPosition, int nKind)
+{
+    CGLElement* pLoad = nullptr;
+    if (pContainer == this)
+    {
+        if (nKind == CHILD_IN_HAND)
+        {
+            pLoad = m_pHeldObject1;
+            if (pLoad != nullptr)
+                ReleaseHeldLoad();
+        }
+        else if (nKind == CHILD_IN_SECOND_HAND)
+        {
+            pLoad = m_pHeldObject2;
+            m_pHeldObject2 = nullptr;
+        }
+        else if (nKind == CHILD_IN_WORK_LIST)
+        {
+            CElementList& list = GetWorkList();
+            if (nPosition < 0 || nPosition >= static_cast<int>(list.size()))
+                return nullptr;
+            pLoad = list[static_cast<std::size_t>(nPosition)];
+            list.erase(list.begin() + nPosition);
+        }
+    }
+    else if (auto* pBara = dynamic_cast<CGLPalletOfBara*>(pContainer))
+        pLoad = pBara->TakeChildAtFromList(nPosition, nKind);
+    else if (auto* pPallet = dynamic_cast<CGLPallet*>(pContainer))
+        pLoad = pPallet->TakeChildAtFromList(nPosition, nKind);
+    if (pLoad != nullptr)
+        pLoad->SetParentLink(nullptr);
+    return pLoad;
+}
+
+int CGLInstructionListMan::CollectChildrenByKeys(CGLElement* pContainer,
+                                                 const std::string& strDestination,
+                                                 const std::string& strDestBarCode,
+                                                 CElementList& out)
+{
+    const std::size_t nBefore = out.size();
+    if (pContainer == this)
+    {
+        if (CGLElement* pHeld = m_pHeldObject1)
+        {
+            if (MatchesKeys(pHeld, strDestination, strDestBarCode))
+            {
+                ReleaseHeldLoad();
+                pHeld->SetParentLink(nullptr);
+                out.push_back(pHeld);
+            }
+            return static_cast<int>(out.size() - nBefore);
+        }
+        CElementList& list = GetWorkList();
+        for (auto it = list.begin(); it != list.end();)
+            if (MatchesKeys(*it, strDestination, strDestBarCode))
+            {
+                (*it)->SetParentLink(nullptr);
+                out.push_back(*it);
+                it = list.erase(it);
+            }
+            else
+                ++it;
+    }
+    else if (auto* pBara = dynamic_cast<CGLPalletOfBara*>(pContainer))
+    {
+        CElementList chosen;
+        for (const CElementList* pList : {&pBara->GetWorkList(), &pBara->GetWorkList2()})
+            for (CGLElement* p : *pList)
+                if (MatchesKeys(p, strDestination, strDestBarCode))
+                    chosen.push_back(p);
+        for (CGLElement* p : chosen)
+            if (pBara->TakeOffLoad(p))
+                out.push_back(p);
+    }
+    else if (auto* pPallet = dynamic_cast<CGLPallet*>(pContainer))
+    {
+        // Taking leaves a placeholder in the place, so the positions found stay valid.
+        for (int k : {CHILD_IN_WORK_LIST, CHILD_IN_SECOND_LIST})
+        {
+            const std::size_t n =
+                (k == CHILD_IN_WORK_LIST ? pPallet->GetWorkList() : pPallet->GetWorkList2()).size();
+            for (std::size_t i = 0; i < n; ++i)
+            {
+                const CElementList& list =
+                    k == CHILD_IN_WORK_LIST ? pPallet->GetWorkList() : pPallet->GetWorkList2();
+                if (i >= list.size() || pPallet->IsPlaceholder(list[i]) ||
+                    !MatchesKeys(list[i], strDestination, strDestBarCode))
+                    continue;
+                if (CGLElement* p = pPallet->TakeChildAtFromList(static_cast<int>(i), k))
+                {
+                    p->SetParentLink(nullptr);
+                    out.push_back(p);
+                }
+            }
+        }
+    }
+    else if (auto* pStation = dynamic_cast<CGLKarioki*>(pContainer))
+        pStation->TakeLoadsByDestination(strDestination, strDestBarCode, out);
+    return static_cast<int>(out.size() - nBefore);
+}
+
+// ---- What the repacking and missing-piece procedures ask of the worker ----
+
+CGLInstructionListMan::SOwnedRows::~SOwnedRows()
+{
+    if (p == nullptr)
+        return;
+    DeleteObListObjects(*p);
+    delete p;
+}
+
+int CGLInstructionListMan::TakeCarrier(CGLElement* pLoad, int /*nMode*/)
+{
+    if (pLoad == nullptr)
+        return 0;
+    pLoad->SetParentLink(nullptr);
+    if (m_pHeldObject1 == nullptr)
+    {
+        GiveLoad(pLoad, 1);
+        ApplyLoadTakingSettings(pLoad);
+        return 1;
+    }
+    return AddBox(pLoad);
+}
+
+void CGLInstructionListMan::ReleaseCarriedLoad(CGLElement* pLoad)
+{
+    if (pLoad == nullptr)
+        return;
+    if (m_pHeldObject1 == pLoad)
+        ReleaseHeldLoad();
+    else if (m_pHeldObject2 == pLoad)
+        m_pHeldObject2 = nullptr;
+    else
+        for (CElementList* pList : {&GetWorkList(), &GetWorkList2()})
+            if (auto it = std::find(pList->begin(), pList->end(), pLoad); it != pList->end())
+            {
+                pList->erase(it);
+                break;
+            }
+    pLoad->SetParentLink(nullptr);
+}
+
+// ---- Area logs ----
+
+void CGLInstructionListMan::WriteAreaLog(int nEvent, CGLElement* pArea, double dTime)
+{
+    if (pArea == nullptr || (nEvent != 1 && nEvent != 2))
+        return;
+    const std::size_t nFirst = nEvent == 1 ? 65 : 67;
+    const std::string& strNum = m_aStatusTexts[nFirst];
+    const std::string& strMes = m_aStatusTexts[nFirst + 1];
+    if (strNum.empty() && strMes.empty())
+        return;
+    Trace(0, 4, strNum + "," + strMes + "," + pArea->GetAreaName(), dTime);
 }

@@ -67,7 +67,7 @@ bool CGLInstructionListMan::LeaveCurrentArea()
     return bWasIn;
 }
 
-void CGLInstructionListMan::UpdateCurrentArea(float /*fTime*/)
+void CGLInstructionListMan::UpdateCurrentArea(float fTime)
 {
     m_pGoto->SetSpeed(m_fSpeed);
     auto* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
@@ -92,20 +92,24 @@ void CGLInstructionListMan::UpdateCurrentArea(float /*fTime*/)
                 m_pAreaRecord = it->second;
         }
     }
+    // Entering and leaving an area write its area log lines.
+    auto leave = [this, fTime]
+    {
+        CGLElement* pLeft = m_pCurrentArea;
+        if (!LeaveCurrentArea())
+            return;
+        WriteAreaLog(2, pLeft, fTime);
+        m_bInArea = false;
+    };
     if (pArea == nullptr || m_pAreaRecord == nullptr)
     {
-        if (LeaveCurrentArea() && m_bInArea)
-            m_bInArea = false;
+        leave();
         return;
     }
-    if (m_pCurrentArea == nullptr)
-        SetCurrentArea(pArea);
-    else if (m_pCurrentArea != pArea)
-    {
-        if (LeaveCurrentArea() && m_bInArea)
-            m_bInArea = false;
-        SetCurrentArea(pArea);
-    }
+    if (m_pCurrentArea != nullptr && m_pCurrentArea != pArea)
+        leave();
+    if (m_pCurrentArea != pArea && SetCurrentArea(pArea))
+        WriteAreaLog(1, pArea, fTime);
     auto* pAreaDevice = dynamic_cast<CGLAreaDevice*>(pArea);
     if (pAreaDevice == nullptr)
         return;

@@ -2,7 +2,9 @@
 
 #include "workers/GLInstructionListMan.h"
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 // The rows the pick-up, delivery and shipment commands add to the worker's two keyword tables.
@@ -10,3 +12,27 @@ using CWorkerStartTable = std::unordered_map<std::string, CGLInstructionListMan:
 using CWorkerArrivalTable = std::unordered_map<std::string, CGLInstructionListMan::ArrivalHandler>;
 void AddHandlingStartRows(CWorkerStartTable& table);
 void AddHandlingArrivalRows(CWorkerArrivalTable& table);
+
+// Parts every pick-up and delivery handler uses.
+namespace handling
+{
+bool EndsWith(std::string_view s, std::string_view suffix);
+bool Contains(std::string_view s, std::string_view part);
+// The line's device (Device and Location): false when it does not resolve or a stairway walk
+// was put ahead of the line.
+bool ResolveLineDevice(CGLInstructionListMan& w, CMessage& line, CGLElement*& pDevice);
+// The time-log part of a _WITH_TIME_LOG form: the work timer of the kind, the fields appended
+// to the pending log texts, with a LogNum the log line in text slot nSlot.
+void ArmTimeLog(CGLInstructionListMan& w, const CMessage& line, int nKind, int nSlot,
+                std::initializer_list<std::string> fields);
+bool IsIOSectionInMode(CGLElement* pDevice, int nMode);
+int Started(int& nStarted);
+int LifterFloorOf(const std::string& strFloor);
+CGLElement* TakeByBarCode(CGLElement* pFrom, const std::string& strCode);
+// The arrival is over: the worker leaves.
+int Leave(CGLInstructionListMan& w, int& nDone);
+} // namespace handling
+
+// The rows of the carrier, insert and device-action commands (their own file).
+void AddCarrierStartRows(CWorkerStartTable& table);
+void AddCarrierArrivalRows(CWorkerArrivalTable& table);

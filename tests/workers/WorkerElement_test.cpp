@@ -436,6 +436,54 @@ TEST(BlockProperty, RecordCopyAndDefaults)
     EXPECT_EQ(w.GetZoneSpeedMode(), 1);
 }
 
+namespace
+{
+// A worker whose trace lines are kept (kind and text).
+class CTracedWorker : public CGLInstructionListMan
+{
+public:
+    using CGLInstructionListMan::CGLInstructionListMan;
+    void Trace(int /*nSeverity*/, int nKind, const std::string& strText, double) override
+    {
+        m_Lines.push_back(std::to_string(nKind) + ":" + strText);
+    }
+    std::vector<std::string> m_Lines;
+};
+} // namespace
+
+TEST(WorkerServices, EnteringAndLeavingAnAreaWriteItsLogLines)
+{
+    CQoremuDoc doc;
+    auto* pArea = new CGLAreaDevice;
+    pArea->SetProcessName("PICK");
+    pArea->SetPosition(0.0f, 0.0f, 0.0f);
+    doc.AddNewElement(pArea);
+    auto* pWorker = new CTracedWorker(0.0f, 0.0f, 0.0f, "W1", 1, &doc);
+    doc.AddNewElement(pWorker);
+    CBlockProperty zone;
+    zone.m_strZoneId = "PICK";
+    zone.m_nKind = CBlockProperty::KIND_PERCENT;
+    zone.m_fValue = 50.0f;
+    pWorker->SetBlockProperties(0, {&zone});
+    const char* const texts[] = {"N1", "IN", "N2", "OUT"};
+    for (int i = 0; i < 4; ++i)
+        pWorker->SetStatusText(65 + i, texts[i]);
+
+    pWorker->UpdateCurrentArea(0.1f);
+    pWorker->UpdateCurrentArea(0.1f); // staying inside writes nothing
+    pWorker->SetPosition(10.0f, 0.0f, 10.0f);
+    pWorker->UpdateCurrentArea(0.1f);
+    EXPECT_EQ(pWorker->m_Lines, (std::vector<std::string>{"4:N1,IN," + pArea->GetAreaName(),
+                                                          "4:N2,OUT," + pArea->GetAreaName()}));
+    // Without texts nothing is written.
+    for (int i = 65; i <= 68; ++i)
+        pWorker->SetStatusText(i, "");
+    pWorker->SetPosition(0.0f, 0.0f, 0.0f);
+    pWorker->UpdateCurrentArea(0.1f);
+    EXPECT_EQ(pWorker->GetCurrentArea(), pArea);
+    EXPECT_EQ(pWorker->m_Lines.size(), 2u);
+}
+
 TEST(WorkerServices, AreasSetTheWalkingSpeedOfTheirZoneRecord)
 {
     CQoremuDoc doc;

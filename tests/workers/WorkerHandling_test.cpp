@@ -1,11 +1,16 @@
 #include "control/GLIOSection2.h"
+#include "data/PickingRecords.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/cranes/GLLifter.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Oricon.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLKarioki.h"
+#include "devices/storage/GLQUVTerminal.h"
+#include "devices/storage/GLRack.h"
+#include "devices/storage/GLStock.h"
 #include "document/QoremuDoc.h"
 #include "instructions/CommandSignatures.h"
 #include "kernel/Message.h"
@@ -738,4 +743,419 @@ TEST(WorkerShipment, AnswersAreTakenOnlyFromTheElementAsked)
     ASSERT_NE(pList, nullptr);
     EXPECT_EQ(pList->m_aTexts, (Texts{"1", "2", "3"}));
     EXPECT_EQ(w.GetState(), W::ILM_STATE_IDLE);
+}
+
+namespace
+{
+// A box bound for a destination and a destination pallet.
+CGLBox* BoundBox(SHandling& e, const char* pszCode, const char* pszDestination,
+                 const char* pszPallet)
+{
+    CGLBox* p = e.Box(pszCode, pszCode);
+    p->SetDestination(pszDestination);
+    p->SetDestBarCode(pszPallet);
+    return p;
+}
+
+Texts CodesOf(const CElementList& list)
+{
+    Texts codes;
+    for (CGLElement* p : list)
+        codes.push_back(p->GetBarCode());
+    return codes;
+}
+} // namespace
+
+TEST(WorkerLoads, ChildrenAreFoundDetachedAndCollectedByKeys)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    auto* pBara = e.Add(new CGLPalletOfBara(0, 0, 0, "BARA", 50, &e.doc, nullptr));
+    auto* pPallet = e.Add(new CGLPallet(0, 0, 0, "PAL", 51, &e.doc, nullptr));
+    for (CGLElement* pContainer : {static_cast<CGLElement*>(&w), static_cast<CGLElement*>(pBara),
+                                   static_cast<CGLElement*>(pPallet)})
+    {
+        const std::string strName = pContainer->GetName();
+        for (const char* psz : {"X1", "X2"})
+        {
+            CGLBox* pBox = BoundBox(e, psz, "B", "P1");
+            if (pContainer == &w)
+                w.AddBox(pBox);
+            else
+                SHandling::Put(pContainer, pBox);
+        }
+        int nPosition = -1, nKind = 0;
+        EXPECT_EQ(w.FindChildByBarCode(pContainer, "NONE", nPosition, nKind), nullptr) << strName;
+        CGLElement* pFound = w.FindChildByBarCode(pContainer, "X2", nPosition, nKind);
+        ASSERT_NE(pFound, nullptr) << strName;
+        EXPECT_EQ(nPosition, 1) << strName;
+        EXPECT_EQ(nKind, W::CHILD_IN_WORK_LIST) << strName;
+        EXPECT_EQ(w.DetachChild(pContainer, nPosition, nKind), pFound) << strName;
+        EXPECT_EQ(w.FindChildByBarCode(pContainer, "X2", nPosition, nKind), nullptr) << strName;
+        EXPECT_EQ(w.DetachChild(pContainer, 7, W::CHILD_IN_WORK_LIST), nullptr) << strName;
+    }
+    // The keys: the destination and the destination pallet, an empty key matching all.
+    struct SCase
+    {
+        const char* pszDestination;
+        const char* pszPallet;
+        Texts taken;
+    };
+    const SCase cases[] = {
+        {"B", "P1", {"A"}},        {"B", "", {"A", "C"}}, {"", "P1", {"A", "D"}},
+        {"", "", {"A", "C", "D"}}, {"Z", "", {}},
+    };
+    for (const SCase& c : cases)
+    {
+        SHandling f;
+        W& v = *f.pWorker;
+        v.AddBox(BoundBox(f, "A", "B", "P1"));
+        v.AddBox(BoundBox(f, "C", "B", "P2"));
+        v.AddBox(BoundBox(f, "D", "E", "P1"));
+        CElementList out;
+        EXPECT_EQ(v.CollectChildrenByKeys(&v, c.pszDestination, c.pszPallet, out),
+                  static_cast<int>(c.taken.size()));
+        EXPECT_EQ(CodesOf(out), c.taken) << c.pszDestination << "/" << c.pszPallet;
+        EXPECT_EQ(v.GetWorkList().size() + out.size(), 3u);
+        for (CGLElement* p : out)
+            EXPECT_EQ(p->GetParentDevice(), nullptr);
+    }
+    // With a load in hand only that load is looked at.
+    {
+        SHandling f;
+        W& v = *f.pWorker;
+        v.AddBox(BoundBox(f, "A", "B", "P1"));
+        v.GiveLoad(BoundBox(f, "H", "B", "P9"), 1);
+        CElementList out;
+        v.CollectChildrenByKeys(&v, "B", "P1", out);
+        EXPECT_TRUE(out.empty());
+        v.CollectChildrenByKeys(&v, "B", "", out);
+        EXPECT_EQ(CodesOf(out), Texts{"H"});
+        EXPECT_EQ(v.GetHeldLoad(), nullptr);
+        EXPECT_EQ(v.GetWorkList().size(), 1u);
+    }
+}
+
+TEST(WorkerDelivery, ByCaseDestinationGivesTheLoadsBoundForTheDevice)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        Texts delivered;
+    };
+    const SCase cases[] = {
+        {"DELIVER_BY_CASE_DESTINATION, B, P1, 0, 0", {"A"}},
+        {"DELIVER_BY_CASE_DESTINATION, B, , 0, 0", {"A", "C"}},
+        {"DELIVER_BY_CASE_DESTINATION, B, P7, 0, 0", {}},
+    };
+    for (const SCase& c : cases)
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        CSinkDevice* pB = e.Sink("B", 2.0f);
+        w.AddBox(BoundBox(e, "A", "B", "P1"));
+        w.AddBox(BoundBox(e, "C", "B", "P2"));
+        w.AddBox(BoundBox(e, "D", "E", "P1"));
+        e.Queue({c.pszLine});
+        ASSERT_TRUE(e.RunToIdle()) << c.pszLine;
+        EXPECT_EQ(pB->m_Received, c.delivered) << c.pszLine;
+        EXPECT_EQ(w.GetWorkList().size(), 3u - c.delivered.size()) << c.pszLine;
+    }
+    // A receiver that refuses: nothing is lost, the worker waits and delivers later.
+    SHandling e;
+    W& w = *e.pWorker;
+    CSinkDevice* pB = e.Sink("B", 2.0f);
+    w.AddBox(BoundBox(e, "A", "B", "P1"));
+    w.AddBox(BoundBox(e, "C", "B", "P2"));
+    pB->m_nPerStep = 1;
+    pB->m_bRefuse = true;
+    e.Queue({"DELIVER_BY_CASE_DESTINATION, B, , 0, 0"});
+    ASSERT_TRUE(e.RunUntil([&] { return w.GetState() == W::ILM_STATE_ARRIVED; }));
+    e.Step();
+    e.Step();
+    EXPECT_EQ(w.GetState(), W::ILM_STATE_ARRIVED);
+    EXPECT_EQ(CodesOf(w.GetWorkList()), (Texts{"A", "C"}));
+    pB->m_bRefuse = false;
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(pB->m_Received, (Texts{"A", "C"}));
+    EXPECT_TRUE(w.GetWorkList().empty());
+    // A receiver carrier that is not there is a process error.
+    SHandling g;
+    g.Sink("B", 2.0f);
+    g.pWorker->AddBox(BoundBox(g, "A", "B", "P1"));
+    EXPECT_TRUE(Fails(g, {"DELIVER_BY_CASE_DESTINATION, B, , 0, 1"}));
+    EXPECT_EQ(g.pWorker->GetWorkList().size(), 1u);
+}
+
+TEST(WorkerDelivery, InsertPutsTheLoadsOntoTheConveyorAtTheWorkersPoint)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    CGLConveyer* pA = e.Conveyor("A", 3.0f);
+    for (const char* psz : {"L1", "L2"})
+        w.AddBox(e.Box(psz, psz));
+    e.Queue({"DELIVER_INSERT, A"});
+    ASSERT_TRUE(e.RunUntil([&] { return w.GetState() == W::ILM_STATE_ARRIVED; }));
+    e.Step();
+    ASSERT_EQ(CodesOf(pA->GetWorkList()), Texts{"L1"});
+    EXPECT_EQ(pA->GetWorkList()[0]->GetParentDevice(), pA);
+    EXPECT_NEAR(pA->GetWorkList()[0]->GetLocalX(), w.GetInsertDistance(), 1e-4);
+    // The point is taken until the belt carries L1 on: the worker waits with L2.
+    e.Step();
+    EXPECT_EQ(w.GetState(), W::ILM_STATE_ARRIVED);
+    EXPECT_EQ(CodesOf(w.GetWorkList()), Texts{"L2"});
+    CGLElement* pMoved = nullptr;
+    ASSERT_EQ(pA->FindWorkByBarCode(&pMoved, "L1"), 1);
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(CodesOf(pA->GetWorkList()), Texts{"L2"});
+    EXPECT_TRUE(w.GetWorkList().empty());
+    EXPECT_EQ(w.GetCarriedStackHeight(), 0.0f);
+
+    // The load in hand; a device that cannot take an inserted load is a process error and the
+    // load stays in hand.
+    SHandling f;
+    CGLConveyer* pB = f.Conveyor("B", 3.0f);
+    CGLBox* pHeld = f.Box("H", "H");
+    f.pWorker->GiveLoad(pHeld, 1);
+    f.Queue({"UNLOAD_INSERT, B"});
+    ASSERT_TRUE(f.RunToIdle());
+    EXPECT_EQ(CodesOf(pB->GetWorkList()), Texts{"H"});
+    EXPECT_EQ(f.pWorker->GetHeldLoad(), nullptr);
+    auto* pStation = f.Add(new CGLKarioki(5.0f, 0.0f, 0.0f, "ST", 71, &f.doc));
+    CGLBox* pHeld2 = f.Box("H2", "H2");
+    f.pWorker->GiveLoad(pHeld2, 1);
+    f.Arrive("UNLOAD_INSERT", pStation);
+    EXPECT_THROW(f.Step(), SIM_ERR);
+    EXPECT_EQ(f.pWorker->GetHeldLoad(), pHeld2);
+    EXPECT_EQ(W::FindArrivalHandler("DELIVER_INSERT_WITH_TIME_LOG"),
+              W::FindArrivalHandler("UNLOAD_INSERT"));
+}
+
+TEST(WorkerDeviceActions, StopperAndChuteFullAtASorterTerminal)
+{
+    struct SCase
+    {
+        bool bWorkCheck;
+        bool bHoldsWork;
+        int nStopperUp;
+    };
+    const SCase cases[] = {{false, false, 1}, {true, false, 0}, {true, true, 1}};
+    for (const SCase& c : cases)
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        auto* pTerminal = e.Add(new CGLQUVTerminal(2.0f, 0.0f, 0.0f, "T1", 70, &e.doc));
+        if (c.bHoldsWork)
+            SHandling::Put(pTerminal, e.Box("IN", "IN"));
+        w.SetWorkFlags(c.bWorkCheck ? 4u : 0u);
+        e.Arrive("RAISE_STOPPER", pTerminal);
+        e.Step();
+        EXPECT_NE(w.GetState(), W::ILM_STATE_ARRIVED);
+        EXPECT_EQ(pTerminal->GetStopperUp(), c.nStopperUp) << c.bWorkCheck << c.bHoldsWork;
+    }
+    SHandling e;
+    auto* pTerminal = e.Add(new CGLQUVTerminal(2.0f, 0.0f, 0.0f, "T1", 70, &e.doc));
+    pTerminal->m_nFillCount = 5;
+    e.Arrive("RESET_CHUTE_FULL_WITH_TIME_LOG", pTerminal);
+    e.Step();
+    EXPECT_EQ(pTerminal->m_nFillCount, 0);
+    EXPECT_NE(e.pWorker->GetState(), W::ILM_STATE_ARRIVED);
+}
+
+TEST(WorkerPickup, OneItemOutOfAStationsCaseGoesOntoTheCarrierInHand)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        const char* pszTaken; // "" for a process error
+    };
+    const SCase cases[] = {
+        {"PICKUP_ONE_CONTENTS_TO_CHILD_BY_BARCODE, ST, K1, C7, T1, @taken", "I2"},
+        {"PICKUP_ONE_CONTENTS_TO_CHILD_BY_BARCODE, ST, K1, C9, T1, @taken", ""},
+        {"PICKUP_ONE_CONTENTS_TO_CHILD_BY_BARCODE, ST, K1, C7, T9, @taken", ""},
+        {"PICKUP_ONE_CONTENTS_TO_CHILD_BY_BARCODE, BELT, K1, C7, T1, @taken", ""},
+    };
+    for (const SCase& c : cases)
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        auto* pStation = e.Add(new CGLKarioki(3.0f, 0.0f, 0.0f, "ST", 71, &e.doc));
+        e.Conveyor("BELT", 5.0f);
+        CGLBox* pCase = e.Box("CASE", "K1");
+        SHandling::Put(pStation, pCase);
+        SHandling::Put(pCase, e.Box("I1", "C5"));
+        SHandling::Put(pCase, e.Box("I2", "C7"));
+        auto* pCarrier = e.Add(new CGLPalletOfBara(0, 0, 0, "CARRIER", 52, &e.doc, nullptr));
+        pCarrier->SetBarCode("T1");
+        w.GiveLoad(pCarrier, 1);
+        if (*c.pszTaken == 0)
+        {
+            EXPECT_TRUE(Fails(e, {c.pszLine})) << c.pszLine;
+            EXPECT_EQ(pCase->GetWorkList().size(), 2u) << c.pszLine;
+            EXPECT_TRUE(pCarrier->GetWorkList().empty()) << c.pszLine;
+            continue;
+        }
+        e.Queue({c.pszLine});
+        ASSERT_TRUE(e.RunToIdle()) << c.pszLine;
+        ASSERT_EQ(pCarrier->GetWorkList().size(), 1u);
+        EXPECT_EQ(pCarrier->GetWorkList()[0]->GetName(), c.pszTaken);
+        EXPECT_EQ(pCase->GetWorkList().size(), 1u);
+        EXPECT_EQ(w.GetVariables().GetString("@taken"), "C7");
+    }
+}
+
+TEST(WorkerPickup, KowakeDividesPickedPiecesIntoNewContainers)
+{
+    for (bool bWithList : {true, false})
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        e.Conveyor("A", 2.0f);
+        // The carried pallet holds one open container with 4 pieces of A.
+        auto* pPallet = e.Add(new CGLPalletOfBara(0, 0, 0, "CARRIED", 52, &e.doc, nullptr));
+        pPallet->SetSize(1.2f, 1.0f, 1.0f);
+        auto* pSource = dynamic_cast<CGLOricon*>(e.doc.CreateOricon());
+        ASSERT_NE(pSource, nullptr);
+        pSource->SetSize(0.5f, 0.4f, 0.3f);
+        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(e.doc.CreateBoxOfCarton());
+        pCarton->SetProductCode("A");
+        pCarton->SetQuantity(4);
+        pCarton->SetInnerPieces(6);
+        pCarton->SetInnersPerOuter(2);
+        pCarton->SetDestination("");
+        pSource->AddBox(pCarton);
+        pPallet->AddBox(pSource);
+        w.AddBox(pPallet);
+        if (bWithList)
+        {
+            auto* pPicks = new CObList;
+            auto* pPick = new CPickingInfo;
+            pPick->m_strProductCode = "A";
+            pPick->m_nPickingCount = 3;
+            pPicks->AddTail(pPick);
+            w.GetVariables().SetList("@picks", pPicks);
+        }
+        const Texts line = {"KOWAKE, A, EACH, 0, @picks, 0.6, 0.4, 0.3, FALSE, , D1, K9, BACK, "
+                            "@left"};
+        if (!bWithList)
+        {
+            EXPECT_TRUE(Fails(e, line)) << "no picking list";
+            continue;
+        }
+        e.Queue(line);
+        ASSERT_TRUE(e.RunToIdle());
+        // The new container (3 of A, for D1) and the source with the piece left (back).
+        Texts got;
+        for (CGLElement* p : w.GetWorkList())
+            if (auto* o = dynamic_cast<CGLOricon*>(p))
+                got.push_back(o->GetDestination() + " A" +
+                              std::to_string(o->GetProductQuantity("A")));
+        EXPECT_EQ(got, (Texts{"D1 A3", "BACK A1"}));
+        EXPECT_TRUE(w.GetVariables().GetBool("@left"));
+        EXPECT_EQ(w.GetCarriedStackHeight(), 0.0f);
+    }
+}
+
+TEST(WorkerDelivery, ContentsLocationStoresTheLoadHandledIntoTheCellInWork)
+{
+    struct SCase
+    {
+        int nBank;      // the cell in work: bank 9 has no rack, so nothing takes the load
+        bool bFromList; // the load comes from the work list rather than the hand
+        bool bStored;
+    };
+    const SCase cases[] = {{1, false, true}, {1, true, true}, {9, false, false}};
+    for (const SCase& c : cases)
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        auto* pStock = e.Add(new CGLStock(3.0f, 0.0f, 0.0f, "STOCK", 75, &e.doc));
+        pStock->SetRackBayCount(4);
+        pStock->SetRackSpanCount(1);
+        pStock->SetRackSpanCellCount(4);
+        CGLRack* pRack = AddRackToStock(pStock);
+        ASSERT_NE(pRack, nullptr);
+        pRack->SetAutoPalletGeneration(3); // loads go into the cell as they are
+        CGLBox* pBox = e.Box("LOAD", "L1");
+        if (c.bFromList)
+            w.AddBox(pBox);
+        else
+            w.GiveLoad(pBox, 1);
+        w.SetWorkCell(c.nBank, 1, 1);
+        w.SetStatusText(W::TEXT_TARGET_DEVICE, "STOCK");
+        const int nDelivered = w.GetDeliveredCount();
+        e.Arrive("DELIVER_CONTENTS_LOCATION", pStock);
+        e.Step();
+        e.Step();
+        if (c.bStored)
+        {
+            EXPECT_NE(w.GetState(), W::ILM_STATE_ARRIVED);
+            EXPECT_EQ(w.GetHeldLoad(), nullptr);
+            EXPECT_TRUE(w.GetWorkList().empty());
+            EXPECT_NE(pBox->GetParentDevice(), &w);
+            EXPECT_EQ(w.GetDeliveredCount(), nDelivered + 1);
+        }
+        else
+        {
+            EXPECT_EQ(w.GetState(), W::ILM_STATE_ARRIVED) << "waits at the stock";
+            EXPECT_EQ(w.GetHeldLoad(), pBox) << "with the load in hand";
+            EXPECT_EQ(w.GetDeliveredCount(), nDelivered);
+        }
+    }
+    // No stock of that name: a process error.
+    SHandling e;
+    e.pWorker->GiveLoad(e.Box("LOAD", "L1"), 1);
+    e.pWorker->SetStatusText(W::TEXT_TARGET_DEVICE, "NOWHERE");
+    e.Arrive("DELIVER_CONTENTS_LOCATION", e.Sink("B", 2.0f));
+    EXPECT_THROW(e.Step(), SIM_ERR);
+}
+
+TEST(WorkerDelivery, PalletContentsGoIntoTheCellOfThePalletsOwnLocation)
+{
+    for (bool bLooseGoods : {true, false})
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        auto* pStock = e.Add(new CGLStock(3.0f, 0.0f, 0.0f, "STOCK", 75, &e.doc));
+        pStock->SetRackBayCount(4);
+        pStock->SetRackSpanCount(1);
+        pStock->SetRackSpanCellCount(4);
+        CGLRack* pRack = AddRackToStock(pStock);
+        ASSERT_NE(pRack, nullptr);
+        pRack->SetAutoPalletGeneration(3);
+        CGLElement* pCarrier = nullptr;
+        if (bLooseGoods)
+        {
+            pCarrier = e.Add(new CGLPalletOfBara(0, 0, 0, "CARRIER", 52, &e.doc, nullptr));
+            for (const char* psz : {"C1", "C2"})
+                SHandling::Put(pCarrier, e.Carton(psz, psz, 2));
+        }
+        else
+        {
+            pCarrier = e.Add(new CGLPallet(0, 0, 0, "CARRIER", 52, &e.doc, nullptr));
+            for (const char* psz : {"C1", "C2"})
+                SHandling::Put(pCarrier, e.Box(psz, psz));
+        }
+        pCarrier->SetLocation(1, 2, 1);
+        w.AddBox(pCarrier);
+        e.Arrive("DELIVER_AND_LOAD_CONTENTS_OF_PALLET", pStock);
+        e.Step();
+        EXPECT_EQ(w.GetHeldLoad(), pCarrier) << "taken in hand";
+        if (bLooseGoods)
+        {
+            EXPECT_EQ(w.GetState(), W::ILM_STATE_ARRIVED) << "one carton per sub-step";
+            e.Step();
+        }
+        EXPECT_NE(w.GetState(), W::ILM_STATE_ARRIVED) << bLooseGoods;
+        EXPECT_NE(pStock->FindCellList(1, 2, 1), nullptr);
+        if (const CElementList* pCell = pStock->FindCellList(1, 2, 1))
+        {
+            EXPECT_EQ(CodesOf(*pCell), (Texts{"C1", "C2"})) << bLooseGoods;
+        }
+    }
+    // A device that is not a stock cannot take them.
+    SHandling e;
+    e.pWorker->AddBox(e.Add(new CGLPalletOfBara(0, 0, 0, "CARRIER", 52, &e.doc, nullptr)));
+    e.Arrive("DELIVER_AND_LOAD_CONTENTS_OF_PALLET", e.Sink("B", 2.0f));
+    EXPECT_THROW(e.Step(), SIM_ERR);
 }
