@@ -644,6 +644,10 @@ public:
     void SetStackHeight(float f) { m_fStackHeight = f; }
     // Loads delivered into stock cells (the delivered count).
     int GetDeliveredCount() const { return m_nDeliveredCount; }
+    // ---- Commands at stock cells ----
+    // The cell the last cell move went to (bank, bay, level).
+    const int* GetWorkCell() const { return m_anCellInWork; }
+    void AddDeliveredCount(int n) { m_nDeliveredCount += n; }
 
     // The worker's own variables, linked to its document's global table.
     CParametersOfILM& GetVariables();

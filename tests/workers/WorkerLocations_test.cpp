@@ -1,0 +1,417 @@
+#include "devices/loads/Box.h"
+#include "devices/loads/Pallet.h"
+#include "devices/storage/GLRack.h"
+#include "devices/storage/GLStock.h"
+#include "document/QoremuDoc.h"
+#include "instructions/CommandSignatures.h"
+#include "kernel/Message.h"
+#include "kernel/SimError.h"
+#include "platform/Messages.h"
+#include "workers/GLInstructionListMan.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using W = CGLInstructionListMan;
+using Texts = std::vector<std::string>;
+
+// A worker of form 0 (no handling time) beside a stock of one rack (bank 1, 4 bays, 3 levels).
+struct SCells
+{
+    SCells()
+    {
+        doc.SetBatchRun(1);
+        pStock = new CGLStock(0.0f, 0.0f, 0.0f, "STOCK01", ++nNumber, &doc);
+        pStock->SetRackBayCount(4);
+        pStock->SetRackLevelCount(3);
+        pStock->SetRackSpanCount(1);
+        pStock->SetRackSpanCellCount(4);
+        doc.AddElement(pStock, true);
+        pRack = AddRackToStock(pStock);
+        pWorker = new W;
+        pWorker->m_strName = "MAN";
+        pWorker->m_pDocument = &doc;
+        doc.AddElement(pWorker, true);
+        pWorker->SetForm(0);
+        pWorker->SetSpeed(1.0f);
+        pWorker->SetTurnTime(0.0f);
+        pWorker->ResetForRun();
+        pWorker->SetManagerName("JM");
+    }
+    void Queue(const Texts& lines)
+    {
+        for (const std::string& strText : lines)
+        {
+            Texts args;
+            std::string strPart;
+            for (char c : strText + ",")
+                if (c == ',')
+                {
+                    const auto b = strPart.find_first_not_of(' ');
+                    args.push_back(b == std::string::npos ? "" : strPart.substr(b));
+                    strPart.clear();
+                }
+                else
+                    strPart += c;
+            const std::string strKeyword = args.front();
+            args.erase(args.begin());
+            auto pLine = std::make_unique<CMessage>();
+            pLine->SetCommand(strKeyword);
+            if (const CCommandSignature* p = FindCommandSignature(strKeyword))
+                p->BindArgsToMessage(*pLine, args);
+            pWorker->ReceiveTransportInstruction(std::move(pLine));
+        }
+    }
+    int Step(float fDt = 0.1f) { return pWorker->TransferStep(fDt, 0, nullptr); }
+    bool RunUntil(const std::function<bool()>& done, int nMax = 400)
+    {
+        for (int i = 0; i < nMax; ++i)
+        {
+            if (done())
+                return true;
+            Step();
+        }
+        return done();
+    }
+    bool Idle() const
+    {
+        return pWorker->GetState() == W::ILM_STATE_IDLE && pWorker->GetPendingLines().empty();
+    }
+    bool RunToIdle()
+    {
+        return RunUntil([this] { return Idle(); });
+    }
+    bool AtCell() const { return pWorker->GetState() == W::ILM_STATE_ARRIVED; }
+    CGLBox* Box(const char* pszCode)
+    {
+        auto* p = new CGLBox(0, 0, 0, std::string("BOX_") + pszCode, pszCode, ++nNumber, 0.3f, 0.2f,
+                             0.3f, 1, 0, 0, nullptr);
+        p->SetDocument(&doc);
+        doc.AddElement(p, true);
+        return p;
+    }
+    // A box the worker carries (its work list).
+    CGLBox* Carry(const char* pszCode)
+    {
+        CGLBox* p = Box(pszCode);
+        pWorker->GetWorkList().push_back(p);
+        p->SetParentDevice(pWorker);
+        return p;
+    }
+    CGLBox* Stored(const char* pszCode, int nBay, int nLevel)
+    {
+        CGLBox* p = Box(pszCode);
+        int bMerged = 0;
+        EXPECT_EQ(pRack->AddBoxToCell(p, nBay, nLevel, &bMerged), 1);
+        return p;
+    }
+    const CElementList* Cell(int nBay, int nLevel) const
+    {
+        return pStock->FindCellList(1, nBay, nLevel);
+    }
+    // The boxes in a cell, on the cell's pallets or directly.
+    Texts CellCodes(int nBay, int nLevel) const
+    {
+        Texts codes;
+        if (const CElementList* p = Cell(nBay, nLevel))
+            for (CGLElement* pLoad : *p)
+            {
+                if (pLoad->IsPallet())
+                    for (CGLElement* pOn : pLoad->GetWorkList())
+                        codes.push_back(pOn->GetBarCode());
+                else
+                    codes.push_back(pLoad->GetBarCode());
+            }
+        return codes;
+    }
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    CGLStock* pStock = nullptr;
+    CGLRack* pRack = nullptr;
+    W* pWorker = nullptr;
+    int nNumber = 0;
+};
+
+// Runs lines that must end in the 615 box; true when they did.
+bool Fails(SCells& e, const Texts& lines, int nMax = 400)
+{
+    e.Queue(lines);
+    try
+    {
+        for (int i = 0; i < nMax; ++i)
+            e.Step();
+    }
+    catch (const SIM_ERR&)
+    {
+        return true;
+    }
+    return false;
+}
+
+Texts Codes(const CElementList& list)
+{
+    Texts codes;
+    for (CGLElement* p : list)
+        codes.push_back(p->GetBarCode());
+    return codes;
+}
+} // namespace
+
+TEST(WorkerLocations, DeliverLocationStoresTheCurrentWorkOnTheCellsPallet)
+{
+    // "00-00-00" lets the stock choose (and reserve) a free cell; a named cell is used as given.
+    for (const std::string strLocation : {"00-00-00", "01-03-02"})
+    {
+        SCells e;
+        e.pRack->SetAutoPalletGeneration(2);
+        CGLBox* pBox = e.Carry("B1");
+        e.Queue({"DELIVER_LOCATION, STOCK01, " + strLocation});
+        ASSERT_TRUE(e.RunToIdle()) << strLocation;
+        const int nBay = strLocation == "00-00-00" ? pBox->GetBay() : 3;
+        const int nLevel = strLocation == "00-00-00" ? pBox->GetLevel() : 2;
+        EXPECT_EQ(pBox->GetBank(), 1);
+        EXPECT_GT(nBay, 0);
+        EXPECT_EQ(e.CellCodes(nBay, nLevel), Texts{"B1"}) << strLocation;
+        EXPECT_TRUE(e.pWorker->GetWorkList().empty());
+        EXPECT_EQ(e.pWorker->GetCarriedStackHeight(), 0.0f);
+    }
+}
+
+TEST(WorkerLocations, DeliverLocationWaitsWhileTheCellRefusesAndKeepsTheLoad)
+{
+    // No pallet is made for an empty cell, so mode 1 has nothing to put the box on: the worker
+    // keeps its box and waits at the cell; once the cell has a pallet the box goes on it.
+    SCells e;
+    CGLBox* pBox = e.Carry("B1");
+    e.Queue({"DELIVER_LOCATION, STOCK01, 01-02-01"});
+    ASSERT_TRUE(e.RunUntil([&] { return e.AtCell(); }));
+    for (int i = 0; i < 5; ++i)
+        e.Step();
+    EXPECT_TRUE(e.AtCell());
+    ASSERT_EQ(e.pWorker->GetWorkList().size(), 1u);
+    EXPECT_EQ(pBox->GetParentDevice(), e.pWorker);
+    e.pRack->SetAutoPalletGeneration(2);
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(e.CellCodes(2, 1), Texts{"B1"});
+}
+
+TEST(WorkerLocations, DeliverLocationWithoutCurrentWorkOrDeviceFails)
+{
+    for (const std::string strLine :
+         {"DELIVER_LOCATION, STOCK01, 01-01-01", "DELIVER_LOCATION, NOWHERE, 01-01-01"})
+    {
+        SCells e;
+        if (strLine.find("NOWHERE") != std::string::npos)
+            e.Carry("B1");
+        EXPECT_TRUE(Fails(e, {strLine})) << strLine;
+    }
+}
+
+TEST(WorkerLocations, DeliverLocation2GivesEveryCarriedLoadAndAProductEndsTheLine)
+{
+    SCells e;
+    e.pRack->SetAutoPalletGeneration(3); // loads go into the cell as they are
+    e.Carry("B1");
+    e.Carry("B2");
+    e.Queue({"DELIVER_LOCATION2, STOCK01, 01-01-02"});
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(e.CellCodes(1, 2), (Texts{"B1", "B2"}));
+    EXPECT_TRUE(e.pWorker->GetWorkList().empty());
+
+    // A product names nothing this delivery can do: the line ends, the loads stay carried.
+    SCells f;
+    f.pRack->SetAutoPalletGeneration(3);
+    f.Carry("B3");
+    f.Queue({"DELIVER_LOCATION2, STOCK01, 01-01-02, P1, 1"});
+    ASSERT_TRUE(f.RunToIdle());
+    EXPECT_EQ(Codes(f.pWorker->GetWorkList()), Texts{"B3"});
+    EXPECT_TRUE(f.CellCodes(1, 2).empty());
+}
+
+TEST(WorkerLocations, CheckLastOneRemembersItsCellUntilAnotherIsNamed)
+{
+    SCells e;
+    e.pRack->SetAutoPalletGeneration(3);
+    e.Stored("OLD", 2, 3); // the stock's choice for an unset remembered cell
+    W& w = *e.pWorker;
+    e.Carry("B1");
+    e.Queue({"DELIVER_LOCATION_CHECK_LAST_ONE, STOCK01, 00-00-00"});
+    ASSERT_TRUE(e.RunToIdle());
+    const std::string strFirst = w.GetStatusText(49);
+    EXPECT_EQ(strFirst.size(), 8u);
+    e.Carry("B2");
+    e.Queue({"DELIVER_LOCATION_CHECK_LAST_ONE, STOCK01, 00-00-00"});
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(w.GetStatusText(49), strFirst) << "the same remembered cell";
+    int nBank = 0, nBay = 0, nLevel = 0;
+    ASSERT_TRUE(CGLStock::ParseLocation(strFirst, &nBank, &nBay, &nLevel));
+    const Texts first = e.CellCodes(nBay, nLevel);
+    EXPECT_NE(std::find(first.begin(), first.end(), "B1"), first.end());
+    EXPECT_NE(std::find(first.begin(), first.end(), "B2"), first.end());
+    e.Carry("B3");
+    e.Queue({"DELIVER_LOCATION_CHECK_LAST_ONE, STOCK01, 01-04-01"});
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(w.GetStatusText(49), "01-04-01");
+    EXPECT_EQ(e.CellCodes(4, 1), Texts{"B3"});
+    EXPECT_EQ(w.GetDeliveredCount(), 3);
+}
+
+TEST(WorkerLocations, DeliverContentsLocationGivesTheCellToTheLastCountLoads)
+{
+    SCells e;
+    CGLBox* p1 = e.Carry("B1");
+    CGLBox* p2 = e.Carry("B2");
+    CGLBox* p3 = e.Carry("B3");
+    e.Queue({"DELIVER_CONTENTS_LOCATION, , 01-01-02-03, 2"});
+    e.Step();
+    EXPECT_EQ(e.pWorker->GetStatusText(49), "01-02-03");
+    EXPECT_EQ(p1->GetBay(), 0);
+    EXPECT_EQ(p2->GetBay(), 2);
+    EXPECT_EQ(p2->GetLevel(), 3);
+    EXPECT_EQ(p3->GetBay(), 2);
+}
+
+TEST(WorkerLocations, DeliverEmptyLocationWaitsForTheCellToEmpty)
+{
+    SCells e;
+    CGLBox* pOld = e.Stored("OLD", 2, 2);
+    CGLBox* pBox = e.Carry("B1");
+    e.Queue({"DELIVER_EMPTY_LOCATION, STOCK01, 01-02-02"});
+    ASSERT_TRUE(e.RunUntil([&] { return e.AtCell(); }));
+    for (int i = 0; i < 5; ++i)
+        e.Step();
+    EXPECT_TRUE(e.AtCell()) << "an occupied cell keeps the worker at the device";
+    EXPECT_EQ(e.pWorker->GetHeldLoad(), pBox) << "with the load in hand";
+    EXPECT_EQ(e.pStock->TakeLoadFromCell(1, 2, 2), pOld);
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(e.CellCodes(2, 2), Texts{"B1"});
+    EXPECT_EQ(e.pWorker->GetHeldLoad(), nullptr);
+}
+
+TEST(WorkerLocations, PickupLocationTakesOneForCountZeroAndTheWholeCellForMinusOne)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        std::size_t nCarried;
+        std::size_t nLeft;
+    };
+    for (const SCase& c : {SCase{"PICKUP_LOCATION, STOCK01, 01-01-01, 0, D9", 1, 2},
+                           SCase{"PICKUP_LOCATION, STOCK01, 01-01-01, -1, D9", 3, 0}})
+    {
+        SCells e;
+        e.pRack->SetAutoPalletGeneration(3);
+        for (const char* psz : {"B1", "B2", "B3"})
+        {
+            CGLBox* p = e.Box(psz);
+            ASSERT_TRUE(e.pStock->AddBoxToCellAuto(p, 1, 1, 1, 3));
+        }
+        e.Queue({c.pszLine});
+        // The first sub-step that finds anything carried finds all the command takes.
+        ASSERT_TRUE(e.RunUntil([&] { return !e.pWorker->GetWorkList().empty(); })) << c.pszLine;
+        EXPECT_EQ(e.pWorker->GetWorkList().size(), c.nCarried) << c.pszLine;
+        EXPECT_EQ(e.CellCodes(1, 1).size(), c.nLeft) << c.pszLine;
+        for (CGLElement* p : e.pWorker->GetWorkList())
+            EXPECT_EQ(p->GetDestination(), "D9");
+        EXPECT_TRUE(e.RunToIdle());
+    }
+}
+
+TEST(WorkerLocations, PickupLocationWaitsAtAnEmptyCellUnlessTestIsOne)
+{
+    SCells e;
+    e.Queue({"PICKUP_LOCATION, STOCK01, 01-03-01, -1, , 0"});
+    ASSERT_TRUE(e.RunUntil([&] { return e.AtCell(); }));
+    for (int i = 0; i < 5; ++i)
+        e.Step();
+    EXPECT_TRUE(e.AtCell());
+    e.Stored("LATE", 3, 1);
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(Codes(e.pWorker->GetWorkList()), Texts{"LATE"});
+
+    SCells f;
+    f.Queue({"PICKUP_LOCATION, STOCK01, 01-03-01, -1, , 1"});
+    ASSERT_TRUE(f.RunToIdle()) << "Test 1 gives up at an empty cell";
+    EXPECT_TRUE(f.pWorker->GetWorkList().empty());
+}
+
+TEST(WorkerLocations, LoadLocationTakesTheCellsLoadInHandAndFailsWhenHolding)
+{
+    SCells e;
+    CGLBox* pBox = e.Stored("B1", 4, 3);
+    e.Queue({"LOAD_LOCATION, STOCK01, 01-04-03"});
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(e.pWorker->GetHeldLoad(), pBox);
+    EXPECT_TRUE(e.CellCodes(4, 3).empty());
+    EXPECT_TRUE(Fails(e, {"LOAD_LOCATION, STOCK01, 01-04-03"})) << "a load in hand";
+}
+
+TEST(WorkerLocations, RackLocationCommandsUseTheLocationVariableAndRetryAsTheNextLine)
+{
+    SCells e;
+    W& w = *e.pWorker;
+    w.GetVariables().SetString("Location", "01-02-03-STOCK01");
+    e.Queue({"PICKUP_RACK_LOCATION, @Location"});
+    // The empty cell: the worker leaves it and the same command runs again as the next line.
+    e.Step(); // the line starts
+    ASSERT_TRUE(e.RunUntil([&] { return !w.GetPendingLines().empty(); }));
+    EXPECT_EQ(w.GetPendingLines().front()->GetCommand(), "PICKUP_RACK_LOCATION");
+    EXPECT_EQ(w.GetPendingLines().front()->GetStringParam("Location"), "1-2-3");
+    EXPECT_EQ(w.GetHeldLoad(), nullptr);
+    CGLBox* pBox = e.Stored("B1", 2, 3);
+    ASSERT_TRUE(e.RunUntil([&] { return w.GetHeldLoad() != nullptr; }));
+    EXPECT_EQ(w.GetHeldLoad(), pBox);
+    ASSERT_TRUE(e.RunToIdle());
+
+    // Back into a cell through the cell's arrangement (mode 2 with a pallet made for it).
+    e.pRack->SetAutoPalletGeneration(2);
+    w.GetVariables().SetString("Location", "01-01-01-STOCK01");
+    pBox->SetLocation(1, 1, 1);
+    e.Queue({"DELIVER_RACK_LOCATION, @Location"});
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(w.GetHeldLoad(), nullptr);
+    EXPECT_EQ(e.CellCodes(1, 1), Texts{"B1"});
+    EXPECT_EQ(pBox->GetDestination(), "01-01-01-STOCK01");
+
+    w.GetVariables().SetString("Location", "01-01-01");
+    EXPECT_TRUE(Fails(e, {"PICKUP_RACK_LOCATION, @Location"})) << "no device name";
+}
+
+TEST(WorkerLocations, GotoLocationWaitsUntilTheCellCanTakeOrGive)
+{
+    SCells e;
+    CGLBox* pFull = e.Stored("FULL", 1, 2);
+    e.Queue({"GOTO_LOCATION, STOCK01, 01-01-02, Input"});
+    ASSERT_TRUE(e.RunUntil([&] { return e.AtCell(); }));
+    for (int i = 0; i < 5; ++i)
+        e.Step();
+    EXPECT_TRUE(e.AtCell()) << "a full cell takes nothing";
+    EXPECT_EQ(e.pStock->TakeLoadFromCell(1, 1, 2), pFull);
+    ASSERT_TRUE(e.RunToIdle());
+
+    e.Queue({"GOTO_LOCATION, STOCK01, 01-01-02, Output"});
+    ASSERT_TRUE(e.RunUntil([&] { return e.AtCell(); }));
+    for (int i = 0; i < 5; ++i)
+        e.Step();
+    EXPECT_TRUE(e.AtCell()) << "an empty cell gives nothing";
+    e.Stored("NEW", 1, 2);
+    EXPECT_TRUE(e.RunToIdle());
+}
+
+TEST(WorkerLocations, UnloadLocationStoresTheCurrentWorkAtTheCellTheStockChose)
+{
+    SCells e;
+    e.Stored("OLD", 1, 1);
+    CGLBox* pBox = e.Carry("B1");
+    e.Queue({"UNLOAD_LOCATION, STOCK01"});
+    ASSERT_TRUE(e.RunToIdle());
+    ASSERT_GT(pBox->GetBay(), 0);
+    EXPECT_FALSE(pBox->GetBay() == 1 && pBox->GetLevel() == 1) << "not the occupied cell";
+    EXPECT_EQ(e.CellCodes(pBox->GetBay(), pBox->GetLevel()), Texts{"B1"});
+    EXPECT_TRUE(e.pWorker->GetWorkList().empty());
+}
