@@ -210,8 +210,9 @@ CGLElement* TakeWholeLoad(CGLElement* pDevice, int nBank, int nBay, int nLevel)
     return pDevice != nullptr ? pDevice->QueryCellObject(nBank, nBay, nLevel) : nullptr;
 }
 
-// The take-product operation with any product: a load of nCount pieces. A cell that holds a
-// plain load (no pallet to take pieces from) gives that load.
+// The take-product operation with any product: a load of nCount pieces. Loads that hold no
+// pieces to count are given whole: a plain load of the cell, else the first load on the cell's
+// pallet.
 CGLElement* TakeFromCell(CGLElement* pDevice, int nBank, int nBay, int nLevel, int nCount)
 {
     int nTaken = 0;
@@ -223,9 +224,13 @@ CGLElement* TakeFromCell(CGLElement* pDevice, int nBank, int nBay, int nLevel, i
     if (pLoad != nullptr)
         return pLoad;
     CGLElement* pFirst = FirstCellLoad(pDevice, nBank, nBay, nLevel);
-    if (pFirst == nullptr || pFirst->IsPallet())
+    if (pFirst == nullptr)
         return nullptr;
-    return TakeWholeLoad(pDevice, nBank, nBay, nLevel);
+    if (!pFirst->IsPallet())
+        return TakeWholeLoad(pDevice, nBank, nBay, nLevel);
+    if (pFirst->FindWorkByBarCode(&pLoad, std::string()) == 0)
+        return nullptr;
+    return pLoad;
 }
 
 // Where the worker's current work came from, so that a refused load goes back there.
