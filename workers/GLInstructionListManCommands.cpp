@@ -345,6 +345,7 @@ void BuildWorkerCommandTable(CStartTable& table)
     AddHandlingStartRows(table);
     // Commands at stock cells
     AddLocationStartRows(table);
+    AddQueryStartRows(table);
 }
 
 void BuildArrivalCommandTable(CArrivalTable& table)

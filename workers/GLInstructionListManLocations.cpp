@@ -533,6 +533,23 @@ int StartGotoLocation(W& w, CMessage& line, int& nStarted)
     return Started(nStarted);
 }
 
+// GO_TO_LOCATION: the walk to a cell; it ends like GOTO at the end of the walk.
+int StartGoToLocation(W& w, CMessage& line, int& nStarted)
+{
+    const std::string strLocation = w.GetArgString(line, "Location", 0);
+    const std::string strDevice = w.GetArgString(line, "Device", 0);
+    CGLElement* pDevice = strDevice.empty() ? nullptr : FindByName(w, strDevice);
+    if (pDevice == nullptr || w.TryInsertFloorMove(pDevice, &line))
+        return W::LINE_FAILED;
+    w.SetStatusText(W::TEXT_TARGET_DEVICE, strDevice);
+    w.SetTargetDevice(pDevice);
+    line.SetStringParam("Device", strDevice);
+    int nBank = 0, nBay = 0, nLevel = 0;
+    ParseLocationNumbers(strLocation, nBank, nBay, nLevel);
+    w.StartMoveToDevice(1, &line, pDevice, {}, 1, nullptr, nBank, nBay, nLevel);
+    return Started(nStarted);
+}
+
 // ---- Arrivals ----
 
 // DELIVER_LOCATION (and _WITH_TIME_LOG): the current work onto the cell (mode 1) once the
@@ -939,6 +956,7 @@ void AddLocationStartRows(CWorkerStartTable& t)
     t["RELEASE_CART_LOCATION"] = &StartCartLocation;
     t["GOTO_LOCATION"] = &StartGotoLocation;
     t["CHECK_LOCATION"] = &StartGotoLocation;
+    t["GO_TO_LOCATION"] = &StartGoToLocation;
 }
 
 void AddLocationArrivalRows(CWorkerArrivalTable& t)

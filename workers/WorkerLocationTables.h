@@ -6,3 +6,5 @@
 // worker's two keyword tables.
 void AddLocationStartRows(CWorkerStartTable& table);
 void AddLocationArrivalRows(CWorkerArrivalTable& table);
+// The rows of the query commands (answers into the worker's variables).
+void AddQueryStartRows(CWorkerStartTable& table);

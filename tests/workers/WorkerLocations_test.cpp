@@ -1,5 +1,8 @@
+#include "control/service/GLRoundRobinDeliveryDevice.h"
+#include "data/PickingRecords.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/Pallet.h"
+#include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
 #include "document/QoremuDoc.h"
@@ -7,6 +10,7 @@
 #include "kernel/Message.h"
 #include "kernel/SimError.h"
 #include "platform/Messages.h"
+#include "platform/ObList.h"
 #include "workers/GLInstructionListMan.h"
 
 #include <functional>
@@ -414,4 +418,117 @@ TEST(WorkerLocations, UnloadLocationStoresTheCurrentWorkAtTheCellTheStockChose)
     EXPECT_FALSE(pBox->GetBay() == 1 && pBox->GetLevel() == 1) << "not the occupied cell";
     EXPECT_EQ(e.CellCodes(pBox->GetBay(), pBox->GetLevel()), Texts{"B1"});
     EXPECT_TRUE(e.pWorker->GetWorkList().empty());
+}
+
+TEST(WorkerQueries, AnswersGoIntoVariablesAndTheNextLineRunsInTheSameSubStep)
+{
+    SCells e;
+    W& w = *e.pWorker;
+    CParametersOfILM& vars = w.GetVariables();
+    e.pStock->SetFloor(1); // the second floor
+    auto* pInfo = new CPickingInfo;
+    pInfo->m_strLocation = "01020304";
+    pInfo->m_nPickingCount = 12;
+    auto* pList = new CObList;
+    pList->AddTail(pInfo);
+    w.SetListVariable("@LIST", pList);
+    e.Queue({"ASK_DELIVER, S", "GET_FLOOR, STOCK01, @FLOOR", "GET_LIST_COUNT, @LIST, @N",
+             "GET_HEAD_PICKING_INFO_LIST, @LIST, @HEAD",
+             "GET_ITEM_FROM_PICKING_INFO, PickingCount, @HEAD, @COUNT",
+             "GET_ITEM_FROM_PICKING_INFO, NLocation, @HEAD, @LOC", "NEW_PICKING_RESULT_LIST, @R"});
+    e.Step();
+    EXPECT_TRUE(e.Idle()) << "every query ran in one sub-step";
+    EXPECT_EQ(vars.GetString("@FLOOR"), "2F");
+    EXPECT_EQ(vars.GetInt("@N"), 1);
+    EXPECT_EQ(vars.GetInt("@COUNT"), 12);
+    EXPECT_EQ(vars.GetString("@LOC"), "01020304");
+    auto* pHead = dynamic_cast<CPickingInfo*>(vars.GetList("@HEAD"));
+    ASSERT_NE(pHead, nullptr);
+    EXPECT_NE(pHead, pInfo) << "a copy";
+    pHead->m_nPickingCount = 99;
+    EXPECT_EQ(pInfo->m_nPickingCount, 12);
+    EXPECT_EQ(pList->GetCount(), 1u) << "the list keeps its record";
+    auto* pResults = dynamic_cast<CObList*>(vars.GetList("@R"));
+    ASSERT_NE(pResults, nullptr);
+    EXPECT_TRUE(pResults->IsEmpty());
+}
+
+TEST(WorkerQueries, WrongItemsAndKindsFailTheLine)
+{
+    for (const std::string strLine :
+         {"GET_ITEM_FROM_PICKING_INFO, STOCK_COUNT, @HEAD, @V", "GET_LIST_COUNT, @HEAD, @N",
+          "GET_FLOOR, NOWHERE, @F", "GET_PALLET_ID, @ID", "GET_CHILD_DEVICE, @C, @S"})
+    {
+        SCells e;
+        e.pWorker->SetListVariable("@HEAD", new CPickingInfo);
+        EXPECT_TRUE(Fails(e, {strLine})) << strLine;
+    }
+}
+
+TEST(WorkerQueries, EntryLocationsOfThePalletsCodeAndTheEditedCode)
+{
+    struct SCase
+    {
+        const char* pszCode;
+        const char* pszDevice;
+        const char* pszLocation;
+    };
+    for (const SCase& c :
+         {SCase{"01020304", "STOCK01", "02-03-04"}, SCase{"00000000", "ROUND_ROBIN_01", "0-0-0"}})
+    {
+        SCells e;
+        W& w = *e.pWorker;
+        auto* pPallet = new CGLPalletOfBara(0, 0, 0, "PB", 90, &e.doc, nullptr);
+        pPallet->SetDocument(&e.doc);
+        e.doc.AddElement(pPallet, true);
+        pPallet->SetLocationCode(c.pszCode);
+        w.GetWorkList().push_back(pPallet);
+        pPallet->SetParentDevice(&w);
+        e.Queue({"GET_ENTRY_LOCATION_FROM_PALLET, @NL, @DEV, @LOC", "GET_PALLET_ID, @ID"});
+        e.Step();
+        EXPECT_EQ(w.GetVariables().GetString("@NL"), c.pszCode);
+        EXPECT_EQ(w.GetVariables().GetString("@DEV"), c.pszDevice);
+        EXPECT_EQ(w.GetVariables().GetString("@LOC"), c.pszLocation);
+    }
+
+    // The location prompt: the answered code becomes the pallet's location; a cancel changes
+    // nothing.
+    SCells e;
+    W& w = *e.pWorker;
+    auto* pPallet = new CGLPalletOfBara(0, 0, 0, "PB", 90, &e.doc, nullptr);
+    pPallet->SetDocument(&e.doc);
+    e.doc.AddElement(pPallet, true);
+    pPallet->SetLocationCode("01010101");
+    w.GetWorkList().push_back(pPallet);
+    pPallet->SetParentDevice(&w);
+    w.GetVariables().SetString("@NL", "01010101");
+    e.messages.QueuePromptAnswer(false, "09090909");
+    e.messages.QueuePromptAnswer(true, "05060708");
+    e.Queue({"EDIT_LOCATION, @NL, @DEV, @LOC"});
+    e.Step();
+    EXPECT_EQ(pPallet->GetLocationCode(), "01010101") << "cancelled";
+    e.Queue({"EDIT_LOCATION, @NL, @DEV, @LOC"});
+    e.Step();
+    EXPECT_EQ(pPallet->GetLocationCode(), "05060708");
+    EXPECT_EQ(w.GetVariables().GetString("@NL"), "05060708");
+    EXPECT_EQ(w.GetVariables().GetString("@DEV"), "STOCK05");
+    EXPECT_EQ(w.GetVariables().GetString("@LOC"), "06-07-08");
+    EXPECT_EQ(pPallet->GetBay(), 7);
+}
+
+TEST(WorkerQueries, DeliverDeviceWithoutRoomAnswersFalse)
+{
+    SCells e;
+    W& w = *e.pWorker;
+    auto* pRoundRobin = new CGLRoundRobinDeliveryDevice;
+    pRoundRobin->m_strName = "RR";
+    pRoundRobin->SetDocument(&e.doc);
+    e.doc.AddElement(pRoundRobin, true);
+    e.Carry("B1");
+    w.GetVariables().SetString("@OUT", "KEPT");
+    w.GetVariables().SetBool("@OK", true);
+    e.Queue({"GET_DELIVER_DEVICE, RR, @OUT, , @OK"});
+    e.Step();
+    EXPECT_FALSE(w.GetVariables().GetBool("@OK"));
+    EXPECT_EQ(w.GetVariables().GetString("@OUT"), "KEPT");
 }
