@@ -1,6 +1,7 @@
 #include "control/service/GLRoundRobinDeliveryDevice.h"
 #include "data/PickingRecords.h"
 #include "devices/loads/Box.h"
+#include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLRack.h"
@@ -12,6 +13,7 @@
 #include "platform/Messages.h"
 #include "platform/ObList.h"
 #include "workers/GLInstructionListMan.h"
+#include "workers/WorkerLocationTables.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -531,4 +533,99 @@ TEST(WorkerQueries, DeliverDeviceWithoutRoomAnswersFalse)
     e.Step();
     EXPECT_FALSE(w.GetVariables().GetBool("@OK"));
     EXPECT_EQ(w.GetVariables().GetString("@OUT"), "KEPT");
+}
+
+TEST(WorkerStockPick, CartonsOfARecordMergeAndShortagesFollowTheMode)
+{
+    struct SCase
+    {
+        const char* pszName;
+        std::vector<int> cartons; // pieces of product P in the cell, in order
+        int nCount;               // PICKING_COUNT
+        const char* pszMode;
+        int nShortage;
+        int nCartonPieces; // -1: no carton output
+        int nPicked;
+        std::size_t nRequests;
+    };
+    for (const SCase& c : {
+             SCase{"two cartons make one", {6, 4}, 10, "", 0, 10, 10, 0},
+             SCase{"made up", {6, 4}, 12, "AUTO_GEN", 1, 12, 10, 0},
+             SCase{"asked for", {6, 4}, 12, "JOB_REQUEST", 1, 10, 10, 1},
+             SCase{"empty cell", {}, 5, "JOB_REQUEST", 1, -1, 0, 1},
+             SCase{"nothing wanted", {6}, 0, "AUTO_GEN", 0, -1, 0, 0},
+         })
+    {
+        SCells e;
+        W& w = *e.pWorker;
+        std::vector<CGLBoxOfCarton*> stored;
+        for (int nPieces : c.cartons)
+        {
+            auto* p = new CGLBoxOfCarton(0, 0, 0, "C" + std::to_string(stored.size()), "c",
+                                         ++e.nNumber, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+            p->SetDocument(&e.doc);
+            e.doc.AddElement(p, true);
+            p->SetProductCode("P");
+            p->SetQuantity(nPieces);
+            int bMerged = 0;
+            ASSERT_EQ(e.pRack->AddBoxToCell(p, 1, 1, &bMerged), 1);
+            stored.push_back(p);
+        }
+        w.SetWorkCell(1, 1, 1);
+        w.SetStatusText(15, c.pszMode);
+        CObList list;
+        auto* pRecord = new CPickingInfo;
+        pRecord->m_strLocation = "01-01-01";
+        pRecord->m_strProductCode = "P";
+        pRecord->m_nPickingCount = c.nCount;
+        pRecord->m_nStockCount = 10;
+        pRecord->m_nOuterCount = 3;
+        pRecord->m_strKubun1 = "K1";
+        list.AddTail(pRecord);
+        CElementList picked;
+        CObList results, requests;
+        int nShortage = 0;
+        EXPECT_EQ(
+            PickFromStockRecords(w, *e.pStock, 0.0f, list, picked, results, nShortage, requests),
+            1);
+        EXPECT_EQ(nShortage, c.nShortage) << c.pszName;
+        if (c.nCartonPieces < 0)
+            EXPECT_TRUE(picked.empty()) << c.pszName;
+        else
+        {
+            ASSERT_EQ(picked.size(), 1u) << c.pszName;
+            auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(picked.front());
+            ASSERT_NE(pCarton, nullptr);
+            EXPECT_EQ(pCarton->GetQuantity(), c.nCartonPieces) << c.pszName;
+            EXPECT_EQ(pCarton->GetAttributeText(0), "K1");
+        }
+        ASSERT_EQ(results.GetCount(), 1u);
+        auto* pResult = dynamic_cast<CPickingResultInfo*>(results.GetHead());
+        ASSERT_NE(pResult, nullptr);
+        EXPECT_EQ(pResult->m_nValue1, c.nPicked) << c.pszName;
+        EXPECT_EQ(pResult->m_nValue2, c.nCount);
+        EXPECT_EQ(pResult->m_nValue3, 10 - c.nPicked);
+        EXPECT_EQ(requests.GetCount(), c.nRequests) << c.pszName;
+        if (std::string(c.pszName) == "two cartons make one")
+        {
+            EXPECT_EQ(e.doc.FindElementByName("C1"), nullptr) << "the second carton left";
+            EXPECT_EQ(e.CellCodes(1, 1).size(), 0u);
+        }
+        if (std::string(c.pszName) == "asked for")
+        {
+            auto* pRow = dynamic_cast<CStringArray*>(requests.GetHead());
+            ASSERT_NE(pRow, nullptr);
+            ASSERT_EQ(pRow->m_aTexts.size(), 26u);
+            EXPECT_EQ(pRow->m_aTexts[25], "2");
+            EXPECT_EQ(pRow->m_aTexts[24], "0") << "3 - ceil(10 / 4)";
+            EXPECT_EQ(pRow->m_aTexts[8], "P");
+            EXPECT_EQ(pRow->m_aTexts[9], "12");
+        }
+        for (CObject* p : requests)
+            delete p;
+        for (CObject* p : results)
+            delete p;
+        for (CObject* p : list)
+            delete p;
+    }
 }
