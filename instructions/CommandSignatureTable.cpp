@@ -171,8 +171,8 @@ const char* const CommandSignatureTable[] = {
     "UNLOAD_LOCATION_SELECTION, Device, Location, SelectBarcode",
     "UNLOAD_LOCATION_SELECTION_WITH_TIME_LOG, Device, Location, SelectBarcode, Time, LogNum, "
     "LogMes",
-    "DELIVER_CONTENTS_LOCATION, Device, Location",
-    "DELIVER_CONTENTS_LOCATION_WITH_TIME_LOG, Device, Location, Time, LogNum, LogMes",
+    "DELIVER_CONTENTS_LOCATION, Device, Location, Count",
+    "DELIVER_CONTENTS_LOCATION_WITH_TIME_LOG, Device, Location, Time, LogNum, LogMes, Count",
     "DELIVER_EMPTY_LOCATION, Device, Location",
     "DELIVER_PRODUCT_WITH_SHIPPING_NO_FROM_PALLET, Device, Location, ShippingNo, CartonType, "
     "ProductInfo, ShippingCount",

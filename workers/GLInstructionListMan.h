@@ -649,6 +649,16 @@ public:
     void SetStackHeight(float f) { m_fStackHeight = f; }
     // Loads delivered into stock cells (the delivered count).
     int GetDeliveredCount() const { return m_nDeliveredCount; }
+    // ---- Commands at stock cells ----
+    // The cell the last cell move went to (bank, bay, level).
+    const int* GetWorkCell() const { return m_anCellInWork; }
+    void AddDeliveredCount(int n) { m_nDeliveredCount += n; }
+    // The request-record columns by role (empty: each role's own position) and the picking
+    // pattern handed on with replenishment requests.
+    const std::vector<std::int32_t>& GetIndexTable() const { return m_aIndexTable; }
+    const CPickingPatternInfo* GetPickingPattern() const { return m_pPickingPattern; }
+    int GetStockPickCount() const { return m_nStockPickCount; }
+    void SetStockPickCount(int n) { m_nStockPickCount = n; }
 
     // The worker's own variables, linked to its document's global table.
     CParametersOfILM& GetVariables();

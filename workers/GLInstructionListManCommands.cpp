@@ -7,6 +7,7 @@
 #include "platform/Text.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/WorkerHandlingTables.h"
+#include "workers/WorkerLocationTables.h"
 #include "workers/walking/GotoAction.h"
 
 #include <cmath>
@@ -342,6 +343,9 @@ void BuildWorkerCommandTable(CStartTable& table)
     table["QUEUED_SET_SPEED"] = &StartQueuedSetSpeed;
     // Pick-up, delivery, shipment and destination commands
     AddHandlingStartRows(table);
+    // Commands at stock cells
+    AddLocationStartRows(table);
+    AddQueryStartRows(table);
 }
 
 void BuildArrivalCommandTable(CArrivalTable& table)
@@ -352,6 +356,8 @@ void BuildArrivalCommandTable(CArrivalTable& table)
     table["DELIVER_INTO_CASE_ON_DEVICE"] = &ArriveDeliverIntoCase;
     // Pick-up, delivery, shipment and destination commands
     AddHandlingArrivalRows(table);
+    // Commands at stock cells
+    AddLocationArrivalRows(table);
 }
 
 const CStartTable& StartTable()

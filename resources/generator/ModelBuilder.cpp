@@ -3343,6 +3343,86 @@ void BuildPickupDeliveryModel(CQoremuDoc& doc)
     doc.SetModifiedFlag(false);
 }
 
+// ---- Workers storing into and picking from a stock ----
+
+namespace
+{
+CGLJobManager* AddManagerWithWorkers(CModelBuilder& b, const char* pszName, float x,
+                                     const std::vector<std::string>& commands, int nWorkers)
+{
+    auto* pManager =
+        dynamic_cast<CGLJobManager*>(b.Create("CGLJobManager", "JOB_MANAGER_", x, -4.0f));
+    if (pManager == nullptr || pManager->Rename(pszName, 1) == 0)
+        throw CModelBuildError(std::string("no job manager ") + pszName + " could be made");
+    pManager->GetCommandList(1)->assign(commands.begin(), commands.end());
+    for (int i = 0; i < nWorkers; ++i)
+    {
+        const float fx = x + 1.5f * static_cast<float>(i);
+        auto* pWorker = dynamic_cast<CGLInstructionListMan*>(
+            b.Create("CGLInstructionListMan", "INSTRUCTION_LIST_MAN_", fx, -6.0f));
+        if (pWorker == nullptr)
+            throw CModelBuildError("no worker could be made");
+        pWorker->SetHomePosition(fx, 0.0f, -6.0f, 0.0f, 0.0f, 0.0f, 0);
+        pWorker->SetSpeed(1.0f);
+        pWorker->ApplySettings();
+        pWorker->SetWorkerLinkName(pManager->GetName());
+        pWorker->SetManagerName(pManager->GetName());
+        b.ConnectNamed("WorkerLink", pManager, pWorker);
+    }
+    return pManager;
+}
+} // namespace
+
+void BuildStockWorkersModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(30.0, 20.0, 0.45f, 0.45f, 0.42f, 1.0);
+    const SLine line = {0.0f, 0.4f, 0.3f, 0.25f, 0.8f, 0.5f, 0.2f, 4.0f, 0.5f, 0.4f, 1, 4.0f, 1.0f};
+    CGLElement* pSource = AddSource(b, line, -2.0f, 0.0f);
+    b.Set(pSource, "GenerationLimitCountFlag", 1.0);
+    b.Set(pSource, "GenerationLimitCount", 8.0);
+    CGLElement* pIn = AddConveyor(b, line, 0.0f, 0.0f, 4.0f, 0.0f);
+    b.Connect(pSource, pIn);
+    if (pIn->Rename("CONVEYOR_IN", 1) == 0)
+        throw CModelBuildError("no conveyor CONVEYOR_IN could be made");
+    CGLElement* pOut = AddConveyor(b, line, 0.0f, 6.0f, 4.0f, 0.0f);
+    if (pOut->Rename("CONVEYOR_OUT", 2) == 0)
+        throw CModelBuildError("no conveyor CONVEYOR_OUT could be made");
+    AddSink(b, line, pOut, 4.0f, 6.0f);
+    // Two racks of 2 bays and 2 levels whose empty cells get a pallet for the box put in.
+    auto* pStock = static_cast<CGLStock*>(b.Create("CGLStock", "STOCK_", 14.0f, 2.0f));
+    if (pStock == nullptr || pStock->Rename("STOCK01", 1) == 0)
+        throw CModelBuildError("no stock STOCK01 could be made");
+    b.Set(pStock, "Length", 10.0);
+    b.Set(pStock, "Width", 6.0);
+    b.Set(pStock, "RackSpanCount", 1.0);
+    b.Set(pStock, "RackSpanCellCount", 2.0);
+    b.Set(pStock, "RackLevelCount", 2.0);
+    pStock->SetRackBayCount(2);
+    for (int i = 0; i < 2; ++i)
+    {
+        CGLRack* pRack = AddRackToStock(pStock);
+        if (pRack == nullptr)
+            throw CModelBuildError("the stock refused a rack");
+        pRack->SetAutoPalletGeneration(2);
+    }
+    CGLJobManager* pStore = AddManagerWithWorkers(
+        b, "JM_STORE", 0.0f,
+        {"PICKUP,CONVEYOR_IN", "DELIVER_LOCATION,@@JobRequestDeviceName,@@Location",
+         "RETURN_HOME_POS", "REPORT_RETURN_HOME_POS,@@ThisDeviceName"},
+        2);
+    CGLJobManager* pRetrieve = AddManagerWithWorkers(
+        b, "JM_RETRIEVE", 6.0f,
+        {"PICKUP_LOCATION,@@JobRequestDeviceName,@@Location", "DELIVER,CONVEYOR_OUT",
+         "RETURN_HOME_POS", "REPORT_RETURN_HOME_POS,@@ThisDeviceName"},
+        2);
+    b.ConnectNamed("JobRequestConnect1", pStock, pStore);
+    b.ConnectNamed("JobRequestConnect3", pStock, pRetrieve);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
 // ---- Job routing ----
 
 void BuildJobRouterLineModel(CQoremuDoc& doc)

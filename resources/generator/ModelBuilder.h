@@ -372,6 +372,16 @@ void BuildJobManagerLineModel(CQoremuDoc& doc);
 // "REPORT_RETURN_HOME_POS,@@ThisDeviceName".
 void BuildPickupDeliveryModel(CQoremuDoc& doc);
 
+// Workers storing into and picking from a stock: a part source (a box every 4 s, 8 boxes) ->
+// conveyor CONVEYOR_IN; conveyor CONVEYOR_OUT 6 m beside it -> a sink; the stock STOCK01 at
+// (14, 2) of two racks (banks 1 and 2, 2 bays, 2 levels; an empty cell gets a pallet for the box
+// put in). The stock's storage requests (one per empty cell, JobRequestConnect1) go to JM_STORE,
+// whose two workers take "PICKUP,CONVEYOR_IN", "DELIVER_LOCATION,@@JobRequestDeviceName,
+// @@Location"; its retrieval requests (JobRequestConnect3) go to JM_RETRIEVE, whose two workers
+// take "PICKUP_LOCATION,@@JobRequestDeviceName,@@Location", "DELIVER,CONVEYOR_OUT"; both lists
+// end with "RETURN_HOME_POS", "REPORT_RETURN_HOME_POS,@@ThisDeviceName".
+void BuildStockWorkersModel(CQoremuDoc& doc);
+
 // The job manager line with a job-request router JR_1 (round robin) between the conveyor and two
 // job managers JM_A at (-3, -4) and JM_B at (3, -4), each with one worker and the same command
 // list 1: the conveyor's requests reach the managers in turn.

@@ -529,6 +529,8 @@ int main(int argc, char** argv)
     nWritten += WriteSeed(folder, "JobManagerLine.emu", BuildJobManagerLineModel);
     // Workers picking boxes up at one conveyor and delivering them to another.
     nWritten += WriteSeed(folder, "PickupDelivery.emu", BuildPickupDeliveryModel);
+    // Workers storing boxes into stock cells and picking them out again.
+    nWritten += WriteSeed(folder, "StockWorkers.emu", BuildStockWorkersModel);
     nWritten += WriteSeed(
         folder, "JobManagerLineRunning.emu",
         [](CQoremuDoc& doc)

@@ -1,0 +1,119 @@
+// Workers storing into and picking from a stock, built with the model builder, written, read
+// back and run headless: the stock's storage requests send the workers with each box from the
+// inbound conveyor to the cell the request names; its retrieval requests send them to take the
+// boxes out again and on to the outbound conveyor and its sink.
+#include "control/jobs/GLJobManager.h"
+#include "devices/storage/GLStock.h"
+#include "document/QoremuDoc.h"
+#include "resources/generator/ModelBuilder.h"
+#include "workers/GLInstructionListMan.h"
+
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <vector>
+
+void RegisterAllClasses();
+
+namespace
+{
+// Names of the boxes in the stock's cells (on the cells' pallets), with their cells.
+std::set<std::string> StoredBoxes(CGLStock& stock, std::vector<std::string>* pCells = nullptr)
+{
+    std::set<std::string> names;
+    for (int nBank = 1; nBank <= 2; ++nBank)
+        for (int nBay = 1; nBay <= 2; ++nBay)
+            for (int nLevel = 1; nLevel <= 2; ++nLevel)
+                if (const CElementList* pList = stock.FindCellList(nBank, nBay, nLevel))
+                    for (CGLElement* pLoad : *pList)
+                        for (CGLElement* pBox : pLoad->GetWorkList())
+                        {
+                            names.insert(pBox->GetName());
+                            EXPECT_EQ(pBox->GetBank(), nBank);
+                            EXPECT_EQ(pBox->GetBay(), nBay);
+                            EXPECT_EQ(pBox->GetLevel(), nLevel);
+                            if (pCells != nullptr)
+                                pCells->push_back(std::to_string(nBank) + std::to_string(nBay) +
+                                                  std::to_string(nLevel));
+                        }
+    return names;
+}
+} // namespace
+
+TEST(StockWorkers, BoxesAreStoredInTheRequestedCellsAndRetrievedToTheSink)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    BuildStockWorkersModel(built);
+    const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
+    CQoremuDoc doc;
+    ASSERT_TRUE(ReadModelBytes(doc, bytes));
+    EXPECT_EQ(WriteModelBytes(doc), bytes);
+    auto* pStock = dynamic_cast<CGLStock*>(doc.FindElementByName("STOCK01"));
+    CGLElement* pIn = doc.FindElementByName("CONVEYOR_IN");
+    CGLElement* pOut = doc.FindElementByName("CONVEYOR_OUT");
+    auto* pStore = dynamic_cast<CGLJobManager*>(doc.FindElementByName("JM_STORE"));
+    auto* pRetrieve = dynamic_cast<CGLJobManager*>(doc.FindElementByName("JM_RETRIEVE"));
+    ASSERT_NE(pStock, nullptr);
+    ASSERT_NE(pIn, nullptr);
+    ASSERT_NE(pOut, nullptr);
+    ASSERT_NE(pStore, nullptr);
+    ASSERT_NE(pRetrieve, nullptr);
+    std::vector<CGLInstructionListMan*> workers;
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pWorker = dynamic_cast<CGLInstructionListMan*>(p))
+            workers.push_back(pWorker);
+    ASSERT_EQ(workers.size(), 4u);
+
+    doc.SetEndTime(3000);
+    doc.SetFixedStepMode(true);
+    doc.SetFixedStep(0.1);
+    doc.SetMaxSubStep(0.1);
+    doc.OnSimulationReset();
+    doc.StartSimulation();
+    std::set<std::string> made, onOut;
+    auto watch = [&]
+    {
+        for (CGLElement* pLoad : pIn->GetWorkList())
+            made.insert(pLoad->GetName());
+        for (CGLElement* pLoad : pOut->GetWorkList())
+            onOut.insert(pLoad->GetName());
+    };
+    std::vector<std::string> cells;
+    for (int i = 0; i < 6000 && StoredBoxes(*pStock).size() < 8; ++i)
+    {
+        doc.SimulationStep();
+        watch();
+    }
+    const std::set<std::string> stored = StoredBoxes(*pStock, &cells);
+    EXPECT_EQ(made.size(), 8u);
+    EXPECT_EQ(stored, made) << "every box went into a cell";
+    EXPECT_EQ(std::set<std::string>(cells.begin(), cells.end()).size(), 8u) << "one per cell";
+
+    // Every cell is asked out again.
+    for (int nBank = 1; nBank <= 2; ++nBank)
+        for (int nBay = 1; nBay <= 2; ++nBay)
+            for (int nLevel = 1; nLevel <= 2; ++nLevel)
+                pStock->RequestRetrievalJob(nullptr, nBank, nBay, nLevel, {}, {}, {});
+    for (int i = 0; i < 9000 && (!StoredBoxes(*pStock).empty() || !pOut->GetWorkList().empty() ||
+                                 onOut.size() < 8);
+         ++i)
+    {
+        doc.SimulationStep();
+        watch();
+    }
+    for (int i = 0; i < 300; ++i)
+        doc.SimulationStep();
+    doc.StopSimulation(1, 0);
+
+    EXPECT_TRUE(StoredBoxes(*pStock).empty());
+    EXPECT_EQ(onOut, made) << "every box was delivered to the outbound conveyor";
+    EXPECT_TRUE(pOut->GetWorkList().empty()) << "which passed it to the sink";
+    for (CGLInstructionListMan* w : workers)
+    {
+        EXPECT_TRUE(w->GetWorkList().empty());
+        EXPECT_EQ(w->GetHeldLoad(), nullptr);
+    }
+    EXPECT_TRUE(pRetrieve->GetJobQueue().empty());
+    EXPECT_TRUE(pRetrieve->GetBusyWorkers().empty());
+}

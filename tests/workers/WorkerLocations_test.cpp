@@ -1,0 +1,631 @@
+#include "control/service/GLRoundRobinDeliveryDevice.h"
+#include "data/PickingRecords.h"
+#include "devices/loads/Box.h"
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Pallet.h"
+#include "devices/loads/PalletOfBara.h"
+#include "devices/storage/GLRack.h"
+#include "devices/storage/GLStock.h"
+#include "document/QoremuDoc.h"
+#include "instructions/CommandSignatures.h"
+#include "kernel/Message.h"
+#include "kernel/SimError.h"
+#include "platform/Messages.h"
+#include "platform/ObList.h"
+#include "workers/GLInstructionListMan.h"
+#include "workers/WorkerLocationTables.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using W = CGLInstructionListMan;
+using Texts = std::vector<std::string>;
+
+// A worker of form 0 (no handling time) beside a stock of one rack (bank 1, 4 bays, 3 levels).
+struct SCells
+{
+    SCells()
+    {
+        doc.SetBatchRun(1);
+        pStock = new CGLStock(0.0f, 0.0f, 0.0f, "STOCK01", ++nNumber, &doc);
+        pStock->SetRackBayCount(4);
+        pStock->SetRackLevelCount(3);
+        pStock->SetRackSpanCount(1);
+        pStock->SetRackSpanCellCount(4);
+        doc.AddElement(pStock, true);
+        pRack = AddRackToStock(pStock);
+        pWorker = new W;
+        pWorker->m_strName = "MAN";
+        pWorker->m_pDocument = &doc;
+        doc.AddElement(pWorker, true);
+        pWorker->SetForm(0);
+        pWorker->SetSpeed(1.0f);
+        pWorker->SetTurnTime(0.0f);
+        pWorker->ResetForRun();
+        pWorker->SetManagerName("JM");
+    }
+    void Queue(const Texts& lines)
+    {
+        for (const std::string& strText : lines)
+        {
+            Texts args;
+            std::string strPart;
+            for (char c : strText + ",")
+                if (c == ',')
+                {
+                    const auto b = strPart.find_first_not_of(' ');
+                    args.push_back(b == std::string::npos ? "" : strPart.substr(b));
+                    strPart.clear();
+                }
+                else
+                    strPart += c;
+            const std::string strKeyword = args.front();
+            args.erase(args.begin());
+            auto pLine = std::make_unique<CMessage>();
+            pLine->SetCommand(strKeyword);
+            if (const CCommandSignature* p = FindCommandSignature(strKeyword))
+                p->BindArgsToMessage(*pLine, args);
+            pWorker->ReceiveTransportInstruction(std::move(pLine));
+        }
+    }
+    int Step(float fDt = 0.1f) { return pWorker->TransferStep(fDt, 0, nullptr); }
+    bool RunUntil(const std::function<bool()>& done, int nMax = 400)
+    {
+        for (int i = 0; i < nMax; ++i)
+        {
+            if (done())
+                return true;
+            Step();
+        }
+        return done();
+    }
+    bool Idle() const
+    {
+        return pWorker->GetState() == W::ILM_STATE_IDLE && pWorker->GetPendingLines().empty();
+    }
+    bool RunToIdle()
+    {
+        return RunUntil([this] { return Idle(); });
+    }
+    bool AtCell() const { return pWorker->GetState() == W::ILM_STATE_ARRIVED; }
+    CGLBox* Box(const char* pszCode)
+    {
+        auto* p = new CGLBox(0, 0, 0, std::string("BOX_") + pszCode, pszCode, ++nNumber, 0.3f, 0.2f,
+                             0.3f, 1, 0, 0, nullptr);
+        p->SetDocument(&doc);
+        doc.AddElement(p, true);
+        return p;
+    }
+    // A box the worker carries (its work list).
+    CGLBox* Carry(const char* pszCode)
+    {
+        CGLBox* p = Box(pszCode);
+        pWorker->GetWorkList().push_back(p);
+        p->SetParentDevice(pWorker);
+        return p;
+    }
+    CGLBox* Stored(const char* pszCode, int nBay, int nLevel)
+    {
+        CGLBox* p = Box(pszCode);
+        int bMerged = 0;
+        EXPECT_EQ(pRack->AddBoxToCell(p, nBay, nLevel, &bMerged), 1);
+        return p;
+    }
+    const CElementList* Cell(int nBay, int nLevel) const
+    {
+        return pStock->FindCellList(1, nBay, nLevel);
+    }
+    // The boxes in a cell, on the cell's pallets or directly.
+    Texts CellCodes(int nBay, int nLevel) const
+    {
+        Texts codes;
+        if (const CElementList* p = Cell(nBay, nLevel))
+            for (CGLElement* pLoad : *p)
+            {
+                if (pLoad->IsPallet())
+                    for (CGLElement* pOn : pLoad->GetWorkList())
+                        codes.push_back(pOn->GetBarCode());
+                else
+                    codes.push_back(pLoad->GetBarCode());
+            }
+        return codes;
+    }
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    CGLStock* pStock = nullptr;
+    CGLRack* pRack = nullptr;
+    W* pWorker = nullptr;
+    int nNumber = 0;
+};
+
+// Runs lines that must end in the 615 box; true when they did.
+bool Fails(SCells& e, const Texts& lines, int nMax = 400)
+{
+    e.Queue(lines);
+    try
+    {
+        for (int i = 0; i < nMax; ++i)
+            e.Step();
+    }
+    catch (const SIM_ERR&)
+    {
+        return true;
+    }
+    return false;
+}
+
+Texts Codes(const CElementList& list)
+{
+    Texts codes;
+    for (CGLElement* p : list)
+        codes.push_back(p->GetBarCode());
+    return codes;
+}
+} // namespace
+
+TEST(WorkerLocations, DeliverLocationStoresTheCurrentWorkOnTheCellsPallet)
+{
+    // "00-00-00" lets the stock choose (and reserve) a free cell; a named cell is used as given.
+    for (const std::string strLocation : {"00-00-00", "01-03-02"})
+    {
+        SCells e;
+        e.pRack->SetAutoPalletGeneration(2);
+        CGLBox* pBox = e.Carry("B1");
+        e.Queue({"DELIVER_LOCATION, STOCK01, " + strLocation});
+        ASSERT_TRUE(e.RunToIdle()) << strLocation;
+        const int nBay = strLocation == "00-00-00" ? pBox->GetBay() : 3;
+        const int nLevel = strLocation == "00-00-00" ? pBox->GetLevel() : 2;
+        EXPECT_EQ(pBox->GetBank(), 1);
+        EXPECT_GT(nBay, 0);
+        EXPECT_EQ(e.CellCodes(nBay, nLevel), Texts{"B1"}) << strLocation;
+        EXPECT_TRUE(e.pWorker->GetWorkList().empty());
+        EXPECT_EQ(e.pWorker->GetCarriedStackHeight(), 0.0f);
+    }
+}
+
+TEST(WorkerLocations, DeliverLocationWaitsWhileTheCellRefusesAndKeepsTheLoad)
+{
+    // No pallet is made for an empty cell, so mode 1 has nothing to put the box on: the worker
+    // keeps its box and waits at the cell; once the cell has a pallet the box goes on it.
+    SCells e;
+    CGLBox* pBox = e.Carry("B1");
+    e.Queue({"DELIVER_LOCATION, STOCK01, 01-02-01"});
+    ASSERT_TRUE(e.RunUntil([&] { return e.AtCell(); }));
+    for (int i = 0; i < 5; ++i)
+        e.Step();
+    EXPECT_TRUE(e.AtCell());
+    ASSERT_EQ(e.pWorker->GetWorkList().size(), 1u);
+    EXPECT_EQ(pBox->GetParentDevice(), e.pWorker);
+    e.pRack->SetAutoPalletGeneration(2);
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(e.CellCodes(2, 1), Texts{"B1"});
+}
+
+TEST(WorkerLocations, DeliverLocationWithoutCurrentWorkOrDeviceFails)
+{
+    for (const std::string strLine :
+         {"DELIVER_LOCATION, STOCK01, 01-01-01", "DELIVER_LOCATION, NOWHERE, 01-01-01"})
+    {
+        SCells e;
+        if (strLine.find("NOWHERE") != std::string::npos)
+            e.Carry("B1");
+        EXPECT_TRUE(Fails(e, {strLine})) << strLine;
+    }
+}
+
+TEST(WorkerLocations, DeliverLocation2GivesEveryCarriedLoadAndAProductEndsTheLine)
+{
+    SCells e;
+    e.pRack->SetAutoPalletGeneration(3); // loads go into the cell as they are
+    e.Carry("B1");
+    e.Carry("B2");
+    e.Queue({"DELIVER_LOCATION2, STOCK01, 01-01-02"});
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(e.CellCodes(1, 2), (Texts{"B1", "B2"}));
+    EXPECT_TRUE(e.pWorker->GetWorkList().empty());
+
+    // A product names nothing this delivery can do: the line ends, the loads stay carried.
+    SCells f;
+    f.pRack->SetAutoPalletGeneration(3);
+    f.Carry("B3");
+    f.Queue({"DELIVER_LOCATION2, STOCK01, 01-01-02, P1, 1"});
+    ASSERT_TRUE(f.RunToIdle());
+    EXPECT_EQ(Codes(f.pWorker->GetWorkList()), Texts{"B3"});
+    EXPECT_TRUE(f.CellCodes(1, 2).empty());
+}
+
+TEST(WorkerLocations, CheckLastOneRemembersItsCellUntilAnotherIsNamed)
+{
+    SCells e;
+    e.pRack->SetAutoPalletGeneration(3);
+    e.Stored("OLD", 2, 3); // the stock's choice for an unset remembered cell
+    W& w = *e.pWorker;
+    e.Carry("B1");
+    e.Queue({"DELIVER_LOCATION_CHECK_LAST_ONE, STOCK01, 00-00-00"});
+    ASSERT_TRUE(e.RunToIdle());
+    const std::string strFirst = w.GetStatusText(49);
+    EXPECT_EQ(strFirst.size(), 8u);
+    e.Carry("B2");
+    e.Queue({"DELIVER_LOCATION_CHECK_LAST_ONE, STOCK01, 00-00-00"});
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(w.GetStatusText(49), strFirst) << "the same remembered cell";
+    int nBank = 0, nBay = 0, nLevel = 0;
+    ASSERT_TRUE(CGLStock::ParseLocation(strFirst, &nBank, &nBay, &nLevel));
+    const Texts first = e.CellCodes(nBay, nLevel);
+    EXPECT_NE(std::find(first.begin(), first.end(), "B1"), first.end());
+    EXPECT_NE(std::find(first.begin(), first.end(), "B2"), first.end());
+    e.Carry("B3");
+    e.Queue({"DELIVER_LOCATION_CHECK_LAST_ONE, STOCK01, 01-04-01"});
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(w.GetStatusText(49), "01-04-01");
+    EXPECT_EQ(e.CellCodes(4, 1), Texts{"B3"});
+    EXPECT_EQ(w.GetDeliveredCount(), 3);
+}
+
+TEST(WorkerLocations, DeliverContentsLocationGivesTheCellToTheLastCountLoads)
+{
+    SCells e;
+    CGLBox* p1 = e.Carry("B1");
+    CGLBox* p2 = e.Carry("B2");
+    CGLBox* p3 = e.Carry("B3");
+    e.Queue({"DELIVER_CONTENTS_LOCATION, , 01-01-02-03, 2"});
+    e.Step();
+    EXPECT_EQ(e.pWorker->GetStatusText(49), "01-02-03");
+    EXPECT_EQ(p1->GetBay(), 0);
+    EXPECT_EQ(p2->GetBay(), 2);
+    EXPECT_EQ(p2->GetLevel(), 3);
+    EXPECT_EQ(p3->GetBay(), 2);
+}
+
+TEST(WorkerLocations, DeliverEmptyLocationWaitsForTheCellToEmpty)
+{
+    SCells e;
+    CGLBox* pOld = e.Stored("OLD", 2, 2);
+    CGLBox* pBox = e.Carry("B1");
+    e.Queue({"DELIVER_EMPTY_LOCATION, STOCK01, 01-02-02"});
+    ASSERT_TRUE(e.RunUntil([&] { return e.AtCell(); }));
+    for (int i = 0; i < 5; ++i)
+        e.Step();
+    EXPECT_TRUE(e.AtCell()) << "an occupied cell keeps the worker at the device";
+    EXPECT_EQ(e.pWorker->GetHeldLoad(), pBox) << "with the load in hand";
+    EXPECT_EQ(e.pStock->TakeLoadFromCell(1, 2, 2), pOld);
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(e.CellCodes(2, 2), Texts{"B1"});
+    EXPECT_EQ(e.pWorker->GetHeldLoad(), nullptr);
+}
+
+TEST(WorkerLocations, PickupLocationTakesOneForCountZeroAndTheWholeCellForMinusOne)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        std::size_t nCarried;
+        std::size_t nLeft;
+    };
+    for (const SCase& c : {SCase{"PICKUP_LOCATION, STOCK01, 01-01-01, 0, D9", 1, 2},
+                           SCase{"PICKUP_LOCATION, STOCK01, 01-01-01, -1, D9", 3, 0}})
+    {
+        SCells e;
+        e.pRack->SetAutoPalletGeneration(3);
+        for (const char* psz : {"B1", "B2", "B3"})
+        {
+            CGLBox* p = e.Box(psz);
+            ASSERT_TRUE(e.pStock->AddBoxToCellAuto(p, 1, 1, 1, 3));
+        }
+        e.Queue({c.pszLine});
+        // The first sub-step that finds anything carried finds all the command takes.
+        ASSERT_TRUE(e.RunUntil([&] { return !e.pWorker->GetWorkList().empty(); })) << c.pszLine;
+        EXPECT_EQ(e.pWorker->GetWorkList().size(), c.nCarried) << c.pszLine;
+        EXPECT_EQ(e.CellCodes(1, 1).size(), c.nLeft) << c.pszLine;
+        for (CGLElement* p : e.pWorker->GetWorkList())
+            EXPECT_EQ(p->GetDestination(), "D9");
+        EXPECT_TRUE(e.RunToIdle());
+    }
+}
+
+TEST(WorkerLocations, PickupLocationWaitsAtAnEmptyCellUnlessTestIsOne)
+{
+    SCells e;
+    e.Queue({"PICKUP_LOCATION, STOCK01, 01-03-01, -1, , 0"});
+    ASSERT_TRUE(e.RunUntil([&] { return e.AtCell(); }));
+    for (int i = 0; i < 5; ++i)
+        e.Step();
+    EXPECT_TRUE(e.AtCell());
+    e.Stored("LATE", 3, 1);
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(Codes(e.pWorker->GetWorkList()), Texts{"LATE"});
+
+    SCells f;
+    f.Queue({"PICKUP_LOCATION, STOCK01, 01-03-01, -1, , 1"});
+    ASSERT_TRUE(f.RunToIdle()) << "Test 1 gives up at an empty cell";
+    EXPECT_TRUE(f.pWorker->GetWorkList().empty());
+}
+
+TEST(WorkerLocations, LoadLocationTakesTheCellsLoadInHandAndFailsWhenHolding)
+{
+    SCells e;
+    CGLBox* pBox = e.Stored("B1", 4, 3);
+    e.Queue({"LOAD_LOCATION, STOCK01, 01-04-03"});
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(e.pWorker->GetHeldLoad(), pBox);
+    EXPECT_TRUE(e.CellCodes(4, 3).empty());
+    EXPECT_TRUE(Fails(e, {"LOAD_LOCATION, STOCK01, 01-04-03"})) << "a load in hand";
+}
+
+TEST(WorkerLocations, RackLocationCommandsUseTheLocationVariableAndRetryAsTheNextLine)
+{
+    SCells e;
+    W& w = *e.pWorker;
+    w.GetVariables().SetString("Location", "01-02-03-STOCK01");
+    e.Queue({"PICKUP_RACK_LOCATION, @Location"});
+    // The empty cell: the worker leaves it and the same command runs again as the next line.
+    e.Step(); // the line starts
+    ASSERT_TRUE(e.RunUntil([&] { return !w.GetPendingLines().empty(); }));
+    EXPECT_EQ(w.GetPendingLines().front()->GetCommand(), "PICKUP_RACK_LOCATION");
+    EXPECT_EQ(w.GetPendingLines().front()->GetStringParam("Location"), "1-2-3");
+    EXPECT_EQ(w.GetHeldLoad(), nullptr);
+    CGLBox* pBox = e.Stored("B1", 2, 3);
+    ASSERT_TRUE(e.RunUntil([&] { return w.GetHeldLoad() != nullptr; }));
+    EXPECT_EQ(w.GetHeldLoad(), pBox);
+    ASSERT_TRUE(e.RunToIdle());
+
+    // Back into a cell through the cell's arrangement (mode 2 with a pallet made for it).
+    e.pRack->SetAutoPalletGeneration(2);
+    w.GetVariables().SetString("Location", "01-01-01-STOCK01");
+    pBox->SetLocation(1, 1, 1);
+    e.Queue({"DELIVER_RACK_LOCATION, @Location"});
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(w.GetHeldLoad(), nullptr);
+    EXPECT_EQ(e.CellCodes(1, 1), Texts{"B1"});
+    EXPECT_EQ(pBox->GetDestination(), "01-01-01-STOCK01");
+
+    w.GetVariables().SetString("Location", "01-01-01");
+    EXPECT_TRUE(Fails(e, {"PICKUP_RACK_LOCATION, @Location"})) << "no device name";
+}
+
+TEST(WorkerLocations, GotoLocationWaitsUntilTheCellCanTakeOrGive)
+{
+    SCells e;
+    CGLBox* pFull = e.Stored("FULL", 1, 2);
+    e.Queue({"GOTO_LOCATION, STOCK01, 01-01-02, Input"});
+    ASSERT_TRUE(e.RunUntil([&] { return e.AtCell(); }));
+    for (int i = 0; i < 5; ++i)
+        e.Step();
+    EXPECT_TRUE(e.AtCell()) << "a full cell takes nothing";
+    EXPECT_EQ(e.pStock->TakeLoadFromCell(1, 1, 2), pFull);
+    ASSERT_TRUE(e.RunToIdle());
+
+    e.Queue({"GOTO_LOCATION, STOCK01, 01-01-02, Output"});
+    ASSERT_TRUE(e.RunUntil([&] { return e.AtCell(); }));
+    for (int i = 0; i < 5; ++i)
+        e.Step();
+    EXPECT_TRUE(e.AtCell()) << "an empty cell gives nothing";
+    e.Stored("NEW", 1, 2);
+    EXPECT_TRUE(e.RunToIdle());
+}
+
+TEST(WorkerLocations, UnloadLocationStoresTheCurrentWorkAtTheCellTheStockChose)
+{
+    SCells e;
+    e.Stored("OLD", 1, 1);
+    CGLBox* pBox = e.Carry("B1");
+    e.Queue({"UNLOAD_LOCATION, STOCK01"});
+    ASSERT_TRUE(e.RunToIdle());
+    ASSERT_GT(pBox->GetBay(), 0);
+    EXPECT_FALSE(pBox->GetBay() == 1 && pBox->GetLevel() == 1) << "not the occupied cell";
+    EXPECT_EQ(e.CellCodes(pBox->GetBay(), pBox->GetLevel()), Texts{"B1"});
+    EXPECT_TRUE(e.pWorker->GetWorkList().empty());
+}
+
+TEST(WorkerQueries, AnswersGoIntoVariablesAndTheNextLineRunsInTheSameSubStep)
+{
+    SCells e;
+    W& w = *e.pWorker;
+    CParametersOfILM& vars = w.GetVariables();
+    e.pStock->SetFloor(1); // the second floor
+    auto* pInfo = new CPickingInfo;
+    pInfo->m_strLocation = "01020304";
+    pInfo->m_nPickingCount = 12;
+    auto* pList = new CObList;
+    pList->AddTail(pInfo);
+    w.SetListVariable("@LIST", pList);
+    e.Queue({"ASK_DELIVER, S", "GET_FLOOR, STOCK01, @FLOOR", "GET_LIST_COUNT, @LIST, @N",
+             "GET_HEAD_PICKING_INFO_LIST, @LIST, @HEAD",
+             "GET_ITEM_FROM_PICKING_INFO, PickingCount, @HEAD, @COUNT",
+             "GET_ITEM_FROM_PICKING_INFO, NLocation, @HEAD, @LOC", "NEW_PICKING_RESULT_LIST, @R"});
+    e.Step();
+    EXPECT_TRUE(e.Idle()) << "every query ran in one sub-step";
+    EXPECT_EQ(vars.GetString("@FLOOR"), "2F");
+    EXPECT_EQ(vars.GetInt("@N"), 1);
+    EXPECT_EQ(vars.GetInt("@COUNT"), 12);
+    EXPECT_EQ(vars.GetString("@LOC"), "01020304");
+    auto* pHead = dynamic_cast<CPickingInfo*>(vars.GetList("@HEAD"));
+    ASSERT_NE(pHead, nullptr);
+    EXPECT_NE(pHead, pInfo) << "a copy";
+    pHead->m_nPickingCount = 99;
+    EXPECT_EQ(pInfo->m_nPickingCount, 12);
+    EXPECT_EQ(pList->GetCount(), 1u) << "the list keeps its record";
+    auto* pResults = dynamic_cast<CObList*>(vars.GetList("@R"));
+    ASSERT_NE(pResults, nullptr);
+    EXPECT_TRUE(pResults->IsEmpty());
+}
+
+TEST(WorkerQueries, WrongItemsAndKindsFailTheLine)
+{
+    for (const std::string strLine :
+         {"GET_ITEM_FROM_PICKING_INFO, STOCK_COUNT, @HEAD, @V", "GET_LIST_COUNT, @HEAD, @N",
+          "GET_FLOOR, NOWHERE, @F", "GET_PALLET_ID, @ID", "GET_CHILD_DEVICE, @C, @S"})
+    {
+        SCells e;
+        e.pWorker->SetListVariable("@HEAD", new CPickingInfo);
+        EXPECT_TRUE(Fails(e, {strLine})) << strLine;
+    }
+}
+
+TEST(WorkerQueries, EntryLocationsOfThePalletsCodeAndTheEditedCode)
+{
+    struct SCase
+    {
+        const char* pszCode;
+        const char* pszDevice;
+        const char* pszLocation;
+    };
+    for (const SCase& c :
+         {SCase{"01020304", "STOCK01", "02-03-04"}, SCase{"00000000", "ROUND_ROBIN_01", "0-0-0"}})
+    {
+        SCells e;
+        W& w = *e.pWorker;
+        auto* pPallet = new CGLPalletOfBara(0, 0, 0, "PB", 90, &e.doc, nullptr);
+        pPallet->SetDocument(&e.doc);
+        e.doc.AddElement(pPallet, true);
+        pPallet->SetLocationCode(c.pszCode);
+        w.GetWorkList().push_back(pPallet);
+        pPallet->SetParentDevice(&w);
+        e.Queue({"GET_ENTRY_LOCATION_FROM_PALLET, @NL, @DEV, @LOC", "GET_PALLET_ID, @ID"});
+        e.Step();
+        EXPECT_EQ(w.GetVariables().GetString("@NL"), c.pszCode);
+        EXPECT_EQ(w.GetVariables().GetString("@DEV"), c.pszDevice);
+        EXPECT_EQ(w.GetVariables().GetString("@LOC"), c.pszLocation);
+    }
+
+    // The location prompt: the answered code becomes the pallet's location; a cancel changes
+    // nothing.
+    SCells e;
+    W& w = *e.pWorker;
+    auto* pPallet = new CGLPalletOfBara(0, 0, 0, "PB", 90, &e.doc, nullptr);
+    pPallet->SetDocument(&e.doc);
+    e.doc.AddElement(pPallet, true);
+    pPallet->SetLocationCode("01010101");
+    w.GetWorkList().push_back(pPallet);
+    pPallet->SetParentDevice(&w);
+    w.GetVariables().SetString("@NL", "01010101");
+    e.messages.QueuePromptAnswer(false, "09090909");
+    e.messages.QueuePromptAnswer(true, "05060708");
+    e.Queue({"EDIT_LOCATION, @NL, @DEV, @LOC"});
+    e.Step();
+    EXPECT_EQ(pPallet->GetLocationCode(), "01010101") << "cancelled";
+    e.Queue({"EDIT_LOCATION, @NL, @DEV, @LOC"});
+    e.Step();
+    EXPECT_EQ(pPallet->GetLocationCode(), "05060708");
+    EXPECT_EQ(w.GetVariables().GetString("@NL"), "05060708");
+    EXPECT_EQ(w.GetVariables().GetString("@DEV"), "STOCK05");
+    EXPECT_EQ(w.GetVariables().GetString("@LOC"), "06-07-08");
+    EXPECT_EQ(pPallet->GetBay(), 7);
+}
+
+TEST(WorkerQueries, DeliverDeviceWithoutRoomAnswersFalse)
+{
+    SCells e;
+    W& w = *e.pWorker;
+    auto* pRoundRobin = new CGLRoundRobinDeliveryDevice;
+    pRoundRobin->m_strName = "RR";
+    pRoundRobin->SetDocument(&e.doc);
+    e.doc.AddElement(pRoundRobin, true);
+    e.Carry("B1");
+    w.GetVariables().SetString("@OUT", "KEPT");
+    w.GetVariables().SetBool("@OK", true);
+    e.Queue({"GET_DELIVER_DEVICE, RR, @OUT, , @OK"});
+    e.Step();
+    EXPECT_FALSE(w.GetVariables().GetBool("@OK"));
+    EXPECT_EQ(w.GetVariables().GetString("@OUT"), "KEPT");
+}
+
+TEST(WorkerStockPick, CartonsOfARecordMergeAndShortagesFollowTheMode)
+{
+    struct SCase
+    {
+        const char* pszName;
+        std::vector<int> cartons; // pieces of product P in the cell, in order
+        int nCount;               // PICKING_COUNT
+        const char* pszMode;
+        int nShortage;
+        int nCartonPieces; // -1: no carton output
+        int nPicked;
+        std::size_t nRequests;
+    };
+    for (const SCase& c : {
+             SCase{"two cartons make one", {6, 4}, 10, "", 0, 10, 10, 0},
+             SCase{"made up", {6, 4}, 12, "AUTO_GEN", 1, 12, 10, 0},
+             SCase{"asked for", {6, 4}, 12, "JOB_REQUEST", 1, 10, 10, 1},
+             SCase{"empty cell", {}, 5, "JOB_REQUEST", 1, -1, 0, 1},
+             SCase{"nothing wanted", {6}, 0, "AUTO_GEN", 0, -1, 0, 0},
+         })
+    {
+        SCells e;
+        W& w = *e.pWorker;
+        std::vector<CGLBoxOfCarton*> stored;
+        for (int nPieces : c.cartons)
+        {
+            auto* p = new CGLBoxOfCarton(0, 0, 0, "C" + std::to_string(stored.size()), "c",
+                                         ++e.nNumber, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+            p->SetDocument(&e.doc);
+            e.doc.AddElement(p, true);
+            p->SetProductCode("P");
+            p->SetQuantity(nPieces);
+            int bMerged = 0;
+            ASSERT_EQ(e.pRack->AddBoxToCell(p, 1, 1, &bMerged), 1);
+            stored.push_back(p);
+        }
+        w.SetWorkCell(1, 1, 1);
+        w.SetStatusText(15, c.pszMode);
+        CObList list;
+        auto* pRecord = new CPickingInfo;
+        pRecord->m_strLocation = "01-01-01";
+        pRecord->m_strProductCode = "P";
+        pRecord->m_nPickingCount = c.nCount;
+        pRecord->m_nStockCount = 10;
+        pRecord->m_nOuterCount = 3;
+        pRecord->m_strKubun1 = "K1";
+        list.AddTail(pRecord);
+        CElementList picked;
+        CObList results, requests;
+        int nShortage = 0;
+        EXPECT_EQ(
+            PickFromStockRecords(w, *e.pStock, 0.0f, list, picked, results, nShortage, requests),
+            1);
+        EXPECT_EQ(nShortage, c.nShortage) << c.pszName;
+        if (c.nCartonPieces < 0)
+            EXPECT_TRUE(picked.empty()) << c.pszName;
+        else
+        {
+            ASSERT_EQ(picked.size(), 1u) << c.pszName;
+            auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(picked.front());
+            ASSERT_NE(pCarton, nullptr);
+            EXPECT_EQ(pCarton->GetQuantity(), c.nCartonPieces) << c.pszName;
+            EXPECT_EQ(pCarton->GetAttributeText(0), "K1");
+        }
+        ASSERT_EQ(results.GetCount(), 1u);
+        auto* pResult = dynamic_cast<CPickingResultInfo*>(results.GetHead());
+        ASSERT_NE(pResult, nullptr);
+        EXPECT_EQ(pResult->m_nValue1, c.nPicked) << c.pszName;
+        EXPECT_EQ(pResult->m_nValue2, c.nCount);
+        EXPECT_EQ(pResult->m_nValue3, 10 - c.nPicked);
+        EXPECT_EQ(requests.GetCount(), c.nRequests) << c.pszName;
+        if (std::string(c.pszName) == "two cartons make one")
+        {
+            EXPECT_EQ(e.doc.FindElementByName("C1"), nullptr) << "the second carton left";
+            EXPECT_EQ(e.CellCodes(1, 1).size(), 0u);
+        }
+        if (std::string(c.pszName) == "asked for")
+        {
+            auto* pRow = dynamic_cast<CStringArray*>(requests.GetHead());
+            ASSERT_NE(pRow, nullptr);
+            ASSERT_EQ(pRow->m_aTexts.size(), 26u);
+            EXPECT_EQ(pRow->m_aTexts[25], "2");
+            EXPECT_EQ(pRow->m_aTexts[24], "0") << "3 - ceil(10 / 4)";
+            EXPECT_EQ(pRow->m_aTexts[8], "P");
+            EXPECT_EQ(pRow->m_aTexts[9], "12");
+        }
+        for (CObject* p : requests)
+            delete p;
+        for (CObject* p : results)
+            delete p;
+        for (CObject* p : list)
+            delete p;
+    }
+}
