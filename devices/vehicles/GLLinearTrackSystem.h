@@ -60,6 +60,18 @@ public:
     int ResetForRun() override;
     void DeleteHeldObjects() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    // Undo: a shuttle answers PLACE_TRACK with its level index (and, plus LEVEL_STRIDE times
+    // one more than it, the second level it serves), a point section PLACE_SECTION with point
+    // x LEVEL_STRIDE + level index; putting them back restores the level tables. The base's
+    // own kinds (0-5) keep their meaning for everything else.
+    enum : int
+    {
+        PLACE_TRACK = 6,
+        PLACE_SECTION = 7,
+        LEVEL_STRIDE = 64,
+    };
+    int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
+    int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
     int AddBox(CGLElement*) override { return 0; }
     void ReceiveTransportInstruction(CMessage* pMessage) override; // takes it over
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
@@ -129,6 +141,12 @@ public:
     int ClaimCell(const std::string& strArea, int nGlobalBank, int nBay, int nLevel, int bReserve);
     int FindPalletByBarCode(const std::string& strBarCode, std::string* pArea, int* pGlobalBank,
                             int* pBay, int* pLevel, int bReserve);
+    // "bank-bay-level" (local banks) of every stored pallet of the group, bank 1's list first.
+    void BuildLocationNameList(const std::string& strGroup, std::vector<std::string>& list);
+    // The pieces of the product on unreserved pallets (destination and route filters as the
+    // cranes'), each location "area-bank-bay-level" (global banks) listed once.
+    int CountProduct(const std::string& strProduct, const std::string& strDestination,
+                     const std::string& strRoute, std::vector<std::string>& list);
     // One line per cell (two forms by mode) for the stock pallet manager's location export.
     void WriteLocationLines(const std::string& strManager, std::string& strOut, int nMode);
     int GetLocationFlags() const { return m_nLocationFlags; }

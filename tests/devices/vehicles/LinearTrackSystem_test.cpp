@@ -191,6 +191,60 @@ TEST_F(LinearTrackSystemTest, ADoubleModeTrackServesTheLevelAboveAndDisplacesIts
     }
 }
 
+TEST_F(LinearTrackSystemTest, UndoPutsShuttlesAndPointSectionsBackOnTheirLevels)
+{
+    CGLLinearTrack low, high, later;
+    for (CGLLinearTrack* p : {&low, &high, &later})
+        p->SetDocument(&m_doc);
+    CTestPointSection section;
+    m_System.AttachTrack(&high, 4);
+    m_System.AttachTrack(&low, 2);
+    low.SetDoubleMode(1);
+    m_System.AttachPointSection(1, 5, &section);
+    struct SCase
+    {
+        CGLElement* pChild;
+        int nKind, nIndex;
+    };
+    const SCase cases[] = {
+        {&low, CGLLinearTrackSystem::PLACE_TRACK, 1 + 3 * 64}, // level 2, also serving 3
+        {&high, CGLLinearTrackSystem::PLACE_TRACK, 3},
+        {&section, CGLLinearTrackSystem::PLACE_SECTION, 1 * 64 + 4},
+    };
+    for (const SCase& c : cases)
+    {
+        int nKind = -1, nIndex = -1;
+        ASSERT_TRUE(m_System.FindChildPlace(c.pChild, &nKind, &nIndex));
+        EXPECT_EQ(nKind, c.nKind);
+        EXPECT_EQ(nIndex, c.nIndex);
+        EXPECT_FALSE(m_System.InsertChildAt(c.pChild, nKind, nIndex)) << "held already";
+        m_System.OnElementDeleted(c.pChild);
+        EXPECT_FALSE(m_System.FindChildPlace(c.pChild, &nKind, &nIndex));
+    }
+    EXPECT_EQ(m_System.GetServingTrack(3), nullptr);
+    // Meanwhile a shuttle in DoubleMode serves level 1 and 2; the restored one takes level 2.
+    m_System.AttachTrack(&later, 1);
+    later.SetDoubleMode(1);
+    ASSERT_EQ(m_System.GetServingTrack(2), &later);
+    for (const SCase& c : cases)
+        EXPECT_TRUE(m_System.InsertChildAt(c.pChild, c.nKind, c.nIndex));
+    EXPECT_EQ(later.GetDoubleModeFlag(), 0);
+    EXPECT_EQ(m_System.GetServingTrack(1), &later);
+    EXPECT_EQ(m_System.GetPlacedTrack(2), &low);
+    EXPECT_EQ(m_System.GetServingTrack(2), &low);
+    EXPECT_EQ(m_System.GetServingTrack(3), &low);
+    EXPECT_EQ(m_System.GetPlacedTrack(4), &high);
+    EXPECT_EQ(m_System.GetPointSection(1, 5), &section);
+    CTestPointSection outside;
+    EXPECT_FALSE(m_System.InsertChildAt(&outside, CGLLinearTrackSystem::PLACE_SECTION, 9 * 64));
+    for (CGLLinearTrack* p : {&low, &high, &later})
+    {
+        m_System.OnElementDeleted(p);
+        p->SetParentLink(nullptr);
+    }
+    m_System.OnElementDeleted(&section);
+}
+
 TEST_F(LinearTrackSystemTest, StoringPlacesPalletsInTheirRackAndTheResetEmptiesBoth)
 {
     Build();
@@ -546,6 +600,39 @@ TEST_F(LinearTrackSystemTest, StoredPalletsGiveStockRowsWithTheirCells)
     m_System.OnElementDeleted(&pallet);
     pallet.SetParentLink(nullptr);
     pallet.m_WorkList.clear();
+}
+
+TEST_F(LinearTrackSystemTest, ProductCountSkipsReservedPalletsAndGroupCellsAreListed)
+{
+    Build();
+    m_System.SetJobArea("A1");
+    m_System.SetFirstBank(3);
+    // Stored cartons count their own pieces.
+    CGLBoxOfCarton first, second, reserved;
+    const int anQuantity[3] = {7, 5, 100};
+    CGLBoxOfCarton* apStored[3] = {&first, &second, &reserved};
+    for (int i = 0; i < 3; ++i)
+    {
+        apStored[i]->SetProductCode("P01");
+        apStored[i]->SetQuantity(anQuantity[i]);
+    }
+    first.SetLoadText2("G1");
+    reserved.SetLoadText2("G1");
+    reserved.SetFlagWord(0, 1u);
+    ASSERT_TRUE(m_System.StoreLoadAt(&first, 4, 2, 3));
+    ASSERT_TRUE(m_System.StoreLoadAt(&second, 3, 1, 1));
+    ASSERT_TRUE(m_System.StoreLoadAt(&reserved, 3, 5, 2));
+    std::vector<std::string> list;
+    EXPECT_EQ(m_System.CountProduct("P01", "", "", list), 12);
+    EXPECT_EQ(list, (std::vector<std::string>{"A1-03-01-01", "A1-04-02-03"}));
+    EXPECT_EQ(m_System.CountProduct("P02", "", "", list), 0);
+    m_System.BuildLocationNameList("G1", list);
+    EXPECT_EQ(list, (std::vector<std::string>{"01-05-02", "02-02-03"}));
+    for (CGLBoxOfCarton* p : apStored)
+    {
+        m_System.OnElementDeleted(p);
+        p->SetParentLink(nullptr);
+    }
 }
 
 TEST_F(LinearTrackSystemTest, LocationLinesInBothForms)
