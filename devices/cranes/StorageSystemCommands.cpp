@@ -9,6 +9,7 @@
 #include "devices/cranes/GLPlonCrane.h"
 #include "devices/cranes/GLReserver.h"
 #include "devices/cranes/GLTraverser2.h"
+#include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
 #include "document/SelectionCommands.h"
 #include "elements/SharedFunctions.h"
@@ -62,6 +63,11 @@ void ConnectReserver(CQoremuDoc& doc)
 {
     if (CGLPlonSystem* pSystem = SelectedSystem(doc); pSystem && pSystem->ConnectNewReserver())
         doc.SetModifiedFlag(true);
+    // A linear track system gets a reserver behind every point that has none.
+    if (doc.CountSelectedElements() == 1)
+        if (auto* pTracks = dynamic_cast<CGLLinearTrackSystem*>(doc.GetSelectedElement());
+            pTracks && pTracks->ConnectNewReservers() > 0)
+            doc.SetModifiedFlag(true);
 }
 // The section class a parent takes for a new section of the type (0 input, 1 output), or null
 // when it takes none now: a tier crane takes only tiered sections, every crane at most 256, a

@@ -7,6 +7,7 @@
 #include <vector>
 
 class CGLLinearTrack;
+class CGLReserver;
 class CMessage;
 class CRackSpanArray;
 class CRuntimeRegistry;
@@ -105,6 +106,19 @@ public:
     // 2 shipping), placed at the point's end of its span; 0 when none is free.
     int AttachPointSectionOfKind(CGLElement* pSection, int nKind);
     int HasFreePointLevel(int nKind) const;
+    // ---- Reservers behind the points ----
+    // A new cell section of the point at the level index, placed and in the point table.
+    CGLElement* CreatePointSection(int nPoint, int nLevelIndex);
+    // A new section handed to the reserver: an output one for side 1, an input one otherwise.
+    CGLElement* CreateReserverSection(CGLReserver* pReserver, int nSide);
+    // True when the point is unused or a reserver stands behind its sections; a section linked
+    // to anything else leaves the model.
+    bool CheckPointReserver(int nPoint);
+    // Fills the point's levels with sections, places the reserver behind them and links each
+    // level to a new section of the reserver (one more on its other side).
+    void BuildPointReserver(int nPoint, CGLReserver* pReserver);
+    // A reserver made and built for every point without one; how many were made.
+    int ConnectNewReservers();
     void PlacePointSection(CGLElement* pSection, int nPoint, int nLevelIndex);
     void UpdateServingTracks();
     // The section of that name (point and level index -1 search everywhere); traced when none.

@@ -785,3 +785,59 @@ TEST(LinearTrackSystemRemoval, RemovingTheSystemTakesItsShuttlesSectionsAndPalle
     EXPECT_TRUE(doc.GetElements().empty());
     doc.CloseDocument();
 }
+
+namespace
+{
+// The reserver command on a selected system: a reserver behind each used point, every level's
+// point section linked to a section of the reserver, one more on its other side.
+TEST(LinearTrackSystemReservers, TheCommandBuildsAReserverBehindEachUsedPointOnce)
+{
+    CQoremuDoc doc;
+    auto* pSystem = new CGLLinearTrackSystem(0.0f, 0.0f, 0.0f, "LTS_1", 1, &doc);
+    doc.AddElement(pSystem, true);
+    pSystem->m_fRotationZ = 90.0f;
+    doc.SelectElement(pSystem);
+    ASSERT_TRUE(doc.OnCreationCommand(33755));
+    std::vector<CGLReserver*> reservers;
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pReserver = dynamic_cast<CGLReserver*>(p))
+            reservers.push_back(pReserver);
+    ASSERT_EQ(reservers.size(), 2u);
+    const int nLevels = pSystem->GetLevelCount();
+    EXPECT_EQ(doc.GetElementCount(), 1u + 2u + 2u * nLevels + 2u * (nLevels + 1u));
+    for (int nPoint = 0; nPoint < 2; ++nPoint)
+    {
+        const bool bStoring = pSystem->Point(nPoint).nMode == CGLLinearTrackSystem::POINT_STORING;
+        for (int l = 1; l <= nLevels; ++l)
+        {
+            CGLElement* pSection = pSystem->GetPointSection(nPoint, l);
+            ASSERT_NE(pSection, nullptr) << nPoint << " " << l;
+            CGLElement* pPort = bStoring ? pSection->m_pPreviousDevice : pSection->m_pNextDevice;
+            ASSERT_NE(pPort, nullptr);
+            EXPECT_EQ(pPort->GetParentDevice(), reservers[static_cast<std::size_t>(nPoint)]);
+            EXPECT_EQ(bStoring ? pPort->m_pNextDevice : pPort->m_pPreviousDevice, pSection);
+        }
+        const CGLReserver* pReserver = reservers[static_cast<std::size_t>(nPoint)];
+        EXPECT_FLOAT_EQ(pReserver->GetCraneHeight(), nLevels * pSystem->GetCellHeight());
+        // Storing point 0 turns -90 from the system, shipping point 1 +90.
+        EXPECT_FLOAT_EQ(pReserver->m_fRotationZ, bStoring ? 0.0f : 180.0f);
+    }
+    EXPECT_TRUE(pSystem->CheckPointReserver(0));
+    EXPECT_TRUE(pSystem->CheckPointReserver(2)) << "an unused point needs none";
+    const std::size_t nElements = doc.GetElementCount();
+    ASSERT_TRUE(doc.OnCreationCommand(33755));
+    EXPECT_EQ(doc.GetElementCount(), nElements) << "a second use makes none";
+
+    // A point section linked to anything but a reserver leaves the model.
+    CGLElement* pSection = pSystem->GetPointSection(1, 2);
+    CGLElement* pPort = pSection->m_pNextDevice;
+    auto* pOther = new CGLElement;
+    pOther->SetDocument(&doc);
+    doc.AddElement(pOther, true);
+    pPort->m_pPreviousDevice = nullptr;
+    pSection->m_pNextDevice = pOther;
+    EXPECT_TRUE(pSystem->CheckPointReserver(1)) << "the other levels still have theirs";
+    EXPECT_EQ(pSystem->GetPointSection(1, 2), nullptr);
+    EXPECT_EQ(doc.GetElementCount(), nElements);
+}
+} // namespace
