@@ -86,6 +86,11 @@ const char* SectionClassFor(CGLElement* pParent, int nType)
         dynamic_cast<CGLElevator3*>(pParent) != nullptr ||
         dynamic_cast<CGLElevator4*>(pParent) != nullptr)
         return "CGLIOSection";
+    if (auto* pTracks = dynamic_cast<CGLLinearTrackSystem*>(pParent))
+        return pTracks->HasFreePointLevel(nType == 0 ? CGLLinearTrackSystem::POINT_STORING
+                                                     : CGLLinearTrackSystem::POINT_SHIPPING)
+                   ? "CGLIOSection3"
+                   : nullptr;
     if (auto* pReserver = dynamic_cast<CGLReserver*>(pParent))
     {
         int nLevel = 0;

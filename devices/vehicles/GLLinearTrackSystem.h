@@ -106,6 +106,18 @@ public:
     // 2 shipping), placed at the point's end of its span; 0 when none is free.
     int AttachPointSectionOfKind(CGLElement* pSection, int nKind);
     int HasFreePointLevel(int nKind) const;
+    // The document's section commands: an output section goes to a shipping point, an input
+    // section to a storing point, a cell section by its mode (non-zero shipping); 0 when no
+    // point of that kind has a free level.
+    int AttachOutputSection(CGLElement* pSection) override
+    {
+        return AttachPointSectionOfKind(pSection, POINT_SHIPPING);
+    }
+    int AttachInputSection(CGLElement* pSection) override
+    {
+        return AttachPointSectionOfKind(pSection, POINT_STORING);
+    }
+    int AttachIOSection(CGLElement* pSection) override;
     // ---- Reservers behind the points ----
     // A new cell section of the point at the level index, placed and in the point table.
     CGLElement* CreatePointSection(int nPoint, int nLevelIndex);

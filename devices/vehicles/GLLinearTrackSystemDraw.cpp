@@ -237,6 +237,15 @@ int CGLLinearTrackSystem::HasFreePointLevel(int nKind) const
     return 0;
 }
 
+int CGLLinearTrackSystem::AttachIOSection(CGLElement* pSection)
+{
+    auto* pCells = dynamic_cast<CGLIOSection3*>(pSection);
+    if (pCells == nullptr)
+        return 0;
+    return AttachPointSectionOfKind(pSection,
+                                    pCells->GetMode() != 0 ? POINT_SHIPPING : POINT_STORING);
+}
+
 int CGLLinearTrackSystem::AttachPointSectionOfKind(CGLElement* pSection, int nKind)
 {
     if (pSection == nullptr || !HasFreePointLevel(nKind))

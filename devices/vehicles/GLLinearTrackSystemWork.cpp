@@ -1,6 +1,7 @@
 // The linear track system's work: shipping work, automatic shipping, storing, and the services
 // its shuttles and point sections ask for.
 #include "control/GLIOSection2.h"
+#include "control/GLIOSection3.h"
 #include "devices/conveyors/GLOutputSection.h"
 #include "devices/cranes/GLReserver.h"
 #include "devices/storage/RackLocationArray.h"
@@ -143,9 +144,15 @@ int CGLLinearTrackSystem::TransferStep(float fDt, int, CGLElement*)
 
 // ---- Shipping ----
 
-float CGLLinearTrackSystem::GetSectionPosition(int, CGLElement* pSection)
+float CGLLinearTrackSystem::GetSectionPosition(int nPoint, CGLElement* pSection)
 {
-    return pSection != nullptr ? pSection->m_fPositionY : 0.0f;
+    if (pSection == nullptr)
+        return 0.0f;
+    // A section of several cells is loaded at its end place on the point's side.
+    if (auto* pCells = dynamic_cast<CGLIOSection3*>(pSection);
+        pCells && nPoint >= 0 && nPoint < POINTS)
+        return pCells->GetEndPlaceY(m_Points[nPoint].bFarEnd != 0);
+    return pSection->m_fPositionY;
 }
 
 int CGLLinearTrackSystem::HasRoomFor(CGLElement* pSection, CGLElement* pLoad)

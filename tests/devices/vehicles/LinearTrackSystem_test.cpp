@@ -1,4 +1,5 @@
 #include "control/GLIOSection2.h"
+#include "control/GLIOSection3.h"
 #include "devices/cranes/GLReserver.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Pallet.h"
@@ -839,5 +840,38 @@ TEST(LinearTrackSystemReservers, TheCommandBuildsAReserverBehindEachUsedPointOnc
     EXPECT_TRUE(pSystem->CheckPointReserver(1)) << "the other levels still have theirs";
     EXPECT_EQ(pSystem->GetPointSection(1, 2), nullptr);
     EXPECT_EQ(doc.GetElementCount(), nElements);
+}
+// The section commands on a selected system: input sections fill the storing point's levels,
+// output sections the shipping point's; a point without a free level takes none. A section of
+// several cells is loaded at its end place on the point's side.
+TEST(LinearTrackSystemReservers, SectionCommandsFillThePointsByKindAndCellSectionsLoadAtTheirEnd)
+{
+    CQoremuDoc doc;
+    auto* pSystem = new CGLLinearTrackSystem(0.0f, 0.0f, 0.0f, "LTS_1", 1, &doc);
+    pSystem->Point(1).nCellCount = 3;
+    doc.AddElement(pSystem, true);
+    doc.SelectElement(pSystem);
+    const int nLevels = pSystem->GetLevelCount();
+    for (int i = 0; i <= nLevels; ++i)
+        ASSERT_TRUE(doc.OnCreationCommand(33332));
+    ASSERT_TRUE(doc.OnCreationCommand(33590));
+    EXPECT_EQ(doc.GetElementCount(), 1u + nLevels + 1u) << "the seventh input section is refused";
+    for (int l = 1; l <= nLevels; ++l)
+    {
+        auto* pSection = dynamic_cast<CGLIOSection3*>(pSystem->GetPointSection(0, l));
+        ASSERT_NE(pSection, nullptr) << l;
+        EXPECT_EQ(pSection->GetMode(), 0);
+    }
+    auto* pOut = dynamic_cast<CGLIOSection3*>(pSystem->GetPointSection(1, 1));
+    ASSERT_NE(pOut, nullptr);
+    EXPECT_EQ(pOut->GetMode(), 1);
+    EXPECT_EQ(pSystem->GetPointSection(1, 2), nullptr);
+    int nSide = 0;
+    const float fAt = pSystem->GetPointSectionPosition(1, pOut->m_strName, &nSide);
+    EXPECT_EQ(nSide, 2);
+    EXPECT_FLOAT_EQ(fAt, pOut->GetEndPlaceY(pSystem->Point(1).bFarEnd != 0));
+    EXPECT_NE(fAt, pOut->m_fPositionY);
+    CGLElement plain;
+    EXPECT_EQ(pSystem->AttachIOSection(&plain), 0) << "only cell sections";
 }
 } // namespace
