@@ -9,6 +9,7 @@
 #include "devices/cranes/GLPlonCrane.h"
 #include "devices/cranes/GLReserver.h"
 #include "devices/cranes/GLTraverser2.h"
+#include "devices/vehicles/GLLinearTrack.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
 #include "document/SelectionCommands.h"
@@ -25,6 +26,7 @@ enum : unsigned
     ID_CONNECT_RESERVER = 33755,
     ID_ADD_INPUT_IO_SECTION = 33332,
     ID_ADD_OUTPUT_IO_SECTION = 33590,
+    ID_ADD_LINEAR_TRACK = 33017,
 };
 
 void PlacePlonSystem(CQoremuDoc& doc)
@@ -139,6 +141,28 @@ void AddIOSection(CQoremuDoc& doc, int nType)
         doc.RemoveElement(pNew, 1);
 }
 
+// A new shuttle on the first free level of the selected linear track system; a system without
+// a free level takes none and no element stays.
+void AddLinearTrack(CQoremuDoc& doc)
+{
+    if (doc.CountSelectedElements() != 1)
+        return;
+    auto* pSystem = dynamic_cast<CGLLinearTrackSystem*>(doc.GetSelectedElement());
+    if (pSystem == nullptr)
+        return;
+    std::string strName;
+    const int nId = doc.NewElementName("Linear_Track_", strName);
+    auto* pTrack = new CGLLinearTrack(0.0f, 0.0f, 0.0f, strName, nId, &doc);
+    doc.AddNewElement(pTrack);
+    if (pSystem->AttachTrack(pTrack) != 0)
+    {
+        doc.RecordCreate(pTrack);
+        doc.SetModifiedFlag(true);
+    }
+    else
+        doc.RemoveElement(pTrack, 1);
+}
+
 void AddInputSection(CQoremuDoc& doc)
 {
     AddIOSection(doc, 0);
@@ -157,4 +181,5 @@ void RegisterStorageSystemCommands()
     RegisterSelectionCommand(ID_CONNECT_RESERVER, &ConnectReserver);
     RegisterSelectionCommand(ID_ADD_INPUT_IO_SECTION, &AddInputSection);
     RegisterSelectionCommand(ID_ADD_OUTPUT_IO_SECTION, &AddOutputSection);
+    RegisterSelectionCommand(ID_ADD_LINEAR_TRACK, &AddLinearTrack);
 }

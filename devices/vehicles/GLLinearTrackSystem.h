@@ -80,6 +80,7 @@ public:
 
     // Drawing: reads the model only
     void Draw(CQoremuView* pView) override;
+    void ShowContextMenu() override;
 
     // Text commands
     void ExecuteCommand(CMessage* pMessage) override; // takes it over

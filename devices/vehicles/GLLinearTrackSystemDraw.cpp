@@ -7,6 +7,7 @@
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
+#include "elements/ElementMenu.h"
 #include "elements/SharedFunctions.h"
 #include "geometry/GLSolids.h"
 
@@ -222,6 +223,11 @@ int CGLLinearTrackSystem::ConnectNewReservers()
         ++nMade;
     }
     return nMade;
+}
+
+void CGLLinearTrackSystem::ShowContextMenu()
+{
+    TrackElementMenu(8, 458, this);
 }
 
 int CGLLinearTrackSystem::HasFreePointLevel(int nKind) const

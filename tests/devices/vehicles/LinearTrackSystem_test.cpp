@@ -7,6 +7,7 @@
 #include "devices/vehicles/GLLinearTrack.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
+#include "elements/ElementMenu.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
@@ -873,5 +874,38 @@ TEST(LinearTrackSystemReservers, SectionCommandsFillThePointsByKindAndCellSectio
     EXPECT_NE(fAt, pOut->m_fPositionY);
     CGLElement plain;
     EXPECT_EQ(pSystem->AttachIOSection(&plain), 0) << "only cell sections";
+}
+// The shuttle command fills the free levels of the selected system and refuses one more; the
+// system's popup offers its layout commands.
+TEST(LinearTrackSystemReservers, TheShuttleCommandFillsTheLevelsAndThePopupOffersTheCommands)
+{
+    CQoremuDoc doc;
+    auto* pSystem = new CGLLinearTrackSystem(0.0f, 0.0f, 0.0f, "LTS_1", 1, &doc);
+    doc.AddElement(pSystem, true);
+    doc.SelectElement(pSystem);
+    const int nLevels = pSystem->GetLevelCount();
+    for (int i = 0; i <= nLevels; ++i)
+        ASSERT_TRUE(doc.OnCreationCommand(33017));
+    EXPECT_EQ(doc.GetElementCount(), 1u + nLevels) << "the seventh shuttle is removed again";
+    for (int l = 1; l <= nLevels; ++l)
+    {
+        CGLLinearTrack* pTrack = pSystem->GetPlacedTrack(l);
+        ASSERT_NE(pTrack, nullptr) << l;
+        EXPECT_EQ(pTrack->m_strName.rfind("Linear_Track_", 0), 0u);
+        EXPECT_EQ(pTrack->GetParentDevice(), pSystem);
+    }
+
+    CScopedMenuRecorder recorder;
+    pSystem->ShowContextMenu();
+    ASSERT_EQ(recorder.GetTracked().size(), 1u);
+    const CMemoryMenu& menu = *recorder.GetTracked()[0].m_pMenu;
+    std::vector<unsigned> ids;
+    for (int n = 0; n < menu.GetItemCount(); ++n)
+        ids.push_back(menu.GetItemId(n));
+    for (unsigned n : {33017u, 33332u, 33590u, 33755u})
+    {
+        EXPECT_NE(std::find(ids.begin(), ids.end(), n), ids.end()) << n;
+        EXPECT_TRUE(doc.IsCreationCommand(n)) << n;
+    }
 }
 } // namespace
