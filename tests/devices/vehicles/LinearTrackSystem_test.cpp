@@ -1,5 +1,6 @@
 #include "control/GLIOSection2.h"
 #include "control/GLIOSection3.h"
+#include "customer/TobrelPallet.h"
 #include "devices/cranes/GLReserver.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Pallet.h"
@@ -635,6 +636,76 @@ TEST_F(LinearTrackSystemTest, ProductCountSkipsReservedPalletsAndGroupCellsAreLi
         m_System.OnElementDeleted(p);
         p->SetParentLink(nullptr);
     }
+}
+
+// SHIP_BYCODE takes the customer pallet of the item with the fewest pieces that still has the
+// count (bank 1 first on a tie); the work's attributes go onto the pallet it ships.
+TEST_F(LinearTrackSystemTest, ShippingByCodeTakesTheLeastSufficientPalletAndCopiesTheWork)
+{
+    Build();
+    struct SStored
+    {
+        const char* pszCode;
+        int nPieces, nBank, nBay;
+    };
+    const SStored stored[] = {{"X", 10, 1, 1}, {"X", 6, 2, 2}, {"X", 6, 1, 3}, {"Y", 3, 1, 4}};
+    std::vector<CTobrelPallet*> pallets;
+    for (const SStored& s : stored)
+    {
+        auto p = std::make_unique<CTobrelPallet>();
+        p->m_strName = std::string("CP_") + std::to_string(pallets.size());
+        p->SetProductCode(s.pszCode);
+        p->SetTotalQuantity(s.nPieces);
+        p->m_fLength = 0.8f;
+        p->SetBank(s.nBank);
+        p->SetBay(s.nBay);
+        p->SetLevel(1);
+        pallets.push_back(p.get());
+        m_Loads.push_back(std::move(p));
+        ASSERT_TRUE(m_System.StoreInRack(pallets.back()));
+    }
+    EXPECT_EQ(m_System.FindPalletByCode("X", 5), pallets[2]);
+    EXPECT_EQ(m_System.FindPalletByCode("X", 7), pallets[0]);
+    EXPECT_EQ(m_System.FindPalletByCode("X", 11), nullptr);
+    EXPECT_EQ(m_System.FindPalletByCode("Z", 0), nullptr);
+    auto* pWork = new CMessage;
+    pWork->SetCommand("SHIP_BYCODE");
+    pWork->SetSenderName("CONTROLLER");
+    pWork->SetStringParam("Code", "X");
+    pWork->SetIntParam("Count", 5);
+    pWork->SetStringParam("m_strBarcode", "B-7");
+    m_System.ReceiveTransportInstruction(pWork);
+    m_System.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(m_System.GetShippingList(1), CElementList{pallets[2]});
+    EXPECT_EQ(pallets[2]->GetBarCode(), "B-7");
+
+    // A load of the rack takes group, purpose, batch, sequence, depalletizing count and the
+    // batch-last mark from its SHIP_PALLET work.
+    auto pLoad = std::make_unique<CGLPallet>();
+    CGLPallet* pPallet = pLoad.get();
+    pPallet->m_strName = "PL";
+    pPallet->m_fLength = 0.8f;
+    pPallet->SetBank(2);
+    pPallet->SetBay(5);
+    pPallet->SetLevel(2);
+    m_Loads.push_back(std::move(pLoad));
+    ASSERT_TRUE(m_System.StoreInRack(pPallet));
+    CMessage* pShip = ShipPallet(2, 5, 2);
+    pShip->SetStringParam("m_strGroup", "G9");
+    pShip->SetIntParam("m_nPurpose", 2);
+    pShip->SetStringParam("BatchID", "B1");
+    pShip->SetStringParam("SeqID", "S1");
+    pShip->SetIntParam("m_nDepalltizeCount", 4);
+    pShip->SetBoolParam("bBatchLast", true);
+    m_System.ReceiveTransportInstruction(pShip);
+    m_System.TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(m_System.GetShippingList(2), CElementList{pPallet});
+    EXPECT_EQ(pPallet->GetLoadText2(), "G9");
+    EXPECT_EQ(pPallet->m_nPurpose, 2);
+    EXPECT_EQ(pPallet->GetBatchID(), "B1");
+    EXPECT_EQ(pPallet->GetSeqID(), "S1");
+    EXPECT_EQ(pPallet->GetDepalletizeCount(), 4);
+    EXPECT_EQ(pPallet->IsLoadMark1(), 1);
 }
 
 TEST_F(LinearTrackSystemTest, LocationLinesInBothForms)
