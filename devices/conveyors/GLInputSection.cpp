@@ -17,6 +17,7 @@
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Safeguards.h"
@@ -190,7 +191,9 @@ void CGLInputSection::RideToWaitingCar()
         return;
     // From the point the load rests on (the section's top) to the car's load point, in the
     // world, as far as the hand-over time has run.
-    const float f = m_fCycleTime > 0.0f ? m_fElapsedTime / m_fCycleTime : 1.0f;
+    // A car that has not taken it yet when the time is over keeps it at its load point.
+    const float f =
+        m_fCycleTime > 0.0f ? std::clamp(m_fElapsedTime / m_fCycleTime, 0.0f, 1.0f) : 1.0f;
     const float afStart[3] = {m_fPositionX, m_fPositionZ + m_fHeight, m_fPositionY};
     float afCar[3] = {0.0f, 0.0f, 0.0f};
     pCar->GetStationPoint(&afCar[0], &afCar[1], &afCar[2]);

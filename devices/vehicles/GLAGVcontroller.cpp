@@ -565,6 +565,14 @@ void CGLAGVcontroller::Serialize(CArchive& ar)
     CGLElement::Serialize(ar);
     if (ar.IsStoring())
         StoreChosenNames();
+    else
+    {
+        // The jobs read replace any held; what was resolved for those is forgotten.
+        DeleteAllJobs();
+        m_mapLastChosen.clear();
+        m_mapGroups.clear();
+        m_mapInputCars.clear();
+    }
     const int nVer = ar.SerializeVersion(AGV_VERSION, "CGLAGVcontroller");
     if (!ar.IsStoring() && nVer < AGV_V4_ASSIGN)
     {

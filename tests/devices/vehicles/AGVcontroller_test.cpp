@@ -155,6 +155,11 @@ TEST(AGVcontroller, AWaitingJobsChosenMemberAndTheLastChosenGoIntoTheRecord)
     ASSERT_EQ(copy.GetNewJobs().size(), 1u);
     EXPECT_EQ(copy.GetNewJobs().front()->GetStringParam("strDestinationName"), "M3");
     EXPECT_EQ(copy.GetAssignedJobs().back()->GetStringParam("strDestinationName"), "M2");
+    // Read again over what it holds: the record's jobs replace them.
+    CArchive again(out.GetBuffer());
+    copy.Serialize(again);
+    EXPECT_EQ(copy.GetNewJobs().size(), 1u);
+    EXPECT_EQ(copy.GetAssignedJobs().size(), m.pDispatcher->GetAssignedJobs().size());
 }
 
 TEST(AGVcontroller, DeletedLoadLeavesNoJobAndRecordKeepsTheJobs)
