@@ -227,6 +227,7 @@ enum : unsigned int
     ID_ADD_OUTPUT_IO_SECTION = 33590,
     ID_CONNECT_TIER_RESERVER = 33755,
     ID_ADD_TIER_CRANE = 33865,
+    ID_ADD_LINEAR_TRACK = 33017,
     ID_LINK_ALL_BERTHS = 33900,
     ID_ADD_PASSING_TERMINAL = 33904,
     ID_TOGGLE_RECIPE_INDICATOR = 33876,
@@ -601,7 +602,17 @@ std::unique_ptr<CMemoryMenu> LoadElementMenu(unsigned int nMenuId)
     {
         // Popup 4, the cage station's, and popup 3, its input section's, add the display
         // switches.
-        auto pMenu = BuildCaptionMenu(5);
+        auto pMenu = BuildCaptionMenu(9);
+        // Popup 8, the linear track system's: a shuttle, sections on its points, reservers
+        // behind them.
+        CMemoryMenu& tracks = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(8));
+        tracks.AppendItem(0, "");
+        tracks.AppendItem(ID_ADD_LINEAR_TRACK, " Linear Track System 的增加");
+        tracks.AppendItem(ID_ADD_INPUT_IO_SECTION, "添加IO部件(输入)");
+        tracks.AppendItem(ID_ADD_OUTPUT_IO_SECTION, "添加IO部件(输出)");
+        tracks.AppendItem(ID_CONNECT_TIER_RESERVER, "配置保留器 与PLO相连");
+        tracks.AppendItem(0, "");
+        AddDisplayItems(tracks);
         for (int nPopup : {3, 4})
         {
             CMemoryMenu& cage = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(nPopup));

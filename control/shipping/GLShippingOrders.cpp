@@ -83,6 +83,51 @@ EDevice KindOf(const CGLElement* p)
     return EDevice::none;
 }
 
+// The load at a location of a crane, stock or temporary-placement station; a non-zero mask
+// refuses a load that has any of its bits and sets them on the one found. A stock's location
+// codes carry its JobArea, its cells answer to its LocationPrefix; a station's code is "station
+// name,bar code".
+CGLElement* LocationLoadOf(CGLElement* p, const std::string& strName, int nBank, int nBay,
+                           int nLevel, unsigned nMask)
+{
+    switch (KindOf(p))
+    {
+    case EDevice::crane:
+        return p->FindCellObject(strName, nBank, nBay, nLevel, static_cast<int>(nMask));
+    case EDevice::stock:
+    {
+        auto* pStock = static_cast<CGLStock*>(p);
+        return strName == pStock->GetJobArea()
+                   ? pStock->FindCellObject(pStock->GetLocationPrefix(), nBank, nBay, nLevel,
+                                            static_cast<int>(nMask))
+                   : nullptr;
+    }
+    case EDevice::station:
+    {
+        const std::size_t nComma = strName.find(',');
+        if (nComma == std::string::npos || strName.compare(0, nComma, p->m_strName) != 0 ||
+            nComma != p->m_strName.size())
+            return nullptr;
+        const std::string strCode = strName.substr(nComma + 1);
+        for (CGLElement* pLoad : p->m_WorkList)
+        {
+            if (pLoad == nullptr || pLoad->IsDummy() || pLoad->m_strBarCode != strCode)
+                continue;
+            if (nMask != 0)
+            {
+                if ((pLoad->GetFlagWord(0) & nMask) != 0)
+                    continue;
+                pLoad->SetFlagWord(0, pLoad->GetFlagWord(0) | nMask);
+            }
+            return pLoad;
+        }
+        return nullptr;
+    }
+    default:
+        return nullptr;
+    }
+}
+
 int PurposeOf(const std::string& strOption)
 {
     const std::string str = NormalizeWord(strOption);
@@ -258,11 +303,8 @@ bool CGLShippingController::ReserveAt(const std::string& strName, int nBank, int
             if (static_cast<CGLLinearTrackSystem*>(p)->ClaimLoadAt(strName, nBank, nBay, nLevel, 1))
                 return true;
         }
-        else if (kind == EDevice::crane || kind == EDevice::stock)
-        {
-            if (p->FindCellObject(strName, nBank, nBay, nLevel, 1) != nullptr)
-                return true;
-        }
+        else if (LocationLoadOf(p, strName, nBank, nBay, nLevel, 1u) != nullptr)
+            return true;
     }
     return false;
 }
@@ -276,8 +318,8 @@ void CGLShippingController::ReleaseAt(const std::string& strName, int nBank, int
         if (kind == EDevice::track)
             pLoad =
                 static_cast<CGLLinearTrackSystem*>(p)->ClaimLoadAt(strName, nBank, nBay, nLevel, 0);
-        else if (kind == EDevice::crane || kind == EDevice::stock)
-            pLoad = p->FindCellObject(strName, nBank, nBay, nLevel, 0);
+        else
+            pLoad = LocationLoadOf(p, strName, nBank, nBay, nLevel, 0u);
         if (pLoad != nullptr)
         {
             pLoad->SetFlagWord(0, pLoad->GetFlagWord(0) & ~1u);
@@ -300,7 +342,10 @@ bool CGLShippingController::FindByBarcode(const std::string& strCode, std::strin
             return true;
         if (kind == EDevice::stock && static_cast<CGLStock*>(p)->FindAndLockLoadByBarCode(
                                           strCode, &strName, &nBank, &nBay, &nLevel, 1))
+        {
+            strName = p->GetJobArea(); // the location codes name a stock by its JobArea
             return true;
+        }
     }
     strName.clear();
     nBank = nBay = nLevel = 0;
@@ -322,15 +367,10 @@ int CGLShippingController::CountStock(const std::string& strProduct,
                                                                      strRoute, locations);
             break;
         case EDevice::track:
-        {
             // Pallets keep the system's own bank (1, 2); the location code has the global one.
-            auto* pTrack = static_cast<CGLLinearTrackSystem*>(p);
-            for (int nBank : {1, 2})
-                nCount += CountProductInPalletList(pTrack->GetRackList(nBank), strProduct,
-                                                   strDestination, strRoute, pTrack->GetJobArea(),
-                                                   pTrack->GetFirstBank(), locations);
+            nCount += static_cast<CGLLinearTrackSystem*>(p)->CountProduct(
+                strProduct, strDestination, strRoute, locations);
             break;
-        }
         case EDevice::stock:
             loads.clear();
             for (CGLElement* pRack : p->m_WorkList)
@@ -338,6 +378,28 @@ int CGLShippingController::CountStock(const std::string& strProduct,
                     pStockRack->CollectLoadsByBarCode(0, 0, std::string(), loads, false);
             nCount += CountProductInPalletList(loads, strProduct, strDestination, strRoute,
                                                p->GetJobArea(), 0, locations);
+            break;
+        case EDevice::station:
+            // Each load on its own: its code is the station's name and its bar code. A name or
+            // bar code with a minus sign could not be read back from the code: not counted.
+            if (p->m_strName.find('-') != std::string::npos)
+                break;
+            for (CGLElement* pLoad : p->m_WorkList)
+            {
+                if (pLoad == nullptr || pLoad->IsDummy() ||
+                    pLoad->m_strBarCode.find_first_of("-,") != std::string::npos)
+                    continue;
+                loads.assign(1, pLoad);
+                std::vector<std::string> found;
+                const int n = CountProductInPalletList(loads, strProduct, strDestination, strRoute,
+                                                       std::string(), 0, found);
+                if (n <= 0)
+                    continue;
+                std::string strCode = p->m_strName + "," + pLoad->m_strBarCode + "-00-00-00";
+                if (std::find(locations.begin(), locations.end(), strCode) == locations.end())
+                    locations.push_back(std::move(strCode));
+                nCount += n;
+            }
             break;
         default:
             break;
@@ -472,7 +534,7 @@ bool CGLShippingController::MakeOrderMessage(COrderData& order, const std::strin
         CGLElement* pLoad =
             kind == EDevice::track
                 ? static_cast<CGLLinearTrackSystem*>(pDevice)->GetLoadAtGlobal(nBank, nBay, nLevel)
-                : pDevice->FindCellObject(strName, nBank, nBay, nLevel, 0);
+                : LocationLoadOf(pDevice, strName, nBank, nBay, nLevel, 0u);
         AnnounceOnRoute(pSection, pLoad);
     }
     QueueMessage(pDevice->m_strName, pMessage);
@@ -836,9 +898,9 @@ void CGLShippingController::RequestStep(float fDt)
                                 break;
                             CGLElement* pLoad = nullptr;
                             for (CGLElement* p : m_TargetList)
-                                if (KindOf(p) == EDevice::crane || KindOf(p) == EDevice::stock)
-                                    if ((pLoad = p->FindCellObject(strName, b, y, l, 0)) != nullptr)
-                                        break;
+                                if (KindOf(p) != EDevice::track &&
+                                    (pLoad = LocationLoadOf(p, strName, b, y, l, 0u)) != nullptr)
+                                    break;
                             loads.push_back(pLoad);
                         }
                         if (nReserved == unique.size())

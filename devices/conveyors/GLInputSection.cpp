@@ -3,6 +3,8 @@
 #include "devices/conveyors/GLInputSection.h"
 
 #include "devices/vehicles/GLAGVcontroller.h"
+#include "devices/vehicles/GLCar.h"
+#include "devices/vehicles/GLCarTrack.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementLists.h"
@@ -15,6 +17,7 @@
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Safeguards.h"
@@ -179,6 +182,33 @@ bool CGLInputSection::ParentIsHeadingHere()
            m_pParentDevice->GetDestination() == m_strName;
 }
 
+void CGLInputSection::RideToWaitingCar()
+{
+    CGLElement* pLoad = m_pHeldObject1;
+    auto* pTrack = dynamic_cast<CGLCarTrackBase*>(m_pParentDevice);
+    CGLCar* pCar = pTrack ? pTrack->GetWaitingCar() : nullptr;
+    if (pLoad == nullptr || pCar == nullptr)
+        return;
+    // From the point the load rests on (the section's top) to the car's load point, in the
+    // world, as far as the hand-over time has run.
+    // A car that has not taken it yet when the time is over keeps it at its load point.
+    const float f =
+        m_fCycleTime > 0.0f ? std::clamp(m_fElapsedTime / m_fCycleTime, 0.0f, 1.0f) : 1.0f;
+    const float afStart[3] = {m_fPositionX, m_fPositionZ + m_fHeight, m_fPositionY};
+    float afCar[3] = {0.0f, 0.0f, 0.0f};
+    pCar->GetStationPoint(&afCar[0], &afCar[1], &afCar[2]);
+    float afAt[3];
+    for (int i = 0; i < 3; ++i)
+        afAt[i] = afStart[i] + (afCar[i] - afStart[i]) * f;
+    if (!pLoad->IsPlacedDevice())
+    {
+        // Placed in the world from now on: it takes the turns it was drawn under.
+        pLoad->m_fRotationZ += m_fRotationZ + pTrack->m_fRotationZ;
+        pLoad->SetPlacedDevice(1);
+    }
+    pLoad->SetLocalPosition(afAt[0], afAt[1], afAt[2]);
+}
+
 void CGLInputSection::MoveForward()
 {
     if (m_pHeldObject2 != nullptr && m_pHeldObject1 == nullptr)
@@ -211,7 +241,7 @@ int CGLInputSection::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     const bool bHeading = ParentIsHeadingHere();
     if (bHeading)
     {
-        // The load rides to a car on a car track; that animation comes with the car track class.
+        RideToWaitingCar();
         m_fElapsedTime += fDt;
         if (m_pHeldObject1 == nullptr && m_pHeldObject2 == nullptr &&
             !m_strNextDestination.empty() && m_strNextDestination != "UNKNOWN" &&

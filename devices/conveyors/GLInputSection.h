@@ -99,6 +99,9 @@ protected:
     void SendStoringJob(CGLElement* pLoad);
     // Moves a load of the second place forward to an empty first place.
     void MoveForward();
+    // Moves the first load from the section's top towards the car waiting for it, in the world,
+    // by the part of the hand-over time that has run.
+    void RideToWaitingCar();
 
     std::string m_strGroupName;
     CStateNode m_States[4];

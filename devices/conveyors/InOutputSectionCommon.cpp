@@ -308,7 +308,7 @@ void CInOutputSectionCommon::Draw(CQoremuView* pView)
                 drawAt(p, -m_fLength / 2.0f, m_fLiftPosition + m_fHeight + 0.0133f);
         if (m_pHeldObject2)
             drawAt(m_pHeldObject2, -m_pHeldObject2->GetLength() / 2.0f, m_fHeight);
-        if (m_pHeldObject1 && m_nDoubleMode)
+        if (m_pHeldObject1 && m_nDoubleMode && m_pHeldObject1->IsPlacedDevice() == 0)
             drawAt(m_pHeldObject1, m_pHeldObject1->GetLength() / 2.0f + 0.1f,
                    m_fLiftPosition + m_fHeight);
         else if (m_pHeldObject1 && m_pHeldObject1->IsPlacedDevice() == 0)
@@ -374,6 +374,13 @@ void CInOutputSectionCommon::Draw(CQoremuView* pView)
         }
     }
     glPopMatrix();
+    // A load riding to a car is placed in the world, no longer on the section.
+    if (bLoads && m_pHeldObject1 && m_pHeldObject1->IsPlacedDevice() != 0)
+    {
+        glPushMatrix();
+        m_pHeldObject1->Draw(pView);
+        glPopMatrix();
+    }
 }
 
 void CInOutputSectionCommon::DrawBarForm(CQoremuView* pView, int bDrawLoads, int bDrawBody)

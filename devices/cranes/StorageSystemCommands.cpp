@@ -9,6 +9,8 @@
 #include "devices/cranes/GLPlonCrane.h"
 #include "devices/cranes/GLReserver.h"
 #include "devices/cranes/GLTraverser2.h"
+#include "devices/vehicles/GLLinearTrack.h"
+#include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
 #include "document/SelectionCommands.h"
 #include "elements/SharedFunctions.h"
@@ -24,6 +26,7 @@ enum : unsigned
     ID_CONNECT_RESERVER = 33755,
     ID_ADD_INPUT_IO_SECTION = 33332,
     ID_ADD_OUTPUT_IO_SECTION = 33590,
+    ID_ADD_LINEAR_TRACK = 33017,
 };
 
 void PlacePlonSystem(CQoremuDoc& doc)
@@ -62,6 +65,11 @@ void ConnectReserver(CQoremuDoc& doc)
 {
     if (CGLPlonSystem* pSystem = SelectedSystem(doc); pSystem && pSystem->ConnectNewReserver())
         doc.SetModifiedFlag(true);
+    // A linear track system gets a reserver behind every point that has none.
+    if (doc.CountSelectedElements() == 1)
+        if (auto* pTracks = dynamic_cast<CGLLinearTrackSystem*>(doc.GetSelectedElement());
+            pTracks && pTracks->ConnectNewReservers() > 0)
+            doc.SetModifiedFlag(true);
 }
 // The section class a parent takes for a new section of the type (0 input, 1 output), or null
 // when it takes none now: a tier crane takes only tiered sections, every crane at most 256, a
@@ -80,6 +88,11 @@ const char* SectionClassFor(CGLElement* pParent, int nType)
         dynamic_cast<CGLElevator3*>(pParent) != nullptr ||
         dynamic_cast<CGLElevator4*>(pParent) != nullptr)
         return "CGLIOSection";
+    if (auto* pTracks = dynamic_cast<CGLLinearTrackSystem*>(pParent))
+        return pTracks->HasFreePointLevel(nType == 0 ? CGLLinearTrackSystem::POINT_STORING
+                                                     : CGLLinearTrackSystem::POINT_SHIPPING)
+                   ? "CGLIOSection3"
+                   : nullptr;
     if (auto* pReserver = dynamic_cast<CGLReserver*>(pParent))
     {
         int nLevel = 0;
@@ -128,6 +141,28 @@ void AddIOSection(CQoremuDoc& doc, int nType)
         doc.RemoveElement(pNew, 1);
 }
 
+// A new shuttle on the first free level of the selected linear track system; a system without
+// a free level takes none and no element stays.
+void AddLinearTrack(CQoremuDoc& doc)
+{
+    if (doc.CountSelectedElements() != 1)
+        return;
+    auto* pSystem = dynamic_cast<CGLLinearTrackSystem*>(doc.GetSelectedElement());
+    if (pSystem == nullptr)
+        return;
+    std::string strName;
+    const int nId = doc.NewElementName("Linear_Track_", strName);
+    auto* pTrack = new CGLLinearTrack(0.0f, 0.0f, 0.0f, strName, nId, &doc);
+    doc.AddNewElement(pTrack);
+    if (pSystem->AttachTrack(pTrack) != 0)
+    {
+        doc.RecordCreate(pTrack);
+        doc.SetModifiedFlag(true);
+    }
+    else
+        doc.RemoveElement(pTrack, 1);
+}
+
 void AddInputSection(CQoremuDoc& doc)
 {
     AddIOSection(doc, 0);
@@ -146,4 +181,5 @@ void RegisterStorageSystemCommands()
     RegisterSelectionCommand(ID_CONNECT_RESERVER, &ConnectReserver);
     RegisterSelectionCommand(ID_ADD_INPUT_IO_SECTION, &AddInputSection);
     RegisterSelectionCommand(ID_ADD_OUTPUT_IO_SECTION, &AddOutputSection);
+    RegisterSelectionCommand(ID_ADD_LINEAR_TRACK, &AddLinearTrack);
 }

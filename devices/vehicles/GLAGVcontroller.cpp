@@ -151,7 +151,36 @@ int CGLAGVcontroller::ResetForRun()
 {
     DeleteAllJobs();
     m_mapLastChosen.clear();
+    m_mapGroups.clear();
+    m_mapInputCars.clear();
     return 1;
+}
+
+void CGLAGVcontroller::OnElementDeleted(CGLElement* pGone)
+{
+    CGLElement::OnElementDeleted(pGone);
+    for (auto& [pJob, places] : m_mapPlaces)
+    {
+        if (places.pInput == pGone)
+            places.pInput = nullptr;
+        if (places.pDestination == pGone)
+            places.pDestination = nullptr;
+    }
+    for (auto& [strGroup, group] : m_mapGroups)
+    {
+        if (group.pLast == pGone)
+        {
+            m_mapLastChosen[strGroup] = pGone->m_strName; // the rotation goes on after it
+            group.pLast = nullptr;
+        }
+        std::erase(group.members, pGone);
+    }
+    for (auto& [pInput, input] : m_mapInputCars)
+    {
+        if (pInput == pGone)
+            input.cars.clear(); // jobs may still point at this entry
+        std::erase(input.cars, pGone);
+    }
 }
 
 // ---- Notices ----
@@ -197,8 +226,43 @@ void CGLAGVcontroller::CreateJob(CGLElement* pSection, CGLElement* pLoad)
     m_listNewJobs.push_back(pJob);
     SJobPlaces& places = m_mapPlaces[pJob];
     places.pInput = pSection;
+    places.pCars = RefreshInputCars(pSection);
     if (m_nDestinationMode == 0)
         places.pDestination = FindLinkedElement(pLoad->m_strDestination);
+    else
+        places.pGroup = RefreshGroup(pJob->GetStringParam(GROUP));
+}
+
+CGLAGVcontroller::SGroup* CGLAGVcontroller::RefreshGroup(const std::string& strGroup)
+{
+    SGroup& group = m_mapGroups[strGroup];
+    if (group.pLast != nullptr)
+        m_mapLastChosen[strGroup] = group.pLast->m_strName;
+    group.members.clear();
+    CollectGroupMembers(strGroup, group.members);
+    group.pLast = nullptr;
+    if (auto last = m_mapLastChosen.find(strGroup); last != m_mapLastChosen.end())
+        for (CGLElement* p : group.members)
+            if (p->m_strName == last->second)
+            {
+                group.pLast = p;
+                break;
+            }
+    return &group;
+}
+
+CGLAGVcontroller::SInputCars* CGLAGVcontroller::RefreshInputCars(CGLElement* pInput)
+{
+    SInputCars& input = m_mapInputCars[pInput];
+    input.cars.clear();
+    const std::string strGroup = pInput ? pInput->GetJobRequestGroup() : std::string();
+    const std::string& strLink = ControlConnectName(3);
+    CConnectionPos pos = FindConnection(this, strLink);
+    while (pos)
+        if (auto* pCar = dynamic_cast<CGLCar*>(GetNextConnection(strLink, pos));
+            pCar && (strGroup.empty() || pCar->GetJobRequestGroup() == strGroup))
+            input.cars.push_back(pCar);
+    return &input;
 }
 
 CGLAGVcontroller::SJobPlaces& CGLAGVcontroller::PlacesOf(const CMessage* pJob)
@@ -209,9 +273,11 @@ CGLAGVcontroller::SJobPlaces& CGLAGVcontroller::PlacesOf(const CMessage* pJob)
     // A job read from a record: its names are resolved here, once.
     SJobPlaces& places = m_mapPlaces[pJob];
     places.pInput = FindLinkedElement(pJob->GetStringParam(INPUT));
+    places.pCars = RefreshInputCars(places.pInput);
     const std::string strDestination = pJob->GetStringParam(DESTINATION);
     if (!strDestination.empty())
         places.pDestination = FindLinkedElement(strDestination);
+    places.pGroup = RefreshGroup(pJob->GetStringParam(GROUP));
     return places;
 }
 
@@ -297,65 +363,69 @@ void CGLAGVcontroller::CollectGroupMembers(const std::string& strGroup, CElement
 
 CGLElement* CGLAGVcontroller::ChooseGroupMember(const std::string& strGroup)
 {
-    CElementList members;
-    CollectGroupMembers(strGroup, members);
-    if (members.empty())
+    return ChooseMember(*RefreshGroup(strGroup));
+}
+
+CGLElement* CGLAGVcontroller::ChooseMember(SGroup& group)
+{
+    if (group.members.empty())
         return nullptr;
     int nLeast = -1;
-    for (CGLElement* p : members)
+    for (CGLElement* p : group.members)
     {
         const int n = CountOpenJobs(p);
         if (nLeast < 0 || n < nLeast)
             nLeast = n;
     }
-    auto last = m_mapLastChosen.find(strGroup);
-    const std::string strLast = last != m_mapLastChosen.end() ? last->second : std::string();
-    CElementList candidates;
-    for (CGLElement* p : members)
-        if (CountOpenJobs(p) == nLeast || p->m_strName == strLast)
-            candidates.push_back(p);
-    CGLElement* pChosen = candidates.front();
-    if (last != m_mapLastChosen.end())
-        for (std::size_t i = 0; i + 1 < candidates.size(); ++i)
-            if (candidates[i]->m_strName == strLast)
-            {
-                pChosen = candidates[i + 1];
-                break;
-            }
-    m_mapLastChosen[strGroup] = pChosen->m_strName;
-    return pChosen;
+    // The candidates are the least-loaded members and the one chosen last; the one after
+    // the last chosen goes next, else the first.
+    CGLElement* pFirst = nullptr;
+    CGLElement* pChosen = nullptr;
+    bool bAfterLast = false;
+    for (CGLElement* p : group.members)
+    {
+        if (CountOpenJobs(p) != nLeast && p != group.pLast)
+            continue;
+        if (pFirst == nullptr)
+            pFirst = p;
+        if (bAfterLast)
+        {
+            pChosen = p;
+            break;
+        }
+        bAfterLast = p == group.pLast;
+    }
+    group.pLast = pChosen ? pChosen : pFirst;
+    return group.pLast;
 }
 
 CGLElement* CGLAGVcontroller::ResolveDestination(CMessage* pJob)
 {
+    SJobPlaces& places = PlacesOf(pJob);
     if (m_nDestinationMode > 0)
     {
-        CGLElement* pMember = ChooseGroupMember(pJob->GetStringParam(GROUP));
+        if (places.pGroup == nullptr) // made while destinations were named by the load
+            places.pGroup = RefreshGroup(pJob->GetStringParam(GROUP));
+        CGLElement* pMember = ChooseMember(*places.pGroup);
         if (pMember != nullptr)
-        {
-            pJob->SetStringParam(DESTINATION, pMember->m_strName);
-            PlacesOf(pJob).pDestination = pMember;
-        }
+            places.pDestination = pMember; // its name goes into the job when it is written
         return pMember;
     }
-    return PlacesOf(pJob).pDestination;
+    return places.pDestination;
 }
 
-CGLCar* CGLAGVcontroller::ChooseCar(const std::string& strInput)
+namespace
 {
-    CGLElement* pInput = m_pDocument ? m_pDocument->FindElementByName(strInput) : nullptr;
-    const std::string strGroup = pInput ? pInput->GetJobRequestGroup() : std::string();
-    CElementList targets;
-    CollectConnectionTargets(this, ControlConnectName(3), targets);
+// The nearest of the cars by route to the input section; on equal lengths the earlier.
+CGLCar* NearestAvailableCar(const std::vector<CGLCar*>& cars, CGLElement* pInput)
+{
     CGLCar* pBest = nullptr;
     double dBest = 0.0;
-    for (CGLElement* p : targets)
+    for (CGLCar* pCar : cars)
     {
-        auto* pCar = dynamic_cast<CGLCar*>(p);
-        if (pCar == nullptr || !pCar->IsAvailable() ||
-            (!strGroup.empty() && pCar->GetJobRequestGroup() != strGroup))
+        if (!pCar->IsAvailable())
             continue;
-        const double d = pCar->RouteLengthTo(strInput, 0);
+        const double d = pCar->RouteLengthTo(pInput, 0);
         if (d < 0.0)
             continue;
         if (pBest == nullptr || d < dBest)
@@ -365,6 +435,27 @@ CGLCar* CGLAGVcontroller::ChooseCar(const std::string& strInput)
         }
     }
     return pBest;
+}
+} // namespace
+
+CGLCar* CGLAGVcontroller::ChooseCar(CGLElement* pInput)
+{
+    return NearestAvailableCar(RefreshInputCars(pInput)->cars, pInput);
+}
+
+void CGLAGVcontroller::StoreChosenNames()
+{
+    for (const auto& [strGroup, group] : m_mapGroups)
+        if (group.pLast != nullptr)
+            m_mapLastChosen[strGroup] = group.pLast->m_strName;
+    if (m_nDestinationMode == 0)
+        return;
+    for (const auto* pList :
+         {&m_listNewJobs, &m_listAssignedJobs, &m_listPickedUpJobs, &m_listArrivedJobs})
+        for (CMessage* pJob : *pList)
+            if (auto it = m_mapPlaces.find(pJob);
+                it != m_mapPlaces.end() && it->second.pDestination != nullptr)
+                pJob->SetStringParam(DESTINATION, it->second.pDestination->m_strName);
 }
 
 bool CGLAGVcontroller::StartJob(CMessage* pJob)
@@ -381,15 +472,20 @@ bool CGLAGVcontroller::StartJob(CMessage* pJob)
         pTrack->AddCall(pInput->m_strName);
     else
     {
-        CGLCar* pCar = ChooseCar(pInput->m_strName);
+        SInputCars* pCars = PlacesOf(pJob).pCars;
+        CGLCar* pCar = pCars ? NearestAvailableCar(pCars->cars, pInput) : nullptr;
         if (pCar == nullptr)
             return false;
         pCar->StartJobTo(pInput->m_strName);
         if (pLoad)
             pLoad->SetFlagWord(0, pLoad->GetFlagWord(0) | CAR_ON_ITS_WAY);
     }
-    if (m_nDestinationMode > 0 && pLoad)
-        pLoad->m_strDestination = pDestination->m_strName;
+    if (m_nDestinationMode > 0)
+    {
+        pJob->SetStringParam(DESTINATION, pDestination->m_strName);
+        if (pLoad)
+            pLoad->m_strDestination = pDestination->m_strName;
+    }
     return true;
 }
 
@@ -467,6 +563,16 @@ CGLCar* CGLAGVcontroller::FindJobToTakeOver(CGLCar* pAsking)
 void CGLAGVcontroller::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
+    if (ar.IsStoring())
+        StoreChosenNames();
+    else
+    {
+        // The jobs read replace any held; what was resolved for those is forgotten.
+        DeleteAllJobs();
+        m_mapLastChosen.clear();
+        m_mapGroups.clear();
+        m_mapInputCars.clear();
+    }
     const int nVer = ar.SerializeVersion(AGV_VERSION, "CGLAGVcontroller");
     if (!ar.IsStoring() && nVer < AGV_V4_ASSIGN)
     {

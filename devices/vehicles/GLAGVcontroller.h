@@ -53,7 +53,8 @@ public:
     // The ControlConnect1 target of that name, else the ControlConnect2 target, else null.
     CGLElement* FindLinkedElement(const std::string& strName);
     CGLElement* ChooseGroupMember(const std::string& strGroup);
-    CGLCar* ChooseCar(const std::string& strInput);
+    // The nearest available ControlConnect3 car of the input section's JobRequestGroup.
+    CGLCar* ChooseCar(CGLElement* pInput);
     const std::vector<CMessage*>& GetNewJobs() const { return m_listNewJobs; }
     const std::vector<CMessage*>& GetAssignedJobs() const { return m_listAssignedJobs; }
     const std::vector<CMessage*>& GetPickedUpJobs() const { return m_listPickedUpJobs; }
@@ -70,21 +71,44 @@ public:
     void ExchangeProfileDefaults(int bWrite) override;
     int HasProfileDefaults() override { return 1; }
     void ShowContextMenu() override;
+    void OnElementDeleted(CGLElement* pGone) override;
     CGLElement* Create() override;
 
 private:
-    // The elements a job names, found once: its input section and (once known) destination.
+    // A destination group's members in link order and the member chosen last, found when a
+    // job for the group is made, so that choosing a member in the step compares no names.
+    struct SGroup
+    {
+        CElementList members;
+        CGLElement* pLast = nullptr;
+    };
+    // The cars that may serve an input section (of its JobRequestGroup), found when a job
+    // from it is made.
+    struct SInputCars
+    {
+        std::vector<CGLCar*> cars;
+    };
+    // The elements a job names, found once: its input section, its group and (once known)
+    // its destination.
     struct SJobPlaces
     {
         CGLElement* pInput = nullptr;
         CGLElement* pDestination = nullptr;
+        SGroup* pGroup = nullptr;
+        SInputCars* pCars = nullptr;
     };
     SJobPlaces& PlacesOf(const CMessage* pJob);
     void ForgetJob(const CMessage* pJob) { m_mapPlaces.erase(pJob); }
+    // The group of that name with its members gathered again from the links.
+    SGroup* RefreshGroup(const std::string& strGroup);
+    SInputCars* RefreshInputCars(CGLElement* pInput);
+    CGLElement* ChooseMember(SGroup& group);
     // Starts the job when its destination, input section and (assigning cars) a car are there.
     bool StartJob(CMessage* pJob);
     CGLElement* ResolveDestination(CMessage* pJob);
     void CollectGroupMembers(const std::string& strGroup, CElementList& members);
+    // Writes the members chosen last and the jobs' chosen destinations back as names.
+    void StoreChosenNames();
     void DeleteAllJobs();
 
     int m_nMaxJobsPerDestination = 1;
@@ -97,6 +121,8 @@ private:
     int m_nAssignMode = 0;
     std::map<std::string, std::string> m_mapLastChosen;
     std::unordered_map<const CMessage*, SJobPlaces> m_mapPlaces; // looked up by job only
+    std::unordered_map<std::string, SGroup> m_mapGroups;         // nodes stay where they are
+    std::unordered_map<const CGLElement*, SInputCars> m_mapInputCars;
 };
 
 // The first dispatcher that holds the element as its ControlConnect{n} target (a car is the

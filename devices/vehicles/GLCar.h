@@ -150,6 +150,8 @@ public:
     bool PlanRouteTo(const std::string& strName, double* pLength, bool* pSameTrack, int nDirection);
     // The length of the route PlanRouteTo would choose, planning nothing; -1 when none.
     double RouteLengthTo(const std::string& strName, int nDirection);
+    // The same to an element on a car track (a station).
+    double RouteLengthTo(const CGLElement* pTarget, int nDirection);
     bool PlanRouteHome();
     bool ReplanRoute();
     void NextRouteTrack(CGLElement* pTrack);

@@ -569,7 +569,12 @@ bool CGLCar::PlanRoute(const std::string& strName, double* pLength, bool* pSameT
 
 double CGLCar::RouteLengthTo(const std::string& strName, int nDirection)
 {
-    CGLElement* pTarget = m_pDocument ? m_pDocument->FindElementByName(strName) : nullptr;
+    return RouteLengthTo(m_pDocument ? m_pDocument->FindElementByName(strName) : nullptr,
+                         nDirection);
+}
+
+double CGLCar::RouteLengthTo(const CGLElement* pTarget, int nDirection)
+{
     SRouteEnd target;
     target.pTrack = pTarget ? AsCarTrack(pTarget->m_pParentDevice) : nullptr;
     if (target.pTrack == nullptr)

@@ -9,6 +9,10 @@
 class CGLAGVcontroller;
 class CGLCar;
 
+// The loads the cars are putting down: placed in the world, drawn where they are (called by
+// the tracks after their own frame is left).
+void DrawLoadsInTransfer(const CElementList& cars, CQoremuView* pView);
+
 // A straight piece of track on which cars drive. Tracks chain through the flow links: a car
 // moving forward passes to the next device, one moving backward to a previous device. The
 // track keeps its cars front-most first (largest X first), moves them every sub-step by the

@@ -6,6 +6,9 @@
 // about a centre R to the side (s 1 right, -1 left) of the start, from the start to the angle
 // (degrees), the height high.
 void DrawCurveBand(double R, double dAngle, double dWidth, double dHeight, double s);
+// Draws a car (or anything placed by its X along a bent way) at the way's point (x, y) turned
+// by dTurn degrees: the car draws itself at its own X, which is taken back first.
+void DrawAtWayPose(CGLElement* pCar, double x, double y, double dTurn, CQoremuView* pView);
 
 // A car track bent into a circular arc. Cars run on it as on a straight track, X measured along
 // the arc; the arc decides where a car stands in the world, which way it faces and where a

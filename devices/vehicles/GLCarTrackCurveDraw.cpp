@@ -50,6 +50,16 @@ void DrawCurveBand(double R, double dAngle, double dWidth, double dHeight, doubl
     }
 }
 
+void DrawAtWayPose(CGLElement* pCar, double x, double y, double dTurn, CQoremuView* pView)
+{
+    glPushMatrix();
+    glTranslated(x, 0.0, y);
+    glRotated(dTurn, 0.0, 1.0, 0.0);
+    glTranslatef(-pCar->m_fPositionX, 0.0f, 0.0f);
+    pCar->Draw(pView);
+    glPopMatrix();
+}
+
 void CGLCurveCarTrack::Draw(CQoremuView* pView)
 {
     glPushMatrix();
@@ -61,12 +71,7 @@ void CGLCurveCarTrack::Draw(CQoremuView* pView)
         {
             double x = 0.0, y = 0.0, dTurn = 0.0;
             ArcPoint(p->m_fPositionX, &x, &y, &dTurn);
-            glPushMatrix();
-            glTranslated(x, 0.0, y);
-            glRotated(dTurn, 0.0, 1.0, 0.0);
-            glTranslatef(-p->m_fPositionX, 0.0f, 0.0f);
-            p->Draw(pView);
-            glPopMatrix();
+            DrawAtWayPose(p, x, y, dTurn, pView);
         }
     if (bDrawShape)
     {
@@ -89,6 +94,8 @@ void CGLCurveCarTrack::Draw(CQoremuView* pView)
         }
     }
     glPopMatrix();
+    if (bDrawChildren)
+        DrawLoadsInTransfer(m_WorkList, pView);
     for (CGLElement* p : {m_pInStation, m_pOutStation})
         if (p)
             p->Draw(pView);

@@ -38,7 +38,20 @@ void CGLCarTrackBase::Draw(CQoremuView* pView)
         }
     }
     glPopMatrix();
+    if (bDrawChildren)
+        DrawLoadsInTransfer(m_WorkList, pView);
     for (CGLElement* p : {m_pInStation, m_pOutStation})
         if (p)
             p->Draw(pView);
+}
+
+void DrawLoadsInTransfer(const CElementList& cars, CQoremuView* pView)
+{
+    for (CGLElement* pCar : cars)
+        if (CGLElement* pLoad = pCar->m_pHeldObject1; pLoad && pLoad->m_bPlacedDevice)
+        {
+            glPushMatrix();
+            pLoad->Draw(pView);
+            glPopMatrix();
+        }
 }

@@ -36,12 +36,7 @@ void CGLDecisionPointCarTrack::Draw(CQoremuView* pView)
             {
                 double x = 0.0, y = 0.0, dTurn = 0.0;
                 CarPose(static_cast<CGLCar*>(p), &x, &y, &dTurn);
-                glPushMatrix();
-                glTranslated(x, 0.0, y);
-                glRotated(dTurn, 0.0, 1.0, 0.0);
-                glTranslatef(-p->m_fPositionX, 0.0f, 0.0f);
-                p->Draw(pView);
-                glPopMatrix();
+                DrawAtWayPose(p, x, y, dTurn, pView);
             }
     if (bDrawShape)
     {
@@ -77,4 +72,6 @@ void CGLDecisionPointCarTrack::Draw(CQoremuView* pView)
         }
     }
     glPopMatrix();
+    for (int nLane = 0; nLane <= 2 && bDrawChildren; ++nLane)
+        DrawLoadsInTransfer(Lane(nLane), pView);
 }

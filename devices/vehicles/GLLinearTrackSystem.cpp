@@ -464,6 +464,68 @@ void CGLLinearTrackSystem::DeleteHeldObjects()
     UpdateServingTracks();
 }
 
+int CGLLinearTrackSystem::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
+{
+    auto answer = [pKind, pIndex](int nKind, int nIndex)
+    {
+        if (pKind)
+            *pKind = nKind;
+        if (pIndex)
+            *pIndex = nIndex;
+        return 1;
+    };
+    if (pChild != nullptr)
+    {
+        for (int i = 0; i < MAX_LEVELS; ++i)
+            if (m_Placed[i] == pChild)
+            {
+                const bool bSecond =
+                    i + 1 < MAX_LEVELS && m_Serving[i + 1] == pChild && m_Placed[i + 1] != pChild;
+                return answer(PLACE_TRACK, i + (bSecond ? (i + 2) * LEVEL_STRIDE : 0));
+            }
+        for (int nPoint = 0; nPoint < POINTS; ++nPoint)
+            for (int i = 0; i < MAX_LEVELS; ++i)
+                if (m_Sections[nPoint][i] == pChild)
+                    return answer(PLACE_SECTION, nPoint * LEVEL_STRIDE + i);
+    }
+    return CGLElement::FindChildPlace(pChild, pKind, pIndex);
+}
+
+int CGLLinearTrackSystem::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
+{
+    if (nKind != PLACE_TRACK && nKind != PLACE_SECTION)
+        return CGLElement::InsertChildAt(pChild, nKind, nIndex);
+    int nHeldKind = -1, nHeldIndex = 0;
+    if (pChild == nullptr || nIndex < 0 || FindChildPlace(pChild, &nHeldKind, &nHeldIndex))
+        return 0; // already held: a swap back must not hold it twice
+    const int nLevel = nIndex % LEVEL_STRIDE, nHigh = nIndex / LEVEL_STRIDE;
+    if (nLevel >= MAX_LEVELS)
+        return 0;
+    if (nKind == PLACE_SECTION)
+    {
+        if (nHigh >= POINTS)
+            return 0;
+        m_Sections[nHigh][nLevel] = pChild;
+        pChild->SetParentLink(this);
+        RegisterShippingPositions();
+        return 1;
+    }
+    auto* pTrack = dynamic_cast<CGLLinearTrack*>(pChild);
+    const int nSecond = nHigh - 1;
+    if (pTrack == nullptr || nSecond >= MAX_LEVELS)
+        return 0;
+    // The shuttle that served the level meanwhile serves its own level only.
+    CGLLinearTrack* pBefore = m_Serving[nLevel];
+    if (pBefore != nullptr && pBefore != pTrack && pBefore->GetDoubleModeFlag() != 0)
+        pBefore->SetDoubleModeFlag(0);
+    m_Placed[nLevel] = pTrack;
+    pTrack->SetParentLink(this);
+    UpdateServingTracks();
+    if (nSecond >= 0)
+        m_Serving[nSecond] = pTrack;
+    return 1;
+}
+
 void CGLLinearTrackSystem::OnElementDeleted(CGLElement* pGone)
 {
     if (pGone == nullptr)

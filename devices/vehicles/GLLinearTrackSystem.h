@@ -7,6 +7,7 @@
 #include <vector>
 
 class CGLLinearTrack;
+class CGLReserver;
 class CMessage;
 class CRackSpanArray;
 class CRuntimeRegistry;
@@ -60,6 +61,18 @@ public:
     int ResetForRun() override;
     void DeleteHeldObjects() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    // Undo: a shuttle answers PLACE_TRACK with its level index (and, plus LEVEL_STRIDE times
+    // one more than it, the second level it serves), a point section PLACE_SECTION with point
+    // x LEVEL_STRIDE + level index; putting them back restores the level tables. The base's
+    // own kinds (0-5) keep their meaning for everything else.
+    enum : int
+    {
+        PLACE_TRACK = 6,
+        PLACE_SECTION = 7,
+        LEVEL_STRIDE = 64,
+    };
+    int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
+    int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
     int AddBox(CGLElement*) override { return 0; }
     void ReceiveTransportInstruction(CMessage* pMessage) override; // takes it over
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
@@ -67,6 +80,7 @@ public:
 
     // Drawing: reads the model only
     void Draw(CQoremuView* pView) override;
+    void ShowContextMenu() override;
 
     // Text commands
     void ExecuteCommand(CMessage* pMessage) override; // takes it over
@@ -93,6 +107,31 @@ public:
     // 2 shipping), placed at the point's end of its span; 0 when none is free.
     int AttachPointSectionOfKind(CGLElement* pSection, int nKind);
     int HasFreePointLevel(int nKind) const;
+    // The document's section commands: an output section goes to a shipping point, an input
+    // section to a storing point, a cell section by its mode (non-zero shipping); 0 when no
+    // point of that kind has a free level.
+    int AttachOutputSection(CGLElement* pSection) override
+    {
+        return AttachPointSectionOfKind(pSection, POINT_SHIPPING);
+    }
+    int AttachInputSection(CGLElement* pSection) override
+    {
+        return AttachPointSectionOfKind(pSection, POINT_STORING);
+    }
+    int AttachIOSection(CGLElement* pSection) override;
+    // ---- Reservers behind the points ----
+    // A new cell section of the point at the level index, placed and in the point table.
+    CGLElement* CreatePointSection(int nPoint, int nLevelIndex);
+    // A new section handed to the reserver: an output one for side 1, an input one otherwise.
+    CGLElement* CreateReserverSection(CGLReserver* pReserver, int nSide);
+    // True when the point is unused or a reserver stands behind its sections; a section linked
+    // to anything else leaves the model.
+    bool CheckPointReserver(int nPoint);
+    // Fills the point's levels with sections, places the reserver behind them and links each
+    // level to a new section of the reserver (one more on its other side).
+    void BuildPointReserver(int nPoint, CGLReserver* pReserver);
+    // A reserver made and built for every point without one; how many were made.
+    int ConnectNewReservers();
     void PlacePointSection(CGLElement* pSection, int nPoint, int nLevelIndex);
     void UpdateServingTracks();
     // The section of that name (point and level index -1 search everywhere); traced when none.
@@ -129,6 +168,12 @@ public:
     int ClaimCell(const std::string& strArea, int nGlobalBank, int nBay, int nLevel, int bReserve);
     int FindPalletByBarCode(const std::string& strBarCode, std::string* pArea, int* pGlobalBank,
                             int* pBay, int* pLevel, int bReserve);
+    // "bank-bay-level" (local banks) of every stored pallet of the group, bank 1's list first.
+    void BuildLocationNameList(const std::string& strGroup, std::vector<std::string>& list);
+    // The pieces of the product on unreserved pallets (destination and route filters as the
+    // cranes'), each location "area-bank-bay-level" (global banks) listed once.
+    int CountProduct(const std::string& strProduct, const std::string& strDestination,
+                     const std::string& strRoute, std::vector<std::string>& list);
     // One line per cell (two forms by mode) for the stock pallet manager's location export.
     void WriteLocationLines(const std::string& strManager, std::string& strOut, int nMode);
     int GetLocationFlags() const { return m_nLocationFlags; }

@@ -1,13 +1,18 @@
 // The linear track system's layout editing (point sections, shuttles) and its drawing: the two
 // rack rows, the cross beams over the aisle and the stored pallets.
 #include "control/GLIOSection3.h"
+#include "devices/cranes/GLReserver.h"
 #include "devices/storage/RackLocationArray.h"
 #include "devices/vehicles/GLLinearTrack.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
+#include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
+#include "elements/ElementMenu.h"
+#include "elements/SharedFunctions.h"
 #include "geometry/GLSolids.h"
 
 #include <GL/gl.h>
+#include <cmath>
 
 #include "platform/Safeguards.h"
 
@@ -48,6 +53,183 @@ void CGLLinearTrackSystem::PlacePointSection(CGLElement* pSection, int nPoint, i
     pSection->RotateBy(0.0f, fTurn - pSection->GetLocalRotationZ(), 0.0f);
 }
 
+namespace
+{
+// A new "IOSECTION_" section of the class in the mode; null while the class is not registered.
+CGLIOSection2* NewSectionOfClass(CElementDocServices* pDocument, const char* pszClass, int nMode)
+{
+    const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find(pszClass);
+    if (pClass == nullptr || pDocument == nullptr)
+        return nullptr;
+    int nId = 0;
+    const std::string strName = pDocument->NewElementName("IOSECTION_", &nId);
+    CGLElement* pElement =
+        CreateElementByClassName(pClass, 0.0f, 0.0f, 0.0f, strName, nId, pDocument);
+    auto* pSection = dynamic_cast<CGLIOSection2*>(pElement);
+    if (pSection == nullptr)
+    {
+        delete pElement;
+        return nullptr;
+    }
+    pSection->SetMode(nMode);
+    return pSection;
+}
+} // namespace
+
+CGLElement* CGLLinearTrackSystem::CreatePointSection(int nPoint, int nLevelIndex)
+{
+    if (nPoint < 0 || nPoint >= POINTS || nLevelIndex < 0 || nLevelIndex >= MAX_LEVELS)
+        return nullptr;
+    CGLIOSection2* pSection = NewSectionOfClass(m_pDocument, "CGLIOSection3",
+                                                m_Points[nPoint].nMode == POINT_STORING ? 0 : 1);
+    if (pSection == nullptr)
+        return nullptr;
+    PlacePointSection(pSection, nPoint, nLevelIndex);
+    m_Sections[nPoint][nLevelIndex] = pSection;
+    m_pDocument->AddElement(pSection);
+    return pSection;
+}
+
+CGLElement* CGLLinearTrackSystem::CreateReserverSection(CGLReserver* pReserver, int nSide)
+{
+    if (pReserver == nullptr)
+        return nullptr;
+    CGLIOSection2* pSection = NewSectionOfClass(m_pDocument, "CGLIOSection2", nSide == 1 ? 1 : 0);
+    if (pSection == nullptr)
+        return nullptr;
+    if (!pReserver->AttachSection(pSection))
+    {
+        delete pSection;
+        return nullptr;
+    }
+    m_pDocument->AddElement(pSection);
+    return pSection;
+}
+
+bool CGLLinearTrackSystem::CheckPointReserver(int nPoint)
+{
+    if (nPoint < 0 || nPoint >= POINTS || m_Points[nPoint].nMode == POINT_UNUSED)
+        return true;
+    const bool bStoring = m_Points[nPoint].nMode == POINT_STORING;
+    bool bFound = false, bRemoved = false;
+    for (int i = 0; i < std::min(m_nLevelCount, MAX_LEVELS); ++i)
+    {
+        CGLElement* pSection = m_Sections[nPoint][i];
+        CGLElement* pNeighbour = pSection == nullptr ? nullptr
+                                 : bStoring          ? pSection->m_pPreviousDevice
+                                                     : pSection->m_pNextDevice;
+        if (pNeighbour == nullptr)
+            continue; // a section without a neighbour stays
+        if (dynamic_cast<CGLReserver*>(pNeighbour->GetParentDevice()) != nullptr)
+        {
+            bFound = true;
+            continue;
+        }
+        // Linked to something that is no reserver: the section goes.
+        pSection->OnElementDeleted(this);
+        m_Sections[nPoint][i] = nullptr;
+        pSection->SetParentLink(nullptr);
+        bRemoved = true;
+        if (m_pDocument != nullptr)
+            m_pDocument->RemoveElement(pSection, 1);
+    }
+    if (bRemoved)
+        RegisterShippingPositions();
+    return bFound;
+}
+
+void CGLLinearTrackSystem::BuildPointReserver(int nPoint, CGLReserver* pReserver)
+{
+    if (nPoint < 0 || nPoint >= POINTS || pReserver == nullptr ||
+        m_Points[nPoint].nMode == POINT_UNUSED)
+        return;
+    const SPoint& point = m_Points[nPoint];
+    const bool bStoring = point.nMode == POINT_STORING;
+    const int nLevels = std::min(m_nLevelCount, MAX_LEVELS);
+    for (int i = 0; i < nLevels; ++i)
+        if (m_Sections[nPoint][i] == nullptr)
+            CreatePointSection(nPoint, i);
+    RegisterShippingPositions();
+
+    pReserver->m_fLength = m_fCellLength;
+    pReserver->m_fHeight = m_fCellHeight;
+    pReserver->m_fWidth = m_fCellWidth;
+    pReserver->SetPlatformLength(m_fCellWidth + 0.2f);
+    pReserver->SetPlatformWidth(m_fCellLength + 0.1f);
+    pReserver->SetCraneHeight(static_cast<float>(m_nLevelCount) * m_fCellHeight);
+    pReserver->SetRack1stLevelHeight(m_fFirstLevelHeight);
+    pReserver->SetPlatformHeight(0.05f);
+    pReserver->SetColor1(0.5f, 0.5f, 0.1f);
+    const bool bLowPoint = nPoint < 2;
+    pReserver->m_fRotationZ = m_fRotationZ + ((bStoring == bLowPoint) ? -90.0f : 90.0f);
+
+    // Behind the first level's section, beyond its platform, in the system's frame.
+    if (const CGLElement* pFirst = m_Sections[nPoint][0])
+    {
+        const float sx = pFirst->m_fPositionX, sy = pFirst->m_fPositionY;
+        const float fExtra =
+            point.nCellCount > 1 ? (pFirst->m_fLength - m_fCellLength) * 0.5f : 0.0f;
+        const float d =
+            (pReserver->GetPlatformWidth() + pReserver->m_fLength) * 0.5f + 0.1f + fExtra;
+        const double y = bLowPoint ? sy + d : sy - d;
+        const double rho = m_fRotationZ * 0.01745327777777778;
+        pReserver->m_fPositionX =
+            static_cast<float>(m_fPositionX + sx * std::cos(rho) + y * std::sin(rho));
+        pReserver->m_fPositionY =
+            static_cast<float>(m_fPositionY + y * std::cos(rho) - sx * std::sin(rho));
+        pReserver->m_fPositionZ = m_fPositionZ;
+    }
+
+    for (int i = 0; i < nLevels; ++i)
+    {
+        CGLElement* pSection = m_Sections[nPoint][i];
+        CGLElement* pPort = CreateReserverSection(pReserver, bStoring ? 1 : 2);
+        if (pSection == nullptr || pPort == nullptr)
+            continue;
+        if (bStoring)
+        {
+            pPort->m_pNextDevice = pSection;
+            pSection->m_pPreviousDevice = pPort;
+        }
+        else
+        {
+            pSection->m_pNextDevice = pPort;
+            pPort->m_pPreviousDevice = pSection;
+        }
+    }
+    CreateReserverSection(pReserver, bStoring ? 2 : 1);
+}
+
+int CGLLinearTrackSystem::ConnectNewReservers()
+{
+    // Without the sections' classes nothing could be linked: no reserver is made either.
+    const CRuntimeClass* pSectionClass = CRuntimeRegistry::Global().Find("CGLIOSection3");
+    const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find("CGLReserver");
+    if (m_pDocument == nullptr || pSectionClass == nullptr || pClass == nullptr)
+        return 0;
+    int nMade = 0;
+    for (int nPoint = 0; nPoint < POINTS; ++nPoint)
+    {
+        if (CheckPointReserver(nPoint))
+            continue;
+        int nId = 0;
+        const std::string strName = m_pDocument->NewElementName("ELEVATOR_", &nId);
+        auto* pReserver = dynamic_cast<CGLReserver*>(
+            CreateElementByClassName(pClass, 0.0f, 0.0f, 0.0f, strName, nId, m_pDocument));
+        if (pReserver == nullptr)
+            break;
+        m_pDocument->AddElement(pReserver);
+        BuildPointReserver(nPoint, pReserver);
+        ++nMade;
+    }
+    return nMade;
+}
+
+void CGLLinearTrackSystem::ShowContextMenu()
+{
+    TrackElementMenu(8, 458, this);
+}
+
 int CGLLinearTrackSystem::HasFreePointLevel(int nKind) const
 {
     // Only storing and shipping points take sections.
@@ -59,6 +241,15 @@ int CGLLinearTrackSystem::HasFreePointLevel(int nKind) const
                 if (m_Sections[k][i] == nullptr)
                     return 1;
     return 0;
+}
+
+int CGLLinearTrackSystem::AttachIOSection(CGLElement* pSection)
+{
+    auto* pCells = dynamic_cast<CGLIOSection3*>(pSection);
+    if (pCells == nullptr)
+        return 0;
+    return AttachPointSectionOfKind(pSection,
+                                    pCells->GetMode() != 0 ? POINT_SHIPPING : POINT_STORING);
 }
 
 int CGLLinearTrackSystem::AttachPointSectionOfKind(CGLElement* pSection, int nKind)

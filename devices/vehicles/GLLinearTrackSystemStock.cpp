@@ -1,5 +1,6 @@
 // The linear track system's stock: the stock file, cells addressed by global bank, claims,
 // barcode search and the location lines of the stock export.
+#include "devices/cranes/GLCrane.h"
 #include "devices/storage/RackLocationArray.h"
 #include "devices/storage/StockRows.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
@@ -211,6 +212,31 @@ int CGLLinearTrackSystem::ClaimCell(const std::string& strArea, int nGlobalBank,
         return 0;
     p->SetFlagWord(0, p->GetFlagWord(0) | 1u);
     return 1;
+}
+
+void CGLLinearTrackSystem::BuildLocationNameList(const std::string& strGroup,
+                                                 std::vector<std::string>& list)
+{
+    list.clear();
+    char sz[48];
+    for (const CElementList* pList : {&m_WorkList, &m_WorkList2})
+        for (CGLElement* p : *pList)
+            if (p->GetLoadText2() == strGroup)
+            {
+                std::snprintf(sz, sizeof sz, "%02d-%02d-%02d", p->GetBank(), p->GetBay(),
+                              p->GetLevel());
+                list.emplace_back(sz);
+            }
+}
+
+int CGLLinearTrackSystem::CountProduct(const std::string& strProduct,
+                                       const std::string& strDestination,
+                                       const std::string& strRoute, std::vector<std::string>& list)
+{
+    return CountProductInPalletList(m_WorkList, strProduct, strDestination, strRoute, m_strJobArea,
+                                    m_nFirstBank, list) +
+           CountProductInPalletList(m_WorkList2, strProduct, strDestination, strRoute, m_strJobArea,
+                                    m_nFirstBank, list);
 }
 
 int CGLLinearTrackSystem::FindPalletByBarCode(const std::string& strBarCode, std::string* pArea,

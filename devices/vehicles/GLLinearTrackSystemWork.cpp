@@ -1,11 +1,14 @@
 // The linear track system's work: shipping work, automatic shipping, storing, and the services
 // its shuttles and point sections ask for.
 #include "control/GLIOSection2.h"
+#include "control/GLIOSection3.h"
+#include "customer/TobrelPallet.h"
 #include "devices/conveyors/GLOutputSection.h"
 #include "devices/cranes/GLReserver.h"
 #include "devices/storage/RackLocationArray.h"
 #include "devices/vehicles/GLLinearTrack.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
+#include "elements/BASEWork.h"
 #include "elements/ElementDocServices.h"
 #include "kernel/Message.h"
 #include "platform/DateTime.h"
@@ -143,9 +146,15 @@ int CGLLinearTrackSystem::TransferStep(float fDt, int, CGLElement*)
 
 // ---- Shipping ----
 
-float CGLLinearTrackSystem::GetSectionPosition(int, CGLElement* pSection)
+float CGLLinearTrackSystem::GetSectionPosition(int nPoint, CGLElement* pSection)
 {
-    return pSection != nullptr ? pSection->m_fPositionY : 0.0f;
+    if (pSection == nullptr)
+        return 0.0f;
+    // A section of several cells is loaded at its end place on the point's side.
+    if (auto* pCells = dynamic_cast<CGLIOSection3*>(pSection);
+        pCells && nPoint >= 0 && nPoint < POINTS)
+        return pCells->GetEndPlaceY(m_Points[nPoint].bFarEnd != 0);
+    return pSection->m_fPositionY;
 }
 
 int CGLLinearTrackSystem::HasRoomFor(CGLElement* pSection, CGLElement* pLoad)
@@ -282,9 +291,13 @@ CMessage* CGLLinearTrackSystem::MakeShippingInstruction(CGLElement* pPallet, CGL
 
 void CGLLinearTrackSystem::CopyWorkAttributes(CGLElement* pPallet, CMessage* pWork)
 {
+    auto* pLoad = dynamic_cast<CBASEWork*>(pPallet);
     const std::string strBarcode = pWork->GetStringParam("m_strBarcode");
     if (!strBarcode.empty())
         pPallet->SetBarCode(strBarcode);
+    const std::string strGroup = pWork->GetStringParam("m_strGroup");
+    if (!strGroup.empty())
+        pPallet->SetLoadText2(strGroup);
     const std::string strDestination = pWork->GetStringParam("m_strPalletDestination");
     if (!strDestination.empty())
         pPallet->SetDestination(strDestination);
@@ -292,8 +305,21 @@ void CGLLinearTrackSystem::CopyWorkAttributes(CGLElement* pPallet, CMessage* pWo
     if (!strSorting.empty())
         pPallet->SetShiwakeCode(strSorting);
     const int nPurpose = pWork->GetIntParam("m_nPurpose");
-    if (nPurpose != 0 && (nPurpose & 0xE) != 0)
-        pPallet->SetBatchID(pWork->GetStringParam("BatchID"));
+    if (nPurpose != 0)
+    {
+        if (pLoad != nullptr)
+            pLoad->m_nPurpose = nPurpose;
+        if ((nPurpose & 0xE) != 0)
+        {
+            pPallet->SetBatchID(pWork->GetStringParam("BatchID"));
+            if (pLoad != nullptr)
+                pLoad->SetSeqID(pWork->GetStringParam("SeqID"));
+        }
+    }
+    if (const int n = pWork->GetIntParam("m_nDepalltizeCount"); n != 0 && pLoad != nullptr)
+        pLoad->SetDepalletizeCount(n);
+    if (pWork->GetBoolParam("bBatchLast"))
+        pPallet->SetLoadMark1(1); // the last load of its batch
 }
 
 int CGLLinearTrackSystem::ShipPallet(CMessage* pWork, CGLElement* pPallet)
@@ -339,11 +365,22 @@ int CGLLinearTrackSystem::ShipPallet(CMessage* pWork, CGLElement* pPallet)
     return 1;
 }
 
-CGLElement* CGLLinearTrackSystem::FindPalletByCode(const std::string&, int)
+CGLElement* CGLLinearTrackSystem::FindPalletByCode(const std::string& strCode, int nCount)
 {
-    // Item codes and piece counts are carried by the customer pallets, which do not report
-    // them yet: no pallet qualifies.
-    return nullptr;
+    // The customer pallet of the item with the fewest pieces that still has the count; on a
+    // tie the earlier (bank 1 before bank 2).
+    CTobrelPallet* pBest = nullptr;
+    for (const CElementList* pList : {&m_WorkList, &m_WorkList2})
+        for (CGLElement* p : *pList)
+        {
+            auto* pPallet = dynamic_cast<CTobrelPallet*>(p);
+            if (pPallet == nullptr || pPallet->GetProductCode() != strCode ||
+                pPallet->GetTotalQuantity() < nCount)
+                continue;
+            if (pBest == nullptr || pPallet->GetTotalQuantity() < pBest->GetTotalQuantity())
+                pBest = pPallet;
+        }
+    return pBest;
 }
 
 void CGLLinearTrackSystem::AutoShip(float fDt)

@@ -6,6 +6,7 @@
 #include "devices/cranes/GLCrane.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Pallet.h"
+#include "devices/storage/GLKarioki.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
@@ -484,6 +485,49 @@ TEST_F(OrderShipping, StockCountsTheLinearTrackSystemsUnreservedLoadsBesideTheCr
     track.m_WorkList.clear();
     track.m_WorkList2.clear();
     m_controller.OnElementDeleted(&track);
+}
+
+// A temporary-placement station counts each load on its own under "station,bar code"; a stock
+// check over it reserves the load it counted.
+TEST_F(OrderShipping, StationLoadsAreCountedByBarCodeAndAStockCheckReservesThem)
+{
+    CScopedMessageRecorder messages;
+    CGLKarioki station;
+    station.m_strName = "KST";
+    std::vector<std::unique_ptr<CGLBoxOfCarton>> boxes;
+    for (const auto& [pszCode, pszRoute] :
+         {std::pair{"B1", "R"}, std::pair{"B2", "Q"}, std::pair{"B-3", "R"}, std::pair{"B4", "R"}})
+    {
+        boxes.push_back(std::make_unique<CGLBoxOfCarton>());
+        CGLBoxOfCarton& box = *boxes.back();
+        box.SetProductCode("X");
+        box.SetQuantity(3);
+        box.m_strDestination = "D";
+        box.SetRoute(pszRoute);
+        box.m_strBarCode = pszCode;
+        station.m_WorkList.push_back(&box);
+    }
+    boxes[3]->SetFlagWord(0, 1u); // reserved already
+    m_controller.AddTarget(&station);
+    std::vector<std::string> locations;
+    EXPECT_EQ(m_controller.CountStock("X", "D", "R", locations), 3);
+    EXPECT_EQ(locations, std::vector<std::string>{"KST,B1-00-00-00"});
+
+    auto pDB = std::make_unique<COrderFileDB>();
+    ASSERT_TRUE(pDB->ReadOrderFile(WriteOrders(Section(
+        "SHIP", "02", "<Order ProductID=\"X\" Quantity=\"3\" Route=\"R\" Destination=\"D\"/>"))));
+    m_doc.GetRecord().m_pOrderFileDB = std::move(pDB);
+    m_controller.SetPolling(0);
+    EXPECT_EQ(m_controller.GetBatchNo("F"), 1);
+    Steps(1);
+    EXPECT_EQ(boxes[0]->GetFlagWord(0) & 1u, 1u);
+    EXPECT_EQ(boxes[2]->GetFlagWord(0) & 1u, 0u) << "a bar code with a minus sign is not counted";
+    const auto* pRequests = m_controller.FindQueue("SHIP");
+    EXPECT_TRUE(pRequests == nullptr || pRequests->empty());
+    for (auto& p : boxes)
+        p->SetParentLink(nullptr);
+    station.m_WorkList.clear();
+    m_controller.OnElementDeleted(&station);
 }
 
 TEST_F(OrderShipping, ToTheOutputAMissingLoadStopsTheFile)

@@ -1,10 +1,14 @@
+#include "control/shipping/GLShippingController.h"
+#include "data/DataRecords.h"
 #include "data/JobRecords.h"
+#include "data/OrderRecords.h"
 #include "data/PickingRecords.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLDandumiStock.h"
 #include "devices/storage/GLStock.h"
 #include "devices/storage/GLStockIOpoint.h"
+#include "document/DocumentRecord.h"
 #include "elements/ElementMenu.h"
 #include "elements/GLGroup.h"
 #include "elements/NamedConnections.h"
@@ -14,6 +18,7 @@
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
+#include "platform/Paths.h"
 #include "tests/devices/storage/RackTestKit.h"
 
 #include <cmath>
@@ -512,6 +517,46 @@ protected:
     }
     int m_nPallets = 0;
 };
+
+// A shipping controller names a stock's locations by its JobArea: what it counts there it can
+// find by bar code and reserve, also when the stock's LocationPrefix differs.
+TEST_F(StockPickTest, AShippingControllerCountsFindsAndReservesByTheStocksJobArea)
+{
+    m_pStock->SetAreaName("JA");
+    m_pStock->SetLocationPrefix("LP");
+    CGLPalletOfBara* pPallet = Store(1, 2, 1, 5);
+    CGLShippingController controller;
+    controller.m_strName = "SHIP";
+    controller.SetDocument(&m_doc);
+    controller.AddTarget(m_pStock);
+    std::vector<std::string> locations;
+    EXPECT_EQ(controller.CountStock("P", "", "", locations), 5);
+    EXPECT_EQ(locations, std::vector<std::string>{"JA-01-02-01"});
+    std::string strName;
+    int nBank = 0, nBay = 0, nLevel = 0;
+    ASSERT_TRUE(controller.FindByBarcode(pPallet->m_strBarCode, strName, nBank, nBay, nLevel));
+    EXPECT_EQ(strName, "JA");
+    EXPECT_EQ(std::vector<int>({nBank, nBay, nLevel}), std::vector<int>({1, 2, 1}));
+    EXPECT_EQ(pPallet->GetFlagWord(0) & 1u, 1u) << "found with its reservation";
+    pPallet->SetFlagWord(0, pPallet->GetFlagWord(0) & ~1u);
+
+    // A stock check of the counted quantity reserves the pallet through the JobArea code.
+    const std::string strPath = qpath::CreateTempFolder("stockorders") + "/order.xml";
+    std::ofstream(strPath)
+        << "<VemtoMind-DataFile><GeneralInfo Version=\"1\"/>"
+           "<OrderFileInfo ID=\"F\" Purpose=\"Shipment\"/><Device-OutOrderSection><OrderInfo "
+           "OrderMasterDevice=\"M\" OrderSubDevice=\"SHIP\" OrderKubun=\"02\"/><OrderList "
+           "ID=\"L\" Group=\"G\"><Order ProductID=\"P\" Quantity=\"5\"/></OrderList>"
+           "</Device-OutOrderSection></VemtoMind-DataFile>";
+    auto pDB = std::make_unique<COrderFileDB>();
+    ASSERT_TRUE(pDB->ReadOrderFile(strPath));
+    m_doc.GetRecord().m_pOrderFileDB = std::move(pDB);
+    controller.SetPolling(0);
+    ASSERT_EQ(controller.GetBatchNo("F"), 1);
+    controller.TransferStep(1.0f, 0, nullptr);
+    EXPECT_EQ(pPallet->GetFlagWord(0) & 1u, 1u);
+    controller.OnElementDeleted(m_pStock);
+}
 
 TEST_F(StockPickTest, LooseGoodsArePickedSmallestFirstAndASurplusIsReturned)
 {

@@ -116,6 +116,52 @@ TEST(AGVcontroller, GroupMembersInTurnAndTheLoadRelabelled)
     EXPECT_EQ(chosen, (std::vector<std::string>{"M1", "M2", "M3", "M1"}));
 }
 
+TEST(AGVcontroller, AWaitingJobsChosenMemberAndTheLastChosenGoIntoTheRecord)
+{
+    CDispatchModel m;
+    m.pDispatcher->SetDestinationMode(2);
+    m.pDispatcher->SetJobOrderMode(1);
+    CGLInputSection* pIn = m.AddInput("IN");
+    std::vector<CGLOutputSection*> members;
+    for (const char* psz : {"M1", "M2", "M3"})
+        members.push_back(m.AddOutput(psz, "G"));
+    for (int i = 0; i < 4; ++i)
+    {
+        m.Wait(pIn, "L" + std::to_string(i), "G");
+        m.StepDispatcher();
+    }
+    // Every member has its one open job: the fourth waits on the member after M3, M1.
+    ASSERT_EQ(m.pDispatcher->GetAssignedJobs().size(), 3u);
+    ASSERT_EQ(m.pDispatcher->GetNewJobs().size(), 1u);
+    // A deleted member leaves the turn: once the load on M2 left, the waiting job goes there.
+    m.model.m_doc.RemoveElement(members[0], 1);
+    CTestLoad* pOnM2 = m.model.AddLoad("L1");
+    ASSERT_TRUE(m.pDispatcher->NoteLoadPickedUp(pOnM2));
+    CGLAGVcontroller::NotifyAGVWorkArrived(members[1], pOnM2);
+    CGLAGVcontroller::NotifyAGVWorkLeft(members[1], pOnM2);
+    m.StepDispatcher();
+    ASSERT_TRUE(m.pDispatcher->GetNewJobs().empty());
+    EXPECT_EQ(pIn->GetHeldObject1()->m_strDestination, "M2");
+    // A fifth waits on M3 (the one after M2); its choice and the group's last go on record.
+    m.Wait(pIn, "L4", "G");
+    m.StepDispatcher();
+    ASSERT_EQ(m.pDispatcher->GetNewJobs().size(), 1u);
+    m.pDispatcher->RemoveConnectionsNamed(std::string());
+    CArchive out;
+    m.pDispatcher->Serialize(out);
+    CArchive in(out.GetBuffer());
+    CGLAGVcontroller copy;
+    copy.Serialize(in);
+    ASSERT_EQ(copy.GetNewJobs().size(), 1u);
+    EXPECT_EQ(copy.GetNewJobs().front()->GetStringParam("strDestinationName"), "M3");
+    EXPECT_EQ(copy.GetAssignedJobs().back()->GetStringParam("strDestinationName"), "M2");
+    // Read again over what it holds: the record's jobs replace them.
+    CArchive again(out.GetBuffer());
+    copy.Serialize(again);
+    EXPECT_EQ(copy.GetNewJobs().size(), 1u);
+    EXPECT_EQ(copy.GetAssignedJobs().size(), m.pDispatcher->GetAssignedJobs().size());
+}
+
 TEST(AGVcontroller, DeletedLoadLeavesNoJobAndRecordKeepsTheJobs)
 {
     CDispatchModel m;

@@ -272,3 +272,47 @@ TEST(Car, WaitingCarTakesTheLoadOfItsInputSectionAndDrivesOff)
     EXPECT_GT(pCar->m_fPositionX, 2.0f);
 }
 } // namespace
+
+namespace
+{
+TEST(Car, TheLoadRidesFromTheSectionTopToTheWaitingCarInTheHandOverTime)
+{
+    CScopedMessageRecorder messages;
+    CCarModel model(0.25);
+    CGLCarTrackBase* pTrack = model.AddTrack("T", 8.0f);
+    C* pCar = model.AddCar("C", pTrack, 3.0f);
+    auto* pIn = model.Add(new CGLInputSection(2.0f, 0.0f, 0.0f, "IN", 0, &model.m_doc, pTrack));
+    ASSERT_EQ(pTrack->AttachInputSection(pIn), 1);
+    pIn->m_fRotationZ = 90.0f;
+    CGLOutputSection* pOut = AddOutStation(model, pTrack, 6.0f);
+    CTestLoad* pLoad = model.AddLoad("BOX");
+    pLoad->m_strDestination = pOut->m_strName;
+    model.Start();
+    ASSERT_EQ(pIn->AddBox(pLoad), 1);
+    WaitAtPickup(pCar);
+    pCar->m_strDestination = "IN";
+    pCar->SetArrived(1);
+    float afCar[3] = {0.0f, 0.0f, 0.0f};
+    pCar->GetStationPoint(&afCar[0], &afCar[1], &afCar[2]);
+    const float afTop[3] = {2.0f, pIn->m_fHeight, 0.0f};
+    // Cycle time 2 s in sub-steps of 0.25 s: the k-th step places it k/8 of the way.
+    int k = 0;
+    for (; k < 12 && pCar->GetHeldObject1() == nullptr; ++k)
+    {
+        model.Step();
+        if (pIn->GetHeldObject1() != pLoad)
+            break;
+        const float f = static_cast<float>(k) / 8.0f;
+        EXPECT_EQ(pLoad->IsPlacedDevice(), 1) << k;
+        EXPECT_NEAR(pLoad->m_fPositionX, afTop[0] + (afCar[0] - afTop[0]) * f, 1e-4) << k;
+        EXPECT_NEAR(pLoad->m_fPositionZ, afTop[1] + (afCar[1] - afTop[1]) * f, 1e-4) << k;
+        EXPECT_NEAR(pLoad->m_fRotationZ, 90.0f, 1e-4) << k;
+    }
+    EXPECT_EQ(k, 8); // the hand-over in the step after the time is over
+    ASSERT_EQ(pCar->GetHeldObject1(), pLoad);
+    EXPECT_EQ(pLoad->IsPlacedDevice(), 0);
+    EXPECT_FLOAT_EQ(pLoad->m_fPositionX, 0.0f);
+    // Turned on the car as the section showed it in the world.
+    EXPECT_NEAR(pLoad->m_fRotationZ, 90.0f - pTrack->GetCarHeading(pCar), 1e-4);
+}
+} // namespace

@@ -1,4 +1,6 @@
 #include "control/GLIOSection2.h"
+#include "control/GLIOSection3.h"
+#include "customer/TobrelPallet.h"
 #include "devices/cranes/GLReserver.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Pallet.h"
@@ -6,6 +8,7 @@
 #include "devices/vehicles/GLLinearTrack.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
+#include "elements/ElementMenu.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
@@ -189,6 +192,60 @@ TEST_F(LinearTrackSystemTest, ADoubleModeTrackServesTheLevelAboveAndDisplacesIts
         m_System.OnElementDeleted(p);
         p->SetParentLink(nullptr);
     }
+}
+
+TEST_F(LinearTrackSystemTest, UndoPutsShuttlesAndPointSectionsBackOnTheirLevels)
+{
+    CGLLinearTrack low, high, later;
+    for (CGLLinearTrack* p : {&low, &high, &later})
+        p->SetDocument(&m_doc);
+    CTestPointSection section;
+    m_System.AttachTrack(&high, 4);
+    m_System.AttachTrack(&low, 2);
+    low.SetDoubleMode(1);
+    m_System.AttachPointSection(1, 5, &section);
+    struct SCase
+    {
+        CGLElement* pChild;
+        int nKind, nIndex;
+    };
+    const SCase cases[] = {
+        {&low, CGLLinearTrackSystem::PLACE_TRACK, 1 + 3 * 64}, // level 2, also serving 3
+        {&high, CGLLinearTrackSystem::PLACE_TRACK, 3},
+        {&section, CGLLinearTrackSystem::PLACE_SECTION, 1 * 64 + 4},
+    };
+    for (const SCase& c : cases)
+    {
+        int nKind = -1, nIndex = -1;
+        ASSERT_TRUE(m_System.FindChildPlace(c.pChild, &nKind, &nIndex));
+        EXPECT_EQ(nKind, c.nKind);
+        EXPECT_EQ(nIndex, c.nIndex);
+        EXPECT_FALSE(m_System.InsertChildAt(c.pChild, nKind, nIndex)) << "held already";
+        m_System.OnElementDeleted(c.pChild);
+        EXPECT_FALSE(m_System.FindChildPlace(c.pChild, &nKind, &nIndex));
+    }
+    EXPECT_EQ(m_System.GetServingTrack(3), nullptr);
+    // Meanwhile a shuttle in DoubleMode serves level 1 and 2; the restored one takes level 2.
+    m_System.AttachTrack(&later, 1);
+    later.SetDoubleMode(1);
+    ASSERT_EQ(m_System.GetServingTrack(2), &later);
+    for (const SCase& c : cases)
+        EXPECT_TRUE(m_System.InsertChildAt(c.pChild, c.nKind, c.nIndex));
+    EXPECT_EQ(later.GetDoubleModeFlag(), 0);
+    EXPECT_EQ(m_System.GetServingTrack(1), &later);
+    EXPECT_EQ(m_System.GetPlacedTrack(2), &low);
+    EXPECT_EQ(m_System.GetServingTrack(2), &low);
+    EXPECT_EQ(m_System.GetServingTrack(3), &low);
+    EXPECT_EQ(m_System.GetPlacedTrack(4), &high);
+    EXPECT_EQ(m_System.GetPointSection(1, 5), &section);
+    CTestPointSection outside;
+    EXPECT_FALSE(m_System.InsertChildAt(&outside, CGLLinearTrackSystem::PLACE_SECTION, 9 * 64));
+    for (CGLLinearTrack* p : {&low, &high, &later})
+    {
+        m_System.OnElementDeleted(p);
+        p->SetParentLink(nullptr);
+    }
+    m_System.OnElementDeleted(&section);
 }
 
 TEST_F(LinearTrackSystemTest, StoringPlacesPalletsInTheirRackAndTheResetEmptiesBoth)
@@ -548,6 +605,109 @@ TEST_F(LinearTrackSystemTest, StoredPalletsGiveStockRowsWithTheirCells)
     pallet.m_WorkList.clear();
 }
 
+TEST_F(LinearTrackSystemTest, ProductCountSkipsReservedPalletsAndGroupCellsAreListed)
+{
+    Build();
+    m_System.SetJobArea("A1");
+    m_System.SetFirstBank(3);
+    // Stored cartons count their own pieces.
+    CGLBoxOfCarton first, second, reserved;
+    const int anQuantity[3] = {7, 5, 100};
+    CGLBoxOfCarton* apStored[3] = {&first, &second, &reserved};
+    for (int i = 0; i < 3; ++i)
+    {
+        apStored[i]->SetProductCode("P01");
+        apStored[i]->SetQuantity(anQuantity[i]);
+    }
+    first.SetLoadText2("G1");
+    reserved.SetLoadText2("G1");
+    reserved.SetFlagWord(0, 1u);
+    ASSERT_TRUE(m_System.StoreLoadAt(&first, 4, 2, 3));
+    ASSERT_TRUE(m_System.StoreLoadAt(&second, 3, 1, 1));
+    ASSERT_TRUE(m_System.StoreLoadAt(&reserved, 3, 5, 2));
+    std::vector<std::string> list;
+    EXPECT_EQ(m_System.CountProduct("P01", "", "", list), 12);
+    EXPECT_EQ(list, (std::vector<std::string>{"A1-03-01-01", "A1-04-02-03"}));
+    EXPECT_EQ(m_System.CountProduct("P02", "", "", list), 0);
+    m_System.BuildLocationNameList("G1", list);
+    EXPECT_EQ(list, (std::vector<std::string>{"01-05-02", "02-02-03"}));
+    for (CGLBoxOfCarton* p : apStored)
+    {
+        m_System.OnElementDeleted(p);
+        p->SetParentLink(nullptr);
+    }
+}
+
+// SHIP_BYCODE takes the customer pallet of the item with the fewest pieces that still has the
+// count (bank 1 first on a tie); the work's attributes go onto the pallet it ships.
+TEST_F(LinearTrackSystemTest, ShippingByCodeTakesTheLeastSufficientPalletAndCopiesTheWork)
+{
+    Build();
+    struct SStored
+    {
+        const char* pszCode;
+        int nPieces, nBank, nBay;
+    };
+    const SStored stored[] = {{"X", 10, 1, 1}, {"X", 6, 2, 2}, {"X", 6, 1, 3}, {"Y", 3, 1, 4}};
+    std::vector<CTobrelPallet*> pallets;
+    for (const SStored& s : stored)
+    {
+        auto p = std::make_unique<CTobrelPallet>();
+        p->m_strName = std::string("CP_") + std::to_string(pallets.size());
+        p->SetProductCode(s.pszCode);
+        p->SetTotalQuantity(s.nPieces);
+        p->m_fLength = 0.8f;
+        p->SetBank(s.nBank);
+        p->SetBay(s.nBay);
+        p->SetLevel(1);
+        pallets.push_back(p.get());
+        m_Loads.push_back(std::move(p));
+        ASSERT_TRUE(m_System.StoreInRack(pallets.back()));
+    }
+    EXPECT_EQ(m_System.FindPalletByCode("X", 5), pallets[2]);
+    EXPECT_EQ(m_System.FindPalletByCode("X", 7), pallets[0]);
+    EXPECT_EQ(m_System.FindPalletByCode("X", 11), nullptr);
+    EXPECT_EQ(m_System.FindPalletByCode("Z", 0), nullptr);
+    auto* pWork = new CMessage;
+    pWork->SetCommand("SHIP_BYCODE");
+    pWork->SetSenderName("CONTROLLER");
+    pWork->SetStringParam("Code", "X");
+    pWork->SetIntParam("Count", 5);
+    pWork->SetStringParam("m_strBarcode", "B-7");
+    m_System.ReceiveTransportInstruction(pWork);
+    m_System.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(m_System.GetShippingList(1), CElementList{pallets[2]});
+    EXPECT_EQ(pallets[2]->GetBarCode(), "B-7");
+
+    // A load of the rack takes group, purpose, batch, sequence, depalletizing count and the
+    // batch-last mark from its SHIP_PALLET work.
+    auto pLoad = std::make_unique<CGLPallet>();
+    CGLPallet* pPallet = pLoad.get();
+    pPallet->m_strName = "PL";
+    pPallet->m_fLength = 0.8f;
+    pPallet->SetBank(2);
+    pPallet->SetBay(5);
+    pPallet->SetLevel(2);
+    m_Loads.push_back(std::move(pLoad));
+    ASSERT_TRUE(m_System.StoreInRack(pPallet));
+    CMessage* pShip = ShipPallet(2, 5, 2);
+    pShip->SetStringParam("m_strGroup", "G9");
+    pShip->SetIntParam("m_nPurpose", 2);
+    pShip->SetStringParam("BatchID", "B1");
+    pShip->SetStringParam("SeqID", "S1");
+    pShip->SetIntParam("m_nDepalltizeCount", 4);
+    pShip->SetBoolParam("bBatchLast", true);
+    m_System.ReceiveTransportInstruction(pShip);
+    m_System.TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(m_System.GetShippingList(2), CElementList{pPallet});
+    EXPECT_EQ(pPallet->GetLoadText2(), "G9");
+    EXPECT_EQ(pPallet->m_nPurpose, 2);
+    EXPECT_EQ(pPallet->GetBatchID(), "B1");
+    EXPECT_EQ(pPallet->GetSeqID(), "S1");
+    EXPECT_EQ(pPallet->GetDepalletizeCount(), 4);
+    EXPECT_EQ(pPallet->IsLoadMark1(), 1);
+}
+
 TEST_F(LinearTrackSystemTest, LocationLinesInBothForms)
 {
     m_System.SetJobArea("A1");
@@ -698,3 +858,125 @@ TEST(LinearTrackSystemRemoval, RemovingTheSystemTakesItsShuttlesSectionsAndPalle
     EXPECT_TRUE(doc.GetElements().empty());
     doc.CloseDocument();
 }
+
+namespace
+{
+// The reserver command on a selected system: a reserver behind each used point, every level's
+// point section linked to a section of the reserver, one more on its other side.
+TEST(LinearTrackSystemReservers, TheCommandBuildsAReserverBehindEachUsedPointOnce)
+{
+    CQoremuDoc doc;
+    auto* pSystem = new CGLLinearTrackSystem(0.0f, 0.0f, 0.0f, "LTS_1", 1, &doc);
+    doc.AddElement(pSystem, true);
+    pSystem->m_fRotationZ = 90.0f;
+    doc.SelectElement(pSystem);
+    ASSERT_TRUE(doc.OnCreationCommand(33755));
+    std::vector<CGLReserver*> reservers;
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pReserver = dynamic_cast<CGLReserver*>(p))
+            reservers.push_back(pReserver);
+    ASSERT_EQ(reservers.size(), 2u);
+    const int nLevels = pSystem->GetLevelCount();
+    EXPECT_EQ(doc.GetElementCount(), 1u + 2u + 2u * nLevels + 2u * (nLevels + 1u));
+    for (int nPoint = 0; nPoint < 2; ++nPoint)
+    {
+        const bool bStoring = pSystem->Point(nPoint).nMode == CGLLinearTrackSystem::POINT_STORING;
+        for (int l = 1; l <= nLevels; ++l)
+        {
+            CGLElement* pSection = pSystem->GetPointSection(nPoint, l);
+            ASSERT_NE(pSection, nullptr) << nPoint << " " << l;
+            CGLElement* pPort = bStoring ? pSection->m_pPreviousDevice : pSection->m_pNextDevice;
+            ASSERT_NE(pPort, nullptr);
+            EXPECT_EQ(pPort->GetParentDevice(), reservers[static_cast<std::size_t>(nPoint)]);
+            EXPECT_EQ(bStoring ? pPort->m_pNextDevice : pPort->m_pPreviousDevice, pSection);
+        }
+        const CGLReserver* pReserver = reservers[static_cast<std::size_t>(nPoint)];
+        EXPECT_FLOAT_EQ(pReserver->GetCraneHeight(), nLevels * pSystem->GetCellHeight());
+        // Storing point 0 turns -90 from the system, shipping point 1 +90.
+        EXPECT_FLOAT_EQ(pReserver->m_fRotationZ, bStoring ? 0.0f : 180.0f);
+    }
+    EXPECT_TRUE(pSystem->CheckPointReserver(0));
+    EXPECT_TRUE(pSystem->CheckPointReserver(2)) << "an unused point needs none";
+    const std::size_t nElements = doc.GetElementCount();
+    ASSERT_TRUE(doc.OnCreationCommand(33755));
+    EXPECT_EQ(doc.GetElementCount(), nElements) << "a second use makes none";
+
+    // A point section linked to anything but a reserver leaves the model.
+    CGLElement* pSection = pSystem->GetPointSection(1, 2);
+    CGLElement* pPort = pSection->m_pNextDevice;
+    auto* pOther = new CGLElement;
+    pOther->SetDocument(&doc);
+    doc.AddElement(pOther, true);
+    pPort->m_pPreviousDevice = nullptr;
+    pSection->m_pNextDevice = pOther;
+    EXPECT_TRUE(pSystem->CheckPointReserver(1)) << "the other levels still have theirs";
+    EXPECT_EQ(pSystem->GetPointSection(1, 2), nullptr);
+    EXPECT_EQ(doc.GetElementCount(), nElements);
+}
+// The section commands on a selected system: input sections fill the storing point's levels,
+// output sections the shipping point's; a point without a free level takes none. A section of
+// several cells is loaded at its end place on the point's side.
+TEST(LinearTrackSystemReservers, SectionCommandsFillThePointsByKindAndCellSectionsLoadAtTheirEnd)
+{
+    CQoremuDoc doc;
+    auto* pSystem = new CGLLinearTrackSystem(0.0f, 0.0f, 0.0f, "LTS_1", 1, &doc);
+    pSystem->Point(1).nCellCount = 3;
+    doc.AddElement(pSystem, true);
+    doc.SelectElement(pSystem);
+    const int nLevels = pSystem->GetLevelCount();
+    for (int i = 0; i <= nLevels; ++i)
+        ASSERT_TRUE(doc.OnCreationCommand(33332));
+    ASSERT_TRUE(doc.OnCreationCommand(33590));
+    EXPECT_EQ(doc.GetElementCount(), 1u + nLevels + 1u) << "the seventh input section is refused";
+    for (int l = 1; l <= nLevels; ++l)
+    {
+        auto* pSection = dynamic_cast<CGLIOSection3*>(pSystem->GetPointSection(0, l));
+        ASSERT_NE(pSection, nullptr) << l;
+        EXPECT_EQ(pSection->GetMode(), 0);
+    }
+    auto* pOut = dynamic_cast<CGLIOSection3*>(pSystem->GetPointSection(1, 1));
+    ASSERT_NE(pOut, nullptr);
+    EXPECT_EQ(pOut->GetMode(), 1);
+    EXPECT_EQ(pSystem->GetPointSection(1, 2), nullptr);
+    int nSide = 0;
+    const float fAt = pSystem->GetPointSectionPosition(1, pOut->m_strName, &nSide);
+    EXPECT_EQ(nSide, 2);
+    EXPECT_FLOAT_EQ(fAt, pOut->GetEndPlaceY(pSystem->Point(1).bFarEnd != 0));
+    EXPECT_NE(fAt, pOut->m_fPositionY);
+    CGLElement plain;
+    EXPECT_EQ(pSystem->AttachIOSection(&plain), 0) << "only cell sections";
+}
+// The shuttle command fills the free levels of the selected system and refuses one more; the
+// system's popup offers its layout commands.
+TEST(LinearTrackSystemReservers, TheShuttleCommandFillsTheLevelsAndThePopupOffersTheCommands)
+{
+    CQoremuDoc doc;
+    auto* pSystem = new CGLLinearTrackSystem(0.0f, 0.0f, 0.0f, "LTS_1", 1, &doc);
+    doc.AddElement(pSystem, true);
+    doc.SelectElement(pSystem);
+    const int nLevels = pSystem->GetLevelCount();
+    for (int i = 0; i <= nLevels; ++i)
+        ASSERT_TRUE(doc.OnCreationCommand(33017));
+    EXPECT_EQ(doc.GetElementCount(), 1u + nLevels) << "the seventh shuttle is removed again";
+    for (int l = 1; l <= nLevels; ++l)
+    {
+        CGLLinearTrack* pTrack = pSystem->GetPlacedTrack(l);
+        ASSERT_NE(pTrack, nullptr) << l;
+        EXPECT_EQ(pTrack->m_strName.rfind("Linear_Track_", 0), 0u);
+        EXPECT_EQ(pTrack->GetParentDevice(), pSystem);
+    }
+
+    CScopedMenuRecorder recorder;
+    pSystem->ShowContextMenu();
+    ASSERT_EQ(recorder.GetTracked().size(), 1u);
+    const CMemoryMenu& menu = *recorder.GetTracked()[0].m_pMenu;
+    std::vector<unsigned> ids;
+    for (int n = 0; n < menu.GetItemCount(); ++n)
+        ids.push_back(menu.GetItemId(n));
+    for (unsigned n : {33017u, 33332u, 33590u, 33755u})
+    {
+        EXPECT_NE(std::find(ids.begin(), ids.end(), n), ids.end()) << n;
+        EXPECT_TRUE(doc.IsCreationCommand(n)) << n;
+    }
+}
+} // namespace
