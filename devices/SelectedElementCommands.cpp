@@ -9,8 +9,6 @@
 #include "devices/storage/GLKarioki.h"
 #include "devices/storage/GLStockIOpoint.h"
 #include "devices/vehicles/GLCar.h"
-#include "devices/vehicles/GLLinearTrack.h"
-#include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
 #include "document/SelectionCommands.h"
 #include "elements/GLElement.h"
@@ -292,29 +290,6 @@ void AddCarToSelection(CQoremuDoc& doc)
     doc.RedrawAllViews();
 }
 
-// 33017: a shuttle on the first free level of the selected linear track system; a system with
-// every level served keeps the model as it was.
-void AddLinearTrackToSelection(CQoremuDoc& doc)
-{
-    auto* pSystem = dynamic_cast<CGLLinearTrackSystem*>(doc.GetSelectedElement());
-    if (pSystem == nullptr)
-        return;
-    std::string strName;
-    const int nId = doc.NewElementName("Linear_Track_", strName);
-    auto* pTrack = new CGLLinearTrack(0.0f, 0.0f, 0.0f, strName, nId, &doc);
-    pTrack->SetParentDevice(pSystem);
-    pTrack->SetPlacedDevice(0);
-    doc.AddNewElement(pTrack);
-    if (pSystem->AttachTrack(pTrack) == 0)
-    {
-        doc.RemoveElement(pTrack, 1);
-        return;
-    }
-    doc.RecordCreate(pTrack);
-    doc.SetModifiedFlag(true);
-    doc.RedrawAllViews();
-}
-
 // 33914 and 33915: point -1, which no element has.
 template <int Value> void WritePointMinusOne(CQoremuDoc& doc)
 {
@@ -358,5 +333,4 @@ void RegisterSelectedElementCommands()
     RegisterSelectionCommand(33722, &ToggleArrangementMarker);
     RegisterSelectionCommand(33638, &ResetInTrackArrivals);
     RegisterSelectionCommand(32847, &AddCarToSelection);
-    RegisterSelectionCommand(33017, &AddLinearTrackToSelection);
 }
