@@ -312,6 +312,21 @@ public:
         m_anCellInWork[2] = nLevel;
     }
     CGLElement* GetDeviceInWork() const { return m_pDeviceInWork; }
+    int GetWorkCellPart(int i) const { return i >= 0 && i < 3 ? m_anCellInWork[i] : 0; }
+    // The cell a handler works at: given to the element (when one is given) as its location,
+    // written into the line as "Bank", "Bay" and "Level" (when a line is given) and kept as the
+    // worker's cell in work.
+    void SetTargetLocation(CGLElement* pElement, int nBank, int nBay, int nLevel, CMessage* pLine);
+    // A cell address of 0-0-0 at a stock means "any": its first empty cell, else its first
+    // cell. Other elements and other addresses are left as they are.
+    static void DefaultStockLocation(CGLElement* pElement, int& nBank, int& nBay, int& nLevel);
+    // The number of "-" in a location text, counting at most three.
+    static int CountLocationDashes(std::string_view strText);
+    // The load of the target device with the bar code: from its work list, else the first or
+    // second load it holds when the code is empty or is that load's; none otherwise.
+    CGLElement* FindLoadOnTargetDevice(const std::string& strBarCode);
+    // The work FindWork finds at that level by bar code, left where it is.
+    CGLElement* FindWorkByKey(const std::string& strKey, int nLevel);
     void SetInWork(int n) { m_nInWork = n; }
     // Hand, fork and arm motions over the time left in the sub-step; true once arrived.
     bool MoveHandHeight(bool bRaise, float& fTime);
@@ -367,6 +382,14 @@ public:
     bool LeaveCurrentArea();
     CGLElement* GetCurrentArea() const { return m_pCurrentArea; }
     bool IsInArea() const { return m_bInArea; }
+    // Entering (event 1) or leaving (event 2) an area traces the log number and text that
+    // SET_LOG_AT_AREA left for that event (texts 65-66 and 67-68) with the area's name; nothing
+    // when both are empty. fTime is the time left in the sub-step when it happened.
+    void WriteAreaLog(int nEvent, CGLElement* pArea, float fTime);
+    enum : int
+    {
+        TEXT_AREA_LOG_FIRST = 65,
+    };
     // The zone records by name, the first of a name winning.
     void RebuildBlockMap();
     // Whether another detecting worker's range and this worker's overlap; whether the other
@@ -550,10 +573,15 @@ public:
     // one): false when they do not resolve (reported by the resolver). The element (possibly
     // none) becomes the target device, the "Floor" argument status text 50 and the name status
     // text 44; an empty location reads "00-00-00"; the worker's state becomes 1 (go there).
+    // False too when the device is on another floor and a stairway move was put ahead of the
+    // current line (which runs again after it).
     bool ResolveDeviceOnFloor(const CMessage& line, CGLElement*& pDevice, std::string& strDevice,
                               std::string& strLocation, int nSearch);
     // The floor index of a lifter floor text: its leading number less 1 ("2F" is 1, "10F" 9).
     static int LifterFloorIndex(const std::string& strFloor);
+    // The floor (0-based) the worker must be on to work at the device: a lifter's is the one
+    // its line's "Floor" names (status text 50), any other device's its own.
+    int FloorOfTarget(CGLElement* pDevice) const;
     CGLElement* GetTargetDevice() const { return m_pTargetDevice; }
     void OnElementDeleted(CGLElement* pGone) override;
 

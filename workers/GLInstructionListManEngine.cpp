@@ -194,7 +194,7 @@ bool CGLInstructionListMan::TryInsertFloorMove(CGLElement* pDevice, CMessage* pL
 {
     if (pDevice == nullptr)
         return false;
-    return TryInsertFloorMoveToFloor(pDevice->GetFloorField(), pLine);
+    return TryInsertFloorMoveToFloor(FloorOfTarget(pDevice), pLine);
 }
 
 bool CGLInstructionListMan::TryInsertFloorMoveToFloor(int nFloor, CMessage* pLine)

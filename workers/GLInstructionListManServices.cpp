@@ -67,7 +67,20 @@ bool CGLInstructionListMan::LeaveCurrentArea()
     return bWasIn;
 }
 
-void CGLInstructionListMan::UpdateCurrentArea(float /*fTime*/)
+void CGLInstructionListMan::WriteAreaLog(int nEvent, CGLElement* pArea, float fTime)
+{
+    if (pArea == nullptr || (nEvent != 1 && nEvent != 2))
+        return;
+    const int nFirst = TEXT_AREA_LOG_FIRST + (nEvent - 1) * 2;
+    const std::string& strNum = m_aStatusTexts[nFirst];
+    const std::string& strText = m_aStatusTexts[nFirst + 1];
+    if (strNum.empty() && strText.empty())
+        return;
+    Trace(0, 4, strNum + "," + strText + "," + pArea->GetName(),
+          static_cast<double>(m_fSubStepTime - fTime));
+}
+
+void CGLInstructionListMan::UpdateCurrentArea(float fTime)
 {
     m_pGoto->SetSpeed(m_fSpeed);
     auto* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
@@ -92,18 +105,26 @@ void CGLInstructionListMan::UpdateCurrentArea(float /*fTime*/)
                 m_pAreaRecord = it->second;
         }
     }
+    // Leaving the area the worker was counted in reports it (once: the flag goes with it).
+    auto leave = [this, fTime]
+    {
+        CGLElement* pOld = m_pCurrentArea;
+        if (LeaveCurrentArea() && m_bInArea)
+        {
+            m_bInArea = false;
+            WriteAreaLog(2, pOld, fTime);
+        }
+    };
     if (pArea == nullptr || m_pAreaRecord == nullptr)
     {
-        if (LeaveCurrentArea() && m_bInArea)
-            m_bInArea = false;
+        leave();
         return;
     }
     if (m_pCurrentArea == nullptr)
         SetCurrentArea(pArea);
     else if (m_pCurrentArea != pArea)
     {
-        if (LeaveCurrentArea() && m_bInArea)
-            m_bInArea = false;
+        leave();
         SetCurrentArea(pArea);
     }
     auto* pAreaDevice = dynamic_cast<CGLAreaDevice*>(pArea);
@@ -111,13 +132,20 @@ void CGLInstructionListMan::UpdateCurrentArea(float /*fTime*/)
         return;
     if (pAreaDevice->IsOutsideAdmission(this))
     {
-        m_bInArea = true;
+        if (!m_bInArea)
+        {
+            m_bInArea = true;
+            WriteAreaLog(1, pArea, fTime);
+        }
         const CBlockProperty& r = *m_pAreaRecord;
         m_pGoto->SetSpeed(r.m_nKind == CBlockProperty::KIND_PERCENT ? r.m_fValue * m_fSpeed * 0.01f
                                                                     : r.m_fValue);
     }
-    else
+    else if (m_bInArea)
+    {
         m_bInArea = false;
+        WriteAreaLog(2, pArea, fTime);
+    }
 }
 
 // ---- Collisions ----
