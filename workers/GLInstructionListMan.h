@@ -420,7 +420,12 @@ public:
     bool BlocksLeg(CGLElement* pWorker, double x1, double y1, double x2, double y2) override;
     bool StandsInWayOf(CGLElement* pWorker) override;
     void OnElementRemoved(CGLElement* pElement) override;
+    // Leaving a rectify device plans the walk anew: the stored move restarts once the walking
+    // step that left the device is over.
     void OnLeftRectifyDevice(CGLElement* pDevice) override;
+    // Starts the stored move again (its device side, cell, insertion point or climb); false when
+    // no move is stored.
+    bool RestartStoredMove();
     std::string GetWorkerLinkText() override { return m_strHomeManager; }
     // Leaving the model: the device whose access the worker holds is freed, the area left and
     // a climb in progress ended.
@@ -1024,6 +1029,7 @@ private:
     unsigned int m_nStateMarks = 0; // bit 28: blocked by the document's passage check
     CGLElement* m_pCurrentArea = nullptr;
     bool m_bInArea = false;
+    bool m_bRestartMove = false; // set while a walking step leaves a rectify device
     std::map<std::string, const CBlockProperty*> m_BlockMap;
     // The area last looked up and its zone record: a name is looked up only when it changes.
     CGLElement* m_pLookedUpArea = nullptr;

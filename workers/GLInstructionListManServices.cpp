@@ -239,6 +239,19 @@ void CGLInstructionListMan::OnElementRemoved(CGLElement* pElement)
 // line runs there is no move to restart, and the worker keeps the walk it has.
 void CGLInstructionListMan::OnLeftRectifyDevice(CGLElement* /*pDevice*/)
 {
+    // Called from inside the walking action's step: the walk is replanned after it returns.
+    m_bRestartMove = true;
+}
+
+bool CGLInstructionListMan::RestartStoredMove()
+{
+    m_bRestartMove = false;
+    const CWorkerResearchParam& saved = *m_pResearch;
+    const bool bStored =
+        saved.m_nMoveMode == 3 ? saved.m_pLine != nullptr : saved.m_pDevice != nullptr;
+    if (!bStored)
+        return false;
+    return StartMoveToDevice(-1, nullptr, nullptr, std::string(), 0, nullptr, 0, 0, 0);
 }
 
 void CGLInstructionListMan::ReleaseDeviceAccess()

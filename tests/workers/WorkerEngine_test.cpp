@@ -1007,3 +1007,27 @@ TEST(WorkerTiming, InsertPointBesideAConveyorAndRepeatedMoves)
         EXPECT_NEAR(gy, fy, 1e-3) << nMode;
     }
 }
+
+// Leaving a rectify device in the middle of a walk plans the stored move anew, toward where the
+// device stands now; without it the walk keeps its old path.
+TEST(WorkerCommands, LeavingARectifyDeviceReplansTheStoredMove)
+{
+    for (const bool bLeft : {false, true})
+    {
+        SEngine e;
+        CGLConveyer* pDevice = e.Conveyor("CV1", 8.0f, 0.0f);
+        e.Queue({"GOTO, CV1"});
+        e.Step(0.5f);
+        ASSERT_EQ(e.pWorker->GetState(), W::ILM_STATE_WALK);
+        pDevice->SetPosition(0.0f, 0.0f, 8.0f);
+        if (bLeft)
+            e.pWorker->OnLeftRectifyDevice(nullptr);
+        for (int i = 0; i < 4; ++i)
+            e.Step(0.5f);
+        // Replanned: up +Y toward the moved device; else still along +X.
+        EXPECT_EQ(e.pWorker->GetPositionY() > 0.5f, bLeft);
+        EXPECT_EQ(e.pWorker->GetPositionX() > 2.0f, !bLeft);
+    }
+    CGLInstructionListMan idle;
+    EXPECT_FALSE(idle.RestartStoredMove()) << "nothing stored";
+}
