@@ -4,6 +4,7 @@
 #include "elements/BlockProperty.h"
 #include "elements/ElementUnits.h"
 #include "geometry/Segment2D.h"
+#include "geometry/Vect3f.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/walking/ClimbAction.h"
 #include "workers/walking/GLAreaDevice.h"
@@ -298,12 +299,30 @@ void CGLInstructionListMan::OffsetByClearance(CGLElement* pDevice, double dRefX,
 
 void CGLInstructionListMan::PlaceAtHome()
 {
-    m_fPositionX = m_aFloatSettings[9];
-    m_fPositionZ = m_aFloatSettings[10];
-    m_fPositionY = m_aFloatSettings[11];
-    m_fRotationX = m_aFloatSettings[28];
-    m_fRotationZ = m_aFloatSettings[29];
-    m_fRotationY = m_aFloatSettings[30];
+    const float x = m_aFloatSettings[9], z = m_aFloatSettings[10], y = m_aFloatSettings[11];
+    const float rx = m_aFloatSettings[28], rz = m_aFloatSettings[29], ry = m_aFloatSettings[30];
+    CGLElement* pCarrier = IsAttached() ? GetAttachedTo() : nullptr;
+    if (pCarrier != nullptr && pCarrier->IsDrivenBy(this))
+    {
+        // The driver goes home with its carrier: the carrier takes the home pose.
+        pCarrier->SetPosition(x, z, y);
+        pCarrier->SetRotationX(rx);
+        pCarrier->SetRotationZ(rz);
+        pCarrier->SetRotationY(ry);
+    }
+    else
+    {
+        CVect3f home(x, z, y);
+        // Riding along, the worker's position is in the carrier's frame.
+        if (pCarrier != nullptr)
+            pCarrier->WorldToLocalChain(home);
+        m_fPositionX = static_cast<float>(home.x);
+        m_fPositionZ = static_cast<float>(home.y);
+        m_fPositionY = static_cast<float>(home.z);
+        m_fRotationX = rx;
+        m_fRotationZ = rz;
+        m_fRotationY = ry;
+    }
     m_nFloor = m_nHomeFloor;
 }
 

@@ -813,3 +813,56 @@ TEST(WorkerServices, EnteringAndLeavingAnAreaWriteItsLogs)
     EXPECT_FALSE(pWorker->IsInArea());
     EXPECT_TRUE(pWorker->m_Logs.empty());
 }
+
+namespace
+{
+// A cart that its driver, and nobody else, drives.
+class CHomeCart : public CGLElement
+{
+public:
+    bool IsDrivenBy(CGLElement* pDriver) override { return pDriver == m_pDriver; }
+    CGLElement* m_pDriver = nullptr;
+};
+} // namespace
+
+// Home is the home pose; a worker driving a cart takes the cart there, one riding along gets the
+// home in the cart's frame. Every way the worker ends on its home floor.
+TEST(WorkerServices, PlaceAtHomeOnFootDrivingAndRidingAlong)
+{
+    enum
+    {
+        ON_FOOT,
+        DRIVING,
+        ALONG
+    };
+    for (const int nCase : {ON_FOOT, DRIVING, ALONG})
+    {
+        CHomeCart cart; // outlives the worker attached to it
+        cart.SetPosition(4.0f, 0.0f, 2.0f);
+        CGLInstructionListMan w;
+        w.SetPosition(7.0f, 0.0f, 7.0f);
+        w.SetHomePosition(3.0f, 0.0f, 5.0f, 0.0f, 90.0f, 0.0f, 1);
+        if (nCase != ON_FOOT)
+        {
+            w.SetAttached(1);
+            w.SetAttachedTo(&cart);
+            if (nCase == DRIVING)
+                cart.m_pDriver = &w;
+        }
+        w.PlaceAtHome();
+        EXPECT_EQ(w.GetFloorField(), 1) << nCase;
+        if (nCase == DRIVING)
+        {
+            EXPECT_FLOAT_EQ(cart.GetPositionX(), 3.0f);
+            EXPECT_FLOAT_EQ(cart.GetPositionY(), 5.0f);
+            EXPECT_FLOAT_EQ(cart.GetRotationZ(), 90.0f);
+            EXPECT_FLOAT_EQ(w.GetPositionX(), 7.0f) << "the driver stays where it sits";
+            continue;
+        }
+        const float fx = nCase == ALONG ? -1.0f : 3.0f, fy = nCase == ALONG ? 3.0f : 5.0f;
+        EXPECT_NEAR(w.GetPositionX(), fx, 1e-4f) << nCase;
+        EXPECT_NEAR(w.GetPositionY(), fy, 1e-4f) << nCase;
+        EXPECT_FLOAT_EQ(w.GetRotationZ(), 90.0f);
+        EXPECT_FLOAT_EQ(cart.GetPositionX(), 4.0f) << "a cart ridden along stays";
+    }
+}
