@@ -17,6 +17,7 @@
 #include "shell/TimingDialogBar.h"
 #include "shell/ViewClipboardHelper.h"
 #include "shell/ViewPointBar.h"
+#include "shell/WorkerTimeChart.h"
 #include "views/qt/ModelGLWidget.h"
 #include "views/qt/SorterGeneratorDialogs.h"
 
@@ -1063,6 +1064,20 @@ void CMainFrame::LeaveFullScreen()
     m_bFullScreen = false;
     if (QAction* pEscape = findChild<QAction*>("LeaveFullScreen"))
         pEscape->setEnabled(false);
+}
+
+CWorkerTimeChartWnd* CMainFrame::ShowWorkerTimeChart()
+{
+    if (m_pWorkerTimeChart == nullptr)
+    {
+        m_pWorkerTimeChart = new CWorkerTimeChartWnd(this);
+        m_pWorkerTimeChart->setWindowFlags(Qt::Tool);
+        m_pWorkerTimeChart->resize(640, 300);
+    }
+    m_pWorkerTimeChart->SetDocument(GetActiveDocument());
+    m_pWorkerTimeChart->show();
+    m_pWorkerTimeChart->raise();
+    return m_pWorkerTimeChart;
 }
 
 void CMainFrame::SyncProfileFile(bool /*bCreate*/)

@@ -40,6 +40,8 @@ private:
 // The program's main window: the document area, menus 128 (no document) and 129 (documents),
 // the two tool bars with the floor selector, the status bar, the timing bar and the tick.
 // Commands go to the frame, then the active view, its document and the application.
+class CWorkerTimeChartWnd;
+
 class CMainFrame : public QMainWindow
 {
     Q_OBJECT
@@ -96,6 +98,9 @@ public:
 
     void SyncProfileFile(bool bCreate);
 
+    // The worker time chart of the active model, a tool window of the frame (made once).
+    CWorkerTimeChartWnd* ShowWorkerTimeChart();
+
     // The TCP command server, started by 41047 and stopped by 41048; polled every tick.
     CKlvServerWnd& GetKlvServer() const { return *m_pKlvServer; }
 
@@ -139,6 +144,7 @@ private:
     bool m_bShowToolBar2 = true, m_bShowToolBar1 = true, m_bShowStatusBar = true;
     bool m_bShowTimingBar = true;
     bool m_bShowViewPointBar = false;
+    CWorkerTimeChartWnd* m_pWorkerTimeChart = nullptr; // a child of the frame
     bool m_bFullScreen = false;
     bool m_bChildMaximized = false;
     QRect m_SavedGeometry;

@@ -3,6 +3,8 @@
 #include "control/DepalRule.h"
 #include "data/LabelRecords.h"
 #include "data/PickingRecords.h"
+#include "devices/cranes/GLLifter.h"
+#include "devices/storage/GLStock.h"
 #include "document/QoremuDoc.h"
 #include "document/SelectionCommands.h"
 #include "elements/MemoMap.h"
@@ -199,9 +201,10 @@ bool CGLInstructionListMan::ResolveDeviceOnFloor(const CMessage& line, CGLElemen
     pDevice = m_pDocument ? m_pDocument->FindElementByName(strDevice) : nullptr;
     m_pTargetDevice = pDevice;
     SetStatusText(TEXT_FLOOR, GetArgString(line, "Floor", 0));
-    // A device on another floor takes a stairway move first (a lifter's with a placeholder on
-    // LifterFloorIndex of the floor text): that waits for the floor-move manager
-    // (CManFloorMoveManager), so the line goes on here.
+    // A device on another floor takes a stairway move first; the line runs again after it.
+    if (pDevice != nullptr && &line == m_pCurrentLine &&
+        TryInsertFloorMove(pDevice, m_pCurrentLine))
+        return false;
     if (strLocation.empty())
         strLocation = "00-00-00";
     SetStatusText(TEXT_TARGET_DEVICE, strDevice);
@@ -212,6 +215,65 @@ bool CGLInstructionListMan::ResolveDeviceOnFloor(const CMessage& line, CGLElemen
 int CGLInstructionListMan::LifterFloorIndex(const std::string& strFloor)
 {
     return LeadingInt(strFloor) - 1;
+}
+
+void CGLInstructionListMan::SetTargetLocation(CGLElement* pElement, int nBank, int nBay, int nLevel,
+                                              CMessage* pLine)
+{
+    if (pElement != nullptr)
+        pElement->SetLocation(nBank, nBay, nLevel);
+    if (pLine != nullptr)
+    {
+        pLine->SetIntParam("Bank", nBank);
+        pLine->SetIntParam("Bay", nBay);
+        pLine->SetIntParam("Level", nLevel);
+    }
+    SetWorkCell(nBank, nBay, nLevel);
+}
+
+void CGLInstructionListMan::DefaultStockLocation(CGLElement* pElement, int& nBank, int& nBay,
+                                                 int& nLevel)
+{
+    auto* pStock = dynamic_cast<CGLStock*>(pElement);
+    if (pStock == nullptr || nBank != 0 || nBay != 0 || nLevel != 0)
+        return;
+    int b = 0, y = 0, l = 0;
+    if (pStock->FindEmptyCell(&b, &y, &l) == 0 && pStock->GetFirstCellAddress(&b, &y, &l) == 0)
+        return;
+    nBank = b;
+    nBay = y;
+    nLevel = l;
+}
+
+int CGLInstructionListMan::CountLocationDashes(std::string_view strText)
+{
+    const auto n = std::count(strText.begin(), strText.end(), '-');
+    return static_cast<int>(std::min<std::ptrdiff_t>(n, 3));
+}
+
+CGLElement* CGLInstructionListMan::FindLoadOnTargetDevice(const std::string& strBarCode)
+{
+    if (m_pTargetDevice == nullptr)
+        return nullptr;
+    if (CGLElement* pLoad = m_pTargetDevice->FindLocationByBarCode(strBarCode, 1))
+        return pLoad;
+    for (CGLElement* pHeld : {m_pTargetDevice->GetHeldObject1(), m_pTargetDevice->GetHeldObject2()})
+        if (pHeld != nullptr && (strBarCode.empty() || pHeld->GetBarCode() == strBarCode))
+            return pHeld;
+    return nullptr;
+}
+
+CGLElement* CGLInstructionListMan::FindWorkByKey(const std::string& strKey, int nLevel)
+{
+    return FindWork(nLevel, strKey, 0, 0);
+}
+
+int CGLInstructionListMan::FloorOfTarget(CGLElement* pDevice) const
+{
+    // A lifter serves several floors: the line's floor text says which one the worker goes to.
+    if (dynamic_cast<CGLLifter*>(pDevice) != nullptr)
+        return LifterFloorIndex(m_aStatusTexts[TEXT_FLOOR]);
+    return pDevice->GetFloorField();
 }
 
 void CGLInstructionListMan::OnElementDeleted(CGLElement* pGone)

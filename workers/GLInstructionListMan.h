@@ -317,6 +317,21 @@ public:
         m_anCellInWork[2] = nLevel;
     }
     CGLElement* GetDeviceInWork() const { return m_pDeviceInWork; }
+    int GetWorkCellPart(int i) const { return i >= 0 && i < 3 ? m_anCellInWork[i] : 0; }
+    // The cell a handler works at: given to the element (when one is given) as its location,
+    // written into the line as "Bank", "Bay" and "Level" (when a line is given) and kept as the
+    // worker's cell in work.
+    void SetTargetLocation(CGLElement* pElement, int nBank, int nBay, int nLevel, CMessage* pLine);
+    // A cell address of 0-0-0 at a stock means "any": its first empty cell, else its first
+    // cell. Other elements and other addresses are left as they are.
+    static void DefaultStockLocation(CGLElement* pElement, int& nBank, int& nBay, int& nLevel);
+    // The number of "-" in a location text, counting at most three.
+    static int CountLocationDashes(std::string_view strText);
+    // The load of the target device with the bar code: from its work list, else the first or
+    // second load it holds when the code is empty or is that load's; none otherwise.
+    CGLElement* FindLoadOnTargetDevice(const std::string& strBarCode);
+    // The work FindWork finds at that level by bar code, left where it is.
+    CGLElement* FindWorkByKey(const std::string& strKey, int nLevel);
     void SetInWork(int n) { m_nInWork = n; }
     // Hand, fork and arm motions over the time left in the sub-step; true once arrived.
     bool MoveHandHeight(bool bRaise, float& fTime);
@@ -372,6 +387,14 @@ public:
     bool LeaveCurrentArea();
     CGLElement* GetCurrentArea() const { return m_pCurrentArea; }
     bool IsInArea() const { return m_bInArea; }
+    // Entering (event 1) or leaving (event 2) an area traces the log number and text that
+    // SET_LOG_AT_AREA left for that event (texts 65-66 and 67-68) with the area's name; nothing
+    // when both are empty. fTime is the time left in the sub-step when it happened.
+    void WriteAreaLog(int nEvent, CGLElement* pArea, float fTime);
+    enum : int
+    {
+        TEXT_AREA_LOG_FIRST = 65,
+    };
     // The zone records by name, the first of a name winning.
     void RebuildBlockMap();
     // Whether another detecting worker's range and this worker's overlap; whether the other
@@ -402,7 +425,12 @@ public:
     bool BlocksLeg(CGLElement* pWorker, double x1, double y1, double x2, double y2) override;
     bool StandsInWayOf(CGLElement* pWorker) override;
     void OnElementRemoved(CGLElement* pElement) override;
+    // Leaving a rectify device plans the walk anew: the stored move restarts once the walking
+    // step that left the device is over.
     void OnLeftRectifyDevice(CGLElement* pDevice) override;
+    // Starts the stored move again (its device side, cell, insertion point or climb); false when
+    // no move is stored.
+    bool RestartStoredMove();
     std::string GetWorkerLinkText() override { return m_strHomeManager; }
     // Leaving the model: the device whose access the worker holds is freed, the area left and
     // a climb in progress ended.
@@ -555,10 +583,15 @@ public:
     // one): false when they do not resolve (reported by the resolver). The element (possibly
     // none) becomes the target device, the "Floor" argument status text 50 and the name status
     // text 44; an empty location reads "00-00-00"; the worker's state becomes 1 (go there).
+    // False too when the device is on another floor and a stairway move was put ahead of the
+    // current line (which runs again after it).
     bool ResolveDeviceOnFloor(const CMessage& line, CGLElement*& pDevice, std::string& strDevice,
                               std::string& strLocation, int nSearch);
     // The floor index of a lifter floor text: its leading number less 1 ("2F" is 1, "10F" 9).
     static int LifterFloorIndex(const std::string& strFloor);
+    // The floor (0-based) the worker must be on to work at the device: a lifter's is the one
+    // its line's "Floor" names (status text 50), any other device's its own.
+    int FloorOfTarget(CGLElement* pDevice) const;
     CGLElement* GetTargetDevice() const { return m_pTargetDevice; }
     void OnElementDeleted(CGLElement* pGone) override;
 
@@ -826,10 +859,6 @@ public:
     void SetWaitingState(int n) override { m_nMissingWaiting = n; }
     int GetMissingCompletedState() const { return m_nMissingCompleted; }
     int GetMissingWaitingState() const { return m_nMissingWaiting; }
-    // The area log of entering (event 1, texts 65 and 66) or leaving (event 2, texts 67 and 68)
-    // an area: "LogNum,LogMes,area" to the trace at that time in the sub-step; nothing while
-    // both texts are empty.
-    void WriteAreaLog(int nEvent, CGLElement* pArea, double dTime);
     // One more load stored into a stock cell.
     void CountDelivered() { ++m_nDeliveredCount; }
     // The cell a stock command works on (bank, bay, level).
@@ -1059,6 +1088,7 @@ private:
     unsigned int m_nStateMarks = 0; // bit 28: blocked by the document's passage check
     CGLElement* m_pCurrentArea = nullptr;
     bool m_bInArea = false;
+    bool m_bRestartMove = false; // set while a walking step leaves a rectify device
     std::map<std::string, const CBlockProperty*> m_BlockMap;
     // The area last looked up and its zone record: a name is looked up only when it changes.
     CGLElement* m_pLookedUpArea = nullptr;

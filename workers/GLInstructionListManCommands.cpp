@@ -25,9 +25,7 @@ bool ResolveLineDevice(W& w, CMessage& line, CGLElement*& pDevice)
 {
     std::string strDevice, strLocation;
     pDevice = nullptr;
-    if (!w.ResolveDeviceOnFloor(line, pDevice, strDevice, strLocation, 0) || pDevice == nullptr)
-        return false;
-    return !w.TryInsertFloorMove(pDevice, &line);
+    return w.ResolveDeviceOnFloor(line, pDevice, strDevice, strLocation, 0) && pDevice != nullptr;
 }
 
 void AppendDeviceToLogs(W& w, const std::string& strName)

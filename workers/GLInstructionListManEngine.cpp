@@ -132,6 +132,7 @@ void CGLInstructionListMan::DropCurrentLine()
 
 void CGLInstructionListMan::ResetStepState(int nKind)
 {
+    m_bRestartMove = false;
     for (int i = 19; i <= 33; ++i)
         m_aStatusTexts[i].clear();
     for (int i : {36, 37, 64})
@@ -194,7 +195,7 @@ bool CGLInstructionListMan::TryInsertFloorMove(CGLElement* pDevice, CMessage* pL
 {
     if (pDevice == nullptr)
         return false;
-    return TryInsertFloorMoveToFloor(pDevice->GetFloorField(), pLine);
+    return TryInsertFloorMoveToFloor(FloorOfTarget(pDevice), pLine);
 }
 
 bool CGLInstructionListMan::TryInsertFloorMoveToFloor(int nFloor, CMessage* pLine)
@@ -596,6 +597,12 @@ int CGLInstructionListMan::WalkStep(float& fTime)
         m_fPositionX = x;
         m_fPositionY = y;
         m_fRotationZ = h;
+    }
+    if (m_bRestartMove)
+    {
+        m_bRestartMove = false;
+        if (!bDone && RestartStoredMove())
+            return STEP_CONTINUE;
     }
     if (!bDone)
         return STEP_CONTINUE;

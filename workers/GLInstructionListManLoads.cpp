@@ -550,16 +550,3 @@ void CGLInstructionListMan::ReleaseCarriedLoad(CGLElement* pLoad)
     pLoad->SetParentLink(nullptr);
 }
 
-// ---- Area logs ----
-
-void CGLInstructionListMan::WriteAreaLog(int nEvent, CGLElement* pArea, double dTime)
-{
-    if (pArea == nullptr || (nEvent != 1 && nEvent != 2))
-        return;
-    const std::size_t nFirst = nEvent == 1 ? 65 : 67;
-    const std::string& strNum = m_aStatusTexts[nFirst];
-    const std::string& strMes = m_aStatusTexts[nFirst + 1];
-    if (strNum.empty() && strMes.empty())
-        return;
-    Trace(0, 4, strNum + "," + strMes + "," + pArea->GetAreaName(), dTime);
-}

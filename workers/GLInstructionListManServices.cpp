@@ -4,6 +4,7 @@
 #include "elements/BlockProperty.h"
 #include "elements/ElementUnits.h"
 #include "geometry/Segment2D.h"
+#include "geometry/Vect3f.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/walking/ClimbAction.h"
 #include "workers/walking/GLAreaDevice.h"
@@ -67,6 +68,19 @@ bool CGLInstructionListMan::LeaveCurrentArea()
     return bWasIn;
 }
 
+void CGLInstructionListMan::WriteAreaLog(int nEvent, CGLElement* pArea, float fTime)
+{
+    if (pArea == nullptr || (nEvent != 1 && nEvent != 2))
+        return;
+    const int nFirst = TEXT_AREA_LOG_FIRST + (nEvent - 1) * 2;
+    const std::string& strNum = m_aStatusTexts[nFirst];
+    const std::string& strText = m_aStatusTexts[nFirst + 1];
+    if (strNum.empty() && strText.empty())
+        return;
+    Trace(0, 4, strNum + "," + strText + "," + pArea->GetName(),
+          static_cast<double>(m_fSubStepTime - fTime));
+}
+
 void CGLInstructionListMan::UpdateCurrentArea(float fTime)
 {
     m_pGoto->SetSpeed(m_fSpeed);
@@ -92,36 +106,47 @@ void CGLInstructionListMan::UpdateCurrentArea(float fTime)
                 m_pAreaRecord = it->second;
         }
     }
-    // Entering and leaving an area write its area log lines.
+    // Leaving the area the worker was counted in reports it (once: the flag goes with it).
     auto leave = [this, fTime]
     {
-        CGLElement* pLeft = m_pCurrentArea;
-        if (!LeaveCurrentArea())
-            return;
-        WriteAreaLog(2, pLeft, fTime);
-        m_bInArea = false;
+        CGLElement* pOld = m_pCurrentArea;
+        if (LeaveCurrentArea() && m_bInArea)
+        {
+            m_bInArea = false;
+            WriteAreaLog(2, pOld, fTime);
+        }
     };
     if (pArea == nullptr || m_pAreaRecord == nullptr)
     {
         leave();
         return;
     }
-    if (m_pCurrentArea != nullptr && m_pCurrentArea != pArea)
+    if (m_pCurrentArea == nullptr)
+        SetCurrentArea(pArea);
+    else if (m_pCurrentArea != pArea)
+    {
         leave();
-    if (m_pCurrentArea != pArea && SetCurrentArea(pArea))
-        WriteAreaLog(1, pArea, fTime);
+        SetCurrentArea(pArea);
+    }
     auto* pAreaDevice = dynamic_cast<CGLAreaDevice*>(pArea);
     if (pAreaDevice == nullptr)
         return;
     if (pAreaDevice->IsOutsideAdmission(this))
     {
-        m_bInArea = true;
+        if (!m_bInArea)
+        {
+            m_bInArea = true;
+            WriteAreaLog(1, pArea, fTime);
+        }
         const CBlockProperty& r = *m_pAreaRecord;
         m_pGoto->SetSpeed(r.m_nKind == CBlockProperty::KIND_PERCENT ? r.m_fValue * m_fSpeed * 0.01f
                                                                     : r.m_fValue);
     }
-    else
+    else if (m_bInArea)
+    {
         m_bInArea = false;
+        WriteAreaLog(2, pArea, fTime);
+    }
 }
 
 // ---- Collisions ----
@@ -215,6 +240,19 @@ void CGLInstructionListMan::OnElementRemoved(CGLElement* pElement)
 // line runs there is no move to restart, and the worker keeps the walk it has.
 void CGLInstructionListMan::OnLeftRectifyDevice(CGLElement* /*pDevice*/)
 {
+    // Called from inside the walking action's step: the walk is replanned after it returns.
+    m_bRestartMove = true;
+}
+
+bool CGLInstructionListMan::RestartStoredMove()
+{
+    m_bRestartMove = false;
+    const CWorkerResearchParam& saved = *m_pResearch;
+    const bool bStored =
+        saved.m_nMoveMode == 3 ? saved.m_pLine != nullptr : saved.m_pDevice != nullptr;
+    if (!bStored)
+        return false;
+    return StartMoveToDevice(-1, nullptr, nullptr, std::string(), 0, nullptr, 0, 0, 0);
 }
 
 void CGLInstructionListMan::ReleaseDeviceAccess()
@@ -261,12 +299,30 @@ void CGLInstructionListMan::OffsetByClearance(CGLElement* pDevice, double dRefX,
 
 void CGLInstructionListMan::PlaceAtHome()
 {
-    m_fPositionX = m_aFloatSettings[9];
-    m_fPositionZ = m_aFloatSettings[10];
-    m_fPositionY = m_aFloatSettings[11];
-    m_fRotationX = m_aFloatSettings[28];
-    m_fRotationZ = m_aFloatSettings[29];
-    m_fRotationY = m_aFloatSettings[30];
+    const float x = m_aFloatSettings[9], z = m_aFloatSettings[10], y = m_aFloatSettings[11];
+    const float rx = m_aFloatSettings[28], rz = m_aFloatSettings[29], ry = m_aFloatSettings[30];
+    CGLElement* pCarrier = IsAttached() ? GetAttachedTo() : nullptr;
+    if (pCarrier != nullptr && pCarrier->IsDrivenBy(this))
+    {
+        // The driver goes home with its carrier: the carrier takes the home pose.
+        pCarrier->SetPosition(x, z, y);
+        pCarrier->SetRotationX(rx);
+        pCarrier->SetRotationZ(rz);
+        pCarrier->SetRotationY(ry);
+    }
+    else
+    {
+        CVect3f home(x, z, y);
+        // Riding along, the worker's position is in the carrier's frame.
+        if (pCarrier != nullptr)
+            pCarrier->WorldToLocalChain(home);
+        m_fPositionX = static_cast<float>(home.x);
+        m_fPositionZ = static_cast<float>(home.y);
+        m_fPositionY = static_cast<float>(home.z);
+        m_fRotationX = rx;
+        m_fRotationZ = rz;
+        m_fRotationY = ry;
+    }
     m_nFloor = m_nHomeFloor;
 }
 

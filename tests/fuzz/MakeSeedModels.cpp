@@ -24,11 +24,14 @@
 #include "dxf/DXFDataEntry.h"
 #include "elements/GLElement.h"
 #include "kernel/Message.h"
+#include "platform/ObList.h"
 #include "platform/Object.h"
 #include "platform/Paths.h"
 #include "platform/Random.h"
 #include "resources/generator/ModelBuilder.h"
 #include "workers/GLInstructionListMan.h"
+#include "workers/walking/GLStraightStairway.h"
+#include "workers/walking/ManFloorMoveManager.h"
 
 #include <cstdio>
 #include <exception>
@@ -279,6 +282,29 @@ int main(int argc, char** argv)
                                   pWorker->ReceiveTransportInstruction(std::move(pLine));
                               }
                   });
+    // The same worker told its stairway ways, with a list of lists among its variables.
+    nWritten += WriteSeed(folder, "WorkerWays.emu",
+                          [](CQoremuDoc& doc)
+                          {
+                              BuildWorkerRoundsModel(doc);
+                              CGLElement* pStairway = nullptr;
+                              for (CGLElement* p : doc.GetElements())
+                                  if (dynamic_cast<CGLStraightStairway*>(p) != nullptr)
+                                      pStairway = p;
+                              for (CGLElement* p : doc.GetElements())
+                                  if (auto* pWorker = dynamic_cast<CGLInstructionListMan*>(p))
+                                  {
+                                      pWorker->GetFloorMoveManager().AddWay(pStairway, 0, 1);
+                                      pWorker->GetFloorMoveManager().AddWay(pStairway, 1, 0);
+                                      auto* pInner = new CObList;
+                                      pInner->AddTail(new CObList);
+                                      auto* pOuter = new CObList;
+                                      pOuter->AddTail(pInner);
+                                      pWorker->GetVariables().SetList("@lists", pOuter);
+                                      pWorker->GetVariables().SetInt("@count", 3);
+                                  }
+                              doc.SetModifiedFlag(false);
+                          });
     // A stock holding a carrousel, with its stratum records and arrows.
     nWritten += WriteSeed(folder, "CarrouselLine.emu", BuildCarrouselLineModel);
     // A movable stock with its unlisted racks and queued aisle requests.

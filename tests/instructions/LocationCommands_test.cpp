@@ -416,3 +416,78 @@ TEST(LocationCommands, CheckoutAtAPlacementStationReplacesTheWorkCountText)
     EXPECT_FALSE(job.RunAll({"CHECKOUT, STOCKA1, B, D, S"})) << "not a placement station";
     EXPECT_FALSE(job.RunAll({"CHECKOUT, NOBODY, B, D, S"}));
 }
+
+// The cell operations the worker's handlers share: 0-0-0 at a stock becomes its first empty
+// cell, the cell goes to the load and the line, and a load is found on the target device by bar
+// code in its list, then in what it holds.
+TEST(WorkerCells, DefaultCellTargetCellAndLoadsOnTheTargetDevice)
+{
+    using W = CGLInstructionListMan;
+    SLocationJob job;
+    job.StoreBox(1, 1);
+    int nBank = 0, nBay = 0, nLevel = 0;
+    W::DefaultStockLocation(job.pStock, nBank, nBay, nLevel);
+    EXPECT_EQ(nBank, job.pRack->GetBank());
+    EXPECT_FALSE(nBay == 1 && nLevel == 1) << "the stored cell is not empty";
+    EXPECT_GE(nBay, 1);
+    EXPECT_GE(nLevel, 1);
+    int b = 1, y = 0, l = 0;
+    W::DefaultStockLocation(job.pStock, b, y, l);
+    EXPECT_EQ(b * 100 + y * 10 + l, 100) << "a given address stays";
+    b = y = l = 0;
+    W::DefaultStockLocation(job.pRack, b, y, l);
+    EXPECT_EQ(b + y + l, 0) << "only a stock completes an address";
+
+    CGLBox* pBox = job.StoreBox(2, 1);
+    CMessage line;
+    job.worker.SetTargetLocation(pBox, 1, 3, 2, &line);
+    int nGot[3] = {};
+    pBox->GetLocation(&nGot[0], &nGot[1], &nGot[2]);
+    EXPECT_EQ(nGot[0] * 100 + nGot[1] * 10 + nGot[2], 132);
+    EXPECT_EQ(line.GetIntParam("Bank"), 1);
+    EXPECT_EQ(line.GetIntParam("Bay"), 3);
+    EXPECT_EQ(line.GetIntParam("Level"), 2);
+    EXPECT_EQ(job.worker.GetWorkCellPart(0) * 100 + job.worker.GetWorkCellPart(1) * 10 +
+                  job.worker.GetWorkCellPart(2),
+              132);
+    job.worker.SetTargetLocation(nullptr, 4, 4, 4, nullptr);
+    EXPECT_EQ(job.worker.GetWorkCellPart(1), 4);
+
+    for (const auto& [pszText, nDashes] :
+         {std::pair{"", 0}, {"A1", 0}, {"A1-01", 1}, {"A1-01-02-03", 3}, {"A-1-2-3-4-5", 3}})
+        EXPECT_EQ(W::CountLocationDashes(pszText), nDashes) << pszText;
+
+    // No target device: nothing. A device with two loads in its list and one in hand.
+    EXPECT_EQ(job.worker.FindLoadOnTargetDevice(""), nullptr);
+    auto* pDesk = new CGLElement;
+    pDesk->m_strName = "DESK";
+    job.doc.AddElement(pDesk, true);
+    auto looseBox = [&job](const char* pszCode)
+    {
+        std::string strName;
+        const int nId = job.doc.NewElementName("BOX_", strName);
+        auto* p = new CGLBox(0, 0, 0, strName, "b", nId, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+        p->SetDocument(&job.doc);
+        job.doc.AddElement(p, true);
+        p->SetBarCode(pszCode);
+        return p;
+    };
+    CGLBox* pFirst = looseBox("B1");
+    CGLBox* pSecond = looseBox("B2");
+    CGLBox* pHeld = looseBox("H");
+    CElementList& list = pDesk->GetWorkList();
+    list.push_back(pFirst);
+    list.push_back(pSecond);
+    pDesk->SetHeldObject1(pHeld);
+    std::string strDevice, strLocation;
+    CGLElement* pDevice = nullptr;
+    ASSERT_TRUE(
+        job.worker.ResolveDeviceOnFloor(job.Line("DESK", ""), pDevice, strDevice, strLocation, 0));
+    EXPECT_EQ(job.worker.FindLoadOnTargetDevice("B2"), pSecond);
+    EXPECT_EQ(job.worker.FindLoadOnTargetDevice("H"), pHeld);
+    EXPECT_EQ(job.worker.FindLoadOnTargetDevice(""), pFirst);
+    EXPECT_EQ(job.worker.FindLoadOnTargetDevice("NONE"), nullptr);
+    list.clear();
+    EXPECT_EQ(job.worker.FindLoadOnTargetDevice(""), pHeld) << "an empty code takes the held one";
+    pDesk->SetHeldObject1(nullptr);
+}

@@ -728,3 +728,189 @@ TEST(WorkerElement, ContextMenuOffersTheVariablesWindow)
     ASSERT_GT(shown.GetItemCount(), 0);
     EXPECT_EQ(shown.GetItemId(shown.GetItemCount() - 1), 33943u);
 }
+
+// A saved model keeps a worker's variables (lists of lists too) and the stairway ways it was
+// told, pointing at the stairway read with it, and writes back the same bytes.
+TEST(WorkerArchive, VariablesAndStairwayWaysSurviveAModelSaveAndLoad)
+{
+    CQoremuDoc doc;
+    doc.SetFloorElevations({0.0, 3.0, 6.0});
+    auto* pStairway = new CGLStraightStairway;
+    pStairway->m_strName = "STAIRS";
+    doc.AddElement(pStairway, true);
+    auto* pWorker = new CGLInstructionListMan;
+    pWorker->m_strName = "MAN";
+    doc.AddElement(pWorker, true);
+    CMessage way;
+    way.SetCommand("SET_OTHER_FLOOR_WAY");
+    way.SetStringParam("Device", "STAIRS");
+    way.SetIntParam("FromFloor", 1);
+    way.SetIntParam("ToFloor", 2);
+    pWorker->GetFloorMoveManager().ExecuteCommand(*pWorker, way.GetCommand(), way);
+    way.SetIntParam("FromFloor", 3);
+    pWorker->GetFloorMoveManager().ExecuteCommand(*pWorker, way.GetCommand(), way);
+    ASSERT_EQ(pWorker->GetFloorMoveManager().GetWays().size(), 2u);
+    pWorker->GetVariables().SetInt("@count", 3);
+    auto* pTexts = new CStringList;
+    pTexts->m_aTexts = {"a", "b"};
+    auto* pInner = new CObList;
+    pInner->AddTail(pTexts);
+    auto* pOuter = new CObList;
+    pOuter->AddTail(pInner);
+    pOuter->AddTail(new CObList);
+    pWorker->GetVariables().SetList("@lists", pOuter);
+
+    CArchive out;
+    doc.WriteModel(out);
+    CQoremuDoc read;
+    CArchive in(out.GetBuffer());
+    std::string strError;
+    ASSERT_TRUE(read.ReadModel(in, &strError)) << strError;
+    CGLInstructionListMan* pMan = nullptr;
+    CGLElement* pReadStairway = nullptr;
+    for (CGLElement* p : read.GetElements())
+    {
+        if (auto* pW = dynamic_cast<CGLInstructionListMan*>(p))
+            pMan = pW;
+        else if (dynamic_cast<CGLStraightStairway*>(p) != nullptr)
+            pReadStairway = p;
+    }
+    ASSERT_TRUE(pMan != nullptr && pReadStairway != nullptr);
+    EXPECT_EQ(pMan->GetVariables().GetInt("@count"), 3);
+    auto* pReadOuter = dynamic_cast<CObList*>(pMan->GetVariables().GetList("@lists"));
+    ASSERT_NE(pReadOuter, nullptr);
+    ASSERT_EQ(pReadOuter->GetCount(), 2u);
+    auto* pReadInner = dynamic_cast<CObList*>(pReadOuter->GetAt(0));
+    ASSERT_NE(pReadInner, nullptr);
+    auto* pReadTexts = dynamic_cast<CStringList*>(pReadInner->GetAt(0));
+    ASSERT_NE(pReadTexts, nullptr);
+    EXPECT_EQ(pReadTexts->m_aTexts, (std::vector<std::string>{"a", "b"}));
+
+    // The ways serve 1 to 2 and 3 to 2 through the stairway read with the worker.
+    CManFloorMoveManager& moves = pMan->GetFloorMoveManager();
+    ASSERT_EQ(moves.GetWays().size(), 2u);
+    pMan->SetFloorField(0);
+    EXPECT_EQ(moves.FindStairway(pMan, 0, 1), pReadStairway);
+    EXPECT_EQ(moves.FindStairway(pMan, 2, 1), pReadStairway);
+    EXPECT_EQ(moves.FindStairway(pMan, 0, 2), nullptr);
+
+    CArchive again;
+    read.WriteModel(again);
+    EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+}
+
+namespace
+{
+// A worker whose traces the test reads.
+class CAreaLogWorker : public CGLInstructionListMan
+{
+public:
+    using CGLInstructionListMan::CGLInstructionListMan;
+    void Trace(int /*nSeverity*/, int nKind, const std::string& strText, double /*dTime*/) override
+    {
+        m_Logs.push_back(std::to_string(nKind) + ":" + strText);
+    }
+    std::vector<std::string> m_Logs;
+};
+} // namespace
+
+// Entering and leaving an area trace the texts SET_LOG_AT_AREA left, once per crossing; a worker
+// that the admission count lets keep its speed is not counted as in the area.
+TEST(WorkerServices, EnteringAndLeavingAnAreaWriteItsLogs)
+{
+    CQoremuDoc doc;
+    auto* pArea = new CGLAreaDevice;
+    pArea->SetProcessName("PICK");
+    doc.AddNewElement(pArea);
+    auto* pWorker = new CAreaLogWorker(0.0f, 0.0f, 0.0f, "W1", 1, &doc);
+    doc.AddNewElement(pWorker);
+    CBlockProperty half;
+    half.m_strZoneId = "PICK";
+    half.m_nKind = CBlockProperty::KIND_PERCENT;
+    half.m_fValue = 50.0f;
+    pWorker->SetBlockProperties(0, {&half});
+    const int k = CGLInstructionListMan::TEXT_AREA_LOG_FIRST;
+    for (const auto& [nSlot, pszText] :
+         {std::pair{k, "7"}, {k + 1, "IN"}, {k + 2, "8"}, {k + 3, "OUT"}})
+        pWorker->SetStatusText(nSlot, pszText);
+    const std::string strIn = "4:7,IN," + pArea->GetName();
+    const std::string strOut = "4:8,OUT," + pArea->GetName();
+
+    pWorker->UpdateCurrentArea(0.1f);
+    pWorker->UpdateCurrentArea(0.1f);
+    EXPECT_EQ(pWorker->m_Logs, std::vector<std::string>({strIn})) << "entered once";
+    pWorker->SetPosition(10.0f, 0.0f, 10.0f);
+    pWorker->UpdateCurrentArea(0.1f);
+    pWorker->UpdateCurrentArea(0.1f);
+    EXPECT_EQ(pWorker->m_Logs, std::vector<std::string>({strIn, strOut}));
+
+    // Admitted first: keeps "Speed" and is not in the area, so nothing to report.
+    pWorker->m_Logs.clear();
+    pArea->SetAdmissionCount(1);
+    pWorker->SetPosition(0.0f, 0.0f, 0.0f);
+    pWorker->UpdateCurrentArea(0.1f);
+    EXPECT_TRUE(pWorker->m_Logs.empty());
+    // Without texts nothing is written either way.
+    pArea->SetAdmissionCount(0);
+    for (int i = 0; i < 4; ++i)
+        pWorker->SetStatusText(k + i, "");
+    pWorker->UpdateCurrentArea(0.1f);
+    EXPECT_TRUE(pWorker->IsInArea());
+    pWorker->SetPosition(10.0f, 0.0f, 10.0f);
+    pWorker->UpdateCurrentArea(0.1f);
+    EXPECT_FALSE(pWorker->IsInArea());
+    EXPECT_TRUE(pWorker->m_Logs.empty());
+}
+
+namespace
+{
+// A cart that its driver, and nobody else, drives.
+class CHomeCart : public CGLElement
+{
+public:
+    bool IsDrivenBy(CGLElement* pDriver) override { return pDriver == m_pDriver; }
+    CGLElement* m_pDriver = nullptr;
+};
+} // namespace
+
+// Home is the home pose; a worker driving a cart takes the cart there, one riding along gets the
+// home in the cart's frame. Every way the worker ends on its home floor.
+TEST(WorkerServices, PlaceAtHomeOnFootDrivingAndRidingAlong)
+{
+    enum
+    {
+        ON_FOOT,
+        DRIVING,
+        ALONG
+    };
+    for (const int nCase : {ON_FOOT, DRIVING, ALONG})
+    {
+        CHomeCart cart; // outlives the worker attached to it
+        cart.SetPosition(4.0f, 0.0f, 2.0f);
+        CGLInstructionListMan w;
+        w.SetPosition(7.0f, 0.0f, 7.0f);
+        w.SetHomePosition(3.0f, 0.0f, 5.0f, 0.0f, 90.0f, 0.0f, 1);
+        if (nCase != ON_FOOT)
+        {
+            w.SetAttached(1);
+            w.SetAttachedTo(&cart);
+            if (nCase == DRIVING)
+                cart.m_pDriver = &w;
+        }
+        w.PlaceAtHome();
+        EXPECT_EQ(w.GetFloorField(), 1) << nCase;
+        if (nCase == DRIVING)
+        {
+            EXPECT_FLOAT_EQ(cart.GetPositionX(), 3.0f);
+            EXPECT_FLOAT_EQ(cart.GetPositionY(), 5.0f);
+            EXPECT_FLOAT_EQ(cart.GetRotationZ(), 90.0f);
+            EXPECT_FLOAT_EQ(w.GetPositionX(), 7.0f) << "the driver stays where it sits";
+            continue;
+        }
+        const float fx = nCase == ALONG ? -1.0f : 3.0f, fy = nCase == ALONG ? 3.0f : 5.0f;
+        EXPECT_NEAR(w.GetPositionX(), fx, 1e-4f) << nCase;
+        EXPECT_NEAR(w.GetPositionY(), fy, 1e-4f) << nCase;
+        EXPECT_FLOAT_EQ(w.GetRotationZ(), 90.0f);
+        EXPECT_FLOAT_EQ(cart.GetPositionX(), 4.0f) << "a cart ridden along stays";
+    }
+}

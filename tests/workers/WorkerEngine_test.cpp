@@ -1,6 +1,7 @@
 #include "data/LabelRecords.h"
 #include "data/PickingRecords.h"
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/cranes/GLLifter.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLDandumiStock.h"
@@ -13,6 +14,7 @@
 #include "platform/ObList.h"
 #include "platform/Text.h"
 #include "workers/GLInstructionListMan.h"
+#include "workers/walking/GLStraightStairway.h"
 #include "workers/walking/GotoAction.h"
 
 #include <cmath>
@@ -654,6 +656,69 @@ TEST(WorkerCommands, TurnPosFacesThePointAtOnce)
     }
 }
 
+TEST(WorkerCommands, ALifterIsReachedOnTheFloorItsLineNames)
+{
+    // The worker on the ground floor; a stairway up to the first floor; a lifter standing on the
+    // ground floor serves both. The line's floor text decides whether the climb comes first.
+    struct SCase
+    {
+        const char* pszFloor;
+        bool bClimbFirst;
+    } cases[] = {
+        {"1F", false},
+        {"2F", true},
+        {"10F", false}, // the tenth floor has no way: the walk goes on where the worker is
+        {"", false},
+    };
+    for (const SCase& c : cases)
+    {
+        SEngine e;
+        e.doc.SetFloorElevations({0.0, 3.0});
+        auto* pStairway = new CGLStraightStairway;
+        pStairway->m_strName = "STAIRS";
+        pStairway->SetPosition(-6.0f, 0.0f, 0.0f);
+        e.doc.AddElement(pStairway, true);
+        pStairway->ValidateParameters();
+        auto* pLifter = new CGLLifter;
+        pLifter->m_strName = "LIFT";
+        pLifter->m_pDocument = &e.doc;
+        pLifter->SetPosition(6.0f, 0.0f, 0.0f);
+        e.doc.AddElement(pLifter, true);
+        e.Queue({"SET_OTHER_FLOOR_WAY, STAIRS, 1, 2"});
+        auto pLine = std::make_unique<CMessage>();
+        pLine->SetCommand("GOTO");
+        pLine->SetStringParam("Device", "LIFT");
+        pLine->SetStringParam("Floor", c.pszFloor);
+        e.pWorker->ReceiveTransportInstruction(std::move(pLine));
+        // The way's line takes its sub-step; the lifter's line starts in the next.
+        for (int i = 0; i < 3 && e.pWorker->GetTargetDevice() != pLifter; ++i)
+            e.Step();
+        ASSERT_EQ(e.pWorker->GetTargetDevice(), pLifter) << c.pszFloor;
+
+        if (c.bClimbFirst)
+        {
+            // The climb to floor 2 comes first; the lifter's line waits behind it and runs again.
+            ASSERT_EQ(e.pWorker->GetPendingLines().size(), 2u) << c.pszFloor;
+            const CMessage& climb = *e.pWorker->GetPendingLines().front();
+            EXPECT_EQ(climb.GetCommand(), "GOTO_FLOOR_THROUGH_STAIRWAY");
+            EXPECT_EQ(climb.GetStringParam("Device"), "STAIRS");
+            EXPECT_EQ(climb.GetIntParam("Floor"), 2);
+            EXPECT_EQ(e.pWorker->GetPendingLines().back()->GetCommand(), "GOTO");
+        }
+        else
+        {
+            EXPECT_TRUE(e.pWorker->GetPendingLines().empty()) << c.pszFloor;
+            EXPECT_EQ(e.pWorker->GetStatusText(W::TEXT_FLOOR), c.pszFloor);
+            EXPECT_EQ(e.pWorker->GetStatusText(W::TEXT_TARGET_DEVICE), "LIFT");
+        }
+        // Toward the stairway (-X) or straight to the lifter (+X).
+        for (int i = 0; i < 10; ++i)
+            e.Step();
+        EXPECT_EQ(e.pWorker->GetPositionX() < 0.0f, c.bClimbFirst) << c.pszFloor;
+        EXPECT_EQ(CountText(e.messages, "615"), 0u);
+    }
+}
+
 TEST(WorkerCommands, QueuedSetSpeedAndRaiseHand)
 {
     SEngine e;
@@ -941,4 +1006,28 @@ TEST(WorkerTiming, InsertPointBesideAConveyorAndRepeatedMoves)
         EXPECT_NEAR(gx, fx, 1e-3) << nMode;
         EXPECT_NEAR(gy, fy, 1e-3) << nMode;
     }
+}
+
+// Leaving a rectify device in the middle of a walk plans the stored move anew, toward where the
+// device stands now; without it the walk keeps its old path.
+TEST(WorkerCommands, LeavingARectifyDeviceReplansTheStoredMove)
+{
+    for (const bool bLeft : {false, true})
+    {
+        SEngine e;
+        CGLConveyer* pDevice = e.Conveyor("CV1", 8.0f, 0.0f);
+        e.Queue({"GOTO, CV1"});
+        e.Step(0.5f);
+        ASSERT_EQ(e.pWorker->GetState(), W::ILM_STATE_WALK);
+        pDevice->SetPosition(0.0f, 0.0f, 8.0f);
+        if (bLeft)
+            e.pWorker->OnLeftRectifyDevice(nullptr);
+        for (int i = 0; i < 4; ++i)
+            e.Step(0.5f);
+        // Replanned: up +Y toward the moved device; else still along +X.
+        EXPECT_EQ(e.pWorker->GetPositionY() > 0.5f, bLeft);
+        EXPECT_EQ(e.pWorker->GetPositionX() > 2.0f, !bLeft);
+    }
+    CGLInstructionListMan idle;
+    EXPECT_FALSE(idle.RestartStoredMove()) << "nothing stored";
 }

@@ -53,7 +53,10 @@ void CManFloorMoveManager::Serialize(CArchive& ar)
     else
     {
         Clear();
-        ar.ReadObjectList(m_Ways);
+        // The ways are the manager's own: claimed as read, so the model's reader does not
+        // delete them a second time; an empty entry of a damaged record is no way.
+        ar.ReadOwnedObjectList(m_Ways);
+        std::erase(m_Ways, nullptr);
         m_nVersion = 1;
     }
 }

@@ -1,0 +1,136 @@
+#include "document/QoremuDoc.h"
+#include "shell/MainFrame.h"
+#include "shell/WorkerTimeChart.h"
+#include "workers/GLInstructionListMan.h"
+#include "workers/walking/GotoAction.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+QApplication& App()
+{
+    static int nArgc = 1;
+    static char szName[] = "qoremu_test";
+    static char* aArgv[] = {szName, nullptr};
+    static QApplication* pApp = new QApplication(nArgc, aArgv);
+    return *pApp;
+}
+
+// Workers W0, W1, ... with the given distances by key.
+void AddWorkers(CQoremuDoc& doc,
+                const std::vector<std::vector<std::pair<const char*, double>>>& rows)
+{
+    int n = 0;
+    for (const auto& keys : rows)
+    {
+        auto* pWorker =
+            new CGLInstructionListMan(0.0f, 0.0f, 0.0f, "W" + std::to_string(n), n + 1, &doc);
+        ++n;
+        doc.AddNewElement(pWorker);
+        for (const auto& [pszKey, dMetres] : keys)
+            pWorker->GetGotoAction().AddDistance(pszKey, dMetres);
+    }
+}
+
+QImage Render(const CWorkerTimeChartWnd& chart, int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(QColor(192, 192, 192));
+    QPainter painter(&image);
+    chart.RenderContent(painter, w);
+    return image;
+}
+} // namespace
+
+TEST(WorkerTimeChart, WithoutWorkersOnlyTheTopFrameLineShows)
+{
+    App();
+    CQoremuDoc doc;
+    CWorkerTimeChartWnd chart;
+    chart.resize(200, 100);
+    chart.SetDocument(&doc);
+    EXPECT_EQ(chart.GetContentHeight(), 0);
+    EXPECT_EQ(chart.GetScrollRange(), 0);
+    EXPECT_EQ(chart.GetLargestDistance(), 0.0);
+    const QImage image = Render(chart, 200, 100);
+    EXPECT_EQ(image.pixelColor(100, 0), QColor(100, 100, 100)) << "the top line";
+    EXPECT_EQ(image.pixelColor(100, 50), QColor(192, 192, 192));
+    EXPECT_EQ(image.pixelColor(136, 5), QColor(192, 192, 192)) << "the uprights end above 0";
+}
+
+TEST(WorkerTimeChart, RowsScrollByRowsWithinTheRange)
+{
+    App();
+    CQoremuDoc doc;
+    AddWorkers(doc, {{{"A", 4.0}, {"B", 1.0}}, {{"A", 2.0}, {"B", 3.0}, {"C", 8.0}}, {{"A", 0.5}}});
+    CWorkerTimeChartWnd chart;
+    chart.resize(400, 100);
+    chart.SetDocument(&doc);
+    EXPECT_EQ(chart.GetContentHeight(), 180);
+    EXPECT_EQ(chart.GetScrollRange(), 3);
+    EXPECT_EQ(chart.GetLargestDistance(), 8.0);
+    using C = CWorkerTimeChartWnd;
+    const struct
+    {
+        int nCode, nThumb, nOffset;
+    } steps[] = {{C::SCROLL_PAGE_DOWN, 0, 60},      {C::SCROLL_LINE_DOWN, 0, 90},
+                 {C::SCROLL_PAGE_DOWN, 0, 90},      {C::SCROLL_LINE_UP, 0, 60},
+                 {C::SCROLL_THUMB_TRACK, 1, 30},    {C::SCROLL_PAGE_UP, 0, 0},
+                 {C::SCROLL_THUMB_POSITION, 9, 90}, {99, 0, 90}};
+    for (const auto& s : steps)
+    {
+        chart.Scroll(s.nCode, s.nThumb);
+        EXPECT_EQ(chart.GetScrollOffset(), s.nOffset) << s.nCode;
+    }
+}
+
+TEST(WorkerTimeChart, BarsAreScaledToTheLargestDistance)
+{
+    App();
+    CQoremuDoc doc;
+    AddWorkers(doc, {{{"A", 8.0}, {"B", 4.0}}});
+    CWorkerTimeChartWnd chart;
+    const int w = 500;
+    chart.resize(w, 200);
+    chart.SetDocument(&doc);
+    const QImage image = Render(chart, w, 200);
+    const int x0 = static_cast<int>(0.68 * w);
+    const int nRoom = static_cast<int>(0.994 * w - 0.68 * w);
+    // Row 1 (top 2): the largest value, dark red over the whole room; row 2 (top 32): half.
+    const int y1 = 2 + 18, y2 = 32 + 18; // below the text, within the 20-pixel bar
+    EXPECT_EQ(image.pixelColor(x0 + nRoom - 2, y1), QColor(150, 0, 0));
+    EXPECT_EQ(image.pixelColor(x0 + nRoom / 2 - 2, y2), QColor(220, 0, 0));
+    EXPECT_NE(image.pixelColor(x0 + nRoom / 2 + 3, y2), QColor(220, 0, 0));
+}
+
+TEST(WorkerTimeChart, DistancesHaveSevenDigitsAroundThePoint)
+{
+    const struct
+    {
+        double d;
+        const char* psz;
+    } cases[] = {{12.5, "12.50000"},      {0.125, "0.1250000"}, {0.0125, "0.0125000"},
+                 {1234567.0, "1234567."}, {0.0, "0.0000000"},   {0.00125, "0.0012500"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CWorkerTimeChartWnd::FormatDistance(c.d), c.psz) << c.d;
+}
+
+TEST(WorkerTimeChart, OpensAsAToolWindowOfTheFrame)
+{
+    App();
+    CMainFrame frame;
+    CWorkerTimeChartWnd* pChart = frame.ShowWorkerTimeChart();
+    ASSERT_NE(pChart, nullptr);
+    EXPECT_EQ(pChart->parentWidget(), &frame);
+    EXPECT_TRUE(pChart->windowFlags().testFlag(Qt::Tool));
+    EXPECT_TRUE(pChart->isVisible());
+    EXPECT_EQ(frame.ShowWorkerTimeChart(), pChart) << "made once";
+    EXPECT_FALSE(CWorkerTimeChartWnd::ChartFontFamily().empty());
+}
