@@ -9,8 +9,8 @@
 #include "control/jobs/GLJobRequestRouter.h"
 #include "control/jobs/GLTaskMaster.h"
 #include "data/DataRecords.h"
-#include "data/OrderRecords.h"
 #include "data/JobRecords.h"
+#include "data/OrderRecords.h"
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
 

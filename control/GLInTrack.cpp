@@ -4,9 +4,9 @@
 
 #include "control/GLOrderScheduler.h"
 #include "data/DataRecords.h"
+#include "devices/loads/SpecialPartSource.h"
 #include "document/QoremuDoc.h"
 #include "document/SelectionCommands.h"
-#include "devices/loads/SpecialPartSource.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"

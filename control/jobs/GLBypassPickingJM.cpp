@@ -227,8 +227,7 @@ void CGLBypassPickingJM::ReadTypeDefaults(const std::string& s, const std::strin
     using B = CGLBypassPickingJM;
     using M = CGLJobManager;
     auto* pE = static_cast<E*>(this);
-    SyncProfileBool(s, f, "DirectBatchMode", this, &B::SetDirectBatchMode,
-                    m_bDirectBatchMode != 0);
+    SyncProfileBool(s, f, "DirectBatchMode", this, &B::SetDirectBatchMode, m_bDirectBatchMode != 0);
     SyncProfileFloat(s, f, "Length", pE, &E::GetLength, &E::SetLength);
     SyncProfileFloat(s, f, "Height", pE, &E::GetHeight, &E::SetHeight);
     SyncProfileFloat(s, f, "Width", pE, &E::GetWidth, &E::SetWidth);
@@ -553,7 +552,8 @@ bool CGLBypassPickingJM::AssignJobsToWorker(CGLElement* pWorker, const CJobList&
         SortRowsByLocation(all);
     if (!IsAreaKind(m_strBatchKind))
     {
-        m_strPickingList = all.empty() ? std::string("NULL") : FormatRows(all, PICKING_LIST_COLUMNS);
+        m_strPickingList =
+            all.empty() ? std::string("NULL") : FormatRows(all, PICKING_LIST_COLUMNS);
     }
     else
     {

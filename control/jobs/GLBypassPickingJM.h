@@ -64,6 +64,7 @@ public:
     void ReportReturnHome(CGLElement* pWorker) override;
     using CGLJobManager::RequestJob;
     void RequestJob(CJobInfo* pJob, bool bAtHead) override;
+    using CGLJobManager::RequestJobRecord;
     void RequestJobRecord(const std::string& strRequester, const std::string& strText,
                           int nCommandList, CGLElement* pLoad) override;
 

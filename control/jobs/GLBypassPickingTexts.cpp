@@ -1,7 +1,6 @@
 // The bypass picking manager's instruction texts: the lines it writes into command list 1 from
 // the rows of a picking list, one fixed pattern per area, and the row operations they use.
 #include "control/jobs/GLBypassPickingJM.h"
-
 #include "data/JobRecords.h"
 #include "elements/ElementDocServices.h"
 #include "platform/Text.h"
@@ -257,9 +256,10 @@ void CGLBypassPickingJM::BuildOriconJobText(CGLElement* pWorker, const CRowList&
         for (const std::string& n : numbers)
         {
             AppendLine("SET_LOG_AT_START_AND_ARRIVED,7,DELIVER_TO_CONVEYER,8-1,DELIVER_ORICON");
-            AppendLine(qtext::Format("DELIVER_CONTENTS_BY_BARCODE_WITH_TIME_LOG,@@TargetDeviceName1,"
-                                     "@@TargetDeviceName2,%s,0.0,8-2,DELIVER_ORICON",
-                                     QuoteField(n).c_str()));
+            AppendLine(
+                qtext::Format("DELIVER_CONTENTS_BY_BARCODE_WITH_TIME_LOG,@@TargetDeviceName1,"
+                              "@@TargetDeviceName2,%s,0.0,8-2,DELIVER_ORICON",
+                              QuoteField(n).c_str()));
         }
         AppendLine("REQUEST_NEXT_JOB, @@ThisDeviceName");
         return;
@@ -283,16 +283,17 @@ void CGLBypassPickingJM::BuildOriconJobText(CGLElement* pWorker, const CRowList&
     {
         AppendLine(kPickStart);
         AppendLine("SET_SIDEWAYS");
-        AppendLine(qtext::Format("PICKUP_LOCATION_WITH_TIME_LOG,%s,%s,%d,%s,%f, @@Null, @@Null",
-                                 QuoteField(StockOf(*pRow)).c_str(),
-                                 QuoteField(PlaceOf(*pRow)).c_str(),
-                                 qtext::Atoi(Column(*pRow, COLUMN_PIECES)),
-                                 QuoteField(Column(*pRow, COLUMN_LIST)).c_str(), PickTimeOf(*pRow)));
+        AppendLine(
+            qtext::Format("PICKUP_LOCATION_WITH_TIME_LOG,%s,%s,%d,%s,%f, @@Null, @@Null",
+                          QuoteField(StockOf(*pRow)).c_str(), QuoteField(PlaceOf(*pRow)).c_str(),
+                          qtext::Atoi(Column(*pRow, COLUMN_PIECES)),
+                          QuoteField(Column(*pRow, COLUMN_LIST)).c_str(), PickTimeOf(*pRow)));
     }
     AppendLine(qtext::Format("WAIT,%f,%s,%s", dClosing, "6", "PIKUP_ORICON"));
     AppendLine("SET_LOG_AT_START_AND_ARRIVED,7,DELIVER_TO_CONVEYER,8-1,DELIVER_CART");
     // The document keeps no operation mode of its own: the ordinary mode's unload applies.
-    AppendLine(qtext::Format("UNLOAD_SP_WITH_TIME_LOG,@@TargetDeviceName1,@@Null,%f,8-2,DELIVER_CART",
-                             static_cast<double>(pWorker->GetDeliverTime())));
+    AppendLine(
+        qtext::Format("UNLOAD_SP_WITH_TIME_LOG,@@TargetDeviceName1,@@Null,%f,8-2,DELIVER_CART",
+                      static_cast<double>(pWorker->GetDeliverTime())));
     AppendLine("REQUEST_NEXT_JOB, @@ThisDeviceName");
 }

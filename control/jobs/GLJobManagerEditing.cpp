@@ -66,7 +66,8 @@ CGL3DSGraphic* CopyModel(CGL3DSGraphic& model, CElementDocServices* pDocument)
 }
 
 // 33142 on a job manager: a worker placed diagonally away from it, linked both ways; on a
-// work-process manager: a task master placed the same way. The offset runs 0.9, 1.4 ... 3.9, then starts again at 0.7, for the whole session.
+// work-process manager: a task master placed the same way. The offset runs 0.9, 1.4 ... 3.9, then
+// starts again at 0.7, for the whole session.
 void AddWorkerToSelectedManager(CQoremuDoc& doc)
 {
     static float s_fOffset = 0.9f;

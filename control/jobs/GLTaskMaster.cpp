@@ -180,8 +180,8 @@ void CGLTaskMaster::Serialize(CArchive& ar)
 {
     CGLBypassPickingJM::Serialize(ar);
     const bool bLoading = ar.IsLoading();
-    const int nVer = ar.SerializeVersion(bLoading ? TASK_MASTER_VERSION : m_nTaskMasterRecordVersion,
-                                         "CGLTaskMaster");
+    const int nVer = ar.SerializeVersion(
+        bLoading ? TASK_MASTER_VERSION : m_nTaskMasterRecordVersion, "CGLTaskMaster");
     ar.Field(m_strLogCode);
     if (bLoading && nVer < 2)
         ar.Field(m_bDirectBatchMode);
@@ -343,9 +343,10 @@ const std::vector<CGLBypassPickingJM::CRow>* CGLTaskMaster::FindOrderRows(const 
     if (m_pOrderListMap == nullptr)
     {
         CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
-        const auto* pOrders = pDoc != nullptr ? dynamic_cast<const COrderFileDB*>(
-                                                    pDoc->GetRecord().m_pOrderFileDB.get())
-                                              : nullptr;
+        const auto* pOrders =
+            pDoc != nullptr
+                ? dynamic_cast<const COrderFileDB*>(pDoc->GetRecord().m_pOrderFileDB.get())
+                : nullptr;
         const COrderSection* pSection =
             pOrders != nullptr ? pOrders->FindOrderSection(std::string(), k) : nullptr;
         if (pSection == nullptr)
@@ -540,7 +541,8 @@ const std::vector<std::pair<std::string, std::string>>& CGLTaskMaster::LogCodeTa
             t.emplace_back(qtext::Format("LOGCD%03d", 800 + i),
                            qtext::Format("(事務）事務作業%d", i));
         for (int i = 1; i <= 10; ++i)
-            t.emplace_back(qtext::Format("LOGCD%03d", 900 + i), qtext::Format("(その他）その他%d", i));
+            t.emplace_back(qtext::Format("LOGCD%03d", 900 + i),
+                           qtext::Format("(その他）その他%d", i));
         return t;
     }();
     return s_Table;

@@ -5,6 +5,7 @@
 #include "control/DepalRule.h"
 #include "control/GLBatchOperator.h"
 #include "control/GLIOSection2.h"
+#include "control/GLOrderScheduler.h"
 #include "control/GLWembSections.h"
 #include "control/batch/BatchDeviceExpr.h"
 #include "control/batch/GLBatchDevice.h"
@@ -15,7 +16,6 @@
 #include "control/controllers/TobrelBatchController.h"
 #include "control/jobs/GLJobManager.h"
 #include "control/jobs/GLTaskMaster.h"
-#include "control/GLOrderScheduler.h"
 #include "control/service/GLBarcodeInfoConverter.h"
 #include "control/service/GLDenpyouKanriMgr.h"
 #include "control/service/GLPassingSwitch.h"
@@ -3405,8 +3405,8 @@ void BuildTaskMasterLineModel(CQoremuDoc& doc)
     pMaster->SetDirectBatchMode(1);
     pMaster->GetCommandList(1)->assign({"GOTO,@@Destination", "WAIT,2", "RETURN_HOME_POS",
                                         "REPORT_RETURN_HOME_POS,@@ThisDeviceName"});
-    auto* pScheduler =
-        dynamic_cast<CGLOrderScheduler*>(b.Create("CGLOrderScheduler", "XML_SCHEDULER_", -6.0f, -4.0f));
+    auto* pScheduler = dynamic_cast<CGLOrderScheduler*>(
+        b.Create("CGLOrderScheduler", "XML_SCHEDULER_", -6.0f, -4.0f));
     if (pScheduler == nullptr || pScheduler->Rename("SCHED_1", 1) == 0)
         throw CModelBuildError("no order scheduler SCHED_1 could be made");
     b.ConnectNamed("ControlConnect1", pScheduler, pMaster);

@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
         CGLBypassPickingJM::CRowList rows;
         const auto& group = picking.GetJobData().m_mapGroups[strKey];
         if (!group.empty() && group.front()->m_aTexts.size() > CGLBypassPickingJM::COLUMN_LOCATION)
-            picking.SetJobArea(group.front()->m_aTexts[CGLBypassPickingJM::COLUMN_LOCATION].substr(0, 2));
+            picking.SetJobArea(
+                group.front()->m_aTexts[CGLBypassPickingJM::COLUMN_LOCATION].substr(0, 2));
         if (!picking.GetJobRows(rows, strKey))
             std::abort();
         picking.GetCommandList(1)->clear();

@@ -102,7 +102,8 @@ TEST(TaskMasterLine, AScheduledOrderBecomesOneJobPerListAndIsReportedOnce)
         // The list of the job last handed out, and where it sent the worker.
         const auto& vars = pMaster->GetSystemVariables();
         const auto it = vars.find("@@CollectLabelNo");
-        if (it != vars.end() && !it->second.empty() && (lists.empty() || lists.back() != it->second))
+        if (it != vars.end() && !it->second.empty() &&
+            (lists.empty() || lists.back() != it->second))
         {
             lists.push_back(it->second);
             destinations.push_back(vars.at("@@Destination"));
