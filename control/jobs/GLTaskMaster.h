@@ -56,7 +56,7 @@ public:
     virtual std::string GetProcessCode() { return m_strProcessCode; }
     virtual void SetProcessCode(const std::string& s) { m_strProcessCode = s; }
     virtual std::string FormatRowsText(const CRowList& rows);
-    void SetExtraText(const std::string& s) { m_strLogCode = s; }
+    void SetExtraText(const std::string& s) override { m_strLogCode = s; }
     std::string GetExtraNumberText() const;
     void SetExtraNumberText(const std::string& s);
     // A job for one order list again: first key, second key and priority.
