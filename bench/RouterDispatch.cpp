@@ -1,11 +1,16 @@
 // A job-request router in front of 10 job managers (round robin). Routing: a request enters the
 // router and its step hands it to the next manager; figure: jobs routed per second. Idle: the
 // router's step with nothing queued; figures: time per step and heap allocations per step (an
-// idle router should make none).
+// idle router should make none). Task master: an order file of 50 order lists (3 lines each)
+// started on it; figure: jobs made per second. Its step once the order is reported finished;
+// figure: heap allocations per step.
 #include "bench/loop/AllocationCount.h"
 #include "control/jobs/GLJobManager.h"
 #include "control/jobs/GLJobRequestRouter.h"
+#include "control/jobs/GLTaskMaster.h"
+#include "data/DataRecords.h"
 #include "data/JobRecords.h"
+#include "data/OrderRecords.h"
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
 
@@ -82,7 +87,83 @@ void BM_RouterIdle(benchmark::State& state)
         nSteps ? static_cast<double>(AllocationCount() - nBefore) / static_cast<double>(nSteps)
                : 0.0;
 }
+
+constexpr int kOrderLists = 50;
+
+struct CTaskMasterField
+{
+    CTaskMasterField()
+    {
+        RegisterAllClasses();
+        pMaster = new CGLTaskMaster;
+        pMaster->m_strName = "TM";
+        pMaster->SetDocument(&doc);
+        doc.AddElement(pMaster, true);
+        pMaster->SetDirectBatchMode(1);
+        auto* pDB = new COrderFileDB;
+        doc.GetRecord().m_pOrderFileDB.reset(pDB);
+        auto* pInfo = new COrderInfo("O1", CDateTime(), "Picking", "", "PC");
+        pInfo->m_strFilePath = "orders\\o1.xml";
+        auto* pSection = new COrderSection;
+        pSection->m_strOrderKubun = "01";
+        for (int i = 0; i < kOrderLists; ++i)
+        {
+            auto* pList = new CObList;
+            for (int n = 0; n < 3; ++n)
+            {
+                auto* pLine = new COrderData;
+                pLine->m_strProductID = "P" + std::to_string(n);
+                pLine->SetLinks(pInfo, pSection, nullptr);
+                pList->AddTail(pLine);
+            }
+            auto* pAttr = new COrderListAttr;
+            pAttr->m_strTo = "CV";
+            pSection->AddOrderList("L" + std::to_string(i), pList, pAttr);
+        }
+        pInfo->GetSectionList(COrderInfo::ManOutOrder).AddTail(pSection);
+        pDB->RegisterOrderFile(pInfo);
+    }
+    CQoremuDoc doc;
+    CGLTaskMaster* pMaster = nullptr;
+};
+
+void BM_TaskMasterOrderJobs(benchmark::State& state)
+{
+    CTaskMasterField field;
+    long long nJobs = 0;
+    for (auto _ : state)
+    {
+        field.pMaster->GetBatchNo("orders\\o1.xml");
+        nJobs += static_cast<long long>(field.pMaster->GetJobQueue().size());
+        state.PauseTiming();
+        field.pMaster->ResetForRun();
+        state.ResumeTiming();
+    }
+    state.counters["jobs_per_second"] =
+        benchmark::Counter(static_cast<double>(nJobs), benchmark::Counter::kIsRate);
+}
+
+void BM_TaskMasterIdle(benchmark::State& state)
+{
+    CTaskMasterField field;
+    field.pMaster->GetBatchNo("orders\\o1.xml");
+    field.pMaster->ResetForRun(); // started, nothing queued
+    field.pMaster->ResetBatchState();
+    field.pMaster->TransferStep(kSubStep, 0, nullptr); // reports the order finished
+    long long nSteps = 0;
+    const long long nBefore = AllocationCount();
+    for (auto _ : state)
+    {
+        field.pMaster->TransferStep(kSubStep, 0, nullptr);
+        ++nSteps;
+    }
+    state.counters["allocs_per_substep"] =
+        nSteps ? static_cast<double>(AllocationCount() - nBefore) / static_cast<double>(nSteps)
+               : 0.0;
+}
 } // namespace
 
 BENCHMARK(BM_RouterDispatch)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RouterIdle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TaskMasterOrderJobs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TaskMasterIdle)->Unit(benchmark::kMicrosecond);

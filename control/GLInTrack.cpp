@@ -5,6 +5,8 @@
 #include "control/GLOrderScheduler.h"
 #include "data/DataRecords.h"
 #include "devices/loads/SpecialPartSource.h"
+#include "document/QoremuDoc.h"
+#include "document/SelectionCommands.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
@@ -34,10 +36,24 @@ enum : int
 const char* const SECTION = "InTrack";
 } // namespace
 
+namespace
+{
+// 33638 on a selected in-track or order scheduler: every entry is released again.
+void ResetSelectedSchedule(CQoremuDoc& doc)
+{
+    if (auto* p = dynamic_cast<CGLInTrack*>(doc.GetSelectedElement()))
+    {
+        p->ResetSchedule();
+        doc.SetModifiedFlag(true);
+    }
+}
+} // namespace
+
 void RegisterInTrackClasses(CRuntimeRegistry& reg)
 {
     reg.Add<CGLInTrack>();
     reg.Add<CGLOrderScheduler>();
+    RegisterSelectionCommand(33638, &ResetSelectedSchedule);
 }
 
 void NotifyConnectedInTracks(CGLElement* pElement)

@@ -5,12 +5,14 @@
 #include "control/GLInTrack.h"
 #include "control/batch/GLIntelligentDevice2.h"
 #include "control/controllers/TobrelController.h"
+#include "control/jobs/GLBypassPickingJM.h"
 #include "control/jobs/GLJobManager.h"
 #include "control/jobs/GLJobRequestRouter.h"
 #include "control/jobs/GLKenpinKonpouJM.h"
 #include "control/jobs/GLNewManager.h"
 #include "control/jobs/GLShippingMgr.h"
 #include "control/jobs/GLSupplyPalletJM.h"
+#include "control/jobs/GLTaskMaster.h"
 #include "control/shipping/RegisterShippingClasses.h"
 #include "control/sorter/GLCaseSupplyRequester.h"
 #include "control/sorter/GLQUVSorterController.h"
@@ -133,4 +135,6 @@ void RegisterAllClasses()
     RegisterKenpinKonpouClasses(reg);
     RegisterSupplyPalletClasses(reg);
     RegisterNewManagerClasses(reg);
+    RegisterBypassPickingClasses(reg);
+    RegisterTaskMasterClasses(reg);
 }

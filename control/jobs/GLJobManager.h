@@ -106,13 +106,13 @@ public:
     void RequestJob(CJobInfo* pJob, bool bAtHead) override;
     void RequestSharedJob(const JobPtr& pJob, bool bAtHead);
     void AddJobRequest(CJobInfo* pJob, bool bAtHead, bool bTrace);
-    void RequestJobRecord(const std::string& strRequester, const std::string& strText,
-                          int nCommandList, CGLElement* pLoad);
+    virtual void RequestJobRecord(const std::string& strRequester, const std::string& strText,
+                                  int nCommandList, CGLElement* pLoad);
     void RequestNextJob(CGLElement* pWorker) override;
     void ReportReturnHome(CGLElement* pWorker) override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
-    int CountReadyJobs(const std::string& strWorker);
-    bool AssignJobToWorker(CGLElement* pWorker, const JobPtr& pJob);
+    virtual int CountReadyJobs(const std::string& strWorker);
+    virtual bool AssignJobToWorker(CGLElement* pWorker, const JobPtr& pJob);
     bool BuildWorkerJob(CGLElement* pWorker, const std::string& strRequester,
                         const std::string& strText, int nCommandList);
     bool AppendCommandLines(int nList, bool bClearFirst, bool bParameterLines);
@@ -125,7 +125,7 @@ public:
     // StartBatch of the element: the batch number, its data file, its kind and a fourth text.
     int StartBatch(const std::string& strBatchNo, const std::string& strPath,
                    const std::string& strKind, const std::string& strFourth);
-    void ResetBatchState()
+    virtual void ResetBatchState()
     {
         m_bStarted = 1;
         m_bBatchEndReported = 0;

@@ -2,6 +2,8 @@
 // lists, worker settings taken back from a worker, the worker model, the reset-file command, order
 // marks of queued jobs and workers added by hand.
 #include "control/jobs/GLJobManager.h"
+#include "control/jobs/GLNewManager.h"
+#include "control/jobs/GLTaskMaster.h"
 #include "data/DataRecords.h"
 #include "data/JobRecords.h"
 #include "document/QoremuDoc.h"
@@ -10,6 +12,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/ElementUndoState.h"
 #include "elements/GL3DSGraphic.h"
+#include "elements/SharedFunctions.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/Text.h"
@@ -23,6 +26,7 @@
 namespace
 {
 const char* const kWorkerLink = "WorkerLink";
+const char* const kControlConnect1 = "ControlConnect1";
 
 // The undo record of a job manager: the element's record and the three worker lists.
 class CJobManagerUndoState : public CElementUndoState
@@ -61,8 +65,9 @@ CGL3DSGraphic* CopyModel(CGL3DSGraphic& model, CElementDocServices* pDocument)
     return dynamic_cast<CGL3DSGraphic*>(in.ReadObject(RUNTIME_CLASS(CGL3DSGraphic)));
 }
 
-// 33142 on a job manager: a worker placed diagonally away from it, linked both ways. The
-// offset runs 0.9, 1.4 ... 3.9, then starts again at 0.7, for the whole session.
+// 33142 on a job manager: a worker placed diagonally away from it, linked both ways; on a
+// work-process manager: a task master placed the same way. The offset runs 0.9, 1.4 ... 3.9, then
+// starts again at 0.7, for the whole session.
 void AddWorkerToSelectedManager(CQoremuDoc& doc)
 {
     static float s_fOffset = 0.9f;
@@ -73,6 +78,23 @@ void AddWorkerToSelectedManager(CQoremuDoc& doc)
     s_fOffset += 0.5f;
     if (s_fOffset > 4.0f)
         s_fOffset = 0.7f;
+    if (auto* pProcess = dynamic_cast<CGLNewManager*>(pSelected))
+    {
+        // A work-process manager gets a task master of its own, named by ControlConnect1.
+        std::string strMaster;
+        const int nMasterId = doc.NewElementName("TM_", strMaster);
+        CGLElement* pMaster = CreateElementByClassName(
+            RUNTIME_CLASS(CGLTaskMaster), pSelected->m_fPositionX + d, pSelected->m_fPositionZ,
+            pSelected->m_fPositionY + d, strMaster, nMasterId, &doc);
+        if (pMaster == nullptr || !IsJobManagerElement(pMaster))
+            return;
+        pProcess->AddConnection(kControlConnect1, pMaster);
+        pMaster->AddIncomingConnection(kControlConnect1, pProcess);
+        doc.AddNewElement(pMaster);
+        doc.RecordCreate(pMaster);
+        doc.SetModifiedFlag(true);
+        return;
+    }
     auto* pManager = dynamic_cast<CGLJobManager*>(pSelected);
     if (pManager == nullptr)
         return;

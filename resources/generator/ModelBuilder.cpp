@@ -5,6 +5,7 @@
 #include "control/DepalRule.h"
 #include "control/GLBatchOperator.h"
 #include "control/GLIOSection2.h"
+#include "control/GLOrderScheduler.h"
 #include "control/GLWembSections.h"
 #include "control/batch/BatchDeviceExpr.h"
 #include "control/batch/GLBatchDevice.h"
@@ -14,6 +15,7 @@
 #include "control/controllers/GLMasterBatchController.h"
 #include "control/controllers/TobrelBatchController.h"
 #include "control/jobs/GLJobManager.h"
+#include "control/jobs/GLTaskMaster.h"
 #include "control/service/GLBarcodeInfoConverter.h"
 #include "control/service/GLDenpyouKanriMgr.h"
 #include "control/service/GLPassingSwitch.h"
@@ -3462,6 +3464,42 @@ void BuildJobRouterLineModel(CQoremuDoc& doc)
         pWorker->SetManagerName(pManager->GetName());
         b.ConnectNamed("WorkerLink", pManager, pWorker);
     }
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+void BuildTaskMasterLineModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    const SLine line = {0.0f, 0.4f, 0.3f, 0.25f, 0.8f, 0.5f, 0.2f, 4.0f, 0.5f, 0.4f, 1, 4.0f, 1.0f};
+    CGLElement* pConveyor = AddConveyor(b, line, 0.0f, 0.0f, 4.0f, 0.0f);
+    if (pConveyor == nullptr || pConveyor->Rename("CV_OUT", 1) == 0)
+        throw CModelBuildError("no conveyor CV_OUT could be made");
+    AddSink(b, line, pConveyor, 2.0f, 0.0f);
+    auto* pMaster =
+        dynamic_cast<CGLTaskMaster*>(b.Create("CGLTaskMaster", "TaskMaster_", -3.0f, -4.0f));
+    if (pMaster == nullptr || pMaster->Rename("TM_1", 1) == 0)
+        throw CModelBuildError("no task master TM_1 could be made");
+    pMaster->SetDirectBatchMode(1);
+    pMaster->GetCommandList(1)->assign({"GOTO,@@Destination", "WAIT,2", "RETURN_HOME_POS",
+                                        "REPORT_RETURN_HOME_POS,@@ThisDeviceName"});
+    auto* pScheduler = dynamic_cast<CGLOrderScheduler*>(
+        b.Create("CGLOrderScheduler", "XML_SCHEDULER_", -6.0f, -4.0f));
+    if (pScheduler == nullptr || pScheduler->Rename("SCHED_1", 1) == 0)
+        throw CModelBuildError("no order scheduler SCHED_1 could be made");
+    b.ConnectNamed("ControlConnect1", pScheduler, pMaster);
+    auto* pWorker = dynamic_cast<CGLInstructionListMan*>(
+        b.Create("CGLInstructionListMan", "INSTRUCTION_LIST_MAN_", -3.0f, -6.0f));
+    if (pWorker == nullptr)
+        throw CModelBuildError("no worker could be made");
+    pWorker->SetHomePosition(-3.0f, 0.0f, -6.0f, 0.0f, 0.0f, 0.0f, 0);
+    pWorker->SetSpeed(1.0f);
+    pWorker->ApplySettings();
+    pWorker->SetWorkerLinkName(pMaster->GetName());
+    pWorker->SetManagerName(pMaster->GetName());
+    b.ConnectNamed("WorkerLink", pMaster, pWorker);
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

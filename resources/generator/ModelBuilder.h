@@ -386,6 +386,10 @@ void BuildStockWorkersModel(CQoremuDoc& doc);
 // job managers JM_A at (-3, -4) and JM_B at (3, -4), each with one worker and the same command
 // list 1: the conveyor's requests reach the managers in turn.
 void BuildJobRouterLineModel(CQoremuDoc& doc);
+// An order scheduler SCHED_1 hands order files to the task master TM_1 (direct batch mode, one
+// worker, one job per order list); each job sends the worker to the list's destination, the
+// conveyor CV_OUT that runs into a sink, and back.
+void BuildTaskMasterLineModel(CQoremuDoc& doc);
 
 // Model files: the document's archive writer and reader (".emu" with its version header).
 // Paths inside the model are written relative to the file it goes to; by default that is the

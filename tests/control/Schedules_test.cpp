@@ -111,6 +111,14 @@ TEST(CGLInTrack, EntriesOfOneTargetRunOneAfterTheOther)
     line.pSchedule->ResetSchedule();
     line.Step();
     EXPECT_EQ(line.States("T1"), (std::vector<int>{1, 0})) << "released again from the first";
+    // The document's reset command on the selected in-track does the same.
+    NotifyConnectedInTracks(line.pT1);
+    line.Step();
+    EXPECT_EQ(line.States("T1"), (std::vector<int>{2, 1}));
+    line.doc.SelectElement(line.pSchedule);
+    ASSERT_TRUE(line.doc.OnCreationCommand(33638));
+    line.Step();
+    EXPECT_EQ(line.States("T1"), (std::vector<int>{1, 0}));
 }
 
 TEST(CGLInTrack, AddingKeepsTheEntryInProgressAndDueTimesLieOnTheStartDay)

@@ -2,7 +2,9 @@
 // byte into two command files (A.dat, then B.dat), read as command list 1 with their includes,
 // directives and comments; then the whole bytes as a job data file. Whatever the bytes, the
 // reading ends, the parameter tables keep their sizes and a job data file queues nothing in the
-// base manager.
+// base manager. A bypass picking manager of area D8 reads the same bytes as its job data: one
+// job per picking list, and each list's instruction lines and picking-list text are written.
+#include "control/jobs/GLBypassPickingJM.h"
 #include "control/jobs/GLJobManager.h"
 #include "platform/Messages.h"
 
@@ -47,5 +49,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
         std::abort();
     if (manager.ReadJobDataFile("D.csv") || !manager.GetJobQueue().empty())
         std::abort();
+    CGLBypassPickingJM picking;
+    picking.SetBatchKind("D8");
+    if (!picking.ReadJobDataFile("D.csv"))
+        return 0;
+    if (picking.GetJobQueue().size() != picking.GetJobData().m_listKeys.size())
+        std::abort();
+    CGLElement worker;
+    for (const std::string& strKey : picking.GetJobData().m_listKeys)
+    {
+        CGLBypassPickingJM::CRowList rows;
+        const auto& group = picking.GetJobData().m_mapGroups[strKey];
+        if (!group.empty() && group.front()->m_aTexts.size() > CGLBypassPickingJM::COLUMN_LOCATION)
+            picking.SetJobArea(
+                group.front()->m_aTexts[CGLBypassPickingJM::COLUMN_LOCATION].substr(0, 2));
+        if (!picking.GetJobRows(rows, strKey))
+            std::abort();
+        picking.GetCommandList(1)->clear();
+        picking.BuildAreaJobText(&worker, rows, strKey);
+        picking.BuildPickingListText(strKey);
+    }
     return 0;
 }

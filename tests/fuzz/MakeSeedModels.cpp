@@ -9,9 +9,13 @@
 #include "control/GLOrderScheduler.h"
 #include "control/batch/GLIntelligentDevice2.h"
 #include "control/batch/IntelligentShapes.h"
+#include "control/jobs/GLBypassPickingJM.h"
 #include "control/jobs/GLJobManager.h"
 #include "control/jobs/GLJobRequestRouter.h"
 #include "control/jobs/GLKenpinKonpouJM.h"
+#include "control/jobs/GLTaskMaster.h"
+#include "data/DataRecords.h"
+#include "data/OrderRecords.h"
 #include "devices/RegisterAllClasses.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/cranes/GLGyrdCrane.h"
@@ -673,6 +677,42 @@ int main(int argc, char** argv)
                               b.ConnectNamed("ControlConnect1", pShipping, p);
                       doc.SetModifiedFlag(false);
                   });
+    // The task-master line: the task master holding the lists of a started order, and a bypass
+    // picking manager with job data and a picking-area table.
+    nWritten += WriteSeed(
+        folder, "TaskMasterLine.emu",
+        [](CQoremuDoc& doc)
+        {
+            BuildTaskMasterLineModel(doc);
+            CModelBuilder b(doc);
+            auto* pBypass = dynamic_cast<CGLBypassPickingJM*>(
+                b.Create("CGLBypassPickingJM", "PICKING_TM_", 4.0f, 4.0f));
+            auto* pMaster = dynamic_cast<CGLTaskMaster*>(doc.FindElementByName("TM_1"));
+            if (pBypass == nullptr || pMaster == nullptr)
+                throw CModelBuildError("no bypass picking manager or task master");
+            pBypass->GetJobData().AddRow({"L1", "", "", "D401-01-01", "S1", "1", "2", "3"});
+            pBypass->GetJobData().AddRow({"L2", "", "", "D401-01-02", "S1", "1", "2", "3"});
+            pBypass->GetJobData().GroupRows(0);
+            pBypass->GetPickingAreaTable().AddRow({"99", "D4", "D5"});
+            pBypass->GetPickingAreaTable().GroupRows(0);
+            auto* pDB = new COrderFileDB;
+            doc.GetRecord().m_pOrderFileDB.reset(pDB);
+            auto* pInfo = new COrderInfo("O1", doc.GetStartDate(), "Picking", "", "PC");
+            pInfo->m_strFilePath = "orders\\o1.xml";
+            auto* pSection = new COrderSection;
+            pSection->m_strOrderKubun = "01";
+            auto* pList = new CObList;
+            auto* pLine = new COrderData;
+            pLine->m_strProductID = "P1";
+            pList->AddTail(pLine);
+            auto* pAttr = new COrderListAttr;
+            pAttr->m_strTo = "CV_OUT";
+            pSection->AddOrderList("L1", pList, pAttr);
+            pInfo->GetSectionList(COrderInfo::ManOutOrder).AddTail(pSection);
+            if (!pDB->RegisterOrderFile(pInfo) || pMaster->GetBatchNo("orders\\o1.xml") != 1)
+                throw CModelBuildError("the task master took no order");
+            doc.SetModifiedFlag(false);
+        });
     for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
     {
         if (pClass == RUNTIME_CLASS(CGLElement) ||

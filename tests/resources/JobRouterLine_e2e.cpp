@@ -85,7 +85,7 @@ TEST(JobRouterLine, RequestsReachTheTwoManagersInTurnAndEachIsCarriedOutOnce)
 TEST(JobRouterLine, TheSeedsOnTheLineReadBackAndRun)
 {
     RegisterAllClasses();
-    for (const char* pszSeed : {"ScheduleLine.emu", "KenpinShippingLine.emu"})
+    for (const char* pszSeed : {"ScheduleLine.emu", "KenpinShippingLine.emu", "TaskMasterLine.emu"})
     {
         SCOPED_TRACE(pszSeed);
         std::vector<std::uint8_t> bytes;

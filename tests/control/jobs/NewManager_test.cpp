@@ -1,5 +1,6 @@
 #include "JobManagerTestKit.h"
 #include "control/jobs/GLNewManager.h"
+#include "control/jobs/GLTaskMaster.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 
@@ -71,4 +72,30 @@ TEST(CGLNewManager, DefaultsAndRecord)
     EXPECT_EQ(pCopy->GetProcessValue(), 4);
     EXPECT_EQ(pCopy->GetThirdValue(), 9);
     EXPECT_EQ(in.GetBytesLeft(), 0u);
+}
+
+TEST(CGLNewManager, TheAddWorkerCommandPlacesATaskMasterUnderIt)
+{
+    RegisterNewManagerClasses(CRuntimeRegistry::Global());
+    RegisterBypassPickingClasses(CRuntimeRegistry::Global());
+    RegisterTaskMasterClasses(CRuntimeRegistry::Global());
+    CQoremuDoc doc;
+    auto* pProcess = AddNamedElement<CGLNewManager>(doc, "JOB_MGR_1");
+    pProcess->SetPosition(10.0f, 0.0f, 20.0f);
+    doc.SelectElement(pProcess);
+    const std::size_t nElements = doc.GetElementCount();
+    ASSERT_TRUE(doc.OnCreationCommand(33142));
+    ASSERT_EQ(doc.GetElementCount(), nElements + 1);
+    CGLTaskMaster* pMaster = nullptr;
+    for (CGLElement* p : doc.GetElements())
+        if (auto* q = dynamic_cast<CGLTaskMaster*>(p))
+            pMaster = q;
+    ASSERT_NE(pMaster, nullptr);
+    EXPECT_EQ(pMaster->GetName().rfind("TM_", 0), 0u);
+    EXPECT_TRUE(IsConnectedAs(pProcess, pMaster, "ControlConnect1"));
+    EXPECT_GT(pMaster->m_fPositionX, 10.0f);
+    EXPECT_FLOAT_EQ(pMaster->m_fPositionX - 10.0f, pMaster->m_fPositionY - 20.0f);
+    EXPECT_TRUE(doc.CanUndo());
+    EXPECT_TRUE(doc.Undo());
+    EXPECT_EQ(doc.GetElementCount(), nElements);
 }

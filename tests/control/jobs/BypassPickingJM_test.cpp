@@ -1,0 +1,389 @@
+#include "JobManagerTestKit.h"
+#include "control/jobs/GLBypassPickingJM.h"
+#include "elements/ElementProperty.h"
+#include "platform/Archive.h"
+#include "platform/Profile.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sstream>
+#include <unistd.h>
+
+namespace
+{
+CGLBypassPickingJM* AddBypass(CQoremuDoc& doc, const std::string& strName = "PT")
+{
+    RegisterBypassPickingClasses(CRuntimeRegistry::Global());
+    auto* p = AddNamedElement<CGLBypassPickingJM>(doc, strName);
+    p->CGLJobManager::InitializeElement(); // @@ThisDeviceName takes the name
+    p->CGLBypassPickingJM::InitializeElement();
+    return p;
+}
+
+// A job data row: list, -, -, location, sub-list, preparation, pick, closing, -, pieces.
+void AddPick(CGLBypassPickingJM& m, const std::string& strList, const std::string& strLocation,
+             const std::string& strSub, const std::string& strPrep = "0",
+             const std::string& strPick = "2", const std::string& strClose = "0",
+             const std::string& strPieces = "1")
+{
+    m.GetJobData().AddRow(
+        {strList, "", "", strLocation, strSub, strPrep, strPick, strClose, "", strPieces});
+    m.GetJobData().m_mapGroups.clear();
+    m.GetJobData().m_listKeys.clear();
+    m.GetJobData().GroupRows(0);
+}
+
+std::vector<std::string> ListOne(CGLBypassPickingJM& m)
+{
+    return *m.GetCommandList(1);
+}
+
+std::string TempPath(const std::string& strName)
+{
+    return (std::filesystem::temp_directory_path() /
+            ("qoremu_" + strName + "_" + std::to_string(::getpid())))
+        .string();
+}
+} // namespace
+
+TEST(CGLBypassPickingJM, ANewManagerHasTheHallsDefaults)
+{
+    CQoremuDoc doc;
+    auto* p = AddBypass(doc);
+    EXPECT_EQ(p->GetBatchKind(), "D4");
+    EXPECT_EQ(p->GetJobAreaText(), "99");
+    EXPECT_EQ(p->GetJobType(), "1");
+    EXPECT_EQ(p->GetJobProcess(), "13");
+    EXPECT_EQ(p->GetMultiJobCount(), 3);
+    EXPECT_FLOAT_EQ(p->GetTimeOut(), 10.0f);
+    EXPECT_EQ(p->GetEmployeeCode(), "EmployeeCode");
+    EXPECT_EQ(p->GetDirectBatchMode(), 0);
+    EXPECT_EQ(p->GetData1Filename(), "PickingArea.dat");
+    EXPECT_FLOAT_EQ(p->GetHeight(), 1.3f);
+    CPropertyList standard;
+    p->GetStandardProperties(standard);
+    EXPECT_EQ(standard.Find("DirectBatchMode"), static_cast<int>(standard.GetCount()) - 1);
+    EXPECT_EQ(standard.Find("Form2"), standard.Find("Form") + 1);
+}
+
+TEST(CGLBypassPickingJM, AreaD5GivesFullSetsOrWhatGatheredWhenTheTimeRunsOut)
+{
+    CQoremuDoc doc;
+    auto* p = AddBypass(doc);
+    p->SetBatchKind("D5");
+    p->RequestJob(MakeJob("CV", "x"), false);
+    p->RequestJob(MakeJob("CV", "y"), false);
+    EXPECT_EQ(p->CountReadyJobs(""), 0);
+    for (int i = 0; i < 99; ++i)
+        p->GetHandOutTimer().AddTime(0.1);
+    EXPECT_EQ(p->CountReadyJobs(""), 0) << "9.9 s after the last request";
+    p->GetHandOutTimer().AddTime(0.2);
+    EXPECT_EQ(p->CountReadyJobs(""), 2);
+    p->RequestJob(MakeJob("CV", "z"), false);
+    p->RequestJob(MakeJob("CV", "w"), false);
+    EXPECT_EQ(p->CountReadyJobs(""), 3) << "a full set at once";
+    EXPECT_EQ(p->IsMultiJob(), 1);
+    p->SetBatchKind("D4");
+    EXPECT_EQ(p->CountReadyJobs(""), 4);
+    EXPECT_EQ(p->IsMultiJob(), 0);
+}
+
+TEST(CGLBypassPickingJM, AreaD8JobDataQueuesAJobPerPickingListAndStaysDirect)
+{
+    const std::string strPath = TempPath("d8.csv");
+    std::ofstream(strPath) << "A,,,D801-01-01,S1,1,2,3,,1\nB,,,D801-01-02,S1,1,2,3,,1\n"
+                              "A,,,D801-01-03,S1,1,2,3,,1\nC,,,D801-01-04,S1,1,2,3,,1\n";
+    CQoremuDoc doc;
+    auto* p = AddBypass(doc);
+    ASSERT_EQ(p->StartBatch("7", strPath, "D8", ""), 1);
+    ASSERT_EQ(p->GetJobQueue().size(), 3u);
+    const char* keys[] = {"A", "B", "C"};
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto& job = *p->GetJobQueue()[static_cast<std::size_t>(i)];
+        EXPECT_EQ(job.m_strListNo, keys[i]);
+        EXPECT_EQ(job.m_nJobKind, 1);
+        EXPECT_EQ(job.m_strRequesterName, "PT");
+    }
+    EXPECT_EQ(p->GetDirectBatchMode(), 1);
+    p->SetBatchKind("D4");
+    p->ResetBatchState();
+    EXPECT_TRUE(p->GetJobData().m_listRows.empty()) << "a started batch empties the job data";
+    EXPECT_EQ(p->GetDirectBatchMode(), 1) << "for good";
+    EXPECT_FALSE(p->ReadJobDataFile(strPath + ".missing"));
+    std::filesystem::remove(strPath);
+}
+
+TEST(CGLBypassPickingJM, ARequestWaitsForTheStepEvenWithAWaitingWorker)
+{
+    CQoremuDoc doc;
+    auto* p = AddBypass(doc);
+    p->SetJobArea("D4");
+    p->SetDirectBatchMode(1);
+    AddPick(*p, "L1", "D401-02-03", "S1");
+    auto* pWorker = AddWorker(doc, p, "W1");
+    p->ResetForRun();
+    AddPick(*p, "L1", "D401-02-03", "S1");
+    ASSERT_EQ(p->GetWaitingWorkers().size(), 1u);
+    CJobInfo* pJob = MakeJob("CV", "");
+    pJob->m_strListNo = "L1";
+    p->RequestJob(pJob, false);
+    EXPECT_EQ(p->GetJobQueue().size(), 1u);
+    EXPECT_TRUE(p->GetBusyWorkers().empty());
+    p->TransferStep(0.1f, 0, nullptr);
+    EXPECT_TRUE(p->GetJobQueue().empty());
+    ASSERT_EQ(p->GetBusyWorkers().size(), 1u);
+    EXPECT_EQ(p->GetBusyWorkers().front(), pWorker);
+    // Command list 1 was written from the picking list's rows (area D4).
+    const auto lines = ListOne(*p);
+    ASSERT_EQ(lines.size(), 18u);
+    EXPECT_EQ(lines[4], "PICKUP_LOCATION_WITH_TIME_LOG,STOCKD4,01-02-03,1,@@Null,2.000000, @@Null, "
+                        "@@Null");
+}
+
+TEST(CGLBypassPickingJM, TheAreaPatternsWriteTheirLinesExactly)
+{
+    CQoremuDoc doc;
+    auto* p = AddBypass(doc);
+    auto* pWorker = AddWorker(doc, p, "W1");
+    pWorker->SetPickTime(3.0f);
+    p->SetJobArea("D4");
+    AddPick(*p, "P9", "D401-02-03", "S1", "12.5", "4");
+    AddPick(*p, "P9", "D402-01-01", "S2", "0", "5");
+    AddPick(*p, "P9", "D401-05-01", "S1", "7.5", "6", "2");
+    AddPick(*p, "P9", "D501-01-01", "S1"); // another area: not this manager's
+    CGLBypassPickingJM::CRowList rows;
+    ASSERT_TRUE(p->GetJobRows(rows, "P9"));
+    ASSERT_EQ(rows.size(), 3u);
+    p->BuildAreaJobText(pWorker, rows, "P9");
+    const std::vector<std::string> d4 = {
+        "SET_LOG_AT_STARTPOINT,1,GOTO_ORICON",
+        "GOTO_AND_TURN,@@JobRequestDeviceName, @@Null",
+        "WAIT,23.000000, 2, GET_ORICON_ID, P9",
+        "SET_LOG_AT_START_AND_ARRIVED,3,PICKUP_TO_STOCK,4,PICKUP_PRODUCT",
+        "PICKUP_LOCATION_WITH_TIME_LOG,STOCKD4,01-02-03,1,@@Null,4.000000, @@Null, @@Null",
+        "SET_LOG_AT_START_AND_ARRIVED,3,PICKUP_TO_STOCK,4,PICKUP_PRODUCT",
+        "PICKUP_LOCATION_WITH_TIME_LOG,STOCKD4,01-05-01,1,@@Null,6.000000, @@Null, @@Null",
+        "SET_LOG_AT_STARTPOINT,5,DELIVER_TO_CONVEYER",
+        "DELIVER_BY_BARCODE_WITH_TIME_LOG,@@JobRequestDeviceName,P9,@@Null,0.0, @@Null, @@Null",
+        "SET_LOG_AT_START_AND_ARRIVED,3,PICKUP_TO_STOCK,4,PICKUP_PRODUCT",
+        "PICKUP_LOCATION_WITH_TIME_LOG,STOCKD4,02-01-01,1,@@Null,5.000000, @@Null, @@Null",
+        "SET_LOG_AT_STARTPOINT,5,DELIVER_TO_CONVEYER",
+        "DELIVER_BY_BARCODE_WITH_TIME_LOG,@@JobRequestDeviceName,P9,@@Null,0.0, @@Null, @@Null",
+        "SET_LOG_AT_STARTPOINT,6,PICKUP_ORICON",
+        "PICKUP_BY_BARCODE_WITH_TIME_LOG,@@JobRequestDeviceName,P9,@@Null,2.000000,@@Null,@@Null",
+        "SET_LOG_AT_START_AND_ARRIVED,7,DELIVER_TO_CONVEYER,8-1,DELIVER_ORICON",
+        "IF",
+        "IS_BUNKI_END",
+        "THEN",
+        "DELIVER_WITH_TIME_LOG,@@TargetDeviceName2,@@Null,0.0,8-2,DELIVER_ORICON",
+        "ELSE",
+        "DELIVER_WITH_TIME_LOG,@@TargetDeviceName1,@@Null,0.0,8-2,DELIVER_ORICON",
+        "ENDIF",
+        "REQUEST_NEXT_JOB , @@ThisDeviceName",
+    };
+    EXPECT_EQ(ListOne(*p), d4);
+
+    // D8 on the same rows, sorted by location: the first line sums the preparation times.
+    p->GetCommandList(1)->clear();
+    p->SetBatchKind("D8");
+    p->SetSortRows(1);
+    p->BuildAreaJobText(pWorker, rows, "P9");
+    const auto d8 = ListOne(*p);
+    ASSERT_EQ(d8.size(), 10u);
+    EXPECT_EQ(d8[0], "WAIT,23.000000, 2, GET_ORICON_ID, P9");
+    EXPECT_NE(d8[2].find("01-02-03"), std::string::npos);
+    EXPECT_NE(d8[4].find("01-05-01"), std::string::npos) << "sorted within its sub-list";
+    EXPECT_EQ(d8[7], "WAIT,2.000000,6,PIKUP_ORICON");
+
+    // Kinds without a pattern, and no rows, write nothing.
+    for (const char* pszKind : {"D5", "D6", "X1"})
+    {
+        p->GetCommandList(1)->clear();
+        p->SetBatchKind(pszKind);
+        p->BuildAreaJobText(pWorker, rows, "P9");
+        EXPECT_TRUE(ListOne(*p).empty()) << pszKind;
+    }
+    p->SetBatchKind("D7");
+    p->BuildAreaJobText(pWorker, {}, "P9");
+    EXPECT_TRUE(ListOne(*p).empty());
+}
+
+TEST(CGLBypassPickingJM, ToursWriteEachListAndQuoteDataThatHoldsSeparators)
+{
+    CQoremuDoc doc;
+    auto* p = AddBypass(doc);
+    auto* pWorker = AddWorker(doc, p, "W1");
+    pWorker->SetPickTime(1.0f);
+    p->SetJobArea("D5");
+    p->SetBatchKind("D5");
+    AddPick(*p, "N1", "D501-01-01", "S1", "2", "3", "1");
+    AddPick(*p, "N,2", "D501-01-02", "S1", "4", "3", "1");
+    CGLBypassPickingJM::CRowList rows, more;
+    ASSERT_TRUE(p->GetJobRows(rows, "N1"));
+    ASSERT_TRUE(p->GetJobRows(rows, "N,2"));
+    CJobInfo job;
+    p->BuildOriconJobText(pWorker, rows, {"N1", "N,2"}, job);
+    const auto lines = ListOne(*p);
+    ASSERT_EQ(lines.size(), 14u);
+    EXPECT_EQ(lines[1], "PICKUP_BY_BARCODE_WITH_TIME_LOG,@@JobRequestDeviceName,N1,@@Null,"
+                        "3.000000,2,GET_ORICON_ID");
+    EXPECT_EQ(lines[3], "PICKUP_BY_BARCODE_WITH_TIME_LOG,@@JobRequestDeviceName,\"N,2\",@@Null,"
+                        "5.000000,2,GET_ORICON_ID")
+        << "a list number with a comma stays one argument";
+    EXPECT_EQ(lines[8], "WAIT,2.000000,6,PIKUP_ORICON");
+    EXPECT_EQ(lines.back(), "REQUEST_NEXT_JOB, @@ThisDeviceName");
+
+    // The picking-cart tour: piece counts as integers, an empty one 0.
+    p->GetCommandList(1)->clear();
+    p->SetBatchKind("D6");
+    p->GetJobData().Clear();
+    AddPick(*p, "C1", "D501-01-01", "S1", "1", "2", "3", "4");
+    AddPick(*p, "C1", "D501-01-02", "S1", "1", "2", "3", "");
+    CGLBypassPickingJM::CNumberList numbers;
+    ASSERT_TRUE(p->CollectSubListRows("S1", more, numbers));
+    EXPECT_EQ(numbers, (CGLBypassPickingJM::CNumberList{"C1", "C1"}));
+    p->BuildOriconJobText(pWorker, more, numbers, job);
+    const auto cart = ListOne(*p);
+    ASSERT_EQ(cart.size(), 12u);
+    EXPECT_EQ(cart[1], "LOAD_BY_BARCODE_WITH_TIME_LOG,@@JobRequestDeviceName,,@@Null,2.000000,"
+                       "@@Null,@@Null");
+    EXPECT_EQ(cart[4], "PICKUP_LOCATION_WITH_TIME_LOG,STOCKD5,01-01-01,4,C1,2.000000, @@Null, "
+                       "@@Null");
+    EXPECT_EQ(cart[7], "PICKUP_LOCATION_WITH_TIME_LOG,STOCKD5,01-01-02,0,C1,2.000000, @@Null, "
+                       "@@Null");
+    EXPECT_EQ(cart[8], "WAIT,6.000000,6,PIKUP_ORICON");
+}
+
+TEST(CGLBypassPickingJM, ThePickingListTextHasFifteenColumnsPerRowBySubList)
+{
+    CQoremuDoc doc;
+    auto* p = AddBypass(doc);
+    p->SetJobArea("D4");
+    AddPick(*p, "L", "D401-00-01", "S1");
+    AddPick(*p, "L", "D401-00-02", "S2");
+    AddPick(*p, "L", "D401-00-03", "S1");
+    const std::string strRow1 = "*L:::D401-00-01:S1:0:2:0::1:" + std::string(5, ':');
+    const std::string strRow3 = "*L:::D401-00-03:S1:0:2:0::1:" + std::string(5, ':');
+    const std::string strRow2 = "*L:::D401-00-02:S2:0:2:0::1:" + std::string(5, ':');
+    EXPECT_EQ(p->BuildPickingListText("L"), strRow1 + strRow3 + strRow2);
+    EXPECT_EQ(p->BuildPickingListText("none"), "");
+    std::vector<std::string> areas;
+    p->GetPickingAreaNumbers(areas);
+    EXPECT_EQ(areas, std::vector<std::string>{"D4"});
+    p->SetJobArea("");
+    areas.clear();
+    p->GetPickingAreaNumbers(areas);
+    EXPECT_TRUE(areas.empty());
+    EXPECT_FALSE(p->ServesAnyArea({"D4", "D5"}));
+}
+
+TEST(CGLBypassPickingJM, AFailedSetGoesBackToTheQueueHeadInOrder)
+{
+    CQoremuDoc doc;
+    auto* p = AddBypass(doc);
+    auto* pWorker = AddWorker(doc, p, "W1");
+    p->SetBatchKind("D5");
+    p->ResetForRun();
+    // Normal mode: a job's picking list is its load's bar code; these loads do not exist.
+    for (const char* psz : {"a", "b", "c", "d"})
+    {
+        CJobInfo* pJob = MakeJob("CV", psz);
+        pJob->m_strLoadName = psz;
+        p->RequestJob(pJob, false);
+    }
+    const auto before = p->GetJobQueue();
+    p->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(p->GetJobQueue().size(), 4u) << "no job is lost";
+    EXPECT_EQ(p->GetJobQueue(), before) << "and the order is kept";
+    EXPECT_TRUE(p->GetBusyWorkers().empty());
+    EXPECT_EQ(p->GetArrivingWorkers().size() + p->GetWaitingWorkers().size(), 1u);
+    (void)pWorker;
+}
+
+TEST(CGLBypassPickingJM, RecordsRoundTripAndOlderOnesReadTheirOldParts)
+{
+    CQoremuDoc doc;
+    auto* p = AddBypass(doc);
+    p->SetMultiJobCount(5);
+    p->SetData1Filename("Areas.dat");
+    p->GetPickingAreaTable().AddRow({"99", "D4", "D5"});
+    p->GetPickingAreaTable().GroupRows(0);
+    AddPick(*p, "L", "D401-00-01", "S1");
+    CArchive out;
+    out.WriteObject(p);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CGLBypassPickingJM> pCopy(
+        dynamic_cast<CGLBypassPickingJM*>(in.ReadObject(RUNTIME_CLASS(CGLBypassPickingJM))));
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(pCopy->GetMultiJobCount(), 5);
+    EXPECT_EQ(pCopy->GetData1Filename(), "Areas.dat");
+    EXPECT_EQ(pCopy->GetJobData().m_listRows.size(), 1u);
+    pCopy->SetUsePickingAreaTable(1);
+    EXPECT_TRUE(pCopy->IsOwnArea("D5"));
+    pCopy->LoadRunData();
+    EXPECT_FALSE(pCopy->IsOwnArea("D5"));
+    EXPECT_EQ(pCopy->GetData1Filename(), "PickingArea.dat");
+
+    // Versions 1 and 3 carry the old picking-system records; a newer one is refused.
+    for (int nVersion : {1, 3})
+    {
+        CArchive old;
+        p->CGLJobManager::Serialize(old);
+        old << static_cast<std::int32_t>(nVersion);
+        CDigitalPickingSystem dps;
+        dps.m_nValue = 9;
+        dps.Serialize(old);
+        if (nVersion == 3)
+        {
+            CTimer timer(10.0);
+            timer.Serialize(old);
+            for (std::int32_t n : {0, 0})
+                old << n;
+            old << 10.0f;
+            for (std::int32_t n : {1, 6, 0})
+                old << n;
+            std::string strFile = "Old.dat";
+            old.Field(strFile);
+            for (std::int32_t n : {1, 0, 0})
+                old << n;
+            dps.Serialize(old);
+        }
+        CArchive back(old.GetBuffer());
+        CGLBypassPickingJM q;
+        q.Serialize(back);
+        EXPECT_EQ(back.GetBytesLeft(), 0u) << nVersion;
+        EXPECT_EQ(q.GetMultiJobCount(), nVersion == 1 ? 3 : 6) << nVersion;
+        EXPECT_EQ(q.GetData1Filename(), nVersion == 1 ? "PickingArea.dat" : "Old.dat");
+        EXPECT_EQ(q.GetDirectBatchMode(), nVersion == 1 ? 0 : 1);
+    }
+    CArchive newer;
+    p->SetBypassRecordVersion(5);
+    p->Serialize(newer);
+    CArchive back(newer.GetBuffer());
+    CGLBypassPickingJM q;
+    EXPECT_THROW(q.Serialize(back), CArchiveException);
+}
+
+TEST(CGLBypassPickingJM, TheTypeDefaultsFillThePickingSection)
+{
+    const std::string strPath = TempPath("picking_tm.ini");
+    std::filesystem::remove(strPath);
+    FlushProfileCache();
+    CQoremuDoc doc;
+    auto* p = AddBypass(doc);
+    p->ReadTypeDefaults("Picking TM", strPath);
+    std::ifstream file(strPath);
+    std::stringstream ss;
+    ss << file.rdbuf();
+    const std::string strText = ss.str();
+    EXPECT_EQ(std::count(strText.begin(), strText.end(), '='), 19);
+    EXPECT_EQ(GetProfileString(strPath, "Picking TM", "DirectBatchMode", "?"), "FALSE");
+    WriteProfileString(strPath, "Picking TM", "DirectBatchMode", "TRUE");
+    p->ReadTypeDefaults("Picking TM", strPath);
+    EXPECT_EQ(p->GetDirectBatchMode(), 1);
+    std::filesystem::remove(strPath);
+    FlushProfileCache();
+}

@@ -1,0 +1,271 @@
+#include "JobManagerTestKit.h"
+#include "control/GLInTrack.h"
+#include "control/GLOrderScheduler.h"
+#include "control/jobs/GLTaskMaster.h"
+#include "data/DataRecords.h"
+#include "data/OrderRecords.h"
+#include "platform/Archive.h"
+#include "platform/Profile.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <unistd.h>
+
+namespace
+{
+// A document whose simulated clock stands at the start of the run.
+class CClockDoc : public CQoremuDoc
+{
+public:
+    CDateTime GetSimulationTime() const override { return CDateTime(2026, 1, 5, 8, 0, 0); }
+};
+
+CGLTaskMaster* AddTaskMaster(CQoremuDoc& doc, const std::string& strName = "TM")
+{
+    RegisterBypassPickingClasses(CRuntimeRegistry::Global());
+    RegisterTaskMasterClasses(CRuntimeRegistry::Global());
+    auto* p = AddNamedElement<CGLTaskMaster>(doc, strName);
+    p->CGLJobManager::InitializeElement(); // @@ThisDeviceName takes the name
+    p->CGLBypassPickingJM::InitializeElement();
+    p->CGLTaskMaster::InitializeElement();
+    return p;
+}
+
+// A section of the order: its target device, its kind and lists of lines (key, From, To, and
+// per line a product and a style).
+COrderSection* AddSection(COrderInfo& info, int nKind, const std::string& strTarget,
+                          const std::string& strKubun,
+                          const std::vector<std::pair<std::string, std::string>>& lists,
+                          int nStyle = 0)
+{
+    auto* pSection = new COrderSection;
+    pSection->m_strOrderSubDevice = strTarget;
+    pSection->m_strOrderKubun = strKubun;
+    for (const auto& [strKey, strTo] : lists)
+    {
+        auto* pList = new CObList;
+        auto* pLine = new COrderData;
+        pLine->m_strProductID = "P-" + strKey;
+        pLine->m_strLocation = "D401-01-01";
+        pLine->m_nQuantity = 4;
+        pLine->m_nStyle = nStyle;
+        pLine->m_strTraceCode = "TC";
+        pLine->SetLinks(&info, pSection, nullptr);
+        pList->AddTail(pLine);
+        auto* pAttr = new COrderListAttr;
+        pAttr->m_strFrom = "F-" + strKey;
+        pAttr->m_strTo = strTo;
+        pSection->AddOrderList(strKey, pList, pAttr);
+    }
+    info.GetSectionList(nKind).AddTail(pSection);
+    return pSection;
+}
+
+COrderFileDB& OrdersOf(CQoremuDoc& doc)
+{
+    if (!doc.GetRecord().m_pOrderFileDB)
+        doc.GetRecord().m_pOrderFileDB.reset(new COrderFileDB);
+    return *static_cast<COrderFileDB*>(doc.GetRecord().m_pOrderFileDB.get());
+}
+
+COrderInfo* AddOrder(CQoremuDoc& doc, const std::string& strID, const std::string& strPath)
+{
+    auto* pInfo = new COrderInfo(strID, CDateTime(), "Picking", "", "PC1");
+    pInfo->m_strFilePath = strPath;
+    return pInfo;
+}
+} // namespace
+
+TEST(CGLTaskMaster, DefaultsAndItsClassIsNoBypassManagerByClassTest)
+{
+    CQoremuDoc doc;
+    auto* p = AddTaskMaster(doc);
+    EXPECT_EQ(p->GetExtraText(), "LOGCD000");
+    EXPECT_EQ(p->GetProcessCode(), "00");
+    EXPECT_EQ(p->GetExtraNumberText(), "1");
+    EXPECT_EQ(p->GetBatchKind(), "");
+    EXPECT_EQ(p->GetDirectBatchMode(), 0);
+    EXPECT_FLOAT_EQ(p->GetColor1G(), 0.5f);
+    EXPECT_FLOAT_EQ(p->GetHeight(), 0.8f);
+    EXPECT_TRUE(p->IsKindOf(RUNTIME_CLASS(CGLJobManager)));
+    EXPECT_FALSE(p->IsKindOf(RUNTIME_CLASS(CGLBypassPickingJM)));
+    EXPECT_NE(dynamic_cast<CGLBypassPickingJM*>(p), nullptr) << "it behaves as one all the same";
+    p->SetExtraNumberText("42x");
+    EXPECT_EQ(p->GetExtraNumberText(), "42");
+    const auto& table = CGLTaskMaster::LogCodeTable();
+    ASSERT_EQ(table.size(), 53u);
+    EXPECT_EQ(table.front().second, "未定義ログ(LOGCD000)");
+    EXPECT_EQ(table.back().first, "LOGCD910");
+}
+
+TEST(CGLTaskMaster, AnOrderFileMakesAJobPerOrderListOfItsSections)
+{
+    CQoremuDoc doc;
+    auto* p = AddTaskMaster(doc);
+    p->SetDirectBatchMode(1);
+    COrderInfo* pInfo = AddOrder(doc, "ORD1", "o\\1.xml");
+    AddSection(*pInfo, COrderInfo::ManOutOrder, "", "01", {{"A", "CV1"}, {"B", "CV2"}});
+    AddSection(*pInfo, COrderInfo::ManOutOrder, "", "02", {{"X", "CV9"}});
+    ASSERT_TRUE(OrdersOf(doc).RegisterOrderFile(pInfo));
+    EXPECT_EQ(p->GetBatchNo("o\\1.xml"), 1);
+    ASSERT_EQ(p->GetJobQueue().size(), 2u);
+    const char* keys[] = {"A", "B"};
+    const char* to[] = {"CV1", "CV2"};
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        const CJobInfo& job = *p->GetJobQueue()[i];
+        EXPECT_EQ(job.m_strBatchID, "ORD1");
+        EXPECT_EQ(job.m_strListNo, keys[i]);
+        EXPECT_EQ(job.m_strDestination, to[i]);
+        EXPECT_EQ(job.m_nJobKind, 1);
+        EXPECT_EQ(job.m_strRequesterName, "TM");
+    }
+
+    // An unaddressed picking section is only current; one naming the task master of kind 03
+    // makes jobs, without destination.
+    COrderInfo* pPick = AddOrder(doc, "ORD2", "o\\2.xml");
+    AddSection(*pPick, COrderInfo::Picking, "", "03", {{"Q", "Z"}});
+    AddSection(*pPick, COrderInfo::Picking, "TM", "03", {{"R", "Z"}});
+    ASSERT_TRUE(OrdersOf(doc).RegisterOrderFile(pPick));
+    EXPECT_EQ(p->GetBatchNo("o\\2.xml"), 1);
+    ASSERT_EQ(p->GetJobQueue().size(), 3u);
+    EXPECT_EQ(p->GetJobQueue()[2]->m_strListNo, "R");
+    EXPECT_EQ(p->GetJobQueue()[2]->m_strDestination, "");
+    EXPECT_NE(p->BuildPickingListText("Q"), "") << "the first picking section is current";
+
+    // Sections only for other devices, or no such file: not accepted, the section stays.
+    COrderInfo* pOther = AddOrder(doc, "ORD3", "o\\3.xml");
+    AddSection(*pOther, COrderInfo::ManOutOrder, "ELSEWHERE", "01", {{"Y", "Z"}});
+    ASSERT_TRUE(OrdersOf(doc).RegisterOrderFile(pOther));
+    EXPECT_EQ(p->GetBatchNo("o\\3.xml"), 0);
+    EXPECT_EQ(p->GetBatchNo("o\\none.xml"), 0);
+    EXPECT_EQ(p->GetJobQueue().size(), 3u);
+    EXPECT_NE(p->BuildPickingListText("Q"), "");
+
+    // The current lists are the task master's own: the file may go from the database.
+    OrdersOf(doc).RemoveOrderFile("o\\2.xml");
+    EXPECT_NE(p->BuildPickingListText("Q"), "");
+}
+
+TEST(CGLTaskMaster, OrderLinesBecomeSixteenColumnRowsWithTheStyleByName)
+{
+    CQoremuDoc doc;
+    auto* p = AddTaskMaster(doc);
+    COrderInfo* pInfo = AddOrder(doc, "ORD1", "o\\1.xml");
+    AddSection(*pInfo, COrderInfo::ManOutOrder, "", "01", {{"A", "CV1"}}, 2);
+    AddSection(*pInfo, COrderInfo::Picking, "NOBODY", "01", {{"S", "CV1"}}, 3);
+    ASSERT_TRUE(OrdersOf(doc).RegisterOrderFile(pInfo));
+    // No current section yet: the key is looked up in every order.
+    EXPECT_EQ(p->BuildPickingListText("A"), "*A:F-A:CV1::::P-A::D401-01-01:4:Outer::::TC::");
+    p->ResetForRun();
+    EXPECT_FALSE(p->HasCurrentSection());
+    EXPECT_EQ(p->BuildPickingListText("S"), "*S:F-S:CV1::::P-S::D401-01-01:4:::::TC::")
+        << "style 3 leaves its column empty";
+    EXPECT_EQ(p->BuildPickingListText("NONE"), "");
+
+    // A job handed out sets @@PickingList from those rows, or NULL when the key is unknown.
+    auto* pWorker = AddWorker(doc, p, "W1");
+    p->ResetForRun();
+    p->SetDirectBatchMode(1);
+    p->RescheduleRequest("ORD1", "A", 7);
+    ASSERT_EQ(p->GetJobQueue().size(), 1u);
+    EXPECT_EQ(p->GetJobQueue()[0]->m_nPriority, 7);
+    p->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(p->GetBusyWorkers().size(), 1u);
+    EXPECT_EQ(p->GetPickingListValue(), "*A:F-A:CV1::::P-A::D401-01-01:4:Outer::::TC::");
+    EXPECT_EQ(pWorker->GetStatusText(38), "ORD1");
+    p->RescheduleRequest("ORD1", "NONE", 0);
+    p->ReportReturnHome(pWorker);
+    EXPECT_EQ(p->GetPickingListValue(), "NULL");
+}
+
+TEST(CGLTaskMaster, AScheduledOrderIsServedAndReportedFinishedOnce)
+{
+    CClockDoc doc;
+    doc.SetStartDate(CDateTime(2026, 1, 5, 8, 0, 0));
+    RegisterInTrackClasses(CRuntimeRegistry::Global());
+    auto* p = AddTaskMaster(doc);
+    p->SetDirectBatchMode(1);
+    auto* pScheduler = AddNamedElement<CGLOrderScheduler>(doc, "SCHED");
+    AddNamedConnectionPair("ControlConnect1", pScheduler, p);
+    auto* pWorker = AddWorker(doc, p, "W1");
+    p->ResetForRun();
+    COrderInfo* pInfo = AddOrder(doc, "ORD1", "o\\1.xml");
+    AddSection(*pInfo, COrderInfo::ManOutOrder, "", "01", {{"A", "CV1"}, {"B", "CV1"}});
+    ASSERT_TRUE(OrdersOf(doc).RegisterOrderFile(pInfo));
+
+    // Requests queue up, but without a started order nobody is served.
+    p->RequestJob(MakeJob("CV", ""), false);
+    p->TransferStep(0.1f, 0, nullptr);
+    EXPECT_TRUE(p->GetBusyWorkers().empty());
+    p->ResetForRun();
+
+    pScheduler->AddOrder(CDateTime(2026, 1, 5, 8, 0, 0), false, "o\\1.xml", "TM", "ORD1");
+    pScheduler->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(p->GetJobQueue().size(), 2u);
+    const auto* pEntries = pScheduler->GetEntries("TM");
+    ASSERT_NE(pEntries, nullptr);
+    ASSERT_EQ(pEntries->size(), 1u);
+    const int nStarted = pEntries->front()->m_nNumber;
+    int nReports = 0;
+    for (int i = 0; i < 6; ++i)
+    {
+        const int nBefore = p->IsBatchEndReported();
+        p->TransferStep(0.1f, 0, nullptr);
+        if (p->IsBatchEndReported() != nBefore)
+            ++nReports;
+        if (!p->GetBusyWorkers().empty())
+            p->ReportReturnHome(pWorker); // the worker is back at once
+    }
+    EXPECT_TRUE(p->GetJobQueue().empty());
+    EXPECT_EQ(nReports, 1);
+    EXPECT_NE(pEntries->front()->m_nNumber, nStarted) << "the scheduler moved the order on";
+}
+
+TEST(CGLTaskMaster, RecordsKeepTheCurrentListsAndRefuseNewerVersions)
+{
+    CQoremuDoc doc;
+    auto* p = AddTaskMaster(doc);
+    COrderInfo* pInfo = AddOrder(doc, "ORD1", "o\\1.xml");
+    AddSection(*pInfo, COrderInfo::ManOutOrder, "", "01", {{"A", "CV1"}});
+    ASSERT_TRUE(OrdersOf(doc).RegisterOrderFile(pInfo));
+    ASSERT_EQ(p->GetBatchNo("o\\1.xml"), 1);
+    p->SetProcessCode("07");
+    p->SetExtraText("LOGCD214");
+    CArchive out;
+    out.WriteObject(p);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CGLTaskMaster> pCopy(
+        dynamic_cast<CGLTaskMaster*>(in.ReadObject(RUNTIME_CLASS(CGLJobManager))));
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(pCopy->GetProcessCode(), "07");
+    EXPECT_EQ(pCopy->GetExtraText(), "LOGCD214");
+    EXPECT_EQ(pCopy->GetBatchKind(), "");
+    EXPECT_EQ(pCopy->BuildPickingListText("A"), p->BuildPickingListText("A"));
+
+    CArchive newer;
+    p->SetTaskMasterRecordVersion(6);
+    p->Serialize(newer);
+    CArchive back(newer.GetBuffer());
+    CGLTaskMaster q;
+    EXPECT_THROW(q.Serialize(back), CArchiveException);
+}
+
+TEST(CGLTaskMaster, TheTypeDefaultsGoToTheXmlSections)
+{
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("qoremu_xml_tm_" + std::to_string(::getpid()) + ".ini"))
+                                    .string();
+    std::filesystem::remove(strPath);
+    FlushProfileCache();
+    CQoremuDoc doc;
+    auto* p = AddTaskMaster(doc);
+    p->ReadTypeDefaults("XML TM", strPath);
+    p->ReadProfile("XML TM Worker", strPath);
+    EXPECT_EQ(GetProfileString(strPath, "XML TM", "Color_1_Green", "?"), "127");
+    EXPECT_NE(GetProfileString(strPath, "XML TM Worker", "WorkerSpeed", "?"), "?");
+    std::filesystem::remove(strPath);
+    FlushProfileCache();
+}

@@ -1,0 +1,123 @@
+// The task-master line built with the model builder, written, read back and run headless: the
+// order scheduler releases an order file at its start time, the task master makes one job per
+// order list, its worker walks each list to the list's destination conveyor, and the scheduler
+// is told once that the order is done.
+#include "control/GLOrderScheduler.h"
+#include "control/jobs/GLTaskMaster.h"
+#include "data/DataRecords.h"
+#include "data/JobRecords.h"
+#include "data/OrderRecords.h"
+#include "document/QoremuDoc.h"
+#include "resources/generator/ModelBuilder.h"
+#include "workers/GLInstructionListMan.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
+
+void RegisterAllClasses();
+
+namespace
+{
+class COrderRunDoc : public CQoremuDoc
+{
+public:
+    using CQoremuDoc::TraceEvent;
+    void TraceEvent(const std::string& strText, int nSeverity, int nKind,
+                    CGLElement* pElement) override
+    {
+        if (nKind == 14 && pElement != nullptr && pElement->GetName() == "TM_1")
+            ++m_nReports;
+        CQoremuDoc::TraceEvent(strText, nSeverity, nKind, pElement);
+    }
+    int m_nReports = 0;
+};
+
+// The order as the order-file reader registers it: a man-out section of kind 01 with three
+// lists, each to the conveyor, of two lines each.
+void RegisterOrder(CQoremuDoc& doc, const std::string& strPath)
+{
+    if (!doc.GetRecord().m_pOrderFileDB)
+        doc.GetRecord().m_pOrderFileDB.reset(new COrderFileDB);
+    auto* pDB = static_cast<COrderFileDB*>(doc.GetRecord().m_pOrderFileDB.get());
+    auto* pInfo = new COrderInfo("ORDER_1", doc.GetStartDate(), "Picking", "", "PC1");
+    pInfo->m_strFilePath = strPath;
+    auto* pSection = new COrderSection;
+    pSection->m_strOrderKubun = "01";
+    for (const char* pszKey : {"L1", "L2", "L3"})
+    {
+        auto* pList = new CObList;
+        for (int n = 1; n <= 2; ++n)
+        {
+            auto* pLine = new COrderData;
+            pLine->m_nLineNo = n;
+            pLine->m_strProductID = std::string("P") + pszKey;
+            pLine->m_strLocation = "D401-01-0" + std::to_string(n);
+            pLine->m_nQuantity = n;
+            pLine->SetLinks(pInfo, pSection, nullptr);
+            pList->AddTail(pLine);
+        }
+        auto* pAttr = new COrderListAttr;
+        pAttr->m_strID = pszKey;
+        pAttr->m_strTo = "CV_OUT";
+        pSection->AddOrderList(pszKey, pList, pAttr);
+    }
+    pInfo->GetSectionList(COrderInfo::ManOutOrder).AddTail(pSection);
+    ASSERT_TRUE(pDB->RegisterOrderFile(pInfo));
+}
+} // namespace
+
+TEST(TaskMasterLine, AScheduledOrderBecomesOneJobPerListAndIsReportedOnce)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    BuildTaskMasterLineModel(built);
+    const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
+    COrderRunDoc doc;
+    ASSERT_TRUE(ReadModelBytes(doc, bytes));
+    EXPECT_EQ(WriteModelBytes(doc), bytes);
+    auto* pMaster = dynamic_cast<CGLTaskMaster*>(doc.FindElementByName("TM_1"));
+    auto* pScheduler = dynamic_cast<CGLOrderScheduler*>(doc.FindElementByName("SCHED_1"));
+    ASSERT_NE(pMaster, nullptr);
+    ASSERT_NE(pScheduler, nullptr);
+
+    doc.SetEndTime(600);
+    doc.SetFixedStepMode(true);
+    doc.SetFixedStep(0.1);
+    doc.SetMaxSubStep(0.1);
+    doc.OnSimulationReset();
+    // What the simulation definition does at the start: the order file and its schedule.
+    RegisterOrder(doc, "orders\\o1.xml");
+    pScheduler->AddOrder(doc.GetStartDate(), false, "orders\\o1.xml", "TM_1", "ORDER_1");
+    doc.StartSimulation();
+    int nEndReports = 0;
+    std::vector<std::string> lists, destinations;
+    for (int i = 0; i < 1500; ++i)
+    {
+        const int nBefore = pMaster->IsBatchEndReported();
+        doc.SimulationStep();
+        if (pMaster->IsBatchEndReported() != 0 && nBefore == 0)
+            ++nEndReports;
+        // The list of the job last handed out, and where it sent the worker.
+        const auto& vars = pMaster->GetSystemVariables();
+        const auto it = vars.find("@@CollectLabelNo");
+        if (it != vars.end() && !it->second.empty() &&
+            (lists.empty() || lists.back() != it->second))
+        {
+            lists.push_back(it->second);
+            destinations.push_back(vars.at("@@Destination"));
+        }
+    }
+    doc.StopSimulation(1, 0);
+
+    EXPECT_EQ(lists, (std::vector<std::string>{"L1", "L2", "L3"})) << "each list once, in order";
+    EXPECT_EQ(destinations, (std::vector<std::string>(3, "CV_OUT")));
+    EXPECT_EQ(doc.m_nReports, 3) << "the worker came back after every list";
+    EXPECT_TRUE(pMaster->GetJobQueue().empty());
+    EXPECT_EQ(nEndReports, 1);
+    const auto* pEntries = pScheduler->GetEntries("TM_1");
+    ASSERT_NE(pEntries, nullptr);
+    ASSERT_EQ(pEntries->size(), 1u);
+    EXPECT_EQ(pEntries->front()->m_nNumber, 2) << "the scheduler holds the order done";
+}
