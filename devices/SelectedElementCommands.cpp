@@ -1,6 +1,5 @@
 #include "devices/SelectedElementCommands.h"
 
-#include "control/GLInTrack.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/cranes/GLLifter.h"
 #include "devices/loads/Pallet.h"
@@ -260,16 +259,6 @@ void ToggleArrangementMarker(CQoremuDoc& doc)
     }
 }
 
-// 33638: every entry of the selected in-track waits again and its targets start over.
-void ResetInTrackArrivals(CQoremuDoc& doc)
-{
-    if (auto* pInTrack = dynamic_cast<CGLInTrack*>(doc.GetSelectedElement()))
-    {
-        pInTrack->ResetSchedule();
-        Changed(doc, pInTrack);
-    }
-}
-
 // 32847: a car offered to the selected element (a car track takes it). A taken car joins the
 // model and keeps where it stands as its home; a refused one was never in the model.
 void AddCarToSelection(CQoremuDoc& doc)
@@ -331,6 +320,5 @@ void RegisterSelectedElementCommands()
     RegisterSelectionCommand(33915, &WritePointMinusOne<0>);
 
     RegisterSelectionCommand(33722, &ToggleArrangementMarker);
-    RegisterSelectionCommand(33638, &ResetInTrackArrivals);
     RegisterSelectionCommand(32847, &AddCarToSelection);
 }
