@@ -38,6 +38,8 @@ void RegisterDeviceStateCommands(CCommandHandlerMap& map);
 void RegisterOrderDataCommands(CCommandHandlerMap& map);
 // The order lines of XML order files: fetching, fields, searches, selections, sorting, progress.
 void RegisterXmlCommands(CCommandHandlerMap& map);
+// The worker's walking, collision, style, time and load settings; texts of its event logs.
+void RegisterWorkerSettingCommands(CCommandHandlerMap& map);
 
 // The resolved stock and cell of a line's "Device" and "Location"; fails the command when the
 // arguments do not resolve or name no stock.

@@ -53,6 +53,7 @@ const CCommandHandlerMap& Handlers()
         RegisterDeviceStateCommands(built);
         RegisterOrderDataCommands(built);
         RegisterXmlCommands(built);
+        RegisterWorkerSettingCommands(built);
         return built;
     }();
     return map;
