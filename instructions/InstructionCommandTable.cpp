@@ -54,6 +54,7 @@ const CCommandHandlerMap& Handlers()
         RegisterOrderDataCommands(built);
         RegisterXmlCommands(built);
         RegisterWorkerSettingCommands(built);
+        RegisterJobRequestCommands(built);
         return built;
     }();
     return map;
