@@ -81,8 +81,11 @@ void JobRequest(CInstructionCommandTable& table, const std::string& /*strKeyword
                                            nPriority, std::string());
     pJob->m_strRequesterName = strRequester;
     pJob->m_strLoadName = strTrueRequester;
-    if (pRows != nullptr && !pRows->IsEmpty())
-        pJob->SetRecordListCopy(*pRows);
+    // Only string rows are copied: a list variable may hold other records (order lines, ...).
+    if (pRows != nullptr)
+        for (const CObject* pObject : *pRows)
+            if (const auto* pRow = dynamic_cast<const CStringArray*>(pObject))
+                pJob->AddRecordRowCopy(*pRow);
     pManager->AddJobRequest(pJob.release(), bAtHead, bLog);
 }
 

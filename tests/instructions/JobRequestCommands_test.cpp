@@ -63,6 +63,7 @@ TEST(JobRequestCommands, RequestsQueueAtTheHeadOnlyForAddHead)
     auto* pRow = new CStringArray;
     pRow->m_aTexts.push_back("P1");
     pRows->AddTail(pRow);
+    pRows->AddTail(new CObList); // not a row: left out
     job.worker.SetListVariable("@rows", pRows);
     ASSERT_TRUE(job.RunAll({
         "JOB_REQUEST, JM1, R1, L1, CONV1, ADD_TAIL, 0, LOG_OFF, @rows",
