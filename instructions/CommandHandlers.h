@@ -40,6 +40,10 @@ void RegisterOrderDataCommands(CCommandHandlerMap& map);
 void RegisterXmlCommands(CCommandHandlerMap& map);
 // Queries to a communication manager and reports of finished work.
 void RegisterCommManagerCommands(CCommandHandlerMap& map);
+// The worker's walking, collision, style, time and load settings; texts of its event logs.
+void RegisterWorkerSettingCommands(CCommandHandlerMap& map);
+// Job requests and the next job, job-manager queries, shipping, progress and packing reports.
+void RegisterJobRequestCommands(CCommandHandlerMap& map);
 
 // The resolved stock and cell of a line's "Device" and "Location"; fails the command when the
 // arguments do not resolve or name no stock.

@@ -54,6 +54,8 @@ const CCommandHandlerMap& Handlers()
         RegisterOrderDataCommands(built);
         RegisterXmlCommands(built);
         RegisterCommManagerCommands(built);
+        RegisterWorkerSettingCommands(built);
+        RegisterJobRequestCommands(built);
         return built;
     }();
     return map;

@@ -699,6 +699,24 @@ public:
     // rewrite it.
     CLineList& GetPendingLines() { return m_PendingLines; }
 
+    // ---- Flags of the worker-setting commands ----
+    // Read by the worker's load-handling commands: keep the place at the next target, take no
+    // load at the next pickup, hold the device's access on arrival (a bit of the work flags).
+    bool IsKeepPosition() const { return m_bKeepPosition; }
+    void SetKeepPosition(bool b) { m_bKeepPosition = b; }
+    bool IsNoWorkAtPickup() const { return m_bNoWorkAtPickup; }
+    void SetNoWorkAtPickup(bool b) { m_bNoWorkAtPickup = b; }
+    // The jobs the worker keeps for later.
+    std::size_t GetKeptJobCount() const { return m_Jobs.size(); }
+    bool IsLockAtArrival() const { return (m_nWorkFlags & WORK_FLAG_ACCESS_HELD) != 0; }
+    void SetLockAtArrival() { m_nWorkFlags |= WORK_FLAG_ACCESS_HELD; }
+    float GetCollisionRangeY() const { return GetFloatSetting(31); }
+    void SetCollisionRange(float fRadius, float fRangeY)
+    {
+        SetFloatSetting(14, fRadius);
+        SetFloatSetting(31, fRangeY);
+    }
+
     // ---- Floor moves ----
     // The ways between floors the job declared; kept until the run is reset.
     CManFloorMoveManager& GetFloorMoveManager() { return *m_pFloorMoves; }
@@ -983,6 +1001,7 @@ private:
     std::unique_ptr<CManFloorMoveManager> m_pFloorMoves;
     bool m_bFixedPosition = false;
     bool m_bNoErrorStatus = false;
+    bool m_bKeepPosition = false, m_bNoWorkAtPickup = false;
     const CMessage* m_pPostponedLine = nullptr;
     std::string m_strPassageText; // the last passage call
 

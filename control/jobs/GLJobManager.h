@@ -226,6 +226,13 @@ public:
     int CountSelectableJobs(CJobList& list);
     int CountJobsForWorker(const std::string& strWorker, int& nCount);
     int GetJobCount();
+    // A worker's report that the picking of a request is done; the plain manager has nothing to
+    // do with it, derived managers react.
+    virtual void ReportPickingComplete(const std::string& /*strRequester*/,
+                                       const std::string& /*strBarCode*/,
+                                       const std::string& /*strSeriesKey*/)
+    {
+    }
     CGLJobManager* FindTakeSource();
     int CountTakeableJobs(CJobList& list);
     int CollectTakeableJobs(const std::string& strPattern, CJobList& list);
@@ -282,7 +289,11 @@ public:
     std::string MakeNextWorkerName();
     void SetWorkerDefaults();
     CGLInstructionListMan* CreateWorker();
+    // A new worker of the manager: its name from the template, then the worker properties.
     void ApplyWorkerSettings(CGLInstructionListMan* pWorker);
+    // The manager's worker properties (form, speeds, scale, colours, model, ...) copied into a
+    // worker that keeps its name, as a running job asks for.
+    void ApplyWorkerProperties(CGLInstructionListMan* pWorker);
     void AssignWorkerName(CGLInstructionListMan* pWorker);
     virtual CGLElement* CreateCarrierForWorker(CGLElement* pWorker, bool bInHand, int nKind);
     CGLElement* CreateWorkerCarrier(CGLElement* pWorker);

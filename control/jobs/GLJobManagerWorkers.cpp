@@ -251,6 +251,14 @@ void CGLJobManager::ApplyWorkerSettings(CGLInstructionListMan* pW)
 {
     if (pW == nullptr)
         return;
+    AssignWorkerName(pW);
+    ApplyWorkerProperties(pW);
+}
+
+void CGLJobManager::ApplyWorkerProperties(CGLInstructionListMan* pW)
+{
+    if (pW == nullptr)
+        return;
     const SWorkerStyle& s = m_WorkerStyle;
     pW->SetForm(m_nManForm);
     pW->SetTurnTime(s.fTurnTime);
@@ -270,7 +278,6 @@ void CGLJobManager::ApplyWorkerSettings(CGLInstructionListMan* pW)
     pW->SetColor2(m_fWorkerColor[3], m_fWorkerColor[4], m_fWorkerColor[5]);
     pW->SetColor3(m_fWorkerColor[6], m_fWorkerColor[7], m_fWorkerColor[8]);
     pW->SetColourTriple(m_fWorkerColor[9], m_fWorkerColor[10], m_fWorkerColor[11]);
-    AssignWorkerName(pW);
     pW->SetUseModel(m_bWorkerModel);
     // Every worker draws its own copy of the manager's model.
     if (m_bWorkerModel != 0 && m_pWorkerModel != nullptr)

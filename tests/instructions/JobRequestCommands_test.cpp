@@ -1,0 +1,218 @@
+#include "control/jobs/GLJobManager.h"
+#include "control/shipping/GLShippingController.h"
+#include "control/sorter/GLQUVSorterController.h"
+#include "data/JobRecords.h"
+#include "devices/conveyors/GLConveyer.h"
+#include "devices/conveyors/GLTruckBerthSection.h"
+#include "devices/cranes/GLCrane.h"
+#include "devices/loads/Box.h"
+#include "document/QoremuDoc.h"
+#include "platform/Messages.h"
+#include "platform/ObList.h"
+#include "tests/instructions/InstructionJob.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+struct SRequestJob : SJob
+{
+    SRequestJob() { doc.SetBatchRun(1); }
+
+    template <class T> T* Add(const char* pszName)
+    {
+        auto* p = new T;
+        p->m_strName = pszName;
+        p->SetDocument(&doc);
+        doc.AddElement(p, true);
+        return p;
+    }
+
+    CGLJobManager* AddManager(const char* pszName)
+    {
+        auto* p = Add<CGLJobManager>(pszName);
+        p->InitializeElement();
+        return p;
+    }
+
+    CScopedMessageRecorder messages;
+};
+
+// A carton of three pieces (the plain carton counts none of its own).
+struct SThreePieceBox : CGLBox
+{
+    int CountPieces() override { return 3; }
+};
+
+std::string Requesters(const CGLJobManager& manager)
+{
+    std::string str;
+    for (const auto& pJob : manager.GetJobQueue())
+        str += pJob->m_strRequesterName + " ";
+    return str;
+}
+} // namespace
+
+TEST(JobRequestCommands, RequestsQueueAtTheHeadOnlyForAddHead)
+{
+    SRequestJob job;
+    CGLJobManager* pManager = job.AddManager("JM1");
+    job.Add<CGLConveyer>("CONV1");
+    auto* pRows = new CObList;
+    auto* pRow = new CStringArray;
+    pRow->m_aTexts.push_back("P1");
+    pRows->AddTail(pRow);
+    pRows->AddTail(new CObList); // not a row: left out
+    job.worker.SetListVariable("@rows", pRows);
+    ASSERT_TRUE(job.RunAll({
+        "JOB_REQUEST, JM1, R1, L1, CONV1, ADD_TAIL, 0, LOG_OFF, @rows",
+        "JOB_REQUEST, JM1, R2, L2, @none, add_head, 0, log_off, rows",
+        "JOB_REQUEST, JM1, R3, L3, @none, ADD_HEAD, 5",
+        "JOB_REQUEST, CONV1, R4, L4, @none, ADD_HEAD",
+        "JOB_REQUEST, NOBODY, R5",
+    })) << "a request to no job manager goes nowhere and the job goes on";
+    EXPECT_EQ(Requesters(*pManager), "R3 R1 R2 ");
+    ASSERT_EQ(pManager->GetJobQueue().size(), 3u);
+    const CJobInfo& first = *pManager->GetJobQueue()[1];
+    EXPECT_EQ(first.m_strLocation, "L1");
+    EXPECT_EQ(first.m_strLoadName, "CONV1") << "the true requester";
+    EXPECT_EQ(first.m_nJobKind, 1);
+    ASSERT_NE(first.m_pRecordList, nullptr);
+    EXPECT_EQ(first.m_pRecordList->GetCount(), 1);
+    EXPECT_EQ(pManager->GetJobQueue()[2]->m_pRecordList, nullptr) << "a literal is no list";
+    EXPECT_EQ(pManager->GetJobQueue()[0]->m_nPriority, 5);
+
+    ASSERT_TRUE(job.RunAll({"GET_JOB_COUNT, JM1, @count", "GET_RESERVE_JOB_COUNT, @kept"}));
+    EXPECT_EQ(job.Var("@count") + "/" + job.Var("@kept"), "3/0");
+    EXPECT_FALSE(job.RunAll({"GET_JOB_COUNT, CONV1, @count"}));
+    EXPECT_FALSE(job.RunAll({"SET_JOBREQUEST_FILTER, @none, B1"})) << "nothing carried";
+    ASSERT_TRUE(job.RunAll({"SET_JOBREQUEST_FILTER, JM1, B1"}));
+}
+
+TEST(JobRequestCommands, NextJobAndTargetDevices)
+{
+    SRequestJob job;
+    CGLJobManager* pManager = job.AddManager("JM1");
+    job.worker.SetStatusText(CGLInstructionListMan::TEXT_WORK_COUNTS, "3,1,1");
+    job.worker.SetStatusText(CGLInstructionListMan::TEXT_WORK_VALUES, "x");
+    EXPECT_FALSE(job.RunAll({"REQUEST_NEXT_JOB, NOBODY, 1, wait"}));
+    EXPECT_EQ(job.worker.GetStatusText(17) + job.worker.GetStatusText(18), "");
+
+    job.worker.SetStatusText(CGLInstructionListMan::TEXT_WORK_COUNTS, "3,1,1");
+    job.worker.SaveWorkContext();
+    ASSERT_TRUE(job.RunAll({"REQUEST_NEXT_JOB, NOBODY, 1, wait"}))
+        << "a set-aside job is resumed: nobody is asked";
+    EXPECT_EQ(job.worker.GetStatusText(17), "");
+    job.worker.FreeWorkContexts();
+
+    auto* pNear = job.Add<CGLConveyer>("NEAR");
+    auto* pFar = job.Add<CGLConveyer>("FAR");
+    pNear->SetPosition(2.0f, 0.0f, 0.0f);
+    pFar->SetPosition(20.0f, 0.0f, 0.0f);
+    pManager->AddConnection("TargetDeviceConnect3", pNear);
+    pManager->AddConnection("TargetDeviceConnect3", pFar);
+    ASSERT_TRUE(job.RunAll({"GET_TARGETDEVICE, JM1, TARGET3, Nearest_Displacement, @near",
+                            "GET_TARGETDEVICE, JM1, target3, most_distant_displacement, @far",
+                            "GET_TARGETDEVICE, JM1, target3, closest, @none1"}));
+    EXPECT_EQ(job.Var("@near") + "/" + job.Var("@far") + "/" + job.Var("@none1"), "NEAR/FAR/");
+    for (const char* pszWhich : {"target9", "target0", "target", "target33", "goal3"})
+    {
+        const std::string strLine =
+            std::string("GET_TARGETDEVICE, JM1, ") + pszWhich + ", nearest_displacement, @t";
+        EXPECT_FALSE(job.RunAll({strLine})) << pszWhich;
+    }
+    EXPECT_FALSE(job.RunAll({"GET_TARGETDEVICE, NEAR, target3, nearest_input, @t"}));
+    ASSERT_TRUE(job.RunAll({"REPORT_PICKING_COMPLETE_TO_JM, JM1, R1, B1, K1"}));
+    EXPECT_FALSE(job.RunAll({"REPORT_PICKING_COMPLETE_TO_JM, NEAR, R1, B1, K1"}));
+}
+
+TEST(JobRequestCommands, ProgressCountsAndWorkerSwitches)
+{
+    SRequestJob job;
+    for (int i = 0; i < 4; ++i)
+        job.worker.GetWorkList().push_back(
+            job.Add<SThreePieceBox>(("BOX" + std::to_string(i)).c_str()));
+    float fTime = 0.0f;
+    job.worker.FinishHandlingPhase(fTime);
+    ASSERT_EQ(job.worker.GetHandledCount(), 12);
+    job.worker.GetWorkList().clear();
+    const int nShipped = job.doc.GetSmallTable(1, 3);
+    const int nArrived = job.doc.GetSmallTable(0, 3);
+    ASSERT_TRUE(job.RunAll({"REPORT_SHIP_DONE", "REPORT_SHIP_DONE", "REPORT_ARRIVE_DONE"}));
+    EXPECT_EQ(job.doc.GetSmallTable(1, 3) - nShipped, 24);
+    EXPECT_EQ(job.doc.GetSmallTable(0, 3) - nArrived, 12);
+
+    ASSERT_TRUE(job.RunAll({"HANDY_TERMINAL, ON"}));
+    EXPECT_EQ(job.worker.GetHasHT(), 1);
+    ASSERT_TRUE(job.RunAll({"HANDY_TERMINAL, yes"}));
+    EXPECT_EQ(job.worker.GetHasHT(), 1) << "neither on nor off";
+    ASSERT_TRUE(job.RunAll({"HANDY_TERMINAL, Off"}));
+    EXPECT_EQ(job.worker.GetHasHT(), 0);
+    ASSERT_TRUE(job.RunAll({"SET_SPECIAL_STATUS, errors_off"}));
+    EXPECT_FALSE(job.worker.HasNoErrorStatus());
+    ASSERT_TRUE(job.RunAll({"SET_SPECIAL_STATUS, No_Error"}));
+    EXPECT_TRUE(job.worker.HasNoErrorStatus());
+
+    auto* pBerth = job.Add<CGLTruckBerthPalDepalSectionConveyer>("BERTH");
+    ASSERT_TRUE(job.RunAll({"SET_FINISH_KENPIN, BERTH"}));
+    EXPECT_TRUE(pBerth->TestBerthFlag(CGLTruckBerthPalDepalSectionConveyer::BERTH_PERMITTED));
+    EXPECT_FALSE(job.RunAll({"SET_FINISH_KENPIN, @none"})) << "nothing carried";
+
+    auto* pController = job.Add<CGLQUVSorterController>("QUV");
+    pController->m_strUntenMode = "12:night";
+    ASSERT_TRUE(job.RunAll({"GET_OPERATION_MODE, QUV, @mode"}));
+    EXPECT_EQ(job.Var("@mode"), "12");
+    pController->m_strUntenMode = "auto";
+    ASSERT_TRUE(job.RunAll({"GET_OPERATION_MODE, QUV, @mode"}));
+    EXPECT_EQ(job.Var("@mode"), "0");
+    EXPECT_FALSE(job.RunAll({"GET_OPERATION_MODE, BERTH, @mode"}));
+    EXPECT_FALSE(job.RunAll({"REPORT_PACKING_COMPLETE, @none, T1"}));
+    EXPECT_FALSE(job.RunAll({"REPORT_PACKING_COMPLETE, QUV, BERTH"})) << "not a terminal";
+    ASSERT_TRUE(job.RunAll({"REPORT_PACKING_COMPLETE, NOBODY, T1"}));
+}
+
+TEST(JobRequestCommands, ShippingRequestsAndCranesByArea)
+{
+    SRequestJob job;
+    auto* pController = job.Add<CGLShippingController>("SHIP");
+    ASSERT_TRUE(job.RunAll({"SHIP_REQUEST, SHIP, Barcode, BC1, Picking, OUT1, B1, D1, SB1, A1, "
+                            "BR1, 3, 7"}));
+    const std::vector<CMessage*>* pQueue = pController->FindQueue("SHIP");
+    ASSERT_NE(pQueue, nullptr);
+    ASSERT_EQ(pQueue->size(), 1u) << "an unknown barcode waits in the controller's queue";
+    const CMessage& request = *pQueue->front();
+    EXPECT_EQ(request.GetIntParam("type"), 1);
+    EXPECT_EQ(request.GetIntParam("purpose"), 2);
+    EXPECT_EQ(request.GetStringParam("strReq"), "BC1");
+    EXPECT_EQ(request.GetIntParam("depall"), 3);
+    EXPECT_EQ(request.GetIntParam("priority"), 7);
+    for (const char* pszLine : {"SHIP_REQUEST, SHIP, pallet, BC1",
+                                "SHIP_REQUEST, SHIP, @none, "
+                                "A-01-01-01, store",
+                                "SHIP_REQUEST, NOBODY, barcode, BC1"})
+        EXPECT_FALSE(job.RunAll({pszLine})) << pszLine;
+
+    auto* pCrane1 = job.Add<CGLCrane>("CRANE1");
+    pCrane1->SetJobArea("A");
+    pCrane1->SetCraneNo(1);
+    const char* pszByProduct = "SHIP_BY_SYOUHIN_CODE, @none, A-3-01-01, EXIT, case, P1, 2, 0, "
+                               "@so, @sb, @fo, @fb, @pallet, @status";
+    EXPECT_FALSE(job.RunAll({pszByProduct})) << "bank 3 belongs to crane 2";
+    auto* pCrane2 = job.Add<CGLCrane>("CRANE2");
+    pCrane2->SetJobArea("A");
+    pCrane2->SetCraneNo(2);
+    job.worker.GetVariables().SetString("@status", "unset");
+    ASSERT_TRUE(job.RunAll({pszByProduct})) << "no rack: the crane answers, it does not fail";
+    EXPECT_EQ(job.Var("@status") + job.Var("@so") + job.Var("@fo"), "FALSE00");
+    EXPECT_FALSE(job.RunAll({"SHIP_BY_BARCODE, SHIP, @none, EXIT, P1, done"})) << "not a crane";
+    ASSERT_TRUE(job.RunAll({"SHIP_BY_BARCODE, @none, A-01-01-01, EXIT, P1, done"}));
+    EXPECT_EQ(job.Var("done"), "FALSE") << "stored under the text as written";
+}
+
+TEST(JobRequestCommands, SchedulerCommandsWaitForTheirManagers)
+{
+    GTEST_SKIP() << "RESCHEDULE, RESCHEDULE_REQUEST and REPORT_BUNKI_COMPLETE_TO_JM call the order "
+                    "scheduler, task master and picking-replenishment manager, which do not "
+                    "answer these calls yet";
+}

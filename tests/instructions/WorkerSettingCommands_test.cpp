@@ -1,0 +1,244 @@
+#include "control/jobs/GLJobManager.h"
+#include "devices/loads/Box.h"
+#include "devices/loads/PickingCart.h"
+#include "document/QoremuDoc.h"
+#include "platform/Messages.h"
+#include "tests/instructions/InstructionJob.h"
+#include "workers/walking/GotoAction.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+using W = CGLInstructionListMan;
+
+struct SSettingJob : SJob
+{
+    SSettingJob() { doc.SetBatchRun(1); }
+
+    template <class T> T* Add(const char* pszName)
+    {
+        auto* p = new T;
+        p->m_strName = pszName;
+        p->SetDocument(&doc);
+        doc.AddElement(p, true);
+        return p;
+    }
+
+    CGLBox* AddBox(const char* pszName, const char* pszDestination, const char* pszBarcode)
+    {
+        auto* p = Add<CGLBox>(pszName);
+        p->SetDestination(pszDestination);
+        p->SetBarCode(pszBarcode);
+        return p;
+    }
+
+    CScopedMessageRecorder messages;
+};
+
+std::string Names(const CElementList& list)
+{
+    std::string str;
+    for (CGLElement* p : list)
+        str += p->GetName() + " ";
+    return str;
+}
+} // namespace
+
+TEST(WorkerSettingCommands, SpeedFlagsAndWorkOffset)
+{
+    SSettingJob job;
+    ASSERT_TRUE(
+        job.RunAll({"SET_SPEED, 60", "SET_STYLE, 3", "KEEP_FORK, TRUE", "SET_SIDEWAYS",
+                    "SET_KEEP_POSITION", "SET_LOCK_AT_ARRIVED", "DO_NOT_HAVE_WORK_AT_PICKUP"}));
+    EXPECT_FLOAT_EQ(job.worker.GetSpeed(), 1.0f) << "metres per minute";
+    EXPECT_FLOAT_EQ(job.worker.GetGotoAction().GetSpeed(), 1.0f);
+    EXPECT_EQ(job.worker.GetForm(), 3);
+    EXPECT_NE(job.worker.GetStepFlags() & W::STEP_FLAG_KEEP_HANDS, 0);
+    EXPECT_NE(job.worker.GetStepFlags() & W::STEP_FLAG_SIDEWAYS, 0);
+    EXPECT_TRUE(job.worker.IsKeepPosition());
+    EXPECT_TRUE(job.worker.IsLockAtArrival());
+    EXPECT_TRUE(job.worker.IsNoWorkAtPickup());
+    ASSERT_TRUE(job.RunAll({"KEEP_FOLK, FALSE"}));
+    EXPECT_EQ(job.worker.GetStepFlags() & W::STEP_FLAG_KEEP_HANDS, 0);
+
+    auto* pOther = job.Add<W>("ILM_2");
+    job.Add<CGLBox>("BOX1");
+    ASSERT_TRUE(job.RunAll({"SET_WORK_OFFSET, 1, 2, 3, ILM_2", "SET_WORK_OFFSET, 4, 5, 6, BOX1"}));
+    EXPECT_FLOAT_EQ(pOther->GetFigureOffsets()[0], 1.0f);
+    EXPECT_FLOAT_EQ(pOther->GetFigureOffsets()[1], 3.0f) << "Z is the height";
+    EXPECT_FLOAT_EQ(pOther->GetFigureOffsets()[2], 2.0f);
+    EXPECT_FLOAT_EQ(job.worker.GetFigureOffsets()[1], 6.0f) << "not a worker: the worker itself";
+}
+
+TEST(WorkerSettingCommands, CollisionWordAndRange)
+{
+    SSettingJob job;
+    const auto word = [&] { return job.worker.GetDisplayFlags(); };
+    ASSERT_TRUE(job.RunAll({"SET_WORKER_COLLISION_DETECT, TRUE, stock_oneway, TRUE, 0"}));
+    EXPECT_EQ(word(), 0x7);
+    EXPECT_EQ(job.worker.GetGotoAction().GetCollisionCheck(), 0) << "one-way stock mode";
+    ASSERT_TRUE(job.RunAll({"SET_WORKER_COLLISION_DETECT, TRUE, @none, FALSE, 1",
+                            "SET_WORKER_COLLISION_DETECT, TRUE, @none, FALSE, 2"}));
+    EXPECT_EQ(word(), 0x1 | (3 << 3)) << "modes are ORed";
+    EXPECT_EQ(job.worker.GetConflictMode(), 3);
+    EXPECT_NE(job.worker.GetGotoAction().GetCollisionCheck(), 0);
+    EXPECT_FALSE(job.RunAll({"SET_WORKER_COLLISION_DETECT, FALSE, @none, TRUE, 5"}));
+    EXPECT_EQ(word(), 0x2 | (3 << 3)) << "the flags changed before the mode was refused";
+    EXPECT_EQ(job.worker.GetGotoAction().GetCollisionCheck(), 0);
+    EXPECT_FALSE(job.RunAll({"SET_WORKER_COLLISION_DETECT, TRUE, @none, TRUE, -1"}));
+
+    const float fRadius = job.worker.GetCollisionRadius();
+    ASSERT_TRUE(job.RunAll({"SET_WORKER_COLLISION_RANGE, 0, 9, Rectangle"}));
+    EXPECT_FLOAT_EQ(job.worker.GetCollisionRadius(), fRadius);
+    EXPECT_NE(word() & 0x20, 0);
+    ASSERT_TRUE(job.RunAll({"SET_WORKER_COLLISION_RANGE, 1.5, 2.5, circle"}));
+    EXPECT_FLOAT_EQ(job.worker.GetCollisionRadius(), 1.5f);
+    EXPECT_FLOAT_EQ(job.worker.GetCollisionRangeY(), 2.5f);
+    EXPECT_EQ(word() & 0x20, 0);
+}
+
+TEST(WorkerSettingCommands, StyleAndPropertiesFromAJobManager)
+{
+    SSettingJob job;
+    auto* pManager = job.Add<CGLJobManager>("JM1");
+    pManager->InitializeElement();
+    pManager->SetManForm(5);
+    pManager->GetWorkerStyleBlock().fPickUpTime = 7.0f;
+    pManager->GetWorkerStyleBlock().fSpeed = 2.0f;
+    job.Add<CGLBox>("BOX1");
+    EXPECT_FALSE(job.RunAll({"SET_WORKER_STYLE, BOX1"}));
+    EXPECT_FALSE(job.RunAll({"CHECK_SAME_WORKER_STYLE, @none, @a, @b"}));
+
+    ASSERT_TRUE(job.RunAll({"CHECK_SAME_WORKER_STYLE, JM1, @same, @cart"}));
+    EXPECT_EQ(job.Var("@same") + job.Var("@cart"), "FALSETRUE") << "no carrier on either side";
+    ASSERT_TRUE(job.RunAll({"SET_WORKER_STYLE, JM1"}));
+    EXPECT_EQ(job.worker.GetForm(), 5);
+    EXPECT_FLOAT_EQ(job.worker.GetPickTime(), 1.0f) << "the style leaves the times";
+    ASSERT_TRUE(job.RunAll({"SET_WORKER_PROPERTY, JM1"}));
+    EXPECT_FLOAT_EQ(job.worker.GetPickTime(), 7.0f);
+    EXPECT_FLOAT_EQ(job.worker.GetSpeed(), 2.0f);
+    EXPECT_EQ(job.worker.GetName(), "ILM_1") << "a running worker keeps its name";
+
+    ASSERT_TRUE(job.RunAll({"GET_WORKER_STYLE, JM1, @f1, @cart, @f2"}));
+    EXPECT_EQ(job.Var("@f1") + job.Var("@cart"), "5FALSE");
+    job.worker.SetForm(2);
+    ASSERT_TRUE(job.RunAll({"GET_WORKER_STYLE, @none, @f1, @cart, @f2"}));
+    EXPECT_EQ(job.Var("@f1") + "/" + job.Var("@cart") + "/" + job.Var("@f2"), "2/FALSE/-1");
+}
+
+TEST(WorkerSettingCommands, HandlingTimes)
+{
+    SSettingJob job;
+    ASSERT_TRUE(job.RunAll({"SET_WORKER_TIME, PICKUP_TIME, 2.5", "SET_WORKER_TIME, DELIVER_TIME, 4",
+                            "SET_WORKER_TIME, PICKUP_SIMULATION_TIME, 9",
+                            "GET_WORKER_TIME, PICKUP_TIME, @pick"}));
+    EXPECT_FLOAT_EQ(job.worker.GetPickTime(), 2.5f);
+    EXPECT_FLOAT_EQ(job.worker.GetDeliverTime(), 4.0f);
+    EXPECT_FLOAT_EQ(job.worker.GetVariables().GetFloat("@pick"), 2.5f);
+    EXPECT_FALSE(job.RunAll({"SET_WORKER_TIME, pickup_time, 1"})) << "upper case only";
+    EXPECT_FALSE(job.RunAll({"GET_WORKER_TIME, PICKUP_SIMULATION_TIME, @t"}));
+}
+
+TEST(WorkerSettingCommands, LoadsOfTheWorker)
+{
+    SSettingJob job;
+    EXPECT_FALSE(job.RunAll({"SET_WORK_SIZE, 1, 2, 3"})) << "nothing carried";
+    CGLBox* pC = job.AddBox("C", "D2", "B1");
+    CGLBox* pA = job.AddBox("A", "D3", "B3");
+    CGLBox* pB = job.AddBox("B", "D1", "B2");
+    job.worker.GetWorkList() = {pC, pA, pB};
+    ASSERT_TRUE(job.RunAll({"SET_WORK_SIZE, 0.4, 0.3, 0.2", "GET_WORK_SIZE, @l, @w, @h"}));
+    EXPECT_FLOAT_EQ(pC->GetLength(), 0.4f);
+    EXPECT_FLOAT_EQ(job.worker.GetVariables().GetFloat("@w"), pC->GetWidth());
+
+    ASSERT_TRUE(job.RunAll({"SORT_MY_WORKS, Destination"}));
+    EXPECT_EQ(Names(job.worker.GetWorkList()), "B C A ");
+    ASSERT_TRUE(job.RunAll({"SORT_MY_WORKS, barcode"}));
+    EXPECT_EQ(Names(job.worker.GetWorkList()), "C B A ");
+    EXPECT_FALSE(job.RunAll({"SORT_MY_WORKS, name"}));
+
+    ASSERT_TRUE(job.RunAll({"GET_MY_WORK_INFO, 3, @n, @d, @b, @s, @r"}));
+    EXPECT_TRUE(job.worker.GetConditionResult());
+    EXPECT_EQ(job.Var("@n") + job.Var("@d") + job.Var("@b"), "AD3B3");
+    for (const char* pszLine : {"GET_MY_WORK_INFO, 0, @n", "GET_MY_WORK_INFO, 4, @n"})
+    {
+        job.worker.SetConditionResult(true);
+        ASSERT_TRUE(job.RunAll({pszLine}));
+        EXPECT_FALSE(job.worker.GetConditionResult()) << pszLine;
+    }
+
+    // A picking cart in hand: its first list, then its second.
+    auto* pCart = job.Add<CGLPickingCart>("CART");
+    pCart->GetWorkList() = {pA};
+    pCart->GetWorkList2() = {pB};
+    job.worker.GetWorkList().clear();
+    ASSERT_TRUE(job.worker.TakeInHand(pCart));
+    ASSERT_TRUE(job.RunAll({"GET_MY_WORK_INFO, 2, @n", "SORT_MY_WORKS, route"}));
+    EXPECT_EQ(job.Var("@n"), "B");
+    pCart->GetWorkList().clear();
+    pCart->GetWorkList2().clear();
+
+    ASSERT_TRUE(job.RunAll({"SET_PURPOSE_OF_WORK, A, Replenish"}));
+    EXPECT_TRUE(pA->HasPurposeFlag4());
+    EXPECT_FALSE(job.RunAll({"SET_PURPOSE_OF_WORK, A, store"}));
+    EXPECT_FALSE(job.RunAll({"SET_PURPOSE_OF_WORK, NOBODY, picking"}));
+}
+
+TEST(WorkerSettingCommands, WhatTheNextPickedLoadGetsAndGives)
+{
+    SSettingJob job;
+    ASSERT_TRUE(job.RunAll(
+        {"SET_INFO_AT_PICKUP, work_size, 1.0, 2.0, 3.0", "SET_INFO_AT_PICKUP, BARCODE, @code"}));
+    EXPECT_EQ(job.worker.GetPickupSettingsMask(), W::PICKUP_SIZE | W::PICKUP_BARCODE);
+    job.worker.GetVariables().SetString("@code", "LATE");
+    CGLBox* pBox = job.AddBox("BOX1", "", "");
+    job.worker.ApplyPickupSettings(pBox);
+    EXPECT_FLOAT_EQ(pBox->GetLength(), 1.0f);
+    EXPECT_FLOAT_EQ(pBox->GetWidth(), 3.0f);
+    EXPECT_FLOAT_EQ(pBox->GetHeight(), 2.0f);
+    EXPECT_EQ(pBox->GetBarCode(), "LATE") << "the variable is read at pickup";
+
+    EXPECT_FALSE(job.RunAll({"SET_INFO_AT_PICKUP, COLOUR, 1"}));
+    EXPECT_FALSE(job.RunAll({"GET_INFO_AT_PICKUP, BARCODE, literal"}));
+    EXPECT_FALSE(job.RunAll({"GET_INFO_AT_PICKUP, BANK_BAY_LEVEL, @loc, @bank, @none"}))
+        << "every slot needs a variable";
+    EXPECT_EQ(job.worker.GetPickupInformationMask(), 0u);
+    ASSERT_TRUE(job.RunAll({"GET_INFO_AT_PICKUP, destination, @dest"}));
+    EXPECT_EQ(job.worker.GetPickupInformationMask(), W::PICKUP_DESTINATION);
+    CGLBox* pOther = job.AddBox("BOX2", "D9", "");
+    job.worker.StorePickupInformation(pOther);
+    EXPECT_EQ(job.Var("@dest"), "D9");
+}
+
+TEST(WorkerSettingCommands, TextsOfTheEventLogs)
+{
+    SSettingJob job;
+    job.worker.SetManagerName("M");
+    ASSERT_TRUE(job.RunAll({"SET_LOG_AT_START_AND_ARRIVED, 1, a, 2, b"}));
+    EXPECT_EQ(job.worker.GetStatusText(34), "1,a,M");
+    EXPECT_EQ(job.worker.GetStatusText(35), "2,b,M");
+    job.worker.GetVariables().SetString("@n", "7");
+    ASSERT_TRUE(
+        job.RunAll({"SET_LOG_AT_ARRIVEDPOINT, @n, in", "SET_LOG_AT_STARTPOINT",
+                    "SET_LOG_AT_MISSING_PRODUCT, 3, none", "SET_LOG_AT_ENTRANCE, 4, e, 5, f"}));
+    job.worker.GetVariables().SetString("@n", "8");
+    EXPECT_EQ(job.worker.GetStatusText(35), "7,in,M") << "read when the line ran; replaced";
+    EXPECT_EQ(job.worker.GetStatusText(34), ",,M");
+    EXPECT_EQ(job.worker.GetStatusText(33), "3,none,M");
+    EXPECT_EQ(job.worker.GetStatusText(31) + "|" + job.worker.GetStatusText(32), "4,e,M|5,f,M");
+
+    ASSERT_TRUE(job.RunAll({"SET_LOG_AT_STAIRWAY, 1, up, 2, mid, 3, down"}));
+    std::string strStairs;
+    for (int i = 0; i < 6; ++i)
+        strStairs += job.worker.GetStatusText(i) + ";";
+    EXPECT_EQ(strStairs, "1;up;2;mid;3;down;");
+    ASSERT_TRUE(job.RunAll({"SET_LOG_AT_AREA, 6, in, 7, out", "RESET_LOG_AT_STAIRWAY",
+                            "RESET_LOG_AT_AREA", "SET_LOG_AT_AREA, 9"}));
+    std::string strCleared;
+    for (int i : {0, 1, 2, 3, 4, 5, 66, 67, 68})
+        strCleared += job.worker.GetStatusText(i);
+    EXPECT_EQ(strCleared, "");
+    EXPECT_EQ(job.worker.GetStatusText(65), "9");
+}
