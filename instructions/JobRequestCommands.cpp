@@ -1,7 +1,9 @@
 // Commands through which a job creates work for others and asks for its own: job requests and
 // the next job, queries and filters of job managers, shipping requests to shipping controllers
 // and cranes, progress and packing reports, and two switches of the worker.
+#include "control/GLOrderScheduler.h"
 #include "control/jobs/GLJobManager.h"
+#include "control/jobs/GLTaskMaster.h"
 #include "control/shipping/GLShippingController.h"
 #include "control/sorter/GLQUVSorterController.h"
 #include "data/JobRecords.h"
@@ -327,6 +329,29 @@ void SetSpecialStatus(CInstructionCommandTable& table, const std::string& /*strK
     if (qtext::ToLower(worker.GetArgString(line, "Status", 0)) == "no_error")
         worker.SetNoErrorStatus(true);
 }
+// RESCHEDULE: the order scheduler queues the order again for the task master; a refusal fails.
+void Reschedule(CInstructionCommandTable& table, const std::string& /*strKeyword*/, CMessage& line)
+{
+    W& worker = table.GetWorker();
+    auto& scheduler = DeviceOrFail<CGLOrderScheduler>(table, line);
+    if (!scheduler.RequeueOrder(worker.GetArgString(line, "TaskMaster", 0),
+                                worker.GetArgString(line, "OrderID", 0)))
+        FailCommand();
+}
+
+// RESCHEDULE_REQUEST: the worker's own job manager, which must be a task master, queues the
+// order list again; the TaskMaster argument is not read.
+void RescheduleRequest(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
+                       CMessage& line)
+{
+    W& worker = table.GetWorker();
+    auto* pTaskMaster = dynamic_cast<CGLTaskMaster*>(FindNamed(worker, worker.GetManagerName()));
+    if (pTaskMaster == nullptr)
+        FailCommand();
+    pTaskMaster->RescheduleRequest(worker.GetArgString(line, "BatchID", 0),
+                                   worker.GetArgString(line, "RequestID", 0),
+                                   worker.GetArgInt(line, "Priority"));
+}
 } // namespace
 
 void RegisterJobRequestCommands(CCommandHandlerMap& map)
@@ -338,6 +363,8 @@ void RegisterJobRequestCommands(CCommandHandlerMap& map)
     map.emplace("SET_JOBREQUEST_FILTER", &SetJobRequestFilter);
     map.emplace("GET_TARGETDEVICE", &GetTargetDevice);
     map.emplace("REPORT_PICKING_COMPLETE_TO_JM", &ReportPickingCompleteToManager);
+    map.emplace("RESCHEDULE", &Reschedule);
+    map.emplace("RESCHEDULE_REQUEST", &RescheduleRequest);
     map.emplace("REPORT_ARRIVE_DONE", &ReportDone);
     map.emplace("REPORT_SHIP_DONE", &ReportDone);
     map.emplace("REPORT_PACKING_COMPLETE", &ReportPackingComplete);

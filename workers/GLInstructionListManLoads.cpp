@@ -549,4 +549,3 @@ void CGLInstructionListMan::ReleaseCarriedLoad(CGLElement* pLoad)
             }
     pLoad->SetParentLink(nullptr);
 }
-

@@ -77,7 +77,7 @@ void CGLInstructionListMan::WriteAreaLog(int nEvent, CGLElement* pArea, float fT
     const std::string& strText = m_aStatusTexts[nFirst + 1];
     if (strNum.empty() && strText.empty())
         return;
-    Trace(0, 4, strNum + "," + strText + "," + pArea->GetName(),
+    Trace(0, 4, strNum + "," + strText + "," + pArea->GetAreaName(),
           static_cast<double>(m_fSubStepTime - fTime));
 }
 

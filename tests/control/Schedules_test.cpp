@@ -4,8 +4,13 @@
 #include "devices/loads/SourceOrders.h"
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
+#include "instructions/CommandSignatures.h"
+#include "instructions/InstructionCommandTable.h"
+#include "kernel/Message.h"
+#include "kernel/SimError.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
+#include "workers/GLInstructionListMan.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -292,10 +297,40 @@ TEST(CGLInTrack, OlderRecordsReadWithTheirRepairs)
     }
 }
 
-// The instruction command RESCHEDULE takes the target from its TaskMaster variable and the order
-// id from its OrderID variable, and raises result code 3 when the scheduler answers false.
+// The instruction command RESCHEDULE takes the target from its TaskMaster argument and the order
+// id from its OrderID argument, and fails the line when the scheduler refuses.
 TEST(CGLOrderScheduler, TheRescheduleCommandRequeuesThroughTheScheduler)
 {
-    GTEST_SKIP() << "the RESCHEDULE instruction command is not built yet; RequeueOrder is "
-                    "covered above";
+    CScopedMessageRecorder recorder;
+    SOrderLine line;
+    line.doc.SetBatchRun(1);
+    line.pT1->m_nAnswer = -1;
+    line.pSchedule->AddOrder(At(8), false, "o\\1.xml", "T1", "ID1");
+    line.Step();
+    CGLInstructionListMan worker;
+    worker.m_strName = "ILM_1";
+    worker.m_pDocument = &line.doc;
+    CInstructionCommandTable table(worker);
+    const auto run = [&](const std::string& strText)
+    {
+        std::string strKeyword;
+        std::vector<std::string> args;
+        SplitCommandAndArgs(strText, ",", strKeyword, args);
+        CMessage command;
+        command.SetCommand(strKeyword);
+        FindCommandSignature(strKeyword)->BindArgsToMessage(command, args);
+        try
+        {
+            table.ExecuteLine(command);
+            return true;
+        }
+        catch (const SIM_ERR&)
+        {
+            return false;
+        }
+    };
+    EXPECT_TRUE(run("RESCHEDULE, SCHED, T1, ID1"));
+    EXPECT_EQ(line.States("T1"), (std::vector<int>{2, 0}));
+    EXPECT_FALSE(run("RESCHEDULE, SCHED, T1, NONE")) << "no such order";
+    EXPECT_FALSE(run("RESCHEDULE, T1, T1, ID1")) << "not an order scheduler";
 }

@@ -1,4 +1,5 @@
 #include "control/jobs/GLJobManager.h"
+#include "control/jobs/GLTaskMaster.h"
 #include "control/shipping/GLShippingController.h"
 #include "control/sorter/GLQUVSorterController.h"
 #include "data/JobRecords.h"
@@ -210,9 +211,24 @@ TEST(JobRequestCommands, ShippingRequestsAndCranesByArea)
     EXPECT_EQ(job.Var("done"), "FALSE") << "stored under the text as written";
 }
 
-TEST(JobRequestCommands, SchedulerCommandsWaitForTheirManagers)
+// RESCHEDULE_REQUEST goes to the worker's own job manager, which must be a task master, whatever
+// the TaskMaster argument names.
+TEST(JobRequestCommands, ARescheduleRequestGoesToTheWorkersOwnTaskMaster)
 {
-    GTEST_SKIP() << "RESCHEDULE, RESCHEDULE_REQUEST and REPORT_BUNKI_COMPLETE_TO_JM call the order "
-                    "scheduler, task master and picking-replenishment manager, which do not "
-                    "answer these calls yet";
+    SRequestJob job;
+    job.AddManager("JM_1");
+    auto* pTaskMaster = job.Add<CGLTaskMaster>("TM_1");
+    pTaskMaster->InitializeElement();
+    job.worker.SetManagerName("JM_1");
+    EXPECT_FALSE(job.RunAll({"RESCHEDULE_REQUEST, TM_1, J1, L1, 1"})) << "a plain job manager";
+    job.worker.SetManagerName("TM_1");
+    const int nBefore = pTaskMaster->GetJobCount();
+    ASSERT_TRUE(job.RunAll({"RESCHEDULE_REQUEST, JM_1, J1, L1, 1"}));
+    EXPECT_EQ(pTaskMaster->GetJobCount(), nBefore + 1) << "a job queued again for the list";
+}
+
+TEST(JobRequestCommands, TheBranchReportWaitsForThePickingManager)
+{
+    GTEST_SKIP() << "REPORT_BUNKI_COMPLETE_TO_JM calls the picking-and-replenishment manager, "
+                    "which does not answer it yet";
 }

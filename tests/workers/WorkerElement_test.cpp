@@ -833,8 +833,8 @@ TEST(WorkerServices, EnteringAndLeavingAnAreaWriteItsLogs)
     for (const auto& [nSlot, pszText] :
          {std::pair{k, "7"}, {k + 1, "IN"}, {k + 2, "8"}, {k + 3, "OUT"}})
         pWorker->SetStatusText(nSlot, pszText);
-    const std::string strIn = "4:7,IN," + pArea->GetName();
-    const std::string strOut = "4:8,OUT," + pArea->GetName();
+    const std::string strIn = "4:7,IN," + pArea->GetAreaName();
+    const std::string strOut = "4:8,OUT," + pArea->GetAreaName();
 
     pWorker->UpdateCurrentArea(0.1f);
     pWorker->UpdateCurrentArea(0.1f);
