@@ -50,10 +50,7 @@ void SetCameraTarget(CInstructionCommandTable& table, const std::string& /*strKe
 {
     CGLInstructionListMan& worker = table.GetWorker();
     CGLElement* pElement = DeviceOrWorker(table, line);
-    CGLElement* pTarget =
-        worker.m_pDocument != nullptr
-            ? worker.m_pDocument->FindElementByName(worker.GetArgString(line, "TargetName", 0))
-            : nullptr;
+    CGLElement* pTarget = FindElementNamed(worker, worker.GetArgString(line, "TargetName", 0));
     if (pElement == nullptr || pTarget == nullptr)
         FailCommand();
     CGLCamera* pCamera = LocalCamera(*pElement, worker.GetArgInt(line, "LocalCameraNo"));

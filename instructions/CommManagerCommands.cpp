@@ -29,9 +29,7 @@ CGLElement& PartnerElementOrFail(CGLInstructionListMan& worker, const CMessage& 
                                  const char* pszName)
 {
     const std::string strName = Arg(worker, line, pszName);
-    CGLElement* pElement = !strName.empty() && worker.m_pDocument != nullptr
-                               ? worker.m_pDocument->FindElementByName(strName)
-                               : nullptr;
+    CGLElement* pElement = FindElementNamed(worker, strName);
     if (pElement == nullptr)
         FailCommand();
     return *pElement;

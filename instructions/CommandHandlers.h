@@ -7,6 +7,8 @@
 #include <string_view>
 #include <unordered_map>
 
+class CGLElement;
+class CGLInstructionListMan;
 class CGLStock;
 class CMessage;
 
@@ -53,6 +55,12 @@ struct SStockCell
     int nBank = 0, nBay = 0, nLevel = 0;
 };
 SStockCell ResolveStockCell(CInstructionCommandTable& table, const CMessage& line);
+// The same through the worker's device resolution, which may first send it to another floor.
+SStockCell ResolveStockCellOnFloor(CGLInstructionListMan& worker, const CMessage& line);
+// The element of that name in the worker's document; none for an empty name.
+CGLElement* FindElementNamed(CGLInstructionListMan& worker, const std::string& strName);
+// The same; no such element fails the line.
+CGLElement& NamedElementOrFail(CGLInstructionListMan& worker, const std::string& strName);
 
 // Ends the current line: the line executor reports it and stops the run.
 [[noreturn]] void FailCommand();

@@ -18,18 +18,9 @@
 
 namespace
 {
-CGLElement& NamedOrFail(CGLInstructionListMan& worker, const std::string& strName)
-{
-    CGLElement* pElement =
-        worker.m_pDocument != nullptr ? worker.m_pDocument->FindElementByName(strName) : nullptr;
-    if (pElement == nullptr)
-        FailCommand();
-    return *pElement;
-}
-
 template <class T> T& NamedOfClassOrFail(CGLInstructionListMan& worker, const std::string& strName)
 {
-    auto* p = dynamic_cast<T*>(&NamedOrFail(worker, strName));
+    auto* p = dynamic_cast<T*>(&NamedElementOrFail(worker, strName));
     if (p == nullptr)
         FailCommand();
     return *p;
@@ -39,7 +30,7 @@ void GetDeviceInfo(CInstructionCommandTable& table, const std::string& /*strKeyw
                    CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    CGLElement& element = NamedOrFail(worker, worker.GetArgString(line, "Name", 0));
+    CGLElement& element = NamedElementOrFail(worker, worker.GetArgString(line, "Name", 0));
     auto* pLoad = dynamic_cast<CBASEWork*>(&element);
     worker.SetStringVariable(line, "Dest", element.GetDestination());
     worker.SetStringVariable(line, "BarCode", element.GetBarCode());
@@ -53,7 +44,7 @@ void SetDeviceInfo(CInstructionCommandTable& table, const std::string& /*strKeyw
                    CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    CGLElement& element = NamedOrFail(worker, worker.GetArgString(line, "Name", 0));
+    CGLElement& element = NamedElementOrFail(worker, worker.GetArgString(line, "Name", 0));
     auto* pLoad = dynamic_cast<CBASEWork*>(&element);
     if (std::string str = worker.GetArgString(line, "Dest", 0); !str.empty())
         element.SetDestination(str);
@@ -72,7 +63,7 @@ void SetDeviceInfo(CInstructionCommandTable& table, const std::string& /*strKeyw
 void GetProperty(CInstructionCommandTable& table, const std::string& /*strKeyword*/, CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    CGLElement& element = NamedOrFail(worker, worker.GetArgString(line, "Device", 0));
+    CGLElement& element = NamedElementOrFail(worker, worker.GetArgString(line, "Device", 0));
     const std::string strType = qtext::ToLower(worker.GetArgString(line, "Type", 0));
     if (strType == "form")
         worker.SetIntVariable(line, "Value", element.GetForm());
@@ -106,7 +97,7 @@ float SizeOrFail(CGLInstructionListMan& worker, const CMessage& line, const char
 void SetProperty(CInstructionCommandTable& table, const std::string& /*strKeyword*/, CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    CGLElement& element = NamedOrFail(worker, worker.GetArgString(line, "Device", 0));
+    CGLElement& element = NamedElementOrFail(worker, worker.GetArgString(line, "Device", 0));
     const std::string strType = qtext::ToLower(worker.GetArgString(line, "Type", 0));
     if (strType == "form")
         element.SetForm(std::atoi(worker.GetArgString(line, "Value", 0).c_str()));
@@ -223,7 +214,7 @@ void GetBlockId(CInstructionCommandTable& table, const std::string& /*strKeyword
 {
     CGLInstructionListMan& worker = table.GetWorker();
     const std::string strName = worker.GetArgString(line, "Device", 0);
-    CGLElement& element = strName.empty() ? worker : NamedOrFail(worker, strName);
+    CGLElement& element = strName.empty() ? worker : NamedElementOrFail(worker, strName);
     auto* pDoc = dynamic_cast<CQoremuDoc*>(worker.m_pDocument);
     float x = 0.0f, h = 0.0f, y = 0.0f;
     element.GetPlacedPosition(&x, &h, &y);
@@ -251,7 +242,7 @@ void DeleteByName(CInstructionCommandTable& table, const std::string& /*strKeywo
                   CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    CGLElement& element = NamedOrFail(worker, worker.GetArgString(line, "Device", 0));
+    CGLElement& element = NamedElementOrFail(worker, worker.GetArgString(line, "Device", 0));
     worker.m_pDocument->RemoveElementLater(&element);
 }
 } // namespace

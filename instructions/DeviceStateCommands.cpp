@@ -27,19 +27,6 @@
 
 namespace
 {
-CGLElement* FindNamed(CGLInstructionListMan& worker, const std::string& strName)
-{
-    return worker.m_pDocument != nullptr ? worker.m_pDocument->FindElementByName(strName) : nullptr;
-}
-
-CGLElement& NamedOrFail(CGLInstructionListMan& worker, const std::string& strName)
-{
-    CGLElement* pElement = FindNamed(worker, strName);
-    if (pElement == nullptr)
-        FailCommand();
-    return *pElement;
-}
-
 std::string Arg(CGLInstructionListMan& worker, const CMessage& line, const char* pszName)
 {
     return worker.GetArgString(line, pszName, 0);
@@ -50,14 +37,14 @@ void SetPower(CInstructionCommandTable& table, CMessage& line, bool bOn)
 {
     CGLInstructionListMan& worker = table.GetWorker();
     const std::string strName = Arg(worker, line, "Device");
-    CGLElement& element = strName.empty() ? worker : NamedOrFail(worker, strName);
+    CGLElement& element = strName.empty() ? worker : NamedElementOrFail(worker, strName);
     element.SetPower(bOn ? 1 : 0);
 }
 
 void ResetDevice(CInstructionCommandTable& table, const std::string& /*strKeyword*/, CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    NamedOrFail(worker, Arg(worker, line, "Device")).ResetForRun();
+    NamedElementOrFail(worker, Arg(worker, line, "Device")).ResetForRun();
 }
 
 // The lamp colour of a line: the three values as written when all are given, else the worker's
@@ -135,7 +122,7 @@ void EveryOrderLine(CInstructionCommandTable& table, CMessage& line, ECellAction
             strDevice = pLine->m_strFrom, strLocation = pLine->m_strLocation;
         else if (strWhich == "to")
             strDevice = pLine->m_strTo, strLocation = pLine->m_strLocation2;
-        auto* pManager = dynamic_cast<CGLStockPalletManager*>(FindNamed(worker, strDevice));
+        auto* pManager = dynamic_cast<CGLStockPalletManager*>(FindElementNamed(worker, strDevice));
         if (pManager == nullptr)
             FailCommand();
         std::string strPrefix;
@@ -153,7 +140,7 @@ void StopperUp(CInstructionCommandTable& table, const std::string& /*strKeyword*
 {
     CGLInstructionListMan& worker = table.GetWorker();
     const std::string strName = Arg(worker, line, "Device");
-    CGLElement* pElement = strName.empty() ? &worker : FindNamed(worker, strName);
+    CGLElement* pElement = strName.empty() ? &worker : FindElementNamed(worker, strName);
     auto* pStopper = dynamic_cast<CGLStopperDevice*>(pElement);
     if (pStopper == nullptr)
         FailCommand();
@@ -174,11 +161,12 @@ void SetReverseSwitch(CInstructionCommandTable& table, const std::string& /*strK
                       CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    auto* pFrom = dynamic_cast<CGLConveyer*>(FindNamed(worker, Arg(worker, line, "FromDevice")));
+    auto* pFrom =
+        dynamic_cast<CGLConveyer*>(FindElementNamed(worker, Arg(worker, line, "FromDevice")));
     if (pFrom == nullptr)
         FailCommand();
     const std::string strTo = Arg(worker, line, "ToDevice");
-    auto* pTo = strTo.empty() ? pFrom : dynamic_cast<CGLConveyer*>(FindNamed(worker, strTo));
+    auto* pTo = strTo.empty() ? pFrom : dynamic_cast<CGLConveyer*>(FindElementNamed(worker, strTo));
     if (pTo == nullptr)
         FailCommand();
     const std::string strOnOff = Arg(worker, line, "OnOff");
@@ -226,8 +214,8 @@ void ConnectDevice(CInstructionCommandTable& table, const std::string& /*strKeyw
                    CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    CGLElement& from = NamedOrFail(worker, Arg(worker, line, "FromDevice"));
-    CGLElement& to = NamedOrFail(worker, Arg(worker, line, "ToDevice"));
+    CGLElement& from = NamedElementOrFail(worker, Arg(worker, line, "FromDevice"));
+    CGLElement& to = NamedElementOrFail(worker, Arg(worker, line, "ToDevice"));
     if (Arg(worker, line, "ConnectType") != "NEXT")
         FailCommand();
     ConnectElementsSimple(&from, &to, worker.GetArgInt(line, "FromOutputBranchNo"),
@@ -238,8 +226,8 @@ void DisconnectDevice(CInstructionCommandTable& table, const std::string& /*strK
                       CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    CGLElement& first = NamedOrFail(worker, Arg(worker, line, "Device1"));
-    CGLElement& second = NamedOrFail(worker, Arg(worker, line, "Device2"));
+    CGLElement& first = NamedElementOrFail(worker, Arg(worker, line, "Device1"));
+    CGLElement& second = NamedElementOrFail(worker, Arg(worker, line, "Device2"));
     DisconnectElements(&first, &second);
 }
 
@@ -274,7 +262,7 @@ void TakeLock(CGLInstructionListMan& worker, CGLElement& element)
 void LockDevice(CInstructionCommandTable& table, const std::string& strKeyword, CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    CGLElement& element = NamedOrFail(worker, Arg(worker, line, "Device"));
+    CGLElement& element = NamedElementOrFail(worker, Arg(worker, line, "Device"));
     if (strKeyword == "LOCK_DEVICE")
         TakeLock(worker, element);
     else
@@ -284,16 +272,8 @@ void LockDevice(CInstructionCommandTable& table, const std::string& strKeyword, 
 void LockCarrousel(CInstructionCommandTable& table, const std::string& strKeyword, CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    CGLElement* pDevice = nullptr;
-    std::string strDevice, strLocation;
-    if (!worker.ResolveDeviceOnFloor(line, pDevice, strDevice, strLocation, 0))
-        FailCommand();
-    auto* pStock = dynamic_cast<CGLStock*>(pDevice);
-    if (pStock == nullptr)
-        FailCommand();
-    int nBank = 0, nBay = 0, nLevel = 0;
-    ParseLocationNumbers(strLocation, nBank, nBay, nLevel);
-    CGLRack* pRack = pStock->FindRackOfBank(nBank, nBay);
+    const SStockCell cell = ResolveStockCellOnFloor(worker, line);
+    CGLRack* pRack = cell.pStock->FindRackOfBank(cell.nBank, cell.nBay);
     if (pRack == nullptr)
         return;
     if (strKeyword == "LOCK_CARROUSEL")
@@ -319,7 +299,7 @@ void SetLockMode(CInstructionCommandTable& table, const std::string& /*strKeywor
 void LockLifter(CInstructionCommandTable& table, const std::string& strKeyword, CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    auto* pLifter = dynamic_cast<CGLLifter*>(FindNamed(worker, Arg(worker, line, "Device")));
+    auto* pLifter = dynamic_cast<CGLLifter*>(FindElementNamed(worker, Arg(worker, line, "Device")));
     if (pLifter == nullptr)
         FailCommand();
     const int bChanged = strKeyword == "LOCK_LIFTER" ? pLifter->Lock() : pLifter->Unlock();

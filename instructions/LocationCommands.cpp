@@ -33,8 +33,7 @@ std::string Arg(CGLInstructionListMan& worker, const CMessage& line, const char*
 
 CGLElement* FindByName(CGLInstructionListMan& worker, const std::string& strName)
 {
-    return worker.m_pDocument && !strName.empty() ? worker.m_pDocument->FindElementByName(strName)
-                                                  : nullptr;
+    return FindElementNamed(worker, strName);
 }
 
 std::string CellText(int nBank, int nBay, int nLevel)
@@ -179,6 +178,33 @@ SElementCell ResolveElementCell(CInstructionCommandTable& table, const CMessage&
 }
 
 } // namespace
+
+CGLElement* FindElementNamed(CGLInstructionListMan& worker, const std::string& strName)
+{
+    return worker.m_pDocument && !strName.empty() ? worker.m_pDocument->FindElementByName(strName)
+                                                  : nullptr;
+}
+
+CGLElement& NamedElementOrFail(CGLInstructionListMan& worker, const std::string& strName)
+{
+    CGLElement* pElement = FindElementNamed(worker, strName);
+    if (pElement == nullptr)
+        FailCommand();
+    return *pElement;
+}
+
+SStockCell ResolveStockCellOnFloor(CGLInstructionListMan& worker, const CMessage& line)
+{
+    CGLElement* pDevice = nullptr;
+    std::string strDevice, strLocation;
+    if (!worker.ResolveDeviceOnFloor(line, pDevice, strDevice, strLocation, 0))
+        FailCommand();
+    SStockCell cell{dynamic_cast<CGLStock*>(pDevice)};
+    if (cell.pStock == nullptr)
+        FailCommand();
+    ParseLocationNumbers(strLocation, cell.nBank, cell.nBay, cell.nLevel);
+    return cell;
+}
 
 SStockCell ResolveStockCell(CInstructionCommandTable& table, const CMessage& line)
 {

@@ -45,9 +45,7 @@ void GetProductIdByName(CInstructionCommandTable& table, const std::string& /*st
                         CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    CGLElement* pElement = worker.m_pDocument != nullptr
-                               ? worker.m_pDocument->FindElementByName(Arg(worker, line, "Device"))
-                               : nullptr;
+    CGLElement* pElement = FindElementNamed(worker, Arg(worker, line, "Device"));
     auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pElement);
     if (pCarton == nullptr)
         FailCommand();
@@ -126,9 +124,7 @@ void GetDeviceNameInOrder(CInstructionCommandTable& table, const std::string& /*
                           CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    CGLElement* pElement = worker.m_pDocument != nullptr
-                               ? worker.m_pDocument->FindElementByName(Arg(worker, line, "Device"))
-                               : nullptr;
+    CGLElement* pElement = FindElementNamed(worker, Arg(worker, line, "Device"));
     if (pElement == nullptr)
         FailCommand();
     const int nIndex = worker.GetArgInt(line, "Index");
@@ -177,8 +173,7 @@ void GetPickingData(CInstructionCommandTable& table, const std::string& /*strKey
                     CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    if (worker.m_pDocument == nullptr ||
-        worker.m_pDocument->FindElementByName(worker.GetWorkerLinkName()) == nullptr)
+    if (FindElementNamed(worker, worker.GetWorkerLinkName()) == nullptr)
         FailCommand();
     std::vector<std::string> aFields;
     // The record number comes from an "index" parameter that a line written as text never has.

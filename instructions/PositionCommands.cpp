@@ -23,8 +23,7 @@ CGLElement& DeviceOrFail(CInstructionCommandTable& table, const CMessage& line)
 // The element of that name, or the worker itself when none has it.
 CGLElement& NamedOrWorker(CGLInstructionListMan& worker, const std::string& strName)
 {
-    CGLElement* pElement =
-        worker.m_pDocument != nullptr ? worker.m_pDocument->FindElementByName(strName) : nullptr;
+    CGLElement* pElement = FindElementNamed(worker, strName);
     return pElement != nullptr ? *pElement : worker;
 }
 

@@ -137,9 +137,7 @@ const SFieldGroup* FieldGroupOf(const std::string& strKeyword)
 // that holds the pallet of its bar code.
 std::string PalletLocationOrFail(CGLInstructionListMan& worker, const COrderData& order)
 {
-    CGLElement* pManager = worker.m_pDocument != nullptr
-                               ? worker.m_pDocument->FindElementByName(order.m_strFrom)
-                               : nullptr;
+    CGLElement* pManager = FindElementNamed(worker, order.m_strFrom);
     std::string strLocation;
     if (dynamic_cast<CGLStockPalletManager*>(pManager) == nullptr ||
         !FindStockPalletLocation(pManager, order.m_strFrom, order.m_strBarCode, strLocation))
@@ -316,8 +314,7 @@ void MakeAssortList(CInstructionCommandTable& table, const std::string& /*strKey
     CGLInstructionListMan& worker = table.GetWorker();
     CGLElement* pDevice = table.GetDeviceArgument(line);
     const std::string strManager = Arg(worker, line, "Manager");
-    if (pDevice == nullptr || worker.m_pDocument == nullptr ||
-        worker.m_pDocument->FindElementByName(strManager) == nullptr)
+    if (pDevice == nullptr || FindElementNamed(worker, strManager) == nullptr)
         FailCommand();
     const std::string strVariable = VariableNameOrFail(line, "XMLList");
     const bool bByLocation = qtext::ToLower(Arg(worker, line, "SortOption")) == "sort_by_location";
@@ -382,17 +379,9 @@ void IsThereWorkXml(CInstructionCommandTable& table, const std::string& /*strKey
         const COrderData& order = LineOf(p);
         line.SetStringParam("Device", order.m_strFrom);
         line.SetStringParam("Location", order.m_strLocation);
-        CGLElement* pDevice = nullptr;
-        std::string strDevice, strLocation;
-        if (!worker.ResolveDeviceOnFloor(line, pDevice, strDevice, strLocation, 0))
-            FailCommand();
-        auto* pStock = dynamic_cast<CGLStock*>(pDevice);
-        if (pStock == nullptr)
-            FailCommand();
-        int nBank = 0, nBay = 0, nLevel = 0;
-        ParseLocationNumbers(strLocation, nBank, nBay, nLevel);
-        const int nCount = pStock->CountProductInCell(nBank, nBay, nLevel, order.m_strProductID,
-                                                      order.m_strProductIDExt);
+        const SStockCell cell = ResolveStockCellOnFloor(worker, line);
+        const int nCount = cell.pStock->CountProductInCell(
+            cell.nBank, cell.nBay, cell.nLevel, order.m_strProductID, order.m_strProductIDExt);
         if (nCount != -1 && nCount < order.m_nQuantity)
         {
             worker.SetConditionResult(false);
