@@ -8,7 +8,9 @@
 #include "workers/GLInstructionListMan.h"
 #include "workers/LocationRouteMaker.h"
 #include "workers/walking/ClimbAction.h"
+#include "workers/walking/GLAnimateMan.h"
 #include "workers/walking/GLAreaDevice.h"
+#include "workers/walking/GLMan.h"
 #include "workers/walking/GLStraightStairway.h"
 #include "workers/walking/GLWorkerSetupManager.h"
 #include "workers/walking/GotoAction.h"
@@ -56,6 +58,8 @@ void RegisterWorkerClasses(CRuntimeRegistry& reg)
     reg.Add<CManFloorMoveManagerData>();
     reg.Add<CManDeviceEntry>();
     reg.Add<CGLWorkerSetupManager>();
+    reg.Add<CGLMan>();
+    reg.Add<CGLAnimateMan>();
     // The worker
     reg.Add<CGLInstructionListMan>();
     reg.Add<CWorkerResearchParam>();

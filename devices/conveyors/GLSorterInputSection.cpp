@@ -10,6 +10,7 @@
 #include "geometry/GLSolids.h"
 #include "kernel/Constants.h"
 #include "platform/Archive.h"
+#include "workers/walking/GLMan.h"
 
 #include <GL/gl.h>
 #include <cmath>
@@ -58,9 +59,10 @@ bool CGLSorterInputSection::AskerIsReady(CGLElement* pFrom, CGLElement* pLoad)
         return pFrom->IsKindOf(RUNTIME_CLASS(CGLConveyer)) &&
                pFrom->GetDistanceToEnd(pLoad) <= pLoad->m_fLength;
     case MODE_WORKERS:
-        // Walking workers put loads down from their standing state; the instruction-list worker
-        // never does. Until the walking worker classes (CGLMan, CGLAnimateMan) exist no asker
-        // qualifies.
+        // Walking workers put loads down from their handing-over state; the instruction-list
+        // worker never does.
+        if (auto* pMan = dynamic_cast<CGLMan*>(pFrom))
+            return pMan->GetState() == CGLMan::STATE_HANDING_OVER;
         return false;
     default:
         return false;

@@ -693,6 +693,60 @@ void BuildRobotCellModel(CQoremuDoc& doc)
     doc.SetModifiedFlag(false);
 }
 
+// ---- The carrying figure's line ----
+
+void BuildCarryingFigureModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(14.0, 8.0, 0.45f, 0.45f, 0.42f, 1.0);
+    CGLElement* pBoxes = b.Create("CGLPartSource", "PART_SOURCE_", -5.8f, 0.0f);
+    b.Set(pBoxes, "Interval", 10.0);
+    b.Set(pBoxes, "Length", 0.4);
+    b.Set(pBoxes, "Width", 0.3);
+    b.Set(pBoxes, "Height", 0.25);
+    CGLElement* pIn = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -3.5f, 0.0f);
+    b.Set(pIn, "Length", 3.0);
+    b.Set(pIn, "Width", 0.5);
+    b.Connect(pBoxes, pIn);
+    // The figure's course starts at the first conveyor's end and runs 3 m on along +X.
+    CGLElement* pMan = b.Create("CGLMan", "MAN_", -2.0f, 0.0f);
+    b.Set(pMan, "CourseLength", 3.0);
+    b.Set(pMan, "CycleTime", 8.0);
+    b.Connect(pIn, pMan);
+    CGLElement* pOut = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 2.0f, 0.0f);
+    b.Set(pOut, "Length", 2.0);
+    b.Set(pOut, "Width", 0.5);
+    b.Connect(pMan, pOut);
+    CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 3.8f, 0.0f);
+    b.Connect(pOut, pSink);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- The scripted figure's line ----
+
+void BuildScriptedFigureModel(CQoremuDoc& doc, const std::string& strScript)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(14.0, 10.0, 0.45f, 0.45f, 0.42f, 1.0);
+    CGLElement* pBoxes = b.Create("CGLPartSource", "PART_SOURCE_", -5.0f, -2.0f);
+    b.Set(pBoxes, "Interval", 10.0);
+    b.Set(pBoxes, "Length", 0.4);
+    b.Set(pBoxes, "Width", 0.3);
+    b.Set(pBoxes, "Height", 0.25);
+    CGLElement* pMan = b.Create("CGLAnimateMan", "MAN_", -2.0f, 0.0f);
+    b.Set(pMan, "DataFileName", strScript);
+    CGLElement* pOut = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 1.0f, 2.0f);
+    b.Set(pOut, "Length", 3.0);
+    b.Set(pOut, "Width", 0.5);
+    CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 4.8f, 2.0f);
+    b.Connect(pOut, pSink);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
 // ---- The serial robot's cell ----
 
 void BuildSerialRobotCellModel(CQoremuDoc& doc, int nPortIndex, int nLinkMode)

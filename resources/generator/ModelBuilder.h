@@ -159,6 +159,13 @@ void BuildTruckBerthLineModel(CQoremuDoc& doc);
 // queue, which picks each box at the conveyor's end and sets it down turned by 90 degrees -> a
 // conveyor of 2 m -> a sink.
 void BuildRobotCellModel(CQoremuDoc& doc);
+// The carrying figure's line: a part source, a box every 10 s -> a conveyor of 3 m -> a carrying
+// figure with a course of 3 m and a cycle of 8 s -> a conveyor of 2 m -> a sink.
+void BuildCarryingFigureModel(CQoremuDoc& doc);
+// The scripted figure's line: a part source, a box every 10 s, and a conveyor of 3 m -> a sink,
+// not connected; a script-driven figure named by the script file strScript carries the boxes
+// from the source to the conveyor as its script says.
+void BuildScriptedFigureModel(CQoremuDoc& doc, const std::string& strScript);
 // The serial robot's cell: part source -> conveyor -> serial robot -> pallet. The robot talks
 // to its controller on the port table's row nPortIndex + 1 in link mode 0; link mode 1 never opens
 // the port (the robot then places plainly).

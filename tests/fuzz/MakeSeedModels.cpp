@@ -106,6 +106,10 @@ int main(int argc, char** argv)
     // Truck berths with their controller and way conveyors.
     nWritten += WriteSeed(folder, "TruckBerthLine.emu", BuildTruckBerthLineModel);
     nWritten += WriteSeed(folder, "RobotCell.emu", BuildRobotCellModel);
+    nWritten += WriteSeed(folder, "CarryingFigure.emu", BuildCarryingFigureModel);
+    nWritten +=
+        WriteSeed(folder, "ScriptedFigure.emu",
+                  [](CQoremuDoc& doc) { BuildScriptedFigureModel(doc, ".\\animate_man1.dat"); });
     // The serial robot's cell in link mode 1 (it never opens its port).
     nWritten += WriteSeed(folder, "SerialRobotCell.emu",
                           [](CQoremuDoc& doc) { BuildSerialRobotCellModel(doc, 0, 1); });

@@ -6,6 +6,7 @@
 #include "elements/ElementMenu.h"
 #include "platform/Archive.h"
 #include "workers/GLInstructionListMan.h"
+#include "workers/walking/GLMan.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,21 @@ TEST(CGLSorterInputSection, WorkerInletsAndInletsOffASorterGiveNoRoom)
     ASSERT_EQ(recorder.GetTracked().size(), 1u);
     EXPECT_EQ(recorder.GetTracked()[0].m_pMenu->GetItemCount(),
               LoadElementMenu(459)->GetSubMenu(4)->GetItemCount());
+}
+
+TEST(CGLSorterInputSection, AWorkerInletTakesFromACarryingFigureAtItsCourseEnd)
+{
+    CInletLoop loop;
+    loop.AddTray(1.0f);
+    CTestLoad* pLoad = loop.model.AddLoad("B");
+    loop.pInlet->SetInputMode(CGLSorterInputSection::MODE_WORKERS);
+    CGLMan man;
+    ASSERT_EQ(man.AddBox(pLoad), 1);
+    EXPECT_EQ(loop.pInlet->GetFreeRoom(&man, pLoad), 0.0f); // still on its way
+    for (int i = 0; i < 25 && man.GetState() != CGLMan::STATE_HANDING_OVER; ++i)
+        man.TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(man.GetState(), CGLMan::STATE_HANDING_OVER);
+    EXPECT_GT(loop.pInlet->GetFreeRoom(&man, pLoad), 0.0f);
 }
 
 TEST(CGLSorterInputSection, RecordKeepsModeAndAngle)

@@ -1,0 +1,154 @@
+// The walking figures' lines, run with the headless runner's settings.
+// The carrying figure, thirty simulated minutes: every box the source makes is taken off the
+// first conveyor by the figure, carried along its course and put on the second conveyor, one at a
+// time; none is lost, the model reads back byte-identical and two runs end alike.
+// The scripted figure: its script picks two boxes at a time from the source and delivers them to
+// the conveyor, ten rounds; the sink gets twenty boxes and the figure ends idle with its script.
+#include "devices/loads/PartSink.h"
+#include "devices/loads/PartSource.h"
+#include "document/QoremuDoc.h"
+#include "resources/generator/ModelBuilder.h"
+#include "workers/walking/GLAnimateMan.h"
+#include "workers/walking/GLMan.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+void RegisterAllClasses();
+
+namespace
+{
+struct SRun
+{
+    long long nMade = 0, nAbsorbed = 0, nCarried = 0;
+    int nTaken = 0; // times the figure took a box
+    std::string strEnd;
+};
+
+SRun RunCarryingFigure(const std::vector<std::uint8_t>& bytes, int nSeconds)
+{
+    CQoremuDoc doc;
+    std::string strError;
+    EXPECT_TRUE(ReadModelBytes(doc, bytes, &strError)) << strError;
+    CGLMan* pMan = nullptr;
+    CGLPartSource* pSource = nullptr;
+    CGLPartSink* pSink = nullptr;
+    for (CGLElement* p : doc.GetElements())
+    {
+        if (auto* pM = dynamic_cast<CGLMan*>(p))
+            pMan = pM;
+        else if (auto* pS = dynamic_cast<CGLPartSource*>(p))
+            pSource = pS;
+        else if (auto* pK = dynamic_cast<CGLPartSink*>(p))
+            pSink = pK;
+    }
+    SRun run;
+    if (!pMan || !pSource || !pSink)
+    {
+        ADD_FAILURE() << "the line is not as built";
+        return run;
+    }
+    doc.SetEndTime(0);
+    doc.SetFixedStep(1.0);
+    doc.SetMaxSubStep(0.1);
+    doc.ResetClock();
+    doc.StartSimulation();
+    CGLElement* pHeld = nullptr;
+    for (int i = 0; i < nSeconds; ++i)
+    {
+        doc.SimulationStep();
+        CGLElement* p = pMan->GetHeldLoad();
+        if (p != nullptr && p != pHeld)
+            ++run.nTaken;
+        pHeld = p;
+    }
+    run.nMade = pSource->GetCurrentGenerationCount();
+    run.nAbsorbed = pSink->GetAcceptedCount();
+    run.nCarried = pSource->GetWorkCount() + (pMan->GetHeldLoad() ? 1 : 0);
+    for (CGLElement* p : doc.GetElements())
+        if (p != pSink && p != pSource)
+            for (CGLElement* pLoad : p->m_WorkList)
+                if (pLoad->GetParentDevice() == p)
+                {
+                    ++run.nCarried;
+                    run.strEnd += p->m_strName + " " + pLoad->GetName() + " " +
+                                  std::to_string(pLoad->m_fPositionX) + "\n";
+                }
+    return run;
+}
+} // namespace
+
+TEST(CarryingFigure, TheFigureCarriesEveryBoxInTurnAndNoneIsLost)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    BuildCarryingFigureModel(built);
+    const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
+    {
+        CQoremuDoc again;
+        ASSERT_TRUE(ReadModelBytes(again, bytes));
+        EXPECT_EQ(WriteModelBytes(again), bytes); // reads back byte-identical
+    }
+    const SRun first = RunCarryingFigure(bytes, 1800);
+    EXPECT_GE(first.nMade, 170);
+    EXPECT_GE(first.nAbsorbed, first.nMade - 4);
+    EXPECT_EQ(first.nMade, first.nAbsorbed + first.nCarried);
+    // One carry per box: a box absorbed was taken once, one in the hands may be on its way.
+    EXPECT_GE(first.nTaken, first.nAbsorbed);
+    EXPECT_LE(first.nTaken, first.nAbsorbed + 1);
+    const SRun second = RunCarryingFigure(bytes, 1800);
+    EXPECT_EQ(second.nAbsorbed, first.nAbsorbed);
+    EXPECT_EQ(second.strEnd, first.strEnd);
+}
+
+TEST(ScriptedFigure, TheScriptCarriesTwoBoxesARoundToTheConveyor)
+{
+    RegisterAllClasses();
+    const std::filesystem::path script =
+        std::filesystem::temp_directory_path() / "qoremu_scripted_figure.dat";
+    CQoremuDoc doc;
+    BuildScriptedFigureModel(doc, script.string());
+    CGLAnimateMan* pMan = nullptr;
+    CGLPartSource* pSource = nullptr;
+    CGLPartSink* pSink = nullptr;
+    CGLElement* pConveyor = nullptr;
+    for (CGLElement* p : doc.GetElements())
+    {
+        if (auto* pM = dynamic_cast<CGLAnimateMan*>(p))
+            pMan = pM;
+        else if (auto* pS = dynamic_cast<CGLPartSource*>(p))
+            pSource = pS;
+        else if (auto* pK = dynamic_cast<CGLPartSink*>(p))
+            pSink = pK;
+        else if (p->m_strName.rfind("STRAIGHT_CONVEYER_", 0) == 0)
+            pConveyor = p;
+    }
+    ASSERT_TRUE(pMan && pSource && pSink && pConveyor);
+    {
+        std::ofstream file(script, std::ios::binary);
+        for (int i = 0; i < 10; ++i)
+            file << "PICKUP," << pSource->m_strName << "\r\nPICKUP," << pSource->m_strName
+                 << "\r\nDELIVER," << pConveyor->m_strName << "\r\n";
+    }
+    doc.SetEndTime(0);
+    doc.SetFixedStep(1.0);
+    doc.SetMaxSubStep(0.1);
+    doc.ResetClock();
+    doc.StartSimulation();
+    std::size_t nMost = 0;
+    for (int i = 0; i < 900; ++i)
+    {
+        doc.SimulationStep();
+        nMost = std::max(nMost, pMan->m_WorkList.size());
+    }
+    std::filesystem::remove(script);
+    EXPECT_EQ(nMost, 2u); // two boxes in the arms at a time
+    EXPECT_EQ(pSink->GetAcceptedCount(), 20);
+    EXPECT_EQ(pMan->GetState(), CGLAnimateMan::STATE_IDLE);
+    EXPECT_FALSE(pMan->IsBusy());
+    EXPECT_TRUE(pMan->m_WorkList.empty());
+}

@@ -1,0 +1,242 @@
+#include "platform/Archive.h"
+#include "tests/support/TestDocServices.h"
+#include "workers/walking/GLAnimateMan.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+class CLoad : public CGLElement
+{
+public:
+    CLoad(const std::string& strName, float fHeight)
+    {
+        m_strName = strName;
+        m_fLength = 0.4f;
+        m_fHeight = fHeight;
+    }
+};
+
+// A source that offers its loads to its next element the way a part source does: it asks for
+// room, and hands a load over when the room is more than half the load's length.
+class CSource : public CGLElement
+{
+public:
+    explicit CSource(const std::string& strName) { m_strName = strName; }
+    void GetEndFacing(CGLElement*, float* pX, float* pZ, float* pY) override
+    {
+        *pX = 2.0f;
+        *pZ = 0.0f;
+        *pY = 0.0f;
+    }
+    void Offer()
+    {
+        if (m_pNextDevice == nullptr || m_Loads.empty())
+            return;
+        CGLElement* pLoad = m_Loads.front();
+        if (pLoad->GetLength() * 0.5f <= m_pNextDevice->GetFreeRoom(this, pLoad) &&
+            m_pNextDevice->AddBox(pLoad) != 0)
+            m_Loads.erase(m_Loads.begin());
+    }
+    std::vector<CGLElement*> m_Loads;
+};
+
+class CTarget : public CGLElement
+{
+public:
+    explicit CTarget(const std::string& strName) { m_strName = strName; }
+    void GetBoxMin(float* pX, float* pZ, float* pY) override
+    {
+        *pX = 2.0f;
+        *pZ = 0.0f;
+        *pY = 3.0f;
+    }
+    float GetFreeRoom(CGLElement*, CGLElement*) override { return m_fRoom; }
+    int AddBox(CGLElement* pLoad) override
+    {
+        m_Taken.push_back(pLoad);
+        return 1;
+    }
+    float m_fRoom = 5.0f;
+    std::vector<CGLElement*> m_Taken;
+};
+
+struct SScene
+{
+    explicit SScene(const std::string& strScript)
+    {
+        path = std::filesystem::temp_directory_path() /
+               ("animate_man_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".dat");
+        std::ofstream(path, std::ios::binary) << strScript;
+        for (CGLElement* p : {static_cast<CGLElement*>(&man), static_cast<CGLElement*>(&source),
+                              static_cast<CGLElement*>(&target)})
+        {
+            p->m_pDocument = &doc;
+            doc.AddElement(p);
+        }
+        man.m_strName = "MAN_00001";
+        man.SetScriptFileName(path.string());
+    }
+    ~SScene() { std::filesystem::remove(path); }
+    void Step(int n = 1)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            man.TransferStep(0.1f, 0, nullptr);
+            source.Offer();
+        }
+    }
+    // Steps until the predicate holds; answers the steps taken.
+    template <class TPred> int StepUntil(TPred done, int nMax = 2000)
+    {
+        for (int i = 0; i < nMax; ++i)
+        {
+            if (done())
+                return i;
+            Step();
+        }
+        return nMax;
+    }
+    std::filesystem::path path;
+    CTestDocServices doc;
+    CGLAnimateMan man;
+    CSource source{"VELTO_SOURCE_BOX_1"};
+    CTarget target{"CONVEYOR_1"};
+};
+} // namespace
+
+TEST(CGLAnimateMan, ScriptLinesSplitAtTheFirstTwoCommas)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        const char* pszCommand;
+        const char* pszArgument;
+    };
+    for (const SCase& c : {SCase{"GOTO,CV_1", "GOTO", "CV_1"}, SCase{"GOTO", "GOTO", ""},
+                           SCase{"PICKUP,SRC,ignored,too", "PICKUP", "SRC"}, SCase{",X", "", "X"},
+                           SCase{" GOTO , A", " GOTO ", " A"}, SCase{"", "", ""}})
+    {
+        const CGLAnimateMan::SScriptLine line = CGLAnimateMan::ParseScriptLine(c.pszLine);
+        EXPECT_EQ(line.strCommand, c.pszCommand) << c.pszLine;
+        EXPECT_EQ(line.strArgument, c.pszArgument) << c.pszLine;
+    }
+}
+
+TEST(CGLAnimateMan, PicksTwoLoadsStackedAndDeliversThemFirstTakenFirst)
+{
+    SScene scene(
+        "PICKUP,VELTO_SOURCE_BOX_1\r\nPICKUP,VELTO_SOURCE_BOX_1\r\nDELIVER,CONVEYOR_1\r\n");
+    CLoad first("A", 0.3f), second("B", 0.2f);
+    scene.source.m_Loads = {&first, &second};
+
+    scene.Step();
+    EXPECT_TRUE(scene.man.IsBusy());
+    EXPECT_EQ(scene.source.m_pNextDevice, &scene.man);
+    EXPECT_FLOAT_EQ(scene.man.GetPickupPose().fShoulder, 170.0f); // a box source: from above
+    EXPECT_EQ(scene.man.GetState(), CGLAnimateMan::STATE_WALKING_TO_SOURCE);
+    // 2 m at 1.1 m/s.
+    const int nWalk = scene.StepUntil(
+        [&] { return scene.man.GetState() != CGLAnimateMan::STATE_WALKING_TO_SOURCE; });
+    EXPECT_NEAR(nWalk, 18, 1);
+    EXPECT_FLOAT_EQ(scene.man.m_fPositionX, 2.0f);
+    scene.StepUntil([&] { return scene.man.m_WorkList.size() == 2 && !scene.man.IsBusy(); });
+    ASSERT_EQ(scene.man.m_WorkList, (std::vector<CGLElement*>{&first, &second}));
+    EXPECT_FLOAT_EQ(first.m_fPositionZ, 0.0f);
+    EXPECT_FLOAT_EQ(second.m_fPositionZ, 0.3f); // on the first
+    EXPECT_FLOAT_EQ(scene.man.GetStackHeight(), 0.5f);
+    EXPECT_EQ(first.GetParentDevice(), &scene.man);
+
+    // The target refuses while its room is not more than the load's Length.
+    scene.target.m_fRoom = 0.4f;
+    scene.StepUntil([&] { return scene.man.GetState() == CGLAnimateMan::STATE_HANDING_OVER; });
+    EXPECT_FLOAT_EQ(scene.man.m_fPositionX, 2.0f);
+    EXPECT_FLOAT_EQ(scene.man.m_fPositionY, 3.0f);
+    scene.Step(5);
+    EXPECT_TRUE(scene.target.m_Taken.empty());
+    scene.target.m_fRoom = 5.0f;
+    scene.Step();
+    EXPECT_EQ(scene.target.m_Taken, std::vector<CGLElement*>{&first}); // one a step
+    scene.Step();
+    EXPECT_EQ(scene.target.m_Taken, (std::vector<CGLElement*>{&first, &second}));
+    EXPECT_FLOAT_EQ(scene.man.GetStackHeight(), 0.0f);
+    scene.StepUntil([&] { return !scene.man.IsBusy(); });
+    EXPECT_EQ(scene.man.GetState(), CGLAnimateMan::STATE_IDLE);
+
+    // The script has run out: the figure stays idle; a run reset starts it again.
+    scene.Step(20);
+    EXPECT_EQ(scene.man.GetState(), CGLAnimateMan::STATE_IDLE);
+    scene.man.ResetForRun();
+    scene.Step();
+    EXPECT_TRUE(scene.man.IsBusy());
+    EXPECT_EQ(scene.source.m_pNextDevice, &scene.man);
+}
+
+TEST(CGLAnimateMan, UnknownWordsAndMissingElementsAreConsumedWithoutMotion)
+{
+    SScene scene("goto,CONVEYOR_1\nGOTO\nPOWER_OFF,CONVEYOR_1\nGOTO,CONVEYOR_1\n");
+    scene.Step(); // lower case: consumed, nothing else
+    EXPECT_FALSE(scene.man.IsBusy());
+    scene.Step(); // no argument: skipped
+    EXPECT_FALSE(scene.man.IsBusy());
+    EXPECT_EQ(scene.man.m_pNextDevice, nullptr);
+    scene.Step();
+    EXPECT_EQ(scene.target.m_bPower, 0);
+    scene.Step();
+    EXPECT_TRUE(scene.man.IsBusy());
+    EXPECT_EQ(scene.man.m_pNextDevice, &scene.target);
+    EXPECT_EQ(scene.man.GetState(), CGLAnimateMan::STATE_WALKING_TO_TARGET);
+    EXPECT_FLOAT_EQ(scene.man.m_fRotationZ, -56.309933f); // atan(3 / 2)
+    scene.StepUntil([&] { return !scene.man.IsBusy(); });
+    EXPECT_EQ(scene.man.GetState(), CGLAnimateMan::STATE_IDLE); // a GOTO ends on arrival
+    EXPECT_FLOAT_EQ(scene.man.m_fPositionY, 3.0f);
+}
+
+TEST(CGLAnimateMan, AMissingScriptIsTracedAndTriedAgain)
+{
+    SScene scene("GOTO,CONVEYOR_1\n");
+    scene.man.SetScriptFileName((scene.path.parent_path() / "no_such_script.dat").string());
+    EXPECT_EQ(scene.man.TransferStep(0.1f, 0, nullptr), 0);
+    EXPECT_EQ(scene.man.TransferStep(0.1f, 0, nullptr), 0);
+    ASSERT_EQ(scene.doc.m_Trace.size(), 2u);
+    EXPECT_NE(scene.doc.m_Trace[0].m_strText.find(" is not specified."), std::string::npos);
+    EXPECT_EQ(scene.doc.m_Trace[0].m_nKind, 5);
+    scene.man.SetScriptFileName(scene.path.string());
+    EXPECT_EQ(scene.man.TransferStep(0.1f, 0, nullptr), 1);
+    EXPECT_TRUE(scene.man.IsBusy());
+}
+
+TEST(CGLAnimateMan, ArmsStepTwentyDegreesPerSubStepAndTheRecordKeepsItsNineWords)
+{
+    SScene scene("PICKUP,ELSEWHERE\n"); // a source that does not exist: busy and waiting
+    CLoad load("A", 0.3f);
+    scene.Step();
+    EXPECT_TRUE(scene.man.IsBusy());
+    EXPECT_FLOAT_EQ(scene.man.GetPickupPose().fShoulder, 130.0f);
+    EXPECT_FLOAT_EQ(scene.man.GetPickupPose().fElbow, -10.0f);
+
+    scene.man.m_nForm = 2;
+    scene.man.m_fScale = 1.5f;
+    scene.man.SetBoxZPosn(0.7f);
+    scene.man.SetCountInput(42);
+    CArchive out;
+    scene.man.Serialize(out);
+    const std::vector<std::uint8_t> bytes = out.GetBuffer();
+    CArchive base;
+    static_cast<CGLElement&>(scene.man).CGLElement::Serialize(base);
+    EXPECT_EQ(bytes.size() - base.GetBuffer().size(), 9u * 4u);
+    CGLAnimateMan copy;
+    CArchive in(bytes);
+    copy.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(copy.m_nForm, 2);
+    EXPECT_FLOAT_EQ(copy.m_fScale, 1.5f);
+    EXPECT_FLOAT_EQ(copy.GetBoxZPosn(), 0.7f);
+    EXPECT_EQ(copy.GetCounterValue(), 42);
+    EXPECT_EQ(copy.GetScriptFileName(), ".\\animate_man1.dat"); // not in the record
+}

@@ -1,0 +1,233 @@
+#include "elements/GL3DSGraphic.h"
+#include "platform/Archive.h"
+#include "workers/walking/GLMan.h"
+
+#include <cmath>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+class CBox : public CGLElement
+{
+public:
+    explicit CBox(float fLength)
+    {
+        m_strName = "BOX";
+        m_fLength = fLength;
+    }
+};
+
+class CNext : public CGLElement
+{
+public:
+    float GetFreeRoom(CGLElement*, CGLElement*) override { return m_fRoom; }
+    int AddBox(CGLElement* pLoad) override
+    {
+        if (!m_bAccept)
+            return 0;
+        m_Taken.push_back(pLoad);
+        return 1;
+    }
+    float m_fRoom = 5.0f;
+    bool m_bAccept = true;
+    std::vector<CGLElement*> m_Taken;
+};
+
+struct SLine
+{
+    SLine()
+    {
+        man.m_strName = "MAN_00001";
+        man.m_pNextDevice = &next;
+    }
+    // Sub-steps of dt until the state is nState; answers the simulated time it took.
+    float RunUntilState(int nState, float fDt = 0.1f, int nMax = 1000)
+    {
+        float t = 0.0f;
+        for (int i = 0; i < nMax && man.GetState() != nState; ++i, t += fDt)
+            man.TransferStep(fDt, 0, nullptr);
+        return t;
+    }
+    CGLMan man;
+    CNext next;
+};
+} // namespace
+
+TEST(CGLMan, CarriesOutInHalfTheCycleHandsOverAndIsReadyHalfACycleLater)
+{
+    SLine line;
+    CBox box(0.4f);
+    EXPECT_FLOAT_EQ(line.man.GetFreeRoom(nullptr, &box), 10.0f);
+    ASSERT_EQ(line.man.AddBox(&box), 1);
+    EXPECT_EQ(line.man.GetState(), CGLMan::STATE_CARRYING);
+    EXPECT_EQ(box.GetParentDevice(), &line.man);
+    EXPECT_FLOAT_EQ(line.man.GetFreeRoom(nullptr, &box), 0.0f);
+    CBox second(0.4f);
+    EXPECT_EQ(line.man.AddBox(&second), 0); // one load at a time
+
+    // Cycle time 4: the course end is reached after 2 s; the next device takes the load in the
+    // same sub-step, and the walk back takes the other 2 s.
+    line.next.m_bAccept = false;
+    EXPECT_NEAR(line.RunUntilState(CGLMan::STATE_HANDING_OVER), 2.0f, 0.11f);
+    EXPECT_FLOAT_EQ(line.man.GetCoursePose().fAlong, -1.3f);
+    EXPECT_FLOAT_EQ(line.man.GetCoursePose().fTurn, 180.0f);
+    for (int i = 0; i < 30; ++i) // a refusing next device keeps it waiting with the load
+        line.man.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(line.man.GetState(), CGLMan::STATE_HANDING_OVER);
+    EXPECT_EQ(line.man.GetHeldLoad(), &box);
+
+    line.next.m_bAccept = true;
+    line.man.TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(line.next.m_Taken, std::vector<CGLElement*>{&box});
+    EXPECT_EQ(line.man.GetState(), CGLMan::STATE_WALKING_BACK);
+    EXPECT_NEAR(line.RunUntilState(CGLMan::STATE_READY), 1.9f, 0.11f);
+    EXPECT_FLOAT_EQ(line.man.GetElapsed(), 0.0f);
+    EXPECT_FLOAT_EQ(line.man.GetFreeRoom(nullptr, &second), 10.0f);
+}
+
+TEST(CGLMan, HandsOverOnlyWhatFitsAndOnlyWhenPowered)
+{
+    SLine line;
+    CBox box(0.4f);
+    line.man.m_bPower = 0;
+    EXPECT_FLOAT_EQ(line.man.GetFreeRoom(nullptr, &box), 0.0f);
+    EXPECT_EQ(line.man.AddBox(&box), 0);
+    line.man.m_bPower = 1;
+    CBox huge(50.0f); // the room answer does not depend on the load's size
+    EXPECT_FLOAT_EQ(line.man.GetFreeRoom(nullptr, &huge), 10.0f);
+
+    ASSERT_EQ(line.man.AddBox(&box), 1);
+    line.next.m_fRoom = 0.4f; // not more than the load's Length: no hand-over
+    line.RunUntilState(CGLMan::STATE_WALKING_BACK, 0.1f, 60);
+    EXPECT_EQ(line.man.GetState(), CGLMan::STATE_HANDING_OVER);
+    line.man.m_pNextDevice = nullptr; // none at all: waits too
+    line.man.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(line.man.GetHeldLoad(), &box);
+
+    // The held load deleted: the figure forgets it and starts again.
+    line.man.OnElementDeleted(&box);
+    EXPECT_EQ(line.man.GetHeldLoad(), nullptr);
+    EXPECT_EQ(line.man.GetState(), CGLMan::STATE_READY);
+    EXPECT_FLOAT_EQ(line.man.GetElapsed(), 0.0f);
+}
+
+TEST(CGLMan, WalksItsCourseAndTurnsByForm)
+{
+    struct SCase
+    {
+        int nForm;
+        float fLength, fElapsed, fAlong, fTurn;
+    };
+    // Cycle time 4, so a = t / 2.
+    const SCase aCases[] = {
+        {0, 1.3f, 0.0f, 0.0f, 0.0f},     {0, 1.3f, 0.2f, -0.13f, 90.0f},
+        {0, 1.3f, 1.0f, -0.65f, 180.0f}, {0, 1.3f, 2.2f, -1.17f, 90.0f},
+        {0, 1.3f, 3.0f, -0.65f, 0.0f},   {0, 0.2f, 1.0f, -0.1f, 90.0f}, // short: a quarter turn
+        {1, 1.3f, 0.8f, -0.52f, 0.0f},   {1, 1.3f, 1.3f, -0.845f, 89.91f},
+        {1, 1.3f, 2.4f, -1.04f, 180.0f}, {1, 1.3f, 3.6f, -0.26f, 90.0f},
+    };
+    for (const SCase& c : aCases)
+    {
+        SLine line;
+        CBox box(0.4f);
+        line.man.m_nForm = c.nForm;
+        line.man.m_fLength = c.fLength;
+        ASSERT_EQ(line.man.AddBox(&box), 1);
+        line.man.m_fSavedFloat = c.fElapsed;
+        if (c.fElapsed > 2.0f) // past the course end: hand over, then walk back from there
+            line.man.TransferStep(0.0f, 0, nullptr);
+        const CGLMan::SCoursePose pose = line.man.GetCoursePose();
+        EXPECT_NEAR(pose.fAlong, c.fAlong, 1e-4f) << c.nForm << " " << c.fElapsed;
+        EXPECT_NEAR(pose.fTurn, c.fTurn, 1e-2f) << c.nForm << " " << c.fElapsed;
+    }
+}
+
+TEST(CGLMan, CourseEndsFollowThePlacement)
+{
+    CGLMan man;
+    man.SetPosition(10.0f, 0.5f, 20.0f);
+    man.m_fLength = 3.0f;
+    float x = 0, z = 0, y = 0;
+    man.GetBoxMin(&x, &z, &y);
+    EXPECT_NEAR(x, 10.0f, 1e-4f);
+    EXPECT_NEAR(y, 20.0f, 1e-4f);
+    EXPECT_NEAR(z, 0.5f, 1e-4f);
+    float lx = 0, lz = 0, ly = 0;
+    man.GetLabelPosition(&lx, &lz, &ly);
+    EXPECT_FLOAT_EQ(lx, x);
+    EXPECT_FLOAT_EQ(ly, y);
+    // The course runs 3 m from the start, level, whatever the heading.
+    man.GetBoxMax(&x, &z, &y);
+    EXPECT_NEAR(std::hypot(x - 10.0f, y - 20.0f), 3.0f, 1e-4f);
+    EXPECT_NEAR(z, 0.5f, 1e-4f);
+    man.m_fRotationZ = 0.0f;
+    man.GetBoxMax(&x, &z, &y);
+    EXPECT_NEAR(x, 10.0f, 1e-4f);
+    EXPECT_NEAR(std::abs(y - 20.0f), 3.0f, 1e-4f);
+}
+
+TEST(CGLMan, RecordRoundTripsAndReadsTheFirstVersion)
+{
+    CGLMan man;
+    man.m_nForm = 3;
+    man.m_fScale = 1.5f;
+    man.SetBoxXPosn(0.1f);
+    man.SetBoxYPosn(0.2f);
+    man.SetBoxZPosn(0.3f);
+    man.m_fCycleTime = 6.0f;
+    CArchive out;
+    man.Serialize(out);
+    const std::vector<std::uint8_t> bytes = out.GetBuffer();
+    CGLMan copy;
+    CArchive in(bytes);
+    copy.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(copy.m_nForm, 3);
+    EXPECT_FLOAT_EQ(copy.m_fScale, 1.5f);
+    EXPECT_FLOAT_EQ(copy.GetBoxZPosn(), 0.3f);
+    EXPECT_FLOAT_EQ(copy.m_fCycleTime, 6.0f);
+    EXPECT_FALSE(copy.UsesMesh());
+    CArchive again;
+    copy.Serialize(again);
+    EXPECT_EQ(again.GetBuffer(), bytes);
+
+    // Version 1: a Form word comes before the state; nothing after the box offsets.
+    CArchive base;
+    static_cast<CGLElement&>(man).CGLElement::Serialize(base);
+    std::vector<std::uint8_t> v1 = base.GetBuffer();
+    CArchive tail;
+    tail << std::int32_t{1} << std::int32_t{4} << std::int32_t{0} << 2.0f << 0.5f << 0.6f << 0.7f;
+    v1.insert(v1.end(), tail.GetBuffer().begin(), tail.GetBuffer().end());
+    CGLMan old;
+    CArchive inOld(v1);
+    old.Serialize(inOld);
+    EXPECT_EQ(inOld.GetBytesLeft(), 0u);
+    EXPECT_EQ(old.m_nForm, 4);
+    EXPECT_FLOAT_EQ(old.m_fScale, 2.0f);
+    EXPECT_FLOAT_EQ(old.GetBoxXPosn(), 0.5f);
+    EXPECT_FLOAT_EQ(old.GetBoxZPosn(), 0.7f);
+
+    // A newer record than this program writes is refused, not misread.
+    CArchive base2;
+    static_cast<CGLElement&>(man).CGLElement::Serialize(base2);
+    std::vector<std::uint8_t> v9 = base2.GetBuffer();
+    CArchive tail9;
+    tail9 << std::int32_t{9};
+    v9.insert(v9.end(), tail9.GetBuffer().begin(), tail9.GetBuffer().end());
+    CGLMan future;
+    CArchive inFuture(v9);
+    EXPECT_ANY_THROW(future.Serialize(inFuture));
+}
+
+TEST(CGLMan, ReadsItsMeshFromOneFileName)
+{
+    CGLMan man;
+    EXPECT_EQ(man.ReadDataFile(2, {"a.3ds", "b.3ds"}), 1);
+    EXPECT_EQ(man.GetMesh(), nullptr);
+    ASSERT_EQ(man.ReadDataFile(1, {std::string(QOREMU_TEST_DATA) + "/fuzz/3ds/cube.3ds"}), 0);
+    ASSERT_NE(man.GetMesh(), nullptr);
+    EXPECT_EQ(man.GetMesh()->m_pParentDevice, &man);
+}

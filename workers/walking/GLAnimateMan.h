@@ -1,0 +1,126 @@
+#pragma once
+
+#include "elements/CountInput.h"
+#include "elements/GLElement.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+// A worker figure that plays a fixed script, one command a line ("GOTO,name", "PICKUP,source",
+// "DELIVER,target", "POWER_ON,name", "POWER_OFF,name"): it walks to the named elements, takes
+// the loads a source hands it and carries them stacked in its arms to a target, and switches
+// elements on and off. It needs no job manager: the script alone drives it, once per run. The
+// carried loads are the base's work list, first taken first.
+class CGLAnimateMan : public CGLElement, public CCountInput
+{
+    DECLARE_SERIAL(CGLAnimateMan)
+public:
+    CGLAnimateMan();
+    ~CGLAnimateMan() override;
+
+    // Motion states (5, 7 and 8 are not used).
+    enum : int
+    {
+        STATE_IDLE = 0,
+        STATE_WALKING_TO_SOURCE = 1,
+        STATE_READY_TO_TAKE = 2,
+        STATE_REACHING = 3,
+        STATE_LIFTING = 4,
+        STATE_WALKING_TO_TARGET = 6,
+        STATE_HANDING_OVER = 9,
+        STATE_REACHING_TO_PUT = 10,
+        STATE_LOWERING = 11,
+    };
+    struct SPose
+    {
+        float fShoulder = 0.0f;
+        float fElbow = 0.0f;
+    };
+    // One line of a script: the command word (everything before the first comma) and its
+    // argument (up to the next comma).
+    struct SScriptLine
+    {
+        std::string strCommand;
+        std::string strArgument;
+    };
+    static SScriptLine ParseScriptLine(const std::string& strLine);
+
+    // Simulation: no GL, no Qt
+    int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
+    float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    int AddBox(CGLElement* pLoad) override;
+    int ResetForRun() override;
+    void OnElementDeleted(CGLElement* pGone) override;
+    int IsWorker() override { return 1; }
+    // A timer counter's count: kept in the record, read by nothing else.
+    void SetCountInput(int nValue) override { m_nCounterValue = nValue; }
+    // Where the carried stack's anchor sits relative to the figure's position, turned with it.
+    void GetLoadAnchorOffset(float* pX, float* pHeight, float* pY);
+
+    // Drawing: reads state only
+    void Draw(CQoremuView* pView) override;
+
+    // Archive, properties and type defaults
+    void Serialize(CArchive& ar) override;
+    void InitializeElement() override;
+    void AddClassProperties(CPropertyList& list) override;
+    void ShowContextMenu() override;
+    void Copy(CGLElement* pTarget) override;
+    void ExchangeProfileDefaults(int bWrite) override;
+    int HasProfileDefaults() override { return 1; }
+    void WriteProfileDefaults(const std::string& strSection, const std::string& strFile);
+    void ReadProfileDefaults(const std::string& strSection, const std::string& strFile);
+
+    std::string GetScriptFileName() { return m_strScriptFile; }
+    void SetScriptFileName(const std::string& strName) { m_strScriptFile = strName; }
+    float GetBoxXPosn() { return m_afBoxOffset[0]; }
+    void SetBoxXPosn(float fValue) { m_afBoxOffset[0] = fValue; }
+    float GetBoxYPosn() { return m_afBoxOffset[1]; }
+    void SetBoxYPosn(float fValue) { m_afBoxOffset[1] = fValue; }
+    float GetBoxZPosn() { return m_afBoxOffset[2]; }
+    void SetBoxZPosn(float fValue) { m_afBoxOffset[2] = fValue; }
+    int GetFormWord() { return m_nForm; }
+    void SetFormWord(int nValue) { m_nForm = nValue; }
+
+    int GetState() const { return m_nState; }
+    bool IsBusy() const { return m_bBusy; }
+    float GetStackHeight() const { return m_fStackHeight; }
+    int GetCounterValue() const { return m_nCounterValue; }
+    SPose GetArmPose() const { return m_Arms; }
+    SPose GetPickupPose() const { return m_PickupPose; }
+
+private:
+    // Reads the script on the first call of a run; false (traced) when it cannot be read.
+    bool OpenScript();
+    // Carries out the next line; false when the step ends here (end of script, unknown word).
+    bool RunNextLine();
+    // Turns the figure toward a point of the floor.
+    void Face(float px, float py);
+    // Starts a walk to a point at Speed, in state nState.
+    void StartWalk(float px, float py, int nState);
+    // The heading of a walk to a target.
+    void HeadToward(float px, float py);
+    // Moves by dt; true on arrival (the figure then stands on the target).
+    bool Walk(float fDt);
+    // One arm step toward the pose; true when it is reached.
+    bool StepArms(const SPose& target);
+
+    std::string m_strScriptFile = ".\\animate_man1.dat";
+    std::vector<SScriptLine> m_Script; // read when the run first needs it
+    std::size_t m_nNextLine = 0;
+    bool m_bFileOpen = false;
+    bool m_bBusy = false;
+    bool m_bDeliverPending = false;
+    bool m_bGoTo = false;
+    SPose m_RestPose{150.0f, -70.0f};
+    SPose m_PickupPose{180.0f, -20.0f};
+    SPose m_DeliverPose{140.0f, -20.0f};
+    SPose m_Arms{150.0f, -70.0f};
+    std::array<float, 2> m_afVelocity{};                  // m/s along X and Y
+    std::array<float, 3> m_afBoxOffset{0.0f, 0.0f, 0.5f}; // BoxXPosn, BoxYPosn, BoxZPosn
+    int m_nCounterValue = 0;
+    int m_nState = STATE_IDLE;
+    float m_fStackHeight = 0.0f;
+    std::array<float, 2> m_afWalkTarget{};
+};
