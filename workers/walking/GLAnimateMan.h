@@ -85,7 +85,7 @@ public:
 
     int GetState() const { return m_nState; }
     bool IsBusy() const { return m_bBusy; }
-    float GetStackHeight() const { return m_fStackHeight; }
+    float GetStackHeight() override { return m_fStackHeight; }
     int GetCounterValue() const { return m_nCounterValue; }
     SPose GetArmPose() const { return m_Arms; }
     SPose GetPickupPose() const { return m_PickupPose; }
