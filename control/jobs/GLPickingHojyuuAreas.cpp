@@ -256,6 +256,10 @@ void CGLPickingHojyuuJM::CollectCommandFileNames(int n, const std::string& strNa
         CGLJobManager::CollectCommandFileNames(n, strName);
         return;
     }
-    // Command file 0 is the sub-command file ("SubCommandFile1").
+    // Command file 0 is the sub-command file ("SubCommandFile1"); naming it fills the sections
+    // from it when it can be read, so that they are there before a job text is built.
     m_strSubcommandFile = strName;
+    CTextList lines, extra;
+    if (ReadSectionedCommandFile(strName, lines, extra, 1))
+        SplitSubcommandSections(lines);
 }

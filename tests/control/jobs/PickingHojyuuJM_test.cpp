@@ -832,7 +832,10 @@ TEST(CGLPickingHojyuuJM, ClearingTheSubcommandsEmptiesEverySectionAndReadsNoFile
     EXPECT_EQ(p->GetSubcommandFile(), "JobSubcommands.dat");
     p->CollectCommandFileNames(0, "Other.dat");
     EXPECT_EQ(p->GetSubcommandFile(), "Other.dat");
-    EXPECT_TRUE(p->HasNoSubcommands());
+    EXPECT_TRUE(p->HasNoSubcommands()) << "a file that cannot be read fills nothing";
+    STempFile file("Sub.dat", "[S0]\nWAIT,1\n[S1]\nWAIT,2\n");
+    p->CollectCommandFileNames(0, file.strPath);
+    EXPECT_EQ(p->GetSection(1), (std::vector<std::string>{"WAIT,2"})) << "naming it reads it";
 }
 
 TEST(CGLPickingHojyuuJM, ReleasingTheBatchFileStartsTheNextOneAndHandsItToTheOperator)
