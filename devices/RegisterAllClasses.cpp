@@ -10,6 +10,7 @@
 #include "control/jobs/GLJobRequestRouter.h"
 #include "control/jobs/GLKenpinKonpouJM.h"
 #include "control/jobs/GLNewManager.h"
+#include "control/jobs/GLPickingHojyuuJM.h"
 #include "control/jobs/GLShippingMgr.h"
 #include "control/jobs/GLSupplyPalletJM.h"
 #include "control/jobs/GLTaskMaster.h"
@@ -136,5 +137,6 @@ void RegisterAllClasses()
     RegisterSupplyPalletClasses(reg);
     RegisterNewManagerClasses(reg);
     RegisterBypassPickingClasses(reg);
+    RegisterPickingHojyuuClasses(reg);
     RegisterTaskMasterClasses(reg);
 }

@@ -690,6 +690,8 @@ public:
     // pattern handed on with replenishment requests.
     const std::vector<std::int32_t>& GetIndexTable() const { return m_aIndexTable; }
     const CPickingPatternInfo* GetPickingPattern() const { return m_pPickingPattern; }
+    // The pattern a job manager hands on with a job; the worker owns it (none: no pattern).
+    void SetPickingPattern(CPickingPatternInfo* pPattern);
     int GetStockPickCount() const { return m_nStockPickCount; }
     void SetStockPickCount(int n) { m_nStockPickCount = n; }
 

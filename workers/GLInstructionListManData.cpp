@@ -900,3 +900,11 @@ void CGLInstructionListMan::SplitAtThirdDash(const std::string& strText, std::st
         (nDashes < 3 ? strHead : strTail) += c;
     }
 }
+
+void CGLInstructionListMan::SetPickingPattern(CPickingPatternInfo* pPattern)
+{
+    if (pPattern == m_pPickingPattern)
+        return;
+    delete m_pPickingPattern;
+    m_pPickingPattern = pPattern;
+}

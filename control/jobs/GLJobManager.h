@@ -105,7 +105,7 @@ public:
     // The job is the receiver's from the call on.
     void RequestJob(CJobInfo* pJob, bool bAtHead) override;
     void RequestSharedJob(const JobPtr& pJob, bool bAtHead);
-    void AddJobRequest(CJobInfo* pJob, bool bAtHead, bool bTrace);
+    virtual void AddJobRequest(CJobInfo* pJob, bool bAtHead, bool bTrace);
     virtual void RequestJobRecord(const std::string& strRequester, const std::string& strText,
                                   int nCommandList, CGLElement* pLoad);
     void RequestNextJob(CGLElement* pWorker) override;
@@ -123,8 +123,8 @@ public:
     void DeletePendingLines();
     void PrependParameterSetLines();
     // StartBatch of the element: the batch number, its data file, its kind and a fourth text.
-    int StartBatch(const std::string& strBatchNo, const std::string& strPath,
-                   const std::string& strKind, const std::string& strFourth);
+    virtual int StartBatch(const std::string& strBatchNo, const std::string& strPath,
+                           const std::string& strKind, const std::string& strFourth);
     virtual void ResetBatchState()
     {
         m_bStarted = 1;
@@ -189,7 +189,7 @@ public:
     void RecordTrailingComment(const std::string& strComment,
                                const std::vector<std::string>& commands,
                                std::vector<std::string>& extra);
-    int ReleaseBatchFile(const std::string& strPath);
+    virtual int ReleaseBatchFile(const std::string& strPath);
     int OnBatchStarted(const std::string& strPath) override { return ReleaseBatchFile(strPath); }
     virtual void AddJobRequestFilter(int nMode, const std::string& strValue);
     const std::vector<std::string>& GetJobRequestFilterList() const
@@ -221,11 +221,11 @@ public:
     bool HasHeldJobs(CGLElement* pWorker) const;
     void ReleaseWorker(CGLElement* pWorker, bool bRest);
     void ResumeRestedWorkers(float fDt);
-    void ResumeWorker(CGLElement* pWorker);
+    virtual void ResumeWorker(CGLElement* pWorker);
     int CountReleasableJobs();
     int CountSelectableJobs(CJobList& list);
     int CountJobsForWorker(const std::string& strWorker, int& nCount);
-    int GetJobCount();
+    virtual int GetJobCount();
     // A worker's report that the picking of a request is done; the plain manager has nothing to
     // do with it, derived managers react.
     virtual void ReportPickingComplete(const std::string& /*strRequester*/,

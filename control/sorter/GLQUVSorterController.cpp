@@ -4,6 +4,7 @@
 #include "control/sorter/GLQUVSorterController.h"
 
 #include "control/GLBatchOperator.h"
+#include "control/jobs/GLPickingHojyuuJM.h"
 #include "control/sorter/GLCaseSupplyRequester.h"
 #include "data/DataRecords.h"
 #include "data/OrderRecords.h"
@@ -29,7 +30,6 @@
 #include "platform/Safeguards.h"
 
 IMPLEMENT_SERIAL(CGLQUVSorterController, CGLElement, VERSIONABLE_SCHEMA | 2)
-IMPLEMENT_DYNAMIC(CGLPickingHojyuuJM, CGLElement)
 
 int SorterTextToInt(const std::string& str);
 
@@ -75,16 +75,6 @@ bool SplitEntryCode(const std::string& strPath, std::string& strFolder, std::str
 void RegisterSorterControllerClasses(CRuntimeRegistry& reg)
 {
     reg.Add<CGLQUVSorterController>();
-}
-
-void CGLPickingHojyuuJM::SetSorterData(const std::vector<CMessage*>& /*rows*/,
-                                       const std::string& /*strBatch*/)
-{
-    // Keeps nothing until the picking job management is built.
-}
-
-void CGLPickingHojyuuJM::ClearSorterData()
-{
 }
 
 // ---- Construction ----

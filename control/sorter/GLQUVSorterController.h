@@ -205,15 +205,4 @@ private:
     SRouteUndo m_LastRoute;
 };
 
-// The picking-replenishment job manager, as far as the sorter controller reaches it: it is
-// handed the sorter rows of a starting batch and told to forget them. The manager itself comes
-// with the picking job management; until then it keeps nothing and is not registered.
-class CGLPickingHojyuuJM : public CGLElement
-{
-    DECLARE_DYNAMIC(CGLPickingHojyuuJM)
-public:
-    virtual void SetSorterData(const std::vector<CMessage*>& rows, const std::string& strBatch);
-    virtual void ClearSorterData();
-};
-
 void RegisterSorterControllerClasses(CRuntimeRegistry& reg);

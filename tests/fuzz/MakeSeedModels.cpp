@@ -13,9 +13,13 @@
 #include "control/jobs/GLJobManager.h"
 #include "control/jobs/GLJobRequestRouter.h"
 #include "control/jobs/GLKenpinKonpouJM.h"
+#include "control/jobs/GLPickingHojyuuJM.h"
 #include "control/jobs/GLTaskMaster.h"
 #include "data/DataRecords.h"
+#include "data/JobRecords.h"
+#include "data/LabelRecords.h"
 #include "data/OrderRecords.h"
+#include "data/PickingRecords.h"
 #include "devices/RegisterAllClasses.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/cranes/GLGyrdCrane.h"
@@ -679,6 +683,49 @@ int main(int argc, char** argv)
                       for (CGLElement* p : doc.GetElements())
                           if (p->GetName().rfind("SINK_", 0) == 0)
                               b.ConnectNamed("ControlConnect1", pShipping, p);
+                      doc.SetModifiedFlag(false);
+                  });
+    // A picking-and-replenishment manager in the middle of a consolidating batch: its tables,
+    // sub-command sections, key tables, a parked request, a picking pattern and sorter data.
+    nWritten +=
+        WriteSeed(folder, "PickingHojyuuLine.emu",
+                  [](CQoremuDoc& doc)
+                  {
+                      BuildJobRouterLineModel(doc);
+                      CModelBuilder b(doc);
+                      auto* p = dynamic_cast<CGLPickingHojyuuJM*>(
+                          b.Create("CGLPickingHojyuuJM", "PICKING_HOJYUU_JM_", 4.0f, -4.0f));
+                      if (p == nullptr)
+                          throw CModelBuildError("no picking-and-replenishment manager");
+                      p->SetJobArea("01");
+                      p->SetBatchKind("F4");
+                      p->SplitSubcommandSections({"[Head]", "SET_VALUE,A,@@RecordList", "[Each]",
+                                                  "SET_VALUE,B,@@PickingInfoList",
+                                                  "GET_BATCH_RECORD_DATA,@@BFRecord,"
+                                                  "@@BFPOS_LOCATION_A,STRING,@@BFRecordDataL"});
+                      const std::vector<std::string> row = {"C1", "",  "",  "01-01-01-01", "K1",
+                                                            "1",  "2", "3", "P1",          "4"};
+                      p->GetJobData().AddRow(row);
+                      p->GetJobData().GroupRows(4);
+                      p->GetPendingJobKeys() = {"K1"};
+                      p->GetKeyToJobs().AddValue("C1", "K1");
+                      p->GetJobToKeys().AddValue("K1", "C1");
+                      p->GetKeyToJobsDone().AddValue("C1", "K1");
+                      p->GetPickingTimeTable().AddRow({"A01", "2.5", "0", "30", "1"});
+                      p->GetPickingTimeTable().GroupRows(0);
+                      p->GetPickingAreaTable().AddRow({"01", "01", "02"});
+                      p->GetPickingAreaTable().GroupRows(0);
+                      p->GetSorterData().AddRow({"7", "P1", "10", "1", "0", "0"});
+                      p->GetSorterData().GroupRows(1);
+                      auto pJob = std::make_shared<CJobInfo>();
+                      pJob->m_strRequesterName = "CV_IN";
+                      pJob->m_nDetailType = 1;
+                      pJob->AddRecordRowCopy(CStringArray());
+                      p->GetWaitingRequests().push_back(pJob);
+                      p->GetPackRequests().push_back(std::make_shared<CJobInfo>(*pJob));
+                      CPickingPatternInfo pattern;
+                      pattern.m_strPatternName = "F4";
+                      p->SetPickingPattern(pattern);
                       doc.SetModifiedFlag(false);
                   });
     // The task-master line: the task master holding the lists of a started order, and a bypass

@@ -1,0 +1,857 @@
+#include "JobManagerTestKit.h"
+#include "control/DepalRule.h"
+#include "control/GLBatchOperator.h"
+#include "control/jobs/GLPickingHojyuuJM.h"
+#include "data/LabelRecords.h"
+#include "data/PickingRecords.h"
+#include "devices/storage/GLKarioki.h"
+#include "elements/ElementProperty.h"
+#include "platform/Archive.h"
+#include "platform/Messages.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <unistd.h>
+
+namespace
+{
+using P = CGLPickingHojyuuJM;
+
+P* AddPicking(CQoremuDoc& doc, const std::string& strName = "PH")
+{
+    RegisterPickingHojyuuClasses(CRuntimeRegistry::Global());
+    RegisterJobRecordClasses(CRuntimeRegistry::Global());
+    auto* p = AddNamedElement<P>(doc, strName);
+    p->CGLJobManager::InitializeElement(); // @@ThisDeviceName takes the name
+    p->P::InitializeElement();
+    return p;
+}
+
+// A file of that name in a folder of this process; removed when the test ends.
+struct STempFile
+{
+    STempFile(const std::string& strName, const std::string& strText)
+    {
+        const std::filesystem::path folder =
+            std::filesystem::temp_directory_path() / ("qoremu_ph_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        strPath = (folder / strName).string();
+        std::ofstream(strPath, std::ios::binary) << strText;
+    }
+    ~STempFile() { std::filesystem::remove(strPath); }
+    std::string strPath;
+};
+
+// A picking record of 28 fields: container, location, job key, product, pieces, batch ID.
+std::vector<std::string> Record(const std::string& strContainer, const std::string& strLocation,
+                                const std::string& strJobKey, const std::string& strProduct = "P1",
+                                const std::string& strPieces = "1",
+                                const std::string& strBatch = {})
+{
+    std::vector<std::string> row(28);
+    row[0] = strContainer;
+    row[3] = strLocation;
+    row[4] = strJobKey;
+    row[8] = strProduct;
+    row[9] = strPieces;
+    row[23] = strBatch;
+    return row;
+}
+
+// A table reader filled with rows and grouped by the key column.
+void Fill(CBatchFileReader& rd, const std::vector<std::vector<std::string>>& rows, int nKey)
+{
+    rd.Clear();
+    for (const auto& row : rows)
+        rd.AddRow(row);
+    rd.GroupRows(nKey);
+}
+
+// An element that only carries a bar code (a container or carton arriving at a station).
+CGLElement* AddLoad(CQoremuDoc& doc, const std::string& strName, const std::string& strBarCode)
+{
+    auto* p = AddNamedElement<CGroupElement>(doc, strName);
+    p->SetBarCode(strBarCode);
+    return p;
+}
+
+// A temporary-placement station that records what it is asked to count off.
+class CCountingStation : public CGLKarioki
+{
+public:
+    void RegisterReturn(const std::string& strKey, const std::string& strName) override
+    {
+        m_Returns.push_back(strKey + "/" + strName);
+    }
+    std::vector<std::string> m_Returns;
+};
+
+std::string JobFileText(const std::vector<std::vector<std::string>>& rows)
+{
+    std::string strText;
+    for (const auto& row : rows)
+    {
+        for (std::size_t i = 0; i < row.size(); ++i)
+            strText += (i == 0 ? "" : ",") + (row[i].empty() ? std::string("-") : row[i]);
+        strText += "\n";
+    }
+    return strText;
+}
+
+std::unique_ptr<P> RoundTrip(P& manager)
+{
+    CArchive out;
+    manager.Serialize(out);
+    CArchive in(out.GetBuffer());
+    auto pCopy = std::make_unique<P>();
+    pCopy->Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    return pCopy;
+}
+} // namespace
+
+// ---- Element, tables and files ----
+
+TEST(CGLPickingHojyuuJM, ANewManagerHasItsDefaultsAndProperties)
+{
+    CQoremuDoc doc;
+    P* p = AddPicking(doc);
+    EXPECT_EQ(p->GetBatchKind(), "");
+    EXPECT_EQ(p->GetJobAreaText(), "");
+    EXPECT_EQ(p->GetMultiJobCount(), 3);
+    EXPECT_EQ(p->GetTimeOut(), 1);
+    EXPECT_EQ(p->GetContinuousCount(), 1);
+    EXPECT_EQ(p->GetSubcommandFile(), "JobSubcommands.dat");
+    EXPECT_EQ(p->GetPickingAreaFile(), "PickingArea.dat");
+    EXPECT_EQ(p->GetPickingLocationFile(), "pickinglocation.dat");
+    EXPECT_FLOAT_EQ(p->GetHeight(), 1.3f);
+    for (int i = 0; i < 28; ++i)
+        EXPECT_EQ(p->GetColumnMap()[static_cast<std::size_t>(i)], i);
+    CPropertyList list;
+    p->AddClassProperties(list);
+    for (const char* psz :
+         {"EmplyeeID", "JobFileName1", "JobArea", "ContinuousJobCount", "CartForm", "BatchID",
+          "MultiJobCount", "TimeOut", "SortByLocation", "SaveMultiAreaEnable"})
+        EXPECT_GE(list.Find(psz), 0) << psz;
+    for (const char* psz : {"WithCartMan", "ManForm", "KagoType", "Floor", "Color2R", "Color3R"})
+        EXPECT_LT(list.Find(psz), 0) << psz;
+    EXPECT_EQ(list.Find("SaveMultiAreaEnable"), static_cast<int>(list.GetCount()) - 1);
+}
+
+TEST(CGLPickingHojyuuJM, TheRecordIsWrittenAtVersion20AndSetsEverySectionFlag)
+{
+    CQoremuDoc doc;
+    P* p = AddPicking(doc);
+    p->SplitSubcommandSections({"[S0]", "WAIT,1", "[S1]", "LIST,@@PickingInfoList"});
+    EXPECT_EQ(p->UsesPickingInfo(0), 0);
+    p->SetMultiJobCount(5);
+    p->SetSaveMultiAreaEnable(7);
+    p->SetContinuousCount(3);
+    p->SetSorterSettings(1, 2, 4);
+    p->GetPendingJobKeys() = {"K1", "K2"};
+    p->GetKeyToJobs().AddValue("C1", "K1");
+    p->GetWaitingRequests().push_back(std::shared_ptr<CJobInfo>(MakeJob("CV", "x")));
+    Fill(p->GetPickingTimeTable(), {{"A01", "2.5", "0"}}, 0);
+    P::CColumnMap map = p->GetColumnMap();
+    map[3] = 7;
+    p->SetColumnMap(map);
+
+    CArchive base;
+    p->CGLJobManager::Serialize(base);
+    CArchive out;
+    p->Serialize(out);
+    const auto& bytes = out.GetBuffer();
+    ASSERT_GT(bytes.size(), base.GetBuffer().size() + 4);
+    std::int32_t nVersion = 0;
+    std::memcpy(&nVersion, bytes.data() + base.GetBuffer().size(), 4);
+    EXPECT_EQ(nVersion, 20);
+
+    std::unique_ptr<P> q = RoundTrip(*p);
+    EXPECT_EQ(q->GetMultiJobCount(), 5);
+    EXPECT_EQ(q->GetSaveMultiAreaEnable(), 0) << "not kept in the record";
+    EXPECT_EQ(q->GetContinuousCount(), 3);
+    EXPECT_EQ(q->GetPendingJobKeys(), (std::vector<std::string>{"K1", "K2"}));
+    EXPECT_EQ(q->GetWaitingRequests().size(), 1u);
+    EXPECT_EQ(q->GetSection(1), (std::vector<std::string>{"LIST,@@PickingInfoList"}));
+    EXPECT_EQ(q->GetSectionName(1), "[S1]");
+    EXPECT_EQ(q->GetColumnMap()[3], 7);
+    EXPECT_FLOAT_EQ(q->GetJobTime(1, 1, "A01", 4), 10.0f);
+    std::vector<std::string> jobs;
+    EXPECT_TRUE(q->GetKeyToJobs().Lookup("C1", jobs));
+    for (int n = 0; n < 31; ++n)
+    {
+        EXPECT_EQ(q->UsesPickingInfo(n), 1) << n;
+        EXPECT_EQ(q->UsesDeliverInfo(n), 1) << n;
+        EXPECT_EQ(q->UsesRecordList(n), 1) << n;
+    }
+}
+
+TEST(CGLPickingHojyuuJM, OlderRecordsRestoreTheirGroupsAndNewerOnesAreRefused)
+{
+    CQoremuDoc doc;
+    P* p = AddPicking(doc);
+    std::vector<std::string> lines;
+    for (int n = 0; n < 31; ++n)
+    {
+        lines.push_back("[S" + std::to_string(n) + "]");
+        lines.push_back("WAIT," + std::to_string(n));
+    }
+    p->SplitSubcommandSections(lines);
+    p->GetKeyToJobs().AddValue("C1", "K1");
+    p->GetAreaKeys() = {"A1"};
+    for (int nVersion : {2, 4})
+    {
+        p->SetPickingRecordVersion(nVersion);
+        std::unique_ptr<P> q = RoundTrip(*p);
+        for (int n = 0; n < 31; ++n)
+        {
+            EXPECT_EQ(q->GetSection(n).size(), n < 4 ? 1u : 0u) << nVersion << " " << n;
+            EXPECT_EQ(q->GetSectionName(n).empty(), n >= 4) << nVersion << " " << n;
+        }
+        std::vector<std::string> jobs;
+        EXPECT_EQ(q->GetKeyToJobs().Lookup("C1", jobs), nVersion >= 3) << nVersion;
+        EXPECT_EQ(q->GetAreaKeys().size(), 1u);
+    }
+    p->SetPickingRecordVersion(21);
+    CArchive newer;
+    p->Serialize(newer);
+    CArchive back(newer.GetBuffer());
+    P q;
+    EXPECT_THROW(q.Serialize(back), CArchiveException);
+}
+
+TEST(CGLPickingHojyuuJM, JobTimesComeFromTheFirstRowOfTheKey)
+{
+    CQoremuDoc doc;
+    P* p = AddPicking(doc);
+    Fill(p->GetPickingTimeTable(), {{"A01", "2.5", "0", "30", "1"}, {"A01", "9", "1"}}, 0);
+    Fill(p->GetHojyuuTimeTable(), {{"Z", "4", "0"}}, 0);
+    struct SCase
+    {
+        int nKind, nColumn;
+        const char* pszKey;
+        int nCount;
+        float fTime;
+    } cases[] = {
+        {1, 1, "A01", 4, 10.0f},                         // per unit
+        {1, 2, "A01", 4, 30.0f},                         // fixed: the count is ignored
+        {1, 1, "A01", 0, 0.0f},                          // flag "0" and count 0
+        {1, 3, "A01", 4, 0.0f},                          // the row is too short
+        {1, 1, "B", 4, 0.0f},                            // no row for the key
+        {2, 1, "A01", 4, 0.0f},                          // another table
+        {3, 1, "Z", 2, 8.0f},    {4, 1, "A01", 4, 0.0f}, // no such table
+    };
+    for (const SCase& c : cases)
+        EXPECT_FLOAT_EQ(p->GetJobTime(c.nKind, c.nColumn, c.pszKey, c.nCount), c.fTime)
+            << c.nKind << " " << c.nColumn << " " << c.pszKey << " " << c.nCount;
+}
+
+TEST(CGLPickingHojyuuJM, DataFileKindsLoadTheTimeAndLocationTables)
+{
+    CQoremuDoc doc;
+    P* p = AddPicking(doc);
+    STempFile time("time.dat", "A01,2,0\n");
+    STempFile location("location.dat", "12345678,x,y,PRODUCT1\n");
+    for (int nKind : {1, 2, 3})
+    {
+        EXPECT_EQ(p->ReadDataFile(nKind, {time.strPath}), 1) << nKind;
+        EXPECT_EQ(p->GetShowMark(nKind), 1) << nKind;
+        EXPECT_FLOAT_EQ(p->GetJobTime(nKind, 1, "A01", 3), 6.0f) << nKind;
+    }
+    EXPECT_EQ(p->GetPickingTimeFile(), time.strPath);
+    EXPECT_EQ(p->ReadDataFile(4, {location.strPath}), 1);
+    EXPECT_EQ(p->IsPickingLocationLoaded(), 1);
+    EXPECT_EQ(p->GetPickingLocationTable().m_mapGroups.count("PRODUCT1"), 1u) << "key column 3";
+
+    // A file that cannot be opened changes nothing; an unknown kind loads nothing.
+    EXPECT_EQ(p->ReadDataFile(1, {time.strPath + ".missing"}), 0);
+    EXPECT_EQ(p->GetPickingTimeFile(), time.strPath);
+    EXPECT_FLOAT_EQ(p->GetJobTime(1, 1, "A01", 3), 6.0f);
+    EXPECT_EQ(p->ReadDataFile(5, {time.strPath}), 0);
+    EXPECT_EQ(p->ReadDataFile(1, {}), 0);
+
+    // The reset of the data files empties and renames them.
+    p->LoadRunData();
+    EXPECT_EQ(p->GetPickingTimeFile(), "pickingtime.dat");
+    EXPECT_EQ(p->GetShowMark(1), 0);
+    EXPECT_EQ(p->IsPickingLocationLoaded(), 0);
+    EXPECT_FLOAT_EQ(p->GetJobTime(1, 1, "A01", 3), 0.0f);
+}
+
+TEST(CGLPickingHojyuuJM, LocationCodesAndOwnAreas)
+{
+    CQoremuDoc doc;
+    P* p = AddPicking(doc);
+    EXPECT_TRUE(p->IsLocationCode("01-02-03-04"));
+    for (const char* psz : {"01-02-03-0", "0102-03-044", "01-02-03-04-", ""})
+        EXPECT_FALSE(p->IsLocationCode(psz)) << psz;
+    p->SetJobArea("03");
+    EXPECT_TRUE(p->IsOwnArea("03"));
+    EXPECT_FALSE(p->IsOwnArea("05"));
+    p->SetUsePickingAreaTable(1);
+    Fill(p->GetPickingAreaTable(), {{"03", "1", "2"}, {"03", "5"}}, 0);
+    EXPECT_FALSE(p->IsOwnArea("5")) << "the table is not marked loaded";
+    p->SetShowMark0(1);
+    EXPECT_TRUE(p->IsOwnArea("5"));
+    EXPECT_FALSE(p->IsOwnArea("03"));
+    p->SetJobArea("04");
+    EXPECT_FALSE(p->IsOwnArea("5")) << "no group for the job area";
+}
+
+TEST(CGLPickingHojyuuJM, AreaF4JobDataBuildsTheKeyTablesOfOwnRows)
+{
+    CQoremuDoc doc;
+    P* p = AddPicking(doc);
+    p->SetJobArea("01");
+    auto* pStation = AddNamedElement<CGLKarioki>(doc, "ST");
+    pStation->SetWorkArea("01");
+    STempFile file("f4.csv",
+                   JobFileText({Record("C1", "01-01-01-01", "K1"), Record("C2", "ST", "K1"),
+                                Record("C1", "02-01-01-01", "K2"), Record("C3", "NOWHERE", "K3"),
+                                Record("C1", "01-01-01-02", "K1")}));
+    ASSERT_EQ(p->StartBatch("1", file.strPath, "F4", ""), 1);
+    EXPECT_EQ(p->GetPendingJobKeys(), (std::vector<std::string>{"K1"}));
+    std::vector<std::string> v;
+    ASSERT_TRUE(p->GetJobToKeys().Lookup("K1", v));
+    EXPECT_EQ(v, (std::vector<std::string>{"C1", "C2"}));
+    ASSERT_TRUE(p->GetKeyToJobs().Lookup("C1", v));
+    EXPECT_EQ(v, (std::vector<std::string>{"K1"}));
+    EXPECT_TRUE(p->GetKeyToJobsDone().Lookup("C2", v));
+    EXPECT_FALSE(p->GetKeyToJobs().Lookup("C3", v));
+
+    // With the area table on but no group for the job area, nothing is own.
+    P* q = AddPicking(doc, "PH2");
+    q->SetJobArea("01");
+    q->SetUsePickingAreaTable(1);
+    q->SetShowMark0(1);
+    ASSERT_EQ(q->StartBatch("1", file.strPath, "F4", ""), 1);
+    EXPECT_TRUE(q->GetPendingJobKeys().empty());
+    EXPECT_TRUE(q->GetJobToKeys().IsEmpty());
+}
+
+TEST(CGLPickingHojyuuJM, AreaF2MakesOneSelfRequestPerKeyAtTheTail)
+{
+    CQoremuDoc doc;
+    P* p = AddPicking(doc);
+    p->RequestJob(MakeJob("CV", "first"), false);
+    STempFile file(
+        "f2.csv",
+        JobFileText({Record("C", "01-01-01-01", "K5"), Record("C", "01-01-01-01", "K1"),
+                     Record("C", "01-01-01-01", "K3"), Record("C", "01-01-01-01", "K1"),
+                     Record("C", "01-01-01-01", "K2"), Record("C", "01-01-01-01", "K4")}));
+    ASSERT_EQ(p->StartBatch("1", file.strPath, "F2", ""), 1);
+    EXPECT_EQ(p->GetPendingJobKeys(), (std::vector<std::string>{"K5", "K1", "K3", "K2", "K4"}));
+    const auto& queue = p->GetJobQueue();
+    ASSERT_EQ(queue.size(), 6u);
+    EXPECT_EQ(queue[0]->m_strRequesterName, "CV");
+    for (std::size_t i = 1; i < 6; ++i)
+    {
+        EXPECT_EQ(queue[i]->m_strRequesterName, "PH");
+        EXPECT_EQ(queue[i]->m_strLoadName, "PH");
+        EXPECT_EQ(queue[i]->m_nJobKind, 1);
+        EXPECT_TRUE(queue[i]->m_strLocation.empty());
+    }
+    // A file that cannot be read still answers TRUE with empty lists (the batch operator
+    // relies on it).
+    p->SetCurrentBatchFile("");
+    EXPECT_TRUE(p->ReadJobDataFile(file.strPath + ".missing"));
+    EXPECT_TRUE(p->GetJobData().m_listRows.empty());
+}
+
+// ---- Requests, batches and hand-out ----
+
+TEST(CGLPickingHojyuuJM, RequestsBeforeTheBatchWaitAndAreFiledInArrivalOrder)
+{
+    CTraceDoc doc;
+    P* p = AddPicking(doc);
+    auto* pOperator = AddNamedElement<CGLBatchOperator>(doc, "OP");
+    AddNamedConnectionPair("ControlConnect1", p, pOperator);
+    for (const char* psz : {"A", "B", "C"})
+        p->RequestJob(MakeJob(psz, ""), false);
+    EXPECT_TRUE(doc.HasTrace(13, "receive JobRequest from A."));
+    EXPECT_TRUE(p->GetJobQueue().empty());
+    ASSERT_EQ(p->GetWaitingRequests().size(), 3u);
+    EXPECT_EQ(p->TransferStep(0.1f, 0, nullptr), 0) << "the step waits for the batch";
+
+    STempFile file("f1.csv", JobFileText({Record("C", "01-01-01-01", "K1")}));
+    EXPECT_EQ(p->StartBatch("7", file.strPath, "", ""), 0) << "no kind";
+    EXPECT_EQ(p->IsStarted(), 0);
+    ASSERT_EQ(p->StartBatch("7", file.strPath, "F1", ""), 1);
+    EXPECT_TRUE(p->GetWaitingRequests().empty());
+    ASSERT_EQ(p->GetJobQueue().size(), 3u);
+    EXPECT_EQ(p->GetJobQueue()[0]->m_strRequesterName, "A");
+    EXPECT_EQ(p->GetJobQueue()[2]->m_strRequesterName, "C");
+    EXPECT_EQ(p->GetPendingJobKeys(), (std::vector<std::string>{"K1"}));
+
+    // While the batch runs, the next file waits; another kind is refused.
+    EXPECT_EQ(p->StartBatch("8", "next.csv", "F1", ""), 0);
+    EXPECT_EQ(p->GetBatchFileQueue(), (std::vector<std::string>{"next.csv"}));
+    EXPECT_EQ(p->StartBatch("9", "other.csv", "F2", ""), 0);
+    EXPECT_EQ(p->GetBatchFileQueue().size(), 1u);
+}
+
+TEST(CGLPickingHojyuuJM, AreaF4QueuesAJobWhenTheLastContainerOfItsKeyArrives)
+{
+    CQoremuDoc doc;
+    P* p = AddPicking(doc);
+    p->SetJobArea("01");
+    auto* pStation = AddNamedElement<CCountingStation>(doc, "ST");
+    AddLoad(doc, "L1", "C1");
+    AddLoad(doc, "L2", "C2");
+    AddLoad(doc, "L9", "C9");
+    STempFile file("f4.csv", JobFileText({Record("C1", "01-01-01-01", "K1"),
+                                          Record("C2", "01-01-01-02", "K1")}));
+    ASSERT_EQ(p->StartBatch("1", file.strPath, "F4", ""), 1);
+    auto request = [&](const char* pszLoad)
+    {
+        CJobInfo* pJob = MakeJob("ST", "at");
+        pJob->m_strLoadName = pszLoad;
+        p->RequestJob(pJob, false);
+    };
+    request("L1");
+    EXPECT_TRUE(p->GetJobQueue().empty()) << "C1 is recorded, its request dropped";
+    std::vector<std::string> missing;
+    ASSERT_TRUE(p->GetJobToKeys().Lookup("K1", missing));
+    EXPECT_EQ(missing, (std::vector<std::string>{"C2"}));
+    request("L2");
+    ASSERT_EQ(p->GetJobQueue().size(), 1u);
+    EXPECT_EQ(p->GetJobQueue()[0]->m_strTag, "K1") << "the job key is the job's first text";
+    EXPECT_EQ(p->GetJobQueue()[0]->m_strLoadName, "L2");
+    EXPECT_TRUE(p->GetJobToKeys().IsEmpty());
+    request("L2");
+    EXPECT_EQ(p->GetJobQueue().size(), 1u) << "a second arrival makes no second job";
+
+    // A container that no job holds is counted off at its station, and nothing is queued.
+    request("L9");
+    EXPECT_EQ(p->GetJobQueue().size(), 1u);
+    (void)pStation;
+}
+
+TEST(CGLPickingHojyuuJM, ContinuousJobsGoTogetherToOneWorkerAfterTheHandOutTime)
+{
+    CQoremuDoc doc;
+    P* p = AddPicking(doc);
+    p->SetContinuousCount(3);
+    p->SetBatchKind("A1");
+    CGLInstructionListMan* pW1 = AddWorker(doc, p, "W1");
+    CGLInstructionListMan* pW2 = AddWorker(doc, p, "W2");
+    p->JoinWorker(pW1);
+    p->JoinWorker(pW2);
+    for (const char* psz : {"A", "B"})
+    {
+        CJobInfo* pJob = MakeJob(psz, "x");
+        pJob->m_nDetailType = 1;
+        p->RequestJob(pJob, false);
+    }
+    EXPECT_EQ(p->CountReadyJobs(""), 0);
+    for (int i = 0; i < 99; ++i)
+        p->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(p->GetJobQueue().size(), 2u) << "9.9 s after the last request";
+    EXPECT_TRUE(p->GetBusyWorkers().empty());
+    p->TransferStep(0.2f, 0, nullptr);
+    EXPECT_TRUE(p->GetJobQueue().empty()) << "both jobs went out";
+    ASSERT_EQ(p->GetBusyWorkers().size(), 1u) << "to one worker, as one merged job";
+    CGLElement* pOther = p->GetBusyWorkers().front() == pW1 ? pW2 : pW1;
+    EXPECT_NE(std::find(p->GetWaitingWorkers().begin(), p->GetWaitingWorkers().end(), pOther),
+              p->GetWaitingWorkers().end());
+    EXPECT_FALSE(p->GetCurrentJob()) << "no current job outlives its hand-out";
+}
+
+TEST(CGLPickingHojyuuJM, MergedJobsCarryEveryRequestAsARecordRow)
+{
+    CQoremuDoc doc;
+    P* p = AddPicking(doc);
+    P::CJobList jobs;
+    for (const char* psz : {"A", "B"})
+    {
+        CJobInfo* pJob = MakeJob(psz, std::string("at_") + psz);
+        pJob->m_strLoadName = std::string("load_") + psz;
+        jobs.emplace_back(pJob);
+    }
+    auto* pRow = new CStringArray;
+    pRow->m_aTexts.assign(24, "r");
+    jobs[1]->SetRecordData(pRow);
+    const P::JobPtr pMerged = p->MergeJobRequests(jobs);
+    ASSERT_TRUE(pMerged);
+    EXPECT_EQ(pMerged->m_pRecordData, nullptr) << "the first job had no row when it was copied";
+    ASSERT_NE(pMerged->m_pRecordList, nullptr);
+    ASSERT_EQ(pMerged->m_pRecordList->GetCount(), 2u);
+    const auto* pFirst = static_cast<const CStringArray*>(pMerged->m_pRecordList->GetAt(0));
+    ASSERT_EQ(pFirst->m_aTexts.size(), 22u);
+    EXPECT_EQ(pFirst->m_aTexts[18], "A");
+    EXPECT_EQ(pFirst->m_aTexts[19], "at_A");
+    EXPECT_EQ(pFirst->m_aTexts[20], "load_A");
+    const auto* pSecond = static_cast<const CStringArray*>(pMerged->m_pRecordList->GetAt(1));
+    EXPECT_EQ(pSecond->m_aTexts[20], "load_B");
+    EXPECT_EQ(pSecond->m_aTexts[23], "r");
+    EXPECT_FALSE(p->MergeJobRequests({}));
+}
+
+TEST(CGLPickingHojyuuJM, AReplenishmentJobGivesListTwoAfterListFourForAnotherManagersWorker)
+{
+    CQoremuDoc doc;
+    P* p = AddPicking(doc);
+    p->GetCommandList(2)->assign({"WAIT,2"});
+    p->GetCommandList(4)->assign({"WAIT,4"});
+    CGLInstructionListMan* pOwn = AddWorker(doc, p, "W1");
+    auto* pForeign = AddNamedElement<CGLInstructionListMan>(doc, "W2");
+    pForeign->SetManagerName("ELSEWHERE");
+    for (auto* pWorker : {pOwn, pForeign})
+    {
+        CJobInfo* pJob = MakeJob("CV", "x");
+        pJob->m_nJobKind = 2;
+        ASSERT_TRUE(p->AssignJobToWorker(pWorker, P::JobPtr(pJob)));
+    }
+    EXPECT_EQ(LinesOf(*pOwn), (std::vector<std::string>{"WAIT,2,,,,"}));
+    EXPECT_EQ(LinesOf(*pForeign), (std::vector<std::string>{"WAIT,4,,,,", "WAIT,2,,,,"}));
+    EXPECT_EQ(pForeign->GetManagerName(), "PH");
+}
+
+TEST(CGLPickingHojyuuJM, AJobWithoutInstructionListIsDroppedAndTheNextOneTried)
+{
+    CTraceDoc doc;
+    P* p = AddPicking(doc);
+    p->SetBatchKind("F1");
+    p->SplitSubcommandSections({"[S0]", "WAIT,9"});
+    p->GetCommandList(1)->assign({"WAIT,1"});
+    CGLInstructionListMan* pW = AddWorker(doc, p, "W1");
+    p->JoinWorker(pW);
+    // A job whose key has no rows cannot be built: it is dropped and the next one tried.
+    p->GetPendingJobKeys() = {"NO_ROWS"};
+    p->RequestJob(MakeJob("A", ""), false);
+    CJobInfo* pRecord = MakeJob("B", "");
+    pRecord->AddRecordRowCopy(CStringArray());
+    p->AddJobRequest(pRecord, false, true);
+    ASSERT_EQ(p->GetJobQueue().size(), 2u);
+    p->TransferStep(0.1f, 0, nullptr);
+    EXPECT_TRUE(p->GetJobQueue().empty());
+    EXPECT_FALSE(p->GetCurrentJob());
+    EXPECT_TRUE(doc.HasTrace(13, "job of A dropped: no instruction list."));
+}
+
+TEST(CGLPickingHojyuuJM, AFailedMultiJobHandOutPutsTheJobsBackAtTheHead)
+{
+    CTraceDoc doc;
+    P* p = AddPicking(doc);
+    p->SetBatchKind("F1");
+    p->SetContinuousCount(2);
+    p->SplitSubcommandSections({"[S0]", "WAIT,9"});
+    CGLInstructionListMan* pW = AddWorker(doc, p, "W1");
+    p->JoinWorker(pW);
+    p->GetPendingJobKeys() = {"NO_ROWS"};
+    for (const char* psz : {"A", "B"})
+    {
+        CJobInfo* pJob = MakeJob(psz, "");
+        pJob->m_nDetailType = 1;
+        p->RequestJob(pJob, false);
+    }
+    const auto before = p->GetJobQueue();
+    p->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(p->GetJobQueue(), before) << "nothing lost, the order kept";
+    EXPECT_TRUE(p->GetBusyWorkers().empty());
+    EXPECT_FALSE(p->GetCurrentJob());
+    EXPECT_TRUE(doc.HasTrace(13, "jobs for W1 put back: no instruction list."));
+}
+
+TEST(CGLPickingHojyuuJM, TheBatchEndIsReportedOnceWithTheFileNameParts)
+{
+    CTraceDoc doc;
+    P* p = AddPicking(doc);
+    auto* pOperator = AddNamedElement<CGLBatchOperator>(doc, "OP");
+    AddNamedConnectionPair("ControlConnect1", p, pOperator);
+    STempFile file("E1012A267.csv", JobFileText({Record("C", "01-01-01-01", "K1")}));
+    ASSERT_EQ(p->StartBatch("1", file.strPath, "A2", ""), 1);
+    EXPECT_EQ(p->IsBatchEndReported(), 0);
+    p->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(p->IsBatchEndReported(), 1) << "no job, no busy worker";
+    P* q = AddPicking(doc, "PH2");
+    AddNamedConnectionPair("ControlConnect1", q, pOperator);
+    ASSERT_EQ(q->StartBatch("1", file.strPath, "D6", ""), 1);
+    q->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(q->IsBatchEndReported(), 0) << "a D6 batch is never reported";
+}
+
+// ---- Sub-command sections and record variables ----
+
+TEST(CGLPickingHojyuuJM, SectionLinesSplitTheFileIntoSectionsWithTheirFlags)
+{
+    CQoremuDoc doc;
+    P* p = AddPicking(doc);
+    EXPECT_TRUE(p->HasNoSubcommands());
+    p->SplitSubcommandSections({"ignored before", "  [First]  ", "LIST,@@RecordList", "[Second]",
+                                "LIST,@@DeliverInfoList"});
+    EXPECT_FALSE(p->HasNoSubcommands());
+    EXPECT_EQ(p->GetSectionName(0), "[First]");
+    EXPECT_EQ(p->GetSection(0), (std::vector<std::string>{"LIST,@@RecordList"}));
+    EXPECT_EQ(p->GetSection(1), (std::vector<std::string>{"LIST,@@DeliverInfoList"}));
+    EXPECT_EQ(p->UsesRecordList(0), 1);
+    EXPECT_EQ(p->UsesDeliverInfo(0), 0);
+    EXPECT_EQ(p->UsesPickingInfo(0), 0);
+    EXPECT_EQ(p->UsesDeliverInfo(1), 1);
+    EXPECT_EQ(p->UsesRecordList(1), 0);
+    for (int n = 2; n < 31; ++n)
+    {
+        EXPECT_TRUE(p->GetSection(n).empty()) << n;
+        EXPECT_TRUE(p->GetSectionName(n).empty()) << n;
+    }
+    std::string strLine = " [x] ";
+    EXPECT_TRUE(p->IsSectionLine(strLine));
+    EXPECT_EQ(strLine, "[x]");
+    strLine = "[x";
+    EXPECT_FALSE(p->IsSectionLine(strLine));
+}
+
+TEST(CGLPickingHojyuuJM, ASectionedCommandFileKeepsItsSectionLines)
+{
+    CQoremuDoc doc;
+    P* p = AddPicking(doc);
+    STempFile good("sub.dat", "[S0]\r\nWAIT,1\n\n// a comment\n[S1]\nWAIT,2\n");
+    std::vector<std::string> commands, extra;
+    ASSERT_TRUE(p->ReadSectionedCommandFile(good.strPath, commands, extra, 1));
+    EXPECT_EQ(commands, (std::vector<std::string>{"[S0]", "WAIT,1", "[S1]", "WAIT,2"}));
+    p->SplitSubcommandSections(commands);
+    EXPECT_EQ(p->GetSection(1), (std::vector<std::string>{"WAIT,2"}));
+
+    STempFile bad("bad.dat", "[S0]\nNO_SUCH_COMMAND,1\nWAIT,1\n");
+    EXPECT_FALSE(p->ReadSectionedCommandFile(bad.strPath, commands, extra, 1));
+    EXPECT_EQ(commands, (std::vector<std::string>{"[S0]"}));
+    EXPECT_FALSE(p->ReadSectionedCommandFile(bad.strPath + ".missing", commands, extra, 1));
+}
+
+TEST(CGLPickingHojyuuJM, TemplateLinesNumberTheirListVariablesWithTheStep)
+{
+    CQoremuDoc doc;
+    P* p = AddPicking(doc);
+    CGLInstructionListMan* pW = AddWorker(doc, p, "W1");
+    p->RefreshSystemVariables(pW);
+    p->SetStepNo(3);
+    CStringArray record;
+    record.m_aTexts = Record("CASE", "01-02-03-04", "K", "P1", "5");
+    record.m_aTexts[5] = "a, \"b\"";
+    const P::CRowList rows = {&record};
+    P::CColumnMap map = p->GetColumnMap();
+    map[3] = 5; // field 3, the location, stands in column 5
+    p->SetColumnMap(map);
+    struct SCase
+    {
+        const char* pszLine;
+        const char* pszOut;
+    } cases[] = {
+        {"PUT,@@RecordList,@@Location", "PUT,@_RecordList3,@@Location"},
+        {"PUT,@@BFRecordDataX", "PUT,@_BFRecordDataX_3"},
+        {"PUT,@@BFPOS_LOCATION_A,@@BFPOS_NO_SUCH,9", "PUT,5,9"},
+        {"GET_BATCH_RECORD_DATA,@@BFRecord,0,STRING,@@RecordList", "SET_VALUE,@_RecordList_3,CASE"},
+        {"GET_BATCH_RECORD_DATA,@@BFRecord,@@BFPOS_LOCATION_A,STRING,@@PickingInfoList",
+         "SET_VALUE,@_PickingInfoList_3,\"a, b\""},
+        {"GET_BATCH_RECORD_DATA,@@BFRecord,9,INT,@@BFRecordDataN",
+         "SET_INT_VALUE,@_BFRecordDataN_3,5"},
+        {"GET_BATCH_RECORD_DATA,@@BFRecord,9,FLOAT,OTHER", "SET_FLOAT_VALUE,,5"},
+        {"GET_BATCH_RECORD_DATA,@@BFRecord,99,BOOL,@@RecordList", "SET_BOOL_VALUE,@_RecordList_3,"},
+        {"GET_BATCH_RECORD_DATA,@@BFRecord,9,TEXT,@@RecordList", ""},
+    };
+    for (const SCase& c : cases)
+    {
+        p->GetCommandList(1)->clear();
+        CObList picking, deliver;
+        P::SGiven given;
+        EXPECT_TRUE(
+            p->ExpandSubcommandLine(c.pszLine, rows, &record, picking, deliver, pW, given, rows))
+            << c.pszLine;
+        EXPECT_EQ(*p->GetCommandList(1), (std::vector<std::string>{c.pszOut})) << c.pszLine;
+    }
+    CObList picking, deliver;
+    P::SGiven given;
+    p->GetCommandList(1)->clear();
+    EXPECT_FALSE(p->ExpandSubcommandLine("GET_BATCH_RECORD_DATA,@@BFRecord,1,INT", rows, &record,
+                                         picking, deliver, pW, given, rows));
+    EXPECT_FALSE(p->ExpandSubcommandLine("GET_BATCH_RECORD_DATA,OTHER,1,INT,@@RecordList", rows,
+                                         &record, picking, deliver, pW, given, rows));
+    EXPECT_TRUE(p->GetCommandList(1)->empty());
+}
+
+TEST(CGLPickingHojyuuJM, ASectionGivesEachListToTheWorkerOnce)
+{
+    CQoremuDoc doc;
+    P* p = AddPicking(doc);
+    CGLInstructionListMan* pW = AddWorker(doc, p, "W1");
+    p->RefreshSystemVariables(pW);
+    p->SplitSubcommandSections({"[S0]", "SHOW,@@PickingInfoList", "SHOW,@@PickingInfoList",
+                                "SHOW,@@RecordList", "SHOW,@@BFRecord"});
+    p->SetStepNo(2);
+    p->GetCommandList(1)->clear();
+    CStringArray a, b;
+    a.m_aTexts = Record("C1", "01-01-01-01", "K", "P1", "3");
+    b.m_aTexts = Record("C2", "01-01-01-02", "K", "P2", "4");
+    p->ExpandSubcommandSection(0, {&a, &b}, &a, pW);
+    EXPECT_EQ(*p->GetCommandList(1),
+              (std::vector<std::string>{"SHOW,@_PickingInfoList2", "SHOW,@_PickingInfoList2",
+                                        "SHOW,@_RecordList2", "SHOW,@_BFRecord2"}));
+    const auto* pPicking =
+        dynamic_cast<const CObList*>(pW->GetVariables().GetList("@_PickingInfoList2"));
+    ASSERT_NE(pPicking, nullptr);
+    ASSERT_EQ(pPicking->GetCount(), 1u) << "the record's own picking line, once";
+    const auto* pInfo = dynamic_cast<const CPickingInfo*>(pPicking->GetAt(0));
+    ASSERT_NE(pInfo, nullptr);
+    EXPECT_EQ(pInfo->m_strProductCode, "P1");
+    EXPECT_EQ(pInfo->m_nPickingCount, 3);
+    EXPECT_EQ(pInfo->m_strCaseID, "C1");
+    const auto* pRecords =
+        dynamic_cast<const CObList*>(pW->GetVariables().GetList("@_RecordList2"));
+    ASSERT_NE(pRecords, nullptr);
+    EXPECT_EQ(pRecords->GetCount(), 2u) << "copies of every row of the job";
+    const auto* pRecord =
+        dynamic_cast<const CStringArray*>(pW->GetVariables().GetList("@_BFRecord2"));
+    ASSERT_NE(pRecord, nullptr);
+    EXPECT_EQ(pRecord->m_aTexts[0], "C1");
+}
+
+TEST(CGLPickingHojyuuJM, DeliveryRecordsComeInReverseOrderAndNeedTheCountColumns)
+{
+    CQoremuDoc doc;
+    P* p = AddPicking(doc);
+    CStringArray a, b, shortRow;
+    a.m_aTexts = Record("C1", "L1", "K", "P1", "3");
+    b.m_aTexts = Record("C2", "L2", "K", "P2", "4");
+    shortRow.m_aTexts = {"C3", "", "", "L3"};
+    CObList picking, deliver;
+    p->CollectPickingInfo({&a, &shortRow, &b}, picking);
+    p->CollectDeliverInfo({&a, &shortRow, &b}, deliver);
+    ASSERT_EQ(picking.GetCount(), 3u);
+    EXPECT_EQ(static_cast<CPickingInfo*>(picking.GetAt(1))->m_strLocation, "L3");
+    EXPECT_EQ(static_cast<CPickingInfo*>(picking.GetAt(1))->m_strProductCode, "");
+    ASSERT_EQ(deliver.GetCount(), 2u) << "a short row makes no delivery record";
+    EXPECT_EQ(static_cast<CDeliveryInfo*>(deliver.GetAt(0))->m_strProductInfo, "P2");
+    EXPECT_EQ(static_cast<CDeliveryInfo*>(deliver.GetAt(0))->m_nShippingCount, 4);
+    DeleteObListObjects(picking);
+    DeleteObListObjects(deliver);
+}
+
+TEST(CGLPickingHojyuuJM, ThePickingOfTheLastJobKeyCountsTheContainerOffOnce)
+{
+    CQoremuDoc doc;
+    P* p = AddPicking(doc);
+    auto* pStation = AddNamedElement<CCountingStation>(doc, "ST");
+    p->GetKeyToJobsDone().AddValue("C1", "K1");
+    p->GetKeyToJobsDone().AddValue("C1", "K2");
+    p->ReportPickingComplete("ST", "C1", "K1");
+    EXPECT_TRUE(pStation->m_Returns.empty()) << "K2 is still open";
+    p->ReportPickingComplete("ST", "C1", "K2");
+    EXPECT_EQ(pStation->m_Returns, (std::vector<std::string>{"C1/PH"}));
+    p->ReportPickingComplete("ST", "C1", "K2");
+    p->ReportPickingComplete("ST", "C1", "K1");
+    EXPECT_EQ(pStation->m_Returns.size(), 1u) << "later reports change nothing";
+}
+
+// ---- Areas and resume ----
+
+TEST(CGLPickingHojyuuJM, PickingAreaNumbersComeFromTheJobAreaOrTheAreaTable)
+{
+    CQoremuDoc doc;
+    P* p = AddPicking(doc);
+    p->SetJobArea("03");
+    std::vector<std::string> list;
+    p->GetPickingAreaNumbers(list);
+    EXPECT_EQ(list, (std::vector<std::string>{"03"}));
+    list = {"x"};
+    p->GetPickingAreaNumbers(list);
+    EXPECT_EQ(list, (std::vector<std::string>{"x"})) << "a list with texts gets nothing";
+    p->SetUsePickingAreaTable(1);
+    Fill(p->GetPickingAreaTable(), {{"03", "1", "2"}, {"04", "9"}, {"03", "5"}}, 0);
+    list.clear();
+    p->GetPickingAreaNumbers(list);
+    EXPECT_TRUE(list.empty()) << "the table is not marked loaded";
+    p->SetShowMark0(1);
+    p->GetPickingAreaNumbers(list);
+    EXPECT_EQ(list, (std::vector<std::string>{"1", "2", "5"}));
+}
+
+TEST(CGLPickingHojyuuJM, TheJobCountIsThatOfTheNextJobsBatch)
+{
+    // The picking jobs of the next job's batch (record field 23); all jobs when the next one
+    // is no picking job.
+    for (int nFirstType : {1, 2})
+    {
+        CQoremuDoc doc;
+        P* p = AddPicking(doc);
+        EXPECT_EQ(p->GetJobCount(), 0);
+        for (const char* psz : {"B1", "B1", "B2", "B1", "B2"})
+        {
+            CJobInfo* pJob = MakeJob("CV", "");
+            pJob->m_nDetailType = p->GetJobQueue().empty() ? nFirstType : 1;
+            auto* pRow = new CStringArray;
+            pRow->m_aTexts = Record("C", "L", "K", "P", "1", psz);
+            pJob->SetRecordData(pRow);
+            p->RequestJob(pJob, false);
+        }
+        EXPECT_EQ(p->GetJobCount(), nFirstType == 1 ? 3 : 5) << nFirstType;
+    }
+}
+
+TEST(CGLPickingHojyuuJM, AWorkerWithNothingToDoGetsTheEmptyJobInModeTwo)
+{
+    CQoremuDoc doc;
+    P* p = AddPicking(doc);
+    p->SetNextJobMode(2);
+    p->GetCommandList(3)->assign({"WAIT,3"});
+    CGLInstructionListMan* pW = AddWorker(doc, p, "W1");
+    p->ResumeWorker(pW);
+    EXPECT_EQ(LinesOf(*pW), (std::vector<std::string>{"WAIT,3,,,,"}));
+    EXPECT_FALSE(p->GetCurrentJob());
+
+    // A worker that still holds a job gets it, whatever the mode.
+    P* q = AddPicking(doc, "PH2");
+    q->GetCommandList(2)->assign({"WAIT,2"});
+    CGLInstructionListMan* pW2 = AddWorker(doc, q, "W2");
+    CJobInfo* pJob = MakeJob("CV", "");
+    pJob->m_nJobKind = 2;
+    q->RequestJob(pJob, false);
+    ASSERT_TRUE(q->PeekHeldJob(pW2));
+    q->SetNextJobMode(7);
+    q->ResumeWorker(pW2);
+    EXPECT_EQ(LinesOf(*pW2), (std::vector<std::string>{"WAIT,2,,,,"}));
+    EXPECT_TRUE(q->GetJobQueue().empty());
+}
+
+TEST(CGLPickingHojyuuJM, ClearingTheSubcommandsEmptiesEverySectionAndReadsNoFile)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    P* p = AddPicking(doc);
+    p->SplitSubcommandSections({"[S0]", "WAIT,1", "[S1]", "WAIT,2"});
+    p->SetSubcommandFile("Mine.dat");
+    messages.QueueAnswer(IDCANCEL);
+    p->ClearSubcommands();
+    EXPECT_FALSE(p->HasNoSubcommands()) << "cancelled";
+    p->ClearSubcommands();
+    EXPECT_TRUE(messages.Contains("清除有section的命令清单、命令清单1。"));
+    EXPECT_TRUE(p->HasNoSubcommands());
+    EXPECT_TRUE(p->GetSectionName(0).empty());
+    EXPECT_EQ(p->GetSubcommandFile(), "JobSubcommands.dat");
+    p->CollectCommandFileNames(0, "Other.dat");
+    EXPECT_EQ(p->GetSubcommandFile(), "Other.dat");
+    EXPECT_TRUE(p->HasNoSubcommands()) << "a file that cannot be read fills nothing";
+    STempFile file("Sub.dat", "[S0]\nWAIT,1\n[S1]\nWAIT,2\n");
+    p->CollectCommandFileNames(0, file.strPath);
+    EXPECT_EQ(p->GetSection(1), (std::vector<std::string>{"WAIT,2"})) << "naming it reads it";
+}
+
+TEST(CGLPickingHojyuuJM, ReleasingTheBatchFileStartsTheNextOneAndHandsItToTheOperator)
+{
+    CQoremuDoc doc;
+    P* p = AddPicking(doc);
+    auto* pOperator = AddNamedElement<CGLBatchOperator>(doc, "OP");
+    AddNamedConnectionPair("ControlConnect1", p, pOperator);
+    STempFile first("E1012F167.csv", JobFileText({Record("C", "01-01-01-01", "K1")}));
+    STempFile second("E2012F167.csv", JobFileText({Record("C", "01-01-01-01", "K2")}));
+    ASSERT_EQ(p->StartBatch("1", first.strPath, "F1", ""), 1);
+    EXPECT_EQ(p->StartBatch("2", second.strPath, "F1", ""), 0);
+    EXPECT_NE(p->ReleaseBatchFile("not the current one"), 0);
+    EXPECT_EQ(p->GetCurrentBatchFile(), first.strPath);
+    EXPECT_EQ(p->ReleaseBatchFile(first.strPath), 0);
+    EXPECT_EQ(p->GetCurrentBatchFile(), second.strPath);
+    EXPECT_EQ(p->GetPendingJobKeys(), (std::vector<std::string>{"K2"}));
+    EXPECT_TRUE(p->GetBatchFileQueue().empty());
+}
