@@ -251,7 +251,35 @@ void PreparePickingPattern(const std::string& strName,
         [&](CGLElement* p) {
             return static_cast<CGLPickingPatternCatalogue*>(p)->FindPattern(strName, *pattern) != 0;
         });
+    std::string strReason;
+    if (bFound && !IsPickingPatternUsable(*pattern, strReason))
+    {
+        // Its columns would be read and written outside the record rows: not taken.
+        if (pDocument != nullptr)
+            pDocument->TraceEvent("Picking pattern " + strName + " refused: " + strReason, 1, 6,
+                                  nullptr);
+        pattern.reset();
+    }
     if (!bFound)
         pattern.reset();
     columns = BuildPickingColumnMap(pattern.get());
+}
+
+bool IsPickingPatternUsable(const CPickingPatternInfo& pattern, std::string& strReason)
+{
+    // Records made under a pattern hold its data columns and ten more (logical fields 18 to 27).
+    constexpr int kMaxDataColumns = 1000;
+    const int n = pattern.m_nDataColumnCount;
+    if (n < 0 || n > kMaxDataColumns)
+    {
+        strReason = "its column count " + std::to_string(n) + " is out of range.";
+        return false;
+    }
+    for (const std::int32_t c : pattern.m_nColumnPos)
+        if (c < 1 || c > n + 10)
+        {
+            strReason = "its column " + std::to_string(c) + " lies beyond the record row.";
+            return false;
+        }
+    return true;
 }

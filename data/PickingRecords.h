@@ -83,9 +83,14 @@ public:
 // pattern, else the pattern's positions and the columns behind its data columns.
 CPickingPatternInfo::ColumnTable BuildPickingColumnMap(const CPickingPatternInfo* pPattern);
 
+// A pattern can be used when every one of its column numbers lies in the record rows that
+// are made with it (1 to its data-column count + 10); otherwise the reason.
+bool IsPickingPatternUsable(const CPickingPatternInfo& pattern, std::string& strReason);
+
 // The pattern of that name from the model's picking-pattern catalogues (the first, in model
-// order, that has it) copied into pattern, made when there is none; with no such pattern the
-// pattern is deleted. Then the column map is built from what pattern holds.
+// order, that has it) copied into pattern, made when there is none; with no such pattern, or
+// one that cannot be used (traced), the pattern is deleted. Then the column map is built from
+// what pattern holds.
 void PreparePickingPattern(const std::string& strName,
                            std::unique_ptr<CPickingPatternInfo>& pattern,
                            CPickingPatternInfo::ColumnTable& columns, CQoremuDoc* pDocument);

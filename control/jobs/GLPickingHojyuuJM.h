@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+class CGLPalletOfBara;
 class CMessage;
 class CObList;
 class CPickingPatternInfo;
+class CPickingPatternSectionInfo;
 class CStringArray;
 class CStringToStringListJMTable;
 
@@ -377,6 +379,106 @@ protected:
     int m_bDetailType4 = 0;
 
     int m_nPickingRecordVersion = PICKING_HOJYUU_VERSION; // not stored
+
+    // ---- Picking job lists, pattern texts and sorter allocation: further operations ----
+public:
+    using CRowGroups = std::vector<CRowList>; // lists of records, the records not owned
+    // The columns a pattern section's keys read (-1: empty everywhere) and how they compare;
+    // a key whose code names no column is not set.
+    struct SSectionKeys
+    {
+        bool bKey1 = false, bKey2 = false;
+        int nColumn1 = -1, nColumn2 = -1;
+        bool bNumeric1 = false, bNumeric2 = false;
+    };
+
+    // Picking job lists
+    // The rows of the job key whose area (the first two characters of the location, 01 and
+    // up) is a slot of the cart and one of the manager's own, with their container keys.
+    bool SelectStationRows(const std::string& strJobKey, const std::string& strSlots,
+                           CRowList& rows, CTextList& containers);
+    // The sum of a raw column over the rows of a container ("*": every row).
+    static double SumColumnForKey(const CRowList& rows, int nColumn, const std::string& strKey);
+    static void FilterRowsWithColumn(const CRowList& rows, int nColumn, CRowList& out);
+    bool TakeNextJobKey(CRowList& rows, const std::string& strKey, CTextList& pending,
+                        bool bTakeHead, int nUnused, CJobInfo& job);
+    bool CollectKeysForWorker(CTextList& pending, bool bTakeHead, int nUnused,
+                              const CRowList& records, CTextList& keys, CRowList& recordsOut);
+
+    // Pattern texts
+    bool BuildPatternJobText(CGLElement* pWorker, const std::string& strKey, CJobInfo& job);
+    void BuildSectionTexts(CGLElement* pWorker, const CRowList& records, const std::string& strKey,
+                           const CPickingPatternInfo& pattern);
+    static SSectionKeys SectionKeysOf(const CPickingPatternSectionInfo& d,
+                                      const CPickingPatternInfo& p);
+    // Each step answers false when it is left out (keys that name no column).
+    bool SortRecordsByKeys(const CRowList& records, const CPickingPatternSectionInfo& d,
+                           const SSectionKeys& keys, CRowList& out);
+    static void InsertRecordSorted(CRowList& list, CStringArray* pRecord, const SSectionKeys& keys);
+    static bool KeyLess(const std::string& a, const std::string& b, bool bNumeric);
+    static bool KeyEqual(const std::string& a, const std::string& b, bool bNumeric);
+    static void FilterRecords(const CRowList& records, int nMode, const CPickingPatternInfo& p,
+                              CRowList& out);
+    static bool IsDuplicateRecord(const CRowList& kept, const CStringArray& record);
+    static bool ThinRecords(const CRowList& records, int nMode, const SSectionKeys& keys,
+                            CRowList& out);
+    static bool GroupRecords(const CRowList& records, const CPickingPatternSectionInfo& d,
+                             const SSectionKeys& keys, const CPickingPatternInfo& p,
+                             CRowGroups& groups);
+    static void GroupByColumn(const CRowList& records, int nColumn, CRowGroups& groups);
+    static void GroupByColumnPerKey(const CRowList& records, int nColumn, const SSectionKeys& keys,
+                                    CRowGroups& groups);
+    static void GroupByColumnPerKeys(const CRowList& records, int nColumn, const SSectionKeys& keys,
+                                     CRowGroups& groups);
+    void ExpandSectionForRecords(int n, int bPicking, int bDeliver, const CRowGroups& groups,
+                                 bool bGrouped, CGLElement* pWorker);
+    void ExpandSectionLines(int n, const CRowList& sectionRecords, const CStringArray* pRecord,
+                            CObList& picking, CObList& deliver, const CRowList& recordList,
+                            CGLElement* pWorker);
+
+    // Sorter data and allocation
+    void MergeSingleRows();
+    CGLElement* FindTargetForJob(int nConnection, const CJobInfo& job);
+    CGLElement* FindPackStation(const CJobInfo& job);
+    CGLElement* FindPackUnitStation(const CJobInfo& job);
+    JobPtr FindOpenConsolidatedJob(const std::string& strCode);
+    void MergeOriconJobs(CJobList& jobs);
+    void FillShortageLocation(CStringArray& row);
+    // Taking pieces for one sorter row: the pieces taken; the allocated count and the pieces
+    // still to allocate change.
+    static int TakePieces(int nRequired, int& nAllocated, int& nRemaining);
+
+protected:
+    // One arriving load being allocated: its request and bar code, the jobs made so far, the
+    // next sequence number and whether a consolidated row took pieces.
+    struct SAllocation
+    {
+        const CJobInfo* pRequest = nullptr;
+        std::string strBarCode;
+        CJobList jobs;
+        int nSequence = 1;
+        bool bConsolidated = false;
+    };
+    void AllocateContainer(SAllocation& a, int nForm, CGLPalletOfBara& container);
+    void AllocateProduct(SAllocation& a, int nForm, const std::string& strCode, int nPieces);
+    void AllocateSingleRows(SAllocation& a, int nForm, const std::string& strCode, int& r);
+    void AllocateConsolidatedRows(SAllocation& a, int nForm, const std::string& strCode, int& r);
+    void MakeSingleJob(SAllocation& a, int nForm, const std::string& strCode, int nPieces);
+    void MakeConsolidatedJobs(SAllocation& a, int nForm, const std::string& strCode, int t, int k,
+                              int m);
+    CStringArray* MakeAllocationRow(SAllocation& a, int nForm, const std::string& strCode,
+                                    int nPieces);
+    void SetRecordField(CStringArray& row, int nField, const std::string& strText);
+    bool RemoveSorterRow(const std::string& strCode, CStringArray* pRow);
+    void DispatchNewJobs(CJobList& jobs);
+    void FileAllocatedJob(const JobPtr& pJob);
+    bool OfferPackRequest(const CJobInfo& job);
+    static void SetAreaFilters(CPickingPatternInfo& p, int nOn);
+    static void SetGroupFilter(CPickingPatternInfo& p, int nOn);
+    void TakeKeyFromHead(CTextList& pending, std::string& strKey);
+    void RequestOwnJob(); // a request of the manager to itself, as an F2 job file makes
+    void ExpandByLocation(int n, const CRowList& records, CGLElement* pWorker);
+    void ExpandByContainer(int n, const CRowList& records, bool bQuiet, CGLElement* pWorker);
 };
 
 void RegisterPickingHojyuuClasses(CRuntimeRegistry& reg);

@@ -36,6 +36,10 @@ public:
     // ---- Branch flags ----
     void SetSecondBranchCode(const std::string& str) { m_strSecondBranchCode = str; }
     std::string GetSecondBranchCode() { return m_strSecondBranchCode; }
+    // The second branch code is the container's mark text: a picking router stamps a unit's
+    // area flags into it, and a picking cart's text has one character per slot.
+    void SetMarkText(const std::string& str) override { m_strSecondBranchCode = str; }
+    std::string GetMarkText() override { return m_strSecondBranchCode; }
     int ClearSecondBranchFlag(int nPosition);
     int ClearBranchFlag(int nPosition);
     // True when BranchCode holds no '1' in start..end (1-based; the whole text for a start or

@@ -1,0 +1,192 @@
+#include "PickingHojyuuTestKit.h"
+#include "devices/loads/PickingCart.h"
+#include "platform/Text.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Section n of the manager holds the one line "WAIT,n".
+void NumberSections(CGLPickingHojyuuJM& m, int nCount)
+{
+    for (int n = 0; n < nCount; ++n)
+        m.GetSection(n) = {qtext::Format("WAIT,%d", n)};
+}
+
+std::vector<std::string>& ListOne(CGLPickingHojyuuJM& m)
+{
+    return *m.GetCommandList(1);
+}
+
+struct SFixture
+{
+    CQoremuDoc doc;
+    CGLPickingHojyuuJM* m = AddHojyuu(doc);
+    CGLInstructionListMan* w = AddWorker(doc, m, "W1");
+    CJobInfo job;
+};
+} // namespace
+
+TEST(CGLPickingHojyuuJM, AreaF1TakesPendingKeysInOrderAndAnswersFalseWithoutOne)
+{
+    SFixture f;
+    f.m->SetBatchKind("F1");
+    SetJobData(*f.m,
+               {Record({{0, "C1"}, {4, "K1"}}), Record({{0, "C2"}, {4, "K1"}}),
+                Record({{0, "C3"}, {4, "K2"}})},
+               4);
+    f.m->GetPendingJobKeys() = {"K1", "K2"};
+    NumberSections(*f.m, 4);
+
+    // Section 0 once, 1 and 2 per record, 3 once.
+    ASSERT_TRUE(f.m->BuildPickingJobText(f.w, "", f.job));
+    EXPECT_EQ(ListOne(*f.m), (std::vector<std::string>{"WAIT,0", "WAIT,1", "WAIT,1", "WAIT,2",
+                                                       "WAIT,2", "WAIT,3"}));
+    EXPECT_EQ(f.m->GetStepNo(), 6);
+    EXPECT_EQ(f.m->GetPendingJobKeys(), std::vector<std::string>{"K2"});
+    ListOne(*f.m).clear();
+    ASSERT_TRUE(f.m->BuildPickingJobText(f.w, "", f.job));
+    EXPECT_EQ(ListOne(*f.m).size(), 4u);
+    // No pending key left: the hand-out tries its next job.
+    EXPECT_FALSE(f.m->BuildPickingJobText(f.w, "", f.job));
+
+    // Taking the arriving key: only a listed key works.
+    f.m->SetTakeArrivingKey(1);
+    f.m->GetPendingJobKeys() = {"K1", "K2"};
+    EXPECT_FALSE(f.m->BuildPickingJobText(f.w, "K9", f.job));
+    EXPECT_TRUE(f.m->BuildPickingJobText(f.w, "K2", f.job));
+    EXPECT_EQ(f.m->GetPendingJobKeys(), std::vector<std::string>{"K1"});
+}
+
+TEST(CGLPickingHojyuuJM, AreaF3KeyWorksOnceAndWritesNoLine)
+{
+    SFixture f;
+    f.m->SetBatchKind("F3");
+    f.m->GetAreaKeys() = {"C1"};
+    NumberSections(*f.m, 4);
+    ListOne(*f.m) = {"FROM_THE_COMMAND_FILE"};
+    EXPECT_TRUE(f.m->BuildPickingJobText(f.w, "C1", f.job));
+    EXPECT_EQ(ListOne(*f.m), std::vector<std::string>{"FROM_THE_COMMAND_FILE"});
+    EXPECT_FALSE(f.m->BuildPickingJobText(f.w, "C1", f.job));
+}
+
+TEST(CGLPickingHojyuuJM, AreaF4ExpandsByLocationThenByContainer)
+{
+    SFixture f;
+    f.m->SetBatchKind("F4");
+    SetJobData(*f.m,
+               {Record({{0, "C1"}, {3, "01-01-01-02"}, {4, "K1"}, {16, "2"}}),
+                Record({{0, "C2"}, {3, "01-01-01-01"}, {4, "K1"}, {16, "1"}}),
+                Record({{0, "C1"}, {3, "01-01-01-02"}, {4, "K1"}, {16, "2"}}),
+                Record({{0, "C3"}, {4, "K1"}})},
+               4);
+    f.m->GetSection(0) = {"WAIT,0"};
+    f.m->GetSection(1) = {"PICK,@@BFPOS_LOCATION_A"};
+    f.m->GetSection(2) = {"WAIT,2"};
+    f.m->GetSection(3) = {"WAIT,3"};
+    f.job.m_strTag = "K1";
+    f.m->SetSortRows(1);
+    ASSERT_TRUE(f.m->BuildPickingJobText(f.w, "", f.job));
+    // Three located records (the fourth has no location), two locations; three containers.
+    const std::vector<std::string> expected = {"WAIT,0", "PICK,3", "PICK,3", "PICK,3",
+                                               "WAIT,2", "WAIT,2", "WAIT,2", "WAIT,3"};
+    EXPECT_EQ(ListOne(*f.m), expected);
+    EXPECT_EQ(f.m->GetStepNo(), 1 + 3 + 3 + 1);
+
+    // A job key without rows builds nothing.
+    f.job.m_strTag = "K9";
+    EXPECT_FALSE(f.m->BuildPickingJobText(f.w, "", f.job));
+}
+
+TEST(CGLPickingHojyuuJM, AStationCartTakesTheRowsOfItsSlots)
+{
+    SFixture f;
+    f.m->SetBatchKind("D6");
+    f.m->SetJobArea("01");
+    f.m->SetUsePickingAreaTable(1);
+    f.m->SetShowMark0(1);
+    f.m->GetPickingAreaTable().AddRow({"01", "01", "02", "03", "04", "05", "00"});
+    f.m->GetPickingAreaTable().GroupRows(0);
+    SetJobData(*f.m,
+               {Record({{0, "A"}, {3, "01-01-01-01"}, {4, "J"}}),
+                Record({{0, "B"}, {3, "04-01-01-01"}, {4, "J"}}),
+                Record({{0, "C"}, {3, "05-01-01-01"}, {4, "J"}}),
+                Record({{0, "D"}, {3, "00-01-01-01"}, {4, "J"}}),
+                Record({{0, "E"}, {3, "02-01-01-01"}, {4, "X"}}),
+                Record({{0, "F"}, {3, "03-01-01-01"}, {4, "J"}})},
+               4);
+    auto* pCart = AddNamedElement<CGLPickingCart>(f.doc, "CART");
+    pCart->SetMarkText("1111");
+
+    CGLPickingHojyuuJM::CRowList rows;
+    CGLPickingHojyuuJM::CTextList keys;
+    ASSERT_TRUE(f.m->SelectStationRows("J", pCart->GetMarkText(), rows, keys));
+    EXPECT_EQ(keys, (std::vector<std::string>{"A", "B", "F"}));
+
+    // The cart of the job decides; sorted by location, sections 0 to 6 of the cart tour.
+    f.m->SetSortRows(1);
+    NumberSections(*f.m, 7);
+    f.job.m_strLoadName = "CART";
+    ASSERT_TRUE(f.m->BuildPickingJobText(f.w, "J", f.job));
+    EXPECT_EQ(ListOne(*f.m).size(), 1u + 3u + 1u + 3u + 1u + 3u + 1u);
+    f.job.m_strLoadName = "NO_SUCH_CART";
+    EXPECT_FALSE(f.m->BuildPickingJobText(f.w, "J", f.job));
+}
+
+TEST(CGLPickingHojyuuJM, AFoldingContainerTourWritesItsFixedLines)
+{
+    SFixture f;
+    f.m->SetBatchKind("D5");
+    // Raw columns: container, -, -, location, -, preparation, pick time, closing.
+    CBatchFileReader rows;
+    rows.AddRow({"C1", "", "", "01-02-03-04", "", "1.5", "2", "0.5"});
+    rows.AddRow({"C2", "", "", "02-02-03-05", "", "1", "3", "1"});
+    rows.AddRow({"C1", "", "", "01-02-03-06", "", "2", "4", "0.25"});
+    const CGLPickingHojyuuJM::CRowList records(rows.m_listRows.begin(), rows.m_listRows.end());
+    f.m->BuildOriconJobText(f.w, records, {"C1", "C2"}, f.job);
+    const auto& lines = ListOne(*f.m);
+    ASSERT_EQ(lines.size(), 16u);
+    const double dPick = f.w->GetPickTime();
+    EXPECT_EQ(lines[1], qtext::Format("PICKUP_BY_BARCODE_WITH_TIME_LOG,@@JobRequestDeviceName,C1,"
+                                      "@@Null,%f,2,GET_ORICON_ID",
+                                      3.5 + dPick));
+    EXPECT_EQ(lines[5], "PICKUP_LOCATION_WITH_TIME_LOG,STOCK01,02-03-04,1,C1,2.000000, @@Null, "
+                        "@@Null");
+    EXPECT_EQ(lines[10], "WAIT,1.750000,6,PIKUP_ORICON");
+    EXPECT_EQ(lines[12], "DELIVER_CONTENTS_BY_BARCODE_WITH_TIME_LOG,@@TargetDeviceName1,"
+                         "@@TargetDeviceName2,C1,0.0,8-2,DELIVER_ORICON");
+    EXPECT_EQ(lines.back(), "REQUEST_NEXT_JOB, @@ThisDeviceName");
+
+    // "*" sums every row; a key sums its own rows.
+    EXPECT_DOUBLE_EQ(CGLPickingHojyuuJM::SumColumnForKey(records, 5, "*"), 4.5);
+    EXPECT_DOUBLE_EQ(CGLPickingHojyuuJM::SumColumnForKey(records, 5, "C2"), 1.0);
+}
+
+TEST(CGLPickingHojyuuJM, TourTextsFromRowsStayOneArgument)
+{
+    SFixture f;
+    f.m->SetBatchKind("D5");
+    CBatchFileReader rows;
+    rows.AddRow({"C,1", "", "", "01-02-03-04", "", "0", "1", "0"});
+    const CGLPickingHojyuuJM::CRowList records(rows.m_listRows.begin(), rows.m_listRows.end());
+    f.m->BuildOriconJobText(f.w, records, {"C,1"}, f.job);
+    const auto& lines = ListOne(*f.m);
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_NE(lines[1].find(",\"C,1\",@@Null,"), std::string::npos) << lines[1];
+    std::string strKeyword;
+    std::vector<std::string> args;
+    ASSERT_TRUE(SplitCommandAndArgs(lines[3], ",", strKeyword, args));
+    ASSERT_EQ(args.size(), 7u);
+    EXPECT_EQ(args[3], "C,1");
+}
+
+TEST(CGLPickingHojyuuJM, RowsSortByTheirRawLocation)
+{
+    CBatchFileReader rows;
+    for (const char* psz : {"03", "01", "02", "01"})
+        rows.AddRow({psz, "", "", std::string(psz) + "-00-00-00"});
+    CGLPickingHojyuuJM::CRowList list(rows.m_listRows.begin(), rows.m_listRows.end());
+    CQoremuDoc doc;
+    AddHojyuu(doc)->SortRowsByLocation(list);
+    EXPECT_EQ(ColumnOfRows(list, 0), (std::vector<std::string>{"01", "01", "02", "03"}));
+}

@@ -1,0 +1,363 @@
+#include "PickingHojyuuTestKit.h"
+#include "data/LabelRecords.h"
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Oricon.h"
+#include "devices/storage/GLKarioki.h"
+#include "elements/NamedConnections.h"
+#include "kernel/Message.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace
+{
+using JobPtr = CGLPickingHojyuuJM::JobPtr;
+
+struct SSorterRows
+{
+    std::vector<std::unique_ptr<CMessage>> owned;
+    std::vector<CMessage*> rows;
+    void Add(const std::string& strBatch, const std::string& strCode, const std::string& strCount,
+             const std::string& strUnit)
+    {
+        owned.push_back(std::make_unique<CMessage>());
+        owned.back()->SetStringParam("BatchNo", strBatch);
+        owned.back()->SetStringParam("SyouhinCode", strCode);
+        owned.back()->SetStringParam("Suryou", strCount);
+        owned.back()->SetStringParam("MatomeCount", strUnit);
+        rows.push_back(owned.back().get());
+    }
+};
+
+CGLBoxOfCarton* Carton(CQoremuDoc& doc, const std::string& strName, const std::string& strCode,
+                       int nPieces)
+{
+    auto* p = AddNamedElement<CGLBoxOfCarton>(doc, strName);
+    p->SetProductCode(strCode);
+    p->SetQuantity(nPieces);
+    p->m_strBarCode = strName;
+    return p;
+}
+
+// A container holding the given cartons (or containers) directly.
+CGLOricon* Container(CQoremuDoc& doc, const std::string& strName,
+                     std::initializer_list<CGLElement*> cartons,
+                     std::initializer_list<CGLElement*> containers = {})
+{
+    auto* p = AddNamedElement<CGLOricon>(doc, strName);
+    p->m_strBarCode = strName;
+    for (CGLElement* c : cartons)
+        p->GetWorkList2().push_back(c);
+    for (CGLElement* c : containers)
+        p->GetWorkList().push_back(c);
+    return p;
+}
+
+struct SFixture
+{
+    CTraceDoc doc;
+    CGLPickingHojyuuJM* m = AddHojyuu(doc);
+    SSorterRows sorter;
+
+    // The request of an arriving load, as the conveyor sends it.
+    JobPtr Request(const std::string& strLoad, int nDetailType = 0)
+    {
+        auto p = std::make_shared<CJobInfo>();
+        p->m_strRequesterName = "CV";
+        p->m_strLocation = "L";
+        p->m_strLoadName = strLoad;
+        p->m_strReserveDeviceName = "R";
+        p->m_nDetailType = nDetailType;
+        return p;
+    }
+    std::string Sorter(std::size_t nRow, int nColumn)
+    {
+        return CGLPickingHojyuuJM::Column(*m->GetSorterData().m_listRows.at(nRow), nColumn);
+    }
+    static std::string Field(const CStringArray* p, int n)
+    {
+        return CGLPickingHojyuuJM::Column(*p, n);
+    }
+    static const CStringArray* ListRow(const JobPtr& p, std::size_t i)
+    {
+        return static_cast<const CStringArray*>(p->m_pRecordList->m_aObjects.at(i));
+    }
+};
+} // namespace
+
+TEST(CGLPickingHojyuuJM, SorterDataOfTheBatchMergeTheirSingleRows)
+{
+    SFixture f;
+    f.sorter.Add("007", "P1", "3", "1");
+    f.sorter.Add("7", "P1", "4", "1");
+    f.sorter.Add("8", "P1", "9", "1"); // another batch
+    f.sorter.Add("7", "P1", "25", "10");
+    f.sorter.Add("7", "P2", "5", "1");
+    f.m->SetSorterData(f.sorter.rows, "7");
+    EXPECT_TRUE(f.m->IsSorterDataPresent());
+    const CBatchFileReader& data = f.m->GetSorterData();
+    ASSERT_EQ(data.m_listRows.size(), 3u);
+    EXPECT_EQ(data.m_listRows[0]->m_aTexts,
+              (std::vector<std::string>{"007", "P1", "7", "1", "0", "0"}));
+    EXPECT_EQ(f.Sorter(1, 2), "25");
+    EXPECT_EQ(data.m_mapGroups.at("P1").size(), 2u);
+
+    // No records: the data of the batch stay.
+    f.m->SetSorterData({}, "9");
+    EXPECT_EQ(f.m->GetSorterData().m_listRows.size(), 3u);
+    f.m->ClearSorterData();
+    EXPECT_FALSE(f.m->IsSorterDataPresent());
+}
+
+TEST(CGLPickingHojyuuJM, ACartonFillsASingleRowAndTheRestStaysUnallocated)
+{
+    SFixture f;
+    f.sorter.Add("7", "P1", "6", "1");
+    f.m->SetSorterData(f.sorter.rows, "7");
+    Carton(f.doc, "BOX1", "P1", 10);
+    f.m->AllocateArrivingLoad(f.Request("BOX1"));
+    ASSERT_EQ(f.m->GetJobQueue().size(), 1u);
+    const JobPtr& pJob = f.m->GetJobQueue().front();
+    EXPECT_EQ(pJob->m_strExtraText, "P1");
+    EXPECT_EQ(pJob->m_nQuantity, 6);
+    ASSERT_NE(pJob->m_pRecordData, nullptr);
+    const CStringArray* pRow = pJob->m_pRecordData;
+    EXPECT_EQ(pRow->m_aTexts.size(), 28u);
+    const std::pair<int, std::string> aFields[] = {{0, "BOX1_P1"}, {8, "P1"}, {9, "6"},
+                                                   {18, "CV"},     {19, "L"}, {20, "BOX1"},
+                                                   {21, "R"},      {27, "0"}};
+    for (const auto& [n, s] : aFields)
+        EXPECT_EQ(f.Field(pRow, n), s) << n;
+    // The full row left the table; 4 pieces found no row.
+    EXPECT_TRUE(f.m->GetSorterData().m_listRows.empty());
+    f.m->AllocateArrivingLoad(f.Request("BOX1"));
+    EXPECT_EQ(f.m->GetJobQueue().size(), 1u);
+}
+
+TEST(CGLPickingHojyuuJM, AConsolidatedRowFilesFullUnitsAndKeepsTheOpenOne)
+{
+    SFixture f;
+    f.sorter.Add("7", "P1", "25", "10");
+    f.m->SetSorterData(f.sorter.rows, "7");
+    Carton(f.doc, "BOX1", "P1", 12);
+    f.m->AllocateArrivingLoad(f.Request("BOX1"));
+    ASSERT_EQ(f.m->GetJobQueue().size(), 1u);
+    const JobPtr pFull = f.m->GetJobQueue().front();
+    EXPECT_EQ(pFull->m_nDetailType, 4);
+    ASSERT_EQ(pFull->m_pRecordList->GetCount(), 1u);
+    EXPECT_EQ(f.Field(f.ListRow(pFull, 0), 9), "10");
+    ASSERT_EQ(f.m->GetShortageRecords().size(), 1u);
+    const JobPtr pOpen = f.m->GetShortageRecords().front();
+    EXPECT_EQ(f.Field(f.ListRow(pOpen, 0), 9), "2");
+    EXPECT_EQ(f.Field(f.ListRow(pOpen, 0), 0), "BOX1_P2");
+    EXPECT_EQ(f.Sorter(0, 4), "12");
+    EXPECT_EQ(f.Sorter(0, 5), "2");
+
+    // 8 more complete the open unit in the same job.
+    Carton(f.doc, "BOX2", "P1", 8);
+    f.m->AllocateArrivingLoad(f.Request("BOX2"));
+    EXPECT_TRUE(f.m->GetShortageRecords().empty());
+    ASSERT_EQ(f.m->GetJobQueue().size(), 2u);
+    EXPECT_EQ(f.m->GetJobQueue().back(), pOpen);
+    ASSERT_EQ(pOpen->m_pRecordList->GetCount(), 2u);
+    EXPECT_EQ(f.Field(f.ListRow(pOpen, 1), 9), "8");
+    EXPECT_EQ(f.Sorter(0, 4), "20");
+    EXPECT_EQ(f.Sorter(0, 5), "0");
+}
+
+TEST(CGLPickingHojyuuJM, TheSorterOrderChoosesSingleOrConsolidatedRowsFirst)
+{
+    for (int nOrder : {0, 1})
+    {
+        SCOPED_TRACE(nOrder);
+        SFixture f;
+        f.m->SetSorterSettings(nOrder, 0, 2);
+        f.sorter.Add("7", "P1", "5", "1");
+        f.sorter.Add("7", "P1", "25", "10");
+        f.m->SetSorterData(f.sorter.rows, "7");
+        Carton(f.doc, "BOX1", "P1", 3);
+        f.m->AllocateArrivingLoad(f.Request("BOX1"));
+        EXPECT_EQ(f.m->GetJobQueue().size(), nOrder == 0 ? 1u : 0u);
+        EXPECT_EQ(f.m->GetShortageRecords().size(), nOrder == 0 ? 0u : 1u);
+    }
+}
+
+TEST(CGLPickingHojyuuJM, AnOpenUnitWithoutItsJobOpensANewUnitJob)
+{
+    SFixture f;
+    f.sorter.Add("7", "P1", "25", "10");
+    f.m->SetSorterData(f.sorter.rows, "7");
+    // The unit position says 4 pieces are in an open unit, but no job holds them.
+    f.m->GetSorterData().m_listRows[0]->m_aTexts[5] = "4";
+    Carton(f.doc, "BOX1", "P1", 6);
+    f.m->AllocateArrivingLoad(f.Request("BOX1"));
+    ASSERT_EQ(f.m->GetJobQueue().size(), 1u);
+    const JobPtr& pJob = f.m->GetJobQueue().front();
+    EXPECT_EQ(pJob->m_nDetailType, 4);
+    ASSERT_EQ(pJob->m_pRecordList->GetCount(), 1u);
+    EXPECT_EQ(f.Field(f.ListRow(pJob, 0), 9), "6");
+    EXPECT_EQ(f.Sorter(0, 5), "0");
+}
+
+TEST(CGLPickingHojyuuJM, AFoldingContainerMakesOneMergedJobAndNestedOnesOneJobEach)
+{
+    SFixture f;
+    for (const char* psz : {"P1", "P2", "P3"})
+        f.sorter.Add("7", psz, "10", "1");
+    f.m->SetSorterData(f.sorter.rows, "7");
+    Container(
+        f.doc, "OC1",
+        {Carton(f.doc, "A", "P1", 2), Carton(f.doc, "B", "P2", 3), Carton(f.doc, "C", "P3", 4)});
+    f.m->AllocateArrivingLoad(f.Request("OC1"));
+    ASSERT_EQ(f.m->GetJobQueue().size(), 1u);
+    const JobPtr pMerged = f.m->GetJobQueue().front();
+    EXPECT_EQ(pMerged->m_nDetailType, 5);
+    EXPECT_EQ(f.Field(pMerged->m_pRecordData, 8), "P1");
+    EXPECT_EQ(f.Field(pMerged->m_pRecordData, 9), "9");
+    EXPECT_EQ(f.Field(pMerged->m_pRecordData, 27), "1");
+
+    auto* pInner1 = Container(f.doc, "IN1", {Carton(f.doc, "D", "P1", 2)});
+    auto* pInner2 = Container(f.doc, "IN2", {Carton(f.doc, "E", "P2", 3)});
+    Container(f.doc, "OUT", {}, {pInner1, pInner2});
+    f.m->AllocateArrivingLoad(f.Request("OUT", 1));
+    ASSERT_EQ(f.m->GetJobQueue().size(), 3u);
+    for (std::size_t i = 1; i < 3; ++i)
+    {
+        const JobPtr& p = f.m->GetJobQueue()[i];
+        EXPECT_EQ(p->m_nDetailType, 1);
+        EXPECT_EQ(f.Field(p->m_pRecordData, 27), "2");
+        EXPECT_EQ(f.Field(p->m_pRecordData, 9), i == 1 ? "2" : "3");
+        EXPECT_EQ(f.Field(p->m_pRecordData, 0), i == 1 ? "OUT_P1" : "OUT_P2");
+    }
+}
+
+TEST(CGLPickingHojyuuJM, ShortageLocationsComeFromTheLocationTable)
+{
+    SFixture f;
+    CBatchFileReader& table = f.m->GetPickingLocationTable();
+    table.AddRow({"12345678", "", "", "P1"});
+    table.AddRow({"1234567", "", "", "P2"});
+    table.GroupRows(3);
+    struct
+    {
+        std::string strCode, strLocation;
+        bool bTrace;
+    } const aCases[] = {
+        {"P1", "12-34-56-78", false},
+        {"P2", "1234567", false},
+        {"P3", "old", true},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.strCode);
+        CJobInfo job;
+        job.SetRecordData(new CStringArray);
+        job.m_pRecordData->m_aTexts = Record({{3, "old"}, {8, c.strCode}});
+        job.AddRecordRowCopy(*job.m_pRecordData);
+        f.doc.m_Traces.clear();
+        f.m->FillShortageLocations(job);
+        EXPECT_EQ(f.Field(job.m_pRecordData, 3), c.strLocation);
+        EXPECT_EQ(f.Field(static_cast<CStringArray*>(job.m_pRecordList->GetHead()), 3),
+                  c.strLocation);
+        EXPECT_EQ(f.doc.m_Traces.size(), c.bTrace ? 2u : 0u);
+        if (c.bTrace)
+        {
+            EXPECT_EQ(f.doc.m_Traces.front().first, 15);
+        }
+    }
+}
+
+TEST(CGLPickingHojyuuJM, APackRequestRefusedByItsStationIsOfferedAgainNextStep)
+{
+    SFixture f;
+    f.m->SetSorterSettings(0, 1, 2); // pack stations on TargetDeviceConnect1
+    auto* pStation = new CGLKarioki(0.0f, 0.0f, 0.0f, "KARIOKI", 900, &f.doc);
+    f.doc.AddElement(pStation, true);
+    AddNamedConnectionPair("TargetDeviceConnect1", f.m, pStation);
+    pStation->SetReserveLimit(1);
+    pStation->AddBox(Carton(f.doc, "FULL", "X", 1));
+    f.sorter.Add("7", "P1", "6", "1");
+    f.m->SetSorterData(f.sorter.rows, "7");
+    Carton(f.doc, "BOX1", "P1", 6);
+    f.m->AllocateArrivingLoad(f.Request("BOX1"));
+    ASSERT_EQ(f.m->GetPackRequests().size(), 1u);
+    EXPECT_TRUE(f.m->GetJobQueue().empty());
+    f.m->DispatchPackRequests();
+    EXPECT_EQ(f.m->GetPackRequests().size(), 1u);
+    EXPECT_TRUE(f.m->GetJobQueue().empty());
+    pStation->SetReserveLimit(0);
+    f.m->DispatchPackRequests();
+    EXPECT_TRUE(f.m->GetPackRequests().empty());
+    EXPECT_EQ(f.m->GetJobQueue().size(), 1u);
+}
+
+TEST(CGLPickingHojyuuJM, ReleasingHeldRequestsStartsTheNextCycleOfTheJobKey)
+{
+    SFixture f;
+    f.m->GetArrivedKeys().AddValue("K", "C1");
+    f.m->GetArrivedKeys().AddValue("K", "C2");
+    for (const char* psz : {"C2", "C3"})
+    {
+        auto* p = AddNamedElement<CGLOricon>(f.doc, std::string("OC_") + psz);
+        p->m_strBarCode = psz;
+        f.m->GetHeldRequests().push_back(f.Request(p->GetName()));
+    }
+    f.m->ReleaseHeldRequests("K");
+    std::vector<std::string> missing, arrived;
+    ASSERT_TRUE(f.m->GetJobToKeys().Lookup("K", missing));
+    EXPECT_EQ(missing, std::vector<std::string>{"C1"});
+    ASSERT_EQ(f.m->GetHeldRequests().size(), 1u);
+    EXPECT_EQ(f.m->GetHeldRequests().front()->m_strLoadName, "OC_C3");
+    // The released container counts as arrived in the new cycle, so it is missing again after.
+    ASSERT_TRUE(f.m->GetArrivedKeys().Lookup("K", arrived));
+    EXPECT_EQ(arrived, std::vector<std::string>{"C2"});
+    // A key without arrivals releases nothing.
+    f.m->ReleaseHeldRequests("OTHER");
+    EXPECT_EQ(f.m->GetHeldRequests().size(), 1u);
+}
+
+TEST(CGLPickingHojyuuJM, PatternsWhoseColumnsLieOutsideTheRowAreRefused)
+{
+    struct
+    {
+        int nIndex, nColumn, nCount;
+        bool bUsable;
+    } const aCases[] = {
+        {0, 1, 18, true},  {0, 28, 18, true}, {0, 29, 18, false},
+        {3, 0, 18, false}, {3, 40, 40, true}, {0, 1, -1, false},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nIndex << " " << c.nColumn << " " << c.nCount);
+        CPickingPatternInfo pattern;
+        pattern.m_strPatternName = "P";
+        pattern.m_nColumnPos[c.nIndex] = c.nColumn;
+        pattern.m_nDataColumnCount = c.nCount;
+        std::string strReason;
+        EXPECT_EQ(IsPickingPatternUsable(pattern, strReason), c.bUsable);
+        SFixture f;
+        f.m->SetPickingPattern(pattern);
+        EXPECT_EQ(f.m->GetPickingPattern() != nullptr, c.bUsable);
+        EXPECT_EQ(f.doc.HasTrace(6, "Picking pattern P refused: " + strReason), !c.bUsable);
+    }
+}
+
+TEST(CGLPickingHojyuuJM, AllocationWritesOnlyWhereTheColumnMapPointsIntoTheRow)
+{
+    SFixture f;
+    CGLPickingHojyuuJM::CColumnMap map{};
+    for (int i = 0; i < 28; ++i)
+        map[static_cast<std::size_t>(i)] = i;
+    map[27] = 2000000000; // a damaged record's map
+    map[9] = -3;
+    f.m->SetColumnMap(map);
+    f.sorter.Add("7", "P1", "6", "1");
+    f.m->SetSorterData(f.sorter.rows, "7");
+    Carton(f.doc, "BOX1", "P1", 6);
+    f.m->AllocateArrivingLoad(f.Request("BOX1"));
+    ASSERT_EQ(f.m->GetJobQueue().size(), 1u);
+    const CStringArray* pRow = f.m->GetJobQueue().front()->m_pRecordData;
+    ASSERT_EQ(pRow->m_aTexts.size(), 28u);
+    EXPECT_EQ(f.Field(pRow, 8), "P1");
+    EXPECT_EQ(f.Field(pRow, 0), "BOX1_P1");
+}
