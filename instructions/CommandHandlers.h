@@ -3,6 +3,7 @@
 #include "instructions/CommandSignatures.h"
 #include "instructions/InstructionCommandTable.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -46,6 +47,20 @@ void RegisterCommManagerCommands(CCommandHandlerMap& map);
 void RegisterWorkerSettingCommands(CCommandHandlerMap& map);
 // Job requests and the next job, job-manager queries, shipping, progress and packing reports.
 void RegisterJobRequestCommands(CCommandHandlerMap& map);
+// Picking, return, delivery and label records: fields, lists, the delivery report.
+void RegisterInfoRecordCommands(CCommandHandlerMap& map);
+// Queries of the loads a worker or a device holds and of the loads inside them.
+void RegisterLoadQueryCommands(CCommandHandlerMap& map);
+// Changes of those loads: codes, relabelling, moving contents, re-packing, deleting.
+void RegisterLoadChangeCommands(CCommandHandlerMap& map);
+// Boxes on pallets, cases on devices, end markers, pallets and batch devices.
+void RegisterPalletCaseCommands(CCommandHandlerMap& map);
+// Missing-product marks, product pieces of devices and stock cells.
+void RegisterMissingProductCommands(CCommandHandlerMap& map);
+// Reservations on pallets and at temporary placement stations; cages by sorting code.
+void RegisterReservationCommands(CCommandHandlerMap& map);
+// Branch codes of loads.
+void RegisterBranchCodeCommands(CCommandHandlerMap& map);
 
 // The resolved stock and cell of a line's "Device" and "Location"; fails the command when the
 // arguments do not resolve or name no stock.
@@ -61,6 +76,24 @@ SStockCell ResolveStockCellOnFloor(CGLInstructionListMan& worker, const CMessage
 CGLElement* FindElementNamed(CGLInstructionListMan& worker, const std::string& strName);
 // The same; no such element fails the line.
 CGLElement& NamedElementOrFail(CGLInstructionListMan& worker, const std::string& strName);
+
+// A load's field by its lower-cased name ("route", "destination", "barcode", "assortcode",
+// "batchid", "bunkicode"/"branchcode", "maxcount", "bank", "bay", "level"); false for a name
+// the field table does not have.
+bool SetLoadField(CGLElement& load, const std::string& strField, const std::string& strValue);
+bool GetLoadField(CGLElement& load, const std::string& strField, std::string& strValue);
+
+// Sets the load's destination, true, when the filter is empty, or "MISSING" and the load is
+// marked missing, or "NOT_MISSING" and it is not; else false and nothing changed.
+bool ApplyDestinationIfMissingMatches(const std::string& strFilter, CGLElement& load,
+                                      const std::string& strDestination);
+// The direct loads of a carrier: its second holder's, its first holder's, then the counted
+// loads of its work list and its second list (the second list first with bSecondListFirst).
+void VisitCarriedLoads(CGLElement& carrier, bool bSecondListFirst,
+                       const std::function<void(CGLElement&)>& visit);
+// The start named by "Device" (the worker for an empty one), or its load found at "ChildLevel"
+// with an empty key when that is not 0; none when either is missing.
+CGLElement* CarrierAtLevel(CGLInstructionListMan& worker, const CMessage& line);
 
 // Ends the current line: the line executor reports it and stops the run.
 [[noreturn]] void FailCommand();

@@ -56,6 +56,13 @@ const CCommandHandlerMap& Handlers()
         RegisterCommManagerCommands(built);
         RegisterWorkerSettingCommands(built);
         RegisterJobRequestCommands(built);
+        RegisterInfoRecordCommands(built);
+        RegisterLoadQueryCommands(built);
+        RegisterLoadChangeCommands(built);
+        RegisterPalletCaseCommands(built);
+        RegisterMissingProductCommands(built);
+        RegisterReservationCommands(built);
+        RegisterBranchCodeCommands(built);
         return built;
     }();
     return map;

@@ -93,7 +93,8 @@ void LocationOfCurrentWork(CInstructionCommandTable& table, const std::string& s
     pWork->SetLocation(nBank, nBay, nLevel);
 }
 
-// A load's field by its lower-cased name; false for a name the field table does not have.
+} // namespace
+
 bool SetLoadField(CGLElement& load, const std::string& strField, const std::string& strValue)
 {
     if (strField == "route")
@@ -156,6 +157,8 @@ bool GetLoadField(CGLElement& load, const std::string& strField, std::string& st
     return true;
 }
 
+namespace
+{
 // The element named and the cell of a location text; fails the line when no element has the
 // name.
 struct SElementCell

@@ -479,6 +479,7 @@ public:
         return m_strTargetDeviceName[static_cast<std::size_t>(n >= 1 && n <= 8 ? n - 1 : 0)];
     }
     const std::string& GetCurrentBatchFile() const { return m_strCurrentBatchFile; }
+    const std::string& GetCurrentBatchID() const { return m_strCurrentBatchID; }
     void SetCurrentBatchFile(const std::string& s) { m_strCurrentBatchFile = s; }
     std::vector<std::string>& GetBatchFileQueue() { return m_BatchFileQueue; }
     const std::string& GetBatchNoText() const { return m_strBatchNo; }

@@ -1,0 +1,467 @@
+#include "devices/conveyors/GLConveyer.h"
+#include "devices/loads/Box.h"
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Oricon.h"
+#include "devices/loads/Pallet.h"
+#include "devices/loads/PalletOfBara.h"
+#include "devices/loads/PickingCart.h"
+#include "devices/storage/GLKarioki.h"
+#include "devices/storage/GLStock.h"
+#include "platform/ObList.h"
+#include "tests/instructions/InstructionJob.h"
+#include "workers/ParametersOfILM.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+// A box whose missing mark a test sets: the load classes keep no mark of their own yet.
+class CMarkedBox : public CGLBox
+{
+public:
+    bool HasMissingItems() override { return m_bMissing; }
+    bool m_bMissing = false;
+};
+
+struct SLoadJob : SJob
+{
+    ~SLoadJob()
+    {
+        worker.GetWorkList().clear();
+        worker.GetWorkList2().clear();
+        worker.m_pHeldObject1 = nullptr;
+    }
+
+    template <class T> T* Add(const std::string& strName)
+    {
+        auto* p = new T;
+        p->m_strName = strName;
+        p->SetDocument(&doc);
+        doc.AddElement(p, true);
+        return p;
+    }
+    template <class T> T* AddLoad(const std::string& strName, const std::string& strBarCode)
+    {
+        T* p = Add<T>(strName);
+        p->SetBarCode(strBarCode);
+        return p;
+    }
+    // Puts the load into a list of the holder (1 work list, 2 second list) as it stands.
+    static void Put(CGLElement& holder, CGLElement* pLoad, int nList = 1)
+    {
+        (nList == 1 ? holder.GetWorkList() : holder.GetWorkList2()).push_back(pLoad);
+        pLoad->SetParentLink(&holder);
+    }
+    void Hold(CGLElement* pLoad) { worker.m_pHeldObject1 = pLoad; }
+    CGLBoxOfCarton* Carton(const std::string& strName, const std::string& strProduct, int nCount)
+    {
+        auto* p = Add<CGLBoxOfCarton>(strName);
+        p->SetProductCode(strProduct);
+        p->SetQuantity(nCount);
+        return p;
+    }
+
+    CParametersOfILM& Vars() { return worker.GetVariables(); }
+};
+} // namespace
+
+TEST(LoadQueryCommands, TypeTextsOfTheLoadInHand)
+{
+    SLoadJob job;
+    ASSERT_TRUE(job.RunAll({"GET_CHILD_TYPE, @t"}));
+    EXPECT_EQ(job.Var("@t"), "");
+    for (const auto& [pLoad, pszType] :
+         {std::pair<CGLElement*, const char*>{job.Add<CGLPallet>("PL"), ""},
+          {job.Add<CGLPickingCart>("CART"), "Oricon"},
+          {job.Add<CGLOricon>("OC"), "Oricon"},
+          {job.Add<CGLPalletOfBara>("PB"), "Pallet"},
+          {job.Add<CGLBoxOfCarton>("CT"), "Box"},
+          {job.Add<CGLBox>("BX"), "Box"}})
+    {
+        job.Hold(pLoad);
+        ASSERT_TRUE(job.RunAll({"SET_VALUE, @t, none", "GET_CHILD_TYPE, @t"}));
+        EXPECT_EQ(job.Var("@t"), pszType) << pLoad->m_strName;
+    }
+}
+
+TEST(LoadQueryCommands, CurrentWorkQueriesFailWithoutOne)
+{
+    SLoadJob job;
+    for (const char* pszLine : {"GET_CHILD_NAME, @n", "GET_BARCODE_FROM_CHILD, @b",
+                                "GET_BARA_COUNT_IN_CHILD, @c", "GET_SYOUHIN_CODE_OF_CHILD, @s"})
+        EXPECT_FALSE(job.RunAll({pszLine})) << pszLine;
+
+    // A pallet of loose goods with two outer cartons of 12 pieces.
+    auto* pBara = job.AddLoad<CGLPalletOfBara>("PB", "PB1");
+    for (const char* pszName : {"C1", "C2"})
+    {
+        CGLBoxOfCarton* pCarton = job.Carton(pszName, "P", 12);
+        pCarton->SetPackUnit("OUTER");
+        SLoadJob::Put(*pBara, pCarton, 2);
+    }
+    job.Hold(pBara);
+    ASSERT_TRUE(job.RunAll({"GET_BARA_COUNT_IN_CHILD, @c", "GET_CHILD_NAME, @n",
+                            "GET_SYOUHIN_CODE_OF_CHILD, @s", "GET_BOX_COUNT_IN_CHILD, @k"}));
+    EXPECT_EQ(job.Var("@c"), "24");
+    EXPECT_EQ(job.Var("@n"), "PB");
+    EXPECT_EQ(job.Var("@s"), "P");
+
+    // A pallet whose last counted load is a folding container: no product code, no failure.
+    auto* pPallet = job.Add<CGLPallet>("PL");
+    SLoadJob::Put(*pPallet, job.Carton("C3", "Q", 1));
+    SLoadJob::Put(*pPallet, job.Add<CGLOricon>("OC"));
+    job.Hold(pPallet);
+    ASSERT_TRUE(job.RunAll({"SET_VALUE, @s, x", "GET_SYOUHIN_CODE_OF_CHILD, @s"}));
+    EXPECT_EQ(job.Var("@s"), "");
+    EXPECT_FALSE(job.RunAll({"GET_PACKING_CASE_ID_OF_CHILD, @id, @dest"}));
+}
+
+TEST(LoadQueryCommands, LastPickOne)
+{
+    SLoadJob job;
+    ASSERT_TRUE(job.RunAll({"SET_VALUE, @b, x", "GET_BARCODE_FROM_LAST_PICK_ONE, @b",
+                            "GET_DESTINATION_FROM_LAST_PICK_ONE, @d, 2"}));
+    EXPECT_EQ(job.Var("@b"), "");
+    EXPECT_EQ(job.Var("@d"), "");
+
+    auto* pCart = job.AddLoad<CGLPallet>("PL", "PL1");
+    auto* pCase = job.AddLoad<CGLPallet>("CASE", "CASE1");
+    pCase->SetDestination("D1");
+    SLoadJob::Put(*pCart, pCase);
+    job.Hold(pCart);
+    ASSERT_TRUE(job.RunAll(
+        {"GET_BARCODE_FROM_LAST_PICK_ONE, @b", "GET_DESTINATION_FROM_LAST_PICK_ONE, @d, 1"}));
+    EXPECT_EQ(job.Var("@b"), "CASE1");
+    EXPECT_EQ(job.Var("@d"), "D1");
+    EXPECT_FALSE(job.RunAll({"GET_DESTINATION_FROM_LAST_PICK_ONE, @d, 2"}))
+        << "the last pick one holds nothing";
+    auto* pInner = job.AddLoad<CGLBox>("IN", "IN1");
+    pInner->SetDestination("D2");
+    SLoadJob::Put(*pCase, pInner);
+    ASSERT_TRUE(job.RunAll({"GET_DESTINATION_FROM_LAST_PICK_ONE, @d, 2"}));
+    EXPECT_EQ(job.Var("@d"), "D2");
+}
+
+TEST(LoadQueryCommands, BarCodeSearchesOfADevice)
+{
+    SLoadJob job;
+    auto* pConveyor = job.Add<CGLConveyer>("CV");
+    auto* pFull = job.AddLoad<CGLPallet>("PL", "B1");
+    SLoadJob::Put(*pFull, job.AddLoad<CGLBox>("BX", "B2"));
+    SLoadJob::Put(*pConveyor, pFull);
+    ASSERT_TRUE(job.RunAll({"CHECK_EMPTY_WORK_BY_BARCODE, @s, CV, B1",
+                            "CHECK_CHILD_ELEMENT, CV, B1, @c", "CHECK_CHILD_ELEMENT, CV, B9, @c2",
+                            "GET_CHILD_DEVICE_NAME_BY_BARCODE, CV, B1, @n, @l"}));
+    EXPECT_EQ(job.Var("@s"), "FALSE");
+    EXPECT_EQ(job.Var("@c") + job.Var("@c2"), "TRUEFALSE");
+    EXPECT_EQ(job.Var("@n"), "PL");
+    EXPECT_TRUE(job.worker.GetConditionResult());
+    EXPECT_FALSE(job.RunAll({"CHECK_EMPTY_WORK_BY_BARCODE, @s, CV, B9"}));
+    EXPECT_FALSE(job.RunAll({"CHECK_CHILD_ELEMENT, NOBODY, @none, @c"}));
+
+    // A stock that holds no such bar code writes empty texts and answers FALSE.
+    job.Add<CGLStock>("STOCK01");
+    ASSERT_TRUE(job.RunAll({"GET_CHILD_DEVICE_NAME_BY_BARCODE, STOCK01, B9, @n, @l"}));
+    EXPECT_EQ(job.Var("@n") + job.Var("@l"), "");
+    EXPECT_FALSE(job.worker.GetConditionResult());
+
+    // Only a load in the second holder: an empty bar code still sees it.
+    auto* pOther = job.Add<CGLConveyer>("CV2");
+    pOther->m_pHeldObject2 = job.Add<CGLBox>("BY");
+    ASSERT_TRUE(job.RunAll({"CHECK_CHILD_ELEMENT, CV2, @none, @c"}));
+    EXPECT_EQ(job.Var("@c"), "TRUE");
+    pOther->m_pHeldObject2 = nullptr;
+}
+
+TEST(LoadChangeCommands, ChildCodesAreWrittenAndReadBack)
+{
+    SLoadJob job;
+    EXPECT_FALSE(job.RunAll({"SET_SHIWAKECODE_TO_CHILD, S1"}));
+    auto* pBox = job.AddLoad<CGLBox>("BX", "B1");
+    job.worker.GetWorkList().push_back(pBox);
+    ASSERT_TRUE(job.RunAll({"SET_SHIWAKECODE_TO_CHILD, S1", "GET_SHIWAKECODE_FROM_CHILD, @s",
+                            "SET_BATCH_ID_TO_CHILD, BATCH7", "SET_INFO_TO_CHILD, BarCode, B2",
+                            "SET_GROUP_ID, G1", "GET_GROUP_ID, @g"}));
+    EXPECT_EQ(job.Var("@s"), "S1");
+    EXPECT_EQ(pBox->GetBatchID(), "BATCH7");
+    EXPECT_EQ(pBox->GetBarCode(), "B2");
+    EXPECT_EQ(job.Var("@g"), "G1");
+    EXPECT_FALSE(job.RunAll({"SET_INFO_TO_CHILD, color, red"}));
+    EXPECT_FALSE(job.RunAll({"SET_BARCODE_TO_CHILD, X, 3"})) << "nothing at level 3";
+}
+
+TEST(LoadChangeCommands, DestinationsOfChildrenByTheirMissingMark)
+{
+    SLoadJob job;
+    auto* pMarked = job.AddLoad<CMarkedBox>("M", "BM");
+    pMarked->m_bMissing = true;
+    auto* pPlain = job.AddLoad<CMarkedBox>("N", "BN");
+    auto* pInside = job.AddLoad<CMarkedBox>("I", "BI");
+    pInside->m_bMissing = true;
+    SLoadJob::Put(*pPlain, pInside);
+    job.worker.GetWorkList().push_back(pMarked);
+    job.worker.GetWorkList2().push_back(pPlain);
+
+    ASSERT_TRUE(job.RunAll({"SET_DESTINATION_TO_CHILDREN, @none, 0, D1, MISSING, @st"}));
+    EXPECT_EQ(pMarked->GetDestination(), "D1");
+    EXPECT_NE(pPlain->GetDestination(), "D1");
+    EXPECT_NE(pInside->GetDestination(), "D1") << "loads deeper inside are not visited";
+    EXPECT_EQ(job.Var("@st"), "TRUE");
+    ASSERT_TRUE(job.RunAll({"SET_DESTINATION_TO_CHILDREN, @none, 0, D2, NOT_MISSING, @st"}));
+    EXPECT_EQ(pPlain->GetDestination(), "D2");
+    EXPECT_EQ(pMarked->GetDestination(), "D1");
+    EXPECT_FALSE(job.RunAll({"SET_DESTINATION_TO_CHILDREN, @none, 0, D3, missing, @st"}));
+    EXPECT_EQ(pMarked->GetDestination(), "D1");
+
+    ASSERT_TRUE(job.RunAll({"SET_BARCODE_TO_CHILDREN, @none, 0, NEW"}));
+    EXPECT_EQ(pMarked->GetBarCode() + pPlain->GetBarCode() + pInside->GetBarCode(), "NEWNEWBI");
+
+    // The missing checks look at the direct loads only.
+    ASSERT_TRUE(
+        job.RunAll({"CHECK_IS_MISSING, @none, 0, @m", "GET_MISSING_BARCODE_LIST, @none, 0, @L"}));
+    EXPECT_EQ(job.Var("@m"), "TRUE");
+    const auto* pList = dynamic_cast<CStringList*>(job.Vars().GetList("@L"));
+    ASSERT_NE(pList, nullptr);
+    EXPECT_EQ(pList->m_aTexts, std::vector<std::string>{"NEW"});
+    job.worker.GetWorkList().clear();
+    ASSERT_TRUE(
+        job.RunAll({"CHECK_IS_MISSING, @none, 0, @m", "GET_MISSING_BARCODE_LIST, @none, 0, @L"}));
+    EXPECT_EQ(job.Var("@m"), "FALSE") << "the marked load inside the plain one does not count";
+    pList = dynamic_cast<CStringList*>(job.Vars().GetList("@L"));
+    ASSERT_NE(pList, nullptr);
+    EXPECT_TRUE(pList->m_aTexts.empty());
+    EXPECT_FALSE(job.RunAll({"GET_DESTINATION_BARCODE_LIST, @none, 0, L"}));
+}
+
+TEST(LoadChangeCommands, DeleteChildrenAndTrackCode)
+{
+    SLoadJob job;
+    job.worker.SetStackHeight(1.5f);
+    ASSERT_TRUE(job.RunAll({"DELETE_CHILDREN"}));
+    EXPECT_EQ(job.worker.GetCarriedStackHeight(), 0.0f);
+
+    EXPECT_FALSE(job.RunAll({"DO_SET_TRACKCODE, @code"})) << "no load in hand";
+    auto* pBox = job.AddLoad<CGLBox>("BX", "B1");
+    job.Hold(pBox);
+    ASSERT_TRUE(job.RunAll({"SET_VALUE, @code, VALUE", "DO_SET_TRACKCODE, @code"}));
+    EXPECT_EQ(job.worker.GetStatusText(45), "@code");
+    EXPECT_EQ(pBox->GetDestination(), "@code");
+
+    job.worker.GetWorkList().push_back(job.AddLoad<CGLBox>("BY", "B2"));
+    job.worker.SetStackHeight(2.0f);
+    ASSERT_TRUE(job.RunAll({"DELETE_CHILDREN"}));
+    EXPECT_EQ(job.worker.GetCurrentWork(), nullptr);
+    EXPECT_EQ(job.worker.GetCarriedStackHeight(), 0.0f);
+}
+
+TEST(LoadChangeCommands, MovedContentsThatTheContainerRefusesStayWithTheSource)
+{
+    SLoadJob job;
+    auto* pConveyor = job.Add<CGLConveyer>("CV");
+    auto* pTarget = job.AddLoad<CGLOricon>("OC", "OC1");
+    SLoadJob::Put(*pConveyor, pTarget);
+    auto* pSource = job.AddLoad<CGLPalletOfBara>("SRC", "S1");
+    CGLBoxOfCarton* pCarton = job.Carton("C1", "P", 3);
+    auto* pPallet = job.AddLoad<CGLPallet>("PL", "P1"); // not a load a container takes
+    auto* pKept = job.AddLoad<CGLBox>("KEEP", "K1");
+    SLoadJob::Put(*pSource, pCarton, 2);
+    SLoadJob::Put(*pSource, pPallet, 2);
+    SLoadJob::Put(*pSource, pKept, 1);
+    job.Hold(pSource);
+
+    ASSERT_TRUE(job.RunAll({"MOVE_ORICON_CONTENTS_BY_BARCODE, CV, NOCONTAINER"}));
+    EXPECT_EQ(pSource->GetWorkList2().size(), 2u) << "no matching container: nothing moves";
+    ASSERT_TRUE(job.RunAll({"MOVE_ORICON_CONTENTS_BY_BARCODE, CV, OC1"}));
+    EXPECT_EQ(pTarget->CountProduct("P", ""), 3);
+    ASSERT_EQ(pSource->GetWorkList2().size(), 1u);
+    EXPECT_EQ(pSource->GetWorkList2().front(), pPallet);
+    EXPECT_EQ(pPallet->GetParentDevice(), pSource);
+    EXPECT_EQ(pSource->GetWorkList().size(), 1u) << "the work list stays";
+    EXPECT_FALSE(job.RunAll({"MOVE_ORICON_CONTENTS_BY_BARCODE, NOBODY, OC1"}));
+}
+
+TEST(PalletCaseCommands, LocationOfTheBoxOnThePallet)
+{
+    SLoadJob job;
+    CGLBoxOfCarton* pCarton = job.Carton("C1", "P", 1);
+    job.Hold(pCarton);
+    struct SCase
+    {
+        const char* pszCode;
+        const char* pszExpected;
+    };
+    for (const SCase& c : {SCase{"A1020304", "STOCKA1 02-03-04 A1-02-03-04"},
+                           SCase{"AREA-1-2-3", "STOCKAREA 01-02-03 AREA-01-02-03"},
+                           SCase{"A1-02-03", "STOCKA1 -0-2--03 A1--0-2--03"}})
+    {
+        pCarton->SetLocationCode(c.pszCode);
+        ASSERT_TRUE(job.RunAll({"GET_LOCATION_FROM_BOX_ON_PALLET, @d, @l, @a"}));
+        EXPECT_EQ(job.Var("@d") + " " + job.Var("@l") + " " + job.Var("@a"), c.pszExpected)
+            << c.pszCode;
+    }
+    job.Hold(job.Add<CGLBox>("BX"));
+    EXPECT_FALSE(job.RunAll({"GET_LOCATION_FROM_BOX_ON_PALLET, @d, @l, @a"}));
+}
+
+TEST(PalletCaseCommands, LastFlagMovesToTheLastOrFirstLoadOfTheCarrier)
+{
+    SLoadJob job;
+    auto* pPallet = job.Add<CGLPallet>("PL");
+    CGLBox* apBoxes[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        apBoxes[i] = job.Add<CGLBox>("B" + std::to_string(i));
+        SLoadJob::Put(*pPallet, apBoxes[i]);
+    }
+    const auto flags = [&]
+    {
+        std::string str;
+        for (CGLBox* p : apBoxes)
+            str += p->IsLoadMark2() ? "1" : "0";
+        return str;
+    };
+    for (const auto& [pszReverse, pszExpected] :
+         {std::pair{"@none", "001"}, {"REVERSE", "100"}, {"reverse", "001"}})
+    {
+        ASSERT_TRUE(job.RunAll({std::string("SET_LAST_FLAG_TO_CHILDREN, PL, 0, ") + pszReverse}));
+        EXPECT_EQ(flags(), pszExpected) << pszReverse;
+    }
+    job.Add<CGLPallet>("EMPTY");
+    EXPECT_FALSE(job.RunAll({"SET_LAST_FLAG_TO_CHILDREN, EMPTY, 0, REVERSE"}));
+
+    job.worker.GetWorkList().push_back(apBoxes[2]);
+    ASSERT_TRUE(job.RunAll({"IS_LASTONE_FLAG", "GET_PALLET_LAST_FLAG, B2, @f",
+                            "SET_BATCH_LAST_FLAG, B0, TRUE", "GET_BATCH_LAST_FLAG, B0, @b"}));
+    EXPECT_TRUE(job.worker.GetConditionResult());
+    EXPECT_EQ(job.Var("@f") + job.Var("@b"), "TRUETRUE");
+}
+
+TEST(PalletCaseCommands, ProductsAPalletOfLooseGoodsCanGive)
+{
+    SLoadJob job;
+    EXPECT_FALSE(job.RunAll({"ASSIGN_PRODUCT_OF_PALLET, P, 5, @n"}));
+    auto* pBara = job.Add<CGLPalletOfBara>("PB");
+    CGLBoxOfCarton* pCarton = job.Carton("C1", "P", 3);
+    SLoadJob::Put(*pBara, pCarton, 2);
+    job.Hold(pBara);
+    ASSERT_TRUE(
+        job.RunAll({"ASSIGN_PRODUCT_OF_PALLET, P, 5, @n", "ASSIGN_PRODUCT_OF_PALLET, Q, 5, @q",
+                    "CHECK_EMPTY_PALLET, st", "CHECK_HAVE_EMPTY_PALLET, st2"}));
+    EXPECT_EQ(job.Var("@n") + "/" + job.Var("@q"), "3/0");
+    EXPECT_EQ(job.Var("st") + job.Var("st2"), "FALSEFALSE");
+    pCarton->SetQuantity(-1);
+    ASSERT_TRUE(job.RunAll({"ASSIGN_PRODUCT_OF_PALLET, P, 5, @n"}));
+    EXPECT_EQ(job.Var("@n"), "5");
+
+    job.Hold(nullptr);
+    ASSERT_TRUE(job.RunAll({"CHECK_HAVE_EMPTY_PALLET, st2"}));
+    EXPECT_EQ(job.Var("st2"), "FALSE");
+    EXPECT_FALSE(job.RunAll({"CHECK_EMPTY_PALLET, st"}));
+}
+
+TEST(PalletCaseCommands, FinishDepalletizeOnAnythingElseDoesNothing)
+{
+    SLoadJob job;
+    job.Add<CGLConveyer>("CV");
+    EXPECT_TRUE(job.RunAll({"FINISH_DEPALLETIZE, CV", "FINISH_DEPALLETIZE, NOBODY"}));
+    EXPECT_FALSE(job.RunAll({"GET_CURRENT_BATCH_ID, CV, @b"}));
+    EXPECT_FALSE(job.RunAll({"SET_START_STOP_FLAG, CV, TRUE"}));
+}
+
+TEST(MissingProductCommands, PiecesOfADeviceAndAStock)
+{
+    SLoadJob job;
+    auto* pConveyor = job.Add<CGLConveyer>("CV");
+    for (const auto& [pszCount, bExpected] : {std::pair{"0", true}, {"1", false}})
+    {
+        job.worker.SetConditionResult(!bExpected);
+        ASSERT_TRUE(job.RunAll({std::string("IS_THERE_WORK, CV, P, @none, ") + pszCount}));
+        EXPECT_EQ(job.worker.GetConditionResult(), bExpected) << pszCount;
+    }
+    SLoadJob::Put(*pConveyor, job.Carton("C1", "P", 4));
+    ASSERT_TRUE(job.RunAll({"IS_THERE_WORK, CV, P, @none, 4"}));
+    EXPECT_TRUE(job.worker.GetConditionResult());
+    EXPECT_FALSE(job.RunAll({"IS_THERE_WORK, NOBODY, P, @none, 0"}));
+
+    job.Add<CGLStock>("STOCK01");
+    EXPECT_FALSE(job.RunAll({"CHECK_INVENTORY_LEVEL, STOCK01, 01-01-01, st"}))
+        << "a plain stock is no stacking stock";
+}
+
+TEST(ReservationCommands, PalletReservationsAndCages)
+{
+    SLoadJob job;
+    EXPECT_FALSE(job.RunAll({"RESERVE_TO_CHILD, R1, FALSE, 0, 0, 0, @f"}));
+    job.Hold(job.Add<CGLPalletOfBara>("PB"));
+    EXPECT_FALSE(job.RunAll({"RESERVE_TO_CHILD, R1, FALSE, 0, 0, 0, @f"}));
+
+    auto* pPallet = job.Add<CGLPallet>("PL");
+    pPallet->SetMaxCount(1);
+    job.Hold(pPallet);
+    ASSERT_TRUE(job.RunAll({"RESERVE_TO_CHILD, R1, FALSE, 0, 0, 0, @f"}));
+    EXPECT_EQ(job.Var("@f"), "TRUE");
+    ASSERT_EQ(pPallet->GetWorkList().size(), 1u);
+    EXPECT_TRUE(pPallet->GetWorkList().front()->IsDummy());
+    EXPECT_EQ(pPallet->GetWorkList().front()->GetBarCode(), "R1");
+    ASSERT_TRUE(job.RunAll({"RESERVE_TO_CHILD, R2, FALSE, 0, 0, 0, @f"}));
+    EXPECT_EQ(job.Var("@f"), "FALSE");
+    EXPECT_EQ(pPallet->GetWorkList().size(), 1u) << "no placeholder left behind";
+
+    auto* pStation = job.Add<CGLKarioki>("KA");
+    (void)pStation;
+    ASSERT_TRUE(job.RunAll({"SET_VALUE, @k, OLD", "GET_KAGO_BY_SHIWAKE_CODE, KA, S1, @k, @e",
+                            "FIND_BY_SYOUHIN_CODE, KA, BARA, 0, P, 2, 7, @fo, @fb, @ro, @rb"}));
+    EXPECT_EQ(job.Var("@k"), "OLD");
+    EXPECT_EQ(job.Var("@e"), "FALSE");
+    EXPECT_EQ(job.Var("@fo") + job.Var("@fb") + "/" + job.Var("@ro") + job.Var("@rb"), "00/27");
+    EXPECT_FALSE(job.RunAll({"GET_DESTINATION_BY_SHIWAKE_CODE, @none, S1, @d, @e"}));
+    EXPECT_FALSE(job.RunAll({"GET_KAGO_BY_SHIWAKE_CODE, PL, S1, @k, @e"}));
+}
+
+TEST(BranchCodeCommands, SettingClearingAndTestingAreas)
+{
+    SLoadJob job;
+    EXPECT_FALSE(job.RunAll({"GET_BUNKI_CODE"})) << "nothing carried";
+    auto* pBox = job.AddLoad<CGLBox>("BX", "B1");
+    job.worker.GetWorkList().push_back(pBox);
+    struct SCase
+    {
+        const char* pszStart;
+        const char* pszLine;
+        const char* pszCode; // empty: the line fails
+    };
+    for (const SCase& c :
+         {SCase{"1", "SET_BUNKI_NO, BX, 4", "1001"}, SCase{"", "SET_BUNKI_NO, BX, 2", "01"},
+          SCase{"11", "RESET_BUNKI_NO, BX, 2", "10"}, SCase{"11", "RESET_BUNKI_NO, BX, 3", ""},
+          SCase{"11", "SET_BUNKI_NO, BX, 0", ""}})
+    {
+        pBox->SetBranchCode(c.pszStart);
+        EXPECT_EQ(job.RunAll({c.pszLine}), *c.pszCode != '\0') << c.pszLine;
+        EXPECT_EQ(pBox->GetBranchCode(), *c.pszCode ? c.pszCode : c.pszStart) << c.pszLine;
+    }
+
+    pBox->SetBranchCode("1001");
+    for (const auto& [pszLine, bDone] : {std::pair{"IS_BUNKI_END, 2, 3", true},
+                                         {"IS_BUNKI_END, 1, 4", false},
+                                         {"IS_BUNKI_END, 0, 3", false},
+                                         {"IS_BUNKI_END, 5, 6", true}})
+    {
+        ASSERT_TRUE(job.RunAll({pszLine}));
+        EXPECT_EQ(job.worker.GetConditionResult(), bDone) << pszLine;
+    }
+    EXPECT_FALSE(job.RunAll({"IS_BUNKI_END, -1, 3"}));
+
+    ASSERT_TRUE(job.RunAll({"SET_BUNKI_CODE, BX, 111", "GET_BUNKI_CODE, BX, @c"}));
+    EXPECT_EQ(job.Var("@c"), "111");
+    job.worker.SetJobArea("2");
+    ASSERT_TRUE(job.RunAll({"SET_BUNKI, 0, B1"}));
+    EXPECT_EQ(pBox->GetBranchCode(), "101");
+    EXPECT_FALSE(job.RunAll({"SET_BUNKI, 0, NOSUCH"}));
+}
+
+TEST(BranchCodeCommands, SetBunkiClearsTheAreasOfThePickingAndReplenishmentManager)
+{
+    GTEST_SKIP() << "needs the picking and replenishment job manager, which this program does "
+                    "not have yet";
+}
