@@ -694,6 +694,17 @@ public:
     void SetPickingPattern(CPickingPatternInfo* pPattern);
     int GetStockPickCount() const { return m_nStockPickCount; }
     void SetStockPickCount(int n) { m_nStockPickCount = n; }
+    // The pack unit of the product pick-ups (0 bara, 1 inner, 2 outer).
+    int GetPackUnit() const { return m_nPackUnit; }
+    void SetPackUnit(int n) { m_nPackUnit = n; }
+    // The measures (length, width, height) the case-picking commands keep for their arrivals:
+    // of the loose pieces and of the item case.
+    float* GetBaraMeasures() { return m_afBaraMeasures; }
+    float* GetItemCaseMeasures() { return m_afItemCaseMeasures; }
+    // A copy of the order line an order-driven command works on (kept while the line runs, so
+    // a variable changed meanwhile cannot take it away); none before the first.
+    CObject* GetOrderRecord() const { return m_pOrderRecord.get(); }
+    void SetOrderRecord(std::shared_ptr<CObject> pRecord) { m_pOrderRecord = std::move(pRecord); }
 
     // The worker's own variables, linked to its document's global table.
     CParametersOfILM& GetVariables();
@@ -1099,6 +1110,9 @@ private:
     int m_anItemInts[3] = {};
     int m_anItemCounters[4] = {};
     int m_nStockPickCount = 0;
+    int m_nPackUnit = 0;
+    float m_afBaraMeasures[3] = {}, m_afItemCaseMeasures[3] = {};
+    std::shared_ptr<CObject> m_pOrderRecord; // not stored in the record
     std::string m_strWalkStartKeyword;
     double m_adStandOff[2] = {};
     std::vector<CJobInfo*> m_Jobs; // owned

@@ -1,8 +1,11 @@
 // The worker's commands at the cells of stocks and racks, addressed by bank, bay and level:
 // their first phases (resolve the device and the cell, keep what the arrival needs, walk to the
 // cell) and their arrival phases (put loads into the cell, take loads out of it).
+#include "data/DataRecords.h"
+#include "devices/loads/BoxOfCarton.h"
 #include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
+#include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
 #include "kernel/LogText.h"
 #include "kernel/Message.h"
@@ -30,6 +33,8 @@ constexpr int TEXT_DEST_ID = 51;
 constexpr int TEXT_SELECT_BARCODE = 53;
 constexpr int TEXT_IN_OUT = 55;
 constexpr int TEXT_PRODUCT = 57;
+// A load reserved for someone else (run-state bit 0 of its first flag word).
+constexpr unsigned LOAD_FLAG_RESERVED = 1;
 
 bool Contains(std::string_view s, std::string_view part)
 {
@@ -522,6 +527,7 @@ int StartGotoLocation(W& w, CMessage& line, int& nStarted)
     std::string strLocation;
     if (!ResolveCellDevice(w, line, pDevice, strLocation))
         return W::LINE_FAILED;
+    w.StartWorkTimer(2, 0.0f);
     w.SetStatusText(TEXT_IN_OUT, w.GetArgString(line, "InOut", 0));
     if (line.GetCommand() == "CHECK_LOCATION")
         w.SetStatusText(TEXT_PRODUCT, w.GetArgString(line, "ProductID", 0));
@@ -594,14 +600,21 @@ int ArriveDeliverLocation2(W& w, float& /*fTime*/, int& nDone)
     CGLElement* pHeld = w.GetHeldLoad();
     CElementList& list = pHeld != nullptr ? pHeld->GetWorkList() : w.GetWorkList();
     const int* c = w.GetWorkCell();
-    while (!list.empty() && CellTakesLoad(CellState(pDevice, c[0], c[1], c[2])))
+    // Reserved loads are passed over (they stay carried); the others go in order until the
+    // cell refuses one.
+    for (std::size_t i = 0; i < list.size() && CellTakesLoad(CellState(pDevice, c[0], c[1], c[2]));)
     {
-        CGLElement* pLoad = list.front();
-        list.erase(list.begin());
+        CGLElement* pLoad = list[i];
+        if ((pLoad->GetFlagWord(0) & LOAD_FLAG_RESERVED) != 0)
+        {
+            ++i;
+            continue;
+        }
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
         pLoad->SetParentLink(nullptr);
         if (!PutIntoCell(pDevice, pLoad, c[0], c[1], c[2], 2))
         {
-            list.insert(list.begin(), pLoad);
+            list.insert(list.begin() + static_cast<std::ptrdiff_t>(i), pLoad);
             pLoad->SetParentDevice(pHeld != nullptr ? pHeld : &w);
             break;
         }
@@ -711,9 +724,14 @@ int ArriveDeliverCheckLastOne(W& w, float& /*fTime*/, int& nDone)
         return W::STEP_ERROR;
     CElementList& list = w.GetWorkList();
     const int* c = w.GetWorkCell();
-    while (!list.empty() && CellTakesLoad(CellState(pDevice, c[0], c[1], c[2])))
+    while (!list.empty())
     {
         CGLElement* pLoad = list.front();
+        // The pallet's last load closes the remembered cell: the next delivery chooses anew.
+        if (pLoad->IsLoadMark2() != 0)
+            w.SetStatusText(TEXT_REMEMBERED_CELL, {});
+        if (!CellTakesLoad(CellState(pDevice, c[0], c[1], c[2])))
+            break;
         list.erase(list.begin());
         pLoad->SetParentLink(nullptr);
         if (!PutIntoCell(pDevice, pLoad, c[0], c[1], c[2], 1))
@@ -910,6 +928,34 @@ int ArriveReleaseCartLocation(W& w, float& /*fTime*/, int& nDone)
     return Leave(w, nDone);
 }
 
+const CElementList* FindCellList(CGLStock* pStock, const int* c)
+{
+    return pStock->FindCellList(c[0], c[1], c[2]);
+}
+
+// The product master's time to check the loads of a cell for the kept product: per carton its
+// pack unit's time, the cartons on a pallet each.
+float CheckingTime(W& w, const CElementList* pLoads)
+{
+    const auto* pProducts =
+        DocumentRecordOf<CProductMasterDB>(&w, &CDocumentRecord::m_pProductMasterDB);
+    if (pProducts == nullptr || pLoads == nullptr)
+        return 0.0f;
+    const std::string& strProduct = w.GetStatusText(TEXT_PRODUCT);
+    float fTime = 0.0f;
+    for (CGLElement* pLoad : *pLoads)
+    {
+        if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
+            fTime += pProducts->GetUnitValue(strProduct, pCarton->GetPackUnitIndex(), 0, 0);
+        else if (pLoad != nullptr)
+            for (CGLElement* pOn : pLoad->GetWorkList())
+                if (auto* pOnCarton = dynamic_cast<CGLBoxOfCarton*>(pOn))
+                    fTime +=
+                        pProducts->GetUnitValue(strProduct, pOnCarton->GetPackUnitIndex(), 0, 0);
+    }
+    return fTime;
+}
+
 // GOTO_LOCATION and CHECK_LOCATION at a stock: "Input" waits until the cell can take a load
 // (ready to store and not full), any other word until it can give one.
 int ArriveGotoLocation(W& w, float& /*fTime*/, int& nDone)
@@ -930,6 +976,8 @@ int ArriveGotoLocation(W& w, float& /*fTime*/, int& nDone)
                  FirstCellLoad(pStock, c[0], c[1], c[2]) != nullptr;
     if (!bReady)
         return Wait(nDone);
+    if (w.GetStatusText(W::TEXT_KEYWORD) == "CHECK_LOCATION")
+        w.StartWorkTimer(1, CheckingTime(w, FindCellList(pStock, c)));
     return Leave(w, nDone);
 }
 } // namespace
@@ -957,6 +1005,8 @@ void AddLocationStartRows(CWorkerStartTable& t)
     t["GOTO_LOCATION"] = &StartGotoLocation;
     t["CHECK_LOCATION"] = &StartGotoLocation;
     t["GO_TO_LOCATION"] = &StartGoToLocation;
+    AddStockCommandStartRows(t);
+    AddLocationXmlStartRows(t);
 }
 
 void AddLocationArrivalRows(CWorkerArrivalTable& t)
@@ -982,4 +1032,7 @@ void AddLocationArrivalRows(CWorkerArrivalTable& t)
     t["RELEASE_CART_LOCATION"] = &ArriveReleaseCartLocation;
     t["GOTO_LOCATION"] = &ArriveGotoLocation;
     t["CHECK_LOCATION"] = &ArriveGotoLocation;
+    t["PICKUP_LOCATION_WITH_TIME_LOG"] = &ArrivePickupLocation;
+    AddStockCommandArrivalRows(t);
+    AddLocationXmlArrivalRows(t);
 }

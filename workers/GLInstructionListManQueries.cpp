@@ -78,8 +78,11 @@ int StartGetDeliverDevice(W& w, CMessage& line, int& nStarted)
     CGLElement* pWork = w.GetCurrentWork();
     if (pRoundRobin == nullptr || pWork == nullptr)
         return W::LINE_FAILED;
+    // A pallet's loads keep to the outputs of its own delivery key.
+    auto* pPallet = dynamic_cast<CGLPalletOfBara*>(pWork);
+    const int nKey = pPallet != nullptr ? pPallet->GetSourceNumber() : 0;
     std::string strOutput;
-    const bool bFound = pRoundRobin->SelectOutput(pWork, strOutput, 0) != 0;
+    const bool bFound = pRoundRobin->SelectOutput(pWork, strOutput, nKey) != 0;
     if (bFound)
         w.SetStringVariable(line, "DeliverDevice", strOutput);
     w.SetBoolVariable(line, "Status", bFound);

@@ -8,6 +8,12 @@ void AddLocationStartRows(CWorkerStartTable& table);
 void AddLocationArrivalRows(CWorkerArrivalTable& table);
 // The rows of the query commands (answers into the worker's variables).
 void AddQueryStartRows(CWorkerStartTable& table);
+// The rows of the stock, replenishment, device-signal and product pick-up commands.
+void AddStockCommandStartRows(CWorkerStartTable& table);
+void AddStockCommandArrivalRows(CWorkerArrivalTable& table);
+// The rows of the order-line (XML) commands at stock cells and the pallet deliveries.
+void AddLocationXmlStartRows(CWorkerStartTable& table);
+void AddLocationXmlArrivalRows(CWorkerArrivalTable& table);
 
 class CGLStock;
 class CObList;

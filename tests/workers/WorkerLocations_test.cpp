@@ -1,9 +1,15 @@
 #include "control/service/GLRoundRobinDeliveryDevice.h"
+#include "data/DataRecords.h"
+#include "data/OrderRecords.h"
 #include "data/PickingRecords.h"
+#include "devices/conveyors/GLConveyer.h"
+#include "devices/cranes/GLLifter.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
+#include "devices/storage/GLDandumiStock.h"
+#include "devices/storage/GLQUVTerminal.h"
 #include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
 #include "document/QoremuDoc.h"
@@ -628,4 +634,296 @@ TEST(WorkerStockPick, CartonsOfARecordMergeAndShortagesFollowTheMode)
         for (CObject* p : list)
             delete p;
     }
+}
+
+// ---- Stock, replenishment, signal and product pick-up commands ----
+
+namespace
+{
+// A product "P" whose units hold 1, 3 and 6 pieces, with a pick time per unit.
+void AddProducts(SCells& e)
+{
+    auto pProducts = std::make_unique<CProductMasterDB>();
+    pProducts->SetDocument(&e.doc);
+    auto* pProduct = new CProductMaster;
+    const int anPieces[3] = {1, 3, 6};
+    for (int nLevel = 0; nLevel < 3; ++nLevel)
+    {
+        pProduct->SetUnitCount(nLevel, anPieces[nLevel]);
+        pProduct->SetUnitSize(nLevel, 0.3f, 0.2f, 0.1f * static_cast<float>(nLevel + 1));
+        pProduct->SetUnitTime(nLevel, 0, static_cast<float>(nLevel + 1));
+    }
+    pProducts->AddProduct("P", pProduct);
+    e.doc.GetRecord().m_pProductMasterDB = std::move(pProducts);
+}
+
+CGLBoxOfCarton* Carton(SCells& e, const char* pszName, int nPieces)
+{
+    auto* p = new CGLBoxOfCarton(0, 0, 0, pszName, pszName, ++e.nNumber, 0.3f, 0.2f, 0.3f, 1, 0, 0,
+                                 nullptr);
+    p->SetDocument(&e.doc);
+    e.doc.AddElement(p, true);
+    p->SetProductCode("P");
+    p->SetQuantity(nPieces);
+    return p;
+}
+
+void StoreCarton(SCells& e, CGLBoxOfCarton* p, int nBay, int nLevel)
+{
+    int bMerged = 0;
+    ASSERT_EQ(e.pRack->AddBoxToCell(p, nBay, nLevel, &bMerged), 1);
+}
+
+template <class T> T* AddElement(SCells& e, T* p, const char* pszName)
+{
+    p->m_strName = pszName;
+    p->SetDocument(&e.doc);
+    e.doc.AddElement(p, true);
+    return p;
+}
+
+// An order line of product P held by the worker's variable @ORDER.
+COrderData& HoldOrder(SCells& e, const char* pszLocation, int nQuantity)
+{
+    auto* pOrder = new COrderData;
+    pOrder->m_strFrom = "STOCK01";
+    pOrder->m_strLocation = pszLocation;
+    pOrder->m_strProductID = "P";
+    pOrder->m_nQuantity = nQuantity;
+    e.pWorker->GetVariables().SetList("@ORDER", pOrder);
+    return *pOrder;
+}
+
+std::unique_ptr<CMessage> Line(const Texts& args)
+{
+    auto pLine = std::make_unique<CMessage>();
+    pLine->SetCommand(args.front());
+    if (const CCommandSignature* p = FindCommandSignature(args.front()))
+        p->BindArgsToMessage(*pLine, Texts(args.begin() + 1, args.end()));
+    return pLine;
+}
+} // namespace
+
+TEST(WorkerStockCommands, WrongDevicesAndMissingLoadsFailAtTheStart)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        bool bCarryPallet;
+    };
+    for (const SCase& c : {
+             SCase{"PICKUP_STOCK, STOCK01, 01-01-01, BARA_ON_PALLET, 1, @N", true},
+             SCase{"MOVE_LIFTER, LIFT, 2", false},
+             SCase{"MOVE_LIFTER, STOCK01, 2F", false},
+             SCase{"RAISE_STOPPER, STOCK01, FALSE", false},
+             SCase{"RESET_CHUTE_FULL, STOCK01", false},
+             SCase{"REQUEST_REPORT_STOCK, STOCK01, 1-1-1, X", false},
+             SCase{"REPLENISH_SUPPLY, LIFT, 01-01-01, P, 1", false},
+             SCase{"PICKUP_FROM_IOSECTION, STOCK01, BC, P, bara, 1, , 0", false},
+             SCase{"PICKUP_XML, STOCK01, @NONE, 1, , 0", false},
+             SCase{"PICKUP_LOCATION_XML, STOCK01, @ORDER, 0, , 0", false},
+             SCase{"DELIVER_STOCK_EX1, STOCK01, 01-01-01", false},
+         })
+    {
+        SCells e;
+        AddElement(e, new CGLLifter, "LIFT");
+        HoldOrder(e, "01-01-01", 1);
+        if (c.bCarryPallet)
+        {
+            auto* pPallet = new CGLPallet(0, 0, 0, "PAL", ++e.nNumber, &e.doc, nullptr);
+            e.doc.AddElement(pPallet, true);
+            e.pWorker->GiveLoad(pPallet, 1);
+        }
+        EXPECT_TRUE(Fails(e, {c.pszLine})) << c.pszLine;
+    }
+}
+
+TEST(WorkerStockCommands, RequestsThatDoNotWaitLetTheNextLineRunInTheSameCall)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        bool bHalts;
+    };
+    for (const SCase& c : {
+             SCase{"MOVE_LIFTER, LIFT, 2F", false},
+             SCase{"REMOVE_EMPTY_PALLET, STOCK01, 01-01-01, FALSE", false},
+             // No manager hears the request, so no report comes back: the worker stays halted.
+             SCase{"REMOVE_EMPTY_PALLET, STOCK01, 01-01-01, TRUE", true},
+             // A stacking stock takes no report of this state and wakes the worker at once.
+             SCase{"REQUEST_REPORT_STOCK, DSTOCK, 1-1-1, X", false},
+         })
+    {
+        SCells e;
+        CGLLifter* pLifter = AddElement(e, new CGLLifter, "LIFT");
+        AddElement(e, new CGLDandumiStock, "DSTOCK");
+        e.Queue({c.pszLine, "GET_FLOOR, STOCK01, @F"});
+        e.Step();
+        EXPECT_EQ(e.pWorker->GetVariables().GetString("@F"), c.bHalts ? "" : "2F") << c.pszLine;
+        EXPECT_EQ(e.pWorker->GetState() == W::ILM_STATE_HALT, c.bHalts) << c.pszLine;
+        if (std::string(c.pszLine).starts_with("MOVE_LIFTER"))
+        {
+            EXPECT_EQ(pLifter->GetTargetFloor(), 2);
+        }
+    }
+}
+
+TEST(WorkerStockCommands, CancelledStopperIsWithdrawnWithoutAWalk)
+{
+    SCells e;
+    auto* pTerminal = new CGLQUVTerminal(8.0f, 0.0f, 0.0f, "TERM", ++e.nNumber, &e.doc);
+    e.doc.AddElement(pTerminal, true);
+    pTerminal->m_bStopperActionPending = 1;
+    const float x = e.pWorker->GetPositionX();
+    auto pLine = Line({"RAISE_STOPPER", "TERM", "FALSE"});
+    pLine->SetStringParam("Cancel", "TRUE");
+    e.pWorker->ReceiveTransportInstruction(std::move(pLine));
+    e.Queue({"GET_FLOOR, STOCK01, @F"});
+    e.Step();
+    EXPECT_EQ(pTerminal->m_bStopperActionPending, 0);
+    EXPECT_EQ(e.pWorker->GetVariables().GetString("@F"), "2F") << "the next line ran at once";
+    EXPECT_EQ(e.pWorker->GetPositionX(), x) << "no walk";
+}
+
+TEST(WorkerStockCommands, PickupStockEx1PicksTheListAndStoresTheResults)
+{
+    SCells e;
+    StoreCarton(e, Carton(e, "C1", 6), 2, 1);
+    StoreCarton(e, Carton(e, "C2", 4), 2, 1);
+    auto* pRecord = new CPickingInfo;
+    pRecord->m_strProductCode = "P";
+    pRecord->m_nPickingCount = 10;
+    auto* pList = new CObList;
+    pList->AddTail(pRecord);
+    e.pWorker->SetListVariable("@PICK", pList);
+    e.Queue({"PICKUP_STOCK_EX1, STOCK01, 01-02-01, @PICK, @RESULT"});
+    ASSERT_TRUE(e.RunToIdle());
+    auto* pResults = dynamic_cast<CObList*>(e.pWorker->GetVariables().GetList("@RESULT"));
+    ASSERT_NE(pResults, nullptr);
+    ASSERT_EQ(pResults->GetCount(), 1u);
+    EXPECT_EQ(dynamic_cast<CPickingResultInfo*>(pResults->GetHead())->m_nValue1, 10);
+    ASSERT_EQ(e.pWorker->GetWorkList().size(), 1u);
+    EXPECT_EQ(dynamic_cast<CGLBoxOfCarton*>(e.pWorker->GetWorkList().front())->GetQuantity(), 10);
+}
+
+TEST(WorkerProductPickups, PickupLocation2PutsThePickOnTheReceiverInItsPackUnit)
+{
+    SCells e;
+    AddProducts(e);
+    StoreCarton(e, Carton(e, "C1", 12), 3, 2);
+    // Level 1 counts as 0: the receiver is the worker itself.
+    e.Queue({"PICKUP_LOCATION2, STOCK01, 01-03-02, P,  Outer , 6, , 1"});
+    ASSERT_TRUE(e.RunToIdle());
+    ASSERT_EQ(e.pWorker->GetWorkList().size(), 1u);
+    auto* pPicked = dynamic_cast<CGLBoxOfCarton*>(e.pWorker->GetWorkList().front());
+    ASSERT_NE(pPicked, nullptr);
+    EXPECT_EQ(pPicked->GetQuantity(), 6);
+    EXPECT_EQ(pPicked->GetPackUnitIndex(), 2) << "\" Outer \" is the outer case";
+    EXPECT_EQ(e.pWorker->GetPackUnit(), 2);
+    EXPECT_EQ(e.pWorker->GetDeliveredCount(), 6);
+}
+
+TEST(WorkerProductPickups, NoReceiverPutsThePickBackAndEndsInAProcessError)
+{
+    SCells e;
+    AddProducts(e);
+    CGLBoxOfCarton* pStored = Carton(e, "C1", 12);
+    StoreCarton(e, pStored, 3, 2);
+    EXPECT_TRUE(Fails(e, {"PICKUP_LOCATION2, STOCK01, 01-03-02, P, bara, 5, NOBODY, 2"}));
+    int nPieces = 0;
+    if (const CElementList* pCell = e.Cell(3, 2))
+        for (CGLElement* p : *pCell)
+            if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p))
+                nPieces += pCarton->GetQuantity();
+    EXPECT_EQ(nPieces, 12) << "every piece is back in the cell";
+    EXPECT_TRUE(e.pWorker->GetWorkList().empty());
+}
+
+TEST(WorkerLocationXml, OrderLinesPickFromTheirCellAndTryReportsMissingSupply)
+{
+    SCells e;
+    AddProducts(e);
+    HoldOrder(e, "01-02-03", 5);
+    StoreCarton(e, Carton(e, "C1", 12), 2, 3);
+    e.Queue({"PICKUP_LOCATION_XML, STOCK01, @ORDER, 5, , 0"});
+    ASSERT_TRUE(e.RunToIdle());
+    ASSERT_EQ(e.pWorker->GetWorkList().size(), 1u);
+    EXPECT_EQ(dynamic_cast<CGLBoxOfCarton*>(e.pWorker->GetWorkList().front())->GetQuantity(), 5);
+
+    // The cell holds 7 pieces now; an order of 8 cannot be supplied.
+    HoldOrder(e, "01-02-03", 8);
+    e.pWorker->SetConditionResult(true);
+    e.Queue({"TRY_PICKUP_LOCATION_XML, STOCK01, @ORDER, 0, , 0"});
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_FALSE(e.pWorker->GetConditionResult());
+    EXPECT_EQ(e.pWorker->GetWorkList().size(), 1u) << "nothing more was taken";
+}
+
+TEST(WorkerLocationXml, DeliveryWaitsAtACellThatTakesNoLoadWithoutMakingOne)
+{
+    SCells e;
+    AddProducts(e);
+    HoldOrder(e, "01-02-02", 3);
+    auto* pPallet = new CGLPalletOfBara(0, 0, 0, "PB", ++e.nNumber, &e.doc, nullptr);
+    pPallet->SetDocument(&e.doc);
+    e.doc.AddElement(pPallet, true);
+    int bMerged = 0;
+    ASSERT_EQ(e.pRack->AddBoxToCell(pPallet, 2, 2, &bMerged), 1);
+    e.pRack->SetCellFlag(RACK_CELL_MARKED_CARTON, 2, 2);
+    ASSERT_EQ(e.pStock->GetRackCellState(1, 2, 2), 4);
+    e.Carry("B1");
+    const std::size_t nElements = e.doc.GetElementCount();
+    e.Queue({"DELIVER_LOCATION_XML, STOCK01, @ORDER, 3"});
+    ASSERT_TRUE(e.RunUntil([&] { return e.AtCell(); }));
+    for (int i = 0; i < 5; ++i)
+        e.Step();
+    EXPECT_TRUE(e.AtCell());
+    EXPECT_EQ(e.doc.GetElementCount(), nElements) << "no load was made";
+}
+
+TEST(WorkerLocations, ShippingNumberCartonTowardAConveyorGoesThroughADeliverLine)
+{
+    SCells e;
+    auto* pConveyor = new CGLConveyer(6.0f, 0.0f, 0.0f, "CONV", ++e.nNumber, &e.doc);
+    e.doc.AddElement(pConveyor, true);
+    auto* pPallet = new CGLPalletOfBara(0, 0, 0, "PB", ++e.nNumber, &e.doc, nullptr);
+    pPallet->SetDocument(&e.doc);
+    e.doc.AddElement(pPallet, true);
+    pPallet->AddBox(Carton(e, "STORE", 10));
+    e.pWorker->GetWorkList().push_back(pPallet);
+    pPallet->SetParentDevice(e.pWorker);
+    e.Queue({"DELIVER_PRODUCT_WITH_SHIPPING_NO_FROM_PALLET, CONV, 00-00-00, SHIP1, bara, P, 3"});
+    e.Step();
+    ASSERT_FALSE(e.pWorker->GetWorkList().empty());
+    CGLElement* pCarton = e.pWorker->GetWorkList().front();
+    EXPECT_EQ(pCarton->GetBarCode(), "SHIP1");
+    EXPECT_EQ(e.pWorker->GetStatusText(W::TEXT_KEYWORD), "DELIVER") << "its DELIVER line runs";
+}
+
+TEST(WorkerLocations, TheLastLoadOfAPalletClosesTheRememberedCell)
+{
+    SCells e;
+    e.pRack->SetAutoPalletGeneration(3);
+    e.Carry("B1");
+    e.Carry("B2")->SetLoadMark2(1);
+    e.Queue({"DELIVER_LOCATION_CHECK_LAST_ONE, STOCK01, 01-02-01"});
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(e.CellCodes(2, 1), (Texts{"B1", "B2"}));
+    EXPECT_EQ(e.pWorker->GetStatusText(49), "") << "the next delivery chooses a cell anew";
+}
+
+TEST(WorkerLocations, DeliverLocation2PassesOverReservedLoads)
+{
+    SCells e;
+    e.pRack->SetAutoPalletGeneration(3);
+    e.Carry("B1");
+    CGLBox* pReserved = e.Carry("B2");
+    pReserved->SetFlagWord(0, pReserved->GetFlagWord(0) | 1u);
+    e.Carry("B3");
+    e.Queue({"DELIVER_LOCATION2, STOCK01, 01-01-02"});
+    ASSERT_TRUE(e.RunUntil([&] { return e.AtCell(); }));
+    e.Step();
+    EXPECT_EQ(e.CellCodes(1, 2), (Texts{"B1", "B3"}));
+    EXPECT_EQ(Codes(e.pWorker->GetWorkList()), Texts{"B2"}) << "the reserved load stays carried";
+    EXPECT_TRUE(e.AtCell()) << "and the worker waits for it";
 }
