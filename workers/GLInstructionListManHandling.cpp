@@ -13,6 +13,7 @@
 #include "kernel/Constants.h"
 #include "kernel/LogText.h"
 #include "kernel/Message.h"
+#include "platform/ObList.h"
 #include "platform/Text.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/WorkerHandlingTables.h"
@@ -1002,14 +1003,88 @@ int ArriveDeliverBara(W& w, float& /*fTime*/, int& nDone)
     return W::STEP_END_TICK;
 }
 
+// A pallet's products piece by piece: each piece (made by the product master) is named after
+// itself and handed over while the device has room; a piece not taken goes back into a carton
+// of its product on the pallet, or onto the pallet when none is left. A product whose pieces
+// cannot be counted (a child answering -1) would never run out: a process error.
+int DeliverPalletProducts(W& w, CGLElement* pDevice, CGLPallet* pPallet, int& nDone)
+{
+    auto putBack = [&w, pPallet](CGLElement* pPiece, const std::string& strProduct)
+    {
+        auto* pBack = dynamic_cast<CGLBoxOfCarton*>(pPiece);
+        for (const CElementList* pList : {&pPallet->GetWorkList(), &pPallet->GetWorkList2()})
+            for (CGLElement* pLoad : *pList)
+            {
+                auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad);
+                if (pBack != nullptr && pCarton != nullptr && pCarton != pBack &&
+                    pCarton->GetProductCode() == strProduct)
+                {
+                    MergeBack(w, pCarton, pBack);
+                    return;
+                }
+            }
+        pPallet->AddBox(pPiece);
+    };
+    for (;;)
+    {
+        // The first product of the pallet's cartons that still has pieces.
+        std::string strProduct;
+        int n = 0;
+        for (const CElementList* pList : {&pPallet->GetWorkList(), &pPallet->GetWorkList2()})
+        {
+            for (CGLElement* pLoad : *pList)
+                if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
+                {
+                    n = pPallet->CountProduct(pCarton->GetProductCode(), std::string());
+                    if (n != 0)
+                    {
+                        strProduct = pCarton->GetProductCode();
+                        break;
+                    }
+                }
+            if (n != 0)
+                break;
+        }
+        if (n == 0)
+            break;
+        if (n < 0)
+            return W::STEP_ERROR;
+        for (; n > 0; --n)
+        {
+            int nTaken = 0;
+            CGLElement* pPiece = pPallet->SplitOffCarton(strProduct, std::string(), 0, 1, nTaken);
+            if (pPiece == nullptr || nTaken < 1)
+                return W::STEP_ERROR;
+            pPiece->SetBarCode(pPiece->GetName());
+            if (!Fits(w, pDevice, pPiece, true))
+            {
+                putBack(pPiece, strProduct);
+                return W::STEP_END_TICK;
+            }
+            Detach(pPiece);
+            if (pDevice->AddBox(pPiece) == 0)
+            {
+                putBack(pPiece, strProduct);
+                return W::STEP_ERROR;
+            }
+        }
+    }
+    w.SetStackHeight(0.0f);
+    return Leave(w, nDone);
+}
+
 // DELIVER_CONTENTS_ALL_OF_CHILD: the pallet of loose goods the worker handles is emptied onto
 // the device piece by piece, each piece named after the pallet and its running number counted
 // down from the pieces on it.
 int ArriveDeliverAllOfChild(W& w, float& /*fTime*/, int& nDone)
 {
     CGLElement* pDevice = w.GetTargetDevice();
+    if (pDevice == nullptr)
+        return W::STEP_ERROR;
+    if (auto* pProducts = dynamic_cast<CGLPallet*>(w.GetCurrentWork()))
+        return DeliverPalletProducts(w, pDevice, pProducts, nDone);
     auto* pPallet = dynamic_cast<CGLPalletOfBara*>(w.GetCurrentWork());
-    if (pDevice == nullptr || pPallet == nullptr)
+    if (pPallet == nullptr)
         return W::STEP_ERROR;
     int h = 0;
     for (const CElementList* pList : {&pPallet->GetWorkList(), &pPallet->GetWorkList2()})
@@ -1343,6 +1418,21 @@ int StartDeviceByArea(W& w, CMessage& line, int& nStarted)
 }
 
 // The host exchange is not connected: the results and look-ups complete without effect.
+// SET_INFO_INTO_PALLET: the pallet of loose goods handled takes a copy of the string list held
+// by the variable the argument names as written; any other variable leaves it as it is.
+int StartSetInfoIntoPallet(W& w, CMessage& line, int& nStarted)
+{
+    auto* pPallet = dynamic_cast<CGLPalletOfBara*>(w.GetCurrentWork());
+    if (pPallet == nullptr)
+        return W::LINE_FAILED;
+    const auto* pList = dynamic_cast<const CStringList*>(
+        w.GetVariables().GetList(line.GetStringParam("StorePalletInfo")));
+    if (pList != nullptr)
+        pPallet->SetTextList(pList->m_aTexts);
+    nStarted = 1;
+    return W::LINE_DONE;
+}
+
 int StartNoEffect(W& /*w*/, CMessage& /*line*/, int& nStarted)
 {
     nStarted = 1;
@@ -1455,6 +1545,7 @@ void AddHandlingStartRows(CWorkerStartTable& t)
     t["GET_DESTINATION"] = &StartGetDestination;
     t["GET_CODE_BY_CODE_CONVERTOR"] = &StartConvertCode;
     t["GET_DEVICE_BY_AREA"] = &StartDeviceByArea;
+    t["SET_INFO_INTO_PALLET"] = &StartSetInfoIntoPallet;
     t["PICKUP_THE_PRODUCTS_FROM_PALLET"] = &StartProductsFromPallet;
     t["PICKUP_THE_PRODUCTS_FROM_PALLET_WITH_TIME_LOG"] = &StartProductsFromPallet;
     for (const char* psz :

@@ -3,15 +3,19 @@
 // its deliveries that insert loads beside a conveyor, and the arrivals that act on a device
 // without taking a load.
 #include "control/GLIOSection2.h"
+#include "data/DataRecords.h"
 #include "data/PackRules.h"
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/conveyors/GLOutputSection.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/DePalletizingStation.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLDandumiStock.h"
 #include "devices/storage/GLKarioki.h"
 #include "devices/storage/GLQUVTerminal.h"
 #include "devices/storage/GLStock.h"
+#include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
 #include "kernel/LogText.h"
 #include "kernel/Message.h"
@@ -91,6 +95,142 @@ int ArriveDeliverByCaseDestination(W& w, float& /*fTime*/, int& nDone)
         if (pSource == &w)
             w.RestackWorkList();
         return W::STEP_END_TICK;
+    }
+    w.SetStackHeight(0.0f);
+    if (pSource == &w)
+        w.RestackWorkList();
+    return Leave(w, nDone);
+}
+
+// ---- Missing pieces by destination pallet ----
+
+// Both forms keep the levels, CaseType -> 56 and the keys: the pick-up FromBarCode -> 52 and
+// DestinationBarCode -> 51, the delivery DestinationBarCode -> 52. A pick-up goes to the output
+// side (the input side of an IO section in mode 0), a delivery to the input side (the output
+// side of an IO section in mode 1).
+int StartMissingByDestination(W& w, CMessage& line, int& nStarted)
+{
+    CGLElement* pDevice = nullptr;
+    if (!ResolveLineDevice(w, line, pDevice))
+        return W::LINE_FAILED;
+    const bool bPickup = line.GetCommand().starts_with("PICKUP");
+    w.SetFromChildLevel(w.GetArgInt(line, "FromChildLevel"));
+    w.SetToChildLevel(w.GetArgInt(line, "ToChildLevel"));
+    w.SetStatusText(56, w.GetArgString(line, "CaseType", 0));
+    if (bPickup)
+    {
+        w.SetStatusText(52, w.GetArgString(line, "FromBarCode", 0));
+        w.SetStatusText(51, w.GetArgString(line, "DestinationBarCode", 0));
+    }
+    else
+        w.SetStatusText(52, w.GetArgString(line, "DestinationBarCode", 0));
+    w.SetStatusText(53, std::string());
+    if (HasTimeLogSuffix(line.GetCommand()))
+        ArmTimeLog(w, line, bPickup ? 1 : 2, bPickup ? 37 : 36,
+                   {pDevice->GetName(), w.GetStatusText(52), std::string()});
+    const char* pszSide = bPickup ? (IsIOSectionInMode(pDevice, 0) ? "INPOS" : "OUTPOS")
+                                  : (IsIOSectionInMode(pDevice, 1) ? "OUTPOS" : "INPOS");
+    w.StartMoveToDevice(0, &line, pDevice, pszSide, 0, nullptr, 0, 0, 0);
+    return Started(nStarted);
+}
+
+// The pieces of a load counted off the worker's missing list by the case type: a carton by its
+// product and quantity, a pallet of loose goods carton by carton. False when a piece is not
+// missing, no list is kept or the case type is not served.
+bool CountOffMissing(W& w, const std::string& strCaseType, CGLElement* pLoad,
+                     const CPickingPatternInfo::ColumnTable& columns)
+{
+    CObList* pMissing = w.MissingList();
+    if (pMissing == nullptr)
+        return false;
+    auto countOff = [&](CGLElement* p)
+    {
+        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p);
+        return pCarton != nullptr &&
+               CMissingPackRule::ConsumeMissing(strCaseType, pCarton->GetProductCode(),
+                                                pCarton->GetQuantity(), *pMissing, columns) == 1;
+    };
+    if (auto* pBara = dynamic_cast<CGLPalletOfBara*>(pLoad))
+    {
+        for (const CElementList* pList : {&pBara->GetWorkList(), &pBara->GetWorkList2()})
+            for (CGLElement* p : *pList)
+                if (!countOff(p))
+                    return false;
+        return true;
+    }
+    return countOff(pLoad);
+}
+
+// Places one collected load by the packing rules of the case type: into the worker through the
+// missing-piece procedure, into any other receiver once its pieces are counted off the missing
+// list and the receiver takes it.
+bool PlaceByCaseType(W& w, CGLElement* pReceiver, CGLElement* pLoad,
+                     const CPickingPatternInfo::ColumnTable& columns)
+{
+    const std::string& strCaseType = w.GetStatusText(56);
+    if (pReceiver == &w)
+    {
+        CElementDocServices* pDoc = w.GetDocServices();
+        CMissingPackRule rule;
+        rule.Init(pDoc != nullptr ? pDoc->GetQoremuDoc() : nullptr, &w);
+        return rule.Run(strCaseType, pLoad, columns) != 0;
+    }
+    if (!CountOffMissing(w, strCaseType, pLoad, columns) || pReceiver->AddBox(pLoad) == 0)
+        return false;
+    // A used-up missing list ends as the procedure ends it.
+    CObList*& pMissing = w.MissingList();
+    if (pMissing != nullptr && pMissing->IsEmpty())
+    {
+        delete pMissing;
+        pMissing = nullptr;
+        w.SetCompletedState(1);
+        w.SetWaitingState(0);
+    }
+    return true;
+}
+
+// PICKUP_ and DELIVER_MISSING_BY_DESTINATION_BARCODE: every load of the source bound for the
+// destination pallet is placed into the receiver by the case type. A load that cannot be
+// placed, and those after it, go back to the source and the command fails; nothing is deleted.
+int ArriveMissingByDestination(W& w, float& /*fTime*/, int& nDone)
+{
+    CGLElement* pDevice = w.GetTargetDevice();
+    if (pDevice == nullptr)
+        return W::STEP_ERROR;
+    const bool bPickup = w.GetStatusText(W::TEXT_KEYWORD).starts_with("PICKUP");
+    const int nFrom = w.GetFromChildLevel(), nTo = w.GetToChildLevel();
+    CGLElement* pSource = nullptr;
+    CGLElement* pReceiver = nullptr;
+    std::string strKey;
+    if (bPickup)
+    {
+        strKey = w.GetStatusText(51);
+        pSource = nFrom <= 0 ? pDevice : pDevice->FindWork(nFrom, w.GetStatusText(52), 0, 0);
+        pReceiver = nTo <= 0 ? &w : w.FindWork(nTo, strKey, 0, 0);
+    }
+    else
+    {
+        strKey = w.GetStatusText(52);
+        pSource = nFrom <= 0 ? &w : w.FindWork(nFrom, std::string(), 0, 0);
+        pReceiver = nTo <= 0 ? pDevice : pDevice->FindWork(nTo, strKey, 0, 0);
+        if (pReceiver == nullptr && dynamic_cast<CGLIOSection2*>(pDevice) != nullptr)
+            return W::STEP_END_TICK;
+    }
+    if (pSource == nullptr || pReceiver == nullptr)
+        return W::STEP_ERROR;
+    const CPickingPatternInfo::ColumnTable columns = BuildPickingColumnMap(w.GetPickingPattern());
+    const bool bWasHeld = pSource == &w && w.GetHeldLoad() != nullptr;
+    CElementList loads;
+    w.CollectChildrenByKeys(pSource, std::string(), strKey, loads);
+    for (std::size_t i = 0; i < loads.size(); ++i)
+    {
+        if (PlaceByCaseType(w, pReceiver, loads[i], columns))
+            continue;
+        for (std::size_t k = i; k < loads.size(); ++k)
+            PutBack(w, pSource, loads[k], bWasHeld);
+        if (pSource == &w)
+            w.RestackWorkList();
+        return W::STEP_ERROR;
     }
     w.SetStackHeight(0.0f);
     if (pSource == &w)
@@ -435,6 +575,30 @@ int ArriveReplenishSupply(W& w, float& /*fTime*/, int& nDone)
         pStock->RequestReplenishment(nBank, nBay, w.GetWorkCellLevel(), w.GetStatusText(57));
     return Leave(w, nDone);
 }
+// CHECK_INVENTORY at the output section of a depalletizing station: once the station holds a
+// pallet, the product master's handling time of that pallet for the product of text slot 57 is
+// spent after the check. At any other device there is nothing to check.
+int ArriveCheckInventory(W& w, float& /*fTime*/, int& nDone)
+{
+    auto* pSection = dynamic_cast<CGLOutputSection*>(w.GetTargetDevice());
+    auto* pStation = pSection != nullptr
+                         ? dynamic_cast<CGLDePalletizingStation*>(pSection->GetParentDevice())
+                         : nullptr;
+    if (pStation == nullptr)
+        return Leave(w, nDone);
+    CGLElement* pPallet = pStation->GetHeldLoad();
+    if (pPallet == nullptr)
+    {
+        nDone = 1;
+        return W::STEP_END_TICK;
+    }
+    const auto* pMaster =
+        DocumentRecordOf<CProductMasterDB>(&w, &CDocumentRecord::m_pProductMasterDB);
+    const float fTime =
+        pMaster != nullptr ? pMaster->GetLoadCheckTime(pPallet, w.GetStatusText(57), 0) : 0.0f;
+    w.StartWorkTimer(1, fTime);
+    return Leave(w, nDone);
+}
 } // namespace
 
 void AddCarrierStartRows(CWorkerStartTable& t)
@@ -445,6 +609,11 @@ void AddCarrierStartRows(CWorkerStartTable& t)
     t["PICKUP_ONE_CONTENTS_TO_CHILD_BY_BARCODE_WITH_TIME_LOG"] = &StartPickupOneContents;
     t["DELIVER_BY_CASE_DESTINATION"] = &StartDeliverByCaseDestination;
     t["DELIVER_BY_CASE_DESTINATION_WITH_TIME_LOG"] = &StartDeliverByCaseDestination;
+    for (const char* psz : {"PICKUP_MISSING_BY_DESTINATION_BARCODE",
+                            "PICKUP_MISSING_BY_DESTINATION_BARCODE_WITH_TIME_LOG",
+                            "DELIVER_MISSING_BY_DESTINATION_BARCODE",
+                            "DELIVER_MISSING_BY_DESTINATION_BARCODE_WITH_TIME_LOG"})
+        t[psz] = &StartMissingByDestination;
     for (const char* psz : {"UNLOAD_INSERT", "DELIVER_INSERT", "UNLOAD_INSERT_WITH_TIME_LOG",
                             "DELIVER_INSERT_WITH_TIME_LOG"})
         t[psz] = &StartDeliverInsert;
@@ -458,6 +627,11 @@ void AddCarrierArrivalRows(CWorkerArrivalTable& t)
     t["PICKUP_ONE_CONTENTS_TO_CHILD_BY_BARCODE_WITH_TIME_LOG"] = &ArrivePickupOneContents;
     t["DELIVER_BY_CASE_DESTINATION"] = &ArriveDeliverByCaseDestination;
     t["DELIVER_BY_CASE_DESTINATION_WITH_TIME_LOG"] = &ArriveDeliverByCaseDestination;
+    for (const char* psz : {"PICKUP_MISSING_BY_DESTINATION_BARCODE",
+                            "PICKUP_MISSING_BY_DESTINATION_BARCODE_WITH_TIME_LOG",
+                            "DELIVER_MISSING_BY_DESTINATION_BARCODE",
+                            "DELIVER_MISSING_BY_DESTINATION_BARCODE_WITH_TIME_LOG"})
+        t[psz] = &ArriveMissingByDestination;
     for (const char* psz : {"UNLOAD_INSERT", "UNLOAD_INSERT_WITH_TIME_LOG", "DELIVER_INSERT",
                             "DELIVER_INSERT_WITH_TIME_LOG"})
         t[psz] = &ArriveDeliverInsert;
@@ -470,4 +644,5 @@ void AddCarrierArrivalRows(CWorkerArrivalTable& t)
     t["RESET_CHUTE_FULL_WITH_TIME_LOG"] = &ArriveResetChuteFull;
     t["REPLENISH_SUPPLY"] = &ArriveReplenishSupply;
     t["REPLENISH_SUPPLY_WITH_TIME_LOG"] = &ArriveReplenishSupply;
+    t["CHECK_INVENTORY"] = &ArriveCheckInventory;
 }

@@ -162,6 +162,11 @@ void CGLInstructionListMan::ApplyPickupSettings(CGLElement* pLoad)
         pLoad->SetBarCode(named(v[0]));
     if (nMask & PICKUP_ROUTE)
         pLoad->SetRoute(named(v[10]));
+    // The load's maximum volume and maximum count (its stored volume and count limit).
+    if (nMask & PICKUP_MAX_VOLUME)
+        pLoad->SetCarrierPoint(qtext::Atof(v[1].c_str()));
+    if (nMask & PICKUP_MAX_COUNT)
+        pLoad->SetCarrierRef(qtext::Atoi(v[2].c_str()));
     if (nMask & PICKUP_SORTING_CODE)
         pLoad->SetShiwakeCode(named(v[3]));
     if (nMask & PICKUP_BRANCH_CODE)
@@ -224,6 +229,10 @@ void CGLInstructionListMan::StorePickupInformation(CGLElement* pLoad)
         setString(0, pLoad->GetBarCode());
     if (nMask & PICKUP_ROUTE)
         setString(10, pLoad->GetRoute());
+    if (nMask & PICKUP_MAX_VOLUME)
+        setFloat(1, pLoad->GetVolume());
+    if (nMask & PICKUP_MAX_COUNT)
+        setInt(2, pLoad->GetCarrierRef());
     if (nMask & PICKUP_SORTING_CODE)
         setString(3, pLoad->GetShiwakeCode());
     if (nMask & PICKUP_BRANCH_CODE)

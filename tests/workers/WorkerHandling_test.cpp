@@ -1,9 +1,12 @@
 #include "control/GLIOSection2.h"
+#include "data/DataRecords.h"
 #include "data/PickingRecords.h"
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/conveyors/GLOutputSection.h"
 #include "devices/cranes/GLLifter.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/DePalletizingStation.h"
 #include "devices/loads/Oricon.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
@@ -20,10 +23,13 @@
 #include "platform/Text.h"
 #include "workers/GLInstructionListMan.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -1158,4 +1164,289 @@ TEST(WorkerDelivery, PalletContentsGoIntoTheCellOfThePalletsOwnLocation)
     e.pWorker->AddBox(e.Add(new CGLPalletOfBara(0, 0, 0, "CARRIER", 52, &e.doc, nullptr)));
     e.Arrive("DELIVER_AND_LOAD_CONTENTS_OF_PALLET", e.Sink("B", 2.0f));
     EXPECT_THROW(e.Step(), SIM_ERR);
+}
+
+namespace
+{
+// A product master that knows product P (pieces 0.3 m long, 2 s to check at every level) and
+// product Q.
+CProductMasterDB& AddProductMaster(SHandling& e)
+{
+    auto pMaster = std::make_unique<CProductMasterDB>();
+    CProductMasterDB& master = *pMaster;
+    master.SetDocument(&e.doc);
+    for (const char* pszProduct : {"P", "Q"})
+    {
+        auto* pProduct = new CProductMaster;
+        for (int nLevel = 0; nLevel < 3; ++nLevel)
+        {
+            pProduct->SetUnitSize(nLevel, 0.3f, 0.2f, 0.1f);
+            pProduct->SetUnitTime(nLevel, 1, 2.0f);
+        }
+        master.AddProduct(pszProduct, pProduct);
+    }
+    e.doc.GetRecord().m_pProductMasterDB = std::move(pMaster);
+    return master;
+}
+} // namespace
+
+TEST(WorkerPickupSettings, MaximumVolumeAndCountAreWrittenAndRead)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    CGLConveyer* pA = e.Conveyor("A", 2.0f);
+    CGLBoxOfCarton* pFirst = e.Carton("FIRST", "B1", 4);
+    CGLBoxOfCarton* pSecond = e.Carton("SECOND", "B2", 4);
+    pSecond->SetCarrierPoint(1.25);
+    pSecond->SetCarrierRef(7);
+    SHandling::Put(pA, pFirst);
+    SHandling::Put(pA, pSecond);
+    w.GetVariables().SetString("@volume", "2.5");
+    w.SetPickupSetting(W::PICKUP_MAX_VOLUME, 1, "@volume");
+    w.SetPickupSetting(W::PICKUP_MAX_COUNT, 2, "12");
+    e.Queue({"PICKUP_BY_BARCODE, A, B1"});
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_FLOAT_EQ(pFirst->GetVolume(), 2.5f);
+    EXPECT_EQ(pFirst->GetCarrierRef(), 12);
+    w.SetPickupInformation(W::PICKUP_MAX_VOLUME, 1, "@v");
+    w.SetPickupInformation(W::PICKUP_MAX_COUNT, 2, "@n");
+    e.Queue({"PICKUP_BY_BARCODE, A, B2"});
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_FLOAT_EQ(w.GetVariables().GetFloat("@v"), 1.25f);
+    EXPECT_EQ(w.GetVariables().GetInt("@n"), 7);
+    EXPECT_EQ(pSecond->GetCarrierRef(), 7) << "the settings were used once";
+}
+
+TEST(WorkerDelivery, AllContentsOfAPalletGoAsSinglePiecesOfEachProduct)
+{
+    for (int nPerStep : {1000, 1})
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        AddProductMaster(e);
+        CSinkDevice* pB = e.Sink("B", 2.0f);
+        pB->m_nPerStep = nPerStep;
+        auto* pPallet = e.Add(new CGLPallet(0, 0, 0, "PAL", 60, &e.doc, nullptr));
+        CGLBoxOfCarton* pTwo = e.Carton("TWO", "C2", 2);
+        CGLBoxOfCarton* pOne = e.Carton("ONE", "C1", 1);
+        pOne->SetProductCode("Q");
+        SHandling::Put(pPallet, pTwo);
+        SHandling::Put(pPallet, pOne);
+        w.GiveLoad(pPallet, 1);
+        e.Arrive("DELIVER_CONTENTS_ALL_OF_CHILD", pB);
+        int nSteps = 0;
+        while (w.GetState() == W::ILM_STATE_ARRIVED && nSteps < 20)
+        {
+            e.Step();
+            ++nSteps;
+            if (nPerStep == 1 && nSteps == 1)
+            {
+                EXPECT_EQ(pPallet->CountProduct("P", ""), 1) << "one piece went, one waits";
+            }
+        }
+        EXPECT_EQ(nSteps, nPerStep == 1 ? 3 : 1) << nPerStep;
+        ASSERT_EQ(pB->GetWorkList().size(), 3u) << nPerStep;
+        std::string strProducts;
+        for (CGLElement* p : pB->GetWorkList())
+        {
+            auto* pPiece = dynamic_cast<CGLBoxOfCarton*>(p);
+            ASSERT_NE(pPiece, nullptr);
+            EXPECT_EQ(pPiece->GetQuantity(), 1);
+            EXPECT_EQ(pPiece->GetBarCode(), pPiece->GetName()) << "named after itself";
+            strProducts += pPiece->GetProductCode();
+        }
+        std::sort(strProducts.begin(), strProducts.end());
+        EXPECT_EQ(strProducts, "PPQ");
+        EXPECT_EQ(pPallet->CountProduct("P", "") + pPallet->CountProduct("Q", ""), 0);
+        EXPECT_NE(w.GetState(), W::ILM_STATE_ARRIVED);
+    }
+    // A product without a master gives no piece, and a child without a limit never runs out:
+    // both are process errors, and the pallet keeps its pieces.
+    for (const auto& [pszProduct, nPieces] : {std::pair{"X", 2}, std::pair{"P", -1}})
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        AddProductMaster(e);
+        CSinkDevice* pB = e.Sink("B", 2.0f);
+        auto* pPallet = e.Add(new CGLPallet(0, 0, 0, "PAL", 60, &e.doc, nullptr));
+        CGLBoxOfCarton* pCarton = e.Carton("C", "C", nPieces);
+        pCarton->SetProductCode(pszProduct);
+        SHandling::Put(pPallet, pCarton);
+        w.GiveLoad(pPallet, 1);
+        e.Arrive("DELIVER_CONTENTS_ALL_OF_CHILD", pB);
+        EXPECT_THROW(e.Step(), SIM_ERR) << pszProduct;
+        EXPECT_TRUE(pB->GetWorkList().empty());
+        EXPECT_EQ(pCarton->GetQuantity(), nPieces);
+    }
+}
+
+TEST(WorkerDeviceActions, InventoryCheckWaitsForTheStationsPalletAndTakesItsCheckTime)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    w.SetForm(1); // a worker that spends handling times
+    const CProductMasterDB& master = AddProductMaster(e);
+    auto* pStation = e.Add(new CGLDePalletizingStation);
+    pStation->m_strName = "DEPAL";
+    auto* pSection =
+        e.Add(new CGLOutputSection(2.0f, 0.0f, 0.0f, "OUTPUT_1", 70, &e.doc, pStation));
+    pStation->AttachOutputSection(pSection);
+    w.SetStatusText(57, "P");
+    e.Arrive("CHECK_INVENTORY", pSection);
+    for (int i = 0; i < 5; ++i)
+        e.Step();
+    EXPECT_EQ(w.GetState(), W::ILM_STATE_ARRIVED) << "no pallet at the station yet";
+    auto* pPallet = e.Add(new CGLPalletOfBara(0, 0, 0, "PB", 71, &e.doc, nullptr));
+    pPallet->AddBox(e.Carton("C", "C", 3));
+    ASSERT_EQ(pStation->AddBox(pPallet), 1);
+    ASSERT_EQ(pStation->GetHeldLoad(), pPallet);
+    const float fCheck = master.GetLoadCheckTime(pPallet, "P", 0);
+    ASSERT_GT(fCheck, 1.0f);
+    e.Step();
+    EXPECT_EQ(w.GetState(), W::ILM_STATE_LEAVE);
+    int nSteps = 0;
+    while (w.GetState() == W::ILM_STATE_LEAVE && nSteps < 100)
+    {
+        e.Step();
+        ++nSteps;
+    }
+    EXPECT_NEAR(static_cast<float>(nSteps) * 0.1f, fCheck, 0.25f) << "the check time is spent";
+
+    // Any other device has nothing to check.
+    SHandling f;
+    f.Arrive("CHECK_INVENTORY", f.Sink("B", 2.0f));
+    f.Step();
+    EXPECT_NE(f.pWorker->GetState(), W::ILM_STATE_ARRIVED);
+}
+
+namespace
+{
+// The worker's missing list: rows of product and quantity in the default column layout.
+void SetMissing(W& w, std::initializer_list<std::pair<const char*, int>> rows)
+{
+    auto* pList = new CObList;
+    for (const auto& [pszProduct, n] : rows)
+    {
+        auto* pRow = new CStringArray;
+        pRow->m_aTexts.resize(28);
+        pRow->m_aTexts[8] = pszProduct;
+        pRow->m_aTexts[25] = std::to_string(n);
+        pList->AddTail(pRow);
+    }
+    w.MissingList() = pList;
+}
+
+Texts Names(const CElementList& list)
+{
+    Texts names;
+    for (const CGLElement* p : list)
+        names.push_back(p->m_strName);
+    return names;
+}
+} // namespace
+
+TEST(WorkerPickup, MissingPiecesForADestinationPalletAreCountedOffAndTaken)
+{
+    struct SCase
+    {
+        const char* pszProduct; // of the missing row
+        bool bTaken;
+    };
+    for (const SCase& c : {SCase{"P", true}, SCase{"Q", false}})
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        CGLConveyer* pA = e.Conveyor("A", 2.0f);
+        auto* pPallet = e.Add(new CGLPalletOfBara(0, 0, 0, "PB", 50, &e.doc, nullptr));
+        pPallet->SetBarCode("PB");
+        SHandling::Put(pA, pPallet);
+        for (const auto& [pszName, pszDest, nPieces] :
+             {std::tuple{"C1", "D1", 2}, std::tuple{"C2", "D2", 3}, std::tuple{"C3", "D1", 1}})
+        {
+            CGLBoxOfCarton* pCarton = e.Carton(pszName, pszName, nPieces);
+            pCarton->SetDestBarCode(pszDest);
+            SHandling::Put(pPallet, pCarton);
+        }
+        SetMissing(w, {{c.pszProduct, 3}});
+        const Texts line = {"PICKUP_MISSING_BY_DESTINATION_BARCODE, A, 1, PB, 0, D1, BARA"};
+        if (c.bTaken)
+        {
+            e.Queue(line);
+            ASSERT_TRUE(e.RunToIdle());
+            EXPECT_EQ(Names(w.GetWorkList()), (Texts{"C1", "C3"}));
+            EXPECT_EQ(Names(pPallet->GetWorkList()), Texts{"C2"});
+            EXPECT_EQ(w.MissingList(), nullptr) << "the missing list is used up";
+        }
+        else
+        {
+            EXPECT_TRUE(Fails(e, line)) << "a piece that is not missing cannot be placed";
+            EXPECT_TRUE(w.GetWorkList().empty());
+            EXPECT_EQ(pPallet->CountProduct("P", ""), 6) << "no piece is deleted or lost";
+        }
+    }
+}
+
+TEST(WorkerDelivery, MissingPiecesForADestinationPalletGoToTheReceiver)
+{
+    for (bool bMissing : {true, false})
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        CSinkDevice* pB = e.Sink("B", 2.0f);
+        for (const auto& [pszName, pszDest] :
+             {std::pair{"C1", "D1"}, std::pair{"C2", "D2"}, std::pair{"C3", "D1"}})
+        {
+            CGLBoxOfCarton* pCarton = e.Carton(pszName, pszName, 1);
+            pCarton->SetDestBarCode(pszDest);
+            w.AddBox(pCarton);
+        }
+        SetMissing(w, {{bMissing ? "P" : "Q", 2}});
+        const Texts line = {"DELIVER_MISSING_BY_DESTINATION_BARCODE, B, 0, D1, 0, BARA"};
+        if (bMissing)
+        {
+            e.Queue(line);
+            ASSERT_TRUE(e.RunToIdle());
+            EXPECT_EQ(pB->m_Received, (Texts{"C1", "C3"}));
+            EXPECT_EQ(Names(w.GetWorkList()), Texts{"C2"});
+            EXPECT_EQ(w.MissingList(), nullptr) << "the missing list is used up";
+        }
+        else
+        {
+            EXPECT_TRUE(Fails(e, line));
+            EXPECT_TRUE(pB->m_Received.empty());
+            EXPECT_EQ(Names(w.GetWorkList()), (Texts{"C2", "C1", "C3"}))
+                << "the refused loads go back to the worker";
+        }
+    }
+    SHandling e;
+    EXPECT_TRUE(Fails(e, {"DELIVER_MISSING_BY_DESTINATION_BARCODE, B, 0, D1, 0, BARA"}))
+        << "no device";
+}
+
+TEST(WorkerShipment, StoreInformationGoesIntoThePalletOfLooseGoodsHandled)
+{
+    {
+        SHandling e;
+        e.pWorker->AddBox(e.Box("BOX", "B"));
+        EXPECT_TRUE(Fails(e, {"SET_INFO_INTO_PALLET, @info"})) << "no pallet of loose goods";
+    }
+    SHandling e;
+    W& w = *e.pWorker;
+    auto* pPallet = e.Add(new CGLPalletOfBara(0, 0, 0, "PB", 50, &e.doc, nullptr));
+    w.GiveLoad(pPallet, 1);
+    auto* pInfo = new CStringList;
+    pInfo->m_aTexts = {"S1", "S2"};
+    w.GetVariables().SetList("@info", pInfo);
+    w.GetVariables().SetString("@text", "S9");
+    e.Queue({"SET_INFO_INTO_PALLET, @info"});
+    ASSERT_TRUE(e.RunToIdle());
+    std::vector<std::string> texts;
+    pPallet->GetTextList(texts);
+    EXPECT_EQ(texts, (Texts{"S1", "S2"}));
+    pInfo->m_aTexts.push_back("S3");
+    e.Queue({"SET_INFO_INTO_PALLET, @text", "SET_INFO_INTO_PALLET, @nothing"});
+    ASSERT_TRUE(e.RunToIdle()) << "a variable without a string list completes";
+    texts.clear();
+    pPallet->GetTextList(texts);
+    EXPECT_EQ(texts, (Texts{"S1", "S2"})) << "a copy, unchanged since";
 }
