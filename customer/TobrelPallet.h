@@ -164,6 +164,9 @@ public:
     const std::vector<CGLDummyElement*>& GetItems() const { return m_Items; }
     std::vector<CGLDummyElement*>& Items() { return m_Items; }
     std::size_t GetInstructionCount() const { return m_Instructions.size(); }
+    const std::vector<CMessage*>& GetInstructions() const { return m_Instructions; }
+    // Deletes every instruction the pallet was handed.
+    void ClearInstructions() { FreeInstructions(); }
 
     int GetLimit() const { return m_Stacking.m_bLimit; }
     void SetLimit(int b) { m_Stacking.m_bLimit = b != 0 ? 1 : 0; }

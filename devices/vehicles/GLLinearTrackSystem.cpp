@@ -14,7 +14,7 @@
 
 #include "platform/Safeguards.h"
 
-IMPLEMENT_SERIAL(CGLLinearTrackSystem, CGLElement, 1)
+IMPLEMENT_SERIAL(CGLLinearTrackSystem, CTobrelAutoWH, 1)
 
 namespace
 {
@@ -488,13 +488,13 @@ int CGLLinearTrackSystem::FindChildPlace(CGLElement* pChild, int* pKind, int* pI
                 if (m_Sections[nPoint][i] == pChild)
                     return answer(PLACE_SECTION, nPoint * LEVEL_STRIDE + i);
     }
-    return CGLElement::FindChildPlace(pChild, pKind, pIndex);
+    return CTobrelAutoWH::FindChildPlace(pChild, pKind, pIndex);
 }
 
 int CGLLinearTrackSystem::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
 {
     if (nKind != PLACE_TRACK && nKind != PLACE_SECTION)
-        return CGLElement::InsertChildAt(pChild, nKind, nIndex);
+        return CTobrelAutoWH::InsertChildAt(pChild, nKind, nIndex);
     int nHeldKind = -1, nHeldIndex = 0;
     if (pChild == nullptr || nIndex < 0 || FindChildPlace(pChild, &nHeldKind, &nHeldIndex))
         return 0; // already held: a swap back must not hold it twice
@@ -554,7 +554,7 @@ void CGLLinearTrackSystem::OnElementDeleted(CGLElement* pGone)
         if (p != nullptr)
             p->OnElementDeleted(pGone);
     UpdateServingTracks();
-    CGLElement::OnElementDeleted(pGone);
+    CTobrelAutoWH::OnElementDeleted(pGone);
 }
 
 // ---- Archive ----
@@ -567,7 +567,7 @@ void CGLLinearTrackSystem::ReadReferenceTable(CArchive& ar, CGLElement** pTable,
 
 void CGLLinearTrackSystem::Serialize(CArchive& ar)
 {
-    CGLElement::Serialize(ar);
+    CTobrelAutoWH::Serialize(ar);
     const bool bStoring = ar.IsStoring();
     const int nVer = ar.SerializeVersion(LTS_VERSION, "CGLLinearTrackSystem");
     const int nEntries = nVer < LTS_V8_SIXTY ? 20 : MAX_LEVELS;
@@ -712,7 +712,7 @@ void CGLLinearTrackSystem::Serialize(CArchive& ar)
 
 void CGLLinearTrackSystem::AddClassProperties(CPropertyList& list)
 {
-    CGLElement::AddClassProperties(list);
+    CTobrelAutoWH::AddClassProperties(list);
     RemoveColor2Properties(list);
     RemoveColor3Properties(list);
     RemoveFormProperty(list);

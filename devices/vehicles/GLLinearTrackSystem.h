@@ -1,6 +1,6 @@
 #pragma once
 
-#include "elements/GLElement.h"
+#include "devices/vehicles/TobrelAutoWH.h"
 
 #include <algorithm>
 #include <string>
@@ -21,7 +21,7 @@ class CSpanCapacityRule;
 // where a pallet fits. It takes shipping work, ships on its own in AutoMode, and answers the
 // shuttles' and sections' questions about the racks. Banks are counted locally from 1 (bank 1
 // at -RackSeparation/2); the first bank setting gives their global numbers.
-class CGLLinearTrackSystem : public CGLElement
+class CGLLinearTrackSystem : public CTobrelAutoWH
 {
     DECLARE_SERIAL(CGLLinearTrackSystem)
 public:
@@ -150,10 +150,10 @@ public:
     int AddToRack2(CGLElement* pLoad);
     // Removes every stored and shipping pallet from the model (at once, or at the step's end).
     void ClearRacks(int bNow);
-    float GetFillPercent();
+    float GetFillPercent() override;
     // Empties the racks and fills them from a stock file (item code, count, bank, bay, level
     // by TAB); 1 when the file was read to its end.
-    int ReadStockFile(const std::string& strPath);
+    int ReadStockFile(const std::string& strPath) override;
     int ReadStockLine(const std::string& strLine);
     // The lines of a stock file's text; a bad line is traced and the reading goes on.
     void ReadStockText(const std::string& strBytes);
@@ -188,9 +188,8 @@ public:
     // -1 the work can never start here, 0 not now, 1 started.
     int ShipPallet(CMessage* pWork, CGLElement* pPallet);
     CGLElement* FindPalletByCode(const std::string& strCode, int nCount);
-    // Hands work back to its sender when that is the system's peer, else deletes it; the
-    // reference is emptied either way.
-    void ReturnWorkToSender(CMessage*& pWork);
+    // The pieces of the customer pallet FindPalletByCode chooses; 0 when none.
+    int GetStockCount(const std::string& strCode, int nLeast) override;
     int TakeQueueTurn(CGLElement* pLoad);
     int IsLevelTrackIdle(int nLevel);
     int IsSectionAwaited(const std::string& strName);
@@ -227,7 +226,7 @@ public:
     virtual void OnTrackModeChanged(int nLevel);
     // Whether work may be handed back to that element: the system itself and elements whose
     // work it took through a shipping command (its work list's senders).
-    virtual int IsWorkPeer(CGLElement* pElement);
+    int IsWorkPeer(CGLElement* pElement) override;
     // An element whose work the system may hand back (a shipping controller); not saved.
     void AddWorkPeer(CGLElement* pElement);
     // Whether the reserver behind the points of a side (0 storing, 1 shipping) has a port of
@@ -323,6 +322,9 @@ private:
     static bool IsOutputSection(CGLElement* pSection);
     int IsLevelShipping(int nLevel) const;
     void CopyWorkAttributes(CGLElement* pPallet, CMessage* pWork);
+    // A customer pallet takes the work's PickList items as its instructions, in list order,
+    // in place of those it held.
+    void AttachPickList(const CMessage* pWork, CGLElement* pPallet);
     float GetSectionPosition(int nPoint, CGLElement* pSection);
     int HasRoomFor(CGLElement* pSection, CGLElement* pLoad);
     int CountHeld(CGLElement* pSection);

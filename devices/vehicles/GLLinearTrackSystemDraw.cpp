@@ -5,9 +5,11 @@
 #include "devices/storage/RackLocationArray.h"
 #include "devices/vehicles/GLLinearTrack.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
+#include "document/UndoCommands.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
+#include "elements/ElementRegistryServices.h"
 #include "elements/SharedFunctions.h"
 #include "geometry/GLSolids.h"
 
@@ -146,9 +148,18 @@ void CGLLinearTrackSystem::BuildPointReserver(int nPoint, CGLReserver* pReserver
     const SPoint& point = m_Points[nPoint];
     const bool bStoring = point.nMode == POINT_STORING;
     const int nLevels = std::min(m_nLevelCount, MAX_LEVELS);
+    // What is made and relinked goes into the document's open undo step.
+    CElementRegistryServices* pRegistry = RegistryOf(this);
     for (int i = 0; i < nLevels; ++i)
+    {
         if (m_Sections[nPoint][i] == nullptr)
-            CreatePointSection(nPoint, i);
+        {
+            if (CGLElement* pMade = CreatePointSection(nPoint, i); pMade && pRegistry)
+                pRegistry->RecordElementCommand(pMade, UNDO_CREATE);
+        }
+        else if (pRegistry != nullptr)
+            pRegistry->RecordElementCommand(m_Sections[nPoint][i], UNDO_CONNECT);
+    }
     RegisterShippingPositions();
 
     pReserver->m_fLength = m_fCellLength;
@@ -160,6 +171,7 @@ void CGLLinearTrackSystem::BuildPointReserver(int nPoint, CGLReserver* pReserver
     pReserver->SetRack1stLevelHeight(m_fFirstLevelHeight);
     pReserver->SetPlatformHeight(0.05f);
     pReserver->SetColor1(0.5f, 0.5f, 0.1f);
+    pReserver->SetShowMark1(m_nPalletDrawMode); // its PalletsVisible
     const bool bLowPoint = nPoint < 2;
     pReserver->m_fRotationZ = m_fRotationZ + ((bStoring == bLowPoint) ? -90.0f : 90.0f);
 
@@ -184,6 +196,8 @@ void CGLLinearTrackSystem::BuildPointReserver(int nPoint, CGLReserver* pReserver
     {
         CGLElement* pSection = m_Sections[nPoint][i];
         CGLElement* pPort = CreateReserverSection(pReserver, bStoring ? 1 : 2);
+        if (pPort != nullptr && pRegistry != nullptr)
+            pRegistry->RecordElementCommand(pPort, UNDO_CREATE);
         if (pSection == nullptr || pPort == nullptr)
             continue;
         if (bStoring)
@@ -197,7 +211,9 @@ void CGLLinearTrackSystem::BuildPointReserver(int nPoint, CGLReserver* pReserver
             pPort->m_pPreviousDevice = pSection;
         }
     }
-    CreateReserverSection(pReserver, bStoring ? 2 : 1);
+    if (CGLElement* pLast = CreateReserverSection(pReserver, bStoring ? 2 : 1); pLast && pRegistry)
+        pRegistry->RecordElementCommand(pLast, UNDO_CREATE);
+    pReserver->SetChanged(true); // drawn again
 }
 
 int CGLLinearTrackSystem::ConnectNewReservers()
@@ -208,6 +224,9 @@ int CGLLinearTrackSystem::ConnectNewReservers()
     if (m_pDocument == nullptr || pSectionClass == nullptr || pClass == nullptr)
         return 0;
     int nMade = 0;
+    CElementRegistryServices* pRegistry = RegistryOf(this);
+    if (pRegistry != nullptr)
+        pRegistry->BeginUndoGroup();
     for (int nPoint = 0; nPoint < POINTS; ++nPoint)
     {
         if (CheckPointReserver(nPoint))
@@ -219,9 +238,13 @@ int CGLLinearTrackSystem::ConnectNewReservers()
         if (pReserver == nullptr)
             break;
         m_pDocument->AddElement(pReserver);
+        if (pRegistry != nullptr)
+            pRegistry->RecordElementCommand(pReserver, UNDO_CREATE);
         BuildPointReserver(nPoint, pReserver);
         ++nMade;
     }
+    if (pRegistry != nullptr)
+        pRegistry->CommitUndoGroup();
     return nMade;
 }
 

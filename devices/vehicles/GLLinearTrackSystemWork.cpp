@@ -23,12 +23,6 @@ bool Contains(const CElementList& list, const CGLElement* p)
 {
     return std::find(list.begin(), list.end(), p) != list.end();
 }
-
-bool IsWorkCommand(const std::string& strCommand)
-{
-    return strCommand == "SHIP_PALLET" || strCommand == "SHIP_BYCODE" ||
-           strCommand == "SHIPPING_FROM_RACK";
-}
 } // namespace
 
 // ---- Receiving work ----
@@ -67,27 +61,6 @@ void CGLLinearTrackSystem::AddWorkPeer(CGLElement* pElement)
 {
     if (pElement != nullptr && !Contains(m_WorkPeers, pElement))
         m_WorkPeers.push_back(pElement);
-}
-
-void CGLLinearTrackSystem::ReturnWorkToSender(CMessage*& pWork)
-{
-    CMessage* p = pWork;
-    pWork = nullptr;
-    if (p == nullptr)
-        return;
-    CGLElement* pSender =
-        m_pDocument != nullptr ? m_pDocument->FindElementByName(p->GetSenderName()) : nullptr;
-    // Work goes back only to an element the system works for, never to any element that a
-    // message happens to name.
-    if (pSender != nullptr && pSender != this && IsWorkCommand(p->GetCommand()) &&
-        IsWorkPeer(pSender))
-    {
-        pSender->ExecuteCommand(p);
-        return;
-    }
-    if (pSender != nullptr && pSender != this)
-        TraceSystem(" Work not returned to " + p->GetSenderName() + ". ", 1, 12);
-    delete p;
 }
 
 // ---- The step ----
@@ -322,6 +295,23 @@ void CGLLinearTrackSystem::CopyWorkAttributes(CGLElement* pPallet, CMessage* pWo
         pPallet->SetLoadMark1(1); // the last load of its batch
 }
 
+void CGLLinearTrackSystem::AttachPickList(const CMessage* pWork, CGLElement* pPallet)
+{
+    auto* pCustomer = dynamic_cast<CTobrelPallet*>(pPallet);
+    const CMessageParam* pList = pWork->FindParam("PickList");
+    if (pCustomer == nullptr || pList == nullptr)
+        return;
+    // The work's pick list replaces what the pallet was told before.
+    pCustomer->ClearInstructions();
+    MessagePos pos = pList->GetFirstItemPosition();
+    while (pos)
+    {
+        const CMessageParam* pItem = pList->GetNextItem(pos);
+        if (std::unique_ptr<CMessage> pSub = pItem != nullptr ? pItem->GetSubMessage() : nullptr)
+            pCustomer->ReceiveTransportInstruction(pSub.release());
+    }
+}
+
 int CGLLinearTrackSystem::ShipPallet(CMessage* pWork, CGLElement* pPallet)
 {
     const int nBank = pPallet->GetBank(), nBay = pPallet->GetBay(), nLevel = pPallet->GetLevel();
@@ -350,6 +340,7 @@ int CGLLinearTrackSystem::ShipPallet(CMessage* pWork, CGLElement* pPallet)
     const std::string strDestination = pWork->GetStringParam("Destination");
     if (!strDestination.empty() && strDestination != "UNKNOWN")
         pPallet->SetDestination(strDestination);
+    AttachPickList(pWork, pPallet);
     CopyWorkAttributes(pPallet, pWork);
     CElementList& rack = nBank == 1 ? m_WorkList : m_WorkList2;
     if (Contains(rack, pPallet))
@@ -363,6 +354,12 @@ int CGLLinearTrackSystem::ShipPallet(CMessage* pWork, CGLElement* pPallet)
     pJob->SetSubMessageParam("ControlMessage", pWork);
     pTrack->ReceiveTransportInstruction(pJob);
     return 1;
+}
+
+int CGLLinearTrackSystem::GetStockCount(const std::string& strCode, int nLeast)
+{
+    auto* pPallet = dynamic_cast<CTobrelPallet*>(FindPalletByCode(strCode, nLeast));
+    return pPallet != nullptr ? pPallet->GetTotalQuantity() : 0;
 }
 
 CGLElement* CGLLinearTrackSystem::FindPalletByCode(const std::string& strCode, int nCount)

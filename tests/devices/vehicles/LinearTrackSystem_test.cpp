@@ -8,6 +8,7 @@
 #include "devices/vehicles/GLLinearTrack.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
+#include "document/UndoManager.h"
 #include "elements/ElementMenu.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
@@ -668,16 +669,38 @@ TEST_F(LinearTrackSystemTest, ShippingByCodeTakesTheLeastSufficientPalletAndCopi
     EXPECT_EQ(m_System.FindPalletByCode("X", 7), pallets[0]);
     EXPECT_EQ(m_System.FindPalletByCode("X", 11), nullptr);
     EXPECT_EQ(m_System.FindPalletByCode("Z", 0), nullptr);
+    // Other devices ask the warehouse base for the pieces of that choice.
+    CTobrelAutoWH& warehouse = m_System;
+    const std::tuple<const char*, int, int> counts[] = {
+        {"X", 5, 6}, {"X", 7, 10}, {"X", 11, 0}, {"Y", 0, 3}, {"Z", 0, 0}};
+    for (const auto& [pszCode, nLeast, nPieces] : counts)
+        EXPECT_EQ(warehouse.GetStockCount(pszCode, nLeast), nPieces) << pszCode << " " << nLeast;
+    EXPECT_TRUE(m_System.IsKindOf(RUNTIME_CLASS(CTobrelAutoWH)));
+
+    // The work's pick list replaces the instructions the chosen customer pallet held.
+    auto* pOld = new CMessage;
+    pOld->SetCommand("OLD");
+    pallets[2]->ReceiveTransportInstruction(pOld);
     auto* pWork = new CMessage;
     pWork->SetCommand("SHIP_BYCODE");
     pWork->SetSenderName("CONTROLLER");
     pWork->SetStringParam("Code", "X");
     pWork->SetIntParam("Count", 5);
     pWork->SetStringParam("m_strBarcode", "B-7");
+    for (const char* psz : {"PICK_A", "PICK_B"})
+    {
+        CMessage item;
+        item.SetCommand(psz);
+        pWork->AddListParamItem("PickList", "Item", SubMessageItem(item));
+    }
     m_System.ReceiveTransportInstruction(pWork);
     m_System.TransferStep(0.1f, 0, nullptr);
     EXPECT_EQ(m_System.GetShippingList(1), CElementList{pallets[2]});
     EXPECT_EQ(pallets[2]->GetBarCode(), "B-7");
+    std::vector<std::string> picks;
+    for (const CMessage* p : pallets[2]->GetInstructions())
+        picks.push_back(p->GetCommand());
+    EXPECT_EQ(picks, (std::vector<std::string>{"PICK_A", "PICK_B"}));
 
     // A load of the rack takes group, purpose, batch, sequence, depalletizing count and the
     // batch-last mark from its SHIP_PALLET work.
@@ -913,6 +936,45 @@ TEST(LinearTrackSystemReservers, TheCommandBuildsAReserverBehindEachUsedPointOnc
     EXPECT_EQ(pSystem->GetPointSection(1, 2), nullptr);
     EXPECT_EQ(doc.GetElementCount(), nElements);
 }
+// The reserver command is one undo step: undoing it takes every reserver, port and point
+// section it made out of the model and the point tables; redoing it puts them back, linked.
+// Each reserver shows pallets as the system draws them.
+TEST(LinearTrackSystemReservers, TheCommandIsOneUndoStepAndTheReserversShowPalletsAsTheSystem)
+{
+    CQoremuDoc doc;
+    auto* pSystem = new CGLLinearTrackSystem(0.0f, 0.0f, 0.0f, "LTS_1", 1, &doc);
+    doc.AddElement(pSystem, true);
+    pSystem->SetLevelCount(2);
+    pSystem->SetPalletDrawMode(0);
+    doc.SelectElement(pSystem);
+    ASSERT_TRUE(doc.OnCreationCommand(33755));
+    const std::size_t nBuilt = doc.GetElementCount();
+    ASSERT_EQ(nBuilt, 1u + 2u + 2u * 2u + 2u * 3u);
+    for (CGLElement* p : doc.GetElements())
+    {
+        if (auto* pReserver = dynamic_cast<CGLReserver*>(p))
+        {
+            EXPECT_EQ(pReserver->GetShowMark1(), 0) << "PalletsVisible";
+        }
+    }
+    ASSERT_EQ(doc.GetUndoManager()->GetUndoList().size(), 1u);
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(doc.GetElementCount(), 1u);
+    for (int nPoint = 0; nPoint < 2; ++nPoint)
+        for (int l = 1; l <= 2; ++l)
+            EXPECT_EQ(pSystem->GetPointSection(nPoint, l), nullptr) << nPoint << " " << l;
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_EQ(doc.GetElementCount(), nBuilt);
+    for (int l = 1; l <= 2; ++l)
+    {
+        CGLElement* pSection = pSystem->GetPointSection(0, l);
+        ASSERT_NE(pSection, nullptr) << l;
+        ASSERT_NE(pSection->m_pPreviousDevice, nullptr);
+        EXPECT_NE(dynamic_cast<CGLReserver*>(pSection->m_pPreviousDevice->GetParentDevice()),
+                  nullptr);
+    }
+}
+
 // The section commands on a selected system: input sections fill the storing point's levels,
 // output sections the shipping point's; a point without a free level takes none. A section of
 // several cells is loaded at its end place on the point's side.

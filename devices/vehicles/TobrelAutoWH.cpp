@@ -1,0 +1,39 @@
+// The automatic-warehouse base: handing work back.
+#include "devices/vehicles/TobrelAutoWH.h"
+
+#include "elements/ElementDocServices.h"
+#include "kernel/Message.h"
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CTobrelAutoWH, CGLElement, 2)
+
+namespace
+{
+bool IsWorkCommand(const std::string& strCommand)
+{
+    return strCommand == "SHIP_PALLET" || strCommand == "SHIP_BYCODE" ||
+           strCommand == "SHIPPING_FROM_RACK";
+}
+} // namespace
+
+void CTobrelAutoWH::ReturnWorkToSender(CMessage*& pWork)
+{
+    CMessage* p = pWork;
+    pWork = nullptr;
+    if (p == nullptr)
+        return;
+    CGLElement* pSender =
+        m_pDocument != nullptr ? m_pDocument->FindElementByName(p->GetSenderName()) : nullptr;
+    // Work goes back only to an element the warehouse works for, never to any element that a
+    // message happens to name.
+    if (pSender != nullptr && pSender != this && IsWorkCommand(p->GetCommand()) &&
+        IsWorkPeer(pSender) != 0)
+    {
+        pSender->ExecuteCommand(p);
+        return;
+    }
+    if (pSender != nullptr && pSender != this && m_pDocument != nullptr)
+        m_pDocument->TraceEvent(" Work not returned to " + p->GetSenderName() + ". ", 1, 12, this);
+    delete p;
+}
