@@ -13,6 +13,8 @@ IMPLEMENT_SERIAL(CPickingPatternSectionInfo, CObject, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(CPickingPatternInfo, CObject, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(CPickingResultInfo, CObject, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(CPickingReturnInfo, CObject, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(CHikiDataListEntry, CObject, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(CHikiKepnInfo, CObject, VERSIONABLE_SCHEMA | 1)
 
 void RegisterPickingRecordClasses(CRuntimeRegistry& reg)
 {
@@ -21,6 +23,8 @@ void RegisterPickingRecordClasses(CRuntimeRegistry& reg)
     reg.Add<CPickingPatternInfo>();
     reg.Add<CPickingResultInfo>();
     reg.Add<CPickingReturnInfo>();
+    reg.Add<CHikiDataListEntry>();
+    reg.Add<CHikiKepnInfo>();
 }
 
 namespace
@@ -243,14 +247,7 @@ void PreparePickingPattern(const std::string& strName,
 {
     if (pattern == nullptr)
         pattern = std::make_unique<CPickingPatternInfo>();
-    CElementList catalogues;
-    if (pDocument != nullptr)
-        pDocument->GetElementsOfClass(catalogues, RUNTIME_CLASS(CGLPickingPatternCatalogue));
-    const bool bFound = std::any_of(
-        catalogues.begin(), catalogues.end(),
-        [&](CGLElement* p) {
-            return static_cast<CGLPickingPatternCatalogue*>(p)->FindPattern(strName, *pattern) != 0;
-        });
+    const bool bFound = FindPickingPattern(pDocument, strName, *pattern) != 0;
     std::string strReason;
     if (bFound && !IsPickingPatternUsable(*pattern, strReason))
     {
@@ -282,4 +279,43 @@ bool IsPickingPatternUsable(const CPickingPatternInfo& pattern, std::string& str
             return false;
         }
     return true;
+}
+
+// ---- Picking data lists
+// ---------------------------------------------------------------------------
+
+void CHikiDataListEntry::Serialize(CArchive& ar)
+{
+    // No version word: texts 1 to 13 in order; 14 and 15 stay with the object.
+    for (int i = 0; i < STORED_TEXTS; ++i)
+        ar.Field(m_aTexts[static_cast<std::size_t>(i)]);
+}
+
+CHikiKepnInfo::~CHikiKepnInfo()
+{
+    DeleteObListObjects(m_List);
+}
+
+void CHikiKepnInfo::Serialize(CArchive& ar)
+{
+    // No version word: the object list alone.
+    if (ar.IsStoring())
+    {
+        m_List.Serialize(ar);
+        return;
+    }
+    const std::uint32_t nCount = ar.ReadCount();
+    ar.CheckCount(nCount, 2);
+    for (std::uint32_t i = 0; i < nCount; ++i)
+    {
+        CObject* pObject = ar.ReadObject(RUNTIME_CLASS(CObject));
+        // A list inside a list could hold its own holder and be deleted twice.
+        if (pObject != nullptr && pObject->IsKindOf(RUNTIME_CLASS(CHikiKepnInfo)))
+            throw CArchiveException(CArchiveException::badClass,
+                                    "The model file is damaged: a picking data list holds "
+                                    "another picking data list.");
+        // Claimed first, so the list is the only owner of what it holds.
+        ar.ClaimOwnership(pObject);
+        m_List.AddTail(pObject);
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ObList.h"
 #include "platform/Object.h"
 
 #include <array>
@@ -123,6 +124,34 @@ public:
     std::string m_strText1, m_strText2, m_strText3, m_strText4;
     std::int32_t m_nValue1 = 0, m_nValue2 = 0;
     std::int32_t m_nVersion = 1;
+};
+
+// One line of a picking data list: fifteen texts, of which the record keeps the first thirteen.
+class CHikiDataListEntry : public CObject
+{
+    DECLARE_SERIAL(CHikiDataListEntry)
+public:
+    static constexpr int TEXT_COUNT = 15;
+    static constexpr int STORED_TEXTS = 13;
+
+    void Serialize(CArchive& ar) override;
+
+    std::array<std::string, TEXT_COUNT> m_aTexts; // texts 1 to 15
+};
+
+// A list of picking data records. It owns what its list holds.
+class CHikiKepnInfo : public CObject
+{
+    DECLARE_SERIAL(CHikiKepnInfo)
+public:
+    CHikiKepnInfo() = default;
+    ~CHikiKepnInfo() override;
+    CHikiKepnInfo(const CHikiKepnInfo&) = delete;
+    CHikiKepnInfo& operator=(const CHikiKepnInfo&) = delete;
+
+    void Serialize(CArchive& ar) override;
+
+    CObList m_List;
 };
 
 void RegisterPickingRecordClasses(CRuntimeRegistry& reg);

@@ -3,7 +3,9 @@
 #include "control/jobs/GLJobRequestRouter.h"
 
 #include "control/GLBatchOperator.h"
+#include "control/GLPickingPatternCatalogue.h"
 #include "control/jobs/GLJobManager.h"
+#include "control/jobs/GLPickingJobRequestRouter.h"
 #include "data/JobRecords.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
@@ -39,6 +41,10 @@ const std::string kControlConnect = "ControlConnect1";
 void RegisterJobRequestRouterClasses(CRuntimeRegistry& reg)
 {
     reg.Add<CGLJobRequestRouter>();
+    // The picking router and the catalogue its batches take their patterns from.
+    RegisterPickingJobRequestRouterClasses(reg);
+    RegisterPickingPatternCatalogueClasses(reg);
+    // WIP RegisterPickingHojyuuCommands();
 }
 
 CGLJobRequestRouter::CGLJobRequestRouter()

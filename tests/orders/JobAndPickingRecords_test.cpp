@@ -179,3 +179,66 @@ TEST(PickingPattern, ColumnTableAndSectionSelectors)
         EXPECT_EQ(nFlag, c.nFlag) << c.nSelector;
     }
 }
+
+// A picking data line keeps texts 1 to 13 in its record; 14 and 15 come back empty.
+TEST(HikiDataListEntry, TheRecordKeepsTheFirstThirteenTexts)
+{
+    RegisterPickingRecordClasses(CRuntimeRegistry::Global());
+    CHikiDataListEntry entry;
+    for (std::size_t i = 0; i < entry.m_aTexts.size(); ++i)
+        entry.m_aTexts[i] = "t" + std::to_string(i + 1);
+    CArchive out;
+    out.WriteObject(&entry);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pCopy(in.ReadObject(RUNTIME_CLASS(CHikiDataListEntry)));
+    const auto& read = static_cast<CHikiDataListEntry&>(*pCopy);
+    for (std::size_t i = 0; i < 13; ++i)
+        EXPECT_EQ(read.m_aTexts[i], "t" + std::to_string(i + 1));
+    EXPECT_EQ(read.m_aTexts[13], "");
+    EXPECT_EQ(read.m_aTexts[14], "");
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+}
+
+// A list of picking data is a count and its objects; it owns what it read, and a damaged file
+// that names one object twice is refused.
+TEST(HikiKepnInfo, AnEmptyListIsACountOfZeroAndTheListOwnsItsObjects)
+{
+    RegisterPickingRecordClasses(CRuntimeRegistry::Global());
+    CHikiKepnInfo empty;
+    CArchive plain;
+    empty.Serialize(plain);
+    CArchive count;
+    count.WriteCount(0);
+    EXPECT_EQ(plain.GetBuffer(), count.GetBuffer());
+
+    CHikiKepnInfo info;
+    for (const char* psz : {"A", "B"})
+    {
+        auto* p = new CHikiDataListEntry;
+        p->m_aTexts[0] = psz;
+        info.m_List.AddTail(p);
+    }
+    CArchive out;
+    out.WriteObject(&info);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pCopy(in.ReadObject(RUNTIME_CLASS(CHikiKepnInfo)));
+    const auto& read = static_cast<CHikiKepnInfo&>(*pCopy);
+    ASSERT_EQ(read.m_List.GetCount(), 2u);
+    EXPECT_EQ(static_cast<CHikiDataListEntry*>(read.m_List.GetAt(1))->m_aTexts[0], "B");
+    EXPECT_TRUE(in.IsClaimed(read.m_List.GetAt(0)));
+
+    // The same entry twice in one list.
+    CHikiKepnInfo twice;
+    auto* pEntry = new CHikiDataListEntry;
+    twice.m_List.AddTail(pEntry);
+    twice.m_List.AddTail(pEntry);
+    CArchive outTwice;
+    outTwice.WriteObject(&twice);
+    twice.m_List.RemoveAll();
+    delete pEntry;
+    CArchive inTwice(outTwice.GetBuffer());
+    EXPECT_THROW(inTwice.ReadObject(RUNTIME_CLASS(CHikiKepnInfo)), CArchiveException);
+    for (CObject* p : inTwice.GetLoadedObjects())
+        if (!inTwice.IsClaimed(p) && p->IsKindOf(RUNTIME_CLASS(CHikiKepnInfo)))
+            delete p; // its list holds the entry it claimed
+}

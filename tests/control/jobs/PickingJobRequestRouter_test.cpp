@@ -1,0 +1,372 @@
+#include "JobManagerTestKit.h"
+#include "control/GLBatchOperator.h"
+#include "control/GLPickingPatternCatalogue.h"
+#include "control/jobs/GLBypassPickingJM.h"
+#include "control/jobs/GLPickingJobRequestRouter.h"
+#include "data/PickingRecords.h"
+#include "devices/loads/Oricon.h"
+#include "devices/loads/PickingCart.h"
+#include "platform/Archive.h"
+#include "platform/Messages.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace
+{
+using Texts = std::vector<std::string>;
+
+// A bypass picking manager whose picking areas are given.
+class CAreaManager : public CGLBypassPickingJM
+{
+public:
+    void GetPickingAreaNumbers(std::vector<std::string>& list) override
+    {
+        list.insert(list.end(), m_Areas.begin(), m_Areas.end());
+    }
+    Texts m_Areas;
+};
+
+std::string BatchPath(const std::string& strTitle)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("qoremu_router_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    return (folder / (strTitle + ".csv")).string();
+}
+
+// Rows of container, -, sorting, location, unit.
+std::string WriteBatch(const std::string& strTitle, const std::vector<Texts>& rows)
+{
+    const std::string strPath = BatchPath(strTitle);
+    std::ofstream out(strPath, std::ios::binary);
+    for (const Texts& row : rows)
+    {
+        for (std::size_t i = 0; i < row.size(); ++i)
+            out << (i != 0 ? "," : "") << row[i];
+        out << "\r\n";
+    }
+    return strPath;
+}
+
+// A picking router feeding managers of the given areas on "JobRequestConnect1", in order.
+struct SPickingLine
+{
+    CTraceDoc doc;
+    CGLPickingJobRequestRouter* pRouter = nullptr;
+    std::vector<CGLJobManager*> managers;
+
+    SPickingLine()
+    {
+        RegisterJobRequestRouterClasses(CRuntimeRegistry::Global());
+        pRouter = AddNamedElement<CGLPickingJobRequestRouter>(doc, "PR");
+    }
+    CAreaManager* AddAreaManager(const std::string& strName, const Texts& areas)
+    {
+        auto* p = AddNamedElement<CAreaManager>(doc, strName);
+        p->CGLJobManager::InitializeElement();
+        p->m_Areas = areas;
+        Connect(p);
+        return p;
+    }
+    void Connect(CGLJobManager* p)
+    {
+        managers.push_back(p);
+        AddNamedConnectionPair("JobRequestConnect1", pRouter, p);
+    }
+    CGLPickingCart* AddCart(const std::string& strName)
+    {
+        return AddNamedElement<CGLPickingCart>(doc, strName);
+    }
+    // One job for the cart; the step's answer.
+    int Request(const std::string& strCart)
+    {
+        CJobInfo* pJob = MakeJob("CV", "L");
+        pJob->m_strLoadName = strCart;
+        pRouter->RequestJob(pJob, false);
+        return pRouter->TransferStep(0.1f, 0, nullptr);
+    }
+    std::size_t Jobs(std::size_t i) const { return managers[i]->GetJobQueue().size(); }
+};
+
+Texts Containers(CGLElement& cart)
+{
+    Texts out;
+    CElementList all = cart.GetWorkList();
+    all.insert(all.end(), cart.GetWorkList2().begin(), cart.GetWorkList2().end());
+    for (CGLElement* p : all)
+        if (auto* pOricon = dynamic_cast<CGLOricon*>(p))
+            out.push_back(pOricon->GetBarCode() + "/" + pOricon->GetShiwakeCode());
+    return out;
+}
+} // namespace
+
+TEST(PickingBitStrings, PositionsOfTheNumbersUpToTheLargest)
+{
+    const struct
+    {
+        Texts numbers;
+        std::string strBits;
+    } aCases[] = {
+        {{}, ""},
+        {{"01", "03"}, "101"},
+        {{"2"}, "01"},
+        {{"3", "3", "1"}, "101"},
+        {{"0", "-2", "x", "4"}, "0001"}, // no position below 1; a word reads 0
+        {{"99999", "2"}, "01"},          // beyond the bound: no position
+    };
+    for (const auto& c : aCases)
+        EXPECT_EQ(MakeBitString(c.numbers), c.strBits) << c.strBits;
+    EXPECT_TRUE(BitStringsOverlap("011", "0011"));
+    EXPECT_FALSE(BitStringsOverlap("101", "01"));
+    EXPECT_FALSE(BitStringsOverlap("", "1"));
+    EXPECT_TRUE(HasSingleBit("0010"));
+    EXPECT_FALSE(HasSingleBit("0110"));
+    EXPECT_FALSE(HasSingleBit(""));
+}
+
+// Units A ("01", "03") and B ("02"), and A2 ("01", "02") then B2 ("02"): the unit each manager
+// gets in each choice mode.
+TEST(CGLPickingJobRequestRouter, UnitsAreChosenByAreasAndChoiceMode)
+{
+    const struct
+    {
+        Texts managerAreas;
+        std::vector<Texts> rows; // location, unit
+        int nMode;
+        std::string strUnit; // "" for none
+    } aCases[] = {
+        {{"2", "3"}, {{"01-00", "A"}, {"03-00", "A"}, {"02-00", "B"}}, 0, "A"},
+        {{"2", "3"}, {{"01-00", "A"}, {"03-00", "A"}, {"02-00", "B"}}, 1, "A"},
+        {{"2"}, {{"01-00", "A"}, {"03-00", "A"}, {"02-00", "B"}}, 1, "B"},
+        {{"2"}, {{"01-00", "A"}, {"02-00", "A"}, {"02-00", "B"}}, 1, "B"},
+        {{"2"}, {{"01-00", "A"}, {"02-00", "A"}}, 1, "A"}, // no single-area unit: the last
+        {{"2"}, {{"01-00", "A"}, {"02-00", "A"}, {"02-00", "B"}}, 0, "A"},
+        {{"4"}, {{"01-00", "A"}, {"02-00", "B"}}, 0, ""},
+        {{"2"}, {{"02-00", "B"}}, 2, ""}, // an unknown mode gives nothing
+    };
+    int nCase = 0;
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(nCase);
+        SPickingLine line;
+        line.AddAreaManager("M", c.managerAreas);
+        std::vector<Texts> rows;
+        for (const Texts& r : c.rows)
+            rows.push_back({"C", "", "S", r[0], r[1]});
+        line.pRouter->SetUnitChoiceMode(c.nMode);
+        ASSERT_EQ(line.pRouter->StartBatch(
+                      "", WriteBatch("E001F1P1T" + std::to_string(nCase++), rows), "", ""),
+                  1);
+        const std::string* pUnit = line.pRouter->ChooseUnit("M");
+        EXPECT_EQ(pUnit != nullptr ? *pUnit : std::string(), c.strUnit);
+    }
+}
+
+// A unit handed out stamps the cart, fills it with one container per container value and is
+// never given again; a manager of another kind, or one for which nothing is left, is excluded.
+TEST(CGLPickingJobRequestRouter, AUnitStampsTheCartWithItsContainersAndGoesOutOnce)
+{
+    SPickingLine line;
+    CAreaManager* pM = line.AddAreaManager("M", {"1", "3"});
+    line.pRouter->SetContainerFlags(1, 0);
+    const std::string strPath = WriteBatch("E001F1P1T1", {{"K1", "", "S1", "01-01-01", "U1"},
+                                                          {"K2", "", "S2", "03-01-01", "U1"},
+                                                          {"K1", "", "S9", "01-02-01", "U1"},
+                                                          {"K3", "", "S3", "03-05-01", "U2"}});
+    ASSERT_EQ(line.pRouter->StartBatch("001", strPath, "P1", "T1"), 1);
+    EXPECT_EQ(line.pRouter->GetUnitList(), (Texts{"U1", "U2"}));
+    EXPECT_EQ(line.pRouter->GetManagerAreas("M"), "101");
+    EXPECT_EQ(line.pRouter->GetUnitAreas("U1"), "101");
+    EXPECT_EQ(line.pRouter->GetUnitAreas("U2"), "001");
+    EXPECT_EQ(line.pRouter->GetDeliveryState("U1"), "NOT DELIVER");
+
+    CGLPickingCart* pCart = line.AddCart("CART_1");
+    EXPECT_EQ(line.Request("CART_1"), 1);
+    EXPECT_EQ(line.Jobs(0), 1u);
+    EXPECT_EQ(line.pRouter->GetDeliveryState("U1"), "DELIVER");
+    EXPECT_EQ(pCart->GetBarCode(), "U1");
+    EXPECT_EQ(pCart->GetSecondBranchCode(), "101");
+    EXPECT_EQ(Containers(*pCart), (Texts{"K1/S1", "K2/S2"})) << "K1 twice is one container";
+    for (CGLElement* p : pCart->GetWorkList())
+    {
+        EXPECT_EQ(p->GetName().rfind("ORICON_", 0), 0u) << p->GetName();
+        EXPECT_EQ(p->m_pParentDevice, pCart);
+        EXPECT_EQ(line.doc.FindElementByName(p->GetName()), p);
+    }
+
+    CGLPickingCart* pCart2 = line.AddCart("CART_2");
+    EXPECT_EQ(line.Request("CART_2"), 1);
+    EXPECT_EQ(pCart2->GetBarCode(), "U2");
+    EXPECT_EQ(Containers(*pCart2), (Texts{"K3/S3"}));
+
+    // Both units are out: the manager is excluded and the job waits.
+    line.AddCart("CART_3");
+    EXPECT_EQ(line.Request("CART_3"), 0);
+    EXPECT_EQ(line.Jobs(0), 2u);
+    EXPECT_EQ(line.pRouter->GetExclusionMap().count("M"), 1u);
+    EXPECT_EQ(line.pRouter->GetQueueLength(), 1u);
+
+    // A plain job manager has no areas: excluded at its first turn, the job stays queued.
+    SPickingLine plain;
+    plain.Connect(AddManager(plain.doc, "JM"));
+    plain.pRouter->StartBatch("001", strPath, "P1", "T1");
+    plain.AddCart("CART_1");
+    EXPECT_EQ(plain.Request("CART_1"), 0);
+    EXPECT_EQ(plain.Jobs(0), 0u);
+    EXPECT_EQ(plain.pRouter->GetExclusionMap().count("JM"), 1u);
+    (void)pM;
+}
+
+// Without an element of the job's load name the unit still goes out, unstamped and without
+// containers, with a trace; a column map beyond the rows reads empty texts.
+TEST(CGLPickingJobRequestRouter, AMissingLoadOrColumnsBeyondTheRowDoNoHarm)
+{
+    SPickingLine line;
+    line.AddAreaManager("M", {"1"});
+    const std::string strPath = WriteBatch("E001F1P1T1", {{"K1", "", "S1", "01-01-01", "U1"}});
+    ASSERT_EQ(line.pRouter->StartBatch("001", strPath, "P1", "T1"), 1);
+    const std::size_t nElements = line.doc.GetElementCount();
+    EXPECT_EQ(line.Request("NO_SUCH_CART"), 1);
+    EXPECT_EQ(line.Jobs(0), 1u);
+    EXPECT_EQ(line.pRouter->GetDeliveryState("U1"), "DELIVER");
+    EXPECT_EQ(line.doc.GetElementCount(), nElements);
+    EXPECT_TRUE(line.doc.HasTrace(14, "no load NO_SUCH_CART for unit U1."));
+
+    // A pattern whose container and sorting columns lie beyond the row: one empty container.
+    SPickingLine moved;
+    moved.AddAreaManager("M", {"1"});
+    auto* pCatalogue = AddNamedElement<CGLPickingPatternCatalogue>(moved.doc, "CAT");
+    auto pPattern = std::make_unique<CPickingPatternInfo>();
+    pPattern->m_strPatternName = "P1";
+    pPattern->m_nColumnPos[0] = 40; // container
+    pPattern->m_nColumnPos[2] = 41; // sorting
+    pCatalogue->AddPattern(std::move(pPattern));
+    ASSERT_EQ(moved.pRouter->StartBatch("001", strPath, "P1", "T1"), 1);
+    ASSERT_NE(moved.pRouter->GetPickingPattern(), nullptr);
+    EXPECT_EQ(moved.pRouter->GetColumnMap()[0], 39);
+    CGLPickingCart* pCart = moved.AddCart("CART_1");
+    EXPECT_EQ(moved.Request("CART_1"), 1);
+    EXPECT_EQ(Containers(*pCart), (Texts{"/"}));
+}
+
+// A batch file arriving during a batch only queues; the release of the current one takes it.
+// The last unit reported complete asks the batch operator to start the matching batches.
+TEST(CGLPickingJobRequestRouter, BatchesQueueAndTheLastUnitAsksForTheNext)
+{
+    SPickingLine line;
+    line.AddAreaManager("M", {"1"});
+    auto* pOperator = AddNamedElement<CGLBatchOperator>(line.doc, "BO");
+    AddNamedConnectionPair("ControlConnect1", line.pRouter, pOperator);
+    AddNamedConnectionPair("ControlConnect1", pOperator, line.pRouter); // the operator's notices
+    const std::string strFirst =
+        WriteBatch("E001F1P1T1", {{"K1", "", "S", "01-01", "U1"}, {"K2", "", "S", "01-02", "U2"}});
+    const std::string strSecond = WriteBatch("E002F1P1T1", {{"K9", "", "S", "01-01", "U9"}});
+    pOperator->AddBatchRecord(strFirst, "");
+    pOperator->AnnounceBatchFile(strFirst, nullptr);
+
+    // Before a batch is loaded no job reaches a manager while an operator is connected.
+    line.AddCart("CART_1");
+    EXPECT_EQ(line.Request("CART_1"), 0);
+    EXPECT_EQ(line.Jobs(0), 0u);
+
+    ASSERT_EQ(line.pRouter->StartBatch("001", strFirst, "P1", "T1"), 1);
+    EXPECT_EQ(line.pRouter->StartBatch("002", strSecond, "P1", "T1"), 0);
+    EXPECT_EQ(line.pRouter->GetBatchFilePath(), strFirst);
+    EXPECT_EQ(line.pRouter->GetPendingBatches(), (Texts{strSecond}));
+    EXPECT_EQ(line.pRouter->GetBatchCode(), "001");
+    EXPECT_EQ(line.pRouter->GetPatternName(), "P1");
+
+    line.pRouter->ReportUnitComplete("U7"); // not a unit of the batch
+    EXPECT_EQ(line.pRouter->GetUnitList(), (Texts{"U1", "U2"}));
+    line.pRouter->ReportUnitComplete("U1");
+    EXPECT_EQ(line.pRouter->IsBatchComplete(), 0);
+    EXPECT_EQ(pOperator->GetStatus(0), 2);
+    line.pRouter->ReportUnitComplete("U2");
+    // The operator started the batch and released its file to the router, which took the next
+    // (whose start cleared the complete flag again).
+    EXPECT_EQ(pOperator->GetStatus(0), 3);
+    EXPECT_EQ(line.pRouter->GetBatchFilePath(), strSecond);
+    EXPECT_TRUE(line.pRouter->GetPendingBatches().empty());
+    EXPECT_EQ(line.pRouter->GetUnitList(), (Texts{"U9"}));
+    EXPECT_EQ(line.pRouter->IsBatchComplete(), 0);
+
+    EXPECT_NE(line.pRouter->ReleaseBatchFile(strFirst), 0) << "not the current file";
+    EXPECT_EQ(line.pRouter->GetBatchFilePath(), strSecond);
+
+    // A terminal filter ignores files of other terminals.
+    line.pRouter->SetTerminalFilter("T2");
+    EXPECT_EQ(line.pRouter->StartBatch("003", BatchPath("E003F1P1T1"), "P1", "T1"), 0);
+    EXPECT_TRUE(line.pRouter->GetPendingBatches().empty());
+}
+
+TEST(CGLPickingJobRequestRouter, DefaultsRunResetAndRecord)
+{
+    SPickingLine line;
+    CGLPickingJobRequestRouter& r = *line.pRouter;
+    EXPECT_FLOAT_EQ(r.GetColor1R(), 0.3f);
+    EXPECT_FLOAT_EQ(r.GetColor1G(), 0.1f);
+    EXPECT_FLOAT_EQ(r.GetColor1B(), 0.4f);
+    EXPECT_FLOAT_EQ(r.GetLength(), 0.5f);
+    EXPECT_EQ(r.GetColumnMap()[27], 27);
+
+    // No manager is connected: the record holds the router alone.
+    auto* pCatalogue = AddNamedElement<CGLPickingPatternCatalogue>(line.doc, "CAT");
+    auto pPattern = std::make_unique<CPickingPatternInfo>();
+    pPattern->m_strPatternName = "P1";
+    pCatalogue->AddPattern(std::move(pPattern));
+    const std::string strPath = WriteBatch(
+        "E001F1P1T1", {{"K1", "", "S1", "01-01-01", "U1"}, {"K2", "", "S2", "02-01-01", "U2"}});
+    r.SetUnitChoiceMode(1);
+    r.SetContainerFlags(1, 1);
+    r.StartBatch("001", strPath, "P1", "T1");
+    r.StartBatch("002", BatchPath("E002F1P1T1"), "P1", "T1");
+    r.GetObjectMap().SetAt("K", new CHikiKepnInfo);
+
+    CArchive out;
+    out.WriteObject(&r);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pCopy(in.ReadObject(nullptr));
+    auto* pRead = dynamic_cast<CGLPickingJobRequestRouter*>(pCopy.get());
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(pRead->GetBatchFilePath(), strPath);
+    EXPECT_EQ(pRead->GetUnitList(), (Texts{"U1", "U2"}));
+    EXPECT_EQ(pRead->GetDeliveryState("U2"), "NOT DELIVER");
+    EXPECT_EQ(pRead->GetUnitAreas("U2"), "01");
+    EXPECT_EQ(pRead->GetPendingBatches().size(), 1u);
+    EXPECT_EQ(pRead->GetUnitChoiceMode(), 1);
+    ASSERT_NE(pRead->GetPickingPattern(), nullptr);
+    EXPECT_EQ(pRead->GetPickingPattern()->m_strPatternName, "P1");
+    EXPECT_EQ(pRead->GetBatchReader().m_listRows.size(), 2u);
+    EXPECT_EQ(pRead->GetObjectMap().GetCount(), 1u);
+    CArchive again;
+    again.WriteObject(pRead);
+    EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+
+    // A record of the first version holds the version word alone.
+    r.SetPickingRecordVersion(1);
+    CArchive old;
+    old.WriteObject(&r);
+    CArchive oldIn(old.GetBuffer());
+    std::unique_ptr<CObject> pOld(oldIn.ReadObject(nullptr));
+    auto* pOldRead = dynamic_cast<CGLPickingJobRequestRouter*>(pOld.get());
+    ASSERT_NE(pOldRead, nullptr);
+    EXPECT_EQ(oldIn.GetBytesLeft(), 0u);
+    EXPECT_TRUE(pOldRead->GetUnitList().empty());
+    EXPECT_EQ(pOldRead->GetPickingPattern(), nullptr);
+    EXPECT_EQ(pOldRead->GetUnitChoiceMode(), 0);
+
+    // The run reset drops the batch but keeps its code, pattern name and flags.
+    EXPECT_EQ(r.ResetForRun(), 1);
+    EXPECT_TRUE(r.GetBatchFilePath().empty());
+    EXPECT_TRUE(r.GetUnitList().empty());
+    EXPECT_TRUE(r.GetPendingBatches().empty());
+    EXPECT_EQ(r.GetPickingPattern(), nullptr);
+    EXPECT_EQ(r.GetUnitAreas("U2"), "");
+    EXPECT_EQ(r.GetObjectMap().GetCount(), 0u);
+    EXPECT_EQ(r.GetBatchCode(), "001");
+    EXPECT_EQ(r.GetPatternName(), "P1");
+    EXPECT_EQ(r.IsBatchLoaded(), 1);
+}
