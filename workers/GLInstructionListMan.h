@@ -875,6 +875,97 @@ public:
     // to out; the number taken. On the worker the load in hand, or else its work list.
     int CollectChildrenByKeys(CGLElement* pContainer, const std::string& strDestination,
                               const std::string& strDestBarCode, CElementList& out);
+    // ---- Product-code work: cases, carriers and pieces ----
+    // What the first phase of a product-code command keeps for its arrival. The texts live in
+    // the per-line text slots below; the numbers in record fields of their own.
+    enum : int
+    {
+        TEXT_CARRIER_BARCODE = 19,
+        TEXT_CASE_REF_DEVICE = 20,
+        TEXT_CARRIER_REF_DEVICE = 25,
+        TEXT_CASE_SELECTION = 26,
+        TEXT_MISSING_TYPE = 27,
+        TEXT_CASE_GEN_LOG = 28,
+        TEXT_CARRIER_GEN_LOG = 29,
+        TEXT_ITEM_CASE_BARCODE = 30,
+        TEXT_CASE_BARCODE = 54,
+        TEXT_CASE_TYPE = 56,
+        TEXT_PRODUCT_CODE = 57,
+        TEXT_PICKING_TYPE = 60,
+    };
+    enum : int
+    {
+        CASE_OPTION_VOLUME = 1,     // "CaseSelectionType" "VOLUME": volume rules
+        CASE_OPTION_PIECE_SIZE = 2, // "BaraSizeFlag": the piece size is the line's
+    };
+    int GetCaseMaxCount() const { return m_nItemInt1; }
+    void SetCaseMaxCount(int n) { m_nItemInt1 = n; }
+    double GetCaseMaxVolume() const { return m_dItemDouble; }
+    void SetCaseMaxVolume(double d) { m_dItemDouble = d; }
+    double GetCaseVolumeRatio() const { return m_dItemFactor; }
+    void SetCaseVolumeRatio(double d) { m_dItemFactor = d; }
+    int GetCarrierMaxCount() const { return m_anItemInts[0]; }
+    void SetCarrierMaxCount(int n) { m_anItemInts[0] = n; }
+    int GetCarriersPerCell() const { return m_anItemInts[1]; }
+    void SetCarriersPerCell(int n) { m_anItemInts[1] = n; }
+    int GetCaseOptions() const { return m_anItemInts[2]; }
+    void SetCaseOptions(int n) { m_anItemInts[2] = n; }
+    bool UsesVolumeRules() const { return (m_anItemInts[2] & CASE_OPTION_VOLUME) != 0; }
+    bool UsesPieceSize() const { return (m_anItemInts[2] & CASE_OPTION_PIECE_SIZE) != 0; }
+    float GetCaseGenerationTime() const { return m_fItemStep2Time; }
+    void SetCaseGenerationTime(float f) { m_fItemStep2Time = f; }
+    float GetCarrierGenerationTime() const { return m_fItemStep1Time; }
+    void SetCarrierGenerationTime(float f) { m_fItemStep1Time = f; }
+    int GetCasesToGenerate() const { return m_anItemCounters[0]; }
+    void SetCasesToGenerate(int n) { m_anItemCounters[0] = n; }
+    int GetCarriersToGenerate() const { return m_anItemCounters[1]; }
+    void SetCarriersToGenerate(int n) { m_anItemCounters[1] = n; }
+    // Pieces picked or delivered so far in the current product-code line.
+    int GetDoneCount() const { return m_anItemCounters[2]; }
+    void SetDoneCount(int n) { m_anItemCounters[2] = n; }
+    float GetGenerationElapsed() const { return m_fGenerationElapsed; }
+    void SetGenerationElapsed(float f) { m_fGenerationElapsed = f; }
+    // The cell the line named (0, 0, 0: none).
+    void SetExplicitCell(int nBank, int nBay, int nLevel)
+    {
+        m_anExplicitCell[0] = nBank;
+        m_anExplicitCell[1] = nBay;
+        m_anExplicitCell[2] = nLevel;
+    }
+    bool HasExplicitCell() const
+    {
+        return m_anExplicitCell[0] != 0 || m_anExplicitCell[1] != 0 || m_anExplicitCell[2] != 0;
+    }
+    // The piece volume: the line's piece size with the piece-size option, else the load's size.
+    double PieceVolumeOf(CGLElement* pLoad);
+    // Free room of a case for n pieces by the count or volume rules; n when unlimited.
+    int FreeRoomOfCase(CGLElement* pCase, int n, double dPieceVolume);
+    // The cases (carriers of loose goods) of the worker at that level whose barcode is the key
+    // (an empty key or "UNKNOWN" takes all), in order.
+    void CollectOwnCases(int nLevel, const std::string& strKey, CElementList& out);
+    // The target's loads at that level with the barcode (at a stock those of the cell in work).
+    void CollectTargetLoads(int nLevel, const std::string& strKey, CElementList& out);
+    bool CountCasesNeeded();
+    bool CountCarriersNeeded();
+    // The timed generations of the two item steps: fTime in and out; true once complete.
+    bool StepCaseGeneration(float& fTime);
+    bool StepCarrierGeneration(float& fTime);
+    void GenerateCasesForPickup();
+    void GenerateCasesAtTarget();
+    void GenerateCarriersAtTarget();
+    // The picked load's pieces into the candidate cases; what finds no room stays in it.
+    void PutPiecesIntoCases(CGLElement* pPicked);
+    int CountDeliverablePieces();
+    bool TakePiecesFromCarriers(int nLevel, const std::string& strProduct, int n,
+                                CGLElement*& pTaken);
+    bool GetPieceSizeFromCarriedCase(int nLevel, const std::string& strProduct);
+    // New cases holding n generated pieces of the product, appended to the list.
+    void GenerateMissingPieces(CElementList& list, int n);
+    bool ContinueAtNextCell();
+    // The worker's job manager (by its manager name) makes n carriers for it: mode 0 among its
+    // loads, 1 in hand; false without a manager.
+    bool AskManagerForCarriers(int nMode, int n);
+
     // ---- What the repacking and missing-piece procedures ask of the worker ----
     // The rows of missing pieces the worker still has to pick (owned), or none.
     CObList*& MissingList() override { return m_MissingRows.p; }
@@ -1109,6 +1200,8 @@ private:
     double m_dItemDouble = 0.0;
     int m_anItemInts[3] = {};
     int m_anItemCounters[4] = {};
+    float m_fGenerationElapsed = 0.0f; // not stored: a generation restarts after a reload
+    int m_anExplicitCell[3] = {};
     int m_nStockPickCount = 0;
     int m_nPackUnit = 0;
     float m_afBaraMeasures[3] = {}, m_afItemCaseMeasures[3] = {};
@@ -1165,6 +1258,7 @@ private:
     int PrepareStep(float& fTime);
     int WalkStep(float& fTime);
     int ClimbStep(float& fTime);
+    bool EnterItemStep();
     int TurnStep(float& fTime);
     int CheckStep(float& fTime);
     int FinishStep(float& fTime);

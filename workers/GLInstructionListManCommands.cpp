@@ -344,6 +344,8 @@ void BuildWorkerCommandTable(CStartTable& table)
     // Commands at stock cells
     AddLocationStartRows(table);
     AddQueryStartRows(table);
+    // Commands by product code: cases, carriers and pieces
+    AddProductCodeStartRows(table);
 }
 
 void BuildArrivalCommandTable(CArrivalTable& table)
@@ -356,6 +358,8 @@ void BuildArrivalCommandTable(CArrivalTable& table)
     AddHandlingArrivalRows(table);
     // Commands at stock cells
     AddLocationArrivalRows(table);
+    // Commands by product code: cases, carriers and pieces
+    AddProductCodeArrivalRows(table);
 }
 
 const CStartTable& StartTable()

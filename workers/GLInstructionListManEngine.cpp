@@ -33,14 +33,17 @@ namespace
 // bits, not texts.
 enum : unsigned
 {
-    KIND_ENDS_AT_WALK_END = 1, // the GOTO family: the command ends where the walk ends
-    KIND_CLIMB = 2,            // GOTO_FLOOR_THROUGH_STAIRWAY
-    KIND_TURN_ONLY = 4,        // GOTO_AND_TURN: ends after the turn
-    KIND_KEEPS_LINE = 8,       // the line stays current until replaced
-    KIND_DELIVERS = 16,        // begins with DELIVER or UNLOAD
-    KIND_UNLOAD_REACH = 32,    // UNLOAD, DO_UNLOAD: reach motions for unknown forms
-    KIND_REPLENISH = 64,       // REPLENISH_SUPPLY
-    KIND_FROM_PALLET = 128,    // PICKUP_FROM_PALLET
+    KIND_ENDS_AT_WALK_END = 1,      // the GOTO family: the command ends where the walk ends
+    KIND_CLIMB = 2,                 // GOTO_FLOOR_THROUGH_STAIRWAY
+    KIND_TURN_ONLY = 4,             // GOTO_AND_TURN: ends after the turn
+    KIND_KEEPS_LINE = 8,            // the line stays current until replaced
+    KIND_DELIVERS = 16,             // begins with DELIVER or UNLOAD
+    KIND_UNLOAD_REACH = 32,         // UNLOAD, DO_UNLOAD: reach motions for unknown forms
+    KIND_REPLENISH = 64,            // REPLENISH_SUPPLY
+    KIND_FROM_PALLET = 128,         // PICKUP_FROM_PALLET
+    KIND_DELIVER_BY_PRODUCT = 256,  // DELIVER_BY_SYOUHIN_CODE: carriers and cases at the target
+    KIND_DELIVER_CHILD2 = 512,      // DELIVER_CHILD2: carriers at the target
+    KIND_PICKUP_BY_PRODUCT3 = 1024, // PICKUP_BY_SYOUHIN_CODE3: cases for the worker
 };
 
 const std::unordered_map<std::string, unsigned>& KindTable()
@@ -53,12 +56,13 @@ const std::unordered_map<std::string, unsigned>& KindTable()
         {"RETURN_HOME_POS", KIND_ENDS_AT_WALK_END},
         {"GOTO_FLOOR_THROUGH_STAIRWAY", KIND_CLIMB},
         {"GOTO_AND_TURN", KIND_TURN_ONLY},
-        {"PICKUP_BY_SYOUHIN_CODE3", KIND_KEEPS_LINE},
-        {"PICKUP_BY_SYOUHIN_CODE3_WITH_TIME_LOG", KIND_KEEPS_LINE},
-        {"DELIVER_BY_SYOUHIN_CODE", KIND_KEEPS_LINE | KIND_DELIVERS},
-        {"DELIVER_BY_SYOUHIN_CODE_WITH_TIME_LOG", KIND_KEEPS_LINE | KIND_DELIVERS},
-        {"DELIVER_CHILD2", KIND_KEEPS_LINE | KIND_DELIVERS},
-        {"DELIVER_CHILD2_WITH_TIME_LOG", KIND_KEEPS_LINE | KIND_DELIVERS},
+        {"PICKUP_BY_SYOUHIN_CODE3", KIND_KEEPS_LINE | KIND_PICKUP_BY_PRODUCT3},
+        {"PICKUP_BY_SYOUHIN_CODE3_WITH_TIME_LOG", KIND_KEEPS_LINE | KIND_PICKUP_BY_PRODUCT3},
+        {"DELIVER_BY_SYOUHIN_CODE", KIND_KEEPS_LINE | KIND_DELIVERS | KIND_DELIVER_BY_PRODUCT},
+        {"DELIVER_BY_SYOUHIN_CODE_WITH_TIME_LOG",
+         KIND_KEEPS_LINE | KIND_DELIVERS | KIND_DELIVER_BY_PRODUCT},
+        {"DELIVER_CHILD2", KIND_KEEPS_LINE | KIND_DELIVERS | KIND_DELIVER_CHILD2},
+        {"DELIVER_CHILD2_WITH_TIME_LOG", KIND_KEEPS_LINE | KIND_DELIVERS | KIND_DELIVER_CHILD2},
         {"UNLOAD", KIND_DELIVERS | KIND_UNLOAD_REACH},
         {"DO_UNLOAD", KIND_UNLOAD_REACH},
         {"REPLENISH_SUPPLY", KIND_REPLENISH},
@@ -638,6 +642,47 @@ int CGLInstructionListMan::WalkStep(float& fTime)
     return STEP_CONTINUE;
 }
 
+// At the device, before its access: the product-code commands whose carriers or cases are still
+// to be made go into the timed generation steps (the elapsed time starting at 0).
+bool CGLInstructionListMan::EnterItemStep()
+{
+    int nNext = 0;
+    if ((m_nWorkFlags & WORK_FLAG_CARRIER_STEP) != 0 && (m_nLineKind & KIND_DELIVER_BY_PRODUCT))
+    {
+        if (CountCasesNeeded())
+        {
+            if (CountCarriersNeeded())
+                nNext = ILM_STATE_ITEM_STEP1;
+            else
+            {
+                m_nWorkFlags &= ~WORK_FLAG_CARRIER_STEP;
+                nNext = ILM_STATE_ITEM_STEP2;
+            }
+        }
+        else
+            m_nWorkFlags &= ~(WORK_FLAG_CARRIER_STEP | WORK_FLAG_CASE_STEP);
+    }
+    else if ((m_nWorkFlags & WORK_FLAG_CARRIER_STEP) != 0 && (m_nLineKind & KIND_DELIVER_CHILD2))
+    {
+        if (CountCarriersNeeded())
+            nNext = ILM_STATE_ITEM_STEP1;
+        else
+            m_nWorkFlags &= ~WORK_FLAG_CARRIER_STEP;
+    }
+    else if ((m_nWorkFlags & WORK_FLAG_CASE_STEP) != 0 && (m_nLineKind & KIND_PICKUP_BY_PRODUCT3))
+    {
+        if (m_aStatusTexts[TEXT_CASE_TYPE] == "BARA_INTO_ORICON" && CountCasesNeeded())
+            nNext = ILM_STATE_ITEM_STEP2;
+        else
+            m_nWorkFlags &= ~WORK_FLAG_CASE_STEP;
+    }
+    if (nNext == 0)
+        return false;
+    m_fGenerationElapsed = 0.0f;
+    m_nWorkState = nNext;
+    return true;
+}
+
 int CGLInstructionListMan::ClimbStep(float& fTime)
 {
     if (!m_pClimb->Step(this, fTime))
@@ -666,6 +711,8 @@ int CGLInstructionListMan::TurnStep(float& fTime)
     TraceSlot(35, fTime);
     if (m_pDeviceInWork != nullptr)
     {
+        if (EnterItemStep())
+            return STEP_CONTINUE;
         int nFull = 0, nBusy = 0;
         m_nInWork = 1;
         if (!m_pDeviceInWork->RequestAccess(this, m_aStatusTexts[TEXT_ACCESS_NAME], &nFull, &nBusy,
@@ -807,14 +854,19 @@ int CGLInstructionListMan::RunStateSteps(float& fTime)
                 r = ClimbStep(fTime);
             if (!stop(r) && m_nWorkState == ILM_STATE_TURN)
                 r = TurnStep(fTime);
-            // The timed item steps belong to the product-code commands; without their flags
-            // the worker goes straight on.
-            if (!stop(r) && m_nWorkState == ILM_STATE_ITEM_STEP1 &&
-                (m_nWorkFlags & WORK_FLAG_CARRIER_STEP) == 0)
-                m_nWorkState = ILM_STATE_ITEM_STEP2;
-            if (!stop(r) && m_nWorkState == ILM_STATE_ITEM_STEP2 &&
-                (m_nWorkFlags & WORK_FLAG_CASE_STEP) == 0)
-                m_nWorkState = ILM_STATE_TURN;
+            // The timed generations of carriers and cases of the product-code commands; back
+            // in the turn state the access request follows.
+            if (!stop(r) && m_nWorkState == ILM_STATE_ITEM_STEP1)
+            {
+                if ((m_nWorkFlags & WORK_FLAG_CARRIER_STEP) == 0 || StepCarrierGeneration(fTime))
+                    m_nWorkState = (m_nLineKind & KIND_DELIVER_CHILD2) != 0 ? ILM_STATE_TURN
+                                                                            : ILM_STATE_ITEM_STEP2;
+            }
+            if (!stop(r) && m_nWorkState == ILM_STATE_ITEM_STEP2)
+            {
+                if ((m_nWorkFlags & WORK_FLAG_CASE_STEP) == 0 || StepCaseGeneration(fTime))
+                    m_nWorkState = ILM_STATE_TURN;
+            }
             if (!stop(r) && m_nWorkState == ILM_STATE_CHECK_DEVICE)
                 r = CheckStep(fTime);
             if (!stop(r) && m_nWorkState == ILM_STATE_APPROACH)

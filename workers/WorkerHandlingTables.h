@@ -31,8 +31,16 @@ int LifterFloorOf(const std::string& strFloor);
 CGLElement* TakeByBarCode(CGLElement* pFrom, const std::string& strCode);
 // The arrival is over: the worker leaves.
 int Leave(CGLInstructionListMan& w, int& nDone);
+// The carrier forms of a picking type: mode 0 "PICKUP_HANSOU_KIGU(n)" (the first 18
+// characters decide), 1 "LOAD_HANSOU_KIGU(n)" (the first 16), with n, the text between the
+// parentheses; -1 for any other type.
+int CarrierFormOf(const std::string& strType, int& nCount);
 } // namespace handling
 
 // The rows of the carrier, insert and device-action commands (their own file).
 void AddCarrierStartRows(CWorkerStartTable& table);
 void AddCarrierArrivalRows(CWorkerArrivalTable& table);
+
+// The rows of the product-code commands (picking by product code, cases and carriers).
+void AddProductCodeStartRows(CWorkerStartTable& table);
+void AddProductCodeArrivalRows(CWorkerArrivalTable& table);

@@ -1,0 +1,495 @@
+#include "control/jobs/GLJobManager.h"
+#include "data/PickingRecords.h"
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Oricon.h"
+#include "devices/loads/OriconSource.h"
+#include "devices/loads/Pallet.h"
+#include "document/QoremuDoc.h"
+#include "instructions/CommandSignatures.h"
+#include "kernel/Message.h"
+#include "kernel/SimError.h"
+#include "platform/Messages.h"
+#include "platform/ObList.h"
+#include "workers/CasePacking.h"
+#include "workers/GLInstructionListMan.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+using W = CGLInstructionListMan;
+using Texts = std::vector<std::string>;
+
+// A worker of form 0 in a small document, with its manager "JM".
+struct SCases
+{
+    SCases()
+    {
+        doc.SetBatchRun(1);
+        pWorker = new W;
+        pWorker->m_strName = "MAN";
+        pWorker->m_pDocument = &doc;
+        doc.AddElement(pWorker, true);
+        pWorker->SetForm(0);
+        pWorker->SetSpeed(1.0f);
+        pWorker->SetTurnTime(0.0f);
+        pWorker->ResetForRun();
+        pWorker->SetManagerName("JM");
+    }
+    template <class T> T* Add(T* p)
+    {
+        p->SetDocument(&doc);
+        doc.AddElement(p, true);
+        return p;
+    }
+    // A folding container the worker carries, of that maximum count, with n pieces of P.
+    CGLOricon* CarriedCase(const char* pszCode, int nMax, int nPieces)
+    {
+        auto* p = Add(new CGLOricon(0, 0, 0, pszCode, ++nNumber, &doc, nullptr));
+        p->SetBarCode(pszCode);
+        p->SetMaxCount(nMax);
+        if (nPieces > 0)
+            p->AddBox(Carton(nPieces));
+        pWorker->GetWorkList().push_back(p);
+        p->SetParentDevice(pWorker);
+        return p;
+    }
+    CGLBoxOfCarton* Carton(int nPieces)
+    {
+        const int nId = ++nNumber;
+        auto* p = Add(new CGLBoxOfCarton(0, 0, 0, "C" + std::to_string(nId), "P", nId, 0.3f, 0.2f,
+                                         0.3f, 1, 0, 0, nullptr));
+        p->SetProductCode("P");
+        p->SetQuantity(nPieces);
+        return p;
+    }
+    void Queue(const Texts& lines)
+    {
+        for (const std::string& strText : lines)
+        {
+            Texts args;
+            std::string strPart;
+            for (char c : strText + ",")
+                if (c == ',')
+                {
+                    const auto b = strPart.find_first_not_of(' ');
+                    args.push_back(b == std::string::npos ? "" : strPart.substr(b));
+                    strPart.clear();
+                }
+                else
+                    strPart += c;
+            const std::string strKeyword = args.front();
+            args.erase(args.begin());
+            auto pLine = std::make_unique<CMessage>();
+            pLine->SetCommand(strKeyword);
+            if (const CCommandSignature* p = FindCommandSignature(strKeyword))
+                p->BindArgsToMessage(*pLine, args);
+            pWorker->ReceiveTransportInstruction(std::move(pLine));
+        }
+    }
+    // Runs single-phase lines; false when one ended in the 615 report.
+    bool Run(const Texts& lines)
+    {
+        Queue(lines);
+        try
+        {
+            for (int i = 0; i < 5; ++i)
+                pWorker->TransferStep(0.1f, 0, nullptr);
+        }
+        catch (const SIM_ERR&)
+        {
+            return false;
+        }
+        return true;
+    }
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    W* pWorker = nullptr;
+    int nNumber = 0;
+};
+
+// The pieces of a carton or of a case.
+int Pieces(CGLElement* p)
+{
+    if (auto* c = dynamic_cast<CGLBoxOfCarton*>(p))
+        return c->GetQuantity();
+    return p->GetWorkCount();
+}
+
+// What a container holds: barcode -> pieces, over its loads.
+std::map<std::string, int> Contents(CGLElement* pContainer)
+{
+    std::map<std::string, int> m;
+    for (CElementList* pList : {&pContainer->GetWorkList(), &pContainer->GetWorkList2()})
+        for (CGLElement* p : *pList)
+            m[p->GetBarCode()] += Pieces(p);
+    return m;
+}
+} // namespace
+
+TEST(CasePacking, LinesAreSplitIntoNamedCasesAndLoosePieces)
+{
+    struct SCase
+    {
+        int nRequested, nCases, nPicked, nBase;
+        std::map<std::string, int> expected;
+    };
+    const SCase cases[] = {
+        {12, 3, 12, 0, {{"KS1", 4}, {"KS2", 4}, {"KS3", 4}}},
+        {10, 3, 10, 0, {{"KS1", 3}, {"KS2", 3}, {"KS3", 3}, {"KB1", 1}}},
+        {1, 0, 1, 0, {{"K", 1}}},
+        {2, 0, 2, 0, {{"KB1", 1}, {"KB2", 1}}},
+        // Base 4: k = 6, p = 5, the first case is S2 and continues with 5 - 1 pieces.
+        {10, 2, 6, 4, {{"KS2", 4}, {"KB1", 1}, {"KB2", 1}}},
+        // Fewer requested than cases: no whole case, every piece goes loose.
+        {2, 3, 2, 0, {{"KB1", 1}, {"KB2", 1}}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCases e;
+        auto* pPallet = e.Add(new CGLPallet);
+        e.pWorker->TakeInHand(pPallet);
+        CObList results;
+        auto* r = new CPickingResultInfo;
+        r->m_strText1 = "P";
+        r->m_nValue1 = c.nRequested;
+        r->m_nValue2 = c.nPicked;
+        r->m_nValue4 = c.nCases;
+        r->m_strText3 = "K";
+        results.AddTail(r);
+        SCasePacking packing;
+        packing.nReceiverLevel = 1;
+        packing.nBase = c.nBase;
+        ASSERT_TRUE(PackPickedCartons(*e.pWorker, packing, {e.Carton(c.nPicked)}, results));
+        EXPECT_EQ(Contents(pPallet), c.expected)
+            << c.nRequested << "/" << c.nCases << "/" << c.nPicked << " base " << c.nBase;
+        DeleteObListObjects(results);
+    }
+}
+
+TEST(CasePacking, AMissingReferenceDeviceStopsWithMessage451)
+{
+    SCases e;
+    auto* pPallet = e.Add(new CGLPallet);
+    e.pWorker->TakeInHand(pPallet);
+    CObList results;
+    auto* r = new CPickingResultInfo;
+    r->m_nValue1 = r->m_nValue2 = 4;
+    r->m_nValue4 = 1;
+    r->m_strText3 = "K";
+    results.AddTail(r);
+    SCasePacking packing;
+    packing.nReceiverLevel = 1;
+    packing.bCasesFromRefDevice = true;
+    packing.strCaseRefDevice = "NONE";
+    CGLBoxOfCarton* pCarton = e.Carton(4);
+    EXPECT_FALSE(PackPickedCartons(*e.pWorker, packing, {pCarton}, results));
+    EXPECT_TRUE(e.messages.Contains(LoadResourceString(451)));
+    EXPECT_TRUE(pPallet->GetWorkList().empty());
+    EXPECT_EQ(pCarton->GetQuantity(), 4) << "the carton stays as it was";
+    DeleteObListObjects(results);
+}
+
+TEST(WorkerCaseCommands, RequiredCaseCountCountsFreeRoomOfTheCarriedCases)
+{
+    struct SCase
+    {
+        int nFirstMax, nPerCase, nExpected;
+        bool bCondition;
+    };
+    const SCase cases[] = {
+        {10, 10, 2, true}, // 25 - 6 - 0 = 19 -> 2 cases of 10
+        {0, 10, 0, false}, // a case without maximum takes everything
+        {10, 0, 1, true},  // no pieces per case: one case is asked for
+    };
+    for (const SCase& c : cases)
+    {
+        SCases e;
+        e.CarriedCase("A", c.nFirstMax, 4);
+        e.CarriedCase("B", 10, 10);
+        ASSERT_TRUE(e.Run({"GET_REQUIRED_CASE_COUNT, , , 1, , COUNT, 25, " +
+                           std::to_string(c.nPerCase) + ", 0, @n"}));
+        EXPECT_EQ(e.pWorker->GetVariables().GetInt("@n"), c.nExpected) << c.nFirstMax;
+        EXPECT_EQ(e.pWorker->GetConditionResult(), c.bCondition);
+    }
+    SCases e;
+    EXPECT_FALSE(e.Run({"GET_REQUIRED_CASE_COUNT, , , 1, , WEIGHT, 25, 10, 0, @n"}));
+    SCases f;
+    EXPECT_FALSE(f.Run({"GET_REQUIRED_CASE_COUNT, , , 1, , COUNT, 25, 10, 0, n"}))
+        << "a literal names no variable";
+}
+
+TEST(WorkerCaseCommands, VirtualPickupUsesUpTheReturnRecordsInOrder)
+{
+    SCases e;
+    auto* pList = new CObList;
+    for (auto [pszProduct, n] : {std::pair{"Q", 9}, {"P", 5}, {"P", 4}})
+    {
+        auto* r = new CPickingReturnInfo;
+        r->m_strText1 = pszProduct;
+        r->m_nValue2 = n;
+        pList->AddTail(r);
+    }
+    e.pWorker->SetListVariable("@ret", pList);
+    ASSERT_TRUE(e.Run({"VIRTUAL_PICKUP_BY_SYOUHIN_CODE, @ret, P, 7, @remain"}));
+    EXPECT_EQ(static_cast<CPickingReturnInfo*>(pList->GetAt(0))->m_nValue2, 9);
+    EXPECT_EQ(static_cast<CPickingReturnInfo*>(pList->GetAt(1))->m_nValue2, 0);
+    EXPECT_EQ(static_cast<CPickingReturnInfo*>(pList->GetAt(2))->m_nValue2, 2);
+    EXPECT_EQ(e.pWorker->GetVariables().GetInt("@remain"), 0);
+    SCases f;
+    EXPECT_FALSE(f.Run({"VIRTUAL_PICKUP_BY_SYOUHIN_CODE, @none, P, 7, @remain"}));
+}
+
+TEST(WorkerCaseCommands, EmptyCaseListNamesTheCasesThatAreNotReserved)
+{
+    SCases e;
+    e.CarriedCase("A", 10, 0);
+    e.CarriedCase("B", 10, 3);
+    ASSERT_TRUE(e.Run({"FIND_EMPTY_CASE_LIST, , , 1, , @names"}));
+    auto* pList = dynamic_cast<CStringList*>(e.pWorker->GetVariables().GetList("@names"));
+    ASSERT_NE(pList, nullptr);
+    EXPECT_EQ(pList->m_aTexts, (Texts{"A", "B"}));
+}
+
+TEST(WorkerCases, CasesNeededCountsFreeRoomAndStopsAtAnUnlimitedCase)
+{
+    for (int nMax : {10, 0})
+    {
+        SCases e;
+        W& w = *e.pWorker;
+        e.CarriedCase("K", nMax, 4);
+        w.SetStatusText(W::TEXT_KEYWORD, "PICKUP_BY_SYOUHIN_CODE3");
+        w.SetToChildLevel(1);
+        w.SetRequestCount(25);
+        w.SetCaseMaxCount(10);
+        EXPECT_EQ(w.CountCasesNeeded(), nMax != 0);
+        if (nMax != 0)
+        {
+            EXPECT_EQ(w.GetCasesToGenerate(), 2) << "25 - 6 = 19 pieces in cases of 10";
+        }
+    }
+}
+
+TEST(WorkerCases, CarriersNeededTakeAMaximumOfZeroAsOneCarrier)
+{
+    SCases e;
+    W& w = *e.pWorker;
+    auto* pStation = e.Add(new CGLPallet);
+    w.SetTargetDevice(pStation);
+    w.SetStatusText(W::TEXT_KEYWORD, "DELIVER_BY_SYOUHIN_CODE");
+    w.SetToChildLevel(2);
+    w.SetCasesToGenerate(5);
+    for (int nMax : {2, 0})
+    {
+        w.SetCarrierMaxCount(nMax);
+        ASSERT_TRUE(w.CountCarriersNeeded());
+        EXPECT_EQ(w.GetCarriersToGenerate(), nMax == 2 ? 3 : 1);
+    }
+}
+
+TEST(WorkerCases, TimedGenerationWaitsWholeSubStepsAndReturnsTheRest)
+{
+    struct SCase
+    {
+        float fDt;
+        std::vector<bool> done;
+        float fLeft;
+    };
+    for (const SCase& c :
+         {SCase{1.0f, {false, false, true}, 0.0f}, SCase{2.0f, {false, true}, 1.0f}})
+    {
+        SCases e;
+        W& w = *e.pWorker;
+        auto* pSource = new CGLOriconSource;
+        pSource->m_strName = "REF";
+        e.Add(pSource);
+        w.SetStatusText(W::TEXT_CASE_REF_DEVICE, "REF");
+        w.SetStatusText(W::TEXT_KEYWORD, "PICKUP_BY_SYOUHIN_CODE3");
+        w.SetStatusText(W::TEXT_CASE_BARCODE, "NEW");
+        w.SetToChildLevel(0);
+        w.SetCasesToGenerate(1);
+        w.SetCaseGenerationTime(3.0f);
+        w.SetGenerationElapsed(0.0f);
+        float fTime = 0.0f;
+        for (std::size_t i = 0; i < c.done.size(); ++i)
+        {
+            fTime = c.fDt;
+            EXPECT_EQ(w.StepCaseGeneration(fTime), c.done[i]) << c.fDt << " step " << i;
+        }
+        EXPECT_FLOAT_EQ(fTime, c.fLeft);
+        EXPECT_EQ(w.GetCasesToGenerate(), 0);
+        ASSERT_EQ(w.GetWorkList().size(), 1u);
+        EXPECT_EQ(w.GetWorkList()[0]->GetBarCode(), "NEW");
+    }
+}
+
+TEST(WorkerCases, PiecesFillTheRoomOfEachCaseAndTheLastPortionIsThePickedLoad)
+{
+    SCases e;
+    W& w = *e.pWorker;
+    CGLOricon* pFirst = e.CarriedCase("A", 5, 0);
+    CGLOricon* pSecond = e.CarriedCase("B", 10, 0);
+    w.SetStatusText(W::TEXT_KEYWORD, "PICKUP_BY_SYOUHIN_CODE3");
+    w.SetStatusText(W::TEXT_PRODUCT_CODE, "P");
+    w.SetToChildLevel(1);
+    CGLBoxOfCarton* pPicked = e.Carton(12);
+    w.PutPiecesIntoCases(pPicked);
+    EXPECT_EQ(Pieces(pFirst), 5);
+    EXPECT_EQ(Pieces(pSecond), 7);
+    EXPECT_EQ(pPicked->GetParentDevice(), pSecond) << "P itself takes the last 7";
+}
+
+TEST(WorkerCases, MissingPiecesWithoutPiecesPerCaseGoIntoOneCase)
+{
+    for (int nMax : {4, 0})
+    {
+        SCases e;
+        W& w = *e.pWorker;
+        auto* pSource = new CGLOriconSource;
+        pSource->m_strName = "REF";
+        e.Add(pSource);
+        w.SetStatusText(W::TEXT_CASE_REF_DEVICE, "REF");
+        w.SetStatusText(W::TEXT_PRODUCT_CODE, "P");
+        w.SetCaseMaxCount(nMax);
+        CElementList made;
+        w.GenerateMissingPieces(made, 10);
+        ASSERT_EQ(made.size(), nMax == 4 ? 3u : 1u);
+        int nPieces = 0;
+        for (CGLElement* p : made)
+            nPieces += Pieces(p);
+        EXPECT_EQ(nPieces, 10);
+    }
+}
+
+TEST(WorkerCases, ACarrierFormMakesTheJobManagerCreateCarriers)
+{
+    SCases e;
+    W& w = *e.pWorker;
+    auto* pManager = new CGLJobManager;
+    pManager->m_strName = "JM";
+    e.Add(pManager);
+    pManager->SetCartForm(9);
+    auto* pSource = new CGLOriconSource;
+    pSource->m_strName = "REF";
+    e.Add(pSource);
+    w.SetStatusText(W::TEXT_CASE_REF_DEVICE, "REF");
+    w.SetStatusText(W::TEXT_PICKING_TYPE, "PICKUP_HANSOU_KIGU(2)");
+    w.SetToChildLevel(1);
+    w.SetCasesToGenerate(0);
+    w.GenerateCasesForPickup();
+    EXPECT_EQ(w.GetWorkList().size(), 2u);
+}
+
+TEST(WorkerTables, EveryKeywordOfBothTablesHasItsHandler)
+{
+    const Texts tableA = {
+#include "WorkerTableAKeywords.inc"
+    };
+    const Texts tableB = {
+#include "WorkerTableBKeywords.inc"
+    };
+    ASSERT_EQ(tableA.size(), 208u);
+    ASSERT_EQ(tableB.size(), 148u);
+    // Keywords whose handlers come with other work still open: the time-logged check, the XML
+    // and IO-section pick-ups, the second location pick-up, the stock pick and delivery with
+    // picking records, the missing-product pick and delivery, the lifter move and the remaining
+    // stock and replenishment requests. A keyword that gets its handler must leave this list.
+    const std::set<std::string> notYetA = {
+        "RESET_CHUTE_FULL_WITH_TIME_LOG",
+        "RESET_CHUTE_FULL",
+        "REPLENISH_SUPPLY_WITH_TIME_LOG",
+        "REPLENISH_SUPPLY",
+        "RAISE_STOPPER_WITH_TIME_LOG",
+        "RAISE_STOPPER",
+        "DELIVER_CHILD2_WITH_TIME_LOG",
+        "DELIVER_CHILD2",
+        "DELIVER_CHECK_LAST_ONE",
+        "DELIVER_AND_LOAD_CONTENTS_OF_PALLET",
+        "DELIVER_CHECK_LAST_ONE_WITH_TIME_LOG",
+        "DELIVER_LOCATION_XML",
+        "DELIVER_LOCATION_XML_WITH_TIME_LOG",
+        "DELIVER_MISSING_BY_DESTINATION_BARCODE",
+        "DELIVER_MISSING_BY_DESTINATION_BARCODE_WITH_TIME_LOG",
+        "DELIVER_PRODUCT_WITH_SHIPPING_NO_FROM_PALLET",
+        "DELIVER_STOCK_EX1",
+        "DELIVER_STOCK_EX1_WITH_TIME_LOG",
+        "GET_NEXT_BUNKI_AREA",
+        "MOVE_LIFTER",
+        "PICKUP_FOR_DEPALLETIZING",
+        "PICKUP_FROM_IOSECTION",
+        "PICKUP_FROM_IOSECTION_WITH_TIME_LOG",
+        "PICKUP_LOCATION2",
+        "PICKUP_LOCATION2_WITH_TIME_LOG",
+        "PICKUP_LOCATION_WITH_LABELING",
+        "PICKUP_LOCATION_WITH_TIME_LOG",
+        "PICKUP_LOCATION_XML",
+        "PICKUP_LOCATION_XML_WITH_TIME_LOG",
+        "PICKUP_MISSING_BY_DESTINATION_BARCODE",
+        "PICKUP_MISSING_BY_DESTINATION_BARCODE_WITH_TIME_LOG",
+        "PICKUP_STOCK",
+        "PICKUP_STOCK_EX1",
+        "PICKUP_STOCK_EX1_WITH_TIME_LOG",
+        "PICKUP_STOCK_WITH_TIME_LOG",
+        "PICKUP_XML",
+        "PICKUP_XML_FROM_IOSECTION",
+        "PICKUP_XML_FROM_IOSECTION_WITH_TIME_LOG",
+        "PICKUP_XML_WITH_TIME_LOG",
+        "REMOVE_EMPTY_PALLET",
+        "REQUEST_REPLENISH_SUPPLY",
+        "REQUEST_REPORT_STOCK",
+        "SET_INFO_INTO_PALLET",
+        "TRY_DELIVER_LOCATION_XML",
+        "TRY_DELIVER_LOCATION_XML_WITH_TIME_LOG",
+        "TRY_PICKUP_LOCATION_XML",
+        "TRY_PICKUP_LOCATION_XML_WITH_TIME_LOG",
+    };
+    const std::set<std::string> notYetB = {
+        "DELIVER_CHILD2_WITH_TIME_LOG",
+        "DELIVER_CHILD2",
+        "DELIVER_CHECK_LAST_ONE",
+        "CHECK_INVENTORY",
+        "DELIVER_CHECK_LAST_ONE_WITH_TIME_LOG",
+        "DELIVER_LOCATION_XML",
+        "DELIVER_LOCATION_XML_WITH_TIME_LOG",
+        "DELIVER_MISSING_BY_DESTINATION_BARCODE",
+        "DELIVER_MISSING_BY_DESTINATION_BARCODE_WITH_TIME_LOG",
+        "DELIVER_STOCK_EX1",
+        "DELIVER_STOCK_EX1_WITH_TIME_LOG",
+        "DELIVER_TRACK",
+        "PICKUP_FOR_DEPALLETIZING",
+        "PICKUP_FROM_IOSECTION",
+        "PICKUP_FROM_IOSECTION_WITH_TIME_LOG",
+        "PICKUP_LOCATION2",
+        "PICKUP_LOCATION2_WITH_TIME_LOG",
+        "PICKUP_LOCATION_WITH_LABELING",
+        "PICKUP_LOCATION_WITH_TIME_LOG",
+        "PICKUP_LOCATION_XML",
+        "PICKUP_LOCATION_XML_WITH_TIME_LOG",
+        "PICKUP_MISSING_BY_DESTINATION_BARCODE",
+        "PICKUP_MISSING_BY_DESTINATION_BARCODE_WITH_TIME_LOG",
+        "PICKUP_PRODUCTS_FROM_LOCATION",
+        "PICKUP_PRODUCTS_FROM_LOCATION_WITH_TIME_LOG",
+        "PICKUP_STOCK",
+        "PICKUP_STOCK_EX1",
+        "PICKUP_STOCK_EX1_WITH_TIME_LOG",
+        "PICKUP_STOCK_WITH_TIME_LOG",
+        "PICKUP_XML",
+        "PICKUP_XML_FROM_IOSECTION",
+        "PICKUP_XML_FROM_IOSECTION_WITH_TIME_LOG",
+        "PICKUP_XML_WITH_TIME_LOG",
+        "TRY_DELIVER_LOCATION_XML",
+        "TRY_DELIVER_LOCATION_XML_WITH_TIME_LOG",
+        "TRY_PICKUP_LOCATION_XML",
+        "TRY_PICKUP_LOCATION_XML_WITH_TIME_LOG",
+    };
+    for (const std::string& k : tableA)
+        EXPECT_EQ(W::FindStartHandler(k) != nullptr, notYetA.count(k) == 0) << "table A: " << k;
+    for (const std::string& k : tableB)
+        EXPECT_EQ(W::FindArrivalHandler(k) != nullptr, notYetB.count(k) == 0) << "table B: " << k;
+}

@@ -1,0 +1,787 @@
+// The worker's commands that pick or deliver a quantity of one product (by product code) at a
+// temporary placement station, an IO section or a stock cell, the queries that plan such a pick
+// without walking, and the pick-up of a load by its name.
+#include "control/CasePickingRule.h"
+#include "control/GLIOSection2.h"
+#include "data/PickingRecords.h"
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Oricon.h"
+#include "devices/loads/Pallet.h"
+#include "devices/loads/PalletOfBara.h"
+#include "devices/storage/GLKarioki.h"
+#include "devices/storage/GLStock.h"
+#include "document/QoremuDoc.h"
+#include "elements/BASEWork.h"
+#include "elements/ElementDocServices.h"
+#include "kernel/LogText.h"
+#include "kernel/Message.h"
+#include "kernel/TextFunctions.h"
+#include "kernel/VarnameToTypeAndValue.h"
+#include "platform/ObList.h"
+#include "platform/Text.h"
+#include "workers/CasePacking.h"
+#include "workers/GLInstructionListMan.h"
+#include "workers/WorkerHandlingTables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+using W = CGLInstructionListMan;
+using namespace handling;
+
+bool IsNamed(const std::string& s)
+{
+    return !s.empty() && s != "UNKNOWN";
+}
+
+bool NamesVariableText(const std::string& s)
+{
+    return s.size() > 1 && (s[0] == '@' || s[0] == '%');
+}
+
+void SetIntByText(W& w, const std::string& strVar, int n)
+{
+    if (NamesVariableText(strVar))
+        w.GetVariables().SetInt(strVar, n);
+}
+
+// ---- Picking at a device ----
+
+// The device's pick of the kept line (type, levels, product and counts) into picked; false for a
+// device that cannot pick by product code.
+bool PickAtDevice(W& w, CGLElement* pDevice, CElementList& picked, int& nOuter, int& nPieces,
+                  CPickingReturnInfo& ret)
+{
+    nOuter = nPieces = 0;
+    const std::string& strType = w.GetStatusText(W::TEXT_PICKING_TYPE);
+    const std::string& strProduct = w.GetStatusText(W::TEXT_PRODUCT_CODE);
+    if (auto* pStation = dynamic_cast<CGLKarioki*>(pDevice))
+    {
+        pStation->PickProducts(picked, nullptr, strType, w.GetFromChildLevel(), w.GetStatusText(43),
+                               strProduct, w.GetOuterCount(), w.GetRequestCount(), &nOuter,
+                               &nPieces, &ret);
+        return true;
+    }
+    if (auto* pSection = dynamic_cast<CGLIOSection2*>(pDevice))
+    {
+        CCasePickingRule rule;
+        CElementDocServices* pServices = w.GetDocServices();
+        rule.Init(pServices != nullptr ? pServices->GetQoremuDoc() : nullptr, &w);
+        rule.SelectCases(picked, pSection, strType, w.GetFromChildLevel(), strProduct,
+                         w.GetOuterCount(), w.GetRequestCount(), nOuter, nPieces, &ret);
+        return true;
+    }
+    return false;
+}
+
+// The pieces of the product out of the worker's cell of the stock, as one carton.
+CGLElement* PickAtStockCell(W& w, CGLStock& stock, int nWanted, int& nPieces)
+{
+    nPieces = 0;
+    CGLBoxOfCarton* pCarton = nullptr;
+    CElementDocServices* pServices = w.GetDocServices();
+    const int* c = w.GetWorkCell();
+    while (nPieces < nWanted)
+    {
+        int nTaken = 0;
+        CGLElement* pLoad =
+            stock.PickProductFromCell(c[0], c[1], c[2], w.GetStatusText(W::TEXT_PRODUCT_CODE), {},
+                                      nWanted - nPieces, &nTaken);
+        auto* pGot = dynamic_cast<CGLBoxOfCarton*>(pLoad);
+        if (pGot == nullptr || nTaken <= 0)
+        {
+            if (pLoad != nullptr && pGot == nullptr && pCarton == nullptr)
+                return pLoad; // not a carton: handed on as it is
+            break;
+        }
+        nPieces += nTaken;
+        if (pCarton == nullptr)
+            pCarton = pGot;
+        else
+        {
+            pCarton->AddQuantity(nTaken);
+            if (pServices != nullptr)
+                pServices->RemoveElementLater(pGot);
+        }
+    }
+    return pCarton;
+}
+
+// A picked load made ready for its receiver: completion mark cleared, destination, destination
+// pallet barcode, and for the CODE2 and CODE3 forms the case barcode.
+void PreparePicked(W& w, CGLElement* pLoad, bool bCaseBarCode)
+{
+    if (auto* pOricon = dynamic_cast<CGLOricon*>(pLoad))
+        pOricon->SetClosed(false);
+    const std::string& strDest = w.GetStatusText(51);
+    const std::string& strDestPallet = w.GetStatusText(52);
+    if (IsNamed(strDest))
+        pLoad->SetDestination(strDest);
+    if (IsNamed(strDestPallet) && pLoad->IsPallet())
+        if (auto* pWork = dynamic_cast<CBASEWork*>(pLoad))
+            pWork->SetDestBarCode(strDestPallet);
+    if (bCaseBarCode)
+        pLoad->SetBarCode(w.GetStatusText(W::TEXT_CASE_BARCODE));
+}
+
+// The worker, or with ToChildLevel above 0 its load at that level (any barcode).
+CGLElement* ReceiverOf(W& w)
+{
+    return w.GetToChildLevel() > 0 ? w.FindWork(w.GetToChildLevel(), std::string(), 0, 0) : &w;
+}
+
+void StoreReturnRecord(W& w, const CPickingReturnInfo& ret)
+{
+    const std::string& strVar = w.GetStatusText(59);
+    if (!NamesVariableText(strVar))
+        return;
+    auto* pCopy = new CPickingReturnInfo;
+    pCopy->Set(ret.m_strText1, ret.m_strText2, ret.m_strText3, ret.m_strText4, ret.m_nValue1,
+               ret.m_nValue2);
+    pCopy->m_nVersion = ret.m_nVersion;
+    w.SetListVariable(strVar, pCopy);
+}
+
+// PICKUP_BY_SYOUHIN_CODE, PICKUP_BY_SYOUHIN_CODE2: the device picks; only when a destination is
+// named the picked loads go to the receiver. Without one they stay where they were picked:
+// taken out of the device they would belong to nobody.
+int ArrivePickupByProduct(W& w, float& /*fTime*/, int& nDone)
+{
+    CGLElement* pDevice = w.GetTargetDevice();
+    if (pDevice == nullptr)
+        return W::STEP_ERROR;
+    const bool bNamed = IsNamed(w.GetStatusText(51)) || IsNamed(w.GetStatusText(52));
+    if (!bNamed)
+    {
+        SetIntByText(w, w.GetStatusText(58), 0);
+        SetIntByText(w, w.GetStatusText(9), 0);
+        return Leave(w, nDone);
+    }
+    CElementList picked;
+    int nOuter = 0, nPieces = 0;
+    CPickingReturnInfo ret;
+    if (!PickAtDevice(w, pDevice, picked, nOuter, nPieces, ret))
+        return W::STEP_ERROR;
+    SetIntByText(w, w.GetStatusText(58), nOuter);
+    SetIntByText(w, w.GetStatusText(9), nPieces);
+    if (w.GetStatusText(W::TEXT_PICKING_TYPE) == "HASUU_CASE_WITH_RETURN")
+        StoreReturnRecord(w, ret);
+    if (picked.empty())
+        return W::STEP_ERROR;
+    CGLElement* pReceiver = ReceiverOf(w);
+    if (pReceiver == nullptr)
+    {
+        for (CGLElement* p : picked)
+            pDevice->AddBox(p);
+        return W::STEP_ERROR;
+    }
+    const bool bCode2 = w.GetStatusText(W::TEXT_KEYWORD).starts_with("PICKUP_BY_SYOUHIN_CODE2");
+    for (CGLElement* p : picked)
+    {
+        PreparePicked(w, p, bCode2);
+        pReceiver->AddBox(p);
+    }
+    return Leave(w, nDone);
+}
+
+// ---- PICKUP_BY_SYOUHIN_CODE3 ----
+
+int StartPickupByProduct3(W& w, CMessage& line, int& nStarted)
+{
+    CGLElement* pDevice = nullptr;
+    if (!ResolveLineDevice(w, line, pDevice))
+        return W::LINE_FAILED;
+    const std::string strType = w.GetArgString(line, "PickingType", 0);
+    w.SetStatusText(W::TEXT_PICKING_TYPE, strType);
+    w.SetStatusText(43, w.GetArgString(line, "FromPalletID", 0));
+    w.SetStatusText(W::TEXT_CASE_BARCODE, w.GetArgString(line, "CaseBarCode", 0));
+    w.SetStatusText(51, w.GetArgString(line, "DestDevice", 0));
+    w.SetStatusText(52, w.GetArgString(line, "DestPalletBarCode", 0));
+    w.SetStatusText(W::TEXT_CARRIER_BARCODE, w.GetArgString(line, "HansoukiguBarcode", 0));
+    w.SetStatusText(W::TEXT_PRODUCT_CODE, w.GetArgString(line, "SyouhinCode", 0));
+    w.SetStatusText(W::TEXT_CASE_TYPE, w.GetArgString(line, "CaseType", 0));
+    w.SetStatusText(W::TEXT_CASE_SELECTION, w.GetArgString(line, "CaseSelectionType", 0));
+    w.SetStatusText(W::TEXT_MISSING_TYPE, w.GetArgString(line, "MissingType", 0));
+    w.SetStatusText(W::TEXT_CASE_REF_DEVICE, w.GetArgString(line, "GenCaseRefDeviceName", 0));
+    w.SetStatusText(58, line.GetStringParam("PickedOuterCount"));
+    w.SetStatusText(9, line.GetStringParam("PickedBaraCount"));
+    w.SetStatusText(59, line.GetStringParam("ReturnInfo"));
+    w.SetOuterCount(w.GetArgInt(line, "OuterCount"));
+    w.SetRequestCount(w.GetArgInt(line, "BaraCount"));
+    w.SetDoneCount(0);
+    w.SetFromChildLevel(w.GetArgInt(line, "FromChildLevel"));
+    w.SetToChildLevel(w.GetArgInt(line, "ToChildLevel"));
+    w.SetCaseMaxCount(w.GetArgInt(line, "GenCaseMaxCount"));
+    w.SetCaseMaxVolume(w.GetArgFloat(line, "GenCaseMaxVolume"));
+    w.SetCaseVolumeRatio(w.GetArgFloat(line, "CaseVolumeRatio"));
+    w.SetCaseGenerationTime(w.GetArgFloat(line, "CaseGenTime"));
+    w.SetFloatSetting(6, w.GetArgFloat(line, "BaraLength"));
+    w.SetFloatSetting(7, w.GetArgFloat(line, "BaraWidth"));
+    w.SetFloatSetting(8, w.GetArgFloat(line, "BaraHeight"));
+    int nOptions = 0;
+    if (w.GetStatusText(W::TEXT_CASE_SELECTION) == "VOLUME")
+        nOptions |= W::CASE_OPTION_VOLUME;
+    if (w.GetArgBool(line, "BaraSizeFlag"))
+        nOptions |= W::CASE_OPTION_PIECE_SIZE;
+    w.SetCaseOptions(nOptions);
+    int nCarriers = 0;
+    if (strType != "BARA" && CarrierFormOf(strType, nCarriers) < 0)
+        w.SetWorkFlags(w.GetWorkFlags() | W::WORK_FLAG_CASE_STEP);
+    w.SetStatusText(
+        W::TEXT_CASE_GEN_LOG,
+        w.GetArgString(line, "CaseGenLogNum", 0) + "," + w.GetArgString(line, "CaseGenLogMes", 0) +
+            "," + w.GetManagerName() + "," + pDevice->GetName() + "," + w.GetStatusText(52) + "," +
+            w.GetStatusText(W::TEXT_PRODUCT_CODE) + "," + std::to_string(w.GetRequestCount()));
+    if (HasTimeLogSuffix(line.GetCommand()))
+        ArmTimeLog(w, line, 1, 37,
+                   {w.GetStatusText(52), w.GetStatusText(W::TEXT_PRODUCT_CODE),
+                    std::to_string(w.GetRequestCount())});
+    w.SetExplicitCell(0, 0, 0);
+    if (auto* pStock = dynamic_cast<CGLStock*>(pDevice))
+    {
+        const std::string strLocation = w.GetArgString(line, "Location", 0);
+        int nBank = 0, nBay = 0, nLevel = 0;
+        if (strLocation.size() == 8)
+            ParseLocationNumbers(strLocation, nBank, nBay, nLevel);
+        else if (!strLocation.empty())
+        {
+            std::string strPrefix;
+            ParseLocationCode(strLocation, strPrefix, nBank, nBay, nLevel);
+        }
+        w.SetExplicitCell(nBank, nBay, nLevel);
+        if (nBank == 0 && nBay == 0 && nLevel == 0)
+        {
+            if (pStock->FindPickLoad(0, 0, 0, strType, w.GetStatusText(43), std::string(),
+                                     w.GetFromChildLevel(), w.GetStatusText(W::TEXT_PRODUCT_CODE),
+                                     &nBank, &nBay, &nLevel) == nullptr)
+            {
+                if (w.GetStatusText(W::TEXT_MISSING_TYPE) != "AUTO_GEN" ||
+                    pStock->FindEmptyCell(&nBank, &nBay, &nLevel) == 0)
+                    return W::LINE_FAILED;
+            }
+        }
+        w.StartMoveToDevice(0, &line, pDevice, std::string(), 0, nullptr, nBank, nBay, nLevel);
+        return Started(nStarted);
+    }
+    const bool bInput = IsIOSectionInMode(pDevice, 0);
+    w.StartMoveToDevice(0, &line, pDevice, bInput ? "INPOS" : "OUTPOS", 0, nullptr, 0, 0, 0);
+    return Started(nStarted);
+}
+
+// The picked pieces of a BARA or carrier-form pick packed by the case type, or put into the
+// worker's carrier.
+int PackPicked(W& w, CElementList& picked, int nPicked, int& nDone)
+{
+    CGLElement* pReceiver = w.FindWork(w.GetToChildLevel(), std::string(), 0, 0);
+    int nCarriers = 0;
+    const int nMode = CarrierFormOf(w.GetStatusText(W::TEXT_PICKING_TYPE), nCarriers);
+    if (pReceiver == nullptr && nMode >= 0)
+    {
+        w.AskManagerForCarriers(nMode, nCarriers);
+        pReceiver = w.FindWork(w.GetToChildLevel(), std::string(), 0, 0);
+        if (pReceiver != nullptr && !w.GetStatusText(W::TEXT_CARRIER_BARCODE).empty())
+            pReceiver->SetBarCode(w.GetStatusText(W::TEXT_CARRIER_BARCODE));
+    }
+    if (pReceiver == nullptr)
+        return W::STEP_ERROR;
+    const std::string& strCaseType = w.GetStatusText(W::TEXT_CASE_TYPE);
+    if (strCaseType == "BARA_INTO_ORICON" || strCaseType == "ORICON_AND_BARA" ||
+        strCaseType == "ORICON_AND_BARA_INTO_ITEM_ORICON" ||
+        strCaseType == "ORICON_AND_BARA_INTO_PALLET")
+    {
+        CObList results;
+        auto* r = new CPickingResultInfo;
+        r->m_strText1 = w.GetStatusText(W::TEXT_PRODUCT_CODE);
+        r->m_nValue1 = w.GetRequestCount();
+        r->m_nValue2 = nPicked;
+        r->m_nValue4 = w.GetOuterCount();
+        r->m_strText3 = w.GetStatusText(W::TEXT_CASE_BARCODE);
+        results.AddTail(r);
+        std::vector<CGLBoxOfCarton*> cartons;
+        for (CGLElement* p : picked)
+            if (auto* c = dynamic_cast<CGLBoxOfCarton*>(p))
+                cartons.push_back(c);
+            else
+                pReceiver->AddBox(p);
+        SCasePacking packing;
+        packing.nReceiverLevel = w.GetToChildLevel();
+        packing.strReceiverKey = w.GetStatusText(52);
+        packing.strCaseType = strCaseType;
+        packing.strItemCaseBarCode = w.GetStatusText(W::TEXT_CARRIER_BARCODE);
+        for (int i = 0; i < 3; ++i)
+            packing.afPieceSize[i] = w.GetFloatSetting(6 + i);
+        packing.bPieceSize = w.UsesPieceSize();
+        packing.strCaseRefDevice = w.GetStatusText(W::TEXT_CASE_REF_DEVICE);
+        packing.bCasesFromRefDevice = true;
+        PackPickedCartons(w, packing, cartons, results);
+        DeleteObListObjects(results);
+        return Leave(w, nDone);
+    }
+    for (CGLElement* p : picked)
+        pReceiver->AddBox(p);
+    return Leave(w, nDone);
+}
+
+int ArrivePickupByProduct3(W& w, float& /*fTime*/, int& nDone)
+{
+    CGLElement* pDevice = w.GetTargetDevice();
+    if (pDevice == nullptr)
+        return W::STEP_ERROR;
+    const std::string& strType = w.GetStatusText(W::TEXT_PICKING_TYPE);
+    const bool bAutoGen = w.GetStatusText(W::TEXT_MISSING_TYPE) == "AUTO_GEN";
+    CElementList picked;
+    int nOuter = 0, nPieces = 0;
+    CPickingReturnInfo ret;
+    if (auto* pStock = dynamic_cast<CGLStock*>(pDevice))
+    {
+        const int nWanted = w.GetRequestCount() - w.GetDoneCount();
+        if (CGLElement* pLoad = PickAtStockCell(w, *pStock, nWanted, nPieces))
+            picked.push_back(pLoad);
+        w.SetDoneCount(w.GetDoneCount() + nPieces);
+        if (w.GetDoneCount() < w.GetRequestCount() && w.ContinueAtNextCell())
+        {
+            // The walk to the next cell goes on; what was picked here travels with the worker.
+            for (CGLElement* p : picked)
+                w.AddBox(p);
+            return W::STEP_CONTINUE;
+        }
+        nPieces = w.GetDoneCount();
+    }
+    else if (!PickAtDevice(w, pDevice, picked, nOuter, nPieces, ret))
+        return W::STEP_ERROR;
+    else if (strType != "BARA_INTO_CASE")
+        StoreReturnRecord(w, ret);
+    if (bAutoGen && nPieces < w.GetRequestCount())
+    {
+        w.GenerateMissingPieces(picked, w.GetRequestCount() - nPieces);
+        nPieces = w.GetRequestCount();
+    }
+    SetIntByText(w, w.GetStatusText(58), nOuter);
+    SetIntByText(w, w.GetStatusText(9), nPieces);
+    int nCarriers = 0;
+    if (strType != "BARA" && CarrierFormOf(strType, nCarriers) < 0)
+    {
+        if (picked.empty())
+            return W::STEP_ERROR;
+        if (w.UsesPieceSize())
+            for (CGLElement* p : picked)
+                for (CGLElement* q : p->GetWorkList())
+                    q->SetSize(w.GetFloatSetting(6), w.GetFloatSetting(7), w.GetFloatSetting(8));
+        CGLElement* pReceiver = ReceiverOf(w);
+        if (pReceiver == nullptr)
+        {
+            for (CGLElement* p : picked)
+                pDevice->AddBox(p);
+            return W::STEP_ERROR;
+        }
+        for (CGLElement* p : picked)
+        {
+            PreparePicked(w, p, true);
+            pReceiver->AddBox(p);
+        }
+        return Leave(w, nDone);
+    }
+    return PackPicked(w, picked, nPieces, nDone);
+}
+
+// ---- PICKUP_BY_NAME, LOAD_BY_NAME ----
+
+int StartPickupByName(W& w, CMessage& line, int& nStarted)
+{
+    CGLElement* pDevice = nullptr;
+    if (!ResolveLineDevice(w, line, pDevice))
+        return W::LINE_FAILED;
+    w.SetToChildLevel(w.GetArgInt(line, "ToChildLevel"));
+    const std::string strName = w.GetArgString(line, "CaseName", 0);
+    w.SetStatusText(52, strName);
+    CElementDocServices* pServices = w.GetDocServices();
+    CGLElement* pLoad = pServices != nullptr ? pServices->FindElementByName(strName) : nullptr;
+    if (pLoad == nullptr)
+        return W::LINE_FAILED;
+    w.SetChosenElement(pLoad);
+    if (HasTimeLogSuffix(line.GetCommand()))
+        ArmTimeLog(w, line, 1, 37, {pDevice->GetName(), strName, std::string()});
+    if (dynamic_cast<CGLStock*>(pDevice) != nullptr)
+    {
+        int nBank = 0, nBay = 0, nLevel = 0;
+        const std::string strLocation = w.GetArgString(line, "Location", 0);
+        if (!strLocation.empty() && strLocation != "00-00-00")
+            ParseLocationNumbers(strLocation, nBank, nBay, nLevel);
+        else
+        {
+            nBank = pLoad->GetBank();
+            nBay = pLoad->GetBay();
+            nLevel = pLoad->GetLevel();
+        }
+        if (nBank == 0 && nBay == 0 && nLevel == 0)
+            return W::LINE_FAILED;
+        w.StartMoveToDevice(0, &line, pDevice, std::string(), 0, pLoad, nBank, nBay, nLevel);
+        return Started(nStarted);
+    }
+    w.StartMoveToDevice(0, &line, pDevice, "OUTPOS", 0, nullptr, 0, 0, 0);
+    return Started(nStarted);
+}
+
+// Takes the load out of its parent's lists; the list it was in (0 none, 1, 2) is answered.
+int DetachFromParent(CGLElement* pLoad, CGLElement*& pParent)
+{
+    pParent = pLoad->GetParentDevice();
+    if (pParent == nullptr)
+        return 0;
+    int nList = 0;
+    for (int k : {1, 2})
+    {
+        CElementList& list = k == 1 ? pParent->GetWorkList() : pParent->GetWorkList2();
+        const auto it = std::find(list.begin(), list.end(), pLoad);
+        if (it != list.end())
+        {
+            list.erase(it);
+            nList = k;
+            break;
+        }
+    }
+    pParent->ForgetHeldObject(pLoad);
+    pLoad->SetParentLink(nullptr);
+    return nList;
+}
+
+int ArrivePickupByName(W& w, float& /*fTime*/, int& nDone)
+{
+    CGLElement* pLoad = w.GetChosenElement();
+    if (pLoad == nullptr)
+        return W::STEP_ERROR;
+    CGLElement* pParent = nullptr;
+    const int nList = DetachFromParent(pLoad, pParent);
+    bool bTaken = false;
+    if (w.GetToChildLevel() > 0)
+    {
+        CGLElement* pReceiver = w.FindWork(w.GetToChildLevel(), std::string(), 0, 0);
+        if (pReceiver == nullptr || pReceiver == &w)
+        {
+            if (pParent != nullptr)
+                (nList == 2 ? pParent->GetWorkList2() : pParent->GetWorkList()).push_back(pLoad);
+            pLoad->SetParentLink(pParent);
+            w.SetChosenElement(nullptr);
+            return W::STEP_ERROR;
+        }
+        bTaken = pReceiver->AddBox(pLoad) != 0;
+    }
+    else if (w.GetStatusText(W::TEXT_KEYWORD).starts_with("LOAD"))
+        bTaken = w.GiveLoad(pLoad, 1) != 0;
+    else
+        bTaken = w.AddBox(pLoad) != 0;
+    if (bTaken)
+        return Leave(w, nDone);
+    // Refused: back to where it was; the handler runs again on the next sub-step.
+    if (pParent != nullptr)
+        (nList == 2 ? pParent->GetWorkList2() : pParent->GetWorkList()).push_back(pLoad);
+    pLoad->SetParentLink(pParent);
+    return W::STEP_END_TICK;
+}
+
+// ---- DELIVER_BY_SYOUHIN_CODE ----
+
+int StartDeliverByProduct(W& w, CMessage& line, int& nStarted)
+{
+    CGLElement* pDevice = nullptr;
+    if (!ResolveLineDevice(w, line, pDevice))
+        return W::LINE_FAILED;
+    const std::string strProduct = w.GetArgString(line, "SyouhinCode", 0);
+    w.SetStatusText(W::TEXT_PRODUCT_CODE, strProduct);
+    w.SetStatusText(W::TEXT_CARRIER_BARCODE, w.GetArgString(line, "HansoukiguBarcode", 0));
+    w.SetRequestCount(w.GetArgInt(line, "BaraCount"));
+    w.SetDoneCount(0);
+    w.SetFromChildLevel(w.GetArgInt(line, "FromChildLevel"));
+    w.SetToChildLevel(w.GetArgInt(line, "ToChildLevel"));
+    w.SetCarrierMaxCount(w.GetArgInt(line, "GenHansouKiguMaxCount"));
+    w.SetCarriersPerCell(w.GetArgInt(line, "GenHansoukiguCountOfLoc"));
+    w.SetCarrierGenerationTime(w.GetArgFloat(line, "HansouKiguGenTime"));
+    const bool bPieceSize = w.GetArgBool(line, "BaraSizeFlag");
+    w.SetCaseOptions(bPieceSize ? W::CASE_OPTION_PIECE_SIZE : 0);
+    if (bPieceSize)
+    {
+        w.SetFloatSetting(6, w.GetArgFloat(line, "BaraLength"));
+        w.SetFloatSetting(7, w.GetArgFloat(line, "BaraWidth"));
+        w.SetFloatSetting(8, w.GetArgFloat(line, "BaraHeight"));
+    }
+    else
+        w.GetPieceSizeFromCarriedCase(w.GetFromChildLevel(), strProduct);
+    if (HasTimeLogSuffix(line.GetCommand()))
+        ArmTimeLog(w, line, 2, 36,
+                   {pDevice->GetName(), strProduct, std::to_string(w.GetRequestCount())});
+    w.SetWorkFlags(w.GetWorkFlags() | W::WORK_FLAG_CASE_STEP | W::WORK_FLAG_CARRIER_STEP);
+    w.SetExplicitCell(0, 0, 0);
+    if (auto* pStock = dynamic_cast<CGLStock*>(pDevice))
+    {
+        int nBank = 0, nBay = 0, nLevel = 0;
+        const std::string strLocation = w.GetArgString(line, "Location", 0);
+        if (!strLocation.empty() && strLocation != "00-00-00")
+            ParseLocationNumbers(strLocation, nBank, nBay, nLevel);
+        w.SetExplicitCell(nBank, nBay, nLevel);
+        if (nBank == 0 && nBay == 0 && nLevel == 0 &&
+            !pStock->FindStorePlace(
+                0, 0, 0, w.GetStatusText(W::TEXT_CASE_SELECTION),
+                w.GetStatusText(W::TEXT_CASE_BARCODE), w.GetStatusText(W::TEXT_CARRIER_BARCODE),
+                static_cast<float>(w.GetCaseVolumeRatio()),
+                static_cast<float>(w.PieceVolumeOf(nullptr)), w.GetCarriersPerCell(),
+                w.GetToChildLevel(), &nBank, &nBay, &nLevel))
+            return W::LINE_FAILED;
+        w.StartMoveToDevice(0, &line, pDevice, std::string(), 0, nullptr, nBank, nBay, nLevel);
+        return Started(nStarted);
+    }
+    w.StartMoveToDevice(0, &line, pDevice, "INPOS", 0, nullptr, 0, 0, 0);
+    return Started(nStarted);
+}
+
+// The pieces that fit at the target are taken from the carried cases and put into the target's
+// cases.
+int ArriveDeliverByProduct(W& w, float& /*fTime*/, int& nDone)
+{
+    if (w.GetTargetDevice() == nullptr)
+        return W::STEP_ERROR;
+    const int n = w.CountDeliverablePieces();
+    CGLElement* pTaken = nullptr;
+    if (n <= 0 || !w.TakePiecesFromCarriers(w.GetFromChildLevel(),
+                                            w.GetStatusText(W::TEXT_PRODUCT_CODE), n, pTaken))
+        return W::STEP_ERROR;
+    const int nPieces = pTaken->CountPieces();
+    w.SetDoneCount(w.GetDoneCount() + nPieces);
+    w.PutPiecesIntoCases(pTaken);
+    // Pieces no case took go back to the worker.
+    if (pTaken->CountPieces() > 0 && pTaken->GetParentDevice() == nullptr)
+        w.AddBox(pTaken);
+    w.SetStackHeight(0.0f);
+    return Leave(w, nDone);
+}
+
+// ---- Queries that plan a pick ----
+
+// The device of GET_REQUIRED_CASE_COUNT and FIND_EMPTY_CASE_LIST: "Device"; with neither Device
+// nor Location the worker; a location name-bank-bay-level names the element "STOCK<name>".
+CGLElement* QueryDevice(W& w, const CMessage& line, int& nBank, int& nBay, int& nLevel)
+{
+    nBank = nBay = nLevel = 0;
+    const std::string strDevice = w.GetArgString(line, "Device", 0);
+    const std::string strLocation = w.GetArgString(line, "Location", 0);
+    CElementDocServices* pServices = w.GetDocServices();
+    if (strDevice.empty() && strLocation.empty())
+        return &w;
+    CGLElement* pDevice = pServices != nullptr && !strDevice.empty()
+                              ? pServices->FindElementByName(strDevice)
+                              : nullptr;
+    if (!strLocation.empty())
+    {
+        std::string strPrefix;
+        if (W::CountLocationDashes(strLocation) == 3)
+        {
+            ParseLocationCode(strLocation, strPrefix, nBank, nBay, nLevel);
+            if (pServices != nullptr)
+                if (CGLElement* pStock = pServices->FindElementByName("STOCK" + strPrefix))
+                    pDevice = pStock;
+        }
+        else
+            ParseLocationNumbers(strLocation, nBank, nBay, nLevel);
+    }
+    return pDevice;
+}
+
+void CollectQueryCases(CGLElement* pDevice, int nBank, int nBay, int nLevel, int nChildLevel,
+                       const std::string& strCode, const std::string& strCarrier, CElementList& out)
+{
+    if (auto* pStock = dynamic_cast<CGLStock*>(pDevice))
+    {
+        pStock->CollectLoadsInCellTree(nBank, nBay, nLevel, nChildLevel, strCode, strCarrier, out);
+        return;
+    }
+    std::vector<CGLElement*> level = {pDevice};
+    for (int d = 1; d <= std::max(nChildLevel, 1); ++d)
+    {
+        std::vector<CGLElement*> next;
+        for (CGLElement* pHolder : level)
+        {
+            if (auto* pWorker = dynamic_cast<W*>(pHolder))
+                if (CGLElement* pHeld = pWorker->GetHeldLoad())
+                    next.push_back(pHeld);
+            for (CElementList* pList : {&pHolder->GetWorkList(), &pHolder->GetWorkList2()})
+                for (CGLElement* p : *pList)
+                    if (p != nullptr && !p->IsDummy())
+                        next.push_back(p);
+        }
+        level.swap(next);
+    }
+    for (CGLElement* p : level)
+        if (strCode.empty() || p->GetBarCode() == strCode)
+            out.push_back(p);
+}
+
+// The first named of the arguments on the line (this command is known under two spellings).
+std::string FirstNamedArg(const CMessage& line, std::initializer_list<const char*> names)
+{
+    for (const char* psz : names)
+    {
+        const std::string s = line.GetStringParam(psz);
+        if (!s.empty())
+            return s;
+    }
+    return std::string();
+}
+
+int StartRequiredCaseCount(W& w, CMessage& line, int& /*nStarted*/)
+{
+    int nBank = 0, nBay = 0, nLevel = 0;
+    CGLElement* pDevice = QueryDevice(w, line, nBank, nBay, nLevel);
+    if (pDevice == nullptr)
+        return W::LINE_FAILED;
+    CElementList cases;
+    CollectQueryCases(pDevice, nBank, nBay, nLevel, w.GetArgInt(line, "ChildLevel"),
+                      w.GetArgString(line, "BarCode", 0),
+                      w.GetArgString(line, "HansoukiguBarcode", 0), cases);
+    std::string strVariable = FirstNamedArg(line, {"RequiredCaseCount", "RequiredCount"});
+    if (strVariable.size() < 2 || (strVariable[0] != '@' && strVariable[0] != '%'))
+        return W::LINE_FAILED;
+    std::string strType;
+    w.ResolveValueText(FirstNamedArg(line, {"CountOrVolumeType", "CalcType"}), strType);
+    int nLeft = w.GetArgInt(line, "InputCount");
+    const double dCaseSize = w.GetArgFloat(line, "CaseMaxCountOrMaxVolume");
+    int nRequired = 0;
+    if (strType == "COUNT")
+    {
+        for (CGLElement* p : cases)
+        {
+            auto* c = dynamic_cast<CGLPalletOfBara*>(p);
+            if (c == nullptr || c->IsCaseReserved())
+                continue;
+            if (c->GetMaxCount() == 0)
+            {
+                nLeft = 0;
+                break;
+            }
+            nLeft -= std::max(c->GetMaxCount() - c->GetWorkCount(), 0);
+            if (nLeft <= 0)
+            {
+                nLeft = 0;
+                break;
+            }
+        }
+        const int nPerCase = static_cast<int>(dCaseSize);
+        // A case size of 0 cannot be divided by: one case is asked for.
+        nRequired = nLeft <= 0 ? 0 : nPerCase > 0 ? (nLeft + nPerCase - 1) / nPerCase : 1;
+    }
+    else if (strType == "VOLUME")
+    {
+        double dUnit = static_cast<double>(w.GetArgFloat(line, "BaraLength")) *
+                       w.GetArgFloat(line, "BaraWidth") * w.GetArgFloat(line, "BaraHeight");
+        if (dUnit <= 0.0)
+            dUnit = w.GetArgFloat(line, "UnitVolume");
+        const double dRatio = w.GetArgFloat(line, "VolumeRatio");
+        for (CGLElement* p : cases)
+        {
+            auto* c = dynamic_cast<CGLPalletOfBara*>(p);
+            if (c == nullptr || c->IsCaseReserved() || dUnit <= 0.0)
+                continue;
+            const int nFree =
+                std::max(0, static_cast<int>(std::trunc(
+                                (c->GetVolume() * dRatio - c->GetLoadVolume()) / dUnit)));
+            nLeft -= nFree;
+            if (nLeft <= 0)
+            {
+                nLeft = 0;
+                break;
+            }
+        }
+        const int nPerCase =
+            dUnit > 0.0 ? static_cast<int>(std::trunc(dRatio * dCaseSize / dUnit)) : 0;
+        nRequired = nLeft <= 0 ? 0 : nPerCase > 0 ? (nLeft + nPerCase - 1) / nPerCase : 1;
+    }
+    else
+        return W::LINE_FAILED;
+    w.GetVariables().SetInt(strVariable, nRequired);
+    w.SetConditionResult(nRequired >= 1);
+    return W::LINE_DONE;
+}
+
+int StartFindEmptyCaseList(W& w, CMessage& line, int& /*nStarted*/)
+{
+    int nBank = 0, nBay = 0, nLevel = 0;
+    CGLElement* pDevice = QueryDevice(w, line, nBank, nBay, nLevel);
+    if (pDevice == nullptr)
+        return W::LINE_FAILED;
+    std::string strVariable;
+    if (!w.GetVariableArgName(line, "CaseNameList", strVariable))
+        return W::LINE_FAILED;
+    CElementList cases;
+    CollectQueryCases(pDevice, nBank, nBay, nLevel, w.GetArgInt(line, "ChildLevel"),
+                      w.GetArgString(line, "BarCode", 0), std::string(), cases);
+    auto* pList = new CStringList;
+    for (CGLElement* p : cases)
+        if (!p->IsCaseReserved())
+            pList->m_aTexts.push_back(p->GetName());
+    w.SetListVariable(strVariable, pList);
+    return W::LINE_DONE;
+}
+
+int StartVirtualPickup(W& w, CMessage& line, int& /*nStarted*/)
+{
+    std::string strList, strRemain;
+    if (!w.GetVariableArgName(line, "ReturnInfoList", strList) ||
+        !w.GetVariableArgName(line, "RemainCount", strRemain))
+        return W::LINE_FAILED;
+    auto* pList = dynamic_cast<CObList*>(w.GetVariables().GetList(strList));
+    if (pList == nullptr)
+        return W::LINE_FAILED;
+    const std::string strProduct = w.GetArgString(line, "SyouhinCode", 0);
+    int nLeft = w.GetArgInt(line, "RequestCount");
+    for (CObject* pObject : *pList)
+    {
+        auto* r = dynamic_cast<CPickingReturnInfo*>(pObject);
+        if (r == nullptr || r->m_strText1 != strProduct)
+            continue;
+        if (r->m_nValue2 < nLeft)
+        {
+            nLeft -= r->m_nValue2;
+            r->m_nValue2 = 0;
+        }
+        else
+        {
+            r->m_nValue2 -= nLeft;
+            nLeft = 0;
+            break;
+        }
+    }
+    w.GetVariables().SetInt(strRemain, nLeft);
+    return W::LINE_DONE;
+}
+} // namespace
+
+void AddProductCodeStartRows(CWorkerStartTable& t)
+{
+    t["GET_REQUIRED_CASE_COUNT"] = &StartRequiredCaseCount;
+    t["PICKUP_BY_SYOUHIN_CODE3"] = &StartPickupByProduct3;
+    t["PICKUP_BY_SYOUHIN_CODE3_WITH_TIME_LOG"] = &StartPickupByProduct3;
+    t["FIND_EMPTY_CASE_LIST"] = &StartFindEmptyCaseList;
+    for (const char* psz : {"PICKUP_BY_NAME", "PICKUP_BY_NAME_WITH_TIME_LOG", "LOAD_BY_NAME",
+                            "LOAD_BY_NAME_WITH_TIME_LOG"})
+        t[psz] = &StartPickupByName;
+    t["DELIVER_BY_SYOUHIN_CODE"] = &StartDeliverByProduct;
+    t["DELIVER_BY_SYOUHIN_CODE_WITH_TIME_LOG"] = &StartDeliverByProduct;
+    t["VIRTUAL_PICKUP_BY_SYOUHIN_CODE"] = &StartVirtualPickup;
+}
+
+void AddProductCodeArrivalRows(CWorkerArrivalTable& t)
+{
+    for (const char* psz : {"PICKUP_BY_SYOUHIN_CODE", "PICKUP_BY_SYOUHIN_CODE_WITH_TIME_LOG",
+                            "PICKUP_BY_SYOUHIN_CODE2", "PICKUP_BY_SYOUHIN_CODE2_WITH_TIME_LOG"})
+        t[psz] = &ArrivePickupByProduct;
+    t["PICKUP_BY_SYOUHIN_CODE3"] = &ArrivePickupByProduct3;
+    t["PICKUP_BY_SYOUHIN_CODE3_WITH_TIME_LOG"] = &ArrivePickupByProduct3;
+    for (const char* psz : {"PICKUP_BY_NAME", "PICKUP_BY_NAME_WITH_TIME_LOG", "LOAD_BY_NAME",
+                            "LOAD_BY_NAME_WITH_TIME_LOG"})
+        t[psz] = &ArrivePickupByName;
+    t["DELIVER_BY_SYOUHIN_CODE"] = &ArriveDeliverByProduct;
+    t["DELIVER_BY_SYOUHIN_CODE_WITH_TIME_LOG"] = &ArriveDeliverByProduct;
+}
