@@ -44,7 +44,6 @@ void RegisterJobRequestRouterClasses(CRuntimeRegistry& reg)
     // The picking router and the catalogue its batches take their patterns from.
     RegisterPickingJobRequestRouterClasses(reg);
     RegisterPickingPatternCatalogueClasses(reg);
-    // WIP RegisterPickingHojyuuCommands();
 }
 
 CGLJobRequestRouter::CGLJobRequestRouter()

@@ -396,11 +396,17 @@ void CGLPickingHojyuuJM::Serialize(CArchive& ar)
     }
     if (nVer >= V18_SECTION_FLAGS)
         for (std::size_t n = 0; n < SECTION_COUNT; ++n)
-        {
-            ar.Field(m_abUsesPickingInfo[n]);
-            ar.Field(m_abUsesDeliverInfo[n]);
-            ar.Field(m_abUsesRecordList[n]);
-        }
+            for (auto* pFlags : {&m_abUsesPickingInfo, &m_abUsesDeliverInfo, &m_abUsesRecordList})
+            {
+                // A record before version 21 is read with every flag set, so it holds them set:
+                // what is written reads back the same.
+                auto bFlag = (*pFlags)[n];
+                if (!bLoading && nVer < V21_KEEPS_FLAGS)
+                    bFlag = 1;
+                ar.Field(bFlag);
+                if (bLoading)
+                    (*pFlags)[n] = bFlag;
+            }
     if (nVer >= V19_COLUMNS)
         for (int& nColumn : m_anColumn)
             ar.Field(nColumn);

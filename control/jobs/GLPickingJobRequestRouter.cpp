@@ -5,12 +5,12 @@
 #include "control/GLBatchOperator.h"
 #include "control/jobs/GLBypassPickingJM.h"
 #include "control/jobs/GLJobManager.h"
+#include "control/jobs/GLPickingHojyuuJM.h"
 #include "data/JobRecords.h"
 #include "data/PickingRecords.h"
 #include "devices/loads/Oricon.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
-#include "elements/ElementRegistryServices.h"
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
 #include "platform/Archive.h"
@@ -46,14 +46,19 @@ std::string Lookup(const CMapStringToString& map, const std::string& strKey)
     return p != nullptr ? *p : std::string();
 }
 
-bool IsPickingReplenishmentManager(const CGLElement* p)
+bool IsPickingReplenishmentManager(CGLElement* p)
 {
-    return IsKindOfClassName(p, "CGLPickingHojyuuJM");
+    return dynamic_cast<CGLPickingHojyuuJM*>(p) != nullptr;
 }
 
 // The picking-area numbers of a manager that keeps them; false for any other element.
 bool GetPickingAreaNumbersOf(CGLElement* p, std::vector<std::string>& areas)
 {
+    if (auto* pPicking = dynamic_cast<CGLPickingHojyuuJM*>(p))
+    {
+        pPicking->GetPickingAreaNumbers(areas);
+        return true;
+    }
     if (auto* pBypass = dynamic_cast<CGLBypassPickingJM*>(p))
     {
         pBypass->GetPickingAreaNumbers(areas);

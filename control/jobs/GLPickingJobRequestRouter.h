@@ -56,7 +56,7 @@ public:
     int ReleaseBatchFile(const std::string& strPath);
     int OnBatchStarted(const std::string& strPath) override { return ReleaseBatchFile(strPath); }
     // A picking manager finished the unit; the last one asks the batch operator for the next.
-    void ReportUnitComplete(const std::string& strUnit);
+    void ReportUnitComplete(const std::string& strUnit) override;
 
     int LoadBatch(const std::string& strPath);
     void BuildManagerAreas();
@@ -134,4 +134,3 @@ bool BitStringsOverlap(const std::string& a, const std::string& b);
 bool HasSingleBit(const std::string& s);
 
 void RegisterPickingJobRequestRouterClasses(CRuntimeRegistry& reg);
-

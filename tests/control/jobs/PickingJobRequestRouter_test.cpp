@@ -235,7 +235,8 @@ TEST(CGLPickingJobRequestRouter, AMissingLoadOrColumnsBeyondTheRowDoNoHarm)
     EXPECT_EQ(line.doc.GetElementCount(), nElements);
     EXPECT_TRUE(line.doc.HasTrace(14, "no load NO_SUCH_CART for unit U1."));
 
-    // A pattern whose container and sorting columns lie beyond the row: one empty container.
+    // A pattern whose container and sorting columns lie beyond the row is refused when the
+    // batch loads it: the router goes on with its own column map.
     SPickingLine moved;
     moved.AddAreaManager("M", {"1"});
     auto* pCatalogue = AddNamedElement<CGLPickingPatternCatalogue>(moved.doc, "CAT");
@@ -245,11 +246,12 @@ TEST(CGLPickingJobRequestRouter, AMissingLoadOrColumnsBeyondTheRowDoNoHarm)
     pPattern->m_nColumnPos[2] = 41; // sorting
     pCatalogue->AddPattern(std::move(pPattern));
     ASSERT_EQ(moved.pRouter->StartBatch("001", strPath, "P1", "T1"), 1);
-    ASSERT_NE(moved.pRouter->GetPickingPattern(), nullptr);
-    EXPECT_EQ(moved.pRouter->GetColumnMap()[0], 39);
-    CGLPickingCart* pCart = moved.AddCart("CART_1");
+    EXPECT_EQ(moved.pRouter->GetPickingPattern(), nullptr);
+    EXPECT_TRUE(moved.doc.HasTrace(
+        6, "Picking pattern P1 refused: its column 40 lies beyond the record row."));
+    moved.AddCart("CART_1");
     EXPECT_EQ(moved.Request("CART_1"), 1);
-    EXPECT_EQ(Containers(*pCart), (Texts{"/"}));
+    EXPECT_EQ(moved.Jobs(0), 1u);
 }
 
 // A batch file arriving during a batch only queues; the release of the current one takes it.
