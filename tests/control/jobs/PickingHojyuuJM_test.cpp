@@ -855,3 +855,21 @@ TEST(CGLPickingHojyuuJM, ReleasingTheBatchFileStartsTheNextOneAndHandsItToTheOpe
     EXPECT_EQ(p->GetPendingJobKeys(), (std::vector<std::string>{"K2"}));
     EXPECT_TRUE(p->GetBatchFileQueue().empty());
 }
+
+// Command 33662 on the selected manager asks first; agreed, the sections are emptied under the
+// default file name. Another element selected is left alone.
+TEST(CGLPickingHojyuuJM, TheClearCommandActsOnTheSelectedManagerOnly)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    P* p = AddPicking(doc);
+    p->SplitSubcommandSections({"[S0]", "WAIT,1"});
+    p->SetSubcommandFile("Other.dat");
+    doc.SelectElement(p);
+    messages.QueueAnswer(IDCANCEL);
+    ASSERT_TRUE(doc.OnCreationCommand(33662));
+    EXPECT_EQ(p->GetSubcommandFile(), "Other.dat");
+    ASSERT_TRUE(doc.OnCreationCommand(33662));
+    EXPECT_EQ(p->GetSubcommandFile(), "JobSubcommands.dat");
+    EXPECT_TRUE(p->HasNoSubcommands());
+}
