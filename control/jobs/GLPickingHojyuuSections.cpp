@@ -16,6 +16,7 @@
 #include "workers/GLInstructionListMan.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 
 #include "platform/Safeguards.h"
@@ -211,8 +212,13 @@ void CGLPickingHojyuuJM::CollectPickingInfo(const CRowList& records, CObList& ou
         values.m_nStockCount = 0;
         values.m_nOuterCount = qtext::Atoi(Field(row, FIELD_OUTER));
         values.m_strCaseID = Field(row, FIELD_CONTAINER);
+        // A time beyond a 32-bit count (or no number at all) from a damaged row is held at the
+        // range's end rather than converted past it.
+        const double dTime = qtext::Atof(Field(row, FIELD_PICKING_TIME));
         values.m_nPickingTime =
-            static_cast<std::int32_t>(qtext::Atof(Field(row, FIELD_PICKING_TIME)));
+            std::isfinite(dTime)
+                ? static_cast<std::int32_t>(std::clamp(dTime, -2147483648.0, 2147483647.0))
+                : 0;
         values.m_strKubun1 = Field(row, FIELD_KUBUN1);
         values.m_strKubun2 = Field(row, FIELD_KUBUN1 + 1);
         values.m_strKubun3 = Field(row, FIELD_KUBUN1 + 2);
