@@ -214,6 +214,13 @@ public:
     void QueueJob(const JobPtr& pJob, bool bAtHead);
     virtual void WithdrawQueuedJob(const JobPtr& pJob);
     bool AssignQueuedJob(CGLElement* pWorker);
+    // The record field a "@@BFPOS_" system variable stands for; -1 for any other name.
+    static int RecordFieldOfVariable(const std::string& strName);
+    // What a worker asking for its next job is given: a job held for it, or one of its own from
+    // the queue (false when there is none to give). A manager that hands jobs out its own way
+    // overrides them; the rest of the choice (help elsewhere, going home) stays the same.
+    virtual void GiveHeldJob(CGLElement* pWorker);
+    virtual bool GiveOwnJob(CGLElement* pWorker);
     void SelectJobsForWorker(CGLElement* pWorker);
     JobPtr PeekHeldJob(CGLElement* pWorker);
     void DropHeldJob(CGLElement* pWorker, const JobPtr& pJob);

@@ -417,8 +417,7 @@ void CGLJobManager::RequestNextJob(CGLElement* pRequester)
     CGLJobManager* pHome = AsManager(m_pDocument->FindElementByName(strHome));
     if (HasHeldJobs(pW))
     {
-        if (!AssignQueuedJob(pW))
-            ReturnWorker(pW, false);
+        GiveHeldJob(pW);
         return;
     }
     if (pMan != nullptr && strHome != m_strName && IsWorkerLimitReached(true))
@@ -430,14 +429,7 @@ void CGLJobManager::RequestNextJob(CGLElement* pRequester)
             ReleaseWorker(pW, false);
         return;
     }
-    auto ownJob = [&]
-    {
-        if (CountReadyJobs(pW->GetName()) == 0 || !IsPowered() || !CanServeWorker(pW))
-            return false;
-        if (!AssignQueuedJob(pW))
-            ReturnWorker(pW, false);
-        return true;
-    };
+    auto ownJob = [&] { return GiveOwnJob(pW); };
     auto elsewhere = [&] { return CanWorkerHelpElsewhere(pW); };
     auto home = [&] { return pHome != nullptr && pHome->DoesHelpManagerNeedWorker(); };
     auto sendAway = [&](bool bRest)
@@ -487,6 +479,21 @@ void CGLJobManager::RequestNextJob(CGLElement* pRequester)
     }
 }
 
+void CGLJobManager::GiveHeldJob(CGLElement* pW)
+{
+    if (!AssignQueuedJob(pW))
+        ReturnWorker(pW, false);
+}
+
+bool CGLJobManager::GiveOwnJob(CGLElement* pW)
+{
+    if (CountReadyJobs(pW->GetName()) == 0 || !IsPowered() || !CanServeWorker(pW))
+        return false;
+    if (!AssignQueuedJob(pW))
+        ReturnWorker(pW, false);
+    return true;
+}
+
 void CGLJobManager::ReportReturnHome(CGLElement* pRequester)
 {
     const std::string strName = pRequester != nullptr ? pRequester->GetName() : std::string();
@@ -532,6 +539,15 @@ bool CGLJobManager::FinishWorkerJobByName(const std::string& strName)
 }
 
 // ---- System variables ----
+
+int CGLJobManager::RecordFieldOfVariable(const std::string& strName)
+{
+    // "@@BFPOS_ID" to "@@BFPOS_LOCATION_B_ORDER" stand for the fields 0 to 17 of a record row.
+    for (int i = 33; i < 51; ++i)
+        if (strName == kSystemVariableNames[i])
+            return i - 33;
+    return -1;
+}
 
 bool CGLJobManager::RefreshSystemVariables(CGLElement* pWorker)
 {

@@ -62,9 +62,6 @@ public:
     CGLElement* PickRandomTarget();
     // Hands the head job, its priority raised by AddPriorityLevel, to the target.
     void ForwardJobRequest(CGLElement* pTarget);
-    // A job manager's report that the unit of that key is complete; a plain router hands out
-    // no units and has nothing to do.
-    virtual void ReportUnitComplete(const std::string& /*strKey*/) {}
     CGLElement* FindBatchOperator();
 
     std::size_t GetQueueLength() const { return m_JobQueue.size(); }

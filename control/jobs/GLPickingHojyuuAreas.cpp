@@ -4,6 +4,7 @@
 #include "control/GLBatchOperator.h"
 #include "control/jobs/GLJobRequestRouter.h"
 #include "control/jobs/GLPickingHojyuuJM.h"
+#include "control/jobs/GLPickingJobRequestRouter.h"
 #include "data/JobRecords.h"
 #include "document/QoremuDoc.h"
 #include "document/SelectionCommands.h"
@@ -68,8 +69,8 @@ CGLElement* CGLPickingHojyuuJM::FindFeedingRouter()
 
 void CGLPickingHojyuuJM::ReportBunkiComplete(const std::string& strKey)
 {
-    // A plain router hands out no units; its report does nothing.
-    if (auto* pRouter = dynamic_cast<CGLJobRequestRouter*>(FindFeedingRouter()))
+    // A plain router hands out no units: only the picking router hears of them.
+    if (auto* pRouter = dynamic_cast<CGLPickingJobRequestRouter*>(FindFeedingRouter()))
         pRouter->ReportUnitComplete(strKey);
 }
 
@@ -134,11 +135,7 @@ void CGLPickingHojyuuJM::ResumeWorker(CGLElement* pW)
             : nullptr;
     if (HasHeldJobs(pW))
     {
-        const JobPtr pJob = TakeHeldJob(pW);
-        if (pJob)
-            AssignJobToWorker(pW, pJob);
-        if (m_pCurrentJob == pJob)
-            m_pCurrentJob.reset();
+        GiveHeldJob(pW);
         return;
     }
     m_nPickingOption = 0;

@@ -104,6 +104,8 @@ public:
     virtual bool AssignJobsToWorker(CGLElement* pWorker, CJobList& jobs);
     JobPtr MergeJobRequests(const CJobList& jobs);
     void RequestNextJob(CGLElement* pWorker) override;
+    void GiveHeldJob(CGLElement* pWorker) override;
+    bool GiveOwnJob(CGLElement* pWorker) override;
     void ReportReturnHome(CGLElement* pWorker) override;
     // The next job the worker holds, taken off its held jobs (chosen from the queue first when
     // it holds none); none when nothing is left.
@@ -137,6 +139,10 @@ public:
                                               CObList& deliver, CGLElement* pWorker);
     void ExpandSectionForEachRecord(const CRowList& jobRecords, int n, CGLElement* pWorker);
     void ExpandSectionForEachRecordQuiet(const CRowList& jobRecords, int n, CGLElement* pWorker);
+    // Both of the above: each record its own step, its picking and delivery records, and the
+    // section expanded with them (quietly: no instruction lines kept for a multi-job).
+    void ExpandSectionPerRecord(const CRowList& jobRecords, int n, CGLElement* pWorker,
+                                bool bQuiet);
     void SetCurrentRecordFields(const CStringArray* pRecord);
     static void CopyLineList(CTextList& to, const CTextList& from);
     void ReportPickingComplete(const std::string& strStation, const std::string& strContainer,

@@ -569,95 +569,26 @@ bool CGLPickingHojyuuJM::AssignJobsToWorker(CGLElement* pWorker, CJobList& jobs)
 
 void CGLPickingHojyuuJM::RequestNextJob(CGLElement* pRequester)
 {
-    if (pRequester == nullptr || m_pDocument == nullptr)
-        return;
-    CGLElement* pW = m_pDocument->FindElementByName(pRequester->GetName());
-    if (pW == nullptr)
-        return;
-    if (m_bManAutoDel == 1)
-    {
-        RemoveOnce(m_BusyWorkerList, pW);
-        m_HeldJobs.erase(pW);
-        m_pDocument->RemoveElementLater(pW);
-        return;
-    }
-    auto* pMan = dynamic_cast<CGLInstructionListMan*>(pW);
-    const std::string strHome = pMan != nullptr ? pMan->GetWorkerLinkName() : std::string();
-    CGLJobManager* pHome = AsManager(m_pDocument->FindElementByName(strHome));
-    if (HasHeldJobs(pW))
-    {
-        const JobPtr pJob = TakeHeldJob(pW);
-        if (pJob)
-            AssignJobToWorker(pW, pJob);
-        if (m_pCurrentJob == pJob)
-            m_pCurrentJob.reset();
-        return;
-    }
-    if (pMan != nullptr && strHome != m_strName && IsWorkerLimitReached(true))
-    {
-        m_pCurrentJob.reset();
-        if (pHome != nullptr && pHome->DoesHelpManagerNeedWorker())
-            ReturnWorker(pW, false);
-        else
-            ReleaseWorker(pW, false);
-        return;
-    }
     m_nPickingOption = 0;
-    auto ownJob = [&]
-    {
-        const int n = CountReadyJobs(pW->GetName());
-        if (n == 0 || !IsPowered())
-            return false;
-        HandOutToWorker(pW, n);
-        return true;
-    };
-    auto elsewhere = [&] { return CanWorkerHelpElsewhere(pW); };
-    auto home = [&] { return pHome != nullptr && pHome->DoesHelpManagerNeedWorker(); };
-    auto sendAway = [&](bool bRest)
-    {
+    CGLJobManager::RequestNextJob(pRequester);
+}
+
+void CGLPickingHojyuuJM::GiveHeldJob(CGLElement* pW)
+{
+    const JobPtr pJob = TakeHeldJob(pW);
+    if (pJob)
+        AssignJobToWorker(pW, pJob);
+    if (m_pCurrentJob == pJob)
         m_pCurrentJob.reset();
-        pW->SetFlagWord(0, pW->GetFlagWord(0) | WAITING_FOR_WORK_MARK);
-        ReturnWorker(pW, bRest);
-    };
-    switch (m_nNextJobMode)
-    {
-    case 0:
-        if (elsewhere())
-            sendAway(false);
-        else if (ownJob())
-            break;
-        else if (pHome != nullptr && home())
-            sendAway(true);
-        else if (pHome != nullptr)
-            ReleaseWorker(pW, true);
-        break;
-    case 1:
-        if (elsewhere())
-            sendAway(false);
-        else if (pHome != nullptr && home())
-        {
-            if (pMan != nullptr)
-                pMan->SetReleasedByName(m_strName);
-            sendAway(false);
-        }
-        else if (ownJob())
-            break;
-        else if (pHome != nullptr)
-            ReleaseWorker(pW, true);
-        break;
-    case 2:
-        if (ownJob())
-            break;
-        if (elsewhere())
-            sendAway(true);
-        else if (pHome != nullptr && home())
-            sendAway(true);
-        else if (pHome != nullptr)
-            ReleaseWorker(pW, true);
-        break;
-    default:
-        break;
-    }
+}
+
+bool CGLPickingHojyuuJM::GiveOwnJob(CGLElement* pW)
+{
+    const int n = CountReadyJobs(pW->GetName());
+    if (n == 0 || !IsPowered())
+        return false;
+    HandOutToWorker(pW, n);
+    return true;
 }
 
 void CGLPickingHojyuuJM::ReportReturnHome(CGLElement* pRequester)

@@ -31,38 +31,6 @@ const char* const kBFRecordData = "@@BFRecordData";
 const char* const kBFPosPrefix = "@@BFPOS_";
 constexpr std::size_t kLineLimit = 1024; // bytes of one line as read
 
-// The record fields that the "@@BFPOS_" names stand for, in field order.
-const char* const kFieldPositions[] = {
-    "@@BFPOS_ID",
-    "@@BFPOS_BUNKI_CODE",
-    "@@BFPOS_SHIWAKE_CODE",
-    "@@BFPOS_LOCATION_A",
-    "@@BFPOS_RENZOKU_SAGYOU_KUBUN",
-    "@@BFPOS_TAKE_TIME",
-    "@@BFPOS_PICKING_TIME",
-    "@@BFPOS_HARAIDASHI_TIME",
-    "@@BFPOS_SYOUHIN_CODE",
-    "@@BFPOS_BARA_COUNT",
-    "@@BFPOS_OUTER_COUNT",
-    "@@BFPOS_SAGYOU_KUBUN1",
-    "@@BFPOS_SAGYOU_KUBUN2",
-    "@@BFPOS_SAGYOU_KUBUN3",
-    "@@BFPOS_LOCATION_B",
-    "@@BFPOS_SYUUKEI_KUBUN",
-    "@@BFPOS_LOCATION_A_ORDER",
-    "@@BFPOS_LOCATION_B_ORDER",
-};
-
-// The field a "@@BFPOS_" name stands for, -1 for a name that is not one.
-int FieldPosition(const std::string& strName)
-{
-    if (strName.size() < 7 || strName.rfind(kBFPosPrefix, 0) != 0)
-        return -1;
-    const auto* const pEnd = std::end(kFieldPositions);
-    const auto* const pAt = std::find(std::begin(kFieldPositions), pEnd, strName);
-    return pAt == pEnd ? -1 : static_cast<int>(pAt - std::begin(kFieldPositions));
-}
-
 bool Mentions(const std::string& strText, const char* pszPart)
 {
     return strText.find(pszPart) != std::string::npos;
@@ -303,7 +271,7 @@ bool CGLPickingHojyuuJM::ExpandSubcommandLine(const std::string& strLine,
         if (A.size() < 4 || A[0] != kBFRecord)
             return false;
         int nColumn = qtext::Atoi(A[1]);
-        const int nPosition = FieldPosition(A[1]);
+        const int nPosition = CGLJobManager::RecordFieldOfVariable(A[1]);
         if (nPosition >= 0)
             nColumn = ColumnOf(nPosition);
         std::string V;
@@ -345,7 +313,7 @@ bool CGLPickingHojyuuJM::ExpandSubcommandLine(const std::string& strLine,
         }
         else if (a.size() >= 7 && a.rfind(kBFPosPrefix, 0) == 0)
         {
-            const int nPosition = FieldPosition(a);
+            const int nPosition = CGLJobManager::RecordFieldOfVariable(a);
             if (nPosition >= 0)
                 strOut += "," + std::to_string(ColumnOf(nPosition));
         }
@@ -462,19 +430,17 @@ void CGLPickingHojyuuJM::ExpandSubcommandSectionQuiet(int n, const CRowList& job
 void CGLPickingHojyuuJM::ExpandSectionForEachRecord(const CRowList& jobRecords, int n,
                                                     CGLElement* pWorker)
 {
-    for (CStringArray* pRecord : jobRecords)
-    {
-        ++m_nStepNo;
-        CObList picking, deliver;
-        const CRowList one = {pRecord};
-        CollectPickingInfo(one, picking);
-        CollectDeliverInfo(one, deliver);
-        ExpandSubcommandSectionWith(n, jobRecords, pRecord, picking, deliver, pWorker);
-    }
+    ExpandSectionPerRecord(jobRecords, n, pWorker, false);
 }
 
 void CGLPickingHojyuuJM::ExpandSectionForEachRecordQuiet(const CRowList& jobRecords, int n,
                                                          CGLElement* pWorker)
+{
+    ExpandSectionPerRecord(jobRecords, n, pWorker, true);
+}
+
+void CGLPickingHojyuuJM::ExpandSectionPerRecord(const CRowList& jobRecords, int n,
+                                                CGLElement* pWorker, bool bQuiet)
 {
     for (CStringArray* pRecord : jobRecords)
     {
@@ -483,7 +449,10 @@ void CGLPickingHojyuuJM::ExpandSectionForEachRecordQuiet(const CRowList& jobReco
         const CRowList one = {pRecord};
         CollectPickingInfo(one, picking);
         CollectDeliverInfo(one, deliver);
-        ExpandSubcommandSectionQuiet(n, jobRecords, pRecord, picking, deliver, pWorker);
+        if (bQuiet)
+            ExpandSubcommandSectionQuiet(n, jobRecords, pRecord, picking, deliver, pWorker);
+        else
+            ExpandSubcommandSectionWith(n, jobRecords, pRecord, picking, deliver, pWorker);
     }
 }
 

@@ -56,7 +56,7 @@ public:
     int ReleaseBatchFile(const std::string& strPath);
     int OnBatchStarted(const std::string& strPath) override { return ReleaseBatchFile(strPath); }
     // A picking manager finished the unit; the last one asks the batch operator for the next.
-    void ReportUnitComplete(const std::string& strUnit) override;
+    void ReportUnitComplete(const std::string& strUnit);
 
     int LoadBatch(const std::string& strPath);
     void BuildManagerAreas();

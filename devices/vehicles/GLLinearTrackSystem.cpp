@@ -546,7 +546,6 @@ void CGLLinearTrackSystem::OnElementDeleted(CGLElement* pGone)
             }
     if (bSection)
         RegisterShippingPositions();
-    std::erase(m_WorkPeers, pGone);
     for (CGLLinearTrack*& p : m_Placed)
         if (p == pGone)
             p = nullptr;

@@ -224,11 +224,6 @@ public:
     virtual void RemoveDisplacedTrack(int nLevel, CGLElement* pTrack);
     // The level lost its second-platform shuttle.
     virtual void OnTrackModeChanged(int nLevel);
-    // Whether work may be handed back to that element: the system itself and elements whose
-    // work it took through a shipping command (its work list's senders).
-    int IsWorkPeer(CGLElement* pElement) override;
-    // An element whose work the system may hand back (a shipping controller); not saved.
-    void AddWorkPeer(CGLElement* pElement);
     // Whether the reserver behind the points of a side (0 storing, 1 shipping) has a port of
     // that name on that side; an empty name asks for any port.
     int HasReserverPort(const std::string& strName, int nSide);
@@ -376,7 +371,6 @@ private:
     int m_nLocationFlags = 17;
     int m_nPalletDrawMode = 1;
     int m_bPalletsVisible = 1;            // not saved
-    CElementList m_WorkPeers;             // not saved
     CSpanCapacityRule* m_pRule = nullptr; // owned
     CRackSpanArray* m_pRack = nullptr;    // owned
 };

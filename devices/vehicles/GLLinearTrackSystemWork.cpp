@@ -52,17 +52,6 @@ void CGLLinearTrackSystem::ReceiveTransportInstruction(CMessage* pMessage)
     m_ShipWorkList.push_back(pMessage);
 }
 
-int CGLLinearTrackSystem::IsWorkPeer(CGLElement* pElement)
-{
-    return pElement != nullptr && (pElement == this || Contains(m_WorkPeers, pElement));
-}
-
-void CGLLinearTrackSystem::AddWorkPeer(CGLElement* pElement)
-{
-    if (pElement != nullptr && !Contains(m_WorkPeers, pElement))
-        m_WorkPeers.push_back(pElement);
-}
-
 // ---- The step ----
 
 int CGLLinearTrackSystem::TransferStep(float fDt, int, CGLElement*)

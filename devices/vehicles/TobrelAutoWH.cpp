@@ -4,6 +4,8 @@
 #include "elements/ElementDocServices.h"
 #include "kernel/Message.h"
 
+#include <algorithm>
+
 #include "platform/Safeguards.h"
 
 IMPLEMENT_SERIAL(CTobrelAutoWH, CGLElement, 2)
@@ -16,6 +18,25 @@ bool IsWorkCommand(const std::string& strCommand)
            strCommand == "SHIPPING_FROM_RACK";
 }
 } // namespace
+
+int CTobrelAutoWH::IsWorkPeer(CGLElement* pElement) const
+{
+    return pElement != nullptr &&
+           (pElement == this ||
+            std::find(m_WorkPeers.begin(), m_WorkPeers.end(), pElement) != m_WorkPeers.end());
+}
+
+void CTobrelAutoWH::AddWorkPeer(CGLElement* pElement)
+{
+    if (pElement != nullptr && IsWorkPeer(pElement) == 0)
+        m_WorkPeers.push_back(pElement);
+}
+
+void CTobrelAutoWH::OnElementDeleted(CGLElement* pGone)
+{
+    std::erase(m_WorkPeers, pGone);
+    CGLElement::OnElementDeleted(pGone);
+}
 
 void CTobrelAutoWH::ReturnWorkToSender(CMessage*& pWork)
 {

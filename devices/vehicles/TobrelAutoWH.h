@@ -23,10 +23,17 @@ public:
     // The pieces of the pallet of the item the warehouse would ship for at least nLeast pieces;
     // 0 when it has none.
     virtual int GetStockCount(const std::string& /*strCode*/, int /*nLeast*/) { return 0; }
-    // Whether work may be handed back to pElement; a warehouse knows no senders of its own.
-    virtual int IsWorkPeer(CGLElement* /*pElement*/) { return 0; }
+    // Whether work may be handed back to that element: the warehouse itself and the elements
+    // whose work it took (AddWorkPeer).
+    int IsWorkPeer(CGLElement* pElement) const;
+    // An element whose work the warehouse may hand back (a shipping controller); not saved.
+    void AddWorkPeer(CGLElement* pElement);
+    void OnElementDeleted(CGLElement* pGone) override;
 
     // Hands shipping work back to its sender when that is a peer (IsWorkPeer), else deletes it
     // (traced when the sender exists); the reference is emptied either way.
     void ReturnWorkToSender(CMessage*& pWork);
+
+private:
+    CElementList m_WorkPeers; // not saved
 };
