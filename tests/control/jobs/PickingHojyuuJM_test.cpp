@@ -727,6 +727,19 @@ TEST(CGLPickingHojyuuJM, DeliveryRecordsComeInReverseOrderAndNeedTheCountColumns
     EXPECT_EQ(static_cast<CDeliveryInfo*>(deliver.GetAt(0))->m_nShippingCount, 4);
     DeleteObListObjects(picking);
     DeleteObListObjects(deliver);
+
+    // A damaged row's picking time beyond a 32-bit count is held at the range's end; no number
+    // at all counts 0.
+    CStringArray huge, nan;
+    huge.m_aTexts = Record("C4", "L4", "K");
+    huge.m_aTexts[6] = "8888888888888888888";
+    nan.m_aTexts = Record("C5", "L5", "K");
+    nan.m_aTexts[6] = "nan";
+    p->CollectPickingInfo({&huge, &nan}, picking);
+    ASSERT_EQ(picking.GetCount(), 2u);
+    EXPECT_EQ(static_cast<CPickingInfo*>(picking.GetAt(0))->m_nPickingTime, 2147483647);
+    EXPECT_EQ(static_cast<CPickingInfo*>(picking.GetAt(1))->m_nPickingTime, 0);
+    DeleteObListObjects(picking);
 }
 
 TEST(CGLPickingHojyuuJM, ThePickingOfTheLastJobKeyCountsTheContainerOffOnce)
