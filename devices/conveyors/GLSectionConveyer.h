@@ -111,8 +111,9 @@ public:
 
     // ---- Connection geometry ----
     // End e (0 back, 1 front, 2 +Z side, 3 -Z side) in the local frame: X along, Z across, the
-    // heading about the up axis in degrees; false for another end.
-    bool GetEndFrame(int nEnd, float& x, float& z, float& fTurn) const;
+    // heading about the up axis in degrees; false for another end. A section whose side ends
+    // reach farther than half its Length answers its own.
+    virtual bool GetEndFrame(int nEnd, float& x, float& z, float& fTurn) const;
     // The end of the output of a kind (0 main exit, 1 branch exit) or input of a kind (0 main
     // inlet, 1 and 2 the side inlets) in this form; -1 for none.
     int GetOutputEnd(int nKind) const;

@@ -69,6 +69,16 @@ void CGLTruckBerthPalDepalSectionConveyer::Reserve(CGLElement* pPallet)
     m_bReserved = 1;
 }
 
+bool CGLTruckBerthPalDepalSectionConveyer::GetEndFrame(int nEnd, float& x, float& z,
+                                                       float& fTurn) const
+{
+    if (!CGLPalDepalSectionConveyer::GetEndFrame(nEnd, x, z, fTurn))
+        return false;
+    if (IsBerthForm() && nEnd == GetOutputEnd(1))
+        z = nEnd == 2 ? m_fBerthDepth : -m_fBerthDepth;
+    return true;
+}
+
 bool CGLTruckBerthPalDepalSectionConveyer::IsPalletCompleted() const
 {
     if (!IsBerthForm())

@@ -51,6 +51,8 @@ public:
                            CElementList& visited) override;
     bool IsPalletCompleted() const override;
     void DrawExtra(CQoremuView* pView) override;
+    // In the berth forms the side end is the end of the spur, at the berth depth.
+    bool GetEndFrame(int nEnd, float& x, float& z, float& fTurn) const override;
 
     // ---- Berth ----
     bool IsBerthForm() const { return m_nForm == 6 || m_nForm == 7; }

@@ -6,10 +6,12 @@
 #include "elements/ElementProperty.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
+#include "platform/Messages.h"
 
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -112,6 +114,73 @@ TEST(CGLTruckBerthPalDepalSectionConveyer, APalletPassesRefusingBerthsAndParksIn
     ASSERT_TRUE(line.RunUntil([&] { return !line.pSink->m_Arrived.empty(); }));
     EXPECT_EQ(line.pSink->m_Arrived.front(), pBox);
     EXPECT_EQ(pThird->GetParkedPallet(), pPallet);
+}
+
+// Turning in by rule: berth 1 takes the pallets whose BarCode is its own ("this"), berth 2 those
+// of bar code "P2"; any other pallet passes both.
+TEST(CGLTruckBerthPalDepalSectionConveyer, BerthsTurnInThePalletsTheirBarCodeRulesName)
+{
+    const std::pair<const char*, int> cases[] = {{"TRUCK_1", 0}, {"P2", 1}, {"P3", -1}};
+    for (const auto& [pszCode, nBerth] : cases)
+    {
+        CBerthLine line({false, false});
+        line.berths[0]->SetBarCode("TRUCK_1");
+        for (int i = 0; i < 2; ++i)
+        {
+            CBranchLogic& rules = line.berths[static_cast<std::size_t>(i)]->GetBranchLogic();
+            for (CDepalRule* p : rules.GetRules(1))
+                delete p;
+            rules.GetRules(1).clear();
+            auto* pGroup = new CDepalRule;
+            pGroup->AddRow({"R1", "", LoadResourceString(877), LoadResourceString(12076),
+                            i == 0 ? "this" : "P2"});
+            rules.GetRules(1).push_back(pGroup);
+        }
+        auto* pPallet = line.model.Add(new CTestPallet(pszCode));
+        pPallet->SetBarCode(pszCode);
+        ASSERT_TRUE(line.berths[0]->AddBox(pPallet));
+        if (nBerth < 0)
+        {
+            ASSERT_TRUE(line.RunUntil([&] { return !line.pSink->m_Arrived.empty(); })) << pszCode;
+            for (CBerth* p : line.berths)
+                EXPECT_EQ(p->GetParkedPallet(), nullptr) << pszCode;
+            continue;
+        }
+        CBerth* pBerth = line.berths[static_cast<std::size_t>(nBerth)];
+        ASSERT_TRUE(line.RunUntil([&] { return pBerth->GetParkedPallet() != nullptr; }))
+            << pszCode;
+        EXPECT_EQ(pBerth->GetParkedPallet(), pPallet);
+        EXPECT_TRUE(line.pSink->m_Arrived.empty());
+    }
+}
+
+// The connection points: the section's ends at half its Length, and in the berth forms the side
+// end is the end of the spur, at the berth depth on the berth's side.
+TEST(CGLTruckBerthPalDepalSectionConveyer, TheSpurEndIsAConnectionPointAtTheBerthDepth)
+{
+    CBerth berth;
+    berth.m_fLength = 2.0f;
+    berth.m_fBerthDepth = 3.0f;
+    struct SCase
+    {
+        int nForm, nEnd;
+        float x, z;
+    };
+    const SCase cases[] = {{6, 3, 0.0f, -3.0f}, {7, 2, 0.0f, 3.0f}, {6, 1, 1.0f, 0.0f},
+                           {7, 0, -1.0f, 0.0f}, {0, 3, 0.0f, -1.0f}};
+    for (const SCase& c : cases)
+    {
+        berth.m_nForm = c.nForm;
+        float x = 9.0f, z = 9.0f, fTurn = 0.0f;
+        ASSERT_TRUE(berth.GetEndFrame(c.nEnd, x, z, fTurn)) << c.nForm << " " << c.nEnd;
+        EXPECT_FLOAT_EQ(x, c.x) << c.nForm << " " << c.nEnd;
+        EXPECT_FLOAT_EQ(z, c.z) << c.nForm << " " << c.nEnd;
+    }
+    berth.m_nForm = 7;
+    float x = 0.0f, h = 0.0f, y = 0.0f;
+    ASSERT_TRUE(berth.GetPosition(1, &x, &h, &y)); // the spur's end in the world
+    EXPECT_NEAR(x, 0.0f, 1e-5f);
+    EXPECT_NEAR(y, 3.0f, 1e-5f);
 }
 
 TEST(CGLTruckBerthPalDepalSectionConveyer, HeldPalletLeavesOnlyWhenPermittedAndComesBackToTheLine)
