@@ -3,8 +3,10 @@
 
 #include "devices/storage/RackLocationArray.h"
 #include "devices/vehicles/GLLinearTrack.h"
+#include "document/UndoCommands.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementProperty.h"
+#include "elements/ElementRegistryServices.h"
 #include "elements/TypeDefaults.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
@@ -301,6 +303,14 @@ void CGLLinearTrackSystem::RemoveDisplacedTrack(int nLevel, CGLElement* pTrack)
         CGLLinearTrack* pOther = m_Serving[nLevel - 1];
         if (pOther != nullptr && pOther != pTrack)
         {
+            // One undo step: recorded while the shuttle still holds its level, so that the
+            // undo puts it back there.
+            CElementRegistryServices* pRegistry = RegistryOf(this);
+            if (pRegistry != nullptr)
+            {
+                pRegistry->BeginUndoGroup();
+                pRegistry->RecordElementCommand(pOther, UNDO_DELETE);
+            }
             for (auto& p : m_Placed)
                 if (p == pOther)
                     p = nullptr;
@@ -308,8 +318,12 @@ void CGLLinearTrackSystem::RemoveDisplacedTrack(int nLevel, CGLElement* pTrack)
                 if (p == pOther)
                     p = nullptr;
             pOther->SetParentLink(nullptr);
-            if (m_pDocument != nullptr)
+            if (pRegistry != nullptr && !pRegistry->IsRunning())
+                pRegistry->RemoveElement(pOther, 0);
+            else if (m_pDocument != nullptr)
                 m_pDocument->RemoveElementLater(pOther);
+            if (pRegistry != nullptr)
+                pRegistry->CommitUndoGroup();
         }
     }
     UpdateServingTracks();

@@ -975,6 +975,39 @@ TEST(LinearTrackSystemReservers, TheCommandIsOneUndoStepAndTheReserversShowPalle
     }
 }
 
+// A shuttle switched to DoubleMode takes the level above: the shuttle there leaves the model in
+// one undo step, and the undo puts it back on its level.
+TEST(LinearTrackSystemReservers, ADisplacedShuttleLeavesInOneUndoStepAndComesBack)
+{
+    CQoremuDoc doc;
+    auto* pSystem = new CGLLinearTrackSystem(0.0f, 0.0f, 0.0f, "LTS_1", 1, &doc);
+    doc.AddElement(pSystem, true);
+    CGLLinearTrack* tracks[2] = {};
+    for (int i = 0; i < 2; ++i)
+    {
+        tracks[i] = new CGLLinearTrack;
+        tracks[i]->m_strName = "Linear_Track_" + std::to_string(i + 1);
+        tracks[i]->m_nId = i + 2; // an id of its own: the undo refuses to bring back a duplicate
+        tracks[i]->SetDocument(&doc);
+        pSystem->AttachTrack(tracks[i], i + 2);
+        doc.AddElement(tracks[i], true);
+    }
+    const std::size_t nSteps = doc.GetUndoManager()->GetUndoList().size();
+    tracks[0]->SetDoubleMode(1);
+    EXPECT_EQ(doc.GetElementCount(), 2u);
+    EXPECT_EQ(pSystem->GetServingTrack(3), tracks[0]);
+    EXPECT_EQ(pSystem->GetPlacedTrack(3), nullptr);
+    ASSERT_EQ(doc.GetUndoManager()->GetUndoList().size(), nSteps + 1);
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(doc.GetElementCount(), 3u);
+    EXPECT_EQ(pSystem->GetPlacedTrack(3), tracks[1]);
+    EXPECT_EQ(pSystem->GetServingTrack(3), tracks[1]);
+    EXPECT_EQ(tracks[0]->GetDoubleModeFlag(), 0) << "the level above is served again";
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_EQ(doc.GetElementCount(), 2u);
+    EXPECT_EQ(pSystem->GetPlacedTrack(3), nullptr) << "the redo takes it out again";
+}
+
 // The section commands on a selected system: input sections fill the storing point's levels,
 // output sections the shipping point's; a point without a free level takes none. A section of
 // several cells is loaded at its end place on the point's side.
