@@ -503,7 +503,7 @@ int CGLPalDepalSectionConveyer::ResetForRun()
         m_nModeFlags =
             TestFormFlag(MODE_PALLETIZE) ? MODE_PALLETIZE | FLAG_PLACE_BLOCKED : MODE_DEPALLETIZE;
         if (GetMarker() == nullptr)
-            CreateMarker();
+            RebuildMarker(0);
     }
     else
     {

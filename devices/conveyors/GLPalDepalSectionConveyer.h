@@ -84,7 +84,7 @@ public:
     int GetSectionStatus() override { return m_nModeFlags; }
     void SetSectionStatus(int nStatus) override { m_nModeFlags = nStatus; }
     // Removes the marker (flag 1) and, unless passing through, makes a new one.
-    void RebuildMarker(int nFlag);
+    virtual void RebuildMarker(int nFlag);
     bool TestFormFlag(int nBits) const { return (m_nModeFlags & nBits) != 0; }
     void SetFormFlags(int nBits) { m_nModeFlags |= nBits; }
     void ClearFormFlags(int nBits) { m_nModeFlags &= ~nBits; }

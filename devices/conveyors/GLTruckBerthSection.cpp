@@ -26,7 +26,15 @@ enum : int
     BERTH_V3_ENTRY = 3,
     BERTH_V4_SHIWAKE = 4,
     BERTH_V5_HOLD = 5,
-    BERTH_VERSION = 6,
+    BERTH_V6_MARKERS = 6,
+    BERTH_VERSION = 7, // with the state of a run in progress
+};
+
+// Undo places of the kept markers (the element base uses kinds 0 to 5); index 1: held.
+enum : int
+{
+    PLACE_PALLETIZING_MARKER = 6,
+    PLACE_DEPALLETIZING_MARKER = 7,
 };
 } // namespace
 
@@ -40,7 +48,18 @@ CGLTruckBerthPalDepalSectionConveyer::CGLTruckBerthPalDepalSectionConveyer()
     CGLTruckBerthPalDepalSectionConveyer::InitializeElement();
 }
 
-CGLTruckBerthPalDepalSectionConveyer::~CGLTruckBerthPalDepalSectionConveyer() = default;
+CGLTruckBerthPalDepalSectionConveyer::~CGLTruckBerthPalDepalSectionConveyer()
+{
+    // A kept marker that is not held goes with the berth; a closing model deletes its own.
+    if (m_pDocument == nullptr || m_pDocument->IsClosing())
+        return;
+    for (CGLElement* p : {m_pPalletizingMarker, m_pDepalletizingMarker})
+        if (p != nullptr && p != GetMarker() && p->GetParentDevice() == this)
+        {
+            p->SetParentDevice(nullptr);
+            m_pDocument->RemoveElementLater(p);
+        }
+}
 
 void CGLTruckBerthPalDepalSectionConveyer::InitializeElement()
 {
@@ -61,6 +80,95 @@ void CGLTruckBerthPalDepalSectionConveyer::InitializeElement()
     m_pAssignedPallet = nullptr;
     m_nForm = 6;
     ApplyForm();
+}
+
+// ---- The forms' own markers ----
+
+CGLElement** CGLTruckBerthPalDepalSectionConveyer::KeptMarkerSlot()
+{
+    if (TestFormFlag(MODE_PASS))
+        return nullptr;
+    if (TestFormFlag(MODE_PALLETIZE))
+        return &m_pPalletizingMarker;
+    if (TestFormFlag(MODE_DEPALLETIZE))
+        return &m_pDepalletizingMarker;
+    return nullptr;
+}
+
+void CGLTruckBerthPalDepalSectionConveyer::KeepHeldMarker()
+{
+    if (CGLElement** pSlot = KeptMarkerSlot(); pSlot != nullptr && GetMarker() != nullptr)
+        *pSlot = GetMarker();
+}
+
+void CGLTruckBerthPalDepalSectionConveyer::RebuildMarker(int /*nFlag*/)
+{
+    // The marker of the form left stays kept (and in the model); it is only no longer held.
+    m_pHeldObject2 = nullptr;
+    CGLElement** pSlot = KeptMarkerSlot();
+    if (pSlot == nullptr)
+        return;
+    if (*pSlot != nullptr)
+    {
+        m_pHeldObject2 = *pSlot;
+        ArrangeLoads();
+        return;
+    }
+    CGLPalDepalSectionConveyer::RebuildMarker(0); // a new marker for this form
+    *pSlot = GetMarker();
+}
+
+void CGLTruckBerthPalDepalSectionConveyer::GetCreatedNames(std::vector<std::string>& names)
+{
+    CGLPalDepalSectionConveyer::GetCreatedNames(names);
+    KeepHeldMarker();
+}
+
+void CGLTruckBerthPalDepalSectionConveyer::SetSectionStatus(int nStatus)
+{
+    // An undone form step gives the form back its own marker.
+    CGLPalDepalSectionConveyer::SetSectionStatus(nStatus);
+    CGLElement** pSlot = KeptMarkerSlot();
+    m_pHeldObject2 = pSlot != nullptr ? *pSlot : nullptr;
+}
+
+int CGLTruckBerthPalDepalSectionConveyer::FindChildPlace(CGLElement* pChild, int* pKind,
+                                                         int* pIndex)
+{
+    if (pChild == nullptr ||
+        (pChild != m_pPalletizingMarker && pChild != m_pDepalletizingMarker))
+        return CGLPalDepalSectionConveyer::FindChildPlace(pChild, pKind, pIndex);
+    if (pKind)
+        *pKind = pChild == m_pPalletizingMarker ? PLACE_PALLETIZING_MARKER
+                                                : PLACE_DEPALLETIZING_MARKER;
+    if (pIndex)
+        *pIndex = pChild == GetMarker() ? 1 : 0;
+    return 1;
+}
+
+int CGLTruckBerthPalDepalSectionConveyer::InsertChildAt(CGLElement* pChild, int nKind,
+                                                        int nIndex)
+{
+    if (nKind != PLACE_PALLETIZING_MARKER && nKind != PLACE_DEPALLETIZING_MARKER)
+        return CGLPalDepalSectionConveyer::InsertChildAt(pChild, nKind, nIndex);
+    if (pChild == nullptr || FindChildPlace(pChild, nullptr, nullptr))
+        return 0; // already held: a swap back must not hold it twice
+    (nKind == PLACE_PALLETIZING_MARKER ? m_pPalletizingMarker : m_pDepalletizingMarker) = pChild;
+    if (nIndex == 1)
+        m_pHeldObject2 = pChild;
+    return 1;
+}
+
+int CGLTruckBerthPalDepalSectionConveyer::AcceptArrowLoad(CGLElement* pArrow, CGLElement* pLoad)
+{
+    return pArrow == GetMarker() ? CGLPalDepalSectionConveyer::AcceptArrowLoad(pArrow, pLoad) : 0;
+}
+
+float CGLTruckBerthPalDepalSectionConveyer::GetArrowRoom(CGLElement* pArrow, CGLElement* pFrom,
+                                                         CGLElement* pLoad)
+{
+    return pArrow == GetMarker() ? CGLPalDepalSectionConveyer::GetArrowRoom(pArrow, pFrom, pLoad)
+                                 : 0.0f;
 }
 
 void CGLTruckBerthPalDepalSectionConveyer::Reserve(CGLElement* pPallet)
@@ -504,6 +612,10 @@ void CGLTruckBerthPalDepalSectionConveyer::OnElementDeleted(CGLElement* pGone)
         m_pAssignedPallet = nullptr;
         m_bReserved = 0;
     }
+    if (pGone == m_pPalletizingMarker)
+        m_pPalletizingMarker = nullptr;
+    if (pGone == m_pDepalletizingMarker)
+        m_pDepalletizingMarker = nullptr;
     if (pGone == m_pParkedPallet)
     {
         m_pParkedPallet = nullptr;
@@ -516,6 +628,14 @@ void CGLTruckBerthPalDepalSectionConveyer::OnElementDeleted(CGLElement* pGone)
 void CGLTruckBerthPalDepalSectionConveyer::DeleteHeldObjects()
 {
     CGLPalDepalSectionConveyer::DeleteHeldObjects();
+    // The marker of the form not in use goes with the berth too.
+    for (CGLElement* pMarker : {m_pPalletizingMarker, m_pDepalletizingMarker})
+        if (m_pDocument != nullptr && pMarker != nullptr && pMarker != GetMarker() &&
+            !pMarker->IsSelected())
+        {
+            pMarker->SetSelected(1);
+            m_pDocument->AddToSelection(pMarker);
+        }
     CGLElement* p = m_pParkedPallet;
     if (m_pDocument == nullptr || p == nullptr || p->IsSelected())
         return;
@@ -598,6 +718,21 @@ void CGLTruckBerthPalDepalSectionConveyer::Serialize(CArchive& ar)
         ar.Field(m_strBerthShiwakeCode);
     if (bStoring || nVer >= BERTH_V5_HOLD)
         ar.Field(m_nHoldPallets);
+    if (bStoring)
+    {
+        ar.WriteObject(m_pPalletizingMarker);
+        ar.WriteObject(m_pDepalletizingMarker);
+    }
+    else if (nVer >= BERTH_V6_MARKERS)
+    {
+        ar >> m_pPalletizingMarker;
+        ar >> m_pDepalletizingMarker;
+    }
+    else
+    {
+        m_pPalletizingMarker = m_pDepalletizingMarker = nullptr;
+        KeepHeldMarker(); // the held marker was the form's
+    }
     if (bStoring || nVer >= BERTH_VERSION)
     {
         // The state of a run in progress, so that a parked pallet is not lost with the file.

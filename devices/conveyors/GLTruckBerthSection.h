@@ -3,6 +3,7 @@
 #include "devices/conveyors/GLPalDepalSectionConveyer.h"
 
 #include <string>
+#include <vector>
 
 // One truck berth of a shipping or receiving line: a section of the line with a side spur. In
 // the berth forms (Form 6: spur on the -Z side, Form 7: on the +Z side) a pallet that the berth
@@ -54,6 +55,21 @@ public:
     // In the berth forms the side end is the end of the spur, at the berth depth.
     bool GetEndFrame(int nEnd, float& x, float& z, float& fTurn) const override;
 
+    // ---- The forms' own markers ----
+    // The berth keeps a marker for its palletizing form and one for its depalletizing form, so
+    // that stepping the form hands back the marker (and its links) the form had before; passing
+    // through holds neither. Only the held marker takes loads or answers room.
+    void RebuildMarker(int nFlag) override;
+    void GetCreatedNames(std::vector<std::string>& names) override;
+    void SetSectionStatus(int nStatus) override;
+    int AcceptArrowLoad(CGLElement* pArrow, CGLElement* pLoad) override;
+    float GetArrowRoom(CGLElement* pArrow, CGLElement* pFrom, CGLElement* pLoad) override;
+    // The kept markers' places, so that an undo gives them back to their forms.
+    int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
+    int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
+    CGLElement* GetPalletizingMarker() const { return m_pPalletizingMarker; }
+    CGLElement* GetDepalletizingMarker() const { return m_pDepalletizingMarker; }
+
     // ---- Berth ----
     bool IsBerthForm() const { return m_nForm == 6 || m_nForm == 7; }
     void PermitExit() { m_nBerthFlags |= BERTH_PERMITTED; }
@@ -85,7 +101,7 @@ public:
     float StopPosition(CGLElement* pHead, bool& bHandOver);
 
     // ---- Data (units: m, s) ----
-    int m_nBerthVersion = 6;
+    int m_nBerthVersion = 7;
     int m_nBerthNumber = 99;
     int m_nBerthKind = 0; // 0 loaded pallets, 1 empty pallets, 2 both
     std::string m_strBerthShiwakeCode;
@@ -114,6 +130,12 @@ private:
     int m_bExitRequest = 0;
     CGLElement* m_pAssignedPallet = nullptr; // not owned
     CGLElement* m_pParkedPallet = nullptr;   // a load of the model, held here while parked
+    CGLElement* m_pPalletizingMarker = nullptr;   // owned, an element of the model
+    CGLElement* m_pDepalletizingMarker = nullptr; // owned, an element of the model
+    // The kept marker of the present form; null while passing through.
+    CGLElement** KeptMarkerSlot();
+    // The held marker becomes the kept marker of its form (a record without kept markers).
+    void KeepHeldMarker();
 };
 
 bool IsTruckBerth(const CGLElement* pElement);

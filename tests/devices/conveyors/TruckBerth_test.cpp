@@ -311,7 +311,7 @@ TEST(CGLTruckBerthPalDepalSectionConveyer, SignalsRoomAndRecord)
 
 TEST(CGLTruckBerthPalDepalSectionConveyer, OldRecordsReadWhatTheirVersionHeldAndNewerOnesAreRefused)
 {
-    for (int nVersion = 1; nVersion <= 7; ++nVersion)
+    for (int nVersion = 1; nVersion <= 8; ++nVersion)
     {
         CFixtureWriter w;
         w.BeginObject("CGLTruckBerthPalDepalSectionConveyer", 1);
@@ -338,13 +338,18 @@ TEST(CGLTruckBerthPalDepalSectionConveyer, OldRecordsReadWhatTheirVersionHeldAnd
             w.Int(1); // hold pallets
         if (nVersion >= 6)
         {
+            w.NullObject(); // palletizing marker
+            w.NullObject(); // depalletizing marker
+        }
+        if (nVersion >= 7)
+        {
             w.Int(0);       // flags
             w.Int(1);       // mode
             w.Int(0);       // exit request
             w.NullObject(); // parked pallet
         }
         CArchive in(w.Bytes());
-        if (nVersion > 6)
+        if (nVersion > 7)
         {
             EXPECT_THROW(in.ReadObject(RUNTIME_CLASS(CBerth)), CArchiveException);
             continue;
@@ -362,6 +367,72 @@ TEST(CGLTruckBerthPalDepalSectionConveyer, OldRecordsReadWhatTheirVersionHeldAnd
         EXPECT_EQ(p->m_nHoldPallets, nVersion >= 5 ? 1 : 0) << nVersion;
         EXPECT_EQ(p->GetParkedPallet(), nullptr);
     }
+}
+
+// Each form keeps its own marker: stepping the form hands back the marker the form had, with
+// its links; passing through holds none; only the held marker answers room. The undo of a step
+// gives the form its marker back, and deleting the berth takes both markers along.
+TEST(CGLTruckBerthPalDepalSectionConveyer, EachFormKeepsItsOwnMarkerThroughTheFormSteps)
+{
+    CConveyerModel model; // not running: edits are recorded
+    CQoremuDoc& doc = model.m_doc;
+    // Names and ids from the document, as the markers get theirs: the undo refuses to bring
+    // back an element whose id another one holds.
+    auto add = [&doc](auto* pElement, const char* pszPrefix)
+    {
+        pElement->m_strName = doc.NewElementName(pszPrefix, &pElement->m_nId);
+        doc.AddElement(pElement, true);
+        return pElement;
+    };
+    CBerth* p = add(new CBerth, "BERTH_");
+    std::vector<std::string> names;
+    p->GetCreatedNames(names);
+    CGLElement* pPalletizing = p->GetMarker();
+    ASSERT_NE(pPalletizing, nullptr);
+    EXPECT_EQ(p->GetPalletizingMarker(), pPalletizing);
+    p->CycleSectionForm(); // depalletizing: a marker of its own
+    CGLElement* pDepalletizing = p->GetMarker();
+    ASSERT_NE(pDepalletizing, nullptr);
+    EXPECT_NE(pDepalletizing, pPalletizing);
+    EXPECT_EQ(p->GetDepalletizingMarker(), pDepalletizing);
+    EXPECT_TRUE(doc.IsInElementList(pPalletizing)) << "kept while another form works";
+    CTestLoad box("BOX");
+    EXPECT_EQ(pPalletizing->GetFreeRoom(nullptr, &box), 0.0f) << "a kept marker takes nothing";
+    EXPECT_EQ(pPalletizing->AddBox(&box), 0);
+    auto* pSink = add(new CTestSink("SINK"), "SINK_");
+    model.Link(pDepalletizing, pSink);
+
+    const std::size_t nElements = doc.GetElementCount();
+    struct SStep
+    {
+        int nForm;
+        CGLElement* pHeld;
+    };
+    const SStep steps[] = {{CBerth::MODE_PASS, nullptr},
+                           {CBerth::MODE_PALLETIZE, pPalletizing},
+                           {CBerth::MODE_DEPALLETIZE, pDepalletizing}};
+    for (const SStep& step : steps)
+    {
+        p->CycleSectionForm();
+        EXPECT_TRUE(p->TestFormFlag(step.nForm)) << step.nForm;
+        EXPECT_EQ(p->GetMarker(), step.pHeld) << step.nForm;
+        EXPECT_EQ(doc.GetElementCount(), nElements) << "nothing made or removed";
+    }
+    EXPECT_EQ(pDepalletizing->m_pNextDevice, pSink) << "the form's links come back with it";
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_TRUE(p->TestFormFlag(CBerth::MODE_PALLETIZE));
+    EXPECT_EQ(p->GetMarker(), pPalletizing);
+
+    doc.SelectElement(p);
+    doc.OnDelete();
+    EXPECT_FALSE(doc.IsInElementList(p));
+    EXPECT_FALSE(doc.IsInElementList(pPalletizing));
+    EXPECT_FALSE(doc.IsInElementList(pDepalletizing));
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_TRUE(doc.IsInElementList(pPalletizing));
+    EXPECT_TRUE(doc.IsInElementList(pDepalletizing));
+    EXPECT_EQ(p->GetPalletizingMarker(), pPalletizing);
+    EXPECT_EQ(p->GetDepalletizingMarker(), pDepalletizing);
 }
 
 TEST(CGLTruckBerthPalDepalSectionConveyer, PropertiesSetTheBerthAndKeepItsKindInRange)
