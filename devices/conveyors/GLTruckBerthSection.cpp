@@ -135,19 +135,17 @@ void CGLTruckBerthPalDepalSectionConveyer::SetSectionStatus(int nStatus)
 int CGLTruckBerthPalDepalSectionConveyer::FindChildPlace(CGLElement* pChild, int* pKind,
                                                          int* pIndex)
 {
-    if (pChild == nullptr ||
-        (pChild != m_pPalletizingMarker && pChild != m_pDepalletizingMarker))
+    if (pChild == nullptr || (pChild != m_pPalletizingMarker && pChild != m_pDepalletizingMarker))
         return CGLPalDepalSectionConveyer::FindChildPlace(pChild, pKind, pIndex);
     if (pKind)
-        *pKind = pChild == m_pPalletizingMarker ? PLACE_PALLETIZING_MARKER
-                                                : PLACE_DEPALLETIZING_MARKER;
+        *pKind =
+            pChild == m_pPalletizingMarker ? PLACE_PALLETIZING_MARKER : PLACE_DEPALLETIZING_MARKER;
     if (pIndex)
         *pIndex = pChild == GetMarker() ? 1 : 0;
     return 1;
 }
 
-int CGLTruckBerthPalDepalSectionConveyer::InsertChildAt(CGLElement* pChild, int nKind,
-                                                        int nIndex)
+int CGLTruckBerthPalDepalSectionConveyer::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
 {
     if (nKind != PLACE_PALLETIZING_MARKER && nKind != PLACE_DEPALLETIZING_MARKER)
         return CGLPalDepalSectionConveyer::InsertChildAt(pChild, nKind, nIndex);

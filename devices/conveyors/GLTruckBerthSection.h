@@ -128,8 +128,8 @@ private:
     int m_nBerthFlags = 0;
     int m_nBerthMode = 1; // 1 the head load passes on, 2 it turns into the spur
     int m_bExitRequest = 0;
-    CGLElement* m_pAssignedPallet = nullptr; // not owned
-    CGLElement* m_pParkedPallet = nullptr;   // a load of the model, held here while parked
+    CGLElement* m_pAssignedPallet = nullptr;      // not owned
+    CGLElement* m_pParkedPallet = nullptr;        // a load of the model, held here while parked
     CGLElement* m_pPalletizingMarker = nullptr;   // owned, an element of the model
     CGLElement* m_pDepalletizingMarker = nullptr; // owned, an element of the model
     // The kept marker of the present form; null while passing through.

@@ -2,7 +2,6 @@
 #include "devices/vehicles/GLRobot2.h"
 
 #include "elements/ElementDocServices.h"
-#include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/TypeDefaults.h"
 #include "kernel/LogText.h"
@@ -25,7 +24,7 @@ const char* const SECTION = "Robot2";
 constexpr unsigned int LOAD_BEING_OFFERED = 0x400u;
 } // namespace
 
-CGLRobot2::CGLRobot2()
+CGLRobot2::CGLRobot2() : CPickQueueRobot(false)
 {
     CGLRobot2::InitializeElement();
 }
@@ -69,23 +68,17 @@ void CGLRobot2::UpdateMeshes()
 
 // ---- Simulation ----
 
-float CGLRobot2::GetFreeRoomThrough(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/)
-{
-    return 0.0f;
-}
-
 float CGLRobot2::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
 {
     if (pFrom == nullptr || pLoad == nullptr)
         return 0.0f;
-    if (m_fSensorPosition >= 0.0f && pFrom->GetDistanceToEnd(pLoad) > m_fSensorPosition)
+    if (IsBeforeSensor(pFrom, pLoad))
         return 0.0f;
     const std::string& strName = pLoad->m_strName;
-    if (!pLoad->HasBit(LOAD_BEING_OFFERED) && strName != m_strTargetName && !m_Queue.Holds(strName))
+    if (!pLoad->HasBit(LOAD_BEING_OFFERED) && IsNewPick(strName))
     {
         float x = 0.0f, z = 0.0f, y = 0.0f;
-        pFrom->GetBoxMax(&x, &z, &y);
-        m_Queue.Push({strName, FacingAngle(m_fPositionX, m_fPositionY, m_fRotationZ, x, y)});
+        m_Queue.Push(MakePickRequest(pFrom, strName, &x, &z, &y));
     }
     if (m_pHeldObject1 != nullptr || m_nState != STATE_AT_PICK || IsPowerOff() ||
         strName != m_strTargetName)
@@ -113,11 +106,7 @@ int CGLRobot2::AddBox(CGLElement* pLoad)
 
 void CGLRobot2::TakeNextRequest()
 {
-    const SPickRequest request = m_Queue.Pop();
-    m_strTargetName = request.m_strName;
-    m_nState = STATE_TURNING_TO_PICK;
-    m_fSavedFloat = 0.0f;
-    m_fMovement = NormalizeTurn(request.m_fTurn - m_fCurrentTurn);
+    StartNextPick(STATE_TURNING_TO_PICK);
 }
 
 int CGLRobot2::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
@@ -199,19 +188,9 @@ void CGLRobot2::PlaceHeldLoad(CGLElement* pLoad, float fDt)
     }
 }
 
-void CGLRobot2::ReceiveTransportInstruction(CMessage* pMessage)
-{
-    m_Queue.PushMessage(pMessage);
-}
-
 int CGLRobot2::ResetForRun()
 {
-    m_nState = STATE_IDLE;
-    m_fSavedFloat = 0.0f;
-    m_fMovement = 0.0f;
-    m_fCurrentTurn = m_fHomeRotation;
-    m_Queue.Reset(this);
-    DropHeldLoad();
+    ResetPickCycle();
     return 1;
 }
 
@@ -238,19 +217,6 @@ void CGLRobot2::Serialize(CArchive& ar)
     }
 }
 
-void CGLRobot2::AddClassProperties(CPropertyList& list)
-{
-    using R = CGLRobot2;
-    CGLElement::AddClassProperties(list);
-    RemoveSizeProperties(list);
-    RemoveColor3Properties(list);
-    AddIntProperty(list, "Form", &R::GetFormWord, &R::SetFormWord);
-    AddTimeProperty(list, "CycleTime", &CGLElement::GetCycleTime, &CGLElement::SetCycleTime);
-    AddFloatProperty(list, "Scale", &CGLElement::GetScale, &CGLElement::SetScale);
-    AddFloatProperty(list, "PreviousSensorPosition", &R::GetSensorPosition, &R::SetSensorPosition);
-    AddFloatProperty(list, "HomeRotation", &R::GetHomeRotation, &R::SetHomeRotation);
-}
-
 void CGLRobot2::GetStandardProperties(CPropertyList& list)
 {
     BuildStandardProperties(list);
@@ -261,17 +227,9 @@ void CGLRobot2::GetStandardProperties(CPropertyList& list)
     AddTimeProperty(list, "Time", &CGLElement::GetCycleTime, &CGLElement::SetCycleTime);
 }
 
-void CGLRobot2::ShowContextMenu()
-{
-    TrackElementMenu(9, 458, nullptr);
-}
-
 void CGLRobot2::WriteProfile(const std::string& strSection, const std::string& strFile)
 {
-    WriteProfileFloat(strSection, strFile, "Cycletime", m_fCycleTime);
-    WriteProfileFloat(strSection, strFile, "Scale", m_fScale);
-    WriteProfileColor1(strSection, strFile, this);
-    WriteProfileColor2(strSection, strFile, this);
+    WriteCommonProfile(strSection, strFile);
     WriteProfileColor3(strSection, strFile, this);
     WriteProfileForm(strSection, strFile, "Form_1", m_nForm);
 }
@@ -279,10 +237,7 @@ void CGLRobot2::WriteProfile(const std::string& strSection, const std::string& s
 void CGLRobot2::ReadProfile(const std::string& strSection, const std::string& strFile)
 {
     using E = CGLElement;
-    SyncProfileFloat(strSection, strFile, "Cycletime", this, &E::GetCycleTime, &E::SetCycleTime);
-    SyncProfileFloat(strSection, strFile, "Scale", this, &E::GetScale, &E::SetScale);
-    SyncProfileColor1(strSection, strFile, this);
-    SyncProfileColor2(strSection, strFile, this);
+    ReadCommonProfile(strSection, strFile);
     SyncProfileColor3(strSection, strFile, this);
     SyncProfileForm(strSection, strFile, "Form_1", this, &E::GetForm, &E::SetForm);
 }

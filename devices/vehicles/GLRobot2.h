@@ -1,8 +1,7 @@
 #pragma once
 
 #include "devices/vehicles/GLRobotMeshes.h"
-#include "devices/vehicles/GLRobotPose.h"
-#include "devices/vehicles/HandRobot.h"
+#include "devices/vehicles/PickQueueRobot.h"
 
 #include <string>
 
@@ -11,18 +10,16 @@
 // takes it, turns to the destination the load's data names and sets it down there. It stays
 // where it set the load down and turns from there to the next pick. Drawn with boxes, or with
 // six meshes while the base Form is 1.
-class CGLRobot2 : public CHandRobot
+class CGLRobot2 : public CPickQueueRobot
 {
     DECLARE_SERIAL(CGLRobot2)
 public:
     CGLRobot2();
 
     // Simulation: no GL, no Qt
-    float GetFreeRoomThrough(CGLElement* pFrom, CGLElement* pLoad) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     int AddBox(CGLElement* pLoad) override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
-    void ReceiveTransportInstruction(CMessage* pMessage) override;
     int ResetForRun() override;
 
     // Drawing: reads state only
@@ -32,24 +29,9 @@ public:
     // Archive, properties and type defaults
     void Serialize(CArchive& ar) override;
     void InitializeElement() override;
-    void AddClassProperties(CPropertyList& list) override;
     void GetStandardProperties(CPropertyList& list) override;
-    void ShowContextMenu() override;
     void ExchangeProfileDefaults(int bWrite) override;
     int HasProfileDefaults() override { return 1; }
-    int GetFormWord() { return m_nFormWord; }
-    void SetFormWord(int nValue) { m_nFormWord = nValue; }
-    float GetSensorPosition() { return m_fSensorPosition; }
-    void SetSensorPosition(float fValue) { m_fSensorPosition = fValue; }
-    float GetHomeRotation() { return m_fHomeRotation; }
-    void SetHomeRotation(float fValue) { m_fHomeRotation = fValue; }
-    int GetDestinationMode() const { return m_nDestinationMode; }
-    void SetDestinationMode(int nMode) { m_nDestinationMode = nMode; }
-
-    float GetCurrentTurn() const { return m_fCurrentTurn; }
-    float GetMovement() const { return m_fMovement; }
-    const std::string& GetTargetName() const { return m_strTargetName; }
-    const CPickQueue& GetPickQueue() const { return m_Queue; }
     const CRobotMeshes& GetMeshes() const { return m_Meshes; }
 
     // States of the pick-and-place cycle.
@@ -83,15 +65,6 @@ protected:
     virtual void PrepareToPlace(CGLElement* /*pLoad*/) {}
     virtual void OnPlaced(CGLElement* /*pLoad*/) {}
 
-    std::string m_strTargetName;
-    float m_fHomeRotation = 0.0f;    // degrees
-    float m_fSensorPosition = -1.0f; // m before the feeder's end; negative: at once
-    float m_fCurrentTurn = 0.0f;     // degrees, at the start of the current move
-    float m_fMovement = -180.0f;     // degrees still to turn in the current move
     int m_nClassVersion = 2;
-    int m_nFormWord = 0;
-    int m_nDestinationMode = 0; // 1 Destination, 2 BarCode, 3 ShiwakeCode, else the next element
-    CPickQueue m_Queue{false};
     CRobotMeshes m_Meshes;
-    // The held load is m_pHeldObject1, the time into the current move m_fSavedFloat (s).
 };

@@ -5,7 +5,6 @@
 #include "devices/vehicles/GLRobot.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
-#include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/TypeDefaults.h"
 #include "geometry/GLSolids.h"
@@ -36,7 +35,7 @@ constexpr float REACH_MARGIN = 0.05f;
 constexpr float LIFT_BASE = 0.7f; // height of the fork above the robot at no lift
 } // namespace
 
-CGLRobot3::CGLRobot3()
+CGLRobot3::CGLRobot3() : CPickQueueRobot(true)
 {
     CGLRobot3::InitializeElement();
 }
@@ -74,25 +73,19 @@ void CGLRobot3::ReachAndLiftTo(float x, float z, float y, float* pReach, float* 
     *pLift = std::clamp(z - m_fPositionZ - LIFT_BASE, 0.0f, MAX_LIFT);
 }
 
-float CGLRobot3::GetFreeRoomThrough(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/)
-{
-    return 0.0f;
-}
-
 float CGLRobot3::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
 {
     if (pFrom == nullptr || pLoad == nullptr || m_pHeldObject1 != nullptr)
         return 0.0f;
-    if (m_fSensorPosition >= 0.0f && pFrom->GetDistanceToEnd(pLoad) > m_fSensorPosition)
+    if (IsBeforeSensor(pFrom, pLoad))
         return 0.0f;
     const std::string& strName = pLoad->m_strName;
     CGLElement* pDestination = FindRobotDestination(this, pLoad, m_nDestinationMode);
-    if (strName != m_strTargetName && !m_Queue.Holds(strName) && pDestination != nullptr &&
+    if (IsNewPick(strName) && pDestination != nullptr &&
         pDestination->GetFreeRoom(this, pLoad) > 0.0f)
     {
         float x = 0.0f, z = 0.0f, y = 0.0f;
-        pFrom->GetBoxMax(&x, &z, &y);
-        SPickRequest request{strName, FacingAngle(m_fPositionX, m_fPositionY, m_fRotationZ, x, y)};
+        SPickRequest request = MakePickRequest(pFrom, strName, &x, &z, &y);
         ReachAndLiftTo(x, z, y, &request.m_fReach, &request.m_fLift);
         m_Queue.Push(request);
     }
@@ -121,11 +114,7 @@ int CGLRobot3::AddBox(CGLElement* pLoad)
 
 void CGLRobot3::TakeNextRequest()
 {
-    const SPickRequest request = m_Queue.Pop();
-    m_strTargetName = request.m_strName;
-    m_nState = STATE_TURNING_TO_PICK;
-    m_fSavedFloat = 0.0f;
-    m_fMovement = NormalizeTurn(request.m_fTurn - m_fCurrentTurn);
+    const SPickRequest request = StartNextPick(STATE_TURNING_TO_PICK);
     m_fTargetReach = request.m_fReach;
     m_fTargetLift = request.m_fLift;
 }
@@ -246,19 +235,11 @@ int CGLRobot3::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     return 1;
 }
 
-void CGLRobot3::ReceiveTransportInstruction(CMessage* pMessage)
-{
-    m_Queue.PushMessage(pMessage);
-}
-
 int CGLRobot3::ResetForRun()
 {
-    m_nState = STATE_IDLE;
-    m_fSavedFloat = m_fMovement = m_fCurrentReach = m_fCurrentLift = 0.0f;
-    m_fCurrentTurn = m_fHomeRotation;
+    m_fCurrentReach = m_fCurrentLift = 0.0f;
     m_fTargetReach = m_fTargetLift = m_fHeldReach = m_fHeldLift = 0.0f;
-    m_Queue.Reset(this);
-    DropHeldLoad();
+    ResetPickCycle();
     return 1;
 }
 
@@ -401,19 +382,6 @@ void CGLRobot3::Serialize(CArchive& ar)
         m_pDocument = ar.m_pElementDocument;
 }
 
-void CGLRobot3::AddClassProperties(CPropertyList& list)
-{
-    using R = CGLRobot3;
-    CGLElement::AddClassProperties(list);
-    RemoveSizeProperties(list);
-    RemoveColor3Properties(list);
-    AddIntProperty(list, "Form", &R::GetFormWord, &R::SetFormWord);
-    AddTimeProperty(list, "CycleTime", &CGLElement::GetCycleTime, &CGLElement::SetCycleTime);
-    AddFloatProperty(list, "Scale", &CGLElement::GetScale, &CGLElement::SetScale);
-    AddFloatProperty(list, "PreviousSensorPosition", &R::GetSensorPosition, &R::SetSensorPosition);
-    AddFloatProperty(list, "HomeRotation", &R::GetHomeRotation, &R::SetHomeRotation);
-}
-
 void CGLRobot3::GetStandardProperties(CPropertyList& list)
 {
     BuildStandardProperties(list);
@@ -424,26 +392,14 @@ void CGLRobot3::GetStandardProperties(CPropertyList& list)
     AddTimeProperty(list, "Time", &CGLElement::GetCycleTime, &CGLElement::SetCycleTime);
 }
 
-void CGLRobot3::ShowContextMenu()
-{
-    TrackElementMenu(9, 458, nullptr);
-}
-
 void CGLRobot3::WriteProfile(const std::string& strSection, const std::string& strFile)
 {
-    WriteProfileFloat(strSection, strFile, "Cycletime", m_fCycleTime);
-    WriteProfileFloat(strSection, strFile, "Scale", m_fScale);
-    WriteProfileColor1(strSection, strFile, this);
-    WriteProfileColor2(strSection, strFile, this);
+    WriteCommonProfile(strSection, strFile);
 }
 
 void CGLRobot3::ReadProfile(const std::string& strSection, const std::string& strFile)
 {
-    using E = CGLElement;
-    SyncProfileFloat(strSection, strFile, "Cycletime", this, &E::GetCycleTime, &E::SetCycleTime);
-    SyncProfileFloat(strSection, strFile, "Scale", this, &E::GetScale, &E::SetScale);
-    SyncProfileColor1(strSection, strFile, this);
-    SyncProfileColor2(strSection, strFile, this);
+    ReadCommonProfile(strSection, strFile);
 }
 
 void CGLRobot3::ExchangeProfileDefaults(int bWrite)

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "devices/vehicles/GLRobotPose.h"
-#include "devices/vehicles/HandRobot.h"
+#include "devices/vehicles/PickQueueRobot.h"
 
 #include <string>
 
@@ -9,18 +8,16 @@
 // horizontal arm that reaches out in three, with a fork at its end. It sees, queues, picks and
 // places like the robot with a pick queue, but turns, lifts and reaches, working out for each pick
 // and place how far to reach and how high to lift.
-class CGLRobot3 : public CHandRobot
+class CGLRobot3 : public CPickQueueRobot
 {
     DECLARE_SERIAL(CGLRobot3)
 public:
     CGLRobot3();
 
     // Simulation: no GL, no Qt
-    float GetFreeRoomThrough(CGLElement* pFrom, CGLElement* pLoad) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     int AddBox(CGLElement* pLoad) override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
-    void ReceiveTransportInstruction(CMessage* pMessage) override;
     int ResetForRun() override;
 
     // Drawing: reads state only
@@ -29,18 +26,9 @@ public:
     // Archive, properties and type defaults
     void Serialize(CArchive& ar) override;
     void InitializeElement() override;
-    void AddClassProperties(CPropertyList& list) override;
     void GetStandardProperties(CPropertyList& list) override;
-    void ShowContextMenu() override;
     void ExchangeProfileDefaults(int bWrite) override;
     int HasProfileDefaults() override { return 1; }
-    int GetFormWord() { return m_nFormWord; }
-    void SetFormWord(int nValue) { m_nFormWord = nValue; }
-    float GetSensorPosition() { return m_fSensorPosition; }
-    void SetSensorPosition(float fValue) { m_fSensorPosition = fValue; }
-    float GetHomeRotation() { return m_fHomeRotation; }
-    void SetHomeRotation(float fValue) { m_fHomeRotation = fValue; }
-    void SetDestinationMode(int nMode) { m_nDestinationMode = nMode; }
 
     // The pose at the current point of the cycle: turn (degrees), lift and reach (m).
     struct SPose
@@ -56,7 +44,6 @@ public:
 
     float GetTargetReach() const { return m_fTargetReach; }
     float GetTargetLift() const { return m_fTargetLift; }
-    const CPickQueue& GetPickQueue() const { return m_Queue; }
 
     // States of the pick-and-place cycle.
     enum : int
@@ -82,13 +69,8 @@ private:
     // The clock of one phase: runs while not past fEnd; true once it has reached fEnd.
     bool Advance(float fDt, float fEnd);
 
-    std::string m_strTargetName;
-    float m_fHomeRotation = 0.0f;    // degrees
-    float m_fSensorPosition = -1.0f; // m
-    float m_fCurrentTurn = 0.0f;     // degrees
     float m_fCurrentReach = 0.0f;    // m
     float m_fCurrentLift = 0.0f;     // m
-    float m_fMovement = -180.0f;     // degrees
     float m_fDestinationTurn = 0.0f; // degrees
     float m_fReachChange = 0.0f;     // m
     float m_fLiftChange = 0.0f;      // m
@@ -97,8 +79,5 @@ private:
     float m_fHeldReach = 0.0f;       // m
     float m_fHeldLift = 0.0f;        // m
     int m_nClassVersion = 3;
-    int m_nFormWord = 0;
-    int m_nDestinationMode = 0;
     float m_fWaitingTime = 0.0f; // s in state 9 while further requests wait
-    CPickQueue m_Queue{true};
 };

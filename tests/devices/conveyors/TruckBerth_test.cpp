@@ -147,8 +147,7 @@ TEST(CGLTruckBerthPalDepalSectionConveyer, BerthsTurnInThePalletsTheirBarCodeRul
             continue;
         }
         CBerth* pBerth = line.berths[static_cast<std::size_t>(nBerth)];
-        ASSERT_TRUE(line.RunUntil([&] { return pBerth->GetParkedPallet() != nullptr; }))
-            << pszCode;
+        ASSERT_TRUE(line.RunUntil([&] { return pBerth->GetParkedPallet() != nullptr; })) << pszCode;
         EXPECT_EQ(pBerth->GetParkedPallet(), pPallet);
         EXPECT_TRUE(line.pSink->m_Arrived.empty());
     }
@@ -166,8 +165,11 @@ TEST(CGLTruckBerthPalDepalSectionConveyer, TheSpurEndIsAConnectionPointAtTheBert
         int nForm, nEnd;
         float x, z;
     };
-    const SCase cases[] = {{6, 3, 0.0f, -3.0f}, {7, 2, 0.0f, 3.0f}, {6, 1, 1.0f, 0.0f},
-                           {7, 0, -1.0f, 0.0f}, {0, 3, 0.0f, -1.0f}};
+    const SCase cases[] = {{6, 3, 0.0f, -3.0f},
+                           {7, 2, 0.0f, 3.0f},
+                           {6, 1, 1.0f, 0.0f},
+                           {7, 0, -1.0f, 0.0f},
+                           {0, 3, 0.0f, -1.0f}};
     for (const SCase& c : cases)
     {
         berth.m_nForm = c.nForm;
