@@ -3,6 +3,7 @@
 
 #include "devices/conveyors/AnchorTable.h"
 #include "devices/vehicles/GLRobot.h"
+#include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
@@ -133,6 +134,12 @@ void CGLAnchorPoint::AddConnection(const std::string& strName, CGLElement* pElem
         DetachConnectionsNamed(this, strName);
     }
     CGLElement::AddConnection(strName, pElement);
+}
+
+void CGLAnchorPoint::OnDoubleClick()
+{
+    if (m_pDocument != nullptr)
+        m_pDocument->StartConnectionInActiveView(ControlConnectName(1));
 }
 
 CLocalMatrixCalculator* CGLAnchorPoint::GetLocalFrame()

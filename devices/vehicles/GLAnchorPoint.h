@@ -26,6 +26,8 @@ public:
     int ResetForRun() override;
     // A new default next element replaces the old one.
     void AddConnection(const std::string& strName, CGLElement* pElement) override;
+    // Opening the anchor puts the active view into linking its default next element.
+    void OnDoubleClick() override;
 
     // The frame is recaptured when the anchor moved or turned since it was captured.
     CLocalMatrixCalculator* GetLocalFrame() override;

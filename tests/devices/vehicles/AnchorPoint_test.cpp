@@ -1,7 +1,10 @@
 #include "RobotTestKit.h"
 #include "devices/vehicles/GLAnchorPoint.h"
+#include "document/QoremuDoc.h"
+#include "document/ViewHost.h"
 #include "elements/NamedConnections.h"
 #include "geometry/LocalMatrixCalculator.h"
+#include "tests/support/TestElements.h"
 
 #include <array>
 #include <cmath>
@@ -73,6 +76,31 @@ TEST(CGLAnchorPoint, LitMarksFollowNextLight)
     EXPECT_STREQ(off.Next("K"), "A");
     EXPECT_STREQ(off.Next("X"), "DEFAULT");
     EXPECT_EQ(off.a.m_bLighten + off.fallback.m_bLighten, 0);
+}
+
+// Opening the anchor starts linking its default next element in the active view; without a
+// document nothing happens.
+TEST(CGLAnchorPoint, OpeningItStartsLinkingItsDefaultNextElement)
+{
+    struct CLinkingHost : CRecordingViewHost
+    {
+        bool StartNamedConnection(const std::string& strName) override
+        {
+            m_Started.push_back(strName);
+            return true;
+        }
+        std::vector<std::string> m_Started;
+    } host;
+    CQoremuDoc doc;
+    doc.SetViewHost(&host);
+    CGLAnchorPoint lone;
+    lone.OnDoubleClick();
+    auto* pAnchor = new CGLAnchorPoint;
+    pAnchor->m_strName = "ANCHOR_1";
+    doc.AddElement(pAnchor, true);
+    pAnchor->OnDoubleClick();
+    EXPECT_EQ(host.m_Started, std::vector<std::string>{ControlConnectName(1)});
+    doc.SetViewHost(nullptr);
 }
 
 TEST(CGLAnchorPoint, ASecondDefaultReplacesTheFirst)
