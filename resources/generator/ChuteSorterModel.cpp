@@ -100,9 +100,6 @@ void BuildChuteSorterModelWithPlan(CQoremuDoc& doc, const std::string& strPlanFo
                               {"PICKUP,@@JobRequestDeviceName", "DELIVER,CONTAINER_OUT",
                                "RETURN_HOME_POS", "REPORT_RETURN_HOME_POS,@@ThisDeviceName"},
                               2, -7.0f);
-    // The model is run as it is read, without a run reset: the manager's waiting list (kept in
-    // its record) must already hold its workers, as a run reset leaves it.
-    pPacking->ResetForRun();
     for (const SChute& c : chutes)
     {
         CGLElement* pChute = conveyor(c.x, c.y, 2.0f, c.fHeading);

@@ -3423,6 +3423,9 @@ CGLJobManager* AddManagerWithWorkers(CModelBuilder& b, const char* pszName, floa
         pWorker->SetManagerName(pManager->GetName());
         b.ConnectNamed("WorkerLink", pManager, pWorker);
     }
+    // A model is also run as it is read, without a run reset: the manager's waiting list (kept
+    // in its record) must already hold its workers, as a run reset leaves it.
+    pManager->ResetForRun();
     return pManager;
 }
 
