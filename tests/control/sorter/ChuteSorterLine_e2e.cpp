@@ -11,6 +11,8 @@
 #include "kernel/Message.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/devices/storage/LineTestKit.h"
+#include "tests/support/ModelTrace.h"
+#include "workers/GLInstructionListMan.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -40,7 +42,8 @@ std::string Contents(CGLOricon* pBox, int& nPieces)
 // its station, the cartons still routed to it outside a container and the last count of packed
 // boxes its summary showed while the batch was open, then whether the batch is done and the
 // pieces found anywhere (a carton put into a container of its product becomes pieces of it).
-std::string RunLine(CQoremuDoc& doc)
+// Every 10 steps the loads on conveyors and the workers' places are added to the trace.
+std::string RunLine(CQoremuDoc& doc, std::vector<std::string>& trace)
 {
     CElementList controllers, sinks, terminals;
     doc.GetElementsOfClass(controllers, RUNTIME_CLASS(CGLQUVSorterController));
@@ -50,10 +53,19 @@ std::string RunLine(CQoremuDoc& doc)
         return "no controller, sink or terminals";
     auto* pController = static_cast<CGLQUVSorterController*>(controllers[0]);
     std::map<std::string, std::string> packed; // chute -> "n/m" last seen
+    CElementList workers;
+    doc.GetElementsOfClass(workers, RUNTIME_CLASS(CGLInstructionListMan));
     PrepareRun(doc, 0.5, 0.1);
     for (int i = 0; i < 3600; ++i) // 30 minutes
     {
         doc.SimulationStep();
+        if (i % 10 == 0)
+        {
+            AppendLoadTrace(doc, i, trace);
+            for (CGLElement* p : workers)
+                trace.push_back(p->GetName() + " " + std::to_string(p->GetPositionX()) + " " +
+                                std::to_string(p->GetPositionY()));
+        }
         for (const CMessage* p : pController->GetBatchSummaries())
             packed[p->GetStringParam("ChuteNo")] = std::to_string(p->GetIntParam("Counter")) + "/" +
                                                    std::to_string(p->GetIntParam("Suryou"));
@@ -109,7 +121,8 @@ TEST(ChuteSorterLineRun, CartonsArePackedByChuteAndThePackedContainersReachTheSi
         bytes = MakeModelBytes(built);
     }
     std::string strResults[2];
-    for (std::string& strResult : strResults)
+    std::vector<std::string> traces[2];
+    for (int nRun = 0; nRun < 2; ++nRun)
     {
         CQoremuDoc doc;
         std::string strError;
@@ -120,11 +133,13 @@ TEST(ChuteSorterLineRun, CartonsArePackedByChuteAndThePackedContainersReachTheSi
         auto* pPacking = dynamic_cast<CGLJobManager*>(doc.FindElement("JM_PACK"));
         ASSERT_NE(pPacking, nullptr);
         EXPECT_EQ(pPacking->GetWaitingWorkers().size(), 2u);
-        strResult = RunLine(doc);
+        strResults[nRun] = RunLine(doc, traces[nRun]);
     }
     // Each chute's second box closes its batch, which the controller removes at once: the last
     // count seen while open is 1 of 2. The stations hold the next empty containers.
     EXPECT_EQ(strResults[0], "sink K1:Ax2 K1:Ax2 K2:Bx2 K2:Bx2; 05: : waiting  packed 1/2; 06: : "
                              "waiting  packed 1/2; batch done; 8 pieces");
     EXPECT_EQ(strResults[0], strResults[1]);
+    EXPECT_FALSE(traces[0].empty());
+    EXPECT_TRUE(traces[0] == traces[1]); // the whole run moved alike, not only its end
 }
