@@ -179,11 +179,12 @@ int CGLCaseSupplyRequester::TransferStep(float fDt, int nFlag, CGLElement* pOrig
     if (pController == nullptr)
         return 1;
     int nSupplied = 0;
-    CElementList stations;
-    CollectConnectionTargets(this, "ControlConnect1", stations);
-    for (CGLElement* p : stations)
+    // Walked in place, without a copy of the list: the check runs in every step while a supply
+    // is outstanding.
+    static const std::string kStations = "ControlConnect1";
+    for (CConnectionPos pos = FindConnection(this, kStations); pos;)
     {
-        auto* pStation = dynamic_cast<CGLQUVPackStation*>(p);
+        auto* pStation = dynamic_cast<CGLQUVPackStation*>(GetNextConnection(kStations, pos));
         if (pStation == nullptr || pStation->GetWorkCount() <= 0)
             continue;
         auto* pTerminal = dynamic_cast<CGLQUVTerminal*>(pStation->GetTerminal());

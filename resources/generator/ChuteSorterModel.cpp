@@ -1,12 +1,13 @@
 // The chute sorter line of the model builder: cartons on a feed line, the sorter controller with
 // its plan, a decision point by destination and two chutes whose terminals drop the cartons into
-// the containers on their pack stations.
+// the containers on their pack stations. Container lines bring the empty containers to the
+// stations; workers carry the packed ones to the outgoing line and its sink.
 #include "control/BranchLogic.h"
 #include "control/DepalRule.h"
+#include "control/jobs/GLJobManager.h"
 #include "control/sorter/GLQUVSorterController.h"
 #include "devices/conveyors/GLDecisionPointConveyer.h"
 #include "devices/loads/BoxOfCarton.h"
-#include "devices/loads/Oricon.h"
 #include "devices/storage/GLQUVPackStation.h"
 #include "devices/storage/GLQUVTerminal.h"
 #include "document/QoremuDoc.h"
@@ -86,6 +87,19 @@ void BuildChuteSorterModelWithPlan(CQoremuDoc& doc, const std::string& strPlanFo
         float x, y, fHeading;
     };
     const SChute chutes[] = {{"05", true, 0.0f, 1.25f, 90.0f}, {"06", false, 1.05f, 0.0f, 0.0f}};
+    // The outgoing container line: a conveyor of 4 m into a sink that keeps what it gets. The
+    // packing manager's workers carry each packed container there from its station.
+    CGLElement* pOut = conveyor(2.0f, -5.0f, 4.0f, 0.0f);
+    if (pOut->Rename("CONTAINER_OUT", 1) == 0)
+        throw CModelBuildError("no conveyor CONTAINER_OUT could be made");
+    CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 4.2f, -5.4f);
+    b.Set(pSink, "Interval", 100000.0);
+    b.Connect(pOut, pSink);
+    CGLJobManager* pPacking =
+        AddManagerWithWorkers(b, "JM_PACK", -1.0f,
+                              {"PICKUP,@@JobRequestDeviceName", "DELIVER,CONTAINER_OUT",
+                               "RETURN_HOME_POS", "REPORT_RETURN_HOME_POS,@@ThisDeviceName"},
+                              2, -7.0f);
     for (const SChute& c : chutes)
     {
         CGLElement* pChute = conveyor(c.x, c.y, 2.0f, c.fHeading);
@@ -100,19 +114,21 @@ void BuildChuteSorterModelWithPlan(CQoremuDoc& doc, const std::string& strPlanFo
         pTerminal->SetShootNo(c.pszShoot);
         pTerminal->SetAutoDrop(1);
         b.Connect(pChute, pTerminal);
+        const float sx = bAlongY ? tx + 1.2f : tx, sy = bAlongY ? ty : ty - 1.2f;
         auto* pStation = static_cast<CGLQUVPackStation*>(
-            b.Create("CGLQUVPackStation", "QUV_PACK_STATION_", bAlongY ? tx + 1.2f : tx,
-                     bAlongY ? ty : ty - 1.2f));
+            b.Create("CGLQUVPackStation", "QUV_PACK_STATION_", sx, sy));
         pStation->SetJobRequestGrp(c.pszShoot);
         b.ConnectNamed("ControlConnect1", pTerminal, pStation);
         b.ConnectNamed("ControlConnect2", pController, pTerminal);
-        // The empty container the terminal drops into.
-        CGLElement* pContainer =
-            b.Create("CGLOricon", "ORICON_", pStation->GetPositionX(), pStation->GetPositionY());
-        b.Set(pContainer, "Length", 0.6);
-        b.Set(pContainer, "Width", 0.4);
-        if (pStation->AddBox(pContainer) == 0)
-            throw CModelBuildError("the pack station refused its container");
+        b.ConnectNamed("JobRequestConnect1", pStation, pPacking);
+        // The container line: a container source -> a conveyor of 3 m ending at the station,
+        // which takes one container at a time.
+        CGLElement* pContainers = b.Create("CGLOriconSource", "ORICON_SOURCE_", sx + 5.0f, sy);
+        b.Set(pContainers, "Interval", 20.0);
+        CGLElement* pLine = conveyor(sx + 2.1f, sy, 3.0f, 180.0f);
+        b.Set(pLine, "Width", 0.7);
+        b.Connect(pContainers, pLine);
+        b.Connect(pLine, pStation);
     }
     b.ConnectNamed("ControlConnect3", pController, feed.front());
     for (std::size_t i = 0; i < feed.size(); ++i)

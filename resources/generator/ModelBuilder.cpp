@@ -3401,13 +3401,11 @@ void BuildPickupDeliveryModel(CQoremuDoc& doc)
 
 // ---- Workers storing into and picking from a stock ----
 
-namespace
-{
 CGLJobManager* AddManagerWithWorkers(CModelBuilder& b, const char* pszName, float x,
-                                     const std::vector<std::string>& commands, int nWorkers)
+                                     const std::vector<std::string>& commands, int nWorkers,
+                                     float y)
 {
-    auto* pManager =
-        dynamic_cast<CGLJobManager*>(b.Create("CGLJobManager", "JOB_MANAGER_", x, -4.0f));
+    auto* pManager = dynamic_cast<CGLJobManager*>(b.Create("CGLJobManager", "JOB_MANAGER_", x, y));
     if (pManager == nullptr || pManager->Rename(pszName, 1) == 0)
         throw CModelBuildError(std::string("no job manager ") + pszName + " could be made");
     pManager->GetCommandList(1)->assign(commands.begin(), commands.end());
@@ -3415,19 +3413,21 @@ CGLJobManager* AddManagerWithWorkers(CModelBuilder& b, const char* pszName, floa
     {
         const float fx = x + 1.5f * static_cast<float>(i);
         auto* pWorker = dynamic_cast<CGLInstructionListMan*>(
-            b.Create("CGLInstructionListMan", "INSTRUCTION_LIST_MAN_", fx, -6.0f));
+            b.Create("CGLInstructionListMan", "INSTRUCTION_LIST_MAN_", fx, y - 2.0f));
         if (pWorker == nullptr)
             throw CModelBuildError("no worker could be made");
-        pWorker->SetHomePosition(fx, 0.0f, -6.0f, 0.0f, 0.0f, 0.0f, 0);
+        pWorker->SetHomePosition(fx, 0.0f, y - 2.0f, 0.0f, 0.0f, 0.0f, 0);
         pWorker->SetSpeed(1.0f);
         pWorker->ApplySettings();
         pWorker->SetWorkerLinkName(pManager->GetName());
         pWorker->SetManagerName(pManager->GetName());
         b.ConnectNamed("WorkerLink", pManager, pWorker);
     }
+    // A model is also run as it is read, without a run reset: the manager's waiting list (kept
+    // in its record) must already hold its workers, as a run reset leaves it.
+    pManager->ResetForRun();
     return pManager;
 }
-} // namespace
 
 void BuildStockWorkersModel(CQoremuDoc& doc)
 {

@@ -6,6 +6,7 @@
 #include <vector>
 
 class CGLElement;
+class CGLJobManager;
 class CQoremuDoc;
 
 // A refused editing step while a model is built (unknown class, unknown or read-only property,
@@ -55,6 +56,13 @@ public:
 private:
     CQoremuDoc& m_Doc;
 };
+
+// A job manager named pszName at (x, y) whose command list 1 is commands, with nWorkers
+// instruction-list workers (1 m/s) linked to it, 1.5 m apart from x at y - 2, each at home where
+// it stands.
+CGLJobManager* AddManagerWithWorkers(CModelBuilder& b, const char* pszName, float x,
+                                     const std::vector<std::string>& commands, int nWorkers,
+                                     float y = -4.0f);
 
 // The model the program carries (resource 1000): two lines on floor 0, each a part source, a
 // few straight conveyors and a sink.
@@ -425,7 +433,12 @@ bool ReadModelBytes(CQoremuDoc& doc, const std::vector<std::uint8_t>& bytes,
 // conveyors -> a sorter controller holding the plan of entry code E1A2P1T1 (written into the
 // plan folder and offered with LoadBatchFile) -> a decision point that sends destination 05 to
 // its branch -> two chutes of 2 m ending in auto-drop terminals (chutes 05 and 06), each with a
-// pack station holding an empty container. Each chute fills two boxes of two cartons.
+// pack station. Each chute fills two boxes of two cartons. A container line per station (a
+// container source, one every 20 s -> a conveyor of 3 m) brings it its empty containers; a
+// packed container is asked away from the job manager JM_PACK, whose two workers take
+// "PICKUP,@@JobRequestDeviceName", "DELIVER,CONTAINER_OUT", "RETURN_HOME_POS",
+// "REPORT_RETURN_HOME_POS,@@ThisDeviceName": CONTAINER_OUT (4 m) runs into a sink that keeps
+// every container.
 void BuildChuteSorterModelWithPlan(CQoremuDoc& doc, const std::string& strPlanFolder);
 // The same with its plan written into a temporary folder, removed again once it is read.
 void BuildChuteSorterModel(CQoremuDoc& doc);

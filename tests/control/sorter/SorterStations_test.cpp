@@ -3,10 +3,14 @@
 #include "devices/storage/GLQUVTerminal.h"
 #include "elements/DummyBox.h"
 #include "elements/ElementProperty.h"
+#include "elements/TypeDefaults.h"
 #include "tests/control/sorter/SorterTestKit.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -512,4 +516,79 @@ TEST(SorterTerminal, AttachPointsAreTheEndsOfItsTop)
     ASSERT_EQ(terminal.GetOutletGeometry(&x, &z, &y, &fTurn), 1);
     EXPECT_FLOAT_EQ(x, 0.8f);
     EXPECT_FLOAT_EQ(fTurn, 0.0f);
+}
+
+// Type defaults: the terminal writes its section's 24 keys in order (colours as 0-255, the form
+// 1-based, the flags as TRUE/FALSE) and a new terminal reads them back; the pack station writes
+// its nine.
+TEST(SorterStations, TypeDefaultsWriteTheirKeysInOrderAndReadThemBack)
+{
+    CTempFolder folder;
+    const std::string strProfile = folder.Write("qoremu.ini", "");
+    std::filesystem::remove(strProfile);
+    SetProfileFileName(strProfile);
+    {
+        CGLQUVTerminal terminal;
+        terminal.SetPlateLength(0.7f);
+        terminal.SetColor4R(0.2f);
+        terminal.SetForm(2);
+        terminal.SetAutoDrop(1);
+        terminal.SetStopperUp(0);
+        terminal.ExchangeProfileDefaults(1);
+        CGLQUVPackStation station;
+        station.SetLength(1.5f);
+        station.ExchangeProfileDefaults(1);
+    }
+    // The keys of a section in file order, and the value of each.
+    auto section = [&strProfile](const std::string& strName)
+    {
+        std::ifstream file(strProfile);
+        std::vector<std::string> keys;
+        std::map<std::string, std::string> values;
+        bool bIn = false;
+        for (std::string strLine; std::getline(file, strLine);)
+        {
+            if (!strLine.empty() && strLine.back() == '\r')
+                strLine.pop_back();
+            if (!strLine.empty() && strLine.front() == '[')
+                bIn = strLine == "[" + strName + "]";
+            else if (const std::size_t at = strLine.find('='); bIn && at != std::string::npos)
+            {
+                keys.push_back(strLine.substr(0, at));
+                values[keys.back()] = strLine.substr(at + 1);
+            }
+        }
+        return std::pair{keys, values};
+    };
+    const auto [terminalKeys, terminalValues] = section("Sorter Terminal");
+    EXPECT_EQ(
+        terminalKeys,
+        (std::vector<std::string>{
+            "Length",        "Height",         "Width",         "FrameLength",      "FrameHeight",
+            "FrameWidth",    "FrameThickness", "StopperHeight", "StopperThickness", "Color_1_Red",
+            "Color_1_Green", "Color_1_Blue",   "Color_2_Red",   "Color_2_Green",    "Color_2_Blue",
+            "Color_3_Red",   "Color_3_Green",  "Color_3_Blue",  "Color_4_Red",      "Color_4_Green",
+            "Color_4_Blue",  "Form_1",         "AutoDrop",      "StopperUp"}));
+    const std::pair<const char*, const char*> written[] = {{"Length", "0.700000"},
+                                                           {"Color_4_Red", "51"},
+                                                           {"Form_1", "3"},
+                                                           {"AutoDrop", "TRUE"},
+                                                           {"StopperUp", "FALSE"}};
+    for (const auto& [pszKey, pszValue] : written)
+        EXPECT_EQ(terminalValues.at(pszKey), pszValue) << pszKey;
+    const auto [stationKeys, stationValues] = section("Sorter PackStation");
+    EXPECT_EQ(stationKeys, (std::vector<std::string>{"Length", "Height", "Width", "Color_1_Red",
+                                                     "Color_1_Green", "Color_1_Blue", "Color_2_Red",
+                                                     "Color_2_Green", "Color_2_Blue"}));
+    EXPECT_EQ(stationValues.at("Length"), "1.500000");
+    {
+        CGLQUVTerminal terminal;
+        EXPECT_FLOAT_EQ(terminal.GetPlateLength(), 0.7f);
+        EXPECT_FLOAT_EQ(terminal.GetColor4R(), 0.2f);
+        EXPECT_EQ(terminal.GetForm(), 2);
+        EXPECT_EQ(terminal.GetAutoDrop(), 1);
+        CGLQUVPackStation station;
+        EXPECT_FLOAT_EQ(station.GetLength(), 1.5f);
+    }
+    SetProfileFileName("");
 }
