@@ -66,13 +66,31 @@ struct SAisles
     // An in/out point (mode 0: exit and entrance) of the aisle's rack, admitting one walker.
     CGLStockIOpoint* Point(int nAisle, float x, float y)
     {
-        auto* p = new CGLStockIOpoint(x, 0.0f, y, "IO_A" + std::to_string(nAisle + 1), 100 + nAisle,
-                                      &doc);
+        return PointOf(racks[nAisle], "IO_A" + std::to_string(nAisle + 1), x, y);
+    }
+    CGLStockIOpoint* PointOf(CGLRack* pRack, const std::string& strName, float x, float y)
+    {
+        auto* p = new CGLStockIOpoint(x, 0.0f, y, strName, 100 + ++nPoints, &doc);
         doc.AddElement(p, true);
-        p->SetParentLink(racks[nAisle]);
-        racks[nAisle]->m_WorkList2.push_back(p);
+        p->SetParentLink(pRack);
+        pRack->m_WorkList2.push_back(p);
         p->SetMaxOfAccess(1);
         return p;
+    }
+    // A second stacking stock of one rack (aisle "B1"), with an in/out point when asked.
+    CGLStockIOpoint* OtherStock(bool bPoint)
+    {
+        auto* pOther = new CGLDandumiStock;
+        pOther->m_strName = "DSTOCK2";
+        pOther->SetDocument(&doc);
+        pOther->SetRackBayCount(4);
+        pOther->SetRackLevelCount(2);
+        doc.AddElement(pOther, true);
+        pOther->SetPosition(12.0f, 0.0f, 0.0f);
+        pStock2 = pOther;
+        CGLRack* pRack = AddRackToStock(pOther);
+        pRack->SetGroupName("B1");
+        return bPoint ? PointOf(pRack, "IO_B1", 2.0f, 4.0f) : nullptr;
     }
     void StandAt(int nBank, int nBay, int nLevel)
     {
@@ -132,6 +150,8 @@ struct SAisles
 
     CQoremuDoc doc;
     CGLStock* pStock = nullptr;
+    CGLStock* pStock2 = nullptr;
+    int nPoints = 0;
     std::vector<CGLRack*> racks;
     CTracingWorker* pWorker = nullptr;
     Texts keywords;
@@ -150,8 +170,8 @@ TEST(WorkerStockAisles, WalksPassTheExitsAndEntrancesTheyNeed)
         bool bAisles;      // a stock with aisles
         int nRouting;      // the worker's aisle-routing switch
         bool bInStock;     // the worker stands in aisle A1 (else outside any stock)
-        bool abPoints[2];  // aisles A1 and A2 have an in/out point
-        const char* pszTo; // the target cell
+        bool abPoints[2];  // aisles A1 and A2 (or B1 of the other stock) have an in/out point
+        const char* pszTo; // the target cell, of DSTOCK or with a "*" of the other stock
         Texts route;       // the legs walked before the command's own
     };
     const Texts straight{};
@@ -164,14 +184,22 @@ TEST(WorkerStockAisles, WalksPassTheExitsAndEntrancesTheyNeed)
              SCase{"exit only", true, 1, true, {true, false}, "02-02-01", {EXIT}},
              SCase{"entrance only", true, 1, true, {false, true}, "02-02-01", {ENTRANCE}},
              SCase{"from outside", true, 1, false, {true, true}, "02-02-01", {ENTRANCE}},
+             SCase{"other stock, routing off", true, 0, true, {true, true}, "*01-02-01", straight},
+             SCase{"other stock", true, 1, true, {true, true}, "*01-02-01", {EXIT, ENTRANCE}},
          })
     {
         SAisles e(c.bAisles);
         e.pWorker->SetDevicePathSetting(c.nRouting);
+        const bool bOther = c.pszTo[0] == '*';
+        const char* pszCell = bOther ? c.pszTo + 1 : c.pszTo;
         CGLStockIOpoint* apPoints[2] = {};
-        for (int i = 0; i < 2; ++i)
-            if (c.abPoints[i])
-                apPoints[i] = e.Point(i, i == 0 ? -3.0f : 3.0f, 4.0f);
+        if (c.abPoints[0])
+            apPoints[0] = e.Point(0, -3.0f, 4.0f);
+        if (bOther)
+            apPoints[1] = e.OtherStock(c.abPoints[1]);
+        else if (c.abPoints[1])
+            apPoints[1] = e.Point(1, 3.0f, 4.0f);
+        CGLStock* pTarget = bOther ? e.pStock2 : e.pStock;
         if (!c.bInStock)
         {
             e.pWorker->SetViaPointName("");
@@ -185,7 +213,7 @@ TEST(WorkerStockAisles, WalksPassTheExitsAndEntrancesTheyNeed)
         if (apPoints[1] != nullptr)
             apPoints[1]->GetBackEnd(&x, &h, &y);
         e.Mark(x, y);
-        e.Queue(std::string("GO_TO_LOCATION, DSTOCK, ") + c.pszTo);
+        e.Queue("GO_TO_LOCATION, " + pTarget->GetName() + ", " + pszCell);
         ASSERT_TRUE(e.Run()) << c.pszName;
         Texts route;
         for (const std::string& k : e.keywords)
@@ -206,20 +234,22 @@ TEST(WorkerStockAisles, WalksPassTheExitsAndEntrancesTheyNeed)
                 EXPECT_LT(e.closest[i], 0.05) << c.pszName << " point " << i;
             }
         }
-        // A routed walk ends at the cell's approach point, a straight one at the cell.
-        const int nBank = c.pszTo[1] - '0', nBay = c.pszTo[4] - '0';
+        // A routed walk ends at the cell's approach point, a straight one at the cell (or the
+        // stock's corner, where the stock gives no cell point).
+        const int nBank = pszCell[1] - '0', nBay = pszCell[4] - '0';
         float ex = 0, eh = 0, ey = 0;
-        if (route.empty())
-            e.pStock->GetCellPosition(nBank, nBay, 1, &ex, &eh, &ey);
+        if (route.empty() && !pTarget->GetCellPosition(nBank, nBay, 1, &ex, &eh, &ey))
+            pTarget->GetBoxMin(&ex, &eh, &ey);
         else
-            e.pStock->GetCellInputPoint2(0, 0, nBank, nBay, &ex, &ey);
+            pTarget->GetCellInputPoint2(0, 0, nBank, nBay, &ex, &ey);
         EXPECT_NEAR(e.pWorker->GetPositionX(), ex, 1e-3) << c.pszName;
         EXPECT_NEAR(e.pWorker->GetPositionY(), ey, 1e-3) << c.pszName;
         EXPECT_EQ(e.pWorker->GetStockRouteLeg(), W::ROUTE_LEG_NONE) << c.pszName;
         // The exit gave back what the worker held; the entrance holds the worker now.
         if (apPoints[1] != nullptr && !route.empty() && route.back() == ENTRANCE)
         {
-            EXPECT_EQ(apPoints[1]->RequestAccess(nullptr, "A2", nullptr, nullptr, 0), 0)
+            EXPECT_EQ(
+                apPoints[1]->RequestAccess(nullptr, bOther ? "B1" : "A2", nullptr, nullptr, 0), 0)
                 << c.pszName;
         }
     }
