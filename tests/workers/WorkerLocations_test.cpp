@@ -1102,3 +1102,34 @@ TEST(WorkerProductPickups, PickupXmlOfMoreThanTheDeviceGivesPicksTheRestLater)
     EXPECT_EQ(Pieces(e.pWorker), 10);
     EXPECT_EQ(Pieces(pSource), 6);
 }
+
+TEST(WorkerLocationXml, TryDeliveryStoresTheOrderInItsUnitsWhenTheWorkerCarriesEnough)
+{
+    struct SCase
+    {
+        int nCarried;
+        bool bStored;
+    };
+    for (const SCase& c : {SCase{10, true}, SCase{5, false}})
+    {
+        SCells e;
+        AddProducts(e);
+        e.pRack->SetAutoPalletGeneration(3);
+        HoldOrder(e, "01-02-01", 7);
+        CGLBoxOfCarton* pCarried = Carton(e, "CARRIED", c.nCarried);
+        e.pWorker->GetWorkList().push_back(pCarried);
+        pCarried->SetParentDevice(e.pWorker);
+        e.pWorker->SetConditionResult(!c.bStored);
+        e.Queue({"TRY_DELIVER_LOCATION_XML, STOCK01, @ORDER, 7"});
+        ASSERT_TRUE(e.RunToIdle()) << c.nCarried;
+        EXPECT_EQ(e.pWorker->GetConditionResult(), c.bStored) << c.nCarried;
+        // 7 pieces are one outer case of 6 and one loose piece.
+        std::vector<int> stored;
+        if (const CElementList* pCell = e.Cell(2, 1))
+            for (CGLElement* p : *pCell)
+                for (CGLElement* pLoad : p->IsPallet() ? p->GetWorkList() : CElementList{p})
+                    if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
+                        stored.push_back(pCarton->GetQuantity());
+        EXPECT_EQ(stored, c.bStored ? (std::vector<int>{6, 1}) : std::vector<int>{}) << c.nCarried;
+    }
+}
