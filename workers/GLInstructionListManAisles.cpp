@@ -103,8 +103,9 @@ bool CGLInstructionListMan::StartAisleRoute(CGLElement* pTarget, float a1, float
     const bool bExit = HasAisleExit(pFrom, nFromBank, nFromBay);
     const bool bEntrance = bCell && HasAisleEntrance(pTarget, nBank, nBay);
     auto* pTargetStock = dynamic_cast<CGLStock*>(pTarget);
-    const bool bOpensOnRequest =
-        bCell && pTargetStock != nullptr && pTargetStock->OpensAislesOnRequest();
+    auto* pMovable = bCell && pTargetStock != nullptr && pTargetStock->OpensAislesOnRequest()
+                         ? dynamic_cast<CGLMovableStock*>(pTargetStock)
+                         : nullptr;
     if (!bExit && !bEntrance)
         return false;
     const float wx = m_fPositionX, wy = m_fPositionY;
@@ -127,7 +128,8 @@ bool CGLInstructionListMan::StartAisleRoute(CGLElement* pTarget, float a1, float
         fh = ch;
         fz = cz;
     }
-    m_pRouteTarget = pTarget;
+    // Only a cell walk leads into the target's aisle; any other walk ends outside the stocks.
+    m_pRouteTarget = bCell ? pTarget : nullptr;
     m_aFloatSettings[SETTING_ARRIVAL] = a1;
     m_aFloatSettings[SETTING_ARRIVAL + 1] = a3;
     m_aFloatSettings[SETTING_ARRIVAL + 2] = a2;
@@ -145,14 +147,13 @@ bool CGLInstructionListMan::StartAisleRoute(CGLElement* pTarget, float a1, float
         GoToExitOfStock(strExitAisle, gx, 0.0f, gz, fx, fh, fz, ex, ez);
         return true;
     }
-    if (bExit && bOpensOnRequest)
+    if (bExit && pMovable != nullptr)
     {
         // The ends of the aisle toward the worker's bank stand in for entrances while the exit
         // is chosen; they are not kept.
         int bFront = 0, bBack = 0;
         float ax = 0.0f, ay = 0.0f, bx = 0.0f, by = 0.0f;
-        static_cast<CGLMovableStock*>(pTargetStock)
-            ->GetAisleEndPoints(nFromBank, &bFront, &ax, &ay, &bBack, &bx, &by);
+        pMovable->GetAisleEndPoints(nFromBank, &bFront, &ax, &ay, &bBack, &bx, &by);
         std::vector<std::unique_ptr<CGLStockIOpoint>> ends;
         CElementList candidates;
         if (bFront)
@@ -267,12 +268,15 @@ void CGLInstructionListMan::ArriveAtStockExit()
     CObstacleMap* pMap = pDoc != nullptr ? pDoc->GetObstacleMap(m_nFloor) : nullptr;
     const int nFilter = HasHandMotions(m_nForm) ? 1 : 0;
     auto* pTarget = dynamic_cast<CGLStock*>(m_pRouteTarget);
-    if (pTarget != nullptr && pTarget->OpensAislesOnRequest())
+    auto* pMovable = pTarget != nullptr && pTarget->OpensAislesOnRequest()
+                         ? dynamic_cast<CGLMovableStock*>(pTarget)
+                         : nullptr;
+    if (pMovable != nullptr)
     {
         // Into the aisle the movable stock opens: to the point of the target cell in it.
         float cx = m_fPositionX, cz = m_fPositionY;
-        static_cast<CGLMovableStock*>(pTarget)->GetCellAislePoint(
-            m_anCellInWork[0], m_anCellInWork[1], 1.5f * m_fYScale, &cx, &cz);
+        pMovable->GetCellAislePoint(m_anCellInWork[0], m_anCellInWork[1], 1.5f * m_fYScale, &cx,
+                                    &cz);
         m_pGoto->GotoPlanned(pMap, m_fRotationZ, m_fPositionX, m_fPositionY, cx, cz, s[12],
                              nFilter);
         m_pGoto->PlanPathFromCurrent(pMap, m_fRotationZ, m_fPositionX, m_fPositionY, s[13]);
