@@ -1,5 +1,6 @@
 #include "devices/loads/Box.h"
 #include "devices/storage/GLDandumiStock.h"
+#include "devices/storage/GLMovableStock.h"
 #include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
 #include "devices/storage/GLStockIOpoint.h"
@@ -337,5 +338,20 @@ TEST(WorkerStockAisles, TheCommandsOwnArrivalRunsAtTheCellAfterTheRoute)
     EXPECT_EQ(e.keywords, (Texts{EXIT, ENTRANCE, "PICKUP_LOCATION"}));
     ASSERT_EQ(e.pWorker->GetWorkList().size(), 1u);
     EXPECT_EQ(e.pWorker->GetWorkList().front(), pBox) << "taken from the cell of aisle A2";
+}
+TEST(WorkerStockAisles, IntoAMovableStockTheWorkerLeavesByTheExitAndWalksToTheCellsAislePoint)
+{
+    SAisles e;
+    e.Point(0, -3.0f, 4.0f);
+    auto* pMovable = new CGLMovableStock(15.0f, 0.0f, 0.0f, "MSTOCK", 300, &e.doc);
+    e.doc.AddElement(pMovable, true);
+    e.Queue("GO_TO_LOCATION, MSTOCK, 01-02-01");
+    ASSERT_TRUE(e.Run());
+    EXPECT_EQ(e.keywords, (Texts{EXIT, "GO_TO_LOCATION"}));
+    float x = 0, y = 0;
+    pMovable->GetCellAislePoint(1, 2, 1.5f * e.pWorker->GetScaleX(), &x, &y);
+    EXPECT_NEAR(e.pWorker->GetPositionX(), x, 1e-3);
+    EXPECT_NEAR(e.pWorker->GetPositionY(), y, 1e-3);
+    EXPECT_EQ(e.pWorker->GetViaPointName(), "MSTOCK") << "the worker stands in the movable stock";
 }
 } // namespace
