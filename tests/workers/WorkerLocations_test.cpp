@@ -1,3 +1,4 @@
+#include "control/GLIOSection2.h"
 #include "control/service/GLRoundRobinDeliveryDevice.h"
 #include "data/DataRecords.h"
 #include "data/OrderRecords.h"
@@ -1132,4 +1133,43 @@ TEST(WorkerLocationXml, TryDeliveryStoresTheOrderInItsUnitsWhenTheWorkerCarriesE
                         stored.push_back(pCarton->GetQuantity());
         EXPECT_EQ(stored, c.bStored ? (std::vector<int>{6, 1}) : std::vector<int>{}) << c.nCarried;
     }
+}
+
+namespace
+{
+// A next device without room: a section that hands on to it keeps its load.
+class CFullDevice : public CGLElement
+{
+public:
+    float GetFreeRoom(CGLElement*, CGLElement*) override { return 0.0f; }
+};
+} // namespace
+
+TEST(WorkerProductPickups, PickupFromIOSectionWaitsWhileTheSectionIsBusy)
+{
+    CFullDevice full;
+    SCells e;
+    AddProducts(e);
+    auto* pSection = new CGLIOSection2(4.0f, 0.0f, 0.0f, "IOS", ++e.nNumber, &e.doc);
+    e.doc.AddElement(pSection, true);
+    pSection->SetForm(0);
+    pSection->UpdateKindFromForm();
+    pSection->SetCapacity(1);
+    pSection->SetMode(1);
+    pSection->m_pNextDevice = &full;
+    CGLBoxOfCarton* pCarton = Carton(e, "C1", 7);
+    ASSERT_EQ(pSection->AddBox(pCarton), 1);
+    e.Queue({"PICKUP_FROM_IOSECTION, IOS, C1, P, bara, 3, , 0"});
+    ASSERT_TRUE(e.RunUntil([&] { return e.AtCell(); }));
+    for (int i = 0; i < 5; ++i)
+        e.Step();
+    EXPECT_TRUE(e.AtCell()) << "the section is still busy with the load it took in";
+    EXPECT_EQ(Pieces(e.pWorker), 0);
+    for (int i = 0; i < 4; ++i)
+        pSection->TransferStep(0.5f, 0, nullptr);
+    ASSERT_EQ(pSection->GetStateNumber(), CGLIOSection2::S_DELIVER_TO_NEXT);
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(Pieces(e.pWorker), 3);
+    EXPECT_EQ(pCarton->GetQuantity(), 4);
+    pSection->m_pNextDevice = nullptr;
 }
