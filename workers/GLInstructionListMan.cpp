@@ -289,6 +289,9 @@ void CGLInstructionListMan::OnElementDeleted(CGLElement* pGone)
             *pp = nullptr;
     if (m_pXmlRecord == pGone)
         m_pXmlRecord = nullptr;
+    for (CGLElement** pp : {&m_pExitPoint, &m_pEntrancePoint, &m_pRouteTarget})
+        if (*pp == pGone)
+            *pp = nullptr;
     std::erase(m_Areas, pGone);
     m_pFloorMoves->RemoveWaysThrough(pGone);
     for (SWorkContext& c : m_WorkContexts)

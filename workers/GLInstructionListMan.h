@@ -261,6 +261,7 @@ public:
     void SetDisplayFlags(int n) { m_nDisplayFlags = n; }
     int GetHomeFloor() const { return m_nHomeFloor; }
     void SetHomeFloor(int n) { m_nHomeFloor = n; }
+    // The aisle-routing switch: 0, walks never pass the exits and entrances of stock aisles.
     int GetDevicePathSetting() const { return m_nDevicePath; }
     void SetDevicePathSetting(int n) { m_nDevicePath = n; }
     int GetLastAppliedForm() const { return m_nLastAppliedForm; }
@@ -431,6 +432,40 @@ public:
     // Starts the stored move again (its device side, cell, insertion point or climb); false when
     // no move is stored.
     bool RestartStoredMove();
+
+    // ---- Stock aisles: exits and entrances ----
+    // A walk to a cell of another aisle (of this stock or of another stock with aisles) leaves
+    // the worker's aisle through one of its exits and enters the target aisle through one of its
+    // entrances, waiting there for the entrance's access. True when such a route was started
+    // (arrival values a1 to a4 and the side are those of the direct walk); false: walk directly.
+    bool GoViaStockEntrances(CGLElement* pTarget, float a1, float a2, float a3, float a4,
+                             int nSide);
+    // The element is a stock with aisles and the aisle of (bank, bay) has an exit (entrance).
+    static bool HasAisleExit(CGLElement* pStock, int nBank, int nBay);
+    static bool HasAisleEntrance(CGLElement* pStock, int nBank, int nBay);
+    // The walks to the chosen exit or entrance: the final goal (X, height, depth) and facing
+    // point of the last leg are kept for the arrivals, the goal is in front of the point.
+    void GoToExitOfStock(const std::string& strAisle, float gx, float gh, float gz, float fx,
+                         float fh, float fz, float ex, float ez);
+    void GoToEntranceOfStock(const std::string& strAisle, float gx, float gh, float gz, float fx,
+                             float fh, float fz, float ex, float ez);
+    // The ends of those walks: the exit gives the worker's access back and the walk goes on to
+    // the entrance or to the target; the entrance admits the worker (false: not yet, the worker
+    // waits with work flag 0x400) and the walk goes on to the cell. dTime is the time left in the
+    // sub-step.
+    void ArriveAtStockExit();
+    bool ArriveAtStockEntrance(double dTime);
+    // Which leg of such a route is walked: 0 none, 1 to an exit, 2 to an entrance.
+    enum : int
+    {
+        ROUTE_LEG_NONE = 0,
+        ROUTE_LEG_EXIT = 1,
+        ROUTE_LEG_ENTRANCE = 2,
+        ROUTE_LEG_DIRECT = 3, // a cell walk that goes straight, set while it starts
+    };
+    int GetStockRouteLeg() const { return m_nStockRouteLeg; }
+    CGLElement* GetExitPoint() const { return m_pExitPoint; }
+    CGLElement* GetEntrancePoint() const { return m_pEntrancePoint; }
     std::string GetWorkerLinkText() override { return m_strHomeManager; }
     // Leaving the model: the device whose access the worker holds is freed, the area left and
     // a climb in progress ended.
@@ -1276,4 +1311,14 @@ private:
     void FormatCellText(CGLElement* pDevice, int nBank, int nBay, int nLevel, int nPickSide);
     std::unique_ptr<CGotoAction> m_pGoto;
     std::unique_ptr<CPointListClimbAction> m_pClimb;
+    // The stock-aisle route (run state, not stored): the leg walked, the exit and entrance
+    // chosen, the keyword the pseudo keyword of a leg replaces, the device the route leads to.
+    bool StartAisleRoute(CGLElement* pTarget, float a1, float a2, float a3, float a4, int nSide,
+                         bool bCell, float gx, float gz, float fx, float fh, float fz);
+    void ClearStockRoute();
+    int m_nStockRouteLeg = ROUTE_LEG_NONE;
+    CGLElement* m_pExitPoint = nullptr;
+    CGLElement* m_pEntrancePoint = nullptr;
+    CGLElement* m_pRouteTarget = nullptr;
+    std::string m_strSavedKeyword;
 };

@@ -192,6 +192,7 @@ void CGLInstructionListMan::SetIdle(int nKind)
     m_pNextDevice = nullptr;
     for (int i = 0; i < 3; ++i)
         m_anLastCell[i] = m_anCellInWork[i];
+    ClearStockRoute();
     ResetStepState(nKind);
 }
 
@@ -610,6 +611,15 @@ int CGLInstructionListMan::WalkStep(float& fTime)
     }
     if (!bDone)
         return STEP_CONTINUE;
+    // The legs of a stock-aisle route end in their own arrivals; an entrance that does not
+    // admit the worker yet is asked again in the next sub-step.
+    if (m_nStockRouteLeg == ROUTE_LEG_EXIT)
+    {
+        ArriveAtStockExit();
+        return STEP_CONTINUE;
+    }
+    if (m_nStockRouteLeg == ROUTE_LEG_ENTRANCE)
+        return ArriveAtStockEntrance(static_cast<double>(fTime)) ? STEP_CONTINUE : STEP_END_TICK;
     if (m_nLineKind & KIND_CLIMB)
     {
         m_nWorkState = ILM_STATE_CLIMB;

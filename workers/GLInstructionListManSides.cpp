@@ -71,7 +71,11 @@ void CGLInstructionListMan::PlanWalkTo(float x, float y)
 void CGLInstructionListMan::WalkToPoint(float x, float /*z*/, float y, float fx, float fz, float fy)
 {
     // The walk keeps the height of the floor; the target's height only matters to the face
-    // point.
+    // point. From a stock aisle with an exit the walk leaves through the exit.
+    if (!m_bFixedPosition && m_nStockRouteLeg == ROUTE_LEG_NONE &&
+        StartAisleRoute(m_pTargetDevice, m_afArmTarget[0], m_afArmTarget[1], m_afArmSpeed[0],
+                        m_afArmSpeed[1], 0, false, x, y, fx, fz, fy))
+        return;
     if (m_bFixedPosition)
     {
         x = fx = m_fPositionX;
@@ -361,14 +365,28 @@ void CGLInstructionListMan::GoToDeviceCell(int nPickSide, CGLElement* pDevice, C
         SetArmTargets(m_afArmPose[2], m_afArmPose[3], m_afArmRates[0], m_afArmRates[1]);
     else
         SetArmTargets(m_afArmPose[4], m_afArmPose[5], m_afArmRates[2], m_afArmRates[3]);
-    // The cell's point on the device; the stock aisles and their routes are walked by the
-    // stock commands.
+    m_pDeviceInWork = pDevice;
+    FormatCellText(pDevice, nBank, nBay, nLevel, nPickSide);
+    // A walk started anew (a restarted move) drops the route it was on.
+    if (m_nStockRouteLeg == ROUTE_LEG_EXIT || m_nStockRouteLeg == ROUTE_LEG_ENTRANCE)
+    {
+        m_aStatusTexts[TEXT_KEYWORD] = m_strSavedKeyword;
+        m_nStockRouteLeg = ROUTE_LEG_NONE;
+    }
+    // Between stock aisles the walk passes their exits and entrances.
+    if (!m_bFixedPosition && GoViaStockEntrances(pDevice, m_afArmTarget[0], m_afArmTarget[1],
+                                                 m_afArmSpeed[0], m_afArmSpeed[1], nPickSide))
+        return;
+    // Else straight to the cell's point on the device.
     float x = 0.0f, z = 0.0f, y = 0.0f;
     if (!pDevice->GetCellPosition(nBank, nBay, nLevel, &x, &z, &y))
         pDevice->GetBoxMin(&x, &z, &y);
-    m_pDeviceInWork = pDevice;
-    FormatCellText(pDevice, nBank, nBay, nLevel, nPickSide);
+    m_nStockRouteLeg = ROUTE_LEG_DIRECT;
     WalkToPoint(x, z, y, x, z, y);
+    m_nStockRouteLeg = ROUTE_LEG_NONE;
+    // The worker stands in the stock from now on: the way out of its aisle is routed.
+    if (auto* pStock = dynamic_cast<CGLStock*>(pDevice); pStock != nullptr && pStock->HasAisles())
+        m_strViaPoint = pStock->GetName();
     if (nPickSide == 1)
         m_nWorkFlags |= WORK_FLAG_PICK_SIDE;
     else

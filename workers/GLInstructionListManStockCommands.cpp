@@ -762,7 +762,12 @@ int PlacePickedLoad(W& w, CGLElement* pLoad, const SPickSource& source, int nBar
     if (bWhole)
         w.SetState(W::ILM_STATE_LEAVE);
     else
+    {
+        // The rest is picked in the next sub-step: a worker that took the part itself (and so
+        // was sent on its way) stays at the device.
         w.SetRequestCount(w.GetRequestCount() - nPieces);
+        w.SetState(W::ILM_STATE_ARRIVED);
+    }
     return bWhole ? W::STEP_CONTINUE : W::STEP_END_TICK;
 }
 

@@ -153,6 +153,11 @@ public:
     bool CollectEntryPointsOfCellGroup(int nBank, int nBay, CElementList& list) const;
     bool HasExitPointInCellGroup(int nBank, int nBay) const;
     bool HasEntryPointInCellGroup(int nBank, int nBay) const;
+    // Stocks whose racks stand in aisles walkers enter and leave through in/out points: the
+    // stacking-lane, flow-rack and movable stocks.
+    bool HasAisles();
+    // Only a movable stock opens its aisles on request.
+    bool OpensAislesOnRequest() { return IsMovableStock(); }
     // Both cells have racks of one group and neither rack is a carrousel.
     bool IsSameGroup(int nBank1, int nBay1, int nBank2, int nBay2) const;
     int IsRackStart(int n) const;

@@ -1,5 +1,8 @@
 // The stock's frame and outline in the world, children attached in place, and the rack
 // positions of the layout generator.
+#include "devices/storage/GLDandumiStock.h"
+#include "devices/storage/GLFlowRack.h"
+#include "devices/storage/GLMovableStock.h"
 #include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
 #include "devices/storage/GLStockIOpoint.h"
@@ -337,6 +340,12 @@ bool CGLStock::HasEntryPointInCellGroup(int nBank, int nBay) const
 {
     CElementList points;
     return CollectEntryPointsOfCellGroup(nBank, nBay, points);
+}
+
+bool CGLStock::HasAisles()
+{
+    return dynamic_cast<CGLDandumiStock*>(this) != nullptr ||
+           dynamic_cast<CGLStockOfFlowRack*>(this) != nullptr || IsMovableStock();
 }
 
 bool CGLStock::IsSameGroup(int nBank1, int nBay1, int nBank2, int nBay2) const

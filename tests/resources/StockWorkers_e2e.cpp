@@ -3,12 +3,16 @@
 // inbound conveyor to the cell the request names; its retrieval requests send them to take the
 // boxes out again and on to the outbound conveyor and its sink.
 #include "control/jobs/GLJobManager.h"
+#include "data/OrderRecords.h"
+#include "devices/loads/BoxOfCarton.h"
 #include "devices/storage/GLStock.h"
 #include "document/QoremuDoc.h"
+#include "kernel/Message.h"
 #include "resources/generator/ModelBuilder.h"
 #include "workers/GLInstructionListMan.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -116,4 +120,57 @@ TEST(StockWorkers, BoxesAreStoredInTheRequestedCellsAndRetrievedToTheSink)
     }
     EXPECT_TRUE(pRetrieve->GetJobQueue().empty());
     EXPECT_TRUE(pRetrieve->GetBusyWorkers().empty());
+}
+
+// An order line of process code "03" names a stock pallet: the worker finds the pallet's cell
+// through the stock-pallet manager's records; other codes go to the line's own location.
+TEST(StockWorkers, AnOrderOfAStockPalletIsPickedFromThePalletsCell)
+{
+    RegisterAllClasses();
+    struct SCase
+    {
+        const char* pszCode;
+        const char* pszLocation;
+        bool bPicked;
+    };
+    // Pallet PA0002 on A1-01-02-02 holds 20 pieces of ABCDEG; A1-01-01-01 holds another product.
+    for (const SCase& c : {SCase{"03", "A1-01-01-01", true}, SCase{"01", "A1-01-02-02", true},
+                           SCase{"01", "A1-01-01-01", false}})
+    {
+        CQoremuDoc doc;
+        BuildStockedInventoryModel(doc);
+        auto* pStock = dynamic_cast<CGLStock*>(doc.FindElement("RACKS_A1"));
+        ASSERT_NE(pStock, nullptr);
+        auto* pWorker = new CGLInstructionListMan(0.0f, 0.0f, -3.0f, "PICKER", 900, &doc);
+        doc.AddElement(pWorker, true);
+        pWorker->SetForm(0);
+        pWorker->SetSpeed(1.0f);
+        pWorker->ResetForRun();
+        COrderSection section;
+        section.m_strOrderKubun = c.pszCode;
+        auto* pOrder = new COrderData;
+        pOrder->m_strFrom = "STOCK_PALLET_MGR";
+        pOrder->m_strBarCode = "PA0002";
+        pOrder->m_strLocation = c.pszLocation;
+        pOrder->m_strProductID = "ABCDEG";
+        pOrder->m_nQuantity = 5;
+        pOrder->SetLinks(nullptr, &section, nullptr);
+        pWorker->GetVariables().SetList("@ORDER", pOrder);
+        auto pLine = std::make_unique<CMessage>();
+        pLine->SetCommand("PICKUP_LOCATION_XML");
+        pLine->SetStringParam("XMLData", "@ORDER");
+        pLine->SetStringParam("Count", "5");
+        pWorker->ReceiveTransportInstruction(std::move(pLine));
+        for (int i = 0;
+             i < 600 && !(i > 0 && pWorker->GetState() == CGLInstructionListMan::ILM_STATE_IDLE);
+             ++i)
+            pWorker->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(pWorker->GetState() == CGLInstructionListMan::ILM_STATE_IDLE, c.bPicked)
+            << c.pszCode << " " << c.pszLocation << ": done, or waiting at an empty cell";
+        int nPicked = 0;
+        for (CGLElement* pLoad : pWorker->GetWorkList())
+            if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
+                nPicked += pCarton->GetQuantity();
+        EXPECT_EQ(nPicked, c.bPicked ? 5 : 0) << c.pszCode << " " << c.pszLocation;
+    }
 }

@@ -1,3 +1,4 @@
+#include "control/GLIOSection2.h"
 #include "control/service/GLRoundRobinDeliveryDevice.h"
 #include "data/DataRecords.h"
 #include "data/OrderRecords.h"
@@ -926,4 +927,249 @@ TEST(WorkerLocations, DeliverLocation2PassesOverReservedLoads)
     EXPECT_EQ(e.CellCodes(1, 2), (Texts{"B1", "B3"}));
     EXPECT_EQ(Codes(e.pWorker->GetWorkList()), Texts{"B2"}) << "the reserved load stays carried";
     EXPECT_TRUE(e.AtCell()) << "and the worker waits for it";
+}
+
+namespace
+{
+// A worker of form 1 (it spends handling time) that keeps its event traces (kind 4); it takes
+// the place of the fixture's worker.
+class CLoggingWorker : public W
+{
+public:
+    void Trace(int /*nSeverity*/, int nKind, const std::string& strText, double /*dTime*/) override
+    {
+        if (nKind == 4)
+            m_Traces.push_back(strText);
+    }
+    Texts m_Traces;
+};
+
+CLoggingWorker* UseLoggingWorker(SCells& e)
+{
+    auto* p = new CLoggingWorker;
+    p->m_strName = "LOGMAN";
+    p->m_pDocument = &e.doc;
+    e.doc.AddElement(p, true);
+    p->SetForm(1);
+    p->SetSpeed(1.0f);
+    p->SetTurnTime(0.0f);
+    p->ResetForRun();
+    p->SetManagerName("JM");
+    e.pWorker = p;
+    return p;
+}
+
+// The pieces of P a load holds: a carton's quantity, and what the cartons on it hold.
+int Pieces(CGLElement* p)
+{
+    if (auto* pLoose = dynamic_cast<CGLPalletOfBara*>(p))
+        return pLoose->CountProduct("P", "");
+    int n = 0;
+    if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p))
+        n += pCarton->GetQuantity();
+    for (CGLElement* pOn : p->GetWorkList())
+        n += Pieces(pOn);
+    return n;
+}
+
+// A pallet standing in the model (or on the work list of a parent) with a carton of P.
+CGLPallet* PalletWithCarton(SCells& e, const char* pszName, int nPieces, CGLBoxOfCarton** ppCarton)
+{
+    auto* pPallet = new CGLPallet(3.0f, 0.0f, 0.0f, pszName, ++e.nNumber, &e.doc, nullptr);
+    pPallet->SetDocument(&e.doc);
+    pPallet->SetBarCode(pszName);
+    e.doc.AddElement(pPallet, true);
+    CGLBoxOfCarton* pCarton = Carton(e, "C_ON_PALLET", nPieces);
+    pPallet->AddBox(pCarton);
+    if (ppCarton != nullptr)
+        *ppCarton = pCarton;
+    return pPallet;
+}
+} // namespace
+
+TEST(WorkerStockCommands, TimeLogFormsTraceTheirLineOnceAroundTheWork)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        const char* pszTrace;
+    };
+    for (const SCase& c : {
+             // Stocks named "STOCKnn" log their number in front of a short location.
+             SCase{"REPLENISH_SUPPLY_WITH_TIME_LOG, STOCK01, 02-03-04, P, 2, 7, REP",
+                   "7,REP,LOGMAN_JM,STOCK01,01-02-03-04,P"},
+             SCase{"PICKUP_STOCK_WITH_TIME_LOG, STOCK01, 01-02-01, , 1, , 2, 9, PICK",
+                   "9,PICK,LOGMAN_JM,STOCK01,01-02-01"},
+             SCase{"RESET_CHUTE_FULL_WITH_TIME_LOG, TERM, 2, 8, RESET", "8,RESET,LOGMAN_JM,TERM"},
+         })
+    {
+        SCells e;
+        e.pStock->SetRackLevelCount(4);
+        AddRackToStock(e.pStock); // bank 2, with a fourth level
+        auto* pTerminal = new CGLQUVTerminal(8.0f, 0.0f, 0.0f, "TERM", ++e.nNumber, &e.doc);
+        e.doc.AddElement(pTerminal, true);
+        CLoggingWorker* pWorker = UseLoggingWorker(e);
+        pWorker->SetManagerName("LOGMAN_JM");
+        e.Queue({c.pszLine});
+        ASSERT_TRUE(e.RunToIdle()) << c.pszLine;
+        EXPECT_EQ(pWorker->m_Traces, Texts{c.pszTrace}) << c.pszLine;
+    }
+}
+
+TEST(WorkerStockCommands, PickupStockTakesLoosePiecesOrTheWholeLoad)
+{
+    struct SCase
+    {
+        const char* pszType;
+        int nPicked;   // the PickedCount variable
+        int nCarried;  // pieces the worker carries
+        int nOnPallet; // pieces left on the cell's pallet (carried with it for a whole load)
+    };
+    for (const SCase& c : {SCase{"BARA", 5, 5, 7}, SCase{"WHOLE", 0, 12, 12}})
+    {
+        SCells e;
+        AddProducts(e);
+        auto* pPallet = new CGLPalletOfBara(0, 0, 0, "PB", ++e.nNumber, &e.doc, nullptr);
+        pPallet->SetDocument(&e.doc);
+        e.doc.AddElement(pPallet, true);
+        pPallet->AddBox(Carton(e, "C1", 12));
+        int bMerged = 0;
+        ASSERT_EQ(e.pRack->AddBoxToCell(pPallet, 2, 1, &bMerged), 1);
+        e.Queue({std::string("PICKUP_STOCK, STOCK01, 01-02-01, ") + c.pszType + ", 5, @N"});
+        ASSERT_TRUE(e.RunToIdle()) << c.pszType;
+        EXPECT_EQ(e.pWorker->GetVariables().GetString("@N"), std::to_string(c.nPicked))
+            << c.pszType;
+        ASSERT_EQ(e.pWorker->GetWorkList().size(), 1u) << c.pszType;
+        EXPECT_EQ(Pieces(e.pWorker->GetWorkList().front()), c.nCarried) << c.pszType;
+        EXPECT_EQ(Pieces(pPallet), c.nOnPallet) << c.pszType;
+    }
+}
+
+TEST(WorkerStockCommands, PickupForDepalletizingTakesOnlyAWholeRequest)
+{
+    struct SCase
+    {
+        int nCount;
+        bool bFails;
+        int nLeftOnPlace;
+    };
+    for (const SCase& c : {SCase{4, false, 2}, SCase{6, false, 0}, SCase{10, true, 6}})
+    {
+        SCells e;
+        AddProducts(e);
+        // The place is the pallet on the work list of the station the output belongs to.
+        auto* pStation = new CGLConveyer(6.0f, 0.0f, 0.0f, "STATION", ++e.nNumber, &e.doc);
+        e.doc.AddElement(pStation, true);
+        auto* pOutput = new CGLConveyer(6.0f, 0.0f, 2.0f, "DEPAL_OUT", ++e.nNumber, &e.doc);
+        e.doc.AddElement(pOutput, true);
+        pOutput->SetParentLink(pStation);
+        CGLPallet* pPlace = PalletWithCarton(e, "PAL1", 6, nullptr);
+        pStation->GetWorkList().push_back(pPlace);
+        const std::string strLine = "PICKUP_FOR_DEPALLETIZING, DEPAL_OUT, PAL1, " +
+                                    std::to_string(c.nCount) + ", P, , bara";
+        if (c.bFails)
+        {
+            EXPECT_TRUE(Fails(e, {strLine})) << c.nCount;
+            EXPECT_TRUE(e.pWorker->GetWorkList().empty()) << c.nCount;
+        }
+        else
+        {
+            e.Queue({strLine});
+            ASSERT_TRUE(e.RunToIdle()) << c.nCount;
+            ASSERT_EQ(e.pWorker->GetWorkList().size(), 1u) << c.nCount;
+            EXPECT_EQ(Pieces(e.pWorker->GetWorkList().front()), c.nCount);
+        }
+        EXPECT_EQ(Pieces(pPlace), c.nLeftOnPlace) << c.nCount;
+    }
+}
+
+TEST(WorkerProductPickups, PickupXmlOfMoreThanTheDeviceGivesPicksTheRestLater)
+{
+    SCells e;
+    AddProducts(e);
+    HoldOrder(e, "01-01-01", 10);
+    CGLPallet* pSource = PalletWithCarton(e, "PSRC", 6, nullptr);
+    e.Queue({"PICKUP_XML, PSRC, @ORDER, 10, , 0"});
+    ASSERT_TRUE(e.RunUntil([&] { return Pieces(e.pWorker) > 0; }));
+    EXPECT_EQ(Pieces(e.pWorker), 6);
+    EXPECT_EQ(e.pWorker->GetRequestCount(), 4) << "4 still requested";
+    EXPECT_TRUE(e.AtCell()) << "the worker stays at the device";
+    e.Step();
+    EXPECT_TRUE(e.AtCell()) << "nothing to pick yet: it waits";
+    EXPECT_EQ(Pieces(e.pWorker), 6);
+    CGLBoxOfCarton* pMore = Carton(e, "C_MORE", 10);
+    pSource->AddBox(pMore);
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(Pieces(e.pWorker), 10);
+    EXPECT_EQ(Pieces(pSource), 6);
+}
+
+TEST(WorkerLocationXml, TryDeliveryStoresTheOrderInItsUnitsWhenTheWorkerCarriesEnough)
+{
+    struct SCase
+    {
+        int nCarried;
+        bool bStored;
+    };
+    for (const SCase& c : {SCase{10, true}, SCase{5, false}})
+    {
+        SCells e;
+        AddProducts(e);
+        e.pRack->SetAutoPalletGeneration(3);
+        HoldOrder(e, "01-02-01", 7);
+        CGLBoxOfCarton* pCarried = Carton(e, "CARRIED", c.nCarried);
+        e.pWorker->GetWorkList().push_back(pCarried);
+        pCarried->SetParentDevice(e.pWorker);
+        e.pWorker->SetConditionResult(!c.bStored);
+        e.Queue({"TRY_DELIVER_LOCATION_XML, STOCK01, @ORDER, 7"});
+        ASSERT_TRUE(e.RunToIdle()) << c.nCarried;
+        EXPECT_EQ(e.pWorker->GetConditionResult(), c.bStored) << c.nCarried;
+        // 7 pieces are one outer case of 6 and one loose piece.
+        std::vector<int> stored;
+        if (const CElementList* pCell = e.Cell(2, 1))
+            for (CGLElement* p : *pCell)
+                for (CGLElement* pLoad : p->IsPallet() ? p->GetWorkList() : CElementList{p})
+                    if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
+                        stored.push_back(pCarton->GetQuantity());
+        EXPECT_EQ(stored, c.bStored ? (std::vector<int>{6, 1}) : std::vector<int>{}) << c.nCarried;
+    }
+}
+
+namespace
+{
+// A next device without room: a section that hands on to it keeps its load.
+class CFullDevice : public CGLElement
+{
+public:
+    float GetFreeRoom(CGLElement*, CGLElement*) override { return 0.0f; }
+};
+} // namespace
+
+TEST(WorkerProductPickups, PickupFromIOSectionWaitsWhileTheSectionIsBusy)
+{
+    CFullDevice full;
+    SCells e;
+    AddProducts(e);
+    auto* pSection = new CGLIOSection2(4.0f, 0.0f, 0.0f, "IOS", ++e.nNumber, &e.doc);
+    e.doc.AddElement(pSection, true);
+    pSection->SetForm(0);
+    pSection->UpdateKindFromForm();
+    pSection->SetCapacity(1);
+    pSection->SetMode(1);
+    pSection->m_pNextDevice = &full;
+    CGLBoxOfCarton* pCarton = Carton(e, "C1", 7);
+    ASSERT_EQ(pSection->AddBox(pCarton), 1);
+    e.Queue({"PICKUP_FROM_IOSECTION, IOS, C1, P, bara, 3, , 0"});
+    ASSERT_TRUE(e.RunUntil([&] { return e.AtCell(); }));
+    for (int i = 0; i < 5; ++i)
+        e.Step();
+    EXPECT_TRUE(e.AtCell()) << "the section is still busy with the load it took in";
+    EXPECT_EQ(Pieces(e.pWorker), 0);
+    for (int i = 0; i < 4; ++i)
+        pSection->TransferStep(0.5f, 0, nullptr);
+    ASSERT_EQ(pSection->GetStateNumber(), CGLIOSection2::S_DELIVER_TO_NEXT);
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(Pieces(e.pWorker), 3);
+    EXPECT_EQ(pCarton->GetQuantity(), 4);
+    pSection->m_pNextDevice = nullptr;
 }

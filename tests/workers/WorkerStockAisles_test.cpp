@@ -1,0 +1,357 @@
+#include "devices/loads/Box.h"
+#include "devices/storage/GLDandumiStock.h"
+#include "devices/storage/GLMovableStock.h"
+#include "devices/storage/GLRack.h"
+#include "devices/storage/GLStock.h"
+#include "devices/storage/GLStockIOpoint.h"
+#include "document/QoremuDoc.h"
+#include "instructions/CommandSignatures.h"
+#include "kernel/Message.h"
+#include "workers/GLInstructionListMan.h"
+#include "workers/walking/GotoAction.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using W = CGLInstructionListMan;
+using Texts = std::vector<std::string>;
+
+// A worker that keeps its event traces (kind 4).
+class CTracingWorker : public W
+{
+public:
+    void Trace(int /*nSeverity*/, int nKind, const std::string& strText, double /*dTime*/) override
+    {
+        if (nKind == 4)
+            m_Traces.push_back(strText);
+    }
+    std::vector<std::string> m_Traces;
+};
+
+// A stacking stock of two racks, one aisle each ("A1" bank 1, "A2" bank 2), and a worker of
+// form 0 standing at cell 1-1-1 of it (its current device and cell), as after a walk there.
+struct SAisles
+{
+    explicit SAisles(bool bAisles = true)
+    {
+        doc.SetBatchRun(1);
+        pStock = bAisles ? new CGLDandumiStock : new CGLStock;
+        pStock->m_strName = "DSTOCK";
+        pStock->SetDocument(&doc);
+        pStock->SetRackBayCount(4);
+        pStock->SetRackLevelCount(2);
+        doc.AddElement(pStock, true);
+        for (const char* pszAisle : {"A1", "A2"})
+        {
+            CGLRack* pRack = AddRackToStock(pStock);
+            pRack->SetGroupName(pszAisle);
+            racks.push_back(pRack);
+        }
+        pWorker = new CTracingWorker;
+        pWorker->m_strName = "MAN";
+        pWorker->m_pDocument = &doc;
+        doc.AddElement(pWorker, true);
+        pWorker->SetForm(0);
+        pWorker->SetSpeed(1.0f);
+        pWorker->SetTurnTime(0.0f);
+        pWorker->ResetForRun();
+        pWorker->SetManagerName("JM");
+        StandAt(1, 1, 1);
+    }
+    // An in/out point (mode 0: exit and entrance) of the aisle's rack, admitting one walker.
+    CGLStockIOpoint* Point(int nAisle, float x, float y)
+    {
+        return PointOf(racks[nAisle], "IO_A" + std::to_string(nAisle + 1), x, y);
+    }
+    CGLStockIOpoint* PointOf(CGLRack* pRack, const std::string& strName, float x, float y)
+    {
+        auto* p = new CGLStockIOpoint(x, 0.0f, y, strName, 100 + ++nPoints, &doc);
+        doc.AddElement(p, true);
+        p->SetParentLink(pRack);
+        pRack->m_WorkList2.push_back(p);
+        p->SetMaxOfAccess(1);
+        return p;
+    }
+    // A second stacking stock of one rack (aisle "B1"), with an in/out point when asked.
+    CGLStockIOpoint* OtherStock(bool bPoint)
+    {
+        auto* pOther = new CGLDandumiStock;
+        pOther->m_strName = "DSTOCK2";
+        pOther->SetDocument(&doc);
+        pOther->SetRackBayCount(4);
+        pOther->SetRackLevelCount(2);
+        doc.AddElement(pOther, true);
+        pOther->SetPosition(12.0f, 0.0f, 0.0f);
+        pStock2 = pOther;
+        CGLRack* pRack = AddRackToStock(pOther);
+        pRack->SetGroupName("B1");
+        return bPoint ? PointOf(pRack, "IO_B1", 2.0f, 4.0f) : nullptr;
+    }
+    void StandAt(int nBank, int nBay, int nLevel)
+    {
+        float x = 0, z = 0, y = 0;
+        pStock->GetCellPosition(nBank, nBay, nLevel, &x, &z, &y);
+        pWorker->SetPosition(x, 0.0f, y);
+        pWorker->SetWorkCell(nBank, nBay, nLevel);
+        pWorker->SetIdle(0);
+        pWorker->SetViaPointName("DSTOCK");
+    }
+    void Queue(const std::string& strText)
+    {
+        Texts args;
+        std::string strPart;
+        for (char c : strText + ",")
+            if (c == ',')
+            {
+                const auto b = strPart.find_first_not_of(' ');
+                args.push_back(b == std::string::npos ? "" : strPart.substr(b));
+                strPart.clear();
+            }
+            else
+                strPart += c;
+        auto pLine = std::make_unique<CMessage>();
+        pLine->SetCommand(args.front());
+        args.erase(args.begin());
+        if (const CCommandSignature* p = FindCommandSignature(pLine->GetCommand()))
+            p->BindArgsToMessage(*pLine, args);
+        pWorker->ReceiveTransportInstruction(std::move(pLine));
+    }
+    bool Idle() const
+    {
+        return pWorker->GetState() == W::ILM_STATE_IDLE && pWorker->GetPendingLines().empty();
+    }
+    // Steps until idle (at most nMax sub-steps), noting each keyword change and how close the
+    // worker came to the points of interest.
+    bool Run(int nMax = 600)
+    {
+        for (int i = 0; i < nMax && !(i > 0 && Idle()); ++i)
+        {
+            pWorker->TransferStep(0.1f, 0, nullptr);
+            const std::string& k = pWorker->GetStatusText(W::TEXT_KEYWORD);
+            if (!k.empty() && (keywords.empty() || keywords.back() != k))
+                keywords.push_back(k);
+            for (std::size_t j = 0; j < marks.size(); ++j)
+                closest[j] = std::min(closest[j], static_cast<double>(std::hypot(
+                                                      pWorker->GetPositionX() - marks[j].first,
+                                                      pWorker->GetPositionY() - marks[j].second)));
+        }
+        return Idle();
+    }
+    void Mark(float x, float y)
+    {
+        marks.emplace_back(x, y);
+        closest.push_back(1e9);
+    }
+
+    CQoremuDoc doc;
+    CGLStock* pStock = nullptr;
+    CGLStock* pStock2 = nullptr;
+    int nPoints = 0;
+    std::vector<CGLRack*> racks;
+    CTracingWorker* pWorker = nullptr;
+    Texts keywords;
+    std::vector<std::pair<float, float>> marks;
+    std::vector<double> closest;
+};
+
+const char* const EXIT = "GO_TO_EXIT_OF_STOCK";
+const char* const ENTRANCE = "GO_TO_ENTRANCE_OF_STOCK";
+
+TEST(WorkerStockAisles, WalksPassTheExitsAndEntrancesTheyNeed)
+{
+    struct SCase
+    {
+        const char* pszName;
+        bool bAisles;      // a stock with aisles
+        int nRouting;      // the worker's aisle-routing switch
+        bool bInStock;     // the worker stands in aisle A1 (else outside any stock)
+        bool abPoints[2];  // aisles A1 and A2 (or B1 of the other stock) have an in/out point
+        const char* pszTo; // the target cell, of DSTOCK or with a "*" of the other stock
+        Texts route;       // the legs walked before the command's own
+    };
+    const Texts straight{};
+    for (const SCase& c : {
+             SCase{"routing off", true, 0, true, {true, true}, "02-02-01", straight},
+             SCase{"same aisle", true, 1, true, {true, true}, "01-03-01", straight},
+             SCase{"stock without aisles", false, 1, true, {true, true}, "02-02-01", straight},
+             SCase{"aisles without points", true, 1, true, {false, false}, "02-02-01", straight},
+             SCase{"exit and entrance", true, 1, true, {true, true}, "02-02-01", {EXIT, ENTRANCE}},
+             SCase{"exit only", true, 1, true, {true, false}, "02-02-01", {EXIT}},
+             SCase{"entrance only", true, 1, true, {false, true}, "02-02-01", {ENTRANCE}},
+             SCase{"from outside", true, 1, false, {true, true}, "02-02-01", {ENTRANCE}},
+             SCase{"other stock, routing off", true, 0, true, {true, true}, "*01-02-01", straight},
+             SCase{"other stock", true, 1, true, {true, true}, "*01-02-01", {EXIT, ENTRANCE}},
+         })
+    {
+        SAisles e(c.bAisles);
+        e.pWorker->SetDevicePathSetting(c.nRouting);
+        const bool bOther = c.pszTo[0] == '*';
+        const char* pszCell = bOther ? c.pszTo + 1 : c.pszTo;
+        CGLStockIOpoint* apPoints[2] = {};
+        if (c.abPoints[0])
+            apPoints[0] = e.Point(0, -3.0f, 4.0f);
+        if (bOther)
+            apPoints[1] = e.OtherStock(c.abPoints[1]);
+        else if (c.abPoints[1])
+            apPoints[1] = e.Point(1, 3.0f, 4.0f);
+        CGLStock* pTarget = bOther ? e.pStock2 : e.pStock;
+        if (!c.bInStock)
+        {
+            e.pWorker->SetViaPointName("");
+            e.pWorker->SetPosition(0.0f, 0.0f, 10.0f);
+        }
+        // Where the route must lead: in front of the exit and behind the entrance.
+        float x = 0, h = 0, y = 0;
+        if (apPoints[0] != nullptr)
+            apPoints[0]->GetFrontEnd(&x, &h, &y);
+        e.Mark(x, y);
+        if (apPoints[1] != nullptr)
+            apPoints[1]->GetBackEnd(&x, &h, &y);
+        e.Mark(x, y);
+        e.Queue("GO_TO_LOCATION, " + pTarget->GetName() + ", " + pszCell);
+        ASSERT_TRUE(e.Run()) << c.pszName;
+        Texts route;
+        for (const std::string& k : e.keywords)
+            if (k == EXIT || k == ENTRANCE)
+                route.push_back(k);
+        EXPECT_EQ(route, c.route) << c.pszName;
+        if (!route.empty())
+        {
+            EXPECT_EQ(e.keywords.back(), "GO_TO_LOCATION")
+                << c.pszName << ": the command's keyword comes back for the last leg";
+        }
+        for (int i = 0; i < 2; ++i)
+        {
+            const bool bPassed = std::find(c.route.begin(), c.route.end(),
+                                           i == 0 ? EXIT : ENTRANCE) != c.route.end();
+            if (bPassed)
+            {
+                EXPECT_LT(e.closest[i], 0.05) << c.pszName << " point " << i;
+            }
+        }
+        // A routed walk ends at the cell's approach point, a straight one at the cell (or the
+        // stock's corner, where the stock gives no cell point).
+        const int nBank = pszCell[1] - '0', nBay = pszCell[4] - '0';
+        float ex = 0, eh = 0, ey = 0;
+        if (route.empty() && !pTarget->GetCellPosition(nBank, nBay, 1, &ex, &eh, &ey))
+            pTarget->GetBoxMin(&ex, &eh, &ey);
+        else
+            pTarget->GetCellInputPoint2(0, 0, nBank, nBay, &ex, &ey);
+        EXPECT_NEAR(e.pWorker->GetPositionX(), ex, 1e-3) << c.pszName;
+        EXPECT_NEAR(e.pWorker->GetPositionY(), ey, 1e-3) << c.pszName;
+        EXPECT_EQ(e.pWorker->GetStockRouteLeg(), W::ROUTE_LEG_NONE) << c.pszName;
+        // The exit gave back what the worker held; the entrance holds the worker now.
+        if (apPoints[1] != nullptr && !route.empty() && route.back() == ENTRANCE)
+        {
+            EXPECT_EQ(
+                apPoints[1]->RequestAccess(nullptr, bOther ? "B1" : "A2", nullptr, nullptr, 0), 0)
+                << c.pszName;
+        }
+    }
+}
+
+TEST(WorkerStockAisles, AFullEntranceKeepsTheWorkerWaitingAndLogsEachEventOnce)
+{
+    SAisles e;
+    e.Point(0, -3.0f, 4.0f);
+    CGLStockIOpoint* pEntrance = e.Point(1, 3.0f, 4.0f);
+    CGLBox other(0, 0, 0, "OTHER", "X", 900, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+    ASSERT_EQ(pEntrance->RequestAccess(&other, "A2", nullptr, nullptr, 0), 1);
+    e.Queue("SET_LOG_AT_ENTRANCE, 11, IN, 12, ADMITTED");
+    e.Queue("GO_TO_LOCATION, DSTOCK, 02-02-01");
+    e.Run(300);
+    EXPECT_EQ(e.pWorker->GetStatusText(W::TEXT_KEYWORD), ENTRANCE);
+    EXPECT_EQ(e.pWorker->GetWorkFlags() & W::WORK_FLAG_ACCESS_WAIT, W::WORK_FLAG_ACCESS_WAIT);
+    EXPECT_EQ(e.pWorker->m_Traces, Texts{"11,IN,JM,DSTOCK,IO_A2,A2"});
+    const float x = e.pWorker->GetPositionX(), y = e.pWorker->GetPositionY();
+    pEntrance->ReleaseAccess(&other, "A2", nullptr, nullptr);
+    ASSERT_TRUE(e.Run());
+    EXPECT_EQ(e.pWorker->m_Traces,
+              (Texts{"11,IN,JM,DSTOCK,IO_A2,A2", "12,ADMITTED,JM,DSTOCK,IO_A2,A2"}));
+    EXPECT_EQ(e.pWorker->GetWorkFlags() & W::WORK_FLAG_ACCESS_WAIT, 0u);
+    EXPECT_GT(std::hypot(e.pWorker->GetPositionX() - x, e.pWorker->GetPositionY() - y), 0.1)
+        << "walked on to the cell";
+}
+
+TEST(WorkerStockAisles, OneWayModeChecksCollisionsFromAnEntranceToTheNextExit)
+{
+    SAisles e;
+    e.Point(0, -3.0f, 4.0f);
+    e.Point(1, 3.0f, 4.0f);
+    e.pWorker->SetDisplayFlags(0x5);
+    e.Queue("GO_TO_LOCATION, DSTOCK, 02-02-01");
+    ASSERT_TRUE(e.Run());
+    EXPECT_EQ(e.pWorker->GetGotoAction().GetCollisionCheck(), 1) << "inside aisle A2";
+    // Back to A1: off from the exit of A2 on, on again behind the entrance of A1.
+    e.Queue("GO_TO_LOCATION, DSTOCK, 01-02-01");
+    bool bOffOnTheWay = false;
+    for (int i = 0; i < 600 && !(i > 0 && e.Idle()); ++i)
+    {
+        e.pWorker->TransferStep(0.1f, 0, nullptr);
+        if (e.pWorker->GetStatusText(W::TEXT_KEYWORD) == ENTRANCE)
+            bOffOnTheWay = bOffOnTheWay || e.pWorker->GetGotoAction().GetCollisionCheck() == 0;
+    }
+    EXPECT_TRUE(bOffOnTheWay);
+    EXPECT_EQ(e.pWorker->GetGotoAction().GetCollisionCheck(), 1);
+    // Without one-way mode the route leaves the check alone.
+    e.pWorker->SetDisplayFlags(0x1);
+    e.pWorker->GetGotoAction().SetCollisionCheck(0);
+    e.Queue("GO_TO_LOCATION, DSTOCK, 02-02-01");
+    ASSERT_TRUE(e.Run());
+    EXPECT_EQ(e.pWorker->GetGotoAction().GetCollisionCheck(), 0);
+}
+
+TEST(WorkerStockAisles, AWalkToAPlainPositionLeavesThroughTheExit)
+{
+    SAisles e;
+    CGLStockIOpoint* pExit = e.Point(0, -3.0f, 4.0f);
+    float x = 0, h = 0, y = 0;
+    pExit->GetFrontEnd(&x, &h, &y);
+    e.Mark(x, y);
+    e.Queue("GOTO_POS, 8, 0, 8");
+    ASSERT_TRUE(e.Run());
+    EXPECT_EQ(e.keywords, (Texts{EXIT, "GOTO_POS"}));
+    EXPECT_LT(e.closest[0], 0.05);
+    EXPECT_NEAR(e.pWorker->GetPositionX(), 8.0f, 1e-3);
+    EXPECT_NEAR(e.pWorker->GetPositionY(), 8.0f, 1e-3);
+    EXPECT_EQ(e.pWorker->GetViaPointName(), "") << "no longer in the stock";
+}
+
+TEST(WorkerStockAisles, TheCommandsOwnArrivalRunsAtTheCellAfterTheRoute)
+{
+    SAisles e;
+    e.Point(0, -3.0f, 4.0f);
+    e.Point(1, 3.0f, 4.0f);
+    auto* pBox = new CGLBox(0, 0, 0, "BOX_1", "B1", 901, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+    pBox->SetDocument(&e.doc);
+    e.doc.AddElement(pBox, true);
+    int bMerged = 0;
+    ASSERT_EQ(e.racks[1]->AddBoxToCell(pBox, 2, 1, &bMerged), 1);
+    e.Queue("PICKUP_LOCATION, DSTOCK, 02-02-01, 0");
+    ASSERT_TRUE(e.Run());
+    EXPECT_EQ(e.keywords, (Texts{EXIT, ENTRANCE, "PICKUP_LOCATION"}));
+    ASSERT_EQ(e.pWorker->GetWorkList().size(), 1u);
+    EXPECT_EQ(e.pWorker->GetWorkList().front(), pBox) << "taken from the cell of aisle A2";
+}
+TEST(WorkerStockAisles, IntoAMovableStockTheWorkerLeavesByTheExitAndWalksToTheCellsAislePoint)
+{
+    SAisles e;
+    e.Point(0, -3.0f, 4.0f);
+    auto* pMovable = new CGLMovableStock(15.0f, 0.0f, 0.0f, "MSTOCK", 300, &e.doc);
+    e.doc.AddElement(pMovable, true);
+    e.Queue("GO_TO_LOCATION, MSTOCK, 01-02-01");
+    ASSERT_TRUE(e.Run());
+    EXPECT_EQ(e.keywords, (Texts{EXIT, "GO_TO_LOCATION"}));
+    float x = 0, y = 0;
+    pMovable->GetCellAislePoint(1, 2, 1.5f * e.pWorker->GetScaleX(), &x, &y);
+    EXPECT_NEAR(e.pWorker->GetPositionX(), x, 1e-3);
+    EXPECT_NEAR(e.pWorker->GetPositionY(), y, 1e-3);
+    EXPECT_EQ(e.pWorker->GetViaPointName(), "MSTOCK") << "the worker stands in the movable stock";
+}
+} // namespace

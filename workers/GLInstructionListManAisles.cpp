@@ -1,0 +1,345 @@
+// The worker's way in and out of stock aisles: a walk from a cell of one aisle to a cell of
+// another passes an exit of the first (its access given back there) and an entrance of the
+// second, where the worker waits until the entrance admits it. The two legs run under pseudo
+// keywords that stand in for the command's own, which comes back for the last leg so that the
+// command's arrival runs at the cell.
+#include "devices/storage/GLMovableStock.h"
+#include "devices/storage/GLRack.h"
+#include "devices/storage/GLStock.h"
+#include "devices/storage/GLStockIOpoint.h"
+#include "document/QoremuDoc.h"
+#include "elements/ElementDocServices.h"
+#include "workers/GLInstructionListMan.h"
+#include "workers/walking/GotoAction.h"
+
+#include <memory>
+#include <vector>
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+constexpr const char* EXIT_KEYWORD = "GO_TO_EXIT_OF_STOCK";
+constexpr const char* ENTRANCE_KEYWORD = "GO_TO_ENTRANCE_OF_STOCK";
+// Settings kept by a route: the arrival values (18-21), the final goal (22-24) and the facing
+// point (25-27) of the last leg.
+constexpr int SETTING_ARRIVAL = 18;
+constexpr int SETTING_GOAL = 22;
+constexpr int SETTING_FACING = 25;
+constexpr int TEXT_ENTRANCE_LOG = 31;
+constexpr int TEXT_ENTRANCE_LOG2 = 32;
+
+CGLStock* AisleStock(CGLElement* p)
+{
+    auto* pStock = dynamic_cast<CGLStock*>(p);
+    return pStock != nullptr && pStock->HasAisles() ? pStock : nullptr;
+}
+
+// The aisle an in/out point belongs to: the group of its rack; "" for a point without one.
+std::string AisleOfPoint(CGLElement* pPoint)
+{
+    auto* pRack = pPoint != nullptr ? dynamic_cast<CGLRack*>(pPoint->GetParentDevice()) : nullptr;
+    return pRack != nullptr ? pRack->GetGroupName() : std::string();
+}
+
+bool HasHandMotions(int nForm)
+{
+    return nForm != 0 && nForm != 20 && nForm != 21;
+}
+} // namespace
+
+bool CGLInstructionListMan::HasAisleExit(CGLElement* pStock, int nBank, int nBay)
+{
+    CGLStock* p = AisleStock(pStock);
+    return p != nullptr && p->HasExitPointInCellGroup(nBank, nBay);
+}
+
+bool CGLInstructionListMan::HasAisleEntrance(CGLElement* pStock, int nBank, int nBay)
+{
+    CGLStock* p = AisleStock(pStock);
+    return p != nullptr && p->HasEntryPointInCellGroup(nBank, nBay);
+}
+
+void CGLInstructionListMan::ClearStockRoute()
+{
+    m_nStockRouteLeg = ROUTE_LEG_NONE;
+    m_pExitPoint = m_pEntrancePoint = m_pRouteTarget = nullptr;
+    m_strSavedKeyword.clear();
+}
+
+bool CGLInstructionListMan::GoViaStockEntrances(CGLElement* pTarget, float a1, float a2, float a3,
+                                                float a4, int nSide)
+{
+    return StartAisleRoute(pTarget, a1, a2, a3, a4, nSide, true, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+// With bCell the walk goes to the cell in work of the target (its approach point on the side is
+// the final goal); otherwise to the given goal and facing point, and only the way out of the
+// worker's aisle is routed.
+bool CGLInstructionListMan::StartAisleRoute(CGLElement* pTarget, float a1, float a2, float a3,
+                                            float a4, int nSide, bool bCell, float gx, float gz,
+                                            float fx, float fh, float fz)
+{
+    m_pExitPoint = m_pEntrancePoint = nullptr;
+    if (m_nDevicePath == 0)
+        return false;
+    CGLStock* pFrom = m_strViaPoint.empty() || m_pDocument == nullptr
+                          ? nullptr
+                          : dynamic_cast<CGLStock*>(m_pDocument->FindElementByName(m_strViaPoint));
+    if (bCell)
+    {
+        if (nSide == 1)
+            m_nWorkFlags |= WORK_FLAG_PICK_SIDE;
+        else
+            m_nWorkFlags &= ~WORK_FLAG_PICK_SIDE;
+    }
+    const int nFromBank = m_anLastCell[0], nFromBay = m_anLastCell[1];
+    const int nBank = m_anCellInWork[0], nBay = m_anCellInWork[1], nLevel = m_anCellInWork[2];
+    if (bCell && pFrom != nullptr && pTarget == pFrom &&
+        pFrom->IsSameGroup(nFromBank, nFromBay, nBank, nBay))
+        return false;
+    if (pFrom != nullptr && pFrom->OpensAislesOnRequest())
+        return false;
+    const bool bExit = HasAisleExit(pFrom, nFromBank, nFromBay);
+    const bool bEntrance = bCell && HasAisleEntrance(pTarget, nBank, nBay);
+    auto* pTargetStock = dynamic_cast<CGLStock*>(pTarget);
+    auto* pMovable = bCell && pTargetStock != nullptr && pTargetStock->OpensAislesOnRequest()
+                         ? dynamic_cast<CGLMovableStock*>(pTargetStock)
+                         : nullptr;
+    if (!bExit && !bEntrance)
+        return false;
+    const float wx = m_fPositionX, wy = m_fPositionY;
+    if (bCell)
+    {
+        // The cell's approach point on the side (on the floor), and the point the worker faces.
+        gx = wx;
+        gz = wy;
+        float cx = 0.0f, ch = 0.0f, cz = 0.0f;
+        if (pTargetStock != nullptr)
+        {
+            nSide == 1 ? pTargetStock->GetCellInputPoint2(wx, wy, nBank, nBay, &gx, &gz)
+                       : pTargetStock->GetCellInputPoint(wx, wy, nBank, nBay, &gx, &gz);
+            if (!pTargetStock->GetCellWorldPosition2(nBank, nBay, nLevel, &cx, &ch, &cz, nSide))
+                cx = gx, cz = gz;
+        }
+        else if (pTarget != nullptr && pTarget->GetCellPosition(nBank, nBay, nLevel, &cx, &ch, &cz))
+            gx = cx, gz = cz;
+        fx = cx;
+        fh = ch;
+        fz = cz;
+    }
+    // Only a cell walk leads into the target's aisle; any other walk ends outside the stocks.
+    m_pRouteTarget = bCell ? pTarget : nullptr;
+    m_aFloatSettings[SETTING_ARRIVAL] = a1;
+    m_aFloatSettings[SETTING_ARRIVAL + 1] = a3;
+    m_aFloatSettings[SETTING_ARRIVAL + 2] = a2;
+    m_aFloatSettings[SETTING_ARRIVAL + 3] = a4;
+    float ex = wx, ez = wy; // the goal in front of the chosen point; none chosen: here
+    if (bExit && bEntrance)
+    {
+        const std::string strExitAisle = pFrom->GetGroupNameAt(nFromBank, nFromBay);
+        CElementList candidates;
+        pTargetStock->CollectEntryPointsOfCellGroup(nBank, nBay, candidates);
+        CGLStockIOpoint* pEntrance = nullptr;
+        m_pExitPoint = pFrom->MakeRouteToGroupPoint(strExitAisle, candidates, wx, wy, gx, gz, &ex,
+                                                    &ez, &pEntrance);
+        m_pEntrancePoint = pEntrance;
+        GoToExitOfStock(strExitAisle, gx, 0.0f, gz, fx, fh, fz, ex, ez);
+        return true;
+    }
+    if (bExit && pMovable != nullptr)
+    {
+        // The ends of the aisle toward the worker's bank stand in for entrances while the exit
+        // is chosen; they are not kept.
+        int bFront = 0, bBack = 0;
+        float ax = 0.0f, ay = 0.0f, bx = 0.0f, by = 0.0f;
+        pMovable->GetAisleEndPoints(nFromBank, &bFront, &ax, &ay, &bBack, &bx, &by);
+        std::vector<std::unique_ptr<CGLStockIOpoint>> ends;
+        CElementList candidates;
+        if (bFront)
+            ends.push_back(std::make_unique<CGLStockIOpoint>(ax, 0.0f, ay, "", 0, nullptr));
+        if (bBack)
+            ends.push_back(std::make_unique<CGLStockIOpoint>(bx, 0.0f, by, "", 0, nullptr));
+        for (const auto& p : ends)
+            candidates.push_back(p.get());
+        const std::string strExitAisle = pFrom->GetGroupNameAt(nFromBank, nFromBay);
+        m_pExitPoint = pFrom->MakeRouteToGroupPoint(strExitAisle, candidates, wx, wy, wx, wy, &ex,
+                                                    &ez, nullptr);
+        m_pEntrancePoint = nullptr;
+        GoToExitOfStock(strExitAisle, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, ex, ez);
+        return true;
+    }
+    if (bExit)
+    {
+        const std::string strExitAisle = pFrom->GetGroupNameAt(nFromBank, nFromBay);
+        m_pExitPoint = pFrom->ChooseExitPoint(strExitAisle, wx, wy, gx, gz, &ex, &ez);
+        GoToExitOfStock(strExitAisle, gx, 0.0f, gz, fx, fh, fz, ex, ez);
+        return true;
+    }
+    const std::string strEntranceAisle = pTargetStock->GetGroupNameAt(nBank, nBay);
+    m_pEntrancePoint = pTargetStock->ChooseEntryPoint(strEntranceAisle, wx, wy, gx, gz, &ex, &ez);
+    GoToEntranceOfStock(strEntranceAisle, gx, 0.0f, gz, fx, fh, fz, ex, ez);
+    return true;
+}
+
+void CGLInstructionListMan::GoToExitOfStock(const std::string& strAisle, float gx, float gh,
+                                            float gz, float fx, float fh, float fz, float ex,
+                                            float ez)
+{
+    const float afFinal[6] = {gx, gh, gz, fx, fh, fz};
+    for (int i = 0; i < 6; ++i)
+        m_aFloatSettings[SETTING_GOAL + i] = afFinal[i];
+    m_strSavedKeyword = m_aStatusTexts[TEXT_KEYWORD];
+    m_aStatusTexts[TEXT_KEYWORD] = EXIT_KEYWORD;
+    m_nStockRouteLeg = ROUTE_LEG_EXIT;
+    m_pGoto->SetPlanningName(0, m_strViaPoint);
+    m_pGoto->SetPlanningName(1, strAisle);
+    m_pGoto->SetPlanningName(2, "");
+    m_pGoto->SetPlanningName(3, "");
+    m_pGoto->SetPlanningMode(3);
+    auto* pDoc = dynamic_cast<CQoremuDoc*>(m_pDocument);
+    CObstacleMap* pMap = pDoc != nullptr ? pDoc->GetObstacleMap(m_nFloor) : nullptr;
+    m_pGoto->GotoPlanned(pMap, m_fRotationZ, m_fPositionX, m_fPositionY, ex, ez,
+                         m_aFloatSettings[12], HasHandMotions(m_nForm) ? 1 : 0);
+    float px = ex, ph = 0.0f, pz = ez;
+    if (auto* pExit = dynamic_cast<CGLStockIOpoint*>(m_pExitPoint))
+        pExit->GetCentre(&px, &ph, &pz);
+    SetFacePoint(px, ph, pz);
+    m_nWorkState = ILM_STATE_WALK;
+    m_pGoto->PlanPathFromCurrent(pMap, m_fRotationZ, m_fPositionX, m_fPositionY,
+                                 m_aFloatSettings[13]);
+}
+
+void CGLInstructionListMan::GoToEntranceOfStock(const std::string& strAisle, float gx, float gh,
+                                                float gz, float fx, float fh, float fz, float ex,
+                                                float ez)
+{
+    const float afFinal[6] = {gx, gh, gz, fx, fh, fz};
+    for (int i = 0; i < 6; ++i)
+        m_aFloatSettings[SETTING_GOAL + i] = afFinal[i];
+    m_strSavedKeyword = m_aStatusTexts[TEXT_KEYWORD];
+    m_aStatusTexts[TEXT_KEYWORD] = ENTRANCE_KEYWORD;
+    m_nStockRouteLeg = ROUTE_LEG_ENTRANCE;
+    m_pGoto->SetPlanningName(2, m_aStatusTexts[TEXT_TARGET_DEVICE]);
+    m_pGoto->SetPlanningName(3, strAisle);
+    m_pGoto->SetPlanningMode(1);
+    auto* pDoc = dynamic_cast<CQoremuDoc*>(m_pDocument);
+    CObstacleMap* pMap = pDoc != nullptr ? pDoc->GetObstacleMap(m_nFloor) : nullptr;
+    m_pGoto->GotoPlanned(pMap, m_fRotationZ, m_fPositionX, m_fPositionY, ex, ez,
+                         m_aFloatSettings[12], HasHandMotions(m_nForm) ? 1 : 0);
+    float px = ex, ph = 0.0f, pz = ez;
+    if (auto* pEntrance = dynamic_cast<CGLStockIOpoint*>(m_pEntrancePoint))
+        pEntrance->GetCentre(&px, &ph, &pz);
+    SetFacePoint(px, ph, pz);
+    m_nWorkState = ILM_STATE_WALK;
+    m_pGoto->PlanPathFromCurrent(pMap, m_fRotationZ, m_fPositionX, m_fPositionY,
+                                 m_aFloatSettings[13]);
+    m_strViaPoint = m_aStatusTexts[TEXT_TARGET_DEVICE];
+}
+
+void CGLInstructionListMan::ArriveAtStockExit()
+{
+    // In one-way mode the walk checks for collisions only inside an aisle.
+    if ((m_nDisplayFlags & 0x5) == 0x5)
+        m_pGoto->SetCollisionCheck(0);
+    const std::string strExitAisle = AisleOfPoint(m_pExitPoint);
+    if (m_pExitPoint != nullptr)
+        m_pExitPoint->ReleaseAccess(this, strExitAisle, nullptr, nullptr);
+    m_pExitPoint = nullptr;
+    m_aStatusTexts[TEXT_KEYWORD] = m_strSavedKeyword;
+    m_nStockRouteLeg = ROUTE_LEG_NONE;
+    const float* s = m_aFloatSettings.data();
+    m_pGoto->SetPlanningName(0, m_strViaPoint);
+    m_pGoto->SetPlanningName(1, strExitAisle);
+    if (auto* pEntrance = dynamic_cast<CGLStockIOpoint*>(m_pEntrancePoint))
+    {
+        m_pGoto->SetPlanningMode(5);
+        float nx = 0.0f, nh = 0.0f, nz = 0.0f;
+        pEntrance->GetBackEnd(&nx, &nh, &nz);
+        GoToEntranceOfStock(AisleOfPoint(pEntrance), s[SETTING_GOAL], s[SETTING_GOAL + 1],
+                            s[SETTING_GOAL + 2], s[SETTING_FACING], s[SETTING_FACING + 1],
+                            s[SETTING_FACING + 2], nx, nz);
+        return;
+    }
+    m_pGoto->SetPlanningName(2, "");
+    m_pGoto->SetPlanningName(3, "");
+    m_pGoto->SetPlanningMode(4);
+    auto* pDoc = dynamic_cast<CQoremuDoc*>(m_pDocument);
+    CObstacleMap* pMap = pDoc != nullptr ? pDoc->GetObstacleMap(m_nFloor) : nullptr;
+    const int nFilter = HasHandMotions(m_nForm) ? 1 : 0;
+    auto* pTarget = dynamic_cast<CGLStock*>(m_pRouteTarget);
+    auto* pMovable = pTarget != nullptr && pTarget->OpensAislesOnRequest()
+                         ? dynamic_cast<CGLMovableStock*>(pTarget)
+                         : nullptr;
+    if (pMovable != nullptr)
+    {
+        // Into the aisle the movable stock opens: to the point of the target cell in it.
+        float cx = m_fPositionX, cz = m_fPositionY;
+        pMovable->GetCellAislePoint(m_anCellInWork[0], m_anCellInWork[1], 1.5f * m_fYScale, &cx,
+                                    &cz);
+        m_pGoto->GotoPlanned(pMap, m_fRotationZ, m_fPositionX, m_fPositionY, cx, cz, s[12],
+                             nFilter);
+        m_pGoto->PlanPathFromCurrent(pMap, m_fRotationZ, m_fPositionX, m_fPositionY, s[13]);
+        m_strViaPoint = pTarget->GetName();
+    }
+    else
+    {
+        const bool bAisles = pTarget != nullptr && pTarget->HasAisles();
+        SetFacePoint(s[SETTING_FACING], s[SETTING_FACING + 1], s[SETTING_FACING + 2]);
+        if (bAisles)
+            SetArmTargets(s[SETTING_ARRIVAL], s[SETTING_ARRIVAL + 2], s[SETTING_ARRIVAL + 1],
+                          s[SETTING_ARRIVAL + 3]);
+        m_pGoto->PlanPathVia(pMap, 1, m_fPositionX, m_fPositionY, s[SETTING_GOAL],
+                             s[SETTING_GOAL + 2], s[12], nFilter);
+        m_pGoto->PlanPathFromCurrent(pMap, m_fRotationZ, m_fPositionX, m_fPositionY, s[13]);
+        m_strViaPoint = bAisles ? pTarget->GetName() : std::string();
+    }
+    m_nWorkState = ILM_STATE_WALK;
+}
+
+bool CGLInstructionListMan::ArriveAtStockEntrance(double dTime)
+{
+    if ((m_nDisplayFlags & 0x5) == 0x5)
+        m_pGoto->SetCollisionCheck(1);
+    const std::string strAisle = AisleOfPoint(m_pEntrancePoint);
+    auto writeLog = [&](int nSlot)
+    {
+        std::string& strText = m_aStatusTexts[nSlot];
+        if (strText.empty())
+            return;
+        Trace(0, 4,
+              strText + "," + m_strViaPoint + "," +
+                  (m_pEntrancePoint != nullptr ? m_pEntrancePoint->GetName() : std::string()) +
+                  "," + strAisle,
+              static_cast<double>(m_fSubStepTime) - dTime);
+        strText.clear();
+    };
+    writeLog(TEXT_ENTRANCE_LOG);
+    if (m_pEntrancePoint != nullptr &&
+        m_pEntrancePoint->RequestAccess(this, strAisle, nullptr, nullptr, 0) == 0)
+    {
+        m_nWorkFlags |= WORK_FLAG_ACCESS_WAIT;
+        return false;
+    }
+    m_nWorkFlags &= ~WORK_FLAG_ACCESS_WAIT;
+    writeLog(TEXT_ENTRANCE_LOG2);
+    m_pEntrancePoint = nullptr;
+    m_aStatusTexts[TEXT_KEYWORD] = m_strSavedKeyword;
+    m_nStockRouteLeg = ROUTE_LEG_NONE;
+    m_pGoto->SetPlanningName(0, "");
+    m_pGoto->SetPlanningName(1, "");
+    m_pGoto->SetPlanningName(2, m_strViaPoint);
+    m_pGoto->SetPlanningName(3, strAisle);
+    m_pGoto->SetPlanningMode(2);
+    const float* s = m_aFloatSettings.data();
+    SetFacePoint(s[SETTING_FACING], s[SETTING_FACING + 1], s[SETTING_FACING + 2]);
+    SetArmTargets(s[SETTING_ARRIVAL], s[SETTING_ARRIVAL + 2], s[SETTING_ARRIVAL + 1],
+                  s[SETTING_ARRIVAL + 3]);
+    auto* pDoc = dynamic_cast<CQoremuDoc*>(m_pDocument);
+    CObstacleMap* pMap = pDoc != nullptr ? pDoc->GetObstacleMap(m_nFloor) : nullptr;
+    m_pGoto->PlanPath(pMap, 1, m_fPositionX, m_fPositionY, s[SETTING_GOAL], s[SETTING_GOAL + 2],
+                      s[12], HasHandMotions(m_nForm) ? 1 : 0);
+    m_pGoto->PlanPathFromCurrent(pMap, m_fRotationZ, m_fPositionX, m_fPositionY, s[13]);
+    m_nWorkState = ILM_STATE_WALK;
+    return true;
+}
