@@ -3,10 +3,13 @@
 // a worker's instruction list; figure: job texts built per second (and records per second).
 // Sorter allocation: 500 products with a single and a consolidated sorter row each; a carton
 // of one product arrives per iteration and is allocated; figure: time per carton.
+// Waiting pack requests: 200 allocated jobs wait for a full pack station, which is offered each
+// of them again every step; figure: time per waiting request per step.
 #include "control/jobs/GLPickingHojyuuJM.h"
 #include "data/JobRecords.h"
 #include "data/PickingRecords.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/storage/GLKarioki.h"
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
 #include "kernel/Message.h"
@@ -144,7 +147,43 @@ void BM_SorterAllocation(benchmark::State& state)
         benchmark::Counter(static_cast<double>(nCartons) * 1e-6,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+void BM_WaitingPackRequests(benchmark::State& state)
+{
+    constexpr int kWaiting = 200;
+    CHojyuuField field;
+    CGLPickingHojyuuJM& m = *field.pManager;
+    m.SetSorterSettings(0, 1, 2); // pack stations on TargetDeviceConnect1
+    auto* pStation = new CGLKarioki(0.0f, 0.0f, 0.0f, "KARIOKI", 900, &field.doc);
+    field.doc.AddElement(pStation, true);
+    AddNamedConnectionPair("TargetDeviceConnect1", &m, pStation);
+    pStation->SetReserveLimit(1);
+    auto* pFull = new CGLBoxOfCarton;
+    pFull->m_strName = "FULL";
+    pFull->SetDocument(&field.doc);
+    field.doc.AddElement(pFull, true);
+    pStation->AddBox(pFull);
+    for (int i = 0; i < kWaiting; ++i)
+    {
+        auto* p = new CGLBoxOfCarton;
+        p->m_strName = qtext::Format("BOX%03d", i);
+        p->SetDocument(&field.doc);
+        field.doc.AddElement(p, true);
+        auto pJob = std::make_shared<CJobInfo>();
+        pJob->m_strRequesterName = "CV";
+        pJob->m_strLoadName = p->m_strName;
+        m.GetPackRequests().push_back(pJob);
+    }
+    for (auto _ : state)
+        m.DispatchPackRequests();
+    if (m.GetPackRequests().size() != kWaiting)
+        state.SkipWithError("a request left the queue");
+    state.counters["us_per_request"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kWaiting * 1e-6,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
 } // namespace
 
 BENCHMARK(BM_PatternJobTexts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SorterAllocation)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WaitingPackRequests)->Unit(benchmark::kMicrosecond);

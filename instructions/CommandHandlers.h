@@ -61,6 +61,10 @@ void RegisterMissingProductCommands(CCommandHandlerMap& map);
 void RegisterReservationCommands(CCommandHandlerMap& map);
 // Branch codes of loads.
 void RegisterBranchCodeCommands(CCommandHandlerMap& map);
+// Job times from the picking managers' tables; the report that a delivery unit is complete.
+void RegisterPickingManagerCommands(CCommandHandlerMap& map);
+// The planning and work logs of the worker's job.
+void RegisterWorkLogCommands(CCommandHandlerMap& map);
 
 // The resolved stock and cell of a line's "Device" and "Location"; fails the command when the
 // arguments do not resolve or name no stock.
@@ -94,6 +98,11 @@ void VisitCarriedLoads(CGLElement& carrier, bool bSecondListFirst,
 // The start named by "Device" (the worker for an empty one), or its load found at "ChildLevel"
 // with an empty key when that is not 0; none when either is missing.
 CGLElement* CarrierAtLevel(CGLInstructionListMan& worker, const CMessage& line);
+
+// The heads of the planning and work log records (kind 0 start, 1 end): "UnKnown Manager" when
+// the worker's job manager is no task master, "UnKnown log" for another kind.
+std::string ManagerLogHeader(CGLInstructionListMan& worker, int nKind);
+std::string ManagerLogRecord(CGLInstructionListMan& worker, int nKind);
 
 // Ends the current line: the line executor reports it and stops the run.
 [[noreturn]] void FailCommand();

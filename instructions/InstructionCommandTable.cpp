@@ -63,6 +63,8 @@ const CCommandHandlerMap& Handlers()
         RegisterMissingProductCommands(built);
         RegisterReservationCommands(built);
         RegisterBranchCodeCommands(built);
+        RegisterPickingManagerCommands(built);
+        RegisterWorkLogCommands(built);
         return built;
     }();
     return map;

@@ -180,6 +180,7 @@ void CGLPickingHojyuuJM::DropOwnedLists()
     };
     drop(m_lstShortageRecords);
     drop(m_lstPackRequests);
+    m_PackTargets.clear();
     drop(m_lstWaitingRequests);
 }
 
@@ -236,6 +237,7 @@ void CGLPickingHojyuuJM::InitializeElement()
         strName.clear();
     m_lstShortageRecords.clear();
     m_lstPackRequests.clear();
+    m_PackTargets.clear();
 }
 
 int CGLPickingHojyuuJM::ResetForRun()
@@ -373,6 +375,8 @@ void CGLPickingHojyuuJM::Serialize(CArchive& ar)
     ar.Field(nVer, V11_WAIT_SORTER, m_bWaitForSorterData);
     if (nVer >= V12_PACK)
     {
+        if (ar.IsLoading())
+            m_PackTargets.clear();
         SerializeJobList(ar, m_lstPackRequests);
         ar.Field(m_nSorterMode);
         ar.Field(m_nSorterUnit);

@@ -71,6 +71,7 @@ public:
     void InitializeElement() override;
     int ResetForRun() override;
     void Serialize(CArchive& ar) override;
+    void OnElementDeleted(CGLElement* pGone) override;
     void AddClassProperties(CPropertyList& list) override;
     // Kind 1 to 3: the picking, inspection-and-packing and replenishment time tables; kind 4 the
     // picking-location table. The first name is the file.
@@ -381,6 +382,16 @@ protected:
     int m_bShortagePicking = 0;
     CJobList m_lstShortageRecords; // open consolidation units, detail type 4
     CJobList m_lstPackRequests;    // jobs waiting for their pack station
+    // The pack station, unit station and load of a waiting pack request, found once when it is
+    // first offered and kept while it waits; a deleted one is forgotten and found again.
+    struct SPackTargets
+    {
+        JobPtr pJob; // held, so no later request can take its address while this is kept
+        CGLElement* pStation = nullptr;
+        CGLElement* pUnitStation = nullptr;
+        CGLElement* pLoad = nullptr;
+    };
+    std::vector<SPackTargets> m_PackTargets;
     int m_nSorterOrder = 0, m_nSorterMode = 0, m_nSorterUnit = 2;
     int m_bDetailType4 = 0;
 
@@ -478,7 +489,9 @@ protected:
     bool RemoveSorterRow(const std::string& strCode, CStringArray* pRow);
     void DispatchNewJobs(CJobList& jobs);
     void FileAllocatedJob(const JobPtr& pJob);
-    bool OfferPackRequest(const CJobInfo& job);
+    bool OfferPackRequest(const JobPtr& pJob);
+    SPackTargets& PackTargetsOf(const JobPtr& pJob);
+    void ForgetPackTargets(const JobPtr& pJob);
     static void SetAreaFilters(CPickingPatternInfo& p, int nOn);
     static void SetGroupFilter(CPickingPatternInfo& p, int nOn);
     void TakeKeyFromHead(CTextList& pending, std::string& strKey);

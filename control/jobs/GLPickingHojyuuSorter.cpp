@@ -587,35 +587,93 @@ CGLElement* CGLPickingHojyuuJM::FindPackUnitStation(const CJobInfo& job)
     return nullptr;
 }
 
-bool CGLPickingHojyuuJM::OfferPackRequest(const CJobInfo& job)
+CGLPickingHojyuuJM::SPackTargets& CGLPickingHojyuuJM::PackTargetsOf(const JobPtr& pJob)
 {
-    auto* pStation = dynamic_cast<CGLKarioki*>(FindPackStation(job));
+    auto it = std::find_if(m_PackTargets.begin(), m_PackTargets.end(),
+                           [&pJob](const SPackTargets& t) { return t.pJob == pJob; });
+    if (it == m_PackTargets.end())
+    {
+        m_PackTargets.push_back(SPackTargets{pJob, nullptr, nullptr, nullptr});
+        it = m_PackTargets.end() - 1;
+    }
+    const CJobInfo& job = *pJob;
+    // The stations are connected to the manager, which hears of their deletion; the load is
+    // not, so it is checked to be still in the model under its name before it is used.
+    SPackTargets& t = *it;
+    if (t.pLoad != nullptr && (m_pDocument == nullptr || !m_pDocument->IsInElementList(t.pLoad) ||
+                               t.pLoad->GetName() != job.m_strLoadName))
+        t.pLoad = nullptr;
+    if (t.pStation == nullptr)
+        t.pStation = FindPackStation(job);
+    if (job.m_nDetailType == 4)
+    {
+        if (t.pUnitStation == nullptr)
+            t.pUnitStation = FindPackUnitStation(job);
+    }
+    else if (t.pLoad == nullptr)
+        t.pLoad = FindNamedElement(job.m_strLoadName);
+    return t;
+}
+
+void CGLPickingHojyuuJM::ForgetPackTargets(const JobPtr& pJob)
+{
+    m_PackTargets.erase(std::remove_if(m_PackTargets.begin(), m_PackTargets.end(),
+                                       [&pJob](const SPackTargets& t) { return t.pJob == pJob; }),
+                        m_PackTargets.end());
+}
+
+void CGLPickingHojyuuJM::OnElementDeleted(CGLElement* pGone)
+{
+    if (pGone != nullptr)
+        for (SPackTargets& t : m_PackTargets)
+            for (CGLElement** pp : {&t.pStation, &t.pUnitStation, &t.pLoad})
+                if (*pp == pGone)
+                    *pp = nullptr;
+    CGLJobManager::OnElementDeleted(pGone);
+}
+
+bool CGLPickingHojyuuJM::OfferPackRequest(const JobPtr& pJob)
+{
+    const SPackTargets& t = PackTargetsOf(pJob);
+    const CJobInfo& job = *pJob;
+    auto* pStation = dynamic_cast<CGLKarioki*>(t.pStation);
     if (pStation == nullptr)
         return false;
     if (job.m_nDetailType == 4)
     {
         // A consolidation unit needs room for a box of its unit station's size.
-        CGLElement* pUnit = FindPackUnitStation(job);
+        CGLElement* pUnit = t.pUnitStation;
         return pUnit != nullptr &&
                pStation->ReserveSpot(nullptr, 1, 0, pUnit->GetLength(), pUnit->GetWidth(),
                                      pUnit->GetHeight()) == 1;
     }
-    CGLElement* pLoad = FindNamedElement(job.m_strLoadName);
-    if (pLoad == nullptr)
+    if (t.pLoad == nullptr)
         return false;
     static const CStringArray kNoRow;
     const CStringArray& row = job.m_pRecordData != nullptr ? *job.m_pRecordData : kNoRow;
-    return pStation->ReserveSpotsForProduct(pLoad, 1, 0, Field(row, FIELD_PRODUCT),
+    return pStation->ReserveSpotsForProduct(t.pLoad, 1, 0, Field(row, FIELD_PRODUCT),
                                             qtext::Atoi(Field(row, FIELD_PIECES))) == 1;
 }
 
 void CGLPickingHojyuuJM::DispatchPackRequests()
 {
+    // Requests that left the list some other way take their kept targets with them.
+    if (m_PackTargets.size() > m_lstPackRequests.size())
+        m_PackTargets.erase(std::remove_if(m_PackTargets.begin(), m_PackTargets.end(),
+                                           [this](const SPackTargets& t)
+                                           {
+                                               return std::none_of(m_lstPackRequests.begin(),
+                                                                   m_lstPackRequests.end(),
+                                                                   [&t](const JobPtr& p)
+                                                                   { return p == t.pJob; });
+                                           }),
+                            m_PackTargets.end());
     for (std::size_t i = 0; i < m_lstPackRequests.size();)
     {
         const JobPtr pJob = m_lstPackRequests[i];
-        if (pJob && OfferPackRequest(*pJob))
+        if (pJob && OfferPackRequest(pJob))
         {
+            ForgetPackTargets(pJob);
             m_lstPackRequests.erase(m_lstPackRequests.begin() + static_cast<std::ptrdiff_t>(i));
             QueueJob(pJob, false);
         }

@@ -29,6 +29,8 @@
 #include "customer/TobrelPallet.h"
 #include "customer/TobrelProducts.h"
 #include "customer/TobrelStock.h"
+#include "data/DataRecords.h"
+#include "data/OrderRecords.h"
 #include "devices/conveyors/GLCageStation2.h"
 #include "devices/conveyors/GLCompactSorter.h"
 #include "devices/conveyors/GLConveyer.h"
@@ -3554,6 +3556,110 @@ void BuildTaskMasterLineModel(CQoremuDoc& doc)
     pWorker->SetWorkerLinkName(pMaster->GetName());
     pWorker->SetManagerName(pMaster->GetName());
     b.ConnectNamed("WorkerLink", pMaster, pWorker);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- Order lines picked from a stock and routed by the model's database ----
+
+namespace
+{
+struct SOrderPickingLine
+{
+    const char* pszProduct;
+    int nQuantity;
+    int nBank, nBay, nLevel;
+};
+constexpr SOrderPickingLine ORDER_PICKING_LINES[5] = {{"P1", 3, 1, 1, 1},
+                                                      {"P2", 5, 1, 2, 1},
+                                                      {"P3", 2, 1, 1, 2},
+                                                      {"P4", 4, 1, 2, 2},
+                                                      {"P5", 6, 2, 1, 1}};
+} // namespace
+
+void StockOrderPickingCells(CQoremuDoc& doc)
+{
+    auto* pStock = dynamic_cast<CGLStock*>(doc.FindElementByName("STOCK01"));
+    if (pStock == nullptr)
+        throw CModelBuildError("no stock STOCK01 to fill");
+    CModelBuilder b(doc);
+    for (const SOrderPickingLine& l : ORDER_PICKING_LINES)
+    {
+        CGLRack* pRack = pStock->FindRackOfBank(l.nBank, l.nBay);
+        CGLElement* pPallet = b.Create("CGLPalletOfBara", "PALLET_", 0.0f, 0.0f);
+        pPallet->AddBox(NewCarton(doc, l.pszProduct, 20));
+        if (pRack == nullptr || pRack->AddBoxToCell(pPallet, l.nBay, l.nLevel, nullptr) == 0)
+            throw CModelBuildError("a stock cell refused its pallet");
+    }
+}
+
+void BuildOrderPickingModel(CQoremuDoc& doc, const std::string& strDatabasePath)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(30.0, 20.0, 0.45f, 0.45f, 0.42f, 1.0);
+    const SLine line = {0.0f, 0.4f, 0.3f, 0.25f, 0.8f, 0.5f, 0.2f, 4.0f, 0.5f, 0.4f, 1, 4.0f, 1.0f};
+    const char* const aConveyors[2] = {"CONVEYOR_1", "CONVEYOR_2"};
+    for (int i = 0; i < 2; ++i)
+    {
+        const float y = 4.0f + 4.0f * static_cast<float>(i);
+        CGLElement* pConveyor = AddConveyor(b, line, 0.0f, y, 4.0f, 0.0f);
+        if (pConveyor->Rename(aConveyors[i], i + 1) == 0)
+            throw CModelBuildError(std::string("no conveyor ") + aConveyors[i] + " could be made");
+        AddSink(b, line, pConveyor, 2.0f, y);
+    }
+    // Two racks of 2 bays and 2 levels.
+    auto* pStock = static_cast<CGLStock*>(b.Create("CGLStock", "STOCK_", 14.0f, 2.0f));
+    if (pStock == nullptr || pStock->Rename("STOCK01", 1) == 0)
+        throw CModelBuildError("no stock STOCK01 could be made");
+    b.Set(pStock, "Length", 10.0);
+    b.Set(pStock, "Width", 6.0);
+    b.Set(pStock, "RackSpanCount", 1.0);
+    b.Set(pStock, "RackSpanCellCount", 2.0);
+    b.Set(pStock, "RackLevelCount", 2.0);
+    pStock->SetRackBayCount(2);
+    for (int i = 0; i < 2; ++i)
+        if (AddRackToStock(pStock) == nullptr)
+            throw CModelBuildError("the stock refused a rack");
+    auto* pOrder = new COrderInfo("ORDER1", CDateTime(2026, 1, 5, 8, 0, 0), "Picking", "", "PC1");
+    pOrder->m_strFilePath = "orders/order1.xml";
+    auto* pSection = new COrderSection;
+    pSection->m_strOrderSubDevice = "JM_ORDER";
+    pSection->m_strOrderKubun = "3";
+    auto* pAttr = new COrderListAttr;
+    pAttr->m_strID = "L1";
+    auto* pLines = new CObList;
+    for (const SOrderPickingLine& l : ORDER_PICKING_LINES)
+    {
+        auto* pLine = new COrderData;
+        pLine->m_strProductID = l.pszProduct;
+        pLine->m_nQuantity = l.nQuantity;
+        pLine->m_strFrom = pStock->GetName();
+        char szCell[32];
+        std::snprintf(szCell, sizeof szCell, "%02d-%02d-%02d", l.nBank, l.nBay, l.nLevel);
+        pLine->m_strLocation = szCell;
+        pLine->m_strListID = "L1";
+        pLine->m_nLineNo = static_cast<int>(pLines->GetCount()) + 1;
+        pLine->SetLinks(pOrder, pSection, pAttr);
+        pLines->AddTail(pLine);
+    }
+    pSection->AddOrderList("L1", pLines, pAttr);
+    pOrder->GetSectionList(COrderInfo::Picking).AddTail(pSection);
+    auto* pOrders = dynamic_cast<COrderFileDB*>(doc.GetRecord().m_pOrderFileDB.get());
+    if (pOrders == nullptr || !pOrders->RegisterOrderFile(pOrder))
+        throw CModelBuildError("the order file ORDER1 could not be registered");
+    doc.SetDatabase(1, strDatabasePath);
+    AddManagerWithWorkers(
+        b, "JM_ORDER", 6.0f,
+        {"GET_XML_DATA,ORDER1,L1,@lines", "FOR", "IS_NOT_EMPTY_LIST,@lines", "DO",
+         "REMOVE_LIST_HEAD,@lines,@line",
+         "GET_PRODUCT_INFO_FROM_XML,@line,@product,@ext,@style,@count",
+         "GET_LOCATION_INFO_FROM_XML,@line,@stock,@cell,@to,@cell2",
+         "PICKUP_LOCATION,@stock,@cell,@count", "SET_XML_STATUS,ORDER1,L1,TRUE,productid,@product",
+         "QUERY_DB,ROUTES,product,@product,conveyor,@conveyor", "DELIVER,@conveyor", "ENDFOR",
+         "RETURN_HOME_POS", "REPORT_RETURN_HOME_POS,@@ThisDeviceName"},
+        1);
+    StockOrderPickingCells(doc);
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

@@ -397,6 +397,21 @@ void BuildPickupDeliveryModel(CQoremuDoc& doc);
 // end with "RETURN_HOME_POS", "REPORT_RETURN_HOME_POS,@@ThisDeviceName".
 void BuildStockWorkersModel(CQoremuDoc& doc);
 
+// Order lines picked from a stock and routed by the model's database: the order file ORDER1 (a
+// picking section for JM_ORDER, order list L1) of five lines, P1 x 3, P2 x 5, P3 x 2, P4 x 4 and
+// P5 x 6, each from its own cell of the stock STOCK01 at (14, 2) (two racks of 2 bays and 2
+// levels; cells 01-01-01, 01-02-01, 01-01-02, 01-02-02 and 02-01-01 hold a pallet of loose goods
+// with a carton of 20 pieces of the line's product); conveyors CONVEYOR_1 at (0, 4) and
+// CONVEYOR_2 at (0, 8), each into a sink. The model uses the database file strDatabasePath,
+// whose table ROUTES(product, conveyor) names each product's conveyor. One job of JM_ORDER's
+// worker reads the open lines (GET_XML_DATA) and for each one picks its quantity from its cell
+// (PICKUP_LOCATION), marks it picked (SET_XML_STATUS), asks the database for its conveyor
+// (QUERY_DB) and delivers the carton there.
+void BuildOrderPickingModel(CQoremuDoc& doc, const std::string& strDatabasePath);
+// Puts the order-picking model's five pallets into STOCK01's cells, as the model is built; a run
+// reset empties the cells, so a run fills them again after its reset.
+void StockOrderPickingCells(CQoremuDoc& doc);
+
 // The job manager line with a job-request router JR_1 (round robin) between the conveyor and two
 // job managers JM_A at (-3, -4) and JM_B at (3, -4), each with one worker and the same command
 // list 1: the conveyor's requests reach the managers in turn.

@@ -7,6 +7,7 @@
 //   qoremu_make_seed_models OUTPUT_FOLDER
 #include "control/GLInTrack.h"
 #include "control/GLOrderScheduler.h"
+#include "control/GLPickingPatternCatalogue.h"
 #include "control/batch/GLIntelligentDevice2.h"
 #include "control/batch/IntelligentShapes.h"
 #include "control/jobs/GLBypassPickingJM.h"
@@ -14,6 +15,7 @@
 #include "control/jobs/GLJobRequestRouter.h"
 #include "control/jobs/GLKenpinKonpouJM.h"
 #include "control/jobs/GLPickingHojyuuJM.h"
+#include "control/jobs/GLPickingJobRequestRouter.h"
 #include "control/jobs/GLTaskMaster.h"
 #include "data/DataRecords.h"
 #include "data/JobRecords.h"
@@ -44,6 +46,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -569,6 +572,9 @@ int main(int argc, char** argv)
     nWritten += WriteSeed(folder, "PickupDelivery.emu", BuildPickupDeliveryModel);
     // Workers storing boxes into stock cells and picking them out again.
     nWritten += WriteSeed(folder, "StockWorkers.emu", BuildStockWorkersModel);
+    // Order lines picked from stock cells and routed by a database (the file is not shipped).
+    nWritten += WriteSeed(folder, "OrderPicking.emu",
+                          [](CQoremuDoc& doc) { BuildOrderPickingModel(doc, "routes.db"); });
     nWritten += WriteSeed(
         folder, "JobManagerLineRunning.emu",
         [](CQoremuDoc& doc)
@@ -628,6 +634,65 @@ int main(int argc, char** argv)
                               doc.StopSimulation(1, 0);
                               doc.SetModifiedFlag(false);
                           });
+    // A picking router between two bypass picking managers of areas 1 and 2, with a batch of
+    // three units loaded from a file, one unit handed out onto a cart with its containers, a
+    // second batch queued, a catalogue of two patterns and a list of picking data lines in its
+    // object map.
+    nWritten += WriteSeed(
+        folder, "PickingRouter.emu",
+        [&folder](CQoremuDoc& doc)
+        {
+            CModelBuilder b(doc);
+            auto* pCatalogue = dynamic_cast<CGLPickingPatternCatalogue*>(
+                b.Create("CGLPickingPatternCatalogue", "PICKING_PATTERN_", -4.0f, 2.0f));
+            auto* pRouter = dynamic_cast<CGLPickingJobRequestRouter*>(
+                b.Create("CGLPickingJobRequestRouter", "ZUT_JOBREQUEST_ROUTER_", 0.0f, 0.0f));
+            if (pCatalogue == nullptr || pRouter == nullptr)
+                throw CModelBuildError("no catalogue or picking router");
+            for (const char* pszName : {"P1", "P2"})
+            {
+                auto pPattern = std::make_unique<CPickingPatternInfo>();
+                pPattern->m_strPatternName = pszName;
+                pPattern->m_strPatternText = "pattern";
+                pPattern->m_Sections[0].m_nPrimaryKey = 2;
+                pCatalogue->AddPattern(std::move(pPattern));
+            }
+            for (int m = 0; m < 2; ++m)
+            {
+                auto* pManager = dynamic_cast<CGLBypassPickingJM*>(
+                    b.Create("CGLBypassPickingJM", "BYPASS_PICKING_JM_", -3.0f + 6.0f * m, -4.0f));
+                if (pManager == nullptr)
+                    throw CModelBuildError("no bypass picking manager");
+                pManager->SetJobArea(m == 0 ? "1" : "2");
+                b.ConnectNamed("JobRequestConnect1", pRouter, pManager);
+            }
+            const std::string strPath = (folder / "E001F1P1T1.csv").string();
+            {
+                std::ofstream out(strPath, std::ios::binary);
+                out << "K1,,S1,01-01-01,U1\r\nK2,,S2,01-02-01,U1\r\nK3,,S3,02-01-01,U2\r\n"
+                       "K4,,S4,01-01-02,U3\r\n";
+            }
+            pRouter->SetContainerFlags(1, 0);
+            if (pRouter->StartBatch("001", strPath, "P1", "T1") != 1)
+                throw CModelBuildError("the picking router read no batch");
+            std::filesystem::remove(strPath);
+            pRouter->StartBatch("002", "E002F1P2T1.csv", "P2", "T1");
+            auto* pCart = b.Create("CGLPickingCart", "PICKING_CART_", 0.0f, 2.0f);
+            auto* pJob = new CJobInfo;
+            pJob->m_strRequesterName = "CV";
+            pJob->m_strLoadName = pCart != nullptr ? pCart->GetName() : std::string();
+            pRouter->RequestJob(pJob, false);
+            pRouter->TransferStep(0.1f, 0, nullptr);
+            auto* pList = new CHikiKepnInfo;
+            for (const char* pszText : {"A", "B"})
+            {
+                auto* pEntry = new CHikiDataListEntry;
+                pEntry->m_aTexts.fill(pszText);
+                pList->m_List.AddTail(pEntry);
+            }
+            pRouter->GetObjectMap().SetAt("LIST", pList);
+            doc.SetModifiedFlag(false);
+        });
     // The router line with an in-track and an order scheduler holding its source and sink, each
     // with entries waiting, released and done.
     nWritten +=

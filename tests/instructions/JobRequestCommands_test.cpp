@@ -1,4 +1,6 @@
 #include "control/jobs/GLJobManager.h"
+#include "control/jobs/GLPickingHojyuuJM.h"
+#include "control/jobs/GLPickingJobRequestRouter.h"
 #include "control/jobs/GLTaskMaster.h"
 #include "control/shipping/GLShippingController.h"
 #include "control/sorter/GLQUVSorterController.h"
@@ -8,10 +10,13 @@
 #include "devices/cranes/GLCrane.h"
 #include "devices/loads/Box.h"
 #include "document/QoremuDoc.h"
+#include "elements/NamedConnections.h"
 #include "platform/Messages.h"
 #include "platform/ObList.h"
 #include "tests/instructions/InstructionJob.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -227,8 +232,29 @@ TEST(JobRequestCommands, ARescheduleRequestGoesToTheWorkersOwnTaskMaster)
     EXPECT_EQ(pTaskMaster->GetJobCount(), nBefore + 1) << "a job queued again for the list";
 }
 
+// The report reaches the router feeding the picking manager: the unit is done there; an
+// unknown unit changes nothing; an empty unit or another kind of element fails the line.
 TEST(JobRequestCommands, TheBranchReportWaitsForThePickingManager)
 {
-    GTEST_SKIP() << "REPORT_BUNKI_COMPLETE_TO_JM calls the picking-and-replenishment manager, "
-                    "which does not answer it yet";
+    SRequestJob job;
+    auto* pManager = job.Add<CGLPickingHojyuuJM>("PH");
+    pManager->InitializeElement();
+    pManager->SetJobArea("1");
+    auto* pRouter = job.Add<CGLPickingJobRequestRouter>("PR");
+    AddNamedConnectionPair("JobRequestConnect1", pRouter, pManager);
+    const std::string strPath =
+        (std::filesystem::temp_directory_path() / "qoremu_bunki_E001F1P1T1.csv").string();
+    {
+        std::ofstream out(strPath, std::ios::binary);
+        out << "K1,,S1,01-01,U1\r\nK2,,S2,01-02,U2\r\n";
+    }
+    ASSERT_EQ(pRouter->StartBatch("001", strPath, "P1", "T1"), 1);
+    std::filesystem::remove(strPath);
+    ASSERT_EQ(pRouter->GetUnitList(), (std::vector<std::string>{"U1", "U2"}));
+    ASSERT_TRUE(
+        job.RunAll({"REPORT_BUNKI_COMPLETE_TO_JM, PH, U1", "REPORT_BUNKI_COMPLETE_TO_JM, PH, U9"}));
+    EXPECT_EQ(pRouter->GetUnitList(), (std::vector<std::string>{"U2"}));
+    EXPECT_FALSE(job.RunAll({"REPORT_BUNKI_COMPLETE_TO_JM, PH, "})) << "no unit key";
+    EXPECT_FALSE(job.RunAll({"REPORT_BUNKI_COMPLETE_TO_JM, PR, U2"})) << "not a picking manager";
+    EXPECT_EQ(pRouter->GetUnitList(), (std::vector<std::string>{"U2"}));
 }

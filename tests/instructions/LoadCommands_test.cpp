@@ -1,3 +1,5 @@
+#include "control/BatchFileReader.h"
+#include "control/jobs/GLPickingHojyuuJM.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
@@ -460,8 +462,43 @@ TEST(BranchCodeCommands, SettingClearingAndTestingAreas)
     EXPECT_FALSE(job.RunAll({"SET_BUNKI, 0, NOSUCH"}));
 }
 
+// The worker's job manager names areas 1, 4 and 9: they are cleared in the container's second
+// row (9 lies outside it); the worker's own area 2 in the branch code. A box has no second row,
+// and a worker of another manager clears only its own area.
 TEST(BranchCodeCommands, SetBunkiClearsTheAreasOfThePickingAndReplenishmentManager)
 {
-    GTEST_SKIP() << "needs the picking and replenishment job manager, which this program does "
-                    "not have yet";
+    SLoadJob job;
+    auto* pManager = job.Add<CGLPickingHojyuuJM>("PH");
+    pManager->InitializeElement();
+    pManager->SetJobArea("03");
+    pManager->SetUsePickingAreaTable(1);
+    pManager->SetShowMark0(1);
+    CBatchFileReader& areas = pManager->GetPickingAreaTable();
+    for (const Texts& row : {Texts{"03", "1", "4"}, Texts{"04", "5"}, Texts{"03", "9"}})
+        areas.AddRow(row);
+    areas.GroupRows(0);
+    auto* pContainer = job.AddLoad<CGLOricon>("OR", "C1");
+    auto* pBox = job.AddLoad<CGLBox>("BX", "B1");
+    job.worker.GetWorkList().push_back(pContainer);
+    job.worker.GetWorkList().push_back(pBox);
+    job.worker.SetJobArea("2");
+    struct SCase
+    {
+        const char* pszManager;
+        const char* pszBarCode;
+        const char* pszSecondRow; // of the container after the line
+    };
+    for (const SCase& c : {SCase{"PH", "C1", "0110"}, SCase{"PH", "B1", "1111"},
+                           SCase{"NOBODY", "C1", "1111"}, SCase{"", "C1", "1111"}})
+    {
+        job.worker.SetManagerName(c.pszManager);
+        pContainer->SetBranchCode("111");
+        pContainer->SetSecondBranchCode("1111");
+        pBox->SetBranchCode("111");
+        ASSERT_TRUE(job.RunAll({std::string("SET_BUNKI, 0, ") + c.pszBarCode}));
+        EXPECT_EQ(pContainer->GetSecondBranchCode(), c.pszSecondRow)
+            << c.pszManager << " " << c.pszBarCode;
+        CGLElement* pFound = *c.pszBarCode == 'C' ? static_cast<CGLElement*>(pContainer) : pBox;
+        EXPECT_EQ(pFound->GetBranchCode(), "101") << "the worker's own area";
+    }
 }

@@ -138,6 +138,8 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CJobInfo", 15},
         {"CPickingInfo", 4},
         {"CPickingPatternInfo", 2},
+        {"CGLPickingPatternCatalogue", 1},
+        {"CGLPickingJobRequestRouter", 8},
         {"CKariokiJobRequestTable", 2},
         {"CGLKarioki", 24},
         {"CMachineProcess", 3},

@@ -291,6 +291,44 @@ TEST(CGLPickingHojyuuJM, APackRequestRefusedByItsStationIsOfferedAgainNextStep)
     EXPECT_EQ(f.m->GetJobQueue().size(), 1u);
 }
 
+// A waiting request keeps its station and load between steps; a deleted one is forgotten, the
+// request waits, and the station connected later or the load made later under the name is found.
+TEST(CGLPickingHojyuuJM, AWaitingPackRequestForgetsADeletedStationOrLoad)
+{
+    SFixture f;
+    f.m->SetSorterSettings(0, 1, 2);
+    auto addStation = [&f](const char* pszName, int nLimit)
+    {
+        auto* p = new CGLKarioki(0.0f, 0.0f, 0.0f, pszName, 900, &f.doc);
+        f.doc.AddElement(p, true);
+        AddNamedConnectionPair("TargetDeviceConnect1", f.m, p);
+        p->SetReserveLimit(nLimit);
+        return p;
+    };
+    CGLKarioki* pFirst = addStation("KARIOKI_1", 1);
+    pFirst->AddBox(Carton(f.doc, "FULL", "X", 1));
+    f.sorter.Add("7", "P1", "6", "1");
+    f.m->SetSorterData(f.sorter.rows, "7");
+    CGLBoxOfCarton* pBox = Carton(f.doc, "BOX1", "P1", 6);
+    f.m->AllocateArrivingLoad(f.Request("BOX1"));
+    ASSERT_EQ(f.m->GetPackRequests().size(), 1u);
+    f.m->DispatchPackRequests();
+    ASSERT_EQ(f.m->GetPackRequests().size(), 1u) << "refused by the full station";
+
+    f.doc.RemoveElement(pFirst, 1);
+    f.doc.RemoveElement(pBox, 1);
+    f.m->DispatchPackRequests();
+    EXPECT_EQ(f.m->GetPackRequests().size(), 1u) << "no station and no load";
+    addStation("KARIOKI_2", 0);
+    f.m->DispatchPackRequests();
+    EXPECT_EQ(f.m->GetPackRequests().size(), 1u) << "the load is still missing";
+    EXPECT_TRUE(f.m->GetJobQueue().empty());
+    Carton(f.doc, "BOX1", "P1", 6);
+    f.m->DispatchPackRequests();
+    EXPECT_TRUE(f.m->GetPackRequests().empty());
+    EXPECT_EQ(f.m->GetJobQueue().size(), 1u);
+}
+
 TEST(CGLPickingHojyuuJM, ReleasingHeldRequestsStartsTheNextCycleOfTheJobKey)
 {
     SFixture f;
