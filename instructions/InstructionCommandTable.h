@@ -38,6 +38,12 @@ public:
     // location of zeros.
     bool ResolveStockLocation(const CMessage& line, std::string& strDevice,
                               std::string& strLocation, int nSearch);
+    // The worker's work texts 17 and 18 from what it carries.
+    void FillWorkTexts();
+    // The planning log's header line of the worker's job manager: its name, "filename" and the
+    // kind (0 or 1); "UnKnown Manager" when the manager is no task master, "UnKnown log" for
+    // another kind.
+    std::string ManagerLogHeader(int nKind) const;
 
 private:
     CGLInstructionListMan& m_Worker;
