@@ -110,6 +110,31 @@ CGLElement* CInstructionCommandTable::GetDeviceArgument(const CMessage& line) co
     return m_Worker.m_pDocument ? m_Worker.m_pDocument->FindElementByName(strName) : nullptr;
 }
 
+std::string CInstructionCommandTable::GetOrderFieldText(const COrderData& order,
+                                                        const std::string& strField) const
+{
+    return order.GetFieldByName(qtext::ToLower(strField));
+}
+
+bool CInstructionCommandTable::SetOrderFieldText(COrderData& order, const std::string& strField,
+                                                 const std::string& strText,
+                                                 bool bKeepIfEmpty) const
+{
+    if (bKeepIfEmpty && strText.empty())
+        return false;
+    order.SetFieldByName(qtext::ToLower(strField), strText);
+    return true;
+}
+
+bool CInstructionCommandTable::OrderFieldToVariable(const CMessage& line,
+                                                    const std::string& strField,
+                                                    const COrderData& order,
+                                                    const char* pszResult) const
+{
+    m_Worker.SetStringVariable(line, pszResult, GetOrderFieldText(order, strField));
+    return true;
+}
+
 void CInstructionCommandTable::FillWorkTexts()
 {
     m_Worker.FillWorkTexts();

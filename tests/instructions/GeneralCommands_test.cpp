@@ -1,5 +1,6 @@
 #include "control/jobs/GLJobManager.h"
 #include "control/jobs/GLTaskMaster.h"
+#include "data/OrderRecords.h"
 #include "document/QoremuDoc.h"
 #include "instructions/CommandSignatures.h"
 #include "instructions/InstructionCommandTable.h"
@@ -211,6 +212,28 @@ TEST(GeneralCommands, ManagerLogHeaderOfTheWorkersTaskMaster)
         job.worker.SetManagerName(c.pszManager);
         EXPECT_EQ(job.table.ManagerLogHeader(c.nKind), c.pszHeader) << c.pszManager << c.nKind;
     }
+}
+
+// Order-line fields by name in any case: an empty text can be kept out, a name that is no field
+// fails the line.
+TEST(GeneralCommands, OrderFieldsByNameInAnyCase)
+{
+    SJob job;
+    COrderData order;
+    EXPECT_TRUE(job.table.SetOrderFieldText(order, "Route", "R1", true));
+    EXPECT_TRUE(job.table.SetOrderFieldText(order, "QUANTITY", "12", false));
+    EXPECT_FALSE(job.table.SetOrderFieldText(order, "route", "", true)) << "kept";
+    EXPECT_EQ(job.table.GetOrderFieldText(order, "ROUTE"), "R1");
+    EXPECT_EQ(job.table.GetOrderFieldText(order, "quantity"), "12");
+    EXPECT_TRUE(job.table.SetOrderFieldText(order, "route", "", false));
+    EXPECT_EQ(job.table.GetOrderFieldText(order, "route"), "");
+
+    CMessage line;
+    line.SetStringParam("Data", "@q");
+    EXPECT_TRUE(job.table.OrderFieldToVariable(line, "Quantity", order, "Data"));
+    EXPECT_EQ(job.Var("@q"), "12");
+    EXPECT_THROW(job.table.GetOrderFieldText(order, "colour"), CResult);
+    EXPECT_THROW(job.table.SetOrderFieldText(order, "colour", "red", false), CResult);
 }
 
 TEST(CameraCommands, PassByCameraGateLetsTheGateReactAndFailsWithoutAGate)
