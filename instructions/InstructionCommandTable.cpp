@@ -1,5 +1,6 @@
 #include "instructions/InstructionCommandTable.h"
 
+#include "control/jobs/GLTaskMaster.h"
 #include "data/OrderRecords.h"
 #include "elements/ElementDocServices.h"
 #include "instructions/CommandHandlers.h"
@@ -109,4 +110,44 @@ CGLElement* CInstructionCommandTable::GetDeviceArgument(const CMessage& line) co
     if (strName.empty())
         return m_Worker.GetCurrentWork();
     return m_Worker.m_pDocument ? m_Worker.m_pDocument->FindElementByName(strName) : nullptr;
+}
+
+std::string CInstructionCommandTable::GetOrderFieldText(const COrderData& order,
+                                                        const std::string& strField) const
+{
+    return order.GetFieldByName(qtext::ToLower(strField));
+}
+
+bool CInstructionCommandTable::SetOrderFieldText(COrderData& order, const std::string& strField,
+                                                 const std::string& strText,
+                                                 bool bKeepIfEmpty) const
+{
+    if (bKeepIfEmpty && strText.empty())
+        return false;
+    order.SetFieldByName(qtext::ToLower(strField), strText);
+    return true;
+}
+
+bool CInstructionCommandTable::OrderFieldToVariable(const CMessage& line,
+                                                    const std::string& strField,
+                                                    const COrderData& order,
+                                                    const char* pszResult) const
+{
+    m_Worker.SetStringVariable(line, pszResult, GetOrderFieldText(order, strField));
+    return true;
+}
+
+void CInstructionCommandTable::FillWorkTexts()
+{
+    m_Worker.FillWorkTexts();
+}
+
+std::string CInstructionCommandTable::ManagerLogHeader(int nKind) const
+{
+    const std::string& strManager = m_Worker.GetManagerName();
+    if (dynamic_cast<CGLTaskMaster*>(FindElementNamed(m_Worker, strManager)) == nullptr)
+        return "UnKnown Manager";
+    if (nKind != 0 && nKind != 1)
+        return "UnKnown log";
+    return strManager + ",filename," + std::to_string(nKind);
 }

@@ -5,6 +5,7 @@
 class CGLElement;
 class CGLInstructionListMan;
 class CMessage;
+class COrderData;
 
 // The general commands of the instruction language: commands that run completely inside one
 // line (control flow, variables, arithmetic, strings, ...) and never send the worker walking.
@@ -38,6 +39,21 @@ public:
     // location of zeros.
     bool ResolveStockLocation(const CMessage& line, std::string& strDevice,
                               std::string& strLocation, int nSearch);
+    // An order line's field by name in any case; a name that is no field fails the line.
+    std::string GetOrderFieldText(const COrderData& order, const std::string& strField) const;
+    // Writes the field (any case); with bKeepIfEmpty an empty text writes nothing and answers
+    // false.
+    bool SetOrderFieldText(COrderData& order, const std::string& strField,
+                           const std::string& strText, bool bKeepIfEmpty) const;
+    // The field into the variable the line's argument pszResult names.
+    bool OrderFieldToVariable(const CMessage& line, const std::string& strField,
+                              const COrderData& order, const char* pszResult) const;
+    // The worker's work texts 17 and 18 from what it carries.
+    void FillWorkTexts();
+    // The planning log's header line of the worker's job manager: its name, "filename" and the
+    // kind (0 or 1); "UnKnown Manager" when the manager is no task master, "UnKnown log" for
+    // another kind.
+    std::string ManagerLogHeader(int nKind) const;
 
 private:
     CGLInstructionListMan& m_Worker;

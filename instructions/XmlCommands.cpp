@@ -185,15 +185,15 @@ void FieldInfo(CInstructionCommandTable& table, const std::string& strKeyword, C
         if (!bSet)
         {
             const std::string strField = pszField;
-            worker.SetStringVariable(line, pszArg,
-                                     bPalletCase && strField == "location"
-                                         ? PalletLocationOrFail(worker, order)
-                                         : order.GetFieldByName(strField));
+            if (bPalletCase && strField == "location")
+                worker.SetStringVariable(line, pszArg, PalletLocationOrFail(worker, order));
+            else
+                table.OrderFieldToVariable(line, strField, order, pszArg);
             continue;
         }
-        const std::string strValue = Arg(worker, line, pszArg);
-        if (!strValue.empty() || std::string(pszArg) == "ProductID")
-            order.SetFieldByName(pszField, strValue);
+        // An empty argument keeps the field, except the product ID.
+        table.SetOrderFieldText(order, pszField, Arg(worker, line, pszArg),
+                                std::string(pszArg) != "ProductID");
     }
 }
 
@@ -201,11 +201,11 @@ void OneField(CInstructionCommandTable& table, const std::string& strKeyword, CM
 {
     CGLInstructionListMan& worker = table.GetWorker();
     COrderData& order = HeldLine(worker, line, "XMLData");
-    const std::string strField = qtext::ToLower(Arg(worker, line, "Type"));
+    const std::string strField = Arg(worker, line, "Type");
     if (strKeyword == "GET_INFO_FROM_XML")
-        worker.SetStringVariable(line, "Data", order.GetFieldByName(strField));
+        table.OrderFieldToVariable(line, strField, order, "Data");
     else
-        order.SetFieldByName(strField, Arg(worker, line, "Data"));
+        table.SetOrderFieldText(order, strField, Arg(worker, line, "Data"), false);
 }
 
 void ItemKindList(CInstructionCommandTable& table, const std::string& /*strKeyword*/,

@@ -132,6 +132,7 @@ int CGLInstructionListMan::ResetForRun()
         m_aStatusTexts[nIndex].clear();
     m_nWorkFlags = 0;
     m_nConditionFlags = 0;
+    ClearOwnedQueue();
     for (int i = 0; i <= 5; ++i)
         m_aStatusTexts[i].clear();
     return nResult;
@@ -332,6 +333,7 @@ int CGLInstructionListMan::FinishHandlingPhase(float& fTime)
 {
     if (HasHandlingTime() && (m_nTimerKinds & 2) != 0 && !RunWorkTimer(fTime))
         return 0;
+    FillWorkTexts();
     int nCount = 0;
     for (CGLElement* pLoad : GetWorkList())
         nCount += pLoad->CountPieces();

@@ -333,6 +333,9 @@ public:
     CGLElement* FindLoadOnTargetDevice(const std::string& strBarCode);
     // The work FindWork finds at that level by bar code, left where it is.
     CGLElement* FindWorkByKey(const std::string& strKey, int nLevel);
+    // Takes the work out (a level below 1 counts as 2) and describes it in the work texts 17 and
+    // 18; its pieces become the handled count. None when there is no such work (texts kept).
+    CGLElement* FindWorkForLog(const std::string& strKey, int nLevel);
     void SetInWork(int n) { m_nInWork = n; }
     // Hand, fork and arm motions over the time left in the sub-step; true once arrived.
     bool MoveHandHeight(bool bRaise, float& fTime);
@@ -649,6 +652,15 @@ public:
     // The state becomes 8 once the waiting timer has run out (at once without handling time).
     void FinishWaitingPhase(float& fTime);
     int GetHandledCount() const { return m_nHandledCount; }
+    // The work texts of what the worker carries: 17 "pieces,units,inner packs,keys,maps" and 18
+    // its name-value text.
+    void FillWorkTexts();
+    int GetCarriedPieceCount() { return CountPieces(); }
+    // The keys of the carried loads' named values, each followed by ";".
+    std::string GetCarriedKeysText();
+    // The carried loads' two key maps: the first with ";" after each key, "," after every fifth
+    // and at its end, then ",", then the second with ";" after each key.
+    std::string GetCarriedMapsText();
 
     // The load the worker is handling: the load in hand, else the head of its work list, else
     // of its second work list; none when it carries nothing.
@@ -665,6 +677,12 @@ public:
     int CountItems(const std::string& strKey, const std::string& strKey2) override;
     void FillDataMaps(CTextCountMap& map1, CTextCountMap& map2, int nKind) override;
     void CopyAttributesTo(const CInsertionOrderedMap<std::string>& codes) override;
+    void CopyAttributesFrom(CInsertionOrderedMap<std::string>& codes) override;
+    int IsInnerPack() override;
+    int CountUnits(const std::string& strKey) override;
+    // With exactly one name the worker's figure becomes the mesh of that file, sized to the
+    // worker; any other count changes nothing and answers the count less one.
+    int ReadDataFile(int nCount, const std::vector<std::string>& names) override;
 
     // Values the next load taken receives (settings) and the variables that receive its values
     // (information): one bit per kind, texts by slot (21 each). Each set is used once.
@@ -756,6 +774,8 @@ public:
     void SetNoWorkAtPickup(bool b) { m_bNoWorkAtPickup = b; }
     // The jobs the worker keeps for later.
     std::size_t GetKeptJobCount() const { return m_Jobs.size(); }
+    // Deletes the kept jobs.
+    void ClearOwnedQueue();
     bool IsLockAtArrival() const { return (m_nWorkFlags & WORK_FLAG_ACCESS_HELD) != 0; }
     void SetLockAtArrival() { m_nWorkFlags |= WORK_FLAG_ACCESS_HELD; }
     float GetCollisionRangeY() const { return GetFloatSetting(31); }

@@ -167,8 +167,7 @@ CGLInstructionListMan::~CGLInstructionListMan()
     delete m_pPickingPattern;
     if (m_pXmlRecord != nullptr && dynamic_cast<CGLElement*>(m_pXmlRecord) == nullptr)
         delete m_pXmlRecord;
-    for (CJobInfo* p : m_Jobs)
-        delete p;
+    ClearOwnedQueue();
     ClearBlockProperties();
     m_Variables.RemoveAll();
 }
@@ -226,10 +225,7 @@ void CGLInstructionListMan::InitializeElement()
     m_nTimerKinds = 0;
     m_aStatusTexts[TEXT_LOAD_STYLE] = "PALLET";
     m_nPassageStage = 0;
-    for (CJobInfo* p : m_Jobs)
-        delete p;
-    m_Jobs.clear();
-    m_NameIndex.clear();
+    ClearOwnedQueue();
     m_nResumed = 0;
     m_nWalkMode = 0;
     m_nPathPlanning = 1;
@@ -571,6 +567,21 @@ std::array<float, 6> CGLInstructionListMan::GetModelPlacement() const
             m_afModelRotation[0], m_afModelRotation[1], m_afModelRotation[2]};
 }
 
+int CGLInstructionListMan::ReadDataFile(int nCount, const std::vector<std::string>& names)
+{
+    if (nCount != 1 || names.empty())
+        return nCount - 1;
+    auto pMesh = std::make_unique<CGL3DSGraphic>(0.0f, 0.0f, 0.0f, m_strName, m_nId, m_pDocument);
+    // The mesh tells the user about a file it cannot read; the figure the worker had stays.
+    if (pMesh->LoadFromFile(names.front()) != 0)
+        return 0;
+    pMesh->m_pParentDevice = this;
+    pMesh->SetMeshScale(GetWidth() * 0.001f, GetHeight() * 0.001f, GetLength() * 0.001f);
+    // Drawn inside the worker's own placement: at its position with no offset of its own.
+    SetModel(pMesh.release(), names.front(), 1, {});
+    return 0;
+}
+
 CGL3DSGraphic* CGLInstructionListMan::ReleaseModel()
 {
     CGL3DSGraphic* p = m_pModel;
@@ -670,6 +681,14 @@ void CGLInstructionListMan::PushJob(CJobInfo* pJob)
 {
     if (pJob != nullptr)
         m_Jobs.push_back(pJob);
+}
+
+void CGLInstructionListMan::ClearOwnedQueue()
+{
+    for (CJobInfo* p : m_Jobs)
+        delete p;
+    m_Jobs.clear();
+    m_NameIndex.clear();
 }
 
 CJobInfo* CGLInstructionListMan::PopJob()

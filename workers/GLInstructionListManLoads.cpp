@@ -121,6 +121,108 @@ void CGLInstructionListMan::CopyAttributesTo(const CInsertionOrderedMap<std::str
         m_pHeldObject1->CopyAttributesTo(codes);
 }
 
+void CGLInstructionListMan::CopyAttributesFrom(CInsertionOrderedMap<std::string>& codes)
+{
+    for (CGLElement* pLoad : GetWorkList())
+        pLoad->CopyAttributesFrom(codes);
+    if (m_pHeldObject1 != nullptr)
+        m_pHeldObject1->CopyAttributesFrom(codes);
+}
+
+int CGLInstructionListMan::IsInnerPack()
+{
+    int n = 0;
+    for (CGLElement* pLoad : GetWorkList())
+        n += pLoad->IsInnerPack();
+    if (m_pHeldObject1 != nullptr)
+        n += m_pHeldObject1->IsInnerPack();
+    return n;
+}
+
+int CGLInstructionListMan::CountUnits(const std::string& strKey)
+{
+    int n = 0;
+    for (CGLElement* pLoad : GetWorkList())
+        n += pLoad->CountUnits(strKey);
+    if (m_pHeldObject1 != nullptr)
+        n += m_pHeldObject1->CountUnits(strKey);
+    return n;
+}
+
+// ---- The work texts ----
+
+namespace
+{
+// The product keys of a work (mode 0: product code and second text) by kind of map.
+constexpr int KEY_MAP_MODE = 0;
+
+// ";" after each key, and with bGrouped "," after every fifth key and at the end.
+std::string KeyMapText(const CTextCountMap& map, bool bGrouped)
+{
+    std::string strText;
+    int n = 0;
+    for (const auto& entry : map)
+    {
+        strText += entry.first;
+        strText += ';';
+        if (bGrouped && ++n % 5 == 0)
+            strText += ',';
+    }
+    if (bGrouped)
+        strText += ',';
+    return strText;
+}
+
+std::string KeysText(CGLElement& element)
+{
+    CInsertionOrderedMap<std::string> keys;
+    element.CopyAttributesFrom(keys);
+    std::string strText;
+    for (const auto& entry : keys)
+    {
+        strText += entry.first;
+        strText += ';';
+    }
+    return strText;
+}
+} // namespace
+
+std::string CGLInstructionListMan::GetCarriedKeysText()
+{
+    return KeysText(*this);
+}
+
+std::string CGLInstructionListMan::GetCarriedMapsText()
+{
+    CTextCountMap map1, map2;
+    FillDataMaps(map1, map2, KEY_MAP_MODE);
+    return KeyMapText(map1, true) + "," + KeyMapText(map2, false);
+}
+
+void CGLInstructionListMan::FillWorkTexts()
+{
+    m_aStatusTexts[TEXT_WORK_COUNTS] =
+        qtext::Format("%d,%d,%d,%s,%s", GetCarriedPieceCount(), CountUnits(std::string()),
+                      IsInnerPack(), GetCarriedKeysText().c_str(), GetCarriedMapsText().c_str());
+    m_aStatusTexts[TEXT_WORK_VALUES] = GetMapText();
+}
+
+CGLElement* CGLInstructionListMan::FindWorkForLog(const std::string& strKey, int nLevel)
+{
+    CGLElement* pWork = FindWork(nLevel < 1 ? 2 : nLevel, strKey, 1, 0);
+    if (pWork == nullptr)
+        return nullptr;
+    CTextCountMap map1, map2;
+    pWork->FillDataMaps(map1, map2, KEY_MAP_MODE);
+    const int nPieces = pWork->CountPieces();
+    m_aStatusTexts[TEXT_WORK_COUNTS] = qtext::Format(
+        "%d,%d,%d,%s,%s,%s", nPieces, pWork->CountUnits(std::string()), pWork->IsInnerPack(),
+        KeyMapText(map1, true).c_str(), KeyMapText(map2, false).c_str(), KeysText(*pWork).c_str());
+    m_aStatusTexts[TEXT_WORK_VALUES] = pWork->GetMapText();
+    m_nHandledCount = nPieces;
+    return pWork;
+}
+
 // ---- Values given to and taken from the next load ----
 
 void CGLInstructionListMan::SetPickupSetting(unsigned nBit, int nSlot, const std::string& strText)

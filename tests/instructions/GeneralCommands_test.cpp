@@ -1,3 +1,6 @@
+#include "control/jobs/GLJobManager.h"
+#include "control/jobs/GLTaskMaster.h"
+#include "data/OrderRecords.h"
 #include "document/QoremuDoc.h"
 #include "instructions/CommandSignatures.h"
 #include "instructions/InstructionCommandTable.h"
@@ -182,6 +185,55 @@ TEST(GeneralCommands, DeviceArgumentNamesAnElementOrMeansTheCurrentWork)
     line.SetStringParam("Device", "NOBODY");
     EXPECT_EQ(job.table.GetDeviceArgument(line), nullptr);
     job.worker.GetWorkList().clear();
+}
+
+// The planning log's header names the worker's job manager only when it is a task master.
+TEST(GeneralCommands, ManagerLogHeaderOfTheWorkersTaskMaster)
+{
+    SJob job;
+    auto* pMaster = new CGLTaskMaster;
+    pMaster->m_strName = "TM_1";
+    pMaster->SetDocument(&job.doc);
+    job.doc.AddElement(pMaster, true);
+    auto* pPlain = new CGLJobManager;
+    pPlain->m_strName = "JM_1";
+    pPlain->SetDocument(&job.doc);
+    job.doc.AddElement(pPlain, true);
+    struct SCase
+    {
+        const char* pszManager;
+        int nKind;
+        const char* pszHeader;
+    };
+    for (const SCase& c : {SCase{"TM_1", 0, "TM_1,filename,0"}, SCase{"TM_1", 1, "TM_1,filename,1"},
+                           SCase{"TM_1", 2, "UnKnown log"}, SCase{"JM_1", 0, "UnKnown Manager"},
+                           SCase{"", 1, "UnKnown Manager"}, SCase{"NOBODY", 5, "UnKnown Manager"}})
+    {
+        job.worker.SetManagerName(c.pszManager);
+        EXPECT_EQ(job.table.ManagerLogHeader(c.nKind), c.pszHeader) << c.pszManager << c.nKind;
+    }
+}
+
+// Order-line fields by name in any case: an empty text can be kept out, a name that is no field
+// fails the line.
+TEST(GeneralCommands, OrderFieldsByNameInAnyCase)
+{
+    SJob job;
+    COrderData order;
+    EXPECT_TRUE(job.table.SetOrderFieldText(order, "Route", "R1", true));
+    EXPECT_TRUE(job.table.SetOrderFieldText(order, "QUANTITY", "12", false));
+    EXPECT_FALSE(job.table.SetOrderFieldText(order, "route", "", true)) << "kept";
+    EXPECT_EQ(job.table.GetOrderFieldText(order, "ROUTE"), "R1");
+    EXPECT_EQ(job.table.GetOrderFieldText(order, "quantity"), "12");
+    EXPECT_TRUE(job.table.SetOrderFieldText(order, "route", "", false));
+    EXPECT_EQ(job.table.GetOrderFieldText(order, "route"), "");
+
+    CMessage line;
+    line.SetStringParam("Data", "@q");
+    EXPECT_TRUE(job.table.OrderFieldToVariable(line, "Quantity", order, "Data"));
+    EXPECT_EQ(job.Var("@q"), "12");
+    EXPECT_THROW(job.table.GetOrderFieldText(order, "colour"), CResult);
+    EXPECT_THROW(job.table.SetOrderFieldText(order, "colour", "red", false), CResult);
 }
 
 TEST(CameraCommands, PassByCameraGateLetsTheGateReactAndFailsWithoutAGate)
