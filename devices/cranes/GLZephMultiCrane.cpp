@@ -88,7 +88,8 @@ bool ListHas(const std::vector<CGLZephMultiCrane::SLocation>& list, int b, int y
 
 CGLZephMultiCrane::CGLZephMultiCrane()
 {
-    // Its choice depends on its own select mode, carriage order and escape state as well.
+    // Its choice depends on its own select mode, carriage order and escape state as well: the
+    // base scans always run, and the step skips a fruitless plan by a state of its own.
     m_bSkipUnchangedScans = 0;
     CGLZephMultiCrane::InitializeElement();
 }
@@ -297,8 +298,9 @@ int CGLZephMultiCrane::GetCellMark(int nBank, int nBay, int nLevel) const
 
 void CGLZephMultiCrane::SetCellMarks(int nBank, int nBay, int nLevel, int nValue)
 {
-    // Outside the rack a write goes nowhere.
-    CGLCrane::SetCellMarks(nBank, nBay, nLevel, nValue & 0xFF);
+    // Outside the rack a write goes nowhere. A changed mark may let a waiting job start: the
+    // two-carriage crane's write tells the planning.
+    CGLMultiCrane::SetCellMarks(nBank, nBay, nLevel, nValue & 0xFF);
 }
 
 bool CGLZephMultiCrane::TestCell(int nBank, int nBay, int nLevel, int* pBank, int* pBay,

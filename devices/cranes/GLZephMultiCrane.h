@@ -205,6 +205,23 @@ public:
     int m_nEscapeState = ESCAPE_NONE;
     int m_nJointPhase = 0; // with forks: which carriage's transfer of a joint action runs
 
+    // An idle crane whose plan found nothing plans again only once something the plan reads
+    // changed: what the base crane watches, its own queue and its planning settings, or a job
+    // it ran meanwhile. Not stored.
+    struct SZephPlanState
+    {
+        SPlanState base;
+        std::size_t nQueue = 0;
+        int nSettings = 0;
+        bool operator==(const SZephPlanState& o) const
+        {
+            return base == o.base && nQueue == o.nQueue && nSettings == o.nSettings;
+        }
+    };
+    SZephPlanState CurrentZephPlanState();
+    SZephPlanState m_FruitlessPlan;
+    bool m_bPlanFruitless = false;
+
 private:
     bool AcceptStoringCell(int nCarriage, int nBank, int nBay, int nLevel, CMessage* pMessage);
     bool ChooseStoringCell(int nCarriage, int* pBank, int* pBay, int* pLevel, CMessage* pMessage);

@@ -6,6 +6,7 @@
 #include "kernel/MessageParam.h"
 #include "platform/Messages.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -689,4 +690,46 @@ TEST_F(ZephPlanTest, BothForksTakeTwoPalletsAndHandThemOverTogether)
         EXPECT_EQ(c.m_nJointPhase, 0);
         EXPECT_EQ(nApart, 0);
     }
+}
+
+// An idle crane whose waiting job cannot be planned plans again only after a change: another
+// instruction, a changed planning setting, a rack change; then the job runs.
+TEST_F(ZephPlanTest, AWaitingJobIsPlannedAgainOnlyAfterAChange)
+{
+    m_pCrane->ReceiveTransportInstruction(Storing({1, 1, 1}));
+    m_pEntry->m_strName = "ELSEWHERE"; // the job's section is not the crane's yet
+    m_doc.OnElementRenamed(m_pEntry);
+    auto idleSteps = [&](int n)
+    {
+        const int nBefore = m_pCrane->m_nSkippedScans;
+        for (int i = 0; i < n; ++i)
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+        return m_pCrane->m_nSkippedScans - nBefore;
+    };
+    EXPECT_EQ(idleSteps(1), 0); // the first plan finds nothing
+    EXPECT_EQ(idleSteps(20), 20);
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"instruction",
+         [&] {
+             m_pCrane->ReceiveTransportInstruction(Storing({1, 3, 1}));
+         }},
+        {"pair checks", [&] { m_pCrane->m_bPairChecks = 1; }},
+        {"carriage order", [&] { m_pCrane->m_nCarriageOrder = 0; }},
+        {"mark", [&] { m_pCrane->SetCellMarks(2, 9, 5, 0); }},
+    };
+    for (const auto& [pszName, change] : changes)
+    {
+        SCOPED_TRACE(pszName);
+        change();
+        EXPECT_EQ(idleSteps(1), 0);
+        EXPECT_EQ(idleSteps(5), 5);
+    }
+    EXPECT_EQ(m_pCrane->m_InstructionQueue.size(), 2u);
+    // The section gets the job's name and a command tells the crane: the first job starts.
+    m_pEntry->m_strName = "IN";
+    m_doc.OnElementRenamed(m_pEntry);
+    m_pCrane->SetCellMarks(2, 9, 5, 0);
+    idleSteps(1);
+    EXPECT_EQ(m_pCrane->m_InstructionQueue.size(), 1u);
+    EXPECT_FALSE(m_pCrane->m_ActionList.empty());
 }
