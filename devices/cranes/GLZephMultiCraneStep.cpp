@@ -247,10 +247,17 @@ int CGLZephMultiCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
                 ++m_nSkippedScans;
                 return 0;
             }
+            const std::size_t nQueued = m_InstructionQueue.size();
             if (!PlanNextJobZ())
             {
-                m_FruitlessPlan = CurrentZephPlanState();
-                m_bPlanFruitless = true;
+                // Only a plan that took nothing is fruitless: one that took an instruction and
+                // dropped it, or switched the crane off, looks at the rest again.
+                if (m_InstructionQueue.size() == nQueued && m_RunQueue.empty() &&
+                    !m_bPowerOffRunning)
+                {
+                    m_FruitlessPlan = CurrentZephPlanState();
+                    m_bPlanFruitless = true;
+                }
                 return 0;
             }
             m_bPlanFruitless = false;

@@ -735,6 +735,21 @@ TEST_F(ZephPlanTest, AWaitingJobIsPlannedAgainOnlyAfterAChange)
     EXPECT_FALSE(m_pCrane->m_ActionList.empty());
 }
 
+// A plan that takes an instruction and drops it (no job mode) is no fruitless plan: the next
+// step plans the instruction behind it.
+TEST_F(ZephPlanTest, AnInstructionBehindADroppedOneIsPlannedInTheNextStep)
+{
+    m_pCrane->ReceiveTransportInstruction(Storing({1, 1, 1}, 0));
+    m_pCrane->ReceiveTransportInstruction(Storing({1, 3, 1}));
+    m_pCrane->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(m_pCrane->m_InstructionQueue.size(), 1u);
+    EXPECT_TRUE(m_pCrane->m_ActionList.empty());
+    m_pCrane->TransferStep(0.05f, 0, nullptr);
+    EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
+    EXPECT_FALSE(m_pCrane->m_ActionList.empty());
+    EXPECT_EQ(m_pCrane->m_nSkippedScans, 0);
+}
+
 // A pair retrieval instruction for two side-by-side pallets is planned, run and handed to one
 // output section, whichever carriage serves the higher bay: both pallets leave the rack on both
 // forks at once and reach the section, carriage 2's first.
