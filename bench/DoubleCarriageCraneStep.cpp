@@ -1,9 +1,10 @@
 // 100 double-carriage cranes with a double fork and double-deep racks (4 x 10 x 5 cells) stepped
-// without drawing: idle, and each running pair storing jobs into two side-by-side cells, both
-// loads taken up and put away together (no fork strokes). When a crane is idle again both loads
-// are taken back out and the pair queued anew.
-// Figures: time per crane in one sub-step and heap allocations per sub-step (a running crane
-// builds its job's messages once per job).
+// without drawing: idle, waiting (each holding a pair storing job for a section it does not
+// serve, which cannot start while nothing changes), and each running pair storing jobs into two
+// side-by-side cells, both loads taken up and put away together (no fork strokes). When a crane is
+// idle again both loads are taken back out and the pair queued anew. Figures: time per crane in one
+// sub-step and heap allocations per sub-step (a running crane builds its job's messages once per
+// job).
 #include "bench/loop/AllocationCount.h"
 #include "control/GLIOSection2.h"
 #include "devices/cranes/GLZephMultiCrane.h"
@@ -58,7 +59,7 @@ struct CCraneField
             for (auto& p : pair)
                 p->SetParentLink(nullptr);
     }
-    static void Queue(CGLZephMultiCrane& crane, int nBay)
+    static void Queue(CGLZephMultiCrane& crane, int nBay, const char* pszSection = "IN")
     {
         auto* p = new CMessage;
         p->SetIntParam("m_nNyuSyukoMode", 8);
@@ -69,7 +70,7 @@ struct CCraneField
             p->SetIntParam("m_nBank" + s, 1);
             p->SetIntParam("m_nBay" + s, s.empty() ? nBay + 1 : nBay);
             p->SetIntParam("m_nLevel" + s, 3);
-            p->SetStringParam("m_strDestinationElementName" + s, "IN");
+            p->SetStringParam("m_strDestinationElementName" + s, pszSection);
             p->SetFloatParam("m_fYDestination" + s, 1.0f);
             p->SetFloatParam("PalletSize" + s, 1.0f);
         }
@@ -106,9 +107,11 @@ struct CCraneField
     long long nJobs = 0; // pair jobs run to their end
 };
 
-void RunSteps(benchmark::State& state, bool bRunning)
+void RunSteps(benchmark::State& state, bool bRunning, bool bWaiting = false)
 {
     CCraneField field(bRunning);
+    for (std::size_t i = 0; bWaiting && i < field.cranes.size(); ++i)
+        CCraneField::Queue(*field.cranes[i], field.bays[i], "ELSEWHERE");
     for (int i = 0; i < 200; ++i)
         field.Step(bRunning);
     long long nSubSteps = 0;
@@ -132,6 +135,11 @@ void BM_DoubleCarriageCraneIdle(benchmark::State& state)
     RunSteps(state, false);
 }
 
+void BM_DoubleCarriageCraneWaiting(benchmark::State& state)
+{
+    RunSteps(state, false, true);
+}
+
 void BM_DoubleCarriageCranePairJobs(benchmark::State& state)
 {
     RunSteps(state, true);
@@ -139,4 +147,5 @@ void BM_DoubleCarriageCranePairJobs(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_DoubleCarriageCraneIdle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DoubleCarriageCraneWaiting)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DoubleCarriageCranePairJobs)->Unit(benchmark::kMicrosecond);

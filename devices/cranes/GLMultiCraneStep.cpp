@@ -654,6 +654,46 @@ int CGLMultiCrane::ActionLoad(int nCarriage, float& fDt)
         if (pPlatform == nullptr)
             return 1;
         break;
+    case 12:
+    {
+        // A rack pallet is carried to the cell its bar code names.
+        CGLElement*& pJob = b2 ? m_pJobPallet2 : m_pJobPallet;
+        if (pJob == nullptr)
+            break;
+        CGLElement* pPallet = pJob;
+        m_fPlatformLoadLength = PalletLoadLength(pPallet);
+        (b2 ? m_nCraneMode2 : m_nCraneMode) = 6;
+        pPlatform = pPallet;
+        pPallet->SetFlagWord(1, 0);
+        if (m_pDocument != nullptr)
+            m_pDocument->TraceEvent(LogTextPickedUp(pPallet->m_strName), 2, 1, this);
+        if (!TakeOutOfRack(pPallet))
+            return 1;
+        int& nBank = b2 ? m_nJobBank2 : m_nJobBank;
+        int& nBay = b2 ? m_nJobBay2 : m_nJobBay;
+        int& nLevel = b2 ? m_nJobLevel2 : m_nJobLevel;
+        FindCellForBarCode(pPallet->m_strBarCode, nBank, nBay, nLevel, 1);
+        if (nBank == 0 || nBay == 0 || nLevel == 0)
+            return 1;
+        pPallet->SetLocation(nBank, nBay, nLevel);
+        const float fLift = LevelPosition(nLevel) - m_fCraneBaseHeight;
+        if (b2)
+        {
+            m_fTravelTarget2 = TravelPositionOfBay2();
+            m_fLiftTarget2 = fLift;
+            Retarget(1);
+            StartTravel2();
+        }
+        else
+        {
+            m_fTravelTarget = TravelPositionOfBay();
+            m_fLiftTarget = fLift;
+            Retarget(0);
+            StartTravel();
+        }
+        pJob = nullptr;
+        break;
+    }
     case 13:
     {
         CGLElement* pJob = b2 ? m_pJobPallet2 : m_pJobPallet;
@@ -949,6 +989,9 @@ bool CGLMultiCrane::TakeFromRackFor(int nCarriage)
     const int nState = b2 ? m_nCraneMode2 : m_nCraneMode;
     int& nFork = b2 ? m_nForkState2 : m_nForkState;
     CGLElement* pJob = b2 ? m_pJobPallet2 : m_pJobPallet;
+    // Carriage 1 carries a rack pallet to the cell its bar code names as the crane base does.
+    if (nState == 12 && !b2)
+        return CGLCrane::TakeFromRack();
     if (nState == 13)
     {
         if ((b2 ? StartForkTake2() : StartForkTakeFor(0)))

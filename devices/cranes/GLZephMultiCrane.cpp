@@ -11,9 +11,11 @@
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
+#include "platform/Random.h"
 
 #include <algorithm>
 #include <initializer_list>
+#include <string>
 
 #include "platform/Safeguards.h"
 
@@ -88,7 +90,8 @@ bool ListHas(const std::vector<CGLZephMultiCrane::SLocation>& list, int b, int y
 
 CGLZephMultiCrane::CGLZephMultiCrane()
 {
-    // Its choice depends on its own select mode, carriage order and escape state as well.
+    // Its choice depends on its own select mode, carriage order and escape state as well: the
+    // base scans always run, and the step skips a fruitless plan by a state of its own.
     m_bSkipUnchangedScans = 0;
     CGLZephMultiCrane::InitializeElement();
 }
@@ -297,18 +300,303 @@ int CGLZephMultiCrane::GetCellMark(int nBank, int nBay, int nLevel) const
 
 void CGLZephMultiCrane::SetCellMarks(int nBank, int nBay, int nLevel, int nValue)
 {
-    // Outside the rack a write goes nowhere.
-    CGLCrane::SetCellMarks(nBank, nBay, nLevel, nValue & 0xFF);
+    // Outside the rack a write goes nowhere. A changed mark may let a waiting job start: the
+    // two-carriage crane's write tells the planning.
+    CGLMultiCrane::SetCellMarks(nBank, nBay, nLevel, nValue & 0xFF);
 }
 
 bool CGLZephMultiCrane::TestCell(int nBank, int nBay, int nLevel, int* pBank, int* pBay,
                                  int* pLevel, int nWant, int bSkipReserved) const
 {
-    // An escape cell is taken only by the one search that was allowed it.
+    // The plain searches pass escape cells over: only a given cell and the escape pass
+    // (TestDeepCell) take them.
     const int f = GetCellFlags(nBank, nBay, nLevel);
-    if (f < 0 || ((f & CRANE_CELL_ESCAPE) != 0 && !m_bUseEscapeCells))
+    if (f < 0 || (f & CRANE_CELL_ESCAPE) != 0)
         return false;
     return CGLCrane::TestCell(nBank, nBay, nLevel, pBank, pBay, pLevel, nWant, bSkipReserved);
+}
+
+bool CGLZephMultiCrane::TestDeepCell(int nBank, int nBay, int nLevel, int* pBank, int* pBay,
+                                     int* pLevel, int nWant) const
+{
+    const int n = CellIndex(nBank, nBay, nLevel);
+    if (n < 0 || static_cast<std::size_t>(n) >= m_CellFlags.size() ||
+        !IsCellUnmarked(nBank, nBay, nLevel))
+        return false;
+    const bool bHeld = GetCell(nBank, nBay, nLevel) != nullptr;
+    if ((nWant == 0 && bHeld) || (nWant == 1 && !bHeld) || (nWant != 0 && nWant != 1))
+        return false;
+    *pBank = nBank;
+    *pBay = nBay;
+    *pLevel = nLevel;
+    return true;
+}
+
+// ---- Storing search ----
+
+namespace
+{
+// Bank positions of double-deep racks: the deep banks 3 and 4 come first.
+constexpr int kBankAtPosition[4] = {3, 4, 1, 2};
+
+int PositionOfBank(int nBank)
+{
+    return nBank == 3 ? 1 : nBank == 4 ? 2 : nBank == 1 ? 3 : nBank == 2 ? 4 : nBank;
+}
+
+int BankAtPosition(int nPosition)
+{
+    return nPosition >= 1 && nPosition <= 4 ? kBankAtPosition[nPosition - 1] : nPosition;
+}
+
+enum : int
+{
+    BANK = 0,
+    BAY = 1,
+    LEVEL = 2
+};
+
+// Runs the three loops (c[0] bank position, c[1] bay, c[2] level) outermost first.
+template <class TTest>
+bool WalkPositions(const int* pLo, const int* pHi, const int* pOrder, TTest test)
+{
+    int c[3];
+    for (c[pOrder[0]] = pLo[pOrder[0]]; c[pOrder[0]] <= pHi[pOrder[0]]; ++c[pOrder[0]])
+        for (c[pOrder[1]] = pLo[pOrder[1]]; c[pOrder[1]] <= pHi[pOrder[1]]; ++c[pOrder[1]])
+            for (c[pOrder[2]] = pLo[pOrder[2]]; c[pOrder[2]] <= pHi[pOrder[2]]; ++c[pOrder[2]])
+                if (test(BankAtPosition(c[BANK]), c[BAY], c[LEVEL]))
+                    return true;
+    return false;
+}
+
+const std::string kExitAny = "at GET_ELEMENT_FROM_RACK_FOR_EXIT_ANY";
+const std::string kNoPallet = " No Shipping Pallet  ";
+const std::string kCraneError = " CRANE_ERROR ";
+
+// "UNKNOWN", its old misspelling and the empty text all say that no bar code was given.
+bool IsGivenCode(const std::string& str)
+{
+    return !str.empty() && str != "UNKNOWN" && str != "UNKOWN";
+}
+} // namespace
+
+bool CGLZephMultiCrane::SearchDeepFirst(int nRule, const int* pLo, const int* pHi, int* pOut,
+                                        bool bEscapePass)
+{
+    static constexpr int kOrders[4][3] = {
+        {BANK, LEVEL, BAY}, {LEVEL, BAY, BANK}, {BANK, BAY, LEVEL}, {BAY, LEVEL, BANK}};
+    auto test = [&](int b, int y, int l)
+    {
+        return bEscapePass ? TestDeepCell(b, y, l, &pOut[0], &pOut[1], &pOut[2], 0)
+                           : TestCell(b, y, l, &pOut[0], &pOut[1], &pOut[2], 0, 1);
+    };
+    const int* pOrder = kOrders[nRule];
+    if (nRule == 0 || nRule == 2)
+        return WalkPositions(pLo, pHi, pOrder, test);
+    // Rules 1 and 3 fill the deep banks at every level and bay before the front banks.
+    int lo[3] = {pLo[0], pLo[1], pLo[2]}, hi[3] = {std::min(pHi[0], 2), pHi[1], pHi[2]};
+    if (WalkPositions(lo, hi, pOrder, test))
+        return true;
+    lo[0] = std::max(pLo[0], 3);
+    hi[0] = pHi[0];
+    return WalkPositions(lo, hi, pOrder, test);
+}
+
+int CGLZephMultiCrane::FindFreeCell(int* pBank, int* pBay, int* pLevel)
+{
+    const int nRule = m_nStoreSearchRule;
+    int out[3] = {0, 0, 0};
+    bool bFound = false;
+    if (nRule == 4)
+    {
+        int lo[3], hi[3];
+        SearchRanges(*pBank, *pBay, *pLevel, lo, hi);
+        if (*pBank != 0 && *pBay != 0 && *pLevel != 0 &&
+            TestDeepCell(*pBank, *pBay, *pLevel, &out[0], &out[1], &out[2], 0))
+            bFound = true;
+        else
+            bFound = SearchRandomCellZ(lo, hi, out, 0);
+    }
+    else if (!m_bDoubleRack || nRule < 0 || nRule > 3)
+        return CGLCrane::FindFreeCell(pBank, pBay, pLevel);
+    else if (*pBank != 0 && *pBay != 0 && *pLevel != 0)
+        bFound = TestDeepCell(*pBank, *pBay, *pLevel, &out[0], &out[1], &out[2], 0);
+    else
+    {
+        int lo[3], hi[3];
+        SearchRanges(*pBank, *pBay, *pLevel, lo, hi);
+        // A given bank is searched alone; all banks run in the order of their positions.
+        if (*pBank != 0)
+            lo[0] = hi[0] = PositionOfBank(*pBank);
+        if (m_bUseEscapeCells)
+        {
+            bFound = SearchDeepFirst(nRule, lo, hi, out, true);
+            if (bFound)
+                m_bUseEscapeCells = 0;
+        }
+        else
+            bFound = SearchDeepFirst(nRule, lo, hi, out, false);
+    }
+    if (!bFound)
+        return 0;
+    *pBank = out[0];
+    *pBay = out[1];
+    *pLevel = out[2];
+    return 1;
+}
+
+bool CGLZephMultiCrane::SearchRandomCellZ(const int* pLo, const int* pHi, int* pOut, int nWant)
+{
+    // The upper two banks first (the deep ones of a double-deep rack), then the others. A
+    // given bank stays the only one searched.
+    const int nUpperLo = std::max(pLo[0], pHi[0] - 1), nLowerHi = pHi[0] - 2;
+    int lo[3] = {nUpperLo, pLo[1], pLo[2]}, hi[3] = {pHi[0], pHi[1], pHi[2]};
+    if (CGLCrane::SearchRandomCell(lo, hi, pOut, nWant))
+        return true;
+    lo[0] = pLo[0];
+    hi[0] = nLowerHi;
+    if (m_bDoubleRack && lo[0] <= hi[0] && CGLCrane::SearchRandomCell(lo, hi, pOut, nWant))
+        return true;
+    if (!m_bUseEscapeCells)
+        return false;
+    if (SearchRandomEscapeCell(nUpperLo, pHi[0], pLo, pHi, pOut, nWant))
+        return true;
+    return m_bDoubleRack && pLo[0] <= nLowerHi &&
+           SearchRandomEscapeCell(pLo[0], nLowerHi, pLo, pHi, pOut, nWant);
+}
+
+bool CGLZephMultiCrane::SearchRandomEscapeCell(int nBankLo, int nBankHi, const int* pLo,
+                                               const int* pHi, int* pOut, int nWant)
+{
+    // Cell (1, 1, 1), index 0, is never drawn. Counted first, then walked to the drawn one.
+    m_bUseEscapeCells = 0;
+    auto walk = [&](auto visit)
+    {
+        for (int b = nBankLo; b <= nBankHi; ++b)
+            for (int l = pLo[LEVEL]; l <= pHi[LEVEL]; ++l)
+                for (int y = pLo[BAY]; y <= pHi[BAY]; ++y)
+                {
+                    int ob = 0, oy = 0, ol = 0;
+                    if (CellIndex(b, y, l) > 0 && TestDeepCell(b, y, l, &ob, &oy, &ol, nWant) &&
+                        visit(b, y, l))
+                        return true;
+                }
+        return false;
+    };
+    int nCount = 0;
+    walk([&](int, int, int) { return ++nCount, false; });
+    if (nCount == 0)
+        return false;
+    const int r = qrand::Next();
+    const int nPick = std::min(
+        static_cast<int>(static_cast<double>(r) / qrand::RAND_MAXIMUM * nCount), nCount - 1);
+    int nSeen = 0;
+    return walk(
+        [&](int b, int y, int l)
+        {
+            if (nSeen++ != nPick)
+                return false;
+            pOut[0] = b;
+            pOut[1] = y;
+            pOut[2] = l;
+            return true;
+        });
+}
+
+bool CGLZephMultiCrane::ValidateRackLocation(CGLElement* pPallet)
+{
+    // While a job runs, a given cell that is empty and not blocked takes the pallet even when
+    // it is an escape cell; everything else is the two-carriage crane's rule.
+    if (pPallet != nullptr && pPallet->m_nBank > 0 && pPallet->m_nBay > 0 &&
+        pPallet->m_nLevel > 0 && !(m_nCraneMode == 0 && m_nCraneMode2 == 0) &&
+        !((m_nCraneMode == 0 && m_nCraneMode2 == 15) || m_nCraneMode == 15))
+    {
+        const int f = GetCellFlags(pPallet->m_nBank, pPallet->m_nBay, pPallet->m_nLevel);
+        if (f >= 0 && (f & CRANE_CELL_DISABLED) == 0 &&
+            GetCell(pPallet->m_nBank, pPallet->m_nBay, pPallet->m_nLevel) == nullptr)
+            return true;
+    }
+    return CGLMultiCrane::ValidateRackLocation(pPallet);
+}
+
+// ---- Retrieval look-up ----
+
+bool CGLZephMultiCrane::FindRetrievalPalletZ(int nCarriage, int* pBank, int* pBay, int* pLevel,
+                                             CMessage* pMessage, int bRequeue)
+{
+    const bool b2 = nCarriage == 1;
+    int& nState = b2 ? m_nCraneMode2 : m_nCraneMode;
+    CGLElement* pSection = ChooseOutputSection(m_nOutputNo, nState, m_nNextOutputNo);
+    (b2 ? m_pJobTarget2 : m_pJobTarget) = pSection;
+    if (pSection == nullptr)
+    {
+        if (bRequeue == 1)
+        {
+            if (b2)
+                ClearJob2();
+            else
+                ClearJob1();
+            // The message waits for a free section again: a copy goes back to the queue, the
+            // step deletes the one it holds.
+            auto* pCopy = new CMessage;
+            pCopy->CopyFrom(*pMessage);
+            ReceiveTransportInstruction(pCopy);
+        }
+        return false;
+    }
+    const std::string strEnd = kExitAny + (b2 ? "2" : "");
+    if (IsOutsideRack(*pBank, *pBay, *pLevel))
+    {
+        RefuseJob(pMessage, m_strName + kCraneError + strEnd);
+        return false;
+    }
+    if (*pBank != 0 || *pBay != 0 || *pLevel != 0)
+        return true;
+    auto take = [&](const CGLElement* p)
+    {
+        *pBank = p->m_nBank;
+        *pBay = p->m_nBay;
+        *pLevel = p->m_nLevel;
+        return true;
+    };
+    const std::string strCode = pMessage->GetStringParam(b2 ? "m_strBarcode2" : "m_strBarcode");
+    if (IsGivenCode(strCode))
+    {
+        if (const CGLElement* p = FindRackPalletByBarCode(strCode))
+            return take(p);
+        RefuseJob(pMessage, m_strName + kNoPallet + "-barcode-" + strCode + strEnd);
+        return false;
+    }
+    const std::string strNoPallet = m_strName + kNoPallet + kExitAny;
+    const CGLElement* p = FindAnyPallet(0);
+    if (p == nullptr)
+    {
+        RefuseJob(pMessage, strNoPallet);
+        return false;
+    }
+    take(p);
+    // Carriage 1 does not dig a deep pallet out from behind another: it takes the first pallet
+    // of the rack that stands free instead.
+    if (!b2 && p->m_nBank >= 3 && CellIndex(p->m_nBank - 2, p->m_nBay, p->m_nLevel) >= 0)
+    {
+        if (GetCell(p->m_nBank - 2, p->m_nBay, p->m_nLevel) == nullptr)
+            return true;
+        for (int b = 1; b <= m_nBankCount; ++b)
+            for (int y = 1; y <= m_nBayCount; ++y)
+                for (int l = 1; l <= m_nLevelCount; ++l)
+                    if (TestDeepCell(b, y, l, pBank, pBay, pLevel, 1))
+                        return true;
+        RefuseJob(pMessage, strNoPallet);
+        return false;
+    }
+    if (IsCellUnmarked(p->m_nBank, p->m_nBay, p->m_nLevel))
+        return true;
+    if (const CGLElement* pOther = PickPalletFromFullestList())
+        return take(pOther);
+    if (FindAnyClearPalletCell(pBank, pBay, pLevel))
+        return true;
+    RefuseJob(pMessage, strNoPallet);
+    return false;
 }
 
 bool CGLZephMultiCrane::IsCellFreeAndEmpty(int nBank, int nBay, int nLevel) const

@@ -67,6 +67,32 @@ public:
     bool TestCell(int nBank, int nBay, int nLevel, int* pBank, int* pBay, int* pLevel, int nWant,
                   int bSkipReserved) const override;
     bool IsCellFreeAndEmpty(int nBank, int nBay, int nLevel) const override;
+    // The test of the escape pass: an unmarked cell (mark 8 admitted), empty for want 0, holding
+    // a pallet for want 1.
+    bool TestDeepCell(int nBank, int nBay, int nLevel, int* pBank, int* pBay, int* pLevel,
+                      int nWant) const;
+
+    // ---- Storing search: a given cell alone, a one-shot escape pass, deep banks first ----
+    int FindFreeCell(int* pBank, int* pBay, int* pLevel) override;
+    bool SearchDeepFirst(int nRule, const int* pLo, const int* pHi, int* pOut, bool bEscapePass);
+    bool SearchRandomCellZ(const int* pLo, const int* pHi, int* pOut, int nWant);
+    bool SearchRandomEscapeCell(int nBankLo, int nBankHi, const int* pLo, const int* pHi, int* pOut,
+                                int nWant);
+    bool ValidateRackLocation(CGLElement* pPallet) override;
+
+    // ---- Retrieval look-up of each carriage ----
+    bool FindRetrievalPallet1(int* pBank, int* pBay, int* pLevel, CMessage* pMessage,
+                              int bRequeue) override
+    {
+        return FindRetrievalPalletZ(0, pBank, pBay, pLevel, pMessage, bRequeue);
+    }
+    bool FindRetrievalPallet2(int* pBank, int* pBay, int* pLevel, CMessage* pMessage,
+                              int bRequeue) override
+    {
+        return FindRetrievalPalletZ(1, pBank, pBay, pLevel, pMessage, bRequeue);
+    }
+    bool FindRetrievalPalletZ(int nCarriage, int* pBank, int* pBay, int* pLevel, CMessage* pMessage,
+                              int bRequeue);
     int EditStateOfCell(int nBank, int nBay, int nLevel) const; // 0 blocked, 8 escape, else 1
 
     // ---- Look-ups over the four rack lists ----
@@ -204,6 +230,23 @@ public:
     int m_nCarriageOrder = 1;
     int m_nEscapeState = ESCAPE_NONE;
     int m_nJointPhase = 0; // with forks: which carriage's transfer of a joint action runs
+
+    // An idle crane whose plan found nothing plans again only once something the plan reads
+    // changed: what the base crane watches, its own queue and its planning settings, or a job
+    // it ran meanwhile. Not stored.
+    struct SZephPlanState
+    {
+        SPlanState base;
+        std::size_t nQueue = 0;
+        int nSettings = 0;
+        bool operator==(const SZephPlanState& o) const
+        {
+            return base == o.base && nQueue == o.nQueue && nSettings == o.nSettings;
+        }
+    };
+    SZephPlanState CurrentZephPlanState();
+    SZephPlanState m_FruitlessPlan;
+    bool m_bPlanFruitless = false;
 
 private:
     bool AcceptStoringCell(int nCarriage, int nBank, int nBay, int nLevel, CMessage* pMessage);

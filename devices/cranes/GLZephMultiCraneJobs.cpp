@@ -98,6 +98,12 @@ bool IsRetrievalType(int t)
 {
     return t == 3 || t == 6;
 }
+
+// The storage-system variant's transfers between a rack cell and a chute (carriage 1's own).
+bool IsTransferType(int t)
+{
+    return t == 7 || t == 8;
+}
 } // namespace
 
 CMessage* CGLZephMultiCrane::MakeSingleFromHalf(SCell cell, const CMessage* pSource, int nHalf,
@@ -118,8 +124,9 @@ CMessage* CGLZephMultiCrane::MakeSingleFromHalf(SCell cell, const CMessage* pSou
         Put(*m, "m_nDepalltizeCount", s, "m_nDepalltizeCount" + h);
         m->SetIntParam("m_nNyuSyukoMode", 4);
     }
-    else if (IsRetrievalType(nType))
+    else if (IsRetrievalType(nType) || IsTransferType(nType))
     {
+        // A transfer to or from a chute names its rack cell and pallet as a retrieval does.
         PutCell(*m, "", cell, false);
         m->SetIntParam("m_nMessageType", nType);
         for (const char* psz : {"m_strIOSecitionName", "m_strBarcode", "m_strGroup"})

@@ -187,7 +187,9 @@ bool CGLZephMultiCrane::ReserveInstruction(CMessage* pMessage)
         }
         return pLast != nullptr && HoldsNoLoad(pLast);
     }
-    return t1 == 9 || t1 == 10 || t2 == 9 || t2 == 10;
+    // Relocations, and the transfers of rack pallets to and from chutes that carriage 1's job
+    // makers run on the storage-system variant, need no cell reserved here.
+    return t1 == 7 || t1 == 8 || t1 == 9 || t1 == 10 || t2 == 9 || t2 == 10;
 }
 
 bool CGLZephMultiCrane::AssignStoringCellsZ(CMessage* pMessage)
@@ -372,6 +374,10 @@ bool CGLZephMultiCrane::CheckFrontCellsZ(CMessage* pMessage)
             m_bEscape1 = 1;
         return true;
     }
+    // A transfer between a rack cell and a chute is carriage 1's alone, in racks of one depth:
+    // no front pallet has to move.
+    if (t1 == 7 || t1 == 8)
+        return true;
     auto isRetrieval = [](int t) { return t == 3 || t == 6; };
     if (!isRetrieval(t1) && !isRetrieval(t2))
         return false;

@@ -216,6 +216,17 @@ int CGLZephMultiCrane::MakeRetrievalWithReturnJobZ(CMessage* pMessage, int nCarr
 
 // ---- The step ----
 
+CGLZephMultiCrane::SZephPlanState CGLZephMultiCrane::CurrentZephPlanState()
+{
+    SZephPlanState state;
+    state.base = CurrentPlanState();
+    state.nQueue = m_InstructionQueue.size();
+    state.nSettings = m_nInstructionSelectMode | m_nCarriageOrder << 2 | m_nEscapeState << 4 |
+                      m_bDoubleFork << 8 | m_bPairChecks << 9 | m_bUseEscapeCells << 10 |
+                      m_bEndBay1 << 11 | m_bEndBay2 << 12 | m_bDoubleRack << 13;
+    return state;
+}
+
 int CGLZephMultiCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 {
     if (UpdatePowerOffTimer(fDt))
@@ -224,10 +235,33 @@ int CGLZephMultiCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         return 0;
     const bool bIdle = m_bActionDone == 0 && m_nCraneMode == 0 && m_nForkState == 0 &&
                        m_nCraneMode2 == 0 && m_nForkState2 == 0 && m_ActionList.empty();
+    if (!bIdle)
+        m_bPlanFruitless = false; // what the crane does may free what a waiting job needs
     if (bIdle && !(m_PairCandidates.empty() && m_RunQueue.empty() && m_InstructionQueue.empty()))
     {
-        if (m_RunQueue.empty() && !PlanNextJobZ())
-            return 0;
+        if (m_RunQueue.empty())
+        {
+            // The plan reads message parameters by name: it runs again only after a change.
+            if (m_bPlanFruitless && m_FruitlessPlan == CurrentZephPlanState())
+            {
+                ++m_nSkippedScans;
+                return 0;
+            }
+            const std::size_t nQueued = m_InstructionQueue.size();
+            if (!PlanNextJobZ())
+            {
+                // Only a plan that took nothing is fruitless: one that took an instruction and
+                // dropped it, or switched the crane off, looks at the rest again.
+                if (m_InstructionQueue.size() == nQueued && m_RunQueue.empty() &&
+                    !m_bPowerOffRunning)
+                {
+                    m_FruitlessPlan = CurrentZephPlanState();
+                    m_bPlanFruitless = true;
+                }
+                return 0;
+            }
+            m_bPlanFruitless = false;
+        }
         if (m_RunQueue.empty())
             return 0;
         // The step owns the message it takes, whatever the job makers do with the job.

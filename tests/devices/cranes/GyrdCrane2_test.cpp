@@ -1,3 +1,4 @@
+#include "control/GLIOSection2.h"
 #include "devices/conveyors/GLShootConveyer.h"
 #include "devices/cranes/GLGyrdCrane.h"
 #include "devices/cranes/GLGyrdCrane2.h"
@@ -199,4 +200,62 @@ TEST_F(GyrdCrane2Test, TheChuteApproachEndsAtTheChutesBay)
     EXPECT_FLOAT_EQ(m_pCrane->m_fTravelTarget, 3.3f);
     EXPECT_EQ(m_pCrane->GetCraneMode(), 18);
     EXPECT_EQ(m_pCrane->GetPlatformLoad1(), pPallet);
+}
+
+// A transfer instruction is planned like any other: the pallet it names leaves its rack cell
+// and is put into the chute of its bar code by carriage 1's transfer makers.
+TEST_F(GyrdCrane2Test, ATransferInstructionCarriesARackPalletIntoItsChute)
+{
+    BuildChutes();
+    auto* pOut = new CGLIOSection2;
+    pOut->m_strName = "OUT";
+    pOut->SetDocument(&m_doc);
+    m_doc.AddElement(pOut, true);
+    pOut->SetMode(1);
+    ASSERT_TRUE(m_pCrane->AttachIOSection(pOut));
+    CGLElement* pPallet = m_doc.CreatePallet();
+    pPallet->m_strName = "P1";
+    pPallet->m_strBarCode = Chute(1, 2, 1)->m_strBarCode;
+    pPallet->SetLocation(2, 7, 4);
+    ASSERT_TRUE(m_pCrane->AddRackPallet2(pPallet));
+    auto instruction = [](int nType)
+    {
+        auto* p = new CMessage;
+        p->SetIntParam("m_nMessageType", nType);
+        p->SetIntParam("m_nNyuSyukoMode", 3);
+        p->SetStringParam("m_strDestinationElementName", "OUT");
+        p->SetIntParam("m_nCraneBankDestination", 2);
+        p->SetIntParam("m_nCraneBayDestination", 7);
+        p->SetIntParam("m_nCraneLevelDestination", 4);
+        p->SetStringParam("m_strPalletName", "P1");
+        return p;
+    };
+    // Both transfer types are accepted and planned into a job that keeps their type and cell.
+    for (int nType : {7, 8})
+    {
+        SCOPED_TRACE(nType);
+        std::unique_ptr<CMessage> p(instruction(nType));
+        EXPECT_TRUE(m_pCrane->ReserveInstruction(p.get()));
+        EXPECT_TRUE(m_pCrane->CheckFrontCellsZ(p.get()));
+        std::unique_ptr<CMessage> pJob(m_pCrane->BuildPlainJobZ(p.get()));
+        EXPECT_EQ(pJob->GetIntParam("m_nMessageType"), nType);
+        EXPECT_EQ(pJob->GetIntParam("m_nCraneBayDestination"), 7);
+        EXPECT_EQ(pJob->GetStringParam("m_strPalletName"), "P1");
+    }
+    m_pCrane->ReceiveTransportInstruction(instruction(7));
+    bool bPicked = false;
+    int i = 0;
+    for (; i < 5000; ++i)
+    {
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+        bPicked = bPicked || m_pCrane->GetPlatformLoad1() == pPallet;
+        if (bPicked && m_pCrane->GetCraneMode() == 0 && m_pCrane->m_ActionList.empty() &&
+            m_pCrane->GetForkState() == 0)
+            break;
+    }
+    EXPECT_LT(i, 5000);
+    EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
+    EXPECT_EQ(m_pCrane->GetCell(2, 7, 4), nullptr);
+    ASSERT_EQ(Chute(1, 2, 1)->GetWorkList().size(), 1u);
+    EXPECT_EQ(Chute(1, 2, 1)->GetWorkList().front(), pPallet);
 }

@@ -6,6 +6,8 @@
 #include "kernel/MessageParam.h"
 #include "platform/Messages.h"
 
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -689,4 +691,126 @@ TEST_F(ZephPlanTest, BothForksTakeTwoPalletsAndHandThemOverTogether)
         EXPECT_EQ(c.m_nJointPhase, 0);
         EXPECT_EQ(nApart, 0);
     }
+}
+
+// An idle crane whose waiting job cannot be planned plans again only after a change: another
+// instruction, a changed planning setting, a rack change; then the job runs.
+TEST_F(ZephPlanTest, AWaitingJobIsPlannedAgainOnlyAfterAChange)
+{
+    m_pCrane->ReceiveTransportInstruction(Storing({1, 1, 1}));
+    m_pEntry->m_strName = "ELSEWHERE"; // the job's section is not the crane's yet
+    m_doc.OnElementRenamed(m_pEntry);
+    auto idleSteps = [&](int n)
+    {
+        const int nBefore = m_pCrane->m_nSkippedScans;
+        for (int i = 0; i < n; ++i)
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+        return m_pCrane->m_nSkippedScans - nBefore;
+    };
+    EXPECT_EQ(idleSteps(1), 0); // the first plan finds nothing
+    EXPECT_EQ(idleSteps(20), 20);
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"instruction",
+         [&] {
+             m_pCrane->ReceiveTransportInstruction(Storing({1, 3, 1}));
+         }},
+        {"pair checks", [&] { m_pCrane->m_bPairChecks = 1; }},
+        {"carriage order", [&] { m_pCrane->m_nCarriageOrder = 0; }},
+        {"mark", [&] { m_pCrane->SetCellMarks(2, 9, 5, 0); }},
+    };
+    for (const auto& [pszName, change] : changes)
+    {
+        SCOPED_TRACE(pszName);
+        change();
+        EXPECT_EQ(idleSteps(1), 0);
+        EXPECT_EQ(idleSteps(5), 5);
+    }
+    EXPECT_EQ(m_pCrane->m_InstructionQueue.size(), 2u);
+    // The section gets the job's name and a command tells the crane: the first job starts.
+    m_pEntry->m_strName = "IN";
+    m_doc.OnElementRenamed(m_pEntry);
+    m_pCrane->SetCellMarks(2, 9, 5, 0);
+    idleSteps(1);
+    EXPECT_EQ(m_pCrane->m_InstructionQueue.size(), 1u);
+    EXPECT_FALSE(m_pCrane->m_ActionList.empty());
+}
+
+// A plan that takes an instruction and drops it (no job mode) is no fruitless plan: the next
+// step plans the instruction behind it.
+TEST_F(ZephPlanTest, AnInstructionBehindADroppedOneIsPlannedInTheNextStep)
+{
+    m_pCrane->ReceiveTransportInstruction(Storing({1, 1, 1}, 0));
+    m_pCrane->ReceiveTransportInstruction(Storing({1, 3, 1}));
+    m_pCrane->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(m_pCrane->m_InstructionQueue.size(), 1u);
+    EXPECT_TRUE(m_pCrane->m_ActionList.empty());
+    m_pCrane->TransferStep(0.05f, 0, nullptr);
+    EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
+    EXPECT_FALSE(m_pCrane->m_ActionList.empty());
+    EXPECT_EQ(m_pCrane->m_nSkippedScans, 0);
+}
+
+// A pair retrieval instruction for two side-by-side pallets is planned, run and handed to one
+// output section, whichever carriage serves the higher bay: both pallets leave the rack on both
+// forks at once and reach the section, carriage 2's first.
+TEST_F(ZephPlanTest, APlannedPairRetrievalHandsBothPalletsToOneSection)
+{
+    auto* pOut = new CGLIOSection2;
+    pOut->m_strName = "OUT";
+    pOut->SetDocument(&m_doc);
+    m_doc.AddElement(pOut, true);
+    pOut->SetMode(1);
+    pOut->SetCapacity(2);
+    ASSERT_TRUE(m_pCrane->AttachIOSection(pOut));
+    struct SCase
+    {
+        int nBay1, nBay2;
+        std::vector<int> actions;
+    };
+    // Carriage 1 at the higher bay picks both at once; the other way round one after the other.
+    const SCase cases[] = {{5, 4, {1, 8, 1, 9, 0}}, {4, 5, {1, 2, 4, 5, 1, 9, 0}}};
+    for (int nTrackMode : {0, 1, 2})
+        for (const auto& [nBay1, nBay2, actions] : cases)
+        {
+            SCOPED_TRACE(nBay1 + 10 * nTrackMode);
+            m_pCrane->SetTrackMode(nTrackMode);
+            pOut->ResetForRun();
+            CGLElement* pFirst = Pallet(2, nBay1, 1);
+            CGLElement* pSecond = Pallet(2, nBay2, 1);
+            auto* p = new CMessage;
+            p->SetIntParam("m_nNyuSyukoMode", 7);
+            p->SetIntParam("m_nMessageType", 3);
+            p->SetIntParam("m_nMessageType2", 3);
+            p->SetStringParam("m_strDestinationElementName", "OUT");
+            for (const auto& [pszSuffix, nBay] : {std::pair{"", nBay1}, std::pair{"2", nBay2}})
+            {
+                const std::string s(pszSuffix);
+                p->SetIntParam("m_nCraneBankDestination" + s, 2);
+                p->SetIntParam("m_nCraneBayDestination" + s, nBay);
+                p->SetIntParam("m_nCraneLevelDestination" + s, 1);
+                p->SetStringParam("m_strIOSecitionName" + s, "OUT");
+            }
+            m_pCrane->ReceiveTransportInstruction(p);
+            std::vector<int> seen;
+            int i = 0;
+            for (; i < 20000; ++i)
+            {
+                m_pCrane->TransferStep(0.05f, 0, nullptr);
+                if (seen.empty() || seen.back() != m_pCrane->m_nCurrentAction)
+                    seen.push_back(m_pCrane->m_nCurrentAction);
+                if (pOut->m_WorkList.size() == 2 && m_pCrane->m_ActionList.empty() &&
+                    m_pCrane->GetCraneMode() == 0 && m_pCrane->GetCraneMode2() == 0)
+                    break;
+            }
+            EXPECT_LT(i, 20000);
+            EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
+            EXPECT_EQ(m_pCrane->GetCell(2, nBay1, 1), nullptr);
+            EXPECT_EQ(m_pCrane->GetCell(2, nBay2, 1), nullptr);
+            ASSERT_EQ(pOut->m_WorkList.size(), 2u);
+            EXPECT_NE(std::find(pOut->m_WorkList.begin(), pOut->m_WorkList.end(), pFirst),
+                      pOut->m_WorkList.end());
+            EXPECT_NE(std::find(pOut->m_WorkList.begin(), pOut->m_WorkList.end(), pSecond),
+                      pOut->m_WorkList.end());
+            EXPECT_EQ(seen, actions);
+        }
 }

@@ -1,4 +1,6 @@
+#include "control/GLIOSection2.h"
 #include "devices/cranes/GLZephMultiCrane.h"
+#include "devices/loads/Pallet.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
@@ -9,6 +11,7 @@
 #include "platform/Archive.h"
 #include "platform/Profile.h"
 #include "tests/support/ModelFixtures.h"
+#include "tests/support/TestDocServices.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -227,8 +230,12 @@ TEST_F(ZephCraneTest, StoringCellsKeepDeepCellsBehindPalletsForEscapeMoves)
     EXPECT_TRUE(m_pCrane->CheckEscapeCellsFree());
     EXPECT_EQ(m_pCrane->m_bUseEscapeCells, 1);
     m_pCrane->m_bUseEscapeCells = 0;
-    int fb = 2, fy = 1, fl = 1;
-    EXPECT_FALSE(m_pCrane->FindFreeCell(&fb, &fy, &fl));
+    // A search passes the escape cell over; asked for by its full location it takes it.
+    int fb = 2, fy = 1, fl = 0;
+    ASSERT_TRUE(m_pCrane->FindFreeCell(&fb, &fy, &fl));
+    EXPECT_EQ(std::tie(fb, fy, fl), std::make_tuple(2, 1, 2));
+    fl = 1;
+    EXPECT_TRUE(m_pCrane->FindFreeCell(&fb, &fy, &fl));
     EXPECT_TRUE(m_pCrane->IsCellFreeAndEmpty(3, 4, 2)); // asked by name, mark 8 does not block
     EXPECT_FALSE(m_pCrane->HasMarkedEmptyCells(0));
     m_pCrane->SetCellMarks(1, 9, 1, CRANE_CELL_DISABLED);
@@ -470,4 +477,252 @@ TEST(CGLZephMultiCrane, ItsPopupFollowsTheDoubleDeepRacks)
         for (unsigned int n : {33242u, 32837u, 33332u, 33590u, 33641u, 57634u})
             EXPECT_TRUE(has(n)) << n;
     }
+}
+
+namespace
+{
+// Marks every cell of the crane with the value, or the cells of one bank.
+void MarkCells(CGLZephMultiCrane& crane, int nValue, int nBank = 0)
+{
+    for (int b = 1; b <= 4; ++b)
+        for (int y = 1; y <= 10; ++y)
+            for (int l = 1; l <= 5; ++l)
+                if (nBank == 0 || b == nBank)
+                    crane.SetCellMarks(b, y, l, nValue);
+}
+} // namespace
+
+// Rules 0-3 of double-deep racks run the deep banks first (rules 1 and 3 over every level and
+// bay before the front banks), a full location is tested alone (an escape cell is taken), and
+// the escape pass is one-shot.
+TEST_F(ZephCraneTest, TheStoringSearchFillsTheDeepBanksFirst)
+{
+    struct SCase
+    {
+        int nRule;
+        std::vector<Cell> blocked;
+        std::vector<int> blockedBanks;
+        Cell expected;
+    };
+    const SCase cases[] = {
+        {1, {}, {}, {3, 1, 1}},          {1, {{3, 1, 1}, {4, 1, 1}}, {}, {3, 2, 1}},
+        {1, {}, {3, 4}, {1, 1, 1}},      {3, {{3, 1, 1}, {4, 1, 1}}, {}, {3, 1, 2}},
+        {3, {}, {3, 4}, {1, 1, 1}},      {0, {}, {}, {3, 1, 1}},
+        {0, {{3, 1, 1}}, {}, {3, 2, 1}}, {0, {}, {3}, {4, 1, 1}},
+        {2, {{3, 1, 1}}, {}, {3, 1, 2}}, {2, {}, {3, 4, 1}, {2, 1, 1}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << &c - cases);
+        MarkCells(*m_pCrane, 0);
+        for (const Cell& b : c.blocked)
+            m_pCrane->SetCellMarks(std::get<0>(b), std::get<1>(b), std::get<2>(b),
+                                   CRANE_CELL_DISABLED);
+        for (int nBank : c.blockedBanks)
+            MarkCells(*m_pCrane, CRANE_CELL_DISABLED, nBank);
+        m_pCrane->SetStoreSearchRule(c.nRule);
+        int b = 0, y = 0, l = 0;
+        ASSERT_TRUE(m_pCrane->FindFreeCell(&b, &y, &l));
+        EXPECT_EQ(std::tie(b, y, l), c.expected);
+    }
+    // A full location alone: an escape cell is taken, a reserved one is not.
+    MarkCells(*m_pCrane, 0);
+    m_pCrane->SetStoreSearchRule(1);
+    const std::pair<int, bool> marks[] = {{CRANE_CELL_ESCAPE, true},
+                                          {CRANE_CELL_ESCAPE | CRANE_CELL_STORING_RESERVED, false},
+                                          {CRANE_CELL_DISABLED, false}};
+    for (const auto& [nMark, bTaken] : marks)
+    {
+        m_pCrane->SetCellMarks(3, 4, 2, nMark);
+        int b = 3, y = 4, l = 2;
+        EXPECT_EQ(m_pCrane->FindFreeCell(&b, &y, &l) != 0, bTaken) << nMark;
+    }
+}
+
+// The escape pass takes a cell marked 8 once and ends; with no free cell at all rules 0-3 keep
+// the flag and rule 4 clears it; cell (1, 1, 1) is never a random escape cell.
+TEST_F(ZephCraneTest, EscapeCellsAreTakenByOneSearchOnly)
+{
+    for (int nRule : {0, 1, 2, 3})
+    {
+        SCOPED_TRACE(nRule);
+        m_pCrane->SetStoreSearchRule(nRule);
+        MarkCells(*m_pCrane, CRANE_CELL_DISABLED);
+        m_pCrane->SetCellMarks(2, 7, 3, CRANE_CELL_ESCAPE);
+        int b = 0, y = 0, l = 0;
+        m_pCrane->m_bUseEscapeCells = 0;
+        EXPECT_FALSE(m_pCrane->FindFreeCell(&b, &y, &l));
+        m_pCrane->m_bUseEscapeCells = 1;
+        ASSERT_TRUE(m_pCrane->FindFreeCell(&b, &y, &l));
+        EXPECT_EQ(std::tie(b, y, l), std::make_tuple(2, 7, 3));
+        EXPECT_EQ(m_pCrane->m_bUseEscapeCells, 0);
+        m_pCrane->SetCellMarks(2, 7, 3, CRANE_CELL_DISABLED);
+        b = y = l = 0;
+        m_pCrane->m_bUseEscapeCells = 1;
+        EXPECT_FALSE(m_pCrane->FindFreeCell(&b, &y, &l));
+        EXPECT_EQ(m_pCrane->m_bUseEscapeCells, 1);
+    }
+    m_pCrane->SetStoreSearchRule(4);
+    struct SCase
+    {
+        Cell escape;
+        bool bFound;
+    };
+    for (const SCase& c : {SCase{{0, 0, 0}, false}, SCase{{1, 1, 1}, false}, SCase{{1, 1, 2}, true},
+                           SCase{{4, 9, 5}, true}})
+    {
+        SCOPED_TRACE(std::get<2>(c.escape));
+        MarkCells(*m_pCrane, CRANE_CELL_DISABLED);
+        if (std::get<0>(c.escape) != 0)
+            m_pCrane->SetCellMarks(std::get<0>(c.escape), std::get<1>(c.escape),
+                                   std::get<2>(c.escape), CRANE_CELL_ESCAPE);
+        m_pCrane->m_bUseEscapeCells = 1;
+        int b = 0, y = 0, l = 0;
+        EXPECT_EQ(m_pCrane->FindFreeCell(&b, &y, &l) != 0, c.bFound);
+        if (c.bFound)
+        {
+            EXPECT_EQ(std::tie(b, y, l), c.escape);
+        }
+        EXPECT_EQ(m_pCrane->m_bUseEscapeCells, 0);
+    }
+    // Rule 4 draws from the deep banks while they have room, then from the front banks.
+    MarkCells(*m_pCrane, 0);
+    for (int i = 0; i < 20; ++i)
+    {
+        int b = 0, y = 0, l = 0;
+        ASSERT_TRUE(m_pCrane->FindFreeCell(&b, &y, &l));
+        EXPECT_GE(b, 3);
+    }
+    MarkCells(*m_pCrane, CRANE_CELL_DISABLED, 3);
+    MarkCells(*m_pCrane, CRANE_CELL_DISABLED, 4);
+    int b = 0, y = 0, l = 0;
+    ASSERT_TRUE(m_pCrane->FindFreeCell(&b, &y, &l));
+    EXPECT_LE(b, 2);
+}
+
+// A pallet placed while a job runs may go into an escape cell; a blocked or taken cell refuses
+// it when it may not be moved elsewhere.
+TEST_F(ZephCraneTest, APlacedPalletMayEnterAnEscapeCellWhileAJobRuns)
+{
+    m_pCrane->m_nRelocateIfBlocked = 0;
+    Pallet(1, 2, 2, "TAKEN");
+    m_pCrane->SetCellMarks(3, 4, 2, CRANE_CELL_ESCAPE);
+    m_pCrane->SetCellMarks(3, 5, 2, CRANE_CELL_DISABLED);
+    struct SCase
+    {
+        int nMode1, nMode2;
+        Cell cell;
+        bool bAccepted;
+    };
+    const SCase cases[] = {
+        {6, 0, {3, 4, 2}, true},   {0, 6, {3, 4, 2}, true}, {6, 6, {3, 5, 2}, false},
+        {6, 0, {1, 2, 2}, false},  {0, 0, {3, 5, 2}, true}, {15, 0, {3, 4, 2}, true},
+        {15, 0, {1, 2, 2}, false},
+    };
+    CGLElement* p = m_doc.CreatePallet();
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << &c - cases);
+        m_pCrane->m_nCraneMode = c.nMode1;
+        m_pCrane->m_nCraneMode2 = c.nMode2;
+        p->SetLocation(std::get<0>(c.cell), std::get<1>(c.cell), std::get<2>(c.cell));
+        EXPECT_EQ(m_pCrane->ValidateRackLocation(p), c.bAccepted);
+    }
+    m_pCrane->m_nCraneMode = m_pCrane->m_nCraneMode2 = 0;
+}
+
+// Each carriage looks its pallet up by the given cell, by bar code or takes any pallet; a
+// refusal traces the carriage's text and leaves the message to its owner.
+TEST(CGLZephMultiCraneRetrieval, ThePalletOfEachCarriageIsFoundOrRefusedWithItsText)
+{
+    CTestDocServices doc;
+    CGLIOSection2 out;
+    out.m_strName = "OUT";
+    out.SetMode(1);
+    std::vector<std::unique_ptr<CGLPallet>> pallets;
+    CGLZephMultiCrane crane;
+    crane.m_strName = "Z1";
+    crane.SetDocument(&doc);
+    crane.SetDoubleRack(1);
+    ASSERT_TRUE(crane.AttachIOSection(&out));
+    for (const auto& [b, y, l, pszCode] :
+         {std::tuple{1, 3, 2, "BC-A"}, std::tuple{2, 6, 4, "BC-B"}})
+    {
+        pallets.push_back(std::make_unique<CGLPallet>());
+        pallets.back()->m_strBarCode = pszCode;
+        pallets.back()->SetLocation(b, y, l);
+        ASSERT_TRUE(crane.AddRackPalletN(pallets.back().get(), b));
+    }
+    const std::string strAt = "at GET_ELEMENT_FROM_RACK_FOR_EXIT_ANY";
+    struct SCase
+    {
+        int nCarriage;
+        Cell cell;
+        std::string strCode;
+        bool bFound;
+        Cell found; // (0, 0, 0): either pallet
+        std::string strTrace;
+    };
+    const SCase cases[] = {
+        {0, {0, 0, 0}, "UNKOWN", true, {0, 0, 0}, ""},
+        {1, {0, 0, 0}, "", true, {0, 0, 0}, ""},
+        {0, {0, 0, 0}, "BC-B", true, {2, 6, 4}, ""},
+        {1, {0, 0, 0}, "BC-A", true, {1, 3, 2}, ""},
+        {0, {2, 0, 0}, "BC-A", true, {2, 0, 0}, ""},
+        {0, {0, 0, 0}, "ZZ", false, {}, "Z1 No Shipping Pallet  -barcode-ZZ" + strAt},
+        {1, {0, 0, 0}, "ZZ", false, {}, "Z1 No Shipping Pallet  -barcode-ZZ" + strAt + "2"},
+        {0, {1, -1, 1}, "", false, {}, "Z1 CRANE_ERROR " + strAt},
+        {1, {1, 11, 1}, "", false, {}, "Z1 CRANE_ERROR " + strAt + "2"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << &c - cases);
+        CMessage m;
+        m.SetStringParam(c.nCarriage == 0 ? "m_strBarcode" : "m_strBarcode2", c.strCode);
+        auto [b, y, l] = c.cell;
+        crane.m_bJobRefused = 0;
+        doc.m_Trace.clear();
+        const bool bFound = c.nCarriage == 0 ? crane.FindRetrievalPallet1(&b, &y, &l, &m, 0)
+                                             : crane.FindRetrievalPallet2(&b, &y, &l, &m, 0);
+        EXPECT_EQ(bFound, c.bFound);
+        EXPECT_EQ(crane.m_bJobRefused, c.bFound ? 0 : 1);
+        EXPECT_EQ(c.nCarriage == 0 ? crane.m_pJobTarget : crane.m_pJobTarget2, &out);
+        if (c.bFound && c.found == Cell{0, 0, 0})
+        {
+            EXPECT_TRUE(std::tie(b, y, l) == std::make_tuple(1, 3, 2) ||
+                        std::tie(b, y, l) == std::make_tuple(2, 6, 4));
+        }
+        else if (c.bFound)
+        {
+            EXPECT_EQ(std::tie(b, y, l), c.found);
+        }
+        ASSERT_EQ(doc.m_Trace.size(), c.strTrace.empty() ? 0u : 1u);
+        if (!c.strTrace.empty())
+        {
+            EXPECT_EQ(doc.m_Trace[0].m_strText, c.strTrace);
+        }
+    }
+    // An empty rack: the same text for both carriages.
+    for (auto& p : pallets)
+        crane.TakePalletOut(p->m_nBank, p->m_nBay, p->m_nLevel);
+    for (int nCarriage : {0, 1})
+    {
+        doc.m_Trace.clear();
+        CMessage m;
+        int b = 0, y = 0, l = 0;
+        EXPECT_FALSE(nCarriage == 0 ? crane.FindRetrievalPallet1(&b, &y, &l, &m, 0)
+                                    : crane.FindRetrievalPallet2(&b, &y, &l, &m, 0));
+        ASSERT_EQ(doc.m_Trace.size(), 1u);
+        EXPECT_EQ(doc.m_Trace[0].m_strText, "Z1 No Shipping Pallet  " + strAt);
+    }
+    // Without a free output section nothing is refused; with re-queuing the message waits.
+    out.m_bPower = 0;
+    doc.m_Trace.clear();
+    CMessage m;
+    m.SetIntParam("m_nNyuSyukoMode", 3);
+    int b = 1, y = 3, l = 2;
+    EXPECT_FALSE(crane.FindRetrievalPallet1(&b, &y, &l, &m, 1));
+    EXPECT_TRUE(doc.m_Trace.empty());
+    EXPECT_EQ(crane.m_InstructionQueue.size(), 1u);
+    crane.m_IOSectionList.clear();
 }
