@@ -1,5 +1,6 @@
 // The worker's settings: construction and defaults, the settings it derives, its properties and
 // form table, the loads it is handed and its hand, fork and arm motions.
+#include "control/jobs/GLJobManager.h"
 #include "data/JobRecords.h"
 #include "data/PickingRecords.h"
 #include "devices/conveyors/GLConveyer.h"
@@ -12,6 +13,7 @@
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/GL3DSGraphic.h"
+#include "elements/LinkInfo.h"
 #include "geometry/Dib.h"
 #include "geometry/FigureGeometry.h"
 #include "geometry/LocalMatrixCalculator.h"
@@ -514,8 +516,22 @@ int CGLInstructionListMan::ApplySettings()
         m_pModel->SetRotation(m_afModelRotation[0], m_afModelRotation[1], m_afModelRotation[2]);
         m_pModel->SetMeshScale(m_fXScale * 0.001f, m_fYScale * 0.001f, m_fZScale * 0.001f);
     }
-    // The job managers that take a worker's style come with their own family; until then no
-    // element links a worker by name.
+    // The job managers that have this worker among their workers take its style. They are
+    // linked to it by "WorkerLink" both ways, so the worker's own connection lists name them.
+    CElementList managers;
+    for (const CLinkInfoList* pList : {&m_ConnectionList, &m_IncomingConnectionList})
+        for (const CLinkInfo* pInfo : *pList)
+        {
+            auto* pManager = pInfo != nullptr && pInfo->m_strName == "WorkerLink"
+                                 ? dynamic_cast<CGLJobManager*>(pInfo->m_pElement)
+                                 : nullptr;
+            if (pManager != nullptr &&
+                std::find(managers.begin(), managers.end(), pManager) == managers.end() &&
+                pManager->FindWorkerByName(m_strName) == this)
+                managers.push_back(pManager);
+        }
+    for (CGLElement* p : managers)
+        static_cast<CGLJobManager*>(p)->CopyWorkerSettingsFrom(this);
     return 1;
 }
 
