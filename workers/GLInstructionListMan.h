@@ -239,6 +239,19 @@ public:
     // Where a load put on the worker goes: the offset from the worker's position in world axes
     // (x, depth) and its height; fHeight brings the load's present height.
     void GetCarryPoint(float& fX, float& fHeight, float& fDepth);
+    // Steps 5 and 6 of the carry point: half the load ahead, turned with the worker.
+    void FinishCarryPoint(double x, double h, double z, float& fX, float& fHeight, float& fDepth);
+    // The job template the worker's job manager hands over: a text, an object the worker keeps
+    // (the one kept before is deleted) and seven values, the first of which switches the carry
+    // point to the "BoxPosition" offsets.
+    void SetJobTemplate(const std::string& strText, CObject* pObject, int nSwitch,
+                        const std::array<int, 6>& anValues);
+    const std::string& GetJobTemplateText() const { return m_strJobTemplate; }
+    const CObject* GetJobTemplateObject() const { return m_pJobTemplate; }
+    int GetJobTemplateValue(int i) const { return m_anJobTemplate[static_cast<std::size_t>(i)]; }
+    // The eye of a camera riding with the worker, by form and scales; no look offsets.
+    void GetDefaultCameraPose(float* pX, float* pZ, float* pY, float* pRotX, float* pRotZ,
+                              float* pRotY) override;
     // The colours of the textured forms 100-104; other forms keep theirs.
     void SetFormColours();
     float GetPathLength() { return m_fLength; }
@@ -1209,6 +1222,9 @@ private:
     int m_nIntervalInt = 0;
     std::string m_strModelFile = "man.3ds";
     CGL3DSGraphic* m_pModel = nullptr; // owned
+    std::string m_strJobTemplate;
+    CObject* m_pJobTemplate = nullptr;    // owned
+    std::array<int, 7> m_anJobTemplate{}; // the template switch, then six values
     float m_afModelRotation[3] = {}, m_afModelOffset[3] = {};
     int m_nUseModel = 0;
     int m_nLocationCommandInt = 0;

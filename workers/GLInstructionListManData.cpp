@@ -1,5 +1,6 @@
 // The worker's settings: construction and defaults, the settings it derives, its properties and
 // form table, the loads it is handed and its hand, fork and arm motions.
+#include "control/jobs/GLJobManager.h"
 #include "data/JobRecords.h"
 #include "data/PickingRecords.h"
 #include "devices/conveyors/GLConveyer.h"
@@ -12,6 +13,7 @@
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/GL3DSGraphic.h"
+#include "elements/LinkInfo.h"
 #include "geometry/Dib.h"
 #include "geometry/FigureGeometry.h"
 #include "geometry/LocalMatrixCalculator.h"
@@ -164,6 +166,7 @@ CGLInstructionListMan::~CGLInstructionListMan()
     delete m_pCurrentLine;
     m_pResearch->Reset(nullptr);
     delete m_pModel;
+    delete m_pJobTemplate;
     delete m_pPickingPattern;
     if (m_pXmlRecord != nullptr && dynamic_cast<CGLElement*>(m_pXmlRecord) == nullptr)
         delete m_pXmlRecord;
@@ -393,6 +396,15 @@ void CGLInstructionListMan::GetCarryPoint(float& fX, float& fHeight, float& fDep
     const float fGiven = fHeight;
     const bool bSideways = (m_nStepFlags & 0x4) != 0;
     double x = 0.0, h = 0.0, z = 0.0, d = 0.0;
+    if (m_pJobTemplate != nullptr && m_anJobTemplate[0] != 0)
+    {
+        // The job's template places the load: the "BoxPosition" offsets, unscaled.
+        x = m_afFigureOffset[0];
+        h = m_afFigureOffset[1] - fGiven;
+        z = m_afFigureOffset[2];
+        FinishCarryPoint(x, h, z, fX, fHeight, fDepth);
+        return;
+    }
     // The lift trucks carry on their forks ahead of the body; the reach and the lift height
     // per form.
     switch (m_nForm)
@@ -463,6 +475,12 @@ void CGLInstructionListMan::GetCarryPoint(float& fX, float& fHeight, float& fDep
     }
     if (bPerson || m_nForm == 5 || m_nForm == 6 || m_nForm == 9)
         h -= fGiven;
+    FinishCarryPoint(x, h, z, fX, fHeight, fDepth);
+}
+
+void CGLInstructionListMan::FinishCarryPoint(double x, double h, double z, float& fX,
+                                             float& fHeight, float& fDepth)
+{
     CGLElement* pLoad = m_pHeldObject1 != nullptr ? m_pHeldObject1
                         : !GetWorkList().empty()  ? GetWorkList().front()
                                                   : nullptr;
@@ -472,6 +490,77 @@ void CGLInstructionListMan::GetCarryPoint(float& fX, float& fHeight, float& fDep
     fX = static_cast<float>(std::sin(a) * z + std::cos(a) * x);
     fDepth = static_cast<float>(std::sin(-a) * x + std::cos(a) * z);
     fHeight = static_cast<float>(h);
+}
+
+void CGLInstructionListMan::SetJobTemplate(const std::string& strText, CObject* pObject,
+                                           int nSwitch, const std::array<int, 6>& anValues)
+{
+    m_strJobTemplate = strText;
+    if (pObject != m_pJobTemplate)
+    {
+        delete m_pJobTemplate;
+        m_pJobTemplate = pObject;
+    }
+    m_anJobTemplate[0] = nSwitch;
+    std::copy(anValues.begin(), anValues.end(), m_anJobTemplate.begin() + 1);
+}
+
+void CGLInstructionListMan::GetDefaultCameraPose(float* pX, float* pZ, float* pY, float* pRotX,
+                                                 float* pRotZ, float* pRotY)
+{
+    const float xs = m_fXScale, ys = m_fYScale, zs = m_fZScale;
+    float x = 0.0f, h = 1.885f * ys, y = 0.0f, fTurn = -90.0f;
+    switch (m_nForm)
+    {
+    case 1:
+        h = 2.155f * ys, y = -0.2f;
+        break;
+    case 2:
+    case 3:
+        x = -0.13f * xs, h = 2.0f * ys, y = -0.95f;
+        break;
+    case 4:
+        h = 2.06f * ys, fTurn = 90.0f;
+        break;
+    case 5:
+        y = -0.5f * zs;
+        break;
+    case 6:
+        y = -0.6f * ys;
+        break;
+    case 7:
+        x = -0.11f * xs, h = 1.935f * ys, y = -0.945f * zs;
+        break;
+    case 8:
+        h = 2.0f, y = -0.5f * zs;
+        break;
+    case 9:
+        h = 1.3f * ys, y = -0.7f * zs;
+        break;
+    case 100:
+        x = -0.25f * xs, h = 2.305f * ys, y = -1.3f * zs;
+        break;
+    case 101:
+        x = -0.25f * xs, h = 2.36f * ys, y = -1.405f * zs;
+        break;
+    case 102:
+        h = 2.135f * ys, y = -0.1f * zs;
+        break;
+    default:
+        break;
+    }
+    if (pX)
+        *pX = x;
+    if (pZ)
+        *pZ = h;
+    if (pY)
+        *pY = y;
+    if (pRotX)
+        *pRotX = 0.0f;
+    if (pRotZ)
+        *pRotZ = fTurn;
+    if (pRotY)
+        *pRotY = 0.0f;
 }
 
 void CGLInstructionListMan::LoadFigureMeshes()
@@ -510,8 +599,22 @@ int CGLInstructionListMan::ApplySettings()
         m_pModel->SetRotation(m_afModelRotation[0], m_afModelRotation[1], m_afModelRotation[2]);
         m_pModel->SetMeshScale(m_fXScale * 0.001f, m_fYScale * 0.001f, m_fZScale * 0.001f);
     }
-    // The job managers that take a worker's style come with their own family; until then no
-    // element links a worker by name.
+    // The job managers that have this worker among their workers take its style. They are
+    // linked to it by "WorkerLink" both ways, so the worker's own connection lists name them.
+    CElementList managers;
+    for (const CLinkInfoList* pList : {&m_ConnectionList, &m_IncomingConnectionList})
+        for (const CLinkInfo* pInfo : *pList)
+        {
+            auto* pManager = pInfo != nullptr && pInfo->m_strName == "WorkerLink"
+                                 ? dynamic_cast<CGLJobManager*>(pInfo->m_pElement)
+                                 : nullptr;
+            if (pManager != nullptr &&
+                std::find(managers.begin(), managers.end(), pManager) == managers.end() &&
+                pManager->FindWorkerByName(m_strName) == this)
+                managers.push_back(pManager);
+        }
+    for (CGLElement* p : managers)
+        static_cast<CGLJobManager*>(p)->CopyWorkerSettingsFrom(this);
     return 1;
 }
 

@@ -9,6 +9,7 @@
 #include "workers/LocationRouteMaker.h"
 #include "workers/walking/ClimbAction.h"
 #include "workers/walking/GLAnimateMan.h"
+#include "workers/walking/GLAnimateMan2.h"
 #include "workers/walking/GLAreaDevice.h"
 #include "workers/walking/GLMan.h"
 #include "workers/walking/GLStraightStairway.h"
@@ -60,6 +61,7 @@ void RegisterWorkerClasses(CRuntimeRegistry& reg)
     reg.Add<CGLWorkerSetupManager>();
     reg.Add<CGLMan>();
     reg.Add<CGLAnimateMan>();
+    reg.Add<CGLAnimateMan2>();
     // The worker
     reg.Add<CGLInstructionListMan>();
     reg.Add<CWorkerResearchParam>();

@@ -10,6 +10,8 @@
 #include "geometry/GLSolids.h"
 #include "kernel/Constants.h"
 #include "platform/Archive.h"
+#include "workers/walking/GLAnimateMan.h"
+#include "workers/walking/GLAnimateMan2.h"
 #include "workers/walking/GLMan.h"
 
 #include <GL/gl.h>
@@ -63,6 +65,10 @@ bool CGLSorterInputSection::AskerIsReady(CGLElement* pFrom, CGLElement* pLoad)
         // worker never does.
         if (auto* pMan = dynamic_cast<CGLMan*>(pFrom))
             return pMan->GetState() == CGLMan::STATE_HANDING_OVER;
+        if (auto* pMan = dynamic_cast<CGLAnimateMan*>(pFrom))
+            return pMan->GetState() == CGLAnimateMan::STATE_HANDING_OVER;
+        if (auto* pMan = dynamic_cast<CGLAnimateMan2*>(pFrom))
+            return pMan->GetMotionState() == CGLAnimateMan2::STATE_HANDING_OVER;
         return false;
     default:
         return false;

@@ -18,6 +18,7 @@
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "workers/GLInstructionListMan.h"
+#include "workers/walking/GLAnimateMan2.h"
 #include "workers/walking/GLMan.h"
 
 #include <GL/gl.h>
@@ -442,6 +443,15 @@ void CGLHoistCrane::AddCommand(CMessage* pMessage)
 void CGLHoistCrane::AdjustForWorker(CGLElement* pDevice, float& x, float& y, float& z) const
 {
     if (auto* pMan = dynamic_cast<CGLMan*>(pDevice))
+    {
+        float fX = 0.0f, fHeight = 0.0f, fDepth = 0.0f;
+        pMan->GetLoadAnchorOffset(&fX, &fHeight, &fDepth);
+        x += fX;
+        y += fHeight;
+        z += fDepth;
+        return;
+    }
+    if (auto* pMan = dynamic_cast<CGLAnimateMan2*>(pDevice))
     {
         float fX = 0.0f, fHeight = 0.0f, fDepth = 0.0f;
         pMan->GetLoadAnchorOffset(&fX, &fHeight, &fDepth);

@@ -749,6 +749,30 @@ void BuildScriptedFigureModel(CQoremuDoc& doc, const std::string& strScript)
     doc.SetModifiedFlag(false);
 }
 
+// ---- The self-directed figure's line ----
+
+void BuildSelfDirectedFigureModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(14.0, 10.0, 0.45f, 0.45f, 0.42f, 1.0);
+    CGLElement* pBoxes = b.Create("CGLPartSource", "PART_SOURCE_", -5.0f, -2.0f);
+    b.Set(pBoxes, "Interval", 20.0);
+    b.Set(pBoxes, "Length", 0.4);
+    b.Set(pBoxes, "Width", 0.3);
+    b.Set(pBoxes, "Height", 0.25);
+    CGLElement* pMan = b.Create("CGLAnimateMan2", "INTELLIGENT_MAN_", -2.0f, 0.0f);
+    b.Connect(pBoxes, pMan);
+    CGLElement* pOut = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 1.0f, 2.0f);
+    b.Set(pOut, "Length", 3.0);
+    b.Set(pOut, "Width", 0.5);
+    b.Connect(pMan, pOut);
+    CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 4.8f, 2.0f);
+    b.Connect(pOut, pSink);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
 // ---- The serial robot's cell ----
 
 void BuildSerialRobotCellModel(CQoremuDoc& doc, int nPortIndex, int nLinkMode)

@@ -174,6 +174,10 @@ void BuildCarryingFigureModel(CQoremuDoc& doc);
 // not connected; a script-driven figure named by the script file strScript carries the boxes
 // from the source to the conveyor as its script says.
 void BuildScriptedFigureModel(CQoremuDoc& doc, const std::string& strScript);
+// The self-directed figure's line: a part source, a box every 20 s -> a figure without a script,
+// which walks to the source when asked for room, takes the box and carries it to its next
+// element -> a conveyor of 3 m -> a sink.
+void BuildSelfDirectedFigureModel(CQoremuDoc& doc);
 // The serial robot's cell: part source -> conveyor -> serial robot -> pallet. The robot talks
 // to its controller on the port table's row nPortIndex + 1 in link mode 0; link mode 1 never opens
 // the port (the robot then places plainly).

@@ -1,13 +1,15 @@
 // Feeds arbitrary bytes, as the script file, to the scripted figure of a small line (a part
 // source, the figure, a conveyor and a sink) and runs the line for two simulated minutes.
 // Whatever the bytes, the run ends, the figure never carries more boxes than the source made, and
-// every box made is in the source, in the figure's arms, on the conveyor or in the sink.
+// every box made is in the source, in the figure's arms, on the conveyor or in the sink. The same
+// bytes then drive the self-directed figure's line as its script, with the same count.
 #include "devices/RegisterAllClasses.h"
 #include "devices/loads/PartSink.h"
 #include "devices/loads/PartSource.h"
 #include "document/QoremuDoc.h"
 #include "resources/generator/ModelBuilder.h"
 #include "workers/walking/GLAnimateMan.h"
+#include "workers/walking/GLAnimateMan2.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -67,6 +69,41 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
                 for (CGLElement* pLoad : p->m_WorkList)
                     nOnConveyor += pLoad->GetParentDevice() == p ? 1 : 0;
         if (pSource->GetWorkCount() + nCarried + nOnConveyor + pSink->GetAcceptedCount() != nMade)
+            std::abort();
+
+        // The same bytes as the script of the self-directed figure: its words move one load at
+        // a time, and none is lost or doubled.
+        CQoremuDoc doc2;
+        BuildSelfDirectedFigureModel(doc2);
+        CGLAnimateMan2* pMan2 = nullptr;
+        pSource = nullptr;
+        pSink = nullptr;
+        for (CGLElement* p : doc2.GetElements())
+        {
+            if (auto* pM = dynamic_cast<CGLAnimateMan2*>(p))
+                pMan2 = pM;
+            else if (auto* pS = dynamic_cast<CGLPartSource*>(p))
+                pSource = pS;
+            else if (auto* pK = dynamic_cast<CGLPartSink*>(p))
+                pSink = pK;
+        }
+        if (pMan2 == nullptr || pSource == nullptr || pSink == nullptr)
+            std::abort();
+        pMan2->SetScriptFileName(szPath);
+        doc2.SetEndTime(0);
+        doc2.SetFixedStep(1.0);
+        doc2.SetMaxSubStep(0.1);
+        doc2.ResetClock();
+        doc2.StartSimulation();
+        for (int i = 0; i < 120; ++i)
+            doc2.SimulationStep();
+        long long nElsewhere = pMan2->GetHeldLoad() != nullptr ? 1 : 0;
+        for (CGLElement* p : doc2.GetElements())
+            if (p != pSink && p != pSource)
+                for (CGLElement* pLoad : p->m_WorkList)
+                    nElsewhere += pLoad->GetParentDevice() == p ? 1 : 0;
+        if (pSource->GetWorkCount() + nElsewhere + pSink->GetAcceptedCount() !=
+            pSource->GetCurrentGenerationCount())
             std::abort();
     }
     std::remove(szPath);

@@ -117,6 +117,7 @@ int main(int argc, char** argv)
     nWritten +=
         WriteSeed(folder, "ScriptedFigure.emu",
                   [](CQoremuDoc& doc) { BuildScriptedFigureModel(doc, ".\\animate_man1.dat"); });
+    nWritten += WriteSeed(folder, "SelfDirectedFigure.emu", BuildSelfDirectedFigureModel);
     // The serial robot's cell in link mode 1 (it never opens its port).
     nWritten += WriteSeed(folder, "SerialRobotCell.emu",
                           [](CQoremuDoc& doc) { BuildSerialRobotCellModel(doc, 0, 1); });

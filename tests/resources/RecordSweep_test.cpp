@@ -163,6 +163,7 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CGLElevator4", 2},
         {"CGLMovableStock", 10},
         {"CGLStraightStairway", 2},
+        {"CGLAnimateMan2", 6},
         {"CManFloorMoveManager", 1},
         {"CManFloorMoveManagerData", 1},
         // lane storage

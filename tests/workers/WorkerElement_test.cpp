@@ -5,6 +5,7 @@
 #include "elements/BlockProperty.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
+#include "elements/LinkInfo.h"
 #include "geometry/FigureGeometry.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
@@ -667,6 +668,71 @@ TEST(WorkerElement, CarryPointsByForm)
         w.GetCarryPoint(a, h, d1);
         EXPECT_NEAR(d1 - d0, fAhead, 1e-5) << nForm;
         w.OnElementDeleted(&box);
+    }
+}
+
+TEST(WorkerElement, AJobTemplateWithItsSwitchOnCarriesAtTheBoxPosition)
+{
+    CGLInstructionListMan w;
+    w.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(1));
+    w.SetBoxPositionX(0.2f);
+    w.SetBoxPositionY(1.0f);
+    w.SetBoxPositionZ(0.7f);
+    w.SetScaleY(2.0f); // scales do not apply to the template's offsets
+    float fX = 0.0f, fHeight = 0.3f, fDepth = 0.0f;
+    // Switch off, or no object: the form's own carry point.
+    w.SetJobTemplate("T1", nullptr, 1, {});
+    w.GetCarryPoint(fX, fHeight, fDepth);
+    EXPECT_FLOAT_EQ(fHeight, 0.1f);
+    w.SetJobTemplate("T1", new CLinkInfo, 0, {1, 2, 3, 4, 5, 6});
+    fHeight = 0.3f;
+    w.GetCarryPoint(fX, fHeight, fDepth);
+    EXPECT_FLOAT_EQ(fHeight, 0.1f);
+    EXPECT_EQ(w.GetJobTemplateValue(6), 6);
+    // Switch on: x, height less the given one, and z of the box position; a new object
+    // replaces (and frees) the one kept before.
+    w.SetJobTemplate("T2", new CLinkInfo, 1, {});
+    fHeight = 0.3f;
+    w.m_fRotationZ = 0.0f;
+    w.GetCarryPoint(fX, fHeight, fDepth);
+    EXPECT_FLOAT_EQ(fX, 0.2f);
+    EXPECT_FLOAT_EQ(fHeight, 0.7f);
+    EXPECT_FLOAT_EQ(fDepth, 0.7f);
+    EXPECT_EQ(w.GetJobTemplateText(), "T2");
+    EXPECT_NE(w.GetJobTemplateObject(), nullptr);
+}
+
+TEST(WorkerElement, ARidingCameraSitsAtTheEyesOfEachForm)
+{
+    struct
+    {
+        int nForm;
+        float x, h, y, fTurn;
+    } const aCases[] = {
+        {0, 0.0f, 1.885f * 2.0f, 0.0f, -90.0f},
+        {1, 0.0f, 2.155f * 2.0f, -0.2f, -90.0f},
+        {3, -0.13f * 3.0f, 4.0f, -0.95f, -90.0f},
+        {4, 0.0f, 2.06f * 2.0f, 0.0f, 90.0f},
+        {6, 0.0f, 1.885f * 2.0f, -1.2f, -90.0f},
+        {8, 0.0f, 2.0f, -0.5f * 4.0f, -90.0f},
+        {101, -0.75f, 2.36f * 2.0f, -1.405f * 4.0f, -90.0f},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nForm);
+        CGLInstructionListMan w;
+        w.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(c.nForm));
+        w.SetElementScaleX(3.0f);
+        w.SetElementScaleY(2.0f);
+        w.SetElementScaleZ(4.0f);
+        float x = 9, h = 9, y = 9, rx = 9, rz = 9, ry = 9;
+        w.GetDefaultCameraPose(&x, &h, &y, &rx, &rz, &ry);
+        EXPECT_FLOAT_EQ(x, c.x);
+        EXPECT_FLOAT_EQ(h, c.h);
+        EXPECT_FLOAT_EQ(y, c.y);
+        EXPECT_EQ(rx, 0.0f);
+        EXPECT_EQ(rz, c.fTurn);
+        EXPECT_EQ(ry, 0.0f);
     }
 }
 

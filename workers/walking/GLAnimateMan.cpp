@@ -107,6 +107,15 @@ CGLAnimateMan::SScriptLine CGLAnimateMan::ParseScriptLine(const std::string& str
     return line;
 }
 
+CGLAnimateMan::SPose CGLAnimateMan::PickupPoseFor(const std::string& strSource)
+{
+    const std::string strKind = strSource.substr(0, 16);
+    const float fShoulder = strKind == "VELTO_SOURCE_BOX"   ? 170.0f
+                            : strKind == "VELTO_SOURCE_LID" ? 60.0f
+                                                            : 130.0f;
+    return {fShoulder, -10.0f};
+}
+
 bool CGLAnimateMan::OpenScript()
 {
     if (m_bFileOpen)
@@ -163,12 +172,7 @@ bool CGLAnimateMan::RunNextLine()
             SetPreviousDevice(pElement);
             pElement->SetNextDevice(this);
         }
-        // Boxes are taken from above, lids from below; everything else at chest height.
-        const std::string strKind = line.strArgument.substr(0, 16);
-        m_PickupPose.fShoulder = strKind == "VELTO_SOURCE_BOX"   ? 170.0f
-                                 : strKind == "VELTO_SOURCE_LID" ? 60.0f
-                                                                 : 130.0f;
-        m_PickupPose.fElbow = -10.0f;
+        m_PickupPose = PickupPoseFor(line.strArgument);
         m_bBusy = true;
         return true;
     }

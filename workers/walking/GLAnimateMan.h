@@ -45,6 +45,9 @@ public:
         std::string strArgument;
     };
     static SScriptLine ParseScriptLine(const std::string& strLine);
+    // The arms' pose for taking from the named source: boxes from above, lids from below,
+    // everything else at chest height.
+    static SPose PickupPoseFor(const std::string& strSource);
 
     // Simulation: no GL, no Qt
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;

@@ -330,3 +330,22 @@ TEST(CGLJobManagerEditing, ConnectionInfoTextHoldsEveryManagersBlock)
     EXPECT_EQ(strText, strA + "\n" + strB);
     EXPECT_EQ(strText, "TM_A\n\nTM_B\n    Worker : W1\n");
 }
+
+TEST(CGLJobManagerEditing, AWorkerApplyingItsSettingsDressesOnlyTheManagersItWorksFor)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pOwner = AddManager(doc, "TM");
+    CGLJobManager* pOther = AddManager(doc, "TM_OTHER");
+    CGLInstructionListMan* pWorker = AddWorker(doc, pOwner, "W_1");
+    // A manager named by the worker's texts but without the link takes nothing.
+    pWorker->SetManagerName(pOther->GetName());
+    pWorker->SetSpeed(2.5f);
+    pWorker->SetPickTime(4.0f);
+    pWorker->SetElementScaleX(2.0f);
+    EXPECT_EQ(pWorker->ApplySettings(), 1);
+    EXPECT_FLOAT_EQ(pOwner->GetWorkerStyleBlock().fSpeed, 2.5f);
+    EXPECT_FLOAT_EQ(pOwner->GetWorkerStyleBlock().fPickUpTime, 4.0f);
+    EXPECT_FLOAT_EQ(pOwner->GetWorkerStyleBlock().fXScale, 2.0f);
+    EXPECT_FLOAT_EQ(pOther->GetWorkerStyleBlock().fSpeed, 1.1f);
+    EXPECT_FLOAT_EQ(pOther->GetWorkerStyleBlock().fXScale, 1.0f);
+}

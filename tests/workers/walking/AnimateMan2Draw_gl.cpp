@@ -1,0 +1,54 @@
+#include "devices/loads/Box.h"
+#include "tests/devices/conveyors/TopViewKit.h"
+#include "workers/walking/GLAnimateMan2.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Hands its load out right where the figure stands, so the figure only reaches for it.
+class CHere : public CGLElement
+{
+public:
+    void GetEndFacing(CGLElement*, float* pX, float* pZ, float* pY) override
+    {
+        *pX = *pZ = *pY = 0.0f;
+    }
+    void GetLabelPosition2(float* pX, float* pZ, float* pY) override { *pX = *pZ = *pY = 0.0f; }
+};
+} // namespace
+
+// Seen from above: each built-in form draws its figure, and the load it has taken with it.
+TEST(AnimateMan2Draw, EachFormDrawsItsFigureAndTheHeldLoad)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    const CTopView view(3.0);
+    for (const int nForm : {0, 1, 2, 3})
+    {
+        SCOPED_TRACE(nForm);
+        CGLAnimateMan2 man;
+        man.SetScriptFileName(""); // never a script: the automatic mode
+        man.m_nForm = nForm;
+        man.m_fRotationZ = 0.0f;
+        view.Render(man);
+        const int nBody = kTopViewSize * kTopViewSize - view.Count('K');
+        EXPECT_GT(nBody, 50);
+        EXPECT_EQ(view.Count('B'), 0);
+
+        CHere here;
+        CGLBox box;
+        box.SetColor1(0.0f, 0.0f, 1.0f);
+        box.SetLength(0.5f);
+        box.SetWidth(0.5f);
+        box.SetHeight(0.3f);
+        man.GetFreeRoom(&here, &box);
+        for (int i = 0; i < 100 && man.GetMotionState() != CGLAnimateMan2::STATE_READY_TO_TAKE; ++i)
+            man.TransferStep(0.05f, 0, nullptr);
+        ASSERT_EQ(man.AddBox(&box), 1);
+        view.Render(man);
+        EXPECT_GT(view.Count('B'), 100);
+        // The figure is drawn as before around it.
+        EXPECT_GT(kTopViewSize * kTopViewSize - view.Count('K') - view.Count('B'), nBody / 2);
+        man.OnElementDeleted(&box);
+    }
+}

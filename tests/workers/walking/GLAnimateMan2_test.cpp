@@ -1,0 +1,458 @@
+#include "elements/ElementUndoState.h"
+#include "elements/FlowLinks.h"
+#include "platform/Archive.h"
+#include "tests/support/TestDocServices.h"
+#include "workers/walking/GLAnimateMan2.h"
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Man = CGLAnimateMan2;
+
+class CLoad : public CGLElement
+{
+public:
+    explicit CLoad(const std::string& strName) { m_strName = strName; }
+    std::string GetDestination() override { return m_strDestination; }
+    std::string m_strDestination;
+};
+
+// A source standing at x = 4 that hands its loads out from (4, 0) and is faced at (5, 0).
+class CSource : public CGLElement
+{
+public:
+    explicit CSource(const std::string& strName) { m_strName = strName; }
+    void GetEndFacing(CGLElement*, float* pX, float* pZ, float* pY) override
+    {
+        *pX = 4.0f;
+        *pZ = 0.0f;
+        *pY = 0.0f;
+    }
+    void GetLabelPosition2(float* pX, float* pZ, float* pY) override
+    {
+        *pX = 5.0f;
+        *pZ = 0.0f;
+        *pY = 0.0f;
+    }
+    // Asks its next element for room and hands over when the room exceeds half the load.
+    void Offer(CGLElement* pTo)
+    {
+        if (pTo == nullptr || m_Loads.empty())
+            return;
+        CGLElement* pLoad = m_Loads.front();
+        if (pLoad->GetLength() * 0.5f <= pTo->GetFreeRoom(this, pLoad) && pTo->AddBox(pLoad) != 0)
+            m_Loads.erase(m_Loads.begin());
+    }
+    std::vector<CGLElement*> m_Loads;
+};
+
+// A receiver with its input end at (0, fY) and its face point 1 m further along -Y.
+class CTarget : public CGLElement
+{
+public:
+    CTarget(const std::string& strName, float fY) : m_fY(fY) { m_strName = strName; }
+    int GetEndPosition(int, float* pX, float* pZ, float* pY) override
+    {
+        *pX = 0.0f;
+        *pZ = 0.0f;
+        *pY = m_fY;
+        return 1;
+    }
+    void GetEndPointA(float* pX, float* pZ, float* pY) override
+    {
+        *pX = 0.0f;
+        *pZ = 0.0f;
+        *pY = m_fY - 1.0f;
+    }
+    float GetFreeRoom(CGLElement*, CGLElement*) override { return m_fRoom; }
+    int AddBox(CGLElement* pLoad) override
+    {
+        m_Taken.push_back(pLoad);
+        return 1;
+    }
+    float m_fY;
+    float m_fRoom = 5.0f;
+    std::vector<CGLElement*> m_Taken;
+};
+
+struct SScene
+{
+    SScene()
+    {
+        for (CGLElement* p : {static_cast<CGLElement*>(&man), static_cast<CGLElement*>(&source),
+                              static_cast<CGLElement*>(&near), static_cast<CGLElement*>(&far)})
+        {
+            p->m_pDocument = &doc;
+            doc.AddElement(p);
+        }
+        man.m_strName = "MAN_00001";
+        // No script: the figure runs in its automatic mode.
+        man.SetScriptFileName(ScriptPath().string());
+        load.m_fLength = 0.4f;
+        source.m_Loads.push_back(&load);
+    }
+    ~SScene() { std::filesystem::remove(ScriptPath()); }
+    std::filesystem::path ScriptPath() const
+    {
+        return std::filesystem::temp_directory_path() /
+               ("animate_man2_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".dat");
+    }
+    // One tick of 0.05 s: the clock moves, the figure steps, the source offers.
+    void Step()
+    {
+        ++nTick;
+        doc.m_SimulationTime = CDateTime(nTick * 0.05 / 86400.0);
+        man.TransferStep(0.05f, 0, nullptr);
+        source.Offer(&man);
+    }
+    template <class TPred> int StepUntil(TPred done, int nMax = 4000)
+    {
+        for (int i = 0; i < nMax; ++i)
+        {
+            if (done())
+                return i;
+            Step();
+        }
+        return nMax;
+    }
+    CTestDocServices doc;
+    Man man;
+    CSource source{"SOURCE_1"};
+    CTarget near{"CONVEYOR_NEAR", 3.0f};
+    CTarget far{"CONVEYOR_FAR", -3.0f};
+    CLoad load{"BOX_1"};
+    int nTick = 0;
+};
+} // namespace
+
+TEST(CGLAnimateMan2, TurnsTheShortWayAtSixtyDegreesPerSecondPerSpeed)
+{
+    struct
+    {
+        float fFrom, fTo, fDegrees;
+    } const aCases[] = {
+        {350.0f, 10.0f, 20.0f},   // through 360, down from above
+        {10.0f, 350.0f, 20.0f},   // through 360, up from below
+        {0.0f, 90.0f, 90.0f},     // plainly up
+        {90.0f, -90.0f, 180.0f},  // a half turn
+        {-170.0f, 170.0f, 20.0f}, // a negative heading across 180
+        {30.0f, 30.0f, 0.0f},     // nothing to turn
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(std::to_string(c.fFrom) + " -> " + std::to_string(c.fTo));
+        Man man;
+        man.m_fSpeed = 1.0f; // 60 degrees per second
+        man.m_fRotationZ = c.fFrom;
+        man.SetTargetHeading(c.fTo);
+        int nSteps = 0;
+        while (!man.TurnStep(0.01f) && nSteps < 1000)
+            ++nSteps;
+        // The last step snaps onto the target; every other one turned 0.6 degrees.
+        EXPECT_NEAR(nSteps * 0.6f, c.fDegrees, 0.61f);
+        EXPECT_NEAR(std::fmod(man.m_fRotationZ - c.fTo + 720.0f, 360.0f), 0.0f, 1e-3f);
+        EXPECT_FALSE(man.IsTurnStarted());
+    }
+}
+
+TEST(CGLAnimateMan2, StandsItsReachDistanceBackFromTheFacePoint)
+{
+    struct
+    {
+        int nForm;
+        float fScale, fReach;
+    } const aCases[] = {{0, 2.0f, 0.8f}, {1, 2.0f, 1.2f}, {2, 2.0f, 0.4f},
+                        {3, 1.0f, 0.6f}, {4, 2.0f, 0.3f}, {-1, 5.0f, 0.3f}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nForm);
+        Man man;
+        man.m_nForm = c.nForm;
+        man.m_fScale = c.fScale;
+        EXPECT_FLOAT_EQ(man.GetReachDistance(), c.fReach);
+        // Stand at (2, 0), face (2, 3): the walk ends the reach further along -Y.
+        man.SetWalkTarget(2.0f, 0.0f, 2.0f, 3.0f);
+        EXPECT_FLOAT_EQ(man.GetWalkTarget()[0], 2.0f);
+        EXPECT_FLOAT_EQ(man.GetWalkTarget()[1], -c.fReach);
+    }
+    // The same point for both: no direction to back off along.
+    Man man;
+    man.SetWalkTarget(1.0f, 1.0f, 1.0f, 1.0f);
+    EXPECT_FLOAT_EQ(man.GetWalkTarget()[0], 1.0f);
+    EXPECT_FLOAT_EQ(man.GetWalkTarget()[1], 1.0f);
+}
+
+TEST(CGLAnimateMan2, AutomaticModeCarriesALoadToTheElementItsDestinationNames)
+{
+    SScene scene;
+    Man& man = scene.man;
+    man.SetDestinationMode(Man::DESTINATION_BY_DESTINATION);
+    scene.load.m_strDestination = "CONVEYOR_FAR";
+    ConnectElementsSimple(&man, &scene.near, 0, 0); // the next link loses to the destination
+    // The source's question sends the idle figure to it and answers no room yet.
+    EXPECT_EQ(man.GetFreeRoom(&scene.source, &scene.load), 0.0f);
+    EXPECT_EQ(man.GetMotionState(), Man::STATE_WALKING_TO_SOURCE);
+    EXPECT_EQ(man.GetSource(), &scene.source);
+    scene.StepUntil([&] { return man.GetHeldLoad() != nullptr; });
+    ASSERT_EQ(man.GetHeldLoad(), &scene.load);
+    // It stood at the source's output point, 0.4 (form 0, Scale 1) back from the face point,
+    // turned to face it, reached and took the load.
+    EXPECT_NEAR(man.m_fPositionX, 3.6f, 1e-4f);
+    EXPECT_NEAR(man.m_fPositionY, 0.0f, 1e-4f);
+    EXPECT_EQ(scene.load.GetParentDevice(), &man);
+    EXPECT_EQ(man.GetDeliveryTarget(), &scene.far);
+    scene.StepUntil([&] { return man.GetMotionState() == Man::STATE_WALKING_TO_TARGET; });
+    // The walk goes to the far conveyor's input end, backed off from its face point at y = -4.
+    scene.StepUntil([&] { return man.GetMotionState() == Man::STATE_REACHING_TO_PUT; });
+    EXPECT_NEAR(man.m_fPositionX, 0.0f, 1e-4f);
+    EXPECT_NEAR(man.m_fPositionY, -2.6f, 1e-4f);
+    scene.StepUntil([&] { return man.GetMotionState() == Man::STATE_IDLE; });
+    ASSERT_EQ(scene.far.m_Taken.size(), 1u);
+    EXPECT_EQ(scene.far.m_Taken.front(), &scene.load);
+    EXPECT_TRUE(scene.near.m_Taken.empty());
+    EXPECT_EQ(man.GetHeldLoad(), nullptr);
+    EXPECT_EQ(man.GetDeliveryTarget(), nullptr);
+    EXPECT_FLOAT_EQ(man.GetArmPose().fShoulder, 150.0f);
+    EXPECT_FLOAT_EQ(man.GetArmPose().fElbow, -70.0f);
+}
+
+TEST(CGLAnimateMan2, HoldsATakenLoadUntilItHasSomewhereToGo)
+{
+    SScene scene;
+    Man& man = scene.man;
+    man.SetDestinationMode(Man::DESTINATION_BY_DESTINATION);
+    scene.load.m_strDestination = "NO_SUCH_ELEMENT";
+    man.GetFreeRoom(&scene.source, &scene.load);
+    scene.StepUntil([&] { return man.GetMotionState() == Man::STATE_CHOOSING_TARGET; });
+    ASSERT_EQ(man.GetHeldLoad(), &scene.load);
+    // No destination match and no next link: the load stays in the hands.
+    for (int i = 0; i < 40; ++i)
+        scene.Step();
+    EXPECT_EQ(man.GetMotionState(), Man::STATE_CHOOSING_TARGET);
+    EXPECT_EQ(man.GetHeldLoad(), &scene.load);
+    // A next link linked later is where the load goes.
+    ConnectElementsSimple(&man, &scene.near, 0, 0);
+    scene.StepUntil([&] { return man.GetMotionState() == Man::STATE_IDLE; });
+    EXPECT_EQ(scene.near.m_Taken.size(), 1u);
+}
+
+TEST(CGLAnimateMan2, ARefusingReceiverKeepsTheFigureHandingOver)
+{
+    SScene scene;
+    Man& man = scene.man;
+    ConnectElementsSimple(&man, &scene.near, 0, 0);
+    scene.near.m_fRoom = 0.4f; // not more than the load's Length
+    man.GetFreeRoom(&scene.source, &scene.load);
+    scene.StepUntil([&] { return man.GetMotionState() == Man::STATE_HANDING_OVER; });
+    for (int i = 0; i < 20; ++i)
+        scene.Step();
+    EXPECT_EQ(man.GetMotionState(), Man::STATE_HANDING_OVER);
+    EXPECT_EQ(man.GetHeldLoad(), &scene.load);
+    scene.near.m_fRoom = 0.5f;
+    scene.Step();
+    EXPECT_EQ(man.GetMotionState(), Man::STATE_LOWERING);
+    EXPECT_EQ(scene.near.m_Taken.size(), 1u);
+}
+
+TEST(CGLAnimateMan2, TheScriptFileDecidesTheModeEveryTick)
+{
+    SScene scene;
+    Man& man = scene.man;
+    scene.source.m_Loads.clear(); // nobody asks for room yet
+    std::ofstream(scene.ScriptPath(), std::ios::binary)
+        << "PICKUP,VELTO_SOURCE_BOX_9\r\nGOTO,CONVEYOR_NEAR\r\n";
+    scene.Step();
+    EXPECT_TRUE(man.IsScriptMode());
+    // The PICKUP of a box source takes it from above; the rates stay those of the pickup time,
+    // so the shoulder, whose rate points away from the new pose, is there at once.
+    EXPECT_FLOAT_EQ(man.GetPickupPose().fShoulder, 170.0f);
+    EXPECT_FLOAT_EQ(man.GetPickupRates().fShoulder, -20.0f);
+    EXPECT_FLOAT_EQ(man.GetPickupRates().fElbow, 100.0f);
+    EXPECT_EQ(man.GetMotionState(), Man::STATE_IDLE);
+    // With the script gone the next tick runs the automatic mode from the current state.
+    std::filesystem::remove(scene.ScriptPath());
+    man.GetFreeRoom(&scene.source, &scene.load);
+    scene.Step();
+    EXPECT_FALSE(man.IsScriptMode());
+    EXPECT_EQ(man.GetMotionState(), Man::STATE_WALKING_TO_SOURCE);
+}
+
+TEST(CGLAnimateMan2, ScriptGoToWalksToTheNamedElementAndEndsThere)
+{
+    SScene scene;
+    Man& man = scene.man;
+    std::ofstream(scene.ScriptPath(), std::ios::binary) << "GOTO,CONVEYOR_NEAR\r\nfoo\r\n";
+    scene.Step();
+    EXPECT_EQ(man.GetMotionState(), Man::STATE_WALKING_TO_TARGET);
+    EXPECT_EQ(man.m_pNextDevice, &scene.near);
+    scene.StepUntil([&] { return man.GetMotionState() == Man::STATE_IDLE; });
+    EXPECT_FALSE(man.IsBusy());
+    // The stand point is the input point (the element's own place here) backed off from the
+    // face point at y = 2.
+    EXPECT_NEAR(man.m_fPositionX, 0.0f, 1e-4f);
+    EXPECT_NEAR(man.m_fPositionY, -0.4f, 1e-4f);
+    // The unknown word ends the script's steps: the step answers 0.
+    EXPECT_EQ(man.TransferStep(0.05f, 0, nullptr), 0);
+}
+
+TEST(CGLAnimateMan2, PickupAndDeliverTimesSetTheArmRates)
+{
+    struct
+    {
+        float fTime, fKept;
+    } const aCases[] = {{2.0f, 2.0f}, {0.0f, 0.001f}, {-1.0f, 0.001f}, {0.0005f, 0.001f}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.fTime);
+        Man man;
+        man.SetPickTime(c.fTime);
+        man.SetDeliverTime(c.fTime);
+        EXPECT_FLOAT_EQ(man.GetPickTime(), c.fKept);
+        EXPECT_FLOAT_EQ(man.GetDeliverTime(), c.fKept);
+        // (140 - 150) x 2 / t and (-20 - -70) x 2 / t
+        EXPECT_FLOAT_EQ(man.GetPickupRates().fShoulder, -20.0f / c.fKept);
+        EXPECT_FLOAT_EQ(man.GetDeliverRates().fElbow, 100.0f / c.fKept);
+    }
+}
+
+TEST(CGLAnimateMan2, RecordRoundTripsReadsOlderVersionsAndRefusesNewer)
+{
+    CTestDocServices doc;
+    Man man;
+    man.m_pDocument = &doc;
+    man.m_nForm = 2;
+    man.m_fScale = 1.5f;
+    man.SetBoxZPosn(0.3f);
+    man.SetPickTime(2.0f);
+    man.SetDestinationMode(Man::DESTINATION_BY_BARCODE);
+    man.SetScriptFileName("scripts\\a.dat");
+    man.SetTargetHeading(45.0f);
+    CArchive out;
+    man.Serialize(out);
+    const std::vector<std::uint8_t> bytes = out.GetBuffer();
+    Man copy;
+    CArchive in(bytes);
+    copy.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(copy.m_nForm, 2);
+    EXPECT_FLOAT_EQ(copy.GetBoxZPosn(), 0.3f);
+    EXPECT_FLOAT_EQ(copy.GetPickTime(), 2.0f);
+    EXPECT_FLOAT_EQ(copy.GetPickupRates().fShoulder, -10.0f);
+    EXPECT_EQ(copy.GetDestinationMode(), Man::DESTINATION_BY_BARCODE);
+    EXPECT_EQ(copy.GetScriptFileName(), "scripts\\a.dat");
+    EXPECT_FLOAT_EQ(copy.GetTargetHeading(), 45.0f);
+    CArchive again;
+    copy.Serialize(again);
+    EXPECT_EQ(again.GetBuffer(), bytes);
+
+    // Version 4 ends after the destination mode: arm angles, flags and mesh values keep their
+    // defaults. Version 1 ends after the two links.
+    CArchive base;
+    static_cast<CGLElement&>(man).CGLElement::Serialize(base);
+    for (std::int32_t nVersion : {1, 4})
+    {
+        SCOPED_TRACE(nVersion);
+        std::vector<std::uint8_t> old = base.GetBuffer();
+        CArchive tail;
+        tail << nVersion << std::int32_t{3} << std::int32_t{6} << 2.0f << 0.1f << 0.2f << 0.3f
+             << 0.0f << 0.0f << std::int32_t{2};
+        tail.WriteObject(nullptr);
+        tail.WriteObject(nullptr);
+        if (nVersion == 4)
+        {
+            tail << 3.0f << 1.0f << -5.0f << 50.0f << 0.0f << 0.0f;
+            tail << std::string("b.dat") << std::string("man.3ds") << std::int32_t{0};
+            tail.WriteObject(nullptr);
+            tail << std::int32_t{3};
+        }
+        old.insert(old.end(), tail.GetBuffer().begin(), tail.GetBuffer().end());
+        Man read;
+        read.m_fRotationZ = 0.0f;
+        CArchive inOld(old);
+        read.Serialize(inOld);
+        EXPECT_EQ(inOld.GetBytesLeft(), 0u);
+        EXPECT_EQ(read.m_nForm, 3);
+        EXPECT_EQ(read.GetMotionState(), 2); // the second state word wins
+        EXPECT_FLOAT_EQ(read.m_fScale, 2.0f);
+        EXPECT_FLOAT_EQ(read.GetArmPose().fShoulder, 150.0f);
+        EXPECT_FLOAT_EQ(read.GetTargetHeading(), 0.0f);
+        EXPECT_FALSE(read.IsBusy());
+        EXPECT_EQ(read.GetDestinationMode(), nVersion == 4 ? 3 : 0);
+        EXPECT_FLOAT_EQ(read.GetPickTime(), nVersion == 4 ? 3.0f : 1.0f);
+    }
+
+    std::vector<std::uint8_t> v7 = base.GetBuffer();
+    CArchive tail7;
+    tail7 << std::int32_t{7};
+    v7.insert(v7.end(), tail7.GetBuffer().begin(), tail7.GetBuffer().end());
+    Man newer;
+    CArchive inNewer(v7);
+    EXPECT_ANY_THROW(newer.Serialize(inNewer));
+}
+
+TEST(CGLAnimateMan2, UndoSwapsTheDeliveryAndSourceLinks)
+{
+    SScene scene;
+    Man& man = scene.man;
+    man.SetDeliveryTarget(&scene.far);
+    std::unique_ptr<CElementUndoState> pState(man.CreateUndoState());
+    man.SaveUndoState(*pState);
+    man.SetDeliveryTarget(&scene.near);
+    man.RestoreUndoState(*pState);
+    EXPECT_EQ(man.GetDeliveryTarget(), &scene.far);
+    man.RestoreUndoState(*pState); // the same record redoes
+    EXPECT_EQ(man.GetDeliveryTarget(), &scene.near);
+    // A deleted target leaves neither the figure nor its record pointing at it.
+    pState->OnElementDeleted(&scene.far);
+    man.OnElementDeleted(&scene.near);
+    EXPECT_EQ(man.GetDeliveryTarget(), nullptr);
+    man.RestoreUndoState(*pState);
+    EXPECT_EQ(man.GetDeliveryTarget(), nullptr);
+}
+
+TEST(CGLAnimateMan2, CameraRidesAtTheEyesOfEachForm)
+{
+    struct
+    {
+        int nForm;
+        float x, z, y;
+    } const aCases[] = {{0, 0.0f, 1.885f, 0.0f},
+                        {1, -0.27f, 1.785f, 0.0f},
+                        {2, -1.2f, 1.63f, 0.13f},
+                        {3, -0.8f, 1.64f, 0.0f}};
+    for (const auto& c : aCases)
+    {
+        Man man;
+        man.m_nForm = c.nForm;
+        float x = 9, z = 9, y = 9, rx = 9, rz = 9, ry = 9;
+        man.GetDefaultCameraPose(&x, &z, &y, &rx, &rz, &ry);
+        EXPECT_FLOAT_EQ(x, c.x);
+        EXPECT_FLOAT_EQ(z, c.z);
+        EXPECT_FLOAT_EQ(y, c.y);
+        EXPECT_EQ(rx + rz + ry, 0.0f);
+    }
+}
+
+TEST(CGLAnimateMan2, DeletingTheHeldLoadEndsTheCarry)
+{
+    SScene scene;
+    Man& man = scene.man;
+    ConnectElementsSimple(&man, &scene.near, 0, 0);
+    man.GetFreeRoom(&scene.source, &scene.load);
+    scene.StepUntil([&] { return man.GetHeldLoad() != nullptr; });
+    man.OnElementDeleted(&scene.load);
+    EXPECT_EQ(man.GetHeldLoad(), nullptr);
+    EXPECT_EQ(man.GetMotionState(), Man::STATE_IDLE);
+    // The run reset clears the motion and the turn.
+    man.ResetForRun();
+    EXPECT_FALSE(man.IsTurnStarted());
+    EXPECT_EQ(man.GetMotionState(), Man::STATE_IDLE);
+}

@@ -1,0 +1,1228 @@
+// The carrying figure with its own motion records: automatic and script mode, turns, reach,
+// arm rates, hand-overs, undo links, record, type defaults and drawing.
+#include "workers/walking/GLAnimateMan2.h"
+
+#include "control/controllers/ControllerFiles.h"
+#include "devices/conveyors/GLConveyer.h"
+#include "devices/cranes/GLHoistCrane.h"
+#include "devices/storage/GLKarioki.h"
+#include "elements/ElementChildList.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementDrawFrame.h"
+#include "elements/ElementMenu.h"
+#include "elements/ElementProperty.h"
+#include "elements/ElementRecord.h"
+#include "elements/ElementUndoState.h"
+#include "elements/FlowLinks.h"
+#include "elements/GL3DSGraphic.h"
+#include "elements/TruckModels.h"
+#include "elements/TypeDefaults.h"
+#include "elements/WorkerFigure.h"
+#include "geometry/FigureGeometry.h"
+#include "geometry/Vect3f.h"
+#include "kernel/LogText.h"
+#include "platform/Archive.h"
+#include "platform/DateTime.h"
+#include "platform/Paths.h"
+#include "workers/walking/GLAnimateMan.h"
+#include "workers/walking/GotoAction.h"
+
+#include <GL/gl.h>
+#include <cmath>
+#include <system_error>
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLAnimateMan2, CGLElement, VERSIONABLE_SCHEMA | 1)
+
+namespace
+{
+enum : int
+{
+    MAN2_V2_TIMES = 2,       // + pickup and deliver times and the four arm rates
+    MAN2_V3_MESH = 3,        // + script and mesh names, use-mesh flag and the mesh
+    MAN2_V4_DESTINATION = 4, // + destination mode
+    MAN2_V5_MOTION = 5,      // + arm angles, flags and the turn under way
+    MAN2_V6_MESH_PLACE = 6,  // + mesh scale, position and rotation
+    MAN2_VERSION = MAN2_V6_MESH_PLACE,
+};
+const char* const SECTION = "AnimateMan2";
+constexpr double kPi = 3.14159265358979323846;
+constexpr std::size_t kMaxLineLength = 255;
+constexpr float kLeastTime = 0.001f;
+
+bool AxisArrived(float fAt, float fStep, float fVelocity, float fTarget)
+{
+    return fVelocity >= 0.0f ? fAt + fStep >= fTarget - 0.001f : fAt + fStep <= fTarget + 0.001f;
+}
+
+// One joint at a rate: true when it has arrived (and is then set exactly to its target).
+bool StepJoint(float& fAngle, float fTarget, float fRate, float fDt)
+{
+    fAngle += fDt * fRate;
+    const bool bArrived = fRate >= 0.0f ? fAngle >= fTarget : fAngle <= fTarget;
+    if (bArrived)
+        fAngle = fTarget;
+    return bArrived;
+}
+
+// The undo record of the figure: the element's record and its two links.
+class CAnimateMan2UndoState : public CElementUndoState
+{
+public:
+    void Clear() override
+    {
+        CElementUndoState::Clear();
+        m_pDeliveryTarget = m_pSource = nullptr;
+    }
+    void OnElementDeleted(CGLElement* pElement) override
+    {
+        CElementUndoState::OnElementDeleted(pElement);
+        if (m_pDeliveryTarget == pElement)
+            m_pDeliveryTarget = nullptr;
+        if (m_pSource == pElement)
+            m_pSource = nullptr;
+    }
+    bool CollectReferences(CElementList& list) const override
+    {
+        CElementUndoState::CollectReferences(list);
+        for (CGLElement* p : {m_pDeliveryTarget, m_pSource})
+            if (p != nullptr && std::find(list.begin(), list.end(), p) == list.end())
+                list.push_back(p);
+        return !list.empty();
+    }
+    CGLElement* m_pDeliveryTarget = nullptr;
+    CGLElement* m_pSource = nullptr;
+};
+} // namespace
+
+CGLAnimateMan2::CGLAnimateMan2()
+{
+    CGLAnimateMan2::InitializeElement();
+}
+
+CGLAnimateMan2::~CGLAnimateMan2()
+{
+    delete m_pMesh;
+    m_pMesh = nullptr;
+    if (m_pDocument == nullptr || m_pDocument->IsClosing())
+        return;
+    if (CGLElement* pLoad = m_pHeldObject1)
+    {
+        m_pHeldObject1 = nullptr;
+        pLoad->SetParentLink(nullptr);
+        m_pDocument->RemoveElement(pLoad, 0);
+    }
+    for (CGLElement* p : {m_pPreviousDevice, m_pSource, m_pNextDevice})
+        if (p != nullptr)
+            DisconnectElements(p, this);
+    m_pSource = m_pDeliveryTarget = nullptr;
+    if (m_pParentDevice != nullptr)
+        m_pParentDevice->OnElementDeleted(this);
+}
+
+void CGLAnimateMan2::InitializeElement()
+{
+    CGLElement::InitializeElement();
+    m_fLength = 1.3f;
+    m_fWidth = 1.2f;
+    m_fHeight = 0.3f;
+    m_fCycleTime = 4.0f;
+    m_fScale = 1.0f;
+    m_fSpeed = 1.1f;
+    SetPlacedDevice(1);
+    SetColor1(0.5f, 0.9f, 1.0f);
+    SetColor2(0.7f, 0.5f, 0.5f);
+    SetColor3(0.2f, 0.2f, 0.3f);
+    m_pDeliveryTarget = m_pSource = nullptr;
+    SetScriptFileName(".\\animate_man1.dat");
+    m_Script.clear();
+    m_nNextLine = 0;
+    m_fPickTime = m_fDeliverTime = 1.0f;
+    m_RestPose = {150.0f, -70.0f};
+    m_PickupPose = {140.0f, -20.0f};
+    m_DeliverPose = {140.0f, -20.0f};
+    m_Arms = m_RestPose;
+    ComputePickupRates();
+    ComputeDeliverRates();
+    m_afVelocity = {};
+    m_afBoxOffset = {};
+    m_afWalkTarget = {};
+    m_bBusy = m_bDeliverPending = m_bScriptOpen = m_bGoTo = m_bScriptMode = false;
+    m_nState = STATE_IDLE;
+    m_strMeshFile = "man.3ds";
+    m_afMeshScale = {1.0f, 1.0f, 1.0f};
+    m_afMeshPosition = {};
+    m_afMeshRotation = {};
+    m_bUseMesh = false;
+    m_nForm = 0;
+    m_nDestinationMode = DESTINATION_NONE;
+    m_fTargetHeading = m_fTurnAmount = 0.0f;
+    m_bTurnStarted = m_bTurnDown = m_bWalkingPhase = false;
+    LoadTypeDefaults(this);
+}
+
+void CGLAnimateMan2::SetScriptFileName(const std::string& strName)
+{
+    m_strScriptFile = strName;
+    m_ScriptPath = qpath::ToNativePath(strName);
+    m_dLastFileTest = -1.0;
+}
+
+void CGLAnimateMan2::ComputePickupRates()
+{
+    m_PickupRates = {(m_PickupPose.fShoulder - m_RestPose.fShoulder) * 2.0f / m_fPickTime,
+                     (m_PickupPose.fElbow - m_RestPose.fElbow) * 2.0f / m_fPickTime};
+}
+
+void CGLAnimateMan2::ComputeDeliverRates()
+{
+    m_DeliverRates = {(m_DeliverPose.fShoulder - m_RestPose.fShoulder) * 2.0f / m_fDeliverTime,
+                      (m_DeliverPose.fElbow - m_RestPose.fElbow) * 2.0f / m_fDeliverTime};
+}
+
+void CGLAnimateMan2::SetPickTime(float fTime)
+{
+    m_fPickTime = fTime < kLeastTime || !std::isfinite(fTime) ? kLeastTime : fTime;
+    ComputePickupRates();
+}
+
+void CGLAnimateMan2::SetDeliverTime(float fTime)
+{
+    m_fDeliverTime = fTime < kLeastTime || !std::isfinite(fTime) ? kLeastTime : fTime;
+    ComputeDeliverRates();
+}
+
+// ---- Walking, turning and arms ----
+
+CGLElement* CGLAnimateMan2::Mover()
+{
+    return m_pParentDevice != nullptr && m_pParentDevice->IsDrivenBy(this) ? m_pParentDevice : this;
+}
+
+float CGLAnimateMan2::GetReachDistance() const
+{
+    switch (m_nForm)
+    {
+    case 0:
+        return m_fScale * 0.4f;
+    case 1:
+    case 3:
+        return m_fScale * 0.6f;
+    case 2:
+        return m_fScale * 0.2f;
+    default:
+        return 0.3f;
+    }
+}
+
+void CGLAnimateMan2::SetWalkTarget(float tx, float ty, float fx, float fy)
+{
+    const float dx = tx - fx, dy = ty - fy;
+    const float fDistance = std::sqrt(dx * dx + dy * dy);
+    if (fDistance > 0.0f)
+    {
+        const float fReach = GetReachDistance();
+        tx += fReach * dx / fDistance;
+        ty += fReach * dy / fDistance;
+    }
+    if (m_pParentDevice != nullptr && !m_pParentDevice->IsDrivenBy(this))
+    {
+        CVect3f p(tx, 0.0, ty);
+        m_pParentDevice->WorldToLocal(p);
+        tx = static_cast<float>(p.x);
+        ty = static_cast<float>(p.z);
+    }
+    m_afWalkTarget = {tx, ty};
+}
+
+void CGLAnimateMan2::StartWalk()
+{
+    const CGLElement* pMover = Mover();
+    const float dx = m_afWalkTarget[0] - pMover->m_fPositionX;
+    const float dy = m_afWalkTarget[1] - pMover->m_fPositionY;
+    const float fDistance = std::sqrt(dx * dx + dy * dy);
+    if (fDistance > 0.0f)
+        m_afVelocity = {m_fSpeed * dx / fDistance, m_fSpeed * dy / fDistance};
+}
+
+void CGLAnimateMan2::WalkStep(float fDt)
+{
+    CGLElement* pMover = Mover();
+    const float x = pMover->m_fPositionX + fDt * m_afVelocity[0];
+    const float y = pMover->m_fPositionY + fDt * m_afVelocity[1];
+    if (pMover == this)
+    {
+        m_fPositionX = x;
+        m_fPositionY = y;
+    }
+    else
+        pMover->SetPosition(x, pMover->m_fPositionZ, y);
+}
+
+bool CGLAnimateMan2::HasArrived(float fDt) const
+{
+    const CGLElement* pMover =
+        m_pParentDevice != nullptr && m_pParentDevice->IsDrivenBy(const_cast<CGLAnimateMan2*>(this))
+            ? m_pParentDevice
+            : this;
+    return AxisArrived(pMover->m_fPositionX, fDt * m_afVelocity[0], m_afVelocity[0],
+                       m_afWalkTarget[0]) &&
+           AxisArrived(pMover->m_fPositionY, fDt * m_afVelocity[1], m_afVelocity[1],
+                       m_afWalkTarget[1]);
+}
+
+void CGLAnimateMan2::FinishWalk()
+{
+    CGLElement* pMover = Mover();
+    if (pMover == this)
+    {
+        m_fPositionX = m_afWalkTarget[0];
+        m_fPositionY = m_afWalkTarget[1];
+    }
+    else
+        pMover->SetPosition(m_afWalkTarget[0], pMover->m_fPositionZ, m_afWalkTarget[1]);
+}
+
+float CGLAnimateMan2::HeadingTo(float px, float py)
+{
+    const CGLElement* pMover = Mover();
+    return CYRotateAction::HeadingToward(-90.0f, 0, pMover->m_fRotationZ, pMover->m_fPositionX,
+                                         pMover->m_fPositionY, px, py);
+}
+
+void CGLAnimateMan2::FacePoint(float px, float py)
+{
+    const float fHeading = HeadingTo(px, py);
+    CGLElement* pMover = Mover();
+    if (pMover == this)
+        m_fRotationZ = fHeading;
+    else
+        pMover->SetRotationZ(fHeading);
+}
+
+bool CGLAnimateMan2::TurnStep(float fDt)
+{
+    const float fRate = m_fSpeed * 60.0f;
+    float h = m_fRotationZ;
+    float t = m_fTargetHeading;
+    if (std::fabs(h - t) > 180.0f)
+    {
+        if (t < 0.0f)
+            t += 360.0f;
+        if (h < 0.0f)
+            h += 360.0f;
+    }
+    if (!m_bTurnStarted)
+    {
+        m_bTurnDown = h > t;
+        m_fTurnAmount = std::fabs(t - h);
+        // The long way round is never taken: a heading on the far side of 0/360 is moved by a
+        // full turn, down from above and up from below.
+        if (m_fTurnAmount > 180.0f && h > 180.0f)
+            h -= 360.0f;
+        else if (m_fTurnAmount > 180.0f && !m_bTurnDown)
+            h += 360.0f;
+        m_bTurnStarted = true;
+    }
+    const float fStep = fDt * fRate;
+    bool bDone = false;
+    if (h < t && m_bTurnDown && m_fTurnAmount > 180.0f)
+        h += fStep;
+    else if (h > t && !m_bTurnDown && m_fTurnAmount > 180.0f)
+        h -= fStep;
+    // An exact half turn is turned too, not snapped.
+    else if (h > t && m_bTurnDown && m_fTurnAmount <= 180.0f)
+        h -= fStep;
+    else if (h < t && !m_bTurnDown && m_fTurnAmount <= 180.0f)
+        h += fStep;
+    else
+    {
+        h = t;
+        m_fTurnAmount = 0.0f;
+        m_bTurnStarted = m_bTurnDown = false;
+        bDone = true;
+    }
+    CGLElement* pMover = Mover();
+    if (pMover == this)
+        m_fRotationZ = h;
+    else
+        pMover->SetRotationZ(h);
+    return bDone;
+}
+
+bool CGLAnimateMan2::StepArms(const SPose& target, const SPose& rates, float fFactor, bool bBack,
+                              float fDt)
+{
+    const float fSign = bBack ? -fFactor : fFactor;
+    const bool bShoulder =
+        StepJoint(m_Arms.fShoulder, target.fShoulder, fSign * rates.fShoulder, fDt);
+    const bool bElbow = StepJoint(m_Arms.fElbow, target.fElbow, fSign * rates.fElbow, fDt);
+    return bShoulder && bElbow;
+}
+
+// ---- Simulation ----
+
+bool CGLAnimateMan2::ScriptFileExists()
+{
+    // Looked for once per tick: the clock moves once per tick, not per sub-step.
+    const double dNow = m_pDocument != nullptr ? m_pDocument->GetSimulationTime().m_dt : 0.0;
+    if (dNow != m_dLastFileTest || m_dLastFileTest < 0.0)
+    {
+        std::error_code error;
+        m_bFileFound =
+            !m_ScriptPath.empty() && std::filesystem::is_regular_file(m_ScriptPath, error);
+        m_dLastFileTest = dNow < 0.0 ? 0.0 : dNow;
+    }
+    return m_bFileFound;
+}
+
+int CGLAnimateMan2::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
+{
+    if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0)
+        return 0;
+    if (ScriptFileExists())
+    {
+        m_bScriptMode = true;
+        return RunScriptStep(fDt);
+    }
+    m_bScriptMode = false;
+    AutomaticStep(fDt);
+    return 1;
+}
+
+void CGLAnimateMan2::AutomaticStep(float fDt)
+{
+    float x = 0.0f, z = 0.0f, y = 0.0f;
+    switch (m_nState)
+    {
+    case STATE_WALKING_TO_SOURCE:
+        if (!m_bWalkingPhase)
+        {
+            if (m_pSource != nullptr && !m_bTurnStarted)
+            {
+                m_pSource->GetLabelPosition2(&x, &z, &y);
+                m_fTargetHeading = HeadingTo(x, y);
+            }
+            if (TurnStep(fDt))
+                m_bWalkingPhase = true;
+            return;
+        }
+        if (!m_bTurnStarted)
+        {
+            // Still walking: the turn toward the source starts on arrival.
+            if (!HasArrived(fDt))
+            {
+                WalkStep(fDt);
+                return;
+            }
+            FinishWalk();
+            if (m_pSource != nullptr)
+            {
+                m_pSource->GetLabelPosition2(&x, &z, &y);
+                m_fTargetHeading = HeadingTo(x, y);
+            }
+        }
+        if (TurnStep(fDt))
+        {
+            m_bWalkingPhase = false;
+            m_nState = STATE_REACHING;
+        }
+        return;
+    case STATE_REACHING:
+        if (StepArms(m_PickupPose, m_PickupRates, 1.0f, false, fDt))
+            m_nState = STATE_READY_TO_TAKE;
+        return;
+    case STATE_LIFTING:
+        if (StepArms(m_RestPose, m_PickupRates, 1.0f, true, fDt))
+            m_nState = STATE_CHOOSING_TARGET;
+        return;
+    case STATE_CHOOSING_TARGET:
+        // A load taken with nowhere to go waits here until a next link is made.
+        if (m_pHeldObject1 != nullptr && !m_bDeliverPending && m_pNextDevice != nullptr)
+            m_bDeliverPending = true;
+        if (m_pHeldObject1 == nullptr || !m_bDeliverPending)
+            return;
+        if (!m_bTurnStarted)
+            ChooseDeliveryTarget();
+        if (!m_bTurnStarted && m_pDeliveryTarget == nullptr && m_pNextDevice == nullptr)
+            return; // nowhere to go: wait for a link
+        if (TurnStep(fDt))
+        {
+            StartWalk();
+            m_nState = STATE_WALKING_TO_TARGET;
+            m_bDeliverPending = false;
+        }
+        return;
+    case STATE_WALKING_TO_TARGET:
+        if (!m_bTurnStarted)
+        {
+            if (!HasArrived(fDt))
+            {
+                WalkStep(fDt);
+                return;
+            }
+            FinishWalk();
+            if (CGLElement* pTarget = m_pDeliveryTarget ? m_pDeliveryTarget : m_pNextDevice)
+            {
+                pTarget->GetEndPointA(&x, &z, &y);
+                m_fTargetHeading = HeadingTo(x, y);
+            }
+        }
+        if (TurnStep(fDt))
+            m_nState = STATE_REACHING_TO_PUT;
+        return;
+    case STATE_REACHING_TO_PUT:
+        if (StepArms(m_DeliverPose, m_DeliverRates, 1.0f, false, fDt))
+            m_nState = STATE_HANDING_OVER;
+        return;
+    case STATE_HANDING_OVER:
+        if (m_pDeliveryTarget != nullptr)
+            HandOver(m_pDeliveryTarget, true);
+        else if (m_pNextDevice != nullptr)
+            HandOver(m_pNextDevice, false);
+        return;
+    case STATE_LOWERING:
+        if (StepArms(m_RestPose, m_DeliverRates, 1.0f, true, fDt))
+            m_nState = STATE_IDLE;
+        return;
+    default:
+        return;
+    }
+}
+
+void CGLAnimateMan2::ChooseDeliveryTarget()
+{
+    CGLElement* pTarget = m_pDeliveryTarget != nullptr ? m_pDeliveryTarget : m_pNextDevice;
+    if (pTarget == nullptr)
+        return;
+    float sx = 0.0f, sz = 0.0f, sy = 0.0f, fx = 0.0f, fz = 0.0f, fy = 0.0f;
+    if (auto* pCrane = dynamic_cast<CGLHoistCrane*>(pTarget))
+        pCrane->SetInputPointFrom(this);
+    if (auto* pStation = dynamic_cast<CGLKarioki*>(pTarget))
+    {
+        pStation->GetPlacePointForLoad(&fx, &fz, &fy, m_pHeldObject1);
+        pStation->GetInputPointForLoad(&sx, &sz, &sy, m_pHeldObject1);
+    }
+    else
+    {
+        pTarget->GetEndPointA(&fx, &fz, &fy);
+        pTarget->GetEndPosition(pTarget->IsInputOf(this), &sx, &sz, &sy);
+    }
+    SetWalkTarget(sx, sy, fx, fy);
+    m_fTargetHeading = HeadingTo(m_afWalkTarget[0], m_afWalkTarget[1]);
+}
+
+void CGLAnimateMan2::HandOver(CGLElement* pTarget, bool bClearLink)
+{
+    CGLElement* pLoad = m_pHeldObject1;
+    if (pLoad == nullptr)
+        return;
+    pLoad->SetLocalPosition(0.0f, 0.0f, 0.0f);
+    if (!(pLoad->GetLength() < pTarget->GetFreeRoom(this, pLoad)) || pTarget->AddBox(pLoad) == 0)
+        return; // asked again next step
+    m_pHeldObject1 = nullptr;
+    if (bClearLink)
+        m_pDeliveryTarget = nullptr;
+    m_nState = STATE_LOWERING;
+}
+
+float CGLAnimateMan2::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
+{
+    if (m_pHeldObject1 == nullptr && m_nState == STATE_READY_TO_TAKE && !IsPowerOff() &&
+        pFrom != nullptr && pFrom == m_pSource)
+        return m_fLength;
+    if (m_nState != STATE_IDLE || IsPowerOff() || pFrom == nullptr)
+        return 0.0f;
+    // The first question of a source sends the idle figure to it.
+    m_nState = STATE_WALKING_TO_SOURCE;
+    if (auto* pCrane = dynamic_cast<CGLHoistCrane*>(pFrom))
+        pCrane->SetOutputPointFrom(this);
+    float sx = 0.0f, sz = 0.0f, sy = 0.0f, fx = 0.0f, fz = 0.0f, fy = 0.0f;
+    pFrom->GetEndFacing(this, &sx, &sz, &sy);
+    pFrom->GetLabelPosition2(&fx, &fz, &fy);
+    m_pSource = pFrom;
+    SetWalkTarget(sx, sy, fx, fy);
+    StartWalk();
+    return 0.0f;
+}
+
+int CGLAnimateMan2::AddBox(CGLElement* pLoad)
+{
+    if (pLoad == nullptr || m_pHeldObject1 != nullptr || m_nState != STATE_READY_TO_TAKE)
+        return 0;
+    if (CGLConveyer::s_bTraceTexts && m_pDocument != nullptr)
+        m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->GetName()), 0, 1, this);
+    pLoad->SetLocalPosition(0.0f, 0.0f, 0.0f);
+    pLoad->SetParentDevice(this);
+    pLoad->SetPlacedDevice(0);
+    m_pHeldObject1 = pLoad;
+    m_nState = STATE_LIFTING;
+    std::string strKey;
+    switch (m_nDestinationMode)
+    {
+    case DESTINATION_BY_DESTINATION:
+        strKey = pLoad->GetDestination();
+        break;
+    case DESTINATION_BY_BARCODE:
+        strKey = pLoad->GetBarCode();
+        break;
+    case DESTINATION_BY_SORTING_CODE:
+        strKey = pLoad->GetShiwakeCode();
+        break;
+    default:
+        break;
+    }
+    CGLElement* pTarget =
+        strKey.empty() || m_pDocument == nullptr ? nullptr : m_pDocument->FindElementByName(strKey);
+    if (pTarget != nullptr && pTarget != this)
+    {
+        ConnectElementsSimple(this, pTarget, 0, 0);
+        m_pDeliveryTarget = pTarget;
+        m_bDeliverPending = true;
+    }
+    else
+        m_bDeliverPending = m_pNextDevice != nullptr;
+    return 1;
+}
+
+// ---- Script mode ----
+
+bool CGLAnimateMan2::OpenScript()
+{
+    if (m_bScriptOpen)
+        return true;
+    std::vector<std::string> lines;
+    const EControllerFile result = ReadControllerFile(m_strScriptFile, lines);
+    if (result == EControllerFile::NOT_OPENED)
+    {
+        if (m_pDocument != nullptr)
+            m_pDocument->TraceEvent(m_strScriptFile + LogTextNotSpecifiedOnly(), 1, 5, this);
+        return false;
+    }
+    if (result == EControllerFile::READ_ERROR)
+    {
+        // The script is closed and opened again next step; the lines already played stay
+        // played.
+        TraceFileReadError(this, m_strScriptFile);
+        m_Script.clear();
+        return false;
+    }
+    m_Script.clear();
+    m_Script.reserve(lines.size());
+    for (std::string& strLine : lines)
+    {
+        if (strLine.size() > kMaxLineLength)
+            strLine.resize(kMaxLineLength);
+        CGLAnimateMan::SScriptLine line = CGLAnimateMan::ParseScriptLine(strLine);
+        m_Script.emplace_back(std::move(line.strCommand), std::move(line.strArgument));
+    }
+    m_bScriptOpen = true;
+    return true;
+}
+
+bool CGLAnimateMan2::RunNextLine()
+{
+    if (!OpenScript() || m_nNextLine >= m_Script.size())
+        return false; // the script runs once per run
+    const auto& [strCommand, strArgument] = m_Script[m_nNextLine++];
+    const bool bGoTo = strCommand == "GOTO";
+    const bool bPickup = strCommand == "PICKUP";
+    const bool bDeliver = strCommand == "DELIVER";
+    const bool bPowerOn = strCommand == "POWER_ON";
+    const bool bPowerOff = strCommand == "POWER_OFF";
+    if (!bGoTo && !bPickup && !bDeliver && !bPowerOn && !bPowerOff)
+        return false;
+    CGLElement* pElement = strArgument.empty() || m_pDocument == nullptr
+                               ? nullptr
+                               : m_pDocument->FindElementByName(strArgument);
+    if (pElement == this)
+        pElement = nullptr;
+    if (bPickup)
+    {
+        if (pElement != nullptr)
+            ConnectElementsSimple(pElement, this, 0, 0);
+        const CGLAnimateMan::SPose pose = CGLAnimateMan::PickupPoseFor(strArgument);
+        m_PickupPose = {pose.fShoulder, pose.fElbow};
+        m_bBusy = true;
+        return true;
+    }
+    if (pElement == nullptr)
+        return true;
+    if (bGoTo || bDeliver)
+    {
+        ConnectElementsSimple(this, pElement, 0, 0);
+        (bGoTo ? m_bGoTo : m_bDeliverPending) = true;
+        m_bBusy = true;
+        return true;
+    }
+    pElement->SetPower(bPowerOn ? 1 : 0);
+    m_bBusy = false;
+    return true;
+}
+
+int CGLAnimateMan2::RunScriptStep(float fDt)
+{
+    if (!m_bBusy && !RunNextLine())
+        return 0;
+    float x = 0.0f, z = 0.0f, y = 0.0f, sx = 0.0f, sz = 0.0f, sy = 0.0f;
+    if (m_nState == STATE_WALKING_TO_SOURCE)
+    {
+        if (HasArrived(fDt))
+        {
+            FinishWalk();
+            m_nState = STATE_REACHING;
+            if (m_pPreviousDevice != nullptr)
+            {
+                m_pPreviousDevice->GetLabelPosition2(&x, &z, &y);
+                FacePoint(x, y);
+            }
+        }
+        else
+            WalkStep(fDt);
+    }
+    if (m_nState == STATE_REACHING && StepArms(m_PickupPose, m_PickupRates, 2.0f, false, fDt))
+        m_nState = STATE_READY_TO_TAKE;
+    if (m_nState == STATE_LIFTING && StepArms(m_RestPose, m_PickupRates, 2.0f, true, fDt))
+    {
+        m_nState = STATE_IDLE;
+        if (m_pPreviousDevice != nullptr)
+            DisconnectElements(m_pPreviousDevice, this);
+        m_bBusy = false;
+    }
+    const bool bStartGoTo = m_bGoTo;
+    const bool bStartDeliver = m_pHeldObject1 != nullptr && m_bDeliverPending;
+    if ((bStartGoTo || bStartDeliver) && m_pNextDevice != nullptr && m_nState == STATE_IDLE)
+    {
+        if (!bStartGoTo)
+            if (auto* pCrane = dynamic_cast<CGLHoistCrane*>(m_pNextDevice))
+                pCrane->SetInputPointFrom(this);
+        m_pNextDevice->GetEndPointA(&x, &z, &y);
+        m_pNextDevice->GetBoxMin(&sx, &sz, &sy);
+        SetWalkTarget(sx, sy, x, y);
+        FacePoint(m_afWalkTarget[0], m_afWalkTarget[1]);
+        StartWalk();
+        m_nState = STATE_WALKING_TO_TARGET;
+        m_bDeliverPending = false;
+    }
+    if (m_nState == STATE_WALKING_TO_TARGET)
+    {
+        if (HasArrived(fDt))
+        {
+            FinishWalk();
+            m_nState = STATE_REACHING_TO_PUT;
+            if (m_bGoTo)
+            {
+                m_nState = STATE_IDLE;
+                m_bBusy = m_bGoTo = false;
+            }
+            else if (m_pNextDevice != nullptr)
+            {
+                m_pNextDevice->GetEndPointA(&x, &z, &y);
+                FacePoint(x, y);
+            }
+        }
+        else
+            WalkStep(fDt);
+    }
+    if (m_nState == STATE_REACHING_TO_PUT &&
+        StepArms(m_DeliverPose, m_DeliverRates, 1.0f, false, fDt))
+        m_nState = STATE_HANDING_OVER;
+    if (m_nState == STATE_HANDING_OVER && m_pNextDevice != nullptr && m_pHeldObject1 != nullptr)
+        HandOver(m_pNextDevice, false);
+    if (m_nState == STATE_LOWERING && StepArms(m_RestPose, m_DeliverRates, 1.0f, true, fDt))
+    {
+        m_nState = STATE_IDLE;
+        m_bBusy = false;
+    }
+    return 1;
+}
+
+void CGLAnimateMan2::CloseScript()
+{
+    m_bBusy = m_bScriptOpen = m_bDeliverPending = false;
+    m_Script.clear();
+    m_nNextLine = 0;
+}
+
+void CGLAnimateMan2::ReleaseSource()
+{
+    if (m_bScriptMode && m_pPreviousDevice != nullptr)
+        DisconnectElements(m_pPreviousDevice, this);
+    m_pPreviousDevice = nullptr;
+}
+
+void CGLAnimateMan2::ResetMotion()
+{
+    m_nState = STATE_IDLE;
+    CloseScript();
+    ReleaseSource();
+    if (m_bScriptMode && m_pNextDevice != nullptr)
+        DisconnectElements(this, m_pNextDevice);
+}
+
+int CGLAnimateMan2::ResetForRun()
+{
+    CGLElement::ResetForRun();
+    ResetMotion();
+    m_pHeldObject1 = nullptr; // the load itself stays
+    m_bBusy = m_bGoTo = m_bScriptMode = false;
+    m_fTargetHeading = m_fTurnAmount = 0.0f;
+    m_bTurnStarted = m_bTurnDown = m_bWalkingPhase = false;
+    m_dLastFileTest = -1.0;
+    return 1;
+}
+
+void CGLAnimateMan2::OnElementDeleted(CGLElement* pGone)
+{
+    if (pGone != nullptr && pGone == m_pHeldObject1)
+    {
+        m_pHeldObject1 = nullptr;
+        m_nState = STATE_IDLE;
+    }
+    if (pGone != nullptr && pGone == m_pDeliveryTarget)
+        m_pDeliveryTarget = nullptr;
+    if (pGone != nullptr && pGone == m_pSource)
+        m_pSource = nullptr;
+    CGLElement::OnElementDeleted(pGone);
+}
+
+bool CGLAnimateMan2::ClearPreviousLinksTo(CGLElement* pElement)
+{
+    if (pElement != nullptr && pElement == m_pSource)
+        m_pSource = nullptr;
+    return CGLElement::ClearPreviousLinksTo(pElement);
+}
+
+void CGLAnimateMan2::ClearNextLinkTo(CGLElement* pElement)
+{
+    if (pElement != nullptr && pElement == m_pDeliveryTarget)
+        m_pDeliveryTarget = nullptr;
+    CGLElement::ClearNextLinkTo(pElement);
+}
+
+// ---- Points ----
+
+void CGLAnimateMan2::GetLabelPosition(float* pX, float* pZ, float* pY)
+{
+    CVect3f p(0.0, 0.0, 0.0);
+    LocalToWorld(p);
+    if (pX)
+        *pX = static_cast<float>(p.x);
+    if (pZ)
+        *pZ = static_cast<float>(p.y);
+    if (pY)
+        *pY = static_cast<float>(p.z);
+}
+
+void CGLAnimateMan2::GetBoxMin(float* pX, float* pZ, float* pY)
+{
+    GetLabelPosition(pX, pZ, pY);
+}
+
+void CGLAnimateMan2::GetBoxMax(float* pX, float* pZ, float* pY)
+{
+    GetLabelPosition(pX, pZ, pY);
+}
+
+void CGLAnimateMan2::GetDefaultCameraPose(float* pX, float* pZ, float* pY, float* pRotX,
+                                          float* pRotZ, float* pRotY)
+{
+    static constexpr float kEyes[4][3] = {
+        {0.0f, 1.885f, 0.0f}, {-0.27f, 1.785f, 0.0f}, {-1.2f, 1.63f, 0.13f}, {-0.8f, 1.64f, 0.0f}};
+    const float* pEye = m_nForm >= 0 && m_nForm < 4 ? kEyes[m_nForm] : kEyes[0];
+    if (pX)
+        *pX = pEye[0];
+    if (pZ)
+        *pZ = pEye[1];
+    if (pY)
+        *pY = pEye[2];
+    for (float* p : {pRotX, pRotZ, pRotY})
+        if (p)
+            *p = 0.0f;
+}
+
+void CGLAnimateMan2::GetLoadAnchorOffset(float* pX, float* pHeight, float* pY)
+{
+    double dSide = 0.0, dHeight = 0.0, dForward = 0.0;
+    const bool bOwnShape = (m_bUseMesh && m_pMesh != nullptr) || !m_ChildList.empty();
+    const float fScale = m_fScale;
+    const float fLength = m_pHeldObject1 != nullptr ? m_pHeldObject1->GetLength() : 0.0f;
+    if (bOwnShape)
+    {
+        dSide = m_afBoxOffset[0];
+        dHeight = m_afBoxOffset[1];
+        dForward = m_afBoxOffset[2];
+    }
+    else
+    {
+        switch (m_nForm)
+        {
+        case 1:
+            GetForm1HoldPosition(&dSide, &dHeight, &dForward, 0.0f, 0.0f, 0.0f);
+            break;
+        case 2:
+            GetForm2HoldPosition(&dSide, &dHeight, &dForward, 0.0f, 0.0f, 0.0f);
+            break;
+        case 3:
+            GetAnimatedTruckHoldPosition(&dSide, &dHeight, &dForward);
+            if (fScale != 0.0f)
+            {
+                dSide += fLength * 0.25 / fScale;
+                dSide -= fLength * 0.5 / fScale;
+            }
+            break;
+        default:
+            GetWorkerHandPosition(&dSide, &dHeight, &dForward, 140.0f, -20.0f);
+            break;
+        }
+        dSide *= fScale;
+        dHeight *= fScale;
+        dForward *= fScale;
+        if (m_nForm == 0)
+        {
+            dSide += m_afBoxOffset[0];
+            dHeight += m_afBoxOffset[1];
+            dForward -= m_afBoxOffset[2];
+        }
+    }
+    dSide += fLength * 0.5;
+    double ox = 0.0, oy = 0.0;
+    if (m_pParentDevice != nullptr)
+    {
+        // Through the parent's frame: the offset turns with the figure inside it.
+        CVect3f a(0.0, 0.0, 0.0), b(dSide, 0.0, dForward);
+        const double t = m_fRotationZ * kPi / 180.0;
+        b = CVect3f(std::cos(t) * dSide + std::sin(t) * dForward, 0.0,
+                    -std::sin(t) * dSide + std::cos(t) * dForward);
+        m_pParentDevice->LocalToWorld(a);
+        m_pParentDevice->LocalToWorld(b);
+        ox = b.x - a.x;
+        oy = b.z - a.z;
+    }
+    else
+    {
+        const double t = (m_fRotationZ + (bOwnShape ? 0.0 : 90.0)) * kPi / 180.0;
+        ox = std::sin(t) * dSide + std::cos(t) * dForward;
+        oy = -std::sin(t) * dForward + std::cos(t) * dSide;
+    }
+    if (pX)
+        *pX = static_cast<float>(ox);
+    if (pHeight)
+        *pHeight = static_cast<float>(dHeight);
+    if (pY)
+        *pY = static_cast<float>(oy);
+}
+
+// ---- Undo and copies ----
+
+CElementUndoState* CGLAnimateMan2::CreateUndoState()
+{
+    auto* p = new CAnimateMan2UndoState;
+    p->Clear();
+    return p;
+}
+
+void CGLAnimateMan2::SaveUndoState(CElementUndoState& state)
+{
+    CGLElement::SaveUndoState(state);
+    if (auto* p = dynamic_cast<CAnimateMan2UndoState*>(&state))
+    {
+        p->m_pDeliveryTarget = m_pDeliveryTarget;
+        p->m_pSource = m_pSource;
+    }
+}
+
+void CGLAnimateMan2::RestoreUndoState(CElementUndoState& state)
+{
+    // The record takes the present state in exchange, so that the same record undoes and redoes.
+    CAnimateMan2UndoState now;
+    now.Clear();
+    SaveUndoState(now);
+    ApplyUndoState(state);
+    if (auto* p = dynamic_cast<CAnimateMan2UndoState*>(&state))
+    {
+        m_pDeliveryTarget = p->m_pDeliveryTarget;
+        m_pSource = p->m_pSource;
+    }
+    state.CopyFrom(now);
+    if (auto* p = dynamic_cast<CAnimateMan2UndoState*>(&state))
+    {
+        p->m_pDeliveryTarget = now.m_pDeliveryTarget;
+        p->m_pSource = now.m_pSource;
+    }
+}
+
+void CGLAnimateMan2::UpdateChildList(const CElementList& elements)
+{
+    CGLElement::UpdateChildList(elements);
+    if (m_pUndoSubstitute == nullptr)
+        return;
+    m_pUndoSubstitute->KeepCopied(0, CElementList{m_pDeliveryTarget}, elements);
+    m_pUndoSubstitute->KeepCopied(1, CElementList{m_pSource}, elements);
+}
+
+// ---- Archive, properties and type defaults ----
+
+void CGLAnimateMan2::Serialize(CArchive& ar)
+{
+    CGLElement::Serialize(ar);
+    const int nVer = ar.SerializeVersion(MAN2_VERSION, "CGLAnimateMan2");
+    ar.Field<std::int32_t>(m_nForm);
+    ar.Field<std::int32_t>(m_nState);
+    ar.Field(m_fScale);
+    for (float& f : m_afBoxOffset)
+        ar.Field(f);
+    for (float& f : m_afVelocity)
+        ar.Field(f);
+    ar.Field<std::int32_t>(m_nState);
+    // Written as part of a copy: only the links inside the copied set.
+    CElementChildList* pCopy = ar.IsStoring() ? GetActiveChildList(*this) : nullptr;
+    for (std::size_t k : {0u, 1u})
+    {
+        CGLElement*& pLink = k == 0 ? m_pDeliveryTarget : m_pSource;
+        if (ar.IsStoring())
+        {
+            CGLElement* pWritten = pLink;
+            if (pCopy != nullptr)
+            {
+                const CElementList& kept = pCopy->ClassList(k);
+                pWritten = kept.empty() ? nullptr : kept.front();
+            }
+            ar.WriteObject(pWritten);
+        }
+        else
+            pLink = static_cast<CGLElement*>(ar.ReadObject(RUNTIME_CLASS(CGLElement)));
+    }
+    if (nVer >= MAN2_V2_TIMES)
+    {
+        ar.Field(m_fPickTime);
+        ar.Field(m_fDeliverTime);
+        ar.Field(m_PickupRates.fShoulder);
+        ar.Field(m_PickupRates.fElbow);
+        ar.Field(m_DeliverRates.fShoulder);
+        ar.Field(m_DeliverRates.fElbow);
+        if (ar.IsLoading())
+        {
+            // A damaged time would divide the next rates by zero.
+            if (!(m_fPickTime >= kLeastTime))
+                m_fPickTime = kLeastTime;
+            if (!(m_fDeliverTime >= kLeastTime))
+                m_fDeliverTime = kLeastTime;
+        }
+    }
+    if (nVer >= MAN2_V3_MESH)
+    {
+        std::string strScript = m_strScriptFile;
+        ar.Field(strScript);
+        if (ar.IsLoading())
+            SetScriptFileName(strScript);
+        ar.Field(m_strMeshFile);
+        ar.Field<std::int32_t>(m_bUseMesh);
+        if (ar.IsStoring())
+            ar.WriteObject(m_pMesh);
+        else
+        {
+            delete m_pMesh;
+            m_pMesh = nullptr;
+            m_pMesh = static_cast<CGL3DSGraphic*>(ReadOwnedObject(ar, "CGL3DSGraphic"));
+            if (m_pMesh != nullptr)
+                m_pMesh->m_pParentDevice = this;
+        }
+    }
+    if (nVer >= MAN2_V4_DESTINATION)
+        ar.Field<std::int32_t>(m_nDestinationMode);
+    if (nVer >= MAN2_V5_MOTION)
+    {
+        ar.Field(m_Arms.fShoulder);
+        ar.Field(m_Arms.fElbow);
+        ar.Field<std::int32_t>(m_bBusy);
+        ar.Field<std::int32_t>(m_bDeliverPending);
+        ar.Field<std::int32_t>(m_bGoTo);
+        ar.Field<std::int32_t>(m_bScriptMode);
+        ar.Field(m_fTargetHeading);
+        ar.Field(m_fTurnAmount);
+        ar.Field<std::int32_t>(m_bTurnStarted);
+        ar.Field<std::int32_t>(m_bTurnDown);
+        ar.Field<std::int32_t>(m_bWalkingPhase);
+    }
+    if (nVer >= MAN2_V6_MESH_PLACE)
+        for (auto* pValues : {&m_afMeshScale, &m_afMeshPosition, &m_afMeshRotation})
+            for (float& f : *pValues)
+                ar.Field(f);
+    if (ar.IsLoading())
+        m_pDocument = ar.m_pElementDocument;
+}
+
+void CGLAnimateMan2::AddClassProperties(CPropertyList& list)
+{
+    using C = CGLAnimateMan2;
+    CGLElement::AddClassProperties(list);
+    AddIntProperty(list, "Form", &C::GetFormWord, &C::SetFormWord);
+    for (const char* psz : {"Length", "Height", "Width"})
+        RemovePropertyByName(list, psz);
+    AddSpeedProperty(list, "Speed", &CGLElement::GetSpeed, &CGLElement::SetSpeed);
+    AddFloatProperty(list, "Scale", &CGLElement::GetScale, &CGLElement::SetScale);
+    AddFloatProperty(list, "BoxXPosn", &C::GetBoxXPosn, &C::SetBoxXPosn);
+    AddFloatProperty(list, "BoxYPosn", &C::GetBoxYPosn, &C::SetBoxYPosn);
+    AddFloatProperty(list, "BoxZPosn", &C::GetBoxZPosn, &C::SetBoxZPosn);
+    AddFloatProperty(list, "PickUpTime", &CGLElement::GetPickTime, &CGLElement::SetPickTime);
+    AddFloatProperty(list, "DeliverTime", &CGLElement::GetDeliverTime, &CGLElement::SetDeliverTime);
+}
+
+void CGLAnimateMan2::GetStandardProperties(CPropertyList& list)
+{
+    using C = CGLAnimateMan2;
+    BuildStandardProperties(list);
+    for (const char* psz : {"Dimention", "BarCode", "Form"})
+        RemovePropertyByName(list, psz);
+    CPropertyList& dim = AddPropertyGroup(list, "Dimention")->GetChildren();
+    AddScaleProperty(dim, "Scale", &CGLElement::GetScale, &CGLElement::SetScale);
+    CPropertyList& box = AddPropertyGroup(list, "BoxPosition")->GetChildren();
+    AddLengthProperty(box, "X", &C::GetBoxXPosn, &C::SetBoxXPosn);
+    AddLengthProperty(box, "Z", &C::GetBoxZPosn, &C::SetBoxZPosn);
+    AddLengthProperty(box, "Y", &C::GetBoxYPosn, &C::SetBoxYPosn);
+    AddIntProperty(list, "Form", &C::GetFormWord, &C::SetFormWord, "Visible");
+}
+
+int CGLAnimateMan2::ReadDataFile(int nCount, const std::vector<std::string>& names)
+{
+    if (nCount != 1 || names.empty())
+        return nCount - 1;
+    delete m_pMesh;
+    m_pMesh = new CGL3DSGraphic(m_afMeshPosition[0], m_afMeshPosition[1], m_afMeshPosition[2],
+                                m_strName, m_nId, m_pDocument);
+    m_pMesh->m_pParentDevice = this;
+    // The mesh element tells the user about a file it cannot read.
+    m_pMesh->LoadFromFile(names.front());
+    m_pMesh->SetMeshScale(m_afMeshScale[0] * 0.001f, m_afMeshScale[1] * 0.001f,
+                          m_afMeshScale[2] * 0.001f);
+    m_pMesh->SetRotation(m_afMeshRotation[0], m_afMeshRotation[1], m_afMeshRotation[2]);
+    return 0;
+}
+
+void CGLAnimateMan2::ShowContextMenu()
+{
+    TrackElementMenu(1, 459, nullptr);
+}
+
+void CGLAnimateMan2::ExchangeProfileDefaults(int bWrite)
+{
+    ExchangeProfileSection(
+        bWrite, SECTION,
+        [this](const std::string& s, const std::string& f) { WriteProfileDefaults(s, f); },
+        [this](const std::string& s, const std::string& f) { ReadProfileDefaults(s, f); });
+}
+
+void CGLAnimateMan2::WriteProfileDefaults(const std::string& s, const std::string& f)
+{
+    WriteProfileSpeed(s, f, "Speed", m_fSpeed);
+    WriteProfileFloat(s, f, "Scale", m_fScale);
+    WriteProfileFloat(s, f, "BoxXPosn", m_afBoxOffset[0]);
+    WriteProfileFloat(s, f, "BoxYPosn", m_afBoxOffset[1]);
+    WriteProfileFloat(s, f, "BoxZPosn", m_afBoxOffset[2]);
+    WriteProfileColor1(s, f, this);
+    WriteProfileColor2(s, f, this);
+    WriteProfileColor3(s, f, this);
+    WriteProfileForm(s, f, "Form_1", m_nForm);
+}
+
+void CGLAnimateMan2::ReadProfileDefaults(const std::string& s, const std::string& f)
+{
+    using C = CGLAnimateMan2;
+    SyncProfileSpeed(s, f, "Speed", this, &CGLElement::GetSpeed, &CGLElement::SetSpeed);
+    SyncProfileFloat(s, f, "Scale", this, &CGLElement::GetScale, &CGLElement::SetScale);
+    SyncProfileFloat(s, f, "BoxXPosn", this, &C::GetBoxXPosn, &C::SetBoxXPosn);
+    SyncProfileFloat(s, f, "BoxYPosn", this, &C::GetBoxYPosn, &C::SetBoxYPosn);
+    SyncProfileFloat(s, f, "BoxZPosn", this, &C::GetBoxZPosn, &C::SetBoxZPosn);
+    SyncProfileColor1(s, f, this);
+    SyncProfileColor2(s, f, this);
+    SyncProfileColor3(s, f, this);
+    SyncProfileForm(s, f, "Form_1", this, &CGLElement::GetForm, &CGLElement::SetForm);
+}
+
+// ---- Drawing ----
+
+void CGLAnimateMan2::DrawHeldLoad(CQoremuView* pView)
+{
+    if (m_pHeldObject1 != nullptr)
+        m_pHeldObject1->Draw(pView);
+}
+
+void CGLAnimateMan2::Draw(CQoremuView* pView)
+{
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bContents = 1, bBody = 1;
+    DrawElementCommon(this, pView, 0, 1, &bContents, &bBody);
+    glLoadName(static_cast<GLuint>(m_nId));
+    const float fScale = m_fScale;
+    if (m_bUseMesh && m_pMesh != nullptr)
+    {
+        glScalef(fScale, fScale, fScale);
+        if (bBody)
+            m_pMesh->DrawWithPickName(pView, m_nId);
+        if (bContents && m_pHeldObject1 != nullptr && fScale != 0.0f)
+        {
+            glScalef(1.0f / fScale, 1.0f / fScale, 1.0f / fScale);
+            glTranslatef(m_afBoxOffset[0], m_afBoxOffset[1], m_afBoxOffset[2]);
+            DrawHeldLoad(pView);
+        }
+    }
+    else if (!m_ChildList.empty())
+    {
+        if (bBody)
+        {
+            glPushMatrix();
+            glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
+            glScalef(fScale, fScale, fScale);
+            for (CGLElement* pChild : m_ChildList)
+                pChild->Draw(pView);
+            glPopMatrix();
+        }
+        if (bContents && m_pHeldObject1 != nullptr)
+        {
+            glTranslatef(m_afBoxOffset[0], m_afBoxOffset[1], m_afBoxOffset[2]);
+            DrawHeldLoad(pView);
+        }
+    }
+    else
+    {
+        glScalef(fScale, fScale, fScale);
+        glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
+        switch (m_nForm)
+        {
+        case 1:
+            DrawForm1Truck(this, pView, 0, 1, bContents, bBody, 0.0f, 0.0f, 0.0f, 0.0f, 0);
+            break;
+        case 2:
+            DrawForm2Truck(this, pView, 0, 1, bContents, bBody, 0.0f, 0.0f, 0.0f);
+            break;
+        case 3:
+            DrawAnimatedWorkerTruck(this, pView, 0, 1, bContents, bBody);
+            break;
+        default:
+            if (bBody)
+                DrawWorkerFigure(this, pView, 0, 1, m_Arms.fShoulder, m_Arms.fElbow, nullptr, 0);
+            if (bContents && m_pHeldObject1 != nullptr && fScale != 0.0f)
+            {
+                // The hands' chain: shoulder, elbow and a wrist that keeps the load level.
+                glTranslatef(0.28f, 1.5f, 0.0f);
+                glRotatef(m_Arms.fShoulder, 1.0f, 0.0f, 0.0f);
+                glTranslatef(0.0f, 0.28f, 0.0f);
+                glRotatef(m_Arms.fElbow, 1.0f, 0.0f, 0.0f);
+                glTranslatef(0.0f, 0.27f, -0.05f);
+                glRotatef(-(m_Arms.fShoulder + m_Arms.fElbow), 1.0f, 0.0f, 0.0f);
+                glTranslatef(-0.3f, 0.0f, 0.0f);
+                glTranslatef(0.02f, 0.0f, 0.06f);
+                glRotatef(-90.0f, 0.0f, 1.0f, 0.0f);
+                glScalef(1.0f / fScale, 1.0f / fScale, 1.0f / fScale);
+                glTranslatef(m_pHeldObject1->GetLength() * 0.5f + m_afBoxOffset[0],
+                             m_afBoxOffset[1], m_afBoxOffset[2]);
+                DrawHeldLoad(pView);
+            }
+            break;
+        }
+    }
+    glPopMatrix();
+}
