@@ -569,6 +569,10 @@ int main(int argc, char** argv)
     nWritten += WriteSeed(folder, "PickupDelivery.emu", BuildPickupDeliveryModel);
     // Workers storing boxes into stock cells and picking them out again.
     nWritten += WriteSeed(folder, "StockWorkers.emu", BuildStockWorkersModel);
+    // A worker picking pieces of a product from a stock cell into named cases.
+    nWritten += WriteSeed(folder, "CasePicking.emu", BuildCasePickingModel);
+    // Cartons taken from stock cells and delivered in units of loose pieces.
+    nWritten += WriteSeed(folder, "LooseDelivery.emu", BuildLooseDeliveryModel);
     nWritten += WriteSeed(
         folder, "JobManagerLineRunning.emu",
         [](CQoremuDoc& doc)
