@@ -873,6 +873,8 @@ void AddStockCommandStartRows(CWorkerStartTable& t)
     t["PICKUP_STOCK_EX1_WITH_TIME_LOG"] = &StartPickupStockEx1;
     t["DELIVER_STOCK_EX1"] = &StartDeliverStockEx1;
     t["DELIVER_STOCK_EX1_WITH_TIME_LOG"] = &StartDeliverStockEx1;
+    t["DELIVER_CHILD2"] = &StartDeliverChild2;
+    t["DELIVER_CHILD2_WITH_TIME_LOG"] = &StartDeliverChild2;
     t["REPLENISH_SUPPLY"] = &StartReplenishSupply;
     t["REPLENISH_SUPPLY_WITH_TIME_LOG"] = &StartReplenishSupply;
     t["REMOVE_EMPTY_PALLET"] = &StartRemoveEmptyPallet;
@@ -904,6 +906,8 @@ void AddStockCommandArrivalRows(CWorkerArrivalTable& t)
     t["PICKUP_STOCK_EX1_WITH_TIME_LOG"] = &ArrivePickupStockEx1;
     t["DELIVER_STOCK_EX1"] = &ArriveDeliverStockEx1;
     t["DELIVER_STOCK_EX1_WITH_TIME_LOG"] = &ArriveDeliverStockEx1;
+    t["DELIVER_CHILD2"] = &ArriveDeliverChild2;
+    t["DELIVER_CHILD2_WITH_TIME_LOG"] = &ArriveDeliverChild2;
     t["PICKUP_LOCATION_WITH_LABELING"] = &ArrivePickupLocationLabeling;
     t["PICKUP_LOCATION2"] = &ArrivePickupLocation2;
     t["PICKUP_LOCATION2_WITH_TIME_LOG"] = &ArrivePickupLocation2;

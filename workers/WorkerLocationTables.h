@@ -43,3 +43,8 @@ bool PrepareStockDelivery(CGLInstructionListMan& w, const CObList& records, CEle
 bool StoreIntoStockCell(CGLInstructionListMan& w, CGLStock& stock, int nBank, int nBay, int nLevel,
                         const std::string& strType, CElementList& items);
 int ArriveDeliverStockEx1(CGLInstructionListMan& w, float& fTime, int& nDone);
+// DELIVER_CHILD2 (and _WITH_TIME_LOG): the carried load with the line's BarCode goes to the
+// first carrier at the target that takes it (a stock cell itself with ToChildLevel 0); with
+// GenHansoukiguFlag "TRUE" a carrier is made at the target when none takes it.
+int StartDeliverChild2(CGLInstructionListMan& w, CMessage& line, int& nStarted);
+int ArriveDeliverChild2(CGLInstructionListMan& w, float& fTime, int& nDone);

@@ -7,6 +7,7 @@
 #include "devices/cranes/GLLifter.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/OriconSource.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLDandumiStock.h"
@@ -1117,5 +1118,80 @@ TEST(WorkerStockCommands, DeliveryPreparationFindsPiecesByTheirPackedNames)
             delete p;
         for (CObject* p : records)
             delete p;
+    }
+}
+
+TEST(WorkerStockCommands, DeliverChild2GivesTheLoadToTheFirstCarrierThatTakesIt)
+{
+    struct SCase
+    {
+        const char* pszName;
+        const char* pszLine;
+        bool bFails;
+        const char* pszHolder; // bar code of the load's holder afterwards ("" the cell)
+    };
+    for (const SCase& c : {
+             SCase{"into the cell's carrier", "CART, 1, 0, FALSE, 2", false, "CART"},
+             SCase{"into the cell itself", "UNKNOWN, 0, 0, FALSE, 2", false, ""},
+             SCase{"no carrier with that code", "OTHER, 1, 0, FALSE, 2", true, "MAN"},
+             // Another cell has room: done without delivering.
+             SCase{"the cell holds its limit", "UNKNOWN, 0, 0, FALSE, 1", false, "MAN"},
+         })
+    {
+        SCells e;
+        AddProducts(e);
+        CGLElement* pCart = e.doc.CreateOricon();
+        pCart->SetBarCode("CART");
+        pCart->SetSize(1.2f, 1.0f, 1.0f);
+        int bMerged = 0;
+        ASSERT_EQ(e.pRack->AddBoxToCell(pCart, 2, 1, &bMerged), 1);
+        CGLBoxOfCarton* pLoad = Carton(e, "L1", 2);
+        pLoad->SetBarCode("L1");
+        ASSERT_NE(e.pWorker->AddBox(pLoad), 0);
+        const bool bFailed = Fails(
+            e, {std::string("DELIVER_CHILD2, STOCK01, 01-02-01, UNKNOWN, L1, 0, ") + c.pszLine});
+        EXPECT_EQ(bFailed, c.bFails) << c.pszName;
+        CGLElement* pHolder = pLoad->GetParentDevice();
+        ASSERT_NE(pHolder, nullptr) << c.pszName << ": the load is never lost";
+        if (std::string(c.pszHolder).empty())
+            EXPECT_NE(pHolder, e.pWorker) << c.pszName;
+        else if (std::string(c.pszHolder) == "MAN")
+            EXPECT_EQ(pHolder, e.pWorker) << c.pszName;
+        else
+            EXPECT_EQ(pHolder->GetBarCode(), c.pszHolder) << c.pszName;
+    }
+}
+
+TEST(WorkerStockCommands, DeliverChild2MakesACarrierInTheCellWhenNoneTakesTheLoad)
+{
+    struct SCase
+    {
+        const char* pszName;
+        int nAutoPallet; // how the rack takes a load into an empty cell (0: it does not)
+        bool bFails;
+        const char* pszHolder;
+    };
+    for (const SCase& c : {
+             SCase{"the new carrier takes the load", 3, false, "NEW"},
+             SCase{"the cell refuses the new carrier", 0, true, "MAN"},
+         })
+    {
+        SCells e;
+        AddProducts(e);
+        e.pRack->SetAutoPalletGeneration(c.nAutoPallet);
+        AddElement(e, new CGLOriconSource, "CARTS");
+        CGLBoxOfCarton* pLoad = Carton(e, "L1", 2);
+        pLoad->SetBarCode("L1");
+        ASSERT_NE(e.pWorker->AddBox(pLoad), 0);
+        EXPECT_EQ(Fails(e, {"DELIVER_CHILD2, STOCK01, 01-02-01, UNKNOWN, L1, 0, NEW, 1, 0, TRUE, "
+                            "2, 0, CARTS, 0.2"}),
+                  c.bFails)
+            << c.pszName;
+        CGLElement* pHolder = pLoad->GetParentDevice();
+        ASSERT_NE(pHolder, nullptr) << c.pszName;
+        if (std::string(c.pszHolder) == "MAN")
+            EXPECT_EQ(pHolder, e.pWorker) << c.pszName;
+        else
+            EXPECT_EQ(pHolder->GetBarCode(), c.pszHolder) << c.pszName;
     }
 }
