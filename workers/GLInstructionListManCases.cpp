@@ -437,11 +437,18 @@ void CGLInstructionListMan::GenerateCarriersAtTarget()
         if (CGLPalletOfBara* c = AsCase(pCarrier))
             c->SetMaxCount(GetCarrierMaxCount());
         pCarrier->SetRotationZ(NormalizeRotation(pRef->GetRotationZ() + 180.0f));
-        if (pStock != nullptr)
-            pStock->AddBoxToCellAuto(pCarrier, m_anCellInWork[0], m_anCellInWork[1],
-                                     m_anCellInWork[2], 1);
-        else
-            pTarget->AddBox(pCarrier);
+        const bool bTaken = pStock != nullptr
+                                ? pStock->AddBoxToCellAuto(pCarrier, m_anCellInWork[0],
+                                                           m_anCellInWork[1], m_anCellInWork[2], 1)
+                                : pTarget->AddBox(pCarrier) != 0;
+        if (!bTaken)
+        {
+            // A carrier the target refuses would stand nowhere: it leaves the model again.
+            if (CElementDocServices* pServices = GetDocServices())
+                pServices->RemoveElement(pCarrier, 1);
+            SetCarriersToGenerate(0);
+            return;
+        }
         SetCarriersToGenerate(GetCarriersToGenerate() - 1);
     }
 }

@@ -265,7 +265,8 @@ int StartPickupByProduct3(W& w, CMessage& line, int& nStarted)
                     return W::LINE_FAILED;
             }
         }
-        w.StartMoveToDevice(0, &line, pDevice, std::string(), 0, nullptr, nBank, nBay, nLevel);
+        // The walk goes to the cell (the pick side), as every walk to a stock cell does.
+        w.StartMoveToDevice(1, &line, pDevice, {}, 1, nullptr, nBank, nBay, nLevel);
         return Started(nStarted);
     }
     const bool bInput = IsIOSectionInMode(pDevice, 0);

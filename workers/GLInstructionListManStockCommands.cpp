@@ -19,12 +19,14 @@
 #include "kernel/TextFunctions.h"
 #include "platform/Messages.h"
 #include "platform/ObList.h"
+#include "workers/CasePacking.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/WorkerLocationTables.h"
 
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Safeguards.h"
 
@@ -191,9 +193,10 @@ int StartPickupStockEx1(W& w, CMessage& line, int& nStarted)
     w.SetWorkFlags(w.GetWorkFlags() | WORK_FLAG_STOCK_EX1);
     int nBank = 0, nBay = 0, nLevel = 0;
     ReadCell(strLocation, nBank, nBay, nLevel);
+    // The arrival looks the stock up by this name.
+    w.SetStatusText(W::TEXT_TARGET_DEVICE, pDevice->GetName());
     if (HasTimeLogSuffix(line.GetCommand()))
     {
-        w.SetStatusText(W::TEXT_TARGET_DEVICE, pDevice->GetName());
         ArmTimeLog(w, line, 1, 37, {pDevice->GetName(), strLocation});
         if (!w.GetStatusText(TEXT_EXTRA_LOG).empty())
             w.SetStatusText(TEXT_EXTRA_LOG, w.GetStatusText(TEXT_EXTRA_LOG) + "," +
@@ -497,12 +500,23 @@ int ArrivePickupStock(W& w, float& /*fTime*/, int& nDone)
 }
 
 // PICKUP_STOCK_EX1 (and _WITH_TIME_LOG): the records of the picking-list variable are picked
-// from the cell; the results go into a new list under the result variable, the picked loads
-// to the worker, and the replenishment requests the pick made are dropped once sent.
+// from the cell; the results go into a new list under the result variable, and the picked
+// pieces are packed into cases and loose pieces of the receiver (ToChildLevel, ToBarCode) by
+// the case type; a carrier form first has the job manager make the carriers. The replenishment
+// requests the pick made are dropped once sent.
 int ArrivePickupStockEx1(W& w, float& fTime, int& nDone)
 {
     auto* pStock = dynamic_cast<CGLStock*>(FindNamed(w, w.GetStatusText(W::TEXT_TARGET_DEVICE)));
     if (pStock == nullptr)
+        return W::STEP_ERROR;
+    const std::string& strType = w.GetStatusText(W::TEXT_LOAD_STYLE);
+    int nCarriers = 0;
+    const int nCarrierMode = CarrierFormOf(strType, nCarriers);
+    if (nCarrierMode >= 0 &&
+        w.FindWork(w.GetToChildLevel(), w.GetStatusText(TEXT_CHILD_BARCODE), 0, 0) == nullptr)
+        w.AskManagerForCarriers(nCarrierMode, nCarriers);
+    // A line written without a picking type (the command's written form has none) picks loose.
+    if (!strType.empty() && strType != "BARA" && nCarrierMode < 0)
         return W::STEP_ERROR;
     const auto* pList =
         dynamic_cast<const CObList*>(w.GetVariables().GetList(w.GetStatusText(TEXT_PICKING_LIST)));
@@ -513,16 +527,45 @@ int ArrivePickupStockEx1(W& w, float& fTime, int& nDone)
     CObList requests;
     int nShortage = 0;
     PickFromStockRecords(w, *pStock, fTime, *pList, picked, *pResults, nShortage, requests);
+    std::vector<CGLBoxOfCarton*> cartons;
+    for (CGLElement* pLoad : picked)
+    {
+        pLoad->SetParentLink(nullptr);
+        if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
+            cartons.push_back(pCarton);
+        else if (w.AddBox(pLoad) == 0)
+            w.GiveLoad(pLoad, 2); // a carrier full to the top: the load goes into the hand
+    }
+    SCasePacking packing;
+    packing.nReceiverLevel = w.GetToChildLevel();
+    packing.strReceiverKey = w.GetStatusText(TEXT_CHILD_BARCODE);
+    packing.strCaseType = w.GetStatusText(TEXT_CASE_TYPE);
+    packing.strItemCaseBarCode = w.GetStatusText(TEXT_BARCODE);
+    for (int i = 0; i < 3; ++i)
+    {
+        packing.afItemCaseSize[i] = w.GetItemCaseMeasures()[i];
+        packing.afCaseSize[i] = w.GetCaseMeasures()[i];
+        packing.afPieceSize[i] = w.GetBaraMeasures()[i];
+    }
+    // With a request record the pieces are numbered on from the count it still asks for, and
+    // carry its case ID as their destination pallet.
+    if (const auto* pRecord =
+            dynamic_cast<const CStringArray*>(w.GetVariables().GetList(w.GetStatusText(16))))
+    {
+        packing.nBase = w.GetStockPickCount();
+        const int nColumn = !w.GetIndexTable().empty() ? w.GetIndexTable()[0] : 0;
+        if (nColumn >= 0 && static_cast<std::size_t>(nColumn) < pRecord->m_aTexts.size())
+            packing.strBaseDestPallet = pRecord->m_aTexts[nColumn];
+    }
+    PackPickedCartons(w, packing, cartons, *pResults);
+    // Cartons no receiver took stay with the worker.
+    for (CGLBoxOfCarton* pCarton : cartons)
+        if (pCarton->GetParentDevice() == nullptr && w.AddBox(pCarton) == 0)
+            w.GiveLoad(pCarton, 2);
     if (!w.GetStatusText(TEXT_RESULT_LIST).empty())
         w.SetListVariable(w.GetStatusText(TEXT_RESULT_LIST), pResults);
     else
         CParametersOfILM::DeleteListObject(pResults);
-    for (CGLElement* pLoad : picked)
-    {
-        pLoad->SetParentLink(nullptr);
-        if (w.AddBox(pLoad) == 0)
-            w.GiveLoad(pLoad, 2); // a carrier full to the top: the load goes into the hand
-    }
     for (std::size_t i = 0; i < requests.GetCount(); ++i)
         delete requests.GetAt(i);
     requests.RemoveAll();
@@ -835,6 +878,8 @@ void AddStockCommandStartRows(CWorkerStartTable& t)
     t["PICKUP_STOCK_EX1_WITH_TIME_LOG"] = &StartPickupStockEx1;
     t["DELIVER_STOCK_EX1"] = &StartDeliverStockEx1;
     t["DELIVER_STOCK_EX1_WITH_TIME_LOG"] = &StartDeliverStockEx1;
+    t["DELIVER_CHILD2"] = &StartDeliverChild2;
+    t["DELIVER_CHILD2_WITH_TIME_LOG"] = &StartDeliverChild2;
     t["REPLENISH_SUPPLY"] = &StartReplenishSupply;
     t["REPLENISH_SUPPLY_WITH_TIME_LOG"] = &StartReplenishSupply;
     t["REMOVE_EMPTY_PALLET"] = &StartRemoveEmptyPallet;
@@ -864,6 +909,10 @@ void AddStockCommandArrivalRows(CWorkerArrivalTable& t)
     t["PICKUP_STOCK_WITH_TIME_LOG"] = &ArrivePickupStock;
     t["PICKUP_STOCK_EX1"] = &ArrivePickupStockEx1;
     t["PICKUP_STOCK_EX1_WITH_TIME_LOG"] = &ArrivePickupStockEx1;
+    t["DELIVER_STOCK_EX1"] = &ArriveDeliverStockEx1;
+    t["DELIVER_STOCK_EX1_WITH_TIME_LOG"] = &ArriveDeliverStockEx1;
+    t["DELIVER_CHILD2"] = &ArriveDeliverChild2;
+    t["DELIVER_CHILD2_WITH_TIME_LOG"] = &ArriveDeliverChild2;
     t["PICKUP_LOCATION_WITH_LABELING"] = &ArrivePickupLocationLabeling;
     t["PICKUP_LOCATION2"] = &ArrivePickupLocation2;
     t["PICKUP_LOCATION2_WITH_TIME_LOG"] = &ArrivePickupLocation2;

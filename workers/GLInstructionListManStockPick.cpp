@@ -182,8 +182,9 @@ int PickFromStockRecords(CGLInstructionListMan& w, CGLStock& stock, float fTimeL
         }
         pResult->m_strText1 = r.m_strLocation;
         pResult->m_strText2 = r.m_strProductCode;
-        pResult->m_nValue1 = nPicked;
-        pResult->m_nValue2 = nRequested;
+        // Requested first, then picked: the order the case packing reads them in.
+        pResult->m_nValue1 = nRequested;
+        pResult->m_nValue2 = nPicked;
         pResult->m_nValue3 = r.m_nStockCount - nPicked;
         pResult->m_nValue4 = r.m_nOuterCount;
         pResult->m_strText3 = r.m_strCaseID;

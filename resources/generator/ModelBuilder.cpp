@@ -59,6 +59,7 @@
 #include "devices/loads/CommSPPartSource.h"
 #include "devices/loads/NizumiDevice.h"
 #include "devices/loads/OriconSource.h"
+#include "devices/loads/PalletOfBara.h"
 #include "devices/loads/PalletOfBaraSource.h"
 #include "devices/loads/StockProductSource.h"
 #include "devices/storage/GLCarrousel.h"
@@ -3501,6 +3502,123 @@ void BuildStockWorkersModel(CQoremuDoc& doc)
         2);
     b.ConnectNamed("JobRequestConnect1", pStock, pStore);
     b.ConnectNamed("JobRequestConnect3", pStock, pRetrieve);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- Picking by product code into cases ----
+
+void BuildCasePickingModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(30.0, 20.0, 0.45f, 0.45f, 0.42f, 1.0);
+    const SLine line = {0.0f, 0.4f, 0.3f, 0.25f, 0.8f, 0.5f, 0.2f, 4.0f, 0.5f, 0.4f, 1, 4.0f, 1.0f};
+    // One box on the request conveyor asks the job manager for the one job.
+    CGLElement* pSource = AddSource(b, line, -2.0f, 0.0f);
+    b.Set(pSource, "GenerationLimitCountFlag", 1.0);
+    b.Set(pSource, "GenerationLimitCount", 1.0);
+    CGLElement* pRequest = AddConveyor(b, line, 0.0f, 0.0f, 4.0f, 0.0f);
+    b.Connect(pSource, pRequest);
+    if (pRequest->Rename("CONVEYOR_REQUEST", 1) == 0)
+        throw CModelBuildError("no conveyor CONVEYOR_REQUEST could be made");
+    AddSink(b, line, pRequest, 2.0f, 0.0f);
+    CGLElement* pOut = AddConveyor(b, line, 0.0f, 6.0f, 4.0f, 0.0f);
+    if (pOut->Rename("CONVEYOR_OUT", 2) == 0)
+        throw CModelBuildError("no conveyor CONVEYOR_OUT could be made");
+    AddSink(b, line, pOut, 2.0f, 6.0f);
+    // The stock's cell 1-1-1 holds 40 pieces of P on a pallet of loose goods.
+    auto* pStock = static_cast<CGLStock*>(b.Create("CGLStock", "STOCK_", 14.0f, 2.0f));
+    if (pStock == nullptr || pStock->Rename("STOCK01", 1) == 0)
+        throw CModelBuildError("no stock STOCK01 could be made");
+    b.Set(pStock, "Length", 10.0);
+    b.Set(pStock, "Width", 6.0);
+    b.Set(pStock, "RackSpanCount", 1.0);
+    b.Set(pStock, "RackSpanCellCount", 2.0);
+    b.Set(pStock, "RackLevelCount", 2.0);
+    pStock->SetRackBayCount(2);
+    CGLRack* pRack = AddRackToStock(pStock);
+    if (pRack == nullptr)
+        throw CModelBuildError("the stock refused a rack");
+    auto* pPallet =
+        dynamic_cast<CGLPalletOfBara*>(b.Create("CGLPalletOfBara", "PALLET_OF_BARA_", 0.0f, 0.0f));
+    if (pPallet == nullptr || pPallet->AddBox(NewCarton(doc, "P", 40)) == 0)
+        throw CModelBuildError("no pallet of loose goods with 40 pieces of P could be made");
+    pPallet->SetBarCode("PAL_P");
+    if (pRack->AddBoxToCell(pPallet, 1, 1, nullptr) == 0)
+        throw CModelBuildError("the stock refused the pallet of P");
+    // New cases are folding containers of the case source.
+    CGLElement* pCases = b.Create("CGLOriconSource", "ORICON_SOURCE_", -6.0f, 6.0f);
+    if (pCases == nullptr || pCases->Rename("CASE_SOURCE", 1) == 0)
+        throw CModelBuildError("no case source could be made");
+    auto* pManager =
+        dynamic_cast<CGLJobManager*>(b.Create("CGLJobManager", "JOB_MANAGER_", 0.0f, -4.0f));
+    if (pManager == nullptr || pManager->Rename("JM_PICK", 1) == 0)
+        throw CModelBuildError("no job manager JM_PICK could be made");
+    pManager->SetCartForm(8); // the carrier a picking worker pushes: a picking cart
+    pManager->GetCommandList(1)->assign(
+        {"PICKUP_BY_SYOUHIN_CODE3,STOCK01,LOAD_HANSOU_KIGU(1),PAL_P,C1,UNKNOWN,UNKNOWN,CART1,P,"
+         "3,25,0,1,0,@nOuter,@nPieces,@Return,ORICON_AND_BARA,COUNT,NONE,CASE_SOURCE",
+         "DELIVER_CHILD,CONVEYOR_OUT,CART1,C1S1,1,UNKNOWN,0",
+         "DELIVER_CHILD,CONVEYOR_OUT,CART1,C1S2,1,UNKNOWN,0",
+         "DELIVER_CHILD,CONVEYOR_OUT,CART1,C1S3,1,UNKNOWN,0",
+         "DELIVER_CHILD,CONVEYOR_OUT,CART1,C1B1,1,UNKNOWN,0", "RETURN_HOME_POS",
+         "REPORT_RETURN_HOME_POS,@@ThisDeviceName"});
+    b.ConnectNamed("JobRequestConnect1", pRequest, pManager);
+    auto* pWorker = dynamic_cast<CGLInstructionListMan*>(
+        b.Create("CGLInstructionListMan", "INSTRUCTION_LIST_MAN_", 0.0f, -6.0f));
+    if (pWorker == nullptr)
+        throw CModelBuildError("no worker could be made");
+    pWorker->SetHomePosition(0.0f, 0.0f, -6.0f, 0.0f, 0.0f, 0.0f, 0);
+    pWorker->SetSpeed(1.0f);
+    pWorker->ApplySettings();
+    pWorker->SetWorkerLinkName(pManager->GetName());
+    pWorker->SetManagerName(pManager->GetName());
+    b.ConnectNamed("WorkerLink", pManager, pWorker);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- Cartons delivered in units of loose pieces ----
+
+void BuildLooseDeliveryModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(30.0, 20.0, 0.45f, 0.45f, 0.42f, 1.0);
+    const SLine line = {0.0f, 0.4f, 0.3f, 0.25f, 0.8f, 0.5f, 0.2f, 4.0f, 0.5f, 0.4f, 1, 4.0f, 1.0f};
+    CGLElement* pOut = AddConveyor(b, line, 0.0f, 6.0f, 4.0f, 0.0f);
+    if (pOut->Rename("CONVEYOR_OUT", 1) == 0)
+        throw CModelBuildError("no conveyor CONVEYOR_OUT could be made");
+    AddSink(b, line, pOut, 2.0f, 6.0f);
+    auto* pStock = static_cast<CGLStock*>(b.Create("CGLStock", "STOCK_", 14.0f, 2.0f));
+    if (pStock == nullptr || pStock->Rename("STOCK01", 1) == 0)
+        throw CModelBuildError("no stock STOCK01 could be made");
+    b.Set(pStock, "Length", 10.0);
+    b.Set(pStock, "Width", 6.0);
+    b.Set(pStock, "RackSpanCount", 1.0);
+    b.Set(pStock, "RackSpanCellCount", 2.0);
+    b.Set(pStock, "RackLevelCount", 2.0);
+    pStock->SetRackBayCount(2);
+    CGLRack* pRack = AddRackToStock(pStock);
+    if (pRack == nullptr)
+        throw CModelBuildError("the stock refused a rack");
+    // Cartons of 10, 10 and 3 pieces in cells 01-01-01, 01-02-01 and 01-01-02.
+    const int aCells[3][3] = {{1, 1, 10}, {2, 1, 10}, {1, 2, 3}};
+    for (const auto& c : aCells)
+    {
+        CGLBoxOfCarton* pCarton = NewCarton(doc, "P", c[2]);
+        pCarton->SetSize(0.4f, 0.3f, 0.25f);
+        pCarton->SetBarCode(std::string("C") + std::to_string(c[0]) + std::to_string(c[1]));
+        if (pRack->AddBoxToCell(pCarton, c[0], c[1], nullptr) == 0)
+            throw CModelBuildError("a stock cell refused its carton");
+    }
+    CGLJobManager* pManager = AddManagerWithWorkers(
+        b, "JM_LOOSE", 6.0f,
+        {"PICKUP_LOCATION,@@JobRequestDeviceName,@@Location", "DELIVER_BARA,CONVEYOR_OUT,4",
+         "RETURN_HOME_POS", "REPORT_RETURN_HOME_POS,@@ThisDeviceName"},
+        1);
+    b.ConnectNamed("JobRequestConnect3", pStock, pManager);
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

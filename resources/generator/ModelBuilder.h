@@ -415,6 +415,20 @@ void BuildOrderPickingModel(CQoremuDoc& doc, const std::string& strDatabasePath)
 // Puts the order-picking model's five pallets into STOCK01's cells, as the model is built; a run
 // reset empties the cells, so a run fills them again after its reset.
 void StockOrderPickingCells(CQoremuDoc& doc);
+// A worker picks by product code: one box on CONVEYOR_REQUEST asks JM_PICK for its job; the
+// worker walks to STOCK01, whose cell 01-01-01 holds the pallet of loose goods PAL_P with 40
+// pieces of P, picks 25 into a picking cart (CART1) the manager makes for it, packed into cases
+// C1S1 to C1S3 of 8 (made by CASE_SOURCE) and the loose piece C1B1, and hands them one by one
+// (DELIVER_CHILD) to CONVEYOR_OUT and its sink.
+void BuildCasePickingModel(CQoremuDoc& doc);
+
+// Cartons delivered in units of loose pieces: the stock STOCK01 at (14, 2) (one rack, 2 bays, 2
+// levels) holds cartons of product P of 10, 10 and 3 pieces (bar codes C11, C21, C12) in cells
+// 01-01-01, 01-02-01 and 01-01-02; its retrieval requests (JobRequestConnect3) go to JM_LOOSE,
+// whose worker takes "PICKUP_LOCATION,@@JobRequestDeviceName,@@Location",
+// "DELIVER_BARA,CONVEYOR_OUT,4", "RETURN_HOME_POS", "REPORT_RETURN_HOME_POS,@@ThisDeviceName";
+// conveyor CONVEYOR_OUT at (0, 6) runs into a sink.
+void BuildLooseDeliveryModel(CQoremuDoc& doc);
 
 // The job manager line with a job-request router JR_1 (round robin) between the conveyor and two
 // job managers JM_A at (-3, -4) and JM_B at (3, -4), each with one worker and the same command

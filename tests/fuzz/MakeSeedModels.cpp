@@ -576,6 +576,10 @@ int main(int argc, char** argv)
     // Order lines picked from stock cells and routed by a database (the file is not shipped).
     nWritten += WriteSeed(folder, "OrderPicking.emu",
                           [](CQoremuDoc& doc) { BuildOrderPickingModel(doc, "routes.db"); });
+    // A worker picking pieces of a product from a stock cell into named cases.
+    nWritten += WriteSeed(folder, "CasePicking.emu", BuildCasePickingModel);
+    // Cartons taken from stock cells and delivered in units of loose pieces.
+    nWritten += WriteSeed(folder, "LooseDelivery.emu", BuildLooseDeliveryModel);
     nWritten += WriteSeed(
         folder, "JobManagerLineRunning.emu",
         [](CQoremuDoc& doc)

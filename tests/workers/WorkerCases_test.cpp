@@ -401,16 +401,13 @@ TEST(WorkerTables, EveryKeywordOfBothTablesHasItsHandler)
     // picking records, the missing-product pick and delivery, the lifter move and the remaining
     // stock and replenishment requests. A keyword that gets its handler must leave this list.
     const std::set<std::string> notYetA = {
-        "DELIVER_CHILD2_WITH_TIME_LOG",         "DELIVER_CHILD2",      "DELIVER_CHECK_LAST_ONE",
-        "DELIVER_CHECK_LAST_ONE_WITH_TIME_LOG", "GET_NEXT_BUNKI_AREA",
-    };
-    const std::set<std::string> notYetB = {
-        "DELIVER_CHILD2_WITH_TIME_LOG",
-        "DELIVER_CHILD2",
         "DELIVER_CHECK_LAST_ONE",
         "DELIVER_CHECK_LAST_ONE_WITH_TIME_LOG",
-        "DELIVER_STOCK_EX1",
-        "DELIVER_STOCK_EX1_WITH_TIME_LOG",
+        "GET_NEXT_BUNKI_AREA",
+    };
+    const std::set<std::string> notYetB = {
+        "DELIVER_CHECK_LAST_ONE",
+        "DELIVER_CHECK_LAST_ONE_WITH_TIME_LOG",
         "DELIVER_TRACK",
         "PICKUP_PRODUCTS_FROM_LOCATION",
         "PICKUP_PRODUCTS_FROM_LOCATION_WITH_TIME_LOG",

@@ -1,4 +1,5 @@
 #include "control/GLIOSection2.h"
+#include "control/DepalRule.h"
 #include "control/service/GLRoundRobinDeliveryDevice.h"
 #include "data/DataRecords.h"
 #include "data/OrderRecords.h"
@@ -7,6 +8,7 @@
 #include "devices/cranes/GLLifter.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/OriconSource.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLDandumiStock.h"
@@ -609,8 +611,8 @@ TEST(WorkerStockPick, CartonsOfARecordMergeAndShortagesFollowTheMode)
         ASSERT_EQ(results.GetCount(), 1u);
         auto* pResult = dynamic_cast<CPickingResultInfo*>(results.GetHead());
         ASSERT_NE(pResult, nullptr);
-        EXPECT_EQ(pResult->m_nValue1, c.nPicked) << c.pszName;
-        EXPECT_EQ(pResult->m_nValue2, c.nCount);
+        EXPECT_EQ(pResult->m_nValue1, c.nCount);
+        EXPECT_EQ(pResult->m_nValue2, c.nPicked) << c.pszName;
         EXPECT_EQ(pResult->m_nValue3, 10 - c.nPicked);
         EXPECT_EQ(requests.GetCount(), c.nRequests) << c.pszName;
         if (std::string(c.pszName) == "two cartons make one")
@@ -803,8 +805,11 @@ TEST(WorkerStockCommands, PickupStockEx1PicksTheListAndStoresTheResults)
     ASSERT_NE(pResults, nullptr);
     ASSERT_EQ(pResults->GetCount(), 1u);
     EXPECT_EQ(dynamic_cast<CPickingResultInfo*>(pResults->GetHead())->m_nValue1, 10);
-    ASSERT_EQ(e.pWorker->GetWorkList().size(), 1u);
-    EXPECT_EQ(dynamic_cast<CGLBoxOfCarton*>(e.pWorker->GetWorkList().front())->GetQuantity(), 10);
+    EXPECT_EQ(dynamic_cast<CPickingResultInfo*>(pResults->GetHead())->m_nValue2, 10);
+    // Without cases the picked pieces are packed loose, one piece each.
+    ASSERT_EQ(e.pWorker->GetWorkList().size(), 10u);
+    for (CGLElement* p : e.pWorker->GetWorkList())
+        EXPECT_EQ(dynamic_cast<CGLBoxOfCarton*>(p)->GetQuantity(), 1);
 }
 
 TEST(WorkerProductPickups, PickupLocation2PutsThePickOnTheReceiverInItsPackUnit)
@@ -1017,6 +1022,115 @@ TEST(WorkerStockCommands, TimeLogFormsTraceTheirLineOnceAroundTheWork)
 }
 
 TEST(WorkerStockCommands, PickupStockTakesLoosePiecesOrTheWholeLoad)
+// The pieces of product P in a cell: its cartons and those on its pallets.
+int PiecesInCell(SCells& e, int nBay, int nLevel)
+{
+    int n = 0;
+    auto count = [&n](CGLElement* p)
+    {
+        if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p))
+            n += pCarton->GetQuantity();
+    };
+    if (const CElementList* pCell = e.Cell(nBay, nLevel))
+        for (CGLElement* pLoad : *pCell)
+        {
+            count(pLoad);
+            for (CElementList* pList : {&pLoad->GetWorkList(), &pLoad->GetWorkList2()})
+                for (CGLElement* p : *pList)
+                    count(p);
+        }
+    return n;
+}
+
+// A folding container with the bar code, holding a carton of n pieces of P, carried by the
+// worker.
+CGLElement* CarryCase(SCells& e, const char* pszCode, int nPieces)
+{
+    CGLElement* pCase = e.doc.CreateOricon();
+    pCase->SetBarCode(pszCode);
+    EXPECT_NE(pCase->AddBox(Carton(e, (std::string(pszCode) + "_P").c_str(), nPieces)), 0);
+    EXPECT_NE(e.pWorker->AddBox(pCase), 0);
+    return pCase;
+}
+
+// A delivery record of n pieces of P in c cases packed under the name.
+CDeliveryInfo* Delivery(const char* pszName, int n, int c)
+{
+    auto* p = new CDeliveryInfo;
+    p->m_strProductInfo = "P";
+    p->m_nShippingCount = n;
+    p->m_nCount3 = c;
+    p->m_astrTexts[0] = pszName;
+    return p;
+}
+
+int PiecesOf(CGLElement* pLoad)
+{
+    if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
+        return pCarton->CountPackPieces(1);
+    if (auto* pPallet = dynamic_cast<CGLPalletOfBara*>(pLoad))
+        return pPallet->CountPackPieces(1);
+    return 0;
+}
+} // namespace
+
+TEST(WorkerStockCommands, PickupStockEx1PacksThePickIntoNamedCases)
+{
+    struct SCase
+    {
+        const char* pszName;
+        const char* pszPickingType;
+        int nOuter;
+        Texts codes;             // the bar codes the worker carries afterwards, in order
+        std::vector<int> pieces; // their pieces
+        int nLeftInCell;
+    };
+    for (const SCase& c : {
+             SCase{"three cases of 4", "BARA", 3, {"KS1", "KS2", "KS3"}, {4, 4, 4}, 2},
+             SCase{"no type picks loose", "", 0, {"KB1", "KB2"}, {1, 1}, 12},
+             SCase{"a case type is refused", "FULL_CASE_ONLY", 3, {}, {}, 14},
+         })
+    {
+        SCells e;
+        StoreCarton(e, Carton(e, "C1", 14), 2, 1);
+        auto* pRecord = new CPickingInfo;
+        pRecord->m_strProductCode = "P";
+        pRecord->m_nPickingCount = c.nOuter > 0 ? 12 : 2;
+        pRecord->m_nOuterCount = c.nOuter;
+        pRecord->m_strCaseID = "K";
+        auto* pList = new CObList;
+        pList->AddTail(pRecord);
+        e.pWorker->SetListVariable("@PICK", pList);
+        auto pLine = Line({"PICKUP_STOCK_EX1", "STOCK01", "01-02-01", "@PICK", "@RESULT", "0", "0",
+                           "UNKNOWN", "PLAIN"});
+        pLine->SetStringParam("PickingType", c.pszPickingType);
+        for (const char* pszSize : {"CaseLength", "CaseWidth", "CaseHeight"})
+            pLine->SetStringParam(pszSize, "0.4");
+        e.pWorker->ReceiveTransportInstruction(std::move(pLine));
+        bool bFailed = false;
+        try
+        {
+            e.RunToIdle();
+        }
+        catch (const SIM_ERR&)
+        {
+            bFailed = true;
+        }
+        EXPECT_EQ(bFailed, c.codes.empty()) << c.pszName;
+        Texts codes;
+        std::vector<int> pieces;
+        for (CGLElement* p : e.pWorker->GetWorkList())
+        {
+            codes.push_back(p->GetBarCode());
+            pieces.push_back(PiecesOf(p));
+        }
+        EXPECT_EQ(codes, c.codes) << c.pszName;
+        EXPECT_EQ(pieces, c.pieces) << c.pszName;
+        EXPECT_EQ(PiecesInCell(e, 2, 1), c.nLeftInCell) << c.pszName;
+    }
+}
+
+TEST(WorkerStockCommands, DeliverStockEx1PutsThePiecesOfTheCaseIntoTheCell)
 {
     struct SCase
     {
@@ -1172,4 +1286,150 @@ TEST(WorkerProductPickups, PickupFromIOSectionWaitsWhileTheSectionIsBusy)
     EXPECT_EQ(Pieces(e.pWorker), 3);
     EXPECT_EQ(pCarton->GetQuantity(), 4);
     pSection->m_pNextDevice = nullptr;
+        int nInCell;
+        int nCarried;    // loads the worker still carries
+        int nCasePieces; // pieces left in the carried case (-1: none carried)
+    };
+    for (const SCase& c : {
+             SCase{"CASE", 0, 1, 4},
+             SCase{"BARA", 4, 1, 0},
+             SCase{"BARA_AND_DELETE_EMPTY_CASE", 4, 0, -1},
+         })
+    {
+        SCells e;
+        AddProducts(e);
+        e.pRack->SetAutoPalletGeneration(1);
+        CarryCase(e, "KS1", 4);
+        auto* pList = new CObList;
+        pList->AddTail(Delivery("K", 4, 1));
+        e.pWorker->SetListVariable("@DELIVER", pList);
+        // The case was packed as "K" (one case: the case barcode itself).
+        e.pWorker->GetWorkList().front()->SetBarCode("K");
+        e.Queue({std::string("DELIVER_STOCK_EX1, STOCK01, 01-02-01, 0, UNKNOWN, @DELIVER, ") +
+                 c.pszType});
+        ASSERT_TRUE(e.RunToIdle()) << c.pszType;
+        EXPECT_EQ(PiecesInCell(e, 2, 1), c.nInCell) << c.pszType;
+        ASSERT_EQ(e.pWorker->GetWorkList().size(), static_cast<std::size_t>(c.nCarried))
+            << c.pszType;
+        if (c.nCasePieces >= 0)
+        {
+            EXPECT_EQ(PiecesOf(e.pWorker->GetWorkList().front()), c.nCasePieces) << c.pszType;
+        }
+    }
+}
+
+TEST(WorkerStockCommands, DeliveryPreparationFindsPiecesByTheirPackedNames)
+{
+    struct SCase
+    {
+        const char* pszName;
+        int n, c;
+        std::vector<int> items; // pieces of each load taken, in order
+        int nShort;
+    };
+    for (const SCase& c : {
+             SCase{"two cases of 3 and a loose piece", 7, 2, {3, 3, 1}, 0},
+             SCase{"a case short of pieces", 8, 2, {3}, 1},
+             SCase{"one piece named K", 1, 0, {1}, 0},
+         })
+    {
+        SCells e;
+        AddProducts(e);
+        CarryCase(e, "KS1", 3);
+        CarryCase(e, "KS2", 3);
+        // Loose pieces are cartons of one piece named K, or KB1, KB2, ...
+        CGLBoxOfCarton* pLoose = Carton(e, c.n == 1 ? "K" : "KB1", 1);
+        pLoose->SetBarCode(c.n == 1 ? "K" : "KB1");
+        ASSERT_NE(e.pWorker->AddBox(pLoose), 0);
+        CObList records, results;
+        records.AddTail(Delivery("K", c.n, c.c));
+        CElementList items;
+        ASSERT_TRUE(PrepareStockDelivery(*e.pWorker, records, items, results)) << c.pszName;
+        std::vector<int> pieces;
+        for (CGLElement* p : items)
+            pieces.push_back(PiecesOf(p));
+        EXPECT_EQ(pieces, c.items) << c.pszName;
+        ASSERT_EQ(results.GetCount(), 1u);
+        EXPECT_EQ(dynamic_cast<CDeliveryInfo*>(results.GetHead())->m_nExistCount, c.nShort)
+            << c.pszName;
+        for (CObject* p : results)
+            delete p;
+        for (CObject* p : records)
+            delete p;
+    }
+}
+
+TEST(WorkerStockCommands, DeliverChild2GivesTheLoadToTheFirstCarrierThatTakesIt)
+{
+    struct SCase
+    {
+        const char* pszName;
+        const char* pszLine;
+        bool bFails;
+        const char* pszHolder; // bar code of the load's holder afterwards ("" the cell)
+    };
+    for (const SCase& c : {
+             SCase{"into the cell's carrier", "CART, 1, 0, FALSE, 2", false, "CART"},
+             SCase{"into the cell itself", "UNKNOWN, 0, 0, FALSE, 2", false, ""},
+             SCase{"no carrier with that code", "OTHER, 1, 0, FALSE, 2", true, "MAN"},
+             // Another cell has room: done without delivering.
+             SCase{"the cell holds its limit", "UNKNOWN, 0, 0, FALSE, 1", false, "MAN"},
+         })
+    {
+        SCells e;
+        AddProducts(e);
+        CGLElement* pCart = e.doc.CreateOricon();
+        pCart->SetBarCode("CART");
+        pCart->SetSize(1.2f, 1.0f, 1.0f);
+        int bMerged = 0;
+        ASSERT_EQ(e.pRack->AddBoxToCell(pCart, 2, 1, &bMerged), 1);
+        CGLBoxOfCarton* pLoad = Carton(e, "L1", 2);
+        pLoad->SetBarCode("L1");
+        ASSERT_NE(e.pWorker->AddBox(pLoad), 0);
+        const bool bFailed = Fails(
+            e, {std::string("DELIVER_CHILD2, STOCK01, 01-02-01, UNKNOWN, L1, 0, ") + c.pszLine});
+        EXPECT_EQ(bFailed, c.bFails) << c.pszName;
+        CGLElement* pHolder = pLoad->GetParentDevice();
+        ASSERT_NE(pHolder, nullptr) << c.pszName << ": the load is never lost";
+        if (std::string(c.pszHolder).empty())
+            EXPECT_NE(pHolder, e.pWorker) << c.pszName;
+        else if (std::string(c.pszHolder) == "MAN")
+            EXPECT_EQ(pHolder, e.pWorker) << c.pszName;
+        else
+            EXPECT_EQ(pHolder->GetBarCode(), c.pszHolder) << c.pszName;
+    }
+}
+
+TEST(WorkerStockCommands, DeliverChild2MakesACarrierInTheCellWhenNoneTakesTheLoad)
+{
+    struct SCase
+    {
+        const char* pszName;
+        int nAutoPallet; // how the rack takes a load into an empty cell (0: it does not)
+        bool bFails;
+        const char* pszHolder;
+    };
+    for (const SCase& c : {
+             SCase{"the new carrier takes the load", 3, false, "NEW"},
+             SCase{"the cell refuses the new carrier", 0, true, "MAN"},
+         })
+    {
+        SCells e;
+        AddProducts(e);
+        e.pRack->SetAutoPalletGeneration(c.nAutoPallet);
+        AddElement(e, new CGLOriconSource, "CARTS");
+        CGLBoxOfCarton* pLoad = Carton(e, "L1", 2);
+        pLoad->SetBarCode("L1");
+        ASSERT_NE(e.pWorker->AddBox(pLoad), 0);
+        EXPECT_EQ(Fails(e, {"DELIVER_CHILD2, STOCK01, 01-02-01, UNKNOWN, L1, 0, NEW, 1, 0, TRUE, "
+                            "2, 0, CARTS, 0.2"}),
+                  c.bFails)
+            << c.pszName;
+        CGLElement* pHolder = pLoad->GetParentDevice();
+        ASSERT_NE(pHolder, nullptr) << c.pszName;
+        if (std::string(c.pszHolder) == "MAN")
+            EXPECT_EQ(pHolder, e.pWorker) << c.pszName;
+        else
+            EXPECT_EQ(pHolder->GetBarCode(), c.pszHolder) << c.pszName;
+    }
 }
