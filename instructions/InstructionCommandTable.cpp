@@ -144,10 +144,10 @@ void CInstructionCommandTable::FillWorkTexts()
 
 std::string CInstructionCommandTable::ManagerLogHeader(int nKind) const
 {
-    const std::string& strManager = m_Worker.GetManagerName();
-    if (dynamic_cast<CGLTaskMaster*>(FindElementNamed(m_Worker, strManager)) == nullptr)
-        return "UnKnown Manager";
-    if (nKind != 0 && nKind != 1)
-        return "UnKnown log";
-    return strManager + ",filename," + std::to_string(nKind);
+    return ::ManagerLogHeader(m_Worker, nKind);
+}
+
+std::string CInstructionCommandTable::ManagerLogRecord(int nKind) const
+{
+    return ::ManagerLogRecord(m_Worker, nKind);
 }

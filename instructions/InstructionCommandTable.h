@@ -54,6 +54,9 @@ public:
     // kind (0 or 1); "UnKnown Manager" when the manager is no task master, "UnKnown log" for
     // another kind.
     std::string ManagerLogHeader(int nKind) const;
+    // The head of a planning log record: the document's three log texts, the task master's
+    // process code, its name, the order, the order's code, the kind and the master's log code.
+    std::string ManagerLogRecord(int nKind) const;
 
 private:
     CGLInstructionListMan& m_Worker;

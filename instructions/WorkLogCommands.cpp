@@ -47,6 +47,15 @@ void WriteWorkLog(W& worker, int nKind, const std::string& strLine)
         worker.m_pDocument->TraceEvent(strLine, 0, nKind, &worker);
 }
 
+// The start record counts what the worker carries at this moment, not the last work text.
+void StartPlanningLog(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
+                      CMessage& /*line*/)
+{
+    W& worker = table.GetWorker();
+    WriteWorkLog(worker, PLANNING_LOG_KIND,
+                 ManagerLogRecord(worker, 0) + "," + worker.GetCarriedWorkCountsText());
+}
+
 void EndPlanningLog(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
                     CMessage& /*line*/)
 {
@@ -101,6 +110,7 @@ std::string ManagerLogRecord(CGLInstructionListMan& worker, int nKind)
 
 void RegisterWorkLogCommands(CCommandHandlerMap& map)
 {
+    map.emplace("SET_START_KLV_LOG", &StartPlanningLog);
     map.emplace("SET_END_KLV_LOG", &EndPlanningLog);
     map.emplace("SET_START_WORK_LOG", &StartWorkLog);
     map.emplace("SET_END_WORK_LOG", &EndWorkLog);

@@ -668,6 +668,8 @@ public:
     // The work texts of what the worker carries: 17 "pieces,units,inner packs,keys,maps" and 18
     // its name-value text.
     void FillWorkTexts();
+    // Text 17 of what the worker carries now: "pieces,units,inner packs,keys,maps".
+    std::string GetCarriedWorkCountsText();
     int GetCarriedPieceCount() { return CountPieces(); }
     // The keys of the carried loads' named values, each followed by ";".
     std::string GetCarriedKeysText();

@@ -199,11 +199,15 @@ std::string CGLInstructionListMan::GetCarriedMapsText()
     return KeyMapText(map1, true) + "," + KeyMapText(map2, false);
 }
 
+std::string CGLInstructionListMan::GetCarriedWorkCountsText()
+{
+    return qtext::Format("%d,%d,%d,%s,%s", GetCarriedPieceCount(), CountUnits(std::string()),
+                         IsInnerPack(), GetCarriedKeysText().c_str(), GetCarriedMapsText().c_str());
+}
+
 void CGLInstructionListMan::FillWorkTexts()
 {
-    m_aStatusTexts[TEXT_WORK_COUNTS] =
-        qtext::Format("%d,%d,%d,%s,%s", GetCarriedPieceCount(), CountUnits(std::string()),
-                      IsInnerPack(), GetCarriedKeysText().c_str(), GetCarriedMapsText().c_str());
+    m_aStatusTexts[TEXT_WORK_COUNTS] = GetCarriedWorkCountsText();
     m_aStatusTexts[TEXT_WORK_VALUES] = GetMapText();
 }
 

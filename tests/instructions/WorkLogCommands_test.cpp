@@ -86,7 +86,8 @@ TEST(WorkLogCommands, TheLogCommandsRunForAnyManagerAndChangeNothing)
     for (const char* pszManager : {"TM", "JM", ""})
     {
         job.worker.SetManagerName(pszManager);
-        EXPECT_TRUE(job.RunAll({"SET_START_WORK_LOG", "SET_END_KLV_LOG", "SET_END_WORK_LOG"}))
+        EXPECT_TRUE(job.RunAll(
+            {"SET_START_KLV_LOG", "SET_START_WORK_LOG", "SET_END_KLV_LOG", "SET_END_WORK_LOG"}))
             << pszManager;
         EXPECT_EQ(job.worker.GetStatusText(W::TEXT_WORK_COUNTS), "1,0,0,,");
         EXPECT_EQ(job.worker.GetStatusText(W::TEXT_WORK_VALUES), "k=v");

@@ -1,5 +1,5 @@
-#include "control/GLIOSection2.h"
 #include "control/DepalRule.h"
+#include "control/GLIOSection2.h"
 #include "control/service/GLRoundRobinDeliveryDevice.h"
 #include "data/DataRecords.h"
 #include "data/OrderRecords.h"
@@ -936,92 +936,6 @@ TEST(WorkerLocations, DeliverLocation2PassesOverReservedLoads)
 
 namespace
 {
-// A worker of form 1 (it spends handling time) that keeps its event traces (kind 4); it takes
-// the place of the fixture's worker.
-class CLoggingWorker : public W
-{
-public:
-    void Trace(int /*nSeverity*/, int nKind, const std::string& strText, double /*dTime*/) override
-    {
-        if (nKind == 4)
-            m_Traces.push_back(strText);
-    }
-    Texts m_Traces;
-};
-
-CLoggingWorker* UseLoggingWorker(SCells& e)
-{
-    auto* p = new CLoggingWorker;
-    p->m_strName = "LOGMAN";
-    p->m_pDocument = &e.doc;
-    e.doc.AddElement(p, true);
-    p->SetForm(1);
-    p->SetSpeed(1.0f);
-    p->SetTurnTime(0.0f);
-    p->ResetForRun();
-    p->SetManagerName("JM");
-    e.pWorker = p;
-    return p;
-}
-
-// The pieces of P a load holds: a carton's quantity, and what the cartons on it hold.
-int Pieces(CGLElement* p)
-{
-    if (auto* pLoose = dynamic_cast<CGLPalletOfBara*>(p))
-        return pLoose->CountProduct("P", "");
-    int n = 0;
-    if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p))
-        n += pCarton->GetQuantity();
-    for (CGLElement* pOn : p->GetWorkList())
-        n += Pieces(pOn);
-    return n;
-}
-
-// A pallet standing in the model (or on the work list of a parent) with a carton of P.
-CGLPallet* PalletWithCarton(SCells& e, const char* pszName, int nPieces, CGLBoxOfCarton** ppCarton)
-{
-    auto* pPallet = new CGLPallet(3.0f, 0.0f, 0.0f, pszName, ++e.nNumber, &e.doc, nullptr);
-    pPallet->SetDocument(&e.doc);
-    pPallet->SetBarCode(pszName);
-    e.doc.AddElement(pPallet, true);
-    CGLBoxOfCarton* pCarton = Carton(e, "C_ON_PALLET", nPieces);
-    pPallet->AddBox(pCarton);
-    if (ppCarton != nullptr)
-        *ppCarton = pCarton;
-    return pPallet;
-}
-} // namespace
-
-TEST(WorkerStockCommands, TimeLogFormsTraceTheirLineOnceAroundTheWork)
-{
-    struct SCase
-    {
-        const char* pszLine;
-        const char* pszTrace;
-    };
-    for (const SCase& c : {
-             // Stocks named "STOCKnn" log their number in front of a short location.
-             SCase{"REPLENISH_SUPPLY_WITH_TIME_LOG, STOCK01, 02-03-04, P, 2, 7, REP",
-                   "7,REP,LOGMAN_JM,STOCK01,01-02-03-04,P"},
-             SCase{"PICKUP_STOCK_WITH_TIME_LOG, STOCK01, 01-02-01, , 1, , 2, 9, PICK",
-                   "9,PICK,LOGMAN_JM,STOCK01,01-02-01"},
-             SCase{"RESET_CHUTE_FULL_WITH_TIME_LOG, TERM, 2, 8, RESET", "8,RESET,LOGMAN_JM,TERM"},
-         })
-    {
-        SCells e;
-        e.pStock->SetRackLevelCount(4);
-        AddRackToStock(e.pStock); // bank 2, with a fourth level
-        auto* pTerminal = new CGLQUVTerminal(8.0f, 0.0f, 0.0f, "TERM", ++e.nNumber, &e.doc);
-        e.doc.AddElement(pTerminal, true);
-        CLoggingWorker* pWorker = UseLoggingWorker(e);
-        pWorker->SetManagerName("LOGMAN_JM");
-        e.Queue({c.pszLine});
-        ASSERT_TRUE(e.RunToIdle()) << c.pszLine;
-        EXPECT_EQ(pWorker->m_Traces, Texts{c.pszTrace}) << c.pszLine;
-    }
-}
-
-TEST(WorkerStockCommands, PickupStockTakesLoosePiecesOrTheWholeLoad)
 // The pieces of product P in a cell: its cartons and those on its pallets.
 int PiecesInCell(SCells& e, int nBay, int nLevel)
 {
@@ -1131,6 +1045,247 @@ TEST(WorkerStockCommands, PickupStockEx1PacksThePickIntoNamedCases)
 }
 
 TEST(WorkerStockCommands, DeliverStockEx1PutsThePiecesOfTheCaseIntoTheCell)
+{
+    struct SCase
+    {
+        const char* pszType;
+        int nInCell;
+        int nCarried;    // loads the worker still carries
+        int nCasePieces; // pieces left in the carried case (-1: none carried)
+    };
+    for (const SCase& c : {
+             SCase{"CASE", 0, 1, 4},
+             SCase{"BARA", 4, 1, 0},
+             SCase{"BARA_AND_DELETE_EMPTY_CASE", 4, 0, -1},
+         })
+    {
+        SCells e;
+        AddProducts(e);
+        e.pRack->SetAutoPalletGeneration(1);
+        CarryCase(e, "KS1", 4);
+        auto* pList = new CObList;
+        pList->AddTail(Delivery("K", 4, 1));
+        e.pWorker->SetListVariable("@DELIVER", pList);
+        // The case was packed as "K" (one case: the case barcode itself).
+        e.pWorker->GetWorkList().front()->SetBarCode("K");
+        e.Queue({std::string("DELIVER_STOCK_EX1, STOCK01, 01-02-01, 0, UNKNOWN, @DELIVER, ") +
+                 c.pszType});
+        ASSERT_TRUE(e.RunToIdle()) << c.pszType;
+        EXPECT_EQ(PiecesInCell(e, 2, 1), c.nInCell) << c.pszType;
+        ASSERT_EQ(e.pWorker->GetWorkList().size(), static_cast<std::size_t>(c.nCarried))
+            << c.pszType;
+        if (c.nCasePieces >= 0)
+        {
+            EXPECT_EQ(PiecesOf(e.pWorker->GetWorkList().front()), c.nCasePieces) << c.pszType;
+        }
+    }
+}
+
+TEST(WorkerStockCommands, DeliveryPreparationFindsPiecesByTheirPackedNames)
+{
+    struct SCase
+    {
+        const char* pszName;
+        int n, c;
+        std::vector<int> items; // pieces of each load taken, in order
+        int nShort;
+    };
+    for (const SCase& c : {
+             SCase{"two cases of 3 and a loose piece", 7, 2, {3, 3, 1}, 0},
+             SCase{"a case short of pieces", 8, 2, {3}, 1},
+             SCase{"one piece named K", 1, 0, {1}, 0},
+         })
+    {
+        SCells e;
+        AddProducts(e);
+        CarryCase(e, "KS1", 3);
+        CarryCase(e, "KS2", 3);
+        // Loose pieces are cartons of one piece named K, or KB1, KB2, ...
+        CGLBoxOfCarton* pLoose = Carton(e, c.n == 1 ? "K" : "KB1", 1);
+        pLoose->SetBarCode(c.n == 1 ? "K" : "KB1");
+        ASSERT_NE(e.pWorker->AddBox(pLoose), 0);
+        CObList records, results;
+        records.AddTail(Delivery("K", c.n, c.c));
+        CElementList items;
+        ASSERT_TRUE(PrepareStockDelivery(*e.pWorker, records, items, results)) << c.pszName;
+        std::vector<int> pieces;
+        for (CGLElement* p : items)
+            pieces.push_back(PiecesOf(p));
+        EXPECT_EQ(pieces, c.items) << c.pszName;
+        ASSERT_EQ(results.GetCount(), 1u);
+        EXPECT_EQ(dynamic_cast<CDeliveryInfo*>(results.GetHead())->m_nExistCount, c.nShort)
+            << c.pszName;
+        for (CObject* p : results)
+            delete p;
+        for (CObject* p : records)
+            delete p;
+    }
+}
+
+TEST(WorkerStockCommands, DeliverChild2GivesTheLoadToTheFirstCarrierThatTakesIt)
+{
+    struct SCase
+    {
+        const char* pszName;
+        const char* pszLine;
+        bool bFails;
+        const char* pszHolder; // bar code of the load's holder afterwards ("" the cell)
+    };
+    for (const SCase& c : {
+             SCase{"into the cell's carrier", "CART, 1, 0, FALSE, 2", false, "CART"},
+             SCase{"into the cell itself", "UNKNOWN, 0, 0, FALSE, 2", false, ""},
+             SCase{"no carrier with that code", "OTHER, 1, 0, FALSE, 2", true, "MAN"},
+             // Another cell has room: done without delivering.
+             SCase{"the cell holds its limit", "UNKNOWN, 0, 0, FALSE, 1", false, "MAN"},
+         })
+    {
+        SCells e;
+        AddProducts(e);
+        CGLElement* pCart = e.doc.CreateOricon();
+        pCart->SetBarCode("CART");
+        pCart->SetSize(1.2f, 1.0f, 1.0f);
+        int bMerged = 0;
+        ASSERT_EQ(e.pRack->AddBoxToCell(pCart, 2, 1, &bMerged), 1);
+        CGLBoxOfCarton* pLoad = Carton(e, "L1", 2);
+        pLoad->SetBarCode("L1");
+        ASSERT_NE(e.pWorker->AddBox(pLoad), 0);
+        const bool bFailed = Fails(
+            e, {std::string("DELIVER_CHILD2, STOCK01, 01-02-01, UNKNOWN, L1, 0, ") + c.pszLine});
+        EXPECT_EQ(bFailed, c.bFails) << c.pszName;
+        CGLElement* pHolder = pLoad->GetParentDevice();
+        ASSERT_NE(pHolder, nullptr) << c.pszName << ": the load is never lost";
+        if (std::string(c.pszHolder).empty())
+            EXPECT_NE(pHolder, e.pWorker) << c.pszName;
+        else if (std::string(c.pszHolder) == "MAN")
+            EXPECT_EQ(pHolder, e.pWorker) << c.pszName;
+        else
+            EXPECT_EQ(pHolder->GetBarCode(), c.pszHolder) << c.pszName;
+    }
+}
+
+TEST(WorkerStockCommands, DeliverChild2MakesACarrierInTheCellWhenNoneTakesTheLoad)
+{
+    struct SCase
+    {
+        const char* pszName;
+        int nAutoPallet; // how the rack takes a load into an empty cell (0: it does not)
+        bool bFails;
+        const char* pszHolder;
+    };
+    for (const SCase& c : {
+             SCase{"the new carrier takes the load", 3, false, "NEW"},
+             SCase{"the cell refuses the new carrier", 0, true, "MAN"},
+         })
+    {
+        SCells e;
+        AddProducts(e);
+        e.pRack->SetAutoPalletGeneration(c.nAutoPallet);
+        AddElement(e, new CGLOriconSource, "CARTS");
+        CGLBoxOfCarton* pLoad = Carton(e, "L1", 2);
+        pLoad->SetBarCode("L1");
+        ASSERT_NE(e.pWorker->AddBox(pLoad), 0);
+        EXPECT_EQ(Fails(e, {"DELIVER_CHILD2, STOCK01, 01-02-01, UNKNOWN, L1, 0, NEW, 1, 0, TRUE, "
+                            "2, 0, CARTS, 0.2"}),
+                  c.bFails)
+            << c.pszName;
+        CGLElement* pHolder = pLoad->GetParentDevice();
+        ASSERT_NE(pHolder, nullptr) << c.pszName;
+        if (std::string(c.pszHolder) == "MAN")
+            EXPECT_EQ(pHolder, e.pWorker) << c.pszName;
+        else
+            EXPECT_EQ(pHolder->GetBarCode(), c.pszHolder) << c.pszName;
+    }
+}
+}
+
+namespace
+{
+// A worker of form 1 (it spends handling time) that keeps its event traces (kind 4); it takes
+// the place of the fixture's worker.
+class CLoggingWorker : public W
+{
+public:
+    void Trace(int /*nSeverity*/, int nKind, const std::string& strText, double /*dTime*/) override
+    {
+        if (nKind == 4)
+            m_Traces.push_back(strText);
+    }
+    Texts m_Traces;
+};
+
+CLoggingWorker* UseLoggingWorker(SCells& e)
+{
+    auto* p = new CLoggingWorker;
+    p->m_strName = "LOGMAN";
+    p->m_pDocument = &e.doc;
+    e.doc.AddElement(p, true);
+    p->SetForm(1);
+    p->SetSpeed(1.0f);
+    p->SetTurnTime(0.0f);
+    p->ResetForRun();
+    p->SetManagerName("JM");
+    e.pWorker = p;
+    return p;
+}
+
+// The pieces of P a load holds: a carton's quantity, and what the cartons on it hold.
+int Pieces(CGLElement* p)
+{
+    if (auto* pLoose = dynamic_cast<CGLPalletOfBara*>(p))
+        return pLoose->CountProduct("P", "");
+    int n = 0;
+    if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p))
+        n += pCarton->GetQuantity();
+    for (CGLElement* pOn : p->GetWorkList())
+        n += Pieces(pOn);
+    return n;
+}
+
+// A pallet standing in the model (or on the work list of a parent) with a carton of P.
+CGLPallet* PalletWithCarton(SCells& e, const char* pszName, int nPieces, CGLBoxOfCarton** ppCarton)
+{
+    auto* pPallet = new CGLPallet(3.0f, 0.0f, 0.0f, pszName, ++e.nNumber, &e.doc, nullptr);
+    pPallet->SetDocument(&e.doc);
+    pPallet->SetBarCode(pszName);
+    e.doc.AddElement(pPallet, true);
+    CGLBoxOfCarton* pCarton = Carton(e, "C_ON_PALLET", nPieces);
+    pPallet->AddBox(pCarton);
+    if (ppCarton != nullptr)
+        *ppCarton = pCarton;
+    return pPallet;
+}
+} // namespace
+
+TEST(WorkerStockCommands, TimeLogFormsTraceTheirLineOnceAroundTheWork)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        const char* pszTrace;
+    };
+    for (const SCase& c : {
+             // Stocks named "STOCKnn" log their number in front of a short location.
+             SCase{"REPLENISH_SUPPLY_WITH_TIME_LOG, STOCK01, 02-03-04, P, 2, 7, REP",
+                   "7,REP,LOGMAN_JM,STOCK01,01-02-03-04,P"},
+             SCase{"PICKUP_STOCK_WITH_TIME_LOG, STOCK01, 01-02-01, , 1, , 2, 9, PICK",
+                   "9,PICK,LOGMAN_JM,STOCK01,01-02-01"},
+             SCase{"RESET_CHUTE_FULL_WITH_TIME_LOG, TERM, 2, 8, RESET", "8,RESET,LOGMAN_JM,TERM"},
+         })
+    {
+        SCells e;
+        e.pStock->SetRackLevelCount(4);
+        AddRackToStock(e.pStock); // bank 2, with a fourth level
+        auto* pTerminal = new CGLQUVTerminal(8.0f, 0.0f, 0.0f, "TERM", ++e.nNumber, &e.doc);
+        e.doc.AddElement(pTerminal, true);
+        CLoggingWorker* pWorker = UseLoggingWorker(e);
+        pWorker->SetManagerName("LOGMAN_JM");
+        e.Queue({c.pszLine});
+        ASSERT_TRUE(e.RunToIdle()) << c.pszLine;
+        EXPECT_EQ(pWorker->m_Traces, Texts{c.pszTrace}) << c.pszLine;
+    }
+}
+
+TEST(WorkerStockCommands, PickupStockTakesLoosePiecesOrTheWholeLoad)
 {
     struct SCase
     {
@@ -1286,150 +1441,4 @@ TEST(WorkerProductPickups, PickupFromIOSectionWaitsWhileTheSectionIsBusy)
     EXPECT_EQ(Pieces(e.pWorker), 3);
     EXPECT_EQ(pCarton->GetQuantity(), 4);
     pSection->m_pNextDevice = nullptr;
-        int nInCell;
-        int nCarried;    // loads the worker still carries
-        int nCasePieces; // pieces left in the carried case (-1: none carried)
-    };
-    for (const SCase& c : {
-             SCase{"CASE", 0, 1, 4},
-             SCase{"BARA", 4, 1, 0},
-             SCase{"BARA_AND_DELETE_EMPTY_CASE", 4, 0, -1},
-         })
-    {
-        SCells e;
-        AddProducts(e);
-        e.pRack->SetAutoPalletGeneration(1);
-        CarryCase(e, "KS1", 4);
-        auto* pList = new CObList;
-        pList->AddTail(Delivery("K", 4, 1));
-        e.pWorker->SetListVariable("@DELIVER", pList);
-        // The case was packed as "K" (one case: the case barcode itself).
-        e.pWorker->GetWorkList().front()->SetBarCode("K");
-        e.Queue({std::string("DELIVER_STOCK_EX1, STOCK01, 01-02-01, 0, UNKNOWN, @DELIVER, ") +
-                 c.pszType});
-        ASSERT_TRUE(e.RunToIdle()) << c.pszType;
-        EXPECT_EQ(PiecesInCell(e, 2, 1), c.nInCell) << c.pszType;
-        ASSERT_EQ(e.pWorker->GetWorkList().size(), static_cast<std::size_t>(c.nCarried))
-            << c.pszType;
-        if (c.nCasePieces >= 0)
-        {
-            EXPECT_EQ(PiecesOf(e.pWorker->GetWorkList().front()), c.nCasePieces) << c.pszType;
-        }
-    }
-}
-
-TEST(WorkerStockCommands, DeliveryPreparationFindsPiecesByTheirPackedNames)
-{
-    struct SCase
-    {
-        const char* pszName;
-        int n, c;
-        std::vector<int> items; // pieces of each load taken, in order
-        int nShort;
-    };
-    for (const SCase& c : {
-             SCase{"two cases of 3 and a loose piece", 7, 2, {3, 3, 1}, 0},
-             SCase{"a case short of pieces", 8, 2, {3}, 1},
-             SCase{"one piece named K", 1, 0, {1}, 0},
-         })
-    {
-        SCells e;
-        AddProducts(e);
-        CarryCase(e, "KS1", 3);
-        CarryCase(e, "KS2", 3);
-        // Loose pieces are cartons of one piece named K, or KB1, KB2, ...
-        CGLBoxOfCarton* pLoose = Carton(e, c.n == 1 ? "K" : "KB1", 1);
-        pLoose->SetBarCode(c.n == 1 ? "K" : "KB1");
-        ASSERT_NE(e.pWorker->AddBox(pLoose), 0);
-        CObList records, results;
-        records.AddTail(Delivery("K", c.n, c.c));
-        CElementList items;
-        ASSERT_TRUE(PrepareStockDelivery(*e.pWorker, records, items, results)) << c.pszName;
-        std::vector<int> pieces;
-        for (CGLElement* p : items)
-            pieces.push_back(PiecesOf(p));
-        EXPECT_EQ(pieces, c.items) << c.pszName;
-        ASSERT_EQ(results.GetCount(), 1u);
-        EXPECT_EQ(dynamic_cast<CDeliveryInfo*>(results.GetHead())->m_nExistCount, c.nShort)
-            << c.pszName;
-        for (CObject* p : results)
-            delete p;
-        for (CObject* p : records)
-            delete p;
-    }
-}
-
-TEST(WorkerStockCommands, DeliverChild2GivesTheLoadToTheFirstCarrierThatTakesIt)
-{
-    struct SCase
-    {
-        const char* pszName;
-        const char* pszLine;
-        bool bFails;
-        const char* pszHolder; // bar code of the load's holder afterwards ("" the cell)
-    };
-    for (const SCase& c : {
-             SCase{"into the cell's carrier", "CART, 1, 0, FALSE, 2", false, "CART"},
-             SCase{"into the cell itself", "UNKNOWN, 0, 0, FALSE, 2", false, ""},
-             SCase{"no carrier with that code", "OTHER, 1, 0, FALSE, 2", true, "MAN"},
-             // Another cell has room: done without delivering.
-             SCase{"the cell holds its limit", "UNKNOWN, 0, 0, FALSE, 1", false, "MAN"},
-         })
-    {
-        SCells e;
-        AddProducts(e);
-        CGLElement* pCart = e.doc.CreateOricon();
-        pCart->SetBarCode("CART");
-        pCart->SetSize(1.2f, 1.0f, 1.0f);
-        int bMerged = 0;
-        ASSERT_EQ(e.pRack->AddBoxToCell(pCart, 2, 1, &bMerged), 1);
-        CGLBoxOfCarton* pLoad = Carton(e, "L1", 2);
-        pLoad->SetBarCode("L1");
-        ASSERT_NE(e.pWorker->AddBox(pLoad), 0);
-        const bool bFailed = Fails(
-            e, {std::string("DELIVER_CHILD2, STOCK01, 01-02-01, UNKNOWN, L1, 0, ") + c.pszLine});
-        EXPECT_EQ(bFailed, c.bFails) << c.pszName;
-        CGLElement* pHolder = pLoad->GetParentDevice();
-        ASSERT_NE(pHolder, nullptr) << c.pszName << ": the load is never lost";
-        if (std::string(c.pszHolder).empty())
-            EXPECT_NE(pHolder, e.pWorker) << c.pszName;
-        else if (std::string(c.pszHolder) == "MAN")
-            EXPECT_EQ(pHolder, e.pWorker) << c.pszName;
-        else
-            EXPECT_EQ(pHolder->GetBarCode(), c.pszHolder) << c.pszName;
-    }
-}
-
-TEST(WorkerStockCommands, DeliverChild2MakesACarrierInTheCellWhenNoneTakesTheLoad)
-{
-    struct SCase
-    {
-        const char* pszName;
-        int nAutoPallet; // how the rack takes a load into an empty cell (0: it does not)
-        bool bFails;
-        const char* pszHolder;
-    };
-    for (const SCase& c : {
-             SCase{"the new carrier takes the load", 3, false, "NEW"},
-             SCase{"the cell refuses the new carrier", 0, true, "MAN"},
-         })
-    {
-        SCells e;
-        AddProducts(e);
-        e.pRack->SetAutoPalletGeneration(c.nAutoPallet);
-        AddElement(e, new CGLOriconSource, "CARTS");
-        CGLBoxOfCarton* pLoad = Carton(e, "L1", 2);
-        pLoad->SetBarCode("L1");
-        ASSERT_NE(e.pWorker->AddBox(pLoad), 0);
-        EXPECT_EQ(Fails(e, {"DELIVER_CHILD2, STOCK01, 01-02-01, UNKNOWN, L1, 0, NEW, 1, 0, TRUE, "
-                            "2, 0, CARTS, 0.2"}),
-                  c.bFails)
-            << c.pszName;
-        CGLElement* pHolder = pLoad->GetParentDevice();
-        ASSERT_NE(pHolder, nullptr) << c.pszName;
-        if (std::string(c.pszHolder) == "MAN")
-            EXPECT_EQ(pHolder, e.pWorker) << c.pszName;
-        else
-            EXPECT_EQ(pHolder->GetBarCode(), c.pszHolder) << c.pszName;
-    }
 }
