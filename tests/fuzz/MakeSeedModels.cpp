@@ -575,6 +575,8 @@ int main(int argc, char** argv)
     // Order lines picked from stock cells and routed by a database (the file is not shipped).
     nWritten += WriteSeed(folder, "OrderPicking.emu",
                           [](CQoremuDoc& doc) { BuildOrderPickingModel(doc, "routes.db"); });
+    // Picking jobs built from a manager's sub-command sections, and the picking router's managers.
+    nWritten += WriteSeed(folder, "PickingHojyuu.emu", BuildPickingHojyuuModel);
     nWritten += WriteSeed(
         folder, "JobManagerLineRunning.emu",
         [](CQoremuDoc& doc)
