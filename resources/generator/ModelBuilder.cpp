@@ -15,6 +15,8 @@
 #include "control/controllers/GLMasterBatchController.h"
 #include "control/controllers/TobrelBatchController.h"
 #include "control/jobs/GLJobManager.h"
+#include "control/jobs/GLPickingHojyuuJM.h"
+#include "control/jobs/GLPickingJobRequestRouter.h"
 #include "control/jobs/GLTaskMaster.h"
 #include "control/service/GLBarcodeInfoConverter.h"
 #include "control/service/GLDenpyouKanriMgr.h"
@@ -100,6 +102,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <span>
 #include <tuple>
 
 #include "platform/Safeguards.h"
@@ -3430,9 +3434,9 @@ void BuildPickupDeliveryModel(CQoremuDoc& doc)
 
 CGLJobManager* AddManagerWithWorkers(CModelBuilder& b, const char* pszName, float x,
                                      const std::vector<std::string>& commands, int nWorkers,
-                                     float y)
+                                     float y, const char* pszClass)
 {
-    auto* pManager = dynamic_cast<CGLJobManager*>(b.Create("CGLJobManager", "JOB_MANAGER_", x, y));
+    auto* pManager = dynamic_cast<CGLJobManager*>(b.Create(pszClass, "JOB_MANAGER_", x, y));
     if (pManager == nullptr || pManager->Rename(pszName, 1) == 0)
         throw CModelBuildError(std::string("no job manager ") + pszName + " could be made");
     pManager->GetCommandList(1)->assign(commands.begin(), commands.end());
@@ -3717,15 +3721,16 @@ constexpr SOrderPickingLine ORDER_PICKING_LINES[5] = {{"P1", 3, 1, 1, 1},
                                                       {"P3", 2, 1, 1, 2},
                                                       {"P4", 4, 1, 2, 2},
                                                       {"P5", 6, 2, 1, 1}};
-} // namespace
 
-void StockOrderPickingCells(CQoremuDoc& doc)
+// Puts a pallet of loose goods holding a carton of 20 pieces of each line's product into the
+// line's cell of STOCK01.
+void StockLineCells(CQoremuDoc& doc, const SOrderPickingLine* pLines, std::size_t nLines)
 {
     auto* pStock = dynamic_cast<CGLStock*>(doc.FindElementByName("STOCK01"));
     if (pStock == nullptr)
         throw CModelBuildError("no stock STOCK01 to fill");
     CModelBuilder b(doc);
-    for (const SOrderPickingLine& l : ORDER_PICKING_LINES)
+    for (const SOrderPickingLine& l : std::span(pLines, nLines))
     {
         CGLRack* pRack = pStock->FindRackOfBank(l.nBank, l.nBay);
         CGLElement* pPallet = b.Create("CGLPalletOfBara", "PALLET_", 0.0f, 0.0f);
@@ -3733,6 +3738,30 @@ void StockOrderPickingCells(CQoremuDoc& doc)
         if (pRack == nullptr || pRack->AddBoxToCell(pPallet, l.nBay, l.nLevel, nullptr) == 0)
             throw CModelBuildError("a stock cell refused its pallet");
     }
+}
+
+// STOCK01 at (14, 2): two racks (banks 1 and 2) of 2 bays and 2 levels.
+CGLStock* AddLineStock(CModelBuilder& b)
+{
+    auto* pStock = static_cast<CGLStock*>(b.Create("CGLStock", "STOCK_", 14.0f, 2.0f));
+    if (pStock == nullptr || pStock->Rename("STOCK01", 1) == 0)
+        throw CModelBuildError("no stock STOCK01 could be made");
+    b.Set(pStock, "Length", 10.0);
+    b.Set(pStock, "Width", 6.0);
+    b.Set(pStock, "RackSpanCount", 1.0);
+    b.Set(pStock, "RackSpanCellCount", 2.0);
+    b.Set(pStock, "RackLevelCount", 2.0);
+    pStock->SetRackBayCount(2);
+    for (int i = 0; i < 2; ++i)
+        if (AddRackToStock(pStock) == nullptr)
+            throw CModelBuildError("the stock refused a rack");
+    return pStock;
+}
+} // namespace
+
+void StockOrderPickingCells(CQoremuDoc& doc)
+{
+    StockLineCells(doc, ORDER_PICKING_LINES, std::size(ORDER_PICKING_LINES));
 }
 
 void BuildOrderPickingModel(CQoremuDoc& doc, const std::string& strDatabasePath)
@@ -3750,19 +3779,7 @@ void BuildOrderPickingModel(CQoremuDoc& doc, const std::string& strDatabasePath)
             throw CModelBuildError(std::string("no conveyor ") + aConveyors[i] + " could be made");
         AddSink(b, line, pConveyor, 2.0f, y);
     }
-    // Two racks of 2 bays and 2 levels.
-    auto* pStock = static_cast<CGLStock*>(b.Create("CGLStock", "STOCK_", 14.0f, 2.0f));
-    if (pStock == nullptr || pStock->Rename("STOCK01", 1) == 0)
-        throw CModelBuildError("no stock STOCK01 could be made");
-    b.Set(pStock, "Length", 10.0);
-    b.Set(pStock, "Width", 6.0);
-    b.Set(pStock, "RackSpanCount", 1.0);
-    b.Set(pStock, "RackSpanCellCount", 2.0);
-    b.Set(pStock, "RackLevelCount", 2.0);
-    pStock->SetRackBayCount(2);
-    for (int i = 0; i < 2; ++i)
-        if (AddRackToStock(pStock) == nullptr)
-            throw CModelBuildError("the stock refused a rack");
+    CGLStock* pStock = AddLineStock(b);
     auto* pOrder = new COrderInfo("ORDER1", CDateTime(2026, 1, 5, 8, 0, 0), "Picking", "", "PC1");
     pOrder->m_strFilePath = "orders/order1.xml";
     auto* pSection = new COrderSection;
@@ -3802,6 +3819,68 @@ void BuildOrderPickingModel(CQoremuDoc& doc, const std::string& strDatabasePath)
          "RETURN_HOME_POS", "REPORT_RETURN_HOME_POS,@@ThisDeviceName"},
         1);
     StockOrderPickingCells(doc);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- The picking-and-replenishment manager with its sub-command sections and the router ----
+
+namespace
+{
+constexpr SOrderPickingLine PICKING_HOJYUU_LINES[3] = {
+    {"P1", 3, 1, 1, 1}, {"P2", 5, 1, 2, 1}, {"P3", 2, 2, 1, 1}};
+} // namespace
+
+void StockPickingHojyuuCells(CQoremuDoc& doc)
+{
+    StockLineCells(doc, PICKING_HOJYUU_LINES, std::size(PICKING_HOJYUU_LINES));
+}
+
+void BuildPickingHojyuuModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(30.0, 20.0, 0.45f, 0.45f, 0.42f, 1.0);
+    const SLine line = {0.0f, 0.4f, 0.3f, 0.25f, 0.8f, 0.5f, 0.2f, 4.0f, 0.5f, 0.4f, 1, 4.0f, 1.0f};
+    CGLElement* pConveyor = AddConveyor(b, line, 0.0f, 4.0f, 4.0f, 0.0f);
+    if (pConveyor->Rename("CONVEYOR_1", 1) == 0)
+        throw CModelBuildError("no conveyor CONVEYOR_1 could be made");
+    AddSink(b, line, pConveyor, 2.0f, 4.0f);
+    AddLineStock(b);
+    // Each job key's job: nothing before its records; per record the record's cell and pieces
+    // taken from it into two worker variables, the pieces picked there and the carton delivered
+    // to the conveyor; nothing per record afterwards; then home.
+    auto* pManager = dynamic_cast<CGLPickingHojyuuJM*>(
+        AddManagerWithWorkers(b, "JM_PICK", 6.0f, {}, 1, -4.0f, "CGLPickingHojyuuJM"));
+    if (pManager == nullptr)
+        throw CModelBuildError("no picking manager JM_PICK could be made");
+    pManager->SplitSubcommandSections(
+        {"[Start]", "[Pick]",
+         "GET_BATCH_RECORD_DATA,@@BFRecord,@@BFPOS_LOCATION_A,STRING,@@BFRecordDataCell",
+         "GET_BATCH_RECORD_DATA,@@BFRecord,@@BFPOS_BARA_COUNT,INT,@@BFRecordDataCount",
+         "PICKUP_LOCATION,STOCK01,@@BFRecordDataCell,@@BFRecordDataCount", "DELIVER,CONVEYOR_1",
+         "[Check]", "[End]", "RETURN_HOME_POS", "REPORT_RETURN_HOME_POS,@@ThisDeviceName"});
+    // The router hands the units of its batches to two managers of areas 01 and 02 (no workers:
+    // what they are handed waits in their queues), stamping the cart of each job.
+    CGLElement* pRouter =
+        b.Create("CGLPickingJobRequestRouter", "JOB_REQUEST_ROUTER_", 0.0f, -8.0f);
+    if (pRouter == nullptr || pRouter->Rename("PICKING_ROUTER", 1) == 0)
+        throw CModelBuildError("no picking router could be made");
+    const char* const aAreas[2][2] = {{"JM_AREA1", "01"}, {"JM_AREA2", "02"}};
+    for (int i = 0; i < 2; ++i)
+    {
+        CGLJobManager* pArea = AddManagerWithWorkers(b, aAreas[i][0], -3.0f + 6.0f * i, {}, 0,
+                                                     -12.0f, "CGLPickingHojyuuJM");
+        pArea->SetJobArea(aAreas[i][1]);
+        b.ConnectNamed("JobRequestConnect1", pRouter, pArea);
+    }
+    for (int i = 0; i < 2; ++i)
+    {
+        CGLElement* pCart = b.Create("CGLPickingCart", "PICKING_CART_", -4.0f + 2.0f * i, -6.0f);
+        if (pCart == nullptr || pCart->Rename("CART_" + std::to_string(i + 1), 1) == 0)
+            throw CModelBuildError("no picking cart could be made");
+    }
+    StockPickingHojyuuCells(doc);
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

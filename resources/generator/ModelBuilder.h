@@ -62,7 +62,7 @@ private:
 // it stands.
 CGLJobManager* AddManagerWithWorkers(CModelBuilder& b, const char* pszName, float x,
                                      const std::vector<std::string>& commands, int nWorkers,
-                                     float y = -4.0f);
+                                     float y = -4.0f, const char* pszClass = "CGLJobManager");
 
 // The model the program carries (resource 1000): two lines on floor 0, each a part source, a
 // few straight conveyors and a sink.
@@ -429,6 +429,18 @@ void BuildCasePickingModel(CQoremuDoc& doc);
 // "DELIVER_BARA,CONVEYOR_OUT,4", "RETURN_HOME_POS", "REPORT_RETURN_HOME_POS,@@ThisDeviceName";
 // conveyor CONVEYOR_OUT at (0, 6) runs into a sink.
 void BuildLooseDeliveryModel(CQoremuDoc& doc);
+
+// Picking jobs of a picking-and-replenishment manager: the stock STOCK01 at (14, 2) as in the
+// order-picking model, its cells 01-01-01, 01-02-01 and 02-01-01 each holding a pallet of loose
+// goods with a carton of 20 pieces of P1, P2 and P3; conveyor CONVEYOR_1 at (0, 4) into a sink.
+// The manager JM_PICK (one worker) builds each job from its sub-command sections: per record
+// of the job key, the record's cell and pieces (columns 3 and 9) go into worker variables, the
+// pieces are picked from the cell (PICKUP_LOCATION) and the carton is delivered to CONVEYOR_1;
+// then home. The picking router PICKING_ROUTER hands its batches' units to JM_AREA1 (area 01)
+// and JM_AREA2 (area 02), which have no workers; CART_1 and CART_2 are picking carts for it.
+void BuildPickingHojyuuModel(CQoremuDoc& doc);
+// Fills the three cells of the picking model (a run reset empties them).
+void StockPickingHojyuuCells(CQoremuDoc& doc);
 
 // The job manager line with a job-request router JR_1 (round robin) between the conveyor and two
 // job managers JM_A at (-3, -4) and JM_B at (3, -4), each with one worker and the same command

@@ -580,6 +580,8 @@ int main(int argc, char** argv)
     nWritten += WriteSeed(folder, "CasePicking.emu", BuildCasePickingModel);
     // Cartons taken from stock cells and delivered in units of loose pieces.
     nWritten += WriteSeed(folder, "LooseDelivery.emu", BuildLooseDeliveryModel);
+    // Picking jobs built from a manager's sub-command sections, and the picking router's managers.
+    nWritten += WriteSeed(folder, "PickingHojyuu.emu", BuildPickingHojyuuModel);
     nWritten += WriteSeed(
         folder, "JobManagerLineRunning.emu",
         [](CQoremuDoc& doc)

@@ -140,6 +140,7 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CPickingPatternInfo", 2},
         {"CGLPickingPatternCatalogue", 1},
         {"CGLPickingJobRequestRouter", 8},
+        {"CGLPickingHojyuuJM", 20},
         {"CKariokiJobRequestTable", 2},
         {"CGLKarioki", 24},
         {"CMachineProcess", 3},
