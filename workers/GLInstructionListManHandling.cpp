@@ -1545,6 +1545,7 @@ void AddHandlingStartRows(CWorkerStartTable& t)
     t["GET_DESTINATION"] = &StartGetDestination;
     t["GET_CODE_BY_CODE_CONVERTOR"] = &StartConvertCode;
     t["GET_DEVICE_BY_AREA"] = &StartDeviceByArea;
+    t["GET_NEXT_BUNKI_AREA"] = &StartDeviceByArea;
     t["SET_INFO_INTO_PALLET"] = &StartSetInfoIntoPallet;
     t["PICKUP_THE_PRODUCTS_FROM_PALLET"] = &StartProductsFromPallet;
     t["PICKUP_THE_PRODUCTS_FROM_PALLET_WITH_TIME_LOG"] = &StartProductsFromPallet;

@@ -629,7 +629,10 @@ int StartPickupLocationLogged(W& w, CMessage& line, int& nStarted)
 
 // PICKUP_LOCATION_WITH_LABELING: one load of the cell, labelled with the destination and its
 // own name, among the carried loads; the worker waits while the cell gives none.
-int ArrivePickupLocationLabeling(W& w, float& /*fTime*/, int& nDone)
+// One take-product request for the kept count at the worker's cell; the load takes the kept
+// destination, and with bLabel its own name as bar code.
+int PickupProductsAtCell(W& w, const std::string& strProduct, const std::string& strKind,
+                         bool bLabel, int& nDone)
 {
     CGLElement* pDevice = w.GetTargetDevice();
     if (pDevice == nullptr)
@@ -637,15 +640,16 @@ int ArrivePickupLocationLabeling(W& w, float& /*fTime*/, int& nDone)
     const int* c = w.GetWorkCell();
     auto* pStock = dynamic_cast<CGLStock*>(pDevice);
     int nTaken = 0;
-    CGLElement* pLoad =
-        pStock != nullptr
-            ? pStock->PickProductFromCell(c[0], c[1], c[2], {}, {}, w.GetRequestCount(), &nTaken)
-            : pDevice->QueryCellObject(c[0], c[1], c[2]);
+    CGLElement* pLoad = pStock != nullptr
+                            ? pStock->PickProductFromCell(c[0], c[1], c[2], strProduct, strKind,
+                                                          w.GetRequestCount(), &nTaken)
+                            : pDevice->QueryCellObject(c[0], c[1], c[2]);
     if (pLoad == nullptr)
         return Wait(nDone);
     if (!w.GetStatusText(TEXT_DEST_BARCODE).empty())
         pLoad->SetDestination(w.GetStatusText(TEXT_DEST_BARCODE));
-    pLoad->SetBarCode(pLoad->GetName());
+    if (bLabel)
+        pLoad->SetBarCode(pLoad->GetName());
     pLoad->SetParentLink(nullptr);
     w.AddDeliveredCount(w.GetRequestCount());
     w.GetWorkList().push_back(pLoad);
@@ -653,6 +657,17 @@ int ArrivePickupLocationLabeling(W& w, float& /*fTime*/, int& nDone)
     w.RestackWorkList();
     w.TraceArrival();
     return Leave(w, nDone);
+}
+
+int ArrivePickupLocationLabeling(W& w, float& /*fTime*/, int& nDone)
+{
+    return PickupProductsAtCell(w, {}, {}, true, nDone);
+}
+
+// PICKUP_PRODUCTS_FROM_LOCATION has no first phase of its own: loose pieces of the kept product.
+int ArrivePickupProductsFromLocation(W& w, float& /*fTime*/, int& nDone)
+{
+    return PickupProductsAtCell(w, w.GetStatusText(TEXT_PRODUCT), "Bara", false, nDone);
 }
 
 // PICKUP_LOCATION2 (and _WITH_TIME_LOG).
@@ -914,6 +929,8 @@ void AddStockCommandArrivalRows(CWorkerArrivalTable& t)
     t["DELIVER_CHILD2"] = &ArriveDeliverChild2;
     t["DELIVER_CHILD2_WITH_TIME_LOG"] = &ArriveDeliverChild2;
     t["PICKUP_LOCATION_WITH_LABELING"] = &ArrivePickupLocationLabeling;
+    t["PICKUP_PRODUCTS_FROM_LOCATION"] = &ArrivePickupProductsFromLocation;
+    t["PICKUP_PRODUCTS_FROM_LOCATION_WITH_TIME_LOG"] = &ArrivePickupProductsFromLocation;
     t["PICKUP_LOCATION2"] = &ArrivePickupLocation2;
     t["PICKUP_LOCATION2_WITH_TIME_LOG"] = &ArrivePickupLocation2;
     for (const char* psz : {"PICKUP_XML", "PICKUP_XML_WITH_TIME_LOG", "PICKUP_XML_FROM_IOSECTION",

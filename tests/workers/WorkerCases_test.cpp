@@ -403,14 +403,11 @@ TEST(WorkerTables, EveryKeywordOfBothTablesHasItsHandler)
     const std::set<std::string> notYetA = {
         "DELIVER_CHECK_LAST_ONE",
         "DELIVER_CHECK_LAST_ONE_WITH_TIME_LOG",
-        "GET_NEXT_BUNKI_AREA",
     };
     const std::set<std::string> notYetB = {
         "DELIVER_CHECK_LAST_ONE",
         "DELIVER_CHECK_LAST_ONE_WITH_TIME_LOG",
         "DELIVER_TRACK",
-        "PICKUP_PRODUCTS_FROM_LOCATION",
-        "PICKUP_PRODUCTS_FROM_LOCATION_WITH_TIME_LOG",
     };
     for (const std::string& k : tableA)
         EXPECT_EQ(W::FindStartHandler(k) != nullptr, notYetA.count(k) == 0) << "table A: " << k;

@@ -685,10 +685,12 @@ TEST(WorkerShipment, LogTypeDestinationsAndAreas)
         pConveyor->m_strArea = "AREA1";
         auto* pStation = e.Add(new CGLKarioki(4.0f, 0.0f, 0.0f, "STATION", 40, &e.doc));
         pStation->SetWorkArea("AREA1");
-        e.Queue({"GET_DEVICE_BY_AREA, AREA1, @dev", "GET_DEVICE_BY_AREA, NONE, @none",
-                 "SET_DESTINATION, BELT, D9", "GET_DESTINATION, BELT, @d", "WAIT, 1"});
+        e.Queue({"GET_DEVICE_BY_AREA, AREA1, @dev", "GET_NEXT_BUNKI_AREA, AREA1, @next",
+                 "GET_DEVICE_BY_AREA, NONE, @none", "SET_DESTINATION, BELT, D9",
+                 "GET_DESTINATION, BELT, @d", "WAIT, 1"});
         e.Step();
         EXPECT_EQ(w.GetVariables().GetString("@dev"), "STATION");
+        EXPECT_EQ(w.GetVariables().GetString("@next"), "STATION");
         EXPECT_EQ(w.GetVariables().GetString("@none"), "");
         EXPECT_EQ(w.GetVariables().GetString("@d"), "D9");
         EXPECT_EQ(w.GetState(), W::ILM_STATE_WAIT);

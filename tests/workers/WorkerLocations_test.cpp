@@ -1314,6 +1314,41 @@ TEST(WorkerStockCommands, PickupStockTakesLoosePiecesOrTheWholeLoad)
     }
 }
 
+// The products pick-up has no first phase: a worker standing at the cell with the product,
+// count and destination kept takes that many loose pieces; the load keeps its bar code.
+TEST(WorkerStockCommands, PickupProductsFromLocationTakesLoosePiecesOfTheKeptProduct)
+{
+    SCells e;
+    AddProducts(e);
+    auto* pPallet = new CGLPalletOfBara(0, 0, 0, "PB", ++e.nNumber, &e.doc, nullptr);
+    pPallet->SetDocument(&e.doc);
+    e.doc.AddElement(pPallet, true);
+    pPallet->AddBox(Carton(e, "C1", 12));
+    int bMerged = 0;
+    ASSERT_EQ(e.pRack->AddBoxToCell(pPallet, 2, 1, &bMerged), 1);
+    W& w = *e.pWorker;
+    const W::ArrivalHandler arrive = W::FindArrivalHandler("PICKUP_PRODUCTS_FROM_LOCATION");
+    ASSERT_NE(arrive, nullptr);
+    float fTime = 0.1f;
+    int nDone = 0;
+    w.SetTargetDevice(e.pStock);
+    w.SetWorkCell(1, 2, 1);
+    w.SetRequestCount(5);
+    w.SetStatusText(57, "Q"); // no pieces of another product
+    arrive(w, fTime, nDone);
+    EXPECT_TRUE(w.GetWorkList().empty());
+    w.SetStatusText(57, "P");
+    w.SetStatusText(51, "D9");
+    arrive(w, fTime, nDone);
+    ASSERT_EQ(w.GetWorkList().size(), 1u);
+    CGLElement* pLoad = w.GetWorkList().front();
+    EXPECT_EQ(Pieces(pLoad), 5);
+    EXPECT_EQ(Pieces(pPallet), 7);
+    EXPECT_EQ(pLoad->GetDestination(), "D9");
+    EXPECT_NE(pLoad->GetBarCode(), pLoad->GetName());
+    EXPECT_EQ(w.GetDeliveredCount(), 5);
+}
+
 TEST(WorkerStockCommands, PickupForDepalletizingTakesOnlyAWholeRequest)
 {
     struct SCase
