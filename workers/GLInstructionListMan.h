@@ -239,6 +239,18 @@ public:
     // Where a load put on the worker goes: the offset from the worker's position in world axes
     // (x, depth) and its height; fHeight brings the load's present height.
     void GetCarryPoint(float& fX, float& fHeight, float& fDepth);
+    // The eye of a camera riding with the worker: its offset from the worker (x, height,
+    // depth) and the three view angles (degrees), by form and scales.
+    void GetCameraOffsets(float& fEyeX, float& fEyeHeight, float& fEyeDepth,
+                          float afAngles[3]) const;
+    // The job manager's template for the worker's jobs: a text, an object the worker then owns
+    // (the one kept before is deleted) and seven values; the first is the switch that puts
+    // carried loads at the worker's BoxPosition.
+    void SetJobTemplate(const std::string& strText, CObject* pObject, int nSwitch,
+                        const std::array<int, 6>& anValues);
+    const std::string& GetJobTemplateText() const { return m_strJobTemplate; }
+    const CObject* GetJobTemplateObject() const { return m_pJobTemplate.get(); }
+    int GetJobTemplateValue(int i) const { return m_anJobTemplate.at(static_cast<std::size_t>(i)); }
     // The colours of the textured forms 100-104; other forms keep theirs.
     void SetFormColours();
     float GetPathLength() { return m_fLength; }
@@ -475,6 +487,10 @@ public:
 
     CWorkerResearchParam& GetResearchParam() { return *m_pResearch; }
     CGotoAction& GetGotoAction() { return *m_pGoto; }
+    // The time chart's figures of the walking action: the largest distance walked under one
+    // key and the number of keys.
+    double GetMaxDistance() const;
+    int GetDistanceCount() const;
     CPointListClimbAction& GetClimbAction() { return *m_pClimb; }
     CLocationRouteMaker& GetRouteMaker() { return *m_pRouteMaker; }
     std::deque<std::string>& GetAnswerNames() { return m_AnswerNames; }
@@ -1032,6 +1048,13 @@ public:
     virtual void Trace(int nSeverity, int nKind, const std::string& strText, double dTime);
     // Every product record of every home in a label-information list gets this product.
     static void SetProductOnLabels(const CObList& labels, const std::string& strProduct);
+    // Per product of the source list (CProductAmountInfo records), a new record in out with the
+    // first 32 characters of its product, the amount the done list gives that product and the
+    // remainder (source amount less that); answers 1.
+    static int BuildProductAmountList(const CObList& source, const CObList& done, CObList& out);
+    // The amount of the first record of the list whose product matches the code in its first
+    // 32 characters, else 0.
+    static int FindProductAmount(const CObList& list, const std::string& strCode);
     // Lines started since the worker was made (the benchmark reads it).
     std::uint64_t GetLinesStarted() const { return m_nLinesStarted; }
     // General lines one executor call runs before it reports a loop that never ends.
@@ -1184,6 +1207,11 @@ private:
     int m_nBaraCounter2 = 0, m_nToChildLevel = 0, m_nBaraCounter1 = 0;
     std::int32_t m_nTurnStep = 0;
     float m_afFigureOffset[3] = {};
+    // The carry point the form gives (x, height, depth in the worker's frame).
+    void FormCarryPoint(float fGiven, double& x, double& h, double& z) const;
+    std::string m_strJobTemplate;
+    std::unique_ptr<CObject> m_pJobTemplate;
+    std::array<int, 7> m_anJobTemplate{};
     std::string m_strIntervalText;
     float m_fIntervalCountdown = 0.0f;
     int m_nIntervalInt = 0;

@@ -392,11 +392,11 @@ void CGLInstructionListMan::ApplyMeshColours()
                                                                        m_fColor2B);
 }
 
-void CGLInstructionListMan::GetCarryPoint(float& fX, float& fHeight, float& fDepth)
+void CGLInstructionListMan::FormCarryPoint(float fGiven, double& x, double& h, double& z) const
 {
-    const float fGiven = fHeight;
+    x = h = z = 0.0;
     const bool bSideways = (m_nStepFlags & 0x4) != 0;
-    double x = 0.0, h = 0.0, z = 0.0, d = 0.0;
+    double d = 0.0;
     // The lift trucks carry on their forks ahead of the body; the reach and the lift height
     // per form.
     switch (m_nForm)
@@ -467,6 +467,21 @@ void CGLInstructionListMan::GetCarryPoint(float& fX, float& fHeight, float& fDep
     }
     if (bPerson || m_nForm == 5 || m_nForm == 6 || m_nForm == 9)
         h -= fGiven;
+}
+
+void CGLInstructionListMan::GetCarryPoint(float& fX, float& fHeight, float& fDepth)
+{
+    const float fGiven = fHeight;
+    double x = 0.0, h = 0.0, z = 0.0;
+    // A job template with its switch on puts the loads at the worker's BoxPosition.
+    if (m_pJobTemplate != nullptr && m_anJobTemplate[0] != 0)
+    {
+        x = m_afFigureOffset[0];
+        h = m_afFigureOffset[1] - fGiven;
+        z = m_afFigureOffset[2];
+    }
+    else
+        FormCarryPoint(fGiven, x, h, z);
     CGLElement* pLoad = m_pHeldObject1 != nullptr ? m_pHeldObject1
                         : !GetWorkList().empty()  ? GetWorkList().front()
                                                   : nullptr;
@@ -778,7 +793,10 @@ int CGLInstructionListMan::AddBox(CGLElement* pLoad)
     ApplyLoadTakingSettings(pLoad);
     ++m_nReceivedCount;
     if (m_nReceivedCount >= m_nExpectedCount)
+    {
+        TraceArrival();
         m_nWorkState = ILM_STATE_LEAVE;
+    }
     return 1;
 }
 

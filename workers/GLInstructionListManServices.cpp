@@ -326,6 +326,83 @@ void CGLInstructionListMan::PlaceAtHome()
     m_nFloor = m_nHomeFloor;
 }
 
+void CGLInstructionListMan::GetCameraOffsets(float& fEyeX, float& fEyeHeight, float& fEyeDepth,
+                                             float afAngles[3]) const
+{
+    const float Xs = m_fXScale, Ys = m_fYScale, Zs = m_fZScale;
+    float x = 0.0f, h = 1.885f * Ys, d = 0.0f, fTurn = -90.0f;
+    switch (m_nForm)
+    {
+    case 1:
+        h = 2.155f * Ys, d = -0.2f;
+        break;
+    case 2:
+    case 3:
+        x = -0.13f * Xs, h = 2.0f * Ys, d = -0.95f;
+        break;
+    case 4:
+        h = 2.06f * Ys, fTurn = 90.0f;
+        break;
+    case 5:
+        d = -0.5f * Zs;
+        break;
+    case 6:
+        d = -0.6f * Ys;
+        break;
+    case 7:
+        x = -0.11f * Xs, h = 1.935f * Ys, d = -0.945f * Zs;
+        break;
+    case 8:
+        h = 2.0f, d = -0.5f * Zs;
+        break;
+    case 9:
+        h = 1.3f * Ys, d = -0.7f * Zs;
+        break;
+    case 100:
+        x = -0.25f * Xs, h = 2.305f * Ys, d = -1.3f * Zs;
+        break;
+    case 101:
+        x = -0.25f * Xs, h = 2.36f * Ys, d = -1.405f * Zs;
+        break;
+    case 102:
+        h = 2.135f * Ys, d = -0.1f * Zs;
+        break;
+    case 103:
+        h = 2.155f * Ys, d = 0.1f * Zs, fTurn = 90.0f;
+        break;
+    case 104:
+        h = 2.57f * Ys, d = -0.7f * Zs;
+        break;
+    default:
+        break; // the walking figures: eye height, no offset
+    }
+    fEyeX = x;
+    fEyeHeight = h;
+    fEyeDepth = d;
+    afAngles[0] = 0.0f;
+    afAngles[1] = fTurn;
+    afAngles[2] = 0.0f;
+}
+
+void CGLInstructionListMan::SetJobTemplate(const std::string& strText, CObject* pObject,
+                                           int nSwitch, const std::array<int, 6>& anValues)
+{
+    m_strJobTemplate = strText;
+    m_pJobTemplate.reset(pObject);
+    m_anJobTemplate[0] = nSwitch;
+    std::copy(anValues.begin(), anValues.end(), m_anJobTemplate.begin() + 1);
+}
+
+double CGLInstructionListMan::GetMaxDistance() const
+{
+    return m_pGoto->GetMaxDistance();
+}
+
+int CGLInstructionListMan::GetDistanceCount() const
+{
+    return m_pGoto->GetDistanceCount();
+}
+
 void CGLInstructionListMan::ResetPose()
 {
     const float aPose[6] = {150.0f, -70.0f, 180.0f, -20.0f, 140.0f, -20.0f};
