@@ -296,11 +296,6 @@ void RemovePickingInfo(CInstructionCommandTable& table, const std::string& /*str
     StoreObjectAsWritten(worker, line, "PickingInfo", new CPickingInfo(*pInfo));
 }
 
-std::string First32(const std::string& str)
-{
-    return str.substr(0, 32);
-}
-
 void MakeDeliveryReportInfo(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
                             CMessage& line)
 {
@@ -313,25 +308,8 @@ void MakeDeliveryReportInfo(CInstructionCommandTable& table, const std::string& 
     if (pBefore == nullptr || pAfter == nullptr)
         FailCommand();
     auto pReport = std::make_unique<CObList>();
-    for (const CObject* pObject : pBefore->m_Products)
-    {
-        const auto* pAmount = dynamic_cast<const CProductAmountInfo*>(pObject);
-        if (pAmount == nullptr)
-            continue;
-        auto pLine = std::make_unique<CProductAmountInfo>();
-        pLine->m_strProduct = First32(pAmount->m_strProduct);
-        for (const CObject* pOther : pAfter->m_Products)
-        {
-            const auto* pAfterAmount = dynamic_cast<const CProductAmountInfo*>(pOther);
-            if (pAfterAmount && First32(pAfterAmount->m_strProduct) == pLine->m_strProduct)
-            {
-                pLine->m_nAmount = pAfterAmount->m_nAmount;
-                break;
-            }
-        }
-        pLine->m_nRemainder = pAmount->m_nAmount - pLine->m_nAmount;
-        pReport->AddTail(pLine.release());
-    }
+    CGLInstructionListMan::BuildProductAmountList(pBefore->m_Products, pAfter->m_Products,
+                                                  *pReport);
     StoreObjectAsWritten(worker, line, "DeliveryReportProductsInfo", pReport.release());
 }
 } // namespace

@@ -82,15 +82,14 @@ double CWorkerTimeChartWnd::GetLargestDistance() const
 {
     double dLargest = 0.0;
     ForEachWorker(m_pDoc, [&dLargest](CGLInstructionListMan& w)
-                  { dLargest = std::max(dLargest, w.GetGotoAction().GetMaxDistance()); });
+                  { dLargest = std::max(dLargest, w.GetMaxDistance()); });
     return dLargest;
 }
 
 int CWorkerTimeChartWnd::GetContentHeight() const
 {
     int nRows = 0;
-    ForEachWorker(m_pDoc, [&nRows](CGLInstructionListMan& w)
-                  { nRows += w.GetGotoAction().GetDistanceCount(); });
+    ForEachWorker(m_pDoc, [&nRows](CGLInstructionListMan& w) { nRows += w.GetDistanceCount(); });
     return kRowHeight * nRows;
 }
 

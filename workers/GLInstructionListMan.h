@@ -491,6 +491,10 @@ public:
 
     CWorkerResearchParam& GetResearchParam() { return *m_pResearch; }
     CGotoAction& GetGotoAction() { return *m_pGoto; }
+    // The time chart's figures of the walking action: the largest distance walked under one
+    // key and the number of keys.
+    double GetMaxDistance() const;
+    int GetDistanceCount() const;
     CPointListClimbAction& GetClimbAction() { return *m_pClimb; }
     CLocationRouteMaker& GetRouteMaker() { return *m_pRouteMaker; }
     std::deque<std::string>& GetAnswerNames() { return m_AnswerNames; }
@@ -1067,6 +1071,13 @@ public:
     virtual void Trace(int nSeverity, int nKind, const std::string& strText, double dTime);
     // Every product record of every home in a label-information list gets this product.
     static void SetProductOnLabels(const CObList& labels, const std::string& strProduct);
+    // Per product of the source list (CProductAmountInfo records), a new record in out with the
+    // first 32 characters of its product, the amount the done list gives that product and the
+    // remainder (source amount less that); answers 1.
+    static int BuildProductAmountList(const CObList& source, const CObList& done, CObList& out);
+    // The amount of the first record of the list whose product matches the code in its first
+    // 32 characters, else 0.
+    static int FindProductAmount(const CObList& list, const std::string& strCode);
     // Lines started since the worker was made (the benchmark reads it).
     std::uint64_t GetLinesStarted() const { return m_nLinesStarted; }
     // General lines one executor call runs before it reports a loop that never ends.

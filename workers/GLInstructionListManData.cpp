@@ -546,6 +546,12 @@ void CGLInstructionListMan::GetDefaultCameraPose(float* pX, float* pZ, float* pY
     case 102:
         h = 2.135f * ys, y = -0.1f * zs;
         break;
+    case 103:
+        h = 2.155f * ys, y = 0.1f * zs, fTurn = 90.0f;
+        break;
+    case 104:
+        h = 2.57f * ys, y = -0.7f * zs;
+        break;
     default:
         break;
     }
@@ -900,7 +906,10 @@ int CGLInstructionListMan::AddBox(CGLElement* pLoad)
     ApplyLoadTakingSettings(pLoad);
     ++m_nReceivedCount;
     if (m_nReceivedCount >= m_nExpectedCount)
+    {
+        TraceArrival();
         m_nWorkState = ILM_STATE_LEAVE;
+    }
     return 1;
 }
 

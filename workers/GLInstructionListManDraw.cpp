@@ -72,6 +72,13 @@ void CGLInstructionListMan::Draw(CQoremuView* pView)
         if (!bModel)
             glScalef(m_fXScale, m_fZScale, m_fYScale);
         glLoadName(static_cast<GLuint>(m_nId));
+        // The axes marker of the element's coordinates; a worker on a carrier shows none.
+        if (m_nCoordinate != 0 && !IsAttached())
+        {
+            SetGLColor(0.5f, 0.8f, 0.5f);
+            ApplyColor();
+            DrawElementHighlight(this, pView, 1.0f, 0.02f, 1);
+        }
         const bool bTurned = (m_nStepFlags & 0x4) != 0;
         const unsigned char bMoving =
             !bTurned && (m_nWorkState == ILM_STATE_APPROACH || m_nWorkState == ILM_STATE_ARRIVED ||
@@ -102,16 +109,27 @@ void CGLInstructionListMan::Draw(CQoremuView* pView)
                 glTranslatef(0.0f, 0.0f, m_fForkTransfer);
                 const float fA = m_afArmAngle[0], fB = m_afArmAngle[1];
                 const unsigned char bPose = (m_nStepFlags & 0x40) != 0 ? 0x30 : 0;
+                // The figure holds a hand-held terminal while the worker is said to carry one.
+                const CGLElement* pTerminal = m_bHasHT != 0 ? this : nullptr;
                 if (bBody)
                 {
                     if (m_nForm == 0)
-                        DrawWorkerFigure(this, pView, 0, 1, fA, fB, nullptr, bPose);
-                    else if (m_nForm == 20)
-                        DrawMeshWorkerFigureA(this, m_MeshParts, pView, 0, 1, fA, fB, nullptr,
-                                              bPose);
+                        DrawWorkerFigure(this, pView, 0, 1, fA, fB, pTerminal, bPose);
                     else
-                        DrawMeshWorkerFigureB(this, m_MeshParts, pView, 0, 1, fA, fB, nullptr,
-                                              bPose);
+                    {
+                        // The man is drawn at 0.95, the woman at 0.85 of the meshes' size; the
+                        // loads below keep their own size.
+                        const float fFigure = m_nForm == 20 ? 0.95f : 0.85f;
+                        glPushMatrix();
+                        glScalef(fFigure, fFigure, fFigure);
+                        if (m_nForm == 20)
+                            DrawMeshWorkerFigureA(this, m_MeshParts, pView, 0, 1, fA, fB, pTerminal,
+                                                  bPose);
+                        else
+                            DrawMeshWorkerFigureB(this, m_MeshParts, pView, 0, 1, fA, fB, pTerminal,
+                                                  bPose);
+                        glPopMatrix();
+                    }
                 }
                 // Loads put back at their reference point are drawn as elements of their own.
                 if (!bLoads || m_nCarryingMarker != 0)
@@ -133,6 +151,9 @@ void CGLInstructionListMan::Draw(CQoremuView* pView)
                 glRotatef(-(a + b), 1.0f, 0.0f, 0.0f);
                 glTranslatef(-0.3f, 0.0f, 0.0f);
                 glTranslatef(0.02f, 0.0f, 0.06f);
+                // The mesh figures' hands close a little further back.
+                if (m_nForm != 0)
+                    glTranslatef(0.0f, 0.0f, -0.1f);
                 DrawCarriedLoads(this, pView, 0, 1);
                 break;
             }

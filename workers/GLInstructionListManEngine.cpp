@@ -2,6 +2,7 @@
 // queue and offered to the general commands, the floor-move manager and the worker's own
 // tables; the machine then walks, turns, climbs, waits and works at the device, passing the
 // time left in a sub-step on to the next activity.
+#include "data/DataRecords.h"
 #include "data/LabelRecords.h"
 #include "data/OrderRecords.h"
 #include "data/PickingRecords.h"
@@ -23,6 +24,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/Safeguards.h"
@@ -427,6 +430,34 @@ void CGLInstructionListMan::SetProductOnLabels(const CObList& labels, const std:
             for (CObject* q : pHome->m_Products)
                 if (auto* pProduct = dynamic_cast<CLabelInfoOfOneProduct*>(q))
                     pProduct->m_strProduct = strProduct;
+}
+
+// Product codes compare in their first 32 characters, as the product records keep them.
+int CGLInstructionListMan::FindProductAmount(const CObList& list, const std::string& strCode)
+{
+    const std::string_view code = std::string_view(strCode).substr(0, 32);
+    for (const CObject* p : list)
+        if (const auto* pAmount = dynamic_cast<const CProductAmountInfo*>(p))
+            if (std::string_view(pAmount->m_strProduct).substr(0, 32) == code)
+                return pAmount->m_nAmount;
+    return 0;
+}
+
+int CGLInstructionListMan::BuildProductAmountList(const CObList& source, const CObList& done,
+                                                  CObList& out)
+{
+    for (const CObject* p : source)
+    {
+        const auto* pSource = dynamic_cast<const CProductAmountInfo*>(p);
+        if (pSource == nullptr)
+            continue;
+        auto pLine = std::make_unique<CProductAmountInfo>();
+        pLine->m_strProduct = pSource->m_strProduct.substr(0, 32);
+        pLine->m_nAmount = FindProductAmount(done, pLine->m_strProduct);
+        pLine->m_nRemainder = pSource->m_nAmount - pLine->m_nAmount;
+        out.AddTail(pLine.release());
+    }
+    return 1;
 }
 
 int CGLInstructionListMan::ExecuteArrivalCommand(float& fTime, int& nDone)

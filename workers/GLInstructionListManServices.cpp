@@ -326,6 +326,16 @@ void CGLInstructionListMan::PlaceAtHome()
     m_nFloor = m_nHomeFloor;
 }
 
+double CGLInstructionListMan::GetMaxDistance() const
+{
+    return m_pGoto->GetMaxDistance();
+}
+
+int CGLInstructionListMan::GetDistanceCount() const
+{
+    return m_pGoto->GetDistanceCount();
+}
+
 void CGLInstructionListMan::ResetPose()
 {
     const float aPose[6] = {150.0f, -70.0f, 180.0f, -20.0f, 140.0f, -20.0f};

@@ -129,3 +129,48 @@ TEST(WorkerDraw, FormsLoadTheirMeshesAndPictures)
     w.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(7));
     EXPECT_EQ(w.CountMeshParts(), 0);
 }
+
+// The coordinates marker (axes of 1 m in pale green along x and z) shows with the element's
+// Coordinate setting, but not on a worker that rides a carrier.
+TEST(WorkerDraw, CoordinateMarkerUnlessOnACarrier)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    const CTopView view(1.2);
+    CGLInstructionListMan w;
+    w.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(0));
+    CGLBox cart;
+    struct SCase
+    {
+        int nCoordinate;
+        bool bRiding;
+        bool bMarker;
+    };
+    for (const SCase& c : {SCase{0, false, false}, SCase{1, false, true}, SCase{1, true, false}})
+    {
+        SCOPED_TRACE(testing::Message() << c.nCoordinate << " riding " << c.bRiding);
+        w.SetCoordinate(c.nCoordinate);
+        w.SetAttached(c.bRiding ? 1 : 0);
+        w.SetAttachedTo(c.bRiding ? &cart : nullptr);
+        view.Render(w);
+        // Along +x beyond the figure's arms, and along +z (screen y = -z).
+        EXPECT_EQ(view.CountIn('G', 0.7, 0.9, -0.03, 0.03) > 0, c.bMarker);
+        EXPECT_EQ(view.CountIn('G', -0.03, 0.03, -0.9, -0.7) > 0, c.bMarker);
+    }
+    w.SetAttached(0);
+    w.SetAttachedTo(nullptr);
+}
+
+// A worker said to carry a hand-held terminal shows it at the walking figure's hand.
+TEST(WorkerDraw, TheWalkingFigureHoldsItsTerminal)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    const CTopView view(1.5);
+    CGLInstructionListMan w;
+    w.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(0));
+    view.Render(w);
+    const int nBlankWithout = view.CountIn('K', -1.0, 1.0, -1.0, 1.0);
+    w.SetHasHT(1);
+    view.Render(w);
+    const int nBlankWith = view.CountIn('K', -1.0, 1.0, -1.0, 1.0);
+    EXPECT_LT(nBlankWith + 20, nBlankWithout);
+}

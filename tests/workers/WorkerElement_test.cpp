@@ -1,3 +1,4 @@
+#include "data/DataRecords.h"
 #include "data/JobRecords.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/Pallet.h"
@@ -12,6 +13,7 @@
 #include "platform/Archive.h"
 #include "tests/support/TestDocServices.h"
 #include "workers/GLInstructionListMan.h"
+#include "workers/Vec2.h"
 #include "workers/walking/ClimbAction.h"
 #include "workers/walking/GLAreaDevice.h"
 #include "workers/walking/GLStraightStairway.h"
@@ -979,4 +981,165 @@ TEST(WorkerServices, PlaceAtHomeOnFootDrivingAndRidingAlong)
         EXPECT_FLOAT_EQ(w.GetRotationZ(), 90.0f);
         EXPECT_FLOAT_EQ(cart.GetPositionX(), 4.0f) << "a cart ridden along stays";
     }
+}
+
+// The report of what a delivery took: per product before, the amount after (matched in the
+// first 32 characters) and what is left; a product missing after has taken 0.
+TEST(WorkerElement, ProductAmountListMatchesCodesInTheirFirst32Characters)
+{
+    const std::string strLong(32, 'L');
+    auto add = [](CObList& list, const std::string& strProduct, int nAmount)
+    {
+        auto* p = new CProductAmountInfo;
+        p->m_strProduct = strProduct;
+        p->m_nAmount = nAmount;
+        list.AddTail(p);
+    };
+    CObList source, done, out;
+    add(source, "APPLE", 10);
+    add(source, strLong + "-first", 7);
+    add(source, "PEAR", 4);
+    add(done, strLong + "-other", 5); // same product in its first 32 characters
+    add(done, "APPLE", 3);
+    add(done, "APPLE", 9);       // only the first record of a product counts
+    source.AddTail(new CObList); // not a product record: passed over
+    EXPECT_EQ(CGLInstructionListMan::BuildProductAmountList(source, done, out), 1);
+    struct SRow
+    {
+        std::string strProduct;
+        int nAmount, nRemainder;
+    };
+    const std::vector<SRow> expected = {{"APPLE", 3, 7}, {strLong, 5, 2}, {"PEAR", 0, 4}};
+    ASSERT_EQ(out.GetCount(), expected.size());
+    std::size_t i = 0;
+    for (const CObject* p : out)
+    {
+        const auto& row = *dynamic_cast<const CProductAmountInfo*>(p);
+        EXPECT_EQ(row.m_strProduct, expected[i].strProduct) << i;
+        EXPECT_EQ(row.m_nAmount, expected[i].nAmount) << i;
+        EXPECT_EQ(row.m_nRemainder, expected[i].nRemainder) << i;
+        ++i;
+    }
+    EXPECT_EQ(CGLInstructionListMan::FindProductAmount(done, "PEAR"), 0);
+    EXPECT_EQ(CGLInstructionListMan::FindProductAmount(done, strLong + "x"), 5);
+    for (CObList* pList : {&source, &done, &out})
+    {
+        for (CObject* p : *pList)
+            delete p;
+        pList->RemoveAll();
+    }
+}
+
+TEST(WorkerElement, FloorPlaneVectorsAndTheFootOnASegment)
+{
+    const CPoint2D a{1.0, 2.0}, b{3.0, -1.0};
+    EXPECT_DOUBLE_EQ(Vec2Dot(a, b), 1.0);
+    EXPECT_DOUBLE_EQ(Vec2Cross(a, b), -7.0);
+    EXPECT_DOUBLE_EQ(Vec2Add(a, b).x, 4.0);
+    EXPECT_DOUBLE_EQ(Vec2Sub(a, b).y, 3.0);
+    EXPECT_DOUBLE_EQ(Vec2Scale(2.0, a).y, 4.0);
+    EXPECT_DOUBLE_EQ(Vec2Length(Vec2FromFloats(3.0f, 4.0f)), 5.0);
+    EXPECT_DOUBLE_EQ(Vec2Distance(a, b), std::sqrt(13.0));
+
+    struct SCase
+    {
+        CPoint2D p, s0, s1;
+        double dDistance;
+        int nSide; // of p to the line s0 -> s1
+    };
+    const SCase cases[] = {
+        {{1.0, 2.0}, {0.0, 0.0}, {4.0, 0.0}, 2.0, 1},   // foot inside, left of the line
+        {{2.0, -3.0}, {0.0, 0.0}, {4.0, 0.0}, 3.0, -1}, // right of it
+        {{0.0, 0.0}, {0.0, 0.0}, {4.0, 0.0}, 0.0, 0},   // at the first end (t = 0)
+        {{4.0, 1.0}, {0.0, 0.0}, {4.0, 0.0}, 1.0, 1},   // foot at the second end (t = 1)
+        {{-0.5, 1.0}, {0.0, 0.0}, {4.0, 0.0}, -1.0, 1}, // before the segment
+        {{4.5, 0.0}, {0.0, 0.0}, {4.0, 0.0}, -1.0, 0},  // beyond it, on the line
+        {{1.0, 1.0}, {2.0, 2.0}, {2.0, 2.0}, -1.0, 0},  // a segment of no length
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.p.x << "," << c.p.y);
+        EXPECT_DOUBLE_EQ(DistanceToSegment(c.p, c.s0, c.s1), c.dDistance);
+        EXPECT_EQ(SideOfLine(c.s0, c.s1, c.p), c.nSide);
+    }
+}
+
+// The riding camera's eye per form, with the three scales told apart ("X" 2, "Y" 3, "Z" 5).
+TEST(WorkerElement, CameraEyeByForm)
+{
+    struct SCase
+    {
+        int nForm;
+        float x, h, d, fTurn;
+    };
+    const SCase cases[] = {
+        {0, 0.0f, 1.885f * 3, 0.0f, -90.0f},
+        {1, 0.0f, 2.155f * 3, -0.2f, -90.0f},
+        {3, -0.13f * 2, 2.0f * 3, -0.95f, -90.0f},
+        {4, 0.0f, 2.06f * 3, 0.0f, 90.0f},
+        {6, 0.0f, 1.885f * 3, -0.6f * 3, -90.0f},
+        {8, 0.0f, 2.0f, -0.5f * 5, -90.0f},
+        {101, -0.25f * 2, 2.36f * 3, -1.405f * 5, -90.0f},
+        {103, 0.0f, 2.155f * 3, 0.1f * 5, 90.0f},
+        {104, 0.0f, 2.57f * 3, -0.7f * 5, -90.0f},
+        {21, 0.0f, 1.885f * 3, 0.0f, -90.0f},
+    };
+    for (const SCase& c : cases)
+    {
+        CGLInstructionListMan w;
+        w.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(c.nForm));
+        w.SetXScale(2.0f);
+        w.SetYScale(3.0f);
+        w.SetZScale(5.0f);
+        float x = 9.0f, h = 9.0f, d = 9.0f, rx = 9.0f, rz = 9.0f, ry = 9.0f;
+        w.GetDefaultCameraPose(&x, &h, &d, &rx, &rz, &ry);
+        EXPECT_FLOAT_EQ(x, c.x) << c.nForm;
+        EXPECT_FLOAT_EQ(h, c.h) << c.nForm;
+        EXPECT_FLOAT_EQ(d, c.d) << c.nForm;
+        EXPECT_FLOAT_EQ(rx, 0.0f) << c.nForm;
+        EXPECT_FLOAT_EQ(rz, c.fTurn) << c.nForm;
+        EXPECT_FLOAT_EQ(ry, 0.0f) << c.nForm;
+    }
+}
+
+// A job template with its switch on carries at BoxPosition for every form, the given height
+// taken off; switched off, or without its object, the form decides again.
+TEST(WorkerElement, JobTemplateCarriesAtTheBoxPosition)
+{
+    CGLInstructionListMan w;
+    w.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(1));
+    w.SetBoxPositionX(0.3f);
+    w.SetBoxPositionY(1.0f);
+    w.SetBoxPositionZ(0.7f);
+    float x = 0.0f, h = 0.25f, d = 0.0f;
+    w.GetCarryPoint(x, h, d);
+    const float fFormHeight = h, fFormDepth = d;
+    struct SCase
+    {
+        bool bObject;
+        int nSwitch;
+        bool bTemplate;
+    };
+    for (const SCase& c : {SCase{true, 1, true}, SCase{true, 0, false}, SCase{false, 1, false}})
+    {
+        w.SetJobTemplate("JOB", c.bObject ? new CBlockProperty : nullptr, c.nSwitch,
+                         {1, 2, 3, 4, 5, 6});
+        x = 0.0f, h = 0.25f, d = 0.0f;
+        w.GetCarryPoint(x, h, d);
+        EXPECT_FLOAT_EQ(x, c.bTemplate ? 0.3f : 0.0f) << c.nSwitch << c.bObject;
+        EXPECT_FLOAT_EQ(h, c.bTemplate ? 0.75f : fFormHeight) << c.nSwitch << c.bObject;
+        EXPECT_NEAR(d, c.bTemplate ? 0.7f : fFormDepth, 1e-6) << c.nSwitch << c.bObject;
+    }
+    EXPECT_EQ(w.GetJobTemplateText(), "JOB");
+    EXPECT_EQ(w.GetJobTemplateValue(0), 1);
+    EXPECT_EQ(w.GetJobTemplateValue(6), 6);
+    // Half the held load's length ahead, as for any carry point.
+    w.SetJobTemplate("", new CBlockProperty, 1, {});
+    CGLBox box;
+    box.SetLength(0.8f);
+    w.GiveLoad(&box, 2);
+    x = 0.0f, h = 0.25f, d = 0.0f;
+    w.GetCarryPoint(x, h, d);
+    EXPECT_NEAR(d, 0.7f + 0.4f, 1e-6);
+    w.OnElementDeleted(&box);
 }
