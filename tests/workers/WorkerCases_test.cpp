@@ -396,18 +396,14 @@ TEST(WorkerTables, EveryKeywordOfBothTablesHasItsHandler)
     };
     ASSERT_EQ(tableA.size(), 208u);
     ASSERT_EQ(tableB.size(), 148u);
-    // Keywords whose handlers come with other work still open: the time-logged check, the XML
-    // and IO-section pick-ups, the second location pick-up, the stock pick and delivery with
+    // Keywords whose handlers come with other work still open: the XML and IO-section
+    // pick-ups, the second location pick-up, the stock pick and delivery with
     // picking records, the missing-product pick and delivery, the lifter move and the remaining
     // stock and replenishment requests. A keyword that gets its handler must leave this list.
     const std::set<std::string> notYetA = {
-        "DELIVER_CHECK_LAST_ONE",
-        "DELIVER_CHECK_LAST_ONE_WITH_TIME_LOG",
         "GET_NEXT_BUNKI_AREA",
     };
     const std::set<std::string> notYetB = {
-        "DELIVER_CHECK_LAST_ONE",
-        "DELIVER_CHECK_LAST_ONE_WITH_TIME_LOG",
         "DELIVER_TRACK",
         "PICKUP_PRODUCTS_FROM_LOCATION",
         "PICKUP_PRODUCTS_FROM_LOCATION_WITH_TIME_LOG",
