@@ -523,6 +523,9 @@ public:
     std::deque<std::string>* FindMemoryQueue(const std::string& strKey);
     std::deque<std::string>& GetMemoryQueue(const std::string& strKey); // made when missing
     void RemoveMemoryQueue(const std::string& strKey); // an empty key removes every queue
+    // By a temporary placement station's name, the case this worker last delivered into there;
+    // emptied at the run reset.
+    std::map<std::string, std::string>& GetStationCases() { return m_StationCases; }
 
     // The worker's texts by index (0 .. STATUS_TEXT_COUNT - 1); other indexes read "" and
     // write nothing.
@@ -1171,6 +1174,7 @@ private:
     CLineList m_PendingLines;
     CInsertionOrderedMap<std::string> m_Memo;
     std::map<std::string, std::deque<std::string>> m_MemoryQueues;
+    std::map<std::string, std::string> m_StationCases;
     std::array<std::string, STATUS_TEXT_COUNT> m_aStatusTexts;
     unsigned m_nWorkFlags = 0;
     CGLElement* m_pTargetDevice = nullptr;

@@ -18,7 +18,10 @@
 #include "workers/GLInstructionListMan.h"
 #include "workers/WorkerHandlingTables.h"
 
+#include <cstddef>
 #include <cstdio>
+#include <map>
+#include <string>
 #include <string_view>
 
 #include "platform/Safeguards.h"
@@ -513,10 +516,11 @@ int StartDeliver(W& w, CMessage& line, int& nStarted)
                           strKeyword != "UNLOAD_WITH_TIME_LOG";
     if (bBarcode)
     {
-        // The selection and barcode forms (DELIVER_CHECK_LAST_ONE names it BarCode).
-        std::string strCode = w.GetArgString(line, "Barcode", 0);
-        if (strCode.empty() && strKeyword.starts_with("DELIVER_CHECK_LAST_ONE"))
-            strCode = w.GetArgString(line, "BarCode", 0);
+        // The selection and barcode forms (DELIVER_CHECK_LAST_ONE also takes it as BarCode).
+        const bool bCaseForm = strKeyword.starts_with("DELIVER_CHECK_LAST_ONE");
+        std::string strCode = w.GetArgString(line, bCaseForm ? "BarCode" : "Barcode", 0);
+        if (strCode.empty() && bCaseForm)
+            strCode = w.GetArgString(line, "Barcode", 0);
         w.SetStatusText(52, strCode);
         w.SetStatusText(53, w.GetArgString(line, "SelectBarcode", 0));
         int nLevel = strKeyword.starts_with("DELIVER_SELECTION2") ? w.GetArgInt(line, "Level") : 0;
@@ -869,6 +873,66 @@ int ArriveDeliverByBarcode(W& w, float& /*fTime*/, int& nDone)
     if (!carried.empty())
         return W::STEP_END_TICK;
     w.SetStackHeight(0.0f);
+    return Leave(w, nDone);
+}
+
+// DELIVER_CHECK_LAST_ONE: the carried loads go into the case this worker fills at the
+// temporary placement station: the one it remembers there, else the case named by the kept
+// barcode, else one the station offers. A load marked as the last one closes the case for the
+// next delivery; it still goes into this one.
+int ArriveDeliverIntoStationCase(W& w, float& /*fTime*/, int& nDone)
+{
+    auto* pStation = dynamic_cast<CGLKarioki*>(w.GetTargetDevice());
+    if (pStation == nullptr)
+        return W::STEP_ERROR;
+    std::map<std::string, std::string>& memory = w.GetStationCases();
+    const std::string& strStation = pStation->m_strName;
+    auto it = memory.find(strStation);
+    if (it == memory.end())
+    {
+        CGLElement* pCase = nullptr;
+        if (const std::string& strCode = w.GetStatusText(52); !strCode.empty())
+            pCase = pStation->FindContainerForDelivery(1, strCode);
+        if (pCase == nullptr)
+            pCase = pStation->FindContainerForDelivery(2, {});
+        if (pCase == nullptr)
+            return W::STEP_END_TICK;
+        it = memory.emplace(strStation, pCase->m_strName).first;
+    }
+    // The memory entry may go during the pass; this pass still fills the case it named.
+    const std::string strCase = it->second;
+    CElementList& carried = w.GetWorkList();
+    for (std::size_t i = 0; i < carried.size();)
+    {
+        CGLElement* pLoad = carried[i];
+        if (pLoad->IsLoadMark2() != 0)
+            memory.erase(strStation);
+        const int nState = pStation->GetContainerStateByName(strCase);
+        if (nState == 0 || nState == 4)
+        {
+            ++i;
+            continue;
+        }
+        CGLElement* pCase = pStation->FindContainerForDelivery(1, strCase);
+        if (pCase == nullptr)
+        {
+            memory.erase(strStation);
+            return W::STEP_END_TICK;
+        }
+        carried.erase(carried.begin() + static_cast<std::ptrdiff_t>(i));
+        Detach(pLoad);
+        if (pCase->AddBox(pLoad) == 0)
+        {
+            pLoad->SetParentDevice(&w);
+            carried.insert(carried.begin() + static_cast<std::ptrdiff_t>(i), pLoad);
+            break;
+        }
+    }
+    if (!carried.empty())
+        return W::STEP_END_TICK;
+    w.TraceArrival();
+    w.SetStackHeight(0.0f);
+    w.AddDeliveredCount(1);
     return Leave(w, nDone);
 }
 
@@ -1521,15 +1585,27 @@ void AddHandlingStartRows(CWorkerStartTable& t)
         t[psz] = &StartPickupFromLifter;
     t["PICKUP_FROM_PALLET"] = &StartPickupFromPallet;
 
-    for (const char* psz :
-         {"DELIVER", "DELIVER_WITH_TIME_LOG", "UNLOAD", "UNLOAD_WITH_TIME_LOG", "UNLOAD_BY_BARCODE",
-          "UNLOAD_BY_BARCODE_WITH_TIME_LOG", "DELIVER_CONTENTS_BY_CONTENTS_BARCODE",
-          "DELIVER_CONTENTS_BY_CONTENTS_BARCODE_WITH_TIME_LOG", "DELIVER_BY_BARCODE",
-          "DELIVER_BY_BARCODE_WITH_TIME_LOG", "DELIVER_SELECTION",
-          "DELIVER_SELECTION_WITH_TIME_LOG", "DELIVER_SELECTION2",
-          "DELIVER_SELECTION2_WITH_TIME_LOG", "DELIVER_BARA", "DELIVER_BARA_WITH_TIME_LOG",
-          "DELIVER_CONTENTS_ALL_OF_CHILD", "DELIVER_CONTENTS_ALL_OF_CHILD_WITH_TIME_LOG",
-          "DELIVER_INTO_CASE_ON_DEVICE"})
+    for (const char* psz : {"DELIVER",
+                            "DELIVER_WITH_TIME_LOG",
+                            "UNLOAD",
+                            "UNLOAD_WITH_TIME_LOG",
+                            "UNLOAD_BY_BARCODE",
+                            "UNLOAD_BY_BARCODE_WITH_TIME_LOG",
+                            "DELIVER_CONTENTS_BY_CONTENTS_BARCODE",
+                            "DELIVER_CONTENTS_BY_CONTENTS_BARCODE_WITH_TIME_LOG",
+                            "DELIVER_BY_BARCODE",
+                            "DELIVER_BY_BARCODE_WITH_TIME_LOG",
+                            "DELIVER_SELECTION",
+                            "DELIVER_SELECTION_WITH_TIME_LOG",
+                            "DELIVER_SELECTION2",
+                            "DELIVER_SELECTION2_WITH_TIME_LOG",
+                            "DELIVER_BARA",
+                            "DELIVER_BARA_WITH_TIME_LOG",
+                            "DELIVER_CONTENTS_ALL_OF_CHILD",
+                            "DELIVER_CONTENTS_ALL_OF_CHILD_WITH_TIME_LOG",
+                            "DELIVER_INTO_CASE_ON_DEVICE",
+                            "DELIVER_CHECK_LAST_ONE",
+                            "DELIVER_CHECK_LAST_ONE_WITH_TIME_LOG"})
         t[psz] = &StartDeliver;
     t["UNLOAD_SP_WITH_TIME_LOG"] = &StartUnloadToStation;
     t["DELIVER_CONTENTS_BY_BARCODE"] = &StartDeliverContentsByBarcode;
@@ -1586,7 +1662,9 @@ void AddHandlingArrivalRows(CWorkerArrivalTable& t)
           "PICKUP_FROM_PALLET_ON_LIFTER_WITH_TIME_LOG"})
         t[psz] = &ArrivePickupFromLifter;
 
-    for (const char* psz : {"DELIVER", "DELIVER_WITH_TIME_LOG", "UNLOAD"})
+    // DELIVER_TRACK's entry is kept for the table's sake: the general table refuses the keyword
+    // before a worker could start it.
+    for (const char* psz : {"DELIVER", "DELIVER_WITH_TIME_LOG", "UNLOAD", "DELIVER_TRACK"})
         t[psz] = &ArriveDeliver;
     // The timed unloads have their own arrival (registered after DELIVER's, so it wins).
     t["UNLOAD_WITH_TIME_LOG"] = &ArriveUnloadTimed;
@@ -1601,6 +1679,8 @@ void AddHandlingArrivalRows(CWorkerArrivalTable& t)
     for (const char* psz : {"DELIVER_SELECTION", "DELIVER_SELECTION_WITH_TIME_LOG",
                             "DELIVER_SELECTION2", "DELIVER_SELECTION2_WITH_TIME_LOG"})
         t[psz] = &ArriveDeliverSelection;
+    t["DELIVER_CHECK_LAST_ONE"] = &ArriveDeliverIntoStationCase;
+    t["DELIVER_CHECK_LAST_ONE_WITH_TIME_LOG"] = &ArriveDeliverIntoStationCase;
     t["DELIVER_BARA"] = &ArriveDeliverBara;
     t["DELIVER_BARA_WITH_TIME_LOG"] = &ArriveDeliverBara;
     t["DELIVER_CONTENTS_ALL_OF_CHILD"] = &ArriveDeliverAllOfChild;

@@ -142,6 +142,13 @@ public:
                                          int* pTaken);
     virtual CGLElement* TakeCartonsOfProduct(const std::string& strProduct,
                                              const std::string& strIgnored, int n, int* pTaken);
+    // The state of the first pallet, pallet of loose goods or folding container of that name,
+    // in the codes of the rack cells: a pallet 0 full, else 6; loose goods 4 full, else 3; 7
+    // when no such container stands here.
+    int GetContainerStateByName(const std::string& strName);
+    // A container to deliver into: mode 0 an empty load, 1 the load of that name, 2 one that is
+    // not full and already holds loads (else the first empty one); null when none fits.
+    CGLElement* FindContainerForDelivery(int nMode, const std::string& strName);
 
     // ---- Case sorting ----
     // Pick kinds: "FULL_CASE_ONLY", "HASUU_CASE", "HASUU_CASE_WITH_RETURN", "BARA_INTO_CASE".

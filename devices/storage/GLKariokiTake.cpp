@@ -2,6 +2,8 @@
 // destination and by product.
 #include "data/KariokiRecords.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Pallet.h"
+#include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLKarioki.h"
 #include "elements/BASEWork.h"
 #include "elements/ElementDocServices.h"
@@ -176,4 +178,48 @@ CGLElement* CGLKarioki::TakeCartonsOfProduct(const std::string& strProduct,
         }
     }
     return pResult;
+}
+
+namespace
+{
+// A container's own full test: loose goods at their limit (or closed without one); a pallet
+// and any other load by the element's test.
+bool IsContainerFull(CGLElement* p)
+{
+    if (auto* pBara = dynamic_cast<CGLPalletOfBara*>(p))
+        return pBara->IsLoadComplete();
+    return p->IsFull() != 0;
+}
+} // namespace
+
+int CGLKarioki::GetContainerStateByName(const std::string& strName)
+{
+    for (CGLElement* p : m_WorkList)
+    {
+        if (p == nullptr || p->IsDummy() || p->m_strName != strName)
+            continue;
+        if (auto* pPallet = dynamic_cast<CGLPallet*>(p))
+            return pPallet->IsFull() != 0 ? 0 : 6;
+        if (auto* pBara = dynamic_cast<CGLPalletOfBara*>(p))
+            return pBara->IsLoadComplete() ? 4 : 3;
+        // Another load of that name is no container: the walk goes on.
+    }
+    return 7;
+}
+
+CGLElement* CGLKarioki::FindContainerForDelivery(int nMode, const std::string& strName)
+{
+    for (CGLElement* p : m_WorkList)
+    {
+        if (p == nullptr || p->IsDummy())
+            continue;
+        if ((nMode == 0 && p->GetWorkCount() == 0) || (nMode == 1 && p->m_strName == strName) ||
+            (nMode == 2 && !IsContainerFull(p) && p->GetWorkCount() > 0))
+            return p;
+    }
+    if (nMode == 2)
+        for (CGLElement* p : m_WorkList)
+            if (p != nullptr && !p->IsDummy() && p->GetWorkCount() == 0)
+                return p;
+    return nullptr;
 }

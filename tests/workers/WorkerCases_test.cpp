@@ -396,21 +396,8 @@ TEST(WorkerTables, EveryKeywordOfBothTablesHasItsHandler)
     };
     ASSERT_EQ(tableA.size(), 208u);
     ASSERT_EQ(tableB.size(), 148u);
-    // Keywords whose handlers come with other work still open: the time-logged check, the XML
-    // and IO-section pick-ups, the second location pick-up, the stock pick and delivery with
-    // picking records, the missing-product pick and delivery, the lifter move and the remaining
-    // stock and replenishment requests. A keyword that gets its handler must leave this list.
-    const std::set<std::string> notYetA = {
-        "DELIVER_CHECK_LAST_ONE",
-        "DELIVER_CHECK_LAST_ONE_WITH_TIME_LOG",
-    };
-    const std::set<std::string> notYetB = {
-        "DELIVER_CHECK_LAST_ONE",
-        "DELIVER_CHECK_LAST_ONE_WITH_TIME_LOG",
-        "DELIVER_TRACK",
-    };
     for (const std::string& k : tableA)
-        EXPECT_EQ(W::FindStartHandler(k) != nullptr, notYetA.count(k) == 0) << "table A: " << k;
+        EXPECT_NE(W::FindStartHandler(k), nullptr) << "table A: " << k;
     for (const std::string& k : tableB)
-        EXPECT_EQ(W::FindArrivalHandler(k) != nullptr, notYetB.count(k) == 0) << "table B: " << k;
+        EXPECT_NE(W::FindArrivalHandler(k), nullptr) << "table B: " << k;
 }

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -1451,4 +1452,139 @@ TEST(WorkerShipment, StoreInformationGoesIntoThePalletOfLooseGoodsHandled)
     texts.clear();
     pPallet->GetTextList(texts);
     EXPECT_EQ(texts, (Texts{"S1", "S2"})) << "a copy, unchanged since";
+}
+
+namespace
+{
+// A case at a temporary placement station that keeps the names of the loads it takes; it
+// refuses the load named m_strRefused.
+class CStationCase : public CGLPalletOfBara
+{
+public:
+    CStationCase(const char* pszName, CQoremuDoc& doc)
+        : CGLPalletOfBara(0, 0, 0, pszName, 0, &doc, nullptr)
+    {
+    }
+    int AddBox(CGLElement* pLoad) override
+    {
+        if (pLoad->GetName() == m_strRefused)
+            return 0;
+        m_Received.push_back(pLoad->GetName());
+        GetWorkList().push_back(pLoad);
+        pLoad->SetParentDevice(this);
+        return 1;
+    }
+    std::string m_strRefused;
+    Texts m_Received;
+};
+} // namespace
+
+// The carried loads go into the case the worker fills at a temporary placement station: the
+// one it remembers there, else the one the line names, else a started case the station offers.
+// The last one of a case still goes in and makes the next delivery choose anew.
+TEST(WorkerDelivery, CheckLastOneFillsTheCaseTheWorkerRemembersAtTheStation)
+{
+    const std::string strLine = "DELIVER_CHECK_LAST_ONE, ST";
+    struct SCase
+    {
+        const char* pszWhat;
+        std::string strLine;
+        const char* pszRemembered; // before the line; "" nothing
+        const char* pszRefused;    // the load the case KE refuses
+        bool bLastOne;             // L3 is the last one of its case
+        const char* pszInto;       // the case L1..L3 went into; "" none (the worker waits)
+        const char* pszAfter;      // remembered afterwards
+        Texts carried;             // left with the worker
+    };
+    const Texts all = {"L1", "L2", "L3"};
+    const SCase cases[] = {
+        {"remembered", strLine, "KE", "", false, "KE", "KE", {}},
+        {"named by BarCode", strLine + ", KE", "", "", false, "KE", "KE", {}},
+        {"remembered before named", strLine + ", KE", "KO", "", false, "KO", "KO", {}},
+        {"a started case offered", strLine, "", "", false, "KO", "KO", {}},
+        {"the last one closes the case", strLine + ", KE", "", "", true, "KE", "", {}},
+        {"timed form",
+         "DELIVER_CHECK_LAST_ONE_WITH_TIME_LOG, ST, KE, , 0",
+         "",
+         "",
+         false,
+         "KE",
+         "KE",
+         {}},
+        {"a remembered case that left", strLine, "GONE", "", false, "KO", "KO", {}},
+        {"a full case takes nothing", strLine, "KF", "", false, "", "KF", all},
+        {"no case at all", "DELIVER_CHECK_LAST_ONE, ST2", "", "", false, "", "", all},
+        {"a refusal ends the pass", strLine + ", KE", "", "L2", false, "KE", "KE", {"L2", "L3"}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        SHandling e;
+        W& w = *e.pWorker;
+        auto* pStation = e.Add(new CGLKarioki(3.0f, 0.0f, 0.0f, "ST", 71, &e.doc));
+        auto* pNoCase = e.Add(new CGLKarioki(3.0f, 0.0f, 3.0f, "ST2", 72, &e.doc));
+        std::map<std::string, CStationCase*> station;
+        for (const char* psz : {"KF", "KE", "KO"})
+        {
+            station[psz] = e.Add(new CStationCase(psz, e.doc));
+            SHandling::Put(pStation, station[psz]);
+        }
+        station["KF"]->SetClosed(true);
+        SHandling::Put(station["KF"], e.Box("F1", "F1"));
+        SHandling::Put(station["KO"], e.Box("O1", "O1"));
+        station["KE"]->m_strRefused = c.pszRefused;
+        auto* pFull = e.Add(new CStationCase("KF2", e.doc));
+        pFull->SetClosed(true);
+        SHandling::Put(pFull, e.Box("F2", "F2"));
+        SHandling::Put(pNoCase, pFull);
+        for (const std::string& str : all)
+            w.AddBox(e.Box(str.c_str(), str.c_str()));
+        w.GetWorkList().back()->SetLoadMark2(c.bLastOne ? 1 : 0);
+        const int nDelivered = w.GetDeliveredCount();
+        if (*c.pszRemembered != 0)
+            w.GetStationCases()["ST"] = c.pszRemembered;
+
+        e.Queue({c.strLine});
+        ASSERT_TRUE(e.RunUntil([&] { return e.Idle() || w.GetState() == W::ILM_STATE_ARRIVED; }));
+        for (int i = 0; i < 5; ++i)
+            e.Step();
+        Texts carried;
+        for (CGLElement* p : w.GetWorkList())
+            carried.push_back(p->GetName());
+        EXPECT_EQ(carried, c.carried);
+        for (const auto& [strName, pCase] : station)
+        {
+            const bool bInto = strName == c.pszInto;
+            Texts expected;
+            for (const std::string& str : all)
+                if (bInto && std::find(c.carried.begin(), c.carried.end(), str) == c.carried.end())
+                    expected.push_back(str);
+            EXPECT_EQ(pCase->m_Received, expected) << strName;
+        }
+        std::map<std::string, std::string> remembered;
+        if (*c.pszAfter != 0)
+            remembered["ST"] = c.pszAfter;
+        EXPECT_EQ(w.GetStationCases(), remembered);
+        if (c.carried.empty())
+        {
+            EXPECT_TRUE(e.Idle());
+            EXPECT_EQ(w.GetCarriedStackHeight(), 0.0f);
+            EXPECT_EQ(w.GetDeliveredCount(), nDelivered + 1);
+        }
+        else
+        {
+            EXPECT_EQ(w.GetState(), W::ILM_STATE_ARRIVED) << "waits";
+            EXPECT_EQ(w.GetDeliveredCount(), nDelivered);
+        }
+    }
+    // A device that is no temporary placement station is a process error; the run reset forgets
+    // the cases.
+    SHandling e;
+    e.Conveyor("BELT", 3.0f);
+    e.pWorker->AddBox(e.Box("L1", "L1"));
+    e.pWorker->GetStationCases()["ST"] = "KE";
+    EXPECT_TRUE(Fails(e, {"DELIVER_CHECK_LAST_ONE, BELT"}));
+    EXPECT_EQ(e.pWorker->GetWorkList().size(), 1u);
+    e.pWorker->ResetForRun();
+    EXPECT_TRUE(e.pWorker->GetStationCases().empty());
 }

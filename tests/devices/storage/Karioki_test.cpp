@@ -2,6 +2,8 @@
 #include "data/KariokiRecords.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Pallet.h"
+#include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLKarioki.h"
 #include "document/QoremuDoc.h"
 #include "elements/DummyBox.h"
@@ -703,6 +705,80 @@ TEST_F(KariokiTest, ALoadByLocationTextIsHandedOutOnceWithAMask)
     EXPECT_EQ(m_pStation->TakeLoadsByDestination("", "", taken), 1);
     EXPECT_EQ(taken, (CElementList{pFirst}));
     EXPECT_EQ(Loads(), 0);
+}
+
+// Containers on the station by name: pallets answer 0 (full) or 6, pallets of loose goods 4
+// (full) or 3, anything else 7; the offer for a delivery prefers a started container that is not
+// full and falls back to the first empty one.
+TEST_F(KariokiTest, ContainerStatesAndTheContainerOfferedForADelivery)
+{
+    const auto Put = [](CGLElement* pOn, CGLElement* pLoad)
+    {
+        pOn->GetWorkList().push_back(pLoad);
+        pLoad->SetParentDevice(pOn);
+    };
+    const auto Pallet = [&](const char* pszName, int nMax, int nLoads)
+    {
+        auto* p = new CGLPallet(0, 0, 0, pszName, 0, &m_doc, nullptr);
+        m_doc.AddElement(p, true);
+        p->SetMaxCount(nMax);
+        for (int i = 0; i < nLoads; ++i)
+            Put(p, Box("X"));
+        return p;
+    };
+    const auto Loose = [&](const char* pszName, bool bClosed, int nLoads)
+    {
+        auto* p = new CGLPalletOfBara(0, 0, 0, pszName, 0, &m_doc, nullptr);
+        m_doc.AddElement(p, true);
+        p->SetClosed(bClosed);
+        for (int i = 0; i < nLoads; ++i)
+            Put(p, Box("X"));
+        return p;
+    };
+    CGLBox* pPlain = Box("PLAIN");
+    pPlain->m_strName = "BOXED";
+    // Held in this order; a dummy box named like a full pallet stands first.
+    CDummyBox* pDummy = m_pStation->NewDummy(0.4f, 0.4f, 0.2f, 0, 0, 0);
+    pDummy->m_strName = "PF";
+    const std::vector<CGLElement*> loads = {pDummy,
+                                            Pallet("PF", 1, 1),
+                                            Pallet("PO", 2, 1),
+                                            Loose("LF", true, 1),
+                                            Loose("LE", false, 0),
+                                            Loose("LO", false, 1),
+                                            pPlain};
+    for (CGLElement* p : loads)
+        Put(m_pStation, p);
+    const struct
+    {
+        const char* pszName;
+        int nState;
+    } states[] = {{"PF", 0}, {"PO", 6}, {"LF", 4}, {"LE", 3}, {"BOXED", 7}, {"NONE", 7}};
+    for (const auto& c : states)
+        EXPECT_EQ(m_pStation->GetContainerStateByName(c.pszName), c.nState) << c.pszName;
+
+    const auto Offered = [&](int nMode, const char* pszName) -> std::string
+    {
+        CGLElement* p = m_pStation->FindContainerForDelivery(nMode, pszName);
+        return p != nullptr ? p->m_strName : "-";
+    };
+    const struct
+    {
+        int nMode;
+        const char* pszName;
+        const char* pszOffered;
+    } offers[] = {
+        {0, "", "LE"}, // the first load holding nothing (dummies are passed over)
+        {1, "LO", "LO"}, {1, "NONE", "-"}, {2, "", "PO"}, {3, "", "-"},
+    };
+    for (const auto& c : offers)
+        EXPECT_EQ(Offered(c.nMode, c.pszName), c.pszOffered) << c.nMode << c.pszName;
+    // No started container with room left: the first empty one.
+    for (const char* psz : {"PO", "LO"})
+        m_pStation->GetWorkList().erase(
+            std::find_if(m_pStation->GetWorkList().begin(), m_pStation->GetWorkList().end(),
+                         [psz](CGLElement* p) { return p->m_strName == psz; }));
+    EXPECT_EQ(Offered(2, ""), "LE");
 }
 
 // Re-placing stops at the first dummy box that no longer fits: it and the ones after it are
