@@ -1196,7 +1196,6 @@ TEST(WorkerStockCommands, DeliverChild2MakesACarrierInTheCellWhenNoneTakesTheLoa
             EXPECT_EQ(pHolder->GetBarCode(), c.pszHolder) << c.pszName;
     }
 }
-}
 
 namespace
 {
