@@ -30,6 +30,7 @@ class CLocationRouteMaker;
 class CManFloorMoveManager;
 class CMessage;
 class CObList;
+class COrderData;
 class CPickingPatternInfo;
 class CPointListClimbAction;
 
@@ -1042,6 +1043,21 @@ public:
     // The worker's job manager (by its manager name) makes n carriers for it: mode 0 among its
     // loads, 1 in hand; false without a manager.
     bool AskManagerForCarriers(int nMode, int n);
+
+    // ---- Cartons made from and pieces taken out of the load in hand ----
+    // A new carton in the model of count pieces of the product, made by the product master from
+    // the load in hand (a pallet, a pallet of loose goods or a carton holding enough of the
+    // product, -1 counting as unlimited): packing kind 0 loose pieces, 1 "INNER", 2 "OUTER"
+    // (those two take the master's unit size); it records the worker as the last to handle it
+    // and takes the held load's trace codes. False, and nothing made, otherwise.
+    bool MakeCartonFromHeld(const std::string& strProduct, const std::string& strExt, int nCount,
+                            int nPackKind, CGLElement*& pCarton);
+    // Up to n pieces of the product taken out of the load in hand, which answers how many; a
+    // carton emptied by it leaves the model and the hand. 0 with nothing in hand.
+    int TakePiecesFromHeld(const std::string& strProduct, const std::string& strExt, int n);
+    // A load made for an order line takes the line's route, list ID as batch ID, destination,
+    // sorting code and trace code; its bar code becomes its own name.
+    static void CopyLoadAttributes(CGLElement* pLoad, const COrderData& order);
 
     // ---- What the repacking and missing-piece procedures ask of the worker ----
     // The rows of missing pieces the worker still has to pick (owned), or none.

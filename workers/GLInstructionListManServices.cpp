@@ -1,5 +1,10 @@
 // The worker's services to the document and its neighbours: process areas and their speeds,
 // the collision tests of the passage check, elements leaving the model, the home pose.
+#include "data/DataRecords.h"
+#include "data/OrderRecords.h"
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Pallet.h"
+#include "devices/loads/PalletOfBara.h"
 #include "document/QoremuDoc.h"
 #include "elements/BlockProperty.h"
 #include "elements/ElementUnits.h"
@@ -358,4 +363,81 @@ void CGLInstructionListMan::RestackWorkList()
 int CGLInstructionListMan::GetWorkCount()
 {
     return (m_pHeldObject1 != nullptr ? 1 : 0) + static_cast<int>(GetWorkList().size());
+}
+
+// ---- Cartons made from and pieces taken out of the load in hand ----
+
+bool CGLInstructionListMan::MakeCartonFromHeld(const std::string& strProduct,
+                                               const std::string& strExt, int nCount, int nPackKind,
+                                               CGLElement*& pCarton)
+{
+    pCarton = nullptr;
+    CGLElement* pHeld = m_pHeldObject1;
+    if (pHeld == nullptr || (dynamic_cast<CGLPallet*>(pHeld) == nullptr &&
+                             dynamic_cast<CGLPalletOfBara*>(pHeld) == nullptr &&
+                             dynamic_cast<CGLBoxOfCarton*>(pHeld) == nullptr))
+        return false;
+    const int nHeld = pHeld->CountItems(strProduct, strExt);
+    if (nHeld != -1 && nHeld < nCount)
+        return false;
+    const auto* pProducts =
+        DocumentRecordOf<CProductMasterDB>(this, &CDocumentRecord::m_pProductMasterDB);
+    CElementDocServices* pDoc = GetDocServices();
+    if (pProducts == nullptr || pDoc == nullptr)
+        return false;
+    auto* pNew = dynamic_cast<CGLBoxOfCarton*>(pProducts->CreateBoxOfCarton(strProduct));
+    if (pNew == nullptr)
+        return false;
+    pNew->SetKeyText(strExt);
+    pNew->SetQuantity(nCount);
+    // The inner and outer entries hold the master's unit sizes; loose pieces keep the carton as
+    // the master made it.
+    if (nPackKind == 1 || nPackKind == 2)
+        pNew->SetPackUnitKind(nPackKind);
+    pNew->SetPreviousLocation(GetName());
+    CInsertionOrderedMap<std::string> codes;
+    pHeld->CopyAttributesFrom(codes);
+    pNew->CopyAttributesTo(codes);
+    pDoc->AddElement(pNew);
+    pCarton = pNew;
+    return true;
+}
+
+int CGLInstructionListMan::TakePiecesFromHeld(const std::string& strProduct,
+                                              const std::string& strExt, int n)
+{
+    CGLElement* pHeld = m_pHeldObject1;
+    if (pHeld == nullptr)
+        return 0;
+    if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pHeld))
+    {
+        const int nTaken = pCarton->TakeProductQuantity(strProduct, strExt, n);
+        // Only a carton this call emptied goes; one that still holds loads stays with them.
+        if (nTaken > 0 && pCarton->GetQuantity() == 0 && pCarton->IsEmpty())
+        {
+            ReleaseHeldLoad();
+            if (CElementDocServices* pDoc = GetDocServices())
+                pDoc->RemoveElement(pCarton, 1);
+        }
+        return nTaken;
+    }
+    if (auto* pPallet = dynamic_cast<CGLPallet*>(pHeld))
+        return pPallet->TakeProductQuantity(strProduct, strExt, n);
+    if (auto* pBara = dynamic_cast<CGLPalletOfBara*>(pHeld))
+        return pBara->TakeProductQuantity(strProduct, strExt, n);
+    return pHeld->TakePieceFromLoad(strProduct, n);
+}
+
+void CGLInstructionListMan::CopyLoadAttributes(CGLElement* pLoad, const COrderData& order)
+{
+    if (pLoad == nullptr)
+        return;
+    pLoad->SetRoute(order.m_strRoute);
+    if (const COrderListAttr* pList = order.GetListAttr())
+        pLoad->SetBatchID(pList->m_strID);
+    pLoad->SetBarCode(pLoad->GetName());
+    pLoad->SetDestination(order.m_strDestination);
+    pLoad->SetShiwakeCode(order.m_strAssortCode);
+    if (!order.m_strTraceCode.empty())
+        pLoad->SetAttributeText(order.m_strTraceCode);
 }

@@ -1476,3 +1476,174 @@ TEST(WorkerProductPickups, PickupFromIOSectionWaitsWhileTheSectionIsBusy)
     EXPECT_EQ(pCarton->GetQuantity(), 4);
     pSection->m_pNextDevice = nullptr;
 }
+
+namespace
+{
+// The worker in the fixture holding a new load with trace code T1 of the kind named: "carton" (a
+// carton of the pieces of P, extension EXT), "pallet" (a pallet carrying that carton), "bara" (a
+// pallet of loose goods holding it), "box" (a plain box), anything else nothing.
+CGLElement* HoldLoad(SCells& e, const std::string& strKind, int nPieces)
+{
+    CGLBoxOfCarton* pCarton = nullptr;
+    CGLElement* pHeld = nullptr;
+    if (strKind == "carton")
+        pHeld = pCarton = Carton(e, "HELD", nPieces);
+    else if (strKind == "pallet")
+        pHeld = PalletWithCarton(e, "HELD", nPieces, &pCarton);
+    else if (strKind == "bara")
+    {
+        auto* pBara = AddElement(
+            e, new CGLPalletOfBara(0, 0, 0, "HELD", ++e.nNumber, &e.doc, nullptr), "HELD");
+        pCarton = Carton(e, "C_ON_BARA", nPieces);
+        pBara->AddBox(pCarton);
+        pHeld = pBara;
+    }
+    else if (strKind == "box")
+        pHeld = e.Box("HELD");
+    if (pCarton != nullptr)
+        pCarton->SetKeyText("EXT");
+    if (pHeld != nullptr)
+    {
+        pHeld->SetAttributeText("T1");
+        EXPECT_TRUE(e.pWorker->TakeInHand(pHeld));
+    }
+    return pHeld;
+}
+} // namespace
+
+TEST(WorkerHeldLoad, MakeCartonFromHeldChecksTheHeldPiecesAndTakesTheMastersUnit)
+{
+    struct SCase
+    {
+        const char* pszHeld;
+        int nHeldPieces;
+        const char* pszProduct;
+        int nCount, nKind;
+        bool bMade;
+        int nUnit;     // the new carton's pack unit
+        float fHeight; // and its height, from the master's unit of that level
+    } const cases[] = {
+        {"carton", 5, "P", 5, 2, true, 2, 0.3f},   // all the pieces, as an outer case
+        {"carton", 5, "P", 3, 1, true, 1, 0.2f},   // an inner case
+        {"carton", 5, "P", 2, 0, true, 0, 0.1f},   // loose pieces
+        {"carton", 5, "P", 2, 7, true, 0, 0.1f},   // an unknown kind stays loose
+        {"carton", 5, "P", 6, 0, false, 0, 0.0f},  // one piece too many
+        {"carton", -1, "P", 99, 2, true, 2, 0.3f}, // an unlimited carton
+        {"carton", 5, "Q", 1, 0, false, 0, 0.0f},  // a product it does not hold
+        {"pallet", 4, "P", 4, 1, true, 1, 0.2f},
+        {"pallet", 4, "P", 5, 1, false, 0, 0.0f},
+        {"bara", 6, "P", 6, 2, true, 2, 0.3f},
+        {"box", 0, "P", 0, 0, false, 0, 0.0f}, // not a load it makes cartons from
+        {"none", 0, "P", 0, 0, false, 0, 0.0f},
+    };
+    for (const SCase& c : cases)
+    {
+        SCells e;
+        AddProducts(e);
+        CGLElement* pHeld = HoldLoad(e, c.pszHeld, c.nHeldPieces);
+        const std::string strName = std::string(c.pszHeld) + " " + std::to_string(c.nCount) + " " +
+                                    c.pszProduct + " kind " + std::to_string(c.nKind);
+        CGLElement* pOut = pHeld; // overwritten either way
+        EXPECT_EQ(e.pWorker->MakeCartonFromHeld(c.pszProduct, "EXT", c.nCount, c.nKind, pOut),
+                  c.bMade)
+            << strName;
+        if (!c.bMade)
+        {
+            EXPECT_EQ(pOut, nullptr) << strName;
+            continue;
+        }
+        auto* pNew = dynamic_cast<CGLBoxOfCarton*>(pOut);
+        ASSERT_NE(pNew, nullptr) << strName;
+        EXPECT_NE(pNew, pHeld) << strName;
+        EXPECT_TRUE(e.doc.IsInElementList(pNew)) << strName;
+        EXPECT_EQ(pNew->GetProductCode(), c.pszProduct) << strName;
+        EXPECT_EQ(pNew->GetKeyText(), "EXT") << strName;
+        EXPECT_EQ(pNew->GetQuantity(), c.nCount) << strName;
+        EXPECT_EQ(pNew->GetPackUnitIndex(), c.nUnit) << strName;
+        EXPECT_FLOAT_EQ(pNew->GetHeight(), c.fHeight) << strName;
+        EXPECT_EQ(pNew->GetPreviousLocation(), "MAN") << strName;
+        EXPECT_EQ(pNew->GetAttributesText(), "T1;") << strName;
+        EXPECT_EQ(e.pWorker->GetHeldLoad(), pHeld) << "the held load stays in hand: " << strName;
+    }
+}
+
+TEST(WorkerHeldLoad, TakePiecesFromHeldAnswersForTheHeldLoadAndDropsAnEmptiedCarton)
+{
+    struct SCase
+    {
+        const char* pszHeld;
+        int nHeldPieces;
+        const char* pszProduct;
+        int nTake, nTaken;
+        bool bStillHeld;
+    } const cases[] = {
+        {"carton", 5, "P", 3, 3, true},
+        {"carton", 5, "P", 5, 5, false}, // emptied: out of the hand and the model
+        {"carton", 5, "P", 9, 5, false},
+        {"carton", -1, "P", 9, 9, true}, // unlimited stays
+        {"carton", 5, "Q", 2, 0, true},  // another product: nothing taken, nothing dropped
+        {"pallet", 5, "P", 5, 5, true},  // a pallet stays in hand
+        {"bara", 5, "P", 2, 2, true},
+        {"box", 0, "P", 2, 0, true},
+        {"none", 0, "P", 2, 0, false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCells e;
+        AddProducts(e);
+        CGLElement* pHeld = HoldLoad(e, c.pszHeld, c.nHeldPieces);
+        const std::string strName = std::string(c.pszHeld) + " take " + std::to_string(c.nTake);
+        EXPECT_EQ(e.pWorker->TakePiecesFromHeld(c.pszProduct, "", c.nTake), c.nTaken) << strName;
+        EXPECT_EQ(e.pWorker->GetHeldLoad() != nullptr, c.bStillHeld) << strName;
+        if (pHeld != nullptr)
+        {
+            EXPECT_EQ(e.doc.IsInElementList(pHeld), c.bStillHeld) << strName;
+        }
+        if (c.bStillHeld && pHeld != nullptr && c.nHeldPieces > 0)
+        {
+            EXPECT_EQ(Pieces(pHeld), c.nHeldPieces - c.nTaken) << strName;
+        }
+    }
+}
+
+TEST(WorkerHeldLoad, CopyLoadAttributesFillsALoadFromAnOrderLine)
+{
+    struct SCase
+    {
+        const char* pszRoute;
+        const char* pszList; // the line's list, none for nullptr
+        const char* pszTrace;
+        const char* pszBatch; // the batch ID afterwards
+        const char* pszCodes; // the trace codes afterwards
+    } const cases[] = {
+        {"R1", "LIST7", "T9", "LIST7", "T0;T9;"},
+        {"", nullptr, "", "OLD", "T0;"},       // no list keeps the batch; no trace code adds none
+        {"R2", "LIST8", "T0", "LIST8", "T0;"}, // a code held already stays once
+    };
+    for (const SCase& c : cases)
+    {
+        SCells e;
+        CGLBoxOfCarton* pLoad = Carton(e, "LOAD_1", 1);
+        pLoad->SetRoute("OLD_ROUTE");
+        pLoad->SetBatchID("OLD");
+        pLoad->SetAttributeText("T0");
+        COrderListAttr list;
+        list.m_strID = c.pszList != nullptr ? c.pszList : "";
+        COrderData order;
+        order.SetLinks(nullptr, nullptr, c.pszList != nullptr ? &list : nullptr);
+        order.m_strRoute = c.pszRoute;
+        order.m_strDestination = "DEST";
+        order.m_strAssortCode = "SORT";
+        order.m_strTraceCode = c.pszTrace;
+        order.m_strBarCode = "ORDER_BARCODE";
+        W::CopyLoadAttributes(pLoad, order);
+        EXPECT_EQ(pLoad->GetRoute(), c.pszRoute) << c.pszRoute;
+        EXPECT_EQ(pLoad->GetBatchID(), c.pszBatch) << c.pszRoute;
+        EXPECT_EQ(pLoad->GetBarCode(), "LOAD_1") << "a load's bar code is its own name";
+        EXPECT_EQ(pLoad->GetDestination(), "DEST");
+        EXPECT_EQ(pLoad->GetShiwakeCode(), "SORT");
+        EXPECT_EQ(pLoad->GetAttributesText(), c.pszCodes) << c.pszRoute;
+        order.SetLinks(nullptr, nullptr, nullptr);
+    }
+    W::CopyLoadAttributes(nullptr, COrderData()); // nothing to fill: no crash
+}
