@@ -466,6 +466,10 @@ public:
                          float fh, float fz, float ex, float ez);
     void GoToEntranceOfStock(const std::string& strAisle, float gx, float gh, float gz, float fx,
                              float fh, float fz, float ex, float ez);
+    // Their shared parts: the final goal kept and the leg's keyword and number set; the planned
+    // walk to (ex, ez) facing the point's centre.
+    void BeginStockRouteLeg(const float afFinal[6], const char* pszKeyword, int nLeg);
+    void WalkToStockPoint(CGLElement* pPoint, float ex, float ez);
     // The ends of those walks: the exit gives the worker's access back and the walk goes on to
     // the entrance or to the target; the entrance admits the worker (false: not yet, the worker
     // waits with work flag 0x400) and the walk goes on to the cell. dTime is the time left in the

@@ -182,32 +182,43 @@ bool CGLInstructionListMan::StartAisleRoute(CGLElement* pTarget, float a1, float
     return true;
 }
 
-void CGLInstructionListMan::GoToExitOfStock(const std::string& strAisle, float gx, float gh,
-                                            float gz, float fx, float fh, float fz, float ex,
-                                            float ez)
+void CGLInstructionListMan::BeginStockRouteLeg(const float afFinal[6], const char* pszKeyword,
+                                               int nLeg)
 {
-    const float afFinal[6] = {gx, gh, gz, fx, fh, fz};
     for (int i = 0; i < 6; ++i)
         m_aFloatSettings[SETTING_GOAL + i] = afFinal[i];
     m_strSavedKeyword = m_aStatusTexts[TEXT_KEYWORD];
-    m_aStatusTexts[TEXT_KEYWORD] = EXIT_KEYWORD;
-    m_nStockRouteLeg = ROUTE_LEG_EXIT;
-    m_pGoto->SetPlanningName(0, m_strViaPoint);
-    m_pGoto->SetPlanningName(1, strAisle);
-    m_pGoto->SetPlanningName(2, "");
-    m_pGoto->SetPlanningName(3, "");
-    m_pGoto->SetPlanningMode(3);
+    m_aStatusTexts[TEXT_KEYWORD] = pszKeyword;
+    m_nStockRouteLeg = nLeg;
+}
+
+void CGLInstructionListMan::WalkToStockPoint(CGLElement* pPoint, float ex, float ez)
+{
     auto* pDoc = dynamic_cast<CQoremuDoc*>(m_pDocument);
     CObstacleMap* pMap = pDoc != nullptr ? pDoc->GetObstacleMap(m_nFloor) : nullptr;
     m_pGoto->GotoPlanned(pMap, m_fRotationZ, m_fPositionX, m_fPositionY, ex, ez,
                          m_aFloatSettings[12], HasHandMotions(m_nForm) ? 1 : 0);
     float px = ex, ph = 0.0f, pz = ez;
-    if (auto* pExit = dynamic_cast<CGLStockIOpoint*>(m_pExitPoint))
-        pExit->GetCentre(&px, &ph, &pz);
+    if (auto* pIOPoint = dynamic_cast<CGLStockIOpoint*>(pPoint))
+        pIOPoint->GetCentre(&px, &ph, &pz);
     SetFacePoint(px, ph, pz);
     m_nWorkState = ILM_STATE_WALK;
     m_pGoto->PlanPathFromCurrent(pMap, m_fRotationZ, m_fPositionX, m_fPositionY,
                                  m_aFloatSettings[13]);
+}
+
+void CGLInstructionListMan::GoToExitOfStock(const std::string& strAisle, float gx, float gh,
+                                            float gz, float fx, float fh, float fz, float ex,
+                                            float ez)
+{
+    const float afFinal[6] = {gx, gh, gz, fx, fh, fz};
+    BeginStockRouteLeg(afFinal, EXIT_KEYWORD, ROUTE_LEG_EXIT);
+    m_pGoto->SetPlanningName(0, m_strViaPoint);
+    m_pGoto->SetPlanningName(1, strAisle);
+    m_pGoto->SetPlanningName(2, "");
+    m_pGoto->SetPlanningName(3, "");
+    m_pGoto->SetPlanningMode(3);
+    WalkToStockPoint(m_pExitPoint, ex, ez);
 }
 
 void CGLInstructionListMan::GoToEntranceOfStock(const std::string& strAisle, float gx, float gh,
@@ -215,25 +226,11 @@ void CGLInstructionListMan::GoToEntranceOfStock(const std::string& strAisle, flo
                                                 float ez)
 {
     const float afFinal[6] = {gx, gh, gz, fx, fh, fz};
-    for (int i = 0; i < 6; ++i)
-        m_aFloatSettings[SETTING_GOAL + i] = afFinal[i];
-    m_strSavedKeyword = m_aStatusTexts[TEXT_KEYWORD];
-    m_aStatusTexts[TEXT_KEYWORD] = ENTRANCE_KEYWORD;
-    m_nStockRouteLeg = ROUTE_LEG_ENTRANCE;
+    BeginStockRouteLeg(afFinal, ENTRANCE_KEYWORD, ROUTE_LEG_ENTRANCE);
     m_pGoto->SetPlanningName(2, m_aStatusTexts[TEXT_TARGET_DEVICE]);
     m_pGoto->SetPlanningName(3, strAisle);
     m_pGoto->SetPlanningMode(1);
-    auto* pDoc = dynamic_cast<CQoremuDoc*>(m_pDocument);
-    CObstacleMap* pMap = pDoc != nullptr ? pDoc->GetObstacleMap(m_nFloor) : nullptr;
-    m_pGoto->GotoPlanned(pMap, m_fRotationZ, m_fPositionX, m_fPositionY, ex, ez,
-                         m_aFloatSettings[12], HasHandMotions(m_nForm) ? 1 : 0);
-    float px = ex, ph = 0.0f, pz = ez;
-    if (auto* pEntrance = dynamic_cast<CGLStockIOpoint*>(m_pEntrancePoint))
-        pEntrance->GetCentre(&px, &ph, &pz);
-    SetFacePoint(px, ph, pz);
-    m_nWorkState = ILM_STATE_WALK;
-    m_pGoto->PlanPathFromCurrent(pMap, m_fRotationZ, m_fPositionX, m_fPositionY,
-                                 m_aFloatSettings[13]);
+    WalkToStockPoint(m_pEntrancePoint, ex, ez);
     m_strViaPoint = m_aStatusTexts[TEXT_TARGET_DEVICE];
 }
 

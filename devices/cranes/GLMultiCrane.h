@@ -194,6 +194,9 @@ public:
     void ReadCraneTarget2(const CMessage& message);
     bool FindRetrievalPallet(int nCarriage, int* pBank, int* pBay, int* pLevel, CMessage* pMessage,
                              int bRequeue);
+    // The output section the carriage's retrieval goes to, kept as its job target; none makes the
+    // carriage's job clear and, with bRequeue 1, puts a copy of the message back in the queue.
+    CGLElement* TakeRetrievalSection(int nCarriage, CMessage* pMessage, int bRequeue);
     int MakeStoringJobFor(CMessage* pMessage, int nCarriage);
     int MakeRetrievalJobFor(CMessage* pMessage, int nCarriage);
     int MakeRetrievalWithReturnJobFor(CMessage* pMessage, int nCarriage);

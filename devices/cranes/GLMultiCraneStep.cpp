@@ -387,8 +387,7 @@ void CGLMultiCrane::ReadCraneTarget2(const CMessage& m)
     m_nOriginLevel2 = m.GetIntParam("m_nCraneLevelOriginal2");
 }
 
-bool CGLMultiCrane::FindRetrievalPallet(int nCarriage, int* pBank, int* pBay, int* pLevel,
-                                        CMessage* pMessage, int bRequeue)
+CGLElement* CGLMultiCrane::TakeRetrievalSection(int nCarriage, CMessage* pMessage, int bRequeue)
 {
     const bool b2 = nCarriage == 1;
     int& nState = b2 ? m_nCraneMode2 : m_nCraneMode;
@@ -408,8 +407,17 @@ bool CGLMultiCrane::FindRetrievalPallet(int nCarriage, int* pBank, int* pBay, in
             pCopy->CopyFrom(*pMessage);
             ReceiveTransportInstruction(pCopy);
         }
-        return false;
+        return nullptr;
     }
+    return pSection;
+}
+
+bool CGLMultiCrane::FindRetrievalPallet(int nCarriage, int* pBank, int* pBay, int* pLevel,
+                                        CMessage* pMessage, int bRequeue)
+{
+    const bool b2 = nCarriage == 1;
+    if (TakeRetrievalSection(nCarriage, pMessage, bRequeue) == nullptr)
+        return false;
     const std::string strNoPallet = m_strName + kNoPallet + kExitAny + (b2 ? "2" : "");
     const std::string& strCode = TextParam(*pMessage, b2 ? "m_strBarcode2" : "m_strBarcode");
     if (IsOutsideRack(*pBank, *pBay, *pLevel))

@@ -525,25 +525,8 @@ bool CGLZephMultiCrane::FindRetrievalPalletZ(int nCarriage, int* pBank, int* pBa
                                              CMessage* pMessage, int bRequeue)
 {
     const bool b2 = nCarriage == 1;
-    int& nState = b2 ? m_nCraneMode2 : m_nCraneMode;
-    CGLElement* pSection = ChooseOutputSection(m_nOutputNo, nState, m_nNextOutputNo);
-    (b2 ? m_pJobTarget2 : m_pJobTarget) = pSection;
-    if (pSection == nullptr)
-    {
-        if (bRequeue == 1)
-        {
-            if (b2)
-                ClearJob2();
-            else
-                ClearJob1();
-            // The message waits for a free section again: a copy goes back to the queue, the
-            // step deletes the one it holds.
-            auto* pCopy = new CMessage;
-            pCopy->CopyFrom(*pMessage);
-            ReceiveTransportInstruction(pCopy);
-        }
+    if (TakeRetrievalSection(nCarriage, pMessage, bRequeue) == nullptr)
         return false;
-    }
     const std::string strEnd = kExitAny + (b2 ? "2" : "");
     if (IsOutsideRack(*pBank, *pBay, *pLevel))
     {

@@ -3759,6 +3759,25 @@ CGLStock* AddLineStock(CModelBuilder& b)
 }
 } // namespace
 
+std::map<std::string, int> CountLineStockPieces(CQoremuDoc& doc)
+{
+    std::map<std::string, int> pieces;
+    auto* pStock = dynamic_cast<CGLStock*>(doc.FindElementByName("STOCK01"));
+    if (pStock == nullptr)
+        return pieces;
+    for (int nBank = 1; nBank <= 2; ++nBank)
+        for (int nBay = 1; nBay <= 2; ++nBay)
+            for (int nLevel = 1; nLevel <= 2; ++nLevel)
+                if (const CElementList* pList = pStock->FindCellList(nBank, nBay, nLevel))
+                    for (CGLElement* pLoad : *pList)
+                        for (const CElementList* pChildren :
+                             {&pLoad->GetWorkList(), &pLoad->GetWorkList2()})
+                            for (CGLElement* pChild : *pChildren)
+                                if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pChild))
+                                    pieces[pCarton->GetProductCode()] += pCarton->GetQuantity();
+    return pieces;
+}
+
 void StockOrderPickingCells(CQoremuDoc& doc)
 {
     StockLineCells(doc, ORDER_PICKING_LINES, std::size(ORDER_PICKING_LINES));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -415,6 +416,9 @@ void BuildOrderPickingModel(CQoremuDoc& doc, const std::string& strDatabasePath)
 // Puts the order-picking model's five pallets into STOCK01's cells, as the model is built; a run
 // reset empties the cells, so a run fills them again after its reset.
 void StockOrderPickingCells(CQoremuDoc& doc);
+// The pieces of each product the cartons in STOCK01's cells hold, of the order-picking and
+// picking models' stock (a loose-goods pallet keeps its cartons in its second list).
+std::map<std::string, int> CountLineStockPieces(CQoremuDoc& doc);
 // A worker picks by product code: one box on CONVEYOR_REQUEST asks JM_PICK for its job; the
 // worker walks to STOCK01, whose cell 01-01-01 holds the pallet of loose goods PAL_P with 40
 // pieces of P, picks 25 into a picking cart (CART1) the manager makes for it, packed into cases

@@ -44,23 +44,6 @@ void WriteRoutes(const std::string& strPath)
     sqlite3_close(pDb);
 }
 
-// The pieces of each product left in the stock's cells (a loose-goods pallet keeps its cartons
-// in its second list).
-std::map<std::string, int> PiecesInStock(CGLStock& stock)
-{
-    std::map<std::string, int> pieces;
-    for (int nBank = 1; nBank <= 2; ++nBank)
-        for (int nBay = 1; nBay <= 2; ++nBay)
-            for (int nLevel = 1; nLevel <= 2; ++nLevel)
-                if (const CElementList* pList = stock.FindCellList(nBank, nBay, nLevel))
-                    for (CGLElement* pLoad : *pList)
-                        for (const CElementList* pChildren :
-                             {&pLoad->GetWorkList(), &pLoad->GetWorkList2()})
-                            for (CGLElement* pChild : *pChildren)
-                                if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pChild))
-                                    pieces[pCarton->GetProductCode()] += pCarton->GetQuantity();
-    return pieces;
-}
 } // namespace
 
 TEST(OrderPicking, EveryLineIsPickedFromItsCellAndItsCartonReachesTheConveyorTheDatabaseNames)
@@ -99,7 +82,7 @@ TEST(OrderPicking, EveryLineIsPickedFromItsCellAndItsCartonReachesTheConveyorThe
     }
     ASSERT_EQ(sinks.size(), 2u);
     ASSERT_NE(pWorker, nullptr);
-    const std::map<std::string, int> before = PiecesInStock(*pStock);
+    const std::map<std::string, int> before = CountLineStockPieces(doc);
     EXPECT_EQ(before, (std::map<std::string, int>{
                           {"P1", 20}, {"P2", 20}, {"P3", 20}, {"P4", 20}, {"P5", 20}}));
 
@@ -112,9 +95,9 @@ TEST(OrderPicking, EveryLineIsPickedFromItsCellAndItsCartonReachesTheConveyorThe
     doc.SetKeepDatabases(1);
     doc.OnSimulationReset();
     doc.SetKeepDatabases(0);
-    EXPECT_TRUE(PiecesInStock(*pStock).empty()) << "the reset emptied the cells";
+    EXPECT_TRUE(CountLineStockPieces(doc).empty()) << "the reset emptied the cells";
     StockOrderPickingCells(doc);
-    ASSERT_EQ(PiecesInStock(*pStock), before);
+    ASSERT_EQ(CountLineStockPieces(doc), before);
     doc.OpenDatabaseForRun();
     ASSERT_TRUE(doc.GetDataLink().IsOpen());
     doc.StartSimulation();
@@ -154,7 +137,7 @@ TEST(OrderPicking, EveryLineIsPickedFromItsCellAndItsCartonReachesTheConveyorThe
     EXPECT_TRUE(apConveyors[0]->GetWorkList().empty());
     EXPECT_TRUE(apConveyors[1]->GetWorkList().empty());
     EXPECT_EQ(
-        PiecesInStock(*pStock),
+        CountLineStockPieces(doc),
         (std::map<std::string, int>{{"P1", 17}, {"P2", 15}, {"P3", 18}, {"P4", 16}, {"P5", 14}}))
         << "each line's quantity left its cell";
     const CObList* pLines = pOrders->FindOrderList("ORDER1", "L1");

@@ -43,23 +43,6 @@ std::string WriteBatch(const std::string& strFolder, const std::string& strName,
     return strPath;
 }
 
-// The pieces of each product left in the stock's cells.
-std::map<std::string, int> PiecesInStock(CGLStock& stock)
-{
-    std::map<std::string, int> pieces;
-    for (int nBank = 1; nBank <= 2; ++nBank)
-        for (int nBay = 1; nBay <= 2; ++nBay)
-            for (int nLevel = 1; nLevel <= 2; ++nLevel)
-                if (const CElementList* pList = stock.FindCellList(nBank, nBay, nLevel))
-                    for (CGLElement* pLoad : *pList)
-                        for (const CElementList* pChildren :
-                             {&pLoad->GetWorkList(), &pLoad->GetWorkList2()})
-                            for (CGLElement* pChild : *pChildren)
-                                if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pChild))
-                                    pieces[pCarton->GetProductCode()] += pCarton->GetQuantity();
-    return pieces;
-}
-
 CJobInfo* NewJob(const std::string& strRequester, const std::string& strLoad)
 {
     auto* pJob = new CJobInfo;
@@ -122,7 +105,7 @@ TEST(PickingHojyuu, EachRecordOfTheBatchIsPickedOnceAndTheRouterHandsUnitsOutByA
     doc.SetMaxSubStep(0.1);
     doc.OnSimulationReset();
     StockPickingHojyuuCells(doc);
-    ASSERT_EQ(PiecesInStock(*pStock),
+    ASSERT_EQ(CountLineStockPieces(doc),
               (std::map<std::string, int>{{"P1", 20}, {"P2", 20}, {"P3", 20}}));
     doc.StartSimulation();
 
@@ -155,7 +138,7 @@ TEST(PickingHojyuu, EachRecordOfTheBatchIsPickedOnceAndTheRouterHandsUnitsOutByA
     EXPECT_EQ(products, (std::multiset<std::string>{"P1:3", "P2:5", "P3:2"}))
         << "every record picked once, with its pieces";
     EXPECT_EQ(pSink->GetAcceptedCount(), 3);
-    EXPECT_EQ(PiecesInStock(*pStock),
+    EXPECT_EQ(CountLineStockPieces(doc),
               (std::map<std::string, int>{{"P1", 17}, {"P2", 15}, {"P3", 18}}));
     EXPECT_TRUE(pManager->GetPendingJobKeys().empty());
     EXPECT_TRUE(pManager->GetJobQueue().empty());

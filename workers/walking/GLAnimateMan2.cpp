@@ -25,6 +25,7 @@
 #include "platform/DateTime.h"
 #include "platform/Paths.h"
 #include "workers/walking/GLAnimateMan.h"
+#include "workers/walking/GLMan.h"
 #include "workers/walking/GotoAction.h"
 
 #include <GL/gl.h>
@@ -1089,15 +1090,8 @@ int CGLAnimateMan2::ReadDataFile(int nCount, const std::vector<std::string>& nam
 {
     if (nCount != 1 || names.empty())
         return nCount - 1;
-    delete m_pMesh;
-    m_pMesh = new CGL3DSGraphic(m_afMeshPosition[0], m_afMeshPosition[1], m_afMeshPosition[2],
-                                m_strName, m_nId, m_pDocument);
-    m_pMesh->m_pParentDevice = this;
-    // The mesh element tells the user about a file it cannot read.
-    m_pMesh->LoadFromFile(names.front());
-    m_pMesh->SetMeshScale(m_afMeshScale[0] * 0.001f, m_afMeshScale[1] * 0.001f,
-                          m_afMeshScale[2] * 0.001f);
-    m_pMesh->SetRotation(m_afMeshRotation[0], m_afMeshRotation[1], m_afMeshRotation[2]);
+    ReplaceFigureMesh(*this, m_pMesh, m_afMeshPosition, m_afMeshScale, m_afMeshRotation,
+                      names.front());
     return 0;
 }
 

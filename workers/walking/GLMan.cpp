@@ -319,19 +319,25 @@ void CGLMan::AddClassProperties(CPropertyList& list)
     AddFloatProperty(list, "BoxZPosn", &CGLMan::GetBoxZPosn, &CGLMan::SetBoxZPosn);
 }
 
+void ReplaceFigureMesh(CGLElement& figure, CGL3DSGraphic*& pMesh,
+                       const std::array<float, 3>& position, const std::array<float, 3>& scale,
+                       const std::array<float, 3>& rotation, const std::string& strPath)
+{
+    delete pMesh;
+    pMesh = new CGL3DSGraphic(position[0], position[1], position[2], figure.m_strName, figure.m_nId,
+                              figure.m_pDocument);
+    pMesh->m_pParentDevice = &figure;
+    pMesh->LoadFromFile(strPath);
+    pMesh->SetMeshScale(scale[0] * 0.001f, scale[1] * 0.001f, scale[2] * 0.001f);
+    pMesh->SetRotation(rotation[0], rotation[1], rotation[2]);
+}
+
 int CGLMan::ReadDataFile(int nCount, const std::vector<std::string>& names)
 {
     if (nCount != 1 || names.empty())
         return nCount - 1;
-    delete m_pMesh;
-    m_pMesh = new CGL3DSGraphic(m_afMeshPosition[0], m_afMeshPosition[1], m_afMeshPosition[2],
-                                m_strName, m_nId, m_pDocument);
-    m_pMesh->m_pParentDevice = this;
-    // The mesh element tells the user about a file it cannot read.
-    m_pMesh->LoadFromFile(names.front());
-    m_pMesh->SetMeshScale(m_afMeshScale[0] * 0.001f, m_afMeshScale[1] * 0.001f,
-                          m_afMeshScale[2] * 0.001f);
-    m_pMesh->SetRotation(m_afMeshRotation[0], m_afMeshRotation[1], m_afMeshRotation[2]);
+    ReplaceFigureMesh(*this, m_pMesh, m_afMeshPosition, m_afMeshScale, m_afMeshRotation,
+                      names.front());
     return 0;
 }
 

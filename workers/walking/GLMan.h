@@ -7,6 +7,13 @@
 
 class CGL3DSGraphic;
 
+// Replaces a figure's mesh (deleting the one it had) by the mesh read from strPath, scaled by
+// scale thousandths and placed and turned by position and rotation; the mesh element tells the
+// user about a file it cannot read.
+void ReplaceFigureMesh(CGLElement& figure, CGL3DSGraphic*& pMesh,
+                       const std::array<float, 3>& position, const std::array<float, 3>& scale,
+                       const std::array<float, 3>& rotation, const std::string& strPath);
+
 // A worker figure standing in a conveyor line like a short conveyor: the element before it
 // hands it a load, it carries the load along its course (Length) during the first half of the
 // cycle time, waits turned at the course end until the next device takes the load, and walks
