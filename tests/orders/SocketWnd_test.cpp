@@ -37,10 +37,11 @@ sockaddr_in Loopback(int nPort)
     return addr;
 }
 
-// Polls until the predicate holds, at most two seconds.
+// Polls until the predicate holds, at most ten seconds (generous: a busy test machine runs
+// many tests at once, and a predicate that holds ends the wait at once).
 template <class F> bool PollUntil(CSocketWndBase& wnd, F done)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!done() && std::chrono::steady_clock::now() < end)
     {
         wnd.Poll();
