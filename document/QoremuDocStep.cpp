@@ -119,6 +119,9 @@ void CQoremuDoc::SimulationStep(double /*dUnused*/)
         // the walk skips, and the list is squeezed only after the walk.
         CElementSlotList::CWalkGuard guard(m_StepList);
         const float fSubStep = static_cast<float>(m_dSubStep);
+        // A small model stays in the caches: fetching ahead would only cost calls there.
+        constexpr std::size_t PREFETCH_FROM_ELEMENTS = 512;
+        const bool bPrefetch = m_StepList.SlotCount() >= PREFETCH_FROM_ELEMENTS;
         try
         {
             for (int nSub = 0; nSub < n; ++nSub)
@@ -128,7 +131,8 @@ void CQoremuDoc::SimulationStep(double /*dUnused*/)
                 m_pTimerManager->Step(m_dSubStep);
                 for (std::size_t i = 0; i < m_StepList.SlotCount(); ++i)
                 {
-                    PrefetchAhead(i);
+                    if (bPrefetch)
+                        PrefetchAhead(i);
                     if (CGLElement* p = m_StepList.Slot(i))
                         p->TransferStep(fSubStep, nRecordFlag, nullptr);
                 }

@@ -356,9 +356,7 @@ public:
     virtual void ForwardToNext(float fDt, int nFlag, CGLElement* pNext, CGLElement* pOrigin);
     virtual bool IsPowerOff();
     virtual void PrepareTransfer();
-    virtual int GetStepMark();
     virtual int CanAcceptTransfer();
-    virtual void MarkStepDone();
     virtual int HasPendingWork();
     virtual float GetPickTime();
     virtual float GetDeliverTime();
@@ -998,6 +996,17 @@ public:
     }
     bool HasBit(unsigned int nMask) const { return (m_Flags[0] & nMask) != 0; }
 
+    // Whether the element was moved in the sub-step running: the mark differs from the
+    // document's step parity once it was. Asked and set by the carrier for each load in each
+    // sub-step, so plain fields; MarkStepDone(nParity) is for a carrier that asked the parity.
+    int GetStepMark() const { return m_nStepMark; }
+    void MarkStepDone();
+    void MarkStepDone(int nParity)
+    {
+        if (m_pDocument != nullptr)
+            m_nStepMark = nParity == 0 ? 1 : 0;
+    }
+
     // Place and turn on the carrying element, read and set by the carrier's step: plain stores
     // without a virtual call or a check (the step keeps its values in range itself).
     float GetLocalX() const { return m_fPositionX; }
@@ -1045,6 +1054,11 @@ public:
     int m_nExtra1 = 0;
     int m_nExtra2 = 0;
     float m_fRotationX = 0.0f, m_fRotationZ = 0.0f, m_fRotationY = 0.0f; // degrees
+    // What a hand-over writes of the load, in the third line with the turns it sets.
+    CGLElement* m_pParentDevice = nullptr;
+    int m_nFloor = 0; // 0-based
+    int m_bPlacedDevice = 1;
+    unsigned char m_bChanged = 1;
     float m_fXScale = 1.0f, m_fYScale = 1.0f, m_fZScale = 1.0f;
     float m_fRoomLength = 10.0f; // m
     float m_fColor1R = 1.0f, m_fColor1G = 1.0f, m_fColor1B = 0.0f;
@@ -1075,7 +1089,6 @@ public:
     bool m_bDrawnInFrame = false;
     CTEVRADeviceInfo* m_pExtraObject = nullptr; // owned
     unsigned int m_nLayers = 1;
-    int m_nFloor = 0; // 0-based
     int m_nForm = 0;
     float m_fScale = 1.0f;
     int m_bSelected = 0;
@@ -1084,7 +1097,6 @@ public:
     int m_nSavedWord2 = 0;
     int m_nSavedWord3 = 0;
     int m_bLock = 0;
-    CGLElement* m_pParentDevice = nullptr;
     int m_nId = 1;
     int m_nPreviousId = 1;
     CGLElement* m_pBranchNextDevice = nullptr;
@@ -1118,7 +1130,6 @@ public:
     float m_fAlphaValue = 1.0f;
     CGL3DSGraphic* m_p3DSGraphic = nullptr; // owned
     unsigned int m_nWriteMask = 0;
-    unsigned char m_bChanged = 1;
     unsigned char m_bByte2 = 1;
     std::string m_strExtraText;
     int m_nClassVersion = 30;
@@ -1133,7 +1144,6 @@ public:
     int m_nLinkWord = 0;
     float m_fFloorValue = 10.0f;
     int m_nExtraFlag = 0;
-    int m_bPlacedDevice = 1;
     int m_nMaxOfAccess = 0;
     std::map<std::string, CAccessEntry*> m_AccessMap; // owned entries, saved
 

@@ -142,11 +142,6 @@ void CGLElement::PrepareTransfer()
 {
 }
 
-int CGLElement::GetStepMark()
-{
-    return m_nStepMark;
-}
-
 int CGLElement::CanAcceptTransfer()
 {
     return 0;

@@ -24,7 +24,8 @@ int CGLElement::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     if (IsPowerOff())
         return 0;
     PrepareTransfer();
-    ForwardToNext(fDt, nFlag, m_pNextDevice, pOrigin);
+    if (pOrigin != nullptr) // the document's own call (no origin) forwards nothing
+        ForwardToNext(fDt, nFlag, m_pNextDevice, pOrigin);
     return m_bPower != 0 ? 1 : 0;
 }
 

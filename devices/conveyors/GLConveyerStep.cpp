@@ -116,18 +116,40 @@ int CGLConveyer::MoveLoads(CElementList& list, float fDt, CGLElement* pNext)
     const float g = m_fWorkMargin;
     const float v = fDt * m_fSpeed;
     const bool bOneAtATime = m_bBoxCountFlg && m_nBoxCountDef == 0;
+    // The loads behind the head mostly just follow: with nothing that stops, drives or limits
+    // them, each is moved here directly, with its length asked once.
+    const bool bPlainFollowers =
+        m_pDocument != nullptr && !m_bBeltType && m_bStopPoint == 0 && m_nStopTurnMode == 0 &&
+        (m_nControlWord & CONVEYER_STATE_SIGNAL_DRIVEN) == 0 &&
+        (m_dwConveyerFlags & CONVEYER_FLAG_STOP_ON_RULES) == 0 && MovesFollowersPlainly();
+    const int nParity = m_pDocument != nullptr ? m_pDocument->GetStepParity() : 0;
 
 restart:
     if (m_bFullCountCheck)
         RunFullCountCheck(fDt);
     float fAheadStep = 0.0f;
+    float fAheadHalf = 0.0f; // half the length of the load ahead, when the followers are plain
     for (std::size_t i = 0; i < list.size(); ++i)
     {
         CGLElement* pLoad = list[i];
         const float p = pLoad->GetLocalX();
         const float h = HalfLength(pLoad);
         float fStep = 0.0f;
-        if (i == 0)
+        if (i != 0 && bPlainFollowers)
+        {
+            // As the general rule below with MoveLoadBy's plain case; the load ahead has moved
+            // but not turned, so its length is the one asked before.
+            const float r = list[i - 1]->GetLocalX() - fAheadHalf;
+            fStep = (p + v + h + g < r) ? v : r - p - h - g;
+            if (fStep < 0.0f)
+                fStep = 0.0f;
+            if (pLoad->GetStepMark() == nParity)
+            {
+                pLoad->MarkStepDone(nParity);
+                pLoad->MoveBy(fStep, 0.0f, 0.0f);
+            }
+        }
+        else if (i == 0)
         {
             float e = 0.0f, f = 0.0f;
             GetRoomBeyondEnd(pLoad, pNext, e, f);
@@ -217,6 +239,7 @@ restart:
         if (i == 0 || i + 1 < list.size())
             m_fLastStep = fStep;
         fAheadStep = fStep;
+        fAheadHalf = h;
         if (i < list.size() && list[i] != pLoad)
             goto restart; // the list changed under the walk (a load left the conveyor)
     }

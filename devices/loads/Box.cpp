@@ -11,6 +11,13 @@
 #include "platform/Archive.h"
 
 #include <GL/gl.h>
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+#include <sys/mman.h>
+#include <vector>
 
 #include "platform/Safeguards.h"
 
@@ -40,35 +47,49 @@ constexpr bool KEEP_STORAGE = true;
 constexpr bool KEEP_STORAGE = true;
 #endif
 
-// The storage of absorbed boxes, one list per thread, each block linked through its first
-// bytes. Bounded, so a model that once held many boxes gives the rest back to the heap.
+// The storage of boxes. A large model moves tens of thousands of boxes in every sub-step, one
+// memory line of each; spread over the heap, each touch also misses the address translation.
+// Boxes therefore live side by side in chunks of 2 MiB that the system may back with huge
+// pages. Each chunk keeps its own list of free blocks (linked through their first bytes) and
+// its count of boxes; a chunk whose last box goes is given back, so a model that once held
+// many boxes does not keep their memory. Boxes may come and go on any thread.
 class CBoxStorage
 {
 public:
-    static constexpr std::size_t MAX_KEPT = 4096;
+    static constexpr std::size_t CHUNK = std::size_t{2} << 20;
+    static constexpr std::size_t BLOCK = (sizeof(CGLBox) + 63) & ~std::size_t{63};
 
-    ~CBoxStorage()
-    {
-        while (m_pFirst != nullptr)
-            ::operator delete (Take(), std::align_val_t{alignof(CGLBox)});
-    }
     void* Take()
     {
-        SBlock* p = m_pFirst;
-        if (p != nullptr)
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_pCurrent == nullptr || !m_pCurrent->HasRoom())
         {
-            m_pFirst = p->pNext;
-            --m_nKept;
+            m_pCurrent = nullptr;
+            for (SChunk* p : m_Chunks)
+                if (p->HasRoom())
+                {
+                    m_pCurrent = p;
+                    break;
+                }
+            if (m_pCurrent == nullptr && !NewChunk())
+                return nullptr;
         }
-        return p;
+        return m_pCurrent->Take();
     }
-    bool Keep(void* p)
+    void Give(void* p)
     {
-        if (m_nKept == MAX_KEPT)
-            return false;
-        m_pFirst = ::new (p) SBlock{m_pFirst};
-        ++m_nKept;
-        return true;
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        SChunk* pChunk = SChunk::Of(p);
+        pChunk->Give(p);
+        // The next box takes the block freed last, so a full current chunk rarely makes Take
+        // look through the others.
+        if (m_pCurrent == nullptr || !m_pCurrent->HasRoom())
+            m_pCurrent = pChunk;
+        if (pChunk->nBoxes == 0 && pChunk != m_pCurrent)
+        {
+            std::erase(m_Chunks, pChunk);
+            std::free(pChunk);
+        }
     }
 
 private:
@@ -76,11 +97,60 @@ private:
     {
         SBlock* pNext;
     };
-    SBlock* m_pFirst = nullptr;
-    std::size_t m_nKept = 0;
+    // The chunk's head takes its first block; the boxes follow.
+    struct SChunk
+    {
+        SBlock* pFree = nullptr;
+        std::size_t nCarved = 1; // blocks handed out at least once, the head's included
+        std::size_t nBoxes = 0;
+
+        static SChunk* Of(void* p)
+        {
+            return reinterpret_cast<SChunk*>(reinterpret_cast<std::uintptr_t>(p) & ~(CHUNK - 1));
+        }
+        bool HasRoom() const { return pFree != nullptr || (nCarved + 1) * BLOCK <= CHUNK; }
+        void* Take()
+        {
+            ++nBoxes;
+            if (SBlock* p = pFree)
+            {
+                pFree = p->pNext;
+                return p;
+            }
+            return reinterpret_cast<char*>(this) + BLOCK * nCarved++;
+        }
+        void Give(void* p)
+        {
+            pFree = ::new (p) SBlock{pFree};
+            --nBoxes;
+        }
+    };
+    static_assert(sizeof(SChunk) <= BLOCK);
+
+    bool NewChunk()
+    {
+        void* p = std::aligned_alloc(CHUNK, CHUNK);
+        if (p == nullptr)
+            return false;
+#ifdef MADV_HUGEPAGE
+        madvise(p, CHUNK, MADV_HUGEPAGE); // only advice: without huge pages it still works
+#endif
+        m_pCurrent = ::new (p) SChunk;
+        m_Chunks.push_back(m_pCurrent);
+        return true;
+    }
+
+    std::mutex m_Mutex;
+    std::vector<SChunk*> m_Chunks;
+    SChunk* m_pCurrent = nullptr;
 };
 
-thread_local CBoxStorage t_BoxStorage;
+// Never destroyed: a box deleted while the program ends still finds its chunk.
+CBoxStorage& BoxStorage()
+{
+    static CBoxStorage* const s_pStorage = new CBoxStorage;
+    return *s_pStorage;
+}
 
 // Pillow and second-solid forms travel as 1000 and 1001 in the element record.
 constexpr int FORM_STORED_3 = 1000;
@@ -135,9 +205,12 @@ CGLBox::CGLBox(float x, float fHeight, float y, const std::string& strName,
 
 void* CGLBox::operator new(std::size_t nSize, std::align_val_t nAlign)
 {
-    if (KEEP_STORAGE && nSize == sizeof(CGLBox))
-        if (void* p = t_BoxStorage.Take())
+    if (KEEP_STORAGE && nSize == sizeof(CGLBox) && static_cast<std::size_t>(nAlign) <= 64)
+    {
+        if (void* p = BoxStorage().Take())
             return p;
+        throw std::bad_alloc();
+    }
     return ::operator new(nSize, nAlign);
 }
 
@@ -145,8 +218,11 @@ void CGLBox::operator delete(void* p, std::size_t nSize, std::align_val_t nAlign
 {
     if (p == nullptr)
         return;
-    if (KEEP_STORAGE && nSize == sizeof(CGLBox) && t_BoxStorage.Keep(p))
+    if (KEEP_STORAGE && nSize == sizeof(CGLBox) && static_cast<std::size_t>(nAlign) <= 64)
+    {
+        BoxStorage().Give(p);
         return;
+    }
     ::operator delete(p, nAlign);
 }
 

@@ -7,6 +7,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -121,4 +124,41 @@ TEST(CGLBox, RunResetDeletesOwnedObjects)
     box.GetOwnedObjects().push_back(new CGLBox);
     box.ResetForRun();
     EXPECT_TRUE(box.GetOwnedObjects().empty());
+}
+
+// Boxes live in shared chunks: made and deleted in any order and on two threads, each keeps
+// its own aligned place and its own values, and chunks emptied and filled again serve anew.
+TEST(CGLBox, ManyBoxesComeAndGoInAnyOrderOnTwoThreads)
+{
+    constexpr int COUNT = 5000; // several chunks
+    auto make = [](std::vector<std::unique_ptr<CGLBox>>& a, int nFirst)
+    {
+        for (int i = 0; i < COUNT; ++i)
+        {
+            a.push_back(std::make_unique<CGLBox>());
+            a.back()->m_nId = nFirst + i;
+        }
+    };
+    std::vector<std::unique_ptr<CGLBox>> a;
+    make(a, 0);
+    std::thread other(
+        [&a]
+        {
+            for (std::size_t i = 1; i < a.size(); i += 2)
+                a[i].reset(); // every second box goes on the other thread
+        });
+    other.join();
+    std::vector<std::unique_ptr<CGLBox>> b;
+    make(b, COUNT);
+    for (std::size_t i = 0; i < a.size(); i += 2)
+        a[i].reset();
+    make(b, 2 * COUNT);
+    std::set<const CGLBox*> places;
+    for (std::size_t i = 0; i < b.size(); ++i)
+    {
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b[i].get()) % 64, 0u);
+        EXPECT_EQ(b[i]->m_nId, COUNT + static_cast<int>(i));
+        places.insert(b[i].get());
+    }
+    EXPECT_EQ(places.size(), b.size());
 }
