@@ -13,7 +13,6 @@
 #include <GL/gl.h>
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <mutex>
 #include <new>
 #include <sys/mman.h>
@@ -88,7 +87,7 @@ public:
         if (pChunk->nBoxes == 0 && pChunk != m_pCurrent)
         {
             std::erase(m_Chunks, pChunk);
-            std::free(pChunk);
+            munmap(pChunk, CHUNK);
         }
     }
 
@@ -127,11 +126,22 @@ private:
     };
     static_assert(sizeof(SChunk) <= BLOCK);
 
+    // A mapping of its own, aligned to its size (the unaligned ends of a mapping twice as
+    // large are given back): a chunk never shares a huge page with the heap, and its memory
+    // goes back to the system when it is released.
     bool NewChunk()
     {
-        void* p = std::aligned_alloc(CHUNK, CHUNK);
-        if (p == nullptr)
+        void* pMap =
+            mmap(nullptr, 2 * CHUNK, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pMap == MAP_FAILED)
             return false;
+        const auto nMap = reinterpret_cast<std::uintptr_t>(pMap);
+        const std::uintptr_t nStart = (nMap + CHUNK - 1) & ~(CHUNK - 1);
+        if (nStart > nMap)
+            munmap(pMap, nStart - nMap);
+        if (nStart + CHUNK < nMap + 2 * CHUNK)
+            munmap(reinterpret_cast<void*>(nStart + CHUNK), nMap + 2 * CHUNK - nStart - CHUNK);
+        void* p = reinterpret_cast<void*>(nStart);
 #ifdef MADV_HUGEPAGE
         madvise(p, CHUNK, MADV_HUGEPAGE); // only advice: without huge pages it still works
 #endif
