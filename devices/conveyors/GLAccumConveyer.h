@@ -35,7 +35,6 @@ public:
     int InitializeDeviceLink() override;
     void GetRoomBeyondEnd(CGLElement* pLoad, CGLElement* pNext, float& e, float& f) override;
     float LimitFollowerStep(float fDt, CGLElement* pAhead, CGLElement* pLoad, float fStep) override;
-    bool MovesFollowersPlainly() const override { return false; }
     // The zone transport has no signal-driven pusher: nothing to animate.
     void AnimateDevice(float /*fDt*/) override {}
     void UpdateStateFlags() override {}
@@ -61,7 +60,6 @@ public:
     int InitializeDeviceLink() override; // also the length from Angle and Radius
     void GetRoomBeyondEnd(CGLElement* pLoad, CGLElement* pNext, float& e, float& f) override;
     float LimitFollowerStep(float fDt, CGLElement* pAhead, CGLElement* pLoad, float fStep) override;
-    bool MovesFollowersPlainly() const override { return false; }
     void AnimateDevice(float /*fDt*/) override {}
     void UpdateStateFlags() override {}
     void DrawZoneMarks(int nMode) override;

@@ -241,10 +241,6 @@ public:
     }
     virtual void MoveLoadBy(float fDt, CGLElement* pLoad, float fStep, CElementList& list,
                             CGLElement* pNext);
-    // Whether the loads behind the head may move by the plain rule, without asking
-    // LimitFollowerStep, CanLoadLeave and MoveLoadBy (when no stop point, belt, signal drive or
-    // stop on the branch rules is in use): a kind overriding one of those three answers false.
-    virtual bool MovesFollowersPlainly() const { return true; }
     virtual int PassLoadToNext(CGLElement* pLoad, double dOvershoot, CElementList& list,
                                CGLElement* pNext);
     virtual void UpdateEndPoints(CQoremuView* pView);

@@ -116,12 +116,12 @@ int CGLConveyer::MoveLoads(CElementList& list, float fDt, CGLElement* pNext)
     const float g = m_fWorkMargin;
     const float v = fDt * m_fSpeed;
     const bool bOneAtATime = m_bBoxCountFlg && m_nBoxCountDef == 0;
-    // The loads behind the head mostly just follow: with nothing that stops, drives or limits
-    // them, each is moved here directly, with its length asked once.
-    const bool bPlainFollowers =
-        m_pDocument != nullptr && !m_bBeltType && m_bStopPoint == 0 && m_nStopTurnMode == 0 &&
-        (m_nControlWord & CONVEYER_STATE_SIGNAL_DRIVEN) == 0 &&
-        (m_dwConveyerFlags & CONVEYER_FLAG_STOP_ON_RULES) == 0 && MovesFollowersPlainly();
+    // The loads behind the head mostly just follow: with no stop point, belt, signal drive or
+    // stop on the branch rules, each is moved here directly, with its length asked once.
+    const bool bPlainFollowers = m_pDocument != nullptr && !m_bBeltType && m_bStopPoint == 0 &&
+                                 m_nStopTurnMode == 0 &&
+                                 (m_nControlWord & CONVEYER_STATE_SIGNAL_DRIVEN) == 0 &&
+                                 (m_dwConveyerFlags & CONVEYER_FLAG_STOP_ON_RULES) == 0;
     const int nParity = m_pDocument != nullptr ? m_pDocument->GetStepParity() : 0;
 
 restart:
@@ -137,16 +137,19 @@ restart:
         float fStep = 0.0f;
         if (i != 0 && bPlainFollowers)
         {
-            // As the general rule below with MoveLoadBy's plain case; the load ahead has moved
-            // but not turned, so its length is the one asked before.
-            const float r = list[i - 1]->GetLocalX() - fAheadHalf;
+            // The general rule below with MoveLoadBy's case without a stop point; the load ahead
+            // has moved but not turned, so its length is the one asked before.
+            CGLElement* pAhead = list[i - 1];
+            const float r = pAhead->GetLocalX() - fAheadHalf;
             fStep = (p + v + h + g < r) ? v : r - p - h - g;
             if (fStep < 0.0f)
                 fStep = 0.0f;
+            fStep = LimitFollowerStep(fDt, pAhead, pLoad, fStep);
             if (pLoad->GetStepMark() == nParity)
             {
                 pLoad->MarkStepDone(nParity);
-                pLoad->MoveBy(fStep, 0.0f, 0.0f);
+                if (CanLoadLeave(pLoad, fStep, list))
+                    pLoad->MoveBy(fStep, 0.0f, 0.0f);
             }
         }
         else if (i == 0)

@@ -36,7 +36,6 @@ public:
     void AnimateDevice(float fDt) override;
     void UpdateStateFlags() override;
     bool CanLoadLeave(CGLElement* pLoad, double dStep, CElementList& list) override;
-    bool MovesFollowersPlainly() const override { return false; }
     void LimitLoadPosition(CGLElement* pLoad) override;
 
     // ---- Points and ports ----
