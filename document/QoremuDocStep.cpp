@@ -162,12 +162,12 @@ void CQoremuDoc::SimulationStep(double /*dUnused*/)
 
 // A large model's sub-step waits on memory more than it computes: while element i steps, the
 // elements after it are fetched in stages, each stage reading only what the one before brought
-// in: the element itself eight ahead, its step fields six ahead, what they point at four ahead,
-// what that holds two ahead.
+// in: the element itself sixteen ahead, its step fields twelve ahead, what they point at eight
+// ahead, what that holds four ahead (two ahead left too little time for a memory fetch).
 void CQoremuDoc::PrefetchAhead(std::size_t i) const
 {
     constexpr std::size_t STAGES = 3;
-    constexpr std::size_t SPACING = 2; // elements stepped between two stages of one element
+    constexpr std::size_t SPACING = 4; // elements stepped between two stages of one element
     const std::size_t nSlots = m_StepList.SlotCount();
     if (i + SPACING * (STAGES + 1) < nSlots)
         if (const CGLElement* p = m_StepList.Slot(i + SPACING * (STAGES + 1)))

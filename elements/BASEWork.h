@@ -184,10 +184,9 @@ public:
     int m_nRecordVersion = 6;                           // not saved
 
 private:
-    // The holders whose names are the current and previous location (null: the text in
-    // m_Locations is the location). A holder's name is read through HolderName, which answers
-    // the last name of a holder deleted since.
-    const CGLElement* m_apLocationHolder[2] = {nullptr, nullptr};
+    // The holders whose names are the current and previous location are the element's
+    // m_apLocationHolder (null: the text in m_Locations is the location). A holder's name is read
+    // through HolderName, which answers the last name of a holder deleted since.
     std::string LocationText(int n) const;
     static std::string HolderName(const CGLElement* pHolder);
     void SetLocationHolder(int n, const CGLElement* pHolder);

@@ -977,6 +977,13 @@ public:
     // for the element's own step fields, stage 1 for what they point at, stage 2 for what that
     // holds. Only prefetches, so the step's results never depend on it; most kinds need none.
     virtual void PrefetchStep(int /*nStage*/) {}
+    // Asked by a holder about to hand a load over to this element: asks the memory for what an
+    // arrival reads and writes of it (its floor and connections; kinds add their own).
+    virtual void PrefetchArrival() const
+    {
+        __builtin_prefetch(&m_nFloor);
+        __builtin_prefetch(&m_ConnectionList);
+    }
 
     // Brings an angle into -180..180 degrees; an angle that is not finite is given back as it is.
     static float NormalizeRotation(float fDegrees);
@@ -1054,16 +1061,18 @@ public:
     int m_nExtra1 = 0;
     int m_nExtra2 = 0;
     float m_fRotationX = 0.0f, m_fRotationZ = 0.0f, m_fRotationY = 0.0f; // degrees
-    // What a hand-over writes of the load, in the third line with the turns it sets.
+    // What a hand-over writes of the load, in the third line with the turns it sets: its
+    // holder, and for a work (CBASEWork) the holders of its current and previous location.
+    unsigned char m_bChanged = 1;
     CGLElement* m_pParentDevice = nullptr;
     int m_nFloor = 0; // 0-based
     int m_bPlacedDevice = 1;
-    unsigned char m_bChanged = 1;
-    float m_fXScale = 1.0f, m_fYScale = 1.0f, m_fZScale = 1.0f;
+    const CGLElement* m_apLocationHolder[2] = {nullptr, nullptr};
     float m_fRoomLength = 10.0f; // m
     float m_fColor1R = 1.0f, m_fColor1G = 1.0f, m_fColor1B = 0.0f;
     float m_fColor2R = 1.0f, m_fColor2G = 1.0f, m_fColor2B = 1.0f;
     float m_fColor3R = 1.0f, m_fColor3G = 1.0f, m_fColor3B = 1.0f;
+    float m_fXScale = 1.0f, m_fYScale = 1.0f, m_fZScale = 1.0f;
     int m_bLighten = 0; // not saved
     int m_bVisible = 1;
     int m_nShowMark1 = 1, m_nShowMark2 = 1, m_nShowMark3 = 1;
@@ -1112,11 +1121,13 @@ public:
     CElementList m_ChildList;
     CElementList m_TargetList;
     CElementList m_SourceList;
-    CLinkInfoList m_ConnectionList;
+    // What a hand-over asks of both holders (are there connections, incoming connections,
+    // subscriptions) in one cache line.
+    alignas(64) CLinkInfoList m_ConnectionList;
     CLinkInfoList m_IncomingConnectionList;
+    std::vector<CMessage*> m_MessageQueue; // queued records of derived classes, not owned here
     std::map<std::string, CGLElement*> m_NeighbourMap;
     std::map<std::string, CGLElement*> m_NeighbourMap2;
-    std::vector<CMessage*> m_MessageQueue; // queued records of derived classes, not owned here
     std::vector<CMessage*> m_MessageQueue2;
     std::map<std::string, std::string> m_WorkIdMap; // kept empty by the base
     std::map<std::string, std::string> m_WorkIdMap2;

@@ -94,6 +94,11 @@ public:
     // ---- Simulation: no GL ----
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void PrefetchStep(int nStage) override;
+    void PrefetchArrival() const override
+    {
+        CGLElement::PrefetchArrival();
+        __builtin_prefetch(&m_nTMCallCount, 1);
+    }
     int ResetForRun() override;
     int AddBox(CGLElement* pLoad) override;
     int AddBoxAt(CGLElement* pLoad, const std::string& strKey) override;
@@ -315,25 +320,31 @@ public:
     static bool s_bTraceTexts;
 
     // ---- Data (units: m, m/s, s, degrees) ----
-    std::vector<CStringArray*> m_BranchRuleRows; // owned rows of three texts
+    // What the transport step reads in every sub-step, and a hand-over of either end, fills the
+    // conveyor's first cache line (elements are aligned to one).
+    alignas(64) std::unique_ptr<CBranchLogic> m_pBranchLogic;
     std::uint32_t m_dwConveyerFlags = 0;
-    // What the transport step reads in every sub-step is kept together (few cache lines).
     std::uint32_t m_nControlWord = 0; // state word: signal-driven mode and PLC bits
     float m_fWorkMargin = 0.03f;
     float m_fLastStep = 2.0f;
     float m_fCutLength = 0.0f;
-    float m_fStopPosition = 1.0f;
-    float m_fHoldTime = 0.0f;
     int m_bFullCountCheck = 0;
     int m_bStopPoint = 0;
-    int m_nCutLengthMode = 0;
-    int m_bStopHold = 0;
     int m_nBoxCountDef = 0;
     int m_bBoxCountFlg = 0;
     int m_nStopTurnMode = 0;
     int m_bBeltType = 0;
+    int m_nConveyerBoxCount = 0;
+    int m_bInputRotation = 0;
+    // What an arrival counts down, with what a stop point or a cut length read.
+    int m_nTMCallCounter = 1;
+    int m_nTMCallCount = 1;
+    float m_fStopPosition = 1.0f;
+    float m_fHoldTime = 0.0f;
+    int m_nCutLengthMode = 0;
+    int m_bStopHold = 0;
     int m_bCutWaiting = 0;
-    std::unique_ptr<CBranchLogic> m_pBranchLogic;
+    std::vector<CStringArray*> m_BranchRuleRows; // owned rows of three texts
     CTimer m_PassTimer;
     int m_bLegs = 1;
     int m_bReverse = 0;
@@ -346,19 +357,15 @@ public:
     int m_nInputForm = 0;
     int m_nOutputForm = 0;
     int m_bTMCallFirstCall = 0;
-    int m_nTMCallCounter = 1;
-    int m_nTMCallCount = 1;
     float m_fDefaultSpeed = 0.8f;
     std::string m_strJobRequestGroup;
     int m_nGroupNo = 0;
     int m_nVersion = 27;
     int m_nKindFlag = 1; // companion word of the element's kind number m_nKind
-    int m_bInputRotation = 0;
     float m_fInputRotationAngle = 0.0f;
     int m_nStopPointParam = 0;
     float m_fStopRotationAngle = 0.0f;
     std::string m_strChuteNo;
-    int m_nConveyerBoxCount = 0;
     int m_bLogChildCount = 0; // property LogChildElementCount, not archived
     std::string m_strLastProductCode;
     int m_nForm2 = 0;

@@ -55,20 +55,17 @@ int CGLConveyer::TransferStep(float fDt, int nFlag, CGLElement* /*pOrigin*/)
     return MoveLoads(m_WorkList, fDt, m_pNextDevice);
 }
 
-// Stage 0: the fields the sub-step reads (the document fetched the first line, position and
-// length, before); stage 1: the work list and the branch rules the head load asks; stage 2: the
-// line of each load the step reads and writes.
+// Stage 0: the lines the sub-step reads besides the first (the document fetched that one, with
+// the position and length, before): the holder's line and the conveyor's own; stage 1: the work
+// list and the branch rules the head load asks; stage 2: the line of each load the step reads
+// and writes.
 void CGLConveyer::PrefetchStep(int nStage)
 {
     switch (nStage)
     {
     case 0:
-        for (const void* pField :
-             {static_cast<const void*>(&m_Flags), static_cast<const void*>(&m_bPower),
-              static_cast<const void*>(&m_fSpeed), static_cast<const void*>(&m_pNextDevice),
-              static_cast<const void*>(&m_WorkList), static_cast<const void*>(&m_dwConveyerFlags),
-              static_cast<const void*>(&m_nStopTurnMode)})
-            __builtin_prefetch(pField);
+        __builtin_prefetch(&m_WorkList);
+        __builtin_prefetch(&m_pBranchLogic);
         break;
     case 1:
         if (!m_WorkList.empty())
@@ -154,6 +151,16 @@ restart:
         }
         else if (i == 0)
         {
+            // A head that may leave in this sub-step: what the hand-over reads and writes of
+            // the load and of both holders, lines no sub-step touched before, comes in while the
+            // room ahead is asked.
+            if (pNext != nullptr && p + h + v >= L)
+            {
+                __builtin_prefetch(&pLoad->m_WorkList); // what the load carries is told too
+                __builtin_prefetch(&pLoad->m_pParentDevice, 1);
+                __builtin_prefetch(&m_ConnectionList);
+                pNext->PrefetchArrival();
+            }
             float e = 0.0f, f = 0.0f;
             GetRoomBeyondEnd(pLoad, pNext, e, f);
             // Not clamped: a head whose front edge has passed the end less the margin while the
