@@ -27,18 +27,9 @@ public:
 
     // Whether the first-branch list is in use; a list not in use is never asked.
     bool IsFirstInUse() const { return m_bUseFirstRules != 0; }
-    void SetFirstInUse(bool bUse)
-    {
-        m_bUseFirstRules = bUse ? 1 : 0;
-        CopyFirstInUse();
-    }
-    // An owner that asks whether the first list is in use in every sub-step keeps a copy of the
-    // flag among its own step fields; the rules keep that copy equal to the flag from now on.
-    void KeepFirstInUseCopy(int* pCopy)
-    {
-        m_pFirstInUseCopy = pCopy;
-        CopyFirstInUse();
-    }
+    // What a step about to ask IsFirstInUse fetches ahead.
+    const void* PrefetchAddress() const { return &m_bUseFirstRules; }
+    void SetFirstInUse(bool bUse) { m_bUseFirstRules = bUse ? 1 : 0; }
 
     // Each makes the load the current one; an empty list gives false.
     bool EvaluateFirst(CGLElement* pLoad);
@@ -83,11 +74,6 @@ private:
     int GetStationIndex(const SRuleRow& row);
     void ConvertOldRows();
     void DeleteRules();
-    void CopyFirstInUse()
-    {
-        if (m_pFirstInUseCopy != nullptr)
-            *m_pFirstInUseCopy = m_bUseFirstRules;
-    }
 
     std::vector<CDepalRule*> m_listFirstRules;  // owned
     std::vector<CDepalRule*> m_listSecondRules; // owned
@@ -97,7 +83,6 @@ private:
     CGLElement* m_pOwner = nullptr;
     CGLElement* m_pCurrentLoad = nullptr;
     int m_nRangeFrom = 0, m_nRangeTo = 0;
-    int* m_pFirstInUseCopy = nullptr; // not owned
 };
 
 void RegisterControlClasses(CRuntimeRegistry& reg);

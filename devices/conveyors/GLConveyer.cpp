@@ -152,7 +152,6 @@ void DeleteRows(std::vector<CStringArray*>& rows)
 
 CGLConveyer::CGLConveyer() : m_pBranchLogic(std::make_unique<CBranchLogic>())
 {
-    m_pBranchLogic->KeepFirstInUseCopy(&m_bFirstRulesInUse);
     CGLConveyer::InitializeElement();
 }
 
@@ -317,6 +316,8 @@ void CGLConveyer::InitializeElement()
 
     LoadTypeDefaults(this); // unless Ctrl is held
 
+    if (!m_pBranchLogic)
+        m_pBranchLogic = std::make_unique<CBranchLogic>();
     m_pBranchLogic->SetOwner(this);
     m_pBranchLogic->SetFirstInUse(false);
     m_fPusherStroke = 0.0f;

@@ -322,7 +322,8 @@ public:
     // ---- Data (units: m, m/s, s, degrees) ----
     // What the transport step reads in every sub-step, and a hand-over of either end, fills the
     // conveyor's first cache line (elements are aligned to one).
-    alignas(64) std::uint32_t m_dwConveyerFlags = 0;
+    alignas(64) std::unique_ptr<CBranchLogic> m_pBranchLogic;
+    std::uint32_t m_dwConveyerFlags = 0;
     std::uint32_t m_nControlWord = 0; // state word: signal-driven mode and PLC bits
     float m_fWorkMargin = 0.03f;
     float m_fLastStep = 2.0f;
@@ -333,12 +334,11 @@ public:
     int m_bBoxCountFlg = 0;
     int m_nStopTurnMode = 0;
     int m_bBeltType = 0;
-    int m_bFirstRulesInUse = 0; // the branch rules' own flag, copied here by the rules
     int m_nConveyerBoxCount = 0;
     int m_bInputRotation = 0;
+    // What an arrival counts down, with what a stop point or a cut length read.
     int m_nTMCallCounter = 1;
     int m_nTMCallCount = 1;
-    std::unique_ptr<CBranchLogic> m_pBranchLogic;
     float m_fStopPosition = 1.0f;
     float m_fHoldTime = 0.0f;
     int m_nCutLengthMode = 0;

@@ -57,18 +57,22 @@ int CGLConveyer::TransferStep(float fDt, int nFlag, CGLElement* /*pOrigin*/)
 
 // Stage 0: the lines the sub-step reads besides the first (the document fetched that one, with
 // the position and length, before): the holder's line and the conveyor's own; stage 1: the work
-// list; stage 2: the line of each load the step reads and writes.
+// list and the branch rules the head load asks; stage 2: the line of each load the step reads
+// and writes.
 void CGLConveyer::PrefetchStep(int nStage)
 {
     switch (nStage)
     {
     case 0:
         __builtin_prefetch(&m_WorkList);
-        __builtin_prefetch(&m_dwConveyerFlags);
+        __builtin_prefetch(&m_pBranchLogic);
         break;
     case 1:
         if (!m_WorkList.empty())
+        {
             __builtin_prefetch(m_WorkList.data());
+            __builtin_prefetch(m_pBranchLogic->PrefetchAddress());
+        }
         break;
     default:
         for (CGLElement* pLoad : m_WorkList)
@@ -270,7 +274,7 @@ float CGLConveyer::AskRoomAtNext(CGLElement* pLoad, CGLElement* pNext)
 
 bool CGLConveyer::PassesBranchRules(CGLElement* pLoad)
 {
-    if (!m_bFirstRulesInUse)
+    if (!m_pBranchLogic->IsFirstInUse())
         return true;
     return m_pBranchLogic->EvaluateFirstNegatable(pLoad);
 }
