@@ -268,4 +268,8 @@ TEST(CGLConveyerCommands, LastProductCodeFollowsArrivingLoadsThatCarryOne)
     EXPECT_EQ(model.m_pConv->GetLastProductCode(), "P-100");
     model.Arrive("PLAIN"); // no code: kept
     EXPECT_EQ(model.m_pConv->GetLastBoxInfo(), "P-100");
+    // A carton after a plain load is still asked.
+    auto* pSecond = model.Add(new CTestCarton("K2", "P-200"));
+    model.m_pConv->AddBox(pSecond);
+    EXPECT_EQ(model.m_pConv->GetLastProductCode(), "P-200");
 }
