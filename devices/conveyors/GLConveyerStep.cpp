@@ -113,13 +113,24 @@ int CGLConveyer::MoveLoads(CElementList& list, float fDt, CGLElement* pNext)
     const float g = m_fWorkMargin;
     const float v = fDt * m_fSpeed;
     const bool bOneAtATime = m_bBoxCountFlg && m_nBoxCountDef == 0;
-    // The loads behind the head mostly just follow: with no stop point, belt, signal drive or
-    // stop on the branch rules, each is moved here directly, with its length asked once.
-    const bool bPlainFollowers = m_pDocument != nullptr && !m_bBeltType && m_bStopPoint == 0 &&
-                                 m_nStopTurnMode == 0 &&
-                                 (m_nControlWord & CONVEYER_STATE_SIGNAL_DRIVEN) == 0 &&
-                                 (m_dwConveyerFlags & CONVEYER_FLAG_STOP_ON_RULES) == 0;
+    // Loads mostly just ride: with no stop point, belt, signal drive or stop on the branch rules,
+    // a head that stays on the conveyor and each load behind it are moved here directly, each
+    // follower with its length asked once.
+    const bool bPlainMoves = m_pDocument != nullptr && !m_bBeltType && m_bStopPoint == 0 &&
+                             m_nStopTurnMode == 0 &&
+                             (m_nControlWord & CONVEYER_STATE_SIGNAL_DRIVEN) == 0 &&
+                             (m_dwConveyerFlags & CONVEYER_FLAG_STOP_ON_RULES) == 0;
     const int nParity = m_pDocument != nullptr ? m_pDocument->GetStepParity() : 0;
+    // MoveLoadBy's case without a stop point or a stop on the branch rules.
+    auto movePlain = [&](CGLElement* pLoad, float fStep)
+    {
+        if (pLoad->GetStepMark() == nParity)
+        {
+            pLoad->MarkStepDone(nParity);
+            if (CanLoadLeave(pLoad, fStep, list))
+                pLoad->MoveBy(fStep, 0.0f, 0.0f);
+        }
+    };
 
 restart:
     if (m_bFullCountCheck)
@@ -132,7 +143,7 @@ restart:
         const float p = pLoad->GetLocalX();
         const float h = HalfLength(pLoad);
         float fStep = 0.0f;
-        if (i != 0 && bPlainFollowers)
+        if (i != 0 && bPlainMoves)
         {
             // The general rule below with MoveLoadBy's case without a stop point; the load ahead
             // has moved but not turned, so its length is the one asked before.
@@ -142,12 +153,7 @@ restart:
             if (fStep < 0.0f)
                 fStep = 0.0f;
             fStep = LimitFollowerStep(fDt, pAhead, pLoad, fStep);
-            if (pLoad->GetStepMark() == nParity)
-            {
-                pLoad->MarkStepDone(nParity);
-                if (CanLoadLeave(pLoad, fStep, list))
-                    pLoad->MoveBy(fStep, 0.0f, 0.0f);
-            }
+            movePlain(pLoad, fStep);
         }
         else if (i == 0)
         {
@@ -171,7 +177,10 @@ restart:
 
             if (L > h + fStep + p)
             {
-                MoveLoadBy(fDt, pLoad, fStep, list, pNext);
+                if (bPlainMoves)
+                    movePlain(pLoad, fStep);
+                else
+                    MoveLoadBy(fDt, pLoad, fStep, list, pNext);
             }
             else if (bOneAtATime)
             {
