@@ -244,8 +244,11 @@ public:
     {
         return fStep;
     }
-    virtual void MoveLoadBy(float fDt, CGLElement* pLoad, float fStep, CElementList& list,
-                            CGLElement* pNext);
+    // Not virtual: on a plain conveyor MoveLoads moves its loads without it, so a kind with a
+    // move rule of its own would be passed by there; kinds refine LimitFollowerStep and
+    // CanLoadLeave instead.
+    void MoveLoadBy(float fDt, CGLElement* pLoad, float fStep, CElementList& list,
+                    CGLElement* pNext);
     virtual int PassLoadToNext(CGLElement* pLoad, double dOvershoot, CElementList& list,
                                CGLElement* pNext);
     virtual void UpdateEndPoints(CQoremuView* pView);
