@@ -5,6 +5,7 @@
 #include "document/UndoManager.h"
 #include "document/ViewHost.h"
 #include "document/ViewStateRecord.h"
+#include "elements/CachedCast.h"
 #include "elements/FlowLinks.h"
 #include "elements/GLElement.h"
 #include "elements/NamedConnections.h"
@@ -102,13 +103,13 @@ void CQoremuDoc::RegisterElement(CGLElement* pElement, bool bSkipList)
         m_PostStepList.Append(pElement);
     if (IsKindOfClassName(pElement, "CGLAnchorPoint"))
         m_AnchorList.Append(pElement);
-    if (auto* pWorker = dynamic_cast<CInstructionWorkerClient*>(pElement);
+    if (auto* pWorker = CachedCast<CInstructionWorkerClient>(pElement);
         pWorker && !m_WorkerList.Contains(pElement))
     {
         m_WorkerList.Append(pElement);
         m_WorkerClients.push_back(pWorker);
     }
-    if (dynamic_cast<CRectifyDeviceClient*>(pElement))
+    if (CachedCast<CRectifyDeviceClient>(pElement))
         m_RectifyList.Append(pElement);
     if (pElement->IsInstructionProcess())
         InsertInstructionProcess(pElement);
@@ -119,7 +120,7 @@ void CQoremuDoc::RegisterElement(CGLElement* pElement, bool bSkipList)
         if (!IsKindOfClassName(pElement, "CBASEWork"))
             m_bObstacleMapsDirty = true;
     }
-    if (auto* pCamera = dynamic_cast<CCameraClient*>(pElement))
+    if (auto* pCamera = CachedCast<CCameraClient>(pElement))
     {
         const int k = pCamera->GetCameraNumber();
         if (k > 0)
@@ -149,7 +150,7 @@ void CQoremuDoc::DetachFromCategoryLists(CGLElement* pElement)
     m_PostStepList.Remove(pElement);
     if (m_WorkerList.Remove(pElement))
     {
-        auto* pWorker = dynamic_cast<CInstructionWorkerClient*>(pElement);
+        auto* pWorker = CachedCast<CInstructionWorkerClient>(pElement);
         m_WorkerClients.erase(std::remove(m_WorkerClients.begin(), m_WorkerClients.end(), pWorker),
                               m_WorkerClients.end());
     }
@@ -177,7 +178,7 @@ void CQoremuDoc::UnregisterElement(CGLElement* pElement)
     for (CInstructionWorkerClient* pWorker : m_WorkerClients)
         pWorker->OnElementRemoved(pElement);
     m_AnchorList.Remove(pElement);
-    if (auto* pCamera = dynamic_cast<CCameraClient*>(pElement))
+    if (auto* pCamera = CachedCast<CCameraClient>(pElement))
     {
         for (CGLElement*& pSlot : m_CameraArray)
             if (pSlot == pElement)
@@ -243,7 +244,7 @@ void CQoremuDoc::RemoveElement(CGLElement* pElement, int bQuiet)
         pParent->OnElementDeleted(pElement);
         pElement->SetParentDevice(nullptr);
     }
-    if (auto* pClient = dynamic_cast<CRemovalClient*>(pElement))
+    if (auto* pClient = CachedCast<CRemovalClient>(pElement))
         pClient->OnRemovedFromDocument();
     // Loads and children that it held must not keep a pointer to it as their parent: their
     // own removal would otherwise tell a deleted parent.
@@ -272,7 +273,7 @@ void CQoremuDoc::RemoveElement(CGLElement* pElement, int bQuiet)
             dropParent(p);
     EraseAll(m_SelectionList, pElement);
     RemoveFromQueue(pElement);
-    if (auto* pMaps = dynamic_cast<CNameMapClient*>(pElement))
+    if (auto* pMaps = CachedCast<CNameMapClient>(pElement))
         pMaps->DropElementReferences();
     pElement->DetachFromNeighbours();
     pElement->DetachFromNeighbours2();

@@ -52,7 +52,6 @@ public:
     CQoremuDoc& operator=(const CQoremuDoc&) = delete;
 
     // ---- Own virtual operations ----
-    virtual int GetStepParity() const override { return m_nStepParity; }
     virtual void SetStepParity(int n) { m_nStepParity = n; }
     virtual std::string GetModelName() const { return m_strModelName; }
     virtual void SetModelName(const std::string& s) { m_strModelName = s; }
@@ -788,7 +787,6 @@ private:
     int m_nStepTimeMs = 0, m_nSubStepTimeMs = 0;
     double m_dLastStep = 0.0, m_dSubStep = 0.0, m_dRemaining = 0.0;
     int m_nSubStepCount = 0;
-    int m_nStepParity = 0;
     int m_bStartPending = 1;
     int m_bRecord = 0;
     float m_fRecordPeriod = 1.0f, m_fRecordAccumulator = 0.0f;

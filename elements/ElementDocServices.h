@@ -20,9 +20,10 @@ public:
     virtual CQoremuDoc* GetQoremuDoc() = 0;
 
     // Run state
-    virtual int GetStepParity() const = 0; // 0 after a reset, toggled every sub-step
-    virtual bool IsBatchRun() const = 0;   // a batch of models runs without dialogs
-    virtual bool IsClosing() const = 0;    // elements are being deleted with the document
+    // 0 after a reset, toggled every sub-step. A field, not a call: every moving load asks it.
+    int GetStepParity() const { return m_nStepParity; }
+    virtual bool IsBatchRun() const = 0; // a batch of models runs without dialogs
+    virtual bool IsClosing() const = 0;  // elements are being deleted with the document
     virtual int GetFloorCount() const = 0;
     virtual bool ReportsRemovalsToParents() const = 0; // removals are reported to parent devices
     // 1: a depalletizer gives every child it hands on back to the pallet, which keeps it until
@@ -95,4 +96,7 @@ public:
 
     // Power requests to a power controller (the controller lives in the device layer)
     virtual bool SendPowerRequest(CGLElement* pController, CGLElement* pTarget, int nValue) = 0;
+
+protected:
+    int m_nStepParity = 0;
 };

@@ -929,7 +929,9 @@ public:
     virtual int GetReleaseMark();
     virtual void SetReleaseMark(int nMark);
     virtual void NotifyHolderChanged(int nLevel, CGLElement* pCarrier);
-    virtual bool IsFrontEdgeHandOver();
+    // Takes a load when its front edge reaches the sender's end. No kind does, and a conveyor's
+    // head asks it in every sub-step: a plain answer until a kind needs another.
+    bool IsFrontEdgeHandOver() const { return false; }
     virtual void BuildPathGraph(CPathFinder& finder);
     virtual bool BuildPathGraph2(CPathFinder& finder);
     virtual bool IsDrivenBy(CGLElement* pDriver);

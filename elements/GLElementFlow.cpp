@@ -261,11 +261,6 @@ void CGLElement::NotifyHolderChanged(int /*nLevel*/, CGLElement* /*pCarrier*/)
 {
 }
 
-bool CGLElement::IsFrontEdgeHandOver()
-{
-    return false;
-}
-
 void CGLElement::BuildPathGraph(CPathFinder& /*finder*/)
 {
 }

@@ -232,7 +232,15 @@ public:
     virtual void RegisterPlcSignals(); // the points of GetPlcPointTable, in its order
     // The PLC points of this conveyor kind, in registration order.
     virtual std::span<const CConveyerPlcPoint> GetPlcPointTable() const;
-    virtual bool CanLoadLeave(CGLElement* pLoad, double dStep, CElementList& list);
+    // Whether a load may move by dStep: always on a conveyor not driven by signals, which asks
+    // no kind (a plain conveyor's every load passes here in every sub-step).
+    bool CanLoadLeave(CGLElement* pLoad, double dStep, CElementList& list)
+    {
+        return (m_nControlWord & CONVEYER_STATE_SIGNAL_DRIVEN) == 0 ||
+               CanDrivenLoadLeave(pLoad, dStep, list);
+    }
+    // The same for a conveyor driven by signals: the motor, the pusher and the loads ahead.
+    virtual bool CanDrivenLoadLeave(CGLElement* pLoad, double dStep, CElementList& list);
     // The detect mode a stopper attached to this conveyor takes; -1 leaves its own.
     virtual int GetStopperDetectMode() { return -1; }
     virtual void DrawZoneMarks(int /*nMode*/) {}
@@ -246,7 +254,7 @@ public:
     }
     // Not virtual: on a plain conveyor MoveLoads moves its loads without it, so a kind with a
     // move rule of its own would be passed by there; kinds refine LimitFollowerStep and
-    // CanLoadLeave instead.
+    // CanDrivenLoadLeave instead.
     void MoveLoadBy(float fDt, CGLElement* pLoad, float fStep, CElementList& list,
                     CGLElement* pNext);
     virtual int PassLoadToNext(CGLElement* pLoad, double dOvershoot, CElementList& list,

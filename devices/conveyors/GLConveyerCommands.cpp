@@ -4,6 +4,7 @@
 #include "control/sorter/GLQUVSorterController.h"
 #include "devices/conveyors/ConveyerLoadInterfaces.h"
 #include "devices/conveyors/GLConveyer.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementProperty.h"
 #include "elements/ElementRegistryServices.h"
@@ -19,7 +20,6 @@
 #include <cstdlib>
 #include <memory>
 #include <string_view>
-#include <typeinfo>
 
 #include "platform/Safeguards.h"
 
@@ -157,31 +157,10 @@ bool CGLConveyer::CountDownTMCall()
     return bHit;
 }
 
-namespace
-{
-// The load as a product-code carrier, or null. The cast to a side interface searches the load's
-// whole class tree, comparing class names as text, at every arrival; every load of one class
-// answers alike, so the answer for the class seen last is kept.
-CProductCodeCarrier* AsProductCodeCarrier(CGLElement* pLoad)
-{
-    thread_local const std::type_info* s_pClass = nullptr;
-    thread_local bool s_bCarrier = false;
-    if (pLoad == nullptr)
-        return nullptr;
-    const std::type_info& type = typeid(*pLoad);
-    if (&type != s_pClass)
-    {
-        s_pClass = &type;
-        s_bCarrier = dynamic_cast<CProductCodeCarrier*>(pLoad) != nullptr;
-    }
-    return s_bCarrier ? dynamic_cast<CProductCodeCarrier*>(pLoad) : nullptr;
-}
-} // namespace
-
 void CGLConveyer::UpdateHeadLoadInfo(CGLElement* pLoad)
 {
     // Cartons and folding containers answer their product code; other loads leave it as it is.
-    if (auto* pCarrier = AsProductCodeCarrier(pLoad))
+    if (auto* pCarrier = CachedCast<CProductCodeCarrier>(pLoad))
     {
         std::string strCode;
         if (pCarrier->GetProductCodeForConveyer(strCode))

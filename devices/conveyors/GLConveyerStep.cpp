@@ -5,6 +5,7 @@
 #include "devices/conveyors/ConveyerLoadInterfaces.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLStopperDevice.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/NamedConnections.h"
 
@@ -121,14 +122,14 @@ int CGLConveyer::MoveLoads(CElementList& list, float fDt, CGLElement* pNext)
                              (m_nControlWord & CONVEYER_STATE_SIGNAL_DRIVEN) == 0 &&
                              (m_dwConveyerFlags & CONVEYER_FLAG_STOP_ON_RULES) == 0;
     const int nParity = m_pDocument != nullptr ? m_pDocument->GetStepParity() : 0;
-    // MoveLoadBy's case without a stop point or a stop on the branch rules.
+    // MoveLoadBy's case without a stop point or a stop on the branch rules; not driven by
+    // signals, every load may leave.
     auto movePlain = [&](CGLElement* pLoad, float fStep)
     {
         if (pLoad->GetStepMark() == nParity)
         {
             pLoad->MarkStepDone(nParity);
-            if (CanLoadLeave(pLoad, fStep, list))
-                pLoad->MoveBy(fStep, 0.0f, 0.0f);
+            pLoad->MoveBy(fStep, 0.0f, 0.0f);
         }
     };
 
@@ -410,10 +411,8 @@ void CGLConveyer::MoveLoadBy(float fDt, CGLElement* pLoad, float fStep, CElement
             NormalizeRotation(pLoad->GetLocalRotationZ() + m_fStopRotationAngle));
 }
 
-bool CGLConveyer::CanLoadLeave(CGLElement* pLoad, double dStep, CElementList& list)
+bool CGLConveyer::CanDrivenLoadLeave(CGLElement* pLoad, double dStep, CElementList& list)
 {
-    if ((m_nControlWord & CONVEYER_STATE_SIGNAL_DRIVEN) == 0)
-        return true;
     if (m_fPusherReach > 0.0f && ClampLoadAtEnd(pLoad, dStep))
         return false;
     if ((m_nControlWord & CONVEYER_STATE_MOTOR) && (m_nControlWord & CONVEYER_STATE_START))
@@ -476,7 +475,7 @@ int CGLConveyer::PassLoadToNext(CGLElement* pLoad, double dOvershoot, CElementLi
         const double dScale = m_fSpeed > 0.0f ? pNext->GetSpeed() / m_fSpeed : 1.0;
         const float fNewX = static_cast<float>(dOvershoot * dScale);
         pLoad->SetLocalX(fNewX);
-        if (auto* pConv = dynamic_cast<CGLConveyer*>(pNext))
+        if (auto* pConv = CachedCast<CGLConveyer>(pNext))
             pConv->SetCarriedOverDistance(fNewX + (m_fLength - p0));
     }
     CGLElement* pEntry = nullptr;

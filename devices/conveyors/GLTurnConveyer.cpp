@@ -206,10 +206,8 @@ void CGLTurnConveyer::UpdateStateFlags()
     set(CONVEYER_STATE_RETURN_LIMIT, !(m_fPusherPosition > 0.0f));
 }
 
-bool CGLTurnConveyer::CanLoadLeave(CGLElement* pLoad, double dStep, CElementList& list)
+bool CGLTurnConveyer::CanDrivenLoadLeave(CGLElement* pLoad, double dStep, CElementList& list)
 {
-    if ((m_nControlWord & CONVEYER_STATE_SIGNAL_DRIVEN) == 0)
-        return CGLConveyer::CanLoadLeave(pLoad, dStep, list);
     const double X = pLoad->GetLocalX();
     const double h = pLoad->GetLength() / 2.0;
     const double T = m_fStartLength;
@@ -217,7 +215,7 @@ bool CGLTurnConveyer::CanLoadLeave(CGLElement* pLoad, double dStep, CElementList
     const double A = T + h - W / 2.0;
     const double B = T + h + W / 2.0;
     if (!(A <= X + dStep && X <= B))
-        return CGLConveyer::CanLoadLeave(pLoad, dStep, list);
+        return CGLConveyer::CanDrivenLoadLeave(pLoad, dStep, list);
     // The pusher face across the inlet leg, from the leg's centre line toward the side leg.
     const double up = (W - 0.03) * m_fPusherPosition - W / 2.0 + 0.03;
     double d = 0.0;
@@ -232,7 +230,7 @@ bool CGLTurnConveyer::CanLoadLeave(CGLElement* pLoad, double dStep, CElementList
         // the load stands at the zone's far end, where the belt takes it on.
         d = T + h + up - X;
         if (d <= kAtStrokeEnd && m_fPusherPosition >= 1.0f)
-            return CGLConveyer::CanLoadLeave(pLoad, dStep, list);
+            return CGLConveyer::CanDrivenLoadLeave(pLoad, dStep, list);
     }
     if (d > 0.0)
         pLoad->MoveBy(static_cast<float>(d), 0.0f, 0.0f);

@@ -35,7 +35,7 @@ public:
     std::span<const CConveyerPlcPoint> GetPlcPointTable() const override;
     void AnimateDevice(float fDt) override;
     void UpdateStateFlags() override;
-    bool CanLoadLeave(CGLElement* pLoad, double dStep, CElementList& list) override;
+    bool CanDrivenLoadLeave(CGLElement* pLoad, double dStep, CElementList& list) override;
     void LimitLoadPosition(CGLElement* pLoad) override;
 
     // ---- Points and ports ----

@@ -147,7 +147,7 @@ TEST(CGLElementHandOver, StepMarkLetsALoadMoveOncePerSubStep)
     EXPECT_EQ(load.GetStepMark(), 1);
 
     // The document toggles its parity: the load is free to move again, once.
-    doc.m_nParity = 1;
+    doc.m_nStepParity = 1;
     second.TransferStep(0.1f, 0, nullptr);
     second.TransferStep(0.1f, 0, nullptr);
     EXPECT_FLOAT_EQ(load.GetPositionX(), 2.0f);

@@ -22,7 +22,6 @@ public:
 
     CQoremuDoc* GetQoremuDoc() override { return nullptr; }
 
-    int GetStepParity() const override { return m_nParity; }
     bool IsBatchRun() const override { return m_bBatch; }
     bool IsClosing() const override { return false; }
     int GetFloorCount() const override { return m_nFloors; }
@@ -96,7 +95,7 @@ public:
     bool SendPowerRequest(CGLElement*, CGLElement*, int) override { return false; }
     void FocusActiveView() override { ++m_nViewFocus; }
 
-    int m_nParity = 0;
+    using CElementDocServices::m_nStepParity;
     CDateTime m_SimulationTime;
     double m_dStepAdvance = 0.0;
     int m_nLengthUnit = 0;
