@@ -225,7 +225,6 @@ public:
     virtual void DrawPusher();
     virtual void DrawArrow();
     virtual void DrawLoads(CQoremuView* pView);
-    virtual int MoveLoads(CElementList& list, float fDt, CGLElement* pNext);
     virtual bool ClampLoadAtEnd(CGLElement* pLoad, double dStep);
     virtual void AnimateDevice(float fDt);
     virtual void UpdateStateFlags();
@@ -252,6 +251,10 @@ public:
     {
         return fStep;
     }
+    // Moves the loads of a sub-step, asks the room ahead and hands the head over. Not virtual:
+    // kinds refine the rules it asks (the follower step, the leave check, the room beyond the
+    // end, the hand-over).
+    int MoveLoads(CElementList& list, float fDt, CGLElement* pNext);
     // Not virtual: on a plain conveyor MoveLoads moves its loads without it, so a kind with a
     // move rule of its own would be passed by there; kinds refine LimitFollowerStep and
     // CanDrivenLoadLeave instead.
