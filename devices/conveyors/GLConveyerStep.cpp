@@ -82,7 +82,9 @@ void CGLConveyer::PrefetchStep(int nStage)
     }
 }
 
-void CGLConveyer::GetRoomBeyondEnd(CGLElement* pLoad, CGLElement* pNext, float& e, float& f)
+// Asked by every head in every sub-step: the room query's own calls are made in place.
+[[gnu::flatten]] void CGLConveyer::GetRoomBeyondEnd(CGLElement* pLoad, CGLElement* pNext, float& e,
+                                                    float& f)
 {
     if (pNext)
     {
@@ -695,7 +697,7 @@ float CGLConveyer::GetFreeLength()
     return F;
 }
 
-float CGLConveyer::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
+[[gnu::flatten]] float CGLConveyer::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
 {
     float F = GetFreeLength();
     if (F > 0.0f && m_WorkList.empty() && m_pNextDevice)
