@@ -1,5 +1,6 @@
 #pragma once
 
+#include "elements/ElementDocServices.h"
 #include "kernel/RouteNodeOwner.h"
 #include "platform/Object.h"
 
@@ -11,7 +12,6 @@ class CArchive;
 class CGLElement;
 class CQoremuDoc;
 class CQoremuView;
-class CElementDocServices;
 class CPopupMenu;
 class CMessage;
 class CMessageParam;
@@ -694,7 +694,17 @@ public:
     virtual void RotateBy(float rx, float rz, float ry);
     virtual float GetSorterOffset();
     virtual int IsSelected();
-    virtual int TransferStep(float fDt, int nFlag, CGLElement* pOrigin);
+    // The step and power gate every element's step passes first (in the header: each kind's step
+    // makes these few checks in place).
+    virtual int TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
+    {
+        if (IsPowerOff())
+            return 0;
+        PrepareTransfer();
+        if (pOrigin != nullptr) // the document's own call (no origin) forwards nothing
+            ForwardToNext(fDt, nFlag, m_pNextDevice, pOrigin);
+        return m_bPower != 0 ? 1 : 0;
+    }
     virtual int GetLock();
     virtual int GetPower();
     virtual int GetVisible();
@@ -1009,7 +1019,11 @@ public:
     // document's step parity once it was. Asked and set by the carrier for each load in each
     // sub-step, so plain fields; MarkStepDone(nParity) is for a carrier that asked the parity.
     int GetStepMark() const { return m_nStepMark; }
-    void MarkStepDone();
+    void MarkStepDone()
+    {
+        if (m_pDocument != nullptr)
+            MarkStepDone(m_pDocument->GetStepParity());
+    }
     void MarkStepDone(int nParity)
     {
         if (m_pDocument != nullptr)

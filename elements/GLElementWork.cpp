@@ -19,16 +19,6 @@ bool RemoveFirst(CElementList& list, const CGLElement* p)
 
 // ---- Step and power gate ----
 
-int CGLElement::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
-{
-    if (IsPowerOff())
-        return 0;
-    PrepareTransfer();
-    if (pOrigin != nullptr) // the document's own call (no origin) forwards nothing
-        ForwardToNext(fDt, nFlag, m_pNextDevice, pOrigin);
-    return m_bPower != 0 ? 1 : 0;
-}
-
 void CGLElement::ForwardToNext(float fDt, int nFlag, CGLElement* pNext, CGLElement* pOrigin)
 {
     // A null origin (the document's own call) forwards nothing, and a ring never steps forever.
@@ -43,13 +33,6 @@ int CGLElement::ResetStepMark()
 {
     m_nStepMark = m_pDocument ? m_pDocument->GetStepParity() : 0;
     return m_nStepMark;
-}
-
-void CGLElement::MarkStepDone()
-{
-    if (m_pDocument == nullptr)
-        return;
-    m_nStepMark = m_pDocument->GetStepParity() == 0 ? 1 : 0;
 }
 
 // ---- Work lists ----
