@@ -270,7 +270,7 @@ public:
     virtual int GetSavedWord3();
     virtual void SetSavedWord3(int nValue);
     virtual void AfterLoad();
-    float GetLength() override;
+    float GetLength() override { return m_fLength; }
     virtual float GetLengthAt(float fAny);
     virtual void CollectControlledElements(CElementList& out);
     virtual int GetConveyorMode();
@@ -492,7 +492,26 @@ public:
 
     // ---- Drawing, moving and setters ----
     virtual void Draw(CQoremuView* pView);
-    virtual void MoveBy(float dx, float dz, float dy);
+    // The base's length and move are defined here: a caller that knows the class (the
+    // conveyor step, for boxes) makes them in place.
+    virtual void MoveBy(float dx, float dz, float dy)
+    {
+        if (m_bAttached)
+            return;
+        if (m_Flags[0] & ELEMENT_FLAG_NO_MOVE)
+            return;
+        if ((m_Flags[0] & ELEMENT_FLAG_KEEP_X) == 0)
+        {
+            m_fPositionX += dx;
+            if (m_Flags[0] & ELEMENT_FLAG_KEEP_Y)
+            {
+                m_fPositionZ += dz;
+                return;
+            }
+        }
+        m_fPositionZ += dz;
+        m_fPositionY += dy;
+    }
     virtual void SetDestination(const std::string& strDestination);
     virtual void SetBank(int nValue);
     virtual void SetBay(int nValue);

@@ -50,11 +50,6 @@ int CGLElement::GetInletGeometry(float* /*pX*/, float* /*pZ*/, float* /*pY*/, fl
     return 0;
 }
 
-float CGLElement::GetLength()
-{
-    return m_fLength;
-}
-
 float CGLElement::GetLengthAt(float /*fAny*/)
 {
     return m_fLength;
@@ -408,25 +403,6 @@ void CGLElement::SetFloor(int nFloor)
             nIndex = nLast < 0 ? 0 : nLast;
     }
     SetFloorField(nIndex);
-}
-
-void CGLElement::MoveBy(float dx, float dz, float dy)
-{
-    if (m_bAttached)
-        return;
-    if (m_Flags[0] & ELEMENT_FLAG_NO_MOVE)
-        return;
-    if ((m_Flags[0] & ELEMENT_FLAG_KEEP_X) == 0)
-    {
-        m_fPositionX += dx;
-        if (m_Flags[0] & ELEMENT_FLAG_KEEP_Y)
-        {
-            m_fPositionZ += dz;
-            return;
-        }
-    }
-    m_fPositionZ += dz;
-    m_fPositionY += dy;
 }
 
 void CGLElement::RotateBy(float rx, float rz, float ry)

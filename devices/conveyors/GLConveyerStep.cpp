@@ -5,12 +5,15 @@
 #include "devices/conveyors/ConveyerLoadInterfaces.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLStopperDevice.h"
+#include "devices/loads/Box.h"
 #include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/NamedConnections.h"
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+#include <typeinfo>
 
 #include "platform/Safeguards.h"
 
@@ -29,9 +32,35 @@ CElementList& BorrowVisitedList(int nDepth)
 }
 int g_nVisitedDepth = 0;
 
+// Nearly every load of a large model is a plain box, which keeps the element base's length and
+// move (the assertions hold it to that): for a box the step reads its length and moves it in
+// place instead of calling through the class table, which would also put every value the step
+// holds in registers back to memory around each call. Any other class, a box's subclasses too,
+// is asked as before.
+static_assert(std::is_same_v<decltype(&CGLBox::GetLength), float (CGLElement::*)()>);
+static_assert(std::is_same_v<decltype(&CGLBox::MoveBy), void (CGLElement::*)(float, float, float)>);
+
+inline bool IsPlainBox(const CGLElement* p)
+{
+    return &typeid(*p) == &typeid(CGLBox);
+}
+
+inline float LoadLength(CGLElement* p)
+{
+    return IsPlainBox(p) ? p->CGLElement::GetLength() : p->GetLength();
+}
+
 inline float HalfLength(CGLElement* p)
 {
-    return p->GetLength() / 2.0f;
+    return LoadLength(p) / 2.0f;
+}
+
+inline void MoveAlong(CGLElement* p, float fStep)
+{
+    if (IsPlainBox(p))
+        p->CGLElement::MoveBy(fStep, 0.0f, 0.0f);
+    else
+        p->MoveBy(fStep, 0.0f, 0.0f);
 }
 
 inline bool IsMarkedMoved(CGLElement* pLoad, int nParity)
@@ -131,7 +160,7 @@ int CGLConveyer::MoveLoads(CElementList& list, float fDt, CGLElement* pNext)
         if (pLoad->GetStepMark() == nParity)
         {
             pLoad->MarkStepDone(nParity);
-            pLoad->MoveBy(fStep, 0.0f, 0.0f);
+            MoveAlong(pLoad, fStep);
         }
     };
 
@@ -336,7 +365,7 @@ void CGLConveyer::MoveLoadBy(float fDt, CGLElement* pLoad, float fStep, CElement
     if (IsMarkedMoved(pLoad, nParity))
         return;
     const float p = pLoad->GetLocalX();
-    const float l = pLoad->GetLength();
+    const float l = LoadLength(pLoad);
     const float p2 = p + fStep;
     const float S = m_nStopTurnMode != 0 ? m_fStopPosition : m_fLength / 2.0f;
     const bool bStopInUse = m_bStopPoint != 0 || m_nStopTurnMode != 0;
@@ -397,7 +426,7 @@ void CGLConveyer::MoveLoadBy(float fDt, CGLElement* pLoad, float fStep, CElement
     {
         pLoad->MarkStepDone();
         if (CanLoadLeave(pLoad, fStep, list))
-            pLoad->MoveBy(fStep, 0.0f, 0.0f);
+            MoveAlong(pLoad, fStep);
     }
 
     if ((m_dwConveyerFlags & CONVEYER_FLAG_STOP_ON_RULES) && !PassesBranchRules(pLoad))
