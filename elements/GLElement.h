@@ -354,8 +354,10 @@ public:
     virtual void AddClassProperties(CPropertyList& list);
     virtual void GetStandardProperties(CPropertyList& list);
     virtual void ForwardToNext(float fDt, int nFlag, CGLElement* pNext, CGLElement* pOrigin);
-    virtual bool IsPowerOff();
-    virtual void PrepareTransfer();
+    // Asked by every element's step gate in every sub-step (defined here, so a step that finds
+    // the base's answers makes them in place).
+    virtual bool IsPowerOff() { return m_bPower == 0; }
+    virtual void PrepareTransfer() {}
     virtual int CanAcceptTransfer();
     virtual int HasPendingWork();
     virtual float GetPickTime();

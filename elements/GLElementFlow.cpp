@@ -138,10 +138,6 @@ int CGLElement::IsExclusiveAccessPoint()
     return 0;
 }
 
-void CGLElement::PrepareTransfer()
-{
-}
-
 int CGLElement::CanAcceptTransfer()
 {
     return 0;

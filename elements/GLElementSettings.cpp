@@ -140,11 +140,6 @@ void CGLElement::GetStandardProperties(CPropertyList& /*list*/)
 {
 }
 
-bool CGLElement::IsPowerOff()
-{
-    return m_bPower == 0;
-}
-
 int CGLElement::Spare2()
 {
     return 0;
