@@ -1,8 +1,10 @@
 #pragma once
 
 #include "control/DepalRule.h"
+#include "platform/BlockStorage.h"
 #include "platform/Object.h"
 
+#include <cstddef>
 #include <vector>
 
 class CArchive;
@@ -19,6 +21,15 @@ public:
     ~CBranchLogic() override;
     CBranchLogic(const CBranchLogic&) = delete;
     CBranchLogic& operator=(const CBranchLogic&) = delete;
+    // Its conveyor asks it in every sub-step: it lives beside the elements.
+    static void* operator new(std::size_t nSize)
+    {
+        return BlockStorage::New(nSize, alignof(std::max_align_t));
+    }
+    static void operator delete(void* p, std::size_t nSize) noexcept
+    {
+        BlockStorage::Delete(p, nSize, alignof(std::max_align_t));
+    }
 
     void Serialize(CArchive& ar) override;
 

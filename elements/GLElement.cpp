@@ -14,6 +14,7 @@
 #include "elements/PrimitiveSolids.h"
 #include "geometry/LocalMatrixCalculator.h"
 #include "platform/Archive.h"
+#include "platform/BlockStorage.h"
 
 // Each element record carries its own version, so any stored schema is accepted.
 IMPLEMENT_SERIAL(CGLElement, CObject, VERSIONABLE_SCHEMA | 1)
@@ -37,6 +38,16 @@ CGLElement::CGLElement()
 {
     CBASEWork::OnElementMade(this);
     InitializeElement();
+}
+
+void* CGLElement::operator new(std::size_t nSize, std::align_val_t nAlign)
+{
+    return BlockStorage::New(nSize, static_cast<std::size_t>(nAlign));
+}
+
+void CGLElement::operator delete(void* p, std::size_t nSize, std::align_val_t nAlign) noexcept
+{
+    BlockStorage::Delete(p, nSize, static_cast<std::size_t>(nAlign));
 }
 
 CGLElement::~CGLElement()

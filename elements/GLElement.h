@@ -4,7 +4,9 @@
 #include "kernel/RouteNodeOwner.h"
 #include "platform/Object.h"
 
+#include <cstddef>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,9 @@ public:
     ~CGLElement() override;
     CGLElement(const CGLElement&) = delete;
     CGLElement& operator=(const CGLElement&) = delete;
+    // Elements live in the block storage: a step over a large model walks few address pages.
+    static void* operator new(std::size_t nSize, std::align_val_t nAlign);
+    static void operator delete(void* p, std::size_t nSize, std::align_val_t nAlign) noexcept;
 
     // ---- Object basics ----
     void Serialize(CArchive& ar) override;

@@ -9,13 +9,13 @@
 #include "elements/GL3DSGraphic.h"
 #include "geometry/GLSolids.h"
 #include "platform/Archive.h"
+#include "platform/BlockStorage.h"
 
 #include <GL/gl.h>
 #include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <new>
-#include <sys/mman.h>
 #include <vector>
 
 #include "platform/Safeguards.h"
@@ -34,28 +34,15 @@ enum : int
     BOX_VERSION = BOX_V6,
 };
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool KEEP_STORAGE = false; // the sanitizer must see every box freed
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool KEEP_STORAGE = false;
-#else
-constexpr bool KEEP_STORAGE = true;
-#endif
-#else
-constexpr bool KEEP_STORAGE = true;
-#endif
-
-// The storage of boxes. A large model moves tens of thousands of boxes in every sub-step, one
-// memory line of each; spread over the heap, each touch also misses the address translation.
-// Boxes therefore live side by side in chunks of 2 MiB that the system may back with huge
-// pages. Each chunk keeps its own list of free blocks (linked through their first bytes) and
-// its count of boxes; a chunk whose last box goes is given back, so a model that once held
-// many boxes does not keep their memory. Boxes may come and go on any thread.
+// The storage of boxes. Boxes live side by side in chunks of 2 MiB that the system may back with
+// huge pages, as other elements do; but boxes are made and absorbed by the ten thousand, so each
+// chunk here holds only boxes, keeps its own list of free blocks (linked through their first
+// bytes) and its count of boxes, and a chunk whose last box goes is given back: a model that
+// once held many boxes does not keep their memory. Boxes may come and go on any thread.
 class CBoxStorage
 {
 public:
-    static constexpr std::size_t CHUNK = std::size_t{2} << 20;
+    static constexpr std::size_t CHUNK = BlockStorage::CHUNK;
     static constexpr std::size_t BLOCK = (sizeof(CGLBox) + 63) & ~std::size_t{63};
 
     void* Take()
@@ -87,7 +74,7 @@ public:
         if (pChunk->nBoxes == 0 && pChunk != m_pCurrent)
         {
             std::erase(m_Chunks, pChunk);
-            munmap(pChunk, CHUNK);
+            BlockStorage::UnmapChunk(pChunk);
         }
     }
 
@@ -126,25 +113,13 @@ private:
     };
     static_assert(sizeof(SChunk) <= BLOCK);
 
-    // A mapping of its own, aligned to its size (the unaligned ends of a mapping twice as
-    // large are given back): a chunk never shares a huge page with the heap, and its memory
-    // goes back to the system when it is released.
+    // A chunk of its own: a chunk never shares a huge page with the heap, and its memory goes
+    // back to the system when it is released.
     bool NewChunk()
     {
-        void* pMap =
-            mmap(nullptr, 2 * CHUNK, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (pMap == MAP_FAILED)
+        void* p = BlockStorage::MapChunk();
+        if (p == nullptr)
             return false;
-        const auto nMap = reinterpret_cast<std::uintptr_t>(pMap);
-        const std::uintptr_t nStart = (nMap + CHUNK - 1) & ~(CHUNK - 1);
-        if (nStart > nMap)
-            munmap(pMap, nStart - nMap);
-        if (nStart + CHUNK < nMap + 2 * CHUNK)
-            munmap(reinterpret_cast<void*>(nStart + CHUNK), nMap + 2 * CHUNK - nStart - CHUNK);
-        void* p = reinterpret_cast<void*>(nStart);
-#ifdef MADV_HUGEPAGE
-        madvise(p, CHUNK, MADV_HUGEPAGE); // only advice: without huge pages it still works
-#endif
         m_pCurrent = ::new (p) SChunk;
         m_Chunks.push_back(m_pCurrent);
         return true;
@@ -154,6 +129,11 @@ private:
     std::vector<SChunk*> m_Chunks;
     SChunk* m_pCurrent = nullptr;
 };
+
+bool IsStoredBox(std::size_t nSize, std::align_val_t nAlign)
+{
+    return nSize == sizeof(CGLBox) && BlockStorage::Keeps(nSize, static_cast<std::size_t>(nAlign));
+}
 
 // Never destroyed: a box deleted while the program ends still finds its chunk.
 CBoxStorage& BoxStorage()
@@ -215,25 +195,25 @@ CGLBox::CGLBox(float x, float fHeight, float y, const std::string& strName,
 
 void* CGLBox::operator new(std::size_t nSize, std::align_val_t nAlign)
 {
-    if (KEEP_STORAGE && nSize == sizeof(CGLBox) && static_cast<std::size_t>(nAlign) <= 64)
+    if (IsStoredBox(nSize, nAlign))
     {
         if (void* p = BoxStorage().Take())
             return p;
         throw std::bad_alloc();
     }
-    return ::operator new(nSize, nAlign);
+    return CGLElement::operator new(nSize, nAlign); // a subclass's size
 }
 
 void CGLBox::operator delete(void* p, std::size_t nSize, std::align_val_t nAlign) noexcept
 {
     if (p == nullptr)
         return;
-    if (KEEP_STORAGE && nSize == sizeof(CGLBox) && static_cast<std::size_t>(nAlign) <= 64)
+    if (IsStoredBox(nSize, nAlign))
     {
         BoxStorage().Give(p);
         return;
     }
-    ::operator delete(p, nAlign);
+    CGLElement::operator delete(p, nSize, nAlign);
 }
 
 CGLBox::~CGLBox()

@@ -194,6 +194,7 @@ TEST_F(PackRulesTest, RepackingMakesOneContainerPerRecordOrOneForAll)
         auto* pCarried = Carrier<CGLPalletOfBara>({});
         auto* o1 = Carrier<CGLOricon>({{"A", 4}, {"B", 2}});
         auto* o2 = Carrier<CGLOricon>({{"A", 9}});
+        const std::string strO1 = o1->GetName(); // its place may serve a new element once it goes
         for (CGLOricon* o : {o1, o2})
         {
             o->SetSize(0.5f, 0.4f, 0.3f);
@@ -233,7 +234,7 @@ TEST_F(PackRulesTest, RepackingMakesOneContainerPerRecordOrOneForAll)
             bAll ? std::vector<std::string>{"D1 A6 B2", "BACK A7 B0"}
                  : std::vector<std::string>{"D1 A6 B2", "D1 A0 B0", "BACK A7 B0"};
         EXPECT_EQ(got, expected);
-        EXPECT_FALSE(m_doc.IsInElementList(o1)); // used up and removed
+        EXPECT_EQ(m_doc.FindElement(strO1), nullptr); // used up and removed
         EXPECT_TRUE(pCarried->GetWorkList().empty());
         DeleteObListObjects(pickings);
         m_pWorker->ReleaseCarriedLoad(pCarried);
