@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/ElementSlotList.h"
+#include "platform/BlockStorage.h"
 
 #include <string>
 #include <unordered_map>
@@ -40,7 +41,14 @@ private:
     template <class TMap, class TKey>
     CGLElement* FirstUnder(const TMap& map, const TKey& key) const;
 
-    std::unordered_multimap<std::string, CGLElement*> m_Names;
-    std::unordered_multimap<int, CGLElement*> m_Ids;
-    std::unordered_map<const CGLElement*, SKeys> m_KeysOf; // the keys each element is under
+    template <class TKey, class TValue>
+    using CMultiMap =
+        std::unordered_multimap<TKey, TValue, std::hash<TKey>, std::equal_to<TKey>,
+                                BlockStorage::CAllocator<std::pair<const TKey, TValue>>>;
+    CMultiMap<std::string, CGLElement*> m_Names;
+    CMultiMap<int, CGLElement*> m_Ids;
+    std::unordered_map<const CGLElement*, SKeys, std::hash<const CGLElement*>,
+                       std::equal_to<const CGLElement*>,
+                       BlockStorage::CAllocator<std::pair<const CGLElement* const, SKeys>>>
+        m_KeysOf; // the keys each element is under
 };
