@@ -15,13 +15,16 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
 {
+// Tests of this file run side by side in processes of their own: each writes its own files.
 std::string WriteFile(const std::string& strName, const std::string& strText)
 {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / strName;
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "_" + strName);
     std::ofstream(path, std::ios::binary) << strText;
     return path.string();
 }
