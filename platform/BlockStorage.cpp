@@ -25,9 +25,10 @@ constexpr std::size_t LINE = 64;
 // Larger objects are few and seldom walked: the heap keeps them.
 constexpr std::size_t LARGEST = 64 * 1024;
 
+// Even an empty object takes a block of its own: two objects never share an address.
 std::size_t BlockSize(std::size_t nSize)
 {
-    return (nSize + LINE - 1) & ~(LINE - 1);
+    return nSize == 0 ? LINE : (nSize + LINE - 1) & ~(LINE - 1);
 }
 
 // Blocks are carved from the current chunk in turn; each size has its own list of free blocks,

@@ -64,6 +64,7 @@ TEST(BlockStorage, BlocksAreAlignedApartAndReusedBySize)
     EXPECT_TRUE(given.count(p1984));
     void* pLarge = BlockStorage::Take(8000); // no block of this size was given back
     EXPECT_FALSE(given.count(pLarge));
+    EXPECT_NE(BlockStorage::Take(0), BlockStorage::Take(0)); // even empty objects stand apart
     for (std::size_t i = 1; i < blocks.size(); i += 2)
         EXPECT_TRUE(Holds(blocks[i], static_cast<unsigned char>(i))) << "block " << i;
 }
