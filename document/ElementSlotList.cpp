@@ -6,85 +6,43 @@
 
 #include "platform/Safeguards.h"
 
-std::size_t CSlotIndex::Home(const CGLElement* p) const
-{
-    // Elements are aligned to 64 bytes: the low bits carry nothing, the multiply spreads the rest.
-    const auto h =
-        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)) * 0x9E3779B97F4A7C15ull;
-    return static_cast<std::size_t>(h >> 32) & (m_aEntries.size() - 1);
-}
-
-std::size_t CSlotIndex::Probe(const CGLElement* p) const
-{
-    const std::size_t nMask = m_aEntries.size() - 1;
-    std::size_t i = Home(p);
-    while (m_aEntries[i].p != nullptr && m_aEntries[i].p != p)
-        i = (i + 1) & nMask;
-    return i;
-}
-
 const std::size_t* CSlotIndex::Find(const CGLElement* p) const
 {
-    if (m_nCount == 0 || p == nullptr)
-        return nullptr;
-    const SEntry& e = m_aEntries[Probe(p)];
-    return e.p == p ? &e.nSlot : nullptr;
+    const SEntry* pEntry = m_Table.Find(reinterpret_cast<std::uintptr_t>(p), Is(p));
+    return pEntry != nullptr ? &pEntry->nSlot : nullptr;
 }
 
 void CSlotIndex::Set(const CGLElement* p, std::size_t nSlot)
 {
-    if ((m_nCount + 1) * 2 > m_aEntries.size())
-    {
-        std::vector<SEntry> old(std::max<std::size_t>(16, m_aEntries.size() * 2));
-        old.swap(m_aEntries);
-        for (const SEntry& e : old)
-            if (e.p != nullptr)
-                m_aEntries[Probe(e.p)] = e;
-    }
-    SEntry& e = m_aEntries[Probe(p)];
-    if (e.p == nullptr)
-        ++m_nCount;
-    e.p = p;
-    e.nSlot = nSlot;
+    if (SEntry* pEntry = m_Table.Find(reinterpret_cast<std::uintptr_t>(p), Is(p)))
+        pEntry->nSlot = nSlot;
+    else if (p != nullptr)
+        m_Table.Add(SEntry{p, nSlot});
 }
 
-bool CSlotIndex::Erase(const CGLElement* p)
+bool CSlotIndex::Add(const CGLElement* p, std::size_t nSlot)
 {
-    if (m_nCount == 0 || p == nullptr)
+    if (p == nullptr || m_Table.Find(reinterpret_cast<std::uintptr_t>(p), Is(p)) != nullptr)
         return false;
-    const std::size_t nMask = m_aEntries.size() - 1;
-    std::size_t i = Probe(p);
-    if (m_aEntries[i].p != p)
-        return false;
-    // Later entries of the run move back into the hole unless their home lies after it, so
-    // every entry stays reachable from its home without markers of erased entries.
-    for (std::size_t j = (i + 1) & nMask; m_aEntries[j].p != nullptr; j = (j + 1) & nMask)
-    {
-        const std::size_t k = Home(m_aEntries[j].p);
-        const bool bStays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
-        if (!bStays)
-        {
-            m_aEntries[i] = m_aEntries[j];
-            i = j;
-        }
-    }
-    m_aEntries[i] = SEntry();
-    --m_nCount;
+    m_Table.Add(SEntry{p, nSlot});
     return true;
 }
 
-void CSlotIndex::Clear()
+bool CSlotIndex::Erase(const CGLElement* p, std::size_t* pSlot)
 {
-    m_aEntries.clear();
-    m_nCount = 0;
+    SEntry* pEntry = m_Table.Find(reinterpret_cast<std::uintptr_t>(p), Is(p));
+    if (pEntry == nullptr)
+        return false;
+    if (pSlot)
+        *pSlot = pEntry->nSlot;
+    m_Table.Erase(pEntry);
+    return true;
 }
 
 void CElementSlotList::Append(CGLElement* p)
 {
-    if (p == nullptr || Contains(p))
-        return;
-    m_Index.Set(p, m_aSlots.size());
-    m_aSlots.push_back(p);
+    if (m_Index.Add(p, m_aSlots.size()))
+        m_aSlots.push_back(p);
 }
 
 void CElementSlotList::Insert(std::size_t nBeforeSlot, CGLElement* p)
@@ -104,11 +62,10 @@ void CElementSlotList::Insert(std::size_t nBeforeSlot, CGLElement* p)
 
 bool CElementSlotList::Remove(const CGLElement* p)
 {
-    const std::size_t* pSlot = m_Index.Find(p);
-    if (pSlot == nullptr)
+    std::size_t nSlot = 0;
+    if (!m_Index.Erase(p, &nSlot))
         return false;
-    m_aSlots[*pSlot] = nullptr;
-    m_Index.Erase(p);
+    m_aSlots[nSlot] = nullptr;
     ++m_nHoles;
     CompactIfSparse();
     return true;

@@ -1,35 +1,39 @@
 #pragma once
 
+#include "document/OpenElementTable.h"
+
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 class CGLElement;
 
-// An index from element to slot in one flat array (open addressing, linear probing): no
-// allocation per entry and one probe for most look-ups. Never reads the elements, so an element
-// that no longer exists may still be asked for.
+// An index from element to slot. Never reads the elements, so an element that no longer exists
+// may still be asked for.
 class CSlotIndex
 {
 public:
-    std::size_t Count() const { return m_nCount; }
+    std::size_t Count() const { return m_Table.Count(); }
     // The slot of p, or null when p is not indexed.
     const std::size_t* Find(const CGLElement* p) const;
     void Set(const CGLElement* p, std::size_t nSlot); // adds p or changes its slot
-    bool Erase(const CGLElement* p);
-    void Clear();
+    bool Add(const CGLElement* p, std::size_t nSlot); // false, and nothing, when p is there
+    bool Erase(const CGLElement* p, std::size_t* pSlot = nullptr); // gives p's slot
+    void Clear() { m_Table.Clear(); }
 
 private:
     struct SEntry
     {
-        const CGLElement* p = nullptr; // null: free
+        const CGLElement* p = nullptr;
         std::size_t nSlot = 0;
+        std::uint64_t Hash() const { return reinterpret_cast<std::uintptr_t>(p); }
     };
-    std::size_t Home(const CGLElement* p) const;
-    std::size_t
-    Probe(const CGLElement* p) const; // the entry of p, or the free entry that ends its run
+    static auto Is(const CGLElement* p)
+    {
+        return [p](const SEntry& e) { return e.p == p; };
+    }
 
-    std::vector<SEntry> m_aEntries; // a power of two in size, at most half full
-    std::size_t m_nCount = 0;
+    COpenElementTable<SEntry> m_Table;
 };
 
 // An ordered list of elements with constant-time membership and removal. A removed entry leaves

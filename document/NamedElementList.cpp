@@ -2,21 +2,9 @@
 
 #include "elements/GLElement.h"
 
-#include "platform/Safeguards.h"
+#include <functional>
 
-namespace
-{
-template <class TMap, class TKey> void EraseEntry(TMap& map, const TKey& key, const CGLElement* p)
-{
-    auto [it, end] = map.equal_range(key);
-    for (; it != end; ++it)
-        if (it->second == p)
-        {
-            map.erase(it);
-            return;
-        }
-}
-} // namespace
+#include "platform/Safeguards.h"
 
 void CNamedElementList::Append(CGLElement* p)
 {
@@ -45,9 +33,9 @@ bool CNamedElementList::Remove(const CGLElement* p)
 void CNamedElementList::Clear()
 {
     CElementSlotList::Clear();
-    m_Names.clear();
-    m_Ids.clear();
-    m_KeysOf.clear();
+    m_Names.Clear();
+    m_Ids.Clear();
+    m_KeysOf.Clear();
 }
 
 void CNamedElementList::Reindex(CGLElement* p)
@@ -58,53 +46,89 @@ void CNamedElementList::Reindex(CGLElement* p)
     AddKeys(p);
 }
 
-bool CNamedElementList::IsNameOrIdUsedByOther(const CGLElement* p) const
+std::uint64_t CNamedElementList::HashOfName(const std::string& strName)
 {
-    auto [itName, endName] = m_Names.equal_range(p->m_strName);
-    for (; itName != endName; ++itName)
-        if (itName->second != p)
-            return true;
-    auto [itId, endId] = m_Ids.equal_range(p->m_nId);
-    for (; itId != endId; ++itId)
-        if (itId->second != p)
-            return true;
-    return false;
+    return std::hash<std::string>{}(strName);
 }
 
-template <class TMap, class TKey>
-CGLElement* CNamedElementList::FirstUnder(const TMap& map, const TKey& key) const
+template <class TFn> bool CNamedElementList::AnyUnderName(const std::string& strName, TFn fn) const
 {
-    auto [it, end] = map.equal_range(key);
-    CGLElement* pFirst = nullptr;
-    for (; it != end; ++it)
-        if (pFirst == nullptr || SlotOf(it->second) < SlotOf(pFirst))
-            pFirst = it->second;
-    return pFirst;
+    const std::uint64_t nHash = HashOfName(strName);
+    return m_Names.AnyInRun(nHash, [&](const SNameEntry& e)
+                            { return e.nHash == nHash && e.strName == strName && fn(e.p); });
+}
+
+template <class TFn> bool CNamedElementList::AnyUnderId(int nId, TFn fn) const
+{
+    return m_Ids.AnyInRun(static_cast<std::uint32_t>(nId),
+                          [&](const SIdEntry& e) { return e.nId == nId && fn(e.p); });
+}
+
+bool CNamedElementList::IsNameUsed(const std::string& strName) const
+{
+    return AnyUnderName(strName, [](const CGLElement*) { return true; });
+}
+
+bool CNamedElementList::IsIdUsed(int nId) const
+{
+    return AnyUnderId(nId, [](const CGLElement*) { return true; });
+}
+
+bool CNamedElementList::IsNameOrIdUsedByOther(const CGLElement* p) const
+{
+    auto isOther = [p](const CGLElement* q) { return q != p; };
+    return AnyUnderName(p->m_strName, isOther) || AnyUnderId(p->m_nId, isOther);
+}
+
+CGLElement* CNamedElementList::FirstInList(CGLElement* pFirst, CGLElement* p) const
+{
+    return pFirst == nullptr || SlotOf(p) < SlotOf(pFirst) ? p : pFirst;
 }
 
 CGLElement* CNamedElementList::FindByName(const std::string& strName) const
 {
-    return FirstUnder(m_Names, strName);
+    CGLElement* pFirst = nullptr;
+    AnyUnderName(strName,
+                 [&](CGLElement* p)
+                 {
+                     pFirst = FirstInList(pFirst, p);
+                     return false;
+                 });
+    return pFirst;
 }
 
 CGLElement* CNamedElementList::FindById(int nId) const
 {
-    return FirstUnder(m_Ids, nId);
+    CGLElement* pFirst = nullptr;
+    AnyUnderId(nId,
+               [&](CGLElement* p)
+               {
+                   pFirst = FirstInList(pFirst, p);
+                   return false;
+               });
+    return pFirst;
 }
 
 void CNamedElementList::AddKeys(CGLElement* p)
 {
-    m_Names.emplace(p->m_strName, p);
-    m_Ids.emplace(p->m_nId, p);
-    m_KeysOf[p] = SKeys{p->m_strName, p->m_nId};
+    const std::uint64_t nHash = HashOfName(p->m_strName);
+    m_Names.Add(SNameEntry{nHash, p, p->m_strName});
+    m_Ids.Add(SIdEntry{p->m_nId, p});
+    m_KeysOf.Add(SKeysEntry{p, nHash, p->m_nId});
 }
 
 void CNamedElementList::DropKeys(const CGLElement* p)
 {
-    auto it = m_KeysOf.find(p);
-    if (it == m_KeysOf.end())
+    SKeysEntry* pKeys = m_KeysOf.Find(reinterpret_cast<std::uintptr_t>(p),
+                                      [p](const SKeysEntry& e) { return e.p == p; });
+    if (pKeys == nullptr)
         return;
-    EraseEntry(m_Names, it->second.strName, p);
-    EraseEntry(m_Ids, it->second.nId, p);
-    m_KeysOf.erase(it);
+    const SKeysEntry keys = *pKeys;
+    m_KeysOf.Erase(pKeys);
+    if (SNameEntry* pName =
+            m_Names.Find(keys.nNameHash, [p](const SNameEntry& e) { return e.p == p; }))
+        m_Names.Erase(pName);
+    if (SIdEntry* pId = m_Ids.Find(static_cast<std::uint32_t>(keys.nId),
+                                   [p](const SIdEntry& e) { return e.p == p; }))
+        m_Ids.Erase(pId);
 }

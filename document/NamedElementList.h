@@ -1,18 +1,19 @@
 #pragma once
 
 #include "document/ElementSlotList.h"
-#include "platform/BlockStorage.h"
+#include "document/OpenElementTable.h"
 
+#include <cstdint>
 #include <string>
-#include <unordered_map>
 
 class CGLElement;
 
 // The document's element list with an index of the names and ids of its elements, so that a
 // name is checked, found or given in constant time whatever the size of the model. Names and
 // ids need not be unique (a damaged or merged model may repeat them): a key answers with every
-// element under it. An element whose name or id changes while it is listed is re-indexed by
-// Reindex; the document is told of every such change.
+// element under it. An element is indexed under the name and id it had when it was listed or
+// last re-indexed: one whose name or id changes while it is listed is re-indexed by Reindex;
+// the document is told of every such change.
 class CNamedElementList : public CElementSlotList
 {
 public:
@@ -22,8 +23,8 @@ public:
     void Clear();
     void Reindex(CGLElement* p); // p's name or id changed; nothing when p is not listed
 
-    bool IsNameUsed(const std::string& strName) const { return m_Names.count(strName) != 0; }
-    bool IsIdUsed(int nId) const { return m_Ids.count(nId) != 0; }
+    bool IsNameUsed(const std::string& strName) const;
+    bool IsIdUsed(int nId) const;
     // Another element than p has p's name or id.
     bool IsNameOrIdUsedByOther(const CGLElement* p) const;
     // The element of that name or id; of several, the first in list order.
@@ -31,24 +32,35 @@ public:
     CGLElement* FindById(int nId) const;
 
 private:
-    struct SKeys
+    struct SNameEntry
     {
+        std::uint64_t nHash = 0; // of the name
+        CGLElement* p = nullptr;
         std::string strName;
-        int nId = 0;
+        std::uint64_t Hash() const { return nHash; }
     };
+    struct SIdEntry
+    {
+        int nId = 0;
+        CGLElement* p = nullptr;
+        std::uint64_t Hash() const { return static_cast<std::uint32_t>(nId); }
+    };
+    struct SKeysEntry // the keys an element is under
+    {
+        const CGLElement* p = nullptr;
+        std::uint64_t nNameHash = 0;
+        int nId = 0;
+        std::uint64_t Hash() const { return reinterpret_cast<std::uintptr_t>(p); }
+    };
+    static std::uint64_t HashOfName(const std::string& strName);
     void AddKeys(CGLElement* p);
     void DropKeys(const CGLElement* p);
-    template <class TMap, class TKey>
-    CGLElement* FirstUnder(const TMap& map, const TKey& key) const;
+    // Calls fn(p) for each element under the name or id, until fn returns true.
+    template <class TFn> bool AnyUnderName(const std::string& strName, TFn fn) const;
+    template <class TFn> bool AnyUnderId(int nId, TFn fn) const;
+    CGLElement* FirstInList(CGLElement* pFirst, CGLElement* p) const;
 
-    template <class TKey, class TValue>
-    using CMultiMap =
-        std::unordered_multimap<TKey, TValue, std::hash<TKey>, std::equal_to<TKey>,
-                                BlockStorage::CAllocator<std::pair<const TKey, TValue>>>;
-    CMultiMap<std::string, CGLElement*> m_Names;
-    CMultiMap<int, CGLElement*> m_Ids;
-    std::unordered_map<const CGLElement*, SKeys, std::hash<const CGLElement*>,
-                       std::equal_to<const CGLElement*>,
-                       BlockStorage::CAllocator<std::pair<const CGLElement* const, SKeys>>>
-        m_KeysOf; // the keys each element is under
+    COpenElementTable<SNameEntry> m_Names;
+    COpenElementTable<SIdEntry> m_Ids;
+    COpenElementTable<SKeysEntry> m_KeysOf;
 };

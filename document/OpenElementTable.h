@@ -1,0 +1,116 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+// A hash table of entries that each name an element: open addressing with linear probing in one
+// flat array, so an entry costs no allocation and most look-ups read one line. TEntry has a
+// member p (the element; null marks a free entry) and Hash(), its key as 64 bits (a pointer or a
+// number as it is: the table spreads it); several entries may share a key. An erase moves the later
+// entries of its run back instead of leaving a marker, so runs stay short under any amount of
+// churn. The table never reads the elements.
+template <class TEntry> class COpenElementTable
+{
+public:
+    std::size_t Count() const { return m_nCount; }
+
+    void Clear()
+    {
+        m_aEntries.clear();
+        m_nCount = 0;
+    }
+
+    // The first entry of the run of nHash that pred accepts, or null. Every entry of a key lies
+    // in the run that starts at the key's home, so a key's entries are all met here.
+    template <class TPred> TEntry* Find(std::uint64_t nHash, TPred pred)
+    {
+        if (m_nCount == 0)
+            return nullptr;
+        const std::size_t nMask = m_aEntries.size() - 1;
+        for (std::size_t i = Home(nHash); m_aEntries[i].p != nullptr; i = (i + 1) & nMask)
+            if (pred(m_aEntries[i]))
+                return &m_aEntries[i];
+        return nullptr;
+    }
+    template <class TPred> const TEntry* Find(std::uint64_t nHash, TPred pred) const
+    {
+        return const_cast<COpenElementTable*>(this)->Find(nHash, pred);
+    }
+
+    // Calls fn for the entries of the run of nHash (entries of other keys too: fn tells them)
+    // until fn returns true; tells whether one did.
+    template <class TFn> bool AnyInRun(std::uint64_t nHash, TFn fn) const
+    {
+        if (m_nCount == 0)
+            return false;
+        const std::size_t nMask = m_aEntries.size() - 1;
+        for (std::size_t i = Home(nHash); m_aEntries[i].p != nullptr; i = (i + 1) & nMask)
+            if (fn(m_aEntries[i]))
+                return true;
+        return false;
+    }
+
+    // Adds an entry; a caller that wants a key once looks it up first.
+    void Add(TEntry entry)
+    {
+        if ((m_nCount + 1) * 2 > m_aEntries.size())
+            Grow();
+        const std::size_t nMask = m_aEntries.size() - 1;
+        std::size_t i = Home(entry.Hash());
+        while (m_aEntries[i].p != nullptr)
+            i = (i + 1) & nMask;
+        m_aEntries[i] = std::move(entry);
+        ++m_nCount;
+    }
+
+    // Erases an entry that Find returned.
+    void Erase(TEntry* pEntry)
+    {
+        const std::size_t nMask = m_aEntries.size() - 1;
+        auto i = static_cast<std::size_t>(pEntry - m_aEntries.data());
+        // A later entry of the run moves back into the hole unless its home lies after the
+        // hole, so every entry stays reachable from its home.
+        for (std::size_t j = (i + 1) & nMask; m_aEntries[j].p != nullptr; j = (j + 1) & nMask)
+        {
+            const std::size_t k = Home(m_aEntries[j].Hash());
+            const bool bStays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
+            if (!bStays)
+            {
+                m_aEntries[i] = std::move(m_aEntries[j]);
+                i = j;
+            }
+        }
+        m_aEntries[i] = TEntry();
+        --m_nCount;
+    }
+
+private:
+    std::size_t Home(std::uint64_t nHash) const
+    {
+        // The multiply carries every bit of the key into the high half, which picks the home:
+        // elements are aligned to 64 bytes, so a pointer's low bits carry nothing.
+        return static_cast<std::size_t>((nHash * 0x9E3779B97F4A7C15ull) >> 32) &
+               (m_aEntries.size() - 1);
+    }
+
+    void Grow()
+    {
+        std::vector<TEntry> old(std::max<std::size_t>(16, m_aEntries.size() * 2));
+        old.swap(m_aEntries);
+        const std::size_t nMask = m_aEntries.size() - 1;
+        for (TEntry& e : old)
+            if (e.p != nullptr)
+            {
+                std::size_t i = Home(e.Hash());
+                while (m_aEntries[i].p != nullptr)
+                    i = (i + 1) & nMask;
+                m_aEntries[i] = std::move(e);
+            }
+    }
+
+    std::vector<TEntry> m_aEntries; // a power of two in size, at most half full
+    std::size_t m_nCount = 0;
+};

@@ -1,0 +1,78 @@
+#include "document/OpenElementTable.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace
+{
+struct SEntry
+{
+    int nKey = 0;
+    const int* p = nullptr; // the "element": only compared, never read
+    // Few distinct hashes, so keys share runs and runs wrap around the end of the table.
+    std::uint64_t Hash() const { return static_cast<std::uint64_t>(nKey % 7); }
+};
+} // namespace
+
+// Random adds and erases of entries under few keys, many entries per key, against a reference:
+// after every operation each key answers with exactly its entries, and the count agrees.
+TEST(COpenElementTable, EveryKeyFindsExactlyItsEntriesThroughAddsAndErases)
+{
+    std::vector<int> elements(400);
+    COpenElementTable<SEntry> table;
+    std::map<int, std::multiset<const int*>> reference;
+    std::size_t nReference = 0;
+    std::uint32_t nState = 777;
+    auto next = [&nState](std::uint32_t nRange)
+    {
+        nState = nState * 1664525u + 1013904223u;
+        return (nState >> 8) % nRange;
+    };
+    for (int nOp = 0; nOp < 20000; ++nOp)
+    {
+        const int nKey = static_cast<int>(next(40));
+        const int* p = &elements[next(static_cast<std::uint32_t>(elements.size()))];
+        const SEntry probe{nKey, p};
+        if (next(3) != 0 || nOp > 15000) // grow, then mostly shrink
+        {
+            auto isIt = [&](const SEntry& e) { return e.nKey == nKey && e.p == p; };
+            if (SEntry* pEntry = table.Find(probe.Hash(), isIt))
+            {
+                table.Erase(pEntry);
+                reference[nKey].erase(reference[nKey].find(p));
+                --nReference;
+            }
+            else if (nOp <= 15000)
+            {
+                table.Add(probe);
+                reference[nKey].insert(p);
+                ++nReference;
+            }
+        }
+        else
+        {
+            table.Add(probe);
+            reference[nKey].insert(p);
+            ++nReference;
+        }
+        ASSERT_EQ(table.Count(), nReference) << nOp;
+        if (nOp % 97 != 0)
+            continue;
+        for (int k = 0; k < 40; ++k)
+        {
+            std::multiset<const int*> found;
+            table.AnyInRun(SEntry{k, nullptr}.Hash(),
+                           [&](const SEntry& e)
+                           {
+                               if (e.nKey == k)
+                                   found.insert(e.p);
+                               return false;
+                           });
+            ASSERT_EQ(found, reference[k]) << "key " << k << " after operation " << nOp;
+        }
+    }
+}
