@@ -38,23 +38,6 @@ inline void Delete(void* p, std::size_t nSize, std::size_t nAlign) noexcept
         ::operator delete (p, std::align_val_t{nAlign});
 }
 
-// An allocator for containers of many small nodes that come and go with the elements (the
-// document's indexes of names and ids): their nodes lie in the block storage too.
-template <class T> struct CAllocator
-{
-    using value_type = T;
-    CAllocator() = default;
-    template <class U> CAllocator(const CAllocator<U>&) noexcept {}
-    T* allocate(std::size_t n) { return static_cast<T*>(New(n * sizeof(T), ALIGN)); }
-    void deallocate(T* p, std::size_t n) noexcept { Delete(p, n * sizeof(T), ALIGN); }
-    template <class U> bool operator==(const CAllocator<U>&) const noexcept { return true; }
-
-private:
-    static constexpr std::size_t ALIGN = alignof(T) > alignof(std::max_align_t)
-                                             ? alignof(T)
-                                             : alignof(std::max_align_t);
-};
-
 // A chunk of CHUNK bytes aligned to its size, advised for huge pages and never shared with the
 // heap; nullptr when the system gives no memory. UnmapChunk gives it back.
 void* MapChunk();
