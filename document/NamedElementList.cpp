@@ -80,33 +80,27 @@ bool CNamedElementList::IsNameOrIdUsedByOther(const CGLElement* p) const
     return AnyUnderName(p->m_strName, isOther) || AnyUnderId(p->m_nId, isOther);
 }
 
-CGLElement* CNamedElementList::FirstInList(CGLElement* pFirst, CGLElement* p) const
+template <class TAnyUnder> CGLElement* CNamedElementList::FirstInList(TAnyUnder anyUnder) const
 {
-    return pFirst == nullptr || SlotOf(p) < SlotOf(pFirst) ? p : pFirst;
+    CGLElement* pFirst = nullptr;
+    anyUnder(
+        [&](CGLElement* p)
+        {
+            if (pFirst == nullptr || SlotOf(p) < SlotOf(pFirst))
+                pFirst = p;
+            return false;
+        });
+    return pFirst;
 }
 
 CGLElement* CNamedElementList::FindByName(const std::string& strName) const
 {
-    CGLElement* pFirst = nullptr;
-    AnyUnderName(strName,
-                 [&](CGLElement* p)
-                 {
-                     pFirst = FirstInList(pFirst, p);
-                     return false;
-                 });
-    return pFirst;
+    return FirstInList([&](auto fn) { return AnyUnderName(strName, fn); });
 }
 
 CGLElement* CNamedElementList::FindById(int nId) const
 {
-    CGLElement* pFirst = nullptr;
-    AnyUnderId(nId,
-               [&](CGLElement* p)
-               {
-                   pFirst = FirstInList(pFirst, p);
-                   return false;
-               });
-    return pFirst;
+    return FirstInList([&](auto fn) { return AnyUnderId(nId, fn); });
 }
 
 void CNamedElementList::AddKeys(CGLElement* p)

@@ -58,7 +58,8 @@ private:
     // Calls fn(p) for each element under the name or id, until fn returns true.
     template <class TFn> bool AnyUnderName(const std::string& strName, TFn fn) const;
     template <class TFn> bool AnyUnderId(int nId, TFn fn) const;
-    CGLElement* FirstInList(CGLElement* pFirst, CGLElement* p) const;
+    // Of the elements anyUnder(fn) gives fn, the first in list order.
+    template <class TAnyUnder> CGLElement* FirstInList(TAnyUnder anyUnder) const;
 
     COpenElementTable<SNameEntry> m_Names;
     COpenElementTable<SIdEntry> m_Ids;

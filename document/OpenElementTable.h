@@ -56,7 +56,7 @@ public:
     // Adds an entry; a caller that wants a key once looks it up first.
     void Add(TEntry entry)
     {
-        if ((m_nCount + 1) * 2 > m_aEntries.size())
+        if ((m_nCount + 1) * 4 > m_aEntries.size() * 3)
             Grow();
         const std::size_t nMask = m_aEntries.size() - 1;
         std::size_t i = Home(entry.Hash());
@@ -111,6 +111,6 @@ private:
             }
     }
 
-    std::vector<TEntry> m_aEntries; // a power of two in size, at most half full
+    std::vector<TEntry> m_aEntries; // a power of two in size, at most three quarters full
     std::size_t m_nCount = 0;
 };
