@@ -54,14 +54,14 @@ std::uint64_t CNamedElementList::HashOfName(const std::string& strName)
 template <class TFn> bool CNamedElementList::AnyUnderName(const std::string& strName, TFn fn) const
 {
     const std::uint64_t nHash = HashOfName(strName);
-    return m_Names.AnyInRun(nHash, [&](const SNameEntry& e)
-                            { return e.nHash == nHash && e.strName == strName && fn(e.p); });
+    return m_Names.Find(nHash, [&](const SNameEntry& e)
+                        { return e.nHash == nHash && e.strName == strName && fn(e.p); }) != nullptr;
 }
 
 template <class TFn> bool CNamedElementList::AnyUnderId(int nId, TFn fn) const
 {
-    return m_Ids.AnyInRun(static_cast<std::uint32_t>(nId),
-                          [&](const SIdEntry& e) { return e.nId == nId && fn(e.p); });
+    return m_Ids.Find(static_cast<std::uint32_t>(nId),
+                      [&](const SIdEntry& e) { return e.nId == nId && fn(e.p); }) != nullptr;
 }
 
 bool CNamedElementList::IsNameUsed(const std::string& strName) const

@@ -24,7 +24,8 @@ public:
     }
 
     // The first entry of the run of nHash that pred accepts, or null. Every entry of a key lies
-    // in the run that starts at the key's home, so a key's entries are all met here.
+    // in the run that starts at the key's home, so a key's entries are all met here; pred sees
+    // entries of other keys too and tells them apart.
     template <class TPred> TEntry* Find(std::uint64_t nHash, TPred pred)
     {
         if (m_nCount == 0)
@@ -38,19 +39,6 @@ public:
     template <class TPred> const TEntry* Find(std::uint64_t nHash, TPred pred) const
     {
         return const_cast<COpenElementTable*>(this)->Find(nHash, pred);
-    }
-
-    // Calls fn for the entries of the run of nHash (entries of other keys too: fn tells them)
-    // until fn returns true; tells whether one did.
-    template <class TFn> bool AnyInRun(std::uint64_t nHash, TFn fn) const
-    {
-        if (m_nCount == 0)
-            return false;
-        const std::size_t nMask = m_aEntries.size() - 1;
-        for (std::size_t i = Home(nHash); m_aEntries[i].p != nullptr; i = (i + 1) & nMask)
-            if (fn(m_aEntries[i]))
-                return true;
-        return false;
     }
 
     // Adds an entry; a caller that wants a key once looks it up first.

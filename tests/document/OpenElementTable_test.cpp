@@ -65,13 +65,13 @@ TEST(COpenElementTable, EveryKeyFindsExactlyItsEntriesThroughAddsAndErases)
         for (int k = 0; k < 40; ++k)
         {
             std::multiset<const int*> found;
-            table.AnyInRun(SEntry{k, nullptr}.Hash(),
-                           [&](const SEntry& e)
-                           {
-                               if (e.nKey == k)
-                                   found.insert(e.p);
-                               return false;
-                           });
+            table.Find(SEntry{k, nullptr}.Hash(),
+                       [&](const SEntry& e)
+                       {
+                           if (e.nKey == k)
+                               found.insert(e.p);
+                           return false;
+                       });
             ASSERT_EQ(found, reference[k]) << "key " << k << " after operation " << nOp;
         }
     }
