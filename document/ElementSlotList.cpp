@@ -1,20 +1,18 @@
 #include "document/ElementSlotList.h"
 
-#include <algorithm>
-#include <cstdint>
 #include <stdexcept>
 
 #include "platform/Safeguards.h"
 
 const std::size_t* CSlotIndex::Find(const CGLElement* p) const
 {
-    const SEntry* pEntry = m_Table.Find(reinterpret_cast<std::uintptr_t>(p), Is(p));
+    const SEntry* pEntry = EntryOf(p);
     return pEntry != nullptr ? &pEntry->nSlot : nullptr;
 }
 
 void CSlotIndex::Set(const CGLElement* p, std::size_t nSlot)
 {
-    if (SEntry* pEntry = m_Table.Find(reinterpret_cast<std::uintptr_t>(p), Is(p)))
+    if (SEntry* pEntry = EntryOf(p))
         pEntry->nSlot = nSlot;
     else if (p != nullptr)
         m_Table.Add(SEntry{p, nSlot});
@@ -22,7 +20,7 @@ void CSlotIndex::Set(const CGLElement* p, std::size_t nSlot)
 
 bool CSlotIndex::Add(const CGLElement* p, std::size_t nSlot)
 {
-    if (p == nullptr || m_Table.Find(reinterpret_cast<std::uintptr_t>(p), Is(p)) != nullptr)
+    if (p == nullptr || EntryOf(p) != nullptr)
         return false;
     m_Table.Add(SEntry{p, nSlot});
     return true;
@@ -30,7 +28,7 @@ bool CSlotIndex::Add(const CGLElement* p, std::size_t nSlot)
 
 bool CSlotIndex::Erase(const CGLElement* p, std::size_t* pSlot)
 {
-    SEntry* pEntry = m_Table.Find(reinterpret_cast<std::uintptr_t>(p), Is(p));
+    SEntry* pEntry = EntryOf(p);
     if (pEntry == nullptr)
         return false;
     if (pSlot)

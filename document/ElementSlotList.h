@@ -28,9 +28,14 @@ private:
         std::size_t nSlot = 0;
         std::uint64_t Hash() const { return reinterpret_cast<std::uintptr_t>(p); }
     };
-    static auto Is(const CGLElement* p)
+    SEntry* EntryOf(const CGLElement* p)
     {
-        return [p](const SEntry& e) { return e.p == p; };
+        return m_Table.Find(reinterpret_cast<std::uintptr_t>(p),
+                            [p](const SEntry& e) { return e.p == p; });
+    }
+    const SEntry* EntryOf(const CGLElement* p) const
+    {
+        return const_cast<CSlotIndex*>(this)->EntryOf(p);
     }
 
     COpenElementTable<SEntry> m_Table;

@@ -46,11 +46,7 @@ public:
     {
         if ((m_nCount + 1) * 4 > m_aEntries.size() * 3)
             Grow();
-        const std::size_t nMask = m_aEntries.size() - 1;
-        std::size_t i = Home(entry.Hash());
-        while (m_aEntries[i].p != nullptr)
-            i = (i + 1) & nMask;
-        m_aEntries[i] = std::move(entry);
+        Place(std::move(entry));
         ++m_nCount;
     }
 
@@ -88,15 +84,19 @@ private:
     {
         std::vector<TEntry> old(std::max<std::size_t>(16, m_aEntries.size() * 2));
         old.swap(m_aEntries);
-        const std::size_t nMask = m_aEntries.size() - 1;
         for (TEntry& e : old)
             if (e.p != nullptr)
-            {
-                std::size_t i = Home(e.Hash());
-                while (m_aEntries[i].p != nullptr)
-                    i = (i + 1) & nMask;
-                m_aEntries[i] = std::move(e);
-            }
+                Place(std::move(e));
+    }
+
+    // Puts the entry into the first free place from its home on (the table has one).
+    void Place(TEntry entry)
+    {
+        const std::size_t nMask = m_aEntries.size() - 1;
+        std::size_t i = Home(entry.Hash());
+        while (m_aEntries[i].p != nullptr)
+            i = (i + 1) & nMask;
+        m_aEntries[i] = std::move(entry);
     }
 
     std::vector<TEntry> m_aEntries; // a power of two in size, at most three quarters full
