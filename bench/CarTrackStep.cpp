@@ -62,7 +62,7 @@ void BM_CarTrackStep(benchmark::State& state)
         pCar->SetLength(1.2f);
         pCar->SetSpeedProperty(1.0f + 0.1f * (i % 5));
         pTrack->AddBox(pCar);
-        pCar->m_fPositionX = 1.0f;
+        pCar->SetLocalX(1.0f);
         pCar->CaptureHome();
         doc.AddElement(pCar, true);
         AddNamedConnectionPair(ControlConnectName(3), pDispatcher, pCar);

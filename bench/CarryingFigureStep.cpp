@@ -21,13 +21,13 @@ class CSource : public CGLElement
 public:
     void GetEndFacing(CGLElement*, float* pX, float* pZ, float* pY) override
     {
-        *pX = m_fPositionX + 3.0f;
+        *pX = GetLocalX() + 3.0f;
         *pZ = 0.0f;
         *pY = m_fPositionY;
     }
     void GetLabelPosition2(float* pX, float* pZ, float* pY) override
     {
-        *pX = m_fPositionX + 4.0f;
+        *pX = GetLocalX() + 4.0f;
         *pZ = 0.0f;
         *pY = m_fPositionY;
     }
@@ -72,7 +72,7 @@ void BM_CarryingFigureStep(benchmark::State& state)
         p->man.SetScriptFileName(""); // no script: the automatic mode
         p->man.m_fPositionY = y;
         p->source.m_fPositionY = y;
-        p->receiver.m_fPositionX = -3.0f;
+        p->receiver.SetLocalX(-3.0f);
         p->receiver.m_fPositionY = y + 1.0f;
         p->receiver.m_pSource = &p->source;
         p->load.m_fLength = 0.4f;

@@ -52,7 +52,7 @@ struct CLaneField
             {
                 auto p = std::make_unique<CBenchLoad>();
                 rack->StoreLoadInLane(p.get(), nBay, 1);
-                p->m_fPositionX += 10000.0f;
+                p->SetLocalX(p->GetLocalX() + 10000.0f);
                 loads.push_back(std::move(p));
             }
     }

@@ -53,7 +53,7 @@ struct CBenchLine
         {
             CBenchLoad* pLoad = Add(new CBenchLoad, "L" + std::to_string(i));
             loop[i]->AddBox(pLoad);
-            pLoad->m_fPositionX = 0.5f;
+            pLoad->SetLocalX(0.5f);
         }
         doc.StartSimulation();
     }

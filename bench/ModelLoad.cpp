@@ -27,7 +27,7 @@ std::vector<std::uint8_t> GenerateModel(int nElements)
         auto* p = new CGLElement;
         p->m_strName = CQoremuDoc::FormatElementName("STRAIGHT_CONVEYER_", i + 1);
         p->m_nId = i + 1;
-        p->m_fPositionX = static_cast<float>(i % LINE_LENGTH);
+        p->SetLocalX(static_cast<float>(i % LINE_LENGTH));
         p->m_fPositionY = static_cast<float>(i / LINE_LENGTH);
         if (i % LINE_LENGTH == 0)
         {

@@ -49,8 +49,8 @@ struct CTraverserField
             auto pCar = std::make_unique<CGLTraverser>();
             auto pA = std::make_unique<CCatcher>("A");
             auto pB = std::make_unique<CCatcher>("B");
-            pA->m_fPositionX = 2.0f;
-            pB->m_fPositionX = 8.0f;
+            pA->SetLocalX(2.0f);
+            pB->SetLocalX(8.0f);
             pCar->AttachInputSection(pA.get());
             pCar->AttachOutputSection(pB.get());
             auto pLoad = std::make_unique<CGLElement>();
@@ -225,8 +225,8 @@ struct CRequestCarField
             auto pB = std::make_unique<CEmptyStation>("B", 1);
             pCar->AttachIOSection(pA.get());
             pCar->AttachIOSection(pB.get());
-            pA->m_fPositionX = 2.0f;
-            pB->m_fPositionX = 8.0f;
+            pA->SetLocalX(2.0f);
+            pB->SetLocalX(8.0f);
             auto pLoad = std::make_unique<CGLElement>();
             pLoad->m_fLength = 0.4f;
             pLoad->m_strDestination = "B";

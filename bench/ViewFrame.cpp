@@ -25,7 +25,7 @@ public:
     void Draw(CQoremuView*) override
     {
         glPushMatrix();
-        glTranslatef(m_fPositionX, m_fPositionZ, m_fPositionY);
+        glTranslatef(GetLocalX(), m_fPositionZ, m_fPositionY);
         glColor3f(m_fColor1R, m_fColor1G, m_fColor1B);
         DrawBox(0.15, 0.1, 0.15, 1);
         glPopMatrix();
@@ -84,7 +84,7 @@ void BM_ViewFrame(benchmark::State& state)
     for (int i = 0; i < nElements; ++i)
     {
         auto* pBox = new CBenchBox;
-        pBox->m_fPositionX = (i % 100) * 0.2f - 10.0f;
+        pBox->SetLocalX((i % 100) * 0.2f - 10.0f);
         pBox->m_fPositionY = (i / 100) * 0.2f - 10.0f;
         doc.AddElement(pBox, true);
     }

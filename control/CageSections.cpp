@@ -62,14 +62,14 @@ void MoveSection(CGLElement& section, float dx, float dz, float dy)
     CGLElement* pOwner = section.GetParentDevice();
     if (section.IsPlacedDevice() || pOwner == nullptr)
     {
-        section.m_fPositionX += dx;
+        section.SetLocalX(section.GetLocalX() + dx);
         section.m_fPositionZ += dz;
         section.m_fPositionY += dy;
         return;
     }
     const double r = pOwner->GetRotationZ() * kDegreesToRadians;
     const double c = std::cos(r), s = std::sin(r);
-    section.m_fPositionX += static_cast<float>(c * dx - s * dy);
+    section.SetLocalX(section.GetLocalX() + (static_cast<float>(c * dx - s * dy)));
     section.m_fPositionZ += dz;
     section.m_fPositionY += static_cast<float>(s * dx + c * dy);
 }
@@ -316,7 +316,7 @@ SOwnerFrame OwnerFrame(CGLElement* pOwner)
 float CGLCageOutput::GetPlacedPositionX()
 {
     const SOwnerFrame f = OwnerFrame(m_pParentDevice);
-    return static_cast<float>(f.x + f.c * m_fPositionX + f.s * m_fPositionY);
+    return static_cast<float>(f.x + f.c * GetLocalX() + f.s * m_fPositionY);
 }
 
 float CGLCageOutput::GetPlacedPositionZ()
@@ -328,7 +328,7 @@ float CGLCageOutput::GetPlacedPositionZ()
 float CGLCageOutput::GetPlacedPositionY()
 {
     const SOwnerFrame f = OwnerFrame(m_pParentDevice);
-    return static_cast<float>(f.y - f.s * m_fPositionX + f.c * m_fPositionY);
+    return static_cast<float>(f.y - f.s * GetLocalX() + f.c * m_fPositionY);
 }
 
 void CGLCageOutput::MoveBy(float dx, float dz, float dy)

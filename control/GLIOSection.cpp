@@ -157,7 +157,7 @@ int CGLIOSection::AddBox(CGLElement* pLoad)
 CMessage* CGLIOSection::BuildTransportMessage(CGLElement* pLoad)
 {
     auto* p = new CMessage;
-    p->SetFloatParam("m_fXDestination", m_fPositionX);
+    p->SetFloatParam("m_fXDestination", GetLocalX());
     p->SetFloatParam("m_fYDestination", m_fHeight + m_fPositionZ);
     p->SetFloatParam("m_fZDestination", m_fPositionY);
     p->SetStringParam("m_strDestinationElementName", m_strName);

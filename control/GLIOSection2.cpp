@@ -548,14 +548,14 @@ void CGLIOSection2::StepMoveToPickPoint(float* pDt)
         // length behind the first.
         const float fPitch = IsPairingCrane(m_pParentDevice) ? fCell : p1->GetLength();
         const float fStop2 = m_fLength - p2->GetLength() / 2.0f - fPitch;
-        const float e1 = fStop1 - p1->m_fPositionX;
-        const float e2 = fStop2 - p2->m_fPositionX;
+        const float e1 = fStop1 - p1->GetLocalX();
+        const float e2 = fStop2 - p2->GetLocalX();
         bool bBothThere = true;
         for (auto [p, e, fStop] : {std::tuple{p1, e1, fStop1}, std::tuple{p2, e2, fStop2}})
         {
             if (e > fStep)
             {
-                p->SetLocalPosition(p->m_fPositionX + fStep, 0.0f, 0.0f);
+                p->SetLocalPosition(p->GetLocalX() + fStep, 0.0f, 0.0f);
                 bBothThere = false;
             }
             else
@@ -572,10 +572,10 @@ void CGLIOSection2::StepMoveToPickPoint(float* pDt)
     }
     CGLElement* p = m_WorkList.front();
     const float fStop = stopOf(p);
-    const float e = fStop - p->m_fPositionX;
+    const float e = fStop - p->GetLocalX();
     if (e > fStep)
     {
-        p->SetLocalPosition(p->m_fPositionX + fStep, 0.0f, 0.0f);
+        p->SetLocalPosition(p->GetLocalX() + fStep, 0.0f, 0.0f);
         *pDt = 0.0f;
         return;
     }
@@ -607,7 +607,7 @@ void CGLIOSection2::StepMoveToExit(float* pDt)
     }
     CGLElement* p = m_WorkList.back();
     const float fHalf = p->GetLength() / 2.0f;
-    const float fX = p->m_fPositionX;
+    const float fX = p->GetLocalX();
     const float fTarget = m_pNextDevice == nullptr ? fHalf : 0.0f;
     float fAllowed = fX - fHalf;
     if (m_pNextDevice != nullptr)
@@ -949,7 +949,7 @@ float CGLIOSection2::GetRoomAsInput(CGLElement* pFrom, CGLElement* /*pLoad*/)
         return 0.0f;
     if (m_WorkList.empty())
         return m_fLength;
-    return m_WorkList.back()->m_fPositionX;
+    return m_WorkList.back()->GetLocalX();
 }
 
 float CGLIOSection2::GetRoomAsOutput(CGLElement* pFrom, CGLElement* /*pLoad*/)
@@ -977,7 +977,7 @@ float CGLIOSection2::GetRoomAsOutput(CGLElement* pFrom, CGLElement* /*pLoad*/)
     if (m_WorkList.empty())
         return m_fLength;
     CGLElement* pHead = m_WorkList.front();
-    return m_fLength - pHead->m_fPositionX - pHead->GetLength() / 2.0f;
+    return m_fLength - pHead->GetLocalX() - pHead->GetLength() / 2.0f;
 }
 
 float CGLIOSection2::GetFreeRoomThrough(CGLElement* pFrom, CGLElement* pLoad)
@@ -1208,11 +1208,11 @@ CVect3f CGLIOSection2::LocalToReference(float x, float z, float y) const
 {
     CTransformFrame frame;
     CVect3f p(x, z, y);
-    if (frame.SetPlacement(CVect3f(m_fPositionX, m_fPositionZ, m_fPositionY),
+    if (frame.SetPlacement(CVect3f(GetLocalX(), m_fPositionZ, m_fPositionY),
                            CVect3f(m_fRotationX, m_fRotationZ, m_fRotationY)))
         frame.LocalToWorld(p);
     else
-        p = CVect3f(m_fPositionX + x, m_fPositionZ + z, m_fPositionY + y);
+        p = CVect3f(GetLocalX() + x, m_fPositionZ + z, m_fPositionY + y);
     return p;
 }
 
@@ -1237,15 +1237,15 @@ float CGLIOSection2::GetPickOffset(int nPlace, double dLoadLength)
 float CGLIOSection2::GetPickPositionX(int nPlace)
 {
     if (!IsCrane(m_pParentDevice) || m_nCapacity != 1)
-        return m_fPositionX;
+        return GetLocalX();
     const float s = std::sin((m_fRotationZ - 90.0f) * kPi / 180.0f);
     const float L = m_fLength;
     if (m_nSectionKind == KIND_SLIDE)
-        return m_fPositionX - s * (m_fBarLength / 2.0f - L / 2.0f);
+        return GetLocalX() - s * (m_fBarLength / 2.0f - L / 2.0f);
     if (m_nSectionKind == KIND_CONVEYOR)
-        return m_fPositionX -
+        return GetLocalX() -
                s * (static_cast<float>(nPlace) * L / 2.0f - ParentCellLength() / 2.0f);
-    return m_fPositionX;
+    return GetLocalX();
 }
 
 void CGLIOSection2::GetSectionWorldPoint(int nPlace, double* pX, double* pZ, double* pY)
@@ -1261,7 +1261,7 @@ void CGLIOSection2::GetSectionWorldPoint(int nPlace, double* pX, double* pZ, dou
         }
         CGLElement* pLoad = m_WorkList.front();
         const float x = m_nSectionKind == KIND_SLIDE ? (m_fBarLength - L) / 2.0f
-                                                     : pLoad->m_fPositionX - L / 2.0f;
+                                                     : pLoad->GetLocalX() - L / 2.0f;
         p = LocalToReference(x, pLoad->m_fPositionZ, pLoad->m_fPositionY);
     }
     else
@@ -1353,7 +1353,7 @@ float CGLIOSection2::ComputePalletSize(CGLElement* pLoad)
     if (pLoad == nullptr)
         return 0.0f;
     CTransformFrame frame;
-    if (!frame.SetPlacement(CVect3f(pLoad->m_fPositionX, pLoad->m_fPositionZ, pLoad->m_fPositionY),
+    if (!frame.SetPlacement(CVect3f(pLoad->GetLocalX(), pLoad->m_fPositionZ, pLoad->m_fPositionY),
                             CVect3f(0.0f, pLoad->m_fRotationZ + m_fRotationZ, 0.0f)))
         return 0.0f;
     CVect3f size(pLoad->m_fLength, pLoad->m_fHeight, pLoad->m_fWidth);
@@ -1366,7 +1366,7 @@ void CGLIOSection2::AddLoadRequestFields(CGLElement* pLoad, CMessage& m, int nNu
     if (nNumber > 2)
         return;
     const float L = m_fLength, B = m_fBarLength, H = m_fHeight, S = m_fStrokePosition;
-    const float x = pLoad->m_fPositionX, z = pLoad->m_fPositionZ, y = pLoad->m_fPositionY;
+    const float x = pLoad->GetLocalX(), z = pLoad->m_fPositionZ, y = pLoad->m_fPositionY;
     CVect3f p;
     if (nNumber == 1)
         p = m_nSectionKind == KIND_SLIDE ? LocalToReference(x + (B - L) / 2.0f, z + H, y)
@@ -1410,7 +1410,7 @@ CMessage* CGLIOSection2::BuildTransportRequest(CGLElement* pLoad)
         return pMessage;
     }
     CMessage& m = *pMessage;
-    m.SetFloatParam("m_fXDestination", m_fPositionX);
+    m.SetFloatParam("m_fXDestination", GetLocalX());
     m.SetFloatParam("m_fYDestination", GetHeight() + m_fPositionZ);
     if (IsCrane(m_pParentDevice))
     {

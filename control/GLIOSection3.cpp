@@ -238,7 +238,7 @@ float CGLIOSection3::GetRoomAsInput(CGLElement* pFrom, CGLElement* /*pLoad*/)
         return 0.0f;
     if (m_WorkList.empty())
         return m_fLength;
-    return m_WorkList.back()->m_fPositionX;
+    return m_WorkList.back()->GetLocalX();
 }
 
 float CGLIOSection3::GetRoomAsOutput(CGLElement* pFrom, CGLElement* /*pLoad*/)
@@ -250,7 +250,7 @@ float CGLIOSection3::GetRoomAsOutput(CGLElement* pFrom, CGLElement* /*pLoad*/)
     if (m_WorkList.empty())
         return m_fLength;
     CGLElement* pHead = m_WorkList.front();
-    return m_fLength - pHead->m_fPositionX - pHead->GetLength() / 2.0f;
+    return m_fLength - pHead->GetLocalX() - pHead->GetLength() / 2.0f;
 }
 
 // ---- Steps ----
@@ -372,15 +372,15 @@ void CGLIOSection3::StepMoveToPickPoint(float* pDt)
     for (std::size_t i = 0; i < m_WorkList.size(); ++i, fTarget -= p)
     {
         CGLElement* pLoad = m_WorkList[i];
-        float d = fTarget - pLoad->m_fPositionX;
+        float d = fTarget - pLoad->GetLocalX();
         if (d <= kAtTarget)
             d = 0.0f;
         float t = *pDt;
         if (d > s)
-            pLoad->SetLocalPosition(pLoad->m_fPositionX + s, 0.0f, 0.0f);
+            pLoad->SetLocalPosition(pLoad->GetLocalX() + s, 0.0f, 0.0f);
         else
         {
-            pLoad->SetLocalPosition(std::max(fTarget, pLoad->m_fPositionX), 0.0f, 0.0f);
+            pLoad->SetLocalPosition(std::max(fTarget, pLoad->GetLocalX()), 0.0f, 0.0f);
             t = d / m_fSpeed;
             if (i == 0 && InState(S_MOVE_TO_PICK_POINT))
                 bHeadThere = true;
@@ -414,15 +414,15 @@ void CGLIOSection3::StepMoveToExit(float* pDt)
     for (std::size_t k = m_WorkList.size(); k-- > 0; fTarget += p)
     {
         CGLElement* pLoad = m_WorkList[k];
-        float d = pLoad->m_fPositionX - fTarget;
+        float d = pLoad->GetLocalX() - fTarget;
         if (d <= kAtTarget)
             d = 0.0f;
         float t = *pDt;
         if (d > s)
-            pLoad->SetLocalPosition(pLoad->m_fPositionX - s, 0.0f, 0.0f);
+            pLoad->SetLocalPosition(pLoad->GetLocalX() - s, 0.0f, 0.0f);
         else
         {
-            pLoad->SetLocalPosition(std::min(fTarget, pLoad->m_fPositionX), 0.0f, 0.0f);
+            pLoad->SetLocalPosition(std::min(fTarget, pLoad->GetLocalX()), 0.0f, 0.0f);
             t = d / m_fSpeed;
             if (k == m_WorkList.size() - 1 && bNextFree)
                 bTailThere = true;

@@ -288,7 +288,7 @@ CGLElement* CGLSensor::DetectLoad()
         const CSegment2D beam(CPoint2D{m_aBeam[0], m_aBeam[1]}, CPoint2D{m_aBeam[2], m_aBeam[3]});
         return pDoc->FindLoadCrossingSegment(beam, m_dBeamHeight);
     }
-    const float x = m_fPositionX;
+    const float x = GetLocalX();
     CGLElement* pLoad = m_pParentDevice->FindWorkAtX(x);
     if (pLoad == nullptr)
         pLoad = FindOverhangingLoad(x);
@@ -471,12 +471,12 @@ void CGLSensor::MoveBy(float dx, float dz, float dy)
     const auto y = static_cast<float>(dx * std::sin(a) + dy * std::cos(a));
     if (m_bBeamMode)
     {
-        m_fPositionX += x;
+        SetLocalX(GetLocalX() + x);
         m_fPositionZ += dz;
         m_fPositionY += y;
         return;
     }
-    m_fPositionX = std::clamp(m_fPositionX + x, 0.0f, m_pParentDevice->GetLength());
+    SetLocalX(std::clamp(GetLocalX() + x, 0.0f, m_pParentDevice->GetLength()));
 }
 
 float CGLSensor::GetWorldPositionX(int /*nIndex*/)

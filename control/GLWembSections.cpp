@@ -127,18 +127,18 @@ float CGLWembDoryOutput::Convey(float fDt)
         const float fStop = bFront ? fHalf : fAheadRear + m_fLoadGap + fHalf;
         float fLeft = fDt;
         bool bReached = true;
-        const float fDistance = p->m_fPositionX - fStop;
+        const float fDistance = p->GetLocalX() - fStop;
         if (fDistance > 0.0f)
         {
             const float fNeeded = m_fSpeed > 0.0f ? fDistance / m_fSpeed : fDt + 1.0f;
             if (fNeeded <= fDt)
             {
-                p->m_fPositionX = fStop;
+                p->SetLocalX(fStop);
                 fLeft = fDt - fNeeded;
             }
             else
             {
-                p->m_fPositionX -= m_fSpeed * fDt;
+                p->SetLocalX(p->GetLocalX() - (m_fSpeed * fDt));
                 fLeft = 0.0f;
                 bReached = false;
             }
@@ -152,7 +152,7 @@ float CGLWembDoryOutput::Convey(float fDt)
             continue;
         }
         bFront = false;
-        fAheadRear = p->m_fPositionX + fHalf;
+        fAheadRear = p->GetLocalX() + fHalf;
     }
     m_fLeftOver = std::fabs(fLeast - fDt) <= 0.001f ? 0.0f : fLeast;
     return m_fLeftOver;
@@ -269,7 +269,7 @@ float CGLWembReserverInput::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pLo
     if (m_WorkList.empty())
         return m_fLength;
     const CGLElement* pLast = m_WorkList.back();
-    return std::max(pLast->m_fPositionX - pLast->m_fLength / 2.0f, 0.0f);
+    return std::max(pLast->GetLocalX() - pLast->m_fLength / 2.0f, 0.0f);
 }
 
 float CGLWembReserverInput::Convey(float fDt)
@@ -283,23 +283,23 @@ float CGLWembReserverInput::Convey(float fDt)
         const float fStop =
             n == 0 ? m_fLength - END_MARGIN - fHalf : fAheadRear - m_fLoadGap - fHalf;
         float fLeft = fDt;
-        const float fDistance = fStop - p->m_fPositionX;
+        const float fDistance = fStop - p->GetLocalX();
         if (fDistance > 0.0f)
         {
             const float fNeeded = m_fSpeed > 0.0f ? fDistance / m_fSpeed : fDt + 1.0f;
             if (fNeeded <= fDt)
             {
-                p->m_fPositionX = fStop;
+                p->SetLocalX(fStop);
                 fLeft = fDt - fNeeded;
             }
             else
             {
-                p->m_fPositionX += m_fSpeed * fDt;
+                p->SetLocalX(p->GetLocalX() + (m_fSpeed * fDt));
                 fLeft = 0.0f;
             }
         }
         fLeast = std::min(fLeast, fLeft);
-        fAheadRear = p->m_fPositionX - fHalf;
+        fAheadRear = p->GetLocalX() - fHalf;
     }
     if (std::fabs(fLeast - fDt) > 0.001f)
         return fLeast;

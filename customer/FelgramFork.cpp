@@ -120,7 +120,7 @@ void CFelgramFork::InitializeElement()
     m_fForkTransferSpeed = 1.1f;
     m_fPickTime = m_fDeliverTime = 1.0f;
     m_pWalk->SetMover(this);
-    m_pWalk->GotoDirect(GetRotationZ(), m_fPositionX, m_fPositionY, m_fPositionX, m_fPositionY);
+    m_pWalk->GotoDirect(GetRotationZ(), GetLocalX(), m_fPositionY, GetLocalX(), m_fPositionY);
     m_strStockName.clear();
     ResetCommandFields();
     m_strDataFileName = ".\\tobrel_man1.dat";
@@ -301,15 +301,14 @@ void CFelgramFork::StartDrive(float gx, float gy)
     {
         // Out of the aisle first, then on by a planned path.
         float ex = gx, ey = gy;
-        pStock->GetAisleExitPoint(m_fPositionX, m_fPositionY, &ex, &ey, m_nBay);
-        m_pWalk->GotoDirect(fHeading, m_fPositionX, m_fPositionY, ex, ey);
+        pStock->GetAisleExitPoint(GetLocalX(), m_fPositionY, &ex, &ey, m_nBay);
+        m_pWalk->GotoDirect(fHeading, GetLocalX(), m_fPositionY, ex, ey);
         m_pWalk->AddPathPoint(gx, gy);
     }
     else if (pMap != nullptr)
-        m_pWalk->GotoPlanned(pMap, fHeading, m_fPositionX, m_fPositionY, gx, gy, 0.8f * m_fScale,
-                             0);
+        m_pWalk->GotoPlanned(pMap, fHeading, GetLocalX(), m_fPositionY, gx, gy, 0.8f * m_fScale, 0);
     else
-        m_pWalk->GotoDirect(fHeading, m_fPositionX, m_fPositionY, gx, gy);
+        m_pWalk->GotoDirect(fHeading, GetLocalX(), m_fPositionY, gx, gy);
     m_nState = STATE_DRIVING;
     m_strStockName.clear();
 }
@@ -323,7 +322,7 @@ void CFelgramFork::StartForCell(CFelgramStock* pStock, int nBay, int nLevel)
     if (m_strStockName != pStock->m_strName)
     {
         float ax = 0, ay = 0;
-        pStock->GetAisleEntryPoint(m_fPositionX, m_fPositionY, 1, nBay, &ax, &ay);
+        pStock->GetAisleEntryPoint(GetLocalX(), m_fPositionY, 1, nBay, &ax, &ay);
         StartDrive(ax, ay);
         pStock->AddAislePath(ax, ay, 1, nBay, aisle);
         for (const CPoint2D& p : aisle)
@@ -331,11 +330,11 @@ void CFelgramFork::StartForCell(CFelgramStock* pStock, int nBay, int nLevel)
     }
     else
     {
-        pStock->AddAislePath(m_fPositionX, m_fPositionY, 1, nBay, aisle);
+        pStock->AddAislePath(GetLocalX(), m_fPositionY, 1, nBay, aisle);
         m_pWalk->ClearPath();
         for (const CPoint2D& p : aisle)
             m_pWalk->AddPathPoint(p.x, p.y);
-        m_pWalk->StartNextLeg(GetRotationZ(), m_fPositionX, m_fPositionY);
+        m_pWalk->StartNextLeg(GetRotationZ(), GetLocalX(), m_fPositionY);
     }
     m_strStockName = pStock->m_strName;
     m_nState = STATE_DRIVING;
@@ -693,7 +692,7 @@ int CFelgramFork::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
             continue;
         case STATE_DRIVING:
         {
-            float x = m_fPositionX, y = m_fPositionY, h = GetRotationZ();
+            float x = GetLocalX(), y = m_fPositionY, h = GetRotationZ();
             const bool bArrived = m_pWalk->Step(t, x, y, h, "forklift");
             SetPositionX(x);
             SetPositionY(y);
@@ -707,7 +706,7 @@ int CFelgramFork::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
             else
             {
                 m_pWalk->SetWalkBackwards(0);
-                m_pWalk->TurnToward(GetRotationZ(), m_fPositionX, m_fPositionY, m_fTargetX,
+                m_pWalk->TurnToward(GetRotationZ(), GetLocalX(), m_fPositionY, m_fTargetX,
                                     m_fTargetY);
                 m_nState = STATE_LIFT;
             }

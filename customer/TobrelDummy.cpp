@@ -119,7 +119,7 @@ void CTobrelDummy::ExchangeProfileDefaults(int bWrite)
 
 void CTobrelDummy::GetLabelPosition(float* pX, float* pZ, float* pY)
 {
-    *pX = m_fPositionX;
+    *pX = GetLocalX();
     *pZ = m_fPositionZ;
     *pY = m_fPositionY;
 }

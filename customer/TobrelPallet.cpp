@@ -176,7 +176,7 @@ CTobrelDummyPallet::CTobrelDummyPallet(CGLElement& box)
     m_strName = box.m_strName;
     m_strText2 = box.GetBarCode();
     m_strText3 = box.GetDestination();
-    m_fPosition[0] = box.m_fPositionX;
+    m_fPosition[0] = box.GetLocalX();
     m_fPosition[1] = box.m_fPositionZ;
     m_fPosition[2] = box.m_fPositionY;
     m_fRotation[1] = box.GetLocalRotationZ();

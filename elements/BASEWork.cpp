@@ -688,7 +688,7 @@ void CBASEWork::UpdateWorldPoints(CGLElement* pFrameSource)
     // A point of the load's frame (X, height, Y) into the holder's frame by the load's own
     // placement, then on through the holder, which knows where it carries its loads.
     CMatrixStack stack;
-    stack.Translate(m_fPositionX, m_fPositionZ, m_fPositionY);
+    stack.Translate(GetLocalX(), m_fPositionZ, m_fPositionY);
     stack.Rotate(m_fRotationZ, 0.0, 1.0, 0.0);
     stack.Rotate(m_fRotationX, 1.0, 0.0, 0.0);
     stack.Rotate(m_fRotationY, 0.0, 0.0, 1.0);

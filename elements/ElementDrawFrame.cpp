@@ -253,7 +253,7 @@ void UndoParentRotations(CGLElement* pElement)
 
 void ApplyElementPlacement(const CGLElement* pElement)
 {
-    glTranslatef(pElement->m_fPositionX, pElement->m_fPositionZ, pElement->m_fPositionY);
+    glTranslatef(pElement->GetLocalX(), pElement->m_fPositionZ, pElement->m_fPositionY);
     glRotatef(pElement->m_fRotationX, 1.0f, 0.0f, 0.0f);
     glRotatef(pElement->m_fRotationZ, 0.0f, 1.0f, 0.0f);
     glRotatef(pElement->m_fRotationY, 0.0f, 0.0f, 1.0f);

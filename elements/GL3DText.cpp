@@ -450,7 +450,7 @@ void CGL3DText::TurnToViewer(CQoremuView* pView)
 void CGL3DText::Draw(CQoremuView* pView)
 {
     glPushMatrix();
-    glTranslatef(m_fPositionX, m_fPositionZ, m_fPositionY);
+    glTranslatef(GetLocalX(), m_fPositionZ, m_fPositionY);
     if (m_nForm == 1)
     {
         // The groups' turns are undone, so that the text can face the viewer.

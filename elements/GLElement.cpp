@@ -111,7 +111,7 @@ CGLElement* CGLElement::Create()
 void CGLElement::InitializeElement()
 {
     m_nExtra1 = m_nExtra2 = 0;
-    m_fPositionX = m_fPositionZ = m_fPositionY = 0.0f;
+    SetLocalX(m_fPositionZ = m_fPositionY = 0.0f);
     m_fRotationX = m_fRotationZ = m_fRotationY = 0.0f;
     m_fXScale = m_fYScale = m_fZScale = 1.0f;
     m_fLength = m_fWidth = m_fHeight = 1.0f;

@@ -1057,7 +1057,9 @@ public:
     }
 
     // Place and turn on the carrying element, read and set by the carrier's step: plain stores
-    // without a virtual call or a check (the step keeps its values in range itself).
+    // without a virtual call or a check (the step keeps its values in range itself). The place
+    // along the holder is reached only through GetLocalX and SetLocalX, so that a holder may
+    // keep it for its loads.
     float GetLocalX() const { return m_fPositionX; }
     float GetLocalY() const { return m_fPositionY; }
     void SetLocalX(float x) { m_fPositionX = x; }
@@ -1091,8 +1093,13 @@ public:
     unsigned int m_Flags[2] = {0u, 0u};
     int m_nStepMark = 0;
     int m_bAttached = 0;
-    float m_fPositionX = 0.0f, m_fPositionZ = 0.0f, m_fPositionY = 0.0f; // m; Z is height
-    float m_fLength = 1.0f, m_fWidth = 1.0f, m_fHeight = 1.0f;           // m
+
+private:
+    float m_fPositionX = 0.0f; // m
+
+public:
+    float m_fPositionZ = 0.0f, m_fPositionY = 0.0f;            // m; Z is height
+    float m_fLength = 1.0f, m_fWidth = 1.0f, m_fHeight = 1.0f; // m
     // What the step reads of every holder in every sub-step, and of a load handed over, fills
     // the second line.
     CGLElement* m_pNextDevice = nullptr;

@@ -62,7 +62,7 @@ void Transform(const double m[16], CVect3f& p)
 // Origin plus position, through the attached-to object's frame when the element is attached.
 CVect3f PlacedOrigin(CGLElement* p)
 {
-    CVect3f v(p->m_fOriginX + p->m_fPositionX, p->m_fOriginZ + p->m_fPositionZ,
+    CVect3f v(p->m_fOriginX + p->GetLocalX(), p->m_fOriginZ + p->m_fPositionZ,
               p->m_fOriginY + p->m_fPositionY);
     if (p->m_bAttached && p->m_pAttachedTo)
         p->m_pAttachedTo->LocalToWorld(v);
@@ -128,13 +128,13 @@ void CGLElement::WorldToLocalChainFrom(CVect3f& point, CGLElement* /*pChild*/)
 
 void CGLElement::GetPlacedPosition(float* pX, float* pZ, float* pY)
 {
-    CVect3f p(m_fOriginX + m_fPositionX, m_fOriginZ + m_fPositionZ, m_fOriginY + m_fPositionY);
+    CVect3f p(m_fOriginX + GetLocalX(), m_fOriginZ + m_fPositionZ, m_fOriginY + m_fPositionY);
     if (m_bAttached && m_pAttachedTo)
         m_pAttachedTo->LocalToWorld(p);
     else if (!IsPlacedDevice() && m_pParentDevice)
         m_pParentDevice->LocalToWorldFrom(p, this);
     else
-        p = CVect3f(m_fPositionX, m_fPositionZ, m_fPositionY);
+        p = CVect3f(GetLocalX(), m_fPositionZ, m_fPositionY);
     if (pX)
         *pX = static_cast<float>(p.x);
     if (pZ)

@@ -64,7 +64,7 @@ int CGLElement::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
         auto it =
             std::find_if(m_WorkList.begin(), m_WorkList.end(),
                          [pChild](CGLElement* p)
-                         { return p && p->IsDummy() && p->m_fPositionX == pChild->m_fPositionX; });
+                         { return p && p->IsDummy() && p->GetLocalX() == pChild->GetLocalX(); });
         if (it != m_WorkList.end())
             m_WorkList.erase(it);
         insertAt(m_WorkList);

@@ -158,7 +158,7 @@ void CGLElement::GetOutletPointFor(CGLElement* pLoad, double* pX, double* pZ, do
 
 void CGLElement::SetPositionX(float fValue)
 {
-    m_fPositionX = fValue;
+    SetLocalX(fValue);
 }
 
 void CGLElement::SetPositionZ(float fValue)
@@ -173,7 +173,7 @@ void CGLElement::SetPositionY(float fValue)
 
 void CGLElement::SetPosition(float x, float z, float y)
 {
-    m_fPositionX = x;
+    SetLocalX(x);
     m_fPositionZ = z;
     m_fPositionY = y;
 }
@@ -218,7 +218,7 @@ void CGLElement::SetRotation(float x, float z, float y)
 
 void CGLElement::SetPositionXY(float x, float y)
 {
-    m_fPositionX = x;
+    SetLocalX(x);
     m_fPositionY = y;
 }
 
@@ -296,7 +296,7 @@ int CGLElement::GetFloorField()
 
 float CGLElement::GetPositionX()
 {
-    return m_fPositionX;
+    return GetLocalX();
 }
 
 float CGLElement::GetPositionZ()
@@ -326,7 +326,7 @@ float CGLElement::GetRotationY()
 
 float CGLElement::GetWorldPositionX(int /*nIndex*/)
 {
-    return m_fOriginX + m_fPositionX;
+    return m_fOriginX + GetLocalX();
 }
 
 float CGLElement::GetWorldPositionZ(int /*nIndex*/)
@@ -426,7 +426,7 @@ void CGLElement::CopyPositionFrom(CGLElement* pSource)
 {
     if (pSource == nullptr)
         return;
-    m_fPositionX = pSource->GetPositionX();
+    SetLocalX(pSource->GetPositionX());
     m_fPositionZ = pSource->GetPositionZ();
     m_fPositionY = pSource->GetPositionY();
 }
@@ -434,7 +434,7 @@ void CGLElement::CopyPositionFrom(CGLElement* pSource)
 int CGLElement::GetPosition(int /*nIgnored*/, float* pX, float* pZ, float* pY)
 {
     if (pX)
-        *pX = m_fPositionX;
+        *pX = GetLocalX();
     if (pZ)
         *pZ = m_fPositionZ;
     if (pY)
@@ -445,7 +445,7 @@ int CGLElement::GetPosition(int /*nIgnored*/, float* pX, float* pZ, float* pY)
 void CGLElement::GetPositionAsDouble(CGLElement* /*pIgnored*/, double* pX, double* pZ, double* pY)
 {
     if (pX)
-        *pX = m_fPositionX;
+        *pX = GetLocalX();
     if (pZ)
         *pZ = m_fPositionZ;
     if (pY)

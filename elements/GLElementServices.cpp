@@ -41,7 +41,7 @@ bool CGLElement::LogPositionReceived(double dTime, int /*nReserved*/, double x, 
         dHeading = y >= m_dReceivedY ? 270.0 : 90.0;
     else
         dHeading = std::atan2(-dy, dx) * 180.0 / M_PI;
-    m_fPositionX = static_cast<float>(x);
+    SetLocalX(static_cast<float>(x));
     m_fPositionZ = static_cast<float>(z);
     m_fPositionY = static_cast<float>(y);
     m_dReceivedX = x;

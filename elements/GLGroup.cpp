@@ -52,7 +52,7 @@ CGLGroup::CGLGroup(float x, float z, float y, const std::string& strName, int nN
                    CElementDocServices* pDocument)
 {
     DefaultValues();
-    m_fPositionX = x;
+    SetLocalX(x);
     m_fPositionZ = z;
     m_fPositionY = y;
     m_strName = strName;
@@ -95,7 +95,7 @@ int CGLGroup::AddMember(CGLElement* p)
     if (p == nullptr || p == this ||
         std::find(m_WorkList.begin(), m_WorkList.end(), p) != m_WorkList.end())
         return 0;
-    p->m_fPositionX -= m_fPositionX;
+    p->SetLocalX(p->GetLocalX() - GetLocalX());
     p->m_fPositionZ -= m_fPositionZ;
     p->m_fPositionY -= m_fPositionY;
     m_WorkList.push_back(p);
@@ -113,7 +113,7 @@ void CGLGroup::AttachMembers()
     for (auto it = m_WorkList.rbegin(); it != m_WorkList.rend(); ++it)
     {
         AttachOne(*it);
-        (*it)->m_fPositionX -= m_fPositionX;
+        (*it)->SetLocalX((*it)->GetLocalX() - GetLocalX());
         (*it)->m_fPositionZ -= m_fPositionZ;
         (*it)->m_fPositionY -= m_fPositionY;
     }
@@ -122,9 +122,9 @@ void CGLGroup::AttachMembers()
 
 void CGLGroup::ToModelFrame(CGLElement* p)
 {
-    CVect3f v(p->m_fPositionX, p->m_fPositionZ, p->m_fPositionY);
+    CVect3f v(p->GetLocalX(), p->m_fPositionZ, p->m_fPositionY);
     LocalToWorld(v);
-    p->m_fPositionX = static_cast<float>(v.x);
+    p->SetLocalX(static_cast<float>(v.x));
     p->m_fPositionZ = static_cast<float>(v.y);
     p->m_fPositionY = static_cast<float>(v.z);
     if (KeepsRotation(p))
@@ -139,9 +139,9 @@ void CGLGroup::ToModelFrame(CGLElement* p)
 
 void CGLGroup::ToGroupFrame(CGLElement* p)
 {
-    CVect3f v(p->m_fPositionX, p->m_fPositionZ, p->m_fPositionY);
+    CVect3f v(p->GetLocalX(), p->m_fPositionZ, p->m_fPositionY);
     WorldToLocal(v);
-    p->m_fPositionX = static_cast<float>(v.x);
+    p->SetLocalX(static_cast<float>(v.x));
     p->m_fPositionZ = static_cast<float>(v.y);
     p->m_fPositionY = static_cast<float>(v.z);
     if (KeepsRotation(p))
@@ -176,7 +176,7 @@ void CGLGroup::Regroup(CGLElement* pLeader)
         auto it = std::find(m_WorkList.begin(), m_WorkList.end(), pLeader);
         if (it != m_WorkList.end())
             std::rotate(m_WorkList.begin(), it, it + 1);
-        m_fPositionX = pLeader->m_fPositionX;
+        SetLocalX(pLeader->GetLocalX());
         m_fPositionZ = pLeader->m_fPositionZ;
         m_fPositionY = pLeader->m_fPositionY;
         m_fRotationX = pLeader->m_fRotationX;
@@ -398,7 +398,7 @@ void CGLGroup::MoveBy(float dx, float dz, float dy)
     if (dx == 0.0f && dz == 0.0f && dy == 0.0f)
         return;
     // The members follow through their attachment: only the group's own position moves.
-    m_fPositionX += dx;
+    SetLocalX(GetLocalX() + dx);
     m_fPositionZ += dz;
     m_fPositionY += dy;
 }

@@ -207,7 +207,7 @@ bool CQoremuView::FitAllDistance(const std::vector<CGLElement*>& elements, doubl
     {
         if (pElement == nullptr || pElement->m_bAttached)
             continue;
-        const float x = pElement->m_fPositionX, y = pElement->m_fPositionY;
+        const float x = pElement->GetLocalX(), y = pElement->m_fPositionY;
         if (!bAny)
         {
             fMinX = fMaxX = x;

@@ -108,7 +108,7 @@ bool CGLInstructionListMan::StartAisleRoute(CGLElement* pTarget, float a1, float
                          : nullptr;
     if (!bExit && !bEntrance)
         return false;
-    const float wx = m_fPositionX, wy = m_fPositionY;
+    const float wx = GetLocalX(), wy = m_fPositionY;
     if (bCell)
     {
         // The cell's approach point on the side (on the floor), and the point the worker faces.
@@ -196,14 +196,14 @@ void CGLInstructionListMan::WalkToStockPoint(CGLElement* pPoint, float ex, float
 {
     auto* pDoc = dynamic_cast<CQoremuDoc*>(m_pDocument);
     CObstacleMap* pMap = pDoc != nullptr ? pDoc->GetObstacleMap(m_nFloor) : nullptr;
-    m_pGoto->GotoPlanned(pMap, m_fRotationZ, m_fPositionX, m_fPositionY, ex, ez,
+    m_pGoto->GotoPlanned(pMap, m_fRotationZ, GetLocalX(), m_fPositionY, ex, ez,
                          m_aFloatSettings[12], HasHandMotions(m_nForm) ? 1 : 0);
     float px = ex, ph = 0.0f, pz = ez;
     if (auto* pIOPoint = dynamic_cast<CGLStockIOpoint*>(pPoint))
         pIOPoint->GetCentre(&px, &ph, &pz);
     SetFacePoint(px, ph, pz);
     m_nWorkState = ILM_STATE_WALK;
-    m_pGoto->PlanPathFromCurrent(pMap, m_fRotationZ, m_fPositionX, m_fPositionY,
+    m_pGoto->PlanPathFromCurrent(pMap, m_fRotationZ, GetLocalX(), m_fPositionY,
                                  m_aFloatSettings[13]);
 }
 
@@ -271,12 +271,11 @@ void CGLInstructionListMan::ArriveAtStockExit()
     if (pMovable != nullptr)
     {
         // Into the aisle the movable stock opens: to the point of the target cell in it.
-        float cx = m_fPositionX, cz = m_fPositionY;
+        float cx = GetLocalX(), cz = m_fPositionY;
         pMovable->GetCellAislePoint(m_anCellInWork[0], m_anCellInWork[1], 1.5f * m_fYScale, &cx,
                                     &cz);
-        m_pGoto->GotoPlanned(pMap, m_fRotationZ, m_fPositionX, m_fPositionY, cx, cz, s[12],
-                             nFilter);
-        m_pGoto->PlanPathFromCurrent(pMap, m_fRotationZ, m_fPositionX, m_fPositionY, s[13]);
+        m_pGoto->GotoPlanned(pMap, m_fRotationZ, GetLocalX(), m_fPositionY, cx, cz, s[12], nFilter);
+        m_pGoto->PlanPathFromCurrent(pMap, m_fRotationZ, GetLocalX(), m_fPositionY, s[13]);
         m_strViaPoint = pTarget->GetName();
     }
     else
@@ -286,9 +285,9 @@ void CGLInstructionListMan::ArriveAtStockExit()
         if (bAisles)
             SetArmTargets(s[SETTING_ARRIVAL], s[SETTING_ARRIVAL + 2], s[SETTING_ARRIVAL + 1],
                           s[SETTING_ARRIVAL + 3]);
-        m_pGoto->PlanPathVia(pMap, 1, m_fPositionX, m_fPositionY, s[SETTING_GOAL],
+        m_pGoto->PlanPathVia(pMap, 1, GetLocalX(), m_fPositionY, s[SETTING_GOAL],
                              s[SETTING_GOAL + 2], s[12], nFilter);
-        m_pGoto->PlanPathFromCurrent(pMap, m_fRotationZ, m_fPositionX, m_fPositionY, s[13]);
+        m_pGoto->PlanPathFromCurrent(pMap, m_fRotationZ, GetLocalX(), m_fPositionY, s[13]);
         m_strViaPoint = bAisles ? pTarget->GetName() : std::string();
     }
     m_nWorkState = ILM_STATE_WALK;
@@ -334,9 +333,9 @@ bool CGLInstructionListMan::ArriveAtStockEntrance(double dTime)
                   s[SETTING_ARRIVAL + 3]);
     auto* pDoc = dynamic_cast<CQoremuDoc*>(m_pDocument);
     CObstacleMap* pMap = pDoc != nullptr ? pDoc->GetObstacleMap(m_nFloor) : nullptr;
-    m_pGoto->PlanPath(pMap, 1, m_fPositionX, m_fPositionY, s[SETTING_GOAL], s[SETTING_GOAL + 2],
+    m_pGoto->PlanPath(pMap, 1, GetLocalX(), m_fPositionY, s[SETTING_GOAL], s[SETTING_GOAL + 2],
                       s[12], HasHandMotions(m_nForm) ? 1 : 0);
-    m_pGoto->PlanPathFromCurrent(pMap, m_fRotationZ, m_fPositionX, m_fPositionY, s[13]);
+    m_pGoto->PlanPathFromCurrent(pMap, m_fRotationZ, GetLocalX(), m_fPositionY, s[13]);
     m_nWorkState = ILM_STATE_WALK;
     return true;
 }

@@ -146,7 +146,7 @@ CGLInstructionListMan::CGLInstructionListMan(float x, float z, float y, const st
     m_strName = strName;
     m_pDocument = pDocument;
     m_Variables.SetDocument(dynamic_cast<CQoremuDoc*>(pDocument));
-    m_pGoto->GotoDirect(m_fRotationZ, m_fPositionX, m_fPositionY, m_fPositionX, m_fPositionY);
+    m_pGoto->GotoDirect(m_fRotationZ, GetLocalX(), m_fPositionY, GetLocalX(), m_fPositionY);
 }
 
 CGLInstructionListMan::~CGLInstructionListMan()
@@ -218,7 +218,7 @@ void CGLInstructionListMan::InitializeElement()
     if (m_pGoto)
     {
         m_pGoto->SetMover(this);
-        m_pGoto->GotoDirect(m_fRotationZ, m_fPositionX, m_fPositionY, m_fPositionX, m_fPositionY);
+        m_pGoto->GotoDirect(m_fRotationZ, GetLocalX(), m_fPositionY, GetLocalX(), m_fPositionY);
     }
     m_strViaPoint.clear();
     m_pDeviceInWork = nullptr;

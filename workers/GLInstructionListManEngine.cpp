@@ -626,11 +626,11 @@ int CGLInstructionListMan::WalkStep(float& fTime)
 {
     if (m_nForm != 7)
         m_fForkTurnAngle = 0.0f;
-    float x = m_fPositionX, y = m_fPositionY, h = m_fRotationZ;
+    float x = GetLocalX(), y = m_fPositionY, h = m_fRotationZ;
     const bool bDone = m_pGoto->Step(fTime, x, y, h, m_aStatusTexts[TEXT_MANAGER]);
     if (!m_pGoto->IsFrameChangePending())
     {
-        m_fPositionX = x;
+        SetLocalX(x);
         m_fPositionY = y;
         m_fRotationZ = h;
     }
@@ -670,12 +670,12 @@ int CGLInstructionListMan::WalkStep(float& fTime)
     if (m_nStepFlags & STEP_FLAG_SIDEWAYS)
     {
         m_pGoto->GetTurn().SetSpeed(GetTurnSpeed());
-        m_pGoto->TurnTowardOffset(m_fRotationZ, m_fPositionX, m_fPositionY,
+        m_pGoto->TurnTowardOffset(m_fRotationZ, GetLocalX(), m_fPositionY,
                                   static_cast<float>(-m_adStandOff[0]),
                                   static_cast<float>(-m_adStandOff[1]), fx, fy);
     }
     else
-        m_pGoto->TurnToward(m_fRotationZ, m_fPositionX, m_fPositionY, fx, fy);
+        m_pGoto->TurnToward(m_fRotationZ, GetLocalX(), m_fPositionY, fx, fy);
     const double dTurn = NormalizeAngle180(m_pGoto->GetTurn().GetTargetHeading() -
                                            static_cast<double>(m_fRotationZ));
     m_nTurnClass = std::fabs(dTurn) < 45.0 ? 1 : 0;
@@ -791,7 +791,7 @@ int CGLInstructionListMan::CheckStep(float& fTime)
         // The remaining turn toward the face point picks the carrying pose of the turning
         // forms.
         const double dFace = CYRotateAction::HeadingToward(
-            0.0f, 0, m_fRotationZ, m_fPositionX, m_fPositionY, m_afFacePoint[0], m_afFacePoint[2]);
+            0.0f, 0, m_fRotationZ, GetLocalX(), m_fPositionY, m_afFacePoint[0], m_afFacePoint[2]);
         const double dRest = std::fabs(NormalizeAngle180(dFace - m_fRotationZ));
         switch (m_nForm)
         {

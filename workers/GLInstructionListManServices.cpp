@@ -93,7 +93,7 @@ void CGLInstructionListMan::UpdateCurrentArea(float fTime)
     CGLElement* pArea = nullptr;
     if (pDoc != nullptr)
     {
-        double x = m_fPositionX, z = m_fPositionZ, y = m_fPositionY;
+        double x = GetLocalX(), z = m_fPositionZ, y = m_fPositionY;
         if (m_pParentDevice != nullptr)
             GetPositionAsDouble(nullptr, &x, &z, &y);
         pArea = pDoc->FindProcessAreaAt(this, static_cast<float>(x), static_cast<float>(y),
@@ -182,7 +182,7 @@ bool CGLInstructionListMan::OverlapsWorker(CGLElement* pOther)
     CGLInstructionListMan* pO = pOther != this ? DetectingWorker(pOther) : nullptr;
     if (pO == nullptr || pO->GetFloorField() != GetFloorField())
         return false;
-    return RangesOverlap(*this, m_fPositionX, m_fPositionY, *pO, pO->GetPositionX(),
+    return RangesOverlap(*this, GetLocalX(), m_fPositionY, *pO, pO->GetPositionX(),
                          pO->GetPositionY());
 }
 
@@ -194,9 +194,9 @@ bool CGLInstructionListMan::IsMoveBlockedByWorker(CGLElement* pOther, double x1,
         return false;
     // A move that starts inside the range can always go on, or two workers that met would
     // stand still for ever.
-    if (RangesOverlap(*this, m_fPositionX, m_fPositionY, *pO, x1, y1))
+    if (RangesOverlap(*this, GetLocalX(), m_fPositionY, *pO, x1, y1))
         return false;
-    return RangesOverlap(*this, m_fPositionX, m_fPositionY, *pO, x2, y2);
+    return RangesOverlap(*this, GetLocalX(), m_fPositionY, *pO, x2, y2);
 }
 
 void CGLInstructionListMan::GetWalkTarget(double& x, double& y) const
@@ -321,7 +321,7 @@ void CGLInstructionListMan::PlaceAtHome()
         // Riding along, the worker's position is in the carrier's frame.
         if (pCarrier != nullptr)
             pCarrier->WorldToLocalChain(home);
-        m_fPositionX = static_cast<float>(home.x);
+        SetLocalX(static_cast<float>(home.x));
         m_fPositionZ = static_cast<float>(home.y);
         m_fPositionY = static_cast<float>(home.z);
         m_fRotationX = rx;

@@ -61,10 +61,10 @@ void CGLInstructionListMan::PlanWalkTo(float x, float y)
                            ? nullptr
                            : m_pDocument->FindElementByName(m_strViaPoint);
     if (pVia != nullptr)
-        m_pGoto->PlanPathVia(pMap, 0, m_fPositionX, m_fPositionY, x, y, m_aFloatSettings[12],
+        m_pGoto->PlanPathVia(pMap, 0, GetLocalX(), m_fPositionY, x, y, m_aFloatSettings[12],
                              bHands);
     else
-        m_pGoto->GotoPlanned(pMap, m_fRotationZ, m_fPositionX, m_fPositionY, x, y,
+        m_pGoto->GotoPlanned(pMap, m_fRotationZ, GetLocalX(), m_fPositionY, x, y,
                              m_aFloatSettings[12], bHands);
 }
 
@@ -78,7 +78,7 @@ void CGLInstructionListMan::WalkToPoint(float x, float /*z*/, float y, float fx,
         return;
     if (m_bFixedPosition)
     {
-        x = fx = m_fPositionX;
+        x = fx = GetLocalX();
         y = fy = m_fPositionY;
         fz = m_fPositionZ;
     }
@@ -89,7 +89,7 @@ void CGLInstructionListMan::WalkToPoint(float x, float /*z*/, float y, float fx,
     m_pGoto->SetTargetZ(y);
     auto* pDoc = dynamic_cast<CQoremuDoc*>(m_pDocument);
     m_pGoto->PlanPathFromCurrent(pDoc != nullptr ? pDoc->GetObstacleMap(m_nFloor) : nullptr,
-                                 m_fRotationZ, m_fPositionX, m_fPositionY, m_aFloatSettings[13]);
+                                 m_fRotationZ, GetLocalX(), m_fPositionY, m_aFloatSettings[13]);
     if (!m_bFixedPosition)
         m_strViaPoint.clear();
 }
@@ -220,7 +220,7 @@ void CGLInstructionListMan::WalkToSide(CGLElement* pDevice, const std::string& s
                   m_afArmRates[nRate + 1]);
     if (m_bFixedPosition)
     {
-        x = rx = m_fPositionX;
+        x = rx = GetLocalX();
         y = ry = m_fPositionY;
         z = m_fPositionZ;
     }
@@ -273,7 +273,7 @@ void CGLInstructionListMan::WalkToInsertPoint(CMessage* pLine, CGLElement* pDevi
     float ax = 0.0f, az = 0.0f, ay = 0.0f, bx = 0.0f, bz = 0.0f, by = 0.0f;
     pDevice->GetBoxMin(&ax, &az, &ay);
     pDevice->GetBoxMax(&bx, &bz, &by);
-    const double px = m_fPositionX, py = m_fPositionY;
+    const double px = GetLocalX(), py = m_fPositionY;
     const double abx = static_cast<double>(bx) - ax, aby = static_cast<double>(by) - ay;
     const double apx = px - ax, apy = py - ay;
     const double ab2 = abx * abx + aby * aby;
@@ -334,7 +334,7 @@ void CGLInstructionListMan::WalkToInsertPoint(CMessage* pLine, CGLElement* pDevi
     SetArmTargets(m_afArmPose[4], m_afArmPose[5], m_afArmRates[2], m_afArmRates[3]);
     if (m_bFixedPosition)
     {
-        tx = m_fPositionX;
+        tx = GetLocalX();
         ty = m_fPositionY;
     }
     if (m_nWorkFlags & WORK_FLAG_ACCESS_HELD)

@@ -29,7 +29,7 @@ void RunLoadLoop(benchmark::State& state, int nConveyors, float fLoadX,
         CGLElement* pLoad = NewBenchLoad(nConveyors + i + 1);
         doc.AddElement(pLoad, true);
         loop[i]->AddBox(pLoad);
-        pLoad->m_fPositionX = fLoadX;
+        pLoad->SetLocalX(fLoadX);
     }
     RunStepBenchmark(state, doc, static_cast<std::size_t>(nConveyors),
                      [&]

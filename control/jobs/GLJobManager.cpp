@@ -419,7 +419,7 @@ void CGLJobManager::Draw(CQoremuView* pView)
     // green (thin to thick), each in three pieces over the horizontal distance.
     auto drawLine = [this](CGLElement* pOther, float r, float g, float b, bool bThickFirst)
     {
-        const float x0 = m_fPositionX, h0 = m_fPositionZ + m_fHeight * 0.5f, y0 = m_fPositionY;
+        const float x0 = GetLocalX(), h0 = m_fPositionZ + m_fHeight * 0.5f, y0 = m_fPositionY;
         const float x1 = pOther->GetPositionX(), h1 = pOther->GetPositionZ(),
                     y1 = pOther->GetPositionY();
         SetGLColor(r, g, b);

@@ -84,7 +84,7 @@ void AddWorkerToSelectedManager(CQoremuDoc& doc)
         std::string strMaster;
         const int nMasterId = doc.NewElementName("TM_", strMaster);
         CGLElement* pMaster = CreateElementByClassName(
-            RUNTIME_CLASS(CGLTaskMaster), pSelected->m_fPositionX + d, pSelected->m_fPositionZ,
+            RUNTIME_CLASS(CGLTaskMaster), pSelected->GetLocalX() + d, pSelected->m_fPositionZ,
             pSelected->m_fPositionY + d, strMaster, nMasterId, &doc);
         if (pMaster == nullptr || !IsJobManagerElement(pMaster))
             return;
@@ -105,7 +105,7 @@ void AddWorkerToSelectedManager(CQoremuDoc& doc)
         ShowMessageBox(469, MB_OK);
         return;
     }
-    auto* pWorker = new CGLInstructionListMan(pManager->m_fPositionX + d, pManager->m_fPositionZ,
+    auto* pWorker = new CGLInstructionListMan(pManager->GetLocalX() + d, pManager->m_fPositionZ,
                                               pManager->m_fPositionY + d, strName, nId, &doc);
     pManager->AddConnection(kWorkerLink, pWorker);
     pWorker->AddIncomingConnection(kWorkerLink, pManager);

@@ -172,7 +172,7 @@ bool CGLJobManager::JoinWorker(CGLInstructionListMan* pW)
     pW->SetJobType(m_strJobType);
     pW->SetJobProcess(m_strJobProcess);
     pW->SetFloorField(m_nFloor);
-    pW->SetHomePosition(m_fPositionX, m_fPositionZ, m_fPositionY, m_fRotationX, m_fRotationZ,
+    pW->SetHomePosition(GetLocalX(), m_fPositionZ, m_fPositionY, m_fRotationX, m_fRotationZ,
                         m_fRotationY, m_nFloor);
     pW->SetForm(m_nManForm);
     ApplyWorkerSettings(pW);
@@ -232,7 +232,7 @@ CGLInstructionListMan* CGLJobManager::CreateWorker()
         return nullptr;
     int nNumber = 0;
     const std::string strName = m_pDocument->NewElementName("INSTRUCTION_LIST_MAN_", &nNumber);
-    auto* pW = new CGLInstructionListMan(m_fPositionX, m_fPositionZ, m_fPositionY, strName, nNumber,
+    auto* pW = new CGLInstructionListMan(GetLocalX(), m_fPositionZ, m_fPositionY, strName, nNumber,
                                          m_pDocument);
     if (!JoinWorker(pW))
     {

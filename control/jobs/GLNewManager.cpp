@@ -219,7 +219,7 @@ void CGLNewManager::Draw(CQoremuView* pView)
         SetGLColor(r, g, b);
         glLineWidth(1.0f);
         glBegin(GL_LINES);
-        glVertex3f(m_fPositionX, m_fPositionZ + m_fHeight * 0.5f, m_fPositionY);
+        glVertex3f(GetLocalX(), m_fPositionZ + m_fHeight * 0.5f, m_fPositionY);
         glVertex3f(pOther->GetPositionX(), pOther->GetPositionZ(), pOther->GetPositionY());
         glEnd();
     };

@@ -142,7 +142,7 @@ int CGLPositionMover::ResetForRun()
             continue;
         float x = 0.0f, y = 0.0f, fRotation = 0.0f;
         PlaceOnTrack(d, x, y, fRotation);
-        pNeighbour->m_fPositionX = m_fPositionX + x;
+        pNeighbour->SetLocalX(GetLocalX() + x);
         pNeighbour->m_fPositionY = m_fPositionY + y;
         pNeighbour->m_fRotationZ = fRotation;
     }
@@ -157,7 +157,7 @@ int CGLPositionMover::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     {
         if (p == nullptr)
             continue;
-        p->m_fPositionX += fDt * m_afRates[0];
+        p->SetLocalX(p->GetLocalX() + (fDt * m_afRates[0]));
         p->m_fPositionZ += fDt * m_afRates[1];
         p->m_fPositionY += fDt * m_afRates[2];
         p->m_fRotationX = Turn(p->m_fRotationX, fDt * m_afRates[3]);

@@ -514,7 +514,7 @@ void CGLCamera::Draw(CQoremuView* pView)
     if (m_pTarget != nullptr)
     {
         // Turned towards the target: the aim replaces the camera's own rotations.
-        glTranslatef(m_fPositionX, m_fPositionZ, m_fPositionY);
+        glTranslatef(GetLocalX(), m_fPositionZ, m_fPositionY);
         glRotated(m_dAimYaw, 0.0, 1.0, 0.0);
         glRotated(m_dAimPitch, 0.0, 0.0, 1.0);
     }

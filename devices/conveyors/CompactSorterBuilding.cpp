@@ -249,7 +249,7 @@ CGLCompactSorter::CGLCompactSorter(CGLCompactSorter* pFrom, const CVect3f& P1, c
                                    CElementDocServices* pDocument)
     : CGLCompactSorter()
 {
-    m_fPositionX = P1.x;
+    SetLocalX(P1.x);
     m_fPositionY = P1.z;
     m_strName = strName;
     m_nId = nNumber;

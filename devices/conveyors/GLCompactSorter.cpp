@@ -90,7 +90,7 @@ float CGLCompactSorter::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/
     if (m_WorkList.empty())
         return m_fLength;
     const CGLElement* pLast = m_WorkList.back();
-    return pLast->m_fPositionX - pLast->m_fLength / 2.0f;
+    return pLast->GetLocalX() - pLast->m_fLength / 2.0f;
 }
 
 int CGLCompactSorter::AddBox(CGLElement* pItem)
@@ -102,12 +102,12 @@ int CGLCompactSorter::AddBox(CGLElement* pItem)
     {
         // An overshoot longer than a section passes on to the section after it. Sections of no
         // length could pass it round a loop for ever: the walk ends after each live section.
-        for (int nVisited = 0; pItem->m_fPositionX > pHere->m_fLength; ++nVisited)
+        for (int nVisited = 0; pItem->GetLocalX() > pHere->m_fLength; ++nVisited)
         {
             CGLElement* pNext = pHere->m_pNextDevice;
             if (pNext == nullptr || nVisited > s_nInstances)
                 return 0;
-            pItem->m_fPositionX -= pHere->m_fLength;
+            pItem->SetLocalX(pItem->GetLocalX() - pHere->m_fLength);
             CGLCompactSorter* pSorter = AsSorter(pNext);
             if (pSorter == nullptr)
                 return pNext->AddBox(pItem);
@@ -117,7 +117,7 @@ int CGLCompactSorter::AddBox(CGLElement* pItem)
         pItem->MarkStepDone();
     }
     else
-        pItem->m_fPositionX = 0.0f;
+        pItem->SetLocalX(0.0f);
     pItem->SetParentDevice(pHere);
     pItem->SetPlacedDevice(0);
     pHere->m_WorkList.push_back(pItem);
@@ -128,12 +128,12 @@ int CGLCompactSorter::AddBox(CGLElement* pItem)
 
 bool CGLCompactSorter::HandOn(CGLElement* pItem, float fOvershoot)
 {
-    const float x = pItem->m_fPositionX;
+    const float x = pItem->GetLocalX();
     pItem->SetBit(kCarriedPosition, true);
-    pItem->m_fPositionX = fOvershoot;
+    pItem->SetLocalX(fOvershoot);
     if (m_pNextDevice->AddBox(pItem))
         return true;
-    pItem->m_fPositionX = x;
+    pItem->SetLocalX(x);
     return false;
 }
 
@@ -156,7 +156,7 @@ int CGLCompactSorter::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         for (std::size_t i = 0; i < m_WorkList.size();)
         {
             CGLElement* c = m_WorkList[i];
-            const float x = c->m_fPositionX;
+            const float x = c->GetLocalX();
             bool bGone = false;
             if (IsMovedInThisStep(c))
                 ;
@@ -179,7 +179,7 @@ int CGLCompactSorter::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     float b = 0.0f; // how far loads riding directly on the section close up when it stops
     for (CGLElement* c : m_WorkList)
     {
-        const float x = c->m_fPositionX;
+        const float x = c->GetLocalX();
         if (IsMovedInThisStep(c) || x > L)
             ;
         else if (m_bStopped)
@@ -300,7 +300,7 @@ CGLElement* CGLCompactSorter::FindOutletForTray(float fDt, CGLTray* pTray, CGLEl
     const float d1 = v * (fLoadWidth / 2.0f) / ps;
     const float D = d1 + v * ((pTray->m_fWidth - fLoadWidth) / 2.0f) / ps;
     const float fReach = v * fDt > D ? v * fDt : D;
-    const float x = pTray->m_fPositionX;
+    const float x = pTray->GetLocalX();
     const std::string& strDestination = pTray->m_strDestination;
     for (CGLElement* s : m_OutletList)
     {
@@ -309,9 +309,9 @@ CGLElement* CGLCompactSorter::FindOutletForTray(float fDt, CGLTray* pTray, CGLEl
         CGLElement* n = s->m_pNextDevice;
         if (n == nullptr || n->m_fWidth < d1)
             continue;
-        if (s->m_fPositionX > x + fReach)
+        if (s->GetLocalX() > x + fReach)
             return nullptr;
-        if (x < s->m_fPositionX + n->m_fWidth / 2.0f - D + fLoadLength / 2.0f &&
+        if (x < s->GetLocalX() + n->m_fWidth / 2.0f - D + fLoadLength / 2.0f &&
             n->GetFreeRoom(s, pLoad) >= fLoadLength)
             return s;
     }
@@ -350,14 +350,14 @@ CGLTray* CGLCompactSorter::FindTrayForInlet(CGLSorterInputSection* pInlet, CGLEl
     if (pInlet == nullptr || pLoad == nullptr)
         return nullptr;
     const float v = m_fSpeed;
-    const float xi = pInlet->m_fPositionX, fLoadWidth = pLoad->m_fWidth;
+    const float xi = pInlet->GetLocalX(), fLoadWidth = pLoad->m_fWidth;
     const bool bConveyors = pInlet->GetInputMode() != 0;
     for (CGLElement* p : m_WorkList)
     {
         if (!p->IsKindOf(RUNTIME_CLASS(CGLTray)) || p->GetFreeRoom(this, pLoad) <= 0.0f)
             continue;
         auto* t = static_cast<CGLTray*>(p);
-        const float x = t->m_fPositionX;
+        const float x = t->GetLocalX();
         const float diff = (pInlet->m_fLength + 0.8f * t->m_fLength) / 2.0f - fLoadWidth;
         if (bConveyors)
         {
@@ -378,7 +378,7 @@ void CGLCompactSorter::SortSectionLists()
     for (CElementList* pList : {&m_InletList, &m_OutletList})
         std::stable_sort(pList->begin(), pList->end(),
                          [](const CGLElement* a, const CGLElement* b)
-                         { return a->m_fPositionX < b->m_fPositionX; });
+                         { return a->GetLocalX() < b->GetLocalX(); });
 }
 
 int CGLCompactSorter::InsertSorted(CElementList& list, CGLElement* pSection)
@@ -388,7 +388,7 @@ int CGLCompactSorter::InsertSorted(CElementList& list, CGLElement* pSection)
         return 0;
     auto it = std::find_if(list.rbegin(), list.rend(),
                            [pSection](const CGLElement* p)
-                           { return p->m_fPositionX < pSection->m_fPositionX; });
+                           { return p->GetLocalX() < pSection->GetLocalX(); });
     list.insert(it.base(), pSection);
     return 1;
 }
@@ -606,7 +606,7 @@ void CGLCompactSorter::DrawItems(CQoremuView* pView)
     for (CGLElement* p : m_WorkList)
     {
         glPushMatrix();
-        const float fTurn = TurnOntoTrack(p->m_fPositionX);
+        const float fTurn = TurnOntoTrack(p->GetLocalX());
         // Beside the track (sides 0 and 2) the item hangs off the track's edge.
         glTranslatef(-p->m_fLength / 2.0f, m_fHeight,
                      -p->m_fWidth / 2.0f + fSide * (p->m_fWidth + m_fWidth) / 2.0f);

@@ -201,7 +201,7 @@ CGLConveyer::CGLConveyer(CGLElement* pReference, float x1, float y1, float z1, f
     const double nAlong = -std::sin(dPitch); // horizontal part of the normal, along the heading
     const double nUp = std::cos(dPitch);
     const double h = m_fHeight;
-    m_fPositionX = static_cast<float>((x1 + x2) / 2.0 - h * nAlong * ux);
+    SetLocalX(static_cast<float>((x1 + x2) / 2.0 - h * nAlong * ux));
     m_fPositionY = static_cast<float>((y1 + y2) / 2.0 - h * nAlong * uy);
     m_fPositionZ = static_cast<float>((z1 + z2) / 2.0 - h * nUp);
 

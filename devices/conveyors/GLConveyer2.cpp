@@ -137,7 +137,7 @@ void CGLConveyerBlock::Draw(CQoremuView* pView)
         ApplyColor();
         // A tray is drawn only where it lies on the conveyor: each half of the plate while it
         // is between the ends, so the chain seems to turn under at both ends.
-        const float x = m_fPositionX;
+        const float x = GetLocalX();
         const bool bFront = x >= 0.0f && x + m_fLength <= fConveyorLength;
         const bool bRear = x >= 0.0f && x <= fConveyorLength;
         const float h = m_fHeight / 2.0f, w = m_fWidth / 2.0f;
@@ -287,7 +287,7 @@ void CGLConveyer2::RebuildTrays()
 {
     std::stable_sort(m_TrayList.begin(), m_TrayList.end(),
                      [](const CGLConveyerBlock* a, const CGLConveyerBlock* b)
-                     { return a->m_fPositionX < b->m_fPositionX; });
+                     { return a->GetLocalX() < b->GetLocalX(); });
     const std::size_t n = static_cast<std::size_t>(GetTrayCountForLength());
     while (m_TrayList.size() < n)
         m_TrayList.push_back(NewTray());
@@ -350,10 +350,10 @@ float CGLConveyer2::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
     m_pEntryTray = nullptr;
     const bool bSection = std::find(m_InsertSectionList.begin(), m_InsertSectionList.end(),
                                     pFrom) != m_InsertSectionList.end();
-    const float p = bSection ? pFrom->m_fPositionX + m_fLength / 2.0f : -0.5f;
+    const float p = bSection ? pFrom->GetLocalX() + m_fLength / 2.0f : -0.5f;
     for (CGLConveyerBlock* pTray : m_TrayList)
     {
-        const float x = pTray->m_fPositionX - pTray->m_fLength / 2.0f;
+        const float x = pTray->GetLocalX() - pTray->m_fLength / 2.0f;
         if (p - 0.5f < x && x < p + 0.5f && pTray->GetLoad() == nullptr)
         {
             m_pEntryTray = pTray;
@@ -419,7 +419,7 @@ int CGLConveyer2::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     if (m_pWaitingTray != nullptr)
     {
         const bool bEmptyAtEnd =
-            m_pWaitingTray->m_fPositionX + m_pWaitingTray->m_fLength >= m_fLength &&
+            m_pWaitingTray->GetLocalX() + m_pWaitingTray->m_fLength >= m_fLength &&
             m_pWaitingTray->GetLoad() == nullptr;
         if (!bEmptyAtEnd && !CanReleaseWaitingTray())
             return 0;
@@ -439,15 +439,15 @@ int CGLConveyer2::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     const float L = m_fLength;
     for (CGLConveyerBlock* pTray : m_TrayList)
     {
-        if (pTray->m_fPositionX >= L)
-            pTray->SetLocalX(pTray->m_fPositionX - T);
-        pTray->SetLocalX(pTray->m_fPositionX + d);
-        if (pTray->m_fPositionX + pTray->m_fLength < L || m_pWaitingTray != nullptr)
+        if (pTray->GetLocalX() >= L)
+            pTray->SetLocalX(pTray->GetLocalX() - T);
+        pTray->SetLocalX(pTray->GetLocalX() + d);
+        if (pTray->GetLocalX() + pTray->m_fLength < L || m_pWaitingTray != nullptr)
             continue;
         CGLElement* pLoad = pTray->GetLoad();
         if (pLoad == nullptr)
         {
-            pTray->SetLocalX(pTray->m_fPositionX - T);
+            pTray->SetLocalX(pTray->GetLocalX() - T);
             continue;
         }
         if (m_pNextDevice == nullptr ||
@@ -456,7 +456,7 @@ int CGLConveyer2::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
             m_pWaitingTray = pTray;
             continue;
         }
-        if (pTray->m_fPositionX + pTray->m_fLength / 2.0f >= L && !HandOverTrayLoad(pTray))
+        if (pTray->GetLocalX() + pTray->m_fLength / 2.0f >= L && !HandOverTrayLoad(pTray))
             m_pWaitingTray = pTray;
     }
     return 1;

@@ -173,7 +173,7 @@ void CGLConveyer::LocalToWorldPoint(double dAlong, double dUp, double dAcross, f
 
 void CGLConveyer::AppendPlacement(CMatrixStack& stack) const
 {
-    stack.Translate(m_fPositionX, m_fPositionZ, m_fPositionY);
+    stack.Translate(GetLocalX(), m_fPositionZ, m_fPositionY);
     stack.Rotate(m_fRotationX, 1.0, 0.0, 0.0);
     stack.Rotate(m_fRotationZ, 0.0, 1.0, 0.0);
     stack.Rotate(m_fRotationY, 0.0, 0.0, 1.0);
@@ -423,7 +423,7 @@ void CGLConveyer::GetPositionAsDouble(CGLElement* pLoad, double* pX, double* pZ,
     float x = 0.0f, z = 0.0f, y = 0.0f;
     if (pLoad == nullptr || !GetLoadWorldPoint(pLoad, x, z, y))
     {
-        x = m_fPositionX;
+        x = GetLocalX();
         z = m_fPositionZ;
         y = m_fPositionY;
     }

@@ -50,12 +50,12 @@ constexpr float kEntryMargin = 0.000001f; // a load held before the square stops
 
 float Front(const CGLElement* p)
 {
-    return p->m_fPositionX + p->m_fLength / 2.0f;
+    return p->GetLocalX() + p->m_fLength / 2.0f;
 }
 
 float Rear(const CGLElement* p)
 {
-    return p->m_fPositionX - p->m_fLength / 2.0f;
+    return p->GetLocalX() - p->m_fLength / 2.0f;
 }
 
 CConveyerMessaging Messaging(CGLElement& element)
@@ -696,7 +696,7 @@ int CGLCrossConveyer::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     CElementList& laneB = Lane(b);
     CGLElement* pHeadA = laneA.empty() ? nullptr : laneA.front();
     CGLElement* pHeadB = laneB.empty() ? nullptr : laneB.front();
-    if (pHeadA && pHeadB && pHeadB->m_fPositionX > pHeadA->m_fPositionX)
+    if (pHeadA && pHeadB && pHeadB->GetLocalX() > pHeadA->GetLocalX())
     {
         MoveInletLoad(b, pHeadB, nullptr, fDt);
         MoveInletLoad(a, pHeadA, nullptr, fDt);
@@ -750,10 +750,10 @@ void CGLCrossConveyer::MoveOutletLoad(int o, CGLElement* pLoad, CGLElement* pAhe
     const float e = GetOutletLimit(pLoad, pAhead, o);
     const float fHalf = pLoad->m_fLength / 2.0f;
     float s = fDt * m_fSpeed;
-    if (pLoad->m_fPositionX + s + fHalf + m_fLoadGap >= e)
-        s = e - pLoad->m_fPositionX - fHalf - m_fLoadGap;
+    if (pLoad->GetLocalX() + s + fHalf + m_fLoadGap >= e)
+        s = e - pLoad->GetLocalX() - fHalf - m_fLoadGap;
     s = std::max(s, 0.0f);
-    if (NextOf(o) && pLoad->m_fPositionX + s > m_fLaneLength[o])
+    if (NextOf(o) && pLoad->GetLocalX() + s > m_fLaneLength[o])
         HandOverToNext(pLoad, o); // a refused load waits where it is
     else
         pLoad->MoveBy(s, 0.0f, 0.0f);
@@ -775,7 +775,7 @@ bool CGLCrossConveyer::IsCrossingTakenByOtherInlet(int i, float& fDistance)
     fDistance = 0.0f;
     if (other.empty() || !(Front(other.front()) > m_fCrossingStart[k]))
         return false;
-    fDistance = m_fLaneLength[k] - other.front()->m_fPositionX;
+    fDistance = m_fLaneLength[k] - other.front()->GetLocalX();
     return true;
 }
 
@@ -842,7 +842,7 @@ void CGLCrossConveyer::MoveInletLoad(int i, CGLElement* pLoad, CGLElement* pAhea
     const int o = ChooseOutlet(pLoad);
     const float e = GetInletLimit(pAhead, o, i);
     const float fHalf = pLoad->m_fLength / 2.0f;
-    const float x = pLoad->m_fPositionX;
+    const float x = pLoad->GetLocalX();
     float s = fDt * m_fSpeed;
     if (x + s + m_fLoadGap + fHalf >= e)
         s = e - x - fHalf - m_fLoadGap;

@@ -136,7 +136,7 @@ void CGLRightTurnCurveConveyer::AddClassProperties(CPropertyList& list)
 
 void CGLArcConveyer::GetInputTurnPoint(float& x, float& z, float& y)
 {
-    x = m_fPositionX;
+    x = GetLocalX();
     z = m_fPositionZ;
     y = m_fPositionY;
 }

@@ -103,12 +103,12 @@ constexpr CConveyerPlcPoint kPlcPoints[] = {
 
 float Front(const CGLElement* p)
 {
-    return p->m_fPositionX + p->m_fLength / 2.0f;
+    return p->GetLocalX() + p->m_fLength / 2.0f;
 }
 
 float Rear(const CGLElement* p)
 {
-    return p->m_fPositionX - p->m_fLength / 2.0f;
+    return p->GetLocalX() - p->m_fLength / 2.0f;
 }
 } // namespace
 
@@ -446,7 +446,7 @@ float CGLDecisionPointConveyer::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* p
         for (auto it = m_WorkList.rbegin(); it != m_WorkList.rend(); ++it)
         {
             CGLElement* p = *it;
-            if (p->m_fPositionX > m_fBranchPosition)
+            if (p->GetLocalX() > m_fBranchPosition)
                 break;
             ++i;
             if (!bWillBranch && (p->m_Flags[0] & (DP_LOAD_BRANCH1 | DP_LOAD_BRANCH2)) != 0)
@@ -562,7 +562,7 @@ void CGLDecisionPointConveyer::PushMarkedLoad()
         {
             const float fStroke = static_cast<float>(PusherStroke());
             const bool bMinus = m_nRightLeft == SIDE_LEFT || m_nRightLeft == SIDE_CROSS;
-            const float x = (m_nControlWord & 1u) != 0 ? p->m_fPositionX : m_fBranchPosition;
+            const float x = (m_nControlWord & 1u) != 0 ? p->GetLocalX() : m_fBranchPosition;
             p->SetPositionXY(x, bMinus ? -fStroke : fStroke);
             return;
         }
@@ -655,8 +655,8 @@ void CGLDecisionPointConveyer::MoveBranchLoads(float fDt, CElementList& lane, CG
     {
         CGLElement* q = lane[i];
         const float fHalf = q->m_fLength / 2.0f;
-        float x = m_bPlaceClearOfMain && q->m_fPositionX == 0.0f ? (q->m_fLength + m_fWidth) / 2.0f
-                                                                 : q->m_fPositionX + fDt * m_fSpeed;
+        float x = m_bPlaceClearOfMain && q->GetLocalX() == 0.0f ? (q->m_fLength + m_fWidth) / 2.0f
+                                                                : q->GetLocalX() + fDt * m_fSpeed;
         if (x + fHalf > fLimit)
             x = fLimit - fHalf;
         if (x < fLaneLength)
@@ -666,7 +666,7 @@ void CGLDecisionPointConveyer::MoveBranchLoads(float fDt, CElementList& lane, CG
             ++i;
             continue;
         }
-        const float xBefore = q->m_fPositionX;
+        const float xBefore = q->GetLocalX();
         if (pTarget)
         {
             PrepareHandOver(q, pTarget, x - fLaneLength);
@@ -681,7 +681,7 @@ void CGLDecisionPointConveyer::MoveBranchLoads(float fDt, CElementList& lane, CG
             q->m_Flags[0] &= ~LOAD_FLAG_OVERSHOOT;
             q->SetLocalX(xBefore);
         }
-        fLimit = q->m_fPositionX - fHalf - m_fLoadGap;
+        fLimit = q->GetLocalX() - fHalf - m_fLoadGap;
         ++i;
     }
 }
@@ -789,15 +789,15 @@ void CGLDecisionPointConveyer::MoveMainLine(float fDt)
                 ++i;
                 continue;
             }
-            bHandOver = !bBeforeEnd && x->m_fPositionX + fStep > m_fLength;
+            bHandOver = !bBeforeEnd && x->GetLocalX() + fStep > m_fLength;
         }
         else if (bBeforeEnd)
             fStep = BranchLaneHold(x, fStep, true);
         else
-            bHandOver = m_pNextDevice && x->m_fPositionX + fStep > m_fLength;
+            bHandOver = m_pNextDevice && x->GetLocalX() + fStep > m_fLength;
         if (bHandOver)
         {
-            const float xBefore = x->m_fPositionX;
+            const float xBefore = x->GetLocalX();
             PrepareHandOver(x, m_pNextDevice, xBefore + fStep - m_fLength);
             if (m_pNextDevice->AddBox(x))
             {
@@ -821,7 +821,7 @@ void CGLDecisionPointConveyer::MoveMainLine(float fDt)
 
 bool CGLDecisionPointConveyer::MoveLoad(float fDt, CGLElement* x, float fStep)
 {
-    const float x0 = x->m_fPositionX;
+    const float x0 = x->GetLocalX();
     const unsigned int f = x->m_Flags[0];
     const bool b1 = (f & DP_LOAD_BRANCH1) != 0;
     const bool b2 = (f & DP_LOAD_BRANCH2) != 0;
@@ -880,7 +880,7 @@ bool CGLDecisionPointConveyer::MoveLoad(float fDt, CGLElement* x, float fStep)
     if (!bMove)
         return true;
     x->SetLocalX(x0 + fStep);
-    const bool bPassed = x0 < m_fBranchPosition && x->m_fPositionX >= m_fBranchPosition;
+    const bool bPassed = x0 < m_fBranchPosition && x->GetLocalX() >= m_fBranchPosition;
     if (m_nRightLeft == SIDE_T && m_bTurnOnBranch && (bPassOn || bPassed))
         x->SetLocalRotationZ(NormalizeRotation(x->GetLocalRotationZ() - 90.0f));
     return true;

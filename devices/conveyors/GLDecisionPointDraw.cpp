@@ -270,7 +270,7 @@ void CGLDecisionPointConveyer::DrawLoads(CQoremuView* pView) const
     for (CGLElement* p : m_WorkList)
     {
         glPushMatrix();
-        if (m_nRightLeft == SIDE_T && p->m_fPositionX >= fBranchX)
+        if (m_nRightLeft == SIDE_T && p->GetLocalX() >= fBranchX)
         {
             // Past the branch point the T form's main line turns to the left.
             const bool bWaiting = (p->m_Flags[0] & DP_LOAD_WAITING) != 0;

@@ -223,7 +223,7 @@ int CGLDecisionPointConveyer::GetInletGeometry(float* pX, float* pZ, float* pY, 
 int CGLDecisionPointConveyer::WhichLane(const CGLElement* pLoad) const
 {
     if (Holds(m_WorkList, pLoad))
-        return pLoad->m_fPositionX < m_fBranchPosition ? 3 : 0;
+        return pLoad->GetLocalX() < m_fBranchPosition ? 3 : 0;
     if (Holds(m_ChildList, pLoad))
         return 1;
     if (IsCross() && Holds(m_BranchList2, pLoad))
@@ -239,7 +239,7 @@ bool CGLDecisionPointConveyer::GetLoadPoint(CGLElement* pLoad, double dShift, do
         return false;
     const double a = BranchAngle() * kDegree;
     const double c = std::cos(a), s = std::sin(a);
-    const double x = pLoad->m_fPositionX + dShift;
+    const double x = pLoad->GetLocalX() + dShift;
     const double h = pLoad->m_fPositionZ + m_fHeight + kLoadLift;
     const double u = x - m_fBranchPosition;
     double dX = u, dZ = pLoad->m_fPositionY;

@@ -149,7 +149,7 @@ int CGLDimlo::AddBox(CGLElement* pLoad)
 
 bool CGLDimlo::IsDueForMeasuring(const CGLElement* pLoad) const
 {
-    return IsMarked(pLoad) && pLoad->m_fPositionX >= m_fLength * 0.5f;
+    return IsMarked(pLoad) && pLoad->GetLocalX() >= m_fLength * 0.5f;
 }
 
 void CGLDimlo::OpenCommLog()

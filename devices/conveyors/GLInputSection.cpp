@@ -154,14 +154,14 @@ void CGLInputSection::SendStoringJob(CGLElement* pLoad)
     }
     float fPalletSize = 0.0f;
     CTransformFrame frame;
-    if (frame.SetPlacement(CVect3f(pLoad->m_fPositionX, pLoad->m_fPositionZ, pLoad->m_fPositionY),
+    if (frame.SetPlacement(CVect3f(pLoad->GetLocalX(), pLoad->m_fPositionZ, pLoad->m_fPositionY),
                            CVect3f(0.0f, pLoad->m_fRotationZ + m_fRotationZ, 0.0f)))
     {
         CVect3f size(pLoad->m_fLength, pLoad->m_fHeight, pLoad->m_fWidth);
         fPalletSize = std::fabs(frame.LocalToWorld(size).x);
     }
     auto* pJob = new CMessage;
-    pJob->SetFloatParam("m_fXDestination", m_fPositionX);
+    pJob->SetFloatParam("m_fXDestination", GetLocalX());
     pJob->SetFloatParam("m_fYDestination", m_fPositionZ + m_fHeight +
                                                (m_nAction == ACTION_LIFT ? m_fLiftUpMax : 0.0f));
     pJob->SetFloatParam("m_fZDestination",
@@ -194,7 +194,7 @@ void CGLInputSection::RideToWaitingCar()
     // A car that has not taken it yet when the time is over keeps it at its load point.
     const float f =
         m_fCycleTime > 0.0f ? std::clamp(m_fElapsedTime / m_fCycleTime, 0.0f, 1.0f) : 1.0f;
-    const float afStart[3] = {m_fPositionX, m_fPositionZ + m_fHeight, m_fPositionY};
+    const float afStart[3] = {GetLocalX(), m_fPositionZ + m_fHeight, m_fPositionY};
     float afCar[3] = {0.0f, 0.0f, 0.0f};
     pCar->GetStationPoint(&afCar[0], &afCar[1], &afCar[2]);
     float afAt[3];

@@ -302,7 +302,7 @@ int CGLOutputSection::FindWorkByBarCode(CGLElement** ppOut, const std::string& s
 
 void CGLOutputSection::GetCarHandOverPoint(float* pX, float* pZ, float* pY)
 {
-    double x = m_fPositionX, z = m_fPositionZ, y = m_fPositionY;
+    double x = GetLocalX(), z = m_fPositionZ, y = m_fPositionY;
     float fParentTurn = 0.0f;
     if (m_pParentDevice != nullptr)
     {

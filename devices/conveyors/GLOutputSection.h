@@ -40,7 +40,7 @@ public:
     int IsNextOccupied() override;
     float GetHeight() override;
     int FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode) override;
-    float GetTrackPosition() override { return m_fPositionX; }
+    float GetTrackPosition() override { return GetLocalX(); }
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
     bool TakesSteps() override { return true; }
@@ -112,7 +112,7 @@ public:
     int AddBox(CGLElement* pLoad) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     int TransferStep(float, int, CGLElement*) override { return 1; }
-    float GetSorterOffset() override { return m_fPositionX; }
+    float GetSorterOffset() override { return GetLocalX(); }
     void Serialize(CArchive& ar) override;
     void AddClassProperties(CPropertyList& list) override;
     void Draw(CQoremuView* pView) override;

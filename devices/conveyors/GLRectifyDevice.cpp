@@ -72,7 +72,7 @@ bool CGLRectifyDevice::CrossesZone(double x1, double y1, double x2, double y2) c
 {
     // The line's ends from the element's placement, as it is drawn.
     CMatrixStack stack;
-    stack.Translate(m_fPositionX, m_fPositionZ, m_fPositionY);
+    stack.Translate(GetLocalX(), m_fPositionZ, m_fPositionY);
     stack.Rotate(m_fRotationX, 1.0, 0.0, 0.0);
     stack.Rotate(m_fRotationZ, 0.0, 1.0, 0.0);
     stack.Rotate(m_fRotationY, 0.0, 0.0, 1.0);

@@ -148,7 +148,7 @@ void CGLSectionConveyer::SectionPointToWorld(float x, float z, float* pX, float*
                                              float* pY) const
 {
     CMatrixStack stack;
-    stack.Translate(m_fPositionX, m_fPositionZ, m_fPositionY);
+    stack.Translate(GetLocalX(), m_fPositionZ, m_fPositionY);
     stack.Rotate(m_fRotationX, 1.0, 0.0, 0.0);
     stack.Rotate(m_fRotationZ, 0.0, 1.0, 0.0);
     stack.Rotate(m_fRotationY, 0.0, 0.0, 1.0);
@@ -375,7 +375,7 @@ void CGLSectionConveyer::DrawLoad(int nForm, CQoremuView* pView)
         return;
     CGLElement* pLoad = m_WorkList.front();
     const float L = m_fLength;
-    const float x = pLoad->m_fPositionX;
+    const float x = pLoad->GetLocalX();
     const bool bFirstHalf = nForm == 0 ? !(x > L / 2.0f) : x < L / 2.0f;
     // Entry codes name their ends; an exit code names the form's main or branch exit.
     const int* exits = kOutputEnds[nForm];

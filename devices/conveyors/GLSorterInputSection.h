@@ -23,7 +23,7 @@ public:
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     int AddBox(CGLElement* pLoad) override;
     void OnElementDeleted(CGLElement* pGone) override;
-    float GetSorterOffset() override { return m_fPositionX; }
+    float GetSorterOffset() override { return GetLocalX(); }
     void Draw(CQoremuView* pView) override;
 
     void Serialize(CArchive& ar) override;

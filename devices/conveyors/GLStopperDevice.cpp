@@ -334,7 +334,7 @@ void CGLStopperDevice::FindHeldLoads()
     // which CQoremuDoc does not offer yet: they hold nothing.
     if (m_nDetectMode != 0)
         return;
-    CGLElement* pLoad = FindLoadNear(m_fPositionX - m_fDetectOffset);
+    CGLElement* pLoad = FindLoadNear(GetLocalX() - m_fDetectOffset);
     if (pLoad == nullptr)
         return;
     const float fBase = m_pParentDevice->GetHeight();
@@ -344,7 +344,7 @@ void CGLStopperDevice::FindHeldLoads()
 
 bool CGLStopperDevice::IsLoadOverStopper()
 {
-    return m_nDetectMode == 0 && FindLoadNear(m_fPositionX) != nullptr;
+    return m_nDetectMode == 0 && FindLoadNear(GetLocalX()) != nullptr;
 }
 
 void CGLStopperDevice::MoveBy(float dx, float dz, float dy)
@@ -352,7 +352,7 @@ void CGLStopperDevice::MoveBy(float dx, float dz, float dy)
     // On a conveyor the stopper slides along it only, within its length.
     if (m_nDetectMode == 0 && m_pParentDevice)
     {
-        m_fPositionX = std::clamp(m_fPositionX + dx, 0.0f, m_pParentDevice->GetLength());
+        SetLocalX(std::clamp(GetLocalX() + dx, 0.0f, m_pParentDevice->GetLength()));
         return;
     }
     CGLElement::MoveBy(dx, dz, dy);
@@ -363,7 +363,7 @@ void CGLStopperDevice::MoveBy(float dx, float dz, float dy)
 CVect3f CGLStopperDevice::GetReferencePoint()
 {
     // The parent draws its attached elements from its entry end.
-    CVect3f point(m_fPositionX, m_fPositionZ, m_fPositionY);
+    CVect3f point(GetLocalX(), m_fPositionZ, m_fPositionY);
     if (m_pParentDevice)
     {
         point.x -= m_pParentDevice->GetLength() / 2.0f;

@@ -650,7 +650,7 @@ void CGLTruckBerthPalDepalSectionConveyer::DrawLoad(int nForm, CQoremuView* pVie
     CGLElement* pHead = m_WorkList.empty() ? nullptr : m_WorkList.front();
     // A load turning into the spur, or coming back out of it, is drawn along the spur from the
     // middle on; on the line it would be shown running past the section's end.
-    if (!IsBerthForm() || pHead == nullptr || m_nBerthMode != 2 || pHead->m_fPositionX < m)
+    if (!IsBerthForm() || pHead == nullptr || m_nBerthMode != 2 || pHead->GetLocalX() < m)
     {
         CGLPalDepalSectionConveyer::DrawLoad(nForm, pView);
         return;

@@ -136,7 +136,7 @@ void CInOutputSectionCommon::OnChildAdded(CGLElement* pChild)
     {
         if (pSection)
             pSection->SetAction(ACTION_LIFT);
-        pChild->SetLocalPosition(pChild->m_fPositionX, m_fHeight + 0.3f, pChild->m_fPositionY);
+        pChild->SetLocalPosition(pChild->GetLocalX(), m_fHeight + 0.3f, pChild->m_fPositionY);
     }
     else if (pSection)
         pSection->SetAction(ACTION_PLAIN);

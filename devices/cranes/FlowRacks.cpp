@@ -194,7 +194,7 @@ void CFlowRacks::UpgradeChutes(CGLCrane& crane)
             if (AsChute(p) != nullptr)
             {
                 p->SetLocalRotationZ(p->GetLocalRotationZ() - 90.0f);
-                const float fOldZ = p->m_fPositionZ, fOldX = p->m_fPositionX;
+                const float fOldZ = p->m_fPositionZ, fOldX = p->GetLocalX();
                 p->SetLocalPosition(fOldZ, 0.0f, fOldX);
             }
 }

@@ -254,7 +254,7 @@ bool CGLCrane::StartForkTake()
 
 bool CGLCrane::IsOnPositiveSide(const CGLElement* pSection) const
 {
-    return pSection != nullptr && pSection->m_fPositionX > 0.0f;
+    return pSection != nullptr && pSection->GetLocalX() > 0.0f;
 }
 
 int CGLCrane::ForkSideFor(int nMode)

@@ -283,7 +283,7 @@ bool CGLCrane::CreateJobFromInstruction(CMessage* pMessage, int& bRefused)
             pJob->pEntry = pEntry;
     }
     m_pReferenceIOSection = pEntry;
-    m_dForkReach = std::fabs(pEntry->m_fPositionX);
+    m_dForkReach = std::fabs(pEntry->GetLocalX());
     if (!IsEntryClear(pEntry))
         return false;
     int nBank = pJob != nullptr ? pJob->nBank : m.GetIntParam("m_nBank");

@@ -216,7 +216,7 @@ int CGLCrane::MakeRetrievalJob(CMessage* pMessage)
             SetCraneMode(0);
             return 0;
         }
-        m_dForkReach = std::fabs(m_pJobTarget->m_fPositionX);
+        m_dForkReach = std::fabs(m_pJobTarget->GetLocalX());
     }
     ReadCraneTarget(m);
     const std::string& strCode = TextParam(m, "m_strBarcode");
@@ -281,7 +281,7 @@ int CGLCrane::MakeRetrievalWithReturnJob(CMessage* pMessage)
                        : FindJobIOSection(strSection, pMessage);
     if (m_pJobTarget == nullptr)
         return 0;
-    m_dForkReach = std::fabs(m_pJobTarget->m_fPositionX);
+    m_dForkReach = std::fabs(m_pJobTarget->GetLocalX());
     SetCellTargets(m_nJobBay, m_nJobLevel);
     m_nCraneMode = 13;
     if (auto* pSection = dynamic_cast<CGLIOSection2*>(m_pJobTarget))

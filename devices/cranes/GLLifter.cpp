@@ -202,7 +202,7 @@ void CGLLifter::RefreshIOMarkPoints()
             const float lx = 0.5f * m_fPlatformWidth * MARK_DX[k];
             const float lz = 0.5f * m_fPlatformLength * MARK_DZ[k];
             float* p = nMark == 0 ? m_afIOMarkPoint[i] : m_afIOMarkPoint2[i];
-            p[0] = m_fPositionX + lx * c + lz * s;
+            p[0] = GetLocalX() + lx * c + lz * s;
             p[1] = m_fPositionZ + h;
             p[2] = m_fPositionY - lx * s + lz * c;
         }

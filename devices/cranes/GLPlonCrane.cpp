@@ -435,14 +435,13 @@ bool CGLPlonSystem::ConnectReserver(CGLReserver* pReserver)
     if (!pairs.empty())
     {
         const CGLIOSection2* pFirst = pairs.front();
-        const float Q = pFirst->m_fPositionX, S = pFirst->m_fPositionY;
+        const float Q = pFirst->GetLocalX(), S = pFirst->m_fPositionY;
         const float e =
             B.GetSectionCellCount() > 1 ? (pFirst->m_fLength - B.m_fRackCellLength) / 2 : 0.0f;
         const float r =
             (pReserver->GetCellLength() + pReserver->GetPlatformWidth()) / 2 + 0.1f + e + S;
         const double t = m_fRotationZ * 0.0174532778;
-        pReserver->m_fPositionX =
-            m_fPositionX + static_cast<float>(Q * std::cos(t) + r * std::sin(t));
+        pReserver->SetLocalX(GetLocalX() + static_cast<float>(Q * std::cos(t) + r * std::sin(t)));
         pReserver->m_fPositionY =
             m_fPositionY + static_cast<float>(r * std::cos(t) - Q * std::sin(t));
         pReserver->m_fPositionZ = m_fPositionZ;

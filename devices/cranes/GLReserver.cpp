@@ -431,7 +431,7 @@ void CGLReserver::ComputeColumnSide()
         m_nAutoColumnSide = 1;
         return;
     }
-    CVect3f point(m_fPositionX, m_fPositionZ, m_fPositionY);
+    CVect3f point(GetLocalX(), m_fPositionZ, m_fPositionY);
     pSystem->WorldToLocal(point);
     const bool bSame = (point.x >= 0) == (point.z >= 0);
     m_nAutoColumnSide = bSame == bSide0 ? 1 : -1;
@@ -592,7 +592,7 @@ int CGLReserver::TakeLoadOnto(CGLElement* pLoad, CGLElement* pSection)
         return 0;
     if (m_pDocument != nullptr)
         m_pDocument->TraceEvent(pLoad->m_strName + " arrived at here.", 2, 1, this);
-    m_fLoadOffset = pSection != nullptr ? pSection->m_fPositionX : 0.0f;
+    m_fLoadOffset = pSection != nullptr ? pSection->GetLocalX() : 0.0f;
     m_pHeldObject2 = pLoad;
     pLoad->SetLocalPosition(m_fLoadOffset, m_fPlatformPosition + m_fPlatformHeight, 0.0f);
     pLoad->SetParentLink(this);
@@ -625,7 +625,7 @@ int CGLReserver::AddBox(CGLElement* pLoad)
 bool CGLReserver::MoveLoadAcross(int bTowardCentre, float& fDt)
 {
     const float fTarget =
-        bTowardCentre || m_pExitSection == nullptr ? 0.0f : m_pExitSection->m_fPositionX;
+        bTowardCentre || m_pExitSection == nullptr ? 0.0f : m_pExitSection->GetLocalX();
     const float fSpeed = bTowardCentre ? m_fTakeSpeed : m_fPutSpeed;
     const bool bDone = MoveTowardWithTime(&fDt, fSpeed, fTarget, &m_fLoadOffset) != 0;
     if (m_pHeldObject2 != nullptr)
@@ -841,7 +841,7 @@ void CGLReserver::Serialize(CArchive& ar)
         {
             // Old files kept the reserver 0.8 further back along its turned axis.
             constexpr double kDegrees = 3.14159265358979323846 / 180.0;
-            m_fPositionX += 0.8f * static_cast<float>(std::sin(m_fRotationZ * kDegrees));
+            SetLocalX(GetLocalX() + (0.8f * static_cast<float>(std::sin(m_fRotationZ * kDegrees))));
             m_fPositionY += 0.8f * static_cast<float>(std::cos(m_fRotationZ * kDegrees));
             // The sections are read once the whole model is: fix them up then.
             if (auto* pRegistry = dynamic_cast<CElementRegistryServices*>(ar.m_pElementDocument))

@@ -218,7 +218,7 @@ CGLElement* CGLTraverser::FindStation(const std::string& strName)
 float CGLTraverser::GetStationPosition(const std::string& strName)
 {
     CGLElement* p = FindStation(strName);
-    return p != nullptr ? p->m_fPositionX : -1.0f;
+    return p != nullptr ? p->GetLocalX() : -1.0f;
 }
 
 int CGLTraverser::GetWorkCount()

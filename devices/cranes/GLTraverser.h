@@ -64,7 +64,7 @@ public:
     void Draw(CQoremuView* pView) override;
     // The traverser offers no room to elements that ask before handing over.
     float GetFreeRoom(CGLElement*, CGLElement*) override { return 0.0f; }
-    float GetWorldPositionX(int /*nIndex*/ = 0) override { return m_fPositionX; }
+    float GetWorldPositionX(int /*nIndex*/ = 0) override { return GetLocalX(); }
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
     bool TakesSteps() override { return true; }

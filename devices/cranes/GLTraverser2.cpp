@@ -245,7 +245,7 @@ CGLElement* CGLTraverser2::CurrentStation()
 bool CGLTraverser2::GetStationX(const std::string& strName, float* pX)
 {
     CGLElement* p = FindIOSection(strName);
-    *pX = p != nullptr ? p->m_fPositionX : 0.0f;
+    *pX = p != nullptr ? p->GetLocalX() : 0.0f;
     return p != nullptr;
 }
 
@@ -521,7 +521,7 @@ void CGLTraverser2::ToCarFrame(CVect3f& point)
         WorldToLocal(point);
         return;
     }
-    const float key[6] = {m_fPositionX, m_fPositionZ, m_fPositionY,
+    const float key[6] = {GetLocalX(),  m_fPositionZ, m_fPositionY,
                           m_fRotationX, m_fRotationZ, m_fRotationY};
     if (!m_bFrameKnown || !std::equal(key, key + 6, m_FrameKey))
     {
@@ -914,7 +914,7 @@ void CGLTraverser2::StartReturnHome()
         return;
     }
     m_nTraverserState = STATE_RETURNING;
-    m_fTravelTarget = pHome->m_fPositionX;
+    m_fTravelTarget = pHome->GetLocalX();
     m_fLiftTarget = pHome->m_fPositionZ + pHome->GetHeight();
     StartTravel();
 }
@@ -1026,7 +1026,7 @@ int CGLTraverser2::ResetForRun()
     {
         m_fCarPosition = m_nTripForm == 1 ? pHome->m_fPositionZ + pHome->GetHeight() -
                                                 m_fTraverserHeight - kHomeFloorGap
-                                          : pHome->m_fPositionX;
+                                          : pHome->GetLocalX();
         m_motion.m_dPosition = m_fCarPosition;
         m_motion.StartMove(m_fCarPosition);
     }

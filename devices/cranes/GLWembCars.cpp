@@ -309,7 +309,7 @@ void CGLWembDory::StartStore()
     m_StorageBays.erase(m_StorageBays.begin());
     m_nTraverserState = STATE_STORING;
     m_motion.StartMove(pRack->GetRackCellLength() * (static_cast<float>(m_nBay) - 0.5f) +
-                       m_fPositionY - m_WorkList.back()->m_fPositionX);
+                       m_fPositionY - m_WorkList.back()->GetLocalX());
     m_nExtraFlag = 0;
 }
 
@@ -389,7 +389,7 @@ void CGLWembDory::StepMotionAndArm(float fDt)
             m_nExtraFlag = 0;
         }
     }
-    else if (MoveTowardWithTime(&fBudget, m_fArmSpeed, m_fPositionX, &m_fArmPosition))
+    else if (MoveTowardWithTime(&fBudget, m_fArmSpeed, GetLocalX(), &m_fArmPosition))
         m_nExtraFlag = 1;
 }
 
@@ -421,11 +421,11 @@ int CGLWembDory::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         while (!m_WorkList.empty())
         {
             CGLElement* pLoad = m_WorkList.front();
-            const float fOnCar = pLoad->m_fPositionX;
+            const float fOnCar = pLoad->GetLocalX();
             if (!pOut->AddBox(pLoad))
                 break;
             m_WorkList.erase(m_WorkList.begin());
-            pLoad->m_fPositionX = pOut->GetLength() / 2.0f - fOnCar;
+            pLoad->SetLocalX(pOut->GetLength() / 2.0f - fOnCar);
             if (pDestination != nullptr)
                 pLoad->m_strDestination = *pDestination;
         }
@@ -480,7 +480,7 @@ int CGLWembDory::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
             if (!m_WorkList.empty())
             {
                 m_strDestination = pOut->m_strName;
-                m_motion.StartMove(pOut->m_fPositionX);
+                m_motion.StartMove(pOut->GetLocalX());
             }
             m_nExtraFlag = 0;
         }
@@ -801,12 +801,12 @@ int CGLWembReserver::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
                 CGLElement* pLoad = m_WorkList.front();
                 if (!(pCar->GetFreeRoom(this, pLoad) > 0.0f))
                     return 1; // the hand-over goes on in the next step
-                const float fOnLift = pLoad->m_fPositionX;
+                const float fOnLift = pLoad->GetLocalX();
                 if (!pCar->AddBox(pLoad))
                     return 1;
                 m_WorkList.erase(m_WorkList.begin());
-                pLoad->m_fPositionX =
-                    pCar->GetCarPosition() + pCar->GetTraverserLength() / 2.0f - fOnLift;
+                pLoad->SetLocalX(pCar->GetCarPosition() + pCar->GetTraverserLength() / 2.0f -
+                                 fOnLift);
             }
             m_nArmState = ARM_RETRACT;
             m_nExtraFlag = 0;
@@ -966,7 +966,7 @@ float CGLWembReserverOutput::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pL
     if (m_WorkList.empty())
         return m_fLength;
     const CGLElement* pFirst = m_WorkList.front();
-    return m_fLength - pFirst->m_fPositionX - pFirst->m_fLength / 2.0f;
+    return m_fLength - pFirst->GetLocalX() - pFirst->m_fLength / 2.0f;
 }
 
 int CGLWembReserverOutput::AddBox(CGLElement* pLoad)

@@ -178,7 +178,7 @@ CGLBox::CGLBox(float x, float fHeight, float y, const std::string& strName,
                float fWidth, float r, float g, float b, CGLElement* pParent)
 {
     CGLBox::InitializeElement();
-    m_fPositionX = x;
+    SetLocalX(x);
     m_fPositionZ = fHeight;
     m_fPositionY = y;
     m_strName = strName;

@@ -209,7 +209,7 @@ float CGLDePalletizingStation::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*
     if (m_pInputSection == nullptr && m_pOutputSection == nullptr)
     {
         CGLElement* pLast = m_WorkList.back();
-        return pLast->m_fPositionX - pLast->GetLength() * 0.5f;
+        return pLast->GetLocalX() - pLast->GetLength() * 0.5f;
     }
     return 0.0f;
 }
@@ -221,7 +221,7 @@ int CGLDePalletizingStation::AddBox(CGLElement* pLoad)
     const float fHalf = pLoad->GetLength() * 0.5f;
     if (m_WorkList.empty()
             ? !(fHalf < m_fLength)
-            : !(fHalf < m_WorkList.back()->m_fPositionX - m_WorkList.back()->GetLength() * 0.5f))
+            : !(fHalf < m_WorkList.back()->GetLocalX() - m_WorkList.back()->GetLength() * 0.5f))
         return 0;
     const bool bWasEmpty = m_WorkList.empty();
     if (m_pDocument != nullptr)
@@ -236,7 +236,7 @@ int CGLDePalletizingStation::AddBox(CGLElement* pLoad)
     m_WorkList.push_back(pLoad);
     if (m_pOutputSection != nullptr)
     {
-        SetLoadHoldPosition(pLoad, m_pOutputSection->m_fPositionX);
+        SetLoadHoldPosition(pLoad, m_pOutputSection->GetLocalX());
         pLoad->SetDestination(m_pOutputSection->GetName());
         if (bWasEmpty)
             pLoad->SetLinkWord(0);
@@ -258,13 +258,13 @@ int CGLDePalletizingStation::TransferStep(float fDt, int nFlag, CGLElement* pOri
     bool bMoved = false, bUnload = true;
     if (m_pNextDevice == nullptr)
     {
-        if (h->m_fPositionX < m_fLength)
+        if (h->GetLocalX() < m_fLength)
         {
-            h->m_fPositionX += v * fDt;
+            h->SetLocalX(h->GetLocalX() + (v * fDt));
             bMoved = v > 0.0f;
-            if (h->m_fPositionX > m_fLength)
+            if (h->GetLocalX() > m_fLength)
             {
-                h->m_fPositionX = m_fLength;
+                h->SetLocalX(m_fLength);
                 h->m_fPositionY = 0.0f;
             }
         }
@@ -272,20 +272,20 @@ int CGLDePalletizingStation::TransferStep(float fDt, int nFlag, CGLElement* pOri
     else
     {
         const float fLimit = m_pNextDevice->GetFreeRoom(this, h) + m_fLength;
-        const float fFront = h->m_fPositionX + 0.6f * hLen;
+        const float fFront = h->GetLocalX() + 0.6f * hLen;
         if (fLimit > fFront)
-            h->m_fPositionX += fFront + v * fDt > fLimit ? fLimit - fFront : v * fDt;
+            h->SetLocalX(h->GetLocalX() + (fFront + v * fDt > fLimit ? fLimit - fFront : v * fDt));
         else
             bUnload = false;
     }
-    if (GetLoadHoldPosition(h) < h->m_fPositionX)
+    if (GetLoadHoldPosition(h) < h->GetLocalX())
     {
-        h->m_fPositionX = GetLoadHoldPosition(h);
+        h->SetLocalX(GetLoadHoldPosition(h));
         h->SetLinkWord(1);
     }
     if (bUnload)
         UnloadStep(h);
-    if (m_pNextDevice != nullptr && h->GetLinkWord() == 0 && h->m_fPositionX > m_fLength - 0.001f &&
+    if (m_pNextDevice != nullptr && h->GetLinkWord() == 0 && h->GetLocalX() > m_fLength - 0.001f &&
         m_pNextDevice->GetFreeRoom(this, h) > hLen * 0.5f && m_pNextDevice->AddBox(h))
     {
         m_WorkList.erase(m_WorkList.begin());
@@ -295,21 +295,22 @@ int CGLDePalletizingStation::TransferStep(float fDt, int nFlag, CGLElement* pOri
     {
         CGLElement* a = m_WorkList[i - 1];
         CGLElement* b = m_WorkList[i];
-        if (!(b->m_fPositionX < m_fLength))
+        if (!(b->GetLocalX() < m_fLength))
             continue;
-        const float fRearA = a->m_fPositionX - a->GetLength() * 0.5f;
-        const float fFrontB = b->m_fPositionX + 0.6f * b->GetLength();
+        const float fRearA = a->GetLocalX() - a->GetLength() * 0.5f;
+        const float fFrontB = b->GetLocalX() + 0.6f * b->GetLength();
         if (fRearA > fFrontB)
         {
             const float fGap = 0.1f * b->GetLength();
             const float fMove = v * fDt;
-            b->m_fPositionX +=
-                fFrontB + fMove > fRearA - fGap ? std::max(0.0f, fRearA - fGap - fFrontB) : fMove;
+            b->SetLocalX(b->GetLocalX() + (fFrontB + fMove > fRearA - fGap
+                                               ? std::max(0.0f, fRearA - fGap - fFrontB)
+                                               : fMove));
             bMoved = true;
         }
-        if (GetLoadHoldPosition(h) < b->m_fPositionX)
+        if (GetLoadHoldPosition(h) < b->GetLocalX())
         {
-            b->m_fPositionX = GetLoadHoldPosition(h);
+            b->SetLocalX(GetLoadHoldPosition(h));
             b->SetLinkWord(1);
         }
     }

@@ -140,7 +140,7 @@ float CGLDePalletizingStation2::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* p
         if (m_pInputSection != nullptr || m_pOutputSection != nullptr)
             return 0.0f;
         CGLElement* pLast = m_WorkList.back();
-        return pLast->m_fPositionX - pLast->GetLength() * 0.5f;
+        return pLast->GetLocalX() - pLast->GetLength() * 0.5f;
     }
     if (pLoad != nullptr && !(pLoad->GetLength() > m_fLength))
         return m_fLength;
@@ -153,7 +153,7 @@ int CGLDePalletizingStation2::AddBox(CGLElement* pLoad)
         return 0;
     float fLimit = m_fLength;
     if (!m_WorkList.empty())
-        fLimit = m_WorkList.back()->m_fPositionX - m_WorkList.back()->GetLength() * 0.5f;
+        fLimit = m_WorkList.back()->GetLocalX() - m_WorkList.back()->GetLength() * 0.5f;
     else if (!(pLoad->GetLength() < m_fLength) && m_pNextDevice != nullptr)
         fLimit = m_fLength + m_pNextDevice->GetFreeRoom(this, pLoad);
     if (pLoad->GetLength() * 0.5f > fLimit)
@@ -197,10 +197,10 @@ int CGLDePalletizingStation2::TransferStep(float fDt, int nFlag, CGLElement* pOr
                 b->SetReleaseMark(1);
             else
             {
-                const float x = std::fmin(b->m_fPositionX + fDt * v, fFront - fHalf - 0.03f);
+                const float x = std::fmin(b->GetLocalX() + fDt * v, fFront - fHalf - 0.03f);
                 if (x >= fMid)
                 {
-                    b->m_fPositionX = fMid;
+                    b->SetLocalX(fMid);
                     bStopped = true;
                     m_UnloadTimer.AddTime(fDt);
                     if (m_UnloadTimer.IsExpired())
@@ -208,18 +208,18 @@ int CGLDePalletizingStation2::TransferStep(float fDt, int nFlag, CGLElement* pOr
                         UnloadPeriod(b);
                         m_UnloadTimer.Start();
                     }
-                    fFront = b->m_fPositionX - fHalf - 0.03f;
+                    fFront = b->GetLocalX() - fHalf - 0.03f;
                     ++i;
                     continue;
                 }
             }
         }
-        float x = b->m_fPositionX + fDt * v;
+        float x = b->GetLocalX() + fDt * v;
         if (x + fHalf > fFront)
             x = fFront - fHalf;
         if (x < m_fLength)
         {
-            b->m_fPositionX = x;
+            b->SetLocalX(x);
             fFront = x - fHalf - 0.03f;
             ++i;
             continue;
@@ -234,7 +234,7 @@ int CGLDePalletizingStation2::TransferStep(float fDt, int nFlag, CGLElement* pOr
                 fFront = m_pNextDevice->GetFreeRoom(this, m_WorkList[i]) + m_fLength + 0.03f;
             continue;
         }
-        fFront = b->m_fPositionX - fHalf - 0.03f;
+        fFront = b->GetLocalX() - fHalf - 0.03f;
         ++i;
     }
     return 1;
@@ -531,7 +531,7 @@ float CGLDePalletizingStation2::GetPositionX()
 {
     if (auto* pTrack = dynamic_cast<CGLCarTrackBase*>(m_pParentDevice))
         return static_cast<float>(pTrack->GetStationPosition(this));
-    return m_fPositionX;
+    return GetLocalX();
 }
 
 void CGLDePalletizingStation2::MoveBy(float dx, float dz, float dy)
@@ -547,14 +547,14 @@ void CGLDePalletizingStation2::MoveBy(float dx, float dz, float dy)
         dx = static_cast<float>(x * std::cos(a) - y * std::sin(a));
         dy = static_cast<float>(x * std::sin(a) + y * std::cos(a));
     }
-    m_fPositionX += dx;
+    SetLocalX(GetLocalX() + dx);
     m_fPositionZ += dz;
     m_fPositionY += dy;
 }
 
 void CGLDePalletizingStation2::GetUnloadingPoint(double* pX, double* pZ, double* pY)
 {
-    double x = m_fPositionX, z = m_fPositionZ, y = m_fPositionY;
+    double x = GetLocalX(), z = m_fPositionZ, y = m_fPositionY;
     float fTurn = m_fRotationZ;
     if (m_pParentDevice != nullptr)
     {

@@ -161,7 +161,7 @@ void CGLTray::MoveBy(float dx, float dz, float dy)
         m_bStopped = 0;
         return;
     }
-    m_fPositionX += dx;
+    SetLocalX(GetLocalX() + dx);
     m_fPositionZ += dz;
     m_fPositionY += dy;
 }
@@ -173,7 +173,7 @@ void CGLTray::SetPositionXY(float x, float y)
         m_bStopped = 0;
         return;
     }
-    m_fPositionX = x;
+    SetLocalX(x);
     m_fPositionY = y;
 }
 
@@ -243,7 +243,7 @@ void CGLTray::Draw(CQoremuView* pView)
     if (!m_bVisible)
         return;
     glPushMatrix();
-    glTranslatef(m_fPositionX, m_fPositionZ, m_fPositionY);
+    glTranslatef(GetLocalX(), m_fPositionZ, m_fPositionY);
     int bLoads = 0, bBody = 0;
     DrawElementCommon(this, pView, 0, 1, &bLoads, &bBody);
     if (bBody)

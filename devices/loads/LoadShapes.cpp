@@ -130,7 +130,7 @@ void SourcePointToWorld(const CGLElement* pElement, float x, float h, float y, f
     const double a = pElement->m_fRotationZ * (3.14159265358979323846 / 180.0);
     const double c = std::cos(a), s = std::sin(a);
     if (pX)
-        *pX = static_cast<float>(pElement->m_fPositionX + x * c + y * s);
+        *pX = static_cast<float>(pElement->GetLocalX() + x * c + y * s);
     if (pZ)
         *pZ = pElement->m_fPositionZ + h;
     if (pY)

@@ -69,7 +69,7 @@ CGLPallet::CGLPallet(float x, float fHeight, float y, const std::string& strName
                      CElementDocServices* pDocument, CGLElement* pParent)
 {
     CGLPallet::InitializeElement();
-    m_fPositionX = x;
+    SetLocalX(x);
     m_fPositionZ = fHeight;
     m_fPositionY = y;
     m_strName = strName;
@@ -514,7 +514,7 @@ void CGLPallet::WorldOfChild(CGLElement* pLoad, double dAheadX, double* pX, doub
     }
     lx += dAheadX;
     // The pallet's own world point comes from its holder; a free pallet stands where it is.
-    double ox = m_fPositionX, oz = m_fPositionZ, oy = m_fPositionY;
+    double ox = GetLocalX(), oz = m_fPositionZ, oy = m_fPositionY;
     if (m_pParentDevice != nullptr)
         m_pParentDevice->GetPositionAsDouble(this, &ox, &oz, &oy);
     const double a = m_fRotationZ * 3.14159265358979323846 / 180.0;

@@ -88,7 +88,7 @@ void CGLPalletizingStation::SetStationDefaults()
 float CGLPalletizingStation::RoomBehindLast()
 {
     CGLElement* pLast = m_WorkList.back();
-    return pLast->m_fPositionX - pLast->GetLength() * 0.5f;
+    return pLast->GetLocalX() - pLast->GetLength() * 0.5f;
 }
 
 float CGLPalletizingStation::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/)
@@ -118,7 +118,7 @@ int CGLPalletizingStation::AddBox(CGLElement* pLoad)
     if (m_bInputRotation)
         pLoad->SetRotationZ(NormalizeRotation(pLoad->GetRotationZ() + m_fInputRotationAngle));
     m_WorkList.push_back(pLoad);
-    SetLoadHoldPosition(pLoad, m_pInputSection != nullptr ? m_pInputSection->m_fPositionX
+    SetLoadHoldPosition(pLoad, m_pInputSection != nullptr ? m_pInputSection->GetLocalX()
                                                           : m_fLength + 1.0f);
     if (bWasEmpty && m_pInputSection != nullptr)
     {
@@ -140,31 +140,32 @@ int CGLPalletizingStation::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
         const float hLen = h->GetLength();
         if (m_pNextDevice == nullptr)
         {
-            if (h->m_fPositionX < m_fLength)
+            if (h->GetLocalX() < m_fLength)
             {
-                h->m_fPositionX += v * fDt;
-                if (h->m_fPositionX > m_fLength)
+                h->SetLocalX(h->GetLocalX() + (v * fDt));
+                if (h->GetLocalX() > m_fLength)
                 {
-                    h->m_fPositionX = m_fLength;
+                    h->SetLocalX(m_fLength);
                     h->m_fPositionY = 0.0f;
                 }
             }
         }
         else
         {
-            const float fFront = h->m_fPositionX + 0.5f * hLen + 0.1f * hLen;
+            const float fFront = h->GetLocalX() + 0.5f * hLen + 0.1f * hLen;
             const float fRoom = m_pNextDevice->GetFreeRoom(this, h);
             if (fRoom + m_fLength > fFront)
-                h->m_fPositionX +=
-                    fRoom + m_fLength < fFront + v * fDt ? fRoom + m_fLength - fFront : v * fDt;
+                h->SetLocalX(h->GetLocalX() + (fRoom + m_fLength < fFront + v * fDt
+                                                   ? fRoom + m_fLength - fFront
+                                                   : v * fDt));
         }
-        if (h->m_fPositionX > GetLoadHoldPosition(h))
+        if (h->GetLocalX() > GetLoadHoldPosition(h))
         {
-            h->m_fPositionX = GetLoadHoldPosition(h);
+            h->SetLocalX(GetLoadHoldPosition(h));
             h->SetLinkWord(1);
         }
         bool bHandedOver = false;
-        if (m_pNextDevice != nullptr && h->m_fPositionX > m_fLength - 0.001f &&
+        if (m_pNextDevice != nullptr && h->GetLocalX() > m_fLength - 0.001f &&
             hLen * 0.5f < m_pNextDevice->GetFreeRoom(this, h))
         {
             std::string strOwn;
@@ -186,15 +187,16 @@ int CGLPalletizingStation::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
             {
                 CGLElement* a = m_WorkList[i - 1];
                 CGLElement* b = m_WorkList[i];
-                if (!(b->m_fPositionX < m_fLength))
+                if (!(b->GetLocalX() < m_fLength))
                     continue;
-                const float fFrontB = b->m_fPositionX + 0.6f * b->GetLength();
-                const float fRearA = a->m_fPositionX - 0.5f * a->GetLength();
+                const float fFrontB = b->GetLocalX() + 0.6f * b->GetLength();
+                const float fRearA = a->GetLocalX() - 0.5f * a->GetLength();
                 if (fRearA > fFrontB)
-                    b->m_fPositionX += fRearA < fFrontB + v * fDt ? fRearA - fFrontB : v * fDt;
-                if (b->m_fPositionX > GetLoadHoldPosition(b))
+                    b->SetLocalX(b->GetLocalX() +
+                                 (fRearA < fFrontB + v * fDt ? fRearA - fFrontB : v * fDt));
+                if (b->GetLocalX() > GetLoadHoldPosition(b))
                 {
-                    b->m_fPositionX = GetLoadHoldPosition(b);
+                    b->SetLocalX(GetLoadHoldPosition(b));
                     b->SetLinkWord(1);
                 }
             }

@@ -190,10 +190,10 @@ int CGLPalletizingStation2::TransferStep(float fDt, int nFlag, CGLElement* pOrig
         const float fHalf = b->GetLength() * 0.5f;
         if (!bStopped && b->GetReleaseMark() == 0)
         {
-            const float x = std::fmin(b->m_fPositionX + v * fDt, fLimit - fHalf - 0.03f);
+            const float x = std::fmin(b->GetLocalX() + v * fDt, fLimit - fHalf - 0.03f);
             if (x >= fFill)
             {
-                b->m_fPositionX = fFill;
+                b->SetLocalX(fFill);
                 bStopped = true;
                 m_SettleTimer.AddTime(fDt);
                 if (m_SettleTimer.IsExpired())
@@ -203,17 +203,17 @@ int CGLPalletizingStation2::TransferStep(float fDt, int nFlag, CGLElement* pOrig
                 }
             }
             else
-                b->m_fPositionX = x;
-            fLimit = b->m_fPositionX - fHalf - 0.03f;
+                b->SetLocalX(x);
+            fLimit = b->GetLocalX() - fHalf - 0.03f;
             ++i;
             continue;
         }
-        float x = b->m_fPositionX + v * fDt;
+        float x = b->GetLocalX() + v * fDt;
         if (x + fHalf > fLimit)
             x = fLimit - fHalf;
         if (x < m_fLength)
         {
-            b->m_fPositionX = x;
+            b->SetLocalX(x);
             fLimit = x - fHalf - 0.03f;
             ++i;
             continue;
@@ -229,7 +229,7 @@ int CGLPalletizingStation2::TransferStep(float fDt, int nFlag, CGLElement* pOrig
                 fLimit = m_pNextDevice->GetFreeRoom(this, m_WorkList[i]) + m_fLength + 0.03f;
             continue;
         }
-        fLimit = b->m_fPositionX - fHalf - 0.03f; // the loads behind queue behind it
+        fLimit = b->GetLocalX() - fHalf - 0.03f; // the loads behind queue behind it
         ++i;
     }
     WaitStep(fDt);

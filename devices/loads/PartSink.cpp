@@ -173,7 +173,7 @@ void CGLPartSink::UpdateReferencePoints()
     const double a = m_fRotationZ * kDegToRad;
     auto world = [&](int n, double lx, double ly)
     {
-        m_aRefPoints[n][0] = static_cast<float>(m_fPositionX + lx * std::cos(a) + ly * std::sin(a));
+        m_aRefPoints[n][0] = static_cast<float>(GetLocalX() + lx * std::cos(a) + ly * std::sin(a));
         m_aRefPoints[n][1] = m_fPositionZ;
         m_aRefPoints[n][2] = static_cast<float>(m_fPositionY - lx * std::sin(a) + ly * std::cos(a));
     };

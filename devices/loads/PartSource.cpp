@@ -190,10 +190,10 @@ void CGLPartSource::GetCreatedNames(std::vector<std::string>& /*names*/)
 void CGLPartSource::UpdateReferencePoints()
 {
     const double a = m_fRotationZ * kDegToRad;
-    m_aRefPoints[0][0] = m_fPositionX;
+    m_aRefPoints[0][0] = GetLocalX();
     m_aRefPoints[0][1] = m_fPositionZ;
     m_aRefPoints[0][2] = m_fPositionY;
-    m_aRefPoints[1][0] = static_cast<float>(m_fPositionX + m_fLength * std::cos(a));
+    m_aRefPoints[1][0] = static_cast<float>(GetLocalX() + m_fLength * std::cos(a));
     m_aRefPoints[1][1] = m_fPositionZ + m_fHeight;
     m_aRefPoints[1][2] = static_cast<float>(m_fPositionY - m_fLength * std::sin(a));
 }

@@ -181,7 +181,7 @@ void CGLPartStore::UpdatePoints()
     const double a = m_fRotationZ * kDegToRad;
     auto world = [&](float* pOut, double lx, double ly)
     {
-        pOut[0] = static_cast<float>(m_fPositionX + lx * std::cos(a) + ly * std::sin(a));
+        pOut[0] = static_cast<float>(GetLocalX() + lx * std::cos(a) + ly * std::sin(a));
         pOut[1] = m_fPositionZ;
         pOut[2] = static_cast<float>(m_fPositionY - lx * std::sin(a) + ly * std::cos(a));
     };

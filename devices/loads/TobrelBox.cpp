@@ -23,7 +23,7 @@ CTobrelBox::CTobrelBox(CGLElement& load, const std::string& strName, int nId)
     SetItemDefaults();
     m_strName = strName;
     m_nId = nId;
-    m_fPositionX = load.m_fPositionX;
+    SetLocalX(load.GetLocalX());
     m_fPositionZ = load.m_fPositionZ;
     m_fPositionY = load.m_fPositionY;
     m_fRotationZ = load.GetLocalRotationZ();

@@ -47,7 +47,7 @@ CGLCarrousel::CGLCarrousel(float x, float fHeight, float y, const std::string& s
                            CElementDocServices* pDocument, CGLElement* pStock)
     : CGLCarrousel()
 {
-    m_fPositionX = x;
+    SetLocalX(x);
     m_fPositionZ = fHeight;
     m_fPositionY = y;
     m_strName = strName;

@@ -109,7 +109,7 @@ void CGLDanDumi::DeckPoint(int nSign, double* pX, double* pZ, double* pY) const
 {
     const double a = m_fRotationZ * M_PI / 180.0;
     const double h = m_fLength * 0.5 * nSign;
-    *pX = m_fPositionX + h * std::cos(a);
+    *pX = GetLocalX() + h * std::cos(a);
     *pZ = m_fPositionZ + m_fHeight;
     *pY = m_fPositionY - h * std::sin(a);
 }
@@ -260,7 +260,7 @@ float CGLDanDumi::GetFreeRoom(CGLElement*, CGLElement*)
     const auto behindLast = [this]() -> float
     {
         const CGLElement* pLast = m_WorkList.back();
-        return pLast != nullptr ? pLast->m_fPositionX - pLast->m_fLength * 0.5f : m_fLength;
+        return pLast != nullptr ? pLast->GetLocalX() - pLast->m_fLength * 0.5f : m_fLength;
     };
     CGLElement* pOut = m_pHeldObject1;
     if (m_nState != STATE_IDLE && m_nState != STATE_ARM_UP)
@@ -278,7 +278,7 @@ float CGLDanDumi::GetFreeRoom(CGLElement*, CGLElement*)
     {
         if (pOut == nullptr)
             return m_fLength;
-        return m_nStackMode == MODE_BUFFER ? 0.0f : pOut->m_fPositionX - pOut->m_fLength * 0.5f;
+        return m_nStackMode == MODE_BUFFER ? 0.0f : pOut->GetLocalX() - pOut->m_fLength * 0.5f;
     }
     if (m_nState == STATE_ARM_UP && m_nStackMode == MODE_BUFFER && m_pNextDevice != nullptr)
     {
@@ -302,7 +302,7 @@ float CGLDanDumi::GetFreeRoom(CGLElement*, CGLElement*)
 
 void CGLDanDumi::AttachLoad(CGLElement* pLoad)
 {
-    pLoad->m_fPositionX = 0.0f;
+    pLoad->SetLocalX(0.0f);
     pLoad->m_fPositionY = 0.0f;
     pLoad->SetParentDevice(this);
     pLoad->m_nStepMark = 0;
@@ -403,10 +403,10 @@ bool CGLDanDumi::MoveOut(float fDt)
     const float fKeep = bBuffer ? fLoad : fLoad * 0.5f;
     const float fRoom = RoomAhead(pLoad);
     const float fLimit = m_pNextDevice != nullptr ? fRoom + m_fLength - fKeep : m_fLength - fKeep;
-    const float x = std::min(pLoad->m_fPositionX + fDt * m_fSpeed, fLimit);
+    const float x = std::min(pLoad->GetLocalX() + fDt * m_fSpeed, fLimit);
     if (x < m_fLength)
     {
-        pLoad->m_fPositionX = x;
+        pLoad->SetLocalX(x);
         return false;
     }
     // A refused hand-over leaves the load where it is; it is offered again next step.
@@ -427,20 +427,20 @@ void CGLDanDumi::MoveDeckLoads(float fDt)
             continue;
         }
         const float l = p->m_fLength;
-        if (!bStopped && p->GetReleaseMark() == 0 && p->m_fPositionX + fDt * m_fSpeed >= fStop)
+        if (!bStopped && p->GetReleaseMark() == 0 && p->GetLocalX() + fDt * m_fSpeed >= fStop)
         {
-            p->m_fPositionX = fStop;
+            p->SetLocalX(fStop);
             bStopped = true;
-            fLimit = p->m_fPositionX - l * 0.5f - kGap;
+            fLimit = p->GetLocalX() - l * 0.5f - kGap;
             ++i;
             continue;
         }
-        float x = p->m_fPositionX + fDt * m_fSpeed;
+        float x = p->GetLocalX() + fDt * m_fSpeed;
         if (x + l * 0.5f > fLimit)
             x = fLimit - l * 0.5f;
         if (x < m_fLength)
         {
-            p->m_fPositionX = x;
+            p->SetLocalX(x);
             fLimit = x - l * 0.5f - kGap;
             ++i;
             continue;
@@ -555,7 +555,7 @@ int CGLDanDumi::OnPalletEntering()
     CGLElement* pDeck = DeckHead();
     if (m_nStackMode != MODE_BUFFER)
     {
-        if (pDeck != nullptr && pDeck->m_fPositionX >= m_fLength * 0.5f)
+        if (pDeck != nullptr && pDeck->GetLocalX() >= m_fLength * 0.5f)
             m_nState = STATE_LOWERING;
         return 0;
     }
@@ -575,7 +575,7 @@ int CGLDanDumi::OnPalletEntering()
             m_WorkList.erase(m_WorkList.begin());
             m_nState = STATE_RAISING;
         }
-        else if (pDeck->m_fPositionX >= m_fLength * 0.5f && StackSize() < m_nStackCount)
+        else if (pDeck->GetLocalX() >= m_fLength * 0.5f && StackSize() < m_nStackCount)
             m_nState = STATE_LOWERING;
         return 0;
     }
@@ -738,7 +738,7 @@ int CGLDanDumi::OnArmDown()
             m_WorkList2.erase(m_WorkList2.begin());
             if (pHead != nullptr)
             {
-                pHead->m_fPositionX = m_fLength * 0.5f;
+                pHead->SetLocalX(m_fLength * 0.5f);
                 m_pHeldObject1 = pHead;
             }
             m_nState = STATE_RAISING;
@@ -764,7 +764,7 @@ int CGLDanDumi::OnArmDown()
         {
             if (PreviousHoldsLoads())
                 return 0;
-            pHead->m_fPositionX = m_fLength * 0.5f;
+            pHead->SetLocalX(m_fLength * 0.5f);
         }
         else if (m_pPreviousDevice == nullptr && !m_WorkList.empty())
             return 0;

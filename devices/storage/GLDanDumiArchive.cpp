@@ -268,7 +268,7 @@ void CGLDanDumi::Draw(CQoremuView* pView)
                 continue;
             glPushMatrix();
             // The held pallets are drawn where the arm holds them; their own place is kept.
-            glTranslated(m_nStackMode == MODE_UNSTACK ? L / 2.0 - p->m_fPositionX : 0.0,
+            glTranslated(m_nStackMode == MODE_UNSTACK ? L / 2.0 - p->GetLocalX() : 0.0,
                          dOn - p->m_fPositionZ, 0.0);
             p->Draw(pView);
             glPopMatrix();

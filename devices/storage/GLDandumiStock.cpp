@@ -49,7 +49,7 @@ CGLDandumiStock::CGLDandumiStock(float x, float y, float z, const std::string& s
                                  CElementDocServices* pDocument)
     : CGLDandumiStock()
 {
-    m_fPositionX = x;
+    SetLocalX(x);
     m_fPositionZ = y;
     m_fPositionY = z;
     m_strName = strName;

@@ -187,7 +187,7 @@ bool CGLFlowRack::IsFrontOccupied(const CElementList* pList) const
     if (pList == nullptr || pList->empty())
         return false;
     const CGLElement* pHead = pList->front();
-    const float f = pHead->m_fPositionX - (IsSlotMode() ? 0.0f : HalfLength(pHead));
+    const float f = pHead->GetLocalX() - (IsSlotMode() ? 0.0f : HalfLength(pHead));
     return f < m_fSlotPitch;
 }
 
@@ -196,7 +196,7 @@ bool CGLFlowRack::IsBackFull(const CElementList* pList) const
     if (pList == nullptr || pList->empty())
         return false;
     const CGLElement* pTail = pList->back();
-    const float b = pTail->m_fPositionX + (IsSlotMode() ? 0.0f : HalfLength(pTail));
+    const float b = pTail->GetLocalX() + (IsSlotMode() ? 0.0f : HalfLength(pTail));
     return b > static_cast<float>(m_nRackDepthCount - 1) * m_fSlotPitch;
 }
 
@@ -224,10 +224,10 @@ bool CGLFlowRack::CanTakeFromLane(const CElementList* pList, std::uint32_t& nFla
     if (IsSlotMode() && !pList->empty())
     {
         if (m_bFlowRackBarrier)
-            ShiftLaneBack(m_nRackDepthCount - SlotAt(pList->back()->m_fPositionX) - 1, pList,
+            ShiftLaneBack(m_nRackDepthCount - SlotAt(pList->back()->GetLocalX()) - 1, pList,
                           nFlags);
         else
-            ShiftLaneForward(SlotAt(pList->front()->m_fPositionX), pList, nFlags);
+            ShiftLaneForward(SlotAt(pList->front()->GetLocalX()), pList, nFlags);
     }
     return false;
 }
@@ -239,7 +239,7 @@ void CGLFlowRack::ShiftLaneForward(int nSlots, const CElementList* pList, std::u
     int nPrev = -1;
     for (CGLElement* p : *pList)
     {
-        int s = std::clamp(SlotAt(p->m_fPositionX) - nSlots, 0, m_nRackDepthCount - 1);
+        int s = std::clamp(SlotAt(p->GetLocalX()) - nSlots, 0, m_nRackDepthCount - 1);
         if (s <= nPrev)
             s = nPrev + 1;
         p->m_fAux2 = SlotCentre(s);
@@ -255,7 +255,7 @@ void CGLFlowRack::ShiftLaneBack(int nSlots, const CElementList* pList, std::uint
     int nNext = m_nRackDepthCount;
     for (auto it = pList->rbegin(); it != pList->rend(); ++it)
     {
-        int s = std::clamp(SlotAt((*it)->m_fPositionX) + nSlots, 0, m_nRackDepthCount - 1);
+        int s = std::clamp(SlotAt((*it)->GetLocalX()) + nSlots, 0, m_nRackDepthCount - 1);
         if (s >= nNext)
             s = nNext - 1;
         (*it)->m_fAux2 = SlotCentre(s);
@@ -273,13 +273,13 @@ void CGLFlowRack::RelayoutLane(const CElementList* pList, std::uint32_t& nFlags)
         for (CGLElement* p : *pList)
         {
             if (IsSlotMode())
-                p->m_fPositionX = SlotCentre(i++);
+                p->SetLocalX(SlotCentre(i++));
             else
             {
-                p->m_fPositionX = fSum + HalfLength(p);
+                p->SetLocalX(fSum + HalfLength(p));
                 fSum += p->m_fLength;
             }
-            p->m_fAux2 = p->m_fPositionX;
+            p->m_fAux2 = p->GetLocalX();
         }
     }
     nFlags &= ~static_cast<std::uint32_t>(RACK_CELL_FLOWING);
@@ -330,7 +330,7 @@ int CGLFlowRack::PlaceLoadInLane(CGLElement* pLoad, int nBay, int nLevel)
     {
         return pList->empty()
                    ? HalfLength(pLoad)
-                   : pList->back()->m_fPositionX + HalfLength(pList->back()) + HalfLength(pLoad);
+                   : pList->back()->GetLocalX() + HalfLength(pList->back()) + HalfLength(pLoad);
     };
     const CElementRegistryServices* pRegistry = RegistryOf(this);
     const bool bRunning = pRegistry != nullptr && pRegistry->IsRunning();
@@ -356,7 +356,7 @@ int CGLFlowRack::PlaceLoadInLane(CGLElement* pLoad, int nBay, int nLevel)
             return 0;
         fPosition = bRunning ? m_fLaneLength - HalfLength(pLoad) : packedBehindTail();
     }
-    pLoad->m_fPositionX = fPosition;
+    pLoad->SetLocalX(fPosition);
     pLoad->m_fPositionZ = pLoad->m_fPositionY = 0.0f;
     pLoad->m_fRotationX = pLoad->m_fRotationZ = pLoad->m_fRotationY = 0.0f;
     pLoad->m_fAux2 = fPosition;
@@ -573,7 +573,7 @@ void CGLFlowRack::RemoveFromWorkList(CGLElement* pLoad)
 {
     if (pLoad != nullptr)
     {
-        pLoad->m_fPositionX = pLoad->m_fPositionZ = pLoad->m_fPositionY = 0.0f;
+        pLoad->SetLocalX(pLoad->m_fPositionZ = pLoad->m_fPositionY = 0.0f);
         MarkLoadLaneMoving(pLoad);
     }
     CGLRack::RemoveFromWorkList(pLoad);
@@ -599,13 +599,13 @@ void CGLFlowRack::AdvanceLane(float fDt, const CElementList* pList, std::uint32_
     for (CGLElement* p : *pList)
     {
         float t = fDt;
-        float x = p->m_fPositionX;
+        float x = p->GetLocalX();
         const float fTarget = bSlots ? p->m_fAux2 : fBack + HalfLength(p);
         if (!MoveTowardWithTime(&t, dRate, fTarget, &x))
             bAllArrived = false;
         if (!bSlots)
             fBack = x + HalfLength(p);
-        p->m_fPositionX = x;
+        p->SetLocalX(x);
     }
     if (bAllArrived)
         nFlags &= ~static_cast<std::uint32_t>(RACK_CELL_FLOWING);

@@ -260,7 +260,7 @@ void CGLFlowRack::Draw(CQoremuView* pView)
                     const GLfloat c[4] = {p->m_fColor1R, p->m_fColor1G, p->m_fColor1B, 1.0f};
                     glColor3f(c[0], c[1], c[2]);
                     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, c);
-                    glTranslatef(p->m_fPositionX, 0.0f, 0.0f);
+                    glTranslatef(p->GetLocalX(), 0.0f, 0.0f);
                     DrawBoxOnBase(0.9 * m_fCellWidth, 0.9 * m_fCellHeight, 0.9 * m_fCellLength, 1);
                 }
                 glPopMatrix();

@@ -103,7 +103,7 @@ CGLIntelligentCartRack::CGLIntelligentCartRack(float x, float fHeight, float y,
                                                CElementDocServices* pDocument, CGLElement* pStock)
     : CGLIntelligentCartRack()
 {
-    m_fPositionX = x;
+    SetLocalX(x);
     m_fPositionZ = fHeight;
     m_fPositionY = y;
     m_strName = strName;

@@ -96,7 +96,7 @@ CGLKarioki::CGLKarioki(float x, float fHeight, float y, const std::string& strNa
                        CElementDocServices* pDocument)
     : CGLKarioki()
 {
-    m_fPositionX = x;
+    SetLocalX(x);
     m_fPositionZ = fHeight;
     m_fPositionY = y;
     m_strName = strName;

@@ -37,7 +37,7 @@ CGLMovableRack::CGLMovableRack(float x, float fHeight, float y, const std::strin
                                int nNumber, CElementDocServices* pDocument, CGLElement* pParent)
     : CGLMovableRack()
 {
-    m_fPositionX = x;
+    SetLocalX(x);
     m_fPositionZ = fHeight;
     m_fPositionY = y;
     m_strName = strName;
@@ -106,7 +106,7 @@ int CGLMovableRack::ResetForRun()
 
 void CGLMovableRack::MoveBy(float dx, float dz, float dy)
 {
-    m_fPositionX += dx;
+    SetLocalX(GetLocalX() + dx);
     m_fPositionZ += dz;
     m_fPositionY += dy;
     // The frame is caught up when the rack stops (its stock sees to that) and before it is

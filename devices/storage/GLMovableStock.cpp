@@ -64,7 +64,7 @@ CGLMovableStock::CGLMovableStock(float x, float fHeight, float y, const std::str
                                  int nNumber, CElementDocServices* pDocument)
     : CGLMovableStock()
 {
-    m_fPositionX = x;
+    SetLocalX(x);
     m_fPositionZ = fHeight;
     m_fPositionY = y;
     m_strName = strName;

@@ -39,7 +39,7 @@ CGLQUVPackStation::CGLQUVPackStation(float x, float fHeight, float y, const std:
                                      int nNumber, CElementDocServices* pDocument)
     : CGLQUVPackStation()
 {
-    m_fPositionX = x;
+    SetLocalX(x);
     m_fPositionZ = fHeight;
     m_fPositionY = y;
     m_strName = strName;

@@ -50,7 +50,7 @@ CGLQUVTerminal::CGLQUVTerminal(float x, float fHeight, float y, const std::strin
                                int nNumber, CElementDocServices* pDocument)
     : CGLQUVTerminal()
 {
-    m_fPositionX = x;
+    SetLocalX(x);
     m_fPositionZ = fHeight;
     m_fPositionY = y;
     m_strName = strName;

@@ -57,7 +57,7 @@ CGLRack::CGLRack(float x, float fHeight, float y, const std::string& strName, in
                  CElementDocServices* pDocument, CGLElement* pStock)
     : CGLRack()
 {
-    m_fPositionX = x;
+    SetLocalX(x);
     m_fPositionZ = fHeight;
     m_fPositionY = y;
     m_strName = strName;

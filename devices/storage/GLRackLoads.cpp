@@ -43,7 +43,7 @@ int CGLRack::PrepareLoadForCell(CGLElement* pLoad, int nBank, int nBay, int nLev
 {
     if (m_bPower == 0)
         return 0;
-    pLoad->m_fPositionX = pLoad->m_fPositionZ = pLoad->m_fPositionY = 0.0f;
+    pLoad->SetLocalX(pLoad->m_fPositionZ = pLoad->m_fPositionY = 0.0f);
     pLoad->m_fRotationZ = NormalizeRotation(pLoad->m_fRotationZ);
     pLoad->m_fRotationX = pLoad->m_fRotationY = 0.0f;
     pLoad->m_nStepMark = 0;
@@ -490,7 +490,7 @@ void CGLRack::AttachElement(CGLElement* pElement)
     if (pElement == nullptr)
         return;
     pElement->SetWidth(m_fRackSeparation);
-    pElement->m_fPositionX = pElement->GetWidth() + m_fCellWidth;
+    pElement->SetLocalX(pElement->GetWidth() + m_fCellWidth);
     pElement->SetRotationZ(-90.0f);
     pElement->SetLength(m_fLength);
     pElement->SetHeight(0.05f);
@@ -505,7 +505,7 @@ void CGLRack::InsertChildOrdered(CGLElement* pChild)
         ++i;
     m_WorkList2.insert(m_WorkList2.begin() + static_cast<std::ptrdiff_t>(i), pChild);
     pChild->SetOrderIndex(static_cast<int>(i));
-    pChild->m_fPositionX = 1.5f * m_fCellWidth;
+    pChild->SetLocalX(1.5f * m_fCellWidth);
     if (i % 2 == 0)
         pChild->m_fPositionY = -pChild->GetWidth() / 2.0f;
     else

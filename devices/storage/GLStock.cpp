@@ -39,7 +39,7 @@ CGLStock::CGLStock(float x, float y, float z, const std::string& strName, int nN
                    CElementDocServices* pDocument)
     : CGLStock()
 {
-    m_fPositionX = x;
+    SetLocalX(x);
     m_fPositionZ = y;
     m_fPositionY = z;
     m_strName = strName;

@@ -32,7 +32,7 @@ CGLStockIOpoint::CGLStockIOpoint(float x, float fHeight, float y, const std::str
                                  int nNumber, CElementDocServices* pDocument)
     : CGLStockIOpoint()
 {
-    m_fPositionX = x;
+    SetLocalX(x);
     m_fPositionZ = fHeight;
     m_fPositionY = y;
     m_strName = strName;
@@ -85,7 +85,7 @@ void CGLStockIOpoint::ToWorld(float x, float fHeight, float y, float* pX, float*
 
 void CGLStockIOpoint::GetCentre(float* pX, float* pY, float* pZ)
 {
-    ToWorld(m_fPositionX, m_fPositionZ, m_fPositionY, pX, pY, pZ);
+    ToWorld(GetLocalX(), m_fPositionZ, m_fPositionY, pX, pY, pZ);
 }
 
 void CGLStockIOpoint::EndPoint(float fSign, float* pX, float* pY, float* pZ)
@@ -97,7 +97,7 @@ void CGLStockIOpoint::EndPoint(float fSign, float* pX, float* pY, float* pZ)
     }
     const double a = m_fRotationZ * kDegree;
     const double d = fSign * m_fWidth / 2.0;
-    ToWorld(static_cast<float>(m_fPositionX + d * std::sin(a)), m_fPositionZ,
+    ToWorld(static_cast<float>(GetLocalX() + d * std::sin(a)), m_fPositionZ,
             static_cast<float>(m_fPositionY + d * std::cos(a)), pX, pY, pZ);
 }
 

@@ -40,7 +40,7 @@ CGLStockOfFlowRack::CGLStockOfFlowRack(float x, float y, float z, const std::str
                                        int nNumber, CElementDocServices* pDocument)
     : CGLStockOfFlowRack()
 {
-    m_fPositionX = x;
+    SetLocalX(x);
     m_fPositionZ = y;
     m_fPositionY = z;
     m_strName = strName;

@@ -178,7 +178,7 @@ CGLRack* AddRackToNewStock(CQoremuDoc& doc, CGLStock* pStock)
         params[RACK_PARAM_SIDE_X] < 0.0 ? -fHalfX + fMarginX : fHalfX - fMarginX - fAcross;
     const float fLowZ =
         params[RACK_PARAM_SIDE_Z] < 0.0 ? -fHalfZ + fMarginZ : fHalfZ - fMarginZ - fAlong;
-    pRack->m_fPositionX = bTurned ? fLowX + fAcross : fLowX;
+    pRack->SetLocalX(bTurned ? fLowX + fAcross : fLowX);
     pRack->m_fPositionY = bTurned ? fLowZ + fAlong : fLowZ;
     pRack->SetFloorField(pStock->GetFloorField());
     if (!pStock->AddRack(pRack))

@@ -144,7 +144,7 @@ void CGLAnchorPoint::OnDoubleClick()
 
 CLocalMatrixCalculator* CGLAnchorPoint::GetLocalFrame()
 {
-    const std::array<float, 6> afPlacement = {m_fPositionX, m_fPositionZ, m_fPositionY,
+    const std::array<float, 6> afPlacement = {GetLocalX(),  m_fPositionZ, m_fPositionY,
                                               m_fRotationX, m_fRotationZ, m_fRotationY};
     CLocalMatrixCalculator* pFrame = CGLElement::GetLocalFrame();
     if (pFrame == nullptr || afPlacement != m_afFramePlacement)
@@ -196,8 +196,8 @@ void CGLAnchorPoint::Draw(CQoremuView* pView)
             if (pLink->m_strName != strName || pLink->m_pElement == nullptr)
                 continue;
             const CGLElement* p = pLink->m_pElement;
-            glVertex3f(m_fPositionX, m_fPositionZ, m_fPositionY);
-            glVertex3f(p->m_fPositionX, p->m_fPositionZ, p->m_fPositionY);
+            glVertex3f(GetLocalX(), m_fPositionZ, m_fPositionY);
+            glVertex3f(p->GetLocalX(), p->m_fPositionZ, p->m_fPositionY);
         }
     }
     glEnd();

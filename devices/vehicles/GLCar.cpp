@@ -162,7 +162,7 @@ void CGLCar::CaptureHome()
     if (m_pParentDevice == nullptr)
         return;
     m_strHomeTrack = m_pParentDevice->m_strName;
-    SetHomePosition(m_fPositionX, m_fPositionZ, m_fPositionY);
+    SetHomePosition(GetLocalX(), m_fPositionZ, m_fPositionY);
     if (CGLCarTrackBase* pTrack = GetTrack())
         m_nHomeLane = pTrack->GetCarLane(this);
 }

@@ -166,7 +166,7 @@ CGLElement* CGLCar::FindDestinationStation()
 void CGLCar::GetStationPoint(float* pX, float* pZ, float* pY)
 {
     const float fBody = m_nForm == 4 ? m_fHeight * 0.05f : m_nForm == 2 ? 0.1f : m_fHeight;
-    const float x = m_fPositionX + m_fBoxXPosition, y = m_fPositionY + m_fBoxZPosition;
+    const float x = GetLocalX() + m_fBoxXPosition, y = m_fPositionY + m_fBoxZPosition;
     const float fHeight = m_fPositionZ + m_fBoxYPosition + fBody;
     if (CGLCarTrackBase* pTrack = GetTrack())
         pTrack->TrackPointToWorld(x, y, fHeight, pX, pZ, pY);
@@ -238,7 +238,7 @@ void CGLCar::UnloadStep(float fDt)
         m_fTransferTimer += fDt;
         if (m_nForm != 3)
         {
-            pLoad->m_fPositionX += fDt * m_afLoadVelocity[0];
+            pLoad->SetLocalX(pLoad->GetLocalX() + (fDt * m_afLoadVelocity[0]));
             pLoad->m_fPositionZ += fDt * m_afLoadVelocity[1];
             pLoad->m_fPositionY += fDt * m_afLoadVelocity[2];
         }
@@ -385,7 +385,7 @@ CGLCarTrackBase* CGLCar::FindNearestInputSection(int nDirection, double* pX)
     }
     if (pNearest == nullptr)
         return nullptr;
-    *pX = pNearest->m_fPositionX;
+    *pX = pNearest->GetLocalX();
     return AsCarTrack(pNearest->m_pParentDevice);
 }
 
@@ -455,7 +455,7 @@ CGLCar::SRouteEnd CGLCar::GetRouteStart()
 {
     SRouteEnd start;
     start.pTrack = GetTrack();
-    start.x = m_fPositionX;
+    start.x = GetLocalX();
     start.nLane = start.pTrack ? std::max(0, start.pTrack->GetCarLane(this)) : 0;
     if (start.pTrack)
         start.x = start.pTrack->GetCarPosition(this);
@@ -542,7 +542,7 @@ bool CGLCar::PlanRouteTo(const std::string& strName, double* pLength, bool* pSam
     target.pTrack = AsCarTrack(pTarget->m_pParentDevice);
     if (target.pTrack == nullptr)
         return false;
-    target.x = std::clamp<double>(pTarget->m_fPositionX, 0.0, target.pTrack->m_fLength);
+    target.x = std::clamp<double>(pTarget->GetLocalX(), 0.0, target.pTrack->m_fLength);
     CElementList route;
     int bForward = m_bForward;
     if (!FindRouteBetween(GetRouteStart(), target, pLength, nDirection, &route, &bForward))
@@ -561,7 +561,7 @@ bool CGLCar::PlanRoute(const std::string& strName, double* pLength, bool* pSameT
     CGLCarTrackBase* pTrack = GetTrack();
     if (*pSameTrack && pTrack)
     {
-        pTrack->OnCarEntered(this, m_fPositionX);
+        pTrack->OnCarEntered(this, GetLocalX());
         pTrack->SetCarStopAt(this, m_pTarget);
     }
     return true;
@@ -579,7 +579,7 @@ double CGLCar::RouteLengthTo(const CGLElement* pTarget, int nDirection)
     target.pTrack = pTarget ? AsCarTrack(pTarget->m_pParentDevice) : nullptr;
     if (target.pTrack == nullptr)
         return -1.0;
-    target.x = pTarget->m_fPositionX;
+    target.x = pTarget->GetLocalX();
     double dLength = 0.0;
     if (!FindRouteBetween(GetRouteStart(), target, &dLength, nDirection, nullptr, nullptr))
         return -1.0;

@@ -163,7 +163,7 @@ void CGLCarTrackBase::SortCarsByPosition()
 {
     std::stable_sort(m_WorkList.begin(), m_WorkList.end(),
                      [](const CGLElement* a, const CGLElement* b)
-                     { return a->m_fPositionX > b->m_fPositionX; });
+                     { return a->GetLocalX() > b->GetLocalX(); });
 }
 
 bool CGLCarTrackBase::HoldsCar(const CGLElement* pCar) const
@@ -189,7 +189,7 @@ int CGLCarTrackBase::PlaceCar(CGLElement* pElement)
         Fire(IN_FORWARD_ADDED);
         return 1;
     }
-    if (pCar->m_fPositionX < m_WorkList.back()->m_fPositionX)
+    if (pCar->GetLocalX() < m_WorkList.back()->GetLocalX())
         return 0;
     OnCarEntered(pCar, 0.0f);
     // The caller moves it to its home X and sorts the list (SortCarsByPosition).
@@ -320,14 +320,14 @@ int CGLCarTrackBase::SetCarStopAt(CGLCar* pCar, CGLElement* pStation)
 
 double CGLCarTrackBase::GetStationPosition(CGLElement* pStation)
 {
-    return pStation->m_fPositionX;
+    return pStation->GetLocalX();
 }
 
 // ---- Positions ----
 
 double CGLCarTrackBase::GetCarPosition(CGLCar* pCar)
 {
-    return pCar->m_fPositionX;
+    return pCar->GetLocalX();
 }
 
 double CGLCarTrackBase::GetLaneLength(int /*nLane*/)
@@ -353,7 +353,7 @@ void CGLCarTrackBase::PlaceAtEndOf(bool bHasAngle, float fAngle, float* pEndX, f
     *pEndY = bHasAngle ? fStartY - static_cast<float>(m_fLength * std::sin(a)) : fStartY;
     if (HasBit(ELEMENT_FLAG_NO_MOVE))
         return;
-    m_fPositionX = fStartX;
+    SetLocalX(fStartX);
     m_fPositionY = fStartY;
     SetRotationZ(fAngle);
 }
@@ -362,7 +362,7 @@ void CGLCarTrackBase::TrackPointToWorld(float x, float y, float fHeight, float* 
                                         float* pY)
 {
     const double r = m_fRotationZ * kDegToRad;
-    *pX = m_fPositionX + static_cast<float>(x * std::cos(r) + y * std::sin(r));
+    *pX = GetLocalX() + static_cast<float>(x * std::cos(r) + y * std::sin(r));
     *pZ = m_fPositionZ + fHeight;
     *pY = m_fPositionY + static_cast<float>(-x * std::sin(r) + y * std::cos(r));
 }
@@ -372,7 +372,7 @@ int CGLCarTrackBase::LocalToWorldFrom(CVect3f& point, CGLElement* pChild)
     if (pChild == nullptr || !HoldsCar(pChild))
         return CGLElement::LocalToWorldFrom(point, pChild);
     float x = 0.0f, z = 0.0f, y = 0.0f;
-    TrackPointToWorld(pChild->m_fPositionX, pChild->m_fPositionY, pChild->m_fPositionZ, &x, &z, &y);
+    TrackPointToWorld(pChild->GetLocalX(), pChild->m_fPositionY, pChild->m_fPositionZ, &x, &z, &y);
     point = CVect3f(x, z, y);
     return 1;
 }

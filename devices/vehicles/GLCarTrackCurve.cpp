@@ -90,7 +90,7 @@ int CGLCurveCarTrack::LocalToWorldFrom(CVect3f& point, CGLElement* pChild)
     if (pChild == nullptr || GetCarLane(static_cast<CGLCar*>(pChild)) < 0)
         return CGLCarTrackBase::LocalToWorldFrom(point, pChild);
     double x = 0.0, y = 0.0, dTurn = 0.0;
-    ArcPoint(pChild->m_fPositionX, &x, &y, &dTurn);
+    ArcPoint(pChild->GetLocalX(), &x, &y, &dTurn);
     float fX = 0.0f, fZ = 0.0f, fY = 0.0f;
     TrackPointToWorld(static_cast<float>(x), static_cast<float>(y), pChild->m_fPositionZ, &fX, &fZ,
                       &fY);
@@ -101,14 +101,14 @@ int CGLCurveCarTrack::LocalToWorldFrom(CVect3f& point, CGLElement* pChild)
 float CGLCurveCarTrack::GetCarHeading(CGLCar* pCar)
 {
     const double dArc = kPi * m_fAngle * m_fRadius / 180.0;
-    const double dTurn = dArc > 0.0 ? pCar->m_fPositionX / dArc * m_fAngle : 0.0;
+    const double dTurn = dArc > 0.0 ? pCar->GetLocalX() / dArc * m_fAngle : 0.0;
     return static_cast<float>(pCar->m_fRotationZ + m_fRotationZ - Side() * dTurn - 90.0);
 }
 
 double CGLCurveCarTrack::GetStationPosition(CGLElement* pStation)
 {
     const double R = m_fRadius;
-    const double x = pStation->m_fPositionX, z = pStation->m_fPositionY;
+    const double x = pStation->GetLocalX(), z = pStation->m_fPositionY;
     const double m = m_bRight ? R - z : R + z;
     const double dHalf = kPi * R;
     const double dArc = kPi * m_fAngle * R / 180.0;

@@ -55,7 +55,7 @@ void DrawAtWayPose(CGLElement* pCar, double x, double y, double dTurn, CQoremuVi
     glPushMatrix();
     glTranslated(x, 0.0, y);
     glRotated(dTurn, 0.0, 1.0, 0.0);
-    glTranslatef(-pCar->m_fPositionX, 0.0f, 0.0f);
+    glTranslatef(-pCar->GetLocalX(), 0.0f, 0.0f);
     pCar->Draw(pView);
     glPopMatrix();
 }
@@ -70,7 +70,7 @@ void CGLCurveCarTrack::Draw(CQoremuView* pView)
         for (CGLElement* p : m_WorkList)
         {
             double x = 0.0, y = 0.0, dTurn = 0.0;
-            ArcPoint(p->m_fPositionX, &x, &y, &dTurn);
+            ArcPoint(p->GetLocalX(), &x, &y, &dTurn);
             DrawAtWayPose(p, x, y, dTurn, pView);
         }
     if (bDrawShape)

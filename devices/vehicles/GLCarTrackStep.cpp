@@ -30,7 +30,7 @@ float CGLCarTrackBase::FreeAtStart()
     if (m_WorkList.empty())
         return m_fLength;
     const CGLElement* pRear = m_WorkList.back();
-    return pRear->m_fPositionX - pRear->m_fLength / 2.0f;
+    return pRear->GetLocalX() - pRear->m_fLength / 2.0f;
 }
 
 float CGLCarTrackBase::FreeAtEnd()
@@ -38,7 +38,7 @@ float CGLCarTrackBase::FreeAtEnd()
     if (m_WorkList.empty())
         return m_fLength;
     const CGLElement* pFront = m_WorkList.front();
-    return m_fLength - (pFront->m_fPositionX + pFront->m_fLength / 2.0f);
+    return m_fLength - (pFront->GetLocalX() + pFront->m_fLength / 2.0f);
 }
 
 float CGLCarTrackBase::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/)
@@ -133,7 +133,7 @@ float CGLCarTrackBase::RoomOfPrevious(CGLElement* pPrevious, CGLCar* pCar)
 
 float CGLCarTrackBase::RoomAheadOfFront(CGLCar* pCar)
 {
-    const float x = pCar->m_fPositionX;
+    const float x = pCar->GetLocalX();
     if (m_pNextDevice == nullptr)
         return m_fLength - x;
     return m_fLength + RoomOfNext(m_pNextDevice, pCar) - (x + Margin(pCar));
@@ -141,7 +141,7 @@ float CGLCarTrackBase::RoomAheadOfFront(CGLCar* pCar)
 
 float CGLCarTrackBase::RoomBehindRear(CGLCar* pCar)
 {
-    const float x = pCar->m_fPositionX;
+    const float x = pCar->GetLocalX();
     CGLElement* pPrevious = GetPreviousTrackFor(pCar);
     if (pPrevious == nullptr)
         return x;
@@ -156,11 +156,11 @@ void CGLCarTrackBase::MoveForward(CGLCar* pCar, float fRoom, bool bFront, float 
         return;
     const float fStep = pCar->GetSpeed() * fDt;
     if (fStep <= fRoom)
-        pCar->m_fPositionX += fStep;
+        pCar->SetLocalX(pCar->GetLocalX() + fStep);
     else if (bFront && m_pNextDevice == nullptr)
-        pCar->m_fPositionX = m_fLength;
+        pCar->SetLocalX(m_fLength);
     else
-        pCar->m_fPositionX += fRoom;
+        pCar->SetLocalX(pCar->GetLocalX() + fRoom);
     if (!CheckStop(pCar, fDt) && bFront)
         PassCarForward(pCar);
 }
@@ -171,11 +171,11 @@ void CGLCarTrackBase::MoveBackward(CGLCar* pCar, float fRoom, bool bRear, float 
         return;
     const float fStep = pCar->GetSpeed() * fDt; // negative
     if (-fStep <= fRoom)
-        pCar->m_fPositionX += fStep;
+        pCar->SetLocalX(pCar->GetLocalX() + fStep);
     else if (bRear && GetPreviousTrackFor(pCar) == nullptr)
-        pCar->m_fPositionX = 0.0f;
+        pCar->SetLocalX(0.0f);
     else
-        pCar->m_fPositionX -= fRoom;
+        pCar->SetLocalX(pCar->GetLocalX() - fRoom);
     if (!CheckStop(pCar, fDt) && bRear)
         PassRearCar(pCar);
 }
@@ -196,7 +196,7 @@ bool CGLCarTrackBase::CheckStop(CGLCar* pCar, float fDt)
         return false;
     const double v = pCar->GetSpeed();
     const double dStep = v * fDt;
-    const double x = pCar->m_fPositionX;
+    const double x = pCar->GetLocalX();
     double r = s;
     if (s > m_fLength - dStep)
         r = m_fLength - dStep;
@@ -215,7 +215,7 @@ bool CGLCarTrackBase::CheckStop(CGLCar* pCar, float fDt)
                               pCar->GetEvadeLane(), nDirection);
         return false;
     }
-    pCar->m_fPositionX = static_cast<float>(pCar->IsForward() ? r - 0.001 : r + 0.001);
+    pCar->SetLocalX(static_cast<float>(pCar->IsForward() ? r - 0.001 : r + 0.001));
     pCar->SetArrived(1);
     return true;
 }
@@ -234,7 +234,7 @@ void CGLCarTrackBase::AfterCarLeft()
 
 void CGLCarTrackBase::PassCarForward(CGLCar* pCar)
 {
-    if (m_pNextDevice == nullptr || pCar->m_fPositionX <= m_fLength - kEndTolerance)
+    if (m_pNextDevice == nullptr || pCar->GetLocalX() <= m_fLength - kEndTolerance)
         return;
     if (!(pCar->m_fLength / 2.0f < RoomOfNext(m_pNextDevice, pCar)))
         return;
@@ -252,7 +252,7 @@ void CGLCarTrackBase::PassRearCar(CGLCar* pCar)
 void CGLCarTrackBase::PassCarBackward(CGLElement* pPrevious, CGLCar* pCar)
 {
     CGLCarTrackBase* pTrack = AsCarTrack(pPrevious);
-    if (pTrack == nullptr || !(pCar->m_fPositionX < kEndTolerance))
+    if (pTrack == nullptr || !(pCar->GetLocalX() < kEndTolerance))
         return;
     int nDepth = 0;
     if (!(pCar->m_fLength / 2.0f < pTrack->GetRoomAtEnd(this, pCar, 0.0f, nDepth)))
@@ -281,8 +281,7 @@ void CGLCarTrackBase::StepOneForward(float fDt)
 void CGLCarTrackBase::StepOneBackward(float fDt)
 {
     CGLCar* pCar = Car(m_WorkList.front());
-    if (GetPreviousTrackFor(pCar) == nullptr && pCar->GetAutoReverse() &&
-        pCar->m_fPositionX == 0.0f)
+    if (GetPreviousTrackFor(pCar) == nullptr && pCar->GetAutoReverse() && pCar->GetLocalX() == 0.0f)
     {
         pCar->SetForward();
         Fire(IN_REVERSED);
@@ -315,8 +314,8 @@ void CGLCarTrackBase::StepAllForward(float fDt)
         else if (pCar->IsForward())
         {
             const CGLElement* pAhead = m_WorkList[i - 1];
-            const float fRear = pAhead->m_fPositionX - pAhead->m_fLength / 2.0f;
-            MoveForward(pCar, fRear - (pCar->m_fPositionX + Margin(pCar)), false, fDt);
+            const float fRear = pAhead->GetLocalX() - pAhead->m_fLength / 2.0f;
+            MoveForward(pCar, fRear - (pCar->GetLocalX() + Margin(pCar)), false, fDt);
         }
         ++i;
     }
@@ -332,7 +331,7 @@ void CGLCarTrackBase::StepAllBackward(float fDt)
         if (i + 1 == m_WorkList.size())
         {
             if (GetPreviousTrackFor(pCar) == nullptr && pCar->GetAutoReverse() &&
-                pCar->m_fPositionX == 0.0f)
+                pCar->GetLocalX() == 0.0f)
             {
                 pCar->SetForward();
                 Fire(IN_REAR_TURNED_FORWARD);
@@ -345,8 +344,8 @@ void CGLCarTrackBase::StepAllBackward(float fDt)
         else if (!pCar->IsForward())
         {
             const CGLElement* pBehind = m_WorkList[i + 1];
-            const float fFront = pBehind->m_fPositionX + pBehind->m_fLength / 2.0f;
-            MoveBackward(pCar, (pCar->m_fPositionX - Margin(pCar)) - fFront, false, fDt);
+            const float fFront = pBehind->GetLocalX() + pBehind->m_fLength / 2.0f;
+            MoveBackward(pCar, (pCar->GetLocalX() - Margin(pCar)) - fFront, false, fDt);
         }
         n = std::min(i, m_WorkList.size());
     }
@@ -369,8 +368,8 @@ void CGLCarTrackBase::StepMixed(float fDt)
             else
             {
                 const CGLElement* pAhead = m_WorkList[i - 1];
-                const float fRear = pAhead->m_fPositionX - pAhead->m_fLength / 2.0f;
-                MoveForward(pCar, fRear - (pCar->m_fPositionX + Margin(pCar)), false, fDt);
+                const float fRear = pAhead->GetLocalX() - pAhead->m_fLength / 2.0f;
+                MoveForward(pCar, fRear - (pCar->GetLocalX() + Margin(pCar)), false, fDt);
             }
         }
         ++i;
@@ -387,8 +386,8 @@ void CGLCarTrackBase::StepMixed(float fDt)
             else
             {
                 const CGLElement* pBehind = m_WorkList[k + 1];
-                const float fFront = pBehind->m_fPositionX + pBehind->m_fLength / 2.0f;
-                MoveBackward(pCar, (pCar->m_fPositionX - Margin(pCar)) - fFront, false, fDt);
+                const float fFront = pBehind->GetLocalX() + pBehind->m_fLength / 2.0f;
+                MoveBackward(pCar, (pCar->GetLocalX() - Margin(pCar)) - fFront, false, fDt);
             }
         }
         n = std::min(k, m_WorkList.size());
@@ -444,7 +443,7 @@ void CGLCarTrackBase::TraceArrival(const CGLCar* pCar)
 void CGLCarTrackBase::OnCarEntered(CGLCar* pCar, float x)
 {
     pCar->SetArrived(0);
-    pCar->m_fPositionX = x;
+    pCar->SetLocalX(x);
     pCar->m_fPositionY = 0.0f;
     pCar->SetParentLink(this);
     pCar->m_bPlacedDevice = 0;
@@ -509,11 +508,11 @@ CGLCar* CGLCarTrackBase::FindCarBehind(CGLCar* pCar, double dDistance)
     auto it = std::find(m_WorkList.begin(), m_WorkList.end(), pCar);
     if (it != m_WorkList.end())
     {
-        const double dRear = pCar->m_fPositionX - pCar->m_fLength / 2.0;
+        const double dRear = pCar->GetLocalX() - pCar->m_fLength / 2.0;
         if (it + 1 != m_WorkList.end())
         {
             const CGLElement* pBehind = *(it + 1);
-            const double dGap = dRear - (pBehind->m_fPositionX + pBehind->m_fLength / 2.0);
+            const double dGap = dRear - (pBehind->GetLocalX() + pBehind->m_fLength / 2.0);
             return dGap <= dDistance ? Car(*(it + 1)) : nullptr;
         }
         if (dRear > dDistance)
@@ -523,7 +522,7 @@ CGLCar* CGLCarTrackBase::FindCarBehind(CGLCar* pCar, double dDistance)
     if (!m_WorkList.empty())
     {
         const CGLElement* pFront = m_WorkList.front();
-        const double dFree = m_fLength - (pFront->m_fPositionX + pFront->m_fLength / 2.0);
+        const double dFree = m_fLength - (pFront->GetLocalX() + pFront->m_fLength / 2.0);
         return dDistance < dFree ? nullptr : Car(m_WorkList.front());
     }
     if (dDistance <= m_fLength)
@@ -536,11 +535,11 @@ CGLCar* CGLCarTrackBase::FindCarAhead(CGLCar* pCar, double dDistance)
     auto it = std::find(m_WorkList.begin(), m_WorkList.end(), pCar);
     if (it != m_WorkList.end())
     {
-        const double dFront = pCar->m_fPositionX + pCar->m_fLength / 2.0;
+        const double dFront = pCar->GetLocalX() + pCar->m_fLength / 2.0;
         if (it != m_WorkList.begin())
         {
             const CGLElement* pAhead = *(it - 1);
-            const double dGap = (pAhead->m_fPositionX - pAhead->m_fLength / 2.0) - dFront;
+            const double dGap = (pAhead->GetLocalX() - pAhead->m_fLength / 2.0) - dFront;
             return dGap <= dDistance ? Car(*(it - 1)) : nullptr;
         }
         const double dGap = m_fLength - dFront;
@@ -551,7 +550,7 @@ CGLCar* CGLCarTrackBase::FindCarAhead(CGLCar* pCar, double dDistance)
     if (!m_WorkList.empty())
     {
         const CGLElement* pRear = m_WorkList.back();
-        const double dRear = pRear->m_fPositionX - pRear->m_fLength / 2.0;
+        const double dRear = pRear->GetLocalX() - pRear->m_fLength / 2.0;
         return dRear > dDistance ? nullptr : Car(m_WorkList.back());
     }
     if (m_fLength >= dDistance)

@@ -271,7 +271,7 @@ float CGLDecisionPointCarTrack::GetWorldPositionY(int nIndex)
 
 void CGLDecisionPointCarTrack::CarPose(CGLCar* pCar, double* pX, double* pY, double* pTurn)
 {
-    const double x = pCar->m_fPositionX;
+    const double x = pCar->GetLocalX();
     const double J = Junction();
     // A point s along a curve from the junction: centre to the side given, angle turned.
     auto onCurve = [&](double s, double dArc, float fAngle, float fRadius, double dSide)
@@ -363,7 +363,7 @@ double CGLDecisionPointCarTrack::GetCarPosition(CGLCar* pCar)
     const int nLane = GetCarLane(pCar);
     if (nLane < 0)
         return 0.0;
-    return pCar->m_fPositionX + (nLane == 1 ? Junction() : 0.0);
+    return pCar->GetLocalX() + (nLane == 1 ? Junction() : 0.0);
 }
 
 // Any car on any lane refuses the placing: the piece holds one car.

@@ -93,7 +93,7 @@ void CGLDecisionPointCarTrack::StepOneForward(float fDt)
     float fRoom = 0.0f;
     if (m_pNextDevice == nullptr)
     {
-        fRoom = static_cast<float>(E0 - pCar->m_fPositionX);
+        fRoom = static_cast<float>(E0 - pCar->GetLocalX());
         if (pCar->GetAutoReverse() && fRoom <= 0.0f)
         {
             pCar->SetBackward();
@@ -103,24 +103,24 @@ void CGLDecisionPointCarTrack::StepOneForward(float fDt)
     }
     else
         fRoom = RoomOfNext(m_pNextDevice, pCar) +
-                static_cast<float>(E0 - (pCar->m_fPositionX + Margin(pCar)));
+                static_cast<float>(E0 - (pCar->GetLocalX() + Margin(pCar)));
     if (fRoom >= 0.0f && pCar->MayMove())
     {
         const float fStep = pCar->GetSpeed() * fDt;
-        const float x = pCar->m_fPositionX;
+        const float x = pCar->GetLocalX();
         if (fStep >= fRoom)
-            pCar->m_fPositionX = m_pNextDevice ? x + fRoom : static_cast<float>(E0);
+            pCar->SetLocalX(m_pNextDevice ? x + fRoom : static_cast<float>(E0));
         else if (x <= J && x + fStep > J)
         {
             // The junction is passed in this sub-step: the car keeps its lane or turns.
             const int nLane = ChooseLane(pCar);
             if (nLane == 0)
             {
-                pCar->m_fPositionX = x + fStep;
+                pCar->SetLocalX(x + fStep);
                 return;
             }
             Lane(nLane).push_back(pCar);
-            pCar->m_fPositionX = nLane == 1 ? 0.0f : static_cast<float>(J);
+            pCar->SetLocalX(nLane == 1 ? 0.0f : static_cast<float>(J));
             pCar->m_fPositionY = 0.0f;
             m_WorkList.erase(m_WorkList.begin());
             SetLane(OCC_EMPTY, 0);
@@ -128,7 +128,7 @@ void CGLDecisionPointCarTrack::StepOneForward(float fDt)
             return;
         }
         else
-            pCar->m_fPositionX = x + fStep;
+            pCar->SetLocalX(x + fStep);
     }
     if (!CheckStopOnLane(pCar, fDt))
         PassCarForwardOnLane(pCar);
@@ -138,7 +138,7 @@ void CGLDecisionPointCarTrack::StepOneBackward(float fDt)
 {
     CGLCar* pCar = Car(m_WorkList.front());
     CGLElement* pPrevious = GetPreviousTrackFor(pCar);
-    float fRoom = pCar->m_fPositionX;
+    float fRoom = pCar->GetLocalX();
     if (pPrevious == nullptr)
     {
         if (pCar->GetAutoReverse() && fRoom <= 0.0f)
@@ -149,14 +149,14 @@ void CGLDecisionPointCarTrack::StepOneBackward(float fDt)
         }
     }
     else
-        fRoom = RoomOfPrevious(pPrevious, pCar) + (pCar->m_fPositionX - Margin(pCar));
+        fRoom = RoomOfPrevious(pPrevious, pCar) + (pCar->GetLocalX() - Margin(pCar));
     if (fRoom >= 0.0f && pCar->MayMove())
     {
         const float fStep = pCar->GetSpeed() * fDt; // negative
         if (-fStep >= fRoom)
-            pCar->m_fPositionX = pPrevious ? pCar->m_fPositionX - fRoom : 0.0f;
+            pCar->SetLocalX(pPrevious ? pCar->GetLocalX() - fRoom : 0.0f);
         else
-            pCar->m_fPositionX += fStep;
+            pCar->SetLocalX(pCar->GetLocalX() + fStep);
     }
     if (!CheckStopOnLane(pCar, fDt))
         PassRearCar(pCar);
@@ -173,7 +173,7 @@ void CGLDecisionPointCarTrack::StepBranchForward(float fDt)
     float fRoom = 0.0f;
     if (pExit == nullptr)
     {
-        fRoom = static_cast<float>(E - pCar->m_fPositionX);
+        fRoom = static_cast<float>(E - pCar->GetLocalX());
         if (pCar->GetAutoReverse() && fRoom <= 0.0f)
         {
             pCar->SetBackward();
@@ -183,14 +183,14 @@ void CGLDecisionPointCarTrack::StepBranchForward(float fDt)
     }
     else
         fRoom =
-            RoomOfNext(pExit, pCar) + static_cast<float>(E - (pCar->m_fPositionX + Margin(pCar)));
+            RoomOfNext(pExit, pCar) + static_cast<float>(E - (pCar->GetLocalX() + Margin(pCar)));
     if (fRoom >= 0.0f && pCar->MayMove())
     {
         const float fStep = pCar->GetSpeed() * fDt;
         if (fStep >= fRoom)
-            pCar->m_fPositionX = pExit ? pCar->m_fPositionX + fRoom : static_cast<float>(E);
+            pCar->SetLocalX(pExit ? pCar->GetLocalX() + fRoom : static_cast<float>(E));
         else
-            pCar->m_fPositionX += fStep;
+            pCar->SetLocalX(pCar->GetLocalX() + fStep);
     }
     if (!CheckStopOnLane(pCar, fDt))
         PassCarForwardOnLane(pCar);
@@ -203,16 +203,16 @@ void CGLDecisionPointCarTrack::StepBranchBackward(float fDt)
         return;
     CGLCar* pCar = Car(Lane(nLane).front());
     const double J = Junction();
-    auto fromJunction = [&] { return pCar->m_fPositionX - (nLane == 1 ? 0.0 : J); };
+    auto fromJunction = [&] { return pCar->GetLocalX() - (nLane == 1 ? 0.0 : J); };
     if (fromJunction() > 0.0 && pCar->MayMove())
-        pCar->m_fPositionX += pCar->GetSpeed() * fDt;
+        pCar->SetLocalX(pCar->GetLocalX() + (pCar->GetSpeed() * fDt));
     if (fromJunction() > 0.0 || !pCar->MayMove())
     {
         CheckStopOnLane(pCar, fDt);
         return;
     }
     // Back at the junction: on along lane 0 in the same sub-step.
-    pCar->m_fPositionX = static_cast<float>(J);
+    pCar->SetLocalX(static_cast<float>(J));
     pCar->m_fPositionY = 0.0f;
     m_WorkList.insert(m_WorkList.begin(), pCar);
     if (IsThreeWay())
@@ -238,7 +238,7 @@ bool CGLDecisionPointCarTrack::CheckStopOnLane(CGLCar* pCar, float fDt)
     else
         return false;
     const double dStep = pCar->GetSpeed() * fDt;
-    const double x = pCar->m_fPositionX;
+    const double x = pCar->GetLocalX();
     double r = s;
     if (s >= m_fLength - dStep)
         r = m_fLength - dStep;
@@ -247,7 +247,7 @@ bool CGLDecisionPointCarTrack::CheckStopOnLane(CGLCar* pCar, float fDt)
     if (pCar->IsForward() ? x < r : x > r)
         return false;
     if (bHome)
-        pCar->m_fPositionX = static_cast<float>(r);
+        pCar->SetLocalX(static_cast<float>(r));
     pCar->SetArrived(1);
     return true;
 }
@@ -258,7 +258,7 @@ void CGLDecisionPointCarTrack::PassCarForwardOnLane(CGLCar* pCar)
     if (nLane == 0 && m_WorkList.empty())
         return;
     CGLElement* pExit = LaneExit(nLane);
-    if (pExit == nullptr || pCar->m_fPositionX <= GetLaneEnd(nLane) - kEndTolerance)
+    if (pExit == nullptr || pCar->GetLocalX() <= GetLaneEnd(nLane) - kEndTolerance)
         return;
     if (!(Half(pCar) < RoomOfNext(pExit, pCar)) || !pExit->AddBoxFromPrevious(pCar))
         return;
@@ -335,7 +335,7 @@ float CGLDecisionPointCarTrack::GetFreeRoomForCar(CGLElement* /*pFrom*/, CGLElem
     if (!m_WorkList.empty())
     {
         const CGLElement* t = m_WorkList.back();
-        return std::min(t->m_fPositionX - Half(t), Half(t));
+        return std::min(t->GetLocalX() - Half(t), Half(t));
     }
     if (!m_Lane1.empty())
         return Half(m_Lane1.back());
@@ -353,7 +353,7 @@ float CGLDecisionPointCarTrack::GetFreeRoomForCar2(CGLElement* /*pFrom*/, CGLEle
     auto capped = [this](int nLane)
     {
         const CGLElement* u = Lane(nLane).front();
-        return std::min(static_cast<float>(GetLaneEnd(nLane)) - (u->m_fPositionX + Half(u)),
+        return std::min(static_cast<float>(GetLaneEnd(nLane)) - (u->GetLocalX() + Half(u)),
                         Half(u));
     };
     const int nExit = LaneOfExitFor(pCar);

@@ -47,7 +47,7 @@ void CGLLinearTrackSystem::PlacePointSection(CGLElement* pSection, int nPoint, i
     pSection->m_fLength = L;
     pSection->m_fWidth = m_fCellWidth;
     pSection->m_fHeight = 0.0f;
-    pSection->m_fPositionX = x;
+    pSection->SetLocalX(x);
     pSection->m_fPositionZ = static_cast<float>(nLevelIndex) * m_fCellHeight + m_fFirstLevelHeight -
                              pSection->GetHeight();
     pSection->m_fPositionY = y;
@@ -178,15 +178,15 @@ void CGLLinearTrackSystem::BuildPointReserver(int nPoint, CGLReserver* pReserver
     // Behind the first level's section, beyond its platform, in the system's frame.
     if (const CGLElement* pFirst = m_Sections[nPoint][0])
     {
-        const float sx = pFirst->m_fPositionX, sy = pFirst->m_fPositionY;
+        const float sx = pFirst->GetLocalX(), sy = pFirst->m_fPositionY;
         const float fExtra =
             point.nCellCount > 1 ? (pFirst->m_fLength - m_fCellLength) * 0.5f : 0.0f;
         const float d =
             (pReserver->GetPlatformWidth() + pReserver->m_fLength) * 0.5f + 0.1f + fExtra;
         const double y = bLowPoint ? sy + d : sy - d;
         const double rho = m_fRotationZ * 0.01745327777777778;
-        pReserver->m_fPositionX =
-            static_cast<float>(m_fPositionX + sx * std::cos(rho) + y * std::sin(rho));
+        pReserver->SetLocalX(
+            static_cast<float>(GetLocalX() + sx * std::cos(rho) + y * std::sin(rho)));
         pReserver->m_fPositionY =
             static_cast<float>(m_fPositionY + y * std::cos(rho) - sx * std::sin(rho));
         pReserver->m_fPositionZ = m_fPositionZ;

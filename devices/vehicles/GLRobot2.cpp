@@ -97,7 +97,7 @@ int CGLRobot2::AddBox(CGLElement* pLoad)
         float x = 0.0f, z = 0.0f, y = 0.0f;
         pDestination->GetBoxMin(&x, &z, &y);
         m_fSavedFloat = 0.0f;
-        m_fMovement = NormalizeTurn(FacingAngle(m_fPositionX, m_fPositionY, m_fRotationZ, x, y) -
+        m_fMovement = NormalizeTurn(FacingAngle(GetLocalX(), m_fPositionY, m_fRotationZ, x, y) -
                                     m_fCurrentTurn);
     }
     HoldLoad(pLoad, STATE_CARRYING);

@@ -68,7 +68,7 @@ void CGLRobot3::InitializeElement()
 
 void CGLRobot3::ReachAndLiftTo(float x, float z, float y, float* pReach, float* pLift) const
 {
-    const float dx = x - m_fPositionX, dy = y - m_fPositionY;
+    const float dx = x - GetLocalX(), dy = y - m_fPositionY;
     *pReach = std::clamp(std::sqrt(dx * dx + dy * dy) - REACH_MARGIN, 0.0f, MAX_REACH);
     *pLift = std::clamp(z - m_fPositionZ - LIFT_BASE, 0.0f, MAX_LIFT);
 }
@@ -104,7 +104,7 @@ int CGLRobot3::AddBox(CGLElement* pLoad)
     {
         float x = 0.0f, z = 0.0f, y = 0.0f;
         pDestination->GetBoxMin(&x, &z, &y);
-        m_fDestinationTurn = FacingAngle(m_fPositionX, m_fPositionY, m_fRotationZ, x, y);
+        m_fDestinationTurn = FacingAngle(GetLocalX(), m_fPositionY, m_fRotationZ, x, y);
         ReachAndLiftTo(x, z, y, &m_fTargetReach, &m_fTargetLift);
         m_fReachChange = -m_fHeldReach;
     }

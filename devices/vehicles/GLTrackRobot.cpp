@@ -81,7 +81,7 @@ void CGLTrackRobot::StartTravel(float x, float y)
 {
     m_afTravelTarget[0] = x;
     m_afTravelTarget[1] = y;
-    const float dx = x - m_fPositionX, dy = y - m_fPositionY;
+    const float dx = x - GetLocalX(), dy = y - m_fPositionY;
     const float d = std::sqrt(dx * dx + dy * dy);
     if (d < MIN_TRAVEL)
     {

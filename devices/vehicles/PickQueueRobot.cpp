@@ -31,7 +31,7 @@ SPickRequest CPickQueueRobot::MakePickRequest(CGLElement* pFrom, const std::stri
                                               float* pX, float* pZ, float* pY) const
 {
     pFrom->GetBoxMax(pX, pZ, pY);
-    return {strName, FacingAngle(m_fPositionX, m_fPositionY, m_fRotationZ, *pX, *pY)};
+    return {strName, FacingAngle(GetLocalX(), m_fPositionY, m_fRotationZ, *pX, *pY)};
 }
 
 SPickRequest CPickQueueRobot::StartNextPick(int nTurningState)

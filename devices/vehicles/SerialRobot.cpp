@@ -396,7 +396,7 @@ void CGLCommRobot::OnPlaced(CGLElement* pLoad)
     CornerTransform(m_nCorner, pHolder->GetLength(), pHolder->GetWidth(), m_afPlacement[0],
                     m_afPlacement[1], &x, &y);
     auto* pPallet = pHolder->IsPallet() ? dynamic_cast<CGLPallet*>(pHolder) : nullptr;
-    pLoad->m_fPositionX = x;
+    pLoad->SetLocalX(x);
     pLoad->m_fPositionY = y;
     pLoad->m_fPositionZ = m_afPlacement[2] - (pPallet ? pPallet->GetDeckHeight() : 0.0f);
     pLoad->m_fRotationZ = m_afPlacement[3];

@@ -468,10 +468,10 @@ void BuildTrayLineModel(CQoremuDoc& doc)
     b.Connect(source(-5.6f, 0.0f, 3.0), pTrays);
     // The side line ends at the second insert section, at right angles to the conveyor.
     CGLElement* pSection = pTrays->GetInsertSections().at(1);
-    CGLElement* pSide = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", pSection->m_fPositionX, 1.5f);
+    CGLElement* pSide = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", pSection->GetLocalX(), 1.5f);
     b.Set(pSide, "Length", 2.0);
     b.Set(pSide, "RotationZ", -90.0);
-    b.Connect(source(pSection->m_fPositionX, 2.8f, 5.0), pSide);
+    b.Connect(source(pSection->GetLocalX(), 2.8f, 5.0), pSide);
     b.Connect(pSide, pSection);
     CGLElement* pOut = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 6.0f, 0.0f);
     b.Set(pOut, "Length", 2.0);
@@ -503,10 +503,10 @@ void BuildSectionLineModel(CQoremuDoc& doc)
     pTrays->GetCreatedNames(created);
     b.Connect(source(-5.6f, 0.0f, 3.0, "AREA_A_01"), pTrays);
     CGLElement* pSection = pTrays->GetInsertSections().at(1);
-    CGLElement* pSide = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", pSection->m_fPositionX, 1.5f);
+    CGLElement* pSide = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", pSection->GetLocalX(), 1.5f);
     b.Set(pSide, "Length", 2.0);
     b.Set(pSide, "RotationZ", -90.0);
-    b.Connect(source(pSection->m_fPositionX, 2.8f, 5.0, "AREA_B_01"), pSide);
+    b.Connect(source(pSection->GetLocalX(), 2.8f, 5.0, "AREA_B_01"), pSide);
     b.Connect(pSide, pSection);
     CGLElement* pOut = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 6.0f, 0.0f);
     b.Set(pOut, "Length", 2.0);
@@ -912,7 +912,7 @@ void BuildCarTrackModel(CQoremuDoc& doc)
         auto* pCar = static_cast<CGLCar*>(b.Create("CGLCar", "CAR_", 0.0f, 0.0f));
         if (!pTrack->AddBox(pCar))
             throw CModelBuildError(pTrack->GetName() + " refused the car " + pCar->GetName());
-        pCar->m_fPositionX = x;
+        pCar->SetLocalX(x);
         pTrack->SortCarsByPosition();
         pCar->CaptureHome();
         b.ConnectNamed(ControlConnectName(3), pDispatcher, pCar);
@@ -2566,7 +2566,7 @@ void BuildTransferCarSectionLineModel(CQoremuDoc& doc)
         p->SetMode(nMode);
         if (!pCar->AttachIOSection(p))
             throw CModelBuildError(pCar->GetName() + " refused the section " + p->GetName());
-        p->m_fPositionX = x;
+        p->SetLocalX(x);
         return p;
     };
     CGLIOSection2* pInput = section(0, 2.0f);

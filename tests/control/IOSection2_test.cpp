@@ -165,10 +165,10 @@ TEST_F(IOSection2Test, PlainSectionOfTwoPlacesRequestsOnceWhenFull)
     CGLElement* a = Box("A");
     CGLElement* b = Box("B");
     ASSERT_EQ(p->AddBox(a), 1);
-    EXPECT_FLOAT_EQ(a->m_fPositionX, p->m_fLength * 2.0f / 3.0f);
+    EXPECT_FLOAT_EQ(a->GetLocalX(), p->m_fLength * 2.0f / 3.0f);
     EXPECT_TRUE(m_Crane.m_Requests.empty());
     ASSERT_EQ(p->AddBox(b), 1);
-    EXPECT_FLOAT_EQ(b->m_fPositionX, p->m_fLength / 3.0f);
+    EXPECT_FLOAT_EQ(b->GetLocalX(), p->m_fLength / 3.0f);
     ASSERT_EQ(m_Crane.m_Requests.size(), 1u);
     EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_WAIT_FOR_PARENT);
     const CMessage& m = *m_Crane.m_Requests[0];
@@ -480,7 +480,7 @@ TEST_F(IOSection2Test, MultiPlaceSectionFillsItsPlacesAndRequestsForTheHead)
     {
         EXPECT_TRUE(m_Crane.m_Requests.empty());
         ASSERT_EQ(p->AddBox(pLoad), 1);
-        xs.push_back(pLoad->m_fPositionX);
+        xs.push_back(pLoad->GetLocalX());
     }
     EXPECT_NEAR(xs[0], L / 6.0f, 1e-5);
     EXPECT_NEAR(xs[1], L / 2.0f, 1e-5);
@@ -501,9 +501,9 @@ TEST_F(IOSection2Test, MultiPlaceConveyorCarriesLoadsToTheirPlaces)
         Steps(p, 20); // 2 s at 0.8 m/s
     }
     Steps(p, 40);
-    EXPECT_NEAR(loads[0]->m_fPositionX, 2.5f, 1e-4);
-    EXPECT_NEAR(loads[1]->m_fPositionX, 1.5f, 1e-4);
-    EXPECT_NEAR(loads[2]->m_fPositionX, 0.5f, 1e-4);
+    EXPECT_NEAR(loads[0]->GetLocalX(), 2.5f, 1e-4);
+    EXPECT_NEAR(loads[1]->GetLocalX(), 1.5f, 1e-4);
+    EXPECT_NEAR(loads[2]->GetLocalX(), 0.5f, 1e-4);
     EXPECT_EQ(m_Crane.m_Requests.size(), 1u);
 }
 
@@ -521,7 +521,7 @@ TEST_F(IOSection2Test, MultiPlaceRoomAndExitStopWithTheNextElementOccupied)
     EXPECT_FLOAT_EQ(p->GetFreeRoom(&m_Crane, nullptr), 0.0f) << "full but one";
     Steps(p, 80);
     // The exit-bound tail load stops one pitch short of the exit end.
-    EXPECT_NEAR(p->GetWorkList().back()->m_fPositionX, 1.5f, 1e-4);
+    EXPECT_NEAR(p->GetWorkList().back()->GetLocalX(), 1.5f, 1e-4);
     int nReady = 9;
     EXPECT_EQ(p->CanTakeRetrieval(&nReady), 1);
     EXPECT_EQ(nReady, 0);
@@ -700,11 +700,11 @@ TEST_F(IOSection2Test, MultiPlaceSectionUnderATrackSystemWaitsForItsShuttle)
     pConveyor->SetParentLink(&system);
     CGLElement* d = Box("D");
     ASSERT_EQ(pConveyor->AddBox(d), 1);
-    EXPECT_NEAR(d->m_fPositionX, 1.2f, 1e-5);
+    EXPECT_NEAR(d->GetLocalX(), 1.2f, 1e-5);
     pConveyor->GetWorkList().clear();
     pConveyor->SetParentLink(&next);
     ASSERT_EQ(pConveyor->AddBox(d), 1);
-    EXPECT_NEAR(d->m_fPositionX, 1.8f, 1e-5);
+    EXPECT_NEAR(d->GetLocalX(), 1.8f, 1e-5);
     pConveyor->GetWorkList().clear();
     for (CGLIOSection2* s :
          {static_cast<CGLIOSection2*>(p), static_cast<CGLIOSection2*>(pOut), pConveyor})

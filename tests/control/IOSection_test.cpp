@@ -277,10 +277,10 @@ TEST_F(IOSectionTest, OlderRecordsReadAndNewerAreRefused)
 TEST_F(IOSectionTest, EndPointsFollowTheParentsFrameWithoutADrawing)
 {
     CGLIOSection& s = *m_pSection;
-    m_Lift.m_fPositionX = 10.0f;
+    m_Lift.SetLocalX(10.0f);
     m_Lift.m_fPositionY = 5.0f;
     m_Lift.m_fPositionZ = 2.0f;
-    s.m_fPositionX = 1.0f;
+    s.SetLocalX(1.0f);
     s.m_fLength = 2.0f;
     s.m_fHeight = 0.5f;
     struct SCase

@@ -130,12 +130,12 @@ TEST_F(TobrelBarrierTest, ModesCycleInsideARackAndMovesTurnWithIt)
     rack.SetParentLink(&hall);
     pInside->SetPosition(0.0f, 0.0f, 0.0f);
     pInside->MoveBy(1.0f, 0.0f, 0.0f);
-    EXPECT_NEAR(pInside->m_fPositionX, 0.0f, 1e-5f);
+    EXPECT_NEAR(pInside->GetLocalX(), 0.0f, 1e-5f);
     EXPECT_NEAR(std::fabs(pInside->m_fPositionY), 1.0f, 1e-5f);
     rack.SetParentLink(nullptr);
     pFree->SetPosition(0.0f, 0.0f, 0.0f);
     pFree->MoveBy(1.0f, 0.0f, 0.0f);
-    EXPECT_NEAR(pFree->m_fPositionX, 1.0f, 1e-5f);
+    EXPECT_NEAR(pFree->GetLocalX(), 1.0f, 1e-5f);
 
     // Highlighting: the rack 4 and its other elements 6; none without a holder.
     CGLElement sibling;
@@ -296,7 +296,7 @@ TEST(TobrelStock, RulesChildrenSpanAndRecords)
     ASSERT_EQ(children.size(), 2u);
     EXPECT_FLOAT_EQ(children[0]->GetSideCount(), 2.0f);
     EXPECT_FLOAT_EQ(children[1]->GetSideCount(), 1.0f);
-    EXPECT_FLOAT_EQ(children[1]->m_fPositionX, 3.0f);
+    EXPECT_FLOAT_EQ(children[1]->GetLocalX(), 3.0f);
     EXPECT_EQ(children[1]->GetName(), "ROW");
     EXPECT_EQ(children[0]->GetLayoutObject(), row.GetLayoutObject());
     EXPECT_EQ(row.GetState(), 3);

@@ -312,18 +312,18 @@ TEST_F(WembSystemTest, TheOutputSectionKeepsTheGapAndHandsTheFrontLoadOn)
     o->AddBox(pFront);
     o->AddBox(pRear);
     EXPECT_FLOAT_EQ(o->GetFreeRoom(nullptr, nullptr), 0.0f);
-    pFront->m_fPositionX = 1.0f;
-    pRear->m_fPositionX = 2.0f;
+    pFront->SetLocalX(1.0f);
+    pRear->SetLocalX(2.0f);
     EXPECT_FLOAT_EQ(o->Convey(0.5f), 0.0f);
-    EXPECT_NEAR(pFront->m_fPositionX, 0.6f, 1e-5f);
-    EXPECT_NEAR(pRear->m_fPositionX, 1.6f, 1e-5f);
+    EXPECT_NEAR(pFront->GetLocalX(), 0.6f, 1e-5f);
+    EXPECT_NEAR(pRear->GetLocalX(), 1.6f, 1e-5f);
     // The front load reaches its stop (its front edge at 0) with 0.4375 s left; the rear one
     // closes up to one gap behind it.
     EXPECT_FLOAT_EQ(o->Convey(1.0f), 0.0f);
-    EXPECT_NEAR(pFront->m_fPositionX, 0.15f, 1e-5f);
-    EXPECT_NEAR(pRear->m_fPositionX, 0.8f, 1e-5f);
+    EXPECT_NEAR(pFront->GetLocalX(), 0.15f, 1e-5f);
+    EXPECT_NEAR(pRear->GetLocalX(), 0.8f, 1e-5f);
     EXPECT_NEAR(o->Convey(1.0f), 0.75f, 1e-4f);
-    EXPECT_NEAR(pRear->m_fPositionX, 0.15f + 0.3f + 0.15f, 1e-5f);
+    EXPECT_NEAR(pRear->GetLocalX(), 0.15f + 0.3f + 0.15f, 1e-5f);
     EXPECT_FLOAT_EQ(o->Convey(1.0f), 0.0f); // all standing
 
     // A next device with room takes the front load; the next one moves up to X = 0.
@@ -335,7 +335,7 @@ TEST_F(WembSystemTest, TheOutputSectionKeepsTheGapAndHandsTheFrontLoadOn)
     EXPECT_EQ(pNext->GetWorkList().size(), 1u);
     EXPECT_EQ(pNext->GetWorkList().front(), pFront);
     o->Convey(1.0f);
-    EXPECT_NEAR(pRear->m_fPositionX, 0.15f, 1e-5f);
+    EXPECT_NEAR(pRear->GetLocalX(), 0.15f, 1e-5f);
 }
 
 TEST_F(WembSystemTest, TheLiftDeliversToTheFirstEmptyCarFromItsNextLevel)
@@ -399,8 +399,8 @@ TEST_F(WembSystemTest, TheInputSectionRequestsTheLiftOnlyForAFullBatch)
         EXPECT_EQ(pLift->GetQueuedCount(), i == 5 ? 1 : 0) << i;
     }
     EXPECT_FALSE(pIn->AddBox(Load()));
-    EXPECT_NEAR(pIn->GetWorkList().front()->m_fPositionX, 2.68f - 0.2f - 0.15f, 1e-5f);
-    EXPECT_NEAR(pIn->GetWorkList()[1]->m_fPositionX, 2.68f - 0.2f - 0.15f - 0.5f, 1e-5f);
+    EXPECT_NEAR(pIn->GetWorkList().front()->GetLocalX(), 2.68f - 0.2f - 0.15f, 1e-5f);
+    EXPECT_NEAR(pIn->GetWorkList()[1]->GetLocalX(), 2.68f - 0.2f - 0.15f - 0.5f, 1e-5f);
     // The lift comes, takes all five at once and leaves for the level.
     auto* pCar = AddCar(r, 1, 1);
     pCar->m_fPositionZ = r->LevelPosition(1);

@@ -87,7 +87,7 @@ public:
         if (m_pOrder)
             m_pOrder->push_back(this);
         glPushMatrix();
-        glTranslatef(m_fPositionX, m_fPositionZ, m_fPositionY);
+        glTranslatef(GetLocalX(), m_fPositionZ, m_fPositionY);
         glRotatef(m_fRotationX, 1.0f, 0.0f, 0.0f);
         glRotatef(m_fRotationZ, 0.0f, 1.0f, 0.0f);
         glRotatef(m_fRotationY, 0.0f, 0.0f, 1.0f);
@@ -261,8 +261,8 @@ TEST_F(ElementDrawFrame, TranslucentElementDrawsChildrenNowAndItselfInTheTranslu
 {
     CTestElement parent(1, 0, 0);
     CTestElement child(0, 1, 0);
-    parent.m_fPositionX = -1.0f;
-    child.m_fPositionX = 2.0f; // relative to the parent: at +1
+    parent.SetLocalX(-1.0f);
+    child.SetLocalX(2.0f); // relative to the parent: at +1
     parent.AddChild(&child);
     parent.SetTranslucent(true);
     parent.SetFlag20();
@@ -296,8 +296,8 @@ TEST_F(ElementDrawFrame, ShowingHiddenDevicesDrawsTranslucentElementsOpaqueAndOn
 {
     CTestElement parent(1, 0, 0);
     CTestElement child(0, 1, 0);
-    parent.m_fPositionX = -1.0f;
-    child.m_fPositionX = 2.0f;
+    parent.SetLocalX(-1.0f);
+    child.SetLocalX(2.0f);
     parent.AddChild(&child);
     parent.SetTranslucent(true);
     m_view.m_bShowHidden = true;

@@ -78,7 +78,7 @@ void FillEverything(CGLElement& e, CGLElement& partner)
     e.m_nFloor = 1;
     e.m_nLayers = 0x81;
     e.m_bPower = 0;
-    e.m_fPositionX = 10.0f;
+    e.SetLocalX(10.0f);
     e.m_fRotationZ = 45.0f;
     e.m_fPositionY = -3.0f;
     e.m_fBoxMax[2] = 2.0f;

@@ -34,7 +34,7 @@ int LoadsInSquare(CGLCrossConveyer& x)
         for (CGLElement* p : x.Lane(k))
         {
             const bool bInlet = k == 0 || k == x.BranchInlet();
-            const float fEdge = p->m_fPositionX + (bInlet ? 1.0f : -1.0f) * p->GetLength() / 2.0f;
+            const float fEdge = p->GetLocalX() + (bInlet ? 1.0f : -1.0f) * p->GetLength() / 2.0f;
             n += bInlet ? (fEdge > x.LaneLength(k) - fHalf + 1e-4f ? 1 : 0)
                         : (fEdge < fHalf - 1e-4f ? 1 : 0);
         }

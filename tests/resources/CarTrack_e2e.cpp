@@ -47,8 +47,8 @@ SRun RunModel(CQoremuDoc& doc, int nSeconds)
         {
             const CElementList& cars = pTrack->GetWorkList();
             for (std::size_t k = 1; k < cars.size(); ++k)
-                run.nOverlaps += cars[k - 1]->m_fPositionX - cars[k - 1]->m_fLength / 2.0f <
-                                         cars[k]->m_fPositionX + cars[k]->m_fLength / 2.0f
+                run.nOverlaps += cars[k - 1]->GetLocalX() - cars[k - 1]->m_fLength / 2.0f <
+                                         cars[k]->GetLocalX() + cars[k]->m_fLength / 2.0f
                                      ? 1
                                      : 0;
         }

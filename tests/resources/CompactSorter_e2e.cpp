@@ -49,7 +49,7 @@ SRun RunSorter(const std::vector<std::uint8_t>& bytes, int nSeconds)
             CGLElement* pLoad = pTray->GetHeldObject1();
             run.nCarried += pLoad ? 1 : 0;
             run.strTrays += pTray->GetParentDevice()->GetName() + " " +
-                            std::to_string(pTray->m_fPositionX) +
+                            std::to_string(pTray->GetLocalX()) +
                             (pLoad ? " " + pLoad->GetDestination() : "") + "\n";
         }
         else if (auto* pCage = dynamic_cast<CGLCageStation2*>(p))

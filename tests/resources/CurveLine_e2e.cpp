@@ -47,11 +47,11 @@ std::vector<CGLConveyer*> LineConveyors(CQoremuDoc& doc, CGLElement*& pSink)
 
 float Front(CGLElement* p)
 {
-    return p->m_fPositionX + p->GetLength() / 2.0f;
+    return p->GetLocalX() + p->GetLength() / 2.0f;
 }
 float Rear(CGLElement* p)
 {
-    return p->m_fPositionX - p->GetLength() / 2.0f;
+    return p->GetLocalX() - p->GetLength() / 2.0f;
 }
 
 // The rules of the line at one moment: loads in making order from the sink back to the source,
@@ -126,7 +126,7 @@ SRun RunCurveLine(const std::vector<std::uint8_t>& bytes, double dSeconds)
                 {
                     char sz[160];
                     std::snprintf(sz, sizeof sz, "%s %.4f %.4f %s\n", p->GetName().c_str(),
-                                  p->m_fPositionX, p->m_fRotationZ,
+                                  p->GetLocalX(), p->m_fRotationZ,
                                   p->GetParentDevice() ? p->GetParentDevice()->GetName().c_str()
                                                        : "-");
                     for (const char* c = sz; *c; ++c)

@@ -77,7 +77,7 @@ std::string RunLine(const std::vector<std::uint8_t>& bytes)
                 char sz[160];
                 std::snprintf(sz, sizeof sz, "%d %s %s %.4f %.3f %.3f\n", i, p->GetName().c_str(),
                               p->GetParentDevice() ? p->GetParentDevice()->GetName().c_str() : "-",
-                              p->m_fPositionX, x, y);
+                              p->GetLocalX(), x, y);
                 strLog += sz;
             }
     }

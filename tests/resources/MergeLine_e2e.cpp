@@ -27,8 +27,8 @@ void CheckLane(const CElementList& loads, const std::string& strLane)
 {
     for (std::size_t k = 1; k < loads.size(); ++k)
     {
-        const float fRear = loads[k - 1]->m_fPositionX - loads[k - 1]->GetLength() / 2.0f;
-        const float fFront = loads[k]->m_fPositionX + loads[k]->GetLength() / 2.0f;
+        const float fRear = loads[k - 1]->GetLocalX() - loads[k - 1]->GetLength() / 2.0f;
+        const float fFront = loads[k]->GetLocalX() + loads[k]->GetLength() / 2.0f;
         EXPECT_GE(fRear + 1e-3f, fFront) << strLane;
     }
 }
@@ -81,7 +81,7 @@ SRun RunMergeLine(const std::vector<std::uint8_t>& bytes, int nSeconds)
         else if (dynamic_cast<CGLConveyer*>(p))
             run.nCarried += static_cast<long long>(p->m_WorkList.size());
     for (CGLElement* p : pLR->m_ChildList)
-        run.strLastPositions += p->GetName() + " " + std::to_string(p->m_fPositionX) + "\n";
+        run.strLastPositions += p->GetName() + " " + std::to_string(p->GetLocalX()) + "\n";
     return run;
 }
 } // namespace

@@ -77,7 +77,7 @@ SRun RunPalDepalLine(const std::vector<std::uint8_t>& bytes, int nSeconds)
     auto carried = [&run](CGLElement* pHolder, CGLElement* pLoad)
     {
         run.strEnd += pHolder->m_strName + " " + pLoad->GetName() + " " +
-                      std::to_string(pLoad->m_fPositionX) + "\n";
+                      std::to_string(pLoad->GetLocalX()) + "\n";
         if (!pLoad->IsPallet())
         {
             ++run.nBoxesCarried;

@@ -98,7 +98,7 @@ SRun RunLine(const std::vector<std::uint8_t>& bytes, int nSeconds)
                 if (pLoad->GetParentDevice() != p)
                     continue;
                 run.strEnd += p->m_strName + " " + pLoad->GetName() + " " +
-                              std::to_string(pLoad->m_fPositionX) + "\n";
+                              std::to_string(pLoad->GetLocalX()) + "\n";
                 if (pLoad->IsPallet())
                 {
                     ++run.nPalletsCarried;

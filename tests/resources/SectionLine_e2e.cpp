@@ -43,7 +43,7 @@ SRun RunSectionLine(const std::vector<std::uint8_t>& bytes, int nSeconds)
     {
         ++run.nCarried;
         run.strEnd += pHolder->m_strName + " " + pLoad->GetName() + " " +
-                      std::to_string(pLoad->m_fPositionX) + "\n";
+                      std::to_string(pLoad->GetLocalX()) + "\n";
     };
     for (CGLElement* p : doc.GetElements())
         if (auto* pSource = dynamic_cast<CGLPartSource*>(p))

@@ -115,7 +115,7 @@ TEST(SerialRobotCell, BoxesLandOnThePalletAtThePositionsTheControllerSends)
         SCOPED_TRACE(i);
         CGLElement* pBox = onPallet[i];
         EXPECT_EQ(pBox->GetParentDevice(), pPallet);
-        EXPECT_NEAR(pBox->m_fPositionX, ax[i], 1e-4);
+        EXPECT_NEAR(pBox->GetLocalX(), ax[i], 1e-4);
         EXPECT_NEAR(pBox->m_fPositionY, 0.2f, 1e-4);
         EXPECT_NEAR(pBox->m_fRotationZ, arz[i], 1e-4);
         EXPECT_TRUE(pBox->HasBit(0x800000u)) << "placed at an explicit position";
@@ -128,7 +128,7 @@ TEST(SerialRobotCell, BoxesLandOnThePalletAtThePositionsTheControllerSends)
     for (int nSecond = 0; nSecond < 60; ++nSecond)
         doc.SimulationStep();
     ASSERT_EQ(onPallet.size(), 4u);
-    EXPECT_NEAR(onPallet[3]->m_fPositionX, 0.0f, 1e-4);
+    EXPECT_NEAR(onPallet[3]->GetLocalX(), 0.0f, 1e-4);
     EXPECT_NEAR(onPallet[3]->m_fPositionY, -0.2f, 1e-4);
     doc.CloseDocument();
 }

@@ -64,7 +64,7 @@ SRun RunModel(CQoremuDoc& doc, int nSeconds)
             AppendLoadTrace(doc, i, run.trace);
             for (CGLElement* p : pRack->GetAttachedCars())
                 run.trace.push_back(p->m_strName + "," + std::to_string(p->GetWorkCount()) + "," +
-                                    std::to_string(p->m_fPositionX));
+                                    std::to_string(p->GetLocalX()));
         }
     }
     for (CGLElement* p : doc.GetElements())

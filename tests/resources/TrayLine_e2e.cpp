@@ -54,7 +54,7 @@ SRun RunTrayLine(const std::vector<std::uint8_t>& bytes, int nSeconds,
             for (CGLConveyerBlock* pTray : pTrays->GetTrays())
             {
                 run.nCarried += pTray->GetLoad() ? 1 : 0;
-                run.strTrays += std::to_string(pTray->m_fPositionX) +
+                run.strTrays += std::to_string(pTray->GetLocalX()) +
                                 (pTray->GetLoad() ? " " + pTray->GetLoad()->GetName() : "") + "\n";
             }
         }

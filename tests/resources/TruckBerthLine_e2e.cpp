@@ -105,7 +105,7 @@ SRun RunTruckBerthLine(const std::vector<std::uint8_t>& bytes, int nSeconds)
             {
                 run.nPalletsCarried += pLoad->IsPallet() ? 1 : 0;
                 run.strEnd += p->m_strName + " " + pLoad->GetName() + " " +
-                              std::to_string(pLoad->m_fPositionX) + "\n";
+                              std::to_string(pLoad->GetLocalX()) + "\n";
             }
         if (auto* pBerth = dynamic_cast<CGLTruckBerthPalDepalSectionConveyer*>(p))
             if (CGLElement* pParked = pBerth->GetParkedPallet())

@@ -79,7 +79,7 @@ SRun RunCarryingFigure(const std::vector<std::uint8_t>& bytes, int nSeconds)
                 {
                     ++run.nCarried;
                     run.strEnd += p->m_strName + " " + pLoad->GetName() + " " +
-                                  std::to_string(pLoad->m_fPositionX) + "\n";
+                                  std::to_string(pLoad->GetLocalX()) + "\n";
                 }
     return run;
 }

@@ -83,7 +83,7 @@ std::vector<std::uint8_t> WriteSmallModel()
         auto* p = new CGLElement;
         p->m_strName = "ELEMENT_" + std::to_string(i + 1);
         p->m_nId = i + 1;
-        p->m_fPositionX = 3.0f * static_cast<float>(i);
+        p->SetLocalX(3.0f * static_cast<float>(i));
         source.AddElement(p, true);
     }
     CArchive ar;

@@ -14,7 +14,7 @@ TEST(CameraView, TheViewLooksThroughTheCameraAndSeesAnotherCamerasBody)
     doc.GetFloorRecord(0)->m_bPlate = 0;
     auto* pEye = new CGLCamera;
     auto* pSeen = new CGLCamera;
-    pSeen->m_fPositionX = 6.0f;
+    pSeen->SetLocalX(6.0f);
     pSeen->m_fPositionZ = -0.5f;
     pSeen->m_fLength = pSeen->m_fHeight = pSeen->m_fWidth = 2.0f;
     pSeen->SetColor1(1.0f, 0.0f, 0.0f);
@@ -58,11 +58,11 @@ TEST(CameraView, AnotherCamerasFrustumIsDrawnTranslucentAcrossTheView)
     auto* pEye = new CGLCamera;
     // A camera 5 m to the side aims across the line of sight at a hidden element beyond it.
     auto* pSide = new CGLCamera;
-    pSide->m_fPositionX = 10.0f;
+    pSide->SetLocalX(10.0f);
     pSide->m_fPositionY = -5.0f;
     pSide->SetColor3(0.0f, 1.0f, 0.0f);
     auto* pAim = new CGLElement;
-    pAim->m_fPositionX = 10.0f;
+    pAim->SetLocalX(10.0f);
     pAim->m_fPositionY = 5.0f;
     pAim->m_bVisible = 0;
     doc.AddElement(pEye, true);

@@ -22,7 +22,7 @@ public:
     void Draw(CQoremuView* pView) override
     {
         glPushMatrix();
-        glTranslatef(m_fPositionX, m_fPositionZ, m_fPositionY);
+        glTranslatef(GetLocalX(), m_fPositionZ, m_fPositionY);
         DrawDrawingData(pView);
         glPopMatrix();
     }

@@ -28,7 +28,7 @@ MakeElements(const std::vector<std::pair<float, float>>& xy)
     for (const auto& [x, y] : xy)
     {
         auto p = std::make_unique<CGLElement>();
-        p->m_fPositionX = x;
+        p->SetLocalX(x);
         p->m_fPositionY = y;
         elements.push_back(std::move(p));
     }

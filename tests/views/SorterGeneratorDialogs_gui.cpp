@@ -138,7 +138,7 @@ TEST_F(SorterGeneratorDialogs, OutletDialogEnablesByItsChoicesAndMakesGroupsOnBo
     Type(dialog, D::IDC_PER_GROUP, QStringLiteral("3"));
     Click(dialog, D::IDC_GENERATE);
     EXPECT_EQ(Count(RUNTIME_CLASS(CGLSorterOutputSection)), 30); // 15 a side
-    EXPECT_NEAR(pSection->GetOutlet(0)->m_fPositionX, 1.25f, 1e-5);
+    EXPECT_NEAR(pSection->GetOutlet(0)->GetLocalX(), 1.25f, 1e-5);
 }
 
 TEST_F(SorterGeneratorDialogs, CommandsActOnOneSelectedSectionAndOutletsOnlyOnAStraightOne)

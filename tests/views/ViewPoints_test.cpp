@@ -83,7 +83,7 @@ struct SViewFixture
     CGLCamera* AddCamera(float x)
     {
         auto* p = new CGLCamera;
-        p->m_fPositionX = x;
+        p->SetLocalX(x);
         doc.AddElement(p, true);
         return p;
     }

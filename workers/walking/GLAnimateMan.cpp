@@ -195,7 +195,7 @@ bool CGLAnimateMan::RunNextLine()
 
 void CGLAnimateMan::Face(float px, float py)
 {
-    const float dx = px - m_fPositionX;
+    const float dx = px - GetLocalX();
     const float dy = py - m_fPositionY;
     if (dx == 0.0f)
     {
@@ -206,14 +206,14 @@ void CGLAnimateMan::Face(float px, float py)
         return;
     }
     m_fRotationZ = static_cast<float>(-(180.0 / kPi) * std::atan(dy / dx));
-    if (px < m_fPositionX)
+    if (px < GetLocalX())
         m_fRotationZ += 180.0f;
 }
 
 void CGLAnimateMan::StartWalk(float px, float py, int nState)
 {
     m_afWalkTarget = {px, py};
-    const float dx = px - m_fPositionX;
+    const float dx = px - GetLocalX();
     const float dy = py - m_fPositionY;
     const float fDistance = std::sqrt(dx * dx + dy * dy);
     if (fDistance > 0.0f)
@@ -225,13 +225,13 @@ void CGLAnimateMan::StartWalk(float px, float py, int nState)
 
 void CGLAnimateMan::HeadToward(float px, float py)
 {
-    const float dx = px - m_fPositionX;
+    const float dx = px - GetLocalX();
     const float dy = py - m_fPositionY;
     if (dx == 0.0f && dy == 0.0f)
         return; // already there: no heading to take
     // Along Y alone this is the atan of an infinity: -90 or 90, unlike Face.
     m_fRotationZ = static_cast<float>(-(180.0 / kPi) * std::atan(dy / dx));
-    if (px < m_fPositionX)
+    if (px < GetLocalX())
         m_fRotationZ += 180.0f;
 }
 
@@ -239,12 +239,12 @@ bool CGLAnimateMan::Walk(float fDt)
 {
     const float fStepX = fDt * m_afVelocity[0];
     const float fStepY = fDt * m_afVelocity[1];
-    m_fPositionX += fStepX;
+    SetLocalX(GetLocalX() + fStepX);
     m_fPositionY += fStepY;
-    if (!AxisArrived(m_fPositionX, fStepX, m_afVelocity[0], m_afWalkTarget[0]) ||
+    if (!AxisArrived(GetLocalX(), fStepX, m_afVelocity[0], m_afWalkTarget[0]) ||
         !AxisArrived(m_fPositionY, fStepY, m_afVelocity[1], m_afWalkTarget[1]))
         return false;
-    m_fPositionX = m_afWalkTarget[0];
+    SetLocalX(m_afWalkTarget[0]);
     m_fPositionY = m_afWalkTarget[1];
     return true;
 }
@@ -314,7 +314,7 @@ int CGLAnimateMan::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     if (m_nState == STATE_HANDING_OVER && m_pNextDevice != nullptr && !m_WorkList.empty())
     {
         CGLElement* pLoad = m_WorkList.front();
-        pLoad->m_fPositionX = pLoad->m_fPositionY = pLoad->m_fPositionZ = 0.0f;
+        pLoad->SetLocalX(pLoad->m_fPositionY = pLoad->m_fPositionZ = 0.0f);
         if (pLoad->GetLength() < m_pNextDevice->GetFreeRoom(this, pLoad) &&
             m_pNextDevice->AddBox(pLoad) != 0)
         {
@@ -356,7 +356,7 @@ int CGLAnimateMan::AddBox(CGLElement* pLoad)
     // The arrival text is built only when a trace writer wants it, as the conveyors do.
     if (CGLConveyer::s_bTraceTexts && m_pDocument != nullptr)
         m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->GetName()), 0, 1, this);
-    pLoad->m_fPositionX = 0.0f;
+    pLoad->SetLocalX(0.0f);
     pLoad->m_fPositionY = 0.0f;
     pLoad->m_fPositionZ = m_fStackHeight;
     m_fStackHeight += pLoad->GetHeight();

@@ -240,7 +240,7 @@ void CGLAnimateMan2::SetWalkTarget(float tx, float ty, float fx, float fy)
 void CGLAnimateMan2::StartWalk()
 {
     const CGLElement* pMover = Mover();
-    const float dx = m_afWalkTarget[0] - pMover->m_fPositionX;
+    const float dx = m_afWalkTarget[0] - pMover->GetLocalX();
     const float dy = m_afWalkTarget[1] - pMover->m_fPositionY;
     const float fDistance = std::sqrt(dx * dx + dy * dy);
     if (fDistance > 0.0f)
@@ -250,11 +250,11 @@ void CGLAnimateMan2::StartWalk()
 void CGLAnimateMan2::WalkStep(float fDt)
 {
     CGLElement* pMover = Mover();
-    const float x = pMover->m_fPositionX + fDt * m_afVelocity[0];
+    const float x = pMover->GetLocalX() + fDt * m_afVelocity[0];
     const float y = pMover->m_fPositionY + fDt * m_afVelocity[1];
     if (pMover == this)
     {
-        m_fPositionX = x;
+        SetLocalX(x);
         m_fPositionY = y;
     }
     else
@@ -267,7 +267,7 @@ bool CGLAnimateMan2::HasArrived(float fDt) const
         m_pParentDevice != nullptr && m_pParentDevice->IsDrivenBy(const_cast<CGLAnimateMan2*>(this))
             ? m_pParentDevice
             : this;
-    return AxisArrived(pMover->m_fPositionX, fDt * m_afVelocity[0], m_afVelocity[0],
+    return AxisArrived(pMover->GetLocalX(), fDt * m_afVelocity[0], m_afVelocity[0],
                        m_afWalkTarget[0]) &&
            AxisArrived(pMover->m_fPositionY, fDt * m_afVelocity[1], m_afVelocity[1],
                        m_afWalkTarget[1]);
@@ -278,7 +278,7 @@ void CGLAnimateMan2::FinishWalk()
     CGLElement* pMover = Mover();
     if (pMover == this)
     {
-        m_fPositionX = m_afWalkTarget[0];
+        SetLocalX(m_afWalkTarget[0]);
         m_fPositionY = m_afWalkTarget[1];
     }
     else
@@ -288,7 +288,7 @@ void CGLAnimateMan2::FinishWalk()
 float CGLAnimateMan2::HeadingTo(float px, float py)
 {
     const CGLElement* pMover = Mover();
-    return CYRotateAction::HeadingToward(-90.0f, 0, pMover->m_fRotationZ, pMover->m_fPositionX,
+    return CYRotateAction::HeadingToward(-90.0f, 0, pMover->m_fRotationZ, pMover->GetLocalX(),
                                          pMover->m_fPositionY, px, py);
 }
 

@@ -62,7 +62,7 @@ void CGLAreaDevice::TriangleOrigin(double& cx, double& cy) const
 
 bool CGLAreaDevice::PlacementChanged() const
 {
-    const std::array<float, 9> a{m_fPositionX, m_fPositionY, m_fPositionZ,
+    const std::array<float, 9> a{GetLocalX(),  m_fPositionY, m_fPositionZ,
                                  m_fRotationX, m_fRotationY, m_fRotationZ,
                                  m_fLength,    m_fWidth,     m_fTriangleAngle + m_nForm * 1000.0f};
     return !m_bCornersValid || a != m_afCornerPlacement;
@@ -72,7 +72,7 @@ void CGLAreaDevice::UpdateCorners()
 {
     // From the element's own placement, as it is drawn: a headless run finds the same corners.
     CMatrixStack stack;
-    stack.Translate(m_fPositionX, m_fPositionZ, m_fPositionY);
+    stack.Translate(GetLocalX(), m_fPositionZ, m_fPositionY);
     stack.Rotate(m_fRotationX, 1.0, 0.0, 0.0);
     stack.Rotate(m_fRotationZ, 0.0, 1.0, 0.0);
     stack.Rotate(m_fRotationY, 0.0, 0.0, 1.0);
@@ -101,7 +101,7 @@ void CGLAreaDevice::UpdateCorners()
         toWorld(cx + m_fWidth * std::cos(t), cy + m_fWidth * std::sin(t), m_adCornerX[2],
                 m_adCornerY[2]);
     }
-    m_afCornerPlacement = {m_fPositionX, m_fPositionY, m_fPositionZ,
+    m_afCornerPlacement = {GetLocalX(),  m_fPositionY, m_fPositionZ,
                            m_fRotationX, m_fRotationY, m_fRotationZ,
                            m_fLength,    m_fWidth,     m_fTriangleAngle + m_nForm * 1000.0f};
     m_bCornersValid = true;

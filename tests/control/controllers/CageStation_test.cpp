@@ -188,7 +188,7 @@ TEST(CGLCageSections, MoveTurnsWithTheOwnerUnlessPlacedOnItsOwn)
         CGLCageInput in(0.0f, 0.0f, 0.0f, "IN", 1, nullptr, &owner);
         in.SetPlacedDevice(bLocal);
         in.MoveBy(1.0f, 0.0f, 0.0f);
-        EXPECT_NEAR(in.m_fPositionX, bLocal ? 1.0f : 0.0f, 1e-6);
+        EXPECT_NEAR(in.GetLocalX(), bLocal ? 1.0f : 0.0f, 1e-6);
         EXPECT_NEAR(in.m_fPositionY, bLocal ? 0.0f : 1.0f, 1e-6);
         in.SetParentLink(nullptr);
     }

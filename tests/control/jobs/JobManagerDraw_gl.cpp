@@ -56,8 +56,8 @@ TEST(JobManagerDraw, SelectedManagerShowsItsHelpLines)
     manager.m_strName = "M";
     helper.m_strName = "H";
     borrower.m_strName = "B";
-    helper.m_fPositionX = 6.0f;
-    borrower.m_fPositionX = -6.0f; // its line runs left, out of the picture's right half
+    helper.SetLocalX(6.0f);
+    borrower.SetLocalX(-6.0f); // its line runs left, out of the picture's right half
     borrower.m_fPositionZ = 2.0f;
     AddNamedConnectionPair("HelpConnect", &manager, &helper);
     AddNamedConnectionPair("HelpConnect", &borrower, &manager);

@@ -306,8 +306,8 @@ TEST(CGLJobManagerEditing, AddWorkerCommandPlacesLinkedWorkersUntilTheWorkerCoun
     EXPECT_EQ(pWorker->GetName().rfind("INSTRUCTION_LIST_MAN_", 0), 0u);
     EXPECT_EQ(pWorker->GetWorkerLinkName(), "TM");
     EXPECT_TRUE(IsConnectedAs(pManager, pWorker, "WorkerLink"));
-    EXPECT_GT(pWorker->m_fPositionX, 10.0f);
-    EXPECT_FLOAT_EQ(pWorker->m_fPositionX - 10.0f, pWorker->m_fPositionY - 20.0f);
+    EXPECT_GT(pWorker->GetLocalX(), 10.0f);
+    EXPECT_FLOAT_EQ(pWorker->GetLocalX() - 10.0f, pWorker->m_fPositionY - 20.0f);
     EXPECT_TRUE(doc.CanUndo());
     // At the worker count: the message, nothing made.
     const std::size_t nElements = doc.GetElementCount();

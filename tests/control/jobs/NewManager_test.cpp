@@ -93,8 +93,8 @@ TEST(CGLNewManager, TheAddWorkerCommandPlacesATaskMasterUnderIt)
     ASSERT_NE(pMaster, nullptr);
     EXPECT_EQ(pMaster->GetName().rfind("TM_", 0), 0u);
     EXPECT_TRUE(IsConnectedAs(pProcess, pMaster, "ControlConnect1"));
-    EXPECT_GT(pMaster->m_fPositionX, 10.0f);
-    EXPECT_FLOAT_EQ(pMaster->m_fPositionX - 10.0f, pMaster->m_fPositionY - 20.0f);
+    EXPECT_GT(pMaster->GetLocalX(), 10.0f);
+    EXPECT_FLOAT_EQ(pMaster->GetLocalX() - 10.0f, pMaster->m_fPositionY - 20.0f);
     EXPECT_TRUE(doc.CanUndo());
     EXPECT_TRUE(doc.Undo());
     EXPECT_EQ(doc.GetElementCount(), nElements);

@@ -150,7 +150,7 @@ TEST(CGLPositionMover, LaysItsNeighboursOutAlongTheOval)
 {
     CGLPositionMover mover;
     mover.m_strName = "MOVER";
-    mover.m_fPositionX = 100.0f;
+    mover.SetLocalX(100.0f);
     mover.m_fPositionY = 50.0f;
     std::vector<std::unique_ptr<CGLElement>> neighbours;
     for (const char* psz : {"A", "B", "C", "D"})
@@ -175,7 +175,7 @@ TEST(CGLPositionMover, LaysItsNeighboursOutAlongTheOval)
     {
         SCOPED_TRACE(i);
         const CGLElement& e = *neighbours[i];
-        EXPECT_NEAR(e.m_fPositionX - 100.0f, aPlaces[i].x, 1e-3f);
+        EXPECT_NEAR(e.GetLocalX() - 100.0f, aPlaces[i].x, 1e-3f);
         EXPECT_NEAR(e.m_fPositionY - 50.0f, aPlaces[i].y, 1e-3f);
         EXPECT_NEAR(e.m_fRotationZ, aPlaces[i].fRotation, 1e-3f);
         EXPECT_FLOAT_EQ(e.m_fPositionZ, 3.0f); // the height stays
@@ -198,7 +198,7 @@ TEST(CGLPositionMover, MovesAndTurnsItsTargetsAtItsRates)
     CGLElement target;
     mover.AddTarget(&target);
     mover.TransferStep(1.0f, 0, nullptr);
-    EXPECT_EQ(target.m_fPositionX, 0.0f); // rates 0
+    EXPECT_EQ(target.GetLocalX(), 0.0f); // rates 0
     CMessageParam param;
     param.SetString("10");
     EXPECT_EQ(mover.SetValue("YRotincrement", param), 1);
@@ -207,7 +207,7 @@ TEST(CGLPositionMover, MovesAndTurnsItsTargetsAtItsRates)
     mover.SetZIncrement(-1.0f);
     StepFor(mover, 40.0, 0.5f);
     EXPECT_NEAR(target.m_fRotationZ, 40.0f, 1e-3f); // a full turn dropped
-    EXPECT_NEAR(target.m_fPositionX, 20.0f, 1e-3f);
+    EXPECT_NEAR(target.GetLocalX(), 20.0f, 1e-3f);
     EXPECT_NEAR(target.m_fPositionY, -40.0f, 1e-3f);
     target.m_fRotationX = -725.0f;
     mover.SetXRotIncrement(-1.0f);
@@ -215,7 +215,7 @@ TEST(CGLPositionMover, MovesAndTurnsItsTargetsAtItsRates)
     EXPECT_NEAR(target.m_fRotationX, -6.0f, 1e-3f); // whole turns dropped toward zero
     mover.SetPowerValue(0);
     EXPECT_EQ(mover.TransferStep(1.0f, 0, nullptr), 0);
-    EXPECT_NEAR(target.m_fPositionX, 20.5f, 1e-3f);
+    EXPECT_NEAR(target.GetLocalX(), 20.5f, 1e-3f);
     mover.SetCountInput(77);
 
     CArchive out;

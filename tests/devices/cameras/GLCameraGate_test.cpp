@@ -61,7 +61,7 @@ struct SGateFixture
     CGLElement* Load(float x = 0.0f)
     {
         auto* p = new CGLElement;
-        p->m_fPositionX = x;
+        p->SetLocalX(x);
         doc.AddElement(p, true);
         return p;
     }
@@ -142,7 +142,7 @@ TEST(CameraGate, AddModeHandsOutUpToTheLimitAndContinuousTakesThemOn)
 TEST(CameraGate, ACameraKeepsItsWorldPlaceWhenItChangesCarrier)
 {
     SGateFixture f;
-    f.pGate->m_fPositionX = 3.0f;
+    f.pGate->SetLocalX(3.0f);
     f.pGate->m_fRotationZ = 90.0f;
     CGLCamera* pCamera = f.GateCamera(1);
     double before[16], after[16];

@@ -40,7 +40,7 @@ void ExpectPoint(const float* p, float x, float y, float z, const char* pszWhat)
 TEST(GLCamera, NewCameraLooksAlongItsLocalXFromItsOriginWithoutADraw)
 {
     CGLCamera camera;
-    camera.m_fPositionX = 3.0f;
+    camera.SetLocalX(3.0f);
     camera.m_fPositionZ = 1.0f; // height
     camera.m_fPositionY = 2.0f;
     camera.m_fRotationZ = 90.0f; // about the height axis: local X turns to -Y
@@ -94,7 +94,7 @@ TEST(GLCamera, ZoomMovesTheEyeAndStopsAtItsBounds)
 TEST(GLCamera, TargetIsAimedAtAndUseViewDistanceKeepsTheEyeAtViewDistance)
 {
     CGLElement target;
-    target.m_fPositionX = 50.0f;
+    target.SetLocalX(50.0f);
     CGLCamera camera;
     camera.SetTarget(&target);
     camera.SetViewDistance(20.0f);

@@ -23,12 +23,12 @@ CGLAccumConveyer* AddAccum(CConveyerModel& model, float fLength, int nZones = 3)
 
 float Front(CGLElement* p)
 {
-    return p->m_fPositionX + p->GetLength() / 2.0f;
+    return p->GetLocalX() + p->GetLength() / 2.0f;
 }
 
 float Rear(CGLElement* p)
 {
-    return p->m_fPositionX - p->GetLength() / 2.0f;
+    return p->GetLocalX() - p->GetLength() / 2.0f;
 }
 
 // Offers a new load whenever the conveyor's room lets its front pass the entry by half its
@@ -103,7 +103,7 @@ TEST(CGLAccumConveyer, ZoneSnappingHoldsTheFirstZoneAndTheHeadAZoneBeforeTheExit
     for (const auto& c : aCases)
     {
         pConv->m_bZoneSnap = c.bSnap;
-        pLoad->m_fPositionX = c.fRear + 0.2f;
+        pLoad->SetLocalX(c.fRear + 0.2f);
         const float fRoom = pConv->GetFreeRoom(nullptr, nullptr);
         if (std::isnan(c.fRoom))
         {
@@ -117,7 +117,7 @@ TEST(CGLAccumConveyer, ZoneSnappingHoldsTheFirstZoneAndTheHeadAZoneBeforeTheExit
 
     // A next element that offers a negative room: the head waits z + gap before the exit.
     pConv->m_bZoneSnap = 1;
-    pLoad->m_fPositionX = 0.2f;
+    pLoad->SetLocalX(0.2f);
     auto* pSink = model.Add(new CTestSink("SINK", -0.1f));
     CConveyerModel::Link(pConv, pSink);
     model.Step(200);
@@ -132,11 +132,11 @@ TEST(CGLAccumConveyer, PowerOffMovesNothingAndOffersNoPositiveRoom)
     EXPECT_EQ(pConv->GetFreeRoom(nullptr, nullptr), 0.0f);
     CTestLoad* pLoad = model.AddLoad("A");
     ASSERT_TRUE(pConv->AddBox(pLoad));
-    pLoad->m_fPositionX = 1.0f;
+    pLoad->SetLocalX(1.0f);
     model.Step(20);
-    EXPECT_FLOAT_EQ(pLoad->m_fPositionX, 1.0f);
+    EXPECT_FLOAT_EQ(pLoad->GetLocalX(), 1.0f);
     EXPECT_EQ(pConv->GetFreeRoom(nullptr, nullptr), 0.0f);
-    pLoad->m_fPositionX = 0.1f; // over the entry: the overhang
+    pLoad->SetLocalX(0.1f); // over the entry: the overhang
     EXPECT_NEAR(pConv->GetFreeRoom(nullptr, nullptr), Rear(pLoad), kTol);
 }
 
@@ -149,10 +149,10 @@ TEST(CGLAccumConveyer, ZoneCountBelowOneIsCorrectedByTheLayoutAndHarmlessInTheSt
     CTestLoad* pA = model.AddLoad("A");
     CTestLoad* pB = model.AddLoad("B");
     ASSERT_TRUE(pConv->AddBox(pA));
-    pA->m_fPositionX = 1.0f;
+    pA->SetLocalX(1.0f);
     ASSERT_TRUE(pConv->AddBox(pB));
     model.Step(10);
-    EXPECT_TRUE(std::isfinite(pB->m_fPositionX));
+    EXPECT_TRUE(std::isfinite(pB->GetLocalX()));
     EXPECT_EQ(pConv->GetBoxCountDef(), 0); // the stored value stays as set
 
     CScopedMessageRecorder messages;

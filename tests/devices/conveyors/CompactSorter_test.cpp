@@ -48,21 +48,21 @@ TEST(CGLCompactSorter, RoomAndOvershootsAcrossShortSections)
     EXPECT_FLOAT_EQ(chain.sections[0]->GetFreeRoom(nullptr, nullptr), 2.0f);
     CTestLoad* pLoad = chain.model.AddLoad("B");
     pLoad->SetBit(0x400u, true);
-    pLoad->m_fPositionX = 0.8f; // past the two short sections into the fourth
+    pLoad->SetLocalX(0.8f); // past the two short sections into the fourth
     ASSERT_EQ(chain.sections[1]->AddBox(pLoad), 1);
     EXPECT_EQ(pLoad->GetParentDevice(), chain.sections[3]);
-    EXPECT_NEAR(pLoad->m_fPositionX, 0.2f, 1e-6);
+    EXPECT_NEAR(pLoad->GetLocalX(), 0.2f, 1e-6);
     EXPECT_EQ(chain.sections[3]->m_WorkList.size(), 1u);
     // With nothing after the last section an overshoot is refused.
     CTestLoad* pOver = chain.model.AddLoad("OVER");
     pOver->SetBit(0x400u, true);
-    pOver->m_fPositionX = 2.5f;
+    pOver->SetLocalX(2.5f);
     EXPECT_EQ(chain.sections[3]->AddBox(pOver), 0);
     // A loop of sections of no length refuses instead of walking for ever.
     CSorterChain empty({0.0f, 0.0f}, true);
     CTestLoad* pLost = empty.model.AddLoad("LOST");
     pLost->SetBit(0x400u, true);
-    pLost->m_fPositionX = 1.0f;
+    pLost->SetLocalX(1.0f);
     EXPECT_EQ(empty.sections[0]->AddBox(pLost), 0);
 }
 
@@ -75,11 +75,11 @@ TEST(CGLCompactSorter, TheEndOfAnOpenChainStopsItUntilANextElementIsLinked)
     EXPECT_EQ(chain.sections[0]->IsStopped(), 1);
     EXPECT_EQ(chain.sections[1]->IsStopped(), 1);
     EXPECT_FLOAT_EQ(chain.sections[1]->GetFreeRoom(nullptr, nullptr), 0.0f);
-    EXPECT_NEAR(pLast->m_fPositionX, 0.85f, 1e-6);
-    const float fFirstAt = pFirst->m_fPositionX; // it may have moved before the stop
+    EXPECT_NEAR(pLast->GetLocalX(), 0.85f, 1e-6);
+    const float fFirstAt = pFirst->GetLocalX(); // it may have moved before the stop
     chain.model.Step(3);
-    EXPECT_FLOAT_EQ(pFirst->m_fPositionX, fFirstAt);
-    EXPECT_NEAR(pLast->m_fPositionX, 0.85f, 1e-6);
+    EXPECT_FLOAT_EQ(pFirst->GetLocalX(), fFirstAt);
+    EXPECT_NEAR(pLast->GetLocalX(), 0.85f, 1e-6);
 
     auto* pSink = chain.model.Add(new CTestSink);
     chain.sections[1]->SetNextDevice(pSink);
@@ -87,7 +87,7 @@ TEST(CGLCompactSorter, TheEndOfAnOpenChainStopsItUntilANextElementIsLinked)
     EXPECT_EQ(pFirst->IsStopped(), 0);
     chain.model.Step();
     EXPECT_EQ(pSink->m_Arrived.size(), 1u);
-    EXPECT_NEAR(pFirst->m_fPositionX, fFirstAt + 0.2f, 1e-6);
+    EXPECT_NEAR(pFirst->GetLocalX(), fFirstAt + 0.2f, 1e-6);
 }
 
 TEST(CGLCompactSorter, WalksOfAClosedLoopVisitEachSectionOnce)
@@ -111,7 +111,7 @@ TEST(CGLCompactSorter, WalksOfAClosedLoopVisitEachSectionOnce)
     // A tray that crosses into the next section is not moved again in the same sub-step.
     loop.model.Step(3); // 0.5 + 0.6 = 1.1: each tray is 0.1 into the next section
     for (CGLTray* p : trays)
-        EXPECT_NEAR(p->m_fPositionX, 0.1f, 1e-5) << p->GetName();
+        EXPECT_NEAR(p->GetLocalX(), 0.1f, 1e-5) << p->GetName();
     EXPECT_EQ(trays[0]->GetParentDevice(), loop.sections[1]);
     EXPECT_EQ(trays[2]->GetParentDevice(), loop.sections[0]);
 }

@@ -28,7 +28,7 @@ std::vector<float> TrayPositions(const CGLConveyer2& c)
 {
     std::vector<float> x;
     for (const CGLConveyerBlock* p : c.GetTrays())
-        x.push_back(p->m_fPositionX);
+        x.push_back(p->GetLocalX());
     return x;
 }
 
@@ -58,7 +58,7 @@ TEST(CGLConveyer2, ChainAndInsertSectionsFollowTheLengths)
         for (std::size_t i = 0; i < c.nTrays; ++i)
         {
             CGLConveyerBlock* pTray = p->GetTrays()[i];
-            EXPECT_NEAR(pTray->m_fPositionX, -c.fTray + c.fTray * static_cast<float>(i), 1e-5f);
+            EXPECT_NEAR(pTray->GetLocalX(), -c.fTray + c.fTray * static_cast<float>(i), 1e-5f);
             EXPECT_EQ(pTray->GetParentDevice(), p);
             EXPECT_FLOAT_EQ(pTray->m_fLength, c.fTray);
         }
@@ -66,7 +66,7 @@ TEST(CGLConveyer2, ChainAndInsertSectionsFollowTheLengths)
         for (std::size_t k = 0; k < c.sections.size(); ++k)
         {
             CGLInsertSectionForConveyer* pSection = p->GetInsertSections()[k];
-            EXPECT_NEAR(pSection->m_fPositionX, c.sections[k], 1e-5f);
+            EXPECT_NEAR(pSection->GetLocalX(), c.sections[k], 1e-5f);
             EXPECT_EQ(pSection->GetParentDevice(), p);
             EXPECT_EQ(pSection->GetName().rfind("INSERT_SECTION_", 0), 0u);
             EXPECT_EQ(model.m_doc.FindElementByName(pSection->GetName()), pSection);
@@ -89,7 +89,7 @@ TEST(CGLConveyer2, AnOrdinaryFeederIsServedOnlyByAnEmptyTrayJustBeforeTheEntry)
         CGLConveyer2* p = AddTrayConveyor(model);
         auto* pFeeder = model.Add(new CTestSink("FEEDER"));
         for (CGLConveyerBlock* pTray : p->GetTrays())
-            pTray->SetLocalX(pTray->m_fPositionX + 5.0f); // all far from the entry
+            pTray->SetLocalX(pTray->GetLocalX() + 5.0f); // all far from the entry
         CGLConveyerBlock* pTested = p->GetTrays()[0];
         pTested->SetLocalX(c.x);
         CTestLoad* pLoad = model.AddLoad("L");
@@ -180,7 +180,7 @@ TEST(CGLConveyer2, ARefusedHandOverLeavesTheLoadOnItsTray)
     model.Step(120); // past the exit: the tray turns under and comes round again
     EXPECT_NE(pTray->GetLoad(), nullptr);
     EXPECT_EQ(p->GetWaitingTray(), nullptr);
-    EXPECT_LT(pTray->m_fPositionX, 4.0f);
+    EXPECT_LT(pTray->GetLocalX(), 4.0f);
 }
 
 TEST(CGLConveyer2, PoweredOffTheChainStandsButTheEntryTrayTakesALoad)
@@ -207,7 +207,7 @@ TEST(CGLConveyer2, RunResetEmptiesAndRelaysTheTrays)
     for (std::size_t i = 0; i < p->GetTrays().size(); ++i)
     {
         EXPECT_EQ(p->GetTrays()[i]->GetLoad(), nullptr) << i;
-        EXPECT_NEAR(p->GetTrays()[i]->m_fPositionX, -0.8f + 0.8f * static_cast<float>(i), 1e-5f);
+        EXPECT_NEAR(p->GetTrays()[i]->GetLocalX(), -0.8f + 0.8f * static_cast<float>(i), 1e-5f);
     }
     EXPECT_EQ(model.m_doc.FindElementByName("L1"), nullptr);
 }
@@ -296,13 +296,13 @@ std::vector<std::uint8_t> OldRecord(int nVersion, int nTrays)
     for (int i = 0; i < nTrays; ++i)
     {
         w.BeginObject("CGLConveyerBlock", 1);
-        tray.m_fPositionX = 0.5f * static_cast<float>(i);
+        tray.SetLocalX(0.5f * static_cast<float>(i));
         tray.Serialize(w.m_ar);
     }
     if (nVersion < 5)
         for (int i = 0; i < nTrays; ++i)
         {
-            tray.m_fPositionX = 0.5f * static_cast<float>(i);
+            tray.SetLocalX(0.5f * static_cast<float>(i));
             tray.Serialize(w.m_ar); // the old form writes every tray's record again
         }
     w.EmptyList(); // no insert sections

@@ -35,7 +35,7 @@ struct CCommandModel : CConveyerModel
         CTestLoad* p = AddLoad(strName);
         EXPECT_TRUE(m_pConv->AddBox(p));
         for (CGLElement* pOld : m_pConv->m_WorkList)
-            pOld->m_fPositionX += 0.45f;
+            pOld->SetLocalX(pOld->GetLocalX() + 0.45f);
         return p;
     }
     CGLConveyer* m_pConv;
@@ -48,7 +48,7 @@ TEST(CGLConveyerCommands, GetValueAnswersTheOriginPartnerWithTheConveyorsValues)
     CCommandModel model;
     CTestLoad* pLoad = model.Arrive("L1");
     pLoad->m_strDestination = "DEST7";
-    pLoad->m_fPositionX = 1.9f; // overhangs the end by 0.1
+    pLoad->SetLocalX(1.9f); // overhangs the end by 0.1
     CMessage* pAsk = NewMessage("GetValue");
     for (const char* psz : {"ChildCount", "RemainSpace", "ChildHeadDest", "Speed", "EntrySpace"})
         pAsk->SetVariableParam(psz);
@@ -202,20 +202,20 @@ TEST(CGLConveyerCommands, ReverseSwitchMirrorsTheLoadsAndSwapsHeadAndTail)
     CTestLoad* pA = model.AddLoad("A");
     CTestLoad* pB = model.AddLoad("B");
     model.m_pConv->AddBox(pA);
-    pA->m_fPositionX = 1.5f;
+    pA->SetLocalX(1.5f);
     model.m_pConv->AddBox(pB);
-    pB->m_fPositionX = 0.5f;
+    pB->SetLocalX(0.5f);
     model.m_pConv->SetReverseSwitch(1);
     ASSERT_EQ(model.m_pConv->m_WorkList.size(), 2u);
     EXPECT_EQ(model.m_pConv->m_WorkList.front(), pB); // the former tail leads
-    EXPECT_FLOAT_EQ(pB->m_fPositionX, 1.5f);
-    EXPECT_FLOAT_EQ(pA->m_fPositionX, 0.5f);
+    EXPECT_FLOAT_EQ(pB->GetLocalX(), 1.5f);
+    EXPECT_FLOAT_EQ(pA->GetLocalX(), 0.5f);
     EXPECT_FLOAT_EQ(model.m_pConv->m_fRotationZ, 180.0f);
     EXPECT_FLOAT_EQ(pA->m_fRotationZ, 180.0f);
     EXPECT_EQ(model.m_pConv->GetTrailingWork(nullptr), pB); // entry load when reversed
     model.m_pConv->SetReverseSwitch(1);                     // same value: nothing changes
     EXPECT_EQ(model.m_pConv->m_WorkList.front(), pB);
-    EXPECT_FLOAT_EQ(pB->m_fPositionX, 1.5f);
+    EXPECT_FLOAT_EQ(pB->GetLocalX(), 1.5f);
 }
 
 TEST(CGLConveyerCommands, AddBoxAndAddPalletCommandsPutNewLoadsOnOrQueueThemForRemoval)
@@ -264,7 +264,7 @@ TEST(CGLConveyerCommands, LastProductCodeFollowsArrivingLoadsThatCarryOne)
     CCommandModel model;
     auto* pCarton = model.Add(new CTestCarton("K1", "P-100"));
     model.m_pConv->AddBox(pCarton);
-    pCarton->m_fPositionX = 1.0f;
+    pCarton->SetLocalX(1.0f);
     EXPECT_EQ(model.m_pConv->GetLastProductCode(), "P-100");
     model.Arrive("PLAIN"); // no code: kept
     EXPECT_EQ(model.m_pConv->GetLastBoxInfo(), "P-100");

@@ -92,7 +92,7 @@ TEST_F(ConveyerDraw, TopViewShowsTheSurfaceTheRailsAndTheLoadInItsPlace)
 {
     CTestLoad load("L");
     ASSERT_TRUE(m_conv.AddBox(&load));
-    load.m_fPositionX = 0.5f; // centre 0.5 m from the entry: x = -0.5 in the conveyor's frame
+    load.SetLocalX(0.5f); // centre 0.5 m from the entry: x = -0.5 in the conveyor's frame
     Render(EView::Top);
     EXPECT_EQ(At(-0.5, 0.0), 'G'); // the load
     EXPECT_EQ(At(0.5, 0.0), 'B');  // free surface

@@ -58,15 +58,15 @@ TEST(CGLConveyerSignals, SignalDrivenConveyorMovesOnlyWithMotorAndStart)
     CGLConveyer* pConv = model.AddConveyer("C");
     CTestLoad* pA = model.AddLoad("A");
     pConv->AddBox(pA);
-    pA->m_fPositionX = 1.0f;
+    pA->SetLocalX(1.0f);
     pConv->SetStateWord(CONVEYER_STATE_SIGNAL_DRIVEN);
     model.Step(5);
     // Without the drive the head load stays beyond its own length plus margin from the entry.
-    EXPECT_FLOAT_EQ(pA->m_fPositionX, 1.0f);
+    EXPECT_FLOAT_EQ(pA->GetLocalX(), 1.0f);
     pConv->ReadPLCPoint(1000006, 1);
     pConv->ReadPLCPoint(1000002, 1);
     model.Step(5);
-    EXPECT_NEAR(pA->m_fPositionX, 1.2f, 1e-4);
+    EXPECT_NEAR(pA->GetLocalX(), 1.2f, 1e-4);
 }
 
 TEST(CGLConveyerSignals, SideOutputAnswersItsCentreForLinksAndTheSidePointAsOutput)

@@ -38,7 +38,7 @@ public:
     void Draw(CQoremuView*) override
     {
         glPushMatrix();
-        glTranslatef(m_fPositionX, m_fPositionZ + m_fHeight / 2.0f, m_fPositionY);
+        glTranslatef(GetLocalX(), m_fPositionZ + m_fHeight / 2.0f, m_fPositionY);
         glColor3f(m_fColor1R, m_fColor1G, m_fColor1B);
         const GLfloat af[4] = {m_fColor1R, m_fColor1G, m_fColor1B, 1.0f};
         glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
@@ -75,7 +75,7 @@ public:
         if (!m_bAccept)
             return 0;
         m_Arrived.push_back(pLoad);
-        m_ArrivedX.push_back(pLoad->m_fPositionX);
+        m_ArrivedX.push_back(pLoad->GetLocalX());
         pLoad->m_pParentDevice = this;
         m_WorkList.push_back(pLoad);
         return 1;

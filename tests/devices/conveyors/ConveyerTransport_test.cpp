@@ -58,8 +58,8 @@ TEST(CGLConveyer, TwoLoadsWithoutNextElementKeepTheirMargins)
     ASSERT_EQ(pConv->m_WorkList.size(), 2u);
     EXPECT_EQ(pConv->m_WorkList.front(), pA);
     // The head stops with its front edge exactly at the end; the next one 0.03 behind it.
-    EXPECT_NEAR(pA->m_fPositionX + 0.2f, 2.0f, kTol);
-    EXPECT_NEAR(pB->m_fPositionX + 0.2f, pA->m_fPositionX - 0.2f - 0.03f, kTol);
+    EXPECT_NEAR(pA->GetLocalX() + 0.2f, 2.0f, kTol);
+    EXPECT_NEAR(pB->GetLocalX() + 0.2f, pA->GetLocalX() - 0.2f - 0.03f, kTol);
 }
 
 TEST(CGLConveyer, OvershootIsScaledToTheNextSpeedAndTheLoadMovesOncePerSubStep)
@@ -70,17 +70,17 @@ TEST(CGLConveyer, OvershootIsScaledToTheNextSpeedAndTheLoadMovesOncePerSubStep)
     CConveyerModel::Link(pFast, pSlow);
     CTestLoad* pLoad = model.AddLoad("L");
     ASSERT_TRUE(pFast->AddBox(pLoad));
-    pLoad->m_fPositionX = 1.98f; // centre passes the end by 0.02 in the next sub-step
+    pLoad->SetLocalX(1.98f); // centre passes the end by 0.02 in the next sub-step
     model.Step(1);
     ASSERT_EQ(pSlow->m_WorkList.size(), 1u);
     EXPECT_TRUE(pFast->m_WorkList.empty());
     // 0.02 at 0.8 m/s continues as 0.01 at 0.4 m/s, and the slow conveyor, stepped after the
     // fast one, does not move the load again in the same sub-step.
-    EXPECT_NEAR(pLoad->m_fPositionX, 0.01f, kTol);
+    EXPECT_NEAR(pLoad->GetLocalX(), 0.01f, kTol);
     EXPECT_EQ(pLoad->m_pParentDevice, pSlow);
     EXPECT_EQ(pLoad->m_Flags[0] & (LOAD_FLAG_OVERSHOOT | LOAD_FLAG_NO_ROOM), 0u);
     model.Step(1);
-    EXPECT_NEAR(pLoad->m_fPositionX, 0.01f + 0.02f, kTol); // then 0.4 m/s x 0.05 s
+    EXPECT_NEAR(pLoad->GetLocalX(), 0.01f + 0.02f, kTol); // then 0.4 m/s x 0.05 s
 }
 
 TEST(CGLConveyer, RefusedHandOverLeavesTheLoadWhereItWas)
@@ -93,13 +93,13 @@ TEST(CGLConveyer, RefusedHandOverLeavesTheLoadWhereItWas)
     CConveyerModel::Link(pConv, pSink);
     CTestLoad* pLoad = model.AddLoad("L");
     ASSERT_TRUE(pConv->AddBox(pLoad));
-    pLoad->m_fPositionX = 1.98f;
+    pLoad->SetLocalX(1.98f);
     model.Step(1);
     ASSERT_EQ(pConv->m_WorkList.size(), 1u);
     EXPECT_EQ(pConv->m_WorkList.front(), pLoad);
-    EXPECT_FLOAT_EQ(pLoad->m_fPositionX, 1.98f); // not the converted position
+    EXPECT_FLOAT_EQ(pLoad->GetLocalX(), 1.98f); // not the converted position
     model.Step(3);
-    EXPECT_FLOAT_EQ(pLoad->m_fPositionX, 1.98f); // offered again, refused again
+    EXPECT_FLOAT_EQ(pLoad->GetLocalX(), 1.98f); // offered again, refused again
     pSink->m_bAccept = true;
     model.Step(1);
     EXPECT_TRUE(pConv->m_WorkList.empty());
@@ -115,12 +115,12 @@ TEST(CGLConveyer, HeadWithoutRoomAheadMovesBackToTheMarginFollowersNever)
     CTestLoad* pA = model.AddLoad("A");
     CTestLoad* pB = model.AddLoad("B");
     pConv->AddBox(pA);
-    pA->m_fPositionX = 1.8f; // front edge at the end, inside the margin
+    pA->SetLocalX(1.8f); // front edge at the end, inside the margin
     pConv->AddBox(pB);
-    pB->m_fPositionX = 1.38f; // front edge 0.02 behind A's rear edge: inside the margin too
+    pB->SetLocalX(1.38f); // front edge 0.02 behind A's rear edge: inside the margin too
     model.Step(1);
-    EXPECT_NEAR(pA->m_fPositionX + 0.2f, 2.0f - 0.03f, kTol);
-    EXPECT_FLOAT_EQ(pB->m_fPositionX, 1.38f);
+    EXPECT_NEAR(pA->GetLocalX() + 0.2f, 2.0f - 0.03f, kTol);
+    EXPECT_FLOAT_EQ(pB->GetLocalX(), 1.38f);
     EXPECT_EQ(pA->m_Flags[0] & LOAD_FLAG_NO_ROOM, LOAD_FLAG_NO_ROOM);
 }
 
@@ -135,7 +135,7 @@ TEST(CGLConveyer, CutLengthLongerThanTheRoomAheadHoldsTheHeadAtTheEnd)
     pConv->AddBox(pLoad);
     model.Step(200);
     ASSERT_EQ(pConv->m_WorkList.size(), 1u);
-    EXPECT_NEAR(pLoad->m_fPositionX + 0.2f, 2.0f, kTol);
+    EXPECT_NEAR(pLoad->GetLocalX() + 0.2f, 2.0f, kTol);
     EXPECT_EQ(pConv->m_bCutWaiting, 1);
     EXPECT_TRUE(pSink->m_Arrived.empty());
 }
@@ -177,7 +177,7 @@ TEST(CGLConveyer, RoomQueryOfALoadedPoweredOffOrSectionConveyor)
     CConveyerModel::Link(pConv, pNext);
     CTestLoad* pLoad = model.AddLoad("L");
     pConv->AddBox(pLoad);
-    pLoad->m_fPositionX = 1.0f;
+    pLoad->SetLocalX(1.0f);
     EXPECT_FLOAT_EQ(pConv->GetFreeRoom(nullptr, nullptr), 0.8f); // the tail's rear edge
     pConv->SetBoxCountFlg(1);                                    // one load at a time
     EXPECT_FLOAT_EQ(pConv->GetFreeRoom(nullptr, nullptr), 0.0f);
@@ -186,7 +186,7 @@ TEST(CGLConveyer, RoomQueryOfALoadedPoweredOffOrSectionConveyor)
     EXPECT_FLOAT_EQ(pConv->GetFreeRoom(nullptr, nullptr), 0.0f);
     // A full conveyor refuses a load that does not fit behind its tail.
     pConv->SetPower(1);
-    pLoad->m_fPositionX = 0.3f;
+    pLoad->SetLocalX(0.3f);
     CTestLoad* pBig = model.AddLoad("BIG", 0.6f);
     EXPECT_EQ(pConv->AddBox(pBig), 0);
 }
@@ -206,7 +206,7 @@ TEST(CGLConveyer, StopPointHoldsForTheProcessTimeAndTurnsTheLoadOnce)
     for (int i = 0; i < 200; ++i)
     {
         model.Step(1);
-        if (pLoad->m_fPositionX == 1.0f)
+        if (pLoad->GetLocalX() == 1.0f)
             ++nStepsAtStop;
     }
     // Held at the stop point until the accumulated hold time passed 1 s (21 sub-steps of
@@ -214,7 +214,7 @@ TEST(CGLConveyer, StopPointHoldsForTheProcessTimeAndTurnsTheLoadOnce)
     EXPECT_GE(nStepsAtStop, 19);
     EXPECT_LE(nStepsAtStop, 21);
     EXPECT_FLOAT_EQ(pLoad->m_fRotationZ, 90.0f);
-    EXPECT_NEAR(pLoad->m_fPositionX + 0.2f, 2.0f, kTol);
+    EXPECT_NEAR(pLoad->GetLocalX() + 0.2f, 2.0f, kTol);
 }
 
 TEST(CGLConveyer, SourceThroughALineToASinkDeliversEveryLoadInOrder)
@@ -243,7 +243,7 @@ TEST(CGLConveyer, SourceThroughALineToASinkDeliversEveryLoadInOrder)
             CGLElement* pAhead = p->m_WorkList[i - 1];
             CGLElement* pLoad = p->m_WorkList[i];
             EXPECT_EQ(pLoad->m_pParentDevice, p);
-            EXPECT_LE(pLoad->m_fPositionX + 0.2f, pAhead->m_fPositionX - 0.2f + kTol);
+            EXPECT_LE(pLoad->GetLocalX() + 0.2f, pAhead->GetLocalX() - 0.2f + kTol);
         }
     }
     EXPECT_EQ(nCarried + pSink->m_Arrived.size(), pSource->m_Made.size());
@@ -256,7 +256,7 @@ TEST(CGLConveyer, DeletedLoadLeavesTheConveyorAndTheConveyorTakesItsLoadsAlong)
     CTestLoad* pA = model.AddLoad("A");
     CTestLoad* pB = model.AddLoad("B");
     pConv->AddBox(pA);
-    pA->m_fPositionX = 1.0f;
+    pA->SetLocalX(1.0f);
     pConv->AddBox(pB);
     model.m_doc.RemoveElement(pA, 1);
     ASSERT_EQ(pConv->m_WorkList.size(), 1u);
@@ -276,7 +276,7 @@ TEST(CGLConveyer, SectionModeHoldsTheLoadAtTheMiddleUntilTheNextElementHasRoomFo
     CTestLoad* pLoad = model.AddLoad("L");
     pConv->AddBox(pLoad);
     model.Step(60);
-    EXPECT_FLOAT_EQ(pLoad->m_fPositionX, 1.0f); // waiting at the middle
+    EXPECT_FLOAT_EQ(pLoad->GetLocalX(), 1.0f); // waiting at the middle
     EXPECT_FLOAT_EQ(pConv->GetFreeRoom(nullptr, nullptr), 0.0f);
     pSink->m_fRoom = 0.43f;
     model.Step(40);
@@ -298,7 +298,7 @@ TEST(CGLConveyer, ConveyorWithBranchRulesInUsePassesOnlyLoadsTheyAccept)
     rules.GetRules(1).push_back(pGroup);
     CTestLoad* pB = model.AddLoad("B");
     ASSERT_TRUE(pConv->AddBox(pB));
-    pB->m_fPositionX = 1.98f;
+    pB->SetLocalX(1.98f);
     model.Step(200);
     EXPECT_TRUE(pSink->m_Arrived.empty()); // waits at the end
     pB->m_strBarCode = "BC_A";

@@ -45,7 +45,7 @@ template <class T> struct CCrossModelOf : CConveyerModel
     CTestLoad* Place(int nLane, const std::string& strName, float x, float fLength = 0.4f)
     {
         CTestLoad* p = AddLoad(strName, fLength);
-        p->m_fPositionX = x;
+        p->SetLocalX(x);
         p->m_pParentDevice = m_pCross;
         m_pCross->Lane(nLane).push_back(p);
         return p;
@@ -61,8 +61,8 @@ template <class T> struct CCrossModelOf : CConveyerModel
             const bool bInlet = k == 0 || k == m_pCross->BranchInlet();
             for (CGLElement* p : m_pCross->Lane(k))
             {
-                const float fFront = p->m_fPositionX + p->m_fLength / 2.0f;
-                const float fRear = p->m_fPositionX - p->m_fLength / 2.0f;
+                const float fFront = p->GetLocalX() + p->m_fLength / 2.0f;
+                const float fRear = p->GetLocalX() - p->m_fLength / 2.0f;
                 if (bInlet ? fFront > m_pCross->LaneLength(k) - W / 2.0f : fRear < W / 2.0f)
                     ++n;
             }
@@ -147,8 +147,8 @@ TEST(CGLCrossConveyer, OneLoadInTheSquareAtATime)
     CTestLoad* pA = model.Place(0, "A", 0.58f); // front 0.78
     CTestLoad* pB = model.Place(2, "B", 0.57f); // front 0.77
     model.Step();
-    EXPECT_GT(pA->m_fPositionX + 0.2f, 0.8f);
-    EXPECT_NEAR(pB->m_fPositionX + 0.2f, 0.8f - 0.000001f, 2e-7f);
+    EXPECT_GT(pA->GetLocalX() + 0.2f, 0.8f);
+    EXPECT_NEAR(pB->GetLocalX() + 0.2f, 0.8f - 0.000001f, 2e-7f);
     int nMax = 0;
     for (int i = 0; i < 200; ++i)
     {
@@ -165,8 +165,8 @@ TEST(CGLCrossConveyer, OneLoadInTheSquareAtATime)
     CTestLoad* pFar = inside.Place(0, "FAR", 0.65f);   // 0.35 from the centre
     CTestLoad* pNear = inside.Place(2, "NEAR", 0.70f); // 0.30 from the centre
     inside.Step();
-    EXPECT_FLOAT_EQ(pFar->m_fPositionX, 0.65f);
-    EXPECT_FLOAT_EQ(pNear->m_fPositionX, 0.74f);
+    EXPECT_FLOAT_EQ(pFar->GetLocalX(), 0.65f);
+    EXPECT_FLOAT_EQ(pNear->GetLocalX(), 0.74f);
 }
 
 TEST(CGLCrossConveyer, TurnHoldRulesAndBlockedOutlets)
@@ -184,7 +184,7 @@ TEST(CGLCrossConveyer, TurnHoldRulesAndBlockedOutlets)
         {
             model.Step();
             for (CGLElement* p : x.Lane(0))
-                if (p->m_fPositionX == x.LaneLength(0))
+                if (p->GetLocalX() == x.LaneLength(0))
                     ++(p->m_strName == "T" ? nHeldT : nHeldS);
         }
         EXPECT_GE(nHeldT, 20); // 1.0 s in steps of 0.05 s
@@ -210,7 +210,7 @@ TEST(CGLCrossConveyer, TurnHoldRulesAndBlockedOutlets)
         else
         {
             EXPECT_EQ(Names(x.Lane(0)), "M");
-            EXPECT_NEAR(pM->m_fPositionX + 0.2f, 0.8f, 1e-5f);
+            EXPECT_NEAR(pM->GetLocalX() + 0.2f, 0.8f, 1e-5f);
         }
     }
 }
@@ -472,7 +472,7 @@ TEST(CGLCrossConveyer, PlacesPointsRouteNodeAndMenu)
     x.m_BranchOutList.clear();
 
     // Reference-frame points at the ports, the element turned a quarter to the left.
-    x.m_fPositionX = 5.0f;
+    x.SetLocalX(5.0f);
     x.m_fRotationZ = 90.0f;
     float px = 0.0f, ph = 0.0f, pz = 0.0f;
     ASSERT_EQ(x.GetPosition(0, &px, &ph, &pz), 1); // main outlet: +1.0 along, now towards -z

@@ -21,8 +21,8 @@ protected:
             p[0] = 1.0f, p[1] = 0.0f, p[2] = 0.0f;
         m_cross.m_nShowMark1 = 0;
         m_cross.m_bLegs = 0;
-        m_load.m_fPositionX = 0.3f;
-        m_branchLoad.m_fPositionX = 0.3f;
+        m_load.SetLocalX(0.3f);
+        m_branchLoad.SetLocalX(0.3f);
         m_cross.Lane(0).push_back(&m_load);
         m_cross.Lane(m_cross.BranchInlet()).push_back(&m_branchLoad);
     }
@@ -80,7 +80,7 @@ TEST_F(CrossDraw, MirrorTurnsLoadsAndSurfacesNotFrames)
     EXPECT_EQ(m_view.At(0.45, 0.05), 'B');
     EXPECT_EQ(m_view.At(-0.6, 0.05), 'R');
     EXPECT_GT(m_view.CountIn('Y', -0.7, -0.5, 0.17, 0.23), 0);
-    EXPECT_FLOAT_EQ(m_load.m_fPositionX, 0.3f); // drawing changes nothing
+    EXPECT_FLOAT_EQ(m_load.GetLocalX(), 0.3f); // drawing changes nothing
 }
 
 TEST_F(CrossDraw2, BothInletsOnTheMainLaneOutletsSideways)

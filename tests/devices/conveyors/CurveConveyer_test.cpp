@@ -41,7 +41,7 @@ TEST(CGLArcConveyer, LoadsRideTheArcAtTheirShareOfAngleAndClimb)
          {static_cast<CGLArcConveyer*>(&left), static_cast<CGLArcConveyer*>(&right)})
     {
         CTestLoad load("A");
-        load.m_fPositionX = pCurve->m_fLength / 2.0f;
+        load.SetLocalX(pCurve->m_fLength / 2.0f);
         pCurve->m_WorkList = {&load};
         const CVect3f p = CarriedPoint(*pCurve, load, 0.0);
         const double c = 1.8 * std::sqrt(0.5);
@@ -58,7 +58,7 @@ TEST(CGLArcConveyer, LoadsRideTheArcAtTheirShareOfAngleAndClimb)
     CTestLoad* pMiddle = model.AddLoad("M");
     CTestLoad* pEntry = model.AddLoad("E");
     ASSERT_TRUE(pClimb->AddBox(pMiddle));
-    pMiddle->m_fPositionX = 1.5f;
+    pMiddle->SetLocalX(1.5f);
     ASSERT_TRUE(pClimb->AddBox(pEntry));
     EXPECT_NEAR(CarriedPoint(*pClimb, *pMiddle, 0.0).y - CarriedPoint(*pClimb, *pEntry, 0.0).y,
                 0.25, kTol);

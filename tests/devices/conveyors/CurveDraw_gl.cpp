@@ -74,7 +74,7 @@ TEST_F(CurveDraw, FormsChooseRollersLoadsOnlyOrNothing)
     EXPECT_EQ(view.CountRuns('B', 4600, alongCentreLine), 17);
 
     CTestLoad load("L");
-    load.m_fPositionX = curve.m_fLength / 2.0f;
+    load.SetLocalX(curve.m_fLength / 2.0f);
     curve.m_WorkList.push_back(&load);
     curve.SetForm(6); // the loads only
     view.Render(curve);

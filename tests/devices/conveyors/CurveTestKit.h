@@ -77,7 +77,7 @@ inline std::size_t LoadRecord(CObject& object, const std::vector<std::uint8_t>& 
 inline CVect3f CarriedPoint(CGLElement& carrier, CGLElement& load, double dx, double dy = 0.0,
                             double dz = 0.0)
 {
-    CVect3f p(load.m_fPositionX + dx, load.m_fPositionZ + dy, load.m_fPositionY + dz);
+    CVect3f p(load.GetLocalX() + dx, load.m_fPositionZ + dy, load.m_fPositionY + dz);
     carrier.LocalToWorldFrom(p, &load);
     return p;
 }

@@ -44,7 +44,7 @@ struct CDecisionModel : CConveyerModel
     CTestLoad* Place(const std::string& strName, float x, float fLength, unsigned int nMarks = 0)
     {
         CTestLoad* p = AddLoad(strName, fLength);
-        p->m_fPositionX = x;
+        p->SetLocalX(x);
         p->m_pParentDevice = m_pDp;
         p->m_Flags[0] |= nMarks;
         m_pDp->m_WorkList.push_back(p);
@@ -65,7 +65,7 @@ TEST(CGLDecisionPointConveyer, RoomQueryByMode)
         model.Place("A", 0.6f, 0.4f); // rear at 0.4
         model.Offer("B", 0, 0.8f);    // room 0.4 takes a 0.8 load
         EXPECT_EQ(dp.m_WorkList.size(), 2u);
-        dp.m_WorkList.back()->m_fPositionX = 0.79f; // rear 0.39
+        dp.m_WorkList.back()->SetLocalX(0.79f); // rear 0.39
         model.Offer("C", 0, 0.8f, false);
     }
     {
@@ -132,7 +132,7 @@ TEST(CGLDecisionPointConveyer, MarkedLoadsTakeTheBranchOthersGoStraight)
         if (bFlag)
         {
             EXPECT_TRUE(full.m_pMain->m_Arrived.empty());
-            EXPECT_NEAR(p->m_fPositionX, 1.05f, 0.05f);
+            EXPECT_NEAR(p->GetLocalX(), 1.05f, 0.05f);
             EXPECT_NE(p->m_Flags[0] & DP_LOAD_BRANCH1, 0u);
         }
         else
@@ -151,7 +151,7 @@ TEST(CGLDecisionPointConveyer, DwellHoldsAMarkedLoadAtTheBranchPoint)
     dp.m_fCycleTime = 1.0f;
     CTestLoad* p = model.Offer("A", DP_LOAD_BRANCH1);
     model.Step(27); // 0.8 m/s reaches 1.05 during the 27th sub-step
-    EXPECT_FLOAT_EQ(p->m_fPositionX, 1.05f);
+    EXPECT_FLOAT_EQ(p->GetLocalX(), 1.05f);
     EXPECT_NE(p->m_Flags[0] & DP_LOAD_WAITING, 0u);
     model.Step(18);
     EXPECT_EQ(dp.m_WorkList.size(), 1u); // still waiting after 0.9 s
@@ -506,7 +506,7 @@ TEST(CGLDecisionPointConveyer, ConnectionPointsPortsAndLoadPoints)
     using D = CGLDecisionPointConveyer;
     CDecisionModel model;
     D& dp = *model.m_pDp;
-    dp.m_fPositionX = 10.0f, dp.m_fPositionZ = 0.5f, dp.m_fPositionY = 5.0f;
+    dp.SetLocalPosition(10.0f, 0.5f, 5.0f);
     const float H = 0.5f + 0.7f;
     float x = 0.0f, h = 0.0f, z = 0.0f;
     auto expectPoint = [&](float ex, float eh, float ez)
@@ -536,7 +536,7 @@ TEST(CGLDecisionPointConveyer, ConnectionPointsPortsAndLoadPoints)
     // A load at 0.5 on branch 1: 0.5 right of the branch point, on the deck; in Form 4 ahead
     // of it on the lane beside the main line.
     CTestLoad* pLoad = model.AddLoad("L");
-    pLoad->m_fPositionX = 0.5f;
+    pLoad->SetLocalX(0.5f);
     pLoad->m_fPositionZ = 0.1f;
     dp.m_ChildList.push_back(pLoad);
     double dx = 0.0, dh = 0.0, dz = 0.0;

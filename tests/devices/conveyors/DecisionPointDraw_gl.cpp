@@ -18,8 +18,8 @@ protected:
         m_dp.SetColor2(1.0f, 0.0f, 0.0f);
         m_dp.m_nShowMark1 = 0;
         m_dp.m_bLegs = 0;
-        m_main.m_fPositionX = 0.45f; // 0.6 before the branch point
-        m_branch.m_fPositionX = 0.9f;
+        m_main.SetLocalX(0.45f); // 0.6 before the branch point
+        m_branch.SetLocalX(0.9f);
         m_dp.m_WorkList.push_back(&m_main);
         m_dp.m_ChildList.push_back(&m_branch);
     }
@@ -101,7 +101,7 @@ TEST_F(DecisionDraw, PusherPlateFollowsTheStrokeAndDrawingMovesNothing)
 {
     // A right T-pusher: the plate starts on the far side of the main line and ends at +W/2.
     m_dp.m_nForm = CGLDecisionPointConveyer::FORM_T_PUSHER;
-    m_main.m_fPositionX = 1.05f;
+    m_main.SetLocalX(1.05f);
     m_main.m_fPositionY = 0.1f;
     m_main.m_Flags[0] |= DP_LOAD_BRANCH1;
     for (int nState : {0, 2})
@@ -122,7 +122,7 @@ TEST_F(DecisionDraw, SidePusherLaneAndTurnedTForm)
     // Form 4: branch 1 runs beside the main line, the stroke away, not turned.
     m_dp.m_nForm = CGLDecisionPointConveyer::FORM_SIDE_PUSHER;
     m_dp.m_fPushStroke = 0.8f;
-    m_branch.m_fPositionX = 0.6f;
+    m_branch.SetLocalX(0.6f);
     m_view.Render(m_dp);
     EXPECT_EQ(m_view.At(0.6, -0.8), 'G');
     EXPECT_EQ(m_view.At(0.3, -0.8), 'R');
@@ -133,12 +133,12 @@ TEST_F(DecisionDraw, SidePusherLaneAndTurnedTForm)
     m_dp.m_nForm = 0;
     m_dp.SetRightLeft2(CGLDecisionPointConveyer::SIDE_T);
     CTestLoad turned("T", 0.6f);
-    turned.m_fPositionX = 1.6f; // 0.55 past the branch point
+    turned.SetLocalX(1.6f); // 0.55 past the branch point
     m_dp.m_WorkList.push_back(&turned);
     m_view.Render(m_dp);
     EXPECT_EQ(m_view.At(0.0, 0.55), 'G');
     EXPECT_EQ(m_view.At(0.6, 0.05), 'K'); // no straight main line
-    turned.m_fPositionX = 1.05f;
+    turned.SetLocalX(1.05f);
     turned.m_Flags[0] |= DP_LOAD_WAITING;
     m_view.Render(m_dp);
     EXPECT_EQ(m_view.At(0.25, 0.0), 'G');

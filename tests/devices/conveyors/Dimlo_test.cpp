@@ -44,7 +44,7 @@ struct CDimloLine
         pLoad->m_fHeight = 0.25f;
         EXPECT_EQ(pDimlo->AddBox(pLoad), 1);
         if (fX >= 0.0f)
-            pLoad->m_fPositionX = fX;
+            pLoad->SetLocalX(fX);
         return pLoad;
     }
     std::string LogText() const

@@ -46,7 +46,7 @@ TEST(CGLInsertBelt, InsertsWhereTheFeederMeetsTheConveyor)
         EXPECT_FLOAT_EQ(line.pBelt->GetFreeRoom(pLoad->m_pParentDevice, pLoad), 4.0f) << c.x;
         ASSERT_EQ(line.pBelt->AddBox(pLoad), 1) << c.x;
         ASSERT_EQ(line.pConveyor->GetWorkList().size(), 1u);
-        EXPECT_NEAR(pLoad->m_fPositionX, c.fPosition, 1e-4f) << c.x;
+        EXPECT_NEAR(pLoad->GetLocalX(), c.fPosition, 1e-4f) << c.x;
         EXPECT_EQ(pLoad->GetParentDevice(), line.pConveyor);
     }
 }

@@ -91,13 +91,13 @@ TEST(CGLLRMergeConveyer2, AnUnqueuedLoadIsHeldAtItsStopPoint)
             pMerge->m_pNextDevice = model.m_pSink;
         }
         CTestLoad* pA = model.AddLoad("A", 0.2f);
-        pA->m_fPositionX = 0.65f;
+        pA->SetLocalX(0.65f);
         pA->m_pParentDevice = pMerge;
         pMerge->m_WorkList.push_back(pA);
         model.Step(60);
         if (bY)
         {
-            EXPECT_NEAR(pA->m_fPositionX, 0.7f, 1e-5f);
+            EXPECT_NEAR(pA->GetLocalX(), 0.7f, 1e-5f);
         }
         else
         {
@@ -115,7 +115,7 @@ TEST(CGLLRMergeConveyer2, AnnouncedLoadsPassInTheOrderOfAnnouncement)
         CLR2Model model;
         CTestLoad* pA = model.AddLoad("A", 0.2f);
         CTestLoad* pB = model.AddLoad("B", 0.2f);
-        pA->m_fPositionX = 0.65f;
+        pA->SetLocalX(0.65f);
         pA->m_pParentDevice = model.m_pMerge;
         model.m_pMerge->m_WorkList.push_back(pA);
         if (bBFirst)
@@ -126,7 +126,7 @@ TEST(CGLLRMergeConveyer2, AnnouncedLoadsPassInTheOrderOfAnnouncement)
         model.Step(60);
         if (bBFirst)
         {
-            EXPECT_NEAR(pA->m_fPositionX, 0.7f, 1e-5f);
+            EXPECT_NEAR(pA->GetLocalX(), 0.7f, 1e-5f);
         }
         else
         {
@@ -170,12 +170,12 @@ TEST(CGLLRMergeConveyer2, OneAtATimeOutletLoadWaitsMidwayForRoom)
     m.m_bControlMode = 1;
     m.m_nMaxLoadCount = 0;
     CTestLoad* pA = model.AddLoad("A", 0.3f);
-    pA->m_fPositionX = 0.1f;
+    pA->SetLocalX(0.1f);
     pA->m_pParentDevice = &m;
     m.m_ChildList.push_back(pA);
     model.m_pSink->m_fRoom = 0.3f; // not more than the load's length
     model.Step(40);
-    EXPECT_NEAR(pA->m_fPositionX, 0.5f, 1e-5f);
+    EXPECT_NEAR(pA->GetLocalX(), 0.5f, 1e-5f);
     model.m_pSink->m_fRoom = 0.31f;
     model.Step(40);
     EXPECT_TRUE(m.m_ChildList.empty());

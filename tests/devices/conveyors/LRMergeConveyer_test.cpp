@@ -28,7 +28,7 @@ struct CLRModel : CConveyerModel
     CTestLoad* Place(int k, const std::string& strName, float x, float fLength)
     {
         CTestLoad* p = AddLoad(strName, fLength);
-        p->m_fPositionX = x;
+        p->SetLocalX(x);
         p->m_pParentDevice = m_pMerge;
         m_pMerge->InletList(k).push_back(p);
         return p;
@@ -129,7 +129,7 @@ TEST(CGLLRMergeConveyer, MergeDelayHoldsEachLoadForTheCycleTime)
     for (int i = 0; i < 100 && model.m_pSink->m_Arrived.empty(); ++i)
     {
         model.Step();
-        if (!model.m_pMerge->m_WorkList.empty() && pA->m_fPositionX >= 1.0f - 1e-6f)
+        if (!model.m_pMerge->m_WorkList.empty() && pA->GetLocalX() >= 1.0f - 1e-6f)
             ++nHeld;
     }
     EXPECT_NEAR(nHeld * 0.05, 1.0, 0.051);

@@ -38,7 +38,7 @@ struct CMergeModel : CConveyerModel
     CTestLoad* Place(int k, const std::string& strName, float x, float fLength)
     {
         CTestLoad* p = AddLoad(strName, fLength);
-        p->m_fPositionX = x;
+        p->SetLocalX(x);
         p->m_pParentDevice = m_pMerge;
         m_pMerge->InletList(k).push_back(p);
         return p;
@@ -108,8 +108,8 @@ TEST(CGLMergeConveyer, MainHeadGoesFirstAndTheOtherWaitsBeforeTheMergePoint)
         model.Step();
         if (!model.m_pMerge->m_ChildList.empty() && !model.m_pMerge->m_WorkList.empty())
         {
-            EXPECT_LE(pB->m_fPositionX + 0.2f, 0.8f + 1e-5f);
-            bWaited = bWaited || std::abs(pB->m_fPositionX + 0.2f - 0.8f) < 1e-4f;
+            EXPECT_LE(pB->GetLocalX() + 0.2f, 0.8f + 1e-5f);
+            bWaited = bWaited || std::abs(pB->GetLocalX() + 0.2f - 0.8f) < 1e-4f;
         }
     }
     EXPECT_TRUE(bWaited);
@@ -151,7 +151,7 @@ TEST(CGLMergeConveyer, MergeDelayHoldsABranchLoadAtItsMergePointForTheCycleTime)
     for (int i = 0; i < 100 && model.m_pSink->m_Arrived.empty(); ++i)
     {
         model.Step();
-        if (!model.m_pMerge->m_ChildList.empty() && pB->m_fPositionX >= 1.0f - 1e-6f)
+        if (!model.m_pMerge->m_ChildList.empty() && pB->GetLocalX() >= 1.0f - 1e-6f)
             ++nHeld;
     }
     EXPECT_NEAR(nHeld * 0.05, 1.0, 0.051); // the timer grows by dt until it exceeds 1.0
@@ -247,7 +247,7 @@ TEST(CGLMergeConveyer, CommandsAndReports)
     EXPECT_EQ(pPartner->m_Received[0]->GetEventName(), "ConditionFalseChange");
     model.m_pMerge->ReportEvent("ConditionChange", nullptr); // no change
     EXPECT_EQ(pPartner->m_Received.size(), 1u);
-    model.m_pMerge->m_WorkList.front()->m_fPositionX = 0.5f;
+    model.m_pMerge->m_WorkList.front()->SetLocalX(0.5f);
     model.Offer(0, "A2", 0.2f); // two loads: true
     ASSERT_EQ(pPartner->m_Received.size(), 2u);
     EXPECT_EQ(pPartner->m_Received[1]->GetEventName(), "ConditionTrueChange");
@@ -262,7 +262,7 @@ TEST(CGLMergeConveyer, CommandsAndReports)
     EXPECT_DOUBLE_EQ(pPartner->m_Received[2]->GetFloatParam("ChildCount"), 2.0);
 
     // AddBox on a full main inlet: the box is refused and gone at the end of the step.
-    model.m_pMerge->m_WorkList.back()->m_fPositionX = 0.0f;
+    model.m_pMerge->m_WorkList.back()->SetLocalX(0.0f);
     const std::size_t nBefore = model.m_doc.GetElementCount();
     CMessage* pAdd = NewMessage("AddBox");
     pAdd->SetFloatParam("BoxLength", 0.5f);
@@ -320,7 +320,7 @@ TEST(CGLMergeConveyer, PlcDriveAndOutputs)
     CTestLoad* pA = model.Offer(0, "A", 0.5f);
     CTestLoad* pB = model.Offer(1, "B", 0.2f);
     model.Step(60);
-    EXPECT_NEAR(pA->m_fPositionX, 0.28f, 1e-5f);
+    EXPECT_NEAR(pA->GetLocalX(), 0.28f, 1e-5f);
     ASSERT_EQ(m.m_WorkList2.size(), 1u);
     EXPECT_EQ(m.m_WorkList2.front(), pB);
     EXPECT_TRUE(model.m_pSink->m_Arrived.empty()); // the outlet stands

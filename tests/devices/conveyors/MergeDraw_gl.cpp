@@ -22,7 +22,7 @@ protected:
         m_merge.SetColor2(0.0f, 0.0f, 1.0f);
         m_merge.m_nShowMark1 = 0;
         m_merge.m_WorkList.push_back(&m_load); // centre at main x -0.5
-        m_load.m_fPositionX = 0.5f;
+        m_load.SetLocalX(0.5f);
     }
     void TearDown() override { m_merge.m_WorkList.clear(); }
     CTestLoad m_load{"L", 0.3f};
@@ -78,13 +78,13 @@ TEST_F(MergeDraw, MarksAtStopAndSensorPointsUnlessOneLoadAtATime)
 TEST_F(MergeDraw, BranchLoadsRideTheirInletAndDrawingChangesNothing)
 {
     CTestLoad branchLoad("B", 0.3f);
-    branchLoad.m_fPositionX = 0.3f; // 0.7 before the merge point: screen y -0.7
+    branchLoad.SetLocalX(0.3f); // 0.7 before the merge point: screen y -0.7
     m_merge.m_ChildList.push_back(&branchLoad);
     m_merge.SetRightLeft(2); // the branch at model -Z: screen y +0.7
     m_view.Render(m_merge);
     EXPECT_EQ(m_view.At(0.0, 0.7), 'G');
     EXPECT_NE(m_view.At(0.0, -0.7), 'G');
-    EXPECT_FLOAT_EQ(branchLoad.m_fPositionX, 0.3f);
+    EXPECT_FLOAT_EQ(branchLoad.GetLocalX(), 0.3f);
     m_merge.m_ChildList.clear();
 }
 
@@ -101,8 +101,8 @@ protected:
         m_merge.SetColor1(1.0f, 1.0f, 0.0f);
         m_merge.SetColor2(0.0f, 0.0f, 1.0f);
         m_merge.m_nShowMark1 = 0;
-        m_load.m_fPositionX = 0.5f;    // main inlet: x -0.5
-        m_outLoad.m_fPositionX = 0.6f; // outlet: screen y -0.6
+        m_load.SetLocalX(0.5f);    // main inlet: x -0.5
+        m_outLoad.SetLocalX(0.6f); // outlet: screen y -0.6
         m_merge.m_WorkList.push_back(&m_load);
         m_merge.m_ChildList.push_back(&m_outLoad);
     }
@@ -217,8 +217,8 @@ protected:
         m_merge.m_fMainInletLength = m_merge.m_fBranchInletLength = 1.0f;
         m_merge.m_fOutletLength = 1.0f;
         m_merge.OnParametersChanged();
-        m_load.m_fPositionX = 0.5f;    // main inlet: its middle
-        m_outLoad.m_fPositionX = 0.6f; // outlet: screen x -0.6
+        m_load.SetLocalX(0.5f);    // main inlet: its middle
+        m_outLoad.SetLocalX(0.6f); // outlet: screen x -0.6
         m_merge.m_WorkList.push_back(&m_load);
         m_merge.m_ChildList.push_back(&m_outLoad);
     }

@@ -91,7 +91,7 @@ TEST(CGLPartTurn, CreateSameKindMakesANewNumberedTurnerAtTheOrigin)
     EXPECT_TRUE(pNew->IsKindOf(RUNTIME_CLASS(CGLPartTurn)));
     EXPECT_EQ(pNew->GetName(), "PART_TURN_" + std::to_string(100000 + pNew->m_nId).substr(1));
     EXPECT_GT(pNew->m_nId, 0);
-    EXPECT_EQ(std::vector<float>({pNew->m_fPositionX, pNew->m_fPositionY}),
+    EXPECT_EQ(std::vector<float>({pNew->GetLocalX(), pNew->m_fPositionY}),
               std::vector<float>({0.0f, 0.0f}));
     delete pNew;
 }

@@ -23,7 +23,7 @@ protected:
         m_section.m_Color5[0] = 0.0f, m_section.m_Color5[1] = 0.0f, m_section.m_Color5[2] = 1.0f;
         m_section.m_nShowMark1 = 0;
         m_section.m_bLegs = 0;
-        m_load.m_fPositionX = 0.3f;
+        m_load.SetLocalX(0.3f);
     }
     void TearDown() override { m_section.m_WorkList.clear(); }
     void Hold(int nEntry, int nExit)
@@ -110,7 +110,7 @@ TEST_F(SectionConveyerDraw, TheLoadIsDrawnOnItsPath)
         m_section.m_nForm = c.nForm;
         m_section.ApplyForm();
         Hold(c.nEntry, c.nExit);
-        m_load.m_fPositionX = c.x;
+        m_load.SetLocalX(c.x);
         m_view.Render(m_section);
         EXPECT_EQ(m_view.At(c.sx, c.sy), 'G');
         EXPECT_NE(m_view.At(-c.sx, -c.sy), 'G');

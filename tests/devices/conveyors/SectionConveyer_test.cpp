@@ -245,8 +245,8 @@ TEST(CGLSectionConveyer, ALoadTravelsThroughTheCentreAndLeavesByItsExit)
     ASSERT_TRUE(Offer(p, pFeeder, pC));
     model.Step(30);
     EXPECT_EQ(p->GetWorkCount(), 1);
-    EXPECT_LE(pC->m_fPositionX, p->m_fLength);
-    EXPECT_GT(pC->m_fPositionX, p->m_fLength / 2.0f);
+    EXPECT_LE(pC->GetLocalX(), p->m_fLength);
+    EXPECT_GT(pC->GetLocalX(), p->m_fLength / 2.0f);
 }
 
 TEST(CGLSectionConveyer, HoldAtCentreOnTurningRoutesOnly)
@@ -271,7 +271,7 @@ TEST(CGLSectionConveyer, HoldAtCentreOnTurningRoutesOnly)
         EXPECT_EQ(pOut->m_Arrived.size(), nExit == 1 ? 1u : 0u) << nExit;
         if (nExit == 3)
         {
-            EXPECT_NEAR(p->GetWorkList().front()->m_fPositionX, 0.5f, 1e-3f);
+            EXPECT_NEAR(p->GetWorkList().front()->GetLocalX(), 0.5f, 1e-3f);
             model.Step(12);
             EXPECT_EQ(pOut->m_Arrived.size(), 1u);
             EXPECT_FLOAT_EQ(p->m_fHoldTime, 0.0f);
@@ -289,8 +289,8 @@ TEST(CGLSectionConveyer, AMergeFormHoldsAtTheCentreWhileTheNextHasNoRoom)
     CTestLoad* pLoad = LoadOn(model, pFeeder, "L");
     ASSERT_TRUE(Offer(p, pFeeder, pLoad)); // merges take a load whatever is ahead
     model.Step(15);
-    EXPECT_LT(pLoad->m_fPositionX, 0.5f);
-    EXPECT_GT(pLoad->m_fPositionX, 0.4f);
+    EXPECT_LT(pLoad->GetLocalX(), 0.5f);
+    EXPECT_GT(pLoad->GetLocalX(), 0.4f);
     pNext->m_fRoom = 0.5f;
     model.Step(10);
     EXPECT_EQ(pNext->m_Arrived.size(), 1u);

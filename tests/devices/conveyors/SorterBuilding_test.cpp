@@ -145,7 +145,7 @@ TEST(CGLCompactSorter, TraysFillAClosedChainEvenlyAcrossSections)
                 break;
             else
                 fOffset += s->m_fLength;
-        aAlong.push_back(fOffset + t->m_fPositionX);
+        aAlong.push_back(fOffset + t->GetLocalX());
         EXPECT_EQ(t->GetName().rfind("CGLTray_", 0), 0u);
         EXPECT_FLOAT_EQ(t->m_fLength, 0.2f);
     }
@@ -187,7 +187,7 @@ TEST(CGLCompactSorter, OutletsStandInGroupsWithACageStationBehindEach)
         EXPECT_TRUE(pCage->IsKindOf(RUNTIME_CLASS(CGLCageStation2)));
         EXPECT_EQ(pCage->GetName().rfind("CAGE_STATION2_", 0), 0u);
         if (p->m_fPositionY > 0.0f)
-            aAlong.push_back(p->m_fPositionX);
+            aAlong.push_back(p->GetLocalX());
     }
     std::sort(aAlong.begin(), aAlong.end());
     const float aFirst[] = {1.25f, 1.75f, 2.25f, 2.95f, 3.45f, 3.95f, 4.65f};
@@ -251,7 +251,7 @@ TEST(CGLCompactSorter, DimensionsBraceLineAndTheTrayCommand)
     ASSERT_TRUE(model.m_doc.OnCreationCommand(33218));
     ASSERT_EQ(pSection->m_WorkList.size(), 1u);
     EXPECT_EQ(pSection->m_WorkList[0]->GetName().rfind("Tray_", 0), 0u);
-    EXPECT_EQ(pSection->m_WorkList[0]->m_fPositionX, 0.0f);
+    EXPECT_EQ(pSection->m_WorkList[0]->GetLocalX(), 0.0f);
 
     // The section's popup carries the tray command.
     CScopedMenuRecorder recorder;

@@ -66,7 +66,7 @@ TEST(SorterDraw, TrackWithItsTraysAndTheirLoads)
     CTopView view(1.5);
     CGLCompactSorter sorter;
     sorter.SetLength(2.0f);
-    sorter.m_fPositionX = -1.0f;
+    sorter.SetLocalX(-1.0f);
     sorter.SetColor1(1.0f, 1.0f, 0.0f);
     CGLTray tray;
     tray.SetColor2(1.0f, 0.0f, 0.0f);
@@ -91,7 +91,7 @@ TEST(SorterDraw, LeftCurveCarriesItsTraysAlongTheArc)
     ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
     CTopView view(2.5);
     CGLLeftCurveCompactSorter curve; // radius 2, a quarter circle
-    curve.m_fPositionX = -1.5f;
+    curve.SetLocalX(-1.5f);
     curve.m_fPositionY = 1.0f; // the arc's centre at (-1.5, -1)
     curve.SetColor1(1.0f, 1.0f, 0.0f);
     curve.m_nShowMark2 = 0;
@@ -111,7 +111,7 @@ TEST(SorterDraw, AConveyorInletIsAWedgeMeetingTheLineAtItsAngle)
     CTopView view(0.5);
     CGLCompactSorter sorter;
     sorter.SetLength(1.0f);
-    sorter.m_fPositionX = -0.5f;
+    sorter.SetLocalX(-0.5f);
     sorter.m_nShowMark1 = sorter.m_nShowMark2 = 0;
     CGLSorterInputSection inlet(0.5f, 0.0f, 0.3f, "IN", 0, nullptr, &sorter);
     inlet.SetInputMode(CGLSorterInputSection::MODE_CONVEYORS);

@@ -18,7 +18,7 @@ TEST(CGLTray, AnEmptyTrayTakesOneLoadAndCopiesItsDestination)
     ASSERT_EQ(pTray->AddBox(pLoad), 1);
     EXPECT_EQ(pTray->GetHeldObject1(), pLoad);
     EXPECT_EQ(pLoad->GetParentDevice(), pTray);
-    EXPECT_FLOAT_EQ(pLoad->m_fPositionX, 0.0f);
+    EXPECT_FLOAT_EQ(pLoad->GetLocalX(), 0.0f);
     EXPECT_FLOAT_EQ(pLoad->m_fPositionY, 0.0f);
     EXPECT_EQ(pTray->GetDestination(), "CMPTCT_OUTPUT_00001");
     CTestLoad* pSecond = model.AddLoad("B2");
@@ -40,20 +40,20 @@ TEST(CGLTray, TheStopFlagSwallowsExactlyOneMove)
     CGLTray tray;
     tray.SetStopped();
     tray.MoveBy(0.1f, 0.0f, 0.0f);
-    EXPECT_FLOAT_EQ(tray.m_fPositionX, 0.0f);
+    EXPECT_FLOAT_EQ(tray.GetLocalX(), 0.0f);
     EXPECT_EQ(tray.IsStopped(), 0);
     tray.MoveBy(0.1f, 0.0f, 0.0f);
-    EXPECT_FLOAT_EQ(tray.m_fPositionX, 0.1f);
+    EXPECT_FLOAT_EQ(tray.GetLocalX(), 0.1f);
     EXPECT_EQ(tray.TestAndSetStopped(), 0);
     tray.SetPositionXY(5.0f, 1.0f);
-    EXPECT_FLOAT_EQ(tray.m_fPositionX, 0.1f);
+    EXPECT_FLOAT_EQ(tray.GetLocalX(), 0.1f);
     tray.SetPositionXY(5.0f, 1.0f);
-    EXPECT_FLOAT_EQ(tray.m_fPositionX, 5.0f);
+    EXPECT_FLOAT_EQ(tray.GetLocalX(), 5.0f);
     // A locked tray does not move either, and the lock does not keep the flag.
     tray.SetStopped();
     tray.m_bLock = 1;
     tray.MoveBy(1.0f, 0.0f, 0.0f);
-    EXPECT_FLOAT_EQ(tray.m_fPositionX, 5.0f);
+    EXPECT_FLOAT_EQ(tray.GetLocalX(), 5.0f);
     EXPECT_EQ(tray.IsStopped(), 0);
     EXPECT_FLOAT_EQ(tray.SetCarrierRotationY(12.0f), 0.0f);
     EXPECT_FLOAT_EQ(tray.SetCarrierRotationY(3.0f), 12.0f);

@@ -343,7 +343,7 @@ TEST(CGLTruckBerthControler, RecordsRoundTripAndOldOnesRead)
     controler.SetEmptyDestination("OUT_E");
     controler.SetLoadedStart(2);
     controler.SetEmptyStart(4);
-    controler.m_fPositionX = 3.0f;
+    controler.SetLocalX(3.0f);
     {
         CArchive out;
         out.WriteObject(&controler);

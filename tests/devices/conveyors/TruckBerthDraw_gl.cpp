@@ -49,13 +49,13 @@ TEST(TruckBerthDraw, TheParkedPalletStandsAtTheEndOfTheSpurOnTheBerthsSide)
         ASSERT_TRUE(pBerth->AddBox(pPallet));
         const double s = nForm == 6 ? 1.0 : -1.0; // toward the spur on the screen
         // On its way into the spur it is drawn there, not running on past the section's end.
-        for (int i = 0; i < 400 && pPallet->m_fPositionX < 2.4f; ++i)
+        for (int i = 0; i < 400 && pPallet->GetLocalX() < 2.4f; ++i)
             model.Step();
         ASSERT_EQ(pBerth->GetParkedPallet(), nullptr) << nForm;
         {
             CTopView view(4.0);
             view.Render(*pBerth);
-            const double d = pPallet->m_fPositionX - 1.2; // into the spur
+            const double d = pPallet->GetLocalX() - 1.2; // into the spur
             EXPECT_NE(view.At(0.0, d * s), 'K') << nForm;
             EXPECT_EQ(view.At(d, 0.0), 'K') << nForm; // not ahead on the line
         }

@@ -43,9 +43,9 @@ TEST(CGLTurnConveyer, PusherCarriesLoadsAcrossTheCornerInPlcDriveMode)
         CConveyerModel::Link(pTurn, model.Add(new CTestSink));
         CTestLoad* pLoad = model.AddLoad("A", c.fLength);
         ASSERT_TRUE(pTurn->AddBox(pLoad));
-        pLoad->m_fPositionX = 0.7f;
+        pLoad->SetLocalX(0.7f);
         model.Step(40);
-        EXPECT_NEAR(pLoad->m_fPositionX, c.fWait, kTol);
+        EXPECT_NEAR(pLoad->GetLocalX(), c.fWait, kTol);
 
         EXPECT_EQ(pTurn->ReadPLCPoint(1000013, 1), 1); // pusher out
         for (int i = 0; i < 10; ++i)
@@ -53,13 +53,13 @@ TEST(CGLTurnConveyer, PusherCarriesLoadsAcrossTheCornerInPlcDriveMode)
             model.Step(1);
             if (pTurn->m_fPusherPosition < c.fTouch)
             {
-                EXPECT_NEAR(pLoad->m_fPositionX, c.fWait, kTol);
+                EXPECT_NEAR(pLoad->GetLocalX(), c.fWait, kTol);
             }
         }
         EXPECT_FLOAT_EQ(pTurn->m_fPusherPosition, 1.0f);
-        EXPECT_NEAR(pLoad->m_fPositionX, c.fAtEnd, kTol);
+        EXPECT_NEAR(pLoad->GetLocalX(), c.fAtEnd, kTol);
         model.Step(1); // the belt takes it on along the side leg
-        EXPECT_GT(pLoad->m_fPositionX, c.fAtEnd + 0.01f);
+        EXPECT_GT(pLoad->GetLocalX(), c.fAtEnd + 0.01f);
     }
 }
 
@@ -104,9 +104,9 @@ TEST(CGLTurnConveyer, StopHoldPutsALoadPlacedPastTheTurnPointBackToIt)
         pTurn->m_bStopHold = bHold;
         CTestLoad* pLoad = model.AddLoad("A");
         pLoad->SetBit(LOAD_FLAG_OVERSHOOT, true);
-        pLoad->m_fPositionX = 1.3f;
+        pLoad->SetLocalX(1.3f);
         ASSERT_TRUE(pTurn->AddBox(pLoad));
-        EXPECT_FLOAT_EQ(pLoad->m_fPositionX, bHold ? 1.0f : 1.3f);
+        EXPECT_FLOAT_EQ(pLoad->GetLocalX(), bHold ? 1.0f : 1.3f);
     }
 }
 
@@ -156,12 +156,12 @@ TEST(CGLTurnConveyer, HandedTurnsMirrorTheSideLegTheirPortsAndTheirLoads)
 
         // A load at exactly StartLength is on the first leg; further on it is on the side leg.
         CTestLoad load("A");
-        load.m_fPositionX = 1.0f;
+        load.SetLocalX(1.0f);
         c.pTurn->m_WorkList = {&load};
         CVect3f p = CarriedPoint(*c.pTurn, load, 0.0);
         EXPECT_NEAR(p.x, 0.0, kTol);
         EXPECT_NEAR(p.z, W / 2, kTol);
-        load.m_fPositionX = 1.2f;
+        load.SetLocalX(1.2f);
         p = CarriedPoint(*c.pTurn, load, 0.0);
         EXPECT_NEAR(p.x, 0.0, kTol);
         EXPECT_NEAR(p.z, W / 2 + c.fSide * 0.2f, kTol);

@@ -49,7 +49,7 @@ TEST(CGLTurnCurveConveyer, DefaultArcPlacesLoadsAndPortsOnTheCentreLine)
     EXPECT_EQ(left.GetShapeKind(), 5);
     EXPECT_EQ(left.m_nKind, 19);
     CTestLoad load("A");
-    load.m_fPositionX = left.m_fLength / 2.0f;
+    load.SetLocalX(left.m_fLength / 2.0f);
     left.m_WorkList.push_back(&load);
     const double H = left.m_fHeight;
     const CVect3f at = CarriedPoint(left, load, 0.0);
@@ -96,7 +96,7 @@ TEST(CGLTurnCurveConveyer, ClimbGivesTheHelixLengthAfterRefreshAndArchiveRead)
     EXPECT_NEAR(hOut - hIn, 1.0, kTol);
 
     CTestLoad a("A"), b("B");
-    b.m_fPositionX = copy.m_fLength / 2.0f;
+    b.SetLocalX(copy.m_fLength / 2.0f);
     copy.m_WorkList = {&b, &a};
     EXPECT_NEAR(CarriedPoint(copy, b, 0.0).y - CarriedPoint(copy, a, 0.0).y, 0.5, kTol);
     copy.m_WorkList.clear();
@@ -128,8 +128,8 @@ TEST(CGLTurnCurveConveyer, ReversingRunsTheArcTheOtherWayAndTwiceRestoresIt)
     conv.SetClimb(0.5f);
     conv.OnParametersChanged();
     CTestLoad a("A"), b("B");
-    a.m_fPositionX = 0.5f;
-    b.m_fPositionX = 2.0f;
+    a.SetLocalX(0.5f);
+    b.SetLocalX(2.0f);
     conv.m_WorkList = {&b, &a};
     float ox = 0, oh = 0, oz = 0;
     conv.GetPosition(0, &ox, &oh, &oz);
@@ -143,7 +143,7 @@ TEST(CGLTurnCurveConveyer, ReversingRunsTheArcTheOtherWayAndTwiceRestoresIt)
     conv.GetEndPosition(0, &ix, &ih, &iz);
     ExpectPoint(CVect3f(ix, ih, iz), ox, oh, oz); // the inlet lies where the outlet was
     ASSERT_EQ(conv.m_WorkList.front(), &a);
-    EXPECT_NEAR(a.m_fPositionX, conv.m_fLength - 0.5f, 1e-5);
+    EXPECT_NEAR(a.GetLocalX(), conv.m_fLength - 0.5f, 1e-5);
     EXPECT_FLOAT_EQ(std::fabs(a.GetRotationZ()), 180.0f);
 
     conv.SetReverseSwitch(1); // the same value changes nothing
@@ -154,7 +154,7 @@ TEST(CGLTurnCurveConveyer, ReversingRunsTheArcTheOtherWayAndTwiceRestoresIt)
     EXPECT_FLOAT_EQ(conv.GetClimb(), 0.5f);
     EXPECT_FLOAT_EQ(conv.m_fPositionZ, 0.0f);
     EXPECT_EQ(conv.m_WorkList.front(), &b);
-    EXPECT_NEAR(b.m_fPositionX, 2.0f, 1e-5);
+    EXPECT_NEAR(b.GetLocalX(), 2.0f, 1e-5);
     conv.m_WorkList.clear();
 }
 
@@ -269,5 +269,5 @@ TEST(CGLTurnCurveConveyer, CopiesAreNumberedFromOneCounterAndKeepTheHand)
     EXPECT_EQ(a->GetName(), CGLElement::NumberedName("RIGHT_CONVEYER_", a->GetId()));
     EXPECT_EQ(a->GetName().size(), std::string("RIGHT_CONVEYER_").size() + 5);
     EXPECT_EQ(a->GetDocServices(), nullptr);
-    EXPECT_FLOAT_EQ(a->m_fPositionX, 0.0f);
+    EXPECT_FLOAT_EQ(a->GetLocalX(), 0.0f);
 }

@@ -397,7 +397,7 @@ TEST_F(CraneJobTest, AStoringEntryMayBeAnyElementTheCraneCarries)
 {
     CGLElement dock;
     dock.m_strName = "DOCK";
-    dock.m_fPositionX = -1.2f;
+    dock.SetLocalX(-1.2f);
     m_doc.AddElement(&dock);
     Loose("L1");
     for (int bCarried : {0, 1})

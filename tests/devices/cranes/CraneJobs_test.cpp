@@ -61,8 +61,8 @@ TEST(CraneJobs, OnlyIOSectionsAttachAndTheyMoveByTheirKind)
     output.SetSortOrder(-1);
     EXPECT_TRUE(crane.AttachIOSection(&input));
     EXPECT_TRUE(crane.AttachIOSection(&output));
-    EXPECT_FLOAT_EQ(input.m_fPositionX, 1.3f);
-    EXPECT_FLOAT_EQ(output.m_fPositionX, -1.3f);
+    EXPECT_FLOAT_EQ(input.GetLocalX(), 1.3f);
+    EXPECT_FLOAT_EQ(output.GetLocalX(), -1.3f);
     EXPECT_FLOAT_EQ(input.m_fPositionY, 0.8f);
     EXPECT_EQ(input.GetParentDevice(), &crane);
     EXPECT_EQ(crane.FindIOSectionOfKind(1), &output);

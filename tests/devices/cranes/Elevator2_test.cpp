@@ -132,7 +132,7 @@ TEST_F(Elevator2Test, OnlyInOutSectionsAreTakenAsStations)
     EXPECT_FALSE(m_pLift->AttachInputSection(pOutput));
     EXPECT_FALSE(m_pLift->AttachIOSection(m_Stations[0])); // already there
     EXPECT_FLOAT_EQ(m_Stations[2]->m_fPositionZ, 6.0f);
-    EXPECT_FLOAT_EQ(m_Stations[2]->m_fPositionX, 1.3f);
+    EXPECT_FLOAT_EQ(m_Stations[2]->GetLocalX(), 1.3f);
 }
 
 TEST_F(Elevator2Test, VersionOneRecordsReadTheirTwoColourBlocks)

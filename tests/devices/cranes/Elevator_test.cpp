@@ -162,7 +162,7 @@ TEST_F(ElevatorTest, SectionsTakeFloorHeightsAndTwentyPlacesPerSide)
         sections.push_back(Output());
     EXPECT_FLOAT_EQ(sections[3]->m_fPositionZ, 9.0f);
     EXPECT_FLOAT_EQ(sections[5]->m_fPositionZ, 12.0f); // the sixth: the fifth floor's height
-    EXPECT_FLOAT_EQ(sections[0]->m_fPositionX, -1.3f);
+    EXPECT_FLOAT_EQ(sections[0]->GetLocalX(), -1.3f);
     EXPECT_FLOAT_EQ(sections[0]->m_fPositionY, 0.8f);
     EXPECT_FLOAT_EQ(sections[0]->m_fRotationZ, -90.0f);
     EXPECT_EQ(sections[0]->GetParentDevice(), m_pLift);

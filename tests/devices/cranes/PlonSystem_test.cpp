@@ -103,7 +103,7 @@ TEST(CGLPlonCrane, TakesOnlyTieredSectionsStackedInOneColumn)
     EXPECT_EQ(first.GetForm(), 3);
     EXPECT_NEAR(first.m_fLength, 1.638f, 1e-5);
     EXPECT_NEAR(first.m_fWidth, 0.695f, 1e-5);
-    EXPECT_NEAR(first.m_fPositionX, -0.86f, 1e-5);
+    EXPECT_NEAR(first.GetLocalX(), -0.86f, 1e-5);
     EXPECT_NEAR(first.m_fPositionY, 0.919f, 1e-5);
     EXPECT_NEAR(first.m_fPositionZ, 0.275f, 1e-5);
     EXPECT_NEAR(second.m_fPositionZ, 0.875f, 1e-5);
@@ -189,7 +189,7 @@ TEST(PlonSystemCommands, PlacingMakesThreeTiersAndTheSelectedSystemGetsAFourth)
             pSystem = pFound;
     ASSERT_NE(pSystem, nullptr);
     EXPECT_EQ(pSystem->m_strName.rfind("PLON_", 0), 0u);
-    EXPECT_FLOAT_EQ(pSystem->m_fPositionX, 4.0f);
+    EXPECT_FLOAT_EQ(pSystem->GetLocalX(), 4.0f);
     EXPECT_EQ(pSystem->GetTierCount(), 3);
     EXPECT_EQ(doc.GetElementCount(), 4u);
     doc.SelectElement(pSystem);

@@ -110,8 +110,8 @@ TEST_F(ReserverTest, SectionsStandOnTheirSideAtTheirLevel)
     EXPECT_FALSE(m_reserver.AttachSection(&plain));
     EXPECT_EQ(m_reserver.GetSection(0, 0), pIn);
     EXPECT_EQ(m_reserver.GetSection(1, 0), pOut);
-    EXPECT_FLOAT_EQ(pIn->m_fPositionX, (1.1f + 1.0f) / 2 + 0.1f);
-    EXPECT_FLOAT_EQ(pOut->m_fPositionX, -0.5f - 0.55f - 0.1f);
+    EXPECT_FLOAT_EQ(pIn->GetLocalX(), (1.1f + 1.0f) / 2 + 0.1f);
+    EXPECT_FLOAT_EQ(pOut->GetLocalX(), -0.5f - 0.55f - 0.1f);
     EXPECT_FLOAT_EQ(pIn->m_fPositionZ, 0.25f);
     EXPECT_EQ(pIn->GetParentDevice(), &m_reserver);
     Section("IN2", 0);

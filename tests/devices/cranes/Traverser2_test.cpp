@@ -84,7 +84,7 @@ struct CLine
     {
         auto* p = model.Add(new CTestStation(strName, nSide, strKey));
         pCar->AttachIOSection(p);
-        p->m_fPositionX = x;
+        p->SetLocalX(x);
         return p;
     }
     CTestLoad* Load(const std::string& strName, const std::string& strDestination)
@@ -482,11 +482,11 @@ TEST(CGLTraverser2, EachCarArrangesItsLoadsWithItsOwnCursor)
     a.GetLoadsOnCar().clear();
     b.GetLoadsOnCar().clear();
     const float x0 = 1.1f / 30.0f;
-    EXPECT_NEAR(l1.m_fPositionX, x0 + 0.2f - 0.55f, 1e-5);
+    EXPECT_NEAR(l1.GetLocalX(), x0 + 0.2f - 0.55f, 1e-5);
     EXPECT_NEAR(l1.m_fPositionY, x0 + 0.15f - 0.55f, 1e-5);
-    EXPECT_NEAR(m1.m_fPositionX, 2.0f / 30.0f + 0.2f - 1.0f, 1e-5);
-    EXPECT_NEAR(l2.m_fPositionX, x0 + 0.42f + 0.2f - 0.55f, 1e-5);
-    EXPECT_NEAR(l3.m_fPositionX, l1.m_fPositionX, 1e-5);
+    EXPECT_NEAR(m1.GetLocalX(), 2.0f / 30.0f + 0.2f - 1.0f, 1e-5);
+    EXPECT_NEAR(l2.GetLocalX(), x0 + 0.42f + 0.2f - 0.55f, 1e-5);
+    EXPECT_NEAR(l3.GetLocalX(), l1.GetLocalX(), 1e-5);
     EXPECT_NEAR(l3.m_fPositionY, x0 + 0.32f + 0.15f - 0.55f, 1e-5);
 }
 

@@ -13,7 +13,7 @@ namespace
 CTestSink* Station(CConveyerModel& model, const std::string& strName, float x)
 {
     CTestSink* p = model.Add(new CTestSink(strName, 1.0f));
-    p->m_fPositionX = x;
+    p->SetLocalX(x);
     return p;
 }
 

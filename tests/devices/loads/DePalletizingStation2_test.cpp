@@ -253,7 +253,7 @@ TEST(CGLDePalletizingStation2, AnUnloadingPlatformOnACarTrackSitsAcrossItAndMove
     EXPECT_FALSE(pStation->HoldsLoad());
     // A move along x on the track turned by 90 degrees goes along the track's y.
     pStation->MoveBy(1.0f, 0.5f, 0.0f);
-    EXPECT_NEAR(pStation->m_fPositionX, 0.0f, 1e-6);
+    EXPECT_NEAR(pStation->GetLocalX(), 0.0f, 1e-6);
     EXPECT_NEAR(pStation->m_fPositionY, 1.0f, 1e-6);
     EXPECT_FLOAT_EQ(pStation->m_fPositionZ, 0.5f);
     EXPECT_FLOAT_EQ(pStation->GetPositionX(),

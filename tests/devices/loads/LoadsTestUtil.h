@@ -30,7 +30,7 @@ template <class T> T* AddTo(CQoremuDoc& doc, const std::string& strPrefix, float
     p->m_nId = doc.NewElementName(strPrefix, strName);
     p->m_strName = strName;
     p->SetDocument(&doc);
-    p->m_fPositionX = x;
+    p->SetLocalX(x);
     doc.AddElement(p, true);
     return p;
 }

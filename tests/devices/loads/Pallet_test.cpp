@@ -200,7 +200,7 @@ TEST_F(PalletTest, RobotPlacedChildrenKeepNoPlaceAndGoIntoTheGridForAHandPlacedL
 TEST_F(PalletTest, DirectionPointFollowsTheMark)
 {
     m_pPallet->SetSize(1.2f, 1.0f, 0.15f);
-    m_pPallet->m_fPositionX = 2.0f;
+    m_pPallet->SetLocalX(2.0f);
     m_pPallet->m_fPositionY = 3.0f;
     struct CCase
     {

@@ -103,8 +103,8 @@ TEST_F(DanDumiTest, OnlyPalletsAreTakenAndTheDeckQueuesAndLetsPassThroughPallets
     pRider->SetReleaseMark(1);
     m_pNext->m_bAccept = false;
     StepUntil([] { return false; }, 0.05f, 40);
-    EXPECT_GT(pRider->m_fPositionX, 0.5f);
-    EXPECT_NEAR(pRider->m_fPositionX, 1.0f - 0.4f, 1e-5); // held short of the output end
+    EXPECT_GT(pRider->GetLocalX(), 0.5f);
+    EXPECT_NEAR(pRider->GetLocalX(), 1.0f - 0.4f, 1e-5); // held short of the output end
 
     // Pallets behind a stopped one queue 0.03 apart, edge to edge.
     m_pDevice->ResetForRun();
@@ -115,11 +115,11 @@ TEST_F(DanDumiTest, OnlyPalletsAreTakenAndTheDeckQueuesAndLetsPassThroughPallets
     b->SetParentDevice(m_pDevice);
     m_pDevice->GetWorkList().push_back(a);
     m_pDevice->GetWorkList().push_back(b);
-    b->m_fPositionX = -1.0f;
+    b->SetLocalX(-1.0f);
     m_pDevice->SetStackMode(CGLDanDumi::MODE_BUFFER); // nothing grips in the buffering idle
     StepUntil([] { return false; }, 0.05f, 60);
-    EXPECT_FLOAT_EQ(a->m_fPositionX, 0.5f);
-    EXPECT_NEAR(b->m_fPositionX, 0.5f - 0.4f - 0.03f - 0.2f, 1e-5);
+    EXPECT_FLOAT_EQ(a->GetLocalX(), 0.5f);
+    EXPECT_NEAR(b->GetLocalX(), 0.5f - 0.4f - 0.03f - 0.2f, 1e-5);
 }
 
 TEST_F(DanDumiTest, BufferingPassesAFreeWayAndStacksWhileBlocked)
@@ -147,7 +147,7 @@ TEST_F(DanDumiTest, BufferingPassesAFreeWayAndStacksWhileBlocked)
     ASSERT_EQ(m_pDevice->AddBox(pFirst), 1);
     StepUntil([] { return false; }, 0.05f, 58);
     EXPECT_EQ(m_pDevice->GetState(), CGLDanDumi::STATE_ENTERING);
-    EXPECT_FLOAT_EQ(pFirst->m_fPositionX, 0.5f);
+    EXPECT_FLOAT_EQ(pFirst->GetLocalX(), 0.5f);
     StepUntil([&] { return m_pDevice->GetState() != CGLDanDumi::STATE_ENTERING; }, 0.05f, 4);
     EXPECT_EQ(m_pDevice->GetState(), CGLDanDumi::STATE_LOWERING);
     StepUntil([&] { return !m_pDevice->GetWorkList2().empty(); });

@@ -88,7 +88,7 @@ TEST_F(FlowRackDraw, LoadsLieOnTheTiltedLaneAndTheFlatTopLevelIsLevel)
     EXPECT_NE(strTilted[1], 'G');
     EXPECT_EQ(strTilted[2], '-');
     // Drawing changes nothing of the model.
-    EXPECT_NEAR(m_pFlow->GetCellList(1, 1)->back()->m_fPositionX, m_pFlow->SlotCentre(2), 1e-6);
+    EXPECT_NEAR(m_pFlow->GetCellList(1, 1)->back()->GetLocalX(), m_pFlow->SlotCentre(2), 1e-6);
 
     // The only level is the top one: with the flat top it is drawn level.
     m_pFlow->SetFlatTopLevel(1);

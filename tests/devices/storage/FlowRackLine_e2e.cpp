@@ -18,7 +18,7 @@ std::vector<float> Lane(CGLFlowRack* pRack, int nBay, int nLevel)
     std::vector<float> v;
     if (const CElementList* p = pRack->GetCellList(nBay, nLevel))
         for (const CGLElement* pLoad : *p)
-            v.push_back(pLoad->m_fPositionX);
+            v.push_back(pLoad->GetLocalX());
     return v;
 }
 } // namespace

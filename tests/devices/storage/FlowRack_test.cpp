@@ -51,7 +51,7 @@ protected:
         std::vector<float> v;
         if (const CElementList* p = m_pRack->GetCellList(nBay, nLevel))
             for (const CGLElement* pLoad : *p)
-                v.push_back(pLoad->m_fPositionX);
+                v.push_back(pLoad->GetLocalX());
         return v;
     }
     // Steps the rack until the lane stops moving (at most nSteps of dt).

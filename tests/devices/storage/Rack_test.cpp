@@ -618,8 +618,8 @@ TEST_F(RackTest, LookUpsByProductBarCodeAndRoom)
     ASSERT_EQ(m_pRack->AddBoxToCellArranged(pSecond, 5, 1), 1);
     EXPECT_EQ(m_pRack->GetCellList(5, 1)->size(), 2u);
     const CGLElement* pFirst = m_pRack->GetCellList(5, 1)->front();
-    EXPECT_NE(std::make_pair(pFirst->m_fPositionX, pFirst->m_fPositionY),
-              std::make_pair(pSecond->m_fPositionX, pSecond->m_fPositionY));
+    EXPECT_NE(std::make_pair(pFirst->GetLocalX(), pFirst->m_fPositionY),
+              std::make_pair(pSecond->GetLocalX(), pSecond->m_fPositionY));
     EXPECT_EQ(pSecond->GetParentDevice(), m_pRack);
 }
 

@@ -815,7 +815,7 @@ TEST_F(StockTest, TurnedOutlineHoldsEveryCellAndItsCentre)
     CGLBox* pBox = Box();
     pBox->SetPosition(12.0f, 0.0f, 4.0f);
     ASSERT_TRUE(m_pStock->AttachChildAtWorldPlace(0, pBox));
-    CVect3f p(pBox->m_fPositionX, pBox->m_fPositionZ, pBox->m_fPositionY);
+    CVect3f p(pBox->GetLocalX(), pBox->m_fPositionZ, pBox->m_fPositionY);
     m_pStock->LocalToWorld(p); // the stock draws its children in its frame
     EXPECT_NEAR(p.x, 12.0, 1e-4);
     EXPECT_NEAR(p.z, 4.0, 1e-4);
@@ -940,7 +940,7 @@ TEST_F(StockTest, InOutPointsAnswerThroughTheirRack)
     m_doc.AddElement(pPoint, true);
     pPoint->SetParentLink(pRack);
     pPoint->MoveBy(1.0f, 0.0f, 0.0f);
-    EXPECT_NEAR(pPoint->m_fPositionX, 0.0f, 1e-5);
+    EXPECT_NEAR(pPoint->GetLocalX(), 0.0f, 1e-5);
     EXPECT_NEAR(pPoint->m_fPositionY, 1.0f, 1e-5);
     // The ends lie half the Width apart across the marker, in the world.
     float fx = 0, fy = 0, fz = 0, bx = 0, by = 0, bz = 0;

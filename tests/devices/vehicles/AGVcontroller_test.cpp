@@ -200,7 +200,7 @@ TEST(AGVcontroller, SendsTheNearestAvailableCar)
     CGLInputSection* pIn = m.AddInput("IN");
     CGLCarTrackBase* pTrack = AsCarTrack(pIn->m_pParentDevice);
     pTrack->m_fLength = 20.0f;
-    pIn->m_fPositionX = 10.0f;
+    pIn->SetLocalX(10.0f);
     m.AddOutput("OUT");
     CGLCar* pFar = m.model.AddCar("FAR", pTrack, 1.0f);
     CGLCar* pNear = m.model.AddCar("NEAR", pTrack, 6.0f);

@@ -25,7 +25,7 @@ public:
         p->SetLength(1.2f);
         p->SetSpeedProperty(1.0f);
         p->SetParentLink(pTrack);
-        p->m_fPositionX = x;
+        p->SetLocalX(x);
         pTrack->GetWorkList().push_back(p);
         pTrack->SortCarsByPosition();
         pTrack->RecomputeOccupancy();

@@ -59,7 +59,7 @@ TEST(CarTrackCurve, StationPositionAlongTheArc)
         CGLRightCurveCarTrackBase right;
         CGLCurveCarTrack& curve = c.bRight ? static_cast<CGLCurveCarTrack&>(right) : left;
         CGLElement station;
-        station.m_fPositionX = c.x;
+        station.SetLocalX(c.x);
         station.m_fPositionY = c.y;
         EXPECT_NEAR(curve.GetStationPosition(&station), c.dExpected, 1e-5)
             << c.bRight << " " << c.x << " " << c.y;

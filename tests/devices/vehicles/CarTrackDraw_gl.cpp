@@ -30,7 +30,7 @@ protected:
         pCar->m_fWidth = 1.0f;
         pCar->SetForm(nForm);
         pCar->SetParentLink(&track);
-        pCar->m_fPositionX = x;
+        pCar->SetLocalX(x);
         track.GetWorkList().push_back(pCar);
         return pCar;
     }
@@ -131,7 +131,7 @@ TEST_F(CarTrackDraw, DecisionPointLanesAndACarOnTheBranch)
     pCar->m_fWidth = 0.3f;
     pCar->SetLength(0.3f);
     ASSERT_TRUE(fork.PlaceCarOnLane(pCar, 1));
-    pCar->m_fPositionX = fork.GetBranchArc() / 2.0f;
+    pCar->SetLocalX(fork.GetBranchArc() / 2.0f);
     view.Render(fork);
     EXPECT_GT(view.CountIn('B', 1.0, 1.4, -0.5, -0.1), 0) << "the car stands on the branch";
     EXPECT_EQ(view.CountIn('B', 1.0, 1.4, 0.1, 0.5), 0);

@@ -27,13 +27,13 @@ TEST(CarTrack, AutoReverseAtAnEndWithoutNextTrackButNotWhenMixed)
     T* pTrack = model.AddTrack("T", 2.0f);
     CGLCar* pCar = model.AddCar("C", pTrack, 0.5f);
     model.Step(3); // 0.5 -> 1.0 -> 1.5 -> 2.0
-    EXPECT_FLOAT_EQ(pCar->m_fPositionX, 2.0f);
+    EXPECT_FLOAT_EQ(pCar->GetLocalX(), 2.0f);
     EXPECT_EQ(pTrack->GetOccupancyState(), T::OCC_ONE_FORWARD);
     model.Step(); // turns without moving
-    EXPECT_FLOAT_EQ(pCar->m_fPositionX, 2.0f);
+    EXPECT_FLOAT_EQ(pCar->GetLocalX(), 2.0f);
     EXPECT_EQ(pTrack->GetOccupancyState(), T::OCC_ONE_BACKWARD);
     model.Step();
-    EXPECT_FLOAT_EQ(pCar->m_fPositionX, 1.5f);
+    EXPECT_FLOAT_EQ(pCar->GetLocalX(), 1.5f);
 
     // Mixed: a forward car at the end stays there.
     CCarModel mixed(0.5);
@@ -44,9 +44,9 @@ TEST(CarTrack, AutoReverseAtAnEndWithoutNextTrackButNotWhenMixed)
     mixed.Reset();
     mixed.Step(4);
     EXPECT_EQ(pMixed->GetOccupancyState(), T::OCC_MIXED);
-    EXPECT_FLOAT_EQ(pFront->m_fPositionX, 4.0f);
+    EXPECT_FLOAT_EQ(pFront->GetLocalX(), 4.0f);
     EXPECT_EQ(pFront->IsForward(), 1);
-    EXPECT_FLOAT_EQ(pBack->m_fPositionX, 0.0f);
+    EXPECT_FLOAT_EQ(pBack->GetLocalX(), 0.0f);
 }
 
 TEST(CarTrack, FollowerKeepsATenthOfItsLengthBehindTheLeader)
@@ -59,8 +59,8 @@ TEST(CarTrack, FollowerKeepsATenthOfItsLengthBehindTheLeader)
     pLeader->SetPower(0);
     model.Step(60);
     // Front + 0.12 meets the leader's rear at 4.4.
-    EXPECT_NEAR(pFollower->m_fPositionX + 0.6f + 0.12f, 4.4f, 1e-4);
-    EXPECT_FLOAT_EQ(pLeader->m_fPositionX, 5.0f);
+    EXPECT_NEAR(pFollower->GetLocalX() + 0.6f + 0.12f, 4.4f, 1e-4);
+    EXPECT_FLOAT_EQ(pLeader->GetLocalX(), 5.0f);
 }
 
 TEST(CarTrack, CarWaitsForRoomOnTheNextTrackThenIsHandedOver)
@@ -74,17 +74,17 @@ TEST(CarTrack, CarWaitsForRoomOnTheNextTrackThenIsHandedOver)
     model.Start();
     pAhead->SetPower(0);
     model.Step(30);
-    EXPECT_NEAR(pCar->m_fPositionX, 2.0f - 0.42f, 1e-4);
+    EXPECT_NEAR(pCar->GetLocalX(), 2.0f - 0.42f, 1e-4);
     EXPECT_EQ(pCar->GetParentDevice(), pA);
 
-    pAhead->m_fPositionX = 1.1f; // room 0.5 ahead: still short of the end
+    pAhead->SetLocalX(1.1f); // room 0.5 ahead: still short of the end
     model.Step(10);
-    EXPECT_NEAR(pCar->m_fPositionX, 2.0f - 0.22f, 1e-4);
+    EXPECT_NEAR(pCar->GetLocalX(), 2.0f - 0.22f, 1e-4);
     EXPECT_EQ(pCar->GetParentDevice(), pA);
-    pAhead->m_fPositionX = 1.35f; // room 0.75: past the end and more than half the car
+    pAhead->SetLocalX(1.35f); // room 0.75: past the end and more than half the car
     model.Step(3);
     EXPECT_EQ(pCar->GetParentDevice(), pB);
-    EXPECT_LT(pCar->m_fPositionX, 0.1f);
+    EXPECT_LT(pCar->GetLocalX(), 0.1f);
     EXPECT_EQ(pA->GetOccupancyState(), T::OCC_EMPTY);
     EXPECT_EQ(pB->GetOccupancyState(), T::OCC_ALL_FORWARD);
     EXPECT_EQ(pB->GetWorkList().back(), pCar);
@@ -123,7 +123,7 @@ TEST(CarTrack, StopBeyondTheReachOfTheLastStepIsClamped)
     pCar->SetStopPosition(2.9f);
     pCar->SetStopOnTrack(1);
     model.Step(20);
-    EXPECT_NEAR(pCar->m_fPositionX, 3.0f - 0.25f - 0.001f, 1e-5);
+    EXPECT_NEAR(pCar->GetLocalX(), 3.0f - 0.25f - 0.001f, 1e-5);
     EXPECT_TRUE(pCar->IsArrived());
 }
 

@@ -53,11 +53,11 @@ TEST(Car, RunResetReturnsHomeUnlessTheHomeTrackIsGone)
     pCar->CaptureHome();
     C* pLost = model.AddCar("C2", pOther, 4.0f);
     pLost->SetHomeTrack("GONE");
-    pCar->m_fPositionX = 5.0f;
+    pCar->SetLocalX(5.0f);
     model.Reset();
-    EXPECT_FLOAT_EQ(pCar->m_fPositionX, 2.0f);
+    EXPECT_FLOAT_EQ(pCar->GetLocalX(), 2.0f);
     EXPECT_EQ(pCar->GetParentDevice(), pHome);
-    EXPECT_FLOAT_EQ(pLost->m_fPositionX, 4.0f);
+    EXPECT_FLOAT_EQ(pLost->GetLocalX(), 4.0f);
     EXPECT_EQ(pLost->GetParentDevice(), pOther);
     // No dispatcher is linked to either car.
     EXPECT_TRUE(messages.Contains("C1"));
@@ -67,10 +67,10 @@ TEST(Car, RunResetReturnsHomeUnlessTheHomeTrackIsGone)
     pHome->RemoveCar(pCar);
     pOther->GetWorkList().push_back(pCar);
     pOther->SortCarsByPosition();
-    pCar->m_fPositionX = 0.5f;
+    pCar->SetLocalX(0.5f);
     pCar->ResetForRun();
     EXPECT_EQ(pCar->GetParentDevice(), pHome);
-    EXPECT_FLOAT_EQ(pCar->m_fPositionX, 2.0f);
+    EXPECT_FLOAT_EQ(pCar->GetLocalX(), 2.0f);
     EXPECT_EQ(pOther->GetWorkCount(), 1);
     EXPECT_EQ(pHome->GetWorkCount(), 1);
 }
@@ -90,12 +90,12 @@ TEST(Car, LoadReachesThePutPointAfterThePutTimeAndIsOfferedNext)
     for (int i = 0; i < 40 && pCar->GetJobState() != C::JOB_UNLOADING; ++i)
         model.Step();
     ASSERT_EQ(pCar->GetJobState(), C::JOB_UNLOADING);
-    EXPECT_NEAR(pCar->m_fPositionX, 3.0f - 0.001f, 1e-5);
+    EXPECT_NEAR(pCar->GetLocalX(), 3.0f - 0.001f, 1e-5);
     float afPut[3];
     pOut->GetCarHandOverPoint(&afPut[0], &afPut[1], &afPut[2]);
     model.Step(4);
     EXPECT_EQ(pCar->GetHeldObject1(), pLoad);
-    EXPECT_NEAR(pLoad->m_fPositionX, afPut[0], 1e-4);
+    EXPECT_NEAR(pLoad->GetLocalX(), afPut[0], 1e-4);
     EXPECT_NEAR(pLoad->m_fPositionZ, afPut[1], 1e-4);
     EXPECT_NEAR(pLoad->m_fPositionY, afPut[2], 1e-4);
     model.Step();
@@ -182,12 +182,12 @@ TEST(Car, ParkedCarMakesWayForAnApproachingCarAndParksAgain)
     for (int i = 0; i < 20 && pParked->GetJobState() == C::JOB_PARKED; ++i)
         model.Step();
     ASSERT_EQ(pParked->GetJobState(), C::JOB_EVADING);
-    EXPECT_NEAR((pParked->m_fPositionX - 0.6f) - (pComing->m_fPositionX + 0.6f), 1.0f, 0.11f);
+    EXPECT_NEAR((pParked->GetLocalX() - 0.6f) - (pComing->GetLocalX() + 0.6f), 1.0f, 0.11f);
     EXPECT_NEAR(pParked->GetEvadeX(), 3.0 + 2.0, 1e-4);
     pComing->SetPower(0);
     model.Step(40);
     EXPECT_EQ(pParked->GetJobState(), C::JOB_PARKED);
-    EXPECT_NEAR(pParked->m_fPositionX, 5.0f - 0.001f, 1e-4);
+    EXPECT_NEAR(pParked->GetLocalX(), 5.0f - 0.001f, 1e-4);
 }
 
 TEST(Car, RecordsOfVersionThreeAndFourteen)
@@ -269,7 +269,7 @@ TEST(Car, WaitingCarTakesTheLoadOfItsInputSectionAndDrivesOff)
     EXPECT_EQ(pIn->GetHeldObject1(), nullptr);
     model.Step(2);
     EXPECT_EQ(pCar->GetJobState(), C::JOB_TO_DELIVERY);
-    EXPECT_GT(pCar->m_fPositionX, 2.0f);
+    EXPECT_GT(pCar->GetLocalX(), 2.0f);
 }
 } // namespace
 
@@ -304,14 +304,14 @@ TEST(Car, TheLoadRidesFromTheSectionTopToTheWaitingCarInTheHandOverTime)
             break;
         const float f = static_cast<float>(k) / 8.0f;
         EXPECT_EQ(pLoad->IsPlacedDevice(), 1) << k;
-        EXPECT_NEAR(pLoad->m_fPositionX, afTop[0] + (afCar[0] - afTop[0]) * f, 1e-4) << k;
+        EXPECT_NEAR(pLoad->GetLocalX(), afTop[0] + (afCar[0] - afTop[0]) * f, 1e-4) << k;
         EXPECT_NEAR(pLoad->m_fPositionZ, afTop[1] + (afCar[1] - afTop[1]) * f, 1e-4) << k;
         EXPECT_NEAR(pLoad->m_fRotationZ, 90.0f, 1e-4) << k;
     }
     EXPECT_EQ(k, 8); // the hand-over in the step after the time is over
     ASSERT_EQ(pCar->GetHeldObject1(), pLoad);
     EXPECT_EQ(pLoad->IsPlacedDevice(), 0);
-    EXPECT_FLOAT_EQ(pLoad->m_fPositionX, 0.0f);
+    EXPECT_FLOAT_EQ(pLoad->GetLocalX(), 0.0f);
     // Turned on the car as the section showed it in the world.
     EXPECT_NEAR(pLoad->m_fRotationZ, 90.0f - pTrack->GetCarHeading(pCar), 1e-4);
 }

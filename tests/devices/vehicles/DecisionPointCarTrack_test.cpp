@@ -70,7 +70,7 @@ struct SFork
         pCar->SetLength(1.2f);
         pCar->SetSpeedProperty(1.0f);
         EXPECT_TRUE(pFork->PlaceCarOnLane(pCar, nLane));
-        pCar->m_fPositionX = x;
+        pCar->SetLocalX(x);
         return pCar;
     }
     // Sends the car toward an output section standing at x on the track.
@@ -192,7 +192,7 @@ TEST(DecisionPointCarTrack, ForwardCarTurnsAtTheJunctionIntoTheLaneOfItsRoute)
     fork.SendTo(pCar, fork.pBranch, 3.0f);
     fork.model.Step();
     EXPECT_EQ(fork.pFork->GetCarLane(pCar), 1);
-    EXPECT_FLOAT_EQ(pCar->m_fPositionX, 0.0f);
+    EXPECT_FLOAT_EQ(pCar->GetLocalX(), 0.0f);
     EXPECT_EQ(fork.pFork->GetOccupancyState(), T::OCC_EMPTY);
     EXPECT_EQ(fork.pFork->GetBranchState(), T::OCC_ONE_FORWARD);
     fork.model.Step(80); // 1.6 m along the branch
@@ -206,10 +206,10 @@ TEST(DecisionPointCarTrack, ForwardCarTurnsAtTheJunctionIntoTheLaneOfItsRoute)
     three.SendTo(pThird, three.pBranch2, 3.0f);
     three.model.Step();
     EXPECT_EQ(three.pFork->GetCarLane(pThird), 2);
-    EXPECT_FLOAT_EQ(pThird->m_fPositionX, 1.0f);
+    EXPECT_FLOAT_EQ(pThird->GetLocalX(), 1.0f);
     for (int i = 0; i < 40 && pThird->m_pParentDevice == three.pFork; ++i)
     {
-        const float x = pThird->m_fPositionX;
+        const float x = pThird->GetLocalX();
         three.model.Step();
         if (pThird->m_pParentDevice != three.pFork)
         {
@@ -228,7 +228,7 @@ TEST(DecisionPointCarTrack, BackwardCarLeavesTheBranchAtTheJunctionInOneSubStep)
     ASSERT_EQ(fork.pFork->GetBranchState(), T::OCC_ONE_BACKWARD);
     fork.model.Step();
     EXPECT_EQ(fork.pFork->GetCarLane(pCar), 0);
-    EXPECT_FLOAT_EQ(pCar->m_fPositionX, 0.5f);
+    EXPECT_FLOAT_EQ(pCar->GetLocalX(), 0.5f);
     EXPECT_EQ(fork.pFork->GetBranchState(), T::OCC_EMPTY);
     EXPECT_EQ(fork.pFork->GetOccupancyState(), T::OCC_ONE_BACKWARD);
 }
@@ -278,7 +278,7 @@ TEST(DecisionPointCarTrack, TwoCarsOnOneMachineAreReportedOncePerOccurrence)
     ASSERT_EQ(pFork->GetBranchState(), T::OCC_ALL_FORWARD);
     three.model.Step(3);
     EXPECT_EQ(messages.GetCount(), 1u);
-    EXPECT_FLOAT_EQ(pFirst->m_fPositionX, 0.5f) << "the cars of that machine stand";
+    EXPECT_FLOAT_EQ(pFirst->GetLocalX(), 0.5f) << "the cars of that machine stand";
     pFork->RemoveCar(pSecond);
     three.model.Step();
     pFork->Lane(2).push_back(pSecond);

@@ -819,14 +819,14 @@ TEST_F(LinearTrackSystemTest, PointSectionsArePlacedAtTheirSpanAndASeventhTrackI
     ASSERT_TRUE(m_System.HasFreePointLevel(1));
     ASSERT_TRUE(m_System.AttachPointSectionOfKind(&entry, 1));
     EXPECT_EQ(m_System.GetPointSection(0, 1), &entry);
-    EXPECT_FLOAT_EQ(entry.m_fPositionX, -1.15f);
+    EXPECT_FLOAT_EQ(entry.GetLocalX(), -1.15f);
     EXPECT_FLOAT_EQ(entry.m_fPositionY, 0.6f);
     EXPECT_FLOAT_EQ(entry.GetLocalRotationZ(), 180.0f);
     EXPECT_FLOAT_EQ(entry.m_fPositionZ, 0.25f);
     EXPECT_EQ(entry.GetParentDevice(), &m_System);
     CTestPointSection exit;
     ASSERT_TRUE(m_System.AttachPointSectionOfKind(&exit, 2));
-    EXPECT_FLOAT_EQ(exit.m_fPositionX, 1.15f);
+    EXPECT_FLOAT_EQ(exit.GetLocalX(), 1.15f);
     EXPECT_FLOAT_EQ(exit.GetLocalRotationZ(), 0.0f);
     EXPECT_FALSE(m_System.AttachPointSectionOfKind(&exit, 0)) << "no point of kind 0 is used";
 

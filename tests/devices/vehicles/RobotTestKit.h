@@ -38,7 +38,7 @@ public:
     void Draw(CQoremuView*) override
     {
         glPushMatrix();
-        glTranslatef(m_fPositionX, m_fPositionZ, m_fPositionY);
+        glTranslatef(GetLocalX(), m_fPositionZ, m_fPositionY);
         glColor3f(0.0f, 1.0f, 0.0f);
         DrawBoxOnBase(m_fLength, m_fHeight, m_fWidth, 1);
         glPopMatrix();

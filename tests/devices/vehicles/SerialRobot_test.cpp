@@ -276,7 +276,7 @@ TEST(CGLCommRobot, PlacesEachLoadAtItsRecordAndMarksTheLastOfTheBatch)
     ASSERT_LT(StepUntil(
                   cell.robot, 0.1f, [&] { return a->GetParentDevice() == &cell.sink; }, 200),
               200);
-    EXPECT_FLOAT_EQ(a->m_fPositionX, 0.4f);
+    EXPECT_FLOAT_EQ(a->GetLocalX(), 0.4f);
     EXPECT_FLOAT_EQ(a->m_fPositionY, -0.2f);
     EXPECT_FLOAT_EQ(a->m_fPositionZ, 0.1f);
     EXPECT_FLOAT_EQ(a->m_fRotationZ, 15.0f);
@@ -285,7 +285,7 @@ TEST(CGLCommRobot, PlacesEachLoadAtItsRecordAndMarksTheLastOfTheBatch)
 
     CBASEWork* b = cell.Load("B");
     cell.PickAndPlace(b);
-    EXPECT_FLOAT_EQ(b->m_fPositionX, 0.1f);
+    EXPECT_FLOAT_EQ(b->GetLocalX(), 0.1f);
     EXPECT_TRUE(b->IsLoadMark1()); // no position left: the last of its batch
     // Idle with no positions left: stopped again.
     StepUntil(cell.robot, 0.1f, [&] { return cell.robot.GetState() == CGLRobot2::STATE_IDLE; });
@@ -307,7 +307,7 @@ TEST(CGLCommRobot, LinkModeOneNeverOpensThePortAndPlacesPlainly)
     CBASEWork load;
     load.m_strName = "A";
     load.m_fLength = 0.4f;
-    load.m_fPositionX = 0.7f;
+    load.SetLocalX(0.7f);
     robot.GetFreeRoom(&feeder, &load);
     StepUntil(robot, 0.1f, [&] { return robot.GetState() == CGLRobot2::STATE_AT_PICK; });
     ASSERT_EQ(robot.AddBox(&load), 1);
@@ -317,7 +317,7 @@ TEST(CGLCommRobot, LinkModeOneNeverOpensThePortAndPlacesPlainly)
     EXPECT_EQ(messages.GetCount(), 0u);
     EXPECT_FALSE(load.IsLoadMark1());
     EXPECT_TRUE(load.HasBit(0x800000u));
-    EXPECT_FLOAT_EQ(load.m_fPositionX, 0.0f); // as the robot held it
+    EXPECT_FLOAT_EQ(load.GetLocalX(), 0.0f); // as the robot held it
     robot.m_pDocument = nullptr;
 }
 

@@ -37,7 +37,7 @@ TEST(CGLTrackRobot, TravelsToThePickLowersItsArmAndOnlyThenTakesTheLoad)
     EXPECT_FLOAT_EQ(cell.robot.GetFreeRoom(&cell.feeder, &cell.load), 0.0f);
     cell.Run(CGLTrackRobot::STATE_LOWERING_TO_PICK);
     EXPECT_FLOAT_EQ(cell.robot.m_fPositionY, 2.0f);
-    EXPECT_FLOAT_EQ(cell.robot.m_fPositionX, 0.0f);
+    EXPECT_FLOAT_EQ(cell.robot.GetLocalX(), 0.0f);
     EXPECT_FLOAT_EQ(cell.robot.GetFreeRoom(&cell.feeder, &cell.load), 0.0f);
     cell.Run(CGLTrackRobot::STATE_WAITING_FOR_LOAD);
     EXPECT_FLOAT_EQ(cell.robot.GetElbow(), 130.0f);

@@ -205,14 +205,14 @@ TEST(CGLAnimateMan2, AutomaticModeCarriesALoadToTheElementItsDestinationNames)
     ASSERT_EQ(man.GetHeldLoad(), &scene.load);
     // It stood at the source's output point, 0.4 (form 0, Scale 1) back from the face point,
     // turned to face it, reached and took the load.
-    EXPECT_NEAR(man.m_fPositionX, 3.6f, 1e-4f);
+    EXPECT_NEAR(man.GetLocalX(), 3.6f, 1e-4f);
     EXPECT_NEAR(man.m_fPositionY, 0.0f, 1e-4f);
     EXPECT_EQ(scene.load.GetParentDevice(), &man);
     EXPECT_EQ(man.GetDeliveryTarget(), &scene.far);
     scene.StepUntil([&] { return man.GetMotionState() == Man::STATE_WALKING_TO_TARGET; });
     // The walk goes to the far conveyor's input end, backed off from its face point at y = -4.
     scene.StepUntil([&] { return man.GetMotionState() == Man::STATE_REACHING_TO_PUT; });
-    EXPECT_NEAR(man.m_fPositionX, 0.0f, 1e-4f);
+    EXPECT_NEAR(man.GetLocalX(), 0.0f, 1e-4f);
     EXPECT_NEAR(man.m_fPositionY, -2.6f, 1e-4f);
     scene.StepUntil([&] { return man.GetMotionState() == Man::STATE_IDLE; });
     ASSERT_EQ(scene.far.m_Taken.size(), 1u);
@@ -297,7 +297,7 @@ TEST(CGLAnimateMan2, ScriptGoToWalksToTheNamedElementAndEndsThere)
     EXPECT_FALSE(man.IsBusy());
     // The stand point is the input point (the element's own place here) backed off from the
     // face point at y = 2.
-    EXPECT_NEAR(man.m_fPositionX, 0.0f, 1e-4f);
+    EXPECT_NEAR(man.GetLocalX(), 0.0f, 1e-4f);
     EXPECT_NEAR(man.m_fPositionY, -0.4f, 1e-4f);
     // The unknown word ends the script's steps: the step answers 0.
     EXPECT_EQ(man.TransferStep(0.05f, 0, nullptr), 0);

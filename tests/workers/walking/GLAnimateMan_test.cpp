@@ -144,7 +144,7 @@ TEST(CGLAnimateMan, PicksTwoLoadsStackedAndDeliversThemFirstTakenFirst)
     const int nWalk = scene.StepUntil(
         [&] { return scene.man.GetState() != CGLAnimateMan::STATE_WALKING_TO_SOURCE; });
     EXPECT_NEAR(nWalk, 18, 1);
-    EXPECT_FLOAT_EQ(scene.man.m_fPositionX, 2.0f);
+    EXPECT_FLOAT_EQ(scene.man.GetLocalX(), 2.0f);
     scene.StepUntil([&] { return scene.man.m_WorkList.size() == 2 && !scene.man.IsBusy(); });
     ASSERT_EQ(scene.man.m_WorkList, (std::vector<CGLElement*>{&first, &second}));
     EXPECT_FLOAT_EQ(first.m_fPositionZ, 0.0f);
@@ -155,7 +155,7 @@ TEST(CGLAnimateMan, PicksTwoLoadsStackedAndDeliversThemFirstTakenFirst)
     // The target refuses while its room is not more than the load's Length.
     scene.target.m_fRoom = 0.4f;
     scene.StepUntil([&] { return scene.man.GetState() == CGLAnimateMan::STATE_HANDING_OVER; });
-    EXPECT_FLOAT_EQ(scene.man.m_fPositionX, 2.0f);
+    EXPECT_FLOAT_EQ(scene.man.GetLocalX(), 2.0f);
     EXPECT_FLOAT_EQ(scene.man.m_fPositionY, 3.0f);
     scene.Step(5);
     EXPECT_TRUE(scene.target.m_Taken.empty());
