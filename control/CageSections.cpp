@@ -69,7 +69,7 @@ void MoveSection(CGLElement& section, float dx, float dz, float dy)
     }
     const double r = pOwner->GetRotationZ() * kDegreesToRadians;
     const double c = std::cos(r), s = std::sin(r);
-    section.SetLocalX(section.GetLocalX() + (static_cast<float>(c * dx - s * dy)));
+    section.SetLocalX(section.GetLocalX() + static_cast<float>(c * dx - s * dy));
     section.m_fPositionZ += dz;
     section.m_fPositionY += static_cast<float>(s * dx + c * dy);
 }

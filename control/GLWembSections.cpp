@@ -138,7 +138,7 @@ float CGLWembDoryOutput::Convey(float fDt)
             }
             else
             {
-                p->SetLocalX(p->GetLocalX() - (m_fSpeed * fDt));
+                p->SetLocalX(p->GetLocalX() - m_fSpeed * fDt);
                 fLeft = 0.0f;
                 bReached = false;
             }
@@ -294,7 +294,7 @@ float CGLWembReserverInput::Convey(float fDt)
             }
             else
             {
-                p->SetLocalX(p->GetLocalX() + (m_fSpeed * fDt));
+                p->SetLocalX(p->GetLocalX() + m_fSpeed * fDt);
                 fLeft = 0.0f;
             }
         }

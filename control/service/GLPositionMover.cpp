@@ -157,7 +157,7 @@ int CGLPositionMover::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     {
         if (p == nullptr)
             continue;
-        p->SetLocalX(p->GetLocalX() + (fDt * m_afRates[0]));
+        p->SetLocalX(p->GetLocalX() + fDt * m_afRates[0]);
         p->m_fPositionZ += fDt * m_afRates[1];
         p->m_fPositionY += fDt * m_afRates[2];
         p->m_fRotationX = Turn(p->m_fRotationX, fDt * m_afRates[3]);

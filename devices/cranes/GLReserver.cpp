@@ -841,7 +841,7 @@ void CGLReserver::Serialize(CArchive& ar)
         {
             // Old files kept the reserver 0.8 further back along its turned axis.
             constexpr double kDegrees = 3.14159265358979323846 / 180.0;
-            SetLocalX(GetLocalX() + (0.8f * static_cast<float>(std::sin(m_fRotationZ * kDegrees))));
+            SetLocalX(GetLocalX() + 0.8f * static_cast<float>(std::sin(m_fRotationZ * kDegrees)));
             m_fPositionY += 0.8f * static_cast<float>(std::cos(m_fRotationZ * kDegrees));
             // The sections are read once the whole model is: fix them up then.
             if (auto* pRegistry = dynamic_cast<CElementRegistryServices*>(ar.m_pElementDocument))

@@ -260,7 +260,7 @@ int CGLDePalletizingStation::TransferStep(float fDt, int nFlag, CGLElement* pOri
     {
         if (h->GetLocalX() < m_fLength)
         {
-            h->SetLocalX(h->GetLocalX() + (v * fDt));
+            h->SetLocalX(h->GetLocalX() + v * fDt);
             bMoved = v > 0.0f;
             if (h->GetLocalX() > m_fLength)
             {

@@ -142,7 +142,7 @@ int CGLPalletizingStation::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
         {
             if (h->GetLocalX() < m_fLength)
             {
-                h->SetLocalX(h->GetLocalX() + (v * fDt));
+                h->SetLocalX(h->GetLocalX() + v * fDt);
                 if (h->GetLocalX() > m_fLength)
                 {
                     h->SetLocalX(m_fLength);

@@ -238,7 +238,7 @@ void CGLCar::UnloadStep(float fDt)
         m_fTransferTimer += fDt;
         if (m_nForm != 3)
         {
-            pLoad->SetLocalX(pLoad->GetLocalX() + (fDt * m_afLoadVelocity[0]));
+            pLoad->SetLocalX(pLoad->GetLocalX() + fDt * m_afLoadVelocity[0]);
             pLoad->m_fPositionZ += fDt * m_afLoadVelocity[1];
             pLoad->m_fPositionY += fDt * m_afLoadVelocity[2];
         }
