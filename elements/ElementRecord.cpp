@@ -442,7 +442,10 @@ void CGLElement::Serialize(CArchive& ar)
         m_pDocument = ar.m_pElementDocument;
     const int nVer = ar.SerializeVersion(ELEMENT_VERSION, "CGLElement");
     if (!bStoring)
+    {
         m_nStoredVersion = nVer;
+        ReleaseKeptPlace(); // read over: the holder keeps the place no more
+    }
 
     if (nVer >= ELEMENT_V30_FLAGS_FIRST)
         SerializeFlagWords(ar, m_Flags);
@@ -514,7 +517,9 @@ void CGLElement::Serialize(CArchive& ar)
     ar.Field(m_strPreviousName);
     ar.Dropped<std::string>(nVer, ELEMENT_V24_NO_OBSOLETE);
     ar.Field(m_fWidth);
-    ar.Field(m_fPositionX);
+    float fX = GetLocalX(); // a place kept by the holder is stored too
+    ar.Field(fX);
+    SetLocalX(fX);
     ar.Field(m_fRotationX);
     ar.Field(m_fPositionZ);
     ar.Field(m_fRotationZ);

@@ -52,6 +52,7 @@ void CGLElement::operator delete(void* p, std::size_t nSize, std::align_val_t nA
 
 CGLElement::~CGLElement()
 {
+    ReleaseKeptPlace();
     CBASEWork::OnElementGone(this);
     const bool bLiveDocument = m_pDocument && !m_pDocument->IsClosing();
     for (CLinkInfo* p : m_ConnectionList)

@@ -5,6 +5,7 @@
 #include "platform/Object.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <new>
 #include <string>
@@ -32,6 +33,16 @@ class CElementChildList;
 class CPropertyList;
 class CTEVRADeviceInfo;
 class CPathFinder;
+
+// A load's place along its holder, half length and step mark, as a holder that steps its loads
+// from its own lines keeps them (see CGLElement::FindKeptPlace).
+struct SKeptPlace
+{
+    CGLElement* pLoad;
+    float fX;
+    float fHalf;
+    int nMark;
+};
 
 using CElementList = std::vector<CGLElement*>; // ordered, not owning
 using CLinkInfoList = std::vector<CLinkInfo*>; // ordered, owning
@@ -509,7 +520,7 @@ public:
             return;
         if ((m_Flags[0] & ELEMENT_FLAG_KEEP_X) == 0)
         {
-            m_fPositionX += dx;
+            SetLocalX(GetLocalX() + dx);
             if (m_Flags[0] & ELEMENT_FLAG_KEEP_Y)
             {
                 m_fPositionZ += dz;
@@ -997,7 +1008,11 @@ public:
     const CAccessEntry* FindAccessEntry(const std::string& strKey) const;
     int GetAccessEntryCount() const { return static_cast<int>(m_AccessMap.size()); }
     unsigned int GetFlagWord(int nWord) const { return m_Flags[nWord & 1]; }
-    void SetFlagWord(int nWord, unsigned int nValue) { m_Flags[nWord & 1] = nValue; }
+    void SetFlagWord(int nWord, unsigned int nValue)
+    {
+        m_Flags[nWord & 1] = nValue;
+        ReleasePlaceIfHeld();
+    }
     int GetHighlight() const { return m_nHighlight; }
     bool IsChanged() const { return m_bChanged != 0; }
     void SetChanged(bool bChanged) { m_bChanged = bChanged ? 1 : 0; }
@@ -1038,13 +1053,15 @@ public:
             m_Flags[0] |= nMask;
         else
             m_Flags[0] &= ~nMask;
+        ReleasePlaceIfHeld();
     }
     bool HasBit(unsigned int nMask) const { return (m_Flags[0] & nMask) != 0; }
 
     // Whether the element was moved in the sub-step running: the mark differs from the
     // document's step parity once it was. Asked and set by the carrier for each load in each
-    // sub-step, so plain fields; MarkStepDone(nParity) is for a carrier that asked the parity.
-    int GetStepMark() const { return m_nStepMark; }
+    // sub-step, so plain fields unless the holder keeps the mark; MarkStepDone(nParity) is for a
+    // carrier that asked the parity.
+    int GetStepMark() const { return m_bPlaceKept ? KeptStepMark() : m_nStepMark; }
     void MarkStepDone()
     {
         if (m_pDocument != nullptr)
@@ -1052,36 +1069,81 @@ public:
     }
     void MarkStepDone(int nParity)
     {
-        if (m_pDocument != nullptr)
-            m_nStepMark = nParity == 0 ? 1 : 0;
+        if (m_pDocument == nullptr)
+            return;
+        const int nMark = nParity == 0 ? 1 : 0;
+        if (m_bPlaceKept)
+            SetKeptStepMark(nMark);
+        else
+            m_nStepMark = static_cast<std::int16_t>(nMark);
     }
 
-    // Place and turn on the carrying element, read and set by the carrier's step: plain stores
-    // without a virtual call or a check (the step keeps its values in range itself). The place
-    // along the holder is reached only through GetLocalX and SetLocalX, so that a holder may
-    // keep it for its loads.
-    float GetLocalX() const { return m_fPositionX; }
+    // Place and turn on the carrying element, read and set by the carrier's step: plain loads and
+    // stores without a virtual call or a range check (the step keeps its values in range
+    // itself). The place along the holder is reached only through GetLocalX and SetLocalX: while
+    // a holder keeps it (with the step mark) in its own lines, they ask and tell the holder.
+    float GetLocalX() const { return m_bPlaceKept ? KeptLocalX() : m_fPositionX; }
     float GetLocalY() const { return m_fPositionY; }
-    void SetLocalX(float x) { m_fPositionX = x; }
+    void SetLocalX(float x)
+    {
+        if (m_bPlaceKept)
+            SetKeptLocalX(x);
+        else
+            m_fPositionX = x;
+    }
     void SetLocalY(float y) { m_fPositionY = y; }
     void SetLocalPosition(float x, float z, float y)
     {
-        m_fPositionX = x;
+        SetLocalX(x);
         m_fPositionZ = z;
         m_fPositionY = y;
     }
+
+    // A holder that steps its loads from entries in its own lines (the plain conveyor) keeps
+    // each load's place, half length and step mark there while the load rides on it; the load
+    // says so in m_bPlaceKept, and its holder is its parent. Every other holder keeps none.
+    virtual SKeptPlace* FindKeptPlace(const CGLElement* pLoad);
+    virtual void ForgetKeptPlace(const CGLElement* pLoad);
+    bool IsPlaceKept() const { return m_bPlaceKept; }
+    // Called by the holder: it keeps the place from now on, or hands the kept values back.
+    void SetPlaceKept() { m_bPlaceKept = true; }
+    void TakeBackPlace(const SKeptPlace& kept)
+    {
+        m_bPlaceKept = false;
+        m_fPositionX = kept.fX;
+        m_nStepMark = static_cast<std::int16_t>(kept.nMark);
+    }
+    // The place and mark come back from the holder into the load, which the holder forgets:
+    // before the load changes holder, is held still or resized, or goes.
+    void ReleaseKeptPlace();
     float GetLocalRotationZ() const { return m_fRotationZ; }
     void SetLocalRotationZ(float fDegrees) { m_fRotationZ = fDegrees; }
     void SetLocalRotationY(float fDegrees) { m_fRotationY = fDegrees; }
 
     // The link to the carrying element alone, without what SetParentDevice records or tells:
     // for an element being let go or deleted, and for a holder's own placeholder.
-    void SetParentLink(CGLElement* pParent) { m_pParentDevice = pParent; }
+    void SetParentLink(CGLElement* pParent)
+    {
+        if (m_bPlaceKept)
+            ReleaseKeptPlace();
+        m_pParentDevice = pParent;
+    }
     // Writes an undo state into the element, one way only (RestoreUndoState swaps).
     void ApplyUndoState(const CElementUndoState& state);
 
 protected:
     bool SelectedByDocument(int* pState) const;
+    SKeptPlace* HolderEntry() const;
+    float KeptLocalX() const;
+    void SetKeptLocalX(float x);
+    int KeptStepMark() const;
+    void SetKeptStepMark(int nMark);
+    // A load held still (no move along) moves no more with the holder's entries.
+    void ReleasePlaceIfHeld()
+    {
+        if (m_bPlaceKept && (m_Flags[0] & (ELEMENT_FLAG_NO_MOVE | ELEMENT_FLAG_KEEP_X)) != 0)
+            ReleaseKeptPlace();
+    }
     // One rotation setter: normalises, or refuses and traces an angle that is not finite.
     void SetNormalizedRotation(float& fAngle, float fDegrees, const char* pszAxis);
 
@@ -1091,10 +1153,11 @@ public:
     // element's first cache line (elements are aligned to one): moving a load touches one line.
     CElementDocServices* m_pDocument = nullptr; // not saved
     unsigned int m_Flags[2] = {0u, 0u};
-    int m_nStepMark = 0;
     int m_bAttached = 0;
+    std::int16_t m_nStepMark = 0;
 
 private:
+    bool m_bPlaceKept = false; // not saved
     float m_fPositionX = 0.0f; // m
 
 public:

@@ -166,6 +166,8 @@ void CGLElement::RestorePreviousName()
 
 void CGLElement::SetAttached(int nValue)
 {
+    if (nValue != 0 && m_bPlaceKept)
+        ReleaseKeptPlace(); // an attached element moves no more along its holder
     m_bAttached = nValue;
 }
 
@@ -186,6 +188,8 @@ void CGLElement::SetBarCode(const std::string& strBarCode)
 
 void CGLElement::SetParentDevice(CGLElement* pParent)
 {
+    if (m_bPlaceKept)
+        ReleaseKeptPlace();
     m_pParentDevice = pParent;
     m_bChanged = 1;
 }

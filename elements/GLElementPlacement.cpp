@@ -224,7 +224,65 @@ void CGLElement::SetPositionXY(float x, float y)
 
 void CGLElement::SetLength(float fValue)
 {
+    if (m_bPlaceKept)
+        ReleaseKeptPlace(); // the holder keeps the half length with the place
     m_fLength = fValue;
+}
+
+SKeptPlace* CGLElement::FindKeptPlace(const CGLElement* /*pLoad*/)
+{
+    return nullptr;
+}
+
+void CGLElement::ForgetKeptPlace(const CGLElement* /*pLoad*/)
+{
+}
+
+// A kept place the holder cannot find (which the holder's own checks rule out) falls back on the
+// load's own fields, which hold the place the load had when the holder took it.
+SKeptPlace* CGLElement::HolderEntry() const
+{
+    return m_pParentDevice ? m_pParentDevice->FindKeptPlace(this) : nullptr;
+}
+
+float CGLElement::KeptLocalX() const
+{
+    const SKeptPlace* pKept = HolderEntry();
+    return pKept ? pKept->fX : m_fPositionX;
+}
+
+void CGLElement::SetKeptLocalX(float x)
+{
+    if (SKeptPlace* pKept = HolderEntry())
+        pKept->fX = x;
+    else
+        m_fPositionX = x;
+}
+
+int CGLElement::KeptStepMark() const
+{
+    const SKeptPlace* pKept = HolderEntry();
+    return pKept ? pKept->nMark : m_nStepMark;
+}
+
+void CGLElement::SetKeptStepMark(int nMark)
+{
+    if (SKeptPlace* pKept = HolderEntry())
+        pKept->nMark = nMark;
+    else
+        m_nStepMark = static_cast<std::int16_t>(nMark);
+}
+
+void CGLElement::ReleaseKeptPlace()
+{
+    if (!m_bPlaceKept)
+        return;
+    m_bPlaceKept = false;
+    if (SKeptPlace* pKept = HolderEntry())
+    {
+        TakeBackPlace(*pKept);
+        m_pParentDevice->ForgetKeptPlace(this);
+    }
 }
 
 void CGLElement::SetHeight(float fValue)

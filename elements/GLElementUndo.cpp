@@ -44,6 +44,7 @@ void CGLElement::SaveUndoState(CElementUndoState& r)
 
 void CGLElement::ApplyUndoState(const CElementUndoState& r)
 {
+    ReleaseKeptPlace();
     for (CLinkInfo* p : m_ConnectionList)
         delete p;
     for (CLinkInfo* p : m_IncomingConnectionList)

@@ -31,8 +31,12 @@ void CGLElement::ForwardToNext(float fDt, int nFlag, CGLElement* pNext, CGLEleme
 
 int CGLElement::ResetStepMark()
 {
-    m_nStepMark = m_pDocument ? m_pDocument->GetStepParity() : 0;
-    return m_nStepMark;
+    const int nMark = m_pDocument ? m_pDocument->GetStepParity() : 0;
+    if (m_bPlaceKept)
+        SetKeptStepMark(nMark);
+    else
+        m_nStepMark = static_cast<std::int16_t>(nMark);
+    return nMark;
 }
 
 // ---- Work lists ----

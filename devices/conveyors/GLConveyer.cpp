@@ -224,6 +224,7 @@ CGLConveyer::CGLConveyer(CGLElement* pReference, float x1, float y1, float z1, f
 
 CGLConveyer::~CGLConveyer()
 {
+    ReleaseLoadPlaces(); // the loads outlive this conveyor's lines or have taken theirs back
     FreeMessages();
     FreeOwnedObjects();
     m_pPlcInterface.reset();

@@ -255,6 +255,23 @@ public:
     // kinds refine the rules it asks (the follower step, the leave check, the room beyond the
     // end, the hand-over).
     int MoveLoads(CElementList& list, float fDt, CGLElement* pNext);
+    SKeptPlace* FindKeptPlace(const CGLElement* pLoad) override;
+    void ForgetKeptPlace(const CGLElement* pLoad) override;
+    // A plain conveyor whose loads are all plain boxes, at most KEPT_PLACES of them, free to
+    // move along, keeps their places in its own lines: its step then touches no load until one
+    // leaves. The other kinds keep none.
+    void ReleaseLoadPlaces();
+    // The rear edge of the load at index i of the work list.
+    float RearOfLoadAt(std::size_t i);
+
+private:
+    bool CanKeepPlaceOf(CGLElement* pLoad) const;
+    // Makes the entries stand for the work list, taking up the loads that came and handing
+    // back those that went; answers whether it keeps them.
+    [[gnu::cold]] bool TakeUpLoadPlaces();
+    void TakeUpPlaceAt(std::size_t i);
+
+public:
     // Not virtual: on a plain conveyor MoveLoads moves its loads without it, so a kind with a
     // move rule of its own would be passed by there; kinds refine LimitFollowerStep and
     // CanDrivenLoadLeave instead.
@@ -358,6 +375,10 @@ public:
     int m_nCutLengthMode = 0;
     int m_bStopHold = 0;
     int m_bCutWaiting = 0;
+    // The kept places of the loads on the work list, in its order (see ReleaseLoadPlaces).
+    static constexpr int KEPT_PLACES = 8;
+    int m_nKeptPlaces = 0;
+    SKeptPlace m_KeptPlaces[KEPT_PLACES] = {};
     std::vector<CStringArray*> m_BranchRuleRows; // owned rows of three texts
     CTimer m_PassTimer;
     int m_bLegs = 1;

@@ -86,9 +86,10 @@ int CGLConveyer::TransferStep(float fDt, int nFlag, CGLElement* /*pOrigin*/)
 }
 
 // Stage 0: the lines the sub-step reads besides the first (the document fetched that one, with
-// the position and length, before): the holder's line and the conveyor's own; stage 1: the work
-// list and the branch rules the head load asks; stage 2: the line of each load the step reads
-// and writes.
+// the position and length, before): the holder's line, the conveyor's own and its kept places;
+// stage 1: the work list and the branch rules the head load asks; stage 2: the line of each load
+// the step reads and writes, or, where their places are kept, the lines of a head about to be
+// handed over.
 void CGLConveyer::PrefetchStep(int nStage)
 {
     switch (nStage)
@@ -96,6 +97,8 @@ void CGLConveyer::PrefetchStep(int nStage)
     case 0:
         __builtin_prefetch(&m_WorkList);
         __builtin_prefetch(&m_pBranchLogic);
+        __builtin_prefetch(&m_nKeptPlaces, 1);
+        __builtin_prefetch(&m_KeptPlaces[2], 1);
         break;
     case 1:
         if (!m_WorkList.empty())
@@ -105,8 +108,19 @@ void CGLConveyer::PrefetchStep(int nStage)
         }
         break;
     default:
-        for (CGLElement* pLoad : m_WorkList)
-            __builtin_prefetch(pLoad, 1);
+        if (static_cast<std::size_t>(m_nKeptPlaces) != m_WorkList.size())
+        {
+            for (CGLElement* pLoad : m_WorkList)
+                __builtin_prefetch(pLoad, 1);
+        }
+        else if (m_nKeptPlaces != 0 &&
+                 m_KeptPlaces[0].fX + 1.5f * m_fLastStep >= m_fLength) // about to be handed over
+        {
+            CGLElement* pHead = m_KeptPlaces[0].pLoad;
+            __builtin_prefetch(pHead, 1);
+            __builtin_prefetch(&pHead->m_WorkList);
+            __builtin_prefetch(&pHead->m_pParentDevice, 1);
+        }
         break;
     }
 }
@@ -153,39 +167,88 @@ int CGLConveyer::MoveLoads(CElementList& list, float fDt, CGLElement* pNext)
                              (m_nControlWord & CONVEYER_STATE_SIGNAL_DRIVEN) == 0 &&
                              (m_dwConveyerFlags & CONVEYER_FLAG_STOP_ON_RULES) == 0;
     const int nParity = m_pDocument != nullptr ? m_pDocument->GetStepParity() : 0;
-    // MoveLoadBy's case without a stop point or a stop on the branch rules; not driven by
-    // signals, every load may leave.
-    auto movePlain = [&](CGLElement* pLoad, float fStep)
+    // The places this conveyor keeps, when it keeps one for each load on the list: a load is
+    // read and moved there while its entry is the one at its index, and through the load
+    // otherwise (an entry that moved under the walk stays right that way, and the entries are
+    // taken up afresh in the next sub-step).
+    SKeptPlace* pKept = nullptr;
+    bool bKeptStale = false;
+    auto keptOf = [&](std::size_t i, const CGLElement* pLoad) -> SKeptPlace*
     {
-        if (pLoad->GetStepMark() == nParity)
+        if (pKept == nullptr)
+            return nullptr;
+        if (i < KEPT_PLACES && pKept[i].pLoad == pLoad)
+            return &pKept[i];
+        bKeptStale = true;
+        return nullptr;
+    };
+    // MoveLoadBy's case without a stop point or a stop on the branch rules; not driven by
+    // signals, every load may leave. A kept place moves as the load's own would: a kept load
+    // is a plain box free to move along.
+    auto movePlain = [&](std::size_t i, CGLElement* pLoad, float fStep)
+    {
+        if (SKeptPlace* pPlace = keptOf(i, pLoad))
+        {
+            if (pPlace->nMark == nParity)
+            {
+                pPlace->nMark = nParity == 0 ? 1 : 0;
+                pPlace->fX += fStep;
+            }
+        }
+        else if (pLoad->GetStepMark() == nParity)
         {
             pLoad->MarkStepDone(nParity);
             MoveAlong(pLoad, fStep);
         }
     };
+    // The head's move, which is the plain one where the moves are plain.
+    auto moveHead = [&](CGLElement* pLoad, float fStep, CGLElement* pTo)
+    {
+        if (bPlainMoves)
+            movePlain(0, pLoad, fStep);
+        else
+            MoveLoadBy(fDt, pLoad, fStep, list, pTo);
+    };
+    // The hand-over reads and writes the head itself: its place comes back to it first.
+    auto handOver = [&](CGLElement* pLoad, double dOvershoot)
+    {
+        pLoad->ReleaseKeptPlace();
+        return HandOverLoad(pLoad, dOvershoot, list, pNext);
+    };
 
 restart:
     if (m_bFullCountCheck)
         RunFullCountCheck(fDt);
+    pKept = nullptr;
+    if (&list == &m_WorkList)
+    {
+        if (bPlainMoves &&
+            (static_cast<std::size_t>(m_nKeptPlaces) == list.size() || TakeUpLoadPlaces()))
+            pKept = m_KeptPlaces;
+        else if (m_nKeptPlaces != 0)
+            ReleaseLoadPlaces();
+    }
     float fAheadStep = 0.0f;
     float fAheadHalf = 0.0f; // half the length of the load ahead, when the followers are plain
     for (std::size_t i = 0; i < list.size(); ++i)
     {
         CGLElement* pLoad = list[i];
-        const float p = pLoad->GetLocalX();
-        const float h = HalfLength(pLoad);
+        const SKeptPlace* pPlace = keptOf(i, pLoad);
+        const float p = pPlace ? pPlace->fX : pLoad->GetLocalX();
+        const float h = pPlace ? pPlace->fHalf : HalfLength(pLoad);
         float fStep = 0.0f;
         if (i != 0 && bPlainMoves)
         {
             // The general rule below with MoveLoadBy's case without a stop point; the load ahead
             // has moved but not turned, so its length is the one asked before.
             CGLElement* pAhead = list[i - 1];
-            const float r = pAhead->GetLocalX() - fAheadHalf;
+            const SKeptPlace* pAheadPlace = keptOf(i - 1, pAhead);
+            const float r = (pAheadPlace ? pAheadPlace->fX : pAhead->GetLocalX()) - fAheadHalf;
             fStep = (p + v + h + g < r) ? v : r - p - h - g;
             if (fStep < 0.0f)
                 fStep = 0.0f;
             fStep = LimitFollowerStep(fDt, pAhead, pLoad, fStep);
-            movePlain(pLoad, fStep);
+            movePlain(i, pLoad, fStep);
         }
         else if (i == 0)
         {
@@ -194,8 +257,11 @@ restart:
             // room ahead is asked.
             if (pNext != nullptr && p + h + v >= L)
             {
-                __builtin_prefetch(&pLoad->m_WorkList); // what the load carries is told too
-                __builtin_prefetch(&pLoad->m_pParentDevice, 1);
+                if (pPlace == nullptr) // a kept head's lines were fetched with the conveyor's
+                {
+                    __builtin_prefetch(&pLoad->m_WorkList); // what the load carries is told too
+                    __builtin_prefetch(&pLoad->m_pParentDevice, 1);
+                }
                 __builtin_prefetch(&m_ConnectionList);
                 pNext->PrefetchArrival();
             }
@@ -209,10 +275,7 @@ restart:
 
             if (L > h + fStep + p)
             {
-                if (bPlainMoves)
-                    movePlain(pLoad, fStep);
-                else
-                    MoveLoadBy(fDt, pLoad, fStep, list, pNext);
+                moveHead(pLoad, fStep, pNext);
             }
             else if (bOneAtATime)
             {
@@ -222,15 +285,15 @@ restart:
                     if (f > 0.0f && pNext->IsFrontEdgeHandOver())
                         s += h;
                     if (L > s)
-                        MoveLoadBy(fDt, pLoad, fStep, list, pNext);
-                    else if (HandOverLoad(pLoad, s - L, list, pNext))
+                        moveHead(pLoad, fStep, pNext);
+                    else if (handOver(pLoad, s - L))
                         goto restart;
                 }
                 // with no next element the load stays where it is
             }
             else if (pNext == nullptr)
             {
-                MoveLoadBy(fDt, pLoad, fStep, list, nullptr);
+                moveHead(pLoad, fStep, nullptr);
                 if (pLoad->IsWorker() && !(pLoad->GetLocalX() - L > 0.001f))
                 {
                     list.erase(list.begin());
@@ -270,8 +333,8 @@ restart:
                 if (f > 0.0f && pNext->IsFrontEdgeHandOver())
                     s += h;
                 if (L > s)
-                    MoveLoadBy(fDt, pLoad, fStep, list, pNext);
-                else if (HandOverLoad(pLoad, s - L, list, pNext))
+                    moveHead(pLoad, fStep, pNext);
+                else if (handOver(pLoad, s - L))
                     goto restart;
             }
         }
@@ -294,6 +357,8 @@ restart:
         if (i < list.size() && list[i] != pLoad)
             goto restart; // the list changed under the walk (a load left the conveyor)
     }
+    if (bKeptStale)
+        ReleaseLoadPlaces();
     return 1;
 }
 
@@ -545,12 +610,8 @@ int CGLConveyer::AddBox(CGLElement* pLoad)
 {
     if (pLoad == nullptr)
         return 0;
-    if (!m_WorkList.empty())
-    {
-        CGLElement* pTail = m_WorkList.back();
-        if (HalfLength(pLoad) > pTail->GetLocalX() - HalfLength(pTail))
-            return 0;
-    }
+    if (!m_WorkList.empty() && HalfLength(pLoad) > RearOfLoadAt(m_WorkList.size() - 1))
+        return 0;
     AddLoadToList(pLoad);
     return 1;
 }
@@ -712,8 +773,7 @@ float CGLConveyer::GetFreeLength()
     float F = m_fLength;
     if (n > 0)
     {
-        CGLElement* pTail = m_WorkList.back();
-        const float fRear = pTail->GetLocalX() - HalfLength(pTail);
+        const float fRear = RearOfLoadAt(n - 1);
         if (m_bBoxCountFlg && m_nBoxCountDef == 0)
             F = 0.0f;
         else if (m_bBoxCountFlg && n >= static_cast<std::size_t>(std::max(m_nBoxCountDef, 0)))
@@ -755,6 +815,115 @@ float CGLConveyer::GetFreeRoomAhead(CGLElement* /*pFrom*/, CGLElement* pLoad, fl
     if (m_pNextDevice == nullptr)
         return F;
     return F + m_pNextDevice->GetFreeRoomAhead(this, pLoad, fOffset - m_fLength, visited);
+}
+
+// ---- Kept places ----
+
+float CGLConveyer::RearOfLoadAt(std::size_t i)
+{
+    CGLElement* pLoad = m_WorkList[i];
+    if (i < KEPT_PLACES && m_KeptPlaces[i].pLoad == pLoad)
+        return m_KeptPlaces[i].fX - m_KeptPlaces[i].fHalf;
+    return pLoad->GetLocalX() - HalfLength(pLoad);
+}
+
+// A load whose place may be kept: a plain box this conveyor carries, once on its list, that
+// moves along (the base's move, which an attached or held load refuses) and is marked by steps.
+bool CGLConveyer::CanKeepPlaceOf(CGLElement* pLoad) const
+{
+    if (pLoad == nullptr || !IsPlainBox(pLoad) || pLoad->GetParentDevice() != this ||
+        pLoad->GetDocServices() == nullptr || pLoad->m_bAttached != 0 ||
+        pLoad->HasBit(ELEMENT_FLAG_NO_MOVE | ELEMENT_FLAG_KEEP_X))
+        return false;
+    return std::count(m_WorkList.begin(), m_WorkList.end(), pLoad) == 1;
+}
+
+bool CGLConveyer::TakeUpLoadPlaces()
+{
+    const std::size_t n = m_WorkList.size();
+    if (n > KEPT_PLACES || &typeid(*this) != &typeid(CGLConveyer))
+    {
+        ReleaseLoadPlaces();
+        return false;
+    }
+    // Mostly loads came at the tail and the entries before stand as they are: only the loads
+    // that came are read, so that taking up never touches the loads that ride on.
+    std::size_t nSame = 0;
+    while (nSame < static_cast<std::size_t>(m_nKeptPlaces) && nSame < n &&
+           m_KeptPlaces[nSame].pLoad == m_WorkList[nSame])
+        ++nSame;
+    bool bKeep = true;
+    const std::size_t nFrom = nSame == static_cast<std::size_t>(m_nKeptPlaces) ? nSame : 0;
+    for (std::size_t i = nFrom; bKeep && i < n; ++i)
+        bKeep = CanKeepPlaceOf(m_WorkList[i]);
+    if (!bKeep)
+    {
+        ReleaseLoadPlaces();
+        return false;
+    }
+    if (nFrom == nSame)
+    {
+        for (std::size_t i = nSame; i < n; ++i)
+            TakeUpPlaceAt(i);
+        m_nKeptPlaces = static_cast<int>(n);
+        return true;
+    }
+    // Otherwise the entries are made again in the list's order, from the old ones where a load
+    // has one; the loads that left the list without leaving this conveyor take theirs back.
+    SKeptPlace aKept[KEPT_PLACES] = {};
+    for (std::size_t i = 0; i < n; ++i)
+        if (const SKeptPlace* pOld = FindKeptPlace(m_WorkList[i]))
+            aKept[i] = *pOld;
+    for (int j = 0; j < m_nKeptPlaces; ++j)
+        if (std::find(m_WorkList.begin(), m_WorkList.end(), m_KeptPlaces[j].pLoad) ==
+            m_WorkList.end())
+            m_KeptPlaces[j].pLoad->TakeBackPlace(m_KeptPlaces[j]);
+    std::copy(std::begin(aKept), std::end(aKept), std::begin(m_KeptPlaces));
+    m_nKeptPlaces = static_cast<int>(n);
+    for (std::size_t i = 0; i < n; ++i)
+        if (m_KeptPlaces[i].pLoad == nullptr)
+            TakeUpPlaceAt(i);
+    return true;
+}
+
+void CGLConveyer::TakeUpPlaceAt(std::size_t i)
+{
+    CGLElement* pLoad = m_WorkList[i];
+    pLoad->ReleaseKeptPlace(); // marked kept without an entry here: its own fields stand
+    m_KeptPlaces[i] =
+        SKeptPlace{pLoad, pLoad->GetLocalX(), HalfLength(pLoad), pLoad->GetStepMark()};
+    pLoad->SetPlaceKept();
+}
+
+void CGLConveyer::ReleaseLoadPlaces()
+{
+    for (int i = 0; i < m_nKeptPlaces; ++i)
+    {
+        m_KeptPlaces[i].pLoad->TakeBackPlace(m_KeptPlaces[i]);
+        m_KeptPlaces[i].pLoad = nullptr;
+    }
+    m_nKeptPlaces = 0;
+}
+
+SKeptPlace* CGLConveyer::FindKeptPlace(const CGLElement* pLoad)
+{
+    for (int i = 0; i < m_nKeptPlaces; ++i)
+        if (m_KeptPlaces[i].pLoad == pLoad)
+            return &m_KeptPlaces[i];
+    return nullptr;
+}
+
+// The entries after the forgotten one move up, and the freed last one is cleared, so that an
+// entry matches a load only where it stands for it.
+void CGLConveyer::ForgetKeptPlace(const CGLElement* pLoad)
+{
+    SKeptPlace* pPlace = FindKeptPlace(pLoad);
+    if (pPlace == nullptr)
+        return;
+    SKeptPlace* pEnd = m_KeptPlaces + m_nKeptPlaces;
+    std::copy(pPlace + 1, pEnd, pPlace);
+    pEnd[-1] = SKeptPlace{};
+    --m_nKeptPlaces;
 }
 
 // ---- Full line ----

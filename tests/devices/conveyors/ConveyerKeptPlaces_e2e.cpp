@@ -1,0 +1,169 @@
+// A plain conveyor keeps the places of the plain boxes it carries in its own lines while they
+// ride: the loads must move, wait, leave and be saved exactly as loads it does not keep.
+#include "ConveyerTestKit.h"
+#include "devices/loads/Box.h"
+#include "resources/generator/ModelBuilder.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+CGLBox* NewBox(const std::string& strName, float fLength)
+{
+    return new CGLBox(0.0f, 0.0f, 0.0f, strName, "BC_" + strName, 0, fLength, 0.3f, 0.3f, 0.5f,
+                      0.5f, 0.5f, nullptr);
+}
+
+// Three conveyors into a sink; a load of the given kind offered at the first every 0.6 s.
+struct SLine
+{
+    explicit SLine(bool bBoxes) : m_bBoxes(bBoxes)
+    {
+        CGLElement* pPrevious = nullptr;
+        for (int i = 0; i < 3; ++i)
+        {
+            CGLConveyer* p = m_model.AddConveyer("C" + std::to_string(i), 2.0f, 0.8f - 0.2f * i);
+            if (pPrevious)
+                CConveyerModel::Link(pPrevious, p);
+            m_Conveyors.push_back(p);
+            pPrevious = p;
+        }
+        m_pSink = m_model.Add(new CTestSink("SINK", 0.0f)); // no room until opened
+        CConveyerModel::Link(pPrevious, m_pSink);
+    }
+    void Step()
+    {
+        if (++m_nStep % 12 == 0 && m_Loads.size() < 20)
+        {
+            const std::string strName = "L" + std::to_string(m_Loads.size());
+            const float fLength = 0.3f + 0.05f * static_cast<float>(m_Loads.size() % 3);
+            CGLElement* pLoad =
+                m_bBoxes ? static_cast<CGLElement*>(m_model.Add(NewBox(strName, fLength)))
+                         : m_model.AddLoad(strName, fLength);
+            if (m_Conveyors[0]->AddBox(pLoad))
+                m_Loads.push_back(pLoad);
+            else
+                m_model.m_doc.RemoveElement(pLoad, 1);
+        }
+        m_model.Step(1);
+    }
+    bool m_bBoxes;
+    CConveyerModel m_model{0.05};
+    std::vector<CGLConveyer*> m_Conveyors;
+    CTestSink* m_pSink = nullptr;
+    std::vector<CGLElement*> m_Loads;
+    int m_nStep = 0;
+};
+} // namespace
+
+TEST(CGLConveyerKeptPlaces, KeptBoxesMoveWaitAndLeaveExactlyAsOtherLoads)
+{
+    SLine boxes(true), loads(false);
+    bool bKept = false;
+    for (int nStep = 0; nStep < 600; ++nStep)
+    {
+        if (nStep == 300) // the queue in front of the sink runs off
+            boxes.m_pSink->m_fRoom = loads.m_pSink->m_fRoom = 100.0f;
+        boxes.Step();
+        loads.Step();
+        ASSERT_EQ(boxes.m_Loads.size(), loads.m_Loads.size()) << "step " << nStep;
+        for (std::size_t i = 0; i < boxes.m_Loads.size(); ++i)
+        {
+            CGLElement* pBox = boxes.m_Loads[i];
+            CGLElement* pLoad = loads.m_Loads[i];
+            bKept = bKept || pBox->IsPlaceKept();
+            ASSERT_EQ(pBox->GetLocalX(), pLoad->GetLocalX())
+                << pBox->GetName() << " step " << nStep;
+            ASSERT_EQ(pBox->GetParentDevice() ? pBox->GetParentDevice()->GetName() : "",
+                      pLoad->GetParentDevice() ? pLoad->GetParentDevice()->GetName() : "")
+                << pBox->GetName() << " step " << nStep;
+        }
+    }
+    EXPECT_TRUE(bKept);
+    EXPECT_EQ(boxes.m_pSink->m_Arrived.size(), loads.m_pSink->m_Arrived.size());
+    EXPECT_GT(boxes.m_pSink->m_Arrived.size(), 10u);
+    for (CGLElement* p : boxes.m_pSink->m_Arrived)
+        EXPECT_FALSE(p->IsPlaceKept()) << p->GetName();
+}
+
+// What a riding box is told reaches the conveyor's entry, or takes the place back first.
+TEST(CGLConveyerKeptPlaces, ARidingBoxIsReadWrittenAndReleasedThroughItsPlace)
+{
+    CConveyerModel model(0.05); // 0.04 m per sub-step
+    CGLConveyer* pConv = model.AddConveyer("C", 4.0f, 0.8f);
+    CGLBox* pA = model.Add(NewBox("A", 0.4f));
+    CGLBox* pB = model.Add(NewBox("B", 0.4f));
+    ASSERT_TRUE(pConv->AddBox(pA));
+    model.Step(20);
+    ASSERT_TRUE(pConv->AddBox(pB));
+    model.Step(1);
+    ASSERT_TRUE(pA->IsPlaceKept());
+    ASSERT_TRUE(pB->IsPlaceKept());
+
+    pA->SetLocalX(2.0f); // told while kept: the step goes on from there
+    EXPECT_FLOAT_EQ(pA->GetLocalX(), 2.0f);
+    model.Step(1);
+    EXPECT_NEAR(pA->GetLocalX(), 2.04f, 1e-5f);
+
+    const float fB = pB->GetLocalX();
+    pB->SetLength(0.6f); // the conveyor keeps the half length: the place comes back
+    EXPECT_FALSE(pB->IsPlaceKept());
+    EXPECT_FLOAT_EQ(pB->GetLocalX(), fB);
+    model.Step(1);
+    EXPECT_TRUE(pB->IsPlaceKept());
+    EXPECT_NEAR(pB->GetLocalX(), fB + 0.04f, 1e-5f);
+
+    const float fA = pA->GetLocalX();
+    pA->SetBit(ELEMENT_FLAG_NO_MOVE, true); // held: it moves no more, the follower does
+    EXPECT_FALSE(pA->IsPlaceKept());
+    model.Step(2);
+    EXPECT_FLOAT_EQ(pA->GetLocalX(), fA);
+    EXPECT_NEAR(pB->GetLocalX(), fB + 0.12f, 1e-5f);
+    pA->SetBit(ELEMENT_FLAG_NO_MOVE, false);
+
+    model.m_doc.RemoveElement(pA, 1); // the conveyor forgets a deleted load's entry
+    ASSERT_EQ(pConv->m_WorkList.size(), 1u);
+    model.Step(1);
+    EXPECT_NEAR(pB->GetLocalX(), fB + 0.16f, 1e-5f);
+
+    const float fLast = pB->GetLocalX();
+    pB->SetParentDevice(nullptr); // leaves with its place
+    EXPECT_FALSE(pB->IsPlaceKept());
+    EXPECT_FLOAT_EQ(pB->GetLocalX(), fLast);
+    pConv->m_WorkList.clear();
+    model.Step(1);
+    EXPECT_FLOAT_EQ(pB->GetLocalX(), fLast);
+}
+
+// A model saved in the middle of a run holds the places its conveyors keep.
+TEST(CGLConveyerKeptPlaces, SavedModelHoldsTheKeptPlaces)
+{
+    CQoremuDoc doc;
+    BuildConveyorLineModel(doc, 1);
+    doc.SetFixedStepMode(true);
+    doc.SetFixedStep(0.25);
+    doc.SetMaxSubStep(0.05);
+    doc.SetEndTime(0);
+    doc.StartSimulation();
+    for (int i = 0; i < 100; ++i)
+        doc.SimulationStep();
+    std::vector<std::pair<std::string, float>> places;
+    for (CGLElement* p : doc.GetElements())
+        if (p->IsPlaceKept())
+            places.emplace_back(p->GetName(), p->GetLocalX());
+    ASSERT_GT(places.size(), 5u);
+
+    CQoremuDoc copy;
+    std::string strError;
+    ASSERT_TRUE(ReadModelBytes(copy, MakeModelBytes(doc), &strError)) << strError;
+    for (const auto& [strName, fX] : places)
+    {
+        CGLElement* p = copy.FindElement(strName);
+        ASSERT_NE(p, nullptr) << strName;
+        EXPECT_EQ(p->GetLocalX(), fX) << strName;
+    }
+    doc.CloseDocument();
+    copy.CloseDocument();
+}
