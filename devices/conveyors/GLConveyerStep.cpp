@@ -232,6 +232,31 @@ restart:
     float fAheadHalf = 0.0f; // half the length of the load ahead, when the followers are plain
     for (std::size_t i = 0; i < list.size(); ++i)
     {
+        if (i != 0 && pKept != nullptr)
+        {
+            // The followers whose entries stand where they are on the list move in the entries
+            // alone, by the rule below (a conveyor that keeps places limits no follower's step).
+            const std::size_t n = list.size();
+            while (i < n && i < KEPT_PLACES && pKept[i].pLoad == list[i] &&
+                   pKept[i - 1].pLoad == list[i - 1])
+            {
+                SKeptPlace& k = pKept[i];
+                const float r = pKept[i - 1].fX - pKept[i - 1].fHalf;
+                float fStep = (k.fX + v + k.fHalf + g < r) ? v : r - k.fX - k.fHalf - g;
+                if (fStep < 0.0f)
+                    fStep = 0.0f;
+                if (k.nMark == nParity)
+                {
+                    k.nMark = nParity == 0 ? 1 : 0;
+                    k.fX += fStep;
+                }
+                if (i + 1 < n)
+                    m_fLastStep = fStep;
+                ++i;
+            }
+            if (i == n)
+                break;
+        }
         CGLElement* pLoad = list[i];
         const SKeptPlace* pPlace = keptOf(i, pLoad);
         const float p = pPlace ? pPlace->fX : pLoad->GetLocalX();

@@ -62,10 +62,13 @@ TEST(CGLConveyerKeptPlaces, KeptBoxesMoveWaitAndLeaveExactlyAsOtherLoads)
 {
     SLine boxes(true), loads(false);
     bool bKept = false;
-    for (int nStep = 0; nStep < 600; ++nStep)
+    for (int nStep = 0; nStep < 900; ++nStep)
     {
-        if (nStep == 300) // the queue in front of the sink runs off
-            boxes.m_pSink->m_fRoom = loads.m_pSink->m_fRoom = 100.0f;
+        // The sink has no room at first, then now and then (a head that passed the margin moves
+        // back, its followers not), then room for all.
+        if (nStep >= 200 && nStep % 9 == 0)
+            boxes.m_pSink->m_fRoom = loads.m_pSink->m_fRoom =
+                nStep < 400 && boxes.m_pSink->m_fRoom > 0.0f ? 0.0f : 100.0f;
         boxes.Step();
         loads.Step();
         ASSERT_EQ(boxes.m_Loads.size(), loads.m_Loads.size()) << "step " << nStep;
@@ -83,7 +86,7 @@ TEST(CGLConveyerKeptPlaces, KeptBoxesMoveWaitAndLeaveExactlyAsOtherLoads)
     }
     EXPECT_TRUE(bKept);
     EXPECT_EQ(boxes.m_pSink->m_Arrived.size(), loads.m_pSink->m_Arrived.size());
-    EXPECT_GT(boxes.m_pSink->m_Arrived.size(), 10u);
+    EXPECT_EQ(boxes.m_pSink->m_Arrived.size(), boxes.m_Loads.size()); // all ran off
     for (CGLElement* p : boxes.m_pSink->m_Arrived)
         EXPECT_FALSE(p->IsPlaceKept()) << p->GetName();
 }
