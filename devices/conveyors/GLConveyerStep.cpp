@@ -167,6 +167,9 @@ int CGLConveyer::MoveLoads(CElementList& list, float fDt, CGLElement* pNext)
                              (m_nControlWord & CONVEYER_STATE_SIGNAL_DRIVEN) == 0 &&
                              (m_dwConveyerFlags & CONVEYER_FLAG_STOP_ON_RULES) == 0;
     const int nParity = m_pDocument != nullptr ? m_pDocument->GetStepParity() : 0;
+    // Only the plain conveyor keeps places: the kinds refine the rules the step asks.
+    const bool bKeeps =
+        bPlainMoves && &list == &m_WorkList && &typeid(*this) == &typeid(CGLConveyer);
     // The places this conveyor keeps, when it keeps one for each load on the list: a load is
     // read and moved there while its entry is the one at its index, and through the load
     // otherwise (an entry that moved under the walk stays right that way, and the entries are
@@ -220,14 +223,10 @@ restart:
     if (m_bFullCountCheck)
         RunFullCountCheck(fDt);
     pKept = nullptr;
-    if (&list == &m_WorkList)
-    {
-        if (bPlainMoves &&
-            (static_cast<std::size_t>(m_nKeptPlaces) == list.size() || TakeUpLoadPlaces()))
-            pKept = m_KeptPlaces;
-        else if (m_nKeptPlaces != 0)
-            ReleaseLoadPlaces();
-    }
+    if (bKeeps && (static_cast<std::size_t>(m_nKeptPlaces) == list.size() || TakeUpLoadPlaces()))
+        pKept = m_KeptPlaces;
+    else if (m_nKeptPlaces != 0)
+        ReleaseLoadPlaces();
     float fAheadStep = 0.0f;
     float fAheadHalf = 0.0f; // half the length of the load ahead, when the followers are plain
     for (std::size_t i = 0; i < list.size(); ++i)
@@ -866,7 +865,7 @@ bool CGLConveyer::CanKeepPlaceOf(CGLElement* pLoad) const
 bool CGLConveyer::TakeUpLoadPlaces()
 {
     const std::size_t n = m_WorkList.size();
-    if (n > KEPT_PLACES || &typeid(*this) != &typeid(CGLConveyer))
+    if (n > KEPT_PLACES)
     {
         ReleaseLoadPlaces();
         return false;
