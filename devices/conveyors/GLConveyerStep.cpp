@@ -67,6 +67,14 @@ inline bool IsMarkedMoved(CGLElement* pLoad, int nParity)
 {
     return pLoad->GetStepMark() != nParity;
 }
+
+// The step of a following load at p, half length h, behind a rear edge at r: the full step v
+// where it keeps the margin g, up to the margin otherwise, and never back.
+inline float FollowerStep(float p, float h, float r, float v, float g)
+{
+    const float fStep = (p + v + h + g < r) ? v : r - p - h - g;
+    return fStep < 0.0f ? 0.0f : fStep;
+}
 } // namespace
 
 // ---- The sub-step ----
@@ -240,10 +248,8 @@ restart:
                    pKept[i - 1].pLoad == list[i - 1])
             {
                 SKeptPlace& k = pKept[i];
-                const float r = pKept[i - 1].fX - pKept[i - 1].fHalf;
-                float fStep = (k.fX + v + k.fHalf + g < r) ? v : r - k.fX - k.fHalf - g;
-                if (fStep < 0.0f)
-                    fStep = 0.0f;
+                const float fStep =
+                    FollowerStep(k.fX, k.fHalf, pKept[i - 1].fX - pKept[i - 1].fHalf, v, g);
                 if (k.nMark == nParity)
                 {
                     k.nMark = nParity == 0 ? 1 : 0;
@@ -268,10 +274,7 @@ restart:
             CGLElement* pAhead = list[i - 1];
             const SKeptPlace* pAheadPlace = keptOf(i - 1, pAhead);
             const float r = (pAheadPlace ? pAheadPlace->fX : pAhead->GetLocalX()) - fAheadHalf;
-            fStep = (p + v + h + g < r) ? v : r - p - h - g;
-            if (fStep < 0.0f)
-                fStep = 0.0f;
-            fStep = LimitFollowerStep(fDt, pAhead, pLoad, fStep);
+            fStep = LimitFollowerStep(fDt, pAhead, pLoad, FollowerStep(p, h, r, v, g));
             movePlain(i, pLoad, fStep);
         }
         else if (i == 0)
@@ -365,10 +368,7 @@ restart:
         else
         {
             CGLElement* pAhead = list[i - 1];
-            const float r = pAhead->GetLocalX() - HalfLength(pAhead);
-            fStep = (p + v + h + g < r) ? v : r - p - h - g;
-            if (fStep < 0.0f)
-                fStep = 0.0f; // a following load never moves back
+            fStep = FollowerStep(p, h, pAhead->GetLocalX() - HalfLength(pAhead), v, g);
             if (m_bBeltType)
                 fStep = fAheadStep;
             fStep = LimitFollowerStep(fDt, pAhead, pLoad, fStep);
