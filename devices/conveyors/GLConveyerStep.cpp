@@ -876,16 +876,16 @@ bool CGLConveyer::TakeUpLoadPlaces()
     while (nSame < static_cast<std::size_t>(m_nKeptPlaces) && nSame < n &&
            m_KeptPlaces[nSame].pLoad == m_WorkList[nSame])
         ++nSame;
+    const bool bTailOnly = nSame == static_cast<std::size_t>(m_nKeptPlaces);
     bool bKeep = true;
-    const std::size_t nFrom = nSame == static_cast<std::size_t>(m_nKeptPlaces) ? nSame : 0;
-    for (std::size_t i = nFrom; bKeep && i < n; ++i)
+    for (std::size_t i = bTailOnly ? nSame : 0; bKeep && i < n; ++i)
         bKeep = CanKeepPlaceOf(m_WorkList[i]);
     if (!bKeep)
     {
         ReleaseLoadPlaces();
         return false;
     }
-    if (nFrom == nSame)
+    if (bTailOnly)
     {
         for (std::size_t i = nSame; i < n; ++i)
             TakeUpPlaceAt(i);

@@ -140,6 +140,29 @@ TEST(CGLConveyerKeptPlaces, ARidingBoxIsReadWrittenAndReleasedThroughItsPlace)
     EXPECT_FLOAT_EQ(pB->GetLocalX(), fLast);
 }
 
+// A head taken off the list by other code, still carried by the conveyor, takes its place back
+// when the conveyor next steps; the load behind it keeps its own.
+TEST(CGLConveyerKeptPlaces, ALoadTakenOffTheListTakesItsPlaceBack)
+{
+    CConveyerModel model(0.05);
+    CGLConveyer* pConv = model.AddConveyer("C", 4.0f, 0.8f);
+    CGLBox* pA = model.Add(NewBox("A", 0.4f));
+    CGLBox* pB = model.Add(NewBox("B", 0.4f));
+    ASSERT_TRUE(pConv->AddBox(pA));
+    model.Step(20);
+    ASSERT_TRUE(pConv->AddBox(pB));
+    model.Step(5);
+    ASSERT_TRUE(pA->IsPlaceKept());
+    const float fA = pA->GetLocalX();
+    const float fB = pB->GetLocalX();
+    pConv->m_WorkList.erase(pConv->m_WorkList.begin());
+    model.Step(1);
+    EXPECT_FALSE(pA->IsPlaceKept());
+    EXPECT_FLOAT_EQ(pA->GetLocalX(), fA);
+    EXPECT_TRUE(pB->IsPlaceKept());
+    EXPECT_NEAR(pB->GetLocalX(), fB + 0.04f, 1e-5f);
+}
+
 // A model saved in the middle of a run holds the places its conveyors keep.
 TEST(CGLConveyerKeptPlaces, SavedModelHoldsTheKeptPlaces)
 {
