@@ -1,5 +1,6 @@
 #include "devices/loads/PartSink.h"
 
+#include "devices/conveyors/GLConveyer.h"
 #include "devices/loads/LoadShapes.h"
 #include "devices/loads/Pallet.h"
 #include "elements/ElementDocServices.h"
@@ -93,7 +94,7 @@ int CGLPartSink::AddBox(CGLElement* pLoad)
         h = pPallet->GetHeight() * 0.1f;
         pPallet->SetDrawLift(0.0f);
     }
-    if (m_pDocument != nullptr)
+    if (CGLConveyer::s_bTraceTexts && m_pDocument != nullptr)
         m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->GetName()), 0, 1, this);
     NotifyShippingManagers(this, pLoad);
     SignalFlowControllers1(this);
