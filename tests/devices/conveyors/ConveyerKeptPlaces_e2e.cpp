@@ -91,17 +91,27 @@ TEST(CGLConveyerKeptPlaces, KeptBoxesMoveWaitAndLeaveExactlyAsOtherLoads)
         EXPECT_FALSE(p->IsPlaceKept()) << p->GetName();
 }
 
-// What a riding box is told reaches the conveyor's entry, or takes the place back first.
-TEST(CGLConveyerKeptPlaces, ARidingBoxIsReadWrittenAndReleasedThroughItsPlace)
+// Two boxes riding a conveyor of 4 m at 0.04 m per sub-step, B put on 20 sub-steps after A.
+struct STwoBoxes
 {
-    CConveyerModel model(0.05); // 0.04 m per sub-step
+    explicit STwoBoxes(int nStepsAfterB)
+    {
+        EXPECT_TRUE(pConv->AddBox(pA));
+        model.Step(20);
+        EXPECT_TRUE(pConv->AddBox(pB));
+        model.Step(nStepsAfterB);
+    }
+    CConveyerModel model{0.05};
     CGLConveyer* pConv = model.AddConveyer("C", 4.0f, 0.8f);
     CGLBox* pA = model.Add(NewBox("A", 0.4f));
     CGLBox* pB = model.Add(NewBox("B", 0.4f));
-    ASSERT_TRUE(pConv->AddBox(pA));
-    model.Step(20);
-    ASSERT_TRUE(pConv->AddBox(pB));
-    model.Step(1);
+};
+
+// What a riding box is told reaches the conveyor's entry, or takes the place back first.
+TEST(CGLConveyerKeptPlaces, ARidingBoxIsReadWrittenAndReleasedThroughItsPlace)
+{
+    STwoBoxes two(1);
+    auto& [model, pConv, pA, pB] = two;
     ASSERT_TRUE(pA->IsPlaceKept());
     ASSERT_TRUE(pB->IsPlaceKept());
 
@@ -144,14 +154,8 @@ TEST(CGLConveyerKeptPlaces, ARidingBoxIsReadWrittenAndReleasedThroughItsPlace)
 // when the conveyor next steps; the load behind it keeps its own.
 TEST(CGLConveyerKeptPlaces, ALoadTakenOffTheListTakesItsPlaceBack)
 {
-    CConveyerModel model(0.05);
-    CGLConveyer* pConv = model.AddConveyer("C", 4.0f, 0.8f);
-    CGLBox* pA = model.Add(NewBox("A", 0.4f));
-    CGLBox* pB = model.Add(NewBox("B", 0.4f));
-    ASSERT_TRUE(pConv->AddBox(pA));
-    model.Step(20);
-    ASSERT_TRUE(pConv->AddBox(pB));
-    model.Step(5);
+    STwoBoxes two(5);
+    auto& [model, pConv, pA, pB] = two;
     ASSERT_TRUE(pA->IsPlaceKept());
     const float fA = pA->GetLocalX();
     const float fB = pB->GetLocalX();
