@@ -193,19 +193,22 @@ int CGLConveyer::MoveLoads(CElementList& list, float fDt, CGLElement* pNext)
         bKeptStale = true;
         return nullptr;
     };
+    // A kept place moves as the load's own would, once in a sub-step: a kept load is a plain
+    // box free to move along.
+    auto moveKept = [nParity](SKeptPlace& k, float fStep)
+    {
+        if (k.nMark == nParity)
+        {
+            k.nMark = nParity == 0 ? 1 : 0;
+            k.fX += fStep;
+        }
+    };
     // MoveLoadBy's case without a stop point or a stop on the branch rules; not driven by
-    // signals, every load may leave. A kept place moves as the load's own would: a kept load
-    // is a plain box free to move along.
+    // signals, every load may leave.
     auto movePlain = [&](std::size_t i, CGLElement* pLoad, float fStep)
     {
         if (SKeptPlace* pPlace = keptOf(i, pLoad))
-        {
-            if (pPlace->nMark == nParity)
-            {
-                pPlace->nMark = nParity == 0 ? 1 : 0;
-                pPlace->fX += fStep;
-            }
-        }
+            moveKept(*pPlace, fStep);
         else if (pLoad->GetStepMark() == nParity)
         {
             pLoad->MarkStepDone(nParity);
@@ -250,11 +253,7 @@ restart:
                 SKeptPlace& k = pKept[i];
                 const float fStep =
                     FollowerStep(k.fX, k.fHalf, pKept[i - 1].fX - pKept[i - 1].fHalf, v, g);
-                if (k.nMark == nParity)
-                {
-                    k.nMark = nParity == 0 ? 1 : 0;
-                    k.fX += fStep;
-                }
+                moveKept(k, fStep);
                 if (i + 1 < n)
                     m_fLastStep = fStep;
                 ++i;
