@@ -4,6 +4,8 @@
 #include "platform/Clock.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -104,4 +106,32 @@ void BM_CreateRemoveLoadInModel(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_CreateRemoveLoadInModel)->Arg(1000)->Arg(10000)->Arg(100000);
+
+// Loads made and removed first in, first out, as a line of conveyors makes and absorbs them: a
+// model of N named elements with W loads alive. Unlike the one above, the load removed is not
+// the one just made, so what a load touches in the document's tables has left the caches.
+void BM_LoadChurnInModel(benchmark::State& state)
+{
+    static const bool bRegistered = (RegisterAllClasses(), true);
+    (void)bRegistered;
+    CQoremuDoc doc;
+    const auto nElements = static_cast<int>(state.range(0));
+    for (int i = 0; i < nElements; ++i)
+    {
+        auto* p = new CBenchElement;
+        p->m_nId = doc.NewElementName("STRAIGHT_CONVEYER_", p->m_strName);
+        doc.AddElement(p, true);
+    }
+    std::deque<CGLElement*> alive;
+    for (std::int64_t i = 0; i < state.range(1); ++i)
+        alive.push_back(doc.CreateBox());
+    for (auto _ : state)
+    {
+        alive.push_back(doc.CreateBox());
+        doc.RemoveElement(alive.front(), 1);
+        alive.pop_front();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LoadChurnInModel)->Args({2200, 5000})->Args({11000, 25000});
 } // namespace

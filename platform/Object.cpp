@@ -1,7 +1,5 @@
 #include "platform/Object.h"
 
-#include <cstring>
-
 #include "platform/Safeguards.h"
 
 const CRuntimeClass CObject::classCObject = {"CObject", 0xFFFFu, nullptr, nullptr};
@@ -44,17 +42,13 @@ CRuntimeRegistry& CRuntimeRegistry::Global()
 
 void CRuntimeRegistry::Add(const CRuntimeClass* pClass)
 {
-    if (pClass == nullptr || Find(pClass->m_lpszClassName) != nullptr)
+    if (pClass == nullptr || !m_ByName.emplace(pClass->m_lpszClassName, pClass).second)
         return;
     m_aClasses.push_back(pClass);
 }
 
 const CRuntimeClass* CRuntimeRegistry::Find(std::string_view strName) const
 {
-    for (const CRuntimeClass* pClass : m_aClasses)
-    {
-        if (strName == pClass->m_lpszClassName)
-            return pClass;
-    }
-    return nullptr;
+    const auto it = m_ByName.find(strName);
+    return it != m_ByName.end() ? it->second : nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 class CArchive;
@@ -93,4 +94,7 @@ public:
 
 private:
     std::vector<const CRuntimeClass*> m_aClasses;
+    // Class names are static texts: the index holds views of them. Loads are made by class
+    // name while a model runs, so the look-up must not walk every class.
+    std::unordered_map<std::string_view, const CRuntimeClass*> m_ByName;
 };
