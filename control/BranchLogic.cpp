@@ -292,6 +292,7 @@ void CBranchLogic::Serialize(CArchive& ar)
         ar.ReadOwnedObjectList(m_listSecondRules);
     }
     ar.Field(m_bUseFirstRules);
+    WriteFirstInUseCopy();
     ar.Field(m_bUseSecondRules);
     ar.Field(m_nModeFlags);
     ar.Field(nVer, BRANCH_V3_RANGE, m_nRangeFrom, 0);

@@ -5,6 +5,7 @@
 #include "platform/Object.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 class CArchive;
@@ -38,9 +39,21 @@ public:
 
     // Whether the first-branch list is in use; a list not in use is never asked.
     bool IsFirstInUse() const { return m_bUseFirstRules != 0; }
-    // What a step about to ask IsFirstInUse fetches ahead.
-    const void* PrefetchAddress() const { return &m_bUseFirstRules; }
-    void SetFirstInUse(bool bUse) { m_bUseFirstRules = bUse ? 1 : 0; }
+    // What a step about to evaluate the first list fetches ahead.
+    const void* PrefetchAddress() const { return &m_listFirstRules; }
+    void SetFirstInUse(bool bUse)
+    {
+        m_bUseFirstRules = bUse ? 1 : 0;
+        WriteFirstInUseCopy();
+    }
+    // An owner that asks the first switch in every sub-step keeps a copy of it in its own lines,
+    // which these rules write from now on whenever the switch is set or read; the owner outlives
+    // its rules.
+    void KeepFirstInUseCopy(std::uint8_t* pCopy)
+    {
+        m_pFirstInUseCopy = pCopy;
+        WriteFirstInUseCopy();
+    }
 
     // Each makes the load the current one; an empty list gives false.
     bool EvaluateFirst(CGLElement* pLoad);
@@ -85,6 +98,11 @@ private:
     int GetStationIndex(const SRuleRow& row);
     void ConvertOldRows();
     void DeleteRules();
+    void WriteFirstInUseCopy()
+    {
+        if (m_pFirstInUseCopy != nullptr)
+            *m_pFirstInUseCopy = m_bUseFirstRules != 0 ? 1 : 0;
+    }
 
     std::vector<CDepalRule*> m_listFirstRules;  // owned
     std::vector<CDepalRule*> m_listSecondRules; // owned
@@ -94,6 +112,7 @@ private:
     CGLElement* m_pOwner = nullptr;
     CGLElement* m_pCurrentLoad = nullptr;
     int m_nRangeFrom = 0, m_nRangeTo = 0;
+    std::uint8_t* m_pFirstInUseCopy = nullptr;
 };
 
 void RegisterControlClasses(CRuntimeRegistry& reg);

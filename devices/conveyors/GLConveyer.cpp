@@ -152,6 +152,7 @@ void DeleteRows(std::vector<CStringArray*>& rows)
 
 CGLConveyer::CGLConveyer() : m_pBranchLogic(std::make_unique<CBranchLogic>())
 {
+    m_pBranchLogic->KeepFirstInUseCopy(&m_bFirstRulesInUse); // the step asks it of every head
     CGLConveyer::InitializeElement();
 }
 

@@ -351,8 +351,9 @@ public:
     static bool s_bTraceTexts;
 
     // ---- Data (units: m, m/s, s, degrees) ----
-    // What the transport step reads in every sub-step, and a hand-over of either end, fills the
-    // conveyor's first cache line (elements are aligned to one).
+    // What the transport step reads in every sub-step fills the conveyor's first cache line
+    // (elements are aligned to one), and the places it keeps follow at once: with up to three
+    // loads the step reads two lines of the conveyor besides the element's own.
     alignas(64) std::unique_ptr<CBranchLogic> m_pBranchLogic;
     std::uint32_t m_dwConveyerFlags = 0;
     std::uint32_t m_nControlWord = 0; // state word: signal-driven mode and PLC bits
@@ -365,9 +366,17 @@ public:
     int m_bBoxCountFlg = 0;
     int m_nStopTurnMode = 0;
     int m_bBeltType = 0;
+    // The count of kept places (see ReleaseLoadPlaces), and the branch rules' first switch as
+    // the rules keep it here (see CBranchLogic::KeepFirstInUseCopy).
+    std::uint8_t m_nKeptPlaces = 0;
+    std::uint8_t m_bFirstRulesInUse = 0;
+    // The kept places of the loads on the work list, in its order; seven of them leave what an
+    // arrival reads of the conveyor in the line after them.
+    static constexpr int KEPT_PLACES = 7;
+    SKeptPlace m_KeptPlaces[KEPT_PLACES] = {};
+    // What an arrival reads and counts down, with what a stop point or a cut length read.
     int m_nConveyerBoxCount = 0;
     int m_bInputRotation = 0;
-    // What an arrival counts down, with what a stop point or a cut length read.
     int m_nTMCallCounter = 1;
     int m_nTMCallCount = 1;
     float m_fStopPosition = 1.0f;
@@ -375,10 +384,6 @@ public:
     int m_nCutLengthMode = 0;
     int m_bStopHold = 0;
     int m_bCutWaiting = 0;
-    // The kept places of the loads on the work list, in its order (see ReleaseLoadPlaces).
-    static constexpr int KEPT_PLACES = 8;
-    int m_nKeptPlaces = 0;
-    SKeptPlace m_KeptPlaces[KEPT_PLACES] = {};
     std::vector<CStringArray*> m_BranchRuleRows; // owned rows of three texts
     CTimer m_PassTimer;
     int m_bLegs = 1;

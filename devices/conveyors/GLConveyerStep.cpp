@@ -95,24 +95,24 @@ int CGLConveyer::TransferStep(float fDt, int nFlag, CGLElement* /*pOrigin*/)
 
 // Stage 0: the lines the sub-step reads besides the first (the document fetched that one, with
 // the position and length, before): the holder's line, the conveyor's own and its kept places;
-// stage 1: the work list and the branch rules the head load asks; stage 2: the line of each load
-// the step reads and writes, or, where their places are kept, the lines of a head about to be
-// handed over.
+// stage 1: the work list, and the branch rules the head load asks where they are in use; stage 2:
+// the line of each load the step reads and writes, or, where their places are kept, the lines of a
+// head about to be handed over and what its arrival reads of the next element.
 void CGLConveyer::PrefetchStep(int nStage)
 {
     switch (nStage)
     {
     case 0:
         __builtin_prefetch(&m_WorkList);
-        __builtin_prefetch(&m_pBranchLogic);
-        __builtin_prefetch(&m_nKeptPlaces, 1);
+        __builtin_prefetch(&m_pBranchLogic, 1);
         __builtin_prefetch(&m_KeptPlaces[2], 1);
         break;
     case 1:
         if (!m_WorkList.empty())
         {
             __builtin_prefetch(m_WorkList.data());
-            __builtin_prefetch(m_pBranchLogic->PrefetchAddress());
+            if (m_bFirstRulesInUse)
+                __builtin_prefetch(m_pBranchLogic->PrefetchAddress());
         }
         break;
     default:
@@ -128,6 +128,9 @@ void CGLConveyer::PrefetchStep(int nStage)
             __builtin_prefetch(pHead, 1);
             __builtin_prefetch(&pHead->m_WorkList);
             __builtin_prefetch(&pHead->m_pParentDevice, 1);
+            __builtin_prefetch(&m_nConveyerBoxCount); // what a departure reads too
+            if (m_pNextDevice != nullptr)
+                m_pNextDevice->PrefetchArrival();
         }
         break;
     }
@@ -289,6 +292,7 @@ restart:
                     __builtin_prefetch(&pLoad->m_pParentDevice, 1);
                 }
                 __builtin_prefetch(&m_ConnectionList);
+                __builtin_prefetch(&m_nConveyerBoxCount);
                 pNext->PrefetchArrival();
             }
             float e = 0.0f, f = 0.0f;
@@ -403,7 +407,7 @@ float CGLConveyer::AskRoomAtNext(CGLElement* pLoad, CGLElement* pNext)
 
 bool CGLConveyer::PassesBranchRules(CGLElement* pLoad)
 {
-    if (!m_pBranchLogic->IsFirstInUse())
+    if (!m_bFirstRulesInUse) // the rules' switch, kept in this conveyor's step line
         return true;
     return m_pBranchLogic->EvaluateFirstNegatable(pLoad);
 }
@@ -888,7 +892,7 @@ bool CGLConveyer::TakeUpLoadPlaces()
     {
         for (std::size_t i = nSame; i < n; ++i)
             TakeUpPlaceAt(i);
-        m_nKeptPlaces = static_cast<int>(n);
+        m_nKeptPlaces = static_cast<std::uint8_t>(n);
         return true;
     }
     // Otherwise the entries are made again in the list's order, from the old ones where a load
@@ -902,7 +906,7 @@ bool CGLConveyer::TakeUpLoadPlaces()
             m_WorkList.end())
             m_KeptPlaces[j].pLoad->TakeBackPlace(m_KeptPlaces[j]);
     std::copy(std::begin(aKept), std::end(aKept), std::begin(m_KeptPlaces));
-    m_nKeptPlaces = static_cast<int>(n);
+    m_nKeptPlaces = static_cast<std::uint8_t>(n);
     for (std::size_t i = 0; i < n; ++i)
         if (m_KeptPlaces[i].pLoad == nullptr)
             TakeUpPlaceAt(i);

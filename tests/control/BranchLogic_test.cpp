@@ -4,6 +4,7 @@
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -258,6 +259,23 @@ TEST(CBranchLogic, OldRecordsReadInThePresentSense)
     newer << std::int32_t{5};
     CArchive inNewer(newer.GetBuffer());
     EXPECT_THROW(CBranchLogic().Serialize(inNewer), CArchiveException);
+}
+
+// An owner's copy of the first switch follows the switch when it is set and when it is read.
+TEST(CBranchLogic, AKeptCopyOfTheFirstSwitchFollowsIt)
+{
+    CBranchLogic rules;
+    std::uint8_t nCopy = 7;
+    rules.KeepFirstInUseCopy(&nCopy);
+    EXPECT_EQ(nCopy, 0);
+    rules.SetFirstInUse(true);
+    EXPECT_EQ(nCopy, 1);
+    CBranchLogic stored; // its first list not in use
+    CArchive out;
+    stored.Serialize(out);
+    CArchive in(out.GetBuffer());
+    rules.Serialize(in);
+    EXPECT_EQ(nCopy, 0);
 }
 
 TEST(CDepalRule, AVersionOneGroupGetsItsPatternColumn)
