@@ -84,20 +84,25 @@ void BM_AddRemove(benchmark::State& state)
 }
 BENCHMARK(BM_AddRemove)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// One load made (named by the document and added) and removed again in a model of N named
-// elements: the cost per load must not grow with N.
-void BM_CreateRemoveLoadInModel(benchmark::State& state)
+// A model of n elements named by the document, which can make loads of every class.
+void AddNamedElements(CQoremuDoc& doc, int n)
 {
     static const bool bRegistered = (RegisterAllClasses(), true);
     (void)bRegistered;
-    CQoremuDoc doc;
-    const auto nElements = static_cast<int>(state.range(0));
-    for (int i = 0; i < nElements; ++i)
+    for (int i = 0; i < n; ++i)
     {
         auto* p = new CBenchElement;
         p->m_nId = doc.NewElementName("STRAIGHT_CONVEYER_", p->m_strName);
         doc.AddElement(p, true);
     }
+}
+
+// One load made (named by the document and added) and removed again in a model of N named
+// elements: the cost per load must not grow with N.
+void BM_CreateRemoveLoadInModel(benchmark::State& state)
+{
+    CQoremuDoc doc;
+    AddNamedElements(doc, static_cast<int>(state.range(0)));
     for (auto _ : state)
     {
         CGLElement* pBox = doc.CreateBox();
@@ -112,16 +117,8 @@ BENCHMARK(BM_CreateRemoveLoadInModel)->Arg(1000)->Arg(10000)->Arg(100000);
 // the one just made, so what a load touches in the document's tables has left the caches.
 void BM_LoadChurnInModel(benchmark::State& state)
 {
-    static const bool bRegistered = (RegisterAllClasses(), true);
-    (void)bRegistered;
     CQoremuDoc doc;
-    const auto nElements = static_cast<int>(state.range(0));
-    for (int i = 0; i < nElements; ++i)
-    {
-        auto* p = new CBenchElement;
-        p->m_nId = doc.NewElementName("STRAIGHT_CONVEYER_", p->m_strName);
-        doc.AddElement(p, true);
-    }
+    AddNamedElements(doc, static_cast<int>(state.range(0)));
     std::deque<CGLElement*> alive;
     for (std::int64_t i = 0; i < state.range(1); ++i)
         alive.push_back(doc.CreateBox());
