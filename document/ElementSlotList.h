@@ -27,6 +27,7 @@ private:
         const CGLElement* p = nullptr;
         std::size_t nSlot = 0;
         std::uint64_t Hash() const { return reinterpret_cast<std::uintptr_t>(p); }
+        static constexpr bool KEYS_IN_RUNS = false;
     };
     SEntry* EntryOf(const CGLElement* p)
     {

@@ -3,6 +3,7 @@
 #include "elements/GLElement.h"
 
 #include <functional>
+#include <string_view>
 
 #include "platform/Safeguards.h"
 
@@ -48,14 +49,29 @@ void CNamedElementList::Reindex(CGLElement* p)
 
 std::uint64_t CNamedElementList::HashOfName(const std::string& strName)
 {
-    return std::hash<std::string>{}(strName);
+    // The trailing number (up to nine digits) is kept apart from the rest of the name: its two
+    // lowest bits are the hash's, the rest is mixed with the hash of the text before it.
+    std::size_t nText = strName.size();
+    std::uint64_t nNumber = 0;
+    std::uint64_t nScale = 1;
+    while (nText > 0 && strName.size() - nText < 9 && strName[nText - 1] >= '0' &&
+           strName[nText - 1] <= '9')
+    {
+        --nText;
+        nNumber += static_cast<std::uint64_t>(strName[nText] - '0') * nScale;
+        nScale *= 10;
+    }
+    const std::uint64_t nTextHash =
+        std::hash<std::string_view>{}(std::string_view(strName.data(), nText));
+    return ((nTextHash + (nNumber >> 2) * 0x9E3779B97F4A7C15ull) << 2) | (nNumber & 3);
 }
 
 template <class TFn> bool CNamedElementList::AnyUnderName(const std::string& strName, TFn fn) const
 {
     const std::uint64_t nHash = HashOfName(strName);
     return m_Names.Find(nHash, [&](const SNameEntry& e)
-                        { return e.nHash == nHash && e.strName == strName && fn(e.p); }) != nullptr;
+                        { return e.nHash == nHash && e.p->m_strName == strName && fn(e.p); }) !=
+           nullptr;
 }
 
 template <class TFn> bool CNamedElementList::AnyUnderId(int nId, TFn fn) const
@@ -106,7 +122,7 @@ CGLElement* CNamedElementList::FindById(int nId) const
 void CNamedElementList::AddKeys(CGLElement* p)
 {
     const std::uint64_t nHash = HashOfName(p->m_strName);
-    m_Names.Add(SNameEntry{nHash, p, p->m_strName});
+    m_Names.Add(SNameEntry{nHash, p});
     m_Ids.Add(SIdEntry{p->m_nId, p});
     m_KeysOf.Add(SKeysEntry{p, nHash, p->m_nId});
 }

@@ -12,8 +12,8 @@ class CGLElement;
 // name is checked, found or given in constant time whatever the size of the model. Names and
 // ids need not be unique (a damaged or merged model may repeat them): a key answers with every
 // element under it. An element is indexed under the name and id it had when it was listed or
-// last re-indexed: one whose name or id changes while it is listed is re-indexed by Reindex;
-// the document is told of every such change.
+// last re-indexed, and found by a name while it has that name: one whose name or id changes
+// while it is listed is re-indexed by Reindex; the document is told of every such change.
 class CNamedElementList : public CElementSlotList
 {
 public:
@@ -32,18 +32,21 @@ public:
     CGLElement* FindById(int nId) const;
 
 private:
+    // A name entry holds the hash of the name and the element, whose name is compared where
+    // the hash matches: the table keeps no copy of the name.
     struct SNameEntry
     {
         std::uint64_t nHash = 0; // of the name
         CGLElement* p = nullptr;
-        std::string strName;
         std::uint64_t Hash() const { return nHash; }
+        static constexpr bool KEYS_IN_RUNS = true; // see HashOfName
     };
     struct SIdEntry
     {
         int nId = 0;
         CGLElement* p = nullptr;
         std::uint64_t Hash() const { return static_cast<std::uint32_t>(nId); }
+        static constexpr bool KEYS_IN_RUNS = true; // ids are mostly given in turn
     };
     struct SKeysEntry // the keys an element is under
     {
@@ -51,7 +54,10 @@ private:
         std::uint64_t nNameHash = 0;
         int nId = 0;
         std::uint64_t Hash() const { return reinterpret_cast<std::uintptr_t>(p); }
+        static constexpr bool KEYS_IN_RUNS = false;
     };
+    // Names that differ only in their number ("BOX_00017", "BOX_00018") hash to neighbours in
+    // groups of four, so that the names the document gives in turn share lines of the table.
     static std::uint64_t HashOfName(const std::string& strName);
     void AddKeys(CGLElement* p);
     void DropKeys(const CGLElement* p);

@@ -8,9 +8,10 @@
 
 // A hash table of entries that each name an element: open addressing with linear probing in one
 // flat array, so an entry costs no allocation and most look-ups read one line. TEntry has a
-// member p (the element; null marks a free entry) and Hash(), its key as 64 bits (a pointer or a
-// number as it is: the table spreads it); several entries may share a key. An erase moves the later
-// entries of its run back instead of leaving a marker, so runs stay short under any amount of
+// member p (the element; null marks a free entry), Hash(), its key as 64 bits (a pointer or a
+// number as it is: the table spreads it), and KEYS_IN_RUNS, true where keys that differ only in
+// their two lowest bits should share a line; several entries may share a key. An erase moves the
+// later entries of its run back instead of leaving a marker, so runs stay short under any amount of
 // churn. The table never reads the elements.
 template <class TEntry> class COpenElementTable
 {
@@ -72,12 +73,22 @@ public:
     }
 
 private:
-    std::size_t Home(std::uint64_t nHash) const
+    static std::uint64_t Spread(std::uint64_t nKey)
     {
         // The multiply carries every bit of the key into the high half, which picks the home:
         // elements are aligned to 64 bytes, so a pointer's low bits carry nothing.
-        return static_cast<std::size_t>((nHash * 0x9E3779B97F4A7C15ull) >> 32) &
-               (m_aEntries.size() - 1);
+        return (nKey * 0x9E3779B97F4A7C15ull) >> 32;
+    }
+
+    std::size_t Home(std::uint64_t nHash) const
+    {
+        const std::size_t nMask = m_aEntries.size() - 1;
+        // Keys that come one after another (numbers given in turn) keep four neighbours at
+        // neighbouring homes: the entries of a run of new keys share their lines.
+        if constexpr (TEntry::KEYS_IN_RUNS)
+            return static_cast<std::size_t>((Spread(nHash >> 2) << 2) | (nHash & 3)) & nMask;
+        else
+            return static_cast<std::size_t>(Spread(nHash)) & nMask;
     }
 
     void Grow()

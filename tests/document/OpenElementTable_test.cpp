@@ -9,19 +9,20 @@
 
 namespace
 {
-struct SEntry
+template <bool IN_RUNS> struct SEntryOf
 {
     int nKey = 0;
     const int* p = nullptr; // the "element": only compared, never read
     // Few distinct hashes, so keys share runs and runs wrap around the end of the table.
     std::uint64_t Hash() const { return static_cast<std::uint64_t>(nKey % 7); }
+    static constexpr bool KEYS_IN_RUNS = IN_RUNS;
 };
-} // namespace
 
 // Random adds and erases of entries under few keys, many entries per key, against a reference:
 // after every operation each key answers with exactly its entries, and the count agrees.
-TEST(COpenElementTable, EveryKeyFindsExactlyItsEntriesThroughAddsAndErases)
+template <bool IN_RUNS> void CheckAddsAndErases()
 {
+    using SEntry = SEntryOf<IN_RUNS>;
     std::vector<int> elements(400);
     COpenElementTable<SEntry> table;
     std::map<int, std::multiset<const int*>> reference;
@@ -75,4 +76,12 @@ TEST(COpenElementTable, EveryKeyFindsExactlyItsEntriesThroughAddsAndErases)
             ASSERT_EQ(found, reference[k]) << "key " << k << " after operation " << nOp;
         }
     }
+}
+} // namespace
+
+TEST(COpenElementTable, EveryKeyFindsExactlyItsEntriesThroughAddsAndErases)
+{
+    // Homes spread key by key, and homes that keep neighbouring keys together.
+    CheckAddsAndErases<false>();
+    CheckAddsAndErases<true>();
 }

@@ -34,6 +34,7 @@ TEST(CQoremuDoc, NewElementNameSkipsUsedNamesAndIds)
         {"BOX_00042", 7, 43, "BOX_00043"}, // the name is taken
         {"OTHER", 42, 43, "BOX_00043"},    // the id is taken under another name
         {"OTHER", 7, 42, "BOX_00042"},     // both free
+        {"BOX_0042", 7, 42, "BOX_00042"},  // the same number written otherwise is another name
     };
     for (const auto& c : aCases)
     {
