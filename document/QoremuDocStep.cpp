@@ -162,16 +162,21 @@ void CQoremuDoc::SimulationStep(double /*dUnused*/)
 
 // A large model's sub-step waits on memory more than it computes: while element i steps, the
 // elements after it are fetched in stages, each stage reading only what the one before brought
-// in: the element itself sixteen ahead, its step fields twelve ahead, what they point at eight
-// ahead, what that holds four ahead (two ahead left too little time for a memory fetch).
+// in: twelve ahead the element's first two lines (its class, length, next element and work list,
+// which every kind's step reads), eight ahead its own step fields and what the first two point
+// at, four ahead what the step fields hold (two ahead left too little time for a memory fetch).
+// Each stage but the first is a call of the element's: two calls rather than three per element.
 void CQoremuDoc::PrefetchAhead(std::size_t i) const
 {
-    constexpr std::size_t STAGES = 3;
+    constexpr std::size_t STAGES = 2;
     constexpr std::size_t SPACING = 4; // elements stepped between two stages of one element
     const std::size_t nSlots = m_StepList.SlotCount();
     if (i + SPACING * (STAGES + 1) < nSlots)
         if (const CGLElement* p = m_StepList.Slot(i + SPACING * (STAGES + 1)))
+        {
             __builtin_prefetch(p);
+            __builtin_prefetch(reinterpret_cast<const char*>(p) + 64);
+        }
     for (std::size_t nStage = 0; nStage < STAGES; ++nStage)
         if (i + SPACING * (STAGES - nStage) < nSlots)
             if (CGLElement* p = m_StepList.Slot(i + SPACING * (STAGES - nStage)))

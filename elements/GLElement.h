@@ -1026,9 +1026,10 @@ public:
     CElementList& GetWorkList2() { return m_WorkList2; }
     CElementList& GetChildList() { return m_ChildList; }
 
-    // Asked by the document a few elements ahead of this one's sub-step: stage 0 asks the memory
-    // for the element's own step fields, stage 1 for what they point at, stage 2 for what that
-    // holds. Only prefetches, so the step's results never depend on it; most kinds need none.
+    // Asked by the document a few elements ahead of this one's sub-step, after it fetched the
+    // element's first two lines: stage 0 asks the memory for the element's own step fields and
+    // what the first two lines point at, stage 1 for what the step fields hold. Only prefetches,
+    // so the step's results never depend on it; most kinds need none.
     virtual void PrefetchStep(int /*nStage*/) {}
     // Asked by a holder about to hand a load over to this element: asks the memory for what an
     // arrival reads and writes of it (its floor and connections; kinds add their own).

@@ -93,29 +93,24 @@ int CGLConveyer::TransferStep(float fDt, int nFlag, CGLElement* /*pOrigin*/)
     return MoveLoads(m_WorkList, fDt, m_pNextDevice);
 }
 
-// Stage 0: the lines the sub-step reads besides the first (the document fetched that one, with
-// the position and length, before): the holder's line, the conveyor's own and its kept places;
-// stage 1: the work list, and the branch rules the head load asks where they are in use; stage 2:
-// the line of each load the step reads and writes, or, where their places are kept, the lines of a
-// head about to be handed over and what its arrival reads of the next element.
+// Stage 0: the lines the sub-step reads besides the first two (the document fetched those before):
+// the conveyor's own with its kept places, and the work list; stage 1: the branch rules the head
+// load asks where they are in use, and the line of each load the step reads and writes, or, where
+// their places are kept, the lines of a head about to be handed over and what its arrival reads of
+// the next element.
 void CGLConveyer::PrefetchStep(int nStage)
 {
     switch (nStage)
     {
     case 0:
-        __builtin_prefetch(&m_WorkList);
         __builtin_prefetch(&m_pBranchLogic, 1);
         __builtin_prefetch(&m_KeptPlaces[2], 1);
-        break;
-    case 1:
         if (!m_WorkList.empty())
-        {
             __builtin_prefetch(m_WorkList.data());
-            if (m_bFirstRulesInUse)
-                __builtin_prefetch(m_pBranchLogic->PrefetchAddress());
-        }
         break;
     default:
+        if (m_bFirstRulesInUse)
+            __builtin_prefetch(m_pBranchLogic->PrefetchAddress());
         if (static_cast<std::size_t>(m_nKeptPlaces) != m_WorkList.size())
         {
             for (CGLElement* pLoad : m_WorkList)
