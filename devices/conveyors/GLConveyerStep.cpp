@@ -32,6 +32,20 @@ CElementList& BorrowVisitedList(int nDepth)
 }
 int g_nVisitedDepth = 0;
 
+// The room an empty conveyor offers beyond its end: what the elements after it offer.
+[[gnu::noinline]] float RoomBeyondEmptyConveyor(CGLElement* pConveyor, CGLElement* pLoad)
+{
+    const float L = pConveyor->m_fLength;
+    const float o = pLoad ? pLoad->GetLength() / 2.0f - L : -L;
+    // The asking conveyor is in the visited list from the start, so a ring of empty conveyors
+    // counts it once, not twice; the limit in the walk allows for it.
+    CElementList& visited = BorrowVisitedList(g_nVisitedDepth++);
+    visited.push_back(pConveyor);
+    const float F = pConveyor->m_pNextDevice->GetFreeRoomAhead(pConveyor, pLoad, o, visited);
+    --g_nVisitedDepth;
+    return F;
+}
+
 // Nearly every load of a large model is a plain box, which keeps the element base's length and
 // move (the assertions hold it to that): for a box the step reads its length and moves it in
 // place instead of calling through the class table, which would also put every value the step
@@ -174,8 +188,8 @@ int CGLConveyer::MoveLoads(CElementList& list, float fDt, CGLElement* pNext)
                              (m_dwConveyerFlags & CONVEYER_FLAG_STOP_ON_RULES) == 0;
     const int nParity = m_pDocument != nullptr ? m_pDocument->GetStepParity() : 0;
     // Only the plain conveyor keeps places: the kinds refine the rules the step asks.
-    const bool bKeeps =
-        bPlainMoves && &list == &m_WorkList && &typeid(*this) == &typeid(CGLConveyer);
+    const bool bPlainConveyor = &typeid(*this) == &typeid(CGLConveyer);
+    const bool bKeeps = bPlainMoves && &list == &m_WorkList && bPlainConveyor;
     // The places this conveyor keeps, when it keeps one for each load on the list: a load is
     // read and moved there while its entry is the one at its index, and through the load
     // otherwise (an entry that moved under the walk stays right that way, and the entries are
@@ -291,7 +305,10 @@ restart:
                 pNext->PrefetchArrival();
             }
             float e = 0.0f, f = 0.0f;
-            GetRoomBeyondEnd(pLoad, pNext, e, f);
+            if (bPlainConveyor) // in place of the call through the class table
+                CGLConveyer::GetRoomBeyondEnd(pLoad, pNext, e, f);
+            else
+                GetRoomBeyondEnd(pLoad, pNext, e, f);
             // Not clamped: a head whose front edge has passed the end less the margin while the
             // next element offers no room moves back until it keeps the margin.
             fStep = (p + v + h + g < L + e) ? v : L + e - p - h - g;
@@ -394,7 +411,11 @@ float CGLConveyer::AskRoomAtNext(CGLElement* pLoad, CGLElement* pNext)
     }
     if (!PassesBranchRules(pLoad))
         return 0.0f;
-    const float fRoom = pNext->GetFreeRoom(this, pLoad);
+    // Mostly a plain conveyor, asked in place.
+    const float fRoom =
+        &typeid(*pNext) == &typeid(CGLConveyer)
+            ? static_cast<CGLConveyer*>(pNext)->CGLConveyer::GetFreeRoom(this, pLoad)
+            : pNext->GetFreeRoom(this, pLoad);
     if (fRoom == 0.0f)
         pLoad->SetBit(LOAD_FLAG_NO_ROOM, true);
     return fRoom;
@@ -808,19 +829,13 @@ float CGLConveyer::GetFreeLength()
     return F;
 }
 
+// Asked by the conveyor behind in every sub-step, mostly of a conveyor that carries loads: the
+// walk on through an empty one is kept out of line, so that the common answer needs no frame.
 [[gnu::flatten]] float CGLConveyer::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
 {
-    float F = GetFreeLength();
+    const float F = GetFreeLength();
     if (F > 0.0f && m_WorkList.empty() && m_pNextDevice)
-    {
-        const float o = pLoad ? HalfLength(pLoad) - m_fLength : -m_fLength;
-        // The asking conveyor is in the visited list from the start, so a ring of empty
-        // conveyors counts it once, not twice; the limit below allows for it.
-        CElementList& visited = BorrowVisitedList(g_nVisitedDepth++);
-        visited.push_back(this);
-        F += m_pNextDevice->GetFreeRoomAhead(this, pLoad, o, visited);
-        --g_nVisitedDepth;
-    }
+        return F + RoomBeyondEmptyConveyor(this, pLoad);
     return F;
 }
 
