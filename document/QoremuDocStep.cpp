@@ -46,6 +46,30 @@ std::string CQoremuDoc::GetCounterText() const
     return std::to_string(m_nSubStepTimeMs);
 }
 
+// A large model's sub-step waits on memory more than it computes: while element i steps, the
+// elements after it are fetched in stages, each stage reading only what the one before brought
+// in: twelve ahead the element's first two lines (its class, length, next element and work list,
+// which every kind's step reads), eight ahead its own step fields and what the first two point
+// at, four ahead what the step fields hold (two ahead left too little time for a memory fetch).
+// Each stage but the first is a call of the element's: two calls rather than three per element,
+// made in the step loop itself (a call of this per element cost about as much as its stages).
+[[gnu::always_inline]] inline void CQoremuDoc::PrefetchAhead(std::size_t i) const
+{
+    constexpr std::size_t STAGES = 2;
+    constexpr std::size_t SPACING = 4; // elements stepped between two stages of one element
+    const std::size_t nSlots = m_StepList.SlotCount();
+    if (i + SPACING * (STAGES + 1) < nSlots)
+        if (const CGLElement* p = m_StepList.Slot(i + SPACING * (STAGES + 1)))
+        {
+            __builtin_prefetch(p);
+            __builtin_prefetch(reinterpret_cast<const char*>(p) + 64);
+        }
+    for (std::size_t nStage = 0; nStage < STAGES; ++nStage)
+        if (i + SPACING * (STAGES - nStage) < nSlots)
+            if (CGLElement* p = m_StepList.Slot(i + SPACING * (STAGES - nStage)))
+                p->PrefetchStep(static_cast<int>(nStage));
+}
+
 void CQoremuDoc::SimulationStep(double /*dUnused*/)
 {
     if (m_bBatchRun && m_bRunFinished)
@@ -158,29 +182,6 @@ void CQoremuDoc::SimulationStep(double /*dUnused*/)
         m_nSubStepTimeMs = static_cast<int>(static_cast<double>(m_nStepTimeMs) / n + 0.9999);
         m_nStepCounter = 0;
     }
-}
-
-// A large model's sub-step waits on memory more than it computes: while element i steps, the
-// elements after it are fetched in stages, each stage reading only what the one before brought
-// in: twelve ahead the element's first two lines (its class, length, next element and work list,
-// which every kind's step reads), eight ahead its own step fields and what the first two point
-// at, four ahead what the step fields hold (two ahead left too little time for a memory fetch).
-// Each stage but the first is a call of the element's: two calls rather than three per element.
-void CQoremuDoc::PrefetchAhead(std::size_t i) const
-{
-    constexpr std::size_t STAGES = 2;
-    constexpr std::size_t SPACING = 4; // elements stepped between two stages of one element
-    const std::size_t nSlots = m_StepList.SlotCount();
-    if (i + SPACING * (STAGES + 1) < nSlots)
-        if (const CGLElement* p = m_StepList.Slot(i + SPACING * (STAGES + 1)))
-        {
-            __builtin_prefetch(p);
-            __builtin_prefetch(reinterpret_cast<const char*>(p) + 64);
-        }
-    for (std::size_t nStage = 0; nStage < STAGES; ++nStage)
-        if (i + SPACING * (STAGES - nStage) < nSlots)
-            if (CGLElement* p = m_StepList.Slot(i + SPACING * (STAGES - nStage)))
-                p->PrefetchStep(static_cast<int>(nStage));
 }
 
 void CQoremuDoc::UpdateStepObservers()
