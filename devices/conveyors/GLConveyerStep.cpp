@@ -32,20 +32,6 @@ CElementList& BorrowVisitedList(int nDepth)
 }
 int g_nVisitedDepth = 0;
 
-// The room an empty conveyor offers beyond its end: what the elements after it offer.
-[[gnu::noinline]] float RoomBeyondEmptyConveyor(CGLElement* pConveyor, CGLElement* pLoad)
-{
-    const float L = pConveyor->m_fLength;
-    const float o = pLoad ? pLoad->GetLength() / 2.0f - L : -L;
-    // The asking conveyor is in the visited list from the start, so a ring of empty conveyors
-    // counts it once, not twice; the limit in the walk allows for it.
-    CElementList& visited = BorrowVisitedList(g_nVisitedDepth++);
-    visited.push_back(pConveyor);
-    const float F = pConveyor->m_pNextDevice->GetFreeRoomAhead(pConveyor, pLoad, o, visited);
-    --g_nVisitedDepth;
-    return F;
-}
-
 // Nearly every load of a large model is a plain box, which keeps the element base's length and
 // move (the assertions hold it to that): for a box the step reads its length and moves it in
 // place instead of calling through the class table, which would also put every value the step
@@ -67,6 +53,20 @@ inline float LoadLength(CGLElement* p)
 inline float HalfLength(CGLElement* p)
 {
     return LoadLength(p) / 2.0f;
+}
+
+// The room an empty conveyor offers beyond its end: what the elements after it offer.
+[[gnu::noinline]] float RoomBeyondEmptyConveyor(CGLElement* pConveyor, CGLElement* pLoad)
+{
+    const float L = pConveyor->m_fLength;
+    const float o = pLoad ? HalfLength(pLoad) - L : -L;
+    // The asking conveyor is in the visited list from the start, so a ring of empty conveyors
+    // counts it once, not twice; the limit in the walk allows for it.
+    CElementList& visited = BorrowVisitedList(g_nVisitedDepth++);
+    visited.push_back(pConveyor);
+    const float F = pConveyor->m_pNextDevice->GetFreeRoomAhead(pConveyor, pLoad, o, visited);
+    --g_nVisitedDepth;
+    return F;
 }
 
 inline void MoveAlong(CGLElement* p, float fStep)
