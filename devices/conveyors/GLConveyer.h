@@ -268,8 +268,11 @@ private:
     bool CanKeepPlaceOf(CGLElement* pLoad) const;
     // Makes the entries stand for the work list, taking up the loads that came and handing
     // back those that went; answers whether it keeps them.
-    [[gnu::cold]] bool TakeUpLoadPlaces();
+    [[gnu::cold, gnu::noinline]] bool TakeUpLoadPlaces();
     void TakeUpPlaceAt(std::size_t i);
+    // The sub-step of a plain conveyor whose loads ride on and whose head stays; false, with
+    // nothing moved, leaves the sub-step to MoveLoads.
+    bool StepRidingLoads(float fDt);
 
 public:
     // Not virtual: on a plain conveyor MoveLoads moves its loads without it, so a kind with a

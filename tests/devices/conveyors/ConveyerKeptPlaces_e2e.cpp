@@ -65,10 +65,14 @@ TEST(CGLConveyerKeptPlaces, KeptBoxesMoveWaitAndLeaveExactlyAsOtherLoads)
     for (int nStep = 0; nStep < 900; ++nStep)
     {
         // The sink has no room at first, then now and then (a head that passed the margin moves
-        // back, its followers not), then room for all.
+        // back, its followers not), then room for all; the no-room mark is set alike.
         if (nStep >= 200 && nStep % 9 == 0)
             boxes.m_pSink->m_fRoom = loads.m_pSink->m_fRoom =
                 nStep < 400 && boxes.m_pSink->m_fRoom > 0.0f ? 0.0f : 100.0f;
+        // The middle conveyor is switched off for a while: it offers no room at all.
+        if (nStep == 100 || nStep == 160)
+            for (SLine* pLine : {&boxes, &loads})
+                pLine->m_Conveyors[1]->m_bPower = nStep == 100 ? 0 : 1;
         boxes.Step();
         loads.Step();
         ASSERT_EQ(boxes.m_Loads.size(), loads.m_Loads.size()) << "step " << nStep;
@@ -81,6 +85,8 @@ TEST(CGLConveyerKeptPlaces, KeptBoxesMoveWaitAndLeaveExactlyAsOtherLoads)
                 << pBox->GetName() << " step " << nStep;
             ASSERT_EQ(pBox->GetParentDevice() ? pBox->GetParentDevice()->GetName() : "",
                       pLoad->GetParentDevice() ? pLoad->GetParentDevice()->GetName() : "")
+                << pBox->GetName() << " step " << nStep;
+            ASSERT_EQ(pBox->m_Flags[0] & LOAD_FLAG_NO_ROOM, pLoad->m_Flags[0] & LOAD_FLAG_NO_ROOM)
                 << pBox->GetName() << " step " << nStep;
         }
     }
