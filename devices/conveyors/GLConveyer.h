@@ -254,7 +254,8 @@ public:
     // Moves the loads of a sub-step, asks the room ahead and hands the head over. Not virtual:
     // kinds refine the rules it asks (the follower step, the leave check, the room beyond the
     // end, the hand-over).
-    int MoveLoads(CElementList& list, float fDt, CGLElement* pNext);
+    // Out of line: the short path of StepLoads is made in place.
+    [[gnu::noinline]] int MoveLoads(CElementList& list, float fDt, CGLElement* pNext);
     SKeptPlace* FindKeptPlace(const CGLElement* pLoad) override;
     void ForgetKeptPlace(const CGLElement* pLoad) override;
     // A plain conveyor whose loads are all plain boxes, at most KEPT_PLACES of them, free to
@@ -270,9 +271,9 @@ private:
     // back those that went; answers whether it keeps them.
     [[gnu::cold, gnu::noinline]] bool TakeUpLoadPlaces();
     void TakeUpPlaceAt(std::size_t i);
-    // The sub-step of a plain conveyor whose loads ride on and whose head stays; false, with
-    // nothing moved, leaves the sub-step to MoveLoads.
-    bool StepRidingLoads(float fDt);
+    // The loads' sub-step: in place for a plain conveyor whose loads ride on and whose head
+    // stays, by MoveLoads otherwise.
+    int StepLoads(float fDt);
 
 public:
     // Not virtual: on a plain conveyor MoveLoads moves its loads without it, so a kind with a

@@ -109,56 +109,67 @@ inline void MoveKept(SKeptPlace& k, float fStep, int nParity)
 // (a question with no side effect but the no-room mark, which asking again leaves as it is). It
 // does what MoveLoads does there, in the same order and with the same arithmetic, without the
 // general walk's set-up; anything else is left to MoveLoads before anything has moved.
-[[gnu::flatten]] bool CGLConveyer::StepRidingLoads(float fDt)
+[[gnu::flatten]] int CGLConveyer::StepLoads(float fDt)
 {
-    const std::size_t n = m_WorkList.size();
-    if (n == 0 || m_bBeltType != 0 || m_bStopPoint != 0 || m_nStopTurnMode != 0 ||
-        m_bFullCountCheck != 0 || m_bFirstRulesInUse != 0 ||
-        (m_nControlWord & CONVEYER_STATE_SIGNAL_DRIVEN) != 0 ||
-        (m_dwConveyerFlags & (CONVEYER_FLAG_STOP_ON_RULES | CONVEYER_FLAG_PASS_TIMER)) != 0 ||
-        m_pDocument == nullptr || &typeid(*this) != &typeid(CGLConveyer))
-        return false;
-    // Loads came: the entries are taken up as MoveLoads takes them up first.
-    if (static_cast<std::size_t>(m_nKeptPlaces) != n && !TakeUpLoadPlaces())
-        return false;
-    SKeptPlace* pKept = m_KeptPlaces;
-    CGLElement* const* pList = m_WorkList.data();
-    for (std::size_t i = 0; i < n; ++i)
+    auto ridesOn = [this, fDt]() -> bool
     {
-        if (pKept[i].pLoad != pList[i])
+        const std::size_t n = m_WorkList.size();
+        // Read together: none of these rules is in use.
+        const int nRules =
+            m_bBeltType | m_bStopPoint | m_nStopTurnMode | m_bFullCountCheck | m_bFirstRulesInUse |
+            static_cast<int>(m_nControlWord & CONVEYER_STATE_SIGNAL_DRIVEN) |
+            static_cast<int>(m_dwConveyerFlags &
+                             (CONVEYER_FLAG_STOP_ON_RULES | CONVEYER_FLAG_PASS_TIMER));
+        if (n == 0 || nRules != 0 || m_pDocument == nullptr ||
+            &typeid(*this) != &typeid(CGLConveyer))
             return false;
-    }
-    CGLElement* pNext = m_pNextDevice;
-    if (pNext == nullptr || &typeid(*pNext) != &typeid(CGLConveyer) || pNext->m_WorkList.empty())
-        return false;
-    const float L = m_fLength;
-    const float g = m_fWorkMargin;
-    const float v = fDt * m_fSpeed;
-    const float p = pKept[0].fX;
-    const float h = pKept[0].fHalf;
-    const float e = static_cast<CGLConveyer*>(pNext)->GetFreeLength();
-    if (e == 0.0f)
-        pKept[0].pLoad->SetBit(LOAD_FLAG_NO_ROOM, true);
-    float fStep = (p + v + h + g < L + e) ? v : L + e - p - h - g;
-    if (!(L > h + fStep + p))
-    {
-        // At the end: a head that is not handed over moves there as well, unless the conveyor
-        // takes one load at a time or cuts.
-        if ((m_bBoxCountFlg && m_nBoxCountDef == 0) || m_fCutLength > 0.001f || !(L > fStep + p))
+        // Loads came: the entries are taken up as MoveLoads takes them up first.
+        if (static_cast<std::size_t>(m_nKeptPlaces) != n && !TakeUpLoadPlaces())
             return false;
-    }
-    const int nParity = m_pDocument->GetStepParity();
-    MoveKept(pKept[0], fStep, nParity);
-    m_fLastStep = fStep;
-    for (std::size_t i = 1; i < n; ++i)
-    {
-        SKeptPlace& k = pKept[i];
-        fStep = FollowerStep(k.fX, k.fHalf, pKept[i - 1].fX - pKept[i - 1].fHalf, v, g);
-        MoveKept(k, fStep, nParity);
-        if (i + 1 < n)
-            m_fLastStep = fStep;
-    }
-    return true;
+        SKeptPlace* pKept = m_KeptPlaces;
+        CGLElement* const* pList = m_WorkList.data();
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            if (pKept[i].pLoad != pList[i])
+                return false;
+        }
+        CGLElement* pNext = m_pNextDevice;
+        if (pNext == nullptr || &typeid(*pNext) != &typeid(CGLConveyer) ||
+            pNext->m_WorkList.empty())
+            return false;
+        const float L = m_fLength;
+        const float g = m_fWorkMargin;
+        const float v = fDt * m_fSpeed;
+        const float p = pKept[0].fX;
+        const float h = pKept[0].fHalf;
+        const float e = static_cast<CGLConveyer*>(pNext)->GetFreeLength();
+        if (e == 0.0f)
+            pKept[0].pLoad->SetBit(LOAD_FLAG_NO_ROOM, true);
+        float fStep = (p + v + h + g < L + e) ? v : L + e - p - h - g;
+        if (!(L > h + fStep + p))
+        {
+            // At the end: a head that is not handed over moves there as well, unless the conveyor
+            // takes one load at a time or cuts.
+            if ((m_bBoxCountFlg && m_nBoxCountDef == 0) || m_fCutLength > 0.001f ||
+                !(L > fStep + p))
+                return false;
+        }
+        const int nParity = m_pDocument->GetStepParity();
+        MoveKept(pKept[0], fStep, nParity);
+        m_fLastStep = fStep;
+        for (std::size_t i = 1; i < n; ++i)
+        {
+            SKeptPlace& k = pKept[i];
+            fStep = FollowerStep(k.fX, k.fHalf, pKept[i - 1].fX - pKept[i - 1].fHalf, v, g);
+            MoveKept(k, fStep, nParity);
+            if (i + 1 < n)
+                m_fLastStep = fStep;
+        }
+        return true;
+    };
+    if (ridesOn())
+        return 1;
+    return MoveLoads(m_WorkList, fDt, m_pNextDevice);
 }
 
 int CGLConveyer::TransferStep(float fDt, int nFlag, CGLElement* /*pOrigin*/)
@@ -172,9 +183,7 @@ int CGLConveyer::TransferStep(float fDt, int nFlag, CGLElement* /*pOrigin*/)
         AnimateDevice(fDt);
         UpdateStateFlags();
     }
-    if (StepRidingLoads(fDt))
-        return 1;
-    return MoveLoads(m_WorkList, fDt, m_pNextDevice);
+    return StepLoads(fDt);
 }
 
 // Stage 0: the lines the sub-step reads besides the first two (the document fetched those before):
