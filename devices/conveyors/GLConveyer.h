@@ -253,8 +253,7 @@ public:
     }
     // Moves the loads of a sub-step, asks the room ahead and hands the head over. Not virtual:
     // kinds refine the rules it asks (the follower step, the leave check, the room beyond the
-    // end, the hand-over).
-    // Out of line: the short path of StepLoads is made in place.
+    // end, the hand-over). Out of line: StepLoads makes its short path in place and calls this.
     [[gnu::noinline]] int MoveLoads(CElementList& list, float fDt, CGLElement* pNext);
     SKeptPlace* FindKeptPlace(const CGLElement* pLoad) override;
     void ForgetKeptPlace(const CGLElement* pLoad) override;
