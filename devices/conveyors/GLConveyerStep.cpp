@@ -90,6 +90,15 @@ inline float FollowerStep(float p, float h, float r, float v, float g)
     return fStep < 0.0f ? 0.0f : fStep;
 }
 
+// The rules that keep the loads from simply riding along, read together: none is in use where this
+// answers 0 (MoveLoads's plain moves, and the start of StepLoads's short path).
+inline int RulesAgainstPlainMoves(const CGLConveyer& c)
+{
+    return c.m_bBeltType | c.m_bStopPoint | c.m_nStopTurnMode |
+           static_cast<int>(c.m_nControlWord & CONVEYER_STATE_SIGNAL_DRIVEN) |
+           static_cast<int>(c.m_dwConveyerFlags & CONVEYER_FLAG_STOP_ON_RULES);
+}
+
 // A kept place moves as the load's own would, once in a sub-step: a kept load is a plain box free
 // to move along.
 inline void MoveKept(SKeptPlace& k, float fStep, int nParity)
@@ -114,12 +123,9 @@ inline void MoveKept(SKeptPlace& k, float fStep, int nParity)
     auto ridesOn = [this, fDt]() -> bool
     {
         const std::size_t n = m_WorkList.size();
-        // Read together: none of these rules is in use.
-        const int nRules =
-            m_bBeltType | m_bStopPoint | m_nStopTurnMode | m_bFullCountCheck | m_bFirstRulesInUse |
-            static_cast<int>(m_nControlWord & CONVEYER_STATE_SIGNAL_DRIVEN) |
-            static_cast<int>(m_dwConveyerFlags &
-                             (CONVEYER_FLAG_STOP_ON_RULES | CONVEYER_FLAG_PASS_TIMER));
+        // The plain moves' rules and those of the general walk's head: none in use.
+        const int nRules = RulesAgainstPlainMoves(*this) | m_bFullCountCheck | m_bFirstRulesInUse |
+                           static_cast<int>(m_dwConveyerFlags & CONVEYER_FLAG_PASS_TIMER);
         if (n == 0 || nRules != 0 || m_pDocument == nullptr ||
             &typeid(*this) != &typeid(CGLConveyer))
             return false;
@@ -261,10 +267,7 @@ int CGLConveyer::MoveLoads(CElementList& list, float fDt, CGLElement* pNext)
     // Loads mostly just ride: with no stop point, belt, signal drive or stop on the branch rules,
     // a head that stays on the conveyor and each load behind it are moved here directly, each
     // follower with its length asked once.
-    const bool bPlainMoves = m_pDocument != nullptr && !m_bBeltType && m_bStopPoint == 0 &&
-                             m_nStopTurnMode == 0 &&
-                             (m_nControlWord & CONVEYER_STATE_SIGNAL_DRIVEN) == 0 &&
-                             (m_dwConveyerFlags & CONVEYER_FLAG_STOP_ON_RULES) == 0;
+    const bool bPlainMoves = m_pDocument != nullptr && RulesAgainstPlainMoves(*this) == 0;
     const int nParity = m_pDocument != nullptr ? m_pDocument->GetStepParity() : 0;
     // Only the plain conveyor keeps places: the kinds refine the rules the step asks.
     const bool bPlainConveyor = &typeid(*this) == &typeid(CGLConveyer);
