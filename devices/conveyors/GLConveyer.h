@@ -270,6 +270,9 @@ private:
     // back those that went; answers whether it keeps them.
     [[gnu::cold, gnu::noinline]] bool TakeUpLoadPlaces();
     void TakeUpPlaceAt(std::size_t i);
+    // Drops the entry at index i: the entries after it move up and the freed last one is
+    // cleared, so that an entry matches a load only where it stands for it.
+    void ForgetPlaceAt(std::size_t i);
     // The loads' sub-step: in place for a plain conveyor whose loads ride on and whose head
     // stays, by MoveLoads otherwise.
     int StepLoads(float fDt);

@@ -308,10 +308,17 @@ int CGLConveyer::MoveLoads(CElementList& list, float fDt, CGLElement* pNext)
         else
             MoveLoadBy(fDt, pLoad, fStep, list, pTo);
     };
-    // The hand-over reads and writes the head itself: its place comes back to it first.
-    auto handOver = [&](CGLElement* pLoad, double dOvershoot)
+    // The hand-over reads and writes the head itself: its place comes back to it first, from the
+    // entry at the list's head where it stands there.
+    auto handOver = [&](CGLElement* pLoad, const SKeptPlace* pPlace, double dOvershoot)
     {
-        pLoad->ReleaseKeptPlace();
+        if (pPlace != nullptr && pPlace->pLoad == pLoad && pLoad->IsPlaceKept())
+        {
+            pLoad->TakeBackPlace(*pPlace);
+            ForgetPlaceAt(static_cast<std::size_t>(pPlace - m_KeptPlaces));
+        }
+        else
+            pLoad->ReleaseKeptPlace();
         return HandOverLoad(pLoad, dOvershoot, list, pNext);
     };
 
@@ -401,7 +408,7 @@ restart:
                         s += h;
                     if (L > s)
                         moveHead(pLoad, fStep, pNext);
-                    else if (handOver(pLoad, s - L))
+                    else if (handOver(pLoad, pPlace, s - L))
                         goto restart;
                 }
                 // with no next element the load stays where it is
@@ -449,7 +456,7 @@ restart:
                     s += h;
                 if (L > s)
                     moveHead(pLoad, fStep, pNext);
-                else if (handOver(pLoad, s - L))
+                else if (handOver(pLoad, pPlace, s - L))
                     goto restart;
             }
         }
@@ -1023,16 +1030,20 @@ SKeptPlace* CGLConveyer::FindKeptPlace(const CGLElement* pLoad)
     return nullptr;
 }
 
-// The entries after the forgotten one move up, and the freed last one is cleared, so that an
-// entry matches a load only where it stands for it.
 void CGLConveyer::ForgetKeptPlace(const CGLElement* pLoad)
 {
-    SKeptPlace* pPlace = FindKeptPlace(pLoad);
-    if (pPlace == nullptr)
-        return;
-    SKeptPlace* pEnd = m_KeptPlaces + m_nKeptPlaces;
-    std::copy(pPlace + 1, pEnd, pPlace);
-    pEnd[-1] = SKeptPlace{};
+    if (const SKeptPlace* pPlace = FindKeptPlace(pLoad))
+        ForgetPlaceAt(static_cast<std::size_t>(pPlace - m_KeptPlaces));
+}
+
+void CGLConveyer::ForgetPlaceAt(std::size_t i)
+{
+    // Moved one by one: two or three entries move on a hand-over, fewer than a call of the
+    // library's block move would cost.
+    const std::size_t n = m_nKeptPlaces;
+    for (; i + 1 < n; ++i)
+        m_KeptPlaces[i] = m_KeptPlaces[i + 1];
+    m_KeptPlaces[n - 1] = SKeptPlace{};
     --m_nKeptPlaces;
 }
 
