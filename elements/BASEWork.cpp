@@ -353,6 +353,8 @@ void CBASEWork::SetParentDevice(CGLElement* pParent)
 void CBASEWork::SetLocationHolder(int n, const CGLElement* pHolder)
 {
     m_apLocationHolder[n] = pHolder;
+    if (m_WorkList.empty() && m_WorkList2.empty()) // mostly: a load that carries none
+        return;
     for (CElementList* pList : {&m_WorkList, &m_WorkList2})
         for (CGLElement* p : *pList)
             if (p != nullptr && p != this && p->IsKindOf(RUNTIME_CLASS(CBASEWork)))

@@ -270,6 +270,10 @@ private:
     // back those that went; answers whether it keeps them.
     [[gnu::cold, gnu::noinline]] bool TakeUpLoadPlaces();
     void TakeUpPlaceAt(std::size_t i);
+    // A load that came at the tail of a conveyor whose entries stand for the loads before it is
+    // taken up at once, as the next sub-step would take it up: that sub-step then finds every
+    // place kept.
+    void TakeUpArrival();
     // Drops the entry at index i: the entries after it move up and the freed last one is
     // cleared, so that an entry matches a load only where it stands for it.
     void ForgetPlaceAt(std::size_t i);

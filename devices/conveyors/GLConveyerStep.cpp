@@ -763,6 +763,7 @@ void CGLConveyer::AddLoadToList(CGLElement* pLoad)
         m_bCutWaiting = 0;
     m_WorkList.push_back(pLoad);
     OnLoadArrived(pLoad);
+    TakeUpArrival();
 }
 
 int CGLConveyer::AddBoxAt(CGLElement* pLoad, const std::string& strKey)
@@ -1001,6 +1002,21 @@ bool CGLConveyer::TakeUpLoadPlaces()
         if (m_KeptPlaces[i].pLoad == nullptr)
             TakeUpPlaceAt(i);
     return true;
+}
+
+void CGLConveyer::TakeUpArrival()
+{
+    const std::size_t n = m_WorkList.size();
+    if (static_cast<std::size_t>(m_nKeptPlaces) + 1 != n || n > KEPT_PLACES ||
+        RulesAgainstPlainMoves(*this) != 0 || &typeid(*this) != &typeid(CGLConveyer))
+        return;
+    for (std::size_t i = 0; i + 1 < n; ++i)
+        if (m_KeptPlaces[i].pLoad != m_WorkList[i])
+            return;
+    if (!CanKeepPlaceOf(m_WorkList[n - 1]))
+        return;
+    TakeUpPlaceAt(n - 1);
+    m_nKeptPlaces = static_cast<std::uint8_t>(n);
 }
 
 void CGLConveyer::TakeUpPlaceAt(std::size_t i)
