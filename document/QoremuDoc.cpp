@@ -312,12 +312,22 @@ void CQoremuDoc::DrainRemovalQueue()
     // Elements queued while the queue drains are taken in the same walk.
     {
         CElementSlotList::CWalkGuard guard(m_RemovalQueue);
+        // The elements queued are mostly loads absorbed in this step, long untouched: their
+        // first line is fetched eight ahead, the rest four ahead (a call of their own).
+        constexpr std::size_t FIRST = 8, REST = 4;
         for (std::size_t i = 0; i < m_RemovalQueue.SlotCount(); ++i)
+        {
+            if (i + FIRST < m_RemovalQueue.SlotCount())
+                __builtin_prefetch(m_RemovalQueue.Slot(i + FIRST), 1);
+            if (i + REST < m_RemovalQueue.SlotCount())
+                if (const CGLElement* pAhead = m_RemovalQueue.Slot(i + REST))
+                    pAhead->PrefetchRemoval();
             if (CGLElement* p = m_RemovalQueue.Slot(i))
             {
                 m_RemovalQueue.Remove(p);
                 RemoveElement(p, 0);
             }
+        }
     }
     m_RemovalQueue.Clear();
 }

@@ -17,6 +17,13 @@ class CBASEWork : public CGLElement
 public:
     CBASEWork();
     ~CBASEWork() override;
+    // A load's removal reads its work fields (its locations and texts) as well.
+    void PrefetchRemoval() const override
+    {
+        CGLElement::PrefetchRemoval();
+        for (std::size_t n = sizeof(CGLElement); n < sizeof(CBASEWork); n += 64)
+            __builtin_prefetch(reinterpret_cast<const char*>(this) + n, 1);
+    }
 
     // ---- Element interface ----
     void Serialize(CArchive& ar) override;

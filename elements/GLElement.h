@@ -1038,6 +1038,13 @@ public:
         __builtin_prefetch(&m_nFloor);
         __builtin_prefetch(&m_ConnectionList);
     }
+    // Asked by the document a few elements before it removes this one: asks the memory for the
+    // lines the removal reads and writes (the element's own, of a load mostly long untouched).
+    virtual void PrefetchRemoval() const
+    {
+        for (std::size_t n = 64; n < sizeof(CGLElement); n += 64)
+            __builtin_prefetch(reinterpret_cast<const char*>(this) + n, 1);
+    }
 
     // Brings an angle into -180..180 degrees; an angle that is not finite is given back as it is.
     static float NormalizeRotation(float fDegrees);
