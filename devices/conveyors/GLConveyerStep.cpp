@@ -1007,8 +1007,11 @@ bool CGLConveyer::TakeUpLoadPlaces()
 void CGLConveyer::TakeUpArrival()
 {
     const std::size_t n = m_WorkList.size();
+    // Where the general walk keeps places: a plain conveyor in a document, no rule against
+    // plain moves.
     if (static_cast<std::size_t>(m_nKeptPlaces) + 1 != n || n > KEPT_PLACES ||
-        RulesAgainstPlainMoves(*this) != 0 || &typeid(*this) != &typeid(CGLConveyer))
+        m_pDocument == nullptr || RulesAgainstPlainMoves(*this) != 0 ||
+        &typeid(*this) != &typeid(CGLConveyer))
         return;
     for (std::size_t i = 0; i + 1 < n; ++i)
         if (m_KeptPlaces[i].pLoad != m_WorkList[i])
