@@ -6,6 +6,7 @@
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLStopperDevice.h"
 #include "devices/loads/Box.h"
+#include "devices/loads/PartSink.h"
 #include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/NamedConnections.h"
@@ -99,6 +100,13 @@ inline int RulesAgainstPlainMoves(const CGLConveyer& c)
            static_cast<int>(c.m_dwConveyerFlags & CONVEYER_FLAG_STOP_ON_RULES);
 }
 
+// The room a sink offers the conveyor before it, asked in place; out of the short path's line,
+// which mostly asks a conveyor.
+[[gnu::noinline]] float RoomAtSink(CGLElement* pSink, CGLElement* pLoad)
+{
+    return static_cast<CGLPartSink*>(pSink)->CGLPartSink::GetFreeRoom(nullptr, pLoad);
+}
+
 // A kept place moves as the load's own would, once in a sub-step: a kept load is a plain box free
 // to move along.
 inline void MoveKept(SKeptPlace& k, float fStep, int nParity)
@@ -114,10 +122,10 @@ inline void MoveKept(SKeptPlace& k, float fStep, int nParity)
 // ---- The sub-step ----
 
 // The sub-step of most conveyors of a large model: a plain conveyor whose loads all have kept
-// places, whose head stays on it and which asks its room of a plain conveyor that carries loads
-// (a question with no side effect but the no-room mark, which asking again leaves as it is). It
-// does what MoveLoads does there, in the same order and with the same arithmetic, without the
-// general walk's set-up; anything else is left to MoveLoads before anything has moved.
+// places, whose head stays on it and which asks its room of a plain conveyor that carries loads or
+// of a sink (questions with no side effect but the no-room mark, which asking again leaves as it
+// is). It does what MoveLoads does there, in the same order and with the same arithmetic, without
+// the general walk's set-up; anything else is left to MoveLoads before anything has moved.
 [[gnu::flatten]] int CGLConveyer::StepLoads(float fDt)
 {
     auto ridesOn = [this, fDt]() -> bool
@@ -139,16 +147,21 @@ inline void MoveKept(SKeptPlace& k, float fStep, int nParity)
             if (pKept[i].pLoad != pList[i])
                 return false;
         }
+        // The room ahead, asked as AskRoomAtNext asks it, where the question has no side effect.
         CGLElement* pNext = m_pNextDevice;
-        if (pNext == nullptr || &typeid(*pNext) != &typeid(CGLConveyer) ||
-            pNext->m_WorkList.empty())
+        if (pNext == nullptr)
+            return false;
+        const bool bToSink = &typeid(*pNext) == &typeid(CGLPartSink);
+        if (!bToSink && (&typeid(*pNext) != &typeid(CGLConveyer) || pNext->m_WorkList.empty()))
             return false;
         const float L = m_fLength;
         const float g = m_fWorkMargin;
         const float v = fDt * m_fSpeed;
         const float p = pKept[0].fX;
         const float h = pKept[0].fHalf;
-        const float e = static_cast<CGLConveyer*>(pNext)->GetFreeLength();
+        const float e = __builtin_expect(bToSink, 0)
+                            ? RoomAtSink(pNext, pKept[0].pLoad)
+                            : static_cast<CGLConveyer*>(pNext)->GetFreeLength();
         if (e == 0.0f)
             pKept[0].pLoad->SetBit(LOAD_FLAG_NO_ROOM, true);
         float fStep = (p + v + h + g < L + e) ? v : L + e - p - h - g;
