@@ -2,8 +2,10 @@
 // ride: the loads must move, wait, leave and be saved exactly as loads it does not keep.
 #include "ConveyerTestKit.h"
 #include "devices/loads/Box.h"
+#include "devices/loads/PartSink.h"
 #include "resources/generator/ModelBuilder.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -19,7 +21,9 @@ CGLBox* NewBox(const std::string& strName, float fLength)
 // Three conveyors into a sink; a load of the given kind offered at the first every 0.6 s.
 struct SLine
 {
-    explicit SLine(bool bBoxes) : m_bBoxes(bBoxes)
+    // With bFillingSink, the line ends at a sink that holds three loads and gives one back every
+    // 1.5 s: it refuses loads while full (its room is none), then takes one.
+    explicit SLine(bool bBoxes, bool bFillingSink = false) : m_bBoxes(bBoxes)
     {
         CGLElement* pPrevious = nullptr;
         for (int i = 0; i < 3; ++i)
@@ -30,8 +34,17 @@ struct SLine
             m_Conveyors.push_back(p);
             pPrevious = p;
         }
-        m_pSink = m_model.Add(new CTestSink("SINK", 0.0f)); // no room until opened
-        CConveyerModel::Link(pPrevious, m_pSink);
+        if (bFillingSink)
+        {
+            auto* pEnd = m_model.Add(new CGLPartSink);
+            pEnd->SetLimit(1);
+            pEnd->m_fHeight = 0.85f;
+            pEnd->SetInterval(1.5f);
+            m_pEnd = pEnd;
+        }
+        else
+            m_pEnd = m_pSink = m_model.Add(new CTestSink("SINK", 0.0f)); // no room until opened
+        CConveyerModel::Link(pPrevious, m_pEnd);
     }
     void Step()
     {
@@ -49,10 +62,26 @@ struct SLine
         }
         m_model.Step(1);
     }
+    // Each load on the conveyors in their order: name, exact place, no-room mark; the sink's pile.
+    std::string State() const
+    {
+        std::string s;
+        char sz[32];
+        for (CGLConveyer* pConv : m_Conveyors)
+            for (CGLElement* p : pConv->m_WorkList)
+            {
+                std::snprintf(sz, sizeof sz, " %a", static_cast<double>(p->GetLocalX()));
+                s += p->GetName() + sz + (p->HasBit(LOAD_FLAG_NO_ROOM) ? " waits, " : ", ");
+            }
+        if (auto* pEnd = dynamic_cast<CGLPartSink*>(m_pEnd))
+            s += "pile " + std::to_string(pEnd->GetPileHeight());
+        return s;
+    }
     bool m_bBoxes;
     CConveyerModel m_model{0.05};
     std::vector<CGLConveyer*> m_Conveyors;
     CTestSink* m_pSink = nullptr;
+    CGLElement* m_pEnd = nullptr;
     std::vector<CGLElement*> m_Loads;
     int m_nStep = 0;
 };
@@ -95,6 +124,21 @@ TEST(CGLConveyerKeptPlaces, KeptBoxesMoveWaitAndLeaveExactlyAsOtherLoads)
     EXPECT_EQ(boxes.m_pSink->m_Arrived.size(), boxes.m_Loads.size()); // all ran off
     for (CGLElement* p : boxes.m_pSink->m_Arrived)
         EXPECT_FALSE(p->IsPlaceKept()) << p->GetName();
+}
+
+// Before a sink that is full now and then, kept boxes wait and leave as loads that are not kept.
+TEST(CGLConveyerKeptPlaces, KeptBoxesWaitAtAFullSinkExactlyAsOtherLoads)
+{
+    SLine boxes(true, true), loads(false, true);
+    bool bWaited = false;
+    for (int nStep = 0; nStep < 1200; ++nStep)
+    {
+        boxes.Step();
+        loads.Step();
+        ASSERT_EQ(boxes.State(), loads.State()) << "step " << nStep;
+        bWaited = bWaited || boxes.State().find(" waits") != std::string::npos;
+    }
+    EXPECT_TRUE(bWaited);
 }
 
 // Two boxes riding a conveyor of 4 m at 0.04 m per sub-step, B put on 20 sub-steps after A.
