@@ -26,12 +26,21 @@ double CSystemClock::GetLocalTime() const
 {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
-    tm local{};
-    const time_t t = ts.tv_sec;
-    localtime_r(&t, &local);
-    // The local offset includes daylight saving as the C library knows it.
+    // The local offset includes daylight saving as the C library knows it. It changes only on a
+    // whole second, and a fast run reads the clock thousands of times a second: it is worked out
+    // once a second (per thread: any thread may read the clock).
+    thread_local time_t s_tOffsetSecond = -1;
+    thread_local long s_nOffset = 0;
+    if (ts.tv_sec != s_tOffsetSecond)
+    {
+        tm local{};
+        const time_t t = ts.tv_sec;
+        localtime_r(&t, &local);
+        s_nOffset = local.tm_gmtoff;
+        s_tOffsetSecond = t;
+    }
     const double dLocalSeconds =
-        static_cast<double>(ts.tv_sec + local.tm_gmtoff) + static_cast<double>(ts.tv_nsec) * 1e-9;
+        static_cast<double>(ts.tv_sec + s_nOffset) + static_cast<double>(ts.tv_nsec) * 1e-9;
     return kUnixEpochDays + dLocalSeconds / 86400.0;
 }
 

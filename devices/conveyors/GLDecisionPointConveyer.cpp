@@ -609,10 +609,15 @@ int CGLDecisionPointConveyer::TransferStep(float fDt, int nFlag, CGLElement* pOr
 {
     if (!CGLElement::TransferStep(fDt, nFlag, pOrigin))
         return 0;
-    // The geometry keeps to an angle whose sine is not 0; the stored value stays.
-    const double a = std::clamp(m_fKakudo, 1.0f, 179.0f) * kPi / 180.0;
-    m_dSin = std::sin(a);
-    m_dCos = std::cos(a);
+    // The geometry keeps to an angle whose sine is not 0; the stored value stays. Worked out again
+    // only when the angle changed (a value or command may set it during the run).
+    if (!(m_fKakudo == m_fSinCosAngle))
+    {
+        const double a = std::clamp(m_fKakudo, 1.0f, 179.0f) * kPi / 180.0;
+        m_dSin = std::sin(a);
+        m_dCos = std::cos(a);
+        m_fSinCosAngle = m_fKakudo;
+    }
     if (IsPusherForm())
     {
         UpdatePusher();

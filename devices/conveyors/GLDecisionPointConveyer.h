@@ -3,6 +3,7 @@
 #include "elements/GLElement.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -297,7 +298,8 @@ protected:
     void ExchangeProfileKeys(const std::string& strSection, const std::string& strFile,
                              bool bWrite);
 
-    double m_dSin = 1.0, m_dCos = 0.0; // of the branch angle, set each step
+    double m_dSin = 1.0, m_dCos = 0.0; // of the branch angle, set by the step
+    float m_fSinCosAngle = std::numeric_limits<float>::quiet_NaN(); // the angle they are of
 };
 
 // The decision point's left, T and cross forms: the base with its side fixed at construction
