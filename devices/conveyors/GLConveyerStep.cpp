@@ -4,7 +4,10 @@
 #include "control/BranchLogic.h"
 #include "devices/conveyors/ConveyerLoadInterfaces.h"
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/conveyors/GLDecisionPointConveyer.h"
+#include "devices/conveyors/GLMergeConveyer.h"
 #include "devices/conveyors/GLStopperDevice.h"
+#include "devices/conveyors/GLTurnCurveConveyer.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/PartSink.h"
 #include "elements/CachedCast.h"
@@ -100,11 +103,48 @@ inline int RulesAgainstPlainMoves(const CGLConveyer& c)
            static_cast<int>(c.m_dwConveyerFlags & CONVEYER_FLAG_STOP_ON_RULES);
 }
 
-// The room a sink offers the conveyor before it, asked in place; out of the short path's line,
-// which mostly asks a conveyor.
-[[gnu::noinline]] float RoomAtSink(CGLElement* pSink, CGLElement* pLoad)
+// The decision point's forms differ from it only in their side, and the curve from the conveyor
+// in its shape: they answer the room query of the class they come from (the assertions hold them
+// to that).
+template <class T> using RoomQueryOf = float (T::*)(CGLElement*, CGLElement*);
+static_assert(
+    std::is_same_v<decltype(&CGLTurnCurveConveyer::GetFreeRoom), RoomQueryOf<CGLConveyer>>);
+static_assert(std::is_same_v<decltype(&CGLLeftDecisionPointConveyer::GetFreeRoom),
+                             RoomQueryOf<CGLDecisionPointConveyer>>);
+static_assert(std::is_same_v<decltype(&CGLTDecisionPointConveyer::GetFreeRoom),
+                             RoomQueryOf<CGLDecisionPointConveyer>>);
+static_assert(std::is_same_v<decltype(&CGLDecisionPointConveyer3::GetFreeRoom),
+                             RoomQueryOf<CGLDecisionPointConveyer>>);
+inline bool IsDecisionPoint(const std::type_info* pType)
 {
-    return static_cast<CGLPartSink*>(pSink)->CGLPartSink::GetFreeRoom(nullptr, pLoad);
+    return pType == &typeid(CGLDecisionPointConveyer) ||
+           pType == &typeid(CGLLeftDecisionPointConveyer) ||
+           pType == &typeid(CGLTDecisionPointConveyer) ||
+           pType == &typeid(CGLDecisionPointConveyer3);
+}
+
+// The room an element other than a plain conveyor offers the conveyor before it, asked in place
+// where the question has no side effect: a sink, a curve that carries loads, a merge that grants
+// no requests and a decision point that previews no branch for a queue before it. False where it
+// is asked otherwise. Out of the short path's line, which mostly asks a plain conveyor.
+[[gnu::noinline]] bool AskRoomInPlace(CGLElement* pNext, CGLElement* pFrom, CGLElement* pLoad,
+                                      float& e)
+{
+    const std::type_info* pType = &typeid(*pNext);
+    if (pType == &typeid(CGLPartSink))
+        e = static_cast<CGLPartSink*>(pNext)->CGLPartSink::GetFreeRoom(pFrom, pLoad);
+    else if (pType == &typeid(CGLTurnCurveConveyer) && !pNext->m_WorkList.empty())
+        e = static_cast<CGLConveyer*>(pNext)->GetFreeLength(); // the conveyor's own query
+    else if (pType == &typeid(CGLMergeConveyer) &&
+             !static_cast<CGLMergeConveyer*>(pNext)->m_bControlMode)
+        e = static_cast<CGLMergeConveyer*>(pNext)->CGLMergeConveyer::GetRoomForLoad(pFrom, pLoad);
+    else if (IsDecisionPoint(pType) &&
+             static_cast<CGLDecisionPointConveyer*>(pNext)->m_nMaxQueueBeforeBranch <= 0)
+        e = static_cast<CGLDecisionPointConveyer*>(pNext)->CGLDecisionPointConveyer::GetFreeRoom(
+            pFrom, pLoad);
+    else
+        return false;
+    return true;
 }
 
 // A kept place moves as the load's own would, once in a sub-step: a kept load is a plain box free
@@ -123,9 +163,10 @@ inline void MoveKept(SKeptPlace& k, float fStep, int nParity)
 
 // The sub-step of most conveyors of a large model: a plain conveyor whose loads all have kept
 // places, whose head stays on it and which asks its room of a plain conveyor that carries loads or
-// of a sink (questions with no side effect but the no-room mark, which asking again leaves as it
-// is). It does what MoveLoads does there, in the same order and with the same arithmetic, without
-// the general walk's set-up; anything else is left to MoveLoads before anything has moved.
+// of an element that AskRoomInPlace answers (questions with no side effect but the no-room mark,
+// which asking again leaves as it is). It does what MoveLoads does there, in the same order and
+// with the same arithmetic, without the general walk's set-up; anything else is left to MoveLoads
+// before anything has moved.
 [[gnu::flatten]] int CGLConveyer::StepLoads(float fDt)
 {
     auto ridesOn = [this, fDt]() -> bool
@@ -151,17 +192,20 @@ inline void MoveKept(SKeptPlace& k, float fStep, int nParity)
         CGLElement* pNext = m_pNextDevice;
         if (pNext == nullptr)
             return false;
-        const bool bToSink = &typeid(*pNext) == &typeid(CGLPartSink);
-        if (!bToSink && (&typeid(*pNext) != &typeid(CGLConveyer) || pNext->m_WorkList.empty()))
+        float e;
+        if (__builtin_expect(&typeid(*pNext) == &typeid(CGLConveyer), 1))
+        {
+            if (pNext->m_WorkList.empty())
+                return false;
+            e = static_cast<CGLConveyer*>(pNext)->GetFreeLength();
+        }
+        else if (!AskRoomInPlace(pNext, this, pKept[0].pLoad, e))
             return false;
         const float L = m_fLength;
         const float g = m_fWorkMargin;
         const float v = fDt * m_fSpeed;
         const float p = pKept[0].fX;
         const float h = pKept[0].fHalf;
-        const float e = __builtin_expect(bToSink, 0)
-                            ? RoomAtSink(pNext, pKept[0].pLoad)
-                            : static_cast<CGLConveyer*>(pNext)->GetFreeLength();
         if (e == 0.0f)
             pKept[0].pLoad->SetBit(LOAD_FLAG_NO_ROOM, true);
         float fStep = (p + v + h + g < L + e) ? v : L + e - p - h - g;

@@ -1,6 +1,9 @@
 // A plain conveyor keeps the places of the plain boxes it carries in its own lines while they
 // ride: the loads must move, wait, leave and be saved exactly as loads it does not keep.
 #include "ConveyerTestKit.h"
+#include "devices/conveyors/GLDecisionPointConveyer.h"
+#include "devices/conveyors/GLMergeConveyer.h"
+#include "devices/conveyors/GLTurnCurveConveyer.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/PartSink.h"
 #include "resources/generator/ModelBuilder.h"
@@ -18,12 +21,20 @@ CGLBox* NewBox(const std::string& strName, float fLength)
                       0.5f, 0.5f, nullptr);
 }
 
-// Three conveyors into a sink; a load of the given kind offered at the first every 0.6 s.
+// What the line of three conveyors runs into.
+enum class EEnd
+{
+    Sink,          // a test sink whose room the test sets
+    FillingSink,   // a sink that holds three loads and gives one back every 1.5 s
+    Merge,         // a merge's main inlet, then a filling sink
+    DecisionPoint, // a decision point (left form) that sends all straight on, then a filling sink
+    Curve,         // a curve, then a filling sink
+};
+
+// Three conveyors into the end; a load of the given kind offered at the first every 0.6 s.
 struct SLine
 {
-    // With bFillingSink, the line ends at a sink that holds three loads and gives one back every
-    // 1.5 s: it refuses loads while full (its room is none), then takes one.
-    explicit SLine(bool bBoxes, bool bFillingSink = false) : m_bBoxes(bBoxes)
+    explicit SLine(bool bBoxes, EEnd eEnd = EEnd::Sink) : m_bBoxes(bBoxes)
     {
         CGLElement* pPrevious = nullptr;
         for (int i = 0; i < 3; ++i)
@@ -34,7 +45,23 @@ struct SLine
             m_Conveyors.push_back(p);
             pPrevious = p;
         }
-        if (bFillingSink)
+        CElementDocServices* pDoc = &m_model.m_doc;
+        if (eEnd == EEnd::Merge)
+            m_pMiddle = m_model.Add(new CGLMergeConveyer(0.0f, 0.0f, 0.0f, "M", 0, 1, pDoc));
+        else if (eEnd == EEnd::DecisionPoint)
+        {
+            m_pMiddle = m_model.Add(new CGLLeftDecisionPointConveyer);
+            m_pMiddle->SetDocument(pDoc);
+        }
+        else if (eEnd == EEnd::Curve)
+            m_pMiddle = m_model.Add(new CGLTurnCurveConveyer(0.0f, 0.0f, 0.0f, "K", 0, pDoc, 1));
+        if (m_pMiddle)
+        {
+            m_pMiddle->m_fSpeed = 0.15f; // slower than the loads come: the line backs up
+            CConveyerModel::Link(pPrevious, m_pMiddle);
+            pPrevious = m_pMiddle;
+        }
+        if (eEnd != EEnd::Sink)
         {
             auto* pEnd = m_model.Add(new CGLPartSink);
             pEnd->SetLimit(1);
@@ -62,13 +89,17 @@ struct SLine
         }
         m_model.Step(1);
     }
-    // Each load on the conveyors in their order: name, exact place, no-room mark; the sink's pile.
+    // Each load on the conveyors and the element before the sink, in their order: name, exact
+    // place, no-room mark; the sink's pile.
     std::string State() const
     {
         std::string s;
         char sz[32];
-        for (CGLConveyer* pConv : m_Conveyors)
-            for (CGLElement* p : pConv->m_WorkList)
+        std::vector<CGLElement*> holders(m_Conveyors.begin(), m_Conveyors.end());
+        if (m_pMiddle)
+            holders.push_back(m_pMiddle);
+        for (CGLElement* pHolder : holders)
+            for (CGLElement* p : pHolder->m_WorkList)
             {
                 std::snprintf(sz, sizeof sz, " %a", static_cast<double>(p->GetLocalX()));
                 s += p->GetName() + sz + (p->HasBit(LOAD_FLAG_NO_ROOM) ? " waits, " : ", ");
@@ -81,6 +112,7 @@ struct SLine
     CConveyerModel m_model{0.05};
     std::vector<CGLConveyer*> m_Conveyors;
     CTestSink* m_pSink = nullptr;
+    CGLElement* m_pMiddle = nullptr;
     CGLElement* m_pEnd = nullptr;
     std::vector<CGLElement*> m_Loads;
     int m_nStep = 0;
@@ -126,19 +158,30 @@ TEST(CGLConveyerKeptPlaces, KeptBoxesMoveWaitAndLeaveExactlyAsOtherLoads)
         EXPECT_FALSE(p->IsPlaceKept()) << p->GetName();
 }
 
-// Before a sink that is full now and then, kept boxes wait and leave as loads that are not kept.
-TEST(CGLConveyerKeptPlaces, KeptBoxesWaitAtAFullSinkExactlyAsOtherLoads)
+// Before a sink that is full now and then, straight or through a merge, a decision point or a
+// curve, kept boxes wait and leave as loads that are not kept.
+TEST(CGLConveyerKeptPlaces, KeptBoxesWaitBeforeAFillingEndExactlyAsOtherLoads)
 {
-    SLine boxes(true, true), loads(false, true);
-    bool bWaited = false;
-    for (int nStep = 0; nStep < 1200; ++nStep)
+    for (EEnd eEnd : {EEnd::FillingSink, EEnd::Merge, EEnd::DecisionPoint, EEnd::Curve})
     {
-        boxes.Step();
-        loads.Step();
-        ASSERT_EQ(boxes.State(), loads.State()) << "step " << nStep;
-        bWaited = bWaited || boxes.State().find(" waits") != std::string::npos;
+        SCOPED_TRACE(static_cast<int>(eEnd));
+        SLine boxes(true, eEnd), loads(false, eEnd);
+        // The last conveyor's head was held back by the room ahead: it moved less than half its
+        // full step (0.4 m/s for 0.05 s).
+        bool bWaited = false;
+        for (int nStep = 0; nStep < 1200; ++nStep)
+        {
+            const CElementList& last = boxes.m_Conveyors[2]->m_WorkList;
+            const CGLElement* pHead = last.empty() ? nullptr : last[0];
+            const float fHead = pHead ? pHead->GetLocalX() : 0.0f;
+            boxes.Step();
+            loads.Step();
+            ASSERT_EQ(boxes.State(), loads.State()) << "step " << nStep;
+            bWaited = bWaited || (pHead != nullptr && !last.empty() && last[0] == pHead &&
+                                  pHead->GetLocalX() - fHead < 0.01f);
+        }
+        EXPECT_TRUE(bWaited) << boxes.State();
     }
-    EXPECT_TRUE(bWaited);
 }
 
 // Two boxes riding a conveyor of 4 m at 0.04 m per sub-step, B put on 20 sub-steps after A.
