@@ -2,23 +2,47 @@
 
 #include <typeinfo>
 
+// The classes a CachedCast has seen last, the latest first, with its answer for each.
+struct SCastsSeen
+{
+    static constexpr int SEEN = 8;
+    const std::type_info* apClass[SEEN] = {};
+    bool abIs[SEEN] = {};
+    // The answer for a class other than the latest: from the others kept, or from answer() for a
+    // class not kept, which then forgets the one seen longest ago. The class becomes the latest.
+    template <class TAnswer>
+    [[gnu::noinline]] bool Answer(const std::type_info* pClass, TAnswer answer)
+    {
+        int k = 1;
+        while (k < SEEN - 1 && apClass[k] != pClass)
+            ++k;
+        const bool bIs = apClass[k] == pClass ? abIs[k] : answer();
+        for (; k > 0; --k)
+        {
+            apClass[k] = apClass[k - 1];
+            abIs[k] = abIs[k - 1];
+        }
+        apClass[0] = pClass;
+        abIs[0] = bIs;
+        return bIs;
+    }
+};
+
 // dynamic_cast for paths that run for every load (a hand-over, a load made or removed): the
-// answer is kept for the class seen last, per thread and per pair of types, so the class tree is
-// walked, comparing class names as text, only when an object of another class comes by. The
-// answer yes still casts: a down-cast statically, a cross-cast to a side interface dynamically.
+// answers are kept for the last few classes seen, per thread and per pair of types, so the class
+// tree is walked, comparing class names as text, only when an object of another class comes by
+// (a conveyor hands over to a handful of kinds in turn). The answer yes still casts: a down-cast
+// statically, a cross-cast to a side interface dynamically.
 template <class T, class B> T* CachedCast(B* p)
 {
-    thread_local const std::type_info* s_pClass = nullptr;
-    thread_local bool s_bIs = false;
+    thread_local SCastsSeen s_seen;
     if (p == nullptr)
         return nullptr;
-    const std::type_info& type = typeid(*p);
-    if (&type != s_pClass)
-    {
-        s_pClass = &type;
-        s_bIs = dynamic_cast<T*>(p) != nullptr;
-    }
-    if (!s_bIs)
+    const std::type_info* pClass = &typeid(*p);
+    const bool bIs = s_seen.apClass[0] == pClass
+                         ? s_seen.abIs[0]
+                         : s_seen.Answer(pClass, [p] { return dynamic_cast<T*>(p) != nullptr; });
+    if (!bIs)
         return nullptr;
     if constexpr (requires { static_cast<T*>(p); })
         return static_cast<T*>(p);
