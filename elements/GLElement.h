@@ -1107,9 +1107,9 @@ public:
         m_fPositionY = y;
     }
 
-    // A holder that steps its loads from entries in its own lines (the plain conveyor) keeps
-    // each load's place, half length and step mark there while the load rides on it; the load
-    // says so in m_bPlaceKept, and its holder is its parent. Every other holder keeps none.
+    // A holder that steps its loads from entries in its own lines (the plain conveyor, a curve)
+    // keeps each load's place, half length and step mark there while the load rides on it; the
+    // load says so in m_bPlaceKept, and its holder is its parent. Every other holder keeps none.
     virtual SKeptPlace* FindKeptPlace(const CGLElement* pLoad);
     virtual void ForgetKeptPlace(const CGLElement* pLoad);
     bool IsPlaceKept() const { return m_bPlaceKept; }

@@ -257,9 +257,9 @@ public:
     [[gnu::noinline]] int MoveLoads(CElementList& list, float fDt, CGLElement* pNext);
     SKeptPlace* FindKeptPlace(const CGLElement* pLoad) override;
     void ForgetKeptPlace(const CGLElement* pLoad) override;
-    // A plain conveyor whose loads are all plain boxes, at most KEPT_PLACES of them, free to
-    // move along, keeps their places in its own lines: its step then touches no load until one
-    // leaves. The other kinds keep none.
+    // A plain conveyor (or curve) whose loads are all plain boxes, at most KEPT_PLACES of them,
+    // free to move along, keeps their places in its own lines: its step then touches no load
+    // until one leaves. The other kinds keep none.
     void ReleaseLoadPlaces();
     // The rear edge of the load at index i of the work list.
     float RearOfLoadAt(std::size_t i);
@@ -277,8 +277,8 @@ private:
     // Drops the entry at index i: the entries after it move up and the freed last one is
     // cleared, so that an entry matches a load only where it stands for it.
     void ForgetPlaceAt(std::size_t i);
-    // The loads' sub-step: in place for a plain conveyor whose loads ride on and whose head
-    // stays, by MoveLoads otherwise.
+    // The loads' sub-step: in place for a plain conveyor (or curve) whose loads ride on and
+    // whose head stays, by MoveLoads otherwise.
     int StepLoads(float fDt);
 
 public:

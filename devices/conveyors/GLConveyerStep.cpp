@@ -103,12 +103,49 @@ inline int RulesAgainstPlainMoves(const CGLConveyer& c)
            static_cast<int>(c.m_dwConveyerFlags & CONVEYER_FLAG_STOP_ON_RULES);
 }
 
-// The decision point's forms differ from it only in their side, and the curve from the conveyor
-// in its shape: they answer the room query of the class they come from (the assertions hold them
-// to that).
+// The class a member pointer's member is declared in.
+template <class> struct SClassOf;
+template <class C, class M> struct SClassOf<M C::*>
+{
+    using type = C;
+};
+template <auto PMember>
+constexpr bool IS_CONVEYERS =
+    std::is_same_v<typename SClassOf<decltype(PMember)>::type, CGLConveyer>;
+
+// A curve only bends the path its loads ride: it steps them, asks and answers the room and hands
+// them over as the plain conveyor does (the assertion holds it to that), so it keeps their places
+// too. Every other kind refines the rules the step asks.
+static_assert(IS_CONVEYERS<&CGLTurnCurveConveyer::TransferStep> &&
+              IS_CONVEYERS<&CGLTurnCurveConveyer::PrefetchStep> &&
+              IS_CONVEYERS<&CGLTurnCurveConveyer::UpdateLoads> &&
+              IS_CONVEYERS<&CGLTurnCurveConveyer::GetFreeRoom> &&
+              IS_CONVEYERS<&CGLTurnCurveConveyer::GetRoomBeyondEnd> &&
+              IS_CONVEYERS<&CGLTurnCurveConveyer::GetSyncMove> &&
+              IS_CONVEYERS<&CGLTurnCurveConveyer::SetCarriedOverDistance> &&
+              IS_CONVEYERS<&CGLTurnCurveConveyer::ClampLoadAtEnd> &&
+              IS_CONVEYERS<&CGLTurnCurveConveyer::CanDrivenLoadLeave> &&
+              IS_CONVEYERS<&CGLTurnCurveConveyer::LimitLoadPosition> &&
+              IS_CONVEYERS<&CGLTurnCurveConveyer::LimitFollowerStep> &&
+              IS_CONVEYERS<&CGLTurnCurveConveyer::PassLoadToNext> &&
+              IS_CONVEYERS<&CGLTurnCurveConveyer::HandOverLoad> &&
+              IS_CONVEYERS<&CGLTurnCurveConveyer::FindKeptPlace> &&
+              IS_CONVEYERS<&CGLTurnCurveConveyer::ForgetKeptPlace>);
+
+[[gnu::noinline]] bool IsCurve(const CGLConveyer& c)
+{
+    return &typeid(c) == &typeid(CGLTurnCurveConveyer);
+}
+
+// Mostly a plain conveyor: the curve's question is kept out of the step's line.
+inline bool KeepsPlaces(const CGLConveyer& c)
+{
+    return &typeid(c) == &typeid(CGLConveyer) || IsCurve(c);
+}
+
+// The decision point's forms differ from it only in their side: they answer its room query (the
+// assertions hold them to that).
 template <class T> using RoomQueryOf = float (T::*)(CGLElement*, CGLElement*);
-static_assert(
-    std::is_same_v<decltype(&CGLTurnCurveConveyer::GetFreeRoom), RoomQueryOf<CGLConveyer>>);
 static_assert(std::is_same_v<decltype(&CGLLeftDecisionPointConveyer::GetFreeRoom),
                              RoomQueryOf<CGLDecisionPointConveyer>>);
 static_assert(std::is_same_v<decltype(&CGLTDecisionPointConveyer::GetFreeRoom),
@@ -161,12 +198,12 @@ inline void MoveKept(SKeptPlace& k, float fStep, int nParity)
 
 // ---- The sub-step ----
 
-// The sub-step of most conveyors of a large model: a plain conveyor whose loads all have kept
-// places, whose head stays on it and which asks its room of a plain conveyor that carries loads or
-// of an element that AskRoomInPlace answers (questions with no side effect but the no-room mark,
-// which asking again leaves as it is). It does what MoveLoads does there, in the same order and
-// with the same arithmetic, without the general walk's set-up; anything else is left to MoveLoads
-// before anything has moved.
+// The sub-step of most conveyors of a large model: a plain conveyor or curve whose loads all have
+// kept places, whose head stays on it and which asks its room of a plain conveyor that carries
+// loads or of an element that AskRoomInPlace answers (questions with no side effect but the no-room
+// mark, which asking again leaves as it is). It does what MoveLoads does there, in the same order
+// and with the same arithmetic, without the general walk's set-up; anything else is left to
+// MoveLoads before anything has moved.
 [[gnu::flatten]] int CGLConveyer::StepLoads(float fDt)
 {
     auto ridesOn = [this, fDt]() -> bool
@@ -175,8 +212,7 @@ inline void MoveKept(SKeptPlace& k, float fStep, int nParity)
         // The plain moves' rules and those of the general walk's head: none in use.
         const int nRules = RulesAgainstPlainMoves(*this) | m_bFullCountCheck | m_bFirstRulesInUse |
                            static_cast<int>(m_dwConveyerFlags & CONVEYER_FLAG_PASS_TIMER);
-        if (n == 0 || nRules != 0 || m_pDocument == nullptr ||
-            &typeid(*this) != &typeid(CGLConveyer))
+        if (n == 0 || nRules != 0 || m_pDocument == nullptr || !KeepsPlaces(*this))
             return false;
         // Loads came: the entries are taken up as MoveLoads takes them up first.
         if (static_cast<std::size_t>(m_nKeptPlaces) != n && !TakeUpLoadPlaces())
@@ -326,9 +362,8 @@ int CGLConveyer::MoveLoads(CElementList& list, float fDt, CGLElement* pNext)
     // follower with its length asked once.
     const bool bPlainMoves = m_pDocument != nullptr && RulesAgainstPlainMoves(*this) == 0;
     const int nParity = m_pDocument != nullptr ? m_pDocument->GetStepParity() : 0;
-    // Only the plain conveyor keeps places: the kinds refine the rules the step asks.
     const bool bPlainConveyor = &typeid(*this) == &typeid(CGLConveyer);
-    const bool bKeeps = bPlainMoves && &list == &m_WorkList && bPlainConveyor;
+    const bool bKeeps = bPlainMoves && &list == &m_WorkList && KeepsPlaces(*this);
     // The places this conveyor keeps, when it keeps one for each load on the list: a load is
     // read and moved there while its entry is the one at its index, and through the load
     // otherwise (an entry that moved under the walk stays right that way, and the entries are
@@ -1064,11 +1099,10 @@ bool CGLConveyer::TakeUpLoadPlaces()
 void CGLConveyer::TakeUpArrival()
 {
     const std::size_t n = m_WorkList.size();
-    // Where the general walk keeps places: a plain conveyor in a document, no rule against
-    // plain moves.
+    // Where the general walk keeps places: a plain conveyor or curve in a document, no rule
+    // against plain moves.
     if (static_cast<std::size_t>(m_nKeptPlaces) + 1 != n || n > KEPT_PLACES ||
-        m_pDocument == nullptr || RulesAgainstPlainMoves(*this) != 0 ||
-        &typeid(*this) != &typeid(CGLConveyer))
+        m_pDocument == nullptr || RulesAgainstPlainMoves(*this) != 0 || !KeepsPlaces(*this))
         return;
     for (std::size_t i = 0; i + 1 < n; ++i)
         if (m_KeptPlaces[i].pLoad != m_WorkList[i])

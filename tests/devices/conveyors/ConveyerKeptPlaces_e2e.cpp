@@ -159,7 +159,7 @@ TEST(CGLConveyerKeptPlaces, KeptBoxesMoveWaitAndLeaveExactlyAsOtherLoads)
 }
 
 // Before a sink that is full now and then, straight or through a merge, a decision point or a
-// curve, kept boxes wait and leave as loads that are not kept.
+// curve (which keeps places too), kept boxes wait and leave as loads that are not kept.
 TEST(CGLConveyerKeptPlaces, KeptBoxesWaitBeforeAFillingEndExactlyAsOtherLoads)
 {
     for (EEnd eEnd : {EEnd::FillingSink, EEnd::Merge, EEnd::DecisionPoint, EEnd::Curve})
@@ -169,6 +169,7 @@ TEST(CGLConveyerKeptPlaces, KeptBoxesWaitBeforeAFillingEndExactlyAsOtherLoads)
         // The last conveyor's head was held back by the room ahead: it moved less than half its
         // full step (0.4 m/s for 0.05 s).
         bool bWaited = false;
+        bool bCurveKept = false; // a curve keeps the places of the boxes it carries
         for (int nStep = 0; nStep < 1200; ++nStep)
         {
             const CElementList& last = boxes.m_Conveyors[2]->m_WorkList;
@@ -179,8 +180,12 @@ TEST(CGLConveyerKeptPlaces, KeptBoxesWaitBeforeAFillingEndExactlyAsOtherLoads)
             ASSERT_EQ(boxes.State(), loads.State()) << "step " << nStep;
             bWaited = bWaited || (pHead != nullptr && !last.empty() && last[0] == pHead &&
                                   pHead->GetLocalX() - fHead < 0.01f);
+            if (eEnd == EEnd::Curve)
+                for (CGLElement* p : boxes.m_pMiddle->m_WorkList)
+                    bCurveKept = bCurveKept || p->IsPlaceKept();
         }
         EXPECT_TRUE(bWaited) << boxes.State();
+        EXPECT_EQ(bCurveKept, eEnd == EEnd::Curve);
     }
 }
 
