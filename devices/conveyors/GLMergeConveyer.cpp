@@ -53,11 +53,6 @@ constexpr float kMaxBranchAngle = 90.0f;
 
 } // namespace
 
-bool CGLMergeConveyer::Contains(const CElementList& list, const CGLElement* p)
-{
-    return std::find(list.begin(), list.end(), p) != list.end();
-}
-
 bool CGLMergeConveyer::EraseOne(CElementList& list, const CGLElement* p)
 {
     auto it = std::find(list.begin(), list.end(), p);

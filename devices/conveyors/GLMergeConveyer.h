@@ -4,6 +4,7 @@
 #include "devices/conveyors/MergeRequestQueue.h"
 #include "elements/GLElement.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -191,7 +192,10 @@ public:
     CPLCDeviceInterface* GetPlcInterface() const { return m_pPlcInterface.get(); }
 
     // List helpers of the merges.
-    static bool Contains(const CElementList& list, const CGLElement* p);
+    static bool Contains(const CElementList& list, const CGLElement* p) // asked by every room query
+    {
+        return std::find(list.begin(), list.end(), p) != list.end();
+    }
     static bool EraseOne(CElementList& list, const CGLElement* p); // the first entry, if any
 
     // Undo places of a merge's loads: the element's own list kinds (0, 1, 4), 6 for the second
