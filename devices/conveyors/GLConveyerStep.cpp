@@ -109,9 +109,9 @@ template <class C, class M> struct SClassOf<M C::*>
 {
     using type = C;
 };
-template <auto PMember>
-constexpr bool IS_CONVEYERS =
-    std::is_same_v<typename SClassOf<decltype(PMember)>::type, CGLConveyer>;
+template <class C, auto PMember>
+constexpr bool DECLARED_IN = std::is_same_v<typename SClassOf<decltype(PMember)>::type, C>;
+template <auto PMember> constexpr bool IS_CONVEYERS = DECLARED_IN<CGLConveyer, PMember>;
 
 // A curve only bends the path its loads ride: it steps them, asks and answers the room and hands
 // them over as the plain conveyor does (the assertion holds it to that), so it keeps their places
@@ -144,14 +144,10 @@ inline bool KeepsPlaces(const CGLConveyer& c)
 }
 
 // The decision point's forms differ from it only in their side: they answer its room query (the
-// assertions hold them to that).
-template <class T> using RoomQueryOf = float (T::*)(CGLElement*, CGLElement*);
-static_assert(std::is_same_v<decltype(&CGLLeftDecisionPointConveyer::GetFreeRoom),
-                             RoomQueryOf<CGLDecisionPointConveyer>>);
-static_assert(std::is_same_v<decltype(&CGLTDecisionPointConveyer::GetFreeRoom),
-                             RoomQueryOf<CGLDecisionPointConveyer>>);
-static_assert(std::is_same_v<decltype(&CGLDecisionPointConveyer3::GetFreeRoom),
-                             RoomQueryOf<CGLDecisionPointConveyer>>);
+// assertion holds them to that).
+static_assert(DECLARED_IN<CGLDecisionPointConveyer, &CGLLeftDecisionPointConveyer::GetFreeRoom> &&
+              DECLARED_IN<CGLDecisionPointConveyer, &CGLTDecisionPointConveyer::GetFreeRoom> &&
+              DECLARED_IN<CGLDecisionPointConveyer, &CGLDecisionPointConveyer3::GetFreeRoom>);
 inline bool IsDecisionPoint(const std::type_info* pType)
 {
     return pType == &typeid(CGLDecisionPointConveyer) ||

@@ -169,6 +169,7 @@ TEST(CGLConveyerKeptPlaces, KeptBoxesWaitBeforeAFillingEndExactlyAsOtherLoads)
         // The last conveyor's head was held back by the room ahead: it moved less than half its
         // full step (0.4 m/s for 0.05 s).
         bool bWaited = false;
+        bool bMarked = false;    // a head waited with the no-room mark
         bool bCurveKept = false; // a curve keeps the places of the boxes it carries
         for (int nStep = 0; nStep < 1200; ++nStep)
         {
@@ -180,11 +181,13 @@ TEST(CGLConveyerKeptPlaces, KeptBoxesWaitBeforeAFillingEndExactlyAsOtherLoads)
             ASSERT_EQ(boxes.State(), loads.State()) << "step " << nStep;
             bWaited = bWaited || (pHead != nullptr && !last.empty() && last[0] == pHead &&
                                   pHead->GetLocalX() - fHead < 0.01f);
+            bMarked = bMarked || boxes.State().find(" waits") != std::string::npos;
             if (eEnd == EEnd::Curve)
                 for (CGLElement* p : boxes.m_pMiddle->m_WorkList)
                     bCurveKept = bCurveKept || p->IsPlaceKept();
         }
         EXPECT_TRUE(bWaited) << boxes.State();
+        EXPECT_TRUE(bMarked || eEnd != EEnd::FillingSink); // the full sink offers no room at all
         EXPECT_EQ(bCurveKept, eEnd == EEnd::Curve);
     }
 }
