@@ -21,10 +21,15 @@ struct SCarrier : SBase, SSide
 struct SDerivedPlain : SPlain
 {
 };
-struct SOther : SBase
+// Classes enough to pass the number kept: odd ones carry the side interface, or derive from the
+// plain class.
+template <int N> struct SNumbered : SBase
 {
 };
-struct SOtherCarrier : SOther, SSide
+template <int N> struct SNumberedCarrier : SNumbered<N>, SSide
+{
+};
+template <int N> struct SNumberedPlain : SPlain
 {
 };
 } // namespace
@@ -36,11 +41,19 @@ TEST(CachedCast, AnswersAsTheCastForEveryClassInAnyOrder)
     SPlain plain;
     SCarrier carrier;
     SDerivedPlain derived;
-    SOther other;
-    SOtherCarrier otherCarrier;
-    SBase* const aObjects[] = {&plain,  &carrier, &carrier, &plain,   &derived,
-                               nullptr, &carrier, &derived, &other,   &otherCarrier,
-                               &plain,  &other,   &carrier, &derived, &otherCarrier};
+    SNumbered<0> a0;
+    SNumberedCarrier<1> a1;
+    SNumberedPlain<2> a2;
+    SNumbered<3> a3;
+    SNumberedCarrier<4> a4;
+    SNumberedPlain<5> a5;
+    SNumbered<6> a6;
+    SNumberedCarrier<7> a7;
+    // Eleven classes: the first ones come by again after more than eight others.
+    SBase* const aObjects[] = {&plain,   &carrier, &carrier, &plain, &derived, nullptr,
+                               &carrier, &derived, &a0,      &a1,    &a2,      &a3,
+                               &a4,      &a5,      &a6,      &a7,    &plain,   &carrier,
+                               &derived, &a0,      &a7,      &a1,    &a6,      &plain};
     for (SBase* p : aObjects)
     {
         EXPECT_EQ(CachedCast<SSide>(p), dynamic_cast<SSide*>(p));
