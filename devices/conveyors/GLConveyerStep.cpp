@@ -109,28 +109,21 @@ template <class C, class M> struct SClassOf<M C::*>
 {
     using type = C;
 };
-template <class C, auto PMember>
-constexpr bool DECLARED_IN = std::is_same_v<typename SClassOf<decltype(PMember)>::type, C>;
-template <auto PMember> constexpr bool IS_CONVEYERS = DECLARED_IN<CGLConveyer, PMember>;
+// Every member is declared in C.
+template <class C, auto... PMembers>
+constexpr bool DECLARED_IN = (std::is_same_v<typename SClassOf<decltype(PMembers)>::type, C> &&
+                              ...);
 
 // A curve only bends the path its loads ride: it steps them, asks and answers the room and hands
 // them over as the plain conveyor does (the assertion holds it to that), so it keeps their places
 // too. Every other kind refines the rules the step asks.
-static_assert(IS_CONVEYERS<&CGLTurnCurveConveyer::TransferStep> &&
-              IS_CONVEYERS<&CGLTurnCurveConveyer::PrefetchStep> &&
-              IS_CONVEYERS<&CGLTurnCurveConveyer::UpdateLoads> &&
-              IS_CONVEYERS<&CGLTurnCurveConveyer::GetFreeRoom> &&
-              IS_CONVEYERS<&CGLTurnCurveConveyer::GetRoomBeyondEnd> &&
-              IS_CONVEYERS<&CGLTurnCurveConveyer::GetSyncMove> &&
-              IS_CONVEYERS<&CGLTurnCurveConveyer::SetCarriedOverDistance> &&
-              IS_CONVEYERS<&CGLTurnCurveConveyer::ClampLoadAtEnd> &&
-              IS_CONVEYERS<&CGLTurnCurveConveyer::CanDrivenLoadLeave> &&
-              IS_CONVEYERS<&CGLTurnCurveConveyer::LimitLoadPosition> &&
-              IS_CONVEYERS<&CGLTurnCurveConveyer::LimitFollowerStep> &&
-              IS_CONVEYERS<&CGLTurnCurveConveyer::PassLoadToNext> &&
-              IS_CONVEYERS<&CGLTurnCurveConveyer::HandOverLoad> &&
-              IS_CONVEYERS<&CGLTurnCurveConveyer::FindKeptPlace> &&
-              IS_CONVEYERS<&CGLTurnCurveConveyer::ForgetKeptPlace>);
+using Curve = CGLTurnCurveConveyer;
+static_assert(
+    DECLARED_IN<CGLConveyer, &Curve::TransferStep, &Curve::PrefetchStep, &Curve::UpdateLoads,
+                &Curve::GetFreeRoom, &Curve::GetRoomBeyondEnd, &Curve::GetSyncMove,
+                &Curve::SetCarriedOverDistance, &Curve::ClampLoadAtEnd, &Curve::CanDrivenLoadLeave,
+                &Curve::LimitLoadPosition, &Curve::LimitFollowerStep, &Curve::PassLoadToNext,
+                &Curve::HandOverLoad, &Curve::FindKeptPlace, &Curve::ForgetKeptPlace>);
 
 [[gnu::noinline]] bool IsCurve(const CGLConveyer& c)
 {
@@ -145,9 +138,9 @@ inline bool KeepsPlaces(const CGLConveyer& c)
 
 // The decision point's forms differ from it only in their side: they answer its room query (the
 // assertion holds them to that).
-static_assert(DECLARED_IN<CGLDecisionPointConveyer, &CGLLeftDecisionPointConveyer::GetFreeRoom> &&
-              DECLARED_IN<CGLDecisionPointConveyer, &CGLTDecisionPointConveyer::GetFreeRoom> &&
-              DECLARED_IN<CGLDecisionPointConveyer, &CGLDecisionPointConveyer3::GetFreeRoom>);
+static_assert(
+    DECLARED_IN<CGLDecisionPointConveyer, &CGLLeftDecisionPointConveyer::GetFreeRoom,
+                &CGLTDecisionPointConveyer::GetFreeRoom, &CGLDecisionPointConveyer3::GetFreeRoom>);
 inline bool IsDecisionPoint(const std::type_info* pType)
 {
     return pType == &typeid(CGLDecisionPointConveyer) ||
