@@ -207,7 +207,6 @@ public:
     int GetSubStepCount(double dt, double& dSubStep) const;
     void AfterStep(double dt);
     void UpdateStepObservers();
-    void PrefetchAhead(std::size_t i) const;
     int GetStepTimeMs() const { return m_nStepTimeMs; }
     int GetSubStepTimeMs() const { return m_nSubStepTimeMs; }
     int GetLastSubStepCount() const { return m_nSubStepCount; }

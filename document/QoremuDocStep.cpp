@@ -1,5 +1,6 @@
 #include "document/DocumentClients.h"
 #include "document/QoremuDoc.h"
+#include "document/StepPrefetch.h"
 #include "document/UndoManager.h"
 #include "document/ViewHost.h"
 #include "elements/GLElement.h"
@@ -44,30 +45,6 @@ std::string CQoremuDoc::GetCounterText() const
     if (m_nSubStepCount > 1 && m_nStepTimeMs > m_nSubStepTimeMs)
         return std::to_string(m_nStepTimeMs) + "/" + std::to_string(m_nSubStepTimeMs);
     return std::to_string(m_nSubStepTimeMs);
-}
-
-// A large model's sub-step waits on memory more than it computes: while element i steps, the
-// elements after it are fetched in stages, each stage reading only what the one before brought
-// in: twelve ahead the element's first two lines (its class, length, next element and work list,
-// which every kind's step reads), eight ahead its own step fields and what the first two point
-// at, four ahead what the step fields hold (two ahead left too little time for a memory fetch).
-// Each stage but the first is a call of the element's: two calls rather than three per element,
-// made in the step loop itself (a call of this per element cost about as much as its stages).
-[[gnu::always_inline]] inline void CQoremuDoc::PrefetchAhead(std::size_t i) const
-{
-    constexpr std::size_t STAGES = 2;
-    constexpr std::size_t SPACING = 4; // elements stepped between two stages of one element
-    const std::size_t nSlots = m_StepList.SlotCount();
-    if (i + SPACING * (STAGES + 1) < nSlots)
-        if (const CGLElement* p = m_StepList.Slot(i + SPACING * (STAGES + 1)))
-        {
-            __builtin_prefetch(p);
-            __builtin_prefetch(reinterpret_cast<const char*>(p) + 64);
-        }
-    for (std::size_t nStage = 0; nStage < STAGES; ++nStage)
-        if (i + SPACING * (STAGES - nStage) < nSlots)
-            if (CGLElement* p = m_StepList.Slot(i + SPACING * (STAGES - nStage)))
-                p->PrefetchStep(static_cast<int>(nStage));
 }
 
 void CQoremuDoc::SimulationStep(double /*dUnused*/)
@@ -143,9 +120,8 @@ void CQoremuDoc::SimulationStep(double /*dUnused*/)
         // the walk skips, and the list is squeezed only after the walk.
         CElementSlotList::CWalkGuard guard(m_StepList);
         const float fSubStep = static_cast<float>(m_dSubStep);
-        // A small model stays in the caches: fetching ahead would only cost calls there.
-        constexpr std::size_t PREFETCH_FROM_ELEMENTS = 512;
-        const bool bPrefetch = m_StepList.SlotCount() >= PREFETCH_FROM_ELEMENTS;
+        const bool bPrefetch = IsWorthPrefetching(m_StepList);
+        auto stage = [](CGLElement* p, int nStage) { p->PrefetchStep(nStage); };
         try
         {
             for (int nSub = 0; nSub < n; ++nSub)
@@ -156,9 +132,9 @@ void CQoremuDoc::SimulationStep(double /*dUnused*/)
                 for (std::size_t i = 0; i < m_StepList.SlotCount(); ++i)
                 {
                     if (bPrefetch)
-                        PrefetchAhead(i);
+                        PrefetchStepsAhead(m_StepList, i, stage);
                     if (CGLElement* p = m_StepList.Slot(i))
-                        p->TransferStep(fSubStep, nRecordFlag, nullptr);
+                        i += p->TransferStepRun(m_StepList, i, fSubStep, nRecordFlag, bPrefetch);
                 }
                 m_dRemaining -= m_dSubStep;
                 m_nStepParity ^= 1;

@@ -12,6 +12,7 @@
 #include <vector>
 
 class CArchive;
+class CElementSlotList;
 class CGLElement;
 class CQoremuDoc;
 class CQoremuView;
@@ -741,6 +742,16 @@ public:
         if (pOrigin != nullptr) // the document's own call (no origin) forwards nothing
             ForwardToNext(fDt, nFlag, m_pNextDevice, pOrigin);
         return m_bPower != 0 ? 1 : 0;
+    }
+    // The document's sub-step of this element, the one at slot i of its step list, and of those
+    // after it that its kind steps in place in the same walk (the same calls in the same order,
+    // with the stages fetched ahead as the walk fetches them where bPrefetch): answers how many
+    // slots after i it stepped. Most kinds step themselves alone.
+    virtual std::size_t TransferStepRun(const CElementSlotList& /*list*/, std::size_t /*i*/,
+                                        float fDt, int nFlag, bool /*bPrefetch*/)
+    {
+        TransferStep(fDt, nFlag, nullptr);
+        return 0;
     }
     virtual int GetLock();
     virtual int GetPower();

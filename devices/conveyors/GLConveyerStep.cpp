@@ -10,6 +10,7 @@
 #include "devices/conveyors/GLTurnCurveConveyer.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/PartSink.h"
+#include "document/StepPrefetch.h"
 #include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/NamedConnections.h"
@@ -272,6 +273,45 @@ int CGLConveyer::TransferStep(float fDt, int nFlag, CGLElement* /*pOrigin*/)
         UpdateStateFlags();
     }
     return StepLoads(fDt);
+}
+
+// Most elements of a large model are plain conveyors one after the other on the step list: their
+// steps, and the stages fetched for the elements ahead, are made here one after the other in place
+// of the walk's call through the class table for each. The run ends before any other kind, a hole
+// or the list's end, where the walk goes on; the list is read again for every slot, as the walk
+// reads it, since a step may change it. A kind derived from the conveyor steps alone, through the
+// class table.
+[[gnu::flatten]] std::size_t CGLConveyer::TransferStepRun(const CElementSlotList& list,
+                                                          std::size_t i, float fDt, int nFlag,
+                                                          bool bPrefetch)
+{
+    auto stage = [](CGLElement* p, int nStage)
+    {
+        if (&typeid(*p) == &typeid(CGLConveyer))
+            static_cast<CGLConveyer*>(p)->CGLConveyer::PrefetchStep(nStage);
+        else
+            p->PrefetchStep(nStage);
+    };
+    if (&typeid(*this) != &typeid(CGLConveyer)) // a kind that inherits this steps alone
+    {
+        TransferStep(fDt, nFlag, nullptr);
+        return 0;
+    }
+    std::size_t j = i;
+    for (CGLConveyer* p = this;;)
+    {
+        p->CGLConveyer::TransferStep(fDt, nFlag, nullptr);
+        if (j + 1 >= list.SlotCount())
+            break;
+        CGLElement* pAfter = list.Slot(j + 1);
+        if (pAfter == nullptr || &typeid(*pAfter) != &typeid(CGLConveyer))
+            break;
+        ++j;
+        if (bPrefetch)
+            PrefetchStepsAhead(list, j, stage);
+        p = static_cast<CGLConveyer*>(pAfter);
+    }
+    return j - i;
 }
 
 // Stage 0: the lines the sub-step reads besides the first two (the document fetched those before):

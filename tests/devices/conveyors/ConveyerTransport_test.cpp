@@ -1,9 +1,11 @@
 #include "ConveyerTestKit.h"
 #include "control/BranchLogic.h"
+#include "document/ElementSlotList.h"
 #include "platform/Messages.h"
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -321,4 +323,45 @@ TEST(CGLConveyer, BeltWalkPassesAnElementWithoutNextDeviceThroughItsOutputList)
     pBetween->m_TargetList.push_back(pFollowed);
     EXPECT_FLOAT_EQ(pBelt->LimitStepToBelt(0.04f), 0.01f);
     pBetween->m_TargetList.clear();
+}
+
+TEST(CGLConveyer, RunOfPlainConveyorsStepsEachOnceAndEndsWhereTheWalkGoesOn)
+{
+    const float dt = 0.05f;
+    CConveyerModel model(dt);
+    std::vector<CGLConveyer*> conveyors;
+    std::vector<CTestLoad*> loads;
+    for (int i = 0; i < 5; ++i)
+    {
+        conveyors.push_back(model.AddConveyer("C" + std::to_string(i)));
+        loads.push_back(model.AddLoad("L" + std::to_string(i)));
+        ASSERT_TRUE(conveyors.back()->AddBox(loads.back()));
+    }
+    auto* pOther = model.Add(new CTestSink("OTHER"));
+    // As a walk would see it: C0 C1 OTHER C2 (C4 gone: a hole) C3.
+    CElementSlotList list;
+    for (CGLElement* p :
+         {static_cast<CGLElement*>(conveyors[0]), static_cast<CGLElement*>(conveyors[1]),
+          static_cast<CGLElement*>(pOther), static_cast<CGLElement*>(conveyors[2]),
+          static_cast<CGLElement*>(conveyors[4]), static_cast<CGLElement*>(conveyors[3])})
+        list.Append(p);
+    list.Remove(conveyors[4]);
+    model.Start();
+    for (const bool bPrefetch : {false, true})
+    {
+        SCOPED_TRACE(bPrefetch);
+        std::vector<float> before;
+        for (CTestLoad* p : loads)
+            before.push_back(p->GetLocalX());
+        EXPECT_EQ(conveyors[0]->TransferStepRun(list, 0, dt, 0, bPrefetch), 1u); // up to OTHER
+        EXPECT_EQ(conveyors[2]->TransferStepRun(list, 3, dt, 0, bPrefetch), 0u); // up to the hole
+        EXPECT_EQ(conveyors[3]->TransferStepRun(list, 5, dt, 0, bPrefetch), 0u); // the list's end
+        // Each conveyor of a run stepped its load once; the one off the list not at all.
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ(loads[static_cast<std::size_t>(i)]->GetLocalX(),
+                            before[static_cast<std::size_t>(i)] + 0.8f * dt)
+                << i;
+        EXPECT_EQ(loads[4]->GetLocalX(), before[4]);
+        model.m_doc.SimulationStep(); // the next sub-step's marks
+    }
 }

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "document/ElementSlotList.h"
+#include "elements/GLElement.h"
+
+#include <cstddef>
+
+// A large model's sub-step waits on memory more than it computes: while the element at slot i
+// steps, the elements after it are fetched in stages, each stage reading only what the one before
+// brought in: twelve ahead the element's first two lines (its class, length, next element and work
+// list, which every kind's step reads), eight ahead its own step fields and what the first two
+// point at, four ahead what the step fields hold (two ahead left too little time for a memory
+// fetch). Each stage but the first is a call of the element's (stage(p, n) makes it): two calls
+// rather than three per element, made in the step walk itself (a call of this per element cost
+// about as much as its stages). Only prefetches: no result depends on it.
+template <class FStage>
+[[gnu::always_inline]] inline void PrefetchStepsAhead(const CElementSlotList& list, std::size_t i,
+                                                      FStage&& stage)
+{
+    constexpr std::size_t SPACING = 4; // elements stepped between two stages of one element
+    const std::size_t nSlots = list.SlotCount();
+    if (i + 3 * SPACING < nSlots)
+        if (const CGLElement* p = list.Slot(i + 3 * SPACING))
+        {
+            __builtin_prefetch(p);
+            __builtin_prefetch(reinterpret_cast<const char*>(p) + 64);
+        }
+    if (i + 2 * SPACING < nSlots)
+        if (CGLElement* p = list.Slot(i + 2 * SPACING))
+            stage(p, 0);
+    if (i + SPACING < nSlots)
+        if (CGLElement* p = list.Slot(i + SPACING))
+            stage(p, 1);
+}
+
+// A small model stays in the caches: fetching ahead would only cost calls there.
+inline bool IsWorthPrefetching(const CElementSlotList& list)
+{
+    constexpr std::size_t PREFETCH_FROM_ELEMENTS = 512;
+    return list.SlotCount() >= PREFETCH_FROM_ELEMENTS;
+}
