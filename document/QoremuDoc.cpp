@@ -98,7 +98,10 @@ void CQoremuDoc::RegisterElement(CGLElement* pElement, bool bSkipList)
     if (pElement == nullptr)
         return;
     if (pElement->TakesSteps())
+    {
+        pElement->m_bStepsInRuns = pElement->StepsInRuns();
         m_StepList.Append(pElement);
+    }
     if (pElement->WantsPostStepUpdate())
         m_PostStepList.Append(pElement);
     if (IsKindOfClassName(pElement, "CGLAnchorPoint"))

@@ -133,8 +133,13 @@ void CQoremuDoc::SimulationStep(double /*dUnused*/)
                 {
                     if (bPrefetch)
                         PrefetchStepsAhead(m_StepList, i, stage);
-                    if (CGLElement* p = m_StepList.Slot(i))
+                    CGLElement* p = m_StepList.Slot(i);
+                    if (p == nullptr)
+                        continue;
+                    if (p->m_bStepsInRuns)
                         i += p->TransferStepRun(m_StepList, i, fSubStep, nRecordFlag, bPrefetch);
+                    else
+                        p->TransferStep(fSubStep, nRecordFlag, nullptr);
                 }
                 m_dRemaining -= m_dSubStep;
                 m_nStepParity ^= 1;

@@ -279,8 +279,12 @@ int CGLConveyer::TransferStep(float fDt, int nFlag, CGLElement* /*pOrigin*/)
 // steps, and the stages fetched for the elements ahead, are made here one after the other in place
 // of the walk's call through the class table for each. The run ends before any other kind, a hole
 // or the list's end, where the walk goes on; the list is read again for every slot, as the walk
-// reads it, since a step may change it. A kind derived from the conveyor steps alone, through the
-// class table.
+// reads it, since a step may change it.
+bool CGLConveyer::StepsInRuns() const
+{
+    return &typeid(*this) == &typeid(CGLConveyer);
+}
+
 [[gnu::flatten]] std::size_t CGLConveyer::TransferStepRun(const CElementSlotList& list,
                                                           std::size_t i, float fDt, int nFlag,
                                                           bool bPrefetch)
@@ -292,7 +296,7 @@ int CGLConveyer::TransferStep(float fDt, int nFlag, CGLElement* /*pOrigin*/)
         else
             p->PrefetchStep(nStage);
     };
-    if (&typeid(*this) != &typeid(CGLConveyer)) // a kind that inherits this steps alone
+    if (!CGLConveyer::StepsInRuns()) // a kind derived from the conveyor steps alone
     {
         TransferStep(fDt, nFlag, nullptr);
         return 0;
@@ -301,9 +305,7 @@ int CGLConveyer::TransferStep(float fDt, int nFlag, CGLElement* /*pOrigin*/)
     for (CGLConveyer* p = this;;)
     {
         p->CGLConveyer::TransferStep(fDt, nFlag, nullptr);
-        if (j + 1 >= list.SlotCount())
-            break;
-        CGLElement* pAfter = list.Slot(j + 1);
+        CGLElement* pAfter = j + 1 < list.SlotCount() ? list.Slot(j + 1) : nullptr;
         if (pAfter == nullptr || &typeid(*pAfter) != &typeid(CGLConveyer))
             break;
         ++j;
@@ -311,6 +313,10 @@ int CGLConveyer::TransferStep(float fDt, int nFlag, CGLElement* /*pOrigin*/)
             PrefetchStepsAhead(list, j, stage);
         p = static_cast<CGLConveyer*>(pAfter);
     }
+    // A conveyor with no plain conveyor after it leads no run: it takes the walk's plain call from
+    // now on, with nothing to set up for a run.
+    if (j == i)
+        m_bStepsInRuns = false;
     return j - i;
 }
 

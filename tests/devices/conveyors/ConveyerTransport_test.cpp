@@ -362,6 +362,13 @@ TEST(CGLConveyer, RunOfPlainConveyorsStepsEachOnceAndEndsWhereTheWalkGoesOn)
                             before[static_cast<std::size_t>(i)] + 0.8f * dt)
                 << i;
         EXPECT_EQ(loads[4]->GetLocalX(), before[4]);
-        model.m_doc.SimulationStep(); // the next sub-step's marks
+        // A conveyor that led no run takes the walk's plain call from then on; a leader keeps
+        // its run.
+        EXPECT_TRUE(conveyors[0]->m_bStepsInRuns);
+        EXPECT_FALSE(conveyors[2]->m_bStepsInRuns);
+        EXPECT_FALSE(conveyors[3]->m_bStepsInRuns);
+        model.m_doc.SimulationStep(); // the next sub-step's marks (the loads step there too)
+        for (CGLConveyer* p : conveyors)
+            p->m_bStepsInRuns = true;
     }
 }
