@@ -275,16 +275,16 @@ int CGLConveyer::TransferStep(float fDt, int nFlag, CGLElement* /*pOrigin*/)
     return StepLoads(fDt);
 }
 
-// Most elements of a large model are plain conveyors one after the other on the step list: their
-// steps, and the stages fetched for the elements ahead, are made here one after the other in place
-// of the walk's call through the class table for each. The run ends before any other kind, a hole
-// or the list's end, where the walk goes on; the list is read again for every slot, as the walk
-// reads it, since a step may change it.
 bool CGLConveyer::StepsInRuns() const
 {
     return &typeid(*this) == &typeid(CGLConveyer);
 }
 
+// Most elements of a large model are plain conveyors one after the other on the step list: their
+// steps, and the stages fetched for the elements ahead, are made here one after the other in place
+// of the walk's call through the class table for each. The run ends before any other kind, a hole
+// or the list's end, where the walk goes on; the list is read again for every slot, as the walk
+// reads it, since a step may change it.
 [[gnu::flatten]] std::size_t CGLConveyer::TransferStepRun(const CElementSlotList& list,
                                                           std::size_t i, float fDt, int nFlag,
                                                           bool bPrefetch)
