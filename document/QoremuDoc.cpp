@@ -99,7 +99,7 @@ void CQoremuDoc::RegisterElement(CGLElement* pElement, bool bSkipList)
         return;
     if (pElement->TakesSteps())
     {
-        pElement->m_bStepsInRuns = pElement->StepsInRuns();
+        pElement->m_bStepsInRuns = true; // until it finds no run to lead
         m_StepList.Append(pElement);
     }
     if (pElement->WantsPostStepUpdate())

@@ -743,16 +743,15 @@ public:
             ForwardToNext(fDt, nFlag, m_pNextDevice, pOrigin);
         return m_bPower != 0 ? 1 : 0;
     }
-    // Whether this element's kind steps a run of elements of its kind that follow it on the step
-    // list in one call (asked once, when the element joins the list). Most kinds do not.
-    virtual bool StepsInRuns() const { return false; }
     // The document's sub-step of this element, the one at slot i of its step list, and of those
     // after it that its kind steps in place in the same walk (the same calls in the same order,
     // with the stages fetched ahead as the walk fetches them where bPrefetch): answers how many
-    // slots after i it stepped.
+    // slots after i it stepped. A kind that steps no runs steps itself alone and asks the walk
+    // for its plain call from then on.
     virtual std::size_t TransferStepRun(const CElementSlotList& /*list*/, std::size_t /*i*/,
                                         float fDt, int nFlag, bool /*bPrefetch*/)
     {
+        m_bStepsInRuns = false;
         TransferStep(fDt, nFlag, nullptr);
         return 0;
     }
@@ -1182,9 +1181,9 @@ private:
     bool m_bPlaceKept = false; // not saved
 
 public:
-    // Set from StepsInRuns when the element joins the document's step list: the walk, which
-    // reads this line first, then asks TransferStepRun of it in place of TransferStep. An element
-    // that finds no run to lead may clear it, so that it takes the plain call. Not saved.
+    // Set when the element joins the document's step list: the walk, which reads this line
+    // first, then asks TransferStepRun of it in place of TransferStep, until the element, finding
+    // no run to lead, clears it and takes the plain call. Not saved.
     bool m_bStepsInRuns = false;
 
 private:

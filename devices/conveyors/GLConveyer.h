@@ -289,7 +289,6 @@ public:
                     CGLElement* pNext);
     // A run of plain conveyors after each other on the step list, each one's step made in place:
     // led by a plain conveyor (a kind derived from it steps alone).
-    bool StepsInRuns() const override;
     std::size_t TransferStepRun(const CElementSlotList& list, std::size_t i, float fDt, int nFlag,
                                 bool bPrefetch) override;
     virtual int PassLoadToNext(CGLElement* pLoad, double dOvershoot, CElementList& list,

@@ -50,6 +50,12 @@ inline bool IsPlainBox(const CGLElement* p)
     return &typeid(*p) == &typeid(CGLBox);
 }
 
+// A plain conveyor, not a kind derived from it.
+inline bool IsPlainConveyor(const CGLElement& e)
+{
+    return &typeid(e) == &typeid(CGLConveyer);
+}
+
 inline float LoadLength(CGLElement* p)
 {
     return IsPlainBox(p) ? p->CGLElement::GetLength() : p->GetLength();
@@ -134,7 +140,7 @@ static_assert(
 // Mostly a plain conveyor: the curve's question is kept out of the step's line.
 inline bool KeepsPlaces(const CGLConveyer& c)
 {
-    return &typeid(c) == &typeid(CGLConveyer) || IsCurve(c);
+    return IsPlainConveyor(c) || IsCurve(c);
 }
 
 // The decision point's forms differ from it only in their side: they answer its room query (the
@@ -219,7 +225,7 @@ inline void MoveKept(SKeptPlace& k, float fStep, int nParity)
         if (pNext == nullptr)
             return false;
         float e;
-        if (__builtin_expect(&typeid(*pNext) == &typeid(CGLConveyer), 1))
+        if (__builtin_expect(IsPlainConveyor(*pNext), 1))
         {
             if (pNext->m_WorkList.empty())
                 return false;
@@ -275,11 +281,6 @@ int CGLConveyer::TransferStep(float fDt, int nFlag, CGLElement* /*pOrigin*/)
     return StepLoads(fDt);
 }
 
-bool CGLConveyer::StepsInRuns() const
-{
-    return &typeid(*this) == &typeid(CGLConveyer);
-}
-
 // Most elements of a large model are plain conveyors one after the other on the step list: their
 // steps, and the stages fetched for the elements ahead, are made here one after the other in place
 // of the walk's call through the class table for each. The run ends before any other kind, a hole
@@ -291,22 +292,19 @@ bool CGLConveyer::StepsInRuns() const
 {
     auto stage = [](CGLElement* p, int nStage)
     {
-        if (&typeid(*p) == &typeid(CGLConveyer))
+        if (IsPlainConveyor(*p))
             static_cast<CGLConveyer*>(p)->CGLConveyer::PrefetchStep(nStage);
         else
             p->PrefetchStep(nStage);
     };
-    if (!CGLConveyer::StepsInRuns()) // a kind derived from the conveyor steps alone
-    {
-        TransferStep(fDt, nFlag, nullptr);
-        return 0;
-    }
+    if (!IsPlainConveyor(*this)) // a kind derived from the conveyor steps alone
+        return CGLElement::TransferStepRun(list, i, fDt, nFlag, bPrefetch);
     std::size_t j = i;
     for (CGLConveyer* p = this;;)
     {
         p->CGLConveyer::TransferStep(fDt, nFlag, nullptr);
         CGLElement* pAfter = j + 1 < list.SlotCount() ? list.Slot(j + 1) : nullptr;
-        if (pAfter == nullptr || &typeid(*pAfter) != &typeid(CGLConveyer))
+        if (pAfter == nullptr || !IsPlainConveyor(*pAfter))
             break;
         ++j;
         if (bPrefetch)
@@ -397,7 +395,7 @@ int CGLConveyer::MoveLoads(CElementList& list, float fDt, CGLElement* pNext)
     // follower with its length asked once.
     const bool bPlainMoves = m_pDocument != nullptr && RulesAgainstPlainMoves(*this) == 0;
     const int nParity = m_pDocument != nullptr ? m_pDocument->GetStepParity() : 0;
-    const bool bPlainConveyor = &typeid(*this) == &typeid(CGLConveyer);
+    const bool bPlainConveyor = IsPlainConveyor(*this);
     const bool bKeeps = bPlainMoves && &list == &m_WorkList && KeepsPlaces(*this);
     // The places this conveyor keeps, when it keeps one for each load on the list: a load is
     // read and moved there while its entry is the one at its index, and through the load
@@ -620,7 +618,7 @@ float CGLConveyer::AskRoomAtNext(CGLElement* pLoad, CGLElement* pNext)
         return 0.0f;
     // Mostly a plain conveyor, asked in place.
     const float fRoom =
-        &typeid(*pNext) == &typeid(CGLConveyer)
+        IsPlainConveyor(*pNext)
             ? static_cast<CGLConveyer*>(pNext)->CGLConveyer::GetFreeRoom(this, pLoad)
             : pNext->GetFreeRoom(this, pLoad);
     if (fRoom == 0.0f)
