@@ -278,8 +278,26 @@ private:
     // cleared, so that an entry matches a load only where it stands for it.
     void ForgetPlaceAt(std::size_t i);
     // The loads' sub-step: in place for a plain conveyor (or curve) whose loads ride on and
-    // whose head stays, by MoveLoads otherwise.
+    // whose head stays or is handed over to a plain conveyor, by MoveLoads otherwise.
     int StepLoads(float fDt);
+    // What MoveLoads reads once on entry and keeps through the restarts after its hand-overs.
+    struct SMoveSetUp
+    {
+        float fLength;
+        float fMargin;
+        float fStep;
+        bool bOneAtATime;
+        bool bPlainMoves;
+    };
+    // MoveLoads from its restart with the values it read on entry: also where the short path,
+    // having handed its head over as MoveLoads would, leaves the rest of the sub-step to it.
+    [[gnu::noinline]] int MoveLoadsFrom(CElementList& list, float fDt, CGLElement* pNext,
+                                        const SMoveSetUp& setUp);
+    // One pass of the short path, and the hand-overs it finds with the passes after them.
+    enum class EPass : std::uint8_t;
+    template <bool bAfterHandOver>
+    EPass RidePass(float fDt, const SMoveSetUp& entry, CGLElement* pNext, float& fOvershoot);
+    [[gnu::noinline]] int StepLoadsFromHandOver(float fDt, float fOvershoot);
 
 public:
     // Not virtual: on a plain conveyor MoveLoads moves its loads without it, so a kind with a

@@ -194,77 +194,130 @@ inline void MoveKept(SKeptPlace& k, float fStep, int nParity)
 
 // ---- The sub-step ----
 
+enum class CGLConveyer::EPass : std::uint8_t
+{
+    Rode,     // the sub-step is done
+    HandOver, // the head goes, as MoveLoads hands it over: its walk then starts again
+    Declined  // MoveLoads makes the sub-step
+};
+
 // The sub-step of most conveyors of a large model: a plain conveyor or curve whose loads all have
-// kept places, whose head stays on it and which asks its room of a plain conveyor that carries
-// loads or of an element that AskRoomInPlace answers (questions with no side effect but the no-room
-// mark, which asking again leaves as it is). It does what MoveLoads does there, in the same order
-// and with the same arithmetic, without the general walk's set-up; anything else is left to
-// MoveLoads before anything has moved.
+// kept places, whose head stays on it or goes to a plain conveyor that takes it, and which asks
+// its room of a plain conveyor that carries loads or of an element that AskRoomInPlace answers
+// (questions with no side effect but the no-room mark, which asking again leaves as it is). It
+// does what MoveLoads does there, in the same order and with the same arithmetic, without the
+// general walk's set-up; anything else is left to MoveLoads before anything has moved, or, after
+// a hand-over, to MoveLoads from its restart with the values it read on entry. The first pass
+// reads those values where it needs them; the passes after a hand-over are given them.
+template <bool bAfterHandOver>
+inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& entry,
+                                                CGLElement* pNext, float& fOvershoot)
+{
+    const std::size_t n = m_WorkList.size();
+    // The plain moves' rules and those of the general walk's head: none in use.
+    const int nRules = RulesAgainstPlainMoves(*this) | m_bFullCountCheck | m_bFirstRulesInUse |
+                       static_cast<int>(m_dwConveyerFlags & CONVEYER_FLAG_PASS_TIMER);
+    if (n == 0 || nRules != 0 || m_pDocument == nullptr || !KeepsPlaces(*this))
+        return EPass::Declined;
+    // Loads came: the entries are taken up as MoveLoads takes them up first.
+    if (static_cast<std::size_t>(m_nKeptPlaces) != n && !TakeUpLoadPlaces())
+        return EPass::Declined;
+    SKeptPlace* pKept = m_KeptPlaces;
+    CGLElement* const* pList = m_WorkList.data();
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        if (pKept[i].pLoad != pList[i])
+            return EPass::Declined;
+    }
+    // The room ahead, asked as AskRoomAtNext asks it, where the question has no side effect.
+    if (pNext == nullptr)
+        return EPass::Declined;
+    float e;
+    const bool bNextPlain = IsPlainConveyor(*pNext);
+    if (__builtin_expect(bNextPlain, 1))
+    {
+        if (pNext->m_WorkList.empty())
+            return EPass::Declined;
+        e = static_cast<CGLConveyer*>(pNext)->GetFreeLength();
+    }
+    else if (!AskRoomInPlace(pNext, this, pKept[0].pLoad, e))
+        return EPass::Declined;
+    const float L = bAfterHandOver ? entry.fLength : m_fLength;
+    const float g = bAfterHandOver ? entry.fMargin : m_fWorkMargin;
+    const float v = bAfterHandOver ? entry.fStep : fDt * m_fSpeed;
+    const float p = pKept[0].fX;
+    const float h = pKept[0].fHalf;
+    if (e == 0.0f)
+        pKept[0].pLoad->SetBit(LOAD_FLAG_NO_ROOM, true);
+    float fStep = (p + v + h + g < L + e) ? v : L + e - p - h - g;
+    if (!(L > h + fStep + p))
+    {
+        // At the end: a head that is not handed over moves there as well, unless the conveyor
+        // takes one load at a time or cuts.
+        if ((m_bBoxCountFlg && m_nBoxCountDef == 0) || m_fCutLength > 0.001f)
+            return EPass::Declined;
+        if (!(L > fStep + p))
+        {
+            // Handed over where a plain conveyor ahead takes it (its AddBox refuses a load
+            // longer than twice the room behind its last one).
+            if (!bNextPlain || static_cast<CGLConveyer*>(pNext)->RearOfLoadAt(
+                                   pNext->m_WorkList.size() - 1) < HalfLength(pKept[0].pLoad))
+                return EPass::Declined;
+            fOvershoot = fStep + p - L;
+            return EPass::HandOver;
+        }
+    }
+    const int nParity = m_pDocument->GetStepParity();
+    MoveKept(pKept[0], fStep, nParity);
+    m_fLastStep = fStep;
+    for (std::size_t i = 1; i < n; ++i)
+    {
+        SKeptPlace& k = pKept[i];
+        fStep = FollowerStep(k.fX, k.fHalf, pKept[i - 1].fX - pKept[i - 1].fHalf, v, g);
+        MoveKept(k, fStep, nParity);
+        if (i + 1 < n)
+            m_fLastStep = fStep;
+    }
+    return EPass::Rode;
+}
+
 [[gnu::flatten]] int CGLConveyer::StepLoads(float fDt)
 {
-    auto ridesOn = [this, fDt]() -> bool
-    {
-        const std::size_t n = m_WorkList.size();
-        // The plain moves' rules and those of the general walk's head: none in use.
-        const int nRules = RulesAgainstPlainMoves(*this) | m_bFullCountCheck | m_bFirstRulesInUse |
-                           static_cast<int>(m_dwConveyerFlags & CONVEYER_FLAG_PASS_TIMER);
-        if (n == 0 || nRules != 0 || m_pDocument == nullptr || !KeepsPlaces(*this))
-            return false;
-        // Loads came: the entries are taken up as MoveLoads takes them up first.
-        if (static_cast<std::size_t>(m_nKeptPlaces) != n && !TakeUpLoadPlaces())
-            return false;
-        SKeptPlace* pKept = m_KeptPlaces;
-        CGLElement* const* pList = m_WorkList.data();
-        for (std::size_t i = 0; i < n; ++i)
-        {
-            if (pKept[i].pLoad != pList[i])
-                return false;
-        }
-        // The room ahead, asked as AskRoomAtNext asks it, where the question has no side effect.
-        CGLElement* pNext = m_pNextDevice;
-        if (pNext == nullptr)
-            return false;
-        float e;
-        if (__builtin_expect(IsPlainConveyor(*pNext), 1))
-        {
-            if (pNext->m_WorkList.empty())
-                return false;
-            e = static_cast<CGLConveyer*>(pNext)->GetFreeLength();
-        }
-        else if (!AskRoomInPlace(pNext, this, pKept[0].pLoad, e))
-            return false;
-        const float L = m_fLength;
-        const float g = m_fWorkMargin;
-        const float v = fDt * m_fSpeed;
-        const float p = pKept[0].fX;
-        const float h = pKept[0].fHalf;
-        if (e == 0.0f)
-            pKept[0].pLoad->SetBit(LOAD_FLAG_NO_ROOM, true);
-        float fStep = (p + v + h + g < L + e) ? v : L + e - p - h - g;
-        if (!(L > h + fStep + p))
-        {
-            // At the end: a head that is not handed over moves there as well, unless the conveyor
-            // takes one load at a time or cuts.
-            if ((m_bBoxCountFlg && m_nBoxCountDef == 0) || m_fCutLength > 0.001f ||
-                !(L > fStep + p))
-                return false;
-        }
-        const int nParity = m_pDocument->GetStepParity();
-        MoveKept(pKept[0], fStep, nParity);
-        m_fLastStep = fStep;
-        for (std::size_t i = 1; i < n; ++i)
-        {
-            SKeptPlace& k = pKept[i];
-            fStep = FollowerStep(k.fX, k.fHalf, pKept[i - 1].fX - pKept[i - 1].fHalf, v, g);
-            MoveKept(k, fStep, nParity);
-            if (i + 1 < n)
-                m_fLastStep = fStep;
-        }
-        return true;
-    };
-    if (ridesOn())
+    float fOvershoot = 0.0f;
+    const EPass e = RidePass<false>(fDt, SMoveSetUp{}, m_pNextDevice, fOvershoot);
+    if (e == EPass::Rode)
         return 1;
+    if (e == EPass::HandOver)
+        return StepLoadsFromHandOver(fDt, fOvershoot);
     return MoveLoads(m_WorkList, fDt, m_pNextDevice);
+}
+
+// The first pass found its head handed over: nothing has changed since it read what MoveLoads
+// reads on entry.
+[[gnu::flatten]] int CGLConveyer::StepLoadsFromHandOver(float fDt, float fOvershoot)
+{
+    CGLElement* const pNext = m_pNextDevice;
+    const SMoveSetUp entry{m_fLength, m_fWorkMargin, fDt * m_fSpeed, false, true};
+    for (;;)
+    {
+        // The head's place comes back to it first, as MoveLoads gives it back.
+        CGLElement* pHead = m_KeptPlaces[0].pLoad;
+        if (pHead->IsPlaceKept())
+        {
+            pHead->TakeBackPlace(m_KeptPlaces[0]);
+            ForgetPlaceAt(0);
+        }
+        else
+            pHead->ReleaseKeptPlace();
+        if (!HandOverLoad(pHead, fOvershoot, m_WorkList, pNext))
+            break; // which the pass's check rules out: MoveLoads would go on from its restart
+        const EPass e = RidePass<true>(fDt, entry, pNext, fOvershoot);
+        if (e == EPass::Rode)
+            return 1;
+        if (e == EPass::Declined)
+            break;
+    }
+    return MoveLoadsFrom(m_WorkList, fDt, pNext, entry);
 }
 
 int CGLConveyer::TransferStep(float fDt, int nFlag, CGLElement* /*pOrigin*/)
@@ -386,14 +439,23 @@ void CGLConveyer::PrefetchStep(int nStage)
 
 int CGLConveyer::MoveLoads(CElementList& list, float fDt, CGLElement* pNext)
 {
-    const float L = m_fLength;
-    const float g = m_fWorkMargin;
-    const float v = fDt * m_fSpeed;
-    const bool bOneAtATime = m_bBoxCountFlg && m_nBoxCountDef == 0;
     // Loads mostly just ride: with no stop point, belt, signal drive or stop on the branch rules,
     // a head that stays on the conveyor and each load behind it are moved here directly, each
     // follower with its length asked once.
-    const bool bPlainMoves = m_pDocument != nullptr && RulesAgainstPlainMoves(*this) == 0;
+    const SMoveSetUp setUp{m_fLength, m_fWorkMargin, fDt * m_fSpeed,
+                           m_bBoxCountFlg && m_nBoxCountDef == 0,
+                           m_pDocument != nullptr && RulesAgainstPlainMoves(*this) == 0};
+    return MoveLoadsFrom(list, fDt, pNext, setUp);
+}
+
+int CGLConveyer::MoveLoadsFrom(CElementList& list, float fDt, CGLElement* pNext,
+                               const SMoveSetUp& setUp)
+{
+    const float L = setUp.fLength;
+    const float g = setUp.fMargin;
+    const float v = setUp.fStep;
+    const bool bOneAtATime = setUp.bOneAtATime;
+    const bool bPlainMoves = setUp.bPlainMoves;
     const int nParity = m_pDocument != nullptr ? m_pDocument->GetStepParity() : 0;
     const bool bPlainConveyor = IsPlainConveyor(*this);
     const bool bKeeps = bPlainMoves && &list == &m_WorkList && KeepsPlaces(*this);
