@@ -136,7 +136,8 @@ void CGLConveyer::OnLoadArrived(CGLElement* pLoad)
     if (m_bInputRotation)
         pLoad->SetLocalRotationZ(pLoad->GetLocalRotationZ() +
                                  m_fInputRotationAngle); // not normalised
-    ReportEvent("ConditionChange", nullptr);
+    if (!m_MessageQueue.empty()) // the subscriptions it reports to: mostly none
+        ReportEvent("ConditionChange", nullptr);
     if (CountDownTMCall() && !m_ConnectionList.empty())
     {
         static const std::string kConnection = "JobRequestConnect1";

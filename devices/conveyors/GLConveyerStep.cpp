@@ -1191,7 +1191,7 @@ bool CGLConveyer::TakeUpLoadPlaces()
     return true;
 }
 
-void CGLConveyer::TakeUpArrival()
+[[gnu::flatten]] void CGLConveyer::TakeUpArrival()
 {
     const std::size_t n = m_WorkList.size();
     // Where the general walk keeps places: a plain conveyor or curve in a document, no rule
