@@ -68,7 +68,7 @@ void CQoremuDoc::AddElement(CGLElement* pElement, bool bQuiet)
     pElement->SetFloorField(m_nCurrentFloor);
     pElement->SetDocument(this);
     RegisterElement(pElement, false);
-    if (!bQuiet)
+    if (!bQuiet && s_bTraceTexts)
         TraceText(3, 2, "DOCUMENT_CLASS", pElement->GetName() + " added to element list.");
 }
 
@@ -287,7 +287,7 @@ void CQoremuDoc::RemoveElement(CGLElement* pElement, int bQuiet)
     pElement->RemoveIncomingConnectionsNamed(std::string());
     if (pElement->GetFlagWord(0) & 0xE0000000u)
         NotifyStoppersElementRemoved(pElement);
-    if (!bQuiet)
+    if (!bQuiet && s_bTraceTexts)
         TraceText(3, 3, "DOCUMENT_CLASS", pElement->GetName() + " deleted from element list.");
     SetModifiedFlag(true);
     if (IsUndoEnabled() && pElement->HasUndoRecords() && !m_bClosing)
@@ -763,6 +763,8 @@ void CQoremuDoc::ClearParkedSelection()
 }
 
 // ---- Trace: the texts are built and dropped; no log file is written ----
+
+bool CQoremuDoc::s_bTraceTexts = false;
 
 void CQoremuDoc::TraceEvent(int nLevel, int nKind, CGLElement* pElement, const std::string& strText)
 {

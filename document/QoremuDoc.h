@@ -184,6 +184,9 @@ public:
     void SetDisplayMode(int nMode) { m_nFurtherInt[0] = nMode; }
 
     // ---- Trace ----
+    // The texts of elements added and deleted are built only when a trace writer wants them:
+    // the trace writes nothing, and a load made or removed in a step builds no text.
+    static bool s_bTraceTexts;
     void TraceEvent(int nLevel, int nKind, CGLElement* pElement, const std::string& strText);
     void TraceText(int nSeverity, int nKind, const std::string& strCategory,
                    const std::string& strText) override;
