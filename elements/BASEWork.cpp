@@ -1,6 +1,7 @@
 #include "elements/BASEWork.h"
 
 #include "elements/ArchiveFunctions.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRecord.h"
 #include "elements/GL3DSGraphic.h"
@@ -12,6 +13,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "platform/Safeguards.h"
@@ -339,10 +341,19 @@ void CBASEWork::SetParentDevice(CGLElement* pParent)
             pPrevious = bLeftIsLocation ? pLeft : m_pDocument->FindElementByName(LocationText(0));
         }
         // Looked up once: a program without the stock pallet manager class must not look for it
-        // by name on every hand-over.
+        // by name on every hand-over; whether the holder left is one is kept for the last classes
+        // asked (mostly a conveyor, handing over along a line).
         static const CRuntimeClass* const s_pManager =
             CRuntimeRegistry::Global().Find("CGLStockPalletManager");
-        if (pPrevious != nullptr && !(s_pManager != nullptr && pPrevious->IsKindOf(s_pManager)) &&
+        auto isManager = [](const CGLElement* p)
+        {
+            thread_local SCastsSeen s_seen;
+            const std::type_info* pClass = &typeid(*p);
+            return s_seen.apClass[0] == pClass
+                       ? s_seen.abIs[0]
+                       : s_seen.Answer(pClass, [p] { return p->IsKindOf(s_pManager); });
+        };
+        if (pPrevious != nullptr && !(s_pManager != nullptr && isManager(pPrevious)) &&
             pPrevious->AddControlConnection(1) != 0)
             SetLocationHolder(1, pPrevious);
         SetLocationHolder(0, pWork);

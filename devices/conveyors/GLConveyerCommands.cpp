@@ -4,6 +4,7 @@
 #include "control/sorter/GLQUVSorterController.h"
 #include "devices/conveyors/ConveyerLoadInterfaces.h"
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/loads/Box.h"
 #include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementProperty.h"
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string_view>
+#include <typeinfo>
 
 #include "platform/Safeguards.h"
 
@@ -160,7 +162,10 @@ bool CGLConveyer::CountDownTMCall()
 
 void CGLConveyer::UpdateHeadLoadInfo(CGLElement* pLoad)
 {
-    // Cartons and folding containers answer their product code; other loads leave it as it is.
+    // Cartons and folding containers answer their product code; other loads leave it as it is
+    // (a plain box, mostly, is not asked).
+    if (&typeid(*pLoad) == &typeid(CGLBox))
+        return;
     if (auto* pCarrier = CachedCast<CProductCodeCarrier>(pLoad))
     {
         std::string strCode;
