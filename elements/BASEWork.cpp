@@ -345,15 +345,10 @@ void CBASEWork::SetParentDevice(CGLElement* pParent)
         // asked (mostly a conveyor, handing over along a line).
         static const CRuntimeClass* const s_pManager =
             CRuntimeRegistry::Global().Find("CGLStockPalletManager");
-        auto isManager = [](const CGLElement* p)
-        {
-            thread_local SCastsSeen s_seen;
-            const std::type_info* pClass = &typeid(*p);
-            return s_seen.apClass[0] == pClass
-                       ? s_seen.abIs[0]
-                       : s_seen.Answer(pClass, [p] { return p->IsKindOf(s_pManager); });
-        };
-        if (pPrevious != nullptr && !(s_pManager != nullptr && isManager(pPrevious)) &&
+        if (pPrevious != nullptr &&
+            !(s_pManager != nullptr &&
+              AnswerForClass(&typeid(*pPrevious),
+                             [pPrevious] { return pPrevious->IsKindOf(s_pManager); })) &&
             pPrevious->AddControlConnection(1) != 0)
             SetLocationHolder(1, pPrevious);
         SetLocationHolder(0, pWork);

@@ -28,6 +28,15 @@ struct SCastsSeen
     }
 };
 
+// The answer of answer() for an object of the class pClass, kept for the last few classes seen
+// per thread and per calling site (each answer is a lambda of its own type): for questions of a
+// path that runs for every load whose answer depends on the object's class alone.
+template <class TAnswer> bool AnswerForClass(const std::type_info* pClass, TAnswer answer)
+{
+    thread_local SCastsSeen s_seen;
+    return s_seen.apClass[0] == pClass ? s_seen.abIs[0] : s_seen.Answer(pClass, answer);
+}
+
 // dynamic_cast for paths that run for every load (a hand-over, a load made or removed): the
 // answers are kept for the last few classes seen, per thread and per pair of types, so the class
 // tree is walked, comparing class names as text, only when an object of another class comes by
@@ -35,14 +44,9 @@ struct SCastsSeen
 // statically, a cross-cast to a side interface dynamically.
 template <class T, class B> T* CachedCast(B* p)
 {
-    thread_local SCastsSeen s_seen;
     if (p == nullptr)
         return nullptr;
-    const std::type_info* pClass = &typeid(*p);
-    const bool bIs = s_seen.apClass[0] == pClass
-                         ? s_seen.abIs[0]
-                         : s_seen.Answer(pClass, [p] { return dynamic_cast<T*>(p) != nullptr; });
-    if (!bIs)
+    if (!AnswerForClass(&typeid(*p), [p] { return dynamic_cast<T*>(p) != nullptr; }))
         return nullptr;
     if constexpr (requires { static_cast<T*>(p); })
         return static_cast<T*>(p);
