@@ -277,6 +277,9 @@ private:
     // Drops the entry at index i: the entries after it move up and the freed last one is
     // cleared, so that an entry matches a load only where it stands for it.
     void ForgetPlaceAt(std::size_t i);
+    // A load about to be handed over takes its place back: from pPlace where that entry stands
+    // for it, from wherever its holder keeps it otherwise.
+    void GiveBackPlace(CGLElement* pLoad, const SKeptPlace* pPlace);
     // The loads' sub-step: in place for a plain conveyor (or curve) whose loads ride on and
     // whose head stays or is handed over to a plain conveyor, by MoveLoads otherwise.
     int StepLoads(float fDt);

@@ -66,6 +66,12 @@ inline float HalfLength(CGLElement* p)
     return LoadLength(p) / 2.0f;
 }
 
+// Whether a plain conveyor's AddBox takes the load: room for half its length behind the last.
+inline bool TakesAtTail(CGLConveyer& c, CGLElement* pLoad)
+{
+    return c.m_WorkList.empty() || !(HalfLength(pLoad) > c.RearOfLoadAt(c.m_WorkList.size() - 1));
+}
+
 // The room an empty conveyor offers beyond its end: what the elements after it offer.
 [[gnu::noinline]] float RoomBeyondEmptyConveyor(CGLElement* pConveyor, CGLElement* pLoad)
 {
@@ -258,10 +264,9 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
             return EPass::Declined;
         if (!(L > fStep + p))
         {
-            // Handed over where a plain conveyor ahead takes it (its AddBox refuses a load
-            // longer than twice the room behind its last one).
-            if (!bNextPlain || static_cast<CGLConveyer*>(pNext)->RearOfLoadAt(
-                                   pNext->m_WorkList.size() - 1) < HalfLength(pKept[0].pLoad))
+            // Handed over where a plain conveyor ahead takes it.
+            if (!bNextPlain || !TakesAtTail(*static_cast<CGLConveyer*>(pNext), pKept[0].pLoad))
+                [[unlikely]]
                 return EPass::Declined;
             fOvershoot = fStep + p - L;
             return EPass::HandOver;
@@ -300,15 +305,8 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
     const SMoveSetUp entry{m_fLength, m_fWorkMargin, fDt * m_fSpeed, false, true};
     for (;;)
     {
-        // The head's place comes back to it first, as MoveLoads gives it back.
         CGLElement* pHead = m_KeptPlaces[0].pLoad;
-        if (pHead->IsPlaceKept())
-        {
-            pHead->TakeBackPlace(m_KeptPlaces[0]);
-            ForgetPlaceAt(0);
-        }
-        else
-            pHead->ReleaseKeptPlace();
+        GiveBackPlace(pHead, &m_KeptPlaces[0]);
         if (!HandOverLoad(pHead, fOvershoot, m_WorkList, pNext))
             break; // which the pass's check rules out: MoveLoads would go on from its restart
         const EPass e = RidePass<true>(fDt, entry, pNext, fOvershoot);
@@ -499,13 +497,7 @@ int CGLConveyer::MoveLoadsFrom(CElementList& list, float fDt, CGLElement* pNext,
     // entry at the list's head where it stands there.
     auto handOver = [&](CGLElement* pLoad, const SKeptPlace* pPlace, double dOvershoot)
     {
-        if (pPlace != nullptr && pPlace->pLoad == pLoad && pLoad->IsPlaceKept())
-        {
-            pLoad->TakeBackPlace(*pPlace);
-            ForgetPlaceAt(static_cast<std::size_t>(pPlace - m_KeptPlaces));
-        }
-        else
-            pLoad->ReleaseKeptPlace();
+        GiveBackPlace(pLoad, pPlace);
         return HandOverLoad(pLoad, dOvershoot, list, pNext);
     };
 
@@ -918,9 +910,7 @@ int CGLConveyer::PassLoadToNext(CGLElement* pLoad, double dOvershoot, CElementLi
 
 int CGLConveyer::AddBox(CGLElement* pLoad)
 {
-    if (pLoad == nullptr)
-        return 0;
-    if (!m_WorkList.empty() && HalfLength(pLoad) > RearOfLoadAt(m_WorkList.size() - 1))
+    if (pLoad == nullptr || !TakesAtTail(*this, pLoad))
         return 0;
     AddLoadToList(pLoad);
     return 1;
@@ -1239,6 +1229,17 @@ void CGLConveyer::ForgetKeptPlace(const CGLElement* pLoad)
 {
     if (const SKeptPlace* pPlace = FindKeptPlace(pLoad))
         ForgetPlaceAt(static_cast<std::size_t>(pPlace - m_KeptPlaces));
+}
+
+inline void CGLConveyer::GiveBackPlace(CGLElement* pLoad, const SKeptPlace* pPlace)
+{
+    if (pPlace != nullptr && pPlace->pLoad == pLoad && pLoad->IsPlaceKept())
+    {
+        pLoad->TakeBackPlace(*pPlace);
+        ForgetPlaceAt(static_cast<std::size_t>(pPlace - m_KeptPlaces));
+    }
+    else
+        pLoad->ReleaseKeptPlace();
 }
 
 void CGLConveyer::ForgetPlaceAt(std::size_t i)
