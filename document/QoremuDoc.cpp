@@ -101,6 +101,9 @@ void CQoremuDoc::RegisterElement(CGLElement* pElement, bool bSkipList)
     {
         pElement->m_bStepsInRuns = true; // until it finds no run to lead
         m_StepList.Append(pElement);
+        // One that joins a quiet step may change what the elements resting in it rely on.
+        if (m_bStepQuiet && !pElement->StepsQuietly())
+            EndQuietStep();
     }
     if (pElement->WantsPostStepUpdate())
         m_PostStepList.Append(pElement);

@@ -210,6 +210,10 @@ public:
     int GetSubStepCount(double dt, double& dSubStep) const;
     void AfterStep(double dt);
     void UpdateStepObservers();
+    // A step is quiet where every stepped element steps quietly, no worker steps and no timer
+    // runs: its conveyors may rest in its sub-steps. Ending it wakes every resting element.
+    bool IsStepQuiet() const;
+    void EndQuietStep();
     int GetStepTimeMs() const { return m_nStepTimeMs; }
     int GetSubStepTimeMs() const { return m_nSubStepTimeMs; }
     int GetLastSubStepCount() const { return m_nSubStepCount; }
@@ -789,6 +793,7 @@ private:
     int m_nStepTimeMs = 0, m_nSubStepTimeMs = 0;
     double m_dLastStep = 0.0, m_dSubStep = 0.0, m_dRemaining = 0.0;
     int m_nSubStepCount = 0;
+    bool m_bStepQuiet = false; // in the sub-steps of a quiet step
     int m_bStartPending = 1;
     int m_bRecord = 0;
     float m_fRecordPeriod = 1.0f, m_fRecordAccumulator = 0.0f;

@@ -122,10 +122,13 @@ void CQoremuDoc::SimulationStep(double /*dUnused*/)
         const float fSubStep = static_cast<float>(m_dSubStep);
         const bool bPrefetch = IsWorthPrefetching(m_StepList);
         auto stage = [](CGLElement* p, int nStage) { p->PrefetchStep(nStage); };
+        m_bStepQuiet = n > 1 && IsStepQuiet();
         try
         {
             for (int nSub = 0; nSub < n; ++nSub)
             {
+                // A rest ends within the step: between steps anything may change the model.
+                m_nRestSubSteps = m_bStepQuiet ? n - 1 - nSub : 0;
                 for (CInstructionWorkerClient* pWorker : m_WorkerClients)
                     pWorker->WorkerStateWord() &= ~CInstructionWorkerClient::BLOCKED_MARK;
                 m_pTimerManager->Step(m_dSubStep);
@@ -148,8 +151,12 @@ void CQoremuDoc::SimulationStep(double /*dUnused*/)
         catch (const SIM_ERR&)
         {
             // A device stopped the run: the remaining sub-steps are skipped, the rest of the
-            // step (removals, post-step work, redraw) still happens.
+            // step (removals, post-step work, redraw) still happens, and no element rests on
+            // into them.
+            EndQuietStep();
         }
+        m_nRestSubSteps = 0;
+        m_bStepQuiet = false;
     }
 
     DrainRemovalQueue();
@@ -163,6 +170,25 @@ void CQoremuDoc::SimulationStep(double /*dUnused*/)
         m_nSubStepTimeMs = static_cast<int>(static_cast<double>(m_nStepTimeMs) / n + 0.9999);
         m_nStepCounter = 0;
     }
+}
+
+bool CQoremuDoc::IsStepQuiet() const
+{
+    if (!m_WorkerClients.empty() || m_pTimerManager->GetElementCount() != 0)
+        return false;
+    for (std::size_t i = 0; i < m_StepList.SlotCount(); ++i)
+        if (const CGLElement* p = m_StepList.Slot(i); p != nullptr && !p->StepsQuietly())
+            return false;
+    return true;
+}
+
+void CQoremuDoc::EndQuietStep()
+{
+    m_bStepQuiet = false;
+    m_nRestSubSteps = 0;
+    for (std::size_t i = 0; i < m_StepList.SlotCount(); ++i)
+        if (CGLElement* p = m_StepList.Slot(i))
+            p->EndRest();
 }
 
 void CQoremuDoc::UpdateStepObservers()

@@ -22,6 +22,10 @@ public:
     // Run state
     // 0 after a reset, toggled every sub-step. A field, not a call: every moving load asks it.
     int GetStepParity() const { return m_nStepParity; }
+    // The sub-steps after the one running in which an element may rest: skip its step and make
+    // up its moves later, which only the step of a quiet model allows (see
+    // CGLElement::StepsQuietly). 0 outside the sub-steps and in a model that is not quiet.
+    int GetRestSubSteps() const { return m_nRestSubSteps; }
     virtual bool IsBatchRun() const = 0; // a batch of models runs without dialogs
     virtual bool IsClosing() const = 0;  // elements are being deleted with the document
     virtual int GetFloorCount() const = 0;
@@ -99,4 +103,5 @@ public:
 
 protected:
     int m_nStepParity = 0;
+    int m_nRestSubSteps = 0;
 };

@@ -300,6 +300,22 @@ public:
     virtual void SetLoadMark1(int bOn);
     virtual int IsLoadMark1();
     virtual bool TakesSteps();
+    // Whether the element's step changes nothing in the model but itself, the loads it holds or
+    // makes, and the plain conveyors (or sinks) it hands loads to, calling nothing else: a step
+    // in which every stepped element steps quietly lets conveyors rest (see
+    // CElementDocServices::GetRestSubSteps). Asked of a stepped element once in every step.
+    virtual bool StepsQuietly() const { return false; }
+    // Whether a load handed to the element changes nothing but the element and the load.
+    virtual bool TakesLoadsQuietly() const { return false; }
+    // A resting element makes up the moves it skipped and steps again from its next sub-step.
+    virtual void EndRest() {}
+    // Whether the element has no connections and no subscriptions, through which its step would
+    // call other elements.
+    bool HasNoLinks() const
+    {
+        return m_ConnectionList.empty() && m_IncomingConnectionList.empty() &&
+               m_MessageQueue.empty() && m_MessageQueue2.empty();
+    }
     virtual bool IsRobot();
     virtual bool IsPallet();
     virtual bool IsPalletizer();

@@ -265,6 +265,7 @@ void CGLConveyer::FreeMessages()
 
 void CGLConveyer::InitializeElement()
 {
+    WakeFromRest();
     CGLElement::InitializeElement();
     m_nVersion = CONVEYER_VERSION;
     m_nKind = 10;
@@ -368,6 +369,7 @@ CGLElement* CGLConveyer::GetLastLoad()
 
 void CGLConveyer::Serialize(CArchive& ar)
 {
+    WakeFromRest(); // what is stored is what the skipped steps made
     CGLElement::Serialize(ar);
     const int nVer = ar.SerializeVersion(CONVEYER_VERSION, "CGLConveyer");
     if (nVer < CONVEYER_V10_FORMS_HOLD)

@@ -94,6 +94,9 @@ public:
     // ---- Simulation: no GL ----
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void PrefetchStep(int nStage) override;
+    bool StepsQuietly() const override;
+    bool TakesLoadsQuietly() const override;
+    void EndRest() override { WakeFromRest(); }
     void PrefetchArrival() const override
     {
         CGLElement::PrefetchArrival();
@@ -178,8 +181,17 @@ public:
     virtual void SetReverseSwitch(int bReverse);
     virtual int GetSyncMove() { return m_bBeltType; }
     virtual void SetSyncMove(int b) { m_bBeltType = b; }
-    virtual void SetCarriedOverDistance(float f) { m_fLastStep = f; }
-    float GetCarriedOverDistance() const { return m_fLastStep; }
+    virtual void SetCarriedOverDistance(float f)
+    {
+        if (m_nRestSkipped != 0)
+            MakeUpRest();
+        m_fLastStep = f;
+    }
+    float GetCarriedOverDistance()
+    {
+        WakeFromRest();
+        return m_fLastStep;
+    }
     virtual void SetJobRequestGrp(const std::string& str) { m_strJobRequestGroup = str; }
     virtual int GetCutLengthMode() { return m_nCutLengthMode; }
     virtual void SetCutLengthMode(int n) { m_nCutLengthMode = n; }
@@ -264,7 +276,40 @@ public:
     // The rear edge of the load at index i of the work list.
     float RearOfLoadAt(std::size_t i);
 
+    // ---- Rest ----
+    // In a quiet step a plain conveyor (or curve) whose loads will surely ride on by their full
+    // step for some sub-steps skips those sub-steps' steps, and makes up the moves when anything
+    // asks for its loads' places, its room or its carried-over distance, and at its next step.
+    // Its rest ends early where its loads change (a load that comes at the tail with room to
+    // ride on joins it) or the room ahead may change otherwise than foreseen: the conveyor
+    // ahead wakes it on an arrival, on losing its last load, or on a step in which its last
+    // load does not ride by its full step.
+    void WakeFromRest()
+    {
+        if ((m_nRestLeft | m_nRestSkipped) != 0)
+            EndRestNow();
+    }
+
 private:
+    [[gnu::noinline]] void EndRestNow();
+
+public:
+    // The moves of the sub-steps skipped so far, as their steps would have made them.
+    [[gnu::noinline]] void MakeUpRest();
+
+private:
+    // A rest is over: the conveyor ahead no longer wakes this one.
+    void LeaveRest();
+    // After a sub-step of fDt in which every load rode by v and the room ahead answered e:
+    // rests for the sub-steps in which they surely ride on by v.
+    [[gnu::noinline]] void TryRest(CGLConveyer* pNext, float fDt, float v, float e);
+    // Whether the load that came at the tail of a resting conveyor rides on with the others.
+    bool RidesOnInRest() const;
+    void WakeRestingFeeder()
+    {
+        if (m_pRestingFeeder != nullptr)
+            m_pRestingFeeder->WakeFromRest();
+    }
     bool CanKeepPlaceOf(CGLElement* pLoad) const;
     // Makes the entries stand for the work list, taking up the loads that came and handing
     // back those that went; answers whether it keeps them.
@@ -405,10 +450,20 @@ public:
     // the rules keep it here (see CBranchLogic::KeepFirstInUseCopy).
     std::uint8_t m_nKeptPlaces = 0;
     std::uint8_t m_bFirstRulesInUse = 0;
+    // The sub-steps a resting conveyor may still skip, and those it skipped and has not made up
+    // yet (see WakeFromRest). Not saved: a rest ends within a step.
+    std::uint8_t m_nRestLeft = 0;
+    std::uint8_t m_nRestSkipped = 0;
     // The kept places of the loads on the work list, in its order; seven of them leave what an
     // arrival reads of the conveyor in the line after them.
     static constexpr int KEPT_PLACES = 7;
     SKeptPlace m_KeptPlaces[KEPT_PLACES] = {};
+    // The conveyor behind resting on this one's room, woken by what may lessen it; the step of
+    // the sub-steps this one skips while it rests, and the parity of the first it has not made
+    // up yet.
+    CGLConveyer* m_pRestingFeeder = nullptr;
+    float m_fRestStep = 0.0f;
+    std::uint8_t m_nRestParity = 0;
     // What an arrival reads and counts down, with what a stop point or a cut length read.
     int m_nConveyerBoxCount = 0;
     int m_bInputRotation = 0;

@@ -283,6 +283,11 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
         if (i + 1 < n)
             m_fLastStep = fStep;
     }
+    // The conveyor resting behind relies on the last load riding by its full step.
+    if (fStep != v) [[unlikely]]
+        WakeRestingFeeder();
+    if (m_pDocument->GetRestSubSteps() != 0 && bNextPlain)
+        TryRest(static_cast<CGLConveyer*>(pNext), fDt, v, e);
     return EPass::Rode;
 }
 
@@ -318,8 +323,148 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
     return MoveLoadsFrom(m_WorkList, fDt, pNext, entry);
 }
 
+// ---- Rest ----
+
+bool CGLConveyer::TakesLoadsQuietly() const
+{
+    // An arrival reports to subscriptions and connections alone; the other kinds have rules.
+    return KeepsPlaces(*this) && HasNoLinks();
+}
+
+bool CGLConveyer::StepsQuietly() const
+{
+    auto quiet = [](const CGLElement* p) { return p == nullptr || p->TakesLoadsQuietly(); };
+    return TakesLoadsQuietly() && quiet(m_pNextDevice) && quiet(m_pBranchNextDevice) &&
+           quiet(m_pBranchNextDevice2);
+}
+
+void CGLConveyer::TryRest(CGLConveyer* pNext, float fDt, float v, float e)
+{
+    // The conveyor ahead steps in every sub-step, and its last load rides by its full step,
+    // unless it wakes this one: the room it answers is then known for every sub-step ahead.
+    const std::size_t nAhead = pNext->m_WorkList.size();
+    if (!(v > 0.0f) || pNext == this || pNext->m_bPower == 0 || pNext->m_pDocument != m_pDocument ||
+        nAhead == 0 || nAhead > KEPT_PLACES ||
+        pNext->m_KeptPlaces[nAhead - 1].pLoad != pNext->m_WorkList[nAhead - 1] ||
+        (pNext->m_pRestingFeeder != nullptr && pNext->m_pRestingFeeder != this))
+        return;
+    // The margin allows for the rounding of the sums the skipped sub-steps add, one by one, to
+    // places along a conveyor of this length, and of the tests below.
+    const float L = m_fLength;
+    const float g = m_fWorkMargin;
+    const float fSlack = 1e-4f * (std::fabs(L) + std::fabs(g) + 1.0f);
+    const SKeptPlace* pKept = m_KeptPlaces;
+    // Every follower keeps its full step: the loads keep their gaps while they all ride.
+    for (int i = 1; i < m_nKeptPlaces; ++i)
+        if (!(pKept[i].fX + v + pKept[i].fHalf + g + fSlack < pKept[i - 1].fX - pKept[i - 1].fHalf))
+            return;
+    // The head at p rides by v in the t-th sub-step after this one while it stays on the
+    // conveyor there, p + t v < L, and, where the end would stop it, its front stays short of
+    // the end, p + t v + h < L.
+    const float p = pKept[0].fX;
+    const float h = pKept[0].fHalf;
+    const bool bStopsAtEnd = (m_bBoxCountFlg && m_nBoxCountDef == 0) || m_fCutLength > 0.001f;
+    const float fWay = L - fSlack - p - (bStopsAtEnd ? h : 0.0f);
+    int nRest = std::min(m_pDocument->GetRestSubSteps(), 255);
+    if (fWay < static_cast<float>(nRest) * v)
+        nRest = fWay > 0.0f ? static_cast<int>(fWay / v) : 0;
+    // And the room ahead lets it ride with the margin, p + t v + h + g < L + e, and is not exactly
+    // 0 (which would mark it). When this conveyor would ask in the t-th sub-step, the last load
+    // ahead has ridden on t times since, or t - 1 times: where it came in this sub-step, the
+    // conveyor ahead may not move it before its next one, or not move it in that one.
+    if (e == 0.0f)
+        return;
+    const SKeptPlace& tail = pNext->m_KeptPlaces[nAhead - 1];
+    const float vNext = fDt * pNext->m_fSpeed;
+    float fFront = p + h + g + fSlack - L;
+    // Where it rides at least as fast and the room is above zero, the room only grows ahead of
+    // the head's front, and neither test can fail later.
+    const bool bRoomGrows = vNext >= v && e > 0.0f && fFront + v < e;
+    float x = tail.fX;
+    float eBefore = e;
+    for (int t = 1; !bRoomGrows && t <= nRest; ++t)
+    {
+        fFront += v;
+        x += vNext;
+        const float eAt = x - tail.fHalf;
+        if (!(fFront < eBefore) || eAt == 0.0f)
+        {
+            nRest = t - 1;
+            break;
+        }
+        eBefore = eAt;
+    }
+    if (nRest < 1)
+        return;
+    m_nRestLeft = static_cast<std::uint8_t>(nRest);
+    m_fRestStep = v;
+    m_nRestParity = static_cast<std::uint8_t>(m_pDocument->GetStepParity() ^ 1);
+    pNext->m_pRestingFeeder = this;
+}
+
+void CGLConveyer::MakeUpRest()
+{
+    // As the step moves them, once in each sub-step: a load that came in the first skipped
+    // sub-step may have moved in it already, and moves from the next one on.
+    const int m = m_nRestSkipped;
+    m_nRestSkipped = 0;
+    const float v = m_fRestStep;
+    const int nParity = m_nRestParity;
+    for (int i = 0; i < m_nKeptPlaces; ++i)
+    {
+        SKeptPlace& k = m_KeptPlaces[i];
+        const int nMoves = k.nMark == nParity ? m : m - 1;
+        for (int j = 0; j < nMoves; ++j)
+            k.fX += v;
+        k.nMark ^= nMoves & 1;
+    }
+    m_nRestParity = static_cast<std::uint8_t>(nParity ^ (m & 1));
+    m_fLastStep = v;
+}
+
+bool CGLConveyer::RidesOnInRest() const
+{
+    // Taken up at the tail, and far enough behind the load before it to keep its full step while
+    // that one rides (it never rides more than that one in a sub-step).
+    const std::size_t n = m_WorkList.size();
+    if (static_cast<std::size_t>(m_nKeptPlaces) != n || n < 2)
+        return false;
+    const float g = m_fWorkMargin;
+    const float fSlack = 1e-4f * (std::fabs(m_fLength) + std::fabs(g) + 1.0f);
+    const SKeptPlace& k = m_KeptPlaces[n - 1];
+    const SKeptPlace& ahead = m_KeptPlaces[n - 2];
+    return k.fX + m_fRestStep + k.fHalf + g + fSlack < ahead.fX - ahead.fHalf;
+}
+
+void CGLConveyer::LeaveRest()
+{
+    if (auto* pNext = static_cast<CGLConveyer*>(m_pNextDevice);
+        pNext != nullptr && pNext->m_pRestingFeeder == this)
+        pNext->m_pRestingFeeder = nullptr;
+}
+
+void CGLConveyer::EndRestNow()
+{
+    if (m_nRestSkipped != 0)
+        MakeUpRest();
+    if (m_nRestLeft != 0)
+    {
+        m_nRestLeft = 0;
+        LeaveRest();
+    }
+}
+
 int CGLConveyer::TransferStep(float fDt, int nFlag, CGLElement* /*pOrigin*/)
 {
+    if (m_nRestLeft != 0)
+    {
+        ++m_nRestSkipped;
+        if (--m_nRestLeft == 0)
+            LeaveRest();
+        return 1;
+    }
+    if (m_nRestSkipped != 0)
+        MakeUpRest();
     if (CGLElement::TransferStep(fDt, nFlag, nullptr) == 0)
         return 0;
     if ((m_dwConveyerFlags & CONVEYER_FLAG_PASS_TIMER) && m_PassTimer.IsRunning())
@@ -385,6 +530,8 @@ void CGLConveyer::PrefetchStep(int nStage)
             __builtin_prefetch(m_WorkList.data());
         break;
     default:
+        if (m_nRestLeft != 0) // its step reads nothing more
+            break;
         if (m_bFirstRulesInUse)
             __builtin_prefetch(m_pBranchLogic->PrefetchAddress());
         if (static_cast<std::size_t>(m_nKeptPlaces) != m_WorkList.size())
@@ -449,6 +596,8 @@ int CGLConveyer::MoveLoads(CElementList& list, float fDt, CGLElement* pNext)
 int CGLConveyer::MoveLoadsFrom(CElementList& list, float fDt, CGLElement* pNext,
                                const SMoveSetUp& setUp)
 {
+    // The general walk may move the last load back, or let it go.
+    WakeRestingFeeder();
     const float L = setUp.fLength;
     const float g = setUp.fMargin;
     const float v = setUp.fStep;
@@ -855,6 +1004,8 @@ bool CGLConveyer::HandOverLoad(CGLElement* pLoad, double dOvershoot, CElementLis
     auto it = std::find(list.begin(), list.end(), pLoad);
     if (it != list.end())
         list.erase(it);
+    if (m_WorkList.empty())
+        WakeRestingFeeder();
     ReportFullLine(0);
     return true;
 }
@@ -918,6 +1069,8 @@ int CGLConveyer::AddBox(CGLElement* pLoad)
 
 void CGLConveyer::AddLoadToList(CGLElement* pLoad)
 {
+    if (m_nRestSkipped != 0)
+        MakeUpRest();
     if (pLoad->HasBit(LOAD_FLAG_OVERSHOOT))
     {
         pLoad->SetLocalPosition(std::min(pLoad->GetLocalX(), m_fLength), 0.0f, 0.0f);
@@ -939,8 +1092,11 @@ void CGLConveyer::AddLoadToList(CGLElement* pLoad)
     if (m_WorkList.empty())
         m_bCutWaiting = 0;
     m_WorkList.push_back(pLoad);
+    WakeRestingFeeder();
     OnLoadArrived(pLoad);
     TakeUpArrival();
+    if (m_nRestLeft != 0 && !RidesOnInRest())
+        EndRestNow();
 }
 
 int CGLConveyer::AddBoxAt(CGLElement* pLoad, const std::string& strKey)
@@ -1002,6 +1158,8 @@ int CGLConveyer::InsertLoadAt(CGLElement* pLoad, float x)
 {
     if (pLoad == nullptr)
         return 0;
+    WakeFromRest();
+    WakeRestingFeeder();
     auto place = [&]
     {
         pLoad->SetLocalX(x);
@@ -1062,6 +1220,7 @@ int CGLConveyer::AddPendingLoad(CGLElement* pLoad)
 {
     if (pLoad == nullptr || !m_WorkList2.empty())
         return 0;
+    WakeFromRest();
     m_WorkList2.push_back(pLoad);
     return 1;
 }
@@ -1116,6 +1275,8 @@ float CGLConveyer::GetFreeRoomAhead(CGLElement* /*pFrom*/, CGLElement* pLoad, fl
 
 float CGLConveyer::RearOfLoadAt(std::size_t i)
 {
+    if (m_nRestSkipped != 0)
+        MakeUpRest();
     CGLElement* pLoad = m_WorkList[i];
     if (i < KEPT_PLACES && m_KeptPlaces[i].pLoad == pLoad)
         return m_KeptPlaces[i].fX - m_KeptPlaces[i].fHalf;
@@ -1219,6 +1380,7 @@ void CGLConveyer::ReleaseLoadPlaces()
 
 SKeptPlace* CGLConveyer::FindKeptPlace(const CGLElement* pLoad)
 {
+    WakeFromRest(); // the place may be written, or the load go
     for (int i = 0; i < m_nKeptPlaces; ++i)
         if (m_KeptPlaces[i].pLoad == pLoad)
             return &m_KeptPlaces[i];
@@ -1228,7 +1390,10 @@ SKeptPlace* CGLConveyer::FindKeptPlace(const CGLElement* pLoad)
 void CGLConveyer::ForgetKeptPlace(const CGLElement* pLoad)
 {
     if (const SKeptPlace* pPlace = FindKeptPlace(pLoad))
+    {
         ForgetPlaceAt(static_cast<std::size_t>(pPlace - m_KeptPlaces));
+        WakeRestingFeeder();
+    }
 }
 
 inline void CGLConveyer::GiveBackPlace(CGLElement* pLoad, const SKeptPlace* pPlace)
@@ -1279,6 +1444,8 @@ void CGLConveyer::OnElementDeleted(CGLElement* pGone)
 {
     if (pGone == nullptr)
         return;
+    WakeFromRest();
+    WakeRestingFeeder();
     auto it = std::find(m_WorkList.begin(), m_WorkList.end(), pGone);
     if (it != m_WorkList.end())
         m_WorkList.erase(it);

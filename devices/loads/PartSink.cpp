@@ -16,6 +16,7 @@
 #include <GL/gl.h>
 #include <cfloat>
 #include <cmath>
+#include <typeinfo>
 
 #include "platform/Safeguards.h"
 
@@ -111,6 +112,13 @@ int CGLPartSink::AddBox(CGLElement* pLoad)
             m_pDocument->StopSimulation(1, 0); // the current step completes
     }
     return 1;
+}
+
+bool CGLPartSink::TakesLoadsQuietly() const
+{
+    // An arrival tells the watchers connected to the sink alone; a kind derived from it may do
+    // more.
+    return typeid(*this) == typeid(CGLPartSink) && HasNoLinks();
 }
 
 int CGLPartSink::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)

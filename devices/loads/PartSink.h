@@ -19,6 +19,8 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     int ResetForRun() override;
     bool TakesSteps() override { return true; }
+    bool TakesLoadsQuietly() const override;
+    bool StepsQuietly() const override { return TakesLoadsQuietly(); }
 
     // Drawing and reference points
     void Draw(CQoremuView* pView) override;

@@ -25,6 +25,7 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     int ResetForRun() override;
     bool TakesSteps() override { return true; }
+    bool StepsQuietly() const override;
     // nKind 1 the box mesh, 101 distribution, 102 generation, 103 barcode file; names[0] is the
     // path (the source's own file name property when empty). Answers 1 when the mesh or the
     // table is loaded.

@@ -17,6 +17,8 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
+#include <typeinfo>
+
 #include "platform/Safeguards.h"
 
 namespace
@@ -52,6 +54,12 @@ CGLPartSource::ERule CGLPartSource::GetRule() const
 }
 
 // ---- The step ----
+
+bool CGLPartSource::StepsQuietly() const
+{
+    return typeid(*this) == typeid(CGLPartSource) && HasNoLinks() &&
+           (m_pNextDevice == nullptr || m_pNextDevice->TakesLoadsQuietly());
+}
 
 int CGLPartSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 {

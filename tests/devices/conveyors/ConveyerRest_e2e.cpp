@@ -1,0 +1,145 @@
+// In a step where every element steps quietly, a conveyor whose loads only ride rests: it skips
+// sub-steps and makes their moves up later. Its loads must move, wait and leave exactly as they
+// do where no conveyor rests: the same model run beside it with a timer, which keeps every step
+// from being quiet.
+#include "devices/conveyors/GLConveyer.h"
+#include "document/QoremuDoc.h"
+#include "elements/BASEWork.h"
+#include "kernel/TimerManager.h"
+#include "resources/generator/ModelBuilder.h"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+void RegisterAllClasses();
+
+namespace
+{
+// A line: a part source, straight conveyors of the given lengths and speeds, a sink.
+struct SLineSpec
+{
+    float fInterval;  // s between boxes
+    float fBoxLength; // m
+    std::vector<float> lengths, speeds;
+};
+
+// Three lines: the benchmark's; one of conveyors faster and slower than the one before, where
+// loads catch up, wait for room and bunch; one of short and long conveyors and small boxes.
+const std::vector<SLineSpec>& Lines()
+{
+    static const std::vector<SLineSpec> lines{
+        {1.0f, 0.4f, {2, 2, 2, 2, 2, 2}, {0.8f, 0.8f, 0.8f, 0.8f, 0.8f, 0.8f}},
+        {0.7f, 0.55f, {2, 2, 2, 2, 2, 2}, {0.8f, 1.1f, 0.5f, 0.8f, 0.35f, 1.2f}},
+        {1.3f, 0.3f, {1.0f, 2.5f, 3.7f, 0.6f, 2.0f}, {0.9f, 0.9f, 0.7f, 0.7f, 0.9f}},
+    };
+    return lines;
+}
+
+struct SModel
+{
+    explicit SModel(bool bLoud)
+    {
+        CModelBuilder b(doc);
+        doc.SetCurrentFloor(0);
+        b.SetFloor(30.0, 10.0, 0.45f, 0.45f, 0.42f, 1.0);
+        float y = -3.0f;
+        for (const SLineSpec& spec : Lines())
+        {
+            std::vector<CGLConveyer*> line;
+            CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -12.0f, y);
+            b.Set(pSource, "Interval", spec.fInterval);
+            b.Set(pSource, "Length", spec.fBoxLength);
+            CGLElement* pPrevious = pSource;
+            float x = -11.0f;
+            for (std::size_t i = 0; i < spec.lengths.size(); ++i)
+            {
+                CGLElement* p =
+                    b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", x + spec.lengths[i] / 2.0f, y);
+                b.Set(p, "Length", spec.lengths[i]);
+                b.Set(p, "Speed", spec.speeds[i]);
+                b.Connect(pPrevious, p);
+                line.push_back(static_cast<CGLConveyer*>(p));
+                x += spec.lengths[i];
+                pPrevious = p;
+            }
+            CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", x + 0.5f, y);
+            b.Set(pSink, "Interval", 0.5);
+            b.Connect(pPrevious, pSink);
+            m_Lines.push_back(line);
+            y += 3.0f;
+        }
+        if (bLoud)
+            doc.GetTimerManager()->AddTimer(m_Lines[0][0], 0); // never fires
+        doc.SetEndTime(0);
+        doc.SetFixedStep(1.0);
+        doc.SetMaxSubStep(0.1);
+        doc.ResetClock();
+        doc.StartSimulation();
+    }
+    // Conveyors that skipped sub-steps they have not made up yet: asked before anything reads
+    // their loads.
+    int Resting() const
+    {
+        int n = 0;
+        for (const std::vector<CGLConveyer*>& line : m_Lines)
+            for (const CGLConveyer* p : line)
+                n += p->m_nRestSkipped != 0 ? 1 : 0;
+        return n;
+    }
+    // Every load's holder, exact place, step mark and flags, and each conveyor's carried-over
+    // distance, in the document's order.
+    std::string State()
+    {
+        std::string s;
+        char sz[96];
+        for (CGLElement* p : doc.GetElements())
+            if (p->IsKindOf(RUNTIME_CLASS(CBASEWork)))
+            {
+                std::snprintf(sz, sizeof sz, " %a %d %x ", static_cast<double>(p->GetLocalX()),
+                              p->GetStepMark(), p->m_Flags[0]);
+                CGLElement* pHolder = p->GetParentDevice();
+                s += p->GetName() + sz + (pHolder ? pHolder->GetName() : "-") + "\n";
+            }
+        for (std::vector<CGLConveyer*>& line : m_Lines)
+            for (CGLConveyer* p : line)
+            {
+                std::snprintf(sz, sizeof sz, "%a ",
+                              static_cast<double>(p->GetCarriedOverDistance()));
+                s += sz;
+            }
+        return s;
+    }
+    CQoremuDoc doc;
+    std::vector<std::vector<CGLConveyer*>> m_Lines;
+};
+} // namespace
+
+TEST(CGLConveyerRest, RestingConveyorsMoveTheirLoadsExactlyAsStepping)
+{
+    RegisterAllClasses();
+    SModel quiet(false), loud(true);
+    int nRested = 0;
+    for (int nStep = 1; nStep <= 600; ++nStep)
+    {
+        for (SModel* pModel : {&quiet, &loud})
+        {
+            // Between steps: a conveyor switched off and on, another one's speed changed, and
+            // steps of other lengths, whose sub-steps are shorter.
+            CGLConveyer* pOff = pModel->m_Lines[0][2];
+            if (nStep == 120 || nStep == 150)
+                pOff->m_bPower = nStep == 120 ? 0 : 1;
+            if (nStep == 200)
+                pModel->m_Lines[2][1]->m_fSpeed = 0.45f;
+            if (nStep == 300 || nStep == 330 || nStep == 360)
+                pModel->doc.SetFixedStep(nStep == 300 ? 0.7 : nStep == 330 ? 0.25 : 1.0);
+            pModel->doc.SimulationStep();
+        }
+        nRested += quiet.Resting();
+        ASSERT_EQ(loud.Resting(), 0);
+        ASSERT_EQ(quiet.State(), loud.State()) << "step " << nStep;
+    }
+    // A quarter of the conveyors, at least, ended a step resting.
+    EXPECT_GT(nRested, 600 * 17 / 4);
+}
