@@ -39,8 +39,11 @@ bool CSlotIndex::Erase(const CGLElement* p, std::size_t* pSlot)
 
 void CElementSlotList::Append(CGLElement* p)
 {
-    if (m_Index.Add(p, m_aSlots.size()))
-        m_aSlots.push_back(p);
+    if (!m_Index.Add(p, m_aSlots.size()))
+        return;
+    m_aSlots.push_back(p);
+    if (!m_aWakeAt.empty())
+        m_aWakeAt.push_back(0);
 }
 
 void CElementSlotList::Insert(std::size_t nBeforeSlot, CGLElement* p)
@@ -54,6 +57,8 @@ void CElementSlotList::Insert(std::size_t nBeforeSlot, CGLElement* p)
         return;
     }
     m_aSlots.insert(m_aSlots.begin() + static_cast<long>(nBeforeSlot), p);
+    if (!m_aWakeAt.empty())
+        m_aWakeAt.insert(m_aWakeAt.begin() + static_cast<long>(nBeforeSlot), 0u);
     for (std::size_t i = nBeforeSlot; i < m_aSlots.size(); ++i)
         m_Index.Set(m_aSlots[i], i);
 }
@@ -64,6 +69,8 @@ bool CElementSlotList::Remove(const CGLElement* p)
     if (!m_Index.Erase(p, &nSlot))
         return false;
     m_aSlots[nSlot] = nullptr;
+    if (nSlot < m_aWakeAt.size())
+        m_aWakeAt[nSlot] = 0;
     ++m_nHoles;
     CompactIfSparse();
     return true;
@@ -72,6 +79,7 @@ bool CElementSlotList::Remove(const CGLElement* p)
 void CElementSlotList::Clear()
 {
     m_aSlots.clear();
+    m_aWakeAt.clear();
     m_Index.Clear();
     m_nHoles = 0;
 }
@@ -114,6 +122,15 @@ std::vector<CGLElement*> CElementSlotList::ToVector() const
     return a;
 }
 
+void CElementSlotList::SetWakeAt(std::size_t i, std::uint32_t nSubStep)
+{
+    if (i >= m_aSlots.size())
+        return;
+    if (m_aWakeAt.size() != m_aSlots.size())
+        m_aWakeAt.resize(m_aSlots.size(), 0u);
+    m_aWakeAt[i] = nSubStep;
+}
+
 void CElementSlotList::CompactIfSparse()
 {
     if (m_nWalkers == 0 && m_nHoles > 32 && m_nHoles * 2 > m_aSlots.size())
@@ -129,9 +146,13 @@ void CElementSlotList::Compact()
         if (CGLElement* p = m_aSlots[i])
         {
             m_aSlots[n] = p;
+            if (!m_aWakeAt.empty())
+                m_aWakeAt[n] = m_aWakeAt[i];
             m_Index.Set(p, n);
             ++n;
         }
     m_aSlots.resize(n);
+    if (!m_aWakeAt.empty())
+        m_aWakeAt.resize(n);
     m_nHoles = 0;
 }

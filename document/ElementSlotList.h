@@ -85,11 +85,28 @@ public:
     std::vector<CGLElement*> ToVector() const;
     void CompactIfSparse();
 
+    // The step list's walks pass over a slot whose element rests in the sub-step of the given
+    // serial number without reading the element: it rests while its wake serial is greater.
+    bool Rests(std::size_t i, std::uint32_t nSubStep) const
+    {
+        return i < m_aWakeAt.size() && m_aWakeAt[i] > nSubStep;
+    }
+    void SetWakeAt(std::size_t i, std::uint32_t nSubStep);
+    // The first slot from i on whose element does not rest (SlotCount() where none).
+    std::size_t NextAwake(std::size_t i, std::uint32_t nSubStep) const
+    {
+        const std::size_t n = m_aWakeAt.size();
+        while (i < n && m_aWakeAt[i] > nSubStep)
+            ++i;
+        return i;
+    }
+
 private:
     void Compact();
 
     std::vector<CGLElement*> m_aSlots;
-    CSlotIndex m_Index; // element -> slot
+    std::vector<std::uint32_t> m_aWakeAt; // by slot, once an element rested; 0 awake
+    CSlotIndex m_Index;                   // element -> slot
     std::size_t m_nHoles = 0;
     int m_nWalkers = 0;
 };

@@ -214,6 +214,7 @@ public:
     // runs: its conveyors may rest in its sub-steps. Ending it wakes every resting element.
     bool IsStepQuiet() const;
     void EndQuietStep();
+    void SetStepSlotWake(std::size_t i, std::uint32_t nWakeAt) override;
     int GetStepTimeMs() const { return m_nStepTimeMs; }
     int GetSubStepTimeMs() const { return m_nSubStepTimeMs; }
     int GetLastSubStepCount() const { return m_nSubStepCount; }

@@ -132,18 +132,23 @@ void CQoremuDoc::SimulationStep(double /*dUnused*/)
                 for (CInstructionWorkerClient* pWorker : m_WorkerClients)
                     pWorker->WorkerStateWord() &= ~CInstructionWorkerClient::BLOCKED_MARK;
                 m_pTimerManager->Step(m_dSubStep);
-                for (std::size_t i = 0; i < m_StepList.SlotCount(); ++i)
+                const std::uint32_t nSerial = m_nSubStepSerial;
+                for (std::size_t i = m_StepList.NextAwake(0, nSerial); i < m_StepList.SlotCount();
+                     i = m_StepList.NextAwake(i + 1, nSerial))
                 {
                     if (bPrefetch)
-                        PrefetchStepsAhead(m_StepList, i, stage);
+                        PrefetchStepsAhead(m_StepList, i, nSerial, stage);
                     CGLElement* p = m_StepList.Slot(i);
                     if (p == nullptr)
                         continue;
+                    m_nWalkSlot = i;
                     if (p->m_bStepsInRuns)
                         i += p->TransferStepRun(m_StepList, i, fSubStep, nRecordFlag, bPrefetch);
                     else
                         p->TransferStep(fSubStep, nRecordFlag, nullptr);
                 }
+                m_nWalkSlot = 0;
+                ++m_nSubStepSerial;
                 m_dRemaining -= m_dSubStep;
                 m_nStepParity ^= 1;
             }
@@ -154,6 +159,8 @@ void CQoremuDoc::SimulationStep(double /*dUnused*/)
             // step (removals, post-step work, redraw) still happens, and no element rests on
             // into them.
             EndQuietStep();
+            m_nWalkSlot = 0;
+            ++m_nSubStepSerial; // the sub-step ended: a serial is never used twice
         }
         m_nRestSubSteps = 0;
         m_bStepQuiet = false;
@@ -180,6 +187,11 @@ bool CQoremuDoc::IsStepQuiet() const
         if (const CGLElement* p = m_StepList.Slot(i); p != nullptr && !p->StepsQuietly())
             return false;
     return true;
+}
+
+void CQoremuDoc::SetStepSlotWake(std::size_t i, std::uint32_t nWakeAt)
+{
+    m_StepList.SetWakeAt(i, nWakeAt);
 }
 
 void CQoremuDoc::EndQuietStep()

@@ -12,23 +12,24 @@
 // point at, four ahead what the step fields hold (two ahead left too little time for a memory
 // fetch). Each stage but the first is a call of the element's (stage(p, n) makes it): two calls
 // rather than three per element, made in the step walk itself (a call of this per element cost
-// about as much as its stages). Only prefetches: no result depends on it.
+// about as much as its stages). An element resting in the sub-step nSubStep is not fetched. Only
+// prefetches: no result depends on it.
 template <class FStage>
 [[gnu::always_inline]] inline void PrefetchStepsAhead(const CElementSlotList& list, std::size_t i,
-                                                      FStage&& stage)
+                                                      std::uint32_t nSubStep, FStage&& stage)
 {
     constexpr std::size_t SPACING = 4; // elements stepped between two stages of one element
     const std::size_t nSlots = list.SlotCount();
-    if (i + 3 * SPACING < nSlots)
+    if (i + 3 * SPACING < nSlots && !list.Rests(i + 3 * SPACING, nSubStep))
         if (const CGLElement* p = list.Slot(i + 3 * SPACING))
         {
             __builtin_prefetch(p);
             __builtin_prefetch(reinterpret_cast<const char*>(p) + 64);
         }
-    if (i + 2 * SPACING < nSlots)
+    if (i + 2 * SPACING < nSlots && !list.Rests(i + 2 * SPACING, nSubStep))
         if (CGLElement* p = list.Slot(i + 2 * SPACING))
             stage(p, 0);
-    if (i + SPACING < nSlots)
+    if (i + SPACING < nSlots && !list.Rests(i + SPACING, nSubStep))
         if (CGLElement* p = list.Slot(i + SPACING))
             stage(p, 1);
 }

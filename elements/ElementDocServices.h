@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 class CDateTime;
@@ -26,6 +28,14 @@ public:
     // up its moves later, which only the step of a quiet model allows (see
     // CGLElement::StepsQuietly). 0 outside the sub-steps and in a model that is not quiet.
     int GetRestSubSteps() const { return m_nRestSubSteps; }
+    // The serial number of the sub-step running, or between steps of the next one; and the slot
+    // of the step list whose element steps (0 between steps).
+    std::uint32_t GetSubStepSerial() const { return m_nSubStepSerial; }
+    std::size_t GetWalkSlot() const { return m_nWalkSlot; }
+    void SetWalkSlot(std::size_t i) { m_nWalkSlot = i; }
+    // The element at slot i of the step list rests until the sub-step of serial nWakeAt (0: it
+    // steps again from the next one the walk reaches): the walks pass it over until then.
+    virtual void SetStepSlotWake(std::size_t /*i*/, std::uint32_t /*nWakeAt*/) {}
     virtual bool IsBatchRun() const = 0; // a batch of models runs without dialogs
     virtual bool IsClosing() const = 0;  // elements are being deleted with the document
     virtual int GetFloorCount() const = 0;
@@ -104,4 +114,6 @@ public:
 protected:
     int m_nStepParity = 0;
     int m_nRestSubSteps = 0;
+    std::uint32_t m_nSubStepSerial = 1;
+    std::size_t m_nWalkSlot = 0;
 };

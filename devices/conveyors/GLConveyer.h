@@ -183,7 +183,7 @@ public:
     virtual void SetSyncMove(int b) { m_bBeltType = b; }
     virtual void SetCarriedOverDistance(float f)
     {
-        if (m_nRestSkipped != 0)
+        if (m_nRestCount != 0)
             MakeUpRest();
         m_fLastStep = f;
     }
@@ -278,17 +278,20 @@ public:
 
     // ---- Rest ----
     // In a quiet step a plain conveyor (or curve) whose loads will surely ride on by their full
-    // step for some sub-steps skips those sub-steps' steps, and makes up the moves when anything
-    // asks for its loads' places, its room or its carried-over distance, and at its next step.
-    // Its rest ends early where its loads change (a load that comes at the tail with room to
-    // ride on joins it) or the room ahead may change otherwise than foreseen: the conveyor
-    // ahead wakes it on an arrival, on losing its last load, or on a step in which its last
-    // load does not ride by its full step.
+    // step for some sub-steps rests: the step walk passes it over in those sub-steps, unread, and
+    // it makes their moves up when anything asks for its loads' places, its room or its
+    // carried-over distance, and when the walk steps it again. Its rest ends early where its
+    // loads change (a load that comes at the tail with room to ride on joins it) or the room
+    // ahead may change otherwise than foreseen: the conveyor ahead wakes it on an arrival, on
+    // losing its last load, or on a step in which its last load does not ride by its full step.
     void WakeFromRest()
     {
-        if ((m_nRestLeft | m_nRestSkipped) != 0)
+        if (m_nRestCount != 0)
             EndRestNow();
     }
+    // The sub-steps of its rest the step walk has passed, and those not made up yet.
+    int RestPassed() const;
+    int RestSkipped() const { return RestPassed() - m_nRestMadeUp; }
 
 private:
     [[gnu::noinline]] void EndRestNow();
@@ -305,6 +308,9 @@ private:
     [[gnu::noinline]] void TryRest(CGLConveyer* pNext, float fDt, float v, float e);
     // Whether the load that came at the tail of a resting conveyor rides on with the others.
     bool RidesOnInRest() const;
+    // The moves a kept load makes in the sub-steps skipped so far, and its place after them.
+    int MovesInRest(const SKeptPlace& k, int nSkipped) const;
+    float PlaceAfterRest(const SKeptPlace& k) const;
     void WakeRestingFeeder()
     {
         if (m_pRestingFeeder != nullptr)
@@ -450,10 +456,10 @@ public:
     // the rules keep it here (see CBranchLogic::KeepFirstInUseCopy).
     std::uint8_t m_nKeptPlaces = 0;
     std::uint8_t m_bFirstRulesInUse = 0;
-    // The sub-steps a resting conveyor may still skip, and those it skipped and has not made up
-    // yet (see WakeFromRest). Not saved: a rest ends within a step.
-    std::uint8_t m_nRestLeft = 0;
-    std::uint8_t m_nRestSkipped = 0;
+    // The sub-steps of a rest (0: none; see WakeFromRest), and those made up so far. Not saved:
+    // a rest ends within a step.
+    std::uint8_t m_nRestCount = 0;
+    std::uint8_t m_nRestMadeUp = 0;
     // The kept places of the loads on the work list, in its order; seven of them leave what an
     // arrival reads of the conveyor in the line after them.
     static constexpr int KEPT_PLACES = 7;
@@ -464,6 +470,9 @@ public:
     CGLConveyer* m_pRestingFeeder = nullptr;
     float m_fRestStep = 0.0f;
     std::uint8_t m_nRestParity = 0;
+    // The serial number of the rest's first sub-step, and the step list's slot it rests in.
+    std::uint32_t m_nRestFrom = 0;
+    std::uint32_t m_nRestSlot = 0;
     // What an arrival reads and counts down, with what a stop point or a cut length read.
     int m_nConveyerBoxCount = 0;
     int m_bInputRotation = 0;

@@ -380,7 +380,7 @@ void CGLConveyer::TryRest(CGLConveyer* pNext, float fDt, float v, float e)
     // Where it rides at least as fast and the room is above zero, the room only grows ahead of
     // the head's front, and neither test can fail later.
     const bool bRoomGrows = vNext >= v && e > 0.0f && fFront + v < e;
-    float x = tail.fX;
+    float x = pNext->PlaceAfterRest(tail);
     float eBefore = e;
     for (int t = 1; !bRoomGrows && t <= nRest; ++t)
     {
@@ -396,30 +396,65 @@ void CGLConveyer::TryRest(CGLConveyer* pNext, float fDt, float v, float e)
     }
     if (nRest < 1)
         return;
-    m_nRestLeft = static_cast<std::uint8_t>(nRest);
+    // The walk passes it over from the next sub-step on, until the rest is over.
+    const std::uint32_t nFrom = m_pDocument->GetSubStepSerial() + 1;
+    m_nRestCount = static_cast<std::uint8_t>(nRest);
+    m_nRestMadeUp = 0;
+    m_nRestFrom = nFrom;
+    m_nRestSlot = static_cast<std::uint32_t>(m_pDocument->GetWalkSlot());
     m_fRestStep = v;
     m_nRestParity = static_cast<std::uint8_t>(m_pDocument->GetStepParity() ^ 1);
     pNext->m_pRestingFeeder = this;
+    m_pDocument->SetStepSlotWake(m_nRestSlot, nFrom + static_cast<std::uint32_t>(nRest));
+}
+
+// As the step moves a kept load, once in each sub-step: one that came in the first skipped
+// sub-step may have moved in it already, and moves from the next one on.
+int CGLConveyer::RestPassed() const
+{
+    // Those before the sub-step running, and that one where the walk is past this conveyor.
+    const std::int64_t n = static_cast<std::int64_t>(m_pDocument->GetSubStepSerial()) -
+                           m_nRestFrom + (m_pDocument->GetWalkSlot() > m_nRestSlot ? 1 : 0);
+    return static_cast<int>(std::clamp<std::int64_t>(n, 0, m_nRestCount));
+}
+
+inline int CGLConveyer::MovesInRest(const SKeptPlace& k, int nSkipped) const
+{
+    return k.nMark == m_nRestParity ? nSkipped : nSkipped - 1;
+}
+
+float CGLConveyer::PlaceAfterRest(const SKeptPlace& k) const
+{
+    float x = k.fX;
+    if (m_nRestCount != 0) [[unlikely]]
+        if (const int nSkipped = RestSkipped(); nSkipped > 0)
+            for (int j = MovesInRest(k, nSkipped); j > 0; --j)
+                x += m_fRestStep;
+    return x;
 }
 
 void CGLConveyer::MakeUpRest()
 {
-    // As the step moves them, once in each sub-step: a load that came in the first skipped
-    // sub-step may have moved in it already, and moves from the next one on.
-    const int m = m_nRestSkipped;
-    m_nRestSkipped = 0;
-    const float v = m_fRestStep;
-    const int nParity = m_nRestParity;
-    for (int i = 0; i < m_nKeptPlaces; ++i)
+    const int nSkipped = RestSkipped();
+    if (nSkipped > 0)
     {
-        SKeptPlace& k = m_KeptPlaces[i];
-        const int nMoves = k.nMark == nParity ? m : m - 1;
-        for (int j = 0; j < nMoves; ++j)
-            k.fX += v;
-        k.nMark ^= nMoves & 1;
+        for (int i = 0; i < m_nKeptPlaces; ++i)
+        {
+            SKeptPlace& k = m_KeptPlaces[i];
+            const int nMoves = MovesInRest(k, nSkipped);
+            for (int j = 0; j < nMoves; ++j)
+                k.fX += m_fRestStep;
+            k.nMark ^= nMoves & 1;
+        }
+        m_nRestParity ^= nSkipped & 1;
+        m_nRestMadeUp = static_cast<std::uint8_t>(m_nRestMadeUp + nSkipped);
+        m_fLastStep = m_fRestStep;
     }
-    m_nRestParity = static_cast<std::uint8_t>(nParity ^ (m & 1));
-    m_fLastStep = v;
+    if (m_nRestMadeUp == m_nRestCount) // the rest is over
+    {
+        m_nRestCount = 0;
+        LeaveRest();
+    }
 }
 
 bool CGLConveyer::RidesOnInRest() const
@@ -445,26 +480,18 @@ void CGLConveyer::LeaveRest()
 
 void CGLConveyer::EndRestNow()
 {
-    if (m_nRestSkipped != 0)
-        MakeUpRest();
-    if (m_nRestLeft != 0)
+    MakeUpRest();
+    if (m_nRestCount != 0) // sub-steps of the rest are still ahead: the walk steps it again
     {
-        m_nRestLeft = 0;
+        m_nRestCount = 0;
         LeaveRest();
+        m_pDocument->SetStepSlotWake(m_nRestSlot, 0);
     }
 }
 
 int CGLConveyer::TransferStep(float fDt, int nFlag, CGLElement* /*pOrigin*/)
 {
-    if (m_nRestLeft != 0)
-    {
-        ++m_nRestSkipped;
-        if (--m_nRestLeft == 0)
-            LeaveRest();
-        return 1;
-    }
-    if (m_nRestSkipped != 0)
-        MakeUpRest();
+    WakeFromRest(); // the walk steps it again: the rest is over, or it was woken
     if (CGLElement::TransferStep(fDt, nFlag, nullptr) == 0)
         return 0;
     if ((m_dwConveyerFlags & CONVEYER_FLAG_PASS_TIMER) && m_PassTimer.IsRunning())
@@ -493,45 +520,52 @@ int CGLConveyer::TransferStep(float fDt, int nFlag, CGLElement* /*pOrigin*/)
         else
             p->PrefetchStep(nStage);
     };
-    if (!IsPlainConveyor(*this)) // a kind derived from the conveyor steps alone
+    if (!IsPlainConveyor(*this) || m_pDocument == nullptr) // a derived kind steps alone
         return CGLElement::TransferStepRun(list, i, fDt, nFlag, bPrefetch);
+    CElementDocServices* const pDocument = m_pDocument;
+    const std::uint32_t nSubStep = pDocument->GetSubStepSerial();
     std::size_t j = i;
     for (CGLConveyer* p = this;;)
     {
+        pDocument->SetWalkSlot(j);
         p->CGLConveyer::TransferStep(fDt, nFlag, nullptr);
-        CGLElement* pAfter = j + 1 < list.SlotCount() ? list.Slot(j + 1) : nullptr;
+        // On to the next slot whose element does not rest: the resting ones are passed over as
+        // the walk passes them, unread.
+        const std::size_t k = list.NextAwake(j + 1, nSubStep);
+        CGLElement* pAfter = k < list.SlotCount() ? list.Slot(k) : nullptr;
         if (pAfter == nullptr || !IsPlainConveyor(*pAfter))
-            break;
-        ++j;
+        {
+            // A conveyor with no plain conveyor after it leads no run: it takes the walk's
+            // plain call from now on, with nothing to set up for a run.
+            if (k == i + 1)
+                m_bStepsInRuns = false;
+            return k - 1 - i;
+        }
         if (bPrefetch)
-            PrefetchStepsAhead(list, j, stage);
+            PrefetchStepsAhead(list, k, nSubStep, stage);
+        j = k;
         p = static_cast<CGLConveyer*>(pAfter);
     }
-    // A conveyor with no plain conveyor after it leads no run: it takes the walk's plain call from
-    // now on, with nothing to set up for a run.
-    if (j == i)
-        m_bStepsInRuns = false;
-    return j - i;
 }
 
-// Stage 0: the lines the sub-step reads besides the first two (the document fetched those before):
-// the conveyor's own with its kept places, and the work list; stage 1: the branch rules the head
-// load asks where they are in use, and the line of each load the step reads and writes, or, where
-// their places are kept, the lines of a head about to be handed over and what its arrival reads of
-// the next element.
+// Stage 0: the conveyor's own line besides the first two (the document fetched those before),
+// which says whether it rests; stage 1, unless it rests: its other kept places, the work list, the
+// branch rules the head load asks where they are in use, and the line of each load the step reads
+// and writes, or, where their places are kept, the lines of a head about to be handed over and
+// what its arrival reads of the next element.
 void CGLConveyer::PrefetchStep(int nStage)
 {
     switch (nStage)
     {
     case 0:
         __builtin_prefetch(&m_pBranchLogic, 1);
+        break;
+    default:
+        if (m_nRestCount != 0) // resting: the walk passes it over
+            break;
         __builtin_prefetch(&m_KeptPlaces[2], 1);
         if (!m_WorkList.empty())
             __builtin_prefetch(m_WorkList.data());
-        break;
-    default:
-        if (m_nRestLeft != 0) // its step reads nothing more
-            break;
         if (m_bFirstRulesInUse)
             __builtin_prefetch(m_pBranchLogic->PrefetchAddress());
         if (static_cast<std::size_t>(m_nKeptPlaces) != m_WorkList.size())
@@ -1069,7 +1103,7 @@ int CGLConveyer::AddBox(CGLElement* pLoad)
 
 void CGLConveyer::AddLoadToList(CGLElement* pLoad)
 {
-    if (m_nRestSkipped != 0)
+    if (m_nRestCount != 0)
         MakeUpRest();
     if (pLoad->HasBit(LOAD_FLAG_OVERSHOOT))
     {
@@ -1095,7 +1129,7 @@ void CGLConveyer::AddLoadToList(CGLElement* pLoad)
     WakeRestingFeeder();
     OnLoadArrived(pLoad);
     TakeUpArrival();
-    if (m_nRestLeft != 0 && !RidesOnInRest())
+    if (m_nRestCount != 0 && !RidesOnInRest())
         EndRestNow();
 }
 
@@ -1275,11 +1309,9 @@ float CGLConveyer::GetFreeRoomAhead(CGLElement* /*pFrom*/, CGLElement* pLoad, fl
 
 float CGLConveyer::RearOfLoadAt(std::size_t i)
 {
-    if (m_nRestSkipped != 0)
-        MakeUpRest();
     CGLElement* pLoad = m_WorkList[i];
     if (i < KEPT_PLACES && m_KeptPlaces[i].pLoad == pLoad)
-        return m_KeptPlaces[i].fX - m_KeptPlaces[i].fHalf;
+        return PlaceAfterRest(m_KeptPlaces[i]) - m_KeptPlaces[i].fHalf;
     return pLoad->GetLocalX() - HalfLength(pLoad);
 }
 

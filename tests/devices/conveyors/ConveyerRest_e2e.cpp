@@ -85,7 +85,7 @@ struct SModel
         int n = 0;
         for (const std::vector<CGLConveyer*>& line : m_Lines)
             for (const CGLConveyer* p : line)
-                n += p->m_nRestSkipped != 0 ? 1 : 0;
+                n += p->m_nRestCount != 0 && p->RestSkipped() != 0 ? 1 : 0;
         return n;
     }
     // Every load's holder, exact place, step mark and flags, and each conveyor's carried-over
