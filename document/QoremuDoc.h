@@ -215,6 +215,7 @@ public:
     bool IsStepQuiet() const;
     void EndQuietStep();
     void SetStepSlotWake(std::size_t i, std::uint32_t nWakeAt) override;
+    void NoteRest(CGLElement* pElement) override;
     int GetStepTimeMs() const { return m_nStepTimeMs; }
     int GetSubStepTimeMs() const { return m_nSubStepTimeMs; }
     int GetLastSubStepCount() const { return m_nSubStepCount; }
@@ -385,6 +386,7 @@ public:
     CElementList GetElements() const { return m_ElementList.ToVector(); }
     bool IsInElementList(const CGLElement* p) const override { return m_ElementList.Contains(p); }
     bool IsInStepList(const CGLElement* p) const { return m_StepList.Contains(p); }
+    const CElementSlotList& GetStepList() const { return m_StepList; }
     bool IsInPostStepList(const CGLElement* p) const { return m_PostStepList.Contains(p); }
     bool IsInObstacleList(const CGLElement* p) const { return m_ObstacleList.Contains(p); }
     bool IsInAnchorList(const CGLElement* p) const { return m_AnchorList.Contains(p); }
@@ -794,7 +796,8 @@ private:
     int m_nStepTimeMs = 0, m_nSubStepTimeMs = 0;
     double m_dLastStep = 0.0, m_dSubStep = 0.0, m_dRemaining = 0.0;
     int m_nSubStepCount = 0;
-    bool m_bStepQuiet = false; // in the sub-steps of a quiet step
+    bool m_bStepQuiet = false;                  // in the sub-steps of a quiet step
+    std::vector<CGLElement*> m_RestingElements; // those that rested in this step
     int m_bStartPending = 1;
     int m_bRecord = 0;
     float m_fRecordPeriod = 1.0f, m_fRecordAccumulator = 0.0f;

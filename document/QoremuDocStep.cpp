@@ -162,8 +162,9 @@ void CQoremuDoc::SimulationStep(double /*dUnused*/)
             m_nWalkSlot = 0;
             ++m_nSubStepSerial; // the sub-step ended: a serial is never used twice
         }
-        m_nRestSubSteps = 0;
-        m_bStepQuiet = false;
+        // Every rest is over with the step: the moves are made up before anything else reads
+        // the model, and no element relies on another into the next step.
+        EndQuietStep();
     }
 
     DrainRemovalQueue();
@@ -194,13 +195,18 @@ void CQoremuDoc::SetStepSlotWake(std::size_t i, std::uint32_t nWakeAt)
     m_StepList.SetWakeAt(i, nWakeAt);
 }
 
+void CQoremuDoc::NoteRest(CGLElement* pElement)
+{
+    m_RestingElements.push_back(pElement);
+}
+
 void CQoremuDoc::EndQuietStep()
 {
     m_bStepQuiet = false;
     m_nRestSubSteps = 0;
-    for (std::size_t i = 0; i < m_StepList.SlotCount(); ++i)
-        if (CGLElement* p = m_StepList.Slot(i))
-            p->EndRest();
+    for (CGLElement* p : m_RestingElements) // an element that rested twice ends its rest once
+        p->EndRest();
+    m_RestingElements.clear();
 }
 
 void CQoremuDoc::UpdateStepObservers()

@@ -36,6 +36,9 @@ public:
     // The element at slot i of the step list rests until the sub-step of serial nWakeAt (0: it
     // steps again from the next one the walk reaches): the walks pass it over until then.
     virtual void SetStepSlotWake(std::size_t /*i*/, std::uint32_t /*nWakeAt*/) {}
+    // An element began a rest: its rest ends with the step at the latest (see
+    // CGLElement::EndRest), or with the quiet step.
+    virtual void NoteRest(CGLElement* /*pElement*/) {}
     virtual bool IsBatchRun() const = 0; // a batch of models runs without dialogs
     virtual bool IsClosing() const = 0;  // elements are being deleted with the document
     virtual int GetFloorCount() const = 0;

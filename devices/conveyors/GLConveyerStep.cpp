@@ -406,6 +406,7 @@ void CGLConveyer::TryRest(CGLConveyer* pNext, float fDt, float v, float e)
     m_nRestParity = static_cast<std::uint8_t>(m_pDocument->GetStepParity() ^ 1);
     pNext->m_pRestingFeeder = this;
     m_pDocument->SetStepSlotWake(m_nRestSlot, nFrom + static_cast<std::uint32_t>(nRest));
+    m_pDocument->NoteRest(this);
 }
 
 // As the step moves a kept load, once in each sub-step: one that came in the first skipped

@@ -8,6 +8,7 @@
 #include "kernel/TimerManager.h"
 #include "resources/generator/ModelBuilder.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
@@ -78,14 +79,14 @@ struct SModel
         doc.ResetClock();
         doc.StartSimulation();
     }
-    // Conveyors that skipped sub-steps they have not made up yet: asked before anything reads
-    // their loads.
-    int Resting() const
+    // The elements that rested in the step after the sub-step of the given serial: the walk
+    // passed them over in one of its sub-steps at least.
+    int RestedAfter(std::uint32_t nSerial) const
     {
+        const CElementSlotList& list = doc.GetStepList();
         int n = 0;
-        for (const std::vector<CGLConveyer*>& line : m_Lines)
-            for (const CGLConveyer* p : line)
-                n += p->m_nRestCount != 0 && p->RestSkipped() != 0 ? 1 : 0;
+        for (std::size_t i = 0; i < list.SlotCount(); ++i)
+            n += list.Rests(i, nSerial) ? 1 : 0;
         return n;
     }
     // Every load's holder, exact place, step mark and flags, and each conveyor's carried-over
@@ -134,12 +135,15 @@ TEST(CGLConveyerRest, RestingConveyorsMoveTheirLoadsExactlyAsStepping)
                 pModel->m_Lines[2][1]->m_fSpeed = 0.45f;
             if (nStep == 300 || nStep == 330 || nStep == 360)
                 pModel->doc.SetFixedStep(nStep == 300 ? 0.7 : nStep == 330 ? 0.25 : 1.0);
+            const std::uint32_t nSerial = pModel->doc.GetSubStepSerial();
             pModel->doc.SimulationStep();
+            if (pModel == &quiet)
+                nRested += quiet.RestedAfter(nSerial);
+            else
+                ASSERT_EQ(loud.RestedAfter(nSerial), 0);
         }
-        nRested += quiet.Resting();
-        ASSERT_EQ(loud.Resting(), 0);
         ASSERT_EQ(quiet.State(), loud.State()) << "step " << nStep;
     }
-    // A quarter of the conveyors, at least, ended a step resting.
-    EXPECT_GT(nRested, 600 * 17 / 4);
+    // A third of the conveyors, at least, rested in a step.
+    EXPECT_GT(nRested, 600 * 17 / 3);
 }
