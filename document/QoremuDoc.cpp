@@ -102,7 +102,7 @@ void CQoremuDoc::RegisterElement(CGLElement* pElement, bool bSkipList)
         pElement->m_bStepsInRuns = true; // until it finds no run to lead
         m_StepList.Append(pElement);
         // One that joins a quiet step may change what the elements resting in it rely on.
-        if (m_bStepQuiet && !pElement->StepsQuietly())
+        if (m_bQuietStep && !pElement->StepsQuietly())
             EndQuietStep();
     }
     if (pElement->WantsPostStepUpdate())

@@ -214,6 +214,7 @@ public:
     // runs: its conveyors may rest in its sub-steps. Ending it wakes every resting element.
     bool IsStepQuiet() const;
     void EndQuietStep();
+    template <bool bQuiet> void WalkStepList(float fSubStep, int nRecordFlag, bool bPrefetch);
     void SetStepSlotWake(std::size_t i, std::uint32_t nWakeAt) override;
     void NoteRest(CGLElement* pElement) override;
     int GetStepTimeMs() const { return m_nStepTimeMs; }
@@ -796,7 +797,6 @@ private:
     int m_nStepTimeMs = 0, m_nSubStepTimeMs = 0;
     double m_dLastStep = 0.0, m_dSubStep = 0.0, m_dRemaining = 0.0;
     int m_nSubStepCount = 0;
-    bool m_bStepQuiet = false;                  // in the sub-steps of a quiet step
     std::vector<CGLElement*> m_RestingElements; // those that rested in this step
     int m_bStartPending = 1;
     int m_bRecord = 0;

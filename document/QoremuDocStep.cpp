@@ -121,32 +121,20 @@ void CQoremuDoc::SimulationStep(double /*dUnused*/)
         CElementSlotList::CWalkGuard guard(m_StepList);
         const float fSubStep = static_cast<float>(m_dSubStep);
         const bool bPrefetch = IsWorthPrefetching(m_StepList);
-        auto stage = [](CGLElement* p, int nStage) { p->PrefetchStep(nStage); };
-        m_bStepQuiet = n > 1 && IsStepQuiet();
+        m_bQuietStep = n > 1 && IsStepQuiet();
         try
         {
             for (int nSub = 0; nSub < n; ++nSub)
             {
                 // A rest ends within the step: between steps anything may change the model.
-                m_nRestSubSteps = m_bStepQuiet ? n - 1 - nSub : 0;
+                m_nRestSubSteps = m_bQuietStep ? n - 1 - nSub : 0;
                 for (CInstructionWorkerClient* pWorker : m_WorkerClients)
                     pWorker->WorkerStateWord() &= ~CInstructionWorkerClient::BLOCKED_MARK;
                 m_pTimerManager->Step(m_dSubStep);
-                const std::uint32_t nSerial = m_nSubStepSerial;
-                for (std::size_t i = m_StepList.NextAwake(0, nSerial); i < m_StepList.SlotCount();
-                     i = m_StepList.NextAwake(i + 1, nSerial))
-                {
-                    if (bPrefetch)
-                        PrefetchStepsAhead(m_StepList, i, nSerial, stage);
-                    CGLElement* p = m_StepList.Slot(i);
-                    if (p == nullptr)
-                        continue;
-                    m_nWalkSlot = i;
-                    if (p->m_bStepsInRuns)
-                        i += p->TransferStepRun(m_StepList, i, fSubStep, nRecordFlag, bPrefetch);
-                    else
-                        p->TransferStep(fSubStep, nRecordFlag, nullptr);
-                }
+                if (m_bQuietStep)
+                    WalkStepList<true>(fSubStep, nRecordFlag, bPrefetch);
+                else
+                    WalkStepList<false>(fSubStep, nRecordFlag, bPrefetch);
                 m_nWalkSlot = 0;
                 ++m_nSubStepSerial;
                 m_dRemaining -= m_dSubStep;
@@ -180,6 +168,30 @@ void CQoremuDoc::SimulationStep(double /*dUnused*/)
     }
 }
 
+// In a quiet step the walk passes resting elements over and keeps its place for them to read;
+// otherwise no element rests.
+template <bool bQuiet>
+void CQoremuDoc::WalkStepList(float fSubStep, int nRecordFlag, bool bPrefetch)
+{
+    auto stage = [](CGLElement* p, int nStage) { p->PrefetchStep(nStage); };
+    const std::uint32_t nSerial = m_nSubStepSerial;
+    auto next = [&](std::size_t i) { return bQuiet ? m_StepList.NextAwake(i, nSerial) : i; };
+    for (std::size_t i = next(0); i < m_StepList.SlotCount(); i = next(i + 1))
+    {
+        if (bPrefetch)
+            PrefetchStepsAhead(m_StepList, i, nSerial, stage);
+        CGLElement* p = m_StepList.Slot(i);
+        if (p == nullptr)
+            continue;
+        if (bQuiet)
+            m_nWalkSlot = i;
+        if (p->m_bStepsInRuns)
+            i += p->TransferStepRun(m_StepList, i, fSubStep, nRecordFlag, bPrefetch);
+        else
+            p->TransferStep(fSubStep, nRecordFlag, nullptr);
+    }
+}
+
 bool CQoremuDoc::IsStepQuiet() const
 {
     if (!m_WorkerClients.empty() || m_pTimerManager->GetElementCount() != 0)
@@ -202,7 +214,7 @@ void CQoremuDoc::NoteRest(CGLElement* pElement)
 
 void CQoremuDoc::EndQuietStep()
 {
-    m_bStepQuiet = false;
+    m_bQuietStep = false;
     m_nRestSubSteps = 0;
     for (CGLElement* p : m_RestingElements) // an element that rested twice ends its rest once
         p->EndRest();

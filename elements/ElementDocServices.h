@@ -28,6 +28,9 @@ public:
     // up its moves later, which only the step of a quiet model allows (see
     // CGLElement::StepsQuietly). 0 outside the sub-steps and in a model that is not quiet.
     int GetRestSubSteps() const { return m_nRestSubSteps; }
+    // In the sub-steps of a quiet step, where elements may rest: only these walks pass resting
+    // elements over and keep their place in the walk.
+    bool InQuietStep() const { return m_bQuietStep; }
     // The serial number of the sub-step running, or between steps of the next one; and the slot
     // of the step list whose element steps (0 between steps).
     std::uint32_t GetSubStepSerial() const { return m_nSubStepSerial; }
@@ -117,6 +120,7 @@ public:
 protected:
     int m_nStepParity = 0;
     int m_nRestSubSteps = 0;
+    bool m_bQuietStep = false;
     std::uint32_t m_nSubStepSerial = 1;
     std::size_t m_nWalkSlot = 0;
 };

@@ -295,12 +295,8 @@ public:
 
 private:
     [[gnu::noinline]] void EndRestNow();
-
-public:
     // The moves of the sub-steps skipped so far, as their steps would have made them.
     [[gnu::noinline]] void MakeUpRest();
-
-private:
     // A rest is over: the conveyor ahead no longer wakes this one.
     void LeaveRest();
     // After a sub-step of fDt in which every load rode by v and the room ahead answered e:

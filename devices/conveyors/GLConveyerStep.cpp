@@ -325,6 +325,23 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
 
 // ---- Rest ----
 
+namespace
+{
+// What a rest's tests allow for the rounding of the sums the skipped sub-steps add, one by one,
+// to places along a conveyor of length L with margin g, and of the tests themselves.
+inline float RestSlack(float L, float g)
+{
+    return 1e-4f * (std::fabs(L) + std::fabs(g) + 1.0f);
+}
+
+// Whether a load keeps its full step v behind the one ahead while that one rides by v too.
+inline bool KeepsFullStepBehind(const SKeptPlace& k, const SKeptPlace& ahead, float v, float g,
+                                float fSlack)
+{
+    return k.fX + v + k.fHalf + g + fSlack < ahead.fX - ahead.fHalf;
+}
+} // namespace
+
 bool CGLConveyer::TakesLoadsQuietly() const
 {
     // An arrival reports to subscriptions and connections alone; the other kinds have rules.
@@ -342,21 +359,20 @@ void CGLConveyer::TryRest(CGLConveyer* pNext, float fDt, float v, float e)
 {
     // The conveyor ahead steps in every sub-step, and its last load rides by its full step,
     // unless it wakes this one: the room it answers is then known for every sub-step ahead.
+    // The room ahead must not be exactly 0, which marks the head.
     const std::size_t nAhead = pNext->m_WorkList.size();
-    if (!(v > 0.0f) || pNext == this || pNext->m_bPower == 0 || pNext->m_pDocument != m_pDocument ||
-        nAhead == 0 || nAhead > KEPT_PLACES ||
+    if (e == 0.0f || !(v > 0.0f) || pNext == this || pNext->m_bPower == 0 ||
+        pNext->m_pDocument != m_pDocument || nAhead == 0 || nAhead > KEPT_PLACES ||
         pNext->m_KeptPlaces[nAhead - 1].pLoad != pNext->m_WorkList[nAhead - 1] ||
         (pNext->m_pRestingFeeder != nullptr && pNext->m_pRestingFeeder != this))
         return;
-    // The margin allows for the rounding of the sums the skipped sub-steps add, one by one, to
-    // places along a conveyor of this length, and of the tests below.
     const float L = m_fLength;
     const float g = m_fWorkMargin;
-    const float fSlack = 1e-4f * (std::fabs(L) + std::fabs(g) + 1.0f);
+    const float fSlack = RestSlack(L, g);
     const SKeptPlace* pKept = m_KeptPlaces;
     // Every follower keeps its full step: the loads keep their gaps while they all ride.
     for (int i = 1; i < m_nKeptPlaces; ++i)
-        if (!(pKept[i].fX + v + pKept[i].fHalf + g + fSlack < pKept[i - 1].fX - pKept[i - 1].fHalf))
+        if (!KeepsFullStepBehind(pKept[i], pKept[i - 1], v, g, fSlack))
             return;
     // The head at p rides by v in the t-th sub-step after this one while it stays on the
     // conveyor there, p + t v < L, and, where the end would stop it, its front stays short of
@@ -369,11 +385,9 @@ void CGLConveyer::TryRest(CGLConveyer* pNext, float fDt, float v, float e)
     if (fWay < static_cast<float>(nRest) * v)
         nRest = fWay > 0.0f ? static_cast<int>(fWay / v) : 0;
     // And the room ahead lets it ride with the margin, p + t v + h + g < L + e, and is not exactly
-    // 0 (which would mark it). When this conveyor would ask in the t-th sub-step, the last load
-    // ahead has ridden on t times since, or t - 1 times: where it came in this sub-step, the
-    // conveyor ahead may not move it before its next one, or not move it in that one.
-    if (e == 0.0f)
-        return;
+    // 0. When this conveyor would ask in the t-th sub-step, the last load ahead has ridden on t
+    // times since, or t - 1 times: where it came in this sub-step, the conveyor ahead may not
+    // move it before its next one, or not move it in that one.
     const SKeptPlace& tail = pNext->m_KeptPlaces[nAhead - 1];
     const float vNext = fDt * pNext->m_fSpeed;
     float fFront = p + h + g + fSlack - L;
@@ -409,8 +423,6 @@ void CGLConveyer::TryRest(CGLConveyer* pNext, float fDt, float v, float e)
     m_pDocument->NoteRest(this);
 }
 
-// As the step moves a kept load, once in each sub-step: one that came in the first skipped
-// sub-step may have moved in it already, and moves from the next one on.
 int CGLConveyer::RestPassed() const
 {
     // Those before the sub-step running, and that one where the walk is past this conveyor.
@@ -419,6 +431,8 @@ int CGLConveyer::RestPassed() const
     return static_cast<int>(std::clamp<std::int64_t>(n, 0, m_nRestCount));
 }
 
+// As the step moves a kept load, once in each sub-step: one that came in the first skipped
+// sub-step may have moved in it already, and moves from the next one on.
 inline int CGLConveyer::MovesInRest(const SKeptPlace& k, int nSkipped) const
 {
     return k.nMark == m_nRestParity ? nSkipped : nSkipped - 1;
@@ -465,11 +479,8 @@ bool CGLConveyer::RidesOnInRest() const
     const std::size_t n = m_WorkList.size();
     if (static_cast<std::size_t>(m_nKeptPlaces) != n || n < 2)
         return false;
-    const float g = m_fWorkMargin;
-    const float fSlack = 1e-4f * (std::fabs(m_fLength) + std::fabs(g) + 1.0f);
-    const SKeptPlace& k = m_KeptPlaces[n - 1];
-    const SKeptPlace& ahead = m_KeptPlaces[n - 2];
-    return k.fX + m_fRestStep + k.fHalf + g + fSlack < ahead.fX - ahead.fHalf;
+    return KeepsFullStepBehind(m_KeptPlaces[n - 1], m_KeptPlaces[n - 2], m_fRestStep, m_fWorkMargin,
+                               RestSlack(m_fLength, m_fWorkMargin));
 }
 
 void CGLConveyer::LeaveRest()
@@ -523,16 +534,17 @@ int CGLConveyer::TransferStep(float fDt, int nFlag, CGLElement* /*pOrigin*/)
     };
     if (!IsPlainConveyor(*this) || m_pDocument == nullptr) // a derived kind steps alone
         return CGLElement::TransferStepRun(list, i, fDt, nFlag, bPrefetch);
+    // In a quiet step the walk's place is kept, and the resting elements are passed over, unread.
     CElementDocServices* const pDocument = m_pDocument;
+    const bool bQuiet = pDocument->InQuietStep();
     const std::uint32_t nSubStep = pDocument->GetSubStepSerial();
     std::size_t j = i;
     for (CGLConveyer* p = this;;)
     {
-        pDocument->SetWalkSlot(j);
+        if (bQuiet)
+            pDocument->SetWalkSlot(j);
         p->CGLConveyer::TransferStep(fDt, nFlag, nullptr);
-        // On to the next slot whose element does not rest: the resting ones are passed over as
-        // the walk passes them, unread.
-        const std::size_t k = list.NextAwake(j + 1, nSubStep);
+        const std::size_t k = bQuiet ? list.NextAwake(j + 1, nSubStep) : j + 1;
         CGLElement* pAfter = k < list.SlotCount() ? list.Slot(k) : nullptr;
         if (pAfter == nullptr || !IsPlainConveyor(*pAfter))
         {
