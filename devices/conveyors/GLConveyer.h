@@ -102,6 +102,8 @@ public:
         CGLElement::PrefetchArrival();
         __builtin_prefetch(&m_nTMCallCount, 1);
     }
+    // What the room query of the conveyor behind reads besides the first two lines.
+    void PrefetchRoom() const;
     int ResetForRun() override;
     int AddBox(CGLElement* pLoad) override;
     int AddBoxAt(CGLElement* pLoad, const std::string& strKey) override;

@@ -561,22 +561,32 @@ int CGLConveyer::TransferStep(float fDt, int nFlag, CGLElement* /*pOrigin*/)
     }
 }
 
-// Stage 0: the conveyor's own line besides the first two (the document fetched those before),
-// which says whether it rests; stage 1, unless it rests: its other kept places, the work list, the
-// branch rules the head load asks where they are in use, and the line of each load the step reads
-// and writes, or, where their places are kept, the lines of a head about to be handed over and
-// what its arrival reads of the next element.
+// Stage 0: the conveyor's own lines besides the first two (the document fetched those before):
+// the step's fields and the first kept places, and the line of its rest; and the first two lines
+// of the next element, which the room query reads. Stage 1: the kept places after the third, the
+// work list, the branch rules the head load asks where they are in use, and the line of each load
+// the step reads and writes, or, where their places are kept, the lines of a head about to be
+// handed over and what its arrival reads of the next element; and what the room query reads of a
+// plain conveyor ahead, which its own stages leave out where it rests. The walk asks neither of a
+// conveyor resting in its sub-step; one it asks that still holds a rest wakes from it in that
+// sub-step, its head where the rest left it.
 void CGLConveyer::PrefetchStep(int nStage)
 {
     switch (nStage)
     {
     case 0:
         __builtin_prefetch(&m_pBranchLogic, 1);
+        __builtin_prefetch(&m_KeptPlaces[1], 1);
+        __builtin_prefetch(&m_pRestingFeeder, 1);
+        if (m_pNextDevice != nullptr)
+        {
+            __builtin_prefetch(m_pNextDevice);
+            __builtin_prefetch(&m_pNextDevice->m_WorkList);
+        }
         break;
     default:
-        if (m_nRestCount != 0) // resting: the walk passes it over
-            break;
-        __builtin_prefetch(&m_KeptPlaces[2], 1);
+        if (m_nKeptPlaces > 3)
+            __builtin_prefetch(&m_KeptPlaces[3], 1);
         if (!m_WorkList.empty())
             __builtin_prefetch(m_WorkList.data());
         if (m_bFirstRulesInUse)
@@ -586,8 +596,8 @@ void CGLConveyer::PrefetchStep(int nStage)
             for (CGLElement* pLoad : m_WorkList)
                 __builtin_prefetch(pLoad, 1);
         }
-        else if (m_nKeptPlaces != 0 &&
-                 m_KeptPlaces[0].fX + 1.5f * m_fLastStep >= m_fLength) // about to be handed over
+        else if (m_nKeptPlaces != 0 && PlaceAfterRest(m_KeptPlaces[0]) + 1.5f * m_fLastStep >=
+                                           m_fLength) // about to be handed over
         {
             CGLElement* pHead = m_KeptPlaces[0].pLoad;
             __builtin_prefetch(pHead, 1);
@@ -597,7 +607,20 @@ void CGLConveyer::PrefetchStep(int nStage)
             if (m_pNextDevice != nullptr)
                 m_pNextDevice->PrefetchArrival();
         }
+        if (m_pNextDevice != nullptr && IsPlainConveyor(*m_pNextDevice))
+            static_cast<CGLConveyer*>(m_pNextDevice)->PrefetchRoom();
         break;
+    }
+}
+
+void CGLConveyer::PrefetchRoom() const
+{
+    if (const std::size_t n = m_WorkList.size(); n != 0)
+    {
+        __builtin_prefetch(&m_pBranchLogic);
+        __builtin_prefetch(&m_WorkList[n - 1]);
+        __builtin_prefetch(&m_KeptPlaces[std::min<std::size_t>(n, KEPT_PLACES) - 1]);
+        __builtin_prefetch(&m_pRestingFeeder, 1);
     }
 }
 
