@@ -196,9 +196,18 @@ bool CQoremuDoc::IsStepQuiet() const
 {
     if (!m_WorkerClients.empty() || m_pTimerManager->GetElementCount() != 0)
         return false;
-    for (std::size_t i = 0; i < m_StepList.SlotCount(); ++i)
+    // Every stepped element is asked, in every step: in a large model a few lines of each are
+    // fetched ahead, as the step walk fetches them.
+    const bool bPrefetch = IsWorthPrefetching(m_StepList);
+    const std::size_t n = m_StepList.SlotCount();
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        if (bPrefetch && i + 8 < n)
+            if (const CGLElement* p = m_StepList.Slot(i + 8))
+                p->PrefetchLinks();
         if (const CGLElement* p = m_StepList.Slot(i); p != nullptr && !p->StepsQuietly())
             return false;
+    }
     return true;
 }
 

@@ -1067,6 +1067,17 @@ public:
         __builtin_prefetch(&m_nFloor);
         __builtin_prefetch(&m_ConnectionList);
     }
+    // Asked by the document a few elements before it asks whether this one steps quietly: its
+    // class, the elements it hands loads to and its links.
+    void PrefetchLinks() const
+    {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&m_pNextDevice);
+        __builtin_prefetch(&m_pBranchNextDevice);
+        __builtin_prefetch(&m_pBranchNextDevice2);
+        __builtin_prefetch(&m_ConnectionList);
+        __builtin_prefetch(&m_MessageQueue2);
+    }
     // Asked by the document a few elements before it removes this one: asks the memory for the
     // lines the removal reads and writes (the element's own, of a load mostly long untouched).
     virtual void PrefetchRemoval() const
