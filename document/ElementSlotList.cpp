@@ -133,7 +133,7 @@ void CElementSlotList::SetWakeAt(std::size_t i, std::uint32_t nSubStep)
 
 void CElementSlotList::CompactIfSparse()
 {
-    if (m_nWalkers == 0 && m_nHoles > 32 && m_nHoles * 2 > m_aSlots.size())
+    if (m_nWalkers == 0 && IsSparse())
         Compact();
 }
 

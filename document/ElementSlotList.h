@@ -84,6 +84,8 @@ public:
     std::size_t SlotOf(const CGLElement* p) const;
     std::vector<CGLElement*> ToVector() const;
     void CompactIfSparse();
+    // Whether the holes are many enough for the list to be squeezed once nobody walks it.
+    bool IsSparse() const { return m_nHoles > 32 && m_nHoles * 2 > m_aSlots.size(); }
 
     // The step list's walks pass over a slot whose element rests in the sub-step of the given
     // serial number without reading the element: it rests while its wake serial is greater.

@@ -152,6 +152,10 @@ void CQoremuDoc::RegisterCamera(CGLElement* pCamera)
 
 void CQoremuDoc::DetachFromCategoryLists(CGLElement* pElement)
 {
+    // Rests end before a stepped element leaves: it may rest, and its leaving may squeeze the
+    // list under the slots the rests are kept in.
+    if (!m_RestingElements.empty() && m_StepList.Contains(pElement))
+        EndQuietStep();
     m_StepList.Remove(pElement);
     m_PostStepList.Remove(pElement);
     if (m_WorkerList.Remove(pElement))
@@ -367,6 +371,7 @@ void CQoremuDoc::GetElementsOfClass(CElementList& list, const CRuntimeClass* pCl
 
 void CQoremuDoc::ClearRegistry()
 {
+    m_RestingElements.clear();
     m_StepList.Clear();
     m_PostStepList.Clear();
     m_WorkerList.Clear();

@@ -199,6 +199,24 @@ public:
 
     // ---- Run control and the step ----
     void SimulationStep(double dUnused = 0.0);
+    // Runs nSteps steps one after another, fewer where the run stops, calling fAfterStep() after
+    // each; answers the steps run. fAfterStep may read the model but not change it, and nothing
+    // else may touch the model until this returns: the conveyors' rests may then go on from one
+    // step into the next instead of ending with each. What the steps make is the same as that of
+    // as many calls of SimulationStep.
+    template <class F> long long RunSteps(long long nSteps, F&& fAfterStep)
+    {
+        long long i = 0;
+        for (; i < nSteps && IsRunning(); ++i)
+        {
+            m_nStepsToFollow = nSteps - 1 - i;
+            SimulationStep();
+            fAfterStep();
+        }
+        m_nStepsToFollow = 0;
+        EndQuietStep(); // where the run stopped with rests going on
+        return i;
+    }
     void OnSimulationStartStop();
     // Command state of start/stop: checked while running, the text "停止" or "开始".
     std::string OnSimulationStartStopUpdate(bool& bChecked) const;
@@ -214,6 +232,9 @@ public:
     // runs: its conveyors may rest in its sub-steps. Ending it wakes every resting element.
     bool IsStepQuiet() const;
     void EndQuietStep();
+    // Whether the rests of the step ending may go on into the next one, which RunSteps runs
+    // directly after it with nothing between that reads more than counters.
+    bool CanRestsOutlastStep() const;
     template <bool bQuiet> void WalkStepList(float fSubStep, int nRecordFlag, bool bPrefetch);
     void SetStepSlotWake(std::size_t i, std::uint32_t nWakeAt) override;
     void NoteRest(CGLElement* pElement) override;
@@ -797,7 +818,14 @@ private:
     int m_nStepTimeMs = 0, m_nSubStepTimeMs = 0;
     double m_dLastStep = 0.0, m_dSubStep = 0.0, m_dRemaining = 0.0;
     int m_nSubStepCount = 0;
-    std::vector<CGLElement*> m_RestingElements; // those that rested in this step
+    // Those that rested since the quiet steps began, each once (see CGLElement::EndRest).
+    std::vector<CGLElement*> m_RestingElements;
+    // The steps RunSteps runs directly after the one running; and the sub-steps and their length
+    // in the step whose rests go on into the next, which goes on with them only where it has the
+    // same sub-steps.
+    long long m_nStepsToFollow = 0;
+    int m_nRestsSubStepCount = 0;
+    double m_dRestsSubStep = 0.0;
     int m_bStartPending = 1;
     int m_bRecord = 0;
     float m_fRecordPeriod = 1.0f, m_fRecordAccumulator = 0.0f;

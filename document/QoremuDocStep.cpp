@@ -11,6 +11,7 @@
 #include "platform/Messages.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Safeguards.h"
@@ -50,9 +51,13 @@ std::string CQoremuDoc::GetCounterText() const
 void CQoremuDoc::SimulationStep(double /*dUnused*/)
 {
     if (m_bBatchRun && m_bRunFinished)
+    {
+        EndQuietStep();
         return;
+    }
     if (!m_bRunning)
     {
+        EndQuietStep();
         RedrawAllViews();
         return;
     }
@@ -60,6 +65,7 @@ void CQoremuDoc::SimulationStep(double /*dUnused*/)
     // that step advances anything.
     if (m_nEndTime != 0 && !(m_ElapsedSpan < m_EndSpan))
     {
+        EndQuietStep();
         m_ElapsedSpan = CDateTimeSpan();
         OnSimulationStartStop();
         return;
@@ -107,6 +113,7 @@ void CQoremuDoc::SimulationStep(double /*dUnused*/)
 
     if (m_bStartPending)
     {
+        EndQuietStep();
         CElementSlotList::CWalkGuard guard(m_StepList);
         for (std::size_t i = 0; i < m_StepList.SlotCount(); ++i)
             if (CGLElement* p = m_StepList.Slot(i))
@@ -121,13 +128,25 @@ void CQoremuDoc::SimulationStep(double /*dUnused*/)
         CElementSlotList::CWalkGuard guard(m_StepList);
         const float fSubStep = static_cast<float>(m_dSubStep);
         const bool bPrefetch = IsWorthPrefetching(m_StepList);
-        m_bQuietStep = n > 1 && IsStepQuiet();
+        const bool bQuiet = n > 1 && IsStepQuiet();
+        // Rests that went on from the step before go on into this one only where it steps as
+        // quietly, in sub-steps of the same length.
+        if (!m_RestingElements.empty() &&
+            !(bQuiet && n == m_nRestsSubStepCount && m_dSubStep == m_dRestsSubStep))
+            EndQuietStep();
+        m_bQuietStep = bQuiet;
+        // A rest ends within the step, where between steps anything may change the model, or
+        // reaches into the steps that follow directly, up to the longest a rest counts.
+        const bool bOutlast = bQuiet && CanRestsOutlastStep();
+        const long long nBeyond = bOutlast ? std::min<long long>(m_nStepsToFollow, 255) * n : 0;
         try
         {
             for (int nSub = 0; nSub < n; ++nSub)
             {
-                // A rest ends within the step: between steps anything may change the model.
-                m_nRestSubSteps = m_bQuietStep ? n - 1 - nSub : 0;
+                m_nRestSubSteps =
+                    m_bQuietStep
+                        ? static_cast<int>(std::min<long long>(n - 1 - nSub + nBeyond, 255))
+                        : 0;
                 for (CInstructionWorkerClient* pWorker : m_WorkerClients)
                     pWorker->WorkerStateWord() &= ~CInstructionWorkerClient::BLOCKED_MARK;
                 m_pTimerManager->Step(m_dSubStep);
@@ -151,8 +170,17 @@ void CQoremuDoc::SimulationStep(double /*dUnused*/)
             ++m_nSubStepSerial; // the sub-step ended: a serial is never used twice
         }
         // Every rest is over with the step: the moves are made up before anything else reads
-        // the model, and no element relies on another into the next step.
-        EndQuietStep();
+        // the model, and no element relies on another into the next step. Where the next step
+        // follows directly they go on, unless the list is about to be squeezed, which would move
+        // the slots they rest in.
+        m_nRestSubSteps = 0;
+        if (bOutlast && m_bQuietStep && m_bRunning && !m_StepList.IsSparse())
+        {
+            m_nRestsSubStepCount = n;
+            m_dRestsSubStep = m_dSubStep;
+        }
+        else
+            EndQuietStep();
     }
 
     DrainRemovalQueue();
@@ -166,6 +194,14 @@ void CQoremuDoc::SimulationStep(double /*dUnused*/)
         m_nSubStepTimeMs = static_cast<int>(static_cast<double>(m_nStepTimeMs) / n + 0.9999);
         m_nStepCounter = 0;
     }
+}
+
+bool CQoremuDoc::CanRestsOutlastStep() const
+{
+    // Nothing between the steps may read a resting conveyor's loads but through their holder,
+    // which makes its moves up: no views drawn, no post-step updates, no record.
+    return m_nStepsToFollow > 0 && m_PostStepList.IsEmpty() &&
+           !(m_bAnimation == 1 && m_pViewHost != nullptr) && m_bRecord == 0;
 }
 
 // In a quiet step the walk passes resting elements over and keeps its place for them to read;
@@ -225,7 +261,7 @@ void CQoremuDoc::EndQuietStep()
 {
     m_bQuietStep = false;
     m_nRestSubSteps = 0;
-    for (CGLElement* p : m_RestingElements) // an element that rested twice ends its rest once
+    for (CGLElement* p : m_RestingElements)
         p->EndRest();
     m_RestingElements.clear();
 }

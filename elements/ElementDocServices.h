@@ -26,7 +26,8 @@ public:
     int GetStepParity() const { return m_nStepParity; }
     // The sub-steps after the one running in which an element may rest: skip its step and make
     // up its moves later, which only the step of a quiet model allows (see
-    // CGLElement::StepsQuietly). 0 outside the sub-steps and in a model that is not quiet.
+    // CGLElement::StepsQuietly). 0 outside the sub-steps and in a model that is not quiet. A rest
+    // ends with the step but where the next step follows directly (CQoremuDoc::RunSteps).
     int GetRestSubSteps() const { return m_nRestSubSteps; }
     // In the sub-steps of a quiet step, where elements may rest: only these walks pass resting
     // elements over and keep their place in the walk.
@@ -39,8 +40,8 @@ public:
     // The element at slot i of the step list rests until the sub-step of serial nWakeAt (0: it
     // steps again from the next one the walk reaches): the walks pass it over until then.
     virtual void SetStepSlotWake(std::size_t /*i*/, std::uint32_t /*nWakeAt*/) {}
-    // An element began a rest: its rest ends with the step at the latest (see
-    // CGLElement::EndRest), or with the quiet step.
+    // An element began its first rest since the quiet steps began: its rests end with them at
+    // the latest (see CGLElement::EndRest). It notes no more rests until then.
     virtual void NoteRest(CGLElement* /*pElement*/) {}
     virtual bool IsBatchRun() const = 0; // a batch of models runs without dialogs
     virtual bool IsClosing() const = 0;  // elements are being deleted with the document

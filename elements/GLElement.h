@@ -308,6 +308,7 @@ public:
     // Whether a load handed to the element changes nothing but the element and the load.
     virtual bool TakesLoadsQuietly() const { return false; }
     // A resting element makes up the moves it skipped and steps again from its next sub-step.
+    // Called once for every element that noted a rest, when the quiet steps end.
     virtual void EndRest() {}
     // Whether the element has no connections and no subscriptions, through which its step would
     // call other elements.

@@ -196,15 +196,16 @@ int main(int argc, char** argv)
     double dLoadSubSteps = 0.0; // loads alive summed over the sub-steps
     long long nAlive = loads.Alive();
     const auto t0 = Clock::now();
-    for (long long i = 0; i < nSteps && doc.IsRunning(); ++i)
-    {
-        doc.SimulationStep();
-        const long long nAliveAfter = loads.Alive();
-        nSubSteps += doc.GetLastSubStepCount();
-        dLoadSubSteps += 0.5 * static_cast<double>(nAlive + nAliveAfter) *
-                         static_cast<double>(doc.GetLastSubStepCount());
-        nAlive = nAliveAfter;
-    }
+    // Between the steps only counters are read: the steps run one after the other.
+    doc.RunSteps(nSteps,
+                 [&]
+                 {
+                     const long long nAliveAfter = loads.Alive();
+                     nSubSteps += doc.GetLastSubStepCount();
+                     dLoadSubSteps += 0.5 * static_cast<double>(nAlive + nAliveAfter) *
+                                      static_cast<double>(doc.GetLastSubStepCount());
+                     nAlive = nAliveAfter;
+                 });
     const double dWall = std::chrono::duration<double>(Clock::now() - t0).count();
     // Elements (those of the model and the loads alive) and loads, each per sub-step.
     const double dElementSubSteps = dModelElements * static_cast<double>(nSubSteps) + dLoadSubSteps;

@@ -96,7 +96,11 @@ public:
     void PrefetchStep(int nStage) override;
     bool StepsQuietly() const override;
     bool TakesLoadsQuietly() const override;
-    void EndRest() override { WakeFromRest(); }
+    void EndRest() override
+    {
+        m_bRestNoted = 0;
+        WakeFromRest();
+    }
     void PrefetchArrival() const override
     {
         CGLElement::PrefetchArrival();
@@ -464,10 +468,11 @@ public:
     SKeptPlace m_KeptPlaces[KEPT_PLACES] = {};
     // The conveyor behind resting on this one's room, woken by what may lessen it; the step of
     // the sub-steps this one skips while it rests, and the parity of the first it has not made
-    // up yet.
+    // up yet; and whether the document knows it rested (see CElementDocServices::NoteRest).
     CGLConveyer* m_pRestingFeeder = nullptr;
     float m_fRestStep = 0.0f;
     std::uint8_t m_nRestParity = 0;
+    std::uint8_t m_bRestNoted = 0;
     // The serial number of the rest's first sub-step, and the step list's slot it rests in.
     std::uint32_t m_nRestFrom = 0;
     std::uint32_t m_nRestSlot = 0;

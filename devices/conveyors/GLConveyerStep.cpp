@@ -392,11 +392,12 @@ void CGLConveyer::TryRest(CGLConveyer* pNext, float fDt, float v, float e)
     const float vNext = fDt * pNext->m_fSpeed;
     float fFront = p + h + g + fSlack - L;
     // Where it rides at least as fast and the room is above zero, the room only grows ahead of
-    // the head's front, and neither test can fail later.
-    const bool bRoomGrows = vNext >= v && e > 0.0f && fFront + v < e;
+    // the head's front, and neither test can fail later: from the start, or from the sub-step
+    // where that begins (after a hand-over the load ahead mostly still overhangs its start).
+    auto roomGrows = [&](float eNow) { return vNext >= v && eNow > 0.0f && fFront + v < eNow; };
     float x = pNext->PlaceAfterRest(tail);
     float eBefore = e;
-    for (int t = 1; !bRoomGrows && t <= nRest; ++t)
+    for (int t = 1; !roomGrows(eBefore) && t <= nRest; ++t)
     {
         fFront += v;
         x += vNext;
@@ -420,7 +421,11 @@ void CGLConveyer::TryRest(CGLConveyer* pNext, float fDt, float v, float e)
     m_nRestParity = static_cast<std::uint8_t>(m_pDocument->GetStepParity() ^ 1);
     pNext->m_pRestingFeeder = this;
     m_pDocument->SetStepSlotWake(m_nRestSlot, nFrom + static_cast<std::uint32_t>(nRest));
-    m_pDocument->NoteRest(this);
+    if (m_bRestNoted == 0)
+    {
+        m_bRestNoted = 1;
+        m_pDocument->NoteRest(this);
+    }
 }
 
 int CGLConveyer::RestPassed() const

@@ -50,8 +50,9 @@ void AddLoads(CQoremuDoc& doc, SDigest& d)
             d.nHash = (d.nHash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
 }
 
-// Runs the model with the runner's settings (steps of 1 s, sub-steps of at most 0.1 s).
-SDigest RunAndDigest(const std::vector<std::uint8_t>& bytes, double dSeconds)
+// Runs the model with the runner's settings (steps of 1 s, sub-steps of at most 0.1 s), one
+// step at a time or as one run of steps, whose rests may reach from one step into the next.
+SDigest RunAndDigest(const std::vector<std::uint8_t>& bytes, double dSeconds, bool bRunOfSteps)
 {
     CQoremuDoc doc;
     std::string strError;
@@ -63,12 +64,21 @@ SDigest RunAndDigest(const std::vector<std::uint8_t>& bytes, double dSeconds)
     qrand::Seed(1); // the shared generator that random splits draw from
     doc.StartSimulation();
     SDigest d;
-    for (int i = 1; i <= static_cast<int>(dSeconds); ++i)
+    const int nSteps = static_cast<int>(dSeconds);
+    int i = 0;
+    auto afterStep = [&]
     {
-        doc.SimulationStep();
-        if (i % 60 == 0)
+        if (++i % 60 == 0)
             AddLoads(doc, d);
-    }
+    };
+    if (bRunOfSteps)
+        EXPECT_EQ(doc.RunSteps(nSteps, afterStep), nSteps);
+    else
+        while (i < nSteps)
+        {
+            doc.SimulationStep();
+            afterStep();
+        }
     EXPECT_TRUE(doc.IsRunning());
     for (CGLElement* p : doc.GetElements())
         if (p->IsKindOf(RUNTIME_CLASS(CGLPartSource)))
@@ -94,12 +104,15 @@ TEST(TraceDigest, BuiltInModelThirtyMinutes)
 {
     RegisterOnce();
     const auto res = FindResource(1000, "RCDATA");
-    const SDigest d = RunAndDigest({res.begin(), res.end()}, 1800.0);
-    EXPECT_EQ(d.nCreated, 1168);
-    EXPECT_EQ(d.nAbsorbed, 1153);
-    EXPECT_EQ(d.nLoads, 15u);
-    // The second line joins on the merge's branch inlet (it is linked to inlet 1).
-    EXPECT_EQ(d.nHash, 3364157525478410071u);
+    for (const bool bRunOfSteps : {false, true})
+    {
+        const SDigest d = RunAndDigest({res.begin(), res.end()}, 1800.0, bRunOfSteps);
+        EXPECT_EQ(d.nCreated, 1168);
+        EXPECT_EQ(d.nAbsorbed, 1153);
+        EXPECT_EQ(d.nLoads, 15u);
+        // The second line joins on the merge's branch inlet (it is linked to inlet 1).
+        EXPECT_EQ(d.nHash, 3364157525478410071u);
+    }
 }
 
 TEST(TraceDigest, HundredConveyorLinesTenMinutes)
@@ -107,9 +120,13 @@ TEST(TraceDigest, HundredConveyorLinesTenMinutes)
     RegisterOnce();
     CQoremuDoc built;
     BuildConveyorLineModel(built, 100);
-    const SDigest d = RunAndDigest(MakeModelBytes(built), 600.0);
-    EXPECT_EQ(d.nCreated, 60000);
-    EXPECT_EQ(d.nAbsorbed, 55000);
-    EXPECT_EQ(d.nLoads, 5000u);
-    EXPECT_EQ(d.nHash, 4019953078170928875u);
+    const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
+    for (const bool bRunOfSteps : {false, true})
+    {
+        const SDigest d = RunAndDigest(bytes, 600.0, bRunOfSteps);
+        EXPECT_EQ(d.nCreated, 60000);
+        EXPECT_EQ(d.nAbsorbed, 55000);
+        EXPECT_EQ(d.nLoads, 5000u);
+        EXPECT_EQ(d.nHash, 4019953078170928875u);
+    }
 }

@@ -147,3 +147,30 @@ TEST(CGLConveyerRest, RestingConveyorsMoveTheirLoadsExactlyAsStepping)
     // A third of the conveyors, at least, rested in a step.
     EXPECT_GT(nRested, 600 * 17 / 3);
 }
+
+// Run as one run of steps, the quiet model's rests reach from one step into the next; its loads
+// still move exactly as the loud model's, stepped one step at a time.
+TEST(CGLConveyerRest, RestsReachingIntoTheNextStepMoveTheLoadsExactlyAsStepping)
+{
+    RegisterAllClasses();
+    SModel quiet(false), loud(true);
+    int nStep = 0, nRestingOn = 0;
+    const long long nRun =
+        quiet.doc.RunSteps(600,
+                           [&]
+                           {
+                               ++nStep;
+                               // Those resting into the next step: the walk passes them over in its
+                               // first sub-step.
+                               nRestingOn += quiet.RestedAfter(quiet.doc.GetSubStepSerial());
+                               loud.doc.SimulationStep();
+                               // Reading the loads makes every rest up: only every so often, so
+                               // rests go on.
+                               if (nStep % 37 == 0 || nStep == 600)
+                                   ASSERT_EQ(quiet.State(), loud.State()) << "step " << nStep;
+                           });
+    EXPECT_EQ(nRun, 600);
+    EXPECT_GT(nRestingOn, 600 * 17 / 3);
+    // Nothing rests once the run of steps is over.
+    EXPECT_EQ(quiet.RestedAfter(quiet.doc.GetSubStepSerial()), 0);
+}
