@@ -155,20 +155,19 @@ TEST(CGLConveyerRest, RestsReachingIntoTheNextStepMoveTheLoadsExactlyAsStepping)
     RegisterAllClasses();
     SModel quiet(false), loud(true);
     int nStep = 0, nRestingOn = 0;
-    const long long nRun =
-        quiet.doc.RunSteps(600,
-                           [&]
-                           {
-                               ++nStep;
-                               // Those resting into the next step: the walk passes them over in its
-                               // first sub-step.
-                               nRestingOn += quiet.RestedAfter(quiet.doc.GetSubStepSerial());
-                               loud.doc.SimulationStep();
-                               // Reading the loads makes every rest up: only every so often, so
-                               // rests go on.
-                               if (nStep % 37 == 0 || nStep == 600)
-                                   ASSERT_EQ(quiet.State(), loud.State()) << "step " << nStep;
-                           });
+    auto afterStep = [&]
+    {
+        ++nStep;
+        // Those resting into the next step: the walk passes them over in its first sub-step.
+        nRestingOn += quiet.RestedAfter(quiet.doc.GetSubStepSerial());
+        loud.doc.SimulationStep();
+        // Reading the loads makes every rest up: only every so often, so rests go on.
+        if (nStep % 37 == 0 || nStep == 600)
+        {
+            ASSERT_EQ(quiet.State(), loud.State()) << "step " << nStep;
+        }
+    };
+    const long long nRun = quiet.doc.RunSteps(600, afterStep);
     EXPECT_EQ(nRun, 600);
     EXPECT_GT(nRestingOn, 600 * 17 / 3);
     // Nothing rests once the run of steps is over.
