@@ -229,8 +229,9 @@ public:
     void AfterStep(double dt);
     void UpdateStepObservers();
     // A step is quiet where every stepped element steps quietly, no worker steps and no timer
-    // runs: its conveyors may rest in its sub-steps. Ending it wakes every resting element.
-    bool IsStepQuiet() const;
+    // runs: its conveyors may rest in its sub-steps. Ending it wakes every resting element. The
+    // elements are not asked where they are known to step as quietly as in the step before.
+    bool IsStepQuiet(bool bElementsAsBefore) const;
     void EndQuietStep();
     // Whether the rests of the step ending may go on into the next one, which RunSteps runs
     // directly after it with nothing between that reads more than counters.

@@ -128,7 +128,9 @@ void CQoremuDoc::SimulationStep(double /*dUnused*/)
         CElementSlotList::CWalkGuard guard(m_StepList);
         const float fSubStep = static_cast<float>(m_dSubStep);
         const bool bPrefetch = IsWorthPrefetching(m_StepList);
-        const bool bQuiet = n > 1 && IsStepQuiet();
+        // Where rests went on from the step before, that step was quiet, and only its quiet steps
+        // and the removal of its loads ran since: its stepped elements are as quiet as they were.
+        const bool bQuiet = n > 1 && IsStepQuiet(m_bQuietStep && !m_RestingElements.empty());
         // Rests that went on from the step before go on into this one only where it steps as
         // quietly, in sub-steps of the same length.
         if (!m_RestingElements.empty() &&
@@ -228,10 +230,12 @@ void CQoremuDoc::WalkStepList(float fSubStep, int nRecordFlag, bool bPrefetch)
     }
 }
 
-bool CQoremuDoc::IsStepQuiet() const
+bool CQoremuDoc::IsStepQuiet(bool bElementsAsBefore) const
 {
     if (!m_WorkerClients.empty() || m_pTimerManager->GetElementCount() != 0)
         return false;
+    if (bElementsAsBefore)
+        return true;
     // Every stepped element is asked, in every step: in a large model a few lines of each are
     // fetched ahead, as the step walk fetches them.
     const bool bPrefetch = IsWorthPrefetching(m_StepList);
