@@ -14,6 +14,7 @@
 #include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/NamedConnections.h"
+#include "elements/TimeCountRest.h"
 
 #include <algorithm>
 #include <cmath>
@@ -430,10 +431,7 @@ void CGLConveyer::TryRest(CGLConveyer* pNext, float fDt, float v, float e)
 
 int CGLConveyer::RestPassed() const
 {
-    // Those before the sub-step running, and that one where the walk is past this conveyor.
-    const std::int64_t n = static_cast<std::int64_t>(m_pDocument->GetSubStepSerial()) -
-                           m_nRestFrom + (m_pDocument->GetWalkSlot() > m_nRestSlot ? 1 : 0);
-    return static_cast<int>(std::clamp<std::int64_t>(n, 0, m_nRestCount));
+    return RestSubStepsPassed(*m_pDocument, m_nRestFrom, m_nRestSlot, m_nRestCount);
 }
 
 // As the step moves a kept load, once in each sub-step: one that came in the first skipped

@@ -123,6 +123,7 @@ bool CGLPartSink::TakesLoadsQuietly() const
 
 int CGLPartSink::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 {
+    WakeFromRest(); // the walk steps it again: the rest is over
     if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0)
         return 0;
     m_fElapsed += fDt;
@@ -144,6 +145,9 @@ int CGLPartSink::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     if (m_bLogChildCount && nFlag == 1 && m_pDocument != nullptr)
         m_pDocument->AppendRecordField(m_strName + "_BOX_COUNT," +
                                        std::to_string(m_WorkList.size()));
+    // Until the next removal is due it only counts: loads it accepts meanwhile wait for that.
+    if (m_pDocument != nullptr && m_pDocument->GetRestSubSteps() != 0 && m_bLogChildCount == 0)
+        m_Rest.TryBegin(*this, m_fElapsed, fDt, [this](float f) { return f >= m_fInterval; });
     return 1;
 }
 
@@ -165,6 +169,7 @@ void CGLPartSink::RemoveHeldLoads()
 
 int CGLPartSink::ResetForRun()
 {
+    WakeFromRest();
     RemoveHeldLoads();
     m_fRemovedLength = m_fLayoutHeight = m_fLayoutWidth = 1.0f;
     m_fElapsed = m_fLastX = m_fPileHeight = m_fLastY = 0.0f;
@@ -243,6 +248,7 @@ void CGLPartSink::GetBoxMax(float* pX, float* pZ, float* pY)
 
 void CGLPartSink::Serialize(CArchive& ar)
 {
+    WakeFromRest(); // the count stored is what the skipped sub-steps made
     CGLElement::Serialize(ar);
     const int nVer = ar.SerializeVersion(SINK_VERSION, "CGLPartSink");
     for (float* pf : {&m_fLastX, &m_fPileHeight, &m_fLastY, &m_fRemovedLength, &m_fLayoutHeight,

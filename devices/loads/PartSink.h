@@ -1,6 +1,7 @@
 #pragma once
 
 #include "elements/GLElement.h"
+#include "elements/TimeCountRest.h"
 
 #include <string>
 
@@ -21,6 +22,11 @@ public:
     bool TakesSteps() override { return true; }
     bool TakesLoadsQuietly() const override;
     bool StepsQuietly() const override { return TakesLoadsQuietly(); }
+    void EndRest() override
+    {
+        m_Rest.Forget();
+        WakeFromRest();
+    }
 
     // Drawing and reference points
     void Draw(CQoremuView* pView) override;
@@ -62,8 +68,14 @@ public:
 
 private:
     void RemoveHeldLoads();
+    void WakeFromRest()
+    {
+        if (m_Rest.IsResting())
+            m_Rest.End(*m_pDocument, m_fElapsed);
+    }
 
     float m_fElapsed = 0.0f;  // s, towards the next removal
+    CTimeCountRest m_Rest;    // the sub-steps in which it only counts, skipped
     float m_fInterval = 5.0f; // s between two removals
     int m_nAcceptedCount = 0; // loads accepted in this run
     int m_nCountLimit = 0;    // the run stops when reached; 0: no limit

@@ -256,6 +256,7 @@ void CGLPartSource::Draw(CQoremuView* pView)
 
 void CGLPartSource::Serialize(CArchive& ar)
 {
+    WakeFromRest(); // the count stored is what the skipped sub-steps made
     const bool bStoring = ar.IsStoring();
     const int nForm = m_nPartSourceForm;
     if (bStoring)

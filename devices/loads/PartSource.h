@@ -1,6 +1,7 @@
 #pragma once
 
 #include "elements/GLElement.h"
+#include "elements/TimeCountRest.h"
 
 #include <cstdint>
 #include <memory>
@@ -26,6 +27,11 @@ public:
     int ResetForRun() override;
     bool TakesSteps() override { return true; }
     bool StepsQuietly() const override;
+    void EndRest() override
+    {
+        m_Rest.Forget();
+        WakeFromRest();
+    }
     // nKind 1 the box mesh, 101 distribution, 102 generation, 103 barcode file; names[0] is the
     // path (the source's own file name property when empty). Answers 1 when the mesh or the
     // table is loaded.
@@ -144,7 +150,12 @@ public:
     void SetMeshFilePath(const std::string& s) { m_strMeshFilePath = s; }
 
     // ---- State (tests, benchmarks) ----
-    float GetElapsedTime() const { return m_fElapsed; }
+    float GetElapsedTime() // with the count of sub-steps it rested in
+    {
+        if (m_Rest.IsResting())
+            m_Rest.MakeUp(*m_pDocument, m_fElapsed);
+        return m_fElapsed;
+    }
     CGLElement* GetHeldBox() const { return m_pHeldBox; }
     bool IsTableLoaded(int nKind) const;
     const std::vector<std::string>& GetTable(int nKind) const;
@@ -170,6 +181,13 @@ private:
         TimedFile
     };
     ERule GetRule() const;
+    // After a sub-step of fDt: rests for the sub-steps in which it would only count.
+    void TryRest(float fDt);
+    void WakeFromRest()
+    {
+        if (m_Rest.IsResting())
+            m_Rest.End(*m_pDocument, m_fElapsed);
+    }
     double SecondsSinceStart() const;
     void CreateBox();
     void SetBarcodeFromRecord(CGLElement* pBox);
@@ -194,6 +212,7 @@ private:
     int m_nVersion = 12;
     int m_nReserved = 60;
     float m_fElapsed = 0.0f;  // s towards the next box
+    CTimeCountRest m_Rest;    // the sub-steps in which it only counts, skipped
     float m_fInterval = 1.0f; // s; redrawn after every box when random
     float m_fBoxHeight = 0.2f, m_fBoxLength = 0.3f, m_fBoxWidth = 0.3f; // m
     float m_fBoxRed = 0.6f, m_fBoxGreen = 0.6f, m_fBoxBlue = 0.1f;

@@ -63,6 +63,7 @@ bool CGLPartSource::StepsQuietly() const
 
 int CGLPartSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 {
+    WakeFromRest(); // the walk steps it again: the rest is over
     if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0)
         return 0;
     const ERule rule = GetRule();
@@ -110,7 +111,10 @@ int CGLPartSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     else if (rule == ERule::Distribution)
         bDue = m_fElapsed > m_fDistInterval;
     if (!bDue)
+    {
+        TryRest(fDt);
         return 1;
+    }
     if (m_pNextDevice == nullptr)
         return 1;
     if (m_pHeldBox == nullptr)
@@ -152,7 +156,19 @@ int CGLPartSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     }
     if (m_bRandomGeneration)
         m_fInterval = NextRandomInterval();
+    TryRest(fDt);
     return 1;
+}
+
+void CGLPartSource::TryRest(float fDt)
+{
+    // Counting at a fixed pace, with no clock, file or limit to read, it only counts until the
+    // next box is due.
+    if (m_pDocument == nullptr || m_pDocument->GetRestSubSteps() == 0 ||
+        GetRule() != ERule::Interval || m_bGenerationFile != 0 || m_bStartTimeFlag != 0 ||
+        m_fEndTime != 0.0f || (m_bLimitCountFlag && !(m_nCurrentGenerationCount < m_nLimitCount)))
+        return;
+    m_Rest.TryBegin(*this, m_fElapsed, fDt, [this](float f) { return f > m_fInterval; });
 }
 
 float CGLPartSource::NextRandomInterval()
@@ -236,6 +252,7 @@ void CGLPartSource::DiscardHeldBox()
 
 int CGLPartSource::ResetForRun()
 {
+    WakeFromRest();
     DiscardHeldBox();
     m_bRecordValid = 0;
     m_bWindowValid = 0;

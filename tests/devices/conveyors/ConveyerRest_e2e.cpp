@@ -1,8 +1,11 @@
 // In a step where every element steps quietly, a conveyor whose loads only ride rests: it skips
-// sub-steps and makes their moves up later. Its loads must move, wait and leave exactly as they
-// do where no conveyor rests: the same model run beside it with a timer, which keeps every step
-// from being quiet.
+// sub-steps and makes their moves up later; so do a source and a sink in the sub-steps in which
+// they only count time. Loads must be made, move, wait, leave and be removed exactly as where
+// nothing rests: the same model run beside it with a timer, which keeps every step from being
+// quiet.
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/loads/PartSink.h"
+#include "devices/loads/PartSource.h"
 #include "document/QoremuDoc.h"
 #include "elements/BASEWork.h"
 #include "kernel/TimerManager.h"
@@ -81,22 +84,40 @@ struct SModel
     }
     // The elements that rested in the step after the sub-step of the given serial: the walk
     // passed them over in one of its sub-steps at least.
-    int RestedAfter(std::uint32_t nSerial) const
+    int RestedAfter(std::uint32_t nSerial, bool bCountersOnly = false) const
     {
         const CElementSlotList& list = doc.GetStepList();
         int n = 0;
         for (std::size_t i = 0; i < list.SlotCount(); ++i)
-            n += list.Rests(i, nSerial) ? 1 : 0;
+            n += list.Rests(i, nSerial) && (!bCountersOnly || IsCounter(list.Slot(i))) ? 1 : 0;
         return n;
     }
-    // Every load's holder, exact place, step mark and flags, and each conveyor's carried-over
-    // distance, in the document's order.
+    static bool IsCounter(const CGLElement* p)
+    {
+        return p->IsKindOf(RUNTIME_CLASS(CGLPartSource)) || p->IsKindOf(RUNTIME_CLASS(CGLPartSink));
+    }
+    // Every load's holder, exact place, step mark and flags, each source's time towards its next
+    // box, each sink's count and pile, and each conveyor's carried-over distance, in the
+    // document's order.
     std::string State()
     {
         std::string s;
         char sz[96];
         for (CGLElement* p : doc.GetElements())
-            if (p->IsKindOf(RUNTIME_CLASS(CBASEWork)))
+            if (p->IsKindOf(RUNTIME_CLASS(CGLPartSource)))
+            {
+                std::snprintf(
+                    sz, sizeof sz, "%a\n",
+                    static_cast<double>(static_cast<CGLPartSource*>(p)->GetElapsedTime()));
+                s += sz;
+            }
+            else if (auto* pSink = dynamic_cast<CGLPartSink*>(p))
+            {
+                std::snprintf(sz, sizeof sz, "%d %a\n", pSink->GetAcceptedCount(),
+                              static_cast<double>(pSink->GetPileHeight()));
+                s += sz;
+            }
+            else if (p->IsKindOf(RUNTIME_CLASS(CBASEWork)))
             {
                 std::snprintf(sz, sizeof sz, " %a %d %x ", static_cast<double>(p->GetLocalX()),
                               p->GetStepMark(), p->m_Flags[0]);
@@ -121,7 +142,7 @@ TEST(CGLConveyerRest, RestingConveyorsMoveTheirLoadsExactlyAsStepping)
 {
     RegisterAllClasses();
     SModel quiet(false), loud(true);
-    int nRested = 0;
+    int nRested = 0, nCountersRested = 0;
     for (int nStep = 1; nStep <= 600; ++nStep)
     {
         for (SModel* pModel : {&quiet, &loud})
@@ -138,14 +159,18 @@ TEST(CGLConveyerRest, RestingConveyorsMoveTheirLoadsExactlyAsStepping)
             const std::uint32_t nSerial = pModel->doc.GetSubStepSerial();
             pModel->doc.SimulationStep();
             if (pModel == &quiet)
+            {
                 nRested += quiet.RestedAfter(nSerial);
+                nCountersRested += quiet.RestedAfter(nSerial, true);
+            }
             else
                 ASSERT_EQ(loud.RestedAfter(nSerial), 0);
         }
         ASSERT_EQ(quiet.State(), loud.State()) << "step " << nStep;
     }
-    // A third of the conveyors, at least, rested in a step.
+    // A third of the conveyors, at least, rested in a step, and most sources and sinks.
     EXPECT_GT(nRested, 600 * 17 / 3);
+    EXPECT_GT(nCountersRested, 600 * 6 / 2);
 }
 
 // Run as one run of steps, the quiet model's rests reach from one step into the next; its loads

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "elements/ElementDocServices.h"
+#include "elements/GLElement.h"
+
+#include <algorithm>
+#include <cstdint>
+
+// The sub-steps of a rest made at slot nSlot of the step list, from the sub-step of serial nFrom
+// on and nCount long, that the step walk has passed: those before the sub-step running, and that
+// one where the walk is past the slot.
+inline int RestSubStepsPassed(const CElementDocServices& doc, std::uint32_t nFrom,
+                              std::size_t nSlot, int nCount)
+{
+    const std::int64_t n = static_cast<std::int64_t>(doc.GetSubStepSerial()) - nFrom +
+                           (doc.GetWalkSlot() > nSlot ? 1 : 0);
+    return static_cast<int>(std::clamp<std::int64_t>(n, 0, nCount));
+}
+
+// The rest of an element whose step, until something falls due, only adds the sub-step's length
+// to a count of time (a source's time to its next load, a sink's to its next removal): the step
+// walk passes it over in the sub-steps in which nothing falls due, and the additions are made up
+// one by one, as the steps would have made them, when it steps again or its count is read.
+class CTimeCountRest
+{
+public:
+    bool IsResting() const { return m_nCount != 0; }
+
+    // After a sub-step of fDt of a quiet step (see CElementDocServices::GetRestSubSteps): rests
+    // for the sub-steps after it in which the count, fDt added in each, stays short of what
+    // isDue(count) answers true for.
+    template <class FDue> void TryBegin(CGLElement& e, float fCount, float fDt, FDue isDue)
+    {
+        CElementDocServices* pDocument = e.GetDocServices();
+        if (pDocument == nullptr || !(fDt > 0.0f))
+            return;
+        const int nMost = std::min(pDocument->GetRestSubSteps(), 255);
+        int n = 0;
+        for (float f = fCount; n < nMost;)
+        {
+            f += fDt;
+            if (isDue(f))
+                break;
+            ++n;
+        }
+        if (n < 1)
+            return;
+        m_nFrom = pDocument->GetSubStepSerial() + 1;
+        m_nSlot = pDocument->GetWalkSlot();
+        m_nCount = static_cast<std::uint8_t>(n);
+        m_nMadeUp = 0;
+        m_fDt = fDt;
+        pDocument->SetStepSlotWake(m_nSlot, m_nFrom + static_cast<std::uint32_t>(n));
+        if (!m_bNoted)
+        {
+            m_bNoted = true;
+            pDocument->NoteRest(&e);
+        }
+    }
+
+    // Adds to the count what the sub-steps passed so far added; the rest is over once all are.
+    void MakeUp(const CElementDocServices& doc, float& fCount)
+    {
+        const int nPassed = RestSubStepsPassed(doc, m_nFrom, m_nSlot, m_nCount);
+        for (int i = m_nMadeUp; i < nPassed; ++i)
+            fCount += m_fDt;
+        m_nMadeUp = static_cast<std::uint8_t>(nPassed);
+        if (m_nMadeUp == m_nCount)
+            m_nCount = 0;
+    }
+
+    // Makes up the count, and where sub-steps of the rest are still ahead, the walk steps the
+    // element again from its next one.
+    void End(CElementDocServices& doc, float& fCount)
+    {
+        MakeUp(doc, fCount);
+        if (m_nCount != 0)
+        {
+            m_nCount = 0;
+            doc.SetStepSlotWake(m_nSlot, 0);
+        }
+    }
+
+    // The document ended the quiet steps: the element notes its next rest again.
+    void Forget() { m_bNoted = false; }
+
+private:
+    std::uint32_t m_nFrom = 0; // the serial of the rest's first sub-step
+    std::size_t m_nSlot = 0;   // of the step list, where the element steps
+    float m_fDt = 0.0f;        // the length of each sub-step of the rest
+    std::uint8_t m_nCount = 0; // sub-steps of the rest; 0 none
+    std::uint8_t m_nMadeUp = 0;
+    bool m_bNoted = false; // the document lists the element among those that rested
+};
