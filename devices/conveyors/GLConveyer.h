@@ -306,8 +306,12 @@ private:
     // A rest is over: the conveyor ahead no longer wakes this one.
     void LeaveRest();
     // After a sub-step of fDt in which every load rode by v and the room ahead answered e:
-    // rests for the sub-steps in which they surely ride on by v.
+    // rests for the sub-steps in which they surely ride on by v. pNext is the plain conveyor
+    // ahead, or null where the room ahead never changes.
     [[gnu::noinline]] void TryRest(CGLConveyer* pNext, float fDt, float v, float e);
+    // Of the nMost sub-steps ahead, those in which the room the conveyor ahead answers lets the
+    // head, its front at fFront past this one's end, ride on by v.
+    int RestBehind(CGLConveyer& next, float fDt, float v, float e, float fFront, int nMost) const;
     // Whether the load that came at the tail of a resting conveyor rides on with the others.
     bool RidesOnInRest() const;
     // The moves a kept load makes in the sub-steps skipped so far, and its place after them.

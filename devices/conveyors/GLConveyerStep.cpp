@@ -187,6 +187,12 @@ inline bool IsDecisionPoint(const std::type_info* pType)
     return true;
 }
 
+// A sink that takes every load, whatever its pile: the room it offers never changes.
+inline bool TakesEveryLoad(CGLElement* p)
+{
+    return &typeid(*p) == &typeid(CGLPartSink) && static_cast<CGLPartSink*>(p)->GetLimit() == 0;
+}
+
 // A kept place moves as the load's own would, once in a sub-step: a kept load is a plain box free
 // to move along.
 inline void MoveKept(SKeptPlace& k, float fStep, int nParity)
@@ -287,8 +293,13 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
     // The conveyor resting behind relies on the last load riding by its full step.
     if (fStep != v) [[unlikely]]
         WakeRestingFeeder();
-    if (m_pDocument->GetRestSubSteps() != 0 && bNextPlain)
-        TryRest(static_cast<CGLConveyer*>(pNext), fDt, v, e);
+    if (m_pDocument->GetRestSubSteps() != 0)
+    {
+        if (bNextPlain)
+            TryRest(static_cast<CGLConveyer*>(pNext), fDt, v, e);
+        else if (TakesEveryLoad(pNext))
+            TryRest(nullptr, fDt, v, e);
+    }
     return EPass::Rode;
 }
 
@@ -360,12 +371,16 @@ void CGLConveyer::TryRest(CGLConveyer* pNext, float fDt, float v, float e)
 {
     // The conveyor ahead steps in every sub-step, and its last load rides by its full step,
     // unless it wakes this one: the room it answers is then known for every sub-step ahead.
-    // The room ahead must not be exactly 0, which marks the head.
-    const std::size_t nAhead = pNext->m_WorkList.size();
-    if (e == 0.0f || !(v > 0.0f) || pNext == this || pNext->m_bPower == 0 ||
-        pNext->m_pDocument != m_pDocument || nAhead == 0 || nAhead > KEPT_PLACES ||
-        pNext->m_KeptPlaces[nAhead - 1].pLoad != pNext->m_WorkList[nAhead - 1] ||
-        (pNext->m_pRestingFeeder != nullptr && pNext->m_pRestingFeeder != this))
+    // Without one (a sink that takes every load) the room never changes. The room ahead must
+    // not be exactly 0, which marks the head.
+    const std::size_t nAhead = pNext != nullptr ? pNext->m_WorkList.size() : 0;
+    if (e == 0.0f || !(v > 0.0f))
+        return;
+    if (pNext != nullptr &&
+        (pNext == this || pNext->m_bPower == 0 || pNext->m_pDocument != m_pDocument ||
+         nAhead == 0 || nAhead > KEPT_PLACES ||
+         pNext->m_KeptPlaces[nAhead - 1].pLoad != pNext->m_WorkList[nAhead - 1] ||
+         (pNext->m_pRestingFeeder != nullptr && pNext->m_pRestingFeeder != this)))
         return;
     const float L = m_fLength;
     const float g = m_fWorkMargin;
@@ -386,30 +401,9 @@ void CGLConveyer::TryRest(CGLConveyer* pNext, float fDt, float v, float e)
     if (fWay < static_cast<float>(nRest) * v)
         nRest = fWay > 0.0f ? static_cast<int>(fWay / v) : 0;
     // And the room ahead lets it ride with the margin, p + t v + h + g < L + e, and is not exactly
-    // 0. When this conveyor would ask in the t-th sub-step, the last load ahead has ridden on t
-    // times since, or t - 1 times: where it came in this sub-step, the conveyor ahead may not
-    // move it before its next one, or not move it in that one.
-    const SKeptPlace& tail = pNext->m_KeptPlaces[nAhead - 1];
-    const float vNext = fDt * pNext->m_fSpeed;
-    float fFront = p + h + g + fSlack - L;
-    // Where it rides at least as fast and the room is above zero, the room only grows ahead of
-    // the head's front, and neither test can fail later: from the start, or from the sub-step
-    // where that begins (after a hand-over the load ahead mostly still overhangs its start).
-    auto roomGrows = [&](float eNow) { return vNext >= v && eNow > 0.0f && fFront + v < eNow; };
-    float x = pNext->PlaceAfterRest(tail);
-    float eBefore = e;
-    for (int t = 1; !roomGrows(eBefore) && t <= nRest; ++t)
-    {
-        fFront += v;
-        x += vNext;
-        const float eAt = x - tail.fHalf;
-        if (!(fFront < eBefore) || eAt == 0.0f)
-        {
-            nRest = t - 1;
-            break;
-        }
-        eBefore = eAt;
-    }
+    // 0.
+    if (pNext != nullptr)
+        nRest = RestBehind(*pNext, fDt, v, e, p + h + g + fSlack - L, nRest);
     if (nRest < 1)
         return;
     // The walk passes it over from the next sub-step on, until the rest is over.
@@ -420,13 +414,40 @@ void CGLConveyer::TryRest(CGLConveyer* pNext, float fDt, float v, float e)
     m_nRestSlot = static_cast<std::uint32_t>(m_pDocument->GetWalkSlot());
     m_fRestStep = v;
     m_nRestParity = static_cast<std::uint8_t>(m_pDocument->GetStepParity() ^ 1);
-    pNext->m_pRestingFeeder = this;
+    if (pNext != nullptr)
+        pNext->m_pRestingFeeder = this;
     m_pDocument->SetStepSlotWake(m_nRestSlot, nFrom + static_cast<std::uint32_t>(nRest));
     if (m_bRestNoted == 0)
     {
         m_bRestNoted = 1;
         m_pDocument->NoteRest(this);
     }
+}
+
+int CGLConveyer::RestBehind(CGLConveyer& next, float fDt, float v, float e, float fFront,
+                            int nMost) const
+{
+    // When this conveyor would ask in the t-th sub-step, the last load ahead has ridden on t
+    // times since, or t - 1 times: where it came in this sub-step, the conveyor ahead may not
+    // move it before its next one, or not move it in that one.
+    const SKeptPlace& tail = next.m_KeptPlaces[next.m_WorkList.size() - 1];
+    const float vNext = fDt * next.m_fSpeed;
+    // Where it rides at least as fast and the room is above zero, the room only grows ahead of
+    // the head's front, and neither test can fail later: from the start, or from the sub-step
+    // where that begins (after a hand-over the load ahead mostly still overhangs its start).
+    auto roomGrows = [&](float eNow) { return vNext >= v && eNow > 0.0f && fFront + v < eNow; };
+    float x = next.PlaceAfterRest(tail);
+    float eBefore = e;
+    for (int t = 1; !roomGrows(eBefore) && t <= nMost; ++t)
+    {
+        fFront += v;
+        x += vNext;
+        const float eAt = x - tail.fHalf;
+        if (!(fFront < eBefore) || eAt == 0.0f)
+            return t - 1;
+        eBefore = eAt;
+    }
+    return nMost;
 }
 
 int CGLConveyer::RestPassed() const
@@ -488,7 +509,8 @@ bool CGLConveyer::RidesOnInRest() const
 
 void CGLConveyer::LeaveRest()
 {
-    if (auto* pNext = static_cast<CGLConveyer*>(m_pNextDevice);
+    // Ahead of it a plain conveyor that it relied on, or a sink that relies on nothing.
+    if (auto* pNext = CachedCast<CGLConveyer>(m_pNextDevice);
         pNext != nullptr && pNext->m_pRestingFeeder == this)
         pNext->m_pRestingFeeder = nullptr;
 }
