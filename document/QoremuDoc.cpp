@@ -107,7 +107,10 @@ void CQoremuDoc::RegisterElement(CGLElement* pElement, bool bSkipList)
     }
     if (pElement->WantsPostStepUpdate())
         m_PostStepList.Append(pElement);
-    if (IsKindOfClassName(pElement, "CGLAnchorPoint"))
+    // Asked for every load made: the answers are kept per class, not looked up by name.
+    const std::type_info* pClass = &typeid(*pElement);
+    if (AnswerForClass(pClass,
+                       [pElement] { return IsKindOfClassName(pElement, "CGLAnchorPoint"); }))
         m_AnchorList.Append(pElement);
     if (auto* pWorker = CachedCast<CInstructionWorkerClient>(pElement);
         pWorker && !m_WorkerList.Contains(pElement))
@@ -123,7 +126,8 @@ void CQoremuDoc::RegisterElement(CGLElement* pElement, bool bSkipList)
     {
         m_ObstacleList.Append(pElement);
         // A load adds no obstacles; anything else may, so the floor maps are built again.
-        if (!IsKindOfClassName(pElement, "CBASEWork"))
+        if (!AnswerForClass(pClass,
+                            [pElement] { return IsKindOfClassName(pElement, "CBASEWork"); }))
             m_bObstacleMapsDirty = true;
     }
     if (auto* pCamera = CachedCast<CCameraClient>(pElement))

@@ -160,9 +160,11 @@ CGLPalletIDManager* FindPalletIDManager(const CGLElement* pElement)
 {
     if (pElement == nullptr)
         return nullptr;
-    for (CConnectionPos pos = FindConnection(pElement, "IDManagerConnect"); pos;)
+    // Asked for every load a source makes: the name is made once, not for each question.
+    static const std::string kConnection = "IDManagerConnect";
+    for (CConnectionPos pos = FindConnection(pElement, kConnection); pos;)
     {
-        CGLElement* p = GetNextConnection("IDManagerConnect", pos);
+        CGLElement* p = GetNextConnection(kConnection, pos);
         if (p != nullptr && p->IsKindOf(RUNTIME_CLASS(CGLPalletIDManager)))
             return static_cast<CGLPalletIDManager*>(p);
     }
