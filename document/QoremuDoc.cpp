@@ -108,7 +108,7 @@ void CQoremuDoc::RegisterElement(CGLElement* pElement, bool bSkipList)
     if (pElement->WantsPostStepUpdate())
         m_PostStepList.Append(pElement);
     // Asked for every load made: the answers are kept per class, not looked up by name.
-    const std::type_info* pClass = &typeid(*pElement);
+    const CRuntimeClass* pClass = pElement->GetRuntimeClass();
     if (AnswerForClass(pClass,
                        [pElement] { return IsKindOfClassName(pElement, "CGLAnchorPoint"); }))
         m_AnchorList.Append(pElement);

@@ -2,16 +2,16 @@
 
 #include <typeinfo>
 
-// The classes a CachedCast has seen last, the latest first, with its answer for each.
+// The classes a CachedCast has seen last, the latest first, with its answer for each. A class is
+// named by its type_info, or by its runtime class where the answer depends on that.
 struct SCastsSeen
 {
     static constexpr int SEEN = 8;
-    const std::type_info* apClass[SEEN] = {};
+    const void* apClass[SEEN] = {};
     bool abIs[SEEN] = {};
     // The answer for a class other than the latest: from the others kept, or from answer() for a
     // class not kept, which then forgets the one seen longest ago. The class becomes the latest.
-    template <class TAnswer>
-    [[gnu::noinline]] bool Answer(const std::type_info* pClass, TAnswer answer)
+    template <class TAnswer> [[gnu::noinline]] bool Answer(const void* pClass, TAnswer answer)
     {
         int k = 1;
         while (k < SEEN - 1 && apClass[k] != pClass)
@@ -31,7 +31,7 @@ struct SCastsSeen
 // The answer of answer() for an object of the class pClass, kept for the last few classes seen
 // per thread and per calling site (each answer is a lambda of its own type): for questions of a
 // path that runs for every load whose answer depends on the object's class alone.
-template <class TAnswer> bool AnswerForClass(const std::type_info* pClass, TAnswer answer)
+template <class TAnswer> bool AnswerForClass(const void* pClass, TAnswer answer)
 {
     thread_local SCastsSeen s_seen;
     return s_seen.apClass[0] == pClass ? s_seen.abIs[0] : s_seen.Answer(pClass, answer);
