@@ -472,11 +472,13 @@ public:
     SKeptPlace m_KeptPlaces[KEPT_PLACES] = {};
     // The conveyor behind resting on this one's room, woken by what may lessen it; the step of
     // the sub-steps this one skips while it rests, and the parity of the first it has not made
-    // up yet; and whether the document knows it rested (see CElementDocServices::NoteRest).
+    // up yet; whether the document knows it rested (see CElementDocServices::NoteRest); and
+    // whether its rest relies on the conveyor ahead, which then wakes it (not on a sink).
     CGLConveyer* m_pRestingFeeder = nullptr;
     float m_fRestStep = 0.0f;
     std::uint8_t m_nRestParity = 0;
     std::uint8_t m_bRestNoted = 0;
+    std::uint8_t m_bRestRelies = 0;
     // The serial number of the rest's first sub-step, and the step list's slot it rests in.
     std::uint32_t m_nRestFrom = 0;
     std::uint32_t m_nRestSlot = 0;

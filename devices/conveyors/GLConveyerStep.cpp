@@ -414,6 +414,7 @@ void CGLConveyer::TryRest(CGLConveyer* pNext, float fDt, float v, float e)
     m_nRestSlot = static_cast<std::uint32_t>(m_pDocument->GetWalkSlot());
     m_fRestStep = v;
     m_nRestParity = static_cast<std::uint8_t>(m_pDocument->GetStepParity() ^ 1);
+    m_bRestRelies = pNext != nullptr ? 1 : 0;
     if (pNext != nullptr)
         pNext->m_pRestingFeeder = this;
     m_pDocument->SetStepSlotWake(m_nRestSlot, nFrom + static_cast<std::uint32_t>(nRest));
@@ -509,8 +510,10 @@ bool CGLConveyer::RidesOnInRest() const
 
 void CGLConveyer::LeaveRest()
 {
-    // Ahead of it a plain conveyor that it relied on, or a sink that relies on nothing.
-    if (auto* pNext = CachedCast<CGLConveyer>(m_pNextDevice);
+    if (m_bRestRelies == 0) // a sink taking every load is ahead
+        return;
+    m_bRestRelies = 0;
+    if (auto* pNext = static_cast<CGLConveyer*>(m_pNextDevice);
         pNext != nullptr && pNext->m_pRestingFeeder == this)
         pNext->m_pRestingFeeder = nullptr;
 }
