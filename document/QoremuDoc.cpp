@@ -158,9 +158,12 @@ void CQoremuDoc::DetachFromCategoryLists(CGLElement* pElement)
 {
     // Rests end before a stepped element leaves: it may rest, and its leaving may squeeze the
     // list under the slots the rests are kept in.
-    if (!m_RestingElements.empty() && m_StepList.Contains(pElement))
-        EndQuietStep();
-    m_StepList.Remove(pElement);
+    if (m_StepList.Contains(pElement))
+    {
+        if (!m_RestingElements.empty())
+            EndQuietStep();
+        m_StepList.Remove(pElement);
+    }
     m_PostStepList.Remove(pElement);
     if (m_WorkerList.Remove(pElement))
     {
