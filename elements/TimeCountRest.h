@@ -69,20 +69,27 @@ public:
             m_nCount = 0;
     }
 
-    // Makes up the count, and where sub-steps of the rest are still ahead, the walk steps the
-    // element again from its next one.
-    void End(CElementDocServices& doc, float& fCount)
+    // Where it rests: makes up the count, and where sub-steps of the rest are still ahead, the
+    // walk steps the element again from its next one.
+    void Wake(CElementDocServices* pDocument, float& fCount)
     {
-        MakeUp(doc, fCount);
+        if (m_nCount == 0)
+            return;
+        MakeUp(*pDocument, fCount);
         if (m_nCount != 0)
         {
             m_nCount = 0;
-            doc.SetStepSlotWake(m_nSlot, 0);
+            pDocument->SetStepSlotWake(m_nSlot, 0);
         }
     }
 
-    // The document ended the quiet steps: the element notes its next rest again.
-    void Forget() { m_bNoted = false; }
+    // The document ended the quiet steps (see CGLElement::EndRest): the rest ends, and the
+    // element notes its next one again.
+    void EndQuietSteps(CElementDocServices* pDocument, float& fCount)
+    {
+        m_bNoted = false;
+        Wake(pDocument, fCount);
+    }
 
 private:
     std::uint32_t m_nFrom = 0; // the serial of the rest's first sub-step

@@ -22,11 +22,7 @@ public:
     bool TakesSteps() override { return true; }
     bool TakesLoadsQuietly() const override;
     bool StepsQuietly() const override { return TakesLoadsQuietly(); }
-    void EndRest() override
-    {
-        m_Rest.Forget();
-        WakeFromRest();
-    }
+    void EndRest() override { m_Rest.EndQuietSteps(m_pDocument, m_fElapsed); }
 
     // Drawing and reference points
     void Draw(CQoremuView* pView) override;
@@ -68,11 +64,7 @@ public:
 
 private:
     void RemoveHeldLoads();
-    void WakeFromRest()
-    {
-        if (m_Rest.IsResting())
-            m_Rest.End(*m_pDocument, m_fElapsed);
-    }
+    void WakeFromRest() { m_Rest.Wake(m_pDocument, m_fElapsed); }
 
     float m_fElapsed = 0.0f;  // s, towards the next removal
     CTimeCountRest m_Rest;    // the sub-steps in which it only counts, skipped

@@ -27,11 +27,7 @@ public:
     int ResetForRun() override;
     bool TakesSteps() override { return true; }
     bool StepsQuietly() const override;
-    void EndRest() override
-    {
-        m_Rest.Forget();
-        WakeFromRest();
-    }
+    void EndRest() override { m_Rest.EndQuietSteps(m_pDocument, m_fElapsed); }
     // nKind 1 the box mesh, 101 distribution, 102 generation, 103 barcode file; names[0] is the
     // path (the source's own file name property when empty). Answers 1 when the mesh or the
     // table is loaded.
@@ -183,11 +179,7 @@ private:
     ERule GetRule() const;
     // After a sub-step of fDt: rests for the sub-steps in which it would only count.
     void TryRest(float fDt);
-    void WakeFromRest()
-    {
-        if (m_Rest.IsResting())
-            m_Rest.End(*m_pDocument, m_fElapsed);
-    }
+    void WakeFromRest() { m_Rest.Wake(m_pDocument, m_fElapsed); }
     double SecondsSinceStart() const;
     void CreateBox();
     void SetBarcodeFromRecord(CGLElement* pBox);
