@@ -200,8 +200,9 @@ void CQoremuDoc::SimulationStep(double /*dUnused*/)
 
 bool CQoremuDoc::CanRestsOutlastStep() const
 {
-    // Nothing between the steps may read a resting conveyor's loads but through their holder,
-    // which makes its moves up: no views drawn, no post-step updates, no record.
+    // Nothing between the steps may read what a resting element skipped but through the element,
+    // which makes it up (a conveyor its loads' moves, a source or sink its count of time): no
+    // views drawn, no post-step updates, no record.
     return m_nStepsToFollow > 0 && m_PostStepList.IsEmpty() &&
            !(m_bAnimation == 1 && m_pViewHost != nullptr) && m_bRecord == 0;
 }
