@@ -290,6 +290,7 @@ public:
     // loads change (a load that comes at the tail with room to ride on joins it) or the room
     // ahead may change otherwise than foreseen: the conveyor ahead wakes it on an arrival, on
     // losing its last load, or on a step in which its last load does not ride by its full step.
+    // An empty plain conveyor whose step changes nothing rests too, until a load comes.
     void WakeFromRest()
     {
         if (m_nRestCount != 0)
@@ -309,6 +310,11 @@ private:
     // rests for the sub-steps in which they surely ride on by v. pNext is the plain conveyor
     // ahead, or null where the room ahead never changes.
     [[gnu::noinline]] void TryRest(CGLConveyer* pNext, float fDt, float v, float e);
+    // After a sub-step that left it empty: rests while nothing comes.
+    [[gnu::cold, gnu::noinline]] void TryRestEmpty();
+    // Rests for nRest sub-steps from the next one on, its loads riding by v in each; pNext is the
+    // conveyor ahead it relies on, or null.
+    void BeginRest(int nRest, float v, CGLConveyer* pNext);
     // Of the nMost sub-steps ahead, those in which the room the conveyor ahead answers lets the
     // head, its front at fFront past this one's end, ride on by v.
     int RestBehind(CGLConveyer& next, float fDt, float v, float e, float fFront, int nMost) const;

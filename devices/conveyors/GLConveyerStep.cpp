@@ -311,7 +311,11 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
         return 1;
     if (e == EPass::HandOver)
         return StepLoadsFromHandOver(fDt, fOvershoot);
-    return MoveLoads(m_WorkList, fDt, m_pNextDevice);
+    const int nResult = MoveLoads(m_WorkList, fDt, m_pNextDevice);
+    if (m_WorkList.empty() && m_pDocument != nullptr && m_pDocument->GetRestSubSteps() != 0)
+        [[unlikely]]
+        TryRestEmpty();
+    return nResult;
 }
 
 // The first pass found its head handed over: nothing has changed since it read what MoveLoads
@@ -404,8 +408,25 @@ void CGLConveyer::TryRest(CGLConveyer* pNext, float fDt, float v, float e)
     // 0.
     if (pNext != nullptr)
         nRest = RestBehind(*pNext, fDt, v, e, p + h + g + fSlack - L, nRest);
-    if (nRest < 1)
+    if (nRest >= 1)
+        BeginRest(nRest, v, pNext);
+}
+
+void CGLConveyer::TryRestEmpty()
+{
+    // Nothing to move, no rule, drive or timer: a step changes nothing until a load comes, and
+    // every arrival ends a rest. Its last step stays as it is through the make-up.
+    const int nRules = RulesAgainstPlainMoves(*this) | m_bFullCountCheck | m_bFirstRulesInUse |
+                       static_cast<int>(m_dwConveyerFlags & CONVEYER_FLAG_PASS_TIMER);
+    if (!m_WorkList.empty() || !m_WorkList2.empty() || m_nKeptPlaces != 0 || nRules != 0 ||
+        m_nRestCount != 0 || m_pDocument == nullptr || !IsPlainConveyor(*this))
         return;
+    if (const int nRest = std::min(m_pDocument->GetRestSubSteps(), 255); nRest >= 1)
+        BeginRest(nRest, m_fLastStep, nullptr);
+}
+
+void CGLConveyer::BeginRest(int nRest, float v, CGLConveyer* pNext)
+{
     // The walk passes it over from the next sub-step on, until the rest is over.
     const std::uint32_t nFrom = m_pDocument->GetSubStepSerial() + 1;
     m_nRestCount = static_cast<std::uint8_t>(nRest);
