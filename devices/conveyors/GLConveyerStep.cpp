@@ -117,6 +117,14 @@ inline int RulesAgainstPlainMoves(const CGLConveyer& c)
            static_cast<int>(c.m_dwConveyerFlags & CONVEYER_FLAG_STOP_ON_RULES);
 }
 
+// Those and the rules that keep the loads from riding in StepLoads's short path, or a rest from
+// being taken: none is in use where this answers 0.
+inline int RulesAgainstRiding(const CGLConveyer& c)
+{
+    return RulesAgainstPlainMoves(c) | c.m_bFullCountCheck | c.m_bFirstRulesInUse |
+           static_cast<int>(c.m_dwConveyerFlags & CONVEYER_FLAG_PASS_TIMER);
+}
+
 // The class a member pointer's member is declared in.
 template <class> struct SClassOf;
 template <class C, class M> struct SClassOf<M C::*>
@@ -228,9 +236,7 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
 {
     const std::size_t n = m_WorkList.size();
     // The plain moves' rules and those of the general walk's head: none in use.
-    const int nRules = RulesAgainstPlainMoves(*this) | m_bFullCountCheck | m_bFirstRulesInUse |
-                       static_cast<int>(m_dwConveyerFlags & CONVEYER_FLAG_PASS_TIMER);
-    if (n == 0 || nRules != 0 || m_pDocument == nullptr || !KeepsPlaces(*this))
+    if (n == 0 || RulesAgainstRiding(*this) != 0 || m_pDocument == nullptr || !KeepsPlaces(*this))
         return EPass::Declined;
     // Loads came: the entries are taken up as MoveLoads takes them up first.
     if (static_cast<std::size_t>(m_nKeptPlaces) != n && !TakeUpLoadPlaces())
@@ -416,10 +422,9 @@ void CGLConveyer::TryRestEmpty()
 {
     // Nothing to move, no rule, drive or timer: a step changes nothing until a load comes, and
     // every arrival ends a rest. Its last step stays as it is through the make-up.
-    const int nRules = RulesAgainstPlainMoves(*this) | m_bFullCountCheck | m_bFirstRulesInUse |
-                       static_cast<int>(m_dwConveyerFlags & CONVEYER_FLAG_PASS_TIMER);
-    if (!m_WorkList.empty() || !m_WorkList2.empty() || m_nKeptPlaces != 0 || nRules != 0 ||
-        m_nRestCount != 0 || m_pDocument == nullptr || !IsPlainConveyor(*this))
+    if (!m_WorkList.empty() || !m_WorkList2.empty() || m_nKeptPlaces != 0 ||
+        RulesAgainstRiding(*this) != 0 || m_nRestCount != 0 || m_pDocument == nullptr ||
+        !IsPlainConveyor(*this))
         return;
     if (const int nRest = std::min(m_pDocument->GetRestSubSteps(), 255); nRest >= 1)
         BeginRest(nRest, m_fLastStep, nullptr);
