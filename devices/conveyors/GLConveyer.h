@@ -310,7 +310,8 @@ private:
     // rests for the sub-steps in which they surely ride on by v. pNext is the plain conveyor
     // ahead, or null where the room ahead never changes.
     [[gnu::noinline]] void TryRest(CGLConveyer* pNext, float fDt, float v, float e);
-    // After a sub-step that left it empty: rests while nothing comes.
+    // After a sub-step that left it empty, in a quiet step with sub-steps ahead (the caller
+    // asks): rests while nothing comes.
     [[gnu::cold, gnu::noinline]] void TryRestEmpty();
     // Rests for nRest sub-steps from the next one on, its loads riding by v in each; pNext is the
     // conveyor ahead it relies on, or null.
@@ -479,7 +480,8 @@ public:
     // The conveyor behind resting on this one's room, woken by what may lessen it; the step of
     // the sub-steps this one skips while it rests, and the parity of the first it has not made
     // up yet; whether the document knows it rested (see CElementDocServices::NoteRest); and
-    // whether its rest relies on the conveyor ahead, which then wakes it (not on a sink).
+    // whether its rest relies on the conveyor ahead, which then wakes it (not on a sink, nor when
+    // it rests empty).
     CGLConveyer* m_pRestingFeeder = nullptr;
     float m_fRestStep = 0.0f;
     std::uint8_t m_nRestParity = 0;

@@ -422,9 +422,8 @@ void CGLConveyer::TryRestEmpty()
 {
     // Nothing to move, no rule, drive or timer: a step changes nothing until a load comes, and
     // every arrival ends a rest. Its last step stays as it is through the make-up.
-    if (!m_WorkList.empty() || !m_WorkList2.empty() || m_nKeptPlaces != 0 ||
-        RulesAgainstRiding(*this) != 0 || m_nRestCount != 0 || m_pDocument == nullptr ||
-        !IsPlainConveyor(*this))
+    if (!m_WorkList2.empty() || m_nKeptPlaces != 0 || RulesAgainstRiding(*this) != 0 ||
+        m_nRestCount != 0 || !IsPlainConveyor(*this))
         return;
     if (const int nRest = std::min(m_pDocument->GetRestSubSteps(), 255); nRest >= 1)
         BeginRest(nRest, m_fLastStep, nullptr);
@@ -536,7 +535,7 @@ bool CGLConveyer::RidesOnInRest() const
 
 void CGLConveyer::LeaveRest()
 {
-    if (m_bRestRelies == 0) // a sink taking every load is ahead
+    if (m_bRestRelies == 0) // a sink taking every load is ahead, or it rested empty
         return;
     m_bRestRelies = 0;
     if (auto* pNext = static_cast<CGLConveyer*>(m_pNextDevice);
