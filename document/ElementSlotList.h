@@ -20,6 +20,10 @@ public:
     bool Add(const CGLElement* p, std::size_t nSlot); // false, and nothing, when p is there
     bool Erase(const CGLElement* p, std::size_t* pSlot = nullptr); // gives p's slot
     void Clear() { m_Table.Clear(); }
+    void Prefetch(const CGLElement* p) const // where a look-up of p starts
+    {
+        m_Table.PrefetchHome(reinterpret_cast<std::uintptr_t>(p));
+    }
 
 private:
     struct SEntry
@@ -69,6 +73,8 @@ public:
     bool Contains(const CGLElement* p) const { return m_Index.Find(p) != nullptr; }
     std::size_t GetCount() const { return m_Index.Count(); }
     bool IsEmpty() const { return m_Index.Count() == 0; }
+    // Asks the memory for what asking for p or removing it reads first.
+    void PrefetchEntry(const CGLElement* p) const { m_Index.Prefetch(p); }
 
     // Raw slots (with holes) for walks by index; re-read size() each round.
     std::size_t SlotCount() const { return m_aSlots.size(); }

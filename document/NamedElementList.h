@@ -22,6 +22,12 @@ public:
     bool Remove(const CGLElement* p);
     void Clear();
     void Reindex(CGLElement* p); // p's name or id changed; nothing when p is not listed
+    // Asks the memory for what removing p reads first: its slot and the keys it is under.
+    void PrefetchEntry(const CGLElement* p) const
+    {
+        CElementSlotList::PrefetchEntry(p);
+        m_KeysOf.PrefetchHome(reinterpret_cast<std::uintptr_t>(p));
+    }
 
     bool IsNameUsed(const std::string& strName) const;
     bool IsIdUsed(int nId) const;

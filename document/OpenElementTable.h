@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Prefetch.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +42,13 @@ public:
     template <class TPred> const TEntry* Find(std::uint64_t nHash, TPred pred) const
     {
         return const_cast<COpenElementTable*>(this)->Find(nHash, pred);
+    }
+
+    // Asks the memory for the line where a look-up of nHash starts, for one made soon.
+    void PrefetchHome(std::uint64_t nHash) const
+    {
+        if (m_nCount != 0)
+            qmem::PrefetchForWrite(&m_aEntries[Home(nHash)]);
     }
 
     // Adds an entry; a caller that wants a key once looks it up first.

@@ -13,6 +13,7 @@
 #include "geometry/ObstacleMap.h"
 #include "kernel/TimerManager.h"
 #include "platform/AdoDataLink.h"
+#include "platform/Prefetch.h"
 
 #include <algorithm>
 
@@ -330,12 +331,20 @@ void CQoremuDoc::DrainRemovalQueue()
     {
         CElementSlotList::CWalkGuard guard(m_RemovalQueue);
         // The elements queued are mostly loads absorbed in this step, long untouched: their
-        // first line is fetched eight ahead, the rest four ahead (a call of their own).
+        // first line, and the entries of the lists' indexes their leaving reads first (in a
+        // large model mostly out of the caches too), are fetched eight ahead, the rest of the
+        // element four ahead (a call of its own).
         constexpr std::size_t FIRST = 8, REST = 4;
         for (std::size_t i = 0; i < m_RemovalQueue.SlotCount(); ++i)
         {
             if (i + FIRST < m_RemovalQueue.SlotCount())
-                __builtin_prefetch(m_RemovalQueue.Slot(i + FIRST), 1);
+                if (const CGLElement* pAhead = m_RemovalQueue.Slot(i + FIRST))
+                {
+                    qmem::PrefetchForWrite(pAhead);
+                    m_ElementList.PrefetchEntry(pAhead);
+                    m_StepList.PrefetchEntry(pAhead);
+                    m_ObstacleList.PrefetchEntry(pAhead);
+                }
             if (i + REST < m_RemovalQueue.SlotCount())
                 if (const CGLElement* pAhead = m_RemovalQueue.Slot(i + REST))
                     pAhead->PrefetchRemoval();

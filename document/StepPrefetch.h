@@ -23,8 +23,8 @@ template <class FStage>
     if (i + 3 * SPACING < nSlots && !list.Rests(i + 3 * SPACING, nSubStep))
         if (const CGLElement* p = list.Slot(i + 3 * SPACING))
         {
-            __builtin_prefetch(p);
-            __builtin_prefetch(reinterpret_cast<const char*>(p) + 64);
+            qmem::Prefetch(p);
+            qmem::Prefetch(reinterpret_cast<const char*>(p) + 64);
         }
     if (i + 2 * SPACING < nSlots && !list.Rests(i + 2 * SPACING, nSubStep))
         if (CGLElement* p = list.Slot(i + 2 * SPACING))

@@ -22,7 +22,7 @@ public:
     {
         CGLElement::PrefetchRemoval();
         for (std::size_t n = sizeof(CGLElement); n < sizeof(CBASEWork); n += 64)
-            __builtin_prefetch(reinterpret_cast<const char*>(this) + n, 1);
+            qmem::PrefetchForWrite(reinterpret_cast<const char*>(this) + n);
     }
 
     // ---- Element interface ----

@@ -3,6 +3,7 @@
 #include "elements/ElementDocServices.h"
 #include "kernel/RouteNodeOwner.h"
 #include "platform/Object.h"
+#include "platform/Prefetch.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -1065,26 +1066,26 @@ public:
     // arrival reads and writes of it (its floor and connections; kinds add their own).
     virtual void PrefetchArrival() const
     {
-        __builtin_prefetch(&m_nFloor);
-        __builtin_prefetch(&m_ConnectionList);
+        qmem::Prefetch(&m_nFloor);
+        qmem::Prefetch(&m_ConnectionList);
     }
     // Asked by the document a few elements before it asks whether this one steps quietly: its
     // class, the elements it hands loads to and its links.
     void PrefetchLinks() const
     {
-        __builtin_prefetch(this);
-        __builtin_prefetch(&m_pNextDevice);
-        __builtin_prefetch(&m_pBranchNextDevice);
-        __builtin_prefetch(&m_pBranchNextDevice2);
-        __builtin_prefetch(&m_ConnectionList);
-        __builtin_prefetch(&m_MessageQueue2);
+        qmem::Prefetch(this);
+        qmem::Prefetch(&m_pNextDevice);
+        qmem::Prefetch(&m_pBranchNextDevice);
+        qmem::Prefetch(&m_pBranchNextDevice2);
+        qmem::Prefetch(&m_ConnectionList);
+        qmem::Prefetch(&m_MessageQueue2);
     }
     // Asked by the document a few elements before it removes this one: asks the memory for the
     // lines the removal reads and writes (the element's own, of a load mostly long untouched).
     virtual void PrefetchRemoval() const
     {
         for (std::size_t n = 64; n < sizeof(CGLElement); n += 64)
-            __builtin_prefetch(reinterpret_cast<const char*>(this) + n, 1);
+            qmem::PrefetchForWrite(reinterpret_cast<const char*>(this) + n);
     }
 
     // Brings an angle into -180..180 degrees; an angle that is not finite is given back as it is.

@@ -6,7 +6,9 @@
 // - system, popen: programs are started only through the platform's opener, with an argument
 //   list, never through a shell command line;
 // - strtod, strtof, atof (outside platform/): they read numbers with the process locale, and the
-//   program runs with the user's, where "1.5" may read as 1 (use qtext::Atof).
+//   program runs with the user's, where "1.5" may read as 1 (use qtext::Atof);
+// - __builtin_prefetch: a call of a function that only prefetches may be dropped whole (use
+//   qmem::Prefetch).
 // The standard headers that declare or use them are included first, so that a later include of
 // one of them (already guarded) cannot trip over the poisoned names. .clang-format keeps this
 // include after all others.
@@ -16,7 +18,7 @@
 #include <cstring>
 #include <string>
 
-#pragma GCC poison sprintf strcpy gets rand srand system popen
+#pragma GCC poison sprintf strcpy gets rand srand system popen __builtin_prefetch
 #ifndef QOREMU_PLATFORM_SOURCE
 #pragma GCC poison strtod strtof atof
 #endif

@@ -104,7 +104,7 @@ public:
     void PrefetchArrival() const override
     {
         CGLElement::PrefetchArrival();
-        __builtin_prefetch(&m_nTMCallCount, 1);
+        qmem::PrefetchForWrite(&m_nTMCallCount);
     }
     // What the room query of the conveyor behind reads besides the first two lines.
     void PrefetchRoom() const;

@@ -15,6 +15,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/NamedConnections.h"
 #include "elements/TimeCountRest.h"
+#include "platform/Prefetch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -628,35 +629,35 @@ void CGLConveyer::PrefetchStep(int nStage)
     switch (nStage)
     {
     case 0:
-        __builtin_prefetch(&m_pBranchLogic, 1);
-        __builtin_prefetch(&m_KeptPlaces[1], 1);
-        __builtin_prefetch(&m_pRestingFeeder, 1);
+        qmem::PrefetchForWrite(&m_pBranchLogic);
+        qmem::PrefetchForWrite(&m_KeptPlaces[1]);
+        qmem::PrefetchForWrite(&m_pRestingFeeder);
         if (m_pNextDevice != nullptr)
         {
-            __builtin_prefetch(m_pNextDevice);
-            __builtin_prefetch(&m_pNextDevice->m_WorkList);
+            qmem::Prefetch(m_pNextDevice);
+            qmem::Prefetch(&m_pNextDevice->m_WorkList);
         }
         break;
     default:
         if (m_nKeptPlaces > 3)
-            __builtin_prefetch(&m_KeptPlaces[3], 1);
+            qmem::PrefetchForWrite(&m_KeptPlaces[3]);
         if (!m_WorkList.empty())
-            __builtin_prefetch(m_WorkList.data());
+            qmem::Prefetch(m_WorkList.data());
         if (m_bFirstRulesInUse)
-            __builtin_prefetch(m_pBranchLogic->PrefetchAddress());
+            qmem::Prefetch(m_pBranchLogic->PrefetchAddress());
         if (static_cast<std::size_t>(m_nKeptPlaces) != m_WorkList.size())
         {
             for (CGLElement* pLoad : m_WorkList)
-                __builtin_prefetch(pLoad, 1);
+                qmem::PrefetchForWrite(pLoad);
         }
         else if (m_nKeptPlaces != 0 && PlaceAfterRest(m_KeptPlaces[0]) + 1.5f * m_fLastStep >=
                                            m_fLength) // about to be handed over
         {
             CGLElement* pHead = m_KeptPlaces[0].pLoad;
-            __builtin_prefetch(pHead, 1);
-            __builtin_prefetch(&pHead->m_WorkList);
-            __builtin_prefetch(&pHead->m_pParentDevice, 1);
-            __builtin_prefetch(&m_nConveyerBoxCount); // what a departure reads too
+            qmem::PrefetchForWrite(pHead);
+            qmem::Prefetch(&pHead->m_WorkList);
+            qmem::PrefetchForWrite(&pHead->m_pParentDevice);
+            qmem::Prefetch(&m_nConveyerBoxCount); // what a departure reads too
             if (m_pNextDevice != nullptr)
                 m_pNextDevice->PrefetchArrival();
         }
@@ -670,10 +671,10 @@ void CGLConveyer::PrefetchRoom() const
 {
     if (const std::size_t n = m_WorkList.size(); n != 0)
     {
-        __builtin_prefetch(&m_pBranchLogic);
-        __builtin_prefetch(&m_WorkList[n - 1]);
-        __builtin_prefetch(&m_KeptPlaces[std::min<std::size_t>(n, KEPT_PLACES) - 1]);
-        __builtin_prefetch(&m_pRestingFeeder, 1);
+        qmem::Prefetch(&m_pBranchLogic);
+        qmem::Prefetch(&m_WorkList[n - 1]);
+        qmem::Prefetch(&m_KeptPlaces[std::min<std::size_t>(n, KEPT_PLACES) - 1]);
+        qmem::PrefetchForWrite(&m_pRestingFeeder);
     }
 }
 
@@ -828,11 +829,11 @@ restart:
             {
                 if (pPlace == nullptr) // a kept head's lines were fetched with the conveyor's
                 {
-                    __builtin_prefetch(&pLoad->m_WorkList); // what the load carries is told too
-                    __builtin_prefetch(&pLoad->m_pParentDevice, 1);
+                    qmem::Prefetch(&pLoad->m_WorkList); // what the load carries is told too
+                    qmem::PrefetchForWrite(&pLoad->m_pParentDevice);
                 }
-                __builtin_prefetch(&m_ConnectionList);
-                __builtin_prefetch(&m_nConveyerBoxCount);
+                qmem::Prefetch(&m_ConnectionList);
+                qmem::Prefetch(&m_nConveyerBoxCount);
                 pNext->PrefetchArrival();
             }
             float e = 0.0f, f = 0.0f;
