@@ -73,7 +73,7 @@ public:
     bool Contains(const CGLElement* p) const { return m_Index.Find(p) != nullptr; }
     std::size_t GetCount() const { return m_Index.Count(); }
     bool IsEmpty() const { return m_Index.Count() == 0; }
-    // Asks the memory for what asking for p or removing it reads first.
+    // Asks the memory for what asking for p, listing or removing it reads first.
     void PrefetchEntry(const CGLElement* p) const { m_Index.Prefetch(p); }
 
     // Raw slots (with holes) for walks by index; re-read size() each round.

@@ -22,7 +22,8 @@ public:
     bool Remove(const CGLElement* p);
     void Clear();
     void Reindex(CGLElement* p); // p's name or id changed; nothing when p is not listed
-    // Asks the memory for what removing p reads first: its slot and the keys it is under.
+    // Asks the memory for what listing or removing p reads first: its slot and the keys it is
+    // under.
     void PrefetchEntry(const CGLElement* p) const
     {
         CElementSlotList::PrefetchEntry(p);

@@ -150,6 +150,15 @@ void CQoremuDoc::RegisterElement(CGLElement* pElement, bool bSkipList)
         m_ElementList.Append(pElement);
 }
 
+void CQoremuDoc::PrefetchListing(const void* p) const
+{
+    // A load is listed in the element list and, as an obstacle, in the obstacle list: their
+    // indexes' entries for a new address lie anywhere in them.
+    const auto* pElement = static_cast<const CGLElement*>(p);
+    m_ElementList.PrefetchEntry(pElement);
+    m_ObstacleList.PrefetchEntry(pElement);
+}
+
 void CQoremuDoc::RegisterCamera(CGLElement* pCamera)
 {
     AllocateCameraNumber(pCamera);

@@ -441,6 +441,7 @@ public:
     }
     std::string NewElementName(const std::string& strPrefix, int* pNumber) override;
     void AddElement(CGLElement* pElement) override { AddElement(pElement, false); }
+    void PrefetchListing(const void* p) const override;
     void DeleteObject(CGLElement* pElement) override { RemoveElement(pElement, 1); }
     int GetSelectedCount() const override { return GetSelectionCount(); }
     CGLElement* GetFirstSelected() override

@@ -75,6 +75,8 @@ public:
     // A listed element's name or id changed (a rename, a new number, the undo of either).
     virtual void OnElementRenamed(CGLElement* pElement) = 0;
     virtual void AddElement(CGLElement* pElement) = 0;
+    // Asks the memory for what listing an element made at p soon reads first (p is not read).
+    virtual void PrefetchListing(const void* /*p*/) const {}
     virtual void DeleteObject(CGLElement* pElement) = 0; // removes and deletes a held object
     virtual bool IsInElementList(const CGLElement* pElement) const = 0;
     virtual void RemoveElement(CGLElement* pElement, int bQuiet) = 0;

@@ -620,7 +620,8 @@ int CGLConveyer::TransferStep(float fDt, int nFlag, CGLElement* /*pOrigin*/)
 // of the next element, which the room query reads. Stage 1: the kept places after the third, the
 // work list, the branch rules the head load asks where they are in use, and the line of each load
 // the step reads and writes, or, where their places are kept, the lines of a head about to be
-// handed over and what its arrival reads of the next element; and what the room query reads of a
+// handed over, what its departure reads and writes of this conveyor and what its arrival reads of
+// the next element; and what the room query reads of a
 // plain conveyor ahead, which its own stages leave out where it rests. The walk asks neither of a
 // conveyor resting in its sub-step; one it asks that still holds a rest wakes from it in that
 // sub-step, its head where the rest left it.
@@ -657,7 +658,9 @@ void CGLConveyer::PrefetchStep(int nStage)
             qmem::PrefetchForWrite(pHead);
             qmem::Prefetch(&pHead->m_WorkList);
             qmem::PrefetchForWrite(&pHead->m_pParentDevice);
-            qmem::Prefetch(&m_nConveyerBoxCount); // what a departure reads too
+            qmem::Prefetch(&m_nConveyerBoxCount); // what a departure reads and writes too
+            qmem::Prefetch(&m_IncomingConnectionList);
+            qmem::PrefetchForWrite(&m_bCutWaiting);
             if (m_pNextDevice != nullptr)
                 m_pNextDevice->PrefetchArrival();
         }

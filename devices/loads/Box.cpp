@@ -10,6 +10,7 @@
 #include "geometry/GLSolids.h"
 #include "platform/Archive.h"
 #include "platform/BlockStorage.h"
+#include "platform/Prefetch.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -62,6 +63,13 @@ public:
         }
         return m_pCurrent->Take();
     }
+    // The block Take gives next, where it is known without looking through the chunks (null
+    // otherwise).
+    const void* Next()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_pCurrent != nullptr ? m_pCurrent->Next() : nullptr;
+    }
     void Give(void* p)
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
@@ -95,6 +103,12 @@ private:
             return reinterpret_cast<SChunk*>(reinterpret_cast<std::uintptr_t>(p) & ~(CHUNK - 1));
         }
         bool HasRoom() const { return pFree != nullptr || (nCarved + 1) * BLOCK <= CHUNK; }
+        const void* Next() const
+        {
+            if (pFree != nullptr)
+                return pFree;
+            return HasRoom() ? reinterpret_cast<const char*>(this) + BLOCK * nCarved : nullptr;
+        }
         void* Take()
         {
             ++nBoxes;
@@ -202,6 +216,17 @@ void* CGLBox::operator new(std::size_t nSize, std::align_val_t nAlign)
         throw std::bad_alloc();
     }
     return CGLElement::operator new(nSize, nAlign); // a subclass's size
+}
+
+const void* CGLBox::PrefetchNextStorage()
+{
+    if (!IsStoredBox(sizeof(CGLBox), std::align_val_t{alignof(CGLBox)}))
+        return nullptr;
+    const void* p = BoxStorage().Next();
+    if (p != nullptr)
+        for (std::size_t n = 0; n < sizeof(CGLBox); n += 64)
+            qmem::PrefetchForWrite(static_cast<const char*>(p) + n);
+    return p;
 }
 
 void CGLBox::operator delete(void* p, std::size_t nSize, std::align_val_t nAlign) noexcept

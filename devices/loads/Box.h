@@ -22,6 +22,10 @@ public:
     // the next one instead of going back to the heap.
     static void* operator new(std::size_t nSize, std::align_val_t nAlign);
     static void operator delete(void* p, std::size_t nSize, std::align_val_t nAlign) noexcept;
+    // Asks the memory for the storage the next box will be made in, to be written, and answers
+    // where it lies (null where that is not known): a source that made a box asks it for the
+    // next, whichever source makes that.
+    static const void* PrefetchNextStorage();
 
     // Archive, life cycle and drawing
     void Serialize(CArchive& ar) override;

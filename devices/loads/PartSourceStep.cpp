@@ -137,7 +137,14 @@ int CGLPartSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         if (m_bGenerationFile)
             ApplyGenerationRecord(pBox);
         if (m_pDocument != nullptr)
+        {
             m_pDocument->AddElement(pBox);
+            // The next box of the model, made by this source or another, mostly comes soon, in
+            // the block freed last: its storage and its entries in the document's lists are
+            // fetched now, which in a large model lie mostly out of the caches.
+            if (const void* pNext = CGLBox::PrefetchNextStorage())
+                m_pDocument->PrefetchListing(pNext);
+        }
         // The record belongs to the load that was accepted: a refused load keeps it for its
         // next offer, so no row of the file is lost.
         m_bRecordValid = 0;

@@ -1,6 +1,7 @@
 #include "devices/loads/Box.h"
 #include "elements/ElementProperty.h"
 #include "kernel/MessageParam.h"
+#include "platform/BlockStorage.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 
 #include <cstring>
@@ -161,4 +162,31 @@ TEST(CGLBox, ManyBoxesComeAndGoInAnyOrderOnTwoThreads)
         places.insert(b[i].get());
     }
     EXPECT_EQ(places.size(), b.size());
+}
+
+TEST(CGLBox, TheStorageFetchedForTheNextBoxIsWhereItIsMade)
+{
+    // Freshly carved, taken from the blocks freed, and past a chunk's end.
+    std::vector<std::unique_ptr<CGLBox>> a;
+    std::size_t nKnown = 0;
+    auto makeAndCheck = [&]
+    {
+        const void* pNext = CGLBox::PrefetchNextStorage();
+        a.push_back(std::make_unique<CGLBox>());
+        if (pNext != nullptr) // null where the storage does not know it (or keeps no boxes)
+        {
+            EXPECT_EQ(pNext, static_cast<const void*>(a.back().get()));
+            ++nKnown;
+        }
+    };
+    for (int i = 0; i < 2000; ++i) // more than a chunk holds
+        makeAndCheck();
+    for (std::size_t i = 0; i < a.size(); i += 3)
+        a[i].reset();
+    for (int i = 0; i < 1000; ++i)
+        makeAndCheck();
+    if (BlockStorage::Keeps(sizeof(CGLBox), alignof(CGLBox)))
+    {
+        EXPECT_GT(nKnown, 2900u); // all but the first box after a full chunk
+    }
 }
