@@ -44,11 +44,16 @@ public:
         return const_cast<COpenElementTable*>(this)->Find(nHash, pred);
     }
 
-    // Asks the memory for the line where a look-up of nHash starts, for one made soon.
+    // Asks the memory for the lines where a look-up of nHash starts, for one made soon: the
+    // home's and the next, which a run from a home late in its line mostly reaches.
     void PrefetchHome(std::uint64_t nHash) const
     {
-        if (m_nCount != 0)
-            qmem::PrefetchForWrite(&m_aEntries[Home(nHash)]);
+        if (m_nCount == 0)
+            return;
+        const std::size_t nMask = m_aEntries.size() - 1;
+        const std::size_t i = Home(nHash);
+        qmem::PrefetchForWrite(&m_aEntries[i]);
+        qmem::PrefetchForWrite(&m_aEntries[(i + 64 / sizeof(TEntry)) & nMask]);
     }
 
     // Adds an entry; a caller that wants a key once looks it up first.
