@@ -76,6 +76,7 @@ public:
     virtual void OnElementRenamed(CGLElement* pElement) = 0;
     virtual void AddElement(CGLElement* pElement) = 0;
     // Asks the memory for what listing an element made at p soon reads first (p is not read).
+    // Only a hint: without the document's lists (a test stand-in) there is nothing to fetch.
     virtual void PrefetchListing(const void* /*p*/) const {}
     virtual void DeleteObject(CGLElement* pElement) = 0; // removes and deletes a held object
     virtual bool IsInElementList(const CGLElement* pElement) const = 0;

@@ -621,10 +621,9 @@ int CGLConveyer::TransferStep(float fDt, int nFlag, CGLElement* /*pOrigin*/)
 // work list, the branch rules the head load asks where they are in use, and the line of each load
 // the step reads and writes, or, where their places are kept, the lines of a head about to be
 // handed over, what its departure reads and writes of this conveyor and what its arrival reads of
-// the next element; and what the room query reads of a
-// plain conveyor ahead, which its own stages leave out where it rests. The walk asks neither of a
-// conveyor resting in its sub-step; one it asks that still holds a rest wakes from it in that
-// sub-step, its head where the rest left it.
+// the next element; and what the room query reads of a plain conveyor ahead, which its own stages
+// leave out where it rests. The walk asks neither of a conveyor resting in its sub-step; one it
+// asks that still holds a rest wakes from it in that sub-step, its head where the rest left it.
 void CGLConveyer::PrefetchStep(int nStage)
 {
     switch (nStage)
