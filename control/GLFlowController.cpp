@@ -26,7 +26,7 @@ enum : int
     FLOW_V3_TOTALS = 3, // + in and out totals
     FLOW_VERSION = FLOW_V3_TOTALS,
 };
-const char* const SECTION = "Flow Controller";
+const char* const FLOW_CONTROLLER_SECTION = "Flow Controller";
 } // namespace
 
 CGLFlowController::CGLFlowController()
@@ -102,7 +102,7 @@ int CGLFlowController::GetValue(const std::string& strName, CMessageParam& param
 
 void CGLFlowController::ExchangeProfileDefaults(int bWrite)
 {
-    ExchangeSizeAndColorDefaults(bWrite, SECTION, this, 2);
+    ExchangeSizeAndColorDefaults(bWrite, FLOW_CONTROLLER_SECTION, this, 2);
 }
 
 // ---- Flow ----

@@ -60,7 +60,7 @@ bool IsFiniteNonNegative(float f)
 enum : int
 {
     SECTION_RECORD_VERSION = 5, // the in/out section record that precedes this class's own
-    V1 = 1,
+    IO_SECTION2_V1 = 1,
     V2_ROTATE = 2,
     V3_MODE = 3,
     V4_PREVIOUS = 4,
@@ -1525,13 +1525,13 @@ void CGLIOSection2::Serialize(CArchive& ar)
     const int nVer = ar.SerializeVersion(IOSECTION2_VERSION, "CGLIOSection2");
     if (!ar.IsStoring() && nVer < 0)
         throw CArchiveException(CArchiveException::badSchema, "CGLIOSection2: negative version");
-    ar.Field<std::int32_t>(nVer, V1, m_nCapacity);
-    ar.Field(nVer, V1, m_strDefDestination);
-    ar.Field(nVer, V1, m_strEmptyDestination);
-    ar.Field(nVer, V1, m_strNextDestination);
-    ar.Field<std::int32_t>(nVer, V1, m_nDirection);
+    ar.Field<std::int32_t>(nVer, IO_SECTION2_V1, m_nCapacity);
+    ar.Field(nVer, IO_SECTION2_V1, m_strDefDestination);
+    ar.Field(nVer, IO_SECTION2_V1, m_strEmptyDestination);
+    ar.Field(nVer, IO_SECTION2_V1, m_strNextDestination);
+    ar.Field<std::int32_t>(nVer, IO_SECTION2_V1, m_nDirection);
     std::int32_t nState = m_pCurrentState->m_nStateNumber;
-    ar.Field(nVer, V1, nState);
+    ar.Field(nVer, IO_SECTION2_V1, nState);
     ar.Field<std::int32_t>(nVer, V2_ROTATE, m_nInputRotateFrom);
     ar.Field<std::int32_t>(nVer, V2_ROTATE, m_nOutputRotateFrom);
     ar.Field(nVer, V2_ROTATE, m_fTimeoutTimer);

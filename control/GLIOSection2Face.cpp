@@ -18,7 +18,7 @@
 
 namespace
 {
-const char* const PROFILE_SECTION = "IOSection2";
+const char* const IO_SECTION2_FACE_PROFILE_SECTION = "IOSection2";
 }
 
 void CGLIOSection2::AddClassProperties(CPropertyList& list)
@@ -113,7 +113,7 @@ void CGLIOSection2::ExchangeProfileDefaults(int bWrite)
     using E = CGLElement;
     CreateOwnerOnlyProfileFile();
     ExchangeProfileSection(
-        bWrite, PROFILE_SECTION,
+        bWrite, IO_SECTION2_FACE_PROFILE_SECTION,
         [this](const std::string& s, const std::string& f)
         {
             WriteProfileSpeed(s, f, "Speed", m_fSpeed);

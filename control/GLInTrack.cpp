@@ -33,7 +33,7 @@ enum : int
     IN_TRACK_V2_VALUE = 2,    // + integer A; Height no longer in tenths
     IN_TRACK_V3_SCHEDULE = 3, // + the schedule map
 };
-const char* const SECTION = "InTrack";
+const char* const IN_TRACK_SECTION = "InTrack";
 } // namespace
 
 namespace
@@ -402,7 +402,7 @@ void CGLInTrack::GetStandardProperties(CPropertyList& list)
 
 void CGLInTrack::ExchangeProfileDefaults(int bWrite)
 {
-    ExchangeSizeAndColorDefaults(bWrite, SECTION, this, 1);
+    ExchangeSizeAndColorDefaults(bWrite, IN_TRACK_SECTION, this, 1);
 }
 
 // ---- Drawing ----

@@ -29,7 +29,7 @@ enum : int
     ORDER_V1 = 1,
     ORDER_V2_OPTION = 2, // + option word
 };
-const char* const SECTION = "XML Scheduler";
+const char* const ORDER_SCHEDULER_SECTION = "XML Scheduler";
 constexpr double kOneDay = 1.0; // days
 } // namespace
 
@@ -232,7 +232,7 @@ void CGLOrderScheduler::GetStandardProperties(CPropertyList& list)
 
 void CGLOrderScheduler::ExchangeProfileDefaults(int bWrite)
 {
-    ExchangeSizeAndColorDefaults(bWrite, SECTION, this, 2);
+    ExchangeSizeAndColorDefaults(bWrite, ORDER_SCHEDULER_SECTION, this, 2);
 }
 
 // ---- Drawing ----

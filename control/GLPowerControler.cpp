@@ -27,7 +27,7 @@ enum : int
     POWER_V2_PLC = 2, // + the PLC point table
     POWER_VERSION = POWER_V2_PLC,
 };
-const char* const SECTION = "Power Controller";
+const char* const POWER_CONTROLER_SECTION = "Power Controller";
 constexpr std::uint32_t kPowerPoint = 1000003;
 
 bool Contains(const std::vector<std::string>& list, const std::string& str)
@@ -131,7 +131,7 @@ void CGLPowerControler::GetStandardProperties(CPropertyList& list)
 void CGLPowerControler::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
-        bWrite, SECTION,
+        bWrite, POWER_CONTROLER_SECTION,
         [this](const std::string& s, const std::string& f)
         {
             WriteProfileFloat(s, f, "Length", m_fLength);

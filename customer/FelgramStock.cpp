@@ -33,9 +33,9 @@ enum : int
 
 enum : unsigned
 {
-    IDM_FORKLIFT_MENUS = 459,
+    FELGRAM_STOCK_IDM_FORKLIFT_MENUS = 459,
 };
-constexpr int FORKLIFT_MENU = 7;
+constexpr int FELGRAM_STOCK_FORKLIFT_MENU = 7;
 
 // Bounds that keep the cell array of a damaged record or a mistyped property within memory:
 // 20 banks x 1000 bays x 50 levels at most.
@@ -558,7 +558,7 @@ void CFelgramStock::GenerateFlowRacks()
 
 void CFelgramStock::ShowContextMenu()
 {
-    TrackElementMenu(FORKLIFT_MENU, IDM_FORKLIFT_MENUS, nullptr);
+    TrackElementMenu(FELGRAM_STOCK_FORKLIFT_MENU, FELGRAM_STOCK_IDM_FORKLIFT_MENUS, nullptr);
 }
 
 void CFelgramStock::Draw(CQoremuView* pView)

@@ -25,8 +25,8 @@ constexpr float DEFAULT_OFFSETS[9] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 
 enum : int
 {
     TIME_PICK = 0,
-    TIME_CHECK = 1,
-    TIME_PENALTY = 2,
+    PRODUCT_MASTER_TIME_CHECK = 1,
+    PRODUCT_MASTER_TIME_PENALTY = 2,
     TIME_ASSORT = 3,
 };
 
@@ -287,9 +287,9 @@ float CProductMaster::GetUnitTime(int nLevel, int nKind) const
     {
     case TIME_PICK:
         return level.m_fPickTime;
-    case TIME_CHECK:
+    case PRODUCT_MASTER_TIME_CHECK:
         return level.m_fCheckTime;
-    case TIME_PENALTY:
+    case PRODUCT_MASTER_TIME_PENALTY:
         return level.m_fPenaltyTime;
     case TIME_ASSORT:
         return level.m_fAssortTime;
@@ -301,11 +301,11 @@ float CProductMaster::GetUnitTime(int nLevel, int nKind) const
 void CProductMaster::SetUnitTime(int nLevel, int nKind, float fTime)
 {
     CLevel& level = Level(nLevel);
-    float* pTime = nKind == TIME_PICK      ? &level.m_fPickTime
-                   : nKind == TIME_CHECK   ? &level.m_fCheckTime
-                   : nKind == TIME_PENALTY ? &level.m_fPenaltyTime
-                   : nKind == TIME_ASSORT  ? &level.m_fAssortTime
-                                           : nullptr;
+    float* pTime = nKind == TIME_PICK                     ? &level.m_fPickTime
+                   : nKind == PRODUCT_MASTER_TIME_CHECK   ? &level.m_fCheckTime
+                   : nKind == PRODUCT_MASTER_TIME_PENALTY ? &level.m_fPenaltyTime
+                   : nKind == TIME_ASSORT                 ? &level.m_fAssortTime
+                                                          : nullptr;
     if (pTime != nullptr)
         *pTime = fTime;
 }
@@ -406,7 +406,7 @@ float CProductMasterDB::GetUnitValue(const std::string& strName, int nLevel, int
         return 0.0f;
     float fValue = pProduct->GetUnitTime(nLevel, nKind);
     if (nAddPenalty > 0)
-        fValue += pProduct->GetUnitTime(nLevel, TIME_PENALTY);
+        fValue += pProduct->GetUnitTime(nLevel, PRODUCT_MASTER_TIME_PENALTY);
     return fValue;
 }
 

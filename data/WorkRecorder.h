@@ -92,7 +92,6 @@ private:
     std::string RecordingStamp() const;
     std::string GetModelPath() const; // the model file the recorder's files sit beside
 
-    int m_nVersion = 1;
     int m_nMode = MODE_OFF;
     std::string m_strDataFileName, m_strTimeLogName, m_strBaseName;
     std::string m_strRecordData, m_strRecordTimeLog; // the pair being written

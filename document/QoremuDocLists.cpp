@@ -14,7 +14,7 @@
 
 namespace
 {
-bool Holds(const CElementList& list, const CGLElement* p)
+bool QoremuDocListsHolds(const CElementList& list, const CGLElement* p)
 {
     return std::find(list.begin(), list.end(), p) != list.end();
 }
@@ -43,7 +43,7 @@ int CQoremuDoc::CutLinksToOutside(CGLElement* pElement, const CElementList& kept
     CGLElement* const aNext[3] = {pElement->GetNextDevice(), pElement->GetBranchNextDevice(),
                                   pElement->GetBranchNextDevice2()};
     for (int i = 0; i < 3; ++i)
-        if (CGLElement* p = aNext[i]; p && !Holds(kept, p))
+        if (CGLElement* p = aNext[i]; p && !QoremuDocListsHolds(kept, p))
         {
             if (i == 0)
                 pElement->ClearNextLinkTo(p);
@@ -56,17 +56,17 @@ int CQoremuDoc::CutLinksToOutside(CGLElement* pElement, const CElementList& kept
     CGLElement* const aPrev[4] = {pElement->GetPreviousDevice(), pElement->GetPreviousDevice2(),
                                   pElement->GetPreviousDevice3(), pElement->GetPreviousDevice4()};
     for (CGLElement* p : aPrev)
-        if (p && !Holds(kept, p))
+        if (p && !QoremuDocListsHolds(kept, p))
         {
             p->ClearNextLinkTo(pElement);
             touch(p);
         }
-    if (CGLElement* p = pElement->GetPreviousBranchDevice(); p && !Holds(kept, p))
+    if (CGLElement* p = pElement->GetPreviousBranchDevice(); p && !QoremuDocListsHolds(kept, p))
     {
         pElement->ClearPreviousBranchLinkTo(p);
         touch(p);
     }
-    if (CGLElement* p = pElement->GetPreviousBranchDevice2(); p && !Holds(kept, p))
+    if (CGLElement* p = pElement->GetPreviousBranchDevice2(); p && !QoremuDocListsHolds(kept, p))
     {
         pElement->ClearPreviousBranch2LinkTo(p);
         touch(p);
@@ -305,7 +305,7 @@ bool CQoremuDoc::CollectBlockingWorkers(CElementList& list)
                 if (pY == nullptr ||
                     (pY->WorkerStateWord() & CInstructionWorkerClient::BLOCKED_MARK))
                     continue;
-                if (Holds(list, y) || Holds(added, y))
+                if (QoremuDocListsHolds(list, y) || QoremuDocListsHolds(added, y))
                     continue;
                 if (pY->StandsInWayOf(x))
                     added.push_back(y);

@@ -6,8 +6,12 @@
 #include "platform/Object.h"
 #include "platform/Text.h"
 
+#include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
+#include <string_view>
+
+#include "platform/Safeguards.h"
 
 namespace
 {
@@ -20,10 +24,27 @@ enum : unsigned
 
 const char kParseError[] = "Parse Error";
 
-// The C library's reading: a text that is no number reads as 0.
+// Reads as the C library's strtod would in the "C" locale, whatever the user's decimal separator
+// is (a peer sends "1.5"): leading blanks and a sign, an exponent, "inf" and "nan". A text that
+// is no number reads as 0; one beyond a double as infinite, one below its least as 0.
 double Number(const std::string& str)
 {
-    return std::strtod(str.c_str(), nullptr);
+    std::string_view s = str;
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
+        s.remove_prefix(1);
+    if (s.size() > 1 && s.front() == '+' && s[1] != '-')
+        s.remove_prefix(1);
+    double d = 0.0;
+    const auto [pEnd, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
+    if (ec == std::errc::result_out_of_range)
+    {
+        const std::string_view strNumber = s.substr(0, static_cast<std::size_t>(pEnd - s.data()));
+        if (strNumber.find("e-") != std::string_view::npos ||
+            strNumber.find("E-") != std::string_view::npos)
+            return 0.0;
+        return s.front() == '-' ? -HUGE_VAL : HUGE_VAL;
+    }
+    return ec == std::errc() ? d : 0.0;
 }
 } // namespace
 

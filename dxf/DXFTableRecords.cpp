@@ -211,7 +211,7 @@ void KeepNamed(CMapStringToOb*& pMap, const std::string& strName, CObject* pReco
     MapOf(pMap).SetAt(strName, pRecord);
 }
 
-float ToFloat(const std::string& str)
+float DXFTableRecordsToFloat(const std::string& str)
 {
     return static_cast<float>(qtext::Atof(str));
 }
@@ -262,13 +262,13 @@ void FillStyle(CDXFDataEntry& entry, const Pairs& aPairs, std::size_t nFirst, st
             pStyle->m_strBigFontFile = strValue;
             break;
         case 40:
-            pStyle->m_fFixedHeight = ToFloat(strValue);
+            pStyle->m_fFixedHeight = DXFTableRecordsToFloat(strValue);
             break;
         case 41:
-            pStyle->m_fWidthFactor = ToFloat(strValue);
+            pStyle->m_fWidthFactor = DXFTableRecordsToFloat(strValue);
             break;
         case 50:
-            pStyle->m_fObliqueAngle = ToFloat(strValue);
+            pStyle->m_fObliqueAngle = DXFTableRecordsToFloat(strValue);
             break;
         case 70:
             pStyle->m_nFlags = qtext::Atoi(strValue);
@@ -306,7 +306,7 @@ void FillLType(CDXFDataEntry& entry, const Pairs& aPairs, std::size_t nFirst, st
             }
             break;
         case 40:
-            pType->m_fPatternLength = ToFloat(strValue);
+            pType->m_fPatternLength = DXFTableRecordsToFloat(strValue);
             break;
         case 73:
             pType->m_nElements = std::max(0, std::min(qtext::Atoi(strValue), 4096));
@@ -317,7 +317,7 @@ void FillLType(CDXFDataEntry& entry, const Pairs& aPairs, std::size_t nFirst, st
         case 49:
             if (static_cast<std::size_t>(pType->m_nDashesRead) < pType->m_aDashes.size())
                 pType->m_aDashes[static_cast<std::size_t>(pType->m_nDashesRead++)] =
-                    ToFloat(strValue);
+                    DXFTableRecordsToFloat(strValue);
             break;
         case 74:
             if (pType->m_nDashesRead > 0)
@@ -357,10 +357,10 @@ void FillDimStyle(CDXFDataEntry& entry, const Pairs& aPairs, std::size_t nFirst,
             pStyle->m_strName = qtext::Trimmed(strValue);
             break;
         case 40:
-            pStyle->m_fScale = ToFloat(strValue);
+            pStyle->m_fScale = DXFTableRecordsToFloat(strValue);
             break;
         case 41:
-            pStyle->m_fArrowSize = ToFloat(strValue);
+            pStyle->m_fArrowSize = DXFTableRecordsToFloat(strValue);
             break;
         case 77:
             pStyle->m_fTextPlacement = static_cast<float>(qtext::Atoi(strValue));
@@ -496,13 +496,13 @@ void FillDXFBlocks(CDXFDataEntry& entry, const std::vector<CDXFGroupPair>& aPair
                 pBlock->m_nLayerIndex = FindDXFLayerIndex(&entry, strValue);
                 break;
             case 10:
-                pBlock->m_fBaseX = ToFloat(strValue);
+                pBlock->m_fBaseX = DXFTableRecordsToFloat(strValue);
                 break;
             case 20:
-                pBlock->m_fBaseY = ToFloat(strValue);
+                pBlock->m_fBaseY = DXFTableRecordsToFloat(strValue);
                 break;
             case 30:
-                pBlock->m_fBaseZ = ToFloat(strValue);
+                pBlock->m_fBaseZ = DXFTableRecordsToFloat(strValue);
                 break;
             default:
                 break;

@@ -22,7 +22,7 @@
 
 namespace
 {
-constexpr double PI = 3.141592653589793;
+constexpr double DXF_TEXTS_PI = 3.141592653589793;
 // A TrueType file larger than this is not read for its name.
 constexpr std::size_t MAX_FONT_FILE = 64u << 20;
 // The stroke fonts of the drawing program stand taller in their em square.
@@ -107,7 +107,7 @@ bool Fits(std::string_view s, std::uint64_t at, std::uint64_t n)
 void Shear(double dDegrees)
 {
     double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    m[4] = std::tan(dDegrees * PI / 180.0);
+    m[4] = std::tan(dDegrees * DXF_TEXTS_PI / 180.0);
     glMultMatrixd(m);
 }
 
@@ -855,10 +855,10 @@ void DrawDXFMTexts(CGLFontCache& fonts, const CDXFDataEntry& data, const CObList
         glPushAttrib(GL_ENABLE_BIT);
         glTranslated(text.m_fPoint[0], bKeepZ ? text.m_fPoint[2] : 0.0, -text.m_fPoint[1]);
         if (text.m_fRotation != 0.0f)
-            glRotated(text.m_fRotation * 180.0 / PI, 0.0, 1.0, 0.0);
+            glRotated(text.m_fRotation * 180.0 / DXF_TEXTS_PI, 0.0, 1.0, 0.0);
         if (text.m_fDirection[0] != 0.0f || text.m_fDirection[1] != 0.0f)
-            glRotated(std::atan2(text.m_fDirection[1], text.m_fDirection[0]) * 180.0 / PI, 0.0, 1.0,
-                      0.0);
+            glRotated(std::atan2(text.m_fDirection[1], text.m_fDirection[0]) * 180.0 / DXF_TEXTS_PI,
+                      0.0, 1.0, 0.0);
         fnColour(text.m_nColour, text.m_nLayerIndex);
         CMTextRun run(fonts, text, StartState(fonts, data, text), &fnColour);
         run.Layout();

@@ -13,7 +13,8 @@
 
 namespace
 {
-void CornerBoxAt(double x, double y, double z, double sx, double sy, double sz, int nSolid)
+void CartModelsCornerBoxAt(double x, double y, double z, double sx, double sy, double sz,
+                           int nSolid)
 {
     glPushMatrix();
     glTranslated(x, y, z);
@@ -67,21 +68,21 @@ void DrawPickingCartBody(CGLElement* pPallet, int nSolid)
 
     // bumper rails along the edges of the deck
     SetModelPartColour(pPallet, 0.16f, 0.32f, 0.32f);
-    CornerBoxAt(0.0, 0.04, 0.0, 0.01, 0.04, 0.78, nSolid); // the -x edge
-    CornerBoxAt(0.0, 0.04, 0.0, 0.24, 0.04, 0.01, nSolid); // the z = 0 edge
+    CartModelsCornerBoxAt(0.0, 0.04, 0.0, 0.01, 0.04, 0.78, nSolid); // the -x edge
+    CartModelsCornerBoxAt(0.0, 0.04, 0.0, 0.24, 0.04, 0.01, nSolid); // the z = 0 edge
     glPushMatrix();
     glTranslated(0.24, 0.04, 0.0);
     glRotated(-63.0, 0.0, 1.0, 0.0); // chamfer towards the deck
     DrawCornerBox(0.1118, 0.04, 0.01, nSolid);
     glPopMatrix();
-    CornerBoxAt(0.29, 0.04, 0.0996, 0.11, 0.04, 0.01, nSolid);
-    CornerBoxAt(0.26, 0.04, 0.77, 0.4, 0.04, 0.01, nSolid); // the z = 0.78 edge
+    CartModelsCornerBoxAt(0.29, 0.04, 0.0996, 0.11, 0.04, 0.01, nSolid);
+    CartModelsCornerBoxAt(0.26, 0.04, 0.77, 0.4, 0.04, 0.01, nSolid); // the z = 0.78 edge
 
     // handle frames with sloping top panels, handle bars
     SetModelPartColour(pPallet, 0.6f, 0.6f, 0.6f);
     for (double z : {0.0, 0.75})
     {
-        CornerBoxAt(0.53, 0.04, z, 0.13, 0.65, 0.03, nSolid);
+        CartModelsCornerBoxAt(0.53, 0.04, z, 0.13, 0.65, 0.03, nSolid);
         GLCorner3d aPanel[8] = {
             {0.53, 0.69, z},         {0.53, 0.778, z},       {0.66, 0.72, z},
             {0.66, 0.69, z},         {0.66, 0.72, z + 0.03}, {0.66, 0.69, z + 0.03},
@@ -89,13 +90,13 @@ void DrawPickingCartBody(CGLElement* pPallet, int nSolid)
         };
         DrawQuadHexahedron(aPanel, nSolid);
     }
-    CornerBoxAt(0.51, 0.69, 0.03, 0.15, 0.04, 0.72, nSolid);
-    CornerBoxAt(0.56, 0.30, 0.03, 0.10, 0.06, 0.72, nSolid);
-    CornerBoxAt(0.11, 0.04, 0.025, 0.42, 0.06, 0.73, nSolid);
+    CartModelsCornerBoxAt(0.51, 0.69, 0.03, 0.15, 0.04, 0.72, nSolid);
+    CartModelsCornerBoxAt(0.56, 0.30, 0.03, 0.10, 0.06, 0.72, nSolid);
+    CartModelsCornerBoxAt(0.11, 0.04, 0.025, 0.42, 0.06, 0.73, nSolid);
 
     // label plate on the outside of the handle
     SetModelPartColour(pPallet, 0.502f, 0.502f, 1.0f);
-    CornerBoxAt(0.66, 0.40, 0.29, 0.005, 0.08, 0.2, nSolid);
+    CartModelsCornerBoxAt(0.66, 0.40, 0.29, 0.005, 0.08, 0.2, nSolid);
 
     // four trays tilted by 10 degrees towards the handle, each with a rail at its low end
     SetModelPartColour(pPallet, 0.5f, 0.5f, 0.5f);
@@ -112,8 +113,8 @@ void DrawPickingCartBody(CGLElement* pPallet, int nSolid)
 
     // grips on the top bar
     SetModelPartColour(pPallet, 0.1f, 0.1f, 0.1f);
-    CornerBoxAt(0.55, 0.73, 0.12, 0.03, 0.03, 0.1, nSolid);
-    CornerBoxAt(0.55, 0.73, 0.56, 0.03, 0.03, 0.1, nSolid);
+    CartModelsCornerBoxAt(0.55, 0.73, 0.12, 0.03, 0.03, 0.1, nSolid);
+    CartModelsCornerBoxAt(0.55, 0.73, 0.56, 0.03, 0.03, 0.1, nSolid);
 }
 } // namespace
 

@@ -48,7 +48,7 @@ bool LoadSavedModelViewMatrix(CGLElement* pElement)
 }
 
 // A scale factor of 0 would make the label matrix singular; such a label is drawn unscaled.
-float Reciprocal(float f)
+float ElementDrawFrameReciprocal(float f)
 {
     return f != 0.0f ? 1.0f / f : 1.0f;
 }
@@ -61,8 +61,9 @@ void DrawAxisLabel(CGLElement* pElement, CElementViewServices* pServices, unsign
     if (pServices == nullptr)
         return;
     // Element Y is the horizontal axis along GL z and element Z the height (GL y).
-    glScalef(Reciprocal(pElement->m_fXScale), Reciprocal(pElement->m_fZScale),
-             Reciprocal(pElement->m_fYScale));
+    glScalef(ElementDrawFrameReciprocal(pElement->m_fXScale),
+             ElementDrawFrameReciprocal(pElement->m_fZScale),
+             ElementDrawFrameReciprocal(pElement->m_fYScale));
     glScalef(0.3f, 0.3f, 0.3f);
     if (bCorner)
         glRotatef(-fCornerAngle, 0.0f, 1.0f, 0.0f);

@@ -58,7 +58,7 @@ const CRuntimeClass* FindClass(const char* pszClassName)
 }
 
 // A record of a registered class read in place, without an object header (old element records).
-CObject* ReadRecordInPlace(CArchive& ar, const char* pszClassName)
+CObject* ReadElementRecordInPlace(CArchive& ar, const char* pszClassName)
 {
     CObject* pObject = FindClass(pszClassName)->CreateObject();
     if (pObject == nullptr)
@@ -332,10 +332,12 @@ unsigned int ConvertOldLayers(unsigned int nStored)
             // Older records hold both drawing records in place, without an object header.
             delete AsObject(e.m_pDXFData);
             e.m_pDXFData = nullptr;
-            e.m_pDXFData = reinterpret_cast<CDXFDataEntry*>(ReadRecordInPlace(ar, "CDXFDataEntry"));
+            e.m_pDXFData =
+                reinterpret_cast<CDXFDataEntry*>(ReadElementRecordInPlace(ar, "CDXFDataEntry"));
             delete AsObject(e.m_pDXFFile);
             e.m_pDXFFile = nullptr;
-            e.m_pDXFFile = reinterpret_cast<CDXFFileEntry*>(ReadRecordInPlace(ar, "CDXFFileEntry"));
+            e.m_pDXFFile =
+                reinterpret_cast<CDXFFileEntry*>(ReadElementRecordInPlace(ar, "CDXFFileEntry"));
         }
     }
     // Before the scale per axis, the one scale held for all three.

@@ -40,7 +40,7 @@ namespace
 {
 enum : unsigned
 {
-    IDM_ELEMENT_MENUS = 436,
+    PRIMITIVE_SOLIDS_IDM_ELEMENT_MENUS = 436,
 };
 
 enum : int
@@ -359,12 +359,12 @@ void CGLCube::GetStandardProperties(CPropertyList& list)
 
 void CGLCube::ShowContextMenu()
 {
-    TrackElementMenu(6, IDM_ELEMENT_MENUS, nullptr);
+    TrackElementMenu(6, PRIMITIVE_SOLIDS_IDM_ELEMENT_MENUS, nullptr);
 }
 
 int CGLCube::GetPropertyPageTexts(std::vector<std::string>& texts)
 {
-    return ReadMenuTextsIntoRecord(6, texts, IDM_ELEMENT_MENUS) ? 1 : 0;
+    return ReadMenuTextsIntoRecord(6, texts, PRIMITIVE_SOLIDS_IDM_ELEMENT_MENUS) ? 1 : 0;
 }
 
 void CGLCube::Draw(CQoremuView* pView)
@@ -504,7 +504,7 @@ void CGLPrism::GetStandardProperties(CPropertyList& list)
 
 void CGLPrism::ShowContextMenu()
 {
-    TrackElementMenu(4, IDM_ELEMENT_MENUS, nullptr);
+    TrackElementMenu(4, PRIMITIVE_SOLIDS_IDM_ELEMENT_MENUS, nullptr);
 }
 
 void CGLPrism::Draw(CQoremuView* pView)
@@ -587,7 +587,7 @@ void CGLPyramid::GetStandardProperties(CPropertyList& list)
 
 void CGLPyramid::ShowContextMenu()
 {
-    TrackElementMenu(4, IDM_ELEMENT_MENUS, nullptr);
+    TrackElementMenu(4, PRIMITIVE_SOLIDS_IDM_ELEMENT_MENUS, nullptr);
 }
 
 void CGLPyramid::Draw(CQoremuView* pView)
@@ -656,7 +656,7 @@ void CGLSphere::GetStandardProperties(CPropertyList& list)
 
 void CGLSphere::ShowContextMenu()
 {
-    TrackElementMenu(5, IDM_ELEMENT_MENUS, nullptr);
+    TrackElementMenu(5, PRIMITIVE_SOLIDS_IDM_ELEMENT_MENUS, nullptr);
 }
 
 void CGLSphere::Draw(CQoremuView* pView)

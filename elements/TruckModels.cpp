@@ -9,9 +9,9 @@
 
 namespace
 {
-constexpr double kFifteenth = 1.0 / 15.0;
+constexpr double kTruckModelsFifteenth = 1.0 / 15.0;
 constexpr double kThird = 1.0 / 3.0;
-constexpr double kRailTop = 0.05 + kFifteenth; // the lowest place of the fork tines
+constexpr double kRailTop = 0.05 + kTruckModelsFifteenth; // the lowest place of the fork tines
 constexpr double kTineTop = kRailTop + 0.05;
 constexpr double kThinTineTop = kRailTop + 0.02;
 constexpr double kWheelWidth = 0.0923;
@@ -55,7 +55,8 @@ void DrawStandOnChassis(CGLElement* pElement, double dWheelX0, int nSolid)
 void DrawCompartment(CGLElement* pElement, bool bTurret, int nSolid)
 {
     SetModelColour3(pElement);
-    DrawMirroredBoxes(0.48, 0.6, 0.05, kRailTop, -1.2, bTurret ? 2.0 * kFifteenth : 0.26, nSolid);
+    DrawMirroredBoxes(0.48, 0.6, 0.05, kRailTop, -1.2, bTurret ? 2.0 * kTruckModelsFifteenth : 0.26,
+                      nSolid);
     const double zFront = -0.25 - kThird; // -0.5833
     const double zBack = -0.25 - 2.0 * kThird;
     DrawExtentBox(-0.48, 0.48, 0.05, 1.175, zBack, zFront, nSolid);
@@ -101,11 +102,13 @@ void DrawForm1Truck(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int
         DrawMirroredBoxes(0.36, 0.48, kRailTop + L, kRailTop + 0.4 + L, 0.2, 0.25,
                           nSolid); // uprights
         Grey(pElement);
-        DrawMast(0.48, 0.6, kRailTop, kRailTop + H, 1.05 + kFifteenth, kFifteenth, nSolid);
-        DrawExtentBox(-0.48, 0.48, 0.15 + kFifteenth, 0.15 + 2.0 * kFifteenth, -kThird,
-                      0.1 + kFifteenth, nSolid); // platform
-        DrawModelOperator(pElement, pView, nDrawMode, nSolid, 0.0, 0.15 + 2.0 * kFifteenth,
-                          -4.0 * kFifteenth, 0.0, 0.8, nScaleOperator != 0);
+        DrawMast(0.48, 0.6, kRailTop, kRailTop + H, 1.05 + kTruckModelsFifteenth,
+                 kTruckModelsFifteenth, nSolid);
+        DrawExtentBox(-0.48, 0.48, 0.15 + kTruckModelsFifteenth, 0.15 + 2.0 * kTruckModelsFifteenth,
+                      -kThird, 0.1 + kTruckModelsFifteenth, nSolid); // platform
+        DrawModelOperator(pElement, pView, nDrawMode, nSolid, 0.0,
+                          0.15 + 2.0 * kTruckModelsFifteenth, -4.0 * kTruckModelsFifteenth, 0.0,
+                          0.8, nScaleOperator != 0);
     }
     if (bDrawLoads)
         DrawModelLoads(pElement, pView, nDrawMode, nSolid, 0.0, kTineTop + L, 0.3, false);
@@ -180,14 +183,14 @@ void DrawForm4Truck(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int
     {
         SetModelColour3(pElement);
         DrawStandOnChassis(pElement, 0.4801, nSolid);
-        DrawMast(0.48, 0.6, kRailTop, kRailTop + H, 1.05 + kFifteenth, -kThird, nSolid);
+        DrawMast(0.48, 0.6, kRailTop, kRailTop + H, 1.05 + kTruckModelsFifteenth, -kThird, nSolid);
         SetModelColour2(pElement);
         DrawMirroredBoxes(0.36, 0.48, kRailTop + L, kTineTop + L, 0.3, 0.9, nSolid);
         DrawExtentBox(-0.48, 0.48, kRailTop + L, kTineTop + L, 0.3, 0.42, nSolid);
         // the operator's platform, its guard roof and posts ride up with the forks
         DrawExtentBox(-0.48, 0.48, kRailTop + L, kTineTop + L, -0.22, 0.3425, nSolid);
-        DrawExtentBox(-0.48, 0.48, kRailTop + 2.0 + L, kRailTop + 2.0 + kFifteenth + L, -0.22,
-                      0.3425, nSolid);
+        DrawExtentBox(-0.48, 0.48, kRailTop + 2.0 + L, kRailTop + 2.0 + kTruckModelsFifteenth + L,
+                      -0.22, 0.3425, nSolid);
         DrawMirroredBoxes(0.36, 0.48, kRailTop + L, kRailTop + 2.0 + L, -0.22, -0.12, nSolid);
         DrawModelOperator(pElement, pView, nDrawMode, nSolid, 0.0, kTineTop + 1.0 / 60.0 + L,
                           0.0067, 180.0, 0.8, true);
@@ -215,16 +218,18 @@ void DrawForm7Truck(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int
         DrawModelOperator(pElement, pView, nDrawMode, nSolid, -0.15, 0.05 + 1.0 / 150.0, -7.0 / 6.0,
                           0.0, 0.8, true);
         SetModelColour2(pElement);
-        const double y0 = 0.25 + kFifteenth + L, y1 = y0 + 0.6;
+        const double y0 = 0.25 + kTruckModelsFifteenth + L, y1 = y0 + 0.6;
         DrawExtentBox(-0.6, 0.6, y0, y1, -0.3, -0.2, nSolid); // carriage
-        DrawUprightOctagon(-S, zPivot, y0, y1, 2.0 * kFifteenth, nSolid);
-        DrawExtentBox(-kFifteenth - S, kFifteenth - S, y0, y1, -0.25, 0.4, nSolid); // head arm
+        DrawUprightOctagon(-S, zPivot, y0, y1, 2.0 * kTruckModelsFifteenth, nSolid);
+        DrawExtentBox(-kTruckModelsFifteenth - S, kTruckModelsFifteenth - S, y0, y1, -0.25, 0.4,
+                      nSolid); // head arm
     }
     glPushMatrix();
     TurnAbout(-S, zPivot, fTurn);
     if (bDrawModel)
     {
-        DrawExtentBox(-0.35 - S, 0.35 - S, 0.15 + kFifteenth + L, 0.55 + L, 0.5, 0.58, nSolid);
+        DrawExtentBox(-0.35 - S, 0.35 - S, 0.15 + kTruckModelsFifteenth + L, 0.55 + L, 0.5, 0.58,
+                      nSolid);
         for (double x0 : {0.18 - S, -0.3 - S})
         {
             DrawExtentBox(x0, x0 + 0.12, kRailTop + L, kThinTineTop + L, 0.58, 1.42, nSolid);
@@ -291,7 +296,7 @@ void DrawForm8Truck(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int
 void DrawAnimatedWorkerTruck(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
                              int bDrawLoads, int bDrawModel)
 {
-    const double y0 = kFifteenth; // the Form 1 truck lowered by 0.05
+    const double y0 = kTruckModelsFifteenth; // the Form 1 truck lowered by 0.05
     if (bDrawModel)
     {
         Grey(pElement);
@@ -306,7 +311,7 @@ void DrawAnimatedWorkerTruck(CGLElement* pElement, CQoremuView* pView, int nDraw
         DrawNosePrism(kNose, y0, 2.0 * y0, nSolid);
         Grey(pElement);
         DrawMast(0.48, 0.6, y0, y0 + 2.0, 1.0 + y0, -kThird, nSolid);
-        DrawExtentBox(-0.48, 0.48, y0, 2.0 * y0, -kThird, 0.1 + kFifteenth, nSolid);
+        DrawExtentBox(-0.48, 0.48, y0, 2.0 * y0, -kThird, 0.1 + kTruckModelsFifteenth, nSolid);
         DrawModelOperator(pElement, pView, nDrawMode, nSolid, 0.0, 2.0 * y0, -0.8, 0.0, 0.8, false);
     }
     CGLElement* pHeld = pElement->GetHeldObject1();

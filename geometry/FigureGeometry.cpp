@@ -7,7 +7,7 @@
 
 namespace
 {
-constexpr double kDegToRad = 0.017453292611111112; // the library's own degree factor
+constexpr double kFigureGeometryDegToRad = 0.017453292611111112; // the library's own degree factor
 constexpr double kFifteenth = 1.0 / 15.0;
 // Top of the fork tines above the floor on the stand-on trucks: rail at 0.05, the rail's 1/15,
 // a tine of 0.05.
@@ -19,8 +19,8 @@ constexpr double kThinTineTop = 0.05 + kFifteenth + 0.02;
 void GetWorkerHandPosition(double* /*pX*/, double* pY, double* pZ, float fShoulder, float fElbow)
 {
     // The thumb's base at the end of the forearm, then 0.06 further forward.
-    const double a = fShoulder * kDegToRad;
-    const double c = (fShoulder + fElbow) * kDegToRad;
+    const double a = fShoulder * kFigureGeometryDegToRad;
+    const double c = (fShoulder + fElbow) * kFigureGeometryDegToRad;
     *pY += 1.5 + 0.28 * std::cos(a) + 0.27 * std::cos(c) + 0.05 * std::sin(c);
     *pZ += 0.28 * std::sin(a) + 0.27 * std::sin(c) - 0.05 * std::cos(c) + 0.06;
 }

@@ -16,7 +16,7 @@ const double g_aFaceNormals[6][3] = {
 namespace
 {
 constexpr double kTwoPi = 6.283185307179586;
-constexpr double kDegToRad = 0.017453292611111112; // the library's own degree factor
+constexpr double kSolidsDegToRad = 0.017453292611111112; // the library's own degree factor
 constexpr double kOrigin[3] = {0.0, 0.0, 0.0};
 
 enum EFace
@@ -579,7 +579,7 @@ void DrawRollerRow(double dLength, double dWidth, int nSides, int nSolid)
 
 void DrawTriangularPrism(double a, double b, double dAngle, double h, int nSolid)
 {
-    const double dRad = dAngle * kDegToRad;
+    const double dRad = dAngle * kSolidsDegToRad;
     const double c = std::cos(dRad), s = std::sin(dRad);
     const double P[3][3] = {{0.0, 0.0, 0.0}, {a, 0.0, 0.0}, {b * c, 0.0, b * s}};
     const double Q[3][3] = {{0.0, h, 0.0}, {a, h, 0.0}, {b * c, h, b * s}};
@@ -616,7 +616,7 @@ void DrawHelixBand(double dThickness, double dWidth, double dOuterRadius, double
 {
     const double R = dOuterRadius, r = R - dWidth, t = dThickness, m = dRise;
     const int n = nSegments;
-    const double dStep = dAngle * kDegToRad / n;
+    const double dStep = dAngle * kSolidsDegToRad / n;
     auto V = [dStep](double q, double y, int k)
     { glVertex3d(q * std::cos(k * dStep), y, q * std::sin(k * dStep)); };
     if (!nSolid)

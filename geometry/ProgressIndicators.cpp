@@ -7,8 +7,8 @@
 
 namespace
 {
-constexpr double kTwoPi = 6.28318534; // the indicator's own step of the full turn
-constexpr double kPi = 3.14159267;    // as the sphere of the solids library
+constexpr double kProgressIndicatorsTwoPi = 6.28318534; // the indicator's own step of the full turn
+constexpr double kProgressIndicatorsPi = 3.14159267;    // as the sphere of the solids library
 
 struct SPoint
 {
@@ -59,7 +59,8 @@ void DrawProgressCone(double r, double h, int nSides, double dFraction, const do
     glPushMatrix();
     for (int i = 0; i < nSides; ++i)
     {
-        const double a0 = i * kTwoPi / nSides, a1 = (i + 1) * kTwoPi / nSides;
+        const double a0 = i * kProgressIndicatorsTwoPi / nSides,
+                     a1 = (i + 1) * kProgressIndicatorsTwoPi / nSides;
         const SPoint b0 = {{r * std::cos(a0), 0.0, r * std::sin(a0)}};
         const SPoint b1 = {{r * std::cos(a1), 0.0, r * std::sin(a1)}};
         const SPoint c0 = {{(1.0 - f) * b0.p[0], f * h, (1.0 - f) * b0.p[2]}};
@@ -90,11 +91,13 @@ void DrawProgressSphere(double r, int nStacks, int nSlices, double dFraction, co
     };
     for (int d = 0; d < nStacks; ++d)
     {
-        const double t0 = d * kPi / nStacks, t1 = (d + 1) * kPi / nStacks;
-        const double tm = (d + 0.5) * kPi / nStacks;
+        const double t0 = d * kProgressIndicatorsPi / nStacks,
+                     t1 = (d + 1) * kProgressIndicatorsPi / nStacks;
+        const double tm = (d + 0.5) * kProgressIndicatorsPi / nStacks;
         for (int j = 0; j < 2 * nSlices; ++j)
         {
-            const double f0 = j * kPi / nSlices, f1 = (j + 1) * kPi / nSlices;
+            const double f0 = j * kProgressIndicatorsPi / nSlices,
+                         f1 = (j + 1) * kProgressIndicatorsPi / nSlices;
             // the patch as the sphere draws it: triangles at the poles
             SPoint aPatch[4];
             int n = 0;

@@ -5,11 +5,11 @@
 
 namespace
 {
-constexpr double kTolerance = 0.001;
+constexpr double kSegment2DTolerance = 0.001;
 
 double ZeroWithinTolerance(double d)
 {
-    return (d >= -kTolerance && d <= kTolerance) ? 0.0 : d;
+    return (d >= -kSegment2DTolerance && d <= kSegment2DTolerance) ? 0.0 : d;
 }
 
 bool SharesEndPoint(const CSegment2D& s, const CSegment2D& e)
@@ -48,7 +48,7 @@ void CSegment2D::UpdateLine() const
         return;
     m_dDx = m_ptSecond.x - m_ptFirst.x;
     m_dDy = m_ptSecond.y - m_ptFirst.y;
-    if (m_dDx >= -kTolerance && m_dDx <= kTolerance)
+    if (m_dDx >= -kSegment2DTolerance && m_dDx <= kSegment2DTolerance)
     {
         m_bVertical = true;
         m_dSlope = 0.0;
@@ -58,7 +58,7 @@ void CSegment2D::UpdateLine() const
     {
         m_bVertical = false;
         m_dSlope = m_dDy / m_dDx;
-        if (m_dSlope >= -kTolerance && m_dSlope <= kTolerance)
+        if (m_dSlope >= -kSegment2DTolerance && m_dSlope <= kSegment2DTolerance)
             m_dSlope = 0.0; // treated as horizontal
         m_dIntercept = m_ptSecond.y - m_dSlope * m_ptSecond.x;
     }
@@ -209,12 +209,12 @@ bool IsOnSameSide(const CPoint2D& p, const CSegment2D& segment, const CPoint2D& 
     if (segment.IsVertical())
     {
         const double k = r.x - p1.x;
-        if (k >= -kTolerance && k <= kTolerance)
+        if (k >= -kSegment2DTolerance && k <= kSegment2DTolerance)
             return false;
         return k > 0.0 ? p.x > p1.x : p.x < p1.x;
     }
     const double a = p2.y - p1.y, b = p1.x - p2.x, c = p1.y * p2.x - p2.y * p1.x;
     const double vP = b * p.y + a * p.x + c;
     const double vR = b * r.y + a * r.x + c;
-    return vR * vP > 0.0 || std::fabs(vP) <= kTolerance;
+    return vR * vP > 0.0 || std::fabs(vP) <= kSegment2DTolerance;
 }

@@ -7,8 +7,8 @@
 
 namespace
 {
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kOrigin[3] = {0.0, 0.0, 0.0};
+constexpr double kTexturedSolidsTwoPi = 6.283185307179586;
+constexpr double kTexturedSolidsOrigin[3] = {0.0, 0.0, 0.0};
 
 struct CTexVertex
 {
@@ -62,7 +62,7 @@ void PlainFace(GLenum eMode, const double* pNormal, const double* p0, const doub
     glEnd();
 }
 
-void Point(double* p, double q, double y, double a)
+void TexturedSolidsPoint(double* p, double q, double y, double a)
 {
     p[0] = q * std::cos(a);
     p[1] = y;
@@ -127,7 +127,7 @@ void DrawTexturedCornerBoxCorners(const GLCorner3d c[7], int nSolid, const CDib&
         return;
     }
     const bool bTextured = UploadDibTexture(dib, pRed, pGreen, pBlue);
-    const double* o = kOrigin;
+    const double* o = kTexturedSolidsOrigin;
     bool aChosen[6] = {};
     switch (nFaceMode)
     {
@@ -183,17 +183,17 @@ void DrawTexturedTube(double r, double h, int nSides, int nSolid, const CDib& di
     static const double aDown[3] = {0.0, -1.0, 0.0};
     static const double aUp[3] = {0.0, 1.0, 0.0};
     const bool bTextured = nSolid && UploadDibTexture(dib, pRed, pGreen, pBlue);
-    const double dStep = kTwoPi / nSides;
+    const double dStep = kTexturedSolidsTwoPi / nSides;
     const double aTop[3] = {0.0, h, 0.0};
     glPushMatrix();
     for (int i = 0; i < nSides; ++i)
     {
         const double a0 = i * dStep, a1 = (i + 1) * dStep;
         double p0[3], p1[3], p0t[3], p1t[3];
-        Point(p0, r, 0.0, a0);
-        Point(p1, r, 0.0, a1);
-        Point(p0t, r, h, a0);
-        Point(p1t, r, h, a1);
+        TexturedSolidsPoint(p0, r, 0.0, a0);
+        TexturedSolidsPoint(p1, r, 0.0, a1);
+        TexturedSolidsPoint(p0t, r, h, a0);
+        TexturedSolidsPoint(p1t, r, h, a1);
         const double aSide[3] = {r * (std::cos(a0) + std::cos(a1)), 0.0,
                                  r * (std::sin(a0) + std::sin(a1))};
         if (nSolid)
@@ -202,13 +202,13 @@ void DrawTexturedTube(double r, double h, int nSides, int nSolid, const CDib& di
             const double s1 = 1.0 - static_cast<double>(i + 1) / nSides;
             const CTexVertex aV[4] = {{p0, s0, 0}, {p0t, s0, 1}, {p1t, s1, 1}, {p1, s1, 0}};
             TexturedFace(bTextured, aSide, aV, 4);
-            PlainFace(GL_TRIANGLES, aDown, kOrigin, p0, p1, nullptr);
+            PlainFace(GL_TRIANGLES, aDown, kTexturedSolidsOrigin, p0, p1, nullptr);
             PlainFace(GL_TRIANGLES, aUp, aTop, p1t, p0t, nullptr);
         }
         else
         {
             PlainFace(GL_LINE_LOOP, aSide, p0, p0t, p1t, p1);
-            PlainFace(GL_LINE_LOOP, aDown, kOrigin, p0, p1, nullptr);
+            PlainFace(GL_LINE_LOOP, aDown, kTexturedSolidsOrigin, p0, p1, nullptr);
             PlainFace(GL_LINE_LOOP, aUp, aTop, p1t, p0t, nullptr);
         }
     }
@@ -220,7 +220,7 @@ void DrawOpenTube(double r, double h, int nSides, int nOpen, int nSolid)
     static const double aDown[3] = {0.0, -1.0, 0.0};
     static const double aUp[3] = {0.0, 1.0, 0.0};
     static const double aCut[3] = {0.0, 0.0, 1.0};
-    const double dStep = kTwoPi / nSides;
+    const double dStep = kTexturedSolidsTwoPi / nSides;
     const double aTop[3] = {0.0, h, 0.0};
     const int m = nSides - nOpen;
     const GLenum eQuad = nSolid ? GL_QUADS : GL_LINE_LOOP;
@@ -230,21 +230,21 @@ void DrawOpenTube(double r, double h, int nSides, int nOpen, int nSolid)
     {
         const double a0 = i * dStep, a1 = (i + 1) * dStep;
         double p0[3], p1[3], p0t[3], p1t[3];
-        Point(p0, r, 0.0, a0);
-        Point(p1, r, 0.0, a1);
-        Point(p0t, r, h, a0);
-        Point(p1t, r, h, a1);
+        TexturedSolidsPoint(p0, r, 0.0, a0);
+        TexturedSolidsPoint(p1, r, 0.0, a1);
+        TexturedSolidsPoint(p0t, r, h, a0);
+        TexturedSolidsPoint(p1t, r, h, a1);
         if (nSolid)
         {
             if (i == 0)
-                PlainFace(GL_QUADS, aCut, kOrigin, aTop, p0t, p0);
+                PlainFace(GL_QUADS, aCut, kTexturedSolidsOrigin, aTop, p0t, p0);
             else if (i == m - 1)
-                PlainFace(GL_QUADS, aCut, aTop, kOrigin, p1, p1t);
+                PlainFace(GL_QUADS, aCut, aTop, kTexturedSolidsOrigin, p1, p1t);
         }
         const double aSide[3] = {r * (std::cos(a0) + std::cos(a1)), 0.0,
                                  r * (std::sin(a0) + std::sin(a1))};
         PlainFace(eQuad, aSide, p0, p0t, p1t, p1);
-        PlainFace(eTri, aDown, kOrigin, p0, p1, nullptr);
+        PlainFace(eTri, aDown, kTexturedSolidsOrigin, p0, p1, nullptr);
         PlainFace(eTri, aUp, aTop, p1t, p0t, nullptr);
     }
     glPopMatrix();
@@ -257,14 +257,14 @@ void HollowSegment(double r, double ri, double h, double a0, double a1, GLenum e
     static const double aDown[3] = {0.0, -1.0, 0.0};
     static const double aUp[3] = {0.0, 1.0, 0.0};
     double p0[3], p1[3], p0t[3], p1t[3], q0[3], q1[3], q0t[3], q1t[3];
-    Point(p0, r, 0.0, a0);
-    Point(p1, r, 0.0, a1);
-    Point(p0t, r, h, a0);
-    Point(p1t, r, h, a1);
-    Point(q0, ri, 0.0, a0);
-    Point(q1, ri, 0.0, a1);
-    Point(q0t, ri, h, a0);
-    Point(q1t, ri, h, a1);
+    TexturedSolidsPoint(p0, r, 0.0, a0);
+    TexturedSolidsPoint(p1, r, 0.0, a1);
+    TexturedSolidsPoint(p0t, r, h, a0);
+    TexturedSolidsPoint(p1t, r, h, a1);
+    TexturedSolidsPoint(q0, ri, 0.0, a0);
+    TexturedSolidsPoint(q1, ri, 0.0, a1);
+    TexturedSolidsPoint(q0t, ri, h, a0);
+    TexturedSolidsPoint(q1t, ri, h, a1);
     double aInner[3] = {0.0, 0.0, 0.0};
     ComputeTriangleNormal(q0, q1, q1t, aInner);
     const double aOuter[3] = {-aInner[0], -aInner[1], -aInner[2]};
@@ -277,7 +277,7 @@ void HollowSegment(double r, double ri, double h, double a0, double a1, GLenum e
 
 void DrawHollowTube(double r, double ri, double h, int nSides, int nSolid)
 {
-    const double dStep = kTwoPi / nSides;
+    const double dStep = kTexturedSolidsTwoPi / nSides;
     glPushMatrix();
     for (int i = 0; i < nSides; ++i)
         HollowSegment(r, ri, h, i * dStep, (i + 1) * dStep, nSolid ? GL_QUADS : GL_LINE_LOOP);
@@ -287,7 +287,7 @@ void DrawHollowTube(double r, double ri, double h, int nSides, int nSolid)
 void DrawOpenHollowTube(double r, double ri, double h, int nSides, int nOpen, int nSolid)
 {
     static const double aCut[3] = {0.0, 0.0, 1.0};
-    const double dStep = kTwoPi / nSides;
+    const double dStep = kTexturedSolidsTwoPi / nSides;
     const int m = nSides - nOpen;
     glPushMatrix();
     for (int i = 0; i < m; ++i)
@@ -297,10 +297,10 @@ void DrawOpenHollowTube(double r, double ri, double h, int nSides, int nOpen, in
         {
             double p[3], q[3], pt[3], qt[3];
             const double a = i == 0 ? a0 : a1;
-            Point(p, r, 0.0, a);
-            Point(q, ri, 0.0, a);
-            Point(pt, r, h, a);
-            Point(qt, ri, h, a);
+            TexturedSolidsPoint(p, r, 0.0, a);
+            TexturedSolidsPoint(q, ri, 0.0, a);
+            TexturedSolidsPoint(pt, r, h, a);
+            TexturedSolidsPoint(qt, ri, h, a);
             if (i == 0)
                 PlainFace(GL_QUADS, aCut, p, q, qt, pt);
             else if (i == m - 1)

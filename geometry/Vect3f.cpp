@@ -9,7 +9,7 @@ IMPLEMENT_SERIAL(CVect3f, CObject, VERSIONABLE_SCHEMA | 1)
 
 namespace
 {
-constexpr double kDegToRadFactor = 0.005555555555555556; // 1/180
+constexpr double kVect3fDegToRadFactor = 0.005555555555555556; // 1/180
 } // namespace
 
 CVect3f GlobalAxisX(1.0, 0.0, 0.0);
@@ -114,7 +114,7 @@ void SetGlobalAxisZ(double x, double y, double z)
 
 void SetGlobalAxesFromAxisAngle(double dAngle, const CVect3f& vAxis)
 {
-    const double dTheta = GetPi() * dAngle * kDegToRadFactor;
+    const double dTheta = GetPi() * dAngle * kVect3fDegToRadFactor;
     const double c = std::cos(dTheta);
     const double s = std::sin(dTheta);
     const double d = 1.0 - c;

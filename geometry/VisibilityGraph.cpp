@@ -5,7 +5,7 @@
 
 namespace
 {
-constexpr double kTolerance = 0.001;
+constexpr double kVisibilityGraphTolerance = 0.001;
 // Grid cells for the node index: wider than twice the tolerance, so that every node within the
 // tolerance lies in the cell of the point or in a neighbouring one.
 constexpr double kCellSize = 0.004;
@@ -68,7 +68,8 @@ CVisibilityNode* CVisibilityGraph::FindNode(const CPoint2D& pt) const
                 if (nFirst >= 0 && i >= nFirst)
                     break; // indexes grow within a cell
                 const CPoint2D& p = m_aNodes[static_cast<std::size_t>(i)]->m_ptPosition;
-                if (std::fabs(p.x - pt.x) <= kTolerance && std::fabs(p.y - pt.y) <= kTolerance)
+                if (std::fabs(p.x - pt.x) <= kVisibilityGraphTolerance &&
+                    std::fabs(p.y - pt.y) <= kVisibilityGraphTolerance)
                 {
                     nFirst = i;
                     break;

@@ -27,7 +27,8 @@
 
 namespace
 {
-std::string Arg(CGLInstructionListMan& worker, const CMessage& line, const char* pszName)
+std::string DeviceStateCommandsArg(CGLInstructionListMan& worker, const CMessage& line,
+                                   const char* pszName)
 {
     return worker.GetArgString(line, pszName, 0);
 }
@@ -36,7 +37,7 @@ std::string Arg(CGLInstructionListMan& worker, const CMessage& line, const char*
 void SetPower(CInstructionCommandTable& table, CMessage& line, bool bOn)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    const std::string strName = Arg(worker, line, "Device");
+    const std::string strName = DeviceStateCommandsArg(worker, line, "Device");
     CGLElement& element = strName.empty() ? worker : NamedElementOrFail(worker, strName);
     element.SetPower(bOn ? 1 : 0);
 }
@@ -44,15 +45,16 @@ void SetPower(CInstructionCommandTable& table, CMessage& line, bool bOn)
 void ResetDevice(CInstructionCommandTable& table, const std::string& /*strKeyword*/, CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    NamedElementOrFail(worker, Arg(worker, line, "Device")).ResetForRun();
+    NamedElementOrFail(worker, DeviceStateCommandsArg(worker, line, "Device")).ResetForRun();
 }
 
 // The lamp colour of a line: the three values as written when all are given, else the worker's
 // light colour.
 std::array<float, 3> ReadLightColor(CGLInstructionListMan& worker, const CMessage& line)
 {
-    if (!Arg(worker, line, "ColorR").empty() && !Arg(worker, line, "ColorG").empty() &&
-        !Arg(worker, line, "ColorB").empty())
+    if (!DeviceStateCommandsArg(worker, line, "ColorR").empty() &&
+        !DeviceStateCommandsArg(worker, line, "ColorG").empty() &&
+        !DeviceStateCommandsArg(worker, line, "ColorB").empty())
         return {static_cast<float>(line.GetFloatParam("ColorR")),
                 static_cast<float>(line.GetFloatParam("ColorG")),
                 static_cast<float>(line.GetFloatParam("ColorB"))};
@@ -91,7 +93,7 @@ void OneCell(CInstructionCommandTable& table, CMessage& line, ECellAction eActio
 {
     CGLInstructionListMan& worker = table.GetWorker();
     const SStockCell cell = ResolveStockCell(table, line);
-    if (Arg(worker, line, "Location").empty())
+    if (DeviceStateCommandsArg(worker, line, "Location").empty())
         FailCommand();
     const std::array<float, 3> colour =
         eAction == ECellAction::LIGHT_ON ? ReadLightColor(worker, line) : std::array<float, 3>{};
@@ -111,7 +113,7 @@ void EveryOrderLine(CInstructionCommandTable& table, CMessage& line, ECellAction
         FailCommand();
     std::string strWhich = "from";
     if (eAction == ECellAction::LIGHT_ON || eAction == ECellAction::COVER_OPEN)
-        strWhich = qtext::ToLower(Arg(worker, line, "Which"));
+        strWhich = qtext::ToLower(DeviceStateCommandsArg(worker, line, "Which"));
     for (CObject* pObject : *pList)
     {
         auto* pLine = dynamic_cast<COrderData*>(pObject);
@@ -139,7 +141,7 @@ void EveryOrderLine(CInstructionCommandTable& table, CMessage& line, ECellAction
 void StopperUp(CInstructionCommandTable& table, const std::string& /*strKeyword*/, CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    const std::string strName = Arg(worker, line, "Device");
+    const std::string strName = DeviceStateCommandsArg(worker, line, "Device");
     CGLElement* pElement = strName.empty() ? &worker : FindElementNamed(worker, strName);
     auto* pStopper = dynamic_cast<CGLStopperDevice*>(pElement);
     if (pStopper == nullptr)
@@ -161,15 +163,15 @@ void SetReverseSwitch(CInstructionCommandTable& table, const std::string& /*strK
                       CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    auto* pFrom =
-        dynamic_cast<CGLConveyer*>(FindElementNamed(worker, Arg(worker, line, "FromDevice")));
+    auto* pFrom = dynamic_cast<CGLConveyer*>(
+        FindElementNamed(worker, DeviceStateCommandsArg(worker, line, "FromDevice")));
     if (pFrom == nullptr)
         FailCommand();
-    const std::string strTo = Arg(worker, line, "ToDevice");
+    const std::string strTo = DeviceStateCommandsArg(worker, line, "ToDevice");
     auto* pTo = strTo.empty() ? pFrom : dynamic_cast<CGLConveyer*>(FindElementNamed(worker, strTo));
     if (pTo == nullptr)
         FailCommand();
-    const std::string strOnOff = Arg(worker, line, "OnOff");
+    const std::string strOnOff = DeviceStateCommandsArg(worker, line, "OnOff");
     if (strOnOff != "ON" && strOnOff != "OFF")
         FailCommand();
     const int bReverse = strOnOff == "ON" ? 1 : 0;
@@ -214,9 +216,10 @@ void ConnectDevice(CInstructionCommandTable& table, const std::string& /*strKeyw
                    CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    CGLElement& from = NamedElementOrFail(worker, Arg(worker, line, "FromDevice"));
-    CGLElement& to = NamedElementOrFail(worker, Arg(worker, line, "ToDevice"));
-    if (Arg(worker, line, "ConnectType") != "NEXT")
+    CGLElement& from =
+        NamedElementOrFail(worker, DeviceStateCommandsArg(worker, line, "FromDevice"));
+    CGLElement& to = NamedElementOrFail(worker, DeviceStateCommandsArg(worker, line, "ToDevice"));
+    if (DeviceStateCommandsArg(worker, line, "ConnectType") != "NEXT")
         FailCommand();
     ConnectElementsSimple(&from, &to, worker.GetArgInt(line, "FromOutputBranchNo"),
                           worker.GetArgInt(line, "ToInputBranchNO"));
@@ -226,8 +229,9 @@ void DisconnectDevice(CInstructionCommandTable& table, const std::string& /*strK
                       CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    CGLElement& first = NamedElementOrFail(worker, Arg(worker, line, "Device1"));
-    CGLElement& second = NamedElementOrFail(worker, Arg(worker, line, "Device2"));
+    CGLElement& first = NamedElementOrFail(worker, DeviceStateCommandsArg(worker, line, "Device1"));
+    CGLElement& second =
+        NamedElementOrFail(worker, DeviceStateCommandsArg(worker, line, "Device2"));
     DisconnectElements(&first, &second);
 }
 
@@ -262,7 +266,8 @@ void TakeLock(CGLInstructionListMan& worker, CGLElement& element)
 void LockDevice(CInstructionCommandTable& table, const std::string& strKeyword, CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    CGLElement& element = NamedElementOrFail(worker, Arg(worker, line, "Device"));
+    CGLElement& element =
+        NamedElementOrFail(worker, DeviceStateCommandsArg(worker, line, "Device"));
     if (strKeyword == "LOCK_DEVICE")
         TakeLock(worker, element);
     else
@@ -285,7 +290,7 @@ void LockCarrousel(CInstructionCommandTable& table, const std::string& strKeywor
 void SetLockMode(CInstructionCommandTable& table, const std::string& /*strKeyword*/, CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    const std::string strMode = Arg(worker, line, "LockMode");
+    const std::string strMode = DeviceStateCommandsArg(worker, line, "LockMode");
     if (strMode == "LOCATION")
         worker.SetLockMode(0);
     else if (strMode == "RACK")
@@ -299,7 +304,8 @@ void SetLockMode(CInstructionCommandTable& table, const std::string& /*strKeywor
 void LockLifter(CInstructionCommandTable& table, const std::string& strKeyword, CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    auto* pLifter = dynamic_cast<CGLLifter*>(FindElementNamed(worker, Arg(worker, line, "Device")));
+    auto* pLifter = dynamic_cast<CGLLifter*>(
+        FindElementNamed(worker, DeviceStateCommandsArg(worker, line, "Device")));
     if (pLifter == nullptr)
         FailCommand();
     const int bChanged = strKeyword == "LOCK_LIFTER" ? pLifter->Lock() : pLifter->Unlock();

@@ -21,7 +21,7 @@
 
 namespace
 {
-CGLElement& CurrentWorkOrFail(CGLInstructionListMan& worker)
+CGLElement& LoadQueryCommandsCurrentWorkOrFail(CGLInstructionListMan& worker)
 {
     CGLElement* pWork = worker.GetCurrentWork();
     if (pWork == nullptr)
@@ -66,21 +66,21 @@ void GetChildName(CInstructionCommandTable& table, const std::string& /*strKeywo
                   CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    worker.SetStringVariable(line, "Name", CurrentWorkOrFail(worker).GetName());
+    worker.SetStringVariable(line, "Name", LoadQueryCommandsCurrentWorkOrFail(worker).GetName());
 }
 
 void GetBoxCountInChild(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
                         CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    worker.SetIntVariable(line, "Count", CurrentWorkOrFail(worker).GetWorkCount());
+    worker.SetIntVariable(line, "Count", LoadQueryCommandsCurrentWorkOrFail(worker).GetWorkCount());
 }
 
 void GetBaraCountInChild(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
                          CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    CGLElement& work = CurrentWorkOrFail(worker);
+    CGLElement& work = LoadQueryCommandsCurrentWorkOrFail(worker);
     // Every carton's count, whatever its pack unit.
     int nPieces = 0;
     if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(&work))
@@ -95,35 +95,39 @@ void GetBaraCountInChild(CInstructionCommandTable& table, const std::string& /*s
 void GetGroupId(CInstructionCommandTable& table, const std::string& /*strKeyword*/, CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    worker.SetStringVariable(line, "Group", CurrentWorkOrFail(worker).GetLoadText2());
+    worker.SetStringVariable(line, "Group",
+                             LoadQueryCommandsCurrentWorkOrFail(worker).GetLoadText2());
 }
 
 void GetBarcodeFromChild(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
                          CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    worker.SetStringVariable(line, "Barcode", CurrentWorkOrFail(worker).GetBarCode());
+    worker.SetStringVariable(line, "Barcode",
+                             LoadQueryCommandsCurrentWorkOrFail(worker).GetBarCode());
 }
 
 void GetDestinationFromChild(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
                              CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    worker.SetStringVariable(line, "Destination", CurrentWorkOrFail(worker).GetDestination());
+    worker.SetStringVariable(line, "Destination",
+                             LoadQueryCommandsCurrentWorkOrFail(worker).GetDestination());
 }
 
 void GetShiwakeCodeFromChild(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
                              CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    worker.SetStringVariable(line, "ShiwakeCode", CurrentWorkOrFail(worker).GetShiwakeCode());
+    worker.SetStringVariable(line, "ShiwakeCode",
+                             LoadQueryCommandsCurrentWorkOrFail(worker).GetShiwakeCode());
 }
 
 void GetPackingCaseIdOfChild(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
                              CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    CGLElement& work = CurrentWorkOrFail(worker);
+    CGLElement& work = LoadQueryCommandsCurrentWorkOrFail(worker);
     std::string strCaseID;
     if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(&work))
         strCaseID = pCarton->GetRecordID();
@@ -141,7 +145,7 @@ void GetKenpinKubunOfChild(CInstructionCommandTable& table, const std::string& /
                            CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    CGLElement& work = CurrentWorkOrFail(worker);
+    CGLElement& work = LoadQueryCommandsCurrentWorkOrFail(worker);
     if (auto* pPallet = dynamic_cast<CGLPalletOfBara*>(&work))
         worker.SetStringVariable(line, "Type", pPallet->GetKenpinKubun());
     else if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(&work))
@@ -154,7 +158,7 @@ void GetSyouhinCodeOfChild(CInstructionCommandTable& table, const std::string& /
                            CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    CGLElement& work = CurrentWorkOrFail(worker);
+    CGLElement& work = LoadQueryCommandsCurrentWorkOrFail(worker);
     std::string strCode;
     if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(&work))
         strCode = pCarton->GetProductCode();

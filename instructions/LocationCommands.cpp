@@ -26,7 +26,8 @@ constexpr unsigned IDS_NOT_SUPPORTED_COMMAND = 388;
 constexpr unsigned IDS_NO_DESTINATION = 618;
 constexpr unsigned IDS_NO_SUCH_DEVICE = 619;
 
-std::string Arg(CGLInstructionListMan& worker, const CMessage& line, const char* pszName)
+std::string LocationCommandsArg(CGLInstructionListMan& worker, const CMessage& line,
+                                const char* pszName)
 {
     return worker.GetArgString(line, pszName, 0);
 }
@@ -44,7 +45,7 @@ std::string CellText(int nBank, int nBay, int nLevel)
 void ConvLocation(CInstructionCommandTable& table, const std::string& strKeyword, CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    const std::string strLocation = Arg(worker, line, "Location");
+    const std::string strLocation = LocationCommandsArg(worker, line, "Location");
     if (strLocation.empty())
         FailCommand();
     int nBank = 0, nBay = 0, nLevel = 0;
@@ -79,7 +80,7 @@ void LocationOfCurrentWork(CInstructionCommandTable& table, const std::string& s
         worker.SetIntVariable(line, "Level", nLevel);
         return;
     }
-    const std::string strLocation = Arg(worker, line, "Location");
+    const std::string strLocation = LocationCommandsArg(worker, line, "Location");
     if (!strLocation.empty())
     {
         ParseLocationNumbers(strLocation, nBank, nBay, nLevel);
@@ -224,12 +225,12 @@ void LocationInfo(CInstructionCommandTable& table, const std::string& strKeyword
 {
     CGLInstructionListMan& worker = table.GetWorker();
     const SElementCell cell = ResolveElementCell(table, line);
-    const std::string strField = qtext::ToLower(Arg(worker, line, "Type"));
+    const std::string strField = qtext::ToLower(LocationCommandsArg(worker, line, "Type"));
     const int nIndex = worker.GetArgInt(line, "Index");
     const bool bSet = strKeyword.starts_with("SET");
     std::string strValue;
     if (bSet)
-        strValue = Arg(worker, line, "Value");
+        strValue = LocationCommandsArg(worker, line, "Value");
     if (auto* pCrane = dynamic_cast<CGLCrane*>(cell.pElement))
     {
         // A crane holds at most one load in a cell: without one a write does nothing and a
@@ -290,11 +291,12 @@ void GetEmptyLocation(CInstructionCommandTable& table, const std::string& /*strK
                       CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    CGLElement* pElement = FindByName(worker, Arg(worker, line, "Device"));
-    const std::string strLocation = Arg(worker, line, "Location");
+    CGLElement* pElement = FindByName(worker, LocationCommandsArg(worker, line, "Device"));
+    const std::string strLocation = LocationCommandsArg(worker, line, "Location");
     // "product_count" counts only loads that hold pieces as taking room in a cell. The cell found
     // is reserved until a load comes or CANCEL_LOCATION_RESERVE releases it.
-    const int nMode = qtext::ToLower(Arg(worker, line, "Option")) == "product_count" ? 1 : 0;
+    const int nMode =
+        qtext::ToLower(LocationCommandsArg(worker, line, "Option")) == "product_count" ? 1 : 0;
     int nBank = 0, nBay = 0, nLevel = 0;
     if (auto* pStock = dynamic_cast<CGLStock*>(pElement))
     {
@@ -324,8 +326,8 @@ void CancelLocationReserve(CInstructionCommandTable& table, const std::string& /
                            CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    CGLElement* pElement = FindByName(worker, Arg(worker, line, "Device"));
-    const std::string strLocation = Arg(worker, line, "Location");
+    CGLElement* pElement = FindByName(worker, LocationCommandsArg(worker, line, "Device"));
+    const std::string strLocation = LocationCommandsArg(worker, line, "Location");
     int nBank = 0, nBay = 0, nLevel = 0;
     if (auto* pStock = dynamic_cast<CGLStock*>(pElement))
     {
@@ -345,13 +347,13 @@ void SearchProductLocation(CInstructionCommandTable& table, const std::string& /
                            CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    auto* pManager =
-        dynamic_cast<CGLStockPalletManager*>(FindByName(worker, Arg(worker, line, "AreaDevice")));
+    auto* pManager = dynamic_cast<CGLStockPalletManager*>(
+        FindByName(worker, LocationCommandsArg(worker, line, "AreaDevice")));
     if (pManager == nullptr)
         FailCommand();
     std::string strLocation;
-    if (!pManager->FindProductLocation(Arg(worker, line, "ProductID"),
-                                       Arg(worker, line, "Extension"),
+    if (!pManager->FindProductLocation(LocationCommandsArg(worker, line, "ProductID"),
+                                       LocationCommandsArg(worker, line, "Extension"),
                                        worker.GetArgInt(line, "Count"), strLocation))
     {
         worker.SetConditionResult(false);
@@ -371,7 +373,8 @@ void CheckoutLocation(CInstructionCommandTable& table, const std::string& /*strK
     const SStockCell cell = ResolveStockCell(table, line);
     cell.pStock->Checkout(cell.nBank, cell.nBay, cell.nLevel,
                           worker.GetStatusText(CGLInstructionListMan::TEXT_ORDER_ID),
-                          Arg(worker, line, "BarCode"), Arg(worker, line, "Destination"), {});
+                          LocationCommandsArg(worker, line, "BarCode"),
+                          LocationCommandsArg(worker, line, "Destination"), {});
 }
 
 // The placement station's check-out summary replaces the worker's work-count text.
@@ -379,14 +382,16 @@ void CheckoutAtStation(CInstructionCommandTable& table, const std::string& /*str
                        CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    auto* pStation = dynamic_cast<CGLKarioki*>(FindByName(worker, Arg(worker, line, "Device")));
+    auto* pStation =
+        dynamic_cast<CGLKarioki*>(FindByName(worker, LocationCommandsArg(worker, line, "Device")));
     if (pStation == nullptr)
         FailCommand();
     std::string strAnswer;
-    pStation->CheckoutReturnContainers(
-        strAnswer, worker.GetStatusText(CGLInstructionListMan::TEXT_ORDER_ID),
-        Arg(worker, line, "BarCode"), Arg(worker, line, "Destination"),
-        Arg(worker, line, "Shiwake"));
+    pStation->CheckoutReturnContainers(strAnswer,
+                                       worker.GetStatusText(CGLInstructionListMan::TEXT_ORDER_ID),
+                                       LocationCommandsArg(worker, line, "BarCode"),
+                                       LocationCommandsArg(worker, line, "Destination"),
+                                       LocationCommandsArg(worker, line, "Shiwake"));
     worker.SetStatusText(CGLInstructionListMan::TEXT_WORK_COUNTS, strAnswer);
 }
 
@@ -394,11 +399,12 @@ void QueryNextAnchor(CInstructionCommandTable& table, const std::string& /*strKe
                      CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    CGLElement* pElement = FindByName(worker, Arg(worker, line, "Device"));
+    CGLElement* pElement = FindByName(worker, LocationCommandsArg(worker, line, "Device"));
     if (pElement == nullptr)
         FailCommand();
     auto* pAnchor = dynamic_cast<CGLAnchorPoint*>(pElement);
-    CGLElement* pNext = pAnchor ? pAnchor->GetNextByKey(Arg(worker, line, "Key")) : nullptr;
+    CGLElement* pNext =
+        pAnchor ? pAnchor->GetNextByKey(LocationCommandsArg(worker, line, "Key")) : nullptr;
     worker.SetStringVariable(line, "NextDevice", pNext ? pNext->GetName() : std::string());
     worker.SetConditionResult(pNext != nullptr);
 }
@@ -424,7 +430,7 @@ void SearchAnchor(CInstructionCommandTable& table, const std::string& /*strKeywo
 void QueryBerth(CInstructionCommandTable& table, const std::string& /*strKeyword*/, CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    CGLElement* pManager = FindByName(worker, Arg(worker, line, "BerthManager"));
+    CGLElement* pManager = FindByName(worker, LocationCommandsArg(worker, line, "BerthManager"));
     if (pManager == nullptr || !IsKindOfClassName(pManager, "CGLShippingMgr"))
         FailCommand();
     worker.SetStringVariable(line, "Device", std::string());
@@ -442,7 +448,7 @@ void CheckAnotherFloor(CInstructionCommandTable& table, const std::string& /*str
                        CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    CGLElement* pElement = FindByName(worker, Arg(worker, line, "Device"));
+    CGLElement* pElement = FindByName(worker, LocationCommandsArg(worker, line, "Device"));
     if (pElement == nullptr)
         FailCommand();
     worker.GetVariables().SetBool(line.GetStringParam("Status"),
@@ -453,8 +459,8 @@ void CheckAnotherFloor(CInstructionCommandTable& table, const std::string& /*str
 bool CInstructionCommandTable::ResolveStockLocation(const CMessage& line, std::string& strDevice,
                                                     std::string& strLocation, int nSearch)
 {
-    strDevice = Arg(m_Worker, line, "Device");
-    strLocation = Arg(m_Worker, line, "Location");
+    strDevice = LocationCommandsArg(m_Worker, line, "Device");
+    strLocation = LocationCommandsArg(m_Worker, line, "Location");
     if (strDevice.empty() && strLocation.empty())
     {
         ReportDeviceMessage(&m_Worker, 1, 1, "%s", LoadResourceString(IDS_NO_DESTINATION).c_str());

@@ -11,7 +11,8 @@
 
 namespace
 {
-std::string Arg(CGLInstructionListMan& worker, const CMessage& line, const char* pszName)
+std::string MemoCommandsArg(CGLInstructionListMan& worker, const CMessage& line,
+                            const char* pszName)
 {
     return worker.GetArgString(line, pszName, 0);
 }
@@ -20,7 +21,7 @@ std::string Arg(CGLInstructionListMan& worker, const CMessage& line, const char*
 void AccessMemo(CGLInstructionListMan& worker, CGLElement& target, const std::string& strKeyword,
                 const CMessage& line)
 {
-    const std::string strKey = Arg(worker, line, "Key");
+    const std::string strKey = MemoCommandsArg(worker, line, "Key");
     std::string strValue;
     if (strKeyword.starts_with("READ"))
     {
@@ -29,7 +30,7 @@ void AccessMemo(CGLInstructionListMan& worker, CGLElement& target, const std::st
     }
     else if (strKeyword.starts_with("WRITE"))
     {
-        strValue = Arg(worker, line, "Value");
+        strValue = MemoCommandsArg(worker, line, "Value");
         target.GetAttributeValue(1, strKey, strValue);
     }
     else
@@ -51,7 +52,7 @@ void MemoOfCurrentWork(CInstructionCommandTable& table, const std::string& strKe
 void MemoOfNamedWork(CInstructionCommandTable& table, const std::string& strKeyword, CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    const std::string strName = Arg(worker, line, "Device");
+    const std::string strName = MemoCommandsArg(worker, line, "Device");
     CGLElement* pWork = worker.m_pDocument && !strName.empty()
                             ? worker.m_pDocument->FindElementByName(strName)
                             : nullptr;
@@ -66,27 +67,27 @@ void SetPrePicking(CInstructionCommandTable& table, const std::string& strKeywor
     W& worker = table.GetWorker();
     if (strKeyword == "SET_MEMO_PREPICKING")
     {
-        worker.SetStatusText(W::TEXT_PREPICK_MEMO_KEY, Arg(worker, line, "Key"));
-        worker.SetStatusText(W::TEXT_PREPICK_MEMO_VALUE, Arg(worker, line, "Value"));
+        worker.SetStatusText(W::TEXT_PREPICK_MEMO_KEY, MemoCommandsArg(worker, line, "Key"));
+        worker.SetStatusText(W::TEXT_PREPICK_MEMO_VALUE, MemoCommandsArg(worker, line, "Value"));
         return;
     }
     worker.SetWorkFlags(worker.GetWorkFlags() | W::WORK_FLAG_PREPICKING);
     if (strKeyword == "SET_BARCODE_PREPIKING")
     {
-        worker.SetStatusText(W::TEXT_PREPICK_BARCODE, Arg(worker, line, "BarCode"));
+        worker.SetStatusText(W::TEXT_PREPICK_BARCODE, MemoCommandsArg(worker, line, "BarCode"));
         return;
     }
-    worker.SetStatusText(W::TEXT_PREPICK_BARCODE, Arg(worker, line, "Barcode"));
-    worker.SetStatusText(W::TEXT_PREPICK_DESTINATION, Arg(worker, line, "Destination"));
-    worker.SetStatusText(W::TEXT_PREPICK_SORTING, Arg(worker, line, "Shiwake"));
-    worker.SetStatusText(W::TEXT_PREPICK_KEY, Arg(worker, line, "TraceCode"));
+    worker.SetStatusText(W::TEXT_PREPICK_BARCODE, MemoCommandsArg(worker, line, "Barcode"));
+    worker.SetStatusText(W::TEXT_PREPICK_DESTINATION, MemoCommandsArg(worker, line, "Destination"));
+    worker.SetStatusText(W::TEXT_PREPICK_SORTING, MemoCommandsArg(worker, line, "Shiwake"));
+    worker.SetStatusText(W::TEXT_PREPICK_KEY, MemoCommandsArg(worker, line, "TraceCode"));
 }
 
 // The memory's option: 0 a single value, 1 the head of the key's queue, 2 its tail, -1 any
 // other option (the command does nothing).
 int MemoryOption(CGLInstructionListMan& worker, const CMessage& line)
 {
-    const std::string strOption = qtext::ToLower(Arg(worker, line, "Option"));
+    const std::string strOption = qtext::ToLower(MemoCommandsArg(worker, line, "Option"));
     if (strOption.empty())
         return 0;
     if (strOption == "head")
@@ -100,10 +101,10 @@ void WriteMemory(CInstructionCommandTable& table, const std::string& /*strKeywor
     const int nOption = MemoryOption(worker, line);
     if (nOption < 0)
         return;
-    const std::string strKey = Arg(worker, line, "Key");
+    const std::string strKey = MemoCommandsArg(worker, line, "Key");
     if (strKey.empty())
         FailCommand();
-    std::string strValue = Arg(worker, line, "Value");
+    std::string strValue = MemoCommandsArg(worker, line, "Value");
     if (nOption == 0)
     {
         worker.GetAttributeValue(1, strKey, strValue);
@@ -122,7 +123,7 @@ void ReadMemory(CInstructionCommandTable& table, const std::string& /*strKeyword
     const int nOption = MemoryOption(worker, line);
     if (nOption < 0)
         return;
-    const std::string strKey = Arg(worker, line, "Key");
+    const std::string strKey = MemoCommandsArg(worker, line, "Key");
     if (strKey.empty())
         FailCommand();
     std::string strValue;
@@ -157,7 +158,7 @@ void ReadMemory(CInstructionCommandTable& table, const std::string& /*strKeyword
 void ClearMemory(CInstructionCommandTable& table, const std::string& /*strKeyword*/, CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    const std::string strKey = Arg(worker, line, "Key");
+    const std::string strKey = MemoCommandsArg(worker, line, "Key");
     std::string strNone;
     worker.GetAttributeValue(2, strKey, strNone);
     worker.RemoveMemoryQueue(strKey);
@@ -166,7 +167,7 @@ void ClearMemory(CInstructionCommandTable& table, const std::string& /*strKeywor
 void CountMemory(CInstructionCommandTable& table, const std::string& /*strKeyword*/, CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    const std::string strKey = Arg(worker, line, "Key");
+    const std::string strKey = MemoCommandsArg(worker, line, "Key");
     if (strKey.empty())
         FailCommand();
     int nCount = 0;

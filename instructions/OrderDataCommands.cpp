@@ -19,9 +19,10 @@
 
 namespace
 {
-constexpr int PICKING_FIELDS = 15;
+constexpr int ORDER_DATA_COMMANDS_PICKING_FIELDS = 15;
 
-std::string Arg(CGLInstructionListMan& worker, const CMessage& line, const char* pszName)
+std::string OrderDataCommandsArg(CGLInstructionListMan& worker, const CMessage& line,
+                                 const char* pszName)
 {
     return worker.GetArgString(line, pszName, 0);
 }
@@ -36,7 +37,8 @@ void GetCategory(CInstructionCommandTable& table, const std::string& /*strKeywor
     CGLInstructionListMan& worker = table.GetWorker();
     const CProductMasterDB* pProducts = ProductsOf(worker);
     std::string strCategory;
-    if (pProducts == nullptr || !pProducts->GetProductText(Arg(worker, line, "Name"), strCategory))
+    if (pProducts == nullptr ||
+        !pProducts->GetProductText(OrderDataCommandsArg(worker, line, "Name"), strCategory))
         FailCommand();
     worker.SetStringVariable(line, "Category", strCategory);
 }
@@ -45,7 +47,7 @@ void GetProductIdByName(CInstructionCommandTable& table, const std::string& /*st
                         CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    CGLElement* pElement = FindElementNamed(worker, Arg(worker, line, "Device"));
+    CGLElement* pElement = FindElementNamed(worker, OrderDataCommandsArg(worker, line, "Device"));
     auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pElement);
     if (pCarton == nullptr)
         FailCommand();
@@ -58,9 +60,9 @@ void GetProductMasterInfo(CInstructionCommandTable& table, const std::string& /*
                           CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    const std::string strProduct = Arg(worker, line, "ProdcutID");
-    const int nLevel = GetPackUnitCode(Arg(worker, line, "Style"));
-    const std::string strType = qtext::ToLower(Arg(worker, line, "Type"));
+    const std::string strProduct = OrderDataCommandsArg(worker, line, "ProdcutID");
+    const int nLevel = GetPackUnitCode(OrderDataCommandsArg(worker, line, "Style"));
+    const std::string strType = qtext::ToLower(OrderDataCommandsArg(worker, line, "Type"));
     const CProductMasterDB* pProducts = ProductsOf(worker);
     const CProductMaster* pProduct =
         pProducts != nullptr ? pProducts->FindProductMaster(strProduct) : nullptr;
@@ -104,11 +106,11 @@ void CalcPickCount(CInstructionCommandTable& table, const std::string& /*strKeyw
     CGLInstructionListMan& worker = table.GetWorker();
     const int nCount = worker.GetArgInt(line, "Count");
     const CProductMasterDB* pProducts = ProductsOf(worker);
-    const int nUnit =
-        nCount > 0 && pProducts != nullptr
-            ? pProducts->GetUnitCountByStyle(Arg(worker, line, "ProductID"),
-                                             qtext::ToLower(Arg(worker, line, "Style")))
-            : 0;
+    const int nUnit = nCount > 0 && pProducts != nullptr
+                          ? pProducts->GetUnitCountByStyle(
+                                OrderDataCommandsArg(worker, line, "ProductID"),
+                                qtext::ToLower(OrderDataCommandsArg(worker, line, "Style")))
+                          : 0;
     if (nCount <= 0 || nUnit <= 0)
     {
         worker.SetConditionResult(false);
@@ -124,11 +126,12 @@ void GetDeviceNameInOrder(CInstructionCommandTable& table, const std::string& /*
                           CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    CGLElement* pElement = FindElementNamed(worker, Arg(worker, line, "Device"));
+    CGLElement* pElement = FindElementNamed(worker, OrderDataCommandsArg(worker, line, "Device"));
     if (pElement == nullptr)
         FailCommand();
     const int nIndex = worker.GetArgInt(line, "Index");
-    const bool bReverse = qtext::ToLower(Arg(worker, line, "Direction")) == "reverse";
+    const bool bReverse =
+        qtext::ToLower(OrderDataCommandsArg(worker, line, "Direction")) == "reverse";
     CElementList loads;
     pElement->CollectWorks(loads, 1);
     const bool bFound = nIndex >= 1 && static_cast<std::size_t>(nIndex) <= loads.size();
@@ -144,7 +147,7 @@ void GetDeviceNameInOrder(CInstructionCommandTable& table, const std::string& /*
 // "NULL", are empty. False when the text is "NULL" or has no such record.
 bool ReadPickingRecord(const std::string& strText, int nRecord, std::vector<std::string>& aFields)
 {
-    aFields.assign(PICKING_FIELDS, std::string());
+    aFields.assign(ORDER_DATA_COMMANDS_PICKING_FIELDS, std::string());
     if (strText == "NULL")
         return false;
     std::size_t nPos = 0;
@@ -177,7 +180,8 @@ void GetPickingData(CInstructionCommandTable& table, const std::string& /*strKey
         FailCommand();
     std::vector<std::string> aFields;
     // The record number comes from an "index" parameter that a line written as text never has.
-    if (!ReadPickingRecord(Arg(worker, line, "PickingList"), line.GetIntParam("index"), aFields))
+    if (!ReadPickingRecord(OrderDataCommandsArg(worker, line, "PickingList"),
+                           line.GetIntParam("index"), aFields))
     {
         worker.SetConditionResult(false);
         return;
@@ -197,16 +201,16 @@ void GetPickingList(CInstructionCommandTable& table, const std::string& /*strKey
 {
     CGLInstructionListMan& worker = table.GetWorker();
     std::vector<std::string> aFields;
-    if (!ReadPickingRecord(Arg(worker, line, "PickingList"), worker.GetArgInt(line, "Index"),
-                           aFields))
+    if (!ReadPickingRecord(OrderDataCommandsArg(worker, line, "PickingList"),
+                           worker.GetArgInt(line, "Index"), aFields))
     {
         worker.SetConditionResult(false);
         return;
     }
-    static const char* const kNames[PICKING_FIELDS] = {
+    static const char* const kNames[ORDER_DATA_COMMANDS_PICKING_FIELDS] = {
         "OrderID", "Bunki", "Shiwake",    "Location", "Group",  "PreTime", "PickTime", "AfterTime",
         "Code",    "Count", "OuterCount", "Kubun1",   "Kubun2", "Kubun3",  "Location2"};
-    for (int i = 0; i < PICKING_FIELDS; ++i)
+    for (int i = 0; i < ORDER_DATA_COMMANDS_PICKING_FIELDS; ++i)
         worker.SetStringVariable(line, kNames[i], aFields[static_cast<std::size_t>(i)]);
     worker.SetConditionResult(true);
 }
@@ -218,10 +222,10 @@ void GetGroupList(CInstructionCommandTable& table, const std::string& /*strKeywo
 {
     CGLInstructionListMan& worker = table.GetWorker();
     const int nField = worker.GetArgInt(line, "Index");
-    const std::string strText = Arg(worker, line, "PickingList");
+    const std::string strText = OrderDataCommandsArg(worker, line, "PickingList");
     std::vector<std::string> aValues, aFields;
-    for (int nRecord = 1;
-         nField >= 1 && nField <= PICKING_FIELDS && ReadPickingRecord(strText, nRecord, aFields);
+    for (int nRecord = 1; nField >= 1 && nField <= ORDER_DATA_COMMANDS_PICKING_FIELDS &&
+                          ReadPickingRecord(strText, nRecord, aFields);
          ++nRecord)
     {
         const std::string& strValue = aFields[static_cast<std::size_t>(nField - 1)];
@@ -242,7 +246,7 @@ void GetOrderList(CInstructionCommandTable& table, const std::string& /*strKeywo
     std::string strListName;
     if (!worker.GetVariableArgName(line, "List", strListName))
         FailCommand();
-    const std::string strSection = Arg(worker, line, "Section");
+    const std::string strSection = OrderDataCommandsArg(worker, line, "Section");
     static const char* const kSections[] = {
         "InitializeSection",     "BranchSection", "OptionSection",    "DepalletizeSection",
         "PickingSection",        "AWHSection",    "ReplenishSection", "AssortSection",
@@ -251,12 +255,14 @@ void GetOrderList(CInstructionCommandTable& table, const std::string& /*strKeywo
         FailCommand();
     const auto* pOrders = DocumentRecordOf<COrderFileDB>(&worker, &CDocumentRecord::m_pOrderFileDB);
     const COrderInfo* pInfo =
-        pOrders != nullptr ? pOrders->FindOrderInfoByID(Arg(worker, line, "Batch")) : nullptr;
+        pOrders != nullptr ? pOrders->FindOrderInfoByID(OrderDataCommandsArg(worker, line, "Batch"))
+                           : nullptr;
     if (pInfo == nullptr)
         FailCommand();
     std::vector<std::string> aKeys;
-    pInfo->CollectOpenLists(strSection, Arg(worker, line, "Scheduler"),
-                            Arg(worker, line, "SubDevice"), Arg(worker, line, "Kubun"), aKeys);
+    pInfo->CollectOpenLists(strSection, OrderDataCommandsArg(worker, line, "Scheduler"),
+                            OrderDataCommandsArg(worker, line, "SubDevice"),
+                            OrderDataCommandsArg(worker, line, "Kubun"), aKeys);
     auto* pList = new CStringList;
     pList->m_aTexts = std::move(aKeys);
     const int nCount = static_cast<int>(pList->m_aTexts.size());

@@ -26,7 +26,7 @@
 
 namespace
 {
-CGLElement* FirstCounted(CGLElement& holder, int nKind)
+CGLElement* PalletCaseCommandsFirstCounted(CGLElement& holder, int nKind)
 {
     CElementList loads;
     holder.CollectWorks(loads, nKind);
@@ -39,9 +39,9 @@ CGLElement* BoxOnPallet(CGLInstructionListMan& worker)
 {
     CGLElement* pWork = worker.GetCurrentWork();
     if (dynamic_cast<CGLPalletOfBara*>(pWork) != nullptr)
-        return FirstCounted(*pWork, 2);
+        return PalletCaseCommandsFirstCounted(*pWork, 2);
     if (dynamic_cast<CGLPallet*>(pWork) != nullptr)
-        return FirstCounted(*pWork, 1);
+        return PalletCaseCommandsFirstCounted(*pWork, 1);
     if (dynamic_cast<CGLBoxOfCarton*>(pWork) != nullptr)
         return pWork;
     FailCommand();
@@ -53,7 +53,7 @@ void StoreStatusAsWritten(CGLInstructionListMan& worker, const CMessage& line, b
     worker.GetVariables().SetBool(line.GetStringParam("Status"), bValue);
 }
 
-CGLElement* NamedDevice(CGLInstructionListMan& worker, const CMessage& line)
+CGLElement* PalletCaseCommandsNamedDevice(CGLInstructionListMan& worker, const CMessage& line)
 {
     return FindElementNamed(worker, worker.GetArgString(line, "Device", 0));
 }
@@ -106,7 +106,7 @@ void GetLocationFromBoxOnPallet(CInstructionCommandTable& table, const std::stri
     }
     else if (dynamic_cast<CGLPallet*>(pWork) != nullptr)
     {
-        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(FirstCounted(*pWork, 1));
+        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(PalletCaseCommandsFirstCounted(*pWork, 1));
         if (pCarton == nullptr)
             FailCommand();
         strText = pCarton->GetLocationCode();
@@ -141,7 +141,7 @@ void GetLocationFromBoxOnPallet(CInstructionCommandTable& table, const std::stri
 // The case on a named device: the head of its work list; a device that holds none fails.
 CGLElement& CaseOnDeviceOrFail(CGLInstructionListMan& worker, const CMessage& line)
 {
-    CGLElement* pDevice = NamedDevice(worker, line);
+    CGLElement* pDevice = PalletCaseCommandsNamedDevice(worker, line);
     if (pDevice == nullptr || pDevice->GetWorkList().empty() ||
         pDevice->GetWorkList().front() == nullptr)
         FailCommand();
@@ -186,7 +186,7 @@ void CheckCaseOnDevice(CInstructionCommandTable& table, const std::string& strKe
                        CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    CGLElement* pDevice = NamedDevice(worker, line);
+    CGLElement* pDevice = PalletCaseCommandsNamedDevice(worker, line);
     if (pDevice == nullptr)
         FailCommand();
     StoreStatusAsWritten(worker, line,
@@ -252,7 +252,7 @@ void IsLastOneFlag(CInstructionCommandTable& table, const std::string& /*strKeyw
                               works.back()->IsLoadMark2() != 0);
 }
 
-CGLElement& CurrentWorkOrFail(CGLInstructionListMan& worker)
+CGLElement& PalletCaseCommandsCurrentWorkOrFail(CGLInstructionListMan& worker)
 {
     CGLElement* pWork = worker.GetCurrentWork();
     if (pWork == nullptr)
@@ -264,14 +264,16 @@ void CheckOneBatchEndProduct(CInstructionCommandTable& table, const std::string&
                              CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    worker.SetBoolVariable(line, "Status", CurrentWorkOrFail(worker).IsLoadMark1() != 0);
+    worker.SetBoolVariable(line, "Status",
+                           PalletCaseCommandsCurrentWorkOrFail(worker).IsLoadMark1() != 0);
 }
 
 void CheckOnePalletizingEndProduct(CInstructionCommandTable& table,
                                    const std::string& /*strKeyword*/, CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    StoreStatusAsWritten(worker, line, CurrentWorkOrFail(worker).IsLoadMark2() != 0);
+    StoreStatusAsWritten(worker, line,
+                         PalletCaseCommandsCurrentWorkOrFail(worker).IsLoadMark2() != 0);
 }
 
 void CheckOneTrackEndProduct(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
@@ -312,7 +314,7 @@ void FinishDepalletize(CInstructionCommandTable& table, const std::string& /*str
                        CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    auto* pSection = dynamic_cast<CGLOutputSection*>(NamedDevice(worker, line));
+    auto* pSection = dynamic_cast<CGLOutputSection*>(PalletCaseCommandsNamedDevice(worker, line));
     if (pSection == nullptr)
         return;
     auto* pStation = dynamic_cast<CGLDePalletizingStation*>(pSection->GetParentDevice());
@@ -383,7 +385,7 @@ void GetCurrentBatchId(CInstructionCommandTable& table, const std::string& /*str
                        CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    auto* pManager = dynamic_cast<CGLJobManager*>(NamedDevice(worker, line));
+    auto* pManager = dynamic_cast<CGLJobManager*>(PalletCaseCommandsNamedDevice(worker, line));
     if (pManager == nullptr)
         FailCommand();
     worker.SetStringVariable(line, "BatchID", pManager->GetCurrentBatchID());
@@ -393,7 +395,7 @@ void SetOrderId(CInstructionCommandTable& table, const std::string& /*strKeyword
 {
     CGLInstructionListMan& worker = table.GetWorker();
     const bool bAll = qtext::ToLower(worker.GetArgString(line, "Flag", 0)) == "all";
-    CGLElement& work = CurrentWorkOrFail(worker);
+    CGLElement& work = PalletCaseCommandsCurrentWorkOrFail(worker);
     const std::string strOrderID = worker.GetStatusText(CGLInstructionListMan::TEXT_ORDER_ID);
     if (bAll)
     {
@@ -410,7 +412,7 @@ void SetOrderId(CInstructionCommandTable& table, const std::string& /*strKeyword
 
 CGLBatchDevice& BatchDeviceOrFail(CGLInstructionListMan& worker, const CMessage& line)
 {
-    auto* pDevice = dynamic_cast<CGLBatchDevice*>(NamedDevice(worker, line));
+    auto* pDevice = dynamic_cast<CGLBatchDevice*>(PalletCaseCommandsNamedDevice(worker, line));
     if (pDevice == nullptr)
         FailCommand();
     return *pDevice;

@@ -21,7 +21,7 @@ namespace
 {
 using W = CGLInstructionListMan;
 
-CGLElement* FindNamed(W& worker, const std::string& strName)
+CGLElement* WorkerSettingCommandsFindNamed(W& worker, const std::string& strName)
 {
     if (strName.empty() || worker.m_pDocument == nullptr)
         return nullptr;
@@ -30,8 +30,8 @@ CGLElement* FindNamed(W& worker, const std::string& strName)
 
 CGLJobManager& JobManagerOrFail(W& worker, const CMessage& line)
 {
-    auto* pManager =
-        dynamic_cast<CGLJobManager*>(FindNamed(worker, worker.GetArgString(line, "Device", 0)));
+    auto* pManager = dynamic_cast<CGLJobManager*>(
+        WorkerSettingCommandsFindNamed(worker, worker.GetArgString(line, "Device", 0)));
     if (pManager == nullptr)
         FailCommand();
     return *pManager;
@@ -89,7 +89,8 @@ void SetWorkOffset(CInstructionCommandTable& table, const std::string& /*strKeyw
     const float x = worker.GetArgFloat(line, "XOffset");
     const float y = worker.GetArgFloat(line, "YOffset");
     const float fHeight = worker.GetArgFloat(line, "ZOffset");
-    auto* pTarget = dynamic_cast<W*>(FindNamed(worker, worker.GetArgString(line, "Device", 0)));
+    auto* pTarget = dynamic_cast<W*>(
+        WorkerSettingCommandsFindNamed(worker, worker.GetArgString(line, "Device", 0)));
     (pTarget != nullptr ? *pTarget : worker).SetFigureOffsets(x, fHeight, y);
 }
 
@@ -217,7 +218,7 @@ void SetWorkerTime(CInstructionCommandTable& table, const std::string& /*strKeyw
 
 // ---- Loads of the worker ----
 
-CGLElement& CurrentWorkOrFail(W& worker)
+CGLElement& WorkerSettingCommandsCurrentWorkOrFail(W& worker)
 {
     CGLElement* pWork = worker.GetCurrentWork();
     if (pWork == nullptr)
@@ -228,7 +229,7 @@ CGLElement& CurrentWorkOrFail(W& worker)
 void SetWorkSize(CInstructionCommandTable& table, const std::string& /*strKeyword*/, CMessage& line)
 {
     W& worker = table.GetWorker();
-    CGLElement& work = CurrentWorkOrFail(worker);
+    CGLElement& work = WorkerSettingCommandsCurrentWorkOrFail(worker);
     work.SetSize(worker.GetArgFloat(line, "Length"), worker.GetArgFloat(line, "Width"),
                  worker.GetArgFloat(line, "Height"));
 }
@@ -236,7 +237,7 @@ void SetWorkSize(CInstructionCommandTable& table, const std::string& /*strKeywor
 void GetWorkSize(CInstructionCommandTable& table, const std::string& /*strKeyword*/, CMessage& line)
 {
     W& worker = table.GetWorker();
-    CGLElement& work = CurrentWorkOrFail(worker);
+    CGLElement& work = WorkerSettingCommandsCurrentWorkOrFail(worker);
     worker.SetFloatVariable(line, "Length", work.GetLength());
     worker.SetFloatVariable(line, "Width", work.GetWidth());
     worker.SetFloatVariable(line, "Height", work.GetHeight());
@@ -303,7 +304,8 @@ void SetPurposeOfWork(CInstructionCommandTable& table, const std::string& /*strK
                       CMessage& line)
 {
     W& worker = table.GetWorker();
-    CGLElement* pElement = FindNamed(worker, worker.GetArgString(line, "Device", 0));
+    CGLElement* pElement =
+        WorkerSettingCommandsFindNamed(worker, worker.GetArgString(line, "Device", 0));
     if (pElement == nullptr)
         FailCommand();
     const std::string strPurpose = qtext::ToLower(worker.GetArgString(line, "Purpose", 0));

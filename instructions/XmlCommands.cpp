@@ -26,7 +26,7 @@
 
 namespace
 {
-std::string Arg(CGLInstructionListMan& worker, const CMessage& line, const char* pszName)
+std::string XmlCommandsArg(CGLInstructionListMan& worker, const CMessage& line, const char* pszName)
 {
     return worker.GetArgString(line, pszName, 0);
 }
@@ -40,14 +40,15 @@ COrderFileDB& OrdersOrFail(CGLInstructionListMan& worker)
 }
 
 // The object of the variable named by the argument as written (not by its value).
-CObject* HeldObject(CGLInstructionListMan& worker, const CMessage& line, const char* pszName)
+CObject* XmlCommandsHeldObject(CGLInstructionListMan& worker, const CMessage& line,
+                               const char* pszName)
 {
     return worker.GetVariables().GetList(line.GetStringParam(pszName));
 }
 
 COrderData& HeldLine(CGLInstructionListMan& worker, const CMessage& line, const char* pszName)
 {
-    auto* pLine = dynamic_cast<COrderData*>(HeldObject(worker, line, pszName));
+    auto* pLine = dynamic_cast<COrderData*>(XmlCommandsHeldObject(worker, line, pszName));
     if (pLine == nullptr)
         FailCommand();
     return *pLine;
@@ -55,7 +56,7 @@ COrderData& HeldLine(CGLInstructionListMan& worker, const CMessage& line, const 
 
 CObList& HeldList(CGLInstructionListMan& worker, const CMessage& line, const char* pszName)
 {
-    auto* pList = dynamic_cast<CObList*>(HeldObject(worker, line, pszName));
+    auto* pList = dynamic_cast<CObList*>(XmlCommandsHeldObject(worker, line, pszName));
     if (pList == nullptr)
         FailCommand();
     return *pList;
@@ -88,9 +89,9 @@ std::string VariableNameOrFail(const CMessage& line, const char* pszName)
 void GetXmlData(CInstructionCommandTable& table, const std::string& /*strKeyword*/, CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    const std::string strBatch = Arg(worker, line, "BatchID");
-    const std::string strList = Arg(worker, line, "BarCode");
-    const bool bAll = qtext::ToLower(Arg(worker, line, "Option")) == "forceread";
+    const std::string strBatch = XmlCommandsArg(worker, line, "BatchID");
+    const std::string strList = XmlCommandsArg(worker, line, "BarCode");
+    const bool bAll = qtext::ToLower(XmlCommandsArg(worker, line, "Option")) == "forceread";
     std::string strVariable;
     if (!worker.GetVariableArgName(line, "XMLList", strVariable))
         FailCommand();
@@ -159,7 +160,7 @@ void GroupInfo(CGLInstructionListMan& worker, CMessage& line, COrderData& order,
     {
         if (!bSet)
             worker.SetStringVariable(line, pszArg, *pText);
-        else if (std::string str = Arg(worker, line, pszArg); !str.empty())
+        else if (std::string str = XmlCommandsArg(worker, line, pszArg); !str.empty())
             *pText = str;
     }
 }
@@ -192,7 +193,7 @@ void FieldInfo(CInstructionCommandTable& table, const std::string& strKeyword, C
             continue;
         }
         // An empty argument keeps the field, except the product ID.
-        table.SetOrderFieldText(order, pszField, Arg(worker, line, pszArg),
+        table.SetOrderFieldText(order, pszField, XmlCommandsArg(worker, line, pszArg),
                                 std::string(pszArg) != "ProductID");
     }
 }
@@ -201,18 +202,18 @@ void OneField(CInstructionCommandTable& table, const std::string& strKeyword, CM
 {
     CGLInstructionListMan& worker = table.GetWorker();
     COrderData& order = HeldLine(worker, line, "XMLData");
-    const std::string strField = Arg(worker, line, "Type");
+    const std::string strField = XmlCommandsArg(worker, line, "Type");
     if (strKeyword == "GET_INFO_FROM_XML")
         table.OrderFieldToVariable(line, strField, order, "Data");
     else
-        table.SetOrderFieldText(order, strField, Arg(worker, line, "Data"), false);
+        table.SetOrderFieldText(order, strField, XmlCommandsArg(worker, line, "Data"), false);
 }
 
 void ItemKindList(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
                   CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    const std::string strField = qtext::ToLower(Arg(worker, line, "Type"));
+    const std::string strField = qtext::ToLower(XmlCommandsArg(worker, line, "Type"));
     CObList& lines = HeldList(worker, line, "XMLList");
     const std::string strVariable = VariableNameOrFail(line, "KindList");
     auto pKinds = std::make_unique<CStringList>();
@@ -229,9 +230,9 @@ void ItemKindList(CInstructionCommandTable& table, const std::string& /*strKeywo
 void SearchXml(CInstructionCommandTable& table, const std::string& /*strKeyword*/, CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    const std::string strSource = qtext::ToLower(Arg(worker, line, "SrcType"));
-    const std::string strDest = qtext::ToLower(Arg(worker, line, "DestType"));
-    const std::string strValue = Arg(worker, line, "Value");
+    const std::string strSource = qtext::ToLower(XmlCommandsArg(worker, line, "SrcType"));
+    const std::string strDest = qtext::ToLower(XmlCommandsArg(worker, line, "DestType"));
+    const std::string strValue = XmlCommandsArg(worker, line, "Value");
     for (CObject* p : HeldList(worker, line, "XMLList"))
     {
         const COrderData& order = LineOf(p);
@@ -259,9 +260,9 @@ unsigned long long BinaryValue(const std::string& strText)
 void SelectXml(CInstructionCommandTable& table, const std::string& /*strKeyword*/, CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    const std::string strField = qtext::ToLower(Arg(worker, line, "Type"));
-    const std::string strOption = qtext::ToLower(Arg(worker, line, "Option"));
-    const std::string strValue = Arg(worker, line, "Value");
+    const std::string strField = qtext::ToLower(XmlCommandsArg(worker, line, "Type"));
+    const std::string strOption = qtext::ToLower(XmlCommandsArg(worker, line, "Option"));
+    const std::string strValue = XmlCommandsArg(worker, line, "Value");
     if (strValue.empty())
         FailCommand();
     CObList& lines = HeldList(worker, line, "XMLList");
@@ -304,8 +305,8 @@ void SortXmlList(CInstructionCommandTable& table, const std::string& /*strKeywor
 {
     CGLInstructionListMan& worker = table.GetWorker();
     CObList& list = HeldList(worker, line, "List");
-    SortLines(list, qtext::ToLower(Arg(worker, line, "Type")),
-              qtext::ToLower(Arg(worker, line, "Option")) == "reverse");
+    SortLines(list, qtext::ToLower(XmlCommandsArg(worker, line, "Type")),
+              qtext::ToLower(XmlCommandsArg(worker, line, "Option")) == "reverse");
 }
 
 void MakeAssortList(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
@@ -313,11 +314,12 @@ void MakeAssortList(CInstructionCommandTable& table, const std::string& /*strKey
 {
     CGLInstructionListMan& worker = table.GetWorker();
     CGLElement* pDevice = table.GetDeviceArgument(line);
-    const std::string strManager = Arg(worker, line, "Manager");
+    const std::string strManager = XmlCommandsArg(worker, line, "Manager");
     if (pDevice == nullptr || FindElementNamed(worker, strManager) == nullptr)
         FailCommand();
     const std::string strVariable = VariableNameOrFail(line, "XMLList");
-    const bool bByLocation = qtext::ToLower(Arg(worker, line, "SortOption")) == "sort_by_location";
+    const bool bByLocation =
+        qtext::ToLower(XmlCommandsArg(worker, line, "SortOption")) == "sort_by_location";
     CListHolder pLines(new CObList);
     auto& lines = static_cast<CObList&>(*pLines);
     CElementList loads;
@@ -363,8 +365,8 @@ void IsThereValidXmlData(CInstructionCommandTable& table, const std::string& /*s
     CGLInstructionListMan& worker = table.GetWorker();
     int nOpen = 0;
     if (!OrdersOrFail(worker).HasOpenPickingOrders(
-            Arg(worker, line, "BatchID"), Arg(worker, line, "TaskMaster"),
-            qtext::ToLower(Arg(worker, line, "Section")), nOpen))
+            XmlCommandsArg(worker, line, "BatchID"), XmlCommandsArg(worker, line, "TaskMaster"),
+            qtext::ToLower(XmlCommandsArg(worker, line, "Section")), nOpen))
         FailCommand();
     worker.SetConditionResult(nOpen != 0);
 }
@@ -415,9 +417,9 @@ void SetXmlStatus(CInstructionCommandTable& table, const std::string& /*strKeywo
     CGLInstructionListMan& worker = table.GetWorker();
     int nAny = 0;
     if (!OrdersOrFail(worker).SetOrderStatusByField(
-            Arg(worker, line, "BatchID"), Arg(worker, line, "OrderID"),
-            worker.GetArgBool(line, "Set"), Arg(worker, line, "Tag"), Arg(worker, line, "Value"),
-            nAny))
+            XmlCommandsArg(worker, line, "BatchID"), XmlCommandsArg(worker, line, "OrderID"),
+            worker.GetArgBool(line, "Set"), XmlCommandsArg(worker, line, "Tag"),
+            XmlCommandsArg(worker, line, "Value"), nAny))
         FailCommand();
 }
 
@@ -429,7 +431,8 @@ void SetXmlStatusInTm(CInstructionCommandTable& table, const std::string& /*strK
     if (pManager == nullptr)
         FailCommand();
     bool bAny = false;
-    if (!pManager->MarkQueuedJobsStatus(Arg(worker, line, "Tag"), Arg(worker, line, "Value"),
+    if (!pManager->MarkQueuedJobsStatus(XmlCommandsArg(worker, line, "Tag"),
+                                        XmlCommandsArg(worker, line, "Value"),
                                         worker.GetArgBool(line, "Set"), bAny))
         FailCommand();
     worker.SetConditionResult(bAny);

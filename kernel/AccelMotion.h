@@ -138,6 +138,5 @@ private:
 
     std::array<CAccelMotionPhase, 6> m_Phases;
     CAccelMotionPhase* m_pPhase = nullptr;
-    int m_nVersion = 4;
     double m_dSlowLeft = 0.0;
 };

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdlib.h>
 #include <string>
 
 #pragma GCC poison sprintf strcpy gets rand srand system popen __builtin_prefetch

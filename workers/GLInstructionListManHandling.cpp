@@ -1414,7 +1414,7 @@ int StartSetLogType(W& w, CMessage& line, int& nStarted)
     return W::LINE_DONE;
 }
 
-CGLElement* FindNamed(W& w, const std::string& strName)
+CGLElement* InstructionListManHandlingFindNamed(W& w, const std::string& strName)
 {
     CElementDocServices* pDoc = w.GetDocServices();
     return pDoc != nullptr && !strName.empty() ? pDoc->FindElementByName(strName) : nullptr;
@@ -1422,7 +1422,8 @@ CGLElement* FindNamed(W& w, const std::string& strName)
 
 int StartSetDestination(W& w, CMessage& line, int& nStarted)
 {
-    CGLElement* pElement = FindNamed(w, w.GetArgString(line, "Device", 0));
+    CGLElement* pElement =
+        InstructionListManHandlingFindNamed(w, w.GetArgString(line, "Device", 0));
     if (pElement == nullptr)
         return W::LINE_FAILED;
     pElement->SetDestination(w.GetArgString(line, "Destination", 0));
@@ -1435,7 +1436,8 @@ int StartGetDestination(W& w, CMessage& line, int& nStarted)
     std::string strVar;
     if (!w.GetVariableArgName(line, "Destination", strVar))
         return W::LINE_FAILED;
-    CGLElement* pElement = FindNamed(w, w.GetArgString(line, "Device", 0));
+    CGLElement* pElement =
+        InstructionListManHandlingFindNamed(w, w.GetArgString(line, "Device", 0));
     if (pElement == nullptr)
         return W::LINE_FAILED;
     w.SetStringVariable(line, "Destination", pElement->GetDestination());
@@ -1449,8 +1451,8 @@ int StartConvertCode(W& w, CMessage& line, int& nStarted)
     if (!w.GetVariableArgName(line, "UpdateCode", strVar) ||
         !w.GetVariableArgName(line, "Status", strVar))
         return W::LINE_FAILED;
-    auto* pConverter =
-        dynamic_cast<CGLBarcodeInfoConverter*>(FindNamed(w, w.GetArgString(line, "Device", 0)));
+    auto* pConverter = dynamic_cast<CGLBarcodeInfoConverter*>(
+        InstructionListManHandlingFindNamed(w, w.GetArgString(line, "Device", 0)));
     if (pConverter == nullptr)
         return W::LINE_FAILED;
     std::string strValue;

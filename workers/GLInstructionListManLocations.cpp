@@ -422,7 +422,7 @@ bool SplitRackVariable(W& w, std::string& strCell, std::string& strDevice)
     return !strDevice.empty();
 }
 
-CGLElement* FindByName(W& w, const std::string& strName)
+CGLElement* InstructionListManLocationsFindByName(W& w, const std::string& strName)
 {
     CElementDocServices* pDoc = w.GetDocServices();
     return pDoc != nullptr ? pDoc->FindElementByName(strName) : nullptr;
@@ -438,7 +438,7 @@ int StartDeliverRackLocation(W& w, CMessage& line, int& nStarted)
     w.SetStatusText(W::TEXT_TARGET_DEVICE, strDevice);
     CGLElement* pWork = w.GetCurrentWork();
     // The walk needs the device: a name that names none fails here rather than at the cell.
-    CGLElement* pDevice = FindByName(w, strDevice);
+    CGLElement* pDevice = InstructionListManLocationsFindByName(w, strDevice);
     if (pWork == nullptr || pDevice == nullptr)
         return W::LINE_FAILED;
     pWork->SetDestination(w.GetVariables().GetString("Location"));
@@ -487,7 +487,7 @@ int StartPickupRackLocation(W& w, CMessage& line, int& nStarted)
     std::string strCell, strDevice;
     if (!SplitRackVariable(w, strCell, strDevice))
         return W::LINE_FAILED;
-    CGLElement* pDevice = FindByName(w, strDevice);
+    CGLElement* pDevice = InstructionListManLocationsFindByName(w, strDevice);
     if (pDevice == nullptr || w.TryInsertFloorMove(pDevice, &line) || w.GetHeldLoad() != nullptr)
         return W::LINE_FAILED;
     w.SetStatusText(W::TEXT_TARGET_DEVICE, strDevice);
@@ -544,7 +544,8 @@ int StartGoToLocation(W& w, CMessage& line, int& nStarted)
 {
     const std::string strLocation = w.GetArgString(line, "Location", 0);
     const std::string strDevice = w.GetArgString(line, "Device", 0);
-    CGLElement* pDevice = strDevice.empty() ? nullptr : FindByName(w, strDevice);
+    CGLElement* pDevice =
+        strDevice.empty() ? nullptr : InstructionListManLocationsFindByName(w, strDevice);
     if (pDevice == nullptr || w.TryInsertFloorMove(pDevice, &line))
         return W::LINE_FAILED;
     w.SetStatusText(W::TEXT_TARGET_DEVICE, strDevice);
@@ -667,7 +668,8 @@ int ArriveLocationSelection(W& w, float& /*fTime*/, int& nDone)
 // cell; a refused load stays in hand and the worker waits.
 int ArriveUnloadLocation(W& w, float& /*fTime*/, int& nDone)
 {
-    CGLElement* pDevice = FindByName(w, w.GetStatusText(W::TEXT_TARGET_DEVICE));
+    CGLElement* pDevice =
+        InstructionListManLocationsFindByName(w, w.GetStatusText(W::TEXT_TARGET_DEVICE));
     if (pDevice == nullptr)
         return W::STEP_ERROR;
     CGLElement* pLoad = w.TakeCurrentWork();
@@ -688,7 +690,8 @@ int ArriveUnloadLocation(W& w, float& /*fTime*/, int& nDone)
 // reserved; until then the worker waits at the cell with it.
 int ArriveDeliverEmptyLocation(W& w, float& /*fTime*/, int& nDone)
 {
-    auto* pStock = dynamic_cast<CGLStock*>(FindByName(w, w.GetStatusText(W::TEXT_TARGET_DEVICE)));
+    auto* pStock = dynamic_cast<CGLStock*>(
+        InstructionListManLocationsFindByName(w, w.GetStatusText(W::TEXT_TARGET_DEVICE)));
     if (pStock == nullptr)
         return W::STEP_ERROR;
     CGLElement* pLoad = w.GetHeldLoad();
@@ -821,7 +824,7 @@ int ArriveLoadLocation(W& w, float& /*fTime*/, int& nDone)
 int ArrivePickupRackLocation(W& w, float& /*fTime*/, int& nDone)
 {
     const std::string strDevice = w.GetStatusText(W::TEXT_TARGET_DEVICE);
-    CGLElement* pDevice = FindByName(w, strDevice);
+    CGLElement* pDevice = InstructionListManLocationsFindByName(w, strDevice);
     if (pDevice == nullptr)
         return W::STEP_ERROR;
     const int* c = w.GetWorkCell();
@@ -843,7 +846,7 @@ int ArrivePickupRackLocation(W& w, float& /*fTime*/, int& nDone)
 int ArriveDeliverRackLocation(W& w, float& /*fTime*/, int& nDone)
 {
     const std::string strDevice = w.GetStatusText(W::TEXT_TARGET_DEVICE);
-    CGLElement* pDevice = FindByName(w, strDevice);
+    CGLElement* pDevice = InstructionListManLocationsFindByName(w, strDevice);
     if (pDevice == nullptr)
         return W::STEP_ERROR;
     CGLElement* pLoad = w.GetHeldLoad();
@@ -885,7 +888,8 @@ int ArriveDeliverRackLocation(W& w, float& /*fTime*/, int& nDone)
 // GET_CART_LOCATION: the device's first load (a cart) into the hand.
 int ArriveGetCartLocation(W& w, float& /*fTime*/, int& nDone)
 {
-    CGLElement* pDevice = FindByName(w, w.GetStatusText(W::TEXT_TARGET_DEVICE));
+    CGLElement* pDevice =
+        InstructionListManLocationsFindByName(w, w.GetStatusText(W::TEXT_TARGET_DEVICE));
     if (pDevice == nullptr)
         return W::STEP_ERROR;
     CGLElement* pCart = nullptr;
@@ -901,7 +905,8 @@ int ArriveGetCartLocation(W& w, float& /*fTime*/, int& nDone)
 // there is nothing to release and the command ends.
 int ArriveReleaseCartLocation(W& w, float& /*fTime*/, int& nDone)
 {
-    CGLElement* pDevice = FindByName(w, w.GetStatusText(W::TEXT_TARGET_DEVICE));
+    CGLElement* pDevice =
+        InstructionListManLocationsFindByName(w, w.GetStatusText(W::TEXT_TARGET_DEVICE));
     if (pDevice == nullptr)
         return W::STEP_ERROR;
     CGLElement* pCart = w.GetHeldLoad();

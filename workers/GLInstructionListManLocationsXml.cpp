@@ -36,7 +36,7 @@ constexpr int TEXT_DEST_BARCODE = 51;
 constexpr int TEXT_LOG_POSITION = 52;
 constexpr int TEXT_LOG_NAME = 53;
 
-CGLElement* FindNamed(W& w, const std::string& strName)
+CGLElement* InstructionListManLocationsXmlFindNamed(W& w, const std::string& strName)
 {
     CElementDocServices* pDoc = w.GetDocServices();
     return pDoc != nullptr && !strName.empty() ? pDoc->FindElementByName(strName) : nullptr;
@@ -52,13 +52,13 @@ const COrderData* CurrentOrder(const W& w)
     return dynamic_cast<const COrderData*>(w.GetOrderRecord());
 }
 
-int Wait(int& nDone)
+int InstructionListManLocationsXmlWait(int& nDone)
 {
     nDone = 1;
     return W::STEP_END_TICK;
 }
 
-void ResetStack(W& w)
+void InstructionListManLocationsXmlResetStack(W& w)
 {
     if (w.GetWorkList().empty())
         w.SetStackHeight(0.0f);
@@ -212,19 +212,19 @@ int ArriveDeliverLocationXml(W& w, float& /*fTime*/, int& nDone)
         return W::STEP_ERROR;
     const int* c = w.GetWorkCell();
     if (!CellTakesLoad(*pStock, c))
-        return Wait(nDone);
+        return InstructionListManLocationsXmlWait(nDone);
     CGLBoxOfCarton* pLoad = MakeOrderLoad(w, *pOrder, pOrder->m_nQuantity, pOrder->m_nStyle);
     if (pLoad == nullptr)
         return W::STEP_ERROR;
     if (!pStock->AddBoxToCellAuto(pLoad, c[0], c[1], c[2], 1))
     {
         RemoveLoad(w, pLoad);
-        return Wait(nDone);
+        return InstructionListManLocationsXmlWait(nDone);
     }
     w.AddDeliveredCount(pOrder->m_nQuantity);
     RecordStored(w, *pStock, c, *pOrder, pLoad);
     w.TraceArrival();
-    ResetStack(w);
+    InstructionListManLocationsXmlResetStack(w);
     return Leave(w, nDone);
 }
 
@@ -275,7 +275,7 @@ int ArriveTryDeliverLocationXml(W& w, float& /*fTime*/, int& nDone)
     w.AddDeliveredCount(pOrder->m_nQuantity);
     w.TraceArrival();
     w.SetConditionResult(true);
-    ResetStack(w);
+    InstructionListManLocationsXmlResetStack(w);
     return Leave(w, nDone);
 }
 
@@ -371,9 +371,9 @@ int ArrivePickupLocationXml(W& w, float& /*fTime*/, int& nDone)
     CGLElement* pLoad = TakeProduct(pDevice, c, pOrder->m_strProductID, pOrder->m_strProductIDExt,
                                     pOrder->m_nStyle, w.GetRequestCount(), nTaken);
     if (pLoad == nullptr)
-        return Wait(nDone);
+        return InstructionListManLocationsXmlWait(nDone);
     if (!HandPicked(w, pDevice, c, pLoad, *pOrder))
-        return Wait(nDone);
+        return InstructionListManLocationsXmlWait(nDone);
     w.AddDeliveredCount(nTaken);
     if (nTaken >= w.GetRequestCount())
     {
@@ -381,7 +381,7 @@ int ArrivePickupLocationXml(W& w, float& /*fTime*/, int& nDone)
         return Leave(w, nDone);
     }
     w.SetRequestCount(w.GetRequestCount() - nTaken);
-    return Wait(nDone);
+    return InstructionListManLocationsXmlWait(nDone);
 }
 
 // TRY_PICKUP_LOCATION_XML: when the device can supply the order's quantity, its outer, inner and
@@ -396,7 +396,7 @@ int ArriveTryPickupLocationXml(W& w, float& /*fTime*/, int& nDone)
     const int* c = w.GetWorkCell();
     auto* pStock = dynamic_cast<CGLStock*>(pDevice);
     if (pStock != nullptr && pStock->IsCellReadyToRetrieve(c[0], c[1], c[2]) == 0)
-        return Wait(nDone);
+        return InstructionListManLocationsXmlWait(nDone);
     const std::string& strProduct = pOrder->m_strProductID;
     const bool bSupply =
         pProducts != nullptr &&
@@ -421,12 +421,12 @@ int ArriveTryPickupLocationXml(W& w, float& /*fTime*/, int& nDone)
                 TakeProduct(pDevice, c, strProduct, pOrder->m_strProductIDExt, nUnit,
                             pProducts->GetUnitCount(strProduct, nUnit), nTaken);
             if (pLoad == nullptr || !HandPicked(w, pDevice, c, pLoad, *pOrder))
-                return Wait(nDone);
+                return InstructionListManLocationsXmlWait(nDone);
             w.SetRequestCount(w.GetRequestCount() - nTaken);
             w.AddDeliveredCount(nTaken);
         }
     if (w.GetRequestCount() > 0)
-        return Wait(nDone);
+        return InstructionListManLocationsXmlWait(nDone);
     if (COrderData* pSource = pOrder->FindOriginalOrder())
         pSource->m_nStatus |= 1;
     w.SetConditionResult(true);
@@ -508,7 +508,8 @@ int RetryShippingNo(W& w, CGLBoxOfCarton* pCarton, int& nDone)
 
 int ArriveDeliverShippingNo(W& w, float& /*fTime*/, int& nDone)
 {
-    CGLElement* pDevice = FindNamed(w, w.GetStatusText(W::TEXT_TARGET_DEVICE));
+    CGLElement* pDevice =
+        InstructionListManLocationsXmlFindNamed(w, w.GetStatusText(W::TEXT_TARGET_DEVICE));
     CElementList& carried = w.GetWorkList();
     auto* pCarton = !carried.empty() ? dynamic_cast<CGLBoxOfCarton*>(carried.front()) : nullptr;
     if (pDevice == nullptr || pCarton == nullptr)
@@ -528,7 +529,7 @@ int ArriveDeliverShippingNo(W& w, float& /*fTime*/, int& nDone)
                                                       pCarton->GetBay(), pCarton->GetLevel(), 2))
     {
         w.TraceArrival();
-        ResetStack(w);
+        InstructionListManLocationsXmlResetStack(w);
         return Leave(w, nDone);
     }
     if (auto* pRack = dynamic_cast<CGLRack*>(pDevice);
@@ -536,7 +537,7 @@ int ArriveDeliverShippingNo(W& w, float& /*fTime*/, int& nDone)
         pRack->AddBoxToCellAuto(pCarton, pCarton->GetBay(), pCarton->GetLevel(), 2) != 0)
     {
         w.TraceArrival();
-        ResetStack(w);
+        InstructionListManLocationsXmlResetStack(w);
         return Leave(w, nDone);
     }
     return RetryShippingNo(w, pCarton, nDone);
@@ -575,7 +576,7 @@ int StartDeliverAndLoadContents(W& w, CMessage& line, int& nStarted)
     }
     else
         ParseLocationNumbers(strLocation, nBank, nBay, nLevel);
-    auto* pStock = dynamic_cast<CGLStock*>(FindNamed(w, strDevice));
+    auto* pStock = dynamic_cast<CGLStock*>(InstructionListManLocationsXmlFindNamed(w, strDevice));
     if (pStock == nullptr || w.TryInsertFloorMove(pStock, &line) || w.GetCurrentWork() == nullptr)
         return W::LINE_FAILED;
     w.SetStatusText(W::TEXT_TARGET_DEVICE, strDevice);

@@ -52,7 +52,7 @@ CQoremuDoc* DocOf(W& w)
     return pDoc != nullptr ? pDoc->GetQoremuDoc() : nullptr;
 }
 
-int StartNothing(W& /*w*/, CMessage& /*line*/, int& nStarted)
+int InstructionListManQueriesStartNothing(W& /*w*/, CMessage& /*line*/, int& nStarted)
 {
     return Done(nStarted);
 }
@@ -306,7 +306,7 @@ int StartNewList(W& w, CMessage& line, int& nStarted)
 void AddQueryStartRows(CWorkerStartTable& t)
 {
     for (const char* psz : {"ASK_DELIVER", "ASK_UNLOAD", "PICKUP_CURRENT_PICKING_ORICON_FROM_CART"})
-        t[psz] = &StartNothing;
+        t[psz] = &InstructionListManQueriesStartNothing;
     t["EDIT_LOCATION"] = &StartEditLocation;
     t["GET_CHILD_DEVICE"] = &StartGetChildDevice;
     t["GET_DELIVER_DEVICE"] = &StartGetDeliverDevice;

@@ -36,7 +36,7 @@ struct SStandOff
     float fSideways;
 };
 
-bool HasHandMotions(int nForm)
+bool InstructionListManSidesHasHandMotions(int nForm)
 {
     return nForm != 0 && nForm != 20 && nForm != 21;
 }
@@ -56,7 +56,7 @@ void CGLInstructionListMan::PlanWalkTo(float x, float y)
 {
     auto* pDoc = dynamic_cast<CQoremuDoc*>(m_pDocument);
     CObstacleMap* pMap = pDoc != nullptr ? pDoc->GetObstacleMap(m_nFloor) : nullptr;
-    const int bHands = HasHandMotions(m_nForm) ? 1 : 0;
+    const int bHands = InstructionListManSidesHasHandMotions(m_nForm) ? 1 : 0;
     CGLElement* pVia = m_strViaPoint.empty() || m_pDocument == nullptr
                            ? nullptr
                            : m_pDocument->FindElementByName(m_strViaPoint);

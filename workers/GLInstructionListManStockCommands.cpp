@@ -44,22 +44,22 @@ constexpr int TEXT_DELIVER_TYPE = 11;
 constexpr int TEXT_MISSING_TYPE = 15;
 constexpr int TEXT_BF_RECORD = 16;
 constexpr int TEXT_EXTRA_LOG = 33;
-constexpr int TEXT_DEST_BARCODE = 51;
-constexpr int TEXT_BARCODE = 52;
+constexpr int INSTRUCTION_LIST_MAN_STOCK_COMMANDS_TEXT_DEST_BARCODE = 51;
+constexpr int INSTRUCTION_LIST_MAN_STOCK_COMMANDS_TEXT_BARCODE = 52;
 constexpr int TEXT_CHILD_BARCODE = 53;
 constexpr int TEXT_CASE_TYPE = 56;
-constexpr int TEXT_PRODUCT = 57;
+constexpr int INSTRUCTION_LIST_MAN_STOCK_COMMANDS_TEXT_PRODUCT = 57;
 // Work flags of these commands.
 constexpr unsigned WORK_FLAG_WORK_CHECK = 4;
 constexpr unsigned WORK_FLAG_STOCK_EX1 = 16;
 
-CGLElement* FindNamed(W& w, const std::string& strName)
+CGLElement* InstructionListManStockCommandsFindNamed(W& w, const std::string& strName)
 {
     CElementDocServices* pDoc = w.GetDocServices();
     return pDoc != nullptr && !strName.empty() ? pDoc->FindElementByName(strName) : nullptr;
 }
 
-CProductMasterDB* ProductsOf(W& w)
+CProductMasterDB* InstructionListManStockCommandsProductsOf(W& w)
 {
     return DocumentRecordOf<CProductMasterDB>(&w, &CDocumentRecord::m_pProductMasterDB);
 }
@@ -67,7 +67,7 @@ CProductMasterDB* ProductsOf(W& w)
 // The product master's pick time of one unit of the product at the pack-unit level.
 float ProductTime(W& w, const std::string& strProduct, int nUnit)
 {
-    const CProductMasterDB* pProducts = ProductsOf(w);
+    const CProductMasterDB* pProducts = InstructionListManStockCommandsProductsOf(w);
     return pProducts != nullptr ? pProducts->GetUnitValue(strProduct, nUnit, 0, 0) : 0.0f;
 }
 
@@ -89,7 +89,7 @@ void ReadCell(const std::string& strLocation, int& nBank, int& nBay, int& nLevel
         ParseLocationNumbers(strLocation, nBank, nBay, nLevel);
 }
 
-std::string CellText(int nBank, int nBay, int nLevel)
+std::string InstructionListManStockCommandsCellText(int nBank, int nBay, int nLevel)
 {
     char sz[48];
     std::snprintf(sz, sizeof sz, "%02d-%02d-%02d", nBank, nBay, nLevel);
@@ -106,7 +106,7 @@ bool ResolveWithLocation(W& w, CMessage& line, CGLElement*& pDevice, std::string
 }
 
 // Nothing to do yet: the arrival runs again on the next sub-step.
-int Wait(int& nDone)
+int InstructionListManStockCommandsWait(int& nDone)
 {
     nDone = 1;
     return W::STEP_END_TICK;
@@ -157,7 +157,9 @@ int StartPickupStock(W& w, CMessage& line, int& nStarted)
     ParseLocationNumbers(strLocation, nBank, nBay, nLevel);
     w.StartMoveToDevice(1, &line, pDevice, {}, 1, nullptr, nBank, nBay, nLevel);
     if (bTimeLog)
-        ArmTimeLog(w, line, 1, 37, {pDevice->GetName(), CellText(nBank, nBay, nLevel)});
+        ArmTimeLog(
+            w, line, 1, 37,
+            {pDevice->GetName(), InstructionListManStockCommandsCellText(nBank, nBay, nLevel)});
     return Started(nStarted);
 }
 
@@ -183,7 +185,8 @@ int StartPickupStockEx1(W& w, CMessage& line, int& nStarted)
     pBara[0] = w.GetArgFloat(line, "BaraLength");
     pBara[1] = w.GetArgFloat(line, "BaraWidth");
     pBara[2] = w.GetArgFloat(line, "BaraHeight");
-    w.SetStatusText(TEXT_BARCODE, w.GetArgString(line, "ItemCaseID", 0));
+    w.SetStatusText(INSTRUCTION_LIST_MAN_STOCK_COMMANDS_TEXT_BARCODE,
+                    w.GetArgString(line, "ItemCaseID", 0));
     w.SetStatusText(TEXT_BF_RECORD, Written(line, "BFRecord"));
     w.SetStatusText(TEXT_MISSING_TYPE, w.GetArgString(line, "MissingType", 0));
     float* pItem = w.GetItemCaseMeasures();
@@ -215,7 +218,8 @@ int StartDeliverStockEx1(W& w, CMessage& line, int& nStarted)
         return W::LINE_FAILED;
     w.SetStatusText(TEXT_DELIVER_LIST, Written(line, "DeliverInfoList"));
     w.SetStatusText(TEXT_CHILD_BARCODE, w.GetArgString(line, "FromBarCode", 0));
-    w.SetStatusText(TEXT_BARCODE, w.GetArgString(line, "PalletID", 0));
+    w.SetStatusText(INSTRUCTION_LIST_MAN_STOCK_COMMANDS_TEXT_BARCODE,
+                    w.GetArgString(line, "PalletID", 0));
     w.SetStatusText(TEXT_DELIVER_TYPE, w.GetArgString(line, "DeliverType", 0));
     w.SetFromChildLevel(w.GetArgInt(line, "FromChildLevel"));
     float* pCase = w.GetCaseMeasures();
@@ -254,7 +258,8 @@ int StartReplenishSupply(W& w, CMessage& line, int& nStarted)
         return W::LINE_FAILED;
     if (w.TryInsertFloorMove(pDevice, &line))
         return W::LINE_FAILED;
-    w.SetStatusText(TEXT_PRODUCT, w.GetArgString(line, "ProductCode", 0));
+    w.SetStatusText(INSTRUCTION_LIST_MAN_STOCK_COMMANDS_TEXT_PRODUCT,
+                    w.GetArgString(line, "ProductCode", 0));
     int nBank = 0, nBay = 0, nLevel = 0;
     std::string strLogLocation = strLocation;
     ReadCell(strLocation, nBank, nBay, nLevel);
@@ -275,9 +280,10 @@ int StartReplenishSupply(W& w, CMessage& line, int& nStarted)
         w.SetStatusText(35, std::move(strLog2));
         const std::string strNum = w.GetArgString(line, "LogNum", 0);
         if (!strNum.empty())
-            w.SetStatusText(37, strNum + "," + w.GetArgString(line, "LogMes", 0) + "," +
-                                    w.GetManagerName() + "," + pDevice->GetName() + "," +
-                                    strLogLocation + "," + w.GetStatusText(TEXT_PRODUCT));
+            w.SetStatusText(
+                37, strNum + "," + w.GetArgString(line, "LogMes", 0) + "," + w.GetManagerName() +
+                        "," + pDevice->GetName() + "," + strLogLocation + "," +
+                        w.GetStatusText(INSTRUCTION_LIST_MAN_STOCK_COMMANDS_TEXT_PRODUCT));
     }
     w.SetStatusText(W::TEXT_TARGET_DEVICE, pDevice->GetName());
     w.StartMoveToDevice(1, &line, pDevice, {}, 1, nullptr, nBank, nBay, nLevel);
@@ -312,7 +318,8 @@ bool ReadShortCell(const std::string& strLocation, int& nBank, int& nBay, int& n
 
 int StartRequestReplenishSupply(W& w, CMessage& line, int& nStarted)
 {
-    auto* pStock = dynamic_cast<CGLDandumiStock*>(FindNamed(w, w.GetArgString(line, "Device", 0)));
+    auto* pStock = dynamic_cast<CGLDandumiStock*>(
+        InstructionListManStockCommandsFindNamed(w, w.GetArgString(line, "Device", 0)));
     if (pStock == nullptr)
         return W::LINE_FAILED;
     int nBank = 0, nBay = 0, nLevel = 0;
@@ -331,7 +338,8 @@ int StartRequestReplenishSupply(W& w, CMessage& line, int& nStarted)
 
 int StartRequestReportStock(W& w, CMessage& line, int& nStarted)
 {
-    auto* pStock = dynamic_cast<CGLDandumiStock*>(FindNamed(w, w.GetArgString(line, "Device", 0)));
+    auto* pStock = dynamic_cast<CGLDandumiStock*>(
+        InstructionListManStockCommandsFindNamed(w, w.GetArgString(line, "Device", 0)));
     if (pStock == nullptr)
         return W::LINE_FAILED;
     int nBank = 0, nBay = 0, nLevel = 0;
@@ -388,7 +396,8 @@ int StartResetChuteFull(W& w, CMessage& line, int& nStarted)
 // MOVE_LIFTER: the lifter is sent to the floor of a text such as "2F"; the worker goes on.
 int StartMoveLifter(W& w, CMessage& line, int& nStarted)
 {
-    auto* pLifter = dynamic_cast<CGLLifter*>(FindNamed(w, w.GetArgString(line, "Device", 0)));
+    auto* pLifter = dynamic_cast<CGLLifter*>(
+        InstructionListManStockCommandsFindNamed(w, w.GetArgString(line, "Device", 0)));
     if (pLifter == nullptr)
         return W::LINE_FAILED;
     std::string strFloor = w.GetArgString(line, "Floor", 0);
@@ -414,8 +423,10 @@ int StartPickupForDepalletizing(W& w, CMessage& line, int& nStarted)
     w.SetRequestCount(w.GetArgInt(line, "Count"));
     w.SetStatusText(W::TEXT_LOAD_STYLE, w.GetArgString(line, "Style", 0));
     w.SetBarCode(w.GetArgString(line, "Barcode", 0));
-    w.SetStatusText(TEXT_PRODUCT, w.GetArgString(line, "ProductID", 0));
-    w.SetStatusText(TEXT_DEST_BARCODE, w.GetArgString(line, "Extension", 0));
+    w.SetStatusText(INSTRUCTION_LIST_MAN_STOCK_COMMANDS_TEXT_PRODUCT,
+                    w.GetArgString(line, "ProductID", 0));
+    w.SetStatusText(INSTRUCTION_LIST_MAN_STOCK_COMMANDS_TEXT_DEST_BARCODE,
+                    w.GetArgString(line, "Extension", 0));
     w.StartMoveToDevice(0, &line, pDevice, "OUTPOS", 0, nullptr, 0, 0, 0);
     return Started(nStarted);
 }
@@ -424,7 +435,8 @@ int StartPickupForDepalletizing(W& w, CMessage& line, int& nStarted)
 // go back onto the place and the command is a process error.
 int ArrivePickupForDepalletizing(W& w, float& /*fTime*/, int& nDone)
 {
-    CGLElement* pDevice = FindNamed(w, w.GetStatusText(W::TEXT_TARGET_DEVICE));
+    CGLElement* pDevice =
+        InstructionListManStockCommandsFindNamed(w, w.GetStatusText(W::TEXT_TARGET_DEVICE));
     if (pDevice == nullptr)
         return W::STEP_ERROR;
     CGLElement* pParent = pDevice->GetParentDevice();
@@ -433,9 +445,9 @@ int ArrivePickupForDepalletizing(W& w, float& /*fTime*/, int& nDone)
     if (pPlace == nullptr)
         return W::STEP_ERROR;
     int nTaken = 0;
-    CGLElement* pLoad = pPlace->SplitOffCarton(w.GetStatusText(TEXT_PRODUCT), {},
-                                               GetPackUnitCode(w.GetStatusText(W::TEXT_LOAD_STYLE)),
-                                               w.GetRequestCount(), nTaken);
+    CGLElement* pLoad = pPlace->SplitOffCarton(
+        w.GetStatusText(INSTRUCTION_LIST_MAN_STOCK_COMMANDS_TEXT_PRODUCT), {},
+        GetPackUnitCode(w.GetStatusText(W::TEXT_LOAD_STYLE)), w.GetRequestCount(), nTaken);
     if (pLoad == nullptr)
         return W::STEP_ERROR;
     if (nTaken < w.GetRequestCount())
@@ -506,7 +518,8 @@ int ArrivePickupStock(W& w, float& /*fTime*/, int& nDone)
 // requests the pick made are dropped once sent.
 int ArrivePickupStockEx1(W& w, float& fTime, int& nDone)
 {
-    auto* pStock = dynamic_cast<CGLStock*>(FindNamed(w, w.GetStatusText(W::TEXT_TARGET_DEVICE)));
+    auto* pStock = dynamic_cast<CGLStock*>(
+        InstructionListManStockCommandsFindNamed(w, w.GetStatusText(W::TEXT_TARGET_DEVICE)));
     if (pStock == nullptr)
         return W::STEP_ERROR;
     const std::string& strType = w.GetStatusText(W::TEXT_LOAD_STYLE);
@@ -540,7 +553,7 @@ int ArrivePickupStockEx1(W& w, float& fTime, int& nDone)
     packing.nReceiverLevel = w.GetToChildLevel();
     packing.strReceiverKey = w.GetStatusText(TEXT_CHILD_BARCODE);
     packing.strCaseType = w.GetStatusText(TEXT_CASE_TYPE);
-    packing.strItemCaseBarCode = w.GetStatusText(TEXT_BARCODE);
+    packing.strItemCaseBarCode = w.GetStatusText(INSTRUCTION_LIST_MAN_STOCK_COMMANDS_TEXT_BARCODE);
     for (int i = 0; i < 3; ++i)
     {
         packing.afItemCaseSize[i] = w.GetItemCaseMeasures()[i];
@@ -581,12 +594,15 @@ void KeepProductPick(W& w, const CMessage& line, const std::string& strReceiverS
 {
     w.SetRequestCount(w.GetArgInt(line, "Count"));
     w.SetStatusText(W::TEXT_LOAD_STYLE, w.GetArgString(line, "Style", 0));
-    w.SetStatusText(TEXT_PRODUCT, w.GetArgString(line, "Product", 0));
+    w.SetStatusText(INSTRUCTION_LIST_MAN_STOCK_COMMANDS_TEXT_PRODUCT,
+                    w.GetArgString(line, "Product", 0));
     w.SetStatusText(nReceiverSlot, strReceiverSlotText);
     const int nLevel = w.GetArgInt(line, "Level");
     w.SetToChildLevel(nLevel < 2 ? 0 : nLevel);
     w.SetPackUnit(GetPackUnitCode(w.GetStatusText(W::TEXT_LOAD_STYLE)));
-    w.StartWorkTimer(1, ProductTime(w, w.GetStatusText(TEXT_PRODUCT), w.GetPackUnit()));
+    w.StartWorkTimer(
+        1, ProductTime(w, w.GetStatusText(INSTRUCTION_LIST_MAN_STOCK_COMMANDS_TEXT_PRODUCT),
+                       w.GetPackUnit()));
 }
 
 // The pending log fields and log line (text slot 37) of a product pick-up's time-log form;
@@ -619,7 +635,8 @@ int StartPickupLocationLogged(W& w, CMessage& line, int& nStarted)
         return W::LINE_FAILED;
     w.SetRequestCount(w.GetArgInt(line, "Count"));
     w.SetStatusText(W::TEXT_TARGET_DEVICE, pDevice->GetName());
-    w.SetStatusText(TEXT_DEST_BARCODE, w.GetArgString(line, "DestID", 0));
+    w.SetStatusText(INSTRUCTION_LIST_MAN_STOCK_COMMANDS_TEXT_DEST_BARCODE,
+                    w.GetArgString(line, "DestID", 0));
     int nBank = 0, nBay = 0, nLevel = 0;
     ReadCell(strLocation, nBank, nBay, nLevel);
     w.StartMoveToDevice(1, &line, pDevice, {}, 1, nullptr, nBank, nBay, nLevel);
@@ -645,9 +662,10 @@ int PickupProductsAtCell(W& w, const std::string& strProduct, const std::string&
                                                           w.GetRequestCount(), &nTaken)
                             : pDevice->QueryCellObject(c[0], c[1], c[2]);
     if (pLoad == nullptr)
-        return Wait(nDone);
-    if (!w.GetStatusText(TEXT_DEST_BARCODE).empty())
-        pLoad->SetDestination(w.GetStatusText(TEXT_DEST_BARCODE));
+        return InstructionListManStockCommandsWait(nDone);
+    if (!w.GetStatusText(INSTRUCTION_LIST_MAN_STOCK_COMMANDS_TEXT_DEST_BARCODE).empty())
+        pLoad->SetDestination(
+            w.GetStatusText(INSTRUCTION_LIST_MAN_STOCK_COMMANDS_TEXT_DEST_BARCODE));
     if (bLabel)
         pLoad->SetBarCode(pLoad->GetName());
     pLoad->SetParentLink(nullptr);
@@ -667,7 +685,8 @@ int ArrivePickupLocationLabeling(W& w, float& /*fTime*/, int& nDone)
 // PICKUP_PRODUCTS_FROM_LOCATION has no first phase of its own: loose pieces of the kept product.
 int ArrivePickupProductsFromLocation(W& w, float& /*fTime*/, int& nDone)
 {
-    return PickupProductsAtCell(w, w.GetStatusText(TEXT_PRODUCT), "Bara", false, nDone);
+    return PickupProductsAtCell(
+        w, w.GetStatusText(INSTRUCTION_LIST_MAN_STOCK_COMMANDS_TEXT_PRODUCT), "Bara", false, nDone);
 }
 
 // PICKUP_LOCATION2 (and _WITH_TIME_LOG).
@@ -677,7 +696,8 @@ int StartPickupLocation2(W& w, CMessage& line, int& nStarted)
     std::string strLocation;
     if (!ResolveWithLocation(w, line, pDevice, strLocation))
         return W::LINE_FAILED;
-    KeepProductPick(w, line, w.GetArgString(line, "DestBarcode", 0), TEXT_BARCODE);
+    KeepProductPick(w, line, w.GetArgString(line, "DestBarcode", 0),
+                    INSTRUCTION_LIST_MAN_STOCK_COMMANDS_TEXT_BARCODE);
     if (HasTimeLogSuffix(line.GetCommand()))
         ProductTimeLog(w, line, {pDevice->GetName(), strLocation});
     int nBank = 0, nBay = 0, nLevel = 0;
@@ -696,7 +716,7 @@ std::shared_ptr<CObject> OrderOfLine(W& w, const CMessage& line)
     return std::make_shared<COrderData>(*pOrder);
 }
 
-const COrderData* CurrentOrder(const W& w)
+const COrderData* InstructionListManStockCommandsCurrentOrder(const W& w)
 {
     return dynamic_cast<const COrderData*>(w.GetOrderRecord());
 }
@@ -714,12 +734,13 @@ int StartPickupXml(W& w, CMessage& line, int& nStarted)
     if (line.GetCommand().starts_with("PICKUP_XML_FROM_IOSECTION") &&
         dynamic_cast<CGLIOSection2*>(pDevice) == nullptr)
         return W::LINE_FAILED;
-    const COrderData& order = *CurrentOrder(w);
+    const COrderData& order = *InstructionListManStockCommandsCurrentOrder(w);
     w.SetRequestCount(w.GetArgInt(line, "Count"));
-    w.SetStatusText(TEXT_DEST_BARCODE, w.GetArgString(line, "DestBarcode", 0));
+    w.SetStatusText(INSTRUCTION_LIST_MAN_STOCK_COMMANDS_TEXT_DEST_BARCODE,
+                    w.GetArgString(line, "DestBarcode", 0));
     const int nLevel = w.GetArgInt(line, "Level");
     w.SetToChildLevel(nLevel < 2 ? 0 : nLevel);
-    w.SetStatusText(TEXT_PRODUCT, order.m_strProductID);
+    w.SetStatusText(INSTRUCTION_LIST_MAN_STOCK_COMMANDS_TEXT_PRODUCT, order.m_strProductID);
     // The timer takes the order's own pack unit, the one the arrival picks in.
     w.SetPackUnit(order.m_nStyle >= 0 && order.m_nStyle <= 2 ? order.m_nStyle : 0);
     w.StartWorkTimer(1, ProductTime(w, order.m_strProductID, w.GetPackUnit()));
@@ -735,8 +756,10 @@ int StartPickupFromIOSection(W& w, CMessage& line, int& nStarted)
     CGLElement* pDevice = nullptr;
     if (!ResolveLineDevice(w, line, pDevice) || dynamic_cast<CGLIOSection2*>(pDevice) == nullptr)
         return W::LINE_FAILED;
-    KeepProductPick(w, line, w.GetArgString(line, "BarCode", 0), TEXT_BARCODE);
-    w.SetStatusText(TEXT_DEST_BARCODE, w.GetArgString(line, "DestBarcode", 0));
+    KeepProductPick(w, line, w.GetArgString(line, "BarCode", 0),
+                    INSTRUCTION_LIST_MAN_STOCK_COMMANDS_TEXT_BARCODE);
+    w.SetStatusText(INSTRUCTION_LIST_MAN_STOCK_COMMANDS_TEXT_DEST_BARCODE,
+                    w.GetArgString(line, "DestBarcode", 0));
     if (HasTimeLogSuffix(line.GetCommand()))
         ProductTimeLog(w, line, {pDevice->GetName()});
     w.StartMoveToDevice(0, &line, pDevice, "OUTPOS", 0, nullptr, 0, 0, 0);
@@ -787,7 +810,7 @@ int PlacePickedLoad(W& w, CGLElement* pLoad, const SPickSource& source, int nBar
     {
         if (bOrder)
         {
-            if (const COrderData* pOrder = CurrentOrder(w))
+            if (const COrderData* pOrder = InstructionListManStockCommandsCurrentOrder(w))
             {
                 if (!pOrder->m_strDestination.empty())
                     pCarton->SetDestination(pOrder->m_strDestination);
@@ -832,25 +855,29 @@ int PlacePickedLoad(W& w, CGLElement* pLoad, const SPickSource& source, int nBar
 // PICKUP_LOCATION2: the stock's cell in work gives the product.
 int ArrivePickupLocation2(W& w, float& /*fTime*/, int& nDone)
 {
-    auto* pStock = dynamic_cast<CGLStock*>(FindNamed(w, w.GetStatusText(W::TEXT_TARGET_DEVICE)));
+    auto* pStock = dynamic_cast<CGLStock*>(
+        InstructionListManStockCommandsFindNamed(w, w.GetStatusText(W::TEXT_TARGET_DEVICE)));
     if (pStock == nullptr)
         return W::STEP_ERROR;
     const int* c = w.GetWorkCell();
     int nTaken = 0;
     CGLElement* pLoad = pStock->PickQuantityFromCell(
-        c[0], c[1], c[2], w.GetStatusText(TEXT_PRODUCT), {}, w.GetRequestCount(), &nTaken, 0);
+        c[0], c[1], c[2], w.GetStatusText(INSTRUCTION_LIST_MAN_STOCK_COMMANDS_TEXT_PRODUCT), {},
+        w.GetRequestCount(), &nTaken, 0);
     if (pLoad == nullptr)
-        return Wait(nDone);
+        return InstructionListManStockCommandsWait(nDone);
     SPickSource source{pStock, c[0], c[1], c[2], true};
-    return PlacePickedLoad(w, pLoad, source, TEXT_BARCODE, false, true, nTaken, nDone);
+    return PlacePickedLoad(w, pLoad, source, INSTRUCTION_LIST_MAN_STOCK_COMMANDS_TEXT_BARCODE,
+                           false, true, nTaken, nDone);
 }
 
 // PICKUP_XML and PICKUP_XML_FROM_IOSECTION: the device gives the order's product; a part of
 // the request leaves the rest for the next sub-step.
 int ArrivePickupXml(W& w, float& /*fTime*/, int& nDone)
 {
-    CGLElement* pDevice = FindNamed(w, w.GetStatusText(W::TEXT_TARGET_DEVICE));
-    const COrderData* pOrder = CurrentOrder(w);
+    CGLElement* pDevice =
+        InstructionListManStockCommandsFindNamed(w, w.GetStatusText(W::TEXT_TARGET_DEVICE));
+    const COrderData* pOrder = InstructionListManStockCommandsCurrentOrder(w);
     if (pDevice == nullptr || pOrder == nullptr)
         return W::STEP_ERROR;
     if (w.GetStatusText(W::TEXT_KEYWORD).starts_with("PICKUP_XML_FROM_IOSECTION") &&
@@ -860,28 +887,32 @@ int ArrivePickupXml(W& w, float& /*fTime*/, int& nDone)
     CGLElement* pLoad = pDevice->SplitOffCarton(pOrder->m_strProductID, pOrder->m_strProductIDExt,
                                                 w.GetPackUnit(), w.GetRequestCount(), nTaken);
     if (pLoad == nullptr)
-        return Wait(nDone);
+        return InstructionListManStockCommandsWait(nDone);
     SPickSource source{pDevice};
-    return PlacePickedLoad(w, pLoad, source, TEXT_DEST_BARCODE, true, nTaken >= w.GetRequestCount(),
-                           nTaken, nDone);
+    return PlacePickedLoad(w, pLoad, source, INSTRUCTION_LIST_MAN_STOCK_COMMANDS_TEXT_DEST_BARCODE,
+                           true, nTaken >= w.GetRequestCount(), nTaken, nDone);
 }
 
 // PICKUP_FROM_IOSECTION: the section's load of the barcode gives the product while the
 // section is ready.
 int ArrivePickupFromIOSection(W& w, float& /*fTime*/, int& nDone)
 {
-    auto* pSection =
-        dynamic_cast<CGLIOSection2*>(FindNamed(w, w.GetStatusText(W::TEXT_TARGET_DEVICE)));
+    auto* pSection = dynamic_cast<CGLIOSection2*>(
+        InstructionListManStockCommandsFindNamed(w, w.GetStatusText(W::TEXT_TARGET_DEVICE)));
     if (pSection == nullptr)
         return W::STEP_ERROR;
     int nTaken = 0;
     CGLElement* pLoad = pSection->PickFromHeldLoad(
-        w.GetStatusText(TEXT_BARCODE), w.GetStatusText(TEXT_PRODUCT), w.GetRequestCount(), nTaken);
+        w.GetStatusText(INSTRUCTION_LIST_MAN_STOCK_COMMANDS_TEXT_BARCODE),
+        w.GetStatusText(INSTRUCTION_LIST_MAN_STOCK_COMMANDS_TEXT_PRODUCT), w.GetRequestCount(),
+        nTaken);
     if (pLoad == nullptr)
-        return Wait(nDone);
-    CGLElement* pHolder = pSection->FindLocationByBarCode(w.GetStatusText(TEXT_BARCODE), 0);
+        return InstructionListManStockCommandsWait(nDone);
+    CGLElement* pHolder = pSection->FindLocationByBarCode(
+        w.GetStatusText(INSTRUCTION_LIST_MAN_STOCK_COMMANDS_TEXT_BARCODE), 0);
     SPickSource source{pHolder != nullptr ? pHolder : pSection};
-    return PlacePickedLoad(w, pLoad, source, TEXT_DEST_BARCODE, false, true, nTaken, nDone);
+    return PlacePickedLoad(w, pLoad, source, INSTRUCTION_LIST_MAN_STOCK_COMMANDS_TEXT_DEST_BARCODE,
+                           false, true, nTaken, nDone);
 }
 } // namespace
 

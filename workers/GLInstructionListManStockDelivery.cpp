@@ -25,12 +25,13 @@ namespace
 using W = CGLInstructionListMan;
 
 // What the first phase of DELIVER_STOCK_EX1 keeps (the slots of the stock commands).
-constexpr int TEXT_RESULT_LIST = 7;
-constexpr int TEXT_DELIVER_LIST = 10;
-constexpr int TEXT_DELIVER_TYPE = 11;
+constexpr int INSTRUCTION_LIST_MAN_STOCK_DELIVERY_TEXT_RESULT_LIST = 7;
+constexpr int INSTRUCTION_LIST_MAN_STOCK_DELIVERY_TEXT_DELIVER_LIST = 10;
+constexpr int INSTRUCTION_LIST_MAN_STOCK_DELIVERY_TEXT_DELIVER_TYPE = 11;
 constexpr int TEXT_ITEM_CASE = 52; // PalletID: the item container the cases travel in
-constexpr int TEXT_FROM_CODE = 53; // FromBarCode: the carried load the pieces come from
-constexpr int TEXT_CASE_TYPE = 56;
+constexpr int INSTRUCTION_LIST_MAN_STOCK_DELIVERY_TEXT_FROM_CODE =
+    53; // FromBarCode: the carried load the pieces come from
+constexpr int INSTRUCTION_LIST_MAN_STOCK_DELIVERY_TEXT_CASE_TYPE = 56;
 
 bool IsLooseType(const std::string& strType)
 {
@@ -51,7 +52,9 @@ class CDeliveryPreparer
 public:
     CDeliveryPreparer(W& w, CGLElement* pSource, CElementList& items)
         : m_w(w), m_pSource(pSource), m_items(items),
-          m_bDeleteEmptyCase(w.GetStatusText(TEXT_DELIVER_TYPE) == "BARA_AND_DELETE_EMPTY_CASE")
+          m_bDeleteEmptyCase(
+              w.GetStatusText(INSTRUCTION_LIST_MAN_STOCK_DELIVERY_TEXT_DELIVER_TYPE) ==
+              "BARA_AND_DELETE_EMPTY_CASE")
     {
         CElementDocServices* pServices = w.GetDocServices();
         m_pDoc = pServices != nullptr ? pServices->GetQoremuDoc() : nullptr;
@@ -61,7 +64,8 @@ public:
     // that cannot be found (the record is short).
     bool Prepare(const CDeliveryInfo& r)
     {
-        const std::string& strType = m_w.GetStatusText(TEXT_CASE_TYPE);
+        const std::string& strType =
+            m_w.GetStatusText(INSTRUCTION_LIST_MAN_STOCK_DELIVERY_TEXT_CASE_TYPE);
         const std::string& strName = r.m_astrTexts[0];
         const std::string& strProduct = r.m_strProductInfo;
         const int n = r.m_nShippingCount, c = r.m_nCount3;
@@ -253,7 +257,8 @@ bool PrepareStockDelivery(CGLInstructionListMan& w, const CObList& records, CEle
 {
     CGLElement* pSource =
         w.GetFromChildLevel() > 0
-            ? w.FindWork(w.GetFromChildLevel(), w.GetStatusText(TEXT_FROM_CODE), 0, 0)
+            ? w.FindWork(w.GetFromChildLevel(),
+                         w.GetStatusText(INSTRUCTION_LIST_MAN_STOCK_DELIVERY_TEXT_FROM_CODE), 0, 0)
             : &w;
     if (pSource == nullptr)
         return false;
@@ -356,7 +361,8 @@ bool StoreIntoStockCell(CGLInstructionListMan& w, CGLStock& stock, int nBank, in
 // type. Other delivery types deliver nothing.
 int ArriveDeliverStockEx1(CGLInstructionListMan& w, float& /*fTime*/, int& nDone)
 {
-    const std::string strType = w.GetStatusText(TEXT_DELIVER_TYPE);
+    const std::string strType =
+        w.GetStatusText(INSTRUCTION_LIST_MAN_STOCK_DELIVERY_TEXT_DELIVER_TYPE);
     if (!IsLooseType(strType))
         return handling::Leave(w, nDone);
     CElementDocServices* pServices = w.GetDocServices();
@@ -364,15 +370,16 @@ int ArriveDeliverStockEx1(CGLInstructionListMan& w, float& /*fTime*/, int& nDone
     auto* pStock = dynamic_cast<CGLStock*>(pServices != nullptr && !strDevice.empty()
                                                ? pServices->FindElementByName(strDevice)
                                                : nullptr);
-    const auto* pRecords =
-        dynamic_cast<const CObList*>(w.GetVariables().GetList(w.GetStatusText(TEXT_DELIVER_LIST)));
+    const auto* pRecords = dynamic_cast<const CObList*>(w.GetVariables().GetList(
+        w.GetStatusText(INSTRUCTION_LIST_MAN_STOCK_DELIVERY_TEXT_DELIVER_LIST)));
     if (pStock == nullptr || pRecords == nullptr)
         return W::STEP_ERROR;
     auto* pResults = new CObList;
     CElementList items;
     const bool bSource = PrepareStockDelivery(w, *pRecords, items, *pResults);
-    if (!w.GetStatusText(TEXT_RESULT_LIST).empty())
-        w.SetListVariable(w.GetStatusText(TEXT_RESULT_LIST), pResults);
+    if (!w.GetStatusText(INSTRUCTION_LIST_MAN_STOCK_DELIVERY_TEXT_RESULT_LIST).empty())
+        w.SetListVariable(w.GetStatusText(INSTRUCTION_LIST_MAN_STOCK_DELIVERY_TEXT_RESULT_LIST),
+                          pResults);
     else
         CParametersOfILM::DeleteListObject(pResults);
     if (!bSource)

@@ -19,7 +19,7 @@
 
 namespace
 {
-const std::string kEmpty;
+const std::string kJobManagerIntakeEmpty;
 
 // The 55 names in the order the refresh writes them.
 const char* const kSystemVariableNames[CGLJobManager::SYSTEM_VARIABLE_COUNT] = {
@@ -182,7 +182,7 @@ int CGLJobManager::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     if (pOperator != nullptr && m_bStarted == 0)
         return 0;
     m_ReleaseTimer.AddTime(fDt);
-    if (CountReadyJobs(kEmpty) != 0)
+    if (CountReadyJobs(kJobManagerIntakeEmpty) != 0)
     {
         if (CGLElement* pWorker = FindWorkerForStep())
             if (!AssignQueuedJob(pWorker))
@@ -499,7 +499,7 @@ void CGLJobManager::ReportReturnHome(CGLElement* pRequester)
     const std::string strName = pRequester != nullptr ? pRequester->GetName() : std::string();
     CGLElement* pW = FindWorkerByName(strName);
     TraceText(" Report Return of " + strName + ".", 0, 14);
-    if (pW != nullptr && CountReadyJobs(kEmpty) != 0 && IsPowered())
+    if (pW != nullptr && CountReadyJobs(kJobManagerIntakeEmpty) != 0 && IsPowered())
     {
         if (!AssignQueuedJob(pW))
             ReturnWorker(pW, false);
@@ -569,7 +569,7 @@ bool CGLJobManager::RefreshSystemVariables(CGLElement* pWorker)
         &m_strBoxLength,
         &m_strBoxHeight,
         &m_strBoxWidth,
-        &kEmpty,
+        &kJobManagerIntakeEmpty,
         &m_strReserveDeviceName1,
         &m_strPickingInfoListVar,
         &m_strDeliverInfoListVar,

@@ -20,8 +20,8 @@
 
 namespace
 {
-const std::string kWorkerLink = "WorkerLink";
-const std::string kHelpConnect = "HelpConnect";
+const std::string kJobManagerWorkersWorkerLink = "WorkerLink";
+const std::string kJobManagerWorkersHelpConnect = "HelpConnect";
 
 int LastThreeDigits(const std::string& str)
 {
@@ -82,9 +82,10 @@ CGLElement* CGLJobManager::FindWorkerForJobs(std::vector<std::string>& chain,
         if (m_strName == strRequester && IsWorkerLimitReached(false))
             return nullptr;
         visits[this] = d;
-        for (CConnectionPos pos = FindConnection(this, kHelpConnect); pos && !pFound;)
+        for (CConnectionPos pos = FindConnection(this, kJobManagerWorkersHelpConnect);
+             pos && !pFound;)
         {
-            CGLJobManager* pH = AsManager(GetNextConnection(kHelpConnect, pos));
+            CGLJobManager* pH = AsManager(GetNextConnection(kJobManagerWorkersHelpConnect, pos));
             if (pH == nullptr)
                 continue;
             if (pH->CountReadyJobs(std::string()) != 0 && pH->IsPowered())
@@ -183,8 +184,8 @@ bool CGLJobManager::JoinWorker(CGLInstructionListMan* pW)
 
 CGLElement* CGLJobManager::FindWorkerByName(const std::string& strName)
 {
-    for (CConnectionPos pos = FindConnection(this, kWorkerLink); pos;)
-        if (CGLElement* p = GetNextConnection(kWorkerLink, pos))
+    for (CConnectionPos pos = FindConnection(this, kJobManagerWorkersWorkerLink); pos;)
+        if (CGLElement* p = GetNextConnection(kJobManagerWorkersWorkerLink, pos))
             if (p->GetName() == strName)
                 return p;
     return nullptr;
@@ -192,12 +193,13 @@ CGLElement* CGLJobManager::FindWorkerByName(const std::string& strName)
 
 std::string CGLJobManager::MakeNextWorkerName()
 {
-    if (HasNoConnectionNamed(this, kWorkerLink))
+    if (HasNoConnectionNamed(this, kJobManagerWorkersWorkerLink))
         return m_strEmployeeCode;
     int n = LastThreeDigits(m_strEmployeeCode);
-    for (CConnectionPos pos = FindConnection(this, kWorkerLink); pos;)
+    for (CConnectionPos pos = FindConnection(this, kJobManagerWorkersWorkerLink); pos;)
     {
-        auto* pW = dynamic_cast<CGLInstructionListMan*>(GetNextConnection(kWorkerLink, pos));
+        auto* pW = dynamic_cast<CGLInstructionListMan*>(
+            GetNextConnection(kJobManagerWorkersWorkerLink, pos));
         if (pW == nullptr)
             continue;
         const int v = LastThreeDigits(pW->GetEmployeeCode());
@@ -240,8 +242,8 @@ CGLInstructionListMan* CGLJobManager::CreateWorker()
         delete pW;
         return nullptr;
     }
-    AddConnection(kWorkerLink, pW);
-    pW->AddIncomingConnection(kWorkerLink, this);
+    AddConnection(kJobManagerWorkersWorkerLink, pW);
+    pW->AddIncomingConnection(kJobManagerWorkersWorkerLink, this);
     m_pDocument->AddElement(pW);
     pW->SetFloorField(m_nFloor);
     return pW;
@@ -398,8 +400,8 @@ void CGLJobManager::ConvertOldHelpLinks()
     CElementList targets;
     CollectConnectionTargets(this, "TargetDeviceConnect4", targets);
     for (CGLElement* p : targets)
-        if (p != nullptr && !IsConnectedAs(this, p, kHelpConnect))
-            AddNamedConnectionPair(kHelpConnect, this, p);
+        if (p != nullptr && !IsConnectedAs(this, p, kJobManagerWorkersHelpConnect))
+            AddNamedConnectionPair(kJobManagerWorkersHelpConnect, this, p);
 }
 
 // ---- Style ----

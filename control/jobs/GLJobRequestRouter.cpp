@@ -33,7 +33,7 @@ enum : int
     ROUTER_V2_PRIORITY = 2, // + priority raise
     ROUTER_V3_QUEUE = 3,    // + next target, queue, candidates, exclusions, batch comparison
 };
-const char* const SECTION = "JobRequestRouter";
+const char* const JOB_REQUEST_ROUTER_SECTION = "JobRequestRouter";
 const std::string kRequestConnect = "JobRequestConnect1";
 const std::string kControlConnect = "ControlConnect1";
 } // namespace
@@ -366,7 +366,7 @@ void CGLJobRequestRouter::GetStandardProperties(CPropertyList& list)
 
 void CGLJobRequestRouter::ExchangeProfileDefaults(int bWrite)
 {
-    ExchangeSizeAndColorDefaults(bWrite, SECTION, this, 1);
+    ExchangeSizeAndColorDefaults(bWrite, JOB_REQUEST_ROUTER_SECTION, this, 1);
 }
 
 // ---- Drawing ----

@@ -21,7 +21,7 @@ IMPLEMENT_SERIAL(CGLNewManager, CGLElement, VERSIONABLE_SCHEMA | 1)
 
 namespace
 {
-const char* const SECTION = "JobManager";
+const char* const NEW_MANAGER_SECTION = "JobManager";
 const char* const kUndefinedProcess = "未定義作業プロセス";
 
 // The first element holding pElement on "ControlConnect2", or none.
@@ -185,7 +185,7 @@ void CGLNewManager::SyncProfileDefaults(const std::string& s, const std::string&
 void CGLNewManager::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
-        bWrite, SECTION,
+        bWrite, NEW_MANAGER_SECTION,
         [this](const std::string& s, const std::string& f) { WriteProfileDefaults(s, f); },
         [this](const std::string& s, const std::string& f) { SyncProfileDefaults(s, f); });
 }

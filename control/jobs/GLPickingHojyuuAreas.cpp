@@ -19,7 +19,7 @@
 
 namespace
 {
-const std::string kEmpty;
+const std::string kPickingHojyuuAreasEmpty;
 
 // Document command 33662: clear the sub-command sections of the selected manager.
 void ClearSelectedSubcommands(CQoremuDoc& doc)
@@ -114,8 +114,10 @@ int CGLPickingHojyuuJM::GetJobCount()
     if (jobs.front()->m_nDetailType != 1)
         return static_cast<int>(jobs.size());
     // The queued picking jobs of the same batch as the next one.
-    auto batchOf = [this](const JobPtr& p) -> const std::string& {
-        return p && p->m_pRecordData != nullptr ? Field(*p->m_pRecordData, FIELD_BATCH_ID) : kEmpty;
+    auto batchOf = [this](const JobPtr& p) -> const std::string&
+    {
+        return p && p->m_pRecordData != nullptr ? Field(*p->m_pRecordData, FIELD_BATCH_ID)
+                                                : kPickingHojyuuAreasEmpty;
     };
     const std::string& K = batchOf(jobs.front());
     return static_cast<int>(
@@ -139,7 +141,7 @@ void CGLPickingHojyuuJM::ResumeWorker(CGLElement* pW)
         return;
     }
     m_nPickingOption = 0;
-    const int n = CountReadyJobs(kEmpty);
+    const int n = CountReadyJobs(kPickingHojyuuAreasEmpty);
     const bool bOn = IsPowered() != 0;
     // The hand-out: the single or multi-job form of the step.
     auto handOut = [&] { return n > 0 && bOn && HandOutToWorker(pW, n, false); };

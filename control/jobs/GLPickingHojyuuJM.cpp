@@ -21,8 +21,8 @@ IMPLEMENT_SERIAL(CGLPickingHojyuuJM, CGLJobManager, VERSIONABLE_SCHEMA | 1)
 
 namespace
 {
-const std::string kEmpty;
-constexpr double kHandOutLimit = 10.0; // s
+const std::string kPickingHojyuuJMEmpty;
+constexpr double kPickingHojyuuJMHandOutLimit = 10.0; // s
 
 enum : int
 {
@@ -135,7 +135,7 @@ int CGLPickingHojyuuJM::ColumnOf(int nField) const
 const std::string& CGLPickingHojyuuJM::Column(const CStringArray& row, int nColumn)
 {
     if (nColumn < 0 || static_cast<std::size_t>(nColumn) >= row.m_aTexts.size())
-        return kEmpty;
+        return kPickingHojyuuJMEmpty;
     return row.m_aTexts[static_cast<std::size_t>(nColumn)];
 }
 
@@ -201,7 +201,7 @@ void CGLPickingHojyuuJM::InitializeElement()
     m_nMultiJobCount = 3;
     m_bTimeOut = 1;
     m_fCollectTime = 10.0f;
-    m_tmHandOut.SetLimit(kHandOutLimit);
+    m_tmHandOut.SetLimit(kPickingHojyuuJMHandOutLimit);
     m_strPickingAreaFile = "PickingArea.dat";
     m_strSubcommandFile = "JobSubcommands.dat";
     m_strPickingTimeFile = "pickingtime.dat";

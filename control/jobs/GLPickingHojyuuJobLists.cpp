@@ -26,7 +26,8 @@ enum : int
     TOUR_CLOSING = 7,
 };
 
-const char* const kPickStart = "SET_LOG_AT_START_AND_ARRIVED,3,PICKUP_TO_STOCK,4,PICKUP_PRODUCT";
+const char* const kPickingHojyuuJobListsPickStart =
+    "SET_LOG_AT_START_AND_ARRIVED,3,PICKUP_TO_STOCK,4,PICKUP_PRODUCT";
 
 bool RemoveText(CGLPickingHojyuuJM::CTextList& list, const std::string& strText)
 {
@@ -452,7 +453,7 @@ void CGLPickingHojyuuJM::BuildOriconJobText(CGLElement* pWorker, const CRowList&
         const std::string strPlace =
             strLocation.size() > 8 ? strLocation.substr(strLocation.size() - 8) : strLocation;
         const float t = static_cast<float>(qtext::Atof(Column(*pRow, TOUR_PICK_TIME)));
-        out.emplace_back(kPickStart);
+        out.emplace_back(kPickingHojyuuJobListsPickStart);
         out.push_back(qtext::Format("PICKUP_LOCATION_WITH_TIME_LOG,%s,%s,%d,%s,%f, @@Null, @@Null",
                                     quote(strStock).c_str(), quote(strPlace).c_str(), 1,
                                     quote(Column(*pRow, TOUR_CONTAINER)).c_str(),

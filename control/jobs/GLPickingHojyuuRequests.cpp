@@ -17,7 +17,7 @@
 
 namespace
 {
-const std::string kEmpty;
+const std::string kPickingHojyuuRequestsEmpty;
 } // namespace
 
 // ---- Intake ----
@@ -253,7 +253,7 @@ int CGLPickingHojyuuJM::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     m_ReleaseTimer.AddTime(fDt);
     if (!m_lstPackRequests.empty())
         DispatchPackRequests();
-    const int nReady = CountReadyJobs(kEmpty);
+    const int nReady = CountReadyJobs(kPickingHojyuuRequestsEmpty);
     if (nReady > 0)
     {
         m_bLighten = 1;
@@ -359,7 +359,7 @@ bool CGLPickingHojyuuJM::HandOutToWorker(CGLElement* pWorker, int nReady, bool b
         if (m_pCurrentJob == pJob)
             m_pCurrentJob.reset();
         if (!bAssigned)
-            n = CountReadyJobs(kEmpty);
+            n = CountReadyJobs(kPickingHojyuuRequestsEmpty);
     } while (!bAssigned && n > 0);
     if (!bAssigned)
     {
@@ -596,7 +596,7 @@ void CGLPickingHojyuuJM::ReportReturnHome(CGLElement* pRequester)
     const std::string strName = pRequester != nullptr ? pRequester->GetName() : std::string();
     CGLElement* pW = FindWorkerByName(strName);
     TraceText(" Report Return of " + strName + ".", 0, 14);
-    const int n = CountReadyJobs(kEmpty);
+    const int n = CountReadyJobs(kPickingHojyuuRequestsEmpty);
     if (pW != nullptr && n > 0 && IsPowered())
     {
         HandOutToWorker(pW, n);

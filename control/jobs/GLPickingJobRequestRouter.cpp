@@ -35,10 +35,10 @@ enum : int
     PICKING_V7_JOB_AREAS = 7, // + unit job-area map
     PICKING_V8_PATTERN = 8,   // + picking pattern and column map
 };
-const std::string kRequestConnect = "JobRequestConnect1";
+const std::string kPickingJobRequestRouterRequestConnect = "JobRequestConnect1";
 const std::string kDeliver = "DELIVER";
 const std::string kNotDeliver = "NOT DELIVER";
-const std::string kEmpty;
+const std::string kPickingJobRequestRouterEmpty;
 
 std::string Lookup(const CMapStringToString& map, const std::string& strKey)
 {
@@ -212,7 +212,8 @@ const std::string* CGLPickingJobRequestRouter::ChooseUnit(const std::string& str
     if (m_nUnitChoiceMode != 0 && m_nUnitChoiceMode != 1)
         return nullptr;
     const std::string* pManagerAreas = m_ManagerAreas.Find(strManager);
-    const std::string& M = pManagerAreas != nullptr ? *pManagerAreas : kEmpty;
+    const std::string& M =
+        pManagerAreas != nullptr ? *pManagerAreas : kPickingJobRequestRouterEmpty;
     const bool bManagerSingle = HasSingleBit(M);
     const std::string* pLast = nullptr;
     for (const std::string& strUnit : m_UnitList)
@@ -237,10 +238,10 @@ const std::string& CGLPickingJobRequestRouter::Cell(const CStringArray& row, int
 {
     // Column maps come from patterns and archives: an index outside the row reads empty.
     if (nEntry < 0 || nEntry >= COLUMN_COUNT)
-        return kEmpty;
+        return kPickingJobRequestRouterEmpty;
     const int nColumn = m_anColumn[static_cast<std::size_t>(nEntry)];
     if (nColumn < 0 || static_cast<std::size_t>(nColumn) >= row.m_aTexts.size())
-        return kEmpty;
+        return kPickingJobRequestRouterEmpty;
     return row.m_aTexts[static_cast<std::size_t>(nColumn)];
 }
 
@@ -360,9 +361,9 @@ int CGLPickingJobRequestRouter::LoadBatch(const std::string& strPath)
 
 void CGLPickingJobRequestRouter::BuildManagerAreas()
 {
-    for (CConnectionPos pos = FindConnection(this, kRequestConnect); pos;)
+    for (CConnectionPos pos = FindConnection(this, kPickingJobRequestRouterRequestConnect); pos;)
     {
-        CGLElement* p = GetNextConnection(kRequestConnect, pos);
+        CGLElement* p = GetNextConnection(kPickingJobRequestRouterRequestConnect, pos);
         std::vector<std::string> areas;
         if (p != nullptr && GetPickingAreaNumbersOf(p, areas))
             m_ManagerAreas.SetAt(p->m_strName, MakeBitString(areas));
@@ -390,9 +391,9 @@ void CGLPickingJobRequestRouter::BuildUnitAreas(const std::string& strUnit)
 std::string CGLPickingJobRequestRouter::CollectJobAreas(const std::string& strUnitAreas)
 {
     std::vector<std::string> jobAreas;
-    for (CConnectionPos pos = FindConnection(this, kRequestConnect); pos;)
+    for (CConnectionPos pos = FindConnection(this, kPickingJobRequestRouterRequestConnect); pos;)
     {
-        CGLElement* p = GetNextConnection(kRequestConnect, pos);
+        CGLElement* p = GetNextConnection(kPickingJobRequestRouterRequestConnect, pos);
         if (p == nullptr || !IsPickingReplenishmentManager(p))
             continue;
         if (BitStringsOverlap(Lookup(m_ManagerAreas, p->m_strName), strUnitAreas))

@@ -20,7 +20,7 @@ IMPLEMENT_SERIAL(CGLShippingMgr, CGLElement, VERSIONABLE_SCHEMA | 1)
 
 namespace
 {
-const char* const SECTION = "Shipping Mgr";
+const char* const SHIPPING_MGR_SECTION = "Shipping Mgr";
 
 CTrackInfoDB* ShipScheduleOf(CGLElement* pElement)
 {
@@ -129,7 +129,7 @@ void CGLShippingMgr::SyncProfileDefaults(const std::string& strSection, const st
 void CGLShippingMgr::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
-        bWrite, SECTION,
+        bWrite, SHIPPING_MGR_SECTION,
         [this](const std::string& s, const std::string& f) { WriteProfileDefaults(s, f); },
         [this](const std::string& s, const std::string& f) { SyncProfileDefaults(s, f); });
 }

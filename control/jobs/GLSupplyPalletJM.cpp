@@ -13,8 +13,8 @@ IMPLEMENT_SERIAL(CGLSupplyPalletJM, CGLJobManager, VERSIONABLE_SCHEMA | 1)
 
 namespace
 {
-const char* const SECTION = "General TM";
-const char* const WORKER_SECTION = "General TM Worker";
+const char* const SUPPLY_PALLET_JM_SECTION = "General TM";
+const char* const SUPPLY_PALLET_JM_WORKER_SECTION = "General TM Worker";
 } // namespace
 
 void RegisterSupplyPalletClasses(CRuntimeRegistry& reg)
@@ -137,15 +137,15 @@ void CGLSupplyPalletJM::ReadTypeDefaults(const std::string& s, const std::string
 void CGLSupplyPalletJM::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
-        bWrite, SECTION,
+        bWrite, SUPPLY_PALLET_JM_SECTION,
         [this](const std::string& s, const std::string& f)
         {
             WriteTypeDefaults(s, f);
-            WriteProfile(WORKER_SECTION, f);
+            WriteProfile(SUPPLY_PALLET_JM_WORKER_SECTION, f);
         },
         [this](const std::string& s, const std::string& f)
         {
             ReadTypeDefaults(s, f);
-            ReadProfile(WORKER_SECTION, f);
+            ReadProfile(SUPPLY_PALLET_JM_WORKER_SECTION, f);
         });
 }

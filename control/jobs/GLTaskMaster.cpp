@@ -28,15 +28,15 @@ static_assert(std::is_base_of_v<CGLJobManager, CGLTaskMaster>,
 
 namespace
 {
-const char* const SECTION = "XML TM";
-const char* const WORKER_SECTION = "XML TM Worker";
-const std::string kEmpty;
+const char* const TASK_MASTER_SECTION = "XML TM";
+const char* const TASK_MASTER_WORKER_SECTION = "XML TM Worker";
+const std::string kTaskMasterEmpty;
 constexpr int ORDER_ID_TEXT = 38; // the worker's text slot of its order id
 
 const std::string& StyleText(int nStyle)
 {
     static const std::string kStyles[] = {"Bara", "Inner", "Outer"};
-    return nStyle >= 0 && nStyle <= 2 ? kStyles[nStyle] : kEmpty;
+    return nStyle >= 0 && nStyle <= 2 ? kStyles[nStyle] : kTaskMasterEmpty;
 }
 
 // A deep copy of a section's map: every value tree copied, so the task master owns all it
@@ -212,16 +212,16 @@ void CGLTaskMaster::Serialize(CArchive& ar)
 void CGLTaskMaster::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
-        bWrite, SECTION,
+        bWrite, TASK_MASTER_SECTION,
         [this](const std::string& s, const std::string& f)
         {
             WriteTypeDefaults(s, f);
-            WriteProfile(WORKER_SECTION, f);
+            WriteProfile(TASK_MASTER_WORKER_SECTION, f);
         },
         [this](const std::string& s, const std::string& f)
         {
             ReadTypeDefaults(s, f);
-            ReadProfile(WORKER_SECTION, f);
+            ReadProfile(TASK_MASTER_WORKER_SECTION, f);
         });
 }
 
@@ -440,7 +440,7 @@ int CGLTaskMaster::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     if (!PrepareStep(fDt))
         return 0;
     m_ReleaseTimer.AddTime(fDt);
-    if (CountReadyJobs(kEmpty) > 0)
+    if (CountReadyJobs(kTaskMasterEmpty) > 0)
     {
         m_bLighten = 1;
         if (CGLElement* pWorker = FindWorkerForStep())

@@ -22,7 +22,7 @@ IMPLEMENT_SERIAL(CGLPickupCheckDevice, CGLElement, VERSIONABLE_SCHEMA | 1)
 namespace
 {
 constexpr int PICKUP_VERSION = 1;
-const char* const SECTION = "GLPickupCheckDevice";
+const char* const PICKUP_CHECK_DEVICE_SECTION = "GLPickupCheckDevice";
 const std::string DELIVERIES = "DeliveryDeviceConnect1";
 } // namespace
 
@@ -87,7 +87,7 @@ void CGLPickupCheckDevice::GetStandardProperties(CPropertyList& list)
 
 void CGLPickupCheckDevice::ExchangeProfileDefaults(int bWrite)
 {
-    ExchangeSizeAndColorDefaults(bWrite, SECTION, this, 2);
+    ExchangeSizeAndColorDefaults(bWrite, PICKUP_CHECK_DEVICE_SECTION, this, 2);
 }
 
 // ---- Searching ----

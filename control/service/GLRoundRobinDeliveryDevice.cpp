@@ -23,7 +23,7 @@ IMPLEMENT_SERIAL(CGLRoundRobinDeliveryDevice, CGLElement, VERSIONABLE_SCHEMA | 1
 namespace
 {
 constexpr int ROUND_ROBIN_VERSION = 1;
-const char* const SECTION = "RoundRobin Delivery";
+const char* const ROUND_ROBIN_DELIVERY_DEVICE_SECTION = "RoundRobin Delivery";
 const std::string OUTPUTS = "DeliveryDeviceConnect1";
 } // namespace
 
@@ -77,7 +77,7 @@ void CGLRoundRobinDeliveryDevice::GetStandardProperties(CPropertyList& list)
 
 void CGLRoundRobinDeliveryDevice::ExchangeProfileDefaults(int bWrite)
 {
-    ExchangeSizeAndColorDefaults(bWrite, SECTION, this, 1);
+    ExchangeSizeAndColorDefaults(bWrite, ROUND_ROBIN_DELIVERY_DEVICE_SECTION, this, 1);
 }
 
 // ---- Choosing ----

@@ -22,7 +22,7 @@ IMPLEMENT_SERIAL(CGLTimerCounter, CGLElement, VERSIONABLE_SCHEMA | 1)
 namespace
 {
 constexpr int COUNTER_VERSION = 1;
-const char* const SECTION = "TimerCounter";
+const char* const TIMER_COUNTER_SECTION = "TimerCounter";
 // A link left from an element whose name could not be told is not kept in the model.
 const char* const UNKNOWN_LINK = "UNKNOWN";
 } // namespace
@@ -90,7 +90,7 @@ void CGLTimerCounter::GetStandardProperties(CPropertyList& list)
 
 void CGLTimerCounter::ExchangeProfileDefaults(int bWrite)
 {
-    ExchangeSizeAndColorDefaults(bWrite, SECTION, this, 1);
+    ExchangeSizeAndColorDefaults(bWrite, TIMER_COUNTER_SECTION, this, 1);
 }
 
 // ---- Counting ----

@@ -44,7 +44,7 @@ enum : int
     SHOOTER_VERSION = SHOOTER_V7_TABLES,
 };
 
-const char* const SECTION = "Shooter Controller";
+const char* const SHOOTER_SECTION = "Shooter Controller";
 const char* const CONTROL1 = "ControlConnect1";
 const std::string kNotFound = "9999";
 const std::string kSorterTable = "SORTER_TABLE";
@@ -284,7 +284,7 @@ void CGLShooter::GetStandardProperties(CPropertyList& list)
 
 void CGLShooter::ExchangeProfileDefaults(int bWrite)
 {
-    ExchangeSizeAndColorDefaults(bWrite, SECTION, this, 1);
+    ExchangeSizeAndColorDefaults(bWrite, SHOOTER_SECTION, this, 1);
 }
 
 // ---- Order tables ----

@@ -53,7 +53,7 @@ int Cp932Length(const std::string& strText)
                                           : static_cast<int>(strText.size());
 }
 
-std::string Trim(const std::string& str)
+std::string ShooterLinkTrim(const std::string& str)
 {
     const auto nFirst = str.find_first_not_of(" \t\r\n");
     if (nFirst == std::string::npos)
@@ -204,7 +204,7 @@ int CGLShooter::HandleHostTelegram(const std::vector<std::string>& texts, int /*
             return 0;
         }
         m_strStationNo = fields[0];
-        if (!ReceiveAssignment(Trim(fields[1])))
+        if (!ReceiveAssignment(ShooterLinkTrim(fields[1])))
             return 0;
         const std::string strReply = qtext::Format("%-3s", m_strStationNo.c_str());
         SendSocketMessage(

@@ -35,7 +35,7 @@ int SorterTextToInt(const std::string& str);
 
 namespace
 {
-const char* const SECTION = "Sorter Controller";
+const char* const QUV_SORTER_CONTROLLER_SECTION = "Sorter Controller";
 
 // Walks the targets of one of the element's own connections in order, skipping empty entries.
 template <class F> void ForEachTarget(CGLElement* pOwner, const char* pszName, F&& f)
@@ -913,7 +913,7 @@ void CGLQUVSorterController::GetStandardProperties(CPropertyList& list)
 void CGLQUVSorterController::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
-        bWrite, SECTION,
+        bWrite, QUV_SORTER_CONTROLLER_SECTION,
         [this](const std::string& s, const std::string& f)
         {
             WriteProfileFloat(s, f, "Length", m_fLength);

@@ -38,7 +38,7 @@ enum : int
     GATE_VERSION = GATE_V4_TRANSITION,
 };
 
-constexpr double kDegrees = 180.0 / 3.141592653589793;
+constexpr double kCameraGateDegrees = 180.0 / 3.141592653589793;
 
 void Multiply(const double a[16], const double b[16], double out[16])
 {
@@ -63,9 +63,9 @@ void PlacementIn(CGLElement* pCarrier, const double m[16], float afPosition[3], 
         afPosition[i] = static_cast<float>(local[12 + i]);
     // local = Rx(a) Ry(b) Rz(c) in GL axes (y is the height).
     const double dSin = std::fmax(-1.0, std::fmin(1.0, local[8]));
-    afRotation[0] = static_cast<float>(std::atan2(-local[9], local[10]) * kDegrees);
-    afRotation[1] = static_cast<float>(std::asin(dSin) * kDegrees);
-    afRotation[2] = static_cast<float>(std::atan2(-local[4], local[0]) * kDegrees);
+    afRotation[0] = static_cast<float>(std::atan2(-local[9], local[10]) * kCameraGateDegrees);
+    afRotation[1] = static_cast<float>(std::asin(dSin) * kCameraGateDegrees);
+    afRotation[2] = static_cast<float>(std::atan2(-local[4], local[0]) * kCameraGateDegrees);
 }
 
 CGLCamera* CameraAt(CGLElement* pCarrier, int nPlace)

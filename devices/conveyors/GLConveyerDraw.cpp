@@ -12,7 +12,7 @@
 namespace
 {
 // Colour for both the lit (material) and the unlit path.
-void SetDrawColor(float r, float g, float b)
+void ConveyerDrawSetDrawColor(float r, float g, float b)
 {
     const GLfloat af[4] = {r, g, b, 1.0f};
     glColor3f(r, g, b);
@@ -55,12 +55,12 @@ void CGLConveyer::Draw(CQoremuView* pView)
     glPushMatrix();
     if (IsLineFull())
     {
-        SetDrawColor(m_fColor3R, m_fColor3G, m_fColor3B);
+        ConveyerDrawSetDrawColor(m_fColor3R, m_fColor3G, m_fColor3B);
         ApplyStateColor(m_fColor3R, m_fColor3G, m_fColor3B);
     }
     else
     {
-        SetDrawColor(m_fColor2R, m_fColor2G, m_fColor2B);
+        ConveyerDrawSetDrawColor(m_fColor2R, m_fColor2G, m_fColor2B);
         ApplyStateColor(m_fColor2R, m_fColor2G, m_fColor2B);
     }
     if (m_bSelected && m_fInputElevationAngle != 0.0f)
@@ -102,7 +102,7 @@ void CGLConveyer::Draw(CQoremuView* pView)
 
     if (m_nForm != 2)
     {
-        SetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        ConveyerDrawSetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
         ApplyColor();
         const double w15 = W / 15.0;
         auto legPair = [&](double dAlong)
@@ -152,7 +152,7 @@ void CGLConveyer::Draw(CQoremuView* pView)
                 glPushMatrix();
                 glTranslatef(0.0f, H, 0.0f);
                 const float b = W * 0.53333336f;
-                SetDrawColor(0.8f, 0.0f, 0.0f);
+                ConveyerDrawSetDrawColor(0.8f, 0.0f, 0.0f);
                 auto triangle = [&](float fCentre, int nForm, float fTip, float fBase)
                 {
                     glPushMatrix();
@@ -195,7 +195,7 @@ void CGLConveyer::DrawLoads(CQoremuView* pView)
 void CGLConveyer::DrawArrow()
 {
     glPushMatrix();
-    SetDrawColor(1.0f, 0.0f, 0.0f);
+    ConveyerDrawSetDrawColor(1.0f, 0.0f, 0.0f);
     glTranslatef(0.0f, 0.026666667f, 0.0f);
     DrawArrowLines(m_fLength / 3.0, 1.0);
     glPopMatrix();
@@ -204,7 +204,7 @@ void CGLConveyer::DrawArrow()
 void CGLConveyer::DrawPusher()
 {
     glPushMatrix();
-    SetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
+    ConveyerDrawSetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
     glTranslatef(m_fLength / 2.0f - m_fPusherReach + m_fPusherStroke * m_fPusherReach - 0.01f,
                  m_fPusherLift - 0.01f, 0.0f);
     DrawBox(0.02, 0.05, m_fWidth, 1);

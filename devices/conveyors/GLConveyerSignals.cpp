@@ -10,12 +10,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <numbers>
 
 #include "platform/Safeguards.h"
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
 
 // Registration order of the conveyor's points.
 const CConveyerPlcPoint kPoints[] = {
@@ -360,8 +360,8 @@ void CGLConveyer::UpdateInputElevation()
     }
     UpdateEndPoints(nullptr);
     const double s = m_fLength > 0.0f ? (m_fOutputPointZ - m_fInputPointZ) / m_fLength : 0.0;
-    m_fInputElevationAngle =
-        static_cast<float>(std::asin(std::fmax(-1.0, std::fmin(1.0, s))) * 180.0 / kPi);
+    m_fInputElevationAngle = static_cast<float>(std::asin(std::fmax(-1.0, std::fmin(1.0, s))) *
+                                                180.0 / std::numbers::pi);
 }
 
 void CGLConveyer::UpdateOutputElevation()
@@ -373,8 +373,8 @@ void CGLConveyer::UpdateOutputElevation()
     }
     UpdateEndPoints(nullptr);
     const double s = m_fLength > 0.0f ? (m_fOutputPointZ - m_fInputPointZ) / m_fLength : 0.0;
-    m_fOutputElevationAngle =
-        static_cast<float>(-std::asin(std::fmax(-1.0, std::fmin(1.0, s))) * 180.0 / kPi);
+    m_fOutputElevationAngle = static_cast<float>(-std::asin(std::fmax(-1.0, std::fmin(1.0, s))) *
+                                                 180.0 / std::numbers::pi);
 }
 
 // ---- Points at carried loads ----

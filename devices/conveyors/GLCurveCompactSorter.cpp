@@ -9,6 +9,7 @@
 
 #include <GL/gl.h>
 #include <cmath>
+#include <numbers>
 
 #include "platform/Safeguards.h"
 
@@ -28,8 +29,7 @@ enum : int
     KIND_UP = 4,
     KIND_DOWN = 5,
 };
-constexpr float kPi = 3.14159265358979f;
-constexpr float kDegToRad = kPi / 180.0f;
+constexpr float kCurveCompactSorterDegToRad = std::numbers::pi_v<float> / 180.0f;
 constexpr int CURVE_VERSION = 1;
 } // namespace
 
@@ -66,7 +66,7 @@ void CCompactSorterCurve::InitializeElement()
 
 float CCompactSorterCurve::GetLength()
 {
-    return m_fAngle * (1.0f / 180.0f) * m_fRadius * kPi;
+    return m_fAngle * (1.0f / 180.0f) * m_fRadius * std::numbers::pi_v<float>;
 }
 
 // The transport reads the Length field: it always holds the arc's length.
@@ -100,7 +100,7 @@ void CCompactSorterCurve::GetTrackEnds(CVect3f& start, CVect3f& end)
 
 int CCompactSorterCurve::GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
 {
-    const float A = m_fAngle * kDegToRad, R = m_fRadius, H = m_fHeight;
+    const float A = m_fAngle * kCurveCompactSorterDegToRad, R = m_fRadius, H = m_fHeight;
     const float s = std::sin(A), c = std::cos(A);
     switch (m_nKind)
     {
@@ -212,7 +212,7 @@ void CCompactSorterCurve::DrawTrackAndArrow()
     // n boxes along the arc, each a chord a little longer than its share so that the boxes
     // close up on the outside of the bend.
     const float l = GetLength() / (2.0f * static_cast<float>(n));
-    const float k = m_fWidth * std::sin(kPi / static_cast<float>(n)) / 2.0f;
+    const float k = m_fWidth * std::sin(std::numbers::pi_v<float> / static_cast<float>(n)) / 2.0f;
     const float fStep = m_fAngle / static_cast<float>(n);
     for (int i = 0; i < n; ++i)
     {

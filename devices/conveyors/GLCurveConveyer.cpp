@@ -12,6 +12,7 @@
 #include <GL/gl.h>
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "platform/Safeguards.h"
 
@@ -20,8 +21,7 @@ IMPLEMENT_SERIAL(CGLRightTurnCurveConveyer, CGLConveyer, VERSIONABLE_SCHEMA | 1)
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDeg = kPi / 180.0;
+constexpr double kCurveConveyerDeg = std::numbers::pi / 180.0;
 
 enum : int
 {
@@ -55,7 +55,7 @@ void CGLArcConveyer::InitializeArc()
     m_fRadius = 2.0f;
     m_fClimb = 0.0f;
     m_nCurveVersion = ARC_VERSION;
-    m_fLength = static_cast<float>(kPi * m_fRadius * m_fAngle / 180.0);
+    m_fLength = static_cast<float>(std::numbers::pi * m_fRadius * m_fAngle / 180.0);
     if (m_bRight)
     {
         m_fRoomLength = 0.4f;
@@ -69,7 +69,7 @@ void CGLArcConveyer::InitializeArc()
 
 double CGLArcConveyer::OuterRadius() const
 {
-    const double theta = m_fAngle * kDeg;
+    const double theta = m_fAngle * kCurveConveyerDeg;
     return theta != 0.0 ? m_fLength / theta : m_fRadius;
 }
 
@@ -77,7 +77,8 @@ double CGLArcConveyer::SlopeAngle() const
 {
     if (m_fClimb == 0.0f || m_fLength <= 0.0f)
         return 0.0;
-    return std::asin(std::clamp(static_cast<double>(m_fClimb) / m_fLength, -1.0, 1.0)) / kDeg;
+    return std::asin(std::clamp(static_cast<double>(m_fClimb) / m_fLength, -1.0, 1.0)) /
+           kCurveConveyerDeg;
 }
 
 // ---- Archive ----
@@ -89,7 +90,8 @@ void CGLArcConveyer::Serialize(CArchive& ar)
                                                                : "CGLLeftTurnCurveConveyer");
     ar.Field(m_fClimb);
     ar.Field(m_fAngle);
-    ar.Field(nVer, ARC_V2_RADIUS, m_fRadius, static_cast<float>(2.0 * m_fLength / kPi));
+    ar.Field(nVer, ARC_V2_RADIUS, m_fRadius,
+             static_cast<float>(2.0 * m_fLength / std::numbers::pi));
     ar.Field(nVer, ARC_V4_SPEED, m_fSpeed);
     if (ar.IsStoring())
         return;
@@ -168,8 +170,8 @@ void CGLArcConveyer::PlaceAtCentre(int bFlag, float& fHeading, float& x, float& 
         fHeading = m_bRight ? h0 + m_fAngle - 90.0f : h0 - (m_fAngle + 90.0f);
     const double c = m_fRadius - m_fWidth / 2.0;
     const double sign = m_bRight ? -1.0 : 1.0;
-    x = static_cast<float>(px + sign * c * std::sin(h0 * kDeg));
-    y = static_cast<float>(py + sign * c * std::cos(h0 * kDeg));
+    x = static_cast<float>(px + sign * c * std::sin(h0 * kCurveConveyerDeg));
+    y = static_cast<float>(py + sign * c * std::cos(h0 * kCurveConveyerDeg));
     if (!m_bLock) // fixed in place
     {
         SetPositionXY(px, py);
@@ -217,7 +219,7 @@ int CGLArcConveyer::LocalToWorldFrom(CVect3f& point, CGLElement* pChild)
 void CGLArcConveyer::UpdateEndPoints(CQoremuView* /*pView*/)
 {
     const double c = PathRadius();
-    const double theta = m_fAngle * kDeg;
+    const double theta = m_fAngle * kCurveConveyerDeg;
     const double sign = m_bRight ? -1.0 : 1.0;
     LocalToWorldPoint(sign * c, m_fHeight, 0.0, m_fInputPointX, m_fInputPointZ, m_fInputPointY);
     LocalToWorldPoint(sign * c * std::cos(theta), m_fClimb + m_fHeight, -c * std::sin(theta),

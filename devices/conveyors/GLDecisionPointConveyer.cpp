@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 #include "platform/Safeguards.h"
 
@@ -28,7 +29,6 @@ IMPLEMENT_SERIAL(CGLDecisionPointConveyer, CGLElement, VERSIONABLE_SCHEMA | 4)
 
 namespace
 {
-constexpr double kPi = 3.141592653589793;
 constexpr unsigned int kLoadFlag1 = 0x1u;
 
 // Versions of the decision-point record: what each added (older records keep the initial value).
@@ -101,12 +101,12 @@ constexpr CConveyerPlcPoint kPlcPoints[] = {
      0x4000},
 };
 
-float Front(const CGLElement* p)
+float DecisionPointConveyerFront(const CGLElement* p)
 {
     return p->GetLocalX() + p->m_fLength / 2.0f;
 }
 
-float Rear(const CGLElement* p)
+float DecisionPointConveyerRear(const CGLElement* p)
 {
     return p->GetLocalX() - p->m_fLength / 2.0f;
 }
@@ -255,7 +255,7 @@ void CGLDecisionPointConveyer::Serialize(CArchive& ar)
         ar.Field(m_fEdgeOffset);
     else
     {
-        const double a = (90.0 - m_fKakudo) * kPi / 180.0;
+        const double a = (90.0 - m_fKakudo) * std::numbers::pi / 180.0;
         m_fEdgeOffset = static_cast<float>((1.0 - std::sin(a)) * (m_fWidth / 2.0) / std::cos(a));
     }
     ar.Field(nVer, DP_V5_BRANCH_FLAG, m_bBranchFlag);
@@ -456,7 +456,7 @@ float CGLDecisionPointConveyer::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* p
         }
     }
     const bool bMainEmpty = m_WorkList.empty();
-    const float fLastRear = bMainEmpty ? 0.0f : Rear(m_WorkList.back());
+    const float fLastRear = bMainEmpty ? 0.0f : DecisionPointConveyerRear(m_WorkList.back());
     const bool bBranchesEmpty = m_ChildList.empty() && (!IsCross() || m_BranchList2.empty());
     float fRoom = 0.0f;
     if (!m_bLimitLoads)
@@ -613,7 +613,7 @@ int CGLDecisionPointConveyer::TransferStep(float fDt, int nFlag, CGLElement* pOr
     // only when the angle changed (a value or command may set it during the run).
     if (!(m_fKakudo == m_fSinCosAngle))
     {
-        const double a = std::clamp(m_fKakudo, 1.0f, 179.0f) * kPi / 180.0;
+        const double a = std::clamp(m_fKakudo, 1.0f, 179.0f) * std::numbers::pi / 180.0;
         m_dSin = std::sin(a);
         m_dCos = std::cos(a);
         m_fSinCosAngle = m_fKakudo;
@@ -695,9 +695,10 @@ float CGLDecisionPointConveyer::PusherHold(CGLElement* pLoad, float fStep)
 {
     if (!IsPusherForm() || m_nPusherState == 0)
         return fStep;
-    const float fFront = Front(pLoad);
-    const bool bCrosses = Rear(pLoad) + fStep < m_fBranchPosition + pLoad->m_fLength / 2.0f &&
-                          fFront + fStep >= m_fBranchPosition - m_fWidth / 2.0f;
+    const float fFront = DecisionPointConveyerFront(pLoad);
+    const bool bCrosses =
+        DecisionPointConveyerRear(pLoad) + fStep < m_fBranchPosition + pLoad->m_fLength / 2.0f &&
+        fFront + fStep >= m_fBranchPosition - m_fWidth / 2.0f;
     if (!bCrosses)
         return fStep;
     CGLElement* pFirstMarked = nullptr;
@@ -723,15 +724,16 @@ float CGLDecisionPointConveyer::HeadAdvance(float fDt, CGLElement* pLoad)
     const float fRoom = pTarget ? pTarget->GetFreeRoom(this, pLoad) : m_fLoadGap;
     const float fEnd = fRoom + m_fLength;
     const float fFull = m_fSpeed * fDt;
-    float fStep =
-        Front(pLoad) + m_fLoadGap + fFull < fEnd ? fFull : fEnd - Front(pLoad) - m_fLoadGap;
+    float fStep = DecisionPointConveyerFront(pLoad) + m_fLoadGap + fFull < fEnd
+                      ? fFull
+                      : fEnd - DecisionPointConveyerFront(pLoad) - m_fLoadGap;
     fStep = std::min(PusherHold(pLoad, fStep), fFull);
     return std::max(std::min(fStep, m_fLength), 0.0f);
 }
 
 float CGLDecisionPointConveyer::FollowerAdvance(float fDt, CGLElement* pAhead, CGLElement* pLoad)
 {
-    float fLimit = Rear(pAhead);
+    float fLimit = DecisionPointConveyerRear(pAhead);
     if ((m_nControlWord & 1u) != 0 && (m_nControlWord & 0x200u) == 0)
     {
         float fTotal = 0.0f;
@@ -740,8 +742,9 @@ float CGLDecisionPointConveyer::FollowerAdvance(float fDt, CGLElement* pAhead, C
         fLimit = std::min(fLimit, fTotal);
     }
     const float fFull = m_fSpeed * fDt;
-    float fStep =
-        Front(pLoad) + m_fLoadGap + fFull < fLimit ? fFull : fLimit - Front(pLoad) - m_fLoadGap;
+    float fStep = DecisionPointConveyerFront(pLoad) + m_fLoadGap + fFull < fLimit
+                      ? fFull
+                      : fLimit - DecisionPointConveyerFront(pLoad) - m_fLoadGap;
     fStep = std::min(PusherHold(pLoad, fStep), fFull);
     return std::max(fStep, 0.0f);
 }
@@ -754,11 +757,11 @@ float CGLDecisionPointConveyer::BranchLaneHold(CGLElement* pLoad, float fStep, b
     if (pLane == nullptr || pLane->empty())
         return fStep;
     const CGLElement* b = pLane->back();
-    const float t = Rear(b);
+    const float t = DecisionPointConveyerRear(b);
     const float d = static_cast<float>(t * m_dCos);
     const float o = static_cast<float>(t * m_dSin);
     const float fA = d + m_fBranchPosition;
-    const float fFront = Front(pLoad) + m_fLoadGap;
+    const float fFront = DecisionPointConveyerFront(pLoad) + m_fLoadGap;
     if (fA > fFront && m_fWidth / 2.0f > o)
         fStep = std::min(fStep, std::max(0.0f, fA - fFront));
     return fStep;
@@ -784,7 +787,7 @@ void CGLDecisionPointConveyer::MoveMainLine(float fDt)
             continue;
         }
         float fStep = HeadAdvance(fDt, x);
-        const bool bBeforeEnd = Front(x) + fStep < m_fLength;
+        const bool bBeforeEnd = DecisionPointConveyerFront(x) + fStep < m_fLength;
         bool bHandOver = false;
         if (bSingle)
         {
@@ -940,10 +943,12 @@ bool CGLDecisionPointConveyer::ReleaseBranchMarks(CGLElement* x)
 float CGLDecisionPointConveyer::GetBranchRoom(CGLElement* x, const CElementList& lane,
                                               CGLElement* pTarget, float fDepth)
 {
-    const double a = IsPusherForm() ? kPi / 2.0 : std::clamp(m_fKakudo, 1.0f, 179.0f) * kPi / 180.0;
+    const double a = IsPusherForm()
+                         ? std::numbers::pi / 2.0
+                         : std::clamp(m_fKakudo, 1.0f, 179.0f) * std::numbers::pi / 180.0;
     const float s = static_cast<float>(m_fWidth / 2.0 / std::sin(a));
     if (!lane.empty())
-        return Rear(lane.back()) - s;
+        return DecisionPointConveyerRear(lane.back()) - s;
     return std::max(0.0f, fDepth - s) + Room(pTarget, x);
 }
 

@@ -18,7 +18,7 @@
 
 namespace
 {
-CConveyerMessaging Messaging(CGLElement& element)
+CConveyerMessaging DecisionPointConveyerCommandsMessaging(CGLElement& element)
 {
     return CConveyerMessaging(element, CConveyerMessaging::EArrivalReports::First);
 }
@@ -44,7 +44,7 @@ void CGLDecisionPointConveyer::ExecuteCommand(CMessage* pRaw)
     pMessage->SetSenderName(m_strName);
     pMessage->SetText3(strSender);
     const std::string strOrigin = pMessage->GetOriginName();
-    Messaging(*this).Deliver(strOrigin, std::move(pMessage));
+    DecisionPointConveyerCommandsMessaging(*this).Deliver(strOrigin, std::move(pMessage));
 }
 
 int CGLDecisionPointConveyer::ReportFinishBranch(const char* pszEvent, CGLElement* pLoad)
@@ -63,7 +63,8 @@ int CGLDecisionPointConveyer::ReportFinishBranch(const char* pszEvent, CGLElemen
     pReport->SetIntParam("PartType", pLoad->GetPartType());
     pReport->SetIntParam("BranchStatus", nBranchStatus);
     pReport->SetStringParam("PartID", ""); // every load class has an empty part id
-    Messaging(*this).Deliver((*it)->GetOriginName(), std::move(pReport));
+    DecisionPointConveyerCommandsMessaging(*this).Deliver((*it)->GetOriginName(),
+                                                          std::move(pReport));
     if (m_pDocument)
     {
         char sz[64];

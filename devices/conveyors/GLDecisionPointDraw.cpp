@@ -15,7 +15,7 @@
 
 namespace
 {
-constexpr double kRollerDrop = 0.02;
+constexpr double kDecisionPointDrawRollerDrop = 0.02;
 constexpr int kBodyLists = 12;
 
 // A piece of deck along X from x0 to x1 at the current height: a plate, a roller row or nothing
@@ -29,7 +29,7 @@ void DrawDeck(double x0, double x1, double dWidth, int nStyle, bool bArrow)
     if (nStyle == 2)
     {
         glPushMatrix();
-        glTranslated(0.0, -kRollerDrop, 0.0);
+        glTranslated(0.0, -kDecisionPointDrawRollerDrop, 0.0);
         DrawRollerRow(x1 - x0, dWidth, 6, 1);
         glPopMatrix();
     }

@@ -13,7 +13,7 @@
 namespace
 {
 constexpr double kDegree = 3.141592653589793 / 180.0;
-constexpr double kLoadLift = 0.013333334;
+constexpr double kDecisionPointGeometryLoadLift = 0.013333334;
 
 void PutFloat(float* pX, float* pZ, float* pY, double x, double h, double z)
 {
@@ -240,7 +240,7 @@ bool CGLDecisionPointConveyer::GetLoadPoint(CGLElement* pLoad, double dShift, do
     const double a = BranchAngle() * kDegree;
     const double c = std::cos(a), s = std::sin(a);
     const double x = pLoad->GetLocalX() + dShift;
-    const double h = pLoad->m_fPositionZ + m_fHeight + kLoadLift;
+    const double h = pLoad->m_fPositionZ + m_fHeight + kDecisionPointGeometryLoadLift;
     const double u = x - m_fBranchPosition;
     double dX = u, dZ = pLoad->m_fPositionY;
     if (nLane == 0 && m_nRightLeft == SIDE_T)

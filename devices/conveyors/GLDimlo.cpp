@@ -50,7 +50,7 @@ void PutField(std::string& strRecord, int nPos, char chCode, float fValue, int n
     strRecord.replace(nPos + 3 + nWidth, 2, "00");
 }
 
-void SetDrawColor(const float* pColor)
+void DimloSetDrawColor(const float* pColor)
 {
     const GLfloat af[4] = {pColor[0], pColor[1], pColor[2], 1.0f};
     glColor3fv(pColor);
@@ -306,11 +306,11 @@ void CGLDimlo::Draw(CQoremuView* pView)
     ApplyElementPlacement(this);
     glLoadName(static_cast<GLuint>(m_nId));
     // The body block under the belt.
-    SetDrawColor(m_fGateColor);
+    DimloSetDrawColor(m_fGateColor);
     DrawBoxOnBase(0.95 * L, H / 3.0, 1.0667 * W, 1);
     // The post beside the line and the beam over it, green once the host is ready.
     const float afColor3[3] = {m_fColor3R, m_fColor3G, m_fColor3B};
-    SetDrawColor(m_bDeviceReady ? m_fReadyColor : afColor3);
+    DimloSetDrawColor(m_bDeviceReady ? m_fReadyColor : afColor3);
     const double dPost = 0.05;
     glPushMatrix();
     glTranslated(0.0, 0.0, W / 2.0 + dPost);
@@ -323,13 +323,13 @@ void CGLDimlo::Draw(CQoremuView* pView)
     // The lamp tower on the post: gate colour, red, gate colour.
     static const float afRed[3] = {0.8f, 0.0f, 0.0f};
     glTranslated(0.0, 1.5, W / 2.0 + dPost);
-    SetDrawColor(m_fGateColor);
+    DimloSetDrawColor(m_fGateColor);
     DrawTube(0.05, 0.1, 12, 1);
     glTranslated(0.0, 0.1, 0.0);
-    SetDrawColor(afRed);
+    DimloSetDrawColor(afRed);
     DrawTube(0.05, 0.05, 12, 1);
     glTranslated(0.0, 0.05, 0.0);
-    SetDrawColor(m_fGateColor);
+    DimloSetDrawColor(m_fGateColor);
     DrawTube(0.05, 0.025, 12, 1);
     glPopMatrix();
 }

@@ -21,7 +21,7 @@ IMPLEMENT_SERIAL(CGLInsertSectionForConveyer, CGLElement, VERSIONABLE_SCHEMA | 2
 namespace
 {
 constexpr int kInsertSectionVersion = 1;
-constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
+constexpr double kInsertSectionDegToRad = 3.14159265358979323846 / 180.0;
 } // namespace
 
 CGLInsertSectionForConveyer::CGLInsertSectionForConveyer()
@@ -102,7 +102,7 @@ void CGLInsertSectionForConveyer::MoveBy(float dx, float dz, float dy)
         return;
     }
     // A move on the screen is turned into the conveyor's frame.
-    const double r = m_pParentDevice->m_fRotationZ * kDegToRad;
+    const double r = m_pParentDevice->m_fRotationZ * kInsertSectionDegToRad;
     const auto dy2 = static_cast<float>(std::cos(r) * dy + std::sin(r) * dx);
     const auto dx2 = static_cast<float>(std::cos(r) * dx - std::sin(r) * dy);
     CGLElement::MoveBy(dx2, dz, dy2);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 #include "platform/Safeguards.h"
 
@@ -22,7 +23,6 @@ IMPLEMENT_SERIAL(CGLLRMergeConveyer, CGLElement, VERSIONABLE_SCHEMA | 1)
 
 namespace
 {
-constexpr double kPi = 3.141592653589793;
 constexpr float kMinAngle = 10.0f;
 constexpr float kMaxAngle = 170.0f;
 
@@ -116,7 +116,7 @@ void CGLLRMergeConveyer::UpdateGeometry()
     m_fInletLength[0] = m_fMainInletLength;
     m_fInletLength[1] = m_fBranchInletLength;
     // The stored angle may come from an old record: the geometry keeps to the editor's limits.
-    const double a = std::clamp(m_fAngle, kMinAngle, kMaxAngle) * kPi / 180.0;
+    const double a = std::clamp(m_fAngle, kMinAngle, kMaxAngle) * std::numbers::pi / 180.0;
     const double b = m_fWidth / 2.0;
     m_fClearance[0] = InletClearance(0, a, b);
     m_fClearance[1] = InletClearance(1, a, b);
@@ -150,7 +150,7 @@ void CGLLRMergeConveyer::SetBranchAngle2(float f)
 
 int CGLLRMergeConveyer::GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
 {
-    const double a = m_fAngle * kPi / 180.0;
+    const double a = m_fAngle * std::numbers::pi / 180.0;
     if (pX)
         *pX = static_cast<float>(-std::cos(a) * m_fOutletLength);
     if (pZ)

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 
 #include "platform/Safeguards.h"
 
@@ -23,7 +24,6 @@ IMPLEMENT_SERIAL(CGLMergeConveyer, CGLElement, VERSIONABLE_SCHEMA | 1)
 
 namespace
 {
-constexpr double kPi = 3.141592653589793;
 
 // Versions of the merge record: what each added (older records keep the initial value).
 enum : int
@@ -164,7 +164,8 @@ void CGLMergeConveyer::UpdateGeometry()
     m_fMergeX[INLET_BRANCH2] = m_fBranchLength2;
     m_fLength = m_fMainLength + m_fOutletLength;
     // The stored angle may come from an old record: the geometry keeps to the editor's limits.
-    const double theta = std::clamp(m_fBranchAngle, kMinBranchAngle, kMaxBranchAngle) * kPi / 180.0;
+    const double theta =
+        std::clamp(m_fBranchAngle, kMinBranchAngle, kMaxBranchAngle) * std::numbers::pi / 180.0;
     const double w2 = m_fWidth / 2.0;
     const float d = static_cast<float>(-w2 / std::tan(theta) - w2 / std::sin(theta));
     m_fEdgeOffset = d;
@@ -251,7 +252,7 @@ bool CGLMergeConveyer::GetInputPort(int k, float& x, float& y, float& z, float& 
     if (k != INLET_BRANCH && !(k == INLET_BRANCH2 && m_nSide == 3))
         return false;
     const bool bPlus = k == INLET_BRANCH && m_nSide != 2;
-    const double a = (180.0 - m_fBranchAngle) * kPi / 180.0;
+    const double a = (180.0 - m_fBranchAngle) * std::numbers::pi / 180.0;
     const double dLength = k == INLET_BRANCH ? m_fBranchLength : m_fBranchLength2;
     x = static_cast<float>(std::cos(a) * dLength);
     z = static_cast<float>((bPlus ? 1.0 : -1.0) * std::sin(a) * dLength);

@@ -19,7 +19,7 @@ float Front(CGLElement* p)
     return p->GetLocalX() + p->m_fLength / 2.0f;
 }
 
-float Rear(CGLElement* p)
+float MergeConveyerStepRear(CGLElement* p)
 {
     return p->GetLocalX() - p->m_fLength / 2.0f;
 }
@@ -71,13 +71,13 @@ float CGLMergeConveyer::GetRoomForLoad(CGLElement* pFrom, CGLElement* pLoad)
         return list.empty() ? m_fMergeX[k] + m_fEdgeOffset : 0.0f;
     if (m_bControlMode && m_nCapacity > 0 && m_nCapacity <= CountLoads(true))
         return 0.0f;
-    return list.empty() ? InletLength(k) : Rear(list.back());
+    return list.empty() ? InletLength(k) : MergeConveyerStepRear(list.back());
 }
 
 float CGLMergeConveyer::GetOutletRoom(CGLElement* pLoad)
 {
     if (!m_WorkList2.empty())
-        return Rear(m_WorkList2.back()) - m_fMainLength;
+        return MergeConveyerStepRear(m_WorkList2.back()) - m_fMainLength;
     float fRoom = m_fOutletLength;
     if (m_pNextDevice && pLoad)
     {
@@ -117,7 +117,7 @@ int CGLMergeConveyer::AddBox(CGLElement* pLoad)
     }
     else
     {
-        const float fRoom = list.empty() ? m_fMergeX[k] : Rear(list.back());
+        const float fRoom = list.empty() ? m_fMergeX[k] : MergeConveyerStepRear(list.back());
         if (fRoom < fHalf)
             return 0;
     }
@@ -271,7 +271,7 @@ void CGLMergeConveyer::FollowInlet(int k, std::size_t nFrom, CGLElement* pAhead,
         if (pAhead)
         {
             const float fFront = Front(pLoad);
-            const float fRear = Rear(pAhead);
+            const float fRear = MergeConveyerStepRear(pAhead);
             if (fFront + fFull + m_fGap >= fRear)
                 fStep = std::max(0.0f, fRear - m_fGap - fFront);
         }
@@ -430,8 +430,8 @@ void CGLMergeConveyer::MoveOutletLoads(float fDt)
         {
             float fStep = fFull;
             const float fFront = Front(pLoad);
-            if (fFront + fFull + m_fGap >= Rear(pAhead))
-                fStep = std::max(0.0f, Rear(pAhead) - m_fGap - fFront);
+            if (fFront + fFull + m_fGap >= MergeConveyerStepRear(pAhead))
+                fStep = std::max(0.0f, MergeConveyerStepRear(pAhead) - m_fGap - fFront);
             pLoad->SetLocalX(pLoad->GetLocalX() + fStep);
             pAhead = pLoad;
             ++i;

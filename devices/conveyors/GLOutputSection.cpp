@@ -41,13 +41,13 @@ enum : int
     OUTPUT_V10_GROUP_NAME = 10, // + group name for vehicle controllers
     OUTPUT_VERSION = OUTPUT_V10_GROUP_NAME,
 };
-const char* const SECTION = "OutputSection";
-constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
+const char* const OUTPUT_SECTION_SECTION = "OutputSection";
+constexpr double kOutputSectionDegToRad = 3.14159265358979323846 / 180.0;
 
 // The transitions of both machines: (from, input, to).
-constexpr int kTransitions[][3] = {{0, 0, 2}, {2, 3, 3}, {2, 5, 1}, {3, 1, 1},
-                                   {3, 5, 1}, {1, 2, 0}, {4, 0, 5}, {5, 2, 7},
-                                   {5, 5, 6}, {7, 1, 6}, {7, 5, 5}, {6, 3, 4}};
+constexpr int kOutputSectionTransitions[][3] = {{0, 0, 2}, {2, 3, 3}, {2, 5, 1}, {3, 1, 1},
+                                                {3, 5, 1}, {1, 2, 0}, {4, 0, 5}, {5, 2, 7},
+                                                {5, 5, 6}, {7, 1, 6}, {7, 5, 5}, {6, 3, 4}};
 } // namespace
 
 void SendJobRequestForLoad(CGLElement* pElement, CGLElement* pLoad)
@@ -65,7 +65,7 @@ CGLOutputSection::CGLOutputSection()
 {
     for (int i = 0; i < 8; ++i)
         m_States[i].m_nStateNumber = i;
-    for (const auto& t : kTransitions)
+    for (const auto& t : kOutputSectionTransitions)
         m_States[t[0]].SetTransition(t[1], &m_States[t[2]]);
     CGLOutputSection::InitializeElement();
 }
@@ -311,7 +311,7 @@ void CGLOutputSection::GetCarHandOverPoint(float* pX, float* pZ, float* pY)
     }
     if (m_nAction == ACTION_BAR)
     {
-        const double a = (fParentTurn + m_fRotationZ) * kDegToRad;
+        const double a = (fParentTurn + m_fRotationZ) * kOutputSectionDegToRad;
         const double d = m_fBarLength / 2.0 - m_fLength / 2.0;
         x -= std::cos(a) * d;
         y += std::sin(a) * d;
@@ -441,7 +441,7 @@ void CGLOutputSection::GetStandardProperties(CPropertyList& list)
 void CGLOutputSection::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
-        bWrite, SECTION,
+        bWrite, OUTPUT_SECTION_SECTION,
         [this](const std::string& s, const std::string& f) { WriteSectionProfile(s, f); },
         [this](const std::string& s, const std::string& f) { ReadSectionProfile(s, f); });
 }

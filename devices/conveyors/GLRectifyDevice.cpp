@@ -9,6 +9,7 @@
 
 #include <GL/gl.h>
 #include <cmath>
+#include <numbers>
 
 #include "platform/Safeguards.h"
 
@@ -16,7 +17,6 @@ IMPLEMENT_SERIAL(CGLRectifyDevice, CGLElement, 1)
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
 
 // A flat round marker of radius 0.1 in the local X-Z plane turned by fTurn about Z.
 void DrawMarker(float fTurn)
@@ -28,7 +28,7 @@ void DrawMarker(float fTurn)
     glVertex3f(0.0f, 0.0f, 0.0f);
     for (int i = 0; i <= 24; ++i)
     {
-        const double a = 2.0 * kPi * i / 24.0;
+        const double a = 2.0 * std::numbers::pi * i / 24.0;
         glVertex3d(0.1 * std::cos(a), 0.0, 0.1 * std::sin(a));
     }
     glEnd();

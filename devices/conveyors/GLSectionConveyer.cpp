@@ -52,7 +52,7 @@ constexpr std::array<std::array<int, 2>, CGLSectionConveyer::FORM_COUNT> kConnec
 constexpr std::array<int, CGLSectionConveyer::FORM_COUNT> kFormCodes = {14, 15, 10, 11, 12,
                                                                         13, 7,  6,  8};
 
-CConveyerMessaging Messaging(CGLElement& element)
+CConveyerMessaging SectionConveyerMessaging(CGLElement& element)
 {
     return CConveyerMessaging(element, CConveyerMessaging::EArrivalReports::Every);
 }
@@ -98,7 +98,7 @@ CGLSectionConveyer::CGLSectionConveyer()
 
 CGLSectionConveyer::~CGLSectionConveyer()
 {
-    Messaging(*this).Free();
+    SectionConveyerMessaging(*this).Free();
     if (m_pDocument == nullptr || m_pDocument->IsClosing())
         return;
     for (CElementList* pList : {&m_SideInletList1, &m_SideInletList2})
@@ -464,7 +464,7 @@ void CGLSectionConveyer::OnElementDeleted(CGLElement* pGone)
 
 void CGLSectionConveyer::ExecuteCommand(CMessage* pMessage)
 {
-    Messaging(*this).Execute(pMessage);
+    SectionConveyerMessaging(*this).Execute(pMessage);
 }
 
 void CGLSectionConveyer::ShowContextMenu()
@@ -490,7 +490,7 @@ void CGLSectionConveyer::Serialize(CArchive& ar)
     CGLElement::Serialize(ar);
     const int nVer = ar.SerializeVersion(SECTION_VERSION, "CGLSectionConveyer");
     const bool bStore = ar.IsStoring();
-    Messaging(*this).Serialize(ar);
+    SectionConveyerMessaging(*this).Serialize(ar);
     ar.Field(m_bLegs);
     ar.Field(m_nForm2);
     ar.Field(m_nForm3);

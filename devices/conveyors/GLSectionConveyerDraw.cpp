@@ -12,10 +12,10 @@
 
 namespace
 {
-constexpr float kPlate = 0.026666667f;
-constexpr float kLoadLift = 0.013333333f;
-constexpr float kRollerDrop = 0.02f;
-constexpr float kRailHeight = 0.08f;
+constexpr float kSectionConveyerDrawPlate = 0.026666667f;
+constexpr float kSectionConveyerDrawLoadLift = 0.013333333f;
+constexpr float kSectionConveyerDrawRollerDrop = 0.02f;
+constexpr float kSectionConveyerDrawRailHeight = 0.08f;
 constexpr int kRollers = 6;
 
 enum : int
@@ -55,7 +55,7 @@ constexpr int kInputEnds[CGLSectionConveyer::FORM_COUNT][3] = {
     {0, 2, 3},  {0, -1, -1}, {0, -1, -1}, {0, -1, -1},
 };
 
-void SetDrawColor(float r, float g, float b)
+void SectionConveyerDrawSetDrawColor(float r, float g, float b)
 {
     const GLfloat af[4] = {r, g, b, 1.0f};
     glColor3f(r, g, b);
@@ -230,19 +230,19 @@ void CGLSectionConveyer::DrawDeck(float fLength) const
     if (m_nForm3 == 2)
     {
         glPushMatrix();
-        glTranslatef(0.0f, -kRollerDrop, 0.0f);
+        glTranslatef(0.0f, -kSectionConveyerDrawRollerDrop, 0.0f);
         DrawRollerRow(fLength, m_fWidth, kRollers, 1);
         glPopMatrix();
         return;
     }
-    DrawBox(fLength, kPlate, m_fWidth, 1);
+    DrawBox(fLength, kSectionConveyerDrawPlate, m_fWidth, 1);
 }
 
 void CGLSectionConveyer::DrawArrow(float fLength) const
 {
-    SetDrawColor(1.0f, 0.0f, 0.0f);
+    SectionConveyerDrawSetDrawColor(1.0f, 0.0f, 0.0f);
     glPushMatrix();
-    glTranslatef(-fLength / 2.0f, kPlate, 0.0f);
+    glTranslatef(-fLength / 2.0f, kSectionConveyerDrawPlate, 0.0f);
     DrawArrowLines(fLength, 1.0);
     glPopMatrix();
 }
@@ -256,7 +256,7 @@ void CGLSectionConveyer::DrawArms(int nForm) const
     const float* colors[6] = {nullptr, nullptr, c2, c3, m_Color4, m_Color5};
     glPushMatrix();
     glTranslatef(0.0f, m_fHeight, 0.0f);
-    SetDrawColor(c2[0], c2[1], c2[2]);
+    SectionConveyerDrawSetDrawColor(c2[0], c2[1], c2[2]);
     DrawDeck(W);
     for (int nEnd = 0; nEnd < 4; ++nEnd)
     {
@@ -269,7 +269,7 @@ void CGLSectionConveyer::DrawArms(int nForm) const
         if (arm.nPickName)
             glPushName(static_cast<GLuint>(arm.nPickName));
         const float* c = colors[arm.nColor];
-        SetDrawColor(c[0], c[1], c[2]);
+        SectionConveyerDrawSetDrawColor(c[0], c[1], c[2]);
         DrawDeck(fArm);
         if (arm.nPickName)
             glPopName();
@@ -303,7 +303,7 @@ void CGLSectionConveyer::DrawFrameAndLegs(int nForm) const
     const float L = m_fLength, W = m_fWidth, H = m_fHeight;
     const float fArm = (L - W) / 2.0f;
     const float fBar = W / 15.0f;
-    SetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
+    SectionConveyerDrawSetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
     // Side bars of each arm.
     for (int nEnd = 0; nEnd < 4; ++nEnd)
     {
@@ -316,7 +316,7 @@ void CGLSectionConveyer::DrawFrameAndLegs(int nForm) const
         {
             glPushMatrix();
             glTranslatef(0.0f, 0.0f, fSide * (W / 2.0f + fBar / 2.0f));
-            DrawBox(fArm, kRailHeight, fBar, 1);
+            DrawBox(fArm, kSectionConveyerDrawRailHeight, fBar, 1);
             glPopMatrix();
         }
         glPopMatrix();
@@ -381,7 +381,7 @@ void CGLSectionConveyer::DrawLoad(int nForm, CQoremuView* pView)
     const int* exits = kOutputEnds[nForm];
     const int nExitEnd = m_nExitSide == SECTION_END_MINUS_Z && exits[1] >= 0 ? exits[1] : exits[0];
     glPushMatrix();
-    glTranslatef(0.0f, m_fHeight + kLoadLift, 0.0f);
+    glTranslatef(0.0f, m_fHeight + kSectionConveyerDrawLoadLift, 0.0f);
     glRotatef(LoadTurn(bFirstHalf ? m_nEntrySide : nExitEnd, bFirstHalf), 0.0f, 1.0f, 0.0f);
     glTranslatef(-L / 2.0f, 0.0f, 0.0f);
     pLoad->Draw(pView);

@@ -24,7 +24,7 @@ IMPLEMENT_SERIAL(CGLSorterInputSection, CGLInputSection, 1)
 namespace
 {
 constexpr int SORTER_INPUT_VERSION = 1;
-constexpr double kDeg = 3.14159265358979323846 / 180.0;
+constexpr double kSorterInputSectionDeg = 3.14159265358979323846 / 180.0;
 } // namespace
 
 CGLSorterInputSection::CGLSorterInputSection()
@@ -146,7 +146,7 @@ float CGLSorterInputSection::HalfExtent() const
     case MODE_CONVEYORS:
     {
         // The wedge spans Width across the line: Width / sin(angle) along its long edge.
-        const double a = m_fInputAngle * kDeg;
+        const double a = m_fInputAngle * kSorterInputSectionDeg;
         return static_cast<float>(std::cos(a) * m_fWidth / std::sin(a) / 2.0);
     }
     default:

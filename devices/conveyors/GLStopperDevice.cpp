@@ -35,7 +35,7 @@ constexpr std::uint32_t kHoldBits =
     ELEMENT_FLAG_NO_MOVE | ELEMENT_FLAG_KEEP_X | ELEMENT_FLAG_KEEP_Y;
 
 // Registration order of the stopper's points.
-const CConveyerPlcPoint kPoints[] = {
+const CConveyerPlcPoint kStopperDevicePoints[] = {
     {1000024, 1, "ストッパー下降", STOPPER_STATE_LOWER},
     {1000020, 1, "ストッパー上昇", STOPPER_STATE_RAISE},
     {1000025, 0, "ストッパー下降端リミット", STOPPER_STATE_LOWER_LIMIT},
@@ -81,7 +81,7 @@ void CGLStopperDevice::InitializeElement()
 
 void CGLStopperDevice::RegisterPlcSignals()
 {
-    for (const CConveyerPlcPoint& p : kPoints)
+    for (const CConveyerPlcPoint& p : kStopperDevicePoints)
         m_pPlcInterface->AddPLCPoint(p.nId, p.nKind, p.pszName, "", 1);
 }
 
@@ -163,12 +163,13 @@ int CGLStopperDevice::WritePLCPoint(const std::string& strPoint, int nValue)
 
 int CGLStopperDevice::ReadPLCPoint(int nId, int nLevel)
 {
-    return CGLConveyer::DriveOutputPoint(kPoints, *m_pPlcInterface, nId, nLevel, m_nControlWord);
+    return CGLConveyer::DriveOutputPoint(kStopperDevicePoints, *m_pPlcInterface, nId, nLevel,
+                                         m_nControlWord);
 }
 
 int CGLStopperDevice::GetPLCSignalBit(int nId)
 {
-    return CGLConveyer::ReadInputPoint(kPoints, *m_pPlcInterface, nId, m_nControlWord);
+    return CGLConveyer::ReadInputPoint(kStopperDevicePoints, *m_pPlcInterface, nId, m_nControlWord);
 }
 
 // ---- Dimensions: 2 the width, 9 the detect offset ----

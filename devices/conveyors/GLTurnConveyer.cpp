@@ -54,7 +54,7 @@ const CConveyerPlcPoint kTurnPoints[] = {
     {1000015, 0, "プッシャー戻り端", CONVEYER_STATE_RETURN_LIMIT},
 };
 
-constexpr double kLoadLift = 0.013333334;
+constexpr double kTurnConveyerLoadLift = 0.013333334;
 // How close to the pusher face a load counts as standing at it (float positions).
 constexpr double kAtStrokeEnd = 1e-4;
 } // namespace
@@ -249,7 +249,7 @@ void CGLTurnConveyer::LoadPoint(CGLElement* pLoad, double s, double* pX, double*
 {
     const double T = m_fStartLength;
     const double W = m_fWidth;
-    const double hc = pLoad->m_fPositionZ + m_fHeight + kLoadLift;
+    const double hc = pLoad->m_fPositionZ + m_fHeight + kTurnConveyerLoadLift;
     double x = 0.0, z = 0.0;
     if (pLoad->GetLocalX() <= T)
     {
@@ -301,7 +301,7 @@ int CGLTurnConveyer::LocalToWorldFrom(CVect3f& point, CGLElement* pChild)
     const double T = m_fStartLength;
     CMatrixStack stack;
     AppendPlacement(stack);
-    stack.Translate(-T, m_fHeight + kLoadLift, m_fWidth / 2.0);
+    stack.Translate(-T, m_fHeight + kTurnConveyerLoadLift, m_fWidth / 2.0);
     if (pChild->GetLocalX() > T)
     {
         // Past the turn point the load's frame is turned onto the side leg.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "platform/Safeguards.h"
 
@@ -17,8 +18,7 @@ IMPLEMENT_SERIAL(CGLTurnCurveConveyer, CGLConveyer, 1)
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDeg = kPi / 180.0;
+constexpr double kTurnCurveConveyerDeg = std::numbers::pi / 180.0;
 
 enum : int
 {
@@ -70,7 +70,7 @@ void CGLTurnCurveConveyer::InitializeCurve()
     m_fHeight = 0.7f;
     m_fWidth = 0.4f;
     m_fSpeed = 0.8f;
-    m_fLength = static_cast<float>(kPi * m_fRadius * m_fAngle / 180.0);
+    m_fLength = static_cast<float>(std::numbers::pi * m_fRadius * m_fAngle / 180.0);
     LoadTypeDefaults(this); // unless Ctrl is held; the length stays as set above
 }
 
@@ -91,7 +91,8 @@ CGLElement* CGLTurnCurveConveyer::Create()
 
 float CGLTurnCurveConveyer::HelixLength() const
 {
-    const float fFlat = static_cast<float>(kPi * (m_fAngle * (1.0f / 180.0f)) * m_fRadius);
+    const float fFlat =
+        static_cast<float>(std::numbers::pi * (m_fAngle * (1.0f / 180.0f)) * m_fRadius);
     return static_cast<float>(
         std::sqrt(static_cast<double>(m_fClimb) * m_fClimb + static_cast<double>(fFlat) * fFlat));
 }
@@ -100,7 +101,8 @@ double CGLTurnCurveConveyer::ClimbAngle() const
 {
     if (m_fClimb == 0.0f || m_fLength <= 0.0f)
         return 0.0;
-    return std::asin(std::clamp(static_cast<double>(m_fClimb) / m_fLength, -1.0, 1.0)) / kDeg;
+    return std::asin(std::clamp(static_cast<double>(m_fClimb) / m_fLength, -1.0, 1.0)) /
+           kTurnCurveConveyerDeg;
 }
 
 void CGLTurnCurveConveyer::OnParametersChanged()
@@ -123,7 +125,7 @@ void CGLTurnCurveConveyer::SetLength(float fLength)
     }
     // An angle of 0 has no radius for a length: the radius stays.
     if (m_fAngle != 0.0f)
-        m_fRadius = static_cast<float>(d / kPi / m_fAngle * 180.0);
+        m_fRadius = static_cast<float>(d / std::numbers::pi / m_fAngle * 180.0);
 }
 
 // ---- Archive ----
@@ -150,7 +152,7 @@ void CGLTurnCurveConveyer::ArcPoint(double s, double& x, double& h, double& z) c
 {
     const double L = m_fLength;
     const double t = L != 0.0 ? s / L : 0.0;
-    const double theta = m_fAngle * t * kDeg;
+    const double theta = m_fAngle * t * kTurnCurveConveyerDeg;
     const double r = CentreRadius();
     x = (m_bRightTurn ? -r : r) * std::cos(theta);
     h = m_fHeight + m_fClimb * t;
@@ -276,7 +278,7 @@ int CGLTurnCurveConveyer::GetInletGeometry(float* pX, float* pZ, float* pY, floa
 int CGLTurnCurveConveyer::GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
 {
     const double r = CentreRadius();
-    const double A = m_fAngle * kDeg;
+    const double A = m_fAngle * kTurnCurveConveyerDeg;
     if (pX)
         *pX = static_cast<float>((m_bRightTurn ? -r : r) * std::cos(A));
     if (pZ)
@@ -335,7 +337,7 @@ double CGLTurnCurveConveyer::WorldElevation(double dx, double dh, double dz) con
     LocalToWorldPoint(dx, dh, dz, x1, h1, y1);
     const double ddx = x1 - x0, ddh = h1 - h0, ddy = y1 - y0;
     const double n = std::sqrt(ddx * ddx + ddh * ddh + ddy * ddy);
-    return n > 0.0 ? std::asin(std::clamp(ddh / n, -1.0, 1.0)) / kDeg : 0.0;
+    return n > 0.0 ? std::asin(std::clamp(ddh / n, -1.0, 1.0)) / kTurnCurveConveyerDeg : 0.0;
 }
 
 void CGLTurnCurveConveyer::UpdateInputElevation()
@@ -347,7 +349,7 @@ void CGLTurnCurveConveyer::UpdateInputElevation()
 void CGLTurnCurveConveyer::UpdateOutputElevation()
 {
     const double k = m_fLength != 0.0f ? m_fClimb / m_fLength : 0.0;
-    const double A = m_fAngle * kDeg;
+    const double A = m_fAngle * kTurnCurveConveyerDeg;
     const double dx = m_bRightTurn ? std::sin(A) : -std::sin(A);
     m_fOutputElevationAngle = static_cast<float>(-WorldElevation(dx, k, -std::cos(A)));
 }

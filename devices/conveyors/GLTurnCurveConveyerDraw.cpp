@@ -14,7 +14,7 @@
 
 namespace
 {
-constexpr double kDeg = 3.14159265358979323846 / 180.0;
+constexpr double kTurnCurveConveyerDrawDeg = 3.14159265358979323846 / 180.0;
 constexpr int kSteps = 13; // the arc is cut into 13 equal steps
 
 // Points of the arc: radius rho at station i (fractions allowed), height h above the level the
@@ -24,13 +24,13 @@ struct CArc
     const CCurveShape& s;
     void Vertex(double rho, double dStation, double h) const
     {
-        const double theta = s.dAngle * dStation / kSteps * kDeg;
+        const double theta = s.dAngle * dStation / kSteps * kTurnCurveConveyerDrawDeg;
         const double x = rho * std::cos(theta);
         glVertex3d(s.bRight ? -x : x, h + s.dClimb * dStation / kSteps, -rho * std::sin(theta));
     }
     void RadialNormal(double dStation, double sign) const
     {
-        const double theta = s.dAngle * dStation / kSteps * kDeg;
+        const double theta = s.dAngle * dStation / kSteps * kTurnCurveConveyerDrawDeg;
         const double x = sign * std::cos(theta);
         glNormal3d(s.bRight ? -x : x, 0.0, -sign * std::sin(theta));
     }

@@ -25,10 +25,10 @@ enum : int
     SECTION_V3_GROUP = 3,  // + job-request group
     SECTION_V4_DECK = 4,   // + deck form
     SECTION_V5_MATRIX = 5, // + matrix calculator
-    SECTION_VERSION = SECTION_V5_MATRIX,
+    IN_OUTPUT_SECTION_COMMON_SECTION_VERSION = SECTION_V5_MATRIX,
 };
 
-void Put(float* pX, float* pZ, float* pY, float x, float z, float y)
+void InOutputSectionCommonPut(float* pX, float* pZ, float* pY, float x, float z, float y)
 {
     if (pX)
         *pX = x;
@@ -77,7 +77,7 @@ void CInOutputSectionCommon::InitializeElement()
     m_fLoadRotation = 0.0f;
     m_bOwnArchive = 0;
     m_strJobRequestGroup.clear();
-    m_nVersion = SECTION_VERSION;
+    m_nVersion = IN_OUTPUT_SECTION_COMMON_SECTION_VERSION;
     m_fLength = 1.3f;
     m_fWidth = 1.2f;
     m_fHeight = 0.3f;
@@ -111,7 +111,7 @@ int CInOutputSectionCommon::GetOutletGeometry(float* pX, float* pZ, float* pY, f
     float fEntryX = 0.0f, fEntryTurn = 0.0f, fExitX = 0.0f, fExitTurn = 0.0f;
     if (!GetEndPoints(fEntryX, fEntryTurn, fExitX, fExitTurn))
         return 0;
-    Put(pX, pZ, pY, fExitX, m_fHeight, 0.0f);
+    InOutputSectionCommonPut(pX, pZ, pY, fExitX, m_fHeight, 0.0f);
     PutTurn(pTurn, fExitTurn);
     return 1;
 }
@@ -121,7 +121,7 @@ int CInOutputSectionCommon::GetInletGeometry(float* pX, float* pZ, float* pY, fl
     float fEntryX = 0.0f, fEntryTurn = 0.0f, fExitX = 0.0f, fExitTurn = 0.0f;
     if (!GetEndPoints(fEntryX, fEntryTurn, fExitX, fExitTurn))
         return 0;
-    Put(pX, pZ, pY, fEntryX, m_fHeight, 0.0f);
+    InOutputSectionCommonPut(pX, pZ, pY, fEntryX, m_fHeight, 0.0f);
     PutTurn(pTurn, fEntryTurn);
     return 1;
 }
@@ -222,9 +222,10 @@ void CInOutputSectionCommon::Serialize(CArchive& ar)
     CGLElement::Serialize(ar);
     if (m_bOwnArchive)
         return;
-    const int nVer = ar.SerializeVersion(SECTION_VERSION, "CInOutputSectionCommon");
+    const int nVer =
+        ar.SerializeVersion(IN_OUTPUT_SECTION_COMMON_SECTION_VERSION, "CInOutputSectionCommon");
     SerializeMechanism(ar, nVer);
-    m_nVersion = SECTION_VERSION;
+    m_nVersion = IN_OUTPUT_SECTION_COMMON_SECTION_VERSION;
 }
 
 // ---- Type defaults ----

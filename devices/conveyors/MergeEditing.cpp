@@ -7,13 +7,13 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <numbers>
 #include <utility>
 
 #include "platform/Safeguards.h"
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
 
 void HighlightFeeders(std::initializer_list<const CElementList*> lists, int bOn)
 {
@@ -150,7 +150,7 @@ bool CGLLRMergeConveyer2::GetInputPort(int k, float& x, float& y, float& z, floa
 {
     if (k != 0 && k != 1)
         return false;
-    const double a = m_fAngle * kPi / 180.0;
+    const double a = m_fAngle * std::numbers::pi / 180.0;
     const double d = k == 0 ? m_fMainInletLength : m_fBranchInletLength;
     const double s = k == 0 ? -1.0 : 1.0;
     x = static_cast<float>(std::cos(a) * d);

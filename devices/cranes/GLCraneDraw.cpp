@@ -17,7 +17,7 @@
 
 namespace
 {
-void SetDrawColor(float r, float g, float b)
+void CraneDrawSetDrawColor(float r, float g, float b)
 {
     const GLfloat af[4] = {r, g, b, 1.0f};
     glColor3f(r, g, b);
@@ -88,7 +88,7 @@ void CGLCrane::Draw(CQoremuView* pView)
     const float x = m_fRackSeperation / 2.0f;
     if (bBody && (m_nForm == 0 || m_nForm == 1))
     {
-        SetDrawColor(m_Color4[0], m_Color4[1], m_Color4[2]);
+        CraneDrawSetDrawColor(m_Color4[0], m_Color4[1], m_Color4[2]);
         const std::span<const float> bays(m_BaySections), levels(m_LevelPositions);
         for (int nSide = 1; nSide <= 2; ++nSide)
         {
@@ -127,7 +127,7 @@ void CGLCrane::Draw(CQoremuView* pView)
 
 void CGLCrane::DrawBody(int nSolid)
 {
-    SetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
+    CraneDrawSetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
     const double L = m_fCranePlatformLength, D = m_fCraneColumnDiameter, H = m_fCraneHeight,
                  B = m_fCraneBaseHeight, W = m_fCraneBaseWidth;
     const double M = std::max(0.0, H - B - B / 2.0);
@@ -174,12 +174,12 @@ void CGLCrane::DrawPlatform(CQoremuView* pView, int bBody, int bLoads)
     const float fLength = m_nPlatformLengthWord == 2 ? 2.0f * L : L;
     if (bBody)
     {
-        SetDrawColor(m_fColor3R, m_fColor3G, m_fColor3B);
+        CraneDrawSetDrawColor(m_fColor3R, m_fColor3G, m_fColor3B);
         glPushMatrix();
         glTranslatef(0.0f, B - m_fCranePlatformHeight, m_nPlatformLengthWord == 2 ? 0.0f : L / 2);
         DrawBoxOnBase(m_fCranePlatformWidth, m_fCranePlatformHeight, fLength, 1);
         glPopMatrix();
-        SetDrawColor(m_Color5[0], m_Color5[1], m_Color5[2]);
+        CraneDrawSetDrawColor(m_Color5[0], m_Color5[1], m_Color5[2]);
         glPushMatrix();
         glTranslatef(0.0f, B, L / 2);
         if (m_nTrackMode == 1)
@@ -231,7 +231,7 @@ void CGLCrane::DrawRackPallets(const CElementList& pallets, CQoremuView* pView)
         const bool bBox = m_nPalletDrawMode == 2 || (m_nPalletDrawMode == 3 && !p->m_bSelected);
         if (bBox)
         {
-            SetDrawColor(p->m_fColor1R, p->m_fColor1G, p->m_fColor1B);
+            CraneDrawSetDrawColor(p->m_fColor1R, p->m_fColor1G, p->m_fColor1B);
             DrawBoxOnBase(0.9 * m_fRackCellWidth, 0.9 * LevelHeight(p->m_nLevel), 0.9 * fCell, 1);
         }
         else if (m_nPalletDrawMode == 1 || m_nPalletDrawMode == 3)

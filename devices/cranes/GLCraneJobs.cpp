@@ -122,7 +122,7 @@ int CGLCrane::ResetForRun()
 namespace
 {
 // "UNKNOWN", its old misspelling and the empty text all say that no value was given.
-bool IsGiven(const std::string& str)
+bool CraneJobsIsGiven(const std::string& str)
 {
     return !str.empty() && str != "UNKNOWN" && str != "UNKOWN";
 }
@@ -227,7 +227,7 @@ int CGLCrane::MakeRetrievalJob(CMessage* pMessage)
     if (m_nJobBank == 0 && m_nJobBay == 0 && m_nJobLevel == 0)
     {
         CGLElement* p = nullptr;
-        if (IsGiven(strCode))
+        if (CraneJobsIsGiven(strCode))
         {
             p = FindRackPalletByBarCode(strCode);
             if (p == nullptr)
@@ -240,12 +240,12 @@ int CGLCrane::MakeRetrievalJob(CMessage* pMessage)
         m_nJobLevel = p->m_nLevel;
     }
     m_strJobPalletName = TextParam(m, "m_strPalletName");
-    m_pJobPallet = IsGiven(m_strJobPalletName)
+    m_pJobPallet = CraneJobsIsGiven(m_strJobPalletName)
                        ? FindRackPalletByName(m_strJobPalletName)
                        : FindRackPallet(m_nJobBank, m_nJobBay, m_nJobLevel, 0);
     if (m_pJobPallet == nullptr)
         return Refuse(m_strName + kNoPallet + kExitAny);
-    if (const std::string& str = TextParam(m, "m_strDestination"); IsGiven(str))
+    if (const std::string& str = TextParam(m, "m_strDestination"); CraneJobsIsGiven(str))
         m_pJobPallet->SetDestination(str);
     SetCellTargets(m_nJobBay, m_nJobLevel);
     m_nCraneMode = 13;
@@ -264,7 +264,7 @@ int CGLCrane::MakeRetrievalWithReturnJob(CMessage* pMessage)
     if (m_pJobPallet == nullptr)
         return Refuse(m_strName + kNoPallet + "at GET_ELEMENT_FROM_RACK_FOR_EXIT1");
     CGLElement* p = m_pJobPallet;
-    if (const std::string& str = TextParam(m, "m_strDestination"); IsGiven(str))
+    if (const std::string& str = TextParam(m, "m_strDestination"); CraneJobsIsGiven(str))
         p->SetDestination(str);
     if (const std::string& str = TextParam(m, "m_strBarcode"); !str.empty())
         p->SetBarCode(str);

@@ -34,7 +34,7 @@ constexpr int ELEVATOR_READS_UP_TO = 10;
 const char* const SECTION = "Elevator";
 constexpr float PLATFORM_CENTRE_Y = 0.8f;
 
-[[noreturn]] void Damaged(const std::string& strWhat)
+[[noreturn]] void ElevatorDamaged(const std::string& strWhat)
 {
     throw CArchiveException(CArchiveException::badSchema, "CGLElevator: " + strWhat);
 }
@@ -444,7 +444,7 @@ void CGLElevator::Serialize(CArchive& ar)
     {
         CArchive::CheckVersion(v, ELEVATOR_READS_UP_TO, "CGLElevator");
         if (v < 1)
-            Damaged("version " + std::to_string(v));
+            ElevatorDamaged("version " + std::to_string(v));
     }
     if (!bStoring && v < 7)
         ElevatorParts::OldColour(ar, this);
@@ -471,7 +471,7 @@ void CGLElevator::Serialize(CArchive& ar)
     }
     ar.Field(m_nElevatorState);
     if (!bStoring && (m_nElevatorState < STATE_IDLE || m_nElevatorState > STATE_RETURNING))
-        Damaged("state " + std::to_string(m_nElevatorState));
+        ElevatorDamaged("state " + std::to_string(m_nElevatorState));
     if (bStoring || v >= 2)
     {
         ar.Field(m_fDownwardSpeed);

@@ -26,10 +26,10 @@ namespace
 constexpr int ELEVATOR2_VERSION = 5;
 // Records of versions 6 to 10 hold what version 5 holds.
 constexpr int ELEVATOR2_READS_UP_TO = 10;
-const char* const SECTION = "Elevator2";
-constexpr float PLATFORM_CENTRE_Y = 0.8f;
+const char* const ELEVATOR2_SECTION = "Elevator2";
+constexpr float ELEVATOR2_PLATFORM_CENTRE_Y = 0.8f;
 
-[[noreturn]] void Damaged(const std::string& strWhat)
+[[noreturn]] void Elevator2Damaged(const std::string& strWhat)
 {
     throw CArchiveException(CArchiveException::badSchema, "CGLElevator2: " + strWhat);
 }
@@ -336,14 +336,14 @@ void CGLElevator2::Draw(CQoremuView* pView)
     if (bBody)
     {
         ElevatorParts::SetColour(this, m_fColor1R, m_fColor1G, m_fColor1B);
-        ElevatorParts::DrawShaft(m_fPlatformLength, m_fPlatformWidth, PLATFORM_CENTRE_Y,
+        ElevatorParts::DrawShaft(m_fPlatformLength, m_fPlatformWidth, ELEVATOR2_PLATFORM_CENTRE_Y,
                                  m_fCraneColumnDiameter, m_fHeight, m_fPlatformPosition,
                                  m_fPlatformHeight, 1);
     }
     if (bChildren && m_pHeldObject2 != nullptr)
     {
         glPushMatrix();
-        glTranslatef(0.0f, m_fPlatformPosition + m_fPlatformHeight, PLATFORM_CENTRE_Y);
+        glTranslatef(0.0f, m_fPlatformPosition + m_fPlatformHeight, ELEVATOR2_PLATFORM_CENTRE_Y);
         m_pHeldObject2->Draw(pView);
         glPopMatrix();
     }
@@ -367,7 +367,7 @@ void CGLElevator2::Serialize(CArchive& ar)
     {
         CArchive::CheckVersion(v, ELEVATOR2_READS_UP_TO, "CGLElevator2");
         if (v < 1)
-            Damaged("version " + std::to_string(v));
+            Elevator2Damaged("version " + std::to_string(v));
         if (v < 5)
             ElevatorParts::OldColour(ar, this);
         if (v < 4)
@@ -386,7 +386,7 @@ void CGLElevator2::Serialize(CArchive& ar)
         ElevatorParts::OldColour(ar, this);
     ar.Field(m_nElevatorState);
     if (!bStoring && (m_nElevatorState < STATE_IDLE || m_nElevatorState > STATE_HANDING_OVER))
-        Damaged("state " + std::to_string(m_nElevatorState));
+        Elevator2Damaged("state " + std::to_string(m_nElevatorState));
     for (CGLElement*& p : m_apStation)
         ElevatorParts::ElementField(ar, p);
     ElevatorParts::MessageList(ar, m_MessageQueue, "CGLElevator2");
@@ -477,7 +477,7 @@ void CGLElevator2::ReadProfileDefaults(const std::string& s, const std::string& 
 void CGLElevator2::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
-        bWrite, SECTION,
+        bWrite, ELEVATOR2_SECTION,
         [this](const std::string& s, const std::string& f) { WriteProfileDefaults(s, f); },
         [this](const std::string& s, const std::string& f) { ReadProfileDefaults(s, f); });
 }

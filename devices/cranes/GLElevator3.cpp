@@ -27,10 +27,10 @@ IMPLEMENT_SERIAL(CGLElevator3, CGLElement, VERSIONABLE_SCHEMA | 2)
 namespace
 {
 constexpr int ELEVATOR3_VERSION = 5;
-const char* const SECTION = "Elevator3";
+const char* const ELEVATOR3_SECTION = "Elevator3";
 const char* const NO_CONDITION = "NO CONDITION";
 
-[[noreturn]] void Damaged(const std::string& strWhat)
+[[noreturn]] void Elevator3Damaged(const std::string& strWhat)
 {
     throw CArchiveException(CArchiveException::badSchema, "CGLElevator3: " + strWhat);
 }
@@ -807,7 +807,7 @@ void CGLElevator3::Serialize(CArchive& ar)
     {
         CArchive::CheckVersion(v, ELEVATOR3_VERSION, "CGLElevator3");
         if (v < 0)
-            Damaged("version " + std::to_string(v));
+            Elevator3Damaged("version " + std::to_string(v));
     }
     for (float* p : {&m_fColor1B, &m_fColor1G, &m_fColor1R, &m_fCraneBaseHeight,
                      &m_fCraneBaseLength, &m_fCraneBaseWidth, &m_fCraneColumnDiameter,
@@ -816,7 +816,7 @@ void CGLElevator3::Serialize(CArchive& ar)
         ar.Field(*p);
     ar.Field(m_nCirculationMode);
     if (!bStoring && m_nCirculationMode != MODE_CIRCULATING && m_nCirculationMode != MODE_STOPPED)
-        Damaged("circulation mode " + std::to_string(m_nCirculationMode));
+        Elevator3Damaged("circulation mode " + std::to_string(m_nCirculationMode));
     if (bStoring || v > 2)
     {
         for (int r = 0; r < STATION_ROWS; ++r)
@@ -844,7 +844,7 @@ void CGLElevator3::Serialize(CArchive& ar)
     if (bStoring || v >= 1)
         ar.Field(m_nSpare);
     if (!bStoring && (m_nNumOfFloors < 1 || m_nNumOfFloors > MAX_FLOORS))
-        Damaged("floor count " + std::to_string(m_nNumOfFloors));
+        Elevator3Damaged("floor count " + std::to_string(m_nNumOfFloors));
     m_apPlatformLoad.fill(nullptr);
     const int nLoads = bStoring || v >= 2 ? MAX_PLATFORMS : 20;
     for (int p = 0; p < nLoads; ++p)
@@ -858,10 +858,10 @@ void CGLElevator3::Serialize(CArchive& ar)
         ar.Field(m_nPlatformCount);
         ar.Field(m_nLoadsOnBoard);
         if (!bStoring && (m_nPlatformCount < 1 || m_nPlatformCount > MAX_PLATFORMS))
-            Damaged("platform count " + std::to_string(m_nPlatformCount));
+            Elevator3Damaged("platform count " + std::to_string(m_nPlatformCount));
         if (!bStoring &&
             (m_nLoadsOnBoard < 0 || m_nLoadsOnBoard > MAX_PLATFORMS + STOP_ROWS * STOP_PLACES))
-            Damaged("loads on board " + std::to_string(m_nLoadsOnBoard));
+            Elevator3Damaged("loads on board " + std::to_string(m_nLoadsOnBoard));
     }
     if (bStoring || v >= 3)
     {
@@ -885,7 +885,7 @@ void CGLElevator3::Serialize(CArchive& ar)
             {
                 ar.Field(p);
                 if (!bStoring && (p < -1 || p >= MAX_PLATFORMS))
-                    Damaged("stop platform " + std::to_string(p));
+                    Elevator3Damaged("stop platform " + std::to_string(p));
             }
     }
     if (bStoring || v >= 4)
@@ -1022,7 +1022,7 @@ void CGLElevator3::ReadProfileDefaults(const std::string& s, const std::string& 
 void CGLElevator3::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
-        bWrite, SECTION,
+        bWrite, ELEVATOR3_SECTION,
         [this](const std::string& s, const std::string& f) { WriteProfileDefaults(s, f); },
         [this](const std::string& s, const std::string& f) { ReadProfileDefaults(s, f); });
 }

@@ -30,17 +30,17 @@ constexpr int ELEVATOR4_VERSION = 2;
 // bound keeps a damaged geometry (a zero pitch) from running the index away.
 constexpr int MAX_NEXT_INDEX = 1000;
 
-[[noreturn]] void Damaged(const std::string& strWhat)
+[[noreturn]] void Elevator4Damaged(const std::string& strWhat)
 {
     throw CArchiveException(CArchiveException::badSchema, "CGLElevator4: " + strWhat);
 }
 
-CGLIOSection* AsStation(CGLElement* p)
+CGLIOSection* Elevator4AsStation(CGLElement* p)
 {
     return dynamic_cast<CGLIOSection*>(p);
 }
 
-template <class A> auto& At(A& a, int i)
+template <class A> auto& Elevator4At(A& a, int i)
 {
     return a[static_cast<std::size_t>(i)];
 }
@@ -144,7 +144,7 @@ void CGLElevator4::SetPlatformCount(int n)
     // with the model until the next reset takes them.
     const int nNew = std::clamp(n, 1, MAX_TRAYS);
     for (int t = nNew; t < m_nPlatformCount; ++t)
-        if (std::exchange(At(m_apTrayLoad, t), nullptr) != nullptr)
+        if (std::exchange(Elevator4At(m_apTrayLoad, t), nullptr) != nullptr)
             --m_nLoadsOnBoard;
     for (std::int32_t& p : m_anStopPlatform)
         if (p >= nNew)
@@ -208,7 +208,7 @@ void CGLElevator4::ComputeNextStations()
                 MAX_NEXT_INDEX);
         else
             r = 2;
-        At(m_anNextStation, t) = r;
+        Elevator4At(m_anNextStation, t) = r;
     }
 }
 
@@ -219,7 +219,7 @@ int CGLElevator4::FindStation(const CGLElement* pStation) const
     if (pStation == nullptr)
         return -1;
     for (int i = 0; i < MAX_STATIONS; ++i)
-        if (At(m_apStations, i) == pStation)
+        if (Elevator4At(m_apStations, i) == pStation)
             return i;
     return -1;
 }
@@ -227,11 +227,11 @@ int CGLElevator4::FindStation(const CGLElement* pStation) const
 int CGLElevator4::AttachStation(CGLElement* pSection)
 {
     // Only in/out sections hand loads over and take them; another kind would hold the loop.
-    if (AsStation(pSection) == nullptr || FindStation(pSection) >= 0)
+    if (Elevator4AsStation(pSection) == nullptr || FindStation(pSection) >= 0)
         return 0;
     int nIndex = -1;
     for (int i = 0; i < m_nNumOfFloors && i < MAX_STATIONS; ++i)
-        if (At(m_apStations, i) == nullptr)
+        if (Elevator4At(m_apStations, i) == nullptr)
         {
             nIndex = i;
             break;
@@ -250,7 +250,7 @@ int CGLElevator4::AttachStation(CGLElement* pSection)
                     2.0f;
     pSection->SetPosition(0.0f, z, y);
     pSection->SetPlacedDevice(0);
-    At(m_apStations, nIndex) = pSection;
+    Elevator4At(m_apStations, nIndex) = pSection;
     return 1;
 }
 
@@ -269,8 +269,8 @@ void CGLElevator4::SetNumOfFloors(int n)
     n = std::clamp(n, 1, MAX_STATIONS);
     for (int i = n; i < m_nNumOfFloors; ++i)
     {
-        CGLElement* pStation = std::exchange(At(m_apStations, i), nullptr);
-        At(m_anStopPlatform, i) = -1;
+        CGLElement* pStation = std::exchange(Elevator4At(m_apStations, i), nullptr);
+        Elevator4At(m_anStopPlatform, i) = -1;
         if (pStation != nullptr && m_pDocument != nullptr)
             m_pDocument->RemoveElement(pStation, 1);
     }
@@ -289,8 +289,8 @@ bool CGLElevator4::AnyStationWaiting(bool bUncoveredOnly) const
 {
     for (int i = 0; i < m_nNumOfFloors; ++i)
     {
-        CGLIOSection* pStation = AsStation(At(m_apStations, i));
-        if (pStation == nullptr || (bUncoveredOnly && At(m_anStopPlatform, i) >= 0))
+        CGLIOSection* pStation = Elevator4AsStation(Elevator4At(m_apStations, i));
+        if (pStation == nullptr || (bUncoveredOnly && Elevator4At(m_anStopPlatform, i) >= 0))
             continue;
         if (pStation->GetActionTime(const_cast<CGLElevator4*>(this), nullptr) == 0.0f)
             return true;
@@ -308,16 +308,16 @@ int CGLElevator4::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         bool bRemaining = false;
         for (int i = 0; i < n; ++i)
         {
-            std::int32_t& nStop = At(m_anStopPlatform, i);
+            std::int32_t& nStop = Elevator4At(m_anStopPlatform, i);
             if (nStop < 0)
                 continue;
-            CGLIOSection* pStation = AsStation(At(m_apStations, i));
+            CGLIOSection* pStation = Elevator4AsStation(Elevator4At(m_apStations, i));
             if (pStation == nullptr || nStop >= m_nPlatformCount)
             {
                 nStop = -1;
                 continue;
             }
-            CGLElement*& pLoad = At(m_apTrayLoad, nStop);
+            CGLElement*& pLoad = Elevator4At(m_apTrayLoad, nStop);
             if (pLoad != nullptr)
             {
                 if (pStation->GetOutputRoom(this, pLoad) > 0.0f &&
@@ -370,7 +370,7 @@ int CGLElevator4::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     {
         bool bFalling = false;
         const float v = LoopHeight(TrayLoopCoordinate(t), &bFalling);
-        std::int32_t& r = At(m_anNextStation, t);
+        std::int32_t& r = Elevator4At(m_anNextStation, t);
         if (!bFalling)
         {
             if (bForwards && FloorHeight(r) <= v && r < MAX_NEXT_INDEX)
@@ -400,11 +400,11 @@ int CGLElevator4::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 
 void CGLElevator4::ConsiderStop(int nIndex, int t)
 {
-    CGLIOSection* pStation = AsStation(At(m_apStations, nIndex));
+    CGLIOSection* pStation = Elevator4AsStation(Elevator4At(m_apStations, nIndex));
     if (pStation == nullptr)
         return;
     bool bStop = false;
-    if (CGLElement* pLoad = At(m_apTrayLoad, t))
+    if (CGLElement* pLoad = Elevator4At(m_apTrayLoad, t))
         // The name compared is the one a look-up of the destination would find.
         bStop = pLoad->m_strDestination == pStation->m_strName;
     else if (pStation->GetActionTime(this, nullptr) == 0.0f)
@@ -416,7 +416,7 @@ void CGLElevator4::ConsiderStop(int nIndex, int t)
         bStop = m_nLoadsOnBoard == 0;
     if (!bStop)
         return;
-    At(m_anStopPlatform, nIndex) = t;
+    Elevator4At(m_anStopPlatform, nIndex) = t;
     m_nCirculationMode = MODE_STOPPED;
 }
 
@@ -427,16 +427,16 @@ int CGLElevator4::AddBoxFromStation(CGLElement* pLoad)
     const int i = FindStation(pLoad->m_pParentDevice);
     if (i < 0)
         return 0;
-    std::int32_t& nStop = At(m_anStopPlatform, i);
+    std::int32_t& nStop = Elevator4At(m_anStopPlatform, i);
     const int t = nStop;
     if (t < 0 || t >= MAX_TRAYS)
         return 0;
-    if (At(m_apTrayLoad, t) != nullptr)
+    if (Elevator4At(m_apTrayLoad, t) != nullptr)
     {
         nStop = -1;
         return 0;
     }
-    ElevatorParts::TakeLoad(this, At(m_apTrayLoad, t), pLoad);
+    ElevatorParts::TakeLoad(this, Elevator4At(m_apTrayLoad, t), pLoad);
     nStop = -1;
     ++m_nLoadsOnBoard;
     return 1;
@@ -457,14 +457,14 @@ float CGLElevator4::GetActionTime(CGLElement* pAsker, CGLElement* /*pLoad*/)
     const int i = FindStation(pAsker);
     if (i < 0)
         return 0.0f;
-    const int t = At(m_anStopPlatform, i);
-    return t >= 0 && t < MAX_TRAYS && At(m_apTrayLoad, t) == nullptr ? 1.0f : 0.0f;
+    const int t = Elevator4At(m_anStopPlatform, i);
+    return t >= 0 && t < MAX_TRAYS && Elevator4At(m_apTrayLoad, t) == nullptr ? 1.0f : 0.0f;
 }
 
 int CGLElevator4::ResetForRun()
 {
     for (int i = 0; i < m_nNumOfFloors && i < MAX_STATIONS; ++i)
-        At(m_anStopPlatform, i) = -1;
+        Elevator4At(m_anStopPlatform, i) = -1;
     return 1;
 }
 
@@ -484,10 +484,10 @@ void CGLElevator4::OnElementDeleted(CGLElement* pGone)
             p = nullptr, --m_nLoadsOnBoard;
     m_nLoadsOnBoard = std::max(m_nLoadsOnBoard, 0);
     for (int i = 0; i < MAX_STATIONS; ++i)
-        if (At(m_apStations, i) == pGone)
+        if (Elevator4At(m_apStations, i) == pGone)
         {
-            At(m_apStations, i) = nullptr;
-            At(m_anStopPlatform, i) = -1;
+            Elevator4At(m_apStations, i) = nullptr;
+            Elevator4At(m_anStopPlatform, i) = -1;
         }
     CGLElement::OnElementDeleted(pGone);
 }
@@ -594,7 +594,7 @@ void CGLElevator4::DrawTrays(CQoremuView* pView, int bChildren)
         ElevatorParts::SetColour(this, m_fColor2R, m_fColor2G, m_fColor2B);
         DrawBox(m_fPlatformWidth, m_fPlatformHeight, m_fPlatformLength, 1);
         if (bChildren)
-            if (CGLElement* pLoad = At(m_apTrayLoad, t))
+            if (CGLElement* pLoad = Elevator4At(m_apTrayLoad, t))
             {
                 glTranslatef(0.0f, m_fPlatformHeight / 2.0f, 0.0f);
                 pLoad->Draw(pView);
@@ -661,7 +661,7 @@ void CGLElevator4::Serialize(CArchive& ar)
     {
         CArchive::CheckVersion(v, ELEVATOR4_VERSION, "CGLElevator4");
         if (v < 1)
-            Damaged("version " + std::to_string(v));
+            Elevator4Damaged("version " + std::to_string(v));
     }
     for (float* p : {&m_fCraneBaseHeight, &m_fCraneBaseLength, &m_fCraneBaseWidth, &m_fBottomOffset,
                      &m_fTopOffset, &m_fCraneColumnDiameter, &m_fCraneHeight, &m_fLoopPosition,
@@ -678,13 +678,13 @@ void CGLElevator4::Serialize(CArchive& ar)
     if (!bStoring)
     {
         if (m_nCirculationMode != MODE_CIRCULATING && m_nCirculationMode != MODE_STOPPED)
-            Damaged("circulation mode " + std::to_string(m_nCirculationMode));
+            Elevator4Damaged("circulation mode " + std::to_string(m_nCirculationMode));
         if (m_nNumOfFloors < 1 || m_nNumOfFloors > MAX_STATIONS)
-            Damaged("floor count " + std::to_string(m_nNumOfFloors));
+            Elevator4Damaged("floor count " + std::to_string(m_nNumOfFloors));
         if (m_nPlatformCount < 1 || m_nPlatformCount > MAX_TRAYS)
-            Damaged("tray count " + std::to_string(m_nPlatformCount));
+            Elevator4Damaged("tray count " + std::to_string(m_nPlatformCount));
         if (m_nLoadsOnBoard < 0 || m_nLoadsOnBoard > MAX_TRAYS)
-            Damaged("loads on board " + std::to_string(m_nLoadsOnBoard));
+            Elevator4Damaged("loads on board " + std::to_string(m_nLoadsOnBoard));
     }
     for (CGLElement*& p : m_apStations)
         ElevatorParts::ElementField(ar, p);

@@ -25,7 +25,7 @@ void RegisterGyrdCraneClasses(CRuntimeRegistry& reg)
 namespace
 {
 // "UNKNOWN", its old misspelling and the empty text all say that no value was given.
-bool IsGiven(const std::string& str)
+bool GyrdCraneIsGiven(const std::string& str)
 {
     return !str.empty() && str != "UNKNOWN" && str != "UNKOWN";
 }
@@ -265,7 +265,7 @@ int CGLGyrdCrane::MakeRetrievalJob(CMessage* pMessage)
     {
         const std::string& strCode = TextParam(m, "m_strBarcode");
         CGLElement* p = nullptr;
-        if (IsGiven(strCode))
+        if (GyrdCraneIsGiven(strCode))
         {
             p = FindRackPalletByBarCode(strCode);
             if (p == nullptr)
@@ -278,12 +278,12 @@ int CGLGyrdCrane::MakeRetrievalJob(CMessage* pMessage)
         m_nJobLevel = p->m_nLevel;
     }
     m_strJobPalletName = TextParam(m, "m_strPalletName");
-    m_pJobPallet = IsGiven(m_strJobPalletName)
+    m_pJobPallet = GyrdCraneIsGiven(m_strJobPalletName)
                        ? FindRackPalletByName(m_strJobPalletName)
                        : FindRackPallet(m_nJobBank, m_nJobBay, m_nJobLevel, 0);
     if (m_pJobPallet == nullptr)
         return Refuse(m_strName + kNoPallet + kExitAny);
-    if (const std::string& str = TextParam(m, "m_strDestination"); IsGiven(str))
+    if (const std::string& str = TextParam(m, "m_strDestination"); GyrdCraneIsGiven(str))
         m_pJobPallet->SetDestination(str);
     m_fLiftTarget = LevelPosition(m_nJobLevel) - m_fCraneBaseHeight;
     const float fCell = m_fRackCellLength;

@@ -24,12 +24,12 @@ void RegisterGyrdCrane2Classes(CRuntimeRegistry& reg)
 namespace
 {
 // "UNKNOWN", its old misspelling and the empty text all say that no value was given.
-bool IsGiven(const std::string& str)
+bool GyrdCrane2IsGiven(const std::string& str)
 {
     return !str.empty() && str != "UNKNOWN" && str != "UNKOWN";
 }
 
-void Damaged(const std::string& strWhat)
+void GyrdCrane2Damaged(const std::string& strWhat)
 {
     throw CArchiveException(CArchiveException::badSchema, "CGLGyrdCrane2: " + strWhat);
 }
@@ -79,10 +79,10 @@ void CGLGyrdCrane2::Serialize(CArchive& ar)
         // Counts from the file size loops and the bay sections: keep them in range.
         if (f.m_nFlowRackLevels < 0 || f.m_nFlowRackLevels > MAX_COUNT ||
             f.m_nFlowRackCapacity < 0 || f.m_nFlowRackCapacity > MAX_COUNT)
-            Damaged("flow-rack count out of range");
+            GyrdCrane2Damaged("flow-rack count out of range");
         if (m_nSpanCount < 0 || m_nSpanCount > MAX_SPANS || m_nSpanCellCount < 0 ||
             m_nSpanCellCount > MAX_SPANS)
-            Damaged("span count out of range");
+            GyrdCrane2Damaged("span count out of range");
         f.m_nGyrdVersion = 1;
         RebuildBaySections();
     }
@@ -264,7 +264,7 @@ int CGLGyrdCrane2::MakeRetrievalJobForCarriage1(CMessage* pMessage)
     {
         const std::string& strCode = TextParam(m, "m_strBarcode");
         CGLElement* p = nullptr;
-        if (IsGiven(strCode))
+        if (GyrdCrane2IsGiven(strCode))
         {
             p = FindRackPalletByBarCode(strCode);
             if (p == nullptr)
@@ -277,12 +277,12 @@ int CGLGyrdCrane2::MakeRetrievalJobForCarriage1(CMessage* pMessage)
         m_nJobLevel = p->m_nLevel;
     }
     m_strJobPalletName = TextParam(m, "m_strPalletName");
-    m_pJobPallet = IsGiven(m_strJobPalletName)
+    m_pJobPallet = GyrdCrane2IsGiven(m_strJobPalletName)
                        ? FindRackPalletByName(m_strJobPalletName)
                        : FindRackPallet(m_nJobBank, m_nJobBay, m_nJobLevel, 0);
     if (m_pJobPallet == nullptr)
         return Refuse(m_strName + kNoPallet + kExitAny);
-    if (const std::string& str = TextParam(m, "m_strDestination"); IsGiven(str))
+    if (const std::string& str = TextParam(m, "m_strDestination"); GyrdCrane2IsGiven(str))
         m_pJobPallet->SetDestination(str);
     m_fLiftTarget = LevelPosition(m_nJobLevel) - m_fCraneBaseHeight;
     const float fCell = m_fRackCellLength;

@@ -43,7 +43,7 @@ enum : int
     HOIST_V8 = 8,            // the last job position alone
     HOIST_VERSION = HOIST_V8,
 };
-const char* const SECTION = "Hoist Crane";
+const char* const HOIST_CRANE_SECTION = "Hoist Crane";
 constexpr std::uint32_t kMaxMessages = 100000;
 using H = CGLHoistCrane;
 
@@ -96,7 +96,7 @@ constexpr int kOldSingles[12][2] = {
     {H::AXIS_Z, H::COL_SLOW_END_TIME},
 };
 
-void Damaged(const std::string& strWhat)
+void HoistCraneDamaged(const std::string& strWhat)
 {
     throw CArchiveException(CArchiveException::generic, "hoist crane record: " + strWhat);
 }
@@ -105,7 +105,7 @@ void ReadMessages(CArchive& ar, std::vector<CMessage*>& list)
 {
     const std::uint32_t n = ar.ReadCount();
     if (n > kMaxMessages)
-        Damaged("message list of " + std::to_string(n));
+        HoistCraneDamaged("message list of " + std::to_string(n));
     ar.CheckCount(n, 2);
     for (std::uint32_t i = 0; i < n; ++i)
     {
@@ -989,14 +989,15 @@ void CGLHoistCrane::Serialize(CArchive& ar)
         if (!bStoring)
         {
             if (m_nProfileCount < 0 || m_nProfileCount > MAX_PROFILES)
-                Damaged("profile count " + std::to_string(m_nProfileCount));
+                HoistCraneDamaged("profile count " + std::to_string(m_nProfileCount));
             for (const auto& axis : m_Columns)
                 for (const std::vector<float>& v : axis)
                     if (v.size() > static_cast<std::size_t>(MAX_PROFILES))
-                        Damaged("a motion column of " + std::to_string(v.size()) + " profiles");
+                        HoistCraneDamaged("a motion column of " + std::to_string(v.size()) +
+                                          " profiles");
             for (const std::vector<float>& b : m_Bounds)
                 if (b.size() > static_cast<std::size_t>(MAX_PROFILES) + 1)
-                    Damaged("too many distance bounds");
+                    HoistCraneDamaged("too many distance bounds");
         }
     }
     if (nVer > HOIST_V6_PROFILES)
@@ -1013,7 +1014,7 @@ void CGLHoistCrane::Serialize(CArchive& ar)
     if (!bStoring)
     {
         if (m_nHoistState < STATE_STOP || m_nHoistState > STATE_RETURN_HOME)
-            Damaged("state " + std::to_string(m_nHoistState));
+            HoistCraneDamaged("state " + std::to_string(m_nHoistState));
         if (ar.m_pElementDocument != nullptr)
             m_pDocument = ar.m_pElementDocument;
         m_pJobLoad = nullptr;
@@ -1124,7 +1125,8 @@ void CGLHoistCrane::ReadProfile(const std::string& strSection, const std::string
 void CGLHoistCrane::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
-        bWrite, SECTION, [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
+        bWrite, HOIST_CRANE_SECTION,
+        [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
         [this](const std::string& s, const std::string& f) { ReadProfile(s, f); });
 }
 

@@ -31,12 +31,12 @@ IMPLEMENT_SERIAL(CGLLifterIOPoint, CGLElement, VERSIONABLE_SCHEMA | 1)
 namespace
 {
 constexpr int LIFTER_VERSION = 6;
-const char* const SECTION = "Lifter";
+const char* const LIFTER_SECTION = "Lifter";
 // Side of the platform a mark state names, (dx, dz) in the lifter's frame.
 constexpr float MARK_DX[4] = {-1.0f, 0.0f, 1.0f, 0.0f};
 constexpr float MARK_DZ[4] = {0.0f, -1.0f, 0.0f, 1.0f};
 
-[[noreturn]] void Damaged(const std::string& strWhat)
+[[noreturn]] void LifterDamaged(const std::string& strWhat)
 {
     throw CArchiveException(CArchiveException::badSchema, "CGLLifter: " + strWhat);
 }
@@ -472,7 +472,7 @@ void CGLLifter::Serialize(CArchive& ar)
     {
         CArchive::CheckVersion(v, LIFTER_VERSION, "CGLLifter");
         if (v < 1)
-            Damaged("version " + std::to_string(v));
+            LifterDamaged("version " + std::to_string(v));
         m_nLifterVersion = LIFTER_VERSION;
     }
     for (float* p : {&m_fVerticalSpeed, &m_fPlatformLength, &m_fPlatformHeight, &m_fPlatformWidth,
@@ -481,7 +481,7 @@ void CGLLifter::Serialize(CArchive& ar)
     ar.Field(m_nFloorCount);
     // The floor tables hold four floors.
     if (!bStoring && (m_nFloorCount < 1 || m_nFloorCount > MAX_FLOORS))
-        Damaged("floor count " + std::to_string(m_nFloorCount));
+        LifterDamaged("floor count " + std::to_string(m_nFloorCount));
     const auto nFloors = static_cast<std::size_t>(m_nFloorCount);
     for (std::size_t i = 0; i < nFloors; ++i)
         ar.Field(m_afFloorHeight[i]);
@@ -602,7 +602,7 @@ void CGLLifter::ReadProfileDefaults(const std::string& s, const std::string& f)
 void CGLLifter::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
-        bWrite, SECTION,
+        bWrite, LIFTER_SECTION,
         [this](const std::string& s, const std::string& f) { WriteProfileDefaults(s, f); },
         [this](const std::string& s, const std::string& f) { ReadProfileDefaults(s, f); });
 }

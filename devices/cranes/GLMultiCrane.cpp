@@ -34,12 +34,12 @@ namespace
 {
 constexpr int MULTI_VERSION = 13;
 
-void Damaged(const std::string& strWhat)
+void MultiCraneDamaged(const std::string& strWhat)
 {
     throw CArchiveException(CArchiveException::badSchema, "CGLMultiCrane: " + strWhat);
 }
 
-void ObjectField(CArchive& ar, CGLElement*& p)
+void MultiCraneObjectField(CArchive& ar, CGLElement*& p)
 {
     if (ar.IsStoring())
         ar.WriteObject(p);
@@ -60,7 +60,7 @@ void MessageList(CArchive& ar, std::vector<CMessage*>& list, std::uint32_t nMax)
     list.clear();
     const std::uint32_t n = ar.ReadCount();
     if (n > nMax)
-        Damaged("message list of " + std::to_string(n));
+        MultiCraneDamaged("message list of " + std::to_string(n));
     ar.CheckCount(n, 2);
     for (std::uint32_t i = 0; i < n; ++i)
     {
@@ -290,7 +290,7 @@ void CGLMultiCrane::Serialize(CArchive& ar)
     ar.Field(v);
     CArchive::CheckVersion(v, MULTI_VERSION, "CGLMultiCrane");
     if (!bStoring && v < 1)
-        Damaged("version " + std::to_string(v));
+        MultiCraneDamaged("version " + std::to_string(v));
     m_nMultiVersion = MULTI_VERSION;
     int nDiscard = 0;
     ar.Field(m_nForkBank);
@@ -305,7 +305,7 @@ void CGLMultiCrane::Serialize(CArchive& ar)
     if (bStoring || v > 1)
     {
         ar.Field(m_nForkBank2);
-        ObjectField(ar, m_pJobTarget2);
+        MultiCraneObjectField(ar, m_pJobTarget2);
         ar.Field(m_nCraneMode2);
     }
     if (bStoring || v > 2)
@@ -314,7 +314,7 @@ void CGLMultiCrane::Serialize(CArchive& ar)
     {
         PalletList(ar, m_RackList3);
         PalletList(ar, m_RackList4);
-        ObjectField(ar, m_pJobPallet2);
+        MultiCraneObjectField(ar, m_pJobPallet2);
     }
     if (bStoring || v > 4)
     {
@@ -364,9 +364,9 @@ void CGLMultiCrane::Serialize(CArchive& ar)
     {
         // A state the step cannot resume from is damage, not a crane to run.
         if (m_nPlatformLengthWord < 1 || m_nPlatformLengthWord > 2)
-            Damaged("platform count " + std::to_string(m_nPlatformLengthWord));
+            MultiCraneDamaged("platform count " + std::to_string(m_nPlatformLengthWord));
         if (m_nForkState2 < 0 || m_nForkState2 > 10 || m_nCraneMode2 < 0 || m_nCraneMode2 > 20)
-            Damaged("carriage 2 state");
+            MultiCraneDamaged("carriage 2 state");
         if (m_bDoubleRack != 0 && m_nBankCount != 4)
             m_nBankCount = 4;
         if (m_CellFlags.size() !=

@@ -15,7 +15,7 @@
 
 namespace
 {
-void SetDrawColor(float r, float g, float b)
+void MultiCraneDrawSetDrawColor(float r, float g, float b)
 {
     const GLfloat af[4] = {r, g, b, 1.0f};
     glColor3f(r, g, b);
@@ -69,7 +69,7 @@ void CGLMultiCrane::Draw(CQoremuView* pView)
     }
     if (bBody)
     {
-        SetDrawColor(m_Color4[0], m_Color4[1], m_Color4[2]);
+        MultiCraneDrawSetDrawColor(m_Color4[0], m_Color4[1], m_Color4[2]);
         const std::span<const float> bays(m_BaySections), levels(m_LevelPositions);
         for (int nBank = 1; nBank <= 4; ++nBank)
         {
@@ -101,7 +101,7 @@ void CGLMultiCrane::Draw(CQoremuView* pView)
 
 void CGLMultiCrane::DrawBody(int nSolid)
 {
-    SetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
+    MultiCraneDrawSetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
     const double L = m_fCranePlatformLength, D = m_fCraneColumnDiameter, H = m_fCraneHeight,
                  B = m_fCraneBaseHeight, W = m_fCraneBaseWidth;
     const double M = std::max(0.0, H - B - B / 2.0);
@@ -164,7 +164,7 @@ void CGLMultiCrane::DrawFork2(CQoremuView* pView, int bBody, int bLoads)
     glTranslatef(0.0f, B, L / 2);
     if (bBody)
     {
-        SetDrawColor(m_Color5[0], m_Color5[1], m_Color5[2]);
+        MultiCraneDrawSetDrawColor(m_Color5[0], m_Color5[1], m_Color5[2]);
         if (m_nTrackMode == 1)
         {
             glPushMatrix();

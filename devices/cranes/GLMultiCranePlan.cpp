@@ -1,6 +1,7 @@
 // The two-carriage crane's job planning: the instruction queue, reserving cells, the escape of a
 // pallet that blocks a deep cell, the messages that carry the moves and the pairing rounds.
 #include "devices/cranes/GLMultiCrane.h"
+#include "devices/cranes/MultiCranePlanMessages.h"
 #include "geometry/Vect3f.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
@@ -12,19 +13,12 @@
 
 namespace
 {
+using qmulticrane::CellOf;
+using qmulticrane::Mode;
+using qmulticrane::PushFront;
+using qmulticrane::PutCell;
 // The escape cells in their order of preference.
-constexpr int kEscapeCells[4][3] = {{3, 1, 1}, {3, 2, 1}, {1, 1, 1}, {1, 2, 1}};
-
-int Mode(const CMessage* p)
-{
-    return p->GetIntParam("m_nNyuSyukoMode");
-}
-
-CGLMultiCrane::SCell CellOf(const CMessage* p, const char* pszBank, const char* pszBay,
-                            const char* pszLevel)
-{
-    return {p->GetIntParam(pszBank), p->GetIntParam(pszBay), p->GetIntParam(pszLevel)};
-}
+constexpr int kMultiCranePlanEscapeCells[4][3] = {{3, 1, 1}, {3, 2, 1}, {1, 1, 1}, {1, 2, 1}};
 
 void CopyParam(CMessage* pTo, const CMessage* pFrom, std::string_view strName)
 {
@@ -36,23 +30,6 @@ void CopyParam(CMessage* pTo, const CMessage* pFrom, std::string_view strName)
     }
 }
 
-void PutCell(CMessage* p, const char* pszBank, const char* pszBay, const char* pszLevel,
-             CGLMultiCrane::SCell c)
-{
-    p->SetIntParam(pszBank, c.nBank);
-    p->SetIntParam(pszBay, c.nBay);
-    p->SetIntParam(pszLevel, c.nLevel);
-}
-
-// Puts the new messages at the head of the list, the first of them running first.
-void PushFront(std::vector<CMessage*>& list, std::initializer_list<CMessage*> messages)
-{
-    std::vector<CMessage*> add;
-    for (CMessage* p : messages)
-        if (p != nullptr)
-            add.push_back(p);
-    list.insert(list.begin(), add.begin(), add.end());
-}
 } // namespace
 
 // ---- The instruction queue ----
@@ -415,7 +392,10 @@ bool CGLMultiCrane::CheckFrontCell2(int nBank, int nBay, int nLevel)
 bool CGLMultiCrane::ChooseEscapeCell(int* pBank, int* pBay, int* pLevel)
 {
     auto empty = [this](int i)
-    { return GetCell(kEscapeCells[i][0], kEscapeCells[i][1], kEscapeCells[i][2]) == nullptr; };
+    {
+        return GetCell(kMultiCranePlanEscapeCells[i][0], kMultiCranePlanEscapeCells[i][1],
+                       kMultiCranePlanEscapeCells[i][2]) == nullptr;
+    };
     for (int i = 0; i < 4; ++i)
     {
         // A deep escape cell needs its front cell clear too, or it could not be reached.
@@ -424,9 +404,9 @@ bool CGLMultiCrane::ChooseEscapeCell(int* pBank, int* pBay, int* pLevel)
         if (!bFits)
             continue;
         m_bEscapeCellInUse[i] = 1;
-        *pBank = kEscapeCells[i][0];
-        *pBay = kEscapeCells[i][1];
-        *pLevel = kEscapeCells[i][2];
+        *pBank = kMultiCranePlanEscapeCells[i][0];
+        *pBay = kMultiCranePlanEscapeCells[i][1];
+        *pLevel = kMultiCranePlanEscapeCells[i][2];
         return true;
     }
     return false;
@@ -436,7 +416,8 @@ void CGLMultiCrane::ReleaseEscapeCells()
 {
     for (int i = 0; i < 4; ++i)
         if (m_bEscapeCellInUse[i] &&
-            GetCell(kEscapeCells[i][0], kEscapeCells[i][1], kEscapeCells[i][2]) == nullptr)
+            GetCell(kMultiCranePlanEscapeCells[i][0], kMultiCranePlanEscapeCells[i][1],
+                    kMultiCranePlanEscapeCells[i][2]) == nullptr)
             m_bEscapeCellInUse[i] = 0;
 }
 

@@ -18,20 +18,20 @@
 
 namespace
 {
-constexpr float kForkRaise = 0.04f; // m, the lift of a raised fork
+constexpr float kMultiCraneStepForkRaise = 0.04f; // m, the lift of a raised fork
 
 // "UNKNOWN", its old misspelling and the empty text all say that no value was given.
-bool IsGiven(const std::string& str)
+bool MultiCraneStepIsGiven(const std::string& str)
 {
     return !str.empty() && str != "UNKNOWN" && str != "UNKOWN";
 }
 
-const std::string kExitAny = "at GET_ELEMENT_FROM_RACK_FOR_EXIT_ANY";
-const std::string kNoPallet = " No Shipping Pallet  ";
-const std::string kCraneError = " CRANE_ERROR ";
+const std::string kMultiCraneStepExitAny = "at GET_ELEMENT_FROM_RACK_FOR_EXIT_ANY";
+const std::string kMultiCraneStepNoPallet = " No Shipping Pallet  ";
+const std::string kMultiCraneStepCraneError = " CRANE_ERROR ";
 
 // The band whose limits hold the distance; the last band when none does.
-int BandFor(float fDistance, const std::vector<float>& limits, int nBands)
+int MultiCraneStepBandFor(float fDistance, const std::vector<float>& limits, int nBands)
 {
     if (nBands <= 0)
         return 0;
@@ -418,11 +418,12 @@ bool CGLMultiCrane::FindRetrievalPallet(int nCarriage, int* pBank, int* pBay, in
     const bool b2 = nCarriage == 1;
     if (TakeRetrievalSection(nCarriage, pMessage, bRequeue) == nullptr)
         return false;
-    const std::string strNoPallet = m_strName + kNoPallet + kExitAny + (b2 ? "2" : "");
+    const std::string strNoPallet =
+        m_strName + kMultiCraneStepNoPallet + kMultiCraneStepExitAny + (b2 ? "2" : "");
     const std::string& strCode = TextParam(*pMessage, b2 ? "m_strBarcode2" : "m_strBarcode");
     if (IsOutsideRack(*pBank, *pBay, *pLevel))
     {
-        RefuseJob(pMessage, m_strName + kCraneError + kExitAny);
+        RefuseJob(pMessage, m_strName + kMultiCraneStepCraneError + kMultiCraneStepExitAny);
         return false;
     }
     if (*pBank != 0 || *pBay != 0 || *pLevel != 0)
@@ -434,11 +435,12 @@ bool CGLMultiCrane::FindRetrievalPallet(int nCarriage, int* pBank, int* pBay, in
         *pLevel = p->m_nLevel;
         return true;
     };
-    if (IsGiven(strCode))
+    if (MultiCraneStepIsGiven(strCode))
     {
         if (CGLElement* p = FindRackPalletByBarCode(strCode))
             return take(p);
-        RefuseJob(pMessage, m_strName + kNoPallet + "-barcode-" + strCode + kExitAny);
+        RefuseJob(pMessage, m_strName + kMultiCraneStepNoPallet + "-barcode-" + strCode +
+                                kMultiCraneStepExitAny);
         return false;
     }
     CGLElement* p = FindAnyPallet(0);
@@ -515,17 +517,19 @@ int CGLMultiCrane::MakeRetrievalJobFor(CMessage* pMessage, int nCarriage)
         return 0;
     std::string& strName = b2 ? m_strJobPalletName2 : m_strJobPalletName;
     strName = TextParam(m, std::string("m_strPalletName") + s);
-    CGLElement* pPallet =
-        IsGiven(strName) ? FindRackPalletByName(strName) : FindRackPallet4(nBank, nBay, nLevel, 0);
+    CGLElement* pPallet = MultiCraneStepIsGiven(strName) ? FindRackPalletByName(strName)
+                                                         : FindRackPallet4(nBank, nBay, nLevel, 0);
     (b2 ? m_pJobPallet2 : m_pJobPallet) = pPallet;
     if (pPallet == nullptr)
     {
-        RefuseJob(pMessage, m_strName + kNoPallet + kExitAny + (b2 ? "2" : ""));
+        RefuseJob(pMessage,
+                  m_strName + kMultiCraneStepNoPallet + kMultiCraneStepExitAny + (b2 ? "2" : ""));
         (b2 ? m_nCraneMode2 : m_nCraneMode) = 0;
         (b2 ? m_pJobTarget2 : m_pJobTarget) = nullptr;
         return 0;
     }
-    if (const std::string& str = TextParam(m, std::string("m_strDestination") + s); IsGiven(str))
+    if (const std::string& str = TextParam(m, std::string("m_strDestination") + s);
+        MultiCraneStepIsGiven(str))
         pPallet->SetDestination(str);
     SetCarriageTargets(nCarriage, static_cast<float>(nBay) * m_fRackCellLength,
                        LevelPosition(nLevel) - m_fCraneBaseHeight);
@@ -547,7 +551,7 @@ int CGLMultiCrane::MakeRetrievalWithReturnJobFor(CMessage* pMessage, int nCarria
     const int nLevel = b2 ? GetJobLevel2() : GetJobLevel1();
     if (IsOutsideRack(nBank, nBay, nLevel))
     {
-        RefuseJob(pMessage, m_strName + kCraneError + kExitAny);
+        RefuseJob(pMessage, m_strName + kMultiCraneStepCraneError + kMultiCraneStepExitAny);
         return 0;
     }
     CGLElement* p = FindRackPallet4(nBank, nBay, nLevel, 0);
@@ -561,10 +565,11 @@ int CGLMultiCrane::MakeRetrievalWithReturnJobFor(CMessage* pMessage, int nCarria
         TraceCell((pHeld != nullptr ? pHeld->m_strName : std::string("Not Element")) +
                       ",Location " + m_strLocationText,
                   1, 32);
-        RefuseJob(pMessage, m_strName + kNoPallet + "at GET_ELEMENT_FROM_RACK_FOR_EXIT");
+        RefuseJob(pMessage,
+                  m_strName + kMultiCraneStepNoPallet + "at GET_ELEMENT_FROM_RACK_FOR_EXIT");
         return 0;
     }
-    if (const std::string& str = TextParam(m, "m_strDestination" + s); IsGiven(str))
+    if (const std::string& str = TextParam(m, "m_strDestination" + s); MultiCraneStepIsGiven(str))
         p->SetDestination(str);
     if (const std::string& str = TextParam(m, "m_strBarcode" + s); !str.empty())
         p->SetBarCode(str);
@@ -1104,7 +1109,10 @@ void CGLMultiCrane::RunLiftForkFor(int nCarriage, float& fDt)
     int& nSide = b2 ? m_nForkSide2 : m_nForkSide;
     const bool bLoaded = (b2 ? m_pHeldObject1 : m_pHeldObject2) != nullptr;
     auto lift = [&](int bUp)
-    { return MoveTowardWithTime(&fDt, m_fForkLiftSpeed, bUp ? kForkRaise : 0.0, &fLift) != 0; };
+    {
+        return MoveTowardWithTime(&fDt, m_fForkLiftSpeed, bUp ? kMultiCraneStepForkRaise : 0.0,
+                                  &fLift) != 0;
+    };
     if (nFork == 4 && lift(1))
         nFork = 2;
     if (nFork == 6 && lift(1))
@@ -1258,10 +1266,10 @@ bool CGLMultiCrane::MoveForkFor(int nCarriage, int bExtend, int nSide, float& fD
 
 void CGLMultiCrane::StartTravel2()
 {
-    const int nTravelBand = BandFor(std::fabs(m_fTravelTarget2 - m_fTravelPosition),
-                                    m_TravelBandLimits, m_nProfileCount);
-    const int nLiftBand =
-        BandFor(std::fabs(m_fLiftTarget2 - m_fLiftPosition), m_LiftBandLimits, m_nProfileCount);
+    const int nTravelBand = MultiCraneStepBandFor(std::fabs(m_fTravelTarget2 - m_fTravelPosition),
+                                                  m_TravelBandLimits, m_nProfileCount);
+    const int nLiftBand = MultiCraneStepBandFor(std::fabs(m_fLiftTarget2 - m_fLiftPosition),
+                                                m_LiftBandLimits, m_nProfileCount);
     ApplyMotionProfiles();
     m_TravelMotion.m_nProfile = nTravelBand;
     m_LiftMotion.m_nProfile = nLiftBand;

@@ -36,14 +36,14 @@ namespace
 // Defaults per table (speed .. slow-end time), empty and loaded platform.
 constexpr float kEmpty[7] = {3.0f, 0.4f, 0.0f, 0.0f, 0.4f, 0.05f, 1.0f};
 constexpr float kLoaded[7] = {2.0f, 0.2f, 0.0f, 0.0f, 0.2f, 0.05f, 1.0f};
-constexpr std::uint32_t MAX_MESSAGES = 10001;
+constexpr std::uint32_t RESERVER_MAX_MESSAGES = 10001;
 
-[[noreturn]] void Damaged(const std::string& strWhat)
+[[noreturn]] void ReserverDamaged(const std::string& strWhat)
 {
     throw CArchiveException(CArchiveException::badSchema, "CGLReserver: " + strWhat);
 }
 
-bool IsGiven(const std::string& str)
+bool ReserverIsGiven(const std::string& str)
 {
     return !str.empty() && str != "UNKNOWN";
 }
@@ -56,7 +56,7 @@ const std::string& TextOf(const CMessage& message, std::string_view strName)
 }
 
 // int count, then each message as an object reference; the list owns its messages.
-void MessageList(CArchive& ar, std::vector<CMessage*>& list)
+void ReserverMessageList(CArchive& ar, std::vector<CMessage*>& list)
 {
     if (ar.IsStoring())
     {
@@ -67,8 +67,8 @@ void MessageList(CArchive& ar, std::vector<CMessage*>& list)
     }
     std::int32_t n = 0;
     ar >> n;
-    if (n < 0 || static_cast<std::uint32_t>(n) > MAX_MESSAGES)
-        Damaged("message count " + std::to_string(n));
+    if (n < 0 || static_cast<std::uint32_t>(n) > RESERVER_MAX_MESSAGES)
+        ReserverDamaged("message count " + std::to_string(n));
     ar.CheckCount(static_cast<std::uint64_t>(n), 2);
     for (CMessage* p : list)
         delete p;
@@ -466,7 +466,7 @@ void CGLReserver::ReceiveTransportInstruction(CMessage* pMessage)
     if (pMessage == nullptr)
         return;
     // A flood of instructions must not grow the list without bound: the oldest make room.
-    if (m_TransportRequests.size() >= MAX_MESSAGES)
+    if (m_TransportRequests.size() >= RESERVER_MAX_MESSAGES)
     {
         delete m_TransportRequests.front();
         m_TransportRequests.erase(m_TransportRequests.begin());
@@ -544,7 +544,7 @@ int CGLReserver::ChooseByTrackSystem(CGLElement* pLoad)
 int CGLReserver::ChooseExitSection(CGLElement* pLoad)
 {
     m_pExitSection = nullptr;
-    if (IsGiven(pLoad->m_strDestination))
+    if (ReserverIsGiven(pLoad->m_strDestination))
         for (int i = 0; i < LEVELS; ++i)
             for (CGLIOSection2* p :
                  {m_Side1[static_cast<std::size_t>(i)], m_Side0[static_cast<std::size_t>(i)]})
@@ -730,11 +730,11 @@ void CGLReserver::Serialize(CArchive& ar)
     ar.Field(v);
     CArchive::CheckVersion(v, VERSION, "CGLReserver");
     if (!bStoring && v < 1)
-        Damaged("version " + std::to_string(v));
+        ReserverDamaged("version " + std::to_string(v));
     m_nVersionRead = bStoring ? VERSION : v;
     ar.Field(m_nReserverState);
     if (!bStoring && (m_nReserverState < 0 || m_nReserverState > PHASE_PUTTING))
-        Damaged("phase " + std::to_string(m_nReserverState));
+        ReserverDamaged("phase " + std::to_string(m_nReserverState));
     if (!bStoring && v < 10)
         ar.ReadObject(nullptr); // an old reference, no longer kept
     const int nLevels = !bStoring && v < 5 ? OLD_LEVELS : LEVELS;
@@ -776,11 +776,11 @@ void CGLReserver::Serialize(CArchive& ar)
     {
         DeleteAll(m_TransportRequests);
         ar.ReadOwnedObjectList(m_TransportRequests);
-        if (m_TransportRequests.size() > MAX_MESSAGES)
-            Damaged("request count");
+        if (m_TransportRequests.size() > RESERVER_MAX_MESSAGES)
+            ReserverDamaged("request count");
     }
-    MessageList(ar, m_ReportMessages);
-    MessageList(ar, m_UpdateMessages);
+    ReserverMessageList(ar, m_ReportMessages);
+    ReserverMessageList(ar, m_UpdateMessages);
     if (bStoring || v >= 2)
     {
         ar.Field(m_fTakeTime);
@@ -807,7 +807,7 @@ void CGLReserver::Serialize(CArchive& ar)
         if (!bStoring)
         {
             if (n < 1 || n > MAX_BANDS)
-                Damaged("band count " + std::to_string(n));
+                ReserverDamaged("band count " + std::to_string(n));
             SetProfileCount(n, 0);
         }
         const auto nBands = static_cast<std::size_t>(m_nProfileCount);
@@ -816,11 +816,11 @@ void CGLReserver::Serialize(CArchive& ar)
             {
                 ar.ValueArray(Table(bLoaded, k));
                 if (Table(bLoaded, k).size() != nBands)
-                    Damaged("motion table size");
+                    ReserverDamaged("motion table size");
             }
         ar.ValueArray(m_BandLimits);
         if (m_BandLimits.size() != nBands + 1)
-            Damaged("band limit count");
+            ReserverDamaged("band limit count");
     }
     if (bStoring || v >= 10)
     {
@@ -973,7 +973,7 @@ bool CGLReserver::KeepReportSubscription(CMessage* pMessage)
     if (pMessage == nullptr)
         return false;
     // A list longer than a record may hold could not be read back: the message is freed.
-    if (m_ReportMessages.size() >= MAX_MESSAGES)
+    if (m_ReportMessages.size() >= RESERVER_MAX_MESSAGES)
     {
         delete pMessage;
         return false;

@@ -33,17 +33,17 @@ constexpr std::uint32_t kMaxRequests = 100000;
 
 // Defaults of the columns (speed .. slow-end length in archive order), empty then loaded; the
 // same values replace bad ones.
-constexpr float kDefaults[CGLTraverser::COLUMN_COUNT] = {0.7f, 0.0f, 0.0f, 0.4f, 0.4f, 1.0f, 0.05f,
-                                                         0.5f, 0.0f, 0.0f, 0.2f, 0.2f, 1.0f, 0.05f};
+constexpr float kTraverserDefaults[CGLTraverser::COLUMN_COUNT] = {
+    0.7f, 0.0f, 0.0f, 0.4f, 0.4f, 1.0f, 0.05f, 0.5f, 0.0f, 0.0f, 0.2f, 0.2f, 1.0f, 0.05f};
 // Speed, acceleration and deceleration must be above 0; the others only not below 0.
-bool MustBePositive(int nColumn)
+bool TraverserMustBePositive(int nColumn)
 {
     const int c = nColumn % CGLTraverser::COL_LOADED;
     return c == CGLTraverser::COL_SPEED || c == CGLTraverser::COL_ACCELERATION ||
            c == CGLTraverser::COL_DECELERATION;
 }
 
-void Damaged(const std::string& strWhat)
+void TraverserDamaged(const std::string& strWhat)
 {
     throw CArchiveException(CArchiveException::generic, "traverser record: " + strWhat);
 }
@@ -123,7 +123,7 @@ void CGLTraverser::ResizeMotionProfiles(int nCount, int bReset)
     {
         m_Columns[c].resize(n, 0.0f);
         if (bReset)
-            std::fill(m_Columns[c].begin(), m_Columns[c].end(), kDefaults[c]);
+            std::fill(m_Columns[c].begin(), m_Columns[c].end(), kTraverserDefaults[c]);
     }
     m_ProfileDistance.resize(n > 0 ? n + 1 : 0, 0.0f);
     if (bReset)
@@ -159,8 +159,8 @@ int CGLTraverser::ApplyMotionProfiles()
         for (int c = 0; c < COLUMN_COUNT; ++c)
         {
             float& f = m_Columns[c][i];
-            if (MustBePositive(c) ? !(f > 0.0f) : !(f >= 0.0f))
-                f = kDefaults[c];
+            if (TraverserMustBePositive(c) ? !(f > 0.0f) : !(f >= 0.0f))
+                f = kTraverserDefaults[c];
         }
         m_motion.m_dPosition = m_fCarPosition;
         auto v = [this, i, nBase](int c) { return static_cast<double>(m_Columns[nBase + c][i]); };
@@ -176,8 +176,8 @@ void CGLTraverser::SetCarPosition(float fPosition)
     m_fCarPosition = fPosition;
     const float fSpeed = GetColumnValue(COL_SPEED);
     const float fDecel = GetColumnValue(COL_DECELERATION);
-    m_motion.SetSimpleProfile(fSpeed > 0.0f ? fSpeed : kDefaults[COL_SPEED],
-                              fDecel > 0.0f ? fDecel : kDefaults[COL_DECELERATION],
+    m_motion.SetSimpleProfile(fSpeed > 0.0f ? fSpeed : kTraverserDefaults[COL_SPEED],
+                              fDecel > 0.0f ? fDecel : kTraverserDefaults[COL_DECELERATION],
                               GetColumnValue(COL_SLOW_END_LENGTH),
                               GetColumnValue(COL_SLOW_END_TIME));
     m_motion.m_dPosition = fPosition;
@@ -459,11 +459,12 @@ void CGLTraverser::Serialize(CArchive& ar)
         {
             for (const std::vector<float>& a : m_Columns)
                 if (a.size() > static_cast<std::size_t>(MAX_PROFILES))
-                    Damaged("a motion column of " + std::to_string(a.size()) + " profiles");
+                    TraverserDamaged("a motion column of " + std::to_string(a.size()) +
+                                     " profiles");
             if (m_ProfileDistance.size() > static_cast<std::size_t>(MAX_PROFILES) + 1)
-                Damaged("too many profile distances");
+                TraverserDamaged("too many profile distances");
             if (m_nProfileCount < 0 || m_nProfileCount > MAX_PROFILES)
-                Damaged("profile count " + std::to_string(m_nProfileCount));
+                TraverserDamaged("profile count " + std::to_string(m_nProfileCount));
         }
     }
     if (!bStoring && ar.m_pElementDocument != nullptr)
@@ -476,7 +477,7 @@ void CGLTraverser::Serialize(CArchive& ar)
         DeleteRequests();
         const std::uint32_t n = ar.ReadCount();
         if (n > kMaxRequests)
-            Damaged("request queue of " + std::to_string(n));
+            TraverserDamaged("request queue of " + std::to_string(n));
         ar.CheckCount(n, 2);
         for (std::uint32_t i = 0; i < n; ++i)
         {
@@ -486,7 +487,7 @@ void CGLTraverser::Serialize(CArchive& ar)
                 m_listRequests.push_back(p);
         }
         if (!IsKnownState(m_nTraverserState))
-            Damaged("state " + std::to_string(m_nTraverserState));
+            TraverserDamaged("state " + std::to_string(m_nTraverserState));
     }
 }
 
@@ -519,7 +520,7 @@ void CGLTraverser::AddClassProperties(CPropertyList& list)
 namespace
 {
 // The colour itself, then the element's state colour (selection, highlight) over it.
-void PaintElement(CGLElement* pElement, float r, float g, float b)
+void TraverserPaintElement(CGLElement* pElement, float r, float g, float b)
 {
     pElement->SetGLColor(r, g, b);
     pElement->ApplyStateColor(r, g, b);
@@ -537,7 +538,7 @@ void CGLTraverser::Draw(CQoremuView* pView)
         glLoadName(static_cast<GLuint>(m_nId));
         const double L = m_fTraverserPlatformLength, H = m_fTraverserPlatformHeight;
         const double D = m_fTraverserBarDiameter, W = m_fTraverserPlatformWidth;
-        PaintElement(this, m_fColor1R, m_fColor1G, m_fColor1B);
+        TraverserPaintElement(this, m_fColor1R, m_fColor1G, m_fColor1B);
         for (const double z : {0.0, W})
         {
             glPushMatrix();
@@ -547,7 +548,7 @@ void CGLTraverser::Draw(CQoremuView* pView)
         }
         glPushMatrix();
         glTranslated(m_fCarPosition, H, (W + D) / 2.0);
-        PaintElement(this, m_fColor2R, m_fColor2G, m_fColor2B);
+        TraverserPaintElement(this, m_fColor2R, m_fColor2G, m_fColor2B);
         DrawBoxOnBase(m_fTraverserLength, m_fTraverserHeight, m_fTraverserWidth, 1);
         if (m_nDoubleMode)
         {

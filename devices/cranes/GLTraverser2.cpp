@@ -43,7 +43,7 @@ enum : int
     TRAVERSER2_V9_MARKS = 9,        // + departure on load marks, the home station
     TRAVERSER2_VERSION = TRAVERSER2_V9_MARKS,
 };
-constexpr char SECTION[] = "Traverser2";
+constexpr char TRAVERSER2_SECTION[] = "Traverser2";
 // Above a station's top, where a load stands on it.
 constexpr float kStationTopGap = 0.026666667f;
 constexpr float kHomeFloorGap = 0.013333333333333334f;
@@ -52,13 +52,13 @@ constexpr std::uint32_t kUpperLimitSwitch = 1000005;
 constexpr std::uint32_t kMaxRoundRobinKeys = 100000;
 constexpr std::uint32_t kMaxReservations = 100000;
 
-void Damaged(const std::string& strWhat)
+void Traverser2Damaged(const std::string& strWhat)
 {
     throw CArchiveException(CArchiveException::generic,
                             "request-queue traverser record: " + strWhat);
 }
 
-CGLIOSection2* AsStation(CGLElement* p)
+CGLIOSection2* Traverser2AsStation(CGLElement* p)
 {
     return dynamic_cast<CGLIOSection2*>(p);
 }
@@ -83,7 +83,7 @@ void TextMap(CArchive& ar, std::map<std::string, std::string>& map)
     map.clear();
     const std::uint32_t n = ar.ReadCount();
     if (n > kMaxRoundRobinKeys)
-        Damaged("round-robin map of " + std::to_string(n));
+        Traverser2Damaged("round-robin map of " + std::to_string(n));
     ar.CheckCount(n, 2);
     for (std::uint32_t i = 0; i < n; ++i)
     {
@@ -103,7 +103,7 @@ void ReferenceList(CArchive& ar, CElementList& list)
     list.clear();
     const std::uint32_t n = ar.ReadCount();
     if (n > kMaxReservations)
-        Damaged("reservation list of " + std::to_string(n));
+        Traverser2Damaged("reservation list of " + std::to_string(n));
     ar.CheckCount(n, 2);
     for (std::uint32_t i = 0; i < n; ++i)
         list.push_back(static_cast<CGLElement*>(ar.ReadObject(RUNTIME_CLASS(CGLElement))));
@@ -122,7 +122,7 @@ const std::string& StopText()
 }
 
 // The colour itself, then the element's state colour (selection, highlight) over it.
-void PaintElement(CGLElement* pElement, float r, float g, float b)
+void Traverser2PaintElement(CGLElement* pElement, float r, float g, float b)
 {
     pElement->SetGLColor(r, g, b);
     pElement->ApplyStateColor(r, g, b);
@@ -262,7 +262,7 @@ int CGLTraverser2::AttachIOSection(CGLElement* pSection)
         return 0;
     pSection->SetParentDevice(this);
     pSection->SetPlacedDevice(0);
-    CGLIOSection2* pStation = AsStation(pSection);
+    CGLIOSection2* pStation = Traverser2AsStation(pSection);
     if (pStation == nullptr)
         return 0;
     const float d =
@@ -317,7 +317,7 @@ void CGLTraverser2::SetRoundRobinStart(const std::string& strKey, int n)
 
 std::string CGLTraverser2::GetRequestKey(CGLElement* pStation)
 {
-    CGLIOSection2* p = AsStation(pStation);
+    CGLIOSection2* p = Traverser2AsStation(pStation);
     if (p == nullptr)
         return {};
     if (m_nRequestMode == 2)
@@ -336,7 +336,7 @@ bool CGLTraverser2::FindTargetSection(int nMode, const std::string& strKey, CGLE
     if (nMode == 0 || nMode == 1)
     {
         CGLElement* p = FindIOSection(strKey);
-        if (AsStation(p) == nullptr || (nMode == 0 && p->GetWorkCount() != 0))
+        if (Traverser2AsStation(p) == nullptr || (nMode == 0 && p->GetWorkCount() != 0))
             return false;
         pTarget = p;
         return true;
@@ -346,7 +346,7 @@ bool CGLTraverser2::FindTargetSection(int nMode, const std::string& strKey, CGLE
     const CGLElement* pExcluded = pTarget;
     auto isCandidate = [&](CGLElement* p)
     {
-        CGLIOSection2* pStation = AsStation(p);
+        CGLIOSection2* pStation = Traverser2AsStation(p);
         return pStation != nullptr && pStation->GetDirection() == 1 && p != pExcluded &&
                !IsReserved(p) && pStation->GetDestinationKey() == strKey && p->GetWorkCount() == 0;
     };
@@ -472,7 +472,7 @@ bool CGLTraverser2::SelectNextRequest()
             SetCurrentSection(m_strDestination);
             m_strPickupSection = m_strDestination;
             CGLElement* pStation = FindIOSection(m_strDestination);
-            if (AsStation(pStation) == nullptr)
+            if (Traverser2AsStation(pStation) == nullptr)
             {
                 delete m_listRequests[i];
                 m_listRequests.erase(m_listRequests.begin() + static_cast<std::ptrdiff_t>(i));
@@ -706,7 +706,7 @@ float CGLTraverser2::GetTransferDistance()
     // The station stands beside the car in the car's own frame: its offset across the track is
     // how far a load moves between them.
     CGLElement* p = CurrentStation();
-    return AsStation(p) != nullptr ? p->m_fPositionY : 0.0f;
+    return Traverser2AsStation(p) != nullptr ? p->m_fPositionY : 0.0f;
 }
 
 void CGLTraverser2::SetTransferState(int nState, CGLElement* pStation)
@@ -1057,7 +1057,7 @@ void CGLTraverser2::OnElementDeleted(CGLElement* pGone)
                 std::any_of(m_WorkList2.begin(), m_WorkList2.end(),
                             [&it](CGLElement* p)
                             {
-                                CGLIOSection2* s = AsStation(p);
+                                CGLIOSection2* s = Traverser2AsStation(p);
                                 return s != nullptr && s->GetDestinationKey() == it->first;
                             });
             it = bUsed ? std::next(it) : m_mapRoundRobin.erase(it);
@@ -1149,13 +1149,13 @@ void CGLTraverser2::Serialize(CArchive& ar)
     if (bStoring)
         return;
     if (m_nCapacity < 1 || m_nCapacity > MAX_CAPACITY)
-        Damaged("capacity " + std::to_string(m_nCapacity));
+        Traverser2Damaged("capacity " + std::to_string(m_nCapacity));
     if (m_nRequestMode < 0 || m_nRequestMode > 3)
-        Damaged("request mode " + std::to_string(m_nRequestMode));
+        Traverser2Damaged("request mode " + std::to_string(m_nRequestMode));
     if (m_nTransferState < TRANSFER_NONE || m_nTransferState > TRANSFER_AT_STATION)
-        Damaged("transfer state " + std::to_string(m_nTransferState));
+        Traverser2Damaged("transfer state " + std::to_string(m_nTransferState));
     if (m_listReservedTargets.size() != m_listReservingSections.size())
-        Damaged("reservation lists of different lengths");
+        Traverser2Damaged("reservation lists of different lengths");
     // A pair missing one side reserves nothing.
     for (std::size_t i = m_listReservedTargets.size(); i-- > 0;)
         if (m_listReservedTargets[i] == nullptr || m_listReservingSections[i] == nullptr)
@@ -1264,7 +1264,7 @@ void CGLTraverser2::ReadProfileDefaults(const std::string& strSection, const std
 void CGLTraverser2::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
-        bWrite, SECTION,
+        bWrite, TRAVERSER2_SECTION,
         [this](const std::string& s, const std::string& f) { WriteProfileDefaults(s, f); },
         [this](const std::string& s, const std::string& f) { ReadProfileDefaults(s, f); });
 }
@@ -1282,7 +1282,7 @@ void CGLTraverser2::Draw(CQoremuView* pView)
         glLoadName(static_cast<GLuint>(m_nId));
         const double L = m_fTraverserPlatformLength, H = m_fTraverserPlatformHeight;
         const double D = m_fTraverserBarDiameter, W = m_fTraverserPlatformWidth;
-        PaintElement(this, m_fColor1R, m_fColor1G, m_fColor1B);
+        Traverser2PaintElement(this, m_fColor1R, m_fColor1G, m_fColor1B);
         glPushMatrix();
         if (m_nForm == 1)
         {
@@ -1325,12 +1325,12 @@ void CGLTraverser2::Draw(CQoremuView* pView)
             }
         if (m_nForm == 1)
         {
-            PaintElement(this, m_fColor2R, m_fColor2G, m_fColor2B);
+            Traverser2PaintElement(this, m_fColor2R, m_fColor2G, m_fColor2B);
             DrawBoxOnBase(m_fTraverserLength, m_fTraverserHeight, m_fTraverserWidth, 1);
         }
         else
         {
-            PaintElement(this, m_fColor2R, m_fColor2G, m_fColor2B);
+            Traverser2PaintElement(this, m_fColor2R, m_fColor2G, m_fColor2B);
             DrawCarBody(this, pView, 1, m_fTraverserLength, m_fTraverserHeight, m_fTraverserWidth);
         }
         if (bChildren)

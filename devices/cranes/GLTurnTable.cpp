@@ -33,7 +33,7 @@ enum : int
     TURNTABLE_V4_BACKWARD = 4, // + turn angle, unloading backward, request text
     TURNTABLE_VERSION = TURNTABLE_V4_BACKWARD,
 };
-const char* const SECTION = "TurnTable";
+const char* const TURN_TABLE_SECTION = "TurnTable";
 const std::string kJobRequestConnection = "JobRequestConnect1";
 constexpr double kPi = 3.14159265358979323846;
 } // namespace
@@ -493,7 +493,8 @@ void CGLTurnTable::ReadProfile(const std::string& strSection, const std::string&
 void CGLTurnTable::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
-        bWrite, SECTION, [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
+        bWrite, TURN_TABLE_SECTION,
+        [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
         [this](const std::string& s, const std::string& f) { ReadProfile(s, f); });
 }
 
@@ -502,7 +503,7 @@ void CGLTurnTable::ExchangeProfileDefaults(int bWrite)
 namespace
 {
 // The colour itself, then the element's state colour (selection, highlight) over it.
-void PaintElement(CGLElement* pElement, float r, float g, float b)
+void TurnTablePaintElement(CGLElement* pElement, float r, float g, float b)
 {
     pElement->SetGLColor(r, g, b);
     pElement->ApplyStateColor(r, g, b);
@@ -527,12 +528,12 @@ void CGLTurnTable::Draw(CQoremuView* pView)
     {
         const double L = m_fLength, H = m_fHeight;
         glLoadName(static_cast<GLuint>(m_nId));
-        PaintElement(this, m_fColor2R, m_fColor2G, m_fColor2B);
+        TurnTablePaintElement(this, m_fColor2R, m_fColor2G, m_fColor2B);
         glPushMatrix();
         glTranslated(0.0, H - 0.1, 0.0);
         DrawTube(L, 0.1, 24, 1);
         glPopMatrix();
-        PaintElement(this, m_fColor1R, m_fColor1G, m_fColor1B);
+        TurnTablePaintElement(this, m_fColor1R, m_fColor1G, m_fColor1B);
         if (m_bLegs)
         {
             const double w = 2.0 * L / 15.0;

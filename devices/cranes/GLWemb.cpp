@@ -32,12 +32,12 @@ constexpr int MAX_LEVELS = 30;
 // More cars than two banks of thirty levels, each with a shuttle and a transfer car, can hold.
 constexpr std::size_t MAX_ATTACHED = 1000;
 
-[[noreturn]] void Damaged(const std::string& strWhat)
+[[noreturn]] void WembDamaged(const std::string& strWhat)
 {
     throw CArchiveException(CArchiveException::badSchema, "CGLWemb: " + strWhat);
 }
 
-void SetDrawColor(float r, float g, float b)
+void WembSetDrawColor(float r, float g, float b)
 {
     const GLfloat af[4] = {r, g, b, 1.0f};
     glColor3f(r, g, b);
@@ -455,16 +455,16 @@ void CGLWemb::Serialize(CArchive& ar)
     CElementList entries;
     ar.ReadObjectList(entries);
     if (m_AttachedCars.size() > MAX_ATTACHED)
-        Damaged("attached car count " + std::to_string(m_AttachedCars.size()));
+        WembDamaged("attached car count " + std::to_string(m_AttachedCars.size()));
     if (entries.size() > 2)
-        Damaged("bank entry count " + std::to_string(entries.size()));
+        WembDamaged("bank entry count " + std::to_string(entries.size()));
     std::erase(m_AttachedCars, nullptr);
     entries.resize(2, nullptr);
     m_BankEntries = entries;
     if (m_nBankCount != 2 || m_nBayCount < MIN_BAYS || m_nBayCount > MAX_BAYS ||
         m_nBayCount % MIN_BAYS != 0 || m_nLevelCount < 1 || m_nLevelCount > MAX_LEVELS)
-        Damaged("rack counts " + std::to_string(m_nBankCount) + " x " +
-                std::to_string(m_nBayCount) + " x " + std::to_string(m_nLevelCount));
+        WembDamaged("rack counts " + std::to_string(m_nBankCount) + " x " +
+                    std::to_string(m_nBayCount) + " x " + std::to_string(m_nLevelCount));
     m_nWembVersion = CLASS_VERSION;
     m_bCarTableStale = true;
 }
@@ -478,7 +478,7 @@ void CGLWemb::DrawRackSide(int nBank, CQoremuView* pView)
     const float fTop = m_LevelPositions.empty() ? m_fHeight : m_LevelPositions.back();
     glPushMatrix();
     glTranslatef(fSide, 0.0f, 0.0f);
-    SetDrawColor(m_Color4[0], m_Color4[1], m_Color4[2]);
+    WembSetDrawColor(m_Color4[0], m_Color4[1], m_Color4[2]);
     // Posts every five bays, beams at every level.
     for (int nBay = 0; nBay <= m_nBayCount; nBay += 5)
     {

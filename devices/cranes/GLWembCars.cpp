@@ -37,7 +37,7 @@ void InsertAscending(std::vector<int>& list, int n)
     list.insert(std::upper_bound(list.begin(), list.end(), n), n);
 }
 
-void SetDrawColor(float r, float g, float b)
+void WembCarsSetDrawColor(float r, float g, float b)
 {
     const GLfloat af[4] = {r, g, b, 1.0f};
     glColor3f(r, g, b);
@@ -550,9 +550,9 @@ void CGLWembDory::Draw(CQoremuView* pView)
     glTranslatef(m_fCarPosition, 0.0f, 0.0f);
     if (bBody)
     {
-        SetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        WembCarsSetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
         DrawBoxOnBase(m_fTraverserLength, m_fTraverserHeight, m_fTraverserWidth, 1);
-        SetDrawColor(m_fColor2R, m_fColor2G, m_fColor2B);
+        WembCarsSetDrawColor(m_fColor2R, m_fColor2G, m_fColor2B);
         for (float fSide : {-1.0f, 1.0f})
         {
             glPushMatrix();
@@ -891,7 +891,7 @@ void CGLWembReserver::Draw(CQoremuView* pView)
             p->Draw(pView);
     if (bBody)
     {
-        SetDrawColor(m_fColor2R, m_fColor2G, m_fColor2B);
+        WembCarsSetDrawColor(m_fColor2R, m_fColor2G, m_fColor2B);
         for (float fSide : {-1.0f, 1.0f})
         {
             glPushMatrix();
@@ -903,7 +903,7 @@ void CGLWembReserver::Draw(CQoremuView* pView)
     glTranslatef(0.0f, m_fCarPosition, m_fArmPosition);
     if (bBody)
     {
-        SetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        WembCarsSetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
         DrawBoxOnBase(m_fTraverserLength, m_fTraverserPlatformHeight, m_fTraverserWidth, 1);
     }
     if (bLoads)
@@ -1054,13 +1054,13 @@ void CGLWembReserverOutput::Draw(CQoremuView* pView)
     DrawElementCommon(this, pView, 0, 1, &bLoads, &bBody);
     if (bBody)
     {
-        SetDrawColor(m_fColor2R, m_fColor2G, m_fColor2B);
+        WembCarsSetDrawColor(m_fColor2R, m_fColor2G, m_fColor2B);
         glPushMatrix();
         glTranslatef(m_fTraverserPlatformLength / 2.0f, 0.0f, 0.0f);
         DrawBoxOnBase(m_fTraverserPlatformLength, m_fTraverserPlatformHeight,
                       m_fTraverserPlatformWidth, 1);
         glPopMatrix();
-        SetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        WembCarsSetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
         glPushMatrix();
         glTranslatef(m_fCarPosition, m_fTraverserPlatformHeight, 0.0f);
         DrawBoxOnBase(m_fTraverserLength, m_fTraverserHeight, m_fTraverserWidth, 1);

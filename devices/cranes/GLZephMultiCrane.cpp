@@ -35,7 +35,7 @@ enum : unsigned int
 };
 constexpr int OLD_SUB_VERSION = 2; // the newest sub-version of the old record
 
-void Damaged(const std::string& strWhat)
+void ZephMultiCraneDamaged(const std::string& strWhat)
 {
     throw CArchiveException(CArchiveException::badSchema, "CGLZephMultiCrane: " + strWhat);
 }
@@ -67,7 +67,7 @@ void ReadMessageList(CArchive& ar, std::vector<CMessage*>& list, std::uint32_t n
     list.clear();
     const std::uint32_t n = ar.ReadCount();
     if (n > nMax)
-        Damaged("message list of " + std::to_string(n));
+        ZephMultiCraneDamaged("message list of " + std::to_string(n));
     ar.CheckCount(n, 2);
     for (std::uint32_t i = 0; i < n; ++i)
     {
@@ -162,11 +162,12 @@ void CGLZephMultiCrane::Serialize(CArchive& ar)
     if (ar.IsLoading())
     {
         if (m_nCarriageOrder < 0 || m_nCarriageOrder > 1)
-            Damaged("carriage order " + std::to_string(m_nCarriageOrder));
+            ZephMultiCraneDamaged("carriage order " + std::to_string(m_nCarriageOrder));
         if (m_nEscapeState < ESCAPE_NONE || m_nEscapeState > ESCAPE_NO_CELL)
-            Damaged("escape state " + std::to_string(m_nEscapeState));
+            ZephMultiCraneDamaged("escape state " + std::to_string(m_nEscapeState));
         if (m_nInstructionSelectMode < 0 || m_nInstructionSelectMode > 2)
-            Damaged("instruction select mode " + std::to_string(m_nInstructionSelectMode));
+            ZephMultiCraneDamaged("instruction select mode " +
+                                  std::to_string(m_nInstructionSelectMode));
         for (int* p : {&m_bDoubleFork, &m_bPairChecks, &m_bUseEscapeCells, &m_bEndBay1, &m_bEndBay2,
                        &m_bSameIOSection})
             *p = AsFlag(*p);
@@ -180,7 +181,7 @@ void CGLZephMultiCrane::ReadOldArchive(CArchive& ar)
     ar.Field(s);
     CArchive::CheckVersion(s, OLD_SUB_VERSION, "CGLZephMultiCrane");
     if (s < 1)
-        Damaged("sub-version " + std::to_string(s));
+        ZephMultiCraneDamaged("sub-version " + std::to_string(s));
     ar.Field(m_nForkBank);
     ar.Field(m_bEscapeOut);
     ar.Field(m_bActionDone);
@@ -221,13 +222,13 @@ void CGLZephMultiCrane::ReadOldArchive(CArchive& ar)
     }
     // A state the step cannot resume from is damage, not a crane to run.
     if (m_nPlatformLengthWord < 1 || m_nPlatformLengthWord > 2)
-        Damaged("platform count " + std::to_string(m_nPlatformLengthWord));
+        ZephMultiCraneDamaged("platform count " + std::to_string(m_nPlatformLengthWord));
     if (m_nForkState2 < 0 || m_nForkState2 > 10 || m_nCraneMode2 < 0 || m_nCraneMode2 > 20)
-        Damaged("carriage 2 state");
+        ZephMultiCraneDamaged("carriage 2 state");
     if (m_nCarriageOrder < 0 || m_nCarriageOrder > 1 || m_nEscapeState < ESCAPE_NONE ||
         m_nEscapeState > ESCAPE_NO_CELL || m_nInstructionSelectMode < 0 ||
         m_nInstructionSelectMode > 2)
-        Damaged("planning state");
+        ZephMultiCraneDamaged("planning state");
     m_bDoubleRack = AsFlag(m_bDoubleRack);
     m_bDoubleFork = AsFlag(m_bDoubleFork);
     m_bPairChecks = AsFlag(m_bPairChecks);
@@ -351,9 +352,9 @@ int BankAtPosition(int nPosition)
 
 enum : int
 {
-    BANK = 0,
-    BAY = 1,
-    LEVEL = 2
+    ZEPH_MULTI_CRANE_BANK = 0,
+    ZEPH_MULTI_CRANE_BAY = 1,
+    ZEPH_MULTI_CRANE_LEVEL = 2
 };
 
 // Runs the three loops (c[0] bank position, c[1] bay, c[2] level) outermost first.
@@ -364,14 +365,15 @@ bool WalkPositions(const int* pLo, const int* pHi, const int* pOrder, TTest test
     for (c[pOrder[0]] = pLo[pOrder[0]]; c[pOrder[0]] <= pHi[pOrder[0]]; ++c[pOrder[0]])
         for (c[pOrder[1]] = pLo[pOrder[1]]; c[pOrder[1]] <= pHi[pOrder[1]]; ++c[pOrder[1]])
             for (c[pOrder[2]] = pLo[pOrder[2]]; c[pOrder[2]] <= pHi[pOrder[2]]; ++c[pOrder[2]])
-                if (test(BankAtPosition(c[BANK]), c[BAY], c[LEVEL]))
+                if (test(BankAtPosition(c[ZEPH_MULTI_CRANE_BANK]), c[ZEPH_MULTI_CRANE_BAY],
+                         c[ZEPH_MULTI_CRANE_LEVEL]))
                     return true;
     return false;
 }
 
-const std::string kExitAny = "at GET_ELEMENT_FROM_RACK_FOR_EXIT_ANY";
-const std::string kNoPallet = " No Shipping Pallet  ";
-const std::string kCraneError = " CRANE_ERROR ";
+const std::string kZephMultiCraneExitAny = "at GET_ELEMENT_FROM_RACK_FOR_EXIT_ANY";
+const std::string kZephMultiCraneNoPallet = " No Shipping Pallet  ";
+const std::string kZephMultiCraneCraneError = " CRANE_ERROR ";
 
 // "UNKNOWN", its old misspelling and the empty text all say that no bar code was given.
 bool IsGivenCode(const std::string& str)
@@ -384,7 +386,10 @@ bool CGLZephMultiCrane::SearchDeepFirst(int nRule, const int* pLo, const int* pH
                                         bool bEscapePass)
 {
     static constexpr int kOrders[4][3] = {
-        {BANK, LEVEL, BAY}, {LEVEL, BAY, BANK}, {BANK, BAY, LEVEL}, {BAY, LEVEL, BANK}};
+        {ZEPH_MULTI_CRANE_BANK, ZEPH_MULTI_CRANE_LEVEL, ZEPH_MULTI_CRANE_BAY},
+        {ZEPH_MULTI_CRANE_LEVEL, ZEPH_MULTI_CRANE_BAY, ZEPH_MULTI_CRANE_BANK},
+        {ZEPH_MULTI_CRANE_BANK, ZEPH_MULTI_CRANE_BAY, ZEPH_MULTI_CRANE_LEVEL},
+        {ZEPH_MULTI_CRANE_BAY, ZEPH_MULTI_CRANE_LEVEL, ZEPH_MULTI_CRANE_BANK}};
     auto test = [&](int b, int y, int l)
     {
         return bEscapePass ? TestDeepCell(b, y, l, &pOut[0], &pOut[1], &pOut[2], 0)
@@ -473,8 +478,8 @@ bool CGLZephMultiCrane::SearchRandomEscapeCell(int nBankLo, int nBankHi, const i
     auto walk = [&](auto visit)
     {
         for (int b = nBankLo; b <= nBankHi; ++b)
-            for (int l = pLo[LEVEL]; l <= pHi[LEVEL]; ++l)
-                for (int y = pLo[BAY]; y <= pHi[BAY]; ++y)
+            for (int l = pLo[ZEPH_MULTI_CRANE_LEVEL]; l <= pHi[ZEPH_MULTI_CRANE_LEVEL]; ++l)
+                for (int y = pLo[ZEPH_MULTI_CRANE_BAY]; y <= pHi[ZEPH_MULTI_CRANE_BAY]; ++y)
                 {
                     int ob = 0, oy = 0, ol = 0;
                     if (CellIndex(b, y, l) > 0 && TestDeepCell(b, y, l, &ob, &oy, &ol, nWant) &&
@@ -527,10 +532,10 @@ bool CGLZephMultiCrane::FindRetrievalPalletZ(int nCarriage, int* pBank, int* pBa
     const bool b2 = nCarriage == 1;
     if (TakeRetrievalSection(nCarriage, pMessage, bRequeue) == nullptr)
         return false;
-    const std::string strEnd = kExitAny + (b2 ? "2" : "");
+    const std::string strEnd = kZephMultiCraneExitAny + (b2 ? "2" : "");
     if (IsOutsideRack(*pBank, *pBay, *pLevel))
     {
-        RefuseJob(pMessage, m_strName + kCraneError + strEnd);
+        RefuseJob(pMessage, m_strName + kZephMultiCraneCraneError + strEnd);
         return false;
     }
     if (*pBank != 0 || *pBay != 0 || *pLevel != 0)
@@ -547,10 +552,10 @@ bool CGLZephMultiCrane::FindRetrievalPalletZ(int nCarriage, int* pBank, int* pBa
     {
         if (const CGLElement* p = FindRackPalletByBarCode(strCode))
             return take(p);
-        RefuseJob(pMessage, m_strName + kNoPallet + "-barcode-" + strCode + strEnd);
+        RefuseJob(pMessage, m_strName + kZephMultiCraneNoPallet + "-barcode-" + strCode + strEnd);
         return false;
     }
-    const std::string strNoPallet = m_strName + kNoPallet + kExitAny;
+    const std::string strNoPallet = m_strName + kZephMultiCraneNoPallet + kZephMultiCraneExitAny;
     const CGLElement* p = FindAnyPallet(0);
     if (p == nullptr)
     {

@@ -10,7 +10,7 @@
 
 namespace
 {
-void SetDrawColor(float r, float g, float b)
+void ZephMultiCraneDrawSetDrawColor(float r, float g, float b)
 {
     const GLfloat af[4] = {r, g, b, 1.0f};
     glColor3f(r, g, b);
@@ -39,7 +39,7 @@ void CGLZephMultiCrane::DrawDoubleFork(CQoremuView* pView, int bBody, int bLoads
     const float L = m_fCranePlatformLength;
     if (bBody)
     {
-        SetDrawColor(m_fColor3R, m_fColor3G, m_fColor3B);
+        ZephMultiCraneDrawSetDrawColor(m_fColor3R, m_fColor3G, m_fColor3B);
         glPushMatrix();
         glTranslatef(0.0f, m_fCraneBaseHeight - m_fCranePlatformHeight, 0.0f);
         DrawBoxOnBase(m_fCranePlatformWidth, m_fCranePlatformHeight, 2.0f * L, 1);
@@ -66,7 +66,7 @@ void CGLZephMultiCrane::DrawFork1(CQoremuView* pView, int bBody, int bLoads)
     glTranslatef(0.0f, B, L / 2);
     if (bBody)
     {
-        SetDrawColor(m_Color5[0], m_Color5[1], m_Color5[2]);
+        ZephMultiCraneDrawSetDrawColor(m_Color5[0], m_Color5[1], m_Color5[2]);
         glPushMatrix();
         glTranslatef(m_fForkPosition, m_fForkLift, 0.0f);
         DrawBoxOnBase(m_fCraneArmWidth, m_fCraneArmHeight, m_fCraneArmDepth, 1);

@@ -2,6 +2,7 @@
 // next instruction, its check, the escape cells the user marked, the pair checks and splits, and
 // the job messages queued for the step.
 #include "devices/cranes/GLZephMultiCrane.h"
+#include "devices/cranes/MultiCranePlanMessages.h"
 #include "elements/ElementDocServices.h"
 #include "kernel/DeviceMessage.h"
 #include "kernel/Message.h"
@@ -16,24 +17,11 @@
 
 namespace
 {
+using qmulticrane::CellOf;
+using qmulticrane::Mode;
+using qmulticrane::PushFront;
+using qmulticrane::PutCell;
 using SCell = CGLMultiCrane::SCell;
-
-int Mode(const CMessage* p)
-{
-    return p->GetIntParam("m_nNyuSyukoMode");
-}
-
-SCell CellOf(const CMessage* p, const char* pszBank, const char* pszBay, const char* pszLevel)
-{
-    return {p->GetIntParam(pszBank), p->GetIntParam(pszBay), p->GetIntParam(pszLevel)};
-}
-
-void PutCell(CMessage* p, const char* pszBank, const char* pszBay, const char* pszLevel, SCell c)
-{
-    p->SetIntParam(pszBank, c.nBank);
-    p->SetIntParam(pszBay, c.nBay);
-    p->SetIntParam(pszLevel, c.nLevel);
-}
 
 SCell StoringCell(const CMessage* p, int nCarriage)
 {
@@ -57,16 +45,6 @@ bool HasZero(SCell c)
 bool AllPositive(SCell c)
 {
     return c.nBank >= 1 && c.nBay >= 1 && c.nLevel >= 1;
-}
-
-// Puts the new messages at the head of the list, the first of them running first.
-void PushFront(std::vector<CMessage*>& list, std::initializer_list<CMessage*> messages)
-{
-    std::vector<CMessage*> add;
-    for (CMessage* p : messages)
-        if (p != nullptr)
-            add.push_back(p);
-    list.insert(list.begin(), add.begin(), add.end());
 }
 
 } // namespace

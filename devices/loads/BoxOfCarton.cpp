@@ -51,12 +51,12 @@ constexpr int UNIT_COUNT = 3;
 const char* const UNIT_TEXTS[UNIT_COUNT] = {"BARA", "INNER", "OUTER"};
 
 // The pillow forms travel as 1000 and 1001 in the element record.
-int FormToStored(int nForm)
+int BoxOfCartonFormToStored(int nForm)
 {
     return nForm == 4 ? 1000 : nForm == 5 ? 1001 : nForm;
 }
 
-int FormFromStored(int nForm)
+int BoxOfCartonFormFromStored(int nForm)
 {
     return nForm == 1000 ? 4 : nForm == 1001 ? 5 : nForm;
 }
@@ -448,7 +448,7 @@ void CGLBoxOfCarton::Serialize(CArchive& ar)
     if (bStoring)
     {
         const int nForm = m_nForm;
-        m_nForm = FormToStored(nForm);
+        m_nForm = BoxOfCartonFormToStored(nForm);
         try
         {
             CBASEWork::Serialize(ar);
@@ -467,7 +467,7 @@ void CGLBoxOfCarton::Serialize(CArchive& ar)
             CGLElement::Serialize(ar);
         else
             CBASEWork::Serialize(ar);
-        m_nForm = FormFromStored(m_nForm);
+        m_nForm = BoxOfCartonFormFromStored(m_nForm);
     }
 
     // Items that moved into the load record at version 24 are read here and never written.

@@ -43,7 +43,7 @@ enum : int
     NIZUMI_V9_PATTERN = 9, // + picking pattern, column map
     NIZUMI_VERSION = NIZUMI_V9_PATTERN,
 };
-const char* const SECTION = "NizumiDevice";
+const char* const NIZUMI_DEVICE_SECTION = "NizumiDevice";
 constexpr int kMaxWaiting = 10;           // carriers waiting before the device has no room
 constexpr int kMaxLoadsPerRecord = 10000; // loads one record may make
 
@@ -548,6 +548,7 @@ void CGLNizumiDevice::ReadProfile(const std::string& strSection, const std::stri
 void CGLNizumiDevice::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
-        bWrite, SECTION, [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
+        bWrite, NIZUMI_DEVICE_SECTION,
+        [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
         [this](const std::string& s, const std::string& f) { ReadProfile(s, f); });
 }

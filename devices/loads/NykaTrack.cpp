@@ -25,7 +25,7 @@ enum : int
     TRACK_V3_SPARE = 3, // + the spare value
     TRACK_VERSION = TRACK_V3_SPARE,
 };
-const char* const SECTION = "Track";
+const char* const NYKA_TRACK_SECTION = "Track";
 // The body frame: one length unit, one height unit, one width unit.
 constexpr float A = 0.2f, B = 0.01f, C = 0.1f;
 constexpr double kRadiansPerDegree = 0.01745327777777778;
@@ -314,6 +314,7 @@ void CGLNykaTrack::ReadProfile(const std::string& strSection, const std::string&
 void CGLNykaTrack::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
-        bWrite, SECTION, [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
+        bWrite, NYKA_TRACK_SECTION,
+        [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
         [this](const std::string& s, const std::string& f) { ReadProfile(s, f); });
 }

@@ -35,7 +35,7 @@ enum : int
     OS_V13_ALPHA = 13,    // + container transparency
     OS_VERSION = OS_V13_ALPHA,
 };
-const char* const SECTION = "OriconSource";
+const char* const ORICON_SOURCE_SECTION = "OriconSource";
 constexpr int FORM_TUBE = 3;
 constexpr int FORM_CART = 5;
 } // namespace
@@ -381,6 +381,7 @@ void CGLOriconSource::ReadProfile(const std::string& strSection, const std::stri
 void CGLOriconSource::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
-        bWrite, SECTION, [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
+        bWrite, ORICON_SOURCE_SECTION,
+        [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
         [this](const std::string& s, const std::string& f) { ReadProfile(s, f); });
 }

@@ -29,9 +29,9 @@ enum : int
     BL_V3_ALPHA = 3,    // + transparency
     BL_VERSION = BL_V3_ALPHA,
 };
-const char* const SECTION = "Oricon Source Blender";
-constexpr int FORM_TUBE = 3;
-constexpr std::size_t kMaxLine = 254; // longer barcode-file lines are not read
+const char* const ORICON_SOURCE_BLENDER_SECTION = "Oricon Source Blender";
+constexpr int ORICON_SOURCE_BLENDER_FORM_TUBE = 3;
+constexpr std::size_t kOriconSourceBlenderMaxLine = 254; // longer barcode-file lines are not read
 } // namespace
 
 CGLOriconSourceBlender::CGLOriconSourceBlender()
@@ -140,7 +140,9 @@ int CGLOriconSourceBlender::MakeContainer()
         RandomizeContainerLook(pContainer);
     else
     {
-        pContainer->SetSize(m_fLength, m_nForm == FORM_TUBE ? m_fLength : m_fWidth, m_fHeight);
+        pContainer->SetSize(m_fLength,
+                            m_nForm == ORICON_SOURCE_BLENDER_FORM_TUBE ? m_fLength : m_fWidth,
+                            m_fHeight);
         pContainer->SetColor1(m_fColor1R, m_fColor1G, m_fColor1B);
     }
     pContainer->SetBarCode(m_strBarCode);
@@ -220,8 +222,8 @@ bool CGLOriconSourceBlender::FindBarcodeRow(const std::string& strBarcode,
     const std::string strKey = qtext::Trimmed(strBarcode);
     for (const std::string& strLine : rows)
     {
-        if (strLine.size() > kMaxLine || !SplitCommandAndArgs(strLine, aColumns) ||
-            aColumns.front() != strKey)
+        if (strLine.size() > kOriconSourceBlenderMaxLine ||
+            !SplitCommandAndArgs(strLine, aColumns) || aColumns.front() != strKey)
             continue;
         aColumns.erase(aColumns.begin());
         return true;
@@ -263,7 +265,7 @@ void CGLOriconSourceBlender::ApplyBarcodeRow(CGLElement* pContainer, const std::
     if (m_bFormColumn)
     {
         pContainer->SetForm(qtext::Atoi(next()));
-        if (m_nForm == FORM_TUBE)
+        if (m_nForm == ORICON_SOURCE_BLENDER_FORM_TUBE)
             pContainer->SetSize(pContainer->GetLength(), pContainer->GetLength(),
                                 pContainer->GetHeight());
     }
@@ -363,7 +365,7 @@ void CGLOriconSourceBlender::ExchangeProfileDefaults(int bWrite)
 {
     using S = CGLOriconSourceBlender;
     ExchangeProfileSection(
-        bWrite, SECTION,
+        bWrite, ORICON_SOURCE_BLENDER_SECTION,
         [this](const std::string& s, const std::string& f)
         {
             WriteProfileFloat(s, f, "Length", m_fLength);

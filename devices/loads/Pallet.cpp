@@ -48,9 +48,9 @@ enum : int
     PALLET_V25_LOADBASE = 25,    // the load attributes live in the load record
     PALLET_VERSION = PALLET_V25_LOADBASE,
 };
-const char* const SECTION = "Pallet";
+const char* const PALLET_SECTION = "Pallet";
 
-std::int32_t ReadInt(CArchive& ar)
+std::int32_t PalletReadInt(CArchive& ar)
 {
     std::int32_t n = 0;
     ar >> n;
@@ -563,7 +563,7 @@ void CGLPallet::Serialize(CArchive& ar)
     // the ranges ending at PALLET_V25_LOADBASE are read here and never written.
     const int v = ar.SerializeVersion(PALLET_VERSION, "CGLPallet");
     if (v < PALLET_V25_LOADBASE)
-        m_bLimit = ReadInt(ar) != 0 ? 1 : 0;
+        m_bLimit = PalletReadInt(ar) != 0 ? 1 : 0;
     for (float* pf : {&m_fCursorX, &m_fCursorHeight, &m_fCursorY, &m_fRowRemain, &m_fHeightRemain,
                       &m_fWidthRemain, &m_fRowDepth, &m_fLayerHeight})
         ar.Field(*pf);
@@ -632,7 +632,7 @@ void CGLPallet::Serialize(CArchive& ar)
     if (v < PALLET_V25_LOADBASE)
     {
         // Later versions store the pair as objects, version 18 in place after a presence flag.
-        if (v > PALLET_V18_DRAWING || (v == PALLET_V18_DRAWING && ReadInt(ar) != 0))
+        if (v > PALLET_V18_DRAWING || (v == PALLET_V18_DRAWING && PalletReadInt(ar) != 0))
             ReadOldDrawingPair(ar, v > PALLET_V18_DRAWING);
     }
     ar.FieldIn(v, PALLET_V20_ROUTE, PALLET_V25_LOADBASE, m_strRoute);
@@ -707,6 +707,7 @@ void CGLPallet::ReadProfile(const std::string& strSection, const std::string& st
 void CGLPallet::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
-        bWrite, SECTION, [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
+        bWrite, PALLET_SECTION,
+        [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
         [this](const std::string& s, const std::string& f) { ReadProfile(s, f); });
 }

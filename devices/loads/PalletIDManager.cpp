@@ -26,7 +26,7 @@ enum : int
     IDMGR_V3 = 3,        // size and colour left to the element record
     IDMGR_VERSION = IDMGR_V3,
 };
-const char* const SECTION = "PalletIDManager";
+const char* const PALLET_ID_MANAGER_SECTION = "PalletIDManager";
 } // namespace
 
 CGLPalletIDManager::CGLPalletIDManager()
@@ -135,7 +135,8 @@ void CGLPalletIDManager::ReadProfile(const std::string& strSection, const std::s
 void CGLPalletIDManager::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
-        bWrite, SECTION, [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
+        bWrite, PALLET_ID_MANAGER_SECTION,
+        [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
         [this](const std::string& s, const std::string& f) { ReadProfile(s, f); });
 }
 

@@ -53,7 +53,7 @@ enum : int
 
 constexpr float GAP = 0.02f;
 
-std::int32_t ReadInt(CArchive& ar)
+std::int32_t PalletOfBaraReadInt(CArchive& ar)
 {
     std::int32_t n = 0;
     ar >> n;
@@ -808,23 +808,23 @@ void CGLPalletOfBara::Serialize(CArchive& ar)
     const int v = ar.SerializeVersion(BARA_VERSION, "CGLPalletOfBara");
     const bool bOld = !bStoring && v < BARA_V26_LOADBASE;
     if (bOld)
-        m_bLimit = ReadInt(ar) != 0 ? 1 : 0;
+        m_bLimit = PalletOfBaraReadInt(ar) != 0 ? 1 : 0;
     for (float* pf : {&m_fCursorX, &m_fLayerBase, &m_fCursorZ, &m_fRowRemain, &m_fHeightRemain,
                       &m_fWidthRemain, &m_fRowDepth, &m_fLayerHeight})
         ar.Field(*pf);
     ar.Field<std::int32_t>(v, BARA_V3_SOURCE, m_nSourceNumber);
     if (!bStoring && v > BARA_V3_SOURCE && v < BARA_V17_DECK)
-        m_nDeckStyle = ReadInt(ar) != 0 ? 1 : 0;
+        m_nDeckStyle = PalletOfBaraReadInt(ar) != 0 ? 1 : 0;
     if (!bStoring && v > BARA_V4_DECK && v < BARA_V17_DECK)
     {
-        ReadInt(ar);
+        PalletOfBaraReadInt(ar);
         m_nForm = m_nForm == 3 ? 1 : 0;
     }
     if (!bStoring && v > BARA_V5_FORM && v < BARA_V17_DECK)
     {
-        m_fColor2R = static_cast<float>(ReadInt(ar));
-        m_fColor2G = static_cast<float>(ReadInt(ar));
-        m_fColor2B = static_cast<float>(ReadInt(ar));
+        m_fColor2R = static_cast<float>(PalletOfBaraReadInt(ar));
+        m_fColor2G = static_cast<float>(PalletOfBaraReadInt(ar));
+        m_fColor2B = static_cast<float>(PalletOfBaraReadInt(ar));
     }
     if (v >= BARA_V7_CODES)
     {
@@ -871,8 +871,8 @@ void CGLPalletOfBara::Serialize(CArchive& ar)
     ar.Field(v, BARA_V15_RECORD, m_strRecordID);
     if (bOld && v >= BARA_V15_RECORD)
     {
-        SetRunBit(this, 1, ReadInt(ar) != 0);
-        SetRunBit(this, 2, ReadInt(ar) != 0);
+        SetRunBit(this, 1, PalletOfBaraReadInt(ar) != 0);
+        SetRunBit(this, 2, PalletOfBaraReadInt(ar) != 0);
     }
     for (std::string& str : m_aAttributeTexts)
         ar.Field(v, BARA_V16_ATTRIBUTES, str);
@@ -884,7 +884,7 @@ void CGLPalletOfBara::Serialize(CArchive& ar)
         float fCapacity = 0.0f;
         ar >> fCapacity;
         m_dVolume = fCapacity;
-        m_nMaxCount = ReadInt(ar);
+        m_nMaxCount = PalletOfBaraReadInt(ar);
     }
     ar.Field<std::int32_t>(v, BARA_V20_CONTENTS, m_bShowContents);
     if (v >= BARA_V21_TEXTS)
@@ -896,7 +896,7 @@ void CGLPalletOfBara::Serialize(CArchive& ar)
     ar.Field<std::int32_t>(v, BARA_V22_RELEASE, m_nReleaseMark);
     if (bOld && v > 22)
     {
-        m_nPurpose = ReadInt(ar);
+        m_nPurpose = PalletOfBaraReadInt(ar);
         m_strRoute = ReadText(ar);
         m_strBranchCode = ReadText(ar);
     }

@@ -22,7 +22,7 @@ CGLBoxOfCarton* AsCarton(CGLElement* p)
     return dynamic_cast<CGLBoxOfCarton*>(p);
 }
 
-CGLOricon* AsContainer(CGLElement* p)
+CGLOricon* PalletOfBaraProductsAsContainer(CGLElement* p)
 {
     return dynamic_cast<CGLOricon*>(p);
 }
@@ -369,8 +369,8 @@ void CGLPalletOfBara::TakeCompleteContainers(CElementList& out, const std::strin
     nContainers = static_cast<int>(positions.size());
     nPieces = 0;
     for (int nAt : positions)
-        nPieces +=
-            AsContainer(m_WorkList[static_cast<std::size_t>(nAt)])->GetProductQuantity(strProduct);
+        nPieces += PalletOfBaraProductsAsContainer(m_WorkList[static_cast<std::size_t>(nAt)])
+                       ->GetProductQuantity(strProduct);
     const std::size_t nFirst = out.size();
     for (auto it = positions.rbegin(); it != positions.rend(); ++it) // later positions first
         out.insert(out.begin() + static_cast<std::ptrdiff_t>(nFirst), TakeChildAt(*it));

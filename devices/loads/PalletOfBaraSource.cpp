@@ -35,7 +35,7 @@ enum : int
     PB_V15_ORDERS = 15,   // + order lines
     PB_VERSION = PB_V15_ORDERS,
 };
-const char* const SECTION = "PalletOfBaraSource";
+const char* const PALLET_OF_BARA_SOURCE_SECTION = "PalletOfBaraSource";
 } // namespace
 
 CGLPalletOfBaraSource::CGLPalletOfBaraSource()
@@ -387,6 +387,7 @@ void CGLPalletOfBaraSource::ReadProfile(const std::string& strSection, const std
 void CGLPalletOfBaraSource::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
-        bWrite, SECTION, [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
+        bWrite, PALLET_OF_BARA_SOURCE_SECTION,
+        [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
         [this](const std::string& s, const std::string& f) { ReadProfile(s, f); });
 }

@@ -45,7 +45,7 @@ enum : int
     PS_V27_ROWS = 27,      // + the loaded rows
     PS_VERSION = PS_V27_ROWS,
 };
-const char* const SECTION = "PalletSource";
+const char* const PALLET_SOURCE_SECTION = "PalletSource";
 
 void Path(CArchive& ar, std::string& str, bool bAsPath)
 {
@@ -471,6 +471,7 @@ void CGLPalletSource::ReadProfile(const std::string& strSection, const std::stri
 void CGLPalletSource::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
-        bWrite, SECTION, [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
+        bWrite, PALLET_SOURCE_SECTION,
+        [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
         [this](const std::string& s, const std::string& f) { ReadProfile(s, f); });
 }

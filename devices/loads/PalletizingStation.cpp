@@ -35,7 +35,7 @@ enum : int
     PAL_V7_BATCH_MARK = 7, // + batch-mark mode
     PAL_VERSION = PAL_V7_BATCH_MARK,
 };
-const char* const SECTION = "PalletizingStation";
+const char* const PALLETIZING_STATION_SECTION = "PalletizingStation";
 } // namespace
 
 CGLPalletizingStation::CGLPalletizingStation()
@@ -488,7 +488,8 @@ void CGLPalletizingStation::ReadProfile(const std::string& strSection, const std
 void CGLPalletizingStation::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
-        bWrite, SECTION, [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
+        bWrite, PALLETIZING_STATION_SECTION,
+        [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
         [this](const std::string& s, const std::string& f) { ReadProfile(s, f); });
 }
 

@@ -30,7 +30,7 @@ enum : int
     PAL2_V4_SIDE_MARK = 4, // + side-mark mode
     PAL2_VERSION = PAL2_V4_SIDE_MARK,
 };
-const char* const SECTION2 = "PalletizingStation2";
+const char* const PALLETIZING_STATION2_SECTION2 = "PalletizingStation2";
 } // namespace
 
 CGLPalletizingStation2::CGLPalletizingStation2() : CGLPalletizingStation(SDerived{})
@@ -360,7 +360,7 @@ void CGLPalletizingStation2::ReadProfile(const std::string& strSection, const st
 void CGLPalletizingStation2::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
-        bWrite, SECTION2,
+        bWrite, PALLETIZING_STATION2_SECTION2,
         [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
         [this](const std::string& s, const std::string& f) { ReadProfile(s, f); });
 }

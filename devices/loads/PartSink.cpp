@@ -32,7 +32,7 @@ enum : int
     SINK_V4_COUNT = 4, // + count limit and accepted count
     SINK_VERSION = SINK_V4_COUNT,
 };
-const char* const SECTION = "PartSink";
+const char* const PART_SINK_SECTION = "PartSink";
 constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
 } // namespace
 
@@ -310,7 +310,8 @@ void CGLPartSink::ReadProfile(const std::string& strSection, const std::string& 
 void CGLPartSink::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
-        bWrite, SECTION, [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
+        bWrite, PART_SINK_SECTION,
+        [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
         [this](const std::string& s, const std::string& f) { ReadProfile(s, f); });
 }
 

@@ -39,20 +39,20 @@ enum : int
     SOURCE_V12_TABLES = 12,   // + the loaded tables
     SOURCE_VERSION = SOURCE_V12_TABLES,
 };
-const char* const SECTION = "PartSource";
-constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
+const char* const PART_SOURCE_SECTION = "PartSource";
+constexpr double kPartSourceDegToRad = 3.14159265358979323846 / 180.0;
 
-int FormToStored(int nForm)
+int PartSourceFormToStored(int nForm)
 {
     return nForm == 3 ? 1000 : nForm == 4 ? 1001 : nForm;
 }
 
-int FormFromStored(int nForm)
+int PartSourceFormFromStored(int nForm)
 {
     return nForm == 1000 ? 3 : nForm == 1001 ? 4 : nForm;
 }
 
-void Path(CArchive& ar, std::string& str, bool bAsPath)
+void PartSourcePath(CArchive& ar, std::string& str, bool bAsPath)
 {
     if (!bAsPath)
         ar.Field(str);
@@ -189,7 +189,7 @@ void CGLPartSource::GetCreatedNames(std::vector<std::string>& /*names*/)
 
 void CGLPartSource::UpdateReferencePoints()
 {
-    const double a = m_fRotationZ * kDegToRad;
+    const double a = m_fRotationZ * kPartSourceDegToRad;
     m_aRefPoints[0][0] = GetLocalX();
     m_aRefPoints[0][1] = m_fPositionZ;
     m_aRefPoints[0][2] = m_fPositionY;
@@ -260,7 +260,7 @@ void CGLPartSource::Serialize(CArchive& ar)
     const bool bStoring = ar.IsStoring();
     const int nForm = m_nPartSourceForm;
     if (bStoring)
-        m_nPartSourceForm = FormToStored(nForm);
+        m_nPartSourceForm = PartSourceFormToStored(nForm);
     CGLElement::Serialize(ar);
     const int v = ar.SerializeVersion(SOURCE_VERSION, "CGLPartSource");
     try
@@ -291,10 +291,10 @@ void CGLPartSource::Serialize(CArchive& ar)
         {
             const bool bPaths = v >= SOURCE_V11_PATHS;
             ar.Field<std::int32_t>(m_bDistributionFile);
-            Path(ar, m_strDistributionFileName, bPaths);
+            PartSourcePath(ar, m_strDistributionFileName, bPaths);
             ar.Field<std::int32_t>(m_bGenerationFile);
-            Path(ar, m_strGenerationFileName, bPaths);
-            Path(ar, m_strBarcodeFileName, bPaths);
+            PartSourcePath(ar, m_strGenerationFileName, bPaths);
+            PartSourcePath(ar, m_strBarcodeFileName, bPaths);
             ar.Field<std::int32_t>(m_bFormatBarcode);
             ar.Field<std::int32_t>(m_bFormatRGB);
             ar.Field<std::int32_t>(m_bFormatBarcode); // stored twice; the second one is kept
@@ -353,7 +353,7 @@ void CGLPartSource::Serialize(CArchive& ar)
             m_nPartSourceForm = nForm;
         throw;
     }
-    m_nPartSourceForm = bStoring ? nForm : FormFromStored(m_nPartSourceForm);
+    m_nPartSourceForm = bStoring ? nForm : PartSourceFormFromStored(m_nPartSourceForm);
     if (m_b3DSDraw && m_bMeshLoaded)
         StoreMeshTemplate();
 }
@@ -505,6 +505,7 @@ void CGLPartSource::ReadProfile(const std::string& strSection, const std::string
 void CGLPartSource::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
-        bWrite, SECTION, [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
+        bWrite, PART_SOURCE_SECTION,
+        [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
         [this](const std::string& s, const std::string& f) { ReadProfile(s, f); });
 }

@@ -26,9 +26,9 @@ namespace
 enum : int
 {
     FILE_MESH = 1,
-    FILE_DISTRIBUTION = 101,
-    FILE_GENERATION = 102,
-    FILE_BARCODE = 103,
+    PART_SOURCE_STEP_FILE_DISTRIBUTION = 101,
+    PART_SOURCE_STEP_FILE_GENERATION = 102,
+    PART_SOURCE_STEP_FILE_BARCODE = 103,
 };
 } // namespace
 
@@ -289,7 +289,7 @@ void CGLPartSource::ReadNextGenerationRecord()
 {
     m_bRecordValid = 0;
     if (!m_bGenerationLoaded)
-        ReadTableFile(FILE_GENERATION, m_strGenerationFileName);
+        ReadTableFile(PART_SOURCE_STEP_FILE_GENERATION, m_strGenerationFileName);
     if (!m_bGenerationLoaded)
     {
         StopRun();
@@ -312,7 +312,7 @@ void CGLPartSource::ReadNextDistributionRecord()
 {
     m_bWindowValid = 0;
     if (!m_bDistributionLoaded)
-        ReadTableFile(FILE_DISTRIBUTION, m_strDistributionFileName);
+        ReadTableFile(PART_SOURCE_STEP_FILE_DISTRIBUTION, m_strDistributionFileName);
     if (!m_bDistributionLoaded)
     {
         StopRun();
@@ -346,7 +346,7 @@ bool CGLPartSource::LookUpBarcode(const std::string& strKeyIn, float& fLength, f
                                   float& fWidth, float& r, float& g, float& b)
 {
     if (!m_bBarcodeLoaded)
-        ReadTableFile(FILE_BARCODE, m_strBarcodeFileName);
+        ReadTableFile(PART_SOURCE_STEP_FILE_BARCODE, m_strBarcodeFileName);
     if (!m_bBarcodeLoaded)
     {
         StopRun();
@@ -360,17 +360,17 @@ bool CGLPartSource::LookUpBarcode(const std::string& strKeyIn, float& fLength, f
 
 bool CGLPartSource::IsTableLoaded(int nKind) const
 {
-    return nKind == FILE_DISTRIBUTION ? m_bDistributionLoaded != 0
-           : nKind == FILE_GENERATION ? m_bGenerationLoaded != 0
-           : nKind == FILE_BARCODE    ? m_bBarcodeLoaded != 0
-                                      : false;
+    return nKind == PART_SOURCE_STEP_FILE_DISTRIBUTION ? m_bDistributionLoaded != 0
+           : nKind == PART_SOURCE_STEP_FILE_GENERATION ? m_bGenerationLoaded != 0
+           : nKind == PART_SOURCE_STEP_FILE_BARCODE    ? m_bBarcodeLoaded != 0
+                                                       : false;
 }
 
 const std::vector<std::string>& CGLPartSource::GetTable(int nKind) const
 {
-    return nKind == FILE_DISTRIBUTION ? m_DistributionTable
-           : nKind == FILE_GENERATION ? m_GenerationTable
-                                      : m_BarcodeTable;
+    return nKind == PART_SOURCE_STEP_FILE_DISTRIBUTION ? m_DistributionTable
+           : nKind == PART_SOURCE_STEP_FILE_GENERATION ? m_GenerationTable
+                                                       : m_BarcodeTable;
 }
 
 int CGLPartSource::ReadDataFile(int nKind, const std::vector<std::string>& names)
@@ -378,12 +378,13 @@ int CGLPartSource::ReadDataFile(int nKind, const std::vector<std::string>& names
     std::string strPath = names.empty() ? std::string() : names.front();
     if (nKind == FILE_MESH)
         return LoadMesh(strPath.empty() ? m_strMeshFilePath : strPath) ? 1 : 0;
-    if (nKind != FILE_DISTRIBUTION && nKind != FILE_GENERATION && nKind != FILE_BARCODE)
+    if (nKind != PART_SOURCE_STEP_FILE_DISTRIBUTION && nKind != PART_SOURCE_STEP_FILE_GENERATION &&
+        nKind != PART_SOURCE_STEP_FILE_BARCODE)
         return 0;
     if (strPath.empty())
-        strPath = nKind == FILE_DISTRIBUTION ? m_strDistributionFileName
-                  : nKind == FILE_GENERATION ? m_strGenerationFileName
-                                             : m_strBarcodeFileName;
+        strPath = nKind == PART_SOURCE_STEP_FILE_DISTRIBUTION ? m_strDistributionFileName
+                  : nKind == PART_SOURCE_STEP_FILE_GENERATION ? m_strGenerationFileName
+                                                              : m_strBarcodeFileName;
     return ReadTableFile(nKind, strPath) ? 1 : 0;
 }
 
@@ -421,13 +422,13 @@ bool CGLPartSource::ReadTableFile(int nKind, const std::string& strPath)
     CRunContext* pContext = SourceRunContext(this);
     auto fnValid = [&](const std::string& strLine)
     {
-        if (nKind == FILE_DISTRIBUTION)
+        if (nKind == PART_SOURCE_STEP_FILE_DISTRIBUTION)
         {
             std::string s1, s2;
             int n = 0;
             return ParseTimeRangeLine(strLine, s1, s2, n, pContext);
         }
-        if (nKind == FILE_GENERATION)
+        if (nKind == PART_SOURCE_STEP_FILE_GENERATION)
         {
             std::string s1, s3;
             float f = 0.0f;
@@ -436,13 +437,14 @@ bool CGLPartSource::ReadTableFile(int nKind, const std::string& strPath)
         }
         return !strLine.empty() && CheckCsvFieldCount(strLine, m_bFormatRGB);
     };
-    std::vector<std::string>& rows = nKind == FILE_DISTRIBUTION ? m_DistributionTable
-                                     : nKind == FILE_GENERATION ? m_GenerationTable
-                                                                : m_BarcodeTable;
+    std::vector<std::string>& rows = nKind == PART_SOURCE_STEP_FILE_DISTRIBUTION
+                                         ? m_DistributionTable
+                                     : nKind == PART_SOURCE_STEP_FILE_GENERATION ? m_GenerationTable
+                                                                                 : m_BarcodeTable;
     if (!ReadSourceRows(this, strPath, fnValid, rows))
         return false; // nothing read so far stays
-    (nKind == FILE_DISTRIBUTION ? m_bDistributionLoaded
-     : nKind == FILE_GENERATION ? m_bGenerationLoaded
-                                : m_bBarcodeLoaded) = 1;
+    (nKind == PART_SOURCE_STEP_FILE_DISTRIBUTION ? m_bDistributionLoaded
+     : nKind == PART_SOURCE_STEP_FILE_GENERATION ? m_bGenerationLoaded
+                                                 : m_bBarcodeLoaded) = 1;
     return true;
 }

@@ -30,8 +30,8 @@ enum : int
     STORE_V4_POINT = 4,  // + the store point
     STORE_VERSION = STORE_V4_POINT,
 };
-const char* const SECTION = "PartStore";
-constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
+const char* const PART_STORE_SECTION = "PartStore";
+constexpr double kPartStoreDegToRad = 3.14159265358979323846 / 180.0;
 } // namespace
 
 CGLPartStore::CGLPartStore()
@@ -178,7 +178,7 @@ void CGLPartStore::OnElementDeleted(CGLElement* pGone)
 
 void CGLPartStore::UpdatePoints()
 {
-    const double a = m_fRotationZ * kDegToRad;
+    const double a = m_fRotationZ * kPartStoreDegToRad;
     auto world = [&](float* pOut, double lx, double ly)
     {
         pOut[0] = static_cast<float>(GetLocalX() + lx * std::cos(a) + ly * std::sin(a));
@@ -296,7 +296,8 @@ void CGLPartStore::ReadProfile(const std::string& strSection, const std::string&
 void CGLPartStore::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
-        bWrite, SECTION, [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
+        bWrite, PART_STORE_SECTION,
+        [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
         [this](const std::string& s, const std::string& f) { ReadProfile(s, f); });
 }
 

@@ -23,7 +23,7 @@ enum : int
 {
     CART_VERSION = 1,
 };
-constexpr float GAP = 0.02f;
+constexpr float PICKING_CART_GAP = 0.02f;
 } // namespace
 
 CGLPickingCart::CGLPickingCart()
@@ -147,8 +147,8 @@ void CGLPickingCart::PlaceAt(CShelf s, CGLElement* pLoad)
                                                                      : pLoad->GetHeight();
     pLoad->SetLocalPosition(s.x + l / 2.0f - m_fLength / 2.0f, s.base,
                             s.z + w / 2.0f - m_fWidth / 2.0f);
-    s.x += l + GAP;
-    s.rowRemain -= l + GAP;
+    s.x += l + PICKING_CART_GAP;
+    s.rowRemain -= l + PICKING_CART_GAP;
     pLoad->SetParentLink(this);
     s.list.push_back(pLoad);
     s.rowDepth = std::max(s.rowDepth, w);
@@ -167,14 +167,14 @@ int CGLPickingCart::PlaceOnShelf(CShelf s, CGLElement* pLoad, bool bLayers)
         s.widthRemain = W;
         s.x = s.base = s.z = 0.0f;
     }
-    if (l + GAP < s.rowRemain)
+    if (l + PICKING_CART_GAP < s.rowRemain)
     {
         PlaceAt(s, pLoad);
         return 1;
     }
-    s.z += s.rowDepth + GAP;
+    s.z += s.rowDepth + PICKING_CART_GAP;
     s.widthRemain -= s.rowDepth;
-    if (w + GAP < s.widthRemain)
+    if (w + PICKING_CART_GAP < s.widthRemain)
     {
         s.x = L / 30.0f;
         s.rowDepth = 0.0f;

@@ -26,7 +26,7 @@ enum : std::size_t
     LINE_TRACE = 5,
     LINE_OPTION = 6,
     LINE_ROUTE = 7,
-    LINE_PRODUCT = 8,
+    SOURCE_ORDERS_LINE_PRODUCT = 8,
     LINE_UNIT = 9,
     LINE_DATA = 10,
     LINE_TEXTS = 20,
@@ -46,7 +46,7 @@ CStringArray* BuildOrderLine(const COrderInfo& info, const std::string& strList,
     t[LINE_TRACE] = order.m_strTraceCode;
     t[LINE_OPTION] = order.m_strOption;
     t[LINE_ROUTE] = order.m_strRoute;
-    t[LINE_PRODUCT] = order.m_strProductID;
+    t[SOURCE_ORDERS_LINE_PRODUCT] = order.m_strProductID;
     t[LINE_UNIT] = GetPackUnitText(order.m_nStyle);
     for (int i = 0; i < 10; ++i)
         t[LINE_DATA + static_cast<std::size_t>(i)] = order.GetData(i);
@@ -111,8 +111,8 @@ bool ApplyOrderLine(CGLElement* pLoad, CObList& lines, CGLElement* pSource)
     pLoad->SetRoute(Text(line, LINE_ROUTE));
     if (const auto* pMaster =
             DocumentRecordOf<CProductMasterDB>(pSource, &CDocumentRecord::m_pProductMasterDB))
-        pMaster->ApplyUnitLook(Text(line, LINE_PRODUCT), GetPackUnitCode(Text(line, LINE_UNIT)),
-                               pLoad);
+        pMaster->ApplyUnitLook(Text(line, SOURCE_ORDERS_LINE_PRODUCT),
+                               GetPackUnitCode(Text(line, LINE_UNIT)), pLoad);
     for (std::size_t i = LINE_DATA; i < LINE_TEXTS; ++i)
     {
         std::string strValue = Text(line, i);

@@ -45,7 +45,7 @@ enum : int
     SPS_V4_ALPHA = 4, // + transparency
     SPS_VERSION = SPS_V4_ALPHA,
 };
-const char* const SECTION = "Special Part Source";
+const char* const SPECIAL_PART_SOURCE_SECTION = "Special Part Source";
 constexpr std::size_t kMaxTruckLine = 1023; // characters of a truck information line
 
 // A text made exactly n characters long: cut to its first n, or padded on the left with "0".
@@ -662,6 +662,7 @@ void CGLSpecialPartSource::ReadProfile(const std::string& strSection, const std:
 void CGLSpecialPartSource::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
-        bWrite, SECTION, [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
+        bWrite, SPECIAL_PART_SOURCE_SECTION,
+        [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
         [this](const std::string& s, const std::string& f) { ReadProfile(s, f); });
 }

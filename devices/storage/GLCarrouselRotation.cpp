@@ -8,13 +8,13 @@
 #include "kernel/TextFunctions.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "platform/Safeguards.h"
 
 namespace
 {
 constexpr float kThere = 0.001f;
-constexpr float kPi = 3.14159265358979f;
 } // namespace
 
 // ---- Starting a rotation ----
@@ -316,7 +316,7 @@ bool CGLCarrousel::GetArrowTip(const CGLEditLocationArrow* pArrow, int nLevel, f
     const int k =
         nLevel < 1 || nLevel > m_nLevelCount ? 0 : nLevel - (t - 1) * m_nStratumLevelCount - 1;
     const float a = p->GetLength();
-    const float ang = p->GetLocalRotationZ() * kPi / 180.0f;
+    const float ang = p->GetLocalRotationZ() * std::numbers::pi_v<float> / 180.0f;
     double X = 0, Y = 0, Z = 0;
     RackToWorld(p->GetLocalX() + a * std::cos(ang),
                 p->GetPositionZ() + m_fRackBarDiameter +

@@ -23,7 +23,7 @@ enum : int
     DANDUMI_V6_PENDING = 6,
 };
 
-void SetDrawColor(float r, float g, float b)
+void DanDumiArchiveSetDrawColor(float r, float g, float b)
 {
     const GLfloat af[4] = {r, g, b, 1.0f};
     glColor3f(r, g, b);
@@ -190,7 +190,7 @@ void CGLDanDumi::Draw(CQoremuView* pView)
     if (bShape)
     {
         // Deck.
-        SetDrawColor(m_fColor2R, m_fColor2G, m_fColor2B);
+        DanDumiArchiveSetDrawColor(m_fColor2R, m_fColor2G, m_fColor2B);
         if (m_nForm2 == 0)
             Box(0.0, H - 0.02667, 0.0, L, 0.02667, W, 1);
         else if (m_nForm2 == 2)
@@ -202,7 +202,7 @@ void CGLDanDumi::Draw(CQoremuView* pView)
         }
         if (m_nShowMark1)
         {
-            SetDrawColor(1.0f, 0.0f, 0.0f);
+            DanDumiArchiveSetDrawColor(1.0f, 0.0f, 0.0f);
             glPushMatrix();
             glTranslated(0.0, H + 0.02667, 0.0);
             DrawArrowLines(L / 3.0, 1.0);
@@ -211,7 +211,7 @@ void CGLDanDumi::Draw(CQoremuView* pView)
         // Frame.
         if (m_nForm == 0 || m_nForm == 1)
         {
-            SetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
+            DanDumiArchiveSetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
             const double leg = W / 15.0;
             const auto legs = [&](double x)
             {
@@ -231,7 +231,7 @@ void CGLDanDumi::Draw(CQoremuView* pView)
             }
         }
         // Side bars and gripper plates.
-        SetDrawColor(m_fColor3R, m_fColor3G, m_fColor3B);
+        DanDumiArchiveSetDrawColor(m_fColor3R, m_fColor3G, m_fColor3B);
         for (const double s : {-1.0, 1.0})
         {
             const double z = s * (W / 2.0 + m_fSideBarWidth / 2.0);

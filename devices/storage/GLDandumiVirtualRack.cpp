@@ -30,7 +30,7 @@ enum : int
     VRACK_V4_CAPACITY_KEPT = 4,
 };
 
-void Erase(CElementList& list, CGLElement* p)
+void DandumiVirtualRackErase(CElementList& list, CGLElement* p)
 {
     if (auto it = std::find(list.begin(), list.end(), p); it != list.end())
         list.erase(it);
@@ -327,7 +327,7 @@ CGLElement* CGLDandumiVirtualRack::PickQuantityFromCell(int nBay, int nLevel,
             got.push_back(pOut);
             if (pOut == pLoad)
             {
-                Erase(*pList, pLoad);
+                DandumiVirtualRackErase(*pList, pLoad);
                 RemoveFromWorkList(pLoad);
             }
         }
@@ -355,7 +355,7 @@ CGLElement* CGLDandumiVirtualRack::PickQuantityFromCell(int nBay, int nLevel,
                 emptied.push_back(pLoad);
         for (CGLElement* pLoad : emptied)
         {
-            Erase(*pList, pLoad);
+            DandumiVirtualRackErase(*pList, pLoad);
             RemoveFromWorkList(pLoad);
             RemoveFromModel(m_pDocument, pLoad);
         }

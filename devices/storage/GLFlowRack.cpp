@@ -21,7 +21,7 @@ float HalfLength(const CGLElement* p)
     return p->m_fLength / 2.0f;
 }
 
-void Erase(CElementList& list, CGLElement* p)
+void FlowRackErase(CElementList& list, CGLElement* p)
 {
     if (auto it = std::find(list.begin(), list.end(), p); it != list.end())
         list.erase(it);
@@ -480,7 +480,7 @@ CGLElement* CGLFlowRack::TakeLoadFromCell(int nBay, int nLevel)
     CGLElement* pLoad = GetFirstLoadInLane(nBay, nLevel, &pList, 0);
     if (pLoad == nullptr)
         return nullptr;
-    Erase(*pList, pLoad);
+    FlowRackErase(*pList, pLoad);
     ClearCellFlag(RACK_CELL_MARKED_CARTON | RACK_CELL_RESERVED, nBay, nLevel);
     RemoveFromWorkList(pLoad);
     ReportIfEmptied(pList, nBay, nLevel);
@@ -495,7 +495,7 @@ CGLElement* CGLFlowRack::TakeLoadWithProduct(int nBay, int nLevel, const std::st
     auto* pPallet = dynamic_cast<CGLPalletOfBara*>(pLoad);
     if (pPallet == nullptr || pPallet->GetProductQuantity(strProduct) < nMinimum)
         return nullptr;
-    Erase(*pList, pLoad);
+    FlowRackErase(*pList, pLoad);
     ClearCellFlag(RACK_CELL_MARKED_CARTON | RACK_CELL_RESERVED, nBay, nLevel);
     RemoveFromWorkList(pLoad);
     return pLoad;
@@ -536,7 +536,7 @@ CGLElement* CGLFlowRack::PickQuantityFromCell(int nBay, int nLevel, const std::s
         for (CGLElement* p : got)
             if (std::find(pList->begin(), pList->end(), p) != pList->end())
             {
-                Erase(*pList, p);
+                FlowRackErase(*pList, p);
                 RemoveFromWorkList(p);
             }
         for (std::size_t i = 1; i < got.size(); ++i)
@@ -551,7 +551,7 @@ CGLElement* CGLFlowRack::PickQuantityFromCell(int nBay, int nLevel, const std::s
                 emptied.push_back(p);
         for (CGLElement* p : emptied)
         {
-            Erase(*pList, p);
+            FlowRackErase(*pList, p);
             RemoveFromWorkList(p);
             ReportIfEmptied(pList, nBay, nLevel);
             p->SetParentLink(nullptr);

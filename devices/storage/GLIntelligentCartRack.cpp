@@ -43,7 +43,7 @@ constexpr double FLAP_HINGE[3] = {0.56, 0.41, 0.43};
 constexpr double LOAD_OFFSET[3] = {0.85, 0.56, 0.41};
 constexpr double OPEN_LOAD_SHIFT[3] = {-0.05, -0.14, -0.11};
 
-void SetDrawColor(float r, float g, float b)
+void IntelligentCartRackSetDrawColor(float r, float g, float b)
 {
     const GLfloat af[4] = {r, g, b, 1.0f};
     glColor3f(r, g, b);
@@ -378,7 +378,7 @@ void CGLIntelligentCartRack::Draw(CQoremuView* pView)
 
 void CGLIntelligentCartRack::DrawFrame()
 {
-    SetDrawColor(m_PostColor1[0], m_PostColor1[1], m_PostColor1[2]);
+    IntelligentCartRackSetDrawColor(m_PostColor1[0], m_PostColor1[1], m_PostColor1[2]);
     const int nShelves = std::min(SHELF_COUNT, static_cast<int>(m_LevelHeights.size()));
     const double L = m_fCellLength;
     for (int i = 0; i < m_nBayCount; ++i)
@@ -440,10 +440,10 @@ void CGLIntelligentCartRack::DrawFlaps()
             glTranslated(FLAP_HINGE[s], h + 0.1, i * L + (L - dLength) / 2.0);
             glRotated(-(m_aShelfTilt[s] + GetFlapAngle(nPosition, s + 1)), 0.0, 0.0, 1.0);
             // Colour 1 on top, colour 2 on the underside.
-            SetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
+            IntelligentCartRackSetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
             glTranslated(0.0, 0.005, 0.0);
             CornerBox(0.3, 0.005, dLength);
-            SetDrawColor(m_fColor2R, m_fColor2G, m_fColor2B);
+            IntelligentCartRackSetDrawColor(m_fColor2R, m_fColor2G, m_fColor2B);
             glTranslated(0.0, -0.005, 0.0);
             CornerBox(0.3, 0.005, dLength);
             glPopMatrix();

@@ -660,7 +660,7 @@ void CGLKarioki::AfterStepUpdate(float /*fDt*/)
 
 void CGLKarioki::GetSetValueList(std::vector<std::string>& list)
 {
-    list.push_back("WorkCount,INTEGER");
+    list.emplace_back("WorkCount,INTEGER");
 }
 
 int CGLKarioki::GetValue(const std::string& strName, CMessageParam& param)

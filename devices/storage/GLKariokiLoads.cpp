@@ -55,7 +55,7 @@ CGLBoxOfCarton* AsCarton(CGLElement* p)
                                                                   : nullptr;
 }
 
-bool IsPalletOfBara(CGLElement* p)
+bool KariokiLoadsIsPalletOfBara(CGLElement* p)
 {
     return p != nullptr && IsKindOfClassName(p, "CGLPalletOfBara");
 }
@@ -737,7 +737,7 @@ int CGLKarioki::ReserveSpotsForContents(CGLElement* pLoad, int bUseSize, int /*b
     if (IsReserveLimitReached() || pLoad == nullptr)
         return 0;
     std::vector<CDummyBox*> boxes;
-    if (IsPalletOfBara(pLoad))
+    if (KariokiLoadsIsPalletOfBara(pLoad))
     {
         for (CGLElement* p : pLoad->GetWorkList2())
             if (CGLBoxOfCarton* pCarton = AsCarton(p))
@@ -767,7 +767,7 @@ int CGLKarioki::ReserveSpotsForProduct(CGLElement* pLoad, int bUseSize, int /*bN
     if (IsReserveLimitReached() || pLoad == nullptr)
         return 0;
     std::vector<CDummyBox*> boxes;
-    if (IsPalletOfBara(pLoad))
+    if (KariokiLoadsIsPalletOfBara(pLoad))
     {
         for (CGLElement* p : pLoad->GetWorkList2())
         {

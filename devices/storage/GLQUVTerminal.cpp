@@ -28,7 +28,7 @@ IMPLEMENT_SERIAL(CGLQUVTerminal, CGLKarioki, VERSIONABLE_SCHEMA | 2)
 
 namespace
 {
-const char* const SECTION = "Sorter Terminal";
+const char* const QUV_TERMINAL_SECTION = "Sorter Terminal";
 
 bool IsSortedLoad(CGLElement* p)
 {
@@ -600,7 +600,7 @@ int CGLQUVTerminal::GetOutletGeometry(float* pX, float* pZ, float* pY, float* pT
 void CGLQUVTerminal::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
-        bWrite, SECTION,
+        bWrite, QUV_TERMINAL_SECTION,
         [this](const std::string& s, const std::string& f)
         {
             WriteProfileFloat(s, f, "Length", m_fPlateLength);

@@ -32,7 +32,7 @@ bool IsEmptyPallet(CGLElement* p)
            p->m_WorkList2.empty();
 }
 
-void Erase(CElementList& list, CGLElement* p)
+void RackLoadsErase(CElementList& list, CGLElement* p)
 {
     if (auto it = std::find(list.begin(), list.end(), p); it != list.end())
         list.erase(it);
@@ -268,7 +268,7 @@ CGLElement* CGLRack::CreateAutoPallet(int nBay, int nLevel)
 
 void CGLRack::RemoveFromWorkList(CGLElement* pLoad)
 {
-    Erase(m_WorkList, pLoad);
+    RackLoadsErase(m_WorkList, pLoad);
 }
 
 CGLElement* CGLRack::TakeLoadFromCell(int nBay, int nLevel)
@@ -301,7 +301,7 @@ int CGLRack::TakeEmptyPalletFromCell(int nBay, int nLevel)
     if (!IsEmptyPallet(pFirst))
         return 0;
     // The first load is the lane's exit end, which is not the list's head in every rack.
-    Erase(*pList, pFirst);
+    RackLoadsErase(*pList, pFirst);
     RemoveFromWorkList(pFirst);
     return 1;
 }
@@ -332,7 +332,7 @@ void CGLRack::StepPalletRemovals(float fDt)
             pFirst->m_fAux1 -= fDt;
             if (pFirst->m_fAux1 > 0.0f)
                 continue;
-            Erase(*pList, pFirst);
+            RackLoadsErase(*pList, pFirst);
             RemoveFromWorkList(pFirst);
             // The pallet has no place left in the model: the document removes it after the step.
             pFirst->SetParentLink(nullptr);
@@ -362,7 +362,7 @@ void CGLRack::RemoveLoadFromCell(CGLElement* pLoad)
     if (n < 0)
         return;
     CElementList*& pList = m_CellLoads[n];
-    Erase(*pList, pLoad);
+    RackLoadsErase(*pList, pLoad);
     ClearTakeFlags(pLoad->GetBay(), pLoad->GetLevel());
     if (pList->empty())
     {
@@ -382,7 +382,7 @@ void CGLRack::OnElementDeleted(CGLElement* pGone)
         // A load the model's read already took off the work list still has its cell.
         if (bListed || pGone->m_pParentDevice == this)
             RemoveLoadFromCell(pGone);
-        Erase(m_WorkList2, pGone);
+        RackLoadsErase(m_WorkList2, pGone);
         if (pGone == m_pAttachedElement)
             m_pAttachedElement = nullptr;
     }

@@ -26,7 +26,7 @@ enum : int
     AGENT_V2_HEIGHT = 2, // the height in metres
 };
 const std::string CANDIDATES = "ReserveTargetConnect1";
-const char* const SECTION = "ReservationAgent";
+const char* const RESERVATION_AGENT_SECTION = "ReservationAgent";
 
 CGLKarioki* AsStation(CGLElement* p)
 {
@@ -78,7 +78,7 @@ void CGLReservationAgent::ExchangeProfileDefaults(int bWrite)
 {
     using C = CGLReservationAgent;
     ExchangeProfileSection(
-        bWrite, SECTION,
+        bWrite, RESERVATION_AGENT_SECTION,
         [this](const std::string& s, const std::string& f)
         {
             WriteProfileFloat(s, f, "Length", m_fLength);

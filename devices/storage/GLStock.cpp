@@ -23,7 +23,7 @@ CGLRack* CGLStock::AsRack(CGLElement* p)
 
 namespace
 {
-void Erase(CElementList& list, CGLElement* p)
+void StockErase(CElementList& list, CGLElement* p)
 {
     list.erase(std::remove(list.begin(), list.end(), p), list.end());
 }
@@ -173,8 +173,8 @@ void CGLStock::OnElementDeleted(CGLElement* pGone)
 {
     if (pGone != nullptr)
     {
-        Erase(m_WorkList, pGone);
-        Erase(m_Occupants, pGone);
+        StockErase(m_WorkList, pGone);
+        StockErase(m_Occupants, pGone);
     }
     CGLElement::OnElementDeleted(pGone);
 }
@@ -217,7 +217,7 @@ int CGLStock::AddRack(CGLRack* pRack)
             break;
         --it;
     }
-    Erase(m_WorkList, pRack);
+    StockErase(m_WorkList, pRack);
     m_WorkList.insert(it, pRack);
     pRack->SetParentLink(this);
     pRack->UpdateLocalMatrix();

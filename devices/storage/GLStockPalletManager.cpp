@@ -39,7 +39,7 @@ enum : int
     SPM_V5_ANGLE = 5,  // + pallet angle
     SPM_VERSION = SPM_V5_ANGLE,
 };
-const char* const SECTION = "Stock Pallet Manager";
+const char* const STOCK_PALLET_MANAGER_SECTION = "Stock Pallet Manager";
 
 float ValidSize(float f)
 {
@@ -192,7 +192,8 @@ void CGLStockPalletManager::ReadProfile(const std::string& strSection, const std
 void CGLStockPalletManager::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
-        bWrite, SECTION, [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
+        bWrite, STOCK_PALLET_MANAGER_SECTION,
+        [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
         [this](const std::string& s, const std::string& f) { ReadProfile(s, f); });
 }
 

@@ -17,7 +17,7 @@
 
 namespace
 {
-const std::string kFullCaseOnly = "FULL_CASE_ONLY";
+const std::string kStockPickingFullCaseOnly = "FULL_CASE_ONLY";
 
 // Run-state bit 0 of a load: reserved for a worker.
 constexpr unsigned int kReservedForWorker = 0x1u;
@@ -173,7 +173,7 @@ void CGLStock::CollectPickCandidates(int nBank, int nBay, int nLevel,
                                      const std::string& strCaseKind, const std::string& strText,
                                      const std::string& strArg, int nDepth, CElementList& list)
 {
-    if (strCaseKind == kFullCaseOnly && nDepth == 0)
+    if (strCaseKind == kStockPickingFullCaseOnly && nDepth == 0)
         CollectLoadsInCells(nBank, nBay, nLevel, 0, strText, list);
     else
         CollectLoadsInCellTree(nBank, nBay, nLevel, nDepth, strText, strArg, list);
@@ -186,8 +186,8 @@ CGLElement* CGLStock::FindPickLoad(int nBank, int nBay, int nLevel, const std::s
 {
     CElementList candidates;
     CollectPickCandidates(nBank, nBay, nLevel, strCaseKind, strText, strArg, nDepth, candidates);
-    CGLElement* pLoad =
-        ChoosePickLoad(candidates, {}, strCaseKind == kFullCaseOnly, nDepth, strProduct);
+    CGLElement* pLoad = ChoosePickLoad(candidates, {}, strCaseKind == kStockPickingFullCaseOnly,
+                                       nDepth, strProduct);
     if (pLoad != nullptr)
         WriteLocation(pLoad, pOutBank, pOutBay, pOutLevel);
     return pLoad;
@@ -200,7 +200,7 @@ bool CGLStock::CollectPickLoads(int nBank, int nBay, int nLevel, const std::stri
 {
     CElementList candidates;
     CollectPickCandidates(nBank, nBay, nLevel, strCaseKind, strText, strArg, nDepth, candidates);
-    const bool bWholeCases = strCaseKind == kFullCaseOnly;
+    const bool bWholeCases = strCaseKind == kStockPickingFullCaseOnly;
     CGLElement* pFirst = ChoosePickLoad(candidates, list, bWholeCases, nDepth, strProduct);
     if (pFirst == nullptr)
         return false;
@@ -292,7 +292,7 @@ void CGLStock::CollectPickLocations(int nBank, int nBay, int nLevel, const std::
         list.push_back(pLoad);
         pLast = pLoad;
     }
-    const bool bReturns = strCaseKind == kFullCaseOnly || strCaseKind == "HASUU_CASE" ||
+    const bool bReturns = strCaseKind == kStockPickingFullCaseOnly || strCaseKind == "HASUU_CASE" ||
                           strCaseKind == "HASUU_CASE_WITH_RETURN";
     if (pReturn == nullptr || pLast == nullptr || !bReturns || *pTotal <= nRequired)
         return;

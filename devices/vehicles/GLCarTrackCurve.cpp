@@ -20,7 +20,7 @@ IMPLEMENT_SERIAL(CGLRightCurveCarTrackBase, CGLCarTrackBase, 1)
 namespace
 {
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegToRad = kPi / 180.0;
+constexpr double kCarTrackCurveDegToRad = kPi / 180.0;
 constexpr int CURVE_VERSION = 2;
 } // namespace
 
@@ -62,7 +62,7 @@ void CGLCurveCarTrack::ArcPoint(double s, double* pX, double* pY, double* pTurn)
     const double R = m_fRadius;
     const double dArc = kPi * m_fAngle * R / 180.0;
     const double dTurn = dArc > 0.0 ? s / dArc * m_fAngle : 0.0;
-    const double phi = dTurn * kDegToRad;
+    const double phi = dTurn * kCarTrackCurveDegToRad;
     *pX = R * std::sin(phi);
     *pY = Side() * (R - R * std::cos(phi));
     *pTurn = -Side() * dTurn;
@@ -72,7 +72,7 @@ bool CGLCurveCarTrack::GetOutletPose(int n, float* pX, float* pZ, float* pY, flo
 {
     if (n != 0)
         return false;
-    const double a = m_fAngle * kDegToRad;
+    const double a = m_fAngle * kCarTrackCurveDegToRad;
     *pX = static_cast<float>(m_fRadius * std::sin(a));
     *pZ = m_fHeight;
     *pY = static_cast<float>(Side() * (m_fRadius - m_fRadius * std::cos(a)));

@@ -12,7 +12,7 @@
 namespace
 {
 constexpr int kSamples = 14;
-constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
+constexpr double kCarTrackCurveDrawDegToRad = 3.14159265358979323846 / 180.0;
 } // namespace
 
 void DrawCurveBand(double R, double dAngle, double dWidth, double dHeight, double s)
@@ -21,7 +21,7 @@ void DrawCurveBand(double R, double dAngle, double dWidth, double dHeight, doubl
     // Corners at one sample: inner and outer radius, bottom and top.
     auto corner = [&](int i, double r, double y)
     {
-        const double phi = dAngle * kDegToRad * i / (kSamples - 1);
+        const double phi = dAngle * kCarTrackCurveDrawDegToRad * i / (kSamples - 1);
         glVertex3d(r * std::sin(phi), y, s * (R - r * std::cos(phi)));
     };
     for (const auto& face :

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "platform/Safeguards.h"
 
@@ -25,8 +26,7 @@ IMPLEMENT_SERIAL(CGLRightDecisionPointCarTrack, CGLDecisionPointCarTrack, 1)
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegToRad = kPi / 180.0;
+constexpr double kDecisionPointCarTrackDegToRad = std::numbers::pi / 180.0;
 enum : int
 {
     DECISION_V1 = 1,
@@ -38,7 +38,7 @@ constexpr int kBranchStateBase = 6; // branch states are archived as 6 to 11
 
 double ArcLength(float fRadius, float fAngle)
 {
-    return kPi * fRadius * fAngle / 180.0;
+    return std::numbers::pi * fRadius * fAngle / 180.0;
 }
 
 CPathFinderNode* NewRouteNode(CRouteNodeOwner* pElement, int nKind)
@@ -191,7 +191,8 @@ int CGLDecisionPointCarTrack::OccupiedBranch()
 void CGLDecisionPointCarTrack::OutletPoint(int n, double* pX, double* pY) const
 {
     const double J = Junction();
-    const double am = m_fMainAngle * kDegToRad, a = m_fAngle * kDegToRad;
+    const double am = m_fMainAngle * kDecisionPointCarTrackDegToRad,
+                 a = m_fAngle * kDecisionPointCarTrackDegToRad;
     const double Rm = m_fMainRadius, R = m_fRadius;
     switch (n)
     {
@@ -277,7 +278,7 @@ void CGLDecisionPointCarTrack::CarPose(CGLCar* pCar, double* pX, double* pY, dou
     auto onCurve = [&](double s, double dArc, float fAngle, float fRadius, double dSide)
     {
         const double dTurn = dArc > 0.0 ? s / dArc * fAngle : 0.0;
-        const double phi = dTurn * kDegToRad;
+        const double phi = dTurn * kDecisionPointCarTrackDegToRad;
         *pX = J + fRadius * std::sin(phi);
         *pY = dSide * (fRadius - fRadius * std::cos(phi));
         *pTurn = -dSide * dTurn;

@@ -11,9 +11,9 @@
 
 namespace
 {
-constexpr float kEndTolerance = 0.001f;
+constexpr float kDecisionPointCarTrackStepEndTolerance = 0.001f;
 
-CGLCar* Car(CGLElement* p)
+CGLCar* DecisionPointCarTrackStepCar(CGLElement* p)
 {
     return static_cast<CGLCar*>(p);
 }
@@ -87,7 +87,7 @@ int CGLDecisionPointCarTrack::ChooseLane(CGLCar* pCar)
 
 void CGLDecisionPointCarTrack::StepOneForward(float fDt)
 {
-    CGLCar* pCar = Car(m_WorkList.front());
+    CGLCar* pCar = DecisionPointCarTrackStepCar(m_WorkList.front());
     const double E0 = GetLaneEnd(0);
     const double J = Junction();
     float fRoom = 0.0f;
@@ -136,7 +136,7 @@ void CGLDecisionPointCarTrack::StepOneForward(float fDt)
 
 void CGLDecisionPointCarTrack::StepOneBackward(float fDt)
 {
-    CGLCar* pCar = Car(m_WorkList.front());
+    CGLCar* pCar = DecisionPointCarTrackStepCar(m_WorkList.front());
     CGLElement* pPrevious = GetPreviousTrackFor(pCar);
     float fRoom = pCar->GetLocalX();
     if (pPrevious == nullptr)
@@ -167,7 +167,7 @@ void CGLDecisionPointCarTrack::StepBranchForward(float fDt)
     const int nLane = OccupiedBranch();
     if (nLane == 0)
         return;
-    CGLCar* pCar = Car(Lane(nLane).front());
+    CGLCar* pCar = DecisionPointCarTrackStepCar(Lane(nLane).front());
     const double E = GetLaneEnd(nLane);
     CGLElement* pExit = LaneExit(nLane);
     float fRoom = 0.0f;
@@ -201,7 +201,7 @@ void CGLDecisionPointCarTrack::StepBranchBackward(float fDt)
     const int nLane = OccupiedBranch();
     if (nLane == 0)
         return;
-    CGLCar* pCar = Car(Lane(nLane).front());
+    CGLCar* pCar = DecisionPointCarTrackStepCar(Lane(nLane).front());
     const double J = Junction();
     auto fromJunction = [&] { return pCar->GetLocalX() - (nLane == 1 ? 0.0 : J); };
     if (fromJunction() > 0.0 && pCar->MayMove())
@@ -258,7 +258,8 @@ void CGLDecisionPointCarTrack::PassCarForwardOnLane(CGLCar* pCar)
     if (nLane == 0 && m_WorkList.empty())
         return;
     CGLElement* pExit = LaneExit(nLane);
-    if (pExit == nullptr || pCar->GetLocalX() <= GetLaneEnd(nLane) - kEndTolerance)
+    if (pExit == nullptr ||
+        pCar->GetLocalX() <= GetLaneEnd(nLane) - kDecisionPointCarTrackStepEndTolerance)
         return;
     if (!(Half(pCar) < RoomOfNext(pExit, pCar)) || !pExit->AddBoxFromPrevious(pCar))
         return;
@@ -388,17 +389,17 @@ CGLCar* CGLDecisionPointCarTrack::FindCarTowards(CGLElement* pNeighbour)
     if (pNeighbour == nullptr)
         return nullptr;
     if (pNeighbour == m_pNextDevice)
-        return m_WorkList.empty() ? nullptr : Car(m_WorkList.front());
+        return m_WorkList.empty() ? nullptr : DecisionPointCarTrackStepCar(m_WorkList.front());
     int nBranch = pNeighbour == m_pBranchNextDevice    ? 1
                   : pNeighbour == m_pBranchNextDevice2 ? 2
                                                        : 0;
     if (nBranch == 0)
         return nullptr;
     if (!Lane(nBranch).empty())
-        return Car(Lane(nBranch).front());
+        return DecisionPointCarTrackStepCar(Lane(nBranch).front());
     for (CGLElement* p : m_WorkList)
-        if (GetCarPosition(Car(p)) < Junction())
-            return Car(p);
+        if (GetCarPosition(DecisionPointCarTrackStepCar(p)) < Junction())
+            return DecisionPointCarTrackStepCar(p);
     return nullptr;
 }
 
@@ -409,9 +410,9 @@ CGLCar* CGLDecisionPointCarTrack::FindCarNearestEntry()
     for (int nLane = 0; nLane <= 2; ++nLane)
         for (CGLElement* p : Lane(nLane))
         {
-            const double d = GetCarPosition(Car(p)) - Half(p);
+            const double d = GetCarPosition(DecisionPointCarTrackStepCar(p)) - Half(p);
             if (pBest == nullptr || d < dBest)
-                pBest = Car(p), dBest = d;
+                pBest = DecisionPointCarTrackStepCar(p), dBest = d;
         }
     return pBest;
 }

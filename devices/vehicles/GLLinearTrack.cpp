@@ -24,13 +24,13 @@ namespace
 {
 enum : int
 {
-    TRACK_V1 = 1,           // settings, first queue
-    TRACK_V2_PLATFORMS = 2, // + second platform, forks, motion
-    TRACK_V3_JOBS = 3,      // + current jobs
-    TRACK_V4 = 4,           // the spare int and the two spare floats dropped
-    TRACK_VERSION = TRACK_V4,
+    LINEAR_TRACK_TRACK_V1 = 1, // settings, first queue
+    TRACK_V2_PLATFORMS = 2,    // + second platform, forks, motion
+    TRACK_V3_JOBS = 3,         // + current jobs
+    TRACK_V4 = 4,              // the spare int and the two spare floats dropped
+    LINEAR_TRACK_TRACK_VERSION = TRACK_V4,
 };
-const char* const SECTION = "LinearTrack";
+const char* const LINEAR_TRACK_SECTION = "LinearTrack";
 constexpr std::uint32_t kMaxJobs = 100000;
 
 void Damaged(const std::string& strWhat)
@@ -682,7 +682,7 @@ void CGLLinearTrack::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
     const bool bStoring = ar.IsStoring();
-    const int nVer = ar.SerializeVersion(TRACK_VERSION, "CGLLinearTrack");
+    const int nVer = ar.SerializeVersion(LINEAR_TRACK_TRACK_VERSION, "CGLLinearTrack");
     SPlatform& p1 = m_Platforms[0];
     SPlatform& p2 = m_Platforms[1];
     auto reference = [&](CGLElement*& pElement)
@@ -875,7 +875,8 @@ void CGLLinearTrack::ReadProfile(const std::string& strSection, const std::strin
 void CGLLinearTrack::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
-        bWrite, SECTION, [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
+        bWrite, LINEAR_TRACK_SECTION,
+        [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
         [this](const std::string& s, const std::string& f) { ReadProfile(s, f); });
 }
 

@@ -39,10 +39,10 @@ enum : int
     LTS_V16_RACK = 16,      // + the loads of the rack array
     LTS_VERSION = LTS_V16_RACK,
 };
-const char* const SECTION = "LinearTrackSystem";
+const char* const LINEAR_TRACK_SYSTEM_SECTION = "LinearTrackSystem";
 constexpr std::uint32_t kMaxMessages = 100000;
 
-void Damaged(const std::string& strWhat)
+void LinearTrackSystemDamaged(const std::string& strWhat)
 {
     throw CArchiveException(CArchiveException::generic, "linear track system record: " + strWhat);
 }
@@ -64,7 +64,7 @@ void SerializeMessages(CArchive& ar, std::vector<CMessage*>& list)
     DeleteMessages(list);
     const std::uint32_t n = ar.ReadCount();
     if (n > kMaxMessages)
-        Damaged("message list of " + std::to_string(n));
+        LinearTrackSystemDamaged("message list of " + std::to_string(n));
     ar.CheckCount(n, 2);
     for (std::uint32_t i = 0; i < n; ++i)
     {
@@ -709,11 +709,12 @@ void CGLLinearTrackSystem::Serialize(CArchive& ar)
         return;
     // Counts and sizes that would make the tables or the rack array unusable.
     if (m_nLevelCount < 0 || m_nLevelCount > MAX_LEVELS)
-        Damaged("level count " + std::to_string(m_nLevelCount));
+        LinearTrackSystemDamaged("level count " + std::to_string(m_nLevelCount));
     if (m_nSpanCount < 0 || m_nSpanCount > 10000 || m_nSpanCellCount < 0 ||
         m_nSpanCellCount > 10000 || m_nBankCount != 2)
-        Damaged("rack size " + std::to_string(m_nSpanCount) + " x " +
-                std::to_string(m_nSpanCellCount) + " x " + std::to_string(m_nBankCount));
+        LinearTrackSystemDamaged("rack size " + std::to_string(m_nSpanCount) + " x " +
+                                 std::to_string(m_nSpanCellCount) + " x " +
+                                 std::to_string(m_nBankCount));
     if (ar.m_pElementDocument != nullptr)
         m_pDocument = ar.m_pElementDocument;
     UpdateServingTracks();
@@ -892,6 +893,7 @@ void CGLLinearTrackSystem::ReadProfile(const std::string& strSection, const std:
 void CGLLinearTrackSystem::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
-        bWrite, SECTION, [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
+        bWrite, LINEAR_TRACK_SYSTEM_SECTION,
+        [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
         [this](const std::string& s, const std::string& f) { ReadProfile(s, f); });
 }

@@ -314,14 +314,14 @@ int CGLLinearTrackSystem::AttachTrack(CGLLinearTrack* pTrack)
 
 namespace
 {
-void Paint(CGLElement* pElement, float r, float g, float b)
+void LinearTrackSystemDrawPaint(CGLElement* pElement, float r, float g, float b)
 {
     pElement->SetGLColor(r, g, b);
     pElement->ApplyStateColor(r, g, b);
 }
 
 // A box from the corner (x, y, z) of its sizes along GL x, y and z.
-void BoxAt(double x, double y, double z, double sx, double sy, double sz)
+void LinearTrackSystemDrawBoxAt(double x, double y, double z, double sx, double sy, double sz)
 {
     glPushMatrix();
     glTranslated(x, y, z);
@@ -352,18 +352,19 @@ void CGLLinearTrackSystem::DrawRackRow(int nBank)
     for (int j = 0; j <= m_nSpanCount; ++j)
     {
         const double z = -static_cast<double>(j) * span;
-        BoxAt(fOuter, 0.0, z - d / 2.0, d, top, d);
-        BoxAt(fAisle, 0.0, z - d / 2.0, d, top, d);
+        LinearTrackSystemDrawBoxAt(fOuter, 0.0, z - d / 2.0, d, top, d);
+        LinearTrackSystemDrawBoxAt(fAisle, 0.0, z - d / 2.0, d, top, d);
     }
     for (int l = 0; l <= m_nLevelCount; ++l)
     {
         const double h = top - static_cast<double>(l) * m_fCellHeight;
-        BoxAt(fOuter, h - d, -row, d, d, row);
+        LinearTrackSystemDrawBoxAt(fOuter, h - d, -row, d, d, row);
         for (int j = 1; j <= m_nSpanCount; ++j)
             if (!HasPointAt(nBank, j))
-                BoxAt(fAisle, h - d, -static_cast<double>(j) * span, d, d, span);
+                LinearTrackSystemDrawBoxAt(fAisle, h - d, -static_cast<double>(j) * span, d, d,
+                                           span);
         for (const double z : {0.0, -row})
-            BoxAt(c - W / 2.0, h - d, z - d / 2.0, W, d, d);
+            LinearTrackSystemDrawBoxAt(c - W / 2.0, h - d, z - d / 2.0, W, d, d);
     }
 }
 
@@ -384,7 +385,7 @@ void CGLLinearTrackSystem::DrawPallets(CQoremuView* pView, const CElementList& l
             p->Draw(pView);
         else if (m_nPalletDrawMode == 2 || m_nPalletDrawMode == 3)
         {
-            Paint(p, p->m_fColor1R, p->m_fColor1G, p->m_fColor1B);
+            LinearTrackSystemDrawPaint(p, p->m_fColor1R, p->m_fColor1G, p->m_fColor1B);
             DrawBoxOnBase(0.9 * m_fCellLength, 0.9 * m_fCellHeight, 0.9 * m_fCellWidth, 1);
         }
         glPopMatrix();
@@ -416,14 +417,15 @@ void CGLLinearTrackSystem::Draw(CQoremuView* pView)
     if (bShape)
     {
         glLoadName(static_cast<GLuint>(m_nId));
-        Paint(this, m_fColor1R, m_fColor1G, m_fColor1B);
+        LinearTrackSystemDrawPaint(this, m_fColor1R, m_fColor1G, m_fColor1B);
         const double d = m_fBarDiameter;
         const double span = static_cast<double>(m_nSpanCellCount) * m_fCellLength;
         const double across = m_fRackSeparation + m_fCellWidth;
         const double top = static_cast<double>(m_nLevelCount) * m_fCellHeight + m_fFirstLevelHeight;
         for (int j = 1; j < m_nSpanCount; ++j)
             for (const double h : {top - d, static_cast<double>(m_fFirstLevelHeight) - d})
-                BoxAt(-across / 2.0, h, -static_cast<double>(j) * span - d / 2.0, across, d, d);
+                LinearTrackSystemDrawBoxAt(-across / 2.0, h,
+                                           -static_cast<double>(j) * span - d / 2.0, across, d, d);
         DrawRackRow(1);
         DrawRackRow(2);
     }

@@ -19,7 +19,7 @@ enum : int
     ROBOT2_V2_DESTINATION = 2, // + destination mode
     ROBOT2_VERSION = ROBOT2_V2_DESTINATION,
 };
-const char* const SECTION = "Robot2";
+const char* const ROBOT2_SECTION = "Robot2";
 // Bit of a load's flag word while a conveyor offers it to its next element.
 constexpr unsigned int LOAD_BEING_OFFERED = 0x400u;
 } // namespace
@@ -245,6 +245,7 @@ void CGLRobot2::ReadProfile(const std::string& strSection, const std::string& st
 void CGLRobot2::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
-        bWrite, SECTION, [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
+        bWrite, ROBOT2_SECTION,
+        [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
         [this](const std::string& s, const std::string& f) { ReadProfile(s, f); });
 }

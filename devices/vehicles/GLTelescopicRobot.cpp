@@ -28,7 +28,7 @@ enum : int
     ROBOT3_V3_WAITING = 3,     // + waiting time
     ROBOT3_VERSION = ROBOT3_V3_WAITING,
 };
-const char* const SECTION = "Robot3";
+const char* const TELESCOPIC_ROBOT_SECTION = "Robot3";
 constexpr float MAX_REACH = 1.5f;
 constexpr float MAX_LIFT = 0.85f;
 constexpr float REACH_MARGIN = 0.05f;
@@ -405,6 +405,7 @@ void CGLRobot3::ReadProfile(const std::string& strSection, const std::string& st
 void CGLRobot3::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
-        bWrite, SECTION, [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
+        bWrite, TELESCOPIC_ROBOT_SECTION,
+        [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
         [this](const std::string& s, const std::string& f) { ReadProfile(s, f); });
 }

@@ -30,7 +30,7 @@ enum : int
     TRACK_ROBOT_V4_MOTION = 4,      // + destination flag, joints, rates, travel velocity
     TRACK_ROBOT_VERSION = TRACK_ROBOT_V4_MOTION,
 };
-const char* const SECTION = "TrackRobot";
+const char* const TRACK_ROBOT_SECTION = "TrackRobot";
 // The three fixed poses: elbow, shoulder.
 constexpr float HOME_POSE[2] = {50.0f, 10.0f};
 constexpr float PICK_POSE[2] = {130.0f, 10.0f};
@@ -423,6 +423,7 @@ void CGLTrackRobot::ReadProfile(const std::string& strSection, const std::string
 void CGLTrackRobot::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
-        bWrite, SECTION, [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
+        bWrite, TRACK_ROBOT_SECTION,
+        [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
         [this](const std::string& s, const std::string& f) { ReadProfile(s, f); });
 }

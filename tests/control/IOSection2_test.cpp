@@ -20,6 +20,7 @@
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
 #include "platform/Profile.h"
+#include "tests/support/RecordBytes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -396,12 +397,6 @@ TEST_F(IOSection2Test, PropertiesValuesAndTypeDefaults)
 namespace
 {
 using Bytes = std::vector<std::uint8_t>;
-Bytes Write(const CObject* p)
-{
-    CArchive out;
-    out.WriteObject(p);
-    return out.GetBuffer();
-}
 } // namespace
 
 // The record reads back; version 9 leaves the later fields 0; a newer version is refused.
@@ -414,7 +409,7 @@ TEST_F(IOSection2Test, RecordRoundTripOldVersionAndNewerRefused)
     s.SetSortOrder(7);
     s.SetRetrievalPending(1);
     s.SetDestinationKey("K");
-    const Bytes bytes = Write(&s);
+    const Bytes bytes = WriteRecordBytes(&s);
     {
         CArchive in(bytes);
         std::unique_ptr<CObject> p(in.ReadObject(nullptr));
@@ -425,7 +420,7 @@ TEST_F(IOSection2Test, RecordRoundTripOldVersionAndNewerRefused)
         EXPECT_EQ(pCopy->GetProcessPriority(), 4);
         EXPECT_EQ(pCopy->GetSortOrder(), 7);
         EXPECT_EQ(pCopy->GetDestinationKey(), "K");
-        EXPECT_EQ(Write(pCopy), bytes);
+        EXPECT_EQ(WriteRecordBytes(pCopy), bytes);
     }
     // The version word of this class's own record is the last int before its fields; find it
     // by its value 13 followed by the capacity 3.
@@ -539,11 +534,11 @@ TEST_F(IOSection2Test, MultiPlaceRetrievalsAskTheFirstJobConnectionAndTheFormatW
     RemoveNamedConnectionPair("JobRequestConnect1", p, &first);
     p->GetWorkList().clear();
     pLoad->SetParentLink(nullptr);
-    const Bytes multi = Write(p);
+    const Bytes multi = WriteRecordBytes(p);
     CArchive in(multi);
     std::unique_ptr<CObject> pCopy(in.ReadObject(nullptr));
     ASSERT_NE(dynamic_cast<CGLIOSection3*>(pCopy.get()), nullptr);
-    EXPECT_EQ(Write(pCopy.get()), multi);
+    EXPECT_EQ(WriteRecordBytes(pCopy.get()), multi);
     // The record ends with the format word 1.
     ASSERT_GE(multi.size(), 4u);
     EXPECT_EQ(multi[multi.size() - 4], 1);

@@ -11,14 +11,17 @@
 
 namespace
 {
-constexpr int kSize = 64;
+constexpr int kIOSectionViewSize = 64;
 
 // Draws a section from the front (x right, height up), the view showing -0.5..0.5 across and
 // 0..1 up, and reads back the colour at a point of that view.
 class IOSectionDraw : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize)); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(CTestGlContext::MakeCurrent(kIOSectionViewSize, kIOSectionViewSize));
+    }
     static void Render(CGLElement& element)
     {
         glMatrixMode(GL_PROJECTION);
@@ -36,8 +39,8 @@ protected:
     static void ExpectColour(double x, double y, const float* rgbExpected)
     {
         unsigned char rgb[3];
-        CTestGlContext::ReadPixel(static_cast<int>((x + 0.5) * kSize), static_cast<int>(y * kSize),
-                                  rgb);
+        CTestGlContext::ReadPixel(static_cast<int>((x + 0.5) * kIOSectionViewSize),
+                                  static_cast<int>(y * kIOSectionViewSize), rgb);
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(rgb[i], rgbExpected[i] * 255.0f, 3.0f) << x << "," << y << " [" << i << "]";
     }

@@ -5,6 +5,7 @@
 #include "elements/TypeDefaults.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
+#include "tests/support/RecordBytes.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -207,12 +208,6 @@ TEST_F(IOSectionTest, TypeDefaultsFileIsTheOwnersOnly)
 namespace
 {
 using Bytes = std::vector<std::uint8_t>;
-Bytes Write(const CObject* p)
-{
-    CArchive out;
-    out.WriteObject(p);
-    return out.GetBuffer();
-}
 void PutInt(Bytes& b, std::size_t at, std::int32_t n)
 {
     for (int i = 0; i < 4; ++i)
@@ -226,7 +221,7 @@ TEST_F(IOSectionTest, OlderRecordsReadAndNewerAreRefused)
     CGLIOSection s;
     s.SetInputRotation(1);
     s.SetInputRotationAngle(45.0f);
-    const Bytes bytes = Write(&s);
+    const Bytes bytes = WriteRecordBytes(&s);
     CArchive nullRef;
     nullRef.WriteObject(nullptr);
     const std::size_t nNull = nullRef.GetBuffer().size();
@@ -239,7 +234,7 @@ TEST_F(IOSectionTest, OlderRecordsReadAndNewerAreRefused)
         ASSERT_NE(pCopy, nullptr);
         EXPECT_EQ(pCopy->GetInputRotation(), 1);
         EXPECT_FLOAT_EQ(pCopy->GetInputRotationAngle(), 45.0f);
-        EXPECT_EQ(Write(pCopy), bytes);
+        EXPECT_EQ(WriteRecordBytes(pCopy), bytes);
     }
     {
         Bytes v3(bytes.begin(), bytes.end() - static_cast<std::ptrdiff_t>(nNull));

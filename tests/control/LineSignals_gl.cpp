@@ -8,14 +8,17 @@
 
 namespace
 {
-constexpr int kSize = 64;
+constexpr int kSignalViewSize = 64;
 
 // Draws an element from the front (x right, height up), the view showing -0.5..0.5 across and
 // 0..1 up, and reads back the colour at a point of that view.
 class LineSignalDraw : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize)); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(CTestGlContext::MakeCurrent(kSignalViewSize, kSignalViewSize));
+    }
     void Render(CGLElement& element)
     {
         glMatrixMode(GL_PROJECTION);
@@ -33,8 +36,8 @@ protected:
     void ExpectColour(double x, double y, float r, float g, float b)
     {
         unsigned char rgb[3];
-        CTestGlContext::ReadPixel(static_cast<int>((x + 0.5) * kSize), static_cast<int>(y * kSize),
-                                  rgb);
+        CTestGlContext::ReadPixel(static_cast<int>((x + 0.5) * kSignalViewSize),
+                                  static_cast<int>(y * kSignalViewSize), rgb);
         EXPECT_NEAR(rgb[0], r * 255.0f, 3.0f) << x << "," << y;
         EXPECT_NEAR(rgb[1], g * 255.0f, 3.0f) << x << "," << y;
         EXPECT_NEAR(rgb[2], b * 255.0f, 3.0f) << x << "," << y;

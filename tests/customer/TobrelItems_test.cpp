@@ -13,7 +13,7 @@
 
 namespace
 {
-template <class T> std::unique_ptr<T> RoundTrip(T& object)
+template <class T> std::unique_ptr<T> RoundTripItem(T& object)
 {
     CArchive out;
     out.WriteObject(&object);
@@ -70,7 +70,7 @@ TEST(TobrelItems, RecordsKeepWhatTheyStore)
     box.SetBarCode("BC1");
     box.SetDestination("D1");
     EXPECT_TRUE(box.IsKindOf(RUNTIME_CLASS(CGLBox)));
-    auto pBox = RoundTrip(box);
+    auto pBox = RoundTripItem(box);
     ASSERT_NE(pBox, nullptr);
     EXPECT_EQ(pBox->GetProductName(), "N1");
     EXPECT_EQ(pBox->GetQuantity() * 100 + pBox->GetPackCount() * 10 + pBox->GetSpareCount(), 732);
@@ -95,7 +95,7 @@ TEST(TobrelItems, RecordsKeepWhatTheyStore)
     pDummy->SetPiecesPerBox(6);
     pDummy->SetSpareCount(5);
     pDummy->SetStoreCode("S1");
-    auto pRead = RoundTrip(*pDummy);
+    auto pRead = RoundTripItem(*pDummy);
     ASSERT_NE(pRead, nullptr);
     EXPECT_EQ(pRead->GetPiecesPerBox(), 6);
     EXPECT_EQ(pRead->GetSpareCount(), 1);
@@ -111,7 +111,7 @@ TEST(TobrelItems, RecordsKeepWhatTheyStore)
     pallet.m_Stacking.m_strNote = "n";
     pallet.m_Items.push_back(Dummy());
     pallet.SetText15("BC");
-    auto pPallet = RoundTrip(pallet);
+    auto pPallet = RoundTripItem(pallet);
     ASSERT_NE(pPallet, nullptr);
     EXPECT_EQ(pPallet->m_Items.size(), 1u);
     EXPECT_FLOAT_EQ(pPallet->m_Stacking.m_fCursorX, 0.4f);
@@ -124,7 +124,7 @@ TEST(TobrelItems, RecordsKeepWhatTheyStore)
     multi.SetText("T");
     multi.Objects().emplace("A", new CMessage);
     ASSERT_TRUE(multi.AddItem(Dummy()));
-    auto pMulti = RoundTrip(multi);
+    auto pMulti = RoundTripItem(multi);
     ASSERT_NE(pMulti, nullptr);
     EXPECT_EQ(pMulti->GetText(), "T");
     EXPECT_EQ(pMulti->Objects().count("A"), 1u);

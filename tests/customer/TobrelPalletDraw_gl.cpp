@@ -6,15 +6,15 @@
 
 namespace
 {
-constexpr int kSize = 160;
-constexpr double kLow = -1.0, kHigh = 15.0; // the view shows kLow..kHigh on both axes
+constexpr int kPalletViewSize = 160;
+constexpr double kPalletViewLow = -1.0, kPalletViewHigh = 15.0; // on both axes
 
 // Front view: screen x = model X, screen y = height.
-void Render(CGLElement& element)
+void RenderPallet(CGLElement& element)
 {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(kLow, kHigh, kLow, kHigh, -40.0, 40.0);
+    glOrtho(kPalletViewLow, kPalletViewHigh, kPalletViewLow, kPalletViewHigh, -40.0, 40.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glDisable(GL_LIGHTING);
@@ -28,8 +28,10 @@ void Render(CGLElement& element)
 // Whether the pixel at the model point (x, height) is lit.
 bool Lit(double x, double y)
 {
-    const int px = static_cast<int>((x - kLow) / (kHigh - kLow) * kSize);
-    const int py = static_cast<int>((y - kLow) / (kHigh - kLow) * kSize);
+    const int px = static_cast<int>((x - kPalletViewLow) / (kPalletViewHigh - kPalletViewLow) *
+                                    kPalletViewSize);
+    const int py = static_cast<int>((y - kPalletViewLow) / (kPalletViewHigh - kPalletViewLow) *
+                                    kPalletViewSize);
     unsigned char rgb[3];
     CTestGlContext::ReadPixel(px, py, rgb);
     return rgb[0] + rgb[1] + rgb[2] > 30;
@@ -38,7 +40,7 @@ bool Lit(double x, double y)
 
 TEST(CTobrelPalletDraw, EachFormShowsItsWallsAndTheMarkItsTag)
 {
-    ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kPalletViewSize, kPalletViewSize));
     // A pallet of 10 m from X 2 to 12, 10 m high; looked at from the front.
     struct SCase
     {
@@ -64,7 +66,7 @@ TEST(CTobrelPalletDraw, EachFormShowsItsWallsAndTheMarkItsTag)
         pallet.SetColor1(1.0f, 1.0f, 1.0f);
         pallet.SetForm(t.nForm);
         pallet.SetTagMark(t.nMark);
-        Render(pallet);
+        RenderPallet(pallet);
         EXPECT_TRUE(Lit(7.0, 0.6));   // every form's deck
         EXPECT_FALSE(Lit(7.0, 13.0)); // nothing above the pallet
         EXPECT_EQ(Lit(7.0, 2.0), t.bLow);

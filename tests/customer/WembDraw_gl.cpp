@@ -7,15 +7,15 @@
 
 namespace
 {
-constexpr int kSize = 200;
-constexpr double kLow = -1.0, kHigh = 15.0; // the view shows kLow..kHigh on both axes
+constexpr int kWembViewSize = 200;
+constexpr double kWembViewLow = -1.0, kWembViewHigh = 15.0; // on both axes
 
 // Front view of the rack: screen x = distance along the bays, screen y = height.
-void Render(CGLElement& element)
+void RenderWemb(CGLElement& element)
 {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(kLow, kHigh, kLow, kHigh, -40.0, 40.0);
+    glOrtho(kWembViewLow, kWembViewHigh, kWembViewLow, kWembViewHigh, -40.0, 40.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glRotatef(-90.0f, 0.0f, 1.0f, 0.0f);
@@ -28,16 +28,18 @@ void Render(CGLElement& element)
 }
 
 // Pixels of one colour class (red, green or any lit) in a box of screen metres.
-int Count(char c, double x0, double x1, double y0, double y1)
+int CountWembPixels(char c, double x0, double x1, double y0, double y1)
 {
     int n = 0;
-    const double dStep = (kHigh - kLow) / kSize;
+    const double dStep = (kWembViewHigh - kWembViewLow) / kWembViewSize;
     for (double x = x0; x <= x1; x += dStep)
         for (double y = y0; y <= y1; y += dStep)
         {
-            const int px = static_cast<int>((x - kLow) / (kHigh - kLow) * kSize);
-            const int py = static_cast<int>((y - kLow) / (kHigh - kLow) * kSize);
-            if (px < 0 || py < 0 || px >= kSize || py >= kSize)
+            const int px = static_cast<int>((x - kWembViewLow) / (kWembViewHigh - kWembViewLow) *
+                                            kWembViewSize);
+            const int py = static_cast<int>((y - kWembViewLow) / (kWembViewHigh - kWembViewLow) *
+                                            kWembViewSize);
+            if (px < 0 || py < 0 || px >= kWembViewSize || py >= kWembViewSize)
                 continue;
             unsigned char rgb[3];
             CTestGlContext::ReadPixel(px, py, rgb);
@@ -53,7 +55,7 @@ int Count(char c, double x0, double x1, double y0, double y1)
 
 TEST(CGLWembDraw, TheRackShowsItsLoadsAndTheCarsOfAShownBank)
 {
-    ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kWembViewSize, kWembViewSize));
     CQoremuDoc doc;
     auto* pRack = new CGLWemb;
     pRack->m_strName = "WEMB_1";
@@ -77,18 +79,18 @@ TEST(CGLWembDraw, TheRackShowsItsLoadsAndTheCarsOfAShownBank)
     pLoad->SetSize(0.3f, 0.3f, 0.3f);
     pLoad->SetColor1(1.0f, 0.0f, 0.0f);
     ASSERT_TRUE(pRack->AddRackPallet(pLoad, 2, 6, 2));
-    Render(*pRack);
+    RenderWemb(*pRack);
     // The frame spans the 10 bays (5.2 m) up to the top level (3.75 m); the load stands in bay
     // 6 (2.6..3.12 m) on level 2 (from 1.95 m); the shuttle runs low along the row.
-    EXPECT_GT(Count('*', 0.0, 5.2, 0.0, 3.75), 50);
-    EXPECT_EQ(Count('*', 6.0, 15.0, 0.3, 15.0), 0);
-    EXPECT_EQ(Count('*', -1.0, 15.0, 4.2, 15.0), 0);
-    EXPECT_GT(Count('R', 2.6, 3.2, 1.9, 2.4), 4);
-    EXPECT_EQ(Count('R', 0.0, 2.3, -1.0, 15.0), 0);
-    EXPECT_GT(Count('G', -1.0, 6.0, 0.3, 0.8), 4);
+    EXPECT_GT(CountWembPixels('*', 0.0, 5.2, 0.0, 3.75), 50);
+    EXPECT_EQ(CountWembPixels('*', 6.0, 15.0, 0.3, 15.0), 0);
+    EXPECT_EQ(CountWembPixels('*', -1.0, 15.0, 4.2, 15.0), 0);
+    EXPECT_GT(CountWembPixels('R', 2.6, 3.2, 1.9, 2.4), 4);
+    EXPECT_EQ(CountWembPixels('R', 0.0, 2.3, -1.0, 15.0), 0);
+    EXPECT_GT(CountWembPixels('G', -1.0, 6.0, 0.3, 0.8), 4);
     // Bank 1 hidden: its shuttle goes with it; bank 2's load stays.
     pRack->SetShowBank(1, 0);
-    Render(*pRack);
-    EXPECT_EQ(Count('G', -1.0, 15.0, -1.0, 15.0), 0);
-    EXPECT_GT(Count('R', 2.6, 3.2, 1.9, 2.4), 4);
+    RenderWemb(*pRack);
+    EXPECT_EQ(CountWembPixels('G', -1.0, 15.0, -1.0, 15.0), 0);
+    EXPECT_GT(CountWembPixels('R', 2.6, 3.2, 1.9, 2.4), 4);
 }

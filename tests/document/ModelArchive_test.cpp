@@ -7,6 +7,7 @@
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -206,8 +207,7 @@ TEST_F(ModelArchiveTest, DamagedModelsFromTheFuzzCorpusOpenPartlyOrAreRefused)
     {
         SCOPED_TRACE(c.pszFile);
         std::vector<std::uint8_t> bytes;
-        ASSERT_TRUE(qpath::ReadWholeFile(std::string(QOREMU_TEST_DATA) + "/fuzz/model/" + c.pszFile,
-                                         bytes));
+        ASSERT_TRUE(qpath::ReadWholeFile(TestDataDir() + "/fuzz/model/" + c.pszFile, bytes));
         m_messages.Clear();
         CQoremuDoc doc;
         std::string strError;

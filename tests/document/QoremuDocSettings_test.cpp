@@ -107,13 +107,6 @@ public:
     int m_nReads = 0, m_nEnd = 600, m_nShownEnd = -1;
     double m_dStep = 0.05, m_dShownStep = -1.0;
 };
-
-CTestElement* Add(CQoremuDoc& doc, const std::string& strName, int nId)
-{
-    auto* p = new CTestElement(strName, nId);
-    doc.AddElement(p, true);
-    return p;
-}
 } // namespace
 
 TEST(CQoremuDocUnits, DisplayConversions)
@@ -403,12 +396,12 @@ TEST(CQoremuDocModelCheck, RepairsOrphansNamesAndIds)
 {
     CScopedMessageRecorder recorder;
     CQoremuDoc doc;
-    CTestElement* pA = Add(doc, "CONV", 1);
-    CTestElement* pB = Add(doc, "CONV", 5);
-    CTestElement* pC = Add(doc, "OTHER", 1); // the id of the first CONV
-    CTestElement* pOrphan = Add(doc, "LOST", 9);
+    CTestElement* pA = AddTestElement(doc, "CONV", 1);
+    CTestElement* pB = AddTestElement(doc, "CONV", 5);
+    CTestElement* pC = AddTestElement(doc, "OTHER", 1); // the id of the first CONV
+    CTestElement* pOrphan = AddTestElement(doc, "LOST", 9);
     pOrphan->SetPlacedDevice(0);
-    CTestElement* pChild = Add(doc, "HELD", 10);
+    CTestElement* pChild = AddTestElement(doc, "HELD", 10);
     pChild->SetPlacedDevice(0);
     pChild->SetParentDevice(pA);
     doc.SetModifiedFlag(false);
@@ -443,7 +436,7 @@ TEST(CQoremuDocParameters, SaveElementPropertiesProposesTheTitle)
     CQoremuDoc doc;
     CTestShell shell;
     doc.SetShell(&shell);
-    Add(doc, "A", 1);
+    AddTestElement(doc, "A", 1);
     shell.m_bOk = false;
     doc.OnSaveElementProperties();
     EXPECT_EQ(shell.m_strProposed, "_Prop.txt");

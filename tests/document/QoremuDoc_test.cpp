@@ -8,18 +8,6 @@
 #include <map>
 #include <memory>
 
-namespace
-{
-// Adds a new test element and hands it back; the document owns it.
-CTestElement* Add(CQoremuDoc& doc, const std::string& strName, int nId,
-                  const CRuntimeClass* pClass = nullptr)
-{
-    auto* p = new CTestElement(strName, nId, pClass);
-    doc.AddElement(p, true);
-    return p;
-}
-} // namespace
-
 // ---- Names ----
 
 TEST(CQoremuDoc, NewElementNameSkipsUsedNamesAndIds)
@@ -40,7 +28,7 @@ TEST(CQoremuDoc, NewElementNameSkipsUsedNamesAndIds)
     {
         SCOPED_TRACE(c.pszOtherName);
         CQoremuDoc doc;
-        Add(doc, c.pszOtherName, c.nOtherId);
+        AddTestElement(doc, c.pszOtherName, c.nOtherId);
         doc.SetElementIdCounter(41);
         std::string strName;
         EXPECT_EQ(doc.NewElementName("BOX_", strName), c.nExpectedId);
@@ -129,7 +117,7 @@ TEST(CQoremuDoc, NamesGivenAcrossCreationsRemovalsAndRenames)
         {
             const int nId = doc.NewElementName(s.psz, strName);
             EXPECT_EQ(strName, s.pszExpected);
-            named[strName] = Add(doc, strName, nId);
+            named[strName] = AddTestElement(doc, strName, nId);
             break;
         }
         case Held:
@@ -140,7 +128,7 @@ TEST(CQoremuDoc, NamesGivenAcrossCreationsRemovalsAndRenames)
             doc.ReleaseElementName(nHeld, strHeld);
             break;
         case Foreign:
-            named[s.psz] = Add(doc, s.psz, s.n);
+            named[s.psz] = AddTestElement(doc, s.psz, s.n);
             break;
         case Remove:
             doc.RemoveElement(Take(s.psz), 1);
@@ -220,7 +208,7 @@ TEST(CQoremuDoc, ReleaseElementNameGivesBackOnlyUnusedNames)
     EXPECT_EQ(doc.GetElementIdCounter(), nId - 1);
 
     const int nId2 = doc.NewElementName("BOX_", strName);
-    Add(doc, strName, nId2);
+    AddTestElement(doc, strName, nId2);
     doc.ReleaseElementName(nId2, strName);
     EXPECT_EQ(doc.GetElementIdCounter(), nId2);
 }
@@ -228,8 +216,8 @@ TEST(CQoremuDoc, ReleaseElementNameGivesBackOnlyUnusedNames)
 TEST(CQoremuDoc, FindElementIsExactAndCachesStayRightAfterRename)
 {
     CQoremuDoc doc;
-    CTestElement* pA = Add(doc, "CONV_A", 1);
-    CTestElement* pB = Add(doc, "CONV_B", 2);
+    CTestElement* pA = AddTestElement(doc, "CONV_A", 1);
+    CTestElement* pB = AddTestElement(doc, "CONV_B", 2);
     EXPECT_EQ(doc.FindElement("CONV_A"), pA);
     EXPECT_EQ(doc.FindElement("conv_a"), nullptr);
     EXPECT_EQ(doc.FindElement(""), nullptr);
@@ -275,9 +263,9 @@ TEST(CQoremuDoc, RegisterSortsIntoCategoryLists)
 TEST(CQoremuDoc, RemovedElementLeavesNoPointerBehind)
 {
     CQoremuDoc doc;
-    CTestElement* pA = Add(doc, "A", 1);
-    CTestElement* pB = Add(doc, "B", 2);
-    CTestElement* pC = Add(doc, "C", 3);
+    CTestElement* pA = AddTestElement(doc, "A", 1);
+    CTestElement* pB = AddTestElement(doc, "B", 2);
+    CTestElement* pC = AddTestElement(doc, "C", 3);
     pB->m_bSteps = true;
     doc.UnregisterElement(pB);
     doc.RegisterElement(pB, false);
@@ -285,7 +273,7 @@ TEST(CQoremuDoc, RemovedElementLeavesNoPointerBehind)
     ASSERT_TRUE(ConnectElementsSimple(pB, pC, 0, 0));
     AddNamedConnectionPair("ControlConnect1", pA, pB);
     AddNamedConnectionPair("HelpConnect", pB, pC);
-    CTestElement* pParent = Add(doc, "PARENT", 4);
+    CTestElement* pParent = AddTestElement(doc, "PARENT", 4);
     pB->SetParentDevice(pParent);
     doc.SelectElement(pB);
     doc.RemoveElementLater(pB);
@@ -315,8 +303,8 @@ TEST(CQoremuDoc, RemovalQueueTakesEachElementOnceAndDrainsAfterTheSubSteps)
     CQoremuDoc doc;
     doc.SetFixedStepMode(true);
     doc.SetFixedStep(0.25); // 3 sub-steps
-    CTestElement* pVictim = Add(doc, "V", 1);
-    CTestElement* pStepper = Add(doc, "S", 2);
+    CTestElement* pVictim = AddTestElement(doc, "V", 1);
+    CTestElement* pStepper = AddTestElement(doc, "S", 2);
     pStepper->m_bSteps = true;
     doc.UnregisterElement(pStepper);
     doc.RegisterElement(pStepper, false);
@@ -350,9 +338,9 @@ TEST(CQoremuDoc, RemoveElementOutsideTheModelIsHarmless)
 TEST(CQoremuDoc, SelectionHighlightsLinksOfASingleElementOnly)
 {
     CQoremuDoc doc;
-    CTestElement* pA = Add(doc, "A", 1);
-    CTestElement* pB = Add(doc, "B", 2);
-    CTestElement* pC = Add(doc, "C", 3);
+    CTestElement* pA = AddTestElement(doc, "A", 1);
+    CTestElement* pB = AddTestElement(doc, "B", 2);
+    CTestElement* pC = AddTestElement(doc, "C", 3);
     ConnectElementsSimple(pA, pB, 0, 0);
     doc.SelectElement(pA);
     EXPECT_EQ(pB->GetHighlight(), 2);
@@ -396,7 +384,7 @@ class CQoremuDocStep : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_pStepper = Add(m_doc, "S", 1);
+        m_pStepper = AddTestElement(m_doc, "S", 1);
         m_pStepper->m_bSteps = true;
         m_pStepper->m_bPostStep = true;
         m_doc.UnregisterElement(m_pStepper);
@@ -482,7 +470,7 @@ TEST_F(CQoremuDocStep, SimErrInSubStepSkipsTheRestButFinishesTheStep)
 {
     m_doc.SetFixedStepMode(true);
     m_doc.SetFixedStep(0.5); // 5 sub-steps of 0.1
-    CTestElement* pVictim = Add(m_doc, "V", 2);
+    CTestElement* pVictim = AddTestElement(m_doc, "V", 2);
     m_pStepper->m_onStep = [&](CTestElement& self)
     {
         if (self.m_nSteps == 2)
@@ -563,14 +551,14 @@ TEST_F(CQoremuDocStep, RedrawIntervalThrottlesRendering)
 TEST(CQoremuDocReset, RemovesLoadsByTheFlagAndParentRulesAndResetsTheClock)
 {
     CQoremuDoc doc;
-    CTestElement* pConveyor = Add(doc, "CONV", 1);
-    CTestElement* pLooseBox = Add(doc, "BOX1", 2, &testclasses::kBox);
-    CTestElement* pKeptBox = Add(doc, "BOX2", 3, &testclasses::kBox);
+    CTestElement* pConveyor = AddTestElement(doc, "CONV", 1);
+    CTestElement* pLooseBox = AddTestElement(doc, "BOX1", 2, &testclasses::kBox);
+    CTestElement* pKeptBox = AddTestElement(doc, "BOX2", 3, &testclasses::kBox);
     pKeptBox->SetFlagWord(0, 0x100u);
-    CTestElement* pHeldPallet = Add(doc, "PAL1", 4, &testclasses::kPallet);
+    CTestElement* pHeldPallet = AddTestElement(doc, "PAL1", 4, &testclasses::kPallet);
     pHeldPallet->SetParentDevice(pConveyor);
-    CTestElement* pFreePallet = Add(doc, "PAL2", 5, &testclasses::kPallet);
-    CTestElement* pOtherLoad = Add(doc, "LOAD", 6, &testclasses::kWork);
+    CTestElement* pFreePallet = AddTestElement(doc, "PAL2", 5, &testclasses::kPallet);
+    CTestElement* pOtherLoad = AddTestElement(doc, "LOAD", 6, &testclasses::kWork);
     pConveyor->SetSelected(1);
 
     doc.SetFixedStepMode(true);

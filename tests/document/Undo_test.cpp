@@ -27,13 +27,6 @@ public:
     bool* m_pGone;
 };
 
-CTestElement* Add(CQoremuDoc& doc, const std::string& strName, int nId)
-{
-    auto* p = new CTestElement(strName, nId);
-    doc.AddElement(p, true);
-    return p;
-}
-
 void Step(CQoremuDoc& doc, CGLElement* p, int nKind)
 {
     doc.BeginUndoGroup();
@@ -54,10 +47,10 @@ float WorldX(CGLElement* p)
 TEST(ElementUndoState, RestoreSwapsAndPlacesAndForgets)
 {
     CQoremuDoc doc;
-    CTestElement* e = Add(doc, "E", 1);
-    CTestElement* a = Add(doc, "A", 2);
-    CTestElement* b = Add(doc, "B", 3);
-    CTestElement* parent = Add(doc, "P", 4);
+    CTestElement* e = AddTestElement(doc, "E", 1);
+    CTestElement* a = AddTestElement(doc, "A", 2);
+    CTestElement* b = AddTestElement(doc, "B", 3);
+    CTestElement* parent = AddTestElement(doc, "P", 4);
     e->m_pNextDevice = a;
     e->m_ConnectionList.push_back(new CLinkInfo("Link", a));
     e->m_TargetList.push_back(b);
@@ -101,9 +94,9 @@ TEST(ElementUndoState, RestoreSwapsAndPlacesAndForgets)
 TEST(ElementUndoState, ParentHoldingTheChildGetsItBackAtItsPlace)
 {
     CQoremuDoc doc;
-    CTestElement* parent = Add(doc, "P", 1);
-    CTestElement* x = Add(doc, "X", 2);
-    CTestElement* e = Add(doc, "E", 3);
+    CTestElement* parent = AddTestElement(doc, "P", 1);
+    CTestElement* x = AddTestElement(doc, "X", 2);
+    CTestElement* e = AddTestElement(doc, "E", 3);
     parent->GetWorkList() = {x, e};
     e->m_pParentDevice = parent;
     Step(doc, e, UNDO_DELETE);
@@ -119,7 +112,7 @@ TEST(ElementUndoState, ParentHoldingTheChildGetsItBackAtItsPlace)
 TEST(UndoCommands, KindsAndNameWords)
 {
     CQoremuDoc doc;
-    CTestElement* e = Add(doc, "E", 1);
+    CTestElement* e = AddTestElement(doc, "E", 1);
     auto* g = new CGLGroup(0, 0, 0, "G", 2, &doc);
     doc.AddElement(g, true);
     struct
@@ -151,7 +144,7 @@ TEST(UndoCommands, KindsAndNameWords)
 TEST(UndoCommands, MoveSwapsAndPropertyNamesItsChange)
 {
     CQoremuDoc doc;
-    CTestElement* e = Add(doc, "E", 1);
+    CTestElement* e = AddTestElement(doc, "E", 1);
     doc.BeginUndoGroup();
     doc.RecordUndoCommand(e, UNDO_MOVE);
     e->SetPositionX(5.0f);
@@ -182,15 +175,15 @@ TEST(UndoCommands, MoveSwapsAndPropertyNamesItsChange)
 TEST(UndoCommands, StepWhoseDeletedNameIsTakenFailsAsAWhole)
 {
     CQoremuDoc doc;
-    CTestElement* e = Add(doc, "E", 1);
-    CTestElement* m = Add(doc, "M", 2);
+    CTestElement* e = AddTestElement(doc, "E", 1);
+    CTestElement* m = AddTestElement(doc, "M", 2);
     doc.BeginUndoGroup();
     doc.RecordUndoCommand(m, UNDO_MOVE);
     doc.RecordUndoCommand(e, UNDO_DELETE);
     m->SetPositionX(3.0f);
     doc.RemoveElement(e, 0);
     doc.CommitUndoGroup();
-    Add(doc, "E", 9); // takes the deleted element's name
+    AddTestElement(doc, "E", 9); // takes the deleted element's name
     EXPECT_EQ(doc.Undo(), 0);
     EXPECT_EQ(m->GetPositionX(), 3.0f); // no member undone
     EXPECT_FALSE(doc.CanUndo());
@@ -208,7 +201,7 @@ TEST(UndoCommands, DroppedStepsDeleteTheElementsOnlyTheyKept)
         EXPECT_TRUE(doc.Undo());
         EXPECT_FALSE(doc.IsInElementList(c));
         EXPECT_FALSE(bCreatedGone);
-        doc.RecordMove(Add(doc, "X", 2)); // a new step drops the redo side
+        doc.RecordMove(AddTestElement(doc, "X", 2)); // a new step drops the redo side
         EXPECT_TRUE(bCreatedGone);
 
         auto* d = new CWatchedElement("D", 3, &bDeletedGone);
@@ -219,7 +212,7 @@ TEST(UndoCommands, DroppedStepsDeleteTheElementsOnlyTheyKept)
         doc.RemoveElement(d, 0);
         doc.CommitUndoGroup();
         EXPECT_FALSE(bDeletedGone);
-        doc.RecordCreate(Add(doc, "Y", 4)); // pushes the delete step out
+        doc.RecordCreate(AddTestElement(doc, "Y", 4)); // pushes the delete step out
         EXPECT_TRUE(bDeletedGone);
     }
 }
@@ -229,7 +222,7 @@ TEST(UndoCommands, DroppedStepsDeleteTheElementsOnlyTheyKept)
 TEST(UndoManager, LimitsEmptyHistoryAndRuns)
 {
     CQoremuDoc doc;
-    CTestElement* e = Add(doc, "E", 1);
+    CTestElement* e = AddTestElement(doc, "E", 1);
     for (int i = 0; i < 101; ++i)
         doc.RecordMove(e);
     EXPECT_EQ(doc.GetUndoManager()->GetUndoList().size(), 100u);
@@ -266,9 +259,9 @@ TEST(UndoManager, LimitsEmptyHistoryAndRuns)
 TEST(UndoManager, DeletingTakesTheLinkedWorkerAndOneUndoBringsBoth)
 {
     CQoremuDoc doc;
-    CTestElement* e = Add(doc, "E", 1);
-    CTestElement* worker = Add(doc, "W", 2);
-    CTestElement* neighbour = Add(doc, "N", 3);
+    CTestElement* e = AddTestElement(doc, "E", 1);
+    CTestElement* worker = AddTestElement(doc, "W", 2);
+    CTestElement* neighbour = AddTestElement(doc, "N", 3);
     AddNamedConnectionPair("WorkerLink", e, worker);
     e->m_pNextDevice = neighbour;
     neighbour->m_pPreviousDevice = e;
@@ -289,8 +282,8 @@ TEST(UndoManager, DeletingTakesTheLinkedWorkerAndOneUndoBringsBoth)
 TEST(UndoManager, DestroyedElementLeavesNoPointerInAnyRecord)
 {
     CQoremuDoc doc;
-    CTestElement* e = Add(doc, "E", 1);
-    CTestElement* n = Add(doc, "N", 2);
+    CTestElement* e = AddTestElement(doc, "E", 1);
+    CTestElement* n = AddTestElement(doc, "N", 2);
     e->m_pNextDevice = n;
     Step(doc, e, UNDO_CONNECT);
     e->m_pNextDevice = nullptr;
@@ -305,8 +298,8 @@ TEST(UndoManager, DestroyedElementLeavesNoPointerInAnyRecord)
 TEST(CGLGroup, MembersMoveSelectAndLayerWithTheGroup)
 {
     CQoremuDoc doc;
-    CTestElement* a = Add(doc, "A", 1);
-    CTestElement* b = Add(doc, "B", 2);
+    CTestElement* a = AddTestElement(doc, "A", 1);
+    CTestElement* b = AddTestElement(doc, "B", 2);
     a->SetPositionX(1.0f);
     b->SetPositionX(3.0f);
     b->SetLayer(2);
@@ -345,8 +338,8 @@ TEST(CGLGroup, MembersMoveSelectAndLayerWithTheGroup)
 TEST(CGLGroup, GroupAndUngroupAreUndone)
 {
     CQoremuDoc doc;
-    CTestElement* a = Add(doc, "A", 1);
-    CTestElement* b = Add(doc, "B", 2);
+    CTestElement* a = AddTestElement(doc, "A", 1);
+    CTestElement* b = AddTestElement(doc, "B", 2);
     b->SetPositionX(2.0f);
     doc.SelectElement(a);
     doc.SelectElement(b);
@@ -426,8 +419,8 @@ TEST(CGLGroup, ChildrenHeldAtOnePlaceGroupUnderTheirParent)
         CQoremuDoc doc;
         auto* pHolder = new CHolder("H", 1);
         doc.AddElement(pHolder, true);
-        CTestElement* a = Add(doc, "A", 2);
-        CTestElement* b = Add(doc, "B", 3);
+        CTestElement* a = AddTestElement(doc, "A", 2);
+        CTestElement* b = AddTestElement(doc, "B", 3);
         for (CTestElement* p : {a, b})
         {
             p->SetParentDevice(pHolder);
@@ -511,7 +504,7 @@ TEST(CGLGroup, IntegrityCheckNamesAMissingOrUnsuitableMoveDevice)
 {
     CScopedMessageRecorder messages;
     CQoremuDoc doc;
-    CTestElement* a = Add(doc, "A", 1);
+    CTestElement* a = AddTestElement(doc, "A", 1);
     CGLGroup g(0, 0, 0, "G", 2, &doc);
     g.AddMember(a);
     EXPECT_EQ(g.InitializeDeviceLink(), 1); // no group-move mode
@@ -529,7 +522,7 @@ TEST(CGLGroup, IntegrityCheckNamesAMissingOrUnsuitableMoveDevice)
 TEST(CGLGroup, AGroupLeftEmptyRemovesItself)
 {
     CQoremuDoc doc;
-    CTestElement* a = Add(doc, "A", 1);
+    CTestElement* a = AddTestElement(doc, "A", 1);
     auto* g = new CGLGroup(0, 0, 0, "G", 2, &doc);
     doc.AddElement(g, true);
     g->AddMember(a);
@@ -537,7 +530,7 @@ TEST(CGLGroup, AGroupLeftEmptyRemovesItself)
     a->SetAttached(1);
     g->AfterLoad();
     EXPECT_TRUE(doc.IsInElementList(g));
-    a->SetAttachedTo(Add(doc, "B", 3)); // held by another object now
+    a->SetAttachedTo(AddTestElement(doc, "B", 3)); // held by another object now
     g->AfterLoad();
     EXPECT_FALSE(doc.IsInElementList(g));
     a->SetAttachedTo(nullptr);

@@ -65,15 +65,6 @@ std::vector<SFeedbackPrim> Draw(CDXFDataEntry& data, CGLElement* pElement = null
     return aPrims;
 }
 
-std::vector<std::array<Point, 2>> Segments(const std::vector<SFeedbackPrim>& aPrims)
-{
-    std::vector<std::array<Point, 2>> a;
-    for (const SFeedbackPrim& prim : aPrims)
-        if (prim.m_kind == SFeedbackPrim::line)
-            a.push_back({prim.m_aVertices[0].p, prim.m_aVertices[1].p});
-    return a;
-}
-
 bool Near(const Point& a, const Point& b, double dTol = 0.05)
 {
     return std::fabs(a[0] - b[0]) < dTol && std::fabs(a[1] - b[1]) < dTol &&
@@ -117,7 +108,7 @@ TEST(DXFDrawing, CurvesFacesAndHeight)
     // A circle: 33 points from 0 to just short of 360 degrees.
     CDXFDataEntry circle;
     Read(circle, {"0", "CIRCLE", "10", "0", "20", "0", "40", "100"});
-    const auto aCircle = Segments(Draw(circle));
+    const auto aCircle = LineSegments(Draw(circle));
     ASSERT_EQ(aCircle.size(), 32u);
     EXPECT_TRUE(Near(aCircle.front()[0], {100, 0, 0}));
     const double dEnd = 359.99899 * 0.01745327777777778;
@@ -127,7 +118,7 @@ TEST(DXFDrawing, CurvesFacesAndHeight)
     CDXFDataEntry bulge;
     Read(bulge,
          {"0", "LWPOLYLINE", "90", "2", "10", "0", "20", "0", "42", "1", "10", "200", "20", "0"});
-    const auto aBulge = Segments(Draw(bulge));
+    const auto aBulge = LineSegments(Draw(bulge));
     ASSERT_EQ(aBulge.size(), 32u);
     EXPECT_TRUE(Near(aBulge[15][1], {100, -100, 0}, 0.2));
 
@@ -148,7 +139,7 @@ TEST(DXFDrawing, CurvesFacesAndHeight)
             aLines.push_back(s);
         CDXFDataEntry mesh;
         Read(mesh, aLines);
-        const auto aEdges = Segments(Draw(mesh));
+        const auto aEdges = LineSegments(Draw(mesh));
         EXPECT_EQ(aEdges.size(), face.nEdges) << face.b;
         EXPECT_FALSE(HasSegment(aEdges, face.missingFrom, face.missingTo)) << face.b;
         EXPECT_TRUE(HasSegment(aEdges, {0, 0, 0}, {100, 0, 0})) << face.b;
@@ -177,8 +168,8 @@ TEST(DXFDrawing, CurvesFacesAndHeight)
     Read(floor, aRaised);
     Read(shape, aRaised);
     CGLElement element;
-    EXPECT_TRUE(HasSegment(Segments(Draw(floor)), {0, 0, 0}, {100, 0, 0}));
-    EXPECT_TRUE(HasSegment(Segments(Draw(shape, &element)), {0, 0, 50}, {100, 0, 50}));
+    EXPECT_TRUE(HasSegment(LineSegments(Draw(floor)), {0, 0, 0}, {100, 0, 0}));
+    EXPECT_TRUE(HasSegment(LineSegments(Draw(shape, &element)), {0, 0, 50}, {100, 0, 50}));
 }
 
 TEST(DXFDrawing, Colours)
@@ -268,7 +259,7 @@ TEST(DXFDrawing, LineTypes)
          {"0", "LWPOLYLINE", "8", "D", "90", "3", "10", "0", "20", "0", "10", "23", "20", "0", "10",
           "23", "20", "20"},
          LTYPE_TABLES);
-    const auto aDashes = Segments(Draw(dashed));
+    const auto aDashes = LineSegments(Draw(dashed));
     ASSERT_EQ(aDashes.size(), 6u);
     const std::array<std::array<Point, 2>, 6> aExpected = {{{{{0, 0, 0}, {5, 0, 0}}},
                                                             {{{10, 0, 0}, {15, 0, 0}}},
@@ -285,13 +276,13 @@ TEST(DXFDrawing, LineTypes)
     Read(shortPattern,
          {"0", "LINE", "6", "LONG", "48", "0.4", "10", "0", "20", "0", "11", "100", "21", "0"},
          LTYPE_TABLES);
-    EXPECT_EQ(Segments(Draw(shortPattern)).size(), 1u);
+    EXPECT_EQ(LineSegments(Draw(shortPattern)).size(), 1u);
     // a table line type the drawing does not hold (any more) draws solid too
     static_cast<CLineListEntry*>(
         static_cast<CPolygonListEntry*>(shortPattern.m_listEntityGroups.GetHead())
             ->m_Lines.GetHead())
         ->m_Style.m_nLTypeIndex = 40;
-    EXPECT_EQ(Segments(Draw(shortPattern)).size(), 1u);
+    EXPECT_EQ(LineSegments(Draw(shortPattern)).size(), 1u);
 
     // A by-block line in a reference of line type 0 takes the reference's layer's.
     CDXFDataEntry byBlock;
@@ -350,7 +341,7 @@ TEST(DXFDrawing, WidePolylines)
         CDXFDataEntry data;
         Read(data, c.aLines);
         const auto aPrims = Draw(data);
-        EXPECT_EQ(Segments(aPrims).size(), c.nSegments);
+        EXPECT_EQ(LineSegments(aPrims).size(), c.nSegments);
         EXPECT_NEAR(PolygonArea(aPrims), c.dArea, c.dArea * 0.001 + 0.01);
     }
 
@@ -390,7 +381,7 @@ TEST(DXFDrawing, BlockReferences)
         aLines.insert(aLines.end(), c.aInsert.begin(), c.aInsert.end());
         CDXFDataEntry data;
         Read(data, aLines, {}, aBlocks);
-        const auto aSegments = Segments(Draw(data));
+        const auto aSegments = LineSegments(Draw(data));
         ASSERT_EQ(aSegments.size(), c.aStarts.size());
         for (std::size_t i = 0; i < aSegments.size(); ++i)
             EXPECT_TRUE(Near(aSegments[i][0], c.aStarts[i])) << i;
@@ -398,7 +389,7 @@ TEST(DXFDrawing, BlockReferences)
     CDXFDataEntry turned;
     Read(turned, {"0", "INSERT", "2", "B", "10", "0", "20", "0", "50", "90", "41", "2", "42", "2"},
          {}, aBlocks);
-    EXPECT_TRUE(Near(Segments(Draw(turned))[0][1], {0, 2, 0}));
+    EXPECT_TRUE(Near(LineSegments(Draw(turned))[0][1], {0, 2, 0}));
 
     // An unknown block draws nothing; blocks that hold each other stop at the block that is
     // already open.
@@ -406,7 +397,7 @@ TEST(DXFDrawing, BlockReferences)
     Read(unknown, {"0", "INSERT", "2", "NONE", "10", "0", "20", "0"}, {}, aBlocks);
     EXPECT_TRUE(Draw(unknown).empty());
     Read(cycle, {"0", "INSERT", "2", "X", "10", "0", "20", "0"}, {}, aBlocks);
-    EXPECT_EQ(Segments(Draw(cycle)).size(), 1u);
+    EXPECT_EQ(LineSegments(Draw(cycle)).size(), 1u);
 }
 
 TEST(DXFDrawing, DimensionsAndLeaders)
@@ -422,7 +413,7 @@ TEST(DXFDrawing, DimensionsAndLeaders)
                 "0", "20",        "0", "10",    "40", "20",  "0"},
          aTables, aBlocks);
     const auto aPrims = Draw(data);
-    const auto aSegments = Segments(aPrims);
+    const auto aSegments = LineSegments(aPrims);
     EXPECT_TRUE(HasSegment(aSegments, {100, 0, 0}, {110, 0, 0}));
     // the leader's line, its hook 20 towards +x, and an arrow 25 x 4 = 100 long and 50 wide
     // (each way round)
@@ -438,7 +429,7 @@ TEST(DXFDrawing, DimensionsAndLeaders)
           "0"},
          aTables);
     const auto aLine = Draw(unstyled);
-    EXPECT_EQ(Segments(aLine).size(), 1u);
+    EXPECT_EQ(LineSegments(aLine).size(), 1u);
     EXPECT_EQ(PolygonArea(aLine), 0.0);
 }
 
@@ -455,7 +446,7 @@ TEST(DXFDrawing, SplinesAndMultilines)
     Lines aRational = aSpline;
     aRational.insert(aRational.begin() + 2, {"70", "4"});
     Read(rational, aRational);
-    const auto aCurve = Segments(Draw(plain));
+    const auto aCurve = LineSegments(Draw(plain));
     ASSERT_FALSE(aCurve.empty());
     EXPECT_TRUE(Near(aCurve.front()[0], {0, 0, 0}, 0.2));
     EXPECT_TRUE(Near(aCurve.back()[1], {100, 0, 0}, 0.2));
@@ -463,7 +454,7 @@ TEST(DXFDrawing, SplinesAndMultilines)
     for (const auto& s : aCurve)
         dTop = std::max(dTop, s[0][1]);
     EXPECT_NEAR(dTop, 75.0, 0.5); // the arc's middle at 3/4 of the control points' height
-    const auto aSame = Segments(Draw(rational));
+    const auto aSame = LineSegments(Draw(rational));
     ASSERT_EQ(aSame.size(), aCurve.size());
     EXPECT_TRUE(Near(aSame.back()[1], aCurve.back()[1], 0.2));
 
@@ -495,7 +486,7 @@ TEST(DXFDrawing, SplinesAndMultilines)
     bool bFlat = true;
     ASSERT_TRUE(ReadDXFPairs(str, file, bFlat));
     BuildDXFDrawing(mline, file, bFlat);
-    const auto aLines = Segments(Draw(mline));
+    const auto aLines = LineSegments(Draw(mline));
     EXPECT_EQ(aLines.size(), 3u + 2u * 32u);
     EXPECT_TRUE(HasSegment(aLines, {0, 1, 0}, {100, 1, 0}));
     EXPECT_TRUE(HasSegment(aLines, {0, -1, 0}, {100, -1, 0}));
@@ -521,7 +512,7 @@ TEST(DXFDrawing, ElementDrawsItsDrawingToItsSize)
     element.SetWidth(1.0f);
     element.SetHeight(1.0f);
     const auto aPrims = CGlFeedback::Capture([&] { element.DrawDrawingData(nullptr); }, true);
-    std::vector<std::array<Point, 2>> aSegments = Segments(aPrims);
+    std::vector<std::array<Point, 2>> aSegments = LineSegments(aPrims);
     EXPECT_TRUE(HasSegment(aSegments, {0, 0, 0}, {2, 0, 0}, 0.01));
     // GL (x, up, -y): the second line stands 1 m high, 1 m across
     EXPECT_TRUE(HasSegment(aSegments, {0, 0, -1}, {0, 1, -1}, 0.01));

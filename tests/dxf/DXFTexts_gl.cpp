@@ -21,7 +21,7 @@ namespace
 {
 using Lines = std::vector<std::string>;
 
-constexpr double SCALE = 0.02;
+constexpr double TEXTS_SCALE = 0.02;
 
 CGLFontCache& Fonts()
 {
@@ -53,7 +53,7 @@ const Lines STYLES = {"0",  "TABLE",
                       "41", "1",
                       "0",  "ENDTAB"};
 
-void Read(CDXFDataEntry& data, const Lines& aEntities)
+void ReadWithStyles(CDXFDataEntry& data, const Lines& aEntities)
 {
     std::string str = "0\nSECTION\n2\nTABLES\n";
     for (const std::string& s : STYLES)
@@ -70,20 +70,20 @@ void Read(CDXFDataEntry& data, const Lines& aEntities)
 }
 
 // What the list draws, in drawing coordinates seen from above.
-std::vector<SFeedbackPrim> Draw(CDXFDataEntry& data)
+std::vector<SFeedbackPrim> DrawWithFonts(CDXFDataEntry& data)
 {
     auto aPrims = CGlFeedback::Capture(
         [&]
         {
             glRotated(90, 1, 0, 0);
-            glScaled(SCALE, SCALE, SCALE);
+            glScaled(TEXTS_SCALE, TEXTS_SCALE, TEXTS_SCALE);
             BuildDXFDisplayList(data, nullptr, &Fonts());
             glCallList(data.m_nDisplayList);
         },
         true);
     for (SFeedbackPrim& prim : aPrims)
         for (SFeedbackVertex& v : prim.m_aVertices)
-            v.p = {v.p[0] / SCALE, v.p[1] / SCALE, v.p[2] / SCALE};
+            v.p = {v.p[0] / TEXTS_SCALE, v.p[1] / TEXTS_SCALE, v.p[2] / TEXTS_SCALE};
     return aPrims;
 }
 
@@ -119,15 +119,6 @@ SExtent Glyphs(const std::vector<SFeedbackPrim>& aPrims, const float* pColour = 
     return e;
 }
 
-std::vector<std::array<std::array<double, 3>, 2>> Segments(const std::vector<SFeedbackPrim>& a)
-{
-    std::vector<std::array<std::array<double, 3>, 2>> r;
-    for (const SFeedbackPrim& prim : a)
-        if (prim.m_kind == SFeedbackPrim::line)
-            r.push_back({prim.m_aVertices[0].p, prim.m_aVertices[1].p});
-    return r;
-}
-
 Lines Text(const char* pszText, const char* pszStyle = "DEJA", Lines aMore = {})
 {
     Lines a = {"0", "TEXT", "8", "0",  "7",  pszStyle, "10",
@@ -141,7 +132,7 @@ TEST(DXFTexts, FontsOfTheStyles)
 {
     ASSERT_TRUE(CTestGlContext::MakeCurrent());
     CDXFDataEntry data;
-    Read(data, {});
+    ReadWithStyles(data, {});
     auto Style = [&](const char* pszName)
     {
         CObject* const* pp = data.m_pStyleMap->Find(pszName);
@@ -169,14 +160,15 @@ TEST(DXFTexts, AFittedTextIsStretchedAlongItsBaselineAndKeepsItsFactor)
     ASSERT_GT(fAdvance, 0.0f);
     const double w = fAdvance * 20.0 * 1.2;
     CDXFDataEntry plain;
-    Read(plain, Text("HIH"));
-    const SExtent plainExtent = Glyphs(Draw(plain));
+    ReadWithStyles(plain, Text("HIH"));
+    const SExtent plainExtent = Glyphs(DrawWithFonts(plain));
     ASSERT_GT(plainExtent.nPolygons, 0);
 
     // j = 5 with the points 1.25 baselines apart
     CDXFDataEntry fitted;
-    Read(fitted, Text("HIH", "DEJA", {"72", "5", "11", std::to_string(1.25 * w), "21", "0"}));
-    const SExtent fittedExtent = Glyphs(Draw(fitted));
+    ReadWithStyles(fitted,
+                   Text("HIH", "DEJA", {"72", "5", "11", std::to_string(1.25 * w), "21", "0"}));
+    const SExtent fittedExtent = Glyphs(DrawWithFonts(fitted));
     auto* pText = static_cast<CTextEntry*>(fitted.m_listTexts.GetHead());
     EXPECT_NEAR(pText->m_fScale1, 1.25, 1e-4);
     EXPECT_NEAR(fittedExtent.Width() / plainExtent.Width(), 1.25, 0.01);
@@ -192,10 +184,10 @@ TEST(DXFTexts, AFittedTextIsStretchedAlongItsBaselineAndKeepsItsFactor)
     auto* pCopied = static_cast<CTextEntry*>(pCopy->m_listTexts.GetHead());
     EXPECT_NEAR(pCopied->m_fScale1, 1.25, 1e-4);
     pCopied->m_fAlignX = static_cast<float>(3.0 * w); // not measured again: the stored factor
-    EXPECT_NEAR(Glyphs(Draw(*pCopy)).Width(), fittedExtent.Width(), 0.01);
+    EXPECT_NEAR(Glyphs(DrawWithFonts(*pCopy)).Width(), fittedExtent.Width(), 0.01);
     // a measuring pass works it out again
     pCopy->m_bCompiling = 1;
-    Draw(*pCopy);
+    DrawWithFonts(*pCopy);
     EXPECT_NEAR(pCopied->m_fScale1, 3.0, 1e-4);
 }
 
@@ -204,8 +196,8 @@ TEST(DXFTexts, UnderlinesRotationAndCodes)
     ASSERT_TRUE(CTestGlContext::MakeCurrent());
     // %%u before and after the first two characters: two underline pieces under them
     CDXFDataEntry under;
-    Read(under, Text("%%uHI%%uH"));
-    const auto aUnder = Segments(Draw(under));
+    ReadWithStyles(under, Text("%%uHI%%uH"));
+    const auto aUnder = LineSegments(DrawWithFonts(under));
     ASSERT_EQ(aUnder.size(), 2u);
     float fHI = 0.0f, fY = 0.0f;
     Fonts().MeasureText("DejaVu Sans", 0, "HI", &fHI, &fY);
@@ -218,14 +210,14 @@ TEST(DXFTexts, UnderlinesRotationAndCodes)
     EXPECT_NEAR(aUnder[1][1][0], fHI * 24.0, 0.01);
     // an odd count underlines to the end
     CDXFDataEntry odd;
-    Read(odd, Text("H%%uIH"));
-    EXPECT_EQ(Segments(Draw(odd)).size(), 2u);
+    ReadWithStyles(odd, Text("H%%uIH"));
+    EXPECT_EQ(LineSegments(DrawWithFonts(odd)).size(), 2u);
 
     // rotated 90 degrees at (100, 50): the text runs up the drawing from there
     CDXFDataEntry turned;
-    Read(turned,
-         {"0", "TEXT", "7", "DEJA", "10", "100", "20", "50", "40", "20", "50", "90", "1", "HHHH"});
-    const SExtent e = Glyphs(Draw(turned));
+    ReadWithStyles(turned, {"0", "TEXT", "7", "DEJA", "10", "100", "20", "50", "40", "20", "50",
+                            "90", "1", "HHHH"});
+    const SExtent e = Glyphs(DrawWithFonts(turned));
     EXPECT_GT(e.Height(), 2.0 * e.Width());
     EXPECT_GT(e.y0, 49.0);
     EXPECT_LT(e.x1, 101.0);
@@ -241,7 +233,7 @@ TEST(DXFTexts, ScreenshotOfTextsOnAFloor)
     const Lines m = {"0",  "MTEXT", "7", "DEJA", "10", "0",  "20", "-40", "40",
                      "15", "41",    "0", "71",   "1",  "62", "3",  "1",   "{\\C5;Blue} green"};
     a.insert(a.end(), m.begin(), m.end());
-    Read(data, a);
+    ReadWithStyles(data, a);
     BuildDXFDisplayList(data, nullptr, &Fonts());
 
     glClearColor(0, 0, 0, 1);
@@ -293,8 +285,8 @@ SExtent DrawMText(const std::string& strText, const char* pszWidth = "0",
                   const char* pszAttach = "1")
 {
     CDXFDataEntry data;
-    Read(data, MText(strText, pszWidth, pszAttach));
-    return Glyphs(Draw(data));
+    ReadWithStyles(data, MText(strText, pszWidth, pszAttach));
+    return Glyphs(DrawWithFonts(data));
 }
 
 // The inked pixels of a multi-line text drawn from above, as an extent in drawing units: the
@@ -306,7 +298,7 @@ SExtent Inked(const std::string& strText)
     if (!CTestGlContext::MakeCurrent(nW, nH))
         return e;
     CDXFDataEntry data;
-    Read(data, MText(strText));
+    ReadWithStyles(data, MText(strText));
     BuildDXFDisplayList(data, nullptr, &Fonts());
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -355,8 +347,8 @@ TEST(DXFMTexts, HeightsColoursAndSpecialCharacters)
 
     // a group's colour ends with the group
     CDXFDataEntry data;
-    Read(data, MText("{\\C1;HH}H"));
-    const auto aPrims = Draw(data);
+    ReadWithStyles(data, MText("{\\C1;HH}H"));
+    const auto aPrims = DrawWithFonts(data);
     const float afRed[3] = {1, 0, 0}, afGreen[3] = {0, 1, 0};
     const SExtent red = Glyphs(aPrims, afRed), green = Glyphs(aPrims, afGreen);
     ASSERT_GT(red.nPolygons, 0);

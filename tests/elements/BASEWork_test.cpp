@@ -5,6 +5,7 @@
 #include "elements/GL3DSGraphic.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -289,7 +290,7 @@ TEST_F(BASEWorkTest, ShapeFileLoadsThroughAMeshElementOwnedByTheLoad)
     EXPECT_EQ(load.ReadDataFile(2, {"a.3ds", "b.3ds"}), 1); // one name only
     EXPECT_EQ(load.GetShape(), nullptr);
 
-    const std::string strData = QOREMU_TEST_DATA;
+    const std::string strData = TestDataDir();
     ASSERT_EQ(load.ReadDataFile(1, {strData + "/fuzz/3ds/cube.3ds"}), 0);
     CGL3DSGraphic* pShape = load.GetShape();
     ASSERT_NE(pShape, nullptr);

@@ -18,13 +18,6 @@ namespace
 {
 using Matrix = std::array<double, 16>;
 
-Matrix CurrentModelView()
-{
-    Matrix m{};
-    glGetDoublev(GL_MODELVIEW_MATRIX, m.data());
-    return m;
-}
-
 // The view as the frame sees it: pass switches, camera and a record of the labels drawn.
 class CTestView : public CElementViewServices
 {
@@ -71,11 +64,11 @@ CElementViewServices* ResolveTestView(CQoremuView* pView)
 
 // An element drawn the way every element class draws: move, rotate, common frame, then a box
 // of its own colour when the frame says so.
-class CTestElement : public CGLElement
+class CFramedElement : public CGLElement
 {
 public:
-    explicit CTestElement(float r = 1.0f, float g = 0.0f, float b = 0.0f,
-                          std::vector<CTestElement*>* pOrder = nullptr)
+    explicit CFramedElement(float r = 1.0f, float g = 0.0f, float b = 0.0f,
+                            std::vector<CFramedElement*>* pOrder = nullptr)
         : m_pOrder(pOrder)
     {
         m_fColor1R = r, m_fColor1G = g, m_fColor1B = b;
@@ -114,7 +107,7 @@ public:
     int m_nDraws = 0;
     int m_nShapes = 0;
     Matrix m_atDraw{};
-    std::vector<CTestElement*>* m_pOrder;
+    std::vector<CFramedElement*>* m_pOrder;
 };
 
 class CTestGroup : public CGLElement
@@ -230,7 +223,7 @@ TEST_F(ElementDrawFrame, PassTableDecidesShapeChildrenAndSavedMatrix)
         m_view.m_bCompletion = c.ePass == completion;
         m_view.m_bShowHidden = c.ePass == showHidden;
         m_view.m_bTranslucent = c.ePass == translucent;
-        CTestElement element;
+        CFramedElement element;
         element.SetFlagWord(0, c.nFlags);
         if (c.bMatrixKept)
         {
@@ -259,8 +252,8 @@ TEST_F(ElementDrawFrame, PassTableDecidesShapeChildrenAndSavedMatrix)
 
 TEST_F(ElementDrawFrame, TranslucentElementDrawsChildrenNowAndItselfInTheTranslucentPass)
 {
-    CTestElement parent(1, 0, 0);
-    CTestElement child(0, 1, 0);
+    CFramedElement parent(1, 0, 0);
+    CFramedElement child(0, 1, 0);
     parent.SetLocalX(-1.0f);
     child.SetLocalX(2.0f); // relative to the parent: at +1
     parent.AddChild(&child);
@@ -294,8 +287,8 @@ TEST_F(ElementDrawFrame, TranslucentElementDrawsChildrenNowAndItselfInTheTranslu
 
 TEST_F(ElementDrawFrame, ShowingHiddenDevicesDrawsTranslucentElementsOpaqueAndOnce)
 {
-    CTestElement parent(1, 0, 0);
-    CTestElement child(0, 1, 0);
+    CFramedElement parent(1, 0, 0);
+    CFramedElement child(0, 1, 0);
     parent.SetLocalX(-1.0f);
     child.SetLocalX(2.0f);
     parent.AddChild(&child);
@@ -315,22 +308,22 @@ TEST_F(ElementDrawFrame, ShowingHiddenDevicesDrawsTranslucentElementsOpaqueAndOn
 
 TEST_F(ElementDrawFrame, ChildrenAreDrawnInOrderAndNullEntriesSkipped)
 {
-    std::vector<CTestElement*> aOrder;
-    CTestElement parent(1, 1, 1, &aOrder);
-    CTestElement first(1, 0, 0, &aOrder);
-    CTestElement third(0, 0, 1, &aOrder);
+    std::vector<CFramedElement*> aOrder;
+    CFramedElement parent(1, 1, 1, &aOrder);
+    CFramedElement first(1, 0, 0, &aOrder);
+    CFramedElement third(0, 0, 1, &aOrder);
     parent.AddChild(&first);
     parent.AddChild(nullptr);
     parent.AddChild(&third);
 
     parent.Draw(m_view.AsView());
-    EXPECT_EQ(aOrder, (std::vector<CTestElement*>{&parent, &first, &third}));
+    EXPECT_EQ(aOrder, (std::vector<CFramedElement*>{&parent, &first, &third}));
 
     // In the completion pass the shapes are off but the children are still reached.
     aOrder.clear();
     m_view.m_bCompletion = true;
     parent.Draw(m_view.AsView());
-    EXPECT_EQ(aOrder, (std::vector<CTestElement*>{&parent, &first, &third}));
+    EXPECT_EQ(aOrder, (std::vector<CFramedElement*>{&parent, &first, &third}));
     EXPECT_EQ(first.m_nShapes, 1);
 }
 
@@ -349,7 +342,7 @@ TEST_F(ElementDrawFrame, ReachedMarkIsSetForTheCameraAndForTrackingElements)
     for (const auto& c : aCases)
     {
         SCOPED_TRACE(c.pszCase);
-        CTestElement element;
+        CFramedElement element;
         m_view.m_pCamera = c.bCamera ? &element : nullptr;
         m_view.m_bTranslucent = c.bTranslucentPass;
         if (c.bTracking)
@@ -364,7 +357,7 @@ TEST_F(ElementDrawFrame, ReachedMarkIsSetForTheCameraAndForTrackingElements)
 
 TEST_F(ElementDrawFrame, LargeMarkerShowsInEveryPassButTheTranslucentOne)
 {
-    CTestElement element;
+    CFramedElement element;
     element.SetFlag20();
     m_view.m_bCompletion = true; // the shape itself is off
     const SExtent e = Extent(CGlFeedback::Capture([&] { element.Draw(m_view.AsView()); }));
@@ -384,7 +377,7 @@ TEST_F(ElementDrawFrame, LargeMarkerShowsInEveryPassButTheTranslucentOne)
 
 TEST_F(ElementDrawFrame, LargeMarkerIsPickedUnderTheElementId)
 {
-    CTestElement element;
+    CFramedElement element;
     element.m_nId = 4711;
     element.SetFlag20();
     m_view.m_bCompletion = true; // no shape: only the marker can be hit
@@ -410,7 +403,7 @@ TEST_F(ElementDrawFrame, MarkerLabelsNameTheAxesAndKeepAFixedSize)
     for (const auto& c : aCases)
     {
         SCOPED_TRACE(c.fScale);
-        CTestElement element;
+        CFramedElement element;
         element.m_fXScale = element.m_fYScale = element.m_fZScale = c.fScale;
         m_view.m_aLabels.clear();
         // The large marker is drawn before the element's own scale applies, yet its labels
@@ -434,7 +427,7 @@ TEST_F(ElementDrawFrame, MarkerLabelsNameTheAxesAndKeepAFixedSize)
 
 TEST_F(ElementDrawFrame, LabelsFaceTheViewerWhateverTheElementAndCameraAngles)
 {
-    CTestElement element;
+    CFramedElement element;
     element.m_fRotationX = 20.0f;
     element.m_fRotationZ = 35.0f;
     element.m_fRotationY = -50.0f;
@@ -459,7 +452,7 @@ TEST_F(ElementDrawFrame, LabelsFaceTheViewerWhateverTheElementAndCameraAngles)
 
 TEST_F(ElementDrawFrame, CornerMarkerTurnsItsLabelsAndSwapsTheHorizontalNames)
 {
-    CTestElement element;
+    CFramedElement element;
     struct
     {
         int bXFirst;
@@ -486,11 +479,11 @@ TEST_F(ElementDrawFrame, UndoParentRotationsUndoesCarriersInnermostFirst)
 {
     CTestGroup group;
     group.m_fRotationX = 5.0f, group.m_fRotationZ = -40.0f, group.m_fRotationY = 60.0f;
-    CTestElement device;
+    CFramedElement device;
     device.m_fRotationX = 10.0f, device.m_fRotationZ = 20.0f, device.m_fRotationY = 30.0f;
     device.m_bAttached = 1;
     device.m_pAttachedTo = &group;
-    CTestElement load;
+    CFramedElement load;
     load.m_bPlacedDevice = 0;
     load.m_pParentDevice = &device;
     load.m_fRotationZ = 45.0f; // its own rotation is not touched
@@ -507,9 +500,9 @@ TEST_F(ElementDrawFrame, UndoParentRotationsUndoesCarriersInnermostFirst)
     ExpectMatrixNear(CurrentModelView(), Translation(0, 0, 0), 1e-5);
 
     // Standalone and in no group: nothing to undo. Attached to a plain element: no group.
-    CTestElement plainCarrier;
+    CFramedElement plainCarrier;
     plainCarrier.m_fRotationZ = 30.0f;
-    CTestElement member;
+    CFramedElement member;
     member.m_bAttached = 1;
     member.m_pAttachedTo = &plainCarrier;
     glLoadIdentity();
@@ -520,8 +513,8 @@ TEST_F(ElementDrawFrame, UndoParentRotationsUndoesCarriersInnermostFirst)
 
 TEST_F(ElementDrawFrame, UndoParentRotationsStopsOnACycleOfCarriers)
 {
-    CTestElement a;
-    CTestElement b;
+    CFramedElement a;
+    CFramedElement b;
     a.m_bPlacedDevice = 0, a.m_pParentDevice = &b;
     b.m_bPlacedDevice = 0, b.m_pParentDevice = &a;
     a.m_fRotationZ = b.m_fRotationZ = 90.0f;
@@ -539,10 +532,10 @@ TEST_F(ElementDrawFrame, ShelfCartPutsLoadsFromTheGivenIndexOnTheUpperShelf)
     for (const auto& c : aCases)
     {
         SCOPED_TRACE(c.nFirstUpper);
-        CTestElement pallet;
+        CFramedElement pallet;
         pallet.m_fLength = 1.0f, pallet.m_fWidth = 1.0f, pallet.m_fHeight = 1.0f;
-        CTestElement aLoads[3];
-        CTestElement child;
+        CFramedElement aLoads[3];
+        CFramedElement child;
         pallet.AddChild(&child);
         for (auto& load : aLoads)
             pallet.GetWorkList().push_back(&load);
@@ -566,7 +559,7 @@ TEST_F(ElementDrawFrame, ShelfCartPutsLoadsFromTheGivenIndexOnTheUpperShelf)
 
 TEST_F(ElementDrawFrame, ShelfCartShowsPostsInTheSecondColourAndShelvesInTheFirst)
 {
-    CTestElement pallet(0, 0, 1);
+    CFramedElement pallet(0, 0, 1);
     pallet.m_fColor2R = 1.0f, pallet.m_fColor2G = 0.0f, pallet.m_fColor2B = 0.0f;
     pallet.m_fLength = 1.0f, pallet.m_fWidth = 1.0f, pallet.m_fHeight = 1.0f;
     glLoadIdentity();
@@ -590,8 +583,8 @@ TEST_F(ElementDrawFrame, PickingCartBodyStandsOnTheFloorAtEveryScale)
     for (const auto& c : aCases)
     {
         SCOPED_TRACE(c.fScale);
-        CTestElement pallet;
-        CTestElement second(0, 1, 0);
+        CFramedElement pallet;
+        CFramedElement second(0, 1, 0);
         pallet.m_pHeldObject2 = &second;
         const SExtent e = Extent(CGlFeedback::Capture(
             [&] { DrawPickingCartModel(&pallet, m_view.AsView(), 0, 1, c.fScale, 1, 0); }));
@@ -620,8 +613,8 @@ TEST_F(ElementDrawFrame, PickingCartTurnsLoadsThatAreShorterThanWide)
     for (const auto& c : aCases)
     {
         SCOPED_TRACE(c.fLength);
-        CTestElement pallet;
-        CTestElement load;
+        CFramedElement pallet;
+        CFramedElement load;
         load.m_fLength = c.fLength, load.m_fWidth = c.fWidth;
         pallet.GetWorkList().push_back(&load);
         glLoadIdentity();
@@ -638,7 +631,7 @@ TEST_F(ElementDrawFrame, PickingCartTurnsLoadsThatAreShorterThanWide)
 TEST_F(ElementDrawFrame, GroupDrawsTheMembersOnTheViewsLayers)
 {
     CGLGroup group;
-    CTestElement first, second;
+    CFramedElement first, second;
     first.SetLayer(1u << 1);
     second.SetLayer(1u << 2);
     group.AddMember(&first);

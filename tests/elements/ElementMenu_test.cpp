@@ -3,6 +3,7 @@
 #include "elements/GLElement.h"
 #include "platform/Messages.h"
 #include "tests/support/TestDocServices.h"
+#include "tests/support/TestElements.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -10,10 +11,6 @@
 
 namespace
 {
-class CPlainElement : public CGLElement
-{
-};
-
 // Marks the menu it is asked to adapt.
 class CCustomizingElement : public CGLElement
 {

@@ -3,19 +3,13 @@
 #include "elements/GLElement.h"
 #include "platform/Clock.h"
 #include "platform/Random.h"
+#include "tests/support/TestElements.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
 #include <vector>
-
-namespace
-{
-class CPlainElement : public CGLElement
-{
-};
-} // namespace
 
 TEST(ElementUnits, LengthSpeedAndTimeConversions)
 {

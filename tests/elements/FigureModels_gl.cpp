@@ -29,13 +29,6 @@ namespace
 using Matrix = std::array<double, 16>;
 using Prims = std::vector<SFeedbackPrim>;
 
-Matrix CurrentModelView()
-{
-    Matrix m{};
-    glGetDoublev(GL_MODELVIEW_MATRIX, m.data());
-    return m;
-}
-
 // A load: records where it was drawn and draws a small cube there.
 class CTestLoad : public CGLElement
 {
@@ -63,7 +56,7 @@ public:
     }
 };
 
-struct SExtent
+struct SFigureExtent
 {
     std::array<double, 3> lo{1e9, 1e9, 1e9}, hi{-1e9, -1e9, -1e9};
     void Add(const SFeedbackPrim& prim)
@@ -90,7 +83,7 @@ bool SameShifted(const SFeedbackPrim& a, const SFeedbackPrim& b, const std::arra
 struct SComparison
 {
     size_t nSame = 0, nMoved = 0, nChanged = 0;
-    SExtent moved, changed; // in the second drawing
+    SFigureExtent moved, changed; // in the second drawing
 };
 
 SComparison Compare(const Prims& a, const Prims& b, const std::array<double, 3>& d)
@@ -193,7 +186,7 @@ TEST_F(FigureModels, PoseBitsPutOneArmIntoTheCarryingPoseAndTheDeviceFollowsTheM
         ASSERT_GT(aWith.size(), aWithout.size());
         const size_t nExtra = aWith.size() - aWithout.size();
         ASSERT_EQ(nExtra % 2, 0u) << "two boxes";
-        SExtent box;
+        SFigureExtent box;
         for (size_t i = aWithout.size(); i < aWithout.size() + nExtra / 2; ++i)
             box.Add(aWith[i]);
         double x = 0, y = 0, z = 0;
@@ -478,7 +471,7 @@ TEST_F(FigureModels, MastHeightChangesOnlyMastPostsAndBars)
             EXPECT_NEAR(cross.moved.lo[1], c.dCrossbar, 1e-4);
         }
         EXPECT_GT(top.nChanged, 0u) << "the posts";
-        for (const SExtent* p : {&top.moved, &top.changed, &cross.moved})
+        for (const SFigureExtent* p : {&top.moved, &top.changed, &cross.moved})
         {
             if (p->lo[2] > p->hi[2])
                 continue; // nothing in this group
@@ -543,7 +536,7 @@ TEST_F(FigureModels, HandTruckForksAndTheWagonOfFixedSize)
     const SComparison longer = Compare(aShort, form5(1.6f, 0.6f), {0, 0, 0.4});
     EXPECT_GT(longer.nMoved, 0u);
     EXPECT_GT(longer.nChanged, 0u);
-    for (const SExtent* p : {&longer.moved, &longer.changed})
+    for (const SFigureExtent* p : {&longer.moved, &longer.changed})
     {
         EXPECT_GT(p->lo[0], -0.3 - 1e-4);
         EXPECT_LT(p->hi[0], 0.3 + 1e-4);
@@ -983,7 +976,7 @@ TEST_F(FigureModels, Form102CabinAndItsDisplayRiseWithTheLiftAndNothingElse)
     // the display: the one plate at z 0.2706
     auto display = [](const Prims& aPrims)
     {
-        SExtent e;
+        SFigureExtent e;
         for (const auto& prim : aPrims)
         {
             bool bOn = !prim.m_aVertices.empty();

@@ -5,6 +5,7 @@
 #include "platform/Messages.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/GlFeedback.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -15,7 +16,7 @@
 
 namespace
 {
-const std::string MESHES = std::string(QOREMU_TEST_DATA) + "/fuzz/3ds/";
+const std::string MESHES = TestDataDir() + "/fuzz/3ds/";
 
 class CParent : public CGLElement
 {

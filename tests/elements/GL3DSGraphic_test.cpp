@@ -2,6 +2,8 @@
 #include "elements/GL3DSGraphic.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
+#include "tests/support/RecordBytes.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -11,16 +13,9 @@
 
 namespace
 {
-const std::string MESHES = std::string(QOREMU_TEST_DATA) + "/fuzz/3ds/";
+const std::string MESHES = TestDataDir() + "/fuzz/3ds/";
 
-std::vector<std::uint8_t> Write(const CObject& object)
-{
-    CArchive out;
-    out.WriteObject(&object);
-    return out.GetBuffer();
-}
-
-std::unique_ptr<CGL3DSGraphic> Read(const std::vector<std::uint8_t>& aBytes)
+std::unique_ptr<CGL3DSGraphic> ReadGraphic(const std::vector<std::uint8_t>& aBytes)
 {
     CArchive in(aBytes);
     return std::unique_ptr<CGL3DSGraphic>(
@@ -33,8 +28,8 @@ TEST(GL3DSGraphic, LoadedMeshRoundTripsWhole)
     CGL3DSGraphic mesh(1.0f, 2.0f, 3.0f, "GRAPHIC_FILE_DEVICE_1", 7, nullptr);
     ASSERT_EQ(mesh.LoadFromFile(MESHES + "two-materials.3ds"), 0);
     mesh.m_aMeshSize[1] = 2.5f;
-    const std::vector<std::uint8_t> aBytes = Write(mesh);
-    const std::unique_ptr<CGL3DSGraphic> pCopy = Read(aBytes);
+    const std::vector<std::uint8_t> aBytes = WriteRecordBytes(&mesh);
+    const std::unique_ptr<CGL3DSGraphic> pCopy = ReadGraphic(aBytes);
     const S3DSMeshData& a = mesh.GetMesh();
     const S3DSMeshData& b = pCopy->GetMesh();
     EXPECT_EQ(b.m_aVertices, a.m_aVertices);
@@ -46,7 +41,7 @@ TEST(GL3DSGraphic, LoadedMeshRoundTripsWhole)
         EXPECT_FLOAT_EQ(b.m_aMaterials[i].m_aDiffuse[2], a.m_aMaterials[i].m_aDiffuse[2]);
     }
     EXPECT_FLOAT_EQ(pCopy->m_aMeshSize[1], 2.5f);
-    EXPECT_EQ(Write(*pCopy), aBytes);
+    EXPECT_EQ(WriteRecordBytes(pCopy.get()), aBytes);
 }
 
 TEST(GL3DSGraphic, VersionThreeTakesItsMeshSizeFromTheScaleFactors)
@@ -99,7 +94,7 @@ TEST(GL3DSGraphic, FailedLoadsTellThePathAndLeaveNoMesh)
     EXPECT_EQ(recorder.GetMessages()[0].m_strText, LoadResourceString(12154) + ":" + strMissing);
 
     ASSERT_EQ(mesh.LoadFromFile(MESHES + "cube.3ds"), 0);
-    const std::string strDamaged = std::string(QOREMU_TEST_DATA) + "/fuzz/archive/map_and_list";
+    const std::string strDamaged = TestDataDir() + "/fuzz/archive/map_and_list";
     EXPECT_EQ(mesh.LoadFromFile(strDamaged), 1);
     EXPECT_FALSE(mesh.HasMesh());
     ASSERT_EQ(recorder.GetCount(), 2u);
@@ -114,7 +109,7 @@ TEST(GL3DSGraphic, AFaceNamingAMissingVertexIsRefused)
 {
     CGL3DSGraphic mesh;
     ASSERT_EQ(mesh.LoadFromFile(MESHES + "two-sided-triangle.3ds"), 0);
-    std::vector<std::uint8_t> aBytes = Write(mesh);
+    std::vector<std::uint8_t> aBytes = WriteRecordBytes(&mesh);
     // The record ends with the faces (6 words each), an empty texture name and the mesh size.
     const std::size_t nFaces = mesh.GetMesh().m_aMaterials[0].m_aFaces.size();
     const std::size_t nFirstCorner = aBytes.size() - 12 - 1 - nFaces * 24;

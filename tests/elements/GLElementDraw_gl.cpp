@@ -6,6 +6,7 @@
 #include "elements/GLElement.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/TestDocServices.h"
+#include "tests/support/TestElements.h"
 
 #include <GL/gl.h>
 #include <array>
@@ -23,10 +24,6 @@ public:
     CGLElement* GetFirstSelected() override { return m_pFirst; }
     int m_nSelected = 0;
     CGLElement* m_pFirst = nullptr;
-};
-
-class CPlainElement : public CGLElement
-{
 };
 
 std::array<float, 4> CurrentColor()

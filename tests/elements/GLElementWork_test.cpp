@@ -1,6 +1,7 @@
 // Load hand-over, step marks, work lists, removal clean-up and access points of the element base.
 #include "elements/GLElement.h"
 #include "tests/support/TestDocServices.h"
+#include "tests/support/TestElements.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -9,10 +10,6 @@
 
 namespace
 {
-class CPlainElement : public CGLElement
-{
-};
-
 // Counts the step calls it gets and takes forwarded steps when told to.
 class CStepCounter : public CGLElement
 {

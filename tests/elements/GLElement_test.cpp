@@ -7,6 +7,7 @@
 #include "kernel/Message.h"
 #include "kernel/PathFinder.h"
 #include "tests/support/TestDocServices.h"
+#include "tests/support/TestElements.h"
 
 #include <cmath>
 #include <functional>
@@ -16,11 +17,6 @@
 
 namespace
 {
-// An element class that overrides nothing: it shows what the base answers.
-class CPlainElement : public CGLElement
-{
-};
-
 std::string Show(bool b)
 {
     return b ? "true" : "false";

@@ -7,6 +7,7 @@
 #include "platform/KeyState.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
+#include "tests/support/RecordBytes.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -19,13 +20,6 @@
 
 namespace
 {
-std::vector<std::uint8_t> Write(const CObject& object)
-{
-    CArchive out;
-    out.WriteObject(&object);
-    return out.GetBuffer();
-}
-
 template <class T> std::unique_ptr<T> Read(const std::vector<std::uint8_t>& aBytes)
 {
     CArchive in(aBytes);
@@ -175,7 +169,8 @@ TEST_F(PrimitiveSolids, RecordVersionsLeaveWhatTheyDoNotHold)
     EXPECT_EQ(ReadRecord(sphere, {1})->GetPlacementVersion(), 1);
     EXPECT_EQ(ReadRecord(sphere, {3, 1})->GetPlacementVersion(), 1);
     const std::unique_ptr<CGLSphere> pOld = ReadRecord(sphere, {1});
-    EXPECT_EQ(Read<CGLSphere>(Write(*pOld))->GetPlacementVersion(), 1); // written as 3, 1
+    EXPECT_EQ(Read<CGLSphere>(WriteRecordBytes(pOld.get()))->GetPlacementVersion(),
+              1); // written as 3, 1
 
     // Newer records than this program writes are refused.
     EXPECT_THROW(ReadRecord(cube, {5}), CArchiveException);
@@ -186,7 +181,7 @@ TEST_F(PrimitiveSolids, RecordVersionsLeaveWhatTheyDoNotHold)
 TEST_F(PrimitiveSolids, SphereOfSchemaOneHoldsNoSphereData)
 {
     CGLSphere sphere;
-    std::vector<std::uint8_t> a = Write(sphere);
+    std::vector<std::uint8_t> a = WriteRecordBytes(&sphere);
     const std::string strName = "CGLSphere";
     const auto it = std::search(a.begin(), a.end(), strName.begin(), strName.end());
     ASSERT_NE(it, a.end());
@@ -210,14 +205,14 @@ TEST_F(PrimitiveSolids, RoundTripsKeepTextureAndFields)
     cube.GetTexture().Attach(new CDib(WriteBitmap(m_dir)));
     ASSERT_NE(cube.GetTexture().m_pDib, nullptr);
     ASSERT_NE(cube.GetTexture().m_pRedMap, nullptr);
-    const std::vector<std::uint8_t> aBytes = Write(cube);
+    const std::vector<std::uint8_t> aBytes = WriteRecordBytes(&cube);
     const std::unique_ptr<CGLCube> pCube = Read<CGLCube>(aBytes);
     ASSERT_NE(pCube->GetTexture().m_pDib, nullptr);
     EXPECT_EQ(pCube->GetTexture().m_pDib->GetBitCount(), 8);
     ASSERT_NE(pCube->GetTexture().m_pRedMap, nullptr); // an 8-bit bitmap gets its maps again
     EXPECT_FLOAT_EQ(pCube->GetTexture().m_pRedMap[255], 1.0f);
     EXPECT_EQ(pCube->GetTextureType(), 1);
-    EXPECT_EQ(Write(*pCube), aBytes);
+    EXPECT_EQ(WriteRecordBytes(pCube.get()), aBytes);
 
     // A texture from the archive has no file: reloading the parameters leaves the cube plain.
     pCube->OnParametersChanged();
@@ -228,11 +223,11 @@ TEST_F(PrimitiveSolids, RoundTripsKeepTextureAndFields)
     prism.SetWidth(0.2f);
     prism.m_nOpenSegments = 6;
     prism.SetDivision(12);
-    const std::vector<std::uint8_t> aPrism = Write(prism);
-    EXPECT_EQ(Write(*Read<CGLPrism>(aPrism)), aPrism);
+    const std::vector<std::uint8_t> aPrism = WriteRecordBytes(&prism);
+    EXPECT_EQ(WriteRecordBytes(Read<CGLPrism>(aPrism).get()), aPrism);
     CGLPyramid pyramid;
     pyramid.SetDivision(5);
-    EXPECT_EQ(Read<CGLPyramid>(Write(pyramid))->GetDivision(), 5);
+    EXPECT_EQ(Read<CGLPyramid>(WriteRecordBytes(&pyramid))->GetDivision(), 5);
 }
 
 TEST_F(PrimitiveSolids, ValueKindsAndTheirLimits)

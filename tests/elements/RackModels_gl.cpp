@@ -2,6 +2,7 @@
 #include "elements/RackModels.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/GlFeedback.h"
+#include "tests/support/TestElements.h"
 
 #include <GL/gl.h>
 #include <array>
@@ -19,12 +20,6 @@ std::vector<SBoxBounds> Boxes(const std::function<void()>& fnDraw)
     EXPECT_EQ(aFaces.size() % 6, 0u);
     return GroupBoxes(aFaces);
 }
-
-class CGroup : public CGLElement
-{
-public:
-    int IsGroup() override { return 1; }
-};
 
 class CCountingElement : public CGLElement
 {
@@ -147,7 +142,7 @@ TEST_F(RackModels, CraneRackFrameBracedDrawsOneBraceFewerThanItHasLevels)
 TEST_F(RackModels, StockElementsDrawInOrderLeavingOutGroupMembers)
 {
     std::vector<CGLElement*> aOrder;
-    CGroup group; // outlives its member, which tells it when it goes
+    CPlainGroup group; // outlives its member, which tells it when it goes
     CCountingElement first(&aOrder), member(&aOrder), last(&aOrder);
     member.m_bAttached = 1, member.m_pAttachedTo = &group;
     const CElementList list = {&first, nullptr, &member, &last};

@@ -7,6 +7,7 @@
 #include "tests/support/GlFeedback.h"
 #include "tests/support/PngWriter.h"
 #include "tests/support/TestDocServices.h"
+#include "tests/support/TestElements.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -96,11 +97,6 @@ protected:
     CTextView m_View;
 };
 
-class CGroup : public CGLElement
-{
-public:
-    int IsGroup() override { return 1; }
-};
 } // namespace
 
 TEST_F(TextElementsTest, SplitLineLeavesTheLabelItsGap)
@@ -142,7 +138,7 @@ TEST_F(TextElementsTest, LabelInARotatedGroupFacesTheCamera)
 {
     for (int bFacing : {0, 1})
     {
-        CGroup group;
+        CPlainGroup group;
         group.m_fRotationZ = 90.0f; // about the vertical
         group.m_fRotationX = 30.0f;
         CGL3DDimension dim;

@@ -8,7 +8,7 @@ namespace
 {
 using Route = std::vector<std::pair<double, double>>;
 
-Route Points(const CPoint2DList& list)
+Route RoundedPoints(const CPoint2DList& list)
 {
     Route a;
     for (const CPoint2D& p : list)
@@ -27,7 +27,7 @@ Route Plan(CObstacleMap& map, CPoint2D from, CPoint2D to)
 {
     CPoint2DList route;
     map.PlanRoute(from, to, route);
-    return Points(route);
+    return RoundedPoints(route);
 }
 
 bool AnyPointBeyond(const Route& route, double dAbsY)
@@ -212,6 +212,6 @@ TEST(CObstacleMap, ChamferPathCutsCorners)
             list.push_back(CPoint2D{p.first, p.second});
         CObstacleMap map;
         map.ChamferPath(list, c.d);
-        EXPECT_EQ(Points(list), c.out);
+        EXPECT_EQ(RoundedPoints(list), c.out);
     }
 }

@@ -1,16 +1,7 @@
 #include "geometry/TransformFrame.h"
+#include "tests/support/VectExpect.h"
 
 #include <gtest/gtest.h>
-
-namespace
-{
-void ExpectNear(const CVect3f& v, double x, double y, double z, double dTol = 1e-12)
-{
-    EXPECT_NEAR(v.x, x, dTol);
-    EXPECT_NEAR(v.y, y, dTol);
-    EXPECT_NEAR(v.z, z, dTol);
-}
-} // namespace
 
 TEST(CTransformFrame, PlacementConvertsBothWays)
 {
@@ -21,12 +12,12 @@ TEST(CTransformFrame, PlacementConvertsBothWays)
 
     ASSERT_EQ(frame.SetPlacement(CVect3f(1, 2, 3), CVect3f(0, 0, 90)), 1);
     CVect3f q(1, 0, 0);
-    ExpectNear(frame.LocalToWorld(q), 1, 3, 3);
-    ExpectNear(frame.WorldToLocal(q), 1, 0, 0);
+    ExpectVectNear(frame.LocalToWorld(q), 1, 3, 3);
+    ExpectVectNear(frame.WorldToLocal(q), 1, 0, 0);
 
     EXPECT_EQ(frame.SetPlacement(CVect3f(9, 9, 9), CVect3f(45, 0, 0)), 0);
     CVect3f r(1, 0, 0);
-    ExpectNear(frame.LocalToWorld(r), 1, 3, 3); // unchanged by the refused placement
+    ExpectVectNear(frame.LocalToWorld(r), 1, 3, 3); // unchanged by the refused placement
     frame.Reset();
     EXPECT_EQ(frame.SetPlacement(CVect3f(9, 9, 9), CVect3f(0, 0, 0)), 1);
 }
@@ -37,8 +28,8 @@ TEST(CTransformFrame, StepsApplyFromTheLastAddedAndUndoExactly)
     frame.AddTranslationStep(1, 0, 0);
     frame.AddRotationStepZ(90);
     CVect3f p(1, 0, 0);
-    ExpectNear(frame.LocalToWorld(p), 1, 1, 0); // turned first, then moved
-    ExpectNear(frame.WorldToLocal(p), 1, 0, 0);
+    ExpectVectNear(frame.LocalToWorld(p), 1, 1, 0); // turned first, then moved
+    ExpectVectNear(frame.WorldToLocal(p), 1, 0, 0);
 
     CTransformFrame mixed;
     mixed.SetPlacement(CVect3f(-3, 0.5, 2), CVect3f(10, -20, 30));
@@ -47,7 +38,7 @@ TEST(CTransformFrame, StepsApplyFromTheLastAddedAndUndoExactly)
     mixed.AddRotationStepX(-71);
     CVect3f q(0.7, -1.1, 2.5);
     mixed.LocalToWorld(q);
-    ExpectNear(mixed.WorldToLocal(q), 0.7, -1.1, 2.5, 1e-12);
+    ExpectVectNear(mixed.WorldToLocal(q), 0.7, -1.1, 2.5, 1e-12);
 
     CTransformStep idle;
     idle.m_nKind = 2;
@@ -73,7 +64,7 @@ TEST(CTransformFrame, StepListsComposeToTheFramesRotation)
     for (const auto& [a, b] : {std::pair(composed.GetRow0(), placed.GetRow0()),
                                std::pair(composed.GetRow1(), placed.GetRow1()),
                                std::pair(composed.GetRow2(), placed.GetRow2())})
-        ExpectNear(a, b.x, b.y, b.z);
+        ExpectVectNear(a, b.x, b.y, b.z);
 }
 
 TEST(CTransformFrame, InverseStepsUndoEveryOrder)
@@ -86,9 +77,9 @@ TEST(CTransformFrame, InverseStepsUndoEveryOrder)
         AppendInverseRotationStepsInOrder(inverse, nOrder, 25, 40, -65);
         const CMatrix3f product =
             BuildRotationFromSteps(forward).Multiply(BuildRotationFromSteps(inverse));
-        ExpectNear(product.GetRow0(), 1, 0, 0);
-        ExpectNear(product.GetRow1(), 0, 1, 0);
-        ExpectNear(product.GetRow2(), 0, 0, 1);
+        ExpectVectNear(product.GetRow0(), 1, 0, 0);
+        ExpectVectNear(product.GetRow1(), 0, 1, 0);
+        ExpectVectNear(product.GetRow2(), 0, 0, 1);
     }
 }
 

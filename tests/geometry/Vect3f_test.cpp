@@ -1,21 +1,12 @@
 #include "geometry/Matrix3f.h"
 #include "geometry/Vect3f.h"
 #include "platform/Archive.h"
+#include "tests/support/VectExpect.h"
 
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <numbers>
-
-namespace
-{
-void ExpectNear(const CVect3f& v, double x, double y, double z, double dTol = 1e-12)
-{
-    EXPECT_NEAR(v.x, x, dTol);
-    EXPECT_NEAR(v.y, y, dTol);
-    EXPECT_NEAR(v.z, z, dTol);
-}
-} // namespace
 
 TEST(CVect3f, AngleToCoversZeroParallelOppositeAndRightAngles)
 {
@@ -36,7 +27,7 @@ TEST(CVect3f, NormalizedZeroVectorStaysZero)
 {
     const CVect3f v = CVect3f().Normalized();
     EXPECT_TRUE(v.IsEqual(CVect3f(0, 0, 0)));
-    ExpectNear(CVect3f(3, 0, 4).Normalized(), 0.6, 0, 0.8);
+    ExpectVectNear(CVect3f(3, 0, 4).Normalized(), 0.6, 0, 0.8);
 }
 
 TEST(CVect3f, ArithmeticFollowsItsDefinitions)
@@ -52,11 +43,11 @@ TEST(CVect3f, ArithmeticFollowsItsDefinitions)
 TEST(CVect3f, GlobalAxesTurnVectorsByTheNegatedAngle)
 {
     SetGlobalAxesFromAxisAngle(90, CVect3f(0, 0, 1));
-    ExpectNear(GlobalAxisX, 0, 1, 0);
-    ExpectNear(GlobalAxisY, -1, 0, 0);
+    ExpectVectNear(GlobalAxisX, 0, 1, 0);
+    ExpectVectNear(GlobalAxisY, -1, 0, 0);
     CVect3f v(1, 0, 0);
     v.ToGlobalAxes();
-    ExpectNear(v, 0, -1, 0);
+    ExpectVectNear(v, 0, -1, 0);
 
     // The new x must not feed the new y.
     SetGlobalAxisX(0, 1, 0);

@@ -2,6 +2,7 @@
 #include "elements/MessageValues.h"
 #include "instructions/CommandSignatures.h"
 #include "kernel/Message.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <filesystem>
 #include <fstream>
@@ -171,7 +172,7 @@ TEST(CommandSignatures, FuzzCorpusCarriesEveryKeyword)
 {
     std::set<std::string> seen;
     for (const auto& entry :
-         std::filesystem::directory_iterator(std::string(QOREMU_TEST_DATA) + "/fuzz/instructions"))
+         std::filesystem::directory_iterator(TestDataDir() + "/fuzz/instructions"))
     {
         std::ifstream in(entry.path());
         std::string strText;

@@ -10,7 +10,7 @@ namespace
 {
 using Bytes = std::vector<std::uint8_t>;
 
-template <class T> std::unique_ptr<T> RoundTrip(const T& record, Bytes* pBytes = nullptr)
+template <class T> std::unique_ptr<T> RoundTripRecord(const T& record, Bytes* pBytes = nullptr)
 {
     CArchive out;
     out.WriteObject(&record);
@@ -78,7 +78,7 @@ TEST(JobInfo, ArchiveKeepsEverythingAndOlderVersionsTheirFields)
     job.SetPickingInfoList(picks);
     DeleteObListObjects(picks);
     Bytes bytes;
-    const auto pCopy = RoundTrip(job, &bytes);
+    const auto pCopy = RoundTripRecord(job, &bytes);
     EXPECT_EQ(pCopy->m_strJobRequestGroup, "GROUP");
     EXPECT_EQ(pCopy->m_strTargetDeviceName[7], "T8");
     ASSERT_NE(pCopy->m_pPickingPattern, nullptr);
@@ -111,7 +111,7 @@ TEST(JobInfo, ArchiveKeepsEverythingAndOlderVersionsTheirFields)
     EXPECT_EQ(old.m_strLoadName, "");
 
     const CJobInfo empty;
-    const auto pEmpty = RoundTrip(empty);
+    const auto pEmpty = RoundTripRecord(empty);
     EXPECT_EQ(pEmpty->m_pRecordList, nullptr); // an empty row list reads back as none
     EXPECT_NE(pEmpty->m_pPickingInfoList, nullptr);
 }

@@ -155,9 +155,9 @@ public:
 };
 
 // The settings file of a server whose messages go to strHost.
-struct SServer
+struct SMessageServer
 {
-    explicit SServer(const std::string& strHost)
+    explicit SMessageServer(const std::string& strHost)
     {
         m_strFolder = qpath::CreateTempFolder("qoremu_klvmsg_");
         const std::string strPath = m_strFolder + "/klvserver.cfg";
@@ -165,7 +165,7 @@ struct SServer
         m_Server.SetSettingsPath(strPath);
         m_Host.m_pDoc = &m_Doc;
     }
-    ~SServer() { std::filesystem::remove_all(m_strFolder); }
+    ~SMessageServer() { std::filesystem::remove_all(m_strFolder); }
     CQoremuDoc m_Doc;
     CFrameHost m_Host;
     CKlvServerWnd m_Server;
@@ -249,7 +249,7 @@ TEST(CKlvServerWnd, MessagesGoToTheHostOfTheLastStartAndTheEndStopsTheRun)
 {
     CScopedMessageRecorder messages;
     CFormServer web;
-    SServer s(web.GetHost());
+    SMessageServer s(web.GetHost());
     // Before the first start nothing is posted.
     s.m_Server.SendProgressMessage("u", "s", "m", 0);
     EXPECT_TRUE(s.m_Server.GetHostText().empty());
@@ -279,7 +279,7 @@ TEST(CKlvServerWnd, MessagesGoToTheHostOfTheLastStartAndTheEndStopsTheRun)
 TEST(CKlvServerWnd, AFailingPostShowsOneBoxPerRunAndLogsTheRest)
 {
     CScopedMessageRecorder messages;
-    SServer s(UnreachableHost());
+    SMessageServer s(UnreachableHost());
     ASSERT_TRUE(s.m_Server.Start(&s.m_Host, 0));
     for (int i = 0; i < 3; ++i)
         s.m_Server.SendProgressMessage("u", "s", "m", 0);
@@ -333,7 +333,7 @@ TEST(CKlvServerWnd, ARunThatReachesItsTargetPostsEachPercentThenTheEndAndStops)
 {
     CScopedMessageRecorder messages;
     CFormServer web;
-    SServer s(web.GetHost());
+    SMessageServer s(web.GetHost());
     CServerShell shell(s.m_Server);
     s.m_Doc.SetShell(&shell);
     ASSERT_TRUE(s.m_Server.Start(&s.m_Host, 0));

@@ -4,6 +4,8 @@
 #include "platform/Paths.h"
 #include "platform/Random.h"
 #include "platform/Text.h"
+#include "tests/support/MessageTexts.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -14,7 +16,7 @@ namespace
 {
 std::string Fixture(const char* pszName)
 {
-    return std::string(QOREMU_TEST_DATA) + "/orders/" + pszName;
+    return TestDataDir() + "/orders/" + pszName;
 }
 
 std::string WriteTemp(const std::string& strText)
@@ -22,20 +24,6 @@ std::string WriteTemp(const std::string& strText)
     const std::string strPath = qpath::CreateTempFolder("orderfile") + "/order.xml";
     std::ofstream(strPath, std::ios::binary) << strText;
     return strPath;
-}
-
-std::string Message(unsigned nId, const char* pszArgument = nullptr)
-{
-    const std::string strFormat = LoadResourceString(nId);
-    return pszArgument != nullptr ? qtext::Format(strFormat.c_str(), pszArgument) : strFormat;
-}
-
-std::vector<std::string> Texts(const CMessageRecorder& rec)
-{
-    std::vector<std::string> a;
-    for (const SRecordedMessage& m : rec.GetMessages())
-        a.push_back(m.m_strText);
-    return a;
 }
 
 const COrderSection* FirstSection(const COrderInfo& info, int nKind)
@@ -50,7 +38,7 @@ TEST(OrderFileReader, DataFileWithoutTimeRegistersAtMidnightWithEveryLineField)
     CScopedMessageRecorder rec;
     COrderFileDB db;
     const std::string strPath = Fixture("datafile_without_time.xml");
-    ASSERT_TRUE(db.ReadOrderFile(strPath)) << ::testing::PrintToString(Texts(rec));
+    ASSERT_TRUE(db.ReadOrderFile(strPath)) << ::testing::PrintToString(RecordedTexts(rec));
     EXPECT_EQ(rec.GetCount(), 0u);
     const COrderInfo* pInfo = db.FindOrderInfo(strPath);
     ASSERT_NE(pInfo, nullptr);
@@ -101,8 +89,9 @@ TEST(OrderFileReader, DataFileWithoutTimeRegistersAtMidnightWithEveryLineField)
 
     // The same file again fails on its ID and leaves the database as it was.
     EXPECT_FALSE(db.ReadOrderFile(strPath));
-    EXPECT_EQ(Texts(rec),
-              (std::vector<std::string>{Message(514) + Message(620, "ARR1"), Message(593)}));
+    EXPECT_EQ(RecordedTexts(rec),
+              (std::vector<std::string>{ResourceMessage(514) + ResourceMessage(620, "ARR1"),
+                                        ResourceMessage(593)}));
     EXPECT_EQ(db.FindOrderInfo(strPath), pInfo);
 }
 
@@ -132,7 +121,7 @@ TEST(OrderFileReader, BadStyleDropsOnlyItsOwnList)
     COrderFileDB db;
     const std::string strPath = Fixture("bad_style_second_list.xml");
     ASSERT_TRUE(db.ReadOrderFile(strPath));
-    EXPECT_EQ(Texts(rec), std::vector<std::string>{Message(592, "Pallet")});
+    EXPECT_EQ(RecordedTexts(rec), std::vector<std::string>{ResourceMessage(592, "Pallet")});
     const COrderSection* pSection =
         FirstSection(*db.FindOrderInfo(strPath), COrderInfo::Initialize);
     ASSERT_NE(pSection, nullptr);
@@ -154,50 +143,50 @@ TEST(OrderFileReader, FailureRows)
         bool bResult;
     };
     const SRow aRows[] = {
-        {"other root", "<OrderFile>" + strInfo + "</OrderFile>", {Message(594)}, false},
+        {"other root", "<OrderFile>" + strInfo + "</OrderFile>", {ResourceMessage(594)}, false},
         {"no GeneralInfo, no sections",
          "<VemtoMind-DataFile><OrderFileInfo ID=\"F\" Purpose=\"Option\"/></VemtoMind-DataFile>",
-         {Message(588, "GeneralInfo")},
+         {ResourceMessage(588, "GeneralInfo")},
          true},
         {"no Version",
          "<VemtoMind-DataFile><GeneralInfo/><OrderFileInfo ID=\"F\" Purpose=\"x\"/>"
          "</VemtoMind-DataFile>",
-         {Message(589, "Version")},
+         {ResourceMessage(589, "Version")},
          true},
         {"no OrderFileInfo",
          "<VemtoMind-DataFile><GeneralInfo Version=\"1\"/></VemtoMind-DataFile>",
-         {Message(588, "OrderFileInfo"), Message(595, ""), Message(593)},
+         {ResourceMessage(588, "OrderFileInfo"), ResourceMessage(595, ""), ResourceMessage(593)},
          false},
         {"no ID",
          "<VemtoMind-DataFile><GeneralInfo Version=\"1\"/><OrderFileInfo Purpose=\"x\"/>"
          "</VemtoMind-DataFile>",
-         {Message(589, "ID"), Message(593)},
+         {ResourceMessage(589, "ID"), ResourceMessage(593)},
          false},
         {"no Purpose",
          "<VemtoMind-DataFile><GeneralInfo Version=\"1\"/><OrderFileInfo ID=\"F\"/>"
          "</VemtoMind-DataFile>",
-         {Message(589, "Purpose"), Message(593)},
+         {ResourceMessage(589, "Purpose"), ResourceMessage(593)},
          false},
         {"bad time",
          "<VemtoMind-DataFile><GeneralInfo Version=\"1\"/>"
          "<OrderFileInfo ID=\"F\" Time=\"soon\" Purpose=\"x\"/></VemtoMind-DataFile>",
-         {Message(595, "soon"), Message(593)},
+         {ResourceMessage(595, "soon"), ResourceMessage(593)},
          false},
         {"no OrderMasterDevice",
          "<VemtoMind-DataFile>" + strInfo + "<OptionSection><OrderInfo/>" + strList +
              "</OptionSection></VemtoMind-DataFile>",
-         {Message(589, "OrderMasterDevice"), Message(593)},
+         {ResourceMessage(589, "OrderMasterDevice"), ResourceMessage(593)},
          false},
         {"no OrderList",
          "<VemtoMind-DataFile>" + strInfo +
              "<OptionSection><OrderInfo OrderMasterDevice=\"M\"/></OptionSection>"
              "</VemtoMind-DataFile>",
-         {Message(588, "OrderList"), Message(593)},
+         {ResourceMessage(588, "OrderList"), ResourceMessage(593)},
          false},
         {"list without ID and a repeated list ID are skipped",
          "<VemtoMind-DataFile>" + strInfo + "<OptionSection>" + "<OrderList><Order/></OrderList>" +
              strList + strList + "</OptionSection></VemtoMind-DataFile>",
-         {Message(589, "ID"), Message(557, "L")},
+         {ResourceMessage(589, "ID"), ResourceMessage(557, "L")},
          true},
         {"not XML",
          "<VemtoMind-DataFile>",
@@ -210,7 +199,7 @@ TEST(OrderFileReader, FailureRows)
         COrderFileDB db;
         const std::string strPath = WriteTemp(strHead + row.strXml);
         EXPECT_EQ(db.ReadOrderFile(strPath), row.bResult) << row.pszWhat;
-        EXPECT_EQ(Texts(rec), row.aMessages) << row.pszWhat;
+        EXPECT_EQ(RecordedTexts(rec), row.aMessages) << row.pszWhat;
         EXPECT_EQ(db.FindOrderInfo(strPath) != nullptr, row.bResult) << row.pszWhat;
     }
 }

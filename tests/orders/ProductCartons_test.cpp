@@ -6,6 +6,7 @@
 #include "elements/GL3DSGraphic.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -106,7 +107,7 @@ TEST_F(ProductCartons, ACartonKeepsTheColourOfEachLevelAndTheMeshOfItsOwn)
     CProductMaster* pApple = m_pMaster->FindProductMaster("APPLE");
     ASSERT_NE(pApple, nullptr);
     const float aPlacement[9] = {0.1f, 0.2f, 0.3f, 0.0f, 90.0f, 0.0f, 1.0f, 1.0f, 1.0f};
-    pApple->SetFormFilePath(0, std::string(QOREMU_TEST_DATA) + "/fuzz/3ds/cube.3ds");
+    pApple->SetFormFilePath(0, TestDataDir() + "/fuzz/3ds/cube.3ds");
     pApple->SetFormOffsets(0, aPlacement);
     std::unique_ptr<CGLElement> pLoad(m_pMaster->CreateBoxOfCarton("APPLE"));
     auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad.get());
@@ -119,7 +120,7 @@ TEST_F(ProductCartons, ACartonKeepsTheColourOfEachLevelAndTheMeshOfItsOwn)
     EXPECT_TRUE(pCarton->GetShape()->HasMesh());
 
     // A file that does not exist leaves the carton its pack form.
-    pApple->SetFormFilePath(0, std::string(QOREMU_TEST_DATA) + "/fuzz/3ds/missing.3ds");
+    pApple->SetFormFilePath(0, TestDataDir() + "/fuzz/3ds/missing.3ds");
     std::unique_ptr<CGLElement> pPlain(m_pMaster->CreateBoxOfCarton("APPLE"));
     EXPECT_EQ(static_cast<CGLBoxOfCarton*>(pPlain.get())->GetShape(), nullptr);
 }

@@ -3,6 +3,8 @@
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
+#include "tests/support/MessageTexts.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -12,30 +14,16 @@
 
 namespace
 {
-std::string Fixture(const char* pszName)
+std::string ProductFixture(const char* pszName)
 {
-    return std::string(QOREMU_TEST_DATA) + "/products/" + pszName;
+    return TestDataDir() + "/products/" + pszName;
 }
 
-std::string WriteTemp(const std::string& strText)
+std::string WriteTempMaster(const std::string& strText)
 {
     const std::string strPath = qpath::CreateTempFolder("products") + "/master.xml";
     std::ofstream(strPath, std::ios::binary) << strText;
     return strPath;
-}
-
-std::string Message(unsigned nId, const char* pszArgument = nullptr)
-{
-    const std::string strFormat = LoadResourceString(nId);
-    return pszArgument != nullptr ? qtext::Format(strFormat.c_str(), pszArgument) : strFormat;
-}
-
-std::vector<std::string> Texts(const CMessageRecorder& rec)
-{
-    std::vector<std::string> a;
-    for (const SRecordedMessage& m : rec.GetMessages())
-        a.push_back(m.m_strText);
-    return a;
 }
 } // namespace
 
@@ -43,8 +31,8 @@ TEST(ProductMaster, ReadsLevelsDefaultsContainersAndDuplicates)
 {
     CScopedMessageRecorder rec;
     CProductMasterDB db;
-    ASSERT_TRUE(db.ReadProductMasterFile(Fixture("lone_inner_and_container.xml")));
-    EXPECT_EQ(Texts(rec), std::vector<std::string>{Message(568, "Apple")});
+    ASSERT_TRUE(db.ReadProductMasterFile(ProductFixture("lone_inner_and_container.xml")));
+    EXPECT_EQ(RecordedTexts(rec), std::vector<std::string>{ResourceMessage(568, "Apple")});
     EXPECT_EQ(db.m_bLoaded, 1);
     ASSERT_EQ(db.m_Products.GetCount(), 2u);
 
@@ -110,7 +98,7 @@ TEST(ProductMaster, ReadsLevelsDefaultsContainersAndDuplicates)
 
     db.m_pDefault = nullptr;
     EXPECT_EQ(db.FindProductMaster("Pear"), nullptr);
-    EXPECT_EQ(Texts(rec).back(), Message(571, "Pear"));
+    EXPECT_EQ(RecordedTexts(rec).back(), ResourceMessage(571, "Pear"));
     EXPECT_FALSE(db.Contains("Pear"));
 }
 
@@ -164,7 +152,7 @@ TEST(ProductMaster, FailureRows)
         return "<ProductMasterList><productMaster><product " + strProduct + "/>" + strData +
                "</productMaster></ProductMasterList>";
     };
-    const std::string s572 = Message(572), s573 = Message(573);
+    const std::string s572 = ResourceMessage(572), s573 = ResourceMessage(573);
     struct SRow
     {
         const char* pszWhat;
@@ -173,38 +161,38 @@ TEST(ProductMaster, FailureRows)
     };
     const SRow aRows[] = {
         {"other root", "<ProductList/>", {s572, s573}},
-        {"no productMaster", "<ProductMasterList/>", {Message(567), s572, s573}},
+        {"no productMaster", "<ProductMasterList/>", {ResourceMessage(567), s572, s573}},
         {"no product",
          "<ProductMasterList><productMaster/></ProductMasterList>",
-         {Message(588, "product"), s572, s573}},
+         {ResourceMessage(588, "product"), s572, s573}},
         {"no name",
          file("<data style=\"bara\">" + strSize + strSim + "</data>", "category=\"c\""),
-         {Message(589, "name"), s572, s573}},
-        {"no data", file(""), {Message(588, "data"), s572, s573}},
+         {ResourceMessage(589, "name"), s572, s573}},
+        {"no data", file(""), {ResourceMessage(588, "data"), s572, s573}},
         {"no style",
          file("<data>" + strSize + strSim + "</data>"),
-         {Message(589, "style"), s572, s573}},
+         {ResourceMessage(589, "style"), s572, s573}},
         {"bad style",
          file("<data style=\"case\">" + strSize + strSim + "</data>"),
-         {Message(569), s572, s573}},
+         {ResourceMessage(569), s572, s573}},
         {"no size",
          file("<data style=\"bara\">" + strSim + "</data>"),
-         {Message(588, "size"), s572, s573}},
+         {ResourceMessage(588, "size"), s572, s573}},
         {"no width",
          file("<data style=\"bara\"><size length=\"1\" height=\"1\"/>" + strSim + "</data>"),
-         {Message(589, "width"), s572, s573}},
+         {ResourceMessage(589, "width"), s572, s573}},
         {"product master without simulation",
          file("<data style=\"bara\">" + strSize + "</data>"),
-         {Message(588, "simulation"), s572, s573}},
+         {ResourceMessage(588, "simulation"), s572, s573}},
         {"volume without amount",
          file("<data style=\"bara\">" + strSize + "<volume/>" + strSim + "</data>"),
-         {Message(589, "amount"), s572, s573}},
+         {ResourceMessage(589, "amount"), s572, s573}},
         {"form without param1",
          file("<data style=\"bara\">" + strSize + "<form id=\"1\"/>" + strSim + "</data>"),
-         {Message(589, "param1"), s572, s573}},
+         {ResourceMessage(589, "param1"), s572, s573}},
         {"colour without blue",
          file("<data style=\"bara\">" + strSize + strSim + "<color red=\"1\" green=\"1\"/></data>"),
-         {Message(589, "blue"), s572, s573}},
+         {ResourceMessage(589, "blue"), s572, s573}},
         {"not XML",
          "<ProductMasterList>",
          {"XML Read Error!\n\nFileName: master.xml\nLine: 1", s573}},
@@ -213,8 +201,8 @@ TEST(ProductMaster, FailureRows)
     {
         CScopedMessageRecorder rec;
         CProductMasterDB db;
-        EXPECT_FALSE(db.ReadProductMasterFile(WriteTemp(row.strXml))) << row.pszWhat;
-        EXPECT_EQ(Texts(rec), row.aMessages) << row.pszWhat;
+        EXPECT_FALSE(db.ReadProductMasterFile(WriteTempMaster(row.strXml))) << row.pszWhat;
+        EXPECT_EQ(RecordedTexts(rec), row.aMessages) << row.pszWhat;
         EXPECT_EQ(db.m_bLoaded, 0) << row.pszWhat;
     }
 }

@@ -8,6 +8,8 @@
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
+#include "tests/support/MessageTexts.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -19,25 +21,11 @@ namespace
 {
 const CDateTime DEFAULT_TIME(2026, 12, 14, 12, 0, 0);
 
-std::string WriteTemp(const std::string& strText)
+std::string WriteTempSchedule(const std::string& strText)
 {
     const std::string strPath = qpath::CreateTempFolder("ships") + "/ships.xml";
     std::ofstream(strPath, std::ios::binary) << strText;
     return strPath;
-}
-
-std::vector<std::string> Texts(const CMessageRecorder& rec)
-{
-    std::vector<std::string> a;
-    for (const SRecordedMessage& m : rec.GetMessages())
-        a.push_back(m.m_strText);
-    return a;
-}
-
-std::string Message(unsigned nId, const char* pszArgument = nullptr)
-{
-    const std::string strFormat = LoadResourceString(nId);
-    return pszArgument != nullptr ? qtext::Format(strFormat.c_str(), pszArgument) : strFormat;
 }
 
 template <class T> T* AddNamed(CQoremuDoc& doc, const std::string& strName)
@@ -64,8 +52,8 @@ protected:
     void SetUp() override
     {
         m_db.SetDocument(&m_doc);
-        ASSERT_TRUE(m_db.ReadShipScheduleFile(
-            std::string(QOREMU_TEST_DATA) + "/ships/equal_times_and_defaults.xml", DEFAULT_TIME));
+        ASSERT_TRUE(m_db.ReadShipScheduleFile(TestDataDir() + "/ships/equal_times_and_defaults.xml",
+                                              DEFAULT_TIME));
     }
     void SetTime(int nHour, int nMinute)
     {
@@ -159,7 +147,7 @@ TEST(ShipScheduleFile, FailureRows)
         return "<ShipSchedule><ShipData ID=\"S\">" + strRoute + "<ShipmentInfo>" + strProducts +
                "</ShipmentInfo></ShipData></ShipSchedule>";
     };
-    const std::string s584 = Message(584), s585 = Message(585);
+    const std::string s584 = ResourceMessage(584), s585 = ResourceMessage(585);
     struct SRow
     {
         const char* pszWhat;
@@ -168,32 +156,33 @@ TEST(ShipScheduleFile, FailureRows)
     };
     const SRow aRows[] = {
         {"other root", "<Ships/>", {s584, s585}},
-        {"no ShipData", "<ShipSchedule/>", {Message(586), s584, s585}},
+        {"no ShipData", "<ShipSchedule/>", {ResourceMessage(586), s584, s585}},
         {"no ID",
          "<ShipSchedule><ShipData><Route>R</Route></ShipData></ShipSchedule>",
-         {Message(589, "ID"), s584, s585}},
+         {ResourceMessage(589, "ID"), s584, s585}},
         {"no Route",
          file("<ProductData ProductID=\"A\" Quantity=\"1\"/>", ""),
-         {Message(588, "Route"), s584, s585}},
-        {"no ProductData", file(""), {Message(588, "ProductData"), s584, s585}},
+         {ResourceMessage(588, "Route"), s584, s585}},
+        {"no ProductData", file(""), {ResourceMessage(588, "ProductData"), s584, s585}},
         {"no ProductID",
          file("<ProductData Quantity=\"1\"/>"),
-         {Message(589, "ProductID"), s584, s585}},
+         {ResourceMessage(589, "ProductID"), s584, s585}},
         {"quantity 0",
          file("<ProductData ProductID=\"A\" Quantity=\"0\"/>"),
-         {Message(589, "Quantity"), s584, s585}},
+         {ResourceMessage(589, "Quantity"), s584, s585}},
         {"quantity beyond a slip",
          file("<ProductData ProductID=\"A\" Quantity=\"30000\"/>"
               "<ProductData ProductID=\"A\" Quantity=\"3000\"/>"),
-         {Message(589, "Quantity"), s584, s585}},
+         {ResourceMessage(589, "Quantity"), s584, s585}},
         {"not XML", "<ShipSchedule>", {"XML Read Error!\n\nFileName: ships.xml\nLine: 1", s585}},
     };
     for (const SRow& row : aRows)
     {
         CScopedMessageRecorder rec;
         CTrackInfoDB db;
-        EXPECT_FALSE(db.ReadShipScheduleFile(WriteTemp(row.strXml), DEFAULT_TIME)) << row.pszWhat;
-        EXPECT_EQ(Texts(rec), row.aMessages) << row.pszWhat;
+        EXPECT_FALSE(db.ReadShipScheduleFile(WriteTempSchedule(row.strXml), DEFAULT_TIME))
+            << row.pszWhat;
+        EXPECT_EQ(RecordedTexts(rec), row.aMessages) << row.pszWhat;
         EXPECT_TRUE(db.m_Schedules.empty()) << row.pszWhat;
     }
 }

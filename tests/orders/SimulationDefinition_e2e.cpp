@@ -8,6 +8,7 @@
 #include "document/QoremuDoc.h"
 #include "platform/Messages.h"
 #include "resources/generator/ModelBuilder.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -54,8 +55,7 @@ TEST(SimulationDefinitionRun, BuiltModelLoadsItsDataRunsAndWritesBackWhole)
     auto* pScheduler = AddNamed<CRecordingScheduler>(doc, "SCHED");
     auto* pManager = AddNamed<CRecordingStockManager>(doc, "STOCKMGR");
 
-    ASSERT_TRUE(
-        doc.LoadSimulationMaster(std::string(QOREMU_TEST_DATA) + "/definition/run_definition.xml"));
+    ASSERT_TRUE(doc.LoadSimulationMaster(TestDataDir() + "/definition/run_definition.xml"));
     const auto* pProducts =
         dynamic_cast<const CProductMasterDB*>(doc.GetRecord().m_pProductMasterDB.get());
     ASSERT_NE(pProducts, nullptr);

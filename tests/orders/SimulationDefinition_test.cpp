@@ -6,6 +6,8 @@
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
+#include "tests/support/MessageTexts.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -30,15 +32,7 @@ public:
 
 std::string Data(const char* pszName)
 {
-    return std::string(QOREMU_TEST_DATA) + "/" + pszName;
-}
-
-std::vector<std::string> Texts(const CMessageRecorder& rec)
-{
-    std::vector<std::string> a;
-    for (const SRecordedMessage& m : rec.GetMessages())
-        a.push_back(m.m_strText);
-    return a;
+    return TestDataDir() + "/" + pszName;
 }
 
 class SimulationDefinition : public ::testing::Test
@@ -86,7 +80,8 @@ TEST_F(SimulationDefinition, OneArrivalOrderFileClearsTheMasterResetsAndOffersIt
     Products().AddProduct("OLD", new CProductMaster);
     const std::string strPath =
         Write("<file type=\"ORDER\" path=\"" + Data("definition/arrival_kinds.xml") + "\"/>");
-    ASSERT_TRUE(m_doc.LoadSimulationMaster(strPath)) << ::testing::PrintToString(Texts(rec));
+    ASSERT_TRUE(m_doc.LoadSimulationMaster(strPath))
+        << ::testing::PrintToString(RecordedTexts(rec));
     EXPECT_EQ(rec.GetCount(), 0u);
     EXPECT_FALSE(Products().Contains("OLD"));
     EXPECT_TRUE(ClockWasReset());
@@ -107,7 +102,7 @@ TEST_F(SimulationDefinition, UnreadableOrderFileAppliesNothing)
         Write("<initialize steptime=\"2\"/><file type=\"order\" path=\"missing.xml\"/>");
     EXPECT_FALSE(m_doc.LoadSimulationMaster(strPath));
     ASSERT_FALSE(rec.GetMessages().empty());
-    EXPECT_EQ(Texts(rec).back(),
+    EXPECT_EQ(RecordedTexts(rec).back(),
               qtext::Format(LoadResourceString(556).c_str(), strMissing.c_str()));
     EXPECT_FALSE(ClockWasReset());
     EXPECT_NE(m_doc.GetFixedStep(), 2.0);
@@ -164,7 +159,7 @@ TEST_F(SimulationDefinition, ShipmentFilesGoByTimeAndOneSectionPerSubDevice)
         "\"/><file type=\"option\" path=\"missing_option.xml\"/>");
     ASSERT_TRUE(m_doc.LoadSimulationMaster(strPath));
     EXPECT_EQ(m_pScheduler->m_aTargets, (std::vector<std::string>{"pick09", "pick10"}));
-    EXPECT_EQ(Texts(rec).back(), qtext::Format(LoadResourceString(598).c_str(), "MISSING"));
+    EXPECT_EQ(RecordedTexts(rec).back(), qtext::Format(LoadResourceString(598).c_str(), "MISSING"));
 }
 
 TEST_F(SimulationDefinition, FailureRows)
@@ -209,7 +204,7 @@ TEST_F(SimulationDefinition, FailureRows)
             else
                 strPath = Write(row.strXml);
             EXPECT_FALSE(m_doc.LoadSimulationMaster(strPath)) << row.pszWhat;
-            EXPECT_EQ(Texts(rec), bBatch ? row.aBatchMessages : row.aMessages)
+            EXPECT_EQ(RecordedTexts(rec), bBatch ? row.aBatchMessages : row.aMessages)
                 << row.pszWhat << " batch " << bBatch;
             EXPECT_FALSE(ClockWasReset()) << row.pszWhat;
         }

@@ -4,6 +4,7 @@
 #include "elements/NamedConnections.h"
 #include "platform/Archive.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <algorithm>
 #include <cstring>
@@ -258,7 +259,7 @@ TEST(CGLWorkRecorder, ReplaySeedsRunToTheirEndWithoutHarm)
 {
     // Each seed: a 32-bit length of the time log, the time log, then the data file.
     int nSeeds = 0;
-    for (const auto& entry : fs::directory_iterator(fs::path(QOREMU_TEST_DATA) / "fuzz" / "replay"))
+    for (const auto& entry : fs::directory_iterator(fs::path(TestDataDir()) / "fuzz" / "replay"))
     {
         SCOPED_TRACE(entry.path().filename().string());
         const std::string strSeed = ReadText(entry.path().string());

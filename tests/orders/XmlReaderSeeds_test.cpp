@@ -2,13 +2,14 @@
 // entry without a crash or a broken check.
 #include "platform/Paths.h"
 #include "tests/fuzz/FuzzXml.cpp"
+#include "tests/support/TestEnvironment.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
 
 TEST(XmlReaderSeeds, EverySeedAndItsHalvesRead)
 {
-    const std::filesystem::path folder = std::filesystem::path(QOREMU_TEST_DATA) / "fuzz" / "xml";
+    const std::filesystem::path folder = std::filesystem::path(TestDataDir()) / "fuzz" / "xml";
     int nSeeds = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
     {

@@ -1,4 +1,5 @@
 #include "platform/Resources.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -36,8 +37,7 @@ TEST(Resources, EmbeddedFilesAreFoundByIdAndTypeWithTheirExactBytes)
     {
         SCOPED_TRACE(c.nId);
         const std::span<const std::uint8_t> data = FindResource(c.nId, c.pszType);
-        const std::vector<std::uint8_t> aExpected =
-            ReadFile(std::string(QOREMU_TEST_DATA) + c.pszFile);
+        const std::vector<std::uint8_t> aExpected = ReadFile(TestDataDir() + c.pszFile);
         ASSERT_FALSE(aExpected.empty());
         EXPECT_EQ(std::vector<std::uint8_t>(data.begin(), data.end()), aExpected);
         EXPECT_EQ(data.data()[data.size()], 0u); // a terminating zero follows the bytes

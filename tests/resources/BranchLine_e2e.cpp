@@ -19,7 +19,7 @@ void RegisterAllClasses();
 
 namespace
 {
-struct SRun
+struct SBranchRun
 {
     long long nCreated = 0, nAbsorbed = 0, nCarried = 0;
     std::string strSinks; // each sink's count, in model order
@@ -41,7 +41,7 @@ int LoadsInSquare(CGLCrossConveyer& x)
     return n;
 }
 
-SRun RunBranchLine(const std::vector<std::uint8_t>& bytes, int nSeconds)
+SBranchRun RunBranchLine(const std::vector<std::uint8_t>& bytes, int nSeconds)
 {
     CQoremuDoc doc;
     std::string strError;
@@ -59,7 +59,7 @@ SRun RunBranchLine(const std::vector<std::uint8_t>& bytes, int nSeconds)
     EXPECT_NE(pCross, nullptr);
     if (pCross == nullptr)
         return {};
-    SRun run;
+    SBranchRun run;
     for (int i = 1; i <= nSeconds && !::testing::Test::HasFailure(); ++i)
     {
         doc.SimulationStep();
@@ -95,10 +95,10 @@ TEST(BranchLine, ThirtyMinutesSplitRepeatablyAndCrossOneAtATime)
         ASSERT_TRUE(ReadModelBytes(again, bytes));
         EXPECT_EQ(WriteModelBytes(again), bytes); // reads back byte-identical
     }
-    const SRun first = RunBranchLine(bytes, 1800);
+    const SBranchRun first = RunBranchLine(bytes, 1800);
     EXPECT_GT(first.nAbsorbed, 1500);
     EXPECT_EQ(first.nCreated, first.nAbsorbed + first.nCarried);
-    const SRun second = RunBranchLine(bytes, 1800);
+    const SBranchRun second = RunBranchLine(bytes, 1800);
     EXPECT_EQ(second.nAbsorbed, first.nAbsorbed);
     EXPECT_EQ(second.strSinks, first.strSinks);
     // Both outlets of the decision point took about half of its boxes.

@@ -50,7 +50,7 @@ SModel FindParts(CQoremuDoc& doc)
     return m;
 }
 
-struct SRun
+struct SRulesRun
 {
     int nPassedA = 0, nPassedB = 0, nPassedBWhileOff = 0;
     int nFlowCloses = 0, nFlowOpens = 0, nWaitedBeforeFlow = 0;
@@ -59,9 +59,9 @@ struct SRun
 };
 
 // Steps of 0.1 s, one sub-step each: the sensor's state is known at every hand-over.
-SRun RunModel(CQoremuDoc& doc, int nSeconds)
+SRulesRun RunRulesModel(CQoremuDoc& doc, int nSeconds)
 {
-    SRun run;
+    SRulesRun run;
     const SModel m = FindParts(doc);
     EXPECT_NE(m.pSink1, nullptr);
     EXPECT_NE(m.pSink2, nullptr);
@@ -113,7 +113,7 @@ TEST(BranchRulesModel, RulesSensorFlowControllerAndPowerSteerBothLines)
     ASSERT_TRUE(ReadModelBytes(first, bytes));
     EXPECT_EQ(WriteModelBytes(first), bytes); // reads back byte-identical
 
-    const SRun run = RunModel(first, 1800);
+    const SRulesRun run = RunRulesModel(first, 1800);
     EXPECT_GT(run.nPassedA, 100);
     EXPECT_GT(run.nPassedB, 100);
     EXPECT_EQ(run.nPassedBWhileOff, 0);
@@ -126,7 +126,7 @@ TEST(BranchRulesModel, RulesSensorFlowControllerAndPowerSteerBothLines)
 
     CQoremuDoc second;
     ASSERT_TRUE(ReadModelBytes(second, bytes));
-    EXPECT_EQ(RunModel(second, 1800).trace, run.trace); // a reloaded copy runs alike
+    EXPECT_EQ(RunRulesModel(second, 1800).trace, run.trace); // a reloaded copy runs alike
 
     // Switching one first conveyor off switches its channel: both lines' first conveyors stop.
     CElementList firsts;

@@ -53,7 +53,7 @@ bool IsHeldBySink(CGLElement* pLoad)
 }
 
 // What one run of the model showed.
-struct SRun
+struct SBuiltInRun
 {
     std::vector<std::string> trace; // every load's place after every step
     long long nCreated = 0, nAbsorbed = 0, nOnLine = 0;
@@ -89,9 +89,9 @@ std::vector<std::pair<std::string, const CElementList*>> Lanes(CQoremuDoc& doc)
 // Opens the built-in model and runs it for dSeconds in fixed steps of 0.5 s (sub-steps of at
 // most 0.1 s), checking after every step that no load overlaps another on a lane and that every
 // load made is either on the line or absorbed.
-SRun RunBuiltInModel(double dSeconds)
+SBuiltInRun RunBuiltInModel(double dSeconds)
 {
-    SRun run;
+    SBuiltInRun run;
     CQoremuDoc doc;
     std::string strError;
     EXPECT_TRUE(ReadModelBytes(doc, BuiltInModelBytes(), &strError)) << strError;
@@ -195,7 +195,7 @@ TEST(BuiltInModel, IsADistributionLineOnFloorZero)
 
 TEST(BuiltInModel, ThirtyMinutesOfBoxesFlowFromSourcesToSinks)
 {
-    const SRun run = RunBuiltInModel(1800.0);
+    const SBuiltInRun run = RunBuiltInModel(1800.0);
     // Boxes every 4 s and every 2.5 s for 30 minutes: about 450 + 720.
     EXPECT_GT(run.nCreated, 1100);
     EXPECT_GT(run.nAbsorbed, 1050);
@@ -225,8 +225,8 @@ TEST(BuiltInModel, ThirtyMinutesOfBoxesFlowFromSourcesToSinks)
 
 TEST(BuiltInModel, TwoRunsGiveTheSameTrace)
 {
-    const SRun first = RunBuiltInModel(600.0);
-    const SRun second = RunBuiltInModel(600.0);
+    const SBuiltInRun first = RunBuiltInModel(600.0);
+    const SBuiltInRun second = RunBuiltInModel(600.0);
     ASSERT_FALSE(first.trace.empty());
     EXPECT_EQ(first.trace, second.trace);
     EXPECT_EQ(first.nCreated, second.nCreated);

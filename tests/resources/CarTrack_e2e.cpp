@@ -17,7 +17,7 @@ void RegisterAllClasses();
 
 namespace
 {
-struct SRun
+struct SCarTrackRun
 {
     int nSunk = 0;
     int nMade = 0;
@@ -25,9 +25,9 @@ struct SRun
     std::vector<std::string> trace;
 };
 
-SRun RunModel(CQoremuDoc& doc, int nSeconds)
+SCarTrackRun RunCarTrackModel(CQoremuDoc& doc, int nSeconds)
 {
-    SRun run;
+    SCarTrackRun run;
     std::vector<CGLPartSink*> sinks;
     std::vector<CGLCarTrackBase*> tracks;
     for (CGLElement* p : doc.GetElements())
@@ -74,11 +74,11 @@ TEST(CarTrackModel, CarsCarryEveryBoxFromTheInputToTheOutputSection)
     CQoremuDoc first;
     ASSERT_TRUE(ReadModelBytes(first, bytes));
     EXPECT_EQ(WriteModelBytes(first), bytes); // reads back byte-identical
-    const SRun run = RunModel(first, 1200);
+    const SCarTrackRun run = RunCarTrackModel(first, 1200);
     // A box every 25 s, bound for the two ways in turn: all but the last three are through.
     EXPECT_GE(run.nSunk, 1200 / 25 - 3);
     EXPECT_EQ(run.nOverlaps, 0);
     CQoremuDoc second;
     ASSERT_TRUE(ReadModelBytes(second, bytes));
-    EXPECT_EQ(RunModel(second, 1200).trace, run.trace); // a reloaded copy runs alike
+    EXPECT_EQ(RunCarTrackModel(second, 1200).trace, run.trace); // a reloaded copy runs alike
 }

@@ -18,14 +18,14 @@ void RegisterAllClasses();
 
 namespace
 {
-struct SRun
+struct SSorterRun
 {
     long long nCreated = 0, nCarried = 0, nCaged = 0;
     std::map<std::string, std::vector<std::string>> destinationsByOutlet; // of the caged boxes
     std::string strTrays; // where each tray stands and what it carries
 };
 
-SRun RunSorter(const std::vector<std::uint8_t>& bytes, int nSeconds)
+SSorterRun RunSorter(const std::vector<std::uint8_t>& bytes, int nSeconds)
 {
     CQoremuDoc doc;
     std::string strError;
@@ -37,7 +37,7 @@ SRun RunSorter(const std::vector<std::uint8_t>& bytes, int nSeconds)
     doc.StartSimulation();
     for (int i = 0; i < nSeconds; ++i)
         doc.SimulationStep();
-    SRun run;
+    SSorterRun run;
     for (CGLElement* p : doc.GetElements())
         if (auto* pSource = dynamic_cast<CGLPartSource*>(p))
         {
@@ -80,7 +80,7 @@ TEST(CompactSorterLine, BoxesReachTheCagesOfTheirOutletsAndAnUnknownOneKeepsRidi
         ASSERT_TRUE(ReadModelBytes(again, bytes));
         EXPECT_EQ(WriteModelBytes(again), bytes); // reads back byte-identical
     }
-    const SRun first = RunSorter(bytes, 600);
+    const SSorterRun first = RunSorter(bytes, 600);
     EXPECT_GE(first.nCreated, 140); // one box every 4 s: the sorter keeps up with the feed
     EXPECT_EQ(first.nCreated, first.nCaged + first.nCarried);
     ASSERT_EQ(first.destinationsByOutlet.size(), 2u);
@@ -91,7 +91,7 @@ TEST(CompactSorterLine, BoxesReachTheCagesOfTheirOutletsAndAnUnknownOneKeepsRidi
             EXPECT_EQ(strDestination, strOutlet);
     }
     EXPECT_NE(first.strTrays.find("NOWHERE"), std::string::npos); // still riding
-    const SRun second = RunSorter(bytes, 600);
+    const SSorterRun second = RunSorter(bytes, 600);
     EXPECT_EQ(second.nCreated, first.nCreated);
     EXPECT_EQ(second.nCaged, first.nCaged);
     EXPECT_EQ(second.strTrays, first.strTrays);

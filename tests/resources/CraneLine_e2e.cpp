@@ -6,6 +6,7 @@
 #include "kernel/Message.h"
 #include "resources/generator/ModelBuilder.h"
 #include "tests/support/ModelTrace.h"
+#include "tests/support/StoringWatcher.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -16,23 +17,9 @@ void RegisterAllClasses();
 
 namespace
 {
-// Keeps the location of every "FinishStoring" report it is handed (and owns the message).
-class CStoringWatcher : public CGLElement
-{
-public:
-    void ExecuteCommand(CMessage* p) override
-    {
-        if (p->GetCommand() == "ReportEvent" && p->GetEventName() == "FinishStoring")
-            m_Stored.emplace_back(p->GetIntParam("Bank"), p->GetIntParam("Bay"),
-                                  p->GetIntParam("Level"));
-        delete p;
-    }
-    std::vector<std::tuple<int, int, int>> m_Stored;
-};
-
 using Cells = std::vector<std::tuple<int, int, int>>;
 
-struct SRun
+struct SCraneRun
 {
     Cells stored;   // the rack's loads in list order
     Cells reported; // the subscriber's reports in order
@@ -40,9 +27,9 @@ struct SRun
     std::vector<std::string> trace;
 };
 
-SRun RunModel(CQoremuDoc& doc, int nSeconds)
+SCraneRun RunCraneModel(CQoremuDoc& doc, int nSeconds)
 {
-    SRun run;
+    SCraneRun run;
     CGLCrane* pCrane = nullptr;
     for (CGLElement* p : doc.GetElements())
         if (auto* pFound = dynamic_cast<CGLCrane*>(p))
@@ -107,11 +94,11 @@ TEST(CraneLineModel, EveryBoxIsStoredInRuleOrderAndReported)
     ASSERT_TRUE(ReadModelBytes(first, bytes));
     EXPECT_EQ(WriteModelBytes(first), bytes); // reads back byte-identical
     // A box every 60 s for 20 minutes, and time for the last one to be stored.
-    const SRun run = RunModel(first, 1260);
+    const SCraneRun run = RunCraneModel(first, 1260);
     ASSERT_EQ(run.stored.size(), 20u); // every box made (from 60 s on) is in the rack
     EXPECT_EQ(run.stored, RuleOrder(static_cast<int>(run.stored.size())));
     EXPECT_EQ(run.reported, run.stored); // one report per stored box, filled from it
     CQoremuDoc second;
     ASSERT_TRUE(ReadModelBytes(second, bytes));
-    EXPECT_EQ(RunModel(second, 1260).trace, run.trace);
+    EXPECT_EQ(RunCraneModel(second, 1260).trace, run.trace);
 }

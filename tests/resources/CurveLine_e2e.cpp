@@ -17,9 +17,9 @@ void RegisterAllClasses();
 
 namespace
 {
-constexpr float kTol = 1e-3f;
+constexpr float kCurveTol = 1e-3f;
 
-struct SRun
+struct SCurveRun
 {
     long long nCreated = 0, nAbsorbed = 0, nOnLine = 0;
     int nBlockedSeconds = 0;                       // seconds with the accumulation zones full
@@ -76,14 +76,14 @@ void CheckLine(const std::vector<CGLConveyer*>& line, CGLElement* pSink, int nSe
             nPreviousId = loads[k]->m_nId;
             if (k > 0)
             {
-                EXPECT_GE(Rear(loads[k - 1]) + kTol, Front(loads[k])) << pConv->GetName();
+                EXPECT_GE(Rear(loads[k - 1]) + kCurveTol, Front(loads[k])) << pConv->GetName();
             }
         }
         if (auto* pAccum = dynamic_cast<CGLAccumConveyer*>(pConv))
         {
             for (std::size_t k = 1; k < loads.size(); ++k)
             {
-                EXPECT_GE(Front(loads[k - 1]) - Front(loads[k]) + kTol,
+                EXPECT_GE(Front(loads[k - 1]) - Front(loads[k]) + kCurveTol,
                           AccumZones::ZoneLength(*pAccum));
             }
         }
@@ -92,13 +92,13 @@ void CheckLine(const std::vector<CGLConveyer*>& line, CGLElement* pSink, int nSe
         if (!loads.empty() && pNext != nullptr && !pNext->m_WorkList.empty())
         {
             EXPECT_LE(Front(loads.front()) - pConv->m_fLength,
-                      Rear(pNext->m_WorkList.back()) + kTol)
+                      Rear(pNext->m_WorkList.back()) + kCurveTol)
                 << pConv->GetName();
         }
     }
 }
 
-SRun RunCurveLine(const std::vector<std::uint8_t>& bytes, double dSeconds)
+SCurveRun RunCurveLine(const std::vector<std::uint8_t>& bytes, double dSeconds)
 {
     CQoremuDoc doc;
     std::string strError;
@@ -112,7 +112,7 @@ SRun RunCurveLine(const std::vector<std::uint8_t>& bytes, double dSeconds)
     const std::vector<CGLConveyer*> line = LineConveyors(doc, pSink);
     EXPECT_EQ(line.size(), 6u);
     EXPECT_NE(dynamic_cast<CGLPartSink*>(pSink), nullptr);
-    SRun run;
+    SCurveRun run;
     for (int i = 1; i <= static_cast<int>(dSeconds) && !::testing::Test::HasFailure(); ++i)
     {
         doc.SimulationStep();
@@ -162,16 +162,16 @@ TEST(CurveLine, ThirtyMinutesKeepOrderSpacingAndEveryBox)
             float ax = 0, ah = 0, ay = 0, bx = 0, bh = 0, by = 0;
             line[i - 1]->GetPosition(0, &ax, &ah, &ay);
             line[i]->GetEndPosition(0, &bx, &bh, &by);
-            EXPECT_NEAR(ax, bx, kTol) << line[i]->GetName();
-            EXPECT_NEAR(ah, bh, kTol) << line[i]->GetName();
-            EXPECT_NEAR(ay, by, kTol) << line[i]->GetName();
+            EXPECT_NEAR(ax, bx, kCurveTol) << line[i]->GetName();
+            EXPECT_NEAR(ah, bh, kCurveTol) << line[i]->GetName();
+            EXPECT_NEAR(ay, by, kCurveTol) << line[i]->GetName();
         }
     }
-    const SRun first = RunCurveLine(bytes, 1800.0);
+    const SCurveRun first = RunCurveLine(bytes, 1800.0);
     EXPECT_GT(first.nAbsorbed, 100);
     EXPECT_EQ(first.nCreated, first.nAbsorbed + first.nOnLine);
     EXPECT_GT(first.nBlockedSeconds, 60); // the sink's limit backs the line up
-    const SRun second = RunCurveLine(bytes, 1800.0);
+    const SCurveRun second = RunCurveLine(bytes, 1800.0);
     EXPECT_EQ(second.nHash, first.nHash);
     EXPECT_EQ(second.nCreated, first.nCreated);
 }

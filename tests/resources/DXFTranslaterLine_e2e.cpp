@@ -7,6 +7,7 @@
 #include "dxf/DXFDataEntry.h"
 #include "dxf/GLDXFTranslater.h"
 #include "resources/generator/ModelBuilder.h"
+#include "tests/support/FindElements.h"
 #include "tests/support/ModelTrace.h"
 
 #include <gtest/gtest.h>
@@ -18,15 +19,7 @@ void RegisterAllClasses();
 
 namespace
 {
-template <class T> T* FindFirst(CQoremuDoc& doc)
-{
-    for (CGLElement* p : doc.GetElements())
-        if (auto* pFound = dynamic_cast<T*>(p))
-            return pFound;
-    return nullptr;
-}
-
-struct SRun
+struct STranslaterRun
 {
     int nSunk = 0;
     int nChecked = 0; // loads seen on the sink
@@ -34,11 +27,11 @@ struct SRun
     std::vector<std::string> trace;
 };
 
-SRun RunModel(CQoremuDoc& doc, int nSeconds)
+STranslaterRun RunTranslaterModel(CQoremuDoc& doc, int nSeconds)
 {
-    SRun run;
-    auto* pSink = FindFirst<CGLPartSink>(doc);
-    auto* pGate = FindFirst<CGLDXFTranslater>(doc);
+    STranslaterRun run;
+    auto* pSink = FirstElementOf<CGLPartSink>(doc);
+    auto* pGate = FirstElementOf<CGLDXFTranslater>(doc);
     EXPECT_NE(pSink, nullptr);
     EXPECT_NE(pGate, nullptr);
     if (pSink == nullptr || pGate == nullptr)
@@ -80,13 +73,13 @@ TEST(DXFTranslaterModel, EveryBoxReachesTheSinkInTheTranslatersDrawingAndSizes)
     CQoremuDoc first;
     ASSERT_TRUE(ReadModelBytes(first, bytes));
     EXPECT_EQ(WriteModelBytes(first), bytes) << "reads back byte-identical";
-    auto* pGate = FindFirst<CGLDXFTranslater>(first);
+    auto* pGate = FirstElementOf<CGLDXFTranslater>(first);
     ASSERT_NE(pGate, nullptr);
     ASSERT_NE(pGate->m_pDXFData, nullptr);
     EXPECT_EQ(pGate->m_pDXFData->m_bActive, 1) << "the drawing came through the model file";
     EXPECT_FLOAT_EQ(pGate->GetPartLength(), 0.3f);
 
-    const SRun run = RunModel(first, 600);
+    const STranslaterRun run = RunTranslaterModel(first, 600);
     // a box every 10 s for 10 minutes, each about 7 s on the way
     EXPECT_GE(run.nSunk, 58);
     EXPECT_EQ(run.nChecked, run.nSunk);
@@ -94,7 +87,7 @@ TEST(DXFTranslaterModel, EveryBoxReachesTheSinkInTheTranslatersDrawingAndSizes)
 
     CQoremuDoc second;
     ASSERT_TRUE(ReadModelBytes(second, bytes));
-    const SRun again = RunModel(second, 600);
+    const STranslaterRun again = RunTranslaterModel(second, 600);
     EXPECT_EQ(again.nSunk, run.nSunk);
     EXPECT_EQ(again.trace, run.trace);
 }

@@ -8,6 +8,7 @@
 #include "kernel/Message.h"
 #include "resources/generator/ModelBuilder.h"
 #include "tests/support/ModelTrace.h"
+#include "tests/support/StoringWatcher.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -21,21 +22,7 @@ namespace
 {
 using Cell = std::tuple<int, int, int>;
 
-// Keeps the cell of every "FinishStoring" report (and owns the message).
-class CStoringWatcher : public CGLElement
-{
-public:
-    void ExecuteCommand(CMessage* p) override
-    {
-        if (p->GetCommand() == "ReportEvent" && p->GetEventName() == "FinishStoring")
-            m_Stored.emplace_back(p->GetIntParam("Bank"), p->GetIntParam("Bay"),
-                                  p->GetIntParam("Level"));
-        delete p;
-    }
-    std::vector<Cell> m_Stored;
-};
-
-struct SRun
+struct SDoubleCarriageRun
 {
     std::vector<std::pair<std::string, Cell>> rack;
     std::vector<Cell> reported;
@@ -44,9 +31,9 @@ struct SRun
     int nForksStartedTogether = 0; // steps in which both resting forks went out at once
 };
 
-SRun RunModel(CQoremuDoc& doc, int nSeconds)
+SDoubleCarriageRun RunDoubleCarriageModel(CQoremuDoc& doc, int nSeconds)
 {
-    SRun run;
+    SDoubleCarriageRun run;
     CGLZephMultiCrane* pCrane = nullptr;
     for (CGLElement* p : doc.GetElements())
         if (auto* pFound = dynamic_cast<CGLZephMultiCrane*>(p))
@@ -109,7 +96,7 @@ TEST(DoubleCarriageCraneModel, ThePairIsStoredInLockStepAndBothStoresAreReported
     CQoremuDoc first;
     ASSERT_TRUE(ReadModelBytes(first, bytes));
     EXPECT_EQ(WriteModelBytes(first), bytes);
-    const SRun run = RunModel(first, 600);
+    const SDoubleCarriageRun run = RunDoubleCarriageModel(first, 600);
     ASSERT_EQ(run.rack.size(), 3u);
     std::vector<Cell> cells;
     for (const auto& [strName, cell] : run.rack)
@@ -121,7 +108,7 @@ TEST(DoubleCarriageCraneModel, ThePairIsStoredInLockStepAndBothStoresAreReported
     EXPECT_EQ(run.actions, (std::vector<int>{1, 8, 1, 9, 0}));
     CQoremuDoc second;
     ASSERT_TRUE(ReadModelBytes(second, bytes));
-    EXPECT_EQ(RunModel(second, 600).trace, run.trace);
+    EXPECT_EQ(RunDoubleCarriageModel(second, 600).trace, run.trace);
 }
 
 TEST(DoubleCarriageCraneModel, TheStorageSystemVariantStoresABoxIntoTheChuteItNames)
@@ -160,7 +147,7 @@ TEST(DoubleCarriageCraneModel, WithLiftingForksThePairIsHandedInAndStoredTogethe
     for (CGLElement* p : doc.GetElements())
         if (auto* pCrane = dynamic_cast<CGLZephMultiCrane*>(p))
             pCrane->SetTrackMode(1);
-    const SRun run = RunModel(doc, 600);
+    const SDoubleCarriageRun run = RunDoubleCarriageModel(doc, 600);
     ASSERT_EQ(run.rack.size(), 3u);
     std::vector<Cell> cells;
     for (const auto& [strName, cell] : run.rack)

@@ -7,6 +7,7 @@
 #include "devices/loads/PartSink.h"
 #include "document/QoremuDoc.h"
 #include "resources/generator/ModelBuilder.h"
+#include "tests/support/FindElements.h"
 #include "tests/support/ModelTrace.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ void RegisterAllClasses();
 
 namespace
 {
-struct SRun
+struct SElevatorRun
 {
     int nSunk = 0;
     int nHandOvers = 0;
@@ -25,19 +26,11 @@ struct SRun
     std::vector<std::string> trace;
 };
 
-template <class T> T* FindFirst(CQoremuDoc& doc)
+SElevatorRun RunElevatorModel(CQoremuDoc& doc, int nSeconds)
 {
-    for (CGLElement* p : doc.GetElements())
-        if (auto* pFound = dynamic_cast<T*>(p))
-            return pFound;
-    return nullptr;
-}
-
-SRun RunModel(CQoremuDoc& doc, int nSeconds)
-{
-    SRun run;
-    auto* pSink = FindFirst<CGLPartSink>(doc);
-    auto* pLift = FindFirst<CGLElevator>(doc);
+    SElevatorRun run;
+    auto* pSink = FirstElementOf<CGLPartSink>(doc);
+    auto* pLift = FirstElementOf<CGLElevator>(doc);
     EXPECT_NE(pSink, nullptr);
     EXPECT_NE(pLift, nullptr);
     if (pSink == nullptr || pLift == nullptr)
@@ -78,7 +71,7 @@ TEST(ElevatorLineModel, EveryBoxGoesUpAFloorAndTheElevatorReturnsBetweenLoads)
     CQoremuDoc first;
     ASSERT_TRUE(ReadModelBytes(first, bytes));
     EXPECT_EQ(WriteModelBytes(first), bytes);
-    const SRun run = RunModel(first, 600);
+    const SElevatorRun run = RunElevatorModel(first, 600);
     // A box every 20 s; the last one or two are still on their way.
     EXPECT_GE(run.nSunk, 600 / 20 - 2);
     EXPECT_GE(run.nHandOvers, run.nSunk);
@@ -87,7 +80,7 @@ TEST(ElevatorLineModel, EveryBoxGoesUpAFloorAndTheElevatorReturnsBetweenLoads)
     EXPECT_LE(run.nReturns, run.nHandOvers + 1);
     CQoremuDoc second;
     ASSERT_TRUE(ReadModelBytes(second, bytes));
-    EXPECT_EQ(RunModel(second, 600).trace, run.trace);
+    EXPECT_EQ(RunElevatorModel(second, 600).trace, run.trace);
 }
 
 TEST(LifterModel, ReadsBackWithItsFloorPoints)
@@ -99,7 +92,7 @@ TEST(LifterModel, ReadsBackWithItsFloorPoints)
     CQoremuDoc copy;
     ASSERT_TRUE(ReadModelBytes(copy, bytes));
     EXPECT_EQ(WriteModelBytes(copy), bytes);
-    auto* pLifter = FindFirst<CGLLifter>(copy);
+    auto* pLifter = FirstElementOf<CGLLifter>(copy);
     ASSERT_NE(pLifter, nullptr);
     ASSERT_EQ(pLifter->GetWorkList().size(), 4u);
     EXPECT_FLOAT_EQ(pLifter->GetFloorHeight(3), 9.0f);

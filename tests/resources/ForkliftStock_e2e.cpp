@@ -6,6 +6,7 @@
 #include "devices/loads/PartSink.h"
 #include "document/QoremuDoc.h"
 #include "resources/generator/ModelBuilder.h"
+#include "tests/support/FindElements.h"
 #include "tests/support/ModelTrace.h"
 
 #include <gtest/gtest.h>
@@ -16,27 +17,19 @@ void RegisterAllClasses();
 
 namespace
 {
-template <class T> T* Find(CQoremuDoc& doc)
-{
-    for (CGLElement* p : doc.GetElements())
-        if (auto* pFound = dynamic_cast<T*>(p))
-            return pFound;
-    return nullptr;
-}
-
-struct SRun
+struct SForkliftRun
 {
     int nMostStored = 0;
     int nSunk = 0;
     std::vector<std::string> trace;
 };
 
-SRun RunModel(CQoremuDoc& doc, int nSeconds)
+SForkliftRun RunForkliftModel(CQoremuDoc& doc, int nSeconds)
 {
-    SRun run;
-    auto* pStock = Find<CFelgramStock>(doc);
-    auto* pFork = Find<CFelgramFork>(doc);
-    auto* pSink = Find<CGLPartSink>(doc);
+    SForkliftRun run;
+    auto* pStock = FirstElementOf<CFelgramStock>(doc);
+    auto* pFork = FirstElementOf<CFelgramFork>(doc);
+    auto* pSink = FirstElementOf<CGLPartSink>(doc);
     EXPECT_TRUE(pStock != nullptr && pFork != nullptr && pSink != nullptr);
     if (pStock == nullptr || pFork == nullptr || pSink == nullptr)
         return run;
@@ -72,10 +65,10 @@ TEST(ForkliftStockModel, EveryBoxReachesTheSinkThroughTheRack)
     CQoremuDoc first;
     ASSERT_TRUE(ReadModelBytes(first, bytes));
     EXPECT_EQ(WriteModelBytes(first), bytes);
-    const SRun run = RunModel(first, 400);
+    const SForkliftRun run = RunForkliftModel(first, 400);
     EXPECT_EQ(run.nMostStored, 3);
     EXPECT_EQ(run.nSunk, 3);
     CQoremuDoc second;
     ASSERT_TRUE(ReadModelBytes(second, bytes));
-    EXPECT_EQ(RunModel(second, 400).trace, run.trace);
+    EXPECT_EQ(RunForkliftModel(second, 400).trace, run.trace);
 }

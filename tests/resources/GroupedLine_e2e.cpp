@@ -53,7 +53,7 @@ std::vector<std::uint8_t> LineModel(float x0, bool bGroup, float fMove)
 }
 
 // Every load's name, holder, place on its holder and world position, each ten seconds.
-std::string RunLine(const std::vector<std::uint8_t>& bytes)
+std::string RunGroupedLine(const std::vector<std::uint8_t>& bytes)
 {
     CQoremuDoc doc;
     std::string strError;
@@ -91,8 +91,8 @@ std::string RunLine(const std::vector<std::uint8_t>& bytes)
 TEST(GroupedLine, MovedGroupCarriesLoadsAsTheLinePlacedThere)
 {
     RegisterAllClasses();
-    const std::string strGrouped = RunLine(LineModel(-4.0f, true, 2.0f));
-    const std::string strPlaced = RunLine(LineModel(-2.0f, false, 0.0f));
+    const std::string strGrouped = RunGroupedLine(LineModel(-4.0f, true, 2.0f));
+    const std::string strPlaced = RunGroupedLine(LineModel(-2.0f, false, 0.0f));
     EXPECT_NE(strGrouped.find("absorbed"), std::string::npos);
     EXPECT_EQ(strGrouped.find("absorbed 0\n"), std::string::npos);
     // The group's own name takes one number: the loads' names differ by it, so compare after

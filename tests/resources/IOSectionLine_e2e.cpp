@@ -39,7 +39,7 @@ public:
     int m_nRequests = 0;
 };
 
-struct SRun
+struct SIOSectionRun
 {
     std::vector<std::tuple<int, int, int>> stored;
     int nAbsorbed = 0;
@@ -47,9 +47,9 @@ struct SRun
     std::vector<std::string> trace;
 };
 
-SRun RunModel(CQoremuDoc& doc)
+SIOSectionRun RunIOSectionModel(CQoremuDoc& doc)
 {
-    SRun run;
+    SIOSectionRun run;
     CGLCrane* pCrane = nullptr;
     CGLPartSink* pSink = nullptr;
     std::vector<CGLIOSection2*> sections;
@@ -117,13 +117,13 @@ TEST(IOSectionLineModel, EveryBoxIsStoredRetrievedAndAbsorbed)
     CQoremuDoc first;
     ASSERT_TRUE(ReadModelBytes(first, bytes));
     EXPECT_EQ(WriteModelBytes(first), bytes);
-    const SRun run = RunModel(first);
+    const SIOSectionRun run = RunIOSectionModel(first);
     EXPECT_EQ(run.stored.size(), 5u);
     EXPECT_EQ(run.nAbsorbed, 5);
     EXPECT_EQ(run.nJobRequests, 10); // one per arrival on either section
     CQoremuDoc second;
     ASSERT_TRUE(ReadModelBytes(second, bytes));
-    EXPECT_EQ(RunModel(second).trace, run.trace);
+    EXPECT_EQ(RunIOSectionModel(second).trace, run.trace);
 }
 
 // The floor-station elevator's simple sections carry every box from floor 1 to floor 2.

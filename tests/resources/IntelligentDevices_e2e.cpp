@@ -19,7 +19,7 @@ void RegisterAllClasses();
 
 namespace
 {
-struct SRun
+struct SIntelligentRun
 {
     std::vector<double> trace; // per second: the sink device's sum
     double dTaken = 0.0;       // pieces taken in by the first flow device
@@ -38,9 +38,10 @@ CGLIntelligentDevice2* Find(CQoremuDoc& doc, const std::string& strPrefix)
     return nullptr;
 }
 
-SRun RunModel(const std::vector<std::uint8_t>& bytes, const std::string& strBarcodeFile)
+SIntelligentRun RunIntelligentModel(const std::vector<std::uint8_t>& bytes,
+                                    const std::string& strBarcodeFile)
 {
-    SRun run;
+    SIntelligentRun run;
     CQoremuDoc doc;
     EXPECT_TRUE(ReadModelBytes(doc, bytes));
     CGLIntelligentDevice2* pSink = Find(doc, "SINK_");
@@ -102,7 +103,7 @@ TEST(IntelligentDevices, AmountsFlowByTheirCapacitiesAndPackedContainersReachThe
     ASSERT_TRUE(ReadModelBytes(doc, bytes));
     EXPECT_EQ(WriteModelBytes(doc), bytes); // reads back byte-identical
 
-    const SRun run = RunModel(bytes, "");
+    const SIntelligentRun run = RunIntelligentModel(bytes, "");
     // A box every 2 s for 30 minutes: about 900 pieces, all consumed but those on their way.
     EXPECT_GT(run.dSink, 880.0);
     EXPECT_LE(run.dSink, 900.0);
@@ -114,7 +115,7 @@ TEST(IntelligentDevices, AmountsFlowByTheirCapacitiesAndPackedContainersReachThe
     EXPECT_LE(run.nContainers, 450);
     EXPECT_EQ(run.nPacked, 2);
 
-    const SRun again = RunModel(bytes, "");
+    const SIntelligentRun again = RunIntelligentModel(bytes, "");
     EXPECT_EQ(again.trace, run.trace);
 
     // With the barcode file the row of the boxes' barcode sizes the containers and packs three.
@@ -123,7 +124,7 @@ TEST(IntelligentDevices, AmountsFlowByTheirCapacitiesAndPackedContainersReachThe
     std::filesystem::create_directories(dir);
     const std::string strFile = (dir / "barcodefile.dat").string();
     std::ofstream(strFile) << "P1,0.45,0.35,0.3,0.2,0.2,0.9,0,DEST,12,1,3,10\n";
-    const SRun filed = RunModel(bytes, strFile);
+    const SIntelligentRun filed = RunIntelligentModel(bytes, strFile);
     EXPECT_FLOAT_EQ(filed.fContainerLength, 0.45f);
     EXPECT_EQ(filed.nPacked, 3);
     EXPECT_GT(filed.nContainers, 285);

@@ -15,7 +15,7 @@ void RegisterAllClasses();
 
 namespace
 {
-struct SRun
+struct SPointRun
 {
     std::vector<int> trace; // per second: loads accepted by the three sinks
     int nSink[3] = {0, 0, 0};
@@ -23,9 +23,9 @@ struct SRun
     int nOutOfTurn = 0; // a sink that got a load before the one whose turn it was
 };
 
-SRun RunModel(const std::vector<std::uint8_t>& bytes)
+SPointRun RunPointModel(const std::vector<std::uint8_t>& bytes)
 {
-    SRun run;
+    SPointRun run;
     CQoremuDoc doc;
     EXPECT_TRUE(ReadModelBytes(doc, bytes));
     CGLIntelligentPoint* pPoint = nullptr;
@@ -88,7 +88,7 @@ TEST(IntelligentPoint, AStrictTurnSendsEveryThirdLoadToEachSinkAndTheModelRunsTh
     ASSERT_TRUE(ReadModelBytes(doc, bytes));
     EXPECT_EQ(WriteModelBytes(doc), bytes); // reads back byte-identical
 
-    const SRun run = RunModel(bytes);
+    const SPointRun run = RunPointModel(bytes);
     EXPECT_EQ(run.nOutOfTurn, 0);
     // A load every 2 s for 30 minutes: about 300 per sink, less those still on their way.
     for (int i = 0; i < 3; ++i)
@@ -101,6 +101,6 @@ TEST(IntelligentPoint, AStrictTurnSendsEveryThirdLoadToEachSinkAndTheModelRunsTh
     EXPECT_GE(run.nCounted, run.nSink[0] + run.nSink[1] + run.nSink[2]);
     EXPECT_LE(run.nCounted, run.nSink[0] + run.nSink[1] + run.nSink[2] + 6);
 
-    const SRun again = RunModel(bytes);
+    const SPointRun again = RunPointModel(bytes);
     EXPECT_EQ(again.trace, run.trace);
 }

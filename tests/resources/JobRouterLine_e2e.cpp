@@ -6,6 +6,7 @@
 #include "document/QoremuDoc.h"
 #include "platform/Paths.h"
 #include "resources/generator/ModelBuilder.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -89,8 +90,7 @@ TEST(JobRouterLine, TheSeedsOnTheLineReadBackAndRun)
     {
         SCOPED_TRACE(pszSeed);
         std::vector<std::uint8_t> bytes;
-        ASSERT_TRUE(
-            qpath::ReadWholeFile(std::string(QOREMU_TEST_DATA) + "/fuzz/model/" + pszSeed, bytes));
+        ASSERT_TRUE(qpath::ReadWholeFile(TestDataDir() + "/fuzz/model/" + pszSeed, bytes));
         CQoremuDoc doc;
         ASSERT_TRUE(ReadModelBytes(doc, bytes));
         EXPECT_EQ(WriteModelBytes(doc), bytes);

@@ -14,6 +14,7 @@
 #include "kernel/MessageParam.h"
 #include "platform/Paths.h"
 #include "resources/generator/ModelBuilder.h"
+#include "tests/support/FindElements.h"
 #include "tests/support/PtyHost.h"
 
 #include <filesystem>
@@ -27,14 +28,6 @@ void RegisterAllClasses();
 namespace
 {
 constexpr int kPortIndex = 60; // COM61, a row the test puts in the port table
-
-template <class T> T* FindFirst(CQoremuDoc& doc)
-{
-    for (CGLElement* p : doc.GetElements())
-        if (p->IsKindOf(RUNTIME_CLASS(T)))
-            return static_cast<T*>(p);
-    return nullptr;
-}
 } // namespace
 
 TEST(LineDevices, LoadsWaitAtTheStopperAreTurnedMeasuredOnceStackedAndAbsorbed)
@@ -56,11 +49,11 @@ TEST(LineDevices, LoadsWaitAtTheStopperAreTurnedMeasuredOnceStackedAndAbsorbed)
     doc.SetMaxSubStep(0.1);
     doc.ResetClock();
     doc.StartSimulation();
-    auto* pStopper = FindFirst<CGLStopperDevice>(doc);
-    auto* pDimlo = FindFirst<CGLDimlo>(doc);
-    auto* pStation = FindFirst<CGLCageStation2>(doc);
-    auto* pSource = FindFirst<CGLPartSource>(doc);
-    auto* pSink = FindFirst<CGLPartSink>(doc);
+    auto* pStopper = FirstElementOfClass<CGLStopperDevice>(doc);
+    auto* pDimlo = FirstElementOfClass<CGLDimlo>(doc);
+    auto* pStation = FirstElementOfClass<CGLCageStation2>(doc);
+    auto* pSource = FirstElementOfClass<CGLPartSource>(doc);
+    auto* pSink = FirstElementOfClass<CGLPartSink>(doc);
     ASSERT_TRUE(pStopper && pDimlo && pStation && pSource && pSink && pStation->GetCage());
     host.Send(std::string{2, 'b', '3', '1', 3}); // ready
 

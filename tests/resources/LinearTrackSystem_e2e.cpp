@@ -56,16 +56,16 @@ CGLLinearTrackSystem* FindSystem(CQoremuDoc& doc)
     return nullptr;
 }
 
-struct SRun
+struct STrackRun
 {
     std::vector<std::string> shipped;
     std::vector<std::pair<int, int>> counts; // rack 1 and rack 2 after each interval
     std::vector<float> fill;
 };
 
-SRun RunModel(CQoremuDoc& doc, int nIntervals)
+STrackRun RunTrackModel(CQoremuDoc& doc, int nIntervals)
 {
-    SRun run;
+    STrackRun run;
     CTestShippingSection::s_Shipped.clear();
     CGLLinearTrackSystem* pSystem = FindSystem(doc);
     EXPECT_NE(pSystem, nullptr);
@@ -110,7 +110,7 @@ TEST(LinearTrackSystemModel, PalletsLeaveOnePerIntervalFromTheFullerRack)
     EXPECT_NE(pSystem->GetServingTrack(6), nullptr);
     const std::vector<std::uint8_t> bytes = MakeModelBytes(doc);
 
-    const SRun run = RunModel(doc, 8);
+    const STrackRun run = RunTrackModel(doc, 8);
     // One pallet per 20 s interval: bank 2 until the racks are even, then bank 1 on the tie.
     const std::vector<std::pair<int, int>> counts = {{6, 8}, {6, 7}, {6, 6}, {5, 6},
                                                      {5, 5}, {4, 5}, {4, 4}, {3, 4}};
@@ -124,7 +124,7 @@ TEST(LinearTrackSystemModel, PalletsLeaveOnePerIntervalFromTheFullerRack)
     CQoremuDoc copy;
     std::string strError;
     ASSERT_TRUE(ReadModelBytes(copy, bytes, &strError)) << strError;
-    const SRun again = RunModel(copy, 8);
+    const STrackRun again = RunTrackModel(copy, 8);
     EXPECT_EQ(again.counts, run.counts);
     EXPECT_EQ(again.shipped.size(), run.shipped.size());
 }

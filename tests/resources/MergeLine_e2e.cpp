@@ -17,7 +17,7 @@ void RegisterAllClasses();
 
 namespace
 {
-struct SRun
+struct SMergeRun
 {
     long long nCreated = 0, nAbsorbed = 0, nCarried = 0;
     std::string strLastPositions;
@@ -33,7 +33,7 @@ void CheckLane(const CElementList& loads, const std::string& strLane)
     }
 }
 
-SRun RunMergeLine(const std::vector<std::uint8_t>& bytes, int nSeconds)
+SMergeRun RunMergeLine(const std::vector<std::uint8_t>& bytes, int nSeconds)
 {
     CQoremuDoc doc;
     std::string strError;
@@ -54,7 +54,7 @@ SRun RunMergeLine(const std::vector<std::uint8_t>& bytes, int nSeconds)
     EXPECT_NE(pLR, nullptr);
     if (pMerge == nullptr || pLR == nullptr)
         return {};
-    SRun run;
+    SMergeRun run;
     for (int i = 1; i <= nSeconds && !::testing::Test::HasFailure(); ++i)
     {
         doc.SimulationStep();
@@ -97,10 +97,10 @@ TEST(MergeLine, ThirtyMinutesLoseNoBoxAtEitherMerge)
         ASSERT_TRUE(ReadModelBytes(again, bytes));
         EXPECT_EQ(WriteModelBytes(again), bytes); // reads back byte-identical
     }
-    const SRun first = RunMergeLine(bytes, 1800);
+    const SMergeRun first = RunMergeLine(bytes, 1800);
     EXPECT_GT(first.nAbsorbed, 1000);
     EXPECT_EQ(first.nCreated, first.nAbsorbed + first.nCarried);
-    const SRun second = RunMergeLine(bytes, 1800);
+    const SMergeRun second = RunMergeLine(bytes, 1800);
     EXPECT_EQ(second.nCreated, first.nCreated);
     EXPECT_EQ(second.nAbsorbed, first.nAbsorbed);
     EXPECT_EQ(second.strLastPositions, first.strLastPositions);

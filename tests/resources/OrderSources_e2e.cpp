@@ -49,7 +49,7 @@ void AddOrderFile(CQoremuDoc& doc, const std::string& strSource)
     ASSERT_TRUE(pDB->RegisterOrderFile(pInfo));
 }
 
-struct SRun
+struct SSourcesRun
 {
     std::string strTrace; // each load as its conveyor first holds it: second, class, name, code
     std::map<std::string, int> absorbed;
@@ -59,9 +59,9 @@ struct SRun
     long long nMadePallets = 0;
 };
 
-SRun RunModel(const std::vector<std::uint8_t>& bytes)
+SSourcesRun RunSourcesModel(const std::vector<std::uint8_t>& bytes)
 {
-    SRun run;
+    SSourcesRun run;
     CQoremuDoc doc;
     std::string strError;
     EXPECT_TRUE(ReadModelBytes(doc, bytes, &strError)) << strError;
@@ -141,7 +141,7 @@ TEST(OrderSources, AnHourOfPalletsBatchContainersAndLooseGoodsPalletsRepeats)
         ASSERT_TRUE(ReadModelBytes(again, bytes));
         EXPECT_EQ(WriteModelBytes(again), bytes); // reads back byte-identical
     }
-    const SRun first = RunModel(bytes);
+    const SSourcesRun first = RunSourcesModel(bytes);
     // A pallet every 10 s (elapsed must exceed the interval), each carrying three boxes.
     EXPECT_GE(first.nMadePallets, 320);
     EXPECT_EQ(first.nPalletBoxes, 3);
@@ -164,7 +164,7 @@ TEST(OrderSources, AnHourOfPalletsBatchContainersAndLooseGoodsPalletsRepeats)
     for (const auto& [strSink, n] : first.absorbed)
         EXPECT_GT(n, 0) << strSink;
 
-    const SRun second = RunModel(bytes);
+    const SSourcesRun second = RunSourcesModel(bytes);
     EXPECT_EQ(second.strTrace, first.strTrace);
     EXPECT_EQ(second.absorbed, first.absorbed);
 }

@@ -18,7 +18,7 @@ void RegisterAllClasses();
 
 namespace
 {
-struct SRun
+struct SPalDepalRun
 {
     long long nBoxesMade = 0, nPalletsMade = 0;
     long long nBoxesAbsorbed = 0, nPalletsAbsorbed = 0;
@@ -28,7 +28,7 @@ struct SRun
     std::string strEnd; // where every carried load stands at the end
 };
 
-SRun RunPalDepalLine(const std::vector<std::uint8_t>& bytes, int nSeconds)
+SPalDepalRun RunPalDepalLine(const std::vector<std::uint8_t>& bytes, int nSeconds)
 {
     CQoremuDoc doc;
     std::string strError;
@@ -38,7 +38,7 @@ SRun RunPalDepalLine(const std::vector<std::uint8_t>& bytes, int nSeconds)
     for (CGLElement* p : doc.GetElements())
         if (auto* pSection = dynamic_cast<CGLPalDepalSectionConveyer*>(p))
             (pSection->IsDepalletizer() ? pBreak : pBuild) = pSection;
-    SRun run;
+    SPalDepalRun run;
     if (pBuild == nullptr || pBreak == nullptr || pBuild->m_pBranchNextDevice == nullptr ||
         pBreak->m_pBranchNextDevice == nullptr || pBreak->GetMarker() == nullptr)
     {
@@ -116,7 +116,7 @@ TEST(PalDepalLine, PalletsAreBuiltOfFiveBoxesAndBrokenDownWithNothingLost)
         ASSERT_TRUE(ReadModelBytes(again, bytes));
         EXPECT_EQ(WriteModelBytes(again), bytes); // reads back byte-identical
     }
-    const SRun first = RunPalDepalLine(bytes, 1800);
+    const SPalDepalRun first = RunPalDepalLine(bytes, 1800);
     EXPECT_GE(first.nPalletsMade, 55);
     EXPECT_GE(first.nBuiltPalletsSeen, 55);
     EXPECT_TRUE(first.bEveryBuiltPalletHeldFive);
@@ -124,7 +124,7 @@ TEST(PalDepalLine, PalletsAreBuiltOfFiveBoxesAndBrokenDownWithNothingLost)
     EXPECT_GE(first.nBoxesAbsorbed, 5 * first.nPalletsAbsorbed);
     EXPECT_EQ(first.nBoxesMade, first.nBoxesAbsorbed + first.nBoxesCarried);
     EXPECT_EQ(first.nPalletsMade, first.nPalletsAbsorbed + first.nPalletsCarried);
-    const SRun second = RunPalDepalLine(bytes, 1800);
+    const SPalDepalRun second = RunPalDepalLine(bytes, 1800);
     EXPECT_EQ(second.nBoxesAbsorbed, first.nBoxesAbsorbed);
     EXPECT_EQ(second.nPalletsAbsorbed, first.nPalletsAbsorbed);
     EXPECT_EQ(second.strEnd, first.strEnd);

@@ -20,7 +20,7 @@ void RegisterAllClasses();
 
 namespace
 {
-struct SRun
+struct SPalletizingRun
 {
     long long nBoxesMade = 0, nPalletsMade = 0;
     long long nBoxesStored = 0, nPalletsAbsorbed = 0;
@@ -30,7 +30,7 @@ struct SRun
     std::string strEnd; // where every carried load stands at the end
 };
 
-SRun RunLine(const std::vector<std::uint8_t>& bytes, int nSeconds)
+SPalletizingRun RunPalletizingLine(const std::vector<std::uint8_t>& bytes, int nSeconds)
 {
     CQoremuDoc doc;
     std::string strError;
@@ -47,7 +47,7 @@ SRun RunLine(const std::vector<std::uint8_t>& bytes, int nSeconds)
         if (auto* pS = dynamic_cast<CGLPartSink*>(p))
             pSink = pS;
     }
-    SRun run;
+    SPalletizingRun run;
     if (pBuild == nullptr || pBuild->m_pNextDevice == nullptr || pStore == nullptr ||
         pSink == nullptr || pBuild->GetInputSection() == nullptr)
     {
@@ -123,7 +123,7 @@ TEST(PalletizingLine, EveryPalletGetsFiveBoxesAndIsEmptiedIntoTheStore)
         ASSERT_TRUE(ReadModelBytes(again, bytes));
         EXPECT_EQ(WriteModelBytes(again), bytes); // reads back byte-identical
     }
-    const SRun first = RunLine(bytes, 1200);
+    const SPalletizingRun first = RunPalletizingLine(bytes, 1200);
     EXPECT_GE(first.nPalletsMade, 15);
     EXPECT_GE(first.nFullPalletsSeen, 12);
     EXPECT_TRUE(first.bEveryFullPalletHeldFive);
@@ -131,7 +131,7 @@ TEST(PalletizingLine, EveryPalletGetsFiveBoxesAndIsEmptiedIntoTheStore)
     EXPECT_GE(first.nBoxesStored, 5 * first.nPalletsAbsorbed);
     EXPECT_EQ(first.nBoxesMade, first.nBoxesStored + first.nBoxesCarried) << first.strEnd;
     EXPECT_EQ(first.nPalletsMade, first.nPalletsAbsorbed + first.nPalletsCarried) << first.strEnd;
-    const SRun second = RunLine(bytes, 1200);
+    const SPalletizingRun second = RunPalletizingLine(bytes, 1200);
     EXPECT_EQ(second.nBoxesStored, first.nBoxesStored);
     EXPECT_EQ(second.nPalletsAbsorbed, first.nPalletsAbsorbed);
     EXPECT_EQ(second.strEnd, first.strEnd);

@@ -24,7 +24,7 @@ void RegisterAllClasses();
 
 namespace
 {
-struct SModel
+struct SGateModel
 {
     CGLPassingSwitch* pSwitch = nullptr;
     CGLConveyer* pShared = nullptr;
@@ -34,9 +34,9 @@ struct SModel
     CGLRecipeManager* pRecipes = nullptr;
 };
 
-SModel FindParts(CQoremuDoc& doc)
+SGateModel FindGateParts(CQoremuDoc& doc)
 {
-    SModel m;
+    SGateModel m;
     for (CGLElement* p : doc.GetElements())
         if (auto* pSwitch = dynamic_cast<CGLPassingSwitch*>(p))
             m.pSwitch = pSwitch;
@@ -54,7 +54,7 @@ SModel FindParts(CQoremuDoc& doc)
     return m;
 }
 
-struct SRun
+struct SGatesRun
 {
     std::string strLines; // the line (0, 1, 2 by colour) of each load reaching the shared conveyor
     int nSunk = 0, nWrongDestination = 0; // loads seen in the sink, and with another destination
@@ -74,10 +74,10 @@ int LineOf(const CGLElement* pLoad)
     return pLoad->m_fColor1G > 0.5f ? 1 : 2;
 }
 
-SRun RunModel(CQoremuDoc& doc, int nSeconds)
+SGatesRun RunGatesModel(CQoremuDoc& doc, int nSeconds)
 {
-    SRun run;
-    const SModel m = FindParts(doc);
+    SGatesRun run;
+    const SGateModel m = FindGateParts(doc);
     EXPECT_NE(m.pShared, nullptr);
     EXPECT_NE(m.pSink, nullptr);
     EXPECT_NE(m.pTurned, nullptr);
@@ -133,7 +133,7 @@ TEST(PassingGatesModel, ThreeLinesTakeTurnsOfTwoAndTheMoverTurnsItsElement)
     ASSERT_TRUE(ReadModelBytes(first, bytes));
     EXPECT_EQ(WriteModelBytes(first), bytes);
 
-    const SRun run = RunModel(first, 1800);
+    const SGatesRun run = RunGatesModel(first, 1800);
     ASSERT_GT(run.strLines.size(), 300u);
     // Turns of two in the order of the terminals: 001122001122...
     std::string strExpected;
@@ -152,7 +152,7 @@ TEST(PassingGatesModel, ThreeLinesTakeTurnsOfTwoAndTheMoverTurnsItsElement)
 
     CQoremuDoc second;
     ASSERT_TRUE(ReadModelBytes(second, bytes));
-    const SRun again = RunModel(second, 1800);
+    const SGatesRun again = RunGatesModel(second, 1800);
     EXPECT_EQ(again.trace, run.trace);
     EXPECT_EQ(again.strLines, run.strLines);
 }

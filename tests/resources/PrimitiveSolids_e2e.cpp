@@ -6,6 +6,8 @@
 #include "platform/Archive.h"
 #include "platform/DateTime.h"
 #include "resources/generator/ModelBuilder.h"
+#include "tests/support/FindElements.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -13,15 +15,8 @@
 
 namespace
 {
-const std::string MESHES = std::string(QOREMU_TEST_DATA) + "/fuzz/3ds/";
+const std::string MESHES = TestDataDir() + "/fuzz/3ds/";
 
-template <class T> T* FirstOf(CQoremuDoc& doc)
-{
-    for (CGLElement* p : doc.GetElements())
-        if (p->IsKindOf(RUNTIME_CLASS(T)))
-            return static_cast<T*>(p);
-    return nullptr;
-}
 } // namespace
 
 TEST(PrimitiveSolidsModel, RunsHeadlessAndWritesBackByteIdentical)
@@ -47,14 +42,15 @@ TEST(PrimitiveSolidsModel, RunsHeadlessAndWritesBackByteIdentical)
     CQoremuDoc doc;
     std::string strError;
     ASSERT_TRUE(ReadModelBytes(doc, bytes, &strError)) << strError;
-    ASSERT_NE(FirstOf<CGLCube>(doc), nullptr);
-    ASSERT_NE(FirstOf<CGLSphere>(doc), nullptr);
-    ASSERT_NE(FirstOf<CGLPyramid>(doc), nullptr);
-    auto* pPrism = FirstOf<CGLPrism>(doc);
+    ASSERT_NE(FirstElementOfClass<CGLCube>(doc), nullptr);
+    ASSERT_NE(FirstElementOfClass<CGLSphere>(doc), nullptr);
+    ASSERT_NE(FirstElementOfClass<CGLPyramid>(doc), nullptr);
+    auto* pPrism = FirstElementOfClass<CGLPrism>(doc);
     ASSERT_NE(pPrism, nullptr);
     EXPECT_EQ(pPrism->m_nOpenSegments, 4);
     EXPECT_FALSE(doc.IsInStepList(pPrism));
-    ASSERT_TRUE(FirstOf<CGL3DSGraphic>(doc) && FirstOf<CGL3DSGraphic>(doc)->HasMesh());
+    ASSERT_TRUE(FirstElementOfClass<CGL3DSGraphic>(doc) &&
+                FirstElementOfClass<CGL3DSGraphic>(doc)->HasMesh());
     EXPECT_EQ(WriteModelBytes(doc), bytes) << "read and written back unchanged";
 
     doc.SetStartDate(CDateTime(2026, 1, 5, 8, 0, 0));

@@ -16,14 +16,14 @@ void RegisterAllClasses();
 
 namespace
 {
-struct SRun
+struct SRobotRun
 {
     long long nMade = 0, nAbsorbed = 0, nCarried = 0;
     int nPicks = 0; // times the robot took a box
     std::string strEnd;
 };
 
-SRun RunRobotCell(const std::vector<std::uint8_t>& bytes, int nSeconds)
+SRobotRun RunRobotCell(const std::vector<std::uint8_t>& bytes, int nSeconds)
 {
     CQoremuDoc doc;
     std::string strError;
@@ -40,7 +40,7 @@ SRun RunRobotCell(const std::vector<std::uint8_t>& bytes, int nSeconds)
         else if (auto* pK = dynamic_cast<CGLPartSink*>(p))
             pSink = pK;
     }
-    SRun run;
+    SRobotRun run;
     if (!pRobot || !pSource || !pSink)
     {
         ADD_FAILURE() << "the cell is not as built";
@@ -87,14 +87,14 @@ TEST(RobotCell, TheRobotPicksEveryBoxInTurnAndNoneIsLost)
         ASSERT_TRUE(ReadModelBytes(again, bytes));
         EXPECT_EQ(WriteModelBytes(again), bytes); // reads back byte-identical
     }
-    const SRun first = RunRobotCell(bytes, 1800);
+    const SRobotRun first = RunRobotCell(bytes, 1800);
     EXPECT_GE(first.nMade, 170);
     EXPECT_GE(first.nAbsorbed, first.nMade - 4);
     EXPECT_EQ(first.nMade, first.nAbsorbed + first.nCarried);
     // One pick per box: a box absorbed was picked once, one in the hand may be on its way.
     EXPECT_GE(first.nPicks, first.nAbsorbed);
     EXPECT_LE(first.nPicks, first.nAbsorbed + 1);
-    const SRun second = RunRobotCell(bytes, 1800);
+    const SRobotRun second = RunRobotCell(bytes, 1800);
     EXPECT_EQ(second.nAbsorbed, first.nAbsorbed);
     EXPECT_EQ(second.strEnd, first.strEnd);
 }

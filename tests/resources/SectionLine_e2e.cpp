@@ -18,7 +18,7 @@ void RegisterAllClasses();
 
 namespace
 {
-struct SRun
+struct SSectionRun
 {
     std::map<std::string, long long> made;     // by destination
     std::map<std::string, long long> absorbed; // by the destination the sink's exit serves
@@ -26,7 +26,7 @@ struct SRun
     std::string strEnd; // where every carried load stands at the end
 };
 
-SRun RunSectionLine(const std::vector<std::uint8_t>& bytes, int nSeconds)
+SSectionRun RunSectionLine(const std::vector<std::uint8_t>& bytes, int nSeconds)
 {
     CQoremuDoc doc;
     std::string strError;
@@ -38,7 +38,7 @@ SRun RunSectionLine(const std::vector<std::uint8_t>& bytes, int nSeconds)
     doc.StartSimulation();
     for (int i = 0; i < nSeconds; ++i)
         doc.SimulationStep();
-    SRun run;
+    SSectionRun run;
     auto carried = [&run](CGLElement* pHolder, CGLElement* pLoad)
     {
         ++run.nCarried;
@@ -89,7 +89,7 @@ TEST(SectionLine, EveryBoxReachesTheSinkOfItsArea)
         ASSERT_TRUE(ReadModelBytes(again, bytes));
         EXPECT_EQ(WriteModelBytes(again), bytes); // reads back byte-identical
     }
-    const SRun first = RunSectionLine(bytes, 1800);
+    const SSectionRun first = RunSectionLine(bytes, 1800);
     ASSERT_EQ(first.made.size(), 2u);
     EXPECT_GE(first.made.at("AREA_A_01"), 590);
     EXPECT_GE(first.made.at("AREA_B_01"), 350);
@@ -104,7 +104,7 @@ TEST(SectionLine, EveryBoxReachesTheSinkOfItsArea)
         nAbsorbed += first.absorbed.at(strArea);
     }
     EXPECT_EQ(nMade, nAbsorbed + first.nCarried);
-    const SRun second = RunSectionLine(bytes, 1800);
+    const SSectionRun second = RunSectionLine(bytes, 1800);
     EXPECT_EQ(second.made, first.made);
     EXPECT_EQ(second.absorbed, first.absorbed);
     EXPECT_EQ(second.strEnd, first.strEnd);

@@ -10,6 +10,7 @@
 #include "document/QoremuDoc.h"
 #include "platform/Paths.h"
 #include "resources/generator/ModelBuilder.h"
+#include "tests/support/FindElements.h"
 #include "tests/support/PtyHost.h"
 
 #include <cstdio>
@@ -47,14 +48,6 @@ std::string PositionRecord(double dX, double dY, double dRz)
     return s;
 }
 
-template <class T> T* Find(CQoremuDoc& doc)
-{
-    for (CGLElement* p : doc.GetElements())
-        if (auto* pFound = dynamic_cast<T*>(p))
-            return pFound;
-    return nullptr;
-}
-
 void StartRun(CQoremuDoc& doc)
 {
     doc.SetEndTime(0);
@@ -88,9 +81,9 @@ TEST(SerialRobotCell, BoxesLandOnThePalletAtThePositionsTheControllerSends)
     CQoremuDoc doc;
     ASSERT_TRUE(ReadModelBytes(doc, bytes));
     EXPECT_EQ(WriteModelBytes(doc), bytes); // reads back byte-identical
-    auto* pRobot = Find<CGLCommRobot>(doc);
-    auto* pPallet = Find<CGLPallet>(doc);
-    auto* pSource = Find<CGLPartSource>(doc);
+    auto* pRobot = FirstElementOf<CGLCommRobot>(doc);
+    auto* pPallet = FirstElementOf<CGLPallet>(doc);
+    auto* pSource = FirstElementOf<CGLPartSource>(doc);
     ASSERT_TRUE(pRobot && pPallet && pSource);
     StartRun(doc);
 
@@ -145,8 +138,8 @@ TEST(SerialRobotCell, LinkModeOneRunsHeadlessAndPlacesEveryBox)
     {
         CQoremuDoc doc;
         ASSERT_TRUE(ReadModelBytes(doc, bytes));
-        auto* pPallet = Find<CGLPallet>(doc);
-        auto* pSource = Find<CGLPartSource>(doc);
+        auto* pPallet = FirstElementOf<CGLPallet>(doc);
+        auto* pSource = FirstElementOf<CGLPartSource>(doc);
         ASSERT_TRUE(pPallet && pSource);
         StartRun(doc);
         for (int nSecond = 0; nSecond < 600; ++nSecond)

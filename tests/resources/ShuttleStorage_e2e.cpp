@@ -17,14 +17,14 @@ void RegisterAllClasses();
 
 namespace
 {
-struct SRun
+struct SShuttleRun
 {
     int nMostStored = 0;
     int nSunk = 0;
     std::vector<std::string> trace;
 };
 
-CGLWemb* FindRack(CQoremuDoc& doc)
+CGLWemb* FindShuttleRack(CQoremuDoc& doc)
 {
     for (CGLElement* p : doc.GetElements())
         if (auto* pRack = dynamic_cast<CGLWemb*>(p))
@@ -44,10 +44,10 @@ int CountReservedCells(const CGLWemb& rack)
     return n;
 }
 
-SRun RunModel(CQoremuDoc& doc, int nSeconds)
+SShuttleRun RunShuttleModel(CQoremuDoc& doc, int nSeconds)
 {
-    SRun run;
-    CGLWemb* pRack = FindRack(doc);
+    SShuttleRun run;
+    CGLWemb* pRack = FindShuttleRack(doc);
     EXPECT_NE(pRack, nullptr);
     if (pRack == nullptr)
         return run;
@@ -87,12 +87,12 @@ TEST(ShuttleStorageModel, EveryBoxIsStoredAndRetrievedToTheSinks)
     CQoremuDoc first;
     ASSERT_TRUE(ReadModelBytes(first, bytes));
     EXPECT_EQ(WriteModelBytes(first), bytes);
-    const SRun run = RunModel(first, 400);
+    const SShuttleRun run = RunShuttleModel(first, 400);
     EXPECT_EQ(run.nMostStored, 10);
     EXPECT_EQ(run.nSunk, 10);
     CQoremuDoc second;
     ASSERT_TRUE(ReadModelBytes(second, bytes));
-    EXPECT_EQ(RunModel(second, 400).trace, run.trace);
+    EXPECT_EQ(RunShuttleModel(second, 400).trace, run.trace);
 }
 
 TEST(ShuttleStorageModel, BothBanksOfTenLevelsPassEveryBoxThrough)
@@ -102,7 +102,7 @@ TEST(ShuttleStorageModel, BothBanksOfTenLevelsPassEveryBoxThrough)
     BuildShuttleStorageModel(built, 2, 10, 20);
     CQoremuDoc doc;
     ASSERT_TRUE(ReadModelBytes(doc, MakeModelBytes(built)));
-    const SRun run = RunModel(doc, 900);
+    const SShuttleRun run = RunShuttleModel(doc, 900);
     EXPECT_EQ(run.nMostStored, 40);
     EXPECT_EQ(run.nSunk, 40);
 }

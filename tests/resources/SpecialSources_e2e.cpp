@@ -32,7 +32,7 @@ void RegisterAllClasses();
 
 namespace
 {
-constexpr int kPortIndex = 44; // "COM45": a row the test puts in the port table
+constexpr int kSourcePortIndex = 44; // "COM45": a row the test puts in the port table
 
 std::string DeviceRecord(const std::string& strCount)
 {
@@ -56,7 +56,7 @@ TEST(SpecialSources, TruckFileDeviceRecordsAndABatchReachTheirSinks)
     const std::filesystem::path folder = qpath::CreateTempFolder("special_sources_");
     qpath::SetLogFolder(folder.string());
     CQoremuDoc built;
-    BuildSpecialSourcesModel(built, kPortIndex);
+    BuildSpecialSourcesModel(built, kSourcePortIndex);
     const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
     {
         CQoremuDoc again;
@@ -64,7 +64,7 @@ TEST(SpecialSources, TruckFileDeviceRecordsAndABatchReachTheirSinks)
         EXPECT_EQ(WriteModelBytes(again), bytes); // reads back byte-identical
     }
 
-    CPtyHost device(kPortIndex + 1);
+    CPtyHost device(kSourcePortIndex + 1);
     CQoremuDoc doc;
     std::string strError;
     ASSERT_TRUE(ReadModelBytes(doc, bytes, &strError)) << strError;
@@ -146,9 +146,9 @@ TEST(SpecialSources, TwoDeviceRecordsInOneReadBothReachTheSinkAndAreLogged)
     CScopedMessageRecorder messages;
     const std::filesystem::path folder = qpath::CreateTempFolder("special_sources_");
     qpath::SetLogFolder(folder.string());
-    CPtyHost device(kPortIndex + 1);
+    CPtyHost device(kSourcePortIndex + 1);
     CQoremuDoc doc;
-    BuildSpecialSourcesModel(doc, kPortIndex);
+    BuildSpecialSourcesModel(doc, kSourcePortIndex);
     CGLCommSPPartSource* pComm = nullptr;
     for (CGLElement* e : doc.GetElements())
         if (auto* p = dynamic_cast<CGLCommSPPartSource*>(e))

@@ -17,7 +17,7 @@ void RegisterAllClasses();
 namespace
 {
 // Counts the "FinishStoring" reports it is handed (and owns the messages).
-class CStoringWatcher : public CGLElement
+class CStoringCounter : public CGLElement
 {
 public:
     void ExecuteCommand(CMessage* p) override
@@ -29,7 +29,7 @@ public:
     int m_nReports = 0;
 };
 
-struct SRun
+struct SStorageRun
 {
     int nInChute = 0;          // boxes in the named chute
     int nChuteCodesInRack = 0; // boxes of the chute's bar code in pallet cells
@@ -47,14 +47,14 @@ CGLGyrdCrane* FindCrane(CQoremuDoc& doc)
     return nullptr;
 }
 
-SRun RunModel(CQoremuDoc& doc, int nSeconds, bool bSubscribe)
+SStorageRun RunStorageModel(CQoremuDoc& doc, int nSeconds, bool bSubscribe)
 {
-    SRun run;
+    SStorageRun run;
     CGLGyrdCrane* pCrane = FindCrane(doc);
     EXPECT_NE(pCrane, nullptr);
     if (pCrane == nullptr)
         return run;
-    CStoringWatcher watcher;
+    CStoringCounter watcher;
     watcher.m_strName = "WATCH";
     StartFixedStepRun(doc, 0.1, 0.1);
     if (bSubscribe)
@@ -104,14 +104,14 @@ TEST(StorageSystemModel, ChuteBoxesFillTheirChuteAndTheRestGoToPalletCells)
     ASSERT_TRUE(ReadModelBytes(first, bytes));
     EXPECT_EQ(WriteModelBytes(first), bytes); // reads back byte-identical
     // A box every 60 s from each source for 14 minutes; the crane stores about one a minute.
-    const SRun run = RunModel(first, 840, false);
+    const SStorageRun run = RunStorageModel(first, 840, false);
     EXPECT_EQ(run.nInChute, 10);         // the level-1 chute's ten places
     EXPECT_GE(run.nChuteCodesInRack, 1); // once the chute was full
     EXPECT_GE(run.nOthersInRack, 10);
     EXPECT_EQ(run.nInOtherChutes, 0);
     CQoremuDoc second;
     ASSERT_TRUE(ReadModelBytes(second, bytes));
-    EXPECT_EQ(RunModel(second, 840, false).trace, run.trace);
+    EXPECT_EQ(RunStorageModel(second, 840, false).trace, run.trace);
 }
 
 // Every box put away, into a chute or a cell, is reported once to the "FinishStoring" subscriber.
@@ -120,6 +120,6 @@ TEST(StorageSystemModel, ASubscriberHearsOfEveryStoredBox)
     RegisterAllClasses();
     CQoremuDoc doc;
     BuildStorageSystemModel(doc);
-    const SRun run = RunModel(doc, 840, true);
+    const SStorageRun run = RunStorageModel(doc, 840, true);
     EXPECT_EQ(run.nReports, run.nInChute + run.nChuteCodesInRack + run.nOthersInRack);
 }

@@ -8,6 +8,7 @@
 #include "platform/Archive.h"
 #include "platform/DateTime.h"
 #include "resources/generator/ModelBuilder.h"
+#include "tests/support/FindElements.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -16,14 +17,6 @@
 
 namespace
 {
-template <class T> T* FirstOf(CQoremuDoc& doc)
-{
-    for (CGLElement* p : doc.GetElements())
-        if (p->IsKindOf(RUNTIME_CLASS(T)))
-            return static_cast<T*>(p);
-    return nullptr;
-}
-
 std::vector<std::uint8_t> RecordBytes(CGLElement* pElement)
 {
     CArchive ar;
@@ -53,8 +46,8 @@ TEST(TextElementsModel, RunsHeadlessAndWritesBackByteIdentical)
     CQoremuDoc doc;
     std::string strError;
     ASSERT_TRUE(ReadModelBytes(doc, bytes, &strError)) << strError;
-    auto* pDim = FirstOf<CGL3DDimension>(doc);
-    auto* pBoard = FirstOf<CGL3DText>(doc);
+    auto* pDim = FirstElementOfClass<CGL3DDimension>(doc);
+    auto* pBoard = FirstElementOfClass<CGL3DText>(doc);
     CGLElement* pConveyor = nullptr;
     for (CGLElement* p : doc.GetElements())
         if (p->GetName().rfind("CONV_", 0) == 0)

@@ -8,6 +8,7 @@
 #include "devices/loads/PartSink.h"
 #include "document/QoremuDoc.h"
 #include "resources/generator/ModelBuilder.h"
+#include "tests/support/FindElements.h"
 #include "tests/support/ModelTrace.h"
 
 #include <gtest/gtest.h>
@@ -18,15 +19,7 @@ void RegisterAllClasses();
 
 namespace
 {
-template <class T> T* FindFirst(CQoremuDoc& doc)
-{
-    for (CGLElement* p : doc.GetElements())
-        if (auto* pFound = dynamic_cast<T*>(p))
-            return pFound;
-    return nullptr;
-}
-
-struct SRun
+struct STransferRun
 {
     int nSunk = 0;
     std::vector<std::string> trace;
@@ -34,11 +27,11 @@ struct SRun
     std::vector<double> backHome;   // seconds at which it was back at 0, empty
 };
 
-SRun RunModel(CQoremuDoc& doc, int nSeconds)
+STransferRun RunTransferModel(CQoremuDoc& doc, int nSeconds)
 {
-    SRun run;
-    auto* pSink = FindFirst<CGLPartSink>(doc);
-    auto* pTable = FindFirst<CGLTurnTable>(doc);
+    STransferRun run;
+    auto* pSink = FirstElementOf<CGLPartSink>(doc);
+    auto* pTable = FirstElementOf<CGLTurnTable>(doc);
     EXPECT_NE(pSink, nullptr);
     if (pSink == nullptr)
         return run;
@@ -78,17 +71,17 @@ TEST(TransferCarModel, TheTraverserCarriesEveryBoxFromTheInputToTheOutputSection
     RegisterAllClasses();
     CQoremuDoc first;
     ReadBuilt(BuildTraverserLineModel, first);
-    auto* pCar = FindFirst<CGLTraverser>(first);
+    auto* pCar = FirstElementOf<CGLTraverser>(first);
     ASSERT_NE(pCar, nullptr);
     EXPECT_EQ(pCar->GetInputStations().size(), 1u);
     EXPECT_EQ(pCar->GetOutputStations().size(), 1u);
-    const SRun run = RunModel(first, 900);
+    const STransferRun run = RunTransferModel(first, 900);
     // A box every 30 s: all but the last two are through.
     EXPECT_GE(run.nSunk, 900 / 30 - 2);
 
     CQoremuDoc second;
     ReadBuilt(BuildTraverserLineModel, second);
-    EXPECT_EQ(RunModel(second, 900).trace, run.trace);
+    EXPECT_EQ(RunTransferModel(second, 900).trace, run.trace);
 }
 
 TEST(TransferCarModel, TheTurntableTurnsEveryBoxOntoTheConveyorAtNinetyDegrees)
@@ -96,7 +89,7 @@ TEST(TransferCarModel, TheTurntableTurnsEveryBoxOntoTheConveyorAtNinetyDegrees)
     RegisterAllClasses();
     CQoremuDoc first;
     ReadBuilt(BuildTurnTableLineModel, first);
-    const SRun run = RunModel(first, 600);
+    const STransferRun run = RunTransferModel(first, 600);
     EXPECT_GE(run.nSunk, 600 / 15 - 2);
     // One turn per box, each a source interval after the last: the table is back in time.
     ASSERT_GE(run.turnStarts.size(), 10u);
@@ -113,13 +106,13 @@ TEST(TransferCarModel, TheHoistCraneLiftsEveryBoxOverToTheConveyorItsDestination
     RegisterAllClasses();
     CQoremuDoc first;
     ReadBuilt(BuildHoistCraneLineModel, first);
-    auto* pCrane = FindFirst<CGLHoistCrane>(first);
+    auto* pCrane = FirstElementOf<CGLHoistCrane>(first);
     ASSERT_NE(pCrane, nullptr);
-    const SRun run = RunModel(first, 1200);
+    const STransferRun run = RunTransferModel(first, 1200);
     EXPECT_GE(run.nSunk, 1200 / 90 - 2);
     EXPECT_EQ(pCrane->GetHoistFlags() & 1u, pCrane->GetWorkCount() > 0 ? 1u : 0u);
 
     CQoremuDoc second;
     ReadBuilt(BuildHoistCraneLineModel, second);
-    EXPECT_EQ(RunModel(second, 1200).trace, run.trace);
+    EXPECT_EQ(RunTransferModel(second, 1200).trace, run.trace);
 }

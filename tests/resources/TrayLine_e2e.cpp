@@ -17,15 +17,15 @@ void RegisterAllClasses();
 
 namespace
 {
-struct SRun
+struct STrayRun
 {
     long long nCreated = 0, nAbsorbed = 0, nCarried = 0;
     std::vector<long long> aMadePerSource;
     std::string strTrays; // which trays carry a load at the end, and where the chain stands
 };
 
-SRun RunTrayLine(const std::vector<std::uint8_t>& bytes, int nSeconds,
-                 std::vector<std::uint8_t>* pRunning = nullptr)
+STrayRun RunTrayLine(const std::vector<std::uint8_t>& bytes, int nSeconds,
+                     std::vector<std::uint8_t>* pRunning = nullptr)
 {
     CQoremuDoc doc;
     std::string strError;
@@ -39,7 +39,7 @@ SRun RunTrayLine(const std::vector<std::uint8_t>& bytes, int nSeconds,
         doc.SimulationStep();
     if (pRunning != nullptr)
         *pRunning = WriteModelBytes(doc);
-    SRun run;
+    STrayRun run;
     for (CGLElement* p : doc.GetElements())
         if (auto* pSource = dynamic_cast<CGLPartSource*>(p))
         {
@@ -75,14 +75,14 @@ TEST(TrayLine, ThirtyMinutesLoseNoBoxFromEitherFeed)
         ASSERT_TRUE(ReadModelBytes(again, bytes));
         EXPECT_EQ(WriteModelBytes(again), bytes); // reads back byte-identical
     }
-    const SRun first = RunTrayLine(bytes, 1800);
+    const STrayRun first = RunTrayLine(bytes, 1800);
     ASSERT_EQ(first.aMadePerSource.size(), 2u);
     // One box every 3 s at the entry, one every 5 s at the side: both feeds keep up.
     EXPECT_GE(first.aMadePerSource[0], 590);
     EXPECT_GE(first.aMadePerSource[1], 350);
     EXPECT_GT(first.nAbsorbed, 900);
     EXPECT_EQ(first.nCreated, first.nAbsorbed + first.nCarried);
-    const SRun second = RunTrayLine(bytes, 1800);
+    const STrayRun second = RunTrayLine(bytes, 1800);
     EXPECT_EQ(second.nCreated, first.nCreated);
     EXPECT_EQ(second.nAbsorbed, first.nAbsorbed);
     EXPECT_EQ(second.strTrays, first.strTrays);
@@ -94,7 +94,7 @@ TEST(TrayLine, AModelSavedWhileLoadsRideTheTraysReadsBackWithThem)
     CQoremuDoc built;
     BuildTrayLineModel(built);
     std::vector<std::uint8_t> running;
-    const SRun run = RunTrayLine(MakeModelBytes(built), 20, &running);
+    const STrayRun run = RunTrayLine(MakeModelBytes(built), 20, &running);
     CQoremuDoc doc;
     std::string strError;
     ASSERT_TRUE(ReadModelBytes(doc, running, &strError)) << strError;

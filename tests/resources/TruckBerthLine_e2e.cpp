@@ -18,7 +18,7 @@ void RegisterAllClasses();
 
 namespace
 {
-struct SRun
+struct SBerthRun
 {
     long long nPalletsMade = 0, nPalletsAbsorbed = 0, nPalletsCarried = 0;
     int nStaged = 0;      // pallets seen parked in the staging berth
@@ -30,7 +30,7 @@ struct SRun
     std::string strEnd;
 };
 
-SRun RunTruckBerthLine(const std::vector<std::uint8_t>& bytes, int nSeconds)
+SBerthRun RunTruckBerthLine(const std::vector<std::uint8_t>& bytes, int nSeconds)
 {
     CQoremuDoc doc;
     std::string strError;
@@ -57,7 +57,7 @@ SRun RunTruckBerthLine(const std::vector<std::uint8_t>& bytes, int nSeconds)
         else if (auto* pP = dynamic_cast<CGLPalletSource*>(p))
             pSource = pP;
     }
-    SRun run;
+    SBerthRun run;
     if (!pControler || !pStaging || !pTruck || !pWayOut || !pSink || !pSource)
     {
         ADD_FAILURE() << "the line is not as built";
@@ -129,7 +129,7 @@ TEST(TruckBerthLine, TheControllerStagesPalletsWhileTheTruckBerthIsBusyAndLoadsE
         ASSERT_TRUE(ReadModelBytes(again, bytes));
         EXPECT_EQ(WriteModelBytes(again), bytes); // reads back byte-identical
     }
-    const SRun first = RunTruckBerthLine(bytes, 3600);
+    const SBerthRun first = RunTruckBerthLine(bytes, 3600);
     // Five boxes every 50 s against a pallet every 40 s: the truck berth is the bottleneck.
     EXPECT_GE(first.nPalletsMade, 65);
     EXPECT_GE(first.nStaged, 30);
@@ -140,7 +140,7 @@ TEST(TruckBerthLine, TheControllerStagesPalletsWhileTheTruckBerthIsBusyAndLoadsE
     EXPECT_EQ(first.nLeftOther, 0);
     EXPECT_GE(first.nPalletsAbsorbed, first.nLeftFull - 1);
     EXPECT_EQ(first.nPalletsMade, first.nPalletsAbsorbed + first.nPalletsCarried);
-    const SRun second = RunTruckBerthLine(bytes, 3600);
+    const SBerthRun second = RunTruckBerthLine(bytes, 3600);
     EXPECT_EQ(second.nPalletsAbsorbed, first.nPalletsAbsorbed);
     EXPECT_EQ(second.strEnd, first.strEnd);
 }

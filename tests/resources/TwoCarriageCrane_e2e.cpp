@@ -7,6 +7,7 @@
 #include "kernel/Message.h"
 #include "resources/generator/ModelBuilder.h"
 #include "tests/support/ModelTrace.h"
+#include "tests/support/StoringWatcher.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -19,21 +20,7 @@ namespace
 {
 using Cell = std::tuple<int, int, int>;
 
-// Keeps the load name and location of every "FinishStoring" report (and owns the message).
-class CStoringWatcher : public CGLElement
-{
-public:
-    void ExecuteCommand(CMessage* p) override
-    {
-        if (p->GetCommand() == "ReportEvent" && p->GetEventName() == "FinishStoring")
-            m_Stored.emplace_back(p->GetIntParam("Bank"), p->GetIntParam("Bay"),
-                                  p->GetIntParam("Level"));
-        delete p;
-    }
-    std::vector<Cell> m_Stored;
-};
-
-struct SRun
+struct STwoCarriageRun
 {
     std::vector<std::pair<std::string, Cell>> rack; // name and cell of each stored load
     std::vector<Cell> reported;
@@ -41,9 +28,9 @@ struct SRun
     std::vector<std::string> trace;
 };
 
-SRun RunModel(CQoremuDoc& doc, int nSeconds)
+STwoCarriageRun RunTwoCarriageModel(CQoremuDoc& doc, int nSeconds)
 {
-    SRun run;
+    STwoCarriageRun run;
     CGLMultiCrane* pCrane = nullptr;
     for (CGLElement* p : doc.GetElements())
         if (auto* pFound = dynamic_cast<CGLMultiCrane*>(p))
@@ -98,7 +85,7 @@ TEST(TwoCarriageCraneModel, TheEscapeExampleRunsToItsEndAndEveryMoveIsReported)
     CQoremuDoc first;
     ASSERT_TRUE(ReadModelBytes(first, bytes));
     EXPECT_EQ(WriteModelBytes(first), bytes);
-    const SRun run = RunModel(first, 600);
+    const STwoCarriageRun run = RunTwoCarriageModel(first, 600);
     ASSERT_EQ(run.rack.size(), 3u);
     // The front pallet is back in its cell, the boxes in theirs.
     EXPECT_EQ(run.rack[0].second, (Cell{1, 5, 2}));
@@ -109,7 +96,7 @@ TEST(TwoCarriageCraneModel, TheEscapeExampleRunsToItsEndAndEveryMoveIsReported)
     EXPECT_EQ(run.nMaxEscapeOut, 1); // the lifting fork took the pallet out
     CQoremuDoc second;
     ASSERT_TRUE(ReadModelBytes(second, bytes));
-    EXPECT_EQ(RunModel(second, 600).trace, run.trace);
+    EXPECT_EQ(RunTwoCarriageModel(second, 600).trace, run.trace);
 }
 
 // Boxes arriving at the crane's own input section are stored by the section's requests alone
@@ -124,7 +111,7 @@ TEST(TwoCarriageCraneModel, TheInputSectionsOwnRequestsStoreEveryBox)
     CQoremuDoc first;
     ASSERT_TRUE(ReadModelBytes(first, bytes));
     EXPECT_EQ(WriteModelBytes(first), bytes);
-    const SRun run = RunModel(first, 400);
+    const STwoCarriageRun run = RunTwoCarriageModel(first, 400);
     ASSERT_EQ(run.rack.size(), 3u);
     // The deep bank first, past the two escape cells of level 1, in the order of arrival.
     const std::vector<Cell> cells{{3, 3, 1}, {3, 4, 1}, {3, 5, 1}};
@@ -133,5 +120,5 @@ TEST(TwoCarriageCraneModel, TheInputSectionsOwnRequestsStoreEveryBox)
     EXPECT_EQ(run.reported, cells);
     CQoremuDoc second;
     ASSERT_TRUE(ReadModelBytes(second, bytes));
-    EXPECT_EQ(RunModel(second, 400).trace, run.trace);
+    EXPECT_EQ(RunTwoCarriageModel(second, 400).trace, run.trace);
 }

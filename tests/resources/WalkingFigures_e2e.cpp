@@ -25,14 +25,14 @@ void RegisterAllClasses();
 
 namespace
 {
-struct SRun
+struct SFiguresRun
 {
     long long nMade = 0, nAbsorbed = 0, nCarried = 0;
     int nTaken = 0; // times the figure took a box
     std::string strEnd;
 };
 
-SRun RunCarryingFigure(const std::vector<std::uint8_t>& bytes, int nSeconds)
+SFiguresRun RunCarryingFigure(const std::vector<std::uint8_t>& bytes, int nSeconds)
 {
     CQoremuDoc doc;
     std::string strError;
@@ -49,7 +49,7 @@ SRun RunCarryingFigure(const std::vector<std::uint8_t>& bytes, int nSeconds)
         else if (auto* pK = dynamic_cast<CGLPartSink*>(p))
             pSink = pK;
     }
-    SRun run;
+    SFiguresRun run;
     if (!pMan || !pSource || !pSink)
     {
         ADD_FAILURE() << "the line is not as built";
@@ -96,14 +96,14 @@ TEST(CarryingFigure, TheFigureCarriesEveryBoxInTurnAndNoneIsLost)
         ASSERT_TRUE(ReadModelBytes(again, bytes));
         EXPECT_EQ(WriteModelBytes(again), bytes); // reads back byte-identical
     }
-    const SRun first = RunCarryingFigure(bytes, 1800);
+    const SFiguresRun first = RunCarryingFigure(bytes, 1800);
     EXPECT_GE(first.nMade, 170);
     EXPECT_GE(first.nAbsorbed, first.nMade - 4);
     EXPECT_EQ(first.nMade, first.nAbsorbed + first.nCarried);
     // One carry per box: a box absorbed was taken once, one in the hands may be on its way.
     EXPECT_GE(first.nTaken, first.nAbsorbed);
     EXPECT_LE(first.nTaken, first.nAbsorbed + 1);
-    const SRun second = RunCarryingFigure(bytes, 1800);
+    const SFiguresRun second = RunCarryingFigure(bytes, 1800);
     EXPECT_EQ(second.nAbsorbed, first.nAbsorbed);
     EXPECT_EQ(second.strEnd, first.strEnd);
 }

@@ -1,5 +1,6 @@
 #include "platform/Messages.h"
 #include "shell/AutoWareHouseDialog.h"
+#include "tests/support/TestApplication.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -12,15 +13,6 @@
 
 namespace
 {
-QApplication& App()
-{
-    static int nArgc = 1;
-    static char szName[] = "qoremu_test";
-    static char* aArgv[] = {szName, nullptr};
-    static QApplication* pApp = new QApplication(nArgc, aArgv);
-    return *pApp;
-}
-
 using D = CAutoWareHouseDialog;
 
 void Type(D& dialog, int nId, const char* pszText)

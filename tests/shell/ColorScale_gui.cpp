@@ -1,6 +1,7 @@
 #include "control/service/GLRecipeManager.h"
 #include "shell/ColorScaleDialog.h"
 #include "shell/ColorSwatch.h"
+#include "tests/support/TestApplication.h"
 
 #include <QApplication>
 #include <QImage>
@@ -10,18 +11,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-namespace
-{
-QApplication& App()
-{
-    static int nArgc = 1;
-    static char szName[] = "qoremu_test";
-    static char* aArgv[] = {szName, nullptr};
-    static QApplication* pApp = new QApplication(nArgc, aArgv);
-    return *pApp;
-}
-} // namespace
 
 TEST(ColorScale, OpensPaintsTheBandAndAppliesLimitsAndColours)
 {

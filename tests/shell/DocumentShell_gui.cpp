@@ -43,7 +43,7 @@
 
 namespace
 {
-QApplication& App()
+QApplication& AppWithoutNativeDialogs()
 {
     static int nArgc = 1;
     static char szName[] = "qoremu_test";
@@ -109,7 +109,7 @@ TEST(ConvertFileFilter, PairsBecomeQtFilters)
 
 TEST(CMaxTimeStepDialog, ValueOutsideTheLimitsShowsTheLimitAndStaysOpen)
 {
-    App();
+    AppWithoutNativeDialogs();
     struct
     {
         const char* pszText;
@@ -140,7 +140,7 @@ TEST(CMaxTimeStepDialog, ValueOutsideTheLimitsShowsTheLimitAndStaysOpen)
 
 TEST(CQtDocumentShell, EnvironmentSheetChangesFloorsAndGridThatTheViewDraws)
 {
-    App();
+    AppWithoutNativeDialogs();
     CScopedMessageRecorder recorder;
     CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
     ASSERT_TRUE(app.InitInstance(false));
@@ -221,7 +221,7 @@ TEST(CQtDocumentShell, EnvironmentSheetChangesFloorsAndGridThatTheViewDraws)
 // drawing; Cancel leaves the document's floors as they were.
 TEST(CFLoorPropertySheet, FloorPageAddsFloorsKeepsALayerAndCancelDropsWhatWasAdded)
 {
-    App();
+    AppWithoutNativeDialogs();
     CScopedMessageRecorder recorder;
     CQoremuDoc doc;
     doc.SetFloorCount(4);
@@ -323,7 +323,7 @@ TEST(CFloorPropertyPage1, PreviewGridLinesFollowTheSpacingInMillimetres)
 
 TEST(CQtDocumentShell, RunModeCommandsAndRefusedStepKeepTheDocumentsValues)
 {
-    App();
+    AppWithoutNativeDialogs();
     CScopedMessageRecorder recorder;
     CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
     ASSERT_TRUE(app.InitInstance(false));
@@ -374,7 +374,7 @@ TEST(CQtDocumentShell, RunModeCommandsAndRefusedStepKeepTheDocumentsValues)
 
 TEST(CQoremuApp, ModelWrittenByOurWriterOpensFromBytesAndThroughTheOpenCommand)
 {
-    App();
+    AppWithoutNativeDialogs();
     CScopedMessageRecorder recorder;
     const std::vector<std::uint8_t> bytes = WriteSmallModel();
     ASSERT_FALSE(bytes.empty());
@@ -435,7 +435,7 @@ TEST(CQoremuApp, ModelWrittenByOurWriterOpensFromBytesAndThroughTheOpenCommand)
 
 TEST(CMaxTimeStepDialog, NothingIsEditableUntilTheWarningIsAcknowledgedAndOkStoresTheCorrectedValue)
 {
-    App();
+    AppWithoutNativeDialogs();
     CScopedMessageRecorder recorder;
     CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
     ASSERT_TRUE(app.InitInstance(false));
@@ -492,7 +492,7 @@ TEST(CMaxTimeStepDialog, NothingIsEditableUntilTheWarningIsAcknowledgedAndOkStor
 
 TEST(CUnitsDialog, FeetShowAFootAsOneAndCancelKeepsTheDocumentsUnits)
 {
-    App();
+    AppWithoutNativeDialogs();
     CScopedMessageRecorder recorder;
     CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
     ASSERT_TRUE(app.InitInstance(false));
@@ -544,7 +544,7 @@ TEST(CUnitsDialog, FeetShowAFootAsOneAndCancelKeepsTheDocumentsUnits)
 
 TEST(CLightSettingsDialog, EditsAndSlidersFollowEachOtherAndCancelAfterApplyKeepsWhatWasApplied)
 {
-    App();
+    AppWithoutNativeDialogs();
     CScopedMessageRecorder recorder;
     CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
     ASSERT_TRUE(app.InitInstance(false));
@@ -634,7 +634,7 @@ std::vector<std::string> Children(QTreeWidgetItem* pItem)
 // model while open; a double click selects; the export writes a block per job manager.
 TEST(CConnectInfoDialog, ShowsEachJobManagersConnectionsAndFollowsTheModel)
 {
-    App();
+    AppWithoutNativeDialogs();
     CScopedMessageRecorder recorder;
     CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
     ASSERT_TRUE(app.InitInstance(false));

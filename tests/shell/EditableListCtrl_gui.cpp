@@ -1,5 +1,6 @@
 #include "shell/EditableListCtrl.h"
 #include "shell/WorkInfoDialog.h"
+#include "tests/support/TestApplication.h"
 #include "views/qt/ModelGLWidget.h"
 
 #include <QApplication>
@@ -10,19 +11,6 @@
 
 namespace
 {
-QApplication& App()
-{
-    static int nArgc = 1;
-    static char szName[] = "qoremu_test";
-    static char* aArgv[] = {szName, nullptr};
-    static QApplication* pApp = []
-    {
-        QSurfaceFormat::setDefaultFormat(CModelGLWidget::DefaultFormat());
-        return new QApplication(nArgc, aArgv);
-    }();
-    return *pApp;
-}
-
 // The middle of a cell on the list's viewport.
 QPoint CellPoint(CEditableListCtrl& list, QTreeWidgetItem* pItem, int nColumn)
 {
@@ -43,7 +31,7 @@ void Click(CEditableListCtrl& list, QTreeWidgetItem* pItem, int nColumn)
 // cell, a click on another row stores first; other columns never start an edit.
 TEST(CEditableListCtrl, EditsOnlyEditableCellsOfTheSelectedRow)
 {
-    App();
+    AppWithGlFormat();
     CEditableListCtrl list;
     list.InsertColumn(0, QString::fromUtf8("商品号码"), 90);
     list.InsertColumn(1, QString::fromUtf8("扩展信息"), 90, true);
@@ -103,7 +91,7 @@ TEST(CEditableListCtrl, EditsOnlyEditableCellsOfTheSelectedRow)
 // Marking a column beyond the flags grows them; the new ones are not editable.
 TEST(CEditableListCtrl, MarkingAColumnBeyondTheFlagsGrowsThem)
 {
-    App();
+    AppWithGlFormat();
     CEditableListCtrl list;
     for (int i = 0; i < 3; ++i)
         list.InsertColumn(i, QString::number(i), 40);
@@ -122,7 +110,7 @@ TEST(CEditableListCtrl, MarkingAColumnBeyondTheFlagsGrowsThem)
 // The location dialog shows the worker's job data read-only and takes the typed location on OK.
 TEST(CLocationInputDialog, ShowsTheJobDataAndTakesTheTypedLocation)
 {
-    App();
+    AppWithGlFormat();
     CLocationInputDialog dialog;
     dialog.m_strLocation = "A-01";
     dialog.m_strEmployeeCode = "E7";
@@ -141,7 +129,7 @@ TEST(CLocationInputDialog, ShowsTheJobDataAndTakesTheTypedLocation)
 // The work information page lists its cartons in such a list: all but the product code editable.
 TEST(CEditableListCtrl, TheWorkInformationPageEditsAllButTheProductCode)
 {
-    App();
+    AppWithGlFormat();
     CWorkInfoDialog page;
     auto* pList = dynamic_cast<CEditableListCtrl*>(page.GetList());
     ASSERT_NE(pList, nullptr);

@@ -9,6 +9,7 @@
 #include "shell/Text3DDialog.h"
 #include "shell/TimingDialogBar.h"
 #include "shell/ViewPointBar.h"
+#include "tests/support/TestApplication.h"
 #include "views/qt/ModelGLWidget.h"
 
 #include <QApplication>
@@ -42,19 +43,6 @@
 
 namespace
 {
-QApplication& App()
-{
-    static int nArgc = 1;
-    static char szName[] = "qoremu_test";
-    static char* aArgv[] = {szName, nullptr};
-    static QApplication* pApp = []
-    {
-        QSurfaceFormat::setDefaultFormat(CModelGLWidget::DefaultFormat());
-        return new QApplication(nArgc, aArgv);
-    }();
-    return *pApp;
-}
-
 // Counts the paint events a widget receives.
 class CPaintCounter : public QObject
 {
@@ -111,7 +99,7 @@ TEST(CQoremuApp, CounterTextShowsFrameTimeOnlyWhenSeveralSubStepsTookLonger)
 
 TEST(CMainFrame, UnchangedClockTextsAreNotWrittenAgain)
 {
-    App();
+    AppWithGlFormat();
     CMainFrame frame;
     CTimingDialogBar* pBar = frame.GetTimingBar();
     const int nClockStart = pBar->GetWriteCount(1064);
@@ -136,7 +124,7 @@ TEST(CMainFrame, UnchangedClockTextsAreNotWrittenAgain)
 
 TEST(CMainFrame, TicksNeverNestAndTheTimerIsReArmed)
 {
-    App();
+    AppWithGlFormat();
     CScopedMessageRecorder recorder;
     CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
     ASSERT_TRUE(app.InitInstance(false));
@@ -166,7 +154,7 @@ TEST(CMainFrame, TicksNeverNestAndTheTimerIsReArmed)
 
 TEST(CQoremuApp, MissingBuiltInModelEndsTheStartWithItsMessage)
 {
-    App();
+    AppWithGlFormat();
     CScopedMessageRecorder recorder;
     CQoremuApp app(CQoremuApp::missingModelEnds);
     EXPECT_FALSE(app.InitInstance(false));
@@ -177,7 +165,7 @@ TEST(CQoremuApp, MissingBuiltInModelEndsTheStartWithItsMessage)
 
 TEST(CQoremuApp, EmptyStartOpensOneDocumentWithMenusAndFloors)
 {
-    App();
+    AppWithGlFormat();
     CScopedMessageRecorder recorder;
     CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
     ASSERT_TRUE(app.InitInstance(false));
@@ -214,7 +202,7 @@ TEST(CQoremuApp, EmptyStartOpensOneDocumentWithMenusAndFloors)
 
 TEST(CTimingDialogBar, EndTimeInfinityAndRefusedValuesKeepThePreviousOnes)
 {
-    App();
+    AppWithGlFormat();
     CScopedMessageRecorder recorder;
     CTimingDialogBar bar;
     ASSERT_TRUE(bar.Create());
@@ -267,7 +255,7 @@ TEST(CTimingDialogBar, EndTimeInfinityAndRefusedValuesKeepThePreviousOnes)
 
 TEST(CQoremuApp, RealWindowRunsFiftyTicksAndDrawsTheView)
 {
-    App();
+    AppWithGlFormat();
     CScopedMessageRecorder recorder;
     CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
     CMainFrame* pFrame = ShowEmptyProgram(app);
@@ -299,7 +287,7 @@ TEST(CQoremuApp, RealWindowRunsFiftyTicksAndDrawsTheView)
 
 TEST(CQoremuApp, TicksOfAStoppedRunDrawOnlyWhatChanged)
 {
-    App();
+    AppWithGlFormat();
     CScopedMessageRecorder recorder;
     CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
     CMainFrame* pFrame = ShowEmptyProgram(app);
@@ -333,7 +321,7 @@ TEST(CQoremuApp, TicksOfAStoppedRunDrawOnlyWhatChanged)
 
 TEST(CModelGLWidget, ViewClearsToBackgroundWithoutTheGrid)
 {
-    App();
+    AppWithGlFormat();
     CModelGLWidget view;
     view.resize(200, 150);
     view.show();
@@ -350,7 +338,7 @@ TEST(CModelGLWidget, ViewClearsToBackgroundWithoutTheGrid)
 
 TEST(CMainFrame, StatusBarShowsTheLockKeysThatAreOn)
 {
-    App();
+    AppWithGlFormat();
     CMainFrame frame;
     frame.ShowFrame();
     auto* pX11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -392,7 +380,7 @@ TEST(CMainFrame, StatusBarShowsTheLockKeysThatAreOn)
 
 TEST(CMainFrame, BarCommandsWithoutTheirBarLeaveEveryBarAsItWas)
 {
-    App();
+    AppWithGlFormat();
     CMainFrame frame;
     frame.ShowFrame();
     const auto Visibility = [&]
@@ -422,7 +410,7 @@ TEST(CMainFrame, BarCommandsWithoutTheirBarLeaveEveryBarAsItWas)
 
 TEST(CViewPointBar, ListsTheDocumentsViewSetsAndPickingOneBringsTheWindowsToItsCount)
 {
-    App();
+    AppWithGlFormat();
     CScopedMessageRecorder recorder;
     CQoremuViewCatalogueValue first, second, alone;
     first.m_fDistance = 15.0f;
@@ -482,7 +470,7 @@ TEST(CViewPointBar, ListsTheDocumentsViewSetsAndPickingOneBringsTheWindowsToItsC
 
 TEST(CMainFrame, TcpServerCommandsStartAndStopTheServerAndTheTickAnswersAPeer)
 {
-    App();
+    AppWithGlFormat();
     CScopedMessageRecorder recorder;
     CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
     ASSERT_TRUE(app.InitInstance(false));
@@ -545,7 +533,7 @@ TEST(CMainFrame, TcpServerCommandsStartAndStopTheServerAndTheTickAnswersAPeer)
 
 TEST(CMainFrame, TextBoardCommandOpensTheDialogOnTheSelectedBoardAndOkWritesItBack)
 {
-    App();
+    AppWithGlFormat();
     CScopedMessageRecorder recorder;
     CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
     ASSERT_TRUE(app.InitInstance(false));

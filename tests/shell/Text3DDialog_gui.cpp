@@ -1,5 +1,6 @@
 #include "elements/GL3DText.h"
 #include "shell/Text3DDialog.h"
+#include "tests/support/TestApplication.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -13,15 +14,6 @@
 
 namespace
 {
-QApplication& App()
-{
-    static int nArgc = 1;
-    static char szName[] = "qoremu_test";
-    static char* aArgv[] = {szName, nullptr};
-    static QApplication* pApp = new QApplication(nArgc, aArgv);
-    return *pApp;
-}
-
 // Clicks a colour swatch and answers the colour chooser it opens with the colour.
 void ChooseThroughSwatch(CText3DDialog& dlg, int nId, const QColor& colour)
 {

@@ -5,6 +5,7 @@
 #include "platform/Messages.h"
 #include "shell/ThroughputGraph.h"
 #include "shell/WorkInfoDialog.h"
+#include "tests/support/TestApplication.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,15 +23,6 @@
 
 namespace
 {
-QApplication& App()
-{
-    static int nArgc = 1;
-    static char szName[] = "qoremu_test";
-    static char* aArgv[] = {szName, nullptr};
-    static QApplication* pApp = new QApplication(nArgc, aArgv);
-    return *pApp;
-}
-
 QImage WhiteImage(int w, int h)
 {
     QImage image(w, h, QImage::Format_RGB32);

@@ -1,5 +1,6 @@
 #include "shell/TimingDialogBar.h"
 #include "shell/ViewClipboardHelper.h"
+#include "tests/support/TestApplication.h"
 #include "views/qt/ModelGLWidget.h"
 
 #include <QApplication>
@@ -11,26 +12,10 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
-QApplication& App()
-{
-    static int nArgc = 1;
-    static char szName[] = "qoremu_test";
-    static char* aArgv[] = {szName, nullptr};
-    static QApplication* pApp = []
-    {
-        QSurfaceFormat::setDefaultFormat(CModelGLWidget::DefaultFormat());
-        return new QApplication(nArgc, aArgv);
-    }();
-    return *pApp;
-}
-} // namespace
-
 // The clipboard commands reach an edit control of a dialog bar, and nothing else.
 TEST(CViewClipboardHelper, ActsOnlyOnAFocusedDialogBarControl)
 {
-    App();
+    AppWithGlFormat();
     QWidget window;
     auto* pBar = new CTimingDialogBar(&window);
     ASSERT_TRUE(pBar->Create());

@@ -1,6 +1,7 @@
 #include "document/QoremuDoc.h"
 #include "shell/MainFrame.h"
 #include "shell/WorkerTimeChart.h"
+#include "tests/support/TestApplication.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/walking/GotoAction.h"
 
@@ -14,15 +15,6 @@
 
 namespace
 {
-QApplication& App()
-{
-    static int nArgc = 1;
-    static char szName[] = "qoremu_test";
-    static char* aArgv[] = {szName, nullptr};
-    static QApplication* pApp = new QApplication(nArgc, aArgv);
-    return *pApp;
-}
-
 // Workers W0, W1, ... with the given distances by key.
 void AddWorkers(CQoremuDoc& doc,
                 const std::vector<std::vector<std::pair<const char*, double>>>& rows)

@@ -182,3 +182,20 @@ std::vector<SBoxBounds> GroupBoxes(const std::vector<SFace>& aFaces)
     }
     return aBoxes;
 }
+
+std::vector<std::array<std::array<double, 3>, 2>>
+LineSegments(const std::vector<SFeedbackPrim>& aPrims)
+{
+    std::vector<std::array<std::array<double, 3>, 2>> a;
+    for (const SFeedbackPrim& prim : aPrims)
+        if (prim.m_kind == SFeedbackPrim::line)
+            a.push_back({prim.m_aVertices[0].p, prim.m_aVertices[1].p});
+    return a;
+}
+
+std::array<double, 16> CurrentModelView()
+{
+    std::array<double, 16> m{};
+    glGetDoublev(GL_MODELVIEW_MATRIX, m.data());
+    return m;
+}

@@ -57,3 +57,10 @@ struct SBoxBounds
     std::array<double, 3> lo{1e9, 1e9, 1e9}, hi{-1e9, -1e9, -1e9};
 };
 std::vector<SBoxBounds> GroupBoxes(const std::vector<SFace>& aFaces);
+
+// The two ends of each line segment of a drawing, in order.
+std::vector<std::array<std::array<double, 3>, 2>>
+LineSegments(const std::vector<SFeedbackPrim>& aPrims);
+
+// The model-view matrix GL holds now, column by column.
+std::array<double, 16> CurrentModelView();

@@ -26,6 +26,18 @@ inline const CRuntimeClass kPowerController = {"CGLPowerControler", 1, nullptr,
                                                RUNTIME_CLASS(CGLElement)};
 } // namespace testclasses
 
+// An element class that overrides nothing: it shows what the base answers.
+class CPlainElement : public CGLElement
+{
+};
+
+// A group element that overrides nothing else.
+class CPlainGroup : public CGLElement
+{
+public:
+    int IsGroup() override { return 1; }
+};
+
 // A test element: counts the calls the document makes and can take any runtime class name.
 class CTestElement : public CGLElement
 {
@@ -76,6 +88,15 @@ public:
     double m_dStepped = 0.0;
     std::function<void(CTestElement&)> m_onStep;
 };
+
+// Adds a new test element to the document and hands it back; the document owns it.
+inline CTestElement* AddTestElement(CQoremuDoc& doc, const std::string& strName, int nId,
+                                    const CRuntimeClass* pClass = nullptr)
+{
+    auto* p = new CTestElement(strName, nId, pClass);
+    doc.AddElement(p, true);
+    return p;
+}
 
 // Records what the document asks of its views.
 class CRecordingViewHost : public CDocViewHost

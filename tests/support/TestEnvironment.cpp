@@ -10,6 +10,12 @@ bool IsCiRun()
     return psz != nullptr && std::strcmp(psz, "true") == 0;
 }
 
+const std::string& TestDataDir()
+{
+    static const std::string str = QOREMU_TEST_DATA;
+    return str;
+}
+
 CDecimalCommaLocale::CDecimalCommaLocale()
 {
     const char* pszOld = std::setlocale(LC_ALL, nullptr);

@@ -7,6 +7,9 @@
 // the machine: an X display, the test locales.
 bool IsCiRun();
 
+// The folder of the tests' data files (tests/data in the source tree).
+const std::string& TestDataDir();
+
 // Ends a test that lacks something the machine should provide: a failure under CI, elsewhere a
 // skip that ctest reports with the reason.
 #define QOREMU_END_TEST_MISSING(reason)                                                            \

@@ -2,6 +2,7 @@
 #include "devices/conveyors/GLMergeConveyer.h"
 #include "document/QoremuDoc.h"
 #include "platform/Messages.h"
+#include "tests/support/TestApplication.h"
 #include "views/qt/ConnectWizardDialog.h"
 
 #include <QApplication>
@@ -13,15 +14,6 @@
 
 namespace
 {
-QApplication& App()
-{
-    static int nArgc = 1;
-    static char szName[] = "qoremu_test";
-    static char* aArgv[] = {szName, nullptr};
-    static QApplication* pApp = new QApplication(nArgc, aArgv);
-    return *pApp;
-}
-
 class ConnectWizard : public ::testing::Test
 {
 protected:

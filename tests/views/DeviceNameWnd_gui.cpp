@@ -1,3 +1,4 @@
+#include "tests/support/TestApplication.h"
 #include "views/qt/DeviceNameWnd.h"
 
 #include <QApplication>
@@ -9,15 +10,6 @@
 
 namespace
 {
-QApplication& App()
-{
-    static int nArgc = 1;
-    static char szName[] = "qoremu_test";
-    static char* aArgv[] = {szName, nullptr};
-    static QApplication* pApp = new QApplication(nArgc, aArgv);
-    return *pApp;
-}
-
 // Lets the event loop run until nMs after the start.
 void WaitUntil(const QElapsedTimer& clock, int nMs)
 {

@@ -3,6 +3,7 @@
 #include "instructions/InstructionCommandTable.h"
 #include "kernel/Message.h"
 #include "platform/ObList.h"
+#include "tests/support/TestApplication.h"
 #include "views/qt/ParametersOfILMDialog.h"
 #include "workers/GLInstructionListMan.h"
 
@@ -15,15 +16,6 @@
 
 namespace
 {
-QApplication& App()
-{
-    static int nArgc = 1;
-    static char szName[] = "qoremu_test";
-    static char* aArgv[] = {szName, nullptr};
-    static QApplication* pApp = new QApplication(nArgc, aArgv);
-    return *pApp;
-}
-
 QStringList Lines(const QListWidget& list)
 {
     QStringList lines;

@@ -5,6 +5,7 @@
 #include "document/QoremuDoc.h"
 #include "elements/FlowLinks.h"
 #include "platform/Messages.h"
+#include "tests/support/TestApplication.h"
 #include "views/qt/SorterGeneratorDialogs.h"
 
 #include <QApplication>
@@ -18,15 +19,6 @@
 
 namespace
 {
-QApplication& App()
-{
-    static int nArgc = 1;
-    static char szName[] = "qoremu_test";
-    static char* aArgv[] = {szName, nullptr};
-    static QApplication* pApp = new QApplication(nArgc, aArgv);
-    return *pApp;
-}
-
 class SorterGeneratorDialogs : public ::testing::Test
 {
 protected:

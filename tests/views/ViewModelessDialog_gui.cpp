@@ -1,4 +1,5 @@
 #include "document/QoremuDoc.h"
+#include "tests/support/TestApplication.h"
 #include "views/qt/ModelGLWidget.h"
 #include "views/qt/ViewModelessDialog.h"
 
@@ -13,15 +14,6 @@
 
 namespace
 {
-QApplication& App()
-{
-    static int nArgc = 1;
-    static char szName[] = "qoremu_test";
-    static char* aArgv[] = {szName, nullptr};
-    static QApplication* pApp = new QApplication(nArgc, aArgv);
-    return *pApp;
-}
-
 // Records what happens in order: the data exchange and the notices the owner gets.
 struct SLog
 {

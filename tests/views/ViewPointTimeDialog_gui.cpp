@@ -1,6 +1,7 @@
 // The viewpoint time editor window opened by command 33271 of a view in its widget.
 #include "document/QoremuDoc.h"
 #include "platform/Messages.h"
+#include "tests/support/TestApplication.h"
 #include "views/QoremuView.h"
 #include "views/qt/ModelGLWidget.h"
 #include "views/qt/ViewPointTimeDialog.h"
@@ -15,15 +16,6 @@
 
 namespace
 {
-QApplication& App()
-{
-    static int nArgc = 1;
-    static char szName[] = "qoremu_test";
-    static char* aArgv[] = {szName, nullptr};
-    static QApplication* pApp = new QApplication(nArgc, aArgv);
-    return *pApp;
-}
-
 void Click(CViewPointTimeDialog& dialog, int nId)
 {
     auto* pButton = qobject_cast<QPushButton*>(dialog.GetControl(nId));

@@ -62,7 +62,7 @@ public:
     int m_nActive = 1;
 };
 
-CViewPoint* Point(float fDistance)
+CViewPoint* NewViewPoint(float fDistance)
 {
     auto* p = new CViewPoint;
     p->m_fDistance = fDistance;
@@ -101,9 +101,9 @@ std::vector<std::uint8_t> OldState(int nVersion)
 TEST(ViewState, AVersionSixRecordRoundTripsByteForByte)
 {
     CViewStateRecord state;
-    state.m_ViewPoints.AddTail(Point(12.0f));
-    state.m_Track.AddTail(Point(13.0f));
-    state.m_Track.AddTail(Point(14.0f));
+    state.m_ViewPoints.AddTail(NewViewPoint(12.0f));
+    state.m_Track.AddTail(NewViewPoint(13.0f));
+    state.m_Track.AddTail(NewViewPoint(14.0f));
     state.m_nPlacement[6] = 10;
     state.m_nCameraNumber = 2;
     state.m_nFloor = 1;
@@ -162,8 +162,8 @@ TEST(ViewState, AStateTakesTheCameraItNamesAndAppendsItsTrack)
     source.StoreViewState(state, true);
     ASSERT_EQ(state.m_bCameraView, 1);
     EXPECT_EQ(state.m_bActive, 1);
-    state.m_Track.AddTail(Point(5.0f));
-    state.m_Track.AddTail(Point(6.0f));
+    state.m_Track.AddTail(NewViewPoint(5.0f));
+    state.m_Track.AddTail(NewViewPoint(6.0f));
 
     CQoremuView view(&doc);
     view.ApplyViewState(state);

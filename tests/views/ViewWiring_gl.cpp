@@ -18,7 +18,7 @@
 
 namespace
 {
-int g_nNextId = 500;
+int g_nNextWiringId = 500;
 
 // An element of a job-request group.
 class CNode : public CGLElement
@@ -26,7 +26,7 @@ class CNode : public CGLElement
 public:
     explicit CNode(std::string strGroup = {}) : m_strGroup(std::move(strGroup))
     {
-        m_nId = ++g_nNextId;
+        m_nId = ++g_nNextWiringId;
         m_strName = "N" + std::to_string(m_nId);
     }
     std::string GetJobRequestGroup() override { return m_strGroup; }

@@ -1339,7 +1339,7 @@ void SetMissing(W& w, std::initializer_list<std::pair<const char*, int>> rows)
     w.MissingList() = pList;
 }
 
-Texts Names(const CElementList& list)
+Texts ElementNames(const CElementList& list)
 {
     Texts names;
     for (const CGLElement* p : list)
@@ -1376,8 +1376,8 @@ TEST(WorkerPickup, MissingPiecesForADestinationPalletAreCountedOffAndTaken)
         {
             e.Queue(line);
             ASSERT_TRUE(e.RunToIdle());
-            EXPECT_EQ(Names(w.GetWorkList()), (Texts{"C1", "C3"}));
-            EXPECT_EQ(Names(pPallet->GetWorkList()), Texts{"C2"});
+            EXPECT_EQ(ElementNames(w.GetWorkList()), (Texts{"C1", "C3"}));
+            EXPECT_EQ(ElementNames(pPallet->GetWorkList()), Texts{"C2"});
             EXPECT_EQ(w.MissingList(), nullptr) << "the missing list is used up";
         }
         else
@@ -1410,14 +1410,14 @@ TEST(WorkerDelivery, MissingPiecesForADestinationPalletGoToTheReceiver)
             e.Queue(line);
             ASSERT_TRUE(e.RunToIdle());
             EXPECT_EQ(pB->m_Received, (Texts{"C1", "C3"}));
-            EXPECT_EQ(Names(w.GetWorkList()), Texts{"C2"});
+            EXPECT_EQ(ElementNames(w.GetWorkList()), Texts{"C2"});
             EXPECT_EQ(w.MissingList(), nullptr) << "the missing list is used up";
         }
         else
         {
             EXPECT_TRUE(Fails(e, line));
             EXPECT_TRUE(pB->m_Received.empty());
-            EXPECT_EQ(Names(w.GetWorkList()), (Texts{"C2", "C1", "C3"}))
+            EXPECT_EQ(ElementNames(w.GetWorkList()), (Texts{"C2", "C1", "C3"}))
                 << "the refused loads go back to the worker";
         }
     }

@@ -153,7 +153,7 @@ struct SCells
 };
 
 // Runs lines that must end in the 615 box; true when they did.
-bool Fails(SCells& e, const Texts& lines, int nMax = 400)
+bool FailsInCells(SCells& e, const Texts& lines, int nMax = 400)
 {
     e.Queue(lines);
     try
@@ -223,7 +223,7 @@ TEST(WorkerLocations, DeliverLocationWithoutCurrentWorkOrDeviceFails)
         SCells e;
         if (strLine.find("NOWHERE") != std::string::npos)
             e.Carry("B1");
-        EXPECT_TRUE(Fails(e, {strLine})) << strLine;
+        EXPECT_TRUE(FailsInCells(e, {strLine})) << strLine;
     }
 }
 
@@ -363,7 +363,7 @@ TEST(WorkerLocations, LoadLocationTakesTheCellsLoadInHandAndFailsWhenHolding)
     ASSERT_TRUE(e.RunToIdle());
     EXPECT_EQ(e.pWorker->GetHeldLoad(), pBox);
     EXPECT_TRUE(e.CellCodes(4, 3).empty());
-    EXPECT_TRUE(Fails(e, {"LOAD_LOCATION, STOCK01, 01-04-03"})) << "a load in hand";
+    EXPECT_TRUE(FailsInCells(e, {"LOAD_LOCATION, STOCK01, 01-04-03"})) << "a load in hand";
 }
 
 TEST(WorkerLocations, RackLocationCommandsUseTheLocationVariableAndRetryAsTheNextLine)
@@ -394,7 +394,7 @@ TEST(WorkerLocations, RackLocationCommandsUseTheLocationVariableAndRetryAsTheNex
     EXPECT_EQ(pBox->GetDestination(), "01-01-01-STOCK01");
 
     w.GetVariables().SetString("Location", "01-01-01");
-    EXPECT_TRUE(Fails(e, {"PICKUP_RACK_LOCATION, @Location"})) << "no device name";
+    EXPECT_TRUE(FailsInCells(e, {"PICKUP_RACK_LOCATION, @Location"})) << "no device name";
 }
 
 TEST(WorkerLocations, GotoLocationWaitsUntilTheCellCanTakeOrGive)
@@ -472,7 +472,7 @@ TEST(WorkerQueries, WrongItemsAndKindsFailTheLine)
     {
         SCells e;
         e.pWorker->SetListVariable("@HEAD", new CPickingInfo);
-        EXPECT_TRUE(Fails(e, {strLine})) << strLine;
+        EXPECT_TRUE(FailsInCells(e, {strLine})) << strLine;
     }
 }
 
@@ -697,7 +697,7 @@ COrderData& HoldOrder(SCells& e, const char* pszLocation, int nQuantity)
     return *pOrder;
 }
 
-std::unique_ptr<CMessage> Line(const Texts& args)
+std::unique_ptr<CMessage> SignatureLine(const Texts& args)
 {
     auto pLine = std::make_unique<CMessage>();
     pLine->SetCommand(args.front());
@@ -737,7 +737,7 @@ TEST(WorkerStockCommands, WrongDevicesAndMissingLoadsFailAtTheStart)
             e.doc.AddElement(pPallet, true);
             e.pWorker->GiveLoad(pPallet, 1);
         }
-        EXPECT_TRUE(Fails(e, {c.pszLine})) << c.pszLine;
+        EXPECT_TRUE(FailsInCells(e, {c.pszLine})) << c.pszLine;
     }
 }
 
@@ -778,7 +778,7 @@ TEST(WorkerStockCommands, CancelledStopperIsWithdrawnWithoutAWalk)
     e.doc.AddElement(pTerminal, true);
     pTerminal->m_bStopperActionPending = 1;
     const float x = e.pWorker->GetPositionX();
-    auto pLine = Line({"RAISE_STOPPER", "TERM", "FALSE"});
+    auto pLine = SignatureLine({"RAISE_STOPPER", "TERM", "FALSE"});
     pLine->SetStringParam("Cancel", "TRUE");
     e.pWorker->ReceiveTransportInstruction(std::move(pLine));
     e.Queue({"GET_FLOOR, STOCK01, @F"});
@@ -835,7 +835,7 @@ TEST(WorkerProductPickups, NoReceiverPutsThePickBackAndEndsInAProcessError)
     AddProducts(e);
     CGLBoxOfCarton* pStored = Carton(e, "C1", 12);
     StoreCarton(e, pStored, 3, 2);
-    EXPECT_TRUE(Fails(e, {"PICKUP_LOCATION2, STOCK01, 01-03-02, P, bara, 5, NOBODY, 2"}));
+    EXPECT_TRUE(FailsInCells(e, {"PICKUP_LOCATION2, STOCK01, 01-03-02, P, bara, 5, NOBODY, 2"}));
     int nPieces = 0;
     if (const CElementList* pCell = e.Cell(3, 2))
         for (CGLElement* p : *pCell)
@@ -1015,8 +1015,8 @@ TEST(WorkerStockCommands, PickupStockEx1PacksThePickIntoNamedCases)
         auto* pList = new CObList;
         pList->AddTail(pRecord);
         e.pWorker->SetListVariable("@PICK", pList);
-        auto pLine = Line({"PICKUP_STOCK_EX1", "STOCK01", "01-02-01", "@PICK", "@RESULT", "0", "0",
-                           "UNKNOWN", "PLAIN"});
+        auto pLine = SignatureLine({"PICKUP_STOCK_EX1", "STOCK01", "01-02-01", "@PICK", "@RESULT",
+                                    "0", "0", "UNKNOWN", "PLAIN"});
         pLine->SetStringParam("PickingType", c.pszPickingType);
         for (const char* pszSize : {"CaseLength", "CaseWidth", "CaseHeight"})
             pLine->SetStringParam(pszSize, "0.4");
@@ -1149,7 +1149,7 @@ TEST(WorkerStockCommands, DeliverChild2GivesTheLoadToTheFirstCarrierThatTakesIt)
         CGLBoxOfCarton* pLoad = Carton(e, "L1", 2);
         pLoad->SetBarCode("L1");
         ASSERT_NE(e.pWorker->AddBox(pLoad), 0);
-        const bool bFailed = Fails(
+        const bool bFailed = FailsInCells(
             e, {std::string("DELIVER_CHILD2, STOCK01, 01-02-01, UNKNOWN, L1, 0, ") + c.pszLine});
         EXPECT_EQ(bFailed, c.bFails) << c.pszName;
         CGLElement* pHolder = pLoad->GetParentDevice();
@@ -1184,9 +1184,10 @@ TEST(WorkerStockCommands, DeliverChild2MakesACarrierInTheCellWhenNoneTakesTheLoa
         CGLBoxOfCarton* pLoad = Carton(e, "L1", 2);
         pLoad->SetBarCode("L1");
         ASSERT_NE(e.pWorker->AddBox(pLoad), 0);
-        EXPECT_EQ(Fails(e, {"DELIVER_CHILD2, STOCK01, 01-02-01, UNKNOWN, L1, 0, NEW, 1, 0, TRUE, "
-                            "2, 0, CARTS, 0.2"}),
-                  c.bFails)
+        EXPECT_EQ(
+            FailsInCells(e, {"DELIVER_CHILD2, STOCK01, 01-02-01, UNKNOWN, L1, 0, NEW, 1, 0, TRUE, "
+                             "2, 0, CARTS, 0.2"}),
+            c.bFails)
             << c.pszName;
         CGLElement* pHolder = pLoad->GetParentDevice();
         ASSERT_NE(pHolder, nullptr) << c.pszName;
@@ -1228,7 +1229,7 @@ CLoggingWorker* UseLoggingWorker(SCells& e)
 }
 
 // The pieces of P a load holds: a carton's quantity, and what the cartons on it hold.
-int Pieces(CGLElement* p)
+int ProductCount(CGLElement* p)
 {
     if (auto* pLoose = dynamic_cast<CGLPalletOfBara*>(p))
         return pLoose->CountProduct("P", "");
@@ -1236,7 +1237,7 @@ int Pieces(CGLElement* p)
     if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p))
         n += pCarton->GetQuantity();
     for (CGLElement* pOn : p->GetWorkList())
-        n += Pieces(pOn);
+        n += ProductCount(pOn);
     return n;
 }
 
@@ -1308,8 +1309,8 @@ TEST(WorkerStockCommands, PickupStockTakesLoosePiecesOrTheWholeLoad)
         EXPECT_EQ(e.pWorker->GetVariables().GetString("@N"), std::to_string(c.nPicked))
             << c.pszType;
         ASSERT_EQ(e.pWorker->GetWorkList().size(), 1u) << c.pszType;
-        EXPECT_EQ(Pieces(e.pWorker->GetWorkList().front()), c.nCarried) << c.pszType;
-        EXPECT_EQ(Pieces(pPallet), c.nOnPallet) << c.pszType;
+        EXPECT_EQ(ProductCount(e.pWorker->GetWorkList().front()), c.nCarried) << c.pszType;
+        EXPECT_EQ(ProductCount(pPallet), c.nOnPallet) << c.pszType;
     }
 }
 
@@ -1341,8 +1342,8 @@ TEST(WorkerStockCommands, PickupProductsFromLocationTakesLoosePiecesOfTheKeptPro
     arrive(w, fTime, nDone);
     ASSERT_EQ(w.GetWorkList().size(), 1u);
     CGLElement* pLoad = w.GetWorkList().front();
-    EXPECT_EQ(Pieces(pLoad), 5);
-    EXPECT_EQ(Pieces(pPallet), 7);
+    EXPECT_EQ(ProductCount(pLoad), 5);
+    EXPECT_EQ(ProductCount(pPallet), 7);
     EXPECT_EQ(pLoad->GetDestination(), "D9");
     EXPECT_NE(pLoad->GetBarCode(), pLoad->GetName());
     EXPECT_EQ(w.GetDeliveredCount(), 5);
@@ -1372,7 +1373,7 @@ TEST(WorkerStockCommands, PickupForDepalletizingTakesOnlyAWholeRequest)
                                     std::to_string(c.nCount) + ", P, , bara";
         if (c.bFails)
         {
-            EXPECT_TRUE(Fails(e, {strLine})) << c.nCount;
+            EXPECT_TRUE(FailsInCells(e, {strLine})) << c.nCount;
             EXPECT_TRUE(e.pWorker->GetWorkList().empty()) << c.nCount;
         }
         else
@@ -1380,9 +1381,9 @@ TEST(WorkerStockCommands, PickupForDepalletizingTakesOnlyAWholeRequest)
             e.Queue({strLine});
             ASSERT_TRUE(e.RunToIdle()) << c.nCount;
             ASSERT_EQ(e.pWorker->GetWorkList().size(), 1u) << c.nCount;
-            EXPECT_EQ(Pieces(e.pWorker->GetWorkList().front()), c.nCount);
+            EXPECT_EQ(ProductCount(e.pWorker->GetWorkList().front()), c.nCount);
         }
-        EXPECT_EQ(Pieces(pPlace), c.nLeftOnPlace) << c.nCount;
+        EXPECT_EQ(ProductCount(pPlace), c.nLeftOnPlace) << c.nCount;
     }
 }
 
@@ -1393,18 +1394,18 @@ TEST(WorkerProductPickups, PickupXmlOfMoreThanTheDeviceGivesPicksTheRestLater)
     HoldOrder(e, "01-01-01", 10);
     CGLPallet* pSource = PalletWithCarton(e, "PSRC", 6, nullptr);
     e.Queue({"PICKUP_XML, PSRC, @ORDER, 10, , 0"});
-    ASSERT_TRUE(e.RunUntil([&] { return Pieces(e.pWorker) > 0; }));
-    EXPECT_EQ(Pieces(e.pWorker), 6);
+    ASSERT_TRUE(e.RunUntil([&] { return ProductCount(e.pWorker) > 0; }));
+    EXPECT_EQ(ProductCount(e.pWorker), 6);
     EXPECT_EQ(e.pWorker->GetRequestCount(), 4) << "4 still requested";
     EXPECT_TRUE(e.AtCell()) << "the worker stays at the device";
     e.Step();
     EXPECT_TRUE(e.AtCell()) << "nothing to pick yet: it waits";
-    EXPECT_EQ(Pieces(e.pWorker), 6);
+    EXPECT_EQ(ProductCount(e.pWorker), 6);
     CGLBoxOfCarton* pMore = Carton(e, "C_MORE", 10);
     pSource->AddBox(pMore);
     ASSERT_TRUE(e.RunToIdle());
-    EXPECT_EQ(Pieces(e.pWorker), 10);
-    EXPECT_EQ(Pieces(pSource), 6);
+    EXPECT_EQ(ProductCount(e.pWorker), 10);
+    EXPECT_EQ(ProductCount(pSource), 6);
 }
 
 TEST(WorkerLocationXml, TryDeliveryStoresTheOrderInItsUnitsWhenTheWorkerCarriesEnough)
@@ -1467,12 +1468,12 @@ TEST(WorkerProductPickups, PickupFromIOSectionWaitsWhileTheSectionIsBusy)
     for (int i = 0; i < 5; ++i)
         e.Step();
     EXPECT_TRUE(e.AtCell()) << "the section is still busy with the load it took in";
-    EXPECT_EQ(Pieces(e.pWorker), 0);
+    EXPECT_EQ(ProductCount(e.pWorker), 0);
     for (int i = 0; i < 4; ++i)
         pSection->TransferStep(0.5f, 0, nullptr);
     ASSERT_EQ(pSection->GetStateNumber(), CGLIOSection2::S_DELIVER_TO_NEXT);
     ASSERT_TRUE(e.RunToIdle());
-    EXPECT_EQ(Pieces(e.pWorker), 3);
+    EXPECT_EQ(ProductCount(e.pWorker), 3);
     EXPECT_EQ(pCarton->GetQuantity(), 4);
     pSection->m_pNextDevice = nullptr;
 }
@@ -1601,7 +1602,7 @@ TEST(WorkerHeldLoad, TakePiecesFromHeldAnswersForTheHeldLoadAndDropsAnEmptiedCar
         }
         if (c.bStillHeld && pHeld != nullptr && c.nHeldPieces > 0)
         {
-            EXPECT_EQ(Pieces(pHeld), c.nHeldPieces - c.nTaken) << strName;
+            EXPECT_EQ(ProductCount(pHeld), c.nHeldPieces - c.nTaken) << strName;
         }
     }
 }

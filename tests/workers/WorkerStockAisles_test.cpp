@@ -23,7 +23,7 @@ using W = CGLInstructionListMan;
 using Texts = std::vector<std::string>;
 
 // A worker that keeps its event traces (kind 4).
-class CTracingWorker : public W
+class CAisleTracingWorker : public W
 {
 public:
     void Trace(int /*nSeverity*/, int nKind, const std::string& strText, double /*dTime*/) override
@@ -53,7 +53,7 @@ struct SAisles
             pRack->SetGroupName(pszAisle);
             racks.push_back(pRack);
         }
-        pWorker = new CTracingWorker;
+        pWorker = new CAisleTracingWorker;
         pWorker->m_strName = "MAN";
         pWorker->m_pDocument = &doc;
         doc.AddElement(pWorker, true);
@@ -154,7 +154,7 @@ struct SAisles
     CGLStock* pStock2 = nullptr;
     int nPoints = 0;
     std::vector<CGLRack*> racks;
-    CTracingWorker* pWorker = nullptr;
+    CAisleTracingWorker* pWorker = nullptr;
     Texts keywords;
     std::vector<std::pair<float, float>> marks;
     std::vector<double> closest;

@@ -5,6 +5,7 @@
 #include "elements/GL3DSGraphic.h"
 #include "platform/Messages.h"
 #include "platform/ObList.h"
+#include "tests/support/TestEnvironment.h"
 #include "workers/GLInstructionListMan.h"
 
 #include <gtest/gtest.h>
@@ -145,7 +146,7 @@ TEST(WorkerWorkTexts, ADataFileReplacesTheFigureByItsMesh)
     EXPECT_EQ(w.ReadDataFile(0, {}), -1);
     EXPECT_EQ(w.GetModel(), nullptr);
 
-    const std::string strData = QOREMU_TEST_DATA;
+    const std::string strData = TestDataDir();
     const std::string strCube = strData + "/fuzz/3ds/cube.3ds";
     ASSERT_EQ(w.ReadDataFile(1, {strCube}), 0);
     CGL3DSGraphic* pModel = w.GetModel();

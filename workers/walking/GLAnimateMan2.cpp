@@ -30,6 +30,7 @@
 
 #include <GL/gl.h>
 #include <cmath>
+#include <numbers>
 #include <system_error>
 
 #include "platform/Safeguards.h"
@@ -47,12 +48,11 @@ enum : int
     MAN2_V6_MESH_PLACE = 6,  // + mesh scale, position and rotation
     MAN2_VERSION = MAN2_V6_MESH_PLACE,
 };
-const char* const SECTION = "AnimateMan2";
-constexpr double kPi = 3.14159265358979323846;
-constexpr std::size_t kMaxLineLength = 255;
+const char* const ANIMATE_MAN2_SECTION = "AnimateMan2";
+constexpr std::size_t kAnimateMan2MaxLineLength = 255;
 constexpr float kLeastTime = 0.001f;
 
-bool AxisArrived(float fAt, float fStep, float fVelocity, float fTarget)
+bool AnimateMan2AxisArrived(float fAt, float fStep, float fVelocity, float fTarget)
 {
     return fVelocity >= 0.0f ? fAt + fStep >= fTarget - 0.001f : fAt + fStep <= fTarget + 0.001f;
 }
@@ -267,10 +267,10 @@ bool CGLAnimateMan2::HasArrived(float fDt) const
         m_pParentDevice != nullptr && m_pParentDevice->IsDrivenBy(const_cast<CGLAnimateMan2*>(this))
             ? m_pParentDevice
             : this;
-    return AxisArrived(pMover->GetLocalX(), fDt * m_afVelocity[0], m_afVelocity[0],
-                       m_afWalkTarget[0]) &&
-           AxisArrived(pMover->m_fPositionY, fDt * m_afVelocity[1], m_afVelocity[1],
-                       m_afWalkTarget[1]);
+    return AnimateMan2AxisArrived(pMover->GetLocalX(), fDt * m_afVelocity[0], m_afVelocity[0],
+                                  m_afWalkTarget[0]) &&
+           AnimateMan2AxisArrived(pMover->m_fPositionY, fDt * m_afVelocity[1], m_afVelocity[1],
+                                  m_afWalkTarget[1]);
 }
 
 void CGLAnimateMan2::FinishWalk()
@@ -613,8 +613,8 @@ bool CGLAnimateMan2::OpenScript()
     m_Script.reserve(lines.size());
     for (std::string& strLine : lines)
     {
-        if (strLine.size() > kMaxLineLength)
-            strLine.resize(kMaxLineLength);
+        if (strLine.size() > kAnimateMan2MaxLineLength)
+            strLine.resize(kAnimateMan2MaxLineLength);
         CGLAnimateMan::SScriptLine line = CGLAnimateMan::ParseScriptLine(strLine);
         m_Script.emplace_back(std::move(line.strCommand), std::move(line.strArgument));
     }
@@ -893,7 +893,7 @@ void CGLAnimateMan2::GetLoadAnchorOffset(float* pX, float* pHeight, float* pY)
     {
         // Through the parent's frame: the offset turns with the figure inside it.
         CVect3f a(0.0, 0.0, 0.0), b(dSide, 0.0, dForward);
-        const double t = m_fRotationZ * kPi / 180.0;
+        const double t = m_fRotationZ * std::numbers::pi / 180.0;
         b = CVect3f(std::cos(t) * dSide + std::sin(t) * dForward, 0.0,
                     -std::sin(t) * dSide + std::cos(t) * dForward);
         m_pParentDevice->LocalToWorld(a);
@@ -903,7 +903,7 @@ void CGLAnimateMan2::GetLoadAnchorOffset(float* pX, float* pHeight, float* pY)
     }
     else
     {
-        const double t = (m_fRotationZ + (bOwnShape ? 0.0 : 90.0)) * kPi / 180.0;
+        const double t = (m_fRotationZ + (bOwnShape ? 0.0 : 90.0)) * std::numbers::pi / 180.0;
         ox = std::sin(t) * dSide + std::cos(t) * dForward;
         oy = -std::sin(t) * dForward + std::cos(t) * dSide;
     }
@@ -1103,7 +1103,7 @@ void CGLAnimateMan2::ShowContextMenu()
 void CGLAnimateMan2::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
-        bWrite, SECTION,
+        bWrite, ANIMATE_MAN2_SECTION,
         [this](const std::string& s, const std::string& f) { WriteProfileDefaults(s, f); },
         [this](const std::string& s, const std::string& f) { ReadProfileDefaults(s, f); });
 }

@@ -11,6 +11,7 @@
 #include <GL/gl.h>
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "platform/Safeguards.h"
 
@@ -18,7 +19,6 @@ IMPLEMENT_SERIAL(CGLAreaDevice, CGLElement, 1)
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kFormRectangle = 0, kFormCircle = 1, kFormTriangle = 2;
 } // namespace
 
@@ -55,7 +55,7 @@ int CGLAreaDevice::ResetForRun()
 
 void CGLAreaDevice::TriangleOrigin(double& cx, double& cy) const
 {
-    const double t = m_fTriangleAngle * kPi / 180.0;
+    const double t = m_fTriangleAngle * std::numbers::pi / 180.0;
     cx = -(m_fWidth * std::cos(t) + m_fLength) / 3.0;
     cy = -m_fWidth * std::sin(t) / 3.0;
 }
@@ -93,7 +93,7 @@ void CGLAreaDevice::UpdateCorners()
     }
     else if (m_nForm == kFormTriangle)
     {
-        const double t = m_fTriangleAngle * kPi / 180.0;
+        const double t = m_fTriangleAngle * std::numbers::pi / 180.0;
         double cx = 0.0, cy = 0.0;
         TriangleOrigin(cx, cy);
         toWorld(cx, cy, m_adCornerX[0], m_adCornerY[0]);
@@ -217,7 +217,7 @@ void CGLAreaDevice::Draw(CQoremuView* pView)
             // A flat triangular prism: the sides Length along x and Width at the angle.
             double cx = 0.0, cy = 0.0;
             TriangleOrigin(cx, cy);
-            const double t = m_fTriangleAngle * kPi / 180.0;
+            const double t = m_fTriangleAngle * std::numbers::pi / 180.0;
             const double ax[3] = {cx, cx + m_fLength, cx + m_fWidth * std::cos(t)};
             const double az[3] = {cy, cy, cy + m_fWidth * std::sin(t)};
             const double h = m_fHeight;

@@ -33,7 +33,7 @@ enum : int
     MAN_V4_MESH = 4,     // + the mesh and its placement
     MAN_VERSION = MAN_V4_MESH,
 };
-const char* const SECTION = "Man";
+const char* const MAN_SECTION = "Man";
 
 // The arms of every built-in form hold the load in the carrying pose.
 constexpr float kShoulder = 130.0f;
@@ -349,7 +349,7 @@ void CGLMan::ShowContextMenu()
 void CGLMan::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
-        bWrite, SECTION,
+        bWrite, MAN_SECTION,
         [this](const std::string& s, const std::string& f) { WriteProfileDefaults(s, f); },
         [this](const std::string& s, const std::string& f) { ReadProfileDefaults(s, f); });
 }

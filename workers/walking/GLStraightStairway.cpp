@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 
 #include "platform/Safeguards.h"
 
@@ -24,7 +25,6 @@ IMPLEMENT_SERIAL(CGLStraightStairway, CGLElement, 1)
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kLower = 0, kUpper = 1;
 // A chain longer than this is cut: no model stacks that many flights.
 constexpr std::size_t kMaxChain = 64;
@@ -641,7 +641,7 @@ void CGLStraightStairway::DrawSloped(int nSolid)
     // The slab and its rails, tilted along the flight.
     glPushMatrix();
     glTranslated(0.0, H / 2.0, 0.0);
-    glRotated(a * 180.0 / kPi, 0.0, 0.0, 1.0);
+    glRotated(a * 180.0 / std::numbers::pi, 0.0, 0.0, 1.0);
     DrawBox(s, T, W, nSolid);
     for (const double z : {W / 2.0, -W / 2.0})
     {

@@ -12,15 +12,15 @@
 
 namespace
 {
-struct SRun
+struct SCageRun
 {
     int nBoxes = 0, nCages = 0, nFilled = 0;
     std::vector<std::string> trace; // every ten seconds: where the cages stand
 };
 
-SRun RunFor(CQoremuDoc& doc, int nSteps)
+SCageRun RunCageLine(CQoremuDoc& doc, int nSteps)
 {
-    SRun run;
+    SCageRun run;
     CElementList stations, sinks;
     doc.GetElementsOfClass(stations, RUNTIME_CLASS(CGLCageStation));
     doc.GetElementsOfClass(sinks, RUNTIME_CLASS(CGLPartSink));
@@ -57,7 +57,7 @@ TEST(CageStationsRun, CagesAreFilledEmptiedAndBothSinksGetTheirLoads)
     CQoremuDoc doc;
     ReadBuiltModel(doc, BuildCageStationsModel);
     ASSERT_FALSE(HasFatalFailure());
-    const SRun run = RunFor(doc, 3600); // 30 minutes of 0.5 s steps
+    const SCageRun run = RunCageLine(doc, 3600); // 30 minutes of 0.5 s steps
     EXPECT_GT(run.nCages, 5);
     // Every emptied cage gave its five boxes, none lost on the way.
     EXPECT_GE(run.nBoxes, 5 * run.nCages);
@@ -67,6 +67,6 @@ TEST(CageStationsRun, CagesAreFilledEmptiedAndBothSinksGetTheirLoads)
     CQoremuDoc again;
     ReadBuiltModel(again, BuildCageStationsModel);
     ASSERT_FALSE(HasFatalFailure());
-    const SRun second = RunFor(again, 3600);
+    const SCageRun second = RunCageLine(again, 3600);
     EXPECT_EQ(second.trace, run.trace);
 }

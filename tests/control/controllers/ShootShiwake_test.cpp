@@ -21,7 +21,7 @@
 namespace
 {
 // Tests of this file run side by side in processes of their own: each writes its own files.
-std::string WriteFile(const std::string& strName, const std::string& strText)
+std::string WritePlanFile(const std::string& strName, const std::string& strText)
 {
     const std::filesystem::path path =
         std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "_" + strName);
@@ -30,7 +30,7 @@ std::string WriteFile(const std::string& strName, const std::string& strText)
 }
 
 // A batch controller that records what the station tells it.
-class CTestBatch : public CTobrelBatchController
+class CChuteBatch : public CTobrelBatchController
 {
 public:
     void OnChuteProgress(CGLElement* pStation) override { m_Completed.push_back(pStation); }
@@ -52,12 +52,13 @@ struct CPlanned
         station.m_strName = "SHIWAKE";
         station.m_pDocument = &doc;
         SharedBatchData().Clear();
-        SharedBatchData().ReadFile(WriteFile("qoremu_plan_data.txt", "001\tA5\tT52\tS2\t\t\t6\n"
-                                                                     "001\tA5\tT52b\tS2\t\t\t4\n"
-                                                                     "001\tA1\tT11\tS1\t\t\t2\n"));
-        paths = {"", WriteFile("qoremu_plan_batch.txt", "001\t5\tA5\n"),
-                 WriteFile("qoremu_plan_shooter.txt", "001\t5\tS2\t2\n001\t5\tS3\t3\n"),
-                 WriteFile("qoremu_plan_sorter.txt", "001\t150\tS1\tA1\n")};
+        SharedBatchData().ReadFile(WritePlanFile("qoremu_plan_data.txt",
+                                                 "001\tA5\tT52\tS2\t\t\t6\n"
+                                                 "001\tA5\tT52b\tS2\t\t\t4\n"
+                                                 "001\tA1\tT11\tS1\t\t\t2\n"));
+        paths = {"", WritePlanFile("qoremu_plan_batch.txt", "001\t5\tA5\n"),
+                 WritePlanFile("qoremu_plan_shooter.txt", "001\t5\tS2\t2\n001\t5\tS3\t3\n"),
+                 WritePlanFile("qoremu_plan_sorter.txt", "001\t150\tS1\tA1\n")};
     }
     ~CPlanned() { SharedBatchData().Clear(); }
     CTobrelBox* Box(int nQuantity, const std::string& strStore = "S2")
@@ -74,7 +75,7 @@ struct CPlanned
 
     CTestDocServices doc;
     CGLShootShiwake station;
-    CTestBatch batch;
+    CChuteBatch batch;
     std::vector<std::string> paths;
     std::vector<std::unique_ptr<CTobrelBox>> boxes;
 };
@@ -83,8 +84,8 @@ struct CPlanned
 TEST(CGLShootShiwakePlans, BatchRecordsFollowTheLinesAndLookUpsFindTheLastRead)
 {
     CGLShootShiwake s;
-    ASSERT_TRUE(s.ReadBatchPlan(WriteFile("qoremu_bp.txt", "\t9\tX\n001\t1\tA\n001\t2\tB\n"
-                                                           "002\t3\tC\n001\t4\tD\n")));
+    ASSERT_TRUE(s.ReadBatchPlan(WritePlanFile("qoremu_bp.txt", "\t9\tX\n001\t1\tA\n001\t2\tB\n"
+                                                               "002\t3\tC\n001\t4\tD\n")));
     ASSERT_EQ(s.GetPlan().size(), 3u); // the leading empty batch number is skipped
     EXPECT_EQ(s.GetPlan()[0]->m_Shooters.size(), 2u);
     EXPECT_EQ(s.FindBatch("001"), s.GetPlan()[2].get());
@@ -99,7 +100,7 @@ TEST(CGLShootShiwakePlans, ShooterPlanStopsAtAnUnknownShooterAndKeepsWhatItRead)
 {
     CPlanned p;
     ASSERT_TRUE(p.station.ReadBatchPlan(p.paths[1]));
-    EXPECT_FALSE(p.station.ReadShooterPlan(WriteFile(
+    EXPECT_FALSE(p.station.ReadShooterPlan(WritePlanFile(
         "qoremu_sp.txt", "001\t5\tS2\t2\n001\t5\tS3\t3\n001\t7\tS2\t1\n001\t5\tS9\t4\n")));
     CShiwakeShooter* pShooter = p.station.FindShooter("001", 5);
     ASSERT_NE(pShooter, nullptr);
@@ -119,7 +120,7 @@ TEST(CGLShootShiwakePlans, ShooterPlanStopsAtAnUnknownShooterAndKeepsWhatItRead)
 TEST(CGLShootShiwakePlans, SorterOutletsSidesAndTimetable)
 {
     CGLShootShiwake s;
-    ASSERT_TRUE(s.ReadSorterPlan(WriteFile(
+    ASSERT_TRUE(s.ReadSorterPlan(WritePlanFile(
         "qoremu_sorter.txt", "001\t102\ta\tx\n001\t103\tb\tx\n001\t205\tc\tx\n001\t204\td\tx\n")));
     struct SCase
     {
@@ -139,7 +140,7 @@ TEST(CGLShootShiwakePlans, SorterOutletsSidesAndTimetable)
     }
     s.SetShooterNumber(2);
     ASSERT_TRUE(s.ReadTimetable(
-        WriteFile("qoremu_tt.txt", "1\t9:00:00\t3\t2\n1\t9:30:00\t4\t1\n7\t10:00:05\t5\t2\n")));
+        WritePlanFile("qoremu_tt.txt", "1\t9:00:00\t3\t2\n1\t9:30:00\t4\t1\n7\t10:00:05\t5\t2\n")));
     ASSERT_EQ(s.GetTimetable().size(), 2u);
     EXPECT_EQ(s.GetTimetable()[0].m_nTime, 32400);
     EXPECT_EQ(s.GetTimetable()[1].m_nBatch, 5);

@@ -35,7 +35,7 @@ void AddPick(CGLBypassPickingJM& m, const std::string& strList, const std::strin
     m.GetJobData().GroupRows(0);
 }
 
-std::vector<std::string> ListOne(CGLBypassPickingJM& m)
+std::vector<std::string> BypassListOne(CGLBypassPickingJM& m)
 {
     return *m.GetCommandList(1);
 }
@@ -137,7 +137,7 @@ TEST(CGLBypassPickingJM, ARequestWaitsForTheStepEvenWithAWaitingWorker)
     ASSERT_EQ(p->GetBusyWorkers().size(), 1u);
     EXPECT_EQ(p->GetBusyWorkers().front(), pWorker);
     // Command list 1 was written from the picking list's rows (area D4).
-    const auto lines = ListOne(*p);
+    const auto lines = BypassListOne(*p);
     ASSERT_EQ(lines.size(), 18u);
     EXPECT_EQ(lines[4], "PICKUP_LOCATION_WITH_TIME_LOG,STOCKD4,01-02-03,1,@@Null,2.000000, @@Null, "
                         "@@Null");
@@ -184,14 +184,14 @@ TEST(CGLBypassPickingJM, TheAreaPatternsWriteTheirLinesExactly)
         "ENDIF",
         "REQUEST_NEXT_JOB , @@ThisDeviceName",
     };
-    EXPECT_EQ(ListOne(*p), d4);
+    EXPECT_EQ(BypassListOne(*p), d4);
 
     // D8 on the same rows, sorted by location: the first line sums the preparation times.
     p->GetCommandList(1)->clear();
     p->SetBatchKind("D8");
     p->SetSortRows(1);
     p->BuildAreaJobText(pWorker, rows, "P9");
-    const auto d8 = ListOne(*p);
+    const auto d8 = BypassListOne(*p);
     ASSERT_EQ(d8.size(), 10u);
     EXPECT_EQ(d8[0], "WAIT,23.000000, 2, GET_ORICON_ID, P9");
     EXPECT_NE(d8[2].find("01-02-03"), std::string::npos);
@@ -204,11 +204,11 @@ TEST(CGLBypassPickingJM, TheAreaPatternsWriteTheirLinesExactly)
         p->GetCommandList(1)->clear();
         p->SetBatchKind(pszKind);
         p->BuildAreaJobText(pWorker, rows, "P9");
-        EXPECT_TRUE(ListOne(*p).empty()) << pszKind;
+        EXPECT_TRUE(BypassListOne(*p).empty()) << pszKind;
     }
     p->SetBatchKind("D7");
     p->BuildAreaJobText(pWorker, {}, "P9");
-    EXPECT_TRUE(ListOne(*p).empty());
+    EXPECT_TRUE(BypassListOne(*p).empty());
 }
 
 TEST(CGLBypassPickingJM, ToursWriteEachListAndQuoteDataThatHoldsSeparators)
@@ -226,7 +226,7 @@ TEST(CGLBypassPickingJM, ToursWriteEachListAndQuoteDataThatHoldsSeparators)
     ASSERT_TRUE(p->GetJobRows(rows, "N,2"));
     CJobInfo job;
     p->BuildOriconJobText(pWorker, rows, {"N1", "N,2"}, job);
-    const auto lines = ListOne(*p);
+    const auto lines = BypassListOne(*p);
     ASSERT_EQ(lines.size(), 14u);
     EXPECT_EQ(lines[1], "PICKUP_BY_BARCODE_WITH_TIME_LOG,@@JobRequestDeviceName,N1,@@Null,"
                         "3.000000,2,GET_ORICON_ID");
@@ -246,7 +246,7 @@ TEST(CGLBypassPickingJM, ToursWriteEachListAndQuoteDataThatHoldsSeparators)
     ASSERT_TRUE(p->CollectSubListRows("S1", more, numbers));
     EXPECT_EQ(numbers, (CGLBypassPickingJM::CNumberList{"C1", "C1"}));
     p->BuildOriconJobText(pWorker, more, numbers, job);
-    const auto cart = ListOne(*p);
+    const auto cart = BypassListOne(*p);
     ASSERT_EQ(cart.size(), 12u);
     EXPECT_EQ(cart[1], "LOAD_BY_BARCODE_WITH_TIME_LOG,@@JobRequestDeviceName,,@@Null,2.000000,"
                        "@@Null,@@Null");

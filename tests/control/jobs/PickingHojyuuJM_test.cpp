@@ -46,10 +46,11 @@ struct STempFile
 };
 
 // A picking record of 28 fields: container, location, job key, product, pieces, batch ID.
-std::vector<std::string> Record(const std::string& strContainer, const std::string& strLocation,
-                                const std::string& strJobKey, const std::string& strProduct = "P1",
-                                const std::string& strPieces = "1",
-                                const std::string& strBatch = {})
+std::vector<std::string> PickingRecord(const std::string& strContainer,
+                                       const std::string& strLocation, const std::string& strJobKey,
+                                       const std::string& strProduct = "P1",
+                                       const std::string& strPieces = "1",
+                                       const std::string& strBatch = {})
 {
     std::vector<std::string> row(28);
     row[0] = strContainer;
@@ -308,10 +309,11 @@ TEST(CGLPickingHojyuuJM, AreaF4JobDataBuildsTheKeyTablesOfOwnRows)
     p->SetJobArea("01");
     auto* pStation = AddNamedElement<CGLKarioki>(doc, "ST");
     pStation->SetWorkArea("01");
-    STempFile file("f4.csv",
-                   JobFileText({Record("C1", "01-01-01-01", "K1"), Record("C2", "ST", "K1"),
-                                Record("C1", "02-01-01-01", "K2"), Record("C3", "NOWHERE", "K3"),
-                                Record("C1", "01-01-01-02", "K1")}));
+    STempFile file(
+        "f4.csv",
+        JobFileText({PickingRecord("C1", "01-01-01-01", "K1"), PickingRecord("C2", "ST", "K1"),
+                     PickingRecord("C1", "02-01-01-01", "K2"), PickingRecord("C3", "NOWHERE", "K3"),
+                     PickingRecord("C1", "01-01-01-02", "K1")}));
     ASSERT_EQ(p->StartBatch("1", file.strPath, "F4", ""), 1);
     EXPECT_EQ(p->GetPendingJobKeys(), (std::vector<std::string>{"K1"}));
     std::vector<std::string> v;
@@ -339,9 +341,10 @@ TEST(CGLPickingHojyuuJM, AreaF2MakesOneSelfRequestPerKeyAtTheTail)
     p->RequestJob(MakeJob("CV", "first"), false);
     STempFile file(
         "f2.csv",
-        JobFileText({Record("C", "01-01-01-01", "K5"), Record("C", "01-01-01-01", "K1"),
-                     Record("C", "01-01-01-01", "K3"), Record("C", "01-01-01-01", "K1"),
-                     Record("C", "01-01-01-01", "K2"), Record("C", "01-01-01-01", "K4")}));
+        JobFileText(
+            {PickingRecord("C", "01-01-01-01", "K5"), PickingRecord("C", "01-01-01-01", "K1"),
+             PickingRecord("C", "01-01-01-01", "K3"), PickingRecord("C", "01-01-01-01", "K1"),
+             PickingRecord("C", "01-01-01-01", "K2"), PickingRecord("C", "01-01-01-01", "K4")}));
     ASSERT_EQ(p->StartBatch("1", file.strPath, "F2", ""), 1);
     EXPECT_EQ(p->GetPendingJobKeys(), (std::vector<std::string>{"K5", "K1", "K3", "K2", "K4"}));
     const auto& queue = p->GetJobQueue();
@@ -376,7 +379,7 @@ TEST(CGLPickingHojyuuJM, RequestsBeforeTheBatchWaitAndAreFiledInArrivalOrder)
     ASSERT_EQ(p->GetWaitingRequests().size(), 3u);
     EXPECT_EQ(p->TransferStep(0.1f, 0, nullptr), 0) << "the step waits for the batch";
 
-    STempFile file("f1.csv", JobFileText({Record("C", "01-01-01-01", "K1")}));
+    STempFile file("f1.csv", JobFileText({PickingRecord("C", "01-01-01-01", "K1")}));
     EXPECT_EQ(p->StartBatch("7", file.strPath, "", ""), 0) << "no kind";
     EXPECT_EQ(p->IsStarted(), 0);
     ASSERT_EQ(p->StartBatch("7", file.strPath, "F1", ""), 1);
@@ -402,8 +405,8 @@ TEST(CGLPickingHojyuuJM, AreaF4QueuesAJobWhenTheLastContainerOfItsKeyArrives)
     AddLoad(doc, "L1", "C1");
     AddLoad(doc, "L2", "C2");
     AddLoad(doc, "L9", "C9");
-    STempFile file("f4.csv", JobFileText({Record("C1", "01-01-01-01", "K1"),
-                                          Record("C2", "01-01-01-02", "K1")}));
+    STempFile file("f4.csv", JobFileText({PickingRecord("C1", "01-01-01-01", "K1"),
+                                          PickingRecord("C2", "01-01-01-02", "K1")}));
     ASSERT_EQ(p->StartBatch("1", file.strPath, "F4", ""), 1);
     auto request = [&](const char* pszLoad)
     {
@@ -562,7 +565,7 @@ TEST(CGLPickingHojyuuJM, TheBatchEndIsReportedOnceWithTheFileNameParts)
     P* p = AddPicking(doc);
     auto* pOperator = AddNamedElement<CGLBatchOperator>(doc, "OP");
     AddNamedConnectionPair("ControlConnect1", p, pOperator);
-    STempFile file("E1012A267.csv", JobFileText({Record("C", "01-01-01-01", "K1")}));
+    STempFile file("E1012A267.csv", JobFileText({PickingRecord("C", "01-01-01-01", "K1")}));
     ASSERT_EQ(p->StartBatch("1", file.strPath, "A2", ""), 1);
     EXPECT_EQ(p->IsBatchEndReported(), 0);
     p->TransferStep(0.1f, 0, nullptr);
@@ -629,7 +632,7 @@ TEST(CGLPickingHojyuuJM, TemplateLinesNumberTheirListVariablesWithTheStep)
     p->RefreshSystemVariables(pW);
     p->SetStepNo(3);
     CStringArray record;
-    record.m_aTexts = Record("CASE", "01-02-03-04", "K", "P1", "5");
+    record.m_aTexts = PickingRecord("CASE", "01-02-03-04", "K", "P1", "5");
     record.m_aTexts[5] = "a, \"b\"";
     const P::CRowList rows = {&record};
     P::CColumnMap map = p->GetColumnMap();
@@ -683,8 +686,8 @@ TEST(CGLPickingHojyuuJM, ASectionGivesEachListToTheWorkerOnce)
     p->SetStepNo(2);
     p->GetCommandList(1)->clear();
     CStringArray a, b;
-    a.m_aTexts = Record("C1", "01-01-01-01", "K", "P1", "3");
-    b.m_aTexts = Record("C2", "01-01-01-02", "K", "P2", "4");
+    a.m_aTexts = PickingRecord("C1", "01-01-01-01", "K", "P1", "3");
+    b.m_aTexts = PickingRecord("C2", "01-01-01-02", "K", "P2", "4");
     p->ExpandSubcommandSection(0, {&a, &b}, &a, pW);
     EXPECT_EQ(*p->GetCommandList(1),
               (std::vector<std::string>{"SHOW,@_PickingInfoList2", "SHOW,@_PickingInfoList2",
@@ -713,8 +716,8 @@ TEST(CGLPickingHojyuuJM, DeliveryRecordsComeInReverseOrderAndNeedTheCountColumns
     CQoremuDoc doc;
     P* p = AddPicking(doc);
     CStringArray a, b, shortRow;
-    a.m_aTexts = Record("C1", "L1", "K", "P1", "3");
-    b.m_aTexts = Record("C2", "L2", "K", "P2", "4");
+    a.m_aTexts = PickingRecord("C1", "L1", "K", "P1", "3");
+    b.m_aTexts = PickingRecord("C2", "L2", "K", "P2", "4");
     shortRow.m_aTexts = {"C3", "", "", "L3"};
     CObList picking, deliver;
     p->CollectPickingInfo({&a, &shortRow, &b}, picking);
@@ -731,9 +734,9 @@ TEST(CGLPickingHojyuuJM, DeliveryRecordsComeInReverseOrderAndNeedTheCountColumns
     // A damaged row's picking time beyond a 32-bit count is held at the range's end; no number
     // at all counts 0.
     CStringArray huge, nan;
-    huge.m_aTexts = Record("C4", "L4", "K");
+    huge.m_aTexts = PickingRecord("C4", "L4", "K");
     huge.m_aTexts[6] = "8888888888888888888";
-    nan.m_aTexts = Record("C5", "L5", "K");
+    nan.m_aTexts = PickingRecord("C5", "L5", "K");
     nan.m_aTexts[6] = "nan";
     p->CollectPickingInfo({&huge, &nan}, picking);
     ASSERT_EQ(picking.GetCount(), 2u);
@@ -795,7 +798,7 @@ TEST(CGLPickingHojyuuJM, TheJobCountIsThatOfTheNextJobsBatch)
             CJobInfo* pJob = MakeJob("CV", "");
             pJob->m_nDetailType = p->GetJobQueue().empty() ? nFirstType : 1;
             auto* pRow = new CStringArray;
-            pRow->m_aTexts = Record("C", "L", "K", "P", "1", psz);
+            pRow->m_aTexts = PickingRecord("C", "L", "K", "P", "1", psz);
             pJob->SetRecordData(pRow);
             p->RequestJob(pJob, false);
         }
@@ -857,8 +860,8 @@ TEST(CGLPickingHojyuuJM, ReleasingTheBatchFileStartsTheNextOneAndHandsItToTheOpe
     P* p = AddPicking(doc);
     auto* pOperator = AddNamedElement<CGLBatchOperator>(doc, "OP");
     AddNamedConnectionPair("ControlConnect1", p, pOperator);
-    STempFile first("E1012F167.csv", JobFileText({Record("C", "01-01-01-01", "K1")}));
-    STempFile second("E2012F167.csv", JobFileText({Record("C", "01-01-01-01", "K2")}));
+    STempFile first("E1012F167.csv", JobFileText({PickingRecord("C", "01-01-01-01", "K1")}));
+    STempFile second("E2012F167.csv", JobFileText({PickingRecord("C", "01-01-01-01", "K2")}));
     ASSERT_EQ(p->StartBatch("1", first.strPath, "F1", ""), 1);
     EXPECT_EQ(p->StartBatch("2", second.strPath, "F1", ""), 0);
     EXPECT_NE(p->ReleaseBatchFile("not the current one"), 0);

@@ -53,7 +53,7 @@ CGLOricon* Container(CQoremuDoc& doc, const std::string& strName,
     return p;
 }
 
-struct SFixture
+struct SSorterFixture
 {
     CTraceDoc doc;
     CGLPickingHojyuuJM* m = AddHojyuu(doc);
@@ -87,7 +87,7 @@ struct SFixture
 
 TEST(CGLPickingHojyuuJM, SorterDataOfTheBatchMergeTheirSingleRows)
 {
-    SFixture f;
+    SSorterFixture f;
     f.sorter.Add("007", "P1", "3", "1");
     f.sorter.Add("7", "P1", "4", "1");
     f.sorter.Add("8", "P1", "9", "1"); // another batch
@@ -111,7 +111,7 @@ TEST(CGLPickingHojyuuJM, SorterDataOfTheBatchMergeTheirSingleRows)
 
 TEST(CGLPickingHojyuuJM, ACartonFillsASingleRowAndTheRestStaysUnallocated)
 {
-    SFixture f;
+    SSorterFixture f;
     f.sorter.Add("7", "P1", "6", "1");
     f.m->SetSorterData(f.sorter.rows, "7");
     Carton(f.doc, "BOX1", "P1", 10);
@@ -136,7 +136,7 @@ TEST(CGLPickingHojyuuJM, ACartonFillsASingleRowAndTheRestStaysUnallocated)
 
 TEST(CGLPickingHojyuuJM, AConsolidatedRowFilesFullUnitsAndKeepsTheOpenOne)
 {
-    SFixture f;
+    SSorterFixture f;
     f.sorter.Add("7", "P1", "25", "10");
     f.m->SetSorterData(f.sorter.rows, "7");
     Carton(f.doc, "BOX1", "P1", 12);
@@ -170,7 +170,7 @@ TEST(CGLPickingHojyuuJM, TheSorterOrderChoosesSingleOrConsolidatedRowsFirst)
     for (int nOrder : {0, 1})
     {
         SCOPED_TRACE(nOrder);
-        SFixture f;
+        SSorterFixture f;
         f.m->SetSorterSettings(nOrder, 0, 2);
         f.sorter.Add("7", "P1", "5", "1");
         f.sorter.Add("7", "P1", "25", "10");
@@ -184,7 +184,7 @@ TEST(CGLPickingHojyuuJM, TheSorterOrderChoosesSingleOrConsolidatedRowsFirst)
 
 TEST(CGLPickingHojyuuJM, AnOpenUnitWithoutItsJobOpensANewUnitJob)
 {
-    SFixture f;
+    SSorterFixture f;
     f.sorter.Add("7", "P1", "25", "10");
     f.m->SetSorterData(f.sorter.rows, "7");
     // The unit position says 4 pieces are in an open unit, but no job holds them.
@@ -201,7 +201,7 @@ TEST(CGLPickingHojyuuJM, AnOpenUnitWithoutItsJobOpensANewUnitJob)
 
 TEST(CGLPickingHojyuuJM, AFoldingContainerMakesOneMergedJobAndNestedOnesOneJobEach)
 {
-    SFixture f;
+    SSorterFixture f;
     for (const char* psz : {"P1", "P2", "P3"})
         f.sorter.Add("7", psz, "10", "1");
     f.m->SetSorterData(f.sorter.rows, "7");
@@ -233,7 +233,7 @@ TEST(CGLPickingHojyuuJM, AFoldingContainerMakesOneMergedJobAndNestedOnesOneJobEa
 
 TEST(CGLPickingHojyuuJM, ShortageLocationsComeFromTheLocationTable)
 {
-    SFixture f;
+    SSorterFixture f;
     CBatchFileReader& table = f.m->GetPickingLocationTable();
     table.AddRow({"12345678", "", "", "P1"});
     table.AddRow({"1234567", "", "", "P2"});
@@ -269,7 +269,7 @@ TEST(CGLPickingHojyuuJM, ShortageLocationsComeFromTheLocationTable)
 
 TEST(CGLPickingHojyuuJM, APackRequestRefusedByItsStationIsOfferedAgainNextStep)
 {
-    SFixture f;
+    SSorterFixture f;
     f.m->SetSorterSettings(0, 1, 2); // pack stations on TargetDeviceConnect1
     auto* pStation = new CGLKarioki(0.0f, 0.0f, 0.0f, "KARIOKI", 900, &f.doc);
     f.doc.AddElement(pStation, true);
@@ -295,7 +295,7 @@ TEST(CGLPickingHojyuuJM, APackRequestRefusedByItsStationIsOfferedAgainNextStep)
 // request waits, and the station connected later or the load made later under the name is found.
 TEST(CGLPickingHojyuuJM, AWaitingPackRequestForgetsADeletedStationOrLoad)
 {
-    SFixture f;
+    SSorterFixture f;
     f.m->SetSorterSettings(0, 1, 2);
     auto addStation = [&f](const char* pszName, int nLimit)
     {
@@ -331,7 +331,7 @@ TEST(CGLPickingHojyuuJM, AWaitingPackRequestForgetsADeletedStationOrLoad)
 
 TEST(CGLPickingHojyuuJM, ReleasingHeldRequestsStartsTheNextCycleOfTheJobKey)
 {
-    SFixture f;
+    SSorterFixture f;
     f.m->GetArrivedKeys().AddValue("K", "C1");
     f.m->GetArrivedKeys().AddValue("K", "C2");
     for (const char* psz : {"C2", "C3"})
@@ -373,7 +373,7 @@ TEST(CGLPickingHojyuuJM, PatternsWhoseColumnsLieOutsideTheRowAreRefused)
         pattern.m_nDataColumnCount = c.nCount;
         std::string strReason;
         EXPECT_EQ(IsPickingPatternUsable(pattern, strReason), c.bUsable);
-        SFixture f;
+        SSorterFixture f;
         f.m->SetPickingPattern(pattern);
         EXPECT_EQ(f.m->GetPickingPattern() != nullptr, c.bUsable);
         EXPECT_EQ(f.doc.HasTrace(6, "Picking pattern P refused: " + strReason), !c.bUsable);
@@ -382,7 +382,7 @@ TEST(CGLPickingHojyuuJM, PatternsWhoseColumnsLieOutsideTheRowAreRefused)
 
 TEST(CGLPickingHojyuuJM, AllocationWritesOnlyWhereTheColumnMapPointsIntoTheRow)
 {
-    SFixture f;
+    SSorterFixture f;
     CGLPickingHojyuuJM::CColumnMap map{};
     for (int i = 0; i < 28; ++i)
         map[static_cast<std::size_t>(i)] = i;

@@ -56,7 +56,7 @@ std::vector<std::vector<std::string>> Ids(const CGLPickingHojyuuJM::CRowGroups& 
     return out;
 }
 
-struct SFixture
+struct STextsFixture
 {
     CQoremuDoc doc;
     CGLPickingHojyuuJM* m = AddHojyuu(doc);
@@ -207,7 +207,7 @@ TEST(CGLPickingHojyuuJM, PatternGroupingRestartsWhenTheKeysChange)
 
 TEST(CGLPickingHojyuuJM, TheSectionBuilderExpandsTheFirstTenSectionsPerRecordOrGroup)
 {
-    SFixture f;
+    STextsFixture f;
     SRows rows;
     rows.Add({{ID, "a"}, {LOC_A, "2"}});
     rows.Add({{ID, "b"}, {LOC_A, "1"}});
@@ -248,7 +248,7 @@ TEST(CGLPickingHojyuuJM, ThePatternBuilderTakesKeysByOrderModeAndRequestKind)
     for (const auto& c : aCases)
     {
         SCOPED_TRACE(testing::Message() << c.nOrder << "/" << c.nKind << " " << c.strKey);
-        SFixture f;
+        STextsFixture f;
         f.pattern.m_nPatternMode[0] = c.nOrder;
         f.pattern.m_nPatternMode[1] = c.nKind;
         f.m->SetPickingPattern(f.pattern);
@@ -269,7 +269,7 @@ TEST(CGLPickingHojyuuJM, ThePatternBuilderTakesKeysByOrderModeAndRequestKind)
 
 TEST(CGLPickingHojyuuJM, ARepeatingPatternHandsEveryKeyOutOncePerPass)
 {
-    SFixture f;
+    STextsFixture f;
     f.pattern.m_nPatternMode[1] = 1; // a request per job key
     f.pattern.m_bPatternFlag2 = 1;   // keeps arrivals: the keys come round again
     f.m->SetPickingPattern(f.pattern);
@@ -291,7 +291,7 @@ TEST(CGLPickingHojyuuJM, ARepeatingPatternHandsEveryKeyOutOncePerPass)
 
 TEST(CGLPickingHojyuuJM, AMultiJobPairsRecordsWithKeysByTheirContainersBarCode)
 {
-    SFixture f;
+    STextsFixture f;
     f.pattern.m_bPatternFlag = 1; // multi-job hand-outs
     f.m->SetPickingPattern(f.pattern);
     f.m->CountReadyJobs("");

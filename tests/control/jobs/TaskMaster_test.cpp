@@ -15,7 +15,7 @@
 namespace
 {
 // A document whose simulated clock stands at the start of the run.
-class CClockDoc : public CQoremuDoc
+class CFixedClockDoc : public CQoremuDoc
 {
 public:
     CDateTime GetSimulationTime() const override { return CDateTime(2026, 1, 5, 8, 0, 0); }
@@ -182,7 +182,7 @@ TEST(CGLTaskMaster, OrderLinesBecomeSixteenColumnRowsWithTheStyleByName)
 
 TEST(CGLTaskMaster, AScheduledOrderIsServedAndReportedFinishedOnce)
 {
-    CClockDoc doc;
+    CFixedClockDoc doc;
     doc.SetStartDate(CDateTime(2026, 1, 5, 8, 0, 0));
     RegisterInTrackClasses(CRuntimeRegistry::Global());
     auto* p = AddTaskMaster(doc);

@@ -10,6 +10,7 @@
 #include "elements/NamedConnections.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
+#include "tests/support/TestElements.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -19,13 +20,12 @@
 
 namespace
 {
-const CRuntimeClass kJobManagerClass = {"CGLJobManager", 1, nullptr, RUNTIME_CLASS(CGLElement)};
 
 // A job manager that keeps what it is sent: "requester location note" per request.
 class CJobSink : public CGLElement, public CJobRequestReceiver
 {
 public:
-    const CRuntimeClass* GetRuntimeClass() const override { return &kJobManagerClass; }
+    const CRuntimeClass* GetRuntimeClass() const override { return &testclasses::kJobManager; }
     using CGLElement::RequestJob;
     void RequestJob(CJobInfo* pJob, bool) override
     {

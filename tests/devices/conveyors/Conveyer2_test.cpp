@@ -272,7 +272,7 @@ TEST(CGLConveyer2, RecordRoundTripKeepsTraysLoadsAndTheWaitingTray)
 namespace
 {
 // A tray conveyor record of an older version: the conveyor's own record, then the tray fields.
-std::vector<std::uint8_t> OldRecord(int nVersion, int nTrays)
+std::vector<std::uint8_t> OldConveyer2Record(int nVersion, int nTrays)
 {
     CFixtureWriter w;
     w.BeginObject("CGLConveyer2", 1);
@@ -314,7 +314,7 @@ TEST(CGLConveyer2, RecordsOfEveryVersionAreRead)
 {
     for (int nVersion = 1; nVersion <= 6; ++nVersion)
     {
-        CArchive rd(OldRecord(nVersion, 3));
+        CArchive rd(OldConveyer2Record(nVersion, 3));
         std::unique_ptr<CObject> pObject(rd.ReadObject(RUNTIME_CLASS(CGLConveyer2)));
         auto* p = dynamic_cast<CGLConveyer2*>(pObject.get());
         ASSERT_NE(p, nullptr) << nVersion;
@@ -327,7 +327,7 @@ TEST(CGLConveyer2, RecordsOfEveryVersionAreRead)
 
 TEST(CGLConveyer2, DamagedRecordsAreRefused)
 {
-    std::vector<std::uint8_t> newer = OldRecord(6, 1);
+    std::vector<std::uint8_t> newer = OldConveyer2Record(6, 1);
     {
         // The version word follows the conveyor's record: find it by writing one.
         CArchive base;

@@ -54,7 +54,7 @@ protected:
     CScopedMessageRecorder m_Messages;
 };
 
-std::string Prefix(CGLElement* p)
+std::string NamePrefix(CGLElement* p)
 {
     const std::string& s = p->GetName();
     return s.substr(0, s.find_last_not_of("0123456789") + 1);
@@ -95,10 +95,10 @@ TEST_F(ConveyerConnector, EqualHeadingsMakeAnSBendOfTwoStraightsAndTwoCurves)
         const std::vector<CGLElement*> route = Route();
         ASSERT_EQ(route.size(), 4u);
         EXPECT_EQ(route[3]->GetNextDevice(), m_pT);
-        EXPECT_EQ(Prefix(route[0]), "STRAIGHT_CONVEYER_");
-        EXPECT_EQ(Prefix(route[1]), c.pszFirst);
-        EXPECT_EQ(Prefix(route[2]), c.pszSecond);
-        EXPECT_EQ(Prefix(route[3]), "STRAIGHT_CONVEYER_");
+        EXPECT_EQ(NamePrefix(route[0]), "STRAIGHT_CONVEYER_");
+        EXPECT_EQ(NamePrefix(route[1]), c.pszFirst);
+        EXPECT_EQ(NamePrefix(route[2]), c.pszSecond);
+        EXPECT_EQ(NamePrefix(route[3]), "STRAIGHT_CONVEYER_");
         EXPECT_FLOAT_EQ(route[0]->GetLength(), c.fStraight);
         EXPECT_FLOAT_EQ(route[3]->GetLength(), c.fStraight);
         EXPECT_FLOAT_EQ(Radius(route[1]), c.fRadius);

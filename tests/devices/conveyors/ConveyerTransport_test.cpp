@@ -9,7 +9,7 @@
 
 namespace
 {
-constexpr float kTol = 1e-4f;
+constexpr float kTransportTol = 1e-4f;
 
 // Makes a load every interval and offers it to its next element once the room there is at
 // least half the load.
@@ -60,8 +60,8 @@ TEST(CGLConveyer, TwoLoadsWithoutNextElementKeepTheirMargins)
     ASSERT_EQ(pConv->m_WorkList.size(), 2u);
     EXPECT_EQ(pConv->m_WorkList.front(), pA);
     // The head stops with its front edge exactly at the end; the next one 0.03 behind it.
-    EXPECT_NEAR(pA->GetLocalX() + 0.2f, 2.0f, kTol);
-    EXPECT_NEAR(pB->GetLocalX() + 0.2f, pA->GetLocalX() - 0.2f - 0.03f, kTol);
+    EXPECT_NEAR(pA->GetLocalX() + 0.2f, 2.0f, kTransportTol);
+    EXPECT_NEAR(pB->GetLocalX() + 0.2f, pA->GetLocalX() - 0.2f - 0.03f, kTransportTol);
 }
 
 TEST(CGLConveyer, OvershootIsScaledToTheNextSpeedAndTheLoadMovesOncePerSubStep)
@@ -78,11 +78,11 @@ TEST(CGLConveyer, OvershootIsScaledToTheNextSpeedAndTheLoadMovesOncePerSubStep)
     EXPECT_TRUE(pFast->m_WorkList.empty());
     // 0.02 at 0.8 m/s continues as 0.01 at 0.4 m/s, and the slow conveyor, stepped after the
     // fast one, does not move the load again in the same sub-step.
-    EXPECT_NEAR(pLoad->GetLocalX(), 0.01f, kTol);
+    EXPECT_NEAR(pLoad->GetLocalX(), 0.01f, kTransportTol);
     EXPECT_EQ(pLoad->m_pParentDevice, pSlow);
     EXPECT_EQ(pLoad->m_Flags[0] & (LOAD_FLAG_OVERSHOOT | LOAD_FLAG_NO_ROOM), 0u);
     model.Step(1);
-    EXPECT_NEAR(pLoad->GetLocalX(), 0.01f + 0.02f, kTol); // then 0.4 m/s x 0.05 s
+    EXPECT_NEAR(pLoad->GetLocalX(), 0.01f + 0.02f, kTransportTol); // then 0.4 m/s x 0.05 s
 }
 
 TEST(CGLConveyer, RefusedHandOverLeavesTheLoadWhereItWas)
@@ -121,7 +121,7 @@ TEST(CGLConveyer, HeadWithoutRoomAheadMovesBackToTheMarginFollowersNever)
     pConv->AddBox(pB);
     pB->SetLocalX(1.38f); // front edge 0.02 behind A's rear edge: inside the margin too
     model.Step(1);
-    EXPECT_NEAR(pA->GetLocalX() + 0.2f, 2.0f - 0.03f, kTol);
+    EXPECT_NEAR(pA->GetLocalX() + 0.2f, 2.0f - 0.03f, kTransportTol);
     EXPECT_FLOAT_EQ(pB->GetLocalX(), 1.38f);
     EXPECT_EQ(pA->m_Flags[0] & LOAD_FLAG_NO_ROOM, LOAD_FLAG_NO_ROOM);
 }
@@ -137,7 +137,7 @@ TEST(CGLConveyer, CutLengthLongerThanTheRoomAheadHoldsTheHeadAtTheEnd)
     pConv->AddBox(pLoad);
     model.Step(200);
     ASSERT_EQ(pConv->m_WorkList.size(), 1u);
-    EXPECT_NEAR(pLoad->GetLocalX() + 0.2f, 2.0f, kTol);
+    EXPECT_NEAR(pLoad->GetLocalX() + 0.2f, 2.0f, kTransportTol);
     EXPECT_EQ(pConv->m_bCutWaiting, 1);
     EXPECT_TRUE(pSink->m_Arrived.empty());
 }
@@ -216,7 +216,7 @@ TEST(CGLConveyer, StopPointHoldsForTheProcessTimeAndTurnsTheLoadOnce)
     EXPECT_GE(nStepsAtStop, 19);
     EXPECT_LE(nStepsAtStop, 21);
     EXPECT_FLOAT_EQ(pLoad->m_fRotationZ, 90.0f);
-    EXPECT_NEAR(pLoad->GetLocalX() + 0.2f, 2.0f, kTol);
+    EXPECT_NEAR(pLoad->GetLocalX() + 0.2f, 2.0f, kTransportTol);
 }
 
 TEST(CGLConveyer, SourceThroughALineToASinkDeliversEveryLoadInOrder)
@@ -245,7 +245,7 @@ TEST(CGLConveyer, SourceThroughALineToASinkDeliversEveryLoadInOrder)
             CGLElement* pAhead = p->m_WorkList[i - 1];
             CGLElement* pLoad = p->m_WorkList[i];
             EXPECT_EQ(pLoad->m_pParentDevice, p);
-            EXPECT_LE(pLoad->GetLocalX() + 0.2f, pAhead->GetLocalX() - 0.2f + kTol);
+            EXPECT_LE(pLoad->GetLocalX() + 0.2f, pAhead->GetLocalX() - 0.2f + kTransportTol);
         }
     }
     EXPECT_EQ(nCarried + pSink->m_Arrived.size(), pSource->m_Made.size());

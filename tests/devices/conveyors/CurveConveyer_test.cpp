@@ -4,12 +4,12 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <numbers>
 #include <string>
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTol = 1e-4;
+constexpr double kCurveTol = 1e-4;
 
 // The straight conveyor's record of a conveyor of this length and form, then the curve record of
 // the given version (climb 0.2, angle 90, radius 1.5 where the version holds it, speed 0.6).
@@ -32,8 +32,8 @@ std::vector<std::uint8_t> CurveRecord(int nVersion, float fLength, int nForm)
 TEST(CGLArcConveyer, LoadsRideTheArcAtTheirShareOfAngleAndClimb)
 {
     CGLLeftTurnCurveConveyer left;
-    EXPECT_NEAR(left.m_fLength, kPi, kTol);
-    EXPECT_NEAR(left.PathRadius(), 1.8, kTol);
+    EXPECT_NEAR(left.m_fLength, std::numbers::pi, kCurveTol);
+    EXPECT_NEAR(left.PathRadius(), 1.8, kCurveTol);
     EXPECT_FLOAT_EQ(left.GetFreeRoomThrough(nullptr, nullptr), left.m_fLength);
     CGLRightTurnCurveConveyer right;
     EXPECT_FLOAT_EQ(right.GetFreeRoomThrough(nullptr, nullptr), 0.4f);
@@ -45,9 +45,9 @@ TEST(CGLArcConveyer, LoadsRideTheArcAtTheirShareOfAngleAndClimb)
         pCurve->m_WorkList = {&load};
         const CVect3f p = CarriedPoint(*pCurve, load, 0.0);
         const double c = 1.8 * std::sqrt(0.5);
-        EXPECT_NEAR(p.x, pCurve->IsRight() ? -c : c, kTol);
-        EXPECT_NEAR(p.y, 0.72, kTol);
-        EXPECT_NEAR(p.z, -c, kTol);
+        EXPECT_NEAR(p.x, pCurve->IsRight() ? -c : c, kCurveTol);
+        EXPECT_NEAR(p.y, 0.72, kCurveTol);
+        EXPECT_NEAR(p.z, -c, kCurveTol);
         pCurve->m_WorkList.clear();
     }
 
@@ -61,8 +61,8 @@ TEST(CGLArcConveyer, LoadsRideTheArcAtTheirShareOfAngleAndClimb)
     pMiddle->SetLocalX(1.5f);
     ASSERT_TRUE(pClimb->AddBox(pEntry));
     EXPECT_NEAR(CarriedPoint(*pClimb, *pMiddle, 0.0).y - CarriedPoint(*pClimb, *pEntry, 0.0).y,
-                0.25, kTol);
-    EXPECT_NEAR(pMiddle->GetRotationY(), std::asin(0.5 / 3.0) * 180.0 / kPi, 1e-3);
+                0.25, kCurveTol);
+    EXPECT_NEAR(pMiddle->GetRotationY(), std::asin(0.5 / 3.0) * 180.0 / std::numbers::pi, 1e-3);
     EXPECT_NEAR(pMiddle->GetRotationY(), 9.594, 1e-3);
 }
 
@@ -71,8 +71,8 @@ TEST(CGLArcConveyer, OldRecordsGetTheirRadiusAndFormAndAreWrittenAsVersionFour)
     {
         SCOPED_TRACE("version 1: the radius from the length");
         CGLRightTurnCurveConveyer curve;
-        EXPECT_EQ(LoadRecord(curve, CurveRecord(1, static_cast<float>(kPi), 3)), 0u);
-        EXPECT_NEAR(curve.GetRadius(), 2.0, kTol);
+        EXPECT_EQ(LoadRecord(curve, CurveRecord(1, static_cast<float>(std::numbers::pi), 3)), 0u);
+        EXPECT_NEAR(curve.GetRadius(), 2.0, kCurveTol);
         EXPECT_EQ(curve.m_nForm, 0);
         EXPECT_FLOAT_EQ(curve.GetClimb(), 0.2f);
     }
@@ -112,8 +112,8 @@ TEST(CGLArcConveyer, PlaceAtCentreChainsTheCurveToItsNeighbour)
         float h = 0.0f, x = 0.0f, y = 0.0f;
         curve.PlaceAtCentre(c.bFlag, h, x, y, 0.0f, 0.0f);
         EXPECT_FLOAT_EQ(h, c.fHeading);
-        EXPECT_NEAR(x, 0.0f, kTol);
-        EXPECT_NEAR(y, c.fY, kTol);
+        EXPECT_NEAR(x, 0.0f, kCurveTol);
+        EXPECT_NEAR(y, c.fY, kCurveTol);
         EXPECT_FLOAT_EQ(curve.GetRotationZ(), c.fHeading);
     }
 }

@@ -13,13 +13,12 @@
 
 namespace
 {
-constexpr int kSize = kTopViewSize;
 constexpr double kDeg = 3.14159265358979323846 / 180.0;
 
 class CurveDraw : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize)); }
+    void SetUp() override { ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize)); }
     static void Paint(CGLElement& e)
     {
         e.SetColor1(1.0f, 1.0f, 0.0f); // guides, legs, zone marks, pusher: yellow
@@ -86,7 +85,7 @@ TEST_F(CurveDraw, FormsChooseRollersLoadsOnlyOrNothing)
 
     curve.SetForm(7); // nothing
     view.Render(curve);
-    EXPECT_EQ(view.Count('K'), kSize * kSize);
+    EXPECT_EQ(view.Count('K'), kTopViewSize * kTopViewSize);
     curve.m_WorkList.clear();
 }
 

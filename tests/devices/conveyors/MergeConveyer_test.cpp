@@ -56,7 +56,7 @@ struct CMergeModel : CConveyerModel
     CTestSink* m_pBranchFeeder;
 };
 
-CMessage* NewMessage(const std::string& strCommand, const std::string& strEvent = "")
+CMessage* NewPartnerMessage(const std::string& strCommand, const std::string& strEvent = "")
 {
     auto* p = new CMessage;
     p->SetCommand(strCommand);
@@ -217,18 +217,18 @@ TEST(CGLMergeConveyer, CommandsAndReports)
     model.m_pMerge->AddNeighbour("PARTNER", pPartner);
 
     // An arrival subscription, then ResetMessage: nothing is reported.
-    model.m_pMerge->ExecuteCommand(NewMessage("SetReportEvent", "ArrivedBox"));
-    model.m_pMerge->ExecuteCommand(NewMessage("ResetMessage"));
+    model.m_pMerge->ExecuteCommand(NewPartnerMessage("SetReportEvent", "ArrivedBox"));
+    model.m_pMerge->ExecuteCommand(NewPartnerMessage("ResetMessage"));
     model.Offer(0, "A", 0.2f);
     EXPECT_TRUE(pPartner->m_Received.empty());
     // Every arrival subscription is answered, with the load's attributes.
-    model.m_pMerge->ExecuteCommand(NewMessage("SetReportEvent", "ArrivedBox"));
-    model.m_pMerge->ExecuteCommand(NewMessage("SetReportEvent", "ArrivedBox"));
+    model.m_pMerge->ExecuteCommand(NewPartnerMessage("SetReportEvent", "ArrivedBox"));
+    model.m_pMerge->ExecuteCommand(NewPartnerMessage("SetReportEvent", "ArrivedBox"));
     CTestLoad arrived("X", 0.2f);
     EXPECT_EQ(model.m_pMerge->ReportEvent("ArrivedBox", &arrived), 1);
     ASSERT_EQ(pPartner->m_Received.size(), 2u);
     EXPECT_EQ(pPartner->m_Received[1]->GetStringParam("ArrivedElementName"), "X");
-    model.m_pMerge->ExecuteCommand(NewMessage("ResetMessage"));
+    model.m_pMerge->ExecuteCommand(NewPartnerMessage("ResetMessage"));
     for (CMessage* p : pPartner->m_Received)
         delete p;
     pPartner->m_Received.clear();
@@ -237,7 +237,7 @@ TEST(CGLMergeConveyer, CommandsAndReports)
     // change, by the matching one.
     for (const char* psz : {"ConditionTrueChange", "ConditionFalseChange"})
     {
-        CMessage* p = NewMessage("SetReportEvent", psz);
+        CMessage* p = NewPartnerMessage("SetReportEvent", psz);
         p->AddFloatReportCondition("ChildCount", ">=", 2.0f);
         p->SetVariableParam("ChildCount");
         model.m_pMerge->ExecuteCommand(p);
@@ -252,7 +252,7 @@ TEST(CGLMergeConveyer, CommandsAndReports)
     ASSERT_EQ(pPartner->m_Received.size(), 2u);
     EXPECT_EQ(pPartner->m_Received[1]->GetEventName(), "ConditionTrueChange");
 
-    CMessage* pAsk = NewMessage("GetValue");
+    CMessage* pAsk = NewPartnerMessage("GetValue");
     pAsk->SetVariableParam("ChildCount");
     model.m_pMerge->ExecuteCommand(pAsk);
     ASSERT_EQ(pPartner->m_Received.size(), 3u);
@@ -264,7 +264,7 @@ TEST(CGLMergeConveyer, CommandsAndReports)
     // AddBox on a full main inlet: the box is refused and gone at the end of the step.
     model.m_pMerge->m_WorkList.back()->SetLocalX(0.0f);
     const std::size_t nBefore = model.m_doc.GetElementCount();
-    CMessage* pAdd = NewMessage("AddBox");
+    CMessage* pAdd = NewPartnerMessage("AddBox");
     pAdd->SetFloatParam("BoxLength", 0.5f);
     model.m_pMerge->ExecuteCommand(pAdd);
     EXPECT_EQ(model.m_pMerge->m_WorkList.size(), 2u);

@@ -377,7 +377,7 @@ TEST(CGLSectionConveyer, RequestsDownstreamAreWithdrawnAndClearedWithoutLooping)
 namespace
 {
 // A section record of an older version: the element record, then the section's fields.
-std::vector<std::uint8_t> OldRecord(int nVersion)
+std::vector<std::uint8_t> OldSectionRecord(int nVersion)
 {
     CFixtureWriter w;
     w.BeginObject("CGLSectionConveyer", 1);
@@ -443,7 +443,7 @@ TEST(CGLSectionConveyer, RecordsOfEveryVersionAreRead)
 {
     for (int nVersion = 1; nVersion <= 10; ++nVersion)
     {
-        CArchive rd(OldRecord(nVersion));
+        CArchive rd(OldSectionRecord(nVersion));
         std::unique_ptr<CObject> pObject(rd.ReadObject(RUNTIME_CLASS(CGLSectionConveyer)));
         auto* p = dynamic_cast<CGLSectionConveyer*>(pObject.get());
         ASSERT_NE(p, nullptr) << nVersion;
@@ -464,7 +464,7 @@ TEST(CGLSectionConveyer, RecordsOfEveryVersionAreRead)
         EXPECT_EQ(nOut, 0);
     }
     // A record of a newer version is refused.
-    std::vector<std::uint8_t> newer = OldRecord(10);
+    std::vector<std::uint8_t> newer = OldSectionRecord(10);
     {
         CArchive base;
         CGLElement plain;

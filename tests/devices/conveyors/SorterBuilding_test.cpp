@@ -15,9 +15,9 @@
 
 namespace
 {
-constexpr float kPi = 3.14159265f;
+constexpr float kFloatPi = 3.14159265f;
 
-template <class T> T* AddSection(CConveyerModel& model, float fLength)
+template <class T> T* AddSorterSection(CConveyerModel& model, float fLength)
 {
     auto* p = model.Add(new T);
     p->m_pDocument = &model.m_doc;
@@ -46,7 +46,7 @@ int CountOfClass(CConveyerModel& model, const CRuntimeClass* pClass)
 TEST(CGLCurveCompactSorter, AnglesGoInFiveDegreeStepsAndTheLengthFollowsTheArc)
 {
     CGLLeftCurveCompactSorter left;
-    EXPECT_NEAR(left.m_fLength, kPi, 1e-5);
+    EXPECT_NEAR(left.m_fLength, kFloatPi, 1e-5);
     EXPECT_EQ(left.GetSectionKind(), 2);
     const std::pair<float, float> aAngles[] = {
         {0.0f, 5.0f}, {7.0f, 10.0f}, {181.0f, 180.0f}, {-30.0f, 30.0f}};
@@ -54,12 +54,12 @@ TEST(CGLCurveCompactSorter, AnglesGoInFiveDegreeStepsAndTheLengthFollowsTheArc)
     {
         left.SetAngle(fIn);
         EXPECT_FLOAT_EQ(left.GetAngle(), fOut) << fIn;
-        EXPECT_NEAR(left.m_fLength, fOut / 180.0f * 2.0f * kPi, 1e-5) << fIn;
+        EXPECT_NEAR(left.m_fLength, fOut / 180.0f * 2.0f * kFloatPi, 1e-5) << fIn;
     }
     left.SetRadius(3.0f); // the transport's Length field follows the new radius at once
     EXPECT_NEAR(left.m_fLength, left.GetLength(), 1e-6);
     left.SetLength(99.0f);
-    EXPECT_NEAR(left.m_fLength, 30.0f / 180.0f * 3.0f * kPi, 1e-5);
+    EXPECT_NEAR(left.m_fLength, 30.0f / 180.0f * 3.0f * kFloatPi, 1e-5);
 
     CGLUpCurveCompactSorter up;
     EXPECT_NEAR(up.m_fLength, 1.1780972f, 1e-6);
@@ -127,9 +127,9 @@ TEST(CGLCurveCompactSorter, RecordKeepsAngleAndRadiusAndTheStraightPart)
 TEST(CGLCompactSorter, TraysFillAClosedChainEvenlyAcrossSections)
 {
     CConveyerModel model;
-    std::vector<CGLCompactSorter*> sections = {AddSection<CGLCompactSorter>(model, 4.0f),
-                                               AddSection<CGLCompactSorter>(model, 3.0f),
-                                               AddSection<CGLCompactSorter>(model, 3.0f)};
+    std::vector<CGLCompactSorter*> sections = {AddSorterSection<CGLCompactSorter>(model, 4.0f),
+                                               AddSorterSection<CGLCompactSorter>(model, 3.0f),
+                                               AddSorterSection<CGLCompactSorter>(model, 3.0f)};
     for (std::size_t i = 0; i < 3; ++i)
         CConveyerModel::Link(sections[i], sections[(i + 1) % 3]);
     EXPECT_FLOAT_EQ(sections[1]->GetChainLength(), 10.0f);
@@ -161,7 +161,7 @@ TEST(CGLCompactSorter, TraysFillAClosedChainEvenlyAcrossSections)
 
     // A chain shorter than the pitch, or a tray of no size, is refused.
     CConveyerModel small;
-    CGLCompactSorter* pShort = AddSection<CGLCompactSorter>(small, 0.5f);
+    CGLCompactSorter* pShort = AddSorterSection<CGLCompactSorter>(small, 0.5f);
     EXPECT_EQ(pShort->GenerateTrays(0.75, 0.3, 0.2, 0.1, 1), 0);
     EXPECT_EQ(pShort->GenerateTrays(0.25, 0.0, 0.2, 0.1, 1), 0);
     EXPECT_TRUE(pShort->m_WorkList.empty());
@@ -170,7 +170,7 @@ TEST(CGLCompactSorter, TraysFillAClosedChainEvenlyAcrossSections)
 TEST(CGLCompactSorter, OutletsStandInGroupsWithACageStationBehindEach)
 {
     CConveyerModel model;
-    CGLCompactSorter* pSection = AddSection<CGLCompactSorter>(model, 10.0f);
+    CGLCompactSorter* pSection = AddSorterSection<CGLCompactSorter>(model, 10.0f);
     ASSERT_EQ(pSection->CreateOutlets(1, 1, 1.0, 0.2, 0.5, 1.0, 0.0, 1, 3, 3), 1);
     std::vector<CGLElement*> aOutlets;
     for (CGLElement* p : model.m_doc.GetElements())
@@ -195,8 +195,8 @@ TEST(CGLCompactSorter, OutletsStandInGroupsWithACageStationBehindEach)
         EXPECT_NEAR(aAlong[i], aFirst[i], 1e-5) << i;
 
     // Curved and vertical sections take no outlets; no side chosen is refused too.
-    CGLLeftCurveCompactSorter* pCurve = AddSection<CGLLeftCurveCompactSorter>(model, 0.0f);
-    CGLVerticalCompactSorter* pUp = AddSection<CGLVerticalCompactSorter>(model, 2.0f);
+    CGLLeftCurveCompactSorter* pCurve = AddSorterSection<CGLLeftCurveCompactSorter>(model, 0.0f);
+    CGLVerticalCompactSorter* pUp = AddSorterSection<CGLVerticalCompactSorter>(model, 2.0f);
     EXPECT_EQ(pCurve->CreateOutlets(1, 0, 0.0, 0.2, 0.5, 1.0, 0.0, 0, 3, 1), 0);
     EXPECT_EQ(pUp->CreateOutlets(1, 0, 0.0, 0.2, 0.5, 1.0, 0.0, 0, 3, 1), 0);
     EXPECT_EQ(pSection->CreateOutlets(0, 0, 0.0, 0.2, 0.5, 1.0, 0.0, 0, 3, 1), 0);
@@ -209,8 +209,8 @@ TEST(CGLCompactSorter, OutletsStandInGroupsWithACageStationBehindEach)
 TEST(CGLCompactSorter, AnInsertedSectionJoinsTheEndOfOneToTheStartOfTheOther)
 {
     CConveyerModel model;
-    CGLCompactSorter* pA = AddSection<CGLCompactSorter>(model, 2.0f);
-    CGLCompactSorter* pB = AddSection<CGLCompactSorter>(model, 2.0f);
+    CGLCompactSorter* pA = AddSorterSection<CGLCompactSorter>(model, 2.0f);
+    CGLCompactSorter* pB = AddSorterSection<CGLCompactSorter>(model, 2.0f);
     pA->SetPuttingSpeed(0.9f);
     pB->SetPosition(5.0f, -1.0f, 0.0f); // 3 further along and 1 lower
     CGLCompactSorter* pNew = CGLCompactSorter::InsertSectionBetween(pA, pB);
@@ -243,7 +243,7 @@ TEST(CGLCompactSorter, DimensionsBraceLineAndTheTrayCommand)
 
     // 33218 offers a new tray to the selected section; with nothing selected nothing happens.
     CConveyerModel model;
-    CGLCompactSorter* pSection = AddSection<CGLCompactSorter>(model, 2.0f);
+    CGLCompactSorter* pSection = AddSorterSection<CGLCompactSorter>(model, 2.0f);
     EXPECT_TRUE(CQoremuDoc::IsCreationCommand(33218));
     ASSERT_TRUE(model.m_doc.OnCreationCommand(33218));
     EXPECT_EQ(CountOfClass(model, RUNTIME_CLASS(CGLTray)), 0);
@@ -267,7 +267,7 @@ TEST(CGLCompactSorter, DimensionsBraceLineAndTheTrayCommand)
 TEST(CGLCompactSorter, SelectionCommandsAddInletsAndOutletsAndClearTraysAndOutlets)
 {
     CConveyerModel model;
-    CGLCompactSorter* pSection = AddSection<CGLCompactSorter>(model, 4.0f);
+    CGLCompactSorter* pSection = AddSorterSection<CGLCompactSorter>(model, 4.0f);
     CQoremuDoc& doc = model.m_doc;
     for (unsigned n : {33219u, 33220u, 33223u, 33226u})
         EXPECT_TRUE(CQoremuDoc::IsCreationCommand(n)) << n;

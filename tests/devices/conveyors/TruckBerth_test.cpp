@@ -19,10 +19,10 @@ namespace
 using CBerth = CGLTruckBerthPalDepalSectionConveyer;
 
 // A pallet that takes every box put on it.
-class CTestPallet : public CTestLoad
+class CBerthPallet : public CTestLoad
 {
 public:
-    explicit CTestPallet(const std::string& strName) : CTestLoad(strName, 1.0f) {}
+    explicit CBerthPallet(const std::string& strName) : CTestLoad(strName, 1.0f) {}
     bool IsPallet() override { return true; }
     int AddBox(CGLElement* pBox) override
     {
@@ -97,7 +97,7 @@ struct CBerthLine
 TEST(CGLTruckBerthPalDepalSectionConveyer, APalletPassesRefusingBerthsAndParksInTheOneThatAccepts)
 {
     CBerthLine line({false, false, true});
-    auto* pPallet = line.model.Add(new CTestPallet("PALLET"));
+    auto* pPallet = line.model.Add(new CBerthPallet("PALLET"));
     ASSERT_TRUE(line.berths[0]->AddBox(pPallet));
     CBerth* pThird = line.berths[2];
     ASSERT_TRUE(line.RunUntil([&] { return pThird->GetParkedPallet() != nullptr; }));
@@ -136,7 +136,7 @@ TEST(CGLTruckBerthPalDepalSectionConveyer, BerthsTurnInThePalletsTheirBarCodeRul
                             i == 0 ? "this" : "P2"});
             rules.GetRules(1).push_back(pGroup);
         }
-        auto* pPallet = line.model.Add(new CTestPallet(pszCode));
+        auto* pPallet = line.model.Add(new CBerthPallet(pszCode));
         pPallet->SetBarCode(pszCode);
         ASSERT_TRUE(line.berths[0]->AddBox(pPallet));
         if (nBerth < 0)
@@ -190,7 +190,7 @@ TEST(CGLTruckBerthPalDepalSectionConveyer, HeldPalletLeavesOnlyWhenPermittedAndC
     CBerthLine line({true});
     CBerth* pBerth = line.berths[0];
     pBerth->m_nHoldPallets = 1;
-    auto* pPallet = line.model.Add(new CTestPallet("PALLET"));
+    auto* pPallet = line.model.Add(new CBerthPallet("PALLET"));
     pBerth->Reserve(pPallet);
     EXPECT_TRUE(pBerth->IsReserved());
     ASSERT_TRUE(pBerth->AddBox(pPallet));
@@ -220,7 +220,7 @@ TEST(CGLTruckBerthPalDepalSectionConveyer, AReleasedPalletWaitsInTheSpurWhileALo
     CBerthLine line({true});
     CBerth* pBerth = line.berths[0];
     line.pSink->m_bAccept = false; // what passes stays on the section
-    auto* pPallet = line.model.Add(new CTestPallet("PALLET"));
+    auto* pPallet = line.model.Add(new CBerthPallet("PALLET"));
     ASSERT_TRUE(pBerth->AddBox(pPallet));
     ASSERT_TRUE(line.RunUntil([&] { return pBerth->GetParkedPallet() != nullptr; }));
     auto* pBox = line.model.AddLoad("BOX");
@@ -250,7 +250,7 @@ TEST(CGLTruckBerthPalDepalSectionConveyer, DepalletizingBerthBreaksThePalletDown
     model.Link(pBerth, pSink);
     auto* pBoxes = model.Add(new CTestSink("BOXES"));
     model.Link(pBerth->GetMarker(), pBoxes);
-    auto* pPallet = model.Add(new CTestPallet("PALLET"));
+    auto* pPallet = model.Add(new CBerthPallet("PALLET"));
     for (const char* pszBox : {"B1", "B2", "B3"})
         pPallet->AddBox(model.Add(new CTestLoad(pszBox)));
     model.Start();

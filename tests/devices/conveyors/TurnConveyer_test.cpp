@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr float kTol = 1e-4f;
+constexpr float kTurnTol = 1e-4f;
 
 // A right turn conveyor of the default legs in PLC drive mode with its belt running.
 CGLTurnConveyer* AddDrivenTurn(CConveyerModel& model)
@@ -45,7 +45,7 @@ TEST(CGLTurnConveyer, PusherCarriesLoadsAcrossTheCornerInPlcDriveMode)
         ASSERT_TRUE(pTurn->AddBox(pLoad));
         pLoad->SetLocalX(0.7f);
         model.Step(40);
-        EXPECT_NEAR(pLoad->GetLocalX(), c.fWait, kTol);
+        EXPECT_NEAR(pLoad->GetLocalX(), c.fWait, kTurnTol);
 
         EXPECT_EQ(pTurn->ReadPLCPoint(1000013, 1), 1); // pusher out
         for (int i = 0; i < 10; ++i)
@@ -53,11 +53,11 @@ TEST(CGLTurnConveyer, PusherCarriesLoadsAcrossTheCornerInPlcDriveMode)
             model.Step(1);
             if (pTurn->m_fPusherPosition < c.fTouch)
             {
-                EXPECT_NEAR(pLoad->GetLocalX(), c.fWait, kTol);
+                EXPECT_NEAR(pLoad->GetLocalX(), c.fWait, kTurnTol);
             }
         }
         EXPECT_FLOAT_EQ(pTurn->m_fPusherPosition, 1.0f);
-        EXPECT_NEAR(pLoad->GetLocalX(), c.fAtEnd, kTol);
+        EXPECT_NEAR(pLoad->GetLocalX(), c.fAtEnd, kTurnTol);
         model.Step(1); // the belt takes it on along the side leg
         EXPECT_GT(pLoad->GetLocalX(), c.fAtEnd + 0.01f);
     }
@@ -70,7 +70,7 @@ TEST(CGLTurnConveyer, PusherStrokeDrivesItsLimitsAndTheOutputsAnswerByTheirValue
     EXPECT_EQ(pTurn->GetPlcInterface()->GetCount(), 5);
     EXPECT_EQ(pTurn->ReadPLCPoint(1000013, 1), 1);
     model.Step(5);
-    EXPECT_NEAR(pTurn->m_fPusherPosition, 0.5f, kTol);
+    EXPECT_NEAR(pTurn->m_fPusherPosition, 0.5f, kTurnTol);
     EXPECT_EQ(pTurn->GetPLCSignalBit(1000014), 0);
     EXPECT_EQ(pTurn->GetPLCSignalBit(1000015), 0);
     model.Step(5); // 0.5 s from home to out
@@ -145,9 +145,9 @@ TEST(CGLTurnConveyer, HandedTurnsMirrorTheSideLegTheirPortsAndTheirLoads)
     {
         float x = 0, h = 0, z = 0, aTurn[4] = {};
         c.pTurn->GetPosition(0, &x, &h, &z);
-        EXPECT_NEAR(x, 0.0f, kTol);
-        EXPECT_NEAR(h, H, kTol);
-        EXPECT_NEAR(z, c.fOutZ, kTol);
+        EXPECT_NEAR(x, 0.0f, kTurnTol);
+        EXPECT_NEAR(h, H, kTurnTol);
+        EXPECT_NEAR(z, c.fOutZ, kTurnTol);
         c.pTurn->GetOutletGeometry(&x, &h, &z, aTurn);
         EXPECT_FLOAT_EQ(aTurn[2], c.fYaw);
         c.pTurn->GetInletGeometry(&x, &h, &z, aTurn);
@@ -159,12 +159,12 @@ TEST(CGLTurnConveyer, HandedTurnsMirrorTheSideLegTheirPortsAndTheirLoads)
         load.SetLocalX(1.0f);
         c.pTurn->m_WorkList = {&load};
         CVect3f p = CarriedPoint(*c.pTurn, load, 0.0);
-        EXPECT_NEAR(p.x, 0.0, kTol);
-        EXPECT_NEAR(p.z, W / 2, kTol);
+        EXPECT_NEAR(p.x, 0.0, kTurnTol);
+        EXPECT_NEAR(p.z, W / 2, kTurnTol);
         load.SetLocalX(1.2f);
         p = CarriedPoint(*c.pTurn, load, 0.0);
-        EXPECT_NEAR(p.x, 0.0, kTol);
-        EXPECT_NEAR(p.z, W / 2 + c.fSide * 0.2f, kTol);
+        EXPECT_NEAR(p.x, 0.0, kTurnTol);
+        EXPECT_NEAR(p.z, W / 2 + c.fSide * 0.2f, kTurnTol);
         c.pTurn->m_WorkList.clear();
     }
 }

@@ -6,19 +6,19 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <typeinfo>
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTol = 1e-4;
+constexpr double kTurnCurveTol = 1e-4;
 
 void ExpectPoint(const CVect3f& p, double x, double h, double z)
 {
-    EXPECT_NEAR(p.x, x, kTol);
-    EXPECT_NEAR(p.y, h, kTol);
-    EXPECT_NEAR(p.z, z, kTol);
+    EXPECT_NEAR(p.x, x, kTurnCurveTol);
+    EXPECT_NEAR(p.y, h, kTurnCurveTol);
+    EXPECT_NEAR(p.z, z, kTurnCurveTol);
 }
 
 struct CPort
@@ -45,7 +45,7 @@ CPort Outlet(CGLElement& e)
 TEST(CGLTurnCurveConveyer, DefaultArcPlacesLoadsAndPortsOnTheCentreLine)
 {
     CGLTurnCurveConveyer left;
-    EXPECT_NEAR(left.m_fLength, kPi, kTol);
+    EXPECT_NEAR(left.m_fLength, std::numbers::pi, kTurnCurveTol);
     EXPECT_EQ(left.GetShapeKind(), 5);
     EXPECT_EQ(left.m_nKind, 19);
     CTestLoad load("A");
@@ -81,9 +81,10 @@ TEST(CGLTurnCurveConveyer, ClimbGivesTheHelixLengthAfterRefreshAndArchiveRead)
 {
     CGLTurnCurveConveyer conv;
     conv.SetClimb(1.0f);
-    EXPECT_NEAR(conv.m_fLength, kPi, kTol); // setting the climb stores it only
+    EXPECT_NEAR(conv.m_fLength, std::numbers::pi,
+                kTurnCurveTol); // setting the climb stores it only
     conv.OnParametersChanged();
-    EXPECT_NEAR(conv.m_fLength, std::sqrt(1.0 + kPi * kPi), 1e-4);
+    EXPECT_NEAR(conv.m_fLength, std::sqrt(1.0 + std::numbers::pi * std::numbers::pi), 1e-4);
 
     conv.m_fLength = 7.0f; // whatever was stored, the read gives the helix length
     CGLTurnCurveConveyer copy;
@@ -93,12 +94,12 @@ TEST(CGLTurnCurveConveyer, ClimbGivesTheHelixLengthAfterRefreshAndArchiveRead)
     float x = 0, hOut = 0, z = 0, hIn = 0;
     copy.GetPosition(0, &x, &hOut, &z);
     copy.GetEndPosition(0, &x, &hIn, &z);
-    EXPECT_NEAR(hOut - hIn, 1.0, kTol);
+    EXPECT_NEAR(hOut - hIn, 1.0, kTurnCurveTol);
 
     CTestLoad a("A"), b("B");
     b.SetLocalX(copy.m_fLength / 2.0f);
     copy.m_WorkList = {&b, &a};
-    EXPECT_NEAR(CarriedPoint(copy, b, 0.0).y - CarriedPoint(copy, a, 0.0).y, 0.5, kTol);
+    EXPECT_NEAR(CarriedPoint(copy, b, 0.0).y - CarriedPoint(copy, a, 0.0).y, 0.5, kTurnCurveTol);
     copy.m_WorkList.clear();
 }
 
@@ -108,8 +109,8 @@ TEST(CGLTurnCurveConveyer, SetLengthMovesTheRadiusAndKeepsRoomForTheClimb)
     {
         float fClimb, fLength, fStoredLength, fRadius;
     } const aCases[] = {
-        {0.0f, 3.0f, 3.0f, static_cast<float>(6.0 / kPi)},
-        {1.0f, 0.5f, 1.1f, static_cast<float>(std::sqrt(1.1 * 1.1 - 1.0) * 2.0 / kPi)},
+        {0.0f, 3.0f, 3.0f, static_cast<float>(6.0 / std::numbers::pi)},
+        {1.0f, 0.5f, 1.1f, static_cast<float>(std::sqrt(1.1 * 1.1 - 1.0) * 2.0 / std::numbers::pi)},
     };
     for (const auto& c : aCases)
     {
@@ -178,7 +179,7 @@ TEST(CGLTurnCurveConveyer, TypeDefaultsUseTheSectionOfTheHand)
     CGLTurnCurveConveyer left;
     EXPECT_FLOAT_EQ(left.GetAngle(), 45.0f);
     EXPECT_FLOAT_EQ(left.GetRadius(), 3.0f);
-    EXPECT_NEAR(left.m_fLength, kPi, kTol);
+    EXPECT_NEAR(left.m_fLength, std::numbers::pi, kTurnCurveTol);
 }
 
 TEST(CGLTurnCurveConveyer, StandardListHasTheCurvesDimensionsOnly)
@@ -233,7 +234,8 @@ TEST(CGLTurnCurveConveyer, WorkersApproachAlongTheEndsTangents)
     } const aCases[] = {
         {0, 90.0f, 1.8, -1.8, 1.8, -1.8},
         {1, 90.0f, -1.8, -1.8, -1.8, -1.8},
-        {0, 60.0f, 1.8, -1.8, 0.9 + 1.8 * std::sin(kPi / 3.0), 0.9 - 1.8 * std::sin(kPi / 3.0)},
+        {0, 60.0f, 1.8, -1.8, 0.9 + 1.8 * std::sin(std::numbers::pi / 3.0),
+         0.9 - 1.8 * std::sin(std::numbers::pi / 3.0)},
     };
     for (const auto& c : aCases)
     {

@@ -10,8 +10,8 @@
 
 namespace
 {
-constexpr int kSize = 200;
-constexpr double kLow = -3.0, kHigh = 5.0; // the view shows kLow..kHigh on both axes
+constexpr int kCraneViewSize = 200;
+constexpr double kCraneViewLow = -3.0, kCraneViewHigh = 5.0; // on both axes
 
 // A crane of 2 x 10 x 5 cells of 1.1 m: body blue, platform red, racks white, pallets green.
 class CraneDraw : public ::testing::Test
@@ -19,7 +19,7 @@ class CraneDraw : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
+        ASSERT_TRUE(CTestGlContext::MakeCurrent(kCraneViewSize, kCraneViewSize));
         m_pCrane = new CGLCrane;
         int nId = 0;
         m_pCrane->m_strName = m_doc.NewElementName("CRANE_", &nId);
@@ -49,7 +49,7 @@ protected:
     {
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
-        glOrtho(kLow, kHigh, kLow, kHigh, -20.0, 20.0);
+        glOrtho(kCraneViewLow, kCraneViewHigh, kCraneViewLow, kCraneViewHigh, -20.0, 20.0);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         if (bTop)
@@ -67,13 +67,15 @@ protected:
     static int Count(char c, double x0, double x1, double y0, double y1)
     {
         int n = 0;
-        const double dStep = (kHigh - kLow) / kSize;
+        const double dStep = (kCraneViewHigh - kCraneViewLow) / kCraneViewSize;
         for (double x = x0; x <= x1; x += dStep)
             for (double y = y0; y <= y1; y += dStep)
             {
-                const int px = static_cast<int>((x - kLow) / (kHigh - kLow) * kSize);
-                const int py = static_cast<int>((y - kLow) / (kHigh - kLow) * kSize);
-                if (px < 0 || py < 0 || px >= kSize || py >= kSize)
+                const int px = static_cast<int>((x - kCraneViewLow) /
+                                                (kCraneViewHigh - kCraneViewLow) * kCraneViewSize);
+                const int py = static_cast<int>((y - kCraneViewLow) /
+                                                (kCraneViewHigh - kCraneViewLow) * kCraneViewSize);
+                if (px < 0 || py < 0 || px >= kCraneViewSize || py >= kCraneViewSize)
                     continue;
                 unsigned char rgb[3];
                 CTestGlContext::ReadPixel(px, py, rgb);
@@ -98,10 +100,10 @@ TEST_F(CraneDraw, PlatformStandsAtTheTravelAndLiftPositions)
     // The platform reaches 1.2 from the carriage at 3.0 toward the origin; its top is at
     // lift + base height = 2.13.
     EXPECT_GT(Count('R', 1.9, 2.9, 1.9, 2.1), 100);
-    EXPECT_EQ(Count('R', kLow, 1.7, kLow, kHigh), 0);
-    EXPECT_EQ(Count('R', 3.1, kHigh, kLow, kHigh), 0);
-    EXPECT_EQ(Count('R', kLow, kHigh, kLow, 1.75), 0);
-    EXPECT_EQ(Count('R', kLow, kHigh, 2.2, kHigh), 0);
+    EXPECT_EQ(Count('R', kCraneViewLow, 1.7, kCraneViewLow, kCraneViewHigh), 0);
+    EXPECT_EQ(Count('R', 3.1, kCraneViewHigh, kCraneViewLow, kCraneViewHigh), 0);
+    EXPECT_EQ(Count('R', kCraneViewLow, kCraneViewHigh, kCraneViewLow, 1.75), 0);
+    EXPECT_EQ(Count('R', kCraneViewLow, kCraneViewHigh, 2.2, kCraneViewHigh), 0);
     // The masts (blue) stand at either end of it.
     EXPECT_GT(Count('B', 3.02, 3.13, 0.5, 1.5), 0);
     EXPECT_GT(Count('B', 1.67, 1.78, 0.5, 1.5), 0);

@@ -3,6 +3,7 @@
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
 #include "platform/Archive.h"
+#include "tests/support/TestElements.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -13,11 +14,10 @@
 namespace
 {
 // A job manager stand-in: keeps the job texts it was sent.
-const CRuntimeClass kJobManagerClass = {"CGLJobManager", 1, nullptr, RUNTIME_CLASS(CGLElement)};
 class CJobTexts : public CGLElement, public CJobRequestReceiver
 {
 public:
-    const CRuntimeClass* GetRuntimeClass() const override { return &kJobManagerClass; }
+    const CRuntimeClass* GetRuntimeClass() const override { return &testclasses::kJobManager; }
     using CGLElement::RequestJob;
     void RequestJob(CJobInfo* pJob, bool) override
     {

@@ -8,8 +8,8 @@
 
 namespace
 {
-constexpr int kSize = 200;
-constexpr double kLow = -3.0, kHigh = 5.0; // the view shows kLow..kHigh on both axes
+constexpr int kMultiCraneViewSize = 200;
+constexpr double kMultiCraneViewLow = -3.0, kMultiCraneViewHigh = 5.0; // on both axes
 
 // A two-carriage crane of 1.1 m cells: body blue, platform red, racks white, forks green.
 class MultiCraneDraw : public ::testing::Test
@@ -17,7 +17,7 @@ class MultiCraneDraw : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
+        ASSERT_TRUE(CTestGlContext::MakeCurrent(kMultiCraneViewSize, kMultiCraneViewSize));
         m_pCrane = new CGLMultiCrane;
         int nId = 0;
         m_pCrane->m_strName = m_doc.NewElementName("MULTI_", &nId);
@@ -38,7 +38,8 @@ protected:
     {
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
-        glOrtho(kLow, kHigh, kLow, kHigh, -20.0, 20.0);
+        glOrtho(kMultiCraneViewLow, kMultiCraneViewHigh, kMultiCraneViewLow, kMultiCraneViewHigh,
+                -20.0, 20.0);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         if (bTop)
@@ -56,13 +57,17 @@ protected:
     static int Count(char c, double x0, double x1, double y0, double y1)
     {
         int n = 0;
-        const double dStep = (kHigh - kLow) / kSize;
+        const double dStep = (kMultiCraneViewHigh - kMultiCraneViewLow) / kMultiCraneViewSize;
         for (double x = x0; x <= x1; x += dStep)
             for (double y = y0; y <= y1; y += dStep)
             {
-                const int px = static_cast<int>((x - kLow) / (kHigh - kLow) * kSize);
-                const int py = static_cast<int>((y - kLow) / (kHigh - kLow) * kSize);
-                if (px < 0 || py < 0 || px >= kSize || py >= kSize)
+                const int px = static_cast<int>((x - kMultiCraneViewLow) /
+                                                (kMultiCraneViewHigh - kMultiCraneViewLow) *
+                                                kMultiCraneViewSize);
+                const int py = static_cast<int>((y - kMultiCraneViewLow) /
+                                                (kMultiCraneViewHigh - kMultiCraneViewLow) *
+                                                kMultiCraneViewSize);
+                if (px < 0 || py < 0 || px >= kMultiCraneViewSize || py >= kMultiCraneViewSize)
                     continue;
                 unsigned char rgb[3];
                 CTestGlContext::ReadPixel(px, py, rgb);
@@ -118,12 +123,12 @@ TEST_F(MultiCraneDraw, TwoMastsAndTwoForksOnAPlatformOfTwoPlaces)
     EXPECT_EQ(Count('B', 0.6, 3.4, 2.0, 3.0), 0);
     // The platform spans both places, 2 x 1.5 around the carriage; its top at lift + base.
     EXPECT_GT(Count('R', 0.6, 3.4, 0.9, 1.1), 0);
-    EXPECT_EQ(Count('R', kLow, 0.4, kLow, kHigh), 0);
-    EXPECT_EQ(Count('R', 3.6, kHigh, kLow, kHigh), 0);
+    EXPECT_EQ(Count('R', kMultiCraneViewLow, 0.4, kMultiCraneViewLow, kMultiCraneViewHigh), 0);
+    EXPECT_EQ(Count('R', 3.6, kMultiCraneViewHigh, kMultiCraneViewLow, kMultiCraneViewHigh), 0);
     // Fork 1 on the first place, fork 2 one platform length behind it.
     EXPECT_GT(Count('G', 1.1, 1.4, 1.15, 1.4), 0);
     EXPECT_GT(Count('G', 2.6, 2.9, 1.15, 1.4), 0);
-    EXPECT_EQ(Count('G', 1.6, 2.4, kLow, kHigh), 0);
+    EXPECT_EQ(Count('G', 1.6, 2.4, kMultiCraneViewLow, kMultiCraneViewHigh), 0);
     // The second fork moves with its own extension: out of the side view's plane it stays.
     m_pCrane->m_fForkLift2 = 0.5f;
     Render(false);

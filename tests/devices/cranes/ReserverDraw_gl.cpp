@@ -7,7 +7,7 @@
 
 namespace
 {
-constexpr int kSize = 128;
+constexpr int kReserverViewSize = 128;
 constexpr double kHalf = 1.5; // the view shows -1.5..1.5 on both axes
 
 // Front view (x right, height up) of a reserver drawn in yellow; answers whether the point shows
@@ -17,7 +17,7 @@ class ReserverDraw : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
+        ASSERT_TRUE(CTestGlContext::MakeCurrent(kReserverViewSize, kReserverViewSize));
         m_reserver.SetColor1(1.0f, 1.0f, 0.0f);
         m_reserver.SetCraneHeight(1.0f);
     }
@@ -37,8 +37,8 @@ protected:
     }
     bool Lit(double x, double y)
     {
-        const int px = static_cast<int>((x + kHalf) / (2 * kHalf) * kSize);
-        const int py = static_cast<int>((y + kHalf) / (2 * kHalf) * kSize);
+        const int px = static_cast<int>((x + kHalf) / (2 * kHalf) * kReserverViewSize);
+        const int py = static_cast<int>((y + kHalf) / (2 * kHalf) * kReserverViewSize);
         unsigned char rgb[3];
         CTestGlContext::ReadPixel(px, py, rgb);
         return rgb[0] > 150 && rgb[1] > 150;
@@ -81,8 +81,8 @@ TEST_F(ReserverDraw, TheTieredSystemDrawsTheRackFramesOfItsTiers)
         system.Draw(nullptr);
         glFinish();
         int n = 0;
-        for (double x = x0; x <= x1; x += 2 * kHalf / kSize)
-            for (double y = 0.1; y <= 1.4; y += 2 * kHalf / kSize)
+        for (double x = x0; x <= x1; x += 2 * kHalf / kReserverViewSize)
+            for (double y = 0.1; y <= 1.4; y += 2 * kHalf / kReserverViewSize)
                 n += Lit(x, y) ? 1 : 0;
         return n;
     };

@@ -20,10 +20,10 @@
 namespace
 {
 // A section that offers the room it is told and keeps what it is handed.
-class CTestSection : public CGLIOSection2
+class CReserverSection : public CGLIOSection2
 {
 public:
-    CTestSection(const std::string& strName, int nDirection)
+    CReserverSection(const std::string& strName, int nDirection)
     {
         m_strName = strName;
         m_nDirection = nDirection;
@@ -63,9 +63,9 @@ protected:
             m_reserver.OnElementDeleted(p);
         m_reserver.SetDocument(nullptr);
     }
-    CTestSection* Section(const std::string& strName, int nDirection)
+    CReserverSection* Section(const std::string& strName, int nDirection)
     {
-        m_sections.push_back(std::make_unique<CTestSection>(strName, nDirection));
+        m_sections.push_back(std::make_unique<CReserverSection>(strName, nDirection));
         EXPECT_TRUE(m_reserver.AttachSection(m_sections.back().get()));
         return m_sections.back().get();
     }
@@ -79,7 +79,7 @@ protected:
     }
     // The section asks for room, the platform comes, the section hands the load over and the
     // reserver delivers it; answers the section that got it (null when none did).
-    CGLElement* Deliver(CTestSection* pFrom, CGLElement* pLoad)
+    CGLElement* Deliver(CReserverSection* pFrom, CGLElement* pLoad)
     {
         pFrom->m_WorkList.push_back(pLoad);
         pLoad->SetParentLink(pFrom);
@@ -95,16 +95,16 @@ protected:
     }
     CTestDocServices m_doc;
     std::vector<std::unique_ptr<CGLElement>> m_loads;
-    std::vector<std::unique_ptr<CTestSection>> m_sections;
+    std::vector<std::unique_ptr<CReserverSection>> m_sections;
     CGLReserver m_reserver;
 };
 } // namespace
 
 TEST_F(ReserverTest, SectionsStandOnTheirSideAtTheirLevel)
 {
-    CTestSection* pIn = Section("IN", 0);
-    CTestSection* pOut = Section("OUT", 1);
-    CTestSection other("X", 2);
+    CReserverSection* pIn = Section("IN", 0);
+    CReserverSection* pOut = Section("OUT", 1);
+    CReserverSection other("X", 2);
     EXPECT_FALSE(m_reserver.AttachSection(&other));
     CGLElement plain;
     EXPECT_FALSE(m_reserver.AttachSection(&plain));
@@ -126,11 +126,11 @@ TEST_F(ReserverTest, SectionsStandOnTheirSideAtTheirLevel)
 
 TEST_F(ReserverTest, ALoadGoesToTheSectionItNamesOnEitherSideOrToTheOtherSideInTurn)
 {
-    CTestSection* pIn = Section("IN", 0);
-    CTestSection* pIn2 = Section("IN2", 0);
-    CTestSection* pA = Section("A", 1);
-    CTestSection* pB = Section("B", 1);
-    CTestSection* pC = Section("C", 1);
+    CReserverSection* pIn = Section("IN", 0);
+    CReserverSection* pIn2 = Section("IN2", 0);
+    CReserverSection* pA = Section("A", 1);
+    CReserverSection* pB = Section("B", 1);
+    CReserverSection* pC = Section("C", 1);
     // A name on the same side as the source is found there.
     EXPECT_EQ(Deliver(pIn, Load("IN2")), pIn2);
     pIn2->m_WorkList.clear();
@@ -140,12 +140,12 @@ TEST_F(ReserverTest, ALoadGoesToTheSectionItNamesOnEitherSideOrToTheOtherSideInT
     for (const char* psz : {"UNKNOWN", "", "UNKNOWN"})
     {
         got.push_back(Deliver(pIn, Load(psz)));
-        for (CTestSection* p : {pA, pB, pC})
+        for (CReserverSection* p : {pA, pB, pC})
             p->m_WorkList.clear();
     }
     EXPECT_EQ(got, (std::vector<CGLElement*>{pA, pC, pA}));
     // No section with room: the take-over is refused and the load stays.
-    for (CTestSection* p : {pA, pB, pC})
+    for (CReserverSection* p : {pA, pB, pC})
         p->m_fRoom = 0.0f;
     CGLElement* pLoad = Load("");
     EXPECT_EQ(Deliver(pIn, pLoad), nullptr);
@@ -155,7 +155,7 @@ TEST_F(ReserverTest, ALoadGoesToTheSectionItNamesOnEitherSideOrToTheOtherSideInT
 
 TEST_F(ReserverTest, AcceptsOnlyLoadsOfItsOwnSectionsAndDeletingTheLoadMakesItIdle)
 {
-    CTestSection* pIn = Section("IN", 0);
+    CReserverSection* pIn = Section("IN", 0);
     Section("OUT", 1);
     CGLElement* pLoad = Load("");
     pIn->m_WorkList.push_back(pLoad);
@@ -197,7 +197,7 @@ TEST_F(ReserverTest, ATransportInstructionCallsTheEmptyPlatformRelativeToTheBase
 namespace
 {
 // The reserver's part of a record of an old version, after the element's record.
-std::vector<std::uint8_t> OldRecord(int nVersion, int nProfileCount)
+std::vector<std::uint8_t> OldReserverRecord(int nVersion, int nProfileCount)
 {
     CGLReserver source;
     CArchive ar;
@@ -250,7 +250,7 @@ TEST(CGLReserver, RecordsReadAtEveryVersionAndRefuseDamagedCounts)
 
     // A version-4 file: 20 levels per side, moved 0.8 along its axis and fixed up after load.
     {
-        CArchive old(OldRecord(4, 1));
+        CArchive old(OldReserverRecord(4, 1));
         CGLReserver r;
         r.Serialize(old);
         EXPECT_EQ(old.GetBytesLeft(), 0u);
@@ -259,7 +259,7 @@ TEST(CGLReserver, RecordsReadAtEveryVersionAndRefuseDamagedCounts)
         EXPECT_EQ(r.GetSection(0, 25), nullptr);
     }
     {
-        CArchive v9(OldRecord(9, 1));
+        CArchive v9(OldReserverRecord(9, 1));
         CGLReserver r;
         r.Serialize(v9);
         EXPECT_EQ(v9.GetBytesLeft(), 0u);
@@ -269,7 +269,7 @@ TEST(CGLReserver, RecordsReadAtEveryVersionAndRefuseDamagedCounts)
     for (int n : {2, 0, 5000})
     {
         SCOPED_TRACE(n);
-        CArchive bad(OldRecord(9, n));
+        CArchive bad(OldReserverRecord(9, n));
         CGLReserver r;
         EXPECT_THROW(r.Serialize(bad), CArchiveException);
     }

@@ -16,10 +16,10 @@
 namespace
 {
 // A station beside the car: one load place, room while empty, a key and a side.
-class CTestStation : public CGLIOSection2
+class CTraverserStation : public CGLIOSection2
 {
 public:
-    CTestStation(const std::string& strName, int nSide, const std::string& strKey = {})
+    CTraverserStation(const std::string& strName, int nSide, const std::string& strKey = {})
     {
         m_strName = strName;
         m_nDirection = nSide;
@@ -57,7 +57,7 @@ public:
 };
 
 // A transport request of a station, with its place in the model's frame.
-CMessage* Request(CGLElement* pStation, const std::string& strWorkDestination = {})
+CMessage* RequestTo(CGLElement* pStation, const std::string& strWorkDestination = {})
 {
     float x = 0.0f, z = 0.0f, y = 0.0f;
     pStation->GetPlacedPosition(&x, &z, &y);
@@ -79,10 +79,10 @@ struct CLine
         pIn = Station("IN", 0, 2.0f);
         pOut = Station("OUT", 1, 7.0f);
     }
-    CTestStation* Station(const std::string& strName, int nSide, float x,
-                          const std::string& strKey = {})
+    CTraverserStation* Station(const std::string& strName, int nSide, float x,
+                               const std::string& strKey = {})
     {
-        auto* p = model.Add(new CTestStation(strName, nSide, strKey));
+        auto* p = model.Add(new CTraverserStation(strName, nSide, strKey));
         pCar->AttachIOSection(p);
         p->SetLocalX(x);
         return p;
@@ -105,7 +105,7 @@ struct CLine
     }
     CConveyerModel model;
     CProbeCar* pCar = nullptr;
-    CTestStation *pIn = nullptr, *pOut = nullptr;
+    CTraverserStation *pIn = nullptr, *pOut = nullptr;
 };
 } // namespace
 
@@ -151,7 +151,7 @@ TEST(CGLTraverser2, DefaultsPointsAndStationsBesideTheTrack)
 TEST(CGLTraverser2, FetchesTransfersAndDeliversEachLoadOnItsOwnTrip)
 {
     CLine t;
-    t.pCar->ReceiveTransportInstruction(Request(t.pIn, "OUT"));
+    t.pCar->ReceiveTransportInstruction(RequestTo(t.pIn, "OUT"));
     ASSERT_TRUE(t.RunUntil([&] { return t.pCar->IsReadyForLoad() == 1; }));
     EXPECT_EQ(t.pCar->GetPhase(), 5);
     EXPECT_NEAR(t.pCar->GetCarPosition(), 2.0f, 1e-4) << "the request's point in the car's frame";
@@ -188,7 +188,7 @@ TEST(CGLTraverser2, ARefusedBusyOrCrampedStationKeepsTheLoadOnTheCar)
     {
         CLine t;
         CTestLoad* pLoad = t.Load("L1", "OUT");
-        t.pCar->ReceiveTransportInstruction(Request(t.pIn, "OUT"));
+        t.pCar->ReceiveTransportInstruction(RequestTo(t.pIn, "OUT"));
         ASSERT_TRUE(t.RunUntil([&] { return t.pCar->IsReadyForLoad() == 1; })) << c.pszWhy;
         ASSERT_EQ(t.pCar->AddBoxFrom(pLoad, t.pIn), 1);
         // Once the car has its load, its target fills up or turns loads away.
@@ -212,11 +212,11 @@ TEST(CGLTraverser2, RequestModesChooseRequestsAndTargets)
     // Mode 0: the request whose work destination is empty goes first; the other stays.
     {
         CLine t;
-        CTestStation* pFull = t.Station("FULL", 1, 5.0f);
+        CTraverserStation* pFull = t.Station("FULL", 1, 5.0f);
         pFull->m_WorkList.push_back(t.Load("B", "X"));
-        CTestStation* pIn2 = t.Station("IN2", 0, 3.0f);
-        t.pCar->ReceiveTransportInstruction(Request(t.pIn, "FULL"));
-        t.pCar->ReceiveTransportInstruction(Request(pIn2, "OUT"));
+        CTraverserStation* pIn2 = t.Station("IN2", 0, 3.0f);
+        t.pCar->ReceiveTransportInstruction(RequestTo(t.pIn, "FULL"));
+        t.pCar->ReceiveTransportInstruction(RequestTo(pIn2, "OUT"));
         ASSERT_TRUE(t.pCar->SelectNextRequest());
         EXPECT_EQ(t.pCar->GetPickupSection(), "IN2");
         ASSERT_EQ(t.pCar->GetRequests().size(), 1u);
@@ -228,8 +228,8 @@ TEST(CGLTraverser2, RequestModesChooseRequestsAndTargets)
     {
         CLine t;
         t.pCar->SetRequestMode(1);
-        t.pCar->ReceiveTransportInstruction(Request(t.pIn, "NOWHERE"));
-        t.pCar->ReceiveTransportInstruction(Request(t.pIn, "OUT"));
+        t.pCar->ReceiveTransportInstruction(RequestTo(t.pIn, "NOWHERE"));
+        t.pCar->ReceiveTransportInstruction(RequestTo(t.pIn, "OUT"));
         EXPECT_FALSE(t.pCar->SelectNextRequest());
         EXPECT_EQ(t.pCar->GetRequests().size(), 1u);
         EXPECT_TRUE(t.pCar->SelectNextRequest());
@@ -240,16 +240,16 @@ TEST(CGLTraverser2, RequestModesChooseRequestsAndTargets)
         CLine t;
         t.pCar->SetRequestMode(nMode);
         // Attached at the head: list order C, B, A after the first two stations.
-        CTestStation* pA = t.Station("A", 1, 4.0f, "K");
-        CTestStation* pB = t.Station("B", 1, 5.0f, "K");
+        CTraverserStation* pA = t.Station("A", 1, 4.0f, "K");
+        CTraverserStation* pB = t.Station("B", 1, 5.0f, "K");
         t.Station("C", 1, 6.0f, "K");
         t.Station("OTHER", 1, 8.0f, "Z");
-        CTestStation* pSource = t.Station("SRC", 0, 1.0f, "K");
+        CTraverserStation* pSource = t.Station("SRC", 0, 1.0f, "K");
         pSource->m_WorkList.push_back(t.Load("S", "K"));
         std::vector<std::string> chosen;
         for (int i = 0; i < 4; ++i)
         {
-            t.pCar->ReceiveTransportInstruction(Request(pSource));
+            t.pCar->ReceiveTransportInstruction(RequestTo(pSource));
             ASSERT_TRUE(t.pCar->SelectNextRequest()) << nMode;
             chosen.push_back(t.pCar->GetDeliveryTarget());
         }
@@ -267,10 +267,10 @@ TEST(CGLTraverser2, ReservationsPairStationsUntilCancelledOrDeleted)
 {
     CLine t;
     t.pCar->SetRequestMode(2);
-    CTestStation* pT1 = t.Station("T1", 1, 4.0f, "K");
-    CTestStation* pT2 = t.Station("T2", 1, 5.0f, "K");
-    CTestStation* pR1 = t.Station("R1", 0, 1.0f, "K");
-    CTestStation* pR2 = t.Station("R2", 0, 2.0f, "K");
+    CTraverserStation* pT1 = t.Station("T1", 1, 4.0f, "K");
+    CTraverserStation* pT2 = t.Station("T2", 1, 5.0f, "K");
+    CTraverserStation* pR1 = t.Station("R1", 0, 1.0f, "K");
+    CTraverserStation* pR2 = t.Station("R2", 0, 2.0f, "K");
     CTestLoad* pLoad = t.Load("L", "K");
     ASSERT_EQ(t.pCar->AddRequest(pR1, pLoad), 1);
     EXPECT_EQ(t.pCar->AddRequest(pR1, pLoad), 0) << "one reservation per requesting station";
@@ -293,7 +293,7 @@ TEST(CGLTraverser2, ReservationsPairStationsUntilCancelledOrDeleted)
 
     // The reserved target is the one served for the requesting station.
     pR2->m_WorkList.push_back(pLoad);
-    t.pCar->ReceiveTransportInstruction(Request(pR2));
+    t.pCar->ReceiveTransportInstruction(RequestTo(pR2));
     ASSERT_TRUE(t.pCar->SelectNextRequest());
     EXPECT_EQ(t.pCar->GetDeliveryTarget(), pSecondTarget->GetName());
     t.pCar->CancelRequest(pSecondTarget);
@@ -307,7 +307,7 @@ TEST(CGLTraverser2, ALargerCarWaitsItsDepartureTimeAndReturnsHome)
     t.pCar->SetStartDepartureTimer(1);
     t.pCar->SetDepartureTime(4.0f);
     t.pCar->SetHomeSection("IN");
-    t.pCar->ReceiveTransportInstruction(Request(t.pIn, "OUT"));
+    t.pCar->ReceiveTransportInstruction(RequestTo(t.pIn, "OUT"));
     ASSERT_TRUE(t.RunUntil([&] { return t.pCar->IsReadyForLoad() == 1; }));
     ASSERT_EQ(t.pCar->AddBoxFrom(t.Load("L1", "OUT"), t.pIn), 1);
     ASSERT_TRUE(t.RunUntil([&] { return t.pCar->GetPhase() == 5; }));
@@ -332,8 +332,8 @@ TEST(CGLTraverser2, ALiftRunsToStationHeightsAndAZeroTransferEndsAtOnce)
     pLift->SetForm(1);
     pLift->InitializeDeviceLink();
     ASSERT_EQ(pLift->GetTripForm(), 1);
-    auto* pIn = model.Add(new CTestStation("IN", 0));
-    auto* pOut = model.Add(new CTestStation("OUT", 1));
+    auto* pIn = model.Add(new CTraverserStation("IN", 0));
+    auto* pOut = model.Add(new CTraverserStation("OUT", 1));
     pLift->AttachIOSection(pIn);
     pLift->AttachIOSection(pOut);
     pOut->m_fPositionZ = 3.0f;
@@ -436,10 +436,10 @@ TEST(CGLElevator5, FloorsResetRecordAndTrace)
     pLift->ResetForRun();
     EXPECT_FLOAT_EQ(pLift->GetCarPosition(), 0.05f) << "no home station";
     std::vector<float> heights;
-    std::vector<CTestStation*> stations;
+    std::vector<CTraverserStation*> stations;
     for (const char* psz : {"S1", "S2", "S3"})
     {
-        stations.push_back(model.Add(new CTestStation(psz, 0)));
+        stations.push_back(model.Add(new CTraverserStation(psz, 0)));
         ASSERT_EQ(pLift->AttachIOSection(stations.back()), 1);
         heights.push_back(stations.back()->m_fPositionZ);
     }
@@ -493,7 +493,7 @@ TEST(CGLTraverser2, EachCarArrangesItsLoadsWithItsOwnCursor)
 TEST(CGLTraverser2, TheDocumentsStepDrivesTheCar)
 {
     CLine t;
-    t.pCar->ReceiveTransportInstruction(Request(t.pIn, "OUT"));
+    t.pCar->ReceiveTransportInstruction(RequestTo(t.pIn, "OUT"));
     for (int i = 0; i < 2000 && t.pCar->IsReadyForLoad() == 0; ++i)
         t.model.Step();
     ASSERT_EQ(t.pCar->IsReadyForLoad(), 1);
@@ -509,12 +509,12 @@ TEST(CGLTraverser2, ARequestsPointIsTakenIntoTheCarsFrameHoweverTheCarIsTurned)
     {
         CLine t;
         t.pCar->SetRotationZ(fTurn);
-        t.pCar->ReceiveTransportInstruction(Request(t.pIn, "OUT"));
+        t.pCar->ReceiveTransportInstruction(RequestTo(t.pIn, "OUT"));
         ASSERT_TRUE(t.RunUntil([&] { return t.pCar->IsReadyForLoad() == 1; })) << fTurn;
         EXPECT_NEAR(t.pCar->GetCarPosition(), 2.0f, 1e-4) << fTurn;
         t.pCar->SetRotationZ(fTurn + 90.0f); // turned again: the next point follows the turn
         t.pCar->ResetForRun();
-        t.pCar->ReceiveTransportInstruction(Request(t.pOut, "IN"));
+        t.pCar->ReceiveTransportInstruction(RequestTo(t.pOut, "IN"));
         ASSERT_TRUE(t.RunUntil([&] { return t.pCar->IsReadyForLoad() == 1; })) << fTurn;
         EXPECT_NEAR(t.pCar->GetCarPosition(), 7.0f, 1e-4) << fTurn;
     }

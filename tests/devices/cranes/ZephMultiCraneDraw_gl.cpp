@@ -8,8 +8,8 @@
 
 namespace
 {
-constexpr int kSize = 200;
-constexpr double kLow = -3.0, kHigh = 5.0; // the view shows kLow..kHigh on both axes
+constexpr int kZephCraneViewSize = 200;
+constexpr double kZephCraneViewLow = -3.0, kZephCraneViewHigh = 5.0; // on both axes
 
 // A double-carriage crane of 1.1 m cells: body blue, platform red, racks white, forks green.
 class ZephCraneDraw : public ::testing::Test
@@ -17,7 +17,7 @@ class ZephCraneDraw : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
+        ASSERT_TRUE(CTestGlContext::MakeCurrent(kZephCraneViewSize, kZephCraneViewSize));
         m_pCrane = new CGLZephMultiCrane;
         int nId = 0;
         m_pCrane->m_strName = m_doc.NewElementName("ZEPH_", &nId);
@@ -38,7 +38,8 @@ protected:
     {
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
-        glOrtho(kLow, kHigh, kLow, kHigh, -20.0, 20.0);
+        glOrtho(kZephCraneViewLow, kZephCraneViewHigh, kZephCraneViewLow, kZephCraneViewHigh, -20.0,
+                20.0);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         if (bTop)
@@ -56,13 +57,17 @@ protected:
     static int Count(char c, double x0, double x1, double y0, double y1)
     {
         int n = 0;
-        const double dStep = (kHigh - kLow) / kSize;
+        const double dStep = (kZephCraneViewHigh - kZephCraneViewLow) / kZephCraneViewSize;
         for (double x = x0; x <= x1; x += dStep)
             for (double y = y0; y <= y1; y += dStep)
             {
-                const int px = static_cast<int>((x - kLow) / (kHigh - kLow) * kSize);
-                const int py = static_cast<int>((y - kLow) / (kHigh - kLow) * kSize);
-                if (px < 0 || py < 0 || px >= kSize || py >= kSize)
+                const int px =
+                    static_cast<int>((x - kZephCraneViewLow) /
+                                     (kZephCraneViewHigh - kZephCraneViewLow) * kZephCraneViewSize);
+                const int py =
+                    static_cast<int>((y - kZephCraneViewLow) /
+                                     (kZephCraneViewHigh - kZephCraneViewLow) * kZephCraneViewSize);
+                if (px < 0 || py < 0 || px >= kZephCraneViewSize || py >= kZephCraneViewSize)
                     continue;
                 unsigned char rgb[3];
                 CTestGlContext::ReadPixel(px, py, rgb);
@@ -95,7 +100,7 @@ TEST_F(ZephCraneDraw, BothForksStandSideBySideOnOnePlatform)
         Render(false);
         // One platform of two places around the carriage, 2 x 1.5 long.
         EXPECT_GT(Count('R', 0.6, 3.4, 0.9, 1.1), 0);
-        EXPECT_EQ(Count('R', 3.6, kHigh, kLow, kHigh), 0);
+        EXPECT_EQ(Count('R', 3.6, kZephCraneViewHigh, kZephCraneViewLow, kZephCraneViewHigh), 0);
         // Order 1: carriage 2's fork at the front place, carriage 1's one platform length on.
         const double dFork2 = nOrder == 1 ? 1.25 : 2.75, dFork1 = nOrder == 1 ? 2.75 : 1.25;
         EXPECT_GT(Count('G', dFork2 - 0.15, dFork2 + 0.15, 1.65, 1.9), 0);
@@ -118,9 +123,9 @@ TEST_F(ZephCraneDraw, WithoutTheDoubleForkItDrawsAsASingleCrane)
     Render(false);
     // One fork on a platform of one place: nothing of a second place or fork.
     EXPECT_GT(Count('G', 1.1, 1.4, 1.15, 1.4), 0);
-    EXPECT_EQ(Count('G', 1.6, kHigh, kLow, kHigh), 0);
+    EXPECT_EQ(Count('G', 1.6, kZephCraneViewHigh, kZephCraneViewLow, kZephCraneViewHigh), 0);
     EXPECT_GT(Count('R', 0.6, 1.9, 0.9, 1.1), 0);
-    EXPECT_EQ(Count('R', 2.2, kHigh, 0.9, 1.1), 0);
+    EXPECT_EQ(Count('R', 2.2, kZephCraneViewHigh, 0.9, 1.1), 0);
 }
 
 TEST_F(ZephCraneDraw, FourBanksStandWithADoubleDeepRack)

@@ -3,6 +3,7 @@
 #include "platform/Messages.h"
 #include "platform/Text.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/support/RecordBytes.h"
 
 #include <cstring>
 #include <functional>
@@ -47,19 +48,11 @@ public:
     std::function<void(CArchive&)> m_fields;
 };
 
-std::unique_ptr<CGLBoxOfCarton> Read(const std::vector<std::uint8_t>& aBytes)
+std::unique_ptr<CGLBoxOfCarton> ReadCarton(const std::vector<std::uint8_t>& aBytes)
 {
     CArchive in(aBytes);
     return std::unique_ptr<CGLBoxOfCarton>(
         static_cast<CGLBoxOfCarton*>(in.ReadObject(RUNTIME_CLASS(CGLBoxOfCarton))));
-}
-
-bool Holds(const std::vector<std::uint8_t>& a, std::int32_t n)
-{
-    for (std::size_t i = 0; i + 4 <= a.size(); ++i)
-        if (std::memcmp(&a[i], &n, 4) == 0)
-            return true;
-    return false;
 }
 } // namespace
 
@@ -234,9 +227,9 @@ TEST_F(CartonTest, RecordRoundTripKeepsEveryEntryAndThePillowForm)
     p->SetInnersPerOuter(2);
     CArchive out;
     out.WriteObject(p);
-    EXPECT_TRUE(Holds(out.GetBuffer(), 1001));
+    EXPECT_TRUE(HoldsInt32(out.GetBuffer(), 1001));
     EXPECT_EQ(p->GetForm(), 5);
-    auto pCopy = Read(out.GetBuffer());
+    auto pCopy = ReadCarton(out.GetBuffer());
     EXPECT_EQ(pCopy->GetForm(), 5);
     EXPECT_EQ(pCopy->GetQuantity(), 7);
     EXPECT_EQ(pCopy->GetKeyText(), "X");
@@ -279,7 +272,7 @@ TEST(CGLBoxOfCarton, VersionTwentyThreeRecordFillsTheLoadAttributes)
     };
     CArchive out;
     out.WriteObject(&writer);
-    auto p = Read(out.GetBuffer());
+    auto p = ReadCarton(out.GetBuffer());
     EXPECT_EQ(p->GetProductCode(), "P");
     EXPECT_EQ(p->GetPackUnit(), "INNER");
     EXPECT_EQ(p->GetPackUnitIndex(), 1);

@@ -3,6 +3,7 @@
 #include "kernel/MessageParam.h"
 #include "platform/BlockStorage.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/support/RecordBytes.h"
 
 #include <cstring>
 #include <functional>
@@ -33,14 +34,6 @@ std::unique_ptr<CGLBox> Read(const std::vector<std::uint8_t>& aBytes)
     return std::unique_ptr<CGLBox>(static_cast<CGLBox*>(in.ReadObject(RUNTIME_CLASS(CGLBox))));
 }
 
-// Whether the bytes hold the 32-bit value.
-bool Holds(const std::vector<std::uint8_t>& a, std::int32_t n)
-{
-    for (std::size_t i = 0; i + 4 <= a.size(); ++i)
-        if (std::memcmp(&a[i], &n, 4) == 0)
-            return true;
-    return false;
-}
 } // namespace
 
 TEST(CGLBox, SecondSolidFormsTravelAs1000And1001)
@@ -53,7 +46,7 @@ TEST(CGLBox, SecondSolidFormsTravelAs1000And1001)
         box.SetSegmentCount(9);
         CArchive out;
         out.WriteObject(&box);
-        EXPECT_TRUE(Holds(out.GetBuffer(), 997 + nForm));
+        EXPECT_TRUE(HoldsInt32(out.GetBuffer(), 997 + nForm));
         EXPECT_EQ(box.GetForm(), nForm);
         auto pCopy = Read(out.GetBuffer());
         EXPECT_EQ(pCopy->GetForm(), nForm);

@@ -19,8 +19,8 @@ namespace
 constexpr int kTestPort = 43; // "COM43": a row the test puts in the port table
 
 // A measuring-device record of 34 bytes: product, count, size flag and sizes in millimetres.
-std::string Record(const std::string& strProduct, const std::string& strCount, char chFlag,
-                   const std::string& strSizes)
+std::string ProductRecord(const std::string& strProduct, const std::string& strCount, char chFlag,
+                          const std::string& strSizes)
 {
     std::string str = std::string(1, '\x02') + "A" + "......";
     str += (strProduct + "       ").substr(0, 7);
@@ -74,7 +74,7 @@ TEST(CGLCommSPPartSource, RecordsBecomeCartonsAndTheirReleaseIsAcknowledged)
     s.host.Send(kStart);
     s.Step();
     EXPECT_EQ(s.host.Receive(), kB15);
-    s.host.Send(Record("PRD", "002", '1', "050003000250"));
+    s.host.Send(ProductRecord("PRD", "002", '1', "050003000250"));
     EXPECT_EQ(s.Step(), 1); // polled, then the first carton handed over
     EXPECT_EQ(s.host.Receive(), kB11);
     EXPECT_EQ(s.Step(), 2);
@@ -100,7 +100,7 @@ TEST(CGLCommSPPartSource, AnUnknownUnmeasuredProductGetsOneRandomSizeWithinTheBo
 {
     SCommSource s;
     s.pNext->m_bAccept = false;
-    s.host.Send(Record("UNKNOWN", "003", '0', "            "));
+    s.host.Send(ProductRecord("UNKNOWN", "003", '0', "            "));
     s.Step();
     const auto& queue = s.pSource->GetCartonQueue();
     ASSERT_EQ(queue.size(), 3u);
@@ -132,7 +132,7 @@ TEST(CGLCommSPPartSource, MalformedFramesAreReportedAndMakeNoCarton)
                            SCase{std::string{2, 'A', '1', '2', 3}, 2},
                            SCase{std::string{2, 'b', '3', '1', '1', 3}, 0},
                            // a measured height below zero
-                           SCase{Record("PRD", "002", '1', "05000300-250"), 2}})
+                           SCase{ProductRecord("PRD", "002", '1', "05000300-250"), 2}})
     {
         SCommSource s;
         s.host.Send(c.strBytes);
@@ -147,7 +147,7 @@ TEST(CGLCommSPPartSource, MalformedFramesAreReportedAndMakeNoCarton)
 TEST(CGLCommSPPartSource, RecordSplitOverReadsWaitsForItsEnd)
 {
     SCommSource s;
-    const std::string strRecord = Record("PRD", "001", '1', "010001000100");
+    const std::string strRecord = ProductRecord("PRD", "001", '1', "010001000100");
     s.host.Send(strRecord.substr(0, 20));
     CDimloSerialLink& link = *s.pSource->GetSerialLink();
     link.Poll(s.pSource->GetCartonQueue());
@@ -222,7 +222,7 @@ TEST(CGLCommSPPartSource, FramesOfOneReadAreEachHandledAndAnEndlessFrameIsCut)
     s.pNext->m_bAccept = false;
     CDimloSerialLink& link = *s.pSource->GetSerialLink();
     // The announcement and a record in one read: both count, nothing is lost.
-    s.host.Send(kStart + Record("PRD", "001", '1', "010001000100") + std::string(1, '\x02'));
+    s.host.Send(kStart + ProductRecord("PRD", "001", '1', "010001000100") + std::string(1, '\x02'));
     link.Poll(s.pSource->GetCartonQueue());
     EXPECT_EQ(s.host.Receive(), kB15);
     EXPECT_EQ(s.pSource->GetCartonQueue().size(), 1u);
@@ -252,8 +252,8 @@ TEST(CGLCommSPPartSource, KnownUnmeasuredProductsComeFromTheMasterPackedInner)
     for (CProductMaster::CLevel& level : pProduct->m_Levels)
         level.m_nPieces = 1;
     static_cast<CProductMasterDB&>(*pRecord).m_Products.SetAt("KNOWN", pProduct);
-    s.host.Send(Record("KNOWN", "002", '0', "            ") +
-                Record("PRD", "000", '1', "050003000250"));
+    s.host.Send(ProductRecord("KNOWN", "002", '0', "            ") +
+                ProductRecord("PRD", "000", '1', "050003000250"));
     s.Step();
     const auto& queue = s.pSource->GetCartonQueue();
     ASSERT_EQ(queue.size(), 2u); // the measured record of count 000 gives none

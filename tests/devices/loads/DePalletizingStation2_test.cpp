@@ -12,15 +12,15 @@
 
 namespace
 {
-using CStation = CGLDePalletizingStation2;
+using CDepalletizer2 = CGLDePalletizingStation2;
 
 // A station with its arrow leading to a room stand-in, a next element for the pallets and job
 // managers at the station and the arrow; steps of 0.1 s.
-struct CStation2Line : CStationModel
+struct CDepalletizer2Line : CStationModel
 {
-    CStation2Line()
+    CDepalletizer2Line()
     {
-        pStation = AddTo<CStation>(m_doc, "DE_PALLETIZING_STATION_");
+        pStation = AddTo<CDepalletizer2>(m_doc, "DE_PALLETIZING_STATION_");
         std::vector<std::string> names;
         pStation->GetCreatedNames(names);
         pNext = AddTo<CRoomElement>(m_doc, "ROOM_", 2.0f);
@@ -37,7 +37,7 @@ struct CStation2Line : CStationModel
             p->AddBox(Box());
         return p;
     }
-    CStation* pStation = nullptr;
+    CDepalletizer2* pStation = nullptr;
     CRoomElement* pNext = nullptr;
     CRoomElement* pBoxes = nullptr;
     CTestJobManager* pManager = nullptr;
@@ -47,7 +47,7 @@ struct CStation2Line : CStationModel
 
 TEST(CGLDePalletizingStation2, StagesEveryChildAndHandsOnePerPeriod)
 {
-    CStation2Line line;
+    CDepalletizer2Line line;
     line.pStation->SetDePalletCount(0);
     CGLPallet* pPallet = line.PalletOf(3);
     ASSERT_EQ(line.pStation->AddBox(pPallet), 1);
@@ -78,7 +78,7 @@ TEST(CGLDePalletizingStation2, CountsThatCannotBeMetAreReportedAndNothingIsStage
     {
         SCOPED_TRACE(c.pszText);
         CScopedMessageRecorder messages;
-        CStation2Line line;
+        CDepalletizer2Line line;
         line.pStation->SetDePalletCount(c.nCount);
         CGLElement* pLoad = nullptr;
         if (c.bCarton)
@@ -100,14 +100,14 @@ TEST(CGLDePalletizingStation2, CountsThatCannotBeMetAreReportedAndNothingIsStage
 
 TEST(CGLDePalletizingStation2, RoomForLongPalletsAndTheLoadLimit)
 {
-    CStation2Line line;
+    CDepalletizer2Line line;
     line.pNext->m_fRoom = 1.5f;
     CGLPallet* pLong = line.Pallet();
     pLong->SetSize(3.0f, 1.0f, 0.15f);
     EXPECT_FLOAT_EQ(line.pStation->GetFreeRoom(nullptr, pLong), 3.5f);
     EXPECT_EQ(line.pStation->AddBox(pLong), 1); // half of 3 fits within 2 + 1.5
 
-    CStation2Line limited;
+    CDepalletizer2Line limited;
     limited.pStation->SetMaxLoads(2);
     for (int i = 0; i < 2; ++i)
     {
@@ -121,7 +121,7 @@ TEST(CGLDePalletizingStation2, RoomForLongPalletsAndTheLoadLimit)
 
 TEST(CGLDePalletizingStation2, DeletingAStagedPalletDropsTheStagingAndTheCartonsMadeHere)
 {
-    CStation2Line line;
+    CDepalletizer2Line line;
     line.pStation->SetDePalletCount(2);
     auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(line.m_doc.CreateBoxOfCarton());
     pCarton->SetQuantity(5);
@@ -144,14 +144,15 @@ TEST(CGLDePalletizingStation2, DeletingAStagedPalletDropsTheStagingAndTheCartons
 TEST(CGLDePalletizingStation2, RecordRoundTrips)
 {
     CStationModel model;
-    auto* p = AddTo<CStation>(model.m_doc, "DE_PALLETIZING_STATION_");
+    auto* p = AddTo<CDepalletizer2>(model.m_doc, "DE_PALLETIZING_STATION_");
     p->SetMaxLoads(3);
     p->SetJobRequestGroup("G");
     p->SetPlatformGroup("PLATFORM");
     CArchive out;
     out.WriteObject(p);
     CArchive in(out.GetBuffer());
-    std::unique_ptr<CStation> pBack(static_cast<CStation*>(in.ReadObject(RUNTIME_CLASS(CStation))));
+    std::unique_ptr<CDepalletizer2> pBack(
+        static_cast<CDepalletizer2*>(in.ReadObject(RUNTIME_CLASS(CDepalletizer2))));
     ASSERT_NE(pBack, nullptr);
     EXPECT_EQ(pBack->GetMaxLoads(), 3);
     EXPECT_EQ(pBack->GetJobRequestGroup(), "G");
@@ -162,7 +163,7 @@ TEST(CGLDePalletizingStation2, RecordRoundTrips)
     std::vector<std::uint8_t> cut = out.GetBuffer();
     cut.resize(cut.size() - 3);
     CArchive damaged(cut);
-    EXPECT_ANY_THROW(delete damaged.ReadObject(RUNTIME_CLASS(CStation)));
+    EXPECT_ANY_THROW(delete damaged.ReadObject(RUNTIME_CLASS(CDepalletizer2)));
 }
 
 namespace
@@ -197,7 +198,7 @@ void AddDepalletizeOrders(CQoremuDoc& doc)
 
 TEST(CGLDePalletizingStation2, APalletFollowingTheOrderDataStagesCartonsMadeFromItsEntry)
 {
-    CStation2Line line;
+    CDepalletizer2Line line;
     AddDepalletizeOrders(line.m_doc);
     line.pStation->SetOrderCheck(1);
     CGLPallet* pPallet = line.Pallet();
@@ -244,9 +245,9 @@ TEST(CGLDePalletizingStation2, AnUnloadingPlatformOnACarTrackSitsAcrossItAndMove
     model.m_doc.SelectElement(pTrack);
     ASSERT_TRUE(model.m_doc.OnCreationCommand(33894));
     CElementList stations;
-    model.m_doc.GetElementsOfClass(stations, RUNTIME_CLASS(CStation));
+    model.m_doc.GetElementsOfClass(stations, RUNTIME_CLASS(CDepalletizer2));
     ASSERT_EQ(stations.size(), 1u);
-    auto* pStation = static_cast<CStation*>(stations.front());
+    auto* pStation = static_cast<CDepalletizer2*>(stations.front());
     EXPECT_EQ(pStation->GetName().rfind("OUTPUT_", 0), 0u);
     EXPECT_EQ(pStation->GetParentDevice(), pTrack);
     EXPECT_FLOAT_EQ(pStation->GetRotationZ(), -90.0f);
@@ -261,6 +262,6 @@ TEST(CGLDePalletizingStation2, AnUnloadingPlatformOnACarTrackSitsAcrossItAndMove
     // A track that has its output station refuses a second one: nothing is left behind.
     ASSERT_TRUE(model.m_doc.OnCreationCommand(33894));
     stations.clear();
-    model.m_doc.GetElementsOfClass(stations, RUNTIME_CLASS(CStation));
+    model.m_doc.GetElementsOfClass(stations, RUNTIME_CLASS(CDepalletizer2));
     EXPECT_EQ(stations.size(), 1u);
 }

@@ -15,7 +15,7 @@
 
 namespace
 {
-using CStation = CGLDePalletizingStation;
+using CDepalletizer = CGLDePalletizingStation;
 
 // A station with an output stand-in (at X 1.0) that takes every child, a next element for the
 // pallets, a job manager, and a pallet of n boxes.
@@ -23,7 +23,7 @@ struct CDepalletLine : CStationModel
 {
     explicit CDepalletLine(int nBoxes, bool bSection = true)
     {
-        pStation = AddTo<CStation>(m_doc, "DE_PALLETIZING_STATION_");
+        pStation = AddTo<CDepalletizer>(m_doc, "DE_PALLETIZING_STATION_");
         pNext = AddTo<CRoomElement>(m_doc, "ROOM_", 2.0f);
         pStation->SetNextDevice(pNext);
         if (bSection)
@@ -36,7 +36,7 @@ struct CDepalletLine : CStationModel
         for (int i = 0; i < nBoxes; ++i)
             pPallet->AddBox(Box());
     }
-    CStation* pStation = nullptr;
+    CDepalletizer* pStation = nullptr;
     CRoomElement* pNext = nullptr;
     CRoomElement* pOut = nullptr;
     CTestJobManager* pManager = nullptr;
@@ -160,7 +160,7 @@ TEST(CGLDePalletizingStation, EveryReleaseReportsToEachSubscriptionAndOtherEvent
 TEST(CGLDePalletizingStation, RecordRoundTripsAndReadsVersionFourWithTheForm)
 {
     CStationModel model;
-    auto* p = AddTo<CStation>(model.m_doc, "DE_PALLETIZING_STATION_");
+    auto* p = AddTo<CDepalletizer>(model.m_doc, "DE_PALLETIZING_STATION_");
     p->SetDePalletCount(0);
     p->SetGroupNo(4);
     p->SetDeckStyle(2);
@@ -175,7 +175,8 @@ TEST(CGLDePalletizingStation, RecordRoundTripsAndReadsVersionFourWithTheForm)
     CArchive out;
     out.WriteObject(p);
     CArchive in(out.GetBuffer());
-    std::unique_ptr<CStation> pBack(static_cast<CStation*>(in.ReadObject(RUNTIME_CLASS(CStation))));
+    std::unique_ptr<CDepalletizer> pBack(
+        static_cast<CDepalletizer*>(in.ReadObject(RUNTIME_CLASS(CDepalletizer))));
     ASSERT_NE(pBack, nullptr);
     EXPECT_EQ(pBack->GetDePalletCount(), 0);
     EXPECT_EQ(pBack->GetGroupNo(), 4);
@@ -190,7 +191,7 @@ TEST(CGLDePalletizingStation, RecordRoundTripsAndReadsVersionFourWithTheForm)
     EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
 
     // Version 4 carries the base Form after the sections and has no deck style.
-    CStation plain;
+    CDepalletizer plain;
     CArchive base;
     plain.CGLElement::Serialize(base);
     CArchive full;
@@ -217,7 +218,8 @@ TEST(CGLDePalletizingStation, RecordRoundTripsAndReadsVersionFourWithTheForm)
     std::vector<std::uint8_t> v4(bytes.begin(), it + base.GetBuffer().size());
     v4.insert(v4.end(), own.GetBuffer().begin(), own.GetBuffer().end());
     CArchive in4(v4);
-    std::unique_ptr<CStation> pOld(static_cast<CStation*>(in4.ReadObject(RUNTIME_CLASS(CStation))));
+    std::unique_ptr<CDepalletizer> pOld(
+        static_cast<CDepalletizer*>(in4.ReadObject(RUNTIME_CLASS(CDepalletizer))));
     EXPECT_EQ(pOld->GetForm(), 3);
     EXPECT_EQ(pOld->GetDePalletCount(), 7);
     EXPECT_EQ(pOld->GetGroupNo(), 6);
@@ -228,11 +230,11 @@ TEST(CGLDePalletizingStation, RecordRoundTripsAndReadsVersionFourWithTheForm)
     const std::size_t nAt = static_cast<std::size_t>(it - bytes.begin()) + base.GetBuffer().size();
     newer[nAt] = 11;
     CArchive in11(newer);
-    EXPECT_ANY_THROW(delete in11.ReadObject(RUNTIME_CLASS(CStation)));
+    EXPECT_ANY_THROW(delete in11.ReadObject(RUNTIME_CLASS(CDepalletizer)));
     std::vector<std::uint8_t> cut = out.GetBuffer();
     cut.resize(cut.size() - 6);
     CArchive damaged(cut);
-    EXPECT_ANY_THROW(delete damaged.ReadObject(RUNTIME_CLASS(CStation)));
+    EXPECT_ANY_THROW(delete damaged.ReadObject(RUNTIME_CLASS(CDepalletizer)));
 }
 
 namespace
@@ -257,7 +259,7 @@ struct COrderLine : CStationModel
 {
     COrderLine()
     {
-        pStation = AddTo<CStation>(m_doc, "DE_PALLETIZING_STATION_");
+        pStation = AddTo<CDepalletizer>(m_doc, "DE_PALLETIZING_STATION_");
         pOut = AddTo<CRoomElement>(m_doc, "OUTPUT_", 1.0f);
         pStation->AttachOutputSection(pOut);
         pPallet = AddTo<CGLPalletOfBara>(m_doc, "PALLET_");
@@ -281,7 +283,7 @@ struct COrderLine : CStationModel
             a.push_back(dynamic_cast<CGLBoxOfCarton*>(p)->GetQuantity());
         return a;
     }
-    CStation* pStation = nullptr;
+    CDepalletizer* pStation = nullptr;
     CRoomElement* pOut = nullptr;
     CGLPalletOfBara* pPallet = nullptr;
     CShkoDataListEntry* pLineA = nullptr;
@@ -305,7 +307,7 @@ TEST(CGLDePalletizingStation, AnOrderRecordTakesItsItemsOffThePalletLineByLine)
     EXPECT_TRUE(line.pStation->TakeNextOrderCarton(line.pPallet));
     EXPECT_EQ(line.pLineA->m_aTexts[2], "00002");
     // Saved in the middle of line A: the lines and items read back point into the record.
-    std::unique_ptr<CStation> pBack(RoundTrip<CStation>(line.pStation, &line.m_doc));
+    std::unique_ptr<CDepalletizer> pBack(RoundTrip<CDepalletizer>(line.pStation, &line.m_doc));
     ASSERT_NE(pBack, nullptr);
     CArchive again, first;
     again.WriteObject(pBack.get());

@@ -23,7 +23,7 @@ public:
     std::function<void(CArchive&)> m_fields;
 };
 
-std::unique_ptr<CGLOricon> Read(const std::vector<std::uint8_t>& aBytes)
+std::unique_ptr<CGLOricon> ReadOricon(const std::vector<std::uint8_t>& aBytes)
 {
     CArchive in(aBytes);
     return std::unique_ptr<CGLOricon>(
@@ -136,7 +136,7 @@ TEST(CGLOricon, RecordsOfEveryVersion)
     o.SetBranchCode("0101");
     CArchive out;
     out.WriteObject(&o);
-    auto pCopy = Read(out.GetBuffer());
+    auto pCopy = ReadOricon(out.GetBuffer());
     EXPECT_EQ(pCopy->GetDivision(), 9);
     EXPECT_EQ(pCopy->GetInUseMark(), 1);
     EXPECT_EQ(pCopy->GetSecondBranchCode(), "0110");
@@ -173,7 +173,7 @@ TEST(CGLOricon, RecordsOfEveryVersion)
         };
         CArchive old;
         old.WriteObject(&writer);
-        auto p = Read(old.GetBuffer());
+        auto p = ReadOricon(old.GetBuffer());
         EXPECT_EQ(p->GetBranchCode(), r.pszBranch);
         EXPECT_EQ(p->GetShiwakeCode(), r.pszAssort);
         EXPECT_EQ(p->GetDivision(), 12);

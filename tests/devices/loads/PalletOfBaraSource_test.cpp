@@ -22,7 +22,7 @@ namespace
 {
 // A source of pallets of loose goods feeding a next device that takes everything, one sub-step
 // of dStep seconds a step.
-CGLPalletOfBaraSource* Line(CQoremuDoc& doc, double dStep, CRoomElement** ppNext)
+CGLPalletOfBaraSource* BaraLine(CQoremuDoc& doc, double dStep, CRoomElement** ppNext)
 {
     PrepareRun(doc, dStep, dStep);
     auto* pSource = AddTo<CGLPalletOfBaraSource>(doc, "PALLET_OF_BARA_SOUECE_");
@@ -77,7 +77,7 @@ TEST(CGLPalletOfBaraSource, PalletsFollowTheIntervalAndWaitForHalfTheirLengthOfR
 {
     CQoremuDoc doc;
     CRoomElement* pNext = nullptr;
-    CGLPalletOfBaraSource* pSource = Line(doc, 0.3, &pNext);
+    CGLPalletOfBaraSource* pSource = BaraLine(doc, 0.3, &pNext);
     std::vector<std::size_t> aCounts;
     for (int i = 0; i < 8; ++i)
     {
@@ -123,7 +123,7 @@ TEST(CGLPalletOfBaraSource, PalletIDsAndTheLoadsTakenBeforeTheirTurn)
 {
     CQoremuDoc doc;
     CRoomElement* pNext = nullptr;
-    CGLPalletOfBaraSource* pSource = Line(doc, 0.5, &pNext);
+    CGLPalletOfBaraSource* pSource = BaraLine(doc, 0.5, &pNext);
     auto* pManager = AddTo<CGLPalletIDManager>(doc, "ID_MANAGER_");
     AddNamedConnectionPair("IDManagerConnect", pSource, pManager);
     for (int i = 0; i < 2; ++i)
@@ -153,7 +153,7 @@ TEST(CGLPalletOfBaraSource, OrderFilesBecomeOrderLinesOfTheSourcesSectionsOnly)
 {
     CQoremuDoc doc;
     CRoomElement* pNext = nullptr;
-    CGLPalletOfBaraSource* pSource = Line(doc, 0.5, &pNext);
+    CGLPalletOfBaraSource* pSource = BaraLine(doc, 0.5, &pNext);
     const std::string strName = pSource->GetName();
     AddOrderFile(doc, "orders\\a.xml", "A", {{strName, "01"}, {strName, "03"}, {"OTHER", "01"}},
                  {NewOrder("B1", "APPLE", 1), NewOrder("B2", "", 0)});
@@ -189,7 +189,7 @@ TEST(CGLPalletOfBaraSource, AppliedOrderLinesDressThePalletAndEndTheirBatch)
 {
     CQoremuDoc doc;
     CRoomElement* pNext = nullptr;
-    CGLPalletOfBaraSource* pSource = Line(doc, 0.5, &pNext);
+    CGLPalletOfBaraSource* pSource = BaraLine(doc, 0.5, &pNext);
     auto pMaster = std::make_unique<CProductMasterDB>();
     auto* pApple = new CProductMaster;
     CProductMaster::CLevel& inner = pApple->m_Levels[1];
@@ -254,7 +254,7 @@ TEST(CGLPalletOfBaraSource, AnOrderSchedulerDrivesTheSourceAndHearsWhenEachFileI
     CScopedMessageRecorder recorder;
     CQoremuDoc doc;
     CRoomElement* pNext = nullptr;
-    CGLPalletOfBaraSource* pSource = Line(doc, 0.5, &pNext);
+    CGLPalletOfBaraSource* pSource = BaraLine(doc, 0.5, &pNext);
     for (int i = 0; i < 3; ++i)
         doc.SimulationStep();
     EXPECT_EQ(pNext->m_WorkList.size(), 1u);

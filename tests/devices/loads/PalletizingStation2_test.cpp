@@ -13,14 +13,14 @@
 
 namespace
 {
-using CStation = CGLPalletizingStation2;
+using CPalletizer2 = CGLPalletizingStation2;
 
 // A station with its arrow, a room stand-in behind it and a job manager; steps of 0.1 s.
 struct CStation2Line : CStationModel
 {
     CStation2Line()
     {
-        pStation = AddTo<CStation>(m_doc, "PALLETIZING_STATION_");
+        pStation = AddTo<CPalletizer2>(m_doc, "PALLETIZING_STATION_");
         std::vector<std::string> names;
         pStation->GetCreatedNames(names);
         pNext = AddTo<CRoomElement>(m_doc, "ROOM_", 2.0f);
@@ -28,7 +28,7 @@ struct CStation2Line : CStationModel
         pManager = JobManager(pStation, "JobRequestConnect1");
         pPallet = Pallet();
     }
-    CStation* pStation = nullptr;
+    CPalletizer2* pStation = nullptr;
     CRoomElement* pNext = nullptr;
     CTestJobManager* pManager = nullptr;
     CGLPallet* pPallet = nullptr;
@@ -111,14 +111,15 @@ TEST(CGLPalletizingStation2, InputRotationIsNotWrapped)
 TEST(CGLPalletizingStation2, RecordRoundTripsAndRefusesANewerVersion)
 {
     CStationModel model;
-    auto* p = AddTo<CStation>(model.m_doc, "PALLETIZING_STATION_");
+    auto* p = AddTo<CPalletizer2>(model.m_doc, "PALLETIZING_STATION_");
     p->SetMaxLoads(2);
     p->SetSideMarkMode(1);
     p->SetJobRequestGroup("G2");
     CArchive out;
     out.WriteObject(p);
     CArchive in(out.GetBuffer());
-    std::unique_ptr<CStation> pBack(static_cast<CStation*>(in.ReadObject(RUNTIME_CLASS(CStation))));
+    std::unique_ptr<CPalletizer2> pBack(
+        static_cast<CPalletizer2*>(in.ReadObject(RUNTIME_CLASS(CPalletizer2))));
     ASSERT_NE(pBack, nullptr);
     EXPECT_EQ(pBack->GetMaxLoads(), 2);
     EXPECT_EQ(pBack->GetSideMarkMode(), 1);
@@ -129,7 +130,7 @@ TEST(CGLPalletizingStation2, RecordRoundTripsAndRefusesANewerVersion)
     std::vector<std::uint8_t> cut = out.GetBuffer();
     cut.resize(cut.size() - 3);
     CArchive damaged(cut);
-    EXPECT_ANY_THROW(delete damaged.ReadObject(RUNTIME_CLASS(CStation)));
+    EXPECT_ANY_THROW(delete damaged.ReadObject(RUNTIME_CLASS(CPalletizer2)));
 }
 
 TEST(CGLPalletizingStation2, ProfileSectionsOfTheStationsAndTheStore)

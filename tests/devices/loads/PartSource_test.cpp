@@ -9,6 +9,7 @@
 #include "kernel/MessageParam.h"
 #include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -238,7 +239,7 @@ TEST(CGLPartSource, BoxesCarryACopyOfTheSourcesMeshWhile3DSDrawIsOn)
 {
     SLine line;
     line.pSource->SetInterval(0.5f);
-    const std::string strMesh = std::string(QOREMU_TEST_DATA) + "/fuzz/3ds/cube.3ds";
+    const std::string strMesh = TestDataDir() + "/fuzz/3ds/cube.3ds";
     EXPECT_EQ(line.pSource->ReadDataFile(1, {strMesh}), 1);
     EXPECT_EQ(line.pSource->GetMeshFilePath(), strMesh);
     line.pSource->StoreMeshTemplate();

@@ -61,7 +61,7 @@ void AddProduct(CQoremuDoc& doc, const std::string& strCode, int nBara, int nInn
     static_cast<CProductMasterDB&>(*pRecord).m_Products.SetAt(strCode, pProduct);
 }
 
-COrderData* Line(const std::string& strProduct, int nQuantity, int nStyle)
+COrderData* OrderLine(const std::string& strProduct, int nQuantity, int nStyle)
 {
     auto* p = new COrderData;
     p->m_strProductID = strProduct;
@@ -74,9 +74,9 @@ COrderData* Line(const std::string& strProduct, int nQuantity, int nStyle)
 
 // An order file under strPath of ID strID with one section of the kind for the sub device,
 // one list per entry of lists (its To attribute and its lines).
-void AddOrderFile(CQoremuDoc& doc, const std::string& strPath, const std::string& strID, int nKind,
-                  const std::string& strSub,
-                  const std::vector<std::pair<std::string, std::vector<COrderData*>>>& lists)
+void AddOrderFileOfKind(CQoremuDoc& doc, const std::string& strPath, const std::string& strID,
+                        int nKind, const std::string& strSub,
+                        const std::vector<std::pair<std::string, std::vector<COrderData*>>>& lists)
 {
     auto& pRecord = doc.GetRecord().m_pOrderFileDB;
     if (pRecord == nullptr)
@@ -222,11 +222,12 @@ TEST(CGLSpecialPartSource, OrderLinesBecomeCartonsOfTheProductsUnit)
 {
     SSource s;
     AddProduct(s.doc, "PRD", 1, 10, 40);
-    AddOrderFile(s.doc, "C:\\orders\\in.xml", "ORDER1", COrderInfo::DeviceInOrder,
-                 s.pSource->GetName(), {{"AB-01-02-03", {Line("PRD", 25, 1), Line("PRD", 0, 1)}}});
-    AddOrderFile(s.doc, "C:\\orders\\out.xml", "ORDER2", COrderInfo::DeviceOutOrder,
-                 s.pSource->GetName(),
-                 {{"AB-01-02-03", {Line("PRD", 5, 1)}}, {"SHORT", {Line("PRD", 7, 1)}}});
+    AddOrderFileOfKind(s.doc, "C:\\orders\\in.xml", "ORDER1", COrderInfo::DeviceInOrder,
+                       s.pSource->GetName(),
+                       {{"AB-01-02-03", {OrderLine("PRD", 25, 1), OrderLine("PRD", 0, 1)}}});
+    AddOrderFileOfKind(
+        s.doc, "C:\\orders\\out.xml", "ORDER2", COrderInfo::DeviceOutOrder, s.pSource->GetName(),
+        {{"AB-01-02-03", {OrderLine("PRD", 5, 1)}}, {"SHORT", {OrderLine("PRD", 7, 1)}}});
     EXPECT_EQ(s.pSource->GetBatchNo("C:\\orders\\in.xml"), 1);
     EXPECT_EQ(s.Quantities(), (std::vector<int>{10, 10, 5, 0}));
     CGLBoxOfCarton* pFirst = s.pSource->GetCartonQueue()[0];
@@ -261,8 +262,8 @@ TEST(CGLSpecialPartSource, UnknownOrderKeyAndUnusableUnitStopWithADeviceError)
     SSource s;
     EXPECT_ANY_THROW(s.pSource->GetBatchNo("C:\\orders\\none.xml"));
     EXPECT_TRUE(s.pSource->GetCartonQueue().empty());
-    AddOrderFile(s.doc, "C:\\orders\\bad.xml", "ORDER3", COrderInfo::Arrival, s.pSource->GetName(),
-                 {{"X", {Line("NOT_IN_MASTER", 3, 2)}}});
+    AddOrderFileOfKind(s.doc, "C:\\orders\\bad.xml", "ORDER3", COrderInfo::Arrival,
+                       s.pSource->GetName(), {{"X", {OrderLine("NOT_IN_MASTER", 3, 2)}}});
     EXPECT_ANY_THROW(s.pSource->GetBatchNo("C:\\orders\\bad.xml"));
     EXPECT_TRUE(s.pSource->GetCartonQueue().empty());
 }

@@ -20,9 +20,9 @@ public:
     int m_nBatch = 0;
 };
 
-struct SSource
+struct SStockSource
 {
-    explicit SSource(double dSubStep = 0.5)
+    explicit SStockSource(double dSubStep = 0.5)
     {
         PrepareRun(doc, dSubStep, dSubStep);
         pSource = AddTo<CGLStockProductSource>(doc, "STOCK_PRODUCT_SOURCE_");
@@ -34,7 +34,7 @@ struct SSource
         product.m_nPiecesPerBox = 10;
         AddTobrelProduct(product);
     }
-    ~SSource() { ClearTobrelProducts(); }
+    ~SStockSource() { ClearTobrelProducts(); }
     CTobrelBox* HoldBox(const std::string& strBatch)
     {
         auto* pBox = AddTo<CTobrelBox>(doc, "BOX2_");
@@ -67,12 +67,12 @@ struct SSource
 TEST(CGLStockProductSource, ReleasesAtTheRateAndAPalletHoldsBackByItsCases)
 {
     {
-        SSource s;
+        SStockSource s;
         for (int i = 0; i < 3; ++i)
             s.HoldBox("1");
         EXPECT_EQ(s.ReleaseTimes(40.0), (std::vector<double>{12.0, 24.0, 36.0}));
     }
-    SSource s;
+    SStockSource s;
     auto* pPallet = AddTo<CTobrelPallet>(s.doc, "PALLET2_");
     for (int i = 0; i < 5; ++i)
     {
@@ -87,7 +87,7 @@ TEST(CGLStockProductSource, ReleasesAtTheRateAndAPalletHoldsBackByItsCases)
 
 TEST(CGLStockProductSource, ABatchWaitsForTheShippingController)
 {
-    SSource s;
+    SStockSource s;
     auto* pController = AddTo<CTestShippingController>(s.doc, "SHIPPING_CONTROLLER_");
     s.pSource->AddNeighbour2(pController->GetName(), pController);
     pController->m_nBatch = 2;
@@ -97,7 +97,7 @@ TEST(CGLStockProductSource, ABatchWaitsForTheShippingController)
     pController->m_nBatch = 3;
     EXPECT_EQ(s.ReleaseTimes(12.0).size(), 1u);
     // Without a controller a batch leaves at once.
-    SSource t;
+    SStockSource t;
     t.HoldBox("9");
     EXPECT_EQ(t.ReleaseTimes(12.0), (std::vector<double>{12.0}));
     EXPECT_EQ(t.pSource->GetBatchText(), "9");
@@ -107,7 +107,7 @@ TEST(CGLStockProductSource, ABatchWaitsForTheShippingController)
 
 TEST(CGLStockProductSource, ARefusedLoadStaysAndARateOfZeroReleasesNothing)
 {
-    SSource s;
+    SStockSource s;
     CTobrelBox* pBox = s.HoldBox("1");
     s.pNext->m_bAccept = false;
     EXPECT_TRUE(s.ReleaseTimes(12.0).empty());
@@ -123,7 +123,7 @@ TEST(CGLStockProductSource, ARefusedLoadStaysAndARateOfZeroReleasesNothing)
 
 TEST(CGLStockProductSource, EntriesBecomeBoxesOrPalletsOfDummyBoxes)
 {
-    SSource s;
+    SStockSource s;
     CStockProductEntry entry{"1", "A", "T", "S1", "N", 25};
     s.pSource->SetMode(0);
     EXPECT_EQ(s.pSource->AddEntry("ABCDEFGH", entry), 0);
@@ -138,7 +138,7 @@ TEST(CGLStockProductSource, EntriesBecomeBoxesOrPalletsOfDummyBoxes)
     EXPECT_NE(strTrace.find(" created box, Code=ABCDEFGH"), std::string::npos);
     EXPECT_EQ(s.pSource->AddEntry("UNKNOWN1", entry), -1);
 
-    SSource p;
+    SStockSource p;
     p.pSource->SetMode(2);
     p.pSource->SetPalletCapacity(12);
     entry.m_nCases = 30;
@@ -158,7 +158,7 @@ TEST(CGLStockProductSource, EntriesBecomeBoxesOrPalletsOfDummyBoxes)
 
 TEST(CGLStockProductSource, BatchColours)
 {
-    SSource s;
+    SStockSource s;
     struct SCase
     {
         const char* pszBatch;
@@ -179,7 +179,7 @@ TEST(CGLStockProductSource, BatchColours)
 
 TEST(CGLStockProductSource, RecordKeepsItsSettingsLoadsAndRelations)
 {
-    SSource s;
+    SStockSource s;
     s.pSource->SetMode(2);
     s.pSource->SetNumbers(1, 2, 3, 4);
     s.pSource->SetRate(100);

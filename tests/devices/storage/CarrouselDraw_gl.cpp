@@ -8,8 +8,8 @@
 
 namespace
 {
-constexpr int kSize = 200;
-constexpr double kHalf = 3.5;
+constexpr int kCarrouselViewSize = 200;
+constexpr double kCarrouselViewHalf = 3.5;
 constexpr double kCentreX = 2.0, kCentreZ = 3.1;
 
 // A carrousel of 8 bins (loop 10, straights about 2.17) seen from above: screen x is the
@@ -19,7 +19,7 @@ class CarrouselDraw : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
+        ASSERT_TRUE(CTestGlContext::MakeCurrent(kCarrouselViewSize, kCarrouselViewSize));
         int nId = 0;
         const std::string strName = m_doc.NewElementName("ROTATE_RACK_", &nId);
         m_pCar = new CGLCarrousel(0.0f, 0.0f, 0.0f, strName, nId, &m_doc, nullptr);
@@ -35,7 +35,8 @@ protected:
     {
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
-        glOrtho(-kHalf, kHalf, -kHalf, kHalf, -10.0, 10.0);
+        glOrtho(-kCarrouselViewHalf, kCarrouselViewHalf, -kCarrouselViewHalf, kCarrouselViewHalf,
+                -10.0, 10.0);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
@@ -54,13 +55,15 @@ protected:
     int Count(char c, double x0, double x1, double z0, double z1)
     {
         int n = 0;
-        const double dStep = kHalf / kSize;
+        const double dStep = kCarrouselViewHalf / kCarrouselViewSize;
         for (double x = x0; x <= x1; x += dStep)
             for (double z = z0; z <= z1; z += dStep)
             {
-                const int px = static_cast<int>((x - kCentreX + kHalf) / (2 * kHalf) * kSize);
+                const int px = static_cast<int>((x - kCentreX + kCarrouselViewHalf) /
+                                                (2 * kCarrouselViewHalf) * kCarrouselViewSize);
                 // Rotating +90 about x sends +z to screen -y.
-                const int py = static_cast<int>((kCentreZ - z + kHalf) / (2 * kHalf) * kSize);
+                const int py = static_cast<int>((kCentreZ - z + kCarrouselViewHalf) /
+                                                (2 * kCarrouselViewHalf) * kCarrouselViewSize);
                 unsigned char rgb[3];
                 CTestGlContext::ReadPixel(px, py, rgb);
                 const bool r = rgb[0] > 150, g = rgb[1] > 150, b = rgb[2] > 150;

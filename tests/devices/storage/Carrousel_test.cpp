@@ -6,6 +6,7 @@
 #include "kernel/AccelMotion.h"
 #include "platform/Archive.h"
 #include "tests/devices/storage/RackTestKit.h"
+#include "tests/support/RecordBytes.h"
 
 #include <cmath>
 #include <fstream>
@@ -63,21 +64,6 @@ protected:
     CGLCarrousel* m_pCar = nullptr;
     CGLElement* m_pSource = nullptr;
 };
-
-std::vector<std::uint8_t> Write(CObject* p, CElementDocServices* pDoc)
-{
-    CArchive out;
-    out.m_pElementDocument = pDoc;
-    out.WriteObject(p);
-    return out.GetBuffer();
-}
-
-CGLCarrousel* Read(const std::vector<std::uint8_t>& bytes, CElementDocServices* pDoc)
-{
-    CArchive in(bytes);
-    in.m_pElementDocument = pDoc;
-    return static_cast<CGLCarrousel*>(in.ReadObject(RUNTIME_CLASS(CGLCarrousel)));
-}
 
 // Writes a carrousel record with the rack's part of a real carrousel and the carrousel part the
 // test gives.
@@ -439,8 +425,8 @@ TEST_F(CarrouselTest, RecordRoundTripKeepsRotationStatesAndArrows)
     PointAt(m_pCar->GetInArrow(1), 20.0f);
     FirstBinAt(3.0f);
     EXPECT_EQ(m_pCar->IsCellReadyToStore(4, 1), 0);
-    const auto bytes = Write(m_pCar, &m_doc);
-    std::unique_ptr<CGLCarrousel> p(Read(bytes, &m_doc));
+    const auto bytes = WriteRecordBytes(m_pCar, &m_doc);
+    std::unique_ptr<CGLCarrousel> p(ReadRecordBytes<CGLCarrousel>(bytes, &m_doc));
     ASSERT_NE(p, nullptr);
     EXPECT_NEAR(p->GetBinPosition(1, 1), 3.0f, 1e-6);
     ASSERT_EQ(p->GetServedStratumCount(), 1);
@@ -450,7 +436,7 @@ TEST_F(CarrouselTest, RecordRoundTripKeepsRotationStatesAndArrows)
     EXPECT_FLOAT_EQ(p->GetHAcceleration(), 0.7f);
     ASSERT_NE(p->GetInArrow(1), nullptr);
     EXPECT_NEAR(p->GetInPoint(1), 20.0f, 1e-3);
-    EXPECT_EQ(Write(p.get(), &m_doc).size(), bytes.size());
+    EXPECT_EQ(WriteRecordBytes(p.get(), &m_doc).size(), bytes.size());
 }
 
 TEST_F(CarrouselTest, VersionOneKeepsMotionValuesAndGetsFreshStates)
@@ -464,7 +450,7 @@ TEST_F(CarrouselTest, VersionOneKeepsMotionValuesAndGetsFreshStates)
         ar.WriteObjectList(std::vector<CObject*>{});
     };
     // The rack part of the writer is a default carrousel's: 20 bins, 4 levels.
-    const auto bytes = Write(&w, &m_doc);
+    const auto bytes = WriteRecordBytes(&w, &m_doc);
     // Arrow lists shorter than the strata are damaged; give them one null each.
     w.m_fields = [](CArchive& ar)
     {
@@ -473,7 +459,8 @@ TEST_F(CarrouselTest, VersionOneKeepsMotionValuesAndGetsFreshStates)
         ar.WriteObjectList(std::vector<CObject*>{nullptr});
         ar.WriteObjectList(std::vector<CObject*>{nullptr});
     };
-    std::unique_ptr<CGLCarrousel> p(Read(Write(&w, &m_doc), &m_doc));
+    std::unique_ptr<CGLCarrousel> p(
+        ReadRecordBytes<CGLCarrousel>(WriteRecordBytes(&w, &m_doc), &m_doc));
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(p->GetServedStratumCount(), 1);
     EXPECT_EQ(p->GetStratumState(1)->m_nState, 0);
@@ -482,7 +469,7 @@ TEST_F(CarrouselTest, VersionOneKeepsMotionValuesAndGetsFreshStates)
     EXPECT_FLOAT_EQ(p->GetCreepTime(), 1.0f);
     EXPECT_EQ(p->GetInArrow(1), nullptr);
     EXPECT_EQ(p->IsCellReadyToStore(1, 1), 0); // no in point: no rotation
-    EXPECT_THROW(Read(bytes, &m_doc), CArchiveException);
+    EXPECT_THROW(ReadRecordBytes<CGLCarrousel>(bytes, &m_doc), CArchiveException);
 }
 
 TEST_F(CarrouselTest, DamagedRecordsAreArchiveErrors)
@@ -509,7 +496,8 @@ TEST_F(CarrouselTest, DamagedRecordsAreArchiveErrors)
             ar.WriteObjectList(arrows);
             ar.WriteObjectList(arrows);
         };
-        EXPECT_THROW(Read(Write(&w, &m_doc), &m_doc), CArchiveException);
+        EXPECT_THROW(ReadRecordBytes<CGLCarrousel>(WriteRecordBytes(&w, &m_doc), &m_doc),
+                     CArchiveException);
     }
 }
 

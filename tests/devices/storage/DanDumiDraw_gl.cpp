@@ -9,8 +9,8 @@
 
 namespace
 {
-constexpr int kSize = 160;
-constexpr double kHalf = 1.2; // the view shows -1.2..1.2 of x and z
+constexpr int kDanDumiViewSize = 160;
+constexpr double kDanDumiViewHalf = 1.2; // the view shows -1.2..1.2 of x and z
 
 // A stacking device at the origin (deck 1.6 x 1.0, 0.7 high) seen from above: screen x = x,
 // screen y = -z. Deck blue, frame green, side bars red.
@@ -19,7 +19,7 @@ class DanDumiDraw : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
+        ASSERT_TRUE(CTestGlContext::MakeCurrent(kDanDumiViewSize, kDanDumiViewSize));
         m_pDevice = AddTo<CGLDanDumi>(m_doc, "DANDUMI_");
         m_pDevice->SetLength(1.6f);
         m_pDevice->SetColor1(0.0f, 1.0f, 0.0f);
@@ -29,8 +29,10 @@ protected:
     }
     char At(double x, double z)
     {
-        const int px = static_cast<int>((x + kHalf) / (2 * kHalf) * kSize);
-        const int py = static_cast<int>((-z + kHalf) / (2 * kHalf) * kSize);
+        const int px =
+            static_cast<int>((x + kDanDumiViewHalf) / (2 * kDanDumiViewHalf) * kDanDumiViewSize);
+        const int py =
+            static_cast<int>((-z + kDanDumiViewHalf) / (2 * kDanDumiViewHalf) * kDanDumiViewSize);
         unsigned char rgb[3];
         CTestGlContext::ReadPixel(px, py, rgb);
         const bool r = rgb[0] > 150, g = rgb[1] > 150, b = rgb[2] > 150;
@@ -46,7 +48,8 @@ protected:
     {
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
-        glOrtho(-kHalf, kHalf, -kHalf, kHalf, -10.0, 10.0);
+        glOrtho(-kDanDumiViewHalf, kDanDumiViewHalf, -kDanDumiViewHalf, kDanDumiViewHalf, -10.0,
+                10.0);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         glRotatef(90.0f, 1.0f, 0.0f, 0.0f);

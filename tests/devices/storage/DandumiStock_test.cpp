@@ -12,6 +12,7 @@
 #include "platform/Archive.h"
 #include "platform/KeyState.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/support/TestElements.h"
 
 #include <cstring>
 #include <fstream>
@@ -23,13 +24,11 @@
 
 namespace
 {
-const CRuntimeClass kJobManagerClass = {"CGLJobManager", 1, nullptr, RUNTIME_CLASS(CGLElement)};
-
 // A job manager stand-in: keeps the location of every request it receives.
 class CLaneJobManager : public CGLElement, public CJobRequestReceiver
 {
 public:
-    const CRuntimeClass* GetRuntimeClass() const override { return &kJobManagerClass; }
+    const CRuntimeClass* GetRuntimeClass() const override { return &testclasses::kJobManager; }
     using CGLElement::RequestJob;
     void RequestJob(CJobInfo* pJob, bool) override
     {

@@ -9,8 +9,8 @@
 
 namespace
 {
-constexpr int kSize = 160;
-constexpr double kLow = -0.5, kHigh = 4.5; // the view shows this range of x and of height
+constexpr int kFlowRackViewSize = 160;
+constexpr double kFlowRackViewLow = -0.5, kFlowRackViewHigh = 4.5; // of x and of height
 
 // A flow rack of one bay and one level, lanes of 3 slots of 1.1 m rising 1.0 m to the back,
 // seen from its side (screen x = lane direction, screen y = height), with three green boxes
@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         RackTest::SetUp();
-        ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
+        ASSERT_TRUE(CTestGlContext::MakeCurrent(kFlowRackViewSize, kFlowRackViewSize));
         m_pFlow = new CGLFlowRack;
         m_pFlow->m_strName = "FLOW_RACK_D";
         m_pFlow->SetDocument(&m_doc);
@@ -49,8 +49,10 @@ protected:
     }
     char At(double x, double y)
     {
-        const int px = static_cast<int>((x - kLow) / (kHigh - kLow) * kSize);
-        const int py = static_cast<int>((y - kLow) / (kHigh - kLow) * kSize);
+        const int px = static_cast<int>((x - kFlowRackViewLow) /
+                                        (kFlowRackViewHigh - kFlowRackViewLow) * kFlowRackViewSize);
+        const int py = static_cast<int>((y - kFlowRackViewLow) /
+                                        (kFlowRackViewHigh - kFlowRackViewLow) * kFlowRackViewSize);
         unsigned char rgb[3];
         CTestGlContext::ReadPixel(px, py, rgb);
         const bool r = rgb[0] > 150, g = rgb[1] > 150, b = rgb[2] > 150;
@@ -62,7 +64,8 @@ protected:
     {
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
-        glOrtho(kLow, kHigh, kLow, kHigh, -10.0, 10.0);
+        glOrtho(kFlowRackViewLow, kFlowRackViewHigh, kFlowRackViewLow, kFlowRackViewHigh, -10.0,
+                10.0);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         glDisable(GL_LIGHTING);

@@ -8,8 +8,8 @@
 
 namespace
 {
-constexpr int kSize = 160;
-constexpr double kLow = -0.25, kHigh = 1.75; // the view shows this range both ways
+constexpr int kCartRackViewSize = 160;
+constexpr double kCartRackViewLow = -0.25, kCartRackViewHigh = 1.75; // both ways
 
 enum EView
 {
@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         RackTest::SetUp();
-        ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
+        ASSERT_TRUE(CTestGlContext::MakeCurrent(kCartRackViewSize, kCartRackViewSize));
         m_pCart = new CGLIntelligentCartRack;
         m_pCart->m_strName = "INTELLIGENT_CART_RACK_D";
         m_pCart->SetDocument(&m_doc);
@@ -47,7 +47,8 @@ protected:
     {
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
-        glOrtho(kLow, kHigh, kLow, kHigh, -10.0, 10.0);
+        glOrtho(kCartRackViewLow, kCartRackViewHigh, kCartRackViewLow, kCartRackViewHigh, -10.0,
+                10.0);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         // Seen from the top or from below, the screen y runs along the positions.
@@ -66,7 +67,10 @@ protected:
         glFinish();
         int n = 0;
         const auto px = [](double v)
-        { return static_cast<int>((v - kLow) / (kHigh - kLow) * kSize); };
+        {
+            return static_cast<int>((v - kCartRackViewLow) /
+                                    (kCartRackViewHigh - kCartRackViewLow) * kCartRackViewSize);
+        };
         for (int y = px(y0); y < px(y1); ++y)
             for (int x = px(x0); x < px(x1); ++x)
             {

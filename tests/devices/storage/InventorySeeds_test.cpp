@@ -2,6 +2,7 @@
 // without a crash or a broken check; a line asking for a huge number of units is bounded.
 #include "platform/Paths.h"
 #include "tests/fuzz/FuzzInventory.cpp"
+#include "tests/support/TestEnvironment.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 TEST(InventorySeeds, EverySeedAndItsHalvesRead)
 {
     const std::filesystem::path folder =
-        std::filesystem::path(QOREMU_TEST_DATA) / "fuzz" / "inventory";
+        std::filesystem::path(TestDataDir()) / "fuzz" / "inventory";
     int nSeeds = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
     {

@@ -8,8 +8,8 @@
 
 namespace
 {
-constexpr int kSize = 140;
-constexpr double kHalf = 3.5; // the view shows -3.5..3.5 of x and z
+constexpr int kKariokiViewSize = 140;
+constexpr double kKariokiViewHalf = 3.5; // the view shows -3.5..3.5 of x and z
 
 // A red placement station of 3 x 6 with its blue end strip, seen from above: screen x = x,
 // screen y = -z.
@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         RackTest::SetUp();
-        ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
+        ASSERT_TRUE(CTestGlContext::MakeCurrent(kKariokiViewSize, kKariokiViewSize));
         m_pStation = new CGLKarioki(0.0f, 0.0f, 0.0f, "KARIOKI_D", 60, &m_doc);
         m_doc.AddElement(m_pStation, true);
         m_pStation->SetColor1(1.0f, 0.0f, 0.0f);
@@ -28,8 +28,10 @@ protected:
     // The colour class at a floor point: red, green, blue, yellow or '-'.
     char At(double x, double z)
     {
-        const int px = static_cast<int>((x + kHalf) / (2 * kHalf) * kSize);
-        const int py = static_cast<int>((-z + kHalf) / (2 * kHalf) * kSize);
+        const int px =
+            static_cast<int>((x + kKariokiViewHalf) / (2 * kKariokiViewHalf) * kKariokiViewSize);
+        const int py =
+            static_cast<int>((-z + kKariokiViewHalf) / (2 * kKariokiViewHalf) * kKariokiViewSize);
         unsigned char rgb[3];
         CTestGlContext::ReadPixel(px, py, rgb);
         const bool r = rgb[0] > 150, g = rgb[1] > 150, b = rgb[2] > 150;
@@ -43,7 +45,8 @@ protected:
     {
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
-        glOrtho(-kHalf, kHalf, -kHalf, kHalf, -10.0, 10.0);
+        glOrtho(-kKariokiViewHalf, kKariokiViewHalf, -kKariokiViewHalf, kKariokiViewHalf, -10.0,
+                10.0);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         glRotatef(90.0f, 1.0f, 0.0f, 0.0f);

@@ -13,6 +13,7 @@
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/support/RecordBytes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -117,13 +118,6 @@ protected:
     CGLKarioki* m_pStation = nullptr;
     std::vector<std::unique_ptr<CRequestSink>> m_Sinks;
 };
-
-std::vector<std::uint8_t> Write(CObject* p)
-{
-    CArchive out;
-    out.WriteObject(p);
-    return out.GetBuffer();
-}
 } // namespace
 
 // ---- Core ----
@@ -172,7 +166,7 @@ TEST_F(KariokiTest, RecordReadsBackWritesTheSameBytesAndNewerIsRefused)
     ASSERT_EQ(m_pStation->AddBox(Box("B")), 1);
     ASSERT_EQ(m_pStation->ReserveSpot(nullptr, 0, 0, 0, 0, 0), 1);
 
-    const auto first = Write(m_pStation);
+    const auto first = WriteRecordBytes(m_pStation);
     {
         CArchive in(first);
         std::unique_ptr<CGLKarioki> pRead(
@@ -183,7 +177,7 @@ TEST_F(KariokiTest, RecordReadsBackWritesTheSameBytesAndNewerIsRefused)
         EXPECT_EQ(pRead->m_listJobRequestTargets[2], (std::vector<std::string>{"0", "2"}));
         EXPECT_EQ(pRead->m_mapDestinations["A01"], "SHOP3");
         EXPECT_EQ(pRead->GetJobRequestGrp(), "G");
-        EXPECT_EQ(Write(pRead.get()), first);
+        EXPECT_EQ(WriteRecordBytes(pRead.get()), first);
         for (CObject* p : in.GetLoadedObjects())
             if (p != pRead.get() && dynamic_cast<CGLElement*>(p) != nullptr &&
                 !static_cast<CGLElement*>(p)->IsDummy())
@@ -227,7 +221,7 @@ TEST_F(KariokiTest, VersionEightRecordGivesSixKindsWithOneTargetEach)
             ar << std::int32_t(7);
         }
     } writer;
-    const auto bytes = Write(&writer);
+    const auto bytes = WriteRecordBytes(&writer);
     CArchive in(bytes);
     std::unique_ptr<CGLKarioki> pRead(
         static_cast<CGLKarioki*>(in.ReadObject(RUNTIME_CLASS(CGLKarioki))));

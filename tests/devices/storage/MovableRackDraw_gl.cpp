@@ -8,7 +8,7 @@
 
 namespace
 {
-constexpr int kSize = 120;
+constexpr int kMovableRackViewSize = 120;
 
 // Lit pixels of a movable rack of 12 bays and 3 levels seen from its end, 8 m square.
 int DrawnPixels(CGLMovableRack& rack)
@@ -25,8 +25,8 @@ int DrawnPixels(CGLMovableRack& rack)
     rack.Draw(nullptr);
     glFinish();
     int n = 0;
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
+    for (int y = 0; y < kMovableRackViewSize; ++y)
+        for (int x = 0; x < kMovableRackViewSize; ++x)
         {
             unsigned char rgb[3];
             CTestGlContext::ReadPixel(x, y, rgb);
@@ -38,7 +38,7 @@ int DrawnPixels(CGLMovableRack& rack)
 
 TEST(MovableRackDraw, AVisibleRackDrawsItsFrameAHiddenOneNothing)
 {
-    ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kMovableRackViewSize, kMovableRackViewSize));
     CQoremuDoc doc;
     CGLMovableRack rack(0.0f, 0.0f, 0.0f, "MS_0", 1, &doc, nullptr);
     rack.SetColor1(0.9f, 0.9f, 0.9f);
@@ -73,8 +73,8 @@ SStockPixels DrawStockFromEnd(CGLMovableStock& stock, bool bFront)
     stock.Draw(nullptr);
     glFinish();
     SStockPixels c;
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
+    for (int y = 0; y < kMovableRackViewSize; ++y)
+        for (int x = 0; x < kMovableRackViewSize; ++x)
         {
             unsigned char rgb[3];
             CTestGlContext::ReadPixel(x, y, rgb);
@@ -89,7 +89,7 @@ SStockPixels DrawStockFromEnd(CGLMovableStock& stock, bool bFront)
 // pixels of that colour and the racks stay drawn.
 TEST(MovableRackDraw, AMovableStockDrawsItsRacksAndItsWalls)
 {
-    ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kMovableRackViewSize, kMovableRackViewSize));
     CQoremuDoc doc;
     CGLMovableStock stock(0.0f, 0.0f, 0.0f, "MS", 1, &doc);
     stock.SetColor1(1.0f, 0.0f, 0.0f);

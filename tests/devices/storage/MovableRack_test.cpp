@@ -1,6 +1,7 @@
 #include "devices/storage/GLMovableRack.h"
 #include "platform/Archive.h"
 #include "tests/devices/storage/RackTestKit.h"
+#include "tests/support/RecordBytes.h"
 
 #include <cmath>
 #include <functional>
@@ -20,21 +21,6 @@ protected:
     CQoremuDoc m_doc;
     std::unique_ptr<CGLMovableRack> m_pRack;
 };
-
-std::vector<std::uint8_t> Write(CObject* p, CElementDocServices* pDoc)
-{
-    CArchive out;
-    out.m_pElementDocument = pDoc;
-    out.WriteObject(p);
-    return out.GetBuffer();
-}
-
-CGLMovableRack* Read(const std::vector<std::uint8_t>& bytes, CElementDocServices* pDoc)
-{
-    CArchive in(bytes);
-    in.m_pElementDocument = pDoc;
-    return static_cast<CGLMovableRack*>(in.ReadObject(RUNTIME_CLASS(CGLMovableRack)));
-}
 
 // Writes a movable rack record: a real rack's part, then the fields the test gives.
 class CMovableRackRecordWriter : public CGLMovableRack
@@ -89,14 +75,16 @@ TEST_F(MovableRackTest, CellsAreNumberedAlongTheRackAndReversedFromTheFarEnd)
 TEST_F(MovableRackTest, RecordKeepsTheRestTimeAndRefusesDamage)
 {
     m_pRack->SetMoveRestTime(-0.75f);
-    std::unique_ptr<CGLMovableRack> p(Read(Write(m_pRack.get(), &m_doc), &m_doc));
+    std::unique_ptr<CGLMovableRack> p(
+        ReadRecordBytes<CGLMovableRack>(WriteRecordBytes(m_pRack.get(), &m_doc), &m_doc));
     ASSERT_NE(p, nullptr);
     EXPECT_FLOAT_EQ(p->GetMoveRestTime(), -0.75f);
     EXPECT_EQ(p->GetLevelHeights().size(), m_pRack->GetLevelHeights().size());
 
     CMovableRackRecordWriter w;
     w.m_fields = [](CArchive& ar) { ar << static_cast<std::int32_t>(1); };
-    p.reset(Read(Write(&w, &m_doc), &m_doc)); // version 1 has no rest time
+    // Version 1 has no rest time.
+    p.reset(ReadRecordBytes<CGLMovableRack>(WriteRecordBytes(&w, &m_doc), &m_doc));
     ASSERT_NE(p, nullptr);
     EXPECT_FLOAT_EQ(p->GetMoveRestTime(), 0.0f);
     for (auto fields :
@@ -107,6 +95,7 @@ TEST_F(MovableRackTest, RecordKeepsTheRestTimeAndRefusesDamage)
              [](CArchive& ar) { ar << static_cast<std::int32_t>(2); }})
     {
         w.m_fields = fields;
-        EXPECT_THROW(Read(Write(&w, &m_doc), &m_doc), CArchiveException);
+        EXPECT_THROW(ReadRecordBytes<CGLMovableRack>(WriteRecordBytes(&w, &m_doc), &m_doc),
+                     CArchiveException);
     }
 }

@@ -7,7 +7,7 @@
 
 namespace
 {
-constexpr int kSize = 160;
+constexpr int kRackViewSize = 160;
 constexpr double kHalf = 2.5; // the view shows -2.5..2.5 on both axes
 
 // A rack of 2 bays of 1 m and 3 levels (bases 0.275, 1.125, 1.975), seen from its front face:
@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         RackTest::SetUp();
-        ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
+        ASSERT_TRUE(CTestGlContext::MakeCurrent(kRackViewSize, kRackViewSize));
         m_pRack->SetBayCount(2);
         m_pRack->SetSpanCount(1);
         m_pRack->SetSpanCellCount(2);
@@ -51,11 +51,11 @@ protected:
     int Count(char c, double z0, double z1, double h0, double h1)
     {
         int n = 0;
-        for (double z = z0; z <= z1; z += 2 * kHalf / kSize / 2)
-            for (double h = h0; h <= h1; h += 2 * kHalf / kSize / 2)
+        for (double z = z0; z <= z1; z += 2 * kHalf / kRackViewSize / 2)
+            for (double h = h0; h <= h1; h += 2 * kHalf / kRackViewSize / 2)
             {
-                const int px = static_cast<int>((1.0 - z + kHalf) / (2 * kHalf) * kSize);
-                const int py = static_cast<int>((h - 1.2 + kHalf) / (2 * kHalf) * kSize);
+                const int px = static_cast<int>((1.0 - z + kHalf) / (2 * kHalf) * kRackViewSize);
+                const int py = static_cast<int>((h - 1.2 + kHalf) / (2 * kHalf) * kRackViewSize);
                 unsigned char rgb[3];
                 CTestGlContext::ReadPixel(px, py, rgb);
                 const bool r = rgb[0] > 150, g = rgb[1] > 150, b = rgb[2] > 150;
@@ -122,8 +122,8 @@ TEST_F(RackDraw, UprightSignsStandOnTheEndPanelsByHeight)
     m_pRack->SetPostColor(1.0f, 1.0f, 1.0f, 3); // no such post colour
     const auto colourAt = [](double dHeight)
     {
-        const int px = static_cast<int>((0.3 + kHalf) / (2 * kHalf) * kSize);
-        const int py = static_cast<int>((dHeight - 1.2 + kHalf) / (2 * kHalf) * kSize);
+        const int px = static_cast<int>((0.3 + kHalf) / (2 * kHalf) * kRackViewSize);
+        const int py = static_cast<int>((dHeight - 1.2 + kHalf) / (2 * kHalf) * kRackViewSize);
         unsigned char rgb[3];
         CTestGlContext::ReadPixel(px, py, rgb);
         return std::string{rgb[0] > 150 ? 'R' : '-', rgb[1] > 150 ? 'G' : '-',

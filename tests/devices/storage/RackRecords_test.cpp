@@ -3,6 +3,7 @@
 #include "platform/Archive.h"
 #include "platform/KeyState.h"
 #include "tests/devices/storage/RackTestKit.h"
+#include "tests/support/RecordBytes.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -26,21 +27,6 @@ public:
     }
     std::function<void(CArchive&)> m_fields;
 };
-
-std::vector<std::uint8_t> Write(CObject* p, CElementDocServices* pDoc)
-{
-    CArchive out;
-    out.m_pElementDocument = pDoc;
-    out.WriteObject(p);
-    return out.GetBuffer();
-}
-
-CGLRack* Read(const std::vector<std::uint8_t>& bytes, CElementDocServices* pDoc)
-{
-    CArchive in(bytes);
-    in.m_pElementDocument = pDoc;
-    return static_cast<CGLRack*>(in.ReadObject(RUNTIME_CLASS(CGLRack)));
-}
 
 void WriteOldHead(CArchive& ar, int nVersion, int nBays)
 {
@@ -138,7 +124,7 @@ TEST_F(RackTest, RecordReadsBackAndWritesTheSameBytes)
     int nBay = 0, nLevel = 0;
     m_pRack->FindEmptyCell(&nBay, &nLevel);
 
-    const std::vector<std::uint8_t> first = Write(m_pRack, &m_doc);
+    const std::vector<std::uint8_t> first = WriteRecordBytes(m_pRack, &m_doc);
     CArchive in(first);
     std::unique_ptr<CGLRack> pRead(static_cast<CGLRack*>(in.ReadObject(RUNTIME_CLASS(CGLRack))));
     ASSERT_NE(pRead, nullptr);
@@ -155,7 +141,7 @@ TEST_F(RackTest, RecordReadsBackAndWritesTheSameBytes)
     float X = 0, H = 0, Z = 0;
     pRead->GetCellWorldPosition(1, 1, 1, &X, &H, &Z);
     EXPECT_NEAR(X, 3.55f, 1e-5);
-    EXPECT_EQ(Write(pRead.get(), &m_doc), first);
+    EXPECT_EQ(WriteRecordBytes(pRead.get(), &m_doc), first);
     for (CObject* p : in.GetLoadedObjects()) // the loads; the rack owns its records
         if (p != pRead.get() && dynamic_cast<CGLElement*>(p) != nullptr)
             delete p;
@@ -178,7 +164,7 @@ TEST_F(RackTest, OldRecordsNewerRecordsAndDamagedCounts)
         }
         ar.WriteObjectList(std::vector<CObject*>{});
     };
-    std::unique_ptr<CGLRack> pOld(Read(Write(&v3, &m_doc), &m_doc));
+    std::unique_ptr<CGLRack> pOld(ReadRecordBytes<CGLRack>(WriteRecordBytes(&v3, &m_doc), &m_doc));
     ASSERT_NE(pOld, nullptr);
     EXPECT_EQ(pOld->GetCellCount(), 8);
     EXPECT_EQ(pOld->GetCellState(2, 1), 7);
@@ -201,7 +187,7 @@ TEST_F(RackTest, OldRecordsNewerRecordsAndDamagedCounts)
     {
         CRackRecordWriter w;
         w.m_fields = fields;
-        CArchive in(Write(&w, &m_doc));
+        CArchive in(WriteRecordBytes(&w, &m_doc));
         in.m_pElementDocument = &m_doc;
         EXPECT_THROW(in.ReadObject(RUNTIME_CLASS(CGLRack)), CArchiveException);
         for (CObject* p : in.GetLoadedObjects())

@@ -8,8 +8,8 @@
 
 namespace
 {
-constexpr int kSize = 140;
-constexpr double kHalf = 3.5; // the view shows -3.5..3.5 of x and z
+constexpr int kStockViewSize = 140;
+constexpr double kStockViewHalf = 3.5; // the view shows -3.5..3.5 of x and z
 
 // A red stock plate of 6 x 6 at the origin with one rack of 4 bays at its low x and z corner,
 // holding a green box drawn as a block in (bay 2, level 3); seen from above: screen x = x,
@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         RackTest::SetUp();
-        ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
+        ASSERT_TRUE(CTestGlContext::MakeCurrent(kStockViewSize, kStockViewSize));
         m_pStock = new CGLStock(0.0f, 0.0f, 0.0f, "STOCK_D", 50, &m_doc);
         m_doc.AddElement(m_pStock, true);
         m_pStock->SetStockLength(6.0f);
@@ -44,8 +44,10 @@ protected:
     // The colour class at a floor point: 'R' red, 'G' green, '-' anything else.
     char At(double x, double z)
     {
-        const int px = static_cast<int>((x + kHalf) / (2 * kHalf) * kSize);
-        const int py = static_cast<int>((-z + kHalf) / (2 * kHalf) * kSize);
+        const int px =
+            static_cast<int>((x + kStockViewHalf) / (2 * kStockViewHalf) * kStockViewSize);
+        const int py =
+            static_cast<int>((-z + kStockViewHalf) / (2 * kStockViewHalf) * kStockViewSize);
         unsigned char rgb[3];
         CTestGlContext::ReadPixel(px, py, rgb);
         const bool r = rgb[0] > 150, g = rgb[1] > 150, b = rgb[2] > 150;
@@ -55,7 +57,7 @@ protected:
     {
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
-        glOrtho(-kHalf, kHalf, -kHalf, kHalf, -10.0, 10.0);
+        glOrtho(-kStockViewHalf, kStockViewHalf, -kStockViewHalf, kStockViewHalf, -10.0, 10.0);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         glRotatef(90.0f, 1.0f, 0.0f, 0.0f);

@@ -16,7 +16,7 @@ namespace
 {
 const CRuntimeClass kJobManagerClass = {"CGLJobManager", 1, nullptr, RUNTIME_CLASS(CGLElement)};
 
-class CLineJobManager : public CGLElement, public CJobRequestReceiver
+class CStockJobManager : public CGLElement, public CJobRequestReceiver
 {
 public:
     const CRuntimeClass* GetRuntimeClass() const override { return &kJobManagerClass; }
@@ -78,7 +78,7 @@ TEST(StockLineRun, BoxesGoToTheCellsTheStockChoosesThenTheConveyorHolds)
     EXPECT_FLOAT_EQ(pConveyor->GetWorkList().front()->GetPositionX(), fHead);
 
     // A job manager for storage requests hears of no full cell, then of the one emptied.
-    CLineJobManager manager;
+    CStockJobManager manager;
     manager.m_strName = "JM";
     AddNamedConnectionPair("JobRequestConnect1", pStock, &manager);
     doc.SimulationStep();

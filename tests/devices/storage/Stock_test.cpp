@@ -20,6 +20,7 @@
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "tests/devices/storage/RackTestKit.h"
+#include "tests/support/TestElements.h"
 
 #include <cmath>
 #include <filesystem>
@@ -32,13 +33,11 @@
 
 namespace
 {
-const CRuntimeClass kJobManagerClass = {"CGLJobManager", 1, nullptr, RUNTIME_CLASS(CGLElement)};
-
 // A job manager stand-in: keeps the location, kind and texts of every request it receives.
 class CStockJobManager : public CGLElement, public CJobRequestReceiver
 {
 public:
-    const CRuntimeClass* GetRuntimeClass() const override { return &kJobManagerClass; }
+    const CRuntimeClass* GetRuntimeClass() const override { return &testclasses::kJobManager; }
     using CGLElement::RequestJob;
     void RequestJob(CJobInfo* pJob, bool) override { m_Jobs.emplace_back(pJob); }
     std::vector<std::string> Locations() const

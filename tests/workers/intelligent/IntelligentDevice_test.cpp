@@ -11,6 +11,7 @@
 #include "platform/Messages.h"
 #include "platform/ObList.h"
 #include "tests/support/TestDocServices.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <filesystem>
 #include <fstream>
@@ -457,7 +458,7 @@ CIntelligentShape3DS* Shape3DS(const std::string& strFile, bool bShape, bool bMe
     p->m_fWidth = 0.3f;
     if (bMesh)
     {
-        EXPECT_EQ(p->LoadFile(std::string(QOREMU_TEST_DATA) + "/fuzz/3ds/cube.3ds"), 0);
+        EXPECT_EQ(p->LoadFile(TestDataDir() + "/fuzz/3ds/cube.3ds"), 0);
         p->m_strFileName = strFile;
     }
     else if (bShape)

@@ -17,19 +17,19 @@ namespace
 {
 using Man = CGLAnimateMan2;
 
-class CLoad : public CGLElement
+class CMan2Load : public CGLElement
 {
 public:
-    explicit CLoad(const std::string& strName) { m_strName = strName; }
+    explicit CMan2Load(const std::string& strName) { m_strName = strName; }
     std::string GetDestination() override { return m_strDestination; }
     std::string m_strDestination;
 };
 
 // A source standing at x = 4 that hands its loads out from (4, 0) and is faced at (5, 0).
-class CSource : public CGLElement
+class CMan2Source : public CGLElement
 {
 public:
-    explicit CSource(const std::string& strName) { m_strName = strName; }
+    explicit CMan2Source(const std::string& strName) { m_strName = strName; }
     void GetEndFacing(CGLElement*, float* pX, float* pZ, float* pY) override
     {
         *pX = 4.0f;
@@ -55,10 +55,10 @@ public:
 };
 
 // A receiver with its input end at (0, fY) and its face point 1 m further along -Y.
-class CTarget : public CGLElement
+class CMan2Target : public CGLElement
 {
 public:
-    CTarget(const std::string& strName, float fY) : m_fY(fY) { m_strName = strName; }
+    CMan2Target(const std::string& strName, float fY) : m_fY(fY) { m_strName = strName; }
     int GetEndPosition(int, float* pX, float* pZ, float* pY) override
     {
         *pX = 0.0f;
@@ -83,9 +83,9 @@ public:
     std::vector<CGLElement*> m_Taken;
 };
 
-struct SScene
+struct SMan2Scene
 {
-    SScene()
+    SMan2Scene()
     {
         for (CGLElement* p : {static_cast<CGLElement*>(&man), static_cast<CGLElement*>(&source),
                               static_cast<CGLElement*>(&near), static_cast<CGLElement*>(&far)})
@@ -99,7 +99,7 @@ struct SScene
         load.m_fLength = 0.4f;
         source.m_Loads.push_back(&load);
     }
-    ~SScene() { std::filesystem::remove(ScriptPath()); }
+    ~SMan2Scene() { std::filesystem::remove(ScriptPath()); }
     std::filesystem::path ScriptPath() const
     {
         return std::filesystem::temp_directory_path() /
@@ -125,10 +125,10 @@ struct SScene
     }
     CTestDocServices doc;
     Man man;
-    CSource source{"SOURCE_1"};
-    CTarget near{"CONVEYOR_NEAR", 3.0f};
-    CTarget far{"CONVEYOR_FAR", -3.0f};
-    CLoad load{"BOX_1"};
+    CMan2Source source{"SOURCE_1"};
+    CMan2Target near{"CONVEYOR_NEAR", 3.0f};
+    CMan2Target far{"CONVEYOR_FAR", -3.0f};
+    CMan2Load load{"BOX_1"};
     int nTick = 0;
 };
 } // namespace
@@ -192,7 +192,7 @@ TEST(CGLAnimateMan2, StandsItsReachDistanceBackFromTheFacePoint)
 
 TEST(CGLAnimateMan2, AutomaticModeCarriesALoadToTheElementItsDestinationNames)
 {
-    SScene scene;
+    SMan2Scene scene;
     Man& man = scene.man;
     man.SetDestinationMode(Man::DESTINATION_BY_DESTINATION);
     scene.load.m_strDestination = "CONVEYOR_FAR";
@@ -226,7 +226,7 @@ TEST(CGLAnimateMan2, AutomaticModeCarriesALoadToTheElementItsDestinationNames)
 
 TEST(CGLAnimateMan2, HoldsATakenLoadUntilItHasSomewhereToGo)
 {
-    SScene scene;
+    SMan2Scene scene;
     Man& man = scene.man;
     man.SetDestinationMode(Man::DESTINATION_BY_DESTINATION);
     scene.load.m_strDestination = "NO_SUCH_ELEMENT";
@@ -246,7 +246,7 @@ TEST(CGLAnimateMan2, HoldsATakenLoadUntilItHasSomewhereToGo)
 
 TEST(CGLAnimateMan2, ARefusingReceiverKeepsTheFigureHandingOver)
 {
-    SScene scene;
+    SMan2Scene scene;
     Man& man = scene.man;
     ConnectElementsSimple(&man, &scene.near, 0, 0);
     scene.near.m_fRoom = 0.4f; // not more than the load's Length
@@ -264,7 +264,7 @@ TEST(CGLAnimateMan2, ARefusingReceiverKeepsTheFigureHandingOver)
 
 TEST(CGLAnimateMan2, TheScriptFileDecidesTheModeEveryTick)
 {
-    SScene scene;
+    SMan2Scene scene;
     Man& man = scene.man;
     scene.source.m_Loads.clear(); // nobody asks for room yet
     std::ofstream(scene.ScriptPath(), std::ios::binary)
@@ -287,7 +287,7 @@ TEST(CGLAnimateMan2, TheScriptFileDecidesTheModeEveryTick)
 
 TEST(CGLAnimateMan2, ScriptGoToWalksToTheNamedElementAndEndsThere)
 {
-    SScene scene;
+    SMan2Scene scene;
     Man& man = scene.man;
     std::ofstream(scene.ScriptPath(), std::ios::binary) << "GOTO,CONVEYOR_NEAR\r\nfoo\r\n";
     scene.Step();
@@ -400,7 +400,7 @@ TEST(CGLAnimateMan2, RecordRoundTripsReadsOlderVersionsAndRefusesNewer)
 
 TEST(CGLAnimateMan2, UndoSwapsTheDeliveryAndSourceLinks)
 {
-    SScene scene;
+    SMan2Scene scene;
     Man& man = scene.man;
     man.SetDeliveryTarget(&scene.far);
     std::unique_ptr<CElementUndoState> pState(man.CreateUndoState());
@@ -443,7 +443,7 @@ TEST(CGLAnimateMan2, CameraRidesAtTheEyesOfEachForm)
 
 TEST(CGLAnimateMan2, DeletingTheHeldLoadEndsTheCarry)
 {
-    SScene scene;
+    SMan2Scene scene;
     Man& man = scene.man;
     ConnectElementsSimple(&man, &scene.near, 0, 0);
     man.GetFreeRoom(&scene.source, &scene.load);

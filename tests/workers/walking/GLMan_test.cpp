@@ -1,5 +1,6 @@
 #include "elements/GL3DSGraphic.h"
 #include "platform/Archive.h"
+#include "tests/support/TestEnvironment.h"
 #include "workers/walking/GLMan.h"
 
 #include <cmath>
@@ -227,7 +228,7 @@ TEST(CGLMan, ReadsItsMeshFromOneFileName)
     CGLMan man;
     EXPECT_EQ(man.ReadDataFile(2, {"a.3ds", "b.3ds"}), 1);
     EXPECT_EQ(man.GetMesh(), nullptr);
-    ASSERT_EQ(man.ReadDataFile(1, {std::string(QOREMU_TEST_DATA) + "/fuzz/3ds/cube.3ds"}), 0);
+    ASSERT_EQ(man.ReadDataFile(1, {TestDataDir() + "/fuzz/3ds/cube.3ds"}), 0);
     ASSERT_NE(man.GetMesh(), nullptr);
     EXPECT_EQ(man.GetMesh()->m_pParentDevice, &man);
 }
