@@ -110,10 +110,10 @@ void CBatchDataFile::CountDistinct(const std::string& strGroup, const std::strin
     }
 }
 
-int CBatchDataFile::SumValue(const std::string& strGroup, const std::string& strCol2,
-                             const std::string& strCol4) const
+std::int64_t CBatchDataFile::SumValue(const std::string& strGroup, const std::string& strCol2,
+                                      const std::string& strCol4) const
 {
-    int nSum = 0;
+    std::int64_t nSum = 0;
     for (const auto& pGroup : m_Groups)
         if (pGroup->m_strName == strGroup)
             for (const auto& pRecord : pGroup->m_Records)

@@ -40,8 +40,9 @@ public:
     virtual const CBatchDataRecord* GetRecord(const std::string& strGroup, int nIndex) const;
     virtual int GetDistinctCount(const std::string& strGroup) const;
     virtual void CountDistinct(const std::string& strGroup, const std::string& strCol2);
-    virtual int SumValue(const std::string& strGroup, const std::string& strCol2,
-                         const std::string& strCol4) const;
+    // The sum of the matching records' counts, exact for any number of 32-bit counts.
+    virtual std::int64_t SumValue(const std::string& strGroup, const std::string& strCol2,
+                                  const std::string& strCol4) const;
     virtual int SumGroup(const std::string& strGroup) const;
     // Marks the first matching record and answers its column 3; empty when none matches.
     virtual std::string FindAndMark(const std::string& strGroup, const std::string& strCol2,

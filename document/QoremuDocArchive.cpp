@@ -797,6 +797,16 @@ void CQoremuDoc::ReadElementList(CArchive& ar, int v)
         m_Record.m_LegacyViewList1 = list1.m_aObjects;
         m_Record.m_LegacyViewList2 = list2.m_aObjects;
     }
+    // The element list closes the record, so an empty model (as this program saves one) ends
+    // with its count of 0. Bytes after that count are elements the count lost: the file is
+    // damaged, though it opens as read so far.
+    if (nCount == 0 && ar.GetBytesLeft() > 0)
+    {
+        const std::string strText =
+            "The model file is damaged: its element list counts no element, but " +
+            std::to_string(ar.GetBytesLeft()) + " bytes follow it.";
+        throw CArchiveException(CArchiveException::generic, strText);
+    }
 }
 
 // After reading (complete or not): links to elements outside the model are cleared, what the

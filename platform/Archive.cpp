@@ -97,9 +97,9 @@ CArchive::CArchive(const std::string& strPath, Mode mode) : m_mode(mode), m_strP
 {
     if (mode == store)
         return;
-    if (!qpath::ReadWholeFile(strPath, m_aBuffer))
-        throw CArchiveException(CArchiveException::generic,
-                                "Cannot read the file " + strPath + ".");
+    std::string strReason;
+    if (!qpath::ReadWholeFile(strPath, m_aBuffer, &strReason))
+        throw CArchiveException(CArchiveException::generic, strReason);
 }
 
 CArchive::~CArchive()

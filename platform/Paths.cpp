@@ -3,8 +3,12 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
@@ -207,22 +211,65 @@ std::string CreateTempFolder(std::string_view strPrefix)
     return strTemplate;
 }
 
-bool ReadWholeFile(const std::string& strPath, std::vector<std::uint8_t>& aBytes)
+bool ReadWholeFile(const std::string& strPath, std::vector<std::uint8_t>& aBytes,
+                   std::string* pstrReason)
 {
-    // Plain C reads: a folder opens, and its first read fails, which a stream would throw.
-    std::FILE* pFile = std::fopen(strPath.c_str(), "rb");
-    if (pFile == nullptr)
+    auto refuse = [&](const std::string& strCause)
+    {
+        if (pstrReason != nullptr)
+            *pstrReason = "Cannot read the file " + strPath + ": " + strCause + ".";
         return false;
-    std::vector<std::uint8_t> aRead;
-    std::uint8_t aChunk[1 << 16];
-    std::size_t n;
-    while ((n = std::fread(aChunk, 1, sizeof aChunk, pFile)) > 0)
-        aRead.insert(aRead.end(), aChunk, aChunk + n);
-    const bool bOk = std::ferror(pFile) == 0;
-    std::fclose(pFile);
-    if (bOk)
-        aBytes = std::move(aRead);
-    return bOk;
+    };
+    // Not blocking: opening a pipe for reading would otherwise wait for a writer. The type and
+    // the size come from the opened file, so what is read is what was checked.
+    const int fd = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return refuse(std::strerror(errno));
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0)
+    {
+        const int nError = errno;
+        ::close(fd);
+        return refuse(std::strerror(nError));
+    }
+    if (!S_ISREG(st.st_mode))
+    {
+        ::close(fd);
+        return refuse(S_ISDIR(st.st_mode)    ? "it is a folder"
+                      : S_ISFIFO(st.st_mode) ? "it is a pipe"
+                                             : "it is a device, not a regular file");
+    }
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxWholeFileBytes)
+    {
+        ::close(fd);
+        return refuse("it holds " + std::to_string(st.st_size) + " bytes, more than the " +
+                      std::to_string(kMaxWholeFileBytes >> 20) + " MiB a file may hold");
+    }
+    // One buffer of the file's size, read into in place. A file that shrinks meanwhile gives
+    // what it still held; one that grows gives the size it had when it was checked.
+    std::vector<std::uint8_t> aRead(static_cast<std::size_t>(st.st_size));
+    std::size_t nDone = 0;
+    int nError = 0;
+    while (nDone < aRead.size())
+    {
+        const ssize_t n = ::read(fd, aRead.data() + nDone, aRead.size() - nDone);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+        {
+            nError = errno;
+            break;
+        }
+        if (n == 0)
+            break;
+        nDone += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (nError != 0)
+        return refuse(std::strerror(nError));
+    aRead.resize(nDone);
+    aBytes = std::move(aRead);
+    return true;
 }
 
 std::string GetLogFolder()

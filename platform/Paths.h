@@ -54,9 +54,16 @@ std::string CreateTempFile(std::string_view strPrefix);
 // Creates a new empty folder with a unique name starting with strPrefix in the temporary
 // folder and returns its path; empty when it cannot be created.
 std::string CreateTempFolder(std::string_view strPrefix);
-// Reads a whole file into aBytes. False, leaving aBytes alone, when the path cannot be read as a
-// file (missing, a folder, no permission, a read error).
-bool ReadWholeFile(const std::string& strPath, std::vector<std::uint8_t>& aBytes);
+// The largest file ReadWholeFile reads: far above any model, picture or data file the program
+// reads (a replay's data file, the largest of them, stops at half of it), and small enough that
+// a wrong path costs no more than a moment's memory.
+inline constexpr std::uint64_t kMaxWholeFileBytes = std::uint64_t{1} << 30; // 1 GiB
+// Reads a whole regular file of at most kMaxWholeFileBytes into aBytes. False, leaving aBytes
+// alone, when the path cannot be read as such a file (missing, no permission, a folder, a
+// device, a pipe, a larger file, a read error); pstrReason, when given, then receives a sentence
+// naming the path and the cause. A pipe or a device is refused at once, never read or waited on.
+bool ReadWholeFile(const std::string& strPath, std::vector<std::uint8_t>& aBytes,
+                   std::string* pstrReason = nullptr);
 // A text made fit to be one file name inside a folder: path separators, drive colons and
 // control characters become '_', and so does every "..", so the name can never leave the
 // folder; an empty text gives "_".

@@ -379,9 +379,10 @@ CQoremuDoc* CQoremuApp::OpenDocumentFromBytes(std::span<const std::uint8_t> byte
 CQoremuDoc* CQoremuApp::OpenDocumentFile(const std::string& strPath)
 {
     std::vector<std::uint8_t> bytes;
-    if (!qpath::ReadWholeFile(strPath, bytes))
+    std::string strReason;
+    if (!qpath::ReadWholeFile(strPath, bytes, &strReason))
     {
-        ShowMessageBox("Cannot read the file " + strPath + ".", MB_OK | MB_ICONERROR);
+        ShowMessageBox(strReason, MB_OK | MB_ICONERROR);
         return nullptr;
     }
     return OpenDocumentFromBytes(bytes, strPath);

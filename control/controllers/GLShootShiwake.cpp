@@ -20,6 +20,8 @@
 #include "platform/Text.h"
 
 #include <GL/gl.h>
+#include <cstdint>
+#include <limits>
 
 #include "platform/Safeguards.h"
 
@@ -198,6 +200,24 @@ template <class F> int ReadPlanFile(CGLElement* pOwner, const std::string& strPa
     }
     return 1;
 }
+
+bool FitsPlanCount(std::int64_t n)
+{
+    return n >= std::numeric_limits<std::int32_t>::min() &&
+           n <= std::numeric_limits<std::int32_t>::max();
+}
+
+// The trace of a plan line whose planned quantity leaves the range of a count, naming the line
+// by its batch, shooter and store.
+void TracePlanCountOutOfRange(CGLElement* pOwner, const std::string& strPath,
+                              const std::vector<std::string>& fields)
+{
+    if (pOwner->m_pDocument != nullptr)
+        pOwner->m_pDocument->TraceEvent(
+            " Error : " + strPath + " Batch=" + Field(fields, 0) + " Shooter=" + Field(fields, 1) +
+                " Store=" + Field(fields, 2) + " planned quantity is out of range. ",
+            1, 7, pOwner);
+}
 } // namespace
 
 int CGLShootShiwake::ReadBatchPlan(const std::string& strPath)
@@ -229,30 +249,42 @@ int CGLShootShiwake::ReadBatchPlan(const std::string& strPath)
 int CGLShootShiwake::ReadShooterPlan(const std::string& strPath)
 {
     CBatchDataFile& table = SharedBatchData();
-    return ReadPlanFile(this, strPath,
-                        [&](const std::vector<std::string>& f)
-                        {
-                            const std::string& strBatch = Field(f, 0);
-                            CShiwakeShooter* pShooter = FindShooter(strBatch, Number(Field(f, 1)));
-                            CShiwakeBatch* pBatch = FindBatch(strBatch);
-                            if (pShooter == nullptr || pBatch == nullptr)
-                                return false;
-                            const std::string& strStore = Field(f, 2);
-                            const int nPlan =
-                                table.SumValue(strBatch, pShooter->m_strAreaCode, strStore);
-                            CShiwakeStation station;
-                            station.m_nNumber = Number(Field(f, 3));
-                            station.m_strStoreCode = strStore;
-                            station.m_nPlan = nPlan;
-                            pShooter->m_nPlan += nPlan;
-                            pBatch->m_nPlan += nPlan;
-                            if (nPlan > 0)
-                                ++pShooter->m_nOpenStations;
-                            pShooter->m_strTrackCode = table.FindAndMark(
-                                strBatch, pShooter->m_strAreaCode, strStore, pShooter->m_nNumber);
-                            pShooter->m_Stations.push_back(std::move(station));
-                            return true;
-                        });
+    bool bRefused = false;
+    const int bRead = ReadPlanFile(
+        this, strPath,
+        [&](const std::vector<std::string>& f)
+        {
+            const std::string& strBatch = Field(f, 0);
+            CShiwakeShooter* pShooter = FindShooter(strBatch, Number(Field(f, 1)));
+            CShiwakeBatch* pBatch = FindBatch(strBatch);
+            if (pShooter == nullptr || pBatch == nullptr)
+                return false;
+            const std::string& strStore = Field(f, 2);
+            // The counts of the data table are 32-bit: their sum, and the totals of the shooter
+            // and of the batch it adds to, must stay so. A line that would break one is left out
+            // with a trace; the lines after it still count.
+            const std::int64_t nPlan = table.SumValue(strBatch, pShooter->m_strAreaCode, strStore);
+            if (!FitsPlanCount(nPlan) || !FitsPlanCount(pShooter->m_nPlan + nPlan) ||
+                !FitsPlanCount(pBatch->m_nPlan + nPlan))
+            {
+                TracePlanCountOutOfRange(this, strPath, f);
+                bRefused = true;
+                return true;
+            }
+            CShiwakeStation station;
+            station.m_nNumber = Number(Field(f, 3));
+            station.m_strStoreCode = strStore;
+            station.m_nPlan = static_cast<std::int32_t>(nPlan);
+            pShooter->m_nPlan += station.m_nPlan;
+            pBatch->m_nPlan += station.m_nPlan;
+            if (nPlan > 0)
+                ++pShooter->m_nOpenStations;
+            pShooter->m_strTrackCode =
+                table.FindAndMark(strBatch, pShooter->m_strAreaCode, strStore, pShooter->m_nNumber);
+            pShooter->m_Stations.push_back(std::move(station));
+            return true;
+        });
+    return bRead && !bRefused ? 1 : 0;
 }
 
 int CGLShootShiwake::ReadSorterPlan(const std::string& strPath)

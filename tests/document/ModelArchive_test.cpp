@@ -256,6 +256,51 @@ TEST_F(ModelArchiveTest, BrokenElementListOpensWithElementsReadSoFarAfterOneMess
     EXPECT_TRUE(m_messages.Contains("ends early"));
 }
 
+TEST_F(ModelArchiveTest, ElementCountOfZeroWithElementsAfterItIsDamageButAnEmptyModelOpens)
+{
+    // An empty model as this program saves it opens without a word.
+    {
+        CQoremuDoc empty;
+        const Bytes saved = Write(empty);
+        CQoremuDoc doc;
+        ASSERT_TRUE(Read(doc, saved));
+        EXPECT_EQ(doc.GetElementCount(), 0u);
+        EXPECT_FALSE(doc.IsPartlyRead());
+        EXPECT_EQ(m_messages.GetCount(), 0u);
+    }
+    for (int nVersion : {40, 30}) // 30: two legacy lists follow the element list
+    {
+        SCOPED_TRACE(nVersion);
+        SFixtureModel none = ThreeElements(nVersion);
+        none.m_Elements.clear();
+        const Bytes empty = WriteModelFixture(none);
+        Bytes lost = WriteModelFixture(ThreeElements(nVersion));
+        // The two files part at the element count's low byte: 0 against 3.
+        const std::size_t nCount = FirstDifference(empty, lost);
+        ASSERT_LT(nCount + 1, lost.size());
+        ASSERT_EQ(lost[nCount], 3);
+        ASSERT_EQ(lost[nCount + 1], 0);
+        lost[nCount] = 0;
+
+        m_messages.Clear();
+        CQoremuDoc plain;
+        ASSERT_TRUE(Read(plain, empty));
+        EXPECT_FALSE(plain.IsPartlyRead());
+        EXPECT_EQ(m_messages.GetCount(), 0u);
+
+        CQoremuDoc doc;
+        ASSERT_TRUE(Read(doc, lost)); // opens with what it read, after one warning
+        EXPECT_EQ(doc.GetElementCount(), 0u);
+        EXPECT_TRUE(doc.IsPartlyRead());
+        ASSERT_EQ(m_messages.GetCount(), 1u);
+        EXPECT_TRUE(m_messages.Contains("damaged")) << m_messages.GetMessages()[0].m_strText;
+        if (nVersion == 40)
+        {
+            EXPECT_TRUE(m_messages.Contains("counts no element"));
+        }
+    }
+}
+
 TEST_F(ModelArchiveTest, TwoObsoleteElementsGiveOneMessageAndTwoRemovals)
 {
     CQoremuDoc source;

@@ -1,6 +1,7 @@
 #include "document/QoremuDoc.h"
 #include "document/UndoManager.h"
 #include "elements/GLElement.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,41 @@ TEST(RemoteCommand, EachLineGetsItsReplyAndARefusedLineChangesNothing)
         EXPECT_FLOAT_EQ(p->GetRotationZ(), c.m_fTurn);
         EXPECT_FLOAT_EQ(p->GetRotationX(), 0.0f);
         EXPECT_FLOAT_EQ(p->GetRotationY(), 0.0f);
+    }
+}
+
+// The program runs under the user's locale; a peer writes its numbers with a decimal point.
+TEST(RemoteCommand, NumbersKeepTheirDecimalPointUnderADecimalCommaLocale)
+{
+    CDecimalCommaLocale locale;
+    if (!locale.IsActive())
+        QOREMU_END_TEST_MISSING(locale.GetReason());
+    CQoremuDoc doc;
+    const std::string strName = Remote(doc, "CREATE,CONVEYER,1.5,2.25,0.5");
+    ASSERT_TRUE(IsNamed(strName, "STRAIGHT_CONVEYER_")) << strName;
+    CGLElement* p = doc.FindElement(strName);
+    ASSERT_NE(p, nullptr);
+    struct SCase
+    {
+        std::string strLine; // empty: the creation above
+        float fX, fY, fHeight, fTurn;
+    };
+    const SCase cases[] = {
+        {"", 1.5f, 2.25f, 0.5f, 0.0f},
+        {"MOVE," + strName + ",0.25,-1.5,0.125", 1.75f, 0.75f, 0.625f, 0.0f},
+        {"ROTATE," + strName + ",0,0,12.5", 1.75f, 0.75f, 0.625f, 12.5f},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.strLine);
+        if (!c.strLine.empty())
+        {
+            EXPECT_NE(Remote(doc, c.strLine), "Parse Error");
+        }
+        EXPECT_FLOAT_EQ(p->GetPositionX(), c.fX);
+        EXPECT_FLOAT_EQ(p->GetPositionY(), c.fY);
+        EXPECT_FLOAT_EQ(p->GetPositionZ(), c.fHeight);
+        EXPECT_FLOAT_EQ(p->GetRotationZ(), c.fTurn);
     }
 }
 

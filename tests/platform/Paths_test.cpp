@@ -1,8 +1,10 @@
 #include "platform/Paths.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -174,6 +176,53 @@ TEST_F(PathFiles, TempFilesAreNewEmptyAndUnique)
         EXPECT_NE(fs::path(str).filename().string().find("VEM"), std::string::npos);
         EXPECT_TRUE(fs::is_regular_file(str));
         EXPECT_EQ(fs::file_size(str), 0u);
+    }
+}
+
+TEST_F(PathFiles, ReadWholeFileReadsOnlyRegularFilesUpToTheLimitAndSaysWhyItRefuses)
+{
+    const fs::path fifo = m_dir / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A file past the limit costs nothing on disk: it is sparse, and it is never read.
+    const fs::path huge = m_dir / "huge.bin";
+    std::ofstream(huge).close();
+    fs::resize_file(huge, qpath::kMaxWholeFileBytes + 1);
+    const fs::path plain = m_dir / "model.emu";
+    std::ofstream(plain, std::ios::binary) << std::string("ab\0cd", 5);
+    std::ofstream(m_dir / "empty.txt").close();
+
+    struct
+    {
+        std::string strPath;
+        const char* pszCause; // null: read
+        std::vector<std::uint8_t> aBytes;
+    } const aCases[] = {
+        {fifo.string(), "it is a pipe", {}},
+        {"/dev/zero", "it is a device, not a regular file", {}},
+        {m_dir.string(), "it is a folder", {}},
+        {huge.string(), "more than the 1024 MiB a file may hold", {}},
+        {(m_dir / "missing.emu").string(), "No such file or directory", {}},
+        {plain.string(), nullptr, {'a', 'b', 0, 'c', 'd'}},
+        {(m_dir / "empty.txt").string(), nullptr, {}},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.strPath);
+        std::vector<std::uint8_t> aBytes = {9};
+        std::string strReason;
+        const auto tStart = std::chrono::steady_clock::now();
+        const bool bRead = qpath::ReadWholeFile(c.strPath, aBytes, &strReason);
+        EXPECT_LT(std::chrono::steady_clock::now() - tStart, std::chrono::seconds(2));
+        if (c.pszCause == nullptr)
+        {
+            EXPECT_TRUE(bRead) << strReason;
+            EXPECT_EQ(aBytes, c.aBytes);
+            continue;
+        }
+        EXPECT_FALSE(bRead);
+        EXPECT_EQ(aBytes, std::vector<std::uint8_t>{9}); // left alone
+        EXPECT_EQ(strReason.rfind("Cannot read the file " + c.strPath + ": ", 0), 0u) << strReason;
+        EXPECT_NE(strReason.find(c.pszCause), std::string::npos) << strReason;
     }
 }
 

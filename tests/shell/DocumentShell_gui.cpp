@@ -39,6 +39,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace
@@ -431,6 +432,29 @@ TEST(CQoremuApp, ModelWrittenByOurWriterOpensFromBytesAndThroughTheOpenCommand)
     EXPECT_EQ(app.OpenDocumentFile(damaged.string()), nullptr);
     EXPECT_EQ(recorder.GetCount(), 1u);
     EXPECT_EQ(app.GetDocuments().size(), 1u);
+
+    // A name that is no model file (a pipe nobody writes, an endless device, a folder) is
+    // refused at once with its cause, and opens nothing.
+    const std::filesystem::path fifo = TempModelPath("pipe.emu");
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::pair<std::string, const char*> aNoModels[] = {
+        {fifo.string(), "it is a pipe"},
+        {"/dev/zero", "it is a device"},
+        {fifo.parent_path().string(), "it is a folder"},
+    };
+    for (const auto& [strPath, pszCause] : aNoModels)
+    {
+        SCOPED_TRACE(strPath);
+        recorder.Clear();
+        EXPECT_EQ(app.OpenDocumentFile(strPath), nullptr);
+        ASSERT_EQ(recorder.GetCount(), 1u);
+        EXPECT_EQ(recorder.GetMessages()[0].m_strText.rfind("Cannot read the file " + strPath, 0),
+                  0u);
+        EXPECT_TRUE(recorder.Contains(pszCause)) << recorder.GetMessages()[0].m_strText;
+        EXPECT_EQ(app.GetDocuments().size(), 1u);
+    }
+    std::filesystem::remove(fifo);
 }
 
 TEST(CMaxTimeStepDialog, NothingIsEditableUntilTheWarningIsAcknowledgedAndOkStoresTheCorrectedValue)

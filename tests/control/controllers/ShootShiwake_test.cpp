@@ -117,6 +117,62 @@ TEST(CGLShootShiwakePlans, ShooterPlanStopsAtAnUnknownShooterAndKeepsWhatItRead)
     EXPECT_EQ(p.station.GetShootDestination("001", "A5", "S7"), "UNKNOWN;UNKNOWN;");
 }
 
+TEST(CGLShootShiwakePlans, ShooterPlanLeavesOutALineWhoseQuantityLeavesTheCountRangeWithATrace)
+{
+    CPlanned p;
+    ASSERT_TRUE(p.station.ReadBatchPlan(p.paths[1]));
+    // Each store's records in the data table, and whether its line of the shooter plan counts:
+    // a sum past the 32-bit range either way, or one that the shooter's total so far would
+    // leave, is refused; the lines around it still count.
+    struct SCase
+    {
+        const char* pszStore;
+        std::vector<const char*> values;
+        bool bKept;
+    };
+    const SCase aCases[] = {
+        {"S2", {"6", "4"}, true},
+        {"S3", {"2147483647", "1"}, false},
+        {"S4", {"-2147483648", "-1"}, false},
+        {"S5", {"2147483640"}, false}, // fits alone; with S2's 10 the shooter's total does not
+        {"S6", {"7"}, true},
+        {"S7", {"2147483647", "-2147483648"}, true}, // the sum, -1, fits
+    };
+    std::string strData, strPlan;
+    int nStation = 1;
+    for (const SCase& c : aCases)
+    {
+        for (const char* pszValue : c.values)
+            strData += std::string("001\tA5\tT\t") + c.pszStore + "\t\t\t" + pszValue + "\n";
+        strPlan += std::string("001\t5\t") + c.pszStore + "\t" + std::to_string(++nStation) + "\n";
+    }
+    SharedBatchData().Clear();
+    ASSERT_TRUE(SharedBatchData().ReadFile(WritePlanFile("qoremu_range_data.txt", strData)));
+    const std::string strPath = WritePlanFile("qoremu_range_sp.txt", strPlan);
+    EXPECT_FALSE(p.station.ReadShooterPlan(strPath));
+
+    CShiwakeShooter* pShooter = p.station.FindShooter("001", 5);
+    ASSERT_NE(pShooter, nullptr);
+    std::vector<std::string> kept;
+    for (const CShiwakeStation& station : pShooter->m_Stations)
+        kept.push_back(station.m_strStoreCode);
+    EXPECT_EQ(kept, (std::vector<std::string>{"S2", "S6", "S7"}));
+    EXPECT_EQ(pShooter->m_nPlan, 10 + 7 - 1);
+    EXPECT_EQ(p.station.FindBatch("001")->m_nPlan, 10 + 7 - 1);
+    EXPECT_EQ(pShooter->m_nOpenStations, 2);
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pszStore);
+        const std::string strTrace = " Error : " + strPath +
+                                     " Batch=001 Shooter=5 Store=" + c.pszStore +
+                                     " planned quantity is out of range. ";
+        std::size_t nTraced = 0;
+        for (const auto& trace : p.doc.m_Trace)
+            nTraced += trace.m_strText == strTrace ? 1 : 0;
+        EXPECT_EQ(nTraced, c.bKept ? 0u : 1u);
+    }
+}
+
 TEST(CGLShootShiwakePlans, SorterOutletsSidesAndTimetable)
 {
     CGLShootShiwake s;
