@@ -71,7 +71,7 @@ std::vector<std::uint8_t> MakeBmp(const SBmpSpec& s)
         for (; nRow < nStride; ++nRow)
             a.push_back(s.nBits == 24 ? 0xEE : static_cast<std::uint8_t>(nRow));
     }
-    a.resize(a.size() - std::min(s.nTruncate, a.size()));
+    a.erase(a.end() - static_cast<std::ptrdiff_t>(std::min(s.nTruncate, a.size())), a.end());
     return a;
 }
 
