@@ -122,9 +122,9 @@ std::int64_t CBatchDataFile::SumValue(const std::string& strGroup, const std::st
     return nSum;
 }
 
-int CBatchDataFile::SumGroup(const std::string& strGroup) const
+std::int64_t CBatchDataFile::SumGroup(const std::string& strGroup) const
 {
-    int nSum = 0;
+    std::int64_t nSum = 0;
     for (const auto& pGroup : m_Groups)
         if (pGroup->m_strName == strGroup)
             for (const auto& pRecord : pGroup->m_Records)

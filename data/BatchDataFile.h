@@ -43,7 +43,7 @@ public:
     // The sum of the matching records' counts, exact for any number of 32-bit counts.
     virtual std::int64_t SumValue(const std::string& strGroup, const std::string& strCol2,
                                   const std::string& strCol4) const;
-    virtual int SumGroup(const std::string& strGroup) const;
+    virtual std::int64_t SumGroup(const std::string& strGroup) const;
     // Marks the first matching record and answers its column 3; empty when none matches.
     virtual std::string FindAndMark(const std::string& strGroup, const std::string& strCol2,
                                     const std::string& strCol4, int nMark);

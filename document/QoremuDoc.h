@@ -83,6 +83,11 @@ public:
     void WriteModel(CArchive& ar); // throws the archive's exception
     // Whether the last read stopped inside the element list and opened with what was read.
     bool IsPartlyRead() const { return m_bPartlyRead; }
+    // Reads a model file's bytes after checking that it starts as a model does; false, with a
+    // sentence in pError, for a file that cannot be read or is no model of a version this
+    // program reads.
+    static bool ReadModelFile(const std::string& strPath, std::vector<std::uint8_t>& aBytes,
+                              std::string* pError);
     // Opens a model file (or the built-in model while the application holds its bytes).
     bool OnOpenDocument(const std::string& strPath);
     // The player never writes a model from the user's commands: saving reports that it is

@@ -68,6 +68,16 @@ enum : int
 };
 
 constexpr const char* VERSION_HEADER = "Version Checker";
+// The header's 16 bytes and the version after it.
+constexpr std::size_t MODEL_START_BYTES = 16 + sizeof(std::int32_t);
+
+// Version 1 is the oldest record there is: a smaller one (a file of zeros) is no model.
+std::string UnreadableVersionText(std::int32_t nVer)
+{
+    return "The model file is of version " + std::to_string(nVer) +
+           "; this program reads versions " + std::to_string(DOC_V1_OLDEST) + " to " +
+           std::to_string(DOC_VERSION) + ".";
+}
 constexpr const char* DEFAULT_DEVICES_MODEL_CODE = "TEVRA Project";
 constexpr std::size_t MODEL_STACK_BYTES = std::size_t(512) << 20; // 512 MiB of address space
 constexpr int MODEL_MAX_DEPTH = 200000; // linked elements in one chain, with room to spare
@@ -419,6 +429,30 @@ void CQoremuDoc::SetPathName(const std::string&, bool)
     m_strPathName = qpath::GetProgramFolder() + "/qoremu.emu";
 }
 
+bool CQoremuDoc::ReadModelFile(const std::string& strPath, std::vector<std::uint8_t>& aBytes,
+                               std::string* pError)
+{
+    // The optional header and the version come first: a file that is no model is told so from
+    // them, before the whole of it is read.
+    std::vector<std::uint8_t> aStart;
+    if (!qpath::ReadFileStart(strPath, MODEL_START_BYTES, aStart, pError))
+        return false;
+    CArchive ar(std::move(aStart));
+    ar.ReadHeader(VERSION_HEADER);
+    if (ar.GetBytesLeft() >= sizeof(std::int32_t))
+    {
+        std::int32_t nVer = 0;
+        ar >> nVer;
+        if (nVer < DOC_V1_OLDEST || nVer > DOC_VERSION)
+        {
+            if (pError != nullptr)
+                *pError = UnreadableVersionText(nVer);
+            return false;
+        }
+    }
+    return qpath::ReadWholeFile(strPath, aBytes, pError);
+}
+
 bool CQoremuDoc::OnOpenDocument(const std::string& strPath)
 {
     std::string strError;
@@ -434,9 +468,14 @@ bool CQoremuDoc::OnOpenDocument(const std::string& strPath)
         }
         else
         {
-            CArchive ar(strPath, CArchive::load);
-            if (ReadModel(ar, &strError))
-                return true;
+            std::vector<std::uint8_t> aBytes;
+            if (ReadModelFile(strPath, aBytes, &strError))
+            {
+                CArchive ar(std::move(aBytes));
+                ar.SetFilePath(strPath);
+                if (ReadModel(ar, &strError))
+                    return true;
+            }
         }
     }
     catch (const CArchiveException& e)
@@ -557,13 +596,8 @@ void CQoremuDoc::Serialize(CArchive& ar)
         m_Record.m_bHeaderPresent = ar.ReadHeader(VERSION_HEADER);
     std::int32_t nVer = DOC_VERSION;
     ar.Field(nVer);
-    // Version 1 is the oldest record there is: a smaller one (a file of zeros) is no model.
     if (nVer < DOC_V1_OLDEST || nVer > DOC_VERSION)
-        throw CArchiveException(CArchiveException::badIndex,
-                                "The model file is of version " + std::to_string(nVer) +
-                                    "; this program reads versions " +
-                                    std::to_string(DOC_V1_OLDEST) + " to " +
-                                    std::to_string(DOC_VERSION) + ".");
+        throw CArchiveException(CArchiveException::badIndex, UnreadableVersionText(nVer));
     SerializeRecordBody(ar, nVer);
 
     // The element list closes the record. Writing ends there; reading keeps what a damaged list

@@ -211,8 +211,11 @@ std::string CreateTempFolder(std::string_view strPrefix)
     return strTemplate;
 }
 
-bool ReadWholeFile(const std::string& strPath, std::vector<std::uint8_t>& aBytes,
-                   std::string* pstrReason)
+namespace
+{
+// Reads at most nLimit bytes from the start of a regular file of at most kMaxWholeFileBytes.
+bool ReadRegularFile(const std::string& strPath, std::uint64_t nLimit,
+                     std::vector<std::uint8_t>& aBytes, std::string* pstrReason)
 {
     auto refuse = [&](const std::string& strCause)
     {
@@ -247,7 +250,8 @@ bool ReadWholeFile(const std::string& strPath, std::vector<std::uint8_t>& aBytes
     }
     // One buffer of the file's size, read into in place. A file that shrinks meanwhile gives
     // what it still held; one that grows gives the size it had when it was checked.
-    std::vector<std::uint8_t> aRead(static_cast<std::size_t>(st.st_size));
+    std::vector<std::uint8_t> aRead(
+        static_cast<std::size_t>(std::min<std::uint64_t>(st.st_size, nLimit)));
     std::size_t nDone = 0;
     int nError = 0;
     while (nDone < aRead.size())
@@ -270,6 +274,19 @@ bool ReadWholeFile(const std::string& strPath, std::vector<std::uint8_t>& aBytes
     aRead.resize(nDone);
     aBytes = std::move(aRead);
     return true;
+}
+} // namespace
+
+bool ReadWholeFile(const std::string& strPath, std::vector<std::uint8_t>& aBytes,
+                   std::string* pstrReason)
+{
+    return ReadRegularFile(strPath, kMaxWholeFileBytes, aBytes, pstrReason);
+}
+
+bool ReadFileStart(const std::string& strPath, std::size_t nBytes,
+                   std::vector<std::uint8_t>& aBytes, std::string* pstrReason)
+{
+    return ReadRegularFile(strPath, nBytes, aBytes, pstrReason);
 }
 
 std::string GetLogFolder()

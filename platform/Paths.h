@@ -64,6 +64,10 @@ inline constexpr std::uint64_t kMaxWholeFileBytes = std::uint64_t{1} << 30; // 1
 // naming the path and the cause. A pipe or a device is refused at once, never read or waited on.
 bool ReadWholeFile(const std::string& strPath, std::vector<std::uint8_t>& aBytes,
                    std::string* pstrReason = nullptr);
+// Reads the first nBytes of such a file (fewer when it is shorter), refusing as ReadWholeFile
+// does: a reader checks a file's header before it reads all of it.
+bool ReadFileStart(const std::string& strPath, std::size_t nBytes,
+                   std::vector<std::uint8_t>& aBytes, std::string* pstrReason = nullptr);
 // A text made fit to be one file name inside a folder: path separators, drive colons and
 // control characters become '_', and so does every "..", so the name can never leave the
 // folder; an empty text gives "_".

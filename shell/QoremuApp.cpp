@@ -353,6 +353,14 @@ CQoremuDoc* CQoremuApp::OpenEmptyDocument(const std::string& strPathName)
 CQoremuDoc* CQoremuApp::OpenDocumentFromBytes(std::span<const std::uint8_t> bytes,
                                               const std::string& strPathName)
 {
+    return OpenDocumentFromBytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
+                                 strPathName);
+}
+
+// The archive takes the bytes over: a large model is held once while it is read.
+CQoremuDoc* CQoremuApp::OpenDocumentFromBytes(std::vector<std::uint8_t>&& bytes,
+                                              const std::string& strPathName)
+{
     auto pDoc = std::make_unique<CQoremuDoc>();
     std::string strError;
     bool bRead = false;
@@ -360,7 +368,7 @@ CQoremuDoc* CQoremuApp::OpenDocumentFromBytes(std::span<const std::uint8_t> byte
     {
         // The document's reader: a large stack for deep chains of linked elements, and a
         // refused file leaves nothing behind.
-        CArchive ar(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        CArchive ar(std::move(bytes));
         bRead = pDoc->ReadModel(ar, &strError);
     }
     catch (const std::exception& e)
@@ -380,12 +388,12 @@ CQoremuDoc* CQoremuApp::OpenDocumentFile(const std::string& strPath)
 {
     std::vector<std::uint8_t> bytes;
     std::string strReason;
-    if (!qpath::ReadWholeFile(strPath, bytes, &strReason))
+    if (!CQoremuDoc::ReadModelFile(strPath, bytes, &strReason))
     {
         ShowMessageBox(strReason, MB_OK | MB_ICONERROR);
         return nullptr;
     }
-    return OpenDocumentFromBytes(bytes, strPath);
+    return OpenDocumentFromBytes(std::move(bytes), strPath);
 }
 
 void CQoremuApp::CloseDocument(CQoremuDoc* pDoc)

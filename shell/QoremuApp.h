@@ -81,6 +81,8 @@ public:
     // when it cannot be read.
     CQoremuDoc* OpenDocumentFromBytes(std::span<const std::uint8_t> bytes,
                                       const std::string& strPathName);
+    CQoremuDoc* OpenDocumentFromBytes(std::vector<std::uint8_t>&& bytes,
+                                      const std::string& strPathName);
     bool LoadBuiltInModel();
     CQoremuDoc* OpenEmptyDocument(const std::string& strPathName);
     void CloseDocument(CQoremuDoc* pDoc);

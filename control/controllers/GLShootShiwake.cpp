@@ -290,26 +290,37 @@ int CGLShootShiwake::ReadShooterPlan(const std::string& strPath)
 int CGLShootShiwake::ReadSorterPlan(const std::string& strPath)
 {
     CBatchDataFile& table = SharedBatchData();
-    return ReadPlanFile(this, strPath,
-                        [&](const std::vector<std::string>& f)
-                        {
-                            const std::string& strBatch = Field(f, 0);
-                            CShiwakeBatch* pBatch = FindBatch(strBatch);
-                            if (pBatch == nullptr)
-                            {
-                                m_Plan.push_back(std::make_unique<CShiwakeBatch>());
-                                pBatch = m_Plan.back().get();
-                                pBatch->m_strBatch = strBatch;
-                            }
-                            CShiwakeSorterEntry entry;
-                            entry.m_nShooter = Number(Field(f, 1));
-                            entry.m_strStoreCode = Field(f, 2);
-                            entry.m_strAreaCode = Field(f, 3);
-                            entry.m_nCount = table.SumGroup(strBatch);
-                            pBatch->m_nPlan = entry.m_nCount;
-                            pBatch->m_SorterEntries.push_back(std::move(entry));
-                            return true;
-                        });
+    bool bRefused = false;
+    const int bRead = ReadPlanFile(this, strPath,
+                                   [&](const std::vector<std::string>& f)
+                                   {
+                                       const std::string& strBatch = Field(f, 0);
+                                       // The batch's total is a 32-bit count, as in the shooter
+                                       // plan: a line whose sum leaves it is left out.
+                                       const std::int64_t nCount = table.SumGroup(strBatch);
+                                       if (!FitsPlanCount(nCount))
+                                       {
+                                           TracePlanCountOutOfRange(this, strPath, f);
+                                           bRefused = true;
+                                           return true;
+                                       }
+                                       CShiwakeBatch* pBatch = FindBatch(strBatch);
+                                       if (pBatch == nullptr)
+                                       {
+                                           m_Plan.push_back(std::make_unique<CShiwakeBatch>());
+                                           pBatch = m_Plan.back().get();
+                                           pBatch->m_strBatch = strBatch;
+                                       }
+                                       CShiwakeSorterEntry entry;
+                                       entry.m_nShooter = Number(Field(f, 1));
+                                       entry.m_strStoreCode = Field(f, 2);
+                                       entry.m_strAreaCode = Field(f, 3);
+                                       entry.m_nCount = static_cast<std::int32_t>(nCount);
+                                       pBatch->m_nPlan = entry.m_nCount;
+                                       pBatch->m_SorterEntries.push_back(std::move(entry));
+                                       return true;
+                                   });
+    return bRead && !bRefused ? 1 : 0;
 }
 
 int CGLShootShiwake::ReadTimetable(const std::string& strPath)

@@ -455,6 +455,21 @@ TEST(CQoremuApp, ModelWrittenByOurWriterOpensFromBytesAndThroughTheOpenCommand)
         EXPECT_EQ(app.GetDocuments().size(), 1u);
     }
     std::filesystem::remove(fifo);
+
+    // A large file that does not start as a model is refused from its first bytes, not read.
+    const std::filesystem::path large = TempModelPath("large.emu");
+    {
+        std::ofstream file(large, std::ios::binary);
+        file << "not a model at all";
+    }
+    std::filesystem::resize_file(large, std::uintmax_t{512} << 20);
+    recorder.Clear();
+    EXPECT_EQ(app.OpenDocumentFile(large.string()), nullptr);
+    ASSERT_EQ(recorder.GetCount(), 1u);
+    EXPECT_TRUE(recorder.Contains("The model file is of version"))
+        << recorder.GetMessages()[0].m_strText;
+    EXPECT_EQ(app.GetDocuments().size(), 1u);
+    std::filesystem::remove(large);
 }
 
 TEST(CMaxTimeStepDialog, NothingIsEditableUntilTheWarningIsAcknowledgedAndOkStoresTheCorrectedValue)

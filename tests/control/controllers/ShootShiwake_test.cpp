@@ -10,6 +10,7 @@
 #include "platform/Archive.h"
 #include "tests/support/TestDocServices.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -171,6 +172,27 @@ TEST(CGLShootShiwakePlans, ShooterPlanLeavesOutALineWhoseQuantityLeavesTheCountR
             nTraced += trace.m_strText == strTrace ? 1 : 0;
         EXPECT_EQ(nTraced, c.bKept ? 0u : 1u);
     }
+}
+
+TEST(CGLShootShiwakePlans, SorterPlanLeavesOutABatchWhoseTotalLeavesTheCountRange)
+{
+    CPlanned p;
+    SharedBatchData().Clear();
+    ASSERT_TRUE(SharedBatchData().ReadFile(WritePlanFile("qoremu_sorter_range_data.txt",
+                                                         "001\tA1\tT\tS1\t\t\t5\n"
+                                                         "002\tA1\tT\tS1\t\t\t2147483647\n"
+                                                         "002\tA1\tT\tS2\t\t\t1\n")));
+    const std::string strPath =
+        WritePlanFile("qoremu_sorter_range.txt", "002\t150\tS1\tA1\n001\t151\tS1\tA1\n");
+    EXPECT_FALSE(p.station.ReadSorterPlan(strPath));
+    EXPECT_EQ(p.station.FindBatch("002"), nullptr);
+    ASSERT_NE(p.station.FindBatch("001"), nullptr);
+    EXPECT_EQ(p.station.FindBatch("001")->m_nPlan, 5);
+    const std::string strTrace =
+        " Error : " + strPath +
+        " Batch=002 Shooter=150 Store=S1 planned quantity is out of range. ";
+    EXPECT_TRUE(std::any_of(p.doc.m_Trace.begin(), p.doc.m_Trace.end(),
+                            [&](const auto& trace) { return trace.m_strText == strTrace; }));
 }
 
 TEST(CGLShootShiwakePlans, SorterOutletsSidesAndTimetable)
