@@ -140,37 +140,41 @@ TEST(KlvServer, AnswersCommandsOverLoopbackInOrderAndCutsLongReplies)
     const int nClient = Connect(nPort);
     ASSERT_GE(nClient, 0);
 
-    const std::string strCreate = Exchange(s.m_Server, nClient, "CREATE,CONVEYER,1.5,2,0");
+    const std::string strCreate = Exchange(s.m_Server, nClient, "CREATE,CONVEYER,1.5,2,0\n");
     EXPECT_EQ(strCreate.rfind("Vemto :STRAIGHT_CONVEYER_", 0), 0u) << strCreate;
+    EXPECT_EQ(strCreate.back(), '\n'); // the answer ends as its command did
     EXPECT_EQ(s.m_Doc.GetElementCount(), 1u);
-    EXPECT_EQ(Exchange(s.m_Server, nClient, "NEW"), "Vemto :New document");
-    EXPECT_EQ(Exchange(s.m_Server, nClient, "NEW\n"), "Vemto :"); // not "NEW"
-    // The text ends at a zero byte.
-    EXPECT_EQ(Exchange(s.m_Server, nClient, std::string("NEW\0junk", 8)), "Vemto :New document");
-    const std::string strLong = Exchange(s.m_Server, nClient, "LONG");
-    EXPECT_EQ(strLong.size(), 1023u);
-    EXPECT_EQ(strLong, "Vemto :" + std::string(1016, 'x'));
+    EXPECT_EQ(Exchange(s.m_Server, nClient, "NEW\n"), "Vemto :New document\n");
+    EXPECT_EQ(Exchange(s.m_Server, nClient, "NEW\r\n"), "Vemto :New document\r\n");
+    EXPECT_EQ(Exchange(s.m_Server, nClient, "NEW \n"), "Vemto :\n"); // not "NEW"
+    // A zero byte ends a command as a line end does.
+    EXPECT_EQ(Exchange(s.m_Server, nClient, std::string("NEW\0", 4)),
+              std::string("Vemto :New document\0", 20));
+    const std::string strLong = Exchange(s.m_Server, nClient, "LONG\n");
+    EXPECT_EQ(strLong.size(), 1024u);
+    EXPECT_EQ(strLong, "Vemto :" + std::string(1016, 'x') + "\n");
 
     // Without an active model window the reply is empty.
     s.m_Host.m_pDoc = nullptr;
-    EXPECT_EQ(Exchange(s.m_Server, nClient, "START"), "Vemto :");
+    EXPECT_EQ(Exchange(s.m_Server, nClient, "START\n"), "Vemto :\n");
     s.m_Host.m_pDoc = &s.m_Doc;
 
     for (int i = 0; i < 1000; ++i)
     {
-        const std::string strWanted = i % 2 ? "Vemto :MOVE" : "Vemto :START Simulation";
+        const std::string strWanted = i % 2 ? "Vemto :MOVE\n" : "Vemto :START Simulation\n";
         const std::string strLine =
-            i % 2 ? "MOVE," + s.m_Doc.GetLastElement()->GetName() + ",0.001,0,0" : "START";
+            i % 2 ? "MOVE," + s.m_Doc.GetLastElement()->GetName() + ",0.001,0,0\n" : "START\n";
         ASSERT_EQ(Exchange(s.m_Server, nClient, strLine), strWanted) << i;
     }
     EXPECT_NEAR(s.m_Doc.GetLastElement()->GetPositionX(), 2.0f, 1e-3f);
     EXPECT_EQ(messages.GetCount(), 0u);
 
-    // A second client replaces the first, which is closed rather than left hanging.
+    // A second client is served beside the first.
     const int nSecond = Connect(nPort);
     ASSERT_GE(nSecond, 0);
-    EXPECT_EQ(Exchange(s.m_Server, nSecond, "NEW"), "Vemto :New document");
-    EXPECT_EQ(Await(s.m_Server, nClient), "<closed>");
+    EXPECT_EQ(Exchange(s.m_Server, nSecond, "NEW\n"), "Vemto :New document\n");
+    EXPECT_EQ(Exchange(s.m_Server, nClient, "STOP\n"), "Vemto :STOP Simulation\n");
+    EXPECT_EQ(s.m_Server.GetClientCount(), 2u);
     close(nClient);
 
     EXPECT_TRUE(s.m_Server.Stop());
@@ -190,7 +194,7 @@ TEST(KlvServer, APeerNotOnTheAllowListIsClosedBeforeAnyCommandRuns)
     const int nPort = s.m_Server.GetListeningPort();
     const int nRefused = Connect(nPort, "127.0.0.1");
     ASSERT_GE(nRefused, 0);
-    send(nRefused, "CREATE,CONVEYER,0,0,0", 21, MSG_NOSIGNAL);
+    send(nRefused, "CREATE,CONVEYER,0,0,0\n", 22, MSG_NOSIGNAL);
     EXPECT_EQ(Await(s.m_Server, nRefused), "<closed>");
     close(nRefused);
     EXPECT_EQ(s.m_Host.m_nRuns, 0);
@@ -201,7 +205,7 @@ TEST(KlvServer, APeerNotOnTheAllowListIsClosedBeforeAnyCommandRuns)
 
     const int nAllowed = Connect(nPort, "127.0.0.2");
     ASSERT_GE(nAllowed, 0);
-    EXPECT_EQ(Exchange(s.m_Server, nAllowed, "STOP"), "Vemto :STOP Simulation");
+    EXPECT_EQ(Exchange(s.m_Server, nAllowed, "STOP\n"), "Vemto :STOP Simulation\n");
     EXPECT_EQ(s.m_Host.m_nRuns, 1);
     close(nAllowed);
     EXPECT_EQ(messages.GetCount(), 0u);
