@@ -75,22 +75,21 @@ struct SKlvClient
 {
     int m_nSocket = -1;
     std::string m_strPeer;
-    std::string m_strIn;        // received bytes; those before m_nInPos are handled
+    std::string m_strIn; // received bytes; those before m_nInPos are handled
     std::size_t m_nInPos = 0;
-    std::string m_strOut;       // answers; those before m_nOutPos are sent
+    std::string m_strOut; // answers; those before m_nOutPos are sent
     std::size_t m_nOutPos = 0;
     bool m_bDiscarding = false; // a command too long is being dropped until it ends
     std::size_t m_nDiscarded = 0;
-    bool m_bEof = false;        // the peer sends no more
-    bool m_bClosed = false;     // to be closed at the end of the tick
-    double m_dLastByte = 0.0;   // when the last bytes came (elapsed seconds)
+    bool m_bEof = false;      // the peer sends no more
+    bool m_bClosed = false;   // to be closed at the end of the tick
+    double m_dLastByte = 0.0; // when the last bytes came (elapsed seconds)
 
     std::size_t Unhandled() const { return m_strIn.size() - m_nInPos; }
     std::size_t Unsent() const { return m_strOut.size() - m_nOutPos; }
     bool WantsInput() const
     {
-        return !m_bEof && !m_bClosed && Unhandled() < kKlvReadChunk &&
-               Unsent() < kKlvReplyBacklog;
+        return !m_bEof && !m_bClosed && Unhandled() < kKlvReadChunk && Unsent() < kKlvReplyBacklog;
     }
 };
 
@@ -377,12 +376,14 @@ void CKlvServerWnd::ServeClients()
         return; // a command stopped the server: it closed every client
     m_nNextClient = nClients > 0 ? (m_nNextClient + 1) % nClients : 0;
     const std::size_t nBefore = m_aClients.size();
-    std::erase_if(m_aClients, [this](std::unique_ptr<SKlvClient>& pClient) {
-        if (!pClient->m_bClosed)
-            return false;
-        CloseSocket(pClient->m_nSocket);
-        return true;
-    });
+    std::erase_if(m_aClients,
+                  [this](std::unique_ptr<SKlvClient>& pClient)
+                  {
+                      if (!pClient->m_bClosed)
+                          return false;
+                      CloseSocket(pClient->m_nSocket);
+                      return true;
+                  });
     if (m_aClients.size() != nBefore)
         m_nNextClient = 0;
 }
@@ -408,9 +409,9 @@ void CKlvServerWnd::ReceiveCommand(SKlvClient& client, double dNow)
         // A reset or a broken connection is the peer's business: logged, and this client is
         // closed; the run and the other clients go on.
         m_nLastError = nError;
-        Log("the connection from " + client.m_strPeer + (nError == ECONNRESET ? " was reset" : " failed") +
-            " (socket recv ERROR " + std::to_string(nError) + ", " + std::strerror(nError) +
-            "); it is closed");
+        Log("the connection from " + client.m_strPeer +
+            (nError == ECONNRESET ? " was reset" : " failed") + " (socket recv ERROR " +
+            std::to_string(nError) + ", " + std::strerror(nError) + "); it is closed");
         client.m_bClosed = true;
         return;
     }
@@ -431,8 +432,7 @@ void CKlvServerWnd::RunCommands(SKlvClient& client, double dNow, std::size_t& nB
     for (int nRun = 0; nRun < kKlvCommandsPerClient && nBudget > 0 && !client.m_bClosed &&
                        client.Unsent() < kKlvReplyBacklog;)
     {
-        const std::string_view strLeft(client.m_strIn.data() + client.m_nInPos,
-                                       client.Unhandled());
+        const std::string_view strLeft(client.m_strIn.data() + client.m_nInPos, client.Unhandled());
         const std::size_t nEnd = strLeft.find_first_of(std::string_view(kEnds, 2));
         std::size_t nLine = 0;
         std::string_view strEnd; // the command's end, given back after its answer
@@ -499,8 +499,7 @@ void CKlvServerWnd::RunCommand(SKlvClient& client, const std::string& strText,
     AddReply(client, strReply, strEnd);
 }
 
-void CKlvServerWnd::AddReply(SKlvClient& client, std::string_view strReply,
-                             std::string_view strEnd)
+void CKlvServerWnd::AddReply(SKlvClient& client, std::string_view strReply, std::string_view strEnd)
 {
     const std::size_t nText = std::min(MAX_TEXT, sizeof kKlvReplyPrefix - 1 + strReply.size());
     client.m_strOut += kKlvReplyPrefix;
@@ -559,8 +558,8 @@ void CKlvServerWnd::PostMessage(const std::string& strUser, const std::string& s
     if (m_nDropSaidRun == m_nRun)
         return;
     m_nDropSaidRun = m_nRun;
-    Log("a message to " + m_strMessageHost + " was dropped: " +
-        std::to_string(m_Posts.GetQueued()) +
+    Log("a message to " + m_strMessageHost +
+        " was dropped: " + std::to_string(m_Posts.GetQueued()) +
         " messages wait to be sent, the most queued (further drops of this run are not logged)");
 }
 

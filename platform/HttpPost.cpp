@@ -157,17 +157,16 @@ bool PrepareHttpTransfer(SHttpTransfer& transfer, const std::string& strHost, in
     bSetUp = bSetUp && curl_easy_setopt(pCurl, CURLOPT_HTTPHEADER, transfer.m_pHeaders) == CURLE_OK;
     bSetUp = bSetUp &&
              curl_easy_setopt(pCurl, CURLOPT_POSTFIELDS, transfer.m_strBody.data()) == CURLE_OK;
-    bSetUp = bSetUp && curl_easy_setopt(pCurl, CURLOPT_POSTFIELDSIZE_LARGE,
-                                        static_cast<curl_off_t>(transfer.m_strBody.size())) ==
-                           CURLE_OK;
+    bSetUp =
+        bSetUp && curl_easy_setopt(pCurl, CURLOPT_POSTFIELDSIZE_LARGE,
+                                   static_cast<curl_off_t>(transfer.m_strBody.size())) == CURLE_OK;
     bSetUp =
         bSetUp && curl_easy_setopt(pCurl, CURLOPT_CONNECTTIMEOUT_MS, nConnectTimeoutMs) == CURLE_OK;
     bSetUp = bSetUp && curl_easy_setopt(pCurl, CURLOPT_TIMEOUT_MS, nTotalTimeoutMs) == CURLE_OK;
     bSetUp = bSetUp && curl_easy_setopt(pCurl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
     bSetUp = bSetUp && curl_easy_setopt(pCurl, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK;
     bSetUp = bSetUp && curl_easy_setopt(pCurl, CURLOPT_WRITEFUNCTION, DropAnswer) == CURLE_OK;
-    bSetUp =
-        bSetUp && curl_easy_setopt(pCurl, CURLOPT_ERRORBUFFER, transfer.m_szError) == CURLE_OK;
+    bSetUp = bSetUp && curl_easy_setopt(pCurl, CURLOPT_ERRORBUFFER, transfer.m_szError) == CURLE_OK;
     if (!bSetUp)
     {
         result.m_nPhase = SHttpPostResult::PHASE_REQUEST;
@@ -305,10 +304,9 @@ void CHttpPostQueue::Poll(std::vector<SHttpPostDone>& aDone)
                 continue;
             SHttpPostDone done;
             done.m_nTag = m_pActive->m_nTag;
-            done.m_bSent = FinishHttpTransfer(m_pActive->m_Transfer, pMsg->data.result,
-                                              done.m_Result);
-            curl_multi_remove_handle(static_cast<CURLM*>(m_pMulti),
-                                     m_pActive->m_Transfer.m_pCurl);
+            done.m_bSent =
+                FinishHttpTransfer(m_pActive->m_Transfer, pMsg->data.result, done.m_Result);
+            curl_multi_remove_handle(static_cast<CURLM*>(m_pMulti), m_pActive->m_Transfer.m_pCurl);
             m_pActive.reset();
             aDone.push_back(std::move(done));
             bFinished = true;
@@ -335,9 +333,9 @@ bool CHttpPostQueue::StartNext(std::vector<SHttpPostDone>& aDone)
         SHttpPostDone done;
         done.m_nTag = post.m_nTag;
         if (m_pMulti != nullptr &&
-            PrepareHttpTransfer(pActive->m_Transfer, post.m_strHost, post.m_nPort,
-                                post.m_strPath, std::move(post.m_strBody),
-                                post.m_nConnectTimeoutMs, post.m_nTotalTimeoutMs, done.m_Result) &&
+            PrepareHttpTransfer(pActive->m_Transfer, post.m_strHost, post.m_nPort, post.m_strPath,
+                                std::move(post.m_strBody), post.m_nConnectTimeoutMs,
+                                post.m_nTotalTimeoutMs, done.m_Result) &&
             curl_multi_add_handle(static_cast<CURLM*>(m_pMulti), pActive->m_Transfer.m_pCurl) ==
                 CURLM_OK)
         {

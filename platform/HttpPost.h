@@ -77,7 +77,7 @@ private:
     struct SActive;
     bool StartNext(std::vector<SHttpPostDone>& aDone);
 
-    void* m_pMulti = nullptr; // the transfer engine's multi handle, made at the first post
+    void* m_pMulti = nullptr;       // the transfer engine's multi handle, made at the first post
     std::list<SPending> m_aPending; // a list: its element type is complete only in the source
     std::unique_ptr<SActive> m_pActive;
     std::size_t m_nLimit = DEFAULT_LIMIT;
