@@ -269,7 +269,14 @@ void CKlvServerWnd::Log(const std::string& strLine)
 void CKlvServerWnd::CloseClients()
 {
     for (const std::unique_ptr<SKlvClient>& pClient : m_aClients)
+    {
         CloseSocket(pClient->m_nSocket);
+        pClient->m_bClosed = true;
+    }
+    // A stop from inside a command (a box's own event loop lets the user stop the server) must
+    // not free the client whose command is running: the poll removes them when it ends.
+    if (m_bPolling)
+        return;
     m_aClients.clear();
     m_nNextClient = 0;
 }
@@ -277,8 +284,14 @@ void CKlvServerWnd::CloseClients()
 void CKlvServerWnd::Poll()
 {
     PollPosts();
-    if (m_nListenSocket < 0)
+    if (m_nListenSocket < 0 || m_bPolling)
         return;
+    struct SPolling
+    {
+        bool& m_b;
+        explicit SPolling(bool& b) : m_b(b) { m_b = true; }
+        ~SPolling() { m_b = false; }
+    } polling(m_bPolling);
     for (int n = 0; n < kKlvAcceptsPerTick && m_nListenSocket >= 0; ++n)
         if (!Accept())
             break;
@@ -362,7 +375,7 @@ void CKlvServerWnd::ServeClients()
     }
     // The clients take turns at being first, so that a busy one cannot starve the others.
     std::size_t nBudget = kKlvCommandsPerTick;
-    for (std::size_t k = 0; k < nClients && m_nListenSocket >= 0; ++k)
+    for (std::size_t k = 0; k < nClients; ++k)
     {
         SKlvClient& client = *m_aClients[(m_nNextClient + k) % nClients];
         RunCommands(client, dNow, nBudget);
@@ -372,8 +385,6 @@ void CKlvServerWnd::ServeClients()
             client.Unsent() == 0)
             client.m_bClosed = true;
     }
-    if (m_nListenSocket < 0)
-        return; // a command stopped the server: it closed every client
     m_nNextClient = nClients > 0 ? (m_nNextClient + 1) % nClients : 0;
     const std::size_t nBefore = m_aClients.size();
     std::erase_if(m_aClients,

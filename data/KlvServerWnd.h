@@ -147,6 +147,7 @@ private:
     std::vector<std::unique_ptr<SKlvClient>> m_aClients;
     std::vector<pollfd> m_aPollFds;
     std::size_t m_nNextClient = 0; // the client whose commands run first in the next tick
+    bool m_bPolling = false;
     int m_nLastError = 0;
     int m_nLastAcceptError = 0;
     bool m_bRunning = false;

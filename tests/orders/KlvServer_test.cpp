@@ -29,10 +29,13 @@ public:
         ++m_nRuns;
         if (strText == "LONG")
             strReply.assign(2000, 'x');
+        else if (strText == "STOP SERVER" && m_pServer != nullptr)
+            m_pServer->Stop(); // as the user's stop command from a box's own event loop
         else
             CKlvServerHost::RunRemoteCommand(strText, strReply);
     }
     CQoremuDoc* m_pDoc = nullptr;
+    CKlvServerWnd* m_pServer = nullptr;
     int m_nRuns = 0;
 };
 
@@ -111,17 +114,26 @@ TEST(KlvServerSettings, ReadsItsKeysAndRefusesALineItCannotRead)
     EXPECT_TRUE(settings.IsAllowed("127.0.0.1"));
     EXPECT_FALSE(settings.IsAllowed("10.0.0.1"));
 
+    EXPECT_EQ(settings.m_nMaxClients, 256);
+    EXPECT_EQ(settings.m_nLineWaitMs, 200);
+    EXPECT_EQ(settings.m_nPostQueue, 1000);
+
     std::ofstream(strPath) << "# planner link\n address = 0.0.0.0 \nport=7000\n\nallow=10.0.0.1\n"
-                              "allow=10.0.0.2\nhost=planner\n";
+                              "allow=10.0.0.2\nhost=planner\nclients=4\nlinewait=0\npostqueue=7\n";
     ASSERT_TRUE(settings.Read(strPath, strError));
+    EXPECT_EQ(settings.m_nMaxClients, 4);
+    EXPECT_EQ(settings.m_nLineWaitMs, 0);
+    EXPECT_EQ(settings.m_nPostQueue, 7);
     EXPECT_EQ(settings.m_strAddress, "0.0.0.0");
     EXPECT_EQ(settings.m_nPort, 7000);
     EXPECT_EQ(settings.m_strHost, "planner");
     EXPECT_TRUE(settings.IsAllowed("10.0.0.2"));
     EXPECT_FALSE(settings.IsAllowed("127.0.0.1")); // the list replaces the loopback default
 
-    const char* bad[] = {"port=70000\n", "port=-1\n", "address=planner\n", "allow=*\n", "allow\n",
-                         "user=x\n",     "host=\n"};
+    const char* bad[] = {"port=70000\n",   "port=-1\n",     "address=planner\n", "allow=*\n",
+                         "allow\n",        "user=x\n",      "host=\n",           "clients=0\n",
+                         "clients=4097\n", "linewait=-1\n", "linewait=1e3\n",    "postqueue=0\n",
+                         "postqueue=\n"};
     for (const char* psz : bad)
     {
         SCOPED_TRACE(psz);
@@ -403,6 +415,19 @@ TEST(KlvServer, ACommandWithoutAnEndIsTakenWholeWhenThePeerPausesOrCloses)
     EXPECT_EQ(messages.GetCount(), 0u);
 }
 
+// The address sanitizer keeps freed memory aside for a while: the resident memory then says
+// nothing about what the server keeps.
+#if defined(__SANITIZE_ADDRESS__)
+#define QOREMU_KLV_RSS_MEANINGFUL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QOREMU_KLV_RSS_MEANINGFUL 0
+#endif
+#endif
+#ifndef QOREMU_KLV_RSS_MEANINGFUL
+#define QOREMU_KLV_RSS_MEANINGFUL 1
+#endif
+
 namespace
 {
 // The resident memory of this process in kilobytes.
@@ -543,7 +568,10 @@ TEST(KlvServer, TwoHundredClientsSendingAHundredCommandsEachAtOnceAreAllAnswered
     const long nAfterFirst = ResidentKlvKilobytes();
     ASSERT_TRUE(RunKlvLoad(s.m_Server, strName, 200, 100, strFault)) << strFault;
     const long nAfterSecond = ResidentKlvKilobytes();
-    EXPECT_LT(nAfterSecond - nAfterFirst, 4096) << nAfterFirst << " kB, then " << nAfterSecond;
+    if (QOREMU_KLV_RSS_MEANINGFUL)
+    {
+        EXPECT_LT(nAfterSecond - nAfterFirst, 4096) << nAfterFirst << " kB, then " << nAfterSecond;
+    }
     // Every MOVE ran exactly once: 2 rounds x 200 clients x 50 moves of one metre.
     EXPECT_FLOAT_EQ(s.m_Doc.GetLastElement()->GetPositionX(), 20000.0f);
     EXPECT_EQ(s.m_Server.GetClientCount(), 0u);
@@ -578,4 +606,26 @@ TEST(KlvServer, AClientThatResetsIsLoggedAndClosedWhileTheOthersAreServed)
     EXPECT_EQ(Exchange(s.m_Server, nStaying, "STOP\n"), "Vemto :STOP Simulation\n");
     EXPECT_EQ(s.m_Doc.GetElementCount(), 0u);
     close(nStaying);
+}
+
+TEST(KlvServer, AStopWhileACommandRunsClosesEveryClientOnceThatCommandIsDone)
+{
+    CScopedMessageRecorder messages;
+    SServer s;
+    s.m_Host.m_pServer = &s.m_Server;
+    ASSERT_TRUE(s.m_Server.Start(&s.m_Host, 0));
+    const int nOther = Connect(s.m_Server.GetListeningPort());
+    EXPECT_EQ(Exchange(s.m_Server, nOther, "NEW\n"), "Vemto :New document\n");
+    const int nClient = Connect(s.m_Server.GetListeningPort());
+    // The commands after the stop are not run.
+    send(nClient, "STOP SERVER\nSTART\n", 18, MSG_NOSIGNAL);
+    EXPECT_EQ(Await(s.m_Server, nClient), "<closed>");
+    EXPECT_EQ(Await(s.m_Server, nOther), "<closed>");
+    EXPECT_FALSE(s.m_Server.IsRunning());
+    EXPECT_EQ(s.m_Server.GetClientCount(), 0u);
+    EXPECT_FALSE(s.m_Doc.IsRunning());
+    EXPECT_EQ(s.m_Host.m_nRuns, 1);
+    close(nClient);
+    close(nOther);
+    EXPECT_EQ(messages.GetCount(), 0u);
 }
