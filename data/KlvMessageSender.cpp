@@ -39,14 +39,33 @@ bool CKlvMessageSender::Post(const std::string& strUser, const std::string& strS
                      MakeBody(strUser, strSimCode, strModelCode, strMsgCode, strMsg),
                      CONNECT_TIMEOUT_MS, TOTAL_TIMEOUT_MS, result))
         return true;
+    strError = FailureText(m_strHost, result);
+    return false;
+}
+
+bool CKlvMessageSender::Queue(CHttpPostQueue& queue, const std::string& strUser,
+                              const std::string& strSimCode, const std::string& strModelCode,
+                              const std::string& strMsgCode, const std::string& strMsg,
+                              long nTag) const
+{
+    if (m_strHost.empty())
+        return true;
+    return queue.Add(m_strHost, DEFAULT_PORT, PATH,
+                     MakeBody(strUser, strSimCode, strModelCode, strMsgCode, strMsg),
+                     CONNECT_TIMEOUT_MS, TOTAL_TIMEOUT_MS, nTag);
+}
+
+std::string CKlvMessageSender::FailureText(const std::string& strHost,
+                                           const SHttpPostResult& result)
+{
     unsigned nId = 521;
     if (result.m_nPhase == SHttpPostResult::PHASE_CONNECT)
         nId = 516;
     else if (result.m_nPhase == SHttpPostResult::PHASE_REQUEST)
         nId = 520;
-    strError = LoadResourceString(nId);
-    qtext::Replace(strError, "%s", m_strHost);
+    std::string strError = LoadResourceString(nId);
+    qtext::Replace(strError, "%s", strHost);
     if (!result.m_strError.empty())
         strError += "\n" + result.m_strError;
-    return false;
+    return strError;
 }

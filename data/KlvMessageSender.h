@@ -2,9 +2,13 @@
 
 #include <string>
 
+class CHttpPostQueue;
+struct SHttpPostResult;
+
 // One message of the planning-system link, posted as an HTML form to the planning system's
 // servlet: progress ("MSG01" with "arrival", "shipment" or "inventory") and the end of a run
 // ("MSG02" with "0000"). The post is fire-and-forget: the answer's status is not reported.
+// Post sends at once and waits; Queue hands the post to a queue that sends it without blocking.
 //
 // The values are sent in the planning system's code page (932) and percent-encoded, so a value
 // holding '&' or '=' stays one value.
@@ -30,6 +34,14 @@ public:
     bool Post(const std::string& strUser, const std::string& strSimCode,
               const std::string& strModelCode, const std::string& strMsgCode,
               const std::string& strMsg, std::string& strError) const;
+
+    // Queues one message; false when the queue is full (the message is dropped). An empty host
+    // queues nothing and is no failure. nTag comes back with the finished post.
+    bool Queue(CHttpPostQueue& queue, const std::string& strUser, const std::string& strSimCode,
+               const std::string& strModelCode, const std::string& strMsgCode,
+               const std::string& strMsg, long nTag) const;
+    // The text to show for a failed post to strHost (the ids of Post's failures).
+    static std::string FailureText(const std::string& strHost, const SHttpPostResult& result);
 
     const std::string& GetHost() const { return m_strHost; }
 

@@ -2,20 +2,24 @@
 
 #include "data/KlvMessageSender.h"
 #include "document/QoremuDoc.h"
+#include "platform/Clock.h"
 #include "platform/HttpPost.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
+#include <string_view>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -31,6 +35,14 @@ bool ReadPort(const std::string& str, int& nPort)
     return nPort <= 65535;
 }
 
+bool ReadKlvCount(const std::string& str, int nMin, int nMax, int& n)
+{
+    if (str.empty() || str.size() > 6 || str.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    n = std::atoi(str.c_str());
+    return n >= nMin && n <= nMax;
+}
+
 bool IsIPv4(const std::string& str)
 {
     in_addr addr{};
@@ -43,12 +55,43 @@ bool SetNonBlocking(int nSocket)
     return nFlags >= 0 && fcntl(nSocket, F_SETFL, nFlags | O_NONBLOCK) == 0;
 }
 
-bool IsReadable(int nSocket)
+bool IsKlvWouldBlock(int nError)
 {
-    pollfd fd{nSocket, POLLIN, 0};
-    return poll(&fd, 1, 0) > 0 && (fd.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+    return nError == EAGAIN || nError == EWOULDBLOCK || nError == EINTR;
 }
+
+// What one client may hold and do: bounded, so that no peer can grow the memory or the tick.
+constexpr std::size_t kKlvReadChunk = 4096;         // bytes read per receive
+constexpr std::size_t kKlvReplyBacklog = 64 * 1024; // answers not taken yet before reading stops
+constexpr int kKlvCommandsPerClient = 32;           // commands of one client per tick
+constexpr std::size_t kKlvCommandsPerTick = 1024;   // commands of all clients per tick
+constexpr int kKlvAcceptsPerTick = 64;
+const char kKlvReplyPrefix[] = "Vemto :";
+const char kKlvRefused[] = "Parse Error";
 } // namespace
+
+// One connected client: what it sent and what it has not taken yet.
+struct SKlvClient
+{
+    int m_nSocket = -1;
+    std::string m_strPeer;
+    std::string m_strIn; // received bytes; those before m_nInPos are handled
+    std::size_t m_nInPos = 0;
+    std::string m_strOut; // answers; those before m_nOutPos are sent
+    std::size_t m_nOutPos = 0;
+    bool m_bDiscarding = false; // a command too long is being dropped until it ends
+    std::size_t m_nDiscarded = 0;
+    bool m_bEof = false;      // the peer sends no more
+    bool m_bClosed = false;   // to be closed at the end of the tick
+    double m_dLastByte = 0.0; // when the last bytes came (elapsed seconds)
+
+    std::size_t Unhandled() const { return m_strIn.size() - m_nInPos; }
+    std::size_t Unsent() const { return m_strOut.size() - m_nOutPos; }
+    bool WantsInput() const
+    {
+        return !m_bEof && !m_bClosed && Unhandled() < kKlvReadChunk && Unsent() < kKlvReplyBacklog;
+    }
+};
 
 bool SKlvServerSettings::Read(const std::string& strPath, std::string& strError)
 {
@@ -90,6 +133,12 @@ bool SKlvServerSettings::Read(const std::string& strPath, std::string& strError)
             bOk = SplitHttpHost(strValue, CKlvMessageSender::DEFAULT_PORT, strName, nHostPort);
             read.m_strHost = strValue;
         }
+        else if (strKey == "clients")
+            bOk = ReadKlvCount(strValue, 1, 4096, read.m_nMaxClients);
+        else if (strKey == "linewait")
+            bOk = ReadKlvCount(strValue, 0, 60000, read.m_nLineWaitMs);
+        else if (strKey == "postqueue")
+            bOk = ReadKlvCount(strValue, 1, 100000, read.m_nPostQueue);
         if (!bOk)
         {
             strError = strPath + ": line " + std::to_string(nLine) +
@@ -111,6 +160,8 @@ bool SKlvServerSettings::IsAllowed(const std::string& strPeer) const
     return false;
 }
 
+CKlvServerWnd::CKlvServerWnd() = default;
+
 CKlvServerWnd::~CKlvServerWnd()
 {
     Stop();
@@ -124,7 +175,7 @@ std::string CKlvServerWnd::DefaultSettingsPath()
 bool CKlvServerWnd::Start(CKlvServerHost* pFrame, int nPort)
 {
     // A second start closes what the first one opened.
-    CloseSocket(m_nClientSocket);
+    CloseClients();
     CloseSocket(m_nListenSocket);
     m_pFrame = pFrame;
     m_nPort = nPort;
@@ -137,7 +188,8 @@ bool CKlvServerWnd::Start(CKlvServerHost* pFrame, int nPort)
     const bool bRead = m_Settings.Read(strPath, strError);
     // The messages go to the host of these settings from now on, even when the server stops.
     m_strMessageHost = m_Settings.m_strHost;
-    m_bPostFailureShown = false;
+    ++m_nRun; // its first failed message is logged again
+    m_Posts.SetLimit(static_cast<std::size_t>(m_Settings.m_nPostQueue));
     if (!bRead)
     {
         Log(strError);
@@ -167,7 +219,8 @@ bool CKlvServerWnd::Start(CKlvServerHost* pFrame, int nPort)
         ShowMessageBox("Bind Error", MB_OK | MB_ICONERROR, kErrorCaption);
         return false;
     }
-    if (listen(m_nListenSocket, 5) != 0)
+    // Room for every client of the limit connecting at once; the system caps it at its own most.
+    if (listen(m_nListenSocket, std::max(5, m_Settings.m_nMaxClients)) != 0)
     {
         m_nLastError = errno;
         CloseSocket(m_nListenSocket);
@@ -179,7 +232,7 @@ bool CKlvServerWnd::Start(CKlvServerHost* pFrame, int nPort)
 
 bool CKlvServerWnd::Stop()
 {
-    CloseSocket(m_nClientSocket);
+    CloseClients();
     CloseSocket(m_nListenSocket);
     m_bRunning = false;
     return true;
@@ -213,17 +266,39 @@ void CKlvServerWnd::Log(const std::string& strLine)
     std::fprintf(stderr, "command server: %s\n", strLine.c_str());
 }
 
-void CKlvServerWnd::Poll()
+void CKlvServerWnd::CloseClients()
 {
-    if (m_nListenSocket < 0)
+    for (const std::unique_ptr<SKlvClient>& pClient : m_aClients)
+    {
+        CloseSocket(pClient->m_nSocket);
+        pClient->m_bClosed = true;
+    }
+    // A stop from inside a command (a box's own event loop lets the user stop the server) must
+    // not free the client whose command is running: the poll removes them when it ends.
+    if (m_bPolling)
         return;
-    if (IsReadable(m_nListenSocket))
-        Accept();
-    if (m_nClientSocket >= 0 && IsReadable(m_nClientSocket))
-        ReceiveCommand(m_nClientSocket);
+    m_aClients.clear();
+    m_nNextClient = 0;
 }
 
-void CKlvServerWnd::Accept()
+void CKlvServerWnd::Poll()
+{
+    PollPosts();
+    if (m_nListenSocket < 0 || m_bPolling)
+        return;
+    struct SPolling
+    {
+        bool& m_b;
+        explicit SPolling(bool& b) : m_b(b) { m_b = true; }
+        ~SPolling() { m_b = false; }
+    } polling(m_bPolling);
+    for (int n = 0; n < kKlvAcceptsPerTick && m_nListenSocket >= 0; ++n)
+        if (!Accept())
+            break;
+    ServeClients();
+}
+
+bool CKlvServerWnd::Accept()
 {
     sockaddr_in peer{};
     socklen_t nLength = sizeof peer;
@@ -231,61 +306,195 @@ void CKlvServerWnd::Accept()
                                 SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (nSocket < 0)
     {
-        // Nothing waiting (the peer gave up) is no failure.
-        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNABORTED || errno == EINTR)
-            return;
+        // Nothing waiting is no failure, nor a peer that gave up before it was accepted.
+        if (IsKlvWouldBlock(errno))
+            return false;
+        if (errno == ECONNABORTED)
+            return true;
+        // Out of descriptors, say: logged once, not at every tick while it lasts.
         m_nLastError = errno;
-        char szText[64];
-        std::snprintf(szText, sizeof szText, "socket recv ERROR %d", m_nLastError);
-        ShowMessageBox(szText, MB_OK | MB_ICONERROR, "ERROR");
-        return;
+        if (m_nLastError != m_nLastAcceptError)
+            Log("socket accept ERROR " + std::to_string(m_nLastError) + " (" +
+                std::strerror(m_nLastError) + ")");
+        m_nLastAcceptError = m_nLastError;
+        return false;
     }
+    m_nLastAcceptError = 0;
     char szPeer[INET_ADDRSTRLEN] = {};
     const bool bIPv4 = nLength >= sizeof(sockaddr_in) && peer.sin_family == AF_INET &&
                        inet_ntop(AF_INET, &peer.sin_addr, szPeer, sizeof szPeer) != nullptr;
+    int nRefused = nSocket;
     if (!bIPv4 || !m_Settings.IsAllowed(szPeer))
     {
         Log(std::string("refused a connection from ") + (bIPv4 ? szPeer : "an unknown address"));
-        int nRefused = nSocket;
         CloseSocket(nRefused);
-        return;
+        return true;
     }
-    // Only the last client is served: the one before is closed rather than left open.
-    if (m_nClientSocket >= 0)
+    if (m_aClients.size() >= static_cast<std::size_t>(m_Settings.m_nMaxClients))
     {
-        Log("a new connection replaces the previous one");
-        CloseSocket(m_nClientSocket);
+        Log(std::string("refused a connection from ") + szPeer + ": " +
+            std::to_string(m_aClients.size()) + " clients are connected, the most allowed");
+        CloseSocket(nRefused);
+        return true;
     }
-    m_nClientSocket = nSocket;
+    auto pClient = std::make_unique<SKlvClient>();
+    pClient->m_nSocket = nSocket;
+    pClient->m_strPeer = szPeer;
+    pClient->m_dLastByte = GetClock().GetElapsedSeconds();
+    m_aClients.push_back(std::move(pClient));
+    return true;
 }
 
-void CKlvServerWnd::ReceiveCommand(int nSocket)
+void CKlvServerWnd::ServeClients()
 {
-    char buffer[MAX_TEXT + 1] = {};
-    const ssize_t nRead = recv(nSocket, buffer, sizeof buffer, 0);
+    const double dNow = GetClock().GetElapsedSeconds();
+    const std::size_t nClients = m_aClients.size();
+    m_aPollFds.resize(nClients);
+    for (std::size_t i = 0; i < nClients; ++i)
+    {
+        const SKlvClient& client = *m_aClients[i];
+        short nEvents = client.WantsInput() ? POLLIN : 0;
+        if (client.Unsent() > 0)
+            nEvents |= POLLOUT;
+        m_aPollFds[i] = pollfd{client.m_nSocket, nEvents, 0};
+    }
+    if (nClients > 0 && poll(m_aPollFds.data(), nClients, 0) < 0)
+        for (pollfd& fd : m_aPollFds)
+            fd.revents = 0;
+    for (std::size_t i = 0; i < nClients; ++i)
+    {
+        SKlvClient& client = *m_aClients[i];
+        const short nRevents = m_aPollFds[i].revents;
+        // An error is read at once (it closes the client); data and the peer's end only while
+        // the client has room for them.
+        if ((nRevents & POLLERR) != 0 ||
+            ((nRevents & (POLLIN | POLLHUP)) != 0 && client.WantsInput()))
+            ReceiveCommand(client, dNow);
+        if ((nRevents & POLLNVAL) != 0)
+            client.m_bClosed = true;
+    }
+    // The clients take turns at being first, so that a busy one cannot starve the others.
+    std::size_t nBudget = kKlvCommandsPerTick;
+    for (std::size_t k = 0; k < nClients; ++k)
+    {
+        SKlvClient& client = *m_aClients[(m_nNextClient + k) % nClients];
+        RunCommands(client, dNow, nBudget);
+        SendReplies(client);
+        // A client that ended its side is closed once all it sent is answered.
+        if (client.m_bEof && client.Unhandled() == 0 && !client.m_bDiscarding &&
+            client.Unsent() == 0)
+            client.m_bClosed = true;
+    }
+    m_nNextClient = nClients > 0 ? (m_nNextClient + 1) % nClients : 0;
+    const std::size_t nBefore = m_aClients.size();
+    std::erase_if(m_aClients,
+                  [this](std::unique_ptr<SKlvClient>& pClient)
+                  {
+                      if (!pClient->m_bClosed)
+                          return false;
+                      CloseSocket(pClient->m_nSocket);
+                      return true;
+                  });
+    if (m_aClients.size() != nBefore)
+        m_nNextClient = 0;
+}
+
+void CKlvServerWnd::ReceiveCommand(SKlvClient& client, double dNow)
+{
+    if (client.m_bClosed)
+        return;
+    if (client.m_nInPos > 0)
+    {
+        client.m_strIn.erase(0, client.m_nInPos);
+        client.m_nInPos = 0;
+    }
+    const std::size_t nOld = client.m_strIn.size();
+    client.m_strIn.resize(nOld + kKlvReadChunk);
+    const ssize_t nRead = recv(client.m_nSocket, client.m_strIn.data() + nOld, kKlvReadChunk, 0);
+    const int nError = errno;
+    client.m_strIn.resize(nOld + (nRead > 0 ? static_cast<std::size_t>(nRead) : 0));
     if (nRead < 0)
     {
-        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+        if (IsKlvWouldBlock(nError))
             return;
-        m_nLastError = errno;
-        if (nSocket == m_nClientSocket)
-            CloseSocket(m_nClientSocket);
-        char szText[64];
-        std::snprintf(szText, sizeof szText, "socket recv ERROR %d", m_nLastError);
-        ShowMessageBox(szText, MB_OK | MB_ICONERROR, "ERROR");
+        // A reset or a broken connection is the peer's business: logged, and this client is
+        // closed; the run and the other clients go on.
+        m_nLastError = nError;
+        Log("the connection from " + client.m_strPeer +
+            (nError == ECONNRESET ? " was reset" : " failed") + " (socket recv ERROR " +
+            std::to_string(nError) + ", " + std::strerror(nError) + "); it is closed");
+        client.m_bClosed = true;
         return;
     }
     if (nRead == 0)
     {
-        // The peer closed: a polled socket would report this end over and over.
-        if (nSocket == m_nClientSocket)
-            CloseSocket(m_nClientSocket);
+        client.m_bEof = true; // what came before is still answered
         return;
     }
-    std::size_t nText = 0;
-    while (nText < static_cast<std::size_t>(nRead) && nText < MAX_TEXT && buffer[nText] != '\0')
-        ++nText;
-    const std::string strText(buffer, nText);
+    client.m_dLastByte = dNow;
+}
+
+void CKlvServerWnd::RunCommands(SKlvClient& client, double dNow, std::size_t& nBudget)
+{
+    static const char kEnds[] = {'\n', '\0'};
+    const bool bWaited =
+        client.m_bEof || (m_Settings.m_nLineWaitMs > 0 &&
+                          (dNow - client.m_dLastByte) * 1000.0 >= m_Settings.m_nLineWaitMs);
+    for (int nRun = 0; nRun < kKlvCommandsPerClient && nBudget > 0 && !client.m_bClosed &&
+                       client.Unsent() < kKlvReplyBacklog;)
+    {
+        const std::string_view strLeft(client.m_strIn.data() + client.m_nInPos, client.Unhandled());
+        const std::size_t nEnd = strLeft.find_first_of(std::string_view(kEnds, 2));
+        std::size_t nLine = 0;
+        std::string_view strEnd; // the command's end, given back after its answer
+        if (nEnd != std::string_view::npos)
+        {
+            nLine = nEnd;
+            if (strLeft[nEnd] == '\0')
+                strEnd = std::string_view("\0", 1);
+            else if (nLine > 0 && strLeft[nLine - 1] == '\r')
+            {
+                --nLine;
+                strEnd = "\r\n";
+            }
+            else
+                strEnd = "\n";
+            client.m_nInPos += nEnd + 1;
+        }
+        else if (strLeft.size() > MAX_TEXT + 1)
+        {
+            // Too long already, whatever follows: dropped as it comes, answered at its end.
+            client.m_bDiscarding = true;
+            client.m_nDiscarded += strLeft.size();
+            client.m_nInPos += strLeft.size();
+            continue;
+        }
+        else if (bWaited && (!strLeft.empty() || client.m_bDiscarding))
+        {
+            nLine = strLeft.size(); // a command without an end
+            client.m_nInPos += nLine;
+        }
+        else
+            return; // the rest of the command has not come yet
+        if (client.m_bDiscarding || nLine > MAX_TEXT)
+        {
+            Log("refused a command of " + std::to_string(client.m_nDiscarded + nLine) +
+                " bytes from " + client.m_strPeer + ": longer than " + std::to_string(MAX_TEXT));
+            client.m_bDiscarding = false;
+            client.m_nDiscarded = 0;
+            AddReply(client, kKlvRefused, strEnd);
+        }
+        else if (nLine == 0)
+            continue; // a blank line: nothing to answer
+        else
+            RunCommand(client, std::string(strLeft.substr(0, nLine)), strEnd);
+        ++nRun;
+        --nBudget;
+    }
+}
+void CKlvServerWnd::RunCommand(SKlvClient& client, const std::string& strText,
+                               std::string_view strEnd)
+{
     std::string strReply;
     if (strText == "NEW")
         strReply = "New document";
@@ -293,16 +502,45 @@ void CKlvServerWnd::ReceiveCommand(int nSocket)
     {
         if (!m_bRunning)
         {
-            ShowMessageBox("ERROR", MB_OK | MB_ICONERROR, std::string());
+            Log("a command came while the server does not run: not answered");
             return;
         }
         RunOnActiveDocument(strText, strReply);
     }
-    std::string strOut = "Vemto :" + strReply;
-    if (strOut.size() > MAX_TEXT)
-        strOut.resize(MAX_TEXT);
-    // A failed send is not retried; the peer sees no reply.
-    send(nSocket, strOut.data(), strOut.size(), MSG_NOSIGNAL);
+    AddReply(client, strReply, strEnd);
+}
+
+void CKlvServerWnd::AddReply(SKlvClient& client, std::string_view strReply, std::string_view strEnd)
+{
+    const std::size_t nText = std::min(MAX_TEXT, sizeof kKlvReplyPrefix - 1 + strReply.size());
+    client.m_strOut += kKlvReplyPrefix;
+    client.m_strOut.append(strReply.substr(0, nText - (sizeof kKlvReplyPrefix - 1)));
+    client.m_strOut.append(strEnd);
+}
+
+void CKlvServerWnd::SendReplies(SKlvClient& client)
+{
+    if (client.m_bClosed || client.Unsent() == 0)
+        return;
+    const ssize_t nSent = send(client.m_nSocket, client.m_strOut.data() + client.m_nOutPos,
+                               client.Unsent(), MSG_NOSIGNAL);
+    if (nSent < 0)
+    {
+        if (IsKlvWouldBlock(errno))
+            return;
+        m_nLastError = errno;
+        Log("the answers to " + client.m_strPeer + " could not be sent (error " +
+            std::to_string(m_nLastError) + ", " + std::strerror(m_nLastError) +
+            "); the connection is closed");
+        client.m_bClosed = true;
+        return;
+    }
+    client.m_nOutPos += static_cast<std::size_t>(nSent);
+    if (client.Unsent() == 0)
+    {
+        client.m_strOut.clear();
+        client.m_nOutPos = 0;
+    }
 }
 
 void CKlvServerHost::RunRemoteCommand(const std::string& strText, std::string& strReply)
@@ -322,17 +560,33 @@ void CKlvServerWnd::PostMessage(const std::string& strUser, const std::string& s
                                 const std::string& strModelCode, const char* pszCode,
                                 const char* pszMsg)
 {
-    std::string strError;
+    // The post is queued: it goes out from the tick's poll, never inside the simulation step,
+    // so a host that is slow or down costs the run nothing.
     if (CKlvMessageSender(m_strMessageHost)
-            .Post(strUser, strSimCode, strModelCode, pszCode, pszMsg, strError))
+            .Queue(m_Posts, strUser, strSimCode, strModelCode, pszCode, pszMsg, m_nRun))
         return;
-    // The post runs inside the simulation step, once per percent: a host that is down would
-    // otherwise stop the run with a box at every step.
-    Log(strError);
-    if (m_bPostFailureShown)
+    ++m_nDroppedPosts;
+    if (m_nDropSaidRun == m_nRun)
         return;
-    m_bPostFailureShown = true;
-    ShowMessageBox(strError, MB_OK | MB_ICONERROR, kErrorCaption);
+    m_nDropSaidRun = m_nRun;
+    Log("a message to " + m_strMessageHost +
+        " was dropped: " + std::to_string(m_Posts.GetQueued()) +
+        " messages wait to be sent, the most queued (further drops of this run are not logged)");
+}
+
+void CKlvServerWnd::PollPosts()
+{
+    if (m_Posts.GetQueued() == 0)
+        return;
+    m_Posts.Poll(m_aPostsDone);
+    for (const SHttpPostDone& done : m_aPostsDone)
+    {
+        if (done.m_bSent || done.m_nTag == m_nFailureSaidRun)
+            continue;
+        m_nFailureSaidRun = done.m_nTag;
+        Log(CKlvMessageSender::FailureText(m_strMessageHost, done.m_Result) +
+            "\n(further failures of this run are not logged)");
+    }
 }
 
 void CKlvServerWnd::SendProgressMessage(const std::string& strUser, const std::string& strSimCode,
@@ -347,7 +601,7 @@ void CKlvServerWnd::SendEndMessage(const std::string& strUser, const std::string
                                    const std::string& strModelCode)
 {
     PostMessage(strUser, strSimCode, strModelCode, "MSG02", "0000");
-    m_bPostFailureShown = false; // the next run shows its first failure again
+    ++m_nRun; // the next run logs its first failure again
     if (!m_bRunning || m_pFrame == nullptr)
         return;
     if (CQoremuDoc* pDoc = m_pFrame->GetActiveDocument())

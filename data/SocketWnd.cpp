@@ -67,6 +67,22 @@ void CSocketWndBase::Notify(int nCode, std::string strData, std::size_t nQueued)
     m_Owner(note);
 }
 
+bool CSocketWndBase::HasReceiveRoom(std::size_t nQueued)
+{
+    if (nQueued < m_nReceiveLimit)
+    {
+        m_bFullSaid = false;
+        return true;
+    }
+    if (!m_bFullSaid)
+    {
+        m_bFullSaid = true;
+        m_nLastError = ENOBUFS;
+        Notify(4);
+    }
+    return false;
+}
+
 void CSocketWndBase::Poll()
 {
     CheckTimers();
@@ -174,6 +190,11 @@ void CDatagramSocketWnd::ReceiveDatagram()
     if (m_bPartner && (block.m_Address.sin_addr.s_addr != m_Partner.sin_addr.s_addr ||
                        block.m_Address.sin_port != m_Partner.sin_port))
         return; // not from the partner: dropped unseen
+    if (!HasReceiveRoom(m_aReceived.size()))
+    {
+        ++m_nDropped; // a datagram link loses datagrams anyway: the newest one goes
+        return;
+    }
     block.m_strData.resize(static_cast<std::size_t>(n));
     m_aReceived.push_back(std::move(block));
     Notify(3, std::string(), m_aReceived.size());
@@ -312,6 +333,10 @@ short CStreamSocketWnd::PollEvents() const
         return POLLOUT;
     if (m_bClosed)
         return 0;
+    // A full receive queue reads nothing more (the end too waits for room): the peer is held
+    // back by the connection's own window until the owner takes blocks.
+    if (m_aReceived.size() >= m_nReceiveLimit)
+        return 0;
     return POLLIN | POLLRDHUP;
 }
 
@@ -379,8 +404,9 @@ void CStreamSocketWnd::OnSocketMessage(int nEvent, int nError)
         Notify(6);
         break;
     case FD_CLOSE:
-        // What is left is received first; the close is reported after the last block.
-        if (!m_bClosed && ReceiveData())
+        // What is left is received first; the close is reported after the last block. A full
+        // queue takes nothing: the close waits for room.
+        if (!m_bClosed && (m_aReceived.size() >= m_nReceiveLimit || ReceiveData()))
             PostEvent(FD_CLOSE);
         else if (!m_bClosed)
         {
@@ -395,7 +421,7 @@ void CStreamSocketWnd::OnSocketMessage(int nEvent, int nError)
 
 bool CStreamSocketWnd::ReceiveData()
 {
-    if (m_nSocket < 0)
+    if (m_nSocket < 0 || !HasReceiveRoom(m_aReceived.size()))
         return false;
     std::string strBlock(MAX_BLOCK, '\0');
     const ssize_t n = recv(m_nSocket, strBlock.data(), MAX_BLOCK, 0);
@@ -415,6 +441,7 @@ bool CStreamSocketWnd::ReceiveData()
     strBlock.resize(static_cast<std::size_t>(n));
     m_aReceived.push_back(std::move(strBlock));
     Notify(3, std::string(), m_aReceived.size());
+    HasReceiveRoom(m_aReceived.size()); // says so when this block filled the queue
     return true;
 }
 

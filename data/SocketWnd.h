@@ -14,7 +14,10 @@
 //   1 a block was sent completely (the block's data with it)
 //   2 sending a block failed, or a datagram went out short (the block's data with it)
 //   3 a block was received and queued (the number of queued blocks with it)
-//   4 receiving failed: a socket error, or a datagram longer than a block (it is dropped)
+//   4 receiving failed: a socket error, or a datagram longer than a block (it is dropped); or
+//     the receive queue is full (last error ENOBUFS), said once until the owner makes room:
+//     a datagram window then drops what comes (and counts it), a stream window stops reading,
+//     which holds the peer back without losing a byte of the stream
 //   5 a connection waits to be accepted (stream)
 //   6 the connection was made (stream)
 //   7 the connection closed, or failed (stream)
@@ -32,6 +35,9 @@ class CSocketWndBase
 {
 public:
     static constexpr std::size_t MAX_BLOCK = 1000;
+    // The most blocks the receive queue holds unless the owner sets another limit: a peer that
+    // sends faster than the owner takes the blocks cannot grow the memory beyond it.
+    static constexpr std::size_t DEFAULT_RECEIVE_LIMIT = 1000;
     // The events of a socket, in the bit values the notifications were designed with.
     enum : int
     {
@@ -55,6 +61,10 @@ public:
     // The port the socket is bound to, -1 when none.
     int GetLocalPort() const;
     std::size_t GetSendQueueLength() const { return m_nSendQueued; }
+    void SetReceiveLimit(std::size_t nBlocks) { m_nReceiveLimit = nBlocks > 0 ? nBlocks : 1; }
+    std::size_t GetReceiveLimit() const { return m_nReceiveLimit; }
+    // The datagrams dropped because the receive queue was full.
+    std::size_t GetDroppedCount() const { return m_nDropped; }
 
     // One tick: the events queued by the last poll, then what the socket reports now.
     void Poll();
@@ -68,10 +78,16 @@ protected:
     virtual void CheckTimers() {}
     virtual short PollEvents() const = 0;
     virtual void OnPollResult(short nRevents) = 0;
+    // True when the receive queue of nQueued blocks has room; when not, says so (code 4) the
+    // first time since it last had room.
+    bool HasReceiveRoom(std::size_t nQueued);
 
     int m_nSocket = -1;
     int m_nLastError = 0;
     std::size_t m_nSendQueued = 0;
+    std::size_t m_nReceiveLimit = DEFAULT_RECEIVE_LIMIT;
+    std::size_t m_nDropped = 0;
+    bool m_bFullSaid = false;
 
 private:
     Callback m_Owner;

@@ -9,6 +9,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -157,15 +158,26 @@ public:
 // The settings file of a server whose messages go to strHost.
 struct SMessageServer
 {
-    explicit SMessageServer(const std::string& strHost)
+    explicit SMessageServer(const std::string& strHost, const std::string& strSettings = "")
     {
         m_strFolder = qpath::CreateTempFolder("qoremu_klvmsg_");
         const std::string strPath = m_strFolder + "/klvserver.cfg";
-        std::ofstream(strPath) << "port=0\nhost=" << strHost << "\n";
+        std::ofstream(strPath) << "port=0\nhost=" << strHost << "\n" << strSettings;
         m_Server.SetSettingsPath(strPath);
         m_Host.m_pDoc = &m_Doc;
     }
     ~SMessageServer() { std::filesystem::remove_all(m_strFolder); }
+    // Polls the server as the tick would until every queued message went out, at most twenty
+    // seconds.
+    void DrainMessages()
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (m_Server.GetQueuedMessages() > 0 && std::chrono::steady_clock::now() < end)
+        {
+            m_Server.Poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
     CQoremuDoc m_Doc;
     CFrameHost m_Host;
     CKlvServerWnd m_Server;
@@ -263,6 +275,7 @@ TEST(CKlvServerWnd, MessagesGoToTheHostOfTheLastStartAndTheEndStopsTheRun)
     EXPECT_FALSE(s.m_Doc.IsRunning());
     s.m_Server.Stop();
     s.m_Server.SendProgressMessage("u", "s", "m", 0); // still posted after the stop
+    s.DrainMessages();
     std::vector<std::string> aMessages;
     for (const auto& request : web.GetRequests())
     {
@@ -276,20 +289,34 @@ TEST(CKlvServerWnd, MessagesGoToTheHostOfTheLastStartAndTheEndStopsTheRun)
     EXPECT_EQ(messages.GetCount(), 0u);
 }
 
-TEST(CKlvServerWnd, AFailingPostShowsOneBoxPerRunAndLogsTheRest)
+namespace
+{
+std::size_t CountKlvLogLines(const CKlvServerWnd& server, const std::string& strFragment)
+{
+    std::size_t n = 0;
+    for (const std::string& str : server.GetLog())
+        n += str.find(strFragment) != std::string::npos ? 1 : 0;
+    return n;
+}
+} // namespace
+
+TEST(CKlvServerWnd, AFailingPostIsLoggedOncePerRunAndNeverShowsABox)
 {
     CScopedMessageRecorder messages;
     SMessageServer s(UnreachableHost());
     ASSERT_TRUE(s.m_Server.Start(&s.m_Host, 0));
+    const std::string strFailure = "Session Error:GetHttpConnection(" + s.m_Server.GetHostText();
     for (int i = 0; i < 3; ++i)
         s.m_Server.SendProgressMessage("u", "s", "m", 0);
-    EXPECT_EQ(messages.GetCount(), 1u);
-    EXPECT_TRUE(messages.Contains("Session Error:GetHttpConnection(" + s.m_Server.GetHostText()));
+    s.DrainMessages();
+    EXPECT_EQ(CountKlvLogLines(s.m_Server, strFailure), 1u);
     s.m_Server.SendEndMessage("u", "s", "m"); // still the same run
-    EXPECT_EQ(messages.GetCount(), 1u);
-    s.m_Server.SendProgressMessage("u", "s", "m", 0); // the next run shows its first again
-    EXPECT_EQ(messages.GetCount(), 2u);
-    EXPECT_GE(s.m_Server.GetLog().size(), 5u);
+    s.DrainMessages();
+    EXPECT_EQ(CountKlvLogLines(s.m_Server, strFailure), 1u);
+    s.m_Server.SendProgressMessage("u", "s", "m", 0); // the next run says its first again
+    s.DrainMessages();
+    EXPECT_EQ(CountKlvLogLines(s.m_Server, strFailure), 2u);
+    EXPECT_EQ(messages.GetCount(), 0u); // the poll runs in the tick: no box stops the run
 }
 
 namespace
@@ -340,8 +367,12 @@ TEST(CKlvServerWnd, ARunThatReachesItsTargetPostsEachPercentThenTheEndAndStops)
     s.m_Doc.SetProgressChannel(1, 250, 1); // a message per 2.5 shipped
     s.m_Doc.StartSimulation();
     for (int i = 0; i < 25 && s.m_Doc.IsRunning(); ++i)
+    {
         s.m_Doc.AddProgress(1, 10);
+        s.m_Server.Poll(); // the tick between two steps
+    }
     EXPECT_FALSE(s.m_Doc.IsRunning());
+    s.DrainMessages();
     const auto aRequests = web.GetRequests();
     ASSERT_EQ(aRequests.size(), 101u);
     for (std::size_t i = 0; i < aRequests.size(); ++i)
@@ -353,4 +384,41 @@ TEST(CKlvServerWnd, ARunThatReachesItsTargetPostsEachPercentThenTheEndAndStops)
     }
     EXPECT_EQ(messages.GetCount(), 0u);
     s.m_Doc.SetShell(nullptr);
+}
+
+TEST(CKlvServerWnd, ADeadHostHoldsUpNoStepAndWhatTheQueueCannotHoldIsDroppedAndSaidOnce)
+{
+    CScopedMessageRecorder messages;
+    // A host that takes the connection and never answers: each post would wait its whole
+    // five seconds.
+    const int nDead = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
+    ASSERT_EQ(bind(nDead, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+    socklen_t nLength = sizeof addr;
+    getsockname(nDead, reinterpret_cast<sockaddr*>(&addr), &nLength);
+    listen(nDead, 64);
+    SMessageServer s("127.0.0.1:" + std::to_string(ntohs(addr.sin_port)), "postqueue=10\n");
+    CServerShell shell(s.m_Server);
+    s.m_Doc.SetShell(&shell);
+    ASSERT_TRUE(s.m_Server.Start(&s.m_Host, 0));
+    s.m_Doc.SetProgressChannel(1, 250, 1); // a message per 2.5 shipped
+    s.m_Doc.StartSimulation();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 25 && s.m_Doc.IsRunning(); ++i)
+    {
+        s.m_Doc.AddProgress(1, 10);
+        s.m_Server.Poll();
+    }
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(s.m_Doc.IsRunning()); // the end came as without any host
+    // 101 posts, each of which would have waited up to five seconds inside the step.
+    EXPECT_LT(elapsed, std::chrono::seconds(2));
+    EXPECT_EQ(s.m_Server.GetQueuedMessages(), 10u);
+    EXPECT_EQ(s.m_Server.GetDroppedMessages(), 91u);
+    EXPECT_EQ(CountKlvLogLines(s.m_Server, "was dropped"), 1u);
+    EXPECT_EQ(messages.GetCount(), 0u);
+    s.m_Doc.SetShell(nullptr);
+    close(nDead);
 }

@@ -1,17 +1,22 @@
 #include "data/KlvServerWnd.h"
 #include "document/QoremuDoc.h"
+#include "platform/Clock.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -24,10 +29,13 @@ public:
         ++m_nRuns;
         if (strText == "LONG")
             strReply.assign(2000, 'x');
+        else if (strText == "STOP SERVER" && m_pServer != nullptr)
+            m_pServer->Stop(); // as the user's stop command from a box's own event loop
         else
             CKlvServerHost::RunRemoteCommand(strText, strReply);
     }
     CQoremuDoc* m_pDoc = nullptr;
+    CKlvServerWnd* m_pServer = nullptr;
     int m_nRuns = 0;
 };
 
@@ -106,17 +114,26 @@ TEST(KlvServerSettings, ReadsItsKeysAndRefusesALineItCannotRead)
     EXPECT_TRUE(settings.IsAllowed("127.0.0.1"));
     EXPECT_FALSE(settings.IsAllowed("10.0.0.1"));
 
+    EXPECT_EQ(settings.m_nMaxClients, 256);
+    EXPECT_EQ(settings.m_nLineWaitMs, 200);
+    EXPECT_EQ(settings.m_nPostQueue, 1000);
+
     std::ofstream(strPath) << "# planner link\n address = 0.0.0.0 \nport=7000\n\nallow=10.0.0.1\n"
-                              "allow=10.0.0.2\nhost=planner\n";
+                              "allow=10.0.0.2\nhost=planner\nclients=4\nlinewait=0\npostqueue=7\n";
     ASSERT_TRUE(settings.Read(strPath, strError));
+    EXPECT_EQ(settings.m_nMaxClients, 4);
+    EXPECT_EQ(settings.m_nLineWaitMs, 0);
+    EXPECT_EQ(settings.m_nPostQueue, 7);
     EXPECT_EQ(settings.m_strAddress, "0.0.0.0");
     EXPECT_EQ(settings.m_nPort, 7000);
     EXPECT_EQ(settings.m_strHost, "planner");
     EXPECT_TRUE(settings.IsAllowed("10.0.0.2"));
     EXPECT_FALSE(settings.IsAllowed("127.0.0.1")); // the list replaces the loopback default
 
-    const char* bad[] = {"port=70000\n", "port=-1\n", "address=planner\n", "allow=*\n", "allow\n",
-                         "user=x\n",     "host=\n"};
+    const char* bad[] = {"port=70000\n",   "port=-1\n",     "address=planner\n", "allow=*\n",
+                         "allow\n",        "user=x\n",      "host=\n",           "clients=0\n",
+                         "clients=4097\n", "linewait=-1\n", "linewait=1e3\n",    "postqueue=0\n",
+                         "postqueue=\n"};
     for (const char* psz : bad)
     {
         SCOPED_TRACE(psz);
@@ -140,37 +157,41 @@ TEST(KlvServer, AnswersCommandsOverLoopbackInOrderAndCutsLongReplies)
     const int nClient = Connect(nPort);
     ASSERT_GE(nClient, 0);
 
-    const std::string strCreate = Exchange(s.m_Server, nClient, "CREATE,CONVEYER,1.5,2,0");
+    const std::string strCreate = Exchange(s.m_Server, nClient, "CREATE,CONVEYER,1.5,2,0\n");
     EXPECT_EQ(strCreate.rfind("Vemto :STRAIGHT_CONVEYER_", 0), 0u) << strCreate;
+    EXPECT_EQ(strCreate.back(), '\n'); // the answer ends as its command did
     EXPECT_EQ(s.m_Doc.GetElementCount(), 1u);
-    EXPECT_EQ(Exchange(s.m_Server, nClient, "NEW"), "Vemto :New document");
-    EXPECT_EQ(Exchange(s.m_Server, nClient, "NEW\n"), "Vemto :"); // not "NEW"
-    // The text ends at a zero byte.
-    EXPECT_EQ(Exchange(s.m_Server, nClient, std::string("NEW\0junk", 8)), "Vemto :New document");
-    const std::string strLong = Exchange(s.m_Server, nClient, "LONG");
-    EXPECT_EQ(strLong.size(), 1023u);
-    EXPECT_EQ(strLong, "Vemto :" + std::string(1016, 'x'));
+    EXPECT_EQ(Exchange(s.m_Server, nClient, "NEW\n"), "Vemto :New document\n");
+    EXPECT_EQ(Exchange(s.m_Server, nClient, "NEW\r\n"), "Vemto :New document\r\n");
+    EXPECT_EQ(Exchange(s.m_Server, nClient, "NEW \n"), "Vemto :\n"); // not "NEW"
+    // A zero byte ends a command as a line end does.
+    EXPECT_EQ(Exchange(s.m_Server, nClient, std::string("NEW\0", 4)),
+              std::string("Vemto :New document\0", 20));
+    const std::string strLong = Exchange(s.m_Server, nClient, "LONG\n");
+    EXPECT_EQ(strLong.size(), 1024u);
+    EXPECT_EQ(strLong, "Vemto :" + std::string(1016, 'x') + "\n");
 
     // Without an active model window the reply is empty.
     s.m_Host.m_pDoc = nullptr;
-    EXPECT_EQ(Exchange(s.m_Server, nClient, "START"), "Vemto :");
+    EXPECT_EQ(Exchange(s.m_Server, nClient, "START\n"), "Vemto :\n");
     s.m_Host.m_pDoc = &s.m_Doc;
 
     for (int i = 0; i < 1000; ++i)
     {
-        const std::string strWanted = i % 2 ? "Vemto :MOVE" : "Vemto :START Simulation";
+        const std::string strWanted = i % 2 ? "Vemto :MOVE\n" : "Vemto :START Simulation\n";
         const std::string strLine =
-            i % 2 ? "MOVE," + s.m_Doc.GetLastElement()->GetName() + ",0.001,0,0" : "START";
+            i % 2 ? "MOVE," + s.m_Doc.GetLastElement()->GetName() + ",0.001,0,0\n" : "START\n";
         ASSERT_EQ(Exchange(s.m_Server, nClient, strLine), strWanted) << i;
     }
     EXPECT_NEAR(s.m_Doc.GetLastElement()->GetPositionX(), 2.0f, 1e-3f);
     EXPECT_EQ(messages.GetCount(), 0u);
 
-    // A second client replaces the first, which is closed rather than left hanging.
+    // A second client is served beside the first.
     const int nSecond = Connect(nPort);
     ASSERT_GE(nSecond, 0);
-    EXPECT_EQ(Exchange(s.m_Server, nSecond, "NEW"), "Vemto :New document");
-    EXPECT_EQ(Await(s.m_Server, nClient), "<closed>");
+    EXPECT_EQ(Exchange(s.m_Server, nSecond, "NEW\n"), "Vemto :New document\n");
+    EXPECT_EQ(Exchange(s.m_Server, nClient, "STOP\n"), "Vemto :STOP Simulation\n");
+    EXPECT_EQ(s.m_Server.GetClientCount(), 2u);
     close(nClient);
 
     EXPECT_TRUE(s.m_Server.Stop());
@@ -190,7 +211,7 @@ TEST(KlvServer, APeerNotOnTheAllowListIsClosedBeforeAnyCommandRuns)
     const int nPort = s.m_Server.GetListeningPort();
     const int nRefused = Connect(nPort, "127.0.0.1");
     ASSERT_GE(nRefused, 0);
-    send(nRefused, "CREATE,CONVEYER,0,0,0", 21, MSG_NOSIGNAL);
+    send(nRefused, "CREATE,CONVEYER,0,0,0\n", 22, MSG_NOSIGNAL);
     EXPECT_EQ(Await(s.m_Server, nRefused), "<closed>");
     close(nRefused);
     EXPECT_EQ(s.m_Host.m_nRuns, 0);
@@ -201,7 +222,7 @@ TEST(KlvServer, APeerNotOnTheAllowListIsClosedBeforeAnyCommandRuns)
 
     const int nAllowed = Connect(nPort, "127.0.0.2");
     ASSERT_GE(nAllowed, 0);
-    EXPECT_EQ(Exchange(s.m_Server, nAllowed, "STOP"), "Vemto :STOP Simulation");
+    EXPECT_EQ(Exchange(s.m_Server, nAllowed, "STOP\n"), "Vemto :STOP Simulation\n");
     EXPECT_EQ(s.m_Host.m_nRuns, 1);
     close(nAllowed);
     EXPECT_EQ(messages.GetCount(), 0u);
@@ -230,4 +251,381 @@ TEST(KlvServer, StartFailuresShowTheirMessageAndStopClosesWhatIsLeft)
     EXPECT_TRUE(messages.Contains("line 2"));
     EXPECT_EQ(third.m_Server.GetListeningPort(), -1);
     third.m_Server.Poll(); // nothing to poll
+}
+
+namespace
+{
+// Polls the server as the tick would until the client has nAnswers answers ending in chEnd (or
+// it closed), at most ten seconds; the answers in the order they came.
+std::vector<std::string> AwaitKlvAnswers(CKlvServerWnd& server, int nClient, std::size_t nAnswers,
+                                         char chEnd = '\n')
+{
+    std::vector<std::string> aAnswers;
+    std::string strPart;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (aAnswers.size() < nAnswers && std::chrono::steady_clock::now() < end)
+    {
+        server.Poll();
+        pollfd fd{nClient, POLLIN, 0};
+        if (poll(&fd, 1, 1) <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t n = recv(nClient, buffer, sizeof buffer, 0);
+        if (n <= 0)
+        {
+            aAnswers.push_back("<closed>");
+            break;
+        }
+        for (ssize_t i = 0; i < n; ++i)
+        {
+            strPart += buffer[i];
+            if (buffer[i] == chEnd)
+            {
+                aAnswers.push_back(strPart);
+                strPart.clear();
+            }
+        }
+    }
+    return aAnswers;
+}
+
+// Polls the server a few ticks' worth without waiting for anything.
+void PollKlvTicks(CKlvServerWnd& server, int nTicks = 5)
+{
+    for (int i = 0; i < nTicks; ++i)
+    {
+        server.Poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+} // namespace
+
+TEST(KlvServer, CommandsAreFramedByLineEndsWhateverTheSendsAndOverLongOnesAreRefusedWhole)
+{
+    CScopedMessageRecorder messages;
+    CScopedTestClock clock; // the time stands: no command is taken whole for want of bytes
+    SServer s;
+    ASSERT_TRUE(s.m_Server.Start(&s.m_Host, 0));
+    const int nPort = s.m_Server.GetListeningPort();
+    const int nFirst = Connect(nPort);
+    ASSERT_EQ(Exchange(s.m_Server, nFirst, "CREATE,CONVEYER,0,0,0\n").rfind("Vemto :STRAIGHT", 0),
+              0u);
+    close(nFirst);
+    const std::string strName = s.m_Doc.GetLastElement()->GetName();
+    const std::string strMove = "MOVE," + strName + ",1,0,0";
+    // An over-long line that holds creations where a cut into blocks would have found them.
+    std::string strFlood;
+    while (strFlood.size() < 2000)
+        strFlood += "CREATE,CONVEYER,1,2,0";
+
+    struct
+    {
+        const char* pszCase;
+        std::vector<std::string> aSends; // sent with a few ticks between them
+        std::vector<std::string> aAnswers;
+    } const aCases[] = {
+        {"pipelined",
+         {"NEW\nSTART\n" + strMove + "\nSTOP\nNEW\n"},
+         {"Vemto :New document\n", "Vemto :START Simulation\n", "Vemto :MOVE\n",
+          "Vemto :STOP Simulation\n", "Vemto :New document\n"}},
+        {"split anywhere",
+         {"NE", "W\nST", "OP", "\n"},
+         {"Vemto :New document\n", "Vemto :STOP Simulation\n"}},
+        {"blank lines and CR LF", {"\r\n\nNEW\r\n\n\n"}, {"Vemto :New document\r\n"}},
+        {"1023 characters",
+         {strMove + std::string(1023 - strMove.size(), ' ') + "\n"},
+         {"Vemto :MOVE\n"}},
+        {"1024 characters",
+         {strMove + std::string(1024 - strMove.size(), ' ') + "\nNEW\n"},
+         {"Vemto :Parse Error\n", "Vemto :New document\n"}},
+        {"over-long in parts",
+         {strFlood.substr(0, 700), strFlood.substr(700), "\n" + strMove + "\n"},
+         {"Vemto :Parse Error\n", "Vemto :MOVE\n"}},
+    };
+    int nMoves = 0;
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        const int nClient = Connect(nPort);
+        ASSERT_GE(nClient, 0);
+        for (const std::string& str : c.aSends)
+        {
+            ASSERT_EQ(send(nClient, str.data(), str.size(), MSG_NOSIGNAL), ssize_t(str.size()));
+            PollKlvTicks(s.m_Server);
+        }
+        EXPECT_EQ(AwaitKlvAnswers(s.m_Server, nClient, c.aAnswers.size()), c.aAnswers);
+        for (const std::string& str : c.aAnswers)
+            nMoves += str == "Vemto :MOVE\n" ? 1 : 0;
+        close(nClient);
+    }
+
+    // A megabyte without a line end, sent as fast as the connection takes it, is one refused
+    // command; what follows its end is a command again.
+    std::string strMegabyte;
+    while (strMegabyte.size() < 1000000)
+        strMegabyte += strFlood;
+    strMegabyte += "\nNEW\n";
+    const int nClient = Connect(nPort);
+    std::thread sender([&]
+                       { send(nClient, strMegabyte.data(), strMegabyte.size(), MSG_NOSIGNAL); });
+    EXPECT_EQ(AwaitKlvAnswers(s.m_Server, nClient, 2),
+              (std::vector<std::string>{"Vemto :Parse Error\n", "Vemto :New document\n"}));
+    sender.join();
+    close(nClient);
+
+    EXPECT_EQ(s.m_Doc.GetElementCount(), 1u); // no creation slipped through
+    EXPECT_FLOAT_EQ(s.m_Doc.GetLastElement()->GetPositionX(), float(nMoves));
+    EXPECT_EQ(nMoves, 3);
+    EXPECT_EQ(messages.GetCount(), 0u);
+    const auto& aLog = s.m_Server.GetLog();
+    ASSERT_FALSE(aLog.empty());
+    EXPECT_NE(aLog.back().find("refused a command of " + std::to_string(strMegabyte.size() - 5) +
+                               " bytes"),
+              std::string::npos)
+        << aLog.back();
+}
+
+TEST(KlvServer, ACommandWithoutAnEndIsTakenWholeWhenThePeerPausesOrCloses)
+{
+    CScopedMessageRecorder messages;
+    CScopedTestClock clock;
+    SServer s("linewait=200\n");
+    ASSERT_TRUE(s.m_Server.Start(&s.m_Host, 0));
+    const int nClient = Connect(s.m_Server.GetListeningPort());
+    PollKlvTicks(s.m_Server);
+    send(nClient, "NE", 2, MSG_NOSIGNAL);
+    PollKlvTicks(s.m_Server);
+    clock.Advance(0.15); // a pause shorter than the wait: the command goes on
+    send(nClient, "W", 1, MSG_NOSIGNAL);
+    PollKlvTicks(s.m_Server);
+    clock.Advance(0.15);
+    PollKlvTicks(s.m_Server);
+    pollfd fd{nClient, POLLIN, 0};
+    EXPECT_EQ(poll(&fd, 1, 0), 0); // no answer yet
+    clock.Advance(0.1);
+    EXPECT_EQ(Await(s.m_Server, nClient), "Vemto :New document"); // as it came: without an end
+
+    // The peer's end of sending ends its last command too; the server closes after answering.
+    send(nClient, "START", 5, MSG_NOSIGNAL);
+    shutdown(nClient, SHUT_WR);
+    EXPECT_EQ(Await(s.m_Server, nClient), "Vemto :START Simulation");
+    EXPECT_EQ(Await(s.m_Server, nClient), "<closed>");
+    close(nClient);
+    EXPECT_EQ(s.m_Server.GetClientCount(), 0u);
+    EXPECT_EQ(messages.GetCount(), 0u);
+}
+
+// The address sanitizer keeps freed memory aside for a while: the resident memory then says
+// nothing about what the server keeps.
+#if defined(__SANITIZE_ADDRESS__)
+#define QOREMU_KLV_RSS_MEANINGFUL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QOREMU_KLV_RSS_MEANINGFUL 0
+#endif
+#endif
+#ifndef QOREMU_KLV_RSS_MEANINGFUL
+#define QOREMU_KLV_RSS_MEANINGFUL 1
+#endif
+
+namespace
+{
+// The resident memory of this process in kilobytes.
+long ResidentKlvKilobytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long nPages = 0, nResident = 0;
+    statm >> nPages >> nResident;
+    return nResident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// nClients peers on loopback connect at once, each sends nCommands commands in one go (MOVE by
+// one metre and NEW by turns) and reads its answers; the server is polled at the frame's tick
+// of 20 ms meanwhile. True when every peer got every answer, in order.
+bool RunKlvLoad(CKlvServerWnd& server, const std::string& strElement, int nClients, int nCommands,
+                std::string& strFault)
+{
+    const int nPort = server.GetListeningPort();
+    std::atomic<bool> bDone{false};
+    std::string strClientFault;
+    std::thread peers(
+        [&]
+        {
+            struct SPeer
+            {
+                int m_nSocket = -1;
+                std::string m_strOut;
+                std::size_t m_nSent = 0;
+                std::string m_strIn;
+                int m_nAnswers = 0;
+            };
+            std::vector<SPeer> aPeers(static_cast<std::size_t>(nClients));
+            std::string strCommands;
+            for (int i = 0; i < nCommands; ++i)
+                strCommands += i % 2 == 0 ? "MOVE," + strElement + ",1,0,0\n" : "NEW\n";
+            for (SPeer& peer : aPeers)
+            {
+                peer.m_nSocket = Connect(nPort);
+                if (peer.m_nSocket < 0)
+                {
+                    strClientFault = "a peer could not connect";
+                    bDone = true;
+                    return;
+                }
+                fcntl(peer.m_nSocket, F_SETFL, O_NONBLOCK);
+                peer.m_strOut = strCommands;
+            }
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            std::vector<pollfd> aFds(aPeers.size());
+            int nFinished = 0;
+            char buffer[8192];
+            while (nFinished < nClients && std::chrono::steady_clock::now() < end)
+            {
+                for (std::size_t i = 0; i < aPeers.size(); ++i)
+                    aFds[i] = pollfd{
+                        aPeers[i].m_nSocket,
+                        static_cast<short>(
+                            POLLIN | (aPeers[i].m_nSent < aPeers[i].m_strOut.size() ? POLLOUT : 0)),
+                        0};
+                if (poll(aFds.data(), aFds.size(), 10) <= 0)
+                    continue;
+                for (std::size_t i = 0; i < aPeers.size(); ++i)
+                {
+                    SPeer& peer = aPeers[i];
+                    if ((aFds[i].revents & POLLOUT) != 0)
+                    {
+                        const ssize_t n = send(peer.m_nSocket, peer.m_strOut.data() + peer.m_nSent,
+                                               peer.m_strOut.size() - peer.m_nSent, MSG_NOSIGNAL);
+                        if (n > 0)
+                            peer.m_nSent += static_cast<std::size_t>(n);
+                    }
+                    if ((aFds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+                        continue;
+                    const ssize_t n = recv(peer.m_nSocket, buffer, sizeof buffer, 0);
+                    if (n <= 0)
+                    {
+                        strClientFault = "the server closed a peer";
+                        nFinished = nClients;
+                        break;
+                    }
+                    peer.m_strIn.append(buffer, static_cast<std::size_t>(n));
+                    std::size_t nEnd;
+                    while ((nEnd = peer.m_strIn.find('\n')) != std::string::npos)
+                    {
+                        const std::string strWanted =
+                            peer.m_nAnswers % 2 == 0 ? "Vemto :MOVE" : "Vemto :New document";
+                        if (peer.m_strIn.compare(0, nEnd, strWanted) != 0 && strClientFault.empty())
+                            strClientFault = "answer " + std::to_string(peer.m_nAnswers) + " was " +
+                                             peer.m_strIn.substr(0, nEnd);
+                        peer.m_strIn.erase(0, nEnd + 1);
+                        if (++peer.m_nAnswers == nCommands)
+                            ++nFinished;
+                    }
+                }
+            }
+            int nAnswered = 0;
+            for (SPeer& peer : aPeers)
+            {
+                nAnswered += peer.m_nAnswers;
+                close(peer.m_nSocket);
+            }
+            if (strClientFault.empty() && nAnswered != nClients * nCommands)
+                strClientFault = std::to_string(nAnswered) + " of " +
+                                 std::to_string(nClients * nCommands) + " commands answered";
+            bDone = true;
+        });
+    while (!bDone)
+    {
+        server.Poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    peers.join();
+    // The closed peers leave.
+    for (int i = 0; i < 50 && server.GetClientCount() > 0; ++i)
+    {
+        server.Poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    strFault = strClientFault;
+    return strFault.empty();
+}
+} // namespace
+
+TEST(KlvServer, TwoHundredClientsSendingAHundredCommandsEachAtOnceAreAllAnswered)
+{
+    CScopedMessageRecorder messages;
+    SServer s;
+    ASSERT_TRUE(s.m_Server.Start(&s.m_Host, CKlvServerWnd::DEFAULT_PORT));
+    const int nFirst = Connect(s.m_Server.GetListeningPort());
+    ASSERT_EQ(Exchange(s.m_Server, nFirst, "CREATE,CONVEYER,0,0,0\n").rfind("Vemto :STRAIGHT", 0),
+              0u);
+    close(nFirst);
+    const std::string strName = s.m_Doc.GetLastElement()->GetName();
+
+    // Two rounds: the second one must not grow the memory the first one left.
+    std::string strFault;
+    ASSERT_TRUE(RunKlvLoad(s.m_Server, strName, 200, 100, strFault)) << strFault;
+    const long nAfterFirst = ResidentKlvKilobytes();
+    ASSERT_TRUE(RunKlvLoad(s.m_Server, strName, 200, 100, strFault)) << strFault;
+    const long nAfterSecond = ResidentKlvKilobytes();
+    if (QOREMU_KLV_RSS_MEANINGFUL)
+    {
+        EXPECT_LT(nAfterSecond - nAfterFirst, 4096) << nAfterFirst << " kB, then " << nAfterSecond;
+    }
+    // Every MOVE ran exactly once: 2 rounds x 200 clients x 50 moves of one metre.
+    EXPECT_FLOAT_EQ(s.m_Doc.GetLastElement()->GetPositionX(), 20000.0f);
+    EXPECT_EQ(s.m_Server.GetClientCount(), 0u);
+    EXPECT_EQ(messages.GetCount(), 0u);
+}
+
+TEST(KlvServer, AClientThatResetsIsLoggedAndClosedWhileTheOthersAreServed)
+{
+    CScopedMessageRecorder messages;
+    SServer s;
+    ASSERT_TRUE(s.m_Server.Start(&s.m_Host, 0));
+    const int nPort = s.m_Server.GetListeningPort();
+    const int nStaying = Connect(nPort);
+    EXPECT_EQ(Exchange(s.m_Server, nStaying, "START\n"), "Vemto :START Simulation\n");
+    const int nResetting = Connect(nPort);
+    for (int i = 0; i < 100 && s.m_Server.GetClientCount() < 2; ++i)
+        PollKlvTicks(s.m_Server, 1);
+    ASSERT_EQ(s.m_Server.GetClientCount(), 2u);
+    // Half a command, then a close that resets the connection.
+    send(nResetting, "CREATE,CONV", 11, MSG_NOSIGNAL);
+    const linger reset{1, 0};
+    setsockopt(nResetting, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    close(nResetting);
+    for (int i = 0; i < 100 && s.m_Server.GetClientCount() > 1; ++i)
+        PollKlvTicks(s.m_Server, 1);
+    EXPECT_EQ(s.m_Server.GetClientCount(), 1u);
+    EXPECT_EQ(messages.GetCount(), 0u); // no box stops the tick
+    ASSERT_FALSE(s.m_Server.GetLog().empty());
+    EXPECT_NE(s.m_Server.GetLog().back().find("the connection from 127.0.0.1 was reset"),
+              std::string::npos)
+        << s.m_Server.GetLog().back();
+    EXPECT_EQ(Exchange(s.m_Server, nStaying, "STOP\n"), "Vemto :STOP Simulation\n");
+    EXPECT_EQ(s.m_Doc.GetElementCount(), 0u);
+    close(nStaying);
+}
+
+TEST(KlvServer, AStopWhileACommandRunsClosesEveryClientOnceThatCommandIsDone)
+{
+    CScopedMessageRecorder messages;
+    SServer s;
+    s.m_Host.m_pServer = &s.m_Server;
+    ASSERT_TRUE(s.m_Server.Start(&s.m_Host, 0));
+    const int nOther = Connect(s.m_Server.GetListeningPort());
+    EXPECT_EQ(Exchange(s.m_Server, nOther, "NEW\n"), "Vemto :New document\n");
+    const int nClient = Connect(s.m_Server.GetListeningPort());
+    // The commands after the stop are not run.
+    send(nClient, "STOP SERVER\nSTART\n", 18, MSG_NOSIGNAL);
+    EXPECT_EQ(Await(s.m_Server, nClient), "<closed>");
+    EXPECT_EQ(Await(s.m_Server, nOther), "<closed>");
+    EXPECT_FALSE(s.m_Server.IsRunning());
+    EXPECT_EQ(s.m_Server.GetClientCount(), 0u);
+    EXPECT_FALSE(s.m_Doc.IsRunning());
+    EXPECT_EQ(s.m_Host.m_nRuns, 1);
+    close(nClient);
+    close(nOther);
+    EXPECT_EQ(messages.GetCount(), 0u);
 }

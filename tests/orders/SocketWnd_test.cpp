@@ -1,6 +1,8 @@
 #include "data/SocketWnd.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <cerrno>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -201,4 +203,85 @@ TEST(CDatagramSocketWnd, DatagramsAreQueuedSentAndTooLongOnesFail)
     EXPECT_EQ(recv(nPeer, buffer, sizeof buffer, MSG_DONTWAIT), 5);
     EXPECT_FALSE(wnd.Send("x", "256.0.0.1", 1));
     close(nPeer);
+}
+
+TEST(CDatagramSocketWnd, AFullReceiveQueueDropsTheNewestAndSaysSoOnceUntilThereIsRoom)
+{
+    SOwner owner;
+    CDatagramSocketWnd wnd;
+    owner.Attach(wnd);
+    wnd.SetReceiveLimit(4);
+    ASSERT_TRUE(wnd.Open("127.0.0.1", 0));
+    const sockaddr_in to = Loopback(wnd.GetLocalPort());
+    const int nPeer = socket(AF_INET, SOCK_DGRAM, 0);
+    const auto Flood = [&](const std::string& strFirst, int nCount)
+    {
+        for (int i = 0; i < nCount; ++i)
+        {
+            const std::string str = strFirst + std::to_string(i);
+            sendto(nPeer, str.data(), str.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+                   sizeof to);
+        }
+    };
+    Flood("a", 10);
+    EXPECT_TRUE(PollUntil(wnd, [&] { return wnd.GetDroppedCount() == 6; }));
+    EXPECT_EQ(owner.Codes(), (std::vector<int>{3, 3, 3, 3, 4}));
+    EXPECT_EQ(wnd.GetLastError(), ENOBUFS);
+    ASSERT_EQ(wnd.GetReceiveQueue().size(), 4u);
+    EXPECT_EQ(wnd.GetReceiveQueue().back().m_strData, "a3"); // the oldest are kept
+
+    // The owner takes two: two more fit, the next is dropped and said again.
+    owner.m_aNotes.clear();
+    wnd.GetReceiveQueue().pop_front();
+    wnd.GetReceiveQueue().pop_front();
+    Flood("b", 3);
+    EXPECT_TRUE(PollUntil(wnd, [&] { return wnd.GetDroppedCount() == 7; }));
+    EXPECT_EQ(owner.Codes(), (std::vector<int>{3, 3, 4}));
+    EXPECT_EQ(wnd.GetReceiveQueue().back().m_strData, "b1");
+    close(nPeer);
+}
+
+TEST(CStreamSocketWnd, AFullReceiveQueueHoldsAFloodingPeerBackAndLosesNoByte)
+{
+    SStreamPair s;
+    s.connection.SetReceiveLimit(8);
+    std::string strData(300000, '\0');
+    for (std::size_t i = 0; i < strData.size(); ++i)
+        strData[i] = static_cast<char>('a' + i % 23);
+    std::thread flood(
+        [&]
+        {
+            send(s.nPeer, strData.data(), strData.size(), MSG_NOSIGNAL);
+            shutdown(s.nPeer, SHUT_WR);
+        });
+    // The owner is slow: it takes the blocks only every tenth tick.
+    std::string strReceived;
+    std::size_t nMost = 0;
+    int nTick = 0;
+    const bool bClosed = PollUntil(s.connection,
+                                   [&]
+                                   {
+                                       auto& aQueue = s.connection.GetReceiveQueue();
+                                       nMost = std::max(nMost, aQueue.size());
+                                       if (++nTick % 10 == 0)
+                                           for (; !aQueue.empty(); aQueue.pop_front())
+                                               strReceived += aQueue.front();
+                                       return !s.owner.m_aNotes.empty() &&
+                                              s.owner.m_aNotes.back().m_nCode == 2 * 256 + 7;
+                                   });
+    flood.join();
+    EXPECT_TRUE(bClosed);
+    for (auto& aQueue = s.connection.GetReceiveQueue(); !aQueue.empty(); aQueue.pop_front())
+        strReceived += aQueue.front();
+    EXPECT_EQ(nMost, 8u);
+    EXPECT_TRUE(strReceived == strData) << strReceived.size() << " of " << strData.size();
+    std::size_t nFull = 0, nBlocks = 0;
+    for (const SSocketNote& note : s.owner.m_aNotes)
+    {
+        nFull += note.m_nCode == 2 * 256 + 4 ? 1 : 0;
+        nBlocks += note.m_nCode == 2 * 256 + 3 ? 1 : 0;
+    }
+    // Said when the queue filled, once each time it filled.
+    EXPECT_GE(nFull, 1u);
+    EXPECT_LE(nFull, (nBlocks + 7) / 8);
 }

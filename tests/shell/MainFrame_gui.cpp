@@ -521,6 +521,26 @@ TEST(CMainFrame, TcpServerCommandsStartAndStopTheServerAndTheTickAnswersAPeer)
     EXPECT_EQ(pFrame->GetActiveDocument()->GetElementCount(), 1u);
     close(nClient);
 
+    // A peer that resets its connection is logged and closed by the tick: no box stops it.
+    CKlvServerWnd& server = pFrame->GetKlvServer();
+    for (int i = 0; i < 200 && server.GetClientCount() > 0; ++i)
+        pFrame->OnTickMessage();
+    const int nResetting = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(::connect(nResetting, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+    for (int i = 0; i < 200 && server.GetClientCount() == 0; ++i)
+        pFrame->OnTickMessage();
+    ASSERT_EQ(server.GetClientCount(), 1u);
+    send(nResetting, "STA", 3, MSG_NOSIGNAL);
+    const linger reset{1, 0};
+    setsockopt(nResetting, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    close(nResetting);
+    for (int i = 0; i < 200 && server.GetClientCount() > 0; ++i)
+        pFrame->OnTickMessage();
+    EXPECT_EQ(server.GetClientCount(), 0u);
+    ASSERT_FALSE(server.GetLog().empty());
+    EXPECT_NE(server.GetLog().back().find("was reset"), std::string::npos);
+    EXPECT_EQ(recorder.GetCount(), 0u);
+
     EXPECT_TRUE(pFrame->OnCommand(41048));
     pFrame->UpdateCommandUI();
     EXPECT_EQ(pStart->text(), QString::fromUtf8("セッション開始"));
