@@ -1362,6 +1362,9 @@ private:
     void FailLine(bool bReport);
     void DropCurrentLine();
     int ExecuteOwnKeyword(const std::string& strKeyword, int& nStarted);
+    // PICKUP_LOCATION_WITH_PICKING_INFO and PICKUP_PRODUCTS_FROM_LOCATION_TO_ORICON / _TO_PALLET:
+    // false when the line is to be dropped.
+    bool StartPickupByPickingInfo(const std::string& strKeyword, CMessage& line);
     int WaitStep(float& fTime);
     int PrepareStep(float& fTime);
     int WalkStep(float& fTime);
