@@ -671,10 +671,12 @@ public:
     // phases; a run takes what it needs of fTime and leaves the rest there, true when over.
     void StartWorkTimer(int nKind, float fSeconds);
     bool RunWorkTimer(float& fTime);
-    // 0 while the handling timer runs; else the carried pieces, kept as the handled count, and
-    // the state becomes 4.
+    // The arrival at the device (the approach step): 0 while the before-the-work timer runs;
+    // else the arrival is traced, the work texts are filled, the carried pieces are kept as the
+    // handled count and returned, and the state becomes 4.
     int FinishHandlingPhase(float& fTime);
-    // The state becomes 8 once the waiting timer has run out (at once without handling time).
+    // The end of the work at the device (the leave step): the state becomes 8 once the
+    // after-the-work timer has run out (at once without handling time).
     void FinishWaitingPhase(float& fTime);
     int GetHandledCount() const { return m_nHandledCount; }
     // The work texts of what the worker carries: 17 "pieces,units,inner packs,keys,maps" and 18
@@ -1160,8 +1162,6 @@ public:
     int LeaveStep(float& fTime);
     // The arrival at the end of an approach: waits for the before-the-work timer, then the
     // arrival phase; true once arrived.
-    bool ArriveAtDevice(float& fTime);
-    bool EndWorkAtDevice(float& fTime);
 
 private:
     enum : int
@@ -1183,7 +1183,6 @@ private:
     void AnswerBool(bool b);
     void AnswerObject(CObject* pObject); // owned by the variable, or deleted when no name
     bool AnswerLocation(const std::string& strCode, const char* pszKind);
-    CObList* CopyPickingInfos(const CObList& pickingInfos);
     bool FinishAnswer(bool bResult);
 
     CParametersOfILM m_Variables;

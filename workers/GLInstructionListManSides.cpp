@@ -543,25 +543,6 @@ bool CGLInstructionListMan::RunAfterWorkTimer(float& fTime)
     return RunWorkTimer(fTime);
 }
 
-bool CGLInstructionListMan::ArriveAtDevice(float& fTime)
-{
-    if (HasHandlingTime() && IsWorkTimerKind(2) && !RunBeforeWorkTimer(fTime))
-        return false;
-    m_nTimerKinds &= ~2;
-    TraceArrival();
-    m_nWorkState = ILM_STATE_ARRIVED;
-    return true;
-}
-
-bool CGLInstructionListMan::EndWorkAtDevice(float& fTime)
-{
-    if (HasHandlingTime() && IsWorkTimerKind(1) && !RunAfterWorkTimer(fTime))
-        return false;
-    m_nTimerKinds &= ~1;
-    m_nWorkState = ILM_STATE_FINISH;
-    return true;
-}
-
 // ---- Approach and leave motions ----
 
 bool CGLInstructionListMan::MoveReach(float fTarget, float& fTime)
@@ -705,7 +686,7 @@ bool CGLInstructionListMan::FrontForkApproach(float& fTime)
     }
     if (!MoveReach(0.9f, fTime))
         return false;
-    ArriveAtDevice(fTime);
+    FinishHandlingPhase(fTime);
     return MoveReach(0.3f, fTime);
 }
 
@@ -794,7 +775,7 @@ int CGLInstructionListMan::ApproachStep(float& fTime)
     if ((m_nStepFlags & STEP_FLAG_APPROACH) && !ApproachMotion(fTime))
         return STEP_CONTINUE;
     if (m_nWorkState == ILM_STATE_APPROACH)
-        ArriveAtDevice(fTime);
+        FinishHandlingPhase(fTime);
     return STEP_CONTINUE;
 }
 
@@ -804,7 +785,7 @@ int CGLInstructionListMan::LeaveStep(float& fTime)
         m_nCarryingMarker = 0;
     if ((m_nStepFlags & STEP_FLAG_LEAVE) && !LeaveMotion(fTime))
         return STEP_CONTINUE;
-    EndWorkAtDevice(fTime);
+    FinishWaitingPhase(fTime);
     return STEP_CONTINUE;
 }
 

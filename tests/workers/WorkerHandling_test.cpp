@@ -1588,3 +1588,52 @@ TEST(WorkerDelivery, CheckLastOneFillsTheCaseTheWorkerRemembersAtTheStation)
     e.pWorker->ResetForRun();
     EXPECT_TRUE(e.pWorker->GetStationCases().empty());
 }
+
+namespace
+{
+// A load that holds the given number of pieces.
+struct SHandledPiecesBox : CGLBox
+{
+    explicit SHandledPiecesBox(int n) : m_nPieces(n) {}
+    int CountPieces() override { return m_nPieces; }
+    int m_nPieces;
+};
+} // namespace
+
+// The arrival at the device counts what the worker carries for the progress reports and the
+// work texts of the logs; a selection delivery describes the one load it takes out instead.
+TEST(WorkerDelivery, TheArrivalCountsTheCarriedPiecesForReportsAndLogs)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        const char* pszReport;
+        int nHandled;
+    };
+    for (const SCase& c : {
+             SCase{"DELIVER, B", "REPORT_ARRIVE_DONE", 9},
+             SCase{"DELIVER_SELECTION, B, C2, ", "REPORT_SHIP_DONE", 5},
+         })
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        CSinkDevice* pB = e.Sink("B", 2.0f);
+        for (const auto& [pszName, nPieces] : {std::pair{"C1", 4}, {"C2", 5}})
+        {
+            auto* pBox = e.Add(new SHandledPiecesBox(nPieces));
+            pBox->m_strName = pszName;
+            pBox->SetBarCode(pszName);
+            w.AddBox(pBox);
+        }
+        const int nTable = std::string(c.pszReport) == "REPORT_SHIP_DONE" ? 1 : 0;
+        const int nBefore = e.doc.GetSmallTable(nTable, 3);
+        e.Queue({c.pszLine, c.pszReport});
+        ASSERT_TRUE(e.RunToIdle()) << c.pszLine;
+        EXPECT_FALSE(pB->m_Received.empty());
+        EXPECT_EQ(w.GetHandledCount(), c.nHandled) << c.pszLine;
+        EXPECT_EQ(e.doc.GetSmallTable(nTable, 3) - nBefore, c.nHandled) << c.pszLine;
+        EXPECT_EQ(w.GetStatusText(W::TEXT_WORK_COUNTS).substr(0, 2),
+                  std::to_string(c.nHandled) + ",")
+            << c.pszLine;
+    }
+}
