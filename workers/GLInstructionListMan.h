@@ -23,6 +23,7 @@ class CBlockProperty;
 class CDib;
 class CGL3DSGraphic;
 class CGLAreaDevice;
+class CGLKarioki;
 class CGotoAction;
 class CJobInfo;
 class CLocalMatrixCalculator;
@@ -1383,6 +1384,9 @@ private:
     bool SideForkApproach(float& fTime);
     bool SideForkLeave(float& fTime);
     void WalkToSide(CGLElement* pDevice, const std::string& strPoint, bool bOutput);
+    // Where the worker stands at a temporary placement station and the point it faces (each
+    // x, height, y), asked of the station by the current keyword's group.
+    void KariokiStandQuery(CGLKarioki* pStation, bool bOutput, float afStand[3], float afFace[3]);
     void FormatCellText(CGLElement* pDevice, int nBank, int nBay, int nLevel, int nPickSide);
     std::unique_ptr<CGotoAction> m_pGoto;
     std::unique_ptr<CPointListClimbAction> m_pClimb;

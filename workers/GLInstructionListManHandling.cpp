@@ -432,6 +432,21 @@ int ArrivePickupAllToChild(W& w, float& /*fTime*/, int& nDone)
         CGLElement* pContainer = FindContainer(pDevice, w.GetStatusText(52));
         if (pContainer == nullptr)
             return W::STEP_ERROR;
+        // A station hands out the contents of its own pallet of loose goods itself; what the
+        // worker cannot take goes back onto the pallet.
+        auto* pStation = dynamic_cast<CGLKarioki*>(pDevice);
+        CElementList items;
+        if (pStation != nullptr && pStation->TakeContentsOfPallet(w.GetStatusText(52), items))
+        {
+            for (auto it = items.begin(); it != items.end(); ++it)
+                if (w.AddBox(*it) == 0)
+                {
+                    for (; it != items.end(); ++it)
+                        pContainer->AddBox(*it);
+                    return W::STEP_END_TICK;
+                }
+            return Leave(w, nDone);
+        }
         while (CGLElement* pLoad = TakeByBarCode(pContainer, std::string()))
             if (w.AddBox(pLoad) == 0)
             {

@@ -3,6 +3,9 @@
 // the device by figure form; the fork values of the fork-lift; the approach and leave motions at
 // the device and the timers of the work there.
 #include "devices/storage/GLFlowRack.h"
+#include "devices/storage/GLKarioki.h"
+#include "devices/storage/GLQUVPackStation.h"
+#include "devices/storage/GLQUVTerminal.h"
 #include "devices/storage/GLStock.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
@@ -198,7 +201,23 @@ void CGLInstructionListMan::WalkToSide(CGLElement* pDevice, const std::string& s
     if (pDevice == nullptr)
         return;
     float x = 0.0f, z = 0.0f, y = 0.0f, rx = 0.0f, rz = 0.0f, ry = 0.0f;
-    if (bOutput)
+    auto* pStation = dynamic_cast<CGLKarioki*>(pDevice);
+    if (pStation != nullptr && (dynamic_cast<CGLQUVTerminal*>(pStation) != nullptr ||
+                                dynamic_cast<CGLQUVPackStation*>(pStation) != nullptr))
+        pStation = nullptr; // the sorter's stations are walked to like any device
+    if (pStation != nullptr)
+    {
+        // The station tells where to stand for the load the command is about.
+        float afStand[3] = {}, afFace[3] = {};
+        KariokiStandQuery(pStation, bOutput, afStand, afFace);
+        x = afStand[0];
+        z = afStand[1];
+        y = afStand[2];
+        rx = afFace[0];
+        rz = afFace[1];
+        ry = afFace[2];
+    }
+    else if (bOutput)
     {
         if (strPoint.empty())
             pDevice->GetBoxMax(&x, &z, &y);

@@ -990,7 +990,9 @@ TEST(WorkerPickup, OneItemOutOfAStationsCaseGoesOntoTheCarrierInHand)
         W& w = *e.pWorker;
         auto* pStation = e.Add(new CGLKarioki(3.0f, 0.0f, 0.0f, "ST", 71, &e.doc));
         e.Conveyor("BELT", 5.0f);
-        CGLBox* pCase = e.Box("CASE", "K1");
+        // The station hands items out of its pallets of loose goods.
+        auto* pCase = e.Add(new CGLPalletOfBara(0, 0, 0, "CASE", 53, &e.doc, nullptr));
+        pCase->SetBarCode("K1");
         SHandling::Put(pStation, pCase);
         SHandling::Put(pCase, e.Box("I1", "C5"));
         SHandling::Put(pCase, e.Box("I2", "C7"));
@@ -1635,5 +1637,65 @@ TEST(WorkerDelivery, TheArrivalCountsTheCarriedPiecesForReportsAndLogs)
         EXPECT_EQ(w.GetStatusText(W::TEXT_WORK_COUNTS).substr(0, 2),
                   std::to_string(c.nHandled) + ",")
             << c.pszLine;
+    }
+}
+
+// At a temporary placement station the worker stands where the station says for the load of
+// the command, at the station's output or input end at that load's place, and faces the load's
+// reach point: not at the station's box corner.
+TEST(WorkerStation, TheStationTellsWhereToStandForTheCommandsLoad)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        int nInputDirection, nOutputDirection;
+        bool bOutput; // a pickup stands at the output end
+    };
+    for (const SCase& c : {
+             SCase{"PICKUP_BY_BARCODE, ST, B2", 0, 0, true},
+             SCase{"PICKUP_BY_BARCODE, ST, B2", 0, 1, true},
+             SCase{"PICKUP_BY_NAME, ST, BOX_B2, 0", 0, 1, true},
+             SCase{"DELIVER, ST", 1, 0, false},
+         })
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        w.SetPosition(-6.0f, 0.0f, 0.0f);
+        auto* pStation = e.Add(new CGLKarioki(3.0f, 0.0f, 0.0f, "ST", 71, &e.doc));
+        pStation->SetInputDirection(c.nInputDirection);
+        pStation->SetOutputDirection(c.nOutputDirection);
+        pStation->m_fInputGap = pStation->m_fOutputGap = 0.5f;
+        for (const char* psz : {"B1", "B2", "B3"})
+            ASSERT_EQ(pStation->AddBox(e.Box((std::string("BOX_") + psz).c_str(), psz)), 1);
+        CGLBox* pCarried = nullptr;
+        if (!c.bOutput)
+            w.AddBox(pCarried = e.Box("BOX_C", "C"));
+        // Where the station answers before the command changes what it holds.
+        float afStand[3] = {}, afReach[3] = {};
+        if (c.bOutput)
+        {
+            CGLKarioki::SPickPoints points;
+            pStation->GetPickPointsByKey("B2", points);
+            std::copy(points.afOutput, points.afOutput + 3, afStand);
+            std::copy(points.afReach, points.afReach + 3, afReach);
+        }
+        else
+        {
+            pStation->GetInputPointForLoad(&afStand[0], &afStand[1], &afStand[2], pCarried);
+            pStation->GetPlacePointForLoad(&afReach[0], &afReach[1], &afReach[2], pCarried);
+        }
+        e.Queue({c.pszLine});
+        ASSERT_TRUE(e.RunToIdle()) << c.pszLine;
+        EXPECT_NEAR(w.GetFacePoint()[0], afReach[0], 1e-4) << c.pszLine;
+        EXPECT_NEAR(w.GetFacePoint()[2], afReach[2], 1e-4) << c.pszLine;
+        // The worker stands on the line from the reach point through the stand point, at or
+        // beyond the stand point (the stand-off of its form).
+        const double dx = afStand[0] - afReach[0], dy = afStand[2] - afReach[2];
+        const double px = w.GetPositionX() - afReach[0], py = w.GetPositionY() - afReach[2];
+        EXPECT_NEAR(dx * py - dy * px, 0.0, 1e-3) << c.pszLine;
+        EXPECT_GE(dx * px + dy * py, dx * dx + dy * dy - 1e-3) << c.pszLine;
+        const double dEnd = c.bOutput ? (c.nOutputDirection != 0 ? -2.0 : 2.0)
+                                      : (c.nInputDirection != 0 ? -2.0 : 2.0);
+        EXPECT_NEAR(afStand[0], 3.0 + dEnd, 1e-4) << "the end of the 3 m station plus the gap";
     }
 }
