@@ -1,5 +1,6 @@
 #include "control/GLIOSection2.h"
 #include "data/DataRecords.h"
+#include "data/KariokiRecords.h"
 #include "data/PickingRecords.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLOutputSection.h"
@@ -999,6 +1000,7 @@ TEST(WorkerPickup, OneItemOutOfAStationsCaseGoesOntoTheCarrierInHand)
         auto* pCarrier = e.Add(new CGLPalletOfBara(0, 0, 0, "CARRIER", 52, &e.doc, nullptr));
         pCarrier->SetBarCode("T1");
         w.GiveLoad(pCarrier, 1);
+        pStation->m_tableJobRequests.AddPairType("C7", "K1", 64, 1);
         if (*c.pszTaken == 0)
         {
             EXPECT_TRUE(Fails(e, {c.pszLine})) << c.pszLine;
@@ -1012,7 +1014,31 @@ TEST(WorkerPickup, OneItemOutOfAStationsCaseGoesOntoTheCarrierInHand)
         EXPECT_EQ(pCarrier->GetWorkList()[0]->GetName(), c.pszTaken);
         EXPECT_EQ(pCase->GetWorkList().size(), 1u);
         EXPECT_EQ(w.GetVariables().GetString("@taken"), "C7");
+        EXPECT_FALSE(pStation->m_tableJobRequests.HasPairType("C7", "K1", 64))
+            << "the item's request on its pallet is served";
     }
+}
+
+// At a temporary placement station the whole contents of a pallet of loose goods are handed
+// out by the station; what the worker cannot take stays on the pallet.
+TEST(WorkerPickup, AStationHandsOutTheWholeContentsOfItsPalletOfLooseGoods)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    auto* pStation = e.Add(new CGLKarioki(3.0f, 0.0f, 0.0f, "ST", 71, &e.doc));
+    auto* pPallet = e.Add(new CGLPalletOfBara(0, 0, 0, "PALLET", 53, &e.doc, nullptr));
+    pPallet->SetBarCode("P1");
+    ASSERT_EQ(pStation->AddBox(pPallet), 1);
+    for (const char* psz : {"I1", "I2", "I3"})
+        SHandling::Put(pPallet, e.Box(psz, psz));
+    e.Queue({"PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE, ST, P1"});
+    ASSERT_TRUE(e.RunToIdle());
+    Texts taken;
+    for (CGLElement* p : w.GetWorkList())
+        taken.push_back(p->GetName());
+    EXPECT_EQ(taken, (Texts{"I1", "I2", "I3"}));
+    EXPECT_TRUE(pPallet->GetWorkList().empty());
+    EXPECT_EQ(pStation->GetWorkList(), CElementList{pPallet}) << "the pallet stays on the station";
 }
 
 TEST(WorkerPickup, KowakeDividesPickedPiecesIntoNewContainers)
