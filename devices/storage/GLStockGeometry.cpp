@@ -297,8 +297,8 @@ bool CGLStock::CollectAttachedElementsOfGroup(const std::string& strGroup, CElem
     ForEachRack(
         [&](CGLRack* p)
         {
-            if (p->GetGroupName() == strGroup && p->GetAttachedElement() != nullptr)
-                list.push_back(p->GetAttachedElement());
+            if (p->GetGroupName() == strGroup)
+                p->AppendAttachedElement(list);
         });
     return list.size() > nBefore;
 }

@@ -1294,6 +1294,22 @@ TEST_F(StockTest, GroupLookUpsAndRoutesBetweenGroups)
         EXPECT_FALSE(pStock->IsGroupBarrierBusy("H"));
     }
     pBarrier->SetActive(0, 0);
+    // A rack of G tells the group's barriers of an entry; it finds its group's racks and hands
+    // its attached element on.
+    racks[0]->TellGroupEntries(1, 7);
+    EXPECT_EQ(pBarrier->GetActive(), 1);
+    EXPECT_EQ(pBarrier->GetActiveValue(), 7);
+    EXPECT_TRUE(pStock->IsGroupBarrierBusy("G"));
+    racks[2]->TellGroupEntries(0, 0); // group H has no barrier
+    EXPECT_TRUE(pStock->IsGroupBarrierBusy("G"));
+    racks[0]->TellGroupEntries(0, 0);
+    EXPECT_FALSE(pStock->IsGroupBarrierBusy("G"));
+    CElementList groupRacks, attached;
+    EXPECT_EQ(racks[1]->CollectStockEntriesByGroup(groupRacks), 1);
+    EXPECT_EQ(groupRacks, (CElementList{racks[0], racks[1]}));
+    EXPECT_EQ(racks[0]->AppendAttachedElement(attached), 0);
+    EXPECT_EQ(racks[1]->AppendAttachedElement(attached), 1);
+    EXPECT_EQ(attached, CElementList{pBarrier});
     pStock->SetInOutAnswer(4);
     EXPECT_EQ(pStock->GetInOutAnswer("H"), 4);
 
