@@ -578,22 +578,11 @@ bool CGLWorkRecorder::Deliver()
         return false;
     const auto it = m_LastNames.find(m_strPendingName);
     const std::string& strKey = it != m_LastNames.end() ? it->second : m_strPendingName;
-    CGLElement* pOld = nullptr;
-    for (CGLElement* p : pStation->m_WorkList)
-        if (p != nullptr && p != pLoad && p->GetName() == strKey)
-            pOld = p;
-    if (pOld == nullptr)
-        return pStation->AddBox(pLoad) != 0;
-    // The new state of the load takes the old one's place in the station.
-    pStation->RemoveLoad(pOld);
-    if (pStation->AddBox(pLoad) == 0)
-    {
-        pStation->AddBox(pOld);
-        return false;
-    }
-    if (m_pDocument != nullptr)
-        m_pDocument->RemoveElementLater(pOld);
-    return true;
+    // The new state of the load takes the old one's place in the station, which lets the old
+    // one go after the step.
+    if (pStation->ReplaceLoad(strKey, pLoad) != 0)
+        return true;
+    return pStation->AddBox(pLoad) != 0;
 }
 
 void CGLWorkRecorder::DropPendingLoad()

@@ -1,5 +1,6 @@
 // Locations: cells of stocks addressed by bank, bay and level, the loads stored there, and the
 // anchors and floors around the worker.
+#include "control/jobs/GLShippingMgr.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/storage/GLKarioki.h"
 #include "devices/storage/GLRack.h"
@@ -430,10 +431,13 @@ void SearchAnchor(CInstructionCommandTable& table, const std::string& /*strKeywo
 void QueryBerth(CInstructionCommandTable& table, const std::string& /*strKeyword*/, CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    CGLElement* pManager = FindByName(worker, LocationCommandsArg(worker, line, "BerthManager"));
-    if (pManager == nullptr || !IsKindOfClassName(pManager, "CGLShippingMgr"))
+    auto* pManager = dynamic_cast<CGLShippingMgr*>(
+        FindByName(worker, LocationCommandsArg(worker, line, "BerthManager")));
+    if (pManager == nullptr)
         FailCommand();
-    worker.SetStringVariable(line, "Device", std::string());
+    // The ship schedule's berth of the route; a route without one leaves the empty text.
+    worker.SetStringVariable(line, "Device",
+                             pManager->QueryBerth(LocationCommandsArg(worker, line, "Route")));
 }
 
 void RefuseBerthByRoute(CInstructionCommandTable& /*table*/, const std::string& strKeyword,

@@ -330,23 +330,28 @@ bool CGLInstructionListMan::RunWorkTimer(float& fTime)
     return true;
 }
 
+// The engine's arrival at the device: once the before-the-work timer has run out the arrival is
+// traced, the work texts describe what the worker carries and the carried pieces become the
+// handled count that the progress reports add.
 int CGLInstructionListMan::FinishHandlingPhase(float& fTime)
 {
-    if (HasHandlingTime() && (m_nTimerKinds & 2) != 0 && !RunWorkTimer(fTime))
+    if (HasHandlingTime() && IsWorkTimerKind(2) && !RunBeforeWorkTimer(fTime))
         return 0;
+    m_nTimerKinds &= ~2;
+    TraceArrival();
     FillWorkTexts();
-    int nCount = 0;
-    for (CGLElement* pLoad : GetWorkList())
-        nCount += pLoad->CountPieces();
-    m_nHandledCount = nCount;
+    m_nHandledCount = GetCarriedPieceCount();
     m_nWorkState = STATE_HANDLING;
-    return nCount;
+    return m_nHandledCount;
 }
 
+// The engine's end of the work at the device, once the after-the-work timer has run out.
 void CGLInstructionListMan::FinishWaitingPhase(float& fTime)
 {
-    if (!HasHandlingTime() || (m_nTimerKinds & 1) == 0 || RunWorkTimer(fTime))
-        m_nWorkState = STATE_HANDLED;
+    if (HasHandlingTime() && IsWorkTimerKind(1) && !RunAfterWorkTimer(fTime))
+        return;
+    m_nTimerKinds &= ~1;
+    m_nWorkState = STATE_HANDLED;
 }
 
 namespace

@@ -23,6 +23,7 @@ class CBlockProperty;
 class CDib;
 class CGL3DSGraphic;
 class CGLAreaDevice;
+class CGLKarioki;
 class CGotoAction;
 class CJobInfo;
 class CLocalMatrixCalculator;
@@ -671,10 +672,12 @@ public:
     // phases; a run takes what it needs of fTime and leaves the rest there, true when over.
     void StartWorkTimer(int nKind, float fSeconds);
     bool RunWorkTimer(float& fTime);
-    // 0 while the handling timer runs; else the carried pieces, kept as the handled count, and
-    // the state becomes 4.
+    // The arrival at the device (the approach step): 0 while the before-the-work timer runs;
+    // else the arrival is traced, the work texts are filled, the carried pieces are kept as the
+    // handled count and returned, and the state becomes 4.
     int FinishHandlingPhase(float& fTime);
-    // The state becomes 8 once the waiting timer has run out (at once without handling time).
+    // The end of the work at the device (the leave step): the state becomes 8 once the
+    // after-the-work timer has run out (at once without handling time).
     void FinishWaitingPhase(float& fTime);
     int GetHandledCount() const { return m_nHandledCount; }
     // The work texts of what the worker carries: 17 "pieces,units,inner packs,keys,maps" and 18
@@ -1160,8 +1163,6 @@ public:
     int LeaveStep(float& fTime);
     // The arrival at the end of an approach: waits for the before-the-work timer, then the
     // arrival phase; true once arrived.
-    bool ArriveAtDevice(float& fTime);
-    bool EndWorkAtDevice(float& fTime);
 
 private:
     enum : int
@@ -1183,7 +1184,6 @@ private:
     void AnswerBool(bool b);
     void AnswerObject(CObject* pObject); // owned by the variable, or deleted when no name
     bool AnswerLocation(const std::string& strCode, const char* pszKind);
-    CObList* CopyPickingInfos(const CObList& pickingInfos);
     bool FinishAnswer(bool bResult);
 
     CParametersOfILM m_Variables;
@@ -1362,6 +1362,9 @@ private:
     void FailLine(bool bReport);
     void DropCurrentLine();
     int ExecuteOwnKeyword(const std::string& strKeyword, int& nStarted);
+    // PICKUP_LOCATION_WITH_PICKING_INFO and PICKUP_PRODUCTS_FROM_LOCATION_TO_ORICON / _TO_PALLET:
+    // false when the line is to be dropped.
+    bool StartPickupByPickingInfo(const std::string& strKeyword, CMessage& line);
     int WaitStep(float& fTime);
     int PrepareStep(float& fTime);
     int WalkStep(float& fTime);
@@ -1381,6 +1384,9 @@ private:
     bool SideForkApproach(float& fTime);
     bool SideForkLeave(float& fTime);
     void WalkToSide(CGLElement* pDevice, const std::string& strPoint, bool bOutput);
+    // Where the worker stands at a temporary placement station and the point it faces (each
+    // x, height, y), asked of the station by the current keyword's group.
+    void KariokiStandQuery(CGLKarioki* pStation, bool bOutput, float afStand[3], float afFace[3]);
     void FormatCellText(CGLElement* pDevice, int nBank, int nBay, int nLevel, int nPickSide);
     std::unique_ptr<CGotoAction> m_pGoto;
     std::unique_ptr<CPointListClimbAction> m_pClimb;

@@ -56,8 +56,11 @@ bool CGLInstructionListMan::HasAisleExit(CGLElement* pStock, int nBank, int nBay
 
 bool CGLInstructionListMan::HasAisleEntrance(CGLElement* pStock, int nBank, int nBay)
 {
+    // While a barrier of the cell's aisle group is busy the aisle is not entered through its
+    // points: the worker plans a free walk to the cell instead.
     CGLStock* p = AisleStock(pStock);
-    return p != nullptr && p->HasEntryPointInCellGroup(nBank, nBay);
+    return p != nullptr && p->HasEntryPointInCellGroup(nBank, nBay) &&
+           !p->IsGroupBarrierBusy(p->GetGroupNameAt(nBank, nBay));
 }
 
 void CGLInstructionListMan::ClearStockRoute()

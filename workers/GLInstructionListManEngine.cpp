@@ -418,6 +418,15 @@ int CGLInstructionListMan::ExecuteOwnKeyword(const std::string& strKeyword, int&
         nStarted = 1;
         return LINE_ACCEPTED;
     }
+    if (strKeyword == "PICKUP_LOCATION_WITH_PICKING_INFO" ||
+        strKeyword == "PICKUP_PRODUCTS_FROM_LOCATION_TO_ORICON" ||
+        strKeyword == "PICKUP_PRODUCTS_FROM_LOCATION_TO_PALLET")
+    {
+        if (!StartPickupByPickingInfo(strKeyword, line))
+            return drop();
+        nStarted = 1;
+        return LINE_ACCEPTED;
+    }
     Trace(1, 10, "Command error [" + strKeyword + "].", m_fSubStepTime - m_fLineTimeLeft);
     m_aStatusTexts[TEXT_KEYWORD].clear();
     return LINE_ACCEPTED;

@@ -432,6 +432,21 @@ int ArrivePickupAllToChild(W& w, float& /*fTime*/, int& nDone)
         CGLElement* pContainer = FindContainer(pDevice, w.GetStatusText(52));
         if (pContainer == nullptr)
             return W::STEP_ERROR;
+        // A station hands out the contents of its own pallet of loose goods itself; what the
+        // worker cannot take goes back onto the pallet.
+        auto* pStation = dynamic_cast<CGLKarioki*>(pDevice);
+        CElementList items;
+        if (pStation != nullptr && pStation->TakeContentsOfPallet(w.GetStatusText(52), items))
+        {
+            for (auto it = items.begin(); it != items.end(); ++it)
+                if (w.AddBox(*it) == 0)
+                {
+                    for (; it != items.end(); ++it)
+                        pContainer->AddBox(*it);
+                    return W::STEP_END_TICK;
+                }
+            return Leave(w, nDone);
+        }
         while (CGLElement* pLoad = TakeByBarCode(pContainer, std::string()))
             if (w.AddBox(pLoad) == 0)
             {
@@ -969,16 +984,20 @@ int ArriveDeliverSelection(W& w, float& /*fTime*/, int& nDone)
     CGLElement* pDevice = w.GetTargetDevice();
     if (pDevice == nullptr)
         return W::STEP_ERROR;
-    CGLElement* pLoad = w.FindWork(w.GetFromChildLevel(), w.GetStatusText(53), 0, 0);
+    const std::string& strKey = w.GetStatusText(53);
+    int nLevel = w.GetFromChildLevel();
+    CGLElement* pLoad = w.FindWork(nLevel, strKey, 0, 0);
     // A worker without a carrier selects among the loads it carries itself.
     if (pLoad == nullptr && w.GetHeldLoad() == nullptr)
-        pLoad = w.FindWork(1, w.GetStatusText(53), 0, 0);
+        pLoad = w.FindWork(nLevel = 1, strKey, 0, 0);
     if (pLoad == nullptr)
         return W::STEP_ERROR;
     const std::string& strCode = w.GetStatusText(52);
     if (strCode.empty() && !Fits(w, pDevice, pLoad, true))
         return W::STEP_END_TICK;
-    if (!RemoveFromWorker(w, pLoad))
+    // Taken out the way the work log describes it: texts 17 and 18 and the handled count tell
+    // of the selected load.
+    if (w.FindWorkForLog(strKey, nLevel) != pLoad)
         return W::STEP_ERROR;
     Detach(pLoad);
     const int nAccepted =

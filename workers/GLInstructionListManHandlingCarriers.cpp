@@ -267,20 +267,18 @@ int ArrivePickupOneContents(W& w, float& /*fTime*/, int& nDone)
     auto* pStation = dynamic_cast<CGLKarioki*>(w.GetTargetDevice());
     if (pReceiver == nullptr || pReceiver == &w || pStation == nullptr)
         return W::STEP_ERROR;
-    CGLElement* pCase = nullptr;
-    for (CGLElement* p : pStation->GetWorkList())
-        if (p != nullptr && !p->IsDummy() && p->GetBarCode() == w.GetStatusText(53))
-        {
-            pCase = p;
-            break;
-        }
-    CGLElement* pItem = TakeByBarCode(pCase, w.GetStatusText(52));
-    if (pItem == nullptr)
+    // The station hands the item out of its pallet of loose goods, so that the requests of the
+    // pair are served.
+    CGLElement* pItem = nullptr;
+    if (pStation->TakeItemFromPallet(&pItem, w.GetStatusText(52), w.GetStatusText(53)) == 0 ||
+        pItem == nullptr)
         return W::STEP_ERROR;
+    CGLElement* pCase = pStation->FindLoadByBarCode(w.GetStatusText(53), 0);
     pItem->SetParentLink(nullptr);
     if (pReceiver->AddBox(pItem) == 0)
     {
-        pCase->AddBox(pItem);
+        if (pCase != nullptr)
+            pCase->AddBox(pItem);
         return W::STEP_ERROR;
     }
     if (!w.GetStatusText(55).empty())

@@ -3,6 +3,9 @@
 // the device by figure form; the fork values of the fork-lift; the approach and leave motions at
 // the device and the timers of the work there.
 #include "devices/storage/GLFlowRack.h"
+#include "devices/storage/GLKarioki.h"
+#include "devices/storage/GLQUVPackStation.h"
+#include "devices/storage/GLQUVTerminal.h"
 #include "devices/storage/GLStock.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
@@ -198,7 +201,23 @@ void CGLInstructionListMan::WalkToSide(CGLElement* pDevice, const std::string& s
     if (pDevice == nullptr)
         return;
     float x = 0.0f, z = 0.0f, y = 0.0f, rx = 0.0f, rz = 0.0f, ry = 0.0f;
-    if (bOutput)
+    auto* pStation = dynamic_cast<CGLKarioki*>(pDevice);
+    if (pStation != nullptr && (dynamic_cast<CGLQUVTerminal*>(pStation) != nullptr ||
+                                dynamic_cast<CGLQUVPackStation*>(pStation) != nullptr))
+        pStation = nullptr; // the sorter's stations are walked to like any device
+    if (pStation != nullptr)
+    {
+        // The station tells where to stand for the load the command is about.
+        float afStand[3] = {}, afFace[3] = {};
+        KariokiStandQuery(pStation, bOutput, afStand, afFace);
+        x = afStand[0];
+        z = afStand[1];
+        y = afStand[2];
+        rx = afFace[0];
+        rz = afFace[1];
+        ry = afFace[2];
+    }
+    else if (bOutput)
     {
         if (strPoint.empty())
             pDevice->GetBoxMax(&x, &z, &y);
@@ -543,25 +562,6 @@ bool CGLInstructionListMan::RunAfterWorkTimer(float& fTime)
     return RunWorkTimer(fTime);
 }
 
-bool CGLInstructionListMan::ArriveAtDevice(float& fTime)
-{
-    if (HasHandlingTime() && IsWorkTimerKind(2) && !RunBeforeWorkTimer(fTime))
-        return false;
-    m_nTimerKinds &= ~2;
-    TraceArrival();
-    m_nWorkState = ILM_STATE_ARRIVED;
-    return true;
-}
-
-bool CGLInstructionListMan::EndWorkAtDevice(float& fTime)
-{
-    if (HasHandlingTime() && IsWorkTimerKind(1) && !RunAfterWorkTimer(fTime))
-        return false;
-    m_nTimerKinds &= ~1;
-    m_nWorkState = ILM_STATE_FINISH;
-    return true;
-}
-
 // ---- Approach and leave motions ----
 
 bool CGLInstructionListMan::MoveReach(float fTarget, float& fTime)
@@ -705,7 +705,7 @@ bool CGLInstructionListMan::FrontForkApproach(float& fTime)
     }
     if (!MoveReach(0.9f, fTime))
         return false;
-    ArriveAtDevice(fTime);
+    FinishHandlingPhase(fTime);
     return MoveReach(0.3f, fTime);
 }
 
@@ -794,7 +794,7 @@ int CGLInstructionListMan::ApproachStep(float& fTime)
     if ((m_nStepFlags & STEP_FLAG_APPROACH) && !ApproachMotion(fTime))
         return STEP_CONTINUE;
     if (m_nWorkState == ILM_STATE_APPROACH)
-        ArriveAtDevice(fTime);
+        FinishHandlingPhase(fTime);
     return STEP_CONTINUE;
 }
 
@@ -804,7 +804,7 @@ int CGLInstructionListMan::LeaveStep(float& fTime)
         m_nCarryingMarker = 0;
     if ((m_nStepFlags & STEP_FLAG_LEAVE) && !LeaveMotion(fTime))
         return STEP_CONTINUE;
-    EndWorkAtDevice(fTime);
+    FinishWaitingPhase(fTime);
     return STEP_CONTINUE;
 }
 

@@ -135,6 +135,28 @@ public:
     CGLElement* FindLoadByLocationText(const std::string& strLocation, int nMask);
     virtual int TakeLoadsByDestination(const std::string& strDestination,
                                        const std::string& strDestBarCode, CElementList& out);
+    // The pieces of the product on loads of the route (and destination, when given) not yet
+    // claimed (mark bit 1); each such load's "station,barcode-00-00-00" joins the list once.
+    virtual int CountProductAtDestination(const std::string& strProduct,
+                                          const std::string& strDestination,
+                                          const std::string& strRoute,
+                                          std::vector<std::string>& list);
+    // The first held load of that name (not a dummy box) gives its place in the list and on the
+    // station to the new load and leaves the model after the step; 0 when there is none.
+    virtual int ReplaceLoad(const std::string& strName, CGLElement* pNew);
+    // An item out of a held pallet of loose goods of the pallet barcode; its pair requests are
+    // served. 1 when one was handed out.
+    virtual int TakeItemFromPallet(CGLElement** ppItem, const std::string& strItem,
+                                   const std::string& strPallet);
+    // Every item of the held pallet of loose goods of that barcode into the list; 0 when the
+    // barcode names no such pallet.
+    virtual int TakeContentsOfPallet(const std::string& strPallet, CElementList& out);
+    // Up to the wanted pieces of the product split off folding containers as one carton: from
+    // the station's own loads (key 0) or those held key - 1 levels below it on loads of the
+    // second key; incomplete containers first (fewest pieces first), then complete ones.
+    virtual CGLElement* TakePiecesFromContainers(int nKey, const std::string& strSecondKey,
+                                                 const std::string& strProduct, int nWanted,
+                                                 int* pCount, int* pGot);
     // n pieces of a product from the cartons held, as one carton; nothing is taken when the
     // cartons hold fewer (unless one carton is enough: single).
     virtual CGLElement* TakeCartonPieces(const std::string& strProduct,
@@ -222,6 +244,27 @@ public:
     void GetReachPointByLoad(const std::string& strCode, float* pX, float* pHeight, float* pY);
     // The end of the area a query by direction uses: -Length/2 - gap for a non-zero direction.
     float EndCoordinate(int nDirection, float fGap) const;
+
+    // ---- Pick points (three world points of one load: input stand, output stand, reach) ----
+    // Each fills afPoints with three (x, height, y) triples in that order; a query that finds no
+    // load answers the station's own points.
+    struct SPickPoints
+    {
+        float afInput[3] = {}, afOutput[3] = {}, afReach[3] = {};
+    };
+    virtual void GetPickPointsOfHolder(CGLElement* pLoad, SPickPoints& points);
+    virtual void GetPickPointsByKey(const std::string& strKey, SPickPoints& points);
+    virtual void GetPickPointsForReturn(CGLElement* pLoad, const std::string& strKey,
+                                        SPickPoints& points);
+    virtual void GetProductPickPoints(const std::string& strKind, int nSource,
+                                      const std::string& strProduct, SPickPoints& points);
+    // One held load's reach point (over its place, a thirtieth of the height above the plate)
+    // and the points beside it at the output and input ends.
+    bool GetLoadReachPoint(CGLElement* pLoad, float* pX, float* pHeight, float* pY);
+    bool GetLoadOutputStandPoint(CGLElement* pLoad, float* pX, float* pHeight, float* pY);
+    bool GetLoadInputStandPoint(CGLElement* pLoad, float* pX, float* pHeight, float* pY);
+    // Kinds 1 and 2 (length and width) run from 1 to 100 m.
+    float GetDimensionOffset(int nKind, int bUpper) override;
 
     // ---- Job requests ----
     int IsJobRequestKindEnabled(int nKind) const;

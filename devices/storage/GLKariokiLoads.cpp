@@ -1060,7 +1060,10 @@ void CGLKarioki::GetReachPointByLoad(const std::string& strCode, float* pX, floa
 int CGLKarioki::RotateArrangement()
 {
     m_nArrangeMode = (m_nArrangeMode + 1) % 8;
-    RearrangeLoads(0);
+    // The grid takes the new direction, and every load is placed anew: the placeholders of
+    // loads taken away keep no place in a grid that runs the other way.
+    ResetArrangement();
+    RearrangeLoads(1);
     return m_nArrangeMode;
 }
 
@@ -1108,24 +1111,34 @@ void CGLKarioki::Draw(CQoremuView* pView)
 
 void CGLKarioki::DrawArrangementMarker()
 {
-    // An arrow over the plate from the corner where placing starts, along the direction in
-    // which a line fills (modes 0 to 3 start at -x, 4 to 7 at +x).
-    const float fSignX = m_nArrangeMode < 4 ? 1.0f : -1.0f;
-    const float fSignY = m_nArrangeMode <= 1 || m_nArrangeMode >= 6 ? 1.0f : -1.0f;
-    const bool bAlongX =
-        m_nArrangeMode == 0 || m_nArrangeMode == 3 || m_nArrangeMode == 4 || m_nArrangeMode == 7;
-    const float x0 = -fSignX * m_fLength * 0.4f, y0 = -fSignY * m_fWidth * 0.4f;
-    const float x1 = bAlongX ? -x0 : x0, y1 = bAlongX ? y0 : -y0;
-    const float fTop = m_fHeight / 30.0f + 0.01f;
-    SetGLColor(1.0f, 1.0f, 0.0f);
-    glBegin(GL_LINES);
-    glVertex3f(x0, fTop, y0);
-    glVertex3f(x1, fTop, y1);
-    glEnd();
-    glPointSize(6.0f);
-    glBegin(GL_POINTS);
-    glVertex3f(x0, fTop, y0);
-    glEnd();
+    // Two arrowheads at the corner where placing starts, pointing the way a line fills; the
+    // state colouring shows over the red like over the station.
+    SetGLColor(0.8f, 0.0f, 0.0f);
+    ApplyColor();
+    const int m = m_nArrangeMode & 7;
+    const float fHalfL = m_fLength * 0.5f, fHalfW = m_fWidth * 0.5f;
+    static const float aCornerX[8] = {-1, -1, -1, -1, 1, 1, 1, 1};
+    static const float aCornerZ[8] = {-1, -1, 1, 1, 1, 1, -1, -1};
+    static const float aTurn[8] = {0.0f, -90.0f, 90.0f, 0.0f, 180.0f, 90.0f, -90.0f, 180.0f};
+    glPushMatrix();
+    glTranslatef(aCornerX[m] * fHalfL, m_fHeight / 30.0f + 0.01f, aCornerZ[m] * fHalfW);
+    glRotatef(aTurn[m], 0.0f, 1.0f, 0.0f);
+    glTranslatef(0.0f, 0.0f, m % 2 == 0 ? 0.15f : -0.15f);
+    for (int nHead = 0; nHead < 2; ++nHead)
+    {
+        if (nHead == 1)
+            glTranslatef(-0.261f, 0.0f, 0.0f);
+        // Both windings, so that the head shows from above and below.
+        glBegin(GL_TRIANGLES);
+        glVertex3f(0.339f, 0.0f, -0.15f);
+        glVertex3f(0.339f, 0.0f, 0.15f);
+        glVertex3f(0.6f, 0.0f, 0.0f);
+        glVertex3f(0.6f, 0.0f, 0.0f);
+        glVertex3f(0.339f, 0.0f, 0.15f);
+        glVertex3f(0.339f, 0.0f, -0.15f);
+        glEnd();
+    }
+    glPopMatrix();
 }
 
 void CGLKarioki::ShowContextMenu()

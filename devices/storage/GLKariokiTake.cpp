@@ -2,6 +2,7 @@
 // destination and by product.
 #include "data/KariokiRecords.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Oricon.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLKarioki.h"
@@ -10,6 +11,8 @@
 #include "elements/ElementRegistryServices.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "platform/Safeguards.h"
 
@@ -222,4 +225,161 @@ CGLElement* CGLKarioki::FindContainerForDelivery(int nMode, const std::string& s
             if (p != nullptr && !p->IsDummy() && p->GetWorkCount() == 0)
                 return p;
     return nullptr;
+}
+
+// ---- Contents of held pallets of loose goods ----
+
+int CGLKarioki::TakeItemFromPallet(CGLElement** ppItem, const std::string& strItem,
+                                   const std::string& strPallet)
+{
+    *ppItem = nullptr;
+    for (CGLElement* p : m_WorkList)
+    {
+        if (p == nullptr || p->IsDummy() || p->m_strBarCode != strPallet ||
+            dynamic_cast<CGLPalletOfBara*>(p) == nullptr)
+            continue;
+        CGLElement* pItem = nullptr;
+        if (p->FindWorkByBarCode(&pItem, strItem) == 0 || pItem == nullptr)
+            continue;
+        // The pair's requests are served: the item left its pallet.
+        m_tableJobRequests.RemovePair(strItem, strPallet);
+        m_RaisedPairBits.erase(pItem);
+        *ppItem = pItem;
+        TransferStep(0.0f, 0, nullptr);
+        return 1;
+    }
+    return 0;
+}
+
+int CGLKarioki::TakeContentsOfPallet(const std::string& strPallet, CElementList& out)
+{
+    CGLElement* pPallet = FindLoadByBarCode(strPallet, 0);
+    if (dynamic_cast<CGLPalletOfBara*>(pPallet) == nullptr)
+        return 0;
+    CGLElement* pItem = nullptr;
+    while (pPallet->FindWorkByBarCode(&pItem, std::string()) != 0 && pItem != nullptr)
+    {
+        m_RaisedPairBits.erase(pItem);
+        out.push_back(pItem);
+        pItem = nullptr;
+    }
+    TransferStep(0.0f, 0, nullptr);
+    return 1;
+}
+
+// ---- Replacing and counting held loads ----
+
+int CGLKarioki::ReplaceLoad(const std::string& strName, CGLElement* pNew)
+{
+    const auto it = std::find_if(
+        m_WorkList.begin(), m_WorkList.end(),
+        [&](CGLElement* p) { return p != nullptr && !p->IsDummy() && p->m_strName == strName; });
+    if (it == m_WorkList.end() || pNew == nullptr)
+        return 0;
+    CGLElement* pOld = *it;
+    *it = pNew;
+    pNew->SetPosition(pOld->GetPositionX(), pOld->GetPositionZ(), pOld->GetPositionY());
+    pNew->SetParentDevice(this);
+    m_fLoadVolume += pNew->GetLength() * pNew->GetWidth() * pNew->GetHeight() -
+                     pOld->GetLength() * pOld->GetWidth() * pOld->GetHeight();
+    ForgetLoadRequests(pOld);
+    pOld->SetParentLink(nullptr);
+    if (m_pDocument != nullptr)
+        m_pDocument->RemoveElementLater(pOld);
+    return 1;
+}
+
+int CGLKarioki::CountProductAtDestination(const std::string& strProduct,
+                                          const std::string& strDestination,
+                                          const std::string& strRoute,
+                                          std::vector<std::string>& list)
+{
+    int nTotal = 0;
+    for (CGLElement* p : m_WorkList)
+    {
+        if (p == nullptr || (p->GetLinkWord() & 1) != 0 || p->GetRoute() != strRoute ||
+            (!strDestination.empty() && p->m_strDestination != strDestination))
+            continue;
+        const int n = p->CountItems(strProduct, std::string());
+        if (n <= 0)
+            continue;
+        const std::string strLocation = m_strName + "," + p->m_strBarCode + "-00-00-00";
+        if (std::find(list.begin(), list.end(), strLocation) == list.end())
+            list.push_back(strLocation);
+        nTotal += n;
+    }
+    return nTotal;
+}
+
+// ---- Pieces out of folding containers ----
+
+CGLElement* CGLKarioki::TakePiecesFromContainers(int nKey, const std::string& strSecondKey,
+                                                 const std::string& strProduct, int nWanted,
+                                                 int* pCount, int* pGot)
+{
+    *pCount = 0;
+    *pGot = 0;
+    CElementList candidates;
+    if (nKey == 0)
+        CollectByKey(0, std::string(), candidates);
+    else if (nKey > 0)
+        SearchTree(nKey, std::string(), strSecondKey, candidates);
+    std::vector<CGLOricon*> incomplete, complete;
+    for (CGLElement* p : candidates)
+        if (auto* pContainer = dynamic_cast<CGLOricon*>(p);
+            pContainer != nullptr && pContainer->CountProduct(strProduct, std::string()) > 0)
+            (pContainer->IsComplete() != 0 ? complete : incomplete).push_back(pContainer);
+    CGLBoxOfCarton* pResult = nullptr;
+    auto split = [&](CGLOricon* pContainer)
+    {
+        int nTaken = 0;
+        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(
+            pContainer->TakeCartonOfProduct(strProduct, std::string(), nWanted - *pGot, nTaken));
+        if (pCarton == nullptr)
+            return;
+        *pGot += nTaken;
+        if (pResult == nullptr)
+        {
+            pResult = pCarton;
+            return;
+        }
+        pResult->SetQuantity(pResult->GetQuantity() + nTaken);
+        if (m_pDocument != nullptr)
+            m_pDocument->RemoveElementLater(pCarton);
+    };
+    // The incomplete containers first, the one holding the fewest pieces each time.
+    while (*pGot < nWanted && !incomplete.empty())
+    {
+        auto it = std::min_element(incomplete.begin(), incomplete.end(),
+                                   [&](CGLOricon* a, CGLOricon* b)
+                                   {
+                                       return a->CountProduct(strProduct, std::string()) <
+                                              b->CountProduct(strProduct, std::string());
+                                   });
+        CGLOricon* pContainer = *it;
+        incomplete.erase(it);
+        split(pContainer);
+    }
+    // Then complete ones: one standing on the station itself, else one whose holder holds the
+    // fewest loads.
+    while (*pGot < nWanted && !complete.empty())
+    {
+        auto it = std::find_if(complete.begin(), complete.end(),
+                               [this](CGLOricon* p) { return p->m_pParentDevice == this; });
+        if (it == complete.end())
+            it = std::min_element(complete.begin(), complete.end(),
+                                  [](CGLOricon* a, CGLOricon* b)
+                                  {
+                                      auto holds = [](CGLOricon* p) {
+                                          return p->m_pParentDevice != nullptr
+                                                     ? p->m_pParentDevice->GetWorkCount()
+                                                     : 0;
+                                      };
+                                      return holds(a) < holds(b);
+                                  });
+        CGLOricon* pContainer = *it;
+        complete.erase(it);
+        split(pContainer);
+    }
+    return pResult;
 }

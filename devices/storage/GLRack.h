@@ -293,6 +293,17 @@ public:
     // an empty code; bFreeOnly keeps the loads that hold nothing.
     void CollectLoadsByBarCode(int nBay, int nLevel, const std::string& strCode, CElementList& list,
                                bool bFreeOnly = false);
+    // The same, limited to loads that hold nothing themselves.
+    void CollectFreeLoadsByBarCode(int nBay, int nLevel, const std::string& strCode,
+                                   CElementList& list);
+    // ReleaseCellReservation of the cell the two values point to.
+    int ReleaseReservationOf(const int* pBay, const int* pLevel);
+    // The racks of this rack's group in its stock (0 without a stock or without any).
+    int CollectStockEntriesByGroup(CElementList& list);
+    // The barrier blocks attached to the racks of this rack's group take the given state.
+    void TellGroupEntries(int nActive, int nValue);
+    // The attached element appended to the list: 1, or 0 when there is none.
+    int AppendAttachedElement(CElementList& list);
     int FindCellWithRoom(int nLimit, int nBay, int nLevel, int* pOutBay, int* pOutLevel);
     void SetLoadTextsInCell(int nBay, int nLevel, const std::string& strBarCode,
                             const std::string& strDestination);

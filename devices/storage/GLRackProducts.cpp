@@ -1,5 +1,6 @@
 // Product quantities of the cells, picking, expected products, virtual stock, the location master
 // lines and the stock rows of the stored loads.
+#include "customer/TobrelDummy.h"
 #include "data/KariokiRecords.h"
 #include "data/LabelRecords.h"
 #include "devices/cranes/GLCrane.h"
@@ -675,6 +676,45 @@ void CGLRack::CollectLoadsByBarCode(int nBay, int nLevel, const std::string& str
             collect(pList);
     else
         collect(GetCellList(nBay, nLevel));
+}
+
+void CGLRack::CollectFreeLoadsByBarCode(int nBay, int nLevel, const std::string& strCode,
+                                        CElementList& list)
+{
+    CollectLoadsByBarCode(nBay, nLevel, strCode, list, true);
+}
+
+int CGLRack::ReleaseReservationOf(const int* pBay, const int* pLevel)
+{
+    return ReleaseCellReservation(*pBay, *pLevel);
+}
+
+// ---- The rack's group in its stock ----
+
+int CGLRack::CollectStockEntriesByGroup(CElementList& list)
+{
+    CGLStock* pStock = GetStock();
+    return pStock != nullptr && pStock->CollectRacksOfGroup(GetGroupName(), list) ? 1 : 0;
+}
+
+void CGLRack::TellGroupEntries(int nActive, int nValue)
+{
+    CGLStock* pStock = GetStock();
+    CElementList attached;
+    if (pStock == nullptr || !pStock->CollectAttachedElementsOfGroup(GetGroupName(), attached))
+        return;
+    // The group's barrier blocks take the state of the entry: busy while active or valued.
+    for (CGLElement* p : attached)
+        if (auto* pBarrier = dynamic_cast<CTobrelDummy*>(p))
+            pBarrier->SetActive(nActive, nValue);
+}
+
+int CGLRack::AppendAttachedElement(CElementList& list)
+{
+    if (m_pAttachedElement == nullptr)
+        return 0;
+    list.push_back(m_pAttachedElement);
+    return 1;
 }
 
 int CGLRack::FindCellWithRoom(int nLimit, int nBay, int nLevel, int* pOutBay, int* pOutLevel)

@@ -545,7 +545,7 @@ void CGLStock::AddCellRoutePoint2(float x, float z, int nBank, int nBay, CPoint2
 bool CGLStock::ReleaseReservationAt(int nBank, int nBay, int nLevel)
 {
     CGLRack* pRack = FindRackOfBank(nBank, nBay);
-    return pRack != nullptr && pRack->ReleaseCellReservation(nBay, nLevel) != 0;
+    return pRack != nullptr && pRack->ReleaseReservationOf(&nBay, &nLevel) != 0;
 }
 
 bool CGLStock::Checkout(int /*nBank*/, int /*nBay*/, int /*nLevel*/,

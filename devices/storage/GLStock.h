@@ -68,6 +68,9 @@ public:
     int GetObstacleCount() override { return 1; }
     void AddObstacles() override;
     void ShowContextMenu() override;
+    // The item texts of the stock's name menu (submenu 105 of menu 130); none when the menu
+    // resource has no such submenu.
+    void ListMenuNames(std::vector<std::string>& list);
     CGLElement* Create() override; // a stock is made by its command, not from a message
     void Copy(CGLElement* pTarget) override;
     // Dimension kinds 11 and 12 are the stock's Length and Width.

@@ -36,6 +36,19 @@ void CGLStock::ShowContextMenu()
     TrackElementMenu(5, 446, this);
 }
 
+void CGLStock::ListMenuNames(std::vector<std::string>& list)
+{
+    constexpr int NAME_SUBMENU = 105;
+    std::unique_ptr<CMemoryMenu> pMenu = LoadElementMenu(130);
+    CPopupMenu* pNames = pMenu != nullptr && pMenu->GetItemCount() > NAME_SUBMENU
+                             ? pMenu->GetSubMenu(NAME_SUBMENU)
+                             : nullptr;
+    if (pNames == nullptr)
+        return;
+    for (int i = 0; i < pNames->GetItemCount(); ++i)
+        list.push_back(pNames->GetItemText(i));
+}
+
 CGLElement* CGLStock::Create()
 {
     ShowMessageBox("CGLStock::Create() not implemented!", MB_OK);

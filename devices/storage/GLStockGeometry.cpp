@@ -1,5 +1,6 @@
 // The stock's frame and outline in the world, children attached in place, and the rack
 // positions of the layout generator.
+#include "customer/TobrelDummy.h"
 #include "devices/storage/GLDandumiStock.h"
 #include "devices/storage/GLFlowRack.h"
 #include "devices/storage/GLMovableStock.h"
@@ -296,8 +297,8 @@ bool CGLStock::CollectAttachedElementsOfGroup(const std::string& strGroup, CElem
     ForEachRack(
         [&](CGLRack* p)
         {
-            if (p->GetGroupName() == strGroup && p->GetAttachedElement() != nullptr)
-                list.push_back(p->GetAttachedElement());
+            if (p->GetGroupName() == strGroup)
+                p->AppendAttachedElement(list);
         });
     return list.size() > nBefore;
 }
@@ -309,10 +310,16 @@ CGLStockIOpoint* CGLStock::FindFirstEntryPointOfGroup(const std::string& strGrou
     return points.empty() ? nullptr : static_cast<CGLStockIOpoint*>(points.front());
 }
 
-bool CGLStock::IsGroupBarrierBusy(const std::string& /*strGroup*/) const
+bool CGLStock::IsGroupBarrierBusy(const std::string& strGroup) const
 {
-    // The group's barriers tell whether they are busy through their state values: waits for
-    // CTobrelDummy.
+    // A barrier block attached to one of the group's racks is busy while it is active (1) or
+    // carries a value.
+    CElementList attached;
+    CollectAttachedElementsOfGroup(strGroup, attached);
+    for (CGLElement* p : attached)
+        if (const auto* pBarrier = dynamic_cast<const CTobrelDummy*>(p))
+            if (pBarrier->GetActive() == 1 || pBarrier->GetActiveValue() != 0)
+                return true;
     return false;
 }
 

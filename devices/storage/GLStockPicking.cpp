@@ -380,14 +380,20 @@ int CGLStock::FindCellWithRoom(int nLimit, int nBank, int nBay, int nLevel, int*
 void CGLStock::CollectCellLoads(int nBank, int nBay, int nLevel, const std::string& strBarCode,
                                 CElementList& list, bool bFreeOnly)
 {
+    auto collect = [&](CGLRack* pRack, int nRackBay, int nRackLevel)
+    {
+        if (bFreeOnly)
+            pRack->CollectFreeLoadsByBarCode(nRackBay, nRackLevel, strBarCode, list);
+        else
+            pRack->CollectLoadsByBarCode(nRackBay, nRackLevel, strBarCode, list);
+    };
     if (nBank == 0 && nBay == 0)
     {
-        ForEachRack([&](CGLRack* pRack)
-                    { pRack->CollectLoadsByBarCode(0, 0, strBarCode, list, bFreeOnly); });
+        ForEachRack([&](CGLRack* pRack) { collect(pRack, 0, 0); });
         return;
     }
     if (CGLRack* pRack = FindRackOfBank(nBank, nBay))
-        pRack->CollectLoadsByBarCode(nBay, nLevel, strBarCode, list, bFreeOnly);
+        collect(pRack, nBay, nLevel);
 }
 
 bool CGLStock::CollectLoadsInCells(int nBank, int nBay, int nLevel, int nDepth,

@@ -1,4 +1,6 @@
 #include "../support/TestElements.h"
+#include "control/jobs/GLShippingMgr.h"
+#include "data/DataRecords.h"
 #include "data/JobRecords.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/loads/Box.h"
@@ -7,6 +9,7 @@
 #include "devices/storage/GLStock.h"
 #include "devices/storage/GLStockPalletManager.h"
 #include "devices/vehicles/GLAnchorPoint.h"
+#include "document/DocumentRecord.h"
 #include "elements/NamedConnections.h"
 #include "kernel/SimError.h"
 #include "platform/Messages.h"
@@ -326,13 +329,23 @@ TEST(LocationCommands, ReservedCellsMaxCountAnchorsBerthsAndCheckouts)
     EXPECT_EQ(job.Var("@ap"), "AP_1");
     EXPECT_NE(pAnchor->m_bLighten, 0) << "marked as taken";
 
-    // The ship schedule gives no route a berth yet; any other element than a shipping manager
-    // fails the line.
-    static const CRuntimeClass kShipping = {"CGLShippingMgr", 1, nullptr,
-                                            RUNTIME_CLASS(CGLElement)};
-    auto* pShipping = new CTestElement("SHIP_1", 0, &kShipping);
+    // The berth comes from the document's ship schedule; a route without one gives the empty
+    // text, and any other element than a shipping manager fails the line.
+    auto* pShipping = new CGLShippingMgr;
+    pShipping->m_strName = "SHIP_1";
+    pShipping->SetDocument(&job.doc);
     job.doc.AddElement(pShipping, true);
+    auto pSchedule = std::make_unique<CTrackInfoDB>();
+    pSchedule->SetDocument(&job.doc);
+    auto* pShip = new CTrackScheduleData;
+    pShip->m_strId = "S1";
+    pShip->m_strRoute = "R1";
+    pShip->m_strBerth = "K7";
+    pSchedule->m_Schedules.push_back(pShip);
+    job.doc.GetRecord().m_pTrackInfoDB = std::move(pSchedule);
     ASSERT_TRUE(job.RunAll({"SET_VALUE, @berth, old", "QUERY_BERTH, SHIP_1, R1, @berth"}));
+    EXPECT_EQ(job.Var("@berth"), "K7");
+    ASSERT_TRUE(job.RunAll({"QUERY_BERTH, SHIP_1, R9, @berth"}));
     EXPECT_EQ(job.Var("@berth"), "");
     EXPECT_FALSE(job.RunAll({"QUERY_BERTH, STOCKA1, R1, @berth"}));
     EXPECT_FALSE(job.RunAll({"QUERY_BERTH, NOBODY, R1, @berth"}));

@@ -1,5 +1,6 @@
 #include "control/GLIOSection2.h"
 #include "data/DataRecords.h"
+#include "data/KariokiRecords.h"
 #include "data/PickingRecords.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLOutputSection.h"
@@ -990,13 +991,16 @@ TEST(WorkerPickup, OneItemOutOfAStationsCaseGoesOntoTheCarrierInHand)
         W& w = *e.pWorker;
         auto* pStation = e.Add(new CGLKarioki(3.0f, 0.0f, 0.0f, "ST", 71, &e.doc));
         e.Conveyor("BELT", 5.0f);
-        CGLBox* pCase = e.Box("CASE", "K1");
+        // The station hands items out of its pallets of loose goods.
+        auto* pCase = e.Add(new CGLPalletOfBara(0, 0, 0, "CASE", 53, &e.doc, nullptr));
+        pCase->SetBarCode("K1");
         SHandling::Put(pStation, pCase);
         SHandling::Put(pCase, e.Box("I1", "C5"));
         SHandling::Put(pCase, e.Box("I2", "C7"));
         auto* pCarrier = e.Add(new CGLPalletOfBara(0, 0, 0, "CARRIER", 52, &e.doc, nullptr));
         pCarrier->SetBarCode("T1");
         w.GiveLoad(pCarrier, 1);
+        pStation->m_tableJobRequests.AddPairType("C7", "K1", 64, 1);
         if (*c.pszTaken == 0)
         {
             EXPECT_TRUE(Fails(e, {c.pszLine})) << c.pszLine;
@@ -1010,7 +1014,31 @@ TEST(WorkerPickup, OneItemOutOfAStationsCaseGoesOntoTheCarrierInHand)
         EXPECT_EQ(pCarrier->GetWorkList()[0]->GetName(), c.pszTaken);
         EXPECT_EQ(pCase->GetWorkList().size(), 1u);
         EXPECT_EQ(w.GetVariables().GetString("@taken"), "C7");
+        EXPECT_FALSE(pStation->m_tableJobRequests.HasPairType("C7", "K1", 64))
+            << "the item's request on its pallet is served";
     }
+}
+
+// At a temporary placement station the whole contents of a pallet of loose goods are handed
+// out by the station; what the worker cannot take stays on the pallet.
+TEST(WorkerPickup, AStationHandsOutTheWholeContentsOfItsPalletOfLooseGoods)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    auto* pStation = e.Add(new CGLKarioki(3.0f, 0.0f, 0.0f, "ST", 71, &e.doc));
+    auto* pPallet = e.Add(new CGLPalletOfBara(0, 0, 0, "PALLET", 53, &e.doc, nullptr));
+    pPallet->SetBarCode("P1");
+    ASSERT_EQ(pStation->AddBox(pPallet), 1);
+    for (const char* psz : {"I1", "I2", "I3"})
+        SHandling::Put(pPallet, e.Box(psz, psz));
+    e.Queue({"PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE, ST, P1"});
+    ASSERT_TRUE(e.RunToIdle());
+    Texts taken;
+    for (CGLElement* p : w.GetWorkList())
+        taken.push_back(p->GetName());
+    EXPECT_EQ(taken, (Texts{"I1", "I2", "I3"}));
+    EXPECT_TRUE(pPallet->GetWorkList().empty());
+    EXPECT_EQ(pStation->GetWorkList(), CElementList{pPallet}) << "the pallet stays on the station";
 }
 
 TEST(WorkerPickup, KowakeDividesPickedPiecesIntoNewContainers)
@@ -1587,4 +1615,113 @@ TEST(WorkerDelivery, CheckLastOneFillsTheCaseTheWorkerRemembersAtTheStation)
     EXPECT_EQ(e.pWorker->GetWorkList().size(), 1u);
     e.pWorker->ResetForRun();
     EXPECT_TRUE(e.pWorker->GetStationCases().empty());
+}
+
+namespace
+{
+// A load that holds the given number of pieces.
+struct SHandledPiecesBox : CGLBox
+{
+    explicit SHandledPiecesBox(int n) : m_nPieces(n) {}
+    int CountPieces() override { return m_nPieces; }
+    int m_nPieces;
+};
+} // namespace
+
+// The arrival at the device counts what the worker carries for the progress reports and the
+// work texts of the logs; a selection delivery describes the one load it takes out instead.
+TEST(WorkerDelivery, TheArrivalCountsTheCarriedPiecesForReportsAndLogs)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        const char* pszReport;
+        int nHandled;
+    };
+    for (const SCase& c : {
+             SCase{"DELIVER, B", "REPORT_ARRIVE_DONE", 9},
+             SCase{"DELIVER_SELECTION, B, C2, ", "REPORT_SHIP_DONE", 5},
+         })
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        CSinkDevice* pB = e.Sink("B", 2.0f);
+        for (const auto& [pszName, nPieces] : {std::pair{"C1", 4}, {"C2", 5}})
+        {
+            auto* pBox = e.Add(new SHandledPiecesBox(nPieces));
+            pBox->m_strName = pszName;
+            pBox->SetBarCode(pszName);
+            w.AddBox(pBox);
+        }
+        const int nTable = std::string(c.pszReport) == "REPORT_SHIP_DONE" ? 1 : 0;
+        const int nBefore = e.doc.GetSmallTable(nTable, 3);
+        e.Queue({c.pszLine, c.pszReport});
+        ASSERT_TRUE(e.RunToIdle()) << c.pszLine;
+        EXPECT_FALSE(pB->m_Received.empty());
+        EXPECT_EQ(w.GetHandledCount(), c.nHandled) << c.pszLine;
+        EXPECT_EQ(e.doc.GetSmallTable(nTable, 3) - nBefore, c.nHandled) << c.pszLine;
+        EXPECT_EQ(w.GetStatusText(W::TEXT_WORK_COUNTS).substr(0, 2),
+                  std::to_string(c.nHandled) + ",")
+            << c.pszLine;
+    }
+}
+
+// At a temporary placement station the worker stands where the station says for the load of
+// the command, at the station's output or input end at that load's place, and faces the load's
+// reach point: not at the station's box corner.
+TEST(WorkerStation, TheStationTellsWhereToStandForTheCommandsLoad)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        int nInputDirection, nOutputDirection;
+        bool bOutput; // a pickup stands at the output end
+    };
+    for (const SCase& c : {
+             SCase{"PICKUP_BY_BARCODE, ST, B2", 0, 0, true},
+             SCase{"PICKUP_BY_BARCODE, ST, B2", 0, 1, true},
+             SCase{"PICKUP_BY_NAME, ST, BOX_B2, 0", 0, 1, true},
+             SCase{"DELIVER, ST", 1, 0, false},
+         })
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        w.SetPosition(-6.0f, 0.0f, 0.0f);
+        auto* pStation = e.Add(new CGLKarioki(3.0f, 0.0f, 0.0f, "ST", 71, &e.doc));
+        pStation->SetInputDirection(c.nInputDirection);
+        pStation->SetOutputDirection(c.nOutputDirection);
+        pStation->m_fInputGap = pStation->m_fOutputGap = 0.5f;
+        for (const char* psz : {"B1", "B2", "B3"})
+            ASSERT_EQ(pStation->AddBox(e.Box((std::string("BOX_") + psz).c_str(), psz)), 1);
+        CGLBox* pCarried = nullptr;
+        if (!c.bOutput)
+            w.AddBox(pCarried = e.Box("BOX_C", "C"));
+        // Where the station answers before the command changes what it holds.
+        float afStand[3] = {}, afReach[3] = {};
+        if (c.bOutput)
+        {
+            CGLKarioki::SPickPoints points;
+            pStation->GetPickPointsByKey("B2", points);
+            std::copy(points.afOutput, points.afOutput + 3, afStand);
+            std::copy(points.afReach, points.afReach + 3, afReach);
+        }
+        else
+        {
+            pStation->GetInputPointForLoad(&afStand[0], &afStand[1], &afStand[2], pCarried);
+            pStation->GetPlacePointForLoad(&afReach[0], &afReach[1], &afReach[2], pCarried);
+        }
+        e.Queue({c.pszLine});
+        ASSERT_TRUE(e.RunToIdle()) << c.pszLine;
+        EXPECT_NEAR(w.GetFacePoint()[0], afReach[0], 1e-4) << c.pszLine;
+        EXPECT_NEAR(w.GetFacePoint()[2], afReach[2], 1e-4) << c.pszLine;
+        // The worker stands on the line from the reach point through the stand point, at or
+        // beyond the stand point (the stand-off of its form).
+        const double dx = afStand[0] - afReach[0], dy = afStand[2] - afReach[2];
+        const double px = w.GetPositionX() - afReach[0], py = w.GetPositionY() - afReach[2];
+        EXPECT_NEAR(dx * py - dy * px, 0.0, 1e-3) << c.pszLine;
+        EXPECT_GE(dx * px + dy * py, dx * dx + dy * dy - 1e-3) << c.pszLine;
+        const double dEnd = c.bOutput ? (c.nOutputDirection != 0 ? -2.0 : 2.0)
+                                      : (c.nInputDirection != 0 ? -2.0 : 2.0);
+        EXPECT_NEAR(afStand[0], 3.0 + dEnd, 1e-4) << "the end of the 3 m station plus the gap";
+    }
 }

@@ -8,6 +8,7 @@
 #include "devices/cranes/GLLifter.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Oricon.h"
 #include "devices/loads/OriconSource.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
@@ -1647,4 +1648,132 @@ TEST(WorkerHeldLoad, CopyLoadAttributesFillsALoadFromAnOrderLine)
         order.SetLinks(nullptr, nullptr, nullptr);
     }
     W::CopyLoadAttributes(nullptr, COrderData()); // nothing to fill: no crash
+}
+
+namespace
+{
+CPickingInfo* PickingRecord(const char* pszProduct, int nCount, int nStock)
+{
+    auto* p = new CPickingInfo;
+    p->m_strLocation = "01-02-01";
+    p->m_strProductCode = pszProduct;
+    p->m_nPickingCount = nCount;
+    p->m_nStockCount = nStock;
+    return p;
+}
+
+// The pieces of product P in the cartons a container holds (in either of its lists).
+int PiecesOn(CGLElement* pContainer)
+{
+    int n = 0;
+    for (const CElementList* pList : {&pContainer->m_WorkList, &pContainer->m_WorkList2})
+        for (CGLElement* p : *pList)
+            if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p))
+                n += pCarton->GetProductCode() == "P" ? pCarton->GetQuantity() : 0;
+    return n;
+}
+} // namespace
+
+TEST(WorkerPickingInfo, ARecordsCountOfItsProductComesIntoTheHandAndAnEmptyCellKeepsTheWorker)
+{
+    SCells e;
+    W& w = *e.pWorker;
+    StoreCarton(e, Carton(e, "C6", 6), 2, 1);
+    StoreCarton(e, Carton(e, "C4", 4), 2, 1);
+    w.GetVariables().SetList("@INFO", PickingRecord("P", 8, 10));
+    e.Queue({"PICKUP_LOCATION_WITH_PICKING_INFO, STOCK01, STOCK01-01-02-01, @INFO"});
+    ASSERT_TRUE(e.RunToIdle());
+    auto* pHeld = dynamic_cast<CGLBoxOfCarton*>(w.GetHeldLoad());
+    ASSERT_NE(pHeld, nullptr) << "the line ran as a pick, not as an unknown command";
+    EXPECT_EQ(pHeld->GetQuantity(), 8);
+    int nLeft = 0;
+    for (CGLElement* p : *e.Cell(2, 1))
+        nLeft += static_cast<CGLBoxOfCarton*>(p)->GetQuantity();
+    EXPECT_EQ(nLeft, 2);
+
+    // Holding a load already, the line is dropped; at an empty cell the worker waits there.
+    e.Queue({"PICKUP_LOCATION_WITH_PICKING_INFO, STOCK01, 01-02-01, @INFO"});
+    e.Step();
+    EXPECT_TRUE(e.Idle());
+    EXPECT_EQ(w.GetHeldLoad(), pHeld);
+    SCells empty;
+    empty.pWorker->GetVariables().SetList("@INFO", PickingRecord("P", 8, 10));
+    empty.Queue({"PICKUP_LOCATION_WITH_PICKING_INFO, STOCK01, 01-03-01, @INFO"});
+    ASSERT_TRUE(empty.RunUntil([&empty] { return empty.AtCell(); }));
+    for (int i = 0; i < 20; ++i)
+        empty.Step();
+    EXPECT_TRUE(empty.AtCell());
+    EXPECT_EQ(empty.pWorker->GetHeldLoad(), nullptr);
+}
+
+TEST(WorkerPickingInfo, RecordsPickOntoTheCarriedPalletOrContainerWithAResultEach)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        bool bOricon;
+        int nPieces; // of P on the carried container afterwards
+        std::vector<std::pair<std::string, int>> results; // product and count given
+    };
+    for (const SCase& c : {
+             SCase{"PICKUP_PRODUCTS_FROM_LOCATION_TO_PALLET, STOCK01, 01-02-01, @LIST, @RES",
+                   false,
+                   5,
+                   {{"P", 5}, {"Q", 0}}},
+             SCase{"PICKUP_PRODUCTS_FROM_LOCATION_TO_ORICON, STOCK01, 01-02-01, @ONE, @RES",
+                   true,
+                   7,
+                   {{"P", 7}}},
+         })
+    {
+        SCells e;
+        W& w = *e.pWorker;
+        StoreCarton(e, Carton(e, "C6", 6), 2, 1);
+        StoreCarton(e, Carton(e, "C4", 4), 2, 1);
+        auto* pList = new CObList;
+        pList->AddTail(PickingRecord("P", 5, 10));
+        pList->AddTail(PickingRecord("Q", 3, 3));
+        w.GetVariables().SetList("@LIST", pList);
+        w.GetVariables().SetList("@ONE", PickingRecord("P", 7, 10));
+        // The container form appends to a result list made beforehand; the pallet form makes
+        // its own.
+        w.GetVariables().SetList("@RES", new CObList);
+        CGLPalletOfBara* pContainer =
+            c.bOricon ? new CGLOricon(0, 0, 0, "ORICON_1", ++e.nNumber, &e.doc, nullptr)
+                      : new CGLPalletOfBara(0, 0, 0, "PALLET_1", ++e.nNumber, nullptr, nullptr);
+        pContainer->SetDocument(&e.doc);
+        e.doc.AddElement(pContainer, true);
+        w.GetWorkList().push_back(pContainer);
+        pContainer->SetParentDevice(&w);
+        e.Queue({c.pszLine});
+        ASSERT_TRUE(e.RunToIdle()) << c.pszLine;
+        EXPECT_EQ(PiecesOn(pContainer), c.nPieces) << c.pszLine;
+        auto* pResults = dynamic_cast<CObList*>(w.GetVariables().GetList("@RES"));
+        ASSERT_NE(pResults, nullptr);
+        std::vector<std::pair<std::string, int>> results;
+        for (CObject* p : *pResults)
+        {
+            auto* pResult = dynamic_cast<CPickingResultInfo*>(p);
+            ASSERT_NE(pResult, nullptr);
+            EXPECT_EQ(pResult->m_strText1, "01-02-01");
+            EXPECT_EQ(pResult->m_nValue2,
+                      (pResult->m_strText2 == "P" ? 10 : 3) - pResult->m_nValue1)
+                << "the stock count left";
+            results.emplace_back(pResult->m_strText2, pResult->m_nValue1);
+        }
+        EXPECT_EQ(results, c.results) << c.pszLine;
+        w.GetWorkList().clear();
+    }
+
+    // The container form needs a carried folding container; a plain pallet ends in an error.
+    SCells e;
+    auto* pPallet = new CGLPalletOfBara(0, 0, 0, "PALLET_1", ++e.nNumber, nullptr, nullptr);
+    pPallet->SetDocument(&e.doc);
+    e.doc.AddElement(pPallet, true);
+    e.pWorker->GetWorkList().push_back(pPallet);
+    e.pWorker->GetVariables().SetList("@ONE", PickingRecord("P", 1, 1));
+    EXPECT_TRUE(FailsInCells(
+        e, {"PICKUP_PRODUCTS_FROM_LOCATION_TO_ORICON, STOCK01, 01-02-01, @ONE, @RES"}));
+    EXPECT_TRUE(e.messages.Contains("PICKUP_PRODUCTS_FROM_LOCATION_TO_ORICON"));
+    e.pWorker->GetWorkList().clear();
 }

@@ -1,3 +1,4 @@
+#include "customer/TobrelDummy.h"
 #include "devices/loads/Box.h"
 #include "devices/storage/GLDandumiStock.h"
 #include "devices/storage/GLMovableStock.h"
@@ -168,12 +169,13 @@ TEST(WorkerStockAisles, WalksPassTheExitsAndEntrancesTheyNeed)
     struct SCase
     {
         const char* pszName;
-        bool bAisles;      // a stock with aisles
-        int nRouting;      // the worker's aisle-routing switch
-        bool bInStock;     // the worker stands in aisle A1 (else outside any stock)
-        bool abPoints[2];  // aisles A1 and A2 (or B1 of the other stock) have an in/out point
-        const char* pszTo; // the target cell, of DSTOCK or with a "*" of the other stock
-        Texts route;       // the legs walked before the command's own
+        bool bAisles;       // a stock with aisles
+        int nRouting;       // the worker's aisle-routing switch
+        bool bInStock;      // the worker stands in aisle A1 (else outside any stock)
+        bool abPoints[2];   // aisles A1 and A2 (or B1 of the other stock) have an in/out point
+        const char* pszTo;  // the target cell, of DSTOCK or with a "*" of the other stock
+        Texts route;        // the legs walked before the command's own
+        int nBarrierA2 = 0; // aisle A2's rack carries a barrier: 1 idle, 2 active, 3 with a value
     };
     const Texts straight{};
     for (const SCase& c : {
@@ -187,6 +189,10 @@ TEST(WorkerStockAisles, WalksPassTheExitsAndEntrancesTheyNeed)
              SCase{"from outside", true, 1, false, {true, true}, "02-02-01", {ENTRANCE}},
              SCase{"other stock, routing off", true, 0, true, {true, true}, "*01-02-01", straight},
              SCase{"other stock", true, 1, true, {true, true}, "*01-02-01", {EXIT, ENTRANCE}},
+             // A busy barrier of the target's aisle sends the worker there on a free walk.
+             SCase{"idle barrier", true, 1, false, {true, true}, "02-02-01", {ENTRANCE}, 1},
+             SCase{"active barrier", true, 1, false, {true, true}, "02-02-01", straight, 2},
+             SCase{"barrier with a value", true, 1, true, {true, true}, "02-02-01", {EXIT}, 3},
          })
     {
         SAisles e(c.bAisles);
@@ -200,6 +206,15 @@ TEST(WorkerStockAisles, WalksPassTheExitsAndEntrancesTheyNeed)
             apPoints[1] = e.OtherStock(c.abPoints[1]);
         else if (c.abPoints[1])
             apPoints[1] = e.Point(1, 3.0f, 4.0f);
+        if (c.nBarrierA2 != 0)
+        {
+            auto* pBarrier = new CTobrelDummy;
+            pBarrier->m_strName = "BARRIER_A2";
+            pBarrier->SetDocument(&e.doc);
+            e.doc.AddElement(pBarrier, true);
+            e.racks[1]->AttachElement(pBarrier);
+            pBarrier->SetActive(c.nBarrierA2 == 2 ? 1 : 0, c.nBarrierA2 == 3 ? 5 : 0);
+        }
         CGLStock* pTarget = bOther ? e.pStock2 : e.pStock;
         if (!c.bInStock)
         {

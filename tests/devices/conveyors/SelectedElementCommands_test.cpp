@@ -2,6 +2,7 @@
 #include "data/DataRecords.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/cranes/GLCrane.h"
+#include "devices/loads/Box.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PartSink.h"
 #include "devices/storage/GLKarioki.h"
@@ -151,6 +152,16 @@ TEST(SelectedElementCommands, PointModeAndArrangementPatternStepOnTheirKindsOnly
     for (int i = 0; i < 4; ++i)
         Command(doc, pStation, 33723);
     EXPECT_EQ(pStation->RotateArrangement(), 1) << "eight steps come back to the first";
+    // A turn places every load anew: the placeholder a taken load left (Rearrange off) goes.
+    pStation->SetRearrange(0);
+    auto* pBox = Add<CGLBox>(doc, "BOX_");
+    pBox->SetSize(0.4f, 0.2f, 0.4f);
+    ASSERT_EQ(pStation->AddBox(pBox), 1);
+    ASSERT_EQ(pStation->TakeLoad(pBox), 1);
+    ASSERT_EQ(pStation->m_nReservedCount, 1);
+    Command(doc, pStation, 33723);
+    EXPECT_EQ(pStation->m_nReservedCount, 0);
+    EXPECT_TRUE(pStation->GetWorkList().empty());
     // 33722 shows and hides the station's direction marker; a point has none.
     for (const int nShown : {1, 0})
     {

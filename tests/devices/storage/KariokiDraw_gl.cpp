@@ -71,12 +71,20 @@ TEST_F(KariokiDraw, PlateEndStripLoadsAndTheArrangementMarker)
     EXPECT_EQ(std::string({At(0.0, 1.0), At(1.47, 1.0),
                            At(pBox->GetPositionX(), pBox->GetPositionY()), At(2.5, 0.0)}),
               "RBG-");
-    // The marker shows where placing starts (mode 0: the -x, -y corner) over the plate.
+    // The marker shows where placing starts: two red arrowheads over a yellow plate, in mode 0
+    // at the -x, -y corner 0.15 in from the side, pointing along +x.
     m_pStation->RemoveAllLoads();
+    m_pStation->SetColor1(1.0f, 1.0f, 0.0f);
     m_pStation->SetShowArrangement(1);
     Render();
-    EXPECT_EQ(At(-1.2, -2.4), 'Y');
+    EXPECT_EQ(std::string({At(-1.1, -2.85), At(-1.36, -2.85), At(-0.8, -2.85), At(-1.2, -2.4)}),
+              "RRYY");
+    // Mode 4 starts at the +x, +y corner and points along -x.
+    for (int i = 0; i < 4; ++i)
+        m_pStation->RotateArrangement();
+    Render();
+    EXPECT_EQ(std::string({At(-1.1, -2.85), At(1.1, 2.85)}), "YR");
     m_pStation->SetShowArrangement(0);
     Render();
-    EXPECT_EQ(At(-1.2, -2.4), 'R');
+    EXPECT_EQ(At(1.1, 2.85), 'Y');
 }

@@ -2,6 +2,7 @@
 #include "data/KariokiRecords.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Oricon.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLKarioki.h"
@@ -825,4 +826,129 @@ TEST_F(KariokiTest, ReturnsCountOnlyForRegisteredTargets)
     job.m_strLoadName = pA->GetName();
     m_pStation->CountDownJobLoad(pJ, &job);
     EXPECT_EQ(m_pStation->m_tableOriconReturn2.IsAllReturned("A"), 1);
+}
+
+// ---- Pick points, counts by route and pieces out of folding containers ----
+
+TEST_F(KariokiTest, PickPointsByKeyReturnAndHolderAndTheStationsOwnWithoutLoads)
+{
+    m_pStation->SetStationLength(2.0f);
+    m_pStation->m_fInputGap = m_pStation->m_fOutputGap = 0.5f;
+    CGLKarioki::SPickPoints own, empty;
+    m_pStation->GetPickPointsByKey("", empty);
+    m_pStation->GetInputPointByDummy("", &own.afInput[0], &own.afInput[1], &own.afInput[2],
+                                     nullptr);
+    EXPECT_FLOAT_EQ(empty.afInput[0], own.afInput[0]) << "no load: the station's own points";
+    CGLBox* pA = Box("A");
+    CGLBox* pB = Box("B");
+    CGLBox* pC = Box("C");
+    for (CGLBox* p : {pA, pB, pC})
+        ASSERT_EQ(m_pStation->AddBox(p), 1);
+    CGLBox* pItem = Box("I");
+    pItem->SetParentDevice(pB);
+    struct SCase
+    {
+        int nInput;      // input direction
+        float fInputU;   // u of the input stand point
+        CGLBox* pExpect; // the load whose points answer
+        int nQuery;      // 0 by empty key, 1 by key "B", 2 for return, 3 by holder
+    };
+    for (const SCase& c : {SCase{0, 1.5f, pA, 0}, SCase{1, -1.5f, pB, 1}, SCase{0, 1.5f, pC, 2},
+                           SCase{0, 1.5f, pB, 3}})
+    {
+        m_pStation->SetInputDirection(c.nInput);
+        CGLKarioki::SPickPoints points;
+        if (c.nQuery == 0 || c.nQuery == 1)
+            m_pStation->GetPickPointsByKey(c.nQuery == 0 ? "" : "B", points);
+        else if (c.nQuery == 2)
+            m_pStation->GetPickPointsForReturn(pItem, "", points);
+        else
+            m_pStation->GetPickPointsOfHolder(pItem, points);
+        EXPECT_NEAR(points.afInput[0], c.fInputU, 1e-5) << c.nQuery;
+        EXPECT_NEAR(points.afOutput[0], 1.5f, 1e-5) << c.nQuery;
+        // The reach point is over the middle of the station, whatever the load's x.
+        EXPECT_NEAR(points.afReach[0], 0.0f, 1e-5) << c.nQuery;
+        EXPECT_NEAR(points.afReach[2], c.pExpect->GetPositionY(), 1e-5) << c.nQuery;
+        EXPECT_NEAR(points.afReach[1], c.pExpect->GetPositionZ(), 1e-5) << c.nQuery;
+    }
+    // A held load's own reach point and the points beside it.
+    m_pStation->SetOutputDirection(1);
+    float x = 0, h = 0, y = 0;
+    ASSERT_TRUE(m_pStation->GetLoadReachPoint(pB, &x, &h, &y));
+    EXPECT_NEAR(x, pB->GetPositionX(), 1e-5);
+    EXPECT_NEAR(h, pB->GetPositionZ() + m_pStation->GetHeight() / 30.0f, 1e-5);
+    ASSERT_TRUE(m_pStation->GetLoadOutputStandPoint(pB, &x, &h, &y));
+    EXPECT_NEAR(x, pB->GetPositionX() - (pB->GetLength() + 0.5f), 1e-5);
+    m_pStation->SetInputDirection(0);
+    ASSERT_TRUE(m_pStation->GetLoadInputStandPoint(pB, &x, &h, &y));
+    EXPECT_NEAR(x, pB->GetPositionX() + (pB->GetLength() + 0.5f), 1e-5);
+    EXPECT_EQ(m_pStation->GetDimensionOffset(1, 0), 1.0f);
+    EXPECT_EQ(m_pStation->GetDimensionOffset(2, 1), 100.0f);
+    EXPECT_EQ(m_pStation->GetDimensionOffset(3, 1), -1.0f);
+    pItem->SetParentDevice(nullptr);
+}
+
+TEST_F(KariokiTest, ProductOnLoadsOfARouteIsListedOnceAndLoadsAreReplacedInPlace)
+{
+    const auto Loose = [&](const char* pszCode, const char* pszRoute, int nPieces)
+    {
+        auto* p = new CGLPalletOfBara(0, 0, 0, std::string("PB_") + pszCode, 0, &m_doc, nullptr);
+        m_doc.AddElement(p, true);
+        p->SetBarCode(pszCode);
+        p->SetRoute(pszRoute);
+        CGLBoxOfCarton* pCarton = Carton("c", nPieces);
+        pCarton->SetProductCode("P");
+        EXPECT_NE(p->AddBox(pCarton), 0);
+        EXPECT_EQ(m_pStation->AddBox(p), 1);
+        return p;
+    };
+    Loose("L1", "R1", 4);
+    CGLPalletOfBara* pClaimed = Loose("L2", "R1", 5);
+    Loose("L3", "R2", 6);
+    pClaimed->SetLinkWord(1);
+    std::vector<std::string> list;
+    EXPECT_EQ(m_pStation->CountProductAtDestination("P", "", "R1", list), 4);
+    EXPECT_EQ(m_pStation->CountProductAtDestination("P", "", "R1", list), 4);
+    EXPECT_EQ(list, std::vector<std::string>{m_pStation->m_strName + ",L1-00-00-00"});
+    EXPECT_EQ(m_pStation->CountProductAtDestination("P", "ELSEWHERE", "R2", list), 0);
+
+    // The new load takes the old one's place in the list and on the station.
+    CGLElement* pOld = m_pStation->GetWorkList()[1];
+    const float fX = pOld->GetPositionX(), fY = pOld->GetPositionY();
+    CGLBox* pNew = Box("NEW");
+    EXPECT_EQ(m_pStation->ReplaceLoad("NOBODY", pNew), 0);
+    ASSERT_EQ(m_pStation->ReplaceLoad(pOld->m_strName, pNew), 1);
+    EXPECT_EQ(m_pStation->GetWorkList()[1], pNew);
+    EXPECT_EQ(pNew->m_pParentDevice, m_pStation);
+    EXPECT_FLOAT_EQ(pNew->GetPositionX(), fX);
+    EXPECT_FLOAT_EQ(pNew->GetPositionY(), fY);
+}
+
+TEST_F(KariokiTest, PiecesComeOutOfTheIncompleteContainerWithFewestFirst)
+{
+    std::vector<CGLOricon*> containers;
+    for (int nPieces : {5, 3, 4})
+    {
+        auto* p = new CGLOricon(0, 0, 0, "ORICON_" + std::to_string(nPieces), 0, &m_doc, nullptr);
+        m_doc.AddElement(p, true);
+        CGLBoxOfCarton* pCarton = Carton("c", nPieces);
+        pCarton->SetProductCode("P");
+        ASSERT_NE(p->AddBox(pCarton), 0);
+        ASSERT_EQ(m_pStation->AddBox(p), 1);
+        containers.push_back(p);
+    }
+    int nCount = -1, nGot = -1;
+    auto* pResult = dynamic_cast<CGLBoxOfCarton*>(
+        m_pStation->TakePiecesFromContainers(0, "", "P", 6, &nCount, &nGot));
+    ASSERT_NE(pResult, nullptr);
+    EXPECT_EQ(nGot, 6);
+    EXPECT_EQ(nCount, 0);
+    EXPECT_EQ(pResult->GetQuantity(), 6);
+    // 3 from the container of 3, then 3 of the 4.
+    std::vector<int> left;
+    for (CGLOricon* p : containers)
+        left.push_back(p->CountProduct("P", ""));
+    EXPECT_EQ(left, (std::vector<int>{5, 0, 1}));
+    EXPECT_EQ(m_pStation->TakePiecesFromContainers(-1, "", "P", 6, &nCount, &nGot), nullptr);
+    EXPECT_EQ(nGot, 0);
 }

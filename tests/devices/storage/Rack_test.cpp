@@ -588,6 +588,20 @@ TEST_F(RackTest, LookUpsByProductBarCodeAndRoom)
     found.clear();
     m_pRack->CollectLoadsByBarCode(2, 1, "", found);
     EXPECT_EQ(found.size(), 2u);
+    // A pallet holding a load is no free load.
+    auto* pHolding = AddTo<CGLPallet>(m_doc, "PALLET_");
+    ASSERT_NE(pHolding->AddBox(Carton("Q", 1)), 0);
+    ASSERT_EQ(m_pRack->AddBoxToCell(pHolding, 3, 1, &bMerged), 1);
+    found.clear();
+    m_pRack->CollectLoadsByBarCode(3, 1, "", found);
+    EXPECT_EQ(found, CElementList{pHolding});
+    found.clear();
+    m_pRack->CollectFreeLoadsByBarCode(3, 1, "", found);
+    EXPECT_TRUE(found.empty());
+    m_pRack->CollectFreeLoadsByBarCode(2, 1, "X", found);
+    EXPECT_EQ(found, CElementList{pB});
+    found.clear();
+    m_pRack->TakeLoadFromCell(3, 1);
     int nBay = 0, nLevel = 0;
     ASSERT_EQ(m_pRack->FindCellWithRoom(0, 0, 0, &nBay, &nLevel), 1);
     EXPECT_EQ(std::make_pair(nBay, nLevel), std::make_pair(1, 1));

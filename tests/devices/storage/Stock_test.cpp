@@ -1,4 +1,5 @@
 #include "control/shipping/GLShippingController.h"
+#include "customer/TobrelDummy.h"
 #include "data/DataRecords.h"
 #include "data/JobRecords.h"
 #include "data/OrderRecords.h"
@@ -29,6 +30,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -774,6 +776,10 @@ TEST_F(StockTest, DimensionLinesMenuAndRefusedCopies)
         ids.push_back(popup.GetItemId(i));
     for (const unsigned nAdd : {33171u, 33287u, 33877u})
         EXPECT_NE(std::find(ids.begin(), ids.end(), nAdd), ids.end()) << nAdd;
+    // The name menu (submenu 105 of menu 130) is not among the model's menus: no names.
+    std::vector<std::string> names{"kept"};
+    m_pStock->ListMenuNames(names);
+    EXPECT_EQ(names, std::vector<std::string>{"kept"});
 
     CMessageRecorder recorder;
     IMessageHost* pOld = SetMessageHost(&recorder);
@@ -1273,7 +1279,37 @@ TEST_F(StockTest, GroupLookUpsAndRoutesBetweenGroups)
     EXPECT_TRUE(pStock->IsSameGroup(1, 1, 2, 4));
     EXPECT_FALSE(pStock->IsSameGroup(1, 1, 3, 1));
     EXPECT_FALSE(pStock->IsSameGroup(1, 1, 9, 1));
+    EXPECT_FALSE(pStock->IsGroupBarrierBusy("G")) << "no barrier";
+    // A barrier attached to a rack of G is busy while it is active or carries a value.
+    auto* pBarrier = new CTobrelDummy;
+    pBarrier->m_strName = "BARRIER_G";
+    pBarrier->SetDocument(&m_doc);
+    m_doc.AddElement(pBarrier, true);
+    racks[1]->AttachElement(pBarrier);
+    for (const auto& [nActive, nValue, bBusy] :
+         {std::tuple{0, 0, false}, {1, 0, true}, {0, 3, true}, {2, 0, false}})
+    {
+        pBarrier->SetActive(nActive, nValue);
+        EXPECT_EQ(pStock->IsGroupBarrierBusy("G"), bBusy) << nActive << "/" << nValue;
+        EXPECT_FALSE(pStock->IsGroupBarrierBusy("H"));
+    }
+    pBarrier->SetActive(0, 0);
+    // A rack of G tells the group's barriers of an entry; it finds its group's racks and hands
+    // its attached element on.
+    racks[0]->TellGroupEntries(1, 7);
+    EXPECT_EQ(pBarrier->GetActive(), 1);
+    EXPECT_EQ(pBarrier->GetActiveValue(), 7);
+    EXPECT_TRUE(pStock->IsGroupBarrierBusy("G"));
+    racks[2]->TellGroupEntries(0, 0); // group H has no barrier
+    EXPECT_TRUE(pStock->IsGroupBarrierBusy("G"));
+    racks[0]->TellGroupEntries(0, 0);
     EXPECT_FALSE(pStock->IsGroupBarrierBusy("G"));
+    CElementList groupRacks, attached;
+    EXPECT_EQ(racks[1]->CollectStockEntriesByGroup(groupRacks), 1);
+    EXPECT_EQ(groupRacks, (CElementList{racks[0], racks[1]}));
+    EXPECT_EQ(racks[0]->AppendAttachedElement(attached), 0);
+    EXPECT_EQ(racks[1]->AppendAttachedElement(attached), 1);
+    EXPECT_EQ(attached, CElementList{pBarrier});
     pStock->SetInOutAnswer(4);
     EXPECT_EQ(pStock->GetInOutAnswer("H"), 4);
 
