@@ -113,10 +113,10 @@ void CUndoElements::DestroyDropped(CElementList& doomed)
     // Pointers among the doomed, in the element's own lists and in a device's lists of its own.
     for (CGLElement* e : doomed)
     {
-        PurgeElementLinks(*e, isKept);
         for (CGLElement* pGone : doomed)
             if (pGone != e)
                 e->OnElementDeleted(pGone);
+        PurgeElementLinks(*e, isKept);
     }
     // The model's elements hear of them as of deleted ones (their removal unlinked what the
     // document knows of; a device's own pointers to one may still name it).

@@ -79,9 +79,9 @@ TEST(DamagedModelRun, ModelsCutAtEveryTenthOpenOrAreRefusedThenRunAndClose)
     RegisterAllClasses();
     const bool bFull = std::getenv("QOREMU_CUT_SWEEP") != nullptr &&
                        std::string(std::getenv("QOREMU_CUT_SWEEP")) == "full";
-    std::vector<std::string> models = {"BranchRules.emu",     "SectionLine.emu",
-                                       "PalletizingLine.emu", "TruckBerthLine.emu",
-                                       "CraneLine.emu",       "TwoCarriageCrane.emu"};
+    std::vector<std::string> models = {
+        "BranchRules.emu", "SectionLine.emu",      "PalletizingLine.emu", "TruckBerthLine.emu",
+        "CraneLine.emu",   "TwoCarriageCrane.emu", "Workers.emu",         "WorkerRounds.emu"};
     if (bFull)
     {
         models.clear();

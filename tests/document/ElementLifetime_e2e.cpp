@@ -311,3 +311,50 @@ TEST(RunControl, StartingFromTheMenuClearsTheHistoryAndUndoWaitsForTheStop)
     EXPECT_EQ(pDoc->Undo(), 0);
     EXPECT_EQ(pDoc->FindElement(strFirst), nullptr);
 }
+
+// The remote delete is the user's delete of that element: the loads it holds go along in the
+// same undo step (one undo brings all back), and the user's selection stays as it was.
+TEST(ElementLifetime, RemoteDeleteTakesTheHeldLoadsAlongAndKeepsTheSelection)
+{
+    RegisterAllClasses();
+    std::unique_ptr<CQoremuDoc> pDoc = OpenLifetimeModel("StackingLineRunning.emu");
+    ASSERT_NE(pDoc, nullptr);
+    CGLElement* pHolder = nullptr;
+    CGLElement* pOther = nullptr;
+    for (CGLElement* p : pDoc->GetElements())
+    {
+        if (pHolder == nullptr && !p->GetWorkList().empty() && p->GetLock() == 0 &&
+            !IsKindOfClassName(p, "CBASEWork"))
+            pHolder = p;
+        else if (pOther == nullptr && p->GetParentDevice() == nullptr && p->GetWorkList().empty() &&
+                 !IsKindOfClassName(p, "CBASEWork"))
+            pOther = p;
+    }
+    ASSERT_NE(pHolder, nullptr);
+    ASSERT_NE(pOther, nullptr);
+    const std::string strHolder = pHolder->GetName();
+    std::vector<std::string> loads;
+    for (CGLElement* p : pHolder->GetWorkList())
+        loads.push_back(p->GetName());
+    const std::size_t nBefore = pDoc->GetElementCount();
+    pDoc->ClearSelection();
+    pDoc->SelectElement(pOther);
+
+    EXPECT_EQ(Remote(*pDoc, "DELETE," + strHolder), strHolder);
+    EXPECT_EQ(pDoc->FindElement(strHolder), nullptr);
+    for (const std::string& strLoad : loads)
+        EXPECT_EQ(pDoc->FindElement(strLoad), nullptr) << strLoad;
+    EXPECT_EQ(pDoc->GetSelectionList(), CElementList{pOther});
+    EXPECT_EQ(pDoc->GetUndoManager()->GetUndoList().size(), 1u);
+
+    EXPECT_TRUE(pDoc->Undo());
+    EXPECT_EQ(pDoc->GetElementCount(), nBefore);
+    ASSERT_NE(pDoc->FindElement(strHolder), nullptr);
+    for (const std::string& strLoad : loads)
+        EXPECT_NE(pDoc->FindElement(strLoad), nullptr) << strLoad;
+    EXPECT_TRUE(pDoc->Redo());
+    EXPECT_EQ(pDoc->FindElement(strHolder), nullptr);
+    pDoc->OnSimulationStartStop(); // the history lets them go
+    StepLifetime(*pDoc, 10);
+    pDoc->OnSimulationStartStop();
+}
