@@ -23,8 +23,6 @@
 
 namespace
 {
-using LifetimeBytes = std::vector<std::uint8_t>;
-
 std::string LifetimeSeedPath(const std::string& strFile)
 {
     return TestDataDir() + "/fuzz/model/" + strFile;
@@ -60,7 +58,7 @@ void StepLifetime(CQoremuDoc& doc, int nSteps)
         doc.SimulationStep();
 }
 
-std::string Remote(CQoremuDoc& doc, const std::string& strLine)
+std::string LifetimeRemote(CQoremuDoc& doc, const std::string& strLine)
 {
     std::string strReply;
     doc.ExecuteRemoteCommand(strLine, strReply);
@@ -113,14 +111,14 @@ void DeleteWithAttached(CQoremuDoc& doc, const std::string& strName, ELifetimeWa
     if (way == LIFETIME_MENU)
         DeleteBySelection(doc, p);
     else
-        Remote(doc, "DELETE," + strName);
+        LifetimeRemote(doc, "DELETE," + strName);
     for (const std::string& strHeld : attached)
         if (CGLElement* pHeld = doc.FindElement(strHeld))
         {
             if (way == LIFETIME_MENU)
                 DeleteBySelection(doc, pHeld);
             else
-                Remote(doc, "DELETE," + strHeld);
+                LifetimeRemote(doc, "DELETE," + strHeld);
         }
 }
 
@@ -148,9 +146,9 @@ void SweepLifetimeModel(const std::string& strFile)
                 pDoc->Undo();
                 pDoc->Redo();
                 pDoc->Undo();
-                Remote(*pDoc, "START");
+                LifetimeRemote(*pDoc, "START");
                 StepLifetime(*pDoc, 10);
-                Remote(*pDoc, "STOP");
+                LifetimeRemote(*pDoc, "STOP");
             }
             {
                 std::unique_ptr<CQoremuDoc> pDoc = OpenLifetimeModel(strFile);
@@ -340,7 +338,7 @@ TEST(ElementLifetime, RemoteDeleteTakesTheHeldLoadsAlongAndKeepsTheSelection)
     pDoc->ClearSelection();
     pDoc->SelectElement(pOther);
 
-    EXPECT_EQ(Remote(*pDoc, "DELETE," + strHolder), strHolder);
+    EXPECT_EQ(LifetimeRemote(*pDoc, "DELETE," + strHolder), strHolder);
     EXPECT_EQ(pDoc->FindElement(strHolder), nullptr);
     for (const std::string& strLoad : loads)
         EXPECT_EQ(pDoc->FindElement(strLoad), nullptr) << strLoad;
