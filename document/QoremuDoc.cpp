@@ -29,6 +29,23 @@ void RegisterDocumentClasses(CRuntimeRegistry& reg)
 
 namespace
 {
+// Each element of the list (but one already told) forgets an element that goes for good: a
+// device in lists of its own first (it may look for it in the common ones), then the common
+// pointers and lists of every element lose it.
+void TellListOfDeletion(CElementSlotList& list, CGLElement* pGone, const CGLElement* pTold)
+{
+    const std::function<bool(const CGLElement*)> isKept = [pGone](const CGLElement* p)
+    { return p != pGone; };
+    CElementSlotList::CWalkGuard guard(list);
+    for (std::size_t i = 0; i < list.SlotCount(); ++i)
+        if (CGLElement* p = list.Slot(i); p && p != pGone)
+        {
+            if (p != pTold)
+                p->OnElementDeleted(pGone);
+            PurgeElementLinks(*p, isKept);
+        }
+}
+
 void EraseAll(CElementList& list, const CGLElement* p)
 {
     list.erase(std::remove(list.begin(), list.end(), p), list.end());
@@ -266,9 +283,10 @@ void CQoremuDoc::RemoveElement(CGLElement* pElement, int bQuiet)
     pElement->DisconnectNext(nullptr);
     pElement->DisconnectPrevious(nullptr);
     UnregisterElement(pElement);
-    if (CGLElement* pParent = pElement->GetParentDevice())
+    CGLElement* pToldParent = pElement->GetParentDevice();
+    if (pToldParent)
     {
-        pParent->OnElementDeleted(pElement);
+        pToldParent->OnElementDeleted(pElement);
         pElement->SetParentDevice(nullptr);
     }
     if (auto* pClient = CachedCast<CRemovalClient>(pElement))
@@ -315,8 +333,30 @@ void CQoremuDoc::RemoveElement(CGLElement* pElement, int bQuiet)
         TraceText(3, 3, "DOCUMENT_CLASS", pElement->GetName() + " deleted from element list.");
     SetModifiedFlag(true);
     if (IsUndoEnabled() && pElement->HasUndoRecords() && !m_bClosing)
-        return; // the undo history keeps it alive
+        return; // the undo history keeps it alive (and lets the model know when it goes)
+    // A device may keep its own pointer to a device it works with (a target, a feeder, a
+    // crane); loads are known only to their holders, told above.
+    if (!IsKindOfClassName(pElement, "CBASEWork") && !IsKindOfClassName(pElement, "CTobrelPallet"))
+        TellListOfDeletion(m_ElementList, pElement, pToldParent);
     delete pElement;
+}
+
+void CQoremuDoc::TellElementsOfDeletion(CGLElement* pGone)
+{
+    TellListOfDeletion(m_ElementList, pGone, nullptr);
+}
+
+void CQoremuDoc::OnElementDestroyed(CGLElement* pElement)
+{
+    // Whatever way the element goes (the history, a device, a discarded part of a damaged
+    // model), nothing the document steps or walks may keep it: its timers, its place in the
+    // removal queue and in the lists it was registered in.
+    if (m_ElementList.Contains(pElement))
+        UnregisterElement(pElement);
+    if (m_pTimerManager)
+        m_pTimerManager->RemoveTimer(pElement, -1);
+    m_RemovalQueue.Remove(pElement);
+    EraseAll(m_SelectionList, pElement);
 }
 
 void CQoremuDoc::RemoveElementLater(CGLElement* pElement)

@@ -36,6 +36,10 @@ class CUndoCommand;
 class CUndoElements;
 class CUndoManager;
 
+// Clears every pointer of an element to another element that is not live, and deletes the
+// named-connection records that name one. The element's own records stay.
+void PurgeElementLinks(CGLElement& e, const std::function<bool(const CGLElement*)>& isLive);
+
 // The document of one model: it owns every element, names and finds them, keeps the category
 // lists that the step walks, runs the simulation step by step and carries the services that
 // devices, views and commands call.
@@ -460,6 +464,10 @@ public:
         TraceEvent(nSeverity, nKind, pElement, strText);
     }
     void ForgetUndoReferences(CGLElement* pElement) override;
+    void OnElementDestroyed(CGLElement* pElement) override;
+    // Every element of the model hears that the element goes for good: none may keep a
+    // pointer of its own to it. Not for a load in the step (its holders are told).
+    void TellElementsOfDeletion(CGLElement* pGone);
     int RunUndo(CUndoCommand* pCommand) override;
     int RunRedo(CUndoCommand* pCommand) override;
     void SetCommandEnabled(CUndoCommand* pCommand, int bEnabled) override;

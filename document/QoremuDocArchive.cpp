@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <functional>
 #include <unordered_set>
 
@@ -270,9 +271,27 @@ void NamedLists(CArchive& ar, std::vector<std::pair<std::string, std::vector<COb
     }
 }
 
+void PurgeList(CElementList& list, const std::function<bool(const CGLElement*)>& isLive)
+{
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](CGLElement* p) { return p != nullptr && !isLive(p); }),
+               list.end());
+}
+
+void PurgeViewPoints(CObList& list, const std::function<bool(const CGLElement*)>& isLive)
+{
+    for (CObject* p : list)
+    {
+        auto* pPoint = static_cast<CViewPoint*>(p);
+        if (pPoint->m_pCamera != nullptr && !isLive(pPoint->m_pCamera))
+            pPoint->m_pCamera = nullptr;
+    }
+}
+} // namespace
+
 // Clears every pointer of an element to another element that is not live, and deletes the
 // named-connection records that name one. The element's own records stay.
-void PurgeElement(CGLElement& e, const std::function<bool(const CGLElement*)>& isLive)
+void PurgeElementLinks(CGLElement& e, const std::function<bool(const CGLElement*)>& isLive)
 {
     auto purge = [&](CGLElement*& p)
     {
@@ -340,24 +359,6 @@ void PurgeElement(CGLElement& e, const std::function<bool(const CGLElement*)>& i
         for (auto it = pMap->begin(); it != pMap->end();)
             it = (it->second != nullptr && !isLive(it->second)) ? pMap->erase(it) : std::next(it);
 }
-
-void PurgeList(CElementList& list, const std::function<bool(const CGLElement*)>& isLive)
-{
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [&](CGLElement* p) { return p != nullptr && !isLive(p); }),
-               list.end());
-}
-
-void PurgeViewPoints(CObList& list, const std::function<bool(const CGLElement*)>& isLive)
-{
-    for (CObject* p : list)
-    {
-        auto* pPoint = static_cast<CViewPoint*>(p);
-        if (pPoint->m_pCamera != nullptr && !isLive(pPoint->m_pCamera))
-            pPoint->m_pCamera = nullptr;
-    }
-}
-} // namespace
 
 // ---- Record parts -------------------------------------------------------------------------------
 
@@ -566,7 +567,8 @@ void CQoremuDoc::DiscardLoadedObjects(CArchive& ar)
     // destructor follows a pointer to an element deleted before it.
     for (CGLElement* p : aDelete)
     {
-        PurgeElement(*p, [](const CGLElement*) { return false; });
+        PurgeElementLinks(*p, [](const CGLElement*) { return false; });
+        OnElementDestroyed(p); // the timers its record registered go with it
         p->m_pDocument = nullptr;
     }
     for (CGLElement* p : aDelete)
@@ -772,15 +774,25 @@ void CQoremuDoc::ReadElementList(CArchive& ar, int v)
 {
     const std::uint32_t nCount = ar.ReadCount();
     ar.CheckCount(nCount, 2);
-    for (std::uint32_t i = 0; i < nCount; ++i)
+    // A list cut short keeps the elements read before the damage: they are registered like
+    // those of a whole list (the run steps them), and the damage is reported after that.
+    std::exception_ptr pDamage;
+    try
     {
-        CGLElement* p;
-        ar >> p;
-        if (p == nullptr)
-            continue;        // an element that was not created leaves no entry
-        ar.ClaimAsReader(p); // the document owns it; an element listed twice is damage
-        p->SetDocument(this);
-        m_ElementList.Append(p);
+        for (std::uint32_t i = 0; i < nCount; ++i)
+        {
+            CGLElement* p;
+            ar >> p;
+            if (p == nullptr)
+                continue;        // an element that was not created leaves no entry
+            ar.ClaimAsReader(p); // the document owns it; an element listed twice is damage
+            p->SetDocument(this);
+            m_ElementList.Append(p);
+        }
+    }
+    catch (const CArchiveException&)
+    {
+        pDamage = std::current_exception();
     }
 
     // Post-load processing, in list order.
@@ -818,6 +830,8 @@ void CQoremuDoc::ReadElementList(CArchive& ar, int v)
             RemoveElement(p, 0);
         }
     }
+    if (pDamage)
+        std::rethrow_exception(pDamage);
     if (v <= DOC_V30_DATABASE)
     {
         CObList list1, list2;
@@ -880,9 +894,9 @@ void CQoremuDoc::FinishLoad(CArchive& ar, bool bComplete)
     }
 
     for (CGLElement* p : m_ElementList.ToVector())
-        PurgeElement(*p, isLive);
+        PurgeElementLinks(*p, isLive);
     for (const CGLElement* p : setTrays)
-        PurgeElement(*const_cast<CGLElement*>(p), isLive);
+        PurgeElementLinks(*const_cast<CGLElement*>(p), isLive);
     PurgeList(m_SelectionList, isLive);
     PurgeList(m_AuxElementList, isLive);
     // An element that asked to be fixed up after the read may be among the unreachable ones.
@@ -928,14 +942,14 @@ void CQoremuDoc::FinishLoad(CArchive& ar, bool bComplete)
     // follows a pointer to an element deleted before it.
     for (CGLElement* p : aUnreachable)
     {
-        PurgeElement(*p, [](const CGLElement*) { return false; });
+        PurgeElementLinks(*p, [](const CGLElement*) { return false; });
+        // Its record may have registered timers, and an owner that refused it may have queued
+        // it for removal during the read.
+        OnElementDestroyed(p);
         p->m_pDocument = nullptr;
     }
     for (CGLElement* p : aUnreachable)
-    {
-        m_RemovalQueue.Remove(p); // queued during the read by an owner that refused it
         delete p;
-    }
     if (!bComplete)
         return;
     RunPostLoadFixups();

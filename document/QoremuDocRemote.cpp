@@ -1,7 +1,6 @@
 // One-line layout commands from an outside planning system (the TCP command server hands them
 // over): start and stop the run, create, delete, move and turn elements, add racks to a stock.
 #include "document/QoremuDoc.h"
-#include "document/UndoCommands.h"
 #include "elements/GLElement.h"
 #include "platform/Object.h"
 #include "platform/Text.h"
@@ -128,15 +127,24 @@ void CQoremuDoc::ExecuteRemoteCommand(const std::string& strLine, std::string& s
             strReply = kParseError;
             return;
         }
-        // The removal may delete the element: its name is taken first. It is one undo step, as
-        // the user's delete is; the step then owns the element (an element created by an earlier
-        // step and removed unrecorded would be kept alive by that step with nobody owning it).
+        // The removal may delete the element: its name is taken first. It is the user's delete
+        // of the element alone: the loads it holds and what hangs on it go along, a locked
+        // element stays, it is one undo step, and while the model runs the element leaves at
+        // the end of the step. The user's selection is kept around it.
         const std::string strName = p->GetName();
-        BeginUndoGroup();
-        RecordElementCommand(p, UNDO_DELETE);
-        RemoveElement(p, 1);
-        CommitUndoGroup();
-        strReply = strName;
+        CElementList kept;
+        for (CGLElement* q : m_SelectionList)
+            if (q != p)
+                kept.push_back(q);
+        ClearSelection();
+        SelectElement(p);
+        OnDelete();
+        const bool bGone = !IsInElementList(p) || m_RemovalQueue.Contains(p);
+        ClearSelection();
+        for (CGLElement* q : kept)
+            if (IsInElementList(q))
+                SelectElement(q);
+        strReply = bGone ? strName : kParseError;
     }
     else if (strWord == "ADD_RACK")
     {

@@ -323,7 +323,9 @@ void CQoremuDoc::OnSimulationStartStop()
         ReadStepClock(m_dPrevSeconds, m_dPrevWall);
         m_dCurSeconds = m_dPrevSeconds;
         m_dCurWall = m_dPrevWall;
-        // Clearing the undo history at the start of a run waits for CUndoManager.
+        // A run changes what the history's steps would give back: it starts without one, and
+        // nothing is recorded or undone until it stops.
+        m_pUndoManager->Clear();
         if (m_pTimingBar)
         {
             m_pTimingBar->UpdateTimingData();

@@ -9,6 +9,7 @@
 #include "elements/SharedFunctions.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 IMPLEMENT_DYNAMIC(CUndoCommand, CObject)
 IMPLEMENT_DYNAMIC(CUndoElements, CUndoCommand)
@@ -67,6 +68,12 @@ void CUndoCommand::Unselect() const
 CUndoElements::~CUndoElements()
 {
     CElementList doomed;
+    ReleaseCommands(doomed);
+    DestroyDropped(doomed);
+}
+
+void CUndoElements::ReleaseCommands(CElementList& doomed)
+{
     for (CUndoCommand* p : m_Commands)
     {
         if (CGLElement* e = p->GetElement())
@@ -79,11 +86,6 @@ CUndoElements::~CUndoElements()
             {
                 if (pDoc && pDoc->GetUndoManager())
                     pDoc->GetUndoManager()->RemoveElementCommands(e);
-                if (CGLElement* pHolder = e->GetAttachedTo())
-                {
-                    pHolder->OnElementDeleted(e);
-                    e->m_pAttachedTo = nullptr;
-                }
                 if (std::find(doomed.begin(), doomed.end(), e) == doomed.end())
                     doomed.push_back(e);
             }
@@ -91,7 +93,39 @@ CUndoElements::~CUndoElements()
         delete p;
     }
     m_Commands.clear();
+}
+
+void CUndoElements::DestroyDropped(CElementList& doomed)
+{
+    if (doomed.empty())
+        return;
+    const std::unordered_set<const CGLElement*> setDoomed(doomed.begin(), doomed.end());
+    const auto isKept = [&setDoomed](const CGLElement* p) { return setDoomed.count(p) == 0; };
     for (CGLElement* e : doomed)
+    {
+        // The holder it hangs on lets it go while both are still whole.
+        if (CGLElement* pHolder = e->GetAttachedTo())
+        {
+            pHolder->OnElementDeleted(e);
+            e->m_pAttachedTo = nullptr;
+        }
+    }
+    // Pointers among the doomed, in the element's own lists and in a device's lists of its own.
+    for (CGLElement* e : doomed)
+    {
+        for (CGLElement* pGone : doomed)
+            if (pGone != e)
+                e->OnElementDeleted(pGone);
+        PurgeElementLinks(*e, isKept);
+    }
+    // The model's elements hear of them as of deleted ones (their removal unlinked what the
+    // document knows of; a device's own pointers to one may still name it).
+    if (CQoremuDoc* pDoc = doomed.front()->GetDocument())
+        for (CGLElement* pGone : doomed)
+            pDoc->TellElementsOfDeletion(pGone);
+    CElementList aDelete;
+    aDelete.swap(doomed);
+    for (CGLElement* e : aDelete)
         delete e;
 }
 

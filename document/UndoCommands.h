@@ -98,6 +98,15 @@ public:
     const std::vector<CUndoCommand*>& GetCommands() const { return m_Commands; }
     bool IsEmpty() const { return m_Commands.empty(); }
 
+    // Takes the commands out of their elements' records and deletes them. The elements that
+    // only this step kept alive (out of the model) are added to the list: the caller destroys
+    // them, together with those of the other steps it drops.
+    void ReleaseCommands(CElementList& doomed);
+    // Destroys the elements the history let go, each once. First none keeps a pointer to
+    // another, and no element of the model keeps one to any of them: no destructor follows a
+    // pointer to an element destroyed before it, and nothing left in the model points at them.
+    static void DestroyDropped(CElementList& doomed);
+
 private:
     // Takes the commands out of their elements' records and deletes them.
     static void DeleteCommands(const std::vector<CUndoCommand*>& commands);

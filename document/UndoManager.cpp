@@ -237,6 +237,8 @@ void CUndoManager::AddCommand(CUndoElements* pStep)
 
 int CUndoManager::Undo()
 {
+    if (IsRunning())
+        return 0;
     if (m_pDocument)
         m_pDocument->ClearSelection();
     if (m_UndoList.empty())
@@ -257,6 +259,8 @@ int CUndoManager::Undo()
 
 int CUndoManager::Redo()
 {
+    if (IsRunning())
+        return 0;
     if (m_pDocument)
         m_pDocument->ClearSelection();
     if (m_RedoList.empty())
@@ -278,28 +282,38 @@ int CUndoManager::Redo()
 void CUndoManager::Clear()
 {
     DiscardGroup();
-    ClearRedo();
-    ClearUndo();
+    // One batch: an element one step kept may hold one that another step kept.
+    CElementList doomed;
+    DropSteps(m_RedoList, true, doomed);
+    DropSteps(m_UndoList, false, doomed);
+    CUndoElements::DestroyDropped(doomed);
 }
 
 void CUndoManager::ClearRedo()
 {
-    while (!m_RedoList.empty())
-    {
-        CUndoElements* p = m_RedoList.back();
-        m_RedoList.pop_back();
-        p->OnDropRedo();
-        delete p;
-    }
+    CElementList doomed;
+    DropSteps(m_RedoList, true, doomed);
+    CUndoElements::DestroyDropped(doomed);
 }
 
 void CUndoManager::ClearUndo()
 {
-    while (!m_UndoList.empty())
+    CElementList doomed;
+    DropSteps(m_UndoList, false, doomed);
+    CUndoElements::DestroyDropped(doomed);
+}
+
+void CUndoManager::DropSteps(std::deque<CUndoElements*>& steps, bool bRedo, CElementList& doomed)
+{
+    while (!steps.empty())
     {
-        CUndoElements* p = m_UndoList.back();
-        m_UndoList.pop_back();
-        p->OnDropUndo();
+        CUndoElements* p = steps.back();
+        steps.pop_back();
+        if (bRedo)
+            p->OnDropRedo();
+        else
+            p->OnDropUndo();
+        p->ReleaseCommands(doomed);
         delete p;
     }
 }

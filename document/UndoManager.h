@@ -37,8 +37,10 @@ public:
     void AddCommand(CUndoElements* pStep);
     int Undo();
     int Redo();
-    bool CanUndo() const { return !m_UndoList.empty(); }
-    bool CanRedo() const { return !m_RedoList.empty(); }
+    // Nothing is undone or redone while the simulation runs: the run moves and deletes what the
+    // steps would give back.
+    bool CanUndo() const { return !IsRunning() && !m_UndoList.empty(); }
+    bool CanRedo() const { return !IsRunning() && !m_RedoList.empty(); }
     void Clear();
     void ClearRedo();
     void ClearUndo();
@@ -57,6 +59,8 @@ public:
 
 private:
     bool IsRunning() const;
+    // Takes every step of the list (last first), gathering the elements they alone kept.
+    void DropSteps(std::deque<CUndoElements*>& steps, bool bRedo, CElementList& doomed);
     CUndoCommand* RecordDelete(CGLElement* pElement);
     // A new single-command step that goes straight into the history.
     void RecordSingleStep(CUndoCommand* pCommand);

@@ -94,6 +94,10 @@ public:
     virtual void TraceEvent(const std::string& strText, int nSeverity, int nKind,
                             CGLElement* pElement) = 0;
 
+    // An element is being destroyed, in or out of the model: no list, timer or queue of the
+    // document may keep it.
+    virtual void OnElementDestroyed(CGLElement* /*pElement*/) {}
+
     // Undo: the document owns the command classes
     virtual void ForgetUndoReferences(CGLElement* pElement) = 0;
     virtual int RunUndo(CUndoCommand* pCommand) = 0;

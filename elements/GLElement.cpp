@@ -69,7 +69,10 @@ CGLElement::~CGLElement()
     delete m_pAttributes;
     m_pAttributes = nullptr;
     if (m_pDocument)
+    {
+        m_pDocument->OnElementDestroyed(this);
         m_pDocument->ForgetUndoReferences(this);
+    }
     DeleteUndoList();
     DeleteRedoList();
     delete[] m_pSavedMatrix;

@@ -17,6 +17,7 @@
 #include "workers/walking/GotoAction.h"
 #include "workers/walking/ManFloorMoveManager.h"
 
+#include <exception>
 #include <unordered_set>
 #include <vector>
 
@@ -226,8 +227,18 @@ void CParametersOfILM::Serialize(CArchive& ar)
         return;
     }
     // The table owns each variable and what it holds; nothing may own them twice.
+    // A list cut short keeps the variables read before the damage, and they claim what they
+    // hold like the others: the reader must not also keep those objects as nobody's.
     const std::size_t nBefore = m_Variables.size();
-    ar.ReadOwnedObjectList(m_Variables);
+    std::exception_ptr pDamage;
+    try
+    {
+        ar.ReadOwnedObjectList(m_Variables);
+    }
+    catch (const CArchiveException&)
+    {
+        pDamage = std::current_exception();
+    }
     for (std::size_t i = nBefore; i < m_Variables.size(); ++i)
     {
         CVarnameToTypeAndValue* p = m_Variables[i];
@@ -252,4 +263,6 @@ void CParametersOfILM::Serialize(CArchive& ar)
             throw;
         }
     }
+    if (pDamage)
+        std::rethrow_exception(pDamage);
 }

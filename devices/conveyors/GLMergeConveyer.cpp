@@ -714,6 +714,9 @@ void CGLMergeConveyer::OnElementDeleted(CGLElement* pGone)
     if (m_Requests.m_pPriorityLoad == pGone)
         m_Requests.m_pPriorityLoad = nullptr;
     ForgetRequester(pGone);
+    // A feeder that goes for good feeds no more.
+    for (CElementList* pFeeders : {&m_BranchFeeders, &m_BranchFeeders2, &m_BranchFeeders3})
+        std::erase(*pFeeders, pGone);
     CGLElement::OnElementDeleted(pGone); // main inlet and outlet
 }
 

@@ -51,10 +51,19 @@ CGLCrane::~CGLCrane()
     // the document closes they go with everything else.
     if (m_pDocument != nullptr && !m_pDocument->IsClosing())
     {
-        RemoveLoadsOfLists(this, {&m_WorkList, &m_WorkList2, &m_IOSectionList}, true);
+        // A load may be listed and held at once: it goes once.
+        CElementList gone = m_WorkList;
+        gone.insert(gone.end(), m_WorkList2.begin(), m_WorkList2.end());
+        gone.insert(gone.end(), m_IOSectionList.begin(), m_IOSectionList.end());
         for (CGLElement** pp : {&m_pHeldObject1, &m_pHeldObject2, &m_pJobPallet})
-            if (CGLElement* p = std::exchange(*pp, nullptr))
-                RemoveFromDocument(p);
+            gone.push_back(std::exchange(*pp, nullptr));
+        std::erase(gone, nullptr);
+        RemoveDuplicates(gone);
+        m_WorkList.clear();
+        m_WorkList2.clear();
+        m_IOSectionList.clear();
+        for (CGLElement* p : gone)
+            RemoveFromDocument(p);
     }
     m_pJobTarget = nullptr;
     m_bShowEditBoxes = 0;
@@ -285,6 +294,7 @@ void CGLCrane::DeleteHeldObjects()
     CElementList sections;
     sections.swap(m_IOSectionList);
     m_JobIOSectionList.clear();
+    RemoveDuplicates(sections); // a section listed twice goes once
     for (CGLElement* p : sections)
         RemoveFromDocument(p);
 }

@@ -145,10 +145,24 @@ void CGLMultiCrane::RemovePalletsOnDeletion()
     // finds nothing left to remove a second time.
     if (m_pDocument != nullptr && !m_pDocument->IsClosing())
     {
-        RemoveLoadsOfLists(this, {&m_RackList3, &m_RackList4}, true);
+        // A pallet may be in more than one of them, and in the base crane's lists too: it
+        // leaves all of them and goes once.
+        CElementList gone = m_RackList3;
+        gone.insert(gone.end(), m_RackList4.begin(), m_RackList4.end());
         for (CGLElement** pp : {&m_pHeldObject1, &m_pHeldObject2, &m_pJobPallet, &m_pJobPallet2})
-            if (CGLElement* p = std::exchange(*pp, nullptr))
-                RemoveFromDocument(p);
+            gone.push_back(std::exchange(*pp, nullptr));
+        std::erase(gone, nullptr);
+        RemoveDuplicates(gone);
+        m_RackList3.clear();
+        m_RackList4.clear();
+        for (CGLElement* p : gone)
+        {
+            std::erase(m_WorkList, p);
+            std::erase(m_WorkList2, p);
+            std::erase(m_IOSectionList, p);
+        }
+        for (CGLElement* p : gone)
+            RemoveFromDocument(p);
     }
     m_RackList3.clear();
     m_RackList4.clear();

@@ -710,9 +710,12 @@ void CGLReserver::OnElementDeleted(CGLElement* pGone)
         m_nReserverState = PHASE_IDLE;
         return;
     }
+    // Any element may be told of: it is compared as an element, never cast to a section.
     for (auto* pSide : {&m_Side0, &m_Side1})
-        std::replace(pSide->begin(), pSide->end(), static_cast<CGLIOSection2*>(pGone),
-                     static_cast<CGLIOSection2*>(nullptr));
+        std::replace_if(
+            pSide->begin(), pSide->end(),
+            [pGone](const CGLIOSection2* p) { return static_cast<const CGLElement*>(p) == pGone; },
+            static_cast<CGLIOSection2*>(nullptr));
     for (auto* pList : {&m_TrackSystems0, &m_TrackSystems1})
         std::replace(pList->begin(), pList->end(), pGone, static_cast<CGLElement*>(nullptr));
     if (m_pExitSection == pGone)

@@ -321,8 +321,14 @@ int CGLDePalletizingStation::TransferStep(float fDt, int nFlag, CGLElement* pOri
 
 void CGLDePalletizingStation::ForgetHeldObject(CGLElement* pLoad)
 {
-    if (m_pOutputSection != nullptr && pLoad != nullptr)
-        m_pOutputSection->OnElementDeleted(pLoad);
+    // The output section is a child of the station: on hearing of the load it tells the
+    // station again, which must not tell it once more.
+    static bool s_bTellingOutputSection = false;
+    if (m_pOutputSection == nullptr || pLoad == nullptr || s_bTellingOutputSection)
+        return;
+    s_bTellingOutputSection = true;
+    m_pOutputSection->OnElementDeleted(pLoad);
+    s_bTellingOutputSection = false;
 }
 
 bool CGLDePalletizingStation::HandChildOn(CGLElement* pChild, CGLElement* pPallet)

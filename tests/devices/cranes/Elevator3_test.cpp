@@ -128,11 +128,13 @@ TEST_F(Elevator3Test, StationsFillRisingAndFallingRowsFloorByFloor)
     EXPECT_EQ(m_pLift->GetStation(2, 1), stations[0]);
     EXPECT_EQ(m_pLift->GetStation(0, 0), nullptr);
 
-    // Fewer floors take the upper stations out of the model.
+    // Fewer floors take the upper stations out of the model (and delete them: their names are
+    // taken first).
+    const std::string strThird = stations[2]->m_strName, strFourth = stations[3]->m_strName;
     m_pLift->SetNumOfFloors(1);
     EXPECT_EQ(m_pLift->GetNumOfFloors(), 1);
-    EXPECT_EQ(m_doc.FindElementByName(stations[2]->m_strName), nullptr);
-    EXPECT_EQ(m_doc.FindElementByName(stations[3]->m_strName), nullptr);
+    EXPECT_EQ(m_doc.FindElementByName(strThird), nullptr);
+    EXPECT_EQ(m_doc.FindElementByName(strFourth), nullptr);
     EXPECT_EQ(m_pLift->GetStation(1, 0), stations[1]);
 }
 

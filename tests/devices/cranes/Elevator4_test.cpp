@@ -84,13 +84,15 @@ TEST_F(Elevator4Test, StationsTakeTheFloorSizeAndPlaceAndTheTwelfthIsRefused)
     EXPECT_FLOAT_EQ(m_Stations[0]->m_fPositionZ, 0.2f + 0.5f - 0.2f);
     EXPECT_FLOAT_EQ(m_Stations[2]->m_fPositionZ, 1.45f + 0.5f - 0.2f);
     EXPECT_FALSE(m_pLift->AttachIOSection(Add(new CTrayStation, "IOSECTION_")));
+    // The stations above the fifth floor are deleted: their names are taken first.
+    std::vector<std::string> names;
+    for (int i = 0; i < 11; ++i)
+        names.push_back(m_Stations[static_cast<std::size_t>(i)]->m_strName);
     m_pLift->SetNumOfFloors(5);
     for (int i = 0; i < 11; ++i)
     {
         const bool bKept = i < 5;
-        EXPECT_EQ(m_doc.FindElementByName(m_Stations[static_cast<std::size_t>(i)]->m_strName) !=
-                      nullptr,
-                  bKept)
+        EXPECT_EQ(m_doc.FindElementByName(names[static_cast<std::size_t>(i)]) != nullptr, bKept)
             << i;
         EXPECT_EQ(m_pLift->GetStation(i) != nullptr, bKept) << i;
     }
