@@ -126,7 +126,7 @@ public:
     void RepackByUnit(const std::string& strUnit, std::vector<CGLElement*>& out);
     // A copy made by the duplicate command: size and Color1 of this carton, a name of the
     // document, no holder.
-    CGLBoxOfCarton* CreateDuplicate();
+    CGLBoxOfCarton* Create() override; // the copy-in-place's new carton
 
     bool CollectStockRecords(std::vector<std::vector<std::string>>& rows) override;
     virtual void CollectRoutes(std::vector<std::string>& routes);

@@ -36,7 +36,9 @@ public:
     virtual int ApplySettings();
     // A copy made by the duplicate command: a carrier of loose goods with this one's settings,
     // named by the document, without holder.
-    virtual CGLPalletOfBara* CreateDuplicate();
+    CGLPalletOfBara* Create() override; // the copy-in-place's new pallet
+    // What a new carrier made by Create takes over: size, colours, form and layout switches.
+    void GiveSettingsTo(CGLPalletOfBara* pNew);
 
     // ---- Accepting loads ----
     int AddBox(CGLElement* pLoad) override;
