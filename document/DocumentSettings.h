@@ -65,19 +65,41 @@ struct CEnvironmentSettings
     };
 
     float m_fGridR = 0.2f, m_fGridG = 0.3f, m_fGridB = 0.2f;
+    float m_afBackground[3] = {0.0f, 0.0f, 0.25f};
     int m_nGridSwitch[3] = {0, 0, 0};
     double m_dGridSpacing = 1.0;
     double m_dFurtherLength = 0.2;
     int m_nLengthUnit = 0;
     std::string m_strLengthUnitName;
     int m_nFurtherInt[3] = {0, 0, 0};
-    double m_dRedrawInterval = 2.0;  // in the time unit
-    double m_dNameDisplayTime = 5.0; // in the time unit
-    int m_nLabelMode = 0;            // 1: labels stay until the next left press
+    double m_dRedrawInterval = 2.0;   // in the time unit
+    double m_dNameDisplayTime = 5.0;  // in the time unit
+    int m_nLabelMode = 0;             // 1: labels stay until the next left press
+    int m_anIntervals[3] = {0, 0, 0}; // chosen dimension, angle and scale steps (list indexes)
     int m_bDatabase = 0;
     std::string m_strDatabasePath;
     int m_nCurrentFloor = 0;
     std::vector<SFloor> m_aFloors; // its size is the floor count
+};
+
+// A row of the crane capacity dialog's table; the document keeps the rows for the dialog.
+struct SCapacityRecord
+{
+    int m_nValue1 = 0;
+    std::string m_astrTexts1[4];
+    int m_nValue2 = 0;
+    std::string m_astrTexts2[3];
+    int m_nValue3 = 0;
+    int m_nValue4 = 0;
+    bool operator==(const SCapacityRecord&) const = default;
+};
+
+// The crane capacity dialog's single record besides its table.
+struct SCapacityTexts
+{
+    std::string m_strText1, m_strText2;
+    int m_nValue1 = 0, m_nValue2 = 0;
+    bool operator==(const SCapacityTexts&) const = default;
 };
 
 // Loads and drops the entities of floor drawings; the drawing layer implements it.

@@ -808,6 +808,41 @@ void CQoremuDoc::MoveRangeSourcesToSelection()
     }
 }
 
+void CQoremuDoc::SetCapacityRecord(int nIndex, const SCapacityRecord& record)
+{
+    // The dialog's table has a row per crane: a sane cap keeps a wild index from eating memory.
+    constexpr int kMaxCapacityRows = 4096;
+    if (nIndex < 0 || nIndex >= kMaxCapacityRows)
+        return;
+    const auto n = static_cast<std::size_t>(nIndex);
+    if (n >= m_CapacityRecords.size())
+        m_CapacityRecords.resize(n + 1);
+    m_CapacityRecords[n] = record;
+}
+
+bool CQoremuDoc::GetCapacityRecord(int nIndex, SCapacityRecord& record) const
+{
+    if (nIndex < 0 || static_cast<std::size_t>(nIndex) >= m_CapacityRecords.size())
+        return false;
+    record = m_CapacityRecords[static_cast<std::size_t>(nIndex)];
+    return true;
+}
+
+void CQoremuDoc::SetCapacityTexts(const std::string& strText1, const std::string& strText2,
+                                  int nValue1, int nValue2)
+{
+    m_CapacityTexts = {strText1, strText2, nValue1, nValue2};
+}
+
+void CQoremuDoc::GetCapacityTexts(std::string& strText1, std::string& strText2, int& nValue1,
+                                  int& nValue2) const
+{
+    strText1 = m_CapacityTexts.m_strText1;
+    strText2 = m_CapacityTexts.m_strText2;
+    nValue1 = m_CapacityTexts.m_nValue1;
+    nValue2 = m_CapacityTexts.m_nValue2;
+}
+
 void CQoremuDoc::ParkSelection()
 {
     for (CGLElement* p : m_SelectionList)

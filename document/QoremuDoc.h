@@ -400,6 +400,15 @@ public:
     void ForgetSharedGraphics(const std::vector<CGL3DSGraphic*>& graphics);
     const std::vector<CDXFFileEntry*>& GetDrawingSources() const { return m_DrawingSources; }
     const std::vector<CDXFDataEntry*>& GetDrawingTargets() const { return m_DrawingTargets; }
+    // The crane capacity dialog's tables. A record set at an index past the end grows the table
+    // with empty records; a negative index is ignored. Reading answers false, and leaves the
+    // record alone, for an index the table does not hold.
+    void SetCapacityRecord(int nIndex, const SCapacityRecord& record);
+    bool GetCapacityRecord(int nIndex, SCapacityRecord& record) const;
+    void SetCapacityTexts(const std::string& strText1, const std::string& strText2, int nValue1,
+                          int nValue2);
+    void GetCapacityTexts(std::string& strText1, std::string& strText2, int& nValue1,
+                          int& nValue2) const;
     void RecordDeviceMessage(const std::string& strText) override
     {
         if (m_bRecordDeviceMessages)
@@ -610,6 +619,13 @@ public:
     void NextImportOffset(double& x, double& z, double& y, float& fOffset);
     void SetFloorCount(int nCount); // new floors get the default values
     SGridSettings& GetGrid() { return m_Grid; }
+    // The colour every view of the model clears to (red, green, blue, 0..1).
+    const float* GetBackground() const { return m_afBackground; }
+    void SetBackground(float r, float g, float b);
+    // The editing steps chosen on the environment sheet, as indexes 0..2 of its lists.
+    int GetDimensionInterval() const { return m_anIntervals[0]; }
+    int GetAngleInterval() const { return m_anIntervals[1]; }
+    int GetScaleInterval() const { return m_anIntervals[2]; }
     const float* GetStereoPreset(int nRow) const; // five values, null outside 0..9
     int GetLengthUnit() const override { return m_nLengthUnit; }
     int GetSpeedUnit() const { return m_nSpeedUnit; }
@@ -803,6 +819,8 @@ private:
     CGLElement* m_pCurrentSorter = nullptr;
     bool m_bRecordDeviceMessages = false;
     std::string m_strLastDeviceMessage;
+    std::vector<SCapacityRecord> m_CapacityRecords; // the crane capacity dialog's table
+    SCapacityTexts m_CapacityTexts;
     int m_aSmallTables[3][4] = {{1, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}};
 
     // Floors
@@ -850,6 +868,10 @@ private:
     float m_fRedrawInterval = 2.0f, m_fRedrawAccumulator = 0.0f;
     int m_nLabelMode = 0;
     float m_fNameDisplayTime = 5.0f; // s
+    float m_afBackground[3] = {0.0f, 0.0f, 0.25f};
+    // Dimension, angle and scale steps of the editing dialogs (list indexes). Not part of the
+    // model file: the sheet's three stored ints have meanings of their own.
+    int m_anIntervals[3] = {0, 0, 0};
     int m_bKeepDatabases = 0;
 
     // Model archive

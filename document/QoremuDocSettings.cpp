@@ -255,8 +255,10 @@ void CQoremuDoc::FillEnvironmentSettings(CEnvironmentSettings& s)
     s.m_fGridB = m_Grid.m_fColorB;
     for (int i = 0; i < 3; ++i)
     {
+        s.m_afBackground[i] = m_afBackground[i];
         s.m_nGridSwitch[i] = m_Grid.m_nSwitch[i];
         s.m_nFurtherInt[i] = m_nFurtherInt[i];
+        s.m_anIntervals[i] = m_anIntervals[i];
     }
     s.m_dGridSpacing = ToDisplayUnits(m_Grid.m_dSpacing);
     s.m_dFurtherLength = ToDisplayUnits(m_dFurtherLength);
@@ -306,6 +308,13 @@ void CQoremuDoc::FillEnvironmentSettings(CEnvironmentSettings& s)
     m_nLoadedVersion = 40;
 }
 
+void CQoremuDoc::SetBackground(float r, float g, float b)
+{
+    m_afBackground[0] = r;
+    m_afBackground[1] = g;
+    m_afBackground[2] = b;
+}
+
 void CQoremuDoc::OnOptions()
 {
     CEnvironmentSettings settings;
@@ -320,7 +329,11 @@ void CQoremuDoc::ApplyOptions(const CEnvironmentSettings& s)
     m_Grid.m_fColorG = s.m_fGridG;
     m_Grid.m_fColorB = s.m_fGridB;
     for (int i = 0; i < 3; ++i)
+    {
         m_Grid.m_nSwitch[i] = s.m_nGridSwitch[i];
+        m_afBackground[i] = std::clamp(s.m_afBackground[i], 0.0f, 1.0f);
+        m_anIntervals[i] = std::clamp(s.m_anIntervals[i], 0, 2);
+    }
     m_Grid.m_dSpacing = FromDisplayUnits(s.m_dGridSpacing); // the unit the sheet was filled in
     m_nLengthUnit = s.m_nLengthUnit;
     for (int i = 0; i < 3; ++i)

@@ -144,11 +144,10 @@ CFloorPropertyPage1::CFloorPropertyPage1(QWidget* pParent) : QWidget(pParent)
             });
 }
 
-void CFloorPropertyPage1::SetValues(const CEnvironmentSettings& s,
-                                    const std::array<float, 3>& background)
+void CFloorPropertyPage1::SetValues(const CEnvironmentSettings& s)
 {
     m_pGrid->SetColour({s.m_fGridR, s.m_fGridG, s.m_fGridB});
-    m_pBack->SetColour(background);
+    m_pBack->SetColour({s.m_afBackground[0], s.m_afBackground[1], s.m_afBackground[2]});
     m_dSpacing = s.m_dGridSpacing;
     m_pSpacing->setText(Text(s.m_dGridSpacing));
     m_strUnit = s.m_strLengthUnitName;
@@ -162,12 +161,10 @@ void CFloorPropertyPage1::GetValues(CEnvironmentSettings& s) const
     s.m_fGridR = grid[0];
     s.m_fGridG = grid[1];
     s.m_fGridB = grid[2];
+    const auto& back = m_pBack->GetColour();
+    for (std::size_t i = 0; i < 3; ++i)
+        s.m_afBackground[i] = back[i];
     s.m_dGridSpacing = Read(m_pSpacing, m_dSpacing);
-}
-
-const std::array<float, 3>& CFloorPropertyPage1::GetBackground() const
-{
-    return m_pBack->GetColour();
 }
 
 int CFloorPropertyPage1::PreviewStep(double dSpacing, const std::string& strUnit)
@@ -549,13 +546,13 @@ void CFloorPropertyPage3::SetValues(const CEnvironmentSettings& s)
                                : std::vector<const char*>{"10", "1", "0.1"};
     const std::vector<const char*> lists[3] = {
         dimension, {"10", "1", "0.1"}, {"1.0", "0.5", "0.1"}};
+    // The lists are the dimension, angle and scale steps, the order of the settings' indexes.
     for (std::size_t i = 0; i < 3; ++i)
     {
-        const int nKeep = std::max(0, m_apLists[i]->currentIndex());
         m_apLists[i]->clear();
         for (const char* psz : lists[i])
             m_apLists[i]->addItem(QString::fromLatin1(psz));
-        m_apLists[i]->setCurrentIndex(nKeep);
+        m_apLists[i]->setCurrentIndex(std::clamp(s.m_anIntervals[i], 0, 2));
     }
 }
 
@@ -565,6 +562,8 @@ void CFloorPropertyPage3::GetValues(CEnvironmentSettings& s) const
     s.m_dRedrawInterval = Read(m_pRedraw, s.m_dRedrawInterval);
     s.m_dNameDisplayTime = Read(m_pNameTime, s.m_dNameDisplayTime);
     s.m_nLabelMode = m_pUntilClick->isChecked() ? 1 : 0;
+    for (std::size_t i = 0; i < 3; ++i)
+        s.m_anIntervals[i] = std::max(0, m_apLists[i]->currentIndex());
 }
 
 // ---- Database page ----
@@ -657,7 +656,7 @@ CFLoorPropertySheet::CFLoorPropertySheet(CQoremuDoc& doc, QWidget* pParent)
 void CFLoorPropertySheet::SetValues(const CEnvironmentSettings& s)
 {
     m_Settings = s;
-    m_pPage1->SetValues(s, m_Background);
+    m_pPage1->SetValues(s);
     m_pPage2->SetDisplayUnit([this](double dMetres) { return m_Doc.ToDisplayUnits(dMetres); });
     m_pPage2->SetValues(s, m_Doc.ToDisplayUnits(50.0), m_Doc.ToDisplayUnits(3.0));
     m_pPage3->SetValues(s);
@@ -677,7 +676,6 @@ CEnvironmentSettings CFLoorPropertySheet::GetValues() const
 
 void CFLoorPropertySheet::Apply()
 {
-    m_Background = m_pPage1->GetBackground();
     m_Settings = GetValues();
     m_Doc.ApplyOptions(m_Settings);
     m_pPage2->Refresh();

@@ -39,10 +39,10 @@ public:
     };
     explicit CFloorPropertyPage1(QWidget* pParent = nullptr);
 
-    void SetValues(const CEnvironmentSettings& s, const std::array<float, 3>& background);
-    // The controls over the settings; a spacing that is not a number keeps the one shown last.
+    void SetValues(const CEnvironmentSettings& s);
+    // The controls over the settings (colours, spacing); a spacing that is not a number keeps
+    // the one shown last.
     void GetValues(CEnvironmentSettings& s) const;
-    const std::array<float, 3>& GetBackground() const;
     // Pixels between two preview grid lines for a spacing in the unit: the spacing in millimetres
     // times 25 / 1000, cut to an integer, at least 1.
     static int PreviewStep(double dSpacing, const std::string& strUnit);
@@ -169,6 +169,7 @@ public:
     };
     explicit CFloorPropertyPage3(QWidget* pParent = nullptr);
     void SetValues(const CEnvironmentSettings& s);
+    // The fields, and the chosen entry of each interval list.
     void GetValues(CEnvironmentSettings& s) const;
     QComboBox* GetList(int nId) const;
 
@@ -232,7 +233,6 @@ public:
 private:
     CQoremuDoc& m_Doc;
     CEnvironmentSettings m_Settings;
-    std::array<float, 3> m_Background{0.0f, 0.0f, 0.0f};
     QTabWidget* m_pTabs = nullptr;
     CFloorPropertyPage1* m_pPage1 = nullptr;
     CFloorPropertyPage2* m_pPage2 = nullptr;

@@ -659,6 +659,19 @@ bool CMainFrame::RouteCommand(unsigned nId)
         case 32777:
             pDoc->OnDelete();
             return true;
+        // A load or a child for the selected element.
+        case 32782:
+            pDoc->OnAddBox();
+            return true;
+        case 32852:
+            pDoc->OnAddPallet();
+            return true;
+        case 33844:
+            pDoc->OnAddSensor();
+            return true;
+        case 33922:
+            pDoc->OnAddStopper();
+            return true;
         case 32870:
             pDoc->OnGroup();
             return true;
@@ -800,6 +813,10 @@ SCommandState CMainFrame::GetCommandState(unsigned nId) const
         case 33077:
         case 33293:
         case 32777:
+        case 32782:
+        case 32852:
+        case 33844:
+        case 33922:
         case 32870:
         case 32871:
         case 33222: // the compact sorter's tray and outlet dialogs

@@ -499,7 +499,9 @@ void CQoremuView::SetupLights()
     glMaterialfv(GL_BACK, GL_SHININESS, afBack);
     glMaterialfv(GL_BACK, GL_SPECULAR, afBack);
     glPolygonMode(GL_BACK, GL_FILL);
-    glClearColor(m_afBackground[0], m_afBackground[1], m_afBackground[2], 1.0f);
+    // Every view of a model clears to the model's background colour.
+    const float* afClear = m_pDoc != nullptr ? m_pDoc->GetBackground() : m_afBackground;
+    glClearColor(afClear[0], afClear[1], afClear[2], 1.0f);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
@@ -886,6 +888,8 @@ void CQoremuView::SetTargetCopy(float x, float y, float z)
 
 void CQoremuView::SetBackground(float r, float g, float b)
 {
+    if (m_pDoc != nullptr)
+        m_pDoc->SetBackground(r, g, b);
     m_afBackground[0] = r;
     m_afBackground[1] = g;
     m_afBackground[2] = b;

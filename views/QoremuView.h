@@ -364,6 +364,7 @@ public:
     std::size_t GetTrackSize() const { return m_Track.size(); }
     bool IsRecordingTrack() const { return m_bRecordTrack; }
     bool IsShowingGrid() const { return m_bShowGrid; }
+    // The model's background when the view shows a document, else the view's own.
     void SetBackground(float r, float g, float b);
     // Extent of the current floor; the next frame takes it again from the document's floors.
     void SetFloorExtent(double dX, double dZ)
@@ -557,6 +558,8 @@ private:
     int m_anPick[2] = {0, 0};
     int m_nRangeState = 0;
     bool m_bSubElements = false;
+    bool m_bGroupDirect = false;         // 33714: members of groups are picked one by one
+    bool m_bDrawAll = false;             // 32932: a check mark only
     CNameLabel* m_pNameLabel = nullptr;  // the window's, not owned
     bool m_bShowNames = true;            // 33641
     bool m_bShowConnectionNames = false; // 33643

@@ -6,6 +6,7 @@
 #include "elements/GL3DText.h"
 #include "elements/GLElement.h"
 #include "elements/NameLabel.h"
+#include "platform/Messages.h"
 #include "views/QoremuView.h"
 
 #include <GL/gl.h>
@@ -409,6 +410,26 @@ bool CQoremuView::OnEditCommand(unsigned nId)
     case 32843:
         m_bSubElements = !m_bSubElements;
         return true;
+    case 33714:
+        // The document's selection follows it: a group's members are selected on their own.
+        m_bGroupDirect = !m_bGroupDirect;
+        if (m_pDoc != nullptr)
+            m_pDoc->SetGroupMembersMode(m_bGroupDirect ? 1 : 0);
+        return true;
+    case 32932:
+        m_bDrawAll = !m_bDrawAll;
+        return true;
+    case 33213:
+        ShowMessageBox("Obsolute func");
+        return true;
+    // The selected element's database, start, add-pallet and delete-pallet operations: no element
+    // class has them, so the view only redraws.
+    case 32938:
+    case 32940:
+    case 32980:
+    case 32982:
+    case 32983:
+        break;
     case 33641:
         m_bShowNames = !m_bShowNames;
         if (!m_bShowNames)
@@ -451,6 +472,17 @@ bool CQoremuView::GetEditCommandState(unsigned nId, SCommandState& state) const
         return Check((m_nEditMode & EDIT_HEIGHT) != 0);
     case 32843:
         return Check(m_bSubElements);
+    case 33714:
+        return Check(m_bGroupDirect);
+    case 32932:
+        return Check(m_bDrawAll);
+    case 33213:
+    case 32938:
+    case 32940:
+    case 32980:
+    case 32982:
+    case 32983:
+        return true;
     case 33641:
         return Check(m_bShowNames);
     case 33643:

@@ -162,6 +162,16 @@ CGLAccumCurveConveyer::CGLAccumCurveConveyer()
     InitializeAccum();
 }
 
+CGLElement* CGLAccumCurveConveyer::Create()
+{
+    const int n = NextCopyNumber();
+    auto* p = new CGLAccumCurveConveyer;
+    p->m_strName = NumberedName("ACCUM_CURVE_CONVEYER_", n);
+    p->m_nId = n;
+    p->SetRightTurn(m_bRightTurn);
+    return p;
+}
+
 void CGLAccumCurveConveyer::InitializeElement()
 {
     InitializeAccum();

@@ -58,6 +58,8 @@ public:
     void Serialize(CArchive& ar) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     int InitializeDeviceLink() override; // also the length from Angle and Radius
+    // An accumulating curve turning the same way (a plain curve's copy would lose the zones).
+    CGLElement* Create() override;
     void GetRoomBeyondEnd(CGLElement* pLoad, CGLElement* pNext, float& e, float& f) override;
     float LimitFollowerStep(float fDt, CGLElement* pAhead, CGLElement* pLoad, float fStep) override;
     void AnimateDevice(float /*fDt*/) override {}

@@ -98,6 +98,15 @@ void CGLCageStation2::InitializeStation()
 
 // ---- Sub-elements ----
 
+CGLElement* CGLCageStation2::GetControlConnectText(const std::string& strName)
+{
+    if (m_pInputSection != nullptr && m_pInputSection->GetName() == strName)
+        return m_pInputSection;
+    if (m_pOutputSection != nullptr && m_pOutputSection->GetName() == strName)
+        return m_pOutputSection;
+    return nullptr;
+}
+
 void CGLCageStation2::GetCreatedNames(std::vector<std::string>& names)
 {
     if (m_pDocument == nullptr || m_pInputSection != nullptr)

@@ -39,6 +39,8 @@ public:
     void OnElementDeleted(CGLElement* pGone) override;
     // Makes the input section, the output section and the cage, named by the document.
     void GetCreatedNames(std::vector<std::string>& names) override;
+    // The input section, else the output section, whose name is the text exactly; else none.
+    CGLElement* GetControlConnectText(const std::string& strName) override;
 
     void SetDePalletCount(int n);
     int GetDePalletCount() { return m_nDePalletCount; }

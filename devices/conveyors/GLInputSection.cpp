@@ -100,8 +100,10 @@ void CGLInputSection::InitializeElement()
 CGLElement* CGLInputSection::Create()
 {
     const int n = NextCopyNumber();
-    return new CGLInputSection(0.0f, 0.0f, 0.0f, NumberedName("INPUT_SECTION_", n), n, nullptr,
-                               nullptr);
+    auto* p = new CGLInputSection(0.0f, 0.0f, 0.0f, NumberedName("INPUT_SECTION_", n), n, nullptr,
+                                  nullptr);
+    p->m_fCycleTime = m_fCycleTime; // the element copy leaves the hand-over time out
+    return p;
 }
 
 // ---- Accepting a load ----

@@ -6,6 +6,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementProperty.h"
+#include "elements/FlowLinks.h"
 #include "geometry/GLSolids.h"
 #include "platform/Archive.h"
 
@@ -141,13 +142,34 @@ bool CGLInsertBelt::ComputeCrossing(CGLElement* pFeeder, float& fAlong, float& f
     return true;
 }
 
-int CGLInsertBelt::FindInsertPosition(CGLElement* pFeeder, float& fPosition, float& fLateral) const
+int CGLInsertBelt::FindInsertPosition(CGLElement* pFeeder, float& fPosition, float& fLateral,
+                                      int nMode) const
 {
-    float x = 0.0f, qx = 0.0f, qy = 0.0f;
-    if (!ComputeCrossing(pFeeder, x, fLateral, qx, qy))
+    float x = 0.0f, z = 0.0f, qx = 0.0f, qy = 0.0f;
+    if (!ComputeCrossing(pFeeder, x, z, qx, qy))
         return 0;
     CGLConveyer* pConveyor = GetConveyor();
     const float L = pConveyor->m_fLength;
+    if (nMode == 0)
+    {
+        const SLine c = LineOf(pConveyor);
+        if (x >= L)
+        {
+            fPosition = c.x1;
+            fLateral = c.y1;
+            return pConveyor->m_pNextDevice ? 1 : 2;
+        }
+        if (x > 0.0f)
+        {
+            fPosition = qx;
+            fLateral = qy;
+            return 1;
+        }
+        fPosition = c.x0;
+        fLateral = c.y0;
+        return pConveyor->m_pPreviousDevice ? 1 : 2;
+    }
+    fLateral = z;
     if (x > 0.0f && x < L)
     {
         fPosition = x;
@@ -157,6 +179,80 @@ int CGLInsertBelt::FindInsertPosition(CGLElement* pFeeder, float& fPosition, flo
     fPosition = x <= 0.0f ? 0.0f : L;
     CGLElement* pNeighbour = x <= 0.0f ? pConveyor->m_pPreviousDevice : pConveyor->m_pNextDevice;
     return pNeighbour ? 1 : 2;
+}
+
+// ---- Access points ----
+
+namespace
+{
+void PutBeltPoint(float* pX, float* pZ, float* pY, float x, float z, float y)
+{
+    if (pX)
+        *pX = x;
+    if (pZ)
+        *pZ = z;
+    if (pY)
+        *pY = y;
+}
+} // namespace
+
+void CGLInsertBelt::GetLabelPosition(float* pX, float* pZ, float* pY)
+{
+    CGLConveyer* pConveyor = GetConveyor();
+    if (pConveyor == nullptr)
+    {
+        CGLElement::GetLabelPosition(pX, pZ, pY);
+        return;
+    }
+    float x = 0.0f, z = 0.0f, y = 0.0f;
+    pConveyor->GetLabelPosition(&x, &z, &y);
+    // The crossing stands for the belt only on the conveyor or past an end with a neighbour.
+    if (m_pPreviousDevice != nullptr && FindInsertPosition(m_pPreviousDevice, x, y, 0) == 2)
+        pConveyor->GetLabelPosition(&x, &z, &y);
+    PutBeltPoint(pX, pZ, pY, x, z, y);
+}
+
+void CGLInsertBelt::GetBoxMax(float* pX, float* pZ, float* pY)
+{
+    CGLConveyer* pConveyor = GetConveyor();
+    if (pConveyor == nullptr)
+    {
+        CGLElement::GetBoxMax(pX, pZ, pY);
+        return;
+    }
+    float x = 0.0f, z = 0.0f, y = 0.0f;
+    pConveyor->GetOutletEnd(0, &x, &z, &y);
+    if (m_pPreviousDevice != nullptr)
+        FindInsertPosition(m_pPreviousDevice, x, y, 0);
+    PutBeltPoint(pX, pZ, pY, x, z, y);
+}
+
+void CGLInsertBelt::GetBoxMin(float* pX, float* pZ, float* pY)
+{
+    CGLConveyer* pConveyor = GetConveyor();
+    if (pConveyor == nullptr)
+    {
+        CGLElement::GetBoxMin(pX, pZ, pY);
+        return;
+    }
+    float x = 0.0f, z = 0.0f, y = 0.0f;
+    pConveyor->GetEndPosition(0, &x, &z, &y);
+    if (m_pPreviousDevice != nullptr && FindInsertPosition(m_pPreviousDevice, x, y, 0) == 1)
+    {
+        // Half the conveyor's width towards the feeder: where a load comes in from the side.
+        const float dx = m_pPreviousDevice->GetPositionX() - x;
+        const float dz = m_pPreviousDevice->GetPositionZ() - z;
+        const float dy = m_pPreviousDevice->GetPositionY() - y;
+        const float fDistance = std::sqrt(dx * dx + dz * dz + dy * dy);
+        if (fDistance > kEpsilon)
+        {
+            const float f = 0.5f * pConveyor->m_fWidth / fDistance;
+            x += dx * f;
+            z += dz * f;
+            y += dy * f;
+        }
+    }
+    PutBeltPoint(pX, pZ, pY, x, z, y);
 }
 
 // ---- Room and hand-over ----
@@ -200,6 +296,32 @@ bool CGLInsertBelt::ClearPreviousLinksTo(CGLElement* pElement)
 {
     std::erase_if(m_NeighbourMap, [pElement](const auto& pair) { return pair.second == pElement; });
     return CGLElement::ClearPreviousLinksTo(pElement);
+}
+
+void CGLInsertBelt::HighlightNeighbours(int bOn)
+{
+    if (m_pDocument != nullptr && m_pDocument->IsClosing())
+        return;
+    SetHighlightInMap(bOn, m_NeighbourMap, 3);
+    SetHighlightInMap(bOn, m_NeighbourMap2, 4);
+    for (const CElementList* pList : {&m_TargetList, &m_SourceList})
+        for (CGLElement* p : *pList)
+            if (p != nullptr)
+                p->SetHighlight(bOn ? 4 : 0);
+}
+
+CGLElement* CGLInsertBelt::Create()
+{
+    if (m_pDocument == nullptr)
+        return nullptr;
+    int nNumber = 0;
+    const std::string strName = m_pDocument->NewElementName("", &nNumber);
+    auto* pBelt = new CGLInsertBelt;
+    Copy(pBelt);
+    pBelt->m_strName = strName;
+    pBelt->m_nId = nNumber;
+    pBelt->SetDocument(m_pDocument);
+    return pBelt;
 }
 
 // ---- Archive and properties ----

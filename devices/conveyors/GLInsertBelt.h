@@ -28,6 +28,14 @@ public:
     void SetPreviousDevice(CGLElement* pValue) override; // also kept by name
     bool ClearPreviousLinksTo(CGLElement* pElement) override;
     void Draw(CQoremuView* pView) override; // reads the model only
+    // The access points: the conveyor's, moved to where the feeder's line meets it.
+    void GetLabelPosition(float* pX, float* pZ, float* pY) override;
+    void GetBoxMin(float* pX, float* pZ, float* pY) override; // nudged towards the feeder
+    void GetBoxMax(float* pX, float* pZ, float* pY) override;
+    // Feeders with 3; the second name map and the element lists with 4; 0 when off.
+    void HighlightNeighbours(int bOn) override;
+    // A belt copied from this one, named by the document with a bare number.
+    CGLElement* Create() override;
 
     CGLConveyer* GetConveyor() const;
     // Where the feeder's line meets the conveyor: its local position along the conveyor from the
@@ -36,6 +44,9 @@ public:
     bool ComputeCrossing(CGLElement* pFeeder, float& fAlong, float& fLateral, float& fWorldX,
                          float& fWorldY) const;
     // The insert position for a load of the feeder: 0 no crossing; 1 on the conveyor (or beyond
-    // an end that has a neighbour); 2 clamped to an end without a neighbour.
-    int FindInsertPosition(CGLElement* pFeeder, float& fPosition, float& fLateral) const;
+    // an end that has a neighbour); 2 clamped to an end without a neighbour. Mode 1 answers the
+    // position along the conveyor and the lateral offset; mode 0 the world floor point (X, Y)
+    // of the crossing, or of the conveyor's end beyond which it lies.
+    int FindInsertPosition(CGLElement* pFeeder, float& fPosition, float& fLateral,
+                           int nMode = 1) const;
 };

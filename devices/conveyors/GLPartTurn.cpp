@@ -65,7 +65,7 @@ void CGLPartTurn::AddClassProperties(CPropertyList& list)
     RemoveColor3Properties(list);
 }
 
-CGLElement* CGLPartTurn::CreateSameKind()
+CGLElement* CGLPartTurn::Create()
 {
     if (m_pDocument == nullptr)
         return nullptr;

@@ -20,7 +20,7 @@ public:
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     void Draw(CQoremuView* pView) override;
     // A new turner at the origin, named "PART_TURN_" with the document's next number.
-    CGLElement* CreateSameKind();
+    CGLElement* Create() override;
 
 private:
     int m_nClassVersion = 1;

@@ -40,6 +40,15 @@ CGLSorterInputSection::CGLSorterInputSection(float x, float z, float y, const st
     CGLSorterInputSection::InitializeElement();
 }
 
+CGLElement* CGLSorterInputSection::Create()
+{
+    const int n = NextCopyNumber();
+    auto* p = new CGLSorterInputSection(0.0f, 0.0f, 0.0f, NumberedName("CMPCT_INPUT_", n), n,
+                                        nullptr, nullptr);
+    p->m_fCycleTime = m_fCycleTime;
+    return p;
+}
+
 void CGLSorterInputSection::InitializeElement()
 {
     m_fRotationX = m_fRotationZ = m_fRotationY = 0.0f;

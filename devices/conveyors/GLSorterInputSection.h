@@ -22,6 +22,8 @@ public:
 
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     int AddBox(CGLElement* pLoad) override;
+    // A sorter inlet of its own (an input section's copy would be a plain section).
+    CGLElement* Create() override;
     void OnElementDeleted(CGLElement* pGone) override;
     float GetSorterOffset() override { return GetLocalX(); }
     void Draw(CQoremuView* pView) override;

@@ -936,8 +936,10 @@ void CGLWembReserverOutput::InitializeElement()
     m_fTraverserPlatformHeight = 0.01f;
     m_fTraverserPlatformLength = 6.81f;
     m_fTraverserPlatformWidth = 0.75f - 2.0f * m_fTraverserBarDiameter;
-    // The car's room reaches along its whole run.
+    // The car's room reaches along its whole run; its stored height is the one it answers, so
+    // a copy that takes the answered height is the same car.
     m_fLength = m_fTraverserPlatformLength;
+    m_fHeight = m_fTraverserPlatformHeight + m_fTraverserHeight;
     SetColor1(0.15f, 0.1f, 0.3f);
     SetColor2(0.1f, 0.3f, 0.3f);
     m_fCarPosition = m_fTraverserLength / 2.0f;

@@ -395,7 +395,7 @@ void CGLBoxOfCarton::RepackByUnit(const std::string& strUnit, std::vector<CGLEle
     }
 }
 
-CGLBoxOfCarton* CGLBoxOfCarton::CreateDuplicate()
+CGLBoxOfCarton* CGLBoxOfCarton::Create()
 {
     CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
     if (pDoc == nullptr)
@@ -406,6 +406,19 @@ CGLBoxOfCarton* CGLBoxOfCarton::CreateDuplicate()
         new CGLBoxOfCarton(0.0f, 0.0f, 0.0f, strName, "barcode001", nId, m_fLength, m_fHeight,
                            m_fWidth, m_fColor1R, m_fColor1G, m_fColor1B, nullptr);
     pNew->SetDocument(pDoc);
+    // The pack-unit table goes with it (the constructor fills only the BARA size from the shown
+    // size): a copy in place keeps the carton's shape in every unit.
+    std::copy(std::begin(m_aUnitPieces), std::end(m_aUnitPieces), pNew->m_aUnitPieces);
+    pNew->m_nInnersPerOuter = m_nInnersPerOuter;
+    for (int i = 0; i < UNIT_COUNT; ++i)
+    {
+        std::copy(std::begin(m_aUnitSize[i]), std::end(m_aUnitSize[i]), pNew->m_aUnitSize[i]);
+        pNew->m_aUnitForm[i] = m_aUnitForm[i];
+        pNew->m_aUnitDivision[i] = m_aUnitDivision[i];
+    }
+    pNew->m_nPackUnitIndex = m_nPackUnitIndex;
+    pNew->m_strPackUnit = m_strPackUnit;
+    pNew->m_nDivision = m_nDivision;
     return pNew;
 }
 

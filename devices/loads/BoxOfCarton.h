@@ -124,9 +124,9 @@ public:
     // New cartons of the document holding this carton's pieces in units of the given pack unit
     // ("bara", "inner" or "outer"), appended to the list. The carton itself is not changed.
     void RepackByUnit(const std::string& strUnit, std::vector<CGLElement*>& out);
-    // A copy made by the duplicate command: size and Color1 of this carton, a name of the
-    // document, no holder.
-    CGLBoxOfCarton* CreateDuplicate();
+    // The new carton of a copy in place: size, Color1 and pack-unit table of this carton, a name
+    // of the document, no holder.
+    CGLBoxOfCarton* Create() override;
 
     bool CollectStockRecords(std::vector<std::vector<std::string>>& rows) override;
     virtual void CollectRoutes(std::vector<std::string>& routes);

@@ -2,6 +2,8 @@
 
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/LoadShapes.h"
+#include "document/QoremuDoc.h"
+#include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementProperty.h"
 #include "geometry/GLSolids.h"
@@ -57,6 +59,19 @@ void CGLOricon::InitializeElement()
     m_bShowPendingItems = 0;
     SetColor2(1.0f, 1.0f, 1.0f);
     SetShowContents(0);
+}
+
+CGLOricon* CGLOricon::Create()
+{
+    CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
+    if (pDoc == nullptr)
+        return nullptr;
+    std::string strName;
+    const int nId = pDoc->NewElementName("ORICON_", strName);
+    auto* pNew = new CGLOricon(0.0f, 0.0f, 0.0f, strName, nId, pDoc, nullptr);
+    GiveSettingsTo(pNew);
+    pNew->m_nDivision = m_nDivision;
+    return pNew;
 }
 
 bool CGLOricon::HasOriconChild()

@@ -20,6 +20,8 @@ public:
     void AddClassProperties(CPropertyList& list) override;
     void Draw(CQoremuView* pView) override;
     int ApplySettings() override { return 1; }
+    // A new container with this one's settings, named by the document ("ORICON_").
+    CGLOricon* Create() override;
 
     bool HasOriconChild();
     // Holds at least one product, and of each the pieces of its full unit.

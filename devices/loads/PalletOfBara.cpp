@@ -219,7 +219,7 @@ int CGLPalletOfBara::ApplySettings()
     return 1;
 }
 
-CGLPalletOfBara* CGLPalletOfBara::CreateDuplicate()
+CGLPalletOfBara* CGLPalletOfBara::Create()
 {
     CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
     if (pDoc == nullptr)
@@ -227,6 +227,12 @@ CGLPalletOfBara* CGLPalletOfBara::CreateDuplicate()
     std::string strName;
     const int nId = pDoc->NewElementName("PALLET_", strName);
     auto* pNew = new CGLPalletOfBara(0.0f, 0.0f, 0.0f, strName, nId, pDoc, nullptr);
+    GiveSettingsTo(pNew);
+    return pNew;
+}
+
+void CGLPalletOfBara::GiveSettingsTo(CGLPalletOfBara* pNew)
+{
     pNew->SetSize(m_fLength, m_fWidth, m_fHeight);
     pNew->SetColor1(m_fColor1R, m_fColor1G, m_fColor1B);
     pNew->SetColor2(m_fColor2R, m_fColor2G, m_fColor2B);
@@ -236,7 +242,6 @@ CGLPalletOfBara* CGLPalletOfBara::CreateDuplicate()
     pNew->m_bAutoColor = m_bAutoColor;
     pNew->m_bShowContents = m_bShowContents;
     pNew->ResetLayout();
-    return pNew;
 }
 
 // ---- Accepting loads ----

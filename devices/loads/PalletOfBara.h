@@ -34,9 +34,11 @@ public:
     void ShowContextMenu() override;
     void CustomizeContextMenu(CPopupMenu& menu) override;
     virtual int ApplySettings();
-    // A copy made by the duplicate command: a carrier of loose goods with this one's settings,
+    // The new carrier of a copy in place: a carrier of loose goods with this one's settings,
     // named by the document, without holder.
-    virtual CGLPalletOfBara* CreateDuplicate();
+    CGLPalletOfBara* Create() override;
+    // What a new carrier made by Create takes over: size, colours, form and layout switches.
+    void GiveSettingsTo(CGLPalletOfBara* pNew);
 
     // ---- Accepting loads ----
     int AddBox(CGLElement* pLoad) override;

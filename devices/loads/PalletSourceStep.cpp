@@ -164,8 +164,8 @@ int CGLPalletSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         // The record belongs to the pallet that was accepted: a refused pallet keeps it for
         // its next offer, so no row of the file is lost.
         m_bRecordReady = 0;
+        ++m_nCurrentGenerationCount; // the limit counts pallets the line took, not offers
     }
-    ++m_nCurrentGenerationCount; // offers, accepted or not
     if (bIntervalRule && m_fElapsed > m_fInterval)
         m_fElapsed -= m_fInterval;
     if (bBandRule && m_fElapsed > m_fBandInterval)

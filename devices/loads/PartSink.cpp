@@ -5,6 +5,7 @@
 #include "devices/loads/Pallet.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
+#include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/ManagerNotices.h"
 #include "elements/NamedConnections.h"
@@ -179,6 +180,11 @@ int CGLPartSink::ResetForRun()
 }
 
 // ---- Reference points ----
+
+void CGLPartSink::ShowContextMenu()
+{
+    TrackElementMenu(8, 459, this);
+}
 
 void CGLPartSink::UpdateReferencePoints()
 {

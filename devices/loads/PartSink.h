@@ -32,7 +32,7 @@ public:
     int IsIOMarkVisible() override { return m_bMarkVisible; }
     void SetIOMarkVisible(int b) override { m_bMarkVisible = b; }
     void OnDoubleClick() override {}
-    void ShowContextMenu() override {}
+    void ShowContextMenu() override; // submenu 8 of menu 459
 
     // Archive, properties and type defaults
     void Serialize(CArchive& ar) override;

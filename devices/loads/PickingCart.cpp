@@ -81,7 +81,7 @@ int CGLPickingCart::ResetForRun()
     return 1;
 }
 
-CGLPalletOfBara* CGLPickingCart::CreateDuplicate()
+CGLPickingCart* CGLPickingCart::Create()
 {
     CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
     if (pDoc == nullptr)

@@ -21,7 +21,7 @@ public:
     int ResetForRun() override;
     void Draw(CQoremuView* pView) override;
     int ApplySettings() override { return CGLPalletOfBara::ApplySettings(); }
-    CGLPalletOfBara* CreateDuplicate() override;
+    CGLPickingCart* Create() override;
 
     int AddBox(CGLElement* pLoad) override;
     // The first load of the lower, then the upper shelf with that bar code (the first load for

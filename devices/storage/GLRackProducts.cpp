@@ -91,7 +91,7 @@ CGLElement* TakeQuantity(CGLElement* pLoad, const std::string& strProduct,
         CGLElement* pOut = nHeld == -1 ? nullptr : pCarton->SplitOff(nGot);
         if (nHeld == -1)
         {
-            CGLBoxOfCarton* pCopy = pCarton->CreateDuplicate();
+            CGLBoxOfCarton* pCopy = pCarton->Create();
             if (pCopy != nullptr)
             {
                 pCarton->CopyCarton(pCopy);

@@ -388,3 +388,44 @@ TEST(CQoremuDocLists, LoadsCrossedBySegmentAtAHeightWithinThem)
         EXPECT_EQ(found.size(), c.bFound ? 1u : 0u);
     }
 }
+
+TEST(CQoremuDocLists, CraneCapacityTablesKeepCopiesOfWhatTheDialogStores)
+{
+    CQoremuDoc doc;
+    SCapacityRecord record;
+    record.m_nValue1 = 7;
+    record.m_astrTexts1[0] = "Crane 1";
+    record.m_astrTexts1[3] = "500kg";
+    record.m_nValue2 = 2;
+    record.m_astrTexts2[2] = "起重机";
+    record.m_nValue3 = -1;
+    record.m_nValue4 = 9;
+    doc.SetCapacityRecord(2, record);
+    record.m_astrTexts1[0] = "changed after storing";
+
+    SCapacityRecord out;
+    ASSERT_TRUE(doc.GetCapacityRecord(2, out));
+    EXPECT_EQ(out.m_astrTexts1[0], "Crane 1");
+    EXPECT_EQ(out.m_astrTexts2[2], "起重机");
+    EXPECT_EQ(out.m_nValue4, 9);
+    ASSERT_TRUE(doc.GetCapacityRecord(0, out)) << "rows below a stored one exist, empty";
+    EXPECT_EQ(out, SCapacityRecord());
+    out.m_nValue1 = 42;
+    for (int nIndex : {-1, 1 << 30}) // ignored
+        doc.SetCapacityRecord(nIndex, record);
+    for (int nIndex : {-1, 3, 1 << 30})
+        EXPECT_FALSE(doc.GetCapacityRecord(nIndex, out)) << nIndex;
+    EXPECT_EQ(out.m_nValue1, 42) << "a refused read leaves the record alone";
+
+    std::string str1 = "x", str2 = "y";
+    int n1 = 5, n2 = 6;
+    doc.GetCapacityTexts(str1, str2, n1, n2);
+    EXPECT_EQ(str1 + str2, "");
+    EXPECT_EQ(n1 + n2, 0);
+    doc.SetCapacityTexts("A", "B", 3, 4);
+    doc.GetCapacityTexts(str1, str2, n1, n2);
+    EXPECT_EQ(str1, "A");
+    EXPECT_EQ(str2, "B");
+    EXPECT_EQ(n1, 3);
+    EXPECT_EQ(n2, 4);
+}

@@ -5,6 +5,7 @@
 #include "elements/SharedFunctions.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
+#include "shell/ColorSwatch.h"
 #include "shell/ConnectInfoDialog.h"
 #include "shell/DocumentShell.h"
 #include "shell/FloorListDialog.h"
@@ -215,6 +216,62 @@ TEST(CQtDocumentShell, EnvironmentSheetChangesFloorsAndGridThatTheViewDraws)
     pSheet->close();
     pFrame->grab().save(QString::fromLatin1(::testing::TempDir().c_str()) +
                         "qoremu_floor_plate.png");
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
+// The background colour and the three editing steps of the sheet reach the document on Apply;
+// the views clear to the model's background, and the sheet opened again shows what was applied.
+TEST(CQtDocumentShell, EnvironmentSheetAppliesTheBackgroundAndTheIntervalSteps)
+{
+    AppWithoutNativeDialogs();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    pFrame->OnCommand(33293);
+    CQtDocumentShell* pShell = app.FindShell(pDoc);
+    ASSERT_NE(pShell, nullptr);
+    CFLoorPropertySheet* pSheet = pShell->GetEnvironmentSheet();
+    ASSERT_NE(pSheet, nullptr);
+    auto* pBack = pSheet->findChild<CColorSwatch*>("33643");
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_FLOAT_EQ(pBack->GetColour()[2], pDoc->GetBackground()[2]) << "filled from the model";
+
+    pBack->SetColour({1.0f, 0.0f, 0.0f});
+    const int anIds[3] = {1858, 1859, 1857}; // dimension, angle and scale steps
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* pList = pSheet->findChild<QComboBox*>(QString::number(anIds[i]));
+        ASSERT_NE(pList, nullptr);
+        pList->setCurrentIndex(2 - i);
+    }
+    pSheet->findChild<QPushButton*>("12321")->click();
+    EXPECT_FLOAT_EQ(pDoc->GetBackground()[0], 1.0f);
+    EXPECT_FLOAT_EQ(pDoc->GetBackground()[1], 0.0f);
+    EXPECT_FLOAT_EQ(pDoc->GetBackground()[2], 0.0f);
+    EXPECT_EQ(pDoc->GetDimensionInterval(), 2);
+    EXPECT_EQ(pDoc->GetAngleInterval(), 1);
+    EXPECT_EQ(pDoc->GetScaleInterval(), 0);
+
+    // The view clears to the model's background: a corner pixel, away from the floor.
+    CModelGLWidget* pView = pFrame->GetActiveView();
+    ASSERT_NE(pView, nullptr);
+    pView->GetView().OnCommand(32804); // grid off
+    const QImage image = pView->grabFramebuffer();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.pixelColor(1, 1), QColor(255, 0, 0));
+
+    pSheet->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    pFrame->OnCommand(33293);
+    pSheet = pShell->GetEnvironmentSheet();
+    ASSERT_NE(pSheet, nullptr);
+    EXPECT_FLOAT_EQ(pSheet->findChild<CColorSwatch*>("33643")->GetColour()[0], 1.0f);
+    EXPECT_EQ(pSheet->findChild<QComboBox*>("1858")->currentIndex(), 2);
+    EXPECT_EQ(pSheet->findChild<QComboBox*>("1859")->currentIndex(), 1);
+    pSheet->close();
     EXPECT_EQ(recorder.GetCount(), 0u);
 }
 

@@ -1,4 +1,7 @@
+#include "control/GLSensor.h"
 #include "data/KlvServerWnd.h"
+#include "devices/conveyors/GLConveyer.h"
+#include "devices/conveyors/GLStopperDevice.h"
 #include "document/QoremuDoc.h"
 #include "document/ViewStateRecord.h"
 #include "elements/GL3DText.h"
@@ -582,4 +585,112 @@ TEST(CMainFrame, TextBoardCommandOpensTheDialogOnTheSelectedBoardAndOkWritesItBa
     EXPECT_EQ(nDialogs, 1);
     EXPECT_EQ(pText->GetLines(), std::vector<std::string>{"Gate 7"});
     EXPECT_TRUE(pFrame->GetCommandState(33937).m_bEnabled);
+}
+
+// The document's own commands for the selected element reach it through the frame's routing: a
+// box, a pallet, a sensor and a stopper, each once; without a selection nothing is made.
+TEST(CMainFrame, AddCommandsGiveTheSelectedElementABoxAPalletASensorAndAStopper)
+{
+    AppWithGlFormat();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    auto* pConveyer = new CGLConveyer(0.0f, 0.0f, 0.0f, "CONVEYER_00001", 1, pDoc);
+    pConveyer->SetLength(3.0f);
+    pDoc->AddElement(pConveyer, true);
+
+    const unsigned aCommands[] = {32782, 32852, 33844, 33922};
+    for (unsigned nId : aCommands)
+    {
+        EXPECT_TRUE(pFrame->GetCommandState(nId).m_bEnabled) << nId;
+        EXPECT_TRUE(pFrame->OnCommand(nId)) << nId;
+    }
+    EXPECT_EQ(pDoc->GetElementCount(), 1u) << "nothing selected: nothing made";
+
+    const struct
+    {
+        unsigned nId;
+        const char* pszPrefix;
+    } aCases[] = {{32782, "BOX_"}, {32852, "PALLET_"}, {33844, "SENSOR_"}, {33922, "STOPPER_"}};
+    int nConveyer = 1;
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nId);
+        // Each on an empty conveyor of its own, which has room for it.
+        if (nConveyer > 1)
+        {
+            pConveyer =
+                new CGLConveyer(0.0f, 0.0f, 4.0f * static_cast<float>(nConveyer),
+                                "CONVEYER_0000" + std::to_string(nConveyer), nConveyer, pDoc);
+            pConveyer->SetLength(3.0f);
+            pDoc->AddElement(pConveyer, true);
+        }
+        ++nConveyer;
+        pDoc->ClearSelection();
+        pDoc->SelectElement(pConveyer);
+        const std::size_t nBefore = pDoc->GetElementCount();
+        EXPECT_TRUE(pFrame->OnCommand(c.nId));
+        ASSERT_EQ(pDoc->GetElementCount(), nBefore + 1);
+        CGLElement* pNew = pDoc->GetElements().back();
+        EXPECT_EQ(pNew->GetName().rfind(c.pszPrefix, 0), 0u) << pNew->GetName();
+        if (c.nId == 33844 || c.nId == 33922)
+            EXPECT_EQ(pNew->GetParentDevice(), pConveyer);
+        else
+            EXPECT_EQ(pNew->m_pParentDevice, pConveyer) << "the conveyor holds the load";
+    }
+    const CElementList elements = pDoc->GetElements();
+    EXPECT_NE(dynamic_cast<CGLSensor*>(elements[elements.size() - 3]), nullptr);
+    EXPECT_NE(dynamic_cast<CGLStopperDevice*>(elements.back()), nullptr);
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
+// The view's editing commands without a handler of their own until now, through the frame.
+TEST(CMainFrame, GroupDirectSelectionDrawAllAndTheObsoleteCommandsReachTheView)
+{
+    AppWithGlFormat();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+
+    // Group direct selection: a check mark in the view, the document's group-members mode.
+    EXPECT_EQ(pFrame->GetCommandState(33714).m_nCheck, 0);
+    EXPECT_TRUE(pFrame->OnCommand(33714));
+    EXPECT_EQ(pFrame->GetCommandState(33714).m_nCheck, 1);
+    EXPECT_TRUE(pDoc->IsGroupMembersMode());
+    EXPECT_TRUE(pFrame->OnCommand(33714));
+    EXPECT_EQ(pFrame->GetCommandState(33714).m_nCheck, 0);
+    EXPECT_FALSE(pDoc->IsGroupMembersMode());
+
+    // Draw all: only its check mark changes.
+    EXPECT_TRUE(pFrame->OnCommand(32932));
+    EXPECT_EQ(pFrame->GetCommandState(32932).m_nCheck, 1);
+    EXPECT_TRUE(pFrame->OnCommand(32932));
+    EXPECT_EQ(pFrame->GetCommandState(32932).m_nCheck, 0);
+
+    // The truck dispatch of old: a message, nothing else.
+    EXPECT_TRUE(pFrame->GetCommandState(33213).m_bEnabled);
+    EXPECT_TRUE(pFrame->OnCommand(33213));
+    ASSERT_EQ(recorder.GetCount(), 1u);
+    EXPECT_EQ(recorder.GetMessages()[0].m_strText, "Obsolute func");
+
+    // The selected element's database, start and pallet commands only redraw.
+    auto* pText = new CGL3DText;
+    pText->m_strName = "TEXT_00001";
+    pText->SetDocument(pDoc);
+    pDoc->AddElement(pText, true);
+    pDoc->SelectElement(pText);
+    for (unsigned nId : {32938u, 32940u, 32980u, 32982u, 32983u})
+    {
+        SCOPED_TRACE(nId);
+        EXPECT_TRUE(pFrame->GetCommandState(nId).m_bEnabled);
+        EXPECT_TRUE(pFrame->OnCommand(nId));
+        EXPECT_EQ(pDoc->GetElementCount(), 1u);
+    }
+    EXPECT_EQ(recorder.GetCount(), 1u);
 }

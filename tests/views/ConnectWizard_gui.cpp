@@ -1,12 +1,15 @@
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLMergeConveyer.h"
 #include "document/QoremuDoc.h"
+#include "elements/GL3DText.h"
 #include "platform/Messages.h"
 #include "tests/support/TestApplication.h"
 #include "views/qt/ConnectWizardDialog.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QRadioButton>
 #include <QTest>
 
@@ -51,6 +54,18 @@ protected:
     CGLElement* m_pMerge;
 };
 
+// How many pixels of the picture are in the orange of the chosen connection or line.
+int CountChosenPixels(const QPixmap& pixmap)
+{
+    const QImage image = pixmap.toImage();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) == QColor(0xf0, 0x8a, 0x24))
+                ++n;
+    return n;
+}
+
 constexpr int kFirstLines[3] = {2082, 2083, 2084};
 constexpr int kSecondLines[3] = {2086, 2087, 2088};
 } // namespace
@@ -61,11 +76,12 @@ TEST_F(ConnectWizard, TwoStraightConveyorsShowNoLineButtonsAndBackKeepsTheKind)
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     EXPECT_FALSE(dialog.GetControl(CConnectWizardDialog::IDC_BACK)->isEnabled());
-    // Without the pictures the boxes are frames labelled with their choice.
+    // The box shows the picture of the chosen kind.
     auto* pPicture =
         static_cast<QLabel*>(dialog.GetControl(CConnectWizardDialog::IDC_KIND_PICTURE));
     EXPECT_EQ(pPicture->frameShape(), QFrame::Box);
-    EXPECT_EQ(pPicture->text().toStdString(), LoadResourceString(12417));
+    EXPECT_EQ(dialog.GetPictureId(CConnectWizardDialog::IDC_KIND_PICTURE), 380);
+    EXPECT_FALSE(pPicture->pixmap().isNull());
 
     Click(dialog, CConnectWizardDialog::IDC_TURN);
     EXPECT_EQ(dialog.GetChoice().m_nKind, 2);
@@ -131,4 +147,65 @@ TEST_F(ConnectWizard, ARefusedCheckKeepsTheWizardOpen)
     Click(dialog, CConnectWizardDialog::IDC_NEXT);
     Click(dialog, CConnectWizardDialog::IDC_NEXT);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+// Every picture the wizard names is drawn; the chosen kind and line show in orange, and an
+// element that is no conveyor shows an empty frame.
+TEST_F(ConnectWizard, PicturesFollowTheKindTheElementsAndTheChosenLines)
+{
+    // Each id of the tables is among the program's pictures.
+    for (int nKind = 1; nKind <= 3; ++nKind)
+        EXPECT_NE(CConnectWizardDialog::KindPictureId(nKind), 0) << nKind;
+    struct
+    {
+        bool bFirst;
+        int nKind, nLine, nId;
+    } const aCases[] = {
+        {true, 1, 1, 396}, {false, 1, 1, 395},  {true, 6, 2, 405},   {false, 6, 2, 372},
+        {true, 9, 3, 401}, {false, 13, 3, 394}, {false, 10, 2, 390}, {true, 15, 2, 416},
+        {true, 0, 1, 0},   {false, 16, 1, 0},   {true, 14, 1, 411},  {false, 12, 1, 385},
+    };
+    for (const auto& c : aCases)
+        EXPECT_EQ(CConnectWizardDialog::ElementPictureId(c.bFirst, c.nKind, c.nLine), c.nId)
+            << c.bFirst << " " << c.nKind << " " << c.nLine;
+
+    CConnectWizardDialog dialog(m_pFirst, m_pMerge); // a straight conveyor and a 3-way merge
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const auto Box = [&dialog](int nId)
+    { return static_cast<QLabel*>(dialog.GetControl(nId))->pixmap(); };
+    std::vector<QImage> kinds;
+    for (int nId : {CConnectWizardDialog::IDC_STRAIGHT, CConnectWizardDialog::IDC_TURN,
+                    CConnectWizardDialog::IDC_CURVE})
+    {
+        Click(dialog, nId);
+        const QPixmap pixmap = Box(CConnectWizardDialog::IDC_KIND_PICTURE);
+        ASSERT_FALSE(pixmap.isNull());
+        EXPECT_GT(CountChosenPixels(pixmap), 100) << nId;
+        kinds.push_back(pixmap.toImage());
+    }
+    EXPECT_NE(kinds[0], kinds[1]);
+    EXPECT_NE(kinds[1], kinds[2]);
+    EXPECT_EQ(dialog.GetPictureId(CConnectWizardDialog::IDC_KIND_PICTURE), 379);
+
+    Click(dialog, CConnectWizardDialog::IDC_NEXT);
+    EXPECT_EQ(dialog.GetPictureId(CConnectWizardDialog::IDC_FIRST_PICTURE), 396);
+    EXPECT_EQ(dialog.GetPictureId(CConnectWizardDialog::IDC_SECOND_PICTURE), 391);
+    const QImage main = Box(CConnectWizardDialog::IDC_SECOND_PICTURE).toImage();
+    Click(dialog, 2088);
+    EXPECT_EQ(dialog.GetPictureId(CConnectWizardDialog::IDC_SECOND_PICTURE), 394);
+    const QPixmap branch = Box(CConnectWizardDialog::IDC_SECOND_PICTURE);
+    EXPECT_NE(branch.toImage(), main);
+    EXPECT_GT(CountChosenPixels(branch), 50);
+    dialog.grab().save(QString::fromLatin1(::testing::TempDir().c_str()) +
+                       "qoremu_connect_wizard.png");
+
+    // A text board is no conveyor: its box stays an empty frame.
+    auto* pText = Add(new CGL3DText);
+    CConnectWizardDialog other(pText, m_pSecond);
+    EXPECT_EQ(other.GetPictureId(CConnectWizardDialog::IDC_FIRST_PICTURE), 0);
+    EXPECT_TRUE(static_cast<QLabel*>(other.GetControl(CConnectWizardDialog::IDC_FIRST_PICTURE))
+                    ->pixmap()
+                    .isNull());
+    EXPECT_EQ(other.GetPictureId(CConnectWizardDialog::IDC_SECOND_PICTURE), 395);
 }

@@ -2,10 +2,17 @@
 
 #include "elements/GLElement.h"
 #include "platform/Messages.h"
+#include "platform/Resources.h"
 
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSvgRenderer>
+
+#include <cstdint>
+#include <span>
 
 #include "platform/Safeguards.h"
 
@@ -17,12 +24,30 @@ QString Text(unsigned nId)
 }
 
 constexpr unsigned kKindTexts[3] = {12417, 12418, 12419};
+
+// The bitmaps of each element kind 1..15: as the first element by line 1..3, and as the second.
+struct SWizardPictures
+{
+    int anFirst[3];
+    int anSecond[3];
+};
+constexpr SWizardPictures kWizardPictures[15] = {
+    {{396, 0, 0}, {395, 0, 0}},     {{400, 0, 0}, {399, 0, 0}},     {{398, 0, 0}, {397, 0, 0}},
+    {{364, 0, 0}, {408, 0, 0}},     {{362, 0, 0}, {361, 0, 0}},     {{422, 405, 0}, {372, 0, 0}},
+    {{367, 368, 0}, {407, 0, 0}},   {{370, 371, 0}, {369, 0, 0}},   {{403, 402, 401}, {404, 0, 0}},
+    {{389, 0, 0}, {388, 390, 0}},   {{383, 0, 0}, {382, 384, 0}},   {{386, 0, 0}, {385, 387, 0}},
+    {{392, 0, 0}, {391, 393, 394}}, {{411, 412, 0}, {409, 410, 0}}, {{415, 416, 0}, {413, 414, 0}},
+};
 } // namespace
+
+// Registers the wizard's pictures compiled into the program (one SVG per bitmap id).
+void RegisterConnectWizardImages();
 
 CConnectWizardDialog::CConnectWizardDialog(CGLElement* pFirst, CGLElement* pSecond,
                                            QWidget* pParent)
     : QDialog(pParent), m_pFirst(pFirst), m_pSecond(pSecond)
 {
+    RegisterConnectWizardImages(); // once per program; again does nothing
     setFixedSize(430, 345);
     m_Choice.m_nFirstKind = pFirst->GetShapeKind();
     m_Choice.m_nSecondKind = pSecond->GetShapeKind();
@@ -106,12 +131,9 @@ QRadioButton* CConnectWizardDialog::AddRadio(int nId, int x, int y, int w, const
 
 QLabel* CConnectWizardDialog::AddPicture(int nId, int x, int y, int w, int h)
 {
-    // The pictures of the choices are not among the program's resources: each box is a frame
-    // labelled with what it stands for.
     auto* p = new QLabel(this);
     p->setFrameShape(QFrame::Box);
     p->setAlignment(Qt::AlignCenter);
-    p->setWordWrap(true);
     p->setGeometry(x, y, w, h);
     m_Controls[nId] = p;
     return p;
@@ -201,19 +223,71 @@ void CConnectWizardDialog::ShowPage(int nPage)
     UpdatePictures();
 }
 
+int CConnectWizardDialog::KindPictureId(int nKind)
+{
+    switch (nKind)
+    {
+    case 1:
+        return 380;
+    case 2:
+        return 381;
+    case 3:
+        return 379;
+    default:
+        return 0;
+    }
+}
+
+int CConnectWizardDialog::ElementPictureId(bool bFirst, int nKind, int nLine)
+{
+    if (nKind < 1 || nKind > 15 || nLine < 1 || nLine > 3)
+        return 0;
+    const SWizardPictures& pictures = kWizardPictures[nKind - 1];
+    const int* pnIds = bFirst ? pictures.anFirst : pictures.anSecond;
+    // A line the element does not have shows its main line.
+    return pnIds[nLine - 1] != 0 ? pnIds[nLine - 1] : pnIds[0];
+}
+
+int CConnectWizardDialog::GetPictureId(int nBox) const
+{
+    const auto it = m_PictureIds.find(nBox);
+    return it != m_PictureIds.end() ? it->second : 0;
+}
+
+void CConnectWizardDialog::ShowPicture(int nBox, int nPictureId)
+{
+    auto* pBox = static_cast<QLabel*>(m_Controls[nBox]);
+    if (m_PictureIds[nBox] == nPictureId && (nPictureId == 0 || !pBox->pixmap().isNull()))
+        return;
+    m_PictureIds[nBox] = nPictureId;
+    const std::span<const std::uint8_t> bytes =
+        nPictureId != 0 ? FindResource(static_cast<unsigned>(nPictureId), "SVG")
+                        : std::span<const std::uint8_t>();
+    QSvgRenderer renderer(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                                  static_cast<qsizetype>(bytes.size())));
+    if (bytes.empty() || !renderer.isValid())
+    {
+        pBox->clear(); // a kind without a picture shows an empty frame
+        m_PictureIds[nBox] = 0;
+        return;
+    }
+    // Drawn to fill the box inside its frame.
+    const QRect inner = pBox->contentsRect();
+    QPixmap pixmap(inner.size());
+    pixmap.fill(Qt::white);
+    QPainter painter(&pixmap);
+    renderer.render(&painter);
+    painter.end();
+    pBox->setPixmap(pixmap);
+}
+
 void CConnectWizardDialog::UpdatePictures()
 {
-    static_cast<QLabel*>(m_Controls[IDC_KIND_PICTURE])
-        ->setText(Text(kKindTexts[m_Choice.m_nKind - 1]).section('\n', 0, 0));
-    const auto Describe = [](CGLElement* p, int nLines, int nLine, QLabel* pBox)
-    {
-        QString str = QString::fromStdString(p->GetName());
-        if (nLines > 0)
-            str += '\n' + Text(nLine == 1 ? 12420 : nLines == 3 ? 12420 + nLine : 12421);
-        pBox->setText(str);
-    };
-    Describe(m_pFirst, FirstLineCount(m_Choice.m_nFirstKind), m_Choice.m_nFirstLine,
-             static_cast<QLabel*>(m_Controls[IDC_FIRST_PICTURE]));
-    Describe(m_pSecond, SecondLineCount(m_Choice.m_nSecondKind), m_Choice.m_nSecondLine,
-             static_cast<QLabel*>(m_Controls[IDC_SECOND_PICTURE]));
+    auto* pKindBox = static_cast<QLabel*>(m_Controls[IDC_KIND_PICTURE]);
+    pKindBox->setToolTip(Text(kKindTexts[m_Choice.m_nKind - 1]).section('\n', 0, 0));
+    ShowPicture(IDC_KIND_PICTURE, KindPictureId(m_Choice.m_nKind));
+    ShowPicture(IDC_FIRST_PICTURE,
+                ElementPictureId(true, m_Choice.m_nFirstKind, m_Choice.m_nFirstLine));
+    ShowPicture(IDC_SECOND_PICTURE,
+                ElementPictureId(false, m_Choice.m_nSecondKind, m_Choice.m_nSecondLine));
 }

@@ -42,6 +42,13 @@ public:
     const SConnectChoice& GetChoice() const { return m_Choice; }
     int GetPage() const { return m_nPage; }
     QWidget* GetControl(int nId) const;
+    // The picture a box shows: the bitmap id of the chosen kind (2080) or of an element and its
+    // chosen line (2081, 2085); 0 when the box shows none.
+    int GetPictureId(int nBox) const;
+    // The bitmap ids of the pictures: the kind of connection, and an element kind with a line as
+    // the first element (its exits) or as the second (its inlets); 0 for none.
+    static int KindPictureId(int nKind);
+    static int ElementPictureId(bool bFirst, int nKind, int nLine);
 
 private:
     QRadioButton* AddRadio(int nId, int x, int y, int w, const QString& strText);
@@ -52,6 +59,7 @@ private:
     void OnBack();
     void ShowPage(int nPage);
     void UpdatePictures();
+    void ShowPicture(int nBox, int nPictureId);
     // How many lines page 2 offers for the element (0: no line buttons).
     static int FirstLineCount(int nKind);
     static int SecondLineCount(int nKind);
@@ -61,4 +69,5 @@ private:
     SConnectChoice m_Choice;
     int m_nPage = 1;
     std::map<int, QWidget*> m_Controls;
+    std::map<int, int> m_PictureIds; // box id -> bitmap id shown
 };

@@ -62,6 +62,17 @@ TEST(CGLCageStation2, NewStationHoldsItsCageAndAnswersRoomForLoadsNotCages)
     EXPECT_EQ(line.pStation->AddBox(pSecond), 0);
 }
 
+TEST(CGLCageStation2, ControlConnectionFindsTheSectionsByTheirExactNames)
+{
+    CCageLine line;
+    CGLCageStation2* p = line.pStation;
+    EXPECT_EQ(p->GetControlConnectText(line.names[0]), p->GetInputSection());
+    EXPECT_EQ(p->GetControlConnectText(line.names[1]), p->GetOutputSection());
+    for (const std::string& strName :
+         {line.names[2], std::string("ST"), std::string(), line.names[0].substr(1)})
+        EXPECT_EQ(p->GetControlConnectText(strName), nullptr) << strName;
+}
+
 TEST(CGLCageStation2, RemovingTheStationRemovesItsSectionsAndCage)
 {
     CCageLine line;

@@ -2,6 +2,7 @@
 #include "devices/conveyors/GLInsertBelt.h"
 #include "platform/Archive.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -93,4 +94,56 @@ TEST(CGLInsertBelt, ItIsNamedAsItsConveyorAndKeepsItsFeedersByName)
         delete p;
     line.pBelt->ClearPreviousLinksTo(pFeeder);
     EXPECT_TRUE(line.pBelt->GetNeighbourMap().empty());
+}
+
+// The belt's access points follow its feeder: the crossing on the conveyor stands for the belt,
+// the entry point lies half a conveyor width towards the feeder; a crossing past an end without
+// a neighbour leaves the conveyor's own points.
+TEST(CGLInsertBelt, AccessPointsMoveToWhereTheFeederMeetsTheConveyor)
+{
+    SBeltLine line;
+    float x0 = 0.0f, z0 = 0.0f, y0 = 0.0f, xEnd = 0.0f, zEnd = 0.0f, yEnd = 0.0f;
+    line.pConveyor->GetLabelPosition(&x0, &z0, &y0);
+    line.pConveyor->GetOutletEnd(0, &xEnd, &zEnd, &yEnd);
+    float x = 0.0f, z = 0.0f, y = 0.0f;
+    line.pBelt->GetLabelPosition(&x, &z, &y);
+    EXPECT_FLOAT_EQ(x, x0) << "no feeder: the conveyor's point";
+
+    auto* pFeeder = line.model.Add(new CTestSink("FEEDER"));
+    pFeeder->SetPosition(1.0f, z0, 2.0f);
+    line.pBelt->SetPreviousDevice(pFeeder);
+    line.pBelt->GetLabelPosition(&x, &z, &y);
+    EXPECT_NEAR(x, 1.0f, 1e-4f);
+    EXPECT_NEAR(y, 0.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(z, z0);
+    line.pBelt->GetBoxMax(&x, &z, &y);
+    EXPECT_NEAR(x, 1.0f, 1e-4f);
+    EXPECT_NEAR(y, 0.0f, 1e-4f);
+    line.pBelt->GetBoxMin(&x, &z, &y);
+    EXPECT_NEAR(x, 1.0f, 1e-3f);
+    EXPECT_GT(y, 0.0f) << "towards the feeder";
+    float xs = 0.0f, zs = 0.0f, ys = 0.0f;
+    line.pConveyor->GetEndPosition(0, &xs, &zs, &ys);
+    EXPECT_NEAR(std::hypot(x - 1.0f, z - zs, y), 0.5f * line.pConveyor->GetWidth(), 1e-4f);
+
+    // Past the conveyor's end, which has no neighbour: the conveyor's own points.
+    pFeeder->SetPosition(5.0f, z0, 2.0f);
+    line.pBelt->GetLabelPosition(&x, &z, &y);
+    EXPECT_FLOAT_EQ(x, x0);
+    EXPECT_FLOAT_EQ(y, y0);
+    line.pBelt->GetBoxMax(&x, &z, &y);
+    EXPECT_FLOAT_EQ(x, xEnd);
+    EXPECT_FLOAT_EQ(y, yEnd);
+}
+
+// Selecting the belt highlights its feeders; clearing the selection takes the highlight away.
+TEST(CGLInsertBelt, SelectingTheBeltHighlightsItsFeeders)
+{
+    SBeltLine line;
+    auto* pFeeder = line.model.Add(new CTestSink("FEEDER"));
+    line.pBelt->SetPreviousDevice(pFeeder);
+    line.model.m_doc.SelectElement(line.pBelt);
+    EXPECT_EQ(pFeeder->GetHighlight(), 3);
+    line.model.m_doc.ClearSelection();
+    EXPECT_EQ(pFeeder->GetHighlight(), 0);
 }

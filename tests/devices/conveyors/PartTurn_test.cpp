@@ -82,11 +82,11 @@ TEST(CGLPartTurn, RecordHoldsTheVersionWord)
     EXPECT_EQ(aBytes[aBytes.size() - 4], 1);
 }
 
-TEST(CGLPartTurn, CreateSameKindMakesANewNumberedTurnerAtTheOrigin)
+TEST(CGLPartTurn, CreateMakesANewNumberedTurnerAtTheOrigin)
 {
     CConveyerModel model;
     auto* pTurn = model.Add(new CGLPartTurn(3.0f, 0.0f, 2.0f, "T", 0, &model.m_doc));
-    CGLElement* pNew = pTurn->CreateSameKind();
+    CGLElement* pNew = pTurn->Create();
     ASSERT_NE(pNew, nullptr);
     EXPECT_TRUE(pNew->IsKindOf(RUNTIME_CLASS(CGLPartTurn)));
     EXPECT_EQ(pNew->GetName(), "PART_TURN_" + std::to_string(100000 + pNew->m_nId).substr(1));

@@ -259,12 +259,12 @@ TEST(CGLTurnCurveConveyer, CopiesAreNumberedFromOneCounterAndKeepTheHand)
     CGLTurnCurveConveyer right(0.0f, 0.0f, 0.0f, "R", 1, nullptr, 1);
     right.SetPosition(4.0f, 0.0f, 2.0f);
     std::unique_ptr<CGLElement> pFirst(right.Create());
-    CGLAccumCurveConveyer accum; // a left-hand accumulation curve copies as a plain curve
+    CGLAccumCurveConveyer accum; // a left-hand accumulation curve copies as one
     std::unique_ptr<CGLElement> pSecond(accum.Create());
     auto* a = dynamic_cast<CGLTurnCurveConveyer*>(pFirst.get());
     auto* b = dynamic_cast<CGLTurnCurveConveyer*>(pSecond.get());
     ASSERT_TRUE(a && b);
-    EXPECT_EQ(typeid(*b), typeid(CGLTurnCurveConveyer));
+    EXPECT_EQ(typeid(*b), typeid(CGLAccumCurveConveyer));
     EXPECT_TRUE(a->IsRightTurn());
     EXPECT_TRUE(b->IsLeftTurn());
     EXPECT_EQ(b->GetId(), a->GetId() + 1);

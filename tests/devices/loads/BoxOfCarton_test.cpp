@@ -207,7 +207,7 @@ TEST_F(CartonTest, StockRowAndRoutes)
 TEST_F(CartonTest, DuplicateTakesANameOfTheDocument)
 {
     CGLBoxOfCarton* p = Carton("A", 7);
-    std::unique_ptr<CGLBoxOfCarton> pDup(p->CreateDuplicate());
+    std::unique_ptr<CGLBoxOfCarton> pDup(p->Create());
     ASSERT_NE(pDup, nullptr);
     EXPECT_EQ(pDup->GetName().rfind("Box_Of_Carton_", 0), 0u);
     EXPECT_NE(pDup->m_nId, p->m_nId);

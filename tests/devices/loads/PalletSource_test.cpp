@@ -189,7 +189,7 @@ TEST_F(PalletSourceRun, BadRowWhileSteppingRaisesDeviceErrorAndIsSkipped)
     EXPECT_EQ(pNext->m_WorkList.front()->GetBarCode(), "P2");
 }
 
-TEST_F(PalletSourceRun, RefusedPalletStaysPendingWithItsRowAndCountsAsAnOffer)
+TEST_F(PalletSourceRun, RefusedPalletStaysPendingWithItsRowAndCountsOnlyWhenAccepted)
 {
     CQoremuDoc doc;
     CRoomElement* pNext = nullptr;
@@ -202,10 +202,11 @@ TEST_F(PalletSourceRun, RefusedPalletStaysPendingWithItsRowAndCountsAsAnOffer)
         doc.SimulationStep();
     CGLElement* pPending = pSource->GetPendingPallet();
     ASSERT_NE(pPending, nullptr);
-    EXPECT_EQ(pSource->GetCurrentGenerationCount(), 3);
+    EXPECT_EQ(pSource->GetCurrentGenerationCount(), 0) << "refused offers are not counted";
     pNext->m_bAccept = true;
     doc.SimulationStep();
     ASSERT_EQ(pNext->m_WorkList.size(), 1u);
+    EXPECT_EQ(pSource->GetCurrentGenerationCount(), 1);
     EXPECT_EQ(pNext->m_WorkList.front(), pPending);
     EXPECT_EQ(pPending->GetBarCode(), "P1");
 }
@@ -314,4 +315,22 @@ TEST(CGLPalletSource, OlderRecordsRaiseFormAtThirteenAndTakeTheDeckFromThePallet
         EXPECT_FLOAT_EQ(pCopy->GetDeckHeight(), c.fDeck);
         EXPECT_FLOAT_EQ(pCopy->GetPalletHeight(), 2.0f);
     }
+}
+
+TEST_F(PalletSourceRun, GenerationLimitCountsAcceptedPalletsAndIgnoresRefusedOffers)
+{
+    CQoremuDoc doc;
+    CRoomElement* pNext = nullptr;
+    CGLPalletSource* pSource = Line(doc, 1.0, &pNext);
+    pSource->SetGenerationLimitCountFlag(1);
+    pSource->SetGenerationLimitCount(2);
+    pNext->m_bAccept = false; // a blocked line: every offer is refused
+    for (int i = 0; i < 10; ++i)
+        doc.SimulationStep();
+    EXPECT_TRUE(pNext->m_WorkList.empty());
+    pNext->m_bAccept = true;
+    for (int i = 0; i < 20; ++i)
+        doc.SimulationStep();
+    EXPECT_EQ(pNext->m_WorkList.size(), 2u) << "the limit still allows both pallets";
+    EXPECT_EQ(pSource->GetCurrentGenerationCount(), 2);
 }

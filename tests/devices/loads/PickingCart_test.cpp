@@ -101,7 +101,7 @@ TEST_F(PickingCartTest, RecordKeepsBothShelves)
     CArchive out2;
     out2.WriteObject(pCopy.get());
     EXPECT_EQ(out2.GetBuffer(), out.GetBuffer());
-    std::unique_ptr<CGLPalletOfBara> pDup(pCart->CreateDuplicate());
+    std::unique_ptr<CGLPalletOfBara> pDup(pCart->Create());
     ASSERT_NE(pDup, nullptr);
     EXPECT_EQ(pDup->GetName().rfind("PICKING_CART_", 0), 0u);
     EXPECT_NE(pDup->m_nId, pCart->m_nId);
