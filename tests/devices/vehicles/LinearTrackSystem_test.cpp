@@ -67,7 +67,6 @@ protected:
         m_Sender.m_strName = "CONTROLLER";
         m_Sender.SetDocument(&m_doc);
         m_doc.m_Elements.push_back(&m_Sender);
-        m_System.AddWorkPeer(&m_Sender);
     }
     ~LinearTrackSystemTest() override
     {
@@ -319,7 +318,7 @@ TEST_F(LinearTrackSystemTest, ShippingWorkStartsAsTrackAndSectionAdmitAndFailsBa
     EXPECT_TRUE(m_System.GetShippingList(1).empty());
     EXPECT_EQ(m_System.GetShippingList(2), CElementList{b});
 
-    // A foreign command is dropped; work from a stranger is not handed back.
+    // A foreign command is dropped; work of any element of the model goes back to it.
     auto* pOdd = new CMessage;
     pOdd->SetCommand("PAINT");
     m_System.ReceiveTransportInstruction(pOdd);
@@ -331,8 +330,8 @@ TEST_F(LinearTrackSystemTest, ShippingWorkStartsAsTrackAndSectionAdmitAndFailsBa
     m_System.ReceiveTransportInstruction(pStrange);
     m_System.TransferStep(0.1f, 0, nullptr);
     EXPECT_TRUE(HasTrace(" : WorkList Message Deleted. "));
-    EXPECT_TRUE(HasTrace(" Work not returned to STRANGER. "));
-    EXPECT_TRUE(stranger.m_Back.empty());
+    ASSERT_EQ(stranger.m_Back.size(), 1u);
+    EXPECT_EQ(stranger.m_Back[0]->GetIntParam("Bay"), 12);
     std::erase(m_doc.m_Elements, &stranger);
 }
 
