@@ -1,5 +1,6 @@
 #include "control/Denpyou.h"
 
+#include "devices/loads/BoxOfCarton.h"
 #include "elements/ElementRegistryServices.h"
 #include "elements/GLElement.h"
 #include "platform/Archive.h"
@@ -78,7 +79,8 @@ bool CDenpyou::CountDone(const std::string& strItem, int nCount, bool& bComplete
 
 bool CDenpyou::AddLoad(CGLElement* pLoad, bool& bComplete)
 {
-    // A box of cartons counts by its item code once the class CGLBoxOfCarton exists.
+    if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
+        return CountDone(pCarton->GetProductCode(), pCarton->CountPieces(), bComplete);
     if (pLoad == nullptr || !IsKindOfClassName(pLoad, "CGLPallet"))
         return false;
     return CountDone(pLoad->GetShiwakeCode(), pLoad->CountPieces(), bComplete);

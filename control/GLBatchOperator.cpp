@@ -448,10 +448,3 @@ void CGLBatchOperator::Draw(CQoremuView* pView)
     }
     glPopMatrix();
 }
-
-int CGLBatchOperator::RequestNextBatch(const std::string& /*strJobArea*/,
-                                       const std::string& /*strBatchNo*/,
-                                       CGLElement* /*pRequester*/)
-{
-    return 0;
-}

@@ -59,17 +59,13 @@ public:
     int StartMatchingBatches(const std::string& strBatchNo, const std::string& strAreaNo,
                              const std::string& strPicking, const std::string& strTerminal,
                              CGLElement* pRequester);
-    // Starts every waiting record of the batch number (and the area, unless it is empty); 1.
+    // Starts every waiting record of the batch number (and the area, unless it is empty); 1. A
+    // job manager asks for it when it has handed out all of its batch.
     int StartBatchesByNumber(const std::string& strBatchNo, const std::string& strAreaNo,
                              CGLElement* pRequester);
     // A job manager prepared the work of the batch file: ready records of that path wait.
     virtual void AnnounceBatchFile(const std::string& strPath, CGLElement* pRequester);
     virtual void ApplyDefaultSizes();
-    // A job manager has handed out all of its batch and asks for its next one (its job area,
-    // its batch number and itself). Batches are released by their records' status only, so
-    // the answer is always "no batch" (0).
-    virtual int RequestNextBatch(const std::string& strJobArea, const std::string& strBatchNo,
-                                 CGLElement* pRequester);
     void CopyScheduleRows(const std::vector<std::vector<std::string>>& rows) override;
 
     // A ready record (status 1) of a batch file; its keys come from the file's name.

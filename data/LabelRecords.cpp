@@ -11,6 +11,7 @@ IMPLEMENT_SERIAL(CLabelDataInfo1, CObject, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(CLabelDataInfoEntry, CObject, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(CLabelDataTemp, CObject, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(CLabelInfo, CObject, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(CProductLabel, CObject, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(CShkaDataTemp, CObject, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(CShkaLabel, CObject, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(CShkaSijiData, CObject, VERSIONABLE_SCHEMA | 1)
@@ -31,6 +32,7 @@ void RegisterLabelRecordClasses(CRuntimeRegistry& reg)
     reg.Add<CLabelDataInfoEntry>();
     reg.Add<CLabelDataTemp>();
     reg.Add<CLabelInfo>();
+    reg.Add<CProductLabel>();
     reg.Add<CShkaDataTemp>();
     reg.Add<CShkaLabel>();
     reg.Add<CShkaSijiData>();
@@ -80,6 +82,8 @@ QOREMU_PLAIN_RECORD_FORM(CLabelDataInfo1, 12, 1, 2, 3, 4, 5, 6, 7, 10, 8, 9, 11,
 QOREMU_PLAIN_RECORD_FORM(CLabelDataInfoEntry, 6, 1, 2, 3, 4, 5, 6, LIST_1)
 QOREMU_PLAIN_RECORD_FORM(CLabelDataTemp, 0, LIST_1)
 QOREMU_PLAIN_RECORD_FORM(CLabelInfo, 4, 1, 2, 4)
+// Ten texts, of which 2, 3, 9 and 10 live in the run only.
+QOREMU_PLAIN_RECORD_FORM(CProductLabel, 10, 1, 4, 5, 6, 7, 8, LIST_1)
 QOREMU_PLAIN_RECORD_FORM(CShkaDataTemp, 0, LIST_1)
 QOREMU_PLAIN_RECORD_FORM(CShkaLabel, 2, 2, 1)
 QOREMU_PLAIN_RECORD_FORM(CShkaSijiData, 13, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11)

@@ -5,6 +5,7 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <sqlite3.h>
@@ -39,6 +40,35 @@ int Authorize(void* pData, int nAction, const char* psz1, const char*, const cha
     default:
         return SQLITE_OK;
     }
+}
+
+// The query with the row id of its table as a first column: "SELECT rowid, ..." for a plain
+// SELECT. False for a statement of another form (DISTINCT would tell rows apart by their ids).
+bool WithRowIdColumn(const std::string& strSql, std::string& strOut)
+{
+    const auto IsSpace = [](char ch)
+    { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; };
+    std::size_t n = 0;
+    while (n < strSql.size() && IsSpace(strSql[n]))
+        ++n;
+    const auto WordAt = [&](std::size_t nAt, const char* pszWord)
+    {
+        std::size_t i = 0;
+        for (; pszWord[i] != '\0'; ++i)
+            if (nAt + i >= strSql.size() ||
+                std::toupper(static_cast<unsigned char>(strSql[nAt + i])) != pszWord[i])
+                return false;
+        return nAt + i < strSql.size() && IsSpace(strSql[nAt + i]);
+    };
+    if (!WordAt(n, "SELECT"))
+        return false;
+    std::size_t nRest = n + 6;
+    while (nRest < strSql.size() && IsSpace(strSql[nRest]))
+        ++nRest;
+    if (WordAt(nRest, "DISTINCT"))
+        return false;
+    strOut = strSql.substr(0, n) + "SELECT rowid, " + strSql.substr(nRest);
+    return true;
 }
 
 std::string Quoted(const std::string& strName)
@@ -255,21 +285,48 @@ bool CAdoRecordset::OpenRecordset(CAdoDatabase& db, const std::string& strSql,
         sqlite3_finalize(pStmt);
         return false;
     }
+    const int nColumns = sqlite3_column_count(pStmt);
+    // A query of one table is read with the row id of each record, so that an update writes
+    // the records the query read and no others. A query that cannot take it is read as it is.
+    int nFirst = 0;
+    std::string strWithRowId;
+    if (auth.m_aTables.size() == 1 && WithRowIdColumn(strSql, strWithRowId))
+    {
+        SAuthorizer authRowId;
+        sqlite3_set_authorizer(pDb, Authorize, &authRowId);
+        sqlite3_stmt* pRowIdStmt = nullptr;
+        const int rcRowId = sqlite3_prepare_v2(
+            pDb, strWithRowId.c_str(), static_cast<int>(strWithRowId.size()), &pRowIdStmt, nullptr);
+        sqlite3_set_authorizer(pDb, nullptr, nullptr);
+        if (rcRowId == SQLITE_OK && pRowIdStmt != nullptr &&
+            sqlite3_column_count(pRowIdStmt) == nColumns + 1 &&
+            sqlite3_bind_parameter_count(pRowIdStmt) == sqlite3_bind_parameter_count(pStmt) &&
+            authRowId.m_aTables == auth.m_aTables)
+        {
+            sqlite3_finalize(pStmt);
+            pStmt = pRowIdStmt;
+            nFirst = 1;
+        }
+        else
+            sqlite3_finalize(pRowIdStmt);
+    }
     for (int i = 0; i < sqlite3_bind_parameter_count(pStmt); ++i)
     {
         const std::string& strParam = aParams[static_cast<std::size_t>(i)];
         sqlite3_bind_text(pStmt, i + 1, strParam.c_str(), static_cast<int>(strParam.size()),
                           SQLITE_TRANSIENT);
     }
-    const int nColumns = sqlite3_column_count(pStmt);
     for (int i = 0; i < nColumns; ++i)
-        m_aColumns.emplace_back(sqlite3_column_name(pStmt, i));
+        m_aColumns.emplace_back(sqlite3_column_name(pStmt, i + nFirst));
     while ((rc = sqlite3_step(pStmt)) == SQLITE_ROW)
     {
+        if (nFirst != 0)
+            m_aRowIds.push_back(sqlite3_column_int64(pStmt, 0));
         std::vector<SAdoValue> row(static_cast<std::size_t>(nColumns));
-        for (int i = 0; i < nColumns; ++i)
+        for (int c = 0; c < nColumns; ++c)
         {
-            SAdoValue& v = row[static_cast<std::size_t>(i)];
+            const int i = c + nFirst;
+            SAdoValue& v = row[static_cast<std::size_t>(c)];
             const int nStorage = sqlite3_column_type(pStmt, i);
             if (nStorage == SQLITE_NULL)
             {
@@ -574,21 +631,19 @@ bool CAdoDataLink::UpdateField(const std::string& strKeyField, const std::string
     if (m_pRecordset->IsEOF() || m_pRecordset->IsBOF())
         m_pRecordset->MoveFirst();
     MakeCondition(strKeyField, strKey);
-    // The matching records are found the way a look-up finds them; the statement names them
-    // by the key values read from them, so a date or number written in any form still matches.
-    std::vector<SAdoValue> aKeys;
-    const int nPos = m_pRecordset->GetPosition();
-    for (int nRow : m_pRecordset->MatchingRows())
+    // The records of the open query that match, found the way a look-up finds them, are
+    // written by their row ids: rows of the table that the query did not read stay as they are.
+    const std::vector<int> aRows = m_pRecordset->MatchingRows();
+    if (aRows.empty())
+        return true;
+    if (m_pRecordset->m_aRowIds.size() != static_cast<std::size_t>(m_pRecordset->GetRecordCount()))
     {
-        m_pRecordset->m_nPos = nRow;
-        SAdoValue v;
-        if (m_pRecordset->GetValue(strKeyField, v))
-            aKeys.push_back(v);
+        m_strError = "the records of the query cannot be written one by one";
+        return false;
     }
-    m_pRecordset->m_nPos = nPos;
     sqlite3* pDb = m_Database.GetHandle();
-    const std::string strSql = "UPDATE " + Quoted(strTable) + " SET " + Quoted(strField) +
-                               " = ?1 WHERE " + Quoted(strKeyField) + " = ?2";
+    const std::string strSql =
+        "UPDATE " + Quoted(strTable) + " SET " + Quoted(strField) + " = ?1 WHERE rowid = ?2";
     sqlite3_stmt* pStmt = nullptr;
     if (sqlite3_prepare_v2(pDb, strSql.c_str(), -1, &pStmt, nullptr) != SQLITE_OK)
     {
@@ -596,18 +651,12 @@ bool CAdoDataLink::UpdateField(const std::string& strKeyField, const std::string
         return false;
     }
     bool bOk = true;
-    for (const SAdoValue& key : aKeys)
+    for (int nRow : aRows)
     {
         sqlite3_reset(pStmt);
         sqlite3_bind_text(pStmt, 1, strValue.c_str(), static_cast<int>(strValue.size()),
                           SQLITE_TRANSIENT);
-        if (key.m_eKind == SAdoValue::KIND_INTEGER || key.m_eKind == SAdoValue::KIND_BOOLEAN)
-            sqlite3_bind_int64(pStmt, 2, key.m_nValue);
-        else if (key.m_eKind == SAdoValue::KIND_REAL || key.m_eKind == SAdoValue::KIND_CURRENCY)
-            sqlite3_bind_double(pStmt, 2, key.m_dValue);
-        else
-            sqlite3_bind_text(pStmt, 2, key.m_strText.c_str(),
-                              static_cast<int>(key.m_strText.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(pStmt, 2, m_pRecordset->m_aRowIds[static_cast<std::size_t>(nRow)]);
         if (sqlite3_step(pStmt) != SQLITE_DONE)
         {
             m_strError = sqlite3_errmsg(pDb);

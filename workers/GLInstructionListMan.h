@@ -272,6 +272,26 @@ public:
     void SetWalkMode(int n) { m_nWalkMode = n; }
     int GetPathPlanning() const { return m_nPathPlanning; }
     void SetPathPlanning(int n) { m_nPathPlanning = n; }
+    // The settings a job manager dresses its workers with. The running turn is the walk that
+    // turns while it goes (walk mode 0; walk mode 1 stops to turn); smoothing is the planned
+    // route whose corners are cut at the smoothing length (float setting 13).
+    int GetRunningTurn() const { return m_nWalkMode != 1 ? 1 : 0; }
+    void SetRunningTurn(int b) { m_nWalkMode = b ? 0 : 1; }
+    int GetSmoothing() const { return m_nPathPlanning != 0 ? 1 : 0; }
+    void SetSmoothing(int b) { m_nPathPlanning = b ? 1 : 0; }
+    float GetSmoothingLength() const { return m_aFloatSettings[13]; }
+    void SetSmoothingLength(float f) { m_aFloatSettings[13] = f; }
+    int GetUsePenaltyTime() const { return m_bUsePenaltyTime; }
+    void SetUsePenaltyTime(int b) { m_bUsePenaltyTime = b ? 1 : 0; }
+    int GetEnableStreetGroup() const { return m_bEnableStreetGroup; }
+    void SetEnableStreetGroup(int b) { m_bEnableStreetGroup = b ? 1 : 0; }
+    // The figure's dimensions x, y, z (0: the form's own).
+    float GetFigureLength(int i) const { return i >= 0 && i < 3 ? m_afFigureLength[i] : 0.0f; }
+    void SetFigureLength(int i, float f)
+    {
+        if (i >= 0 && i < 3)
+            m_afFigureLength[i] = f;
+    }
     int GetDisplayFlags() const { return m_nDisplayFlags; }
     void SetDisplayFlags(int n) { m_nDisplayFlags = n; }
     int GetHomeFloor() const { return m_nHomeFloor; }
@@ -1247,6 +1267,8 @@ private:
     int m_nChildLevel = 0, m_nOuterCount = 0;
     int m_nClimbTargetFloor = 0;
     int m_nWalkMode = 0, m_nPathPlanning = 1;
+    int m_bUsePenaltyTime = 0, m_bEnableStreetGroup = 1; // given by the job manager, not saved
+    float m_afFigureLength[3] = {};                      // given by the job manager, not saved
     float m_fTurnTime = 1.0f;
     float m_afColourTriple[3] = {0.9f, 0.2f, 0.2f};
     int m_nLockMode = 0;

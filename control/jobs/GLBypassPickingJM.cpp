@@ -345,7 +345,7 @@ int CGLBypassPickingJM::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     if (pOperator != nullptr && m_bStarted != 0 && m_bBatchEndReported == 0)
     {
         if (auto* p = dynamic_cast<CGLBatchOperator*>(pOperator))
-            p->RequestNextBatch(m_strJobArea, m_strBatchNo, this);
+            p->StartBatchesByNumber(m_strBatchNo, m_strJobArea, this);
         m_bBatchEndReported = 1;
     }
     RetireMarkedWorkers();

@@ -87,6 +87,10 @@ public:
 
     bool IsOwnArea(const std::string& strArea);
     bool ServesAnyArea(const std::vector<std::string>& texts);
+    bool TestTextList(const std::vector<std::string>& texts) override
+    {
+        return ServesAnyArea(texts);
+    }
     std::string GetJobPickingListNo(const CJobInfo& job);
     void SetPickingListVariable(const std::string& strListNo);
     bool BuildSingleJobText(CGLElement* pWorker, const std::string& strListNo, const CJobInfo& job);

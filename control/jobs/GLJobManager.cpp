@@ -456,6 +456,13 @@ void CGLJobManager::CollectCommandFileNames(int n, const std::string& strName)
         m_strJobFileName[static_cast<std::size_t>(n - 1)] = strName;
 }
 
+void CGLJobManager::GetDataFileNames(std::vector<std::string>& /*lines*/,
+                                     std::vector<std::string>& /*labels*/)
+{
+    if (auto* pDoc = dynamic_cast<CQoremuDoc*>(m_pDocument))
+        pDoc->SetModifiedFlag(true);
+}
+
 void CGLJobManager::WriteConnectionInfo(std::string& strOut)
 {
     strOut += m_strName + "\n";

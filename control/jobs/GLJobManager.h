@@ -5,6 +5,7 @@
 #include "kernel/TimerManager.h"
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -144,7 +145,12 @@ public:
     void FindTargetDevice(std::string& strName, const std::string& strConnection,
                           const std::string& strGroup);
     void TakeLoadTextsFromJob();
+    // The load texts of the element of that name (its barcode, sorting code, destination and
+    // its parent's barcode); emptied when there is none.
+    void TakeLoadTextsFromElement(const std::string& strName);
     void TakeBoxMeasuresFromJob();
+    // The measures of the element of that name; emptied when there is none.
+    void TakeBoxMeasuresFromElement(const std::string& strName);
     void TakeTrueRequestDeviceName();
     const std::map<std::string, std::string>& GetSystemVariables() const
     {
@@ -331,6 +337,11 @@ public:
     // ---- Command file names and connection text ----
     std::vector<std::string>* GetCommandList(int n);
     virtual void CollectCommandFileNames(int n, const std::string& strName);
+    // Gathers the manager's data file texts into lines, each with a label "%s(%d)" (the
+    // manager's name and the list number); the base manager gathers none and only marks the
+    // document changed.
+    virtual void GetDataFileNames(std::vector<std::string>& lines,
+                                  std::vector<std::string>& labels);
     // Opens the first command file with the desktop's program for it: only an existing,
     // non-executable regular file, never through a shell.
     void OpenFile();
@@ -487,6 +498,24 @@ public:
     }
     const std::string& GetCurrentBatchFile() const { return m_strCurrentBatchFile; }
     const std::string& GetCurrentBatchID() const { return m_strCurrentBatchID; }
+    void SetCurrentBatchID(const std::string& s) { m_strCurrentBatchID = s; }
+    std::string GetWorkText() const { return m_strWorkText; }
+    void SetWorkText(const std::string& s) { m_strWorkText = s; }
+    virtual std::string GetWorkerNote() { return m_strWorkerNote; }
+    virtual void SetWorkerNote(const std::string& s) { m_strWorkerNote = s; }
+    int GetWorkerEnableStreetGroup() const { return m_bWorkerEnableStreetGroup; }
+    void SetWorkerEnableStreetGroup(int b) { m_bWorkerEnableStreetGroup = b; }
+    int GetWorkerParamOption() const { return m_nWorkerParamOption; }
+    void SetWorkerParamOption(int n) { m_nWorkerParamOption = n; }
+    // The parameter records every worker copies when it is dressed; the manager owns them.
+    std::vector<CObject*>& GetWorkerParamList() { return m_WorkerParamList; }
+    // Whether the manager serves any text of the list (an area, say); none here.
+    virtual bool TestTextList(const std::vector<std::string>& /*texts*/) { return false; }
+    // Gives the memory of a buffer back.
+    static void FreeBuffer(std::vector<std::uint8_t>& buffer)
+    {
+        std::vector<std::uint8_t>().swap(buffer);
+    }
     void SetCurrentBatchFile(const std::string& s) { m_strCurrentBatchFile = s; }
     std::vector<std::string>& GetBatchFileQueue() { return m_BatchFileQueue; }
     const std::string& GetBatchNoText() const { return m_strBatchNo; }

@@ -200,8 +200,13 @@ int CGLJobManager::CopyWorkerSettingsFrom(CGLInstructionListMan* pW)
         return m_nManForm;
     SWorkerStyle& s = m_WorkerStyle;
     s.fTurnTime = pW->GetTurnTime();
+    s.bRunningTurn = pW->GetRunningTurn();
+    s.bUsePenaltyTime = pW->GetUsePenaltyTime();
+    m_bWorkerEnableStreetGroup = pW->GetEnableStreetGroup();
     s.fAvoidanceLength = pW->GetAvoidanceLength();
     m_bWorkerHT = pW->GetHasHT();
+    s.bSmoothing = pW->GetSmoothing();
+    s.fSmoothingLength = pW->GetSmoothingLength();
     s.nCapacity = pW->GetPickingCapacity();
     s.fPickUpTime = pW->GetPickTime();
     s.fDeliverTime = pW->GetDeliverTime();
@@ -209,6 +214,9 @@ int CGLJobManager::CopyWorkerSettingsFrom(CGLInstructionListMan* pW)
     s.fForkHeight = pW->GetForkHeight();
     s.fForkSpeed = pW->GetForkSpeed();
     s.fForkPalletTransferSpeed = pW->GetForkPalletTransferSpeed();
+    s.fXLength = pW->GetFigureLength(0);
+    s.fYLength = pW->GetFigureLength(1);
+    s.fZLength = pW->GetFigureLength(2);
     s.fXScale = pW->GetElementScaleX();
     s.fYScale = pW->GetElementScaleY();
     s.fZScale = pW->GetElementScaleZ();

@@ -191,7 +191,7 @@ int CGLJobManager::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     else if (m_bStarted && m_bBatchEndReported == 0 && pOperator != nullptr)
     {
         if (auto* p = dynamic_cast<CGLBatchOperator*>(pOperator))
-            p->RequestNextBatch(m_strJobArea, m_strBatchNo, this);
+            p->StartBatchesByNumber(m_strBatchNo, m_strJobArea, this);
         m_bBatchEndReported = 1;
     }
     RetireMarkedWorkers();
@@ -727,16 +727,39 @@ void CGLJobManager::TakeLoadTextsFromJob()
     m_strDestinationText = m_pCurrentJob->m_strDestination;
 }
 
+void CGLJobManager::TakeLoadTextsFromElement(const std::string& strName)
+{
+    m_strBarCodeText.clear();
+    m_strParentBarCode.clear();
+    m_strShiwakeCode.clear();
+    m_strDestinationText.clear();
+    CGLElement* pElement = m_pDocument != nullptr && !strName.empty()
+                               ? m_pDocument->FindElementByName(strName)
+                               : nullptr;
+    if (pElement == nullptr)
+        return;
+    m_strBarCodeText = pElement->GetBarCode();
+    m_strShiwakeCode = pElement->GetShiwakeCode();
+    m_strDestinationText = pElement->GetDestination();
+    if (CGLElement* pParent = pElement->GetParentDevice())
+        m_strParentBarCode = pParent->GetBarCode();
+}
+
 void CGLJobManager::TakeBoxMeasuresFromJob()
+{
+    TakeBoxMeasuresFromElement(m_pCurrentJob ? m_pCurrentJob->m_strLoadName : std::string());
+}
+
+void CGLJobManager::TakeBoxMeasuresFromElement(const std::string& strName)
 {
     m_strBoxLength.clear();
     m_strBoxHeight.clear();
     m_strBoxWidth.clear();
     m_strMaxCount.clear();
     m_strMaxVolume.clear();
-    if (!m_pCurrentJob || m_pDocument == nullptr || m_pCurrentJob->m_strLoadName.empty())
-        return;
-    CGLElement* pLoad = m_pDocument->FindElementByName(m_pCurrentJob->m_strLoadName);
+    CGLElement* pLoad = m_pDocument != nullptr && !strName.empty()
+                            ? m_pDocument->FindElementByName(strName)
+                            : nullptr;
     if (pLoad == nullptr)
         return;
     const float L = pLoad->GetLength(), W = pLoad->GetWidth(), H = pLoad->GetHeight();

@@ -7,6 +7,7 @@
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
 #include "devices/loads/PickingCart.h"
+#include "elements/BlockProperty.h"
 #include "elements/ElementDocServices.h"
 #include "elements/GL3DSGraphic.h"
 #include "platform/Text.h"
@@ -264,8 +265,12 @@ void CGLJobManager::ApplyWorkerProperties(CGLInstructionListMan* pW)
     const SWorkerStyle& s = m_WorkerStyle;
     pW->SetForm(m_nManForm);
     pW->SetTurnTime(s.fTurnTime);
+    pW->SetRunningTurn(s.bRunningTurn);
+    pW->SetUsePenaltyTime(s.bUsePenaltyTime);
     pW->SetAvoidanceLength(s.fAvoidanceLength);
     pW->SetHasHT(m_bWorkerHT);
+    pW->SetSmoothing(s.bSmoothing);
+    pW->SetSmoothingLength(s.fSmoothingLength);
     pW->SetPickingCapacity(s.nCapacity);
     pW->SetPickTime(s.fPickUpTime);
     pW->SetDeliverTime(s.fDeliverTime);
@@ -273,6 +278,9 @@ void CGLJobManager::ApplyWorkerProperties(CGLInstructionListMan* pW)
     pW->SetForkHeight(s.fForkHeight);
     pW->SetForkSpeed(s.fForkSpeed);
     pW->SetForkPalletTransferSpeed(s.fForkPalletTransferSpeed);
+    pW->SetFigureLength(0, s.fXLength);
+    pW->SetFigureLength(1, s.fYLength);
+    pW->SetFigureLength(2, s.fZLength);
     pW->SetElementScaleX(s.fXScale);
     pW->SetElementScaleY(s.fYScale);
     pW->SetElementScaleZ(s.fZScale);
@@ -280,10 +288,18 @@ void CGLJobManager::ApplyWorkerProperties(CGLInstructionListMan* pW)
     pW->SetColor2(m_fWorkerColor[3], m_fWorkerColor[4], m_fWorkerColor[5]);
     pW->SetColor3(m_fWorkerColor[6], m_fWorkerColor[7], m_fWorkerColor[8]);
     pW->SetColourTriple(m_fWorkerColor[9], m_fWorkerColor[10], m_fWorkerColor[11]);
-    pW->SetUseModel(m_bWorkerModel);
+    pW->SetEnableStreetGroup(m_bWorkerEnableStreetGroup);
     // Every worker draws its own copy of the manager's model.
     if (m_bWorkerModel != 0 && m_pWorkerModel != nullptr)
         pW->SetModel(CopyWorkerModel(), m_strWorkerModelFile, m_bWorkerModel, m_fWorkerModelOffset);
+    pW->SetUseModel(m_bWorkerModel);
+    // The worker's own zone records give way to copies of the manager's.
+    pW->ClearBlockProperties();
+    std::vector<CBlockProperty*> records;
+    for (CObject* p : m_WorkerParamList)
+        if (auto* pRecord = dynamic_cast<CBlockProperty*>(p))
+            records.push_back(pRecord);
+    pW->SetBlockProperties(m_nWorkerParamOption, records);
     pW->ApplySettings();
 }
 

@@ -26,6 +26,7 @@
 #include "platform/Archive.h"
 #include "platform/DateTime.h"
 #include "platform/Messages.h"
+#include "platform/ObList.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
@@ -198,8 +199,16 @@ void CGLShippingController::Serialize(CArchive& ar)
                 {
                     CObject* p = ar.ReadObject(RUNTIME_CLASS(CMessage));
                     ar.ClaimOwnership(p);
-                    if (p != nullptr)
-                        list.push_back(static_cast<CMessage*>(p));
+                    if (p == nullptr)
+                        continue;
+                    auto* pMessage = static_cast<CMessage*>(p);
+                    // A stock check owns its order list, as it did when it was made (the
+                    // orders in it stay the order file's): the controller deletes it with the
+                    // request, so the document must not keep it as well.
+                    CObject* pOrders = pMessage->LookupAttachedObject("OrderList");
+                    if (pOrders != nullptr && pOrders->IsKindOf(RUNTIME_CLASS(CObList)))
+                        ar.ClaimOwnership(pOrders);
+                    list.push_back(pMessage);
                 }
             }
         }

@@ -858,7 +858,7 @@ void CGLShippingController::RequestStep(float fDt)
             {
                 auto* pList = dynamic_cast<CObList*>(pRequest->LookupAttachedObject(ORDER_LIST));
                 if (pList == nullptr)
-                    bDone = true; // a request read back from a model has lost its orders
+                    bDone = true; // a check without its order list (a damaged file) checks nothing
                 else
                 {
                     std::vector<std::string> locations;

@@ -230,8 +230,8 @@ int CGLElevator::AddBox(CGLElement* pLoad)
     m_nElevatorState = STATE_CARRYING;
     m_nExtraFlag = 0;
     m_pDeliveryTarget = pTarget;
-    m_fTargetPosition =
-        ElevatorParts::HeightInLift(this, pTarget) + pTarget->m_fHeight - m_fPlatformHeight;
+    m_strDeliveryName = pLoad->m_strDestination;
+    m_fTargetPosition = ElevatorParts::DeliveryPosition(this, pTarget, m_fPlatformHeight);
     m_bMovingUp = m_fTargetPosition > m_fPlatformPosition ? 1 : 0;
     return 1;
 }
@@ -251,8 +251,10 @@ void CGLElevator::HandOverLoad()
         m_nExtraFlag = 1;
         return;
     }
-    // The receiver was resolved from the load's destination when the load was taken, so the
-    // waiting platform looks up no names.
+    // The receiver was resolved from the load's destination when the load was taken; a
+    // destination changed on the way is followed (FollowNewDestination).
+    if (pLoad->m_strDestination != m_strDeliveryName && FollowNewDestination(pLoad))
+        return;
     CGLElement* pReceiver = m_pDeliveryTarget;
     if (pReceiver == nullptr)
         return;
@@ -262,6 +264,16 @@ void CGLElevator::HandOverLoad()
         m_nElevatorState = STATE_IDLE;
         m_pHeldObject2 = nullptr;
     }
+}
+
+bool CGLElevator::FollowNewDestination(CGLElement* pLoad)
+{
+    m_strDeliveryName = pLoad->m_strDestination;
+    CGLElement* pNamed =
+        m_pDocument != nullptr ? m_pDocument->FindElementByName(m_strDeliveryName) : nullptr;
+    return ElevatorParts::Retarget(this, pNamed, m_pDeliveryTarget, m_fPlatformPosition,
+                                   m_fPlatformHeight, m_fTargetPosition, m_bMovingUp,
+                                   m_nElevatorState, STATE_CARRYING, m_bMoving);
 }
 
 int CGLElevator::ResetForRun()

@@ -104,10 +104,14 @@ private:
     void TakeNextRequest();
     void StartReturn();
     void HandOverLoad();
+    // The load's destination text changed: the element it now names becomes the receiver;
+    // true when the platform must first travel on to it.
+    bool FollowNewDestination(CGLElement* pLoad);
     bool AttachSection(CGLElement* pSection, bool bInputSide);
     void DeleteRequests();
 
     CGLElement* m_pDeliveryTarget = nullptr;
+    std::string m_strDeliveryName;     // the load's destination its target was chosen by; not saved
     std::vector<CMessage*> m_Requests; // owned, oldest first
     int m_nElevatorState = STATE_IDLE;
     std::array<CGLElement*, ElevatorParts::MAX_PLACES> m_apInput{};

@@ -178,8 +178,8 @@ int CGLElevator2::AddBox(CGLElement* pLoad)
     m_nElevatorState = STATE_CARRYING;
     m_nExtraFlag = 0;
     m_pDeliveryTarget = pTarget;
-    m_fTargetPosition =
-        ElevatorParts::HeightInLift(this, pTarget) + pTarget->m_fHeight - m_fPlatformHeight;
+    m_strDeliveryName = pLoad->m_strDestination;
+    m_fTargetPosition = ElevatorParts::DeliveryPosition(this, pTarget, m_fPlatformHeight);
     m_bMovingUp = m_fTargetPosition > m_fPlatformPosition ? 1 : 0;
     return 1;
 }
@@ -199,7 +199,10 @@ void CGLElevator2::HandOverLoad()
         m_nExtraFlag = 1;
         return;
     }
-    // Resolved when the load was taken; only in/out sections take loads from this lift.
+    // Resolved when the load was taken, and again when its destination changed on the way;
+    // only in/out sections take loads from this lift.
+    if (pLoad->m_strDestination != m_strDeliveryName && FollowNewDestination(pLoad))
+        return;
     auto* pStation = dynamic_cast<CGLIOSection*>(m_pDeliveryTarget);
     if (pStation == nullptr)
         return;
@@ -210,6 +213,19 @@ void CGLElevator2::HandOverLoad()
         m_nElevatorState = STATE_IDLE;
         m_pHeldObject2 = nullptr;
     }
+}
+
+bool CGLElevator2::FollowNewDestination(CGLElement* pLoad)
+{
+    m_strDeliveryName = pLoad->m_strDestination;
+    CGLElement* pNamed = nullptr;
+    if (const int nPlace = PlaceOfFloorName(m_strDeliveryName); nPlace >= 0)
+        pNamed = m_apStation[static_cast<std::size_t>(nPlace)];
+    else if (m_pDocument != nullptr)
+        pNamed = m_pDocument->FindElementByName(m_strDeliveryName);
+    return ElevatorParts::Retarget(this, pNamed, m_pDeliveryTarget, m_fPlatformPosition,
+                                   m_fPlatformHeight, m_fTargetPosition, m_bMovingUp,
+                                   m_nElevatorState, STATE_CARRYING, m_bMoving);
 }
 
 int CGLElevator2::ResetForRun()

@@ -10,6 +10,7 @@
 #include "platform/Archive.h"
 
 #include <GL/gl.h>
+#include <cmath>
 
 #include "platform/Safeguards.h"
 
@@ -52,6 +53,30 @@ void TakeLoad(CGLElement* pLift, CGLElement*& pCarried, CGLElement* pLoad)
     pLoad->SetParentDevice(pLift);
     pLoad->SetLocalPosition(0.0f, 0.0f, 0.0f);
     pLoad->SetPlacedDevice(0);
+}
+
+float DeliveryPosition(const CGLElement* pLift, const CGLElement* pTarget, float fPlatformHeight)
+{
+    return HeightInLift(pLift, pTarget) + pTarget->m_fHeight - fPlatformHeight;
+}
+
+bool Retarget(CGLElement* pLift, CGLElement* pNamed, CGLElement*& pTarget, float fPlatformPosition,
+              float fPlatformHeight, float& fTargetPosition, int& bMovingUp, int& nState,
+              int nCarrying, int& bMoving)
+{
+    if (pNamed == nullptr || pNamed == pTarget)
+        return false;
+    pTarget = pNamed;
+    const float fTarget = DeliveryPosition(pLift, pNamed, fPlatformHeight);
+    if (std::fabs(fTarget - fPlatformPosition) < 1e-4f)
+        return false;
+    fTargetPosition = fTarget;
+    bMovingUp = fTarget > fPlatformPosition ? 1 : 0;
+    nState = nCarrying;
+    bMoving = 1;
+    if (pLift->m_pDocument != nullptr)
+        pLift->m_pDocument->TraceEvent(StartText(), 0, 33, pLift);
+    return true;
 }
 
 bool Travel(float& fPosition, float fTarget, bool bUp, float fDt, float fUpSpeed, float fDownSpeed)

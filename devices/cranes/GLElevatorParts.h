@@ -31,6 +31,14 @@ void TakeLoad(CGLElement* pLift, CGLElement*& pCarried, CGLElement* pLoad);
 // Platform travel at constant speed toward fTarget: true when it reached or passed it (the
 // position is not set to the target here).
 bool Travel(float& fPosition, float fTarget, bool bUp, float fDt, float fUpSpeed, float fDownSpeed);
+// The platform height at which a lift hands a load to the element.
+float DeliveryPosition(const CGLElement* pLift, const CGLElement* pTarget, float fPlatformHeight);
+// A load's destination changed on its way: pNamed (none keeps the target) becomes the delivery
+// target. When it stands at another height the lift goes on carrying to it (state nCarrying,
+// trip traced) rather than handing the load across floors; true then.
+bool Retarget(CGLElement* pLift, CGLElement* pNamed, CGLElement*& pTarget, float fPlatformPosition,
+              float fPlatformHeight, float& fTargetPosition, int& bMovingUp, int& nState,
+              int nCarrying, int& bMoving);
 // The trace texts of a trip's start and stop ("Elevator" start and stop), made once.
 const std::string& StartText();
 const std::string& StopText();

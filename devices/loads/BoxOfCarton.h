@@ -89,6 +89,7 @@ public:
     virtual void SetQuantity(int n) { m_nQuantity = n; }
     virtual void AddQuantity(int n) { m_nQuantity += n; }
     virtual int GetPieceCount() { return m_nQuantity; }
+    int CountPieces() override { return m_nQuantity; } // the carton's pieces count as a load's
     // Pieces of the product held: an empty product code matches any carton, an empty extension
     // any extension.
     virtual int CountProduct(const std::string& strProduct, const std::string& strExt);

@@ -293,21 +293,15 @@ void CGLLinearTrack::ReturnJobToSender(CMessage* pJob)
 {
     if (pJob == nullptr)
         return;
-    const std::string& strCommand = pJob->GetCommand();
-    const bool bWork = strCommand == "SHIP_PALLET" || strCommand == "SHIP_BYCODE" ||
-                       strCommand == "SHIPPING_FROM_RACK";
     CGLElement* pSender =
         m_pDocument != nullptr ? m_pDocument->FindElementByName(pJob->GetSenderName()) : nullptr;
-    CGLLinearTrackSystem* pSystem = System();
-    // Work goes back only to the system or a controller it works for, never to any element a
-    // message happens to name.
-    if (bWork && pSender != nullptr && pSystem != nullptr && pSystem->IsWorkPeer(pSender))
+    // Shipping work goes back to the element of the model that sent it (the system, which passes
+    // the work inside on to its own sender); anything else ends here.
+    if (pSender != nullptr && pSender != this && CTobrelAutoWH::IsShippingWork(pJob->GetCommand()))
     {
         pSender->ExecuteCommand(pJob);
         return;
     }
-    if (bWork && pSender != nullptr)
-        TraceJob(" Work not returned to " + pJob->GetSenderName() + ".", 1, 12);
     delete pJob;
 }
 

@@ -567,7 +567,7 @@ void CGLLinearTrackSystem::OnElementDeleted(CGLElement* pGone)
         if (p != nullptr)
             p->OnElementDeleted(pGone);
     UpdateServingTracks();
-    CTobrelAutoWH::OnElementDeleted(pGone);
+    CGLElement::OnElementDeleted(pGone);
 }
 
 // ---- Archive ----

@@ -1,5 +1,7 @@
 // The linear track system's stock: the stock file, cells addressed by global bank, claims,
 // barcode search and the location lines of the stock export.
+#include "customer/TobrelPallet.h"
+#include "customer/TobrelWorkers.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/storage/RackLocationArray.h"
 #include "devices/storage/StockRows.h"
@@ -130,8 +132,26 @@ int CGLLinearTrackSystem::ReadStockLine(const std::string& strLine)
         return 0;
     if (nCount == 0)
         return 1;
-    // Pallets of an item code come from the customer item table, which makes none yet.
-    return 0;
+    // The customer item table makes the pallets that hold the pieces; each goes into its rack,
+    // at the cell the line names or where the racks have room.
+    std::vector<CTobrelPallet*> pallets;
+    if (TobrelDummyMaker().MakeLoadsForProduct(m_pDocument, fields[0], nCount, pallets) <= 0 ||
+        pallets.empty())
+        return 0;
+    int bAllStored = 1;
+    for (CTobrelPallet* pPallet : pallets)
+    {
+        pPallet->SetBank(loc[0]);
+        pPallet->SetBay(loc[1]);
+        pPallet->SetLevel(loc[2]);
+        if (StoreInRack(pPallet) == 0)
+        {
+            if (m_pDocument != nullptr)
+                m_pDocument->RemoveElementLater(pPallet);
+            bAllStored = 0;
+        }
+    }
+    return bAllStored;
 }
 
 // ---- Cells by global bank ----

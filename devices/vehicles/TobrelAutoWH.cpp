@@ -4,38 +4,14 @@
 #include "elements/ElementDocServices.h"
 #include "kernel/Message.h"
 
-#include <algorithm>
-
 #include "platform/Safeguards.h"
 
 IMPLEMENT_SERIAL(CTobrelAutoWH, CGLElement, 2)
 
-namespace
-{
-bool IsWorkCommand(const std::string& strCommand)
+bool CTobrelAutoWH::IsShippingWork(const std::string& strCommand)
 {
     return strCommand == "SHIP_PALLET" || strCommand == "SHIP_BYCODE" ||
            strCommand == "SHIPPING_FROM_RACK";
-}
-} // namespace
-
-int CTobrelAutoWH::IsWorkPeer(CGLElement* pElement) const
-{
-    return pElement != nullptr &&
-           (pElement == this ||
-            std::find(m_WorkPeers.begin(), m_WorkPeers.end(), pElement) != m_WorkPeers.end());
-}
-
-void CTobrelAutoWH::AddWorkPeer(CGLElement* pElement)
-{
-    if (pElement != nullptr && IsWorkPeer(pElement) == 0)
-        m_WorkPeers.push_back(pElement);
-}
-
-void CTobrelAutoWH::OnElementDeleted(CGLElement* pGone)
-{
-    std::erase(m_WorkPeers, pGone);
-    CGLElement::OnElementDeleted(pGone);
 }
 
 void CTobrelAutoWH::ReturnWorkToSender(CMessage*& pWork)
@@ -46,15 +22,13 @@ void CTobrelAutoWH::ReturnWorkToSender(CMessage*& pWork)
         return;
     CGLElement* pSender =
         m_pDocument != nullptr ? m_pDocument->FindElementByName(p->GetSenderName()) : nullptr;
-    // Work goes back only to an element the warehouse works for, never to any element that a
-    // message happens to name.
-    if (pSender != nullptr && pSender != this && IsWorkCommand(p->GetCommand()) &&
-        IsWorkPeer(pSender) != 0)
+    // Only shipping work goes back, and only to another element of the model: the sender's own
+    // command handling decides what becomes of it. The warehouse itself would only answer its
+    // own work as an unknown command.
+    if (pSender != nullptr && pSender != this && IsShippingWork(p->GetCommand()))
     {
         pSender->ExecuteCommand(p);
         return;
     }
-    if (pSender != nullptr && pSender != this && m_pDocument != nullptr)
-        m_pDocument->TraceEvent(" Work not returned to " + p->GetSenderName() + ". ", 1, 12, this);
     delete p;
 }

@@ -23,17 +23,11 @@ public:
     // The pieces of the pallet of the item the warehouse would ship for at least nLeast pieces;
     // 0 when it has none.
     virtual int GetStockCount(const std::string& /*strCode*/, int /*nLeast*/) { return 0; }
-    // Whether work may be handed back to that element: the warehouse itself and the elements
-    // whose work it took (AddWorkPeer).
-    int IsWorkPeer(CGLElement* pElement) const;
-    // An element whose work the warehouse may hand back (a shipping controller); not saved.
-    void AddWorkPeer(CGLElement* pElement);
-    void OnElementDeleted(CGLElement* pGone) override;
-
-    // Hands shipping work back to its sender when that is a peer (IsWorkPeer), else deletes it
-    // (traced when the sender exists); the reference is emptied either way.
+    // Hands shipping work ("SHIP_PALLET", "SHIP_BYCODE", "SHIPPING_FROM_RACK") back to the
+    // element of the model that its sender names, which owns it from then on; any other message,
+    // or one whose sender is no other element of the model, is deleted. The reference is emptied
+    // either way.
     void ReturnWorkToSender(CMessage*& pWork);
-
-private:
-    CElementList m_WorkPeers; // not saved
+    // Whether a command word is shipping work that goes back to its sender.
+    static bool IsShippingWork(const std::string& strCommand);
 };

@@ -2,6 +2,7 @@
 #include "devices/loads/Box.h"
 #include "devices/loads/PickingCart.h"
 #include "document/QoremuDoc.h"
+#include "elements/BlockProperty.h"
 #include "platform/Messages.h"
 #include "tests/instructions/InstructionJob.h"
 #include "workers/walking/GotoAction.h"
@@ -116,16 +117,51 @@ TEST(WorkerSettingCommands, StyleAndPropertiesFromAJobManager)
     ASSERT_TRUE(job.RunAll({"SET_WORKER_STYLE, JM1"}));
     EXPECT_EQ(job.worker.GetForm(), 5);
     EXPECT_FLOAT_EQ(job.worker.GetPickTime(), 1.0f) << "the style leaves the times";
+    // Every worker setting of the manager reaches the worker, and its zone records are copies.
+    CGLJobManager::SWorkerStyle& style = pManager->GetWorkerStyleBlock();
+    style.bRunningTurn = 0;
+    style.bUsePenaltyTime = 1;
+    style.bSmoothing = 0;
+    style.fSmoothingLength = 2.5f;
+    pManager->SetWorkerEnableStreetGroup(0);
+    style.fXLength = 0.4f;
+    style.fYLength = 0.5f;
+    style.fZLength = 1.7f;
+    auto* pZone = new CBlockProperty;
+    pZone->m_strZoneId = "Z1";
+    pZone->m_fValue = 0.5f;
+    pManager->GetWorkerParamList().push_back(pZone);
+    pManager->SetWorkerParamOption(2);
     ASSERT_TRUE(job.RunAll({"SET_WORKER_PROPERTY, JM1"}));
     EXPECT_FLOAT_EQ(job.worker.GetPickTime(), 7.0f);
     EXPECT_FLOAT_EQ(job.worker.GetSpeed(), 2.0f);
     EXPECT_EQ(job.worker.GetName(), "ILM_1") << "a running worker keeps its name";
+    EXPECT_EQ(job.worker.GetRunningTurn(), 0);
+    EXPECT_EQ(job.worker.GetWalkMode(), 1) << "the walk stops to turn";
+    EXPECT_EQ(job.worker.GetUsePenaltyTime(), 1);
+    EXPECT_EQ(job.worker.GetSmoothing(), 0);
+    EXPECT_FLOAT_EQ(job.worker.GetSmoothingLength(), 2.5f);
+    EXPECT_EQ(job.worker.GetEnableStreetGroup(), 0);
+    EXPECT_FLOAT_EQ(job.worker.GetFigureLength(2), 1.7f);
+    EXPECT_EQ(job.worker.GetZoneSpeedMode(), 2);
+    ASSERT_EQ(job.worker.GetZoneSpeedList().size(), 1u);
+    EXPECT_NE(job.worker.GetZoneSpeedList()[0], pZone);
+    EXPECT_EQ(job.worker.GetZoneSpeedList()[0]->m_strZoneId, "Z1");
 
     ASSERT_TRUE(job.RunAll({"GET_WORKER_STYLE, JM1, @f1, @cart, @f2"}));
     EXPECT_EQ(job.Var("@f1") + job.Var("@cart"), "5FALSE");
     job.worker.SetForm(2);
     ASSERT_TRUE(job.RunAll({"GET_WORKER_STYLE, @none, @f1, @cart, @f2"}));
     EXPECT_EQ(job.Var("@f1") + "/" + job.Var("@cart") + "/" + job.Var("@f2"), "2/FALSE/-1");
+
+    // Taken back from the worker, the settings stay as they were given.
+    style.bRunningTurn = 1;
+    style.fYLength = 0.0f;
+    pManager->CopyWorkerSettingsFrom(&job.worker);
+    EXPECT_EQ(style.bRunningTurn, 0);
+    EXPECT_EQ(style.bSmoothing, 0);
+    EXPECT_FLOAT_EQ(style.fSmoothingLength, 2.5f);
+    EXPECT_FLOAT_EQ(style.fYLength, 0.5f);
 }
 
 TEST(WorkerSettingCommands, HandlingTimes)

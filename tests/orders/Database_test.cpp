@@ -199,6 +199,26 @@ TEST(CAdoDataLink, UpdateWritesTheMatchingRowsWithBoundValues)
     EXPECT_EQ(file.Read("SELECT count(*) FROM Products"), "3;");
 }
 
+TEST(CAdoDataLink, UpdateWritesOnlyTheRecordsTheOpenQueryRead)
+{
+    SDatabaseFile file;
+    CAdoDataLink link;
+    ASSERT_TRUE(link.OpenDatabase(file.m_strPath));
+    // Both A1 and C3 have 5 pieces; the query reads C3 only, so only C3 is written.
+    ASSERT_TRUE(link.OpenQuery("  select code, qty FROM Products WHERE code <> ?1", {"A1"}));
+    EXPECT_EQ(link.GetRecordset()->GetRecordCount(), 2);
+    EXPECT_TRUE(link.UpdateField("qty", "5", "note", "counted"));
+    EXPECT_EQ(file.Read("SELECT code FROM Products WHERE note = 'counted'"), "C3;");
+    // A key that no record of the query has writes nothing.
+    EXPECT_TRUE(link.UpdateField("code", "A1", "note", "x"));
+    EXPECT_EQ(file.Read("SELECT note FROM Products WHERE code = 'A1'"), "first;");
+    // The query's records cannot be told apart: nothing is written, and the link says why.
+    ASSERT_TRUE(link.OpenQuery("SELECT DISTINCT qty FROM Products"));
+    EXPECT_FALSE(link.UpdateField("qty", "5", "note", "y"));
+    EXPECT_FALSE(link.GetErrorText().empty());
+    EXPECT_EQ(file.Read("SELECT count(*) FROM Products WHERE note = 'y'"), "0;");
+}
+
 TEST(CAdoDataLink, AQueryIsOneStatementThatReads)
 {
     SDatabaseFile file;

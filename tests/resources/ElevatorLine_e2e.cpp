@@ -10,6 +10,7 @@
 #include "tests/support/FindElements.h"
 #include "tests/support/ModelTrace.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -98,4 +99,40 @@ TEST(LifterModel, ReadsBackWithItsFloorPoints)
     EXPECT_FLOAT_EQ(pLifter->GetFloorHeight(3), 9.0f);
     EXPECT_EQ(pLifter->GetIOMark2(1), 1);
     EXPECT_EQ(pLifter->GetWorkList()[2]->GetParentDevice(), pLifter);
+}
+
+TEST(ElevatorLineModel, ALoadWhoseDestinationChangesOnTheWayGoesToTheNewSection)
+{
+    RegisterAllClasses();
+    CQoremuDoc doc;
+    BuildElevatorLineModel(doc);
+    auto* pLift = FirstElementOf<CGLElevator>(doc);
+    ASSERT_NE(pLift, nullptr);
+    // A second output section beside the shaft, on the ground floor.
+    CModelBuilder b(doc);
+    CGLElement* pLower = b.Create("CGLOutputSection", "OUTPUT_SECTION_", 0.0f, 0.0f);
+    ASSERT_TRUE(pLift->AttachOutputSection(pLower));
+    pLower->SetPositionZ(0.0f); // placed by place on the upper floor; brought down
+    StartFixedStepRun(doc, 0.1, 0.1);
+    CGLElement* pLoad = nullptr;
+    for (int i = 0; i < 600 && pLoad == nullptr; ++i)
+    {
+        doc.SimulationStep();
+        if (pLift->GetElevatorState() == CGLElevator::STATE_CARRYING)
+            pLoad = pLift->GetCarriedLoad();
+    }
+    ASSERT_NE(pLoad, nullptr);
+    ASSERT_NE(pLift->GetDeliveryTarget(), pLower) << "bound for the upper floor";
+    const float fUpper = pLift->GetTargetPosition();
+    pLoad->SetDestination(pLower->GetName());
+    // The platform reaches the upper floor, then carries the load down to the new section.
+    float fHighest = 0.0f;
+    for (int i = 0; i < 600 && pLoad->GetParentDevice() == pLift; ++i)
+    {
+        doc.SimulationStep();
+        fHighest = std::max(fHighest, pLift->GetPlatformPosition());
+    }
+    EXPECT_NEAR(fHighest, fUpper, 1e-4);
+    EXPECT_EQ(pLoad->GetParentDevice(), pLower);
+    EXPECT_LT(pLift->GetPlatformPosition(), 1.0f);
 }

@@ -2,6 +2,8 @@
 // pallets out to the shipping section of their level, one every shipping interval, from the
 // fuller rack first; the racks' fill falls as they go. A reloaded copy runs alike.
 #include "control/GLIOSection2.h"
+#include "customer/TobrelPallet.h"
+#include "customer/TobrelProducts.h"
 #include "devices/storage/RackLocationArray.h"
 #include "devices/vehicles/GLLinearTrack.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
@@ -11,7 +13,9 @@
 #include "resources/generator/ModelBuilder.h"
 #include "tests/support/ModelTrace.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,10 +47,14 @@ public:
             m_pDocument->RemoveElementLater(pLoad);
         return 1;
     }
+    // Shipping work handed back to the section as its sender.
+    void ExecuteCommand(CMessage* pMessage) override { s_Returned.emplace_back(pMessage); }
     static std::vector<std::string> s_Shipped;
+    static std::vector<std::unique_ptr<CMessage>> s_Returned;
 };
 IMPLEMENT_SERIAL(CTestShippingSection, CGLIOSection2, 1)
 std::vector<std::string> CTestShippingSection::s_Shipped;
+std::vector<std::unique_ptr<CMessage>> CTestShippingSection::s_Returned;
 
 CGLLinearTrackSystem* FindSystem(CQoremuDoc& doc)
 {
@@ -127,4 +135,108 @@ TEST(LinearTrackSystemModel, PalletsLeaveOnePerIntervalFromTheFullerRack)
     const STrackRun again = RunTrackModel(copy, 8);
     EXPECT_EQ(again.counts, run.counts);
     EXPECT_EQ(again.shipped.size(), run.shipped.size());
+}
+
+TEST(LinearTrackSystemModel, WorkThatCannotBeDoneGoesBackToTheElementThatSentIt)
+{
+    CRuntimeRegistry::Global().Add<CTestShippingSection>();
+    CQoremuDoc doc;
+    BuildLinearTrackSystemModel(doc, "CTestShippingSection");
+    CGLLinearTrackSystem* pSystem = FindSystem(doc);
+    ASSERT_NE(pSystem, nullptr);
+    std::string strSender;
+    for (CGLElement* p : doc.GetElements())
+        if (dynamic_cast<CTestShippingSection*>(p) != nullptr && strSender.empty())
+            strSender = p->GetName();
+    ASSERT_FALSE(strSender.empty());
+    CTestShippingSection::s_Returned.clear();
+    StartFixedStepRun(doc, 0.1, 0.1);
+
+    // Work for a cell that holds no pallet, handed over as a shipping controller hands it,
+    // comes back in the system's next step.
+    auto* pWork = new CMessage;
+    pWork->SetCommand("SHIP_PALLET");
+    pWork->SetSenderName(strSender);
+    pWork->SetIntParam("Bank", 1);
+    pWork->SetIntParam("Bay", 9);
+    pWork->SetIntParam("Level", 1);
+    pSystem->ReceiveTransportInstruction(pWork);
+    EXPECT_TRUE(CTestShippingSection::s_Returned.empty());
+    doc.SimulationStep();
+    ASSERT_EQ(CTestShippingSection::s_Returned.size(), 1u);
+    EXPECT_EQ(CTestShippingSection::s_Returned[0]->GetCommand(), "SHIP_PALLET");
+    EXPECT_EQ(CTestShippingSection::s_Returned[0]->GetIntParam("Bay"), 9);
+    EXPECT_TRUE(pSystem->GetShipWorkList().empty());
+
+    // A shipment a shuttle gives back carries its work, which goes on to the work's sender;
+    // work whose sender is no element of the model ends there.
+    for (const std::string& strName : {strSender, std::string("NOBODY")})
+    {
+        CMessage inner;
+        inner.SetCommand("SHIP_BYCODE");
+        inner.SetSenderName(strName);
+        inner.SetStringParam("Code", "X1");
+        auto* pBack = new CMessage;
+        pBack->SetCommand("SHIPPING_FROM_RACK");
+        pBack->SetSenderName("LINEAR_TRACK");
+        pBack->SetSubMessageParam("ControlMessage", &inner);
+        pSystem->ExecuteCommand(pBack);
+    }
+    ASSERT_EQ(CTestShippingSection::s_Returned.size(), 2u);
+    EXPECT_EQ(CTestShippingSection::s_Returned[1]->GetStringParam("Code"), "X1");
+    CTestShippingSection::s_Returned.clear();
+}
+
+TEST(LinearTrackSystemModel, AStockFileMakesItsPalletsIntoTheRacksAndTheyShip)
+{
+    CRuntimeRegistry::Global().Add<CTestShippingSection>();
+    CQoremuDoc doc;
+    BuildLinearTrackSystemModel(doc, "CTestShippingSection");
+    CGLLinearTrackSystem* pSystem = FindSystem(doc);
+    ASSERT_NE(pSystem, nullptr);
+    CTobrelProduct product;
+    product.m_strCode = "ITEM1";
+    product.m_nPiecesPerBox = 10;
+    product.m_nBoxesPerPallet = 2;
+    AddTobrelProduct(product);
+    CTestShippingSection::s_Shipped.clear();
+    StartFixedStepRun(doc, 0.1, 0.1);
+
+    // The file's stock replaces the racks' pallets. 20 pieces a pallet: one pallet each for the
+    // first two lines; the third makes two pallets for one cell, and the one that finds no room
+    // leaves the model after the step.
+    const std::string strPath = ::testing::TempDir() + "lts_stock_run.txt";
+    {
+        std::FILE* f = std::fopen(strPath.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("ITEM1\t20\t1\t5\t1\nITEM1\t15\t2\t5\t2\nITEM1\t40\t2\t6\t1\nNONE\t5\t1\t5\t3",
+                   f);
+        std::fclose(f);
+    }
+    EXPECT_TRUE(pSystem->ReadStockFile(strPath));
+    std::remove(strPath.c_str());
+    ClearTobrelProducts();
+    ASSERT_EQ(pSystem->GetRackList(1).size(), 1u);
+    ASSERT_EQ(pSystem->GetRackList(2).size(), 2u);
+    const auto* pFirst = dynamic_cast<CTobrelPallet*>(pSystem->GetRackList(1).front());
+    ASSERT_NE(pFirst, nullptr);
+    EXPECT_EQ(pFirst->GetProductCode(), "ITEM1");
+    EXPECT_EQ(pFirst->GetTotalQuantity(), 20);
+    EXPECT_EQ(pSystem->GetRackList(2).front()->GetLevel(), 2);
+    // The pallet that holds the fewest pieces that are enough.
+    EXPECT_EQ(pSystem->GetStockCount("ITEM1", 12), 15);
+    EXPECT_EQ(pSystem->GetStockCount("ITEM1", 16), 20);
+    doc.SimulationStep();
+    int nPallets = 0;
+    for (CGLElement* p : doc.GetElements())
+        if (dynamic_cast<CTobrelPallet*>(p) != nullptr)
+            ++nPallets;
+    EXPECT_EQ(nPallets, 3);
+
+    // The shuttles ship the stocked pallets as they ship any other.
+    for (int i = 0; i < 800; ++i)
+        doc.SimulationStep();
+    EXPECT_GE(CTestShippingSection::s_Shipped.size(), 2u);
+    for (const std::string& strName : CTestShippingSection::s_Shipped)
+        EXPECT_EQ(strName.rfind("PALLET2_", 0), 0u) << strName;
 }

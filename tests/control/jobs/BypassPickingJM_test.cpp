@@ -1,4 +1,5 @@
 #include "JobManagerTestKit.h"
+#include "control/GLBatchOperator.h"
 #include "control/jobs/GLBypassPickingJM.h"
 #include "elements/ElementProperty.h"
 #include "platform/Archive.h"
@@ -141,6 +142,28 @@ TEST(CGLBypassPickingJM, ARequestWaitsForTheStepEvenWithAWaitingWorker)
     ASSERT_EQ(lines.size(), 18u);
     EXPECT_EQ(lines[4], "PICKUP_LOCATION_WITH_TIME_LOG,STOCKD4,01-02-03,1,@@Null,2.000000, @@Null, "
                         "@@Null");
+}
+
+TEST(CGLBypassPickingJM, AtItsBatchEndTheOperatorStartsTheNextRecordsOfItsNumberAndArea)
+{
+    CQoremuDoc doc;
+    auto* p = AddBypass(doc);
+    p->SetJobArea("94");
+    auto* pOperator = AddNamedElement<CGLBatchOperator>(doc, "BO");
+    AddNamedConnectionPair("ControlConnect1", p, pOperator);
+    p->ResetForRun();
+    // Batch 7 of area 94, batch 7 of area 95, batch 8 of area 94: all waiting.
+    for (const char* psz : {"X\\E7944567.csv", "X\\E7954567.csv", "X\\E8944567.csv"})
+    {
+        pOperator->AddBatchRecord(psz, "09:00");
+        pOperator->AnnounceBatchFile(psz, nullptr);
+    }
+    p->StartBatch("7", "", "", "");
+    p->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(p->IsBatchEndReported(), 1);
+    EXPECT_EQ(pOperator->GetStatus(0), 3);
+    EXPECT_EQ(pOperator->GetStatus(1), 2);
+    EXPECT_EQ(pOperator->GetStatus(2), 2);
 }
 
 TEST(CGLBypassPickingJM, TheAreaPatternsWriteTheirLinesExactly)

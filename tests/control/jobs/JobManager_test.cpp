@@ -2,6 +2,7 @@
 // job texts, the queue and the choice of jobs, jobs shared between managers, and workers made,
 // named and looked up by the manager.
 #include "control/GLBatchOperator.h"
+#include "devices/loads/Box.h"
 #include "devices/loads/Oricon.h"
 #include "devices/loads/PickingCart.h"
 #include "platform/Messages.h"
@@ -125,6 +126,12 @@ TEST(CGLJobManager, NeverStartedBatchOperatorHoldsEverything)
     auto* pOperator = AddNamedElement<CGLBatchOperator>(doc, "BO");
     AddNamedConnectionPair("ControlConnect1", pManager, pOperator);
     pManager->ResetForRun();
+    // Two waiting records: batch 1 of another area and batch 2.
+    for (const char* psz : {"X\\E1994567.csv", "X\\E2994567.csv"})
+    {
+        pOperator->AddBatchRecord(psz, "09:00");
+        pOperator->AnnounceBatchFile(psz, nullptr);
+    }
     pManager->RequestJob(MakeJob("R", "A"), false);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(pManager->TransferStep(0.1f, 0, nullptr), 0);
@@ -132,9 +139,49 @@ TEST(CGLJobManager, NeverStartedBatchOperatorHoldsEverything)
     EXPECT_EQ(pManager->StartBatch("1", "", "B", ""), 0); // not a data-file kind: nothing read
     EXPECT_EQ(pManager->TransferStep(0.1f, 0, nullptr), 1);
     EXPECT_EQ(LinesOf(*pW), std::vector<std::string>{"WAIT,1,,,,"});
-    // Nothing left: the batch end is reported once.
+    EXPECT_EQ(pOperator->GetStatus(0), 2);
+    // Nothing left: the batch end is reported once, and the operator starts the waiting
+    // records of the manager's batch number, in any area (the manager has none).
     pManager->TransferStep(0.1f, 0, nullptr);
     EXPECT_EQ(pManager->IsBatchEndReported(), 1);
+    EXPECT_EQ(pOperator->GetStatus(0), 3);
+    EXPECT_EQ(pOperator->GetStatus(1), 2);
+}
+
+TEST(CGLJobManager, TheMeasuresAndTextsOfANamedLoadFillTheSystemVariables)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    pManager->GetCommandList(1)->push_back("GOTO,@@BoxLength");
+    CGLInstructionListMan* pW = AddWorker(doc, pManager, "W");
+    auto* pHolder = AddNamedElement<CGLBox>(doc, "HOLDER");
+    pHolder->SetBarCode("PB");
+    auto* pBox = AddNamedElement<CGLBox>(doc, "BOX_9");
+    pBox->SetSize(0.4f, 0.3f, 0.2f);
+    pBox->SetBarCode("BC");
+    pBox->SetDestination("D7");
+    pBox->SetParentLink(pHolder);
+    pManager->ResetForRun();
+    // The job's load is measured through its element.
+    CJobInfo* pJob = MakeJob("R", "A");
+    pJob->m_strLoadName = "BOX_9";
+    pManager->RequestJob(pJob, false);
+    pManager->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(LinesOf(*pW), std::vector<std::string>{"GOTO,0.400000,"});
+    // Any element by its name; a name of no element empties the texts.
+    const auto& vars = pManager->GetSystemVariables();
+    for (const char* pszName : {"BOX_9", "NOBODY"})
+    {
+        const bool bFound = std::string(pszName) == "BOX_9";
+        pManager->TakeLoadTextsFromElement(pszName);
+        pManager->TakeBoxMeasuresFromElement(pszName);
+        pManager->RefreshSystemVariables(pW);
+        EXPECT_EQ(vars.at("@@BarCode"), bFound ? "BC" : "") << pszName;
+        EXPECT_EQ(vars.at("@@Destination"), bFound ? "D7" : "") << pszName;
+        EXPECT_EQ(vars.at("@@ParentBarCode"), bFound ? "PB" : "") << pszName;
+        EXPECT_EQ(vars.at("@@BoxWidth"), bFound ? "0.300000" : "") << pszName;
+    }
+    pBox->SetParentLink(nullptr);
 }
 
 TEST(CGLJobManager, JobTextsReplaceWholeSystemVariableArguments)

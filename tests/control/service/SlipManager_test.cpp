@@ -1,6 +1,7 @@
 #include "control/Denpyou.h"
 #include "control/service/GLDenpyouKanriMgr.h"
 #include "data/JobRecords.h"
+#include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLStock.h"
@@ -34,15 +35,6 @@ public:
         delete pJob;
     }
     std::vector<std::string> m_aJobs;
-};
-
-// The pieces a load on a pallet stands for.
-class CPieces : public CGLElement
-{
-public:
-    explicit CPieces(int n) : m_n(n) {}
-    int CountPieces() override { return m_n; }
-    int m_n;
 };
 
 CDenpyou* Slip(const std::string& strKey, std::vector<std::pair<std::string, int>> aItems)
@@ -93,17 +85,22 @@ struct CSlipModel
         int bMerged = 0;
         ASSERT_TRUE(m_pStock->AddBoxToLocation(p, 1, nBay, nLevel, &bMerged));
     }
-    // A pallet of the item with its pieces, put on the device's pallet.
+    // A carton of the item with its pieces, put on the pallet that the device holds: the
+    // pallet tells the device's slip managers.
     void Arrive(const std::string& strItem, const std::string& strBatch, int nPieces)
     {
-        auto* p = Add(new CGLPallet, "P" + std::to_string(++m_nLoads));
-        p->SetShiwakeCode(strItem);
+        if (m_pPallet == nullptr)
+        {
+            m_pPallet = Add(new CGLPallet, "PALLET");
+            m_pPallet->SetParentLink(m_pDevice);
+        }
+        auto* p = Add(new CGLBoxOfCarton, "C" + std::to_string(++m_nLoads));
+        p->SetProductCode(strItem);
+        p->SetQuantity(nPieces);
         p->SetLoadText2(strItem);
         p->SetBatchID(strBatch);
-        m_aPieces.push_back(std::make_unique<CPieces>(nPieces));
-        p->GetWorkList().push_back(m_aPieces.back().get());
-        NotifyDeliverySlipManagers(m_pDevice, p);
-        p->GetWorkList().clear();
+        p->SetSize(0.1f, 0.1f, 0.1f);
+        ASSERT_TRUE(m_pPallet->AddBox(p));
     }
 
     CQoremuDoc m_doc;
@@ -113,7 +110,7 @@ struct CSlipModel
     CGLElement* m_pSource = nullptr;
     CJobSink* m_pItemJobs = nullptr;
     CJobSink* m_pSlipJobs = nullptr;
-    std::vector<std::unique_ptr<CPieces>> m_aPieces;
+    CGLPallet* m_pPallet = nullptr;
     int m_nLoads = 0;
 };
 } // namespace

@@ -13,6 +13,7 @@
 #include "tests/support/ModelTrace.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -77,5 +78,78 @@ TEST(ShippingModel, BothLinesDeliverEveryLoadToItsSink)
     CQoremuDoc second;
     ASSERT_TRUE(ReadModelBytes(second, bytes));
     EXPECT_EQ(RunModel(second, strFolder).trace, run.trace);
+    std::filesystem::remove_all(strFolder);
+}
+
+TEST(ShippingModel, APendingStockCheckKeepsItsOrdersThroughTheModelFile)
+{
+    RegisterAllClasses();
+    const std::string strFolder = qpath::CreateTempFolder("shippingcheck");
+    CQoremuDoc doc;
+    BuildShippingModel(doc, strFolder);
+    CGLShippingController* pController = nullptr;
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pFound = dynamic_cast<CGLShippingController*>(p); pFound && !pController)
+            pController = pFound;
+    ASSERT_NE(pController, nullptr);
+    const std::string strName = pController->GetName();
+    StartFixedStepRun(doc, 0.5, 0.1);
+    // Two stock orders of one route and destination, of a product nobody holds: one stock
+    // check that waits.
+    const std::string strPath = strFolder + "/StockOrders.xml";
+    std::ofstream(strPath)
+        << "<VemtoMind-DataFile><GeneralInfo Version=\"1\"/>"
+           "<OrderFileInfo ID=\"F\" Purpose=\"Shipment\"/><Device-OutOrderSection>"
+           "<OrderInfo OrderMasterDevice=\"M\" OrderSubDevice=\""
+        << strName
+        << "\" OrderKubun=\"02\"/><OrderList ID=\"L1\" Group=\"G\">"
+           "<Order ProductID=\"NONE\" Quantity=\"5\" Route=\"R\" Destination=\"D\"/>"
+           "<Order ProductID=\"NONE2\" Quantity=\"1\" Route=\"R\" Destination=\"D\"/>"
+           "</OrderList></Device-OutOrderSection></VemtoMind-DataFile>";
+    auto pOrders = std::make_unique<COrderFileDB>();
+    ASSERT_TRUE(pOrders->ReadOrderFile(strPath));
+    doc.GetRecord().m_pOrderFileDB = std::move(pOrders);
+    pController->SetPolling(0);
+    ASSERT_EQ(pController->GetBatchNo("F"), 1);
+    for (int i = 0; i < 4; ++i)
+        doc.SimulationStep();
+    const auto* pQueue = pController->FindQueue(strName);
+    ASSERT_NE(pQueue, nullptr);
+    ASSERT_EQ(pQueue->size(), 1u);
+    ASSERT_EQ(pQueue->front()->GetCommand(), "CHECK_ZAIKO");
+
+    // Saved while the check waits, read back and run on: the check keeps its two orders, which
+    // are the read order file's own, and goes on waiting.
+    const std::vector<std::uint8_t> bytes = WriteModelBytes(doc);
+    CQoremuDoc copy;
+    std::string strError;
+    ASSERT_TRUE(ReadModelBytes(copy, bytes, &strError)) << strError;
+    auto* pRead = dynamic_cast<CGLShippingController*>(copy.FindElementByName(strName));
+    ASSERT_NE(pRead, nullptr);
+    const CObList* pFileOrders =
+        copy.GetRecord().m_pOrderFileDB != nullptr
+            ? static_cast<COrderFileDB*>(copy.GetRecord().m_pOrderFileDB.get())
+                  ->FindOrderList("F", "L1")
+            : nullptr;
+    ASSERT_NE(pFileOrders, nullptr);
+    ASSERT_EQ(pFileOrders->GetCount(), 2u);
+    const auto CheckOrders = [&]() -> const CObList*
+    {
+        const auto* pList = pRead->FindQueue(strName);
+        if (pList == nullptr || pList->size() != 1u)
+            return nullptr;
+        return dynamic_cast<const CObList*>(pList->front()->LookupAttachedObject("OrderList"));
+    };
+    const CObList* pChecked = CheckOrders();
+    ASSERT_NE(pChecked, nullptr);
+    ASSERT_EQ(pChecked->GetCount(), 2u);
+    EXPECT_EQ(pChecked->GetAt(0), pFileOrders->GetAt(0));
+    EXPECT_EQ(pChecked->GetAt(1), pFileOrders->GetAt(1));
+    copy.StartSimulation();
+    for (int i = 0; i < 20; ++i)
+        copy.SimulationStep();
+    ASSERT_NE(CheckOrders(), nullptr) << "the check still waits";
+    copy.StopSimulation(1, 0);
+    copy.CloseDocument();
     std::filesystem::remove_all(strFolder);
 }

@@ -1,6 +1,7 @@
 #include "control/GLIOSection2.h"
 #include "control/GLIOSection3.h"
 #include "customer/TobrelPallet.h"
+#include "customer/TobrelProducts.h"
 #include "devices/cranes/GLReserver.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Pallet.h"
@@ -67,7 +68,6 @@ protected:
         m_Sender.m_strName = "CONTROLLER";
         m_Sender.SetDocument(&m_doc);
         m_doc.m_Elements.push_back(&m_Sender);
-        m_System.AddWorkPeer(&m_Sender);
     }
     ~LinearTrackSystemTest() override
     {
@@ -319,7 +319,7 @@ TEST_F(LinearTrackSystemTest, ShippingWorkStartsAsTrackAndSectionAdmitAndFailsBa
     EXPECT_TRUE(m_System.GetShippingList(1).empty());
     EXPECT_EQ(m_System.GetShippingList(2), CElementList{b});
 
-    // A foreign command is dropped; work from a stranger is not handed back.
+    // A foreign command is dropped; work of any element of the model goes back to it.
     auto* pOdd = new CMessage;
     pOdd->SetCommand("PAINT");
     m_System.ReceiveTransportInstruction(pOdd);
@@ -331,8 +331,8 @@ TEST_F(LinearTrackSystemTest, ShippingWorkStartsAsTrackAndSectionAdmitAndFailsBa
     m_System.ReceiveTransportInstruction(pStrange);
     m_System.TransferStep(0.1f, 0, nullptr);
     EXPECT_TRUE(HasTrace(" : WorkList Message Deleted. "));
-    EXPECT_TRUE(HasTrace(" Work not returned to STRANGER. "));
-    EXPECT_TRUE(stranger.m_Back.empty());
+    ASSERT_EQ(stranger.m_Back.size(), 1u);
+    EXPECT_EQ(stranger.m_Back[0]->GetIntParam("Bay"), 12);
     std::erase(m_doc.m_Elements, &stranger);
 }
 
@@ -524,18 +524,44 @@ TEST_F(LinearTrackSystemTest, StockFileLinesAndCellsAddressedByGlobalBank)
     {
         std::FILE* f = std::fopen(strPath.c_str(), "wb");
         ASSERT_NE(f, nullptr);
-        std::fputs("A\t0\t1\t2\t3\r\nA\n\nA\t-1\nA\t2\t1\t1\t1\nB\t0\t1\t1\t3", f);
+        std::fputs("A\t0\t1\t2\t3\r\nA\n\nA\t-1\nA\t2\t1\t1\t1\nA\t4\t1\t1\t1\nB\t0\t1\t1\t3\n"
+                   "C\t2\t1\t1\t2",
+                   f);
         std::fclose(f);
     }
+    // Two pieces a pallet: "A 2" makes one pallet for its cell; "A 4" makes two for the same,
+    // taken cell, and both go; C is no product.
+    CTobrelProduct product;
+    product.m_strCode = "A";
+    product.m_nPiecesPerBox = 2;
+    AddTobrelProduct(product);
     m_doc.m_Trace.clear();
     EXPECT_TRUE(m_System.ReadStockFile(strPath));
+    ClearTobrelProducts();
     std::vector<std::string> errors;
     for (const auto& t : m_doc.m_Trace)
-        errors.push_back(t.m_strText);
+        if (t.m_strText.ends_with("LoadZaiko Error. "))
+            errors.push_back(t.m_strText);
     EXPECT_EQ(errors, (std::vector<std::string>{"A LoadZaiko Error. ", "A\t-1 LoadZaiko Error. ",
-                                                "A\t2\t1\t1\t1 LoadZaiko Error. "}));
-    EXPECT_TRUE(m_System.GetRackList(1).empty()) << "the racks were emptied first";
+                                                "A\t4\t1\t1\t1 LoadZaiko Error. ",
+                                                "C\t2\t1\t1\t2 LoadZaiko Error. "}));
+    ASSERT_EQ(m_System.GetRackList(1).size(), 1u) << "the racks were emptied first";
+    auto* pStocked = dynamic_cast<CTobrelPallet*>(m_System.GetRackList(1).front());
+    ASSERT_NE(pStocked, nullptr);
+    EXPECT_EQ(pStocked->GetTotalQuantity(), 2);
+    EXPECT_EQ(std::vector<int>({pStocked->GetBank(), pStocked->GetBay(), pStocked->GetLevel()}),
+              std::vector<int>({1, 1, 1}));
+    EXPECT_EQ(m_doc.m_RemovedLater.size(), 2u);
     std::remove(strPath.c_str());
+    // The pallets belong to the test, not to the stand-in document.
+    m_doc.m_RemovedLater.clear();
+    for (CGLElement* p : std::vector<CGLElement*>(m_doc.m_Elements))
+        if (dynamic_cast<CTobrelPallet*>(p) != nullptr)
+        {
+            m_System.OnElementDeleted(p);
+            std::erase(m_doc.m_Elements, p);
+            delete p;
+        }
 
     // Global banks: counted from the first bank, whatever their parity.
     for (int nFirst : {1, 3})

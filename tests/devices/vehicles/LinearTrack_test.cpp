@@ -249,7 +249,7 @@ TEST_F(LinearTrackTest, StorageTakesFromThePointAndStoresAtTheChosenCell)
     EXPECT_EQ(m_Track.GetPlatform(0).queue.size(), 1u);
 }
 
-TEST_F(LinearTrackTest, RetrievalDeliversAndAFailedJobGoesBackOnlyToAPeer)
+TEST_F(LinearTrackTest, RetrievalDeliversAndAFailedJobGoesBackToItsSender)
 {
     CGLElement* pLoad = Load("STORED_1");
     pLoad->SetBank(1);
@@ -272,18 +272,23 @@ TEST_F(LinearTrackTest, RetrievalDeliversAndAFailedJobGoesBackOnlyToAPeer)
     ASSERT_EQ(m_System.m_Back.size(), 1u);
     EXPECT_EQ(m_Track.GetPlatform(0).nState, CGLLinearTrack::PLATFORM_IDLE);
 
-    // A job of an unknown type fails; its sender is no peer of the system, so it is dropped.
-    CGLElement stranger;
-    stranger.m_strName = "STRANGER";
-    m_doc.m_Elements.push_back(&stranger);
-    CMessage* pOdd = Job(9, 1, "X", 1.0f);
-    pOdd->SetSenderName("STRANGER");
-    m_Track.ReceiveTransportInstruction(pOdd);
-    m_Track.TransferStep(0.01f, 0, nullptr);
+    // A job of an unknown type fails and goes back to whichever element of the model sent it;
+    // a sender that is no element of the model hears nothing.
+    CBookSystem other;
+    other.m_strName = "OTHER";
+    m_doc.m_Elements.push_back(&other);
+    for (const char* pszSender : {"OTHER", "NOBODY"})
+    {
+        CMessage* pOdd = Job(9, 1, "X", 1.0f);
+        pOdd->SetSenderName(pszSender);
+        m_Track.ReceiveTransportInstruction(pOdd);
+        m_Track.TransferStep(0.01f, 0, nullptr);
+    }
     EXPECT_TRUE(HasTrace(" Error! UnKnown MessageType."));
-    EXPECT_TRUE(HasTrace(" Work not returned to STRANGER."));
+    ASSERT_EQ(other.m_Back.size(), 1u);
+    EXPECT_EQ(other.m_Back[0]->GetCommand(), "SHIPPING_FROM_RACK");
     EXPECT_EQ(m_System.m_Back.size(), 1u);
-    std::erase(m_doc.m_Elements, &stranger);
+    std::erase(m_doc.m_Elements, &other);
 
     // A missing shipping load fails at the start.
     m_Track.ReceiveTransportInstruction(Job(3, 1, "NOWHERE", 1.0f));
