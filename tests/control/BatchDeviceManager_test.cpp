@@ -171,8 +171,8 @@ TEST(CGLBatchDeviceManager, ReloadReadsTheScheduleBesideTheModel)
     EXPECT_EQ(manager.GetRows().size(), 1u);
     EXPECT_EQ(device.GetScheduleList().size(), 1u);
 
+    CTestDocServices noFile; // outlives the element that points at it
     CGLBatchDeviceManager unsaved;
-    CTestDocServices noFile;
     unsaved.m_pDocument = &noFile;
     unsaved.InitializeDeviceLink();
     EXPECT_EQ(fs::path(unsaved.GetDataFileName()),

@@ -393,6 +393,7 @@ TEST_F(ControllerTest, DispatchGivesGroupsTheScheduleInTurnAndFinishesAfterTheLa
 
 TEST_F(ControllerTest, EarliestAndLatestBatchesAndTheGreyMarker)
 {
+    CTestDocServices doc; // outlives the controller that points at it
     CGLMasterBatchController master;
     CTestBatch a(1, 1), b(1, 2), empty1(2, 1), empty2(2, 2);
     a.m_strBatch = "003";
@@ -405,7 +406,6 @@ TEST_F(ControllerTest, EarliestAndLatestBatchesAndTheGreyMarker)
     const std::string strSchedule = WriteFile("qoremu_sched3.txt", "001\t0:00:01\n");
     master.SetBatchData(WriteFile("qoremu_list4.txt", strSchedule));
     master.SetHotenSyuko("/nonexistent/qoremu/hoten.txt");
-    CTestDocServices doc;
     master.m_pDocument = &doc;
     EXPECT_FALSE(master.StartEmulation(&master));
     EXPECT_EQ(doc.m_Trace.back().m_strText,
