@@ -451,6 +451,7 @@ void CQoremuDoc::OnAddBox()
     {
         AddNewElement(pBox);
         pElement->AddBox(pBox);
+        RecordCreate(pBox);
     }
     else
     {
@@ -471,6 +472,7 @@ void CQoremuDoc::OnAddPallet()
     {
         AddNewElement(pPallet);
         pElement->AddBox(pPallet);
+        RecordCreate(pPallet);
     }
     else
     {
@@ -496,6 +498,7 @@ void CQoremuDoc::AddChildDevice(const char* pszClass, const char* pszPrefix, boo
     std::vector<std::string> created;
     pChild->GetCreatedNames(created);
     pElement->OnChildAdded(pChild);
+    RecordCreate(pChild);
 }
 
 void CQoremuDoc::OnAddSensor()

@@ -640,6 +640,11 @@ TEST(CMainFrame, AddCommandsGiveTheSelectedElementABoxAPalletASensorAndAStopper)
             EXPECT_EQ(pNew->GetParentDevice(), pConveyer);
         else
             EXPECT_EQ(pNew->m_pParentDevice, pConveyer) << "the conveyor holds the load";
+        // Each addition is one undo step: undone and redone through the edit menu's commands.
+        EXPECT_TRUE(pFrame->OnCommand(57643));
+        EXPECT_EQ(pDoc->GetElementCount(), nBefore);
+        EXPECT_TRUE(pFrame->OnCommand(57644));
+        ASSERT_EQ(pDoc->GetElementCount(), nBefore + 1);
     }
     const CElementList elements = pDoc->GetElements();
     EXPECT_NE(dynamic_cast<CGLSensor*>(elements[elements.size() - 3]), nullptr);
