@@ -459,6 +459,9 @@ void CGLJobManager::CollectCommandFileNames(int n, const std::string& strName)
 void CGLJobManager::GetDataFileNames(std::vector<std::string>& /*lines*/,
                                      std::vector<std::string>& /*labels*/)
 {
+    // The base manager gathers no file text; it drops its connection-name aliases (kept as
+    // attributes) so the derived managers' gathering starts from none.
+    DeleteAttributes();
     if (auto* pDoc = dynamic_cast<CQoremuDoc*>(m_pDocument))
         pDoc->SetModifiedFlag(true);
 }

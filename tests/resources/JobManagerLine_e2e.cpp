@@ -153,8 +153,11 @@ TEST(JobManagerLine, TheManagersTextsAndWorkerRecordsAreSavedWithTheModel)
     // The base manager serves no list of areas and gathers no data file texts.
     EXPECT_FALSE(pRead->TestTextList({"A", "B"}));
     std::vector<std::string> lines, labels;
+    pRead->SetAttribute("WorkerLink", "2");
     pRead->GetDataFileNames(lines, labels);
     EXPECT_TRUE(lines.empty());
     EXPECT_TRUE(labels.empty());
+    std::string strAlias;
+    EXPECT_EQ(pRead->GetAttribute("WorkerLink", strAlias), 0) << "the aliases are dropped";
     EXPECT_TRUE(doc.IsModified());
 }
