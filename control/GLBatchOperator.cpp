@@ -149,10 +149,15 @@ void CGLBatchOperator::DeleteRecords()
     for (CGLBatchOperatorInfo* p : m_BatchInfoList)
         delete p;
     m_BatchInfoList.clear();
+    DeleteReservedObjects();
+    m_LoadedStates.clear();
+}
+
+void CGLBatchOperator::DeleteReservedObjects()
+{
     for (CObject* p : m_ReservedList)
         delete p;
     m_ReservedList.clear();
-    m_LoadedStates.clear();
 }
 
 void CGLBatchOperator::InitializeElement()
@@ -350,8 +355,10 @@ void CGLBatchOperator::AnnounceBatchFile(const std::string& strPath, CGLElement*
 int CGLBatchOperator::ResetForRun()
 {
     m_strReserved.clear();
+    // The reserved list goes: nothing reads it, so no run needs it.
+    DeleteReservedObjects();
     // The records come only with the model: the reset puts each back as it was read, so that a
-    // reset and a save lose none of them.
+    // reset and a save lose none of them, and a second run has its batches.
     for (std::size_t i = 0; i < m_BatchInfoList.size() && i < m_LoadedStates.size(); ++i)
     {
         m_BatchInfoList[i]->m_nStatus = m_LoadedStates[i].nStatus;

@@ -100,6 +100,9 @@ public:
     virtual void SetStatus(int i, int nStatus);
     const std::vector<CGLBatchOperatorInfo*>& GetBatchInfoList() const { return m_BatchInfoList; }
     const std::vector<CStringArray*>& GetRows() const { return m_RowList; }
+    // The objects of the reserved list, owned: nothing of this system puts any in it, so they
+    // come from an older model's archive; the run reset deletes them.
+    std::vector<CObject*>& GetReservedList() { return m_ReservedList; }
 
 private:
     bool In(int i) const { return i >= 0 && static_cast<std::size_t>(i) < m_BatchInfoList.size(); }
@@ -111,6 +114,7 @@ private:
                      CGLElement* pRequester);
     void RememberLoadedState();
     void DeleteRecords();
+    void DeleteReservedObjects();
 
     std::vector<CGLBatchOperatorInfo*> m_BatchInfoList; // owned
     std::vector<CObject*> m_ReservedList;               // owned

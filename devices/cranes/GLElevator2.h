@@ -71,6 +71,8 @@ public:
     std::size_t GetRequestCount() const { return m_Requests.size(); }
     CGLElement* GetCarriedLoad() const { return m_pHeldObject2; }
     CGLElement* GetDeliveryTarget() const { return m_pDeliveryTarget; }
+    // The platform position the current trip ends at.
+    float GetTargetPosition() const { return m_fTargetPosition; }
     // The colour properties are the element's Color1 (drawn) and Color3.
     float GetOwnColor1R() { return m_fColor1R; }
     void SetOwnColor1R(float f) { m_fColor1R = f; }
@@ -103,8 +105,10 @@ public:
 private:
     void SetDefaults();
     void HandOverLoad();
-    // The load's destination text changed: the element it now names becomes the receiver;
-    // true when the platform must first travel on to it.
+    // The load's destination text changed: the station of the floor it now names ("F1".."F4",
+    // read as when the load was taken), else the element of that name, becomes the receiver; a
+    // floor without a station or a name of no element keeps the receiver. True when the
+    // platform must first carry the load on to it.
     bool FollowNewDestination(CGLElement* pLoad);
     void DeleteRequests();
 

@@ -56,12 +56,16 @@ struct SDatabaseJob : SJob
         return false;
     }
 
-    std::string Names() const
+    std::string Names() const { return Column("name"); }
+
+    // The texts of a column of T in the order the records were written, each followed by ";".
+    std::string Column(const char* pszColumn) const
     {
         sqlite3* pDb = nullptr;
         sqlite3_open(m_strPath.c_str(), &pDb);
         sqlite3_stmt* pStmt = nullptr;
-        sqlite3_prepare_v2(pDb, "SELECT name FROM T ORDER BY rowid", -1, &pStmt, nullptr);
+        const std::string strSql = std::string("SELECT ") + pszColumn + " FROM T ORDER BY rowid";
+        sqlite3_prepare_v2(pDb, strSql.c_str(), -1, &pStmt, nullptr);
         std::string str;
         while (sqlite3_step(pStmt) == SQLITE_ROW)
             str += std::string(reinterpret_cast<const char*>(sqlite3_column_text(pStmt, 0))) + ";";
@@ -154,6 +158,20 @@ TEST(DatabaseCommands, UpdatesBindTheirValuesAndJobSqlCannotChangeTheStatement)
     EXPECT_FALSE(job.RunAll({"QUERY_DB_BY_SQL, name, @out, \"DELETE FROM T\""}));
     EXPECT_FALSE(job.RunAll({"QUERY_DB_BY_SQL, name, @out, \"SELECT * FROM T WHERE id = %d\", 1"}));
     EXPECT_EQ(job.Names(), "O'Neil;B;O'Neil;D;");
+}
+
+// No command leaves a query open for the next line: UPDATE_DB reads the whole table itself, so a
+// query narrowed by a condition on the line before does not narrow what it writes. The update
+// touches exactly the records whose key matches, whatever the line before read.
+TEST(DatabaseCommands, AnUpdateAfterANarrowedQueryWritesEveryRecordOfItsKey)
+{
+    SDatabaseJob job;
+    ASSERT_TRUE(job.RunAll({"QUERY_DB_BY_SQL, code, @out, \"SELECT * FROM T WHERE name = %s\", C",
+                            "UPDATE_DB, T, id, 1, code, x"}));
+    EXPECT_EQ(job.Var("@out"), "8");
+    EXPECT_EQ(job.doc.GetDataLink().GetRecordset(), nullptr);
+    EXPECT_EQ(job.Column("code"), "x;7;x;9;") << "both records of id 1, no other";
+    EXPECT_EQ(job.Names(), "A;B;C;D;");
 }
 
 TEST(DatabaseCommands, WithoutTheDatabaseEveryCommandFailsAndChangesNothing)

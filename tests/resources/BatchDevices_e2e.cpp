@@ -2,14 +2,23 @@
 // the "BOX" loads to the first line, the turn shares the others between the second and third,
 // the state rules raise Flag1 after a minute, and a copy read back from the same bytes runs the
 // same way. The schedule manager's row opens the device's window from minute 5 to minute 10,
-// which a state rule reads.
+// which a state rule reads. A batch operator's batches start again in a second run after the
+// run reset, which drops the operator's reserved list.
+#include "control/GLBatchOperator.h"
 #include "control/batch/BatchDeviceExpr.h"
 #include "control/batch/GLBatchDevice.h"
+#include "devices/loads/NizumiDevice.h"
 #include "devices/loads/PartSink.h"
 #include "document/QoremuDoc.h"
+#include "platform/ObList.h"
+#include "platform/Paths.h"
 #include "resources/generator/ModelBuilder.h"
+#include "tests/support/FindElements.h"
+#include "tests/support/ModelTrace.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -125,4 +134,122 @@ TEST(BatchDevices, RulesRouteByBarCodeAndInTurnAndTheModelRunsTheSameAfterReadin
 
     const SRun again = RunModel(bytes);
     EXPECT_EQ(again.trace, run.trace);
+}
+
+namespace
+{
+// A line through a loading device whose batch is 1 of area 99: a part source -> a conveyor ->
+// the device -> a conveyor -> a sink. The batch operator, which resets the device and hears of
+// every batch it starts (ControlConnect1), holds two announced batches, 1 and 2, of area 99,
+// and an object in its reserved list, as a model of an older edition may bring.
+void BuildLoadingDeviceBatchModel(CQoremuDoc& doc, const std::string& strFolder)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(16.0, 8.0, 0.45f, 0.45f, 0.42f, 1.0);
+    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -6.0f, 0.0f);
+    b.Set(pSource, "Interval", 5.0);
+    b.Set(pSource, "Length", 0.4);
+    b.Set(pSource, "Width", 0.3);
+    b.Set(pSource, "Height", 0.2);
+    CGLElement* pIn = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -4.0f, 0.0f);
+    b.Set(pIn, "Length", 3.0);
+    b.Connect(pSource, pIn);
+    auto* pDevice =
+        dynamic_cast<CGLNizumiDevice*>(b.Create("CGLNizumiDevice", "NIZUMI_DEVICE_", -1.5f, 0.0f));
+    ASSERT_NE(pDevice, nullptr);
+    b.Connect(pIn, pDevice);
+    CGLElement* pOut = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 1.0f, 0.0f);
+    b.Set(pOut, "Length", 3.0);
+    b.Connect(pDevice, pOut);
+    b.Connect(pOut, b.Create("CGLPartSink", "PART_SINK_", 4.0f, 0.0f));
+    // The device's batch: an empty batch file, so every carrier it passes ends the batch.
+    const std::string strFirst = strFolder + "/E1994567.csv";
+    std::ofstream(strFirst).flush();
+    ASSERT_EQ(pDevice->StartBatchFile(strFirst), 1);
+    auto* pOperator = dynamic_cast<CGLBatchOperator*>(
+        b.Create("CGLBatchOperator", "BATCH_OPERATOR_", -1.5f, 3.0f));
+    ASSERT_NE(pOperator, nullptr);
+    b.ConnectNamed("ControlConnect1", pOperator, pDevice);
+    for (const std::string& strPath : {strFirst, strFolder + "/E2994567.csv"})
+    {
+        pOperator->AddBatchRecord(strPath, "08:00");
+        pOperator->AnnounceBatchFile(strPath, nullptr);
+    }
+    auto* pReserved = new CStringArray;
+    pReserved->m_aTexts = {"from an older model"};
+    pOperator->GetReservedList().push_back(pReserved);
+    doc.SetModifiedFlag(false);
+}
+
+struct SBatchRun
+{
+    std::vector<int> status;
+    std::string strStartedAt;
+    int nSunk = 0;
+};
+
+// A run of a minute in steps of one second.
+SBatchRun RunBatchModel(CQoremuDoc& doc, CGLBatchOperator& op)
+{
+    SBatchRun run;
+    StartFixedStepRun(doc, 1.0, 0.1);
+    for (int i = 0; i < 60; ++i)
+        doc.SimulationStep();
+    doc.StopSimulation(1, 0);
+    for (int i = 0; i < op.GetBatchInfoCount(); ++i)
+        run.status.push_back(op.GetStatus(i));
+    run.strStartedAt = op.GetBatchInfoList()[0]->m_strStartedAt;
+    if (auto* pSink = FirstElementOf<CGLPartSink>(doc))
+        run.nSunk = pSink->GetAcceptedCount();
+    return run;
+}
+} // namespace
+
+// Two runs in a row with the run reset between them: in each, the loading device ends its batch
+// with the first carrier it passes on, and the operator starts the waiting batch 1 of area 99
+// (batch 2 waits). The reset puts the records back as the model brought them, so the second run
+// starts batch 1 again; it deletes the reserved list, which nothing reads.
+TEST(BatchOperatorModel, ASecondRunAfterTheResetStartsTheBatchesAgainWithoutTheReservedList)
+{
+    RegisterAllClasses();
+    const std::string strFolder = qpath::CreateTempFolder("qoremu_batchop_");
+    {
+        CQoremuDoc built;
+        BuildLoadingDeviceBatchModel(built, strFolder);
+        if (HasFatalFailure())
+            return;
+        CQoremuDoc doc;
+        ASSERT_TRUE(ReadModelBytes(doc, MakeModelBytes(built)));
+        auto* pOperator = FirstElementOf<CGLBatchOperator>(doc);
+        ASSERT_NE(pOperator, nullptr);
+        ASSERT_EQ(pOperator->GetBatchInfoCount(), 2);
+        EXPECT_EQ(pOperator->GetStatus(0), 2);
+        ASSERT_EQ(pOperator->GetReservedList().size(), 1u) << "read from the model file";
+
+        const SBatchRun first = RunBatchModel(doc, *pOperator);
+        EXPECT_EQ(first.status, (std::vector<int>{3, 2}));
+        EXPECT_FALSE(first.strStartedAt.empty());
+        EXPECT_GT(first.nSunk, 5);
+        EXPECT_EQ(pOperator->GetReservedList().size(), 1u) << "a run alone keeps it";
+
+        doc.OnSimulationReset();
+        EXPECT_TRUE(pOperator->GetReservedList().empty());
+        EXPECT_EQ(pOperator->GetStatus(0), 2) << "waiting again, as the model brought it";
+        EXPECT_TRUE(pOperator->GetBatchInfoList()[0]->m_strStartedAt.empty());
+
+        const SBatchRun second = RunBatchModel(doc, *pOperator);
+        EXPECT_EQ(second.status, first.status);
+        EXPECT_FALSE(second.strStartedAt.empty());
+        EXPECT_EQ(second.nSunk, first.nSunk);
+
+        // Saved after the reset, the model keeps both records and no reserved object.
+        CQoremuDoc copy;
+        ASSERT_TRUE(ReadModelBytes(copy, WriteModelBytes(doc)));
+        auto* pCopy = FirstElementOf<CGLBatchOperator>(copy);
+        ASSERT_NE(pCopy, nullptr);
+        EXPECT_EQ(pCopy->GetBatchInfoCount(), 2);
+        EXPECT_TRUE(pCopy->GetReservedList().empty());
+    }
+    std::filesystem::remove_all(strFolder);
 }

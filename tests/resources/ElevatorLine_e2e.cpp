@@ -1,8 +1,10 @@
 // The elevator line run headless for ten simulated minutes: each box comes up the feed conveyor
 // into the input section on floor 1, the elevator fetches it, carries it to the output section
 // on floor 2 and goes back down to its input level before the next box; every box reaches the
-// sink. The lifter model reads back byte-identical with its IO points.
+// sink. The lifter model reads back byte-identical with its IO points. Both the sectioned and the
+// floor-station elevator follow a load's destination changed while it rides.
 #include "devices/cranes/GLElevator.h"
+#include "devices/cranes/GLElevator2.h"
 #include "devices/cranes/GLLifter.h"
 #include "devices/loads/PartSink.h"
 #include "document/QoremuDoc.h"
@@ -135,4 +137,90 @@ TEST(ElevatorLineModel, ALoadWhoseDestinationChangesOnTheWayGoesToTheNewSection)
     EXPECT_NEAR(fHighest, fUpper, 1e-4);
     EXPECT_EQ(pLoad->GetParentDevice(), pLower);
     EXPECT_LT(pLift->GetPlatformPosition(), 1.0f);
+}
+
+// The floor-station elevator's loads are bound for "F2"; each is given another destination while
+// it rides. The platform stops at the second floor first; a station that stands on another floor
+// gets the load after the platform has carried it there, whether the new destination names the
+// floor ("F3") or the station; "F4", a floor without a station, keeps the load's floor.
+TEST(FloorStationLineModel, ALoadWhoseFloorChangesOnTheWayGoesToTheNewFloor)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    BuildFloorStationLineModel(built);
+    {
+        auto* pLift = FirstElementOf<CGLElevator2>(built);
+        ASSERT_NE(pLift, nullptr);
+        // A third floor with a station and a line away from it.
+        CModelBuilder b(built);
+        b.SetFloorElevations({0.0, 3.0, 6.0});
+        CGLElement* pTop = b.Create("CGLIOSection", "IOSECTION_", 0.0f, 0.0f);
+        ASSERT_TRUE(pLift->AttachIOSection(pTop));
+        built.SetCurrentFloor(2);
+        CGLElement* pAway = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -2.0f, 0.8f, 6.0f);
+        b.Set(pAway, "Length", 3.0);
+        b.Set(pAway, "RotationZ", 180.0);
+        pTop->m_pNextDevice = pAway;
+        pAway->m_pPreviousDevice = pTop;
+        b.Connect(pAway, b.Create("CGLPartSink", "PART_SINK_", -5.5f, 0.8f, 6.0f));
+        built.SetCurrentFloor(0);
+    }
+    CQoremuDoc doc;
+    ASSERT_TRUE(ReadModelBytes(doc, MakeModelBytes(built)));
+    auto* pLift = FirstElementOf<CGLElevator2>(doc);
+    ASSERT_NE(pLift, nullptr);
+    CGLElement* aStation[3] = {pLift->GetStation(0), pLift->GetStation(1), pLift->GetStation(2)};
+    for (CGLElement* p : aStation)
+        ASSERT_NE(p, nullptr);
+    ASSERT_GT(aStation[2]->GetWorldPositionZ(), aStation[1]->GetWorldPositionZ() + 2.0f);
+    const std::string aNewDestination[3] = {"F3", aStation[2]->GetName(), "F4"};
+    CGLElement* const aReceiver[3] = {aStation[2], aStation[2], aStation[1]};
+    StartFixedStepRun(doc, 0.1, 0.1);
+    for (int n = 0; n < 3; ++n)
+    {
+        SCOPED_TRACE(aNewDestination[n]);
+        CGLElement* pLoad = nullptr;
+        for (int i = 0; i < 600 && pLoad == nullptr; ++i)
+        {
+            doc.SimulationStep();
+            if (pLift->GetElevatorState() == CGLElevator2::STATE_CARRYING)
+                pLoad = pLift->GetCarriedLoad();
+        }
+        ASSERT_NE(pLoad, nullptr);
+        ASSERT_EQ(pLift->GetDeliveryTarget(), aStation[1]) << "bound for the second floor";
+        const float fSecond = pLift->GetTargetPosition();
+        pLoad->SetDestination(aNewDestination[n]);
+        float fWhereRetargeted = -1.0f;
+        for (int i = 0; i < 600 && pLoad->GetParentDevice() == pLift; ++i)
+        {
+            doc.SimulationStep();
+            if (fWhereRetargeted < 0.0f && pLift->GetDeliveryTarget() != aStation[1])
+                fWhereRetargeted = pLift->GetPlatformPosition();
+        }
+        EXPECT_EQ(pLoad->GetParentDevice(), aReceiver[n]);
+        if (aReceiver[n] == aStation[2])
+        {
+            EXPECT_FLOAT_EQ(fWhereRetargeted, fSecond) << "turned to the new floor at the second";
+            EXPECT_GT(pLift->GetPlatformPosition(), fSecond + 2.0f) << "handed over upstairs";
+        }
+        else
+        {
+            EXPECT_LT(fWhereRetargeted, 0.0f) << "the target never changed";
+            EXPECT_FLOAT_EQ(pLift->GetPlatformPosition(), fSecond);
+        }
+    }
+    for (int i = 0; i < 300; ++i)
+        doc.SimulationStep();
+    auto sinkAfter = [](CGLElement* pStation)
+    {
+        CGLElement* pConveyor = pStation->GetNextDevice();
+        return pConveyor != nullptr ? dynamic_cast<CGLPartSink*>(pConveyor->GetNextDevice())
+                                    : nullptr;
+    };
+    CGLPartSink* pTopSink = sinkAfter(aStation[2]);
+    CGLPartSink* pSecondSink = sinkAfter(aStation[1]);
+    ASSERT_NE(pTopSink, nullptr);
+    ASSERT_NE(pSecondSink, nullptr);
+    EXPECT_EQ(pTopSink->GetAcceptedCount(), 2);
+    EXPECT_EQ(pSecondSink->GetAcceptedCount(), 1);
 }
