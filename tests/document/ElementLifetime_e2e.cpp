@@ -258,58 +258,6 @@ TEST(ElementLifetime, ReportedSequencesRunCleanly)
         }
 }
 
-// The menu's start begins a run without a history; while it runs nothing is undone (Ctrl+Z and
-// the menu's undo find it disabled, and a forced undo is refused) and the run goes on; stopped,
-// the history is empty.
-TEST(RunControl, StartingFromTheMenuClearsTheHistoryAndUndoWaitsForTheStop)
-{
-    RegisterAllClasses();
-    std::unique_ptr<CQoremuDoc> pDoc = OpenLifetimeModel("ConveyorLines_1.emu");
-    ASSERT_NE(pDoc, nullptr);
-    pDoc->SetEndTime(0);
-    std::vector<CGLElement*> conveyors;
-    for (CGLElement* p : pDoc->GetElements())
-        if (IsKindOfClassName(p, "CGLConveyer"))
-            conveyors.push_back(p);
-    ASSERT_GE(conveyors.size(), 2u);
-    const std::string strFirst = conveyors[0]->GetName();
-    const std::string strSecond = conveyors[1]->GetName();
-
-    DeleteBySelection(*pDoc, conveyors[0]);
-    ASSERT_EQ(pDoc->FindElement(strFirst), nullptr);
-    ASSERT_TRUE(pDoc->CanUndo());
-
-    pDoc->OnSimulationStartStop();
-    ASSERT_TRUE(pDoc->IsRunning());
-    EXPECT_FALSE(pDoc->CanUndo());
-    EXPECT_TRUE(pDoc->GetUndoManager()->GetUndoList().empty());
-    StepLifetime(*pDoc, 10);
-
-    // An edit during the run: the element leaves at the end of the step, and no undo brings
-    // either element back.
-    DeleteBySelection(*pDoc, pDoc->FindElement(strSecond));
-    StepLifetime(*pDoc, 1);
-    EXPECT_EQ(pDoc->FindElement(strSecond), nullptr);
-    EXPECT_FALSE(pDoc->CanUndo());
-    EXPECT_FALSE(pDoc->CanRedo());
-    EXPECT_EQ(pDoc->Undo(), 0);
-    EXPECT_EQ(pDoc->Redo(), 0);
-    EXPECT_EQ(pDoc->FindElement(strFirst), nullptr);
-    EXPECT_EQ(pDoc->FindElement(strSecond), nullptr);
-    EXPECT_TRUE(pDoc->IsRunning());
-    const double dBefore = pDoc->GetElapsedTime().GetTotalSeconds();
-    StepLifetime(*pDoc, 10);
-    EXPECT_GT(pDoc->GetElapsedTime().GetTotalSeconds(), dBefore);
-
-    pDoc->OnSimulationStartStop();
-    EXPECT_FALSE(pDoc->IsRunning());
-    EXPECT_TRUE(pDoc->GetUndoManager()->GetUndoList().empty());
-    EXPECT_TRUE(pDoc->GetUndoManager()->GetRedoList().empty());
-    EXPECT_FALSE(pDoc->CanUndo());
-    EXPECT_EQ(pDoc->Undo(), 0);
-    EXPECT_EQ(pDoc->FindElement(strFirst), nullptr);
-}
-
 // The remote delete is the user's delete of that element: the loads it holds go along in the
 // same undo step (one undo brings all back), and the user's selection stays as it was.
 TEST(ElementLifetime, RemoteDeleteTakesTheHeldLoadsAlongAndKeepsTheSelection)

@@ -3,6 +3,7 @@
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLStopperDevice.h"
 #include "document/QoremuDoc.h"
+#include "document/UndoManager.h"
 #include "document/ViewStateRecord.h"
 #include "elements/GL3DText.h"
 #include "platform/Messages.h"
@@ -37,6 +38,8 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <set>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -698,4 +701,95 @@ TEST(CMainFrame, GroupDirectSelectionDrawAllAndTheObsoleteCommandsReachTheView)
         EXPECT_EQ(pDoc->GetElementCount(), 1u);
     }
     EXPECT_EQ(recorder.GetCount(), 1u);
+}
+
+// Run control as the user has it: the start command clears the history, Ctrl+Z and redo are
+// refused while the run goes on (an edit made meanwhile included), and the stop leaves the
+// history empty.
+TEST(CMainFrame, StartingTheRunClearsTheHistoryAndUndoWaitsForTheStop)
+{
+    AppWithGlFormat();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    CMainFrame* pFrame = ShowEmptyProgram(app);
+    ASSERT_NE(pFrame, nullptr);
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    for (int i = 1; i <= 3; ++i)
+    {
+        auto* pConveyer = new CGLConveyer(0.0f, 0.0f, 4.0f * static_cast<float>(i),
+                                          "CONVEYER_0000" + std::to_string(i), i, pDoc);
+        pConveyer->SetLength(3.0f);
+        pDoc->AddElement(pConveyer, true);
+    }
+    const auto Names = [&]
+    {
+        std::set<std::string> names;
+        for (CGLElement* p : pDoc->GetElements())
+            names.insert(p->GetName());
+        return names;
+    };
+    const auto DeleteThroughTheFrame = [&](const std::string& strName)
+    {
+        pDoc->ClearSelection();
+        pDoc->SelectElement(pDoc->FindElement(strName));
+        EXPECT_TRUE(pFrame->GetCommandState(32777).m_bEnabled);
+        EXPECT_TRUE(pFrame->OnCommand(32777));
+    };
+    const auto UndoOffered = [&](unsigned nId)
+    {
+        const bool bState = pFrame->GetCommandState(nId).m_bEnabled;
+        EXPECT_EQ(pFrame->FindAction(nId)->isEnabled(), bState) << "the action follows the state";
+        return bState;
+    };
+    const auto WaitTicks = [&](int nTicks)
+    {
+        const int nEnd = pFrame->GetTickCount() + nTicks;
+        return QTest::qWaitFor([&] { return pFrame->GetTickCount() >= nEnd; }, 20000);
+    };
+
+    // An undoable edit before the run.
+    DeleteThroughTheFrame("CONVEYER_00001");
+    ASSERT_EQ(pDoc->FindElement("CONVEYER_00001"), nullptr);
+    EXPECT_TRUE(UndoOffered(57643));
+
+    ASSERT_TRUE(pFrame->OnCommand(32772)); // start
+    ASSERT_TRUE(pDoc->IsRunning());
+    EXPECT_TRUE(pDoc->GetUndoManager()->GetUndoList().empty());
+    EXPECT_FALSE(UndoOffered(57643));
+    EXPECT_FALSE(UndoOffered(57644));
+    ASSERT_TRUE(WaitTicks(5));
+
+    // An edit during the run: the frame takes it, the element leaves at the end of its step,
+    // and nothing is recorded.
+    DeleteThroughTheFrame("CONVEYER_00002");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return pDoc->FindElement("CONVEYER_00002") == nullptr; }, 20000));
+    const std::set<std::string> during = Names();
+    EXPECT_EQ(during, std::set<std::string>({"CONVEYER_00003"}));
+    EXPECT_FALSE(UndoOffered(57643));
+    EXPECT_FALSE(UndoOffered(57644));
+
+    // Ctrl+Z and redo through the frame: refused, the model as it was, the run goes on.
+    const CDateTime before = pDoc->GetSimulationTime();
+    EXPECT_TRUE(pFrame->OnCommand(57643));
+    EXPECT_EQ(Names(), during);
+    EXPECT_TRUE(pFrame->OnCommand(57644));
+    EXPECT_EQ(Names(), during);
+    EXPECT_TRUE(pDoc->IsRunning());
+    EXPECT_FALSE(UndoOffered(57643));
+    EXPECT_FALSE(UndoOffered(57644));
+    ASSERT_TRUE(WaitTicks(10));
+    EXPECT_TRUE(before < pDoc->GetSimulationTime()) << "the run's own ticks step it on";
+    EXPECT_EQ(Names(), during);
+
+    ASSERT_TRUE(pFrame->OnCommand(32772)); // stop
+    EXPECT_FALSE(pDoc->IsRunning());
+    EXPECT_TRUE(pDoc->GetUndoManager()->GetUndoList().empty());
+    EXPECT_TRUE(pDoc->GetUndoManager()->GetRedoList().empty());
+    EXPECT_FALSE(UndoOffered(57643));
+    EXPECT_FALSE(UndoOffered(57644));
+    EXPECT_TRUE(pFrame->OnCommand(57643));
+    EXPECT_EQ(Names(), during) << "no step of before the run comes back";
+    EXPECT_EQ(recorder.GetCount(), 0u);
 }

@@ -454,6 +454,35 @@ void CGLAnimateMan::Copy(CGLElement* pTarget)
         p->m_nForm = m_nForm;
 }
 
+// The duplicate: a figure named "MAN_" and numbered by the document, built at the origin without
+// a document and with the values of the figure's construction; the copy in place
+// then gives it the original's base settings and form. Speed, Scale, the action time and the
+// cycle time are the built ones, not the original's.
+CGLElement* CGLAnimateMan::Create()
+{
+    if (m_pDocument == nullptr)
+        return nullptr;
+    int nNumber = 0;
+    const std::string strName = m_pDocument->NewElementName("MAN_", &nNumber);
+    auto* p = new CGLAnimateMan;
+    p->m_strName = strName;
+    p->m_nId = nNumber;
+    p->m_fLength = 1.3f;
+    p->m_fWidth = 1.2f;
+    p->m_fHeight = 0.3f;
+    p->m_fRoomLength = 1.2f;
+    p->m_fCycleTime = 4.0f;
+    p->m_fScale = 1.0f;
+    p->m_fSpeed = 1.1f;
+    p->m_fStackHeight = 0.0f;
+    p->m_RestPose = {200.0f, -130.0f};
+    p->m_PickupPose = {130.0f, -10.0f};
+    p->m_DeliverPose = {110.0f, -10.0f};
+    p->m_Arms = p->m_RestPose;
+    p->m_bFileOpen = p->m_bBusy = p->m_bDeliverPending = p->m_bGoTo = false;
+    return p;
+}
+
 void CGLAnimateMan::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(

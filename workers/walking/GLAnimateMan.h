@@ -70,6 +70,8 @@ public:
     void AddClassProperties(CPropertyList& list) override;
     void ShowContextMenu() override;
     void Copy(CGLElement* pTarget) override;
+    // The duplicate that the document's copy in place fills with this figure's settings.
+    CGLElement* Create() override;
     void ExchangeProfileDefaults(int bWrite) override;
     int HasProfileDefaults() override { return 1; }
     void WriteProfileDefaults(const std::string& strSection, const std::string& strFile);
@@ -92,6 +94,8 @@ public:
     int GetCounterValue() const { return m_nCounterValue; }
     SPose GetArmPose() const { return m_Arms; }
     SPose GetPickupPose() const { return m_PickupPose; }
+    SPose GetRestPose() const { return m_RestPose; }
+    SPose GetDeliverPose() const { return m_DeliverPose; }
 
 private:
     // Reads the script on the first call of a run; false (traced) when it cannot be read.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -239,4 +240,68 @@ TEST(CGLAnimateMan, ArmsStepTwentyDegreesPerSubStepAndTheRecordKeepsItsNineWords
     EXPECT_FLOAT_EQ(copy.GetBoxZPosn(), 0.7f);
     EXPECT_EQ(copy.GetCounterValue(), 42);
     EXPECT_EQ(copy.GetScriptFileName(), ".\\animate_man1.dat"); // not in the record
+}
+
+// The duplicate of the copy in place: "MAN_" with the document's next number,
+// built at the origin without a document and with the construction's values; the copy then
+// gives it the original's base settings and form, but not its speed, scale or script.
+TEST(CGLAnimateMan, TheDuplicateIsANewManThatTakesTheBaseSettingsAndTheForm)
+{
+    CGLAnimateMan alone;
+    EXPECT_EQ(alone.Create(), nullptr) << "no document to name the duplicate";
+
+    CTestDocServices doc;
+    CGLAnimateMan man;
+    man.m_pDocument = &doc;
+    man.m_strName = "MAN_00007";
+    man.m_nId = 7;
+    man.SetSize(2.0f, 0.9f, 0.8f); // length, width, height
+    man.SetPositionXY(4.0f, 5.0f);
+    man.SetPositionZ(1.5f);
+    man.SetRotationZ(90.0f);
+    man.SetColor1(0.1f, 0.2f, 0.3f);
+    man.m_nForm = 3;
+    man.m_fSpeed = 2.0f;
+    man.m_fScale = 1.5f;
+    man.SetScriptFileName("other.dat");
+
+    std::unique_ptr<CGLElement> pNew(man.Create());
+    auto* pCopy = dynamic_cast<CGLAnimateMan*>(pNew.get());
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(pCopy->m_strName, "MAN_00001");
+    EXPECT_EQ(pCopy->m_nId, 1);
+    EXPECT_EQ(pCopy->m_pDocument, nullptr);
+    EXPECT_FLOAT_EQ(pCopy->GetPositionX(), 0.0f);
+    EXPECT_FLOAT_EQ(pCopy->GetLength(), 1.3f);
+    EXPECT_FLOAT_EQ(pCopy->GetWidth(), 1.2f);
+    EXPECT_FLOAT_EQ(pCopy->GetHeight(), 0.3f);
+    EXPECT_FLOAT_EQ(pCopy->GetRestPose().fShoulder, 200.0f);
+    EXPECT_FLOAT_EQ(pCopy->GetRestPose().fElbow, -130.0f);
+    EXPECT_FLOAT_EQ(pCopy->GetArmPose().fShoulder, 200.0f);
+    EXPECT_FLOAT_EQ(pCopy->GetPickupPose().fShoulder, 130.0f);
+    EXPECT_FLOAT_EQ(pCopy->GetPickupPose().fElbow, -10.0f);
+    EXPECT_FLOAT_EQ(pCopy->GetDeliverPose().fShoulder, 110.0f);
+    EXPECT_FLOAT_EQ(pCopy->GetDeliverPose().fElbow, -10.0f);
+    EXPECT_EQ(pCopy->GetState(), CGLAnimateMan::STATE_IDLE);
+    EXPECT_FALSE(pCopy->IsBusy());
+    EXPECT_FLOAT_EQ(pCopy->GetStackHeight(), 0.0f);
+
+    man.Copy(pCopy);
+    EXPECT_EQ(pCopy->m_pDocument, &doc);
+    EXPECT_FLOAT_EQ(pCopy->GetLength(), 2.0f);
+    EXPECT_FLOAT_EQ(pCopy->GetHeight(), 0.8f);
+    EXPECT_FLOAT_EQ(pCopy->GetWidth(), 0.9f);
+    EXPECT_FLOAT_EQ(pCopy->GetPositionX(), 4.0f);
+    EXPECT_FLOAT_EQ(pCopy->GetPositionY(), 5.0f);
+    EXPECT_FLOAT_EQ(pCopy->GetPositionZ(), 1.5f);
+    EXPECT_FLOAT_EQ(pCopy->GetRotationZ(), 90.0f);
+    EXPECT_FLOAT_EQ(pCopy->GetColor1G(), 0.2f);
+    EXPECT_EQ(pCopy->m_nForm, 3);
+    EXPECT_EQ(pCopy->m_strName, "MAN_00001");
+    // Not part of the copy: the built values stay.
+    EXPECT_FLOAT_EQ(pCopy->m_fSpeed, 1.1f);
+    EXPECT_FLOAT_EQ(pCopy->m_fScale, 1.0f);
+    EXPECT_FLOAT_EQ(pCopy->m_fRoomLength, 1.2f);
+    EXPECT_FLOAT_EQ(pCopy->GetCycleTime(), 4.0f);
+    EXPECT_EQ(pCopy->GetScriptFileName(), ".\\animate_man1.dat");
 }
