@@ -954,11 +954,13 @@ float CGLInstructionListMan::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
     return 0.0f;
 }
 
+// The hand lets go; a load that another holder has taken meanwhile stays linked to that one.
 void CGLInstructionListMan::ReleaseHeldLoad()
 {
     if (m_pHeldObject1 == nullptr)
         return;
-    m_pHeldObject1->SetParentLink(nullptr);
+    if (m_pHeldObject1->GetParentDevice() == this)
+        m_pHeldObject1->SetParentLink(nullptr);
     m_pHeldObject1 = nullptr;
 }
 

@@ -985,7 +985,11 @@ int ArriveDeliverSelection(W& w, float& /*fTime*/, int& nDone)
     if (pDevice == nullptr)
         return W::STEP_ERROR;
     const std::string& strKey = w.GetStatusText(53);
+    // A level below 1 is level 2 (the loads inside the held carrier, then the work lists), as
+    // the work log's take-out counts it: the load found and the load taken out are one.
     int nLevel = w.GetFromChildLevel();
+    if (nLevel < 1)
+        nLevel = 2;
     CGLElement* pLoad = w.FindWork(nLevel, strKey, 0, 0);
     // A worker without a carrier selects among the loads it carries itself.
     if (pLoad == nullptr && w.GetHeldLoad() == nullptr)
@@ -995,18 +999,28 @@ int ArriveDeliverSelection(W& w, float& /*fTime*/, int& nDone)
     const std::string& strCode = w.GetStatusText(52);
     if (strCode.empty() && !Fits(w, pDevice, pLoad, true))
         return W::STEP_END_TICK;
-    // Taken out the way the work log describes it: texts 17 and 18 and the handled count tell
-    // of the selected load.
-    if (w.FindWorkForLog(strKey, nLevel) != pLoad)
-        return W::STEP_ERROR;
+    // Offered where the worker carries it: a refusal leaves it there, in its carrier or in the
+    // hand, and the worker waits.
+    CGLElement* pHolder = pLoad->GetParentDevice();
     Detach(pLoad);
     const int nAccepted =
         strCode.empty() ? pDevice->AddBox(pLoad) : pDevice->AddBoxAt(pLoad, strCode);
     if (nAccepted == 0)
     {
-        w.AddBox(pLoad); // refused: carried again
+        pLoad->SetParentLink(pHolder);
         w.SetState(W::ILM_STATE_ARRIVED);
         return W::STEP_END_TICK;
+    }
+    // Accepted: taken out the way the work log describes it, so that texts 17 and 18 and the
+    // handled count tell of the delivered load (the hand letting go leaves it with the receiver).
+    CGLElement* pTaken = w.FindWorkForLog(strKey, nLevel);
+    if (pTaken != pLoad)
+    {
+        // The same search over the same loads finds the same load; should it ever not, the
+        // other load goes back and the delivered one still leaves the worker.
+        if (pTaken != nullptr)
+            w.AddBox(pTaken);
+        RemoveFromWorker(w, pLoad);
     }
     w.RestackWorkList();
     return Leave(w, nDone);

@@ -263,6 +263,13 @@ public:
     bool GetLoadReachPoint(CGLElement* pLoad, float* pX, float* pHeight, float* pY);
     bool GetLoadOutputStandPoint(CGLElement* pLoad, float* pX, float* pHeight, float* pY);
     bool GetLoadInputStandPoint(CGLElement* pLoad, float* pX, float* pHeight, float* pY);
+    // The element base's load-point queries (slots 317 to 319), through which a load on the
+    // station answers its own reference, exit and approach points (a load asks its holder):
+    // its reach point, its output and its input stand point. A
+    // query about no load, or about an element the station does not hold, is the base's.
+    void GetPositionAsDouble(CGLElement* pLoad, double* pX, double* pZ, double* pY) override;
+    void GetInletPointFor(CGLElement* pLoad, double* pX, double* pZ, double* pY) override;
+    void GetOutletPointFor(CGLElement* pLoad, double* pX, double* pZ, double* pY) override;
     // Kinds 1 and 2 (length and width) run from 1 to 100 m.
     float GetDimensionOffset(int nKind, int bUpper) override;
 

@@ -109,6 +109,43 @@ bool CGLKarioki::GetLoadInputStandPoint(CGLElement* pLoad, float* pX, float* pHe
     return true;
 }
 
+namespace
+{
+using LoadPointQuery = bool (CGLKarioki::*)(CGLElement*, float*, float*, float*);
+
+void AnswerLoadPoint(CGLKarioki& station, LoadPointQuery pfnQuery, CGLElement* pLoad, double* pX,
+                     double* pZ, double* pY)
+{
+    float af[3] = {};
+    (station.*pfnQuery)(pLoad, &af[0], &af[1], &af[2]);
+    double* const apOut[3] = {pX, pZ, pY};
+    for (int i = 0; i < 3; ++i)
+        if (apOut[i] != nullptr)
+            *apOut[i] = af[i];
+}
+} // namespace
+
+void CGLKarioki::GetPositionAsDouble(CGLElement* pLoad, double* pX, double* pZ, double* pY)
+{
+    if (pLoad == nullptr || pLoad == this || pLoad->GetParentDevice() != this)
+        return CGLElement::GetPositionAsDouble(pLoad, pX, pZ, pY);
+    AnswerLoadPoint(*this, &CGLKarioki::GetLoadReachPoint, pLoad, pX, pZ, pY);
+}
+
+void CGLKarioki::GetInletPointFor(CGLElement* pLoad, double* pX, double* pZ, double* pY)
+{
+    if (pLoad == nullptr || pLoad == this || pLoad->GetParentDevice() != this)
+        return CGLElement::GetInletPointFor(pLoad, pX, pZ, pY);
+    AnswerLoadPoint(*this, &CGLKarioki::GetLoadOutputStandPoint, pLoad, pX, pZ, pY);
+}
+
+void CGLKarioki::GetOutletPointFor(CGLElement* pLoad, double* pX, double* pZ, double* pY)
+{
+    if (pLoad == nullptr || pLoad == this || pLoad->GetParentDevice() != this)
+        return CGLElement::GetOutletPointFor(pLoad, pX, pZ, pY);
+    AnswerLoadPoint(*this, &CGLKarioki::GetLoadInputStandPoint, pLoad, pX, pZ, pY);
+}
+
 float CGLKarioki::GetDimensionOffset(int nKind, int bUpper)
 {
     if (nKind == 1 || nKind == 2)

@@ -1,4 +1,5 @@
 #include "control/GLIOSection2.h"
+#include "control/jobs/GLTaskMaster.h"
 #include "data/DataRecords.h"
 #include "data/KariokiRecords.h"
 #include "data/PickingRecords.h"
@@ -25,6 +26,7 @@
 #include "workers/GLInstructionListMan.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -69,6 +71,22 @@ public:
     bool m_bRefuse = false;
     std::string m_strArea;
     Texts m_Received;
+};
+
+// A document that keeps the lines of the planning and work logs (kinds 25 and 46) that its
+// workers write.
+class CWorkLogDoc : public CQoremuDoc
+{
+public:
+    using CQoremuDoc::TraceEvent;
+    void TraceEvent(const std::string& strText, int nSeverity, int nKind,
+                    CGLElement* pElement) override
+    {
+        if (nKind == 25 || nKind == 46)
+            m_WorkLog.emplace_back(nKind, strText);
+        CQoremuDoc::TraceEvent(strText, nSeverity, nKind, pElement);
+    }
+    std::vector<std::pair<int, std::string>> m_WorkLog;
 };
 
 // A worker of form 0 (no handling time) at the origin, with a small document around it.
@@ -180,7 +198,7 @@ struct SHandling
         w.SetState(W::ILM_STATE_ARRIVED);
     }
     CScopedMessageRecorder messages;
-    CQoremuDoc doc;
+    CWorkLogDoc doc;
     W* pWorker = nullptr;
     std::vector<CSinkDevice*> sinks;
     int nNumber = 0;
@@ -1668,48 +1686,120 @@ TEST(WorkerDelivery, TheArrivalCountsTheCarriedPiecesForReportsAndLogs)
 
 // At a temporary placement station the worker stands where the station says for the load of
 // the command, at the station's output or input end at that load's place, and faces the load's
-// reach point: not at the station's box corner.
+// reach point: not at the station's box corner. The keyword chooses the station's query:
+// the line's barcode, the load's name, the carried work, the case destination
+// (PalletID), the container of the contents barcode, and the product (the pickup's source of
+// the product; the delivery's spot for the carried case).
 TEST(WorkerStation, TheStationTellsWhereToStandForTheCommandsLoad)
 {
+    enum class EQuery
+    {
+        key,     // the three pick points of the station's load of pszKey
+        product, // the pick points of the station's source of product P
+        carried, // where the station would put the carried load
+    };
     struct SCase
     {
         const char* pszLine;
         int nInputDirection, nOutputDirection;
         bool bOutput; // a pickup stands at the output end
+        EQuery query;
+        const char* pszKey;
     };
     for (const SCase& c : {
-             SCase{"PICKUP_BY_BARCODE, ST, B2", 0, 0, true},
-             SCase{"PICKUP_BY_BARCODE, ST, B2", 0, 1, true},
-             SCase{"PICKUP_BY_NAME, ST, BOX_B2, 0", 0, 1, true},
-             SCase{"DELIVER, ST", 1, 0, false},
+             SCase{"PICKUP_BY_BARCODE, ST, B2", 0, 0, true, EQuery::key, "B2"},
+             SCase{"PICKUP_BY_BARCODE, ST, B2", 0, 1, true, EQuery::key, "B2"},
+             SCase{"PICKUP_BY_NAME, ST, BOX_B2, 0", 0, 1, true, EQuery::key, "B2"},
+             SCase{"DELIVER, ST", 1, 0, false, EQuery::carried, ""},
+             SCase{"DELIVER_BY_CASE_DESTINATION, ST, B3, 0, 0", 0, 0, false, EQuery::key, "B3"},
+             SCase{"DELIVER_BY_CASE_DESTINATION_WITH_TIME_LOG, ST, B3, 0, 0, 0, , ", 1, 0, false,
+                   EQuery::key, "B3"},
+             SCase{"DELIVER_CONTENTS_BY_CONTENTS_BARCODE, ST, B3", 0, 0, false, EQuery::key, "B3"},
+             SCase{"DELIVER_CONTENTS_BY_CONTENTS_BARCODE, ST, B3", 1, 0, false, EQuery::key, "B3"},
+             SCase{"PICKUP_BY_SYOUHIN_CODE, ST, FULL_CASE_ONLY, , , , P, 1, 0, 0, 0", 0, 0, true,
+                   EQuery::product, ""},
+             SCase{"PICKUP_BY_SYOUHIN_CODE2, ST, FULL_CASE_ONLY, , , , , P, 1, 0, 0, 0", 0, 1, true,
+                   EQuery::product, ""},
+             SCase{"DELIVER_BY_SYOUHIN_CODE, ST, , P, 2, 1, 1", 0, 0, false, EQuery::carried, ""},
+             SCase{"DELIVER_BY_SYOUHIN_CODE, ST, , P, 2, 1, 1", 1, 0, false, EQuery::carried, ""},
          })
     {
         SHandling e;
         W& w = *e.pWorker;
+        AddProductMaster(e); // the pieces a delivery takes out of its case are cartons of P
         w.SetPosition(-6.0f, 0.0f, 0.0f);
         auto* pStation = e.Add(new CGLKarioki(3.0f, 0.0f, 0.0f, "ST", 71, &e.doc));
         pStation->SetInputDirection(c.nInputDirection);
         pStation->SetOutputDirection(c.nOutputDirection);
         pStation->m_fInputGap = pStation->m_fOutputGap = 0.5f;
-        for (const char* psz : {"B1", "B2", "B3"})
-            ASSERT_EQ(pStation->AddBox(e.Box((std::string("BOX_") + psz).c_str(), psz)), 1);
-        CGLBox* pCarried = nullptr;
-        if (!c.bOutput)
-            w.AddBox(pCarried = e.Box("BOX_C", "C"));
+        // A folding container of product P that holds all its pieces.
+        auto oricon = [&e](const char* pszName, int nPieces)
+        {
+            auto* pCase = dynamic_cast<CGLOricon*>(e.doc.CreateOricon());
+            pCase->m_strName = pszName;
+            pCase->SetBarCode(pszName);
+            auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(e.doc.CreateBoxOfCarton());
+            pCarton->SetProductCode("P");
+            pCarton->SetQuantity(nPieces);
+            pCarton->SetInnersPerOuter(1);
+            pCarton->SetInnerPieces(nPieces);
+            pCase->AddBox(pCarton);
+            return pCase;
+        };
+        // Each load at its own place across the station, so that each query has its own answer.
+        auto* pCaseB3 = e.Add(new CGLPalletOfBara(0, 0, 0, "CASE_B3", 53, &e.doc, nullptr));
+        pCaseB3->SetBarCode("B3");
+        CGLElement* const loads[] = {e.Box("BOX_B1", "B1"), e.Box("BOX_B2", "B2"), pCaseB3,
+                                     oricon("O1", 4)};
+        for (CGLElement* p : loads)
+            ASSERT_EQ(pStation->AddBox(p), 1);
+        float fAcross = -0.3f;
+        for (CGLElement* p : loads)
+        {
+            p->SetPositionY(fAcross);
+            fAcross += 0.2f;
+        }
+        CGLElement* pCarried = nullptr;
+        const std::string strLine = c.pszLine;
+        if (strLine.starts_with("DELIVER_BY_SYOUHIN_CODE"))
+            w.AddBox(pCarried = oricon("CARRIED", 6));
+        else if (!c.bOutput)
+        {
+            CGLBox* pBox = e.Box("BOX_C", "C");
+            pBox->SetDestination("ST");
+            pBox->SetDestBarCode("B3");
+            w.AddBox(pCarried = pBox);
+        }
         // Where the station answers before the command changes what it holds.
         float afStand[3] = {}, afReach[3] = {};
-        if (c.bOutput)
+        CGLKarioki::SPickPoints points;
+        switch (c.query)
         {
-            CGLKarioki::SPickPoints points;
-            pStation->GetPickPointsByKey("B2", points);
-            std::copy(points.afOutput, points.afOutput + 3, afStand);
-            std::copy(points.afReach, points.afReach + 3, afReach);
-        }
-        else
-        {
+        case EQuery::key:
+            pStation->GetPickPointsByKey(c.pszKey, points);
+            break;
+        case EQuery::product:
+            pStation->GetProductPickPoints("FULL_CASE_ONLY", 0, "P", points);
+            break;
+        case EQuery::carried:
             pStation->GetInputPointForLoad(&afStand[0], &afStand[1], &afStand[2], pCarried);
             pStation->GetPlacePointForLoad(&afReach[0], &afReach[1], &afReach[2], pCarried);
+            break;
         }
+        if (c.query != EQuery::carried)
+        {
+            const float* pfStand = c.bOutput ? points.afOutput : points.afInput;
+            std::copy(pfStand, pfStand + 3, afStand);
+            std::copy(points.afReach, points.afReach + 3, afReach);
+        }
+        std::map<std::string, float> across; // each load's reach point, across the station
+        for (CGLElement* p : loads)
+        {
+            CGLKarioki::SPickPoints other;
+            pStation->GetPickPointsByKey(p->GetBarCode(), other);
+            across[p->GetBarCode()] = other.afReach[2];
+        }
+        SCOPED_TRACE(c.pszLine);
         e.Queue({c.pszLine});
         ASSERT_TRUE(e.RunToIdle()) << c.pszLine;
         EXPECT_NEAR(w.GetFacePoint()[0], afReach[0], 1e-4) << c.pszLine;
@@ -1723,5 +1813,245 @@ TEST(WorkerStation, TheStationTellsWhereToStandForTheCommandsLoad)
         const double dEnd = c.bOutput ? (c.nOutputDirection != 0 ? -2.0 : 2.0)
                                       : (c.nInputDirection != 0 ? -2.0 : 2.0);
         EXPECT_NEAR(afStand[0], 3.0 + dEnd, 1e-4) << "the end of the 3 m station plus the gap";
+        // The answer is that of the load the query is about, and of no other.
+        if (c.query == EQuery::carried)
+            continue;
+        for (const auto& [strCode, fAcross] : across)
+        {
+            EXPECT_EQ(std::fabs(fAcross - afReach[2]) < 1e-4f,
+                      strCode == (c.query == EQuery::key ? c.pszKey : "O1"))
+                << c.pszLine << ": " << strCode;
+        }
+    }
+}
+
+namespace
+{
+// A load with set answers to the load model's piece, unit, inner-pack, key-map and item-count
+// questions, as the work texts read them.
+class CLoggedBox : public CGLBox
+{
+public:
+    CLoggedBox(const char* pszName, int nId, int nPieces, std::vector<std::string> keys1,
+               std::vector<std::string> keys2)
+        : CGLBox(0, 0, 0, pszName, pszName, nId, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr),
+          m_nPieces(nPieces), m_Keys1(std::move(keys1)), m_Keys2(std::move(keys2))
+    {
+    }
+    int CountPieces() override { return m_nPieces; }
+    int CountUnits(const std::string& /*strKey*/) override { return 2; }
+    int IsInnerPack() override { return 1; }
+    void FillDataMaps(CTextCountMap& map1, CTextCountMap& map2, int /*nKind*/) override
+    {
+        for (const std::string& s : m_Keys1)
+            ++map1[s];
+        for (const std::string& s : m_Keys2)
+            ++map2[s];
+    }
+    // The pieces of the load for each of its first keys.
+    int CountItems(const std::string& strKey, const std::string& /*strKey2*/) override
+    {
+        return std::find(m_Keys1.begin(), m_Keys1.end(), strKey) != m_Keys1.end() ? m_nPieces : 0;
+    }
+
+private:
+    int m_nPieces;
+    std::vector<std::string> m_Keys1, m_Keys2;
+};
+} // namespace
+
+// The worker of task master TM walks to a device, arrives and ends its work there through its
+// lines; the end records of the planning and the work log then write the work texts that the
+// arrival left (status text 17, the work counts, and 18, the work values),
+// although the worker carries nothing any more. The start records count afresh.
+TEST(WorkerLogs, TheEndLogsWriteTheTextsThatTheArrivalAtTheDeviceLeft)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    auto* pTaskMaster = new CGLTaskMaster;
+    pTaskMaster->m_strName = "TM";
+    e.Add(pTaskMaster);
+    pTaskMaster->InitializeElement();
+    pTaskMaster->SetExtraText("LOG7");
+    pTaskMaster->SetProcessCode("05");
+    for (int i = 0; i < 3; ++i)
+        e.doc.GetRecord().m_strTexts[i] = "H" + std::to_string(i + 1);
+    w.SetManagerName("TM");
+    CSinkDevice* pB = e.Sink("B", 2.0f);
+    CInsertionOrderedMap<std::string> codes;
+    codes.SetAt("LOT", "7");
+    codes.SetAt("ZONE", "N");
+    for (CLoggedBox* pBox : {e.Add(new CLoggedBox("C1", 81, 4, {"a", "b"}, {"x"})),
+                             e.Add(new CLoggedBox("C2", 82, 5, {"b", "c"}, {}))})
+    {
+        pBox->CopyAttributesTo(codes);
+        w.AddBox(pBox);
+    }
+    e.Queue({"SET_START_KLV_LOG", "SET_START_WORK_LOG", "DELIVER, B", "SET_END_KLV_LOG",
+             "SET_END_WORK_LOG"});
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(pB->m_Received, (Texts{"C1", "C2"}));
+    EXPECT_TRUE(w.GetWorkList().empty());
+    // 9 pieces, 4 units, 2 inner packs, the named values' keys, then the first key map (a ","
+    // after every fifth key and at the end) and the second.
+    const std::string strCounts = "9,4,2,LOT;ZONE;,a;b;c;,,x;";
+    // Each first key with the pieces the worker carries of it.
+    const std::string strValues = "a:;4:;b:;9:;c:;5:;";
+    EXPECT_EQ(w.GetStatusText(W::TEXT_WORK_COUNTS), strCounts);
+    EXPECT_EQ(w.GetStatusText(W::TEXT_WORK_VALUES), strValues);
+    // The heads: the document's texts, the process code, manager, no order (code "ZZZZZ"), the
+    // kind and the log code; the work log's: manager, "filename" and the kind.
+    const std::vector<std::pair<int, std::string>> expected = {
+        {25, "H1,H2,H3,05,TM,,ZZZZZ,0,LOG7," + strCounts},
+        {46, "TM,filename,0," + strValues},
+        {25, "H1,H2,H3,05,TM,,ZZZZZ,1,LOG7," + strCounts},
+        {46, "TM,filename,1," + strValues},
+    };
+    EXPECT_EQ(e.doc.m_WorkLog, expected);
+}
+
+// DELIVER_SELECTION offers the selected load where the worker carries it: while the receiver
+// refuses, the load stays in the held carrier and the worker waits (result 5);
+// once the receiver takes it, it leaves the carrier and the work texts describe it.
+TEST(WorkerDelivery, ASelectedLoadStaysInItsCarrierUntilTheReceiverTakesIt)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    CSinkDevice* pB = e.Sink("B", 2.0f);
+    auto* pPallet = e.Add(new CGLPalletOfBara(0, 0, 0, "PALLET", 50, &e.doc, nullptr));
+    pPallet->SetBarCode("P");
+    auto* pC1 = e.Add(new CLoggedBox("C1", 81, 4, {"a"}, {}));
+    auto* pC2 = e.Add(new CLoggedBox("C2", 82, 5, {"b"}, {}));
+    SHandling::Put(pPallet, pC1);
+    SHandling::Put(pPallet, pC2);
+    w.GiveLoad(pPallet, 1);
+    pB->m_bRefuse = true;
+    e.Queue({"DELIVER_SELECTION, B, C2, SPOT"});
+    ASSERT_TRUE(e.RunUntil([&] { return w.GetState() == W::ILM_STATE_ARRIVED; }));
+    for (int i = 0; i < 5; ++i)
+        ASSERT_NO_THROW(e.Step()) << "a refusal is no process error";
+    EXPECT_EQ(w.GetState(), W::ILM_STATE_ARRIVED) << "the worker waits";
+    EXPECT_EQ(pPallet->GetWorkList(), (CElementList{pC1, pC2})) << "still in the carrier";
+    EXPECT_EQ(pC2->GetParentDevice(), pPallet);
+    EXPECT_TRUE(w.GetWorkList().empty());
+    EXPECT_EQ(w.GetHeldLoad(), pPallet);
+    pB->m_bRefuse = false;
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(pB->m_Received, Texts{"C2"});
+    EXPECT_EQ(pPallet->GetWorkList(), CElementList{pC1});
+    EXPECT_EQ(pC2->GetParentDevice(), pB);
+    EXPECT_EQ(w.GetHeldLoad(), pPallet);
+    EXPECT_EQ(w.GetHandledCount(), 5);
+    // The take-out's six fields: pieces, units, inner packs, the two key maps, the named keys.
+    EXPECT_EQ(w.GetStatusText(W::TEXT_WORK_COUNTS), "5,2,1,b;,,,");
+
+    // The held carrier itself (DELIVER_SELECTION2 at level 1) stays in the hand while refused,
+    // and goes to the receiver whole, which keeps it as its own.
+    SHandling f;
+    W& v = *f.pWorker;
+    CSinkDevice* pSink = f.Sink("B", 2.0f);
+    auto* pCarrier = f.Add(new CGLPalletOfBara(0, 0, 0, "PALLET", 50, &f.doc, nullptr));
+    pCarrier->SetBarCode("P");
+    v.GiveLoad(pCarrier, 1);
+    pSink->m_bRefuse = true;
+    f.Queue({"DELIVER_SELECTION2, B, 1, P, SPOT"});
+    ASSERT_TRUE(f.RunUntil([&] { return v.GetState() == W::ILM_STATE_ARRIVED; }));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NO_THROW(f.Step());
+    EXPECT_EQ(v.GetHeldLoad(), pCarrier);
+    EXPECT_EQ(pCarrier->GetParentDevice(), &v);
+    pSink->m_bRefuse = false;
+    ASSERT_TRUE(f.RunToIdle());
+    EXPECT_EQ(pSink->m_Received, Texts{"P"});
+    EXPECT_EQ(v.GetHeldLoad(), nullptr);
+    EXPECT_EQ(pCarrier->GetParentDevice(), pSink);
+}
+
+// A selection delivery whose arrival finds no level kept (level 0) searches level 2, as its
+// take-out does: the selected load is the one delivered, none is lost and the command ends.
+TEST(WorkerDelivery, ASelectionAtLevelZeroDeliversTheLoadItFinds)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    CSinkDevice* pB = e.Sink("B", 2.0f);
+    auto* pPallet = e.Add(new CGLPalletOfBara(0, 0, 0, "PALLET", 50, &e.doc, nullptr));
+    pPallet->SetBarCode("P");
+    CGLBox* pC1 = e.Box("C1", "C1");
+    CGLBox* pC2 = e.Box("C2", "C2");
+    SHandling::Put(pPallet, pC1);
+    SHandling::Put(pPallet, pC2);
+    w.GiveLoad(pPallet, 1);
+    w.SetFromChildLevel(0);
+    w.SetStatusText(53, "C2");
+    w.SetStatusText(52, "");
+    e.Arrive("DELIVER_SELECTION", pB);
+    ASSERT_NO_THROW(e.RunToIdle());
+    EXPECT_TRUE(e.Idle());
+    EXPECT_EQ(pB->m_Received, Texts{"C2"});
+    EXPECT_EQ(pPallet->GetWorkList(), CElementList{pC1});
+    EXPECT_EQ(w.GetHeldLoad(), pPallet);
+}
+
+// A load that stands on a temporary placement station answers a worker's walk to it through
+// the station (its reference, exit and approach points ask the holder):
+// for a pickup the worker stands beside the load at the station's output end, for a delivery at
+// its input end, and faces the load's reach point; not at the station's own position.
+TEST(WorkerStation, AWorkerWalksToALoadOnTheStationAtThatLoadsPoints)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        int nInputDirection, nOutputDirection;
+        bool bOutput; // a pickup stands at the output end
+    };
+    for (const SCase& c : {
+             SCase{"PICKUP_BY_BARCODE, PAL, B2", 0, 0, true},
+             SCase{"PICKUP_BY_BARCODE, PAL, B2", 0, 1, true},
+             SCase{"DELIVER, PAL", 0, 0, false},
+             SCase{"DELIVER, PAL", 1, 0, false},
+         })
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        w.SetPosition(-6.0f, 0.0f, 0.0f);
+        auto* pStation = e.Add(new CGLKarioki(3.0f, 0.0f, 0.0f, "ST", 71, &e.doc));
+        pStation->SetInputDirection(c.nInputDirection);
+        pStation->SetOutputDirection(c.nOutputDirection);
+        pStation->m_fInputGap = pStation->m_fOutputGap = 0.5f;
+        ASSERT_EQ(pStation->AddBox(e.Box("BOX_B1", "B1")), 1);
+        auto* pPallet = e.Add(new CGLPalletOfBara(0, 0, 0, "PAL", 60, &e.doc, nullptr));
+        pPallet->SetBarCode("PB");
+        ASSERT_EQ(pStation->AddBox(pPallet), 1);
+        CGLBox* pOnPallet = e.Box("BOX_B2", "B2");
+        SHandling::Put(pPallet, pOnPallet);
+        CGLBox* pCarried = nullptr;
+        if (!c.bOutput)
+            w.AddBox(pCarried = e.Box("BOX_C", "C"));
+        float afStand[3] = {}, afReach[3] = {};
+        ASSERT_TRUE(pStation->GetLoadReachPoint(pPallet, &afReach[0], &afReach[1], &afReach[2]));
+        if (c.bOutput)
+            pStation->GetLoadOutputStandPoint(pPallet, &afStand[0], &afStand[1], &afStand[2]);
+        else
+            pStation->GetLoadInputStandPoint(pPallet, &afStand[0], &afStand[1], &afStand[2]);
+        const float fSide =
+            (c.bOutput ? c.nOutputDirection : c.nInputDirection) != 0 ? -1.0f : 1.0f;
+        ASSERT_NEAR(afStand[0] - afReach[0], fSide * (pPallet->GetLength() + 0.5f), 1e-4)
+            << "beside the load, at the station's end, not at its own position";
+        e.Queue({c.pszLine});
+        ASSERT_TRUE(e.RunUntil([&] { return w.GetState() == W::ILM_STATE_ARRIVED || e.Idle(); }))
+            << c.pszLine;
+        EXPECT_NEAR(w.GetFacePoint()[0], afReach[0], 1e-4) << c.pszLine;
+        EXPECT_NEAR(w.GetFacePoint()[2], afReach[2], 1e-4) << c.pszLine;
+        // On the line from the reach point through the stand point, at or beyond the stand
+        // point (the stand-off of its form).
+        const double dx = afStand[0] - afReach[0], dy = afStand[2] - afReach[2];
+        const double px = w.GetPositionX() - afReach[0], py = w.GetPositionY() - afReach[2];
+        EXPECT_NEAR(dx * py - dy * px, 0.0, 1e-3) << c.pszLine;
+        EXPECT_GE(dx * px + dy * py, dx * dx + dy * dy - 1e-3) << c.pszLine;
+        ASSERT_TRUE(e.RunToIdle()) << c.pszLine;
+        if (c.bOutput)
+            EXPECT_EQ(pOnPallet->GetParentDevice(), &w) << c.pszLine;
+        else
+            EXPECT_EQ(pCarried->GetParentDevice(), pPallet) << c.pszLine;
     }
 }
