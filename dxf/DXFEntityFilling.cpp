@@ -5,7 +5,10 @@
 #include "dxf/DXFTableRecords.h"
 #include "platform/Text.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 #include "platform/Safeguards.h"
@@ -848,7 +851,12 @@ void CEntityFiller::FillMLine(CMLineEntry& mline, const CDXFGroupPair& pair, flo
         if (pVertex != nullptr)
         {
             pVertex->m_aStarts.push_back(pVertex->m_nParametersRead);
-            pVertex->m_nParametersRead += qtext::Atoi(pair.m_strValue);
+            // A damaged count must not wrap the sum: it stops at the ends of the range, where
+            // the elements after it start beyond every parameter read.
+            const std::int64_t nEnd =
+                std::int64_t{pVertex->m_nParametersRead} + qtext::Atoi(pair.m_strValue);
+            pVertex->m_nParametersRead =
+                static_cast<std::int32_t>(std::clamp<std::int64_t>(nEnd, INT32_MIN, INT32_MAX));
             ++pVertex->m_nElements;
         }
         break;

@@ -1307,7 +1307,11 @@ private:
     CGLElement* m_pPathElement = nullptr;
     CGLElement* m_pMovableStock = nullptr;
     std::unique_ptr<CWorkerResearchParam> m_pResearch;
-    CObject* m_pXmlRecord = nullptr; // owned when the record read it
+    CObject* m_pXmlRecord = nullptr; // owned when m_bOwnsXmlRecord
+    // Decided once, when the record is read: an element there belongs to the document and may be
+    // gone by the time the worker is (a damaged model discards elements in any order), so
+    // ownership is never found out by looking at the object again.
+    bool m_bOwnsXmlRecord = false;
     int m_nAreaTracking = 0;
     std::vector<CGLElement*> m_Areas;
     std::vector<std::string> m_aNames1, m_aNames2; // 21 each

@@ -460,12 +460,17 @@ void CGLInstructionListMan::Serialize(CArchive& ar)
             ar.WriteObject(m_pXmlRecord);
         else
         {
-            if (m_pXmlRecord != nullptr && dynamic_cast<CGLElement*>(m_pXmlRecord) == nullptr)
+            if (m_bOwnsXmlRecord)
                 delete m_pXmlRecord;
+            m_pXmlRecord = nullptr;
+            m_bOwnsXmlRecord = false;
             m_pXmlRecord = ar.ReadObject(RUNTIME_CLASS(CObject));
             // A record of its own belongs to the worker; an element to the document.
             if (m_pXmlRecord != nullptr && dynamic_cast<CGLElement*>(m_pXmlRecord) == nullptr)
+            {
                 ar.ClaimOwnership(m_pXmlRecord);
+                m_bOwnsXmlRecord = true;
+            }
         }
     }
     if (v >= 57)

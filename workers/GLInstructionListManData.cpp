@@ -168,7 +168,7 @@ CGLInstructionListMan::~CGLInstructionListMan()
     delete m_pModel;
     delete m_pJobTemplate;
     delete m_pPickingPattern;
-    if (m_pXmlRecord != nullptr && dynamic_cast<CGLElement*>(m_pXmlRecord) == nullptr)
+    if (m_bOwnsXmlRecord)
         delete m_pXmlRecord;
     ClearOwnedQueue();
     ClearBlockProperties();
