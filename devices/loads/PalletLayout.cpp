@@ -20,10 +20,11 @@ bool IsAnyBarcode(const std::string& str)
     return str.empty() || str == "UNKNOWN" || str == "UNKOWN";
 }
 
+// Only a dummy box answers IsDummy: one virtual call, where the class walk would cost a pallet
+// of many units a walk per unit and placement (placing a unit asks this of every unit).
 CDummyBox* AsDummy(CGLElement* p)
 {
-    return p != nullptr && p->IsKindOf(RUNTIME_CLASS(CDummyBox)) ? static_cast<CDummyBox*>(p)
-                                                                 : nullptr;
+    return p != nullptr && p->IsDummy() ? static_cast<CDummyBox*>(p) : nullptr;
 }
 } // namespace
 
