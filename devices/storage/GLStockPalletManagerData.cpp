@@ -364,12 +364,12 @@ bool CGLStockPalletManager::FillOuterUnits(CGLElement* pPallet, const CGLCranePa
     for (int i = 1; i <= record.GetOuterCount(); ++i)
     {
         const int n = std::min(nRemaining, t.nPiecesPerOuter);
-        nRemaining -= n;
-        if (n < 1)
+        if (n < 1) // checked first: a negative count must not wrap what remains
         {
             Trace(TEXT_COUNT_MISMATCH, 12);
             return false;
         }
+        nRemaining -= n;
         const int nKind = record.GetOuterKind();
         if (nKind < 1 || nKind > 4)
         {
