@@ -560,22 +560,62 @@ bool CMainFrame::OnCommand(unsigned nId)
 
 bool CMainFrame::RouteCommand(unsigned nId)
 {
-    if (OnFrameCommand(nId))
+    if (const CommandHandler run = FindFrameCommand(nId))
+    {
+        run();
         return true;
+    }
     CModelGLWidget* pView = GetActiveView();
     if (pView != nullptr && CViewClipboardHelper().Run(nId))
         return true;
     if (pView != nullptr && pView->GetView().OnCommand(nId))
         return true;
-    CQoremuDoc* pDoc = GetActiveDocument();
-    if (pDoc != nullptr)
+    if (CQoremuDoc* pDoc = GetActiveDocument())
     {
-        // The document's command states: a disabled command does nothing.
-        if (!CQoremuDoc::IsCommandEnabled(static_cast<int>(nId)))
-            return true;
-        switch (nId)
+        if (const CommandHandler run = FindDocumentCommand(*pDoc, nId))
         {
-        case 33937: // the selected text board in the 3-D text dialog; OK writes it back
+            run();
+            return true;
+        }
+    }
+    CQoremuApp* pApp = GetQoremuApp();
+    return pApp != nullptr && pApp->OnCommand(nId);
+}
+
+bool CMainFrame::IsCommandRouted(unsigned nId) const
+{
+    // The frame's, the document's and the application's stages answer from the switches that run
+    // the commands, the view from its state query, which knows each command it takes; the
+    // handlers found here are only looked at, never run, so nothing is changed.
+    auto& frame = const_cast<CMainFrame&>(*this);
+    if (frame.FindFrameCommand(nId))
+        return true;
+    if (CModelGLWidget* pView = GetActiveView())
+    {
+        if (CViewClipboardHelper::IsClipboardCommand(nId) ||
+            pView->GetView().GetCommandState(nId).m_bHandled)
+            return true;
+    }
+    if (CQoremuDoc* pDoc = GetActiveDocument())
+    {
+        if (frame.FindDocumentCommand(*pDoc, nId))
+            return true;
+    }
+    const CQoremuApp* pApp = GetQoremuApp();
+    return pApp != nullptr && pApp->GetCommandState(nId).m_bHandled;
+}
+
+CMainFrame::CommandHandler CMainFrame::FindDocumentCommand(CQoremuDoc& doc, unsigned nId)
+{
+    CQoremuDoc* pDoc = &doc;
+    // The document's command states: a disabled command does nothing.
+    if (!CQoremuDoc::IsCommandEnabled(static_cast<int>(nId)))
+        return [] {};
+    switch (nId)
+    {
+    case 33937: // the selected text board in the 3-D text dialog; OK writes it back
+        return [this, pDoc]
+        {
             if (auto* pText = dynamic_cast<CGL3DText*>(pDoc->GetSelectedElement()))
             {
                 CText3DDialog dialog(*pText, this);
@@ -585,155 +625,139 @@ bool CMainFrame::RouteCommand(unsigned nId)
                     pDoc->SetModifiedFlag(true);
                 }
             }
-            return true;
-        case 32772:
-            pDoc->OnSimulationStartStop();
-            return true;
-        case 32875:
-            pDoc->OnSimulationReset();
-            return true;
-        case 33632:
-            pDoc->OnRealTimeMode();
-            return true;
-        case 33633:
-            pDoc->OnFixedStepMode();
-            return true;
-        case 32898:
-            pDoc->OnToggleAnimation();
-            return true;
-        case 32900:
-            pDoc->OnToggleRedrawInterval();
-            return true;
-        // The bar keeps its previous value when an entry is refused, so the document takes a
-        // valid value or keeps the one it had.
-        case 1071:
-            pDoc->OnApplyStep();
-            return true;
-        case 1072:
-            pDoc->OnApplyEndTime();
-            return true;
-        case 33663:
-            pDoc->OnSetStartDate();
-            return true;
-        case 33647:
-            pDoc->OnReadSimulationMaster();
-            return true;
-        case 33841:
-            pDoc->OnSaveInitializeFile();
-            return true;
-        case 33804:
-            pDoc->OnSaveDeviceParameters();
-            return true;
-        case 33805:
-            pDoc->OnLoadDeviceParameters();
-            return true;
-        case 33637:
-            pDoc->OnChangeMaxSubStep();
-            return true;
-        case 33774: // light settings of the active view
-            pDoc->OnLightSettings();
-            return true;
-        case 33906: // the job managers' connections
+        };
+    case 32772:
+        return [pDoc] { pDoc->OnSimulationStartStop(); };
+    case 32875:
+        return [pDoc] { pDoc->OnSimulationReset(); };
+    case 33632:
+        return [pDoc] { pDoc->OnRealTimeMode(); };
+    case 33633:
+        return [pDoc] { pDoc->OnFixedStepMode(); };
+    case 32898:
+        return [pDoc] { pDoc->OnToggleAnimation(); };
+    case 32900:
+        return [pDoc] { pDoc->OnToggleRedrawInterval(); };
+    // The bar keeps its previous value when an entry is refused, so the document takes a
+    // valid value or keeps the one it had.
+    case 1071:
+        return [pDoc] { pDoc->OnApplyStep(); };
+    case 1072:
+        return [pDoc] { pDoc->OnApplyEndTime(); };
+    case 33663:
+        return [pDoc] { pDoc->OnSetStartDate(); };
+    case 33647:
+        return [pDoc] { pDoc->OnReadSimulationMaster(); };
+    case 33841:
+        return [pDoc] { pDoc->OnSaveInitializeFile(); };
+    case 33804:
+        return [pDoc] { pDoc->OnSaveDeviceParameters(); };
+    case 33805:
+        return [pDoc] { pDoc->OnLoadDeviceParameters(); };
+    case 33637:
+        return [pDoc] { pDoc->OnChangeMaxSubStep(); };
+    case 33774: // light settings of the active view
+        return [pDoc] { pDoc->OnLightSettings(); };
+    case 33906: // the job managers' connections
+        return [pDoc]
+        {
             if (CQoremuApp* pApp = GetQoremuApp())
                 if (CQtDocumentShell* pShell = pApp->FindShell(pDoc))
                     pShell->OpenConnectInfoDialog(*pDoc);
-            return true;
-        case 33077:
-            pDoc->OnSetUnits();
-            return true;
-        case 33293:
-            pDoc->OnOptions();
-            return true;
-        case 33594:
-            pDoc->OnSetLocationEditFlag(1);
-            return true;
-        case 33595:
-            pDoc->OnSetLocationEditFlag(0);
-            return true;
-        case 57643:
-            pDoc->Undo();
-            return true;
-        case 57644:
-            pDoc->Redo();
-            return true;
-        case 32777:
-            pDoc->OnDelete();
-            return true;
-        // A load or a child for the selected element.
-        case 32782:
-            pDoc->OnAddBox();
-            return true;
-        case 32852:
-            pDoc->OnAddPallet();
-            return true;
-        case 33844:
-            pDoc->OnAddSensor();
-            return true;
-        case 33922:
-            pDoc->OnAddStopper();
-            return true;
-        case 32870:
-            pDoc->OnGroup();
-            return true;
-        case 32871:
-            pDoc->OnUngroup();
-            return true;
-        default:
-            if (RunSorterGeneratorCommand(*pDoc, nId, this) || pDoc->OnCreationCommand(nId) ||
-                pDoc->OnCmdMsg(nId, 0, nullptr, nullptr))
-                return true;
-            break;
-        }
+        };
+    case 33077:
+        return [pDoc] { pDoc->OnSetUnits(); };
+    case 33293:
+        return [pDoc] { pDoc->OnOptions(); };
+    case 33594:
+        return [pDoc] { pDoc->OnSetLocationEditFlag(1); };
+    case 33595:
+        return [pDoc] { pDoc->OnSetLocationEditFlag(0); };
+    case 57643:
+        return [pDoc] { pDoc->Undo(); };
+    case 57644:
+        return [pDoc] { pDoc->Redo(); };
+    case 32777:
+        return [pDoc] { pDoc->OnDelete(); };
+    // A load or a child for the selected element.
+    case 32782:
+        return [pDoc] { pDoc->OnAddBox(); };
+    case 32852:
+        return [pDoc] { pDoc->OnAddPallet(); };
+    case 33844:
+        return [pDoc] { pDoc->OnAddSensor(); };
+    case 33922:
+        return [pDoc] { pDoc->OnAddStopper(); };
+    case 32870:
+        return [pDoc] { pDoc->OnGroup(); };
+    case 32871:
+        return [pDoc] { pDoc->OnUngroup(); };
+    default:
+        break;
     }
-    CQoremuApp* pApp = GetQoremuApp();
-    return pApp != nullptr && pApp->OnCommand(nId);
+    if (IsSorterGeneratorCommand(nId))
+        return [this, pDoc, nId] { RunSorterGeneratorCommand(*pDoc, nId, this); };
+    if (CQoremuDoc::IsCreationCommand(nId))
+        return [pDoc, nId] { pDoc->OnCreationCommand(nId); };
+    // The context menus' dynamic ids: the state query answers for every id the document takes.
+    if (pDoc->OnCmdMsg(nId, -1, nullptr, nullptr))
+        return [pDoc, nId] { pDoc->OnCmdMsg(nId, 0, nullptr, nullptr); };
+    return {};
 }
 
-bool CMainFrame::OnFrameCommand(unsigned nId)
+CMainFrame::CommandHandler CMainFrame::FindFrameCommand(unsigned nId)
 {
     switch (nId)
     {
     case 57665:
-        close();
-        return true;
+        return [this] { close(); };
     case 59392:
-        m_bShowToolBar1 = !m_pToolBar1->isVisible();
-        m_pToolBar1->setVisible(m_bShowToolBar1);
-        return true;
+        return [this]
+        {
+            m_bShowToolBar1 = !m_pToolBar1->isVisible();
+            m_pToolBar1->setVisible(m_bShowToolBar1);
+        };
     case 59393:
-        m_bShowStatusBar = !statusBar()->isVisible();
-        statusBar()->setVisible(m_bShowStatusBar);
-        return true;
+        return [this]
+        {
+            m_bShowStatusBar = !statusBar()->isVisible();
+            statusBar()->setVisible(m_bShowStatusBar);
+        };
     case 32985:
-        m_bShowToolBar2 = !m_pToolBar2->isVisible();
-        m_pToolBar2->setVisible(m_bShowToolBar2);
-        return true;
+        return [this]
+        {
+            m_bShowToolBar2 = !m_pToolBar2->isVisible();
+            m_pToolBar2->setVisible(m_bShowToolBar2);
+        };
     case 33942:
-        m_bShowViewPointBar = !m_pViewPointDock->isVisible();
-        m_pViewPointDock->setVisible(m_bShowViewPointBar);
-        return true;
+        return [this]
+        {
+            m_bShowViewPointBar = !m_pViewPointDock->isVisible();
+            m_pViewPointDock->setVisible(m_bShowViewPointBar);
+        };
     case 33283:
-        if (QWidget* pBar = FindControlBar(nId))
-            pBar->setVisible(!pBar->isVisible());
-        return true;
+        return [this, nId]
+        {
+            if (QWidget* pBar = FindControlBar(nId))
+                pBar->setVisible(!pBar->isVisible());
+        };
     case 33269:
-        if (m_bFullScreen)
-            LeaveFullScreen();
-        else
-            EnterFullScreen();
-        return true;
+        return [this]
+        {
+            if (m_bFullScreen)
+                LeaveFullScreen();
+            else
+                EnterFullScreen();
+        };
     case ID_START_TCP_SERVER:
-        m_pKlvServer->Start(m_pKlvHost.get(), CKlvServerWnd::DEFAULT_PORT);
-        return true;
+        return [this] { m_pKlvServer->Start(m_pKlvHost.get(), CKlvServerWnd::DEFAULT_PORT); };
     case ID_STOP_TCP_SERVER:
-        m_pKlvServer->Stop();
-        return true;
+        return [this] { m_pKlvServer->Stop(); };
     case 33840:
         // A fixed address, opened by the desktop's URL handler (no command line is built).
-        QDesktopServices::openUrl(QUrl(QString::fromLatin1(GetHomePageUrl())));
-        return true;
+        return [] { QDesktopServices::openUrl(QUrl(QString::fromLatin1(GetHomePageUrl()))); };
     default:
-        return false;
+        return {};
     }
 }
 
@@ -804,27 +828,6 @@ SCommandState CMainFrame::GetCommandState(unsigned nId) const
         }
         switch (nId)
         {
-        case 32772:
-        case 32875:
-        case 1071:
-        case 1072:
-        case 33663:
-        case 33637:
-        case 33077:
-        case 33293:
-        case 32777:
-        case 32782:
-        case 32852:
-        case 33844:
-        case 33922:
-        case 32870:
-        case 32871:
-        case 33222: // the compact sorter's tray and outlet dialogs
-        case 33225:
-        case 33937: // the 3-D text dialog of the selected board
-        case 33774:
-        case 33906:
-            return state;
         case 57643:
             state.m_bEnabled = pDoc->CanUndo();
             return state;
@@ -844,7 +847,8 @@ SCommandState CMainFrame::GetCommandState(unsigned nId) const
             state.m_nCheck = pDoc->GetRedrawIntervalSwitch() != 0;
             return state;
         default:
-            if (CQoremuDoc::IsCreationCommand(nId))
+            // Any other command the document takes is enabled; the handler is only looked for.
+            if (const_cast<CMainFrame*>(this)->FindDocumentCommand(*pDoc, nId))
                 return state;
             break;
         }

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QMdiSubWindow>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -68,6 +69,9 @@ public:
 
     // Commands: routed to the frame, the active view, its document, then the application.
     bool OnCommand(unsigned nId);
+    // Whether a command reaches a handler of the frame, the active view, its document or the
+    // application, answered without running it.
+    bool IsCommandRouted(unsigned nId) const;
     SCommandState GetCommandState(unsigned nId) const;
     QAction* FindAction(unsigned nId) const;
     // A bar of the frame by its control-bar id; null when the frame has none of that id.
@@ -119,7 +123,11 @@ private:
     QDockWidget* DockBar(QWidget* pBar, const char* pszName);
     void OnFloorComboChange(int nIndex);
     void OnSubWindowActivated(QMdiSubWindow* pWindow);
-    bool OnFrameCommand(unsigned nId);
+    // A command's handler at one stage of the routing, empty when that stage has none: the
+    // routing runs it, IsCommandRouted only asks for it.
+    using CommandHandler = std::function<void()>;
+    CommandHandler FindFrameCommand(unsigned nId);
+    CommandHandler FindDocumentCommand(CQoremuDoc& doc, unsigned nId);
     bool RouteCommand(unsigned nId);
     void UpdateLockPanes();
 

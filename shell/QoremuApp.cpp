@@ -481,39 +481,52 @@ void CQoremuApp::OnTick()
 
 bool CQoremuApp::OnCommand(unsigned nId)
 {
+    const std::function<void()> run = FindCommand(nId);
+    if (!run)
+        return false;
+    run();
+    return true;
+}
+
+std::function<void()> CQoremuApp::FindCommand(unsigned nId) const
+{
+    // The handlers change the application; only the state query looks at them without running.
+    auto* pThis = const_cast<CQoremuApp*>(this);
     switch (nId)
     {
     case 57600:
         // The document refuses new documents: nothing is created.
-        return true;
+        return [] {};
     case 57601:
-    {
-        const QString strPath = QFileDialog::getOpenFileName(
-            m_pMainFrame.get(), QString(), QString(), "Qoremu model (*.emu);;All files (*)");
-        if (!strPath.isEmpty())
-            OpenDocumentFile(strPath.toStdString());
-        return true;
-    }
+        return [pThis]
+        {
+            const QString strPath =
+                QFileDialog::getOpenFileName(pThis->m_pMainFrame.get(), QString(), QString(),
+                                             "Qoremu model (*.emu);;All files (*)");
+            if (!strPath.isEmpty())
+                pThis->OpenDocumentFile(strPath.toStdString());
+        };
     case 57664:
-        OnAbout();
-        return true;
+        return [pThis] { pThis->OnAbout(); };
     case 57670:
-        OpenHelpPath(m_strHelpPath);
-        return true;
+        return [pThis] { pThis->OpenHelpPath(pThis->m_strHelpPath); };
     case 33040:
-        OpenHelpPath(QDir(QFileInfo(QString::fromStdString(m_strHelpPath)).absolutePath())
-                         .filePath("online-manual/vemto_manual_top.htm")
-                         .toStdString());
-        return true;
+        return [pThis]
+        {
+            pThis->OpenHelpPath(
+                QDir(QFileInfo(QString::fromStdString(pThis->m_strHelpPath)).absolutePath())
+                    .filePath("online-manual/vemto_manual_top.htm")
+                    .toStdString());
+        };
     default:
-        return false;
+        return {};
     }
 }
 
 SCommandState CQoremuApp::GetCommandState(unsigned nId) const
 {
     SCommandState state;
-    state.m_bHandled = nId == 57600 || nId == 57601 || nId == 57664 || nId == 57670 || nId == 33040;
+    state.m_bHandled = static_cast<bool>(FindCommand(nId));
     return state;
 }
 

@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -102,6 +103,10 @@ public:
     static std::string FormatCounterText(int nFrameTime, int nSubStepTime, int nSubSteps);
 
 private:
+    // A command's handler, empty for a command the application does not take: OnCommand runs
+    // it, the state query only asks for it.
+    std::function<void()> FindCommand(unsigned nId) const;
+
     struct SDocument
     {
         std::unique_ptr<CQoremuDoc> m_pDoc;

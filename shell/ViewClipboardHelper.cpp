@@ -112,6 +112,11 @@ bool CViewClipboardHelper::IsEnabled(unsigned nId) const
     }
 }
 
+bool CViewClipboardHelper::IsClipboardCommand(unsigned nId)
+{
+    return nId == ID_EDIT_COPY || nId == ID_EDIT_CUT || nId == ID_EDIT_PASTE;
+}
+
 bool CViewClipboardHelper::Run(unsigned nId)
 {
     switch (nId)

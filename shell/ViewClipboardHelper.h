@@ -28,6 +28,8 @@ public:
     bool IsEnabled(unsigned nId) const;
     // Runs a view clipboard command; false for any other id.
     bool Run(unsigned nId);
+    // Copy, cut and paste: the commands Run takes.
+    static bool IsClipboardCommand(unsigned nId);
 
 private:
     QWidget* m_pControl = nullptr;

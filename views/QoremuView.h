@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -452,6 +453,14 @@ private:
     // and the new camera on the selected element (32902).
     bool OnCameraCommand(unsigned nId);
     bool GetCameraCommandState(unsigned nId, SCommandState& state) const;
+    // A command's handler in one of the view's command groups, empty when the group has none:
+    // the command runs it, the state query only asks for it.
+    using CommandHandler = std::function<void()>;
+    CommandHandler FindCameraCommand(unsigned nId);
+    CommandHandler FindConnectCommand(unsigned nId);
+    CommandHandler FindElementCommand(unsigned nId); // QoremuViewElementCommands.cpp
+    // Whether a command of those groups, or a dimension's value kind, has a handler here.
+    bool HasGroupCommandHandler(unsigned nId) const;
     void TurnSelection(float fDegrees);
     void MoveSelectionHeight(int nDelta, float fStep);
     void StepSelectionOnGrid(EViewKey key);

@@ -466,6 +466,9 @@ bool CQoremuView::GetEditCommandState(unsigned nId, SCommandState& state) const
     for (const SOptionCommand& option : kDocumentOptions)
         if (option.m_nId == nId)
             return Check(m_pDoc != nullptr && (m_pDoc->GetDisplayOptions() & option.m_nBit) != 0);
+    if (std::find(std::begin(kParameterEditCommands), std::end(kParameterEditCommands), nId) !=
+        std::end(kParameterEditCommands))
+        return true;
     switch (nId)
     {
     case 32845:

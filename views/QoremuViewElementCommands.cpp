@@ -26,66 +26,99 @@ constexpr SModeCommand kModeCommands[] = {{33869, 0}, {33871, 1}, {33870, 2}, {3
 
 bool CQoremuView::OnElementCommand(unsigned nId)
 {
-    CGLElement* pOnly = nullptr;
-    CGLElement* pFirst = nullptr;
-    if (m_pDoc != nullptr && m_pDoc->GetSelectionCount() > 0)
+    const CommandHandler run = FindElementCommand(nId);
+    if (!run)
+        return false;
+    run();
+    return true;
+}
+
+CQoremuView::CommandHandler CQoremuView::FindElementCommand(unsigned nId)
+{
+    // The selection is read when the command runs: the first selected element, and the only one
+    // when exactly one is selected.
+    const auto First = [this]() -> CGLElement*
     {
-        pFirst = m_pDoc->GetFirstSelected();
-        if (m_pDoc->GetSelectionCount() == 1)
-            pOnly = pFirst;
-    }
+        return m_pDoc != nullptr && m_pDoc->GetSelectionCount() > 0 ? m_pDoc->GetFirstSelected()
+                                                                    : nullptr;
+    };
+    const auto Only = [this]() -> CGLElement*
+    {
+        return m_pDoc != nullptr && m_pDoc->GetSelectionCount() == 1 ? m_pDoc->GetFirstSelected()
+                                                                     : nullptr;
+    };
     for (const SModeCommand& c : kModeCommands)
     {
         if (c.m_nId != nId)
             continue;
-        if (pFirst != nullptr)
-            pFirst->SelectCommandMode(c.m_nMode);
-        return true;
+        return [First, nMode = c.m_nMode]
+        {
+            if (CGLElement* pFirst = First())
+                pFirst->SelectCommandMode(nMode);
+        };
     }
     switch (nId)
     {
     case 33872:
-        if (pFirst != nullptr)
-            pFirst->RunViewCommand();
-        return true;
+        return [First]
+        {
+            if (CGLElement* pFirst = First())
+                pFirst->RunViewCommand();
+        };
     case 33303:
-        if (pOnly != nullptr)
-            pOnly->ShowContextMenu();
-        return true;
+        return [Only]
+        {
+            if (CGLElement* pOnly = Only())
+                pOnly->ShowContextMenu();
+        };
     case 33709:
-        if (pOnly != nullptr && pOnly->GetToolCategory() >= 0)
-            TrackElementMenu(pOnly->GetToolCategory(), kConnectionMenu, pOnly);
-        return true;
+        return [Only]
+        {
+            CGLElement* pOnly = Only();
+            if (pOnly != nullptr && pOnly->GetToolCategory() >= 0)
+                TrackElementMenu(pOnly->GetToolCategory(), kConnectionMenu, pOnly);
+        };
     case 33682:
     case 33690:
-    {
-        CGLElement* p = pOnly;
-        if (p != nullptr && nId == 33682)
-            p = p->IsAttached() != 0 ? p->GetAttachedTo() : nullptr;
-        if (p != nullptr)
-            p->SetCoordinate(p->GetCoordinate() != 0 ? 0 : 1);
-        break;
-    }
+        return [this, Only, nId]
+        {
+            CGLElement* p = Only();
+            if (p != nullptr && nId == 33682)
+                p = p->IsAttached() != 0 ? p->GetAttachedTo() : nullptr;
+            if (p != nullptr)
+                p->SetCoordinate(p->GetCoordinate() != 0 ? 0 : 1);
+            Redraw();
+        };
     case 33727:
-        if (auto* pSection = dynamic_cast<CGLPalDepalSectionConveyer*>(pOnly))
-            pSection->CycleSectionForm();
-        break;
+        return [this, Only]
+        {
+            if (auto* pSection = dynamic_cast<CGLPalDepalSectionConveyer*>(Only()))
+                pSection->CycleSectionForm();
+            Redraw();
+        };
     case 33832:
-        if (pOnly != nullptr)
-            pOnly->AdjustOutletSlope(0.0f);
-        break;
+        return [this, Only]
+        {
+            if (CGLElement* pOnly = Only())
+                pOnly->AdjustOutletSlope(0.0f);
+            Redraw();
+        };
     case 33833:
-        if (pOnly != nullptr)
-            pOnly->AdjustInletSlope(0.0f);
-        break;
+        return [this, Only]
+        {
+            if (CGLElement* pOnly = Only())
+                pOnly->AdjustInletSlope(0.0f);
+            Redraw();
+        };
     case 33862: // the retrieval list
     case 33863: // the storing list
-        if (auto* pWorker = dynamic_cast<CGLInstructionListMan*>(pFirst))
-            CLocationRouteMaker::RunRouteTool(*pWorker, nId == 33863 ? 1 : 0);
-        break;
+        return [this, First, nId]
+        {
+            if (auto* pWorker = dynamic_cast<CGLInstructionListMan*>(First()))
+                CLocationRouteMaker::RunRouteTool(*pWorker, nId == 33863 ? 1 : 0);
+            Redraw();
+        };
     default:
-        return false;
+        return {};
     }
-    Redraw();
-    return true;
 }

@@ -321,10 +321,18 @@ SCommandState CQoremuView::GetCommandState(unsigned nId) const
         state.m_bEnabled = !m_Track.empty();
         break;
     default:
-        state.m_bHandled = false;
+        state.m_bHandled = HasGroupCommandHandler(nId);
         break;
     }
     return state;
+}
+
+bool CQoremuView::HasGroupCommandHandler(unsigned nId) const
+{
+    // The handlers are only looked for here, never run: the view is not changed.
+    auto& view = const_cast<CQoremuView&>(*this);
+    return DimensionValueKindOfCommand(nId) != 0 || view.FindCameraCommand(nId) ||
+           view.FindConnectCommand(nId) || view.FindElementCommand(nId);
 }
 
 void CQoremuView::ToggleMotion(int nFlag, int nOpposite)

@@ -517,36 +517,50 @@ void CQoremuView::ForgetCamera(CGLElement* pCamera)
 
 bool CQoremuView::OnCameraCommand(unsigned nId)
 {
-    if (nId == 33822)
-    {
-        m_bMouseOperatesCamera = !m_bMouseOperatesCamera;
-        return true;
-    }
-    if (nId == 32902)
-    {
-        // A new camera on the selected element, undone as a creation.
-        CGLElement* pSelected = m_pDoc != nullptr ? m_pDoc->GetSelectedElement() : nullptr;
-        if (CGLElement* pCamera = pSelected ? m_pDoc->AddCameraToElement(pSelected) : nullptr)
-        {
-            static_cast<CGLCamera*>(pCamera)->SetTargetName(pSelected->m_strName);
-            m_pDoc->RecordCreate(pCamera);
-        }
-        return true;
-    }
-    if (nId != 33820 && nId != 33821 && nId != 33824)
+    const CommandHandler run = FindCameraCommand(nId);
+    if (!run)
         return false;
-    auto* pCamera =
-        dynamic_cast<CGLCamera*>(m_pDoc != nullptr ? m_pDoc->GetSelectedElement() : nullptr);
-    if (pCamera == nullptr)
-        return true;
-    if (nId == 33820)
-        pCamera->SetShowEyeLine(!pCamera->GetShowEyeLine());
-    else if (nId == 33821)
-        pCamera->SetShowFrustum(!pCamera->GetShowFrustum());
-    else
-        pCamera->SetTargetMarked(!pCamera->IsTargetMarked());
-    Redraw();
+    run();
     return true;
+}
+
+CQoremuView::CommandHandler CQoremuView::FindCameraCommand(unsigned nId)
+{
+    switch (nId)
+    {
+    case 33822:
+        return [this] { m_bMouseOperatesCamera = !m_bMouseOperatesCamera; };
+    case 32902:
+        return [this]
+        {
+            // A new camera on the selected element, undone as a creation.
+            CGLElement* pSelected = m_pDoc != nullptr ? m_pDoc->GetSelectedElement() : nullptr;
+            if (CGLElement* pCamera = pSelected ? m_pDoc->AddCameraToElement(pSelected) : nullptr)
+            {
+                static_cast<CGLCamera*>(pCamera)->SetTargetName(pSelected->m_strName);
+                m_pDoc->RecordCreate(pCamera);
+            }
+        };
+    case 33820:
+    case 33821:
+    case 33824:
+        return [this, nId]
+        {
+            auto* pCamera = dynamic_cast<CGLCamera*>(
+                m_pDoc != nullptr ? m_pDoc->GetSelectedElement() : nullptr);
+            if (pCamera == nullptr)
+                return;
+            if (nId == 33820)
+                pCamera->SetShowEyeLine(!pCamera->GetShowEyeLine());
+            else if (nId == 33821)
+                pCamera->SetShowFrustum(!pCamera->GetShowFrustum());
+            else
+                pCamera->SetTargetMarked(!pCamera->IsTargetMarked());
+            Redraw();
+        };
+    default:
+        return {};
+    }
 }
 
 bool CQoremuView::GetCameraCommandState(unsigned nId, SCommandState& state) const

@@ -150,6 +150,15 @@ void MoveBy(CGLElement* p, const CVect3f& d)
 
 bool CQoremuView::OnConnectCommand(unsigned nId)
 {
+    const CommandHandler run = FindConnectCommand(nId);
+    if (!run)
+        return false;
+    run();
+    return true;
+}
+
+CQoremuView::CommandHandler CQoremuView::FindConnectCommand(unsigned nId)
+{
     const auto Choose = [this](unsigned nBits, bool bResetPick, bool bRedraw)
     {
         if (bResetPick)
@@ -157,45 +166,46 @@ bool CQoremuView::OnConnectCommand(unsigned nId)
         m_nEditMode |= nBits;
         if (bRedraw)
             Redraw();
-        return true;
     };
     for (const SConnectCommand& c : kConnectCommands)
         if (c.m_nId == nId)
-            return Choose(c.m_nBits, c.m_bResetPick, c.m_bRedraw);
+            return [Choose, pCommand = &c]
+            { Choose(pCommand->m_nBits, pCommand->m_bResetPick, pCommand->m_bRedraw); };
     for (const SNamedConnectCommand& c : kNamedConnectCommands)
     {
         if (c.m_nId != nId)
             continue;
-        m_strConnectionName = c.m_pszName;
-        if (nId == kDimensionConnectCommand)
-            m_bReplaceOnce = true;
-        return Choose(0x2 | MODE_NAMED, true, true);
+        return [this, Choose, pCommand = &c]
+        {
+            m_strConnectionName = pCommand->m_pszName;
+            if (pCommand->m_nId == kDimensionConnectCommand)
+                m_bReplaceOnce = true;
+            Choose(0x2 | MODE_NAMED, true, true);
+        };
     }
     switch (nId)
     {
     case 33715:
-        ConnectRange();
-        return true;
+        return [this] { ConnectRange(); };
     case 33716:
-        if (m_pDoc != nullptr)
+        return [this]
         {
-            m_pDoc->ClearSelection();
-            m_pDoc->MoveRangeSourcesToSelection();
-        }
-        m_nRangeState = 1;
-        m_bZoomRectOption = true; // the rectangle mode
-        return true;
+            if (m_pDoc != nullptr)
+            {
+                m_pDoc->ClearSelection();
+                m_pDoc->MoveRangeSourcesToSelection();
+            }
+            m_nRangeState = 1;
+            m_bZoomRectOption = true; // the rectangle mode
+        };
     case 33717:
-        m_nRangeState = 3;
-        return true;
+        return [this] { m_nRangeState = 3; };
     case 33718:
-        CancelRange();
-        return true;
+        return [this] { CancelRange(); };
     case 33719:
-        m_nRangeState = 4;
-        return true;
+        return [this] { m_nRangeState = 4; };
     default:
-        return false;
+        return {};
     }
 }
 

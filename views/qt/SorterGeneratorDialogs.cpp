@@ -252,9 +252,14 @@ int COutletGeneratorDialog::Generate()
     return nDone;
 }
 
+bool IsSorterGeneratorCommand(unsigned nCommand)
+{
+    return nCommand == ID_GENERATE_TRAYS || nCommand == ID_GENERATE_OUTLETS;
+}
+
 bool RunSorterGeneratorCommand(CQoremuDoc& doc, unsigned nCommand, QWidget* pParent)
 {
-    if (nCommand != ID_GENERATE_TRAYS && nCommand != ID_GENERATE_OUTLETS)
+    if (!IsSorterGeneratorCommand(nCommand))
         return false;
     auto* pSorter = doc.CountSelectedElements() == 1
                         ? dynamic_cast<CGLCompactSorter*>(doc.GetSelectionList().front())

@@ -104,3 +104,5 @@ private:
 // compact sorter section, its dialog modally; a section that is not straight gets message 590 in
 // place of the outlet dialog. False when the command is neither.
 bool RunSorterGeneratorCommand(CQoremuDoc& doc, unsigned nCommand, QWidget* pParent);
+// The two commands RunSorterGeneratorCommand takes.
+bool IsSorterGeneratorCommand(unsigned nCommand);
