@@ -83,6 +83,13 @@ void WritePathToArchive(CArchive& ar, const std::string& strPath)
     ar << str;
 }
 
+bool CanNameFile(const std::string& strPath)
+{
+    return strPath.size() <= MAX_PATH_TEXT &&
+           std::none_of(strPath.begin(), strPath.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
 std::string ReadPathFromArchive(CArchive& ar)
 {
     std::string str;
@@ -90,13 +97,17 @@ std::string ReadPathFromArchive(CArchive& ar)
     if (str.empty())
         return str;
     // The path is only ever opened as a file: a text that cannot be one is dropped here.
-    const bool bAbsurd = str.size() > MAX_PATH_TEXT ||
-                         std::any_of(str.begin(), str.end(),
-                                     [](char c) { return static_cast<unsigned char>(c) < 0x20; });
-    if (bAbsurd)
+    if (!CanNameFile(str))
         return std::string();
     MakeAbsolutePath(str, qpath::GetProgramFolder() + "/");
     return str;
+}
+
+void PlainPathField(CArchive& ar, std::string& str)
+{
+    ar.Field(str);
+    if (ar.IsLoading() && !CanNameFile(str))
+        str.clear();
 }
 
 void CopyStringMap(const CTextMap& source, CTextMap& destination)

@@ -52,6 +52,12 @@ void WritePathToArchive(CArchive& ar, const std::string& strPath);
 // A stored path resolved against the program's folder (not the model's). A path that cannot name
 // a file (control characters, absurd length) reads as no path.
 std::string ReadPathFromArchive(CArchive& ar);
+// Whether a text can name a file at all: not absurdly long, no control characters.
+bool CanNameFile(const std::string& strPath);
+// A file name in a record version from before paths were stored as paths: the plain text, both
+// ways; read, a text that cannot name a file is none, as ReadPathFromArchive has it, so that
+// what is written back in the path form reads back the same.
+void PlainPathField(CArchive& ar, std::string& str);
 
 // ---- Maps and arrays ----
 

@@ -190,7 +190,7 @@ void CGLJobManager::Serialize(CArchive& ar)
     for (std::string& strName : m_strJobFileName)
     {
         if (nVer < JM_V48_RELATIVE_PATHS)
-            ar.Field(strName);
+            PlainPathField(ar, strName);
         else if (ar.IsStoring())
             WritePathToArchive(ar, strName);
         else

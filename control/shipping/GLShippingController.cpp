@@ -139,7 +139,7 @@ void CGLShippingController::Serialize(CArchive& ar)
     else if (nVer >= SHIPPING_V8_PATHS)
         m_strGenerationFileName = ReadPathFromArchive(ar);
     else
-        ar.Field(m_strGenerationFileName);
+        PlainPathField(ar, m_strGenerationFileName);
     for (int* p : {&m_bTimeColumn, &m_bCellColumns, &m_bBarcodeColumn, &m_bSectionColumn,
                    &m_bDestinationColumn, &m_bLineReady, &m_nReserved2, &m_nReserved3, &m_nLineBank,
                    &m_nLineBay, &m_nLineLevel})

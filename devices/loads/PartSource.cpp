@@ -55,7 +55,7 @@ int PartSourceFormFromStored(int nForm)
 void PartSourcePath(CArchive& ar, std::string& str, bool bAsPath)
 {
     if (!bAsPath)
-        ar.Field(str);
+        PlainPathField(ar, str);
     else if (ar.IsStoring())
         WritePathToArchive(ar, str);
     else

@@ -345,3 +345,35 @@ TEST(CGLJobManagerArchive, NewerVersionsAreRefused)
     CArchive in(out.GetBuffer());
     EXPECT_THROW(in.ReadObject(RUNTIME_CLASS(CGLJobManager)), CArchiveException);
 }
+
+// A model whose manager holds its job file names in the plain form of the records before
+// relative paths, one of them damaged beyond naming a file: opened, saved and opened again it
+// keeps the good names and writes the same bytes both times.
+TEST(CGLJobManagerArchive, AnOldRecordsDamagedFileNameIsDroppedSoTheSavedModelReadsBackTheSame)
+{
+    RegisterJobManagerClasses(CRuntimeRegistry::Global());
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    pManager->SetJobFileName1("Job\t1.dat");
+    pManager->SetJobFileName2("Job2.dat");
+    pManager->SetRecordVersion(47);
+    CArchive old;
+    doc.WriteModel(old);
+
+    CQoremuDoc opened;
+    CArchive in(old.GetBuffer());
+    ASSERT_TRUE(opened.ReadModel(in));
+    CArchive once;
+    opened.WriteModel(once);
+    CQoremuDoc again;
+    CArchive second(once.GetBuffer());
+    ASSERT_TRUE(again.ReadModel(second));
+    CArchive twice;
+    again.WriteModel(twice);
+    EXPECT_EQ(twice.GetBuffer(), once.GetBuffer());
+
+    auto* pRead = dynamic_cast<CGLJobManager*>(opened.FindElement("TM"));
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(pRead->GetJobFileName1(), "");
+    EXPECT_EQ(pRead->GetJobFileName2(), "Job2.dat");
+}
