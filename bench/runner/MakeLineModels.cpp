@@ -3,7 +3,8 @@
 // second -> 20 straight conveyors of 2 m at 0.8 m/s -> a sink), and BranchRules.emu (two lines
 // steered by branch rules, a sensor, a flow controller and a power controller), and
 // BatchDevices.emu (a line whose loads a batch device routes by its rules), and
-// PalletizingLines_50.emu (the palletizing line 50 times).
+// PalletizingLines_50.emu (the palletizing line 50 times), and DistributionCentre.emu (the
+// whole installation: receiving, sorting, storage and shipping).
 //
 //   qoremu_make_line_models OUTPUT_FOLDER N...
 #include "devices/RegisterAllClasses.h"
@@ -74,6 +75,10 @@ int main(int argc, char** argv)
         CQoremuDoc sorter;
         BuildChuteSorterModelWithPlan(sorter, (folder / "ChuteSorterPlan").string());
         WriteModel(sorter, folder / "ChuteSorter.emu");
+        // The distribution centre with its shipping controller's generation file beside it.
+        CQoremuDoc centre;
+        BuildDistributionCentreModel(centre, folder.string());
+        WriteModel(centre, folder / "DistributionCentre.emu");
     }
     catch (const std::exception& e)
     {

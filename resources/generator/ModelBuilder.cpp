@@ -63,6 +63,7 @@
 #include "devices/loads/OriconSource.h"
 #include "devices/loads/PalletOfBara.h"
 #include "devices/loads/PalletOfBaraSource.h"
+#include "devices/loads/PartSink.h"
 #include "devices/loads/StockProductSource.h"
 #include "devices/storage/GLCarrousel.h"
 #include "devices/storage/GLDanDumi.h"
@@ -98,6 +99,7 @@
 #include "workers/intelligent/GLIntelligentPoint.h"
 #include "workers/walking/GLStraightStairway.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -532,24 +534,25 @@ void BuildSectionLineModel(CQoremuDoc& doc)
 
 // ---- The palletizing and depalletizing line ----
 
-void BuildPalDepalLineModel(CQoremuDoc& doc)
+namespace
 {
-    CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
-    auto conveyor = [&b](float x, float y, double dLength, double dRotation, double dWidth)
+// The pallet line of BuildPalDepalLineModel shifted by (ox, oy); the depalletized boxes go to
+// pBoxTo (a sink of their own when null). Answers the pallet source.
+CGLElement* AddPalDepalLine(CModelBuilder& b, float ox, float oy, CGLElement* pBoxTo)
+{
+    auto conveyor = [&b, ox, oy](float x, float y, double dLength, double dRotation, double dWidth)
     {
-        CGLElement* p = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", x, y);
+        CGLElement* p = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", ox + x, oy + y);
         b.Set(p, "Length", dLength);
         b.Set(p, "Width", dWidth);
         b.Set(p, "RotationZ", dRotation);
         return p;
     };
     // A section of the given mode whose pallets leave by the -Z exit (bit 16 of the rule set).
-    auto section = [&b](float x, float y, int nMode, int nCount)
+    auto section = [&b, ox, oy](float x, float y, int nMode, int nCount)
     {
         auto* p = static_cast<CGLPalDepalSectionConveyer*>(
-            b.Create("CGLPalDepalSectionConveyer", "MULTI_FUNCTION_ST_", x, y));
+            b.Create("CGLPalDepalSectionConveyer", "MULTI_FUNCTION_ST_", ox + x, oy + y));
         b.Set(p, "Length", 2.4); // twice a pallet: room ahead is half the length
         b.Set(p, "Width", 1.2);
         p->m_nModeFlags = nMode;
@@ -564,7 +567,7 @@ void BuildPalDepalLineModel(CQoremuDoc& doc)
         p->GetCreatedNames(created); // the marker
         return p;
     };
-    CGLElement* pPallets = b.Create("CGLPalletSource", "PALLET_SOURCE_", -7.6f, 0.0f);
+    CGLElement* pPallets = b.Create("CGLPalletSource", "PALLET_SOURCE_", ox - 7.6f, oy);
     b.Set(pPallets, "Interval", 30.0);
     CGLElement* pIn = conveyor(-5.5f, 0.0f, 3.0, 0.0, 1.2);
     b.Connect(pPallets, pIn);
@@ -574,7 +577,7 @@ void BuildPalDepalLineModel(CQoremuDoc& doc)
                            5);
     b.Connect(pIn, pBuild);
     // Boxes come to the palletizing marker from +Y.
-    CGLElement* pBoxes = b.Create("CGLPartSource", "PART_SOURCE_", -2.8f, 4.2f);
+    CGLElement* pBoxes = b.Create("CGLPartSource", "PART_SOURCE_", ox - 2.8f, oy + 4.2f);
     b.Set(pBoxes, "Interval", 4.0);
     b.Set(pBoxes, "Length", 0.4);
     b.Set(pBoxes, "Width", 0.3);
@@ -590,36 +593,50 @@ void BuildPalDepalLineModel(CQoremuDoc& doc)
     b.Connect(pBetween, pBreak);
     CGLElement* pBoxOut = conveyor(-0.6f, -5.0f, 2.0, 0.0, 0.5);
     b.Connect(pBreak->GetMarker(), pBoxOut);
-    CGLElement* pBoxSink = b.Create("CGLPartSink", "PART_SINK_", 0.8f, -5.0f);
-    b.Connect(pBoxOut, pBoxSink);
+    if (pBoxTo == nullptr)
+        pBoxTo = b.Create("CGLPartSink", "PART_SINK_", ox + 0.8f, oy - 5.0f);
+    b.Connect(pBoxOut, pBoxTo);
     CGLElement* pOut = conveyor(-2.8f, -7.5f, 3.0, -90.0, 1.2);
     if (!ConnectElementsSimple(pBreak, pOut, 1, 0))
         throw CModelBuildError(pOut->GetName() + " refused the branch link");
-    CGLElement* pPalletSink = b.Create("CGLPartSink", "PART_SINK_", -2.8f, -9.4f);
+    CGLElement* pPalletSink = b.Create("CGLPartSink", "PART_SINK_", ox - 2.8f, oy - 9.4f);
     b.Connect(pOut, pPalletSink);
+    return pPallets;
+}
+} // namespace
+
+void BuildPalDepalLineModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    AddPalDepalLine(b, 0.0f, 0.0f, nullptr);
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }
 
 // ---- The truck berth line ----
 
-void BuildTruckBerthLineModel(CQoremuDoc& doc)
+namespace
 {
-    CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(24.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+// The truck berth line of BuildTruckBerthLineModel shifted by (ox, oy). Its pallets come from
+// pPalletFeed when one is given (the pallets then carry strBarCode), else from a pallet source
+// of its own. Answers the way-out sink.
+CGLElement* AddTruckBerthLine(CModelBuilder& b, float ox, float oy, CGLElement* pPalletFeed,
+                              const std::string& strBarCode)
+{
     const auto S = [](unsigned n) { return LoadResourceString(n); };
-    auto way = [&b](float x, double dLength)
+    auto way = [&b, ox, oy](float x, double dLength)
     {
-        CGLElement* p = b.Create("CGLTruckBerthConveyer", "TRUCKBERTH_CONVEYER_", x, 0.0f);
+        CGLElement* p = b.Create("CGLTruckBerthConveyer", "TRUCKBERTH_CONVEYER_", ox + x, oy);
         b.Set(p, "Length", dLength);
         b.Set(p, "Width", 1.2);
         return p;
     };
-    auto berth = [&b](float x, int nNumber, int nKind, int nModeFlags)
+    auto berth = [&b, ox, oy](float x, int nNumber, int nKind, int nModeFlags)
     {
         auto* p = static_cast<CGLTruckBerthPalDepalSectionConveyer*>(
-            b.Create("CGLTruckBerthPalDepalSectionConveyer", "TRUCKBERTH_STATION_", x, 0.0f));
+            b.Create("CGLTruckBerthPalDepalSectionConveyer", "TRUCKBERTH_STATION_", ox + x, oy));
         b.Set(p, "Length", 2.4);
         b.Set(p, "Width", 1.2);
         p->m_nBerthNumber = nNumber;
@@ -631,8 +648,12 @@ void BuildTruckBerthLineModel(CQoremuDoc& doc)
         p->GetCreatedNames(created); // the marker
         return p;
     };
-    CGLElement* pPallets = b.Create("CGLPalletSource", "PALLET_SOURCE_", -9.6f, 0.0f);
-    b.Set(pPallets, "Interval", 40.0);
+    CGLElement* pPallets = pPalletFeed;
+    if (pPallets == nullptr)
+    {
+        pPallets = b.Create("CGLPalletSource", "PALLET_SOURCE_", ox - 9.6f, oy);
+        b.Set(pPallets, "Interval", 40.0);
+    }
     CGLElement* pWayIn = way(-7.0f, 4.0);
     b.Connect(pPallets, pWayIn);
     auto* pStaging = berth(-3.8f, 0, 2, CGLPalDepalSectionConveyer::MODE_PASS);
@@ -642,15 +663,16 @@ void BuildTruckBerthLineModel(CQoremuDoc& doc)
                          CGLPalDepalSectionConveyer::MODE_PALLETIZE |
                              CGLPalDepalSectionConveyer::FLAG_PLACE_BLOCKED);
     b.Connect(pStaging, pTruck);
-    pTruck->m_strBarCode = pPallets->GetBarCode(); // the source's pallets carry it
+    // The pallets carry the truck's bar code.
+    pTruck->m_strBarCode = pPalletFeed == nullptr ? pPallets->GetBarCode() : strBarCode;
     b.AddRuleGroup(pTruck, false, {{"TRUCK", "", S(877), S(12076), pTruck->m_strBarCode}});
     // Boxes come to the truck berth's marker from the side opposite its spur.
-    CGLElement* pBoxes = b.Create("CGLPartSource", "PART_SOURCE_", -1.4f, 4.2f);
+    CGLElement* pBoxes = b.Create("CGLPartSource", "PART_SOURCE_", ox - 1.4f, oy + 4.2f);
     b.Set(pBoxes, "Interval", 10.0); // slower than the pallets: some wait staged
     b.Set(pBoxes, "Length", 0.4);
     b.Set(pBoxes, "Width", 0.3);
     b.Set(pBoxes, "Height", 0.25);
-    CGLElement* pBoxLine = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -1.4f, 2.5f);
+    CGLElement* pBoxLine = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", ox - 1.4f, oy + 2.5f);
     b.Set(pBoxLine, "Length", 2.0);
     b.Set(pBoxLine, "Width", 0.5);
     b.Set(pBoxLine, "RotationZ", -90.0);
@@ -658,15 +680,25 @@ void BuildTruckBerthLineModel(CQoremuDoc& doc)
     b.Connect(pBoxLine, pTruck->GetMarker());
     CGLElement* pWayOut = way(2.0f, 4.0);
     b.Connect(pTruck, pWayOut);
-    CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 4.6f, 0.0f);
+    CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", ox + 4.6f, oy);
     b.Connect(pWayOut, pSink);
     auto* pControler = static_cast<CGLTruckBerthControler*>(
-        b.Create("CGLTruckBerthControler", "TRUCKBERTH_CONTROLER_", -5.0f, -4.0f));
+        b.Create("CGLTruckBerthControler", "TRUCKBERTH_CONTROLER_", ox - 5.0f, oy - 4.0f));
     b.Set(pControler, "EmptyDestination", "STAGING");
     b.ConnectNamed(CGLTruckBerthControler::WayInName(), pControler, pWayIn);
     b.ConnectNamed(CGLTruckBerthControler::WayOutName(), pControler, pWayOut);
     CElementList berths{pTruck, pStaging};
     pControler->LinkAllBerths(berths);
+    return pSink;
+}
+} // namespace
+
+void BuildTruckBerthLineModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(24.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    AddTruckBerthLine(b, 0.0f, 0.0f, nullptr, {});
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }
@@ -1581,17 +1613,25 @@ void BuildBranchLineModel(CQoremuDoc& doc)
 
 // ---- The compact sorter ----
 
-void BuildCompactSorterModel(CQoremuDoc& doc)
+namespace
 {
-    CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(24.0, 12.0, 0.45f, 0.45f, 0.42f, 1.0);
+struct SCompactSorter
+{
+    CGLElement* pFeed = nullptr;      // the conveyor into the inlet
+    CGLCompactSorter* pOut = nullptr; // the section carrying the outlets
+};
+
+// The loop of BuildCompactSorterModel shifted by (ox, oy), with its six outlets and cage
+// stations of nCagePlaces each, its inlet and the conveyor that feeds it.
+SCompactSorter AddCompactSorterLoop(CModelBuilder& b, float ox, float oy, int nCagePlaces)
+{
+    CQoremuDoc& doc = b.GetDocument();
     // The loop: a straight section from (-3, 0) along +X, a half circle, a straight section back
     // along -X at y = -2 and a half circle home.
     auto section =
-        [&b](const char* pszClass, const char* pszPrefix, float x, float y, float fHeading)
+        [&b, ox, oy](const char* pszClass, const char* pszPrefix, float x, float y, float fHeading)
     {
-        auto* p = static_cast<CGLCompactSorter*>(b.Create(pszClass, pszPrefix, x, y));
+        auto* p = static_cast<CGLCompactSorter*>(b.Create(pszClass, pszPrefix, ox + x, oy + y));
         if (fHeading != 0.0f)
             b.Set(p, "RotationZ", fHeading);
         b.Set(p, "ConveyerSpeed", 0.5);
@@ -1618,7 +1658,7 @@ void BuildCompactSorterModel(CQoremuDoc& doc)
     if (pIn->GenerateTrays(0.75, 0.5, 0.6, 0.1, 1) == 0)
         throw CModelBuildError("the sorter refused its trays");
     // Six outlets outside the loop, a cage station of 100 places behind each.
-    if (pOut->CreateOutlets(0, 1, 1.0, 0.2, 0.6, 1.0, 0.0, 0, 100, 1) == 0)
+    if (pOut->CreateOutlets(0, 1, 1.0, 0.2, 0.6, 1.0, 0.0, 0, nCagePlaces, 1) == 0)
         throw CModelBuildError("the sorter refused its outlets");
 
     // The inlet, as the add-inlet command makes it: a child of the section fed by a conveyor.
@@ -1634,11 +1674,25 @@ void BuildCompactSorterModel(CQoremuDoc& doc)
     pIn->AttachInputSection(pInlet);
     b.Set(pInlet, "InputMode", 1);
     b.Set(pInlet, "Length", 0.6);
-    CGLElement* pFeed = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -2.0f, 1.6f);
+    CGLElement* pFeed = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", ox - 2.0f, oy + 1.6f);
     b.Set(pFeed, "Length", 2.0);
     b.Set(pFeed, "RotationZ", 90.0);
     b.Set(pFeed, "Speed", 0.5);
     b.Connect(pFeed, pInlet);
+    if (pOut->GetOutlet(5) == nullptr)
+        throw CModelBuildError("the sorter made too few outlets");
+    return {pFeed, pOut};
+}
+} // namespace
+
+void BuildCompactSorterModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(24.0, 12.0, 0.45f, 0.45f, 0.42f, 1.0);
+    const SCompactSorter sorter = AddCompactSorterLoop(b, 0.0f, 0.0f, 100);
+    CGLCompactSorter* pOut = sorter.pOut;
+    CGLElement* pFeed = sorter.pFeed;
 
     // Boxes every 4 s for the first and the fourth outlet in turn; the fifth names no outlet.
     CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -2.2f, 2.8f);
@@ -1648,8 +1702,6 @@ void BuildCompactSorterModel(CQoremuDoc& doc)
     b.Set(pSource, "Height", 0.2);
     b.Set(pSource, "GenerationFile", 1);
     b.Set(pSource, "GenerationFormatGenerationTime", 0);
-    if (pOut->GetOutlet(3) == nullptr)
-        throw CModelBuildError("the sorter made too few outlets");
     const std::string aOutlets[2] = {pOut->GetOutlet(0)->GetName(), pOut->GetOutlet(3)->GetName()};
     std::vector<std::string> rows;
     for (int i = 1; i <= 1000; ++i)
@@ -2467,27 +2519,46 @@ void BuildSpecialSourcesModel(CQoremuDoc& doc, int nPortIndex)
 
 // ---- Input/output sections ----
 
-void BuildIOSectionCraneLineModel(CQoremuDoc& doc)
+namespace
 {
-    CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
-    auto* pCrane = static_cast<CGLCrane*>(b.Create("CGLCrane", "CRANE_", 0.0f, 0.0f));
+struct SCraneSections
+{
+    CGLCrane* pCrane = nullptr;
+    CGLIOSection2* pInput = nullptr;
+    CGLIOSection2* pOutput = nullptr;
+};
+
+// The crane of BuildIOSectionCraneLineModel at (ox, oy) with its input and output sections.
+SCraneSections AddCraneWithSections(CModelBuilder& b, float ox, float oy)
+{
+    auto* pCrane = static_cast<CGLCrane*>(b.Create("CGLCrane", "CRANE_", ox, oy));
     b.Set(pCrane, "TrackMode", 1.0);
     auto makeSection = [&](int nMode, float x)
     {
         auto* pSection =
-            dynamic_cast<CGLIOSection2*>(b.Create("CGLIOSection2", "IOSECTION_", 0.0f, 0.0f));
+            dynamic_cast<CGLIOSection2*>(b.Create("CGLIOSection2", "IOSECTION_", ox, oy));
         if (pSection == nullptr)
             throw CModelBuildError("no in/out section could be made");
         pSection->SetMode(nMode);
         if (!pCrane->AttachIOSection(pSection))
             throw CModelBuildError("the crane refused an in/out section");
-        pSection->SetPosition(x, 0.5f, 0.8f);
+        pSection->SetPosition(ox + x, 0.5f, oy + 0.8f);
         return pSection;
     };
     CGLIOSection2* pInput = makeSection(0, -1.3f);
     CGLIOSection2* pOutput = makeSection(1, 1.3f);
+    return {pCrane, pInput, pOutput};
+}
+} // namespace
+
+void BuildIOSectionCraneLineModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    const SCraneSections crane = AddCraneWithSections(b, 0.0f, 0.0f);
+    CGLIOSection2* pInput = crane.pInput;
+    CGLIOSection2* pOutput = crane.pOutput;
     CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -6.0f, 0.8f);
     b.Set(pSource, "Interval", 60.0);
     b.Set(pSource, "Length", 0.8);
@@ -3099,6 +3170,52 @@ void BuildShuttleStorageModel(CQoremuDoc& doc, int nBanks, int nLevels, int nLoa
 
 // ---- Shipping control ----
 
+namespace
+{
+// Puts a pallet (0.8 x 0.8 x 0.3 m) into each of the crane's cells and has a shipping
+// controller at (x, y) retrieve them in turn to pOutput, the first dFirst s after the start and
+// then one every dEvery s, from the generation file strFile it writes. The retrieval gives each
+// pallet the bar code of its line: strBarCode, or SHIP1, SHIP2, ... when that is empty.
+void StockCraneForShipping(CModelBuilder& b, CGLCrane* pCrane, CGLIOSection2* pOutput,
+                           const std::vector<std::array<int, 3>>& cells, double dFirst,
+                           double dEvery, const std::string& strBarCode, const std::string& strFile,
+                           float x, float y)
+{
+    CQoremuDoc& doc = b.GetDocument();
+    std::string strLines;
+    const CDateTime start = doc.GetStartDate();
+    int nLine = 0;
+    for (const auto& cell : cells)
+    {
+        CGLElement* pPallet = b.Create("CGLPallet", "PALLET_", 0.0f, 0.0f);
+        b.Set(pPallet, "Length", 0.8);
+        b.Set(pPallet, "Width", 0.8);
+        b.Set(pPallet, "Height", 0.3);
+        if (!pCrane->AddRackPallet(pPallet, cell[0], cell[1], cell[2]))
+            throw CModelBuildError("the crane refused a pallet");
+        const CDateTime due = start + CDateTimeSpan((dFirst + dEvery * nLine++) / 86400.0);
+        const std::string strCode =
+            strBarCode.empty() ? "SHIP" + std::to_string(nLine) : strBarCode;
+        strLines += qtext::Format("%s,%d,%d,%d,%s,%s,%s,LINE1\n", pCrane->GetName().c_str(),
+                                  cell[0], cell[1], cell[2], strCode.c_str(),
+                                  due.Format("%H:%M:%S").c_str(), pOutput->GetName().c_str());
+    }
+    std::FILE* pFile = std::fopen(strFile.c_str(), "wb");
+    if (pFile == nullptr)
+        throw CModelBuildError("cannot write " + strFile);
+    std::fwrite(strLines.data(), 1, strLines.size(), pFile);
+    std::fclose(pFile);
+    auto* pController = dynamic_cast<CGLShippingController*>(
+        b.Create("CGLShippingController", "SHIPPING_CONTROLLER_", x, y));
+    if (pController == nullptr)
+        throw CModelBuildError("no shipping controller could be made");
+    pController->SetGenerationMode(1);
+    pController->SetGenerationFileName(strFile);
+    pController->AddTarget(pCrane);
+    pCrane->AddSource(pController);
+}
+} // namespace
+
 void BuildShippingModel(CQoremuDoc& doc, const std::string& strFolder)
 {
     CModelBuilder b(doc);
@@ -3121,37 +3238,9 @@ void BuildShippingModel(CQoremuDoc& doc, const std::string& strFolder)
     pOutput->m_pNextDevice = pOut;
     pOut->m_pPreviousDevice = pOutput;
     b.Connect(pOut, b.Create("CGLPartSink", "PART_SINK_", 5.5f, 0.8f));
-    const int aCells[6][3] = {{1, 2, 1}, {1, 4, 2}, {1, 6, 3}, {2, 3, 1}, {2, 5, 2}, {2, 7, 4}};
-    std::string strLines;
-    const CDateTime start = doc.GetStartDate();
-    int nLine = 0;
-    for (const auto& cell : aCells)
-    {
-        CGLElement* pPallet = b.Create("CGLPallet", "PALLET_", 0.0f, 0.0f);
-        b.Set(pPallet, "Length", 0.8);
-        b.Set(pPallet, "Width", 0.8);
-        b.Set(pPallet, "Height", 0.3);
-        if (!pCrane->AddRackPallet(pPallet, cell[0], cell[1], cell[2]))
-            throw CModelBuildError("the crane refused a pallet");
-        const CDateTime due = start + CDateTimeSpan((60.0 + 120.0 * nLine++) / 86400.0);
-        strLines += qtext::Format("%s,%d,%d,%d,SHIP%d,%s,%s,LINE1\n", pCrane->GetName().c_str(),
-                                  cell[0], cell[1], cell[2], nLine, due.Format("%H:%M:%S").c_str(),
-                                  pOutput->GetName().c_str());
-    }
-    const std::string strFile = strFolder + "/Generation.dat";
-    std::FILE* pFile = std::fopen(strFile.c_str(), "wb");
-    if (pFile == nullptr)
-        throw CModelBuildError("cannot write " + strFile);
-    std::fwrite(strLines.data(), 1, strLines.size(), pFile);
-    std::fclose(pFile);
-    auto* pController = dynamic_cast<CGLShippingController*>(
-        b.Create("CGLShippingController", "SHIPPING_CONTROLLER_", 0.0f, -3.0f));
-    if (pController == nullptr)
-        throw CModelBuildError("no shipping controller could be made");
-    pController->SetGenerationMode(1);
-    pController->SetGenerationFileName(strFile);
-    pController->AddTarget(pCrane);
-    pCrane->AddSource(pController);
+    StockCraneForShipping(b, pCrane, pOutput,
+                          {{1, 2, 1}, {1, 4, 2}, {1, 6, 3}, {2, 3, 1}, {2, 5, 2}, {2, 7, 4}}, 60.0,
+                          120.0, {}, strFolder + "/Generation.dat", 0.0f, -3.0f);
 
     // The shooter line.
     auto feed = [&](float y, float fHeading, const char* pszCode, float fInterval, int nCount)
@@ -3190,7 +3279,7 @@ void BuildShippingModel(CQoremuDoc& doc, const std::string& strFolder)
         "<OrderList ID=\"SORTER_TABLE\"><Order BarCode=\"C1\" Destination=\"1\" Option=\"A\"/>"
         "<Order BarCode=\"C2\" Destination=\"2\" Option=\"B\"/></OrderList>"
         "</SorterSection></VemtoMind-DataFile>";
-    pFile = std::fopen(strOrders.c_str(), "wb");
+    std::FILE* pFile = std::fopen(strOrders.c_str(), "wb");
     if (pFile == nullptr)
         throw CModelBuildError("cannot write " + strOrders);
     std::fwrite(strXml.data(), 1, strXml.size(), pFile);
@@ -3741,9 +3830,9 @@ void StockLineCells(CQoremuDoc& doc, const SOrderPickingLine* pLines, std::size_
 }
 
 // STOCK01 at (14, 2): two racks (banks 1 and 2) of 2 bays and 2 levels.
-CGLStock* AddLineStock(CModelBuilder& b)
+CGLStock* AddLineStock(CModelBuilder& b, float x = 14.0f, float y = 2.0f)
 {
-    auto* pStock = static_cast<CGLStock*>(b.Create("CGLStock", "STOCK_", 14.0f, 2.0f));
+    auto* pStock = static_cast<CGLStock*>(b.Create("CGLStock", "STOCK_", x, y));
     if (pStock == nullptr || pStock->Rename("STOCK01", 1) == 0)
         throw CModelBuildError("no stock STOCK01 could be made");
     b.Set(pStock, "Length", 10.0);
@@ -3783,22 +3872,13 @@ void StockOrderPickingCells(CQoremuDoc& doc)
     StockLineCells(doc, ORDER_PICKING_LINES, std::size(ORDER_PICKING_LINES));
 }
 
-void BuildOrderPickingModel(CQoremuDoc& doc, const std::string& strDatabasePath)
+namespace
 {
-    CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(30.0, 20.0, 0.45f, 0.45f, 0.42f, 1.0);
-    const SLine line = {0.0f, 0.4f, 0.3f, 0.25f, 0.8f, 0.5f, 0.2f, 4.0f, 0.5f, 0.4f, 1, 4.0f, 1.0f};
-    const char* const aConveyors[2] = {"CONVEYOR_1", "CONVEYOR_2"};
-    for (int i = 0; i < 2; ++i)
-    {
-        const float y = 4.0f + 4.0f * static_cast<float>(i);
-        CGLElement* pConveyor = AddConveyor(b, line, 0.0f, y, 4.0f, 0.0f);
-        if (pConveyor->Rename(aConveyors[i], i + 1) == 0)
-            throw CModelBuildError(std::string("no conveyor ") + aConveyors[i] + " could be made");
-        AddSink(b, line, pConveyor, 2.0f, y);
-    }
-    CGLStock* pStock = AddLineStock(b);
+// Registers the order file ORDER1 of the order-picking lines (a picking section for JM_ORDER,
+// order list L1), each line from its cell of pStock.
+void RegisterOrderPickingFile(CQoremuDoc& doc, CGLStock& stock)
+{
+    CGLStock* pStock = &stock;
     auto* pOrder = new COrderInfo("ORDER1", CDateTime(2026, 1, 5, 8, 0, 0), "Picking", "", "PC1");
     pOrder->m_strFilePath = "orders/order1.xml";
     auto* pSection = new COrderSection;
@@ -3826,6 +3906,26 @@ void BuildOrderPickingModel(CQoremuDoc& doc, const std::string& strDatabasePath)
     auto* pOrders = dynamic_cast<COrderFileDB*>(doc.GetRecord().m_pOrderFileDB.get());
     if (pOrders == nullptr || !pOrders->RegisterOrderFile(pOrder))
         throw CModelBuildError("the order file ORDER1 could not be registered");
+}
+} // namespace
+
+void BuildOrderPickingModel(CQoremuDoc& doc, const std::string& strDatabasePath)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(30.0, 20.0, 0.45f, 0.45f, 0.42f, 1.0);
+    const SLine line = {0.0f, 0.4f, 0.3f, 0.25f, 0.8f, 0.5f, 0.2f, 4.0f, 0.5f, 0.4f, 1, 4.0f, 1.0f};
+    const char* const aConveyors[2] = {"CONVEYOR_1", "CONVEYOR_2"};
+    for (int i = 0; i < 2; ++i)
+    {
+        const float y = 4.0f + 4.0f * static_cast<float>(i);
+        CGLElement* pConveyor = AddConveyor(b, line, 0.0f, y, 4.0f, 0.0f);
+        if (pConveyor->Rename(aConveyors[i], i + 1) == 0)
+            throw CModelBuildError(std::string("no conveyor ") + aConveyors[i] + " could be made");
+        AddSink(b, line, pConveyor, 2.0f, y);
+    }
+    CGLStock* pStock = AddLineStock(b);
+    RegisterOrderPickingFile(doc, *pStock);
     doc.SetDatabase(1, strDatabasePath);
     AddManagerWithWorkers(
         b, "JM_ORDER", 6.0f,
@@ -3900,6 +4000,145 @@ void BuildPickingHojyuuModel(CQoremuDoc& doc)
             throw CModelBuildError("no picking cart could be made");
     }
     StockPickingHojyuuCells(doc);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- The distribution centre ----
+
+void BuildDistributionCentreModel(CQoremuDoc& doc, const std::string& strFolder)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(80.0, 50.0, 0.45f, 0.45f, 0.42f, 1.0);
+    auto conveyor = [&b](float x, float y, double dLength, double dHeading, double dWidth)
+    {
+        CGLElement* p = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", x, y);
+        b.Set(p, "Length", dLength);
+        b.Set(p, "Width", dWidth);
+        if (dHeading != 0.0)
+            b.Set(p, "RotationZ", dHeading);
+        return p;
+    };
+    // A manager's workers carry every load from the end of the conveyor that asks for them to
+    // the conveyor named strTo.
+    auto carry = [](const std::string& strTo)
+    {
+        return std::vector<std::string>{"PICKUP,@@JobRequestDeviceName", "DELIVER," + strTo,
+                                        "RETURN_HOME_POS",
+                                        "REPORT_RETURN_HOME_POS,@@ThisDeviceName"};
+    };
+
+    // Receiving: inbound pallets of five boxes, one every 30 min, broken down; the boxes join the
+    // main line at a merge whose branch inlet the returns line feeds.
+    CGLElement* pMerge = b.Create("CGLMergeConveyer", "RIGHT_MERGE_CONVEYER_", -28.6f, -5.0f);
+    CGLElement* pReceived = conveyor(-30.0f, -5.0f, 1.0, 0.0, 0.5);
+    b.Connect(pReceived, pMerge);
+    CGLElement* pInbound = AddPalDepalLine(b, -30.0f, 4.0f, pReceived);
+    b.Set(pInbound, "Interval", 1800.0);
+
+    // The compact sorter and its six outlets, cage stations of 200 places each.
+    const SCompactSorter sorter = AddCompactSorterLoop(b, -20.0f, 12.0f, 200);
+    std::vector<std::string> aOutlets;
+    for (int i = 0; i < 6; ++i)
+        aOutlets.push_back(sorter.pOut->GetOutlet(i)->GetName());
+
+    // Returns: a box every 2 min for each outlet of the sorter in turn.
+    CGLElement* pReturns = b.Create("CGLPartSource", "PART_SOURCE_", -28.6f, -3.0f);
+    b.Set(pReturns, "Interval", 120.0);
+    b.Set(pReturns, "Length", 0.4);
+    b.Set(pReturns, "Width", 0.3);
+    b.Set(pReturns, "Height", 0.25);
+    b.Set(pReturns, "GenerationFile", 1);
+    b.Set(pReturns, "GenerationFormatGenerationTime", 0);
+    std::vector<std::string> rows;
+    for (int i = 1; i <= 1000; ++i)
+        rows.push_back("RT" + std::to_string(i) + "," + aOutlets[i % 6]);
+    ReadGenerationFile(pReturns, rows);
+    b.Set(pReturns, "GenerationFileName", "Returns.dat");
+    CGLElement* pReturnLine = conveyor(-28.6f, -3.0f, 2.0, 90.0, 0.5);
+    b.Connect(pReturns, pReturnLine);
+    b.Connect(pReturnLine, pMerge, 1);
+
+    // The decision point: boxes for a sorter outlet to its branch, the rest on to storage.
+    CGLElement* pMain = conveyor(-26.6f, -5.0f, 2.0, 0.0, 0.5);
+    b.Connect(pMerge, pMain);
+    auto* pSplit = static_cast<CGLDecisionPointConveyer*>(
+        b.Create("CGLDecisionPointConveyer", "DECISION_POINT_CONVEYER_", -23.5f, -5.0f));
+    b.Connect(pMain, pSplit);
+    const auto S = [](unsigned n) { return LoadResourceString(n); };
+    std::vector<std::vector<std::string>> sortRows;
+    for (const std::string& strOutlet : aOutlets)
+        sortRows.push_back({"SORT", "", S(877), S(11487), strOutlet});
+    b.AddRuleGroup(pSplit, true, sortRows);
+    CGLElement* pToSorter = conveyor(-23.5f, -3.75f, 2.0, 90.0, 0.5);
+    if (!ConnectElements(pSplit, pToSorter, true, 0, 0, false))
+        throw CModelBuildError(pToSorter->GetName() + " refused the branch link");
+    CGLElement* pUp = conveyor(-23.5f, 4.0f, 12.0, 90.0, 0.5);
+    b.Connect(pToSorter, pUp);
+    b.Connect(pUp, sorter.pFeed);
+
+    // Storage: an inspection conveyor whose boxes JM_INSPECT's workers look at, then the input
+    // section of a stacker crane. The crane holds 40 pallets for shipping.
+    CGLElement* pInspect = conveyor(-14.0f, -4.2f, 16.0, 0.0, 1.0);
+    if (!ConnectElements(pSplit, pInspect, false, 0, 0, false))
+        throw CModelBuildError(pInspect->GetName() + " refused the main link");
+    const SCraneSections crane = AddCraneWithSections(b, 0.0f, -5.0f);
+    CGLElement* pStoreIn = conveyor(-3.5f, -4.2f, 3.0, 0.0, 1.0);
+    b.Connect(pStoreIn, crane.pInput);
+    CGLJobManager* pInspectors =
+        AddManagerWithWorkers(b, "JM_INSPECT", -16.0f, carry(pStoreIn->GetName()), 2, -8.0f);
+    b.ConnectNamed("JobRequestConnect1", pInspect, pInspectors);
+    std::vector<std::array<int, 3>> cells;
+    for (int nBank = 1; nBank <= 2; ++nBank)
+        for (int nBay = 6; nBay <= 10; ++nBay)
+            for (int nLevel = 1; nLevel <= 4; ++nLevel)
+                cells.push_back({nBank, nBay, nLevel});
+    StockCraneForShipping(b, crane.pCrane, crane.pOutput, cells, 300.0, 600.0, "DC_TRUCK",
+                          strFolder + "/Shipping.dat", 0.0f, -12.0f);
+
+    // Shipping: the retrieved pallets pass a loading check (JM_LOAD's workers) to the truck
+    // berth line, which loads five boxes on each.
+    CGLElement* pStoreOut = conveyor(2.0f, -4.2f, 3.0, 0.0, 1.0);
+    crane.pOutput->m_pNextDevice = pStoreOut;
+    pStoreOut->m_pPreviousDevice = crane.pOutput;
+    CGLElement* pCheck = conveyor(6.5f, -4.2f, 6.0, 0.0, 1.2);
+    b.Connect(pStoreOut, pCheck);
+    CGLElement* pHandOver = conveyor(10.5f, -4.2f, 2.0, 0.0, 1.2);
+    CGLJobManager* pLoaders =
+        AddManagerWithWorkers(b, "JM_LOAD", 5.0f, carry(pHandOver->GetName()), 2, -8.0f);
+    b.ConnectNamed("JobRequestConnect1", pCheck, pLoaders);
+    AddTruckBerthLine(b, 19.0f, -4.2f, pHandOver, "DC_TRUCK");
+
+    // Picking: one order request (a single box on the request conveyor) sends JM_ORDER's worker
+    // through the open lines of the order file ORDER1, picking each line's quantity by product
+    // code from its cell of STOCK01 and bringing it to the receiving conveyor, on to storage.
+    CGLStock* pStock = AddLineStock(b, -14.0f, -20.0f);
+    RegisterOrderPickingFile(doc, *pStock);
+    StockOrderPickingCells(doc);
+    CGLElement* pOrderBox = b.Create("CGLPartSource", "PART_SOURCE_", -24.0f, -14.0f);
+    b.Set(pOrderBox, "Interval", 60.0);
+    b.Set(pOrderBox, "GenerationLimitCountFlag", 1.0);
+    b.Set(pOrderBox, "GenerationLimitCount", 1.0);
+    CGLElement* pRequest = conveyor(-21.0f, -14.0f, 4.0, 0.0, 0.5);
+    b.Connect(pOrderBox, pRequest);
+    b.Connect(pRequest, b.Create("CGLPartSink", "PART_SINK_", -18.8f, -14.0f));
+    CGLJobManager* pPicker = AddManagerWithWorkers(
+        b, "JM_ORDER", -20.0f,
+        {"GET_XML_DATA,ORDER1,L1,@lines", "FOR", "IS_NOT_EMPTY_LIST,@lines", "DO",
+         "REMOVE_LIST_HEAD,@lines,@line",
+         "GET_PRODUCT_INFO_FROM_XML,@line,@product,@ext,@style,@count",
+         "GET_LOCATION_INFO_FROM_XML,@line,@stock,@cell,@to,@cell2",
+         "PICKUP_LOCATION,@stock,@cell,@count", "SET_XML_STATUS,ORDER1,L1,TRUE,productid,@product",
+         "DELIVER," + pReceived->GetName(), "ENDFOR", "RETURN_HOME_POS",
+         "REPORT_RETURN_HOME_POS,@@ThisDeviceName"},
+        1, -16.0f);
+    b.ConnectNamed("JobRequestConnect1", pRequest, pPicker);
+
+    // Every sink keeps what it takes: what left the model stays countable.
+    for (CGLElement* p : doc.GetElements())
+        if (dynamic_cast<CGLPartSink*>(p) != nullptr)
+            b.Set(p, "Interval", 1.0e7);
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

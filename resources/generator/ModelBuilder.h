@@ -468,6 +468,22 @@ void BuildTaskMasterLineModel(CQoremuDoc& doc);
 // sends C1 to chute 1 and C2 to chute 2 once it is handed to the shooter.
 void BuildShippingModel(CQoremuDoc& doc, const std::string& strFolder);
 
+// The distribution centre, families joined as an installation joins them. Receiving: a pallet
+// line (the pal/depal line's) brings a pallet of five boxes every 30 min and breaks it down; the
+// boxes meet the returns line (a box every 2 min for each of the six outlets of the sorter in
+// turn) at a merge. A decision point sends boxes for a sorter outlet up to the compact
+// sorter (cage stations of 200 places) and the rest over an inspection conveyor, whose boxes
+// the two workers of JM_INSPECT go to look at, into the input section of a stacker crane. The
+// crane holds 40 pallets (bar code DC_TRUCK); a shipping controller retrieves one every 10 min
+// from 5 min on (its generation file strFolder/Shipping.dat) to the output section -> a conveyor
+// -> a loading check, whose pallets the two workers of JM_LOAD go to look at -> the truck
+// berth line (staging berth and a truck berth loading five boxes of its packing line on each
+// pallet) -> the shipping sink. Picking: one order request (a single box on a request conveyor)
+// sends the worker of JM_ORDER through the open lines of the order file ORDER1 (as in the
+// order-picking model), picking each line's quantity by product code from its cell of STOCK01
+// and bringing it to the receiving conveyor, on to storage. Every sink keeps what it takes.
+void BuildDistributionCentreModel(CQoremuDoc& doc, const std::string& strFolder);
+
 std::string GetBuiltInModelPath();
 std::vector<std::uint8_t> WriteModelBytes(CQoremuDoc& doc, const std::string& strFilePath = {});
 // The bytes of a model file made by a generator: written, read back and written again, so that
