@@ -138,6 +138,8 @@ void CQoremuDoc::RegisterElement(CGLElement* pElement, bool bSkipList)
     }
     if (CachedCast<CRectifyDeviceClient>(pElement))
         m_RectifyList.Append(pElement);
+    if (pElement->KeepsLoadsItDoesNotHold())
+        m_LoadWatcherList.Append(pElement);
     if (pElement->IsInstructionProcess())
         InsertInstructionProcess(pElement);
     if (pElement->GetObstacleCount() > 0)
@@ -164,7 +166,10 @@ void CQoremuDoc::RegisterElement(CGLElement* pElement, bool bSkipList)
         pCamera->OnRegistered(this);
     }
     if (!bSkipList)
+    {
         m_ElementList.Append(pElement);
+        m_pUndoManager->ReturnRemoved(pElement); // the model's again, not the history's
+    }
 }
 
 void CQoremuDoc::PrefetchListing(const void* p) const
@@ -199,6 +204,7 @@ void CQoremuDoc::DetachFromCategoryLists(CGLElement* pElement)
                               m_WorkerClients.end());
     }
     m_RectifyList.Remove(pElement);
+    m_LoadWatcherList.Remove(pElement);
     m_ProcessList.Remove(pElement);
     m_ObstacleList.Remove(pElement);
     const auto itSource =
@@ -333,11 +339,18 @@ void CQoremuDoc::RemoveElement(CGLElement* pElement, int bQuiet)
         TraceText(3, 3, "DOCUMENT_CLASS", pElement->GetName() + " deleted from element list.");
     SetModifiedFlag(true);
     if (IsUndoEnabled() && pElement->HasUndoRecords() && !m_bClosing)
-        return; // the undo history keeps it alive (and lets the model know when it goes)
+    {
+        // The undo history keeps it alive (and lets the model know when it goes).
+        m_pUndoManager->KeepRemoved(pElement);
+        return;
+    }
     // A device may keep its own pointer to a device it works with (a target, a feeder, a
-    // crane); loads are known only to their holders, told above.
+    // crane); loads are known to their holders, told above, and to the elements that say they
+    // keep loads they do not hold.
     if (!IsKindOfClassName(pElement, "CBASEWork") && !IsKindOfClassName(pElement, "CTobrelPallet"))
         TellListOfDeletion(m_ElementList, pElement, pToldParent);
+    else if (!m_LoadWatcherList.IsEmpty())
+        TellListOfDeletion(m_LoadWatcherList, pElement, pToldParent);
     delete pElement;
 }
 
@@ -442,6 +455,7 @@ void CQoremuDoc::ClearRegistry()
     m_WorkerList.Clear();
     m_WorkerClients.clear();
     m_RectifyList.Clear();
+    m_LoadWatcherList.Clear();
     m_ProcessList.Clear();
     m_ObstacleList.Clear();
     m_aObstacleSources.clear();
@@ -461,10 +475,13 @@ void CQoremuDoc::CloseDocument()
     for (CGLElement* p : m_ElementList.ToVector())
         p->OnDocumentClose();
     // Everything goes: no element may tell another, possibly deleted, one of its own deletion.
+    // A holder that keeps its loads' places (a conveyor) hands them back first, while both
+    // stand: the list's order is not the holders' (an undo puts an element back at its end), and
+    // a holder going after its loads must not read them.
     for (CGLElement* p : m_ElementList.ToVector())
     {
         p->m_pAttachedTo = nullptr;
-        p->m_pParentDevice = nullptr;
+        p->SetParentLink(nullptr);
     }
     for (CGLElement* p : m_ElementList.ToVector())
     {

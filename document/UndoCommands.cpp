@@ -81,8 +81,12 @@ void CUndoElements::ReleaseCommands(CElementList& doomed)
             e->RemoveUndoCommand(p);
             e->RemoveRedoCommand(p);
             CQoremuDoc* pDoc = e->GetDocument();
-            // An element that only this command kept alive goes with it.
-            if (p->OwnsElement() && !(pDoc && pDoc->IsInElementList(e)))
+            CUndoManager* pHistory = pDoc ? pDoc->GetUndoManager() : nullptr;
+            const bool bOutOfModel = !(pDoc && pDoc->IsInElementList(e));
+            // An element that only this command kept alive goes with it; so does one taken out
+            // of the model while records named it, with the last of them.
+            if (bOutOfModel && (p->OwnsElement() ||
+                                (pHistory && pHistory->IsKeptRemoved(e) && !e->HasUndoRecords())))
             {
                 if (pDoc && pDoc->GetUndoManager())
                     pDoc->GetUndoManager()->RemoveElementCommands(e);

@@ -356,6 +356,7 @@ int CUndoManager::RemoveUndoReferences(CGLElement* e)
 
 void CUndoManager::ForgetElement(CGLElement* e)
 {
+    m_KeptRemoved.erase(e);
     RemoveElementCommands(e);
     auto forget = [e](CUndoElements* pStep)
     {

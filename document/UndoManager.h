@@ -3,6 +3,7 @@
 #include "elements/GLElement.h"
 
 #include <deque>
+#include <unordered_set>
 
 class CQoremuDoc;
 class CUndoCommand;
@@ -48,6 +49,16 @@ public:
     int RemoveUndoReferences(CGLElement* pElement);
     // An element is being destroyed: its commands go, and no record keeps a pointer to it.
     void ForgetElement(CGLElement* pElement);
+    // The document took an element out of the model that records of the history name: the
+    // history keeps it alive, and whatever kind the records are (a create step still to undo
+    // names one that a device removed), it goes with the last of them. Put back, it is the
+    // model's again.
+    void KeepRemoved(const CGLElement* pElement) { m_KeptRemoved.insert(pElement); }
+    void ReturnRemoved(const CGLElement* pElement) { m_KeptRemoved.erase(pElement); }
+    bool IsKeptRemoved(const CGLElement* pElement) const
+    {
+        return m_KeptRemoved.count(pElement) != 0;
+    }
     // Deletes a command wherever a step holds it; answers whether it owned its element.
     int DeleteCommand(CUndoCommand* pCommand);
 
@@ -70,4 +81,5 @@ private:
     int m_nMaxSteps = 100; // 0 keeps none, a negative value sets no limit
     CQoremuDoc* m_pDocument = nullptr;
     CUndoElements* m_pPendingGroup = nullptr;
+    std::unordered_set<const CGLElement*> m_KeptRemoved; // out of the model, kept for the history
 };

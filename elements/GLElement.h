@@ -781,6 +781,11 @@ public:
     virtual void Spare26();
     virtual void Copy(CGLElement* pTarget);
     virtual void OnElementDeleted(CGLElement* pGone);
+    // Whether the element keeps pointers to loads it does not hold (a controller's list of the
+    // loads it routes, a reservation for a load on its way): the document then tells it of every
+    // load's deletion, as it tells every element of any other element's (a load's deletion is
+    // told only to its holder and to these). Asked when the element is registered.
+    virtual bool KeepsLoadsItDoesNotHold() const { return false; }
     virtual int GetId();
     virtual void DrawBoxShape(float fWidth, float fLength, float fHeight, int bSolid);
     virtual void DrawCylinderShape(float fRadius, float fHeight, int nSides, int bSolid);

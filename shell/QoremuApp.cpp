@@ -290,11 +290,13 @@ int CQoremuApp::ExitInstance()
         doc.m_pDoc->SetTimingBarHost(nullptr);
         doc.m_pDoc->SetShell(nullptr);
     }
-    m_Documents.clear();
     SetRecipeIndicatorHost(nullptr);
     m_pIndicatorHost.reset();
     SetCtrlKeyStateProvider({});
+    // The windows go before the documents, as when one document closes: a view reads its
+    // document on its way out (the floor drawings the two share).
     m_pMainFrame.reset();
+    m_Documents.clear();
     if (m_pMessageHost)
     {
         if (&GetMessageHost() == m_pMessageHost.get())

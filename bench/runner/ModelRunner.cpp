@@ -15,7 +15,6 @@
 #include "document/QoremuDoc.h"
 #include "elements/BASEWork.h"
 #include "platform/Messages.h"
-#include "platform/Paths.h"
 #include "platform/Resources.h"
 #include "resources/generator/ModelBuilder.h"
 
@@ -140,10 +139,16 @@ int main(int argc, char** argv)
         const auto res = FindResource(1000, "RCDATA");
         bytes.assign(res.begin(), res.end());
     }
-    else if (!qpath::ReadWholeFile(strModel, bytes))
+    else
     {
-        std::fprintf(stderr, "Cannot read the file %s.\n", strModel.c_str());
-        return 1;
+        // Opened as the document opens a file: the header and the version are checked from the
+        // first bytes before the whole file is read, and a refusal says why.
+        std::string strReason;
+        if (!CQoremuDoc::ReadModelFile(strModel, bytes, &strReason))
+        {
+            std::fprintf(stderr, "The model could not be read: %s\n", strReason.c_str());
+            return 1;
+        }
     }
 
     using Clock = std::chrono::steady_clock;

@@ -3,6 +3,7 @@
 // deleting, starting, stepping, undoing, redoing and closing, nothing is left pointing at an
 // element that is gone (the sanitizer build reports any such use).
 #include "devices/RegisterAllClasses.h"
+#include "devices/conveyors/GLTruckBerthControler.h"
 #include "document/QoremuDoc.h"
 #include "document/UndoManager.h"
 #include "elements/ElementRegistryServices.h"
@@ -14,10 +15,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,26 +67,57 @@ std::string LifetimeRemote(CQoremuDoc& doc, const std::string& strLine)
     return strReply;
 }
 
-// The first element of every class of the model, by name (the element may be gone when a
-// case takes its turn in a new document).
-std::vector<std::string> FirstOfEachClass(CQoremuDoc& doc)
+// How much the sweep takes: the quick sweep (ctest) takes the first element of every class and,
+// of the elements attached to it, the first of every class; with QOREMU_DELETE_SWEEP=full
+// (scripts/fuzz --deletes) every element of the model and every element attached to it. Each is
+// deleted by the menu and by the remote command.
+bool IsFullLifetimeSweep()
 {
-    std::map<std::string, std::string> firsts;
-    for (CGLElement* p : doc.GetElements())
-        firsts.emplace(p->GetRuntimeClass()->m_lpszClassName, p->GetName());
+    const char* pszSweep = std::getenv("QOREMU_DELETE_SWEEP");
+    return pszSweep != nullptr && std::string(pszSweep) == "full";
+}
+
+// The names of the elements to take in turn: the first of each class (or all of them), in the
+// order of the model's list.
+std::vector<std::string> SweptNames(const std::vector<CGLElement*>& elements, bool bAll)
+{
+    std::set<std::string> classes;
     std::vector<std::string> names;
-    for (const auto& [strClass, strName] : firsts)
-        names.push_back(strName);
+    for (CGLElement* p : elements)
+        if (bAll || classes.insert(p->GetRuntimeClass()->m_lpszClassName).second)
+            names.push_back(p->GetName());
     return names;
 }
 
-// The names of the elements that the element holds or carries.
-std::vector<std::string> AttachedTo(CQoremuDoc& doc, CGLElement* pHolder)
+// The elements that the element holds or carries: its loads, its children, what hangs on it.
+std::vector<CGLElement*> AttachedTo(CQoremuDoc& doc, CGLElement* pHolder)
+{
+    std::vector<CGLElement*> attached;
+    auto add = [&attached, pHolder, &doc](CGLElement* p)
+    {
+        if (p != nullptr && p != pHolder && doc.IsInElementList(p) &&
+            std::find(attached.begin(), attached.end(), p) == attached.end())
+            attached.push_back(p);
+    };
+    for (CGLElement* p : doc.GetElements())
+        if (p->GetParentDevice() == pHolder || p->GetAttachedTo() == pHolder)
+            add(p);
+    for (CGLElement* p : pHolder->GetWorkList())
+        add(p);
+    for (CGLElement* p : pHolder->GetWorkList2())
+        add(p);
+    for (CGLElement* p : pHolder->GetChildList())
+        add(p);
+    add(pHolder->GetHeldObject1());
+    add(pHolder->GetHeldObject2());
+    return attached;
+}
+
+std::vector<std::string> AttachedNames(CQoremuDoc& doc, CGLElement* pHolder)
 {
     std::vector<std::string> names;
-    for (CGLElement* p : doc.GetElements())
-        if (p != pHolder && (p->GetParentDevice() == pHolder || p->GetAttachedTo() == pHolder))
-            names.push_back(p->GetName());
+    for (CGLElement* p : AttachedTo(doc, pHolder))
+        names.push_back(p->GetName());
     return names;
 }
 
@@ -101,76 +134,211 @@ enum ELifetimeWay
     LIFETIME_REMOTE,
 };
 
+void DeleteByWay(CQoremuDoc& doc, CGLElement* p, ELifetimeWay way)
+{
+    if (way == LIFETIME_MENU)
+        DeleteBySelection(doc, p);
+    else
+        LifetimeRemote(doc, "DELETE," + p->GetName());
+}
+
 // Deletes the named element and then each element it held, by the given way.
 void DeleteWithAttached(CQoremuDoc& doc, const std::string& strName, ELifetimeWay way)
 {
     CGLElement* p = doc.FindElement(strName);
     if (p == nullptr)
         return;
-    const std::vector<std::string> attached = AttachedTo(doc, p);
-    if (way == LIFETIME_MENU)
-        DeleteBySelection(doc, p);
-    else
-        LifetimeRemote(doc, "DELETE," + strName);
+    const std::vector<std::string> attached = AttachedNames(doc, p);
+    DeleteByWay(doc, p, way);
     for (const std::string& strHeld : attached)
         if (CGLElement* pHeld = doc.FindElement(strHeld))
-        {
-            if (way == LIFETIME_MENU)
-                DeleteBySelection(doc, pHeld);
-            else
-                LifetimeRemote(doc, "DELETE," + strHeld);
-        }
+            DeleteByWay(doc, pHeld, way);
 }
 
-// One model, every class: deleted while stopped (then started, stepped, undone, redone, closed)
-// and while running (then stopped, deleted again, started, closed running).
+void StartStepStop(CQoremuDoc& doc, int nSteps)
+{
+    doc.OnSimulationStartStop();
+    StepLifetime(doc, nSteps);
+    if (doc.IsRunning())
+        doc.OnSimulationStartStop();
+}
+
+// In a stopped model: the element is deleted, the delete undone, redone and undone again (each
+// undo gives back the same elements, each redo takes them again), then the model runs and
+// closes. With bLeaveDeleted the last undo is left out: the start lets the history go
+// with the deleted elements in it.
+void DeleteUndoRedoStopped(const std::string& strFile, const std::string& strName, ELifetimeWay way,
+                           bool bLeaveDeleted)
+{
+    SCOPED_TRACE(strName + (way == LIFETIME_MENU ? " by the menu" : " by the remote") +
+                 (bLeaveDeleted ? ", left deleted" : ", undone"));
+    std::unique_ptr<CQoremuDoc> pDoc = OpenLifetimeModel(strFile);
+    ASSERT_NE(pDoc, nullptr);
+    CGLElement* p = pDoc->FindElement(strName);
+    if (p == nullptr)
+        return;
+    const std::size_t nBefore = pDoc->GetElementCount();
+    DeleteByWay(*pDoc, p, way);
+    if (pDoc->FindElement(strName) != nullptr)
+    {
+        EXPECT_EQ(pDoc->GetElementCount(), nBefore);
+        EXPECT_FALSE(pDoc->CanUndo());
+    }
+    else
+    {
+        // The step gives back what it took (a device that removes parts of its own outright at
+        // the delete comes back without them), the same each time.
+        const std::size_t nAfter = pDoc->GetElementCount();
+        EXPECT_LT(nAfter, nBefore);
+        EXPECT_TRUE(pDoc->Undo());
+        EXPECT_NE(pDoc->FindElement(strName), nullptr);
+        const std::size_t nUndone = pDoc->GetElementCount();
+        EXPECT_GT(nUndone, nAfter);
+        EXPECT_LE(nUndone, nBefore);
+        EXPECT_TRUE(pDoc->Redo());
+        EXPECT_EQ(pDoc->FindElement(strName), nullptr);
+        EXPECT_EQ(pDoc->GetElementCount(), nAfter);
+        if (!bLeaveDeleted)
+        {
+            EXPECT_TRUE(pDoc->Undo());
+            EXPECT_NE(pDoc->FindElement(strName), nullptr);
+            EXPECT_EQ(pDoc->GetElementCount(), nUndone);
+        }
+    }
+    StartStepStop(*pDoc, 30);
+}
+
+// In a stopped model: the element is deleted and then, one step each, every element that it
+// held; all the steps are undone, redone and undone again, and the model runs and closes.
+void DeleteAllUndoRedoStopped(const std::string& strFile, const std::string& strName,
+                              ELifetimeWay way)
+{
+    SCOPED_TRACE(strName + (way == LIFETIME_MENU ? " by the menu" : " by the remote") +
+                 ", then what it held, each step undone");
+    std::unique_ptr<CQoremuDoc> pDoc = OpenLifetimeModel(strFile);
+    ASSERT_NE(pDoc, nullptr);
+    const std::size_t nBefore = pDoc->GetElementCount();
+    DeleteWithAttached(*pDoc, strName, way);
+    const std::size_t nAfter = pDoc->GetElementCount();
+    const std::size_t nSteps = pDoc->GetUndoManager()->GetUndoList().size();
+    for (int nRound = 0; nRound < 3; ++nRound)
+    {
+        std::size_t nDone = 0;
+        while ((nRound == 1 ? pDoc->Redo() : pDoc->Undo()) != 0)
+            ++nDone;
+        EXPECT_EQ(nDone, nSteps);
+        if (nRound == 1)
+            EXPECT_EQ(pDoc->GetElementCount(), nAfter);
+        else
+            EXPECT_LE(pDoc->GetElementCount(), nBefore);
+    }
+    StartStepStop(*pDoc, 30);
+}
+
+// In a running model: the element is deleted (it leaves at the end of the step), the model steps
+// on, stops and closes. With bAttached the elements it holds at that moment are deleted in its
+// place.
+void DeleteRunning(const std::string& strFile, const std::string& strName, ELifetimeWay way,
+                   bool bAttached)
+{
+    SCOPED_TRACE(strName + (way == LIFETIME_MENU ? " by the menu" : " by the remote") +
+                 (bAttached ? ", what it holds, running" : ", running"));
+    std::unique_ptr<CQoremuDoc> pDoc = OpenLifetimeModel(strFile);
+    ASSERT_NE(pDoc, nullptr);
+    pDoc->OnSimulationStartStop();
+    StepLifetime(*pDoc, 10);
+    std::vector<std::string> queued; // those the delete took: they leave at the end of the step
+    if (CGLElement* p = pDoc->FindElement(strName))
+    {
+        const std::vector<std::string> names =
+            bAttached ? AttachedNames(*pDoc, p) : std::vector<std::string>{strName};
+        for (const std::string& strDeleted : names)
+            if (CGLElement* pDeleted = pDoc->FindElement(strDeleted))
+            {
+                DeleteByWay(*pDoc, pDeleted, way);
+                const CElementList queue = pDoc->GetRemovalQueue();
+                if (std::find(queue.begin(), queue.end(), pDeleted) != queue.end())
+                    queued.push_back(strDeleted);
+            }
+    }
+    StepLifetime(*pDoc, 10);
+    for (const std::string& strDeleted : queued)
+        EXPECT_EQ(pDoc->FindElement(strDeleted), nullptr) << strDeleted;
+    if (pDoc->IsRunning())
+        pDoc->OnSimulationStartStop();
+}
+
+// Devices delete in a run too: a sink takes loads, a load handed over is removed, a device
+// deletes a load it holds. The user's selection holds every load while the devices run a simulated
+// minute (those a device removes leave the selection), then the menu deletes what is left of it
+// and the model runs on, stops and closes.
+void DevicesDeleteSelectedLoads(const std::string& strFile)
+{
+    SCOPED_TRACE("the loads selected while the devices run");
+    std::unique_ptr<CQoremuDoc> pDoc = OpenLifetimeModel(strFile);
+    ASSERT_NE(pDoc, nullptr);
+    pDoc->SetEndTime(0);
+    pDoc->OnSimulationStartStop();
+    for (int nRound = 0; nRound < 6 && pDoc->IsRunning(); ++nRound)
+    {
+        // The loads made since the last round join the selection.
+        for (CGLElement* p : pDoc->GetElements())
+            if (IsKindOfClassName(p, "CBASEWork"))
+                pDoc->SelectElement(p);
+        StepLifetime(*pDoc, 100);
+        for (CGLElement* p : pDoc->GetSelectionList())
+            EXPECT_TRUE(pDoc->IsInElementList(p)) << "a load left the model, not the selection";
+    }
+    pDoc->OnDelete();
+    StepLifetime(*pDoc, 20);
+    if (pDoc->IsRunning())
+        pDoc->OnSimulationStartStop();
+    // Stopped, what the run left is deleted and undone once more.
+    for (CGLElement* p : pDoc->GetElements())
+        if (IsKindOfClassName(p, "CBASEWork") || !p->GetWorkList().empty())
+        {
+            DeleteBySelection(*pDoc, p);
+            pDoc->Undo();
+            break;
+        }
+    StartStepStop(*pDoc, 10);
+}
+
+// One model, every class: each element taken (and each element attached to it) is deleted in a
+// stopped model, undone, redone and undone again before the model runs; deleted and left so
+// when the run starts; deleted with what it held, step by step, all undone, redone and undone;
+// and deleted (or what it holds) while the model runs. Last the devices delete selected loads.
 void SweepLifetimeModel(const std::string& strFile)
 {
     SCOPED_TRACE(strFile);
-    std::unique_ptr<CQoremuDoc> pFirst = OpenLifetimeModel(strFile);
-    if (pFirst == nullptr)
-        return;
-    const std::vector<std::string> names = FirstOfEachClass(*pFirst);
-    pFirst.reset();
-    for (const std::string& strName : names)
+    const bool bFull = IsFullLifetimeSweep();
+    std::vector<std::pair<std::string, std::vector<std::string>>> taken; // element, attached
+    {
+        std::unique_ptr<CQoremuDoc> pFirst = OpenLifetimeModel(strFile);
+        if (pFirst == nullptr)
+            return;
+        for (const std::string& strName : SweptNames(pFirst->GetElements(), bFull))
+        {
+            CGLElement* p = pFirst->FindElement(strName);
+            if (p != nullptr)
+                taken.emplace_back(strName, SweptNames(AttachedTo(*pFirst, p), bFull));
+        }
+    }
+    for (const auto& [strName, attached] : taken)
         for (ELifetimeWay way : {LIFETIME_MENU, LIFETIME_REMOTE})
         {
-            SCOPED_TRACE(strName + (way == LIFETIME_MENU ? " by the menu" : " by the remote"));
-            {
-                std::unique_ptr<CQoremuDoc> pDoc = OpenLifetimeModel(strFile);
-                ASSERT_NE(pDoc, nullptr);
-                DeleteWithAttached(*pDoc, strName, way);
-                pDoc->OnSimulationStartStop();
-                StepLifetime(*pDoc, 10);
-                pDoc->OnSimulationStartStop();
-                pDoc->Undo();
-                pDoc->Redo();
-                pDoc->Undo();
-                LifetimeRemote(*pDoc, "START");
-                StepLifetime(*pDoc, 10);
-                LifetimeRemote(*pDoc, "STOP");
-            }
-            {
-                std::unique_ptr<CQoremuDoc> pDoc = OpenLifetimeModel(strFile);
-                ASSERT_NE(pDoc, nullptr);
-                pDoc->OnSimulationStartStop();
-                StepLifetime(*pDoc, 10);
-                DeleteWithAttached(*pDoc, strName, way);
-                StepLifetime(*pDoc, 10);
-                pDoc->Undo();
-                pDoc->OnSimulationStartStop();
-                pDoc->Undo();
-                pDoc->Redo();
-                for (CGLElement* p : pDoc->GetElements())
-                    if (p->GetName() != strName)
-                    {
-                        DeleteWithAttached(*pDoc, p->GetName(), way);
-                        break;
-                    }
-                pDoc->OnSimulationStartStop();
-                StepLifetime(*pDoc, 10);
-            }
+            DeleteUndoRedoStopped(strFile, strName, way, false);
+            DeleteUndoRedoStopped(strFile, strName, way, true);
+            for (const std::string& strHeld : attached)
+                DeleteUndoRedoStopped(strFile, strHeld, way, false);
+            if (!attached.empty())
+                DeleteAllUndoRedoStopped(strFile, strName, way);
+            DeleteRunning(strFile, strName, way, false);
+            DeleteRunning(strFile, strName, way, true);
+            if (::testing::Test::HasFatalFailure())
+                return;
         }
+    DevicesDeleteSelectedLoads(strFile);
 }
 } // namespace
 
@@ -179,7 +347,7 @@ class ElementLifetimeSweep : public ::testing::TestWithParam<std::string>
 {
 };
 
-TEST_P(ElementLifetimeSweep, EveryClassDeletedStoppedOrRunningLeavesNothingDangling)
+TEST_P(ElementLifetimeSweep, EveryClassDeletedUndoneRedoneOrRunningLeavesNothingDangling)
 {
     RegisterAllClasses();
     SweepLifetimeModel(GetParam());
@@ -303,4 +471,68 @@ TEST(ElementLifetime, RemoteDeleteTakesTheHeldLoadsAlongAndKeepsTheSelection)
     pDoc->OnSimulationStartStop(); // the history lets them go
     StepLifetime(*pDoc, 10);
     pDoc->OnSimulationStartStop();
+}
+
+// A berth controller keeps the pallets it routes in a waiting list while conveyors and berths of
+// the line hold them. Deleted in a run (by the menu, as a sink or a device would remove them),
+// they leave the list with the step, and the line runs on.
+TEST(ElementLifetime, PalletsABerthControllerRoutesDeletedInARunLeaveItsList)
+{
+    RegisterAllClasses();
+    std::unique_ptr<CQoremuDoc> pDoc = OpenLifetimeModel("TruckBerthLine.emu");
+    ASSERT_NE(pDoc, nullptr);
+    pDoc->SetEndTime(0);
+    CGLTruckBerthControler* pControler = nullptr;
+    for (CGLElement* p : pDoc->GetElements())
+        if (auto* pFound = dynamic_cast<CGLTruckBerthControler*>(p))
+            pControler = pFound;
+    ASSERT_NE(pControler, nullptr);
+    pDoc->OnSimulationStartStop();
+    for (int i = 0; i < 3000 && pControler->GetWaitingList().size() < 2; ++i)
+        pDoc->SimulationStep();
+    ASSERT_GE(pControler->GetWaitingList().size(), 2u);
+    // The first is deleted alone, then the rest together.
+    const CElementList waiting = pControler->GetWaitingList();
+    DeleteBySelection(*pDoc, waiting.front());
+    StepLifetime(*pDoc, 1);
+    EXPECT_FALSE(pDoc->IsInElementList(waiting.front()));
+    pDoc->ClearSelection();
+    for (CGLElement* p : pControler->GetWaitingList())
+        pDoc->SelectElement(p);
+    pDoc->OnDelete();
+    StepLifetime(*pDoc, 1);
+    EXPECT_TRUE(pControler->GetWaitingList().empty());
+    StepLifetime(*pDoc, 600);
+    pDoc->OnSimulationStartStop();
+}
+
+// A conveyor keeps the places of the loads it carries. Deleted and given back by the undo, a
+// conveyor of a line read mid-run stands after loads in the model's list; the run puts them on
+// it, and the closing model (which deletes in list order) lets no conveyor read a load deleted
+// before it.
+TEST(ElementLifetime, ConveyorsGivenBackByTheUndoCloseAfterTheirLoads)
+{
+    RegisterAllClasses();
+    std::vector<std::string> conveyors;
+    {
+        std::unique_ptr<CQoremuDoc> pDoc = OpenLifetimeModel("PalletizingLineRunning.emu");
+        ASSERT_NE(pDoc, nullptr);
+        for (CGLElement* p : pDoc->GetElements())
+            if (IsKindOfClassName(p, "CGLConveyer"))
+                conveyors.push_back(p->GetName());
+    }
+    ASSERT_FALSE(conveyors.empty());
+    std::size_t nCarrying = 0;
+    for (const std::string& strName : conveyors)
+    {
+        SCOPED_TRACE(strName);
+        std::unique_ptr<CQoremuDoc> pDoc = OpenLifetimeModel("PalletizingLineRunning.emu");
+        ASSERT_NE(pDoc, nullptr);
+        DeleteBySelection(*pDoc, pDoc->FindElement(strName));
+        EXPECT_TRUE(pDoc->Undo());
+        StartStepStop(*pDoc, 30);
+        if (CGLElement* p = pDoc->FindElement(strName); p && !p->GetWorkList().empty())
+            ++nCarrying;
+    }
+    EXPECT_GT(nCarrying, 0u);
 }

@@ -217,6 +217,38 @@ TEST(UndoCommands, DroppedStepsDeleteTheElementsOnlyTheyKept)
     }
 }
 
+// An element that the model lets go while a step still to undo names it (a device removes what
+// the user made, as a rack replaces its barrier): the history keeps it alive and lets it go with
+// that step, whatever the step's kind; one put back by an undo is the model's again.
+TEST(UndoCommands, ElementsRemovedWhileAStepNamesThemGoWithTheStep)
+{
+    bool bRemovedGone = false, bKeptGone = false;
+    {
+        CQoremuDoc doc;
+        auto* r = new CWatchedElement("R", 1, &bRemovedGone);
+        doc.AddElement(r, true);
+        doc.RecordCreate(r);
+        doc.RemoveElement(r, 1); // a device lets it go
+        EXPECT_FALSE(doc.IsInElementList(r));
+        EXPECT_FALSE(bRemovedGone);
+        doc.GetUndoManager()->Clear();
+        EXPECT_TRUE(bRemovedGone);
+
+        auto* k = new CWatchedElement("K", 2, &bKeptGone);
+        doc.AddElement(k, true);
+        doc.RecordCreate(k);
+        doc.RemoveElement(k, 1);
+        // Put back, as an undo puts an element back: the model holds it, not the history.
+        EXPECT_TRUE(doc.GetUndoManager()->IsKeptRemoved(k));
+        doc.RegisterElement(k, false);
+        EXPECT_FALSE(doc.GetUndoManager()->IsKeptRemoved(k));
+        doc.GetUndoManager()->Clear();
+        EXPECT_FALSE(bKeptGone);
+        EXPECT_TRUE(doc.IsInElementList(k));
+    }
+    EXPECT_TRUE(bKeptGone); // with the model
+}
+
 // ---- Manager ----
 
 TEST(UndoManager, LimitsEmptyHistoryAndRuns)

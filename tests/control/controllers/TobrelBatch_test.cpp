@@ -103,9 +103,10 @@ std::vector<std::uint8_t> Stored(CGLElement& element)
 TEST_F(TobrelBatchTest, BatchListNeedsSixNamesEachInTheListsFolder)
 {
     CTestDocServices doc;
+    CChute chute;
+    // Declared last, the controller goes first: its chutes and picking still stand then.
     CTobrelBatchController c;
     c.m_pDocument = &doc;
-    CChute chute;
     c.AddNeighbour2("CHUTE", &chute);
     std::vector<std::string> paths;
     c.SetBatchData(WriteList(5));
@@ -138,6 +139,8 @@ TEST_F(TobrelBatchTest, BatchListNeedsSixNamesEachInTheListsFolder)
 TEST_F(TobrelBatchTest, StartLinksDevicesAndFailsOnAnyRefusal)
 {
     CTestDocServices doc;
+    CChute a, b;
+    CTobrelPickingController2 picking;
     CTobrelBatchController c;
     c.m_pDocument = &doc;
     c.SetBatchData(WriteList(6));
@@ -145,8 +148,6 @@ TEST_F(TobrelBatchTest, StartLinksDevicesAndFailsOnAnyRefusal)
     EXPECT_NE(doc.m_Trace.back().m_strText.find(" Error! "), std::string::npos);
     EXPECT_EQ(doc.m_Trace.back().m_nKind, 12);
 
-    CChute a, b;
-    CTobrelPickingController2 picking;
     c.AddNeighbour2("A", &a);
     c.AddNeighbour2("B", &b);
     c.AddNeighbour2("P", &picking);
@@ -174,10 +175,10 @@ TEST_F(TobrelBatchTest, StartLinksDevicesAndFailsOnAnyRefusal)
 TEST_F(TobrelBatchTest, BatchStartsOnTheStepWhereTheIntervalIsReached)
 {
     CTestDocServices doc;
+    CTobrelPickingController2 picking;
     CTobrelBatchController c;
     c.m_pDocument = &doc;
     c.SetArea(2);
-    CTobrelPickingController2 picking;
     c.AddNeighbour2("P", &picking);
     c.SetBatchData(WriteList(6));
     c.SetBatch("005", 10);
@@ -278,10 +279,10 @@ TEST_F(TobrelBatchTest, SetBatchCountsByTheChutesState)
 TEST_F(TobrelBatchTest, ChutesGetFinishMessagesAndTheMasterTheReport)
 {
     CTestDocServices doc;
+    CChute a, b;
     CTobrelBatchController c;
     c.m_pDocument = &doc;
     c.SetArea(1);
-    CChute a, b;
     c.AddNeighbour2("A", &a);
     c.AddNeighbour2("B", &b);
     c.SetBatchData(WriteList(6));

@@ -124,11 +124,13 @@ struct SMan2Scene
         return nMax;
     }
     CTestDocServices doc;
-    Man man;
     CMan2Source source{"SOURCE_1"};
     CMan2Target near{"CONVEYOR_NEAR", 3.0f};
     CMan2Target far{"CONVEYOR_FAR", -3.0f};
     CMan2Load load{"BOX_1"};
+    // Declared last, the figure goes first: its source, targets and load still stand when it
+    // lets them go.
+    Man man;
     int nTick = 0;
 };
 } // namespace

@@ -139,8 +139,8 @@ TEST(GotoAction, HeadingsAndTurns)
 
 TEST(GotoAction, DrivingTakesTheCarriersPlaceAndMovesTheCarrier)
 {
+    CCarrier cart; // goes after the mover, which tells it it is gone
     SWalk w(0.5f, 0.5f);
-    CCarrier cart;
     cart.SetPositionX(4.0f);
     cart.SetPositionY(2.0f);
     cart.m_pDriver = &w.mover;
