@@ -51,8 +51,10 @@ std::size_t RunStepBenchmark(benchmark::State& state, CQoremuDoc& doc, std::size
         state.SkipWithError("loads were lost");
     const double dSubSteps = static_cast<double>(state.iterations()) * nSubSteps;
     using C = benchmark::Counter;
-    state.counters["per_load_substep"] =
-        C(static_cast<double>(nCarried) * nSubSteps, C::kIsIterationInvariantRate | C::kInvert);
+    // A run without loads (an idle device) has no cost per load: the counter would be infinite.
+    if (nCarried > 0)
+        state.counters["per_load_substep"] =
+            C(static_cast<double>(nCarried) * nSubSteps, C::kIsIterationInvariantRate | C::kInvert);
     state.counters["allocs_per_substep"] = C(static_cast<double>(nAllocs) / dSubSteps);
     return nCarried;
 }

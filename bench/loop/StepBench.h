@@ -19,8 +19,9 @@ CGLElement* NewBenchLoad(int nId);
 void PrepareStepDocument(CQoremuDoc& doc);
 // Starts the run, lets it settle, then makes one document step per benchmark iteration. After
 // the loop fnCarried counts the loads still carried: fewer than nLoads ends the benchmark with an
-// error. Sets the counters per_load_substep (time per load in one sub-step) and
-// allocs_per_substep (heap allocations in the steady state); answers the loads carried.
+// error. Sets the counters per_load_substep (time per load in one sub-step; not set without
+// loads) and allocs_per_substep (heap allocations in the steady state); answers the loads
+// carried.
 std::size_t RunStepBenchmark(benchmark::State& state, CQoremuDoc& doc, std::size_t nLoads,
                              const std::function<std::size_t()>& fnCarried);
 
