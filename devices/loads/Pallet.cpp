@@ -594,24 +594,21 @@ void CGLPallet::Serialize(CArchive& ar)
                                                           : std::vector<CObject*>());
         else if (v >= PALLET_V10_PENDING)
         {
-            auto* pList = new std::vector<CObject*>;
-            try
-            {
-                ar.ReadObjectList(*pList);
-            }
-            catch (...)
-            {
-                delete pList; // the archive's table keeps what was read for the caller
-                throw;
-            }
-            for (CObject* p : *pList)
-                if (p != nullptr)
-                    ar.ClaimOwnership(p);
+            // What a failed read leaves is the archive's to delete; an item belongs to the pallet
+            // from its claim on, so a claim refused by a damaged file leaves the list holding
+            // exactly the items claimed before it.
+            std::vector<CObject*> items;
+            ar.ReadObjectList(items);
             DeletePendingList(m_pPendingItems);
-            if (pList->empty())
-                delete pList;
-            else
-                m_pPendingItems = pList;
+            for (CObject* p : items)
+            {
+                if (p == nullptr)
+                    continue;
+                ar.ClaimOwnership(p);
+                if (m_pPendingItems == nullptr)
+                    m_pPendingItems = new std::vector<CObject*>;
+                m_pPendingItems->push_back(p);
+            }
         }
         ar.Field<std::int32_t>(v, PALLET_V11_STATE, m_nPendingState);
         ar.Field<std::int32_t>(v, PALLET_V12_HIGHLIGHT, m_bPendingHighlight);

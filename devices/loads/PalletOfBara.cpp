@@ -864,7 +864,9 @@ void CGLPalletOfBara::Serialize(CArchive& ar)
         }
         catch (...)
         {
-            delete pList; // the archive's table keeps what was read for the caller
+            // The list holds only what it claimed (the rest is the archive's to delete): those
+            // items are the pallet's and go with the list.
+            DeletePendingList(pList);
             throw;
         }
         if (pList->empty())
