@@ -164,6 +164,8 @@ void CFelgramStock::RebuildTables()
     m_Cells.assign(static_cast<std::size_t>(GetBankCount() * m_nBayCount * m_nLevelCount), nullptr);
     for (CGLElement* p : m_WorkList)
     {
+        if (p == nullptr) // a list cut short by a damaged record holds empty entries
+            continue;
         const int n = CellIndex(p->m_nBank, p->m_nBay, p->m_nLevel);
         if (n >= 0 && m_Cells[static_cast<std::size_t>(n)] == nullptr)
             m_Cells[static_cast<std::size_t>(n)] = p;
