@@ -138,7 +138,7 @@ void CQoremuDoc::RegisterElement(CGLElement* pElement, bool bSkipList)
     }
     if (CachedCast<CRectifyDeviceClient>(pElement))
         m_RectifyList.Append(pElement);
-    if (pElement->KeepsLoadsItDoesNotHold())
+    if (pElement->m_bKeepsLoadsItDoesNotHold)
         m_LoadWatcherList.Append(pElement);
     if (pElement->IsInstructionProcess())
         InsertInstructionProcess(pElement);

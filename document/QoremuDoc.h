@@ -785,7 +785,8 @@ private:
     CElementSlotList m_ProcessList;
     CElementSlotList m_ObstacleList;
     CElementSlotList m_AnchorList;
-    CElementSlotList m_LoadWatcherList; // told of every load's deletion (KeepsLoadsItDoesNotHold)
+    CElementSlotList
+        m_LoadWatcherList; // told of every load's deletion (m_bKeepsLoadsItDoesNotHold)
     std::vector<CDXFFileEntry*> m_DrawingSources; // not owned here
     std::vector<CDXFDataEntry*> m_DrawingTargets;
     CElementList m_CameraArray; // slot = camera number - 1; places may be empty

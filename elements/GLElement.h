@@ -781,11 +781,6 @@ public:
     virtual void Spare26();
     virtual void Copy(CGLElement* pTarget);
     virtual void OnElementDeleted(CGLElement* pGone);
-    // Whether the element keeps pointers to loads it does not hold (a controller's list of the
-    // loads it routes, a reservation for a load on its way): the document then tells it of every
-    // load's deletion, as it tells every element of any other element's (a load's deletion is
-    // told only to its holder and to these). Asked when the element is registered.
-    virtual bool KeepsLoadsItDoesNotHold() const { return false; }
     virtual int GetId();
     virtual void DrawBoxShape(float fWidth, float fLength, float fHeight, int bSolid);
     virtual void DrawCylinderShape(float fRadius, float fHeight, int nSides, int bSolid);
@@ -1271,6 +1266,12 @@ public:
     // drawn in the view's current frame (the view draws cameras and their targets it missed).
     double* m_pDrawnMatrix = nullptr;
     bool m_bDrawnInFrame = false;
+    // Whether the element keeps pointers to loads it does not hold (a controller's list of the
+    // loads it routes, a reservation for a load on its way): the document then tells it of every
+    // load's deletion, as it tells every element of any other element's (a load's deletion is
+    // told only to its holder and to these). Set by such a class when it is made, read when the
+    // element is registered; not saved.
+    bool m_bKeepsLoadsItDoesNotHold = false;
     CTEVRADeviceInfo* m_pExtraObject = nullptr; // owned
     unsigned int m_nLayers = 1;
     int m_nForm = 0;

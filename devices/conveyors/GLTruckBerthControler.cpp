@@ -127,6 +127,7 @@ CGLTruckBerthControler::~CGLTruckBerthControler() = default;
 void CGLTruckBerthControler::InitializeElement()
 {
     CGLElement::InitializeElement();
+    m_bKeepsLoadsItDoesNotHold = true; // its waiting list names pallets on the line's conveyors
     m_nClassVersion = CONTROLER_VERSION;
     SetColor1(0.2f, 0.5f, 0.2f);
     m_fLength = 0.7f;

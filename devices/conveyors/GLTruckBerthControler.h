@@ -29,8 +29,6 @@ public:
     bool TakesSteps() override { return true; }
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
-    // The waiting list names pallets on the conveyors and berths of the line.
-    bool KeepsLoadsItDoesNotHold() const override { return true; }
     void AddConnection(const std::string& strName, CGLElement* pElement) override;
     void AddClassProperties(CPropertyList& list) override;
     void GetStandardProperties(CPropertyList& list) override;

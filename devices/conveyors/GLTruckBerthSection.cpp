@@ -64,6 +64,8 @@ CGLTruckBerthPalDepalSectionConveyer::~CGLTruckBerthPalDepalSectionConveyer()
 void CGLTruckBerthPalDepalSectionConveyer::InitializeElement()
 {
     CGLPalDepalSectionConveyer::InitializeElement();
+    // The pallet a berth is reserved for is on its way there, held by another conveyor.
+    m_bKeepsLoadsItDoesNotHold = true;
     m_nBerthVersion = BERTH_VERSION;
     m_nBerthNumber = 99;
     m_nBerthKind = 0;

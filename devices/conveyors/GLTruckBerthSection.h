@@ -36,8 +36,6 @@ public:
     void Serialize(CArchive& ar) override;
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
-    // The pallet a berth is reserved for is on its way there, held by another conveyor.
-    bool KeepsLoadsItDoesNotHold() const override { return true; }
     void DeleteHeldObjects() override;
     void GetSetValueList(std::vector<std::string>& list) override;
     int GetValue(const std::string& strName, CMessageParam& param) override;
