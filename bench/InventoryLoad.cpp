@@ -1,7 +1,8 @@
 // The initial inventory: a data file of 10,000 stock lines loaded by the stock pallet manager into
 // 20 stocks of two racks (25 bays, 10 levels) each. Each iteration reads the file and refills the
 // stocks (emptied first), as setting the data file does. Reports lines per second and the peak
-// resident memory of the process.
+// resident memory of the process. A second case builds one pallet of many boxes.
+#include "devices/cranes/GLCrane.h"
 #include "devices/storage/GLStock.h"
 #include "devices/storage/GLStockPalletManager.h"
 #include "document/QoremuDoc.h"
@@ -104,4 +105,33 @@ void BM_InventoryLoad(benchmark::State& state)
     state.counters["peak_MiB"] = PeakMemoryMiB();
 }
 BENCHMARK(BM_InventoryLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// One crane line whose pallet takes N boxes: each iteration reads the line and refills the crane
+// (emptied first). Reports the boxes placed per second.
+void BM_InventoryLargePallet(benchmark::State& state)
+{
+    const int nBoxes = static_cast<int>(state.range(0));
+    CQoremuDoc doc;
+    BuildInventoryModel(doc);
+    auto* pManager = dynamic_cast<CGLStockPalletManager*>(doc.FindElement("STOCK_PALLET_MGR"));
+    CGLCrane* pCrane = nullptr;
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pFound = dynamic_cast<CGLCrane*>(p))
+            pCrane = pFound;
+    const std::string strLine = "B1-01-01-01,PB0001,1,P,Q,R,S,T,U,0.01,0.01,0.01,1,1,0,0,0,0,0,0," +
+                                std::to_string(nBoxes) + "," + std::to_string(nBoxes) + ",,,\n";
+    for (auto _ : state)
+        if (pManager == nullptr || !pManager->ReadRecordText(strLine) ||
+            !pManager->FillAllTargets(true))
+        {
+            state.SkipWithError("the line did not load");
+            break;
+        }
+    if (pCrane == nullptr || pCrane->GetWorkList().size() != 1 ||
+        pCrane->GetWorkList().front()->GetWorkList().size() != static_cast<std::size_t>(nBoxes))
+        state.SkipWithError("the pallet does not hold every box");
+    state.counters["boxes_per_s"] = benchmark::Counter(
+        static_cast<double>(nBoxes), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_InventoryLargePallet)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -559,6 +559,8 @@ void CGLPallet::Serialize(CArchive& ar)
         CBASEWork::Serialize(ar);
     else
         CGLElement::Serialize(ar);
+    if (!bStoring)
+        m_nPlainLead = 0; // the children are the file's now
     // Records before version 25 hold load attributes that the load record carries from then on:
     // the ranges ending at PALLET_V25_LOADBASE are read here and never written.
     const int v = ar.SerializeVersion(PALLET_VERSION, "CGLPallet");

@@ -211,6 +211,7 @@ public:
 private:
     bool FitIntoReservation(CGLElement* pLoad, int bQuiet);
     bool FitIntoPlaceholder(CGLElement* pLoad, int bQuiet);
+    std::size_t FirstPossibleDummy();
     int PlaceFourPlace(CGLElement* pLoad, int bQuiet, float fHeight);
     void RegisterChild(CGLElement* pLoad, CGLElement* pReplaced, int bQuiet);
     void ApplyClosingMark(CGLElement* pLoad, int bQuiet);
@@ -256,6 +257,15 @@ private:
     int m_nVersion = 25;
     int m_nDivisionCount = 4;
     int m_bLimit = 0; // the carrier limit (FULL by size)
+    // The first-list entries before m_nPlainLead hold no dummy box, so placing a load looks for
+    // a reservation or placeholder from there on: a pallet of many loads and no dummies costs
+    // one look per placement, not one per child. Other classes write the list directly, so the
+    // mark is only trusted while the list still has the storage and the entry before the mark
+    // it had when the mark was set; otherwise the search starts at the front again. A
+    // placeholder the pallet puts in a child's place clears the mark.
+    std::size_t m_nPlainLead = 0;
+    const void* m_pPlainLeadStorage = nullptr;
+    const void* m_pPlainLeadLast = nullptr;
 };
 
 // True when the load stands on a crane.

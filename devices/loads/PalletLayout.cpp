@@ -79,8 +79,9 @@ bool CGLPallet::AllChildrenArePlaceholders() const
 
 bool CGLPallet::IsRefused(CGLElement* pLoad)
 {
-    if (m_nMaxCount < -1)
-        return false;
+    // Only a count limit asks for the count of the children; without one the answer is known.
+    if (m_nMaxCount <= 0)
+        return m_nMaxCount == -1 && IsOverCapacity(pLoad);
     const bool bLoadIsDummy = pLoad != nullptr && pLoad->IsDummy();
     const bool bLoadIsReservation = bLoadIsDummy && IsReservation(pLoad);
     int nCount = 0;
@@ -122,11 +123,7 @@ bool CGLPallet::IsRefused(CGLElement* pLoad)
         }
         ++nCount; // a plain dummy
     }
-    if (m_nMaxCount > 0)
-        return nCount >= m_nMaxCount;
-    if (m_nMaxCount == -1)
-        return IsOverCapacity(pLoad);
-    return false;
+    return nCount >= m_nMaxCount;
 }
 
 bool CGLPallet::IsOverCapacity(CGLElement* pLoad)
@@ -307,11 +304,26 @@ int CGLPallet::PlaceFourPlace(CGLElement* pLoad, int bQuiet, float fHeight)
     return 1;
 }
 
+std::size_t CGLPallet::FirstPossibleDummy()
+{
+    std::size_t n = m_nPlainLead;
+    if (n > m_WorkList.size() || (n > 0 && (m_WorkList.data() != m_pPlainLeadStorage ||
+                                            m_WorkList[n - 1] != m_pPlainLeadLast)))
+        n = 0;
+    while (n < m_WorkList.size() && AsDummy(m_WorkList[n]) == nullptr)
+        ++n;
+    m_nPlainLead = n;
+    m_pPlainLeadStorage = m_WorkList.data();
+    m_pPlainLeadLast = n > 0 ? m_WorkList[n - 1] : nullptr;
+    return n;
+}
+
 bool CGLPallet::FitIntoReservation(CGLElement* pLoad, int bQuiet)
 {
     const bool bLoadIsDummy = pLoad->IsDummy();
-    for (CGLElement* p : m_WorkList)
+    for (std::size_t i = FirstPossibleDummy(); i < m_WorkList.size(); ++i)
     {
+        CGLElement* p = m_WorkList[i];
         if (!IsReservation(p) || p == pLoad)
             continue;
         const std::string strReserved = p->GetBarCode();
@@ -335,8 +347,9 @@ bool CGLPallet::FitIntoPlaceholder(CGLElement* pLoad, int bQuiet)
     // A placeholder being put back by a rearrangement never takes another one's place.
     if (IsPlaceholder(pLoad))
         return false;
-    for (CGLElement* p : m_WorkList)
+    for (std::size_t i = FirstPossibleDummy(); i < m_WorkList.size(); ++i)
     {
+        CGLElement* p = m_WorkList[i];
         if (!IsPlaceholder(p))
             continue;
         if (p->GetLength() < pLoad->GetLength() || p->GetWidth() < pLoad->GetWidth() ||
@@ -482,6 +495,7 @@ CDummyBox* CGLPallet::MakePlaceholderFor(CGLElement* pChild)
     pDummy->SetDocument(m_pDocument);
     pDummy->SetParentLink(this);
     ++m_nPlaceholderCount;
+    m_nPlainLead = 0; // it takes the child's place, which may lie before the mark
     return pDummy;
 }
 

@@ -168,6 +168,43 @@ TEST_F(PalletTest, PlaceholdersKeepPlacesUntilTheLastRealChildGoes)
     EXPECT_EQ(m_pPallet->GetPlaceholderCount(), 0);
 }
 
+// However a child in the middle of a pallet of many loads leaves its place, the next load no
+// larger than it takes that place (and its list place), not a new one behind the last child.
+TEST_F(PalletTest, ALoadTakesThePlaceAChildLeftAmongManyLoads)
+{
+    const std::function<void(CGLPallet*, CGLBox*)> leave[] = {
+        [](CGLPallet* p, CGLBox*)
+        {
+            CGLElement* pTaken = nullptr;
+            ASSERT_EQ(p->FindWorkByBarCode(&pTaken, "M"), 1);
+        },
+        [](CGLPallet* p, CGLBox*) { ASSERT_NE(p->TakeChildAt(2), nullptr); },
+        [this](CGLPallet*, CGLBox* pBox) { m_doc.RemoveElement(pBox, 0); },
+    };
+    for (std::size_t c = 0; c < std::size(leave); ++c)
+    {
+        SCOPED_TRACE(c);
+        auto* pPallet = AddTo<CGLPallet>(m_doc, "PALLET_");
+        pPallet->SetCompactOnRemoval(0);
+        std::vector<CGLBox*> boxes;
+        for (int i = 0; i < 7; ++i)
+        {
+            boxes.push_back(Box(i == 2 ? "M" : "b", 0.1f, 0.1f, 0.1f));
+            ASSERT_EQ(pPallet->AddBox(boxes.back()), 1);
+        }
+        const float x = boxes[2]->GetPositionX(), y = boxes[2]->GetPositionY();
+        leave[c](pPallet, boxes[2]);
+        ASSERT_TRUE(CGLPallet::IsPlaceholder(pPallet->m_WorkList[2]));
+        CGLBox* pNew = Box("N", 0.1f, 0.1f, 0.1f);
+        ASSERT_EQ(pPallet->AddBox(pNew), 1);
+        EXPECT_EQ(pPallet->m_WorkList.size(), 7u);
+        EXPECT_EQ(pPallet->m_WorkList[2], pNew);
+        EXPECT_FLOAT_EQ(pNew->GetPositionX(), x);
+        EXPECT_FLOAT_EQ(pNew->GetPositionY(), y);
+        EXPECT_EQ(pPallet->GetPlaceholderCount(), 0);
+    }
+}
+
 TEST_F(PalletTest, RobotPlacedChildrenKeepNoPlaceAndGoIntoTheGridForAHandPlacedLoad)
 {
     m_pPallet->SetCompactOnRemoval(0);

@@ -321,6 +321,33 @@ TEST_F(StockPalletManagerTest, CraneLinesBuildTheirUnits)
     }
 }
 
+// A crane line of thousands of boxes puts every one on the pallet, each in its own place of the
+// grid; a line asking for more units than a pallet may get keeps the bound and says so.
+TEST_F(StockPalletManagerTest, ACraneLineOfManyBoxesPlacesEachUpToTheBound)
+{
+    struct
+    {
+        int nOuters;
+        std::size_t nPlaced;
+        bool bBounded;
+    } cases[] = {{10000, 10000, false}, {10001, 10000, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.nOuters);
+        m_doc.m_Traces.clear();
+        m_pManager->SetDataFile("DataFile", WriteFile({CraneLine("B1-01-01-01", "K1", 1, 1, "0,0,0",
+                                                                 0, 0, 0, c.nOuters, c.nOuters)}));
+        ASSERT_EQ(CraneLoads(1), 1u);
+        const CElementList& boxes = Units(m_pCrane->GetWorkList().front());
+        ASSERT_EQ(boxes.size(), c.nPlaced);
+        // Three boxes of 0.3 fill a row along the pallet: the fourth begins the row beside it.
+        EXPECT_EQ(boxes[0]->GetPositionX(), boxes[3]->GetPositionX());
+        EXPECT_NE(boxes[0]->GetPositionY(), boxes[3]->GetPositionY());
+        EXPECT_GT(boxes.back()->GetPositionZ(), boxes.front()->GetPositionZ());
+        EXPECT_EQ(m_doc.Traced("More than 10000 units on one pallet: K1"), c.bBounded);
+    }
+}
+
 // The document's load-element mode: a crane line in a stock keeps its pallet kind and units, a
 // stock line's pallet takes the cell's size when asked to; off, both are loose-goods pallets of
 // one carton at their own size.
