@@ -3,15 +3,31 @@
 #include "platform/Paths.h"
 #include "platform/XmlDocument.h"
 
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace
 {
+// The folders the tests wrote, removed when the test program ends.
+struct STempFolders
+{
+    ~STempFolders()
+    {
+        std::error_code ec;
+        for (const std::string& str : folders)
+            std::filesystem::remove_all(str, ec);
+    }
+    std::vector<std::string> folders;
+};
+
 std::string WriteTemp(const std::string& strName, const std::string& strBytes)
 {
+    static STempFolders written;
     const std::string strFolder = qpath::CreateTempFolder("xmldoc");
+    written.folders.push_back(strFolder);
     const std::string strPath = strFolder + "/" + strName;
     std::ofstream(strPath, std::ios::binary) << strBytes;
     return strPath;

@@ -21,11 +21,25 @@
 
 namespace
 {
+// The plan files a test program wrote, removed when it ends.
+struct SPlanFiles
+{
+    ~SPlanFiles()
+    {
+        std::error_code ec;
+        for (const std::filesystem::path& path : files)
+            std::filesystem::remove(path, ec);
+    }
+    std::vector<std::filesystem::path> files;
+};
+
 // Tests of this file run side by side in processes of their own: each writes its own files.
 std::string WritePlanFile(const std::string& strName, const std::string& strText)
 {
+    static SPlanFiles written;
     const std::filesystem::path path =
         std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "_" + strName);
+    written.files.push_back(path);
     std::ofstream(path, std::ios::binary) << strText;
     return path.string();
 }
