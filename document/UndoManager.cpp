@@ -108,6 +108,11 @@ CUndoCommand* CUndoManager::RecordDelete(CGLElement* e)
     }
     CElementList references;
     pDelete->CollectReferences(references);
+    // The members that hang on it and stay in the model hang on it again after the undo.
+    for (CGLElement* q : e->GetWorkList())
+        if (q != nullptr && q->GetAttachedTo() == e &&
+            std::find(references.begin(), references.end(), q) == references.end())
+            references.push_back(q);
     for (CGLElement* q : references)
     {
         if (m_pPendingGroup->ContainsCommand(q, UNDO_DELETE))

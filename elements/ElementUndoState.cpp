@@ -132,10 +132,11 @@ void CElementUndoState::OnElementDeleted(CGLElement* p)
     // Both neighbour maps forget it: a restore must never put a deleted element back.
     std::erase_if(m_NeighbourMap2, [p](const auto& pair) { return pair.second == p; });
     std::erase_if(m_NeighbourMap, [p](const auto& pair) { return pair.second == p; });
-    for (CGLElement** pp : {&m_pParentDevice, &m_pNextDevice, &m_pPreviousDevice,
-                            &m_pPreviousDevice2, &m_pPreviousDevice3, &m_pPreviousDevice4,
-                            &m_pPreviousBranchDevice, &m_pPreviousBranchDevice2,
-                            &m_pBranchNextDevice, &m_pBranchNextDevice2, &m_pFollowingCamera})
+    for (CGLElement** pp :
+         {&m_pParentDevice, &m_pNextDevice, &m_pPreviousDevice, &m_pPreviousDevice2,
+          &m_pPreviousDevice3, &m_pPreviousDevice4, &m_pPreviousBranchDevice,
+          &m_pPreviousBranchDevice2, &m_pBranchNextDevice, &m_pBranchNextDevice2,
+          &m_pFollowingCamera, &m_pAttachedTo})
         if (*pp == p)
             *pp = nullptr;
     if (m_pSlotArray)
@@ -225,6 +226,8 @@ void CElementUndoState::CopyFrom(const CElementUndoState& s)
     m_pBranchNextDevice = s.m_pBranchNextDevice;
     m_pBranchNextDevice2 = s.m_pBranchNextDevice2;
     m_pParentDevice = s.m_pParentDevice;
+    m_pAttachedTo = s.m_pAttachedTo;
+    m_bAttached = s.m_bAttached;
     m_Targets.clear();
     m_Sources.clear();
     CopyConnectionList(s.m_Connections, m_Connections);
@@ -239,6 +242,8 @@ void CElementUndoState::CopyFrom(const CElementUndoState& s)
     m_nPlaceStatus = s.m_nPlaceStatus;
     m_nPlaceWord2 = s.m_nPlaceWord2;
     m_nPlaceWord3 = s.m_nPlaceWord3;
+    m_nListOrder = s.m_nListOrder;
+    m_nPlaceOrder = s.m_nPlaceOrder;
     m_bLock = s.m_bLock;
     SaveSlotArray(s.m_pSlotArray);
     m_Flags = s.m_Flags;

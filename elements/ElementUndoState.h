@@ -46,6 +46,10 @@ public:
     CElementList m_Targets;
     CElementList m_Sources;
     CGLElement* m_pParentDevice = nullptr;
+    // What the element hangs on (a group it is a member of): not a reference of its own, the
+    // element goes with what it hangs on, not the other way round.
+    CGLElement* m_pAttachedTo = nullptr;
+    int m_bAttached = 0;
     std::map<std::string, CGLElement*> m_NeighbourMap2;
     std::map<std::string, CGLElement*> m_NeighbourMap;
     CGLElement* m_pNextDevice = nullptr;
@@ -67,6 +71,8 @@ public:
     int m_nUnusedWord = 0;
     int m_nPlaceWord2 = 0;
     int m_nPlaceWord3 = 0;
+    int m_nListOrder = -1; // the order the parent keeps it in beside its place (-1: none)
+    int m_nPlaceOrder = -1;
     std::vector<unsigned int> m_Flags = std::vector<unsigned int>(2, 0u);
     CGLElement* m_pFollowingCamera = nullptr;
 

@@ -232,6 +232,11 @@ public:
     // ---- Undo state, names and connection checks ----
     virtual int InsertChildAt(CGLElement* pChild, int nKind, int nIndex);
     virtual int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex);
+    // Where a held child stands in the holder's lists beside its place (a rack: in its work list
+    // and in its cell's list; -1 where the holder keeps no order of its own), kept by the child's
+    // undo record: put back at its place, it is put back in that order too.
+    virtual void FindChildOrder(CGLElement* pChild, int* pListPos, int* pPlacePos);
+    virtual void RestoreChildOrder(CGLElement* pChild, int nListPos, int nPlacePos);
     virtual CElementUndoState* CreateUndoState();
     virtual void SaveUndoState(CElementUndoState& state);
     virtual void RestoreUndoState(CElementUndoState& state); // swaps: a second call undoes it
@@ -1182,6 +1187,10 @@ public:
     void ApplyUndoState(const CElementUndoState& state);
 
 protected:
+    // A part or load that goes with this element's delete joins the selection after it (the
+    // selection is deleted from its end: the part leaves first, and its undo record names this
+    // element as its holder and its place in it), with what it holds in turn.
+    void SelectHeldForDeletion(CGLElement* pHeld);
     bool SelectedByDocument(int* pState) const;
     SKeptPlace* HolderEntry() const;
     float KeptLocalX() const;

@@ -94,6 +94,15 @@ int CGLElement::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
     }
 }
 
+void CGLElement::FindChildOrder(CGLElement* /*pChild*/, int* pListPos, int* pPlacePos)
+{
+    *pListPos = *pPlacePos = -1;
+}
+
+void CGLElement::RestoreChildOrder(CGLElement* /*pChild*/, int /*nListPos*/, int /*nPlacePos*/)
+{
+}
+
 int CGLElement::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
 {
     auto answer = [pKind, pIndex](int nKind, long nIndex)

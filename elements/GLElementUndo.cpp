@@ -29,6 +29,8 @@ void CGLElement::SaveUndoState(CElementUndoState& r)
     r.SaveNeighbourMap2(m_NeighbourMap2);
     r.SaveNeighbourMap(m_NeighbourMap);
     r.m_pParentDevice = m_pParentDevice;
+    r.m_pAttachedTo = m_pAttachedTo;
+    r.m_bAttached = m_bAttached;
     r.SaveLinks(*this);
     r.SaveSlotArray(m_pSlotArray);
     r.m_bLock = GetLock();
@@ -39,6 +41,7 @@ void CGLElement::SaveUndoState(CElementUndoState& r)
         r.m_nPlaceStatus = m_pParentDevice->FindChildPlace(this, &nKind, &nIndex) ? 0 : -1;
         r.m_nPlaceKind = nKind;
         r.m_nPlaceIndex = nIndex;
+        m_pParentDevice->FindChildOrder(this, &r.m_nListOrder, &r.m_nPlaceOrder);
     }
 }
 
@@ -60,8 +63,11 @@ void CGLElement::ApplyUndoState(const CElementUndoState& r)
     SetLock(r.m_bLock);
     r.RestoreFlags(*this);
     m_pParentDevice = r.m_pParentDevice;
-    if (m_pParentDevice && r.m_nPlaceStatus == 0)
-        m_pParentDevice->InsertChildAt(this, r.m_nPlaceKind, r.m_nPlaceIndex);
+    m_pAttachedTo = r.m_pAttachedTo;
+    m_bAttached = r.m_bAttached;
+    if (m_pParentDevice && r.m_nPlaceStatus == 0 &&
+        m_pParentDevice->InsertChildAt(this, r.m_nPlaceKind, r.m_nPlaceIndex))
+        m_pParentDevice->RestoreChildOrder(this, r.m_nListOrder, r.m_nPlaceOrder);
 }
 
 void CGLElement::RestoreUndoState(CElementUndoState& r)

@@ -357,20 +357,22 @@ void CGLElement::OnElementDeleted(CGLElement* pGone)
     }
 }
 
+void CGLElement::SelectHeldForDeletion(CGLElement* p)
+{
+    if (m_pDocument == nullptr || p == nullptr || p->IsSelected())
+        return;
+    p->SetSelected(1);
+    // Listed before what it holds: the selection is deleted from its end, so held loads
+    // leave first and their undo records still name their holder.
+    m_pDocument->AddToSelection(p);
+    p->DeleteHeldObjects();
+}
+
 void CGLElement::DeleteHeldObjects()
 {
     if (m_pDocument == nullptr)
         return;
-    auto select = [this](CGLElement* p)
-    {
-        if (p == nullptr || p->IsSelected())
-            return;
-        p->SetSelected(1);
-        // Listed before what it holds: the selection is deleted from its end, so held loads
-        // leave first and their undo records still name their holder.
-        m_pDocument->AddToSelection(p);
-        p->DeleteHeldObjects();
-    };
+    auto select = [this](CGLElement* p) { SelectHeldForDeletion(p); };
     const CElementList aWork = m_WorkList, aWork2 = m_WorkList2;
     for (CGLElement* p : aWork)
         select(p);

@@ -935,5 +935,8 @@ void CGLCrossConveyer::OnElementDeleted(CGLElement* pGone)
 void CGLCrossConveyer::DeleteHeldObjects()
 {
     CGLElement::DeleteHeldObjects();
-    RemoveLoadsOfLists(this, {&m_ChildList, &m_BranchOutList}, false);
+    // The loads of the crossing lane go in the same step and come back to it with its undo.
+    for (const CElementList* pList : {&m_ChildList, &m_BranchOutList})
+        for (CGLElement* p : CElementList(*pList))
+            SelectHeldForDeletion(p);
 }

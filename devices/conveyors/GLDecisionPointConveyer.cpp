@@ -1029,7 +1029,10 @@ void CGLDecisionPointConveyer::OnElementDeleted(CGLElement* pGone)
 void CGLDecisionPointConveyer::DeleteHeldObjects()
 {
     CGLElement::DeleteHeldObjects();
-    RemoveLoadsOfLists(this, {&m_ChildList, &m_BranchList2}, false);
+    // The loads of the branch lane go in the same step and come back to it with its undo.
+    for (const CElementList* pList : {&m_ChildList, &m_BranchList2})
+        for (CGLElement* p : CElementList(*pList))
+            SelectHeldForDeletion(p);
 }
 
 // ---- PLC points ----

@@ -723,5 +723,8 @@ void CGLMergeConveyer::OnElementDeleted(CGLElement* pGone)
 void CGLMergeConveyer::DeleteHeldObjects()
 {
     CGLElement::DeleteHeldObjects();
-    RemoveLoadsOfLists(this, {&m_ChildList, &m_SecondBranchLoads}, false);
+    // The loads of the branch inlets go in the same step and come back to them with its undo.
+    for (const CElementList* pList : {&m_ChildList, &m_SecondBranchLoads})
+        for (CGLElement* p : CElementList(*pList))
+            SelectHeldForDeletion(p);
 }

@@ -145,10 +145,9 @@ void CInOutputSectionCommon::OnChildAdded(CGLElement* pChild)
 void CInOutputSectionCommon::DeleteHeldObjects()
 {
     CGLElement::DeleteHeldObjects();
-    if (m_pDocument == nullptr)
-        return;
+    // What it keeps as its children goes in the same step and comes back with its undo.
     for (CGLElement* p : CElementList(m_ChildList))
-        m_pDocument->DeleteObject(p);
+        SelectHeldForDeletion(p);
 }
 
 void CInOutputSectionCommon::RemoveHeldLoads()

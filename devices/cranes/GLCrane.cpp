@@ -291,12 +291,10 @@ void CGLCrane::Copy(CGLElement* pTarget)
 void CGLCrane::DeleteHeldObjects()
 {
     CGLElement::DeleteHeldObjects();
-    CElementList sections;
-    sections.swap(m_IOSectionList);
-    m_JobIOSectionList.clear();
-    RemoveDuplicates(sections); // a section listed twice goes once
-    for (CGLElement* p : sections)
-        RemoveFromDocument(p);
+    // The in/out sections are parts of the crane: they go in the same step and its undo gives
+    // them back into the crane's list.
+    for (CGLElement* p : CElementList(m_IOSectionList))
+        SelectHeldForDeletion(p);
 }
 
 void CGLCrane::OnElementDeleted(CGLElement* pGone)
@@ -361,7 +359,7 @@ int CGLCrane::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
     if (IndexOfObject(m_IOSectionList, pChild, n))
     {
         if (pKind)
-            *pKind = 1;
+            *pKind = PLACE_IO_SECTION;
         if (pIndex)
             *pIndex = n;
         return 1;
@@ -375,14 +373,20 @@ int CGLCrane::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
 
 int CGLCrane::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
 {
-    if (nKind == 1)
+    if (nKind == PLACE_IO_SECTION)
     {
+        if (pChild == nullptr || FindChildPlace(pChild, nullptr, nullptr))
+            return 0; // already held: a swap back must not hold it twice
         InsertObjectAt(m_IOSectionList, pChild, nIndex);
+        RebuildJobIOSectionList();
         return 1;
     }
-    if (nKind == 0)
-        return CGLElement::InsertChildAt(pChild, nKind, nIndex);
-    return 0;
+    const int bInserted = CGLElement::InsertChildAt(pChild, nKind, nIndex);
+    // A pallet given back to a rack side takes its cell again.
+    if (bInserted && (nKind == 0 || nKind == 1) &&
+        CellIndex(nKind + 1, pChild->m_nBay, pChild->m_nLevel) >= 0)
+        SetCell(nKind + 1, pChild->m_nBay, pChild->m_nLevel, pChild);
+    return bInserted;
 }
 
 int CGLCrane::AttachIOSection(CGLElement* pSection)

@@ -404,6 +404,9 @@ public:
     static constexpr int MAX_COUNT = 10000;
     static constexpr int MAX_CELLS = 4000000;
     static constexpr int MAX_BANDS = 1000;
+    // The undo place of an in/out section in the section list (the element base uses kinds 0
+    // to 5; a two-carriage crane's own lists follow).
+    static constexpr int PLACE_IO_SECTION = 6;
 
 protected:
     int m_bReadingRecord = 0; // a record is being read: nothing leaves the document now

@@ -225,11 +225,50 @@ int CGLMultiCrane::GetWorkCount()
 
 void CGLMultiCrane::DeleteHeldObjects()
 {
-    RemoveLoadsOfLists(this, {&m_RackList3, &m_RackList4}, true);
-    for (CGLElement** pp : {&m_pHeldObject1, &m_pHeldObject2})
-        if (CGLElement* p = std::exchange(*pp, nullptr))
-            RemoveFromDocument(p);
+    // The pallets of the far banks go in the same step as the crane's own; the undo gives them
+    // back to their banks and cells.
+    for (CElementList* pList : {&m_RackList3, &m_RackList4})
+        for (CGLElement* p : CElementList(*pList))
+            SelectHeldForDeletion(p);
     CGLCrane::DeleteHeldObjects();
+}
+
+namespace
+{
+// The undo places of the far banks' pallets, after the crane's own kinds.
+constexpr int PLACE_RACK3 = CGLCrane::PLACE_IO_SECTION + 1;
+constexpr int PLACE_RACK4 = CGLCrane::PLACE_IO_SECTION + 2;
+} // namespace
+
+int CGLMultiCrane::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
+{
+    for (int nBank : {3, 4})
+    {
+        int n = 0;
+        if (pChild != nullptr && IndexOfObject(RackList(nBank), pChild, n))
+        {
+            if (pKind)
+                *pKind = nBank == 3 ? PLACE_RACK3 : PLACE_RACK4;
+            if (pIndex)
+                *pIndex = n;
+            return 1;
+        }
+    }
+    return CGLCrane::FindChildPlace(pChild, pKind, pIndex);
+}
+
+int CGLMultiCrane::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
+{
+    if (nKind != PLACE_RACK3 && nKind != PLACE_RACK4)
+        return CGLCrane::InsertChildAt(pChild, nKind, nIndex);
+    if (pChild == nullptr || FindChildPlace(pChild, nullptr, nullptr))
+        return 0; // already held: a swap back must not hold it twice
+    const int nBank = nKind == PLACE_RACK3 ? 3 : 4;
+    InsertObjectAt(RackList(nBank), pChild, nIndex);
+    if (CellIndex(nBank, pChild->m_nBay, pChild->m_nLevel) >= 0)
+        SetCell(nBank, pChild->m_nBay, pChild->m_nLevel, pChild);
+    TouchPlan();
+    return 1;
 }
 
 void CGLMultiCrane::OnElementDeleted(CGLElement* pGone)

@@ -57,6 +57,8 @@ public:
     int GetWorkCount() override;
     void DeleteHeldObjects() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
+    int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
     void ShowContextMenu() override; // menu 138
     void Draw(CQoremuView* pView) override;
     void DrawBody(int nSolid) override;

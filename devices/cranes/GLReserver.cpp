@@ -449,14 +449,11 @@ void CGLReserver::FixUpAfterLoad()
 
 void CGLReserver::DeleteHeldObjects()
 {
-    if (m_pDocument == nullptr)
-        return;
+    // Its sections and its load go in the same step; the undo gives them back to their places.
     for (auto* pSide : {&m_Side0, &m_Side1})
-        for (CGLIOSection2* p : *pSide)
-            if (p != nullptr)
-                m_pDocument->RemoveElementLater(p);
-    if (m_pHeldObject2 != nullptr)
-        m_pDocument->RemoveElementLater(m_pHeldObject2);
+        for (CGLIOSection2* p : std::vector<CGLIOSection2*>(pSide->begin(), pSide->end()))
+            SelectHeldForDeletion(p);
+    SelectHeldForDeletion(m_pHeldObject2);
 }
 
 // ---- Run ----

@@ -629,12 +629,9 @@ void CGLTraverser2::OnChildAdded(CGLElement* pChild)
 void CGLTraverser2::DeleteHeldObjects()
 {
     CGLTraverser::DeleteHeldObjects();
-    if (m_pDocument == nullptr)
-        return;
-    CElementList attached;
-    attached.swap(m_AttachedObjects);
-    for (CGLElement* p : attached)
-        m_pDocument->RemoveElement(p, 1);
+    // What is put on the car goes in the same step, and comes back with its undo.
+    for (CGLElement* p : CElementList(m_AttachedObjects))
+        SelectHeldForDeletion(p);
 }
 
 // ---- Trips and the transfer ----

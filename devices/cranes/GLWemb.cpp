@@ -381,22 +381,54 @@ int CGLWemb::ResetForRun()
 
 void CGLWemb::DeleteHeldObjects()
 {
-    CElementList gone;
-    for (CElementList* pList : {&m_WorkList, &m_WorkList2, &m_AttachedCars})
-    {
-        gone.insert(gone.end(), pList->begin(), pList->end());
-        pList->clear();
-    }
-    for (CGLElement*& p : m_BankEntries)
-        if (p != nullptr)
-            gone.push_back(std::exchange(p, nullptr));
-    for (CGLElement** pp : {&m_pHeldObject1, &m_pHeldObject2})
-        if (*pp != nullptr)
-            gone.push_back(std::exchange(*pp, nullptr));
-    std::fill(m_CellPallets.begin(), m_CellPallets.end(), nullptr);
+    // Its loads, lifts, cars and bank entries are the rack's parts: they go in the same step,
+    // and its undo gives each back to its place.
+    CGLCrane::DeleteHeldObjects();
+    for (CGLElement* p : CElementList(m_AttachedCars))
+        SelectHeldForDeletion(p);
+    for (CGLElement* p : CElementList(m_BankEntries))
+        SelectHeldForDeletion(p);
+}
+
+namespace
+{
+// The undo places of the cars (index: in the car list) and of the bank entries (index: the
+// bank's), after the crane's own kinds.
+constexpr int PLACE_CAR = CGLCrane::PLACE_IO_SECTION + 1;
+constexpr int PLACE_BANK_ENTRY = CGLCrane::PLACE_IO_SECTION + 2;
+} // namespace
+
+int CGLWemb::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
+{
+    int n = 0;
+    const int nKind = pChild == nullptr                          ? -1
+                      : IndexOfObject(m_AttachedCars, pChild, n) ? PLACE_CAR
+                      : IndexOfObject(m_BankEntries, pChild, n)  ? PLACE_BANK_ENTRY
+                                                                 : -1;
+    if (nKind < 0)
+        return CGLCrane::FindChildPlace(pChild, pKind, pIndex);
+    if (pKind)
+        *pKind = nKind;
+    if (pIndex)
+        *pIndex = n;
+    return 1;
+}
+
+int CGLWemb::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
+{
+    if (nKind != PLACE_CAR && nKind != PLACE_BANK_ENTRY)
+        return CGLCrane::InsertChildAt(pChild, nKind, nIndex);
+    if (pChild == nullptr || FindChildPlace(pChild, nullptr, nullptr))
+        return 0; // already held: a swap back must not hold it twice
+    if (nKind == PLACE_CAR)
+        InsertObjectAt(m_AttachedCars, pChild, nIndex);
+    else if (nIndex >= 0 && static_cast<std::size_t>(nIndex) < m_BankEntries.size() &&
+             m_BankEntries[static_cast<std::size_t>(nIndex)] == nullptr)
+        m_BankEntries[static_cast<std::size_t>(nIndex)] = pChild;
+    else
+        return 0;
     m_bCarTableStale = true;
-    for (CGLElement* p : gone)
-        RemoveFromDocument(p);
+    return 1;
 }
 
 void CGLWemb::OnElementDeleted(CGLElement* pGone)

@@ -41,6 +41,8 @@ public:
     int ResetForRun() override;
     void DeleteHeldObjects() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
+    int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
     void Draw(CQoremuView* pView) override;
     void ShowContextMenu() override;
     // Level n stands at (n - 1) x RackCellHeight + Rack1stLevelHeight.

@@ -504,18 +504,50 @@ void CGLCarrousel::OnElementDeleted(CGLElement* pGone)
 void CGLCarrousel::DeleteHeldObjects()
 {
     CGLRack::DeleteHeldObjects();
+    // The edit arrows are parts of the carrousel: they go in the same step, and its undo puts
+    // each back at its stratum.
     for (auto* pList : {&m_InArrows, &m_OutArrows})
-        for (CGLEditLocationArrow*& p : *pList)
-            if (p != nullptr && m_pDocument != nullptr)
-            {
-                CGLEditLocationArrow* pArrow = p;
-                p = nullptr;
-                pArrow->SetLock(0);
-                pArrow->SetParentLink(nullptr);
-                m_pDocument->DeleteObject(pArrow);
-            }
-    m_InPoints.assign(m_InArrows.size(), -1.0f);
-    m_OutPoints.assign(m_OutArrows.size(), -1.0f);
+        for (CGLEditLocationArrow* p : std::vector<CGLEditLocationArrow*>(*pList))
+            SelectHeldForDeletion(p);
+}
+
+namespace
+{
+// The undo places of the edit arrows (index: the stratum's), after the rack's cell.
+constexpr int PLACE_IN_ARROW = CGLRack::RACK_PLACE_CELL + 1;
+constexpr int PLACE_OUT_ARROW = CGLRack::RACK_PLACE_CELL + 2;
+} // namespace
+
+int CGLCarrousel::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
+{
+    if (pChild != nullptr)
+        for (auto* pList : {&m_InArrows, &m_OutArrows})
+            for (std::size_t i = 0; i < pList->size(); ++i)
+                if ((*pList)[i] == pChild)
+                {
+                    if (pKind)
+                        *pKind = pList == &m_InArrows ? PLACE_IN_ARROW : PLACE_OUT_ARROW;
+                    if (pIndex)
+                        *pIndex = static_cast<int>(i);
+                    return 1;
+                }
+    return CGLRack::FindChildPlace(pChild, pKind, pIndex);
+}
+
+int CGLCarrousel::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
+{
+    if (nKind != PLACE_IN_ARROW && nKind != PLACE_OUT_ARROW)
+        return CGLRack::InsertChildAt(pChild, nKind, nIndex);
+    auto* pArrow = dynamic_cast<CGLEditLocationArrow*>(pChild);
+    auto& arrows = nKind == PLACE_IN_ARROW ? m_InArrows : m_OutArrows;
+    // Only into the empty place of a stratum the carrousel still has.
+    if (pArrow == nullptr || nIndex < 0 || static_cast<std::size_t>(nIndex) >= arrows.size() ||
+        arrows[static_cast<std::size_t>(nIndex)] != nullptr ||
+        FindChildPlace(pChild, nullptr, nullptr))
+        return 0;
+    arrows[static_cast<std::size_t>(nIndex)] = pArrow;
+    PlaceArrow(pArrow);
+    return 1;
 }
 
 void CGLCarrousel::ShowContextMenu()

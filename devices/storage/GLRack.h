@@ -93,6 +93,8 @@ public:
     static constexpr int RACK_PLACE_CELL = 6;
     int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
+    void FindChildOrder(CGLElement* pChild, int* pListPos, int* pPlacePos) override;
+    void RestoreChildOrder(CGLElement* pChild, int nListPos, int nPlacePos) override;
     // Puts a load back into a cell before nCellPos of the cell's list and before nWorkPos of the
     // work list, each at the tail when out of range. FALSE for an address outside the rack.
     int InsertLoadAtCell(CGLElement* pLoad, int nBay, int nLevel, int nWorkPos, int nCellPos);

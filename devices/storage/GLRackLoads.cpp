@@ -5,6 +5,7 @@
 #include "devices/storage/GLStock.h"
 #include "elements/ElementChildList.h"
 #include "elements/ElementDocServices.h"
+#include "elements/ElementLists.h"
 #include "elements/ElementRegistryServices.h"
 
 #include <algorithm>
@@ -422,6 +423,42 @@ int CGLRack::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
     int nRow = 0, nBay = 0, nLevel = 0;
     IndexToCell(nIndex, &nRow, &nBay, &nLevel);
     return nRow == 1 ? InsertLoadAtCell(pChild, nBay, nLevel, -1, -1) : 0;
+}
+
+void CGLRack::FindChildOrder(CGLElement* pChild, int* pListPos, int* pPlacePos)
+{
+    *pListPos = *pPlacePos = -1;
+    const int n =
+        pChild != nullptr && pChild->GetParentDevice() == this ? FindCellOfLoad(pChild) : -1;
+    if (n < 0)
+        return;
+    int i = 0;
+    if (IndexOfObject(m_WorkList, pChild, i))
+        *pListPos = i;
+    if (const CElementList* pCell = m_CellLoads[static_cast<std::size_t>(n)];
+        pCell != nullptr && IndexOfObject(*pCell, pChild, i))
+        *pPlacePos = i;
+}
+
+void CGLRack::RestoreChildOrder(CGLElement* pChild, int nListPos, int nPlacePos)
+{
+    const int n = FindCellOfLoad(pChild);
+    if (n < 0)
+        return;
+    // A load given back stands where it stood in the rack's list and in its cell's.
+    auto moveTo = [pChild](CElementList& list, int nPos)
+    {
+        auto it = std::find(list.begin(), list.end(), pChild);
+        if (nPos < 0 || it == list.end())
+            return;
+        list.erase(it);
+        const auto nAt =
+            static_cast<std::size_t>(std::min<long>(nPos, static_cast<long>(list.size())));
+        list.insert(list.begin() + static_cast<long>(nAt), pChild);
+    };
+    moveTo(m_WorkList, nListPos);
+    if (CElementList* pCell = m_CellLoads[static_cast<std::size_t>(n)])
+        moveTo(*pCell, nPlacePos);
 }
 
 int CGLRack::InsertLoadAtCell(CGLElement* pLoad, int nBay, int nLevel, int nWorkPos, int nCellPos)

@@ -661,13 +661,9 @@ void CGLLinearTrack::OnElementDeleted(CGLElement* pGone)
 
 void CGLLinearTrack::DeleteHeldObjects()
 {
+    // The loads on the platforms go in the same step; the undo puts them back on them.
     for (int i = 0; i < 2; ++i)
-        if (CGLElement* p = Carried(i))
-        {
-            Carried(i) = nullptr;
-            if (m_pDocument != nullptr)
-                m_pDocument->RemoveElement(p, 1);
-        }
+        SelectHeldForDeletion(Carried(i));
 }
 
 // ---- Archive ----

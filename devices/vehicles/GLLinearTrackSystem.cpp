@@ -5,6 +5,7 @@
 #include "devices/vehicles/GLLinearTrack.h"
 #include "document/UndoCommands.h"
 #include "elements/ElementDocServices.h"
+#include "elements/ElementLists.h"
 #include "elements/ElementProperty.h"
 #include "elements/ElementRegistryServices.h"
 #include "elements/TypeDefaults.h"
@@ -454,28 +455,16 @@ void CGLLinearTrackSystem::ClearRacks(int bNow)
 
 void CGLLinearTrackSystem::DeleteHeldObjects()
 {
-    if (m_pDocument == nullptr)
-        return;
-    ClearRacks(1);
+    // The rack's pallets, the in/out sections and the tracks are parts of the system: they go
+    // in the same step, and its undo gives each back to its place (a pallet to its cell).
+    for (const CElementList* pList : {&m_WorkList, &m_WorkList2, &m_Shipping[0], &m_Shipping[1]})
+        for (CGLElement* p : CElementList(*pList))
+            SelectHeldForDeletion(p);
     for (auto& table : m_Sections)
-        for (CGLElement*& p : table)
-            if (CGLElement* pSection = p)
-            {
-                p = nullptr;
-                if (pSection->m_pParentDevice == this)
-                    pSection->SetParentLink(nullptr);
-                m_pDocument->RemoveElement(pSection, 1);
-            }
-    for (int i = 0; i < MAX_LEVELS; ++i)
-        if (CGLLinearTrack* pTrack = m_Placed[i])
-        {
-            for (auto& p : m_Placed)
-                if (p == pTrack)
-                    p = nullptr;
-            pTrack->SetParentLink(nullptr);
-            m_pDocument->RemoveElement(pTrack, 1);
-        }
-    UpdateServingTracks();
+        for (CGLElement* p : table)
+            SelectHeldForDeletion(p);
+    for (CGLLinearTrack* p : m_Placed)
+        SelectHeldForDeletion(p);
 }
 
 int CGLLinearTrackSystem::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
@@ -501,12 +490,33 @@ int CGLLinearTrackSystem::FindChildPlace(CGLElement* pChild, int* pKind, int* pI
             for (int i = 0; i < MAX_LEVELS; ++i)
                 if (m_Sections[nPoint][i] == pChild)
                     return answer(PLACE_SECTION, nPoint * LEVEL_STRIDE + i);
+        for (int i = 0; i < 2; ++i)
+            if (auto it = std::find(m_Shipping[i].begin(), m_Shipping[i].end(), pChild);
+                it != m_Shipping[i].end())
+                return answer(PLACE_SHIPPING + i, static_cast<int>(it - m_Shipping[i].begin()));
     }
     return CTobrelAutoWH::FindChildPlace(pChild, pKind, pIndex);
 }
 
 int CGLLinearTrackSystem::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
 {
+    if (nKind == 0 || nKind == 1 || nKind == PLACE_SHIPPING || nKind == PLACE_SHIPPING + 1)
+    {
+        int nAt = -1;
+        if (nKind < PLACE_SHIPPING)
+            nAt = CTobrelAutoWH::InsertChildAt(pChild, nKind, nIndex);
+        else if (pChild != nullptr && !FindChildPlace(pChild, nullptr, nullptr))
+        {
+            CElementList& list = m_Shipping[nKind - PLACE_SHIPPING];
+            InsertObjectAt(list, pChild, nIndex);
+            nAt = 1;
+        }
+        // The pallets of the lists are the rack's: one given back takes its cell again.
+        if (nAt == 1 && m_pRack != nullptr &&
+            m_pRack->GetLoadAt(pChild->GetBank(), pChild->GetBay(), pChild->GetLevel()) == nullptr)
+            m_pRack->StoreLoad(pChild);
+        return nAt == 1 ? 1 : 0;
+    }
     if (nKind != PLACE_TRACK && nKind != PLACE_SECTION)
         return CTobrelAutoWH::InsertChildAt(pChild, nKind, nIndex);
     int nHeldKind = -1, nHeldIndex = 0;

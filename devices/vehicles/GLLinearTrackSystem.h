@@ -69,6 +69,7 @@ public:
     {
         PLACE_TRACK = 6,
         PLACE_SECTION = 7,
+        PLACE_SHIPPING = 8, // and 9: the loads of the two shipping lists
         LEVEL_STRIDE = 64,
     };
     int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;

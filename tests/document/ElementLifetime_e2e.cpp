@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -121,6 +122,55 @@ std::vector<std::string> AttachedNames(CQoremuDoc& doc, CGLElement* pHolder)
     return names;
 }
 
+// What the model is made of, element by element: its name and class, the device it belongs to,
+// what it hangs on, and in their order the loads, children and held objects it keeps. An undone
+// delete gives back exactly this (the elements given back stand last in the model's list, so the
+// bytes written differ in their order).
+std::vector<std::string> ModelMakeUp(CQoremuDoc& doc)
+{
+    auto nameOf = [](CGLElement* p) { return p == nullptr ? std::string("-") : p->GetName(); };
+    auto namesOf = [&nameOf](const CElementList& list)
+    {
+        std::string strNames = "[";
+        for (CGLElement* p : list)
+            strNames += nameOf(p) + " ";
+        return strNames + "]";
+    };
+    std::vector<std::string> makeUp;
+    for (CGLElement* p : doc.GetElements())
+        makeUp.push_back(p->GetName() + " " + p->GetRuntimeClass()->m_lpszClassName + " of " +
+                         nameOf(p->GetParentDevice()) + " on " + nameOf(p->GetAttachedTo()) +
+                         " loads " + namesOf(p->GetWorkList()) + namesOf(p->GetWorkList2()) +
+                         " children " + namesOf(p->GetChildList()) + " held " +
+                         nameOf(p->GetHeldObject1()) + " " + nameOf(p->GetHeldObject2()));
+    std::sort(makeUp.begin(), makeUp.end());
+    return makeUp;
+}
+
+// What one make-up has that the other has not, both ways; empty when they are the same.
+std::string MakeUpDifference(const std::vector<std::string>& now,
+                             const std::vector<std::string>& expected)
+{
+    std::vector<std::string> missing, extra;
+    std::set_difference(expected.begin(), expected.end(), now.begin(), now.end(),
+                        std::back_inserter(missing));
+    std::set_difference(now.begin(), now.end(), expected.begin(), expected.end(),
+                        std::back_inserter(extra));
+    std::string strText;
+    for (const std::string& str : missing)
+        strText += "\n  missing: " + str;
+    for (const std::string& str : extra)
+        strText += "\n  not expected: " + str;
+    return strText;
+}
+
+// The model is made up as expected; what differs is listed.
+void ExpectMakeUp(CQoremuDoc& doc, const std::vector<std::string>& expected)
+{
+    const std::string strDifference = MakeUpDifference(ModelMakeUp(doc), expected);
+    EXPECT_TRUE(strDifference.empty()) << strDifference;
+}
+
 void DeleteBySelection(CQoremuDoc& doc, CGLElement* p)
 {
     doc.ClearSelection();
@@ -164,9 +214,9 @@ void StartStepStop(CQoremuDoc& doc, int nSteps)
 }
 
 // In a stopped model: the element is deleted, the delete undone, redone and undone again (each
-// undo gives back the same elements, each redo takes them again), then the model runs and
-// closes. With bLeaveDeleted the last undo is left out: the start lets the history go
-// with the deleted elements in it.
+// undo gives back exactly the model before the delete, each redo takes exactly what the delete
+// took), then the model runs and closes. With bLeaveDeleted the last undo is left out: the start
+// lets the history go with the deleted elements in it.
 void DeleteUndoRedoStopped(const std::string& strFile, const std::string& strName, ELifetimeWay way,
                            bool bLeaveDeleted)
 {
@@ -177,39 +227,33 @@ void DeleteUndoRedoStopped(const std::string& strFile, const std::string& strNam
     CGLElement* p = pDoc->FindElement(strName);
     if (p == nullptr)
         return;
-    const std::size_t nBefore = pDoc->GetElementCount();
+    const std::vector<std::string> before = ModelMakeUp(*pDoc);
     DeleteByWay(*pDoc, p, way);
+    const std::vector<std::string> after = ModelMakeUp(*pDoc);
     if (pDoc->FindElement(strName) != nullptr)
     {
-        EXPECT_EQ(pDoc->GetElementCount(), nBefore);
+        ExpectMakeUp(*pDoc, before);
         EXPECT_FALSE(pDoc->CanUndo());
     }
     else
     {
-        // The step gives back what it took (a device that removes parts of its own outright at
-        // the delete comes back without them), the same each time.
-        const std::size_t nAfter = pDoc->GetElementCount();
-        EXPECT_LT(nAfter, nBefore);
+        EXPECT_LT(after.size(), before.size());
         EXPECT_TRUE(pDoc->Undo());
-        EXPECT_NE(pDoc->FindElement(strName), nullptr);
-        const std::size_t nUndone = pDoc->GetElementCount();
-        EXPECT_GT(nUndone, nAfter);
-        EXPECT_LE(nUndone, nBefore);
+        ExpectMakeUp(*pDoc, before);
         EXPECT_TRUE(pDoc->Redo());
-        EXPECT_EQ(pDoc->FindElement(strName), nullptr);
-        EXPECT_EQ(pDoc->GetElementCount(), nAfter);
+        ExpectMakeUp(*pDoc, after);
         if (!bLeaveDeleted)
         {
             EXPECT_TRUE(pDoc->Undo());
-            EXPECT_NE(pDoc->FindElement(strName), nullptr);
-            EXPECT_EQ(pDoc->GetElementCount(), nUndone);
+            ExpectMakeUp(*pDoc, before);
         }
     }
     StartStepStop(*pDoc, 30);
 }
 
 // In a stopped model: the element is deleted and then, one step each, every element that it
-// held; all the steps are undone, redone and undone again, and the model runs and closes.
+// held; all the steps are undone (giving back the model before the first), redone (taking what
+// they took) and undone again, and the model runs and closes.
 void DeleteAllUndoRedoStopped(const std::string& strFile, const std::string& strName,
                               ELifetimeWay way)
 {
@@ -217,9 +261,9 @@ void DeleteAllUndoRedoStopped(const std::string& strFile, const std::string& str
                  ", then what it held, each step undone");
     std::unique_ptr<CQoremuDoc> pDoc = OpenLifetimeModel(strFile);
     ASSERT_NE(pDoc, nullptr);
-    const std::size_t nBefore = pDoc->GetElementCount();
+    const std::vector<std::string> before = ModelMakeUp(*pDoc);
     DeleteWithAttached(*pDoc, strName, way);
-    const std::size_t nAfter = pDoc->GetElementCount();
+    const std::vector<std::string> after = ModelMakeUp(*pDoc);
     const std::size_t nSteps = pDoc->GetUndoManager()->GetUndoList().size();
     for (int nRound = 0; nRound < 3; ++nRound)
     {
@@ -227,10 +271,7 @@ void DeleteAllUndoRedoStopped(const std::string& strFile, const std::string& str
         while ((nRound == 1 ? pDoc->Redo() : pDoc->Undo()) != 0)
             ++nDone;
         EXPECT_EQ(nDone, nSteps);
-        if (nRound == 1)
-            EXPECT_EQ(pDoc->GetElementCount(), nAfter);
-        else
-            EXPECT_LE(pDoc->GetElementCount(), nBefore);
+        ExpectMakeUp(*pDoc, nRound == 1 ? after : before);
     }
     StartStepStop(*pDoc, 30);
 }

@@ -1,6 +1,7 @@
 #include "ConveyerTestKit.h"
 #include "devices/conveyors/GLMergeConveyer.h"
 #include "document/UndoCommands.h"
+#include "document/UndoManager.h"
 #include "elements/ElementMenu.h"
 #include "kernel/MessageParam.h"
 #include "kernel/PathFinder.h"
@@ -208,6 +209,31 @@ TEST(CGLMergeConveyer, UndoOfADeletedQueuedLoadRestoresItsInletAndQueuePlaces)
         EXPECT_EQ(merge.InsertChildAt(pGone, 0, 0), 0); // held already
     }
     EXPECT_EQ(merge.m_ChildList.back(), pB2);
+}
+
+// The edit menu's delete of the merge takes the loads of every inlet in the same step; its undo
+// gives each back to its inlet and the queued one to its place in the queue.
+TEST(CGLMergeConveyer, ItsDeleteTakesTheLoadsOfEveryInletAndTheUndoGivesThemBack)
+{
+    CMergeModel model(3);
+    CGLMergeConveyer& merge = *model.m_pMerge;
+    model.Place(0, "A", 0.7f, 0.2f);
+    model.Place(1, "B", 0.6f, 0.2f);
+    CTestLoad* pC = model.Place(2, "C", 0.7f, 0.2f);
+    merge.EnqueueAtSensor(pC);
+    const std::size_t nBefore = model.m_doc.GetElementCount();
+    const CElementList inlets[] = {merge.InletList(0), merge.InletList(1), merge.InletList(2)};
+    model.m_doc.SelectElement(&merge);
+    model.m_doc.OnDelete();
+    EXPECT_EQ(model.m_doc.GetElementCount(), nBefore - 4);
+    EXPECT_EQ(model.m_doc.GetUndoManager()->GetUndoList().size(), 1u);
+    ASSERT_TRUE(model.m_doc.Undo());
+    EXPECT_EQ(model.m_doc.GetElementCount(), nBefore);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(merge.InletList(k), inlets[k]) << k;
+    EXPECT_EQ(merge.GetWaitingQueue(), CElementList{pC});
+    ASSERT_TRUE(model.m_doc.Redo());
+    EXPECT_EQ(model.m_doc.GetElementCount(), nBefore - 4);
 }
 
 TEST(CGLMergeConveyer, CommandsAndReports)
