@@ -24,6 +24,34 @@ void AddOnce(std::vector<CGLElement*>& list, CGLElement* p)
     if (!Contains(list, p))
         list.push_back(p);
 }
+
+// Enters an element read from a model under a name. A name holding another element goes to the
+// element it names (naming neither, to the one entered now); the element left without it moves to
+// its own name. An element under its own name is never moved again, so the moves end; one whose
+// own name holds another element of that name (a damaged model can give two elements one name)
+// is left out.
+void EnterReadElement(CElementMap& map, std::string strName, CGLElement* pElement)
+{
+    for (std::size_t nMoves = 0; nMoves <= map.size(); ++nMoves)
+    {
+        const auto [it, bNew] = map.try_emplace(strName, pElement);
+        if (bNew || it->second == pElement)
+            return;
+        CGLElement* pHeld = it->second;
+        if (pHeld != nullptr && pHeld->m_strName == strName)
+        {
+            if (pElement == nullptr || pElement->m_strName == strName)
+                return;
+            strName = pElement->m_strName;
+            continue;
+        }
+        it->second = pElement;
+        if (pHeld == nullptr)
+            return;
+        pElement = pHeld;
+        strName = pHeld->m_strName;
+    }
+}
 } // namespace
 
 void SerializeElementMap(CArchive& ar, CElementMap& map, CGLElement* pOwner)
@@ -48,10 +76,16 @@ void SerializeElementMap(CArchive& ar, CElementMap& map, CGLElement* pOwner)
         std::string strName;
         CGLElement* pElement;
         ar >> strName >> pElement;
-        map[strName] = pElement;
-        if (pElement != nullptr && pOwner != nullptr)
-            pElement->AddNeighbour2(pOwner->m_strName, pOwner);
+        ReadElementMapEntry(map, strName, pElement, pOwner);
     }
+}
+
+void ReadElementMapEntry(CElementMap& map, const std::string& strName, CGLElement* pElement,
+                         CGLElement* pOwner)
+{
+    EnterReadElement(map, strName, pElement);
+    if (pElement != nullptr && pOwner != nullptr)
+        EnterReadElement(pElement->m_NeighbourMap2, pOwner->m_strName, pOwner);
 }
 
 void SerializeUIntArray(CArchive& ar, std::vector<std::uint32_t>& array)

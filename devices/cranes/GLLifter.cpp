@@ -377,8 +377,15 @@ void CGLLifter::OnElementDeleted(CGLElement* pGone)
         return;
     if (pGone == m_pHeldObject1)
         m_pHeldObject1 = nullptr;
+    // The marks stand at the heights of the floor points: one gone (deleted, or left out of a
+    // damaged model, whose reader has already taken it off the list) moves them to what remains.
+    const bool bFloorPoint =
+        pGone->m_pParentDevice == this ||
+        std::find(m_WorkList.begin(), m_WorkList.end(), pGone) != m_WorkList.end();
     m_WorkList.erase(std::remove(m_WorkList.begin(), m_WorkList.end(), pGone), m_WorkList.end());
     CGLElement::OnElementDeleted(pGone);
+    if (bFloorPoint)
+        RefreshIOMarkPoints();
 }
 
 void CGLLifter::OnPlaced()

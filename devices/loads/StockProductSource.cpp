@@ -4,6 +4,7 @@
 #include "customer/TobrelPallet.h"
 #include "customer/TobrelProducts.h"
 #include "devices/loads/TobrelBox.h"
+#include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
@@ -417,8 +418,7 @@ void CGLStockProductSource::Serialize(CArchive& ar)
         auto* pElement = static_cast<CGLElement*>(ar.ReadObject(RUNTIME_CLASS(CGLElement)));
         if (pElement == nullptr || pElement == this)
             continue;
-        AddNeighbour2(strName, pElement);
-        pElement->AddNeighbour2(m_strName, this);
+        ReadElementMapEntry(m_NeighbourMap2, strName, pElement, this);
     }
     m_nSkipCount = 0;
     m_strWatchedLoad.clear();

@@ -197,8 +197,7 @@ struct SPart
     }
 };
 
-const SColor BLUE = {100, 100, 230}, PALE = {255, 230, 230}, DARK = {50, 50, 50},
-             GREY = {150, 150, 160};
+const SColor BLUE = {100, 100, 230}, PALE = {255, 230, 230}, DARK = {50, 50, 50};
 
 // The robot's parts: the robot scales them by 0.02184 (one mesh unit), lengths here in metres.
 constexpr float ROBOT_UNIT = 0.02184f;

@@ -1,4 +1,6 @@
 #include "../support/ModelFixtures.h"
+#include "control/controllers/GLShippingController2.h"
+#include "control/controllers/TobrelBatchController.h"
 #include "document/QoremuDoc.h"
 #include "document/ViewStateRecord.h"
 #include "elements/DeviceParm.h"
@@ -10,8 +12,12 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -227,6 +233,88 @@ TEST_F(ModelArchiveTest, DamagedModelsFromTheFuzzCorpusOpenPartlyOrAreRefused)
             EXPECT_NE(strError.find(c.pszMessage), std::string::npos) << strError;
         }
     }
+}
+
+// Damaged models that the fuzzer found changing at their second save, opened as the user opens a
+// file: what the reader made of the damage is saved the first time already, so the model saved,
+// opened from that file and saved again gives the same bytes.
+TEST_F(ModelArchiveTest, DamagedModelsFromTheFuzzCorpusSaveTheSameBytesAfterReopening)
+{
+    const char* const aFiles[] = {
+        // A shipping controller's linked-element map holding one batch controller under the name
+        // of the other, which lists the shipping controller too.
+        "element-map-entry-under-another-elements-name.emu",
+        // Lifters whose floor points (all, or one of four) the damage leaves out of the model:
+        // their marks stand at the floors that remain.
+        "lifter-floor-points-left-out.emu",
+        "lifter-one-floor-point-left-out.emu",
+        // A job manager's file name of an old record that cannot name a file.
+        "old-job-manager-file-name-that-names-no-file.emu",
+    };
+    const std::string strSaved = (std::filesystem::temp_directory_path() /
+                                  ("qoremu-saved-again-" + std::to_string(::getpid()) + ".emu"))
+                                     .string();
+    // Saved as the player's own model beside the program, against whose folder paths read back.
+    const auto save = [](CQoremuDoc& doc)
+    {
+        CArchive out;
+        out.SetFilePath(qpath::GetProgramFolder() + "/qoremu.emu");
+        doc.WriteModel(out);
+        return out.GetBuffer();
+    };
+    for (const char* pszFile : aFiles)
+    {
+        SCOPED_TRACE(pszFile);
+        CQoremuDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(TestDataDir() + "/fuzz/model/" + pszFile));
+        const Bytes once = save(doc);
+        {
+            std::ofstream file(strSaved, std::ios::binary | std::ios::trunc);
+            file.write(reinterpret_cast<const char*>(once.data()),
+                       static_cast<std::streamsize>(once.size()));
+            ASSERT_TRUE(file.good());
+        }
+        CQoremuDoc again;
+        ASSERT_TRUE(again.OnOpenDocument(strSaved));
+        EXPECT_FALSE(again.IsPartlyRead());
+        EXPECT_EQ(FirstDifference(save(again), once), std::string::npos);
+    }
+    std::filesystem::remove(strSaved);
+}
+
+// A linked-element map of a damaged model that lists one element under another's name: the
+// element that the name names takes it and the other keeps its link under its own name, so each
+// side lists the other and the model saves the same bytes after reopening.
+TEST_F(ModelArchiveTest, ElementMapEntryUnderAnotherElementsNameKeepsBothLinks)
+{
+    CQoremuDoc source;
+    auto* pShipping = new CGLShippingController2;
+    auto* pFirst = new CTobrelBatchController;
+    auto* pSecond = new CTobrelBatchController;
+    pShipping->m_strName = "SHIPPING";
+    pFirst->m_strName = "FIRST";
+    pSecond->m_strName = "SECOND";
+    pShipping->AddNeighbour2("SECOND", pFirst); // FIRST under SECOND's name; FIRST lists nothing
+    pSecond->AddNeighbour2("SHIPPING", pShipping);
+    for (CGLElement* p : {static_cast<CGLElement*>(pShipping), static_cast<CGLElement*>(pFirst),
+                          static_cast<CGLElement*>(pSecond)})
+        source.AddElement(p, true);
+
+    CQoremuDoc doc;
+    ASSERT_TRUE(Read(doc, Write(source)));
+    CGLElement* pShippingRead = Named(doc, "SHIPPING");
+    CGLElement* pFirstRead = Named(doc, "FIRST");
+    CGLElement* pSecondRead = Named(doc, "SECOND");
+    ASSERT_TRUE(pShippingRead != nullptr && pFirstRead != nullptr && pSecondRead != nullptr);
+    EXPECT_EQ(pShippingRead->GetNeighbourMap2(),
+              (std::map<std::string, CGLElement*>{{"FIRST", pFirstRead}, {"SECOND", pSecondRead}}));
+    for (CGLElement* p : {pFirstRead, pSecondRead})
+        EXPECT_EQ(p->GetNeighbourMap2(),
+                  (std::map<std::string, CGLElement*>{{"SHIPPING", pShippingRead}}));
+    const Bytes once = Write(doc);
+    CQoremuDoc again;
+    ASSERT_TRUE(Read(again, once));
+    EXPECT_EQ(FirstDifference(Write(again), once), std::string::npos);
 }
 
 TEST_F(ModelArchiveTest, SelectedElementIsCreatedOnceAndCounterAddsSavedCounter)

@@ -8,6 +8,7 @@
 #include "devices/cranes/GLCrane.h"
 #include "devices/loads/PartSink.h"
 #include "document/QoremuDoc.h"
+#include "kernel/Message.h"
 #include "platform/Paths.h"
 #include "resources/generator/ModelBuilder.h"
 #include "tests/support/ModelTrace.h"
