@@ -309,13 +309,16 @@ int CGLBatchOperator::StartMatchingBatches(const std::string& strBatchNo,
                                            const std::string& strPicking,
                                            const std::string& strTerminal, CGLElement* pRequester)
 {
+    // The keys are the asker's: its batch ends here and the notice starts its next one, which
+    // gives it new keys. Only the records of the batch that ended start, not the next one too.
+    const std::string strBatch = strBatchNo, strArea = strAreaNo, strPick = strPicking,
+                      strTerm = strTerminal;
     // By index: a notice may reach elements that change the list, so no iterator is kept.
     for (int i = 0; i < GetBatchInfoCount(); ++i)
     {
         CGLBatchOperatorInfo& info = Info(i);
-        if (info.m_nStatus == 2 && info.m_strBatchNo == strBatchNo &&
-            info.m_strAreaNo == strAreaNo && info.m_strPicking == strPicking &&
-            info.m_strTerminal == strTerminal)
+        if (info.m_nStatus == 2 && info.m_strBatchNo == strBatch && info.m_strAreaNo == strArea &&
+            info.m_strPicking == strPick && info.m_strTerminal == strTerm)
             StartRecord(info, i, pRequester, false);
     }
     return 1;

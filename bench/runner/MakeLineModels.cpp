@@ -3,8 +3,9 @@
 // second -> 20 straight conveyors of 2 m at 0.8 m/s -> a sink), and BranchRules.emu (two lines
 // steered by branch rules, a sensor, a flow controller and a power controller), and
 // BatchDevices.emu (a line whose loads a batch device routes by its rules), and
-// PalletizingLines_50.emu (the palletizing line 50 times), and DistributionCentre.emu (the
-// whole installation: receiving, sorting, storage and shipping).
+// PalletizingLines_50.emu (the palletizing line 50 times), DistributionCentre.emu (the whole
+// installation: receiving, sorting, storage and shipping), and TwoFloorWarehouse.emu (the
+// worker-driven warehouse on two floors).
 //
 //   qoremu_make_line_models OUTPUT_FOLDER N...
 #include "devices/RegisterAllClasses.h"
@@ -79,6 +80,10 @@ int main(int argc, char** argv)
         CQoremuDoc centre;
         BuildDistributionCentreModel(centre, folder.string());
         WriteModel(centre, folder / "DistributionCentre.emu");
+        // The two-floor warehouse with its loading device's batch files beside it.
+        CQoremuDoc warehouse;
+        BuildTwoFloorWarehouseModel(warehouse, (folder / "WarehouseBatches").string());
+        WriteModel(warehouse, folder / "TwoFloorWarehouse.emu");
     }
     catch (const std::exception& e)
     {

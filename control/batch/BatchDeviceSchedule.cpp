@@ -10,6 +10,7 @@
 #include "platform/ObList.h"
 
 #include <cmath>
+#include <limits>
 
 #include "platform/Safeguards.h"
 
@@ -91,6 +92,18 @@ bool CBatchDeviceSchedInfo::IsPlannedTimeReached(bool bEnd, CElementDocServices*
     if (!time.bRead)
         ReadScheduleTime(bEnd ? m_strPlannedEnd : m_strPlannedStart, time);
     return IsScheduleTimeReached(time, pDocument);
+}
+
+double CBatchDeviceSchedInfo::PlannedMoment(bool bEnd, CElementDocServices* pDocument)
+{
+    SScheduleTime& time = bEnd ? m_PlannedEnd : m_PlannedStart;
+    if (!time.bRead)
+        ReadScheduleTime(bEnd ? m_strPlannedEnd : m_strPlannedStart, time);
+    if (pDocument == nullptr || !time.bValid)
+        return std::numeric_limits<double>::infinity();
+    // As IsScheduleTimeReached reads it: the zero date is a time of day after the start date.
+    const double dTarget = time.time.m_dt;
+    return dTarget >= 0.0 && dTarget < 1.0 ? pDocument->GetStartDate().m_dt + dTarget : dTarget;
 }
 
 bool IsScheduleTimeReached(const SScheduleTime& time, CElementDocServices* pDocument)

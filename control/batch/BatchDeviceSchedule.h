@@ -62,6 +62,9 @@ public:
     // Whether the simulated clock has passed the planned start (bEnd false) or end, as
     // IsScheduleTimeReached; each text is read once, so that the step reads no text.
     bool IsPlannedTimeReached(bool bEnd, CElementDocServices* pDocument);
+    // The moment of the simulated clock (days) of the planned start (bEnd false) or end; before
+    // it the time is not reached. Infinity for a text that reads as no date-time.
+    double PlannedMoment(bool bEnd, CElementDocServices* pDocument);
     // After the planned texts were edited: they are read again at the next test.
     void ForgetPlannedTimes() { m_PlannedStart.bRead = m_PlannedEnd.bRead = false; }
 

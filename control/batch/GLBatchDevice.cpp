@@ -24,6 +24,7 @@
 #include <GL/gl.h>
 #include <GL/glut.h>
 #include <algorithm>
+#include <limits>
 
 #include "platform/Safeguards.h"
 
@@ -172,6 +173,7 @@ CGLBatchDevice::~CGLBatchDevice()
 
 void CGLBatchDevice::DeleteSchedule()
 {
+    m_dScheduleWake = std::numeric_limits<double>::quiet_NaN();
     for (CBatchDeviceSchedInfo* p : m_ScheduleList)
         delete p;
     m_ScheduleList.clear();
@@ -705,6 +707,7 @@ int CGLBatchDevice::ResetForRun()
     for (std::string& s : m_aStr)
         s.clear();
     m_bStartStopFlag = 0;
+    m_dScheduleWake = std::numeric_limits<double>::quiet_NaN();
     m_nStartStopCounter = 0;
     m_pLastDevice = nullptr;
     return 1;
@@ -725,6 +728,7 @@ void CGLBatchDevice::StartScheduleRecord(CBatchDeviceSchedInfo* pRecord)
     if (pRecord == nullptr)
         return;
     pRecord->m_nState = CBatchDeviceSchedInfo::STATE_OPEN;
+    m_dScheduleWake = std::numeric_limits<double>::quiet_NaN();
     pRecord->m_strActualStart = FormatScheduleStamp(m_pDocument);
 }
 
@@ -733,6 +737,7 @@ void CGLBatchDevice::StopScheduleRecord(CBatchDeviceSchedInfo* pRecord)
     if (pRecord == nullptr)
         return;
     pRecord->m_nState = CBatchDeviceSchedInfo::STATE_CLOSED;
+    m_dScheduleWake = std::numeric_limits<double>::quiet_NaN();
     pRecord->m_strActualEnd = FormatScheduleStamp(m_pDocument);
     ++m_nStartStopCounter;
     if (pRecord->m_pRow == nullptr || pRecord->m_pRow->m_aTexts.empty())
@@ -760,6 +765,8 @@ CBatchDeviceSchedInfo* CGLBatchDevice::FindEarliestScheduleRecord(bool bPlanned)
 
 void CGLBatchDevice::ProcessSchedule(float /*fDt*/)
 {
+    if (m_pDocument != nullptr && m_pDocument->GetSimulationTime().m_dt < m_dScheduleWake)
+        return; // nothing is due: the window stays as the last pass left it
     int bWindow = m_bStartStopFlag;
     for (CBatchDeviceSchedInfo* p : m_ScheduleList)
     {
@@ -780,6 +787,14 @@ void CGLBatchDevice::ProcessSchedule(float /*fDt*/)
             bWindow = 1;
     }
     m_bStartStopFlag = bWindow;
+    double dWake = std::numeric_limits<double>::infinity();
+    for (CBatchDeviceSchedInfo* p : m_ScheduleList)
+        if (p->m_nState == CBatchDeviceSchedInfo::STATE_PLANNED ||
+            p->m_nState == CBatchDeviceSchedInfo::STATE_OPEN)
+            dWake =
+                std::min(dWake, p->PlannedMoment(p->m_nState == CBatchDeviceSchedInfo::STATE_OPEN,
+                                                 m_pDocument));
+    m_dScheduleWake = dWake;
 }
 
 void CGLBatchDevice::SetStartStopFlag(int bOn)

@@ -5,6 +5,7 @@
 #include "kernel/OrderedStringMap.h"
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,10 @@ protected:
     int m_bStartStopFlag = 0;
     int m_nStartStopCounter = 0;
     std::vector<CBatchDeviceSchedInfo*> m_ScheduleList; // owned
+    // The earliest moment (simulated days) a planned record opens or an open one closes: before
+    // it the schedule has nothing to do and its step reads no record. Not known (NaN) after any
+    // change of the records or of the window.
+    double m_dScheduleWake = std::numeric_limits<double>::quiet_NaN();
     std::vector<float> m_aFloat;
     std::vector<std::int32_t> m_aFlag;
     std::vector<std::int32_t> m_aCountUpEnabled;

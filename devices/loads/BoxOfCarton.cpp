@@ -609,7 +609,6 @@ void CGLBoxOfCarton::Draw(CQoremuView* pView)
     else if (bShape)
         DrawPackForm();
     glPopMatrix();
-    UpdateWorldPoints(nullptr);
 }
 
 void CGLBoxOfCarton::DrawPackForm()

@@ -138,6 +138,14 @@ int CGLNizumiDevice::StartBatchFile(const std::string& strPath)
     m_pBatchReader->Clear();
     ClearCarrierGroups();
     m_pBatchReader->ReadFile(strPath, 0, m_pDocument);
+    GroupCarriers();
+    m_nRemainingCarriers = static_cast<int>(m_CarrierGroups.size());
+    return 1;
+}
+
+void CGLNizumiDevice::GroupCarriers()
+{
+    m_CarrierGroups.clear();
     for (const std::string& strKey : m_pBatchReader->m_listKeys)
     {
         const auto it = m_pBatchReader->m_mapGroups.find(strKey);
@@ -150,8 +158,6 @@ int CGLNizumiDevice::StartBatchFile(const std::string& strPath)
                 keys.push_back(strKey);
         }
     }
-    m_nRemainingCarriers = static_cast<int>(m_CarrierGroups.size());
-    return 1;
 }
 
 int CGLNizumiDevice::OnBatchStarted(const std::string& strPath)
@@ -468,7 +474,9 @@ void CGLNizumiDevice::Serialize(CArchive& ar)
     m_nVersion = NIZUMI_VERSION;
     if (!ar.IsStoring())
     {
-        m_CarrierGroups.clear();
+        // The running batch's records came with the model: its carriers are found by them as
+        // before the save.
+        GroupCarriers();
         m_pFilledCarrier = nullptr;
         if (ar.m_pElementDocument != nullptr)
             m_pDocument = ar.m_pElementDocument;

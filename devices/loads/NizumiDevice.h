@@ -96,6 +96,8 @@ private:
     CGLBoxOfCarton* BuildCarton(const CStringArray& row, int nPieces, int nIndex);
     CGLOricon* BuildOricon(const CStringArray* pRow, int nIndex);
     void ClearCarrierGroups();
+    // The carriers the batch reader's records name, each with its record keys in file order.
+    void GroupCarriers();
     void RemoveWaitingCarriers();
     void TellBatchOperators();
 

@@ -322,5 +322,4 @@ void CGLOricon::Draw(CQoremuView* pView)
             DrawByForm(pView, bVisible);
     }
     glPopMatrix();
-    UpdateWorldPoints(nullptr);
 }

@@ -1004,5 +1004,4 @@ void CGLPalletOfBara::Draw(CQoremuView* pView)
         }
     }
     glPopMatrix();
-    UpdateWorldPoints(nullptr);
 }

@@ -356,5 +356,4 @@ void CGLPickingCart::Draw(CQoremuView* pView)
         DrawShelf(pView, m_WorkList2);
     }
     glPopMatrix();
-    UpdateWorldPoints(nullptr);
 }

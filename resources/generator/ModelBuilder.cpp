@@ -95,6 +95,7 @@
 #include "platform/Messages.h"
 #include "platform/Object.h"
 #include "platform/Text.h"
+#include "resources/generator/ModelBuilderParts.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/intelligent/GLIntelligentPoint.h"
 #include "workers/walking/GLStraightStairway.h"
@@ -295,13 +296,12 @@ void BuildLine(CModelBuilder& b, const SLine& line, float x0)
     AddSink(b, line, pPrevious, x, line.y);
 }
 
-// A model made during the build names the device library beside the program, not inside the
-// build folder: the program then carries the same model wherever it was built.
+} // namespace
+
 void NameLibraryRelative(CQoremuDoc& doc)
 {
     doc.GetRecord().m_strDeviceLibraryFolder = LoadResourceString(458) + "/";
 }
-} // namespace
 
 void BuildBuiltInModel(CQoremuDoc& doc)
 {
@@ -1410,10 +1410,6 @@ void BuildHoistCraneLineModel(CQoremuDoc& doc)
 
 // ---- Branch rules and line signals ----
 
-namespace
-{
-// Reads a part source's generation file made of the lines, as the source's file command does:
-// the table is then part of the model. The file lives in a folder of its own while it is read.
 void ReadGenerationFile(CGLElement* pSource, const std::vector<std::string>& lines)
 {
     std::string strFolder =
@@ -1433,7 +1429,6 @@ void ReadGenerationFile(CGLElement* pSource, const std::vector<std::string>& lin
     if (nRead != 1)
         throw CModelBuildError(pSource->GetName() + " refused its generation file");
 }
-} // namespace
 
 void BuildBranchRulesModel(CQoremuDoc& doc)
 {
@@ -2114,8 +2109,6 @@ void BuildLinearTrackSystemModel(CQoremuDoc& doc, const std::string& strSectionC
 
 // ---- Batch devices ----
 
-namespace
-{
 CBatchDeviceExprTerm* NewBatchTerm(CGLElement* pElement, const std::string& strValue,
                                    const std::string& strItem, const std::string& strType,
                                    const std::string& strOperator, const std::string& strLiteral)
@@ -2141,7 +2134,6 @@ CBatchDeviceExpr* NewBatchRule(CGLBatchDevice* pDevice, const std::string& strNa
     pDevice->GetExpressions().push_back(p);
     return p;
 }
-} // namespace
 
 void BuildBatchDevicesModel(CQoremuDoc& doc)
 {

@@ -483,6 +483,23 @@ void BuildShippingModel(CQoremuDoc& doc, const std::string& strFolder);
 // order-picking model), picking each line's quantity by product code from its cell of STOCK01
 // and bringing it to the receiving conveyor, on to storage. Every sink keeps what it takes.
 void BuildDistributionCentreModel(CQoremuDoc& doc, const std::string& strFolder);
+// The worker-driven warehouse on two floors (0 and 3 m). Goods in over the lifter: a box every
+// 60 s -> the receiving line LIFT_FEED, whose requests the job-request router JR_LIFT hands in
+// turn to JM_LIFT_A and JM_LIFT_B (two workers each): a worker puts the box on the lifter
+// LIFTER_1 and sends it up; on the upper floor the lifter asks JM_FLOOR2 (two workers), whose
+// worker takes the box off, sends the lifter down and brings the box to LIFT_UP. Goods in over
+// the stairway: a box every 90 s -> an intelligent flow device -> STAIR_FEED, whose boxes the
+// four workers of JM_STAIR carry up STAIRWAY_1 to STAIR_UP. Both upper lines meet at a merge;
+// the trunk behind it ends in the intelligent point DISTRIBUTION, which sends the boxes in
+// strict turn into three lanes of conveyors, each into a sink. The batch line: a carrier every
+// 120 s (named by the generation file) -> the loading device LOADER, whose 80 batches of four
+// carriers (files strFolder/E001990101.csv ...) fill each carrier with two cartons of pieces
+// and, once a batch's carriers passed, have BATCH_OPERATOR start it and LOADER the next -> the
+// batch device SHIP_RULES, which sends the carriers in turn into two shipping lanes, its
+// schedule manager opening a window of 8 min per batch. Rounds: ROUND_SCHEDULER hands the task
+// master TM_ROUNDS (two workers) a round every 30 min, each list to a checkpoint at the end of a
+// ground-floor line. Every sink keeps what it takes.
+void BuildTwoFloorWarehouseModel(CQoremuDoc& doc, const std::string& strFolder);
 
 std::string GetBuiltInModelPath();
 std::vector<std::uint8_t> WriteModelBytes(CQoremuDoc& doc, const std::string& strFilePath = {});

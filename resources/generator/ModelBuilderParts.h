@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CBatchDeviceExpr;
+class CBatchDeviceExprTerm;
+class CGLBatchDevice;
+class CGLElement;
+class CQoremuDoc;
+
+// Little steps the model builders share.
+
+// A model made during the build names the device library beside the program, not inside the
+// build folder: the program then carries the same model wherever it was built.
+void NameLibraryRelative(CQoremuDoc& doc);
+// Reads a part source's generation file made of the lines, as the source's file command does:
+// the table is then part of the model. The file lives in a folder of its own while it is read.
+void ReadGenerationFile(CGLElement* pSource, const std::vector<std::string>& lines);
+// A term of a batch device rule comparing (or, as an action, setting) a value of pElement with
+// a literal.
+CBatchDeviceExprTerm* NewBatchTerm(CGLElement* pElement, const std::string& strValue,
+                                   const std::string& strItem, const std::string& strType,
+                                   const std::string& strOperator, const std::string& strLiteral);
+// A new rule appended to the device's rules: an event rule on "ArrivedBox", or a state rule.
+CBatchDeviceExpr* NewBatchRule(CGLBatchDevice* pDevice, const std::string& strName, bool bEvent);

@@ -1,0 +1,411 @@
+// The worker-driven warehouse on two floors: goods come in on the ground floor and are carried up
+// by workers, over a lifter or a stairway, to the upper floor's distribution lanes; a batch line
+// fills carriers batch after batch and routes them by rules and schedule; the task master sends
+// its workers on the rounds of scheduled orders.
+#include "control/GLBatchOperator.h"
+#include "control/GLOrderScheduler.h"
+#include "control/batch/BatchDeviceExpr.h"
+#include "control/batch/GLBatchDevice.h"
+#include "control/batch/GLBatchDeviceManager.h"
+#include "control/batch/GLIntelligentDevice2.h"
+#include "control/jobs/GLJobManager.h"
+#include "control/jobs/GLTaskMaster.h"
+#include "data/DataRecords.h"
+#include "data/OrderRecords.h"
+#include "devices/cranes/GLLifter.h"
+#include "devices/loads/NizumiDevice.h"
+#include "devices/loads/OriconSource.h"
+#include "devices/loads/PartSink.h"
+#include "document/QoremuDoc.h"
+#include "elements/GLElement.h"
+#include "platform/DateTime.h"
+#include "resources/generator/ModelBuilder.h"
+#include "resources/generator/ModelBuilderParts.h"
+#include "workers/GLInstructionListMan.h"
+#include "workers/intelligent/GLIntelligentPoint.h"
+#include "workers/walking/GLStraightStairway.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr float kUpper = 3.0f; // m, the upper floor's elevation
+
+// Names an element as the installation's drawings do; a name taken already stops the build.
+void Name(CGLElement* p, const std::string& strName)
+{
+    if (p == nullptr || p->Rename(strName, 1) == 0)
+        throw CModelBuildError("no element " + strName + " could be made");
+}
+
+// A straight conveyor of 0.6 m width at 0.5 m/s centred at (x, y) on the floor of nFloor (0 or
+// 1), running along +X turned by fHeading degrees.
+CGLElement* Conveyor(CModelBuilder& b, float x, float y, int nFloor, double dLength,
+                     double dHeading = 0.0)
+{
+    CGLElement* p =
+        b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", x, y, nFloor == 0 ? 0.0f : kUpper);
+    if (nFloor != 0)
+        p->SetFloorField(nFloor);
+    b.Set(p, "Length", dLength);
+    b.Set(p, "Width", 0.6);
+    b.Set(p, "Speed", 0.5);
+    if (dHeading != 0.0)
+        b.Set(p, "RotationZ", dHeading);
+    return p;
+}
+
+// nCount conveyors of dLength one after the other from pFrom, along +X from x0 at y; the last.
+CGLElement* Run(CModelBuilder& b, CGLElement* pFrom, float x0, float y, int nFloor, int nCount,
+                double dLength, int nInlet = 0)
+{
+    CGLElement* pPrevious = pFrom;
+    float x = x0;
+    for (int i = 0; i < nCount; ++i)
+    {
+        CGLElement* p = Conveyor(b, x + static_cast<float>(dLength) / 2.0f, y, nFloor, dLength);
+        if (pPrevious != nullptr)
+            b.Connect(pPrevious, p, i == 0 ? nInlet : 0);
+        pPrevious = p;
+        x += static_cast<float>(dLength);
+    }
+    return pPrevious;
+}
+
+// A sink that keeps what it takes, past x at y: what left the model stays countable.
+CGLElement* Sink(CModelBuilder& b, CGLElement* pFrom, float x, float y, int nFloor)
+{
+    CGLElement* p = b.Create("CGLPartSink", "PART_SINK_", x, y, nFloor == 0 ? 0.0f : kUpper);
+    if (nFloor != 0)
+        p->SetFloorField(nFloor);
+    b.Set(p, "Interval", 1.0e7);
+    b.Connect(pFrom, p);
+    return p;
+}
+
+CGLElement* Source(CModelBuilder& b, float x, float y, double dInterval, const char* pszBarCode)
+{
+    CGLElement* p = b.Create("CGLPartSource", "PART_SOURCE_", x, y);
+    b.Set(p, "Interval", dInterval);
+    b.Set(p, "Length", 0.4);
+    b.Set(p, "Width", 0.3);
+    b.Set(p, "Height", 0.25);
+    if (pszBarCode != nullptr)
+        b.Set(p, "BarCode", pszBarCode);
+    return p;
+}
+
+// A job manager with nWorkers workers standing 1.5 m apart from (x, y) on the floor of nFloor,
+// each at home where it stands, and command list 1.
+CGLJobManager* Manager(CModelBuilder& b, const std::string& strName, const char* pszClass, float x,
+                       float y, int nFloor, const std::vector<std::string>& commands, int nWorkers)
+{
+    const float z = nFloor == 0 ? 0.0f : kUpper;
+    auto* pManager = dynamic_cast<CGLJobManager*>(b.Create(pszClass, "JOB_MANAGER_", x, y, z));
+    Name(pManager, strName);
+    if (nFloor != 0)
+        pManager->SetFloorField(nFloor);
+    pManager->GetCommandList(1)->assign(commands.begin(), commands.end());
+    for (int i = 0; i < nWorkers; ++i)
+    {
+        const float fx = x + 1.5f * static_cast<float>(i);
+        auto* pWorker = dynamic_cast<CGLInstructionListMan*>(
+            b.Create("CGLInstructionListMan", "INSTRUCTION_LIST_MAN_", fx, y - 2.0f, z));
+        if (pWorker == nullptr)
+            throw CModelBuildError("no worker could be made");
+        if (nFloor != 0)
+            pWorker->SetFloorField(nFloor);
+        pWorker->SetHomePosition(fx, z, y - 2.0f, 0.0f, 0.0f, 0.0f, nFloor);
+        pWorker->SetSpeed(1.0f);
+        pWorker->ApplySettings();
+        pWorker->SetWorkerLinkName(pManager->GetName());
+        pWorker->SetManagerName(pManager->GetName());
+        b.ConnectNamed("WorkerLink", pManager, pWorker);
+    }
+    // A model is also run as it is read: the waiting list must already hold the workers.
+    pManager->ResetForRun();
+    return pManager;
+}
+
+// The order of a round as the order-file reader registers it: a man-out section of kind 01 with
+// a list per checkpoint, each list to its conveyor.
+void RegisterRound(CQoremuDoc& doc, const std::string& strId, const CDateTime& at,
+                   const std::vector<std::string>& checkpoints)
+{
+    auto* pDB = dynamic_cast<COrderFileDB*>(doc.GetRecord().m_pOrderFileDB.get());
+    if (pDB == nullptr)
+        throw CModelBuildError("the model has no order database");
+    auto* pInfo = new COrderInfo(strId, at, "Picking", "", "PC1");
+    pInfo->m_strFilePath = "orders\\" + strId + ".xml";
+    auto* pSection = new COrderSection;
+    pSection->m_strOrderKubun = "01";
+    int nList = 0;
+    for (const std::string& strTo : checkpoints)
+    {
+        const std::string strKey = "L" + std::to_string(++nList);
+        auto* pList = new CObList;
+        auto* pLine = new COrderData;
+        pLine->m_nLineNo = 1;
+        pLine->m_strProductID = "CHECK";
+        pLine->m_strLocation = strTo;
+        pLine->m_nQuantity = 1;
+        pLine->SetLinks(pInfo, pSection, nullptr);
+        pList->AddTail(pLine);
+        auto* pAttr = new COrderListAttr;
+        pAttr->m_strID = strKey;
+        pAttr->m_strTo = strTo;
+        pSection->AddOrderList(strKey, pList, pAttr);
+    }
+    pInfo->GetSectionList(COrderInfo::ManOutOrder).AddTail(pSection);
+    if (!pDB->RegisterOrderFile(pInfo))
+        throw CModelBuildError("the order file " + strId + " could not be registered");
+}
+
+void WriteText(const std::filesystem::path& path, const std::string& strText)
+{
+    std::ofstream file(path, std::ios::binary);
+    file << strText;
+    if (!file)
+        throw CModelBuildError("cannot write " + path.string());
+}
+} // namespace
+
+void BuildTwoFloorWarehouseModel(CQoremuDoc& doc, const std::string& strFolder)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(90.0, 60.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.SetFloorElevations({0.0, kUpper});
+    const CDateTime start = doc.GetStartDate();
+
+    // ---- The upper floor's distribution: a trunk into an intelligent point that sends the goods
+    // in strict turn into three lanes of shelving conveyors ----
+    CGLElement* pMerge = b.Create("CGLMergeConveyer", "RIGHT_MERGE_CONVEYER_", 6.7f, 2.0f, kUpper);
+    pMerge->SetFloorField(1);
+    CGLElement* pTrunk = Run(b, pMerge, 7.4f, 2.0f, 1, 3, 3.0);
+    auto* pPoint = dynamic_cast<CGLIntelligentPoint*>(
+        b.Create("CGLIntelligentPoint", "INTELLIGENT_POINT_", 17.2f, 2.0f, kUpper));
+    if (pPoint == nullptr)
+        throw CModelBuildError("no intelligent point");
+    pPoint->SetFloorField(1);
+    Name(pPoint, "DISTRIBUTION");
+    b.Connect(pTrunk, pPoint);
+    for (int i = 0; i < 3; ++i)
+    {
+        const float y = 6.0f - 4.0f * static_cast<float>(i);
+        CGLElement* pFirst = Conveyor(b, 19.5f, y, 1, 3.0);
+        b.Connect(pPoint, pFirst);
+        CGLElement* pLane = Run(b, pFirst, 21.0f, y, 1, 7, 3.0);
+        Sink(b, pLane, 42.1f, y, 1);
+    }
+    auto* pRule = new CGLIntellPointRule;
+    pRule->m_strSourceName = "ANY";
+    pRule->m_strEventName = "ArrivedBox";
+    pRule->m_bUsePolicy = 1;
+    pRule->m_strPolicy = "CYCLIC_STRICT";
+    pRule->AddDestination(pRule->m_TrueActions, "SELECT_DEVICE", "AddBox");
+    pRule->AddTerm(pRule->m_TrueActions, CGLIntellPointRuleTerm::KIND_LOAD_ASSIGNMENT, "Counter1",
+                   "+=", "1");
+    pPoint->SetRule("IN_TURN", pRule);
+
+    // ---- Goods in over the lifter: a box every 60 s -> the receiving line; JR_LIFT hands its
+    // requests in turn to JM_LIFT_A and JM_LIFT_B, whose workers put each box on the lifter and
+    // send it up; on the upper floor the lifter asks JM_FLOOR2, whose workers take the box off,
+    // send the lifter down again and bring the box to the trunk ----
+    CGLElement* pLiftSource = Source(b, -36.0f, 0.0f, 60.0, "LIFT");
+    CGLElement* pLiftFeed = Run(b, pLiftSource, -35.0f, 0.0f, 0, 6, 3.0);
+    Name(pLiftFeed, "LIFT_FEED");
+    auto* pLifter = dynamic_cast<CGLLifter*>(b.Create("CGLLifter", "LIFTER_", -10.0f, 0.0f));
+    Name(pLifter, "LIFTER_1");
+    pLifter->OnPlaced();
+    CGLElement* pRouter = b.Create("CGLJobRequestRouter", "JOBREQUEST_ROUTER_", -20.0f, -4.0f);
+    Name(pRouter, "JR_LIFT");
+    b.ConnectNamed("JobRequestConnect1", pLiftFeed, pRouter);
+    const std::vector<std::string> toLifter = {
+        "PICKUP,@@JobRequestDeviceName", "DELIVER_TO_LIFTER,LIFTER_1,1F,",
+        "MOVE_LIFTER,LIFTER_1,2F", "RETURN_HOME_POS", "REPORT_RETURN_HOME_POS,@@ThisDeviceName"};
+    for (const auto& [pszName, x] :
+         {std::pair{"JM_LIFT_A", -22.0f}, std::pair{"JM_LIFT_B", -16.0f}})
+        b.ConnectNamed("JobRequestConnect1", pRouter,
+                       Manager(b, pszName, "CGLJobManager", x, -6.0f, 0, toLifter, 2));
+    CGLElement* pLiftUp = Conveyor(b, -4.5f, 2.0f, 1, 3.0);
+    Name(pLiftUp, "LIFT_UP");
+    b.Connect(Run(b, pLiftUp, -3.0f, 2.0f, 1, 3, 3.0), pMerge);
+    CGLJobManager* pFloor2 =
+        Manager(b, "JM_FLOOR2", "CGLJobManager", -12.0f, 8.0f, 1,
+                {"PICKUP_FROM_LIFTER,@@JobRequestDeviceName,2F",
+                 "MOVE_LIFTER,@@JobRequestDeviceName,1F", "DELIVER," + pLiftUp->GetName(),
+                 "RETURN_HOME_POS", "REPORT_RETURN_HOME_POS,@@ThisDeviceName"},
+                2);
+    b.ConnectNamed("JobRequestConnect2", pLifter, pFloor2);
+
+    // ---- Goods in over the stairway: a box every 90 s -> an intelligent flow device (2 loads a
+    // second) -> the stair line, whose boxes the workers of JM_STAIR carry up the stairway to
+    // the upper line into the trunk's branch inlet ----
+    CGLElement* pStairSource = Source(b, -36.0f, -14.0f, 90.0, "STAIR");
+    CGLElement* pStairIn = Run(b, pStairSource, -35.0f, -14.0f, 0, 2, 3.0);
+    auto* pFlow = dynamic_cast<CGLIntelligentDevice2*>(
+        b.Create("CGLIntelligentDevice2", "FLOW_", -28.0f, -14.0f));
+    if (pFlow == nullptr)
+        throw CModelBuildError("no intelligent device");
+    pFlow->SetDeviceType(CGLIntelligentDevice2::TYPE_FLOW);
+    pFlow->SetPropCapacity(2.0);
+    pFlow->ResetForRun();
+    b.Connect(pStairIn, pFlow);
+    CGLElement* pStairFeed = Run(b, pFlow, -26.0f, -14.0f, 0, 4, 3.0);
+    Name(pStairFeed, "STAIR_FEED");
+    auto* pStairway = dynamic_cast<CGLStraightStairway*>(
+        b.Create("CGLStraightStairway", "STRAIGHT_STAIRWAY_", -6.0f, -12.0f));
+    Name(pStairway, "STAIRWAY_1");
+    pStairway->ValidateParameters();
+    CGLElement* pStairUp = Conveyor(b, 1.5f, -8.0f, 1, 3.0);
+    Name(pStairUp, "STAIR_UP");
+    CGLElement* pRise = Conveyor(b, 6.7f, -3.5f, 1, 9.0, -90.0);
+    b.Connect(Run(b, pStairUp, 3.0f, -8.0f, 1, 1, 3.0), pRise);
+    b.Connect(pRise, pMerge, 1);
+    CGLJobManager* pStair =
+        Manager(b, "JM_STAIR", "CGLJobManager", -20.0f, -18.0f, 0,
+                {"SET_OTHER_FLOOR_WAY,STAIRWAY_1,1,2", "PICKUP,@@JobRequestDeviceName",
+                 "DELIVER," + pStairUp->GetName(), "RETURN_HOME_POS",
+                 "REPORT_RETURN_HOME_POS,@@ThisDeviceName"},
+                4);
+    b.ConnectNamed("JobRequestConnect1", pStairFeed, pStair);
+
+    // ---- The batch line: a folding container every 120 s, named by the source's batch list -> the
+    // loading device, which fills the carriers of its running batch (four a batch) and, once they
+    // passed, has the batch operator start the matching record; the operator's notice ends the
+    // batch at the device, which starts the next queued one -> the batch device, whose rule sends
+    // the carriers in turn to two shipping lanes; a schedule manager opens its windows ----
+    const int nBatches = 80, nCarriersPerBatch = 4;
+    std::vector<std::string> carriers, batchFiles;
+    std::filesystem::create_directories(strFolder);
+    for (int n = 1; n <= nBatches; ++n)
+    {
+        char szBatch[8];
+        std::snprintf(szBatch, sizeof szBatch, "%03d", n);
+        std::string strRows;
+        for (int k = 1; k <= nCarriersPerBatch; ++k)
+        {
+            const std::string strCarrier = "C" + std::string(szBatch) + "_" + std::to_string(k);
+            carriers.insert(carriers.end(), {strCarrier, "R1", "S1"});
+            // Stem, -, sorting, location, carrier, -, -, -, product, pieces, split, classes.
+            strRows += "K" + std::string(szBatch) + std::to_string(k) + ",x,S1,LOC-1-1-1," +
+                       strCarrier + ",x,x,x,P" + std::to_string(k) + ",2,0,K1,K2,K3\n";
+        }
+        const std::filesystem::path file =
+            std::filesystem::path(strFolder) / ("E" + std::string(szBatch) + "990101.csv");
+        WriteText(file, strRows);
+        batchFiles.push_back(file.string());
+    }
+    auto* pCarrierSource = dynamic_cast<CGLOriconSource*>(
+        b.Create("CGLOriconSource", "ORICON_SOURCE_", -36.0f, 14.0f));
+    if (pCarrierSource == nullptr)
+        throw CModelBuildError("no folding-container source");
+    Name(pCarrierSource, "CARRIER_SOURCE");
+    b.Set(pCarrierSource, "Interval", 120.0);
+    b.Set(pCarrierSource, "BatchOperation", 1.0);
+    pCarrierSource->SetBatchList(carriers);
+    CGLElement* pToLoader = Run(b, pCarrierSource, -35.0f, 14.0f, 0, 3, 3.0);
+    auto* pLoader = dynamic_cast<CGLNizumiDevice*>(
+        b.Create("CGLNizumiDevice", "NIZUMI_DEVICE_", -24.5f, 14.0f));
+    if (pLoader == nullptr)
+        throw CModelBuildError("no loading device");
+    Name(pLoader, "LOADER");
+    b.Connect(pToLoader, pLoader);
+    for (const std::string& strPath : batchFiles)
+        pLoader->StartBatchFile(strPath); // the first runs, the others queue
+    CGLElement* pToRules = Run(b, pLoader, -23.5f, 14.0f, 0, 3, 3.0);
+    auto* pRules = dynamic_cast<CGLBatchDevice*>(b.Create("CGLBatchDevice", "IP2_", -13.8f, 14.0f));
+    if (pRules == nullptr)
+        throw CModelBuildError("no batch device");
+    Name(pRules, "SHIP_RULES");
+    b.Connect(pToRules, pRules);
+    for (const float y : {16.0f, 12.0f})
+    {
+        CGLElement* pFirst = Conveyor(b, -11.5f, y, 0, 3.0);
+        b.Connect(pRules, pFirst);
+        Sink(b, Run(b, pFirst, -10.0f, y, 0, 5, 3.0), 5.1f, y, 0);
+    }
+    CBatchDeviceExpr* pCarriers = NewBatchRule(pRules, "CARRIERS", true);
+    pCarriers->m_bBarCodeFilter = 1;
+    pCarriers->m_bBarCodePattern = 1;
+    pCarriers->m_strBarCodeFilter = "^C";
+    pCarriers->m_TrueBranch.m_bEnabled = 1;
+    pCarriers->m_TrueBranch.m_strTarget = "SELECT_DEVICE";
+    pCarriers->m_TrueBranch.m_strPolicy = "CYCLIC_STRICT";
+    pCarriers->m_TrueBranch.m_strAction = "AddBox";
+    // The schedule: batch n's window from minute 8(n - 1) for 8 minutes; Flag2 while one is open.
+    auto* pSchedule = dynamic_cast<CGLBatchDeviceManager*>(
+        b.Create("CGLBatchDeviceManager", "BATCH_DEVICE_MANAGER_", -13.8f, 18.0f));
+    auto* pOperator = dynamic_cast<CGLBatchOperator*>(
+        b.Create("CGLBatchOperator", "BATCH_OPERATOR_", -24.5f, 18.0f));
+    if (pSchedule == nullptr || pOperator == nullptr)
+        throw CModelBuildError("no schedule manager or batch operator");
+    Name(pOperator, "BATCH_OPERATOR");
+    b.Set(pSchedule, "DataFileName", "");
+    const auto stamp = [&start](int nMinutes)
+    { return (start + CDateTimeSpan(nMinutes / 1440.0)).Format("%m/%d/%Y %H:%M:%S"); };
+    std::vector<std::vector<std::string>> rows;
+    for (int n = 1; n <= nBatches; ++n)
+        rows.push_back({"B" + std::to_string(n), pRules->GetName(), "", stamp(8 * (n - 1)),
+                        stamp(8 * n), "", "", "", ""});
+    pSchedule->SetRows(rows);
+    b.ConnectNamed("BatchScheduleControl", pSchedule, pRules);
+    b.ConnectNamed("BatchScheduleControl", pSchedule, pOperator);
+    pSchedule->DistributeRows("BatchScheduleControl");
+    b.ConnectNamed("ControlConnect1", pOperator, pLoader);
+    for (const std::string& strPath : batchFiles)
+        pOperator->AddBatchRecord(strPath, "08:00");
+    pOperator->AnnounceBatchFile(batchFiles.front(), pLoader);
+    CBatchDeviceExpr* pWindow = NewBatchRule(pRules, "WINDOW", false);
+    pWindow->m_listCondition = {NewBatchTerm(pRules, "StartStopFlag", "", "BOOL", "==", "TRUE")};
+    pWindow->m_TrueBranch.m_bEnabled = 1;
+    pWindow->m_listTrueActions = {NewBatchTerm(pRules, "Flag2", "", "BOOL", "=", "TRUE")};
+    std::string strMessage;
+    if (pWindow->Compile(strMessage) != 0)
+        throw CModelBuildError("batch rule WINDOW: " + strMessage);
+
+    // ---- Rounds: the order scheduler hands the task master a round every 30 min; each of its
+    // lists sends a worker of TM_ROUNDS to a checkpoint at the end of a ground-floor line ----
+    auto* pMaster =
+        dynamic_cast<CGLTaskMaster*>(b.Create("CGLTaskMaster", "TaskMaster_", -30.0f, -24.0f));
+    Name(pMaster, "TM_ROUNDS");
+    pMaster->SetDirectBatchMode(1);
+    pMaster->GetCommandList(1)->assign({"GOTO,@@Destination", "WAIT,5", "RETURN_HOME_POS",
+                                        "REPORT_RETURN_HOME_POS,@@ThisDeviceName"});
+    auto* pScheduler = dynamic_cast<CGLOrderScheduler*>(
+        b.Create("CGLOrderScheduler", "XML_SCHEDULER_", -34.0f, -24.0f));
+    Name(pScheduler, "ROUND_SCHEDULER");
+    b.ConnectNamed("ControlConnect1", pScheduler, pMaster);
+    for (int i = 0; i < 2; ++i)
+    {
+        const float x = -30.0f + 1.5f * static_cast<float>(i);
+        auto* pWorker = dynamic_cast<CGLInstructionListMan*>(
+            b.Create("CGLInstructionListMan", "INSTRUCTION_LIST_MAN_", x, -26.0f));
+        if (pWorker == nullptr)
+            throw CModelBuildError("no worker could be made");
+        pWorker->SetHomePosition(x, 0.0f, -26.0f, 0.0f, 0.0f, 0.0f, 0);
+        pWorker->SetSpeed(1.0f);
+        pWorker->ApplySettings();
+        pWorker->SetWorkerLinkName(pMaster->GetName());
+        pWorker->SetManagerName(pMaster->GetName());
+        b.ConnectNamed("WorkerLink", pMaster, pWorker);
+    }
+    // The model runs as it is read: the waiting list holds the workers already.
+    pMaster->ResetForRun();
+    const std::vector<std::string> checkpoints = {pLiftFeed->GetName(), pStairFeed->GetName(),
+                                                  pToLoader->GetName()};
+    for (int n = 0; n < 20; ++n)
+    {
+        const std::string strId = "ROUND_" + std::to_string(n + 1);
+        const CDateTime at = start + CDateTimeSpan(30.0 * n / 1440.0);
+        RegisterRound(doc, strId, at, checkpoints);
+        pScheduler->AddOrder(at, false, "orders\\" + strId + ".xml", pMaster->GetName(), strId);
+    }
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}

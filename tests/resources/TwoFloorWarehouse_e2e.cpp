@@ -1,0 +1,349 @@
+// The two-floor warehouse run headless for a shift, as an engineer checks an installation: no
+// load is lost or made twice, no load waits long anywhere, every device and every worker did
+// work, the batches started one after the other in their order, and a model saved in the middle
+// of the shift and opened again runs on with the same trace of loads.
+#include "control/GLBatchOperator.h"
+#include "control/GLOrderScheduler.h"
+#include "control/batch/BatchDeviceSchedule.h"
+#include "control/batch/GLBatchDevice.h"
+#include "control/jobs/GLJobManager.h"
+#include "devices/conveyors/GLConveyer.h"
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Oricon.h"
+#include "devices/loads/PartSink.h"
+#include "devices/loads/PartSource.h"
+#include "document/QoremuDoc.h"
+#include "elements/BASEWork.h"
+#include "platform/Clock.h"
+#include "platform/Random.h"
+#include "resources/generator/ModelBuilder.h"
+#include "tests/support/ModelTrace.h"
+#include "workers/GLInstructionListMan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+void RegisterAllClasses();
+
+namespace
+{
+constexpr double kStep = 0.5; // s, the headless runner's step
+constexpr int kHour = 7200;   // steps
+constexpr int kCarriersPerBatch = 4;
+constexpr int kPiecesPerCarrier = 2; // its batch record's
+// Each worker's share of a shift's jobs is at least this: the least busy are the task master's,
+// two workers for three checkpoints of 16 rounds.
+constexpr int kLeastJobs = 10;
+// The longest a load may stand on one conveyor: at the end of a receiving line a box waits for a
+// worker, and a worker's round to the lifter or up the stairway and back takes about a minute,
+// with a box every 60 s (90 s on the stair line) for two (four) workers.
+constexpr int kLongestWait = 3 * 60; // s
+
+// The document of the shift: it counts the jobs each worker finished, as its manager traces the
+// worker's home report at the end of every job.
+class CShiftDoc : public CQoremuDoc
+{
+public:
+    using CQoremuDoc::TraceEvent;
+    void TraceEvent(const std::string& strText, int nSeverity, int nKind,
+                    CGLElement* pElement) override
+    {
+        static const std::string kReport = " Report Return of ";
+        if (nKind == 14 && strText.rfind(kReport, 0) == 0 && strText.size() > kReport.size())
+            ++m_Jobs[strText.substr(kReport.size(), strText.size() - kReport.size() - 1)];
+        CQoremuDoc::TraceEvent(strText, nSeverity, nKind, pElement);
+    }
+    std::map<std::string, int> m_Jobs; // worker -> jobs done
+};
+
+bool IsLoad(const CGLElement* p)
+{
+    return dynamic_cast<const CBASEWork*>(p) != nullptr;
+}
+
+// A device: a top-level element that carries loads or works on them (not a load, a worker, a
+// manager, a router, a scheduler or an operator); its parts count as it.
+bool IsDevice(CGLElement* p)
+{
+    if (p->GetParentDevice() != nullptr || IsLoad(p) ||
+        dynamic_cast<CGLInstructionListMan*>(p) != nullptr ||
+        dynamic_cast<CGLJobManager*>(p) != nullptr)
+        return false;
+    const std::string strClass = p->GetRuntimeClass()->m_lpszClassName;
+    for (const char* psz : {"Router", "Scheduler", "Operator", "Manager", "Stairway"})
+        if (strClass.find(psz) != std::string::npos)
+            return false;
+    return true;
+}
+
+struct SShift
+{
+    std::set<const CGLElement*> busy; // held a load, or held what held one
+    std::set<const CGLElement*> away; // workers seen away from home
+    std::map<std::string, std::pair<const CGLElement*, int>> standing; // load -> conveyor, since
+    int nLongestWait = 0;                                              // steps
+    std::string strLongest;
+    std::vector<std::string> trace;
+};
+
+void Watch(CQoremuDoc& doc, int i, SShift& shift)
+{
+    for (CGLElement* p : doc.GetElements())
+    {
+        if (auto* pSource = dynamic_cast<CGLPartSource*>(p))
+        {
+            if (pSource->GetCurrentGenerationCount() > 0)
+                shift.busy.insert(p);
+        }
+        else if (auto* pWorker = dynamic_cast<CGLInstructionListMan*>(p))
+        {
+            float x = 0.0f, z = 0.0f, y = 0.0f, rx = 0.0f, rz = 0.0f, ry = 0.0f;
+            int nFloor = 0;
+            pWorker->GetHomePosition(x, z, y, rx, rz, ry, nFloor);
+            if (std::hypot(pWorker->GetPositionX() - x, pWorker->GetPositionY() - y) > 2.0f)
+                shift.away.insert(p);
+        }
+        else if (IsLoad(p))
+        {
+            for (CGLElement* pHolder = p->GetParentDevice(); pHolder != nullptr;
+                 pHolder = pHolder->GetParentDevice())
+                shift.busy.insert(pHolder);
+            CGLElement* pOn = p->GetParentDevice();
+            if (dynamic_cast<CGLConveyer*>(pOn) == nullptr)
+                continue;
+            auto [it, bNew] = shift.standing.try_emplace(p->GetName(), pOn, i);
+            if (!bNew && it->second.first != pOn)
+                it->second = {pOn, i};
+            if (i - it->second.second > shift.nLongestWait)
+            {
+                shift.nLongestWait = i - it->second.second;
+                shift.strLongest = p->GetName() + " on " + pOn->GetName();
+            }
+        }
+    }
+}
+
+void Step(CQoremuDoc& doc, int i, SShift& shift, bool bTrace, bool bWatch)
+{
+    // Both runs draw from the one shared generator: each step starts it alike for both.
+    qrand::Seed(static_cast<unsigned int>(i + 1));
+    doc.SimulationStep();
+    if (bTrace && i % 120 == 0)
+        AppendLoadTrace(doc, i, shift.trace);
+    if (bWatch && i % 10 == 0)
+        Watch(doc, i, shift);
+}
+
+// The loads the model made: the boxes of its part sources, the carriers of the container
+// source (each named by its batch list: C001_1, C001_2, ...), the container in which the flow
+// device packs each stair box, and the cartons the loading device puts into the carriers.
+struct SMade
+{
+    long long nBoxes = 0, nCarriers = 0, nPacked = 0, nCartons = 0;
+    std::vector<std::string> carriers; // bar codes, in the order of their making
+    long long Total() const { return nBoxes + nCarriers + nPacked + nCartons; }
+};
+
+SMade CountMade(CQoremuDoc& doc)
+{
+    SMade made;
+    for (CGLElement* p : doc.GetElements())
+    {
+        if (auto* pSource = dynamic_cast<CGLPartSource*>(p))
+            made.nBoxes += pSource->GetCurrentGenerationCount();
+        if (dynamic_cast<CGLOricon*>(p) == nullptr)
+            continue;
+        if (p->GetBarCode().rfind("C", 0) == 0)
+        {
+            ++made.nCarriers;
+            made.carriers.push_back(p->GetBarCode());
+            for (const CElementList* pList : {&p->m_WorkList, &p->GetWorkList2()})
+                for (CGLElement* pChild : *pList)
+                    made.nCartons += dynamic_cast<CGLBoxOfCarton*>(pChild) != nullptr ? 1 : 0;
+        }
+        else
+            ++made.nPacked;
+    }
+    return made;
+}
+
+void ExpectNothingLostOrDuplicated(CQoremuDoc& doc, const char* pszWhen)
+{
+    long long nLoads = 0, nShipped = 0;
+    std::set<std::string> names;
+    for (CGLElement* p : doc.GetElements())
+    {
+        if (!IsLoad(p))
+            continue;
+        ++nLoads;
+        EXPECT_TRUE(names.insert(p->GetName()).second) << "two loads " << p->GetName();
+    }
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pSink = dynamic_cast<CGLPartSink*>(p))
+            nShipped += static_cast<long long>(pSink->m_WorkList.size());
+    // The sinks keep what they take: every load made is an element of the model still, either
+    // shipped (held by a sink, with what it carries) or on its way.
+    const SMade made = CountMade(doc);
+    EXPECT_EQ(made.Total(), nLoads) << pszWhen;
+    EXPECT_GT(nShipped, 0) << pszWhen;
+    // The carriers are the batch list's, each once, in its order.
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < made.carriers.size(); ++i)
+    {
+        char sz[48];
+        std::snprintf(sz, sizeof sz, "C%03zu_%zu", i / kCarriersPerBatch + 1,
+                      i % kCarriersPerBatch + 1);
+        expected.push_back(sz);
+    }
+    std::vector<std::string> carriers = made.carriers;
+    std::sort(carriers.begin(), carriers.end());
+    EXPECT_EQ(carriers, expected) << pszWhen;
+}
+
+// Every carrier that passed the loading device carries its batch's ID and the pieces its record
+// names; the number of them.
+int CheckFilledCarriers(CQoremuDoc& doc)
+{
+    int nCarriers = 0;
+    for (CGLElement* p : doc.GetElements())
+        if (dynamic_cast<CGLOricon*>(p) != nullptr && p->GetBarCode().rfind("C", 0) == 0 &&
+            !p->GetBatchID().empty())
+        {
+            ++nCarriers;
+            EXPECT_EQ(p->GetBatchID(), p->GetBarCode().substr(1, 3)) << p->GetName();
+            int nPieces = 0;
+            for (const CElementList* pList : {&p->m_WorkList, &p->GetWorkList2()})
+                for (CGLElement* pChild : *pList)
+                    if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pChild))
+                        nPieces += pCarton->GetQuantity();
+            EXPECT_EQ(nPieces, kPiecesPerCarrier) << p->GetName();
+        }
+    return nCarriers;
+}
+} // namespace
+
+TEST(TwoFloorWarehouse, AShiftLosesNothingEveryDeviceAndWorkerWorksAndASavedCopyRunsOnAlike)
+{
+    RegisterAllClasses();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / "qoremu_two_floor_warehouse";
+    std::filesystem::create_directories(folder);
+    CScopedTestClock clock;
+    CQoremuDoc built;
+    BuildTwoFloorWarehouseModel(built, folder.string());
+    const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
+    CShiftDoc original;
+    std::string strError;
+    ASSERT_TRUE(ReadModelBytes(original, bytes, &strError)) << strError;
+    EXPECT_EQ(WriteModelBytes(original), bytes); // reads back byte-identical
+    original.ResetClock();
+    StartFixedStepRun(original, kStep, 0.1);
+
+    SShift shift;
+    int i = 0;
+    for (; i < 4 * kHour; ++i)
+    {
+        clock.Advance(kStep);
+        Step(original, i, shift, false, true);
+    }
+    ExpectNothingLostOrDuplicated(original, "after 4 h");
+
+    // Saved mid-shift and opened again, the copy runs on as the original does.
+    const std::vector<std::uint8_t> saved = WriteModelBytes(original);
+    CQoremuDoc reopened;
+    ASSERT_TRUE(ReadModelBytes(reopened, saved, &strError)) << strError;
+    StartFixedStepRun(reopened, kStep, 0.1);
+    SShift copy;
+    for (; i < 8 * kHour; ++i)
+    {
+        clock.Advance(kStep);
+        Step(original, i, shift, true, true);
+        Step(reopened, i, copy, true, false);
+    }
+    ExpectNothingLostOrDuplicated(original, "after 8 h");
+    ExpectNothingLostOrDuplicated(reopened, "the copy after 8 h");
+    ASSERT_FALSE(shift.trace.empty());
+    EXPECT_EQ(copy.trace, shift.trace);
+    EXPECT_LE(shift.nLongestWait * kStep, kLongestWait) << shift.strLongest;
+
+    // Every device worked, every worker handled jobs.
+    std::vector<std::string> idle;
+    int nDevices = 0, nWorkers = 0, nElements = 0;
+    for (CGLElement* p : original.GetElements())
+    {
+        nElements += IsLoad(p) ? 0 : 1;
+        if (auto* pWorker = dynamic_cast<CGLInstructionListMan*>(p))
+        {
+            ++nWorkers;
+            // It carried loads or walked its rounds, and finished jobs all through the shift.
+            EXPECT_TRUE(shift.busy.count(p) == 1 || shift.away.count(p) == 1) << pWorker->GetName();
+            EXPECT_GE(original.m_Jobs[pWorker->GetName()], kLeastJobs) << pWorker->GetName();
+        }
+        else if (IsDevice(p))
+        {
+            ++nDevices;
+            // A device that hands each load on in the step it takes it (the intelligent point
+            // and devices, the batch device) worked when what it feeds carried loads.
+            bool bWorked = shift.busy.count(p) == 1;
+            for (CGLElement* q : original.GetElements())
+                bWorked = bWorked || (q->m_pPreviousDevice == p && shift.busy.count(q) == 1);
+            if (!bWorked)
+                idle.push_back(p->GetName());
+        }
+    }
+    std::string strIdle;
+    for (const std::string& str : idle)
+        strIdle += str + " ";
+    EXPECT_TRUE(idle.empty()) << strIdle;
+    EXPECT_GE(nWorkers, 10);
+    EXPECT_GE(nElements, 100);
+
+    // The batches started one after the other: a run of started records, then the waiting one,
+    // then the ready ones; each carrier that passed the loading device holds its batch's cartons.
+    auto* pOperator = dynamic_cast<CGLBatchOperator*>(original.FindElementByName("BATCH_OPERATOR"));
+    ASSERT_NE(pOperator, nullptr);
+    int nStarted = 0;
+    while (nStarted < pOperator->GetBatchInfoCount() && pOperator->GetStatus(nStarted) == 3)
+        ++nStarted;
+    EXPECT_EQ(pOperator->GetStatus(nStarted), 2);
+    for (int k = nStarted + 1; k < pOperator->GetBatchInfoCount(); ++k)
+        EXPECT_EQ(pOperator->GetStatus(k), 1) << k;
+    const int nCarriers = CheckFilledCarriers(original);
+    EXPECT_EQ(CheckFilledCarriers(reopened), nCarriers);
+    EXPECT_EQ(nStarted, nCarriers / kCarriersPerBatch);
+    EXPECT_GT(nStarted, 50); // a carrier every 2 min for 8 h
+
+    // The shipping rules' schedule opened and closed its windows (one every 8 min) in their order:
+    // those of the shift closed, the later ones wait.
+    auto* pRules = dynamic_cast<CGLBatchDevice*>(original.FindElementByName("SHIP_RULES"));
+    ASSERT_NE(pRules, nullptr);
+    std::size_t nClosed = 0;
+    while (nClosed < pRules->GetScheduleList().size() &&
+           pRules->GetScheduleList()[nClosed]->m_nState == CBatchDeviceSchedInfo::STATE_CLOSED)
+        ++nClosed;
+    EXPECT_GE(nClosed, 59u);
+    for (std::size_t k = nClosed; k < pRules->GetScheduleList().size(); ++k)
+        EXPECT_NE(pRules->GetScheduleList()[k]->m_nState, CBatchDeviceSchedInfo::STATE_CLOSED) << k;
+
+    // The rounds due in the shift (one every 30 min from its start) are done, in their order;
+    // the later ones wait.
+    auto* pScheduler =
+        dynamic_cast<CGLOrderScheduler*>(original.FindElementByName("ROUND_SCHEDULER"));
+    ASSERT_NE(pScheduler, nullptr);
+    const auto* pRounds = pScheduler->GetEntries("TM_ROUNDS");
+    ASSERT_NE(pRounds, nullptr);
+    std::vector<int> states;
+    for (const auto& pEntry : *pRounds)
+        states.push_back(pEntry->m_nNumber);
+    std::vector<int> expected(16, CGLOrderScheduler::ORDER_DONE);
+    expected.resize(states.size(), CGLOrderScheduler::ORDER_WAITING);
+    EXPECT_EQ(states, expected);
+    std::filesystem::remove_all(folder);
+}
