@@ -1,3 +1,4 @@
+#include "../support/LoadedObjects.h"
 #include "control/batch/BatchDeviceExpr.h"
 #include "control/batch/BatchDeviceSchedule.h"
 #include "control/batch/GLBatchDevice.h"
@@ -420,9 +421,11 @@ TEST(CBatchDeviceExpr, RecordsRoundTripAndOldRecordsAnchorPatternFilters)
         if (nVersion == 3)
         {
             EXPECT_THROW(copy.Serialize(in), CArchiveException);
+            LeaveLoadedToTest(in);
             continue;
         }
         copy.Serialize(in);
+        LeaveLoadedToTest(in);
         EXPECT_EQ(in.GetBytesLeft(), 0u);
         EXPECT_EQ(copy.m_strName, "RULE");
         EXPECT_EQ(copy.m_strBarCodeFilter, nVersion == 1 ? "^BOX" : "BOX");
@@ -443,6 +446,7 @@ TEST(CBatchDeviceExpr, RecordsRoundTripAndOldRecordsAnchorPatternFilters)
     CArchive in(bytes);
     CBatchDeviceExpr copy;
     EXPECT_THROW(copy.Serialize(in), CArchiveException);
+    LeaveLoadedToTest(in);
 
     // A copy is deep.
     CBatchDeviceExpr deep;

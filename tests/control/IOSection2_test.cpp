@@ -1,6 +1,7 @@
 // The crane's input/output section and the multi-place section: layouts, the state machine's
 // paths per mechanism, requests to the parent and to job managers, automatic direction, values,
 // type defaults and records.
+#include "../support/LoadedObjects.h"
 #include "control/GLIOSection2.h"
 #include "control/GLIOSection3.h"
 #include "data/DataRecords.h"
@@ -413,6 +414,7 @@ TEST_F(IOSection2Test, RecordRoundTripOldVersionAndNewerRefused)
     {
         CArchive in(bytes);
         std::unique_ptr<CObject> p(in.ReadObject(nullptr));
+        LeaveLoadedToTest(in, {p.get()});
         auto* pCopy = dynamic_cast<CGLIOSection2*>(p.get());
         ASSERT_NE(pCopy, nullptr);
         EXPECT_EQ(pCopy->GetCapacity(), 3);
@@ -435,6 +437,7 @@ TEST_F(IOSection2Test, RecordRoundTripOldVersionAndNewerRefused)
         newer[nAt] = 14;
         CArchive in(newer);
         EXPECT_THROW(in.ReadObject(nullptr), CArchiveException);
+        LeaveLoadedToTest(in);
     }
     {
         // Version 9: the record ends after the accumulation timer.
@@ -443,6 +446,7 @@ TEST_F(IOSection2Test, RecordRoundTripOldVersionAndNewerRefused)
         old.resize(old.size() - 5 * 4);
         CArchive in(old);
         std::unique_ptr<CObject> p(in.ReadObject(nullptr));
+        LeaveLoadedToTest(in, {p.get()});
         auto* pCopy = dynamic_cast<CGLIOSection2*>(p.get());
         ASSERT_NE(pCopy, nullptr);
         EXPECT_EQ(pCopy->GetProcessPriority(), 0);
@@ -460,6 +464,7 @@ TEST_F(IOSection2Test, RecordRoundTripOldVersionAndNewerRefused)
         bad[nState] = 40;
         CArchive in(bad);
         EXPECT_THROW(in.ReadObject(nullptr), CArchiveException);
+        LeaveLoadedToTest(in);
     }
 }
 
@@ -537,6 +542,7 @@ TEST_F(IOSection2Test, MultiPlaceRetrievalsAskTheFirstJobConnectionAndTheFormatW
     const Bytes multi = WriteRecordBytes(p);
     CArchive in(multi);
     std::unique_ptr<CObject> pCopy(in.ReadObject(nullptr));
+    LeaveLoadedToTest(in, {pCopy.get()});
     ASSERT_NE(dynamic_cast<CGLIOSection3*>(pCopy.get()), nullptr);
     EXPECT_EQ(WriteRecordBytes(pCopy.get()), multi);
     // The record ends with the format word 1.

@@ -1,5 +1,6 @@
 // The simple input/output section: double hand-over, the output place first, the parent's
 // destination test, load turning, text commands, type defaults and records.
+#include "../support/LoadedObjects.h"
 #include "control/GLIOSection.h"
 #include "document/QoremuDoc.h"
 #include "elements/TypeDefaults.h"
@@ -230,6 +231,7 @@ TEST_F(IOSectionTest, OlderRecordsReadAndNewerAreRefused)
     {
         CArchive in(bytes);
         std::unique_ptr<CObject> p(in.ReadObject(nullptr));
+        LeaveLoadedToTest(in, {p.get()});
         auto* pCopy = dynamic_cast<CGLIOSection*>(p.get());
         ASSERT_NE(pCopy, nullptr);
         EXPECT_EQ(pCopy->GetInputRotation(), 1);
@@ -241,6 +243,7 @@ TEST_F(IOSectionTest, OlderRecordsReadAndNewerAreRefused)
         PutInt(v3, nVersion, 3);
         CArchive in(v3);
         std::unique_ptr<CObject> p(in.ReadObject(nullptr));
+        LeaveLoadedToTest(in, {p.get()});
         auto* pCopy = dynamic_cast<CGLIOSection*>(p.get());
         ASSERT_NE(pCopy, nullptr);
         EXPECT_EQ(pCopy->GetOutputLoad(), nullptr);
@@ -253,6 +256,7 @@ TEST_F(IOSectionTest, OlderRecordsReadAndNewerAreRefused)
         PutInt(v1, nVersion + 8, 2); // Form 2
         CArchive in(v1);
         std::unique_ptr<CObject> p(in.ReadObject(nullptr));
+        LeaveLoadedToTest(in, {p.get()});
         auto* pCopy = dynamic_cast<CGLIOSection*>(p.get());
         ASSERT_NE(pCopy, nullptr);
         EXPECT_FLOAT_EQ(pCopy->GetSpeed(), 3.0f);
@@ -264,6 +268,7 @@ TEST_F(IOSectionTest, OlderRecordsReadAndNewerAreRefused)
         PutInt(newer, nVersion, 5);
         CArchive in(newer);
         EXPECT_THROW(in.ReadObject(nullptr), CArchiveException);
+        LeaveLoadedToTest(in);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "../support/LoadedObjects.h"
 #include "control/GLInTrack.h"
 #include "control/GLOrderScheduler.h"
 #include "data/DataRecords.h"
@@ -246,6 +247,7 @@ TEST(CGLOrderScheduler, RecordsRoundTripAndNewerOnesAreRefused)
         CArchive in(out.GetBuffer());
         std::unique_ptr<CGLOrderScheduler> pCopy(
             dynamic_cast<CGLOrderScheduler*>(in.ReadObject(RUNTIME_CLASS(CGLOrderScheduler))));
+        LeaveLoadedToTest(in, {pCopy.get()});
         ASSERT_NE(pCopy, nullptr);
         EXPECT_EQ(pCopy->GetOptionWord(), c.nOptionRead);
         const auto* pEntries = pCopy->GetEntries("T1");
@@ -274,6 +276,7 @@ TEST(CGLOrderScheduler, RecordsRoundTripAndNewerOnesAreRefused)
         }
         CArchive in(out.GetBuffer());
         EXPECT_THROW(in.ReadObject(RUNTIME_CLASS(CGLElement)), CArchiveException);
+        LeaveLoadedToTest(in);
     }
 }
 
@@ -291,6 +294,7 @@ TEST(CGLInTrack, OlderRecordsReadWithTheirRepairs)
         CArchive in(out.GetBuffer());
         std::unique_ptr<CGLInTrack> pCopy(
             dynamic_cast<CGLInTrack*>(in.ReadObject(RUNTIME_CLASS(CGLInTrack))));
+        LeaveLoadedToTest(in, {pCopy.get()});
         ASSERT_NE(pCopy, nullptr);
         EXPECT_FLOAT_EQ(pCopy->GetHeight(), nVersion < 2 ? 0.5f : 5.0f);
         EXPECT_EQ(pCopy->GetEntries("T1") != nullptr, nVersion >= 3);

@@ -1,3 +1,4 @@
+#include "../support/LoadedObjects.h"
 #include "control/GLSensor.h"
 #include "data/PLCDeviceInterface.h"
 #include "kernel/TimerManager.h"
@@ -223,6 +224,7 @@ TEST(CGLSensor, RecordsRoundTripAndAVersionTwoRecordGetsATimerThatIgnoresPower)
     CGLSensor copy;
     CArchive in(out.GetBuffer());
     copy.Serialize(in);
+    LeaveLoadedToTest(in);
     EXPECT_EQ(in.GetBytesLeft(), 0u);
     EXPECT_EQ(copy.GetJobText(), "JOB");
     EXPECT_EQ(copy.GetSensorType(), 1);
@@ -247,9 +249,11 @@ TEST(CGLSensor, RecordsRoundTripAndAVersionTwoRecordGetsATimerThatIgnoresPower)
         if (nVersion == 6)
         {
             EXPECT_THROW(pOld->Serialize(read), CArchiveException);
+            LeaveLoadedToTest(read);
             continue;
         }
         pOld->Serialize(read);
+        LeaveLoadedToTest(read);
         EXPECT_EQ(read.GetBytesLeft(), 0u);
         ASSERT_GT(pOld->GetTimerId(), 0);
         pOld->SetParentDevice(line.pConv);

@@ -1,3 +1,4 @@
+#include "../support/LoadedObjects.h"
 #include "customer/FelgramStock.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "document/QoremuDoc.h"
@@ -313,6 +314,7 @@ TEST_F(FelgramStockTest, TheRecordRoundTripsAndOldOrDamagedRecordsAreHandled)
     out.WriteObject(s);
     CArchive in(out.GetBuffer());
     std::unique_ptr<CObject> pCopy(in.ReadObject(nullptr));
+    LeaveLoadedToTest(in, {pCopy.get()});
     auto* p = dynamic_cast<CFelgramStock*>(pCopy.get());
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(in.GetBytesLeft(), 0u);
@@ -353,9 +355,11 @@ TEST_F(FelgramStockTest, TheRecordRoundTripsAndOldOrDamagedRecordsAreHandled)
         if (c.bThrows)
         {
             EXPECT_THROW(std::unique_ptr<CObject>(r.ReadObject(nullptr)), CArchiveException);
+            LeaveLoadedToTest(r);
             continue;
         }
         std::unique_ptr<CObject> pOld(r.ReadObject(nullptr));
+        LeaveLoadedToTest(r, {pOld.get()});
         auto* o = dynamic_cast<CFelgramStock*>(pOld.get());
         ASSERT_NE(o, nullptr);
         EXPECT_EQ(r.GetBytesLeft(), 0u);

@@ -1,3 +1,4 @@
+#include "../support/LoadedObjects.h"
 #include "control/GLWembSections.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/cranes/GLWemb.h"
@@ -462,6 +463,7 @@ TEST_F(WembSystemTest, RecordsRoundTripAndNewerVersionsAreRefused)
         out.WriteObject(p);
         CArchive in(out.GetBuffer());
         std::unique_ptr<CObject> pCopy(in.ReadObject(nullptr));
+        LeaveLoadedToTest(in, {pCopy.get()});
         ASSERT_NE(pCopy, nullptr);
         EXPECT_EQ(in.GetBytesLeft(), 0u);
         CArchive again;
@@ -498,6 +500,7 @@ TEST_F(WembSystemTest, RecordsRoundTripAndNewerVersionsAreRefused)
         w.Int(c.nVersion);
         CArchive in(w.Bytes());
         EXPECT_THROW(std::unique_ptr<CObject>(in.ReadObject(nullptr)), CArchiveException);
+        LeaveLoadedToTest(in);
     }
 
     // A version 0 output section keeps its gap; a damaged bay list is refused.
@@ -508,6 +511,7 @@ TEST_F(WembSystemTest, RecordsRoundTripAndNewerVersionsAreRefused)
         w.Int(0);
         CArchive in(w.Bytes());
         std::unique_ptr<CObject> p(in.ReadObject(nullptr));
+        LeaveLoadedToTest(in, {p.get()});
         auto* o = dynamic_cast<CGLWembDoryOutput*>(p.get());
         ASSERT_NE(o, nullptr);
         EXPECT_FLOAT_EQ(o->GetLoadGap(), 0.15f);
@@ -522,5 +526,6 @@ TEST_F(WembSystemTest, RecordsRoundTripAndNewerVersionsAreRefused)
         w.EmptyList();
         CArchive in(w.Bytes());
         EXPECT_THROW(std::unique_ptr<CObject>(in.ReadObject(nullptr)), CArchiveException);
+        LeaveLoadedToTest(in);
     }
 }

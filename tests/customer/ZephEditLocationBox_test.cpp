@@ -1,3 +1,4 @@
+#include "../support/LoadedObjects.h"
 #include "customer/ZephEditLocationBox.h"
 #include "devices/cranes/GLZephMultiCrane.h"
 #include "document/QoremuDoc.h"
@@ -155,6 +156,7 @@ TEST(CGLZephEditLocationBox, TheRecordKeepsTheStateAndAVersion0RecordHasNone)
     out.WriteObject(&box);
     CArchive in(out.GetBuffer());
     std::unique_ptr<CObject> pCopy(in.ReadObject(nullptr));
+    LeaveLoadedToTest(in, {pCopy.get()});
     auto* p = dynamic_cast<CGLZephEditLocationBox*>(pCopy.get());
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(in.GetBytesLeft(), 0u);
@@ -173,6 +175,7 @@ TEST(CGLZephEditLocationBox, TheRecordKeepsTheStateAndAVersion0RecordHasNone)
         if (nVersion == 0)
         {
             std::unique_ptr<CObject> pOld(r.ReadObject(nullptr));
+            LeaveLoadedToTest(r, {pOld.get()});
             auto* pBox = dynamic_cast<CGLZephEditLocationBox*>(pOld.get());
             ASSERT_NE(pBox, nullptr);
             EXPECT_EQ(pBox->GetLocationState(), 0);
@@ -181,6 +184,7 @@ TEST(CGLZephEditLocationBox, TheRecordKeepsTheStateAndAVersion0RecordHasNone)
         else
         {
             EXPECT_THROW(std::unique_ptr<CObject>(r.ReadObject(nullptr)), CArchiveException);
+            LeaveLoadedToTest(r);
         }
     }
 }

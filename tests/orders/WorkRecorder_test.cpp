@@ -241,7 +241,8 @@ TEST(CGLWorkRecorder, RecordKeepsNamesAndAppliesTheModeOnReading)
 {
     SRecorderRig rig;
     rig.pRecorder->UpdateFileNames();
-    std::unique_ptr<CGLWorkRecorder> pCopy(RoundTrip<CGLWorkRecorder>(rig.pRecorder, &rig.doc));
+    std::unique_ptr<CGLWorkRecorder> pCopy(
+        RoundTrip<CGLWorkRecorder>(rig.pRecorder, &rig.doc, true));
     EXPECT_EQ(pCopy->GetDataFilePath(), rig.pRecorder->GetDataFilePath());
     EXPECT_EQ(pCopy->GetTimeLogPath(), rig.pRecorder->GetTimeLogPath());
     EXPECT_EQ(pCopy->GetMode(), 0);
@@ -250,7 +251,7 @@ TEST(CGLWorkRecorder, RecordKeepsNamesAndAppliesTheModeOnReading)
     ASSERT_TRUE(rig.pRecorder->SetMode(1));
     rig.pRecorder->m_strName = pCopy->m_strName;
     std::unique_ptr<CGLWorkRecorder> pRecording(
-        RoundTrip<CGLWorkRecorder>(rig.pRecorder, &rig.doc));
+        RoundTrip<CGLWorkRecorder>(rig.pRecorder, &rig.doc, true));
     EXPECT_EQ(pRecording->GetMode(), 1);
     pRecording->SetMode(0);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LoadedObjects.h"
 #include "platform/Archive.h"
 
 #include <cstdint>
@@ -18,13 +19,29 @@ inline std::vector<std::uint8_t> WriteRecordBytes(const CObject* pObject,
 }
 
 // Reads back a record of class T (or of a class derived from it), with the document's services
-// when the object looks up other elements while it reads. The caller owns the object.
+// when the object looks up other elements while it reads. The caller owns the object; with
+// bLeaveLoaded what the archive made along with it (all it made, when the record is refused) is
+// the test's until it ends, else the caller's.
 template <class T>
-T* ReadRecordBytes(const std::vector<std::uint8_t>& aBytes, CElementDocServices* pDoc = nullptr)
+T* ReadRecordBytes(const std::vector<std::uint8_t>& aBytes, CElementDocServices* pDoc = nullptr,
+                   bool bLeaveLoaded = false)
 {
     CArchive in(aBytes);
     in.m_pElementDocument = pDoc;
-    return static_cast<T*>(in.ReadObject(RUNTIME_CLASS(T)));
+    T* pObject = nullptr;
+    try
+    {
+        pObject = static_cast<T*>(in.ReadObject(RUNTIME_CLASS(T)));
+    }
+    catch (...)
+    {
+        if (bLeaveLoaded)
+            LeaveLoadedToTest(in);
+        throw;
+    }
+    if (bLeaveLoaded)
+        LeaveLoadedToTest(in, {pObject});
+    return pObject;
 }
 
 // Whether the bytes hold the 32-bit number n anywhere, as the archive writes it.

@@ -1,3 +1,4 @@
+#include "../../support/LoadedObjects.h"
 #include "control/CageSections.h"
 #include "control/controllers/GLCageStation.h"
 #include "control/controllers/GLShootShiwake.h"
@@ -444,6 +445,7 @@ TEST(CGLCageStation, RecordsOfEveryVersionAndNoCopies)
     CGLCageStation copy;
     CArchive in(out.GetBuffer());
     copy.Serialize(in);
+    LeaveLoadedToTest(in);
     EXPECT_EQ(in.GetBytesLeft(), 0u);
     EXPECT_EQ(copy.GetDePalletCount(), 7);
     EXPECT_EQ(copy.GetStatus(), 2);
@@ -451,8 +453,6 @@ TEST(CGLCageStation, RecordsOfEveryVersionAndNoCopies)
     EXPECT_EQ(copy.GetBusyMark(), 1);
     ASSERT_NE(copy.GetInputSection(), nullptr);
     EXPECT_EQ(copy.GetInputSection()->GetName(), "CAGE_INPUT_00001");
-    delete copy.GetInputSection();
-    delete copy.GetOutputSection();
 
     for (int nVersion : {1, 2, 3, 4, 5})
     {
@@ -470,9 +470,11 @@ TEST(CGLCageStation, RecordsOfEveryVersionAndNoCopies)
         if (nVersion == 5)
         {
             EXPECT_THROW(old.Serialize(read), CArchiveException);
+            LeaveLoadedToTest(read);
             continue;
         }
         old.Serialize(read);
+        LeaveLoadedToTest(read);
         EXPECT_EQ(read.GetBytesLeft(), 0u);
         EXPECT_EQ(old.GetDePalletCount(), 9);
         EXPECT_EQ(old.GetCount(), 3);

@@ -1,6 +1,7 @@
 // Which jobs a job manager gives a worker and how many, the release of groups of jobs, jobs
 // shared between managers, the worker limit and the help between managers, workers made and
 // named by the manager, their carriers, and the manager's archive record.
+#include "../../support/LoadedObjects.h"
 #include "devices/loads/Oricon.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PickingCart.h"
@@ -344,6 +345,7 @@ TEST(CGLJobManagerArchive, NewerVersionsAreRefused)
     out.WriteObject(pManager);
     CArchive in(out.GetBuffer());
     EXPECT_THROW(in.ReadObject(RUNTIME_CLASS(CGLJobManager)), CArchiveException);
+    LeaveLoadedToTest(in);
 }
 
 // A model whose manager holds its job file names in the plain form of the records before

@@ -1,3 +1,4 @@
+#include "../../support/LoadedObjects.h"
 #include "JobManagerTestKit.h"
 #include "control/jobs/GLJobRequestRouter.h"
 #include "elements/ElementProperty.h"
@@ -258,6 +259,7 @@ TEST(CGLJobRequestRouter, RecordsRoundTripAndOlderOnesKeepDefaults)
         CArchive in(out.GetBuffer());
         std::unique_ptr<CGLJobRequestRouter> pCopy(
             dynamic_cast<CGLJobRequestRouter*>(in.ReadObject(RUNTIME_CLASS(CGLJobRequestRouter))));
+        LeaveLoadedToTest(in, {pCopy.get()});
         ASSERT_NE(pCopy, nullptr);
         EXPECT_EQ(pCopy->GetRoutingPattern(), 2);
         EXPECT_EQ(pCopy->GetAddPriorityLevel(), c.nPriorityRead);
@@ -275,4 +277,5 @@ TEST(CGLJobRequestRouter, RecordsRoundTripAndOlderOnesKeepDefaults)
     out.WriteObject(line.pRouter);
     CArchive in(out.GetBuffer());
     EXPECT_THROW(in.ReadObject(RUNTIME_CLASS(CGLJobRequestRouter)), CArchiveException);
+    LeaveLoadedToTest(in);
 }

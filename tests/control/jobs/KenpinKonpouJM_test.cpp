@@ -1,3 +1,4 @@
+#include "../../support/LoadedObjects.h"
 #include "JobManagerTestKit.h"
 #include "control/jobs/GLKenpinKonpouJM.h"
 #include "elements/ElementProperty.h"
@@ -82,10 +83,12 @@ TEST(CGLKenpinKonpouJM, RecordsKeepTheTableAndOlderOnesTheDefaults)
         if (nVersion > CGLKenpinKonpouJM::KENPIN_KONPOU_VERSION)
         {
             EXPECT_THROW(in.ReadObject(RUNTIME_CLASS(CGLKenpinKonpouJM)), CArchiveException);
+            LeaveLoadedToTest(in);
             continue;
         }
         std::unique_ptr<CGLKenpinKonpouJM> pCopy(
             dynamic_cast<CGLKenpinKonpouJM*>(in.ReadObject(RUNTIME_CLASS(CGLKenpinKonpouJM))));
+        LeaveLoadedToTest(in, {pCopy.get()});
         ASSERT_NE(pCopy, nullptr);
         EXPECT_EQ(pCopy->GetUnpackFileName(), nVersion >= 2 ? "Mine.dat" : "KenpinKonpou.dat");
         EXPECT_FLOAT_EQ(pCopy->GetUnpackTime("A", 4), nVersion >= 2 ? 50.0f : 0.0f);

@@ -1,3 +1,4 @@
+#include "../../support/LoadedObjects.h"
 #include "JobManagerTestKit.h"
 #include "control/jobs/GLShippingMgr.h"
 #include "data/DataRecords.h"
@@ -111,9 +112,11 @@ TEST(CGLShippingMgr, RecordKeepsItsVersionAndRefusesNewer)
         if (nVersion > CGLShippingMgr::SHIPPING_MGR_VERSION)
         {
             EXPECT_THROW(in.ReadObject(RUNTIME_CLASS(CGLShippingMgr)), CArchiveException);
+            LeaveLoadedToTest(in);
             continue;
         }
         std::unique_ptr<CObject> pCopy(in.ReadObject(RUNTIME_CLASS(CGLShippingMgr)));
+        LeaveLoadedToTest(in, {pCopy.get()});
         EXPECT_NE(dynamic_cast<CGLShippingMgr*>(pCopy.get()), nullptr);
     }
 }

@@ -1,3 +1,4 @@
+#include "../../support/LoadedObjects.h"
 #include "JobManagerTestKit.h"
 #include "control/GLInTrack.h"
 #include "control/GLOrderScheduler.h"
@@ -238,6 +239,7 @@ TEST(CGLTaskMaster, RecordsKeepTheCurrentListsAndRefuseNewerVersions)
     CArchive in(out.GetBuffer());
     std::unique_ptr<CGLTaskMaster> pCopy(
         dynamic_cast<CGLTaskMaster*>(in.ReadObject(RUNTIME_CLASS(CGLJobManager))));
+    LeaveLoadedToTest(in, {pCopy.get()});
     ASSERT_NE(pCopy, nullptr);
     EXPECT_EQ(in.GetBytesLeft(), 0u);
     EXPECT_EQ(pCopy->GetProcessCode(), "07");
@@ -251,6 +253,7 @@ TEST(CGLTaskMaster, RecordsKeepTheCurrentListsAndRefuseNewerVersions)
     CArchive back(newer.GetBuffer());
     CGLTaskMaster q;
     EXPECT_THROW(q.Serialize(back), CArchiveException);
+    LeaveLoadedToTest(back);
 }
 
 TEST(CGLTaskMaster, TheTypeDefaultsGoToTheXmlSections)

@@ -1,3 +1,4 @@
+#include "../../support/LoadedObjects.h"
 #include "control/sorter/GLQUVSorterController.h"
 #include "data/OrderRecords.h"
 #include "platform/Archive.h"
@@ -245,7 +246,8 @@ TEST(SorterPlan, RecordsRoundTripAndNewerOrDamagedOnesAreRefused)
     s.ctrl.m_nState = 3;
     CArchive out;
     out.WriteObject(&s.ctrl);
-    std::unique_ptr<CGLQUVSorterController> p(RoundTrip<CGLQUVSorterController>(&s.ctrl, &s.doc));
+    std::unique_ptr<CGLQUVSorterController> p(
+        RoundTrip<CGLQUVSorterController>(&s.ctrl, &s.doc, true));
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->m_strJobArea, "A2");
     EXPECT_EQ(p->m_nStopperType, 1);
@@ -269,6 +271,7 @@ TEST(SorterPlan, RecordsRoundTripAndNewerOrDamagedOnesAreRefused)
         CArchive in(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + nCut));
         in.m_pElementDocument = &s.doc;
         EXPECT_THROW(in.ReadObject(RUNTIME_CLASS(CGLQUVSorterController)), CArchiveException);
+        LeaveLoadedToTest(in);
     }
 }
 

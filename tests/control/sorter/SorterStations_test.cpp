@@ -234,6 +234,13 @@ TEST(SorterPackStation, AnswersByWhatItHolds)
     ch.station.RequestJob(); // without a container: marked, nothing sent
     EXPECT_TRUE(ch.packJobs.m_Jobs.empty());
     EXPECT_EQ(ch.station.IsClosed(), 0);
+    // The placeholder that keeps the reserved spot is the station's own; the fixture clears the
+    // station's list, so it goes here.
+    ASSERT_EQ(ch.station.m_WorkList.size(), 1u);
+    ASSERT_TRUE(ch.station.m_WorkList[0]->IsDummy());
+    ch.station.m_WorkList[0]->SetParentLink(nullptr);
+    delete ch.station.m_WorkList[0];
+    ch.station.m_WorkList.clear();
 
     SChute ch2;
     CSorterNext next;

@@ -264,7 +264,7 @@ TEST(CGLCageStation2, CustomerBoxModeStacksCustomerBoxesWithTheirEntries)
     ASSERT_EQ(line.pStation->IsCustomerBoxMode(), 1);
     EXPECT_EQ(line.pStation->IsPowered(), 0);
     CGLCageStation2 copy;
-    EXPECT_EQ(LoadRecord(copy, StoreRecord(*line.pStation)), 0u);
+    EXPECT_EQ(LoadRecord(copy, StoreRecord(*line.pStation), true), 0u);
     EXPECT_EQ(copy.IsCustomerBoxMode(), 1);
 
     // A plain load is replaced by a customer box made like it; it leaves the model after the step.

@@ -1,3 +1,4 @@
+#include "../../support/LoadedObjects.h"
 #include "../../support/ModelFixtures.h"
 #include "ConveyerTestKit.h"
 #include "control/BranchLogic.h"
@@ -302,6 +303,7 @@ TEST(CGLCrossConveyer, RecordsAtEveryVersion)
     CGLCrossConveyer back;
     CArchive in(out.GetBuffer());
     back.Serialize(in);
+    LeaveLoadedToTest(in);
     EXPECT_EQ(in.GetBytesLeft(), 0u);
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ(Names(back.Lane(k)), Names(x.Lane(k))) << k;
@@ -377,6 +379,7 @@ TEST(CGLCrossConveyer, RecordsAtEveryVersion)
     CGLCrossConveyer newer;
     CArchive rd(ar.GetBuffer());
     EXPECT_ANY_THROW(newer.Serialize(rd));
+    LeaveLoadedToTest(rd);
 }
 
 TEST(CGLCrossConveyer, TypeDefaultsAndFeederLinks)
@@ -520,6 +523,7 @@ TEST(CGLCrossConveyer, ACopyWritesOnlyFeedersAndOutletLoadsCopiedWithIt)
         CGLCrossConveyer back;
         CArchive in(out.GetBuffer());
         back.Serialize(in);
+        LeaveLoadedToTest(in);
         const std::string strText = Names(back.GetBranchFeeders()) + "|" + Names(back.Lane(3));
         for (int k = 0; k < 4; ++k)
             back.Lane(k).clear(); // the read copies are not owned by a document

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../../support/LoadedObjects.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "elements/ElementProperty.h"
 #include "elements/TypeDefaults.h"
@@ -65,11 +66,15 @@ inline std::vector<std::uint8_t> StoreRecord(CObject& object)
     return ar.GetBuffer();
 }
 
-// Reads a record into the object; answers the bytes left over.
-inline std::size_t LoadRecord(CObject& object, const std::vector<std::uint8_t>& aBytes)
+// Reads a record into the object; answers the bytes left over. With bLeaveLoaded what the
+// archive made along with it (neighbours, loads) is the test's until it ends, else the object's.
+inline std::size_t LoadRecord(CObject& object, const std::vector<std::uint8_t>& aBytes,
+                              bool bLeaveLoaded = false)
 {
     CArchive in(aBytes);
     object.Serialize(in);
+    if (bLeaveLoaded)
+        LeaveLoadedToTest(in);
     return in.GetBytesLeft();
 }
 

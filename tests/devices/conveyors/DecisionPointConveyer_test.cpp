@@ -1,3 +1,4 @@
+#include "../../support/LoadedObjects.h"
 #include "ConveyerTestKit.h"
 #include "control/BranchLogic.h"
 #include "devices/conveyors/GLDecisionPointConveyer.h"
@@ -241,6 +242,7 @@ TEST(CGLDecisionPointConveyer, RecordsAtEveryVersion)
     CGLDecisionPointConveyer back;
     CArchive in(out.GetBuffer());
     back.Serialize(in);
+    LeaveLoadedToTest(in);
     EXPECT_FLOAT_EQ(back.m_fKakudo, 60.0f);
     EXPECT_EQ(back.m_nMaxQueueBeforeBranch, 3);
     EXPECT_EQ(back.m_nPusherState, 2);
@@ -280,6 +282,7 @@ TEST(CGLDecisionPointConveyer, RecordsAtEveryVersion)
         CGLDecisionPointConveyer old;
         CArchive rd(ar.GetBuffer());
         old.Serialize(rd);
+        LeaveLoadedToTest(rd);
         EXPECT_FLOAT_EQ(old.m_fBranchLength, c.fWantBranchLength) << c.nVersion;
         EXPECT_FLOAT_EQ(old.m_fKakudo, c.fWantKakudo) << c.nVersion;
         EXPECT_EQ(old.m_nForm, 0) << c.nVersion;
@@ -313,6 +316,7 @@ TEST(CGLDecisionPointConveyer, RecordsAtEveryVersion)
     CGLDecisionPointConveyer newer;
     CArchive rd(ar.GetBuffer());
     EXPECT_ANY_THROW(newer.Serialize(rd));
+    LeaveLoadedToTest(rd);
 }
 
 TEST(CGLDecisionPointConveyer, CommandsAndTheFinishBranchReport)
@@ -475,6 +479,7 @@ TEST(CGLDecisionPointConveyer, LeftTAndCrossForms)
     CGLDecisionPointConveyer3 back;
     CArchive in(out.GetBuffer());
     back.Serialize(in);
+    LeaveLoadedToTest(in);
     EXPECT_EQ(in.GetBytesLeft(), 0u);
     EXPECT_EQ(back.m_strDestination2, "D2");
     CGLDecisionPointConveyer plain;
@@ -488,6 +493,7 @@ TEST(CGLDecisionPointConveyer, LeftTAndCrossForms)
     CGLDecisionPointConveyer3 read;
     CArchive rd(old.GetBuffer());
     read.Serialize(rd);
+    LeaveLoadedToTest(rd);
     EXPECT_EQ(rd.GetBytesLeft(), 0u);
     EXPECT_EQ(read.m_strBarCode2, "B2");
     ASSERT_EQ(read.m_BranchList2.size(), 1u);

@@ -500,6 +500,6 @@ TEST(CGLSorterOutputSection, PassesLoadsStraightToItsNextElement)
 
     const std::vector<std::uint8_t> aBytes = StoreRecord(*pOutlet);
     CGLSorterOutputSection copy;
-    EXPECT_EQ(LoadRecord(copy, aBytes), 0u);
+    EXPECT_EQ(LoadRecord(copy, aBytes, true), 0u);
     EXPECT_FLOAT_EQ(copy.GetLength(), 0.2f);
 }

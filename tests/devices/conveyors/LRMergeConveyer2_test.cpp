@@ -1,3 +1,4 @@
+#include "../../support/LoadedObjects.h"
 #include "../../support/ModelFixtures.h"
 #include "ConveyerTestKit.h"
 #include "devices/conveyors/GLLRMergeConveyer2.h"
@@ -196,6 +197,7 @@ TEST(CGLLRMergeConveyer2, RecordsOfBothSchemas)
     CGLLRMergeConveyer2 back;
     CArchive in(out.GetBuffer());
     back.Serialize(in);
+    LeaveLoadedToTest(in);
     EXPECT_EQ(in.GetBytesLeft(), 0u);
     EXPECT_FLOAT_EQ(back.GetBranchAngle2(), 45.0f);
     EXPECT_EQ(back.GetMergePriority(), 2);
@@ -230,6 +232,7 @@ TEST(CGLLRMergeConveyer2, RecordsOfBothSchemas)
     ar << std::string("OLD");
     CArchive rd(w.Bytes());
     std::unique_ptr<CObject> pObject(rd.ReadObject(RUNTIME_CLASS(CGLLRMergeConveyer2)));
+    LeaveLoadedToTest(rd, {pObject.get()});
     auto* pOld = dynamic_cast<CGLLRMergeConveyer2*>(pObject.get());
     ASSERT_NE(pOld, nullptr);
     EXPECT_EQ(pOld->GetInputRotation(), 1);
@@ -276,6 +279,7 @@ TEST(CGLLRMergeConveyer2, ACopyWritesOnlyTheFeedersCopiedWithIt)
         CGLLRMergeConveyer2 back;
         CArchive in(out.GetBuffer());
         back.Serialize(in);
+        LeaveLoadedToTest(in);
         EXPECT_EQ(in.GetBytesLeft(), 0u);
         return back.m_BranchFeeders[0].size();
     };

@@ -1,3 +1,4 @@
+#include "../../support/LoadedObjects.h"
 #include "ConveyerTestKit.h"
 #include "devices/conveyors/GLLRMergeConveyer.h"
 #include "elements/ElementProperty.h"
@@ -149,6 +150,7 @@ TEST(CGLLRMergeConveyer, RecordsAndTheLengthProperty)
     CGLLRMergeConveyer back;
     CArchive in(out.GetBuffer());
     back.Serialize(in);
+    LeaveLoadedToTest(in);
     EXPECT_EQ(back.GetMergePriority(), 2);
     EXPECT_FLOAT_EQ(back.GetMainInletLength(), 1.5f);
     EXPECT_EQ(back.GetMergeQueue().size(), 1u);
@@ -170,6 +172,7 @@ TEST(CGLLRMergeConveyer, RecordsAndTheLengthProperty)
     CGLLRMergeConveyer old;
     CArchive rd(ar.GetBuffer());
     old.Serialize(rd);
+    LeaveLoadedToTest(rd);
     EXPECT_FLOAT_EQ(old.m_fSpeed, 0.5f);
     EXPECT_EQ(old.m_nForm2, 1);
     EXPECT_EQ(old.m_bOldFormat, 1);

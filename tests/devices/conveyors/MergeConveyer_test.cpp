@@ -1,3 +1,4 @@
+#include "../../support/LoadedObjects.h"
 #include "ConveyerTestKit.h"
 #include "devices/conveyors/GLMergeConveyer.h"
 #include "document/UndoCommands.h"
@@ -365,6 +366,7 @@ TEST(CGLMergeConveyer, RecordsAtEveryVersion)
     CGLMergeConveyer back;
     CArchive in(out.GetBuffer());
     back.Serialize(in);
+    LeaveLoadedToTest(in);
     EXPECT_EQ(back.GetRightLeft(), 3);
     EXPECT_EQ(back.GetMergePriority(), 2);
     EXPECT_FLOAT_EQ(back.m_fBranchLength2, 1.5f);
@@ -405,6 +407,7 @@ TEST(CGLMergeConveyer, RecordsAtEveryVersion)
         CGLMergeConveyer old;
         CArchive rd(ar.GetBuffer());
         old.Serialize(rd);
+        LeaveLoadedToTest(rd);
         EXPECT_FLOAT_EQ(old.GetMainLength(), c.fWantMain) << c.nVersion;
         EXPECT_FLOAT_EQ(old.GetOutletLength(), c.fWantMain) << c.nVersion;
         EXPECT_FLOAT_EQ(old.m_fPositionY, c.fWantY) << c.nVersion;
@@ -423,6 +426,7 @@ TEST(CGLMergeConveyer, RecordsAtEveryVersion)
     CGLMergeConveyer newer;
     CArchive rd(ar.GetBuffer());
     EXPECT_ANY_THROW(newer.Serialize(rd));
+    LeaveLoadedToTest(rd);
 }
 
 TEST(CGLMergeConveyer, TypeDefaultsBySideSection)
@@ -499,6 +503,7 @@ TEST(CGLMergeConveyer, ACopyWritesOnlyFeedersAndQueuedLoadsCopiedWithIt)
         CGLMergeConveyer back;
         CArchive in(out.GetBuffer());
         back.Serialize(in);
+        LeaveLoadedToTest(in);
         const std::size_t nFeeders = back.GetBranchFeeders().size();
         const std::size_t nQueued = back.GetWaitingQueue().size();
         back.m_WorkList.clear(); // the read copies are not owned by a document

@@ -123,7 +123,7 @@ TEST(CGLSorterInputSection, RecordKeepsModeAndAngle)
     loop.pInlet->SetInputAngle(45.0f);
     const std::vector<std::uint8_t> aBytes = StoreRecord(*loop.pInlet);
     CGLSorterInputSection copy;
-    EXPECT_EQ(LoadRecord(copy, aBytes), 0u);
+    EXPECT_EQ(LoadRecord(copy, aBytes, true), 0u);
     EXPECT_EQ(copy.GetInputMode(), CGLSorterInputSection::MODE_CONVEYORS);
     EXPECT_FLOAT_EQ(copy.GetInputAngle(), 45.0f);
     EXPECT_EQ(copy.GetReceiver(), nullptr);

@@ -1,3 +1,4 @@
+#include "../../support/LoadedObjects.h"
 #include "../../support/ModelFixtures.h"
 #include "ConveyerTestKit.h"
 #include "control/BranchLogic.h"
@@ -349,6 +350,7 @@ TEST(CGLTruckBerthControler, RecordsRoundTripAndOldOnesRead)
         out.WriteObject(&controler);
         CArchive in(out.GetBuffer());
         std::unique_ptr<CObject> pCopy(in.ReadObject(RUNTIME_CLASS(CControler)));
+        LeaveLoadedToTest(in, {pCopy.get()});
         auto* p = dynamic_cast<CControler*>(pCopy.get());
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(in.GetBytesLeft(), 0u);
@@ -378,9 +380,11 @@ TEST(CGLTruckBerthControler, RecordsRoundTripAndOldOnesRead)
         if (nVersion > 2)
         {
             EXPECT_THROW(in.ReadObject(RUNTIME_CLASS(CControler)), CArchiveException);
+            LeaveLoadedToTest(in);
             continue;
         }
         std::unique_ptr<CObject> pCopy(in.ReadObject(RUNTIME_CLASS(CControler)));
+        LeaveLoadedToTest(in, {pCopy.get()});
         auto* p = dynamic_cast<CControler*>(pCopy.get());
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(in.GetBytesLeft(), 0u);
@@ -395,6 +399,7 @@ TEST(CGLTruckBerthControler, RecordsRoundTripAndOldOnesRead)
     out.WriteObject(&way);
     CArchive in(out.GetBuffer());
     std::unique_ptr<CObject> pCopy(in.ReadObject(RUNTIME_CLASS(CGLTruckBerthConveyer)));
+    LeaveLoadedToTest(in, {pCopy.get()});
     ASSERT_NE(dynamic_cast<CGLTruckBerthConveyer*>(pCopy.get()), nullptr);
     EXPECT_FLOAT_EQ(static_cast<CGLConveyer*>(pCopy.get())->m_fLength, 4.0f);
     EXPECT_EQ(in.GetBytesLeft(), 0u);

@@ -1,3 +1,4 @@
+#include "../../support/LoadedObjects.h"
 #include "../../support/ModelFixtures.h"
 #include "ConveyerTestKit.h"
 #include "control/BranchLogic.h"
@@ -354,9 +355,11 @@ TEST(CGLTruckBerthPalDepalSectionConveyer, OldRecordsReadWhatTheirVersionHeldAnd
         if (nVersion > 7)
         {
             EXPECT_THROW(in.ReadObject(RUNTIME_CLASS(CBerth)), CArchiveException);
+            LeaveLoadedToTest(in);
             continue;
         }
         std::unique_ptr<CObject> pObject(in.ReadObject(RUNTIME_CLASS(CBerth)));
+        LeaveLoadedToTest(in, {pObject.get()});
         auto* p = dynamic_cast<CBerth*>(pObject.get());
         ASSERT_NE(p, nullptr) << nVersion;
         EXPECT_EQ(in.GetBytesLeft(), 0u) << nVersion;

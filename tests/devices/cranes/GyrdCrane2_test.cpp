@@ -1,3 +1,4 @@
+#include "../../support/LoadedObjects.h"
 #include "control/GLIOSection2.h"
 #include "devices/conveyors/GLShootConveyer.h"
 #include "devices/cranes/GLGyrdCrane.h"
@@ -101,9 +102,11 @@ TEST(CGLGyrdCrane2, RecordsKeepTheTwelveValuesAndIgnoreTheVersionWord)
         if (!c.bRead)
         {
             EXPECT_THROW(std::unique_ptr<CObject>(in.ReadObject(nullptr)), CArchiveException);
+            LeaveLoadedToTest(in);
             continue;
         }
         std::unique_ptr<CObject> p(in.ReadObject(nullptr));
+        LeaveLoadedToTest(in, {p.get()});
         auto* pRead = dynamic_cast<CGLGyrdCrane2*>(p.get());
         ASSERT_NE(pRead, nullptr);
         EXPECT_EQ(in.GetBytesLeft(), 0u);

@@ -1,3 +1,4 @@
+#include "../../support/LoadedObjects.h"
 #include "control/GLIOSection2.h"
 #include "devices/cranes/GLZephMultiCrane.h"
 #include "devices/loads/Pallet.h"
@@ -261,6 +262,7 @@ TEST_F(ZephCraneTest, RecordsReadBackWithTheTwelveValues)
     out.WriteObject(m_pCrane);
     CArchive in(out.GetBuffer());
     std::unique_ptr<CObject> pCopy(in.ReadObject(nullptr));
+    LeaveLoadedToTest(in, {pCopy.get()});
     auto* p = dynamic_cast<CGLZephMultiCrane*>(pCopy.get());
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(in.GetBytesLeft(), 0u);
@@ -290,6 +292,7 @@ TEST_F(ZephCraneTest, RecordsReadBackWithTheTwelveValues)
         w.WriteObject(&bad);
         CArchive r(w.GetBuffer());
         EXPECT_THROW(std::unique_ptr<CObject>(r.ReadObject(nullptr)), CArchiveException) << nField;
+        LeaveLoadedToTest(r);
     }
 }
 
@@ -361,6 +364,7 @@ TEST(CGLZephMultiCraneArchive, OldRecordsKeepTheirFieldsBySubVersion)
         SCOPED_TRACE(c.s);
         CArchive in(OldZephRecord(c.s));
         std::unique_ptr<CObject> pObject(in.ReadObject(nullptr));
+        LeaveLoadedToTest(in, {pObject.get()});
         auto* p = dynamic_cast<CGLZephMultiCrane*>(pObject.get());
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(in.GetBytesLeft(), 0u);
@@ -388,6 +392,7 @@ TEST(CGLZephMultiCraneArchive, OldRecordsKeepTheirFieldsBySubVersion)
         SCOPED_TRACE(s * 10 + nSchema);
         CArchive in(OldZephRecord(s, static_cast<std::uint16_t>(nSchema)));
         EXPECT_THROW(std::unique_ptr<CObject>(in.ReadObject(nullptr)), CArchiveException);
+        LeaveLoadedToTest(in);
     }
 }
 

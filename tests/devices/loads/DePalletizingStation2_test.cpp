@@ -1,3 +1,4 @@
+#include "../../support/LoadedObjects.h"
 #include "data/DataRecords.h"
 #include "data/OrderRecords.h"
 #include "devices/loads/BoxOfCarton.h"
@@ -153,6 +154,7 @@ TEST(CGLDePalletizingStation2, RecordRoundTrips)
     CArchive in(out.GetBuffer());
     std::unique_ptr<CDepalletizer2> pBack(
         static_cast<CDepalletizer2*>(in.ReadObject(RUNTIME_CLASS(CDepalletizer2))));
+    LeaveLoadedToTest(in, {pBack.get()});
     ASSERT_NE(pBack, nullptr);
     EXPECT_EQ(pBack->GetMaxLoads(), 3);
     EXPECT_EQ(pBack->GetJobRequestGroup(), "G");
@@ -164,6 +166,7 @@ TEST(CGLDePalletizingStation2, RecordRoundTrips)
     cut.resize(cut.size() - 3);
     CArchive damaged(cut);
     EXPECT_ANY_THROW(delete damaged.ReadObject(RUNTIME_CLASS(CDepalletizer2)));
+    LeaveLoadedToTest(damaged);
 }
 
 namespace

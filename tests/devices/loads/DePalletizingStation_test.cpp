@@ -1,3 +1,4 @@
+#include "../../support/LoadedObjects.h"
 #include "data/LabelRecords.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/DePalletizingStation.h"
@@ -177,6 +178,7 @@ TEST(CGLDePalletizingStation, RecordRoundTripsAndReadsVersionFourWithTheForm)
     CArchive in(out.GetBuffer());
     std::unique_ptr<CDepalletizer> pBack(
         static_cast<CDepalletizer*>(in.ReadObject(RUNTIME_CLASS(CDepalletizer))));
+    LeaveLoadedToTest(in, {pBack.get()});
     ASSERT_NE(pBack, nullptr);
     EXPECT_EQ(pBack->GetDePalletCount(), 0);
     EXPECT_EQ(pBack->GetGroupNo(), 4);
@@ -220,6 +222,7 @@ TEST(CGLDePalletizingStation, RecordRoundTripsAndReadsVersionFourWithTheForm)
     CArchive in4(v4);
     std::unique_ptr<CDepalletizer> pOld(
         static_cast<CDepalletizer*>(in4.ReadObject(RUNTIME_CLASS(CDepalletizer))));
+    LeaveLoadedToTest(in4, {pOld.get()});
     EXPECT_EQ(pOld->GetForm(), 3);
     EXPECT_EQ(pOld->GetDePalletCount(), 7);
     EXPECT_EQ(pOld->GetGroupNo(), 6);
@@ -231,10 +234,12 @@ TEST(CGLDePalletizingStation, RecordRoundTripsAndReadsVersionFourWithTheForm)
     newer[nAt] = 11;
     CArchive in11(newer);
     EXPECT_ANY_THROW(delete in11.ReadObject(RUNTIME_CLASS(CDepalletizer)));
+    LeaveLoadedToTest(in11);
     std::vector<std::uint8_t> cut = out.GetBuffer();
     cut.resize(cut.size() - 6);
     CArchive damaged(cut);
     EXPECT_ANY_THROW(delete damaged.ReadObject(RUNTIME_CLASS(CDepalletizer)));
+    LeaveLoadedToTest(damaged);
 }
 
 namespace
@@ -307,8 +312,17 @@ TEST(CGLDePalletizingStation, AnOrderRecordTakesItsItemsOffThePalletLineByLine)
     EXPECT_TRUE(line.pStation->TakeNextOrderCarton(line.pPallet));
     EXPECT_EQ(line.pLineA->m_aTexts[2], "00002");
     // Saved in the middle of line A: the lines and items read back point into the record.
-    std::unique_ptr<CDepalletizer> pBack(RoundTrip<CDepalletizer>(line.pStation, &line.m_doc));
+    CArchive out;
+    out.WriteObject(line.pStation);
+    CArchive in(out.GetBuffer());
+    in.m_pElementDocument = &line.m_doc;
+    std::unique_ptr<CDepalletizer> pBack(
+        static_cast<CDepalletizer*>(in.ReadObject(RUNTIME_CLASS(CDepalletizer))));
     ASSERT_NE(pBack, nullptr);
+    // The copy removes its deck and sections when it goes; the rest it read is the test's.
+    std::vector<const CObject*> aTaken(pBack->m_WorkList.begin(), pBack->m_WorkList.end());
+    aTaken.insert(aTaken.end(), {pBack.get(), pBack->GetInputSection(), pBack->GetOutputSection()});
+    LeaveLoadedToTest(in, aTaken);
     CArchive again, first;
     again.WriteObject(pBack.get());
     first.WriteObject(line.pStation);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../../support/LoadedObjects.h"
 #include "document/QoremuDoc.h"
 #include "elements/GLElement.h"
 #include "platform/Archive.h"
@@ -52,14 +53,20 @@ public:
     bool m_bAccept = true;
 };
 
-// Object round trip through a memory archive.
-template <class T> T* RoundTrip(CGLElement* p, CElementDocServices* pDoc = nullptr)
+// Object round trip through a memory archive. The caller owns the copy; with bLeaveLoaded what
+// the archive made along with it (its neighbours, the loads it holds) is the test's until it
+// ends, else the caller's.
+template <class T>
+T* RoundTrip(CGLElement* p, CElementDocServices* pDoc = nullptr, bool bLeaveLoaded = false)
 {
     CArchive out;
     out.WriteObject(p);
     CArchive in(out.GetBuffer());
     in.m_pElementDocument = pDoc;
-    return static_cast<T*>(in.ReadObject(RUNTIME_CLASS(T)));
+    auto* pCopy = static_cast<T*>(in.ReadObject(RUNTIME_CLASS(T)));
+    if (bLeaveLoaded)
+        LeaveLoadedToTest(in, {pCopy});
+    return pCopy;
 }
 
 // A temporary folder that goes with the test.

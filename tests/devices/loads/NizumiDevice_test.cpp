@@ -1,3 +1,4 @@
+#include "../../support/LoadedObjects.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/NizumiDevice.h"
 #include "devices/loads/Oricon.h"
@@ -217,7 +218,7 @@ TEST(CGLNizumiDevice, RecordReadsBackAndRefusesANewerVersion)
     ASSERT_EQ(s.pDevice->StartBatchFile(strPath), 1);
     s.pDevice->StartBatchFile(s.folder.Write("E3990101.csv", ""));
     s.pDevice->SetWorkType("01");
-    std::unique_ptr<CGLNizumiDevice> pCopy(RoundTrip<CGLNizumiDevice>(s.pDevice));
+    std::unique_ptr<CGLNizumiDevice> pCopy(RoundTrip<CGLNizumiDevice>(s.pDevice, nullptr, true));
     ASSERT_NE(pCopy, nullptr);
     EXPECT_EQ(pCopy->GetActiveBatch(), strPath);
     EXPECT_EQ(pCopy->GetQueuedBatches().size(), 1u);
@@ -234,4 +235,5 @@ TEST(CGLNizumiDevice, RecordReadsBackAndRefusesANewerVersion)
     CGLNizumiDevice device;
     CArchive in(bytes);
     EXPECT_THROW(device.Serialize(in), CArchiveException);
+    LeaveLoadedToTest(in);
 }

@@ -178,7 +178,8 @@ TEST(CGLPalletOfBaraSource, OrderFilesBecomeOrderLinesOfTheSourcesSectionsOnly)
     ASSERT_EQ(pNext->m_WorkList.size(), 1u);
     EXPECT_EQ(pNext->m_WorkList.front()->GetBarCode(), "barcode001");
     EXPECT_EQ(lines.GetCount(), 2u);
-    std::unique_ptr<CGLPalletOfBaraSource> pCopy(RoundTrip<CGLPalletOfBaraSource>(pSource, &doc));
+    std::unique_ptr<CGLPalletOfBaraSource> pCopy(
+        RoundTrip<CGLPalletOfBaraSource>(pSource, &doc, true));
     ASSERT_NE(pCopy, nullptr);
     EXPECT_EQ(pCopy->GetOrderLines().GetCount(), 2u);
     pSource->ResetForRun();

@@ -271,7 +271,7 @@ TEST_F(PalletSourceRun, ArchiveKeepsSettingsAndLoadedRows)
     pSource->SetColor2G(0.25f);
     pSource->SetDistributionFileName(m_folder.Write("D.dat", "08:00:00,09:00:00,4\n"));
     ASSERT_EQ(pSource->ReadDataFile(101, {pSource->GetDistributionFileName()}), 1);
-    std::unique_ptr<CGLPalletSource> pCopy(RoundTrip<CGLPalletSource>(pSource, &doc));
+    std::unique_ptr<CGLPalletSource> pCopy(RoundTrip<CGLPalletSource>(pSource, &doc, true));
     ASSERT_NE(pCopy, nullptr);
     EXPECT_EQ(pCopy->GetLoadCount(), 3);
     EXPECT_FLOAT_EQ(pCopy->GetPalletLength(), 1.2f);

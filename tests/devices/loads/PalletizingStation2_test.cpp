@@ -1,3 +1,4 @@
+#include "../../support/LoadedObjects.h"
 #include "devices/loads/PalletizingStation2.h"
 #include "devices/loads/PartStore.h"
 #include "elements/EditLocation.h"
@@ -120,6 +121,7 @@ TEST(CGLPalletizingStation2, RecordRoundTripsAndRefusesANewerVersion)
     CArchive in(out.GetBuffer());
     std::unique_ptr<CPalletizer2> pBack(
         static_cast<CPalletizer2*>(in.ReadObject(RUNTIME_CLASS(CPalletizer2))));
+    LeaveLoadedToTest(in, {pBack.get()});
     ASSERT_NE(pBack, nullptr);
     EXPECT_EQ(pBack->GetMaxLoads(), 2);
     EXPECT_EQ(pBack->GetSideMarkMode(), 1);
@@ -131,6 +133,7 @@ TEST(CGLPalletizingStation2, RecordRoundTripsAndRefusesANewerVersion)
     cut.resize(cut.size() - 3);
     CArchive damaged(cut);
     EXPECT_ANY_THROW(delete damaged.ReadObject(RUNTIME_CLASS(CPalletizer2)));
+    LeaveLoadedToTest(damaged);
 }
 
 TEST(CGLPalletizingStation2, ProfileSectionsOfTheStationsAndTheStore)

@@ -1,3 +1,4 @@
+#include "../../support/LoadedObjects.h"
 #include "devices/conveyors/GLInputSection.h"
 #include "devices/loads/PalletizingStation.h"
 #include "devices/loads/StationDeck.h"
@@ -242,6 +243,7 @@ TEST(CGLPalletizingStation, RecordRoundTripsAndReadsOlderVersions)
     out.WriteObject(p);
     CArchive in(out.GetBuffer());
     std::unique_ptr<CStation> pBack(static_cast<CStation*>(in.ReadObject(RUNTIME_CLASS(CStation))));
+    LeaveLoadedToTest(in, {pBack.get()});
     ASSERT_NE(pBack, nullptr);
     EXPECT_EQ(pBack->GetPalletizeCount(), 3);
     EXPECT_EQ(pBack->GetInputRotation(), 1);
@@ -280,6 +282,7 @@ TEST(CGLPalletizingStation, RecordRoundTripsAndReadsOlderVersions)
     };
     CArchive v1(Record(1));
     std::unique_ptr<CStation> pOld(static_cast<CStation*>(v1.ReadObject(RUNTIME_CLASS(CStation))));
+    LeaveLoadedToTest(v1, {pOld.get()});
     EXPECT_EQ(pOld->GetForm(), 3);
     EXPECT_EQ(pOld->GetConveyerSpeed(), 2.5f);
     EXPECT_EQ(pOld->GetPalletizeCount(), 4);
@@ -287,8 +290,10 @@ TEST(CGLPalletizingStation, RecordRoundTripsAndReadsOlderVersions)
     EXPECT_EQ(pOld->GetBatchMarkMode(), 1); // default of a record without it
     CArchive v8(Record(8));
     EXPECT_ANY_THROW(delete v8.ReadObject(RUNTIME_CLASS(CStation)));
+    LeaveLoadedToTest(v8);
     std::vector<std::uint8_t> cut = out.GetBuffer();
     cut.resize(cut.size() - 6);
     CArchive damaged(cut);
     EXPECT_ANY_THROW(delete damaged.ReadObject(RUNTIME_CLASS(CStation)));
+    LeaveLoadedToTest(damaged);
 }

@@ -1,3 +1,4 @@
+#include "../../support/LoadedObjects.h"
 #include "devices/loads/PartStore.h"
 #include "platform/Archive.h"
 #include "tests/devices/loads/StationTestKit.h"
@@ -84,6 +85,7 @@ TEST(CGLPartStore, RecordRoundTripsAndRefusesNewerOrDamaged)
     CArchive in(whole.GetBuffer());
     std::unique_ptr<CGLPartStore> pBack(
         static_cast<CGLPartStore*>(in.ReadObject(RUNTIME_CLASS(CGLPartStore))));
+    LeaveLoadedToTest(in, {pBack.get()});
     ASSERT_NE(pBack, nullptr);
     EXPECT_EQ(pBack->GetLimit(), 1);
     EXPECT_EQ(pBack->GetStopCount(), 12);
@@ -92,4 +94,5 @@ TEST(CGLPartStore, RecordRoundTripsAndRefusesNewerOrDamaged)
     cut.resize(cut.size() - 10);
     CArchive damaged(cut);
     EXPECT_ANY_THROW(delete damaged.ReadObject(RUNTIME_CLASS(CGLPartStore)));
+    LeaveLoadedToTest(damaged);
 }

@@ -276,7 +276,8 @@ TEST(CGLSpecialPartSource, RecordKeepsTheQueueAndRefusesANewerVersion)
     CTempFolder folder;
     const std::string strPath = folder.Write("x.txt", TruckLine("1"));
     s.pSource->ReadTruckFile(strPath);
-    std::unique_ptr<CGLSpecialPartSource> pCopy(RoundTrip<CGLSpecialPartSource>(s.pSource));
+    std::unique_ptr<CGLSpecialPartSource> pCopy(
+        RoundTrip<CGLSpecialPartSource>(s.pSource, nullptr, true));
     ASSERT_NE(pCopy, nullptr);
     EXPECT_EQ(pCopy->GetCartonQueue().size(), 4u);
     EXPECT_EQ(pCopy->GetCartonQueue()[0]->GetProductCode(), "00000000000P10200000000000P204050003");

@@ -460,7 +460,7 @@ TEST_F(CarrouselTest, VersionOneKeepsMotionValuesAndGetsFreshStates)
         ar.WriteObjectList(std::vector<CObject*>{nullptr});
     };
     std::unique_ptr<CGLCarrousel> p(
-        ReadRecordBytes<CGLCarrousel>(WriteRecordBytes(&w, &m_doc), &m_doc));
+        ReadRecordBytes<CGLCarrousel>(WriteRecordBytes(&w, &m_doc), &m_doc, true));
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(p->GetServedStratumCount(), 1);
     EXPECT_EQ(p->GetStratumState(1)->m_nState, 0);
@@ -469,7 +469,7 @@ TEST_F(CarrouselTest, VersionOneKeepsMotionValuesAndGetsFreshStates)
     EXPECT_FLOAT_EQ(p->GetCreepTime(), 1.0f);
     EXPECT_EQ(p->GetInArrow(1), nullptr);
     EXPECT_EQ(p->IsCellReadyToStore(1, 1), 0); // no in point: no rotation
-    EXPECT_THROW(ReadRecordBytes<CGLCarrousel>(bytes, &m_doc), CArchiveException);
+    EXPECT_THROW(ReadRecordBytes<CGLCarrousel>(bytes, &m_doc, true), CArchiveException);
 }
 
 TEST_F(CarrouselTest, DamagedRecordsAreArchiveErrors)
@@ -496,7 +496,7 @@ TEST_F(CarrouselTest, DamagedRecordsAreArchiveErrors)
             ar.WriteObjectList(arrows);
             ar.WriteObjectList(arrows);
         };
-        EXPECT_THROW(ReadRecordBytes<CGLCarrousel>(WriteRecordBytes(&w, &m_doc), &m_doc),
+        EXPECT_THROW(ReadRecordBytes<CGLCarrousel>(WriteRecordBytes(&w, &m_doc), &m_doc, true),
                      CArchiveException);
     }
 }

@@ -1,3 +1,4 @@
+#include "../../support/LoadedObjects.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/Pallet.h"
 #include "devices/storage/GLDanDumi.h"
@@ -175,7 +176,7 @@ TEST_F(DanDumiTest, RecordsRoundTripAndVersionThreeCarriesTwoWords)
     m_pDevice->SetStackMode(CGLDanDumi::MODE_BUFFER);
     m_pDevice->SetArmSpeed(2.5f);
     m_pDevice->SetForm2(2);
-    std::unique_ptr<CGLDanDumi> pCopy(RoundTrip<CGLDanDumi>(m_pDevice));
+    std::unique_ptr<CGLDanDumi> pCopy(RoundTrip<CGLDanDumi>(m_pDevice, nullptr, true));
     ASSERT_NE(pCopy, nullptr);
     EXPECT_EQ(pCopy->GetStackCount(), 4);
     EXPECT_EQ(pCopy->GetStackMode(), CGLDanDumi::MODE_BUFFER);
@@ -213,6 +214,7 @@ TEST_F(DanDumiTest, RecordsRoundTripAndVersionThreeCarriesTwoWords)
     CArchive in(old);
     std::unique_ptr<CGLDanDumi> pOld(
         static_cast<CGLDanDumi*>(in.ReadObject(RUNTIME_CLASS(CGLDanDumi))));
+    LeaveLoadedToTest(in, {pOld.get()});
     ASSERT_NE(pOld, nullptr);
     EXPECT_EQ(in.GetBytesLeft(), 0u);
     EXPECT_FLOAT_EQ(pOld->GetArmHeight(), 0.1f);
@@ -224,6 +226,7 @@ TEST_F(DanDumiTest, RecordsRoundTripAndVersionThreeCarriesTwoWords)
     std::memcpy(&bad[bad.size() - nPending - 4], &nState, 4);
     CArchive badIn(bad);
     EXPECT_THROW(badIn.ReadObject(RUNTIME_CLASS(CGLDanDumi)), CArchiveException);
+    LeaveLoadedToTest(badIn);
 }
 
 // A stacking device whose stack being taken apart the test sets (the step opens it in the step
@@ -314,7 +317,7 @@ TEST_F(DanDumiTest, EndsAndJointsFollowTheDeviceAndItsFrameIsCapturedWhenItMoves
     EXPECT_NEAR(fY, 0.5f, 1e-5f);
     m_pDevice->MoveBy(-1.0f, 0.0f, 0.5f);
     // And again when read from a record.
-    std::unique_ptr<CGLDanDumi> pCopy(RoundTrip<CGLDanDumi>(m_pDevice));
+    std::unique_ptr<CGLDanDumi> pCopy(RoundTrip<CGLDanDumi>(m_pDevice, nullptr, true));
     ASSERT_NE(pCopy, nullptr);
     pCopy->AfterLoad();
     pCopy->GetPointFrame().LocalToReferenceF(nullptr, 0.0, 0.0, 0.0, fX, fZ, fY);

@@ -1,3 +1,4 @@
+#include "../../support/LoadedObjects.h"
 #include "data/JobRecords.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
@@ -245,13 +246,14 @@ TEST_F(DandumiStockTest, RecordsRoundTripAndOldVersionsTakeTheirRules)
     m_pRack->SetDepth(4);
     m_pRack->SetLaneStackHeight(2);
     m_pRack->ApplyParameterChanges();
-    std::unique_ptr<CGLDandumiVirtualRack> pRack(RoundTrip<CGLDandumiVirtualRack>(m_pRack));
+    std::unique_ptr<CGLDandumiVirtualRack> pRack(
+        RoundTrip<CGLDandumiVirtualRack>(m_pRack, nullptr, true));
     ASSERT_NE(pRack, nullptr);
     EXPECT_EQ(pRack->GetDepth(), 4);
     EXPECT_EQ(pRack->GetLaneStackHeight(), 2);
     EXPECT_EQ(pRack->GetBayStackHeight(1), 2);
     pRack->SetDocument(nullptr);
-    std::unique_ptr<CGLDandumiStock> pStock(RoundTrip<CGLDandumiStock>(m_pStock));
+    std::unique_ptr<CGLDandumiStock> pStock(RoundTrip<CGLDandumiStock>(m_pStock, nullptr, true));
     EXPECT_EQ(pStock->GetDefaultZaikoMin(), 2);
     EXPECT_FLOAT_EQ(pStock->GetEmptyPalletDeleteAfterReplenishmentTime(), 2.5f);
 
@@ -266,6 +268,7 @@ TEST_F(DandumiStockTest, RecordsRoundTripAndOldVersionsTakeTheirRules)
     CArchive in(old);
     std::unique_ptr<CGLDandumiVirtualRack> pOld(
         static_cast<CGLDandumiVirtualRack*>(in.ReadObject(RUNTIME_CLASS(CGLDandumiVirtualRack))));
+    LeaveLoadedToTest(in, {pOld.get()});
     ASSERT_NE(pOld, nullptr);
     EXPECT_EQ(in.GetBytesLeft(), 0u);
     EXPECT_EQ(pOld->GetDepth(), 6);

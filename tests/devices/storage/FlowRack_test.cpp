@@ -1,3 +1,4 @@
+#include "../../support/LoadedObjects.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/storage/GLFlowRack.h"
 #include "elements/TypeDefaults.h"
@@ -259,6 +260,7 @@ TEST_F(FlowRackTest, RecordsKeepTheFlowSettingsAndOldVersionsTakeDefaults)
         static_cast<CGLFlowRack*>(in.ReadObject(RUNTIME_CLASS(CGLFlowRack))));
     std::unique_ptr<CGLStockOfFlowRack> pStock(
         static_cast<CGLStockOfFlowRack*>(in.ReadObject(RUNTIME_CLASS(CGLStockOfFlowRack))));
+    LeaveLoadedToTest(in, {pRack.get(), pStock.get()});
     ASSERT_NE(pRack, nullptr);
     EXPECT_EQ(pRack->GetRackDepthCount(), 4);
     EXPECT_EQ(pRack->GetFlowRackMode(), 2);
@@ -291,10 +293,12 @@ TEST_F(FlowRackTest, RecordsKeepTheFlowSettingsAndOldVersionsTakeDefaults)
         if (nVersion == 0)
         {
             EXPECT_THROW(rd.ReadObject(RUNTIME_CLASS(CGLFlowRack)), CArchiveException);
+            LeaveLoadedToTest(rd);
             continue;
         }
         std::unique_ptr<CGLFlowRack> pOld(
             static_cast<CGLFlowRack*>(rd.ReadObject(RUNTIME_CLASS(CGLFlowRack))));
+        LeaveLoadedToTest(rd, {pOld.get()});
         EXPECT_EQ(pOld->GetRackDepthCount(), 4);
         EXPECT_FLOAT_EQ(pOld->GetRackSlopeHeight(), 0.0f);
         EXPECT_EQ(pOld->GetFlowRackMode(), 1);
@@ -312,6 +316,7 @@ TEST_F(FlowRackTest, RecordsKeepTheFlowSettingsAndOldVersionsTakeDefaults)
     CArchive srd(sold);
     std::unique_ptr<CGLStockOfFlowRack> pOldStock(
         static_cast<CGLStockOfFlowRack*>(srd.ReadObject(RUNTIME_CLASS(CGLStockOfFlowRack))));
+    LeaveLoadedToTest(srd, {pOldStock.get()});
     EXPECT_EQ(pOldStock->GetRackDepthCount(), 4);
     EXPECT_FLOAT_EQ(pOldStock->GetRackSlopeHeight(), 0.0f);
     EXPECT_EQ(pOldStock->GetFlowRackMode(), 1);

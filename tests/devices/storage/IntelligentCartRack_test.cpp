@@ -1,3 +1,4 @@
+#include "../../support/LoadedObjects.h"
 #include "devices/loads/Pallet.h"
 #include "devices/storage/GLIntelligentCartRack.h"
 #include "devices/storage/GLStock.h"
@@ -179,10 +180,12 @@ TEST_F(CartRackTest, RecordsKeepTiltsAndFlapsAndOldOnesCorrectTheStep)
         if (nVersion == 3)
         {
             EXPECT_THROW(in.ReadObject(RUNTIME_CLASS(CGLIntelligentCartRack)), CArchiveException);
+            LeaveLoadedToTest(in);
             continue;
         }
         std::unique_ptr<CGLIntelligentCartRack> p(static_cast<CGLIntelligentCartRack*>(
             in.ReadObject(RUNTIME_CLASS(CGLIntelligentCartRack))));
+        LeaveLoadedToTest(in, {p.get()});
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(in.GetBytesLeft(), 0u);
         EXPECT_EQ(p->GetFlapCount(), 18);
@@ -201,4 +204,5 @@ TEST_F(CartRackTest, RecordsKeepTiltsAndFlapsAndOldOnesCorrectTheStep)
     PutInt(damaged, nVersionAt + 4 + 5 * 8, 900000);
     CArchive in(damaged);
     EXPECT_THROW(in.ReadObject(RUNTIME_CLASS(CGLIntelligentCartRack)), CArchiveException);
+    LeaveLoadedToTest(in);
 }

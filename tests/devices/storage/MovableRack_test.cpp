@@ -76,7 +76,7 @@ TEST_F(MovableRackTest, RecordKeepsTheRestTimeAndRefusesDamage)
 {
     m_pRack->SetMoveRestTime(-0.75f);
     std::unique_ptr<CGLMovableRack> p(
-        ReadRecordBytes<CGLMovableRack>(WriteRecordBytes(m_pRack.get(), &m_doc), &m_doc));
+        ReadRecordBytes<CGLMovableRack>(WriteRecordBytes(m_pRack.get(), &m_doc), &m_doc, true));
     ASSERT_NE(p, nullptr);
     EXPECT_FLOAT_EQ(p->GetMoveRestTime(), -0.75f);
     EXPECT_EQ(p->GetLevelHeights().size(), m_pRack->GetLevelHeights().size());
@@ -84,7 +84,7 @@ TEST_F(MovableRackTest, RecordKeepsTheRestTimeAndRefusesDamage)
     CMovableRackRecordWriter w;
     w.m_fields = [](CArchive& ar) { ar << static_cast<std::int32_t>(1); };
     // Version 1 has no rest time.
-    p.reset(ReadRecordBytes<CGLMovableRack>(WriteRecordBytes(&w, &m_doc), &m_doc));
+    p.reset(ReadRecordBytes<CGLMovableRack>(WriteRecordBytes(&w, &m_doc), &m_doc, true));
     ASSERT_NE(p, nullptr);
     EXPECT_FLOAT_EQ(p->GetMoveRestTime(), 0.0f);
     for (auto fields :
@@ -95,7 +95,7 @@ TEST_F(MovableRackTest, RecordKeepsTheRestTimeAndRefusesDamage)
              [](CArchive& ar) { ar << static_cast<std::int32_t>(2); }})
     {
         w.m_fields = fields;
-        EXPECT_THROW(ReadRecordBytes<CGLMovableRack>(WriteRecordBytes(&w, &m_doc), &m_doc),
+        EXPECT_THROW(ReadRecordBytes<CGLMovableRack>(WriteRecordBytes(&w, &m_doc), &m_doc, true),
                      CArchiveException);
     }
 }

@@ -748,14 +748,14 @@ TEST_F(RackTest, CopyWritesTheAttachedStripOnlyWhenItIsCopied)
     auto* pStrip = AddTo<CTestElement>(m_doc, "STRIP_");
     m_pRack->AttachElement(pStrip);
     m_pRack->UpdateChildList({m_pRack});
-    std::unique_ptr<CGLRack> pAlone(RoundTrip<CGLRack>(m_pRack, &m_doc));
+    std::unique_ptr<CGLRack> pAlone(RoundTrip<CGLRack>(m_pRack, &m_doc, true));
     EXPECT_EQ(pAlone->GetAttachedElement(), nullptr);
     m_pRack->UpdateChildList({m_pRack, pStrip});
-    std::unique_ptr<CGLRack> pWith(RoundTrip<CGLRack>(m_pRack, &m_doc));
+    std::unique_ptr<CGLRack> pWith(RoundTrip<CGLRack>(m_pRack, &m_doc, true));
     ASSERT_NE(pWith->GetAttachedElement(), nullptr);
     EXPECT_EQ(pWith->GetAttachedElement()->GetName(), pStrip->GetName());
     m_pRack->DeleteChildList(); // a plain write keeps the strip again
-    std::unique_ptr<CGLRack> pPlain(RoundTrip<CGLRack>(m_pRack, &m_doc));
+    std::unique_ptr<CGLRack> pPlain(RoundTrip<CGLRack>(m_pRack, &m_doc, true));
     EXPECT_NE(pPlain->GetAttachedElement(), nullptr);
 
     CMessageRecorder recorder;

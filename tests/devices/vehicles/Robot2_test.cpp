@@ -161,7 +161,7 @@ TEST(CGLRobot2, RecordKeepsThePickQueueAndReadsVersionOneWithoutTheMode)
     cell.robot.GetFreeRoom(&cell.feeder, cell.Load("B"));
     const std::vector<std::uint8_t> aBytes = StoreRecord(cell.robot);
     CGLRobot2 copy;
-    EXPECT_EQ(LoadRecord(copy, aBytes), 0u);
+    EXPECT_EQ(LoadRecord(copy, aBytes, true), 0u);
     EXPECT_EQ(copy.GetPickQueue().Size(), 2u);
     EXPECT_EQ(copy.GetDestinationMode(), 2);
     EXPECT_FLOAT_EQ(copy.GetSensorPosition(), 0.25f);
@@ -173,7 +173,7 @@ TEST(CGLRobot2, RecordKeepsThePickQueueAndReadsVersionOneWithoutTheMode)
     cell.robot.CGLElement::Serialize(head);
     aOld[head.GetBuffer().size()] = 1;
     CGLRobot2 old;
-    EXPECT_EQ(LoadRecord(old, aOld), 0u);
+    EXPECT_EQ(LoadRecord(old, aOld, true), 0u);
     EXPECT_EQ(old.GetDestinationMode(), 0);
     EXPECT_EQ(old.GetPickQueue().Size(), 2u);
 }

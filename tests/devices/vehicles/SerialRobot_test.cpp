@@ -355,7 +355,7 @@ TEST(CGLCommRobot, RecordKeepsTheLinkFrameCornerAndState)
     cell.Exchange(Framed("00#"));
     const std::vector<std::uint8_t> aBytes = StoreRecord(cell.robot);
     CGLCommRobot copy;
-    EXPECT_EQ(LoadRecord(copy, aBytes), 0u);
+    EXPECT_EQ(LoadRecord(copy, aBytes, true), 0u);
     EXPECT_EQ(copy.GetSerialPort().GetPortName(), "COM5");
     EXPECT_EQ(copy.GetLinkMode(), 1);
     EXPECT_EQ(copy.GetCorner(), 3);

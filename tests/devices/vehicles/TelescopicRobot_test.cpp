@@ -100,7 +100,7 @@ TEST(CGLRobot3, RecordReadsTheFieldsOfItsVersion)
     cell.robot.TransferStep(0.05f, 0, nullptr);
     const std::vector<std::uint8_t> aBytes = StoreRecord(cell.robot);
     CGLRobot3 copy;
-    EXPECT_EQ(LoadRecord(copy, aBytes), 0u);
+    EXPECT_EQ(LoadRecord(copy, aBytes, true), 0u);
     EXPECT_EQ(copy.GetState(), CGLRobot3::STATE_TURNING_TO_PICK);
     EXPECT_FLOAT_EQ(copy.GetHomeRotation(), 12.0f);
     EXPECT_EQ(StoreRecord(copy), aBytes);
@@ -112,7 +112,7 @@ TEST(CGLRobot3, RecordReadsTheFieldsOfItsVersion)
         std::vector<std::uint8_t> aOld(aBytes.begin(), aBytes.end() - (nVersion == 1 ? 8 : 4));
         aOld[head.GetBuffer().size()] = static_cast<std::uint8_t>(nVersion);
         CGLRobot3 old;
-        EXPECT_EQ(LoadRecord(old, aOld), 0u) << nVersion;
+        EXPECT_EQ(LoadRecord(old, aOld, true), 0u) << nVersion;
         EXPECT_EQ(old.GetPickQueue().Size(), 0u) << nVersion; // taken by the step already
     }
 }

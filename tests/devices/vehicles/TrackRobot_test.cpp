@@ -104,7 +104,7 @@ TEST(CGLTrackRobot, RecordReadsTheFieldsOfItsVersion)
     cell.robot.TransferStep(0.1f, 0, nullptr);
     const std::vector<std::uint8_t> aBytes = StoreRecord(cell.robot);
     CGLTrackRobot copy;
-    EXPECT_EQ(LoadRecord(copy, aBytes), 0u);
+    EXPECT_EQ(LoadRecord(copy, aBytes, true), 0u);
     EXPECT_EQ(copy.GetState(), CGLTrackRobot::STATE_TRAVEL_TO_PICK);
     EXPECT_FLOAT_EQ(copy.GetBoxX(), 0.25f);
     EXPECT_FLOAT_EQ(copy.GetTravelVelocityY(), cell.robot.GetTravelVelocityY());
@@ -121,7 +121,7 @@ TEST(CGLTrackRobot, RecordReadsTheFieldsOfItsVersion)
             aOld.push_back(static_cast<std::uint8_t>(n >> (8 * i)));
     aOld.insert(aOld.end(), aBytes.begin() + nAt + 4, aBytes.begin() + nAt + 4 + 4 * 8);
     CGLTrackRobot old;
-    EXPECT_EQ(LoadRecord(old, aOld), 0u);
+    EXPECT_EQ(LoadRecord(old, aOld, true), 0u);
     EXPECT_EQ(old.GetForm(), 1);
     EXPECT_FLOAT_EQ(old.GetBoxX(), 0.25f);
     EXPECT_FLOAT_EQ(old.GetElbow(), 50.0f);

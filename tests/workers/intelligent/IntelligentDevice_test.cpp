@@ -357,12 +357,14 @@ TEST(CGLIntelligentDevice2, LoadsBecomeArrivalsAndAmountsArePackedIntoContainers
     box2.SetParentLink(&source);
     e->AddBox(&box2);
     EXPECT_EQ(e->GetFreeRoom(&source, &box2), 0.0f);
-    // The containers own their cartons.
-    std::vector<CGLElement*> containers;
-    for (CGLElement* p : doc.m_Elements)
-        if (p->m_strName.rfind("ORICON_", 0) == 0)
-            containers.push_back(p);
-    for (CGLElement* p : containers)
+    // The containers and the cartons in them joined the model, which owns them; the stand-in
+    // does not: they go here, each container before the cartons it holds.
+    std::vector<CGLElement*> made;
+    for (const char* pszPrefix : {"ORICON_", "BOX_OF_CARTON_"})
+        for (CGLElement* p : doc.m_Elements)
+            if (p->m_strName.rfind(pszPrefix, 0) == 0)
+                made.push_back(p);
+    for (CGLElement* p : made)
         delete p;
     std::filesystem::remove_all(dir);
 }
