@@ -4,8 +4,9 @@
 // steered by branch rules, a sensor, a flow controller and a power controller), and
 // BatchDevices.emu (a line whose loads a batch device routes by its rules), and
 // PalletizingLines_50.emu (the palletizing line 50 times), DistributionCentre.emu (the whole
-// installation: receiving, sorting, storage and shipping), and TwoFloorWarehouse.emu (the
-// worker-driven warehouse on two floors).
+// installation: receiving, sorting, storage and shipping), TwoFloorWarehouse.emu (the
+// worker-driven warehouse on two floors) and ProductionLine.emu (the production and palletizing
+// hall: cells, pallets, cars, elevator and storage).
 //
 //   qoremu_make_line_models OUTPUT_FOLDER N...
 #include "devices/RegisterAllClasses.h"
@@ -84,6 +85,9 @@ int main(int argc, char** argv)
         CQoremuDoc warehouse;
         BuildTwoFloorWarehouseModel(warehouse, (folder / "WarehouseBatches").string());
         WriteModel(warehouse, folder / "TwoFloorWarehouse.emu");
+        CQoremuDoc production;
+        BuildProductionLineModel(production, folder.string());
+        WriteModel(production, folder / "ProductionLine.emu");
     }
     catch (const std::exception& e)
     {

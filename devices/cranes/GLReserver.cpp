@@ -500,6 +500,9 @@ float CGLReserver::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
         return 0.0f;
     m_nReserverState = PHASE_CALLED;
     m_bArrived = 0;
+    // The platform comes for the asking section: once it stands there, that section (and no
+    // other) sees it ready and hands its load over.
+    m_strDestination = pFrom->m_strName;
     // The height at which the section hands its load out, in the reserver's frame.
     float fHeight = pFrom->m_fPositionZ + pFrom->m_fHeight;
     if (pFrom->GetParentDevice() != this)
@@ -519,6 +522,9 @@ bool CGLReserver::HasRoomFor(CGLElement* pSection, CGLElement* pLoad)
 
 int CGLReserver::ChooseByTrackSystem(CGLElement* pLoad)
 {
+    // A model is also run as it is read, without a run reset, and its links may have been made
+    // since the last one: the systems are taken from the links as the load is handed over.
+    CollectTrackSystems();
     auto& list = m_bFromSide1 ? m_TrackSystems0 : m_TrackSystems1;
     int& nPos = m_nLastTrackIndex[m_bFromSide1 ? 1 : 0];
     for (int k = 1; k <= LEVELS; ++k)

@@ -68,8 +68,14 @@ public:
     int ResetForRun() override;
     int AddBox(CGLElement* pLoad) override;
     int AddBoxFrom(CGLElement* pLoad, CGLElement* pSender) override;
-    // The room query of a section: calls the empty platform and always answers 0.
+    // The room query of a section: calls the empty platform for it and always answers 0.
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    // A section that called the platform hands its load over once the platform stands at its
+    // height; it knows the platform is there for it by the Destination its call set.
+    int IsReadyForLoad() override
+    {
+        return m_nReserverState == PHASE_AT_STATION && m_bArrived != 0 ? 1 : 0;
+    }
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
     // A reserver is made by its placing and linking commands, never from the create dialog.

@@ -27,13 +27,14 @@ namespace
 enum : int
 {
     PAL_V1 = 1,
-    PAL_V2_ROTATION = 2,   // + input rotation and its angle
-    PAL_V3_OPTIONS = 3,    // + two option words
-    PAL_V4_NO_FORM = 4,    // the base Form no longer follows the sections
-    PAL_V5_DECK = 5,       // + deck style and a third option word
-    PAL_V6_WAIT = 6,       // + wait-timeout request, wait time and timer
-    PAL_V7_BATCH_MARK = 7, // + batch-mark mode
-    PAL_VERSION = PAL_V7_BATCH_MARK,
+    PAL_V2_ROTATION = 2,          // + input rotation and its angle
+    PAL_V3_OPTIONS = 3,           // + two option words
+    PAL_V4_NO_FORM = 4,           // the base Form no longer follows the sections
+    PAL_V5_DECK = 5,              // + deck style and a third option word
+    PAL_V6_WAIT = 6,              // + wait-timeout request, wait time and timer
+    PAL_V7_BATCH_MARK = 7,        // + batch-mark mode
+    PAL_V8_SAVED_DESTINATION = 8, // + the destination of the pallet being built
+    PAL_VERSION = PAL_V8_SAVED_DESTINATION,
 };
 const char* const PALLETIZING_STATION_SECTION = "PalletizingStation";
 } // namespace
@@ -439,6 +440,9 @@ void CGLPalletizingStation::Serialize(CArchive& ar)
     if (nVer >= PAL_V6_WAIT)
         m_WaitTimer.Serialize(ar);
     ar.Field<std::int32_t>(nVer, PAL_V7_BATCH_MARK, m_nBatchMarkMode);
+    // While a pallet is built it is addressed to the input section; where it goes next is kept
+    // here, and a model saved meanwhile must send it on there once it is opened again.
+    ar.Field(nVer, PAL_V8_SAVED_DESTINATION, m_strSavedDestination);
     if (!ar.IsStoring())
         m_pDocument = ar.m_pElementDocument;
 }

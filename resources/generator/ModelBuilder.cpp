@@ -295,7 +295,6 @@ void BuildLine(CModelBuilder& b, const SLine& line, float x0)
     }
     AddSink(b, line, pPrevious, x, line.y);
 }
-
 } // namespace
 
 void NameLibraryRelative(CQoremuDoc& doc)

@@ -501,6 +501,23 @@ void BuildDistributionCentreModel(CQoremuDoc& doc, const std::string& strFolder)
 // ground-floor line. Every sink keeps what it takes.
 void BuildTwoFloorWarehouseModel(CQoremuDoc& doc, const std::string& strFolder);
 
+// The production and palletizing line, families joined as a production hall joins them. Four
+// production cells, each: parts from the cell's generation file (written as
+// strFolder/Parts_<product>.dat; bar code the product, every tenth part destined REJECT) -> a
+// robot onto a check conveyor -> a decision point whose branch rule sends rejects to the cell's
+// reject sink -> a turntable onto the box line of a palletizing station, which puts the cell's
+// count of boxes (PRD_A 6, PRD_B 8, PRD_C 5, PRD_D 4) on each empty pallet of its pallet source.
+// A traverser gathers the pallets of cells A to C. Those of A and B (bound for its first output)
+// go to a car loop, where the car dispatcher sends each to the next of three docks (group SHIP);
+// each dock asks JM_LOAD's two workers to carry its pallet to the dispatch conveyor and the
+// shipping sink. Those of C (its second output) go into a linear track system built by its
+// commands (a shuttle on each level, a reserver behind each point): the storing reserver lifts
+// each to the level the system gives it a cell on, and from 30 min on the system ships one every
+// 5 min through the shipping reserver to its outbound conveyor and sink. Those of D go up an
+// elevator to the mezzanine (floor 2, 4 m) into a lane storage of flow racks. Every sink keeps
+// what it takes.
+void BuildProductionLineModel(CQoremuDoc& doc, const std::string& strFolder);
+
 std::string GetBuiltInModelPath();
 std::vector<std::uint8_t> WriteModelBytes(CQoremuDoc& doc, const std::string& strFilePath = {});
 // The bytes of a model file made by a generator: written, read back and written again, so that

@@ -176,7 +176,7 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         // the two-carriage crane
         {"CGLMultiCrane", 13},
         // palletizing and depalletizing stations, the part store
-        {"CGLPalletizingStation", 7},
+        {"CGLPalletizingStation", 8},
         {"CGLPalletizingStation2", 4},
         {"CGLDePalletizingStation", 10},
         {"CGLDePalletizingStation2", 3},

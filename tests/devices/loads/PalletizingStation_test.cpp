@@ -239,6 +239,7 @@ TEST(CGLPalletizingStation, RecordRoundTripsAndReadsOlderVersions)
     p->SetForm2(2);
     p->SetBatchMarkMode(2);
     p->SetWaitRequest(1);
+    p->SetSavedDestination("OUT_1");
     CArchive out;
     out.WriteObject(p);
     CArchive in(out.GetBuffer());
@@ -251,6 +252,7 @@ TEST(CGLPalletizingStation, RecordRoundTripsAndReadsOlderVersions)
     EXPECT_EQ(pBack->GetForm2(), 2);
     EXPECT_EQ(pBack->GetBatchMarkMode(), 2);
     EXPECT_EQ(pBack->GetWaitRequest(), 1);
+    EXPECT_EQ(pBack->GetSavedDestination(), "OUT_1");
     CArchive again;
     again.WriteObject(pBack.get());
     EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
@@ -288,9 +290,10 @@ TEST(CGLPalletizingStation, RecordRoundTripsAndReadsOlderVersions)
     EXPECT_EQ(pOld->GetPalletizeCount(), 4);
     EXPECT_EQ(pOld->GetPalletizedCount(), 1);
     EXPECT_EQ(pOld->GetBatchMarkMode(), 1); // default of a record without it
-    CArchive v8(Record(8));
-    EXPECT_ANY_THROW(delete v8.ReadObject(RUNTIME_CLASS(CStation)));
-    LeaveLoadedToTest(v8);
+    EXPECT_EQ(pOld->GetSavedDestination(), "");
+    CArchive v9(Record(9));
+    EXPECT_ANY_THROW(delete v9.ReadObject(RUNTIME_CLASS(CStation)));
+    LeaveLoadedToTest(v9);
     std::vector<std::uint8_t> cut = out.GetBuffer();
     cut.resize(cut.size() - 6);
     CArchive damaged(cut);

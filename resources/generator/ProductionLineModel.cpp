@@ -1,0 +1,397 @@
+// The production and palletizing line: the device families joined as a production hall joins
+// them, from the parts made on the cells to the pallets shipped by car or put into storage.
+#include "control/jobs/GLJobManager.h"
+#include "devices/conveyors/GLDecisionPointConveyer.h"
+#include "devices/conveyors/GLInputSection.h"
+#include "devices/conveyors/GLOutputSection.h"
+#include "devices/cranes/GLElevator.h"
+#include "devices/cranes/GLTraverser.h"
+#include "devices/loads/PartSink.h"
+#include "devices/storage/GLFlowRack.h"
+#include "devices/storage/GLStock.h"
+#include "devices/vehicles/GLAGVcontroller.h"
+#include "devices/vehicles/GLCar.h"
+#include "devices/vehicles/GLCarTrack.h"
+#include "devices/vehicles/GLLinearTrack.h"
+#include "devices/vehicles/GLLinearTrackSystem.h"
+#include "document/QoremuDoc.h"
+#include "elements/FlowLinks.h"
+#include "elements/NamedConnections.h"
+#include "platform/Messages.h"
+#include "resources/generator/ModelBuilder.h"
+#include "resources/generator/ModelBuilderParts.h"
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The linear track system's layout commands, as its context menu offers them.
+constexpr unsigned ID_ADD_LINEAR_TRACK = 33017;
+constexpr unsigned ID_CONNECT_RESERVER = 33755;
+
+// What each production cell makes: its product, the boxes a pallet takes and how often a part
+// comes off the cell; every tenth part of a cell fails its check and is rejected.
+struct SCell
+{
+    const char* pszProduct;
+    int nBoxesPerPallet;
+    double dPartInterval; // s
+};
+constexpr SCell CELLS[4] = {
+    {"PRD_A", 6, 40.0}, {"PRD_B", 8, 36.0}, {"PRD_C", 5, 60.0}, {"PRD_D", 4, 120.0}};
+constexpr int PARTS_PER_FILE = 1200;
+
+struct SProductionLine
+{
+    CModelBuilder& b;
+    const std::string& strFolder; // where the data files go
+    CGLElement* Conveyor(float x, float y, double dLength, double dHeading, double dWidth,
+                         float fHeight = 0.0f)
+    {
+        CGLElement* p = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", x, y, fHeight);
+        b.Set(p, "Length", dLength);
+        b.Set(p, "Width", dWidth);
+        if (dHeading != 0.0)
+            b.Set(p, "RotationZ", dHeading);
+        return p;
+    }
+    // A section on a station's deck at X 1.0 (the middle), in the station's frame.
+    CGLElement* DeckSection(CGLElement* pStation, const char* pszClass, const char* pszPrefix)
+    {
+        CGLElement* p = b.Create(pszClass, pszPrefix, 0.0f, 0.0f);
+        p->SetParentDevice(pStation);
+        p->SetPosition(1.0f, 0.0f, 0.0f);
+        return p;
+    }
+};
+
+// One production cell at (ox, oy): parts from the cell's generation file (bar code = product,
+// destination "OK" or "REJECT") -> a conveyor -> a robot that lifts each part onto the check
+// conveyor -> a decision point that sends rejected parts to the reject sink -> a turntable
+// that turns the good parts onto the box line of the palletizing station. Empty pallets come
+// from a pallet source bound for strPalletTo; each takes the cell's boxes per pallet and leaves
+// the station on the conveyor the cell answers.
+CGLElement* AddCell(SProductionLine& line, int nCell, float ox, float oy,
+                    const std::string& strPalletTo)
+{
+    CModelBuilder& b = line.b;
+    const SCell& cell = CELLS[nCell];
+    CGLElement* pParts = b.Create("CGLPartSource", "PART_SOURCE_", ox - 5.8f, oy);
+    b.Set(pParts, "Interval", cell.dPartInterval);
+    b.Set(pParts, "Length", 0.3);
+    b.Set(pParts, "Width", 0.3);
+    b.Set(pParts, "Height", 0.2);
+    b.Set(pParts, "GenerationFile", 1);
+    b.Set(pParts, "GenerationFormatGenerationTime", 0);
+    // The cell's generation file, written beside the model and read by the source's file
+    // command: the table is then part of the model.
+    const std::string strFile = line.strFolder + "/Parts_" + cell.pszProduct + ".dat";
+    {
+        std::ofstream out(strFile, std::ios::binary);
+        for (int i = 1; i <= PARTS_PER_FILE; ++i)
+            out << cell.pszProduct << (i % 10 == 0 ? ",REJECT" : ",OK") << "\r\n";
+        if (!out)
+            throw CModelBuildError("the generation file " + strFile + " could not be written");
+    }
+    constexpr int GENERATION_FILE = 102;
+    if (pParts->ReadDataFile(GENERATION_FILE, {strFile}) != 1)
+        throw CModelBuildError(pParts->GetName() + " refused its generation file");
+    b.Set(pParts, "GenerationFileName", strFile);
+    CGLElement* pIn = line.Conveyor(ox - 3.5f, oy, 3.0, 0.0, 0.5);
+    b.Connect(pParts, pIn);
+    CGLElement* pRobot = b.Create("CGLRobot2", "ROBOT_", ox - 1.0f, oy);
+    b.Connect(pIn, pRobot);
+    CGLElement* pCheck = line.Conveyor(ox - 1.0f, oy + 2.0f, 2.0, 90.0, 0.5);
+    b.Connect(pRobot, pCheck);
+
+    // The check: a part whose destination is REJECT leaves on the branch.
+    CGLElement* pPoint =
+        b.Create("CGLDecisionPointConveyer", "DECISION_POINT_CONVEYER_", ox - 1.0f, oy + 3.5f);
+    b.Connect(pCheck, pPoint);
+    const auto S = [](unsigned n) { return LoadResourceString(n); };
+    b.AddRuleGroup(pPoint, true, {{"REJECT", "", S(877), S(11487), "REJECT"}});
+    CGLElement* pReject = line.Conveyor(ox - 2.5f, oy + 3.5f, 2.0, 180.0, 0.5);
+    if (!ConnectElements(pPoint, pReject, true, 0, 0, false))
+        throw CModelBuildError(pReject->GetName() + " refused the branch link");
+    b.Connect(pReject, b.Create("CGLPartSink", "PART_SINK_", ox - 4.0f, oy + 3.5f));
+    CGLElement* pGood = line.Conveyor(ox - 1.0f, oy + 5.5f, 3.0, 90.0, 0.5);
+    if (!ConnectElements(pPoint, pGood, false, 0, 0, false))
+        throw CModelBuildError(pGood->GetName() + " refused the main link");
+    CGLElement* pTable = b.Create("CGLTurnTable", "TURNTABLE_", ox - 1.0f, oy + 8.0f);
+    b.Connect(pGood, pTable);
+    CGLElement* pBoxLine = line.Conveyor(ox + 1.5f, oy + 8.0f, 3.0, 0.0, 0.5);
+    b.Connect(pTable, pBoxLine);
+
+    // The palletizing station, its pallets coming from below.
+    CGLElement* pPallets = b.Create("CGLPalletSource", "PALLET_SOURCE_", ox + 3.5f, oy + 1.0f);
+    b.Set(pPallets, "Interval", 60.0);
+    b.Set(pPallets, "Destination", strPalletTo);
+    CGLElement* pEmpty = line.Conveyor(ox + 3.5f, oy + 4.0f, 3.0, -90.0, 1.2);
+    b.Connect(pPallets, pEmpty);
+    CGLElement* pStation =
+        b.Create("CGLPalletizingStation", "PALLETIZING_STATION_", ox + 3.5f, oy + 8.0f);
+    b.Set(pStation, "DePalletCount", cell.nBoxesPerPallet);
+    b.Connect(pEmpty, pStation);
+    CGLElement* pInput = line.DeckSection(pStation, "CGLInputSection", "INPUT_");
+    if (!pStation->AttachInputSection(pInput))
+        throw CModelBuildError(pStation->GetName() + " refused its input section");
+    b.Connect(pBoxLine, pInput);
+    CGLElement* pFull = line.Conveyor(ox + 3.5f, oy + 11.0f, 3.0, -90.0, 1.2);
+    b.Connect(pStation, pFull);
+    return pFull;
+}
+
+CGLElement* AddStation(CModelBuilder& b, CGLElement* pHolder, const char* pszClass,
+                       const char* pszPrefix, float x, float fAcross)
+{
+    CGLElement* p = b.Create(pszClass, pszPrefix, 0.0f, 0.0f);
+    p->SetPosition(x, 0.0f, fAcross);
+    if (!(std::string(pszClass) == "CGLInputSection" ? pHolder->AttachInputSection(p)
+                                                     : pHolder->AttachOutputSection(p)))
+        throw CModelBuildError(pHolder->GetName() + " refused the station " + p->GetName());
+    return p;
+}
+
+CGLCarTrackBase* Track(CModelBuilder& b, float x, float y, float fLength, float fRotation)
+{
+    auto* p = static_cast<CGLCarTrackBase*>(b.Create("CGLCarTrackBase", "CARTRACK_BASE_", x, y));
+    b.Set(p, "Length", fLength);
+    b.Set(p, "RotationZ", fRotation);
+    return p;
+}
+
+CGLElement* Curve(CModelBuilder& b, bool bRight, float x, float y, float fAngle, float fRadius,
+                  float fRotation)
+{
+    CGLElement* p = b.Create(bRight ? "CGLRightCurveCarTrackBase" : "CGLLeftCurveCarTrackBase",
+                             "CARTRACK_BASE_", x, y);
+    b.Set(p, "Angle", fAngle);
+    b.Set(p, "Radius", fRadius);
+    b.Set(p, "RotationZ", fRotation);
+    return p;
+}
+
+CGLElement* TrackStation(CModelBuilder& b, const char* pszClass, const char* pszPrefix,
+                         CGLCarTrackBase* pTrack, float x)
+{
+    CGLElement* p = b.Create(pszClass, pszPrefix, 0.0f, 0.0f);
+    p->SetParentDevice(pTrack);
+    p->SetPosition(x, 0.0f, 0.0f);
+    if (!(std::string(pszClass) == "CGLInputSection" ? pTrack->AttachInputSection(p)
+                                                     : pTrack->AttachOutputSection(p)))
+        throw CModelBuildError(pTrack->GetName() + " refused the station " + p->GetName());
+    return p;
+}
+
+// The shipping loop at (ox, oy): a track loop with a decision point, the pallets coming in at
+// an input section of group SHIP; the car dispatcher sends each to the next of the three
+// output sections of that group, whose conveyors carry it to a loading check.
+std::vector<CGLElement*> AddCarShipping(SProductionLine& line, float ox, float oy,
+                                        CGLElement* pFeed)
+{
+    CModelBuilder& b = line.b;
+    CGLCarTrackBase* pFirst = Track(b, ox - 3.0f, oy, 6.0f, 0.0f);
+    CGLElement* pFork =
+        b.Create("CGLDecisionPointCarTrack", "DECISION_POINT_CARTRACK_", ox + 3.0f, oy);
+    CGLElement* pMainTurn = Curve(b, false, ox + 4.5f, oy - 1.0f, 90.0f, 1.5f, 90.0f);
+    // The main way is two tracks, a dock on each (a track has one station of a kind).
+    CGLCarTrackBase* pMain = Track(b, ox + 3.0f, oy - 2.5f, 3.0f, 180.0f);
+    CGLCarTrackBase* pMainOn = Track(b, ox, oy - 2.5f, 3.0f, 180.0f);
+    CGLElement* pMainBack = Curve(b, false, ox - 3.0f, oy - 2.5f, 180.0f, 1.25f, 180.0f);
+    CGLElement* pBranchTurn = Curve(b, true, ox + 4.5f, oy + 1.0f, 90.0f, 1.5f, -90.0f);
+    CGLCarTrackBase* pBranch = Track(b, ox + 3.0f, oy + 2.5f, 6.0f, 180.0f);
+    CGLElement* pBranchBack = Curve(b, true, ox - 3.0f, oy + 2.5f, 180.0f, 1.25f, 180.0f);
+    b.Connect(pFirst, pFork);
+    b.Connect(pFork, pMainTurn);
+    if (!ConnectElementsSimple(pFork, pBranchTurn, 1, 0))
+        throw CModelBuildError(pBranchTurn->GetName() + " refused the branch of " +
+                               pFork->GetName());
+    b.Connect(pMainTurn, pMain);
+    b.Connect(pMain, pMainOn);
+    b.Connect(pMainOn, pMainBack);
+    b.Connect(pMainBack, pFirst);
+    b.Connect(pBranchTurn, pBranch);
+    b.Connect(pBranch, pBranchBack);
+    b.Connect(pBranchBack, pFirst);
+
+    auto* pInput = static_cast<CGLInputSection*>(
+        TrackStation(b, "CGLInputSection", "INPUT_SECTION_", pFirst, 2.0f));
+    pInput->SetGroupName("SHIP");
+    b.Connect(pFeed, pInput);
+    auto* pDispatcher = static_cast<CGLAGVcontroller*>(
+        b.Create("CGLAGVcontroller", "CARTRACK_CONTROLLER_", ox - 6.0f, oy + 2.0f));
+    pDispatcher->SetAssignMode(1);
+    pDispatcher->SetDestinationMode(1);
+    b.ConnectNamed(ControlConnectName(1), pDispatcher, pInput);
+    std::vector<CGLElement*> docks;
+    for (auto [pWay, x] :
+         {std::pair{pMain, 1.5f}, std::pair{pMainOn, 1.5f}, std::pair{pBranch, 3.0f}})
+    {
+        const float fSide = pWay == pBranch ? 1.0f : -1.0f;
+        auto* pOutput = static_cast<CGLOutputSection*>(
+            TrackStation(b, "CGLOutputSection", "OUTPUT_SECTION_", pWay, x));
+        pOutput->SetGroupName("SHIP");
+        b.ConnectNamed(ControlConnectName(2), pDispatcher, pOutput);
+        const float fAlong = pWay->GetPositionX() - x;
+        CGLElement* pAway = line.Conveyor(fAlong, oy + fSide * 4.5f, 2.0, -90.0 * fSide, 1.2);
+        b.Connect(pOutput, pAway);
+        docks.push_back(pAway);
+    }
+    for (auto [pTrack, x] :
+         {std::pair{pMain, 1.0f}, std::pair{pFirst, 4.5f}, std::pair{pBranch, 2.0f}})
+    {
+        auto* pCar = static_cast<CGLCar*>(b.Create("CGLCar", "CAR_", 0.0f, 0.0f));
+        if (!pTrack->AddBox(pCar))
+            throw CModelBuildError(pTrack->GetName() + " refused the car " + pCar->GetName());
+        pCar->SetLocalX(x);
+        pTrack->SortCarsByPosition();
+        pCar->CaptureHome();
+        b.ConnectNamed(ControlConnectName(3), pDispatcher, pCar);
+    }
+    return docks;
+}
+} // namespace
+
+void BuildProductionLineModel(CQoremuDoc& doc, const std::string& strFolder)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(100.0, 60.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.SetFloorElevations({0.0, 4.0});
+    SProductionLine line{b, strFolder};
+
+    // The traverser gathers the full pallets of cells A to C along y = 0: its stations stand on
+    // its track in its own frame, the inputs on one side and the two outputs on the other.
+    auto* pTraverser =
+        static_cast<CGLTraverser*>(b.Create("CGLTraverser", "TRAVERSER_", -40.0f, 0.0f));
+    CGLElement* pToShipping =
+        AddStation(b, pTraverser, "CGLOutputSection", "OUTPUT_SECTION_", 4.0f, 0.6f);
+    CGLElement* pToStorage =
+        AddStation(b, pTraverser, "CGLOutputSection", "OUTPUT_SECTION_", 14.0f, 0.6f);
+    for (int nCell = 0; nCell < 3; ++nCell)
+    {
+        const float x = -38.0f + 8.0f * static_cast<float>(nCell);
+        CGLElement* pInput = AddStation(b, pTraverser, "CGLInputSection", "INPUT_SECTION_",
+                                        2.0f + 8.0f * static_cast<float>(nCell), -0.6f);
+        CGLElement* pFull =
+            AddCell(line, nCell, x, -16.0f, (nCell < 2 ? pToShipping : pToStorage)->GetName());
+        CGLElement* pDown = line.Conveyor(x + 3.5f, -3.0f, 2.0, -90.0, 1.2);
+        b.Connect(pFull, pDown);
+        b.Connect(pDown, pInput);
+    }
+
+    // Shipping: the traverser's first output -> a conveyor -> the car loop, whose three docks
+    // each lead over a loading check (JM_LOAD's two workers carry the pallets on) to the
+    // shipping sink.
+    CGLElement* pShipFeed = line.Conveyor(-36.0f, 3.0f, 3.0, -90.0, 1.2);
+    b.Connect(pToShipping, pShipFeed);
+    const std::vector<CGLElement*> docks = AddCarShipping(line, -30.0f, 12.0f, pShipFeed);
+    CGLElement* pDispatch = line.Conveyor(-18.0f, 20.0f, 6.0, 0.0, 1.2);
+    CGLElement* pShipped = b.Create("CGLPartSink", "PART_SINK_", -14.5f, 20.0f);
+    b.Connect(pDispatch, pShipped);
+    CGLJobManager* pLoaders =
+        AddManagerWithWorkers(b, "JM_LOAD", -24.0f,
+                              {"PICKUP,@@JobRequestDeviceName", "DELIVER," + pDispatch->GetName(),
+                               "RETURN_HOME_POS", "REPORT_RETURN_HOME_POS,@@ThisDeviceName"},
+                              2, 24.0f);
+    for (CGLElement* pDock : docks)
+        b.ConnectNamed("JobRequestConnect1", pDock, pLoaders);
+
+    // Cell C's pallets leave the traverser's second output for a linear track system, built
+    // as its commands build it: a shuttle on each level, then a reserver behind each point. The
+    // storing reserver lifts each pallet to the level whose cell the system gives it, the
+    // shuttle there stores it; from 30 min on the system ships one every 5 min to the shipping
+    // point, whose reserver brings it down to the outbound conveyor and the sink.
+    auto* pSystem = dynamic_cast<CGLLinearTrackSystem*>(
+        b.Create("CGLLinearTrackSystem", "SYSTEM_STREAMER_", -6.0f, 8.0f));
+    if (pSystem == nullptr)
+        throw CModelBuildError("no linear track system");
+    b.Set(pSystem, "AutoMode", 1.0);
+    b.Set(pSystem, "ShippingStartTime", 1800.0);
+    b.Set(pSystem, "ShippingInterval", 300.0);
+    doc.SelectElement(pSystem);
+    for (int nLevel = 1; nLevel <= pSystem->GetLevelCount(); ++nLevel)
+        if (!doc.OnCreationCommand(ID_ADD_LINEAR_TRACK) ||
+            pSystem->GetPlacedTrack(nLevel) == nullptr)
+            throw CModelBuildError(pSystem->GetName() + " took no shuttle");
+    if (!doc.OnCreationCommand(ID_CONNECT_RESERVER))
+        throw CModelBuildError(pSystem->GetName() + " took no reservers");
+    doc.ClearSelection();
+    // The port of each reserver that no point section is linked to faces the line.
+    CGLElement* pStoringPoint = pSystem->GetPointSection(0, 1);
+    CGLElement* pShippingPoint = pSystem->GetPointSection(1, 1);
+    if (pStoringPoint == nullptr || pShippingPoint == nullptr ||
+        pStoringPoint->m_pPreviousDevice == nullptr || pShippingPoint->m_pNextDevice == nullptr)
+        throw CModelBuildError(pSystem->GetName() + " has no reserver behind a point");
+    CGLElement* pStoringReserver = pStoringPoint->m_pPreviousDevice->GetParentDevice();
+    CGLElement* pShippingReserver = pShippingPoint->m_pNextDevice->GetParentDevice();
+    CGLElement* pStoreIn = nullptr;
+    CGLElement* pSystemOut = nullptr;
+    for (CGLElement* p : doc.GetElements())
+    {
+        // The ports are made the size of a cell; a section hands a load on only to one longer
+        // than the load.
+        if (p->GetParentDevice() == pStoringReserver || p->GetParentDevice() == pShippingReserver)
+            b.Set(p, "Length", 1.4);
+        if (p->GetParentDevice() == pStoringReserver && p->m_pNextDevice == nullptr)
+            pStoreIn = p;
+        if (p->GetParentDevice() == pShippingReserver && p->m_pPreviousDevice == nullptr)
+            pSystemOut = p;
+    }
+    if (pStoreIn == nullptr || pSystemOut == nullptr)
+        throw CModelBuildError(pSystem->GetName() + "'s reservers have no free port");
+    CGLElement* pToSystem = line.Conveyor(-26.0f, 3.0f, 3.0, -90.0, 1.2);
+    b.Connect(pToStorage, pToSystem);
+    b.Connect(pToSystem, pStoreIn);
+    CGLElement* pOutbound = line.Conveyor(4.0f, 8.0f, 4.0, 0.0, 1.2);
+    b.Connect(pSystemOut, pOutbound);
+    b.Connect(pOutbound, b.Create("CGLPartSink", "PART_SINK_", 6.5f, 8.0f));
+
+    // Cell D palletizes for the mezzanine: its pallets (no destination: the elevator's first
+    // output) go up the elevator to floor 2 (4 m) -> a conveyor -> the lane storage of flow
+    // racks.
+    CGLElement* pFullD = AddCell(line, 3, 10.0f, -16.0f, {});
+    auto* pLift = static_cast<CGLElevator*>(b.Create("CGLElevator", "ELEVATOR_", 14.0f, 2.0f));
+    b.Set(pLift, "ReturnInput", 1.0);
+    b.Set(pLift, "UpwardSpeed", 0.5);
+    b.Set(pLift, "DownwardSpeed", 0.8);
+    CGLElement* pLiftIn = b.Create("CGLInputSection", "INPUT_SECTION_", 0.0f, 0.0f);
+    if (!pLift->AttachInputSection(pLiftIn))
+        throw CModelBuildError(pLift->GetName() + " refused " + pLiftIn->GetName());
+    CGLElement* pLiftOut = b.Create("CGLOutputSection", "OUTPUT_SECTION_", 0.0f, 0.0f);
+    if (!pLift->AttachOutputSection(pLiftOut))
+        throw CModelBuildError(pLift->GetName() + " refused " + pLiftOut->GetName());
+    pLiftOut->SetPositionZ(4.0f);
+    CGLElement* pLiftFeed = line.Conveyor(13.5f, -1.0f, 3.0, -90.0, 1.2);
+    b.Connect(pFullD, pLiftFeed);
+    b.Connect(pLiftFeed, pLiftIn);
+    doc.SetCurrentFloor(1);
+    CGLElement* pUpper = line.Conveyor(18.0f, 2.8f, 4.0, 0.0, 1.2, 4.0f);
+    b.Connect(pLiftOut, pUpper);
+    auto* pLanes = static_cast<CGLStockOfFlowRack*>(
+        b.Create("CGLStockOfFlowRack", "PALLET_FLOW_RACK_", 26.0f, 2.8f, 4.0f));
+    b.Set(pLanes, "Length", 10.0);
+    b.Set(pLanes, "Width", 12.0);
+    b.Set(pLanes, "RackSpanCount", 2.0);
+    b.Set(pLanes, "RackSpanCellCount", 2.0);
+    b.Set(pLanes, "RackLevelCount", 3.0);
+    b.Set(pLanes, "RackDepthCount", 4.0);
+    b.Set(pLanes, "FlowRackMode", 1.0);
+    b.Set(pLanes, "RackSlopeHeight", 0.2);
+    pLanes->SetRackBayCount(4);
+    pLanes->ValidateParameters();
+    for (int i = 0; i < 2; ++i)
+        if (AddRackToStock(pLanes) == nullptr)
+            throw CModelBuildError("the lane storage refused a flow rack");
+    b.Connect(pUpper, pLanes);
+    doc.SetCurrentFloor(0);
+
+    // Every sink keeps what it takes: what left the model stays countable.
+    for (CGLElement* p : doc.GetElements())
+        if (dynamic_cast<CGLPartSink*>(p) != nullptr)
+            b.Set(p, "Interval", 1.0e7);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
