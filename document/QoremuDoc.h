@@ -229,6 +229,8 @@ public:
     void OnSimulationStartStop();
     // Command state of start/stop: checked while running, the text "停止" or "开始".
     std::string OnSimulationStartStopUpdate(bool& bChecked) const;
+    // Sets the run going without toggling (the command server's START, the batch run): the
+    // clocks are stamped again and the model's database is opened when it is switched on.
     void StartSimulation();
     void StopSimulation(int bContinue, int nResultCode) override;
     bool IsRunning() const override { return m_bRunning != 0; }

@@ -342,6 +342,9 @@ void CQoremuDoc::OnSimulationStartStop()
 
 void CQoremuDoc::StartSimulation()
 {
+    // A run started by the planning system's command or the batch run is a run as much as the
+    // user's: it has the model's database, which a stop closed.
+    OpenDatabaseForRun();
     ReadStepClock(m_dPrevSeconds, m_dPrevWall);
     m_dCurSeconds = m_dPrevSeconds;
     m_dCurWall = m_dPrevWall;

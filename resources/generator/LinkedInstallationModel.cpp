@@ -1,0 +1,216 @@
+// The linked installation: a small hall whose loads pass from family to family while outside
+// systems drive it over their links (a serial measuring host, the model's database, the
+// planning system's command server and its web server).
+#include "control/jobs/GLJobManager.h"
+#include "devices/conveyors/GLDecisionPointConveyer.h"
+#include "devices/conveyors/GLDimlo.h"
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/PartSink.h"
+#include "document/DocumentRecord.h"
+#include "document/QoremuDoc.h"
+#include "elements/FlowLinks.h"
+#include "elements/GLElement.h"
+#include "platform/Messages.h"
+#include "resources/generator/ModelBuilder.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr double kSpeed = 0.5; // m/s, every conveyor of the hall
+constexpr double kWidth = 0.5; // m
+constexpr float kBoxLength = 0.4f;
+constexpr float kBoxWidth = 0.3f;
+constexpr float kBoxHeight = 0.25f;
+
+// A straight conveyor centred at (x, y) turned by dHeading, renamed strName.
+CGLElement* AddHallConveyor(CModelBuilder& b, const std::string& strName, float x, float y,
+                            double dLength, double dHeading = 0.0)
+{
+    CGLElement* p = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", x, y);
+    b.Set(p, "Length", dLength);
+    b.Set(p, "Width", kWidth);
+    b.Set(p, "Speed", kSpeed);
+    if (dHeading != 0.0)
+        b.Set(p, "RotationZ", dHeading);
+    if (p->Rename(strName, 1) == 0)
+        throw CModelBuildError("no conveyor " + strName + " could be made");
+    return p;
+}
+
+// A receiving door: a part source of boxes, one every dInterval s, whose generation file
+// strFolder/strFile gives each box its bar code and its destination.
+CGLElement* AddReceivingDoor(CModelBuilder& b, const std::string& strFolder,
+                             const std::string& strFile, float x, float y, double dInterval,
+                             const std::string& strPrefix, const std::vector<std::string>& aKinds)
+{
+    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", x, y);
+    b.Set(pSource, "Interval", dInterval);
+    b.Set(pSource, "Length", kBoxLength);
+    b.Set(pSource, "Width", kBoxWidth);
+    b.Set(pSource, "Height", kBoxHeight);
+    b.Set(pSource, "GenerationFile", 1);
+    b.Set(pSource, "GenerationFormatGenerationTime", 0);
+    const std::filesystem::path file = std::filesystem::path(strFolder) / strFile;
+    {
+        std::ofstream out(file, std::ios::binary);
+        for (int i = 1; i <= 2000; ++i)
+            out << strPrefix << i << ',' << aKinds[static_cast<std::size_t>(i) % aKinds.size()]
+                << "\r\n";
+        if (!out)
+            throw CModelBuildError("the generation file " + file.string() + " cannot be written");
+    }
+    constexpr int GENERATION_FILE = 102;
+    if (pSource->ReadDataFile(GENERATION_FILE, {file.string()}) != 1)
+        throw CModelBuildError(pSource->GetName() + " refused its generation file");
+    b.Set(pSource, "GenerationFileName", strFile);
+    return pSource;
+}
+
+// A sink that keeps every load it takes, so that what left the hall stays countable.
+CGLElement* AddKeepingSink(CModelBuilder& b, CGLElement* pLast, float x, float y)
+{
+    CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", x, y);
+    b.Set(pSink, "Interval", 1.0e7);
+    b.Connect(pLast, pSink);
+    return pSink;
+}
+} // namespace
+
+void BuildLinkedInstallationModel(CQoremuDoc& doc, const std::string& strFolder, int nPortIndex)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(50.0, 30.0, 0.45f, 0.45f, 0.42f, 1.0);
+
+    // Receiving: door 1 along +X (three conveyors) into the main inlet of the receiving merge,
+    // door 2 coming down into its branch inlet.
+    CGLElement* pDoor1 =
+        AddReceivingDoor(b, strFolder, "Door1.dat", -31.0f, 0.0f, 40.0, "LA", {"A", "B", "C"});
+    CGLElement* pPrevious = pDoor1;
+    for (int i = 0; i < 3; ++i)
+    {
+        CGLElement* p = AddHallConveyor(b, "DOOR1_" + std::to_string(i + 1),
+                                        -29.5f + 3.0f * static_cast<float>(i), 0.0f, 3.0);
+        b.Connect(pPrevious, p);
+        pPrevious = p;
+    }
+    CGLElement* pMerge = b.Create("CGLMergeConveyer", "RIGHT_MERGE_CONVEYER_", -20.0f, 0.0f);
+    b.Set(pMerge, "Width", kWidth);
+    b.Set(pMerge, "Speed", kSpeed);
+    b.Connect(pPrevious, pMerge);
+    CGLElement* pDoor2 =
+        AddReceivingDoor(b, strFolder, "Door2.dat", -20.0f, 7.0f, 60.0, "LB", {"B", "A", "C"});
+    CGLElement* pDown1 = AddHallConveyor(b, "DOOR2_1", -20.0f, 4.5f, 3.0, 90.0);
+    CGLElement* pDown2 = AddHallConveyor(b, "DOOR2_2", -20.0f, 2.0f, 2.0, 90.0);
+    b.Connect(pDoor2, pDown1);
+    b.Connect(pDown1, pDown2);
+    b.Connect(pDown2, pMerge, 1);
+
+    // The measuring conveyor between two conveyors: every box is measured for the host on the
+    // serial line.
+    CGLElement* pIn1 = AddHallConveyor(b, "INFEED_1", -18.0f, 0.0f, 2.0);
+    b.Connect(pMerge, pIn1);
+    auto* pDimlo = static_cast<CGLDimlo*>(b.Create("CGLDimlo", "DIMLO_", -16.4f, 0.0f));
+    b.Set(pDimlo, "Length", 1.2);
+    b.Set(pDimlo, "Width", kWidth);
+    if (pDimlo->Rename("DIMLO", 1) == 0)
+        throw CModelBuildError("no measuring conveyor DIMLO could be made");
+    pDimlo->SetPortNumber(nPortIndex);
+    b.Connect(pIn1, pDimlo);
+    CGLElement* pIn2 = AddHallConveyor(b, "INFEED_2", -14.8f, 0.0f, 2.0);
+    b.Connect(pDimlo, pIn2);
+
+    // The decision point: destination C up its branch towards the merge of the B line, the rest
+    // on to the pick-up conveyor.
+    auto* pSplit = static_cast<CGLDecisionPointConveyer*>(
+        b.Create("CGLDecisionPointConveyer", "DECISION_POINT_CONVEYER_", -12.0f, 0.0f));
+    b.Set(pSplit, "Width", kWidth);
+    b.Set(pSplit, "Speed", kSpeed);
+    b.Connect(pIn2, pSplit);
+    const auto S = [](unsigned n) { return LoadResourceString(n); };
+    b.AddRuleGroup(pSplit, true, {{"SORT", "", S(877), S(11487), "C"}});
+    CGLElement* pBranch1 = AddHallConveyor(b, "BRANCH_1", -12.0f, 1.5f, 2.0, 90.0);
+    if (!ConnectElements(pSplit, pBranch1, true, 0, 0, false))
+        throw CModelBuildError(pBranch1->GetName() + " refused the branch link");
+    CGLElement* pBranch2 = AddHallConveyor(b, "BRANCH_2", -12.0f, 4.5f, 4.0, 90.0);
+    b.Connect(pBranch1, pBranch2);
+    CGLElement* pPick = AddHallConveyor(b, "PICK_UP", -7.0f, 0.0f, 6.0);
+    if (!ConnectElements(pSplit, pPick, false, 0, 0, false))
+        throw CModelBuildError(pPick->GetName() + " refused the main link");
+
+    // Line B: its first conveyor takes what the workers bring, the merge takes the branch.
+    CGLElement* pB1 = AddHallConveyor(b, "OUT_B_1", -15.0f, 8.0f, 4.0);
+    CGLElement* pMergeB = b.Create("CGLMergeConveyer", "RIGHT_MERGE_CONVEYER_", -12.0f, 8.0f);
+    b.Set(pMergeB, "Width", kWidth);
+    b.Set(pMergeB, "Speed", kSpeed);
+    b.Connect(pB1, pMergeB);
+    b.Connect(pBranch2, pMergeB, 1);
+    pPrevious = pMergeB;
+    for (int i = 0; i < 3; ++i)
+    {
+        CGLElement* p = AddHallConveyor(b, "OUT_B_" + std::to_string(i + 2),
+                                        -9.5f + 3.0f * static_cast<float>(i), 8.0f, 3.0);
+        b.Connect(pPrevious, p);
+        pPrevious = p;
+    }
+    AddKeepingSink(b, pPrevious, 0.5f, 8.0f);
+
+    // Line A: three conveyors from beside the pick-up conveyor's end into its sink.
+    CGLElement* pA1 = AddHallConveyor(b, "OUT_A_1", -2.5f, -6.0f, 3.0);
+    pPrevious = pA1;
+    for (int i = 1; i < 4; ++i)
+    {
+        CGLElement* p = AddHallConveyor(b, "OUT_A_" + std::to_string(i + 1),
+                                        -2.5f + 3.0f * static_cast<float>(i), -6.0f, 3.0);
+        b.Connect(pPrevious, p);
+        pPrevious = p;
+    }
+    AddKeepingSink(b, pPrevious, 8.5f, -6.0f);
+
+    // The workers take each box off the pick-up conveyor, ask the database for the conveyor of
+    // its destination, bring it there, write where it went into the database and report the
+    // shipment to the planning system.
+    CGLJobManager* pRouter = AddManagerWithWorkers(
+        b, "JM_ROUTE", -4.0f,
+        {"PICKUP,@@JobRequestDeviceName", "GET_BARCODE_FROM_CHILD,@code",
+         "GET_DESTINATION_FROM_CHILD,@destination",
+         "QUERY_DB,ROUTES,destination,@destination,conveyor,@conveyor", "DELIVER,@conveyor",
+         "UPDATE_DB,LOADS,barcode,@code,conveyor,@conveyor", "REPORT_SHIP_DONE", "RETURN_HOME_POS",
+         "REPORT_RETURN_HOME_POS,@@ThisDeviceName"},
+        3, -3.0f);
+    b.ConnectNamed("JobRequestConnect1", pPick, pRouter);
+
+    // The returns lane: four cartons of 25 pieces (bar codes RC1 to RC4, for lines A and B in
+    // turn) stand on its first four conveyors when the shift starts; its last conveyor asks the
+    // same workers for each carton that comes onto it.
+    pPrevious = nullptr;
+    for (int i = 0; i < 5; ++i)
+    {
+        CGLElement* p = AddHallConveyor(b, "RETURNS_" + std::to_string(i + 1),
+                                        -17.0f + 2.0f * static_cast<float>(i), -3.0f, 2.0);
+        if (pPrevious != nullptr)
+            b.Connect(pPrevious, p);
+        pPrevious = p;
+        if (i == 4)
+            break;
+        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(doc.CreateBoxOfCarton());
+        if (pCarton == nullptr)
+            throw CModelBuildError("no carton could be made");
+        pCarton->SetProductCode("RETURN");
+        pCarton->SetQuantity(25);
+        pCarton->SetBarCode("RC" + std::to_string(i + 1));
+        pCarton->SetDestination(i % 2 == 0 ? "A" : "B");
+        if (p->AddBox(pCarton) == 0)
+            throw CModelBuildError(p->GetName() + " refused its carton");
+    }
+    b.ConnectNamed("JobRequestConnect1", pPrevious, pRouter);
+
+    doc.SetDatabase(1, (std::filesystem::path(strFolder) / "Linked.db").string());
+    // The device library beside the program, wherever the model was built.
+    doc.GetRecord().m_strDeviceLibraryFolder = LoadResourceString(458) + "/";
+    doc.SetModifiedFlag(false);
+}
