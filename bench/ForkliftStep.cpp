@@ -2,7 +2,7 @@
 // conveyors 6 m apart (straight drives, no obstacle map in use). When a forklift has no command
 // left, the next WAIT and GOTO are appended.
 // Figures: time per forklift in one sub-step and heap allocations per sub-step (the appended
-// commands are made once per pair).
+// commands are made once per pair), and those the forklifts' steps make themselves.
 #include "bench/loop/AllocationCount.h"
 #include "customer/FelgramFork.h"
 #include "devices/conveyors/GLConveyer.h"
@@ -38,6 +38,7 @@ struct CForkField
     }
     void Queue(CFelgramFork& fork)
     {
+        const long long nBefore = AllocationCount();
         auto* pWait = new CMessage;
         pWait->SetCommand("WAIT");
         pWait->SetFloatParam("Seconds", 0.5f);
@@ -46,6 +47,7 @@ struct CForkField
         pGo->SetCommand("GOTO");
         pGo->SetStringParam("Device", (++nPairs % 2) ? "END_A" : "END_B");
         fork.ReceiveTransportInstruction(pGo);
+        nQueueAllocations += AllocationCount() - nBefore;
     }
     void Step()
     {
@@ -59,6 +61,7 @@ struct CForkField
     CQoremuDoc doc;
     std::vector<CFelgramFork*> forks;
     long long nPairs = 0;
+    long long nQueueAllocations = 0; // made by the appended commands, not by the step
 };
 
 void BM_ForkliftWaitGotoLoop(benchmark::State& state)
@@ -68,6 +71,7 @@ void BM_ForkliftWaitGotoLoop(benchmark::State& state)
         field.Step();
     long long nSubSteps = 0;
     const long long nPairsBefore = field.nPairs;
+    const long long nQueuedBefore = field.nQueueAllocations;
     const long long nBefore = AllocationCount();
     for (auto _ : state)
     {
@@ -75,6 +79,9 @@ void BM_ForkliftWaitGotoLoop(benchmark::State& state)
         ++nSubSteps;
     }
     const long long nAllocations = AllocationCount() - nBefore;
+    const long long nStepAllocations = nAllocations - (field.nQueueAllocations - nQueuedBefore);
+    state.counters["step_allocs_per_substep"] =
+        nSubSteps ? static_cast<double>(nStepAllocations) / static_cast<double>(nSubSteps) : 0.0;
     state.counters["pairs_per_fork"] = static_cast<double>(field.nPairs - nPairsBefore) / kForks;
     state.counters["ns_per_fork_substep"] =
         benchmark::Counter(static_cast<double>(nSubSteps * kForks),

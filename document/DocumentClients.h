@@ -9,6 +9,18 @@ class CQoremuDoc;
 // the interface beside CGLElement; the document finds them with dynamic_cast when an element
 // is registered, never in the step.
 
+class CInstructionWorkerClient;
+
+// A leg a walking worker is about to walk, with what the test against the other workers needs
+// of the walker, found once for the whole test: the walker when it detects others (null when it
+// detects no one or its class tells nothing).
+struct CWorkerLeg
+{
+    CGLElement* pWorker = nullptr;
+    CInstructionWorkerClient* pDetecting = nullptr;
+    double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
+};
+
 // Instruction-list workers.
 class CInstructionWorkerClient
 {
@@ -21,6 +33,12 @@ public:
     virtual unsigned int GetWorkerFlagWord() = 0; // 1024: waiting
     virtual void GetPlanPosition(double& x, double& y) = 0;
     virtual bool BlocksLeg(CGLElement* pWorker, double x1, double y1, double x2, double y2) = 0;
+    // The same test for a leg whose walker has filled in its part (PrepareLeg).
+    virtual void PrepareLeg(CWorkerLeg& /*leg*/) {}
+    virtual bool BlocksLeg(const CWorkerLeg& leg)
+    {
+        return BlocksLeg(leg.pWorker, leg.x1, leg.y1, leg.x2, leg.y2);
+    }
     virtual bool StandsInWayOf(CGLElement* pWorker) = 0;
     virtual void OnElementRemoved(CGLElement* pElement) = 0;
     virtual void OnLeftRectifyDevice(CGLElement* pDevice) = 0;

@@ -12,6 +12,7 @@
 #include "platform/Object.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -724,6 +725,13 @@ public:
     void NotifyRunEnd();
     bool SaveModified() { return true; } // closing never asks and never saves
 
+    // ---- Waking resting job managers ----
+    // Counts the changes of a worker that give a job manager work without touching the
+    // manager itself: the worker's rest, its release by a manager, its waiting mark. A manager
+    // at rest steps in full again once the count moved.
+    void NoteJobManagerWake() { ++m_nJobManagerWakes; }
+    std::uint64_t GetJobManagerWakes() const { return m_nJobManagerWakes; }
+
     // ---- Job counts of a help search ----
     // Counts of job managers, kept only while a help search runs so that each manager is
     // counted once per search. Off: nothing is stored or found. Switching empties it.
@@ -763,6 +771,7 @@ public:
 
 private:
     bool m_bJobCountCacheOn = false;
+    std::uint64_t m_nJobManagerWakes = 0;
     // Its capacity is kept between searches, so a search allocates nothing once it has grown.
     std::vector<std::pair<const CGLElement*, int>> m_JobCountCache;
 

@@ -246,8 +246,12 @@ bool CQoremuDoc::IsWorkerWayBlocked(double x1, double y1, double x2, double y2, 
     const int nMode = w->GetConflictMode();
     if (nMode == 0)
     {
+        CWorkerLeg leg;
+        leg.pWorker = pWorker;
+        leg.x1 = x1, leg.y1 = y1, leg.x2 = x2, leg.y2 = y2;
+        w->PrepareLeg(leg);
         for (CInstructionWorkerClient* pOther : m_WorkerClients)
-            if (pOther->BlocksLeg(pWorker, x1, y1, x2, y2))
+            if (pOther->BlocksLeg(leg))
                 return true;
         return false;
     }

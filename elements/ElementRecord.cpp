@@ -305,6 +305,8 @@ unsigned int ConvertOldLayers(unsigned int nStored)
     {
         CElementChildList* pCopy = bStoring ? GetActiveChildList(e) : nullptr;
         RecLinkInfoList(ar, pCopy ? pCopy->m_Connections : e.m_ConnectionList);
+        if (!bStoring)
+            e.NoteConnectionChange();
         RecLinkInfoList(ar, pCopy ? pCopy->m_IncomingConnections : e.m_IncomingConnectionList);
     }
     ar.Field(nVer, ELEMENT_V5_EXTRA_TEXT, e.m_strExtraText);

@@ -1053,6 +1053,10 @@ public:
     bool IsChanged() const { return m_bChanged != 0; }
     void SetChanged(bool bChanged) { m_bChanged = bChanged ? 1 : 0; }
     const CLinkInfoList& GetConnectionList() const { return m_ConnectionList; }
+    // Counts the changes of the element's own connections, so that an element that keeps
+    // something it found among them can tell that it may have changed.
+    std::uint32_t GetConnectionChanges() const { return m_nConnectionChanges; }
+    void NoteConnectionChange() { ++m_nConnectionChanges; }
     const CLinkInfoList& GetIncomingConnectionList() const { return m_IncomingConnectionList; }
     const CElementList& GetTargetList() const { return m_TargetList; }
     const CElementList& GetSourceList() const { return m_SourceList; }
@@ -1309,6 +1313,7 @@ public:
     // What a hand-over asks of both holders (are there connections, incoming connections,
     // subscriptions) in one cache line.
     alignas(64) CLinkInfoList m_ConnectionList;
+    std::uint32_t m_nConnectionChanges = 0;
     CLinkInfoList m_IncomingConnectionList;
     std::vector<CMessage*> m_MessageQueue; // queued records of derived classes, not owned here
     std::map<std::string, CGLElement*> m_NeighbourMap;

@@ -375,6 +375,7 @@ void CGLElement::AddConnection(const std::string& strName, CGLElement* pElement)
         if (p->m_strName == strName && p->m_pElement == pElement)
             return;
     m_ConnectionList.push_back(new CLinkInfo(strName, pElement));
+    NoteConnectionChange();
 }
 
 void CGLElement::AddIncomingConnection(const std::string& strName, CGLElement* pElement)
@@ -405,6 +406,7 @@ void RemoveNamed(CLinkInfoList& list, const std::string& strName)
 void CGLElement::RemoveConnectionsNamedLocal(const std::string& strName)
 {
     RemoveNamed(m_ConnectionList, strName);
+    NoteConnectionChange();
 }
 
 void CGLElement::RemoveIncomingNamedLocal(const std::string& strName)
@@ -438,6 +440,7 @@ void CGLElement::AddLinkPair(const std::string& strKey, CGLElement* pOther)
     }
     else
         m_ConnectionList.push_back(new CLinkInfo(strName, pOther, 1));
+    NoteConnectionChange();
     for (CLinkInfo* p : pOther->m_IncomingConnectionList)
         if (p->m_strName == strName)
         {

@@ -53,6 +53,7 @@ void CGLElement::ApplyUndoState(const CElementUndoState& r)
     for (CLinkInfo* p : m_IncomingConnectionList)
         delete p;
     CopyConnectionList(r.m_Connections, m_ConnectionList);
+    NoteConnectionChange();
     CopyConnectionList(r.m_IncomingConnections, m_IncomingConnectionList);
     m_TargetList = r.m_Targets;
     m_SourceList = r.m_Sources;

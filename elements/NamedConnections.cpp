@@ -48,6 +48,7 @@ void CGLElement::RemoveConnectionsNamed(const std::string& strName)
             continue;
         }
         m_ConnectionList.erase(m_ConnectionList.begin() + static_cast<long>(i));
+        NoteConnectionChange();
         if (p->m_pElement && p->m_pElement != this)
             p->m_pElement->RemoveIncomingConnectionsFrom(this);
         delete p;
@@ -74,6 +75,7 @@ void CGLElement::RemoveIncomingConnectionsNamed(const std::string& strName)
 void CGLElement::RemoveConnectionsTo(CGLElement* pElement)
 {
     EraseWhere(m_ConnectionList, [pElement](CLinkInfo* p) { return p->m_pElement == pElement; });
+    NoteConnectionChange();
 }
 
 void CGLElement::RemoveIncomingConnectionsFrom(CGLElement* pElement)
@@ -312,6 +314,7 @@ void RemoveNamedConnectionPair(const std::string& strName, CGLElement* pHolder, 
     if (pHolder == nullptr || pTarget == nullptr)
         return;
     RemoveLinkRecords(pHolder->m_ConnectionList, pTarget, strName);
+    pHolder->NoteConnectionChange();
     RemoveLinkRecords(pTarget->m_IncomingConnectionList, pHolder, strName);
 }
 

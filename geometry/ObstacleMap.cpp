@@ -182,7 +182,22 @@ bool CObstacleMap::IsSegmentBlocked(const CPoint2D& p, const CPoint2D& q) const
     return false;
 }
 
-void CObstacleMap::PlanRoute(const CPoint2D& from, const CPoint2D& to, CPoint2DList& out)
+namespace
+{
+void AppendPoint(CPoint2DList& out, const CPoint2D& point, CPoint2DList* pSpareNodes)
+{
+    if (pSpareNodes == nullptr || pSpareNodes->empty())
+    {
+        out.push_back(point);
+        return;
+    }
+    pSpareNodes->front() = point;
+    out.splice(out.end(), *pSpareNodes, pSpareNodes->begin());
+}
+} // namespace
+
+void CObstacleMap::PlanRoute(const CPoint2D& from, const CPoint2D& to, CPoint2DList& out,
+                             CPoint2DList* pSpareNodes)
 {
     CollectObstacles(from, to);
     // Stable, so that obstacles of equal grown min x keep the order they were collected in.
@@ -222,7 +237,7 @@ void CObstacleMap::PlanRoute(const CPoint2D& from, const CPoint2D& to, CPoint2DL
             bDirect = true;
     }
     if (bDirect)
-        out.push_back(to);
+        AppendPoint(out, to, pSpareNodes);
     else
     {
         BuildGraph();
@@ -233,8 +248,8 @@ void CObstacleMap::PlanRoute(const CPoint2D& from, const CPoint2D& to, CPoint2DL
         m_graph.SetGoal(to);
         CPoint2DList path;
         m_graph.FindPath(path);
-        if (path.empty())
-            out.push_back(to); // no start or goal in the graph: the goal alone, as with no way
+        if (path.empty()) // no start or goal in the graph: the goal alone, as with no way
+            AppendPoint(out, to, pSpareNodes);
         else
             out.splice(out.end(), path);
     }

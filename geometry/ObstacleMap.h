@@ -33,8 +33,10 @@ public:
                          std::string_view strNameC, std::string_view strNameD, bool bClose);
     // Appends the route from 'from' to 'to' to the list: the turning points, last 'to'. Every
     // planning appends at least 'to': when no way is found, or when 'from' or 'to' cannot be
-    // linked to the graph at all, the route is 'to' alone, so a walker always has a goal.
-    void PlanRoute(const CPoint2D& from, const CPoint2D& to, CPoint2DList& out);
+    // linked to the graph at all, the route is 'to' alone, so a walker always has a goal. A
+    // route of 'to' alone takes its node from the spare nodes when they hold one.
+    void PlanRoute(const CPoint2D& from, const CPoint2D& to, CPoint2DList& out,
+                   CPoint2DList* pSpareNodes = nullptr);
     // Cuts the corners of a point list in place by d; the first and last points stay.
     void ChamferPath(CPoint2DList& list, float d);
 

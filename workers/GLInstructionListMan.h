@@ -141,6 +141,8 @@ public:
     float GetRestTime() const { return m_fRestTime; }
     void SetRestState(int nFlag, float fSeconds)
     {
+        if (nFlag != m_nRestFlag)
+            NoteJobManagerWake();
         m_nRestFlag = nFlag;
         m_fRestTime = fSeconds;
     }
@@ -148,7 +150,14 @@ public:
     void SetBorrowPath(const std::vector<std::string>& path) { m_BorrowPath = path; }
     void ClearBorrowPath() { m_BorrowPath.clear(); }
     const std::string& GetReleasedByName() const { return m_strReleasedBy; }
-    void SetReleasedByName(const std::string& strName) { m_strReleasedBy = strName; }
+    void SetReleasedByName(const std::string& strName)
+    {
+        if (strName != m_strReleasedBy)
+            NoteJobManagerWake();
+        m_strReleasedBy = strName;
+    }
+    // A change of what the job managers keep on the worker wakes a manager at rest.
+    void NoteJobManagerWake();
     std::string GetJobRequestGroup() override { return m_strJobRequestGroup; }
     void SetJobRequestGroup(const std::string& strGroup) { m_strJobRequestGroup = strGroup; }
     void SetStyleText(const std::string& str) { m_aStatusTexts[TEXT_STYLE] = str; }
@@ -440,6 +449,9 @@ public:
     // moving from one point to another ends inside this worker's range without starting there.
     bool OverlapsWorker(CGLElement* pOther);
     bool IsMoveBlockedByWorker(CGLElement* pOther, double x1, double y1, double x2, double y2);
+    // The same for the other worker as it detects (null: it detects no one).
+    bool IsMoveBlockedByDetecting(CGLInstructionListMan* pO, double x1, double y1, double x2,
+                                  double y2);
     void GetWalkTarget(double& x, double& y) const;
     float GetCollisionRadius() const { return m_aFloatSettings[14]; }
     // The point moved further from the reference point by the worker's clearance (its scale,
@@ -462,6 +474,8 @@ public:
     unsigned int GetWorkerFlagWord() override { return m_nWorkFlags; }
     void GetPlanPosition(double& x, double& y) override { GetWalkTarget(x, y); }
     bool BlocksLeg(CGLElement* pWorker, double x1, double y1, double x2, double y2) override;
+    void PrepareLeg(CWorkerLeg& leg) override;
+    bool BlocksLeg(const CWorkerLeg& leg) override;
     bool StandsInWayOf(CGLElement* pWorker) override;
     void OnElementRemoved(CGLElement* pElement) override;
     // Leaving a rectify device plans the walk anew: the stored move restarts once the walking

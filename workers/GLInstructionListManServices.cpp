@@ -154,6 +154,14 @@ void CGLInstructionListMan::UpdateCurrentArea(float fTime)
     }
 }
 
+// ---- Job managers ----
+
+void CGLInstructionListMan::NoteJobManagerWake()
+{
+    if (CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr)
+        pDoc->NoteJobManagerWake();
+}
+
 // ---- Collisions ----
 
 namespace
@@ -189,7 +197,13 @@ bool CGLInstructionListMan::OverlapsWorker(CGLElement* pOther)
 bool CGLInstructionListMan::IsMoveBlockedByWorker(CGLElement* pOther, double x1, double y1,
                                                   double x2, double y2)
 {
-    CGLInstructionListMan* pO = pOther != this ? DetectingWorker(pOther) : nullptr;
+    return IsMoveBlockedByDetecting(pOther != this ? DetectingWorker(pOther) : nullptr, x1, y1, x2,
+                                    y2);
+}
+
+bool CGLInstructionListMan::IsMoveBlockedByDetecting(CGLInstructionListMan* pO, double x1,
+                                                     double y1, double x2, double y2)
+{
     if (pO == nullptr || pO->GetFloorField() != GetFloorField())
         return false;
     // A move that starts inside the range can always go on, or two workers that met would
@@ -208,6 +222,18 @@ bool CGLInstructionListMan::BlocksLeg(CGLElement* pWorker, double x1, double y1,
                                       double y2)
 {
     return IsMoveBlockedByWorker(pWorker, x1, y1, x2, y2);
+}
+
+void CGLInstructionListMan::PrepareLeg(CWorkerLeg& leg)
+{
+    leg.pDetecting = DetectingWorker(this) != nullptr ? this : nullptr;
+}
+
+bool CGLInstructionListMan::BlocksLeg(const CWorkerLeg& leg)
+{
+    // Only this class fills in a detecting walker: it is one of this class.
+    auto* pO = leg.pWorker != this ? static_cast<CGLInstructionListMan*>(leg.pDetecting) : nullptr;
+    return IsMoveBlockedByDetecting(pO, leg.x1, leg.y1, leg.x2, leg.y2);
 }
 
 bool CGLInstructionListMan::StandsInWayOf(CGLElement* pWorker)

@@ -187,6 +187,7 @@ void CGLJobManager::DropQueuedJobs()
 
 int CGLJobManager::ResetForRun()
 {
+    m_Rest.bResting = false;
     m_bStarted = 0;
     DropQueuedJobs();
     m_HeldJobs.clear();
@@ -261,6 +262,7 @@ void CGLJobManager::DeleteWorkers()
 
 void CGLJobManager::OnElementDeleted(CGLElement* pGone)
 {
+    m_Rest.bResting = false;
     if (auto* pWorker = dynamic_cast<CGLInstructionListMan*>(pGone))
     {
         const std::string& strManager = pWorker->GetManagerName();

@@ -14,6 +14,7 @@
 
 class CGL3DSGraphic;
 class CGLInstructionListMan;
+class CQoremuDoc;
 class CJobInfo;
 class CMessage;
 
@@ -311,6 +312,16 @@ public:
     virtual CGLElement* CreateCarrierForWorker(CGLElement* pWorker, bool bInHand, int nKind);
     CGLElement* CreateWorkerCarrier(CGLElement* pWorker);
     bool BeginStep(float fDt, int nFlag, CGLElement* pOrigin);
+    // Whether a step would find nothing to do: no job, no arriving worker, no waiting worker
+    // to clear, rest or retire, no release timer running, no batch end to report and no
+    // manager to take jobs from.
+    bool HasNothingToDo();
+    int StepInFull(float fDt);
+    // A manager that had nothing to do at the start of a step rests after it: its step then
+    // only looks whether anything reached it since (a job, a worker, the timer, its
+    // connections, its batch state, a change of a worker it keeps) and answers as it did.
+    void FallToRest(int nAnswer);
+    bool StaysAtRest() const;
     void RetireMarkedWorkers();
     void ConvertOldHelpLinks();
     void SetWorkerStyle(CGLElement* pWorker);
@@ -649,6 +660,19 @@ protected:
     // Scratch lists of the step and the counts: kept so that a count allocates nothing once
     // they have grown.
     CJobList m_ScratchJobs, m_ScratchJobs2;
+
+    // The rest of an idle manager (not stored): what it looked at when it fell to rest.
+    struct SRest
+    {
+        bool bResting = false;
+        int nAnswer = 1;
+        const CQoremuDoc* pDoc = nullptr;
+        std::uint64_t nWakes = 0;
+        std::uint32_t nConnectionChanges = 0;
+        int bStarted = 0, bBatchEndReported = 0, nReleasedJobCount = 0, bReleaseControl = 0,
+            nReleaseGroupMode = 0, bReleaseByCount = 0, nReleaseJobCount = 0, bExpired = 0;
+        CWorkerList waiting;
+    } m_Rest;
 };
 
 // Cuts a trailing "//" comment off the line (after trimming its leading blanks); true for a

@@ -4,6 +4,7 @@
 #include "control/GLBatchOperator.h"
 #include "control/jobs/GLJobManager.h"
 #include "data/JobRecords.h"
+#include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
 #include "elements/SharedFunctions.h"
 #include "instructions/CommandSignatures.h"
@@ -14,6 +15,7 @@
 #include "workers/GLInstructionListMan.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "platform/Safeguards.h"
 
@@ -169,7 +171,22 @@ void CGLJobManager::RequestJobRecord(const std::string& strRequester, const std:
 int CGLJobManager::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 {
     if (!BeginStep(fDt, nFlag, pOrigin))
+    {
+        m_Rest.bResting = false;
         return 0;
+    }
+    if (m_Rest.bResting && StaysAtRest())
+        return m_Rest.nAnswer;
+    m_Rest.bResting = false;
+    const bool bIdle = HasNothingToDo();
+    const int nAnswer = StepInFull(fDt);
+    if (bIdle)
+        FallToRest(nAnswer);
+    return nAnswer;
+}
+
+int CGLJobManager::StepInFull(float fDt)
+{
     ClearWaitingWorkerTexts();
     if (!m_ArrivingWorkerList.empty())
     {
@@ -196,6 +213,59 @@ int CGLJobManager::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     }
     RetireMarkedWorkers();
     return 1;
+}
+
+bool CGLJobManager::HasNothingToDo()
+{
+    // A class of its own may step differently: only a plain manager rests.
+    if (typeid(*this) != typeid(CGLJobManager) || !m_JobQueue.empty() ||
+        !m_ArrivingWorkerList.empty() || m_ReleaseTimer.IsRunning() || m_pDocument == nullptr ||
+        m_pDocument->GetQoremuDoc() == nullptr)
+        return false;
+    for (CGLElement* p : m_WaitingWorkerList)
+    {
+        if ((p->GetFlagWord(0) & WAITING_FOR_WORK_MARK) != 0)
+            return false;
+        if (auto* pW = dynamic_cast<CGLInstructionListMan*>(p);
+            pW != nullptr && (pW->GetRestFlag() != 0 || !pW->GetReleasedByName().empty()))
+            return false;
+    }
+    // With no job of its own the count of ready jobs is that of the manager it takes from.
+    if (FindTakeSource() != nullptr)
+        return false;
+    return !(m_bStarted && m_bBatchEndReported == 0 && FindBatchOperator() != nullptr);
+}
+
+void CGLJobManager::FallToRest(int nAnswer)
+{
+    m_Rest.bResting = true;
+    m_Rest.nAnswer = nAnswer;
+    m_Rest.pDoc = m_pDocument->GetQoremuDoc();
+    m_Rest.nWakes = m_Rest.pDoc->GetJobManagerWakes();
+    m_Rest.nConnectionChanges = GetConnectionChanges();
+    m_Rest.bStarted = m_bStarted;
+    m_Rest.bBatchEndReported = m_bBatchEndReported;
+    m_Rest.nReleasedJobCount = m_nReleasedJobCount;
+    m_Rest.bReleaseControl = m_bReleaseControl;
+    m_Rest.nReleaseGroupMode = m_nReleaseGroupMode;
+    m_Rest.bReleaseByCount = m_bReleaseByCount;
+    m_Rest.nReleaseJobCount = m_nReleaseJobCount;
+    m_Rest.bExpired = m_ReleaseTimer.IsExpired();
+    m_Rest.waiting = m_WaitingWorkerList;
+}
+
+bool CGLJobManager::StaysAtRest() const
+{
+    return m_JobQueue.empty() && m_ArrivingWorkerList.empty() && !m_ReleaseTimer.IsRunning() &&
+           m_Rest.pDoc->GetJobManagerWakes() == m_Rest.nWakes &&
+           GetConnectionChanges() == m_Rest.nConnectionChanges && m_bStarted == m_Rest.bStarted &&
+           m_bBatchEndReported == m_Rest.bBatchEndReported &&
+           m_nReleasedJobCount == m_Rest.nReleasedJobCount &&
+           m_bReleaseControl == m_Rest.bReleaseControl &&
+           m_nReleaseGroupMode == m_Rest.nReleaseGroupMode &&
+           m_bReleaseByCount == m_Rest.bReleaseByCount &&
+           m_nReleaseJobCount == m_Rest.nReleaseJobCount &&
+           m_ReleaseTimer.IsExpired() == m_Rest.bExpired && m_WaitingWorkerList == m_Rest.waiting;
 }
 
 bool CGLJobManager::BeginStep(float fDt, int nFlag, CGLElement* pOrigin)
@@ -436,6 +506,8 @@ void CGLJobManager::RequestNextJob(CGLElement* pRequester)
     {
         m_pCurrentJob.reset();
         pW->SetFlagWord(0, pW->GetFlagWord(0) | WAITING_FOR_WORK_MARK);
+        if (CQoremuDoc* pDoc = m_pDocument ? m_pDocument->GetQoremuDoc() : nullptr)
+            pDoc->NoteJobManagerWake();
         ReturnWorker(pW, bRest);
     };
     switch (m_nNextJobMode)

@@ -5,6 +5,7 @@
 #include "elements/ElementDocServices.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
@@ -363,10 +364,14 @@ void CRackSpan::Init(int nFirstBay, int nPositions, float fStartOffset, float fL
     m_fStartOffset = fStartOffset;
     m_fLength = fLength;
     m_pRule = pRule;
+    for (CGLElement* p : m_Loads)
+        if (p != nullptr)
+            TellLoadLeft(p);
     m_Loads.assign(static_cast<std::size_t>(m_nPositions), nullptr);
     m_Reserved.assign(static_cast<std::size_t>(m_nPositions), 0u);
     m_nCapacityInUse = 0;
     m_nOccupied = 0;
+    TellChanged();
 }
 
 int CRackSpan::CapacityFor(CGLElement* pLoad)
@@ -444,6 +449,8 @@ int CRackSpan::RemoveLoad(CGLElement* pLoad)
         {
             p = nullptr;
             Recount();
+            TellLoadLeft(pLoad);
+            TellChanged();
             return 1;
         }
     return 0;
@@ -513,9 +520,15 @@ int CRackSpan::StoreLoad(CGLElement* pLoad)
     if (m_nCapacityInUse == 0)
         m_nCapacityInUse = n;
     const auto i = static_cast<std::size_t>(BayToPosition(nBay) - 1);
+    CGLElement* pBefore = m_Loads[i];
     m_Loads[i] = pLoad;
+    if (pBefore != nullptr && pBefore != pLoad)
+        TellLoadLeft(pBefore);
     Recount();
     m_Reserved[i] = 0u;
+    if (pBefore != pLoad)
+        TellLoadEntered(pLoad);
+    TellChanged();
     return 1;
 }
 
@@ -528,8 +541,39 @@ float CRackSpan::GetFillRate()
 
 void CRackSpan::ClearAll()
 {
-    std::fill(m_Loads.begin(), m_Loads.end(), nullptr);
+    for (CGLElement*& p : m_Loads)
+        if (p != nullptr)
+        {
+            CGLElement* pLoad = p;
+            p = nullptr;
+            TellLoadLeft(pLoad);
+        }
     Recount();
+    TellChanged();
+}
+
+void CRackSpan::SetEnabled(int bEnabled)
+{
+    m_bEnabled = bEnabled;
+    TellChanged();
+}
+
+void CRackSpan::TellLoadEntered(CGLElement* pLoad)
+{
+    if (m_pArray != nullptr)
+        m_pArray->AddHolding(pLoad, m_nSlot);
+}
+
+void CRackSpan::TellLoadLeft(CGLElement* pLoad)
+{
+    if (m_pArray != nullptr)
+        m_pArray->RemoveHolding(pLoad);
+}
+
+void CRackSpan::TellChanged()
+{
+    if (m_pArray != nullptr)
+        m_pArray->UpdateOpenBit(m_nSlot);
 }
 
 void CRackSpan::ReserveBay(int nBay)
@@ -576,6 +620,20 @@ CRackSpanArray::CRackSpanArray(CGLElement* pOwner, int nBanks, int nSpans, int n
             }
     ResetPreferredPositions();
     m_Candidates.reserve(m_Spans.size() * 3);
+    m_nRowWords = (m_nSpans + 63) / 64;
+    m_Open.assign(static_cast<std::size_t>(m_nBanks * m_nLevels * m_nRowWords), 0u);
+    // Each held load takes a position, so the table never holds more loads than there are
+    // positions; twice that keeps the probes short.
+    std::size_t nTable = 16;
+    while (nTable < 2 * m_Spans.size() * static_cast<std::size_t>(std::max(m_nBaysPerSpan, 1)))
+        nTable *= 2;
+    m_Held.assign(nTable, CHeldLoad{});
+    for (std::size_t i = 0; i < m_Spans.size(); ++i)
+    {
+        m_Spans[i]->m_pArray = this;
+        m_Spans[i]->m_nSlot = static_cast<int>(i);
+        UpdateOpenBit(static_cast<int>(i));
+    }
 }
 
 CRackSpanArray::~CRackSpanArray()
@@ -628,10 +686,264 @@ float CRackSpanArray::PreferredScore(int nLevel, float fPosition) const
     return d;
 }
 
+// ---- Index of open spans and held loads ----
+
+void CRackSpanArray::UpdateOpenBit(int nSlot)
+{
+    const CRackSpan* pSpan = m_Spans[static_cast<std::size_t>(nSlot)];
+    bool bOpen = pSpan->m_bEnabled != 0 && pSpan->m_nPositions > 0;
+    if (bOpen && pSpan->m_nCapacityInUse > 0)
+    {
+        const auto nEnd =
+            static_cast<std::size_t>(std::min(pSpan->m_nCapacityInUse, pSpan->m_nPositions));
+        bOpen = std::find(pSpan->m_Loads.begin(),
+                          pSpan->m_Loads.begin() + static_cast<std::ptrdiff_t>(nEnd),
+                          nullptr) != pSpan->m_Loads.begin() + static_cast<std::ptrdiff_t>(nEnd);
+    }
+    const int s = SpanOfSlot(nSlot) - 1;
+    std::uint64_t& word = m_Open[static_cast<std::size_t>(RowOf(nSlot) * m_nRowWords + s / 64)];
+    const std::uint64_t bit = std::uint64_t{1} << (s % 64);
+    word = bOpen ? word | bit : word & ~bit;
+}
+
+int CRackSpanArray::NextCandidateSpan(int nRow, int nSpan, int nHeldSlot) const
+{
+    int nFound = m_nSpans + 1;
+    if (nSpan < 1)
+        nSpan = 1;
+    if (nSpan <= m_nSpans)
+    {
+        const std::uint64_t* pRow = &m_Open[static_cast<std::size_t>(nRow * m_nRowWords)];
+        int w = (nSpan - 1) / 64;
+        std::uint64_t word = pRow[w] & (~std::uint64_t{0} << ((nSpan - 1) % 64));
+        while (word == 0 && ++w < m_nRowWords)
+            word = pRow[w];
+        if (word != 0)
+            nFound = w * 64 + std::countr_zero(word) + 1;
+    }
+    if (nHeldSlot >= 0 && RowOf(nHeldSlot) == nRow)
+        if (const int s = SpanOfSlot(nHeldSlot); s >= nSpan && s < nFound)
+            nFound = s;
+    return nFound;
+}
+
+std::size_t CRackSpanArray::HeldHome(const CGLElement* pLoad) const
+{
+    const auto n = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(pLoad) >> 4);
+    return static_cast<std::size_t>((n * 0x9E3779B97F4A7C15ull) >> 20) & (m_Held.size() - 1);
+}
+
+std::size_t CRackSpanArray::FindHeld(const CGLElement* pLoad) const
+{
+    const std::size_t nMask = m_Held.size() - 1;
+    for (std::size_t i = HeldHome(pLoad);; i = (i + 1) & nMask)
+    {
+        if (m_Held[i].pLoad == pLoad)
+            return i;
+        if (m_Held[i].pLoad == nullptr)
+            return m_Held.size();
+    }
+}
+
+void CRackSpanArray::AddHolding(CGLElement* pLoad, int nSlot)
+{
+    const std::size_t nMask = m_Held.size() - 1;
+    std::size_t i = HeldHome(pLoad);
+    while (m_Held[i].pLoad != nullptr && m_Held[i].pLoad != pLoad)
+        i = (i + 1) & nMask;
+    CHeldLoad& held = m_Held[i];
+    if (held.pLoad == nullptr)
+        held = CHeldLoad{pLoad, 1, nSlot};
+    else
+    {
+        ++held.nCount;
+        if (held.nSlot != nSlot)
+            held.nSlot = -1;
+    }
+}
+
+void CRackSpanArray::RemoveHolding(CGLElement* pLoad)
+{
+    std::size_t i = FindHeld(pLoad);
+    if (i == m_Held.size() || --m_Held[i].nCount > 0)
+        return;
+    // Backward-shift deletion: later entries of the probe run move up, so that no search stops
+    // early at the emptied place.
+    const std::size_t nMask = m_Held.size() - 1;
+    for (std::size_t j = (i + 1) & nMask; m_Held[j].pLoad != nullptr; j = (j + 1) & nMask)
+    {
+        const std::size_t k = HeldHome(m_Held[j].pLoad);
+        const bool bStays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
+        if (bStays)
+            continue;
+        m_Held[i] = m_Held[j];
+        i = j;
+    }
+    m_Held[i] = CHeldLoad{};
+}
+
+// ---- Search ----
+
 int CRackSpanArray::FindFreeCell(CGLElement* pLoad, int* pBank, int* pBay, int* pLevel)
 {
     if (pLoad == nullptr || m_Spans.empty())
         return 0;
+    // A given bay confines the search to one span per bank and level: the walk is short. A load
+    // standing in more than one span, or one whose own bay steers the random and nearest modes,
+    // is searched by the walk as well.
+    int nHeldSlot = -1;
+    if (const std::size_t i = FindHeld(pLoad); i != m_Held.size())
+        nHeldSlot = m_Held[i].nSlot >= 0 ? m_Held[i].nSlot : -2;
+    const bool bSpanModes = m_nSearchMode == 3 || m_nSearchMode == 4;
+    if (*pBay != 0 || nHeldSlot == -2 || (bSpanModes && pLoad->GetBay() != 0))
+        return FindFreeCellByWalk(pLoad, pBank, pBay, pLevel);
+    return FindFreeCellIndexed(pLoad, nHeldSlot, pBank, pBay, pLevel);
+}
+
+int CRackSpanArray::FindFreeCellIndexed(CGLElement* pLoad, int nHeldSlot, int* pBank, int* pBay,
+                                        int* pLevel)
+{
+    // Every search below visits the spans in its mode's order as the walk does, but jumps from
+    // one candidate span to the next; each candidate is then tried exactly as the walk tries it.
+    const int gb = *pBank, gl = *pLevel;
+    const int b0 = std::max(gb ? gb : 1, 1), b1 = std::min(gb ? gb : m_nBanks, m_nBanks);
+    const int l0 = std::max(gl ? gl : 1, 1), l1 = std::min(gl ? gl : m_nLevels, m_nLevels);
+    const int s1 = m_nSpans;
+    auto answer = [&](int b, int y, int l)
+    {
+        *pBank = b;
+        *pBay = y;
+        *pLevel = l;
+        return 1;
+    };
+    // The first span from s on with a candidate in any of the rows (banks and flagged levels).
+    auto nextGroup = [&](int s, int bLo, int bHi, int lLo, int lHi)
+    {
+        int nFirst = s1 + 1;
+        for (int l = lLo; l <= lHi; ++l)
+            if (GetLevelFlag(l))
+                for (int b = bLo; b <= bHi; ++b)
+                    nFirst = std::min(nFirst, NextCandidateSpan(RowIndex(b, l), s, nHeldSlot));
+        return nFirst;
+    };
+    const int nMode = m_nSearchMode;
+    if (nMode >= 0 && nMode <= 2)
+    {
+        const int n = m_Spans.front()->CapacityFor(pLoad);
+        auto tryAt = [&](int b, int s, int p, int l) -> CRackSpan*
+        {
+            if (!GetLevelFlag(l))
+                return nullptr;
+            CRackSpan* pSpan = GetSpan(b, s, l);
+            return pSpan != nullptr && pSpan->CanPlaceAt(pLoad, p) ? pSpan : nullptr;
+        };
+        if (nMode == 0)
+        {
+            for (int b = b0; b <= b1; ++b)
+                for (int l = l0; l <= l1; ++l)
+                {
+                    if (!GetLevelFlag(l))
+                        continue;
+                    for (int s = 1; (s = NextCandidateSpan(RowIndex(b, l), s, nHeldSlot)) <= s1;
+                         ++s)
+                        for (int p = 1; p <= n; ++p)
+                            if (CRackSpan* pSpan = tryAt(b, s, p, l))
+                                return answer(b, pSpan->PositionToBay(p), l);
+                }
+        }
+        else if (nMode == 1)
+        {
+            for (int b = b0; b <= b1; ++b)
+                for (int s = 1; (s = nextGroup(s, b, b, l0, l1)) <= s1; ++s)
+                    for (int p = 1; p <= n; ++p)
+                        for (int l = l0; l <= l1; ++l)
+                            if (CRackSpan* pSpan = tryAt(b, s, p, l))
+                                return answer(b, pSpan->PositionToBay(p), l);
+        }
+        else
+        {
+            for (int s = 1; (s = nextGroup(s, b0, b1, l0, l1)) <= s1; ++s)
+                for (int p = 1; p <= n; ++p)
+                    for (int l = l0; l <= l1; ++l)
+                        for (int b = b0; b <= b1; ++b)
+                            if (CRackSpan* pSpan = tryAt(b, s, p, l))
+                                return answer(b, pSpan->PositionToBay(p), l);
+        }
+        return 0;
+    }
+    if (nMode == 3)
+    {
+        m_Candidates.clear();
+        for (int l = l0; l <= l1; ++l)
+        {
+            if (!GetLevelFlag(l))
+                continue;
+            for (int s = 1; (s = nextGroup(s, b0, b1, l, l)) <= s1; ++s)
+                for (int b = b0; b <= b1; ++b)
+                {
+                    CRackSpan* pSpan = GetSpan(b, s, l);
+                    int y = 0;
+                    if (pSpan != nullptr && pSpan->ChooseBay(pLoad, &y))
+                    {
+                        m_Candidates.push_back(b);
+                        m_Candidates.push_back(y);
+                        m_Candidates.push_back(l);
+                    }
+                }
+        }
+        const int k = static_cast<int>(m_Candidates.size() / 3);
+        if (k == 0)
+            return 0;
+        int i = static_cast<int>(static_cast<double>(Draw15()) / 32767.0 * k);
+        if (i >= k)
+            i = k - 1;
+        const auto at = static_cast<std::size_t>(3 * i);
+        return answer(m_Candidates[at], m_Candidates[at + 1], m_Candidates[at + 2]);
+    }
+    if (nMode == 4)
+    {
+        bool bHave = false;
+        float best = 0.0f;
+        int bb = 0, by = 0, bl = 0;
+        for (int s = 1; (s = nextGroup(s, b0, b1, l0, l1)) <= s1; ++s)
+            for (int b = b0; b <= b1; ++b)
+                for (int l = l0; l <= l1; ++l)
+                {
+                    if (!GetLevelFlag(l))
+                        continue;
+                    CRackSpan* pSpan = GetSpan(b, s, l);
+                    int y = 0;
+                    if (pSpan == nullptr || !pSpan->ChooseBay(pLoad, &y))
+                        continue;
+                    if (m_Preferred[static_cast<std::size_t>(l - 1)].empty())
+                        return answer(b, y, l);
+                    float d = PreferredScore(l, pSpan->GetBayPositionFor(pLoad, y));
+                    int y2 = 0;
+                    if (pSpan->LastFreeBay(pLoad, &y2) && y2 != y)
+                    {
+                        const float d2 = PreferredScore(l, pSpan->GetBayPositionFor(pLoad, y2));
+                        if (d2 < d)
+                        {
+                            d = d2;
+                            y = y2;
+                        }
+                    }
+                    if (!bHave || d < best)
+                    {
+                        bHave = true;
+                        best = d;
+                        bb = b;
+                        by = y;
+                        bl = l;
+                    }
+                }
+        return bHave ? answer(bb, by, bl) : 0;
+    }
+    return 0;
+}
+
+int CRackSpanArray::FindFreeCellByWalk(CGLElement* pLoad, int* pBank, int* pBay, int* pLevel)
+{
     const int gb = *pBank, gy = *pBay, gl = *pLevel;
     const int b0 = gb ? gb : 1, b1 = gb ? gb : m_nBanks;
     const int l0 = gl ? gl : 1, l1 = gl ? gl : m_nLevels;

@@ -3,6 +3,7 @@
 #include "elements/GLElement.h"
 #include "platform/Object.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -116,6 +117,8 @@ public:
 
 // A run of consecutive bays of one bank and level that holds as many loads as the current load
 // size allows: the first load fixes the number of positions until the span is empty again.
+class CRackSpanArray;
+
 class CRackSpan
 {
 public:
@@ -147,7 +150,7 @@ public:
     virtual void CollectLoads(CElementList& list);
 
     int IsEnabled() const { return m_bEnabled; }
-    void SetEnabled(int bEnabled) { m_bEnabled = bEnabled; }
+    void SetEnabled(int bEnabled);
     int GetCapacityInUse() const { return m_nCapacityInUse; }
     int GetOccupied() const { return m_nOccupied; }
     int GetPositionCount() const { return m_nPositions; }
@@ -156,7 +159,15 @@ private:
     int CanAccept(CGLElement* pLoad, int nBay);
     float PositionOf(int nCapacity, int nPosition) const;
     void Recount();
+    // The span tells the array that holds it of every change of its loads and state, so that the
+    // array's index of open spans and of held loads stays in step with the spans.
+    friend class CRackSpanArray;
+    void TellLoadEntered(CGLElement* pLoad);
+    void TellLoadLeft(CGLElement* pLoad);
+    void TellChanged();
 
+    CRackSpanArray* m_pArray = nullptr;   // the array holding the span, or null
+    int m_nSlot = -1;                     // the span's place in the array
     CSpanCapacityRule* m_pRule = nullptr; // shared, not owned
     int m_bEnabled = 1;
     int m_nFirstBay = 1;
@@ -212,8 +223,39 @@ public:
     int GetBayCount() const { return m_nBaysPerSpan * m_nSpans; }
 
 private:
+    friend class CRackSpan;
     int IsOutOfRange(int nBank, int nBay, int nLevel) const;
     float PreferredScore(int nLevel, float fPosition) const;
+    // The search that walks every cell of its order; the indexed search below gives the same
+    // answer without walking past taken cells.
+    int FindFreeCellByWalk(CGLElement* pLoad, int* pBank, int* pBay, int* pLevel);
+    int FindFreeCellIndexed(CGLElement* pLoad, int nHeldSlot, int* pBank, int* pBay, int* pLevel);
+
+    // ---- Index of open spans and held loads ----
+    // A span is open when it is enabled and empty or has a position left below its capacity in
+    // use: only an open span, or a span holding the searching load itself, can take a load. The
+    // bits of a row (one bank and level) are set for its open spans, span 1 in bit 0.
+    int RowOf(int nSlot) const
+    {
+        return nSlot / (m_nBanks * m_nSpans) * m_nBanks + nSlot % m_nBanks;
+    }
+    int SpanOfSlot(int nSlot) const { return nSlot / m_nBanks % m_nSpans + 1; }
+    int RowIndex(int nBank, int nLevel) const { return (nLevel - 1) * m_nBanks + (nBank - 1); }
+    void UpdateOpenBit(int nSlot);
+    // The first span from nSpan on (1-based) in the row that is open or holds the searching
+    // load (nHeldSlot, -1 for none); past the last span when there is none.
+    int NextCandidateSpan(int nRow, int nSpan, int nHeldSlot) const;
+    // Where a load is held: its span, or -1 when it stands in more than one span.
+    struct CHeldLoad
+    {
+        const CGLElement* pLoad = nullptr;
+        int nCount = 0;
+        int nSlot = -1;
+    };
+    std::size_t HeldHome(const CGLElement* pLoad) const;
+    std::size_t FindHeld(const CGLElement* pLoad) const; // m_Held.size() when absent
+    void AddHolding(CGLElement* pLoad, int nSlot);
+    void RemoveHolding(CGLElement* pLoad);
 
     CSpanCapacityRule* m_pRule = nullptr; // not owned
     int m_nBanks = 0;
@@ -228,4 +270,7 @@ private:
     std::vector<std::vector<float>> m_Preferred;
     // Candidates of the random mode, kept to spare an allocation per search.
     std::vector<int> m_Candidates;
+    int m_nRowWords = 0;               // 64-bit words per row of open bits
+    std::vector<std::uint64_t> m_Open; // rows of open bits
+    std::vector<CHeldLoad> m_Held;     // open addressing, sized for every position at once
 };

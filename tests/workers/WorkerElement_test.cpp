@@ -577,6 +577,45 @@ TEST(WorkerServices, CollisionRangesAndBlockedMoves)
     EXPECT_TRUE(a.OverlapsWorker(&b));
 }
 
+// The document's test of a walker's leg (conflict mode 0) asks every worker of the model: a
+// detecting walker is stopped by the first one whose range the leg enters, on its floor.
+TEST(WorkerServices, TheDocumentStopsALegThatEntersAnotherWorkersRange)
+{
+    CQoremuDoc doc;
+    auto add = [&doc](float x, const char* pszName)
+    {
+        auto* p = new CGLInstructionListMan(x, 0.0f, 0.0f, pszName, 0, &doc);
+        p->SetDisplayFlags(1);
+        doc.AddNewElement(p);
+        return p;
+    };
+    CGLInstructionListMan* pWalker = add(5.0f, "WALKER");
+    CGLInstructionListMan* pNear = add(0.0f, "NEAR");
+    add(20.0f, "FAR");
+    struct
+    {
+        double x2;
+        int nWalkerFlags, nNearFlags, nNearFloor;
+        bool bBlocked;
+    } const aCases[] = {
+        {1.0, 1, 1, 0, true},    // ends inside NEAR's circle
+        {3.0, 1, 1, 0, false},   // stays outside
+        {1.0, 0, 1, 0, false},   // a walker that detects no one
+        {1.0, 1, 0, 0, true},    // NEAR need not detect to stand in the way
+        {1.0, 1, 1, 1, false},   // NEAR on another floor
+        {0.5, 1, 0x21, 0, true}, // NEAR's rectangle
+        {19.5, 1, 1, 0, true},   // the far worker
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.x2);
+        pWalker->SetDisplayFlags(c.nWalkerFlags);
+        pNear->SetDisplayFlags(c.nNearFlags);
+        pNear->SetFloorField(c.nNearFloor);
+        EXPECT_EQ(doc.IsWorkerWayBlocked(5.0, 0.0, c.x2, 0.0, pWalker), c.bBlocked);
+    }
+}
+
 TEST(WorkerServices, RemovedElementsLeaveTheWorker)
 {
     CGLInstructionListMan w;

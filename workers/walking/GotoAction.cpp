@@ -282,13 +282,13 @@ void CGotoAction::RouteInto(CObstacleMap* pMap, float x, float y, float gx, floa
     const CPoint2D from{x, y}, to{gx, gy};
     if (pMap == nullptr) // a floor without a map has nothing in the way
     {
-        out.push_back(to);
+        AppendPoint(out, to);
         return;
     }
     pMap->SetClearance(fClearance);
     pMap->SelectObstacles(from, to, m_nPlanningMode, m_aPlanningNames[0], m_aPlanningNames[1],
                           m_aPlanningNames[2], m_aPlanningNames[3], nFilter != 0);
-    pMap->PlanRoute(from, to, out);
+    pMap->PlanRoute(from, to, out, &m_SpareNodes);
 }
 
 void CGotoAction::PlanPath(CObstacleMap* pMap, int bConvert, float x, float y, float gx, float gy,
@@ -299,7 +299,7 @@ void CGotoAction::PlanPath(CObstacleMap* pMap, int bConvert, float x, float y, f
         float fHeading = 0.0f;
         TakeStart(fHeading, x, y);
     }
-    m_Path.m_Points.clear();
+    ReusePathNodes();
     RouteInto(pMap, x, y, gx, gy, fClearance, nFilter, m_Path.m_Points);
 }
 
@@ -327,9 +327,28 @@ int CGotoAction::GotoPlanned(CObstacleMap* pMap, float fHeading, float x, float 
 int CGotoAction::GotoDirect(float fHeading, float x, float y, float gx, float gy)
 {
     TakeStart(fHeading, x, y);
-    m_Path.m_Points.clear();
-    m_Path.m_Points.push_back(CPoint2D{gx, gy});
+    ReusePathNodes();
+    AppendPoint(m_Path.m_Points, CPoint2D{gx, gy});
     return StartNextLeg(fHeading, x, y);
+}
+
+void CGotoAction::ReusePathNodes()
+{
+    CPoint2DList& path = m_Path.m_Points;
+    while (!path.empty() && m_SpareNodes.size() < SPARE_NODES)
+        m_SpareNodes.splice(m_SpareNodes.end(), path, path.begin());
+    path.clear();
+}
+
+void CGotoAction::AppendPoint(CPoint2DList& list, const CPoint2D& point)
+{
+    if (m_SpareNodes.empty())
+    {
+        list.push_back(point);
+        return;
+    }
+    m_SpareNodes.front() = point;
+    list.splice(list.end(), m_SpareNodes, m_SpareNodes.begin());
 }
 
 int CGotoAction::PlanPathFromCurrent(CObstacleMap* pMap, float fHeading, float x, float y,
@@ -369,7 +388,10 @@ int CGotoAction::StartNextLeg(float fHeading, float x, float y)
     if (m_Path.m_Points.empty())
         return 0;
     const CPoint2D p = m_Path.m_Points.front();
-    m_Path.m_Points.pop_front();
+    if (m_SpareNodes.size() < SPARE_NODES)
+        m_SpareNodes.splice(m_SpareNodes.begin(), m_Path.m_Points, m_Path.m_Points.begin());
+    else
+        m_Path.m_Points.pop_front();
     m_fTargetX = static_cast<float>(p.x);
     m_fTargetY = static_cast<float>(p.y);
     m_Turn.SetTargetToward(0, fHeading, x, y, m_fTargetX, m_fTargetY);

@@ -114,7 +114,7 @@ public:
     int PlanPathFromCurrent(CObstacleMap* pMap, float fHeading, float x, float y,
                             float fCornerDistance);
     int SetPathFromNodes(float fHeading, float x, float y, const CPathPointList& list);
-    void AddPathPoint(double x, double y) { m_Path.m_Points.push_back(CPoint2D{x, y}); }
+    void AddPathPoint(double x, double y) { AppendPoint(m_Path.m_Points, CPoint2D{x, y}); }
     void AppendPath(const CPathPointList& list);
     int StartNextLeg(float fHeading, float x, float y);
 
@@ -134,7 +134,7 @@ public:
     void CopyPathToHistory() { m_HistoryPath.m_Points = m_Path.m_Points; }
     void RestorePathFromDrawing() { m_Path.m_Points = m_DrawingPath.m_Points; }
     void CopyHistoryToDrawing() { m_DrawingPath.m_Points = m_HistoryPath.m_Points; }
-    void ClearPath() { m_Path.m_Points.clear(); }
+    void ClearPath() { ReusePathNodes(); }
     void ClearDrawingPath() { m_DrawingPath.m_Points.clear(); }
     void ClearHistoryPath() { m_HistoryPath.m_Points.clear(); }
     void Reset();
@@ -162,6 +162,10 @@ private:
     void ConvertIntoCarrierFrame(float fHeading, float x, float y);
     void RouteInto(CObstacleMap* pMap, float x, float y, float gx, float gy, float fClearance,
                    int nFilter, CPoint2DList& out);
+    // The path's points leave it for the spare nodes (as many as are kept); the path is empty.
+    void ReusePathNodes();
+    // A point at the list's end, in a spare node when there is one.
+    void AppendPoint(CPoint2DList& list, const CPoint2D& point);
 
     CGLElement* m_pMover = nullptr;
     float m_fTargetX = 0.0f, m_fTargetY = 0.0f;
@@ -171,6 +175,10 @@ private:
     CPathPointList m_Path;
     CPathPointList m_DrawingPath;
     CPathPointList m_HistoryPath;
+    // Nodes of the points whose legs have started, a few kept for the next points of a path, so
+    // that going from one point to the next allocates nothing.
+    CPoint2DList m_SpareNodes;
+    static constexpr std::size_t SPARE_NODES = 8;
     CMessageTable<double> m_Distances;
     std::size_t m_nKeyIndex = CMessageTable<double>::npos; // entry of the last key walked
     int m_nPlanningMode = 0;

@@ -299,3 +299,55 @@ TEST(CGLJobManager, AForeignWorkerGetsThePrefaceExceptForCommandListThree)
         EXPECT_EQ(pManager->GetBusyWorkers(), CGLJobManager::CWorkerList{pW});
     }
 }
+
+// A manager with nothing to do rests through many sub-steps; whatever reaches it then is dealt
+// with at its next sub-step as by a manager that never rested.
+TEST(CGLJobManager, AnIdleManagerDealsWithWhatReachesItAtItsNextSubStep)
+{
+    struct
+    {
+        const char* pszWhat;
+        void (*reach)(CQoremuDoc&, CGLJobManager&, CGLInstructionListMan&);
+        bool (*dealt)(CGLJobManager&, CGLInstructionListMan&);
+    } const aCases[] = {
+        {"a job request",
+         [](CQoremuDoc&, CGLJobManager& m, CGLInstructionListMan&)
+         { m.RequestJob(MakeJob("R", "A"), false); },
+         [](CGLJobManager& m, CGLInstructionListMan& w)
+         { return m.GetJobQueue().empty() && LinesOf(w) == std::vector<std::string>{"GOTO,A,"}; }},
+        {"a worker released by another manager",
+         [](CQoremuDoc&, CGLJobManager&, CGLInstructionListMan& w) { w.SetReleasedByName("TM2"); },
+         [](CGLJobManager&, CGLInstructionListMan& w) { return w.GetReleasedByName().empty(); }},
+        {"a waiting worker sent to rest",
+         [](CQoremuDoc&, CGLJobManager&, CGLInstructionListMan& w) { w.SetRestState(1, 0.05f); },
+         [](CGLJobManager&, CGLInstructionListMan& w) { return w.GetRestFlag() == 0; }},
+        {"the release timer started",
+         [](CQoremuDoc&, CGLJobManager& m, CGLInstructionListMan&) { m.GetReleaseTimer().Start(); },
+         [](CGLJobManager& m, CGLInstructionListMan&)
+         { return m.GetReleaseTimer().GetElapsed() > 0.0; }},
+        {"a request to a manager it now takes jobs from",
+         [](CQoremuDoc& doc, CGLJobManager& m, CGLInstructionListMan&)
+         {
+             CGLJobManager* pSource = AddManager(doc, "SOURCE");
+             AddNamedConnectionPair("TakeJobConnect", &m, pSource);
+             pSource->RequestJob(MakeJob("R", "B"), false);
+         },
+         [](CGLJobManager&, CGLInstructionListMan& w)
+         { return LinesOf(w) == std::vector<std::string>{"GOTO,B,"}; }},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        CQoremuDoc doc;
+        CGLJobManager* pManager = AddManager(doc, "TM");
+        pManager->GetCommandList(1)->push_back("GOTO,@@Location");
+        CGLInstructionListMan* pWorker = AddWorker(doc, pManager, "W1");
+        pManager->ResetForRun();
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(pManager->TransferStep(0.1f, 0, nullptr), 1);
+        ASSERT_EQ(pManager->GetWaitingWorkers().size(), 1u);
+        c.reach(doc, *pManager, *pWorker);
+        EXPECT_EQ(pManager->TransferStep(0.1f, 0, nullptr), 1);
+        EXPECT_TRUE(c.dealt(*pManager, *pWorker));
+    }
+}

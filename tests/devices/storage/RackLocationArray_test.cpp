@@ -1,8 +1,10 @@
 #include "devices/storage/RackLocationArray.h"
 #include "tests/support/TestDocServices.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -275,4 +277,113 @@ TEST_F(RackLocationArrayTest, SpanNearestModeSteersToTheLevelsPreferredPositions
     CGLElement* r2 = Load(0, 0, 0, 0.9f);
     ASSERT_TRUE(a.StoreLoad(r2));
     EXPECT_EQ(r2->GetBay(), 3);
+}
+
+// Loads of two lengths come and go at random in spans that are switched off and on and levels
+// that leave and rejoin the search; after every change each ordered mode (and the nearest mode
+// without preferred positions) answers the first cell of its order where a span can place the
+// load, as a walk over every cell finds it, for a new load and for a load the array holds
+// already.
+TEST_F(RackLocationArrayTest, SpanSearchAnswersTheFirstPlaceableCellOfItsOrderAfterEveryChange)
+{
+    constexpr int kBanks = 2, kSpans = 70, kLevels = 3, kBays = 4;
+    CSpanCapacityRule rule(4.0f, 0, 4);
+    auto walk = [&](const CRackSpanArray& a, int nMode, CGLElement* pLoad)
+    {
+        const int n = std::min(rule.CapacityFor(pLoad), kBays);
+        auto at = [&](int b, int s, int p, int l)
+        { return a.GetLevelFlag(l) && a.GetSpan(b, s, l)->CanPlaceAt(pLoad, p); };
+        auto cell = [&](int b, int s, int p, int l)
+        { return std::make_tuple(b, (s - 1) * kBays + p, l); };
+        for (int i = 0; i < kBanks * kSpans * kLevels * kBays; ++i)
+        {
+            // i counts through the mode's order, innermost axis first.
+            int r = i, b = 0, s = 0, p = 0, l = 0;
+            auto next = [&r](int nCount)
+            {
+                const int v = r % nCount + 1;
+                r /= nCount;
+                return v;
+            };
+            if (nMode == 4)
+            {
+                // Without preferred positions: the first span, spans outermost, that chooses.
+                if (i >= kBanks * kSpans * kLevels)
+                    break;
+                l = next(kLevels), b = next(kBanks), s = next(kSpans);
+                int y = 0;
+                if (a.GetLevelFlag(l) && a.GetSpan(b, s, l)->ChooseBay(pLoad, &y))
+                    return std::make_tuple(b, y, l);
+                continue;
+            }
+            if (nMode == 0)
+                p = next(kBays), s = next(kSpans), l = next(kLevels), b = next(kBanks);
+            else if (nMode == 1)
+                l = next(kLevels), p = next(kBays), s = next(kSpans), b = next(kBanks);
+            else
+                b = next(kBanks), l = next(kLevels), p = next(kBays), s = next(kSpans);
+            if (p <= n && at(b, s, p, l))
+                return cell(b, s, p, l);
+        }
+        return std::make_tuple(0, 0, 0);
+    };
+    for (int nMode : {0, 1, 2, 4})
+    {
+        SCOPED_TRACE(nMode);
+        CRackSpanArray a(&m_Owner, kBanks, kSpans, kLevels, kBays, 0.0f, 4.0f, &rule);
+        a.SetSearchMode(nMode);
+        for (int l = 1; l <= kLevels; ++l)
+            a.SetLevelFlag(l, 1);
+        std::mt19937 random(7u + static_cast<unsigned>(nMode));
+        std::vector<CGLElement*> stored;
+        for (int nChange = 0; nChange < 1500; ++nChange)
+        {
+            const unsigned nPick = random() % 100;
+            if (nPick < 60 || stored.empty())
+            {
+                CGLElement* p = Load(0, 0, 0, random() % 4 == 0 ? 1.9f : 0.9f);
+                if (a.StoreLoad(p))
+                    stored.push_back(p);
+            }
+            else if (nPick < 95)
+            {
+                const std::size_t i = random() % stored.size();
+                a.RemoveLoad(stored[i]);
+                stored.erase(stored.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+            else if (nPick < 98)
+            {
+                const int nBank = static_cast<int>(random() % kBanks) + 1;
+                const int nSpan = static_cast<int>(random() % kSpans) + 1;
+                const bool bOff = a.GetSpan(nBank, nSpan, 1)->IsEnabled() != 0;
+                a.SetSpanEnabled(nBank, nSpan, bOff ? 0 : 1);
+                if (bOff)
+                    std::erase_if(stored,
+                                  [&](CGLElement* p) {
+                                      return p->GetBank() == nBank &&
+                                             (p->GetBay() - 1) / kBays + 1 == nSpan;
+                                  });
+            }
+            else
+            {
+                const int nLevel = static_cast<int>(random() % kLevels) + 1;
+                a.SetLevelFlag(nLevel, a.GetLevelFlag(nLevel) ? 0 : 1);
+            }
+            CGLElement* pNew = Load(0, 0, 0, nChange % 3 == 0 ? 1.9f : 0.9f);
+            int b = 0, y = 0, l = 0;
+            ASSERT_EQ(a.FindFreeCell(pNew, &b, &y, &l) ? std::make_tuple(b, y, l)
+                                                       : std::make_tuple(0, 0, 0),
+                      walk(a, nMode, pNew))
+                << nChange;
+            if (stored.empty())
+                continue;
+            // A held load may keep its own place: the search counts it as free for the load.
+            CGLElement* pHeld = stored[random() % stored.size()];
+            b = y = l = 0;
+            ASSERT_EQ(a.FindFreeCell(pHeld, &b, &y, &l) ? std::make_tuple(b, y, l)
+                                                        : std::make_tuple(0, 0, 0),
+                      walk(a, nMode, pHeld))
+                << nChange;
+        }
+    }
 }
