@@ -48,7 +48,7 @@ struct CTrackField
         pSystem = new CGLLinearTrackSystem(0.0f, 0.0f, 0.0f, "SYSTEM_STREAMER_1", 1, &doc);
         doc.AddElement(pSystem, true);
         pSystem->SetSpanCount(15);
-        pSystem->ApplyLoadedParameters();
+        pSystem->OnParametersChanged();
         pSystem->SetShippingStartTime(0.0f);
         pSystem->SetShippingInterval(0.0f);
         pSystem->SetAutoMode(bShipping ? 1 : 0);

@@ -650,6 +650,12 @@ CMainFrame::CommandHandler CMainFrame::FindDocumentCommand(CQoremuDoc& doc, unsi
         return [pDoc] { pDoc->OnReadSimulationMaster(); };
     case 33841:
         return [pDoc] { pDoc->OnSaveInitializeFile(); };
+    case 33302:
+        return [pDoc] { pDoc->OnSaveElementProperties(); };
+    case 2344:
+        return [pDoc] { pDoc->OnExportThroughput(); };
+    case 33827:
+        return [pDoc] { pDoc->OnCheckModel(); };
     case 33804:
         return [pDoc] { pDoc->OnSaveDeviceParameters(); };
     case 33805:
@@ -834,6 +840,9 @@ SCommandState CMainFrame::GetCommandState(unsigned nId) const
         case 57644:
             state.m_bEnabled = pDoc->CanRedo();
             return state;
+        case 32772:
+            state.m_nCheck = pDoc->IsRunning() ? 1 : 0;
+            return state;
         case 33632:
             state.m_nCheck = pDoc->IsRealTimeMode();
             return state;
@@ -918,15 +927,24 @@ void CMainFrame::UpdateCommandUI()
         if (pServer->text() != strText)
             pServer->setText(strText);
     }
-    // The timing bar's buttons follow the active document.
+    // The start and stop command takes its text from the active document: stop while it runs.
     const CQoremuDoc* pDoc = GetActiveDocument();
+    std::string strStartStop = "开始";
+    if (pDoc != nullptr)
+    {
+        bool bRunning = false;
+        strStartStop = pDoc->OnSimulationStartStopUpdate(bRunning);
+        QAction* pStartStop = FindAction(32772);
+        const QString strText = QString::fromStdString(strStartStop);
+        if (pStartStop != nullptr && !strText.isEmpty() && pStartStop->text() != strText)
+            pStartStop->setText(strText);
+    }
+    // The timing bar's buttons follow the active document.
     for (int nId : {33663, 32875, 1072, 1071, 32772, 33632, 33633})
     {
         const SCommandState state = GetCommandState(nId);
-        std::string strText;
-        if (nId == 32772)
-            strText = pDoc != nullptr && pDoc->IsRunning() ? "停止" : "开始";
-        m_pTimingBar->SetButtonState(nId, state.m_bEnabled, state.m_nCheck, strText);
+        m_pTimingBar->SetButtonState(nId, state.m_bEnabled, state.m_nCheck,
+                                     nId == 32772 ? strStartStop : std::string());
     }
     if (QWidget* pStep = m_pTimingBar->GetControl(1059))
     {

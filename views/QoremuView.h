@@ -257,6 +257,8 @@ public:
     void CenterOnOrigin();
     void FitAll();
     void ZoomStep(int nDelta, float fStep);
+    // The camera looked through when the mouse may operate it (command 33822), else null.
+    CGLCamera* GetMouseOperatedCamera() const;
     void OrbitStep(int dx, int dy);
     void PanTo(int x, int y);
     void PlayTrack(bool bForward);

@@ -1,6 +1,7 @@
 // Eye navigation of the model view: projections, mouse, keys, continuous motions, fit-all,
 // zoom to a rectangle, the view's viewpoints and the recorded track.
 #include "control/batch/GLBatchDeviceManager.h"
+#include "devices/cameras/GLCamera.h"
 #include "devices/vehicles/GLAnchorPoint.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementMenu.h"
@@ -581,8 +582,25 @@ void CQoremuView::OrbitStep(int dx, int dy)
     }
 }
 
+CGLCamera* CQoremuView::GetMouseOperatedCamera() const
+{
+    return m_bMouseOperatesCamera ? dynamic_cast<CGLCamera*>(m_pLookCamera) : nullptr;
+}
+
 void CQoremuView::ZoomStep(int nDelta, float fStep)
 {
+    // Looking through a camera the zoom is the camera's, and only when the mouse may operate it.
+    if (m_pLookCamera != nullptr)
+    {
+        if (CGLCamera* pCamera = GetMouseOperatedCamera())
+        {
+            if (nDelta > 100)
+                pCamera->ZoomIn();
+            else if (nDelta < -100)
+                pCamera->ZoomOut();
+        }
+        return;
+    }
     if (nDelta > 100 && m_fDistance > m_Nav.m_fMinDistance)
         m_fDistance *= 1.0f - 0.4f * fStep;
     else if (nDelta < -100 && m_fDistance < 500.0f)
@@ -829,10 +847,16 @@ void CQoremuView::OnKeyDown(EViewKey key, unsigned nFlags)
     switch (key)
     {
     case VIEW_KEY_UP:
-        m_fDistance *= 0.8f;
+        if (m_pLookCamera == nullptr)
+            m_fDistance *= 0.8f;
+        else if (CGLCamera* pCamera = GetMouseOperatedCamera())
+            pCamera->ZoomOut();
         break;
     case VIEW_KEY_DOWN:
-        m_fDistance *= 1.2f;
+        if (m_pLookCamera == nullptr)
+            m_fDistance *= 1.2f;
+        else if (CGLCamera* pCamera = GetMouseOperatedCamera())
+            pCamera->ZoomIn();
         break;
     case VIEW_KEY_ESCAPE:
         m_bZoomRectOption = false;

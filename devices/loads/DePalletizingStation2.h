@@ -51,8 +51,10 @@ public:
     virtual void GetUnloadingPoint(double* pX, double* pZ, double* pY);
     virtual std::string GetPlatformGroup() { return m_strPlatformGroup; }
     virtual void SetPlatformGroup(const std::string& str) { m_strPlatformGroup = str; }
-    // A vehicle bound for the station waits while any load is on the deck.
+    // A vehicle bound for the station waits while any load is on the deck; the cars ask the
+    // element's occupancy query.
     bool HoldsLoad() override { return !m_WorkList.empty(); }
+    int IsOccupied() override { return HoldsLoad() ? 1 : 0; }
     // On a car track the station's place along the flow is the track's measure of it.
     float GetPositionX() override;
     // A move given in the track's frame: turned by the track's and its parent's heading first.

@@ -235,7 +235,7 @@ void CGLLinearTrack::SetDoubleMode(int nValue)
     NotifyModeChange();
 }
 
-void CGLLinearTrack::ApplyLoadedParameters()
+void CGLLinearTrack::OnParametersChanged()
 {
     ApplyMotionSettings();
     NotifyModeChange();

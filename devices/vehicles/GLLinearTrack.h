@@ -73,8 +73,8 @@ public:
     int HasProfileDefaults() override { return 1; }
     CGLElement* Create() override;
     void Copy(CGLElement* pTarget) override;
-    // After the device parameters were read back.
-    void ApplyLoadedParameters();
+    // After the device parameters were read back: the motion follows the speeds and times.
+    void OnParametersChanged() override;
 
     // Simulation
     void ReceiveTransportInstruction(CMessage* pMessage) override; // takes it over

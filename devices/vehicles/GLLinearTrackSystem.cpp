@@ -212,7 +212,7 @@ void CGLLinearTrackSystem::InitializeElement()
     m_nPalletDrawMode = 1;
 }
 
-void CGLLinearTrackSystem::ApplyLoadedParameters()
+void CGLLinearTrackSystem::OnParametersChanged()
 {
     m_nBayCount = m_nSpanCount * m_nSpanCellCount;
 }

@@ -55,7 +55,7 @@ public:
     void ExchangeProfileDefaults(int bWrite) override;
     int HasProfileDefaults() override { return 1; }
     // After the device parameters were read back: the bay count follows the span counts.
-    virtual void ApplyLoadedParameters();
+    void OnParametersChanged() override;
 
     // Simulation
     int ResetForRun() override;

@@ -1,4 +1,5 @@
 #include "data/ParameterFile.h"
+#include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementProperty.h"
 #include "elements/GLElement.h"
@@ -124,4 +125,25 @@ TEST(DeviceParameters, SelectionVersionsAndUnknownNames)
     CXmlParameterFile file;
     EXPECT_FALSE(file.LoadDeviceParameters(doc.GetElements(), strPath));
     EXPECT_EQ(messages.GetMessages().back().m_strText, "没有定义属性值[Name]。");
+}
+
+// Elements derive what follows from their read-back parameters: a linear track system's bay count
+// follows its span counts once the file is read.
+TEST(DeviceParameters, ALinearTrackSystemCountsItsBaysFromTheSpansItReadBack)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    auto* pSystem = new CGLLinearTrackSystem(0.0f, 0.0f, 0.0f, "SYSTEM_STREAMER_1", 1, &doc);
+    doc.AddElement(pSystem, true);
+    ASSERT_EQ(pSystem->GetBayCount(), 12);
+    const std::string strPath = Folder() + "/spans.xml";
+    std::ofstream(strPath)
+        << "<?xml version=\"1.0\"?><Vemto_Device_Parameter Format_Version=\"1.0\">"
+           "<Device Name=\"SYSTEM_STREAMER_1\"><Location><SpanCount>5</SpanCount>"
+           "<SpanCellCount>3</SpanCellCount></Location></Device>"
+           "</Vemto_Device_Parameter>";
+    ASSERT_TRUE(LoadModelDeviceParameters(doc, strPath));
+    EXPECT_EQ(pSystem->GetSpanCount(), 5);
+    EXPECT_EQ(pSystem->GetBayCount(), 15);
+    EXPECT_EQ(messages.GetCount(), 0u);
 }

@@ -844,3 +844,59 @@ TEST(CFloorListDialog, WritesAFloorPerLineWithFiveSignificantDigits)
               "1F  50.000  50.000  0.0000  0.0000  0.0000\r\n"
               "2F  50.000  50.000  3.0000  -1.5000  0.0000\r\n");
 }
+
+// The model check (33827), the parameters as text (33302) and the throughput export (2344) run
+// from their command ids through the frame; the two exports ask for their file in a save dialog.
+TEST(CMainFrame, ModelCheckAndTheTextExportsRunFromTheirCommands)
+{
+    AppWithoutNativeDialogs();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    const CRuntimeClass* pCube = CRuntimeRegistry::Global().Find("CGLCube");
+    ASSERT_NE(pCube, nullptr);
+    CGLElement* pKept = MakeNamed(*pDoc, pCube, "CUBE_KEPT");
+    MakeNamed(*pDoc, pCube, "CUBE_LOST")->SetPlacedDevice(0); // neither placed nor held
+
+    pFrame->OnCommand(33827);
+    EXPECT_EQ(pDoc->FindElement("CUBE_LOST"), nullptr);
+    EXPECT_EQ(pDoc->FindElement("CUBE_KEPT"), pKept);
+    ASSERT_EQ(recorder.GetCount(), 1u);
+    EXPECT_EQ(recorder.GetMessages()[0].m_strText,
+              "親がいないデバイス[CUBE_LOST]があるので削除します。");
+
+    const auto ReadAll = [](const std::filesystem::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const auto ChooseOnNextDialog = [](const std::filesystem::path& path)
+    {
+        std::filesystem::remove(path);
+        const QString strPath = QString::fromStdString(path.string());
+        OnNextModal<QFileDialog>(
+            [strPath](QFileDialog* pDialog)
+            {
+                pDialog->selectFile(strPath);
+                QMetaObject::invokeMethod(pDialog, "accept");
+            });
+    };
+
+    const std::filesystem::path properties = TempModelPath("model_Prop.txt");
+    ChooseOnNextDialog(properties);
+    pFrame->OnCommand(33302);
+    const std::string strProperties = ReadAll(properties);
+    EXPECT_EQ(strProperties.rfind("CUBE_KEPT, ", 0), 0u) << strProperties.substr(0, 80);
+    EXPECT_EQ(strProperties.find("CUBE_LOST"), std::string::npos);
+
+    const std::filesystem::path throughput = TempModelPath("ThrougputRecord.csv");
+    ChooseOnNextDialog(throughput);
+    pFrame->OnCommand(2344);
+    EXPECT_TRUE(std::filesystem::exists(throughput));
+    EXPECT_EQ(recorder.GetCount(), 1u);
+    std::filesystem::remove(properties);
+    std::filesystem::remove(throughput);
+}

@@ -274,6 +274,11 @@ TEST(CQoremuApp, RealWindowRunsFiftyTicksAndDrawsTheView)
     ASSERT_TRUE(pDoc->IsRunning());
     pFrame->UpdateCommandUI();
     EXPECT_EQ(pFrame->GetTimingBar()->GetControlText(32772), "停止");
+    // The menu's start command shows the same: checked, with the stop text, while running.
+    QAction* pStartStop = pFrame->FindAction(32772);
+    ASSERT_NE(pStartStop, nullptr);
+    EXPECT_EQ(pStartStop->text().toStdString(), "停止");
+    EXPECT_TRUE(pStartStop->isChecked());
     const int nTicks = pFrame->GetTickCount();
     ASSERT_TRUE(QTest::qWaitFor([&] { return pFrame->GetTickCount() >= nTicks + 50; }, 20000));
     EXPECT_TRUE(start < pDoc->GetSimulationTime());
@@ -289,6 +294,10 @@ TEST(CQoremuApp, RealWindowRunsFiftyTicksAndDrawsTheView)
     pFrame->grab().save(QString::fromLatin1(::testing::TempDir().c_str()) + "qoremu_window.png");
     pFrame->OnCommand(32772); // stop
     EXPECT_FALSE(pDoc->IsRunning());
+    pFrame->UpdateCommandUI();
+    EXPECT_EQ(pStartStop->text().toStdString(), "开始");
+    EXPECT_FALSE(pStartStop->isChecked());
+    EXPECT_EQ(pFrame->GetTimingBar()->GetControlText(32772), "开始");
 }
 
 TEST(CQoremuApp, TicksOfAStoppedRunDrawOnlyWhatChanged)

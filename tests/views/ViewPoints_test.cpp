@@ -289,3 +289,44 @@ TEST(CameraSwitching, CameraCommandsToggleTheSelectedCamerasParts)
     EXPECT_EQ(pNew->GetOwnerName(), pTarget->m_strName);
     EXPECT_EQ(pNew->GetLocalCameraNo(), 1);
 }
+
+// Looking through a camera, the wheel and the up and down arrows zoom that camera, and only while
+// the mouse may operate it (33822); the eye's distance is left alone.
+TEST(CameraSwitching, TheWheelAndTheArrowsZoomTheCameraLookedThroughWhenTheMouseMayOperateIt)
+{
+    SViewFixture f;
+    CGLCamera* pCamera = f.AddCamera(0.0f);
+    f.view.SetDistance(50.0f);
+    f.view.OnMouseWheel(120, 0); // outside camera mode the eye comes nearer
+    EXPECT_FLOAT_EQ(f.view.GetDistance(), 30.0f);
+    f.view.OnKeyDown(VIEW_KEY_DOWN, 0);
+    EXPECT_FLOAT_EQ(f.view.GetDistance(), 36.0f);
+
+    f.view.OnCommand(32903);
+    ASSERT_EQ(f.view.GetLookCamera(), pCamera);
+    f.view.OnMouseWheel(120, 0);
+    f.view.OnKeyDown(VIEW_KEY_UP, 0);
+    EXPECT_FLOAT_EQ(pCamera->GetZoom(), 1.0f) << "without the flag the camera keeps its zoom";
+
+    f.view.OnCommand(33822);
+    struct
+    {
+        const char* pszInput;
+        float fFactor;
+    } const aCases[] = {
+        {"wheel forward", 1.1f}, {"wheel back", 0.95f}, {"down", 1.1f}, {"up", 0.95f}};
+    float fZoom = 1.0f;
+    for (const auto& c : aCases)
+    {
+        const std::string strInput = c.pszInput;
+        if (strInput == "wheel forward")
+            f.view.OnMouseWheel(120, 0);
+        else if (strInput == "wheel back")
+            f.view.OnMouseWheel(-120, 0);
+        else
+            f.view.OnKeyDown(strInput == "up" ? VIEW_KEY_UP : VIEW_KEY_DOWN, 0);
+        fZoom *= c.fFactor;
+        EXPECT_FLOAT_EQ(pCamera->GetZoom(), fZoom) << c.pszInput;
+    }
+    EXPECT_FLOAT_EQ(f.view.GetDistance(), 36.0f);
+}

@@ -1,6 +1,7 @@
 #include "CarTestKit.h"
 #include "devices/conveyors/GLInputSection.h"
 #include "devices/conveyors/GLOutputSection.h"
+#include "devices/loads/DePalletizingStation2.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 
@@ -316,3 +317,42 @@ TEST(Car, TheLoadRidesFromTheSectionTopToTheWaitingCarInTheHandOverTime)
     EXPECT_NEAR(pLoad->m_fRotationZ, 90.0f - pTrack->GetCarHeading(pCar), 1e-4);
 }
 } // namespace
+
+// A loaded car bound for an unloading platform (made on its track with 33894) hands its load over
+// only while nothing is on the platform's deck; with a pallet there it waits, loaded.
+TEST(Car, ALoadedCarWaitsWhileItsUnloadingPlatformHoldsALoad)
+{
+    for (const bool bDeckTaken : {false, true})
+    {
+        SCOPED_TRACE(bDeckTaken ? "deck taken" : "deck free");
+        CScopedMessageRecorder messages;
+        CCarModel model(0.25);
+        CGLCarTrackBase* pTrack = model.AddTrack("T", 6.0f);
+        C* pCar = model.AddCar("C", pTrack, 1.0f);
+        model.m_doc.ClearSelection();
+        model.m_doc.SelectElement(pTrack);
+        ASSERT_TRUE(model.m_doc.OnCreationCommand(33894));
+        CElementList stations;
+        model.m_doc.GetElementsOfClass(stations, RUNTIME_CLASS(CGLDePalletizingStation2));
+        ASSERT_EQ(stations.size(), 1u);
+        CGLElement* pStation = stations.front();
+        ASSERT_EQ(pTrack->FindStation(pStation->m_strName), pStation);
+        pStation->SetLocalX(3.0f);
+        if (bDeckTaken)
+        {
+            ASSERT_EQ(pStation->AddBox(model.AddLoad("PALLET_ON_DECK")), 1);
+        }
+        CTestLoad* pLoad = model.AddLoad("BOX");
+        pLoad->m_strDestination = pStation->m_strName;
+        model.Start();
+        WaitAtPickup(pCar);
+        ASSERT_EQ(pCar->TakeLoad(pLoad), 1);
+        model.Step(80);
+        EXPECT_EQ(pCar->GetHeldObject1() == pLoad, bDeckTaken);
+        if (bDeckTaken)
+        {
+            // Waiting at its stop: the hand-over has not begun.
+            EXPECT_NE(pCar->GetJobState(), C::JOB_UNLOADING);
+        }
+    }
+}

@@ -167,7 +167,7 @@ TEST_F(LinearTrackSystemTest, ANewSystemHasAStoringAndAShippingPointAndTwelveBay
     EXPECT_EQ(m_System.GetStoreStrategy(), 4);
     m_System.SetSpanCount(5);
     EXPECT_EQ(m_System.GetBayCount(), 12) << "the setter alone keeps the bay count";
-    m_System.ApplyLoadedParameters();
+    m_System.OnParametersChanged();
     EXPECT_EQ(m_System.GetBayCount(), 20);
 }
 
@@ -763,7 +763,7 @@ TEST_F(LinearTrackSystemTest, LocationLinesInBothForms)
     m_System.SetSpanCount(1);
     m_System.SetSpanCellCount(1);
     m_System.SetLevelCount(1);
-    m_System.ApplyLoadedParameters();
+    m_System.OnParametersChanged();
     std::string strOut;
     m_System.WriteLocationLines("STOCKA1", strOut, 0);
     EXPECT_EQ(strOut, "A1-01-01-01, STOCKA1\nA1-02-01-01, STOCKA1\n");
