@@ -498,7 +498,15 @@ void BuildDistributionCentreModel(CQoremuDoc& doc, const std::string& strFolder)
 // batch device SHIP_RULES, which sends the carriers in turn into two shipping lanes, its
 // schedule manager opening a window of 8 min per batch. Rounds: ROUND_SCHEDULER hands the task
 // master TM_ROUNDS (two workers) a round every 30 min, each list to a checkpoint at the end of a
-// ground-floor line. Every sink keeps what it takes.
+// ground-floor line. Picking on the ground floor: an order box every 15 min (24 of them) on
+// PICK_REQUEST, whose requests the picking router PICKING_ROUTER hands to the picking manager
+// JM_PICK (two workers); it takes the next job key of its picking list strFolder/E001F1P1T1.csv,
+// and its worker picks each line's pieces from its cell of PICK_STOCK onto PACK_PALLET, held by
+// the sink PACKING. Each of the three cells holds one lot (LOT-A1, LOT-A2, LOT-A3) of exactly
+// the pieces the list takes of it (A1 from all orders, A2 the first 16, A3 the first 8); the slip
+// manager SLIPS counts the pieces put on the pallet against the lot's slip, and a completed slip
+// sends the worker of JM_REPLENISH to take the emptied pallet from its cell to PALLET_RETURN.
+// Every sink keeps what it takes.
 void BuildTwoFloorWarehouseModel(CQoremuDoc& doc, const std::string& strFolder);
 
 // The production and palletizing line, families joined as a production hall joins them. Four

@@ -1,7 +1,9 @@
 // The worker-driven warehouse on two floors: goods come in on the ground floor and are carried up
 // by workers, over a lifter or a stairway, to the upper floor's distribution lanes; a batch line
 // fills carriers batch after batch and routes them by rules and schedule; the task master sends
-// its workers on the rounds of scheduled orders.
+// its workers on the rounds of scheduled orders; pickers pick the orders of a picking list from
+// the lots of a stock, each lot's slip completing with its last pick.
+#include "control/Denpyou.h"
 #include "control/GLBatchOperator.h"
 #include "control/GLOrderScheduler.h"
 #include "control/batch/BatchDeviceExpr.h"
@@ -9,13 +11,19 @@
 #include "control/batch/GLBatchDeviceManager.h"
 #include "control/batch/GLIntelligentDevice2.h"
 #include "control/jobs/GLJobManager.h"
+#include "control/jobs/GLPickingHojyuuJM.h"
+#include "control/jobs/GLPickingJobRequestRouter.h"
 #include "control/jobs/GLTaskMaster.h"
+#include "control/service/GLDenpyouKanriMgr.h"
 #include "data/DataRecords.h"
 #include "data/OrderRecords.h"
 #include "devices/cranes/GLLifter.h"
+#include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/NizumiDevice.h"
 #include "devices/loads/OriconSource.h"
 #include "devices/loads/PartSink.h"
+#include "devices/storage/GLRack.h"
+#include "devices/storage/GLStock.h"
 #include "document/QoremuDoc.h"
 #include "elements/GLElement.h"
 #include "platform/DateTime.h"
@@ -28,6 +36,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -171,6 +180,148 @@ void WriteText(const std::filesystem::path& path, const std::string& strText)
     file << strText;
     if (!file)
         throw CModelBuildError("cannot write " + path.string());
+}
+
+// ---- Picking on the ground floor. The order boxes of the shift come in one every 15 min; each
+// is a job key of the picking list, whose lines a worker of JM_PICK picks from the cells of
+// PICK_STOCK onto the packing pallet. Each cell holds one lot of its product, exactly as many
+// pieces as the list takes from it: the lot's slip counts the pieces put on the pallet and is
+// complete with the last pick of its lot, which sends JM_REPLENISH to clear the emptied cell ----
+constexpr int kOrders = 24;
+constexpr struct
+{
+    const char* pszProduct;
+    const char* pszCell;
+    int nOrders; // the first orders that take it
+} kPickCells[3] = {{"A1", "01-01-01", kOrders}, {"A2", "01-02-01", 16}, {"A3", "01-01-02", 8}};
+
+// The pieces order n (from 1) takes of line k.
+int PiecesOf(int n, int k)
+{
+    return n <= kPickCells[k].nOrders ? 1 + (n + k) % 3 : 0;
+}
+
+void AddPickingArea(CModelBuilder& b, CQoremuDoc& doc, const std::string& strFolder)
+{
+    auto* pStock = dynamic_cast<CGLStock*>(b.Create("CGLStock", "STOCK_", 30.0f, -22.0f));
+    Name(pStock, "PICK_STOCK");
+    b.Set(pStock, "Length", 10.0);
+    b.Set(pStock, "Width", 6.0);
+    b.Set(pStock, "RackSpanCount", 1.0);
+    b.Set(pStock, "RackSpanCellCount", 2.0);
+    b.Set(pStock, "RackLevelCount", 2.0);
+    pStock->SetRackBayCount(2);
+    for (int i = 0; i < 2; ++i)
+        if (AddRackToStock(pStock) == nullptr)
+            throw CModelBuildError("the picking stock refused a rack");
+
+    // The picking list, per order (job key) its lines: container, -, sorting, cell, job key, -,
+    // time, -, product, pieces, outer pieces.
+    std::string strRows;
+    int anLot[3] = {0, 0, 0};
+    for (int n = 1; n <= kOrders; ++n)
+    {
+        char szKey[8];
+        std::snprintf(szKey, sizeof szKey, "K%02d", n);
+        for (int k = 0; k < 3; ++k)
+            if (const int nPieces = PiecesOf(n, k); nPieces > 0)
+            {
+                strRows += "T" + std::string(szKey + 1) + ",,S1," + kPickCells[k].pszCell + "," +
+                           szKey + ",,0,," + kPickCells[k].pszProduct + "," +
+                           std::to_string(nPieces) + ",0\r\n";
+                anLot[k] += nPieces;
+            }
+    }
+    const std::filesystem::path list = std::filesystem::path(strFolder) / "E001F1P1T1.csv";
+    WriteText(list, strRows);
+
+    // The packing station: a pallet the pickers put their pieces on, watched by the slips.
+    CGLElement* pStation = b.Create("CGLPartSink", "PART_SINK_", 22.0f, -22.0f);
+    Name(pStation, "PACKING");
+    b.Set(pStation, "Interval", 1.0e7);
+    CGLElement* pPackPallet = b.Create("CGLPallet", "PALLET_", 22.0f, -22.0f);
+    Name(pPackPallet, "PACK_PALLET");
+    pStation->AddBox(pPackPallet);
+    auto* pSlips = dynamic_cast<CGLDenpyouKanriMgr*>(
+        b.Create("CGLDenpyouKanriMgr", "IN_OUT_COUNT_MGR", 20.0f, -26.0f));
+    if (pSlips == nullptr)
+        throw CModelBuildError("no slip manager");
+    Name(pSlips, "SLIPS");
+    b.ConnectNamed("ControlConnect1", pSlips, pStation);
+
+    // Each cell its lot: a pallet of loose goods (bar code the product, batch ID the lot) with
+    // one carton of the lot's pieces; the lot's slip plans them.
+    for (int k = 0; k < 3; ++k)
+    {
+        const std::string strLot = std::string("LOT-") + kPickCells[k].pszProduct;
+        int nBank = 0, nBay = 0, nLevel = 0;
+        std::sscanf(kPickCells[k].pszCell, "%d-%d-%d", &nBank, &nBay, &nLevel);
+        CGLRack* pRack = pStock->FindRackOfBank(nBank, nBay);
+        CGLElement* pPallet = b.Create("CGLPalletOfBara", "PALLET_", 0.0f, 0.0f);
+        pPallet->SetBarCode(kPickCells[k].pszProduct);
+        pPallet->SetBatchID(strLot);
+        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(doc.CreateBoxOfCarton());
+        if (pCarton == nullptr)
+            throw CModelBuildError("no carton could be made");
+        pCarton->SetProductCode(kPickCells[k].pszProduct);
+        pCarton->SetQuantity(anLot[k]);
+        pCarton->SetDestination("");
+        pCarton->SetBatchID(strLot);
+        pPallet->AddBox(pCarton);
+        if (pRack == nullptr || pRack->AddBoxToCell(pPallet, nBay, nLevel, nullptr) == 0)
+            throw CModelBuildError("a picking cell refused its pallet");
+        auto pSlip = std::make_unique<CDenpyou>();
+        pSlip->SetKey(strLot);
+        pSlip->AddCount(kPickCells[k].pszProduct, anLot[k]);
+        if (pSlips->RegisterSlip(pSlip.get()))
+            pSlip.release();
+    }
+
+    // Each job key's job: per line the line's cell and pieces into two worker variables, the
+    // pieces picked there and put on the packing pallet; then home.
+    auto* pPicking = dynamic_cast<CGLPickingHojyuuJM*>(
+        Manager(b, "JM_PICK", "CGLPickingHojyuuJM", 26.0f, -16.0f, 0, {}, 2));
+    if (pPicking == nullptr)
+        throw CModelBuildError("no picking manager");
+    pPicking->SetJobArea("01");
+    pPicking->SplitSubcommandSections(
+        {"[Start]", "[Pick]",
+         "GET_BATCH_RECORD_DATA,@@BFRecord,@@BFPOS_LOCATION_A,STRING,@@BFRecordDataCell",
+         "GET_BATCH_RECORD_DATA,@@BFRecord,@@BFPOS_BARA_COUNT,INT,@@BFRecordDataCount",
+         "PICKUP_LOCATION," + pStock->GetName() + ",@@BFRecordDataCell,@@BFRecordDataCount",
+         "DELIVER," + pPackPallet->GetName(), "[Check]", "[End]", "RETURN_HOME_POS",
+         "REPORT_RETURN_HOME_POS,@@ThisDeviceName"});
+    pPicking->StartBatch("001", list.string(), "F1", "");
+
+    // A completed slip sends JM_REPLENISH to its lot's cell: the worker takes the emptied pallet
+    // off to the pallet return.
+    CGLElement* pReturn = b.Create("CGLPartSink", "PART_SINK_", 36.0f, -16.0f);
+    Name(pReturn, "PALLET_RETURN");
+    b.Set(pReturn, "Interval", 1.0e7);
+    CGLJobManager* pReplenish =
+        Manager(b, "JM_REPLENISH", "CGLJobManager", 34.0f, -28.0f, 0,
+                {"LOAD_LOCATION,@@JobRequestDeviceName,@@Location", "DELIVER," + pReturn->GetName(),
+                 "RETURN_HOME_POS", "REPORT_RETURN_HOME_POS,@@ThisDeviceName"},
+                1);
+    b.ConnectNamed("ControlConnect1", pSlips, pStock);
+    b.ConnectNamed("JobRequestConnect2", pSlips, pReplenish);
+
+    // The order boxes come in on the request line; the picking router hands each request to the
+    // picking manager.
+    CGLElement* pOrders = Source(b, 14.0f, -12.0f, 900.0, "ORDER");
+    b.Set(pOrders, "GenerationLimitCountFlag", 1.0);
+    b.Set(pOrders, "GenerationLimitCount", static_cast<double>(kOrders));
+    CGLElement* pRequest = Run(b, pOrders, 15.0f, -12.0f, 0, 1, 3.0);
+    Name(pRequest, "PICK_REQUEST");
+    Sink(b, pRequest, 18.6f, -12.0f, 0);
+    auto* pRouter = dynamic_cast<CGLPickingJobRequestRouter*>(
+        b.Create("CGLPickingJobRequestRouter", "JOB_REQUEST_ROUTER_", 20.0f, -14.0f));
+    if (pRouter == nullptr)
+        throw CModelBuildError("no picking router");
+    Name(pRouter, "PICKING_ROUTER");
+    b.ConnectNamed("JobRequestConnect1", pRequest, pRouter);
+    b.ConnectNamed("JobRequestConnect1", pRouter, pPicking);
+    pRouter->StartBatch("001", list.string(), "P1", "T1");
 }
 } // namespace
 
@@ -406,6 +557,7 @@ void BuildTwoFloorWarehouseModel(CQoremuDoc& doc, const std::string& strFolder)
         RegisterRound(doc, strId, at, checkpoints);
         pScheduler->AddOrder(at, false, "orders\\" + strId + ".xml", pMaster->GetName(), strId);
     }
+    AddPickingArea(b, doc, strFolder);
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

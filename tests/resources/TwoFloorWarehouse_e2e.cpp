@@ -1,15 +1,22 @@
 // The two-floor warehouse run headless for a shift, as an engineer checks an installation: no
 // load is lost or made twice, no load waits long anywhere, every device and every worker did
-// work, the batches started one after the other in their order, and a model saved in the middle
-// of the shift and opened again runs on with the same trace of loads.
+// work, the batches started one after the other in their order, every order was picked and every
+// slip completed in its order, and a model saved in the middle of the shift and opened again runs
+// on with the same trace of loads.
+#include "control/Denpyou.h"
 #include "control/GLBatchOperator.h"
 #include "control/GLOrderScheduler.h"
 #include "control/batch/BatchDeviceSchedule.h"
 #include "control/batch/GLBatchDevice.h"
 #include "control/jobs/GLJobManager.h"
+#include "control/jobs/GLPickingHojyuuJM.h"
+#include "control/jobs/GLPickingJobRequestRouter.h"
+#include "control/service/GLDenpyouKanriMgr.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Oricon.h"
+#include "devices/loads/Pallet.h"
+#include "devices/loads/PalletOfBara.h"
 #include "devices/loads/PartSink.h"
 #include "devices/loads/PartSource.h"
 #include "document/QoremuDoc.h"
@@ -39,8 +46,14 @@ constexpr int kHour = 7200;   // steps
 constexpr int kCarriersPerBatch = 4;
 constexpr int kPiecesPerCarrier = 2; // its batch record's
 // Each worker's share of a shift's jobs is at least this: the least busy are the task master's,
-// two workers for three checkpoints of 16 rounds.
+// two workers for three checkpoints of 16 rounds, and the pickers', two for 24 orders. The
+// replenishing worker does one job per slip.
 constexpr int kLeastJobs = 10;
+constexpr int kOrders = 24; // one every 15 min, the last at 6 h
+// The picking lots, in the order their slips complete: each cell holds exactly what the orders
+// take of it, A1 all of them, A2 the first 16, A3 the first 8; an order takes 1 to 3 pieces of
+// each product, in turn.
+const std::vector<std::string> kLots = {"LOT-A3", "LOT-A2", "LOT-A1"};
 // The longest a load may stand on one conveyor: at the end of a receiving line a box waits for a
 // worker, and a worker's round to the lifter or up the stairway and back takes about a minute,
 // with a box every 60 s (90 s on the stair line) for two (four) workers.
@@ -77,7 +90,7 @@ bool IsDevice(CGLElement* p)
         dynamic_cast<CGLJobManager*>(p) != nullptr)
         return false;
     const std::string strClass = p->GetRuntimeClass()->m_lpszClassName;
-    for (const char* psz : {"Router", "Scheduler", "Operator", "Manager", "Stairway"})
+    for (const char* psz : {"Router", "Scheduler", "Operator", "Manager", "Mgr", "Stairway"})
         if (strClass.find(psz) != std::string::npos)
             return false;
     return true;
@@ -91,7 +104,22 @@ struct SShift
     int nLongestWait = 0;                                              // steps
     std::string strLongest;
     std::vector<std::string> trace;
+    std::vector<std::string> completed; // slips, in the order they completed
 };
+
+// The slips of the picking lots completed so far, added in the order they complete.
+void WatchSlips(CQoremuDoc& doc, SShift& shift)
+{
+    auto* pSlips = dynamic_cast<CGLDenpyouKanriMgr*>(doc.FindElementByName("SLIPS"));
+    ASSERT_NE(pSlips, nullptr);
+    EXPECT_EQ(pSlips->GetSlipCount(), kLots.size());
+    for (const std::string& strLot : kLots)
+        if (const CDenpyou* pSlip = pSlips->FindSlip(strLot);
+            pSlip != nullptr && pSlip->IsComplete(1) &&
+            std::find(shift.completed.begin(), shift.completed.end(), strLot) ==
+                shift.completed.end())
+            shift.completed.push_back(strLot);
+}
 
 void Watch(CQoremuDoc& doc, int i, SShift& shift)
 {
@@ -139,17 +167,28 @@ void Step(CQoremuDoc& doc, int i, SShift& shift, bool bTrace, bool bWatch)
         AppendLoadTrace(doc, i, shift.trace);
     if (bWatch && i % 10 == 0)
         Watch(doc, i, shift);
+    if (i % 60 == 0)
+        WatchSlips(doc, shift);
 }
 
 // The loads the model made: the boxes of its part sources, the carriers of the container
 // source (each named by its batch list: C001_1, C001_2, ...), the container in which the flow
-// device packs each stair box, and the cartons the loading device puts into the carriers.
+// device packs each stair box, the cartons the loading device puts into the carriers, and in
+// the picking area its pallets (a lot in each cell, the packing pallet) with the cartons of
+// the lots and of the picks.
 struct SMade
 {
-    long long nBoxes = 0, nCarriers = 0, nPacked = 0, nCartons = 0;
+    long long nBoxes = 0, nCarriers = 0, nPacked = 0, nCartons = 0, nPallets = 0, nPicked = 0;
     std::vector<std::string> carriers; // bar codes, in the order of their making
-    long long Total() const { return nBoxes + nCarriers + nPacked + nCartons; }
+    std::map<std::string, int> picked; // product -> pieces on the packing pallet
+    long long Total() const { return nBoxes + nCarriers + nPacked + nCartons + nPallets + nPicked; }
 };
+
+bool IsPickingProduct(CGLElement* p)
+{
+    auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p);
+    return pCarton != nullptr && pCarton->GetProductCode().rfind("A", 0) == 0;
+}
 
 SMade CountMade(CQoremuDoc& doc)
 {
@@ -158,6 +197,18 @@ SMade CountMade(CQoremuDoc& doc)
     {
         if (auto* pSource = dynamic_cast<CGLPartSource*>(p))
             made.nBoxes += pSource->GetCurrentGenerationCount();
+        if (dynamic_cast<CGLPallet*>(p) != nullptr ||
+            (dynamic_cast<CGLPalletOfBara*>(p) != nullptr &&
+             dynamic_cast<CGLOricon*>(p) == nullptr))
+            ++made.nPallets;
+        if (IsPickingProduct(p))
+        {
+            ++made.nPicked;
+            if (CGLElement* pOn = p->GetParentDevice();
+                pOn != nullptr && pOn->GetName() == "PACK_PALLET")
+                made.picked[static_cast<CGLBoxOfCarton*>(p)->GetProductCode()] +=
+                    static_cast<CGLBoxOfCarton*>(p)->GetQuantity();
+        }
         if (dynamic_cast<CGLOricon*>(p) == nullptr)
             continue;
         if (p->GetBarCode().rfind("C", 0) == 0)
@@ -172,6 +223,18 @@ SMade CountMade(CQoremuDoc& doc)
             ++made.nPacked;
     }
     return made;
+}
+
+// The pieces of each lot: what the orders take of its product.
+std::map<std::string, int> LotPieces()
+{
+    std::map<std::string, int> pieces;
+    const int anOrders[3] = {kOrders, 16, 8};
+    for (int n = 1; n <= kOrders; ++n)
+        for (int k = 0; k < 3; ++k)
+            if (n <= anOrders[k])
+                pieces["A" + std::to_string(k + 1)] += 1 + (n + k) % 3;
+    return pieces;
 }
 
 void ExpectNothingLostOrDuplicated(CQoremuDoc& doc, const char* pszWhen)
@@ -193,6 +256,15 @@ void ExpectNothingLostOrDuplicated(CQoremuDoc& doc, const char* pszWhen)
     const SMade made = CountMade(doc);
     EXPECT_EQ(made.Total(), nLoads) << pszWhen;
     EXPECT_GT(nShipped, 0) << pszWhen;
+    EXPECT_EQ(made.nPallets, 4) << pszWhen; // three lots and the packing pallet
+    // Every piece of a lot is in its cell, in a picker's hands or on the packing pallet.
+    std::map<std::string, int> pieces = made.picked;
+    for (CGLElement* p : doc.GetElements())
+        if (IsPickingProduct(p) && p->GetParentDevice() != nullptr &&
+            p->GetParentDevice()->GetName() != "PACK_PALLET")
+            pieces[static_cast<CGLBoxOfCarton*>(p)->GetProductCode()] +=
+                static_cast<CGLBoxOfCarton*>(p)->GetQuantity();
+    EXPECT_EQ(pieces, LotPieces()) << pszWhen;
     // The carriers are the batch list's, each once, in its order.
     std::vector<std::string> expected;
     for (std::size_t i = 0; i < made.carriers.size(); ++i)
@@ -275,7 +347,7 @@ TEST(TwoFloorWarehouse, AShiftLosesNothingEveryDeviceAndWorkerWorksAndASavedCopy
 
     // Every device worked, every worker handled jobs.
     std::vector<std::string> idle;
-    int nDevices = 0, nWorkers = 0, nElements = 0;
+    int nDevices = 0, nWorkers = 0, nElements = 0, nPicks = 0;
     for (CGLElement* p : original.GetElements())
     {
         nElements += IsLoad(p) ? 0 : 1;
@@ -284,7 +356,12 @@ TEST(TwoFloorWarehouse, AShiftLosesNothingEveryDeviceAndWorkerWorksAndASavedCopy
             ++nWorkers;
             // It carried loads or walked its rounds, and finished jobs all through the shift.
             EXPECT_TRUE(shift.busy.count(p) == 1 || shift.away.count(p) == 1) << pWorker->GetName();
-            EXPECT_GE(original.m_Jobs[pWorker->GetName()], kLeastJobs) << pWorker->GetName();
+            if (pWorker->GetWorkerLinkName() == "JM_REPLENISH")
+                EXPECT_EQ(original.m_Jobs[pWorker->GetName()], static_cast<int>(kLots.size()));
+            else
+                EXPECT_GE(original.m_Jobs[pWorker->GetName()], kLeastJobs) << pWorker->GetName();
+            if (pWorker->GetWorkerLinkName() == "JM_PICK")
+                nPicks += original.m_Jobs[pWorker->GetName()];
         }
         else if (IsDevice(p))
         {
@@ -345,5 +422,29 @@ TEST(TwoFloorWarehouse, AShiftLosesNothingEveryDeviceAndWorkerWorksAndASavedCopy
     std::vector<int> expected(16, CGLOrderScheduler::ORDER_DONE);
     expected.resize(states.size(), CGLOrderScheduler::ORDER_WAITING);
     EXPECT_EQ(states, expected);
+
+    // Every order of the shift was picked once, each by one of the pickers, the router having
+    // handed each on to the picking manager; every slip completed with the last pick of its lot,
+    // in their order, the original and the copy alike, and each emptied cell was cleared.
+    EXPECT_EQ(nPicks, kOrders);
+    auto* pRouter =
+        dynamic_cast<CGLPickingJobRequestRouter*>(original.FindElementByName("PICKING_ROUTER"));
+    ASSERT_NE(pRouter, nullptr);
+    ASSERT_EQ(pRouter->GetUnitList().size(), static_cast<std::size_t>(kOrders));
+    for (const std::string& strUnit : pRouter->GetUnitList())
+        EXPECT_EQ(pRouter->GetDeliveryState(strUnit), "DELIVER") << strUnit;
+    for (CQoremuDoc* pDoc : {static_cast<CQoremuDoc*>(&original), &reopened})
+    {
+        auto* pPicking = dynamic_cast<CGLPickingHojyuuJM*>(pDoc->FindElementByName("JM_PICK"));
+        ASSERT_NE(pPicking, nullptr);
+        EXPECT_TRUE(pPicking->GetPendingJobKeys().empty());
+        EXPECT_TRUE(pPicking->GetJobQueue().empty());
+        EXPECT_EQ(CountMade(*pDoc).picked, LotPieces());
+        CGLElement* pReturn = pDoc->FindElementByName("PALLET_RETURN");
+        ASSERT_NE(pReturn, nullptr);
+        EXPECT_EQ(pReturn->m_WorkList.size(), kLots.size());
+    }
+    EXPECT_EQ(shift.completed, kLots);
+    EXPECT_EQ(copy.completed, kLots);
     std::filesystem::remove_all(folder);
 }
