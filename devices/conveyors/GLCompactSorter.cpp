@@ -121,7 +121,18 @@ int CGLCompactSorter::AddBox(CGLElement* pItem)
     pItem->SetParentDevice(pHere);
     pItem->SetPlacedDevice(0);
     pHere->m_WorkList.push_back(pItem);
+    pHere->TurnCarrier(pItem);
     return 1;
+}
+
+void CGLCompactSorter::TurnCarrier(CGLElement* pItem)
+{
+    if (!pItem->IsKindOf(RUNTIME_CLASS(CGLTray)))
+        return;
+    auto* pTray = static_cast<CGLTray*>(pItem);
+    pTray->SetCarrierRotationX(m_fRotationX);
+    pTray->SetCarrierRotationZ(m_fRotationZ);
+    pTray->SetCarrierRotationY(m_fRotationY + GetTrayTurn(pItem->GetLocalX()));
 }
 
 // ---- The step ----
@@ -165,7 +176,10 @@ int CGLCompactSorter::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
             else if (x + fStep > L)
                 bGone = HandOn(c, x + fStep - L);
             else
+            {
                 c->MoveBy(fStep, 0.0f, 0.0f);
+                TurnCarrier(c);
+            }
             if (bGone)
                 m_WorkList.erase(m_WorkList.begin() + static_cast<std::ptrdiff_t>(i));
             else
@@ -193,6 +207,7 @@ int CGLCompactSorter::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         }
         else
             c->MoveBy(fStep, 0.0f, 0.0f);
+        TurnCarrier(c);
         c->MarkStepDone();
     }
     return 1;
@@ -342,6 +357,7 @@ int CGLCompactSorter::PlaceTray(CGLTray* pTray, float fPos)
     pTray->SetPlacedDevice(0);
     pTray->SetPuttingSpeed(static_cast<float>(pHere->m_dPuttingSpeed));
     pHere->m_WorkList.push_back(pTray);
+    pHere->TurnCarrier(pTray);
     return 1;
 }
 
@@ -606,17 +622,10 @@ void CGLCompactSorter::DrawItems(CQoremuView* pView)
     for (CGLElement* p : m_WorkList)
     {
         glPushMatrix();
-        const float fTurn = TurnOntoTrack(p->GetLocalX());
+        TurnOntoTrack(p->GetLocalX());
         // Beside the track (sides 0 and 2) the item hangs off the track's edge.
         glTranslatef(-p->m_fLength / 2.0f, m_fHeight,
                      -p->m_fWidth / 2.0f + fSide * (p->m_fWidth + m_fWidth) / 2.0f);
-        if (p->IsKindOf(RUNTIME_CLASS(CGLTray)))
-        {
-            auto* pTray = static_cast<CGLTray*>(p);
-            pTray->SetCarrierRotationX(m_fRotationX);
-            pTray->SetCarrierRotationZ(m_fRotationZ);
-            pTray->SetCarrierRotationY(m_fRotationY + fTurn);
-        }
         p->Draw(pView);
         glPopMatrix();
     }

@@ -117,9 +117,11 @@ public:
     void SetConveyerSpeed(float f) override { m_fSpeed = f; }
 
 protected:
-    // Turns the drawing frame of an item at transport position s onto the track and answers
-    // the turn a tray adds to the section's RotationY there.
-    virtual float TurnOntoTrack(float /*s*/) { return 0.0f; }
+    // Turns the drawing frame of an item at transport position s onto the track.
+    virtual void TurnOntoTrack(float /*s*/) {}
+    // The turn a tray at transport position s adds to the section's RotationY: the slope of a
+    // climbing or falling arc there, or the upright of a vertical section.
+    virtual float GetTrayTurn(float /*s*/) { return 0.0f; }
     // Turns the element's frame so that the transport axis runs along the track's start.
     virtual void TurnTrackFrame() {}
     // The track in Color1 and the direction arrow, each when its display switch is on.
@@ -136,6 +138,9 @@ private:
     // true when taken.
     bool HandOn(CGLElement* pItem, float fOvershoot);
     void SortSectionLists();
+    // Copies the section's turns at the item's position into it when it is a tray, as its
+    // drawing tilts it: the step keeps them wherever a tray moves or enters a section.
+    void TurnCarrier(CGLElement* pItem);
     // Tells the inlets of the whole chain that the tray is gone.
     void ForgetTrayInInlets(CGLElement* pTray);
     // Inserts the section after the last entry with a smaller PositionX: equal positions keep

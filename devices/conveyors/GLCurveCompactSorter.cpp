@@ -31,6 +31,12 @@ enum : int
 };
 constexpr float kCurveCompactSorterDegToRad = std::numbers::pi_v<float> / 180.0f;
 constexpr int CURVE_VERSION = 1;
+
+// Degrees of the arc from its start to transport position s.
+float ArcTurnAt(float s, float fArcLength, float fAngle)
+{
+    return fArcLength > 0.0f ? s * fAngle / fArcLength : 0.0f;
+}
 } // namespace
 
 CCompactSorterCurve::CCompactSorterCurve(int nKind, float fRadius)
@@ -189,13 +195,16 @@ void CCompactSorterCurve::TurnAboutCentre(float fDegrees)
     }
 }
 
-float CCompactSorterCurve::TurnOntoTrack(float s)
+void CCompactSorterCurve::TurnOntoTrack(float s)
 {
-    const float La = GetLength();
-    const float fTheta = La > 0.0f ? s * m_fAngle / La : 0.0f;
-    TurnAboutCentre(fTheta);
+    TurnAboutCentre(ArcTurnAt(s, GetLength(), m_fAngle));
     // The item draws itself at its PositionX along the turned frame: take that back.
     glTranslatef(-s, 0.0f, 0.0f);
+}
+
+float CCompactSorterCurve::GetTrayTurn(float s)
+{
+    const float fTheta = ArcTurnAt(s, GetLength(), m_fAngle);
     if (m_nKind == KIND_UP)
         return fTheta;
     return m_nKind == KIND_DOWN ? -fTheta : 0.0f;

@@ -24,7 +24,8 @@ public:
 
 protected:
     CCompactSorterCurve(int nKind, float fRadius);
-    float TurnOntoTrack(float s) override;
+    void TurnOntoTrack(float s) override;
+    float GetTrayTurn(float s) override;
     void DrawTrackAndArrow() override;
     // Turns the frame about the arc's centre by the given degrees in the arc's sense.
     void TurnAboutCentre(float fDegrees);
@@ -77,7 +78,7 @@ public:
     void GetTrackEnds(CVect3f& start, CVect3f& end) override;
 
 protected:
-    float TurnOntoTrack(float) override { return 90.0f; }
+    float GetTrayTurn(float) override { return 90.0f; }
     void TurnTrackFrame() override;
     void DrawTrackAndArrow() override;
 };

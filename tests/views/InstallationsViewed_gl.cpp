@@ -31,10 +31,6 @@ struct SInstallation
 {
     const char* pszName;
     void (*pBuild)(CQoremuDoc&, const std::string&);
-    // Whether its saved bytes are compared too. The distribution centre's are not yet: drawing
-    // its compact sorter turns the trays it carries, and drawing its stock places the cartons,
-    // in fields that the model saves.
-    bool bSameBytes;
 };
 
 struct SViewedRun
@@ -99,8 +95,8 @@ TEST(InstallationsViewed, AnHourDrawnEveryStepEndsAsTheHeadlessRunAndShowsTheLoa
     using namespace installations;
     ASSERT_TRUE(CTestGlContext::MakeCurrent(kWidth, kHeight));
     const SInstallation aInstallations[] = {
-        {"DistributionCentre", &BuildDistributionCentreModel, false},
-        {"ProductionLine", &BuildProductionLineModel, true},
+        {"DistributionCentre", &BuildDistributionCentreModel},
+        {"ProductionLine", &BuildProductionLineModel},
     };
     for (const SInstallation& installation : aInstallations)
     {
@@ -109,10 +105,7 @@ TEST(InstallationsViewed, AnHourDrawnEveryStepEndsAsTheHeadlessRunAndShowsTheLoa
         const SViewedRun viewed = RunForAnHour(installation, true);
         ASSERT_FALSE(headless.trace.empty());
         EXPECT_EQ(viewed.trace, headless.trace);
-        if (installation.bSameBytes)
-        {
-            EXPECT_EQ(viewed.saved, headless.saved);
-        }
+        EXPECT_EQ(viewed.saved, headless.saved);
 
         std::filesystem::create_directories("screenshots");
         EXPECT_TRUE(WritePngRgb(std::string("screenshots/") + installation.pszName + ".png", kWidth,

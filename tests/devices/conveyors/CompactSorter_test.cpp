@@ -1,6 +1,7 @@
 #include "ConveyerTestKit.h"
 #include "CurveTestKit.h"
 #include "devices/conveyors/GLCompactSorter.h"
+#include "devices/conveyors/GLCurveCompactSorter.h"
 #include "devices/conveyors/GLOutputSection.h"
 #include "devices/loads/GLTray.h"
 #include "platform/Archive.h"
@@ -147,6 +148,60 @@ TEST(CGLCompactSorter, ATrayPutsItsLoadAtTheFirstOutletOfItsDestinationWithRoom)
     EXPECT_EQ(pTray->GetHeldObject1(), nullptr);
     loop.model.Step(100); // round and round
     EXPECT_EQ(pLost->GetHeldObject1(), pUnknown);
+}
+
+TEST(CGLCompactSorter, TheStepTiltsEachTrayAsTheSectionUnderItRuns)
+{
+    // A loop: a tilted straight section, a quarter circle climbing, an upright section and a
+    // quarter circle falling.
+    CConveyerModelOf<> model{0.1};
+    CGLCompactSorter* aSections[] = {
+        model.Add(new CGLCompactSorter), model.Add(new CGLUpCurveCompactSorter),
+        model.Add(new CGLVerticalCompactSorter), model.Add(new CGLDownCurveCompactSorter)};
+    for (CGLCompactSorter* p : aSections)
+        p->m_pDocument = &model.m_doc;
+    aSections[0]->SetLength(1.0f);
+    aSections[0]->SetRotation(2.0f, 3.0f, 5.0f);
+    aSections[2]->SetLength(1.0f);
+    for (int i = 0; i < 4; ++i)
+        CConveyerModel::Link(aSections[i], aSections[(i + 1) % 4]);
+    const float fArc = aSections[1]->GetLength();
+    ASSERT_GT(fArc, 1.0f);
+
+    struct SCase
+    {
+        int nSection;
+        float fAt;             // where the tray is placed; one step moves it 0.2 on
+        int nSectionAfter;     // the section it rides after the step
+        float fTurnPlaced;     // its tilt when placed
+        float fTurnAfterAStep; // and after the step
+    };
+    const float a = 90.0f / fArc; // degrees of the arcs per metre
+    const SCase aCases[] = {
+        {0, 0.2f, 0, 5.0f, 5.0f},                             // the straight section's own tilt
+        {0, 0.9f, 1, 5.0f, 0.1f * a},                         // into the climb
+        {1, fArc / 3.0f, 1, 30.0f, (fArc / 3.0f + 0.2f) * a}, // along it
+        {2, 0.3f, 2, 90.0f, 90.0f},                           // upright
+        {3, 0.5f, 3, -0.5f * a, -0.7f * a},                   // falling
+    };
+    std::vector<CGLTray*> trays;
+    for (const SCase& c : aCases)
+    {
+        auto* p = model.Add(new CGLTray(0.0f, 0.0f, 0.0f, "Tray_" + std::to_string(trays.size()), 0,
+                                        &model.m_doc, aSections[c.nSection]));
+        ASSERT_EQ(aSections[c.nSection]->PlaceTray(p, c.fAt), 1);
+        EXPECT_NEAR(p->GetCarrierRotationY(), c.fTurnPlaced, 1e-3) << trays.size();
+        trays.push_back(p);
+    }
+    EXPECT_FLOAT_EQ(trays[0]->GetCarrierRotationX(), 2.0f);
+    EXPECT_FLOAT_EQ(trays[0]->GetCarrierRotationZ(), 3.0f);
+    model.Step();
+    for (std::size_t i = 0; i < trays.size(); ++i)
+    {
+        EXPECT_EQ(trays[i]->GetParentDevice(), aSections[aCases[i].nSectionAfter]) << i;
+        EXPECT_NEAR(trays[i]->GetCarrierRotationY(), aCases[i].fTurnAfterAStep, 1e-3) << i;
+    }
+    EXPECT_FLOAT_EQ(trays[1]->GetCarrierRotationX(), 0.0f); // the climb is not tilted sideways
 }
 
 TEST(CGLCompactSorter, RecordKeepsTheStopAndAttachSideReadsBackInRange)
