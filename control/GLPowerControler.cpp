@@ -3,6 +3,7 @@
 #include "control/GLPowerControler.h"
 
 #include "data/PLCDeviceInterface.h"
+#include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
@@ -41,26 +42,6 @@ void AddOnce(std::vector<std::string>& list, const std::string& str)
         list.push_back(str);
 }
 
-// A text map as count, then key and value of each entry.
-void SerializeTextMap(CArchive& ar, std::map<std::string, std::string>& map)
-{
-    if (ar.IsStoring())
-    {
-        ar.WriteCount(static_cast<std::uint32_t>(map.size()));
-        for (const auto& [strKey, strValue] : map)
-            ar << strKey << strValue;
-        return;
-    }
-    map.clear();
-    const std::uint32_t nCount = ar.ReadCount();
-    ar.CheckCount(nCount, 2);
-    for (std::uint32_t i = 0; i < nCount; ++i)
-    {
-        std::string strKey, strValue;
-        ar >> strKey >> strValue;
-        map[strKey] = strValue;
-    }
-}
 } // namespace
 
 CGLPowerControler::CGLPowerControler()

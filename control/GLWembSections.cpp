@@ -4,6 +4,7 @@
 #include "control/GLWembSections.h"
 
 #include "devices/cranes/GLWemb.h"
+#include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "geometry/GLSolids.h"
@@ -22,11 +23,6 @@ IMPLEMENT_SERIAL(CGLWembReserverInput, CGLIOSection2, VERSIONABLE_SCHEMA | 1)
 
 namespace
 {
-[[noreturn]] void Damaged(const char* pszClass, const std::string& strWhat)
-{
-    throw CArchiveException(CArchiveException::badSchema, std::string(pszClass) + ": " + strWhat);
-}
-
 void SetDrawColor(float r, float g, float b)
 {
     const GLfloat af[4] = {r, g, b, 1.0f};
@@ -172,7 +168,7 @@ void CGLWembDoryOutput::Serialize(CArchive& ar)
     const int nVer = ar.SerializeVersion(CLASS_VERSION, "CGLWembDoryOutput");
     ar.Field(nVer, 1, m_fLoadGap);
     if (!ar.IsStoring() && !(m_fLoadGap >= 0.0f && m_fLoadGap <= 100.0f))
-        Damaged("CGLWembDoryOutput", "load gap " + std::to_string(m_fLoadGap));
+        ThrowDamagedRecord("CGLWembDoryOutput", "load gap " + std::to_string(m_fLoadGap));
     m_nOutputVersion = CLASS_VERSION;
 }
 
@@ -384,7 +380,7 @@ void CGLWembReserverInput::Serialize(CArchive& ar)
     const int nVer = ar.SerializeVersion(CLASS_VERSION, "CGLWembReserverInput");
     ar.Field(nVer, 1, m_fLoadGap);
     if (!ar.IsStoring() && !(m_fLoadGap >= 0.0f && m_fLoadGap <= 100.0f))
-        Damaged("CGLWembReserverInput", "load gap " + std::to_string(m_fLoadGap));
+        ThrowDamagedRecord("CGLWembReserverInput", "load gap " + std::to_string(m_fLoadGap));
     m_nInputVersion = CLASS_VERSION;
     m_bCarRequested = 0;
 }

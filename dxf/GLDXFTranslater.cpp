@@ -2,6 +2,7 @@
 
 #include "document/QoremuDoc.h"
 #include "dxf/DXFDataEntry.h"
+#include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
@@ -26,11 +27,6 @@ const char* const SECTION = "DXF Translater";
 // register themselves as they are read.
 constexpr int MODEL_V20_TRANSLATIONS = 20;
 
-[[noreturn]] void Damaged(const std::string& strWhat)
-{
-    throw CArchiveException(CArchiveException::badIndex,
-                            "The DXF translater's record is damaged: " + strWhat + ".");
-}
 } // namespace
 
 // ---- The drawing-carrying element ----
@@ -187,7 +183,8 @@ void CGLDXFTranslater::Serialize(CArchive& ar)
         return;
     for (float f : afSizes)
         if (!std::isfinite(f))
-            Damaged("a part size is not a number");
+            ThrowDamagedRecord("CGLDXFTranslater", "a part size is not a number",
+                               CArchiveException::badIndex);
     m_fPartLength = afSizes[0];
     m_fPartWidth = afSizes[1];
     m_fPartHeight = afSizes[2];

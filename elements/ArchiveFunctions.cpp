@@ -1,6 +1,7 @@
 #include "elements/ArchiveFunctions.h"
 
 #include "elements/GLElement.h"
+#include "kernel/Message.h"
 #include "kernel/OrderedStringMap.h"
 #include "kernel/PathFunctions.h"
 #include "platform/Paths.h"
@@ -52,7 +53,107 @@ void EnterReadElement(CElementMap& map, std::string strName, CGLElement* pElemen
         strName = pHeld->m_strName;
     }
 }
+std::size_t EntryCount(const CTextMap& map)
+{
+    return map.GetCount();
+}
+std::size_t EntryCount(const std::map<std::string, std::string>& map)
+{
+    return map.size();
+}
+void Empty(CTextMap& map)
+{
+    map.RemoveAll();
+}
+void Empty(std::map<std::string, std::string>& map)
+{
+    map.clear();
+}
+void Put(CTextMap& map, const std::string& strKey, std::string strValue)
+{
+    map.SetAt(strKey, std::move(strValue));
+}
+void Put(std::map<std::string, std::string>& map, const std::string& strKey, std::string strValue)
+{
+    map[strKey] = std::move(strValue);
+}
+
+template <class TMap> void SerializeTexts(CArchive& ar, TMap& map)
+{
+    if (ar.IsStoring())
+    {
+        ar.WriteCount(static_cast<std::uint32_t>(EntryCount(map)));
+        for (const auto& [strKey, strValue] : map)
+            ar << strKey << strValue;
+        return;
+    }
+    Empty(map);
+    const std::uint32_t nCount = ar.ReadCount();
+    ar.CheckCount(nCount, 2); // two texts of at least one length byte each
+    for (std::uint32_t i = 0; i < nCount; ++i)
+    {
+        std::string strKey, strValue;
+        ar >> strKey >> strValue;
+        Put(map, strKey, std::move(strValue));
+    }
+}
 } // namespace
+
+void ThrowDamagedRecord(const char* pszRecord, const std::string& strWhat, int nCause)
+{
+    throw CArchiveException(nCause, std::string(pszRecord) + ": " + strWhat);
+}
+
+void SerializeTextMap(CArchive& ar, CTextMap& map)
+{
+    SerializeTexts(ar, map);
+}
+
+void SerializeTextMap(CArchive& ar, std::map<std::string, std::string>& map)
+{
+    SerializeTexts(ar, map);
+}
+
+void SerializeMessageList(CArchive& ar, std::vector<CMessage*>& list, std::uint32_t nMax,
+                          const char* pszRecord, ECountForm eForm)
+{
+    if (ar.IsStoring())
+    {
+        if (eForm == ECountForm::int32)
+        {
+            ar << static_cast<std::int32_t>(list.size());
+            for (const CMessage* p : list)
+                ar.WriteObject(p);
+        }
+        else
+            ar.WriteObjectList(list);
+        return;
+    }
+    for (CMessage* p : list)
+        delete p;
+    list.clear();
+    std::uint32_t nCount = 0;
+    if (eForm == ECountForm::int32)
+    {
+        std::int32_t n = 0;
+        ar >> n;
+        if (n < 0)
+            ThrowDamagedRecord(pszRecord, "message count " + std::to_string(n));
+        nCount = static_cast<std::uint32_t>(n);
+    }
+    else
+        nCount = ar.ReadCount();
+    if (nCount > nMax)
+        ThrowDamagedRecord(pszRecord, "message count " + std::to_string(nCount));
+    ar.CheckCount(nCount, 2);
+    for (std::uint32_t i = 0; i < nCount; ++i)
+    {
+        auto* p = static_cast<CMessage*>(ar.ReadObject(RUNTIME_CLASS(CMessage)));
+        ar.ClaimOwnership(p);
+        if (p != nullptr)
+            list.push_back(p);
+    }
+}
 
 void SerializeElementMap(CArchive& ar, CElementMap& map, CGLElement* pOwner)
 {

@@ -9,6 +9,7 @@
 #include <vector>
 
 class CGLElement;
+class CMessage;
 class COrderedStringMap;
 
 using CElementMap = std::map<std::string, CGLElement*>; // name -> element, not owning
@@ -16,6 +17,10 @@ using CTextMap = CInsertionOrderedMap<std::string>;     // text -> text, in inse
 using CObjectMap = CInsertionOrderedMap<CObject*>;      // text -> owned object
 
 // ---- Archive forms shared by element records ----
+
+// Refuses a damaged record: the archive's failure "record: what is wrong", of the given cause.
+[[noreturn]] void ThrowDamagedRecord(const char* pszRecord, const std::string& strWhat,
+                                     int nCause = CArchiveException::badSchema);
 
 // Count (32-bit), then one object per entry. Loading appends; a count below 1 reads nothing.
 template <class T> void SerializeObList(CArchive& ar, std::vector<T*>& list)
@@ -50,6 +55,21 @@ void SerializeElementMap(CArchive& ar, CElementMap& map, CGLElement* pOwner);
 // no link is lost, each side still lists the other, and the model saved reads back the same.
 void ReadElementMapEntry(CElementMap& map, const std::string& strName, CGLElement* pElement,
                          CGLElement* pOwner);
+// Count, then key and value texts per entry, in the map's order. Loading empties the map first,
+// so a record read into a map that already holds entries keeps none of them.
+void SerializeTextMap(CArchive& ar, CTextMap& map);
+void SerializeTextMap(CArchive& ar, std::map<std::string, std::string>& map);
+// How a record counts a list: in the archive's count form, or as a 32-bit signed number.
+enum class ECountForm
+{
+    archive,
+    int32,
+};
+// Messages a record owns: count, then each message as an object reference. Loading deletes what
+// the list held, refuses a count above nMax (or below zero) as damage to the record named, claims
+// each message for the list and leaves null references out.
+void SerializeMessageList(CArchive& ar, std::vector<CMessage*>& list, std::uint32_t nMax,
+                          const char* pszRecord, ECountForm eForm = ECountForm::archive);
 // Count (32-bit), then the values. Loading sets the array's size to the count.
 void SerializeUIntArray(CArchive& ar, std::vector<std::uint32_t>& array);
 

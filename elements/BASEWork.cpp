@@ -33,26 +33,6 @@ enum : int
     LOAD_VERSION = LOAD_V6_PARAMS,
 };
 
-// A map of texts: count, then key and value per entry. Reading adds to the map.
-void SerializeTextMap(CArchive& ar, CInsertionOrderedMap<std::string>& map)
-{
-    if (ar.IsStoring())
-    {
-        ar.WriteCount(static_cast<std::uint32_t>(map.GetCount()));
-        for (const auto& [strKey, strValue] : map)
-            ar << strKey << strValue;
-        return;
-    }
-    const std::uint32_t nCount = ar.ReadCount();
-    ar.CheckCount(nCount, 2);
-    for (std::uint32_t i = 0; i < nCount; ++i)
-    {
-        std::string strKey, strValue;
-        ar >> strKey >> strValue;
-        map.SetAt(strKey, std::move(strValue));
-    }
-}
-
 // Last names of deleted elements that loads may still name as their location, by address; kept
 // while any load lives. Never destroyed: elements may outlive static destruction.
 std::unordered_map<const CGLElement*, std::string>& GoneHolderNames()

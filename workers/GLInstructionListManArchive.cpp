@@ -3,6 +3,7 @@
 #include "data/JobRecords.h"
 #include "data/PickingRecords.h"
 #include "document/QoremuDoc.h"
+#include "elements/ArchiveFunctions.h"
 #include "elements/ElementRecord.h"
 #include "elements/GL3DSGraphic.h"
 #include "geometry/LocalMatrixCalculator.h"
@@ -29,41 +30,12 @@ template <class T> void Discarded(CArchive& ar)
     ar.Field(value);
 }
 
-// A text map written in place: count, then key and value per entry.
-void SerializeTextMap(CArchive& ar, CTextMap& map)
-{
-    if (ar.IsStoring())
-    {
-        ar.WriteCount(static_cast<std::uint32_t>(map.GetCount()));
-        for (const auto& [strKey, strValue] : map)
-            ar << strKey << strValue;
-        return;
-    }
-    map.RemoveAll();
-    const std::uint32_t nCount = ar.ReadCount();
-    ar.CheckCount(nCount, 2);
-    for (std::uint32_t i = 0; i < nCount; ++i)
-    {
-        std::string strKey, strValue;
-        ar >> strKey >> strValue;
-        map.SetAt(strKey, std::move(strValue));
-    }
-}
-
 // A bit of the work-flags word stored as its own int by older forms.
 void SerializeFlagBit(CArchive& ar, unsigned& nFlags, unsigned nBit)
 {
     std::int32_t n = (nFlags & nBit) != 0 ? 1 : 0;
     ar.Field(n);
     nFlags = n != 0 ? nFlags | nBit : nFlags & ~nBit;
-}
-
-template <class T> void SerializeReference(CArchive& ar, T*& p)
-{
-    if (ar.IsStoring())
-        ar.WriteObject(p);
-    else
-        p = static_cast<T*>(ar.ReadObject(RUNTIME_CLASS(T)));
 }
 
 void CheckFinite(std::initializer_list<float> values)
@@ -443,16 +415,16 @@ void CGLInstructionListMan::Serialize(CArchive& ar)
     if (v >= 55)
     {
         CMessage* pPrevious = const_cast<CMessage*>(m_pPostponedLine);
-        SerializeReference(ar, pPrevious);
+        ar.Field(pPrevious);
         m_pPostponedLine = pPrevious;
     }
     if (v >= 56)
     {
-        SerializeReference(ar, m_pChosen);
-        SerializeReference(ar, m_pTargetDevice);
-        SerializeReference(ar, m_pDeviceInWork);
-        SerializeReference(ar, m_pPathElement);
-        SerializeReference(ar, m_pMovableStock);
+        ar.Field(m_pChosen);
+        ar.Field(m_pTargetDevice);
+        ar.Field(m_pDeviceInWork);
+        ar.Field(m_pPathElement);
+        ar.Field(m_pMovableStock);
         if (v < 62)
             SerializeLegacyTexts(ar, v, {48});
         m_pResearch->Serialize(ar);

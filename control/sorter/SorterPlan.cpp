@@ -3,6 +3,7 @@
 #include "control/GLBatchOperator.h"
 #include "control/sorter/GLQUVSorterController.h"
 #include "data/OrderRecords.h"
+#include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRegistryServices.h"
 #include "instructions/CommandSignatures.h"
@@ -472,12 +473,6 @@ void SerializeRows(CArchive& ar, std::vector<CMessage*>& rows)
     }
 }
 
-void SerializeTextMap(CArchive& ar, CMapStringToString& map)
-{
-    if (ar.IsLoading())
-        map.RemoveAll();
-    map.Serialize(ar);
-}
 } // namespace
 
 void CGLQUVSorterController::Serialize(CArchive& ar)

@@ -1,6 +1,7 @@
 // The crane's archive record, type defaults and properties.
 #include "devices/cranes/GLCrane.h"
 #include "devices/storage/LocationSortData.h"
+#include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementLists.h"
 #include "elements/ElementProperty.h"
@@ -19,54 +20,17 @@ constexpr int CRANE_VERSION = 39;
 // Largest message list a record may hold: the queue keeps at most 10001 jobs.
 constexpr std::uint32_t MAX_MESSAGES = 10001;
 
-void Damaged(const std::string& strWhat)
-{
-    throw CArchiveException(CArchiveException::badSchema, "CGLCrane: " + strWhat);
-}
-
 void FloatField(CArchive& ar, float& f)
 {
     ar.Field(f);
-}
-
-// int count, then each message as an object reference; the list owns its messages.
-void MessageList(CArchive& ar, std::vector<CMessage*>& list)
-{
-    if (ar.IsStoring())
-    {
-        ar << static_cast<std::int32_t>(list.size());
-        for (const CMessage* p : list)
-            ar.WriteObject(p);
-        return;
-    }
-    std::int32_t n = 0;
-    ar >> n;
-    if (n < 0 || static_cast<std::uint32_t>(n) > MAX_MESSAGES)
-        Damaged("message count " + std::to_string(n));
-    ar.CheckCount(static_cast<std::uint64_t>(n), 2);
-    for (std::int32_t i = 0; i < n; ++i)
-    {
-        auto* p = static_cast<CMessage*>(ar.ReadObject(RUNTIME_CLASS(CMessage)));
-        ar.ClaimOwnership(p);
-        if (p != nullptr)
-            list.push_back(p);
-    }
 }
 
 // A float array read with a count other than the band count is damage.
 void CheckBandArray(const std::vector<float>& a, std::size_t nExpected)
 {
     if (a.size() != nExpected)
-        Damaged("band array of " + std::to_string(a.size()) + " entries for " +
-                std::to_string(nExpected));
-}
-
-void ObjectField(CArchive& ar, CGLElement*& p)
-{
-    if (ar.IsStoring())
-        ar.WriteObject(p);
-    else
-        p = static_cast<CGLElement*>(ar.ReadObject(RUNTIME_CLASS(CGLElement)));
+        ThrowDamagedRecord("CGLCrane", "band array of " + std::to_string(a.size()) +
+                                           " entries for " + std::to_string(nExpected));
 }
 
 // An old colour triple stored blue, green, red, taken only when a value is non-zero.
@@ -94,7 +58,7 @@ void CGLCrane::Serialize(CArchive& ar)
     ar.Field(v);
     CArchive::CheckVersion(v, CRANE_VERSION, "CGLCrane");
     if (!bStoring && v < 1)
-        Damaged("version " + std::to_string(v));
+        ThrowDamagedRecord("CGLCrane", "version " + std::to_string(v));
     if (!bStoring)
         m_nVersion = CRANE_VERSION;
 
@@ -130,14 +94,15 @@ void CGLCrane::Serialize(CArchive& ar)
         (m_nBankCount < 0 || m_nBayCount < 0 || m_nLevelCount < 0 || m_nBankCount > MAX_COUNT ||
          m_nBayCount > MAX_COUNT || m_nLevelCount > MAX_COUNT ||
          static_cast<long long>(m_nBankCount) * m_nBayCount * m_nLevelCount > MAX_CELLS))
-        Damaged("rack counts " + std::to_string(m_nBankCount) + " x " +
-                std::to_string(m_nBayCount) + " x " + std::to_string(m_nLevelCount));
+        ThrowDamagedRecord("CGLCrane", "rack counts " + std::to_string(m_nBankCount) + " x " +
+                                           std::to_string(m_nBayCount) + " x " +
+                                           std::to_string(m_nLevelCount));
     for (CGLElement** pp : {&m_pInputSection1, &m_pInputSection2, &m_pOutputSection1,
                             &m_pOutputSection2, &m_pJobPallet})
-        ObjectField(ar, *pp);
+        ar.Field(*pp);
     ar.Field(m_strJobPalletName);
-    MessageList(ar, m_ReportList);
-    MessageList(ar, m_UpdateList);
+    SerializeMessageList(ar, m_ReportList, MAX_MESSAGES, "CGLCrane", ECountForm::int32);
+    SerializeMessageList(ar, m_UpdateList, MAX_MESSAGES, "CGLCrane", ECountForm::int32);
     if (bStoring || v >= 2)
         ar.Field(m_fRack1stLevelHeight);
     else
@@ -151,7 +116,7 @@ void CGLCrane::Serialize(CArchive& ar)
         for (auto* pTable : {&m_InputLinks, &m_OutputLinks})
             for (int i = 0; i < nRows; ++i)
                 for (int j = 0; j < nCols; ++j)
-                    ObjectField(ar, (*pTable)[j][i]);
+                    ar.Field((*pTable)[j][i]);
     }
     if (bStoring || v >= 5)
     {
@@ -165,8 +130,8 @@ void CGLCrane::Serialize(CArchive& ar)
     {
         int nInputMode = 0;
         ar.Field(nInputMode);
-        ObjectField(ar, m_pFurtherLink1);
-        ObjectField(ar, m_pFurtherLink2);
+        ar.Field(m_pFurtherLink1);
+        ar.Field(m_pFurtherLink2);
         ar.Field(m_nKeptInt1);
         ar.Field(m_nKeptInt2);
     }
@@ -245,8 +210,8 @@ void CGLCrane::Serialize(CArchive& ar)
             const long long nCells =
                 static_cast<long long>(m_nBankCount) * m_nBayCount * m_nLevelCount;
             if (n != nCells)
-                Damaged("cell flags for " + std::to_string(n) + " of " + std::to_string(nCells) +
-                        " cells");
+                ThrowDamagedRecord("CGLCrane", "cell flags for " + std::to_string(n) + " of " +
+                                                   std::to_string(nCells) + " cells");
             ar.CheckCount(n, 1);
             m_CellFlags.assign(n, 0);
             ar.ReadExact(m_CellFlags.data(), n);
@@ -268,7 +233,7 @@ void CGLCrane::Serialize(CArchive& ar)
         ar.Field(m_bShowEditBoxes);
     }
     if (bStoring || v >= 17)
-        ObjectField(ar, m_pJobTarget);
+        ar.Field(m_pJobTarget);
     if (bStoring || v >= 19)
     {
         ar.Field(m_nStoreSearchRule);
@@ -284,7 +249,7 @@ void CGLCrane::Serialize(CArchive& ar)
         ar.ValueArray(m_LevelPositions);
         if (!bStoring &&
             (m_BaySections.size() > MAX_COUNT || m_LevelPositions.size() > MAX_COUNT + 1))
-            Damaged("level table");
+            ThrowDamagedRecord("CGLCrane", "level table");
     }
     if (!bStoring && v < 21 && m_nForm == 1)
         m_nForm = 0;
@@ -360,7 +325,7 @@ void CGLCrane::Serialize(CArchive& ar)
         if (!bStoring)
         {
             if (m_nProfileCount < 0 || m_nProfileCount > MAX_BANDS)
-                Damaged("band count " + std::to_string(m_nProfileCount));
+                ThrowDamagedRecord("CGLCrane", "band count " + std::to_string(m_nProfileCount));
             const auto nBands = static_cast<std::size_t>(m_nProfileCount);
             for (int i = 0; i < 24; ++i)
                 CheckBandArray(*order[i], nBands);
@@ -385,8 +350,8 @@ void CGLCrane::Serialize(CArchive& ar)
         ar.Field(m_nHomeMode);
     if (bStoring || v >= 37)
     {
-        ObjectField(ar, m_pReferenceIOSection);
-        ObjectField(ar, m_pJobTarget);
+        ar.Field(m_pReferenceIOSection);
+        ar.Field(m_pJobTarget);
     }
     if (bStoring || v >= 38)
         ar.Field(m_nPalletDrawMode);
@@ -415,7 +380,7 @@ void CGLCrane::Serialize(CArchive& ar)
         m_JobHeads.clear(); // copied again when the selection first looks
         const std::uint32_t n = ar.ReadCount();
         if (n > MAX_MESSAGES)
-            Damaged("job queue of " + std::to_string(n));
+            ThrowDamagedRecord("CGLCrane", "job queue of " + std::to_string(n));
         ar.CheckCount(n, 2);
         for (std::uint32_t i = 0; i < n; ++i)
         {

@@ -6,6 +6,7 @@
 #include "devices/cranes/GLElevator3.h"
 #include "devices/cranes/GLElevator4.h"
 #include "devices/cranes/GLLifter.h"
+#include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementLists.h"
@@ -34,10 +35,6 @@ constexpr int ELEVATOR_READS_UP_TO = 10;
 const char* const SECTION = "Elevator";
 constexpr float PLATFORM_CENTRE_Y = 0.8f;
 
-[[noreturn]] void ElevatorDamaged(const std::string& strWhat)
-{
-    throw CArchiveException(CArchiveException::badSchema, "CGLElevator: " + strWhat);
-}
 } // namespace
 
 void RegisterElevatorClasses(CRuntimeRegistry& reg)
@@ -456,7 +453,7 @@ void CGLElevator::Serialize(CArchive& ar)
     {
         CArchive::CheckVersion(v, ELEVATOR_READS_UP_TO, "CGLElevator");
         if (v < 1)
-            ElevatorDamaged("version " + std::to_string(v));
+            ThrowDamagedRecord("CGLElevator", "version " + std::to_string(v));
     }
     if (!bStoring && v < 7)
         ElevatorParts::OldColour(ar, this);
@@ -483,23 +480,25 @@ void CGLElevator::Serialize(CArchive& ar)
     }
     ar.Field(m_nElevatorState);
     if (!bStoring && (m_nElevatorState < STATE_IDLE || m_nElevatorState > STATE_RETURNING))
-        ElevatorDamaged("state " + std::to_string(m_nElevatorState));
+        ThrowDamagedRecord("CGLElevator", "state " + std::to_string(m_nElevatorState));
     if (bStoring || v >= 2)
     {
         ar.Field(m_fDownwardSpeed);
         ar.Field(m_bReturnInput);
-        ElevatorParts::ElementField(ar, m_pRequestElement);
+        ar.Field(m_pRequestElement);
     }
     for (int i = 0; i < ElevatorParts::MAX_PLACES; ++i)
     {
-        ElevatorParts::ElementField(ar, m_apInput[static_cast<std::size_t>(i)]);
-        ElevatorParts::ElementField(ar, m_apOutput[static_cast<std::size_t>(i)]);
+        ar.Field(m_apInput[static_cast<std::size_t>(i)]);
+        ar.Field(m_apOutput[static_cast<std::size_t>(i)]);
     }
-    ElevatorParts::MessageList(ar, m_MessageQueue, "CGLElevator");
-    ElevatorParts::MessageList(ar, m_MessageQueue2, "CGLElevator");
+    SerializeMessageList(ar, m_MessageQueue, ElevatorParts::MAX_MESSAGES, "CGLElevator",
+                         ECountForm::int32);
+    SerializeMessageList(ar, m_MessageQueue2, ElevatorParts::MAX_MESSAGES, "CGLElevator",
+                         ECountForm::int32);
     if (bStoring || v >= 3)
     {
-        ElevatorParts::ElementField(ar, m_pDeliveryTarget);
+        ar.Field(m_pDeliveryTarget);
         ar.Field(m_fTargetPosition);
         ar.Field(m_bMovingUp);
     }

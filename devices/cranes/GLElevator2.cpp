@@ -3,6 +3,7 @@
 #include "devices/cranes/GLElevator2.h"
 
 #include "control/GLIOSection.h"
+#include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementLists.h"
@@ -29,10 +30,6 @@ constexpr int ELEVATOR2_READS_UP_TO = 10;
 const char* const ELEVATOR2_SECTION = "Elevator2";
 constexpr float ELEVATOR2_PLATFORM_CENTRE_Y = 0.8f;
 
-[[noreturn]] void Elevator2Damaged(const std::string& strWhat)
-{
-    throw CArchiveException(CArchiveException::badSchema, "CGLElevator2: " + strWhat);
-}
 } // namespace
 
 CGLElevator2::CGLElevator2()
@@ -383,7 +380,7 @@ void CGLElevator2::Serialize(CArchive& ar)
     {
         CArchive::CheckVersion(v, ELEVATOR2_READS_UP_TO, "CGLElevator2");
         if (v < 1)
-            Elevator2Damaged("version " + std::to_string(v));
+            ThrowDamagedRecord("CGLElevator2", "version " + std::to_string(v));
         if (v < 5)
             ElevatorParts::OldColour(ar, this);
         if (v < 4)
@@ -402,11 +399,13 @@ void CGLElevator2::Serialize(CArchive& ar)
         ElevatorParts::OldColour(ar, this);
     ar.Field(m_nElevatorState);
     if (!bStoring && (m_nElevatorState < STATE_IDLE || m_nElevatorState > STATE_HANDING_OVER))
-        Elevator2Damaged("state " + std::to_string(m_nElevatorState));
+        ThrowDamagedRecord("CGLElevator2", "state " + std::to_string(m_nElevatorState));
     for (CGLElement*& p : m_apStation)
-        ElevatorParts::ElementField(ar, p);
-    ElevatorParts::MessageList(ar, m_MessageQueue, "CGLElevator2");
-    ElevatorParts::MessageList(ar, m_MessageQueue2, "CGLElevator2");
+        ar.Field(p);
+    SerializeMessageList(ar, m_MessageQueue, ElevatorParts::MAX_MESSAGES, "CGLElevator2",
+                         ECountForm::int32);
+    SerializeMessageList(ar, m_MessageQueue2, ElevatorParts::MAX_MESSAGES, "CGLElevator2",
+                         ECountForm::int32);
     if (bStoring || v > 2)
         ar.Field(m_bMoving);
     if (bStoring)

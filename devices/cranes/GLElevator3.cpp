@@ -4,6 +4,7 @@
 
 #include "control/GLIOSection.h"
 #include "devices/cranes/GLElevatorParts.h"
+#include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementLists.h"
@@ -29,11 +30,6 @@ namespace
 constexpr int ELEVATOR3_VERSION = 5;
 const char* const ELEVATOR3_SECTION = "Elevator3";
 const char* const NO_CONDITION = "NO CONDITION";
-
-[[noreturn]] void Elevator3Damaged(const std::string& strWhat)
-{
-    throw CArchiveException(CArchiveException::badSchema, "CGLElevator3: " + strWhat);
-}
 
 CGLIOSection* AsStation(CGLElement* p)
 {
@@ -807,7 +803,7 @@ void CGLElevator3::Serialize(CArchive& ar)
     {
         CArchive::CheckVersion(v, ELEVATOR3_VERSION, "CGLElevator3");
         if (v < 0)
-            Elevator3Damaged("version " + std::to_string(v));
+            ThrowDamagedRecord("CGLElevator3", "version " + std::to_string(v));
     }
     for (float* p : {&m_fColor1B, &m_fColor1G, &m_fColor1R, &m_fCraneBaseHeight,
                      &m_fCraneBaseLength, &m_fCraneBaseWidth, &m_fCraneColumnDiameter,
@@ -816,7 +812,8 @@ void CGLElevator3::Serialize(CArchive& ar)
         ar.Field(*p);
     ar.Field(m_nCirculationMode);
     if (!bStoring && m_nCirculationMode != MODE_CIRCULATING && m_nCirculationMode != MODE_STOPPED)
-        Elevator3Damaged("circulation mode " + std::to_string(m_nCirculationMode));
+        ThrowDamagedRecord("CGLElevator3",
+                           "circulation mode " + std::to_string(m_nCirculationMode));
     if (bStoring || v > 2)
     {
         for (int r = 0; r < STATION_ROWS; ++r)
@@ -824,7 +821,7 @@ void CGLElevator3::Serialize(CArchive& ar)
             {
                 ar.Field(At(At(m_abStationPresent, r), c));
                 ar.Field(At(At(m_afStationHeight, r), c));
-                ElevatorParts::ElementField(ar, At(At(m_apStations, r), c));
+                ar.Field(At(At(m_apStations, r), c));
             }
     }
     else
@@ -834,7 +831,7 @@ void CGLElevator3::Serialize(CArchive& ar)
         for (int r = 0; r < STOP_ROWS; ++r)
         {
             CGLElement*& p = At(At(m_apStations, r), 0);
-            ElevatorParts::ElementField(ar, p);
+            ar.Field(p);
             if (CGLIOSection* pStation = AsStation(p); pStation && pStation->GetHoldingTime() > 0)
                 pStation->SetHoldingTime(0.0f);
         }
@@ -844,13 +841,15 @@ void CGLElevator3::Serialize(CArchive& ar)
     if (bStoring || v >= 1)
         ar.Field(m_nSpare);
     if (!bStoring && (m_nNumOfFloors < 1 || m_nNumOfFloors > MAX_FLOORS))
-        Elevator3Damaged("floor count " + std::to_string(m_nNumOfFloors));
+        ThrowDamagedRecord("CGLElevator3", "floor count " + std::to_string(m_nNumOfFloors));
     m_apPlatformLoad.fill(nullptr);
     const int nLoads = bStoring || v >= 2 ? MAX_PLATFORMS : 20;
     for (int p = 0; p < nLoads; ++p)
-        ElevatorParts::ElementField(ar, At(m_apPlatformLoad, p));
-    ElevatorParts::MessageList(ar, m_MessageQueue, "CGLElevator3");
-    ElevatorParts::MessageList(ar, m_MessageQueue2, "CGLElevator3");
+        ar.Field(At(m_apPlatformLoad, p));
+    SerializeMessageList(ar, m_MessageQueue, ElevatorParts::MAX_MESSAGES, "CGLElevator3",
+                         ECountForm::int32);
+    SerializeMessageList(ar, m_MessageQueue2, ElevatorParts::MAX_MESSAGES, "CGLElevator3",
+                         ECountForm::int32);
     if (bStoring || v >= 2)
     {
         for (float* p : {&m_fCraneLength, &m_fPitDepth, &m_fBeamThickness})
@@ -858,10 +857,11 @@ void CGLElevator3::Serialize(CArchive& ar)
         ar.Field(m_nPlatformCount);
         ar.Field(m_nLoadsOnBoard);
         if (!bStoring && (m_nPlatformCount < 1 || m_nPlatformCount > MAX_PLATFORMS))
-            Elevator3Damaged("platform count " + std::to_string(m_nPlatformCount));
+            ThrowDamagedRecord("CGLElevator3",
+                               "platform count " + std::to_string(m_nPlatformCount));
         if (!bStoring &&
             (m_nLoadsOnBoard < 0 || m_nLoadsOnBoard > MAX_PLATFORMS + STOP_ROWS * STOP_PLACES))
-            Elevator3Damaged("loads on board " + std::to_string(m_nLoadsOnBoard));
+            ThrowDamagedRecord("CGLElevator3", "loads on board " + std::to_string(m_nLoadsOnBoard));
     }
     if (bStoring || v >= 3)
     {
@@ -877,7 +877,7 @@ void CGLElevator3::Serialize(CArchive& ar)
             if (!bStoring && v == 3)
             {
                 CGLElement* pUnused = nullptr;
-                ElevatorParts::ElementField(ar, pUnused);
+                ar.Field(pUnused);
             }
         }
         for (auto& row : m_anStopPlatform)
@@ -885,14 +885,14 @@ void CGLElevator3::Serialize(CArchive& ar)
             {
                 ar.Field(p);
                 if (!bStoring && (p < -1 || p >= MAX_PLATFORMS))
-                    Elevator3Damaged("stop platform " + std::to_string(p));
+                    ThrowDamagedRecord("CGLElevator3", "stop platform " + std::to_string(p));
             }
     }
     if (bStoring || v >= 4)
         for (int r = 0; r < STOP_ROWS; ++r)
             for (int c = 0; c < STOP_PLACES; ++c)
             {
-                ElevatorParts::ElementField(ar, At(At(m_apTransferLoad, r), c));
+                ar.Field(At(At(m_apTransferLoad, r), c));
                 ar.Field(At(At(m_afTransferTime, r), c));
             }
     if (bStoring)

@@ -4,6 +4,7 @@
 
 #include "control/GLIOSection.h"
 #include "devices/cranes/GLElevatorParts.h"
+#include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementLists.h"
@@ -29,11 +30,6 @@ constexpr int ELEVATOR4_VERSION = 2;
 // A tray's next floor index never needs to pass the floors below the top of the frame; the
 // bound keeps a damaged geometry (a zero pitch) from running the index away.
 constexpr int MAX_NEXT_INDEX = 1000;
-
-[[noreturn]] void Elevator4Damaged(const std::string& strWhat)
-{
-    throw CArchiveException(CArchiveException::badSchema, "CGLElevator4: " + strWhat);
-}
 
 CGLIOSection* Elevator4AsStation(CGLElement* p)
 {
@@ -661,7 +657,7 @@ void CGLElevator4::Serialize(CArchive& ar)
     {
         CArchive::CheckVersion(v, ELEVATOR4_VERSION, "CGLElevator4");
         if (v < 1)
-            Elevator4Damaged("version " + std::to_string(v));
+            ThrowDamagedRecord("CGLElevator4", "version " + std::to_string(v));
     }
     for (float* p : {&m_fCraneBaseHeight, &m_fCraneBaseLength, &m_fCraneBaseWidth, &m_fBottomOffset,
                      &m_fTopOffset, &m_fCraneColumnDiameter, &m_fCraneHeight, &m_fLoopPosition,
@@ -678,20 +674,23 @@ void CGLElevator4::Serialize(CArchive& ar)
     if (!bStoring)
     {
         if (m_nCirculationMode != MODE_CIRCULATING && m_nCirculationMode != MODE_STOPPED)
-            Elevator4Damaged("circulation mode " + std::to_string(m_nCirculationMode));
+            ThrowDamagedRecord("CGLElevator4",
+                               "circulation mode " + std::to_string(m_nCirculationMode));
         if (m_nNumOfFloors < 1 || m_nNumOfFloors > MAX_STATIONS)
-            Elevator4Damaged("floor count " + std::to_string(m_nNumOfFloors));
+            ThrowDamagedRecord("CGLElevator4", "floor count " + std::to_string(m_nNumOfFloors));
         if (m_nPlatformCount < 1 || m_nPlatformCount > MAX_TRAYS)
-            Elevator4Damaged("tray count " + std::to_string(m_nPlatformCount));
+            ThrowDamagedRecord("CGLElevator4", "tray count " + std::to_string(m_nPlatformCount));
         if (m_nLoadsOnBoard < 0 || m_nLoadsOnBoard > MAX_TRAYS)
-            Elevator4Damaged("loads on board " + std::to_string(m_nLoadsOnBoard));
+            ThrowDamagedRecord("CGLElevator4", "loads on board " + std::to_string(m_nLoadsOnBoard));
     }
     for (CGLElement*& p : m_apStations)
-        ElevatorParts::ElementField(ar, p);
+        ar.Field(p);
     for (CGLElement*& p : m_apTrayLoad)
-        ElevatorParts::ElementField(ar, p);
-    ElevatorParts::MessageList(ar, m_MessageQueue, "CGLElevator4");
-    ElevatorParts::MessageList(ar, m_MessageQueue2, "CGLElevator4");
+        ar.Field(p);
+    SerializeMessageList(ar, m_MessageQueue, ElevatorParts::MAX_MESSAGES, "CGLElevator4",
+                         ECountForm::int32);
+    SerializeMessageList(ar, m_MessageQueue2, ElevatorParts::MAX_MESSAGES, "CGLElevator4",
+                         ECountForm::int32);
     if (!bStoring)
         ComputeNextStations();
     if (bStoring || v > 1)

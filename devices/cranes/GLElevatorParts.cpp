@@ -2,6 +2,7 @@
 #include "devices/cranes/GLElevatorParts.h"
 
 #include "document/QoremuDoc.h"
+#include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"
 #include "elements/GLElement.h"
 #include "geometry/GLSolids.h"
@@ -108,38 +109,6 @@ bool HasEvent(const std::vector<CMessage*>& list, const std::string& strEvent)
         if (p != nullptr && p->GetEventName() == strEvent)
             return true;
     return false;
-}
-
-void MessageList(CArchive& ar, std::vector<CMessage*>& list, const char* pszRecord)
-{
-    if (ar.IsStoring())
-    {
-        ar << static_cast<std::int32_t>(list.size());
-        for (const CMessage* p : list)
-            ar.WriteObject(p);
-        return;
-    }
-    std::int32_t n = 0;
-    ar >> n;
-    if (n < 0 || n > MAX_MESSAGES)
-        throw CArchiveException(CArchiveException::badSchema,
-                                std::string(pszRecord) + ": message count " + std::to_string(n));
-    ar.CheckCount(static_cast<std::uint64_t>(n), 2);
-    for (std::int32_t i = 0; i < n; ++i)
-    {
-        auto* p = static_cast<CMessage*>(ar.ReadObject(RUNTIME_CLASS(CMessage)));
-        ar.ClaimOwnership(p);
-        if (p != nullptr)
-            list.push_back(p);
-    }
-}
-
-void ElementField(CArchive& ar, CGLElement*& p)
-{
-    if (ar.IsStoring())
-        ar.WriteObject(p);
-    else
-        p = static_cast<CGLElement*>(ar.ReadObject(RUNTIME_CLASS(CGLElement)));
 }
 
 void OldColour(CArchive& ar, CGLElement* pElement)

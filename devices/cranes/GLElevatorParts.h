@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@ namespace ElevatorParts
 {
 constexpr int MAX_PLACES = 20;
 // Largest message list a record may hold.
-constexpr int MAX_MESSAGES = 10000;
+constexpr std::uint32_t MAX_MESSAGES = 10000;
 
 // Height of building floor nPlace of the lift's document (the last floor's height at or beyond
 // the floor count, 0 without a document or floors).
@@ -44,10 +45,6 @@ const std::string& StartText();
 const std::string& StopText();
 // True when a message of the list carries that event name.
 bool HasEvent(const std::vector<CMessage*>& list, const std::string& strEvent);
-// Message list as an int32 count and that many message objects; the list owns them.
-void MessageList(CArchive& ar, std::vector<CMessage*>& list, const char* pszRecord);
-// Element reference in either direction.
-void ElementField(CArchive& ar, CGLElement*& p);
 // A colour triple stored blue, green, red.
 void OldColour(CArchive& ar, CGLElement* pElement);
 // Four columns of fDiameter x fHeight standing at the corners of an fLength (x) by fWidth (y)

@@ -3,6 +3,7 @@
 #include "devices/cranes/GLGyrdCrane2.h"
 
 #include "devices/conveyors/GLShootConveyer.h"
+#include "elements/ArchiveFunctions.h"
 #include "elements/BASEWork.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementProperty.h"
@@ -29,10 +30,6 @@ bool GyrdCrane2IsGiven(const std::string& str)
     return !str.empty() && str != "UNKNOWN" && str != "UNKOWN";
 }
 
-void GyrdCrane2Damaged(const std::string& strWhat)
-{
-    throw CArchiveException(CArchiveException::badSchema, "CGLGyrdCrane2: " + strWhat);
-}
 } // namespace
 
 CGLGyrdCrane2::CGLGyrdCrane2()
@@ -79,10 +76,10 @@ void CGLGyrdCrane2::Serialize(CArchive& ar)
         // Counts from the file size loops and the bay sections: keep them in range.
         if (f.m_nFlowRackLevels < 0 || f.m_nFlowRackLevels > MAX_COUNT ||
             f.m_nFlowRackCapacity < 0 || f.m_nFlowRackCapacity > MAX_COUNT)
-            GyrdCrane2Damaged("flow-rack count out of range");
+            ThrowDamagedRecord("CGLGyrdCrane2", "flow-rack count out of range");
         if (m_nSpanCount < 0 || m_nSpanCount > MAX_SPANS || m_nSpanCellCount < 0 ||
             m_nSpanCellCount > MAX_SPANS)
-            GyrdCrane2Damaged("span count out of range");
+            ThrowDamagedRecord("CGLGyrdCrane2", "span count out of range");
         f.m_nGyrdVersion = 1;
         RebuildBaySections();
     }

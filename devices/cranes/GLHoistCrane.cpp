@@ -4,6 +4,7 @@
 
 #include "data/JobRecords.h"
 #include "data/OrderRecords.h"
+#include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
@@ -96,25 +97,6 @@ constexpr int kOldSingles[12][2] = {
     {H::AXIS_Z, H::COL_SLOW_END_TIME},
 };
 
-void HoistCraneDamaged(const std::string& strWhat)
-{
-    throw CArchiveException(CArchiveException::generic, "hoist crane record: " + strWhat);
-}
-
-void ReadMessages(CArchive& ar, std::vector<CMessage*>& list)
-{
-    const std::uint32_t n = ar.ReadCount();
-    if (n > kMaxMessages)
-        HoistCraneDamaged("message list of " + std::to_string(n));
-    ar.CheckCount(n, 2);
-    for (std::uint32_t i = 0; i < n; ++i)
-    {
-        auto* p = static_cast<CMessage*>(ar.ReadObject(RUNTIME_CLASS(CMessage)));
-        ar.ClaimOwnership(p);
-        if (p != nullptr)
-            list.push_back(p);
-    }
-}
 } // namespace
 
 void RegisterHoistCraneClasses(CRuntimeRegistry& reg)
@@ -937,7 +919,7 @@ void CGLHoistCrane::Serialize(CArchive& ar)
     else
     {
         DeleteMessages(m_listJobs, false);
-        ReadMessages(ar, m_listJobs);
+        SerializeMessageList(ar, m_listJobs, kMaxMessages, "hoist crane record");
         m_JobLoads.assign(m_listJobs.size(), nullptr);
     }
     for (const int a : {AXIS_HOIST, AXIS_X, AXIS_Z})
@@ -957,7 +939,7 @@ void CGLHoistCrane::Serialize(CArchive& ar)
         else
         {
             DeleteMessages(m_listCommands, false);
-            ReadMessages(ar, m_listCommands);
+            SerializeMessageList(ar, m_listCommands, kMaxMessages, "hoist crane record");
         }
     }
     if (nVer > HOIST_V3_COMMANDS)
@@ -989,15 +971,20 @@ void CGLHoistCrane::Serialize(CArchive& ar)
         if (!bStoring)
         {
             if (m_nProfileCount < 0 || m_nProfileCount > MAX_PROFILES)
-                HoistCraneDamaged("profile count " + std::to_string(m_nProfileCount));
+                ThrowDamagedRecord("hoist crane record",
+                                   "profile count " + std::to_string(m_nProfileCount),
+                                   CArchiveException::generic);
             for (const auto& axis : m_Columns)
                 for (const std::vector<float>& v : axis)
                     if (v.size() > static_cast<std::size_t>(MAX_PROFILES))
-                        HoistCraneDamaged("a motion column of " + std::to_string(v.size()) +
-                                          " profiles");
+                        ThrowDamagedRecord("hoist crane record",
+                                           "a motion column of " + std::to_string(v.size()) +
+                                               " profiles",
+                                           CArchiveException::generic);
             for (const std::vector<float>& b : m_Bounds)
                 if (b.size() > static_cast<std::size_t>(MAX_PROFILES) + 1)
-                    HoistCraneDamaged("too many distance bounds");
+                    ThrowDamagedRecord("hoist crane record", "too many distance bounds",
+                                       CArchiveException::generic);
         }
     }
     if (nVer > HOIST_V6_PROFILES)
@@ -1014,7 +1001,8 @@ void CGLHoistCrane::Serialize(CArchive& ar)
     if (!bStoring)
     {
         if (m_nHoistState < STATE_STOP || m_nHoistState > STATE_RETURN_HOME)
-            HoistCraneDamaged("state " + std::to_string(m_nHoistState));
+            ThrowDamagedRecord("hoist crane record", "state " + std::to_string(m_nHoistState),
+                               CArchiveException::generic);
         if (ar.m_pElementDocument != nullptr)
             m_pDocument = ar.m_pElementDocument;
         m_pJobLoad = nullptr;

@@ -7,6 +7,7 @@
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
 #include "document/QoremuDoc.h"
+#include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
@@ -35,11 +36,6 @@ const char* const LIFTER_SECTION = "Lifter";
 // Side of the platform a mark state names, (dx, dz) in the lifter's frame.
 constexpr float MARK_DX[4] = {-1.0f, 0.0f, 1.0f, 0.0f};
 constexpr float MARK_DZ[4] = {0.0f, -1.0f, 0.0f, 1.0f};
-
-[[noreturn]] void LifterDamaged(const std::string& strWhat)
-{
-    throw CArchiveException(CArchiveException::badSchema, "CGLLifter: " + strWhat);
-}
 
 int MarkIndex(int nState)
 {
@@ -479,7 +475,7 @@ void CGLLifter::Serialize(CArchive& ar)
     {
         CArchive::CheckVersion(v, LIFTER_VERSION, "CGLLifter");
         if (v < 1)
-            LifterDamaged("version " + std::to_string(v));
+            ThrowDamagedRecord("CGLLifter", "version " + std::to_string(v));
         m_nLifterVersion = LIFTER_VERSION;
     }
     for (float* p : {&m_fVerticalSpeed, &m_fPlatformLength, &m_fPlatformHeight, &m_fPlatformWidth,
@@ -488,7 +484,7 @@ void CGLLifter::Serialize(CArchive& ar)
     ar.Field(m_nFloorCount);
     // The floor tables hold four floors.
     if (!bStoring && (m_nFloorCount < 1 || m_nFloorCount > MAX_FLOORS))
-        LifterDamaged("floor count " + std::to_string(m_nFloorCount));
+        ThrowDamagedRecord("CGLLifter", "floor count " + std::to_string(m_nFloorCount));
     const auto nFloors = static_cast<std::size_t>(m_nFloorCount);
     for (std::size_t i = 0; i < nFloors; ++i)
         ar.Field(m_afFloorHeight[i]);

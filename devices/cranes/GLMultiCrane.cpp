@@ -3,6 +3,7 @@
 #include "devices/cranes/GLMultiCrane.h"
 
 #include "document/QoremuDoc.h"
+#include "elements/ArchiveFunctions.h"
 #include "elements/EditLocation.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementListFind.h"
@@ -33,43 +34,6 @@ void RegisterMultiCraneClasses(CRuntimeRegistry& reg)
 namespace
 {
 constexpr int MULTI_VERSION = 13;
-
-void MultiCraneDamaged(const std::string& strWhat)
-{
-    throw CArchiveException(CArchiveException::badSchema, "CGLMultiCrane: " + strWhat);
-}
-
-void MultiCraneObjectField(CArchive& ar, CGLElement*& p)
-{
-    if (ar.IsStoring())
-        ar.WriteObject(p);
-    else
-        p = static_cast<CGLElement*>(ar.ReadObject(RUNTIME_CLASS(CGLElement)));
-}
-
-// A list of messages the crane owns: count, then each as an object reference.
-void MessageList(CArchive& ar, std::vector<CMessage*>& list, std::uint32_t nMax)
-{
-    if (ar.IsStoring())
-    {
-        ar.WriteObjectList(list);
-        return;
-    }
-    for (CMessage* p : list)
-        delete p;
-    list.clear();
-    const std::uint32_t n = ar.ReadCount();
-    if (n > nMax)
-        MultiCraneDamaged("message list of " + std::to_string(n));
-    ar.CheckCount(n, 2);
-    for (std::uint32_t i = 0; i < n; ++i)
-    {
-        auto* p = static_cast<CMessage*>(ar.ReadObject(RUNTIME_CLASS(CMessage)));
-        ar.ClaimOwnership(p);
-        if (p != nullptr)
-            list.push_back(p);
-    }
-}
 
 void PalletList(CArchive& ar, CElementList& list)
 {
@@ -343,7 +307,7 @@ void CGLMultiCrane::Serialize(CArchive& ar)
     ar.Field(v);
     CArchive::CheckVersion(v, MULTI_VERSION, "CGLMultiCrane");
     if (!bStoring && v < 1)
-        MultiCraneDamaged("version " + std::to_string(v));
+        ThrowDamagedRecord("CGLMultiCrane", "version " + std::to_string(v));
     m_nMultiVersion = MULTI_VERSION;
     int nDiscard = 0;
     ar.Field(m_nForkBank);
@@ -358,7 +322,7 @@ void CGLMultiCrane::Serialize(CArchive& ar)
     if (bStoring || v > 1)
     {
         ar.Field(m_nForkBank2);
-        MultiCraneObjectField(ar, m_pJobTarget2);
+        ar.Field(m_pJobTarget2);
         ar.Field(m_nCraneMode2);
     }
     if (bStoring || v > 2)
@@ -367,7 +331,7 @@ void CGLMultiCrane::Serialize(CArchive& ar)
     {
         PalletList(ar, m_RackList3);
         PalletList(ar, m_RackList4);
-        MultiCraneObjectField(ar, m_pJobPallet2);
+        ar.Field(m_pJobPallet2);
     }
     if (bStoring || v > 4)
     {
@@ -392,7 +356,7 @@ void CGLMultiCrane::Serialize(CArchive& ar)
         m_PairTimer.Serialize(ar);
         for (std::vector<CMessage*>* pList :
              {&m_InstructionQueue, &m_RunQueue, &m_PairCandidates, &m_PairQueue, &m_PairPool})
-            MessageList(ar, *pList, MAX_LIST);
+            SerializeMessageList(ar, *pList, MAX_LIST, "CGLMultiCrane");
     }
     if (bStoring || v > 10)
         ar.Field(m_bRetrievalFirst);
@@ -417,9 +381,10 @@ void CGLMultiCrane::Serialize(CArchive& ar)
     {
         // A state the step cannot resume from is damage, not a crane to run.
         if (m_nPlatformLengthWord < 1 || m_nPlatformLengthWord > 2)
-            MultiCraneDamaged("platform count " + std::to_string(m_nPlatformLengthWord));
+            ThrowDamagedRecord("CGLMultiCrane",
+                               "platform count " + std::to_string(m_nPlatformLengthWord));
         if (m_nForkState2 < 0 || m_nForkState2 > 10 || m_nCraneMode2 < 0 || m_nCraneMode2 > 20)
-            MultiCraneDamaged("carriage 2 state");
+            ThrowDamagedRecord("CGLMultiCrane", "carriage 2 state");
         if (m_bDoubleRack != 0 && m_nBankCount != 4)
             m_nBankCount = 4;
         if (m_CellFlags.size() !=
@@ -443,7 +408,7 @@ void CGLMultiCrane::Serialize(CArchive& ar)
     else
     {
         std::vector<CMessage*> actions;
-        MessageList(ar, actions, MAX_ACTIONS);
+        SerializeMessageList(ar, actions, MAX_ACTIONS, "CGLMultiCrane");
         m_ActionList.clear();
         for (CMessage* p : actions)
         {

@@ -4,6 +4,7 @@
 
 #include "control/GLIOSection2.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
+#include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementLists.h"
@@ -38,11 +39,6 @@ constexpr float kEmpty[7] = {3.0f, 0.4f, 0.0f, 0.0f, 0.4f, 0.05f, 1.0f};
 constexpr float kLoaded[7] = {2.0f, 0.2f, 0.0f, 0.0f, 0.2f, 0.05f, 1.0f};
 constexpr std::uint32_t RESERVER_MAX_MESSAGES = 10001;
 
-[[noreturn]] void ReserverDamaged(const std::string& strWhat)
-{
-    throw CArchiveException(CArchiveException::badSchema, "CGLReserver: " + strWhat);
-}
-
 bool ReserverIsGiven(const std::string& str)
 {
     return !str.empty() && str != "UNKNOWN";
@@ -53,33 +49,6 @@ const std::string& TextOf(const CMessage& message, std::string_view strName)
     static const std::string kNone;
     const CMessageParam* p = message.FindParam(strName);
     return p != nullptr ? p->GetString() : kNone;
-}
-
-// int count, then each message as an object reference; the list owns its messages.
-void ReserverMessageList(CArchive& ar, std::vector<CMessage*>& list)
-{
-    if (ar.IsStoring())
-    {
-        ar << static_cast<std::int32_t>(list.size());
-        for (const CMessage* p : list)
-            ar.WriteObject(p);
-        return;
-    }
-    std::int32_t n = 0;
-    ar >> n;
-    if (n < 0 || static_cast<std::uint32_t>(n) > RESERVER_MAX_MESSAGES)
-        ReserverDamaged("message count " + std::to_string(n));
-    ar.CheckCount(static_cast<std::uint64_t>(n), 2);
-    for (CMessage* p : list)
-        delete p;
-    list.clear();
-    for (std::int32_t i = 0; i < n; ++i)
-    {
-        auto* p = static_cast<CMessage*>(ar.ReadObject(RUNTIME_CLASS(CMessage)));
-        ar.ClaimOwnership(p);
-        if (p != nullptr)
-            list.push_back(p);
-    }
 }
 
 void DeleteAll(std::vector<CMessage*>& list)
@@ -736,11 +705,11 @@ void CGLReserver::Serialize(CArchive& ar)
     ar.Field(v);
     CArchive::CheckVersion(v, VERSION, "CGLReserver");
     if (!bStoring && v < 1)
-        ReserverDamaged("version " + std::to_string(v));
+        ThrowDamagedRecord("CGLReserver", "version " + std::to_string(v));
     m_nVersionRead = bStoring ? VERSION : v;
     ar.Field(m_nReserverState);
     if (!bStoring && (m_nReserverState < 0 || m_nReserverState > PHASE_PUTTING))
-        ReserverDamaged("phase " + std::to_string(m_nReserverState));
+        ThrowDamagedRecord("CGLReserver", "phase " + std::to_string(m_nReserverState));
     if (!bStoring && v < 10)
         ar.ReadObject(nullptr); // an old reference, no longer kept
     const int nLevels = !bStoring && v < 5 ? OLD_LEVELS : LEVELS;
@@ -783,10 +752,12 @@ void CGLReserver::Serialize(CArchive& ar)
         DeleteAll(m_TransportRequests);
         ar.ReadOwnedObjectList(m_TransportRequests);
         if (m_TransportRequests.size() > RESERVER_MAX_MESSAGES)
-            ReserverDamaged("request count");
+            ThrowDamagedRecord("CGLReserver", "request count");
     }
-    ReserverMessageList(ar, m_ReportMessages);
-    ReserverMessageList(ar, m_UpdateMessages);
+    SerializeMessageList(ar, m_ReportMessages, RESERVER_MAX_MESSAGES, "CGLReserver",
+                         ECountForm::int32);
+    SerializeMessageList(ar, m_UpdateMessages, RESERVER_MAX_MESSAGES, "CGLReserver",
+                         ECountForm::int32);
     if (bStoring || v >= 2)
     {
         ar.Field(m_fTakeTime);
@@ -813,7 +784,7 @@ void CGLReserver::Serialize(CArchive& ar)
         if (!bStoring)
         {
             if (n < 1 || n > MAX_BANDS)
-                ReserverDamaged("band count " + std::to_string(n));
+                ThrowDamagedRecord("CGLReserver", "band count " + std::to_string(n));
             SetProfileCount(n, 0);
         }
         const auto nBands = static_cast<std::size_t>(m_nProfileCount);
@@ -822,11 +793,11 @@ void CGLReserver::Serialize(CArchive& ar)
             {
                 ar.ValueArray(Table(bLoaded, k));
                 if (Table(bLoaded, k).size() != nBands)
-                    ReserverDamaged("motion table size");
+                    ThrowDamagedRecord("CGLReserver", "motion table size");
             }
         ar.ValueArray(m_BandLimits);
         if (m_BandLimits.size() != nBands + 1)
-            ReserverDamaged("band limit count");
+            ThrowDamagedRecord("CGLReserver", "band limit count");
     }
     if (bStoring || v >= 10)
     {

@@ -2,6 +2,7 @@
 // table, its record, properties and drawing.
 #include "devices/cranes/GLTraverser.h"
 
+#include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementLists.h"
@@ -43,10 +44,6 @@ bool TraverserMustBePositive(int nColumn)
            c == CGLTraverser::COL_DECELERATION;
 }
 
-void TraverserDamaged(const std::string& strWhat)
-{
-    throw CArchiveException(CArchiveException::generic, "traverser record: " + strWhat);
-}
 } // namespace
 
 CGLTraverser::CGLTraverser()
@@ -459,12 +456,17 @@ void CGLTraverser::Serialize(CArchive& ar)
         {
             for (const std::vector<float>& a : m_Columns)
                 if (a.size() > static_cast<std::size_t>(MAX_PROFILES))
-                    TraverserDamaged("a motion column of " + std::to_string(a.size()) +
-                                     " profiles");
+                    ThrowDamagedRecord("traverser record",
+                                       "a motion column of " + std::to_string(a.size()) +
+                                           " profiles",
+                                       CArchiveException::generic);
             if (m_ProfileDistance.size() > static_cast<std::size_t>(MAX_PROFILES) + 1)
-                TraverserDamaged("too many profile distances");
+                ThrowDamagedRecord("traverser record", "too many profile distances",
+                                   CArchiveException::generic);
             if (m_nProfileCount < 0 || m_nProfileCount > MAX_PROFILES)
-                TraverserDamaged("profile count " + std::to_string(m_nProfileCount));
+                ThrowDamagedRecord("traverser record",
+                                   "profile count " + std::to_string(m_nProfileCount),
+                                   CArchiveException::generic);
         }
     }
     if (!bStoring && ar.m_pElementDocument != nullptr)
@@ -477,7 +479,8 @@ void CGLTraverser::Serialize(CArchive& ar)
         DeleteRequests();
         const std::uint32_t n = ar.ReadCount();
         if (n > kMaxRequests)
-            TraverserDamaged("request queue of " + std::to_string(n));
+            ThrowDamagedRecord("traverser record", "request queue of " + std::to_string(n),
+                               CArchiveException::generic);
         ar.CheckCount(n, 2);
         for (std::uint32_t i = 0; i < n; ++i)
         {
@@ -487,7 +490,8 @@ void CGLTraverser::Serialize(CArchive& ar)
                 m_listRequests.push_back(p);
         }
         if (!IsKnownState(m_nTraverserState))
-            TraverserDamaged("state " + std::to_string(m_nTraverserState));
+            ThrowDamagedRecord("traverser record", "state " + std::to_string(m_nTraverserState),
+                               CArchiveException::generic);
     }
 }
 

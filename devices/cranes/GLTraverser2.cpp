@@ -4,6 +4,7 @@
 
 #include "control/GLIOSection2.h"
 #include "data/PLCDeviceInterface.h"
+#include "elements/ArchiveFunctions.h"
 #include "elements/CarModels.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
@@ -52,12 +53,6 @@ constexpr std::uint32_t kUpperLimitSwitch = 1000005;
 constexpr std::uint32_t kMaxRoundRobinKeys = 100000;
 constexpr std::uint32_t kMaxReservations = 100000;
 
-void Traverser2Damaged(const std::string& strWhat)
-{
-    throw CArchiveException(CArchiveException::generic,
-                            "request-queue traverser record: " + strWhat);
-}
-
 CGLIOSection2* Traverser2AsStation(CGLElement* p)
 {
     return dynamic_cast<CGLIOSection2*>(p);
@@ -83,7 +78,8 @@ void TextMap(CArchive& ar, std::map<std::string, std::string>& map)
     map.clear();
     const std::uint32_t n = ar.ReadCount();
     if (n > kMaxRoundRobinKeys)
-        Traverser2Damaged("round-robin map of " + std::to_string(n));
+        ThrowDamagedRecord("request-queue traverser record",
+                           "round-robin map of " + std::to_string(n), CArchiveException::generic);
     ar.CheckCount(n, 2);
     for (std::uint32_t i = 0; i < n; ++i)
     {
@@ -103,7 +99,8 @@ void ReferenceList(CArchive& ar, CElementList& list)
     list.clear();
     const std::uint32_t n = ar.ReadCount();
     if (n > kMaxReservations)
-        Traverser2Damaged("reservation list of " + std::to_string(n));
+        ThrowDamagedRecord("request-queue traverser record",
+                           "reservation list of " + std::to_string(n), CArchiveException::generic);
     ar.CheckCount(n, 2);
     for (std::uint32_t i = 0; i < n; ++i)
         list.push_back(static_cast<CGLElement*>(ar.ReadObject(RUNTIME_CLASS(CGLElement))));
@@ -1146,13 +1143,19 @@ void CGLTraverser2::Serialize(CArchive& ar)
     if (bStoring)
         return;
     if (m_nCapacity < 1 || m_nCapacity > MAX_CAPACITY)
-        Traverser2Damaged("capacity " + std::to_string(m_nCapacity));
+        ThrowDamagedRecord("request-queue traverser record",
+                           "capacity " + std::to_string(m_nCapacity), CArchiveException::generic);
     if (m_nRequestMode < 0 || m_nRequestMode > 3)
-        Traverser2Damaged("request mode " + std::to_string(m_nRequestMode));
+        ThrowDamagedRecord("request-queue traverser record",
+                           "request mode " + std::to_string(m_nRequestMode),
+                           CArchiveException::generic);
     if (m_nTransferState < TRANSFER_NONE || m_nTransferState > TRANSFER_AT_STATION)
-        Traverser2Damaged("transfer state " + std::to_string(m_nTransferState));
+        ThrowDamagedRecord("request-queue traverser record",
+                           "transfer state " + std::to_string(m_nTransferState),
+                           CArchiveException::generic);
     if (m_listReservedTargets.size() != m_listReservingSections.size())
-        Traverser2Damaged("reservation lists of different lengths");
+        ThrowDamagedRecord("request-queue traverser record",
+                           "reservation lists of different lengths", CArchiveException::generic);
     // A pair missing one side reserves nothing.
     for (std::size_t i = m_listReservedTargets.size(); i-- > 0;)
         if (m_listReservedTargets[i] == nullptr || m_listReservingSections[i] == nullptr)

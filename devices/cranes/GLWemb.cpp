@@ -3,6 +3,7 @@
 #include "devices/cranes/GLWemb.h"
 
 #include "control/GLWembSections.h"
+#include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
@@ -31,11 +32,6 @@ constexpr int MAX_BAYS = 100;
 constexpr int MAX_LEVELS = 30;
 // More cars than two banks of thirty levels, each with a shuttle and a transfer car, can hold.
 constexpr std::size_t MAX_ATTACHED = 1000;
-
-[[noreturn]] void WembDamaged(const std::string& strWhat)
-{
-    throw CArchiveException(CArchiveException::badSchema, "CGLWemb: " + strWhat);
-}
 
 void WembSetDrawColor(float r, float g, float b)
 {
@@ -487,16 +483,18 @@ void CGLWemb::Serialize(CArchive& ar)
     CElementList entries;
     ar.ReadObjectList(entries);
     if (m_AttachedCars.size() > MAX_ATTACHED)
-        WembDamaged("attached car count " + std::to_string(m_AttachedCars.size()));
+        ThrowDamagedRecord("CGLWemb",
+                           "attached car count " + std::to_string(m_AttachedCars.size()));
     if (entries.size() > 2)
-        WembDamaged("bank entry count " + std::to_string(entries.size()));
+        ThrowDamagedRecord("CGLWemb", "bank entry count " + std::to_string(entries.size()));
     std::erase(m_AttachedCars, nullptr);
     entries.resize(2, nullptr);
     m_BankEntries = entries;
     if (m_nBankCount != 2 || m_nBayCount < MIN_BAYS || m_nBayCount > MAX_BAYS ||
         m_nBayCount % MIN_BAYS != 0 || m_nLevelCount < 1 || m_nLevelCount > MAX_LEVELS)
-        WembDamaged("rack counts " + std::to_string(m_nBankCount) + " x " +
-                    std::to_string(m_nBayCount) + " x " + std::to_string(m_nLevelCount));
+        ThrowDamagedRecord("CGLWemb", "rack counts " + std::to_string(m_nBankCount) + " x " +
+                                          std::to_string(m_nBayCount) + " x " +
+                                          std::to_string(m_nLevelCount));
     m_nWembVersion = CLASS_VERSION;
     m_bCarTableStale = true;
 }

@@ -2,6 +2,7 @@
 // the transfer car of each level, with their orders, motions, arms, records and drawing.
 #include "control/GLWembSections.h"
 #include "devices/cranes/GLWemb.h"
+#include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "geometry/GLSolids.h"
@@ -27,11 +28,6 @@ namespace
 constexpr float kEndGap = 0.8f;     // m kept free at each end of the shuttle
 constexpr int kMaxListedBays = 100; // a bay list longer than a row is damaged
 
-[[noreturn]] void Damaged(const char* pszClass, const std::string& strWhat)
-{
-    throw CArchiveException(CArchiveException::badSchema, std::string(pszClass) + ": " + strWhat);
-}
-
 void InsertAscending(std::vector<int>& list, int n)
 {
     list.insert(std::upper_bound(list.begin(), list.end(), n), n);
@@ -47,10 +43,11 @@ void WembCarsSetDrawColor(float r, float g, float b)
 void CheckBayList(const std::vector<int>& list, const char* pszWhat)
 {
     if (list.size() > static_cast<std::size_t>(kMaxListedBays))
-        Damaged("CGLWembDory", std::string(pszWhat) + " count " + std::to_string(list.size()));
+        ThrowDamagedRecord("CGLWembDory",
+                           std::string(pszWhat) + " count " + std::to_string(list.size()));
     for (int n : list)
         if (n < 1 || n > kMaxListedBays)
-            Damaged("CGLWembDory", std::string(pszWhat) + " bay " + std::to_string(n));
+            ThrowDamagedRecord("CGLWembDory", std::string(pszWhat) + " bay " + std::to_string(n));
 }
 
 enum : int
@@ -532,7 +529,7 @@ void CGLWembDory::Serialize(CArchive& ar)
     CheckBayList(m_RetrievalBays, "retrieval");
     CheckBayList(m_StorageBays, "storage");
     if (m_WorkList.size() > static_cast<std::size_t>(m_nCapacity))
-        Damaged("CGLWembDory", "load count " + std::to_string(m_WorkList.size()));
+        ThrowDamagedRecord("CGLWembDory", "load count " + std::to_string(m_WorkList.size()));
     m_nDoryVersion = CLASS_VERSION;
     m_pDeferredOrder = nullptr;
     m_bOutputKnown = false;
@@ -867,11 +864,11 @@ void CGLWembReserver::Serialize(CArchive& ar)
     if (ar.IsStoring())
         return;
     if (m_nBatchSize < 0 || m_nBatchSize > MAX_CAPACITY)
-        Damaged("CGLWembReserver", "batch size " + std::to_string(m_nBatchSize));
+        ThrowDamagedRecord("CGLWembReserver", "batch size " + std::to_string(m_nBatchSize));
     if (m_nArmState < ARM_IDLE || m_nArmState > ARM_EXTENDED)
-        Damaged("CGLWembReserver", "arm state " + std::to_string(m_nArmState));
+        ThrowDamagedRecord("CGLWembReserver", "arm state " + std::to_string(m_nArmState));
     if (!std::isfinite(m_fArmPosition) || !(m_fArmSpeed > 0.0f) || !std::isfinite(m_fArmSpeed))
-        Damaged("CGLWembReserver", "arm position or speed");
+        ThrowDamagedRecord("CGLWembReserver", "arm position or speed");
     m_nNextLevel = std::max(m_nNextLevel, 1);
     m_nLiftVersion = CLASS_VERSION;
     // The car a loaded lift goes to is found again from its loads.
@@ -1045,7 +1042,8 @@ void CGLWembReserverOutput::Serialize(CArchive& ar)
     // The class version is written and read but nothing depends on it.
     ar.SerializeVersion(CLASS_VERSION, "CGLWembReserverOutput");
     if (!ar.IsStoring() && m_WorkList.size() > static_cast<std::size_t>(m_nCapacity))
-        Damaged("CGLWembReserverOutput", "load count " + std::to_string(m_WorkList.size()));
+        ThrowDamagedRecord("CGLWembReserverOutput",
+                           "load count " + std::to_string(m_WorkList.size()));
 }
 
 void CGLWembReserverOutput::Draw(CQoremuView* pView)

@@ -4,6 +4,7 @@
 #include "devices/cranes/GLZephMultiCrane.h"
 
 #include "customer/ZephEditLocationBox.h"
+#include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
@@ -35,19 +36,9 @@ enum : unsigned int
 };
 constexpr int OLD_SUB_VERSION = 2; // the newest sub-version of the old record
 
-void ZephMultiCraneDamaged(const std::string& strWhat)
-{
-    throw CArchiveException(CArchiveException::badSchema, "CGLZephMultiCrane: " + strWhat);
-}
-
 int AsFlag(int n)
 {
     return n != 0 ? 1 : 0;
-}
-
-void ReadElementRef(CArchive& ar, CGLElement*& p)
-{
-    p = static_cast<CGLElement*>(ar.ReadObject(RUNTIME_CLASS(CGLElement)));
 }
 
 void ReadPalletList(CArchive& ar, CElementList& list)
@@ -58,24 +49,6 @@ void ReadPalletList(CArchive& ar, CElementList& list)
     for (CGLElement* p : read)
         if (p != nullptr && std::find(list.begin(), list.end(), p) == list.end())
             list.push_back(p);
-}
-
-void ReadMessageList(CArchive& ar, std::vector<CMessage*>& list, std::uint32_t nMax)
-{
-    for (CMessage* p : list)
-        delete p;
-    list.clear();
-    const std::uint32_t n = ar.ReadCount();
-    if (n > nMax)
-        ZephMultiCraneDamaged("message list of " + std::to_string(n));
-    ar.CheckCount(n, 2);
-    for (std::uint32_t i = 0; i < n; ++i)
-    {
-        auto* p = static_cast<CMessage*>(ar.ReadObject(RUNTIME_CLASS(CMessage)));
-        ar.ClaimOwnership(p);
-        if (p != nullptr)
-            list.push_back(p);
-    }
 }
 
 bool ListHas(const std::vector<CGLZephMultiCrane::SLocation>& list, int b, int y, int l)
@@ -162,12 +135,14 @@ void CGLZephMultiCrane::Serialize(CArchive& ar)
     if (ar.IsLoading())
     {
         if (m_nCarriageOrder < 0 || m_nCarriageOrder > 1)
-            ZephMultiCraneDamaged("carriage order " + std::to_string(m_nCarriageOrder));
+            ThrowDamagedRecord("CGLZephMultiCrane",
+                               "carriage order " + std::to_string(m_nCarriageOrder));
         if (m_nEscapeState < ESCAPE_NONE || m_nEscapeState > ESCAPE_NO_CELL)
-            ZephMultiCraneDamaged("escape state " + std::to_string(m_nEscapeState));
+            ThrowDamagedRecord("CGLZephMultiCrane",
+                               "escape state " + std::to_string(m_nEscapeState));
         if (m_nInstructionSelectMode < 0 || m_nInstructionSelectMode > 2)
-            ZephMultiCraneDamaged("instruction select mode " +
-                                  std::to_string(m_nInstructionSelectMode));
+            ThrowDamagedRecord("CGLZephMultiCrane", "instruction select mode " +
+                                                        std::to_string(m_nInstructionSelectMode));
         for (int* p : {&m_bDoubleFork, &m_bPairChecks, &m_bUseEscapeCells, &m_bEndBay1, &m_bEndBay2,
                        &m_bSameIOSection})
             *p = AsFlag(*p);
@@ -181,19 +156,19 @@ void CGLZephMultiCrane::ReadOldArchive(CArchive& ar)
     ar.Field(s);
     CArchive::CheckVersion(s, OLD_SUB_VERSION, "CGLZephMultiCrane");
     if (s < 1)
-        ZephMultiCraneDamaged("sub-version " + std::to_string(s));
+        ThrowDamagedRecord("CGLZephMultiCrane", "sub-version " + std::to_string(s));
     ar.Field(m_nForkBank);
     ar.Field(m_bEscapeOut);
     ar.Field(m_bActionDone);
     ar.Field(m_nCurrentAction);
     ar.Field(m_bTravelStarted);
     ar.Field(m_nForkBank2);
-    ReadElementRef(ar, m_pJobTarget2);
+    ar.Field(m_pJobTarget2);
     ar.Field(m_nCraneMode2);
     ar.Field(m_bDoubleRack);
     ReadPalletList(ar, m_RackList3);
     ReadPalletList(ar, m_RackList4);
-    ReadElementRef(ar, m_pJobPallet2);
+    ar.Field(m_pJobPallet2);
     ar.Field(m_bPairingMode);
     ar.Field(m_nPlatformLengthWord);
     float f = 0.0f;
@@ -210,7 +185,7 @@ void CGLZephMultiCrane::ReadOldArchive(CArchive& ar)
     m_PairTimer.Serialize(ar);
     for (std::vector<CMessage*>* pList :
          {&m_InstructionQueue, &m_RunQueue, &m_PairCandidates, &m_PairQueue, &m_PairPool})
-        ReadMessageList(ar, *pList, MAX_LIST);
+        SerializeMessageList(ar, *pList, MAX_LIST, "CGLZephMultiCrane");
     ar.Field(m_bRetrievalFirst);
     ar.Field(m_bDoubleFork);
     ar.Field(m_nInstructionSelectMode);
@@ -222,13 +197,14 @@ void CGLZephMultiCrane::ReadOldArchive(CArchive& ar)
     }
     // A state the step cannot resume from is damage, not a crane to run.
     if (m_nPlatformLengthWord < 1 || m_nPlatformLengthWord > 2)
-        ZephMultiCraneDamaged("platform count " + std::to_string(m_nPlatformLengthWord));
+        ThrowDamagedRecord("CGLZephMultiCrane",
+                           "platform count " + std::to_string(m_nPlatformLengthWord));
     if (m_nForkState2 < 0 || m_nForkState2 > 10 || m_nCraneMode2 < 0 || m_nCraneMode2 > 20)
-        ZephMultiCraneDamaged("carriage 2 state");
+        ThrowDamagedRecord("CGLZephMultiCrane", "carriage 2 state");
     if (m_nCarriageOrder < 0 || m_nCarriageOrder > 1 || m_nEscapeState < ESCAPE_NONE ||
         m_nEscapeState > ESCAPE_NO_CELL || m_nInstructionSelectMode < 0 ||
         m_nInstructionSelectMode > 2)
-        ZephMultiCraneDamaged("planning state");
+        ThrowDamagedRecord("CGLZephMultiCrane", "planning state");
     m_bDoubleRack = AsFlag(m_bDoubleRack);
     m_bDoubleFork = AsFlag(m_bDoubleFork);
     m_bPairChecks = AsFlag(m_bPairChecks);
@@ -238,7 +214,7 @@ void CGLZephMultiCrane::ReadOldArchive(CArchive& ar)
         m_CellFlags.assign(static_cast<std::size_t>(m_nBankCount) * m_nBayCount * m_nLevelCount, 0);
     RebuildCells();
     std::vector<CMessage*> actions;
-    ReadMessageList(ar, actions, MAX_ACTIONS);
+    SerializeMessageList(ar, actions, MAX_ACTIONS, "CGLZephMultiCrane");
     m_ActionList.clear();
     for (CMessage* p : actions)
     {

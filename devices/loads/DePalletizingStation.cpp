@@ -5,6 +5,7 @@
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
 #include "devices/loads/StationDeck.h"
+#include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
@@ -46,30 +47,8 @@ enum : int
 };
 const char* const SECTION = "DePalletizingStation";
 const char* const EVENT_FINISH = "FinishDePalletizing";
-
-void SerializeMessageList(CArchive& ar, std::vector<CMessage*>& list)
-{
-    if (ar.IsStoring())
-    {
-        ar << static_cast<std::int32_t>(list.size());
-        for (CMessage* p : list)
-            ar.WriteObject(p);
-        return;
-    }
-    std::int32_t nCount = 0;
-    ar >> nCount;
-    if (nCount < 0)
-        CArchive::CheckVersion(1, 0, "CGLDePalletizingStation message list");
-    ar.CheckCount(static_cast<std::uint32_t>(nCount), 2);
-    for (std::int32_t i = 0; i < nCount; ++i)
-    {
-        CMessage* p = nullptr;
-        ar >> p;
-        ar.ClaimOwnership(p);
-        if (p != nullptr)
-            list.push_back(p);
-    }
-}
+// A queue longer than a 32-bit count holds is damage; the archive bounds it by the bytes left.
+constexpr std::uint32_t kMaxMessages = 0x7FFFFFFF;
 
 // A list position stored as its index: -1 for none (or not in the list); 0 with no list.
 void SerializePosition(CArchive& ar, int& nIndex, const std::vector<CObject*>& list)
@@ -830,8 +809,10 @@ void CGLDePalletizingStation::Serialize(CArchive& ar)
         FreeMessages(m_MessageQueue);
         FreeMessages(m_MessageQueue2);
     }
-    SerializeMessageList(ar, m_MessageQueue);
-    SerializeMessageList(ar, m_MessageQueue2);
+    SerializeMessageList(ar, m_MessageQueue, kMaxMessages, "CGLDePalletizingStation",
+                         ECountForm::int32);
+    SerializeMessageList(ar, m_MessageQueue2, kMaxMessages, "CGLDePalletizingStation",
+                         ECountForm::int32);
     ar.Field<std::int32_t>(nVer, DEPAL_V2_ROTATION, m_bInputRotation);
     ar.Field(nVer, DEPAL_V2_ROTATION, m_fInputRotationAngle);
     if (nVer >= DEPAL_V3_ORDERS)

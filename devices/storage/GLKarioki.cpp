@@ -56,29 +56,6 @@ enum : int
 
 const char* const kDefaultDataFile = ".\\shiwake_karioki1.csv";
 
-void SerializeTextMap(CArchive& ar, std::map<std::string, std::string>& map)
-{
-    if (ar.IsStoring())
-    {
-        ar.WriteCount(static_cast<std::uint32_t>(map.size()));
-        for (const auto& [strKey, strValue] : map)
-        {
-            ar << strKey;
-            ar << strValue;
-        }
-        return;
-    }
-    map.clear();
-    const std::uint32_t nCount = ar.ReadCount();
-    ar.CheckCount(nCount, 2);
-    for (std::uint32_t i = 0; i < nCount; ++i)
-    {
-        std::string strKey, strValue;
-        ar >> strKey;
-        ar >> strValue;
-        map[strKey] = strValue;
-    }
-}
 } // namespace
 
 CGLKarioki::CGLKarioki()

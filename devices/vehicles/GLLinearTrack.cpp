@@ -2,6 +2,7 @@
 #include "devices/vehicles/GLLinearTrack.h"
 
 #include "devices/vehicles/GLLinearTrackSystem.h"
+#include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementProperty.h"
@@ -32,26 +33,6 @@ enum : int
 };
 const char* const LINEAR_TRACK_SECTION = "LinearTrack";
 constexpr std::uint32_t kMaxJobs = 100000;
-
-void Damaged(const std::string& strWhat)
-{
-    throw CArchiveException(CArchiveException::generic, "linear track record: " + strWhat);
-}
-
-void ReadJobs(CArchive& ar, std::vector<CMessage*>& list)
-{
-    const std::uint32_t n = ar.ReadCount();
-    if (n > kMaxJobs)
-        Damaged("job list of " + std::to_string(n));
-    ar.CheckCount(n, 2);
-    for (std::uint32_t i = 0; i < n; ++i)
-    {
-        auto* p = static_cast<CMessage*>(ar.ReadObject(RUNTIME_CLASS(CMessage)));
-        ar.ClaimOwnership(p);
-        if (p != nullptr)
-            list.push_back(p);
-    }
-}
 
 void DeleteJobs(std::vector<CMessage*>& list)
 {
@@ -702,7 +683,7 @@ void CGLLinearTrack::Serialize(CArchive& ar)
         else
         {
             DeleteJobs(list);
-            ReadJobs(ar, list);
+            SerializeMessageList(ar, list, kMaxJobs, "linear track record");
         }
     };
     if (!bStoring && nVer < TRACK_V4)
@@ -768,10 +749,14 @@ void CGLLinearTrack::Serialize(CArchive& ar)
     {
         if (m_nTrackState != TRACK_IDLE && m_nTrackState != TRACK_TRAVEL &&
             m_nTrackState != TRACK_HANDLING)
-            Damaged("track state " + std::to_string(m_nTrackState));
+            ThrowDamagedRecord("linear track record",
+                               "track state " + std::to_string(m_nTrackState),
+                               CArchiveException::generic);
         for (const SPlatform& p : m_Platforms)
             if (p.nState < PLATFORM_IDLE || p.nState > PLATFORM_PUTTING)
-                Damaged("platform state " + std::to_string(p.nState));
+                ThrowDamagedRecord("linear track record",
+                                   "platform state " + std::to_string(p.nState),
+                                   CArchiveException::generic);
         if (ar.m_pElementDocument != nullptr)
             m_pDocument = ar.m_pElementDocument;
         ApplyMotionSettings();

@@ -4,6 +4,7 @@
 #include "devices/storage/RackLocationArray.h"
 #include "devices/vehicles/GLLinearTrack.h"
 #include "document/UndoCommands.h"
+#include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementLists.h"
 #include "elements/ElementProperty.h"
@@ -43,37 +44,11 @@ enum : int
 const char* const LINEAR_TRACK_SYSTEM_SECTION = "LinearTrackSystem";
 constexpr std::uint32_t kMaxMessages = 100000;
 
-void LinearTrackSystemDamaged(const std::string& strWhat)
-{
-    throw CArchiveException(CArchiveException::generic, "linear track system record: " + strWhat);
-}
-
 void DeleteMessages(std::vector<CMessage*>& list)
 {
     for (CMessage* p : list)
         delete p;
     list.clear();
-}
-
-void SerializeMessages(CArchive& ar, std::vector<CMessage*>& list)
-{
-    if (ar.IsStoring())
-    {
-        ar.WriteObjectList(list);
-        return;
-    }
-    DeleteMessages(list);
-    const std::uint32_t n = ar.ReadCount();
-    if (n > kMaxMessages)
-        LinearTrackSystemDamaged("message list of " + std::to_string(n));
-    ar.CheckCount(n, 2);
-    for (std::uint32_t i = 0; i < n; ++i)
-    {
-        auto* p = static_cast<CMessage*>(ar.ReadObject(RUNTIME_CLASS(CMessage)));
-        ar.ClaimOwnership(p);
-        if (p != nullptr)
-            list.push_back(p);
-    }
 }
 
 void SerializeElements(CArchive& ar, CElementList& list)
@@ -640,8 +615,8 @@ void CGLLinearTrackSystem::Serialize(CArchive& ar)
     ar.Field<std::int32_t>(m_nBankCount);
     SerializeElements(ar, m_Shipping[0]);
     SerializeElements(ar, m_Shipping[1]);
-    SerializeMessages(ar, m_Reports);
-    SerializeMessages(ar, m_Updates);
+    SerializeMessageList(ar, m_Reports, kMaxMessages, "linear track system record");
+    SerializeMessageList(ar, m_Updates, kMaxMessages, "linear track system record");
     if (nVer >= LTS_V3_POINTS)
     {
         for (SPoint& p : m_Points)
@@ -682,7 +657,7 @@ void CGLLinearTrackSystem::Serialize(CArchive& ar)
     if (nVer >= LTS_V5_AUTO)
         ar.Field<std::int32_t>(m_bAutoMode);
     if (nVer >= LTS_V6_WORK)
-        SerializeMessages(ar, m_ShipWorkList);
+        SerializeMessageList(ar, m_ShipWorkList, kMaxMessages, "linear track system record");
     if (nVer >= LTS_V9_CELLS)
         for (SPoint& p : m_Points)
             ar.Field<std::int32_t>(p.nCellCount);
@@ -719,12 +694,16 @@ void CGLLinearTrackSystem::Serialize(CArchive& ar)
         return;
     // Counts and sizes that would make the tables or the rack array unusable.
     if (m_nLevelCount < 0 || m_nLevelCount > MAX_LEVELS)
-        LinearTrackSystemDamaged("level count " + std::to_string(m_nLevelCount));
+        ThrowDamagedRecord("linear track system record",
+                           "level count " + std::to_string(m_nLevelCount),
+                           CArchiveException::generic);
     if (m_nSpanCount < 0 || m_nSpanCount > 10000 || m_nSpanCellCount < 0 ||
         m_nSpanCellCount > 10000 || m_nBankCount != 2)
-        LinearTrackSystemDamaged("rack size " + std::to_string(m_nSpanCount) + " x " +
-                                 std::to_string(m_nSpanCellCount) + " x " +
-                                 std::to_string(m_nBankCount));
+        ThrowDamagedRecord("linear track system record",
+                           "rack size " + std::to_string(m_nSpanCount) + " x " +
+                               std::to_string(m_nSpanCellCount) + " x " +
+                               std::to_string(m_nBankCount),
+                           CArchiveException::generic);
     if (ar.m_pElementDocument != nullptr)
         m_pDocument = ar.m_pElementDocument;
     UpdateServingTracks();

@@ -95,6 +95,33 @@ TEST_F(BASEWorkTest, NamedParametersAndTraceCodesRoundTrip)
     delete p;
 }
 
+TEST_F(BASEWorkTest, ARecordReadIntoALoadThatHoldsEntriesKeepsOnlyTheRecordsEntries)
+{
+    CBASEWork written;
+    std::string strValue = "kept";
+    EXPECT_TRUE(static_cast<CGLElement&>(written).GetAttributeValue(1, "slot", strValue));
+    written.SetAttributeText("T1");
+    CArchive out;
+    written.Serialize(out);
+
+    // A load that holds a memo entry and a trace code the record does not have.
+    CBASEWork load;
+    CGLElement& e = load;
+    strValue = "stale";
+    EXPECT_TRUE(e.GetAttributeValue(1, "old", strValue));
+    load.SetAttributeText("OLD");
+    CArchive in(out.GetBuffer());
+    load.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_FALSE(e.GetAttributeValue(0, "old", strValue));
+    EXPECT_TRUE(e.GetAttributeValue(0, "slot", strValue));
+    EXPECT_EQ(strValue, "kept");
+    EXPECT_EQ(load.GetAttributesText(), "T1;");
+    CArchive again;
+    load.Serialize(again);
+    EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+}
+
 TEST_F(BASEWorkTest, WriteLoadRecordIsForStoringOnly)
 {
     CBASEWork load;
