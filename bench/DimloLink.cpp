@@ -4,6 +4,7 @@
 // poll (none are expected).
 #include "bench/loop/AllocationCount.h"
 #include "data/DimloSerialLink.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/CommSPPartSource.h"
 #include "document/QoremuDoc.h"
@@ -17,8 +18,6 @@
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

@@ -1,4 +1,5 @@
 // Cost of the document's step per element and sub-step, and of adding and removing elements.
+#include "devices/RegisterAllClasses.h"
 #include "document/QoremuDoc.h"
 #include "elements/GLElement.h"
 #include "platform/Clock.h"
@@ -8,8 +9,6 @@
 #include <deque>
 #include <memory>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

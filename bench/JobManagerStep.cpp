@@ -6,6 +6,7 @@
 #include "bench/loop/AllocationCount.h"
 #include "control/jobs/GLJobManager.h"
 #include "data/JobRecords.h"
+#include "devices/RegisterAllClasses.h"
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
 #include "kernel/Message.h"
@@ -14,8 +15,6 @@
 #include <benchmark/benchmark.h>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

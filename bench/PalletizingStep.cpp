@@ -6,12 +6,11 @@
 // boxes included: one pallet per 60 s and one box per 12 s on each line).
 #include "bench/loop/AllocationCount.h"
 #include "bench/loop/StepBench.h"
+#include "devices/RegisterAllClasses.h"
 #include "document/QoremuDoc.h"
 #include "resources/generator/ModelBuilder.h"
 
 #include <benchmark/benchmark.h>
-
-void RegisterAllClasses();
 
 namespace
 {

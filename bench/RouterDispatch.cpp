@@ -11,14 +11,13 @@
 #include "data/DataRecords.h"
 #include "data/JobRecords.h"
 #include "data/OrderRecords.h"
+#include "devices/RegisterAllClasses.h"
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
 
 #include <benchmark/benchmark.h>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

@@ -6,14 +6,13 @@
 // element of the model in one sub-step, and heap allocations per sub-step.
 #include "bench/loop/AllocationCount.h"
 #include "control/GLWembSections.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/cranes/GLWemb.h"
 #include "document/QoremuDoc.h"
 #include "platform/Random.h"
 #include "resources/generator/ModelBuilder.h"
 
 #include <benchmark/benchmark.h>
-
-void RegisterAllClasses();
 
 namespace
 {

@@ -5,6 +5,7 @@
 // heap allocations per sub-step (the cartons enter the model as they are handed over).
 #include "bench/loop/AllocationCount.h"
 #include "bench/loop/StepBench.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/loads/PartSink.h"
 #include "devices/loads/SpecialPartSource.h"
 #include "document/QoremuDoc.h"
@@ -16,8 +17,6 @@
 #include <filesystem>
 #include <fstream>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

@@ -6,12 +6,11 @@
 // one pallet per 40 s and one box per 10 s on each line).
 #include "bench/loop/AllocationCount.h"
 #include "bench/loop/StepBench.h"
+#include "devices/RegisterAllClasses.h"
 #include "document/QoremuDoc.h"
 #include "resources/generator/ModelBuilder.h"
 
 #include <benchmark/benchmark.h>
-
-void RegisterAllClasses();
 
 namespace
 {

@@ -7,6 +7,7 @@
 #include "control/GLBatchOperator.h"
 #include "control/batch/BatchDeviceExpr.h"
 #include "control/batch/GLBatchDevice.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/loads/NizumiDevice.h"
 #include "devices/loads/PartSink.h"
 #include "document/QoremuDoc.h"
@@ -22,8 +23,6 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

@@ -1,6 +1,7 @@
 // A random 1:1 decision point and a cross conveyor fed on both inlets, run for thirty simulated
 // minutes with the headless runner's settings: every box made is absorbed or still carried, the
 // split repeats exactly on a second run and no two boxes share the crossing square.
+#include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLCrossConveyer.h"
 #include "devices/conveyors/GLDecisionPointConveyer.h"
@@ -14,8 +15,6 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

@@ -3,6 +3,7 @@
 // and reopens; the power controller switches both first conveyors together.
 #include "control/GLFlowController.h"
 #include "control/GLSensor.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/loads/PartSink.h"
 #include "document/QoremuDoc.h"
@@ -15,8 +16,6 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

@@ -1,6 +1,7 @@
 // A line with a camera gate run headless: the gate (add mode, continuous, at most two) hands its
 // camera to the first two loads that pass, the second taking it from the first; the third
 // passes without; after a reset two more loads get it.
+#include "devices/RegisterAllClasses.h"
 #include "devices/cameras/GLCamera.h"
 #include "devices/cameras/GLCameraGate.h"
 #include "document/QoremuDoc.h"
@@ -9,8 +10,6 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

@@ -2,6 +2,7 @@
 // nearest car to the input section, the car takes each box there, turns at the decision point
 // into the way of the box's output section and unloads it there; every box reaches the sink of
 // its destination and no two cars on one track ever overlap.
+#include "devices/RegisterAllClasses.h"
 #include "devices/loads/PartSink.h"
 #include "devices/vehicles/GLCar.h"
 #include "devices/vehicles/GLCarTrack.h"
@@ -12,8 +13,6 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

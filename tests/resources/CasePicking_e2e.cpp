@@ -3,6 +3,7 @@
 // picking cart its job manager makes for it, packed into named cases and a loose piece, which
 // it then hands to the outbound conveyor and its sink.
 #include "control/jobs/GLJobManager.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/PalletOfBara.h"
 #include "devices/loads/PartSink.h"
@@ -15,8 +16,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

@@ -2,6 +2,7 @@
 // reaches the cage station behind the outlet it names, the box naming no outlet keeps riding
 // its tray, nothing is lost, and two runs end alike.
 #include "control/CageSections.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLCageStation2.h"
 #include "devices/conveyors/GLCompactSorter.h"
 #include "devices/loads/GLTray.h"
@@ -13,8 +14,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

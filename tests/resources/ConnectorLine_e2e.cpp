@@ -1,6 +1,7 @@
 // Two straight lines side by side, the first ending where the second begins 3 m aside, joined
 // by the connection builder's curves and run with the headless runner's settings: every box the
 // source makes passes the new pieces and reaches the sink.
+#include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/ConveyerConnector.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/loads/PartSink.h"
@@ -11,8 +12,6 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

@@ -2,6 +2,7 @@
 // closed loop and comes back to the merge, and a pallet the crane retrieves to its output
 // station joins the loop through the merge's branch inlet. A reloaded copy runs alike.
 #include "control/GLIOSection2.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLMergeConveyer.h"
 #include "devices/cranes/GLCrane.h"
 #include "document/QoremuDoc.h"
@@ -13,8 +14,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

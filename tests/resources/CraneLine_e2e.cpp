@@ -1,6 +1,7 @@
 // The stacker crane line run headless: each box reaching the input section queues a storing
 // job, the crane fetches the box there through its fork cycle and stores it in the cell its
 // storing rule chooses; a subscriber hears of every stored box. A reloaded copy runs alike.
+#include "devices/RegisterAllClasses.h"
 #include "devices/cranes/GLCrane.h"
 #include "document/QoremuDoc.h"
 #include "kernel/Message.h"
@@ -12,8 +13,6 @@
 #include <string>
 #include <tuple>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

@@ -1,5 +1,6 @@
 // The line that turns through curves, an accumulation conveyor and a turn conveyor, run for
 // thirty simulated minutes with the headless runner's settings while its sink backs it up.
+#include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLAccumConveyer.h"
 #include "devices/loads/PartSink.h"
 #include "devices/loads/PartSource.h"
@@ -12,8 +13,6 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

@@ -2,6 +2,7 @@
 // reaches the sink in the translater's drawing with its placement values and part sizes, and the
 // model (its translation lists included) writes back byte-identical; a model read back from its
 // bytes runs the same.
+#include "devices/RegisterAllClasses.h"
 #include "devices/loads/PartSink.h"
 #include "document/QoremuDoc.h"
 #include "dxf/DXFDataEntry.h"
@@ -14,8 +15,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

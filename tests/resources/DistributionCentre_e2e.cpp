@@ -3,6 +3,7 @@
 // middle of the shift and opened again runs on with the same trace of loads.
 #include "control/CageSections.h"
 #include "control/jobs/GLJobManager.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLCageStation2.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/GLTray.h"
@@ -24,8 +25,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

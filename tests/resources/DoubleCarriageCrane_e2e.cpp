@@ -1,6 +1,7 @@
 // The double-carriage crane model run headless: the pair storing job takes both boxes up at the
 // input section together and puts them away into their side-by-side cells together; a subscriber
 // hears "FinishStoring" twice. A reloaded copy runs alike.
+#include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLShootConveyer.h"
 #include "devices/cranes/GLGyrdCrane2.h"
 #include "devices/cranes/GLZephMultiCrane.h"
@@ -15,8 +16,6 @@
 #include <string>
 #include <tuple>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

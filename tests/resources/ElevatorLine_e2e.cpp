@@ -3,6 +3,7 @@
 // on floor 2 and goes back down to its input level before the next box; every box reaches the
 // sink. The lifter model reads back byte-identical with its IO points. Both the sectioned and the
 // floor-station elevator follow a load's destination changed while it rides.
+#include "devices/RegisterAllClasses.h"
 #include "devices/cranes/GLElevator.h"
 #include "devices/cranes/GLElevator2.h"
 #include "devices/cranes/GLLifter.h"
@@ -16,8 +17,6 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

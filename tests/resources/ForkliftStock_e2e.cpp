@@ -3,6 +3,7 @@
 // it to the sink. The model reads back and writes byte-identical; a reloaded copy runs alike.
 #include "customer/FelgramFork.h"
 #include "customer/FelgramStock.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/loads/PartSink.h"
 #include "document/QoremuDoc.h"
 #include "resources/generator/ModelBuilder.h"
@@ -12,8 +13,6 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

@@ -1,5 +1,6 @@
 // A line grouped and moved carries its loads exactly as the same line built where the group
 // put it: grouping only changes where the elements stand, never what the run does.
+#include "devices/RegisterAllClasses.h"
 #include "devices/loads/PartSink.h"
 #include "devices/loads/PartSource.h"
 #include "document/QoremuDoc.h"
@@ -12,8 +13,6 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

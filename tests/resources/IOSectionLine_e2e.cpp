@@ -4,6 +4,7 @@
 // arriving on either section. A reloaded copy runs alike.
 #include "control/GLIOSection2.h"
 #include "data/JobRecords.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/loads/PartSink.h"
 #include "document/QoremuDoc.h"
@@ -16,8 +17,6 @@
 #include <string>
 #include <tuple>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

@@ -1,6 +1,7 @@
 // The cart-rack model run headless: every run reset puts a fresh pallet on each of the 18 shelf
 // places, a second run does not add to the first's, and the model reads back byte-identical with
 // its pallets in their cells.
+#include "devices/RegisterAllClasses.h"
 #include "devices/storage/GLIntelligentCartRack.h"
 #include "document/QoremuDoc.h"
 #include "resources/generator/ModelBuilder.h"
@@ -8,8 +9,6 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

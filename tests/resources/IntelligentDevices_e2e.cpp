@@ -4,6 +4,7 @@
 // container of cartons that a conveyor carries to a sink; with the barcode file on, its rows
 // size the containers and set the conversion. A copy read back from the same bytes runs the same.
 #include "control/batch/GLIntelligentDevice2.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/loads/PartSink.h"
 #include "document/QoremuDoc.h"
 #include "resources/generator/ModelBuilder.h"
@@ -14,8 +15,6 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

@@ -1,6 +1,7 @@
 // The intelligent-point model run headless for 30 simulated minutes: the point's one rule sends
 // the loads in strict turn to its three lines, so that each sink gets every third load, the rule
 // counts them, and a copy read back from the same bytes runs the same way.
+#include "devices/RegisterAllClasses.h"
 #include "devices/loads/PartSink.h"
 #include "document/QoremuDoc.h"
 #include "resources/generator/ModelBuilder.h"
@@ -10,8 +11,6 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

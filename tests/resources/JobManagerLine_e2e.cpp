@@ -3,6 +3,7 @@
 // who walks to the conveyor, waits, walks home and reports back.
 #include "control/jobs/GLJobManager.h"
 #include "data/LabelRecords.h"
+#include "devices/RegisterAllClasses.h"
 #include "document/QoremuDoc.h"
 #include "elements/BlockProperty.h"
 #include "resources/generator/ModelBuilder.h"
@@ -13,8 +14,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

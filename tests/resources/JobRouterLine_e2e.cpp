@@ -3,6 +3,7 @@
 // carried out by the worker of the manager that got it.
 #include "control/jobs/GLJobManager.h"
 #include "control/jobs/GLJobRequestRouter.h"
+#include "devices/RegisterAllClasses.h"
 #include "document/QoremuDoc.h"
 #include "platform/Paths.h"
 #include "resources/generator/ModelBuilder.h"
@@ -12,8 +13,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

@@ -4,6 +4,7 @@
 // sink; none is lost and the model reads back byte-identical.
 #include "control/CageSections.h"
 #include "customer/TobrelPallet.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLCageStation2.h"
 #include "devices/conveyors/GLDimlo.h"
 #include "devices/conveyors/GLStopperDevice.h"
@@ -22,8 +23,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

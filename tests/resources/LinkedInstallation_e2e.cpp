@@ -6,6 +6,7 @@
 // the middle of the shift runs on with the same trace of loads.
 #include "control/jobs/GLJobManager.h"
 #include "data/KlvServerWnd.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLDimlo.h"
 #include "devices/loads/PartSink.h"
 #include "devices/loads/PartSource.h"
@@ -40,8 +41,6 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

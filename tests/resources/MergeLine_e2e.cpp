@@ -1,6 +1,7 @@
 // Three lines joined at a right merge and a left/right merge, run for thirty simulated minutes with
 // the headless runner's settings: every box made is absorbed or still carried, none overlaps
 // another on a lane.
+#include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLLRMergeConveyer.h"
 #include "devices/conveyors/GLMergeConveyer.h"
@@ -12,8 +13,6 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

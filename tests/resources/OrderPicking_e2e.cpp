@@ -6,6 +6,7 @@
 #include "data/DataRecords.h"
 #include "data/JobRecords.h"
 #include "data/OrderRecords.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/PartSink.h"
 #include "devices/storage/GLStock.h"
@@ -23,8 +24,6 @@
 #include <sqlite3.h>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

@@ -5,6 +5,7 @@
 #include "data/DataRecords.h"
 #include "data/JobRecords.h"
 #include "data/OrderRecords.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/loads/OriconSource.h"
 #include "devices/loads/Pallet.h"
@@ -22,8 +23,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

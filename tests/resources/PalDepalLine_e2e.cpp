@@ -2,6 +2,7 @@
 // runner's settings: empty pallets come in from the pallet source, leave the palletizing section
 // with five boxes each, are broken down box by box, and every box and pallet is accounted for; the
 // model reads back byte-identical and two runs end alike.
+#include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLPalDepalSectionConveyer.h"
 #include "devices/loads/PalletSource.h"
 #include "devices/loads/PartSink.h"
@@ -13,8 +14,6 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

@@ -2,6 +2,7 @@
 // runner's settings: every pallet gets five boxes at the palletizing station and is emptied again
 // at the depalletizing station; the part store holds every box taken off, nothing is lost; the
 // model reads back byte-identical and two runs end alike.
+#include "devices/RegisterAllClasses.h"
 #include "devices/loads/DePalletizingStation.h"
 #include "devices/loads/PalletSource.h"
 #include "devices/loads/PalletizingStation.h"
@@ -15,8 +16,6 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

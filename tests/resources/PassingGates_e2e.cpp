@@ -7,6 +7,7 @@
 #include "control/service/GLPositionMover.h"
 #include "control/service/GLRecipeManager.h"
 #include "control/service/GLTimerCounter.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/loads/PartSink.h"
 #include "document/QoremuDoc.h"
@@ -19,8 +20,6 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

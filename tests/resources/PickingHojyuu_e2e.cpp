@@ -6,6 +6,7 @@
 #include "control/jobs/GLPickingHojyuuJM.h"
 #include "control/jobs/GLPickingJobRequestRouter.h"
 #include "data/JobRecords.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Oricon.h"
 #include "devices/loads/PartSink.h"
@@ -22,8 +23,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

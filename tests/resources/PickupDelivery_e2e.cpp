@@ -2,6 +2,7 @@
 // headless: every box that reaches conveyor A is fetched by one of the job manager's two workers
 // and delivered to conveyor B, which takes it on to the sink.
 #include "control/jobs/GLJobManager.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/PartSink.h"
 #include "devices/storage/GLStock.h"
@@ -15,8 +16,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-void RegisterAllClasses();
 
 TEST(PickupDeliveryLine, EveryBoxIsCarriedFromAToBAndReachesTheSink)
 {

@@ -4,6 +4,7 @@
 // boxes its cell's data say, and a model saved in the middle of the shift and opened again runs
 // on with the same trace of loads.
 #include "control/jobs/GLJobManager.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/loads/PalletSource.h"
 #include "devices/loads/PartSink.h"
 #include "devices/loads/PartSource.h"
@@ -24,8 +25,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

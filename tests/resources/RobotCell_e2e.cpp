@@ -2,6 +2,7 @@
 // box the source makes is picked off the feeding conveyor by the robot, one at a time, and set
 // down on the second conveyor; none is lost, the model reads back byte-identical and two runs end
 // alike.
+#include "devices/RegisterAllClasses.h"
 #include "devices/loads/PartSink.h"
 #include "devices/loads/PartSource.h"
 #include "devices/vehicles/GLRobot2.h"
@@ -11,8 +12,6 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

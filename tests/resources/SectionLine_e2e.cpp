@@ -1,6 +1,7 @@
 // The tray line with destinations, run for thirty simulated minutes with the headless runner's
 // settings: the T section sends every box to the sink of its area, nothing is lost, the model
 // reads back byte-identical and two runs end alike.
+#include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLConveyer2.h"
 #include "devices/conveyors/GLSectionConveyer.h"
@@ -13,8 +14,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

@@ -3,6 +3,7 @@
 // source makes is picked off the conveyor and set down on the pallet where its record says, the
 // rest wait for further records. In link mode 1 the robot never opens its port and places every
 // box plainly.
+#include "devices/RegisterAllClasses.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PartSource.h"
 #include "devices/vehicles/SerialRobot.h"
@@ -18,8 +19,6 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

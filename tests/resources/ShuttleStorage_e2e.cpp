@@ -2,6 +2,7 @@
 // lift, a level's transfer car and shuttle into a cell; the rack's planned retrievals bring
 // them to the output sections and on to the sinks. The model reads back and writes
 // byte-identical; a reloaded copy runs alike.
+#include "devices/RegisterAllClasses.h"
 #include "devices/cranes/GLWemb.h"
 #include "devices/loads/PartSink.h"
 #include "document/QoremuDoc.h"
@@ -12,8 +13,6 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

@@ -5,6 +5,7 @@
 // a sink with their cartons; a stock product source releases its held boxes. The model reads
 // back byte-identical.
 #include "data/DimloSerialLink.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/CommSPPartSource.h"
 #include "devices/loads/NizumiDevice.h"
@@ -27,8 +28,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

@@ -4,6 +4,7 @@
 // boxes out again and on to the outbound conveyor and its sink.
 #include "control/jobs/GLJobManager.h"
 #include "data/OrderRecords.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/storage/GLStock.h"
 #include "document/QoremuDoc.h"
@@ -16,8 +17,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

@@ -1,6 +1,7 @@
 // The storage-system crane with flow racks run headless: boxes whose bar code names a chute are
 // put into that chute until it is full, the others into the pallet cells above the flow racks.
 // A reloaded copy runs alike.
+#include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLShootConveyer.h"
 #include "devices/cranes/GLGyrdCrane.h"
 #include "document/QoremuDoc.h"
@@ -11,8 +12,6 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

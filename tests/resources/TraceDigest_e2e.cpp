@@ -1,6 +1,7 @@
 // Whole runs summed up in one digest each: the loads created and absorbed, and every load's name,
 // position and holder at the end of every simulated minute. A change to how fast the step runs
 // must leave these unchanged.
+#include "devices/RegisterAllClasses.h"
 #include "devices/loads/PartSink.h"
 #include "devices/loads/PartSource.h"
 #include "document/QoremuDoc.h"
@@ -16,7 +17,6 @@
 #include <string>
 #include <vector>
 
-void RegisterAllClasses();
 void RegisterBuiltInModelResource();
 
 namespace

@@ -2,6 +2,7 @@
 // sink, the traverser carrying each from the input section to the output section its Destination
 // names, the turntable turning each by a quarter and handing it to the conveyor at 90 degrees
 // with the cycle's timing; a model read back from its bytes runs the same.
+#include "devices/RegisterAllClasses.h"
 #include "devices/cranes/GLHoistCrane.h"
 #include "devices/cranes/GLTraverser.h"
 #include "devices/cranes/GLTurnTable.h"
@@ -14,8 +15,6 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

@@ -1,6 +1,7 @@
 // A tray conveyor fed at its entry and at an insert section, run for thirty simulated minutes
 // with the headless runner's settings: every box made is absorbed or still carried, both feeds
 // get their boxes on, and two runs end alike.
+#include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLConveyer2.h"
 #include "devices/loads/PartSink.h"
@@ -12,8 +13,6 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

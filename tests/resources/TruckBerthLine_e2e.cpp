@@ -2,6 +2,7 @@
 // sends each empty pallet to the truck berth while it is free and to the staging berth while it
 // is busy, moves a staged pallet on to the truck berth once that is free again, and every pallet
 // leaves loaded with five boxes; the model reads back byte-identical and two runs end alike.
+#include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLTruckBerthControler.h"
 #include "devices/conveyors/GLTruckBerthSection.h"
 #include "devices/loads/PalletSource.h"
@@ -13,8 +14,6 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

@@ -2,6 +2,7 @@
 // stored after that pallet moved to an escape cell, and the pallet comes back; the second box
 // goes to its plain cell. A subscriber hears "FinishStoring" of every move. A reloaded copy
 // runs alike.
+#include "devices/RegisterAllClasses.h"
 #include "devices/cranes/GLMultiCrane.h"
 #include "document/QoremuDoc.h"
 #include "kernel/Message.h"
@@ -13,8 +14,6 @@
 #include <string>
 #include <tuple>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

@@ -12,6 +12,7 @@
 #include "control/jobs/GLPickingHojyuuJM.h"
 #include "control/jobs/GLPickingJobRequestRouter.h"
 #include "control/service/GLDenpyouKanriMgr.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Oricon.h"
@@ -36,8 +37,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

@@ -5,6 +5,7 @@
 // The scripted figure: its script picks two boxes at a time from the source and delivers them to
 // the conveyor, ten rounds; the sink gets twenty boxes and the figure ends idle with its script.
 // The self-directed figure fetches each box from the source and carries it to the conveyor.
+#include "devices/RegisterAllClasses.h"
 #include "devices/loads/PartSink.h"
 #include "devices/loads/PartSource.h"
 #include "document/QoremuDoc.h"
@@ -20,8 +21,6 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

@@ -1,6 +1,7 @@
 // A worker's rounds between two floors, run headless by the document: to the output side of a
 // conveyor on floor 1, a wait, up the stairway to a conveyor on floor 2, a turn, back down and
 // home, and the home report to the element that hands out its work.
+#include "devices/RegisterAllClasses.h"
 #include "document/QoremuDoc.h"
 #include "instructions/CommandSignatures.h"
 #include "kernel/Message.h"
@@ -13,8 +14,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

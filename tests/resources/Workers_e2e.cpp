@@ -1,6 +1,7 @@
 // Workers of five forms, one holding a pallet: written, read back and written again byte for
 // byte, each worker keeping its form, its home and its settings, the pallet still in the
 // forklift's hands; a headless run leaves them standing where they were.
+#include "devices/RegisterAllClasses.h"
 #include "document/QoremuDoc.h"
 #include "resources/generator/ModelBuilder.h"
 #include "workers/GLInstructionListMan.h"
@@ -8,8 +9,6 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 TEST(WorkersModel, ReadsBackByteIdenticalWithFormsAndTheHeldPallet)
 {

@@ -2,6 +2,7 @@
 // hour with a view that draws them after every step end as their headless runs do (the same
 // loads at the same places, the same saved bytes), and the view then shows the hall with its
 // loads, kept as a screenshot.
+#include "devices/RegisterAllClasses.h"
 #include "document/QoremuDoc.h"
 #include "platform/Clock.h"
 #include "platform/Random.h"
@@ -17,8 +18,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

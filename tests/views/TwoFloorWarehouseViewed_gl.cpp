@@ -1,6 +1,7 @@
 // The two-floor warehouse in a view: a run drawn after every step ends as the headless run (its
 // folding containers and cartons draw themselves without writing their world points), and after
 // a simulated hour the view shows the installation with its loads on both floors.
+#include "devices/RegisterAllClasses.h"
 #include "document/QoremuDoc.h"
 #include "platform/Clock.h"
 #include "platform/Random.h"
@@ -16,7 +17,6 @@
 #include <string>
 #include <vector>
 
-void RegisterAllClasses();
 void RegisterViewTestResources();
 
 namespace

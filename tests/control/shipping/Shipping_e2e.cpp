@@ -4,6 +4,7 @@
 #include "control/shipping/GLShippingController.h"
 #include "control/shipping/GLShooter.h"
 #include "data/DataRecords.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLDecisionPointConveyer.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/loads/PartSink.h"
@@ -20,8 +21,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

@@ -3,6 +3,7 @@
 // they only count time. Loads must be made, move, wait, leave and be removed exactly as where
 // nothing rests: the same model run beside it with a timer, which keeps every step from being
 // quiet.
+#include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/loads/PartSink.h"
 #include "devices/loads/PartSource.h"
@@ -16,8 +17,6 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {

@@ -1,6 +1,7 @@
 #include "control/batch/BarcodeDataFile.h"
 #include "control/batch/GLIntelligentDevice2.h"
 #include "control/batch/IntelligentShapes.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Oricon.h"
 #include "dxf/DXFDataEntry.h"
@@ -20,8 +21,6 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-
-void RegisterAllClasses();
 
 namespace
 {
