@@ -155,6 +155,31 @@ void SerializeMessageList(CArchive& ar, std::vector<CMessage*>& list, std::uint3
     }
 }
 
+void ReadMessageValues(CArchive& ar, std::vector<int>& values, std::uint32_t nMax,
+                       const char* pszRecord, const char* pszParam)
+{
+    // The messages are dropped however the read ends: a list damaged part way leaves those read
+    // before the damage to nobody else.
+    struct SRead
+    {
+        CArchive& ar;
+        std::vector<CMessage*> list;
+        ~SRead()
+        {
+            for (CMessage* p : list)
+            {
+                ar.ReleaseOwnership(p);
+                ar.ForgetLoadedObject(p);
+                delete p;
+            }
+        }
+    } read{ar, {}};
+    SerializeMessageList(ar, read.list, nMax, pszRecord);
+    values.clear();
+    for (const CMessage* p : read.list)
+        values.push_back(p->GetIntParam(pszParam));
+}
+
 void SerializeElementMap(CArchive& ar, CElementMap& map, CGLElement* pOwner)
 {
     if (ar.IsStoring())

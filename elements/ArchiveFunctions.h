@@ -70,6 +70,10 @@ enum class ECountForm
 // each message for the list and leaves null references out.
 void SerializeMessageList(CArchive& ar, std::vector<CMessage*>& list, std::uint32_t nMax,
                           const char* pszRecord, ECountForm eForm = ECountForm::archive);
+// Reads a list of messages that only carry a number each (the integer parameter pszParam) into
+// values, as SerializeMessageList reads it; the messages themselves are dropped.
+void ReadMessageValues(CArchive& ar, std::vector<int>& values, std::uint32_t nMax,
+                       const char* pszRecord, const char* pszParam);
 // Count (32-bit), then the values. Loading sets the array's size to the count.
 void SerializeUIntArray(CArchive& ar, std::vector<std::uint32_t>& array);
 

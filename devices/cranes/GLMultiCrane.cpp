@@ -407,16 +407,7 @@ void CGLMultiCrane::Serialize(CArchive& ar)
     }
     else
     {
-        std::vector<CMessage*> actions;
-        SerializeMessageList(ar, actions, MAX_ACTIONS, "CGLMultiCrane");
-        m_ActionList.clear();
-        for (CMessage* p : actions)
-        {
-            m_ActionList.push_back(p->GetIntParam("m_nAction"));
-            ar.ReleaseOwnership(p);
-            ar.ForgetLoadedObject(p);
-            delete p;
-        }
+        ReadMessageValues(ar, m_ActionList, MAX_ACTIONS, "CGLMultiCrane", "m_nAction");
         if (m_bDoubleRack == 1 && m_bMarkEscapeCells != 0)
             MarkEscapeCells();
     }

@@ -213,16 +213,7 @@ void CGLZephMultiCrane::ReadOldArchive(CArchive& ar)
     if (m_CellFlags.size() != static_cast<std::size_t>(m_nBankCount) * m_nBayCount * m_nLevelCount)
         m_CellFlags.assign(static_cast<std::size_t>(m_nBankCount) * m_nBayCount * m_nLevelCount, 0);
     RebuildCells();
-    std::vector<CMessage*> actions;
-    SerializeMessageList(ar, actions, MAX_ACTIONS, "CGLZephMultiCrane");
-    m_ActionList.clear();
-    for (CMessage* p : actions)
-    {
-        m_ActionList.push_back(p->GetIntParam("m_nAction"));
-        ar.ReleaseOwnership(p);
-        ar.ForgetLoadedObject(p);
-        delete p;
-    }
+    ReadMessageValues(ar, m_ActionList, MAX_ACTIONS, "CGLZephMultiCrane", "m_nAction");
 }
 
 // ---- Cell marks ----
