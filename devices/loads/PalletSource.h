@@ -12,6 +12,7 @@ class CBatchFileReader;
 class CGLBatchOperator;
 class CGLPallet;
 class CPickingPatternInfo;
+struct SGenerationLayout;
 
 // Feeds a line with pallets, optionally loaded with boxes. Each sub-step it counts simulated
 // time; when its rule says a pallet is due (a fixed or random interval, a time window, a count
@@ -217,6 +218,7 @@ private:
     void RequeueUsedKeys();
     void DiscardPendingPallet();
     bool ReadTableFile(int nKind, const std::string& strPath);
+    SGenerationLayout GenerationLayout() const;
     void StopRun();
     void ReportRecordError(const std::string& strFile);
 

@@ -1,5 +1,6 @@
 // The generation step of the pallet source and its data files.
 #include "data/PickingRecords.h"
+#include "devices/loads/GenerationFile.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletIDManager.h"
 #include "devices/loads/PalletSource.h"
@@ -29,12 +30,6 @@ enum : int
     FILE_BARCODE = 103,
 };
 
-// The generation columns a line holds: bank, bay and level always, the rest by the format.
-std::array<int, 8> GenerationColumns(int bBarcode, int bTime, int bDestination, int bCount,
-                                     int bLoadBarcode)
-{
-    return {1, 1, 1, bBarcode, bTime, bDestination, bCount, bLoadBarcode};
-}
 } // namespace
 
 // ---- Time ----
@@ -322,37 +317,40 @@ void CGLPalletSource::ReportRecordError(const std::string& strFile)
     ReportDeviceMessage(this, 1, 1, "%s", LoadResourceString(12106).c_str());
 }
 
+SGenerationLayout CGLPalletSource::GenerationLayout() const
+{
+    // Bank, bay and level always, the rest by the format. The file is read as it stands: a due
+    // time that is not a time of day only passes its row over when the row comes up.
+    return {{1, 1, 1, m_bFormatBarcode, m_bFormatTime, m_bFormatDestination, m_bFormatLoadCount,
+             m_bFormatLoadBarcode},
+            4,
+            false};
+}
+
 void CGLPalletSource::ReadNextGenerationRecord()
 {
     m_bRecordReady = 0;
-    if (!m_bGenerationLoaded)
-        ReadTableFile(FILE_GENERATION, m_strGenerationFileName);
-    if (!m_bGenerationLoaded)
+    CGenerationFile file(m_bGenerationLoaded, m_GenerationRows, m_nGenerationRow);
+    std::array<std::string, 8> f;
+    switch (file.TakeNext(this, m_strGenerationFileName, GenerationLayout(), f, m_fRecordTime))
     {
+    case EGenerationRow::NotLoaded:
         StopRun();
         return;
-    }
-    if (m_nGenerationRow < 0 || m_nGenerationRow >= static_cast<int>(m_GenerationRows.size()))
-        return;
-    const std::string& strLine = m_GenerationRows[static_cast<std::size_t>(m_nGenerationRow++)];
-    std::array<std::string, 8> f;
-    if (!SplitCsvFields(strLine,
-                        GenerationColumns(m_bFormatBarcode, m_bFormatTime, m_bFormatDestination,
-                                          m_bFormatLoadCount, m_bFormatLoadBarcode),
-                        f))
-    {
+    case EGenerationRow::FormatError:
         ReportRecordError(m_strGenerationFileName);
         return;
+    case EGenerationRow::End:
+    case EGenerationRow::Skipped: // not a time of day: passed over without a report
+        return;
+    case EGenerationRow::Taken:
+        break;
     }
-    float fTime = m_fRecordTime;
-    if (m_bFormatTime && !TimeTextToSeconds(f[4], fTime, SourceRunContext(this)))
-        return; // not a time of day: skipped without a report
     m_nRecordBank = qtext::Atoi(f[0]);
     m_nRecordBay = qtext::Atoi(f[1]);
     m_nRecordLevel = qtext::Atoi(f[2]);
     if (m_bFormatBarcode)
         m_strRecordBarcode = f[3];
-    m_fRecordTime = fTime;
     if (m_bFormatDestination)
         m_strRecordDestination = f[5];
     if (m_bFormatLoadCount)
@@ -432,10 +430,10 @@ int CGLPalletSource::ReadDataFile(int nKind, const std::vector<std::string>& nam
 
 bool CGLPalletSource::ReadTableFile(int nKind, const std::string& strPath)
 {
+    if (nKind == FILE_GENERATION)
+        return CGenerationFile(m_bGenerationLoaded, m_GenerationRows, m_nGenerationRow)
+            .Read(this, strPath, GenerationLayout());
     CRunContext* pContext = SourceRunContext(this);
-    const std::array<int, 8> aColumns =
-        GenerationColumns(m_bFormatBarcode, m_bFormatTime, m_bFormatDestination, m_bFormatLoadCount,
-                          m_bFormatLoadBarcode);
     auto fnValid = [&](const std::string& strLine)
     {
         if (nKind == FILE_DISTRIBUTION)
@@ -444,20 +442,11 @@ bool CGLPalletSource::ReadTableFile(int nKind, const std::string& strPath)
             int n = 0;
             return ParseTimeRangeLine(strLine, s1, s2, n, pContext);
         }
-        if (nKind == FILE_GENERATION)
-        {
-            std::array<std::string, 8> f;
-            return SplitCsvFields(strLine, aColumns, f);
-        }
         return !strLine.empty() && CheckCsvFieldCount(strLine, m_bFormatRGB);
     };
-    std::vector<std::string>& rows = nKind == FILE_DISTRIBUTION ? m_DistributionRows
-                                     : nKind == FILE_GENERATION ? m_GenerationRows
-                                                                : m_BarcodeRows;
-    if (!ReadSourceRows(this, strPath, fnValid, rows))
+    const bool bDistribution = nKind == FILE_DISTRIBUTION;
+    if (!ReadSourceRows(this, strPath, fnValid, bDistribution ? m_DistributionRows : m_BarcodeRows))
         return false; // the rows read before stay
-    (nKind == FILE_DISTRIBUTION ? m_bDistributionLoaded
-     : nKind == FILE_GENERATION ? m_bGenerationLoaded
-                                : m_bBarcodeLoaded) = 1;
+    (bDistribution ? m_bDistributionLoaded : m_bBarcodeLoaded) = 1;
     return true;
 }

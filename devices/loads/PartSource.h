@@ -10,6 +10,7 @@
 
 class CGL3DSGraphic;
 class CGLBox;
+struct SGenerationLayout;
 
 // Feeds a line with boxes. Each sub-step it counts simulated time; when its rule says a box is
 // due it makes one, asks the next device for room and hands the box over. The pace comes from a
@@ -186,6 +187,7 @@ private:
     void ApplyGenerationRecord(CGLElement* pBox);
     void DiscardHeldBox();
     bool ReadTableFile(int nKind, const std::string& strPath);
+    SGenerationLayout GenerationLayout() const;
     bool LoadMesh(const std::string& strPath);
     void StopRun();
     void ReportRecordError(const std::string& strFile);

@@ -1,5 +1,6 @@
 // The generation step of the part source and its data files.
 #include "devices/loads/Box.h"
+#include "devices/loads/GenerationFile.h"
 #include "devices/loads/PalletIDManager.h"
 #include "devices/loads/PartSource.h"
 #include "devices/loads/SourceDataFiles.h"
@@ -285,27 +286,37 @@ void CGLPartSource::ReportRecordError(const std::string& strFile)
     ReportDeviceMessage(this, 1, 1, "%s", LoadResourceString(12106).c_str());
 }
 
+SGenerationLayout CGLPartSource::GenerationLayout() const
+{
+    // Barcode, due time, destination; a due time that is not a time makes the line malformed.
+    return {{m_bFormatBarcode, m_bFormatTime, m_bFormatDestination, 0, 0, 0, 0, 0}, 1, true};
+}
+
 void CGLPartSource::ReadNextGenerationRecord()
 {
     m_bRecordValid = 0;
-    if (!m_bGenerationLoaded)
-        ReadTableFile(PART_SOURCE_STEP_FILE_GENERATION, m_strGenerationFileName);
-    if (!m_bGenerationLoaded)
+    CGenerationFile file(m_bGenerationLoaded, m_GenerationTable, m_nNextGenerationLine);
+    std::array<std::string, 8> aFields;
+    switch (
+        file.TakeNext(this, m_strGenerationFileName, GenerationLayout(), aFields, m_fRecordTime))
     {
+    case EGenerationRow::NotLoaded:
         StopRun();
         return;
-    }
-    if (m_nNextGenerationLine < 0 ||
-        m_nNextGenerationLine >= static_cast<int>(m_GenerationTable.size()))
-        return;
-    const std::string& strLine =
-        m_GenerationTable[static_cast<std::size_t>(m_nNextGenerationLine++)];
-    CRunContext* pContext = SourceRunContext(this);
-    if (ParseTimedLine(strLine, m_bFormatBarcode, m_bFormatTime, m_bFormatDestination,
-                       m_strRecordBarcode, m_fRecordTime, m_strRecordDestination, pContext))
+    case EGenerationRow::Taken:
+        if (m_bFormatBarcode)
+            m_strRecordBarcode = aFields[0];
+        if (m_bFormatDestination)
+            m_strRecordDestination = aFields[2];
         m_bRecordValid = 1;
-    else
+        return;
+    case EGenerationRow::FormatError:
+    case EGenerationRow::Skipped:
         ReportRecordError(m_strGenerationFileName);
+        return;
+    case EGenerationRow::End:
+        return;
+    }
 }
 
 void CGLPartSource::ReadNextDistributionRecord()
@@ -419,6 +430,9 @@ void CGLPartSource::StoreMeshTemplate()
 
 bool CGLPartSource::ReadTableFile(int nKind, const std::string& strPath)
 {
+    if (nKind == PART_SOURCE_STEP_FILE_GENERATION)
+        return CGenerationFile(m_bGenerationLoaded, m_GenerationTable, m_nNextGenerationLine)
+            .Read(this, strPath, GenerationLayout());
     CRunContext* pContext = SourceRunContext(this);
     auto fnValid = [&](const std::string& strLine)
     {
@@ -428,23 +442,12 @@ bool CGLPartSource::ReadTableFile(int nKind, const std::string& strPath)
             int n = 0;
             return ParseTimeRangeLine(strLine, s1, s2, n, pContext);
         }
-        if (nKind == PART_SOURCE_STEP_FILE_GENERATION)
-        {
-            std::string s1, s3;
-            float f = 0.0f;
-            return ParseTimedLine(strLine, m_bFormatBarcode, m_bFormatTime, m_bFormatDestination,
-                                  s1, f, s3, pContext);
-        }
         return !strLine.empty() && CheckCsvFieldCount(strLine, m_bFormatRGB);
     };
-    std::vector<std::string>& rows = nKind == PART_SOURCE_STEP_FILE_DISTRIBUTION
-                                         ? m_DistributionTable
-                                     : nKind == PART_SOURCE_STEP_FILE_GENERATION ? m_GenerationTable
-                                                                                 : m_BarcodeTable;
-    if (!ReadSourceRows(this, strPath, fnValid, rows))
+    const bool bDistribution = nKind == PART_SOURCE_STEP_FILE_DISTRIBUTION;
+    if (!ReadSourceRows(this, strPath, fnValid,
+                        bDistribution ? m_DistributionTable : m_BarcodeTable))
         return false; // nothing read so far stays
-    (nKind == PART_SOURCE_STEP_FILE_DISTRIBUTION ? m_bDistributionLoaded
-     : nKind == PART_SOURCE_STEP_FILE_GENERATION ? m_bGenerationLoaded
-                                                 : m_bBarcodeLoaded) = 1;
+    (bDistribution ? m_bDistributionLoaded : m_bBarcodeLoaded) = 1;
     return true;
 }

@@ -334,3 +334,26 @@ TEST_F(PalletSourceRun, GenerationLimitCountsAcceptedPalletsAndIgnoresRefusedOff
     EXPECT_EQ(pNext->m_WorkList.size(), 2u) << "the limit still allows both pallets";
     EXPECT_EQ(pSource->GetCurrentGenerationCount(), 2);
 }
+
+TEST_F(PalletSourceRun, RowWithABadDueTimeIsReadAndThenPassedOverQuietly)
+{
+    const char* const aBadTimes[] = {"8:00:05", "08:00", "08-00-05", "later"};
+    for (const char* pszTime : aBadTimes)
+    {
+        SCOPED_TRACE(pszTime);
+        CQoremuDoc doc;
+        CRoomElement* pNext = nullptr;
+        CGLPalletSource* pSource = Line(doc, 1.0, &pNext);
+        pSource->SetGenerationFile(1);
+        pSource->SetGenerationFileName(m_folder.Write(
+            "G.dat", std::string("1,1,1,P1,") + pszTime + ",D,0,L\n1,1,1,P2,08:00:02,D,0,L\n"));
+        ASSERT_EQ(pSource->ReadDataFile(102, {pSource->GetGenerationFileName()}), 1);
+        m_messages.Clear();
+        for (int s = 0; s < 4; ++s)
+            doc.SimulationStep();
+        EXPECT_TRUE(doc.IsRunning());
+        EXPECT_FALSE(m_messages.Contains("文件格式不一样。"));
+        ASSERT_EQ(pNext->m_WorkList.size(), 1u);
+        EXPECT_EQ(pNext->m_WorkList.front()->GetBarCode(), "P2");
+    }
+}

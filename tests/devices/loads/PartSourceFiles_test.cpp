@@ -210,3 +210,21 @@ TEST_F(SourceFiles, GenerationLinesFollowTheFormatFlags)
         EXPECT_EQ(source.ReadDataFile(102, {}) == 1, c.bValid);
     }
 }
+
+TEST_F(SourceFiles, GenerationFileWithABadDueTimeIsRefused)
+{
+    const char* const aBadTimes[] = {"8:00:05", "08:00", "08-00-05", "later"};
+    for (const char* pszTime : aBadTimes)
+    {
+        SCOPED_TRACE(pszTime);
+        CGLPartSource source;
+        source.SetDocument(&m_doc);
+        source.SetGenerationFileName(
+            m_folder.Write("g.dat", std::string("B1,08:00:01,D1\nB2,") + pszTime + ",D2\n"));
+        m_messages.Clear();
+        EXPECT_EQ(source.ReadDataFile(102, {}), 0);
+        EXPECT_TRUE(
+            m_messages.Contains("文件[" + source.GetGenerationFileName() + "]的格式错误。"));
+        EXPECT_FALSE(source.IsTableLoaded(102));
+    }
+}
