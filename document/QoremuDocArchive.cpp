@@ -330,6 +330,7 @@ void PurgeElementLinks(CGLElement& e, const std::function<bool(const CGLElement*
                 ++it;
         }
     }
+    e.NoteConnectionChange();
     for (auto& [strKey, pEntry] : e.m_AccessMap)
     {
         if (pEntry == nullptr)

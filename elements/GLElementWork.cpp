@@ -438,6 +438,7 @@ void CGLElement::RebuildNameMaps(const CElementList& elements, CElementList& dro
                           delete p;
                           return true;
                       });
+    NoteConnectionChange();
 }
 
 // ---- Access points ----

@@ -118,6 +118,7 @@ bool CGLElement::RemoveNeighbourEverywhere(CGLElement* pElement)
     for (CElementList* pList : {&m_TargetList, &m_SourceList})
         bRemoved |= std::erase(*pList, pElement) > 0;
     // Link-pair entries are kept: both partners hold them, so neither side is left half-linked.
+    const std::size_t nConnections = m_ConnectionList.size();
     for (CLinkInfoList* pList : {&m_ConnectionList, &m_IncomingConnectionList})
         EraseWhere(*pList,
                    [pElement, &bRemoved](CLinkInfo* p)
@@ -126,6 +127,8 @@ bool CGLElement::RemoveNeighbourEverywhere(CGLElement* pElement)
                        bRemoved |= bMatch;
                        return bMatch;
                    });
+    if (m_ConnectionList.size() != nConnections)
+        NoteConnectionChange();
     if (bRemoved)
         pElement->SetHighlight(0);
     return bRemoved;

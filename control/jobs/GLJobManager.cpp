@@ -272,6 +272,7 @@ void CGLJobManager::OnElementDeleted(CGLElement* pGone)
                     pOther->OnElementDeleted(pGone);
     }
     CGLElement::OnElementDeleted(pGone);
+    m_BatchOperator.OnElementDeleted(pGone);
     RemoveOnce(m_WaitingWorkerList, pGone);
     RemoveOnce(m_ArrivingWorkerList, pGone);
     RemoveOnce(m_BusyWorkerList, pGone);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "elements/CachedConnection.h"
 #include "elements/GLElement.h"
 #include "elements/NamedConnections.h"
 #include "kernel/TimerManager.h"
@@ -660,6 +661,8 @@ protected:
     // Scratch lists of the step and the counts: kept so that a count allocates nothing once
     // they have grown.
     CJobList m_ScratchJobs, m_ScratchJobs2;
+    // The first batch operator on ControlConnect1, sought again when the connections change.
+    CCachedConnection m_BatchOperator;
 
     // The rest of an idle manager (not stored): what it looked at when it fell to rest.
     struct SRest

@@ -284,12 +284,16 @@ bool CGLJobManager::BeginStep(float fDt, int nFlag, CGLElement* pOrigin)
 
 CGLElement* CGLJobManager::FindBatchOperator()
 {
-    static const std::string kControl = "ControlConnect1";
-    for (CConnectionPos pos = FindConnection(this, kControl); pos;)
-        if (CGLElement* p = GetNextConnection(kControl, pos))
-            if (dynamic_cast<CGLBatchOperator*>(p) != nullptr)
-                return p;
-    return nullptr;
+    return m_BatchOperator.Get(*this,
+                               [this]() -> CGLElement*
+                               {
+                                   static const std::string kControl = "ControlConnect1";
+                                   for (CConnectionPos pos = FindConnection(this, kControl); pos;)
+                                       if (CGLElement* p = GetNextConnection(kControl, pos))
+                                           if (dynamic_cast<CGLBatchOperator*>(p) != nullptr)
+                                               return p;
+                                   return nullptr;
+                               });
 }
 
 int CGLJobManager::CountReadyJobs(const std::string& strWorker)

@@ -249,11 +249,16 @@ void CGLJobRequestRouter::ForwardJobRequest(CGLElement* pTarget)
 
 CGLElement* CGLJobRequestRouter::FindBatchOperator()
 {
-    for (CConnectionPos pos = FindConnection(this, kControlConnect); pos;)
-        if (CGLElement* p = GetNextConnection(kControlConnect, pos))
-            if (dynamic_cast<CGLBatchOperator*>(p) != nullptr)
-                return p;
-    return nullptr;
+    return m_BatchOperator.Get(*this,
+                               [this]() -> CGLElement*
+                               {
+                                   for (CConnectionPos pos = FindConnection(this, kControlConnect);
+                                        pos;)
+                                       if (CGLElement* p = GetNextConnection(kControlConnect, pos))
+                                           if (dynamic_cast<CGLBatchOperator*>(p) != nullptr)
+                                               return p;
+                                   return nullptr;
+                               });
 }
 
 int CGLJobRequestRouter::ResetForRun()
@@ -267,6 +272,7 @@ int CGLJobRequestRouter::ResetForRun()
 void CGLJobRequestRouter::OnElementDeleted(CGLElement* pGone)
 {
     CGLElement::OnElementDeleted(pGone);
+    m_BatchOperator.OnElementDeleted(pGone);
     m_Candidates.erase(std::remove(m_Candidates.begin(), m_Candidates.end(), pGone),
                        m_Candidates.end());
 }

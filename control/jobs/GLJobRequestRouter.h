@@ -1,5 +1,6 @@
 #pragma once
 
+#include "elements/CachedConnection.h"
 #include "elements/GLElement.h"
 #include "elements/NamedConnections.h"
 
@@ -95,6 +96,7 @@ protected:
     std::string m_strNextTarget;
     std::deque<std::unique_ptr<CJobInfo>> m_JobQueue;
     std::vector<CGLElement*> m_Candidates; // rebuilt every step, not owned
+    CCachedConnection m_BatchOperator;     // the first batch operator on ControlConnect1
     int m_nAddPriorityLevel = 0;
     std::map<std::string, std::string> m_ExclusionMap; // names that are never candidates
     int m_bCompareBatchID = 0;

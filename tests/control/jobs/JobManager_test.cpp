@@ -351,3 +351,31 @@ TEST(CGLJobManager, AnIdleManagerDealsWithWhatReachesItAtItsNextSubStep)
         EXPECT_TRUE(c.dealt(*pManager, *pWorker));
     }
 }
+
+TEST(CGLJobManager, TheBatchOperatorFollowsTheConnectionsAndItsDeletion)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    pManager->GetCommandList(1)->push_back("WAIT,1");
+    AddWorker(doc, pManager, "W");
+    auto* pOperator = AddNamedElement<CGLBatchOperator>(doc, "BO");
+    auto* pOther = AddNamedElement<CGLBox>(doc, "OTHER");
+    pManager->ResetForRun();
+    // An unstarted batch operator on ControlConnect1 holds the manager (answer 0).
+    auto step = [pManager]() { return pManager->TransferStep(0.1f, 0, nullptr); };
+    EXPECT_EQ(step(), 1);
+    AddNamedConnectionPair("ControlConnect1", pManager, pOther);
+    EXPECT_EQ(step(), 1) << "not an operator";
+    AddNamedConnectionPair("ControlConnect1", pManager, pOperator);
+    EXPECT_EQ(step(), 0) << "an operator after another element";
+    EXPECT_EQ(step(), 0);
+    RemoveNamedConnectionPair("ControlConnect1", pManager, pOperator);
+    EXPECT_EQ(step(), 1) << "the connection removed";
+    AddNamedConnectionPair("ControlConnect2", pManager, pOperator);
+    EXPECT_EQ(step(), 1) << "under another name";
+    RemoveNamedConnectionPair("ControlConnect2", pManager, pOperator);
+    AddNamedConnectionPair("ControlConnect1", pManager, pOperator);
+    EXPECT_EQ(step(), 0) << "back under its own name";
+    doc.RemoveElement(pOperator, 1);
+    EXPECT_EQ(step(), 1) << "the operator deleted";
+}
