@@ -288,20 +288,12 @@ bool RemoveFromOrderedMap(CGLElement* pElement, COrderedStringMap& map)
 {
     if (pElement == nullptr)
         return false;
-    if (map.Lookup(pElement->m_strName) != nullptr)
-        return map.RemoveKey(pElement->m_strName);
     bool bRemoved = false;
-    const std::vector<CGLElement*> aOrder = map.GetOrder();
-    std::vector<std::string> aKeys;
-    // The order holds elements; their keys are their names unless set under another key.
-    for (CGLElement* p : aOrder)
-    {
-        if (p == pElement)
-            aKeys.push_back(p->m_strName);
-    }
-    for (const std::string& strKey : aKeys)
-        bRemoved = map.RemoveKey(strKey) || bRemoved;
-    return bRemoved;
+    if (map.Lookup(pElement->m_strName) != nullptr)
+        bRemoved = map.RemoveKey(pElement->m_strName);
+    // It may also stand under another key (a damaged model names it so): a deleted element
+    // must leave the map wherever it is.
+    return map.RemoveElement(pElement) || bRemoved;
 }
 
 void RemapOrderedMap(COrderedStringMap& map, const std::vector<CGLElement*>& living,

@@ -58,6 +58,14 @@ bool COrderedStringMap::RemoveKey(std::string_view strName)
     return true;
 }
 
+bool COrderedStringMap::RemoveElement(const CGLElement* pElement)
+{
+    const std::size_t nBefore = m_Map.size() + m_Order.size();
+    std::erase_if(m_Map, [pElement](const auto& entry) { return entry.second == pElement; });
+    std::erase(m_Order, pElement);
+    return m_Map.size() + m_Order.size() != nBefore;
+}
+
 bool COrderedStringMap::Lookup(std::string_view strName, CGLElement*& pElement) const
 {
     auto it = m_Map.find(strName);

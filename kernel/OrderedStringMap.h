@@ -28,6 +28,8 @@ public:
     std::size_t SetAt(std::string_view strName, CGLElement* pElement);
     void SetAtMapOnly(std::string_view strName, CGLElement* pElement);
     bool RemoveKey(std::string_view strName);
+    // Takes the element out under every key and from the order; true when it was there.
+    bool RemoveElement(const CGLElement* pElement);
     bool Lookup(std::string_view strName, CGLElement*& pElement) const;
     CGLElement* Lookup(std::string_view strName) const;
     void RemoveAll();

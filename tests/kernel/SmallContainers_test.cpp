@@ -1,3 +1,4 @@
+#include "elements/ArchiveFunctions.h"
 #include "elements/GLElement.h"
 #include "kernel/OrderedStringMap.h"
 #include "kernel/RoundRobinList.h"
@@ -66,6 +67,27 @@ TEST(COrderedStringMap, ArchiveStoresTheOrderUnderElementNames)
     EXPECT_EQ(read.Lookup("Q"), p2.get());
     EXPECT_EQ(read.Lookup("R"), nullptr);
     EXPECT_EQ(in.GetBytesLeft(), 0u);
+}
+
+// A deleted element leaves a map wherever it stands: under its own name, under another key (a
+// damaged model names it so), or both.
+TEST(COrderedStringMap, ADeletedElementLeavesEveryKeyItStandsUnder)
+{
+    CGLElement gone, other;
+    gone.m_strName = "GONE";
+    other.m_strName = "OTHER";
+    COrderedStringMap map;
+    map.SetAt("ELSEWHERE", &gone);
+    map.SetAt("OTHER", &other);
+    EXPECT_TRUE(RemoveFromOrderedMap(&gone, map));
+    EXPECT_EQ(map.GetOrder(), (std::vector<CGLElement*>{&other}));
+    EXPECT_EQ(map.Lookup("ELSEWHERE"), nullptr);
+    map.SetAt("GONE", &gone);
+    map.SetAt("ALSO", &gone);
+    EXPECT_TRUE(RemoveFromOrderedMap(&gone, map));
+    EXPECT_EQ(map.GetOrder(), (std::vector<CGLElement*>{&other}));
+    EXPECT_EQ(map.GetMapCount(), 1u);
+    EXPECT_FALSE(RemoveFromOrderedMap(&gone, map));
 }
 
 TEST(CRoundRobinList, HandsOutInTurnAndWraps)
