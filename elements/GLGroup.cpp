@@ -306,6 +306,8 @@ void CGLGroup::Serialize(CArchive& ar)
     if (nVer == GROUP_V3_CENTRE)
         if (auto* pReg = RegistryOf(this))
             pReg->AddPostLoadFixup(this);
+    // A damaged model can leave a member out as a null reference: a group has only members.
+    std::erase(m_WorkList, nullptr);
     UpdateLayerMask();
 }
 
