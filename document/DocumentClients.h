@@ -33,7 +33,9 @@ public:
     virtual unsigned int GetWorkerFlagWord() = 0; // 1024: waiting
     virtual void GetPlanPosition(double& x, double& y) = 0;
     virtual bool BlocksLeg(CGLElement* pWorker, double x1, double y1, double x2, double y2) = 0;
-    // The same test for a leg whose walker has filled in its part (PrepareLeg).
+    // The same test for a leg whose walker has filled in its part (PrepareLeg). A walker that
+    // keeps nothing of its own for the test leaves the leg as it is: BlocksLeg then takes the
+    // leg's end points alone.
     virtual void PrepareLeg(CWorkerLeg& /*leg*/) {}
     virtual bool BlocksLeg(const CWorkerLeg& leg)
     {

@@ -11,6 +11,7 @@ class CCachedConnection
 {
 public:
     CCachedConnection() = default;
+    // A copy (a copied element) has connections of its own: it keeps nothing of the original's.
     CCachedConnection(const CCachedConnection& /*other*/) {}
     CCachedConnection& operator=(const CCachedConnection& /*other*/)
     {

@@ -117,10 +117,12 @@ public:
     void SetConveyerSpeed(float f) override { m_fSpeed = f; }
 
 protected:
-    // Turns the drawing frame of an item at transport position s onto the track.
+    // Turns the drawing frame of an item at transport position s onto the track. A straight
+    // section's track runs along its own frame: nothing to turn (the curves turn).
     virtual void TurnOntoTrack(float /*s*/) {}
     // The turn a tray at transport position s adds to the section's RotationY: the slope of a
-    // climbing or falling arc there, or the upright of a vertical section.
+    // climbing or falling arc there, or the upright of a vertical section; a straight section
+    // and a level curve add none.
     virtual float GetTrayTurn(float /*s*/) { return 0.0f; }
     // Turns the element's frame so that the transport axis runs along the track's start.
     virtual void TurnTrackFrame() {}

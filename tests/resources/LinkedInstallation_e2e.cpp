@@ -170,6 +170,8 @@ public:
     {
     }
     CQoremuDoc* GetActiveDocument() override { return m_pDoc; }
+    // No one sits at this hall's screen but to open its run definition: every other dialog the
+    // document could ask for is left unanswered, as a user cancelling it.
     void OpenEnvironmentSheet(CQoremuDoc&, const CEnvironmentSettings&) override {}
     bool ChooseUnits(int&, int&, int&) override { return false; }
     bool EditMaxSubStep(double&) override { return false; }
