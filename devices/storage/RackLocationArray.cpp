@@ -917,17 +917,7 @@ int CRackSpanArray::FindFreeCellIndexed(CGLElement* pLoad, int nHeldSlot, int* p
                         continue;
                     if (m_Preferred[static_cast<std::size_t>(l - 1)].empty())
                         return answer(b, y, l);
-                    float d = PreferredScore(l, pSpan->GetBayPositionFor(pLoad, y));
-                    int y2 = 0;
-                    if (pSpan->LastFreeBay(pLoad, &y2) && y2 != y)
-                    {
-                        const float d2 = PreferredScore(l, pSpan->GetBayPositionFor(pLoad, y2));
-                        if (d2 < d)
-                        {
-                            d = d2;
-                            y = y2;
-                        }
-                    }
+                    const float d = PreferredBay(pSpan, pLoad, l, y);
                     if (!bHave || d < best)
                     {
                         bHave = true;
@@ -940,6 +930,24 @@ int CRackSpanArray::FindFreeCellIndexed(CGLElement* pLoad, int nHeldSlot, int* p
         return bHave ? answer(bb, by, bl) : 0;
     }
     return 0;
+}
+
+float CRackSpanArray::PreferredBay(CRackSpan* pSpan, CGLElement* pLoad, int nLevel, int& nBay) const
+{
+    // The span's first free bay or its last, whichever stands nearer the level's preferred
+    // places; answers the chosen bay's score.
+    float d = PreferredScore(nLevel, pSpan->GetBayPositionFor(pLoad, nBay));
+    int nLast = 0;
+    if (pSpan->LastFreeBay(pLoad, &nLast) && nLast != nBay)
+    {
+        const float dLast = PreferredScore(nLevel, pSpan->GetBayPositionFor(pLoad, nLast));
+        if (dLast < d)
+        {
+            d = dLast;
+            nBay = nLast;
+        }
+    }
+    return d;
 }
 
 int CRackSpanArray::FindFreeCellByWalk(CGLElement* pLoad, int* pBank, int* pBay, int* pLevel)
@@ -1043,17 +1051,7 @@ int CRackSpanArray::FindFreeCellByWalk(CGLElement* pLoad, int* pBank, int* pBay,
                         continue;
                     if (gy != 0 || m_Preferred[static_cast<std::size_t>(l - 1)].empty())
                         return answer(b, y, l);
-                    float d = PreferredScore(l, pSpan->GetBayPositionFor(pLoad, y));
-                    int y2 = 0;
-                    if (pSpan->LastFreeBay(pLoad, &y2) && y2 != y)
-                    {
-                        const float d2 = PreferredScore(l, pSpan->GetBayPositionFor(pLoad, y2));
-                        if (d2 < d)
-                        {
-                            d = d2;
-                            y = y2;
-                        }
-                    }
+                    const float d = PreferredBay(pSpan, pLoad, l, y);
                     if (!bHave || d < best)
                     {
                         bHave = true;

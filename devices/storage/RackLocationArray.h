@@ -226,6 +226,7 @@ private:
     friend class CRackSpan;
     int IsOutOfRange(int nBank, int nBay, int nLevel) const;
     float PreferredScore(int nLevel, float fPosition) const;
+    float PreferredBay(CRackSpan* pSpan, CGLElement* pLoad, int nLevel, int& nBay) const;
     // The search that walks every cell of its order; the indexed search below gives the same
     // answer without walking past taken cells.
     int FindFreeCellByWalk(CGLElement* pLoad, int* pBank, int* pBay, int* pLevel);
