@@ -26,18 +26,39 @@ void AddOnce(std::vector<CGLElement*>& list, CGLElement* p)
         list.push_back(p);
 }
 
+// An element entered under another key than its own name no longer needs the entry under its own
+// name: that is the key the element's own record gives its owner, so keeping both would list the
+// element twice once the model is saved and make the next read add it again.
+void DropOwnNameEntry(CElementMap& map, const std::string& strKey, const CGLElement* pElement)
+{
+    if (pElement == nullptr || strKey == pElement->m_strName)
+        return;
+    const auto it = map.find(pElement->m_strName);
+    if (it != map.end() && it->second == pElement)
+        map.erase(it);
+}
+
 // Enters an element read from a model under a name. A name holding another element goes to the
 // element it names (naming neither, to the one entered now); the element left without it moves to
 // its own name. An element under its own name is never moved again, so the moves end; one whose
 // own name holds another element of that name (a damaged model can give two elements one name)
-// is left out.
+// is left out. An element goes under its own name only where it stands under no key yet, and
+// leaves its own name for any other key it is given: a damaged model whose two sides list each
+// other under different names then reads back the same whichever side's record comes first.
 void EnterReadElement(CElementMap& map, std::string strName, CGLElement* pElement)
 {
     for (std::size_t nMoves = 0; nMoves <= map.size(); ++nMoves)
     {
+        if (pElement != nullptr && strName == pElement->m_strName &&
+            std::any_of(map.begin(), map.end(),
+                        [pElement](const auto& entry) { return entry.second == pElement; }))
+            return;
         const auto [it, bNew] = map.try_emplace(strName, pElement);
         if (bNew || it->second == pElement)
+        {
+            DropOwnNameEntry(map, strName, pElement);
             return;
+        }
         CGLElement* pHeld = it->second;
         if (pHeld != nullptr && pHeld->m_strName == strName)
         {
@@ -47,6 +68,7 @@ void EnterReadElement(CElementMap& map, std::string strName, CGLElement* pElemen
             continue;
         }
         it->second = pElement;
+        DropOwnNameEntry(map, strName, pElement);
         if (pHeld == nullptr)
             return;
         pElement = pHeld;

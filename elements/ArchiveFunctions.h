@@ -49,10 +49,11 @@ template <class T> void SerializeObList(CArchive& ar, std::vector<T*>& list)
 // its stored name and lets it list the owner in its second neighbour map (ReadElementMapEntry).
 void SerializeElementMap(CArchive& ar, CElementMap& map, CGLElement* pOwner);
 // One pair of such a map read from a model: the element goes into the owner's map under its
-// stored name, the owner into the element's second neighbour map under the owner's name. Where a
-// damaged model has a name already holding another element, the element that the name names
-// keeps it (or, naming neither, the later entry takes it) and the other moves to its own name:
-// no link is lost, each side still lists the other, and the model saved reads back the same.
+// stored name, the owner into the element's second neighbour map under the owner's name unless it
+// stands there under another key already. Where a damaged model has a name already holding
+// another element, the element that the name names keeps it (or, naming neither, the later entry
+// takes it) and the other moves to its own name: no link is lost, each side still lists the
+// other once, and the model saved reads back the same.
 void ReadElementMapEntry(CElementMap& map, const std::string& strName, CGLElement* pElement,
                          CGLElement* pOwner);
 // Count, then key and value texts per entry, in the map's order. Loading empties the map first,

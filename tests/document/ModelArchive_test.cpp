@@ -244,6 +244,11 @@ TEST_F(ModelArchiveTest, DamagedModelsFromTheFuzzCorpusSaveTheSameBytesAfterReop
         // A shipping controller's linked-element map holding one batch controller under the name
         // of the other, which lists the shipping controller too.
         "element-map-entry-under-another-elements-name.emu",
+        // Controllers whose maps list a batch controller under a name no element has, while that
+        // controller's own record does not list them (or lists them under another name): each
+        // is listed once, under the key its owner's record gives, whichever record is read first.
+        "element-map-entry-under-a-name-no-element-has.emu",
+        "element-map-entry-under-a-name-no-element-has-2.emu",
         // Lifters whose floor points (all, or one of four) the damage leaves out of the model:
         // their marks stand at the floors that remain.
         "lifter-floor-points-left-out.emu",
