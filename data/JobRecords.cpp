@@ -12,6 +12,7 @@ IMPLEMENT_SERIAL(CJobInfo, CObject, 1)
 void RegisterJobRecordClasses(CRuntimeRegistry& reg)
 {
     reg.Add<CJobInfo>();
+    SetJobRequestMaker(&NewJobRequest);
 }
 
 namespace

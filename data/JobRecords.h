@@ -13,6 +13,14 @@ class CPickingPatternInfo;
 // A job request on its way from a requesting element through routers and job managers to the
 // worker that does the job: who asks, where, for which load, with which priority and group,
 // and the picking rows that go with it. Whoever holds the request owns it and what it carries.
+class CJobInfo;
+// A job request that a device hands to a job manager or router: the requester and the load with
+// their names and codes, job kind 1, the priority, the job-request group and the load's batch ID.
+// The caller owns it. Registering the job records makes it the maker of the requests that named
+// connections send.
+CJobInfo* NewJobRequest(CGLElement* pRequester, CGLElement* pLoad, int nPriority,
+                        const std::string& strGroup);
+
 class CJobInfo : public CObject
 {
     DECLARE_SERIAL(CJobInfo)

@@ -30,7 +30,8 @@ void RegisterDXFClasses(CRuntimeRegistry& reg)
     reg.Add<CGLDXFElement>();
     reg.Add<CGLDXFTranslater>();
     SetElementDXFLoader(&LoadElementDXFFile);
-    SetDrawingDataServices(&BuildElementDrawingList, &WidenDXFExtents);
+    SetDrawingDataServices(&BuildElementDrawingList, &WidenDXFExtents,
+                           [](const CDXFDataEntry& data) { return data.HoldsData(); });
 }
 
 namespace
@@ -415,9 +416,4 @@ void CDXFDataEntry::SetDrawColour(CGLElement* pElement) const
         pElement->SetGLColorV(m_fDrawColour);
     else
         glColor3fv(m_fDrawColour);
-}
-
-bool DrawingDataHoldsData(const CDXFDataEntry* pData)
-{
-    return pData != nullptr && pData->HoldsData();
 }

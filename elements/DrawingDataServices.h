@@ -12,4 +12,7 @@ class CGLFontCache;
 using PFN_DRAWING_LIST_BUILDER = unsigned (*)(CDXFDataEntry& data, CGLElement* pElement,
                                               const float afColour[3], CGLFontCache* pFonts);
 using PFN_DRAWING_EXTENTS = void (*)(const CDXFDataEntry& data, double afLow[3], double afHigh[3]);
-void SetDrawingDataServices(PFN_DRAWING_LIST_BUILDER pfnBuild, PFN_DRAWING_EXTENTS pfnExtents);
+// Whether the entry holds a drawing at all.
+using PFN_DRAWING_HOLDS_DATA = bool (*)(const CDXFDataEntry& data);
+void SetDrawingDataServices(PFN_DRAWING_LIST_BUILDER pfnBuild, PFN_DRAWING_EXTENTS pfnExtents,
+                            PFN_DRAWING_HOLDS_DATA pfnHoldsData);

@@ -1369,5 +1369,6 @@ private:
 void RegisterElementClasses(CRuntimeRegistry& reg);
 // Lets the kernel reach element names and documents (called by RegisterElementClasses).
 void InstallElementAccess();
-// Whether a drawing data entry holds a drawing (the drawing records answer it; null holds none).
+// Whether a drawing data entry holds a drawing (the drawing records answer it through the service
+// they install; null, or no drawing records registered, holds none).
 bool DrawingDataHoldsData(const CDXFDataEntry* pData);

@@ -149,12 +149,20 @@ namespace
 {
 PFN_DRAWING_LIST_BUILDER g_pfnBuildDrawingList = nullptr;
 PFN_DRAWING_EXTENTS g_pfnDrawingExtents = nullptr;
+PFN_DRAWING_HOLDS_DATA g_pfnDrawingHoldsData = nullptr;
 } // namespace
 
-void SetDrawingDataServices(PFN_DRAWING_LIST_BUILDER pfnBuild, PFN_DRAWING_EXTENTS pfnExtents)
+void SetDrawingDataServices(PFN_DRAWING_LIST_BUILDER pfnBuild, PFN_DRAWING_EXTENTS pfnExtents,
+                            PFN_DRAWING_HOLDS_DATA pfnHoldsData)
 {
     g_pfnBuildDrawingList = pfnBuild;
     g_pfnDrawingExtents = pfnExtents;
+    g_pfnDrawingHoldsData = pfnHoldsData;
+}
+
+bool DrawingDataHoldsData(const CDXFDataEntry* pData)
+{
+    return pData != nullptr && g_pfnDrawingHoldsData != nullptr && g_pfnDrawingHoldsData(*pData);
 }
 
 void CGLElement::DrawDrawingData(CQoremuView* pView)

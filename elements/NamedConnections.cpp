@@ -350,16 +350,28 @@ void CopyConnectionList(const CLinkInfoList& source, CLinkInfoList& destination)
         destination.push_back(new CLinkInfo(p->m_strName, p->m_pElement));
 }
 
+namespace
+{
+PFN_NEW_JOB_REQUEST g_pfnNewJobRequest = nullptr;
+} // namespace
+
+void SetJobRequestMaker(PFN_NEW_JOB_REQUEST pfnMake)
+{
+    g_pfnNewJobRequest = pfnMake;
+}
+
 void SendJobRequest(const std::string& strName, CGLElement* pRequester, CGLElement* pLoad,
                     int nNumber, const std::string& strJobText, bool bToAll)
 {
+    if (g_pfnNewJobRequest == nullptr)
+        return;
     for (CConnectionPos pos = FindConnection(pRequester, strName); pos;)
     {
         CGLElement* pTarget = GetNextConnection(strName, pos);
         auto* pReceiver = dynamic_cast<CJobRequestReceiver*>(pTarget);
         if (pReceiver == nullptr || !IsJobManagerOrRouter(pTarget))
             continue;
-        pReceiver->RequestJob(NewJobRequest(pRequester, pLoad, nNumber, strJobText), false);
+        pReceiver->RequestJob(g_pfnNewJobRequest(pRequester, pLoad, nNumber, strJobText), false);
         if (!bToAll)
             return;
     }

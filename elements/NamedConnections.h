@@ -20,11 +20,11 @@ struct CConnectionPos
 
 class CJobInfo;
 
-// The job request that SendJobRequest hands on (the orders folder makes it): the requester and
-// the load with their names and codes, job kind 1, the priority, the job-request group and the
-// load's batch ID. The caller owns it.
-CJobInfo* NewJobRequest(CGLElement* pRequester, CGLElement* pLoad, int nPriority,
-                        const std::string& strGroup);
+// Makes the job request that SendJobRequest hands on. The job records live in a higher layer and
+// install their maker when they are registered; until then no request is sent.
+using PFN_NEW_JOB_REQUEST = CJobInfo* (*)(CGLElement* pRequester, CGLElement* pLoad, int nPriority,
+                                          const std::string& strGroup);
+void SetJobRequestMaker(PFN_NEW_JOB_REQUEST pfnMake);
 
 // Job managers and job-request routers implement it (they live in a higher layer). The
 // receiver owns the request from the call on.

@@ -3,6 +3,7 @@
 #include "devices/conveyors/GLPalDepalSectionConveyer.h"
 
 #include "control/BranchLogic.h"
+#include "data/JobRecords.h"
 #include "devices/conveyors/MergeProfileKeys.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
