@@ -48,9 +48,12 @@ std::string TitleOf(const std::string& strName)
     return nDot == std::string::npos ? strFile : strFile.substr(0, nDot);
 }
 
+// The first object schema, whose records these classes read in their older form.
+constexpr unsigned int BATCH_OPERATOR_SCHEMA_V1 = 1;
+
 bool ReadSchemaOne(CArchive& ar)
 {
-    return ar.IsLoading() && ar.GetObjectSchema() == 1;
+    return ar.IsLoading() && ar.GetObjectSchema() == BATCH_OPERATOR_SCHEMA_V1;
 }
 } // namespace
 

@@ -480,7 +480,7 @@ void CGLIOSection::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
     const int nVer = ar.SerializeVersion(IOSECTION_VERSION, "CGLIOSection");
-    if (!ar.IsStoring() && nVer < 1)
+    if (!ar.IsStoring() && nVer < V1)
         throw CArchiveException(CArchiveException::badSchema, "CGLIOSection: version below 1");
     if (!ar.IsStoring() && nVer < V3_NO_FORM)
     {

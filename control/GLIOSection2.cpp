@@ -57,9 +57,21 @@ bool IsFiniteNonNegative(float f)
     return std::isfinite(f) && f >= 0.0f;
 }
 
+// Versions of the in/out section record that precedes this class's own.
 enum : int
 {
-    SECTION_RECORD_VERSION = 5, // the in/out section record that precedes this class's own
+    SECTION_V1 = 1,           // bar, stroke, lift and animation values, section kind
+    SECTION_V2_ARROWS = 2,    // + in and out arrows
+    SECTION_V3_GROUP = 3,     // + job request group
+    SECTION_V4_DECK_FORM = 4, // + deck form
+    SECTION_V5_PLACEMENT = 5, // + placement matrix
+    SECTION_RECORD_VERSION = SECTION_V5_PLACEMENT,
+};
+
+// Versions of this class's own record.
+enum : int
+{
+    IO_SECTION2_V0 = 0, // nothing of this class yet
     IO_SECTION2_V1 = 1,
     V2_ROTATE = 2,
     V3_MODE = 3,
@@ -1507,23 +1519,23 @@ void CGLIOSection2::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
     // The in/out section record: the mechanism.
-    const int nSection = ar.SerializeVersion(SECTION_RECORD_VERSION, "CGLIOSection2 section");
-    if (!ar.IsStoring() && nSection < 1)
+    const int nSectionVer = ar.SerializeVersion(SECTION_RECORD_VERSION, "CGLIOSection2 section");
+    if (!ar.IsStoring() && nSectionVer < SECTION_V1)
         throw CArchiveException(CArchiveException::badSchema,
                                 "CGLIOSection2: section record version below 1");
     for (float* pf : {&m_fBarDiameter, &m_fBarLength, &m_fStrokePosition, &m_fLiftUpMax,
                       &m_fLiftDownMin, &m_fAnimationSpeed1, &m_fAnimationSpeed2})
         ar.Field(*pf);
     ar.Field<std::int32_t>(m_nSectionKind);
-    ar.Field<std::int32_t>(nSection, 2, m_bInArrow);
-    ar.Field<std::int32_t>(nSection, 2, m_bOutArrow);
-    ar.Field(nSection, 3, m_strJobRequestGroup);
-    ar.Field<std::int32_t>(nSection, 4, m_nDeckForm);
-    if (nSection >= 5)
+    ar.Field<std::int32_t>(nSectionVer, SECTION_V2_ARROWS, m_bInArrow);
+    ar.Field<std::int32_t>(nSectionVer, SECTION_V2_ARROWS, m_bOutArrow);
+    ar.Field(nSectionVer, SECTION_V3_GROUP, m_strJobRequestGroup);
+    ar.Field<std::int32_t>(nSectionVer, SECTION_V4_DECK_FORM, m_nDeckForm);
+    if (nSectionVer >= SECTION_V5_PLACEMENT)
         m_MatrixCalculator.Serialize(ar);
     // This class's own record.
     const int nVer = ar.SerializeVersion(IOSECTION2_VERSION, "CGLIOSection2");
-    if (!ar.IsStoring() && nVer < 0)
+    if (!ar.IsStoring() && nVer < IO_SECTION2_V0)
         throw CArchiveException(CArchiveException::badSchema, "CGLIOSection2: negative version");
     ar.Field<std::int32_t>(nVer, IO_SECTION2_V1, m_nCapacity);
     ar.Field(nVer, IO_SECTION2_V1, m_strDefDestination);

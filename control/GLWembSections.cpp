@@ -23,6 +23,16 @@ IMPLEMENT_SERIAL(CGLWembReserverInput, CGLIOSection2, VERSIONABLE_SCHEMA | 1)
 
 namespace
 {
+// Versions of the Wemb sections' own records (output and input alike).
+enum : int
+{
+    WEMB_V1_LOAD_GAP = 1, // + load gap
+};
+static_assert(static_cast<int>(WEMB_V1_LOAD_GAP) ==
+                  static_cast<int>(CGLWembDoryOutput::CLASS_VERSION) &&
+              static_cast<int>(WEMB_V1_LOAD_GAP) ==
+                  static_cast<int>(CGLWembReserverInput::CLASS_VERSION));
+
 void SetDrawColor(float r, float g, float b)
 {
     const GLfloat af[4] = {r, g, b, 1.0f};
@@ -166,7 +176,7 @@ void CGLWembDoryOutput::Serialize(CArchive& ar)
 {
     CGLIOSection2::Serialize(ar);
     const int nVer = ar.SerializeVersion(CLASS_VERSION, "CGLWembDoryOutput");
-    ar.Field(nVer, 1, m_fLoadGap);
+    ar.Field(nVer, WEMB_V1_LOAD_GAP, m_fLoadGap);
     if (!ar.IsStoring() && !(m_fLoadGap >= 0.0f && m_fLoadGap <= 100.0f))
         ThrowDamagedRecord("CGLWembDoryOutput", "load gap " + std::to_string(m_fLoadGap));
     m_nOutputVersion = CLASS_VERSION;
@@ -378,7 +388,7 @@ void CGLWembReserverInput::Serialize(CArchive& ar)
 {
     CGLIOSection2::Serialize(ar);
     const int nVer = ar.SerializeVersion(CLASS_VERSION, "CGLWembReserverInput");
-    ar.Field(nVer, 1, m_fLoadGap);
+    ar.Field(nVer, WEMB_V1_LOAD_GAP, m_fLoadGap);
     if (!ar.IsStoring() && !(m_fLoadGap >= 0.0f && m_fLoadGap <= 100.0f))
         ThrowDamagedRecord("CGLWembReserverInput", "load gap " + std::to_string(m_fLoadGap));
     m_nInputVersion = CLASS_VERSION;

@@ -29,6 +29,8 @@ enum : int
     BARRIER_V4_ACTIVE = 4,
     BARRIER_VERSION = BARRIER_V4_ACTIVE,
 };
+// The object schema from which the record holds anything of this class.
+constexpr unsigned int BARRIER_SCHEMA_V2_RECORD = 2;
 } // namespace
 
 void CTobrelDummy::InitializeElement()
@@ -49,7 +51,7 @@ void CTobrelDummy::InitializeElement()
 void CTobrelDummy::Serialize(CArchive& ar)
 {
     CGLCube::Serialize(ar);
-    if (ar.IsLoading() && ar.GetObjectSchema() <= 1)
+    if (ar.IsLoading() && ar.GetObjectSchema() < BARRIER_SCHEMA_V2_RECORD)
     {
         if (ar.m_pElementDocument)
             m_pDocument = ar.m_pElementDocument;

@@ -45,6 +45,7 @@ enum : int
     PALLET_V4_CODES = 4,
     PALLET_V5_SELECT = 5,
     PALLET_VERSION = PALLET_V5_SELECT,
+    MULTI_PALLET_VERSION = 1, // one layout so far
 };
 const char* const kUnknown = "UNKNOWN";
 
@@ -1033,7 +1034,7 @@ void CTobrelMultiPallet::InitializeElement()
 void CTobrelMultiPallet::Serialize(CArchive& ar)
 {
     CTobrelPallet::Serialize(ar);
-    ar.SerializeVersion(1, "CTobrelMultiPallet");
+    ar.SerializeVersion(MULTI_PALLET_VERSION, "CTobrelMultiPallet");
     ar.Field(m_strText);
     if (ar.IsStoring())
     {

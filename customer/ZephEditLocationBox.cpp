@@ -27,7 +27,14 @@ enum : unsigned
 enum : int
 {
     ZEPH_BOX_MENU = 3,
-    ZEPH_BOX_VERSION = 1,
+};
+
+// Versions of the box's own record.
+enum : int
+{
+    ZEPH_BOX_V0 = 0,       // the version word alone
+    ZEPH_BOX_V1_STATE = 1, // + the location state
+    ZEPH_BOX_VERSION = ZEPH_BOX_V1_STATE,
 };
 
 template <int Mark> void ApplyToSelectedBox(CQoremuDoc& doc)
@@ -82,17 +89,15 @@ void CGLZephEditLocationBox::Serialize(CArchive& ar)
     // The box's own words follow the cube directly: the plain edit box's flag word is not part
     // of this record.
     CGLCube::Serialize(ar);
+    const int nVer = ar.SerializeVersion(ZEPH_BOX_VERSION, "CGLZephEditLocationBox");
     if (ar.IsStoring())
     {
-        ar << static_cast<std::int32_t>(ZEPH_BOX_VERSION) << static_cast<std::int32_t>(m_nState);
+        ar << static_cast<std::int32_t>(m_nState);
         return;
     }
-    std::int32_t nVersion = 0;
-    ar >> nVersion;
-    CArchive::CheckVersion(nVersion, ZEPH_BOX_VERSION, "CGLZephEditLocationBox");
-    m_nVersion = nVersion;
+    m_nVersion = nVer;
     m_nState = 0;
-    if (nVersion > 0)
+    if (nVer >= ZEPH_BOX_V1_STATE)
     {
         std::int32_t nState = 0;
         ar >> nState;

@@ -38,6 +38,9 @@ void RegisterWorkRecorderClasses(CRuntimeRegistry& reg)
 
 namespace
 {
+// The version word the recorder writes; it is read past, whatever it holds.
+constexpr std::int32_t WORK_RECORDER_VERSION = 1;
+
 const char* const SECTION = "Work Recorder";
 const char* const TARGET_CONNECT = "RecorderTargetDeviceConnect";
 const char* const ADD_BOX = "ADD_BOX";
@@ -716,9 +719,9 @@ void CGLWorkRecorder::ShowContextMenu()
 void CGLWorkRecorder::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
-    std::int32_t nVersion = 1;
+    std::int32_t nVersion = WORK_RECORDER_VERSION;
     std::int32_t nMode = m_nMode;
-    ar.Field(nVersion); // written as 1; any value is read
+    ar.Field(nVersion); // any value is read
     ar.Field(nMode);
     ar.Field(m_strDataFileName);
     ar.Field(m_strTimeLogName);

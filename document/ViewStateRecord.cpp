@@ -39,6 +39,8 @@ enum : int
     VIEWSTATE_V5_FLOOR = 5,
     VIEWSTATE_V6_AUTO = 6,
     VIEWSTATE_VERSION = VIEWSTATE_V6_AUTO,
+    // The version word a catalogue value writes; every version is read in the full form.
+    CATALOGUE_VALUE_VERSION = 2,
 };
 
 // A span is stored as a date-time is: status, then days.
@@ -141,7 +143,7 @@ void CViewStateRecord::Serialize(CArchive& ar, int nShownFloor)
 void CQoremuViewCatalogueValue::Serialize(CArchive& ar)
 {
     // Every version is read in the full form; the version word is not kept.
-    std::int32_t nVersion = 2;
+    std::int32_t nVersion = CATALOGUE_VALUE_VERSION;
     ar.Field(nVersion);
     ar.Field<std::int32_t>(m_nLayerMask);
     for (float* pf :

@@ -6,6 +6,11 @@
 
 IMPLEMENT_SERIAL(CBlockProperty, CObject, VERSIONABLE_SCHEMA | 1)
 
+namespace
+{
+constexpr int BLOCK_PROPERTY_VERSION = 1; // one layout so far
+} // namespace
+
 void CBlockProperty::CopyFrom(const CBlockProperty& other)
 {
     if (&other == this)
@@ -17,9 +22,9 @@ void CBlockProperty::CopyFrom(const CBlockProperty& other)
 
 void CBlockProperty::Serialize(CArchive& ar)
 {
-    // The stored version word is 1 in every record written so far; a newer one may hold fields
-    // this program would misread.
-    ar.SerializeVersion(1, "CBlockProperty");
+    // Every record written so far has the one layout; a newer one may hold fields this program
+    // would misread.
+    ar.SerializeVersion(BLOCK_PROPERTY_VERSION, "CBlockProperty");
     ar.Field(m_strZoneId);
     ar.Field(m_nKind);
     ar.Field(m_fValue);

@@ -66,6 +66,8 @@ enum : int
     SPHERE_SLICES = 24,
     SPHERE_STACKS = 10,
 };
+// An object stored with the first schema holds no sphere data.
+constexpr unsigned int SPHERE_SCHEMA_V1_NO_DATA = 1;
 
 constexpr float SPHERE_OLD_RAISE = 0.3f;
 
@@ -632,8 +634,7 @@ void CGLSphere::InitializeElement()
 
 void CGLSphere::Serialize(CArchive& ar)
 {
-    // An object stored with schema 1 holds no sphere data.
-    const bool bSphereData = ar.IsStoring() || ar.GetObjectSchema() != 1;
+    const bool bSphereData = ar.IsStoring() || ar.GetObjectSchema() != SPHERE_SCHEMA_V1_NO_DATA;
     CGLElement::Serialize(ar);
     if (!bSphereData)
         return;

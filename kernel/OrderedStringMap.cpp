@@ -94,9 +94,10 @@ void COrderedStringMap::Serialize(CArchive& ar)
     if (!pAccess)
         throw CArchiveException(CArchiveException::generic,
                                 "An ordered element map needs the element model.");
+    ar.SerializeVersion(m_nVersion, "COrderedStringMap"); // one layout so far
     if (ar.IsStoring())
     {
-        ar << static_cast<std::int32_t>(m_nVersion) << static_cast<std::int32_t>(m_Order.size());
+        ar << static_cast<std::int32_t>(m_Order.size());
         for (CGLElement* pElement : m_Order)
         {
             ar << (pElement ? pAccess->GetName(pElement) : std::string());
@@ -104,7 +105,6 @@ void COrderedStringMap::Serialize(CArchive& ar)
         }
         return;
     }
-    ar.SerializeVersion(m_nVersion, "COrderedStringMap"); // one layout so far
     std::int32_t nCount = 0;
     ar >> nCount;
     if (nCount < 0)

@@ -22,6 +22,77 @@
 
 namespace
 {
+// Versions of the worker's record: each added (or moved) what its line says. 3 and 28 changed
+// nothing this record reads.
+enum : int
+{
+    WORKER_V1 = 1,                    // the base items: form word, state, scale, times, arm, wait
+    WORKER_V2_FORK = 2,               // + fork height and speeds, hand height, pallet transfer
+    WORKER_V4_VIA_POINT = 4,          // + via point and the walk there
+    WORKER_V5_JOB_CODES = 5,          // + employee code, job area, type, process; condition flags
+    WORKER_V6_VARIABLES = 6,          // + variables
+    WORKER_V7_CAPACITY = 7,           // + picking capacity
+    WORKER_V8_HOME_MANAGER = 8,       // + home manager
+    WORKER_V9_FORM = 9,               // the form apart from the form word (older: the word is it)
+    WORKER_V10_STEP_FLAGS = 10,       // + step flags, and a word that went away at 44
+    WORKER_V11_DELIVERED = 11,        // + delivered count
+    WORKER_V12_PASSAGE = 12,          // + passage stage and number
+    WORKER_V13_PASSAGE_COUNT = 13,    // + passage count and element
+    WORKER_V14_PASSAGE_TEXT = 14,     // + the passage's text
+    WORKER_V15_STORED_FORK = 15,      // + first stored fork value
+    WORKER_V16_STORED_FORK2 = 16,     // + second stored fork value
+    WORKER_V17_FORK_LATERAL = 17,     // + fork lateral values
+    WORKER_V18_FORK_TURN = 18,        // + fork turn angle, carry pose
+    WORKER_V19_SCALE = 19,            // + scale per axis (here up to 30)
+    WORKER_V20_LOAD_STYLE = 20,       // + load style text
+    WORKER_V21_CHILD_LEVEL = 21,      // + child level, case type, six float settings, item texts
+    WORKER_V22_OUTER_COUNT = 22,      // + outer count, product code texts
+    WORKER_V23_CLIMB = 23,            // + floor moves, climb, climb target floor
+    WORKER_V24_MANAGER_TEXT = 24,     // + manager text (older: the home manager's name)
+    WORKER_V25_WALK_MODE = 25,        // + walk mode, path planning, turn time
+    WORKER_V26_COLOUR = 26,           // + colour
+    WORKER_V27_MEMO = 27,             // + memo, three float settings
+    WORKER_V29_STYLE_DRAWING = 29,    // + style drawing
+    WORKER_V30_STYLE_TEXTS = 30,      // + style texts, a work flag as its own word, a dropped word
+    WORKER_V31_SCALE_MOVED = 31,      // the scale per axis no longer stored here
+    WORKER_V32_FIGURE_DRAWING = 32,   // + figure drawing, stored int
+    WORKER_V33_BARA_COUNTER2 = 33,    // + second bara counter, to-child level
+    WORKER_V34_BARA_COUNTER1 = 34,    // + first bara counter
+    WORKER_V35_CASE_TEXTS = 35,       // + case barcode texts
+    WORKER_V36_TURN_STEP = 36,        // + turn step
+    WORKER_V37_FIGURE_OFFSET = 37,    // + figure offset
+    WORKER_V38_FLAG_WORD4 = 38,       // + work flag 4 as its own word, a text list (38 only)
+    WORKER_V39_AVOIDANCE = 39,        // + avoidance and smoothing lengths; path planning inverted
+    WORKER_V40_INTERVAL = 40,         // + interval text, countdown and int
+    WORKER_V41_MODEL = 41,            // + model file, model, its rotation and offset, use-model
+    WORKER_V42_LOCATION_COMMAND = 42, // + location command int
+    WORKER_V43_PICKING_PATTERN = 43,  // + picking pattern
+    WORKER_V44_STEP_WORD_GONE = 44,   // the word that came with the step flags is gone
+    WORKER_V45_STYLE_INT = 45,        // + style int
+    WORKER_V46_DEVICE_PATH = 46,      // + device path
+    WORKER_V47_LAST_FORM = 47,        // + last applied form
+    WORKER_V48_OFFSET_AXES = 48,      // figure offset in x, y, z order (older: x, z, y)
+    WORKER_V49_OFFSET_SCALED = 49,    // figure offset scaled (older: in units of the scale)
+    WORKER_V50_HOME_FLOOR = 50,       // + home floor (older: the floor)
+    WORKER_V51_FLOAT_SETTINGS = 51,   // float settings as one array, drawing matrix, display flags
+    WORKER_V52_ROUTE = 52,            // + route colour, route maker
+    WORKER_V53_WALK_VALUES = 53,      // + walk values
+    WORKER_V54_CELLS = 54,            // + fork side, cells in work; work flags only in their word
+    WORKER_V55_POSTPONED_LINE = 55,   // + postponed line
+    WORKER_V56_REFERENCES = 56,       // + chosen and target elements, research, XML record
+    WORKER_V57_AREAS = 57,            // + area tracking, areas
+    WORKER_V58_NAME_ARRAYS = 58,      // + name arrays, load settings, timers ... work flag word
+    WORKER_V59_ARM_ANGLE = 59,        // + arm angle
+    WORKER_V60_TEXT_SLOTS = 60,       // + the text slots as a list; the item texts move there
+    WORKER_V61_JOBS = 61,             // + jobs
+    WORKER_V62_TEXTS_IN_SLOTS = 62,   // every loose text moves to the slots
+    WORKER_V63_MEMORY_QUEUES = 63,    // + memory queues
+    WORKER_V64_MODEL_FROM_FILE = 64,  // the model is loaded from its file, no longer stored
+    WORKER_V65_NAME_COUNTS = 65,      // name arrays with counts; textured forms' meshes rescaled
+};
+static_assert(static_cast<int>(WORKER_V65_NAME_COUNTS) ==
+              static_cast<int>(CGLInstructionListMan::RECORD_VERSION));
+
 // A value older forms held and this program no longer keeps: read and dropped; an older form
 // written for a test gets a zero in its place.
 template <class T> void Discarded(CArchive& ar)
@@ -47,16 +118,16 @@ void CheckFinite(std::initializer_list<float> values)
 }
 } // namespace
 
-void CGLInstructionListMan::SerializeLegacyTexts(CArchive& ar, int /*v*/,
+void CGLInstructionListMan::SerializeLegacyTexts(CArchive& ar, int /*nVer*/,
                                                  std::initializer_list<int> slots)
 {
     for (const int i : slots)
         ar.Field(m_aStatusTexts[i]);
 }
 
-void CGLInstructionListMan::SerializeNameArrays(CArchive& ar, int v)
+void CGLInstructionListMan::SerializeNameArrays(CArchive& ar, int nVer)
 {
-    if (v > 64)
+    if (nVer >= WORKER_V65_NAME_COUNTS)
     {
         if (ar.IsStoring())
         {
@@ -70,7 +141,7 @@ void CGLInstructionListMan::SerializeNameArrays(CArchive& ar, int v)
         ar.ReadStringList(m_aNames2);
         return;
     }
-    // Forms 58 to 64 hold 20 texts of each array, without counts.
+    // The older records with name arrays hold 20 texts of each, without counts.
     m_aNames1.resize(NAME_ARRAY_SIZE);
     m_aNames2.resize(NAME_ARRAY_SIZE);
     for (int i = 0; i < 20; ++i)
@@ -119,33 +190,31 @@ void CGLInstructionListMan::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
     const bool bLoading = ar.IsLoading();
-    int v = m_nRecordVersion;
-    ar.Field(v);
-    if (bLoading)
-    {
-        CArchive::CheckVersion(v, RECORD_VERSION, "CGLInstructionListMan");
-        if (v < 1)
-            throw CArchiveException(CArchiveException::generic, "worker: record version below 1");
-    }
-    // 1-22
-    std::int32_t nLegacyForm = !bLoading && v < 9 ? m_nForm : m_nLegacyForm;
+    // Storing writes the version asked for (an older one for the tests that read older forms).
+    const int nVer = ar.SerializeVersion(
+        bLoading ? static_cast<int>(RECORD_VERSION) : m_nRecordVersion, "CGLInstructionListMan");
+    if (bLoading && nVer < WORKER_V1)
+        throw CArchiveException(CArchiveException::generic, "worker: record version below 1");
+    std::int32_t nLegacyForm = !bLoading && nVer < WORKER_V9_FORM ? m_nForm : m_nLegacyForm;
     ar.Field(nLegacyForm);
     m_nLegacyForm = nLegacyForm;
+    if (bLoading && nVer < WORKER_V9_FORM)
+        m_nForm = m_nLegacyForm;
     ar.Field(m_nWorkState);
     ar.Field(m_fScale);
     for (float& f : m_afFacePoint)
         ar.Field(f);
-    if (v < 51)
+    if (nVer < WORKER_V51_FLOAT_SETTINGS)
         Discarded<std::int32_t>(ar);
     ar.Field(m_fStackHeight);
-    if (v < 62)
+    if (nVer < WORKER_V62_TEXTS_IN_SLOTS)
         Discarded<std::string>(ar);
     ar.Field(m_fPickTime);
     ar.Field(m_fDeliverTime);
     for (float& f : m_afArmRates)
         ar.Field(f);
-    if (v < 62)
-        SerializeLegacyTexts(ar, v, {47, 43, 44, 45});
+    if (nVer < WORKER_V62_TEXTS_IN_SLOTS)
+        SerializeLegacyTexts(ar, nVer, {47, 43, 44, 45});
     ar.Field(m_nExpectedCount);
     ar.Field(m_nReceivedCount);
     for (float& f : m_afArmTarget)
@@ -154,195 +223,193 @@ void CGLInstructionListMan::Serialize(CArchive& ar)
         ar.Field(f);
     ar.Field(m_fWaitLength);
     ar.Field(m_fWaitElapsed);
-    // 23-36
-    if (v >= 2)
+    if (nVer >= WORKER_V2_FORK)
     {
         ar.Field(m_fForkHeight);
         ar.Field(m_fForkSpeed);
         ar.Field(m_fHandHeight);
         ar.Field(m_fForkPalletTransferSpeed);
         ar.Field(m_fForkTransfer);
-        if (v < 62)
-            SerializeLegacyTexts(ar, v, {46});
+        if (nVer < WORKER_V62_TEXTS_IN_SLOTS)
+            SerializeLegacyTexts(ar, nVer, {46});
     }
-    if (v >= 4)
+    if (nVer >= WORKER_V4_VIA_POINT)
     {
         ar.Field(m_strViaPoint);
         m_pGoto->Serialize(ar);
     }
-    if (v >= 5)
+    if (nVer >= WORKER_V5_JOB_CODES)
     {
         ar.Field(m_strEmployeeCode);
         ar.Field(m_strJobArea);
         ar.Field(m_strJobType);
         ar.Field(m_strJobProcess);
-        if (v < 51)
+        if (nVer < WORKER_V51_FLOAT_SETTINGS)
             for (int i : {9, 10, 11})
                 ar.Field(m_aFloatSettings[i]);
         ar.Field(m_nConditionFlags);
     }
-    if (v >= 6)
+    if (nVer >= WORKER_V6_VARIABLES)
         m_Variables.Serialize(ar);
-    ar.Field(v, 7, m_nPickingCapacity);
-    // 37-54
-    if (v > 9 && v <= 43)
+    ar.Field(nVer, WORKER_V7_CAPACITY, m_nPickingCapacity);
+    if (nVer >= WORKER_V10_STEP_FLAGS && nVer < WORKER_V44_STEP_WORD_GONE)
         Discarded<std::int32_t>(ar);
-    ar.Field(v, 8, m_strHomeManager);
-    ar.Field(v, 10, m_nStepFlags);
-    if (v >= 11)
+    ar.Field(nVer, WORKER_V8_HOME_MANAGER, m_strHomeManager);
+    ar.Field(nVer, WORKER_V10_STEP_FLAGS, m_nStepFlags);
+    if (nVer >= WORKER_V11_DELIVERED)
     {
-        if (v < 62)
-            SerializeLegacyTexts(ar, v, {50});
+        if (nVer < WORKER_V62_TEXTS_IN_SLOTS)
+            SerializeLegacyTexts(ar, nVer, {50});
         ar.Field(m_nDeliveredCount);
-        if (v < 62)
-            SerializeLegacyTexts(ar, v, {51});
+        if (nVer < WORKER_V62_TEXTS_IN_SLOTS)
+            SerializeLegacyTexts(ar, nVer, {51});
     }
-    if (v >= 12)
+    if (nVer >= WORKER_V12_PASSAGE)
     {
         ar.Field(m_nPassageStage);
         ar.Field(m_strPassageNumber);
     }
-    if (v >= 13)
+    if (nVer >= WORKER_V13_PASSAGE_COUNT)
     {
         ar.Field(m_nPassageCount);
         ar.Field(m_strPassageElement);
-        if (v > 13 && v < 62)
-            SerializeLegacyTexts(ar, v, {49});
+        if (nVer >= WORKER_V14_PASSAGE_TEXT && nVer < WORKER_V62_TEXTS_IN_SLOTS)
+            SerializeLegacyTexts(ar, nVer, {49});
     }
-    ar.Field(v, 15, m_afStoredFork[0]);
-    ar.Field(v, 16, m_afStoredFork[1]);
-    if (v >= 17)
+    ar.Field(nVer, WORKER_V15_STORED_FORK, m_afStoredFork[0]);
+    ar.Field(nVer, WORKER_V16_STORED_FORK2, m_afStoredFork[1]);
+    if (nVer >= WORKER_V17_FORK_LATERAL)
     {
         ar.Field(m_afForkLateral[0]);
         ar.Field(m_afForkLateral[1]);
     }
-    if (v >= 18)
+    if (nVer >= WORKER_V18_FORK_TURN)
     {
         ar.Field(m_fForkTurnAngle);
         ar.Field(m_nCarryPose);
-        if (v > 18 && v < 31)
+        if (nVer >= WORKER_V19_SCALE && nVer < WORKER_V31_SCALE_MOVED)
         {
             ar.Field(m_fXScale); // ScaleZ, ScaleX, ScaleY
             ar.Field(m_fYScale);
             ar.Field(m_fZScale);
         }
-        if (v > 19 && v < 62)
-            SerializeLegacyTexts(ar, v, {60});
+        if (nVer >= WORKER_V20_LOAD_STYLE && nVer < WORKER_V62_TEXTS_IN_SLOTS)
+            SerializeLegacyTexts(ar, nVer, {60});
     }
-    if (v >= 21)
+    if (nVer >= WORKER_V21_CHILD_LEVEL)
     {
         ar.Field(m_nChildLevel);
-        if (v < 51)
+        if (nVer < WORKER_V51_FLOAT_SETTINGS)
             for (int i : {0, 1, 2})
                 ar.Field(m_aFloatSettings[i]);
-        if (v < 62)
-            SerializeLegacyTexts(ar, v, {56});
-        if (v < 51)
+        if (nVer < WORKER_V62_TEXTS_IN_SLOTS)
+            SerializeLegacyTexts(ar, nVer, {56});
+        if (nVer < WORKER_V51_FLOAT_SETTINGS)
             for (int i : {6, 7, 8})
                 ar.Field(m_aFloatSettings[i]);
-        if (v < 60)
-            SerializeLegacyTexts(ar, v, {6, 7, 8, 9, 10, 11});
+        if (nVer < WORKER_V60_TEXT_SLOTS)
+            SerializeLegacyTexts(ar, nVer, {6, 7, 8, 9, 10, 11});
     }
-    if (v >= 22)
+    if (nVer >= WORKER_V22_OUTER_COUNT)
     {
-        if (v < 62)
-            SerializeLegacyTexts(ar, v, {57});
+        if (nVer < WORKER_V62_TEXTS_IN_SLOTS)
+            SerializeLegacyTexts(ar, nVer, {57});
         ar.Field(m_nOuterCount);
-        if (v < 62)
-            SerializeLegacyTexts(ar, v, {58, 59});
+        if (nVer < WORKER_V62_TEXTS_IN_SLOTS)
+            SerializeLegacyTexts(ar, nVer, {58, 59});
     }
-    if (v >= 23)
+    if (nVer >= WORKER_V23_CLIMB)
     {
         m_pFloorMoves->Serialize(ar);
         m_pClimb->Serialize(ar);
         ar.Field(m_nClimbTargetFloor);
     }
-    if (bLoading && v < 24)
+    if (bLoading && nVer < WORKER_V24_MANAGER_TEXT)
         m_aStatusTexts[TEXT_MANAGER] = m_strHomeManager;
-    else if (v > 23 && v < 62)
-        SerializeLegacyTexts(ar, v, {63});
-    // 55-71
-    if (v >= 25)
+    else if (nVer >= WORKER_V24_MANAGER_TEXT && nVer < WORKER_V62_TEXTS_IN_SLOTS)
+        SerializeLegacyTexts(ar, nVer, {63});
+    if (nVer >= WORKER_V25_WALK_MODE)
     {
         ar.Field(m_nWalkMode);
         ar.Field(m_nPathPlanning);
         ar.Field(m_fTurnTime);
     }
-    if (v >= 26)
+    if (bLoading && nVer < WORKER_V39_AVOIDANCE)
+        m_nPathPlanning = m_nPathPlanning == 0 ? 1 : 0;
+    if (nVer >= WORKER_V26_COLOUR)
         for (float& f : m_afColourTriple)
             ar.Field(f);
-    if (v >= 27)
+    if (nVer >= WORKER_V27_MEMO)
     {
         SerializeTextMap(ar, m_Memo);
-        if (v < 51)
+        if (nVer < WORKER_V51_FLOAT_SETTINGS)
             for (int i : {3, 4, 5})
                 ar.Field(m_aFloatSettings[i]);
     }
-    if (v >= 29)
+    if (nVer >= WORKER_V29_STYLE_DRAWING)
     {
         ar.Field(m_nStyleDrawing);
-        if (v >= 30)
+        if (nVer >= WORKER_V30_STYLE_TEXTS)
         {
-            if (v < 60)
-                SerializeLegacyTexts(ar, v, {12, 13});
-            if (v < 54)
+            if (nVer < WORKER_V60_TEXT_SLOTS)
+                SerializeLegacyTexts(ar, nVer, {12, 13});
+            if (nVer < WORKER_V54_CELLS)
             {
                 SerializeFlagBit(ar, m_nWorkFlags, 8);
                 Discarded<std::int32_t>(ar);
             }
-            if (v < 60)
-                SerializeLegacyTexts(ar, v, {14, 15, 16});
+            if (nVer < WORKER_V60_TEXT_SLOTS)
+                SerializeLegacyTexts(ar, nVer, {14, 15, 16});
         }
     }
-    if (v >= 32)
+    if (nVer >= WORKER_V32_FIGURE_DRAWING)
     {
         ar.Field(m_nFigureDrawing);
         ar.Field(m_nStoredInt);
     }
-    if (v >= 33)
+    if (nVer >= WORKER_V33_BARA_COUNTER2)
     {
         ar.Field(m_nBaraCounter2);
         ar.Field(m_nToChildLevel);
     }
-    if (v >= 34)
+    if (nVer >= WORKER_V34_BARA_COUNTER1)
     {
         ar.Field(m_nBaraCounter1);
-        if (v > 34 && v < 62)
-            SerializeLegacyTexts(ar, v, {54, 55});
+        if (nVer >= WORKER_V35_CASE_TEXTS && nVer < WORKER_V62_TEXTS_IN_SLOTS)
+            SerializeLegacyTexts(ar, nVer, {54, 55});
     }
-    ar.Field(v, 36, m_nTurnStep);
-    if (v >= 37)
+    ar.Field(nVer, WORKER_V36_TURN_STEP, m_nTurnStep);
+    if (nVer >= WORKER_V37_FIGURE_OFFSET)
     {
         for (float& f : m_afFigureOffset)
             ar.Field(f);
-        if (v > 37 && v < 54)
+        if (nVer >= WORKER_V38_FLAG_WORD4 && nVer < WORKER_V54_CELLS)
         {
             SerializeFlagBit(ar, m_nWorkFlags, 4);
-            if (v < 39)
+            if (nVer < WORKER_V39_AVOIDANCE)
             {
                 if (bLoading)
                     m_aFloatSettings[12] = m_fZScale * 0.8f;
                 std::vector<std::string> aDropped;
                 ar.StringList(aDropped);
             }
-            if (v > 38 && v < 51)
+            if (nVer >= WORKER_V39_AVOIDANCE && nVer < WORKER_V51_FLOAT_SETTINGS)
             {
                 ar.Field(m_aFloatSettings[12]);
                 ar.Field(m_aFloatSettings[13]);
             }
         }
     }
-    // 72-101
-    if (v >= 40)
+    if (nVer >= WORKER_V40_INTERVAL)
     {
         ar.Field(m_strIntervalText);
         ar.Field(m_fIntervalCountdown);
         ar.Field(m_nIntervalInt);
     }
-    if (v >= 41)
+    if (nVer >= WORKER_V41_MODEL)
     {
         ar.Field(m_strModelFile);
-        if (v < 64)
+        if (nVer < WORKER_V64_MODEL_FROM_FILE)
         {
             if (!bLoading)
                 ar.WriteObject(m_pModel);
@@ -359,8 +426,17 @@ void CGLInstructionListMan::Serialize(CArchive& ar)
             ar.Field(f);
         ar.Field(m_nUseModel);
     }
-    ar.Field(v, 42, m_nLocationCommandInt);
-    if (v >= 43)
+    // The figure offset of older forms, unless a model places the figure.
+    if (bLoading && nVer < WORKER_V49_OFFSET_SCALED && (m_nUseModel == 0 || m_pModel == nullptr))
+    {
+        if (nVer < WORKER_V48_OFFSET_AXES)
+            std::swap(m_afFigureOffset[1], m_afFigureOffset[2]);
+        m_afFigureOffset[0] *= m_fXScale; // ScaleZ
+        m_afFigureOffset[1] *= m_fZScale; // ScaleY
+        m_afFigureOffset[2] *= m_fYScale; // ScaleX
+    }
+    ar.Field(nVer, WORKER_V42_LOCATION_COMMAND, m_nLocationCommandInt);
+    if (nVer >= WORKER_V43_PICKING_PATTERN)
     {
         std::int32_t nPattern = m_pPickingPattern != nullptr ? 1 : 0;
         ar.Field(nPattern);
@@ -371,11 +447,13 @@ void CGLInstructionListMan::Serialize(CArchive& ar)
             m_pPickingPattern->Serialize(ar);
         }
     }
-    ar.Field(v, 45, m_nStyleInt);
-    ar.Field(v, 46, m_nDevicePath);
-    ar.Field(v, 47, m_nLastAppliedForm);
-    ar.Field(v, 50, m_nHomeFloor);
-    if (v >= 51)
+    ar.Field(nVer, WORKER_V45_STYLE_INT, m_nStyleInt);
+    ar.Field(nVer, WORKER_V46_DEVICE_PATH, m_nDevicePath);
+    ar.Field(nVer, WORKER_V47_LAST_FORM, m_nLastAppliedForm);
+    ar.Field(nVer, WORKER_V50_HOME_FLOOR, m_nHomeFloor);
+    if (bLoading && nVer < WORKER_V50_HOME_FLOOR)
+        m_nHomeFloor = m_nFloor;
+    if (nVer >= WORKER_V51_FLOAT_SETTINGS)
     {
         ar.ValueArray(m_aFloatSettings);
         m_pDrawingMatrix->Serialize(ar);
@@ -383,28 +461,27 @@ void CGLInstructionListMan::Serialize(CArchive& ar)
     }
     if (bLoading)
         m_aFloatSettings.resize(FLOAT_SETTING_COUNT, 0.0f);
-    if (v >= 52)
+    if (nVer >= WORKER_V52_ROUTE)
     {
         for (float& f : m_afRouteColour)
             ar.Field(f);
         m_pRouteMaker->Serialize(ar);
     }
-    if (v >= 53)
+    if (nVer >= WORKER_V53_WALK_VALUES)
     {
         for (double& d : m_adWalk)
             ar.Field(d);
         ar.Field(m_nWalkInt);
     }
-    // 102-120
-    if (v >= 54)
+    if (nVer >= WORKER_V54_CELLS)
     {
         ar.Field(m_nForkSide);
-        if (v < 62)
-            SerializeLegacyTexts(ar, v, {62});
-        if (v < 60)
-            SerializeLegacyTexts(ar, v, {18});
-        if (v < 62)
-            SerializeLegacyTexts(ar, v, {52, 53});
+        if (nVer < WORKER_V62_TEXTS_IN_SLOTS)
+            SerializeLegacyTexts(ar, nVer, {62});
+        if (nVer < WORKER_V60_TEXT_SLOTS)
+            SerializeLegacyTexts(ar, nVer, {18});
+        if (nVer < WORKER_V62_TEXTS_IN_SLOTS)
+            SerializeLegacyTexts(ar, nVer, {52, 53});
         for (int& n : m_anCellInWork)
             ar.Field(n);
         for (int& n : m_anLastCell)
@@ -412,21 +489,21 @@ void CGLInstructionListMan::Serialize(CArchive& ar)
         ar.Field(m_nInWork);
         ar.Field(m_nLocationPickInt);
     }
-    if (v >= 55)
+    if (nVer >= WORKER_V55_POSTPONED_LINE)
     {
         CMessage* pPrevious = const_cast<CMessage*>(m_pPostponedLine);
         ar.Field(pPrevious);
         m_pPostponedLine = pPrevious;
     }
-    if (v >= 56)
+    if (nVer >= WORKER_V56_REFERENCES)
     {
         ar.Field(m_pChosen);
         ar.Field(m_pTargetDevice);
         ar.Field(m_pDeviceInWork);
         ar.Field(m_pPathElement);
         ar.Field(m_pMovableStock);
-        if (v < 62)
-            SerializeLegacyTexts(ar, v, {48});
+        if (nVer < WORKER_V62_TEXTS_IN_SLOTS)
+            SerializeLegacyTexts(ar, nVer, {48});
         m_pResearch->Serialize(ar);
         if (!bLoading)
             ar.WriteObject(m_pXmlRecord);
@@ -445,25 +522,24 @@ void CGLInstructionListMan::Serialize(CArchive& ar)
             }
         }
     }
-    if (v >= 57)
+    if (nVer >= WORKER_V57_AREAS)
     {
         ar.Field(m_nAreaTracking);
         if (bLoading)
             m_Areas.clear();
         ar.ObjectList(m_Areas);
     }
-    // 121-158
-    if (v >= 58)
+    if (nVer >= WORKER_V58_NAME_ARRAYS)
     {
-        SerializeNameArrays(ar, v);
+        SerializeNameArrays(ar, nVer);
         ar.Field(m_nLoadSettings);
         ar.Field(m_nLoadMask);
         std::int32_t nFixed = m_bFixedPosition ? 1 : 0;
         ar.Field(nFixed);
         m_bFixedPosition = nFixed != 0;
         ar.Field(m_nTimerKind);
-        if (v < 62)
-            SerializeLegacyTexts(ar, v, {38});
+        if (nVer < WORKER_V62_TEXTS_IN_SLOTS)
+            SerializeLegacyTexts(ar, nVer, {38});
         ar.Field(m_nStairwayInserted);
         m_aIndexTable.resize(INDEX_TABLE_SIZE);
         for (std::int32_t& n : m_aIndexTable)
@@ -495,30 +571,30 @@ void CGLInstructionListMan::Serialize(CArchive& ar)
             if (m_pCurrentLine != nullptr && m_pCurrentLine != m_pResearch->m_pLine)
                 ar.ClaimOwnership(m_pCurrentLine);
         }
-        if (v < 62)
-            SerializeLegacyTexts(ar, v, {61});
+        if (nVer < WORKER_V62_TEXTS_IN_SLOTS)
+            SerializeLegacyTexts(ar, nVer, {61});
         SerializeTextMap(ar, m_KeptNames);
         ar.Field(m_nArrivalInt);
-        if (v < 60)
-            SerializeLegacyTexts(ar, v, {17});
-        if (v < 62)
-            SerializeLegacyTexts(ar, v,
+        if (nVer < WORKER_V60_TEXT_SLOTS)
+            SerializeLegacyTexts(ar, nVer, {17});
+        if (nVer < WORKER_V62_TEXTS_IN_SLOTS)
+            SerializeLegacyTexts(ar, nVer,
                                  {34, 35, 36, 37, 25, 26, 27, 28, 31, 32, 29, 30, 33, 41, 42});
-        if (v < 60)
-            SerializeLegacyTexts(ar, v, {21, 22, 23, 24, 19});
+        if (nVer < WORKER_V60_TEXT_SLOTS)
+            SerializeLegacyTexts(ar, nVer, {21, 22, 23, 24, 19});
         ar.Field(m_fItemStep2Time);
-        if (v < 60)
-            SerializeLegacyTexts(ar, v, {20});
+        if (nVer < WORKER_V60_TEXT_SLOTS)
+            SerializeLegacyTexts(ar, nVer, {20});
         ar.Field(m_fItemStep1Time);
         ar.Field(m_dItemFactor);
         ar.Field(m_nItemInt1);
         ar.Field(m_dItemDouble);
-        if (v < 62)
-            SerializeLegacyTexts(ar, v, {64});
+        if (nVer < WORKER_V62_TEXTS_IN_SLOTS)
+            SerializeLegacyTexts(ar, nVer, {64});
         for (int& n : m_anItemInts)
             ar.Field(n);
-        if (v < 62)
-            SerializeLegacyTexts(ar, v, {40, 39});
+        if (nVer < WORKER_V62_TEXTS_IN_SLOTS)
+            SerializeLegacyTexts(ar, nVer, {40, 39});
         for (int& n : m_anItemCounters)
             ar.Field(n);
         ar.Field(m_nStockPickCount);
@@ -527,11 +603,10 @@ void CGLInstructionListMan::Serialize(CArchive& ar)
             ar.Field(d);
         ar.Field(m_nWorkFlags);
     }
-    if (v >= 59)
+    if (nVer >= WORKER_V59_ARM_ANGLE)
         for (float& f : m_afArmAngle)
             ar.Field(f);
-    // 159-162
-    if (v >= 60)
+    if (nVer >= WORKER_V60_TEXT_SLOTS)
     {
         std::vector<std::string> aSlots(m_aStatusTexts.begin(), m_aStatusTexts.end());
         if (bLoading)
@@ -540,7 +615,7 @@ void CGLInstructionListMan::Serialize(CArchive& ar)
         aSlots.resize(STATUS_TEXT_COUNT);
         std::copy(aSlots.begin(), aSlots.end(), m_aStatusTexts.begin());
     }
-    if (v >= 61)
+    if (nVer >= WORKER_V61_JOBS)
     {
         if (!bLoading)
             ar.WriteObjectList(m_Jobs);
@@ -553,7 +628,7 @@ void CGLInstructionListMan::Serialize(CArchive& ar)
             std::erase(m_Jobs, nullptr);
         }
     }
-    if (v >= 63)
+    if (nVer >= WORKER_V63_MEMORY_QUEUES)
         SerializeMemoryQueues(ar);
     if (!bLoading)
     {
@@ -579,12 +654,12 @@ void CGLInstructionListMan::Serialize(CArchive& ar)
         for (CMessage* p : aLines)
             if (p != nullptr)
                 m_PendingLines.emplace_back(p);
-        AfterRead(ar, v);
+        AfterRead(ar, nVer);
     }
     m_nFigureIndex = IndexOfForm(m_nForm);
 }
 
-void CGLInstructionListMan::AfterRead(CArchive& ar, int v)
+void CGLInstructionListMan::AfterRead(CArchive& ar, int nVer)
 {
     CheckFinite({m_fSpeed, m_fTurnTime, m_fPickTime, m_fDeliverTime, m_fXScale, m_fYScale,
                  m_fZScale, m_fForkHeight, m_fForkSpeed, m_fForkPalletTransferSpeed});
@@ -614,21 +689,6 @@ void CGLInstructionListMan::AfterRead(CArchive& ar, int v)
         }
     }
     std::erase(m_Areas, nullptr);
-    if (v < 9)
-        m_nForm = m_nLegacyForm;
-    if (v < 39)
-        m_nPathPlanning = m_nPathPlanning == 0 ? 1 : 0;
-    const bool bModelInUse = m_nUseModel != 0 && m_pModel != nullptr;
-    if (v < 48 && !bModelInUse)
-        std::swap(m_afFigureOffset[1], m_afFigureOffset[2]);
-    if (v < 49 && !bModelInUse)
-    {
-        m_afFigureOffset[0] *= m_fXScale; // ScaleZ
-        m_afFigureOffset[1] *= m_fZScale; // ScaleY
-        m_afFigureOffset[2] *= m_fYScale; // ScaleX
-    }
-    if (v < 50)
-        m_nHomeFloor = m_nFloor;
     m_nPalletEndFlag = 0;
     LoadFigureMeshes();
     m_pGoto->SetMover(this);
@@ -636,7 +696,7 @@ void CGLInstructionListMan::AfterRead(CArchive& ar, int v)
     RebuildNameIndex();
     RebuildBlockMap();
     // The textured forms were drawn 1.25 times smaller before their meshes were rescaled.
-    if (v <= 64 && m_nForm >= 100 && m_nForm <= 104)
+    if (nVer < WORKER_V65_NAME_COUNTS && m_nForm >= 100 && m_nForm <= 104)
     {
         m_fXScale *= 1.25f;
         m_fYScale *= 1.25f;

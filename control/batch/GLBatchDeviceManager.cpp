@@ -81,16 +81,12 @@ void CGLBatchDeviceManager::InitializeElement()
 void CGLBatchDeviceManager::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
+    ar.SerializeVersion(m_nVersion, "CGLBatchDeviceManager"); // every version has these fields
     if (ar.IsStoring())
     {
-        ar << static_cast<std::int32_t>(m_nVersion);
         ar.WriteObjectList(m_RowList);
         return;
     }
-    std::int32_t nStored = 0;
-    ar >> nStored; // every version holds the same fields
-    if (nStored > m_nVersion)
-        CArchive::CheckVersion(nStored, m_nVersion, "CGLBatchDeviceManager");
     DeleteRows();
     ar.ReadOwnedObjectList(m_RowList);
     std::erase(m_RowList, nullptr);

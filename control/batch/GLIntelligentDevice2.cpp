@@ -27,6 +27,25 @@ namespace
 {
 using D = CGLIntelligentDevice2;
 
+// Versions of the intelligent device's record.
+enum : int
+{
+    ID2_V1 = 1,                  // amounts as floats, flags, shapes, container, arrivals
+    ID2_V2_BARCODE_FILE = 2,     // + use of the barcode file
+    ID2_V3_DOUBLE_AMOUNTS = 3,   // amounts as doubles (older: floats)
+    ID2_V4_HOLD = 4,             // + holding of arrivals and ungenerated loads, in and wait
+    ID2_V5_ARRIVAL_QUEUES = 5,   // + arrival queues
+    ID2_V6_CONTAINER_FORM = 6,   // + container form
+    ID2_V7_CONTAINER_ALPHA = 7,  // + container alpha
+    ID2_V8_CONTAINER_SIDES = 8,  // + container sides and colours
+    ID2_V9_SHAPE_INDEXES = 9,    // + shape indexes
+    ID2_V10_QUEUE_LENGTHS = 10,  // queues no longer than their slot count
+    ID2_V11_CHANGEOVER = 11,     // + changeover time, barcode check, last barcode
+    ID2_V12_CONTAINER_WAIT = 12, // + the container being prepared, countdown, ungenerated
+};
+static_assert(static_cast<int>(ID2_V12_CONTAINER_WAIT) ==
+              static_cast<int>(CGLIntelligentDevice2::ARCHIVE_VERSION));
+
 // No stored array of a device is longer than this; a longer count is a damaged file.
 constexpr std::uint32_t MAX_STORED_COUNT = 1u << 16;
 // Rounds of sharing within one step; every round fills at least one taker, so a few suffice.
@@ -60,10 +79,10 @@ void SerializeDoubles(CArchive& ar, std::vector<double>& a)
         throw CArchiveException(CArchiveException::badIndex, "intelligent device array too long");
 }
 
-// A number stored as a double from version 3 on and as a float before.
+// A number stored as a double from ID2_V3_DOUBLE_AMOUNTS on and as a float before.
 void AmountField(CArchive& ar, int nVer, double& d)
 {
-    if (ar.IsStoring() || nVer >= 3)
+    if (ar.IsStoring() || nVer >= ID2_V3_DOUBLE_AMOUNTS)
     {
         ar.Field(d);
         return;
@@ -1164,9 +1183,9 @@ void CGLIntelligentDevice2::Serialize(CArchive& ar)
     AmountField(ar, nVer, m_dPropConvertOut);
     ar.Field(m_strPropBarCode);
     AmountField(ar, nVer, m_dPropCapacity);
-    if (nVer >= 2)
+    if (nVer >= ID2_V2_BARCODE_FILE)
         ar.Field(m_bUseBarcodeFile);
-    if (nVer >= 4)
+    if (nVer >= ID2_V4_HOLD)
     {
         ar.Field(m_bArrivalsInHold);
         ar.Field(m_bUngenInHold);
@@ -1176,7 +1195,7 @@ void CGLIntelligentDevice2::Serialize(CArchive& ar)
         ar.Field(m_dInWork);
         ar.Field(m_dWaitingOut);
     }
-    if (nVer >= 5)
+    if (nVer >= ID2_V5_ARRIVAL_QUEUES)
     {
         if (ar.IsStoring())
         {
@@ -1196,11 +1215,11 @@ void CGLIntelligentDevice2::Serialize(CArchive& ar)
                 SerializeDoubles(ar, q);
         }
     }
-    if (nVer >= 6)
+    if (nVer >= ID2_V6_CONTAINER_FORM)
         ar.Field(m_nContainerForm);
-    if (nVer >= 7)
+    if (nVer >= ID2_V7_CONTAINER_ALPHA)
         ar.Field(m_fContainerAlpha);
-    if (nVer >= 8)
+    if (nVer >= ID2_V8_CONTAINER_SIDES)
     {
         ar.Field(m_nContainerSides);
         for (float& f : m_aContainerColor1)
@@ -1208,12 +1227,12 @@ void CGLIntelligentDevice2::Serialize(CArchive& ar)
         for (float& f : m_aContainerColor2)
             ar.Field(f);
     }
-    if (nVer >= 9)
+    if (nVer >= ID2_V9_SHAPE_INDEXES)
     {
         ar.Field(m_nShapeIndex1);
         ar.Field(m_nShapeIndex2);
     }
-    if (ar.IsLoading() && nVer <= 9)
+    if (ar.IsLoading() && nVer < ID2_V10_QUEUE_LENGTHS)
     {
         // Older queues could be longer than their slot count: the extra slots fold into the first.
         const auto nMax = static_cast<std::size_t>(std::max(1, m_nInMax));
@@ -1225,13 +1244,13 @@ void CGLIntelligentDevice2::Serialize(CArchive& ar)
                 q.resize(nMax);
             }
     }
-    if (nVer >= 11)
+    if (nVer >= ID2_V11_CHANGEOVER)
     {
         ar.Field(m_fChangeoverTime);
         ar.Field(m_bBarcodeCheck);
         ar.Field(m_strLastBarCode);
     }
-    if (nVer >= 12)
+    if (nVer >= ID2_V12_CONTAINER_WAIT)
     {
         // A container being prepared is not part of the model: it is made anew after reading
         // from the amounts that wait for it.

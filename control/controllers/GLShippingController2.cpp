@@ -91,10 +91,7 @@ void CGLShippingController2::AddClassProperties(CPropertyList& list)
 void CGLShippingController2::Serialize(CArchive& ar)
 {
     CTobrelController::Serialize(ar);
-    std::int32_t nVer = SHIPPING_VERSION;
-    ar.Field(nVer);
-    if (ar.IsLoading())
-        CArchive::CheckVersion(nVer, SHIPPING_VERSION, "CGLShippingController2");
+    ar.SerializeVersion(SHIPPING_VERSION, "CGLShippingController2"); // one layout so far
     ar.Field(m_nRunWord);
     ar.Field(m_strActiveBatch);
     ar.Field(m_strSecond);

@@ -23,6 +23,26 @@ IMPLEMENT_SERIAL(CTobrelTrackController2, CGLElement, VERSIONABLE_SCHEMA | 1)
 
 namespace
 {
+// Versions of the controllers' own records, each after what it added.
+enum : int
+{
+    WAREHOUSE_V1 = 1,        // the neighbour map
+    WAREHOUSE_V2_TABLES = 2, // + tables, lists and numbers
+    WAREHOUSE_VERSION = WAREHOUSE_V2_TABLES,
+    FLOOR_V1 = 1,         // first number, neighbour map
+    FLOOR_V2_NUMBER2 = 2, // + second number
+    FLOOR_V3_NUMBER3 = 3, // + third number
+    FLOOR_V4_NUMBER4 = 4, // + fourth number
+    FLOOR_VERSION = FLOOR_V4_NUMBER4,
+    PICKING_V1 = 1,       // the neighbour map
+    PICKING_V2_COUNT = 2, // + count
+    PICKING_V3_RATE = 3,  // + rate
+    TRACK_V1 = 1,         // the neighbour map
+    TRACK_V2_FLAG = 2,    // + flag
+    TRACK_V3_TIME = 3,    // + time
+    TRACK_VERSION = TRACK_V3_TIME,
+};
+
 void TakeDocument(CArchive& ar, CGLElement& element)
 {
     if (ar.IsLoading() && ar.m_pElementDocument)
@@ -68,7 +88,7 @@ void CTobrelAutoWHController::InitializeElement()
 
 void CTobrelAutoWHController::InitializeWarehouse()
 {
-    m_nVersion = 2;
+    m_nVersion = WAREHOUSE_VERSION;
     m_nModeWord = 4;
     ResetTables();
 }
@@ -95,9 +115,9 @@ void CTobrelAutoWHController::ResetTables()
 void CTobrelAutoWHController::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
-    const int nVer = ar.SerializeVersion(2, "CTobrelAutoWHController");
+    const int nVer = ar.SerializeVersion(WAREHOUSE_VERSION, "CTobrelAutoWHController");
     SerializeElementMap(ar, m_NeighbourMap2, this);
-    if (nVer >= 2)
+    if (nVer >= WAREHOUSE_V2_TABLES)
     {
         // Tables A and C go entry by entry, side by side.
         for (int i = 0; i < kTableA; ++i)
@@ -127,7 +147,7 @@ void CTobrelAutoWHController::Serialize(CArchive& ar)
         }
         ar.Field(m_aNumbers[3]);
     }
-    m_nVersion = 2;
+    m_nVersion = WAREHOUSE_VERSION;
     TakeDocument(ar, *this);
 }
 
@@ -155,7 +175,7 @@ void CTobrelFloorController::InitializeElement()
 
 void CTobrelFloorController::InitializeFloor()
 {
-    m_nVersion = 4;
+    m_nVersion = FLOOR_VERSION;
     m_fCycleTime = 5.0f;
     m_aNumbers = {1, 0, 12, 30};
 }
@@ -163,13 +183,13 @@ void CTobrelFloorController::InitializeFloor()
 void CTobrelFloorController::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
-    const int nVer = ar.SerializeVersion(4, "CTobrelFloorController");
+    const int nVer = ar.SerializeVersion(FLOOR_VERSION, "CTobrelFloorController");
     ar.Field(m_aNumbers[0]);
     SerializeElementMap(ar, m_NeighbourMap2, this);
-    ar.Field(nVer, 2, m_aNumbers[1]);
-    ar.Field(nVer, 3, m_aNumbers[2]);
-    ar.Field(nVer, 4, m_aNumbers[3]);
-    m_nVersion = 4;
+    ar.Field(nVer, FLOOR_V2_NUMBER2, m_aNumbers[1]);
+    ar.Field(nVer, FLOOR_V3_NUMBER3, m_aNumbers[2]);
+    ar.Field(nVer, FLOOR_V4_NUMBER4, m_aNumbers[3]);
+    m_nVersion = FLOOR_VERSION;
     TakeDocument(ar, *this);
 }
 
@@ -189,8 +209,8 @@ void CTobrelPickingController::InitializePicking()
 
 void CTobrelPickingController::SerializeOwn(CArchive& ar, int nVer)
 {
-    ar.Field(nVer, 2, m_nCount);
-    ar.Field(nVer, 3, m_fRate);
+    ar.Field(nVer, PICKING_V2_COUNT, m_nCount);
+    ar.Field(nVer, PICKING_V3_RATE, m_fRate);
 }
 
 void CTobrelPickingController2::OnElementDeleted(CGLElement* pGone)
@@ -210,7 +230,7 @@ void CTobrelTrackController::InitializeElement()
 
 void CTobrelTrackController::InitializeTrack()
 {
-    m_nVersion = 3;
+    m_nVersion = TRACK_VERSION;
     m_bFlag = 1;
     m_fTime = 30.0f;
     m_fLimit = 9999.0f;
@@ -219,11 +239,11 @@ void CTobrelTrackController::InitializeTrack()
 void CTobrelTrackController::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
-    const int nVer = ar.SerializeVersion(3, "CTobrelTrackController");
-    ar.Field(nVer, 2, m_bFlag);
-    ar.Field(nVer, 3, m_fTime);
+    const int nVer = ar.SerializeVersion(TRACK_VERSION, "CTobrelTrackController");
+    ar.Field(nVer, TRACK_V2_FLAG, m_bFlag);
+    ar.Field(nVer, TRACK_V3_TIME, m_fTime);
     SerializeElementMap(ar, m_NeighbourMap2, this);
-    m_nVersion = 3;
+    m_nVersion = TRACK_VERSION;
     TakeDocument(ar, *this);
 }
 

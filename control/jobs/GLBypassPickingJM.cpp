@@ -20,6 +20,17 @@ IMPLEMENT_SERIAL(CGLBypassPickingJM, CGLJobManager, VERSIONABLE_SCHEMA | 1)
 
 namespace
 {
+// Versions of the bypass picking manager's own record.
+enum : int
+{
+    BYPASS_V1 = 1,           // an old picking system record only
+    BYPASS_V2_HAND_OUT = 2,  // + hand-out timer, sorting, time-out, multiple jobs
+    BYPASS_V3_AREA_FILE = 3, // + picking area file, direct batch mode; a second old record
+    BYPASS_V4_TABLES = 4,    // + picking area and job data tables; the old records gone
+};
+static_assert(static_cast<int>(BYPASS_V4_TABLES) ==
+              static_cast<int>(CGLBypassPickingJM::BYPASS_PICKING_VERSION));
+
 const char* const SECTION = "Picking TM";
 const char* const WORKER_SECTION = "Picking TM Worker";
 const char* const kDefaultAreaFile = "PickingArea.dat";
@@ -120,9 +131,9 @@ void CGLBypassPickingJM::Serialize(CArchive& ar)
         CDigitalPickingSystem old;
         old.Serialize(ar);
     };
-    if (bLoading && nVer <= 3)
+    if (bLoading && nVer < BYPASS_V4_TABLES)
         skipOldRecord();
-    if (nVer >= 2)
+    if (nVer >= BYPASS_V2_HAND_OUT)
     {
         m_tmHandOut.Serialize(ar);
         ar.Field(m_bSortRows);
@@ -132,16 +143,16 @@ void CGLBypassPickingJM::Serialize(CArchive& ar)
         ar.Field(m_nMultiJobCount);
         ar.Field(m_bMultiJob);
     }
-    if (nVer >= 3)
+    if (nVer >= BYPASS_V3_AREA_FILE)
     {
         ar.Field(m_strPickingAreaFile);
         ar.Field(m_bDirectBatchMode);
         ar.Field(m_bUsePickingAreaTable);
         ar.Field(m_nReserved);
     }
-    if (bLoading && nVer == 3)
+    if (bLoading && nVer == BYPASS_V3_AREA_FILE)
         skipOldRecord();
-    if (nVer >= 4)
+    if (nVer >= BYPASS_V4_TABLES)
     {
         if (bLoading)
         {

@@ -14,6 +14,15 @@ IMPLEMENT_SERIAL(CGLKenpinKonpouJM, CGLJobManager, VERSIONABLE_SCHEMA | 1)
 
 namespace
 {
+// Versions of the inspection and packing manager's own record.
+enum : int
+{
+    KENPIN_V1 = 1,           // nothing of its own
+    KENPIN_V2_UNPACKING = 2, // + data file name, unpacking time table
+};
+static_assert(static_cast<int>(KENPIN_V2_UNPACKING) ==
+              static_cast<int>(CGLKenpinKonpouJM::KENPIN_KONPOU_VERSION));
+
 const char* const kDefaultDataFile = "KenpinKonpou.dat";
 } // namespace
 
@@ -69,7 +78,7 @@ void CGLKenpinKonpouJM::Serialize(CArchive& ar)
     const bool bLoading = ar.IsLoading();
     const int nVer = ar.SerializeVersion(bLoading ? KENPIN_KONPOU_VERSION : m_nKenpinRecordVersion,
                                          "CGLKenpinKonpouJM");
-    if (nVer >= 2)
+    if (nVer >= KENPIN_V2_UNPACKING)
     {
         ar.Field(m_strDataFileName);
         if (bLoading)

@@ -141,14 +141,7 @@ void CGLNewManager::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
     // The version word is written and read over: this record has had one form only.
-    if (ar.IsStoring())
-        ar << static_cast<std::int32_t>(NEW_MANAGER_VERSION);
-    else
-    {
-        std::int32_t nVersion = 0;
-        ar >> nVersion;
-        CArchive::CheckVersion(nVersion, NEW_MANAGER_VERSION, "CGLNewManager");
-    }
+    ar.SerializeVersion(NEW_MANAGER_VERSION, "CGLNewManager");
     ar.Field(m_strWorkProcessName);
     ar.Field(m_strSecondText);
     ar.Field(m_strThirdText);

@@ -35,6 +35,8 @@ enum : int
     PICKING_V7_JOB_AREAS = 7, // + unit job-area map
     PICKING_V8_PATTERN = 8,   // + picking pattern and column map
 };
+// The object schema from which the record holds anything of this class.
+constexpr unsigned int PICKING_SCHEMA_V2_RECORD = 2;
 const std::string kPickingJobRequestRouterRequestConnect = "JobRequestConnect1";
 const std::string kDeliver = "DELIVER";
 const std::string kNotDeliver = "NOT DELIVER";
@@ -466,10 +468,10 @@ void CGLPickingJobRequestRouter::Serialize(CArchive& ar)
 {
     const bool bLoading = ar.IsLoading();
     // Taken before the base record, whose own objects set the schema word again.
-    const unsigned int nSchema = bLoading ? ar.GetObjectSchema() : 2u;
+    const unsigned int nSchema = bLoading ? ar.GetObjectSchema() : PICKING_SCHEMA_V2_RECORD;
     CGLJobRequestRouter::Serialize(ar);
     // Records of the first schema carry nothing of this class.
-    if (nSchema < 2)
+    if (nSchema < PICKING_SCHEMA_V2_RECORD)
         return;
     const int nVer = ar.SerializeVersion(
         bLoading ? PICKING_ROUTER_VERSION : m_nPickingRecordVersion, "CGLPickingJobRequestRouter");

@@ -28,6 +28,18 @@ static_assert(std::is_base_of_v<CGLJobManager, CGLTaskMaster>,
 
 namespace
 {
+// Versions of the task master's own record.
+enum : int
+{
+    TASK_MASTER_V1 = 1,               // log code, direct batch mode
+    TASK_MASTER_V2_NO_BATCH_MODE = 2, // direct batch mode left to the picking manager's record
+    TASK_MASTER_V3_PROCESS_CODE = 3,  // + process code
+    TASK_MASTER_V4_LOG_NUMBER = 4,    // + log number
+    TASK_MASTER_V5_ORDER_MAPS = 5,    // + order list and line maps
+};
+static_assert(static_cast<int>(TASK_MASTER_V5_ORDER_MAPS) ==
+              static_cast<int>(CGLTaskMaster::TASK_MASTER_VERSION));
+
 const char* const TASK_MASTER_SECTION = "XML TM";
 const char* const TASK_MASTER_WORKER_SECTION = "XML TM Worker";
 const std::string kTaskMasterEmpty;
@@ -183,13 +195,13 @@ void CGLTaskMaster::Serialize(CArchive& ar)
     const int nVer = ar.SerializeVersion(
         bLoading ? TASK_MASTER_VERSION : m_nTaskMasterRecordVersion, "CGLTaskMaster");
     ar.Field(m_strLogCode);
-    if (bLoading && nVer < 2)
+    if (bLoading && nVer < TASK_MASTER_V2_NO_BATCH_MODE)
         ar.Field(m_bDirectBatchMode);
-    if (nVer > 2)
+    if (nVer >= TASK_MASTER_V3_PROCESS_CODE)
         ar.Field(m_strProcessCode);
-    if (nVer > 3)
+    if (nVer >= TASK_MASTER_V4_LOG_NUMBER)
         ar.Field(m_nLogNumber);
-    if (nVer > 4)
+    if (nVer >= TASK_MASTER_V5_ORDER_MAPS)
     {
         if (bLoading)
         {

@@ -12,6 +12,9 @@ IMPLEMENT_SERIAL(CBuiltInCommand, CObject, 1)
 
 namespace
 {
+constexpr int SCRIPT_VERSION = 1;      // one layout so far
+constexpr int SCRIPT_LIST_VERSION = 1; // the version word alone
+
 // The scripts as tables: entry count, id, name, then the lines after the generated comment.
 // Tabs open the nested lines of the loops.
 const std::vector<std::string>& PickupTable()
@@ -100,14 +103,14 @@ bool ParseWhole(const std::string& s, int& n)
 void CBuiltInCommandData::Serialize(CArchive& ar)
 {
     // One layout so far: the version is only checked (a newer record is refused).
-    ar.SerializeVersion(1, "CBuiltInCommandData");
+    ar.SerializeVersion(SCRIPT_VERSION, "CBuiltInCommandData");
     ar.Field(m_nId);
     ar.Field(m_strName);
     if (ar.IsLoading())
         m_aLines.clear(); // reading a text list appends
     ar.StringList(m_aLines);
     if (ar.IsLoading())
-        m_nVersion = 1;
+        m_nVersion = SCRIPT_VERSION;
 }
 
 // ---- The catalogue ----
@@ -119,7 +122,7 @@ CBuiltInCommand::CBuiltInCommand()
 
 void CBuiltInCommand::Init()
 {
-    m_nVersion = 1;
+    m_nVersion = SCRIPT_LIST_VERSION;
     m_Lists.clear();
     AddScript("CommandList1", PickupTable());
     AddScript("CommandList1", LoadTable());
@@ -157,7 +160,7 @@ const CBuiltInCommand::CScriptList* CBuiltInCommand::FindList(const std::string&
 void CBuiltInCommand::Serialize(CArchive& ar)
 {
     // Only the version word: the lists are the program's own and never stored.
-    ar.SerializeVersion(1, "CBuiltInCommand");
+    ar.SerializeVersion(SCRIPT_LIST_VERSION, "CBuiltInCommand");
     if (ar.IsLoading())
-        m_nVersion = 1;
+        m_nVersion = SCRIPT_LIST_VERSION;
 }

@@ -13,7 +13,15 @@ IMPLEMENT_SERIAL(CHomeNoInfo, CObject, VERSIONABLE_SCHEMA | 2)
 
 namespace
 {
-constexpr int HOME_VERSION = 2;
+// Versions of the home records (the place and the home alike).
+enum : int
+{
+    HOME_V1 = 1,        // the version word alone
+    HOME_V2_FIELDS = 2, // + the place's code and status; the home's activity, number and text
+    HOME_VERSION = HOME_V2_FIELDS,
+};
+// The schema from which the records hold anything.
+constexpr unsigned int HOME_SCHEMA_V2_RECORD = 2;
 // A home never holds more places than this; a longer list is a damaged file.
 constexpr std::uint32_t MAX_CODES = 1000;
 constexpr std::uint32_t MAX_HOMES = 10000;
@@ -40,25 +48,17 @@ template <class T> void ReadOwnedList(CArchive& ar, std::vector<T*>& list, std::
 bool IsReadableSchema(CArchive& ar)
 {
     const unsigned int nSchema = ar.GetObjectSchema();
-    return nSchema == 0xFFFFFFFFu || nSchema >= 2;
+    return nSchema == 0xFFFFFFFFu || nSchema >= HOME_SCHEMA_V2_RECORD;
 }
 } // namespace
 
 void CHomeNo::Serialize(CArchive& ar)
 {
-    if (ar.IsStoring())
-    {
-        m_nVersion = HOME_VERSION;
-        ar << m_nVersion << m_strCode << m_nStatus;
+    if (ar.IsLoading() && !IsReadableSchema(ar))
         return;
-    }
-    if (!IsReadableSchema(ar))
-        return;
-    std::int32_t nVersion = 0;
-    ar >> nVersion;
-    CArchive::CheckVersion(nVersion, HOME_VERSION, "CHomeNo");
-    if (nVersion > 1)
-        ar >> m_strCode >> m_nStatus;
+    const int nVer = ar.SerializeVersion(HOME_VERSION, "CHomeNo");
+    ar.Field(nVer, HOME_V2_FIELDS, m_strCode);
+    ar.Field(nVer, HOME_V2_FIELDS, m_nStatus);
     m_nVersion = HOME_VERSION;
 }
 
@@ -97,21 +97,19 @@ bool CHomeNoInfo::TakeCode(const std::string& strCode)
 void CHomeNoInfo::Serialize(CArchive& ar)
 {
     CObList codes;
+    if (ar.IsLoading() && !IsReadableSchema(ar))
+        return;
+    const int nVer = ar.SerializeVersion(HOME_VERSION, "CHomeNoInfo");
+    ar.Field(nVer, HOME_V2_FIELDS, m_bActive);
+    ar.Field(nVer, HOME_V2_FIELDS, m_strHomeNo);
+    ar.Field(nVer, HOME_V2_FIELDS, m_strText);
     if (ar.IsStoring())
     {
         m_nVersion = HOME_VERSION;
-        ar << m_nVersion << m_bActive << m_strHomeNo << m_strText;
         codes.m_aObjects.assign(m_listCodes.begin(), m_listCodes.end());
         SerializeOwnedObList(ar, codes, RUNTIME_CLASS(CHomeNo));
         return;
     }
-    if (!IsReadableSchema(ar))
-        return;
-    std::int32_t nVersion = 0;
-    ar >> nVersion;
-    CArchive::CheckVersion(nVersion, HOME_VERSION, "CHomeNoInfo");
-    if (nVersion > 1)
-        ar >> m_bActive >> m_strHomeNo >> m_strText;
     ReadOwnedList(ar, m_listCodes, MAX_CODES);
     m_nVersion = HOME_VERSION;
 }

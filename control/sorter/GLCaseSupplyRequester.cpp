@@ -29,6 +29,17 @@ int SorterTextToInt(const std::string& str);
 
 namespace
 {
+// Versions of the case supply requester's record.
+enum : int
+{
+    REQUESTER_V1 = 1,             // work type, working area
+    REQUESTER_V2_OUTSTANDING = 2, // + outstanding count
+    REQUESTER_V3_CHUTES = 3,      // + requested chutes
+    REQUESTER_V4_PENDING = 4,     // + pending requests
+};
+static_assert(static_cast<int>(REQUESTER_V4_PENDING) ==
+              static_cast<int>(CGLCaseSupplyRequester::CLASS_VERSION));
+
 const char* const SECTION = "CaseSupplyRequester";
 constexpr std::uint32_t MAX_PENDING = 100000;
 } // namespace
@@ -215,14 +226,14 @@ void CGLCaseSupplyRequester::Serialize(CArchive& ar)
     m_nVersion = CLASS_VERSION;
     ar.Field(m_strWorkType);
     ar.Field(m_strWorkingArea);
-    ar.Field(v, 2, m_nOutstanding);
-    if (v > 2)
+    ar.Field(v, REQUESTER_V2_OUTSTANDING, m_nOutstanding);
+    if (v >= REQUESTER_V3_CHUTES)
     {
         if (ar.IsLoading())
             m_RequestedChutes.RemoveAll();
         m_RequestedChutes.Serialize(ar);
     }
-    if (v >= 4)
+    if (v >= REQUESTER_V4_PENDING)
     {
         if (ar.IsStoring())
             ar.WriteObjectList(m_PendingRequests);

@@ -442,6 +442,25 @@ void CGLQUVSorterController::ClearPlanData()
 
 namespace
 {
+// Versions of the sorter controller's record.
+enum : int
+{
+    SORTER_V1 = 1,                 // job area and type, stopper type, route mode
+    SORTER_V2_BATCHES = 2,         // + driving mode, batch summaries
+    SORTER_V3_CASE_SUPPLY = 3,     // + outstanding case supply, batch, plan key, pick
+    SORTER_V4_PLAN_QUEUE = 4,      // + plan queue
+    SORTER_V5_ACTIVE_PLAN = 5,     // + active plan
+    SORTER_V6_TERM_FILTER = 6,     // + terminal filter
+    SORTER_V7_WAITS = 7,           // + waiting switches, delay, chute requests
+    SORTER_V8_SUPPLY_CHUTES = 8,   // + case supply chutes and state, state
+    SORTER_V9_TERMINAL_FULL = 9,   // + full mode, full terminals
+    SORTER_V10_CONVEYOR_FULL = 10, // + full conveyors
+    SORTER_V11_ALL_CHUTES = 11,    // + activate all chutes
+    SORTER_V12_CHUTE_TABLE = 12,   // + container count, chute table, progress
+};
+static_assert(static_cast<int>(SORTER_V12_CHUTE_TABLE) ==
+              static_cast<int>(CGLQUVSorterController::CLASS_VERSION));
+
 void SerializeRows(CArchive& ar, std::vector<CMessage*>& rows)
 {
     if (ar.IsStoring())
@@ -486,27 +505,27 @@ void CGLQUVSorterController::Serialize(CArchive& ar)
     ar.Field(m_strJobType);
     ar.Field(m_nStopperType);
     ar.Field(m_strRouteMode);
-    if (nVer > 1)
+    if (nVer >= SORTER_V2_BATCHES)
     {
         ar.Field(m_strUntenMode);
         SerializeRows(ar, m_BatchSummaries);
     }
-    if (nVer > 2)
+    if (nVer >= SORTER_V3_CASE_SUPPLY)
     {
         ar.Field(m_nCaseSupplyOutstanding);
         ar.Field(m_strBatchNo);
         ar.Field(m_strPlanKey);
         ar.Field(m_strPick);
     }
-    if (nVer > 3)
+    if (nVer >= SORTER_V4_PLAN_QUEUE)
     {
         if (ar.IsLoading())
             m_PlanQueue.clear();
         ar.StringList(m_PlanQueue);
     }
-    ar.Field(nVer, 5, m_strActivePlan);
-    ar.Field(nVer, 6, m_strTermFilter);
-    if (nVer > 6)
+    ar.Field(nVer, SORTER_V5_ACTIVE_PLAN, m_strActivePlan);
+    ar.Field(nVer, SORTER_V6_TERM_FILTER, m_strTermFilter);
+    if (nVer >= SORTER_V7_WAITS)
     {
         for (std::int32_t* p : {&m_bWaitRequestsFirst, &m_bWaitBatchFirst, &m_bWaitRequestsSecond,
                                 &m_bWaitBatchSecond, &m_bWaitCaseSupply, &m_bDelayEnabled})
@@ -516,21 +535,21 @@ void CGLQUVSorterController::Serialize(CArchive& ar)
         ar.Field(m_bDelayRunning);
         ar.Field(m_fDelayRemaining);
     }
-    if (nVer > 7)
+    if (nVer >= SORTER_V8_SUPPLY_CHUTES)
     {
         SerializeTextMap(ar, m_CaseSupplyChutes);
         ar.Field(m_nCaseSupplyState);
         ar.Field(m_nState);
     }
-    if (nVer > 8)
+    if (nVer >= SORTER_V9_TERMINAL_FULL)
     {
         ar.Field(m_nFullMode);
         SerializeTextMap(ar, m_TerminalFull);
     }
-    if (nVer > 9)
+    if (nVer >= SORTER_V10_CONVEYOR_FULL)
         SerializeTextMap(ar, m_ConveyorFull);
-    ar.Field(nVer, 11, m_bActivateAllChutes);
-    if (nVer > 11)
+    ar.Field(nVer, SORTER_V11_ALL_CHUTES, m_bActivateAllChutes);
+    if (nVer >= SORTER_V12_CHUTE_TABLE)
     {
         ar.Field(m_nOriconCount);
         if (ar.IsStoring())

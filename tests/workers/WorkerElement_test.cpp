@@ -337,6 +337,52 @@ TEST(WorkerElement, OlderRecordsMoveTheirTextsIntoTheSlots)
     }
 }
 
+TEST(WorkerElement, OlderFormsConvertTheFigureOffsetPathPlanningAndHomeFloor)
+{
+    // Scales 2, 3 and 4 along the element's axes; figure offset 1, 5, 7; no model.
+    CGLInstructionListMan w;
+    w.SetScaleZ(2.0f);
+    w.SetScaleX(3.0f);
+    w.SetScaleY(4.0f);
+    w.SetBoxPositionX(1.0f);
+    w.SetBoxPositionY(5.0f);
+    w.SetBoxPositionZ(7.0f);
+    w.SetPathPlanning(0);
+    w.SetFloorField(3);
+    w.SetHomeFloor(1);
+    struct SCase
+    {
+        int nVersion;
+        float afOffset[3];
+        int nPathPlanning;
+        int nHomeFloor;
+    } cases[] = {
+        // Before 25 no path planning is stored: the default (1) is read in the older sense;
+        // before 37 no figure offset is.
+        {20, {0.0f, 0.0f, 0.0f}, 0, 3},
+        // Before 39 path planning meant the opposite; before 48 the offset's last two were
+        // swapped, before 49 it counted in units of the scale; before 50 the home floor was
+        // the floor.
+        {38, {2.0f, 28.0f, 15.0f}, 1, 3},
+        {47, {2.0f, 28.0f, 15.0f}, 0, 3},
+        {48, {2.0f, 20.0f, 21.0f}, 0, 3},
+        {49, {1.0f, 5.0f, 7.0f}, 0, 3},
+        {50, {1.0f, 5.0f, 7.0f}, 0, 1},
+        {CGLInstructionListMan::RECORD_VERSION, {1.0f, 5.0f, 7.0f}, 0, 1},
+    };
+    for (const SCase& c : cases)
+    {
+        CArchive in(Store(w, c.nVersion));
+        CGLInstructionListMan copy;
+        copy.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u) << c.nVersion;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_FLOAT_EQ(copy.GetFigureOffsets()[i], c.afOffset[i]) << c.nVersion << " " << i;
+        EXPECT_EQ(copy.GetPathPlanning(), c.nPathPlanning) << c.nVersion;
+        EXPECT_EQ(copy.GetHomeFloor(), c.nHomeFloor) << c.nVersion;
+    }
+}
+
 TEST(WorkerElement, LoadsHandedToTheWorker)
 {
     CGLInstructionListMan w;

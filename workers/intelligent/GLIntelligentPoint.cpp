@@ -34,6 +34,15 @@ namespace
 {
 using T = CGLIntellPointRuleTerm;
 
+// Versions of the intelligent point's record (a version of 0 or below is read as the first).
+enum : int
+{
+    POINT_V1 = 1,         // value, counters, rules, answers
+    POINT_V2_TARGETS = 2, // + the previous and the next target
+};
+static_assert(static_cast<int>(POINT_V2_TARGETS) ==
+              static_cast<int>(CGLIntelligentPoint::ARCHIVE_VERSION));
+
 const char* const SECTION = "IntelligentPoint";
 // The texts of the operations that are not a term's own command.
 const std::string OPERATION_NONE_TEXT = "NO_OPERATION";
@@ -1395,8 +1404,8 @@ void CGLIntelligentPoint::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
     int nVer = ar.SerializeVersion(ARCHIVE_VERSION, "CGLIntelligentPoint");
-    if (nVer <= 0)
-        nVer = 1;
+    if (nVer < POINT_V1)
+        nVer = POINT_V1;
     m_nArchiveVersion = ARCHIVE_VERSION;
     ar.Field(m_nStoredValue);
     for (int& n : m_Counters)
@@ -1534,7 +1543,7 @@ void CGLIntelligentPoint::Serialize(CArchive& ar)
             }
         }
     }
-    if (nVer >= 2)
+    if (nVer >= POINT_V2_TARGETS)
     {
         std::string strPrevious = m_pPreviousTarget != nullptr ? m_pPreviousTarget->m_strName : "";
         std::string strNext = m_pNextTarget != nullptr ? m_pNextTarget->m_strName : "";

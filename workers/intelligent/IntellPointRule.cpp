@@ -22,6 +22,15 @@ void RegisterIntellPointRuleClasses(CRuntimeRegistry& reg)
 
 namespace
 {
+// Versions of a rule term's record (a version of 0 or below is read as the first).
+enum : int
+{
+    TERM_V1 = 1,                  // every field; patterns match from the start of the text
+    TERM_V2_PATTERN_ANYWHERE = 2, // patterns match anywhere in the text
+};
+static_assert(static_cast<int>(TERM_V2_PATTERN_ANYWHERE) ==
+              static_cast<int>(CGLIntellPointRuleTerm::TERM_VERSION));
+
 template <class T> bool CompareNumbers(int nOp, T a, T b)
 {
     switch (nOp)
@@ -288,10 +297,11 @@ void CGLIntellPointRuleTerm::Serialize(CArchive& ar)
     ar.Field(m_strAssignElement);
     if (ar.IsLoading())
     {
-        if (nVer <= 0)
-            nVer = 1;
+        if (nVer < TERM_V1)
+            nVer = TERM_V1;
         // First-version patterns matched from the start of the text only.
-        if (nVer == 1 && m_strOperator == "RegularExpression" && !m_strValue.starts_with('^'))
+        if (nVer < TERM_V2_PATTERN_ANYWHERE && m_strOperator == "RegularExpression" &&
+            !m_strValue.starts_with('^'))
             m_strValue.insert(m_strValue.begin(), '^');
         m_nTermVersion = TERM_VERSION;
         Prepare();
@@ -357,10 +367,8 @@ void CGLIntellPointRule::CopyFrom(const CGLIntellPointRule& o)
 void CGLIntellPointRule::Serialize(CArchive& ar)
 {
     // The stored version word is read and not kept: every rule version has the same fields.
-    int nVersion = m_nRuleVersion;
-    ar.Field(nVersion);
-    if (ar.IsLoading())
-        CArchive::CheckVersion(nVersion, RULE_VERSION, "CGLIntellPointRule");
+    ar.SerializeVersion(ar.IsStoring() ? m_nRuleVersion : static_cast<int>(RULE_VERSION),
+                        "CGLIntellPointRule");
     ar.Field(m_bUsePolicy);
     ar.Field(m_strPolicy);
     ar.Field(m_strSourceName);

@@ -13,6 +13,16 @@ IMPLEMENT_SERIAL(CPointListClimbAction, CObject, VERSIONABLE_SCHEMA | 1)
 
 namespace
 {
+// Versions of the climbing action's record.
+enum : int
+{
+    CLIMB_V1 = 1,            // the current point, the turn, the points left
+    CLIMB_V2_REVERSE = 2,    // + reverse
+    CLIMB_V3_STAIRWAY = 3,   // + the stairway
+    CLIMB_V4_STARTED = 4,    // + started
+    CLIMB_POINT_VERSION = 1, // a climbing point: one layout so far
+};
+
 CPointListClimbAction::EventReceiver g_eventReceiver = nullptr;
 
 void Send(CGLElement* pMover, int nEvent, double dTime)
@@ -30,7 +40,7 @@ const std::string& NoQueue()
 
 void CXYZPointForClimb::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(1, "CXYZPointForClimb"); // nothing depends on it yet
+    ar.SerializeVersion(CLIMB_POINT_VERSION, "CXYZPointForClimb"); // nothing depends on it yet
     ar.Field(m_x);
     ar.Field(m_h);
     ar.Field(m_y);
@@ -253,11 +263,11 @@ void CPointListClimbAction::Serialize(CArchive& ar)
     m_pCurrent = static_cast<CXYZPointForClimb*>(ar.ReadObject(RUNTIME_CLASS(CXYZPointForClimb)));
     if (m_pCurrent != nullptr)
         ar.ClaimOwnership(m_pCurrent);
-    if (v > 1)
+    if (v >= CLIMB_V2_REVERSE)
         ar.Field(m_bReverse);
-    if (v > 2)
+    if (v >= CLIMB_V3_STAIRWAY)
         m_pStairway = static_cast<CGLElement*>(ar.ReadObject(RUNTIME_CLASS(CGLElement)));
-    if (v > 3)
+    if (v >= CLIMB_V4_STARTED)
         ar.Field(m_bStarted);
     m_Turn.Serialize(ar);
     ar.ReadOwnedObjectList(m_aPoints);

@@ -19,6 +19,16 @@ IMPLEMENT_SERIAL(CGLAreaDevice, CGLElement, 1)
 
 namespace
 {
+// Versions of the area's record.
+enum : int
+{
+    AREA_V1 = 1,              // corners, process name, priority
+    AREA_V2_NOT_PICKABLE = 2, // + not pickable
+    AREA_V3_TRIANGLE = 3,     // + triangle angle
+    AREA_V4_ADMISSION = 4,    // + admission count
+    AREA_VERSION = AREA_V4_ADMISSION,
+};
+
 constexpr int kFormRectangle = 0, kFormCircle = 1, kFormTriangle = 2;
 } // namespace
 
@@ -43,7 +53,7 @@ void CGLAreaDevice::InitializeElement()
     m_fTriangleAngle = 90.0f;
     m_bNotPickable = 0;
     m_nAdmissionCount = 0;
-    m_nVersion = 4;
+    m_nVersion = AREA_VERSION;
     m_bCornersValid = false;
 }
 
@@ -175,18 +185,18 @@ void CGLAreaDevice::Serialize(CArchive& ar)
     }
     ar.Field(m_strProcessName);
     ar.Field(m_nPriority);
-    if (v > 1)
+    if (v >= AREA_V2_NOT_PICKABLE)
         ar.Field(m_bNotPickable);
-    if (v > 2)
+    if (v >= AREA_V3_TRIANGLE)
         ar.Field(m_fTriangleAngle);
-    if (v > 3)
+    if (v >= AREA_V4_ADMISSION)
         ar.Field(m_nAdmissionCount);
     if (ar.IsLoading())
     {
         if (!std::isfinite(m_fTriangleAngle))
             throw CArchiveException(CArchiveException::generic,
                                     "area: the triangle angle is not a number");
-        m_nVersion = 4;
+        m_nVersion = AREA_VERSION;
         m_bCornersValid = false; // computed again from the placement read
     }
 }

@@ -25,6 +25,14 @@ IMPLEMENT_SERIAL(CGLStraightStairway, CGLElement, 1)
 
 namespace
 {
+// Versions of the stairway's record.
+enum : int
+{
+    STAIRWAY_V1 = 1,              // slope, hand rail, upper landing length, landings, modes
+    STAIRWAY_V2_LOWER_LENGTH = 2, // + lower landing length (older: the upper one's)
+    STAIRWAY_VERSION = STAIRWAY_V2_LOWER_LENGTH,
+};
+
 constexpr int kLower = 0, kUpper = 1;
 // A chain longer than this is cut: no model stacks that many flights.
 constexpr std::size_t kMaxChain = 64;
@@ -75,7 +83,7 @@ void CGLStraightStairway::InitializeElement()
     m_bUpperLanding = 1;
     m_nLowerMode = 2;
     m_nUpperMode = 2;
-    m_nVersion = 2;
+    m_nVersion = STAIRWAY_VERSION;
     ValidateParameters();
     LoadTypeDefaults(this);
 }
@@ -522,7 +530,7 @@ void CGLStraightStairway::Serialize(CArchive& ar)
     ar.Field(m_bUpperLanding);
     ar.Field(m_nLowerMode);
     ar.Field(m_nUpperMode);
-    if (v >= 2)
+    if (v >= STAIRWAY_V2_LOWER_LENGTH)
         ar.Field(m_fLandingLengthDown);
     else if (ar.IsLoading())
         m_fLandingLengthDown = m_fLandingLengthUp;
@@ -534,7 +542,7 @@ void CGLStraightStairway::Serialize(CArchive& ar)
             if (!std::isfinite(f))
                 throw CArchiveException(CArchiveException::generic,
                                         "stairway: a dimension is not a number");
-        m_nVersion = 2;
+        m_nVersion = STAIRWAY_VERSION;
         ValidateParameters();
     }
 }

@@ -18,6 +18,18 @@ IMPLEMENT_SERIAL(CGotoAction, CObject, VERSIONABLE_SCHEMA | 1)
 
 namespace
 {
+// Versions of the walking action's record.
+enum : int
+{
+    GOTO_V1 = 1,              // target, speed, backwards
+    GOTO_V2_DRAWING_PATH = 2, // + the path drawn
+    GOTO_V3_HISTORY_PATH = 3, // + the path walked
+    GOTO_V4_TURN_WALKING = 4, // + turn while walking
+    GOTO_V5_FRAME_CHANGE = 5, // + frame change
+    GOTO_V6_COLLISION = 6,    // + collision check
+    GOTO_V7_DISTANCES = 7,    // + walked distances, planning mode and names, enabled
+};
+
 constexpr double RAD_TO_DEG = 57.295776;
 constexpr float TURN_DEGREES_PER_SPEED = 90.0f;
 
@@ -654,17 +666,17 @@ void CGotoAction::Serialize(CArchive& ar)
     ar.Field(m_fTargetY);
     ar.Field(m_fSpeed);
     ar.Field(m_bBackwards);
-    if (v > 1)
+    if (v >= GOTO_V2_DRAWING_PATH)
         m_DrawingPath.Serialize(ar);
-    if (v > 2)
+    if (v >= GOTO_V3_HISTORY_PATH)
         m_HistoryPath.Serialize(ar);
-    if (v > 3)
+    if (v >= GOTO_V4_TURN_WALKING)
         ar.Field(m_bTurnWhileWalking);
-    if (v > 4)
+    if (v >= GOTO_V5_FRAME_CHANGE)
         ar.Field(m_bFrameChange);
-    if (v > 5)
+    if (v >= GOTO_V6_COLLISION)
         ar.Field(m_bCollisionCheck);
-    if (v >= 7)
+    if (v >= GOTO_V7_DISTANCES)
     {
         if (ar.IsStoring())
         {

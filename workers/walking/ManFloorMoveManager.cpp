@@ -23,6 +23,16 @@ IMPLEMENT_SERIAL(CManDeviceEntry, CObject, 1)
 
 namespace
 {
+// Versions of a floor-move device entry's record.
+enum : int
+{
+    DEVICE_ENTRY_V1 = 1,            // value, seven texts
+    DEVICE_ENTRY_V2_MORE_TEXTS = 2, // + three texts, the values
+    DEVICE_ENTRY_VERSION = DEVICE_ENTRY_V2_MORE_TEXTS,
+    // A stored word above this is no version: the record is of the first form.
+    DEVICE_ENTRY_HIGHEST_WORD = 10,
+};
+
 constexpr const char* kClimbWord = "GOTO_FLOOR_THROUGH_STAIRWAY";
 } // namespace
 
@@ -194,24 +204,25 @@ int CManFloorMoveManager::InsertFloorMoveToFloor(CGLInstructionListMan& worker, 
 
 void CManDeviceEntry::Serialize(CArchive& ar)
 {
-    int v = 2;
+    int v = DEVICE_ENTRY_VERSION;
     if (ar.IsStoring())
-        ar << std::int32_t{2};
+        ar << std::int32_t{DEVICE_ENTRY_VERSION};
     else
     {
         std::int32_t nStored = 0;
         ar >> nStored;
         // Out of the range ever written: an old record of the first form.
-        v = nStored < 1 || nStored > 10 ? 1 : nStored;
-        ar.CheckVersion(v, 2, "CManDeviceEntry");
-        m_nVersion = 2;
+        v = nStored < DEVICE_ENTRY_V1 || nStored > DEVICE_ENTRY_HIGHEST_WORD ? DEVICE_ENTRY_V1
+                                                                             : nStored;
+        ar.CheckVersion(v, DEVICE_ENTRY_VERSION, "CManDeviceEntry");
+        m_nVersion = DEVICE_ENTRY_VERSION;
     }
     ar.Field(m_nValue);
     // The texts are stored in this order of fields: second, first, seventh, eighth, tenth,
     // ninth, sixth; then the third, fourth and fifth.
     for (const std::size_t i : {1u, 0u, 6u, 7u, 9u, 8u, 5u})
         ar.Field(m_aTexts[i]);
-    if (v >= 2)
+    if (v >= DEVICE_ENTRY_V2_MORE_TEXTS)
     {
         for (const std::size_t i : {2u, 3u, 4u})
             ar.Field(m_aTexts[i]);
