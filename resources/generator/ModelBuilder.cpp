@@ -106,6 +106,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <span>
 #include <tuple>
 
@@ -3205,6 +3206,59 @@ void StockCraneForShipping(CModelBuilder& b, CGLCrane* pCrane, CGLIOSection2* pO
     pController->AddTarget(pCrane);
     pCrane->AddSource(pController);
 }
+
+// The shooter line of BuildShippingModel shifted by (ox, oy): pFeed -> the shooter -> nChutes
+// decision points 3 m apart, numbered by the shooter (33764) so that each takes the loads the
+// shooter codes for its chute (the first point chute 1) up a chute of 2 m into a sink of its
+// own; what the orders send to no chute passes them all into a last sink.
+struct SShooterLine
+{
+    CGLShooter* pShooter = nullptr;
+    std::vector<CGLElement*> chuteSinks; // chute 1 first
+    CGLElement* pRestSink = nullptr;
+};
+
+SShooterLine AddShooterLine(CModelBuilder& b, float ox, float oy, CGLElement* pFeed, int nChutes)
+{
+    SShooterLine line;
+    line.pShooter = dynamic_cast<CGLShooter*>(b.Create("CGLShooter", "SORTER_", ox + 0.5f, oy));
+    if (line.pShooter == nullptr)
+        throw CModelBuildError("no shooter could be made");
+    b.Connect(pFeed, line.pShooter);
+    const auto S = [](unsigned nId) { return LoadResourceString(nId); };
+    CGLElement* pPrevious = line.pShooter;
+    std::vector<CGLDecisionPointConveyer*> points;
+    for (int i = 0; i < nChutes; ++i)
+    {
+        const float x = ox + 2.0f + 3.0f * static_cast<float>(i);
+        auto* pPoint = dynamic_cast<CGLDecisionPointConveyer*>(
+            b.Create("CGLDecisionPointConveyer", "DECISION_POINT_CONVEYER_", x, oy));
+        if (pPoint == nullptr)
+            throw CModelBuildError("no decision point could be made");
+        b.Connect(pPrevious, pPoint);
+        b.ConnectNamed("ControlConnect1", line.pShooter, pPoint);
+        CGLElement* pChute = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", x, oy + 1.25f);
+        b.Set(pChute, "Length", 2.0);
+        b.Set(pChute, "RotationZ", 90.0);
+        if (!ConnectElements(pPoint, pChute, true, 0, 0, false))
+            throw CModelBuildError(pChute->GetName() + " refused a link");
+        line.chuteSinks.push_back(b.Create("CGLPartSink", "PART_SINK_", x, oy + 3.5f));
+        b.Connect(pChute, line.chuteSinks.back());
+        points.push_back(pPoint);
+        pPrevious = pPoint;
+    }
+    line.pShooter->NumberDecisionPoints();
+    for (CGLDecisionPointConveyer* pPoint : points)
+        b.AddRuleGroup(pPoint, false,
+                       {{"CHUTE", "", S(877), S(873), std::to_string(pPoint->GetStationNumber())}});
+    const float xRest = ox + 2.0f + 3.0f * static_cast<float>(nChutes);
+    CGLElement* pRest = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", xRest, oy);
+    b.Set(pRest, "Length", 2.0);
+    b.Connect(pPrevious, pRest);
+    line.pRestSink = b.Create("CGLPartSink", "PART_SINK_", xRest + 2.5f, oy);
+    b.Connect(pRest, line.pRestSink);
+    return line;
+}
 } // namespace
 
 void BuildShippingModel(CQoremuDoc& doc, const std::string& strFolder)
@@ -3254,10 +3308,7 @@ void BuildShippingModel(CQoremuDoc& doc, const std::string& strFolder)
     CGLElement* pMerge = b.Create("CGLMergeConveyer", "RIGHT_MERGE_CONVEYER_", -2.0f, y0);
     b.Connect(feed(y0, 0.0f, "C1", 20.0f, 10), pMerge);
     b.Connect(feed(y0 + 2.0f, -90.0f, "C2", 30.0f, 7), pMerge, 1);
-    auto* pShooter = dynamic_cast<CGLShooter*>(b.Create("CGLShooter", "SORTER_", 0.5f, y0));
-    if (pShooter == nullptr)
-        throw CModelBuildError("no shooter could be made");
-    b.Connect(pMerge, pShooter);
+    CGLShooter* pShooter = AddShooterLine(b, 0.0f, y0, pMerge, 2).pShooter;
     // The sorter orders its scheduler hands over once the run has started (the run's reset
     // empties the shooter's tables).
     const std::string strOrders = strFolder + "/ShooterOrders.xml";
@@ -3275,35 +3326,6 @@ void BuildShippingModel(CQoremuDoc& doc, const std::string& strFolder)
         throw CModelBuildError("cannot write " + strOrders);
     std::fwrite(strXml.data(), 1, strXml.size(), pFile);
     std::fclose(pFile);
-    const auto S = [](unsigned nId) { return LoadResourceString(nId); };
-    CGLElement* pPrevious = pShooter;
-    std::vector<CGLDecisionPointConveyer*> points;
-    for (int i = 0; i < 2; ++i)
-    {
-        const float x = 2.0f + 3.0f * static_cast<float>(i);
-        auto* pPoint = dynamic_cast<CGLDecisionPointConveyer*>(
-            b.Create("CGLDecisionPointConveyer", "DECISION_POINT_CONVEYER_", x, y0));
-        if (pPoint == nullptr)
-            throw CModelBuildError("no decision point could be made");
-        b.Connect(pPrevious, pPoint);
-        b.ConnectNamed("ControlConnect1", pShooter, pPoint);
-        CGLElement* pChute = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", x, y0 + 1.25f);
-        b.Set(pChute, "Length", 2.0);
-        b.Set(pChute, "RotationZ", 90.0);
-        if (!ConnectElements(pPoint, pChute, true, 0, 0, false))
-            throw CModelBuildError(pChute->GetName() + " refused a link");
-        b.Connect(pChute, b.Create("CGLPartSink", "PART_SINK_", x, y0 + 3.5f));
-        points.push_back(pPoint);
-        pPrevious = pPoint;
-    }
-    pShooter->NumberDecisionPoints();
-    for (CGLDecisionPointConveyer* pPoint : points)
-        b.AddRuleGroup(pPoint, false,
-                       {{"CHUTE", "", S(877), S(873), std::to_string(pPoint->GetStationNumber())}});
-    CGLElement* pRest = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 8.0f, y0);
-    b.Set(pRest, "Length", 2.0);
-    b.Connect(pPrevious, pRest);
-    b.Connect(pRest, b.Create("CGLPartSink", "PART_SINK_", 10.5f, y0));
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }
@@ -3997,6 +4019,62 @@ void BuildPickingHojyuuModel(CQoremuDoc& doc)
 
 // ---- The distribution centre ----
 
+namespace
+{
+constexpr int kDispatchCartons = 300; // one every 90 s: all made by 7 h 30 min
+constexpr int kStoreChutes = 4;
+
+// The chute of dispatch carton n (from 1): stores 1 to 4 in turn; every twentieth carton is for
+// no store the orders know (0) and passes every chute.
+int StoreChuteOf(int n)
+{
+    return n % 20 == 0 ? 0 : 1 + n % kStoreChutes;
+}
+
+// The sorter orders of the dispatch cartons, registered as the order-file reader registers the
+// file orders\sorter1.xml (ID SORTER1, a sorter section of pScheduler for the shooter), and
+// scheduled on pScheduler as a simulation definition schedules a section: due at the shift's
+// start, for the shooter. The scheduler hands the file to the shooter when it is due.
+void ScheduleDispatchOrders(CQoremuDoc& doc, CGLOrderScheduler& scheduler, CGLShooter& shooter)
+{
+    // The order file owns its section, lists and lines; the database owns it once registered.
+    auto pInfo = std::make_unique<COrderInfo>("SORTER1", doc.GetStartDate(), "Shipment", "", "PC1");
+    COrderInfo* pOrder = pInfo.get();
+    pOrder->m_strFilePath = "orders\\sorter1.xml";
+    auto* pSection = new COrderSection;
+    pSection->m_strOrderMasterDevice = scheduler.GetName();
+    pSection->m_strOrderSubDevice = shooter.GetName();
+    auto* pAttr = new COrderListAttr;
+    pAttr->m_strID = "SORTER_TABLE";
+    auto* pLines = new CObList;
+    for (int n = 1; n <= kDispatchCartons; ++n)
+    {
+        const int nChute = StoreChuteOf(n);
+        if (nChute == 0)
+            continue;
+        auto* pLine = new COrderData;
+        pLine->m_strBarCode = "SC" + std::to_string(n);
+        pLine->m_strDestination = std::to_string(nChute);
+        pLine->m_strOption = "ST0" + std::to_string(nChute);
+        pLine->m_strListID = pAttr->m_strID;
+        pLine->m_nLineNo = static_cast<int>(pLines->GetCount()) + 1;
+        pLine->SetLinks(pOrder, pSection, pAttr);
+        pLines->AddTail(pLine);
+    }
+    pSection->AddOrderList(pAttr->m_strID, pLines, pAttr);
+    pOrder->GetSectionList(COrderInfo::Sorter).AddTail(pSection);
+    auto* pOrders = dynamic_cast<COrderFileDB*>(doc.GetRecord().m_pOrderFileDB.get());
+    if (pOrders == nullptr || !pOrders->RegisterOrderFile(pOrder))
+        throw CModelBuildError("the order file SORTER1 could not be registered");
+    pInfo.release();
+    scheduler.AddOrder(pOrder->m_Time, false, pOrder->m_strFilePath, pSection->m_strOrderSubDevice,
+                       pOrder->m_strID);
+    const CGLInTrack::CEntryList* pEntries = scheduler.GetEntries(shooter.GetName());
+    if (pEntries == nullptr || pEntries->size() != 1)
+        throw CModelBuildError("the order scheduler did not take the sorter orders");
+}
+} // namespace
+
 void BuildDistributionCentreModel(CQoremuDoc& doc, const std::string& strFolder)
 {
     CModelBuilder b(doc);
@@ -4125,6 +4203,41 @@ void BuildDistributionCentreModel(CQoremuDoc& doc, const std::string& strFolder)
          "REPORT_RETURN_HOME_POS,@@ThisDeviceName"},
         1, -16.0f);
     b.ConnectNamed("JobRequestConnect1", pRequest, pPicker);
+
+    // Dispatch: the store cartons (bar codes SC1, SC2, ... from their generation file) come one
+    // every 90 s to the shooter, which codes each for its store's chute by the sorter orders
+    // that the order scheduler SCHED_SORTER hands it; the chute sorter's decision points send
+    // each up its chute into the store's sink CHUTE_1 to CHUTE_4, and a carton the orders do not
+    // know runs past them all into NO_CHUTE.
+    CGLElement* pCartons = b.Create("CGLPartSource", "PART_SOURCE_", 4.0f, 12.0f);
+    b.Set(pCartons, "Interval", 90.0);
+    b.Set(pCartons, "Length", 0.4);
+    b.Set(pCartons, "Width", 0.3);
+    b.Set(pCartons, "Height", 0.25);
+    b.Set(pCartons, "GenerationFile", 1);
+    b.Set(pCartons, "GenerationFormatGenerationTime", 0);
+    b.Set(pCartons, "GenerationLimitCountFlag", 1.0);
+    b.Set(pCartons, "GenerationLimitCount", static_cast<double>(kDispatchCartons));
+    std::vector<std::string> cartons;
+    for (int n = 1; n <= kDispatchCartons; ++n)
+        cartons.push_back("SC" + std::to_string(n) + ",STORES");
+    ReadGenerationFile(pCartons, cartons);
+    b.Set(pCartons, "GenerationFileName", "Dispatch.dat");
+    CGLElement* pDispatch = conveyor(4.0f, 12.0f, 4.0, 0.0, 0.5);
+    b.Connect(pCartons, pDispatch);
+    const SShooterLine chutes = AddShooterLine(b, 8.0f, 12.0f, pDispatch, kStoreChutes);
+    for (int i = 0; i < kStoreChutes; ++i)
+        if (chutes.chuteSinks[static_cast<std::size_t>(i)]->Rename("CHUTE_" + std::to_string(i + 1),
+                                                                   1) == 0)
+            throw CModelBuildError("no sink CHUTE_" + std::to_string(i + 1) + " could be made");
+    if (chutes.pRestSink->Rename("NO_CHUTE", 1) == 0)
+        throw CModelBuildError("no sink NO_CHUTE could be made");
+    auto* pScheduler = dynamic_cast<CGLOrderScheduler*>(
+        b.Create("CGLOrderScheduler", "XML_SCHEDULER_", 6.0f, 9.0f));
+    if (pScheduler == nullptr || pScheduler->Rename("SCHED_SORTER", 1) == 0)
+        throw CModelBuildError("no order scheduler SCHED_SORTER could be made");
+    b.ConnectNamed("ControlConnect1", pScheduler, chutes.pShooter);
+    ScheduleDispatchOrders(doc, *pScheduler, *chutes.pShooter);
 
     // Every sink keeps what it takes: what left the model stays countable.
     for (CGLElement* p : doc.GetElements())

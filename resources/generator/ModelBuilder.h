@@ -481,7 +481,12 @@ void BuildShippingModel(CQoremuDoc& doc, const std::string& strFolder);
 // pallet) -> the shipping sink. Picking: one order request (a single box on a request conveyor)
 // sends the worker of JM_ORDER through the open lines of the order file ORDER1 (as in the
 // order-picking model), picking each line's quantity by product code from its cell of STOCK01
-// and bringing it to the receiving conveyor, on to storage. Every sink keeps what it takes.
+// and bringing it to the receiving conveyor, on to storage. Dispatch: a store carton every 90 s
+// (300, bar codes SC1.. from their generation file) -> the shooter line of the shipping model
+// with four chutes into the sinks CHUTE_1 to CHUTE_4 and the rest into NO_CHUTE; the order
+// scheduler SCHED_SORTER holds the sorter orders SORTER1 (orders\sorter1.xml, one chute per
+// bar code, every twentieth carton for none) due at the start and hands them to the shooter.
+// Every sink keeps what it takes.
 void BuildDistributionCentreModel(CQoremuDoc& doc, const std::string& strFolder);
 // The worker-driven warehouse on two floors (0 and 3 m). Goods in over the lifter: a box every
 // 60 s -> the receiving line LIFT_FEED, whose requests the job-request router JR_LIFT hands in
@@ -502,10 +507,13 @@ void BuildDistributionCentreModel(CQoremuDoc& doc, const std::string& strFolder)
 // PICK_REQUEST, whose requests the picking router PICKING_ROUTER hands to the picking manager
 // JM_PICK (two workers); it takes the next job key of its picking list strFolder/E001F1P1T1.csv,
 // and its worker picks each line's pieces from its cell of PICK_STOCK onto PACK_PALLET, held by
-// the sink PACKING. Each of the three cells holds one lot (LOT-A1, LOT-A2, LOT-A3) of exactly
-// the pieces the list takes of it (A1 from all orders, A2 the first 16, A3 the first 8); the slip
-// manager SLIPS counts the pieces put on the pallet against the lot's slip, and a completed slip
-// sends the worker of JM_REPLENISH to take the emptied pallet from its cell to PALLET_RETURN.
+// the sink PACKING. Each of the three cells holds one lot (LOT-A1, LOT-A2, LOT-A3) of the pieces
+// the list takes of it (A1 from all orders, A2 the first 16, A3 the first 8); A1's cell is a pick
+// face that holds at first what the first 12 orders take, and the pick that leaves 3 pieces or
+// fewer on it asks JM_PICK for a replenishment, whose picker brings the rest of the lot (and 4
+// pieces more) from the same address of RESERVE_STOCK onto the face's pallet. The slip manager
+// SLIPS counts the pieces put on the pallet against the lot's slip, and a completed slip sends
+// the worker of JM_REPLENISH to take the lot's pallet from its cell to PALLET_RETURN.
 // Every sink keeps what it takes.
 void BuildTwoFloorWarehouseModel(CQoremuDoc& doc, const std::string& strFolder);
 

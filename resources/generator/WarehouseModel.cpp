@@ -184,9 +184,10 @@ void WriteText(const std::filesystem::path& path, const std::string& strText)
 
 // ---- Picking on the ground floor. The order boxes of the shift come in one every 15 min; each
 // is a job key of the picking list, whose lines a worker of JM_PICK picks from the cells of
-// PICK_STOCK onto the packing pallet. Each cell holds one lot of its product, exactly as many
-// pieces as the list takes from it: the lot's slip counts the pieces put on the pallet and is
-// complete with the last pick of its lot, which sends JM_REPLENISH to clear the emptied cell ----
+// PICK_STOCK onto the packing pallet. Each cell holds one lot of its product, as many pieces as
+// the list takes from it, A1's pick face partly and the reserve the rest: the lot's slip counts
+// the pieces put on the pallet and is complete with the last pick of its lot, which sends
+// JM_REPLENISH to clear the cell ----
 constexpr int kOrders = 24;
 constexpr struct
 {
@@ -200,6 +201,14 @@ int PiecesOf(int n, int k)
 {
     return n <= kPickCells[k].nOrders ? 1 + (n + k) % 3 : 0;
 }
+
+// A1's cell is a pick face: it holds at first what the first kFirstStockOrders orders take of
+// A1, and the reserve holds the rest of the lot with a few pieces to spare. The pick that leaves
+// kReorderPoint pieces or fewer on the face asks for it to be restocked.
+constexpr int kFirstStockOrders = 12;
+constexpr int kReorderPoint = 3;
+constexpr int kReserveSpare = 4;
+constexpr int kFaceCapacity = 60; // pieces the face's pallet takes
 
 void AddPickingArea(CModelBuilder& b, CQoremuDoc& doc, const std::string& strFolder)
 {
@@ -250,7 +259,12 @@ void AddPickingArea(CModelBuilder& b, CQoremuDoc& doc, const std::string& strFol
     b.ConnectNamed("ControlConnect1", pSlips, pStation);
 
     // Each cell its lot: a pallet of loose goods (bar code the product, batch ID the lot) with
-    // one carton of the lot's pieces; the lot's slip plans them.
+    // one carton of the lot's pieces; the lot's slip plans them. A1's face first gets only what
+    // the first orders take.
+    int nFirstA1 = 0;
+    for (int n = 1; n <= kFirstStockOrders; ++n)
+        nFirstA1 += PiecesOf(n, 0);
+    pStock->SetVirtualStockMode(1);
     for (int k = 0; k < 3; ++k)
     {
         const std::string strLot = std::string("LOT-") + kPickCells[k].pszProduct;
@@ -264,12 +278,15 @@ void AddPickingArea(CModelBuilder& b, CQoremuDoc& doc, const std::string& strFol
         if (pCarton == nullptr)
             throw CModelBuildError("no carton could be made");
         pCarton->SetProductCode(kPickCells[k].pszProduct);
-        pCarton->SetQuantity(anLot[k]);
+        pCarton->SetQuantity(k == 0 ? nFirstA1 : anLot[k]);
         pCarton->SetDestination("");
         pCarton->SetBatchID(strLot);
         pPallet->AddBox(pCarton);
         if (pRack == nullptr || pRack->AddBoxToCell(pPallet, nBay, nLevel, nullptr) == 0)
             throw CModelBuildError("a picking cell refused its pallet");
+        if (k == 0 && pRack->SetVirtualStockInfo(nBay, nLevel, kPickCells[k].pszProduct,
+                                                 kFaceCapacity, nFirstA1, kReorderPoint, 0) == 0)
+            throw CModelBuildError("the pick face A1 could not be set up");
         auto pSlip = std::make_unique<CDenpyou>();
         pSlip->SetKey(strLot);
         pSlip->AddCount(kPickCells[k].pszProduct, anLot[k]);
@@ -293,7 +310,42 @@ void AddPickingArea(CModelBuilder& b, CQoremuDoc& doc, const std::string& strFol
          "REPORT_RETURN_HOME_POS,@@ThisDeviceName"});
     pPicking->StartBatch("001", list.string(), "F1", "");
 
-    // A completed slip sends JM_REPLENISH to its lot's cell: the worker takes the emptied pallet
+    // The reserve: a stock across the packing station from the pick stock whose place of the same
+    // address as A1's face holds a carton of the rest of A1's lot. The face's replenishment request
+    // (JobRequestConnect4 of the pick stock) is a replenishment job of the picking manager: one of
+    // its pickers takes the reserve carton from the place of the face's address onto the face's
+    // pallet.
+    auto* pReserve = dynamic_cast<CGLStock*>(b.Create("CGLStock", "STOCK_", 8.0f, -22.0f));
+    Name(pReserve, "RESERVE_STOCK");
+    b.Set(pReserve, "Length", 10.0);
+    b.Set(pReserve, "Width", 6.0);
+    b.Set(pReserve, "RackSpanCount", 1.0);
+    b.Set(pReserve, "RackSpanCellCount", 2.0);
+    b.Set(pReserve, "RackLevelCount", 2.0);
+    pReserve->SetRackBayCount(2);
+    if (AddRackToStock(pReserve) == nullptr)
+        throw CModelBuildError("the reserve stock refused a rack");
+    {
+        int nBank = 0, nBay = 0, nLevel = 0;
+        std::sscanf(kPickCells[0].pszCell, "%d-%d-%d", &nBank, &nBay, &nLevel);
+        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(doc.CreateBoxOfCarton());
+        if (pCarton == nullptr)
+            throw CModelBuildError("no carton could be made");
+        pCarton->SetProductCode(kPickCells[0].pszProduct);
+        pCarton->SetQuantity(anLot[0] - nFirstA1 + kReserveSpare);
+        pCarton->SetDestination("");
+        pCarton->SetBatchID(std::string("LOT-") + kPickCells[0].pszProduct);
+        CGLRack* pRack = pReserve->FindRackOfBank(nBank, nBay);
+        if (pRack == nullptr || pRack->AddBoxToCell(pCarton, nBay, nLevel, nullptr) == 0)
+            throw CModelBuildError("the reserve refused its carton");
+    }
+    pPicking->GetCommandList(2)->assign({"LOAD_LOCATION," + pReserve->GetName() + ",@@Location",
+                                         "DELIVER_LOCATION,@@JobRequestDeviceName,@@Location",
+                                         "RETURN_HOME_POS",
+                                         "REPORT_RETURN_HOME_POS,@@ThisDeviceName"});
+    b.ConnectNamed("JobRequestConnect4", pStock, pPicking);
+
+    // A completed slip sends JM_REPLENISH to its lot's cell: the worker takes the lot's pallet
     // off to the pallet return.
     CGLElement* pReturn = b.Create("CGLPartSink", "PART_SINK_", 36.0f, -16.0f);
     Name(pReturn, "PALLET_RETURN");

@@ -2,7 +2,12 @@
 // load is lost or made twice, every device and every worker did work, and a model saved in the
 // middle of the shift and opened again runs on with the same trace of loads.
 #include "control/CageSections.h"
+#include "control/GLOrderScheduler.h"
 #include "control/jobs/GLJobManager.h"
+#include "control/shipping/GLShooter.h"
+#include "data/DataRecords.h"
+#include "data/JobRecords.h"
+#include "data/OrderRecords.h"
 #include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLCageStation2.h"
 #include "devices/loads/BoxOfCarton.h"
@@ -51,12 +56,15 @@ long long CountMade(CQoremuDoc& doc, long long nInitial)
 }
 
 // A device: a top-level element that carries loads (not a load, a tray, a worker, a manager or
-// a controller); the parts it is made of (markers, inlets, outlets, sections) count as it.
+// a controller); the parts it is made of (markers, inlets, outlets, sections) count as it. The
+// shooter codes each load as it hands it on and the order scheduler hands out orders: neither
+// ever holds a load.
 bool IsDevice(CGLElement* p)
 {
     if (p->GetParentDevice() != nullptr || IsLoad(p) || dynamic_cast<CGLTray*>(p) != nullptr ||
         dynamic_cast<CGLInstructionListMan*>(p) != nullptr ||
-        dynamic_cast<CGLJobManager*>(p) != nullptr)
+        dynamic_cast<CGLJobManager*>(p) != nullptr || dynamic_cast<CGLShooter*>(p) != nullptr ||
+        dynamic_cast<CGLOrderScheduler*>(p) != nullptr)
         return false;
     const std::string strClass = p->GetRuntimeClass()->m_lpszClassName;
     return strClass.find("Controler") == std::string::npos &&
@@ -115,6 +123,65 @@ std::map<std::string, int> PickedCartons(CQoremuDoc& doc, const std::set<std::st
     return picked;
 }
 
+// The chute of every dispatch carton the sorter orders of the model plan (bar code -> chute
+// number and sorting code), as the model's order file holds them.
+std::map<std::string, std::pair<std::string, std::string>> PlannedChutes(CQoremuDoc& doc)
+{
+    std::map<std::string, std::pair<std::string, std::string>> plan;
+    auto* pOrders = dynamic_cast<COrderFileDB*>(doc.GetRecord().m_pOrderFileDB.get());
+    COrderInfo* pInfo = pOrders != nullptr ? pOrders->FindOrderInfoByID("SORTER1") : nullptr;
+    if (pInfo == nullptr)
+        return plan;
+    for (CObject* pSection : pInfo->GetSectionList(COrderInfo::Sorter))
+        if (const CObList* pLines =
+                static_cast<COrderSection*>(pSection)->FindOrderList("SORTER_TABLE"))
+            for (CObject* p : *pLines)
+            {
+                const auto* pLine = static_cast<const COrderData*>(p);
+                plan[pLine->m_strBarCode] = {pLine->m_strDestination, pLine->m_strOption};
+            }
+    return plan;
+}
+
+// Every carton in a store's chute sink is one the orders plan for that chute, coded with the
+// plan's sorting code; what went past every chute is one they do not plan. With bAll every
+// dispatch carton has been made: each planned one is then in its chute, the others in NO_CHUTE.
+void ExpectCartonsInTheirChutes(CQoremuDoc& doc, bool bAll, const char* pszWhen)
+{
+    const auto plan = PlannedChutes(doc);
+    EXPECT_EQ(plan.size(), 285u) << pszWhen; // 300 cartons, every twentieth for no store
+    std::map<std::string, int> arrived;
+    int nUnplanned = 0;
+    for (const char* pszSink : {"CHUTE_1", "CHUTE_2", "CHUTE_3", "CHUTE_4", "NO_CHUTE"})
+    {
+        CGLElement* pSink = doc.FindElementByName(pszSink);
+        ASSERT_NE(pSink, nullptr) << pszSink;
+        const bool bPast = std::string(pszSink) == "NO_CHUTE";
+        const std::string strChute = std::string(pszSink).substr(6);
+        for (CGLElement* pLoad : pSink->m_WorkList)
+        {
+            const auto it = plan.find(pLoad->GetBarCode());
+            if (bPast)
+            {
+                EXPECT_TRUE(it == plan.end()) << pLoad->GetBarCode() << " passed its chute";
+                ++nUnplanned;
+                continue;
+            }
+            ++arrived[pLoad->GetBarCode()];
+            ASSERT_TRUE(it != plan.end()) << pLoad->GetBarCode() << " in " << pszSink;
+            EXPECT_EQ(it->second.first, strChute) << pLoad->GetBarCode() << " in " << pszSink;
+            EXPECT_EQ(pLoad->GetShiwakeCode(), it->second.second) << pLoad->GetBarCode();
+        }
+    }
+    for (const auto& [strCode, n] : arrived)
+        EXPECT_EQ(n, 1) << strCode << " reached its chute " << n << " times";
+    EXPECT_GT(arrived.size(), 0u) << pszWhen;
+    if (!bAll)
+        return;
+    EXPECT_EQ(arrived.size(), plan.size()) << pszWhen;
+    EXPECT_EQ(nUnplanned, 15) << pszWhen;
+}
+
 void ExpectNothingLostOrDuplicated(CQoremuDoc& doc, const std::set<std::string>& initial,
                                    const char* pszWhen)
 {
@@ -163,6 +230,21 @@ TEST(DistributionCentre, AShiftLosesNothingEveryDeviceAndWorkerWorksAndASavedCop
             initial.insert(p->GetName());
     EXPECT_EQ(initial.size(),
               kInitialPallets + 10u); // and five pallets of loose goods, a carton on each
+    // The sorter orders are the order scheduler's until the shift starts: it hands them to the
+    // shooter when they are due.
+    const auto* pScheduler =
+        dynamic_cast<CGLOrderScheduler*>(original.FindElementByName("SCHED_SORTER"));
+    ASSERT_NE(pScheduler, nullptr);
+    CGLShooter* pShooter = nullptr;
+    for (CGLElement* p : original.GetElements())
+        if (auto* pFound = dynamic_cast<CGLShooter*>(p))
+            pShooter = pFound;
+    ASSERT_NE(pShooter, nullptr);
+    const CGLInTrack::CEntryList* pEntries = pScheduler->GetEntries(pShooter->GetName());
+    ASSERT_NE(pEntries, nullptr);
+    ASSERT_EQ(pEntries->size(), 1u);
+    EXPECT_EQ(pEntries->front()->m_nNumber, CGLOrderScheduler::ORDER_WAITING);
+    EXPECT_EQ(pShooter->GetSorterTable().GetCount(), 0u);
     StartFixedStepRun(original, kStep, 0.1);
 
     SShift shift;
@@ -173,6 +255,8 @@ TEST(DistributionCentre, AShiftLosesNothingEveryDeviceAndWorkerWorksAndASavedCop
         Step(original, i, shift, false, true);
     }
     ExpectNothingLostOrDuplicated(original, initial, "after 4 h");
+    EXPECT_EQ(pEntries->front()->m_nNumber, CGLOrderScheduler::ORDER_DONE);
+    ExpectCartonsInTheirChutes(original, false, "after 4 h");
 
     // Saved mid-shift and opened again, the copy runs on as the original does.
     const std::vector<std::uint8_t> saved = WriteModelBytes(original);
@@ -188,6 +272,8 @@ TEST(DistributionCentre, AShiftLosesNothingEveryDeviceAndWorkerWorksAndASavedCop
     }
     ExpectNothingLostOrDuplicated(original, initial, "after 8 h");
     ExpectNothingLostOrDuplicated(reopened, initial, "the copy after 8 h");
+    ExpectCartonsInTheirChutes(original, true, "after 8 h");
+    ExpectCartonsInTheirChutes(reopened, true, "the copy after 8 h");
     ASSERT_FALSE(shift.trace.empty());
     // A box that a blocked source has made and not yet handed over is not part of the model and
     // is not saved: the copy makes it anew and names it with the next free number, so the loads

@@ -1,8 +1,9 @@
 // The two-floor warehouse run headless for a shift, as an engineer checks an installation: no
 // load is lost or made twice, no load waits long anywhere, every device and every worker did
 // work, the batches started one after the other in their order, every order was picked and every
-// slip completed in its order, and a model saved in the middle of the shift and opened again runs
-// on with the same trace of loads.
+// slip completed in its order, the pick face that ran low was restocked from the reserve and
+// picking went on from it, and a model saved in the middle of the shift and opened again runs on
+// with the same trace of loads.
 #include "control/Denpyou.h"
 #include "control/GLBatchOperator.h"
 #include "control/GLOrderScheduler.h"
@@ -49,10 +50,13 @@ constexpr int kPiecesPerCarrier = 2; // its batch record's
 // replenishing worker does one job per slip.
 constexpr int kLeastJobs = 10;
 constexpr int kOrders = 24; // one every 15 min, the last at 6 h
-// The picking lots, in the order their slips complete: each cell holds exactly what the orders
-// take of it, A1 all of them, A2 the first 16, A3 the first 8; an order takes 1 to 3 pieces of
-// each product, in turn.
+// The picking lots, in the order their slips complete: the orders take A1 from all of them, A2
+// from the first 16, A3 from the first 8; an order takes 1 to 3 pieces of each product, in turn.
+// The cells of A2 and A3 hold exactly what the orders take; A1's cell, a pick face, holds at
+// first what the first 12 orders take, and the reserve the rest of A1's lot and 4 pieces more.
 const std::vector<std::string> kLots = {"LOT-A3", "LOT-A2", "LOT-A1"};
+constexpr int kFirstStockOrders = 12;
+constexpr int kReserveSpare = 4;
 // The longest a load may stand on one conveyor: at the end of a receiving line a box waits for a
 // worker, and a worker's round to the lifter or up the stairway and back takes about a minute,
 // with a box every 60 s (90 s on the stair line) for two (four) workers.
@@ -224,16 +228,46 @@ SMade CountMade(CQoremuDoc& doc)
     return made;
 }
 
-// The pieces of each lot: what the orders take of its product.
-std::map<std::string, int> LotPieces()
+// The pieces of each lot that the first nOrders orders take of its product.
+std::map<std::string, int> LotPieces(int nOrders = kOrders)
 {
     std::map<std::string, int> pieces;
     const int anOrders[3] = {kOrders, 16, 8};
-    for (int n = 1; n <= kOrders; ++n)
+    for (int n = 1; n <= nOrders; ++n)
         for (int k = 0; k < 3; ++k)
             if (n <= anOrders[k])
                 pieces["A" + std::to_string(k + 1)] += 1 + (n + k) % 3;
     return pieces;
+}
+
+// The pieces of each product in the model: what the orders take, and the reserve's spare of A1.
+std::map<std::string, int> StockedPieces()
+{
+    std::map<std::string, int> pieces = LotPieces();
+    pieces["A1"] += kReserveSpare;
+    return pieces;
+}
+
+// The pieces of A1 that the stock of that name holds, on its pallets or in its places.
+int PiecesOfA1In(CQoremuDoc& doc, const std::string& strStock)
+{
+    CGLElement* pStock = doc.FindElementByName(strStock);
+    EXPECT_NE(pStock, nullptr) << strStock;
+    int nPieces = 0;
+    for (CGLElement* p : doc.GetElements())
+        if (IsPickingProduct(p) && static_cast<CGLBoxOfCarton*>(p)->GetProductCode() == "A1")
+            for (CGLElement* pHolder = p->GetParentDevice(); pHolder != nullptr;
+                 pHolder = pHolder->GetParentDevice())
+                nPieces += pHolder == pStock ? static_cast<CGLBoxOfCarton*>(p)->GetQuantity() : 0;
+    return nPieces;
+}
+
+// A1's face was restocked from the reserve and picking went on from it: the reserve holds no
+// A1 any more and the packing pallet holds more A1 than the face's first stock gave.
+void ExpectFaceRestocked(CQoremuDoc& doc, const char* pszWhen)
+{
+    EXPECT_EQ(PiecesOfA1In(doc, "RESERVE_STOCK"), 0) << pszWhen;
+    EXPECT_GT(CountMade(doc).picked["A1"], LotPieces(kFirstStockOrders)["A1"]) << pszWhen;
 }
 
 void ExpectNothingLostOrDuplicated(CQoremuDoc& doc, const char* pszWhen)
@@ -256,14 +290,15 @@ void ExpectNothingLostOrDuplicated(CQoremuDoc& doc, const char* pszWhen)
     EXPECT_EQ(made.Total(), nLoads) << pszWhen;
     EXPECT_GT(nShipped, 0) << pszWhen;
     EXPECT_EQ(made.nPallets, 4) << pszWhen; // three lots and the packing pallet
-    // Every piece of a lot is in its cell, in a picker's hands or on the packing pallet.
+    // Every piece of a lot is in its cell or the reserve, in a picker's hands or on the packing
+    // pallet.
     std::map<std::string, int> pieces = made.picked;
     for (CGLElement* p : doc.GetElements())
         if (IsPickingProduct(p) && p->GetParentDevice() != nullptr &&
             p->GetParentDevice()->GetName() != "PACK_PALLET")
             pieces[static_cast<CGLBoxOfCarton*>(p)->GetProductCode()] +=
                 static_cast<CGLBoxOfCarton*>(p)->GetQuantity();
-    EXPECT_EQ(pieces, LotPieces()) << pszWhen;
+    EXPECT_EQ(pieces, StockedPieces()) << pszWhen;
     // The carriers are the batch list's, each once, in its order.
     std::vector<std::string> expected;
     for (std::size_t i = 0; i < made.carriers.size(); ++i)
@@ -315,6 +350,10 @@ TEST(TwoFloorWarehouse, AShiftLosesNothingEveryDeviceAndWorkerWorksAndASavedCopy
     ASSERT_TRUE(ReadModelBytes(original, bytes, &strError)) << strError;
     EXPECT_EQ(WriteModelBytes(original), bytes); // reads back byte-identical
     original.ResetClock();
+    // The face holds what the first orders take of A1, the reserve the rest and the spare.
+    EXPECT_EQ(PiecesOfA1In(original, "PICK_STOCK"), LotPieces(kFirstStockOrders)["A1"]);
+    EXPECT_EQ(PiecesOfA1In(original, "RESERVE_STOCK"),
+              StockedPieces()["A1"] - LotPieces(kFirstStockOrders)["A1"]);
     StartFixedStepRun(original, kStep, 0.1);
 
     SShift shift;
@@ -325,6 +364,10 @@ TEST(TwoFloorWarehouse, AShiftLosesNothingEveryDeviceAndWorkerWorksAndASavedCopy
         Step(original, i, shift, false, true);
     }
     ExpectNothingLostOrDuplicated(original, "after 4 h");
+    // By then the face's first stock has run low (with the eleventh order), a picker has brought
+    // the reserve's carton onto the face's pallet, and the later orders picked from it.
+    ExpectFaceRestocked(original, "after 4 h");
+    EXPECT_GT(PiecesOfA1In(original, "PICK_STOCK"), 0);
 
     // Saved mid-shift and opened again, the copy runs on as the original does.
     const std::vector<std::uint8_t> saved = WriteModelBytes(original);
@@ -423,9 +466,10 @@ TEST(TwoFloorWarehouse, AShiftLosesNothingEveryDeviceAndWorkerWorksAndASavedCopy
     EXPECT_EQ(states, expected);
 
     // Every order of the shift was picked once, each by one of the pickers, the router having
-    // handed each on to the picking manager; every slip completed with the last pick of its lot,
-    // in their order, the original and the copy alike, and each emptied cell was cleared.
-    EXPECT_EQ(nPicks, kOrders);
+    // handed each on to the picking manager, and one picker restocked A1's face from the
+    // reserve; every slip completed with the last pick of its lot, in their order, the original
+    // and the copy alike, and each emptied cell was cleared.
+    EXPECT_EQ(nPicks, kOrders + 1);
     auto* pRouter =
         dynamic_cast<CGLPickingJobRequestRouter*>(original.FindElementByName("PICKING_ROUTER"));
     ASSERT_NE(pRouter, nullptr);
@@ -439,6 +483,8 @@ TEST(TwoFloorWarehouse, AShiftLosesNothingEveryDeviceAndWorkerWorksAndASavedCopy
         EXPECT_TRUE(pPicking->GetPendingJobKeys().empty());
         EXPECT_TRUE(pPicking->GetJobQueue().empty());
         EXPECT_EQ(CountMade(*pDoc).picked, LotPieces());
+        // A1's pallet went to the pallet return with the reserve's spare on it.
+        ExpectFaceRestocked(*pDoc, "after 8 h");
         CGLElement* pReturn = pDoc->FindElementByName("PALLET_RETURN");
         ASSERT_NE(pReturn, nullptr);
         EXPECT_EQ(pReturn->m_WorkList.size(), kLots.size());
