@@ -33,7 +33,6 @@ constexpr int ELEVATOR_VERSION = 7;
 // Records of versions 8 to 10 hold what version 7 holds.
 constexpr int ELEVATOR_READS_UP_TO = 10;
 const char* const SECTION = "Elevator";
-constexpr float PLATFORM_CENTRE_Y = 0.8f;
 
 } // namespace
 
@@ -54,44 +53,19 @@ CGLElevator::CGLElevator()
 
 CGLElevator::~CGLElevator()
 {
-    DeleteRequests();
-    DeleteMessages(nullptr, m_MessageQueue, false);
-    DeleteMessages(nullptr, m_MessageQueue2, false);
-    // Removed alone, the elevator takes its sections and loads with it; while the document
-    // closes they go with everything else.
-    if (m_pDocument == nullptr || m_pDocument->IsClosing())
-        return;
     CElementList sections;
-    for (auto* pPlaces : {&m_apInput, &m_apOutput})
-        for (CGLElement*& p : *pPlaces)
-            if (CGLElement* pSection = std::exchange(p, nullptr))
-                sections.push_back(pSection);
-    RemoveLoadsOfLists(this, {&m_WorkList, &m_WorkList2, &sections}, true);
-    for (CGLElement** pp : {&m_pHeldObject1, &m_pHeldObject2})
-        ReleaseElement(m_pDocument, *pp);
+    MoveOut(sections, m_apInput);
+    MoveOut(sections, m_apOutput);
+    Release(sections);
 }
 
 void CGLElevator::SetDefaults()
 {
-    m_fHeight = 5.0f;
-    m_fLength = 0.8f;
-    m_fWidth = 1.0f;
-    SetColor1(0.7f, 0.7f, 0.2f);
-    m_fRoomLength = 60.0f;
+    SetPlatformDefaults();
     m_nDoubleMode = 0;
-    m_nExtraFlag = 1;
-    m_nElevatorState = STATE_IDLE;
-    m_bMovingUp = 1;
-    m_fPlatformPosition = 0.0f;
-    m_fTargetPosition = 0.0f;
     m_fUpwardSpeed = 1.0f;
     m_fDownwardSpeed = 1.0f;
-    m_fPlatformLength = 1.2f;
-    m_fPlatformHeight = 0.05f;
-    m_fPlatformWidth = 1.1f;
-    m_fCraneColumnDiameter = 0.15f;
     m_bReturnInput = 0;
-    m_bMoving = 0;
     m_bReturned = 0;
 }
 
@@ -102,33 +76,19 @@ void CGLElevator::InitializeElement()
     LoadTypeDefaults(this);
 }
 
-void CGLElevator::DeleteRequests()
-{
-    for (CMessage* p : m_Requests)
-        delete p;
-    m_Requests.clear();
-}
-
 // ---- Requests and travel ----
 
-void CGLElevator::ReceiveTransportInstruction(CMessage* pMessage)
+void CGLElevator::LeaveIdle()
 {
-    if (pMessage != nullptr)
-        m_Requests.push_back(pMessage);
-}
-
-void CGLElevator::TakeNextRequest()
-{
-    CMessage* pMessage = m_Requests.front();
-    m_Requests.erase(m_Requests.begin());
-    m_nElevatorState = STATE_TO_STATION;
-    m_fTargetPosition = static_cast<float>(pMessage->GetFloatParam("m_fYDestination"));
-    m_strDestination = pMessage->GetStringParam("m_strDestinationElementName");
-    m_pRequestElement = m_pDocument ? m_pDocument->FindElementByName(m_strDestination) : nullptr;
-    m_fTargetPosition -= m_fPlatformHeight;
-    m_bMovingUp = m_fTargetPosition > m_fPlatformPosition ? 1 : 0;
-    delete pMessage;
-    m_bReturned = 0;
+    if (!m_Requests.empty())
+    {
+        TakeNextRequest();
+        m_pRequestElement =
+            m_pDocument ? m_pDocument->FindElementByName(m_strDestination) : nullptr;
+        m_bReturned = 0;
+    }
+    else if (m_bReturnInput && !m_bReturned)
+        StartReturn();
 }
 
 float CGLElevator::ComputeInputLevel() const
@@ -168,188 +128,56 @@ void CGLElevator::StartReturn()
 
 int CGLElevator::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 {
-    if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0)
-        return 0;
-    if (m_nElevatorState == STATE_IDLE)
-    {
-        if (!m_Requests.empty())
-            TakeNextRequest();
-        else if (m_bReturnInput && !m_bReturned)
-            StartReturn();
-        if (m_nElevatorState != STATE_IDLE)
-        {
-            if (m_pDocument)
-                m_pDocument->TraceEvent(ElevatorParts::StartText(), 0, 33, this);
-            m_bMoving = 1;
-        }
-    }
-    for (int nState : {STATE_RETURNING, STATE_TO_STATION, STATE_CARRYING})
-    {
-        if (m_nElevatorState != nState ||
-            !ElevatorParts::Travel(m_fPlatformPosition, m_fTargetPosition, m_bMovingUp != 0, fDt,
-                                   m_fUpwardSpeed, m_fDownwardSpeed))
-            continue;
-        if (nState == STATE_CARRYING)
-            m_nElevatorState = STATE_HANDING_OVER;
-        else
-        {
-            m_fPlatformPosition = m_fTargetPosition;
-            m_nElevatorState = nState == STATE_RETURNING ? STATE_IDLE : STATE_AT_STATION;
-            m_nExtraFlag = 1;
-        }
-        if (m_pDocument)
-            m_pDocument->TraceEvent(ElevatorParts::StopText(), 0, 34, this);
-        m_bMoving = 0;
-    }
-    if (m_nElevatorState == STATE_HANDING_OVER)
-        HandOverLoad();
-    return 1;
+    return StepPlatform(fDt, nFlag, pOrigin, m_fUpwardSpeed, m_fDownwardSpeed);
 }
 
 // ---- Loads ----
 
-int CGLElevator::AddBox(CGLElement* pLoad)
+CGLElement* CGLElevator::FirstReceiver() const
 {
-    if (pLoad == nullptr || m_pHeldObject2 != nullptr || m_nElevatorState != STATE_AT_STATION)
-        return 0;
-    CGLElement* pTarget =
-        m_pDocument ? m_pDocument->FindElementByName(pLoad->GetDestination()) : nullptr;
-    if (pTarget == nullptr)
-        for (CGLElement* p : m_apOutput)
-            if (p != nullptr)
-            {
-                pTarget = p;
-                break;
-            }
-    if (pTarget == nullptr)
-        return 0;
-    ElevatorParts::TakeLoad(this, m_pHeldObject2, pLoad);
-    m_nElevatorState = STATE_CARRYING;
-    m_nExtraFlag = 0;
-    m_pDeliveryTarget = pTarget;
-    m_strDeliveryName = pLoad->m_strDestination;
-    m_fTargetPosition = ElevatorParts::DeliveryPosition(this, pTarget, m_fPlatformHeight);
-    m_bMovingUp = m_fTargetPosition > m_fPlatformPosition ? 1 : 0;
-    return 1;
+    return FirstOf(m_apOutput);
 }
 
-int CGLElevator::AddLoad(CGLElement* pLoad)
+bool CGLElevator::HandOver(CGLElement* pReceiver, CGLElement* pLoad)
 {
-    return CGLElevator::AddBox(pLoad);
-}
-
-void CGLElevator::HandOverLoad()
-{
-    m_fPlatformPosition = m_fTargetPosition;
-    CGLElement* pLoad = m_pHeldObject2;
-    if (pLoad == nullptr)
-    {
-        m_nElevatorState = STATE_IDLE;
-        m_nExtraFlag = 1;
-        return;
-    }
-    // The receiver was resolved from the load's destination when the load was taken; a
-    // destination changed on the way is followed (FollowNewDestination).
-    if (pLoad->m_strDestination != m_strDeliveryName && FollowNewDestination(pLoad))
-        return;
-    CGLElement* pReceiver = m_pDeliveryTarget;
-    if (pReceiver == nullptr)
-        return;
-    if (pLoad->m_fLength < pReceiver->GetFreeRoom(this, pLoad) && pReceiver->AddBox(pLoad))
-    {
-        m_nExtraFlag = 1;
-        m_nElevatorState = STATE_IDLE;
-        m_pHeldObject2 = nullptr;
-    }
-}
-
-bool CGLElevator::FollowNewDestination(CGLElement* pLoad)
-{
-    m_strDeliveryName = pLoad->m_strDestination;
-    CGLElement* pNamed =
-        m_pDocument != nullptr ? m_pDocument->FindElementByName(m_strDeliveryName) : nullptr;
-    return ElevatorParts::Retarget(this, pNamed, m_pDeliveryTarget, m_fPlatformPosition,
-                                   m_fPlatformHeight, m_fTargetPosition, m_bMovingUp,
-                                   m_nElevatorState, STATE_CARRYING, m_bMoving);
+    return pLoad->m_fLength < pReceiver->GetFreeRoom(this, pLoad) && pReceiver->AddBox(pLoad);
 }
 
 int CGLElevator::ResetForRun()
 {
-    DeleteRequests();
+    CGLPlatformLift::ResetForRun();
     m_pDeliveryTarget = nullptr;
-    m_nElevatorState = STATE_IDLE;
-    m_bMoving = 0;
     m_bReturned = 0;
     return 1;
 }
 
 void CGLElevator::OnElementDeleted(CGLElement* pGone)
 {
-    if (pGone == nullptr)
+    // The element base's handling is not run: this lift forgets a deleted element only where it
+    // refers to it itself.
+    if (pGone == nullptr || ForgetCarried(pGone))
         return;
-    if (pGone == m_pHeldObject2)
-    {
-        m_pHeldObject2 = nullptr;
-        return;
-    }
-    if (pGone == m_pHeldObject1)
-        m_pHeldObject1 = nullptr;
-    for (CElementList* pList : {&m_WorkList, &m_WorkList2})
-        pList->erase(std::remove(pList->begin(), pList->end(), pGone), pList->end());
-    for (auto* pPlaces : {&m_apInput, &m_apOutput})
-        for (CGLElement*& p : *pPlaces)
-            if (p == pGone)
-                p = nullptr;
-    if (m_pDeliveryTarget == pGone)
-        m_pDeliveryTarget = nullptr;
+    ForgetHeld(pGone);
+    ForgetIn(m_apInput, pGone);
+    ForgetIn(m_apOutput, pGone);
     if (m_pRequestElement == pGone)
         m_pRequestElement = nullptr;
 }
 
 void CGLElevator::DeleteHeldObjects()
 {
-    CElementList held(m_WorkList.begin(), m_WorkList.end());
-    held.insert(held.end(), m_WorkList2.begin(), m_WorkList2.end());
-    if (m_pHeldObject1 != nullptr)
-        held.push_back(m_pHeldObject1);
-    for (auto* pPlaces : {&m_apInput, &m_apOutput})
-        for (CGLElement* p : *pPlaces)
-            if (p != nullptr)
-                held.push_back(p);
-    CElementRegistryServices* pRegistry = RegistryOf(this);
-    for (CGLElement* p : held)
-    {
-        p->SetSelected(1);
-        p->DeleteHeldObjects();
-        if (pRegistry)
-            pRegistry->SelectElement(p);
-    }
-}
-
-bool CGLElevator::HasReportEvent(const std::string& strEvent) const
-{
-    return ElevatorParts::HasEvent(m_MessageQueue, strEvent);
+    CElementList held = HeldForDeletion();
+    Append(held, m_apInput);
+    Append(held, m_apOutput);
+    MarkForDeletion(held);
 }
 
 // ---- Sections ----
 
 bool CGLElevator::AttachSection(CGLElement* pSection, bool bInputSide)
 {
-    if (pSection == nullptr)
-        return false;
-    auto& places = bInputSide ? m_apInput : m_apOutput;
-    if (std::find(places.begin(), places.end(), pSection) != places.end())
-        return false;
-    for (int i = 0; i < ElevatorParts::MAX_PLACES; ++i)
-    {
-        CGLElement*& p = places[static_cast<std::size_t>(i)];
-        if (p != nullptr)
-            continue;
-        ElevatorParts::PlaceSection(this, pSection, i, bInputSide);
-        p = pSection;
-        return true;
-    }
-    return false;
+    return pSection != nullptr &&
+           AttachAtFreePlace(bInputSide ? m_apInput : m_apOutput, pSection, bInputSide);
 }
 
 int CGLElevator::AttachOutputSection(CGLElement* pSection)
@@ -395,23 +223,16 @@ int CGLElevator::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
 
 void CGLElevator::Draw(CQoremuView* pView)
 {
-    glPushMatrix();
-    ApplyElementPlacement(this);
     int bChildren = 1, bBody = 1;
-    DrawElementCommon(this, pView, 0, 1, &bChildren, &bBody);
+    BeginDraw(pView, bChildren, bBody);
     if (bChildren)
-        for (auto* pPlaces : {&m_apInput, &m_apOutput})
-            for (CGLElement* p : *pPlaces)
-                if (p != nullptr)
-                    p->Draw(pView);
+    {
+        DrawAll(pView, m_apInput);
+        DrawAll(pView, m_apOutput);
+    }
     glLoadName(static_cast<GLuint>(m_nId));
     if (bBody)
-    {
-        ElevatorParts::SetColour(this, m_fColor1R, m_fColor1G, m_fColor1B);
-        ElevatorParts::DrawShaft(m_fPlatformLength, m_fPlatformWidth, PLATFORM_CENTRE_Y,
-                                 m_fCraneColumnDiameter, m_fHeight, m_fPlatformPosition,
-                                 m_fPlatformHeight, 1);
-    }
+        DrawShaft();
     if (bChildren)
     {
         glPushMatrix();

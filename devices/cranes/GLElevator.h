@@ -1,46 +1,28 @@
 #pragma once
 
 #include "devices/cranes/GLElevatorParts.h"
-#include "elements/GLElement.h"
+#include "devices/cranes/GLLiftPlatform.h"
 
 #include <array>
 #include <string>
-#include <vector>
-
-class CMessage;
 
 // A vertical lift with up to 20 input sections on one side of its shaft and 20 output sections
 // on the other. A section holding a load sends it a transport instruction; the lift travels
 // empty to the section, takes the load, travels to the load's destination (else its first
 // output section) and hands it over once the receiver has room. With ReturnInput it goes back
 // to the level of its input sections when idle. Constant speeds, one up and one down.
-class CGLElevator : public CGLElement
+class CGLElevator final : public CGLPlatformLift
 {
     DECLARE_SERIAL(CGLElevator)
 public:
-    enum : int
-    {
-        STATE_IDLE = 0,
-        STATE_TO_STATION = 1,
-        STATE_AT_STATION = 2,
-        STATE_CARRYING = 3,
-        STATE_HANDING_OVER = 4,
-        STATE_RETURNING = 5,
-    };
-
     CGLElevator();
     ~CGLElevator() override;
 
     // Simulation
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
-    bool TakesSteps() override { return true; }
-    void ReceiveTransportInstruction(CMessage* pMessage) override; // takes the message
-    int AddBox(CGLElement* pLoad) override;
-    int AddLoad(CGLElement* pLoad) override; // from a station: the same as AddBox
     // The lift offers no room to elements that ask before handing over.
     float GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/) override { return 0.0f; }
-    // Ready for a station's load while arrived (empty arrival, or after a hand-over).
-    int IsReadyForLoad() override { return m_nExtraFlag; }
+    // Also clears the delivery target and allows the next return trip.
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
     void DeleteHeldObjects() override;
@@ -63,20 +45,10 @@ public:
     void InitializeElement() override;
     void AddClassProperties(CPropertyList& list) override;
     void GetStandardProperties(CPropertyList& list) override;
-    void ShowContextMenu() override;
+    void ShowContextMenu() override; // its own menu, 436
     void ExchangeProfileDefaults(int bWrite) override;
     int HasProfileDefaults() override { return 1; }
 
-    bool HasReportEvent(const std::string& strEvent) const;
-    void SetPlatformPosition(float f) { m_fPlatformPosition = f; }
-    float GetPlatformPosition() const { return m_fPlatformPosition; }
-    float GetTargetPosition() const { return m_fTargetPosition; }
-    int GetElevatorState() const { return m_nElevatorState; }
-    int IsMovingUp() const { return m_bMovingUp; }
-    int IsMoving() const { return m_bMoving; }
-    std::size_t GetRequestCount() const { return m_Requests.size(); }
-    CGLElement* GetCarriedLoad() const { return m_pHeldObject2; }
-    CGLElement* GetDeliveryTarget() const { return m_pDeliveryTarget; }
     float GetUpwardSpeed() { return m_fUpwardSpeed; }
     void SetUpwardSpeed(float f) { m_fUpwardSpeed = f; }
     float GetDownwardSpeed() { return m_fDownwardSpeed; }
@@ -101,36 +73,20 @@ public:
 
 private:
     void SetDefaults();
-    void TakeNextRequest();
+    // An idle lift takes the next request, else (ReturnInput) returns once to its input level.
+    void LeaveIdle() override;
     void StartReturn();
-    void HandOverLoad();
-    // The load's destination text changed: the element it now names becomes the receiver;
-    // true when the platform must first travel on to it.
-    bool FollowNewDestination(CGLElement* pLoad);
+    CGLElement* FirstReceiver() const override; // the first output section
+    bool HandOver(CGLElement* pReceiver, CGLElement* pLoad) override;
     bool AttachSection(CGLElement* pSection, bool bInputSide);
-    void DeleteRequests();
 
-    CGLElement* m_pDeliveryTarget = nullptr;
-    std::string m_strDeliveryName;     // the load's destination its target was chosen by; not saved
-    std::vector<CMessage*> m_Requests; // owned, oldest first
-    int m_nElevatorState = STATE_IDLE;
     std::array<CGLElement*, ElevatorParts::MAX_PLACES> m_apInput{};
     std::array<CGLElement*, ElevatorParts::MAX_PLACES> m_apOutput{};
-    int m_bMovingUp = 1;
-    float m_fPlatformPosition = 0.0f;
-    float m_fTargetPosition = 0.0f;
-    float m_fUpwardSpeed = 1.0f;
-    float m_fDownwardSpeed = 1.0f;
-    float m_fPlatformLength = 1.2f;
-    float m_fPlatformHeight = 0.05f;
-    float m_fPlatformWidth = 1.1f;
-    float m_fCraneColumnDiameter = 0.15f;
+    float m_fUpwardSpeed = 1.0f;   // m/s
+    float m_fDownwardSpeed = 1.0f; // m/s
     int m_bReturnInput = 0;
     CGLElement* m_pRequestElement = nullptr;
-    int m_bMoving = 0;
     int m_bReturned = 0;
-    // The carried load is m_pHeldObject2 and the arrived flag m_nExtraFlag; the base's two
-    // message queues are owned here.
 };
 
 void RegisterElevatorClasses(CRuntimeRegistry& reg);

@@ -28,7 +28,6 @@ constexpr int ELEVATOR2_VERSION = 5;
 // Records of versions 6 to 10 hold what version 5 holds.
 constexpr int ELEVATOR2_READS_UP_TO = 10;
 const char* const ELEVATOR2_SECTION = "Elevator2";
-constexpr float ELEVATOR2_PLATFORM_CENTRE_Y = 0.8f;
 
 } // namespace
 
@@ -39,38 +38,15 @@ CGLElevator2::CGLElevator2()
 
 CGLElevator2::~CGLElevator2()
 {
-    DeleteRequests();
-    DeleteMessages(nullptr, m_MessageQueue, false);
-    DeleteMessages(nullptr, m_MessageQueue2, false);
-    if (m_pDocument == nullptr || m_pDocument->IsClosing())
-        return;
     CElementList stations;
-    for (CGLElement*& p : m_apStation)
-        if (CGLElement* pStation = std::exchange(p, nullptr))
-            stations.push_back(pStation);
-    RemoveLoadsOfLists(this, {&m_WorkList, &m_WorkList2, &stations}, true);
-    for (CGLElement** pp : {&m_pHeldObject1, &m_pHeldObject2})
-        ReleaseElement(m_pDocument, *pp);
+    MoveOut(stations, m_apStation);
+    Release(stations);
 }
 
 void CGLElevator2::SetDefaults()
 {
-    m_fHeight = 5.0f;
-    m_fLength = 0.8f;
-    m_fWidth = 1.0f;
-    SetColor1(0.7f, 0.7f, 0.2f);
-    m_fRoomLength = 60.0f;
-    m_nExtraFlag = 1;
-    m_nElevatorState = STATE_IDLE;
-    m_bMovingUp = 1;
-    m_fPlatformPosition = 0.0f;
-    m_fTargetPosition = 0.0f;
+    SetPlatformDefaults();
     m_fVerticalSpeed = 0.7f;
-    m_fPlatformLength = 1.2f;
-    m_fPlatformHeight = 0.05f;
-    m_fPlatformWidth = 1.1f;
-    m_fCraneColumnDiameter = 0.15f;
-    m_bMoving = 0;
 }
 
 void CGLElevator2::InitializeElement()
@@ -80,60 +56,11 @@ void CGLElevator2::InitializeElement()
     LoadTypeDefaults(this);
 }
 
-void CGLElevator2::DeleteRequests()
-{
-    for (CMessage* p : m_Requests)
-        delete p;
-    m_Requests.clear();
-}
-
 // ---- Requests and travel ----
-
-void CGLElevator2::ReceiveTransportInstruction(CMessage* pMessage)
-{
-    if (pMessage != nullptr)
-        m_Requests.push_back(pMessage);
-}
 
 int CGLElevator2::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 {
-    if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0)
-        return 0;
-    if (m_nElevatorState == STATE_IDLE && !m_Requests.empty())
-    {
-        CMessage* pMessage = m_Requests.front();
-        m_Requests.erase(m_Requests.begin());
-        m_nElevatorState = STATE_TO_STATION;
-        m_fTargetPosition =
-            static_cast<float>(pMessage->GetFloatParam("m_fYDestination")) - m_fPlatformHeight;
-        m_strDestination = pMessage->GetStringParam("m_strDestinationElementName");
-        delete pMessage;
-        m_bMovingUp = m_fTargetPosition > m_fPlatformPosition ? 1 : 0;
-        if (m_pDocument)
-            m_pDocument->TraceEvent(ElevatorParts::StartText(), 0, 33, this);
-        m_bMoving = 1;
-    }
-    for (int nState : {STATE_TO_STATION, STATE_CARRYING})
-    {
-        if (m_nElevatorState != nState ||
-            !ElevatorParts::Travel(m_fPlatformPosition, m_fTargetPosition, m_bMovingUp != 0, fDt,
-                                   m_fVerticalSpeed, m_fVerticalSpeed))
-            continue;
-        if (nState == STATE_CARRYING)
-            m_nElevatorState = STATE_HANDING_OVER;
-        else
-        {
-            m_fPlatformPosition = m_fTargetPosition;
-            m_nElevatorState = STATE_AT_STATION;
-            m_nExtraFlag = 1;
-        }
-        if (m_pDocument)
-            m_pDocument->TraceEvent(ElevatorParts::StopText(), 0, 34, this);
-        m_bMoving = 0;
-    }
-    if (m_nElevatorState == STATE_HANDING_OVER)
-        HandOverLoad();
-    return 1;
+    return StepPlatform(fDt, nFlag, pOrigin, m_fVerticalSpeed, m_fVerticalSpeed);
 }
 
 // ---- Loads ----
@@ -152,136 +79,41 @@ int CGLElevator2::PlaceOfFloorName(const std::string& strName)
     return s[0] - '1';
 }
 
-int CGLElevator2::AddBox(CGLElement* pLoad)
+CGLElement* CGLElevator2::NamedReceiver(const std::string& strDestination)
 {
-    if (pLoad == nullptr || m_pHeldObject2 != nullptr || m_nElevatorState != STATE_AT_STATION)
-        return 0;
-    const std::string strDestination = pLoad->GetDestination();
-    CGLElement* pTarget = nullptr;
     if (const int nPlace = PlaceOfFloorName(strDestination); nPlace >= 0)
-        pTarget = m_apStation[static_cast<std::size_t>(nPlace)];
-    else if (m_pDocument)
-        pTarget = m_pDocument->FindElementByName(strDestination);
-    if (pTarget == nullptr)
-        for (CGLElement* p : m_apStation)
-            if (p != nullptr)
-            {
-                pTarget = p;
-                break;
-            }
-    if (pTarget == nullptr)
-        return 0;
-    ElevatorParts::TakeLoad(this, m_pHeldObject2, pLoad);
-    m_nElevatorState = STATE_CARRYING;
-    m_nExtraFlag = 0;
-    m_pDeliveryTarget = pTarget;
-    m_strDeliveryName = pLoad->m_strDestination;
-    m_fTargetPosition = ElevatorParts::DeliveryPosition(this, pTarget, m_fPlatformHeight);
-    m_bMovingUp = m_fTargetPosition > m_fPlatformPosition ? 1 : 0;
-    return 1;
+        return m_apStation[static_cast<std::size_t>(nPlace)];
+    return CGLPlatformLift::NamedReceiver(strDestination);
 }
 
-int CGLElevator2::AddLoad(CGLElement* pLoad)
+CGLElement* CGLElevator2::FirstReceiver() const
 {
-    return CGLElevator2::AddBox(pLoad);
+    return FirstOf(m_apStation);
 }
 
-void CGLElevator2::HandOverLoad()
+bool CGLElevator2::HandOver(CGLElement* pReceiver, CGLElement* pLoad)
 {
-    m_fPlatformPosition = m_fTargetPosition;
-    CGLElement* pLoad = m_pHeldObject2;
-    if (pLoad == nullptr)
-    {
-        m_nElevatorState = STATE_IDLE;
-        m_nExtraFlag = 1;
-        return;
-    }
-    // Resolved when the load was taken, and again when its destination changed on the way;
-    // only in/out sections take loads from this lift.
-    if (pLoad->m_strDestination != m_strDeliveryName && FollowNewDestination(pLoad))
-        return;
-    auto* pStation = dynamic_cast<CGLIOSection*>(m_pDeliveryTarget);
-    if (pStation == nullptr)
-        return;
-    if (pLoad->m_fLength < pStation->GetOutputRoom(this, pLoad) &&
-        pStation->AcceptOutputLoad(pLoad))
-    {
-        m_nExtraFlag = 1;
-        m_nElevatorState = STATE_IDLE;
-        m_pHeldObject2 = nullptr;
-    }
-}
-
-bool CGLElevator2::FollowNewDestination(CGLElement* pLoad)
-{
-    m_strDeliveryName = pLoad->m_strDestination;
-    CGLElement* pNamed = nullptr;
-    if (const int nPlace = PlaceOfFloorName(m_strDeliveryName); nPlace >= 0)
-        pNamed = m_apStation[static_cast<std::size_t>(nPlace)];
-    else if (m_pDocument != nullptr)
-        pNamed = m_pDocument->FindElementByName(m_strDeliveryName);
-    return ElevatorParts::Retarget(this, pNamed, m_pDeliveryTarget, m_fPlatformPosition,
-                                   m_fPlatformHeight, m_fTargetPosition, m_bMovingUp,
-                                   m_nElevatorState, STATE_CARRYING, m_bMoving);
-}
-
-int CGLElevator2::ResetForRun()
-{
-    DeleteRequests();
-    m_nElevatorState = STATE_IDLE;
-    m_bMoving = 0;
-    return 1;
+    auto* pStation = dynamic_cast<CGLIOSection*>(pReceiver);
+    return pStation != nullptr && pLoad->m_fLength < pStation->GetOutputRoom(this, pLoad) &&
+           pStation->AcceptOutputLoad(pLoad);
 }
 
 void CGLElevator2::OnElementDeleted(CGLElement* pGone)
 {
-    if (pGone == nullptr)
+    if (pGone == nullptr || ForgetCarried(pGone))
         return;
-    if (pGone == m_pHeldObject2)
-    {
-        m_pHeldObject2 = nullptr;
-        return;
-    }
-    bool bKnown = false;
-    if (pGone == m_pHeldObject1)
-        m_pHeldObject1 = nullptr, bKnown = true;
-    for (CElementList* pList : {&m_WorkList, &m_WorkList2})
-    {
-        const auto it = std::remove(pList->begin(), pList->end(), pGone);
-        bKnown = bKnown || it != pList->end();
-        pList->erase(it, pList->end());
-    }
-    for (CGLElement*& p : m_apStation)
-        if (p == pGone)
-            p = nullptr, bKnown = true;
-    if (m_pDeliveryTarget == pGone)
-        m_pDeliveryTarget = nullptr, bKnown = true;
-    if (!bKnown)
+    const bool bHeld = ForgetHeld(pGone);
+    const bool bStation = ForgetIn(m_apStation, pGone) > 0;
+    // An element this lift did not refer to may be known to the element base.
+    if (!bHeld && !bStation)
         CGLElement::OnElementDeleted(pGone);
 }
 
 void CGLElevator2::DeleteHeldObjects()
 {
-    CElementList held(m_WorkList.begin(), m_WorkList.end());
-    held.insert(held.end(), m_WorkList2.begin(), m_WorkList2.end());
-    if (m_pHeldObject1 != nullptr)
-        held.push_back(m_pHeldObject1);
-    for (CGLElement* p : m_apStation)
-        if (p != nullptr)
-            held.push_back(p);
-    CElementRegistryServices* pRegistry = RegistryOf(this);
-    for (CGLElement* p : held)
-    {
-        p->SetSelected(1);
-        p->DeleteHeldObjects();
-        if (pRegistry)
-            pRegistry->SelectElement(p);
-    }
-}
-
-bool CGLElevator2::HasReportEvent(const std::string& strEvent) const
-{
-    return ElevatorParts::HasEvent(m_MessageQueue, strEvent);
+    CElementList held = HeldForDeletion();
+    Append(held, m_apStation);
+    MarkForDeletion(held);
 }
 
 // ---- Stations ----
@@ -292,18 +124,7 @@ int CGLElevator2::AttachInputSection(CGLElement* pSection)
     // waiting with its load for ever.
     if (dynamic_cast<CGLIOSection*>(pSection) == nullptr)
         return 0;
-    if (std::find(m_apStation.begin(), m_apStation.end(), pSection) != m_apStation.end())
-        return 0;
-    for (int i = 0; i < ElevatorParts::MAX_PLACES; ++i)
-    {
-        CGLElement*& p = m_apStation[static_cast<std::size_t>(i)];
-        if (p != nullptr)
-            continue;
-        ElevatorParts::PlaceSection(this, pSection, i, true);
-        p = pSection;
-        return 1;
-    }
-    return 0;
+    return AttachAtFreePlace(m_apStation, pSection, true) ? 1 : 0;
 }
 
 int CGLElevator2::AttachIOSection(CGLElement* pSection)
@@ -337,35 +158,21 @@ int CGLElevator2::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
 
 void CGLElevator2::Draw(CQoremuView* pView)
 {
-    glPushMatrix();
-    ApplyElementPlacement(this);
     int bChildren = 1, bBody = 1;
-    DrawElementCommon(this, pView, 0, 1, &bChildren, &bBody);
+    BeginDraw(pView, bChildren, bBody);
     if (bChildren)
-        for (CGLElement* p : m_apStation)
-            if (p != nullptr)
-                p->Draw(pView);
+        DrawAll(pView, m_apStation);
     glLoadName(static_cast<GLuint>(m_nId));
     if (bBody)
-    {
-        ElevatorParts::SetColour(this, m_fColor1R, m_fColor1G, m_fColor1B);
-        ElevatorParts::DrawShaft(m_fPlatformLength, m_fPlatformWidth, ELEVATOR2_PLATFORM_CENTRE_Y,
-                                 m_fCraneColumnDiameter, m_fHeight, m_fPlatformPosition,
-                                 m_fPlatformHeight, 1);
-    }
+        DrawShaft();
     if (bChildren && m_pHeldObject2 != nullptr)
     {
         glPushMatrix();
-        glTranslatef(0.0f, m_fPlatformPosition + m_fPlatformHeight, ELEVATOR2_PLATFORM_CENTRE_Y);
+        glTranslatef(0.0f, m_fPlatformPosition + m_fPlatformHeight, PLATFORM_CENTRE_Y);
         m_pHeldObject2->Draw(pView);
         glPopMatrix();
     }
     glPopMatrix();
-}
-
-void CGLElevator2::ShowContextMenu()
-{
-    TrackElementMenu(3, 458, nullptr);
 }
 
 // ---- Archive ----

@@ -1,45 +1,27 @@
 #pragma once
 
 #include "devices/cranes/GLElevatorParts.h"
-#include "elements/GLElement.h"
+#include "devices/cranes/GLLiftPlatform.h"
 
 #include <array>
 #include <string>
-#include <vector>
-
-class CMessage;
 
 // A lift with one row of up to 20 floor stations (in/out sections) beside its shaft. A station
 // sends it a transport instruction; it travels empty to the station, takes the load and carries
 // it to the station its destination names: "F1".."F4" or "Floor1".."Floor4" the station of that
 // place, another text the element of that name, else the first station. One speed both ways,
 // no return trip.
-class CGLElevator2 : public CGLElement
+class CGLElevator2 final : public CGLPlatformLift
 {
     DECLARE_SERIAL(CGLElevator2)
 public:
-    enum : int
-    {
-        STATE_IDLE = 0,
-        STATE_TO_STATION = 1,
-        STATE_AT_STATION = 2,
-        STATE_CARRYING = 3,
-        STATE_HANDING_OVER = 4,
-    };
-
     CGLElevator2();
     ~CGLElevator2() override;
 
-    // Simulation
+    // Simulation (states 0 to 4: no return trip)
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
-    bool TakesSteps() override { return true; }
-    void ReceiveTransportInstruction(CMessage* pMessage) override; // takes the message
-    int AddBox(CGLElement* pLoad) override;
-    int AddLoad(CGLElement* pLoad) override;
     // A station hands its load over only while this answer is not 0.
     float GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/) override { return 1.0f; }
-    int IsReadyForLoad() override { return m_nExtraFlag; }
-    int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
     void DeleteHeldObjects() override;
 
@@ -60,19 +42,9 @@ public:
     void InitializeElement() override;
     void AddClassProperties(CPropertyList& list) override;
     void GetStandardProperties(CPropertyList& list) override;
-    void ShowContextMenu() override;
     void ExchangeProfileDefaults(int bWrite) override;
     int HasProfileDefaults() override { return 1; }
 
-    bool HasReportEvent(const std::string& strEvent) const;
-    void SetPlatformPosition(float f) { m_fPlatformPosition = f; }
-    float GetPlatformPosition() const { return m_fPlatformPosition; }
-    int GetElevatorState() const { return m_nElevatorState; }
-    std::size_t GetRequestCount() const { return m_Requests.size(); }
-    CGLElement* GetCarriedLoad() const { return m_pHeldObject2; }
-    CGLElement* GetDeliveryTarget() const { return m_pDeliveryTarget; }
-    // The platform position the current trip ends at.
-    float GetTargetPosition() const { return m_fTargetPosition; }
     // The colour properties are the element's Color1 (drawn) and Color3.
     float GetOwnColor1R() { return m_fColor1R; }
     void SetOwnColor1R(float f) { m_fColor1R = f; }
@@ -104,26 +76,14 @@ public:
 
 private:
     void SetDefaults();
-    void HandOverLoad();
-    // The load's destination text changed: the station of the floor it now names ("F1".."F4",
-    // read as when the load was taken), else the element of that name, becomes the receiver; a
-    // floor without a station or a name of no element keeps the receiver. True when the
-    // platform must first carry the load on to it.
-    bool FollowNewDestination(CGLElement* pLoad);
-    void DeleteRequests();
+    // The station of the floor a destination names ("F1".."F4"; the place may be empty), else
+    // the element of that name. A load whose destination changed on the way keeps its receiver
+    // when the floor has no station or the name no element.
+    CGLElement* NamedReceiver(const std::string& strDestination) override;
+    CGLElement* FirstReceiver() const override; // the first station
+    // Only in/out sections take loads from this lift.
+    bool HandOver(CGLElement* pReceiver, CGLElement* pLoad) override;
 
-    CGLElement* m_pDeliveryTarget = nullptr;
-    std::string m_strDeliveryName;     // the load's destination its target was chosen by; not saved
-    std::vector<CMessage*> m_Requests; // owned, oldest first
-    int m_nElevatorState = STATE_IDLE;
     std::array<CGLElement*, ElevatorParts::MAX_PLACES> m_apStation{};
-    int m_bMovingUp = 1;
-    float m_fPlatformPosition = 0.0f;
-    float m_fTargetPosition = 0.0f;
-    float m_fVerticalSpeed = 0.7f;
-    float m_fPlatformLength = 1.2f;
-    float m_fPlatformHeight = 0.05f;
-    float m_fPlatformWidth = 1.1f;
-    float m_fCraneColumnDiameter = 0.15f;
-    int m_bMoving = 0;
+    float m_fVerticalSpeed = 0.7f; // m/s, both ways
 };

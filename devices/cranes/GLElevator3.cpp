@@ -29,17 +29,6 @@ namespace
 {
 constexpr int ELEVATOR3_VERSION = 5;
 const char* const ELEVATOR3_SECTION = "Elevator3";
-const char* const NO_CONDITION = "NO CONDITION";
-
-CGLIOSection* AsStation(CGLElement* p)
-{
-    return dynamic_cast<CGLIOSection*>(p);
-}
-
-template <class A> auto& At(A& a, int i)
-{
-    return a[static_cast<std::size_t>(i)];
-}
 } // namespace
 
 CGLElevator3::CGLElevator3()
@@ -49,45 +38,24 @@ CGLElevator3::CGLElevator3()
 
 CGLElevator3::~CGLElevator3()
 {
-    for (CMessage* p : m_Requests)
-        delete p;
-    m_Requests.clear();
-    DeleteMessages(nullptr, m_MessageQueue, false);
-    DeleteMessages(nullptr, m_MessageQueue2, false);
-    // Removed alone, the elevator takes its stations and loads with it; while the document
-    // closes they go with everything else.
-    if (m_pDocument == nullptr || m_pDocument->IsClosing())
-        return;
     CElementList held;
     for (auto& row : m_apStations)
-        for (CGLElement*& p : row)
-            if (CGLElement* pStation = std::exchange(p, nullptr))
-                held.push_back(pStation);
-    for (CGLElement*& p : m_apPlatformLoad)
-        if (CGLElement* pLoad = std::exchange(p, nullptr))
-            held.push_back(pLoad);
-    RemoveLoadsOfLists(this, {&m_WorkList, &m_WorkList2, &held}, true);
-    for (CGLElement** pp : {&m_pHeldObject1, &m_pHeldObject2})
-        ReleaseElement(m_pDocument, *pp);
+        MoveOut(held, row);
+    MoveOut(held, m_apPlatformLoad);
+    Release(held);
 }
 
 void CGLElevator3::SetDefaults()
 {
-    m_fLength = 1.6f;
-    m_fWidth = 1.0f;
+    SetLoopDefaults();
     m_fCraneHeight = 4.5f;
     m_fHeight = m_fCraneHeight;
-    SetColor1(0.7f, 0.7f, 0.2f);
-    SetColor2(0.5f, 0.5f, 0.1f);
     // The own colours start as the frame's colour so that what the profile and the record
     // carry is never undefined.
     m_fColor1R = m_fColor3R = 0.7f;
     m_fColor1G = m_fColor3G = 0.7f;
     m_fColor1B = m_fColor3B = 0.2f;
-    m_strDestination = NO_CONDITION;
-    m_nExtraFlag = 1;
     m_fRoomLength = 62.0f;
-    m_nCirculationMode = MODE_STOPPED;
     m_nNumOfFloors = 2;
     m_fHeightPer1Floor = 3.0f;
     m_fLoopPosition = 0.0f;
@@ -103,7 +71,6 @@ void CGLElevator3::SetDefaults()
     m_fPitDepth = 0.8f;
     m_fBeamThickness = 0.1f;
     m_nPlatformCount = 4;
-    m_nLoadsOnBoard = 0;
     m_fWaitTime = 0.0f;
     for (auto& row : m_anStopPlatform)
         row.fill(-1);
@@ -291,16 +258,6 @@ int CGLElevator3::AttachStation(CGLElement* pSection)
     return 0;
 }
 
-int CGLElevator3::AttachIOSection(CGLElement* pSection)
-{
-    return AttachStation(pSection);
-}
-
-int CGLElevator3::AttachInputSection(CGLElement* pSection)
-{
-    return AttachStation(pSection);
-}
-
 bool CGLElevator3::FindStation(const CGLElement* pStation, int* pRow, int* pPlace) const
 {
     if (pStation == nullptr)
@@ -379,12 +336,6 @@ void CGLElevator3::RefreshGeometry()
 
 // ---- Circulation ----
 
-void CGLElevator3::ReceiveTransportInstruction(CMessage* pMessage)
-{
-    // The loop serves stations as it passes them; an instruction carries nothing it needs.
-    delete pMessage;
-}
-
 int CGLElevator3::CountStops() const
 {
     int nStops = 0;
@@ -415,14 +366,7 @@ int CGLElevator3::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         return 1;
     }
     const float fTravel = fDt * m_fVerticalSpeed;
-    m_fLoopPosition += fTravel;
-    if (fLength > 0.0f)
-    {
-        if (m_fLoopPosition < 0.0f)
-            m_fLoopPosition += fLength;
-        if (m_fLoopPosition > fLength)
-            m_fLoopPosition -= fLength;
-    }
+    AdvanceLoop(fTravel, fLength);
     if (m_fVerticalSpeed <= 0.0f)
         return 1;
     const float fTop = m_fCraneHeight - m_fCraneColumnDiameter;
@@ -549,45 +493,12 @@ void CGLElevator3::ServeStop(int nRow, int nPlace, float fDt)
     m_nExtraFlag = 1;
 }
 
-int CGLElevator3::AddBoxFromStation(CGLElement* pLoad)
-{
-    if (pLoad == nullptr || m_nCirculationMode != MODE_STOPPED)
-        return 0;
-    int r = 0, c = 0;
-    if (!FindStation(pLoad->m_pParentDevice, &r, &c) || r >= STOP_ROWS || c >= STOP_PLACES)
-        return 0;
-    std::int32_t& nStop = At(At(m_anStopPlatform, r), c);
-    const int p = nStop;
-    if (p < 0 || p >= MAX_PLATFORMS)
-        return 0;
-    if (At(m_apPlatformLoad, p) != nullptr)
-    {
-        nStop = -1;
-        return 0;
-    }
-    ElevatorParts::TakeLoad(this, At(m_apPlatformLoad, p), pLoad);
-    nStop = -1;
-    ++m_nLoadsOnBoard;
-    return 1;
-}
-
-int CGLElevator3::AddBox(CGLElement* pLoad)
-{
-    return AddBoxFromStation(pLoad);
-}
-
-int CGLElevator3::AddLoad(CGLElement* pLoad)
-{
-    return AddBoxFromStation(pLoad);
-}
-
-float CGLElevator3::GetActionTime(CGLElement* pAsker, CGLElement* /*pLoad*/)
+std::int32_t* CGLElevator3::StopOf(const CGLElement* pStation)
 {
     int r = 0, c = 0;
-    if (!FindStation(pAsker, &r, &c) || r >= STOP_ROWS || c >= STOP_PLACES)
-        return 0.0f;
-    const int p = At(At(m_anStopPlatform, r), c);
-    return p >= 0 && p < MAX_PLATFORMS && At(m_apPlatformLoad, p) == nullptr ? 1.0f : 0.0f;
+    if (!FindStation(pStation, &r, &c) || r >= STOP_ROWS || c >= STOP_PLACES)
+        return nullptr;
+    return &At(At(m_anStopPlatform, r), c);
 }
 
 void CGLElevator3::ClearStops()
@@ -624,18 +535,10 @@ int CGLElevator3::ResetForRun()
 
 void CGLElevator3::OnElementDeleted(CGLElement* pGone)
 {
-    if (pGone == nullptr)
+    if (pGone == nullptr || ForgetCarried(pGone))
         return;
-    if (pGone == m_pHeldObject2)
-    {
-        m_pHeldObject2 = nullptr;
-        return;
-    }
-    for (CElementList* pList : {&m_WorkList, &m_WorkList2})
-        pList->erase(std::remove(pList->begin(), pList->end(), pGone), pList->end());
-    for (CGLElement*& p : m_apPlatformLoad)
-        if (p == pGone)
-            p = nullptr, --m_nLoadsOnBoard;
+    ForgetInWorkLists(pGone);
+    m_nLoadsOnBoard -= ForgetIn(m_apPlatformLoad, pGone);
     for (int r = 0; r < STATION_ROWS; ++r)
         for (int c = 0; c < STATION_PLACES; ++c)
         {
@@ -651,43 +554,23 @@ void CGLElevator3::OnElementDeleted(CGLElement* pGone)
             }
         }
     for (auto& row : m_apTransferLoad)
-        for (CGLElement*& p : row)
-            if (p == pGone)
-                p = nullptr, --m_nLoadsOnBoard;
+        m_nLoadsOnBoard -= ForgetIn(row, pGone);
     m_nLoadsOnBoard = std::max(m_nLoadsOnBoard, 0);
     CGLElement::OnElementDeleted(pGone);
 }
 
 void CGLElevator3::DeleteHeldObjects()
 {
-    CElementList held(m_WorkList.begin(), m_WorkList.end());
-    held.insert(held.end(), m_WorkList2.begin(), m_WorkList2.end());
-    if (m_pHeldObject1 != nullptr)
-        held.push_back(m_pHeldObject1);
-    for (CGLElement* p : m_apPlatformLoad)
-        if (p != nullptr)
-            held.push_back(p);
+    CElementList held = HeldForDeletion();
+    Append(held, m_apPlatformLoad);
     for (const auto& row : m_apStations)
-        for (CGLElement* p : row)
-            if (p != nullptr)
-                held.push_back(p);
+        Append(held, row);
+    // Loads in transfer, each marked once.
     for (const auto& row : m_apTransferLoad)
         for (CGLElement* p : row)
             if (p != nullptr && std::find(held.begin(), held.end(), p) == held.end())
                 held.push_back(p);
-    CElementRegistryServices* pRegistry = RegistryOf(this);
-    for (CGLElement* p : held)
-    {
-        p->SetSelected(1);
-        p->DeleteHeldObjects();
-        if (pRegistry)
-            pRegistry->SelectElement(p);
-    }
-}
-
-bool CGLElevator3::HasReportEvent(const std::string& strEvent) const
-{
-    return ElevatorParts::HasEvent(m_MessageQueue, strEvent);
+    MarkForDeletion(held);
 }
 
 // ---- Drawing ----
@@ -721,10 +604,8 @@ void CGLElevator3::DrawPlatforms(CQoremuView* pView, int bChildren)
 
 void CGLElevator3::Draw(CQoremuView* pView)
 {
-    glPushMatrix();
-    ApplyElementPlacement(this);
     int bChildren = 1, bBody = 1;
-    DrawElementCommon(this, pView, 0, 1, &bChildren, &bBody);
+    BeginDraw(pView, bChildren, bBody);
     glLoadName(static_cast<GLuint>(m_nId));
     const float D = m_fCraneColumnDiameter, CL = m_fCraneLength, T = m_fBeamThickness;
     const float fBase = m_fCraneBaseHeight;
@@ -784,11 +665,6 @@ void CGLElevator3::Draw(CQoremuView* pView)
                 glPopMatrix();
             }
     glPopMatrix();
-}
-
-void CGLElevator3::ShowContextMenu()
-{
-    TrackElementMenu(3, 458, nullptr);
 }
 
 // ---- Archive ----

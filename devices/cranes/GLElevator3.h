@@ -1,20 +1,19 @@
 #pragma once
 
-#include "elements/GLElement.h"
+#include "devices/cranes/GLLiftPlatform.h"
 
 #include <array>
+#include <span>
 #include <string>
-#include <vector>
 
 class CGLIOSection;
-class CMessage;
 
 // A vertical circulating conveyor: PlatformCount platforms travel a closed loop inside a frame,
 // rising on one side and falling on the other. In/out sections stand beside the loop on each
 // floor, rising-side sections served by rising platforms and falling-side ones by falling
 // platforms. When a platform passes a section with business for it the whole loop stops; every
 // stop is served (loads taken on or handed over) before the loop moves on.
-class CGLElevator3 : public CGLElement
+class CGLElevator3 : public CGLLoopLift
 {
     DECLARE_SERIAL(CGLElevator3)
 public:
@@ -24,11 +23,6 @@ public:
     static constexpr int STOP_PLACES = 10;
     static constexpr int MAX_PLATFORMS = 100;
     static constexpr int MAX_FLOORS = 10;
-    enum : int
-    {
-        MODE_CIRCULATING = 1,
-        MODE_STOPPED = 2,
-    };
     // Where on the loop a platform is.
     enum : int
     {
@@ -43,26 +37,12 @@ public:
 
     // Simulation
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
-    bool TakesSteps() override { return true; }
-    void ReceiveTransportInstruction(CMessage* pMessage) override; // takes and drops it
-    int AddBox(CGLElement* pLoad) override;
-    int AddLoad(CGLElement* pLoad) override;
-    int AddBoxFromStation(CGLElement* pLoad);
-    // 1.0 when the asker is an attached station at which an empty platform stands, else 0.
-    float GetActionTime(CGLElement* pAsker, CGLElement* pLoad);
-    float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override
-    {
-        return GetActionTime(pFrom, pLoad);
-    }
-    int IsReadyForLoad() override { return m_nExtraFlag; }
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
     void DeleteHeldObjects() override;
 
-    // Stations: only in/out sections, since only they are served.
-    int AttachIOSection(CGLElement* pSection) override;
-    int AttachInputSection(CGLElement* pSection) override;
-    int AttachStation(CGLElement* pSection);
+    // Stations
+    int AttachStation(CGLElement* pSection) override;
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
     int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
     // Files every station on the row of its floor and side, sorted by height.
@@ -89,14 +69,10 @@ public:
     void InitializeElement() override;
     void AddClassProperties(CPropertyList& list) override;
     void GetStandardProperties(CPropertyList& list) override;
-    void ShowContextMenu() override;
     void ExchangeProfileDefaults(int bWrite) override;
     int HasProfileDefaults() override { return 1; }
-    bool HasReportEvent(const std::string& strEvent) const;
 
     // State read by tests and the benchmark
-    int GetCirculationMode() const { return m_nCirculationMode; }
-    float GetLoopPosition() const { return m_fLoopPosition; }
     CGLElement* GetStation(int nRow, int nPlace) const
     {
         return m_apStations[static_cast<std::size_t>(nRow)][static_cast<std::size_t>(nPlace)];
@@ -119,7 +95,6 @@ public:
     }
     int GetEvenStations() const { return m_nEvenStations; }
     int GetOddStations() const { return m_nOddStations; }
-    int GetLoadsOnBoard() const { return m_nLoadsOnBoard; }
     int CountStops() const;
 
     // Properties
@@ -177,14 +152,14 @@ private:
     void ConsiderStop(int nRow, int nPlace, int p);
     void ServeStop(int nRow, int nPlace, float fDt);
     bool FindStation(const CGLElement* pStation, int* pRow, int* pPlace) const;
+    std::int32_t* StopOf(const CGLElement* pStation) override;
+    std::span<CGLElement*> PlatformLoads() override { return m_apPlatformLoad; }
     bool AnyUncoveredWaitingStation() const;
     void ClearStops();
     void DrawPlatforms(CQoremuView* pView, int bChildren);
 
-    int m_nCirculationMode = MODE_STOPPED;
     int m_nNumOfFloors = 2;
     float m_fHeightPer1Floor = 3.0f;
-    float m_fLoopPosition = 0.0f;
     std::int32_t m_nSpare = 0;
     float m_fVerticalSpeed = 0.7f;
     float m_fCraneHeight = 4.5f;
@@ -199,7 +174,6 @@ private:
     float m_fPitDepth = 0.8f;
     float m_fBeamThickness = 0.1f;
     int m_nPlatformCount = 4;
-    int m_nLoadsOnBoard = 0;
     float m_fWaitTime = 0.0f;
     Places<CGLElement*> m_apStations{};
     Places<float> m_afStationHeight{};
@@ -211,5 +185,4 @@ private:
     Stops<float> m_afTransferTime{};
     int m_nEvenStations = 0;
     int m_nOddStations = 0;
-    std::vector<CMessage*> m_Requests; // archived, never filled
 };

@@ -30,16 +30,6 @@ constexpr int ELEVATOR4_VERSION = 2;
 // A tray's next floor index never needs to pass the floors below the top of the frame; the
 // bound keeps a damaged geometry (a zero pitch) from running the index away.
 constexpr int MAX_NEXT_INDEX = 1000;
-
-CGLIOSection* Elevator4AsStation(CGLElement* p)
-{
-    return dynamic_cast<CGLIOSection*>(p);
-}
-
-template <class A> auto& Elevator4At(A& a, int i)
-{
-    return a[static_cast<std::size_t>(i)];
-}
 } // namespace
 
 CGLElevator4::CGLElevator4()
@@ -49,39 +39,17 @@ CGLElevator4::CGLElevator4()
 
 CGLElevator4::~CGLElevator4()
 {
-    for (CMessage* p : m_Requests)
-        delete p;
-    m_Requests.clear();
-    DeleteMessages(nullptr, m_MessageQueue, false);
-    DeleteMessages(nullptr, m_MessageQueue2, false);
-    // Removed alone, the elevator takes its stations and loads with it; while the document
-    // closes they go with everything else.
-    if (m_pDocument == nullptr || m_pDocument->IsClosing())
-        return;
     CElementList held;
-    for (auto* pArray : {&m_apStations})
-        for (CGLElement*& p : *pArray)
-            if (CGLElement* pStation = std::exchange(p, nullptr))
-                held.push_back(pStation);
-    for (CGLElement*& p : m_apTrayLoad)
-        if (CGLElement* pLoad = std::exchange(p, nullptr))
-            held.push_back(pLoad);
-    RemoveLoadsOfLists(this, {&m_WorkList, &m_WorkList2, &held}, true);
-    for (CGLElement** pp : {&m_pHeldObject1, &m_pHeldObject2})
-        ReleaseElement(m_pDocument, *pp);
+    MoveOut(held, m_apStations);
+    MoveOut(held, m_apTrayLoad);
+    Release(held);
 }
 
 void CGLElevator4::SetDefaults()
 {
-    m_fLength = 1.6f;
-    m_fWidth = 1.0f;
+    SetLoopDefaults();
     m_fCraneHeight = 7.75f;
     m_fHeight = m_fCraneHeight;
-    SetColor1(0.7f, 0.7f, 0.2f);
-    SetColor2(0.5f, 0.5f, 0.1f);
-    m_strDestination = "NO CONDITION";
-    m_nExtraFlag = 1;
-    m_nCirculationMode = MODE_STOPPED;
     m_bRandomLoading = 0;
     m_nNumOfFloors = 11;
     m_fLoopPosition = 0.85f;
@@ -102,7 +70,6 @@ void CGLElevator4::SetDefaults()
     m_fPitDepth = 0.0f;
     m_fMarkerHeight = 0.2f;
     m_nPlatformCount = 25;
-    m_nLoadsOnBoard = 0;
     m_fStopTime = 0.0f;
     m_anStopPlatform.fill(-1);
     ComputeNextStations();
@@ -140,7 +107,7 @@ void CGLElevator4::SetPlatformCount(int n)
     // with the model until the next reset takes them.
     const int nNew = std::clamp(n, 1, MAX_TRAYS);
     for (int t = nNew; t < m_nPlatformCount; ++t)
-        if (std::exchange(Elevator4At(m_apTrayLoad, t), nullptr) != nullptr)
+        if (std::exchange(At(m_apTrayLoad, t), nullptr) != nullptr)
             --m_nLoadsOnBoard;
     for (std::int32_t& p : m_anStopPlatform)
         if (p >= nNew)
@@ -204,7 +171,7 @@ void CGLElevator4::ComputeNextStations()
                 MAX_NEXT_INDEX);
         else
             r = 2;
-        Elevator4At(m_anNextStation, t) = r;
+        At(m_anNextStation, t) = r;
     }
 }
 
@@ -215,7 +182,7 @@ int CGLElevator4::FindStation(const CGLElement* pStation) const
     if (pStation == nullptr)
         return -1;
     for (int i = 0; i < MAX_STATIONS; ++i)
-        if (Elevator4At(m_apStations, i) == pStation)
+        if (At(m_apStations, i) == pStation)
             return i;
     return -1;
 }
@@ -223,11 +190,11 @@ int CGLElevator4::FindStation(const CGLElement* pStation) const
 int CGLElevator4::AttachStation(CGLElement* pSection)
 {
     // Only in/out sections hand loads over and take them; another kind would hold the loop.
-    if (Elevator4AsStation(pSection) == nullptr || FindStation(pSection) >= 0)
+    if (AsStation(pSection) == nullptr || FindStation(pSection) >= 0)
         return 0;
     int nIndex = -1;
     for (int i = 0; i < m_nNumOfFloors && i < MAX_STATIONS; ++i)
-        if (Elevator4At(m_apStations, i) == nullptr)
+        if (At(m_apStations, i) == nullptr)
         {
             nIndex = i;
             break;
@@ -246,18 +213,8 @@ int CGLElevator4::AttachStation(CGLElement* pSection)
                     2.0f;
     pSection->SetPosition(0.0f, z, y);
     pSection->SetPlacedDevice(0);
-    Elevator4At(m_apStations, nIndex) = pSection;
+    At(m_apStations, nIndex) = pSection;
     return 1;
-}
-
-int CGLElevator4::AttachIOSection(CGLElement* pSection)
-{
-    return AttachStation(pSection);
-}
-
-int CGLElevator4::AttachInputSection(CGLElement* pSection)
-{
-    return AttachStation(pSection);
 }
 
 void CGLElevator4::SetNumOfFloors(int n)
@@ -265,8 +222,8 @@ void CGLElevator4::SetNumOfFloors(int n)
     n = std::clamp(n, 1, MAX_STATIONS);
     for (int i = n; i < m_nNumOfFloors; ++i)
     {
-        CGLElement* pStation = std::exchange(Elevator4At(m_apStations, i), nullptr);
-        Elevator4At(m_anStopPlatform, i) = -1;
+        CGLElement* pStation = std::exchange(At(m_apStations, i), nullptr);
+        At(m_anStopPlatform, i) = -1;
         if (pStation != nullptr && m_pDocument != nullptr)
             m_pDocument->RemoveElement(pStation, 1);
     }
@@ -275,18 +232,12 @@ void CGLElevator4::SetNumOfFloors(int n)
 
 // ---- Circulation ----
 
-void CGLElevator4::ReceiveTransportInstruction(CMessage* pMessage)
-{
-    // The loop serves stations as trays pass them; an instruction carries nothing it needs.
-    delete pMessage;
-}
-
 bool CGLElevator4::AnyStationWaiting(bool bUncoveredOnly) const
 {
     for (int i = 0; i < m_nNumOfFloors; ++i)
     {
-        CGLIOSection* pStation = Elevator4AsStation(Elevator4At(m_apStations, i));
-        if (pStation == nullptr || (bUncoveredOnly && Elevator4At(m_anStopPlatform, i) >= 0))
+        CGLIOSection* pStation = AsStation(At(m_apStations, i));
+        if (pStation == nullptr || (bUncoveredOnly && At(m_anStopPlatform, i) >= 0))
             continue;
         if (pStation->GetActionTime(const_cast<CGLElevator4*>(this), nullptr) == 0.0f)
             return true;
@@ -304,16 +255,16 @@ int CGLElevator4::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         bool bRemaining = false;
         for (int i = 0; i < n; ++i)
         {
-            std::int32_t& nStop = Elevator4At(m_anStopPlatform, i);
+            std::int32_t& nStop = At(m_anStopPlatform, i);
             if (nStop < 0)
                 continue;
-            CGLIOSection* pStation = Elevator4AsStation(Elevator4At(m_apStations, i));
+            CGLIOSection* pStation = AsStation(At(m_apStations, i));
             if (pStation == nullptr || nStop >= m_nPlatformCount)
             {
                 nStop = -1;
                 continue;
             }
-            CGLElement*& pLoad = Elevator4At(m_apTrayLoad, nStop);
+            CGLElement*& pLoad = At(m_apTrayLoad, nStop);
             if (pLoad != nullptr)
             {
                 if (pStation->GetOutputRoom(this, pLoad) > 0.0f &&
@@ -352,21 +303,13 @@ int CGLElevator4::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         m_fStopTime = 0.0f;
         return 1;
     }
-    const float fLength = GetLoopLength();
-    m_fLoopPosition += fDt * m_fVerticalSpeed;
-    if (fLength > 0.0f)
-    {
-        if (m_fLoopPosition < 0.0f)
-            m_fLoopPosition += fLength;
-        if (m_fLoopPosition > fLength)
-            m_fLoopPosition -= fLength;
-    }
+    AdvanceLoop(fDt * m_fVerticalSpeed, GetLoopLength());
     const bool bForwards = m_fVerticalSpeed > 0.0f;
     for (int t = 0; t < m_nPlatformCount; ++t)
     {
         bool bFalling = false;
         const float v = LoopHeight(TrayLoopCoordinate(t), &bFalling);
-        std::int32_t& r = Elevator4At(m_anNextStation, t);
+        std::int32_t& r = At(m_anNextStation, t);
         if (!bFalling)
         {
             if (bForwards && FloorHeight(r) <= v && r < MAX_NEXT_INDEX)
@@ -396,11 +339,11 @@ int CGLElevator4::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 
 void CGLElevator4::ConsiderStop(int nIndex, int t)
 {
-    CGLIOSection* pStation = Elevator4AsStation(Elevator4At(m_apStations, nIndex));
+    CGLIOSection* pStation = AsStation(At(m_apStations, nIndex));
     if (pStation == nullptr)
         return;
     bool bStop = false;
-    if (CGLElement* pLoad = Elevator4At(m_apTrayLoad, t))
+    if (CGLElement* pLoad = At(m_apTrayLoad, t))
         // The name compared is the one a look-up of the destination would find.
         bStop = pLoad->m_strDestination == pStation->m_strName;
     else if (pStation->GetActionTime(this, nullptr) == 0.0f)
@@ -412,102 +355,45 @@ void CGLElevator4::ConsiderStop(int nIndex, int t)
         bStop = m_nLoadsOnBoard == 0;
     if (!bStop)
         return;
-    Elevator4At(m_anStopPlatform, nIndex) = t;
+    At(m_anStopPlatform, nIndex) = t;
     m_nCirculationMode = MODE_STOPPED;
 }
 
-int CGLElevator4::AddBoxFromStation(CGLElement* pLoad)
+std::int32_t* CGLElevator4::StopOf(const CGLElement* pStation)
 {
-    if (pLoad == nullptr || m_nCirculationMode != MODE_STOPPED)
-        return 0;
-    const int i = FindStation(pLoad->m_pParentDevice);
-    if (i < 0)
-        return 0;
-    std::int32_t& nStop = Elevator4At(m_anStopPlatform, i);
-    const int t = nStop;
-    if (t < 0 || t >= MAX_TRAYS)
-        return 0;
-    if (Elevator4At(m_apTrayLoad, t) != nullptr)
-    {
-        nStop = -1;
-        return 0;
-    }
-    ElevatorParts::TakeLoad(this, Elevator4At(m_apTrayLoad, t), pLoad);
-    nStop = -1;
-    ++m_nLoadsOnBoard;
-    return 1;
-}
-
-int CGLElevator4::AddBox(CGLElement* pLoad)
-{
-    return AddBoxFromStation(pLoad);
-}
-
-int CGLElevator4::AddLoad(CGLElement* pLoad)
-{
-    return AddBoxFromStation(pLoad);
-}
-
-float CGLElevator4::GetActionTime(CGLElement* pAsker, CGLElement* /*pLoad*/)
-{
-    const int i = FindStation(pAsker);
-    if (i < 0)
-        return 0.0f;
-    const int t = Elevator4At(m_anStopPlatform, i);
-    return t >= 0 && t < MAX_TRAYS && Elevator4At(m_apTrayLoad, t) == nullptr ? 1.0f : 0.0f;
+    const int i = FindStation(pStation);
+    return i < 0 ? nullptr : &At(m_anStopPlatform, i);
 }
 
 int CGLElevator4::ResetForRun()
 {
     for (int i = 0; i < m_nNumOfFloors && i < MAX_STATIONS; ++i)
-        Elevator4At(m_anStopPlatform, i) = -1;
+        At(m_anStopPlatform, i) = -1;
     return 1;
 }
 
 void CGLElevator4::OnElementDeleted(CGLElement* pGone)
 {
-    if (pGone == nullptr)
+    if (pGone == nullptr || ForgetCarried(pGone))
         return;
-    if (pGone == m_pHeldObject2)
-    {
-        m_pHeldObject2 = nullptr;
-        return;
-    }
-    for (CElementList* pList : {&m_WorkList, &m_WorkList2})
-        pList->erase(std::remove(pList->begin(), pList->end(), pGone), pList->end());
-    for (CGLElement*& p : m_apTrayLoad)
-        if (p == pGone)
-            p = nullptr, --m_nLoadsOnBoard;
+    ForgetInWorkLists(pGone);
+    m_nLoadsOnBoard -= ForgetIn(m_apTrayLoad, pGone);
     m_nLoadsOnBoard = std::max(m_nLoadsOnBoard, 0);
     for (int i = 0; i < MAX_STATIONS; ++i)
-        if (Elevator4At(m_apStations, i) == pGone)
+        if (At(m_apStations, i) == pGone)
         {
-            Elevator4At(m_apStations, i) = nullptr;
-            Elevator4At(m_anStopPlatform, i) = -1;
+            At(m_apStations, i) = nullptr;
+            At(m_anStopPlatform, i) = -1;
         }
     CGLElement::OnElementDeleted(pGone);
 }
 
 void CGLElevator4::DeleteHeldObjects()
 {
-    CElementList held(m_WorkList.begin(), m_WorkList.end());
-    held.insert(held.end(), m_WorkList2.begin(), m_WorkList2.end());
-    if (m_pHeldObject1 != nullptr)
-        held.push_back(m_pHeldObject1);
-    for (CGLElement* p : m_apTrayLoad)
-        if (p != nullptr)
-            held.push_back(p);
-    for (CGLElement* p : m_apStations)
-        if (p != nullptr)
-            held.push_back(p);
-    CElementRegistryServices* pRegistry = RegistryOf(this);
-    for (CGLElement* p : held)
-    {
-        p->SetSelected(1);
-        p->DeleteHeldObjects();
-        if (pRegistry)
-            pRegistry->SelectElement(p);
-    }
+    CElementList held = HeldForDeletion();
+    Append(held, m_apTrayLoad);
+    Append(held, m_apStations);
+    MarkForDeletion(held);
 }
 
 void CGLElevator4::Copy(CGLElement* pTarget)
@@ -529,11 +415,6 @@ void CGLElevator4::Copy(CGLElement* pTarget)
     p->SetNumOfFloors(m_nNumOfFloors);
     p->m_pHeldObject1 = nullptr;
     p->ComputeNextStations();
-}
-
-bool CGLElevator4::HasReportEvent(const std::string& strEvent) const
-{
-    return ElevatorParts::HasEvent(m_MessageQueue, strEvent);
 }
 
 // ---- Drawing ----
@@ -590,7 +471,7 @@ void CGLElevator4::DrawTrays(CQoremuView* pView, int bChildren)
         ElevatorParts::SetColour(this, m_fColor2R, m_fColor2G, m_fColor2B);
         DrawBox(m_fPlatformWidth, m_fPlatformHeight, m_fPlatformLength, 1);
         if (bChildren)
-            if (CGLElement* pLoad = Elevator4At(m_apTrayLoad, t))
+            if (CGLElement* pLoad = At(m_apTrayLoad, t))
             {
                 glTranslatef(0.0f, m_fPlatformHeight / 2.0f, 0.0f);
                 pLoad->Draw(pView);
@@ -601,14 +482,10 @@ void CGLElevator4::DrawTrays(CQoremuView* pView, int bChildren)
 
 void CGLElevator4::Draw(CQoremuView* pView)
 {
-    glPushMatrix();
-    ApplyElementPlacement(this);
     int bChildren = 1, bBody = 1;
-    DrawElementCommon(this, pView, 0, 1, &bChildren, &bBody);
+    BeginDraw(pView, bChildren, bBody);
     if (bChildren)
-        for (CGLElement* p : m_apStations)
-            if (p != nullptr)
-                p->Draw(pView);
+        DrawAll(pView, m_apStations);
     glLoadName(static_cast<GLuint>(m_nId));
     if (bBody)
     {
@@ -638,11 +515,6 @@ void CGLElevator4::Draw(CQoremuView* pView)
         glPopMatrix();
     }
     glPopMatrix();
-}
-
-void CGLElevator4::ShowContextMenu()
-{
-    TrackElementMenu(3, 458, nullptr);
 }
 
 // ---- Archive ----

@@ -1,56 +1,35 @@
 #pragma once
 
-#include "elements/GLElement.h"
+#include "devices/cranes/GLLiftPlatform.h"
 
 #include <array>
+#include <span>
 #include <string>
-#include <vector>
-
-class CMessage;
 
 // A tray elevator: trays travel a loop of two straight vertical runs joined by half circles,
 // rising folded and coming down level. One station per floor stands on the falling side and is
 // served by descending trays only. Floor levels follow fixed rules (first floor, second floor,
 // then a constant pitch), not the stations' own positions. The loop stops while trays are
 // served and moves on when every stop is done.
-class CGLElevator4 : public CGLElement
+class CGLElevator4 : public CGLLoopLift
 {
     DECLARE_SERIAL(CGLElevator4)
 public:
     static constexpr int MAX_STATIONS = 32;
     static constexpr int MAX_TRAYS = 100;
-    enum : int
-    {
-        MODE_CIRCULATING = 1,
-        MODE_STOPPED = 2,
-    };
 
     CGLElevator4();
     ~CGLElevator4() override;
 
     // Simulation
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
-    bool TakesSteps() override { return true; }
-    void ReceiveTransportInstruction(CMessage* pMessage) override; // takes and drops it
-    int AddBox(CGLElement* pLoad) override;
-    int AddLoad(CGLElement* pLoad) override;
-    int AddBoxFromStation(CGLElement* pLoad);
-    // 1.0 when the asker is a station with a stop whose tray is empty, else 0.
-    float GetActionTime(CGLElement* pAsker, CGLElement* pLoad);
-    float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override
-    {
-        return GetActionTime(pFrom, pLoad);
-    }
-    int IsReadyForLoad() override { return m_nExtraFlag; }
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
     void DeleteHeldObjects() override;
     void Copy(CGLElement* pTarget) override;
 
-    // Stations: only in/out sections, since only they are served.
-    int AttachIOSection(CGLElement* pSection) override;
-    int AttachInputSection(CGLElement* pSection) override;
-    int AttachStation(CGLElement* pSection);
+    // Stations: one a floor
+    int AttachStation(CGLElement* pSection) override;
     void SetNumOfFloors(int n);
     // Next floor index of every tray from its loop height.
     void ComputeNextStations();
@@ -72,11 +51,7 @@ public:
     void Serialize(CArchive& ar) override;
     void InitializeElement() override;
     void AddClassProperties(CPropertyList& list) override;
-    void ShowContextMenu() override;
-    bool HasReportEvent(const std::string& strEvent) const;
 
-    int GetCirculationMode() const { return m_nCirculationMode; }
-    float GetLoopPosition() const { return m_fLoopPosition; }
     // Moves the trays: their next floor indexes follow.
     void SetLoopPosition(float f)
     {
@@ -87,7 +62,6 @@ public:
     CGLElement* GetTrayLoad(int t) const { return m_apTrayLoad[static_cast<std::size_t>(t)]; }
     int GetStopPlatform(int i) const { return m_anStopPlatform[static_cast<std::size_t>(i)]; }
     int GetNextStation(int t) const { return m_anNextStation[static_cast<std::size_t>(t)]; }
-    int GetLoadsOnBoard() const { return m_nLoadsOnBoard; }
     float GetStopTime() const { return m_fStopTime; }
 
     float GetPlatformLength() { return m_fPlatformLength; }
@@ -119,13 +93,13 @@ private:
     void SetDefaults();
     void ConsiderStop(int nIndex, int t);
     int FindStation(const CGLElement* pStation) const;
+    std::int32_t* StopOf(const CGLElement* pStation) override;
+    std::span<CGLElement*> PlatformLoads() override { return m_apTrayLoad; }
     bool AnyStationWaiting(bool bUncoveredOnly) const;
     void DrawTrays(CQoremuView* pView, int bChildren);
 
-    int m_nCirculationMode = MODE_STOPPED;
     int m_bRandomLoading = 0;
     int m_nNumOfFloors = 11;
-    float m_fLoopPosition = 0.85f;
     std::int32_t m_nSpare = 0;
     float m_fVerticalSpeed = 0.2f;
     float m_fCraneHeight = 7.75f;
@@ -145,11 +119,9 @@ private:
     float m_fPitDepth = 0.0f;
     float m_fMarkerHeight = 0.2f;
     int m_nPlatformCount = 25;
-    int m_nLoadsOnBoard = 0;
     float m_fStopTime = 0.0f;
     std::array<CGLElement*, MAX_STATIONS> m_apStations{};
     std::array<CGLElement*, MAX_TRAYS> m_apTrayLoad{};
     std::array<std::int32_t, MAX_TRAYS> m_anNextStation{};
     std::array<std::int32_t, MAX_STATIONS> m_anStopPlatform{};
-    std::vector<CMessage*> m_Requests; // archived, never filled
 };

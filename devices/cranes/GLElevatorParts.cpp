@@ -1,4 +1,4 @@
-// Parts shared by the lifts: station placing, platform loads, travel, message lists, drawing.
+// Parts shared by the lifts: station placing, heights, trace texts, message lists, drawing.
 #include "devices/cranes/GLElevatorParts.h"
 
 #include "document/QoremuDoc.h"
@@ -46,49 +46,6 @@ float HeightInLift(const CGLElement* pLift, const CGLElement* pElement)
         p = p->m_pParentDevice;
     }
     return h - pLift->m_fPositionZ;
-}
-
-void TakeLoad(CGLElement* pLift, CGLElement*& pCarried, CGLElement* pLoad)
-{
-    pCarried = pLoad;
-    pLoad->SetParentDevice(pLift);
-    pLoad->SetLocalPosition(0.0f, 0.0f, 0.0f);
-    pLoad->SetPlacedDevice(0);
-}
-
-float DeliveryPosition(const CGLElement* pLift, const CGLElement* pTarget, float fPlatformHeight)
-{
-    return HeightInLift(pLift, pTarget) + pTarget->m_fHeight - fPlatformHeight;
-}
-
-bool Retarget(CGLElement* pLift, CGLElement* pNamed, CGLElement*& pTarget, float fPlatformPosition,
-              float fPlatformHeight, float& fTargetPosition, int& bMovingUp, int& nState,
-              int nCarrying, int& bMoving)
-{
-    if (pNamed == nullptr || pNamed == pTarget)
-        return false;
-    pTarget = pNamed;
-    const float fTarget = DeliveryPosition(pLift, pNamed, fPlatformHeight);
-    if (std::fabs(fTarget - fPlatformPosition) < 1e-4f)
-        return false;
-    fTargetPosition = fTarget;
-    bMovingUp = fTarget > fPlatformPosition ? 1 : 0;
-    nState = nCarrying;
-    bMoving = 1;
-    if (pLift->m_pDocument != nullptr)
-        pLift->m_pDocument->TraceEvent(StartText(), 0, 33, pLift);
-    return true;
-}
-
-bool Travel(float& fPosition, float fTarget, bool bUp, float fDt, float fUpSpeed, float fDownSpeed)
-{
-    if (bUp)
-    {
-        fPosition += fDt * fUpSpeed;
-        return !(fPosition < fTarget);
-    }
-    fPosition -= fDt * fDownSpeed;
-    return !(fPosition > fTarget);
 }
 
 const std::string& StartText()

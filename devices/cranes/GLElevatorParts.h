@@ -9,9 +9,9 @@ class CGLElement;
 class CMessage;
 class CQoremuView;
 
-// What the lifts of this folder share: the placing of a new station beside the shaft, taking a
-// load onto the platform and letting it go, heights of stations in the lift's frame, the
-// archive of message lists, and the drawing of columns and platform.
+// What the lifts of this folder share besides their platforms (CGLLift): the placing of a new
+// station beside the shaft, heights of stations in the lift's frame, trace texts, the archive
+// of message lists and colours, and the drawing of columns and platform.
 namespace ElevatorParts
 {
 constexpr int MAX_PLACES = 20;
@@ -27,19 +27,6 @@ void PlaceSection(CGLElement* pLift, CGLElement* pSection, int nPlace, bool bInp
 // Height of an element above the lift's base: its own height above its carrier summed up the
 // carrier chain up to the lift (an element outside the lift: its height minus the lift's).
 float HeightInLift(const CGLElement* pLift, const CGLElement* pElement);
-// The load rides on the platform: parent the lift, position (0, 0, 0), placement flag 0.
-void TakeLoad(CGLElement* pLift, CGLElement*& pCarried, CGLElement* pLoad);
-// Platform travel at constant speed toward fTarget: true when it reached or passed it (the
-// position is not set to the target here).
-bool Travel(float& fPosition, float fTarget, bool bUp, float fDt, float fUpSpeed, float fDownSpeed);
-// The platform height at which a lift hands a load to the element.
-float DeliveryPosition(const CGLElement* pLift, const CGLElement* pTarget, float fPlatformHeight);
-// A load's destination changed on its way: pNamed (none keeps the target) becomes the delivery
-// target. When it stands at another height the lift goes on carrying to it (state nCarrying,
-// trip traced) rather than handing the load across floors; true then.
-bool Retarget(CGLElement* pLift, CGLElement* pNamed, CGLElement*& pTarget, float fPlatformPosition,
-              float fPlatformHeight, float& fTargetPosition, int& bMovingUp, int& nState,
-              int nCarrying, int& bMoving);
 // The trace texts of a trip's start and stop ("Elevator" start and stop), made once.
 const std::string& StartText();
 const std::string& StopText();

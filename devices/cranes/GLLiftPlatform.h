@@ -1,0 +1,263 @@
+#pragma once
+
+#include "elements/GLElement.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+class CGLIOSection;
+class CMessage;
+
+// What the elevators of this folder share around their platforms: the transport instructions
+// they own, a load taken onto a platform, the stations and loads that leave the document with a
+// lift removed alone, what a delete command takes along, the forgetting of deleted elements and
+// the start of drawing. A lift is ready for a station's load while its arrived flag
+// (m_nExtraFlag) is set; it owns the messages of the base's two message queues.
+class CGLLift : public CGLElement
+{
+public:
+    bool TakesSteps() override { return true; }
+    int IsReadyForLoad() override { return m_nExtraFlag; }
+    // The elevators' popup menu (458, submenu 3); the sectioned elevator has its own.
+    void ShowContextMenu() override;
+    // True when a message of the first message list carries that event name.
+    bool HasReportEvent(const std::string& strEvent) const;
+    std::size_t GetRequestCount() const { return m_Requests.size(); }
+
+protected:
+    CGLLift() = default;
+
+    void DeleteRequests();
+    // The load rides on the platform slot: parent the lift, position (0, 0, 0), placement 0.
+    void TakeLoad(CGLElement*& pSlot, CGLElement* pLoad);
+
+    // A lift removed alone takes its stations and loads with it; while the document closes they
+    // go with everything else. The destructor moves its station and platform slots into a list
+    // (MoveOut) for Release, which first deletes the requests and both message lists.
+    static void MoveOut(CElementList& list, std::span<CGLElement*> slots);
+    void Release(CElementList& held);
+
+    // A delete command takes along the loads of the work lists, the load in m_pHeldObject1 and
+    // what the lift appends (Append: the slots in use) to HeldForDeletion's list.
+    CElementList HeldForDeletion() const;
+    static void Append(CElementList& list, std::span<CGLElement* const> slots);
+    void MarkForDeletion(const CElementList& held);
+
+    // Deleted elements: true when the lift held the element (ForgetIn: how many slots did).
+    bool ForgetCarried(CGLElement* pGone); // the carried load, m_pHeldObject2
+    bool ForgetInWorkLists(CGLElement* pGone);
+    static int ForgetIn(std::span<CGLElement*> slots, CGLElement* pGone);
+
+    // Drawing: pushes the matrix, places the lift and runs the common part, which tells whether
+    // body and children are drawn. The caller pops the matrix.
+    void BeginDraw(CQoremuView* pView, int& bChildren, int& bBody);
+    static void DrawAll(CQoremuView* pView, std::span<CGLElement* const> slots);
+
+    // Transport instructions, owned, oldest first (loops archive the list but never fill it).
+    std::vector<CMessage*> m_Requests;
+};
+
+// A lift with one platform serving the stations beside its shaft on request: it travels empty
+// to a requesting station, takes the load there, carries it to the load's receiver and hands it
+// over once the receiver takes it. The lifts differ in the hooks: which element a destination
+// names, the receiver of a load whose destination names none, how a receiver takes the load and
+// what an idle lift does besides taking the next request. Drawn as four columns of the
+// element's Height with the platform between them.
+class CGLPlatformLift : public CGLLift
+{
+public:
+    enum : int
+    {
+        STATE_IDLE = 0,
+        STATE_TO_STATION = 1,
+        STATE_AT_STATION = 2,
+        STATE_CARRYING = 3,
+        STATE_HANDING_OVER = 4,
+        STATE_RETURNING = 5, // travelling empty to a rest level; only lifts with a return trip
+    };
+
+    void ReceiveTransportInstruction(CMessage* pMessage) override; // takes the message
+    int AddBox(CGLElement* pLoad) override;
+    int AddLoad(CGLElement* pLoad) override; // from a station: the same as AddBox
+    // Deletes the queued requests; the lift goes idle where it stands, its delivery target kept.
+    int ResetForRun() override;
+
+    void SetPlatformPosition(float f) { m_fPlatformPosition = f; }
+    float GetPlatformPosition() const { return m_fPlatformPosition; }
+    // The platform position the current trip ends at.
+    float GetTargetPosition() const { return m_fTargetPosition; }
+    int GetElevatorState() const { return m_nElevatorState; }
+    int IsMovingUp() const { return m_bMovingUp; }
+    int IsMoving() const { return m_bMoving; }
+    CGLElement* GetCarriedLoad() const { return m_pHeldObject2; }
+    CGLElement* GetDeliveryTarget() const { return m_pDeliveryTarget; }
+
+protected:
+    static constexpr float PLATFORM_CENTRE_Y = 0.8f; // m, the platform's centre along PositionY
+
+    CGLPlatformLift() = default;
+
+    // Element and platform defaults: Height 5 (the columns), Length 0.8, Width 1, Color1
+    // (0.7, 0.7, 0.2), idle and arrived at platform position 0.
+    void SetPlatformDefaults();
+    // One sub-step: nothing while the power is off (0); an idle lift leaves idle (LeaveIdle),
+    // the platform travels at fUpSpeed or fDownSpeed, arrives, and hands its load over. Inline,
+    // so that a final lift's step calls its own LeaveIdle directly.
+    int StepPlatform(float fDt, int nFlag, CGLElement* pOrigin, float fUpSpeed, float fDownSpeed);
+    // The head request sends the empty platform to its station (the station's top surface).
+    void TakeNextRequest();
+    // The held load, the work lists and the delivery target (the carried load: ForgetCarried).
+    bool ForgetHeld(CGLElement* pGone);
+    static CGLElement* FirstOf(std::span<CGLElement* const> slots);
+    // A new section goes to the first free place of its side, placed beside the shaft at the
+    // height of that building floor; false when it is attached already or every place is taken.
+    bool AttachAtFreePlace(std::span<CGLElement*> places, CGLElement* pSection, bool bInputSide);
+    // Columns and platform in Color1.
+    void DrawShaft();
+
+    // Hooks. An idle lift takes the next request when there is one.
+    virtual void LeaveIdle();
+    // The element a load's destination names (none: FirstReceiver for a new load, the receiver
+    // kept for one whose destination changed on the way).
+    virtual CGLElement* NamedReceiver(const std::string& strDestination);
+    virtual CGLElement* FirstReceiver() const = 0;
+    // The receiver takes the load now: true when it did.
+    virtual bool HandOver(CGLElement* pReceiver, CGLElement* pLoad) = 0;
+
+    CGLElement* m_pDeliveryTarget = nullptr;
+    std::string m_strDeliveryName; // the load's destination its target was chosen by; not saved
+    int m_nElevatorState = STATE_IDLE;
+    int m_bMovingUp = 1;
+    float m_fPlatformPosition = 0.0f;     // m, platform underside above the lift's base
+    float m_fTargetPosition = 0.0f;       // m
+    float m_fPlatformLength = 1.2f;       // m, along PositionX
+    float m_fPlatformHeight = 0.05f;      // m, the platform's thickness
+    float m_fPlatformWidth = 1.1f;        // m, along PositionY
+    float m_fCraneColumnDiameter = 0.15f; // m
+    int m_bMoving = 0;
+    // The carried load is m_pHeldObject2.
+
+private:
+    // The trace events of a trip's start (kind 33) and of an arrival (kind 34).
+    void TraceTripStart();
+    void TraceTripStop();
+    void HandOverLoad();
+    void FinishHandOver();
+    // The load's destination text changed: the element it now names becomes the receiver; true
+    // when the platform must first travel on to it (a trip, traced, in state STATE_CARRYING).
+    bool FollowNewDestination(CGLElement* pLoad);
+    float DeliveryPosition(const CGLElement* pTarget) const;
+};
+
+inline int CGLPlatformLift::StepPlatform(float fDt, int nFlag, CGLElement* pOrigin, float fUpSpeed,
+                                         float fDownSpeed)
+{
+    if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0)
+        return 0;
+    if (m_nElevatorState == STATE_IDLE)
+    {
+        LeaveIdle();
+        if (m_nElevatorState != STATE_IDLE)
+        {
+            TraceTripStart();
+            m_bMoving = 1;
+        }
+    }
+    // A travelling platform moves once a step; an arrival ends its trip.
+    for (int nState : {STATE_RETURNING, STATE_TO_STATION, STATE_CARRYING})
+    {
+        if (m_nElevatorState != nState)
+            continue;
+        // Constant speed; arrived when the platform reached or passed the target (the carried
+        // load's hand-over sets the position to the target).
+        bool bArrived = false;
+        if (m_bMovingUp != 0)
+        {
+            m_fPlatformPosition += fDt * fUpSpeed;
+            bArrived = !(m_fPlatformPosition < m_fTargetPosition);
+        }
+        else
+        {
+            m_fPlatformPosition -= fDt * fDownSpeed;
+            bArrived = !(m_fPlatformPosition > m_fTargetPosition);
+        }
+        if (!bArrived)
+            continue;
+        if (nState == STATE_CARRYING)
+            m_nElevatorState = STATE_HANDING_OVER;
+        else
+        {
+            m_fPlatformPosition = m_fTargetPosition;
+            m_nElevatorState = nState == STATE_RETURNING ? STATE_IDLE : STATE_AT_STATION;
+            m_nExtraFlag = 1;
+        }
+        TraceTripStop();
+        m_bMoving = 0;
+    }
+    if (m_nElevatorState == STATE_HANDING_OVER)
+        HandOverLoad();
+    return 1;
+}
+
+// A lift whose platforms circulate a loop past in/out sections. A platform passing a station
+// with business for it stops the whole loop (m_nCirculationMode); while stopped, a station
+// hands its load to the empty platform stopped at it. Instructions carry nothing such a lift
+// needs. The lifts differ in their loops, their station tables and how a stop is served.
+class CGLLoopLift : public CGLLift
+{
+public:
+    enum : int
+    {
+        MODE_CIRCULATING = 1,
+        MODE_STOPPED = 2,
+    };
+
+    void ReceiveTransportInstruction(CMessage* pMessage) override; // takes and drops it
+    int AddBox(CGLElement* pLoad) override;
+    int AddLoad(CGLElement* pLoad) override;
+    // Only while the loop is stopped, from an attached station (the load's parent) at which an
+    // empty platform stands: the load goes on the platform and the stop ends. A platform
+    // already loaded ends the stop and refuses.
+    int AddBoxFromStation(CGLElement* pLoad);
+    // 1.0 when the asker is an attached station at which an empty platform stands, else 0.
+    float GetActionTime(CGLElement* pAsker, CGLElement* pLoad);
+    float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override
+    {
+        return GetActionTime(pFrom, pLoad);
+    }
+
+    // Stations: only in/out sections, since only they are served.
+    int AttachIOSection(CGLElement* pSection) override { return AttachStation(pSection); }
+    int AttachInputSection(CGLElement* pSection) override { return AttachStation(pSection); }
+    virtual int AttachStation(CGLElement* pSection) = 0;
+
+    int GetCirculationMode() const { return m_nCirculationMode; }
+    float GetLoopPosition() const { return m_fLoopPosition; }
+    int GetLoadsOnBoard() const { return m_nLoadsOnBoard; }
+
+protected:
+    CGLLoopLift() = default;
+
+    // Stations are in/out sections; another kind answers null.
+    static CGLIOSection* AsStation(CGLElement* p);
+    template <class A> static auto& At(A& a, int i) { return a[static_cast<std::size_t>(i)]; }
+
+    // Element and loop defaults: Length 1.6, Width 1, Color1 (0.7, 0.7, 0.2), Color2
+    // (0.5, 0.5, 0.1), Destination "NO CONDITION", arrived, stopped, nothing on board.
+    void SetLoopDefaults();
+    // The loop moves on by fTravel, wrapped into one lap of fLength (when positive).
+    void AdvanceLoop(float fTravel, float fLength);
+
+    // The stop entry of an attached station: the platform stopped at it, -1 none (null: not a
+    // station, or one beyond the stop table).
+    virtual std::int32_t* StopOf(const CGLElement* pStation) = 0;
+    // The loads on the platforms, by platform.
+    virtual std::span<CGLElement*> PlatformLoads() = 0;
+
+    int m_nCirculationMode = MODE_STOPPED;
+    float m_fLoopPosition = 0.0f; // m along the loop
+    int m_nLoadsOnBoard = 0;      // on platforms and in transfer to stations
+};
