@@ -14,6 +14,7 @@
 #include "document/QoremuDoc.h"
 #include "kernel/Message.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <string>
 #include <vector>
@@ -178,11 +179,14 @@ public:
         auto* pLift = static_cast<CGLElevator3*>(m_pParentDevice);
         if (m_pPartner != nullptr)
         {
-            if (m_pHeldObject1 != nullptr && m_pPartner->m_pWaiting == nullptr)
+            // What the lift delivers waits as the section's output load.
+            CGLElement* pLoad = GetHeldLoad();
+            if (pLoad != nullptr && m_pPartner->m_pWaiting == nullptr)
             {
-                m_pPartner->m_pWaiting = m_pHeldObject1;
+                m_pPartner->m_pWaiting = pLoad;
                 ++g_nLoopDeliveries;
-                m_pHeldObject1->SetParentDevice(m_pPartner);
+                pLoad->SetParentDevice(m_pPartner);
+                pLoad->SetDestination(m_strOnward);
                 ResetHolding();
             }
             return 1;
@@ -194,6 +198,7 @@ public:
     }
     CGLElement* m_pWaiting = nullptr;
     CLoopBenchStation* m_pPartner = nullptr;
+    std::string m_strOnward; // the output a load passed to the partner goes to next
 };
 
 // One circulating elevator of 40 platforms on 4 floors: an input station on each rising floor
@@ -213,6 +218,7 @@ void BM_CirculatingElevatorStep(benchmark::State& state)
     pLift->SetPlatformCount(kPlatforms);
     pLift->SetNumOfFloors(kFloors);
     std::vector<CLoopBenchStation*> inputs, outputs;
+    std::vector<CGLElement*> loads;
     for (int i = 0; i < 2 * kFloors; ++i)
     {
         auto* p = Add(doc, new CLoopBenchStation, "ST_" + std::to_string(i), nId);
@@ -223,8 +229,10 @@ void BM_CirculatingElevatorStep(benchmark::State& state)
     {
         CLoopBenchStation* pOut = outputs[static_cast<std::size_t>((i + 1) % kFloors)];
         pOut->m_pPartner = inputs[static_cast<std::size_t>((i + 1) % kFloors)];
+        pOut->m_strOnward = outputs[static_cast<std::size_t>((i + 2) % kFloors)]->m_strName;
         CGLElement* pLoad = NewBenchLoad(++nId);
         doc.AddElement(pLoad, true);
+        loads.push_back(pLoad);
         pLoad->SetParentDevice(inputs[static_cast<std::size_t>(i)]);
         inputs[static_cast<std::size_t>(i)]->m_pWaiting = pLoad;
     }
@@ -237,11 +245,18 @@ void BM_CirculatingElevatorStep(benchmark::State& state)
     RunStepBenchmark(state, doc, kFloors,
                      [&]
                      {
-                         std::size_t n = static_cast<std::size_t>(pLift->GetLoadsOnBoard());
-                         for (CLoopBenchStation* p : inputs)
-                             n += p->m_pWaiting != nullptr ? 1 : 0;
-                         for (CLoopBenchStation* p : outputs)
-                             n += p->GetHeldLoad() != nullptr ? 1 : 0;
+                         // A load being unloaded is on board and at its station at once:
+                         // each is counted where it belongs, the lift or a station.
+                         std::size_t n = 0;
+                         for (CGLElement* pLoad : loads)
+                         {
+                             CGLElement* pHolder = pLoad->GetParentDevice();
+                             n += pHolder == pLift ||
+                                          std::count(inputs.begin(), inputs.end(), pHolder) != 0 ||
+                                          std::count(outputs.begin(), outputs.end(), pHolder) != 0
+                                      ? 1
+                                      : 0;
+                         }
                          return n;
                      });
     const double dSubSteps = kBenchStep / kBenchSubStep;
