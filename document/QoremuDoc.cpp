@@ -46,6 +46,11 @@ void TellListOfDeletion(CElementSlotList& list, CGLElement* pGone, const CGLElem
         }
 }
 
+bool IsLoadElement(const CGLElement* p)
+{
+    return IsKindOfClassName(p, "CBASEWork") || IsKindOfClassName(p, "CTobrelPallet");
+}
+
 void EraseAll(CElementList& list, const CGLElement* p)
 {
     list.erase(std::remove(list.begin(), list.end(), p), list.end());
@@ -347,7 +352,7 @@ void CQoremuDoc::RemoveElement(CGLElement* pElement, int bQuiet)
     // A device may keep its own pointer to a device it works with (a target, a feeder, a
     // crane); loads are known to their holders, told above, and to the elements that say they
     // keep loads they do not hold.
-    if (!IsKindOfClassName(pElement, "CBASEWork") && !IsKindOfClassName(pElement, "CTobrelPallet"))
+    if (!IsLoadElement(pElement))
         TellListOfDeletion(m_ElementList, pElement, pToldParent);
     else if (!m_LoadWatcherList.IsEmpty())
         TellListOfDeletion(m_LoadWatcherList, pElement, pToldParent);
@@ -356,7 +361,29 @@ void CQoremuDoc::RemoveElement(CGLElement* pElement, int bQuiet)
 
 void CQoremuDoc::TellElementsOfDeletion(CGLElement* pGone)
 {
-    TellListOfDeletion(m_ElementList, pGone, nullptr);
+    if (!IsLoadElement(pGone))
+    {
+        TellListOfDeletion(m_ElementList, pGone, nullptr);
+        return;
+    }
+    // A load is known to the holders it hangs in and to the elements that keep loads they do
+    // not hold, as when it is deleted outside the history: dropping many loads must not walk the
+    // model once for each.
+    const std::function<bool(const CGLElement*)> isKept = [pGone](const CGLElement* p)
+    { return p != pGone; };
+    CGLElement* pHolder = pGone->GetParentDevice();
+    for (int nGuard = 0; pHolder != nullptr && pHolder != pGone && nGuard < 100000; ++nGuard)
+    {
+        // One that keeps loads it does not hold hears of it below, once.
+        if (!pHolder->m_bKeepsLoadsItDoesNotHold && m_ElementList.Contains(pHolder))
+        {
+            pHolder->OnElementDeleted(pGone);
+            PurgeElementLinks(*pHolder, isKept);
+        }
+        pHolder = pHolder->GetParentDevice();
+    }
+    if (!m_LoadWatcherList.IsEmpty())
+        TellListOfDeletion(m_LoadWatcherList, pGone, nullptr);
 }
 
 void CQoremuDoc::OnElementDestroyed(CGLElement* pElement)

@@ -477,8 +477,9 @@ public:
     }
     void ForgetUndoReferences(CGLElement* pElement) override;
     void OnElementDestroyed(CGLElement* pElement) override;
-    // Every element of the model hears that the element goes for good: none may keep a
-    // pointer of its own to it. Not for a load in the step (its holders are told).
+    // The elements of the model that may keep a pointer of their own to the element hear that it
+    // goes for good: every element for a device; for a load its holders and the elements that
+    // keep loads they do not hold. Not for a load in the step (its holders are told).
     void TellElementsOfDeletion(CGLElement* pGone);
     int RunUndo(CUndoCommand* pCommand) override;
     int RunRedo(CUndoCommand* pCommand) override;

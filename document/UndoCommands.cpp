@@ -9,6 +9,7 @@
 #include "elements/SharedFunctions.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 IMPLEMENT_DYNAMIC(CUndoCommand, CObject)
@@ -90,8 +91,7 @@ void CUndoElements::ReleaseCommands(CElementList& doomed)
             {
                 if (pDoc && pDoc->GetUndoManager())
                     pDoc->GetUndoManager()->RemoveElementCommands(e);
-                if (std::find(doomed.begin(), doomed.end(), e) == doomed.end())
-                    doomed.push_back(e);
+                doomed.push_back(e); // DestroyDropped takes each once
             }
         }
         delete p;
@@ -103,7 +103,12 @@ void CUndoElements::DestroyDropped(CElementList& doomed)
 {
     if (doomed.empty())
         return;
-    const std::unordered_set<const CGLElement*> setDoomed(doomed.begin(), doomed.end());
+    // Each once, in the order they were dropped.
+    std::unordered_set<const CGLElement*> setDoomed;
+    doomed.erase(std::remove_if(doomed.begin(), doomed.end(),
+                                [&setDoomed](CGLElement* p)
+                                { return !setDoomed.insert(p).second; }),
+                 doomed.end());
     const auto isKept = [&setDoomed](const CGLElement* p) { return setDoomed.count(p) == 0; };
     for (CGLElement* e : doomed)
     {
@@ -115,11 +120,60 @@ void CUndoElements::DestroyDropped(CElementList& doomed)
         }
     }
     // Pointers among the doomed, in the element's own lists and in a device's lists of its own.
+    // A device (or an element that keeps loads it does not hold) may keep one to any of them and
+    // hears of each; a load keeps pointers to the loads it holds or hangs in and to devices, and
+    // hears of those only, so that many loads dropped together do not each hear of all the others.
+    CElementList devices;
+    std::unordered_set<const CGLElement*> setDevices;
+    std::unordered_map<const CGLElement*, CElementList> heldBy;
+    // (One listed and hanging in its holder is noted twice: hearing twice of a deletion is
+    // harmless, a search of the list for each would not be with a pallet of many cartons.)
+    const auto noteHeld = [&heldBy](const CGLElement* pHolder, CGLElement* pHeld)
+    { heldBy[pHolder].push_back(pHeld); };
     for (CGLElement* e : doomed)
     {
-        for (CGLElement* pGone : doomed)
-            if (pGone != e)
+        if (!IsLoad(e) || e->m_bKeepsLoadsItDoesNotHold)
+        {
+            devices.push_back(e);
+            setDevices.insert(e);
+            continue;
+        }
+        // A load and the doomed load it hangs in hear of each other.
+        if (CGLElement* pParent = e->GetParentDevice(); pParent != nullptr && !isKept(pParent))
+        {
+            noteHeld(pParent, e);
+            noteHeld(e, pParent);
+        }
+        const auto noteOwn = [&](CGLElement* p)
+        {
+            if (p != nullptr && p != e && !isKept(p))
+                noteHeld(e, p);
+        };
+        for (const CElementList* pList : {&e->m_WorkList, &e->m_WorkList2, &e->m_ChildList})
+            for (CGLElement* p : *pList)
+                noteOwn(p);
+        noteOwn(e->m_pHeldObject1);
+        noteOwn(e->m_pHeldObject2);
+        if (e->m_pSlotArray != nullptr)
+            for (CGLElement* p : *e->m_pSlotArray)
+                noteOwn(p);
+    }
+    for (CGLElement* e : doomed)
+    {
+        if (setDevices.count(e) != 0)
+        {
+            for (CGLElement* pGone : doomed)
+                if (pGone != e)
+                    e->OnElementDeleted(pGone);
+        }
+        else
+        {
+            if (const auto it = heldBy.find(e); it != heldBy.end())
+                for (CGLElement* pGone : it->second)
+                    e->OnElementDeleted(pGone);
+            for (CGLElement* pGone : devices)
                 e->OnElementDeleted(pGone);
+        }
         PurgeElementLinks(*e, isKept);
     }
     // The model's elements hear of them as of deleted ones (their removal unlinked what the

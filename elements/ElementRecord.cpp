@@ -450,6 +450,8 @@ void CGLElement::Serialize(CArchive& ar)
         m_nStoredVersion = nVer;
         ReleaseKeptPlace(); // read over: the holder keeps the place no more
     }
+    else if (m_pParentDevice != nullptr)
+        m_pParentDevice->WriteBackHeldLoadState(this);
 
     if (nVer >= ELEMENT_V30_FLAGS_FIRST)
         SerializeFlagWords(ar, m_Flags);

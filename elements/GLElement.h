@@ -786,6 +786,10 @@ public:
     virtual void Spare26();
     virtual void Copy(CGLElement* pTarget);
     virtual void OnElementDeleted(CGLElement* pGone);
+    // Called on the holder before a held load's record is written. A holder that keeps part of
+    // a held load's saved state in a table of its own (a rack counts down its empty pallets'
+    // removal delays) puts it back into the load here; most holders keep nothing of it.
+    virtual void WriteBackHeldLoadState(CGLElement* /*pLoad*/) {}
     virtual int GetId();
     virtual void DrawBoxShape(float fWidth, float fLength, float fHeight, int bSolid);
     virtual void DrawCylinderShape(float fRadius, float fHeight, int nSides, int bSolid);

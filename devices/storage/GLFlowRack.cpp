@@ -321,6 +321,7 @@ int CGLFlowRack::IsLaneReady(int nArg, int nBay, int nLevel)
 
 int CGLFlowRack::PlaceLoadInLane(CGLElement* pLoad, int nBay, int nLevel)
 {
+    NoteCellsChanging();
     CElementList* pList = nullptr;
     std::uint32_t* pFlags = nullptr;
     if (!GetLaneListAndFlags(true, nBay, nLevel, &pList, &pFlags))
@@ -368,6 +369,7 @@ int CGLFlowRack::PlaceLoadInLane(CGLElement* pLoad, int nBay, int nLevel)
 
 int CGLFlowRack::StoreLoadInLane(CGLElement* pLoad, int nBay, int nLevel)
 {
+    NoteCellsChanging();
     if (pLoad == nullptr || !PrepareLoadForCell(pLoad, m_nBank, nBay, nLevel))
         return 0;
     return PlaceLoadInLane(pLoad, nBay, nLevel);
@@ -380,6 +382,7 @@ int CGLFlowRack::AddBoxToCell(CGLElement* pLoad, int nBay, int nLevel, int*)
 
 int CGLFlowRack::AddBoxToCellAuto(CGLElement* pLoad, int nBay, int nLevel, int nKind)
 {
+    NoteCellsChanging();
     CElementList* pList = nullptr;
     std::uint32_t* pFlags = nullptr;
     if (pLoad == nullptr || !GetLaneListAndFlags(true, nBay, nLevel, &pList, &pFlags))
@@ -476,6 +479,7 @@ void CGLFlowRack::ReportIfEmptied(const CElementList* pList, int nBay, int nLeve
 
 CGLElement* CGLFlowRack::TakeLoadFromCell(int nBay, int nLevel)
 {
+    NoteCellsChanging();
     CElementList* pList = nullptr;
     CGLElement* pLoad = GetFirstLoadInLane(nBay, nLevel, &pList, 0);
     if (pLoad == nullptr)
@@ -490,6 +494,7 @@ CGLElement* CGLFlowRack::TakeLoadFromCell(int nBay, int nLevel)
 CGLElement* CGLFlowRack::TakeLoadWithProduct(int nBay, int nLevel, const std::string& strProduct,
                                              int nMinimum)
 {
+    NoteCellsChanging();
     CElementList* pList = nullptr;
     CGLElement* pLoad = GetFirstLoadInLane(nBay, nLevel, &pList, 0);
     auto* pPallet = dynamic_cast<CGLPalletOfBara*>(pLoad);
@@ -505,6 +510,7 @@ CGLElement* CGLFlowRack::PickQuantityFromCell(int nBay, int nLevel, const std::s
                                               const std::string& strKind, int nNeed, int* pTaken,
                                               int bForce)
 {
+    NoteCellsChanging();
     *pTaken = 0;
     if (m_bInfiniteSupply)
         return MakeCartonFromMaster(strProduct, 2, nNeed, pTaken);

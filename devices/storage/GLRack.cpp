@@ -112,6 +112,8 @@ void CGLRack::RemoveStoredLoads()
             p->clear();
     std::fill(m_CellFlags.begin(), m_CellFlags.end(), 0u);
     std::fill(m_CellReservations.begin(), m_CellReservations.end(), 0);
+    ClearPalletRemovals(); // the pallets leave the document
+    m_bPalletRemovalsStale = false;
     for (CGLElement* p : loads)
         RemoveHeldTree(p);
 }
@@ -228,10 +230,14 @@ void CGLRack::ClearCells()
     m_CellLoads.clear();
     m_CellFlags.clear();
     m_CellReservations.clear();
+    // No cell is left to count down (whoever keeps a pallet of them writes its delay back first).
+    ClearPalletRemovals();
+    m_bPalletRemovalsStale = false;
 }
 
 void CGLRack::RebuildCells()
 {
+    NoteCellsChanging(); // the pallets in the cells keep their delays
     ClearCells();
     const double dCells = static_cast<double>(m_nLevelCount) * m_nBayCount * m_fRackCount;
     const int nCells = dCells > 0.0 && dCells <= MAX_CELLS ? static_cast<int>(dCells) : 0;
@@ -601,7 +607,11 @@ int CGLRack::SetCellFlag(std::uint32_t nMask, int nBay, int nLevel)
     const int n = CellIndex(nBay, nLevel);
     if (n < 0 || (m_CellFlags[n] & nMask) != 0)
         return 0;
+    if ((nMask & RACK_CELL_PALLET_REMOVAL) != 0)
+        NoteCellsChanging();
     m_CellFlags[n] |= nMask;
+    if ((nMask & RACK_CELL_PALLET_REMOVAL) != 0)
+        NotePalletRemovalMarked();
     return 1;
 }
 
@@ -610,6 +620,8 @@ int CGLRack::ClearCellFlag(std::uint32_t nMask, int nBay, int nLevel)
     const int n = CellIndex(nBay, nLevel);
     if (n < 0)
         return 0;
+    if ((nMask & RACK_CELL_PALLET_REMOVAL) != 0)
+        NoteCellsChanging();
     m_CellFlags[n] &= ~nMask;
     m_CellReservations[n] = 0;
     return 1;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,7 @@ public:
     int ResetForRun() override;
     void ResetAttributes() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    void WriteBackHeldLoadState(CGLElement* pLoad) override; // a pending pallet's delay
     void DeleteHeldObjects() override;
     void OnRemovedFromDocument() override; // the stored loads leave with the rack
     // A stored load's place is RACK_PLACE_CELL with its cell's index; any other child's place is
@@ -432,6 +434,16 @@ protected:
     void ReduceExpectedProducts(CGLElement* pLoad, int nBay, int nLevel);
     int MoveContents(CGLElement* pFrom, CGLElement* pInto, int nBay, int nLevel, bool bRelocate);
     void StepPalletRemovals(float fDt);
+    // The walk over every marked cell that the removals' table is rebuilt by after a change.
+    void RecountPalletRemovals(float fDt);
+    void RemoveDuePallet(std::size_t nCell, CGLElement* pPallet);
+    void ClearPalletRemovals();
+    void PadPalletRemovals();
+    // Before a change to the cells, the loads in them or their removal marks: the table's
+    // delays go back into the pallets and the next sub-step rebuilds the table from the cells.
+    void NoteCellsChanging();
+    // A removal was marked: the next sub-step rebuilds the table from the cells.
+    void NotePalletRemovalMarked();
     void RemoveHeldTree(CGLElement* pLoad);
     // The stored loads and what they hold leave the document; the cells are empty after.
     void RemoveStoredLoads();
@@ -470,6 +482,18 @@ protected:
     float m_EmptyCellColor[3] = {0.2f, 0.2f, 0.2f};
     int m_nAutoPalletGeneration = 0;
     std::vector<std::uint32_t> m_CellFlags;
+    // The cells marked for a pallet removal whose first load is that empty pallet, in cell order,
+    // each with the delay it still waits (s). The step counts these down in place of the pallets'
+    // own saved delay, which it would have to fetch from every pallet in every sub-step; the
+    // pallets' field gets the delay back before a change to the cells and when a pallet's
+    // record is written. Between changes the table holds exactly the cells the step's walk over
+    // the marks would count down, so the countdown keeps the walk's arithmetic. Padded to whole
+    // blocks with delays that never end and a cell after every other.
+    static constexpr std::size_t REMOVAL_BLOCK = 8;
+    static constexpr std::int32_t REMOVAL_PADDING = std::numeric_limits<std::int32_t>::max();
+    std::vector<float> m_RemovalDelays;       // s
+    std::vector<std::int32_t> m_RemovalCells; // ascending
+    bool m_bPalletRemovalsStale = false;      // the next sub-step rebuilds the table
     std::vector<std::int32_t> m_CellReservations;
     float m_fCellLength = 1.1f;
     float m_fCellHeight = 1.1f;

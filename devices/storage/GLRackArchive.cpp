@@ -241,6 +241,12 @@ void CGLRack::Serialize(CArchive& ar)
     // Every cell array as long as the cell list, so no index runs past one of them.
     const std::size_t nCells = m_CellLoads.size();
     m_CellFlags.resize(nCells, 0u);
+    // The read pallets hold their delays: the first sub-step builds the removals' table.
+    ClearPalletRemovals();
+    m_bPalletRemovalsStale = false;
+    if (std::any_of(m_CellFlags.begin(), m_CellFlags.end(),
+                    [](std::uint32_t n) { return (n & RACK_CELL_PALLET_REMOVAL) != 0; }))
+        NotePalletRemovalMarked();
     m_CellReservations.resize(nCells, 0);
     m_CellColors.resize(nCells * 3, 0.0f);
     ValidateDimensions();

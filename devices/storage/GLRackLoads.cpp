@@ -9,6 +9,7 @@
 #include "elements/ElementRegistryServices.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/Safeguards.h"
 
@@ -54,6 +55,7 @@ int CGLRack::PrepareLoadForCell(CGLElement* pLoad, int nBank, int nBay, int nLev
 
 int CGLRack::RegisterLoad(CGLElement* pHolder, CGLElement* pLoad, int nBay, int nLevel)
 {
+    NoteCellsChanging();
     const bool bExpectations = IsMissingProductMode() && !IsVirtualStockMode();
     int nResult = 0;
     if (pLoad != nullptr)
@@ -89,6 +91,7 @@ int CGLRack::RegisterLoad(CGLElement* pHolder, CGLElement* pLoad, int nBay, int 
 int CGLRack::MoveContents(CGLElement* pFrom, CGLElement* pInto, int nBay, int nLevel,
                           bool bRelocate)
 {
+    NoteCellsChanging();
     for (CElementList* pList : {&pFrom->m_WorkList, &pFrom->m_WorkList2})
         while (!pList->empty())
         {
@@ -112,6 +115,7 @@ int CGLRack::PrepareCellFor(CGLElement* pLoad, int nBay, int nLevel)
 
 int CGLRack::AddBoxToCell(CGLElement* pLoad, int nBay, int nLevel, int* pMerged)
 {
+    NoteCellsChanging();
     if (pMerged)
         *pMerged = 0;
     const int n = PrepareCellFor(pLoad, nBay, nLevel);
@@ -183,6 +187,7 @@ int CGLRack::AddBox(CGLElement* pLoad)
 
 int CGLRack::AddBoxToCellAuto(CGLElement* pLoad, int nBay, int nLevel, int nKind)
 {
+    NoteCellsChanging();
     const int n = CellIndex(nBay, nLevel);
     if (n < 0 || pLoad == nullptr)
         return 0;
@@ -274,6 +279,7 @@ void CGLRack::RemoveFromWorkList(CGLElement* pLoad)
 
 CGLElement* CGLRack::TakeLoadFromCell(int nBay, int nLevel)
 {
+    NoteCellsChanging();
     CElementList* pList = GetCellList(nBay, nLevel);
     if (pList == nullptr)
         return nullptr;
@@ -297,6 +303,7 @@ int CGLRack::IsEmptyPalletInCell(int nBay, int nLevel)
 
 int CGLRack::TakeEmptyPalletFromCell(int nBay, int nLevel)
 {
+    NoteCellsChanging();
     CElementList* pList = GetCellList(nBay, nLevel);
     CGLElement* pFirst = GetFirstLoad(pList);
     if (!IsEmptyPallet(pFirst))
@@ -313,35 +320,143 @@ int CGLRack::ScheduleEmptyPalletRemoval(int nBay, int nLevel, float fDelay)
     if (n < 0 || (m_CellFlags[n] & RACK_CELL_PALLET_REMOVAL) != 0 ||
         !IsEmptyPallet(GetFirstLoad(m_CellLoads[n])))
         return 0;
+    NoteCellsChanging();
     m_CellFlags[n] |= RACK_CELL_PALLET_REMOVAL;
     // The remaining time travels with the pallet, so a saved model keeps it.
     m_CellLoads[n]->front()->m_fAux1 = fDelay;
+    NotePalletRemovalMarked();
     return 1;
 }
 
-void CGLRack::StepPalletRemovals(float fDt)
+void CGLRack::NotePalletRemovalMarked()
 {
+    // Room for every cell and the padding now, so that no sub-step grows the table.
+    m_RemovalDelays.reserve(m_CellFlags.size() + REMOVAL_BLOCK);
+    m_RemovalCells.reserve(m_CellFlags.size() + REMOVAL_BLOCK);
+    m_bPalletRemovalsStale = true;
+}
+
+void CGLRack::ClearPalletRemovals()
+{
+    m_RemovalDelays.clear();
+    m_RemovalCells.clear();
+}
+
+void CGLRack::PadPalletRemovals()
+{
+    // Never due, and after every cell in the order.
+    while (m_RemovalDelays.size() % REMOVAL_BLOCK != 0)
+    {
+        m_RemovalDelays.push_back(std::numeric_limits<float>::infinity());
+        m_RemovalCells.push_back(REMOVAL_PADDING);
+    }
+}
+
+void CGLRack::NoteCellsChanging()
+{
+    // With the table empty no cell is marked (the rebuild clears the marks it does not keep):
+    // a change cannot start or stop a countdown.
+    if (m_RemovalDelays.empty())
+        return;
+    for (std::size_t i = 0; i < m_RemovalCells.size() && m_RemovalCells[i] != REMOVAL_PADDING; ++i)
+        if (CGLElement* pFirst =
+                GetFirstLoad(m_CellLoads[static_cast<std::size_t>(m_RemovalCells[i])]);
+            IsEmptyPallet(pFirst))
+            pFirst->m_fAux1 = m_RemovalDelays[i];
+    ClearPalletRemovals();
+    m_bPalletRemovalsStale = true;
+}
+
+void CGLRack::WriteBackHeldLoadState(CGLElement* pLoad)
+{
+    const int n = pLoad != nullptr ? CellIndex(pLoad->GetBay(), pLoad->GetLevel()) : -1;
+    if (n < 0)
+        return;
+    const auto it = std::lower_bound(m_RemovalCells.begin(), m_RemovalCells.end(), n);
+    if (it != m_RemovalCells.end() && *it == n &&
+        GetFirstLoad(m_CellLoads[static_cast<std::size_t>(n)]) == pLoad)
+        pLoad->m_fAux1 = m_RemovalDelays[static_cast<std::size_t>(it - m_RemovalCells.begin())];
+}
+
+void CGLRack::RemoveDuePallet(std::size_t nCell, CGLElement* pPallet)
+{
+    RackLoadsErase(*m_CellLoads[nCell], pPallet);
+    RemoveFromWorkList(pPallet);
+    // The pallet has no place left in the model: the document removes it after the step.
+    pPallet->SetParentLink(nullptr);
+    if (m_pDocument)
+        m_pDocument->RemoveElementLater(pPallet);
+}
+
+void CGLRack::RecountPalletRemovals(float fDt)
+{
+    m_bPalletRemovalsStale = false;
+    ClearPalletRemovals();
     const std::size_t nCells = std::min(m_CellFlags.size(), m_CellLoads.size());
     for (std::size_t n = 0; n < nCells; ++n)
     {
         if ((m_CellFlags[n] & RACK_CELL_PALLET_REMOVAL) == 0)
             continue;
-        CElementList* pList = m_CellLoads[n];
-        CGLElement* pFirst = GetFirstLoad(pList);
+        CGLElement* pFirst = GetFirstLoad(m_CellLoads[n]);
         if (IsEmptyPallet(pFirst))
         {
             pFirst->m_fAux1 -= fDt;
             if (pFirst->m_fAux1 > 0.0f)
+            {
+                m_RemovalDelays.push_back(pFirst->m_fAux1);
+                m_RemovalCells.push_back(static_cast<std::int32_t>(n));
                 continue;
-            RackLoadsErase(*pList, pFirst);
-            RemoveFromWorkList(pFirst);
-            // The pallet has no place left in the model: the document removes it after the step.
-            pFirst->SetParentLink(nullptr);
-            if (m_pDocument)
-                m_pDocument->RemoveElementLater(pFirst);
+            }
+            RemoveDuePallet(n, pFirst);
         }
         m_CellFlags[n] &= ~static_cast<std::uint32_t>(RACK_CELL_PALLET_REMOVAL);
     }
+    PadPalletRemovals();
+}
+
+void CGLRack::StepPalletRemovals(float fDt)
+{
+    if (m_bPalletRemovalsStale)
+    {
+        RecountPalletRemovals(fDt);
+        return;
+    }
+    // Nothing changed since the table was built: each of its cells still holds its empty pallet
+    // first, and counting down the table is counting down the pallets. In blocks of a fixed
+    // length, which the compiler counts down several at a time.
+    float* pDelays = m_RemovalDelays.data();
+    const std::size_t nDelays = m_RemovalDelays.size();
+    int bDue = 0;
+    for (std::size_t i = 0; i < nDelays; i += REMOVAL_BLOCK)
+        for (std::size_t k = 0; k < REMOVAL_BLOCK; ++k)
+        {
+            const float f = pDelays[i + k] - fDt;
+            pDelays[i + k] = f;
+            bDue |= f > 0.0f ? 0 : 1;
+        }
+    if (bDue == 0)
+        return;
+    // In cell order, as the walk over the marks removes them.
+    std::size_t nKept = 0;
+    for (std::size_t i = 0; i < nDelays && m_RemovalCells[i] != REMOVAL_PADDING; ++i)
+    {
+        if (m_RemovalDelays[i] > 0.0f)
+        {
+            m_RemovalDelays[nKept] = m_RemovalDelays[i];
+            m_RemovalCells[nKept++] = m_RemovalCells[i];
+            continue;
+        }
+        const auto n = static_cast<std::size_t>(m_RemovalCells[i]);
+        if (CGLElement* pFirst = GetFirstLoad(m_CellLoads[n]); IsEmptyPallet(pFirst))
+        {
+            pFirst->m_fAux1 = m_RemovalDelays[i];
+            RemoveDuePallet(n, pFirst);
+        }
+        m_CellFlags[n] &= ~static_cast<std::uint32_t>(RACK_CELL_PALLET_REMOVAL);
+    }
+    m_RemovalDelays.resize(nKept);
+    m_RemovalCells.resize(nKept);
+    PadPalletRemovals();
 }
 
 int CGLRack::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
@@ -359,6 +474,7 @@ float CGLRack::GetFreeRoom(CGLElement* pFrom, CGLElement*)
 
 void CGLRack::RemoveLoadFromCell(CGLElement* pLoad)
 {
+    NoteCellsChanging();
     const int n = FindCellOfLoad(pLoad);
     if (n < 0)
         return;
@@ -442,6 +558,7 @@ void CGLRack::FindChildOrder(CGLElement* pChild, int* pListPos, int* pPlacePos)
 
 void CGLRack::RestoreChildOrder(CGLElement* pChild, int nListPos, int nPlacePos)
 {
+    NoteCellsChanging();
     const int n = FindCellOfLoad(pChild);
     if (n < 0)
         return;
@@ -463,6 +580,7 @@ void CGLRack::RestoreChildOrder(CGLElement* pChild, int nListPos, int nPlacePos)
 
 int CGLRack::InsertLoadAtCell(CGLElement* pLoad, int nBay, int nLevel, int nWorkPos, int nCellPos)
 {
+    NoteCellsChanging();
     if (pLoad == nullptr)
         return 0;
     if (m_CellLoads.empty())

@@ -240,6 +240,7 @@ int CGLRack::HasUnits(int nBay, int nLevel, int nNeed, int* pCount)
 CGLElement* CGLRack::TakeLoadWithProduct(int nBay, int nLevel, const std::string& strProduct,
                                          int nMinimum)
 {
+    NoteCellsChanging();
     CElementList* pList = GetCellList(nBay, nLevel);
     if (pList == nullptr)
         return nullptr;
@@ -265,6 +266,7 @@ CGLElement* CGLRack::TakeLoadWithProduct(int nBay, int nLevel, const std::string
 CGLElement* CGLRack::PickProductFromCell(int nBay, int nLevel, const std::string& strProduct,
                                          const std::string& strPack, int nQuantity, int* pTaken)
 {
+    NoteCellsChanging();
     *pTaken = 0;
     if (m_bInfiniteSupply)
     {
@@ -311,6 +313,7 @@ CGLElement* CGLRack::MakeCartonFromMaster(const std::string& strProduct, int nPa
 CGLElement* CGLRack::PickQuantityFromCell(int nBay, int nLevel, const std::string& strProduct,
                                           const std::string& strKind, int nNeed, int* pTaken, int)
 {
+    NoteCellsChanging();
     *pTaken = 0;
     if (m_bInfiniteSupply)
         return MakeCartonFromMaster(strProduct, 2, nNeed, pTaken);
@@ -821,6 +824,7 @@ int CGLRack::CollectChildren(CElementList& list)
 
 int CGLRack::AddBoxToCellArranged(CGLElement* pLoad, int nBay, int nLevel)
 {
+    NoteCellsChanging();
     const int n = PrepareCellFor(pLoad, nBay, nLevel);
     if (n < 0)
         return 0;

@@ -9,6 +9,7 @@
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -33,6 +34,19 @@ void Step(CQoremuDoc& doc, CGLElement* p, int nKind)
     doc.RecordUndoCommand(p, nKind);
     doc.CommitUndoGroup();
 }
+
+// An element that keeps loads it does not hold (as a controller lists the loads it routes).
+class CLoadWatcher : public CTestElement
+{
+public:
+    CLoadWatcher() : CTestElement("W", 90) { m_bKeepsLoadsItDoesNotHold = true; }
+    void OnElementDeleted(CGLElement* pGone) override
+    {
+        m_Watched.erase(std::remove(m_Watched.begin(), m_Watched.end(), pGone), m_Watched.end());
+        CTestElement::OnElementDeleted(pGone);
+    }
+    CElementList m_Watched;
+};
 
 float WorldX(CGLElement* p)
 {
@@ -323,6 +337,65 @@ TEST(UndoManager, DestroyedElementLeavesNoPointerInAnyRecord)
     delete n;
     EXPECT_TRUE(doc.Undo());
     EXPECT_EQ(e->m_pNextDevice, nullptr);
+}
+
+// Loads deleted by the menu stay with the history; when it lets them go (cleared, or with the
+// model closing) nothing that may point at one keeps it: the elements that keep loads they do
+// not hold, a load holding another, a deleted device holding one, the model's links to that
+// device.
+TEST(UndoManager, DroppedLoadsLeaveTheirWatchersHoldersAndDevices)
+{
+    struct
+    {
+        const char* pszCase;
+        bool bWithDevice; // a device holding a load is deleted with the loads
+        bool bClose;      // the model closes in place of the history being cleared
+    } const aCases[] = {
+        {"loads, cleared", false, false},
+        {"loads and their device, cleared", true, false},
+        {"loads and their device, closed", true, true},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        auto pDoc = std::make_unique<CQoremuDoc>();
+        auto* pWatcher = new CLoadWatcher;
+        pDoc->AddElement(pWatcher, true);
+        CTestElement* pDevice = AddTestElement(*pDoc, "D", 91);
+        CTestElement* pNeighbour = AddTestElement(*pDoc, "N", 92);
+        pNeighbour->m_pNextDevice = pDevice;
+        CElementList loads;
+        for (int i = 0; i < 4; ++i)
+            loads.push_back(pDoc->CreateBox());
+        // The first load holds the second; the device holds the third.
+        loads[0]->m_WorkList.push_back(loads[1]);
+        loads[1]->SetParentDevice(loads[0]);
+        pDevice->m_WorkList.push_back(loads[2]);
+        loads[2]->SetParentDevice(pDevice);
+        pWatcher->m_Watched = loads;
+
+        pDoc->ClearSelection();
+        for (CGLElement* p : loads)
+            pDoc->SelectElement(p);
+        if (c.bWithDevice)
+            pDoc->SelectElement(pDevice);
+        pDoc->OnDelete();
+        for (CGLElement* p : loads)
+            ASSERT_TRUE(pDoc->GetUndoManager()->IsKeptRemoved(p));
+        if (c.bClose)
+        {
+            pDoc.reset(); // what the history kept goes while the model stands
+            continue;
+        }
+        pDoc->GetUndoManager()->Clear();
+        EXPECT_TRUE(pWatcher->m_Watched.empty());
+        EXPECT_EQ(pNeighbour->m_pNextDevice, c.bWithDevice ? nullptr : pDevice);
+        if (!c.bWithDevice)
+        {
+            EXPECT_TRUE(pDevice->m_WorkList.empty());
+        }
+        EXPECT_FALSE(pDoc->CanUndo());
+    }
 }
 
 // ---- Groups ----

@@ -277,6 +277,146 @@ TEST_F(RackTest, EmptyPalletLeavesInTheFourthHalfSecondStep)
     EXPECT_EQ(pPallet->GetParentDevice(), nullptr);
 }
 
+// The document steps the rack in sub-steps of changing length (one per step here). Each empty
+// pallet counts its delay down by every sub-step in float and leaves in the sub-step that brings
+// it to zero or below; one taken out or loaded on the way stays, its cell unmarked a sub-step
+// later. The model saved mid-countdown holds each pallet's delay as counted so far, reads back
+// and goes on to remove the rest in the same sub-steps.
+TEST_F(RackTest, TimedPalletRemovalsKeepTheirSubStepsThroughTheStepAndASave)
+{
+    constexpr double aSteps[] = {0.1, 0.07, 0.25, 0.033, 0.5};
+    auto stepLength = [&aSteps](int nStep) { return aSteps[(nStep - 1) % 5]; };
+    enum EChange
+    {
+        NONE,
+        TAKEN,  // taken out of its cell by the rack in step 3
+        LOADED, // a loose-goods pallet's cartons move onto it in step 3
+    };
+    struct
+    {
+        int nBay, nLevel;
+        float fDelay;
+        EChange change;
+    } const aCases[] = {
+        {1, 1, 0.5f, NONE},   {2, 1, 1.3f, NONE},  {3, 1, 2.0f, NONE}, {4, 2, 0.07f, NONE},
+        {5, 2, 3.7f, NONE},   {6, 3, 0.0f, NONE},  {7, 1, 0.1f, NONE}, {8, 1, 2.0f, TAKEN},
+        {9, 1, 2.0f, LOADED}, {10, 3, 6.5f, NONE},
+    };
+    constexpr int SAVE_AFTER = 9, STEPS = 40;
+    // When each pallet leaves by the countdown the step makes (0: it stays), and its delay after
+    // the step the model is saved in.
+    std::vector<int> expectedStep;
+    std::vector<float> savedDelay;
+    for (const auto& c : aCases)
+    {
+        float f = c.fDelay;
+        int nLeaves = 0;
+        float fSaved = f;
+        for (int nStep = 1; nStep <= STEPS && nLeaves == 0; ++nStep)
+        {
+            if (c.change != NONE && nStep > 3)
+                break; // counted down no more
+            f -= static_cast<float>(stepLength(nStep));
+            if (!(f > 0.0f))
+                nLeaves = nStep;
+            if (nStep <= SAVE_AFTER)
+                fSaved = f;
+        }
+        expectedStep.push_back(nLeaves);
+        savedDelay.push_back(fSaved);
+    }
+
+    m_pRack->SetStockKubun(0);
+    std::vector<std::string> names;
+    for (const auto& c : aCases)
+    {
+        CGLElement* pPallet = c.change == LOADED
+                                  ? static_cast<CGLElement*>(AddTo<CGLPalletOfBara>(m_doc, "PB_"))
+                                  : AddTo<CGLPallet>(m_doc, "PALLET_");
+        pPallet->SetSize(1.0f, 1.0f, 1.0f);
+        int bMerged = 0;
+        ASSERT_EQ(m_pRack->AddBoxToCell(pPallet, c.nBay, c.nLevel, &bMerged), 1);
+        ASSERT_EQ(m_pRack->ScheduleEmptyPalletRemoval(c.nBay, c.nLevel, c.fDelay), 1);
+        names.push_back(pPallet->GetName());
+    }
+    auto start = [](CQoremuDoc& doc)
+    {
+        doc.SetFixedStepMode(true);
+        doc.SetMaxSubStep(10.0); // one sub-step per step
+        doc.SetEndTime(0);
+        doc.StartSimulation();
+    };
+    // Steps the document from step nFirst to nLast, noting the step each pallet left in.
+    auto run = [&](CQoremuDoc& doc, int nFirst, int nLast, std::vector<int>& left)
+    {
+        auto* pRack = dynamic_cast<CGLRack*>(doc.FindElement(m_pRack->GetName()));
+        ASSERT_NE(pRack, nullptr);
+        for (int nStep = nFirst; nStep <= nLast; ++nStep)
+        {
+            doc.SetFixedStep(stepLength(nStep));
+            doc.SimulationStep();
+            for (std::size_t i = 0; i < std::size(aCases); ++i)
+            {
+                const auto& c = aCases[i];
+                if (left[i] == 0 && doc.FindElement(names[i]) == nullptr)
+                    left[i] = nStep;
+                if (nStep == 3 && c.change == TAKEN)
+                {
+                    ASSERT_EQ(pRack->TakeEmptyPalletFromCell(c.nBay, c.nLevel), 1);
+                }
+                if (nStep == 3 && c.change == LOADED)
+                {
+                    auto* pFull = AddTo<CGLPalletOfBara>(doc, "PB_");
+                    pFull->SetSize(1.0f, 1.0f, 1.0f);
+                    pFull->AddBox(Carton("P", 1));
+                    int bMerged = 0;
+                    ASSERT_EQ(pRack->AddBoxToCell(pFull, c.nBay, c.nLevel, &bMerged), 1);
+                    ASSERT_EQ(bMerged, 1);
+                }
+                // Unmarked a sub-step after the change, not when its delay would end.
+                if (c.change != NONE && nStep >= 4)
+                {
+                    EXPECT_EQ(pRack->GetCellFlags(c.nBay, c.nLevel) & RACK_CELL_PALLET_REMOVAL, 0)
+                        << names[i] << " step " << nStep;
+                }
+            }
+        }
+    };
+    start(m_doc);
+    std::vector<int> left(std::size(aCases), 0);
+    run(m_doc, 1, SAVE_AFTER, left);
+
+    CArchive saved;
+    m_doc.WriteModel(saved);
+    CQoremuDoc read;
+    CArchive in(saved.GetBuffer());
+    ASSERT_TRUE(read.ReadModel(in));
+    CArchive again;
+    read.WriteModel(again);
+    EXPECT_EQ(again.GetBuffer(), saved.GetBuffer());
+    for (std::size_t i = 0; i < std::size(aCases); ++i)
+    {
+        if (CGLElement* p = read.FindElement(names[i]))
+        {
+            EXPECT_EQ(p->GetAux1(), savedDelay[i]) << names[i];
+        }
+    }
+
+    std::vector<int> leftRead = left;
+    start(read);
+    run(read, SAVE_AFTER + 1, STEPS, leftRead);
+    run(m_doc, SAVE_AFTER + 1, STEPS, left);
+    for (std::size_t i = 0; i < std::size(aCases); ++i)
+    {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(left[i], expectedStep[i]);
+        EXPECT_EQ(leftRead[i], expectedStep[i]);
+    }
+    // The pallet taken out and the loaded one were not removed.
+    EXPECT_NE(m_doc.FindElement(names[7]), nullptr);
+    EXPECT_NE(m_doc.FindElement(names[8]), nullptr);
+}
+
 TEST_F(RackTest, RunResetEmptiesTheCellsAndTheDocumentOfTheLoads)
 {
     CGLBox* pBox = Box();
