@@ -1,9 +1,10 @@
-// Worker services stepped without drawing: 200 workers walking through a floor of 50 process
-// areas (a 10 x 5 grid of 4 x 4 m areas, each named after its row, with a zone record for every
-// second row), every worker detecting collisions. Figures: time per worker in one sub-step of
-// the area update (the walking speed of the area it stands in) and of the leg collision test
-// the document asks for each walking worker (against every other worker), and heap allocations
-// per sub-step (the step should make none).
+// Worker services stepped without drawing: workers 2 m apart in rows of 20 walking along X
+// through a floor of 50 process areas (a 10 x 5 grid of 4 x 4 m areas, each named after its
+// row, with a zone record for every second row), every worker detecting collisions. Figures:
+// time per worker in one sub-step of the area update (the walking speed of the area it stands
+// in; 200 workers) and of the leg collision test the document asks for each walking worker
+// before it moves on (10 to 1,000 workers, as dense), and heap allocations per sub-step (the
+// step should make none).
 #include "bench/loop/AllocationCount.h"
 #include "document/QoremuDoc.h"
 #include "elements/BlockProperty.h"
@@ -16,7 +17,7 @@
 
 namespace
 {
-constexpr int kWorkers = 200;
+constexpr int kAreaWorkers = 200;
 constexpr int kColumns = 10;
 constexpr int kRows = 5;
 constexpr float kSubStep = 0.05f;
@@ -24,7 +25,7 @@ constexpr float kWidth = kColumns * 4.0f, kDepth = kRows * 4.0f;
 
 struct CWorkerField
 {
-    CWorkerField()
+    explicit CWorkerField(int nWorkers)
     {
         std::vector<CBlockProperty> zones(kRows);
         std::vector<CBlockProperty*> records;
@@ -44,7 +45,7 @@ struct CWorkerField
                 pArea->SetPosition(2.0f + 4.0f * c, 0.0f, 2.0f + 4.0f * r);
                 doc.AddNewElement(pArea);
             }
-        for (int i = 0; i < kWorkers; ++i)
+        for (int i = 0; i < nWorkers; ++i)
         {
             const float x = static_cast<float>(i % 20) * 2.0f + 0.5f;
             const float y = static_cast<float>(i / 20) * 2.0f + 0.5f;
@@ -56,16 +57,18 @@ struct CWorkerField
             workers.push_back(pWorker);
         }
     }
-    // Every worker walks 5 cm a sub-step along X, wrapping round the floor.
+    // The worker walks 5 cm a sub-step along X, wrapping round the floor.
+    static void Move(CGLInstructionListMan* p)
+    {
+        float x = p->GetPositionX() + 0.05f;
+        if (x > kWidth)
+            x -= kWidth;
+        p->SetPositionX(x);
+    }
     void Move()
     {
         for (CGLInstructionListMan* p : workers)
-        {
-            float x = p->GetPositionX() + 0.05f;
-            if (x > kWidth)
-                x -= kWidth;
-            p->SetPositionX(x);
-        }
+            Move(p);
     }
     CQoremuDoc doc;
     std::vector<CGLInstructionListMan*> workers;
@@ -73,7 +76,7 @@ struct CWorkerField
 
 void BM_AreaUpdate(benchmark::State& state)
 {
-    CWorkerField field;
+    CWorkerField field(kAreaWorkers);
     for (int i = 0; i < 200; ++i)
     {
         field.Move();
@@ -91,7 +94,7 @@ void BM_AreaUpdate(benchmark::State& state)
     }
     const long long nAllocations = AllocationCount() - nBefore;
     state.counters["ns_per_worker_substep"] =
-        benchmark::Counter(static_cast<double>(nSubSteps) * kWorkers,
+        benchmark::Counter(static_cast<double>(nSubSteps) * kAreaWorkers,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocs_per_substep"] =
         nSubSteps ? static_cast<double>(nAllocations) / static_cast<double>(nSubSteps) : 0.0;
@@ -99,30 +102,38 @@ void BM_AreaUpdate(benchmark::State& state)
 
 void BM_LegCollisionTest(benchmark::State& state)
 {
-    CWorkerField field;
+    const int nWorkers = static_cast<int>(state.range(0));
+    CWorkerField field(nWorkers);
+    // The places filed once before the count: the grid takes its room then.
+    field.doc.FileWorkerPlaces();
+    field.doc.DropWorkerPlaces();
     long long nSubSteps = 0, nBlocked = 0;
     const long long nBefore = AllocationCount();
     for (auto _ : state)
     {
-        field.Move();
+        // As the document's step walk does: the places filed once, then each worker tests its
+        // leg and moves.
+        field.doc.FileWorkerPlaces();
         for (CGLInstructionListMan* p : field.workers)
         {
             const double x = p->GetPositionX(), y = p->GetPositionY();
             nBlocked += field.doc.IsWorkerWayBlocked(x, y, x + 0.05, y, p) ? 1 : 0;
+            CWorkerField::Move(p);
         }
+        field.doc.DropWorkerPlaces();
         ++nSubSteps;
     }
     const long long nAllocations = AllocationCount() - nBefore;
     benchmark::DoNotOptimize(nBlocked);
     state.counters["ns_per_worker_substep"] =
-        benchmark::Counter(static_cast<double>(nSubSteps) * kWorkers,
+        benchmark::Counter(static_cast<double>(nSubSteps) * nWorkers,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocs_per_substep"] =
         nSubSteps ? static_cast<double>(nAllocations) / static_cast<double>(nSubSteps) : 0.0;
     state.counters["blocked_share"] =
-        nSubSteps ? static_cast<double>(nBlocked) / static_cast<double>(nSubSteps * kWorkers) : 0.0;
+        nSubSteps ? static_cast<double>(nBlocked) / static_cast<double>(nSubSteps * nWorkers) : 0.0;
 }
 } // namespace
 
 BENCHMARK(BM_AreaUpdate);
-BENCHMARK(BM_LegCollisionTest);
+BENCHMARK(BM_LegCollisionTest)->Arg(10)->Arg(100)->Arg(200)->Arg(1000);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <string>
 
 class CGLElement;
@@ -19,6 +20,10 @@ struct CWorkerLeg
     CGLElement* pWorker = nullptr;
     CInstructionWorkerClient* pDetecting = nullptr;
     double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
+    // How far from the leg's end the walker reaches in the test (m): another worker blocks the
+    // leg only where its own reach and this one together come up to the end. Unbounded unless
+    // the walker tells.
+    double dReach = std::numeric_limits<double>::infinity();
 };
 
 // Instruction-list workers.
@@ -41,11 +46,19 @@ public:
     {
         return BlocksLeg(leg.pWorker, leg.x1, leg.y1, leg.x2, leg.y2);
     }
+    // Where the worker stands for the other workers' leg tests and how far from there it reaches
+    // in them (m); false when it cannot tell.
+    virtual bool GetLegPlace(double& /*x*/, double& /*y*/, double& /*dReach*/)
+    {
+        return false; // such a worker is asked about every leg
+    }
     virtual bool StandsInWayOf(CGLElement* pWorker) = 0;
     virtual void OnElementRemoved(CGLElement* pElement) = 0;
     virtual void OnLeftRectifyDevice(CGLElement* pDevice) = 0;
     // The name of the job manager the worker belongs to (its worker link); empty for none.
     virtual std::string GetWorkerLinkText() { return {}; }
+
+    int m_nLegGridSlot = -1; // the worker's entry in the document's leg grid, kept by the grid
 
     static constexpr unsigned int BLOCKED_MARK = 1u << 28;
     static constexpr unsigned int WAIT_FLAG = 1024u;

@@ -140,6 +140,7 @@ void CQoremuDoc::RegisterElement(CGLElement* pElement, bool bSkipList)
     {
         m_WorkerList.Append(pElement);
         m_WorkerClients.push_back(pWorker);
+        m_LegGrid.Drop();
     }
     if (CachedCast<CRectifyDeviceClient>(pElement))
         m_RectifyList.Append(pElement);
@@ -207,6 +208,7 @@ void CQoremuDoc::DetachFromCategoryLists(CGLElement* pElement)
         auto* pWorker = CachedCast<CInstructionWorkerClient>(pElement);
         m_WorkerClients.erase(std::remove(m_WorkerClients.begin(), m_WorkerClients.end(), pWorker),
                               m_WorkerClients.end());
+        m_LegGrid.Drop();
     }
     m_RectifyList.Remove(pElement);
     m_LoadWatcherList.Remove(pElement);
@@ -481,6 +483,7 @@ void CQoremuDoc::ClearRegistry()
     m_PostStepList.Clear();
     m_WorkerList.Clear();
     m_WorkerClients.clear();
+    m_LegGrid.Drop();
     m_RectifyList.Clear();
     m_LoadWatcherList.Clear();
     m_ProcessList.Clear();

@@ -5,6 +5,7 @@
 #include "document/DocumentSettings.h"
 #include "document/ElementSlotList.h"
 #include "document/NamedElementList.h"
+#include "document/WorkerLegGrid.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRegistryServices.h"
 #include "kernel/RunContext.h"
@@ -420,6 +421,17 @@ public:
 
     // ---- Worker passage checks ----
     bool IsWorkerWayBlocked(double x1, double y1, double x2, double y2, CGLElement* pWorker);
+    // The workers' places for that test, filed as the step walk starts and dropped as it ends;
+    // outside the walk the test asks every worker. While filed, a worker tells of each change
+    // of its place or reach, and an element that moves others tells of each one it moved.
+    void FileWorkerPlaces() { m_LegGrid.File(m_WorkerClients); }
+    void DropWorkerPlaces() { m_LegGrid.Drop(); }
+    void RefileWorker(CInstructionWorkerClient* pWorker)
+    {
+        if (m_LegGrid.IsFiled())
+            m_LegGrid.Refile(pWorker);
+    }
+    void NoteElementMoved(CGLElement* pElement);
     bool CollectBlockingWorkers(CElementList& list);
     void ApplyRectifyDevices(CGLElement* pWorker, double a, double b, double v1, double v2,
                              double v3, double v4, double& x1, double& y1, double g,
@@ -793,6 +805,7 @@ private:
     CElementSlotList m_PostStepList;
     CElementSlotList m_WorkerList;
     std::vector<CInstructionWorkerClient*> m_WorkerClients; // parallel to the live workers
+    CWorkerLegGrid m_LegGrid; // m_WorkerClients' places; dropped when a worker comes or goes
     CElementSlotList m_RectifyList;
     CElementSlotList m_ProcessList;
     CElementSlotList m_ObstacleList;

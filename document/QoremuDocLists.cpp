@@ -1,6 +1,7 @@
 #include "document/DocumentClients.h"
 #include "document/QoremuDoc.h"
 #include "elements/BASEWork.h"
+#include "elements/CachedCast.h"
 #include "elements/GLElement.h"
 #include "elements/NamedConnections.h"
 #include "geometry/Segment2D.h"
@@ -250,6 +251,9 @@ bool CQoremuDoc::IsWorkerWayBlocked(double x1, double y1, double x2, double y2, 
         leg.pWorker = pWorker;
         leg.x1 = x1, leg.y1 = y1, leg.x2 = x2, leg.y2 = y2;
         w->PrepareLeg(leg);
+        bool bBlocked = false;
+        if (m_LegGrid.TestLeg(leg, bBlocked))
+            return bBlocked;
         for (CInstructionWorkerClient* pOther : m_WorkerClients)
             if (pOther->BlocksLeg(leg))
                 return true;
@@ -291,6 +295,14 @@ bool CQoremuDoc::IsWorkerWayBlocked(double x1, double y1, double x2, double y2, 
             m->WorkerStateWord() |= CInstructionWorkerClient::BLOCKED_MARK;
     }
     return bFound;
+}
+
+void CQoremuDoc::NoteElementMoved(CGLElement* pElement)
+{
+    if (!m_LegGrid.IsFiled())
+        return;
+    if (auto* pWorker = CachedCast<CInstructionWorkerClient>(pElement))
+        m_LegGrid.Refile(pWorker);
 }
 
 bool CQoremuDoc::CollectBlockingWorkers(CElementList& list)

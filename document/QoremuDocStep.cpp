@@ -19,7 +19,20 @@
 namespace
 {
 constexpr double SECONDS_PER_DAY = 86400.0;
-}
+
+// The workers' places filed for the leg tests of one step walk, dropped however the walk ends.
+class CFiledWorkerPlaces
+{
+public:
+    explicit CFiledWorkerPlaces(CQoremuDoc& doc) : m_Doc(doc) { m_Doc.FileWorkerPlaces(); }
+    ~CFiledWorkerPlaces() { m_Doc.DropWorkerPlaces(); }
+    CFiledWorkerPlaces(const CFiledWorkerPlaces&) = delete;
+    CFiledWorkerPlaces& operator=(const CFiledWorkerPlaces&) = delete;
+
+private:
+    CQoremuDoc& m_Doc;
+};
+} // namespace
 
 int CQoremuDoc::GetSubStepCount(double dt, double& dSubStep) const
 {
@@ -152,10 +165,13 @@ void CQoremuDoc::SimulationStep(double /*dUnused*/)
                 for (CInstructionWorkerClient* pWorker : m_WorkerClients)
                     pWorker->WorkerStateWord() &= ~CInstructionWorkerClient::BLOCKED_MARK;
                 m_pTimerManager->Step(m_dSubStep);
-                if (m_bQuietStep)
-                    WalkStepList<true>(fSubStep, nRecordFlag, bPrefetch);
-                else
-                    WalkStepList<false>(fSubStep, nRecordFlag, bPrefetch);
+                {
+                    const CFiledWorkerPlaces filed(*this);
+                    if (m_bQuietStep)
+                        WalkStepList<true>(fSubStep, nRecordFlag, bPrefetch);
+                    else
+                        WalkStepList<false>(fSubStep, nRecordFlag, bPrefetch);
+                }
                 m_nWalkSlot = 0;
                 ++m_nSubStepSerial;
                 m_dRemaining -= m_dSubStep;

@@ -126,6 +126,11 @@ public:
     void ExchangeProfileDefaults(int /*bWrite*/) override {} // a worker keeps no type defaults
     void ShowContextMenu() override;
     void SetSpeed(float fValue) override; // the walking action walks at it too
+    // A place set from outside (a line, another element, a dialog) is told to the leg test.
+    void SetPositionX(float fValue) override;
+    void SetPositionY(float fValue) override;
+    void SetPosition(float x, float z, float y) override;
+    void SetPositionXY(float x, float y) override;
 
     // The job manager the worker belongs to (its WorkerLink) and the one whose job it carries
     // out (initially the same; text slot 63).
@@ -176,6 +181,8 @@ public:
     {
         if (i >= 0 && i < FLOAT_SETTING_COUNT)
             m_aFloatSettings[i] = f;
+        if (i == 14 || i == 31) // the collision range: the reach in the others' leg tests
+            NoteLegPlaceChanged();
     }
 
     float GetTurnTime() const { return m_fTurnTime; }
@@ -454,6 +461,11 @@ public:
                                   double y2);
     void GetWalkTarget(double& x, double& y) const;
     float GetCollisionRadius() const { return m_aFloatSettings[14]; }
+    // How far from its place the worker's range reaches in a leg test (m): a leg whose end lies
+    // further from it than this and the walker's reach together is never blocked by it.
+    double GetLegReach() const;
+    // Tells the document's leg test that the worker's place or range changed.
+    void NoteLegPlaceChanged();
     // The point moved further from the reference point by the worker's clearance (its scale,
     // the load it holds, the form); no move at a device that takes no stand-off.
     void OffsetByClearance(CGLElement* pDevice, double dRefX, double dRefY, double& x, double& y);
@@ -476,6 +488,7 @@ public:
     bool BlocksLeg(CGLElement* pWorker, double x1, double y1, double x2, double y2) override;
     void PrepareLeg(CWorkerLeg& leg) override;
     bool BlocksLeg(const CWorkerLeg& leg) override;
+    bool GetLegPlace(double& x, double& y, double& dReach) override;
     bool StandsInWayOf(CGLElement* pWorker) override;
     void OnElementRemoved(CGLElement* pElement) override;
     // Leaving a rectify device plans the walk anew: the stored move restarts once the walking

@@ -964,8 +964,14 @@ int CGLInstructionListMan::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
     if (m_fIntervalCountdown > 0.0f)
         m_fIntervalCountdown -= fDt;
     CGLElement::TransferStep(fDt, nFlag, pOrigin);
-    if (IsPowerOff())
-        return 0;
-    float fTime = fDt;
-    return RunStateSteps(fTime);
+    int nResult = 0;
+    if (!IsPowerOff())
+    {
+        float fTime = fDt;
+        nResult = RunStateSteps(fTime);
+    }
+    // The walk and the lines write the place in many ways: the other walkers' leg tests learn
+    // of it once, here.
+    NoteLegPlaceChanged();
+    return nResult;
 }

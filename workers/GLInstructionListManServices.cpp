@@ -227,6 +227,57 @@ bool CGLInstructionListMan::BlocksLeg(CGLElement* pWorker, double x1, double y1,
 void CGLInstructionListMan::PrepareLeg(CWorkerLeg& leg)
 {
     leg.pDetecting = DetectingWorker(this) != nullptr ? this : nullptr;
+    leg.dReach = GetLegReach();
+}
+
+double CGLInstructionListMan::GetLegReach() const
+{
+    // Circles and rectangles alike overlap in the test only where the centres are no further
+    // apart than the root of twice the sum of their squared radii (a rectangle's: that of the
+    // circle through its corners), which is never more than the two workers' reaches together.
+    const double r = GetCollisionRadius(), ry = GetFloatSetting(31);
+    return std::sqrt(2.0 * (r * r + ry * ry));
+}
+
+bool CGLInstructionListMan::GetLegPlace(double& x, double& y, double& dReach)
+{
+    // A place kept by a holder moves in the holder's lines, unseen.
+    if (IsPlaceKept())
+        return false;
+    x = GetLocalX();
+    y = m_fPositionY;
+    dReach = GetLegReach();
+    return true;
+}
+
+void CGLInstructionListMan::NoteLegPlaceChanged()
+{
+    if (CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr)
+        pDoc->RefileWorker(this);
+}
+
+void CGLInstructionListMan::SetPositionX(float fValue)
+{
+    CGLElement::SetPositionX(fValue);
+    NoteLegPlaceChanged();
+}
+
+void CGLInstructionListMan::SetPositionY(float fValue)
+{
+    CGLElement::SetPositionY(fValue);
+    NoteLegPlaceChanged();
+}
+
+void CGLInstructionListMan::SetPosition(float x, float z, float y)
+{
+    CGLElement::SetPosition(x, z, y);
+    NoteLegPlaceChanged();
+}
+
+void CGLInstructionListMan::SetPositionXY(float x, float y)
+{
+    CGLElement::SetPositionXY(x, y);
+    NoteLegPlaceChanged();
 }
 
 bool CGLInstructionListMan::BlocksLeg(const CWorkerLeg& leg)

@@ -2,6 +2,7 @@
 // targets, its archive record, properties and drawing.
 #include "control/service/GLPositionMover.h"
 
+#include "document/QoremuDoc.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
@@ -163,6 +164,8 @@ int CGLPositionMover::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         p->m_fRotationX = Turn(p->m_fRotationX, fDt * m_afRates[3]);
         p->m_fRotationZ = Turn(p->m_fRotationZ, fDt * m_afRates[4]);
         p->m_fRotationY = Turn(p->m_fRotationY, fDt * m_afRates[5]);
+        if (CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr)
+            pDoc->NoteElementMoved(p); // a worker among the targets
     }
     return 1;
 }
