@@ -354,6 +354,11 @@ bool CArchive::ReadHeader(std::string_view strText, std::size_t nSize)
 
 int CArchive::SerializeVersion(int nCurrent, const char* pszRecord)
 {
+    return SerializeVersion(nCurrent, nCurrent, pszRecord);
+}
+
+int CArchive::SerializeVersion(int nCurrent, int nNewest, const char* pszRecord)
+{
     if (IsStoring())
     {
         *this << static_cast<std::int32_t>(nCurrent);
@@ -361,7 +366,7 @@ int CArchive::SerializeVersion(int nCurrent, const char* pszRecord)
     }
     std::int32_t nStored;
     *this >> nStored;
-    CheckVersion(nStored, nCurrent, pszRecord);
+    CheckVersion(nStored, nNewest, pszRecord);
     return nStored;
 }
 

@@ -323,6 +323,12 @@ public:
     // program would misread. The refusal throws badIndex (the model format's code for a newer
     // version) naming the record (its class, when given) and both versions.
     int SerializeVersion(int nCurrent, const char* pszRecord = nullptr);
+    // The same for a record that reads versions above the one it writes (records of versions
+    // nCurrent + 1 to nNewest hold nothing more that this program keeps): storing writes
+    // nCurrent, loading refuses a version above nNewest.
+    int SerializeVersion(int nCurrent, int nNewest, const char* pszRecord);
+    // nNewest of a record whose version word is never looked at: every stored version reads alike.
+    static constexpr int EVERY_VERSION = std::numeric_limits<int>::max();
     // The same refusal for a version word read otherwise (one whose values have other meanings
     // as well): throws when nStored is above nCurrent.
     static void CheckVersion(int nStored, int nCurrent, const char* pszRecord = nullptr);

@@ -9,8 +9,7 @@ IMPLEMENT_SERIAL(CAnchorTable, CObject, VERSIONABLE_SCHEMA | 1)
 void CAnchorTable::Serialize(CArchive& ar)
 {
     // The stored version word is read and not used: every version has the same fields.
-    int nVersion = m_nVersion;
-    ar.Field(nVersion);
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION, "CAnchorTable");
     ar.Field(m_strSecond);
     ar.Field(m_strFirst);
     ar.Field(m_nWord);

@@ -345,8 +345,7 @@ void CGLCrossConveyer2::Serialize(CArchive& ar)
     {
         CGLCrossConveyer::Serialize(ar);
         // The second form's own version word: written as the newest, read and not kept.
-        std::int32_t nVersion2 = CROSS2_VERSION;
-        ar.Field(nVersion2);
+        ar.SerializeVersion(CROSS2_VERSION, CArchive::EVERY_VERSION, "CGLCrossConveyer2");
         m_nVersion2 = CROSS2_VERSION;
         RecalculateGeometry();
         return;

@@ -137,8 +137,8 @@ int CCompactSorterCurve::GetOutletGeometry(float* pX, float* pZ, float* pY, floa
 void CCompactSorterCurve::Serialize(CArchive& ar)
 {
     CGLCompactSorter::Serialize(ar);
-    std::int32_t nVersion = CURVE_VERSION;
-    ar.Field(nVersion);
+    // The stored version is not looked at: every version holds these fields.
+    ar.SerializeVersion(CURVE_VERSION, CArchive::EVERY_VERSION, "CCompactSorterCurve");
     ar.Field(m_fAngle);
     ar.Field(m_fRadius);
     m_nCurveSorterVersion = CURVE_VERSION;

@@ -489,7 +489,7 @@ void CGLInputSection::Serialize(CArchive& ar)
     CInOutputSectionCommon::Serialize(ar);
     const int nVer = ar.SerializeVersion(INPUT_VERSION, "CGLInputSection");
     ar.Field(m_fSpeed);
-    if (!ar.IsStoring() && nVer <= 4)
+    if (!ar.IsStoring() && nVer < INPUT_V5_ACTION)
         ar.Field<std::int32_t>(m_nForm);
     ar.Field<std::int32_t>(nVer, INPUT_V2_ROTATE, m_bRotateLoads);
     ar.Field(nVer, INPUT_V2_ROTATE, m_fLoadRotation);

@@ -113,16 +113,14 @@ void CGLInsertSectionForConveyer::Serialize(CArchive& ar)
     // Asked first: the objects the element record reads bring schemas of their own.
     const unsigned int nSchema = ar.IsStoring() ? 2u : ar.GetObjectSchema();
     CGLElement::Serialize(ar);
-    if (ar.IsStoring())
-    {
-        ar << static_cast<std::int32_t>(kInsertSectionVersion) << m_strLastProduct;
-        return;
-    }
     if (nSchema == 1)
         return; // the first records hold nothing more
-    std::int32_t nStoredVersion = 0;
-    ar >> nStoredVersion >> m_strLastProduct;
-    m_nInsertSectionVersion = kInsertSectionVersion;
+    // The stored version is not looked at: every version holds the last product.
+    ar.SerializeVersion(kInsertSectionVersion, CArchive::EVERY_VERSION,
+                        "CGLInsertSectionForConveyer");
+    ar.Field(m_strLastProduct);
+    if (!ar.IsStoring())
+        m_nInsertSectionVersion = kInsertSectionVersion;
 }
 
 void CGLInsertSectionForConveyer::AddClassProperties(CPropertyList& list)

@@ -26,9 +26,10 @@ namespace
 {
 enum : int
 {
+    PALDEPAL_V3_END_LISTS = 3, // + two object lists at the end (up to 4)
     PALDEPAL_V4_NO_OLD_WORD = 4,
     PALDEPAL_V5_BRANCH_LOGIC = 5,
-    PALDEPAL_VERSION = 5,
+    PALDEPAL_VERSION = PALDEPAL_V5_BRANCH_LOGIC,
 };
 } // namespace
 
@@ -579,7 +580,7 @@ void CGLPalDepalSectionConveyer::Serialize(CArchive& ar)
         int nDiscarded = 0;
         ar.Field(nDiscarded);
     }
-    if (!ar.IsStoring() && (nVer == 3 || nVer == 4))
+    if (!ar.IsStoring() && nVer >= PALDEPAL_V3_END_LISTS && nVer < PALDEPAL_V5_BRANCH_LOGIC)
     {
         CElementList discarded[2];
         ar.ObjectList(discarded[0]);

@@ -53,8 +53,7 @@ void CGLPartTurn::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
     // The version word is written as 1 and carries nothing else.
-    std::int32_t nVersion = m_nClassVersion;
-    ar.Field(nVersion);
+    ar.SerializeVersion(m_nClassVersion, CArchive::EVERY_VERSION, "CGLPartTurn");
 }
 
 void CGLPartTurn::AddClassProperties(CPropertyList& list)

@@ -56,8 +56,7 @@ void CGLRectifyDevice::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
     // The version word is written as 1 and carries nothing else.
-    std::int32_t nVersion = m_nClassVersion;
-    ar.Field(nVersion);
+    ar.SerializeVersion(m_nClassVersion, CArchive::EVERY_VERSION, "CGLRectifyDevice");
     ar.Field(m_nDirectionMode);
 }
 

@@ -116,8 +116,8 @@ void CGLSorterInputSection::OnElementDeleted(CGLElement* pGone)
 void CGLSorterInputSection::Serialize(CArchive& ar)
 {
     CGLInputSection::Serialize(ar);
-    std::int32_t nVersion = SORTER_INPUT_VERSION;
-    ar.Field(nVersion);
+    // The stored version is not looked at: every version holds these fields.
+    ar.SerializeVersion(SORTER_INPUT_VERSION, CArchive::EVERY_VERSION, "CGLSorterInputSection");
     ar.Field<std::int32_t>(m_nInputMode);
     if (ar.IsStoring())
         ar.WriteObject(m_pReceiver);

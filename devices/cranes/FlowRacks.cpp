@@ -54,19 +54,23 @@ void CFlowRacks::SetDefaults()
     *this = CFlowRacks{};
 }
 
+namespace
+{
+// Versions of the flow racks' part of the record: each added what its line says.
+enum : int
+{
+    FLOW_RACKS_V1 = 1,               // mode, lengths, levels, slope, speed, capacity, option
+    FLOW_RACKS_V2_CHUTES = 2,        // chutes in their present form (older: upgraded on reading)
+    FLOW_RACKS_V3_CHUTE_STORING = 3, // + chute storing
+    FLOW_RACKS_VERSION = FLOW_RACKS_V3_CHUTE_STORING,
+};
+static_assert(FLOW_RACKS_VERSION == CFlowRacks::VERSION);
+} // namespace
+
 void CFlowRacks::Serialize(CArchive& ar, bool& bUpgrade)
 {
     bUpgrade = false;
-    int nVer = VERSION;
-    if (ar.IsStoring())
-        ar << static_cast<std::int32_t>(VERSION);
-    else
-    {
-        std::int32_t n = 0;
-        ar >> n;
-        CArchive::CheckVersion(n, VERSION, "CGLGyrdCrane");
-        nVer = n;
-    }
+    const int nVer = ar.SerializeVersion(FLOW_RACKS_VERSION, "CGLGyrdCrane");
     ar.Field(m_nFlowRackMode);
     ar.Field(m_fFlowRackEndLength);
     ar.Field(m_fFlowRackFirstLength);
@@ -75,7 +79,7 @@ void CFlowRacks::Serialize(CArchive& ar, bool& bUpgrade)
     ar.Field(m_fFlowRackSpeed);
     ar.Field(m_nFlowRackCapacity);
     ar.Field(m_nGyrdOption);
-    ar.Field(nVer, 3, m_nChuteStoring, 1);
+    ar.Field(nVer, FLOW_RACKS_V3_CHUTE_STORING, m_nChuteStoring, 1);
     if (!ar.IsStoring())
     {
         // Counts from the file only ever size loops over the rack: keep them in range.
@@ -83,7 +87,7 @@ void CFlowRacks::Serialize(CArchive& ar, bool& bUpgrade)
             m_nFlowRackCapacity < 0 || m_nFlowRackCapacity > CGLCrane::MAX_COUNT)
             throw CArchiveException(CArchiveException::badSchema,
                                     "CGLGyrdCrane: flow-rack count out of range");
-        bUpgrade = nVer <= 1;
+        bUpgrade = nVer < FLOW_RACKS_V2_CHUTES;
     }
     m_nGyrdVersion = VERSION;
 }

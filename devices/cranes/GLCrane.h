@@ -408,7 +408,32 @@ public:
     // to 5; a two-carriage crane's own lists follow).
     static constexpr int PLACE_IO_SECTION = 6;
 
+    // How a key of the type-defaults section is written and read back.
+    enum class EProfileKind
+    {
+        Speed, // m/s in the model, m/min in the file
+        Float, // "%-f"
+        Count, // the integer part
+        Color, // 0..1 in the model, 0..255 in the file
+        Form,  // counted from 1 in the file
+        Bool,  // "TRUE" / "FALSE"
+    };
+    // A key of the section bound to a field of this crane.
+    struct SProfileKey
+    {
+        std::string strKey;
+        EProfileKind eKind;
+        float* pFloat;
+        int* pInt;
+    };
+
 protected:
+    // The section's keys in their order: those of every crane, then the visibility keys of the
+    // crane's kind. A speed key is bound to a scratch value when the edited band has no entry.
+    virtual std::vector<SProfileKey> ProfileKeys(float& fScratchV, float& fScratchH);
+    // The keys every crane's section begins with: speeds, dimensions, counts, colours, forms.
+    std::vector<SProfileKey> CommonProfileKeys(float& fScratchV, float& fScratchH);
+
     int m_bReadingRecord = 0; // a record is being read: nothing leaves the document now
     void ExecuteCommandAt(CMessage* pMessage, int nDepth);
     // Rebuilds the copies when the queue was changed without them (a record read, a reset).

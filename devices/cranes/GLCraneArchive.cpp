@@ -16,7 +16,50 @@
 
 namespace
 {
-constexpr int CRANE_VERSION = 39;
+// Versions of the crane's record: each added what its line says.
+enum : int
+{
+    CRANE_V1 = 1,                     // states, dimensions, counts, links, message lists
+    CRANE_V2_FIRST_LEVEL = 2,         // + height of the first rack level
+    CRANE_V3_NEXT_OUTPUT = 3,         // + next output number
+    CRANE_V4_LINK_TABLES = 4,         // + input and output link tables, 10 x 2 each
+    CRANE_V5_DRAWING_HINTS = 5,       // + the kept drawing hints
+    CRANE_V6_GROUP = 6,               // + group number
+    CRANE_V7_FURTHER_LINKS = 7,       // + input-device mode, further links; link tables 16 x 4
+    CRANE_V8_FORK = 8,                // + track mode, fork state and geometry, Color5
+    CRANE_V9_ELEMENT_COLOURS = 9,     // colours 1 to 3 kept by the element (older: here)
+    CRANE_V10_MOTIONS = 10,           // + travel and lift motions
+    CRANE_V11_KEPT_SETTINGS = 11,     // + three kept settings
+    CRANE_V12_ARM = 12,               // + forms 2 and 3, arm dimensions
+    CRANE_V13_RELOCATE = 13,          // + relocation when blocked
+    CRANE_V14_IO_SECTIONS = 14,       // + input/output section list
+    CRANE_V15_JOB_AREA = 15,          // + job area, crane number
+    CRANE_V16_CELL_FLAGS = 16,        // + cell flags, edit boxes and their visibility
+    CRANE_V17_JOB_TARGET = 17,        // + job target
+    CRANE_V18_CELL_FLAGS_KEPT = 18,   // cell flags kept as read (older: all cleared)
+    CRANE_V19_STORE_RULE = 19,        // + storing search rule
+    CRANE_V20_LEVEL_TABLE = 20,       // + level table (older: rebuilt)
+    CRANE_V21_FORM_1 = 21,            // element form 1 kept (older: read as 0)
+    CRANE_V22_DROPPED_ITEMS = 22,     // + three ints, two object lists, four ints (22 only)
+    CRANE_V23_ITEMS_GONE = 23,        // the items of version 22 gone again
+    CRANE_V24_BANK_OFFSET = 24,       // + bank offset (older: from the crane number)
+    CRANE_V25_RACK_VISIBLE = 25,      // + visibility of the two racks
+    CRANE_V26_STORE_RULE_4 = 26,      // storing rule 4 stored as itself (older: as 2)
+    CRANE_V27_FORK_AGAIN = 27,        // + fork side and extension, again
+    CRANE_V28_INSTRUCTION_MODE = 28,  // + instruction mode, automatic location, retrieve rule
+    CRANE_V29_LOCATION_LINE = 29,     // + location line code and flags
+    CRANE_V30_JOB_SELECT = 30,        // + job select mode and toggle
+    CRANE_V31_SLOW_START = 31,        // + band 0 acceleration and slow start (31 only)
+    CRANE_V32_BAND_TABLES = 32,       // profiles as band tables (older: band 0 alone)
+    CRANE_V33_IO_SECTION_JOBS = 33,   // + input/output section job mode
+    CRANE_V34_TRAVEL_MODE_BITS = 34,  // + travel mode bits
+    CRANE_V35_HOME = 35,              // + home position
+    CRANE_V36_HOME_MODE = 36,         // + home mode
+    CRANE_V37_REFERENCE_SECTION = 37, // + reference input/output section, job target again
+    CRANE_V38_PALLET_DRAW_MODE = 38,  // + pallet drawing mode (older: from the visibility)
+    CRANE_V39_TIMER = 39,             // + timer, fork reach, output cursor and number, destination
+    CRANE_VERSION = CRANE_V39_TIMER,
+};
 // Largest message list a record may hold: the queue keeps at most 10001 jobs.
 constexpr std::uint32_t MAX_MESSAGES = 10001;
 
@@ -54,11 +97,9 @@ void CGLCrane::Serialize(CArchive& ar)
     m_bReadingRecord = ar.IsStoring() ? 0 : 1;
     CGLElement::Serialize(ar);
     const bool bStoring = ar.IsStoring();
-    int v = CRANE_VERSION;
-    ar.Field(v);
-    CArchive::CheckVersion(v, CRANE_VERSION, "CGLCrane");
-    if (!bStoring && v < 1)
-        ThrowDamagedRecord("CGLCrane", "version " + std::to_string(v));
+    const int nVer = ar.SerializeVersion(CRANE_VERSION, "CGLCrane");
+    if (nVer < CRANE_V1)
+        ThrowDamagedRecord("CGLCrane", "version " + std::to_string(nVer));
     if (!bStoring)
         m_nVersion = CRANE_VERSION;
 
@@ -67,7 +108,7 @@ void CGLCrane::Serialize(CArchive& ar)
     ar.Field(m_bTravelArrived);
     ar.Field(m_bLiftArrived);
     ar.Field(m_nReservedWord);
-    if (!bStoring && v < 9)
+    if (nVer < CRANE_V9_ELEMENT_COLOURS)
     {
         OldColour(ar, this, &CGLElement::SetColor1);
         OldColour(ar, this, &CGLElement::SetColor2);
@@ -75,14 +116,15 @@ void CGLCrane::Serialize(CArchive& ar)
     for (float* p : {&m_fCraneBaseHeight, &m_fCraneBaseLength, &m_fCraneBaseWidth,
                      &m_fCraneColumnDiameter, &m_fCraneHeight, &m_fTravelPosition})
         FloatField(ar, *p);
-    if (!bStoring && v < 32)
+    // Older records hold band 0 of the empty speeds alone, each after its axis's position.
+    if (nVer < CRANE_V32_BAND_TABLES)
         ar >> ProfileArray(1, 0, 0)[0];
     for (float* p : {&m_fCranePlatformHeight, &m_fCranePlatformLength, &m_fCranePlatformWidth,
                      &m_fLiftPosition})
         FloatField(ar, *p);
-    if (!bStoring && v < 32)
+    if (nVer < CRANE_V32_BAND_TABLES)
         ar >> ProfileArray(0, 0, 0)[0];
-    if (!bStoring && v < 9)
+    if (nVer < CRANE_V9_ELEMENT_COLOURS)
         OldColour(ar, this, &CGLElement::SetColor3);
     for (float* p : {&m_fBeamHeight, &m_Color4[2], &m_fRackCellHeight, &m_fRackCellLength,
                      &m_fRackCellWidth, &m_Color4[1], &m_Color4[0], &m_fRackSeperation})
@@ -103,39 +145,29 @@ void CGLCrane::Serialize(CArchive& ar)
     ar.Field(m_strJobPalletName);
     SerializeMessageList(ar, m_ReportList, MAX_MESSAGES, "CGLCrane", ECountForm::int32);
     SerializeMessageList(ar, m_UpdateList, MAX_MESSAGES, "CGLCrane", ECountForm::int32);
-    if (bStoring || v >= 2)
-        ar.Field(m_fRack1stLevelHeight);
-    else
-        m_fRack1stLevelHeight = m_fRackCellHeight * 0.25f;
-    if (bStoring || v >= 3)
-        ar.Field(m_nNextOutputNo);
-    if (bStoring || v >= 4)
+    ar.Field(nVer, CRANE_V2_FIRST_LEVEL, m_fRack1stLevelHeight, m_fRackCellHeight * 0.25f);
+    ar.Field(nVer, CRANE_V3_NEXT_OUTPUT, m_nNextOutputNo);
+    if (nVer >= CRANE_V4_LINK_TABLES)
     {
-        const int nRows = !bStoring && v < 7 ? 10 : 16;
-        const int nCols = !bStoring && v < 7 ? 2 : 4;
+        const int nRows = nVer < CRANE_V7_FURTHER_LINKS ? 10 : 16;
+        const int nCols = nVer < CRANE_V7_FURTHER_LINKS ? 2 : 4;
         for (auto* pTable : {&m_InputLinks, &m_OutputLinks})
             for (int i = 0; i < nRows; ++i)
                 for (int j = 0; j < nCols; ++j)
                     ar.Field((*pTable)[j][i]);
     }
-    if (bStoring || v >= 5)
-    {
+    if (nVer >= CRANE_V5_DRAWING_HINTS)
         for (float& f : m_DrawingHints)
             ar.Field(f);
-        ar.Field(m_nDrawingHint);
-    }
-    if (bStoring || v >= 6)
-        ar.Field(m_nGroupNo);
-    if (bStoring || v >= 7)
-    {
-        int nInputMode = 0;
-        ar.Field(nInputMode);
-        ar.Field(m_pFurtherLink1);
-        ar.Field(m_pFurtherLink2);
-        ar.Field(m_nKeptInt1);
-        ar.Field(m_nKeptInt2);
-    }
-    if (bStoring || v >= 8)
+    ar.Field(nVer, CRANE_V5_DRAWING_HINTS, m_nDrawingHint);
+    ar.Field(nVer, CRANE_V6_GROUP, m_nGroupNo);
+    int nInputMode = 0;
+    ar.Field(nVer, CRANE_V7_FURTHER_LINKS, nInputMode);
+    ar.Field(nVer, CRANE_V7_FURTHER_LINKS, m_pFurtherLink1);
+    ar.Field(nVer, CRANE_V7_FURTHER_LINKS, m_pFurtherLink2);
+    ar.Field(nVer, CRANE_V7_FURTHER_LINKS, m_nKeptInt1);
+    ar.Field(nVer, CRANE_V7_FURTHER_LINKS, m_nKeptInt2);
+    if (nVer >= CRANE_V8_FORK)
     {
         ar.Field(m_nTrackMode);
         m_nPreviousTrackMode = m_nTrackMode;
@@ -150,31 +182,25 @@ void CGLCrane::Serialize(CArchive& ar)
         ar.Field(m_fForkLiftSpeed);
         ar.Field(m_fPlatformLoadLength);
     }
-    if (bStoring || v >= 10)
+    if (nVer >= CRANE_V10_MOTIONS)
     {
-        if (!bStoring && v < 32)
+        // Band 0 of the braking and slow-end values, lift then travel, before the tables.
+        if (nVer < CRANE_V32_BAND_TABLES)
             for (auto [nAxis, nValue] : {std::pair{0, 4}, {0, 6}, {0, 5}, {1, 4}, {1, 6}, {1, 5}})
                 ar >> ProfileArray(nAxis, 0, nValue)[0];
         m_TravelMotion.Serialize(ar);
         m_LiftMotion.Serialize(ar);
     }
-    if (bStoring || v >= 11)
-    {
-        ar.Field(m_fKeptFloat);
-        ar.Field(m_nKeptInt3);
-        ar.Field(m_nKeptInt4);
-    }
-    if (bStoring || v >= 12)
-    {
-        ar.Field(m_nForm2);
-        ar.Field(m_nForm3);
-        ar.Field(m_fCraneArmWidth);
-        ar.Field(m_fCraneArmHeight);
-        ar.Field(m_fCraneArmDepth);
-    }
-    if (bStoring || v >= 13)
-        ar.Field(m_nRelocateIfBlocked);
-    if (bStoring || v >= 14)
+    ar.Field(nVer, CRANE_V11_KEPT_SETTINGS, m_fKeptFloat);
+    ar.Field(nVer, CRANE_V11_KEPT_SETTINGS, m_nKeptInt3);
+    ar.Field(nVer, CRANE_V11_KEPT_SETTINGS, m_nKeptInt4);
+    ar.Field(nVer, CRANE_V12_ARM, m_nForm2);
+    ar.Field(nVer, CRANE_V12_ARM, m_nForm3);
+    ar.Field(nVer, CRANE_V12_ARM, m_fCraneArmWidth);
+    ar.Field(nVer, CRANE_V12_ARM, m_fCraneArmHeight);
+    ar.Field(nVer, CRANE_V12_ARM, m_fCraneArmDepth);
+    ar.Field(nVer, CRANE_V13_RELOCATE, m_nRelocateIfBlocked);
+    if (nVer >= CRANE_V14_IO_SECTIONS)
     {
         if (bStoring)
             ar.WriteObjectList(m_IOSectionList);
@@ -190,12 +216,9 @@ void CGLCrane::Serialize(CArchive& ar)
             RebuildJobIOSectionList();
         }
     }
-    if (bStoring || v >= 15)
-    {
-        ar.Field(m_strJobArea);
-        ar.Field(m_nCraneNo);
-    }
-    if (!bStoring && v < 16)
+    ar.Field(nVer, CRANE_V15_JOB_AREA, m_strJobArea);
+    ar.Field(nVer, CRANE_V15_JOB_AREA, m_nCraneNo);
+    if (nVer < CRANE_V16_CELL_FLAGS)
         RestoreDisabledCells();
     else
     {
@@ -215,7 +238,7 @@ void CGLCrane::Serialize(CArchive& ar)
             ar.CheckCount(n, 1);
             m_CellFlags.assign(n, 0);
             ar.ReadExact(m_CellFlags.data(), n);
-            if (v < 18)
+            if (nVer < CRANE_V18_CELL_FLAGS_KEPT)
                 std::fill(m_CellFlags.begin(), m_CellFlags.end(), 0);
         }
         // The edit boxes are made again when shown; a record holds their list for its readers.
@@ -232,15 +255,11 @@ void CGLCrane::Serialize(CArchive& ar)
         }
         ar.Field(m_bShowEditBoxes);
     }
-    if (bStoring || v >= 17)
-        ar.Field(m_pJobTarget);
-    if (bStoring || v >= 19)
-    {
-        ar.Field(m_nStoreSearchRule);
-        if (!bStoring && v < 26 && m_nStoreSearchRule == 2)
-            m_nStoreSearchRule = 4;
-    }
-    if (!bStoring && v < 20)
+    ar.Field(nVer, CRANE_V17_JOB_TARGET, m_pJobTarget);
+    ar.Field(nVer, CRANE_V19_STORE_RULE, m_nStoreSearchRule);
+    if (nVer >= CRANE_V19_STORE_RULE && nVer < CRANE_V26_STORE_RULE_4 && m_nStoreSearchRule == 2)
+        m_nStoreSearchRule = 4;
+    if (nVer < CRANE_V20_LEVEL_TABLE)
         RebuildLevelTable();
     else
     {
@@ -251,9 +270,9 @@ void CGLCrane::Serialize(CArchive& ar)
             (m_BaySections.size() > MAX_COUNT || m_LevelPositions.size() > MAX_COUNT + 1))
             ThrowDamagedRecord("CGLCrane", "level table");
     }
-    if (!bStoring && v < 21 && m_nForm == 1)
+    if (nVer < CRANE_V21_FORM_1 && m_nForm == 1)
         m_nForm = 0;
-    if (!bStoring && v == 22)
+    if (nVer >= CRANE_V22_DROPPED_ITEMS && nVer < CRANE_V23_ITEMS_GONE)
     {
         std::int32_t n = 0;
         ar >> n >> n >> n;
@@ -262,46 +281,31 @@ void CGLCrane::Serialize(CArchive& ar)
         ar.ReadObjectList(dropped);
         ar >> n >> n >> n >> n;
     }
-    if (bStoring || v >= 24)
+    if (nVer >= CRANE_V24_BANK_OFFSET)
         ar.Field(m_nBankOffset);
-    else if (v >= 15)
+    else if (nVer >= CRANE_V15_JOB_AREA)
         m_nBankOffset = 2 * m_nCraneNo - 1;
-    if (bStoring || v >= 25)
-    {
-        ar.Field(m_bRack1Visible);
-        ar.Field(m_bRack2Visible);
-    }
-    if (bStoring || v >= 27)
-    {
-        ar.Field(m_nForkSide);
-        ar.Field(m_bForkExtended);
-    }
-    if (bStoring || v >= 28)
-    {
-        ar.Field(m_nInstructionMode);
-        ar.Field(m_nAutoLocation);
-        ar.Field(m_nRetrieveSearchRule);
-    }
-    if (bStoring || v >= 29)
-    {
-        ar.Field(m_nLocationLineCode);
-        ar.Field(m_nLocationLineFlags);
-    }
-    if (bStoring || v >= 30)
-    {
-        ar.Field(m_nJobSelectMode);
-        ar.Field(m_nJobSelectToggle);
-    }
-    if (!bStoring && v < 31)
+    ar.Field(nVer, CRANE_V25_RACK_VISIBLE, m_bRack1Visible);
+    ar.Field(nVer, CRANE_V25_RACK_VISIBLE, m_bRack2Visible);
+    ar.Field(nVer, CRANE_V27_FORK_AGAIN, m_nForkSide);
+    ar.Field(nVer, CRANE_V27_FORK_AGAIN, m_bForkExtended);
+    ar.Field(nVer, CRANE_V28_INSTRUCTION_MODE, m_nInstructionMode);
+    ar.Field(nVer, CRANE_V28_INSTRUCTION_MODE, m_nAutoLocation);
+    ar.Field(nVer, CRANE_V28_INSTRUCTION_MODE, m_nRetrieveSearchRule);
+    ar.Field(nVer, CRANE_V29_LOCATION_LINE, m_nLocationLineCode);
+    ar.Field(nVer, CRANE_V29_LOCATION_LINE, m_nLocationLineFlags);
+    ar.Field(nVer, CRANE_V30_JOB_SELECT, m_nJobSelectMode);
+    ar.Field(nVer, CRANE_V30_JOB_SELECT, m_nJobSelectToggle);
+    if (nVer < CRANE_V31_SLOW_START)
         for (int nAxis = 0; nAxis < 2; ++nAxis)
         {
             ProfileArray(nAxis, 0, 1)[0] = ProfileArray(nAxis, 0, 4)[0];
             ProfileArray(nAxis, 0, 2)[0] = ProfileArray(nAxis, 0, 3)[0] = 0.0f;
         }
-    else if (!bStoring && v == 31)
+    else if (nVer < CRANE_V32_BAND_TABLES)
         for (auto [nAxis, nValue] : {std::pair{1, 1}, {1, 3}, {1, 2}, {0, 1}, {0, 3}, {0, 2}})
             ar >> ProfileArray(nAxis, 0, nValue)[0];
-    if (bStoring || v >= 32)
+    if (nVer >= CRANE_V32_BAND_TABLES)
     {
         // The band count follows the arrays: read them first, check them against it after.
         std::vector<float>* order[30];
@@ -337,27 +341,15 @@ void CGLCrane::Serialize(CArchive& ar)
                 m_nEditProfileIndex = 0;
         }
     }
-    if (bStoring || v >= 33)
-        ar.Field(m_nIOSectionJobMode);
-    if (bStoring || v >= 34)
-        ar.Field(m_nTravelModeBits);
-    if (bStoring || v >= 35)
-    {
-        ar.Field(m_fHomeTravel);
-        ar.Field(m_fHomeLift);
-    }
-    if (bStoring || v >= 36)
-        ar.Field(m_nHomeMode);
-    if (bStoring || v >= 37)
-    {
-        ar.Field(m_pReferenceIOSection);
-        ar.Field(m_pJobTarget);
-    }
-    if (bStoring || v >= 38)
-        ar.Field(m_nPalletDrawMode);
-    else
-        m_nPalletDrawMode = m_bVisible ? 1 : 0;
-    if (bStoring || v >= 39)
+    ar.Field(nVer, CRANE_V33_IO_SECTION_JOBS, m_nIOSectionJobMode);
+    ar.Field(nVer, CRANE_V34_TRAVEL_MODE_BITS, m_nTravelModeBits);
+    ar.Field(nVer, CRANE_V35_HOME, m_fHomeTravel);
+    ar.Field(nVer, CRANE_V35_HOME, m_fHomeLift);
+    ar.Field(nVer, CRANE_V36_HOME_MODE, m_nHomeMode);
+    ar.Field(nVer, CRANE_V37_REFERENCE_SECTION, m_pReferenceIOSection);
+    ar.Field(nVer, CRANE_V37_REFERENCE_SECTION, m_pJobTarget);
+    ar.Field(nVer, CRANE_V38_PALLET_DRAW_MODE, m_nPalletDrawMode, m_bVisible ? 1 : 0);
+    if (nVer >= CRANE_V39_TIMER)
     {
         m_Timer.Serialize(ar);
         ar.Field(m_dForkReach);
@@ -392,74 +384,60 @@ void CGLCrane::Serialize(CArchive& ar)
     }
 }
 
-namespace
-{
-// How a key of the "Crane" section is written and read back.
-enum class EProfileKind
-{
-    Speed, // m/s in the model, m/min in the file
-    Float, // "%-f"
-    Count, // the integer part
-    Color, // 0..1 in the model, 0..255 in the file
-    Form,  // counted from 1 in the file
-    Bool,  // "TRUE" / "FALSE"
-};
-
-struct SProfileKey
-{
-    std::string strKey;
-    EProfileKind eKind;
-    float* pFloat;
-    int* pInt;
-};
-
-// The section's keys in their order, bound to the crane's fields; a speed key is bound to a
-// scratch value when the edited band has no entry.
-std::vector<SProfileKey> ProfileKeys(CGLCrane& c, float& fScratchV, float& fScratchH)
+std::vector<CGLCrane::SProfileKey> CGLCrane::CommonProfileKeys(float& fScratchV, float& fScratchH)
 {
     using K = EProfileKind;
-    float* pV = c.EditedBandValue(0, 0);
-    float* pH = c.EditedBandValue(1, 0);
+    float* pV = EditedBandValue(0, 0);
+    float* pH = EditedBandValue(1, 0);
     std::vector<SProfileKey> keys = {
         {"CraneVerticalSpeed", K::Speed, pV != nullptr ? pV : &fScratchV, nullptr},
         {"CraneHorizontalSpeed", K::Speed, pH != nullptr ? pH : &fScratchH, nullptr},
-        {"CraneBaseLength", K::Float, &c.m_fCraneBaseLength, nullptr},
-        {"CraneBaseHeight", K::Float, &c.m_fCraneBaseHeight, nullptr},
-        {"CraneBaseWidth", K::Float, &c.m_fCraneBaseWidth, nullptr},
-        {"CranePlatformLength", K::Float, &c.m_fCranePlatformLength, nullptr},
-        {"CranePlatformHeight", K::Float, &c.m_fCranePlatformHeight, nullptr},
-        {"CranePlatformWidth", K::Float, &c.m_fCranePlatformWidth, nullptr},
-        {"RackCellLength", K::Float, &c.m_fRackCellLength, nullptr},
-        {"RackCellHeight", K::Float, &c.m_fRackCellHeight, nullptr},
-        {"RackCellWidth", K::Float, &c.m_fRackCellWidth, nullptr},
-        {"RackSeperation", K::Float, &c.m_fRackSeperation, nullptr},
-        {"CraneColumnDiameter", K::Float, &c.m_fCraneColumnDiameter, nullptr},
-        {"Rack1stLevelHeight", K::Float, &c.m_fRack1stLevelHeight, nullptr},
-        {"CraneArmWidth", K::Float, &c.m_fCraneArmWidth, nullptr},
-        {"CraneArmHeight", K::Float, &c.m_fCraneArmHeight, nullptr},
-        {"CraneArmDepth", K::Float, &c.m_fCraneArmDepth, nullptr},
-        {"BayCount", K::Count, nullptr, &c.m_nBayCount},
-        {"LevelCount", K::Count, nullptr, &c.m_nLevelCount}};
-    float* colors[5][3] = {{&c.m_fColor1R, &c.m_fColor1G, &c.m_fColor1B},
-                           {&c.m_fColor2R, &c.m_fColor2G, &c.m_fColor2B},
-                           {&c.m_fColor3R, &c.m_fColor3G, &c.m_fColor3B},
-                           {&c.m_Color4[0], &c.m_Color4[1], &c.m_Color4[2]},
-                           {&c.m_Color5[0], &c.m_Color5[1], &c.m_Color5[2]}};
+        {"CraneBaseLength", K::Float, &m_fCraneBaseLength, nullptr},
+        {"CraneBaseHeight", K::Float, &m_fCraneBaseHeight, nullptr},
+        {"CraneBaseWidth", K::Float, &m_fCraneBaseWidth, nullptr},
+        {"CranePlatformLength", K::Float, &m_fCranePlatformLength, nullptr},
+        {"CranePlatformHeight", K::Float, &m_fCranePlatformHeight, nullptr},
+        {"CranePlatformWidth", K::Float, &m_fCranePlatformWidth, nullptr},
+        {"RackCellLength", K::Float, &m_fRackCellLength, nullptr},
+        {"RackCellHeight", K::Float, &m_fRackCellHeight, nullptr},
+        {"RackCellWidth", K::Float, &m_fRackCellWidth, nullptr},
+        {"RackSeperation", K::Float, &m_fRackSeperation, nullptr},
+        {"CraneColumnDiameter", K::Float, &m_fCraneColumnDiameter, nullptr},
+        {"Rack1stLevelHeight", K::Float, &m_fRack1stLevelHeight, nullptr},
+        {"CraneArmWidth", K::Float, &m_fCraneArmWidth, nullptr},
+        {"CraneArmHeight", K::Float, &m_fCraneArmHeight, nullptr},
+        {"CraneArmDepth", K::Float, &m_fCraneArmDepth, nullptr},
+        {"BayCount", K::Count, nullptr, &m_nBayCount},
+        {"LevelCount", K::Count, nullptr, &m_nLevelCount}};
+    float* colors[5][3] = {{&m_fColor1R, &m_fColor1G, &m_fColor1B},
+                           {&m_fColor2R, &m_fColor2G, &m_fColor2B},
+                           {&m_fColor3R, &m_fColor3G, &m_fColor3B},
+                           {&m_Color4[0], &m_Color4[1], &m_Color4[2]},
+                           {&m_Color5[0], &m_Color5[1], &m_Color5[2]}};
+    static const char* const kParts[3] = {"Red", "Green", "Blue"};
     for (int i = 0; i < 5; ++i)
         for (int k = 0; k < 3; ++k)
-            keys.push_back({"Color_" + std::to_string(i + 1) + "_" +
-                                (k == 0   ? "Red"
-                                 : k == 1 ? "Green"
-                                          : "Blue"),
-                            K::Color, colors[i][k], nullptr});
-    keys.push_back({"Form_1", K::Form, nullptr, &c.m_nForm});
-    keys.push_back({"Form_2", K::Form, nullptr, &c.m_nForm2});
-    keys.push_back({"Form_3", K::Form, nullptr, &c.m_nForm3});
-    keys.push_back({"PalletVisible", K::Bool, nullptr, &c.m_nShowMark1});
-    keys.push_back({"Rack1Visible", K::Bool, nullptr, &c.m_bRack1Visible});
-    keys.push_back({"Rack2Visible", K::Bool, nullptr, &c.m_bRack2Visible});
+            keys.push_back({"Color_" + std::to_string(i + 1) + "_" + kParts[k], K::Color,
+                            colors[i][k], nullptr});
+    keys.push_back({"Form_1", K::Form, nullptr, &m_nForm});
+    keys.push_back({"Form_2", K::Form, nullptr, &m_nForm2});
+    keys.push_back({"Form_3", K::Form, nullptr, &m_nForm3});
     return keys;
 }
+
+std::vector<CGLCrane::SProfileKey> CGLCrane::ProfileKeys(float& fScratchV, float& fScratchH)
+{
+    std::vector<SProfileKey> keys = CommonProfileKeys(fScratchV, fScratchH);
+    keys.push_back({"PalletVisible", EProfileKind::Bool, nullptr, &m_nShowMark1});
+    keys.push_back({"Rack1Visible", EProfileKind::Bool, nullptr, &m_bRack1Visible});
+    keys.push_back({"Rack2Visible", EProfileKind::Bool, nullptr, &m_bRack2Visible});
+    return keys;
+}
+
+namespace
+{
+using SProfileKey = CGLCrane::SProfileKey;
+using EProfileKind = CGLCrane::EProfileKind;
 
 void WriteProfileKey(const std::string& s, const std::string& f, const SProfileKey& k)
 {
@@ -528,14 +506,14 @@ std::string CGLCrane::FormatFloat(float fValue)
 void CGLCrane::WriteProfile(const std::string& strSection, const std::string& strFile)
 {
     float fV = 0.0f, fH = 0.0f;
-    for (const SProfileKey& k : ProfileKeys(*this, fV, fH))
+    for (const SProfileKey& k : ProfileKeys(fV, fH))
         WriteProfileKey(strSection, strFile, k);
 }
 
 void CGLCrane::ReadProfile(const std::string& strSection, const std::string& strFile)
 {
     float fV = 0.0f, fH = 0.0f;
-    for (const SProfileKey& k : ProfileKeys(*this, fV, fH))
+    for (const SProfileKey& k : ProfileKeys(fV, fH))
         ReadProfileKey(strSection, strFile, k);
 }
 

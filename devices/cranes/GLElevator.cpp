@@ -29,9 +29,20 @@ IMPLEMENT_SERIAL(CGLElevator, CGLElement, VERSIONABLE_SCHEMA | 2)
 
 namespace
 {
-constexpr int ELEVATOR_VERSION = 7;
-// Records of versions 8 to 10 hold what version 7 holds.
-constexpr int ELEVATOR_READS_UP_TO = 10;
+// Versions of the elevator's record: each added what its line says.
+enum : int
+{
+    ELEVATOR_V1 = 1,                // column, platform, state, places, message queues
+    ELEVATOR_V2_DOWNWARD = 2,       // + downward speed, return to input, requesting element
+    ELEVATOR_V3_DELIVERY = 3,       // + delivery target, target position, direction
+    ELEVATOR_V4_WIDTH_FIRST = 4,    // platform width before length (older: length, width and a
+                                    //   colour)
+    ELEVATOR_V5_MOVING = 5,         // + moving flag
+    ELEVATOR_V6_HEIGHT_GONE = 6,    // three words and the element height gone
+    ELEVATOR_V7_ELEMENT_COLOUR = 7, // the colour kept by the element (older: first, here)
+    ELEVATOR_VERSION = ELEVATOR_V7_ELEMENT_COLOUR,
+    ELEVATOR_NEWEST_READ = 10, // records of versions 8 to 10 hold what version 7 holds
+};
 const char* const SECTION = "Elevator";
 
 } // namespace
@@ -268,28 +279,19 @@ void CGLElevator::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
     const bool bStoring = ar.IsStoring();
-    std::int32_t v = ELEVATOR_VERSION;
-    ar.Field(v);
-    if (!bStoring)
-    {
-        CArchive::CheckVersion(v, ELEVATOR_READS_UP_TO, "CGLElevator");
-        if (v < 1)
-            ThrowDamagedRecord("CGLElevator", "version " + std::to_string(v));
-    }
-    if (!bStoring && v < 7)
+    const int nVer = ar.SerializeVersion(ELEVATOR_VERSION, ELEVATOR_NEWEST_READ, "CGLElevator");
+    if (nVer < ELEVATOR_V1)
+        ThrowDamagedRecord("CGLElevator", "version " + std::to_string(nVer));
+    if (nVer < ELEVATOR_V7_ELEMENT_COLOUR)
         ElevatorParts::OldColour(ar, this);
-    if (!bStoring && v < 6)
-    {
-        std::int32_t nSkipped[3];
-        ar >> nSkipped[0] >> nSkipped[1] >> nSkipped[2];
-    }
+    for (int i = 0; i < 3; ++i)
+        ar.Dropped<std::int32_t>(nVer, ELEVATOR_V6_HEIGHT_GONE);
     ar.Field(m_fCraneColumnDiameter);
-    if (!bStoring && v < 6)
-        ar >> m_fHeight;
+    ar.FieldIn(nVer, ELEVATOR_V1, ELEVATOR_V6_HEIGHT_GONE, m_fHeight);
     ar.Field(m_fPlatformPosition);
     ar.Field(m_fUpwardSpeed);
     ar.Field(m_fPlatformHeight);
-    if (!bStoring && v < 4)
+    if (nVer < ELEVATOR_V4_WIDTH_FIRST)
     {
         ar >> m_fPlatformLength >> m_fPlatformWidth;
         ElevatorParts::OldColour(ar, this);
@@ -302,12 +304,9 @@ void CGLElevator::Serialize(CArchive& ar)
     ar.Field(m_nElevatorState);
     if (!bStoring && (m_nElevatorState < STATE_IDLE || m_nElevatorState > STATE_RETURNING))
         ThrowDamagedRecord("CGLElevator", "state " + std::to_string(m_nElevatorState));
-    if (bStoring || v >= 2)
-    {
-        ar.Field(m_fDownwardSpeed);
-        ar.Field(m_bReturnInput);
-        ar.Field(m_pRequestElement);
-    }
+    ar.Field(nVer, ELEVATOR_V2_DOWNWARD, m_fDownwardSpeed);
+    ar.Field(nVer, ELEVATOR_V2_DOWNWARD, m_bReturnInput);
+    ar.Field(nVer, ELEVATOR_V2_DOWNWARD, m_pRequestElement);
     for (int i = 0; i < ElevatorParts::MAX_PLACES; ++i)
     {
         ar.Field(m_apInput[static_cast<std::size_t>(i)]);
@@ -317,14 +316,10 @@ void CGLElevator::Serialize(CArchive& ar)
                          ECountForm::int32);
     SerializeMessageList(ar, m_MessageQueue2, ElevatorParts::MAX_MESSAGES, "CGLElevator",
                          ECountForm::int32);
-    if (bStoring || v >= 3)
-    {
-        ar.Field(m_pDeliveryTarget);
-        ar.Field(m_fTargetPosition);
-        ar.Field(m_bMovingUp);
-    }
-    if (bStoring || v >= 5)
-        ar.Field(m_bMoving);
+    ar.Field(nVer, ELEVATOR_V3_DELIVERY, m_pDeliveryTarget);
+    ar.Field(nVer, ELEVATOR_V3_DELIVERY, m_fTargetPosition);
+    ar.Field(nVer, ELEVATOR_V3_DELIVERY, m_bMovingUp);
+    ar.Field(nVer, ELEVATOR_V5_MOVING, m_bMoving);
     if (bStoring)
     {
         ar.WriteObjectList(m_Requests);

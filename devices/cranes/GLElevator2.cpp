@@ -24,9 +24,17 @@ IMPLEMENT_SERIAL(CGLElevator2, CGLElement, VERSIONABLE_SCHEMA | 2)
 
 namespace
 {
-constexpr int ELEVATOR2_VERSION = 5;
-// Records of versions 6 to 10 hold what version 5 holds.
-constexpr int ELEVATOR2_READS_UP_TO = 10;
+// Versions of the elevator's record: each added what its line says.
+enum : int
+{
+    ELEVATOR2_V1 = 1,                // column, platform, colours, state, stations, queues
+    ELEVATOR2_V2_ONE_COLOUR = 2,     // the colour after the platform gone
+    ELEVATOR2_V3_MOVING = 3,         // + moving flag
+    ELEVATOR2_V4_HEIGHT_GONE = 4,    // three words and the element height gone
+    ELEVATOR2_V5_ELEMENT_COLOUR = 5, // the colour kept by the element (older: first, here)
+    ELEVATOR2_VERSION = ELEVATOR2_V5_ELEMENT_COLOUR,
+    ELEVATOR2_NEWEST_READ = 10, // records of versions 6 to 10 hold what version 5 holds
+};
 const char* const ELEVATOR2_SECTION = "Elevator2";
 
 } // namespace
@@ -181,28 +189,19 @@ void CGLElevator2::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
     const bool bStoring = ar.IsStoring();
-    std::int32_t v = ELEVATOR2_VERSION;
-    ar.Field(v);
-    if (!bStoring)
-    {
-        CArchive::CheckVersion(v, ELEVATOR2_READS_UP_TO, "CGLElevator2");
-        if (v < 1)
-            ThrowDamagedRecord("CGLElevator2", "version " + std::to_string(v));
-        if (v < 5)
-            ElevatorParts::OldColour(ar, this);
-        if (v < 4)
-        {
-            std::int32_t nSkipped[3];
-            ar >> nSkipped[0] >> nSkipped[1] >> nSkipped[2];
-        }
-    }
+    const int nVer = ar.SerializeVersion(ELEVATOR2_VERSION, ELEVATOR2_NEWEST_READ, "CGLElevator2");
+    if (nVer < ELEVATOR2_V1)
+        ThrowDamagedRecord("CGLElevator2", "version " + std::to_string(nVer));
+    if (nVer < ELEVATOR2_V5_ELEMENT_COLOUR)
+        ElevatorParts::OldColour(ar, this);
+    for (int i = 0; i < 3; ++i)
+        ar.Dropped<std::int32_t>(nVer, ELEVATOR2_V4_HEIGHT_GONE);
     ar.Field(m_fCraneColumnDiameter);
-    if (!bStoring && v < 4)
-        ar >> m_fHeight;
+    ar.FieldIn(nVer, ELEVATOR2_V1, ELEVATOR2_V4_HEIGHT_GONE, m_fHeight);
     for (float* p : {&m_fPlatformPosition, &m_fVerticalSpeed, &m_fPlatformHeight, &m_fPlatformWidth,
                      &m_fPlatformLength})
         ar.Field(*p);
-    if (!bStoring && v < 2)
+    if (nVer < ELEVATOR2_V2_ONE_COLOUR)
         ElevatorParts::OldColour(ar, this);
     ar.Field(m_nElevatorState);
     if (!bStoring && (m_nElevatorState < STATE_IDLE || m_nElevatorState > STATE_HANDING_OVER))
@@ -213,8 +212,7 @@ void CGLElevator2::Serialize(CArchive& ar)
                          ECountForm::int32);
     SerializeMessageList(ar, m_MessageQueue2, ElevatorParts::MAX_MESSAGES, "CGLElevator2",
                          ECountForm::int32);
-    if (bStoring || v > 2)
-        ar.Field(m_bMoving);
+    ar.Field(nVer, ELEVATOR2_V3_MOVING, m_bMoving);
     if (bStoring)
     {
         ar.WriteObjectList(m_Requests);

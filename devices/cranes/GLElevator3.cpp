@@ -27,7 +27,18 @@ IMPLEMENT_SERIAL(CGLElevator3, CGLElement, VERSIONABLE_SCHEMA | 2)
 
 namespace
 {
-constexpr int ELEVATOR3_VERSION = 5;
+// Versions of the elevator's record: each added what its line says.
+enum : int
+{
+    ELEVATOR3_V0 = 0,              // dimensions, mode, one station per stop row, floors, loads
+    ELEVATOR3_V1_SPARE = 1,        // + spare word
+    ELEVATOR3_V2_PLATFORMS = 2,    // + a load per platform (older: 20), pit, beam, counts
+    ELEVATOR3_V3_STATIONS = 3,     // + station table, wait time, unloading, stop platforms;
+                                   //   a word and an object per unloading flag (3 only)
+    ELEVATOR3_V4_TRANSFERS = 4,    // + transfer loads and times
+    ELEVATOR3_V5_OWN_POSITION = 5, // the element's position kept (older: set below the pit)
+    ELEVATOR3_VERSION = ELEVATOR3_V5_OWN_POSITION,
+};
 const char* const ELEVATOR3_SECTION = "Elevator3";
 } // namespace
 
@@ -673,14 +684,9 @@ void CGLElevator3::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
     const bool bStoring = ar.IsStoring();
-    std::int32_t v = ELEVATOR3_VERSION;
-    ar.Field(v);
-    if (!bStoring)
-    {
-        CArchive::CheckVersion(v, ELEVATOR3_VERSION, "CGLElevator3");
-        if (v < 0)
-            ThrowDamagedRecord("CGLElevator3", "version " + std::to_string(v));
-    }
+    const int nVer = ar.SerializeVersion(ELEVATOR3_VERSION, "CGLElevator3");
+    if (nVer < ELEVATOR3_V0)
+        ThrowDamagedRecord("CGLElevator3", "version " + std::to_string(nVer));
     for (float* p : {&m_fColor1B, &m_fColor1G, &m_fColor1R, &m_fCraneBaseHeight,
                      &m_fCraneBaseLength, &m_fCraneBaseWidth, &m_fCraneColumnDiameter,
                      &m_fCraneHeight, &m_fLoopPosition, &m_fVerticalSpeed, &m_fPlatformHeight,
@@ -690,7 +696,7 @@ void CGLElevator3::Serialize(CArchive& ar)
     if (!bStoring && m_nCirculationMode != MODE_CIRCULATING && m_nCirculationMode != MODE_STOPPED)
         ThrowDamagedRecord("CGLElevator3",
                            "circulation mode " + std::to_string(m_nCirculationMode));
-    if (bStoring || v > 2)
+    if (nVer >= ELEVATOR3_V3_STATIONS)
     {
         for (int r = 0; r < STATION_ROWS; ++r)
             for (int c = 0; c < STATION_PLACES; ++c)
@@ -714,19 +720,18 @@ void CGLElevator3::Serialize(CArchive& ar)
     }
     ar.Field(m_nNumOfFloors);
     ar.Field(m_fHeightPer1Floor);
-    if (bStoring || v >= 1)
-        ar.Field(m_nSpare);
+    ar.Field(nVer, ELEVATOR3_V1_SPARE, m_nSpare);
     if (!bStoring && (m_nNumOfFloors < 1 || m_nNumOfFloors > MAX_FLOORS))
         ThrowDamagedRecord("CGLElevator3", "floor count " + std::to_string(m_nNumOfFloors));
     m_apPlatformLoad.fill(nullptr);
-    const int nLoads = bStoring || v >= 2 ? MAX_PLATFORMS : 20;
+    const int nLoads = nVer >= ELEVATOR3_V2_PLATFORMS ? MAX_PLATFORMS : 20;
     for (int p = 0; p < nLoads; ++p)
         ar.Field(At(m_apPlatformLoad, p));
     SerializeMessageList(ar, m_MessageQueue, ElevatorParts::MAX_MESSAGES, "CGLElevator3",
                          ECountForm::int32);
     SerializeMessageList(ar, m_MessageQueue2, ElevatorParts::MAX_MESSAGES, "CGLElevator3",
                          ECountForm::int32);
-    if (bStoring || v >= 2)
+    if (nVer >= ELEVATOR3_V2_PLATFORMS)
     {
         for (float* p : {&m_fCraneLength, &m_fPitDepth, &m_fBeamThickness})
             ar.Field(*p);
@@ -739,22 +744,14 @@ void CGLElevator3::Serialize(CArchive& ar)
             (m_nLoadsOnBoard < 0 || m_nLoadsOnBoard > MAX_PLATFORMS + STOP_ROWS * STOP_PLACES))
             ThrowDamagedRecord("CGLElevator3", "loads on board " + std::to_string(m_nLoadsOnBoard));
     }
-    if (bStoring || v >= 3)
+    if (nVer >= ELEVATOR3_V3_STATIONS)
     {
-        if (!bStoring && v == 3)
-        {
-            std::int32_t nSkipped = 0;
-            ar >> nSkipped;
-        }
+        ar.Dropped<std::int32_t>(nVer, ELEVATOR3_V3_STATIONS, ELEVATOR3_V4_TRANSFERS);
         ar.Field(m_fWaitTime);
         for (std::int32_t& b : m_abUnloading)
         {
             ar.Field(b);
-            if (!bStoring && v == 3)
-            {
-                CGLElement* pUnused = nullptr;
-                ar.Field(pUnused);
-            }
+            ar.Dropped<CGLElement*>(nVer, ELEVATOR3_V3_STATIONS, ELEVATOR3_V4_TRANSFERS);
         }
         for (auto& row : m_anStopPlatform)
             for (std::int32_t& p : row)
@@ -764,7 +761,7 @@ void CGLElevator3::Serialize(CArchive& ar)
                     ThrowDamagedRecord("CGLElevator3", "stop platform " + std::to_string(p));
             }
     }
-    if (bStoring || v >= 4)
+    if (nVer >= ELEVATOR3_V4_TRANSFERS)
         for (int r = 0; r < STOP_ROWS; ++r)
             for (int c = 0; c < STOP_PLACES; ++c)
             {
@@ -783,7 +780,7 @@ void CGLElevator3::Serialize(CArchive& ar)
     ar.ReadOwnedObjectList(m_Requests);
     m_Requests.erase(std::remove(m_Requests.begin(), m_Requests.end(), nullptr), m_Requests.end());
     m_fHeight = m_fCraneHeight;
-    if (v <= 4)
+    if (nVer < ELEVATOR3_V5_OWN_POSITION)
         m_fPositionZ = -m_fPitDepth;
 }
 

@@ -26,7 +26,13 @@ IMPLEMENT_SERIAL(CGLElevator4, CGLElement, VERSIONABLE_SCHEMA | 2)
 
 namespace
 {
-constexpr int ELEVATOR4_VERSION = 2;
+// Versions of the elevator's record: each added what its line says.
+enum : int
+{
+    ELEVATOR4_V1 = 1,                // frame, floors, trays, stations, loads, queues
+    ELEVATOR4_V2_RANDOM_LOADING = 2, // + random loading
+    ELEVATOR4_VERSION = ELEVATOR4_V2_RANDOM_LOADING,
+};
 // A tray's next floor index never needs to pass the floors below the top of the frame; the
 // bound keeps a damaged geometry (a zero pitch) from running the index away.
 constexpr int MAX_NEXT_INDEX = 1000;
@@ -523,14 +529,9 @@ void CGLElevator4::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
     const bool bStoring = ar.IsStoring();
-    std::int32_t v = ELEVATOR4_VERSION;
-    ar.Field(v);
-    if (!bStoring)
-    {
-        CArchive::CheckVersion(v, ELEVATOR4_VERSION, "CGLElevator4");
-        if (v < 1)
-            ThrowDamagedRecord("CGLElevator4", "version " + std::to_string(v));
-    }
+    const int nVer = ar.SerializeVersion(ELEVATOR4_VERSION, "CGLElevator4");
+    if (nVer < ELEVATOR4_V1)
+        ThrowDamagedRecord("CGLElevator4", "version " + std::to_string(nVer));
     for (float* p : {&m_fCraneBaseHeight, &m_fCraneBaseLength, &m_fCraneBaseWidth, &m_fBottomOffset,
                      &m_fTopOffset, &m_fCraneColumnDiameter, &m_fCraneHeight, &m_fLoopPosition,
                      &m_fVerticalSpeed, &m_fPlatformHeight, &m_fPlatformLength, &m_fPlatformWidth,
@@ -565,8 +566,7 @@ void CGLElevator4::Serialize(CArchive& ar)
                          ECountForm::int32);
     if (!bStoring)
         ComputeNextStations();
-    if (bStoring || v > 1)
-        ar.Field(m_bRandomLoading);
+    ar.Field(nVer, ELEVATOR4_V2_RANDOM_LOADING, m_bRandomLoading);
     if (bStoring)
     {
         ar.WriteObjectList(m_Requests);

@@ -24,6 +24,9 @@ void RegisterGyrdCrane2Classes(CRuntimeRegistry& reg)
 
 namespace
 {
+// The record is its version word and the same fields in every version.
+constexpr int GYRD2_VERSION = 1;
+
 // "UNKNOWN", its old misspelling and the empty text all say that no value was given.
 bool GyrdCrane2IsGiven(const std::string& str)
 {
@@ -40,7 +43,7 @@ CGLGyrdCrane2::CGLGyrdCrane2()
 void CGLGyrdCrane2::InitializeElement()
 {
     m_FlowRacks.SetDefaults();
-    m_FlowRacks.m_nGyrdVersion = 1;
+    m_FlowRacks.m_nGyrdVersion = GYRD2_VERSION;
     SetTrackMode(1);
     m_strGyrdText.clear();
     m_nGyrdWord = 0;
@@ -58,8 +61,7 @@ void CGLGyrdCrane2::Serialize(CArchive& ar)
     CGLZephMultiCrane::Serialize(ar);
     CFlowRacks& f = m_FlowRacks;
     // The version word is written as 1 and not looked at when read.
-    int nVersion = 1;
-    ar.Field(nVersion);
+    ar.SerializeVersion(GYRD2_VERSION, CArchive::EVERY_VERSION, "CGLGyrdCrane2");
     ar.Field(f.m_nFlowRackMode);
     ar.Field(f.m_fFlowRackEndLength);
     ar.Field(f.m_fFlowRackFirstLength);
@@ -80,7 +82,7 @@ void CGLGyrdCrane2::Serialize(CArchive& ar)
         if (m_nSpanCount < 0 || m_nSpanCount > MAX_SPANS || m_nSpanCellCount < 0 ||
             m_nSpanCellCount > MAX_SPANS)
             ThrowDamagedRecord("CGLGyrdCrane2", "span count out of range");
-        f.m_nGyrdVersion = 1;
+        f.m_nGyrdVersion = GYRD2_VERSION;
         RebuildBaySections();
     }
 }

@@ -924,12 +924,12 @@ void CGLHoistCrane::Serialize(CArchive& ar)
     }
     for (const int a : {AXIS_HOIST, AXIS_X, AXIS_Z})
         m_Motions[a].Serialize(ar);
-    if (nVer > HOIST_V1)
+    if (nVer >= HOIST_V2_TIMES)
     {
         ar.Field(m_fPickTime);
         ar.Field(m_fDeliverTime);
     }
-    if (nVer > HOIST_V2_TIMES)
+    if (nVer >= HOIST_V3_COMMANDS)
     {
         ar.Field<std::int32_t>(m_bWaitStartCommand);
         ar.Field<std::int32_t>(m_bWaitConveyanceCommand);
@@ -942,7 +942,7 @@ void CGLHoistCrane::Serialize(CArchive& ar)
             SerializeMessageList(ar, m_listCommands, kMaxMessages, "hoist crane record");
         }
     }
-    if (nVer > HOIST_V3_COMMANDS)
+    if (nVer >= HOIST_V4_POINTS)
     {
         if (bStoring)
             ar << m_pTempChildDevice;
@@ -953,13 +953,13 @@ void CGLHoistCrane::Serialize(CArchive& ar)
         for (float& f : m_fOutputPoint)
             ar.Field(f);
     }
-    if (nVer > HOIST_V4_POINTS)
+    if (nVer >= HOIST_V5_HOME)
     {
         ar.Field(m_fHomeX);
         ar.Field(m_fHomeZ);
         ar.Field(m_fHomeDepth);
     }
-    if (nVer > HOIST_V5_HOME)
+    if (nVer >= HOIST_V6_PROFILES)
     {
         ar.Field<std::int32_t>(m_nProfileIndex);
         ar.Field<std::int32_t>(m_nProfileCount);
@@ -987,7 +987,7 @@ void CGLHoistCrane::Serialize(CArchive& ar)
                                        CArchiveException::generic);
         }
     }
-    if (nVer > HOIST_V6_PROFILES)
+    if (nVer >= HOIST_V7_LAST_INPUT)
     {
         if (!bStoring && nVer == HOIST_V7_LAST_INPUT)
         {

@@ -31,7 +31,19 @@ IMPLEMENT_SERIAL(CGLLifterIOPoint, CGLElement, VERSIONABLE_SCHEMA | 1)
 
 namespace
 {
-constexpr int LIFTER_VERSION = 6;
+// Versions of the lifter's record: each added what its line says.
+enum : int
+{
+    LIFTER_V1 = 1,              // dimensions, floors, state
+    LIFTER_V2_IO_MARKS = 2,     // + both marks of each floor, column visibility
+    LIFTER_V3_MARK_VISIBLE = 3, // + mark visibility
+    LIFTER_V4_IO_POINTS = 4,    // the IO points in the model (older: made after loading)
+    LIFTER_V5_COLOUR1 = 5,      // Color1 of its own (older: Color3's)
+    LIFTER_V6_MARK_POINTS = 6,  // + the mark points of each floor
+    LIFTER_VERSION = LIFTER_V6_MARK_POINTS,
+};
+// The IO point's record is its version word alone: every version reads alike.
+constexpr int IO_POINT_VERSION = 1;
 const char* const LIFTER_SECTION = "Lifter";
 // Side of the platform a mark state names, (dx, dz) in the lifter's frame.
 constexpr float MARK_DX[4] = {-1.0f, 0.0f, 1.0f, 0.0f};
@@ -469,15 +481,11 @@ void CGLLifter::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
     const bool bStoring = ar.IsStoring();
-    std::int32_t v = LIFTER_VERSION;
-    ar.Field(v);
+    const int nVer = ar.SerializeVersion(LIFTER_VERSION, "CGLLifter");
+    if (nVer < LIFTER_V1)
+        ThrowDamagedRecord("CGLLifter", "version " + std::to_string(nVer));
     if (!bStoring)
-    {
-        CArchive::CheckVersion(v, LIFTER_VERSION, "CGLLifter");
-        if (v < 1)
-            ThrowDamagedRecord("CGLLifter", "version " + std::to_string(v));
         m_nLifterVersion = LIFTER_VERSION;
-    }
     for (float* p : {&m_fVerticalSpeed, &m_fPlatformLength, &m_fPlatformHeight, &m_fPlatformWidth,
                      &m_fLifterColumnDiameter, &m_fLifterHeight})
         ar.Field(*p);
@@ -501,17 +509,16 @@ void CGLLifter::Serialize(CArchive& ar)
         if (m_nLifterState != STATE_MOVING)
             m_nLifterState = STATE_IDLE;
     }
-    if (bStoring || v >= 2)
+    if (nVer >= LIFTER_V2_IO_MARKS)
     {
         for (std::size_t i = 0; i < nFloors; ++i)
             ar.Field(m_anIOMark[i]);
         for (std::size_t i = 0; i < nFloors; ++i)
             ar.Field(m_anIOMark2[i]);
-        ar.Field(m_bColumnVisible);
     }
-    if (bStoring || v >= 3)
-        ar.Field(m_bIOMarkVisible);
-    if (bStoring || v >= 6)
+    ar.Field(nVer, LIFTER_V2_IO_MARKS, m_bColumnVisible);
+    ar.Field(nVer, LIFTER_V3_MARK_VISIBLE, m_bIOMarkVisible);
+    if (nVer >= LIFTER_V6_MARK_POINTS)
         for (std::size_t i = 0; i < nFloors; ++i)
         {
             for (float& f : m_afIOMarkPoint[i])
@@ -527,10 +534,10 @@ void CGLLifter::Serialize(CArchive& ar)
         m_anIOMark2[i] = MarkIndex(m_anIOMark2[i]);
     }
     m_pDocument = ar.m_pElementDocument;
-    if (v < 4)
+    if (nVer < LIFTER_V4_IO_POINTS)
         if (auto* pReg = dynamic_cast<CElementRegistryServices*>(m_pDocument))
             pReg->AddPostLoadFixup(this);
-    if (v < 5)
+    if (nVer < LIFTER_V5_COLOUR1)
         SetColor1(m_fColor3R, m_fColor3G, m_fColor3B);
     RefreshIOMarkPoints();
 }
@@ -627,15 +634,14 @@ CGLLifterIOPoint::~CGLLifterIOPoint()
 void CGLLifterIOPoint::InitializeElement()
 {
     CGLElement::InitializeElement();
-    m_nPointVersion = 1;
+    m_nPointVersion = IO_POINT_VERSION;
 }
 
 void CGLLifterIOPoint::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
-    std::int32_t v = 1;
-    ar.Field(v);
-    m_nPointVersion = 1;
+    ar.SerializeVersion(IO_POINT_VERSION, CArchive::EVERY_VERSION, "CGLLifterIOPoint");
+    m_nPointVersion = IO_POINT_VERSION;
 }
 
 void CGLLifterIOPoint::Draw(CQoremuView* pView)

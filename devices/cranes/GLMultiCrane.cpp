@@ -33,7 +33,24 @@ void RegisterMultiCraneClasses(CRuntimeRegistry& reg)
 
 namespace
 {
-constexpr int MULTI_VERSION = 13;
+// Versions of the two-carriage crane's record: each added what its line says.
+enum : int
+{
+    MULTI_V1 = 1,              // carriage 1's fork bank and action state, two further words
+    MULTI_V2_CARRIAGE2 = 2,    // + carriage 2's fork bank, job target and mode
+    MULTI_V3_DOUBLE_RACK = 3,  // + double-deep racks
+    MULTI_V4_BANKS_3_4 = 4,    // + pallets of banks 3 and 4, carriage 2's job pallet
+    MULTI_V5_PAIRING = 5,      // + pairing mode, platform count, carriage 2's fork and arrival;
+                               //   a word before them (5 only)
+    MULTI_V6_RESERVE_TIME = 6, // + reserve time, carriage 2's fork state
+    MULTI_V7_PAIR_WAIT = 7,    // + pair wait time
+    MULTI_V8_QUEUES = 8,       // + pair timer and the five message lists; first further word gone
+    MULTI_V10_WORD_GONE = 10,  // second further word gone
+    MULTI_V11_RETRIEVAL_FIRST = 11, // + retrieval first
+    MULTI_V12_FORK2 = 12,           // + carriage 2's fork side and extension
+    MULTI_V13_TARGETS = 13,         // + target and job cells of both carriages, pair flags
+    MULTI_VERSION = MULTI_V13_TARGETS,
+};
 
 void PalletList(CArchive& ar, CElementList& list)
 {
@@ -303,69 +320,48 @@ void CGLMultiCrane::Serialize(CArchive& ar)
     m_bReadingRecord = ar.IsStoring() ? 0 : 1;
     CGLCrane::Serialize(ar);
     const bool bStoring = ar.IsStoring();
-    int v = MULTI_VERSION;
-    ar.Field(v);
-    CArchive::CheckVersion(v, MULTI_VERSION, "CGLMultiCrane");
-    if (!bStoring && v < 1)
-        ThrowDamagedRecord("CGLMultiCrane", "version " + std::to_string(v));
+    const int nVer = ar.SerializeVersion(MULTI_VERSION, "CGLMultiCrane");
+    if (nVer < MULTI_V1)
+        ThrowDamagedRecord("CGLMultiCrane", "version " + std::to_string(nVer));
     m_nMultiVersion = MULTI_VERSION;
-    int nDiscard = 0;
     ar.Field(m_nForkBank);
     ar.Field(m_bEscapeOut);
     ar.Field(m_bActionDone);
     ar.Field(m_nCurrentAction);
     ar.Field(m_bTravelStarted);
-    if (!bStoring && v < 8)
-        ar.Field(nDiscard);
-    if (!bStoring && v < 10)
-        ar.Field(nDiscard);
-    if (bStoring || v > 1)
-    {
-        ar.Field(m_nForkBank2);
-        ar.Field(m_pJobTarget2);
-        ar.Field(m_nCraneMode2);
-    }
-    if (bStoring || v > 2)
-        ar.Field(m_bDoubleRack);
-    if (bStoring || v > 3)
+    ar.Dropped<std::int32_t>(nVer, MULTI_V8_QUEUES);
+    ar.Dropped<std::int32_t>(nVer, MULTI_V10_WORD_GONE);
+    ar.Field(nVer, MULTI_V2_CARRIAGE2, m_nForkBank2);
+    ar.Field(nVer, MULTI_V2_CARRIAGE2, m_pJobTarget2);
+    ar.Field(nVer, MULTI_V2_CARRIAGE2, m_nCraneMode2);
+    ar.Field(nVer, MULTI_V3_DOUBLE_RACK, m_bDoubleRack);
+    if (nVer >= MULTI_V4_BANKS_3_4)
     {
         PalletList(ar, m_RackList3);
         PalletList(ar, m_RackList4);
-        ar.Field(m_pJobPallet2);
     }
-    if (bStoring || v > 4)
-    {
-        if (!bStoring && v == 5)
-            ar.Field(nDiscard);
-        ar.Field(m_bPairingMode);
-        ar.Field(m_nPlatformLengthWord);
-        ar.Field(m_fForkPosition2);
-        ar.Field(m_bTravelArrived2);
-        ar.Field(m_bLiftArrived2);
-        ar.Field(m_fForkLift2);
-    }
-    if (bStoring || v > 5)
-    {
-        ar.Field(m_fReserveTime);
-        ar.Field(m_nForkState2);
-    }
-    if (bStoring || v > 6)
-        ar.Field(m_fPairWaitTime);
-    if (bStoring || v > 7)
+    ar.Field(nVer, MULTI_V4_BANKS_3_4, m_pJobPallet2);
+    ar.Dropped<std::int32_t>(nVer, MULTI_V5_PAIRING, MULTI_V6_RESERVE_TIME);
+    ar.Field(nVer, MULTI_V5_PAIRING, m_bPairingMode);
+    ar.Field(nVer, MULTI_V5_PAIRING, m_nPlatformLengthWord);
+    ar.Field(nVer, MULTI_V5_PAIRING, m_fForkPosition2);
+    ar.Field(nVer, MULTI_V5_PAIRING, m_bTravelArrived2);
+    ar.Field(nVer, MULTI_V5_PAIRING, m_bLiftArrived2);
+    ar.Field(nVer, MULTI_V5_PAIRING, m_fForkLift2);
+    ar.Field(nVer, MULTI_V6_RESERVE_TIME, m_fReserveTime);
+    ar.Field(nVer, MULTI_V6_RESERVE_TIME, m_nForkState2);
+    ar.Field(nVer, MULTI_V7_PAIR_WAIT, m_fPairWaitTime);
+    if (nVer >= MULTI_V8_QUEUES)
     {
         m_PairTimer.Serialize(ar);
         for (std::vector<CMessage*>* pList :
              {&m_InstructionQueue, &m_RunQueue, &m_PairCandidates, &m_PairQueue, &m_PairPool})
             SerializeMessageList(ar, *pList, MAX_LIST, "CGLMultiCrane");
     }
-    if (bStoring || v > 10)
-        ar.Field(m_bRetrievalFirst);
-    if (bStoring || v > 11)
-    {
-        ar.Field(m_nForkSide2);
-        ar.Field(m_bForkExtended2);
-    }
-    if (bStoring || v > 12)
+    ar.Field(nVer, MULTI_V11_RETRIEVAL_FIRST, m_bRetrievalFirst);
+    ar.Field(nVer, MULTI_V12_FORK2, m_nForkSide2);
+    ar.Field(nVer, MULTI_V12_FORK2, m_bForkExtended2);
+    if (nVer >= MULTI_V13_TARGETS)
     {
         for (int* p :
              {&m_nTargetBank, &m_nTargetBay, &m_nTargetLevel, &m_nTargetBank2, &m_nTargetBay2,

@@ -29,6 +29,13 @@ void RegisterPlonClasses(CRuntimeRegistry& reg)
     RegisterStorageSystemCommands();
 }
 
+namespace
+{
+// Each record is its version word and the same fields in every version.
+constexpr int PLON_VERSION = 1;
+constexpr int PLON_SYSTEM_VERSION = 1;
+} // namespace
+
 // ---- Tier crane ----
 
 CGLPlonCrane::CGLPlonCrane()
@@ -56,7 +63,7 @@ void CGLPlonCrane::InitializeElement()
 
 void CGLPlonCrane::SetPlonDefaults()
 {
-    m_nPlonVersion = 1;
+    m_nPlonVersion = PLON_VERSION;
     m_nSectionCellCount = 3;
     m_fCraneBaseHeight = 0.13f;
     m_fCraneBaseWidth = 0.6f;
@@ -96,13 +103,13 @@ void CGLPlonCrane::SetPlonDefaults()
 void CGLPlonCrane::Serialize(CArchive& ar)
 {
     CGLGyrdCrane::Serialize(ar);
-    int nVersion = m_nPlonVersion;
-    ar.Field(nVersion);
+    // The version word is written as 1 and not looked at when read.
+    ar.SerializeVersion(PLON_VERSION, CArchive::EVERY_VERSION, "CGLPlonCrane");
     ar.Field(m_nSectionCellCount);
     if (!ar.IsStoring() && (m_nSectionCellCount < 0 || m_nSectionCellCount > MAX_COUNT))
         throw CArchiveException(CArchiveException::badSchema,
                                 "CGLPlonCrane: section cell count out of range");
-    m_nPlonVersion = 1;
+    m_nPlonVersion = PLON_VERSION;
 }
 
 int CGLPlonCrane::AttachIOSection(CGLElement* pElement)
@@ -235,7 +242,7 @@ CGLPlonSystem::~CGLPlonSystem()
 void CGLPlonSystem::InitializeElement()
 {
     CGLElement::InitializeElement();
-    m_nPlonSystemVersion = 1;
+    m_nPlonSystemVersion = PLON_SYSTEM_VERSION;
     m_nBaySectionCount = 7;
     m_nBaysPerSection = 5;
 }
@@ -243,8 +250,8 @@ void CGLPlonSystem::InitializeElement()
 void CGLPlonSystem::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
-    int nVersion = m_nPlonSystemVersion;
-    ar.Field(nVersion);
+    // The version word is written as 1 and not looked at when read.
+    ar.SerializeVersion(PLON_SYSTEM_VERSION, CArchive::EVERY_VERSION, "CGLPlonSystem");
     ar.Field(m_nBaySectionCount);
     ar.Field(m_nBaysPerSection);
     if (!ar.IsStoring() &&
@@ -252,7 +259,7 @@ void CGLPlonSystem::Serialize(CArchive& ar)
          static_cast<long long>(m_nBaySectionCount) * m_nBaysPerSection > CGLCrane::MAX_COUNT))
         throw CArchiveException(CArchiveException::badSchema,
                                 "CGLPlonSystem: rack section counts out of range");
-    m_nPlonSystemVersion = 1;
+    m_nPlonSystemVersion = PLON_SYSTEM_VERSION;
 }
 
 CGLPlonCrane* CGLPlonSystem::GetTier(int i) const

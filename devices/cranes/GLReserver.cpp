@@ -34,6 +34,25 @@ void RegisterReserverClasses(CRuntimeRegistry& reg)
 
 namespace
 {
+// Versions of the reserver's record: each added what its line says.
+enum : int
+{
+    RESERVER_V1 = 1,                // phase, sections, platform, speed, dimensions, messages
+    RESERVER_V2_MOTION = 2,         // + take and put times, braking, slow end, load offset, motion
+    RESERVER_V3_ELEMENT_COLOUR = 3, // the colours kept by the element (older: six floats here)
+    RESERVER_V4_EXITS = 4,          // + last side-0 exit, archived value
+    RESERVER_V5_LEVELS = 5,         // sections of every level (older: 20)
+    RESERVER_V6_KEEP_LOCATION = 6,  // + keep location
+    RESERVER_V7_PLACE = 7,          // placed at its column (older: 0.8 further back, sections
+                                    //   fixed up after loading)
+    RESERVER_V8_COLUMN_SIDE = 8,    // + column side
+    RESERVER_V9_BAND_TABLES = 9,    // + motion band tables (older: one band)
+    RESERVER_V10_EXIT_SECTION = 10, // + last track indexes, exit section; an old reference and
+                                    //   a word gone
+    RESERVER_VERSION = RESERVER_V10_EXIT_SECTION,
+};
+static_assert(RESERVER_VERSION == CGLReserver::VERSION);
+
 // Defaults per table (speed .. slow-end time), empty and loaded platform.
 constexpr float kEmpty[7] = {3.0f, 0.4f, 0.0f, 0.0f, 0.4f, 0.05f, 1.0f};
 constexpr float kLoaded[7] = {2.0f, 0.2f, 0.0f, 0.0f, 0.2f, 0.05f, 1.0f};
@@ -408,7 +427,7 @@ void CGLReserver::ComputeColumnSide()
 
 void CGLReserver::FixUpAfterLoad()
 {
-    if (m_nVersionRead >= 7)
+    if (m_nVersionRead >= RESERVER_V7_PLACE)
         return;
     for (auto* pSide : {&m_Side0, &m_Side1})
         for (CGLIOSection2* p : *pSide)
@@ -701,18 +720,16 @@ void CGLReserver::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
     const bool bStoring = ar.IsStoring();
-    int v = VERSION;
-    ar.Field(v);
-    CArchive::CheckVersion(v, VERSION, "CGLReserver");
-    if (!bStoring && v < 1)
-        ThrowDamagedRecord("CGLReserver", "version " + std::to_string(v));
-    m_nVersionRead = bStoring ? VERSION : v;
+    const int nVer = ar.SerializeVersion(RESERVER_VERSION, "CGLReserver");
+    if (nVer < RESERVER_V1)
+        ThrowDamagedRecord("CGLReserver", "version " + std::to_string(nVer));
+    m_nVersionRead = nVer;
     ar.Field(m_nReserverState);
     if (!bStoring && (m_nReserverState < 0 || m_nReserverState > PHASE_PUTTING))
         ThrowDamagedRecord("CGLReserver", "phase " + std::to_string(m_nReserverState));
-    if (!bStoring && v < 10)
+    if (nVer < RESERVER_V10_EXIT_SECTION)
         ar.ReadObject(nullptr); // an old reference, no longer kept
-    const int nLevels = !bStoring && v < 5 ? OLD_LEVELS : LEVELS;
+    const int nLevels = nVer < RESERVER_V5_LEVELS ? OLD_LEVELS : LEVELS;
     if (!bStoring)
     {
         m_Side0.fill(nullptr);
@@ -727,18 +744,18 @@ void CGLReserver::Serialize(CArchive& ar)
             else
                 p = static_cast<CGLIOSection2*>(ar.ReadObject(RUNTIME_CLASS(CGLIOSection2)));
         }
-    ar.Dropped<std::int32_t>(v, 10);
+    ar.Dropped<std::int32_t>(nVer, RESERVER_V10_EXIT_SECTION);
     ar.Field(m_fPlatformPosition);
     ar.Field(m_fTargetHeight);
     ar.Field(m_nExitLevel);
-    if (!bStoring && v < 3)
+    if (nVer < RESERVER_V3_ELEMENT_COLOUR)
     {
         float f[6] = {};
         for (float& x : f)
             ar >> x;
         SetColor1(f[3], f[4], f[5]);
     }
-    if (!bStoring && v < 9)
+    if (nVer < RESERVER_V9_BAND_TABLES)
         SetProfileCount(1, 1);
     ar.Field(Band(Table(0, SPEED)));
     for (float* p : {&m_fCraneHeight, &m_fPlatformLength, &m_fPlatformHeight, &m_fPlatformWidth,
@@ -758,7 +775,7 @@ void CGLReserver::Serialize(CArchive& ar)
                          ECountForm::int32);
     SerializeMessageList(ar, m_UpdateMessages, RESERVER_MAX_MESSAGES, "CGLReserver",
                          ECountForm::int32);
-    if (bStoring || v >= 2)
+    if (nVer >= RESERVER_V2_MOTION)
     {
         ar.Field(m_fTakeTime);
         ar.Field(m_fPutTime);
@@ -773,11 +790,11 @@ void CGLReserver::Serialize(CArchive& ar)
         m_Motion.m_dPosition = m_fPlatformPosition;
         m_Motion.StartMove(m_fTargetHeight);
     }
-    ar.Field(v, 4, m_nLastSide0Exit);
-    ar.Field(v, 4, m_nArchivedValue);
-    ar.Field(v, 6, m_bKeepLocation);
-    ar.Field(v, 8, m_nColumnSide);
-    if (bStoring || v >= 9)
+    ar.Field(nVer, RESERVER_V4_EXITS, m_nLastSide0Exit);
+    ar.Field(nVer, RESERVER_V4_EXITS, m_nArchivedValue);
+    ar.Field(nVer, RESERVER_V6_KEEP_LOCATION, m_bKeepLocation);
+    ar.Field(nVer, RESERVER_V8_COLUMN_SIDE, m_nColumnSide);
+    if (nVer >= RESERVER_V9_BAND_TABLES)
     {
         int n = m_nProfileCount;
         ar.Field(n);
@@ -799,7 +816,7 @@ void CGLReserver::Serialize(CArchive& ar)
         if (m_BandLimits.size() != nBands + 1)
             ThrowDamagedRecord("CGLReserver", "band limit count");
     }
-    if (bStoring || v >= 10)
+    if (nVer >= RESERVER_V10_EXIT_SECTION)
     {
         ar.Field(m_nLastTrackIndex[0]);
         ar.Field(m_nLastTrackIndex[1]);
@@ -814,7 +831,7 @@ void CGLReserver::Serialize(CArchive& ar)
         m_nLastTrackIndex[1] = std::clamp(m_nLastTrackIndex[1], -1, LEVELS - 1);
         m_nLastSide0Exit = std::clamp(m_nLastSide0Exit, -1, LEVELS - 1);
         m_nProfileIndex = std::clamp(m_nProfileIndex, 0, m_nProfileCount - 1);
-        if (v < 7)
+        if (nVer < RESERVER_V7_PLACE)
         {
             // Old files kept the reserver 0.8 further back along its turned axis.
             constexpr double kDegrees = 3.14159265358979323846 / 180.0;

@@ -423,7 +423,7 @@ void CGLTraverser::Serialize(CArchive& ar)
     }
     ar.Field(m_fTraverserWidth);
     ar.Field<std::int32_t>(m_nTraverserState);
-    if (nVer > TRAVERSER_V1)
+    if (nVer >= TRAVERSER_V2_MOTION)
     {
         if (!bStoring && nVer < TRAVERSER_V5_PROFILES)
             for (int c : {COL_DECELERATION, COL_SLOW_END_LENGTH, COL_SLOW_END_TIME})

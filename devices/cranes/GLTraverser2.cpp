@@ -1091,23 +1091,19 @@ void CGLTraverser2::Serialize(CArchive& ar)
     CGLTraverser::Serialize(ar);
     const bool bStoring = ar.IsStoring();
     const int nVer = ar.SerializeVersion(TRAVERSER2_VERSION, "CGLTraverser2");
-    if (nVer > 0)
+    if (nVer >= TRAVERSER2_V1)
     {
         ar.Field<std::int32_t>(m_nCapacity);
         ar.Field<std::int32_t>(m_nRequestMode);
     }
-    if (nVer > 1)
+    if (nVer >= TRAVERSER2_V2_TARGET)
     {
-        if (!bStoring && nVer == TRAVERSER2_V2_TARGET)
-        {
-            std::int32_t nDropped = 0;
-            ar >> nDropped;
-        }
+        ar.Dropped<std::int32_t>(nVer, TRAVERSER2_V2_TARGET, TRAVERSER2_V3_ROUND_ROBIN);
         Text(ar, m_strDeliveryTarget);
     }
-    if (nVer > 2)
+    if (nVer >= TRAVERSER2_V3_ROUND_ROBIN)
         TextMap(ar, m_mapRoundRobin);
-    if (nVer > 3)
+    if (nVer >= TRAVERSER2_V4_TRANSFER)
     {
         ar.Field(m_fTransferPosition);
         ar.Field<std::int32_t>(m_nTransferState);
@@ -1115,26 +1111,26 @@ void CGLTraverser2::Serialize(CArchive& ar)
         ar.Field(m_fLoadTransferTime);
         ar.Field(m_fUnloadTransferTime);
     }
-    if (nVer > 4)
+    if (nVer >= TRAVERSER2_V5_SECTION)
         Text(ar, m_strCurrentSection);
-    if (nVer > 5)
+    if (nVer >= TRAVERSER2_V6_DEPARTURE)
     {
         ar.Field<std::int32_t>(m_bStartDepartureTimer);
         ar.Field(m_fDepartureTime);
         m_timerDeparture.Serialize(ar);
     }
-    if (nVer > 6)
+    if (nVer >= TRAVERSER2_V7_PLC)
     {
         // Read into the registered points: the record restores what a user may change.
         m_pPLCInterface->Serialize(ar);
     }
-    if (nVer > 7)
+    if (nVer >= TRAVERSER2_V8_RESERVATIONS)
     {
         ReferenceList(ar, m_listReservedTargets);
         ReferenceList(ar, m_listReservingSections);
         Text(ar, m_strPickupSection);
     }
-    if (nVer > 8)
+    if (nVer >= TRAVERSER2_V9_MARKS)
     {
         ar.Field<std::int32_t>(m_bDepartOnLoadMark2);
         ar.Field<std::int32_t>(m_bDepartOnLoadMark1);

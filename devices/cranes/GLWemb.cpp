@@ -27,6 +27,13 @@ enum : unsigned
     IDM_WEMB_MENUS = 462,
 };
 
+enum : int
+{
+    WEMB_V1_BANKS = 1, // + visibility of the two banks, spare value
+    WEMB_VERSION = WEMB_V1_BANKS,
+};
+static_assert(WEMB_VERSION == CGLWemb::CLASS_VERSION);
+
 constexpr int MIN_BAYS = 5;
 constexpr int MAX_BAYS = 100;
 constexpr int MAX_LEVELS = 30;
@@ -465,13 +472,10 @@ void CGLWemb::ShowContextMenu()
 void CGLWemb::Serialize(CArchive& ar)
 {
     CGLCrane::Serialize(ar);
-    const int nVer = ar.SerializeVersion(CLASS_VERSION, "CGLWemb");
-    if (nVer >= 1)
-    {
-        ar.Field(m_bShowBank1);
-        ar.Field(m_bShowBank2);
-        ar.Field(m_fSpareValue);
-    }
+    const int nVer = ar.SerializeVersion(WEMB_VERSION, "CGLWemb");
+    ar.Field(nVer, WEMB_V1_BANKS, m_bShowBank1);
+    ar.Field(nVer, WEMB_V1_BANKS, m_bShowBank2);
+    ar.Field(nVer, WEMB_V1_BANKS, m_fSpareValue);
     if (ar.IsStoring())
     {
         ar.WriteObjectList(m_AttachedCars);

@@ -52,6 +52,13 @@ void CheckBayList(const std::vector<int>& list, const char* pszWhat)
 
 enum : int
 {
+    DORY_V1_BAYS = 1, // + retrieval and storage bays
+    DORY_VERSION = DORY_V1_BAYS,
+};
+static_assert(DORY_VERSION == CGLWembDory::CLASS_VERSION);
+
+enum : int
+{
     LIFT_V1_BATCH = 1,
     LIFT_V2_ARM = 2,
 };
@@ -518,8 +525,8 @@ void CGLWembDory::OnElementDeleted(CGLElement* pGone)
 void CGLWembDory::Serialize(CArchive& ar)
 {
     CGLTraverser2::Serialize(ar);
-    const int nVer = ar.SerializeVersion(CLASS_VERSION, "CGLWembDory");
-    if (nVer >= 1)
+    const int nVer = ar.SerializeVersion(DORY_VERSION, "CGLWembDory");
+    if (nVer >= DORY_V1_BAYS)
     {
         ar.ValueArray(m_RetrievalBays);
         ar.ValueArray(m_StorageBays);

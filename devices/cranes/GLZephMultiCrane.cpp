@@ -34,7 +34,13 @@ enum : unsigned int
     ZEPH_SCHEMA_OLD = 1,     // the crane base's record, a sub-version and the whole model
     ZEPH_SCHEMA_CURRENT = 2, // the two-carriage crane's record, then twelve values
 };
-constexpr int OLD_SUB_VERSION = 2; // the newest sub-version of the old record
+// Sub-versions of the old record.
+enum : int
+{
+    OLD_SUB_V1 = 1,                // up to the pair checks
+    OLD_SUB_V2_CARRIAGE_ORDER = 2, // + carriage order and escape state
+    OLD_SUB_VERSION = OLD_SUB_V2_CARRIAGE_ORDER,
+};
 
 int AsFlag(int n)
 {
@@ -152,11 +158,9 @@ void CGLZephMultiCrane::Serialize(CArchive& ar)
 void CGLZephMultiCrane::ReadOldArchive(CArchive& ar)
 {
     CGLCrane::Serialize(ar);
-    int s = 0;
-    ar.Field(s);
-    CArchive::CheckVersion(s, OLD_SUB_VERSION, "CGLZephMultiCrane");
-    if (s < 1)
-        ThrowDamagedRecord("CGLZephMultiCrane", "sub-version " + std::to_string(s));
+    const int nSub = ar.SerializeVersion(OLD_SUB_VERSION, "CGLZephMultiCrane");
+    if (nSub < OLD_SUB_V1)
+        ThrowDamagedRecord("CGLZephMultiCrane", "sub-version " + std::to_string(nSub));
     ar.Field(m_nForkBank);
     ar.Field(m_bEscapeOut);
     ar.Field(m_bActionDone);
@@ -190,11 +194,8 @@ void CGLZephMultiCrane::ReadOldArchive(CArchive& ar)
     ar.Field(m_bDoubleFork);
     ar.Field(m_nInstructionSelectMode);
     ar.Field(m_bPairChecks);
-    if (s > 1)
-    {
-        ar.Field(m_nCarriageOrder);
-        ar.Field(m_nEscapeState);
-    }
+    ar.Field(nSub, OLD_SUB_V2_CARRIAGE_ORDER, m_nCarriageOrder);
+    ar.Field(nSub, OLD_SUB_V2_CARRIAGE_ORDER, m_nEscapeState);
     // A state the step cannot resume from is damage, not a crane to run.
     if (m_nPlatformLengthWord < 1 || m_nPlatformLengthWord > 2)
         ThrowDamagedRecord("CGLZephMultiCrane",
@@ -791,142 +792,16 @@ bool CGLZephMultiCrane::HasMarkedEmptyCells(int bMoreThanOne) const
 
 // ---- Type defaults and properties ----
 
-namespace
+// The crane's keys, with DoubleRack, PalletVisible and DoubleFork where it has the three
+// visibility keys.
+std::vector<CGLCrane::SProfileKey> CGLZephMultiCrane::ProfileKeys(float& fScratchV,
+                                                                  float& fScratchH)
 {
-enum class EZephKey
-{
-    Speed,
-    Float,
-    Count,
-    Color,
-    Form,
-    Bool
-};
-
-struct SZephKey
-{
-    std::string strKey;
-    EZephKey eKind;
-    float* pFloat;
-    int* pInt;
-};
-
-// The keys of section "MultiCrane" in their order: the crane base's, with DoubleRack,
-// PalletVisible and DoubleFork where it has the three visibility keys.
-std::vector<SZephKey> ZephKeys(CGLZephMultiCrane& c, float& fScratchV, float& fScratchH)
-{
-    using K = EZephKey;
-    float* pV = c.EditedBandValue(0, 0);
-    float* pH = c.EditedBandValue(1, 0);
-    std::vector<SZephKey> keys = {
-        {"CraneVerticalSpeed", K::Speed, pV != nullptr ? pV : &fScratchV, nullptr},
-        {"CraneHorizontalSpeed", K::Speed, pH != nullptr ? pH : &fScratchH, nullptr},
-        {"CraneBaseLength", K::Float, &c.m_fCraneBaseLength, nullptr},
-        {"CraneBaseHeight", K::Float, &c.m_fCraneBaseHeight, nullptr},
-        {"CraneBaseWidth", K::Float, &c.m_fCraneBaseWidth, nullptr},
-        {"CranePlatformLength", K::Float, &c.m_fCranePlatformLength, nullptr},
-        {"CranePlatformHeight", K::Float, &c.m_fCranePlatformHeight, nullptr},
-        {"CranePlatformWidth", K::Float, &c.m_fCranePlatformWidth, nullptr},
-        {"RackCellLength", K::Float, &c.m_fRackCellLength, nullptr},
-        {"RackCellHeight", K::Float, &c.m_fRackCellHeight, nullptr},
-        {"RackCellWidth", K::Float, &c.m_fRackCellWidth, nullptr},
-        {"RackSeperation", K::Float, &c.m_fRackSeperation, nullptr},
-        {"CraneColumnDiameter", K::Float, &c.m_fCraneColumnDiameter, nullptr},
-        {"Rack1stLevelHeight", K::Float, &c.m_fRack1stLevelHeight, nullptr},
-        {"CraneArmWidth", K::Float, &c.m_fCraneArmWidth, nullptr},
-        {"CraneArmHeight", K::Float, &c.m_fCraneArmHeight, nullptr},
-        {"CraneArmDepth", K::Float, &c.m_fCraneArmDepth, nullptr},
-        {"BayCount", K::Count, nullptr, &c.m_nBayCount},
-        {"LevelCount", K::Count, nullptr, &c.m_nLevelCount}};
-    float* colors[5][3] = {{&c.m_fColor1R, &c.m_fColor1G, &c.m_fColor1B},
-                           {&c.m_fColor2R, &c.m_fColor2G, &c.m_fColor2B},
-                           {&c.m_fColor3R, &c.m_fColor3G, &c.m_fColor3B},
-                           {&c.m_Color4[0], &c.m_Color4[1], &c.m_Color4[2]},
-                           {&c.m_Color5[0], &c.m_Color5[1], &c.m_Color5[2]}};
-    static const char* const kParts[3] = {"Red", "Green", "Blue"};
-    for (int i = 0; i < 5; ++i)
-        for (int k = 0; k < 3; ++k)
-            keys.push_back({"Color_" + std::to_string(i + 1) + "_" + kParts[k], K::Color,
-                            colors[i][k], nullptr});
-    keys.push_back({"Form_1", K::Form, nullptr, &c.m_nForm});
-    keys.push_back({"Form_2", K::Form, nullptr, &c.m_nForm2});
-    keys.push_back({"Form_3", K::Form, nullptr, &c.m_nForm3});
-    keys.push_back({"DoubleRack", K::Bool, nullptr, &c.m_bDoubleRack});
-    keys.push_back({"PalletVisible", K::Bool, nullptr, &c.m_nShowMark1});
-    keys.push_back({"DoubleFork", K::Bool, nullptr, &c.m_bDoubleFork});
+    std::vector<SProfileKey> keys = CommonProfileKeys(fScratchV, fScratchH);
+    keys.push_back({"DoubleRack", EProfileKind::Bool, nullptr, &m_bDoubleRack});
+    keys.push_back({"PalletVisible", EProfileKind::Bool, nullptr, &m_nShowMark1});
+    keys.push_back({"DoubleFork", EProfileKind::Bool, nullptr, &m_bDoubleFork});
     return keys;
-}
-
-void WriteZephKey(const std::string& s, const std::string& f, const SZephKey& k)
-{
-    switch (k.eKind)
-    {
-    case EZephKey::Speed:
-        WriteProfileSpeed(s, f, k.strKey, *k.pFloat);
-        break;
-    case EZephKey::Float:
-        WriteProfileFloat(s, f, k.strKey, *k.pFloat);
-        break;
-    case EZephKey::Count:
-        WriteProfileWhole(s, f, k.strKey, *k.pInt);
-        break;
-    case EZephKey::Color:
-        WriteProfileColorComponent(s, f, k.strKey, *k.pFloat);
-        break;
-    case EZephKey::Form:
-        WriteProfileForm(s, f, k.strKey, *k.pInt);
-        break;
-    case EZephKey::Bool:
-        WriteProfileBool(s, f, k.strKey, *k.pInt != 0);
-        break;
-    }
-}
-
-void ReadZephKey(const std::string& s, const std::string& f, const SZephKey& k)
-{
-    std::string strText;
-    double d = 0.0;
-    if (!ReadProfileValue(s, f, k.strKey, strText, d))
-    {
-        WriteZephKey(s, f, k);
-        return;
-    }
-    switch (k.eKind)
-    {
-    case EZephKey::Speed:
-        *k.pFloat = ProfileSpeedToModel(d);
-        break;
-    case EZephKey::Float:
-        *k.pFloat = static_cast<float>(d);
-        break;
-    case EZephKey::Count:
-        *k.pInt = ProfileNumberToInt(d);
-        break;
-    case EZephKey::Color:
-        *k.pFloat = ProfileColorToModel(d);
-        break;
-    case EZephKey::Form:
-        *k.pInt = ProfileNumberToInt(d - 1.0);
-        break;
-    case EZephKey::Bool:
-        *k.pInt = ProfileTextToBool(strText) ? 1 : 0;
-        break;
-    }
-}
-} // namespace
-
-void CGLZephMultiCrane::WriteProfile(const std::string& strSection, const std::string& strFile)
-{
-    float fV = 0.0f, fH = 0.0f;
-    for (const SZephKey& k : ZephKeys(*this, fV, fH))
-        WriteZephKey(strSection, strFile, k);
-}
-
-void CGLZephMultiCrane::ReadProfile(const std::string& strSection, const std::string& strFile)
-{
-    float fV = 0.0f, fH = 0.0f;
-    for (const SZephKey& k : ZephKeys(*this, fV, fH))
-        ReadZephKey(strSection, strFile, k);
 }
 
 void CGLZephMultiCrane::ExchangeProfileDefaults(int bWrite)

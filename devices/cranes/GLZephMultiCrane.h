@@ -38,8 +38,6 @@ public:
     void GetStandardProperties(CPropertyList& list) override;
     void AddClassProperties(CPropertyList& list) override;
     void ExchangeProfileDefaults(int bWrite) override; // section "MultiCrane"
-    void WriteProfile(const std::string& strSection, const std::string& strFile) override;
-    void ReadProfile(const std::string& strSection, const std::string& strFile) override;
     void AfterProfileRead();
 
     // ---- Drawing: reads the model only ----
@@ -247,6 +245,9 @@ public:
     SZephPlanState CurrentZephPlanState();
     SZephPlanState m_FruitlessPlan;
     bool m_bPlanFruitless = false;
+
+protected:
+    std::vector<SProfileKey> ProfileKeys(float& fScratchV, float& fScratchH) override;
 
 private:
     bool AcceptStoringCell(int nCarriage, int nBank, int nBay, int nLevel, CMessage* pMessage);

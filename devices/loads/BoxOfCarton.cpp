@@ -29,19 +29,28 @@ namespace
 {
 enum : int
 {
-    CARTON_V3_SOURCE = 3,       // + source number
-    CARTON_V4_RECORD = 4,       // + record ID, PackKubun
-    CARTON_V6_DIVISION = 6,     // + division
-    CARTON_V7_RESERVED = 7,     // + reserved integer
-    CARTON_V8_KUBUN = 8,        // + Kubun 1 and 3
-    CARTON_V10_ATTRIBUTES = 10, // + attribute texts
-    CARTON_V14_EXTENSION = 14,  // + product ID extension
-    CARTON_V15_BARA_SIZE = 15,  // + BARA size
+    CARTON_V3_SOURCE = 3,             // + source number
+    CARTON_V4_RECORD = 4,             // + record ID, PackKubun
+    CARTON_V5_TEXTS = 5,              // + five texts (up to 11)
+    CARTON_V6_DIVISION = 6,           // + division
+    CARTON_V7_RESERVED = 7,           // + reserved integer
+    CARTON_V8_KUBUN = 8,              // + Kubun 1 and 3
+    CARTON_V9_DEST_BARCODE = 9,       // + destination bar code
+    CARTON_V10_ATTRIBUTES = 10,       // + attribute texts
+    CARTON_V11_BATCH = 11,            // + batch ID
+    CARTON_V12_TEXTS_GONE = 12,       // the five texts of version 5 gone
+    CARTON_V13_SPARE_TEXTS_GONE = 13, // three spare texts gone
+    CARTON_V14_EXTENSION = 14,        // + product ID extension
+    CARTON_V15_BARA_SIZE = 15,        // + BARA size
     CARTON_V16_DRAWING = 16,    // drawing pair in place after a presence flag (this version only)
     CARTON_V18_RELEASE = 18,    // + release mark
+    CARTON_V19_ROUTE = 19,      // + route, branch code
+    CARTON_V20_PURPOSE = 20,    // + purpose
     CARTON_V21_FORMS = 21,      // + unit forms
     CARTON_V22_DIVISIONS = 22,  // + unit divisions
+    CARTON_V23_AUX_NUMBER = 23, // + auxiliary number (up to 24)
     CARTON_V24_LOADBASE = 24,   // load attributes moved into the load record
+    CARTON_V25_AUX_GONE = 25,   // the auxiliary number gone
     CARTON_V26_INDEX = 26,      // + pack unit index; the unit is no longer re-applied on reading
     CARTON_V27_PIECES = 27,     // + sub code, BARA and OUTER pieces; three spare integers gone
     CARTON_VERSION = CARTON_V27_PIECES,
@@ -502,7 +511,7 @@ void CGLBoxOfCarton::Serialize(CArchive& ar)
     if (!bStoring && v < CARTON_V24_LOADBASE)
         SetLoadMark2(ReadInt(ar) != 0);
     for (int i = 0; i < 3; ++i)
-        ar.Dropped<std::string>(v, 13);
+        ar.Dropped<std::string>(v, CARTON_V13_SPARE_TEXTS_GONE);
     ar.Field<std::int32_t>(v, CARTON_V3_SOURCE, m_nSourceNumber);
     if (v >= CARTON_V4_RECORD)
     {
@@ -513,15 +522,15 @@ void CGLBoxOfCarton::Serialize(CArchive& ar)
             SetLoadMark1(ReadInt(ar) != 0);
     }
     for (int i = 0; i < 5; ++i)
-        ar.Dropped<std::string>(v, 5, 12);
+        ar.Dropped<std::string>(v, CARTON_V5_TEXTS, CARTON_V12_TEXTS_GONE);
     ar.Field<std::int32_t>(v, CARTON_V6_DIVISION, m_nDivision);
     ar.Field<std::int32_t>(v, CARTON_V7_RESERVED, m_nReserved);
     ar.Field(v, CARTON_V8_KUBUN, m_strKubun1);
     ar.Field(v, CARTON_V8_KUBUN, m_strKubun3);
-    ar.FieldIn(v, 9, CARTON_V24_LOADBASE, m_strDestBarCode);
+    ar.FieldIn(v, CARTON_V9_DEST_BARCODE, CARTON_V24_LOADBASE, m_strDestBarCode);
     for (std::string& str : m_aAttributeTexts)
         ar.Field(v, CARTON_V10_ATTRIBUTES, str);
-    ar.FieldIn(v, 11, CARTON_V24_LOADBASE, m_strBatchID);
+    ar.FieldIn(v, CARTON_V11_BATCH, CARTON_V24_LOADBASE, m_strBatchID);
     ar.FieldIn(v, CARTON_V14_EXTENSION, CARTON_V24_LOADBASE, m_strGroup);
     ar.Field(v, CARTON_V14_EXTENSION, m_strProductExt);
     if (v >= CARTON_V15_BARA_SIZE)
@@ -529,12 +538,12 @@ void CGLBoxOfCarton::Serialize(CArchive& ar)
     if (!bStoring && v >= CARTON_V16_DRAWING && v < CARTON_V24_LOADBASE)
         ReadOldDrawing(ar, v);
     ar.Field<std::int32_t>(v, CARTON_V18_RELEASE, m_nReleaseMark);
-    ar.FieldIn(v, 19, CARTON_V24_LOADBASE, m_strRoute);
-    ar.FieldIn(v, 19, CARTON_V24_LOADBASE, m_strBranchCode);
-    ar.FieldIn<std::int32_t>(v, 20, CARTON_V24_LOADBASE, m_nPurpose);
+    ar.FieldIn(v, CARTON_V19_ROUTE, CARTON_V24_LOADBASE, m_strRoute);
+    ar.FieldIn(v, CARTON_V19_ROUTE, CARTON_V24_LOADBASE, m_strBranchCode);
+    ar.FieldIn<std::int32_t>(v, CARTON_V20_PURPOSE, CARTON_V24_LOADBASE, m_nPurpose);
     if (v >= CARTON_V21_FORMS)
         SerializeUnitForms(ar, v);
-    ar.FieldIn<std::int32_t>(v, 23, 25, m_nAuxNumber);
+    ar.FieldIn<std::int32_t>(v, CARTON_V23_AUX_NUMBER, CARTON_V25_AUX_GONE, m_nAuxNumber);
     ar.Field<std::int32_t>(v, CARTON_V26_INDEX, m_nPackUnitIndex);
     ar.Field(v, CARTON_V27_PIECES, m_strSubCode);
     ar.Field<std::int32_t>(v, CARTON_V27_PIECES, m_aUnitPieces[0]);

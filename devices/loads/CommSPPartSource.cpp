@@ -107,17 +107,16 @@ int CGLCommSPPartSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 void CGLCommSPPartSource::Serialize(CArchive& ar)
 {
     CGLSpecialPartSource::Serialize(ar);
+    ar.SerializeVersion(COMM_VERSION,
+                        "CGLCommSPPartSource"); // every older version has these fields
     if (ar.IsStoring())
     {
-        ar << static_cast<std::int32_t>(COMM_VERSION) << static_cast<std::int32_t>(m_bLinkOff)
-           << static_cast<std::int32_t>(m_nPortIndex);
+        ar << static_cast<std::int32_t>(m_bLinkOff) << static_cast<std::int32_t>(m_nPortIndex);
         ar << m_fMaxLength << m_fMinLength << m_fMaxWidth << m_fMinWidth << m_fMaxHeight
            << m_fMinHeight;
         return;
     }
-    std::int32_t nVer = 0, nOff = 0, nPort = 0;
-    ar >> nVer;
-    CArchive::CheckVersion(nVer, COMM_VERSION, "CGLCommSPPartSource");
+    std::int32_t nOff = 0, nPort = 0;
     ar >> nOff >> nPort;
     ar >> m_fMaxLength >> m_fMinLength >> m_fMaxWidth >> m_fMinWidth >> m_fMaxHeight >>
         m_fMinHeight;

@@ -781,18 +781,9 @@ void CGLDePalletizingStation::CheckOrderReferences()
 void CGLDePalletizingStation::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
-    int nVer = DEPAL_VERSION;
-    if (ar.IsStoring())
-        ar << static_cast<std::int32_t>(DEPAL_VERSION);
-    else
-    {
-        std::int32_t nStored = 0;
-        ar >> nStored;
-        CArchive::CheckVersion(nStored, DEPAL_VERSION, "CGLDePalletizingStation");
-        if (nStored < DEPAL_V1)
-            CArchive::CheckVersion(DEPAL_VERSION + 1, DEPAL_VERSION, "CGLDePalletizingStation");
-        nVer = nStored;
-    }
+    const int nVer = ar.SerializeVersion(DEPAL_VERSION, "CGLDePalletizingStation");
+    if (nVer < DEPAL_V1)
+        CArchive::CheckVersion(DEPAL_VERSION + 1, DEPAL_VERSION, "CGLDePalletizingStation");
     ar.Field(m_fConveyerSpeed);
     if (ar.IsStoring())
         ar << m_pInputSection << m_pOutputSection;

@@ -35,6 +35,7 @@ namespace
 {
 enum : int
 {
+    DEPAL2_V0 = 0,           // unload period, state and timer
     DEPAL2_V1_GROUP = 1,     // + job-request group
     DEPAL2_V2_MAX_LOADS = 2, // + most loads on the deck
     DEPAL2_V3_PLATFORM = 3,  // + platform group
@@ -576,7 +577,7 @@ void CGLDePalletizingStation2::Serialize(CArchive& ar)
 {
     CGLDePalletizingStation::Serialize(ar);
     const int nVer = ar.SerializeVersion(DEPAL2_VERSION, "CGLDePalletizingStation2");
-    if (nVer < 0)
+    if (nVer < DEPAL2_V0)
         CArchive::CheckVersion(DEPAL2_VERSION + 1, DEPAL2_VERSION, "CGLDePalletizingStation2");
     ar.Field(m_fUnloadPeriod);
     ar.Field<std::int32_t>(m_nUnloadState);

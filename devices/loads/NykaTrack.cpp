@@ -245,21 +245,19 @@ void CGLNykaTrack::ShowContextMenu()
 void CGLNykaTrack::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
+    const int nVer = ar.SerializeVersion(TRACK_VERSION, "CGLNykaTrack");
     if (ar.IsStoring())
     {
-        ar << static_cast<std::int32_t>(TRACK_VERSION) << m_fSpareValue;
+        ar << m_fSpareValue;
         return;
     }
-    std::int32_t nVer = 0;
-    ar >> nVer;
-    CArchive::CheckVersion(nVer, TRACK_VERSION, "CGLNykaTrack");
     if (nVer < TRACK_V2)
         for (int i = 0; i < 6; ++i)
         {
             std::int32_t nSkip = 0;
             ar >> nSkip;
         }
-    if (nVer > TRACK_V2)
+    if (nVer >= TRACK_V3_SPARE)
         ar >> m_fSpareValue;
     m_nClassVersion = TRACK_VERSION;
     if (ar.m_pElementDocument != nullptr)

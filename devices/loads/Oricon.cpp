@@ -23,8 +23,10 @@ namespace
 enum : int
 {
     ORICON_V2_DIVISION = 2,
-    ORICON_V4_PENDING = 4, // + show pending state and items
-    ORICON_V6_IN_USE = 6,  // + in-use mark
+    ORICON_V3_SHOW = 3,      // + show contents (up to 4)
+    ORICON_V4_PENDING = 4,   // + show pending state and items
+    ORICON_V5_SHOW_GONE = 5, // show contents gone from this record
+    ORICON_V6_IN_USE = 6,    // + in-use mark
     ORICON_V7_NO_BRANCH = 7,
     ORICON_V8_DRAWING = 8, // the second drawing pair (this version only)
     ORICON_V9_NO_ASSORT = 9,
@@ -187,7 +189,7 @@ void CGLOricon::Serialize(CArchive& ar)
     if (!bStoring && v < ORICON_V9_NO_ASSORT)
         ar >> m_strAssortCode;
     ar.Field<std::int32_t>(v, ORICON_V2_DIVISION, m_nDivision);
-    if (!bStoring && v > ORICON_V2_DIVISION && v < 5)
+    if (!bStoring && v >= ORICON_V3_SHOW && v < ORICON_V5_SHOW_GONE)
     {
         std::int32_t nShow = 0;
         ar >> nShow;

@@ -26,6 +26,7 @@ enum : int
     OS_V3_OPERATION = 3,  // + BatchOperation
     OS_V4_AREA = 4,       // + a copy of Area (versions 4 and 5)
     OS_V5_DOUBLE = 5,     // + DoubleSide
+    OS_V6_AREA_GONE = 6,  // the copy of Area gone
     OS_V7_PENDING = 7,    // + the show-pending values
     OS_V8_FILES = 8,      // + batch files
     OS_V9_TIMES = 9,      // elapsed and Interval moved to the base record
@@ -275,7 +276,7 @@ void CGLOriconSource::Serialize(CArchive& ar)
         ar.StringList(m_BatchList);
     }
     ar.Field<std::int32_t>(v, OS_V3_OPERATION, m_bBatchOperation);
-    if (!bStoring && v >= OS_V4_AREA && v < 6)
+    if (!bStoring && v >= OS_V4_AREA && v < OS_V6_AREA_GONE)
         ar.Field(m_strArea);
     ar.Field<std::int32_t>(v, OS_V5_DOUBLE, m_bDoubleSide);
     ar.Field<std::int32_t>(v, OS_V7_PENDING, m_bShowPendingState);

@@ -41,10 +41,13 @@ enum : int
     BARA_V14_STATE = 14,    // + pending state
     BARA_V15_RECORD = 15,   // + record ID
     BARA_V16_ATTRIBUTES = 16,
-    BARA_V17_DECK = 17,     // + deck style
-    BARA_V20_CONTENTS = 20, // + show contents
-    BARA_V21_TEXTS = 21,    // + text list
-    BARA_V22_RELEASE = 22,  // + release mark
+    BARA_V17_DECK = 17,         // + deck style
+    BARA_V18_DEST_BARCODE = 18, // + destination bar code (older form)
+    BARA_V19_CAPACITY = 19,     // + capacity and most loads (older form)
+    BARA_V20_CONTENTS = 20,     // + show contents
+    BARA_V21_TEXTS = 21,        // + text list
+    BARA_V22_RELEASE = 22,      // + release mark
+    BARA_V23_ROUTE = 23,        // + purpose, route and branch code (older form)
     BARA_V24_AUTOCOLOR = 24,
     BARA_V25_STATUS = 25,   // + status flags
     BARA_V26_LOADBASE = 26, // the load attributes live in the load record
@@ -884,9 +887,9 @@ void CGLPalletOfBara::Serialize(CArchive& ar)
     for (std::string& str : m_aAttributeTexts)
         ar.Field(v, BARA_V16_ATTRIBUTES, str);
     ar.Field<std::int32_t>(v, BARA_V17_DECK, m_nDeckStyle);
-    if (bOld && v > BARA_V17_DECK)
+    if (bOld && v >= BARA_V18_DEST_BARCODE)
         m_strDestBarCode = ReadText(ar);
-    if (bOld && v > 18)
+    if (bOld && v >= BARA_V19_CAPACITY)
     {
         float fCapacity = 0.0f;
         ar >> fCapacity;
@@ -901,7 +904,7 @@ void CGLPalletOfBara::Serialize(CArchive& ar)
         ar.StringList(m_TextList);
     }
     ar.Field<std::int32_t>(v, BARA_V22_RELEASE, m_nReleaseMark);
-    if (bOld && v > 22)
+    if (bOld && v >= BARA_V23_ROUTE)
     {
         m_nPurpose = PalletOfBaraReadInt(ar);
         m_strRoute = ReadText(ar);

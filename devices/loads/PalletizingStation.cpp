@@ -404,18 +404,9 @@ void CGLPalletizingStation::AnswerSetValue(CMessage* pMessage)
 void CGLPalletizingStation::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
-    int nVer = PAL_VERSION;
-    if (ar.IsStoring())
-        ar << static_cast<std::int32_t>(PAL_VERSION);
-    else
-    {
-        std::int32_t nStored = 0;
-        ar >> nStored;
-        CArchive::CheckVersion(nStored, PAL_VERSION, "CGLPalletizingStation");
-        if (nStored < PAL_V1)
-            CArchive::CheckVersion(PAL_VERSION + 1, PAL_VERSION, "CGLPalletizingStation");
-        nVer = nStored;
-    }
+    const int nVer = ar.SerializeVersion(PAL_VERSION, "CGLPalletizingStation");
+    if (nVer < PAL_V1)
+        CArchive::CheckVersion(PAL_VERSION + 1, PAL_VERSION, "CGLPalletizingStation");
     ar.Field(m_fConveyerSpeed);
     if (ar.IsStoring())
         ar << m_pInputSection << m_pOutputSection;

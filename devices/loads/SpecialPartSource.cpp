@@ -566,9 +566,9 @@ void CGLSpecialPartSource::ShowContextMenu()
 void CGLSpecialPartSource::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
+    const int nVer = ar.SerializeVersion(SPS_VERSION, "CGLSpecialPartSource");
     if (ar.IsStoring())
     {
-        ar << static_cast<std::int32_t>(SPS_VERSION);
         ar << m_fCartonColor[2] << m_fCartonColor[1] << m_fCartonColor[0];
         ar << m_strCurrentDataFile << m_strReservedText;
         ar << static_cast<std::int32_t>(m_nReserved3) << static_cast<std::int32_t>(m_nReserved2);
@@ -576,9 +576,6 @@ void CGLSpecialPartSource::Serialize(CArchive& ar)
         ar << m_fTransparency;
         return;
     }
-    std::int32_t nVer = 0;
-    ar >> nVer;
-    CArchive::CheckVersion(nVer, SPS_VERSION, "CGLSpecialPartSource");
     std::int32_t nSkip = 0;
     if (nVer < SPS_V3_QUEUE)
         for (int i = 0; i < 6; ++i)

@@ -16,6 +16,7 @@ namespace
 {
 enum : int
 {
+    DANDUMI_V1 = 1,
     DANDUMI_V2_FORMS = 2,
     DANDUMI_V3_TIMER = 3,
     DANDUMI_V4_ARM = 4,
@@ -44,7 +45,7 @@ void CGLDanDumi::Serialize(CArchive& ar)
     CGLElement::Serialize(ar);
     const bool bStore = ar.IsStoring();
     const int nVer = ar.SerializeVersion(DANDUMI_VERSION, "CGLDanDumi");
-    if (!bStore && nVer < 1)
+    if (!bStore && nVer < DANDUMI_V1)
         throw CArchiveException(CArchiveException::generic,
                                 "CGLDanDumi " + m_strName + ": record version " +
                                     std::to_string(nVer) + " is not one this program wrote");

@@ -28,6 +28,7 @@ namespace
 {
 enum : int
 {
+    DSTOCK_V1 = 1,
     DSTOCK_V2_AUTO = 2,
     DSTOCK_V3_DELETE = 3,
     DSTOCK_V4_BLOCKS_GONE = 4,
@@ -393,7 +394,7 @@ void CGLDandumiStock::Serialize(CArchive& ar)
     CGLStock::Serialize(ar);
     const bool bStore = ar.IsStoring();
     const int nVer = ar.SerializeVersion(DANDUMI_STOCK_VERSION, "CGLDandumiStock");
-    if (!bStore && nVer < 1)
+    if (!bStore && nVer < DSTOCK_V1)
         throw CArchiveException(CArchiveException::generic,
                                 "CGLDandumiStock " + m_strName + ": record version " +
                                     std::to_string(nVer) + " is not one this program wrote");

@@ -25,6 +25,7 @@ namespace
 {
 enum : int
 {
+    VRACK_V1 = 1,
     VRACK_V2_DEPTH = 2,
     VRACK_V3_HEIGHT = 3,
     VRACK_V4_CAPACITY_KEPT = 4,
@@ -607,7 +608,7 @@ void CGLDandumiVirtualRack::Serialize(CArchive& ar)
     CGLRack::Serialize(ar);
     const bool bStore = ar.IsStoring();
     const int nVer = ar.SerializeVersion(VIRTUAL_RACK_VERSION, "CGLDandumiVirtualRack");
-    if (!bStore && nVer < 1)
+    if (!bStore && nVer < VRACK_V1)
         throw CArchiveException(CArchiveException::generic,
                                 "CGLDandumiVirtualRack " + m_strName + ": record version " +
                                     std::to_string(nVer) + " is not one this program wrote");

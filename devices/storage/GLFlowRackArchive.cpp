@@ -21,6 +21,7 @@ namespace
 {
 enum : int
 {
+    FLOW_V1 = 1,
     FLOW_V2_DEPTH = 2,
     FLOW_V3_BARRIER = 3,
     FLOW_V4_SLOPE_MODE = 4,
@@ -124,7 +125,7 @@ void CGLFlowRack::Serialize(CArchive& ar)
     CGLRack::Serialize(ar);
     const bool bStore = ar.IsStoring();
     const int nVer = ar.SerializeVersion(FLOW_RACK_VERSION, "CGLFlowRack");
-    if (!bStore && nVer < 1)
+    if (!bStore && nVer < FLOW_V1)
         throw CArchiveException(CArchiveException::generic,
                                 "CGLFlowRack " + m_strName + ": record version " +
                                     std::to_string(nVer) + " is not one this program wrote");

@@ -22,8 +22,16 @@ IMPLEMENT_SERIAL(CGLQUVPackStation, CGLKarioki, VERSIONABLE_SCHEMA | 2)
 
 namespace
 {
+// Versions of the pack station's record: each added what its line says.
+enum : int
+{
+    PACK_V1 = 1,               // the version word alone
+    PACK_V2_CONTAINER_JOB = 2, // + container job requested
+};
+static_assert(CGLQUVPackStation::PACK_VERSION == PACK_V2_CONTAINER_JOB);
+
 const char* const SECTION = "Sorter PackStation";
-}
+} // namespace
 
 void RegisterQUVPackStationClasses(CRuntimeRegistry& reg)
 {
@@ -186,9 +194,9 @@ int CGLQUVPackStation::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 void CGLQUVPackStation::Serialize(CArchive& ar)
 {
     CGLKarioki::Serialize(ar);
-    const int v = ar.SerializeVersion(PACK_VERSION, "CGLQUVPackStation");
+    const int nVer = ar.SerializeVersion(PACK_VERSION, "CGLQUVPackStation");
     m_nPackVersion = PACK_VERSION;
-    ar.Field(v, 2, m_bContainerJobRequested, 0);
+    ar.Field(nVer, PACK_V2_CONTAINER_JOB, m_bContainerJobRequested, 0);
 }
 
 void CGLQUVPackStation::GetStandardProperties(CPropertyList& list)

@@ -28,6 +28,22 @@ IMPLEMENT_SERIAL(CGLQUVTerminal, CGLKarioki, VERSIONABLE_SCHEMA | 2)
 
 namespace
 {
+// Versions of the terminal's record: each added what its line says.
+enum : int
+{
+    TERMINAL_V1 = 1,                 // stopper, shoot number
+    TERMINAL_V2_FRAME = 2,           // + frame, plate and stopper dimensions
+    TERMINAL_V3_MARKS = 3,           // + automatic drop, last line and group marks, spare word
+    TERMINAL_V4_STOPPER_PENDING = 4, // + stopper action pending
+    TERMINAL_V5_FILL = 5,            // + fill mode, limits and sums
+    TERMINAL_V6_ACTIVATION = 6,      // + activation, timed full, release mode
+    TERMINAL_V7_COUNT_LIMIT = 7,     // + count limit
+    TERMINAL_V8_BRANCH_REPORT = 8,   // + branch report pending
+    TERMINAL_V9_COLOUR4 = 9,         // + Color4
+    TERMINAL_V10_FULL_JOB = 10,      // + full job requested
+};
+static_assert(CGLQUVTerminal::TERMINAL_VERSION == TERMINAL_V10_FULL_JOB);
+
 const char* const QUV_TERMINAL_SECTION = "Sorter Terminal";
 
 bool IsSortedLoad(CGLElement* p)
@@ -494,34 +510,34 @@ int CGLQUVTerminal::ResetForRun()
 void CGLQUVTerminal::Serialize(CArchive& ar)
 {
     CGLKarioki::Serialize(ar);
-    const int v = ar.SerializeVersion(TERMINAL_VERSION, "CGLQUVTerminal");
+    const int nVer = ar.SerializeVersion(TERMINAL_VERSION, "CGLQUVTerminal");
     m_nTerminalVersion = TERMINAL_VERSION;
     ar.Field(m_bStopperUp);
     ar.Field(m_strShootNo);
     for (float* p : {&m_fFrameHeight, &m_fPlateLength, &m_fPlateWidth, &m_fStopperHeight,
                      &m_fFrameThickness, &m_fStopperThickness})
-        ar.Field(v, 2, *p);
+        ar.Field(nVer, TERMINAL_V2_FRAME, *p);
     for (std::int32_t* p : {&m_bAutoDrop, &m_bLastLineMark, &m_bLastGroupMark, &m_nSpare})
-        ar.Field(v, 3, *p);
-    ar.Field(v, 4, m_bStopperActionPending);
-    ar.Field(v, 5, m_nFillMode);
-    ar.Field(v, 5, m_fAreaLimit);
-    ar.Field(v, 5, m_fVolumeLimit);
-    ar.Field(v, 5, m_nFillCount);
-    ar.Field(v, 5, m_fAreaSum);
-    ar.Field(v, 5, m_fVolumeSum);
-    ar.Field(v, 6, m_bActivated);
-    ar.Field(v, 6, m_bTimedFull);
-    ar.Field(v, 6, m_fActivationTime);
-    ar.Field(v, 6, m_fRemainingTime);
-    ar.Field(v, 6, m_nReleaseMode);
-    ar.Field(v, 7, m_nCountLimit);
-    ar.Field(v, 8, m_bBranchReportPending);
+        ar.Field(nVer, TERMINAL_V3_MARKS, *p);
+    ar.Field(nVer, TERMINAL_V4_STOPPER_PENDING, m_bStopperActionPending);
+    ar.Field(nVer, TERMINAL_V5_FILL, m_nFillMode);
+    ar.Field(nVer, TERMINAL_V5_FILL, m_fAreaLimit);
+    ar.Field(nVer, TERMINAL_V5_FILL, m_fVolumeLimit);
+    ar.Field(nVer, TERMINAL_V5_FILL, m_nFillCount);
+    ar.Field(nVer, TERMINAL_V5_FILL, m_fAreaSum);
+    ar.Field(nVer, TERMINAL_V5_FILL, m_fVolumeSum);
+    ar.Field(nVer, TERMINAL_V6_ACTIVATION, m_bActivated);
+    ar.Field(nVer, TERMINAL_V6_ACTIVATION, m_bTimedFull);
+    ar.Field(nVer, TERMINAL_V6_ACTIVATION, m_fActivationTime);
+    ar.Field(nVer, TERMINAL_V6_ACTIVATION, m_fRemainingTime);
+    ar.Field(nVer, TERMINAL_V6_ACTIVATION, m_nReleaseMode);
+    ar.Field(nVer, TERMINAL_V7_COUNT_LIMIT, m_nCountLimit);
+    ar.Field(nVer, TERMINAL_V8_BRANCH_REPORT, m_bBranchReportPending);
     if (ar.IsLoading())
         m_nMaxCount = 0;
     for (float& f : m_fColor4)
-        ar.Field(v, 9, f);
-    ar.Field(v, 10, m_bFullJobRequested);
+        ar.Field(nVer, TERMINAL_V9_COLOUR4, f);
+    ar.Field(nVer, TERMINAL_V10_FULL_JOB, m_bFullJobRequested);
 }
 
 // ---- Face ----

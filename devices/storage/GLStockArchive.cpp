@@ -50,7 +50,7 @@ void CGLStock::Serialize(CArchive& ar)
         ar.Field(*p);
     ar.Field(m_nLastRackNumber);
     ar.Field(m_nAreaNumber);
-    ar.Dropped<std::int32_t>(nVer, 20);
+    ar.Dropped<std::int32_t>(nVer, STOCK_V20_FLOW_RACK);
     for (int* p : {&m_nSpanCount, &m_nSpanCellCount, &m_nLevelCount, &m_nBayCount})
         ar.Field(*p);
     if (!bStore &&

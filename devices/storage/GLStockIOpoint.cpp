@@ -21,6 +21,13 @@ IMPLEMENT_SERIAL(CGLStockIOpoint, CGLElement, 1)
 namespace
 {
 constexpr double kDegree = 3.141592654 / 180.0;
+
+enum : int
+{
+    IOPOINT_V1 = 1,           // reserved value
+    IOPOINT_V2_DIRECTION = 2, // + direction mode
+};
+static_assert(CGLStockIOpoint::CLASS_VERSION == IOPOINT_V2_DIRECTION);
 } // namespace
 
 CGLStockIOpoint::CGLStockIOpoint()
@@ -68,8 +75,7 @@ void CGLStockIOpoint::Serialize(CArchive& ar)
     CGLElement::Serialize(ar);
     const int nVer = ar.SerializeVersion(CLASS_VERSION, "CGLStockIOpoint");
     ar.Field(m_nReservedValue);
-    if (nVer > 1)
-        ar.Field(m_nDirectionMode);
+    ar.Field(nVer, IOPOINT_V2_DIRECTION, m_nDirectionMode);
     m_nClassVersion = CLASS_VERSION;
 }
 

@@ -25,6 +25,7 @@ namespace
 {
 enum : int
 {
+    SOFR_V1 = 1,
     SOFR_V2_DEPTH = 2,
     SOFR_V3_BARRIER = 3,
     SOFR_V4_SLOPE_MODE = 4,
@@ -119,7 +120,7 @@ void CGLStockOfFlowRack::Serialize(CArchive& ar)
     CGLStock::Serialize(ar);
     const bool bStore = ar.IsStoring();
     const int nVer = ar.SerializeVersion(STOCK_OF_FLOW_RACK_VERSION, "CGLStockOfFlowRack");
-    if (!bStore && nVer < 1)
+    if (!bStore && nVer < SOFR_V1)
         throw CArchiveException(CArchiveException::generic,
                                 "CGLStockOfFlowRack " + m_strName + ": record version " +
                                     std::to_string(nVer) + " is not one this program wrote");

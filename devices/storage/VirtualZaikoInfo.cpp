@@ -10,9 +10,18 @@
 IMPLEMENT_SERIAL(CVirtualZaikoInfo, CObject, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(CZaikoTable, CObject, VERSIONABLE_SCHEMA | 1)
 
+namespace
+{
+enum : int
+{
+    ZAIKO_INFO_V2_FOURTH_VALUE = 2, // + the fourth value (older: a name and three values)
+    ZAIKO_INFO_VERSION = ZAIKO_INFO_V2_FOURTH_VALUE,
+};
+} // namespace
+
 void CVirtualZaikoInfo::Init()
 {
-    m_nVersion = 2;
+    m_nVersion = ZAIKO_INFO_VERSION;
     m_strName.clear();
     std::fill_n(m_nValues, 4, 0);
 }
@@ -37,22 +46,18 @@ void CVirtualZaikoInfo::GetInfo(std::string& strName, int* pA, int* pB, int* pC,
 
 void CVirtualZaikoInfo::Serialize(CArchive& ar)
 {
-    std::int32_t nVersion = ar.IsStoring() ? 2 : 0;
-    ar.Field(nVersion);
-    if (ar.IsLoading())
-        CArchive::CheckVersion(nVersion, 2, "CVirtualZaikoInfo");
+    const int nVer = ar.SerializeVersion(ZAIKO_INFO_VERSION, "CVirtualZaikoInfo");
     ar.Field(m_strName);
     ar.Field(m_nValues[0]);
     ar.Field(m_nValues[1]);
     ar.Field(m_nValues[2]);
-    if (nVersion == 2)
-        ar.Field(m_nValues[3]);
+    ar.Field(nVer, ZAIKO_INFO_V2_FOURTH_VALUE, m_nValues[3]);
 }
 
 void CZaikoTable::Serialize(CArchive& ar)
 {
-    std::int32_t nVersion = m_nVersion;
-    ar.Field(nVersion);
+    // The version word is written as the table's and not looked at when read.
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION, "CZaikoTable");
     ar.Field(m_strText1);
     ar.Field(m_nNumber1);
     ar.Field(m_strText2);

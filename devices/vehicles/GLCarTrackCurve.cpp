@@ -146,8 +146,8 @@ float CGLCurveCarTrack::GetDimensionOffset2(int bWrite, int nKind, float fValue)
 void CGLCurveCarTrack::Serialize(CArchive& ar)
 {
     CGLCarTrackBase::Serialize(ar);
-    std::int32_t nVersion = CURVE_VERSION;
-    ar.Field(nVersion); // the stored version is not compared
+    // The stored version is not compared: every version holds these fields.
+    ar.SerializeVersion(CURVE_VERSION, CArchive::EVERY_VERSION, "CGLCurveCarTrack");
     ar.Field(m_fAngle);
     ar.Field(m_fRadius);
     if (ar.IsStoring())

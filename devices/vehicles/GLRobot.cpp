@@ -123,16 +123,15 @@ int CGLRobot::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 void CGLRobot::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
-    if (ar.IsStoring())
-        m_nClassVersion = ROBOT_VERSION;
-    ar.Field(m_nClassVersion);
+    // A stored version above the newest reads as the newest.
+    const int nVer = ar.SerializeVersion(ROBOT_VERSION, CArchive::EVERY_VERSION, "CGLRobot");
     ar.Field(m_nFormWord);
     ar.Field(m_nState);
     ar.Field(m_fScale);
     ar.Field(m_fMovementRotation);
     if (ar.IsLoading())
     {
-        if (m_nClassVersion < ROBOT_V2_HEADING)
+        if (nVer < ROBOT_V2_HEADING)
             m_fRotationZ -= 220.0f;
         m_nClassVersion = ROBOT_VERSION;
         m_pDocument = ar.m_pElementDocument;

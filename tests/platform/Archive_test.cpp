@@ -685,6 +685,26 @@ TEST_F(ArchiveTest, VersionLedRecords)
 
     CArchive older(out.GetBuffer());
     EXPECT_EQ(CauseOf([&] { older.SerializeVersion(2); }), CArchiveException::badIndex);
+
+    // A record that writes version 2 and reads up to 3: the word written is 2, a stored 3 is
+    // read, a stored 4 refused with the newest version it reads.
+    CArchive written;
+    EXPECT_EQ(written.SerializeVersion(2, 3, "CRecord"), 2);
+    EXPECT_EQ(written.GetBuffer(), (std::vector<std::uint8_t>{2, 0, 0, 0}));
+    CArchive three(out.GetBuffer());
+    EXPECT_EQ(three.SerializeVersion(2, 3, "CRecord"), 3);
+    CArchive four(std::vector<std::uint8_t>{4, 0, 0, 0});
+    try
+    {
+        four.SerializeVersion(2, 3, "CRecord");
+        ADD_FAILURE() << "a version above the newest read";
+    }
+    catch (const CArchiveException& e)
+    {
+        EXPECT_EQ(e.m_cause, CArchiveException::badIndex);
+        EXPECT_EQ(std::string(e.what()), "The model file holds a CRecord record of version 4; "
+                                         "this program reads up to version 3.");
+    }
 }
 
 // One record in every per-field form, read from the layout of each of its versions.
