@@ -96,6 +96,9 @@ int CGLInstructionListMan::ResetForRun()
     m_aStatusTexts[49].clear();
     m_KeptNames.RemoveAll();
     m_strPassageText.clear();
+    // The stocks forget their requests in the same reset.
+    ClearPassage();
+    m_pMovableStock = nullptr;
     m_pGoto->Reset();
     m_strViaPoint.clear();
     m_pClimb->Reset();
@@ -291,7 +294,7 @@ void CGLInstructionListMan::OnElementDeleted(CGLElement* pGone)
             *pp = nullptr;
     if (m_pXmlRecord == pGone)
         m_pXmlRecord = nullptr;
-    for (CGLElement** pp : {&m_pExitPoint, &m_pEntrancePoint, &m_pRouteTarget})
+    for (CGLElement** pp : {&m_pExitPoint, &m_pEntrancePoint, &m_pRouteTarget, &m_pLeftStock})
         if (*pp == pGone)
             *pp = nullptr;
     std::erase(m_Areas, pGone);

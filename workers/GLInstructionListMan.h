@@ -24,6 +24,7 @@ class CDib;
 class CGL3DSGraphic;
 class CGLAreaDevice;
 class CGLKarioki;
+class CGLMovableStock;
 class CGotoAction;
 class CJobInfo;
 class CLocalMatrixCalculator;
@@ -497,6 +498,34 @@ public:
     // Starts the stored move again (its device side, cell, insertion point or climb); false when
     // no move is stored.
     bool RestartStoredMove();
+
+    // ---- Movable stocks ----
+    // A movable stock opens its one aisle at a bank on request. A walk into it ends at the end
+    // of the bank's aisle, where the worker asks for the aisle and waits (halted) until the
+    // racks stand; it then walks along the aisle to the cell. A walk out of it ends at the end
+    // of the aisle it stands in, where the worker releases the stock and walks on. These stops
+    // are the passage: its count of stops still to come, its stage (what the next or current
+    // stop does), the target's bank as text and the name of the stock of the stop.
+    enum : int
+    {
+        PASSAGE_NONE = 0,
+        PASSAGE_LEAVE = 1, // the stop leaves the stock the worker stands in
+        PASSAGE_ENTER = 2, // the stop asks the target stock for the aisle of the bank
+    };
+    // The walk to (bank, bay) of the named element when it, or the stock the worker stands in,
+    // is a movable stock: along the open aisle, or through the passage stops it needs. Nothing
+    // happens when neither is one. The face point and arm targets are the caller's.
+    void WalkToCellOfMovableStock(const std::string& strName, int nBank, int nBay);
+    // A walk to a point from inside a movable stock: out through its aisle's end, where the
+    // stock is released, then on to the point.
+    void WalkIntoMovableStock(float x, float z, float y, float fx, float fz, float fy);
+    // The movable stock whose aisle is open for the worker and that the via-point names; null
+    // when the worker does not stand in one.
+    CGLMovableStock* GetMovableStockStoodIn();
+    // Leaving the model: the movable stocks it waits for or stands in forget its requests.
+    void LeaveMovableStocks();
+    int GetPassageCount() const { return m_nPassageCount; }
+    const std::string& GetPassageElementName() const { return m_strPassageElement; }
 
     // ---- Stock aisles: exits and entrances ----
     // A walk to a cell of another aisle (of this stock or of another stock with aisles) leaves
@@ -1448,6 +1477,14 @@ private:
     bool StartAisleRoute(CGLElement* pTarget, float a1, float a2, float a3, float a4, int nSide,
                          bool bCell, float gx, float gz, float fx, float fh, float fz);
     void ClearStockRoute();
+    // The passage (above): the end of the bank's aisle nearer to the worker; the stop at the
+    // end of a walk (true when it took the walk's end); the walk on from a stop; no passage.
+    void GetPassagePoint(CGLMovableStock* pStock, int nBank, float& x, float& y);
+    bool StopForPassage();
+    void WalkOnFromPassage();
+    void ClearPassage();
+    // The stock a leave stop releases (run state: found again by its name after a read).
+    CGLElement* m_pLeftStock = nullptr;
     int m_nStockRouteLeg = ROUTE_LEG_NONE;
     CGLElement* m_pExitPoint = nullptr;
     CGLElement* m_pEntrancePoint = nullptr;

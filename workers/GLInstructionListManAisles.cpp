@@ -9,10 +9,15 @@
 #include "devices/storage/GLStockIOpoint.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
+#include "kernel/Message.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/walking/GotoAction.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/Safeguards.h"
@@ -273,13 +278,12 @@ void CGLInstructionListMan::ArriveAtStockExit()
                          : nullptr;
     if (pMovable != nullptr)
     {
-        // Into the aisle the movable stock opens: to the point of the target cell in it.
-        float cx = GetLocalX(), cz = m_fPositionY;
-        pMovable->GetCellAislePoint(m_anCellInWork[0], m_anCellInWork[1], 1.5f * m_fYScale, &cx,
-                                    &cz);
-        m_pGoto->GotoPlanned(pMap, m_fRotationZ, GetLocalX(), m_fPositionY, cx, cz, s[12], nFilter);
-        m_pGoto->PlanPathFromCurrent(pMap, m_fRotationZ, GetLocalX(), m_fPositionY, s[13]);
-        m_strViaPoint = pTarget->GetName();
+        // On into the movable stock: to the end of the cell's aisle, which it opens on request.
+        SetFacePoint(s[SETTING_FACING], s[SETTING_FACING + 1], s[SETTING_FACING + 2]);
+        SetArmTargets(s[SETTING_ARRIVAL], s[SETTING_ARRIVAL + 2], s[SETTING_ARRIVAL + 1],
+                      s[SETTING_ARRIVAL + 3]);
+        WalkToCellOfMovableStock(pTarget->GetName(), m_anCellInWork[0], m_anCellInWork[1]);
+        return;
     }
     else
     {
@@ -341,4 +345,241 @@ bool CGLInstructionListMan::ArriveAtStockEntrance(double dTime)
     m_pGoto->PlanPathFromCurrent(pMap, m_fRotationZ, GetLocalX(), m_fPositionY, s[13]);
     m_nWorkState = ILM_STATE_WALK;
     return true;
+}
+
+// ---- Movable stocks ----
+
+namespace
+{
+CGLMovableStock* MovableStockOf(CGLElement* p)
+{
+    return p != nullptr && p->IsMovableStock() ? dynamic_cast<CGLMovableStock*>(p) : nullptr;
+}
+
+// Closer than this the worker stands at a point and no leg is walked to it.
+constexpr float AT_POINT = 1e-3f;
+
+// The stock has a request of the worker that is not served yet (a walk started again from the
+// aisle's end must not queue a second one, which would open the aisle for no one).
+bool WaitsAt(const CGLMovableStock& stock, const CGLElement& worker)
+{
+    auto isOf = [&worker](const CMessage* p)
+    { return p != nullptr && p->GetStringParam("MAN_NAME") == worker.m_strName; };
+    const std::vector<CMessage*>& queue = stock.GetRequestQueue();
+    return isOf(stock.GetCurrentRequest()) || std::any_of(queue.begin(), queue.end(), isOf);
+}
+} // namespace
+
+CGLMovableStock* CGLInstructionListMan::GetMovableStockStoodIn()
+{
+    if (m_strViaPoint.empty() || m_pDocument == nullptr)
+        return nullptr;
+    CGLMovableStock* pStock = MovableStockOf(m_pDocument->FindElementByName(m_strViaPoint));
+    return pStock != nullptr && pStock->HasOpenAisle(this) ? pStock : nullptr;
+}
+
+void CGLInstructionListMan::LeaveMovableStocks()
+{
+    CGLElement* apStocks[4] = {m_pMovableStock, m_pLeftStock, nullptr, nullptr};
+    if (m_pDocument != nullptr)
+    {
+        apStocks[2] = m_pDocument->FindElementByName(m_strViaPoint);
+        apStocks[3] = m_pDocument->FindElementByName(m_strPassageElement);
+    }
+    for (CGLElement* p : apStocks)
+        if (CGLMovableStock* pStock = MovableStockOf(p))
+            pStock->ForgetWorker(this);
+    ClearPassage();
+}
+
+void CGLInstructionListMan::ClearPassage()
+{
+    m_nPassageStage = PASSAGE_NONE;
+    m_nPassageCount = 0;
+    m_strPassageElement.clear();
+    m_pLeftStock = nullptr;
+}
+
+void CGLInstructionListMan::GetPassagePoint(CGLMovableStock* pStock, int nBank, float& x, float& y)
+{
+    int bFront = 0, bBack = 0;
+    float ax = 0.0f, ay = 0.0f, bx = 0.0f, by = 0.0f;
+    pStock->GetAisleEndPoints(nBank, &bFront, &ax, &ay, &bBack, &bx, &by);
+    const float wx = GetLocalX(), wy = m_fPositionY;
+    if (bFront && (!bBack || std::hypot(ax - wx, ay - wy) <= std::hypot(bx - wx, by - wy)))
+        x = ax, y = ay;
+    else if (bBack)
+        x = bx, y = by;
+    else // both ends walled: the aisle's end toward the worker
+        pStock->GetAislePoint(wx, wy, nBank, 1, &x, &y);
+}
+
+void CGLInstructionListMan::WalkToCellOfMovableStock(const std::string& strName, int nBank,
+                                                     int nBay)
+{
+    CGLElement* pElement =
+        m_pDocument != nullptr ? m_pDocument->FindElementByName(strName) : nullptr;
+    CGLMovableStock* pTarget = MovableStockOf(pElement);
+    CGLMovableStock* pFrom = GetMovableStockStoodIn();
+    if (pElement == nullptr || (pTarget == nullptr && pFrom == nullptr))
+        return;
+    auto* pDoc = dynamic_cast<CQoremuDoc*>(m_pDocument);
+    CObstacleMap* pMap = pDoc != nullptr ? pDoc->GetObstacleMap(m_nFloor) : nullptr;
+    const float wx = GetLocalX(), wy = m_fPositionY;
+    ClearPassage();
+    m_pMovableStock = pTarget;
+    m_strPassageNumber = std::to_string(nBank);
+    m_pGoto->SetPlanningMode(0);
+    for (int i = 0; i < 4; ++i)
+        m_pGoto->SetPlanningName(i, "");
+    if (pFrom != nullptr && pFrom == pTarget && pTarget->IsOpenFor(this, nBank))
+    {
+        // Inside the aisle already: along it to the cell.
+        float cx = wx, cy = wy;
+        pTarget->GetCellAislePoint(nBank, nBay, 1.5f * m_fZScale, &cx, &cy);
+        m_pGoto->GotoDirect(m_fRotationZ, wx, wy, cx, cy);
+    }
+    else if (pFrom != nullptr)
+    {
+        // Out through the end of the aisle the worker stands in; a target elsewhere than in a
+        // movable stock is the goal the caller kept.
+        m_nPassageStage = PASSAGE_LEAVE;
+        m_nPassageCount = pTarget != nullptr && pTarget != pFrom ? 2 : 1;
+        m_strPassageElement = pFrom->GetName();
+        m_pLeftStock = pFrom;
+        if (pTarget == nullptr)
+        {
+            float afGoal[3] = {};
+            if (!pElement->GetCellPosition(nBank, nBay, m_anCellInWork[2], &afGoal[0], &afGoal[1],
+                                           &afGoal[2]))
+                pElement->GetBoxMin(&afGoal[0], &afGoal[1], &afGoal[2]);
+            for (int i = 0; i < 3; ++i)
+                m_aFloatSettings[SETTING_GOAL + i] = afGoal[i];
+        }
+        float px = wx, py = wy;
+        GetPassagePoint(pFrom, pFrom->GetOpenBank(this), px, py);
+        m_pGoto->GotoDirect(m_fRotationZ, wx, wy, px, py);
+    }
+    else
+    {
+        // From outside to the end of the bank's aisle, where the worker asks for it.
+        m_nPassageStage = PASSAGE_ENTER;
+        m_nPassageCount = 1;
+        m_strPassageElement = pTarget->GetName();
+        float px = wx, py = wy;
+        GetPassagePoint(pTarget, nBank, px, py);
+        m_pGoto->GotoPlanned(pMap, m_fRotationZ, wx, wy, px, py, m_aFloatSettings[12],
+                             HasHandMotions(m_nForm) ? 1 : 0);
+        m_pGoto->PlanPathFromCurrent(pMap, m_fRotationZ, wx, wy, m_aFloatSettings[13]);
+    }
+    auto* pStock = dynamic_cast<CGLStock*>(pElement);
+    m_strViaPoint = pStock != nullptr && pStock->HasAisles() ? strName : std::string();
+    m_nWorkState = ILM_STATE_WALK;
+}
+
+void CGLInstructionListMan::WalkIntoMovableStock(float x, float z, float y, float fx, float fz,
+                                                 float fy)
+{
+    CGLMovableStock* pFrom = GetMovableStockStoodIn();
+    if (pFrom == nullptr)
+        return;
+    const float afGoal[3] = {x, z, y};
+    for (int i = 0; i < 3; ++i)
+        m_aFloatSettings[SETTING_GOAL + i] = afGoal[i];
+    SetFacePoint(fx, fz, fy);
+    ClearPassage();
+    m_pMovableStock = nullptr;
+    m_nPassageStage = PASSAGE_LEAVE;
+    m_nPassageCount = 1;
+    m_strPassageElement = pFrom->GetName();
+    m_pLeftStock = pFrom;
+    const float wx = GetLocalX(), wy = m_fPositionY;
+    float px = wx, py = wy;
+    GetPassagePoint(pFrom, pFrom->GetOpenBank(this), px, py);
+    m_pGoto->GotoDirect(m_fRotationZ, wx, wy, px, py);
+    m_strViaPoint.clear();
+    m_nWorkState = ILM_STATE_WALK;
+}
+
+bool CGLInstructionListMan::StopForPassage()
+{
+    --m_nPassageCount;
+    auto* pTarget = MovableStockOf(m_pMovableStock);
+    const int nBank = std::atoi(m_strPassageNumber.c_str());
+    if (m_nPassageStage == PASSAGE_LEAVE)
+    {
+        // After a read the stock is found again by its name, once.
+        if (m_pLeftStock == nullptr && m_pDocument != nullptr)
+            m_pLeftStock = MovableStockOf(m_pDocument->FindElementByName(m_strPassageElement));
+        CGLMovableStock* pLeft = MovableStockOf(m_pLeftStock);
+        m_nWorkState = ILM_STATE_HALT;
+        if (pLeft != nullptr && pLeft == pTarget)
+        {
+            // Another bank of the same stock: its own request goes first, the aisle moves.
+            m_nPassageStage = PASSAGE_ENTER;
+            pTarget->RequestOpen(this, nBank);
+        }
+        else if (pLeft != nullptr && pLeft->HasOpenAisle(this))
+            pLeft->ReleaseStock(this, 0, 0); // tells the worker at once to go on
+        else
+            WalkOnFromPassage();
+        return true;
+    }
+    if (m_nPassageStage != PASSAGE_ENTER || pTarget == nullptr)
+    {
+        // The stock went away during the walk: the walk ends here.
+        ClearPassage();
+        return false;
+    }
+    m_nWorkState = ILM_STATE_HALT;
+    if (pTarget->IsOpenFor(this, nBank))
+        WalkOnFromPassage();
+    else if (!WaitsAt(*pTarget, *this))
+        pTarget->RequestOpen(this, nBank);
+    return true;
+}
+
+void CGLInstructionListMan::WalkOnFromPassage()
+{
+    auto* pDoc = dynamic_cast<CQoremuDoc*>(m_pDocument);
+    CObstacleMap* pMap = pDoc != nullptr ? pDoc->GetObstacleMap(m_nFloor) : nullptr;
+    const int nFilter = HasHandMotions(m_nForm) ? 1 : 0;
+    const float wx = GetLocalX(), wy = m_fPositionY;
+    const int nBank = std::atoi(m_strPassageNumber.c_str()), nBay = m_anCellInWork[1];
+    auto* pTarget = MovableStockOf(m_pMovableStock);
+    m_nWorkState = ILM_STATE_WALK;
+    if (m_nPassageStage == PASSAGE_LEAVE && pTarget != nullptr && pTarget != m_pLeftStock)
+    {
+        // Out of one movable stock: on to the end of the target's aisle.
+        m_nPassageStage = PASSAGE_ENTER;
+        m_strPassageElement = pTarget->GetName();
+        m_pLeftStock = nullptr;
+        float px = wx, py = wy;
+        GetPassagePoint(pTarget, nBank, px, py);
+        m_pGoto->GotoPlanned(pMap, m_fRotationZ, wx, wy, px, py, m_aFloatSettings[12], nFilter);
+        m_pGoto->PlanPathFromCurrent(pMap, m_fRotationZ, wx, wy, m_aFloatSettings[13]);
+        return;
+    }
+    if (m_nPassageStage == PASSAGE_ENTER && pTarget != nullptr)
+    {
+        // The aisle is open: to its end when the worker does not stand there, then along it.
+        float px = wx, py = wy, cx = wx, cy = wy;
+        GetPassagePoint(pTarget, nBank, px, py);
+        pTarget->GetCellAislePoint(nBank, nBay, 1.5f * m_fZScale, &cx, &cy);
+        if (std::hypot(px - wx, py - wy) > AT_POINT)
+        {
+            m_pGoto->GotoDirect(m_fRotationZ, wx, wy, px, py);
+            m_pGoto->AddPathPoint(cx, cy);
+        }
+        else
+            m_pGoto->GotoDirect(m_fRotationZ, wx, wy, cx, cy);
+        ClearPassage();
+        return;
+    }
+    // Out of the stock to the goal kept when the walk started.
+    const float* s = m_aFloatSettings.data();
+    ClearPassage();
+    m_pGoto->GotoPlanned(pMap, m_fRotationZ, wx, wy, s[SETTING_GOAL], s[SETTING_GOAL + 2], s[12],
+                         nFilter);
+    m_pGoto->PlanPathFromCurrent(pMap, m_fRotationZ, wx, wy, s[13]);
 }

@@ -651,6 +651,9 @@ int CGLInstructionListMan::WalkStep(float& fTime)
     }
     if (!bDone)
         return STEP_CONTINUE;
+    // At a passage stop of a movable stock the worker asks for the aisle or releases the stock.
+    if (m_nPassageCount > 0 && StopForPassage())
+        return STEP_CONTINUE;
     // The legs of a stock-aisle route end in their own arrivals; an entrance that does not
     // admit the worker yet is asked again in the next sub-step.
     if (m_nStockRouteLeg == ROUTE_LEG_EXIT)

@@ -351,6 +351,7 @@ void CGLInstructionListMan::ReleaseDeviceAccess()
 void CGLInstructionListMan::OnRemovedFromDocument()
 {
     ReleaseDeviceAccess();
+    LeaveMovableStocks();
     LeaveCurrentArea();
     m_bInArea = false;
     m_pClimb->OnElementRemoved(this);

@@ -4,6 +4,7 @@
 // the device and the timers of the work there.
 #include "devices/storage/GLFlowRack.h"
 #include "devices/storage/GLKarioki.h"
+#include "devices/storage/GLMovableStock.h"
 #include "devices/storage/GLQUVPackStation.h"
 #include "devices/storage/GLQUVTerminal.h"
 #include "devices/storage/GLStock.h"
@@ -74,7 +75,14 @@ void CGLInstructionListMan::PlanWalkTo(float x, float y)
 void CGLInstructionListMan::WalkToPoint(float x, float /*z*/, float y, float fx, float fz, float fy)
 {
     // The walk keeps the height of the floor; the target's height only matters to the face
-    // point. From a stock aisle with an exit the walk leaves through the exit.
+    // point. From a stock aisle with an exit the walk leaves through the exit; from a movable
+    // stock's aisle through its end, where the stock is released.
+    if (!m_bFixedPosition && m_nStockRouteLeg == ROUTE_LEG_NONE &&
+        GetMovableStockStoodIn() != nullptr)
+    {
+        WalkIntoMovableStock(x, 0.0f, y, fx, fz, fy);
+        return;
+    }
     if (!m_bFixedPosition && m_nStockRouteLeg == ROUTE_LEG_NONE &&
         StartAisleRoute(m_pTargetDevice, m_afArmTarget[0], m_afArmTarget[1], m_afArmSpeed[0],
                         m_afArmSpeed[1], 0, false, x, y, fx, fz, fy))
@@ -400,6 +408,19 @@ void CGLInstructionListMan::GoToDeviceCell(int nPickSide, CGLElement* pDevice, C
     float x = 0.0f, z = 0.0f, y = 0.0f;
     if (!pDevice->GetCellPosition(nBank, nBay, nLevel, &x, &z, &y))
         pDevice->GetBoxMin(&x, &z, &y);
+    // Into a movable stock, or out of one, the walk passes the ends of its aisles.
+    if (!m_bFixedPosition && (pDevice->IsMovableStock() || GetMovableStockStoodIn() != nullptr))
+    {
+        if (auto* pMovable = dynamic_cast<CGLMovableStock*>(pDevice))
+            pMovable->GetCellWorldPosition(nBank, nBay, nLevel, &x, &z, &y);
+        SetFacePoint(x, z, y);
+        WalkToCellOfMovableStock(pDevice->GetName(), nBank, nBay);
+        if (nPickSide == 1)
+            m_nWorkFlags |= WORK_FLAG_PICK_SIDE;
+        else
+            m_nWorkFlags &= ~WORK_FLAG_PICK_SIDE;
+        return;
+    }
     m_nStockRouteLeg = ROUTE_LEG_DIRECT;
     WalkToPoint(x, z, y, x, z, y);
     m_nStockRouteLeg = ROUTE_LEG_NONE;
@@ -820,14 +841,8 @@ int CGLInstructionListMan::ResumeFromReport(const std::string& /*strReport*/)
 int CGLInstructionListMan::ContinueAfterPassage(const std::string& strText, int /*nValue*/)
 {
     m_strPassageText = strText;
-    m_nPassageStage = 0;
-    m_nWorkState = ILM_STATE_WALK;
-    if (m_pMovableStock != nullptr)
-    {
-        // The walk is planned again toward the passage target's input point.
-        float x = 0.0f, z = 0.0f, y = 0.0f;
-        m_pMovableStock->GetBoxMin(&x, &z, &y);
-        PlanWalkTo(x, y);
-    }
+    // Only a worker halted at a passage stop walks on; a call at any other time is noted only.
+    if (m_nWorkState == ILM_STATE_HALT && m_nPassageStage != PASSAGE_NONE)
+        WalkOnFromPassage();
     return 1;
 }

@@ -90,6 +90,9 @@ public:
     void RequestOpen(CGLElement* pWorker, int nBank);
     // With bKeep 0 the worker's open requests end; the worker is told to go on.
     void ReleaseStock(CGLElement* pWorker, int nValue, int bKeep);
+    // A worker that leaves the model asks for nothing any more: its queued, current and open
+    // requests end, so that the next worker is served; the racks stop where they are.
+    void ForgetWorker(CGLElement* pWorker);
     bool IsOpenFor(CGLElement* pWorker, int nBank) const;
     bool HasOpenAisle(CGLElement* pWorker) const;
     int GetOpenBank(CGLElement* pWorker) const; // 0 when none
@@ -161,8 +164,9 @@ private:
     void DeleteRacks();
     // Racks made and configured, then made again with the type defaults unless Ctrl is held.
     void BuildNewRacks();
-    // Tells the worker named by the request that the aisle is open, or that it may go on.
-    void WakeWorker(const std::string& strWorker, const char* pszText);
+    // Tells the worker named by the request that the aisle is open; false when no worker of
+    // the document has that name (it was deleted or renamed while it waited).
+    bool WakeWorker(const std::string& strWorker, const char* pszText);
 
     float m_RackPostColor1[3] = {0.5f, 0.5f, 0.5f};
     float m_RackPostColor2[3] = {0.3f, 0.3f, 0.3f};

@@ -73,6 +73,27 @@ void CGLMovableStock::ReleaseStock(CGLElement* pWorker, int /*nValue*/, int bKee
         pMan->ContinueAfterPassage("RELEASE_STOCK", 1);
 }
 
+void CGLMovableStock::ForgetWorker(CGLElement* pWorker)
+{
+    if (pWorker == nullptr)
+        return;
+    for (std::vector<CMessage*>* pList : {&m_RequestQueue, &m_OpenRequests})
+        for (auto it = FindRequestOf(*pList, pWorker); it != pList->end();
+             it = FindRequestOf(*pList, pWorker))
+        {
+            delete *it;
+            pList->erase(it);
+        }
+    if (m_pCurrentRequest != nullptr &&
+        m_pCurrentRequest->GetStringParam(kManName) == pWorker->m_strName)
+    {
+        delete m_pCurrentRequest;
+        m_pCurrentRequest = nullptr;
+    }
+    if (m_pCurrentRequest == nullptr && m_OpenRequests.empty())
+        m_nAisleState = AISLE_IDLE;
+}
+
 bool CGLMovableStock::IsOpenFor(CGLElement* pWorker, int nBank) const
 {
     const auto it = FindRequestOf(m_OpenRequests, pWorker);
@@ -170,14 +191,16 @@ void CGLMovableStock::MoveRacks(float fDt, float* pLeft, float* pMaxRest)
     *pLeft = fDt - fUsed;
 }
 
-void CGLMovableStock::WakeWorker(const std::string& strWorker, const char* pszText)
+bool CGLMovableStock::WakeWorker(const std::string& strWorker, const char* pszText)
 {
-    // A worker deleted or renamed while it waited is not called.
-    if (m_pDocument == nullptr)
-        return;
-    if (auto* pMan =
-            dynamic_cast<CGLInstructionListMan*>(m_pDocument->FindElementByName(strWorker)))
-        pMan->ContinueAfterPassage(pszText, 1);
+    auto* pMan =
+        m_pDocument != nullptr
+            ? dynamic_cast<CGLInstructionListMan*>(m_pDocument->FindElementByName(strWorker))
+            : nullptr;
+    if (pMan == nullptr)
+        return false;
+    pMan->ContinueAfterPassage(pszText, 1);
+    return true;
 }
 
 int CGLMovableStock::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
@@ -217,7 +240,14 @@ int CGLMovableStock::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
                     pRack->UpdateLocalMatrix();
             if (m_pCurrentRequest == nullptr)
                 break;
-            WakeWorker(m_pCurrentRequest->GetStringParam(kManName), "OPEN_DOOR");
+            if (!WakeWorker(m_pCurrentRequest->GetStringParam(kManName), "OPEN_DOOR"))
+            {
+                // Nobody waits for this aisle: it is not kept open, the next request is served.
+                delete m_pCurrentRequest;
+                m_pCurrentRequest = nullptr;
+                m_nAisleState = AISLE_IDLE;
+                continue;
+            }
             strTrace += ":Stock Condition is " + strWord;
             strWord = std::to_string(m_pCurrentRequest->GetIntParam(kBank));
             strTrace += strWord;

@@ -91,6 +91,7 @@
 #include "elements/GLElement.h"
 #include "elements/NamedConnections.h"
 #include "elements/SharedFunctions.h"
+#include "instructions/CommandSignatures.h"
 #include "kernel/Message.h"
 #include "platform/Messages.h"
 #include "platform/Object.h"
@@ -1130,8 +1131,10 @@ void BuildCarrouselLineModel(CQoremuDoc& doc)
     doc.SetModifiedFlag(false);
 }
 
-// A movable stock of four back-to-back racks with two aisle requests queued, as a saved model
-// resumes them: the first worker's aisle opens at bank 3, the second waits for bank 1.
+// A movable stock of four back-to-back racks and two workers in front of it whose instruction
+// lines take the box of a cell each and walk back: the first (ILM_1, nearer) to bank 3, the
+// second (ILM_2) to bank 1. The stock opens the first's aisle; the second waits at the end of its
+// aisle until the first has left.
 void BuildMovableStockModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
@@ -1144,11 +1147,39 @@ void BuildMovableStockModel(CQoremuDoc& doc)
     pStock->SetRackCount(4.0f);
     pStock->SetSpeed(0.5f);
     pStock->Revalidate();
-    for (auto [pszWorker, nBank] : {std::pair{"ILM_1", 3}, std::pair{"ILM_2", 1}})
+    struct SWorker
     {
-        CGLInstructionListMan worker;
-        worker.m_strName = pszWorker;
-        pStock->RequestOpen(&worker, nBank);
+        const char* pszName;
+        int nBank;
+        float x;
+    };
+    for (const SWorker& w : {SWorker{"ILM_1", 3, 5.0f}, SWorker{"ILM_2", 1, -3.0f}})
+    {
+        CGLRack* pRack = pStock->FindRackOfBank(w.nBank, 1);
+        CGLElement* pBox = b.Create("CGLBox", "BOX_", 0.0f, 0.0f);
+        if (pRack == nullptr || pBox == nullptr || pRack->AddBoxToCell(pBox, 1, 1, nullptr) == 0)
+            throw CModelBuildError("the movable stock refused a box");
+        auto* pWorker = dynamic_cast<CGLInstructionListMan*>(
+            b.Create("CGLInstructionListMan", "INSTRUCTION_LIST_MAN_", w.x, -2.0f));
+        if (pWorker == nullptr || pWorker->Rename(w.pszName, 1) == 0)
+            throw CModelBuildError("no worker could be made");
+        pWorker->SetSpeed(1.0f);
+        pWorker->ApplySettings();
+        char szCell[16];
+        std::snprintf(szCell, sizeof szCell, "%02d-01-01", w.nBank);
+        const std::vector<std::vector<std::string>> lines = {
+            {"PICKUP_LOCATION", pStock->GetName(), szCell, "1"},
+            {"GOTO_POS", std::to_string(w.x), "0", "-2"}};
+        for (const std::vector<std::string>& line : lines)
+        {
+            auto pLine = std::make_unique<CMessage>();
+            pLine->SetCommand(line.front());
+            const CCommandSignature* pSignature = FindCommandSignature(line.front());
+            if (pSignature == nullptr)
+                throw CModelBuildError("no command " + line.front());
+            pSignature->BindArgsToMessage(*pLine, {line.begin() + 1, line.end()});
+            pWorker->ReceiveTransportInstruction(std::move(pLine));
+        }
     }
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);

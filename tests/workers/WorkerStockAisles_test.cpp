@@ -133,6 +133,8 @@ struct SAisles
     {
         for (int i = 0; i < nMax && !(i > 0 && Idle()); ++i)
         {
+            for (CGLElement* p : stepped)
+                p->TransferStep(0.1f, 0, nullptr);
             pWorker->TransferStep(0.1f, 0, nullptr);
             const std::string& k = pWorker->GetStatusText(W::TEXT_KEYWORD);
             if (!k.empty() && (keywords.empty() || keywords.back() != k))
@@ -156,6 +158,7 @@ struct SAisles
     int nPoints = 0;
     std::vector<CGLRack*> racks;
     CAisleTracingWorker* pWorker = nullptr;
+    std::vector<CGLElement*> stepped; // stepped before the worker in every sub-step
     Texts keywords;
     std::vector<std::pair<float, float>> marks;
     std::vector<double> closest;
@@ -360,11 +363,14 @@ TEST(WorkerStockAisles, IntoAMovableStockTheWorkerLeavesByTheExitAndWalksToTheCe
     e.Point(0, -3.0f, 4.0f);
     auto* pMovable = new CGLMovableStock(15.0f, 0.0f, 0.0f, "MSTOCK", 300, &e.doc);
     e.doc.AddElement(pMovable, true);
+    e.stepped.push_back(pMovable);
     e.Queue("GO_TO_LOCATION, MSTOCK, 01-02-01");
     ASSERT_TRUE(e.Run());
     EXPECT_EQ(e.keywords, (Texts{EXIT, "GO_TO_LOCATION"}));
+    EXPECT_EQ(e.pWorker->GetPassageText(), "OPEN_DOOR") << "the stock opened the aisle";
+    EXPECT_TRUE(pMovable->IsOpenFor(e.pWorker, 1));
     float x = 0, y = 0;
-    pMovable->GetCellAislePoint(1, 2, 1.5f * e.pWorker->GetScaleX(), &x, &y);
+    pMovable->GetCellAislePoint(1, 2, 1.5f * e.pWorker->GetScaleY(), &x, &y);
     EXPECT_NEAR(e.pWorker->GetPositionX(), x, 1e-3);
     EXPECT_NEAR(e.pWorker->GetPositionY(), y, 1e-3);
     EXPECT_EQ(e.pWorker->GetViaPointName(), "MSTOCK") << "the worker stands in the movable stock";
