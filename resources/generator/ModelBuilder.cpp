@@ -976,25 +976,32 @@ void CModelBuilder::SetFloorElevations(const std::vector<double>& aElevations)
     m_Doc.ApplyOptions(settings);
 }
 
+SElevatorSections AddElevatorWithSections(CModelBuilder& b, float x, float y, float fOutputHeight)
+{
+    auto* pLift = static_cast<CGLElevator*>(b.Create("CGLElevator", "ELEVATOR_", x, y));
+    b.Set(pLift, "ReturnInput", 1.0);
+    b.Set(pLift, "UpwardSpeed", 0.5);
+    b.Set(pLift, "DownwardSpeed", 0.8);
+    // Sections are placed by the elevator beside its shaft, floor by place; the output section
+    // is then raised to its floor.
+    SElevatorSections sections;
+    sections.pInput = b.Create("CGLInputSection", "INPUT_SECTION_", 0.0f, 0.0f);
+    if (!pLift->AttachInputSection(sections.pInput))
+        throw CModelBuildError(pLift->GetName() + " refused " + sections.pInput->GetName());
+    sections.pOutput = b.Create("CGLOutputSection", "OUTPUT_SECTION_", 0.0f, 0.0f);
+    if (!pLift->AttachOutputSection(sections.pOutput))
+        throw CModelBuildError(pLift->GetName() + " refused " + sections.pOutput->GetName());
+    sections.pOutput->SetPositionZ(fOutputHeight);
+    return sections;
+}
+
 void BuildElevatorLineModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
     doc.SetCurrentFloor(0);
     b.SetFloor(16.0, 10.0, 0.45f, 0.45f, 0.42f, 1.0);
     b.SetFloorElevations({0.0, 3.0});
-    auto* pLift = static_cast<CGLElevator*>(b.Create("CGLElevator", "ELEVATOR_", 0.0f, 0.0f));
-    b.Set(pLift, "ReturnInput", 1.0);
-    b.Set(pLift, "UpwardSpeed", 0.5);
-    b.Set(pLift, "DownwardSpeed", 0.8);
-    // Sections are placed by the elevator beside its shaft, floor by place; the output section
-    // is then raised to floor 2.
-    CGLElement* pInput = b.Create("CGLInputSection", "INPUT_SECTION_", 0.0f, 0.0f);
-    if (!pLift->AttachInputSection(pInput))
-        throw CModelBuildError(pLift->GetName() + " refused " + pInput->GetName());
-    CGLElement* pOutput = b.Create("CGLOutputSection", "OUTPUT_SECTION_", 0.0f, 0.0f);
-    if (!pLift->AttachOutputSection(pOutput))
-        throw CModelBuildError(pLift->GetName() + " refused " + pOutput->GetName());
-    pOutput->SetPositionZ(3.0f);
+    const auto [pInput, pOutput] = AddElevatorWithSections(b, 0.0f, 0.0f, 3.0f);
 
     CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", 6.5f, 0.8f);
     b.Set(pSource, "Interval", 20.0);
@@ -2831,6 +2838,19 @@ void BuildForkliftStockModel(CQoremuDoc& doc)
 
 // ---- Intelligent points ----
 
+void AddInTurnRule(CGLIntelligentPoint* pPoint)
+{
+    auto* pRule = new CGLIntellPointRule;
+    pRule->m_strSourceName = "ANY";
+    pRule->m_strEventName = "ArrivedBox";
+    pRule->m_bUsePolicy = 1;
+    pRule->m_strPolicy = "CYCLIC_STRICT";
+    pRule->AddDestination(pRule->m_TrueActions, "SELECT_DEVICE", "AddBox");
+    pRule->AddTerm(pRule->m_TrueActions, CGLIntellPointRuleTerm::KIND_LOAD_ASSIGNMENT, "Counter1",
+                   "+=", "1");
+    pPoint->SetRule("IN_TURN", pRule);
+}
+
 void BuildIntelligentPointModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
@@ -2851,15 +2871,7 @@ void BuildIntelligentPointModel(CQoremuDoc& doc)
         b.Connect(pPoint, pOut);
         AddSink(b, line, pOut, 1.5f, y);
     }
-    auto* pRule = new CGLIntellPointRule;
-    pRule->m_strSourceName = "ANY";
-    pRule->m_strEventName = "ArrivedBox";
-    pRule->m_bUsePolicy = 1;
-    pRule->m_strPolicy = "CYCLIC_STRICT";
-    pRule->AddDestination(pRule->m_TrueActions, "SELECT_DEVICE", "AddBox");
-    pRule->AddTerm(pRule->m_TrueActions, CGLIntellPointRuleTerm::KIND_LOAD_ASSIGNMENT, "Counter1",
-                   "+=", "1");
-    pPoint->SetRule("IN_TURN", pRule);
+    AddInTurnRule(pPoint);
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }
@@ -3497,27 +3509,12 @@ void BuildJobManagerLineModel(CQoremuDoc& doc)
     CGLElement* pConveyor = AddConveyor(b, line, 0.0f, 0.0f, 4.0f, 0.0f);
     b.Connect(pSource, pConveyor);
     AddSink(b, line, pConveyor, 2.0f, 0.0f);
-    auto* pManager =
-        dynamic_cast<CGLJobManager*>(b.Create("CGLJobManager", "JOB_MANAGER_", 0.0f, -4.0f));
-    if (pManager == nullptr || pManager->Rename("JM_1", 1) == 0)
-        throw CModelBuildError("no job manager JM_1 could be made");
-    pManager->GetCommandList(1)->assign({"GOTO,@@JobRequestDeviceName", "WAIT,2", "RETURN_HOME_POS",
-                                         "REPORT_RETURN_HOME_POS,@@ThisDeviceName"});
+    CGLJobManager* pManager =
+        AddJobManager(b, "JM_1", 0.0f, -4.0f,
+                      {"GOTO,@@JobRequestDeviceName", "WAIT,2", "RETURN_HOME_POS",
+                       "REPORT_RETURN_HOME_POS,@@ThisDeviceName"});
     b.ConnectNamed("JobRequestConnect1", pConveyor, pManager);
-    for (int i = 0; i < 3; ++i)
-    {
-        const float x = -2.0f + 2.0f * static_cast<float>(i);
-        auto* pWorker = dynamic_cast<CGLInstructionListMan*>(
-            b.Create("CGLInstructionListMan", "INSTRUCTION_LIST_MAN_", x, -6.0f));
-        if (pWorker == nullptr)
-            throw CModelBuildError("no worker could be made");
-        pWorker->SetHomePosition(x, 0.0f, -6.0f, 0.0f, 0.0f, 0.0f, 0);
-        pWorker->SetSpeed(1.0f);
-        pWorker->ApplySettings();
-        pWorker->SetWorkerLinkName(pManager->GetName());
-        pWorker->SetManagerName(pManager->GetName());
-        b.ConnectNamed("WorkerLink", pManager, pWorker);
-    }
+    AddWorkers(b, pManager, 3, -2.0f, -6.0f, 2.0f);
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }
@@ -3537,56 +3534,59 @@ void BuildPickupDeliveryModel(CQoremuDoc& doc)
     if (pTo->Rename("CONVEYOR_B", 2) == 0)
         throw CModelBuildError("no conveyor CONVEYOR_B could be made");
     AddSink(b, line, pTo, 4.0f, 4.0f);
-    auto* pManager =
-        dynamic_cast<CGLJobManager*>(b.Create("CGLJobManager", "JOB_MANAGER_", 0.0f, -4.0f));
-    if (pManager == nullptr || pManager->Rename("JM_1", 1) == 0)
-        throw CModelBuildError("no job manager JM_1 could be made");
-    pManager->GetCommandList(1)->assign({"PICKUP,@@JobRequestDeviceName", "DELIVER,CONVEYOR_B",
-                                         "RETURN_HOME_POS",
-                                         "REPORT_RETURN_HOME_POS,@@ThisDeviceName"});
+    CGLJobManager* pManager =
+        AddJobManager(b, "JM_1", 0.0f, -4.0f,
+                      {"PICKUP,@@JobRequestDeviceName", "DELIVER,CONVEYOR_B", "RETURN_HOME_POS",
+                       "REPORT_RETURN_HOME_POS,@@ThisDeviceName"});
     b.ConnectNamed("JobRequestConnect1", pFrom, pManager);
-    for (int i = 0; i < 2; ++i)
-    {
-        const float x = -1.0f + 2.0f * static_cast<float>(i);
-        auto* pWorker = dynamic_cast<CGLInstructionListMan*>(
-            b.Create("CGLInstructionListMan", "INSTRUCTION_LIST_MAN_", x, -6.0f));
-        if (pWorker == nullptr)
-            throw CModelBuildError("no worker could be made");
-        pWorker->SetHomePosition(x, 0.0f, -6.0f, 0.0f, 0.0f, 0.0f, 0);
-        pWorker->SetSpeed(1.0f);
-        pWorker->ApplySettings();
-        pWorker->SetWorkerLinkName(pManager->GetName());
-        pWorker->SetManagerName(pManager->GetName());
-        b.ConnectNamed("WorkerLink", pManager, pWorker);
-    }
+    AddWorkers(b, pManager, 2, -1.0f, -6.0f, 2.0f);
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }
 
 // ---- Workers storing into and picking from a stock ----
 
-CGLJobManager* AddManagerWithWorkers(CModelBuilder& b, const char* pszName, float x,
-                                     const std::vector<std::string>& commands, int nWorkers,
-                                     float y, const char* pszClass)
+CGLJobManager* AddJobManager(CModelBuilder& b, const std::string& strName, float x, float y,
+                             const std::vector<std::string>& commands, const char* pszClass,
+                             const char* pszPrefix, float fHeight, int nFloor)
 {
-    auto* pManager = dynamic_cast<CGLJobManager*>(b.Create(pszClass, "JOB_MANAGER_", x, y));
-    if (pManager == nullptr || pManager->Rename(pszName, 1) == 0)
-        throw CModelBuildError(std::string("no job manager ") + pszName + " could be made");
+    auto* pManager = dynamic_cast<CGLJobManager*>(b.Create(pszClass, pszPrefix, x, y, fHeight));
+    if (pManager == nullptr || pManager->Rename(strName, 1) == 0)
+        throw CModelBuildError("no job manager " + strName + " could be made");
+    if (nFloor != 0)
+        pManager->SetFloorField(nFloor);
     pManager->GetCommandList(1)->assign(commands.begin(), commands.end());
+    return pManager;
+}
+
+void AddWorkers(CModelBuilder& b, CGLJobManager* pManager, int nWorkers, float x, float y,
+                float fSpacing, float fHeight, int nFloor)
+{
     for (int i = 0; i < nWorkers; ++i)
     {
-        const float fx = x + 1.5f * static_cast<float>(i);
+        const float fx = x + fSpacing * static_cast<float>(i);
         auto* pWorker = dynamic_cast<CGLInstructionListMan*>(
-            b.Create("CGLInstructionListMan", "INSTRUCTION_LIST_MAN_", fx, y - 2.0f));
+            b.Create("CGLInstructionListMan", "INSTRUCTION_LIST_MAN_", fx, y, fHeight));
         if (pWorker == nullptr)
             throw CModelBuildError("no worker could be made");
-        pWorker->SetHomePosition(fx, 0.0f, y - 2.0f, 0.0f, 0.0f, 0.0f, 0);
+        if (nFloor != 0)
+            pWorker->SetFloorField(nFloor);
+        pWorker->SetHomePosition(fx, fHeight, y, 0.0f, 0.0f, 0.0f, nFloor);
         pWorker->SetSpeed(1.0f);
         pWorker->ApplySettings();
         pWorker->SetWorkerLinkName(pManager->GetName());
         pWorker->SetManagerName(pManager->GetName());
         b.ConnectNamed("WorkerLink", pManager, pWorker);
     }
+}
+
+CGLJobManager* AddManagerWithWorkers(CModelBuilder& b, const std::string& strName, float x,
+                                     const std::vector<std::string>& commands, int nWorkers,
+                                     float y, const char* pszClass, float fHeight, int nFloor)
+{
+    CGLJobManager* pManager =
+        AddJobManager(b, strName, x, y, commands, pszClass, "JOB_MANAGER_", fHeight, nFloor);
+    AddWorkers(b, pManager, nWorkers, x, y - 2.0f, 1.5f, fHeight, nFloor);
     // A model is also run as it is read, without a run reset: the manager's waiting list (kept
     // in its record) must already hold its workers, as a run reset leaves it.
     pManager->ResetForRun();
@@ -3688,12 +3688,8 @@ void BuildCasePickingModel(CQoremuDoc& doc)
     CGLElement* pCases = b.Create("CGLOriconSource", "ORICON_SOURCE_", -6.0f, 6.0f);
     if (pCases == nullptr || pCases->Rename("CASE_SOURCE", 1) == 0)
         throw CModelBuildError("no case source could be made");
-    auto* pManager =
-        dynamic_cast<CGLJobManager*>(b.Create("CGLJobManager", "JOB_MANAGER_", 0.0f, -4.0f));
-    if (pManager == nullptr || pManager->Rename("JM_PICK", 1) == 0)
-        throw CModelBuildError("no job manager JM_PICK could be made");
-    pManager->SetCartForm(8); // the carrier a picking worker pushes: a picking cart
-    pManager->GetCommandList(1)->assign(
+    CGLJobManager* pManager = AddJobManager(
+        b, "JM_PICK", 0.0f, -4.0f,
         {"PICKUP_BY_SYOUHIN_CODE3,STOCK01,LOAD_HANSOU_KIGU(1),PAL_P,C1,UNKNOWN,UNKNOWN,CART1,P,"
          "3,25,0,1,0,@nOuter,@nPieces,@Return,ORICON_AND_BARA,COUNT,NONE,CASE_SOURCE",
          "DELIVER_CHILD,CONVEYOR_OUT,CART1,C1S1,1,UNKNOWN,0",
@@ -3701,17 +3697,9 @@ void BuildCasePickingModel(CQoremuDoc& doc)
          "DELIVER_CHILD,CONVEYOR_OUT,CART1,C1S3,1,UNKNOWN,0",
          "DELIVER_CHILD,CONVEYOR_OUT,CART1,C1B1,1,UNKNOWN,0", "RETURN_HOME_POS",
          "REPORT_RETURN_HOME_POS,@@ThisDeviceName"});
+    pManager->SetCartForm(8); // the carrier a picking worker pushes: a picking cart
     b.ConnectNamed("JobRequestConnect1", pRequest, pManager);
-    auto* pWorker = dynamic_cast<CGLInstructionListMan*>(
-        b.Create("CGLInstructionListMan", "INSTRUCTION_LIST_MAN_", 0.0f, -6.0f));
-    if (pWorker == nullptr)
-        throw CModelBuildError("no worker could be made");
-    pWorker->SetHomePosition(0.0f, 0.0f, -6.0f, 0.0f, 0.0f, 0.0f, 0);
-    pWorker->SetSpeed(1.0f);
-    pWorker->ApplySettings();
-    pWorker->SetWorkerLinkName(pManager->GetName());
-    pWorker->SetManagerName(pManager->GetName());
-    b.ConnectNamed("WorkerLink", pManager, pWorker);
+    AddWorkers(b, pManager, 1, 0.0f, -6.0f);
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }
@@ -3780,24 +3768,12 @@ void BuildJobRouterLineModel(CQoremuDoc& doc)
     for (int m = 0; m < 2; ++m)
     {
         const float x = m == 0 ? -3.0f : 3.0f;
-        auto* pManager =
-            dynamic_cast<CGLJobManager*>(b.Create("CGLJobManager", "JOB_MANAGER_", x, -4.0f));
-        if (pManager == nullptr || pManager->Rename(aNames[m], 1) == 0)
-            throw CModelBuildError(std::string("no job manager ") + aNames[m] + " could be made");
-        pManager->GetCommandList(1)->assign({"GOTO,@@JobRequestDeviceName", "WAIT,2",
-                                             "RETURN_HOME_POS",
-                                             "REPORT_RETURN_HOME_POS,@@ThisDeviceName"});
+        CGLJobManager* pManager =
+            AddJobManager(b, aNames[m], x, -4.0f,
+                          {"GOTO,@@JobRequestDeviceName", "WAIT,2", "RETURN_HOME_POS",
+                           "REPORT_RETURN_HOME_POS,@@ThisDeviceName"});
         b.ConnectNamed("JobRequestConnect1", pRouter, pManager);
-        auto* pWorker = dynamic_cast<CGLInstructionListMan*>(
-            b.Create("CGLInstructionListMan", "INSTRUCTION_LIST_MAN_", x, -6.0f));
-        if (pWorker == nullptr)
-            throw CModelBuildError("no worker could be made");
-        pWorker->SetHomePosition(x, 0.0f, -6.0f, 0.0f, 0.0f, 0.0f, 0);
-        pWorker->SetSpeed(1.0f);
-        pWorker->ApplySettings();
-        pWorker->SetWorkerLinkName(pManager->GetName());
-        pWorker->SetManagerName(pManager->GetName());
-        b.ConnectNamed("WorkerLink", pManager, pWorker);
+        AddWorkers(b, pManager, 1, x, -6.0f);
     }
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
@@ -3813,28 +3789,18 @@ void BuildTaskMasterLineModel(CQoremuDoc& doc)
     if (pConveyor == nullptr || pConveyor->Rename("CV_OUT", 1) == 0)
         throw CModelBuildError("no conveyor CV_OUT could be made");
     AddSink(b, line, pConveyor, 2.0f, 0.0f);
-    auto* pMaster =
-        dynamic_cast<CGLTaskMaster*>(b.Create("CGLTaskMaster", "TaskMaster_", -3.0f, -4.0f));
-    if (pMaster == nullptr || pMaster->Rename("TM_1", 1) == 0)
-        throw CModelBuildError("no task master TM_1 could be made");
+    auto* pMaster = static_cast<CGLTaskMaster*>(
+        AddJobManager(b, "TM_1", -3.0f, -4.0f,
+                      {"GOTO,@@Destination", "WAIT,2", "RETURN_HOME_POS",
+                       "REPORT_RETURN_HOME_POS,@@ThisDeviceName"},
+                      "CGLTaskMaster", "TaskMaster_"));
     pMaster->SetDirectBatchMode(1);
-    pMaster->GetCommandList(1)->assign({"GOTO,@@Destination", "WAIT,2", "RETURN_HOME_POS",
-                                        "REPORT_RETURN_HOME_POS,@@ThisDeviceName"});
     auto* pScheduler = dynamic_cast<CGLOrderScheduler*>(
         b.Create("CGLOrderScheduler", "XML_SCHEDULER_", -6.0f, -4.0f));
     if (pScheduler == nullptr || pScheduler->Rename("SCHED_1", 1) == 0)
         throw CModelBuildError("no order scheduler SCHED_1 could be made");
     b.ConnectNamed("ControlConnect1", pScheduler, pMaster);
-    auto* pWorker = dynamic_cast<CGLInstructionListMan*>(
-        b.Create("CGLInstructionListMan", "INSTRUCTION_LIST_MAN_", -3.0f, -6.0f));
-    if (pWorker == nullptr)
-        throw CModelBuildError("no worker could be made");
-    pWorker->SetHomePosition(-3.0f, 0.0f, -6.0f, 0.0f, 0.0f, 0.0f, 0);
-    pWorker->SetSpeed(1.0f);
-    pWorker->ApplySettings();
-    pWorker->SetWorkerLinkName(pMaster->GetName());
-    pWorker->SetManagerName(pMaster->GetName());
-    b.ConnectNamed("WorkerLink", pMaster, pWorker);
+    AddWorkers(b, pMaster, 1, -3.0f, -6.0f);
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

@@ -58,12 +58,24 @@ private:
     CQoremuDoc& m_Doc;
 };
 
-// A job manager named pszName at (x, y) whose command list 1 is commands, with nWorkers
-// instruction-list workers (1 m/s) linked to it, 1.5 m apart from x at y - 2, each at home where
-// it stands.
-CGLJobManager* AddManagerWithWorkers(CModelBuilder& b, const char* pszName, float x,
+// A job manager (of class pszClass, its names begun with pszPrefix) named strName at (x, y) and
+// height fHeight on the floor of nFloor, whose command list 1 is commands.
+CGLJobManager* AddJobManager(CModelBuilder& b, const std::string& strName, float x, float y,
+                             const std::vector<std::string>& commands,
+                             const char* pszClass = "CGLJobManager",
+                             const char* pszPrefix = "JOB_MANAGER_", float fHeight = 0.0f,
+                             int nFloor = 0);
+// nWorkers instruction-list workers (1 m/s) linked to pManager, the first at (x, y) and each next
+// fSpacing further along x, at height fHeight on the floor of nFloor, each at home where it
+// stands.
+void AddWorkers(CModelBuilder& b, CGLJobManager* pManager, int nWorkers, float x, float y,
+                float fSpacing = 1.5f, float fHeight = 0.0f, int nFloor = 0);
+// A job manager at (x, y) with nWorkers workers 1.5 m apart from x at y - 2 (AddJobManager,
+// AddWorkers), its waiting list holding them already: a model is also run as it is read.
+CGLJobManager* AddManagerWithWorkers(CModelBuilder& b, const std::string& strName, float x,
                                      const std::vector<std::string>& commands, int nWorkers,
-                                     float y = -4.0f, const char* pszClass = "CGLJobManager");
+                                     float y = -4.0f, const char* pszClass = "CGLJobManager",
+                                     float fHeight = 0.0f, int nFloor = 0);
 
 // The model the program carries (resource 1000): two lines on floor 0, each a part source, a
 // few straight conveyors and a sink.

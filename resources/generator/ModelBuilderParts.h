@@ -7,6 +7,8 @@ class CBatchDeviceExpr;
 class CBatchDeviceExprTerm;
 class CGLBatchDevice;
 class CGLElement;
+class CGLIntelligentPoint;
+class CModelBuilder;
 class CQoremuDoc;
 
 // Little steps the model builders share.
@@ -24,3 +26,15 @@ CBatchDeviceExprTerm* NewBatchTerm(CGLElement* pElement, const std::string& strV
                                    const std::string& strOperator, const std::string& strLiteral);
 // A new rule appended to the device's rules: an event rule on "ArrivedBox", or a state rule.
 CBatchDeviceExpr* NewBatchRule(CGLBatchDevice* pDevice, const std::string& strName, bool bEvent);
+// An elevator at (x, y) that returns to its input level when idle (up 0.5 m/s, down 0.8 m/s),
+// with the input section it places beside its shaft and the output section, raised to
+// fOutputHeight (m).
+struct SElevatorSections
+{
+    CGLElement* pInput = nullptr;
+    CGLElement* pOutput = nullptr;
+};
+SElevatorSections AddElevatorWithSections(CModelBuilder& b, float x, float y, float fOutputHeight);
+// The intelligent point's rule IN_TURN: every box that arrives goes to the next of its outlets in
+// strict turn, its Counter1 raised by one.
+void AddInTurnRule(CGLIntelligentPoint* pPoint);

@@ -4,7 +4,6 @@
 #include "devices/conveyors/GLDecisionPointConveyer.h"
 #include "devices/conveyors/GLInputSection.h"
 #include "devices/conveyors/GLOutputSection.h"
-#include "devices/cranes/GLElevator.h"
 #include "devices/cranes/GLTraverser.h"
 #include "devices/loads/PartSink.h"
 #include "devices/storage/GLFlowRack.h"
@@ -353,17 +352,7 @@ void BuildProductionLineModel(CQoremuDoc& doc, const std::string& strFolder)
     // output) go up the elevator to floor 2 (4 m) -> a conveyor -> the lane storage of flow
     // racks.
     CGLElement* pFullD = AddCell(line, 3, 10.0f, -16.0f, {});
-    auto* pLift = static_cast<CGLElevator*>(b.Create("CGLElevator", "ELEVATOR_", 14.0f, 2.0f));
-    b.Set(pLift, "ReturnInput", 1.0);
-    b.Set(pLift, "UpwardSpeed", 0.5);
-    b.Set(pLift, "DownwardSpeed", 0.8);
-    CGLElement* pLiftIn = b.Create("CGLInputSection", "INPUT_SECTION_", 0.0f, 0.0f);
-    if (!pLift->AttachInputSection(pLiftIn))
-        throw CModelBuildError(pLift->GetName() + " refused " + pLiftIn->GetName());
-    CGLElement* pLiftOut = b.Create("CGLOutputSection", "OUTPUT_SECTION_", 0.0f, 0.0f);
-    if (!pLift->AttachOutputSection(pLiftOut))
-        throw CModelBuildError(pLift->GetName() + " refused " + pLiftOut->GetName());
-    pLiftOut->SetPositionZ(4.0f);
+    const auto [pLiftIn, pLiftOut] = AddElevatorWithSections(b, 14.0f, 2.0f, 4.0f);
     CGLElement* pLiftFeed = line.Conveyor(13.5f, -1.0f, 3.0, -90.0, 1.2);
     b.Connect(pFullD, pLiftFeed);
     b.Connect(pLiftFeed, pLiftIn);

@@ -29,7 +29,6 @@
 #include "platform/DateTime.h"
 #include "resources/generator/ModelBuilder.h"
 #include "resources/generator/ModelBuilderParts.h"
-#include "workers/GLInstructionListMan.h"
 #include "workers/intelligent/GLIntelligentPoint.h"
 #include "workers/walking/GLStraightStairway.h"
 
@@ -108,36 +107,12 @@ CGLElement* Source(CModelBuilder& b, float x, float y, double dInterval, const c
     return p;
 }
 
-// A job manager with nWorkers workers standing 1.5 m apart from (x, y) on the floor of nFloor,
-// each at home where it stands, and command list 1.
+// A job manager with its workers (AddManagerWithWorkers) on the floor of nFloor, at its height.
 CGLJobManager* Manager(CModelBuilder& b, const std::string& strName, const char* pszClass, float x,
                        float y, int nFloor, const std::vector<std::string>& commands, int nWorkers)
 {
-    const float z = nFloor == 0 ? 0.0f : kUpper;
-    auto* pManager = dynamic_cast<CGLJobManager*>(b.Create(pszClass, "JOB_MANAGER_", x, y, z));
-    Name(pManager, strName);
-    if (nFloor != 0)
-        pManager->SetFloorField(nFloor);
-    pManager->GetCommandList(1)->assign(commands.begin(), commands.end());
-    for (int i = 0; i < nWorkers; ++i)
-    {
-        const float fx = x + 1.5f * static_cast<float>(i);
-        auto* pWorker = dynamic_cast<CGLInstructionListMan*>(
-            b.Create("CGLInstructionListMan", "INSTRUCTION_LIST_MAN_", fx, y - 2.0f, z));
-        if (pWorker == nullptr)
-            throw CModelBuildError("no worker could be made");
-        if (nFloor != 0)
-            pWorker->SetFloorField(nFloor);
-        pWorker->SetHomePosition(fx, z, y - 2.0f, 0.0f, 0.0f, 0.0f, nFloor);
-        pWorker->SetSpeed(1.0f);
-        pWorker->ApplySettings();
-        pWorker->SetWorkerLinkName(pManager->GetName());
-        pWorker->SetManagerName(pManager->GetName());
-        b.ConnectNamed("WorkerLink", pManager, pWorker);
-    }
-    // A model is also run as it is read: the waiting list must already hold the workers.
-    pManager->ResetForRun();
-    return pManager;
+    return AddManagerWithWorkers(b, strName, x, commands, nWorkers, y, pszClass,
+                                 nFloor == 0 ? 0.0f : kUpper, nFloor);
 }
 
 // The order of a round as the order-file reader registers it: a man-out section of kind 01 with
@@ -405,15 +380,7 @@ void BuildTwoFloorWarehouseModel(CQoremuDoc& doc, const std::string& strFolder)
         CGLElement* pLane = Run(b, pFirst, 21.0f, y, 1, 7, 3.0);
         Sink(b, pLane, 42.1f, y, 1);
     }
-    auto* pRule = new CGLIntellPointRule;
-    pRule->m_strSourceName = "ANY";
-    pRule->m_strEventName = "ArrivedBox";
-    pRule->m_bUsePolicy = 1;
-    pRule->m_strPolicy = "CYCLIC_STRICT";
-    pRule->AddDestination(pRule->m_TrueActions, "SELECT_DEVICE", "AddBox");
-    pRule->AddTerm(pRule->m_TrueActions, CGLIntellPointRuleTerm::KIND_LOAD_ASSIGNMENT, "Counter1",
-                   "+=", "1");
-    pPoint->SetRule("IN_TURN", pRule);
+    AddInTurnRule(pPoint);
 
     // ---- Goods in over the lifter: a box every 60 s -> the receiving line; JR_LIFT hands its
     // requests in turn to JM_LIFT_A and JM_LIFT_B, whose workers put each box on the lifter and
@@ -574,30 +541,17 @@ void BuildTwoFloorWarehouseModel(CQoremuDoc& doc, const std::string& strFolder)
 
     // ---- Rounds: the order scheduler hands the task master a round every 30 min; each of its
     // lists sends a worker of TM_ROUNDS to a checkpoint at the end of a ground-floor line ----
-    auto* pMaster =
-        dynamic_cast<CGLTaskMaster*>(b.Create("CGLTaskMaster", "TaskMaster_", -30.0f, -24.0f));
-    Name(pMaster, "TM_ROUNDS");
+    auto* pMaster = static_cast<CGLTaskMaster*>(
+        AddJobManager(b, "TM_ROUNDS", -30.0f, -24.0f,
+                      {"GOTO,@@Destination", "WAIT,5", "RETURN_HOME_POS",
+                       "REPORT_RETURN_HOME_POS,@@ThisDeviceName"},
+                      "CGLTaskMaster", "TaskMaster_"));
     pMaster->SetDirectBatchMode(1);
-    pMaster->GetCommandList(1)->assign({"GOTO,@@Destination", "WAIT,5", "RETURN_HOME_POS",
-                                        "REPORT_RETURN_HOME_POS,@@ThisDeviceName"});
     auto* pScheduler = dynamic_cast<CGLOrderScheduler*>(
         b.Create("CGLOrderScheduler", "XML_SCHEDULER_", -34.0f, -24.0f));
     Name(pScheduler, "ROUND_SCHEDULER");
     b.ConnectNamed("ControlConnect1", pScheduler, pMaster);
-    for (int i = 0; i < 2; ++i)
-    {
-        const float x = -30.0f + 1.5f * static_cast<float>(i);
-        auto* pWorker = dynamic_cast<CGLInstructionListMan*>(
-            b.Create("CGLInstructionListMan", "INSTRUCTION_LIST_MAN_", x, -26.0f));
-        if (pWorker == nullptr)
-            throw CModelBuildError("no worker could be made");
-        pWorker->SetHomePosition(x, 0.0f, -26.0f, 0.0f, 0.0f, 0.0f, 0);
-        pWorker->SetSpeed(1.0f);
-        pWorker->ApplySettings();
-        pWorker->SetWorkerLinkName(pMaster->GetName());
-        pWorker->SetManagerName(pMaster->GetName());
-        b.ConnectNamed("WorkerLink", pMaster, pWorker);
-    }
+    AddWorkers(b, pMaster, 2, -30.0f, -26.0f);
     // The model runs as it is read: the waiting list holds the workers already.
     pMaster->ResetForRun();
     const std::vector<std::string> checkpoints = {pLiftFeed->GetName(), pStairFeed->GetName(),

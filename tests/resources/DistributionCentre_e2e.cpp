@@ -3,7 +3,6 @@
 // middle of the shift and opened again runs on with the same trace of loads.
 #include "control/CageSections.h"
 #include "control/GLOrderScheduler.h"
-#include "control/jobs/GLJobManager.h"
 #include "control/shipping/GLShooter.h"
 #include "data/DataRecords.h"
 #include "data/JobRecords.h"
@@ -12,17 +11,14 @@
 #include "devices/conveyors/GLCageStation2.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/GLTray.h"
-#include "devices/loads/PalletSource.h"
 #include "devices/loads/PartSink.h"
-#include "devices/loads/PartSource.h"
 #include "document/QoremuDoc.h"
-#include "elements/BASEWork.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
-#include "platform/Random.h"
 #include "resources/generator/ModelBuilder.h"
+#include "tests/support/InstallationModel.h"
+#include "tests/support/InstallationRun.h"
 #include "tests/support/ModelTrace.h"
-#include "workers/GLInstructionListMan.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -33,42 +29,17 @@
 
 namespace
 {
-constexpr double kStep = 0.5;       // s, the headless runner's step
-constexpr int kHour = 7200;         // steps
 constexpr int kInitialPallets = 40; // in the crane's rack when the model is built
-
-bool IsLoad(const CGLElement* p)
-{
-    return dynamic_cast<const CBASEWork*>(p) != nullptr;
-}
-
-// The loads of the model: made by its sources, and nInitial there at the start (the crane's
-// pallets, the stock's pallets of loose goods and their cartons).
-long long CountMade(CQoremuDoc& doc, long long nInitial)
-{
-    long long n = nInitial;
-    for (CGLElement* p : doc.GetElements())
-        if (auto* pSource = dynamic_cast<CGLPartSource*>(p))
-            n += pSource->GetCurrentGenerationCount();
-        else if (auto* pPallets = dynamic_cast<CGLPalletSource*>(p))
-            n += pPallets->GetCurrentGenerationCount();
-    return n;
-}
 
 // A device: a top-level element that carries loads (not a load, a tray, a worker, a manager or
 // a controller); the parts it is made of (markers, inlets, outlets, sections) count as it. The
 // shooter codes each load as it hands it on and the order scheduler hands out orders: neither
 // ever holds a load.
-bool IsDevice(CGLElement* p)
+bool IsCentreDevice(CGLElement* p)
 {
-    if (p->GetParentDevice() != nullptr || IsLoad(p) || dynamic_cast<CGLTray*>(p) != nullptr ||
-        dynamic_cast<CGLInstructionListMan*>(p) != nullptr ||
-        dynamic_cast<CGLJobManager*>(p) != nullptr || dynamic_cast<CGLShooter*>(p) != nullptr ||
-        dynamic_cast<CGLOrderScheduler*>(p) != nullptr)
-        return false;
-    const std::string strClass = p->GetRuntimeClass()->m_lpszClassName;
-    return strClass.find("Controler") == std::string::npos &&
-           strClass.find("Controller") == std::string::npos;
+    return IsDevice(p, {"Controler", "Controller"}) && dynamic_cast<CGLTray*>(p) == nullptr &&
+           dynamic_cast<CGLShooter*>(p) == nullptr &&
+           dynamic_cast<CGLOrderScheduler*>(p) == nullptr;
 }
 
 struct SShift
@@ -79,35 +50,21 @@ struct SShift
 
 void Step(CQoremuDoc& doc, int i, SShift& shift, bool bTrace, bool bWatch)
 {
-    // Both runs draw from the one shared generator: each step starts it alike for both.
-    qrand::Seed(static_cast<unsigned int>(i + 1));
-    doc.SimulationStep();
-    if (bTrace && i % 120 == 0)
-        AppendLoadTrace(doc, i, shift.trace);
+    StepShift(doc, i);
+    if (bTrace)
+        TraceLoads(doc, i, shift.trace);
     if (!bWatch)
         return;
     for (CGLElement* p : doc.GetElements())
     {
-        if (auto* pSource = dynamic_cast<CGLPartSource*>(p))
-        {
-            if (pSource->GetCurrentGenerationCount() > 0)
-                shift.busy.insert(p);
-        }
-        else if (auto* pPallets = dynamic_cast<CGLPalletSource*>(p))
-        {
-            if (pPallets->GetCurrentGenerationCount() > 0)
-                shift.busy.insert(p);
-        }
-        else if (dynamic_cast<CGLTray*>(p) != nullptr)
+        if (dynamic_cast<CGLTray*>(p) != nullptr)
         {
             // A sorter section works while it carries the trays round.
             if (p->GetParentDevice() != nullptr)
                 shift.busy.insert(p->GetParentDevice());
         }
-        else if (IsLoad(p))
-            for (CGLElement* pHolder = p->GetParentDevice(); pHolder != nullptr;
-                 pHolder = pHolder->GetParentDevice())
-                shift.busy.insert(pHolder);
+        else
+            NoteBusy(p, shift.busy);
     }
 }
 
@@ -182,26 +139,18 @@ void ExpectCartonsInTheirChutes(CQoremuDoc& doc, bool bAll, const char* pszWhen)
     EXPECT_EQ(nUnplanned, 15) << pszWhen;
 }
 
-void ExpectNothingLostOrDuplicated(CQoremuDoc& doc, const std::set<std::string>& initial,
-                                   const char* pszWhen)
+// The loads of the model are those its sources made, those there at the start (the crane's
+// pallets, the stock's pallets of loose goods and their cartons) and the cartons the order
+// picking split off.
+void ExpectCentreKeepsItsLoads(CQoremuDoc& doc, const std::set<std::string>& initial,
+                               const char* pszWhen)
 {
-    long long nLoads = 0, nShipped = 0, nPicked = 0;
-    std::set<std::string> names;
+    long long nPicked = 0;
     for (CGLElement* p : doc.GetElements())
-    {
-        if (!IsLoad(p))
-            continue;
-        ++nLoads;
-        EXPECT_TRUE(names.insert(p->GetName()).second) << "two loads " << p->GetName();
-        nPicked += dynamic_cast<CGLBoxOfCarton*>(p) != nullptr && !initial.count(p->GetName());
-    }
-    for (CGLElement* p : doc.GetElements())
-        if (auto* pSink = dynamic_cast<CGLPartSink*>(p))
-            nShipped += static_cast<long long>(pSink->m_WorkList.size());
-    // The sinks keep what they take: every load made is an element of the model still, either
-    // shipped (held by a sink, with what it carries) or on its way.
-    EXPECT_EQ(CountMade(doc, static_cast<long long>(initial.size())) + nPicked, nLoads) << pszWhen;
-    EXPECT_GT(nShipped, 0) << pszWhen;
+        nPicked += IsLoad(p) && dynamic_cast<CGLBoxOfCarton*>(p) != nullptr &&
+                   !initial.count(p->GetName());
+    ExpectNothingLostOrDuplicated(
+        doc, CountMade(doc) + static_cast<long long>(initial.size()) + nPicked, pszWhen);
     // Every line of the order file picked once, in its quantity.
     const std::map<std::string, int> lines = {
         {"P1", 3}, {"P2", 5}, {"P3", 2}, {"P4", 4}, {"P5", 6}};
@@ -212,18 +161,12 @@ void ExpectNothingLostOrDuplicated(CQoremuDoc& doc, const std::set<std::string>&
 TEST(DistributionCentre, AShiftLosesNothingEveryDeviceAndWorkerWorksAndASavedCopyRunsOnAlike)
 {
     RegisterAllClasses();
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / "qoremu_distribution_centre";
-    std::filesystem::create_directories(folder);
+    const SInstallationFolder folder("qoremu_distribution_centre");
     CScopedTestClock clock;
     CQoremuDoc built;
-    BuildDistributionCentreModel(built, folder.string());
-    const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
     CQoremuDoc original;
-    std::string strError;
-    ASSERT_TRUE(ReadModelBytes(original, bytes, &strError)) << strError;
-    EXPECT_EQ(WriteModelBytes(original), bytes); // reads back byte-identical
-    original.ResetClock();
+    ASSERT_NO_FATAL_FAILURE(
+        OpenInstallation(built, BuildDistributionCentreModel, folder, original));
     std::set<std::string> initial;
     for (CGLElement* p : original.GetElements())
         if (IsLoad(p))
@@ -245,72 +188,37 @@ TEST(DistributionCentre, AShiftLosesNothingEveryDeviceAndWorkerWorksAndASavedCop
     ASSERT_EQ(pEntries->size(), 1u);
     EXPECT_EQ(pEntries->front()->m_nNumber, CGLOrderScheduler::ORDER_WAITING);
     EXPECT_EQ(pShooter->GetSorterTable().GetCount(), 0u);
-    StartFixedStepRun(original, kStep, 0.1);
+    StartFixedStepRun(original, kShiftStep, 0.1);
 
     SShift shift;
     int i = 0;
-    for (; i < 4 * kHour; ++i)
-    {
-        clock.Advance(kStep);
-        Step(original, i, shift, false, true);
-    }
-    ExpectNothingLostOrDuplicated(original, initial, "after 4 h");
+    RunShift(clock, i, 4 * kShiftHour, [&](int n) { Step(original, n, shift, false, true); });
+    ExpectCentreKeepsItsLoads(original, initial, "after 4 h");
     EXPECT_EQ(pEntries->front()->m_nNumber, CGLOrderScheduler::ORDER_DONE);
     ExpectCartonsInTheirChutes(original, false, "after 4 h");
 
     // Saved mid-shift and opened again, the copy runs on as the original does.
-    const std::vector<std::uint8_t> saved = WriteModelBytes(original);
     CQoremuDoc reopened;
-    ASSERT_TRUE(ReadModelBytes(reopened, saved, &strError)) << strError;
-    StartFixedStepRun(reopened, kStep, 0.1);
+    ASSERT_NO_FATAL_FAILURE(OpenSavedCopy(original, reopened));
     SShift copy;
-    for (; i < 8 * kHour; ++i)
-    {
-        clock.Advance(kStep);
-        Step(original, i, shift, true, true);
-        Step(reopened, i, copy, true, false);
-    }
-    ExpectNothingLostOrDuplicated(original, initial, "after 8 h");
-    ExpectNothingLostOrDuplicated(reopened, initial, "the copy after 8 h");
+    RunShift(clock, i, 8 * kShiftHour,
+             [&](int n)
+             {
+                 Step(original, n, shift, true, true);
+                 Step(reopened, n, copy, true, false);
+             });
+    ExpectCentreKeepsItsLoads(original, initial, "after 8 h");
+    ExpectCentreKeepsItsLoads(reopened, initial, "the copy after 8 h");
     ExpectCartonsInTheirChutes(original, true, "after 8 h");
     ExpectCartonsInTheirChutes(reopened, true, "the copy after 8 h");
     ASSERT_FALSE(shift.trace.empty());
-    // A box that a blocked source has made and not yet handed over is not part of the model and
-    // is not saved: the copy makes it anew and names it with the next free number, so the loads
-    // are compared by where they are and when, not by their numbers.
-    const auto WithoutLoadNames = [](const std::vector<std::string>& trace)
-    {
-        std::vector<std::string> lines;
-        for (const std::string& strLine : trace)
-        {
-            const std::size_t nFirst = strLine.find(' ');
-            const std::size_t nSecond = strLine.find(' ', nFirst + 1);
-            lines.push_back(strLine.substr(0, nFirst) + strLine.substr(nSecond));
-        }
-        return lines;
-    };
     EXPECT_EQ(WithoutLoadNames(copy.trace), WithoutLoadNames(shift.trace));
 
-    // Every device carried loads, every worker handled jobs.
-    std::vector<std::string> idle;
-    int nDevices = 0, nWorkers = 0;
-    for (CGLElement* p : original.GetElements())
-    {
-        if (auto* pWorker = dynamic_cast<CGLInstructionListMan*>(p))
-        {
-            ++nWorkers;
-            // Its handled count is the pieces it carried at its last arrival, not a count of
-            // jobs: a worker that carried a load at some step handled a job.
-            EXPECT_EQ(shift.busy.count(pWorker), 1u) << pWorker->GetName();
-        }
-        else if (IsDevice(p))
-        {
-            ++nDevices;
-            if (shift.busy.count(p) == 0)
-                idle.push_back(p->GetName());
-        }
-    }
-    EXPECT_EQ(nWorkers, 5);
+    // Every device carried loads, every worker handled jobs. A worker's handled count is the
+    // pieces it carried at its last arrival, not a count of jobs: a worker that carried a load
+    // at some step handled a job.
+    EXPECT_EQ(ExpectEveryWorkerBusy(original, shift.busy), 5);
+    const SIdleDevices idle = FindIdleDevices(original, IsCentreDevice, shift.busy);
 
     // Every pallet the shipping controller retrieved left on a truck with five boxes; every
     // sorted box is in the cage station behind the outlet it names.
@@ -335,10 +243,6 @@ TEST(DistributionCentre, AShiftLosesNothingEveryDeviceAndWorkerWorksAndASavedCop
     }
     EXPECT_EQ(nLoadedPallets, kInitialPallets);
     EXPECT_GT(nCaged, 200); // a return every 2 min for 8 h, less those on their way
-    EXPECT_GT(nDevices, 30);
-    std::string strIdle;
-    for (const std::string& str : idle)
-        strIdle += str + " ";
-    EXPECT_TRUE(idle.empty()) << strIdle;
-    std::filesystem::remove_all(folder);
+    EXPECT_GT(idle.nDevices, 30);
+    EXPECT_TRUE(idle.names.empty()) << idle.Text();
 }

@@ -4,34 +4,30 @@
 // a pseudo-terminal gets a record of every box, and the model's SQLite file routes the boxes and
 // holds where each went. No load is lost or made twice, every device works, and a model saved in
 // the middle of the shift runs on with the same trace of loads.
-#include "control/jobs/GLJobManager.h"
 #include "data/KlvServerWnd.h"
 #include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLDimlo.h"
 #include "devices/loads/PartSink.h"
-#include "devices/loads/PartSource.h"
-#include "document/DocumentSettings.h"
 #include "document/QoremuDoc.h"
-#include "elements/BASEWork.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
-#include "platform/Random.h"
 #include "resources/generator/ModelBuilder.h"
+#include "tests/support/InstallationModel.h"
+#include "tests/support/InstallationRun.h"
 #include "tests/support/ModelTrace.h"
+#include "tests/support/PlanningHost.h"
 #include "tests/support/PtyHost.h"
-#include "workers/GLInstructionListMan.h"
+#include "tests/support/ServerFrame.h"
 
 #include <arpa/inet.h>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
-#include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
 #include <set>
@@ -46,169 +42,10 @@ namespace
 {
 constexpr int kLinkedPortIndex = 61;       // COM62, a row the test puts in the port table
 constexpr double kLinkedStep = 0.5;        // s, the simulation definition's step
-constexpr int kLinkedHour = 7200;          // steps
 constexpr int kLinkedShipmentTarget = 200; // pieces, the definition's planned shipments
 constexpr int kLinkedShipmentRatio = 5;    // %, a message for each 10 pieces
 constexpr int kLinkedReturns = 4;          // cartons of 25 pieces on the returns lane
 constexpr int kLinkedRecordSize = 69;      // announcement (5) and measurement record (64)
-
-// The planning system's web server on a loopback port: it keeps the form body of every request
-// and answers each with 200.
-class CLinkedWebServer
-{
-public:
-    CLinkedWebServer()
-    {
-        m_nListen = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
-        EXPECT_EQ(bind(m_nListen, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
-        socklen_t n = sizeof addr;
-        getsockname(m_nListen, reinterpret_cast<sockaddr*>(&addr), &n);
-        m_nPort = ntohs(addr.sin_port);
-        listen(m_nListen, 8);
-        m_Thread = std::thread([this] { Serve(); });
-    }
-    ~CLinkedWebServer()
-    {
-        m_bStop = true;
-        m_Thread.join();
-        close(m_nListen);
-    }
-    CLinkedWebServer(const CLinkedWebServer&) = delete;
-    CLinkedWebServer& operator=(const CLinkedWebServer&) = delete;
-
-    std::string GetHost() const { return "127.0.0.1:" + std::to_string(m_nPort); }
-    std::vector<std::string> GetBodies()
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        return m_aBodies;
-    }
-
-private:
-    void Serve()
-    {
-        while (!m_bStop)
-        {
-            pollfd fd{m_nListen, POLLIN, 0};
-            if (poll(&fd, 1, 20) <= 0)
-                continue;
-            const int nClient = accept(m_nListen, nullptr, nullptr);
-            if (nClient < 0)
-                continue;
-            std::string str;
-            char buffer[4096];
-            std::size_t nHead = std::string::npos, nLength = 0;
-            for (ssize_t n; (n = recv(nClient, buffer, sizeof buffer, 0)) > 0;)
-            {
-                str.append(buffer, static_cast<std::size_t>(n));
-                if (nHead == std::string::npos &&
-                    (nHead = str.find("\r\n\r\n")) != std::string::npos)
-                {
-                    const std::size_t nAt = str.find("Content-Length: ");
-                    nLength = nAt < nHead ? std::stoul(str.substr(nAt + 16)) : 0;
-                }
-                if (nHead != std::string::npos && str.size() >= nHead + 4 + nLength)
-                    break;
-            }
-            if (nHead != std::string::npos)
-            {
-                std::lock_guard<std::mutex> lock(m_Mutex);
-                m_aBodies.push_back(str.substr(nHead + 4));
-            }
-            const std::string strAnswer =
-                "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
-            send(nClient, strAnswer.data(), strAnswer.size(), MSG_NOSIGNAL);
-            close(nClient);
-        }
-    }
-
-    int m_nListen = -1;
-    int m_nPort = 0;
-    std::atomic<bool> m_bStop{false};
-    std::mutex m_Mutex;
-    std::vector<std::string> m_aBodies;
-    std::thread m_Thread;
-};
-
-// The values of a form body, in order; percent escapes decoded.
-std::vector<std::string> LinkedFormValues(const std::string& strBody)
-{
-    std::vector<std::string> aValues;
-    std::size_t nAt = 0;
-    while (nAt <= strBody.size())
-    {
-        std::size_t nEnd = strBody.find('&', nAt);
-        if (nEnd == std::string::npos)
-            nEnd = strBody.size();
-        const std::string strPair = strBody.substr(nAt, nEnd - nAt);
-        const std::size_t nEq = strPair.find('=');
-        std::string strValue;
-        for (std::size_t i = nEq == std::string::npos ? strPair.size() : nEq + 1;
-             i < strPair.size(); ++i)
-            if (strPair[i] == '%' && i + 2 < strPair.size())
-            {
-                strValue += static_cast<char>(std::stoi(strPair.substr(i + 1, 2), nullptr, 16));
-                i += 2;
-            }
-            else
-                strValue += strPair[i];
-        aValues.push_back(strValue);
-        nAt = nEnd + 1;
-    }
-    return aValues;
-}
-
-// The frame's side of the server and the document: its active document, and the document's
-// progress messages handed to the server, as the program's frame and shell do.
-class CLinkedFrame : public CKlvServerHost, public CDocumentShell
-{
-public:
-    CLinkedFrame(CKlvServerWnd& server, std::string strDefinition)
-        : m_Server(server), m_strDefinition(std::move(strDefinition))
-    {
-    }
-    CQoremuDoc* GetActiveDocument() override { return m_pDoc; }
-    // No one sits at this hall's screen but to open its run definition: every other dialog the
-    // document could ask for is left unanswered, as a user cancelling it.
-    void OpenEnvironmentSheet(CQoremuDoc&, const CEnvironmentSettings&) override {}
-    bool ChooseUnits(int&, int&, int&) override { return false; }
-    bool EditMaxSubStep(double&) override { return false; }
-    bool EditStartDate(CDateTime&) override { return false; }
-    bool ChooseSaveFile(const std::string&, const std::string&, const std::string&,
-                        std::string&) override
-    {
-        return false;
-    }
-    // The user picks the simulation definition in the open-file dialog.
-    bool ChooseOpenFile(const std::string&, const std::string&, std::string& strPath) override
-    {
-        strPath = m_strDefinition;
-        return true;
-    }
-    void OpenLightDialog(CQoremuDoc&) override {}
-    void ApplyLightToActiveView(const SLightRecord&) override {}
-    void OpenHomePage() override {}
-    bool SendProgressMessage(const std::string& strUser, const std::string& strSimCode,
-                             const std::string& strModelCode, int nKind) override
-    {
-        m_Server.SendProgressMessage(strUser, strSimCode, strModelCode, nKind);
-        return true;
-    }
-    bool SendEndMessage(const std::string& strUser, const std::string& strSimCode,
-                        const std::string& strModelCode) override
-    {
-        m_Server.SendEndMessage(strUser, strSimCode, strModelCode);
-        return true;
-    }
-
-    CQoremuDoc* m_pDoc = nullptr;
-
-private:
-    CKlvServerWnd& m_Server;
-    std::string m_strDefinition;
-};
 
 // The planning system's command connection: a command line goes out, the server's ticks run
 // until its answer line has come back.
@@ -300,18 +137,11 @@ std::map<std::string, std::string> ReadLinkedResults(const std::string& strPath)
     return results;
 }
 
-bool IsLinkedLoad(const CGLElement* p)
-{
-    return dynamic_cast<const CBASEWork*>(p) != nullptr;
-}
-
 // A device: a top-level element that carries loads (not a load, a worker or a manager); the
 // parts it is made of (the merges' inlets and outlets) count as it.
 bool IsLinkedDevice(CGLElement* p)
 {
-    return p->GetParentDevice() == nullptr && !IsLinkedLoad(p) &&
-           dynamic_cast<CGLInstructionListMan*>(p) == nullptr &&
-           dynamic_cast<CGLJobManager*>(p) == nullptr;
+    return IsDevice(p);
 }
 
 struct SLinkedShift
@@ -324,50 +154,22 @@ struct SLinkedShift
 
 void LinkedStep(CQoremuDoc& doc, int i, SLinkedShift& shift, bool bTrace)
 {
-    // Both runs draw from the one shared generator: each step starts it alike for both.
-    qrand::Seed(static_cast<unsigned int>(i + 1));
-    doc.SimulationStep();
-    if (bTrace && i % 120 == 0)
-        AppendLoadTrace(doc, i, shift.trace);
+    StepShift(doc, i);
+    if (bTrace)
+        TraceLoads(doc, i, shift.trace);
     if (shift.pPastGauge == nullptr)
         shift.pPastGauge = doc.FindElementByName("INFEED_2");
     for (CGLElement* p : shift.pPastGauge->GetWorkList())
         shift.pastGauge.insert(p->GetName());
     for (CGLElement* p : doc.GetElements())
-    {
-        if (auto* pSource = dynamic_cast<CGLPartSource*>(p))
-        {
-            if (pSource->GetCurrentGenerationCount() > 0)
-                shift.busy.insert(p);
-        }
-        else if (IsLinkedLoad(p))
-            for (CGLElement* pHolder = p->GetParentDevice(); pHolder != nullptr;
-                 pHolder = pHolder->GetParentDevice())
-                shift.busy.insert(pHolder);
-    }
+        NoteBusy(p, shift.busy);
 }
 
 // Every load made, and every carton there at the start, is still an element of the model:
-// shipped (held by a sink) or on its way.
+// shipped (held by a sink) or on its way. Answers the loads shipped.
 long long ExpectLinkedLoadsKept(CQoremuDoc& doc, const char* pszWhen)
 {
-    long long nMade = kLinkedReturns, nLoads = 0, nShipped = 0;
-    std::set<std::string> names;
-    for (CGLElement* p : doc.GetElements())
-    {
-        if (auto* pSource = dynamic_cast<CGLPartSource*>(p))
-            nMade += pSource->GetCurrentGenerationCount();
-        else if (auto* pSink = dynamic_cast<CGLPartSink*>(p))
-            nShipped += static_cast<long long>(pSink->m_WorkList.size());
-        if (IsLinkedLoad(p))
-        {
-            ++nLoads;
-            EXPECT_TRUE(names.insert(p->GetName()).second) << "two loads " << p->GetName();
-        }
-    }
-    EXPECT_EQ(nMade, nLoads) << pszWhen;
-    EXPECT_GT(nShipped, 0) << pszWhen;
-    return nShipped;
+    return ExpectNothingLostOrDuplicated(doc, kLinkedReturns + CountMade(doc), pszWhen);
 }
 
 // The measuring host's side: the records it was sent, each announced, numbered 1, 2, ... and
@@ -414,7 +216,7 @@ struct SLinkedHall
     CScopedTestClock clock;
     CQoremuDoc doc;
     CKlvServerWnd server;
-    CLinkedFrame frame{server, strFolder + "/Definition.xml"};
+    CServerFrame frame;
 
     void Open(const std::string& strHost)
     {
@@ -422,10 +224,7 @@ struct SLinkedHall
         WriteLinkedTables(strDatabase);
         CQoremuDoc built;
         BuildLinkedInstallationModel(built, strFolder, kLinkedPortIndex);
-        const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
-        std::string strError;
-        ASSERT_TRUE(ReadModelBytes(doc, bytes, &strError)) << strError;
-        EXPECT_EQ(WriteModelBytes(doc), bytes); // reads back byte-identical
+        ASSERT_NO_FATAL_FAILURE(OpenBuiltModel(built, doc));
 
         const std::string strSettings = strFolder + "/klvserver.cfg";
         std::ofstream(strSettings) << "port=0\nhost=" << strHost << "\n";
@@ -440,6 +239,8 @@ struct SLinkedHall
                "<file type=\"none\" path=\"none.xml\"/></SimulationMasterInfo>";
         server.SetSettingsPath(strSettings);
         frame.m_pDoc = &doc;
+        frame.m_pServer = &server;
+        frame.m_strOpenFile = strFolder + "/Definition.xml"; // the user picks the definition
         doc.SetShell(&frame);
         ASSERT_TRUE(server.Start(&frame, 0));
         doc.OnReadSimulationMaster();
@@ -468,7 +269,7 @@ struct SLinkedHall
 
 TEST(LinkedInstallation, OutsideSystemsDriveAShiftAndSeeEveryTelegramAndASavedCopyRunsOnAlike)
 {
-    CLinkedWebServer web;
+    CFormServer web;
     SLinkedHall hall;
     hall.Open(web.GetHost());
     if (HasFatalFailure())
@@ -493,15 +294,17 @@ TEST(LinkedInstallation, OutsideSystemsDriveAShiftAndSeeEveryTelegramAndASavedCo
     const auto wallStart = std::chrono::steady_clock::now();
     auto runTo = [&](int nEnd)
     {
-        for (; i < nEnd; ++i)
-        {
-            clock.Advance(kLinkedStep);
-            LinkedStep(doc, i, shift, i >= 4 * kLinkedHour);
-            server.Poll(); // the frame's tick between two steps
-            strMeasured += measuring.Receive();
-        }
+        RunShift(
+            clock, i, nEnd,
+            [&](int n)
+            {
+                LinkedStep(doc, n, shift, n >= 4 * kShiftHour);
+                server.Poll(); // the frame's tick between two steps
+                strMeasured += measuring.Receive();
+            },
+            kLinkedStep);
     };
-    runTo(kLinkedHour);
+    runTo(kShiftHour);
     strCreated = planner.Command(server, "CREATE,CONVEYER,20,-12,0");
     ASSERT_EQ(strCreated.rfind("Vemto :STRAIGHT_CONVEYER_", 0), 0u) << strCreated;
     strCreated = strCreated.substr(7);
@@ -515,9 +318,9 @@ TEST(LinkedInstallation, OutsideSystemsDriveAShiftAndSeeEveryTelegramAndASavedCo
     EXPECT_FLOAT_EQ(pCreated->GetRotationZ(), fCreatedTurn + 90.0f);
     EXPECT_EQ(planner.Command(server, "NO_SUCH_COMMAND"), "Vemto :");
     EXPECT_EQ(planner.Command(server, "DELETE,NO_SUCH_ELEMENT"), "Vemto :Parse Error");
-    runTo(2 * kLinkedHour);
+    runTo(2 * kShiftHour);
     EXPECT_EQ(planner.Command(server, "DELETE," + strCreated), "Vemto :" + strCreated);
-    runTo(2 * kLinkedHour + 1); // a running model lets it go at the end of the step
+    runTo(2 * kShiftHour + 1); // a running model lets it go at the end of the step
     EXPECT_EQ(doc.FindElementByName(strCreated), nullptr);
 
     // Stopped, the hall stands still however long the frame ticks; started again, it goes on
@@ -534,7 +337,7 @@ TEST(LinkedInstallation, OutsideSystemsDriveAShiftAndSeeEveryTelegramAndASavedCo
     }
     EXPECT_TRUE(doc.GetSimulationTime() == stopped);
     EXPECT_EQ(planner.Command(server, "START"), "Vemto :START Simulation");
-    runTo(4 * kLinkedHour);
+    runTo(4 * kShiftHour);
     const long long nShippedHalf = ExpectLinkedLoadsKept(doc, "after 4 h");
     EXPECT_GT(ReadLinkedResults(strDatabase).size(), nResultsStopped + 100)
         << "the restarted run goes on asking and writing the database";
@@ -553,21 +356,23 @@ TEST(LinkedInstallation, OutsideSystemsDriveAShiftAndSeeEveryTelegramAndASavedCo
         CPtyHost copyMeasuring(kLinkedPortIndex + 1); // the port's row now names this line
         copyMeasuring.Send(std::string{2, 'b', '3', '1', 3});
         StartFixedStepRun(copy, kLinkedStep, 0.1);
-        for (; i < 8 * kLinkedHour; ++i)
-        {
-            clock.Advance(kLinkedStep);
-            LinkedStep(doc, i, shift, true);
-            server.Poll();
-            strMeasured += measuring.Receive();
-            LinkedStep(copy, i, copyShift, true);
-            strCopyMeasured += copyMeasuring.Receive();
-        }
+        RunShift(
+            clock, i, 8 * kShiftHour,
+            [&](int n)
+            {
+                LinkedStep(doc, n, shift, true);
+                server.Poll();
+                strMeasured += measuring.Receive();
+                LinkedStep(copy, n, copyShift, true);
+                strCopyMeasured += copyMeasuring.Receive();
+            },
+            kLinkedStep);
     }
     const double dWall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     std::size_t nElements = 0, nLoads = 0;
     for (CGLElement* p : doc.GetElements())
-        (IsLinkedLoad(p) ? nLoads : nElements) += 1;
+        (IsLoad(p) ? nLoads : nElements) += 1;
     std::printf("linked installation: %zu elements and %zu loads; 8 h simulated (the last 4 h "
                 "with the copy beside it) in %.1f s: %.0f simulated s per wall s\n",
                 nElements, nLoads, dWall, 8.0 * 3600.0 / dWall);
@@ -575,42 +380,13 @@ TEST(LinkedInstallation, OutsideSystemsDriveAShiftAndSeeEveryTelegramAndASavedCo
     EXPECT_EQ(ExpectLinkedLoadsKept(copy, "the copy after 8 h"), nShipped);
     EXPECT_GT(nShipped, nShippedHalf);
     ASSERT_FALSE(shift.trace.empty());
-    // A box that a blocked source has made and not handed over yet is not saved: the copy makes
-    // it anew with the next free number, so the loads are compared by where they are and when.
-    const auto WithoutLoadNames = [](const std::vector<std::string>& trace)
-    {
-        std::vector<std::string> lines;
-        for (const std::string& strLine : trace)
-        {
-            const std::size_t nFirst = strLine.find(' ');
-            const std::size_t nSecond = strLine.find(' ', nFirst + 1);
-            lines.push_back(strLine.substr(0, nFirst) + strLine.substr(nSecond));
-        }
-        return lines;
-    };
     EXPECT_EQ(WithoutLoadNames(copyShift.trace), WithoutLoadNames(shift.trace));
 
     // Every device carried loads and every worker handled boxes.
-    std::vector<std::string> idle;
-    int nDevices = 0, nWorkers = 0;
-    for (CGLElement* p : doc.GetElements())
-        if (auto* pWorker = dynamic_cast<CGLInstructionListMan*>(p))
-        {
-            ++nWorkers;
-            EXPECT_EQ(shift.busy.count(pWorker), 1u) << pWorker->GetName();
-        }
-        else if (IsLinkedDevice(p) && dynamic_cast<CGLJobManager*>(p) == nullptr)
-        {
-            ++nDevices;
-            if (shift.busy.count(p) == 0)
-                idle.push_back(p->GetName());
-        }
-    EXPECT_EQ(nWorkers, 3);
-    EXPECT_GT(nDevices, 25);
-    std::string strIdle;
-    for (const std::string& str : idle)
-        strIdle += str + " ";
-    EXPECT_TRUE(idle.empty()) << strIdle;
+    EXPECT_EQ(ExpectEveryWorkerBusy(doc, shift.busy), 3);
+    const SIdleDevices idle = FindIdleDevices(doc, IsLinkedDevice, shift.busy);
+    EXPECT_GT(idle.nDevices, 25);
+    EXPECT_TRUE(idle.names.empty()) << idle.Text();
 
     // The measuring host got one record of every box that passed the middle of the measuring
     // conveyor: those seen behind it, and those on it no longer waiting to be measured; the
@@ -633,7 +409,7 @@ TEST(LinkedInstallation, OutsideSystemsDriveAShiftAndSeeEveryTelegramAndASavedCo
     std::size_t nSorted = 0; // boxes for C, which the decision point sent past the workers
     for (CGLElement* p : doc.GetElements())
     {
-        if (!IsLinkedLoad(p) || p->GetParentDevice() == nullptr ||
+        if (!IsLoad(p) || p->GetParentDevice() == nullptr ||
             dynamic_cast<CGLPartSink*>(p->GetParentDevice()) == nullptr)
             continue;
         if (p->GetDestination() == "C")
@@ -670,7 +446,7 @@ TEST(LinkedInstallation, OutsideSystemsDriveAShiftAndSeeEveryTelegramAndASavedCo
                                        (kLinkedShipmentTarget * kLinkedShipmentRatio)));
     for (const std::string& strBody : bodies)
     {
-        const std::vector<std::string> values = LinkedFormValues(strBody);
+        const std::vector<std::string> values = FormValues(strBody);
         ASSERT_GE(values.size(), 5u) << strBody;
         EXPECT_EQ(values[0] + "/" + values[1] + "/" + values[2] + "/" + values[3] + "/" + values[4],
                   "HALL1/SHIFT1/LINKED/MSG01/shipment");
@@ -682,42 +458,39 @@ TEST(LinkedInstallation, OutsideSystemsDriveAShiftAndSeeEveryTelegramAndASavedCo
 
 TEST(LinkedInstallation, APlanningHostThatNeverAnswersHoldsUpNoStep)
 {
-    // A host that takes the connection and never answers: each message would wait its whole
-    // time out inside the step that reported the shipment.
-    const int nDead = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
-    ASSERT_EQ(bind(nDead, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
-    socklen_t nLength = sizeof addr;
-    getsockname(nDead, reinterpret_cast<sockaddr*>(&addr), &nLength);
-    listen(nDead, 64);
+    // Each message to a host that never answers would wait its whole time out inside the step
+    // that reported the shipment.
+    CSilentHost dead;
+    ASSERT_TRUE(dead.IsBound());
     SLinkedHall hall;
-    hall.Open("127.0.0.1:" + std::to_string(ntohs(addr.sin_port)));
+    hall.Open(dead.GetHost());
     if (HasFatalFailure())
     {
-        close(nDead);
+        dead.Close();
         return;
     }
     CLinkedPlanner planner(hall.server.GetListeningPort());
     EXPECT_EQ(planner.Command(hall.server, "START"), "Vemto :START Simulation");
     SLinkedShift shift;
     double dLongestTick = 0.0, dLongestPoll = 0.0;
-    for (int i = 0; i < 2 * kLinkedHour; ++i)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        hall.clock.Advance(kLinkedStep);
-        LinkedStep(hall.doc, i, shift, false);
-        const auto poll = std::chrono::steady_clock::now();
-        hall.server.Poll();
-        dLongestPoll = std::max(
-            dLongestPoll,
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - poll).count());
-        hall.measuring.Receive();
-        dLongestTick = std::max(
-            dLongestTick,
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
+    int i = 0;
+    RunShift(
+        hall.clock, i, 2 * kShiftHour,
+        [&](int n)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            LinkedStep(hall.doc, n, shift, false);
+            const auto poll = std::chrono::steady_clock::now();
+            hall.server.Poll();
+            dLongestPoll = std::max(
+                dLongestPoll,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - poll).count());
+            hall.measuring.Receive();
+            dLongestTick = std::max(
+                dLongestTick,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        },
+        kLinkedStep);
     std::printf("longest tick with a silent planning host: %.1f ms, of it the server's poll "
                 "%.1f ms\n",
                 dLongestTick * 1000.0, dLongestPoll * 1000.0);
@@ -727,5 +500,5 @@ TEST(LinkedInstallation, APlanningHostThatNeverAnswersHoldsUpNoStep)
     EXPECT_GT(hall.server.GetQueuedMessages(), 0u);
     ExpectLinkedLoadsKept(hall.doc, "after 2 h");
     EXPECT_EQ(hall.messages.GetCount(), 0u) << hall.Messages();
-    close(nDead);
+    dead.Close();
 }

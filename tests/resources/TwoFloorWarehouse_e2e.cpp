@@ -9,7 +9,6 @@
 #include "control/GLOrderScheduler.h"
 #include "control/batch/BatchDeviceSchedule.h"
 #include "control/batch/GLBatchDevice.h"
-#include "control/jobs/GLJobManager.h"
 #include "control/jobs/GLPickingHojyuuJM.h"
 #include "control/jobs/GLPickingJobRequestRouter.h"
 #include "control/service/GLDenpyouKanriMgr.h"
@@ -19,13 +18,12 @@
 #include "devices/loads/Oricon.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
-#include "devices/loads/PartSink.h"
 #include "devices/loads/PartSource.h"
 #include "document/QoremuDoc.h"
-#include "elements/BASEWork.h"
 #include "platform/Clock.h"
-#include "platform/Random.h"
 #include "resources/generator/ModelBuilder.h"
+#include "tests/support/InstallationModel.h"
+#include "tests/support/InstallationRun.h"
 #include "tests/support/ModelTrace.h"
 #include "workers/GLInstructionListMan.h"
 
@@ -41,8 +39,6 @@
 
 namespace
 {
-constexpr double kStep = 0.5; // s, the headless runner's step
-constexpr int kHour = 7200;   // steps
 constexpr int kCarriersPerBatch = 4;
 constexpr int kPiecesPerCarrier = 2; // its batch record's
 // Each worker's share of a shift's jobs is at least this: the least busy are the task master's,
@@ -79,24 +75,11 @@ public:
     std::map<std::string, int> m_Jobs; // worker -> jobs done
 };
 
-bool IsLoad(const CGLElement* p)
-{
-    return dynamic_cast<const CBASEWork*>(p) != nullptr;
-}
-
 // A device: a top-level element that carries loads or works on them (not a load, a worker, a
 // manager, a router, a scheduler or an operator); its parts count as it.
-bool IsDevice(CGLElement* p)
+bool IsWarehouseDevice(CGLElement* p)
 {
-    if (p->GetParentDevice() != nullptr || IsLoad(p) ||
-        dynamic_cast<CGLInstructionListMan*>(p) != nullptr ||
-        dynamic_cast<CGLJobManager*>(p) != nullptr)
-        return false;
-    const std::string strClass = p->GetRuntimeClass()->m_lpszClassName;
-    for (const char* psz : {"Router", "Scheduler", "Operator", "Manager", "Mgr", "Stairway"})
-        if (strClass.find(psz) != std::string::npos)
-            return false;
-    return true;
+    return IsDevice(p, {"Router", "Scheduler", "Operator", "Manager", "Mgr", "Stairway"});
 }
 
 struct SShift
@@ -128,46 +111,35 @@ void Watch(CQoremuDoc& doc, int i, SShift& shift)
 {
     for (CGLElement* p : doc.GetElements())
     {
-        if (auto* pSource = dynamic_cast<CGLPartSource*>(p))
-        {
-            if (pSource->GetCurrentGenerationCount() > 0)
-                shift.busy.insert(p);
-        }
-        else if (auto* pWorker = dynamic_cast<CGLInstructionListMan*>(p))
+        if (auto* pWorker = dynamic_cast<CGLInstructionListMan*>(p))
         {
             float x = 0.0f, z = 0.0f, y = 0.0f, rx = 0.0f, rz = 0.0f, ry = 0.0f;
             int nFloor = 0;
             pWorker->GetHomePosition(x, z, y, rx, rz, ry, nFloor);
             if (std::hypot(pWorker->GetPositionX() - x, pWorker->GetPositionY() - y) > 2.0f)
                 shift.away.insert(p);
+            continue;
         }
-        else if (IsLoad(p))
+        NoteBusy(p, shift.busy);
+        CGLElement* pOn = IsLoad(p) ? p->GetParentDevice() : nullptr;
+        if (dynamic_cast<CGLConveyer*>(pOn) == nullptr)
+            continue;
+        auto [it, bNew] = shift.standing.try_emplace(p->GetName(), pOn, i);
+        if (!bNew && it->second.first != pOn)
+            it->second = {pOn, i};
+        if (i - it->second.second > shift.nLongestWait)
         {
-            for (CGLElement* pHolder = p->GetParentDevice(); pHolder != nullptr;
-                 pHolder = pHolder->GetParentDevice())
-                shift.busy.insert(pHolder);
-            CGLElement* pOn = p->GetParentDevice();
-            if (dynamic_cast<CGLConveyer*>(pOn) == nullptr)
-                continue;
-            auto [it, bNew] = shift.standing.try_emplace(p->GetName(), pOn, i);
-            if (!bNew && it->second.first != pOn)
-                it->second = {pOn, i};
-            if (i - it->second.second > shift.nLongestWait)
-            {
-                shift.nLongestWait = i - it->second.second;
-                shift.strLongest = p->GetName() + " on " + pOn->GetName();
-            }
+            shift.nLongestWait = i - it->second.second;
+            shift.strLongest = p->GetName() + " on " + pOn->GetName();
         }
     }
 }
 
 void Step(CQoremuDoc& doc, int i, SShift& shift, bool bTrace, bool bWatch)
 {
-    // Both runs draw from the one shared generator: each step starts it alike for both.
-    qrand::Seed(static_cast<unsigned int>(i + 1));
-    doc.SimulationStep();
-    if (bTrace && i % 120 == 0)
-        AppendLoadTrace(doc, i, shift.trace);
+    StepShift(doc, i);
+    if (bTrace)
+        TraceLoads(doc, i, shift.trace);
     if (bWatch && i % 10 == 0)
         Watch(doc, i, shift);
     if (i % 60 == 0)
@@ -193,7 +165,7 @@ bool IsPickingProduct(CGLElement* p)
     return pCarton != nullptr && pCarton->GetProductCode().rfind("A", 0) == 0;
 }
 
-SMade CountMade(CQoremuDoc& doc)
+SMade CountWarehouseMade(CQoremuDoc& doc)
 {
     SMade made;
     for (CGLElement* p : doc.GetElements())
@@ -267,28 +239,13 @@ int PiecesOfA1In(CQoremuDoc& doc, const std::string& strStock)
 void ExpectFaceRestocked(CQoremuDoc& doc, const char* pszWhen)
 {
     EXPECT_EQ(PiecesOfA1In(doc, "RESERVE_STOCK"), 0) << pszWhen;
-    EXPECT_GT(CountMade(doc).picked["A1"], LotPieces(kFirstStockOrders)["A1"]) << pszWhen;
+    EXPECT_GT(CountWarehouseMade(doc).picked["A1"], LotPieces(kFirstStockOrders)["A1"]) << pszWhen;
 }
 
-void ExpectNothingLostOrDuplicated(CQoremuDoc& doc, const char* pszWhen)
+void ExpectWarehouseKeepsItsLoads(CQoremuDoc& doc, const char* pszWhen)
 {
-    long long nLoads = 0, nShipped = 0;
-    std::set<std::string> names;
-    for (CGLElement* p : doc.GetElements())
-    {
-        if (!IsLoad(p))
-            continue;
-        ++nLoads;
-        EXPECT_TRUE(names.insert(p->GetName()).second) << "two loads " << p->GetName();
-    }
-    for (CGLElement* p : doc.GetElements())
-        if (auto* pSink = dynamic_cast<CGLPartSink*>(p))
-            nShipped += static_cast<long long>(pSink->m_WorkList.size());
-    // The sinks keep what they take: every load made is an element of the model still, either
-    // shipped (held by a sink, with what it carries) or on its way.
-    const SMade made = CountMade(doc);
-    EXPECT_EQ(made.Total(), nLoads) << pszWhen;
-    EXPECT_GT(nShipped, 0) << pszWhen;
+    const SMade made = CountWarehouseMade(doc);
+    ExpectNothingLostOrDuplicated(doc, made.Total(), pszWhen);
     EXPECT_EQ(made.nPallets, 4) << pszWhen; // three lots and the packing pallet
     // Every piece of a lot is in its cell or the reserve, in a picker's hands or on the packing
     // pallet.
@@ -338,89 +295,72 @@ int CheckFilledCarriers(CQoremuDoc& doc)
 TEST(TwoFloorWarehouse, AShiftLosesNothingEveryDeviceAndWorkerWorksAndASavedCopyRunsOnAlike)
 {
     RegisterAllClasses();
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / "qoremu_two_floor_warehouse";
-    std::filesystem::create_directories(folder);
+    const SInstallationFolder folder("qoremu_two_floor_warehouse");
     CScopedTestClock clock;
     CQoremuDoc built;
-    BuildTwoFloorWarehouseModel(built, folder.string());
-    const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
     CShiftDoc original;
-    std::string strError;
-    ASSERT_TRUE(ReadModelBytes(original, bytes, &strError)) << strError;
-    EXPECT_EQ(WriteModelBytes(original), bytes); // reads back byte-identical
-    original.ResetClock();
+    ASSERT_NO_FATAL_FAILURE(OpenInstallation(built, BuildTwoFloorWarehouseModel, folder, original));
     // The face holds what the first orders take of A1, the reserve the rest and the spare.
     EXPECT_EQ(PiecesOfA1In(original, "PICK_STOCK"), LotPieces(kFirstStockOrders)["A1"]);
     EXPECT_EQ(PiecesOfA1In(original, "RESERVE_STOCK"),
               StockedPieces()["A1"] - LotPieces(kFirstStockOrders)["A1"]);
-    StartFixedStepRun(original, kStep, 0.1);
+    StartFixedStepRun(original, kShiftStep, 0.1);
 
     SShift shift;
     int i = 0;
-    for (; i < 4 * kHour; ++i)
-    {
-        clock.Advance(kStep);
-        Step(original, i, shift, false, true);
-    }
-    ExpectNothingLostOrDuplicated(original, "after 4 h");
+    RunShift(clock, i, 4 * kShiftHour, [&](int n) { Step(original, n, shift, false, true); });
+    ExpectWarehouseKeepsItsLoads(original, "after 4 h");
     // By then the face's first stock has run low (with the eleventh order), a picker has brought
     // the reserve's carton onto the face's pallet, and the later orders picked from it.
     ExpectFaceRestocked(original, "after 4 h");
     EXPECT_GT(PiecesOfA1In(original, "PICK_STOCK"), 0);
 
     // Saved mid-shift and opened again, the copy runs on as the original does.
-    const std::vector<std::uint8_t> saved = WriteModelBytes(original);
     CQoremuDoc reopened;
-    ASSERT_TRUE(ReadModelBytes(reopened, saved, &strError)) << strError;
-    StartFixedStepRun(reopened, kStep, 0.1);
+    ASSERT_NO_FATAL_FAILURE(OpenSavedCopy(original, reopened));
     SShift copy;
-    for (; i < 8 * kHour; ++i)
-    {
-        clock.Advance(kStep);
-        Step(original, i, shift, true, true);
-        Step(reopened, i, copy, true, false);
-    }
-    ExpectNothingLostOrDuplicated(original, "after 8 h");
-    ExpectNothingLostOrDuplicated(reopened, "the copy after 8 h");
+    RunShift(clock, i, 8 * kShiftHour,
+             [&](int n)
+             {
+                 Step(original, n, shift, true, true);
+                 Step(reopened, n, copy, true, false);
+             });
+    ExpectWarehouseKeepsItsLoads(original, "after 8 h");
+    ExpectWarehouseKeepsItsLoads(reopened, "the copy after 8 h");
     ASSERT_FALSE(shift.trace.empty());
     EXPECT_EQ(copy.trace, shift.trace);
-    EXPECT_LE(shift.nLongestWait * kStep, kLongestWait) << shift.strLongest;
+    EXPECT_LE(shift.nLongestWait * kShiftStep, kLongestWait) << shift.strLongest;
 
     // Every device worked, every worker handled jobs.
-    std::vector<std::string> idle;
-    int nDevices = 0, nWorkers = 0, nElements = 0, nPicks = 0;
+    int nWorkers = 0, nElements = 0, nPicks = 0;
     for (CGLElement* p : original.GetElements())
     {
         nElements += IsLoad(p) ? 0 : 1;
-        if (auto* pWorker = dynamic_cast<CGLInstructionListMan*>(p))
+        auto* pWorker = dynamic_cast<CGLInstructionListMan*>(p);
+        if (pWorker == nullptr)
+            continue;
+        ++nWorkers;
+        // It carried loads or walked its rounds, and finished jobs all through the shift.
+        EXPECT_TRUE(shift.busy.count(p) == 1 || shift.away.count(p) == 1) << pWorker->GetName();
+        if (pWorker->GetWorkerLinkName() == "JM_REPLENISH")
+            EXPECT_EQ(original.m_Jobs[pWorker->GetName()], static_cast<int>(kLots.size()));
+        else
+            EXPECT_GE(original.m_Jobs[pWorker->GetName()], kLeastJobs) << pWorker->GetName();
+        if (pWorker->GetWorkerLinkName() == "JM_PICK")
+            nPicks += original.m_Jobs[pWorker->GetName()];
+    }
+    // A device that hands each load on in the step it takes it (the intelligent point and
+    // devices, the batch device) worked when what it feeds carried loads.
+    const SIdleDevices idle = FindIdleDevices(
+        original, IsWarehouseDevice,
+        [&](CGLElement* p)
         {
-            ++nWorkers;
-            // It carried loads or walked its rounds, and finished jobs all through the shift.
-            EXPECT_TRUE(shift.busy.count(p) == 1 || shift.away.count(p) == 1) << pWorker->GetName();
-            if (pWorker->GetWorkerLinkName() == "JM_REPLENISH")
-                EXPECT_EQ(original.m_Jobs[pWorker->GetName()], static_cast<int>(kLots.size()));
-            else
-                EXPECT_GE(original.m_Jobs[pWorker->GetName()], kLeastJobs) << pWorker->GetName();
-            if (pWorker->GetWorkerLinkName() == "JM_PICK")
-                nPicks += original.m_Jobs[pWorker->GetName()];
-        }
-        else if (IsDevice(p))
-        {
-            ++nDevices;
-            // A device that hands each load on in the step it takes it (the intelligent point
-            // and devices, the batch device) worked when what it feeds carried loads.
             bool bWorked = shift.busy.count(p) == 1;
             for (CGLElement* q : original.GetElements())
                 bWorked = bWorked || (q->m_pPreviousDevice == p && shift.busy.count(q) == 1);
-            if (!bWorked)
-                idle.push_back(p->GetName());
-        }
-    }
-    std::string strIdle;
-    for (const std::string& str : idle)
-        strIdle += str + " ";
-    EXPECT_TRUE(idle.empty()) << strIdle;
+            return bWorked;
+        });
+    EXPECT_TRUE(idle.names.empty()) << idle.Text();
     EXPECT_GE(nWorkers, 10);
     EXPECT_GE(nElements, 100);
 
@@ -482,7 +422,7 @@ TEST(TwoFloorWarehouse, AShiftLosesNothingEveryDeviceAndWorkerWorksAndASavedCopy
         ASSERT_NE(pPicking, nullptr);
         EXPECT_TRUE(pPicking->GetPendingJobKeys().empty());
         EXPECT_TRUE(pPicking->GetJobQueue().empty());
-        EXPECT_EQ(CountMade(*pDoc).picked, LotPieces());
+        EXPECT_EQ(CountWarehouseMade(*pDoc).picked, LotPieces());
         // A1's pallet went to the pallet return with the reserve's spare on it.
         ExpectFaceRestocked(*pDoc, "after 8 h");
         CGLElement* pReturn = pDoc->FindElementByName("PALLET_RETURN");
@@ -491,5 +431,4 @@ TEST(TwoFloorWarehouse, AShiftLosesNothingEveryDeviceAndWorkerWorksAndASavedCopy
     }
     EXPECT_EQ(shift.completed, kLots);
     EXPECT_EQ(copy.completed, kLots);
-    std::filesystem::remove_all(folder);
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <set>
 
 namespace
 {
@@ -107,4 +108,20 @@ std::vector<std::uint8_t> ReadBackBufferRgb(int nWidth, int nHeight)
         std::copy(aBottomUp.begin() + (nHeight - 1 - y) * nRow,
                   aBottomUp.begin() + (nHeight - y) * nRow, aTopDown.begin() + y * nRow);
     return aTopDown;
+}
+
+SShotChange CompareShots(const std::vector<std::uint8_t>& before,
+                         const std::vector<std::uint8_t>& after)
+{
+    SShotChange change;
+    std::set<std::uint32_t> colours;
+    for (std::size_t i = 0; i + 2 < after.size(); i += 3)
+    {
+        colours.insert((std::uint32_t{after[i]} << 16) | (std::uint32_t{after[i + 1]} << 8) |
+                       after[i + 2]);
+        change.nChanged +=
+            after[i] != before[i] || after[i + 1] != before[i + 1] || after[i + 2] != before[i + 2];
+    }
+    change.nColours = colours.size();
+    return change;
 }

@@ -5,9 +5,9 @@
 #include "devices/RegisterAllClasses.h"
 #include "document/QoremuDoc.h"
 #include "platform/Clock.h"
-#include "platform/Random.h"
 #include "resources/generator/ModelBuilder.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/InstallationRun.h"
 #include "tests/support/ModelTrace.h"
 #include "tests/support/PngWriter.h"
 #include "views/QoremuView.h"
@@ -15,7 +15,6 @@
 #include <GL/gl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -24,7 +23,6 @@ namespace
 namespace installations
 {
 constexpr int kWidth = 320, kHeight = 240;
-constexpr int kHour = 7200; // steps of 0.5 s
 
 struct SInstallation
 {
@@ -69,17 +67,16 @@ SViewedRun RunForAnHour(const SInstallation& installation, bool bViewed)
     };
     if (bViewed)
         run.before = Shot();
-    StartFixedStepRun(doc, 0.5, 0.1);
-    for (int i = 0; i < kHour; ++i)
-    {
-        clock.Advance(0.5);
-        qrand::Seed(static_cast<unsigned int>(i + 1));
-        doc.SimulationStep();
-        if (bViewed)
-            view.PaintFrame();
-        if (i % 120 == 0)
-            AppendLoadTrace(doc, i, run.trace);
-    }
+    StartFixedStepRun(doc, kShiftStep, 0.1);
+    int i = 0;
+    RunShift(clock, i, kShiftHour,
+             [&](int n)
+             {
+                 StepShift(doc, n);
+                 if (bViewed)
+                     view.PaintFrame();
+                 TraceLoads(doc, n, run.trace);
+             });
     run.saved = WriteModelBytes(doc);
     if (bViewed)
         run.after = Shot();
@@ -111,19 +108,8 @@ TEST(InstallationsViewed, AnHourDrawnEveryStepEndsAsTheHeadlessRunAndShowsTheLoa
                                 kHeight, viewed.after));
         // The hall fills the view in many colours, and an hour's loads changed much of it.
         ASSERT_EQ(viewed.after.size(), viewed.before.size());
-        std::set<unsigned> colours;
-        int nChanged = 0;
-        for (std::size_t i = 0; i + 2 < viewed.after.size(); i += 3)
-        {
-            colours.insert(static_cast<unsigned>(viewed.after[i]) << 16 |
-                           static_cast<unsigned>(viewed.after[i + 1]) << 8 | viewed.after[i + 2]);
-            nChanged += viewed.after[i] != viewed.before[i] ||
-                                viewed.after[i + 1] != viewed.before[i + 1] ||
-                                viewed.after[i + 2] != viewed.before[i + 2]
-                            ? 1
-                            : 0;
-        }
-        EXPECT_GT(colours.size(), 20u);
-        EXPECT_GT(nChanged, kWidth * kHeight / 400);
+        const SShotChange shot = CompareShots(viewed.before, viewed.after);
+        EXPECT_GT(shot.nColours, 20u);
+        EXPECT_GT(shot.nChanged, static_cast<std::size_t>(kWidth * kHeight / 400));
     }
 }

@@ -4,16 +4,15 @@
 #include "devices/RegisterAllClasses.h"
 #include "document/QoremuDoc.h"
 #include "platform/Clock.h"
-#include "platform/Random.h"
 #include "resources/generator/ModelBuilder.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/InstallationRun.h"
 #include "tests/support/ModelTrace.h"
 #include "tests/support/PngWriter.h"
 #include "views/QoremuView.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -22,7 +21,6 @@ void RegisterViewTestResources();
 namespace
 {
 constexpr int kDrawnSteps = 2400; // 20 min of steps of 0.5 s, drawn after each
-constexpr int kHourSteps = 7200;  // steps of 0.5 s
 
 struct SWarehouseRun
 {
@@ -61,28 +59,21 @@ SWarehouseRun RunWarehouse(const std::vector<std::uint8_t>& bytes, bool bViewed)
     view.OnSize(64, 64);
     if (bViewed)
         run.before = ShootWarehouse(view);
-    StartFixedStepRun(doc, 0.5, 0.1);
+    StartFixedStepRun(doc, kShiftStep, 0.1);
     int i = 0;
-    for (; i < kDrawnSteps; ++i)
-    {
-        clock.Advance(0.5);
-        qrand::Seed(static_cast<unsigned int>(i + 1));
-        doc.SimulationStep();
-        if (bViewed)
-            view.PaintFrame();
-        if (i % 60 == 0)
-            AppendLoadTrace(doc, i, run.trace);
-    }
+    RunShift(clock, i, kDrawnSteps,
+             [&](int n)
+             {
+                 StepShift(doc, n);
+                 if (bViewed)
+                     view.PaintFrame();
+                 TraceLoads(doc, n, run.trace, 60);
+             });
     run.saved = WriteModelBytes(doc);
     if (!bViewed)
         return run;
     // On to the end of the hour without drawing, then the picture.
-    for (; i < kHourSteps; ++i)
-    {
-        clock.Advance(0.5);
-        qrand::Seed(static_cast<unsigned int>(i + 1));
-        doc.SimulationStep();
-    }
+    RunShift(clock, i, kShiftHour, [&](int n) { StepShift(doc, n); });
     run.after = ShootWarehouse(view);
     return run;
 }
@@ -110,18 +101,8 @@ TEST(TwoFloorWarehouseView, ARunDrawnEveryStepEndsAsTheHeadlessRunAndShowsItsLoa
     EXPECT_TRUE(
         WritePngRgb("screenshots/two_floor_warehouse.png", kShotWidth, kShotHeight, viewed.after));
     ASSERT_EQ(viewed.after.size(), viewed.before.size());
-    std::size_t nChanged = 0;
-    std::set<std::uint32_t> colours;
-    for (std::size_t i = 0; i + 2 < viewed.after.size(); i += 3)
-    {
-        const std::uint32_t c = (std::uint32_t{viewed.after[i]} << 16) |
-                                (std::uint32_t{viewed.after[i + 1]} << 8) | viewed.after[i + 2];
-        colours.insert(c);
-        nChanged += viewed.after[i] != viewed.before[i] ||
-                    viewed.after[i + 1] != viewed.before[i + 1] ||
-                    viewed.after[i + 2] != viewed.before[i + 2];
-    }
-    EXPECT_GT(colours.size(), 20u);
-    EXPECT_GT(nChanged, 100u);
+    const SShotChange shot = CompareShots(viewed.before, viewed.after);
+    EXPECT_GT(shot.nColours, 20u);
+    EXPECT_GT(shot.nChanged, 100u);
     std::filesystem::remove_all(folder);
 }

@@ -1,0 +1,61 @@
+#pragma once
+
+// An installation's model as its shift tests open it: the builder's model read as the program
+// reads its file, and a copy saved in the middle of the shift and opened again. Inline: it
+// needs the model builder, which only the test programs that build models link.
+
+#include "document/QoremuDoc.h"
+#include "resources/generator/ModelBuilder.h"
+#include "tests/support/InstallationRun.h"
+#include "tests/support/ModelTrace.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+// Opens the model of built in doc through its file's bytes, which read back byte-identical.
+inline void OpenBuiltModel(CQoremuDoc& built, CQoremuDoc& doc)
+{
+    const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
+    std::string strError;
+    ASSERT_TRUE(ReadModelBytes(doc, bytes, &strError)) << strError;
+    EXPECT_EQ(WriteModelBytes(doc), bytes); // reads back byte-identical
+}
+
+// The folder of an installation's files in the temporary folder: made at the start, removed at
+// the end.
+struct SInstallationFolder
+{
+    explicit SInstallationFolder(const std::string& strName)
+        : path(std::filesystem::temp_directory_path() / strName)
+    {
+        std::filesystem::create_directories(path);
+    }
+    ~SInstallationFolder() { std::filesystem::remove_all(path); }
+    SInstallationFolder(const SInstallationFolder&) = delete;
+    SInstallationFolder& operator=(const SInstallationFolder&) = delete;
+
+    std::filesystem::path path;
+};
+
+// Builds an installation's model in built, its files in the folder, and opens it in doc for a
+// shift (OpenBuiltModel), its clock at the start.
+inline void OpenInstallation(CQoremuDoc& built, void (*pfnBuild)(CQoremuDoc&, const std::string&),
+                             const SInstallationFolder& folder, CQoremuDoc& doc)
+{
+    pfnBuild(built, folder.path.string());
+    ASSERT_NO_FATAL_FAILURE(OpenBuiltModel(built, doc));
+    doc.ResetClock();
+}
+
+// Saves doc as it stands, opens the saved bytes in copy and starts it in the headless runner's
+// steps, to run on beside doc.
+inline void OpenSavedCopy(CQoremuDoc& doc, CQoremuDoc& copy)
+{
+    const std::vector<std::uint8_t> saved = WriteModelBytes(doc);
+    std::string strError;
+    ASSERT_TRUE(ReadModelBytes(copy, saved, &strError)) << strError;
+    StartFixedStepRun(copy, kShiftStep, 0.1);
+}
