@@ -554,26 +554,34 @@ void CQoremuView::PreviousViewPoint()
 void CQoremuView::OrbitStep(int dx, int dy)
 {
     const int nThresholdY = m_nWidth / 310, nThresholdX = m_nHeight / 310;
-    bool bApplied = false;
+    // Whole degrees, half a degree a pixel. An upward drag (dy above the threshold) lowers the
+    // eye's elevation but raises a camera's RotationY, which tips its line of sight upwards; a
+    // leftward drag raises the azimuth and a camera's RotationZ alike.
+    int nTilt = 0, nTurn = 0;
     if (dy > nThresholdY)
-    {
-        m_fElevation -= std::abs(dy) / 2;
-        bApplied = true;
-    }
+        nTilt = std::abs(dy) / 2;
     else if (dy < -nThresholdY)
-    {
-        m_fElevation += std::abs(dy) / 2;
-        bApplied = true;
-    }
+        nTilt = -(std::abs(dy) / 2);
     if (dx > nThresholdX)
-    {
-        m_fAzimuth += std::abs(dx) / 2;
-        bApplied = true;
-    }
+        nTurn = std::abs(dx) / 2;
     else if (dx < -nThresholdX)
+        nTurn = -(std::abs(dx) / 2);
+    const bool bApplied =
+        dy > nThresholdY || dy < -nThresholdY || dx > nThresholdX || dx < -nThresholdX;
+    // Looking through a camera, the drag turns the camera (when the mouse may operate it), not
+    // the eye.
+    if (m_pLookCamera != nullptr)
     {
-        m_fAzimuth -= std::abs(dx) / 2;
-        bApplied = true;
+        CGLCamera* pCamera = GetMouseOperatedCamera();
+        if (pCamera != nullptr && nTilt != 0)
+            pCamera->SetRotationY(pCamera->GetRotationY() + static_cast<float>(nTilt));
+        if (pCamera != nullptr && nTurn != 0)
+            pCamera->SetRotationZ(pCamera->GetRotationZ() + static_cast<float>(nTurn));
+    }
+    else
+    {
+        m_fElevation -= static_cast<float>(nTilt);
+        m_fAzimuth += static_cast<float>(nTurn);
     }
     if (bApplied)
     {

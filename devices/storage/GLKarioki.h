@@ -168,6 +168,8 @@ public:
     // in the codes of the rack cells: a pallet 0 full, else 6; loose goods 4 full, else 3; 7
     // when no such container stands here.
     int GetContainerStateByName(const std::string& strName);
+    // The first held load of that name that is no placeholder, or null.
+    CGLElement* FindLoadByName(const std::string& strName);
     // A container to deliver into: mode 0 an empty load, 1 the load of that name, 2 one that is
     // not full and already holds loads (else the first empty one); null when none fits.
     CGLElement* FindContainerForDelivery(int nMode, const std::string& strName);
@@ -322,6 +324,8 @@ public:
     void SetIndicatorText(const std::string& strText);
     void ClearIndicator();
     bool HasIndicatorText() const { return !m_strIndicatorText.empty(); }
+    // Notes the element for the work recorder that has this station as its target; the next
+    // transfer step reports it there as an update.
     void RegisterForRecording(CGLElement* pElement);
     void FinishOrder(const std::string& strOrder);
 
@@ -458,6 +462,8 @@ protected:
     void TakeDown(CGLElement* pLoad);
     static bool IsKnownBarCode(const std::string& strCode);
     CGLElement* FindFirstIncoming(const std::string& strName);
+    // The loads registered for recording, as update records to the work recorder.
+    void ReportRecordedLoads();
     int PlaceAllOrNone(std::vector<CDummyBox*>& boxes);
     bool TrialPlace(CGLElement* pLoad, float* pHeight, float* pY);
     void NextLoadPlace(float* pHeight, float* pY);

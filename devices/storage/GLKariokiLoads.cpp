@@ -1,6 +1,7 @@
 // The temporary placement station's loads: placing, taking, the room answer, dummy boxes and
 // reservations, the transfer step, the run reset, the position queries and drawing.
 #include "data/KariokiRecords.h"
+#include "data/WorkRecorder.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/storage/GLKarioki.h"
 #include "elements/DummyBox.h"
@@ -875,10 +876,30 @@ int CGLKarioki::StationStep(float /*fDt*/)
         }
     }
     if (!m_listRecordNames.empty())
-        m_listRecordNames.clear(); // the work recorder that reads them is not built yet
+        ReportRecordedLoads();
     RequestWorkers();
     ProcessCheckoutInstructions();
     return 1;
+}
+
+// Registered changes reach the recorder as update records only while the first element that
+// has this station as its recording target is a work recorder; until then the names wait. The
+// list is filled by registrations, not every step, so the name look-ups are rare.
+void CGLKarioki::ReportRecordedLoads()
+{
+    static const std::string kRecorder = "RecorderTargetDeviceConnect";
+    auto* pRecorder = dynamic_cast<CGLWorkRecorder*>(FindFirstIncoming(kRecorder));
+    if (pRecorder == nullptr)
+        return;
+    for (const std::string& strName : m_listRecordNames)
+    {
+        CGLElement* pLoad = FindLoadByName(strName);
+        if (pLoad == nullptr && m_pDocument != nullptr)
+            pLoad = m_pDocument->FindElementByName(strName);
+        if (pLoad != nullptr)
+            pRecorder->RecordUpdate(pLoad);
+    }
+    m_listRecordNames.clear();
 }
 
 // ---- Run reset ----

@@ -269,6 +269,14 @@ int CGLKarioki::TakeContentsOfPallet(const std::string& strPallet, CElementList&
 
 // ---- Replacing and counting held loads ----
 
+CGLElement* CGLKarioki::FindLoadByName(const std::string& strName)
+{
+    for (CGLElement* p : m_WorkList)
+        if (p != nullptr && !p->IsDummy() && p->m_strName == strName)
+            return p;
+    return nullptr;
+}
+
 int CGLKarioki::ReplaceLoad(const std::string& strName, CGLElement* pNew)
 {
     const auto it = std::find_if(

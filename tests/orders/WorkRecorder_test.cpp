@@ -336,3 +336,58 @@ TEST(CGLWorkRecorder, UpdateRecordReplacesTheLoadTheReplayPlacedInAStation)
     EXPECT_EQ(rig.doc.FindElement(strPlaced), nullptr); // the old one left the model
     EXPECT_EQ(rig.pRecorder->GetMode(), 0);
 }
+
+// A station with a recorder aimed at it reports, in its next step, the loads whose changes were
+// registered with it: its own held load by name first, else an element of the model by name;
+// a name that finds nothing is passed over, and each registration is reported once. Replayed
+// into the station, the update record puts the changed load in place of the first.
+TEST(CGLKarioki, ReportsRegisteredChangesToItsRecorderInItsNextStep)
+{
+    SRecorderRig rig;
+    std::string strName;
+    const int nId = rig.doc.NewElementName("KARIOKI_", strName);
+    auto* pStation = new CGLKarioki(3.0f, 0.0f, 0.0f, strName, nId, &rig.doc);
+    rig.doc.AddElement(pStation, true);
+    rig.pRecorder->SetNextDevice(nullptr);
+    AddNamedConnectionPair("RecorderTargetDeviceConnect", rig.pRecorder, pStation);
+    ASSERT_TRUE(rig.pRecorder->SetMode(1));
+    const std::string strLog = rig.pRecorder->GetRecordingTimeLogName();
+
+    CGLElement* pHeld = rig.NewBox("held");
+    ASSERT_EQ(pStation->AddBox(pHeld), 1); // the arrival is recorded by the station's recorder
+    CGLElement* pElsewhere = rig.NewBox("elsewhere");
+    CGLElement* pRenamed = rig.NewBox("renamed");
+    pHeld->SetBarCode("held, changed");
+    for (CGLElement* p : {pHeld, pElsewhere, pRenamed, pHeld})
+        pStation->RegisterForRecording(p);
+    pRenamed->m_strName = "NO_SUCH_LOAD";
+    EXPECT_EQ(rig.pRecorder->GetRecordCount(), 1) << "registering records nothing yet";
+
+    rig.doc.SimulationStep();
+    EXPECT_EQ(rig.pRecorder->GetRecordCount(), 3);
+    rig.doc.SimulationStep();
+    EXPECT_EQ(rig.pRecorder->GetRecordCount(), 3) << "each registration is reported once";
+    EXPECT_EQ(pStation->m_WorkList, CElementList{pHeld}) << "an update leaves the load in place";
+    rig.PromoteRecording();
+    EXPECT_EQ(ReadText(strLog), "1,08:00:00," + pHeld->GetName() + ",ADD_BOX\n2,08:00:01," +
+                                    pHeld->GetName() + ",UPDATE_BOX\n3,08:00:01," +
+                                    pElsewhere->GetName() + ",UPDATE_BOX\n-1\n");
+
+    // The replay places the recorded load on the station, then swaps in the changed one.
+    rig.doc.OnSimulationReset();
+    ASSERT_TRUE(pStation->m_WorkList.empty());
+    rig.WriteReplayLog(ReadText(strLog).substr(0, ReadText(strLog).find("\n3,") + 1) + "-1\n");
+    ASSERT_TRUE(rig.pRecorder->SetMode(2));
+    std::vector<std::string> barcodes;
+    for (int i = 0; i < 4; ++i)
+    {
+        rig.doc.SimulationStep();
+        for (CGLElement* p : pStation->m_WorkList)
+            if (p != nullptr && !p->IsDummy())
+                barcodes.push_back(p->GetBarCode());
+    }
+    ASSERT_FALSE(barcodes.empty());
+    EXPECT_EQ(barcodes.front(), "held");
+    EXPECT_EQ(barcodes.back(), "held, changed");
+    EXPECT_EQ(pStation->m_WorkList.size(), 1u);
+}

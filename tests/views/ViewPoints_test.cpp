@@ -330,3 +330,49 @@ TEST(CameraSwitching, TheWheelAndTheArrowsZoomTheCameraLookedThroughWhenTheMouse
     }
     EXPECT_FLOAT_EQ(f.view.GetDistance(), 36.0f);
 }
+
+// A left drag orbits the eye; looking through a camera it turns that camera instead, by the same
+// whole-degree steps (vertical drag: RotationY up as the elevation would go down; horizontal:
+// RotationZ with the azimuth), and only while the mouse may operate the camera (33822).
+TEST(CameraSwitching, ALeftDragTurnsTheCameraLookedThroughWhenTheMouseMayOperateIt)
+{
+    SViewFixture f;
+    CGLCamera* pCamera = f.AddCamera(0.0f);
+    f.view.OnSize(620, 620); // thresholds of 2 pixels
+    // One drag from (100, 100): up by 6 pixels (3 degrees), then left by 10 (5 degrees).
+    auto drag = [&f]
+    {
+        f.view.OnLButtonDown(100, 100, 0);
+        f.view.OnMouseMove(100, 94, VIEW_LBUTTON);
+        f.view.OnMouseMove(90, 94, VIEW_LBUTTON);
+        f.view.OnLButtonUp(90, 94, 0);
+    };
+    f.view.SetAngles(30.0f, 10.0f);
+    drag();
+    EXPECT_FLOAT_EQ(f.view.GetElevation(), 27.0f);
+    EXPECT_FLOAT_EQ(f.view.GetAzimuth(), 15.0f);
+
+    f.view.OnCommand(32903);
+    ASSERT_EQ(f.view.GetLookCamera(), pCamera);
+    const float fElevation = f.view.GetElevation(), fAzimuth = f.view.GetAzimuth();
+    struct
+    {
+        bool bMouseOperates;
+        float fRotationY, fRotationZ;
+    } const aCases[] = {
+        {false, 0.0f, 0.0f}, // the camera stays as it is
+        {true, 3.0f, 5.0f},
+        {true, 6.0f, 10.0f}, // a second drag goes on from there
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.fRotationY);
+        if (f.view.IsMouseOperatingCamera() != c.bMouseOperates)
+            f.view.OnCommand(33822);
+        drag();
+        EXPECT_FLOAT_EQ(pCamera->GetRotationY(), c.fRotationY);
+        EXPECT_FLOAT_EQ(pCamera->GetRotationZ(), c.fRotationZ);
+        EXPECT_FLOAT_EQ(f.view.GetElevation(), fElevation) << "the eye does not orbit";
+        EXPECT_FLOAT_EQ(f.view.GetAzimuth(), fAzimuth);
+    }
+}
