@@ -146,7 +146,10 @@ void CGLCamera::Serialize(CArchive& ar)
     ar.Field<std::int32_t>(nVer, CAMERA_V7_VIEW_DISTANCE, m_bUseViewDistance);
     if (nVer >= CAMERA_V8_STORED_POSE)
         m_StoredPose.Serialize(ar);
-    SetShowFrustum(m_bShowFrustum);
+    // The frustum is drawn in the translucent pass: a camera read shows it as it was saved.
+    // Stored, the camera stays as it is, so that saving twice writes the same bytes.
+    if (ar.IsLoading())
+        SetShowFrustum(m_bShowFrustum);
 }
 
 void CGLCamera::UpdateChildList(const CElementList& elements)

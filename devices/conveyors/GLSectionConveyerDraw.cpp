@@ -185,6 +185,11 @@ int CGLSectionConveyer::GetInletEnd(int nKind, float* pX, float* pZ, float* pY)
 
 // ---- Drawing ----
 
+void CSectionFormObject::Draw(CQoremuView* pView)
+{
+    m_pSection->DrawForm(m_nForm, pView);
+}
+
 void CGLSectionConveyer::Draw(CQoremuView* pView)
 {
     // The form drawn is always the one of Form, even before the next ApplyForm.

@@ -47,11 +47,6 @@ void CSectionFormObject::ShowContextMenu()
         m_pSection->ShowContextMenuBranch();
 }
 
-void CSectionFormObject::Draw(CQoremuView* pView)
-{
-    m_pSection->DrawForm(m_nForm, pView);
-}
-
 void CSectionFormObject::Move(float fDt)
 {
     m_pSection->MoveForm(m_nForm, fDt);

@@ -1,0 +1,3 @@
+#include "devices/cranes/Hoist.h"
+
+#include <GL/gl.h>
