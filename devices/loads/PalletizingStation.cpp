@@ -5,6 +5,7 @@
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
+#include "elements/FieldTable.h"
 #include "elements/MessageValues.h"
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
@@ -38,6 +39,46 @@ enum : int
 };
 const char* const PALLETIZING_STATION_SECTION = "PalletizingStation";
 } // namespace
+
+// The station's fields, each listed once: its property (in the property table's order), its type
+// default and the key's place in the section, the record version it came with, and the name a
+// peer's GetValue and SetValue use. The size, the colours, the form and the arrow are the
+// element's fields (in the element's record); their keys sit among these in the section.
+namespace PalletizingStationFields
+{
+using S = CGLPalletizingStation;
+using E = CGLElement;
+constexpr SFieldRow<S> kRows[] = {
+    // kind      property, type default, its place, record version [, message name, access]
+    {FIELD_BOOL, {"Arrow", "Arrow", 8, FIELD_NOT_RECORDED}, &S::GetArrow, &S::SetArrow},
+    {FIELD_SPEED,
+     {"Speed", nullptr, FIELD_NO_PROFILE, PAL_V1},
+     &S::GetConveyerSpeed,
+     &S::SetConveyerSpeed},
+    {FIELD_INT,
+     {"DePalletCount", "DePalletCount", 3, PAL_V1, "PalletizeCount", FIELD_MSG_GET_SET},
+     &S::GetPalletizeCount,
+     &S::SetPalletizeCount},
+    {FIELD_BOOL,
+     {"InputRotation", nullptr, FIELD_NO_PROFILE, PAL_V2_ROTATION},
+     &S::GetInputRotation,
+     &S::SetInputRotation},
+    {FIELD_FLOAT,
+     {"InputRotationAngle", nullptr, FIELD_NO_PROFILE, PAL_V2_ROTATION},
+     &S::GetInputRotationAngle,
+     &S::SetInputRotationAngle},
+    // Type defaults only: the common property set lists them.
+    {FIELD_LENGTH, {nullptr, "Length", 0, FIELD_NOT_RECORDED}, &E::GetLength, &E::SetLength},
+    {FIELD_LENGTH, {nullptr, "Height", 1, FIELD_NOT_RECORDED}, &E::GetHeight, &E::SetHeight},
+    {FIELD_LENGTH, {nullptr, "Width", 2, FIELD_NOT_RECORDED}, &E::GetWidth, &E::SetWidth},
+    {FIELD_COLOR1, {nullptr, "Color1", 4}},
+    {FIELD_COLOR2, {nullptr, "Color2", 5}},
+    // The form left this record with PAL_V4_NO_FORM: the element's record holds it.
+    {FIELD_FORM, {nullptr, "Form_1", 6, FIELD_NOT_RECORDED}, &E::GetForm, &E::SetForm},
+    {FIELD_FORM, {nullptr, "Form_2", 7, PAL_V5_DECK}, &S::GetForm2, &S::SetForm2},
+};
+static_assert(IsSoundFieldTable(kRows));
+} // namespace PalletizingStationFields
 
 CGLPalletizingStation::CGLPalletizingStation()
 {
@@ -338,18 +379,16 @@ void CGLPalletizingStation::DeleteHeldObjects()
 
 int CGLPalletizingStation::GetValue(const std::string& strName, CMessageParam& param)
 {
-    if (strName != "PalletizeCount")
-        return CGLPalletStation::GetValue(strName, param);
-    param.SetInt(m_nPalletizeCount);
-    return 1;
+    if (GetFieldValue(*this, PalletizingStationFields::kRows, strName, param))
+        return 1;
+    return CGLPalletStation::GetValue(strName, param);
 }
 
 int CGLPalletizingStation::SetValue(const std::string& strName, CMessageParam& param)
 {
-    if (strName != "PalletizeCount")
-        return CGLPalletStation::SetValue(strName, param);
-    m_nPalletizeCount = param.GetInt();
-    return 1;
+    if (SetFieldValue(*this, PalletizingStationFields::kRows, strName, param))
+        return 1;
+    return CGLPalletStation::SetValue(strName, param);
 }
 
 void CGLPalletizingStation::ExecuteCommand(CMessage* pMessage)
@@ -372,9 +411,10 @@ void CGLPalletizingStation::AnswerGetValue(CMessage* pMessage)
         std::string strName;
         CMessageParam* pParam = nullptr;
         pMessage->GetNextParam(pos, strName, pParam);
+        // The station's own fields and the values every pallet station answers.
         if (pParam != nullptr &&
-            (strName == "Speed" || strName == "EntrySpace" || strName == "Power" ||
-             strName == "PalletizeCount" || strName == "ChildCount"))
+            (HasFieldMessage(PalletizingStationFields::kRows, strName) || strName == "Speed" ||
+             strName == "EntrySpace" || strName == "Power" || strName == "ChildCount"))
             GetValue(strName, *pParam);
     }
     pMessage->SetCommand("Answer(GetValue)");
@@ -442,42 +482,17 @@ void CGLPalletizingStation::AddClassProperties(CPropertyList& list)
 {
     BuildCommonProperties(list);
     RemoveColor3Properties(list);
-    using S = CGLPalletizingStation;
-    AddBoolProperty(list, "Arrow", &S::GetArrow, &S::SetArrow);
-    AddSpeedProperty(list, "Speed", &S::GetConveyerSpeed, &S::SetConveyerSpeed);
-    AddIntProperty(list, "DePalletCount", &S::GetPalletizeCount, &S::SetPalletizeCount);
-    AddBoolProperty(list, "InputRotation", &S::GetInputRotation, &S::SetInputRotation);
-    AddFloatProperty(list, "InputRotationAngle", &S::GetInputRotationAngle,
-                     &S::SetInputRotationAngle);
+    AddFieldProperties(list, PalletizingStationFields::kRows);
 }
 
 void CGLPalletizingStation::WriteProfile(const std::string& strSection, const std::string& strFile)
 {
-    WriteProfileFloat(strSection, strFile, "Length", m_fLength);
-    WriteProfileFloat(strSection, strFile, "Height", m_fHeight);
-    WriteProfileFloat(strSection, strFile, "Width", m_fWidth);
-    WriteProfileWhole(strSection, strFile, "DePalletCount", m_nPalletizeCount);
-    WriteProfileColor1(strSection, strFile, this);
-    WriteProfileColor2(strSection, strFile, this);
-    WriteProfileForm(strSection, strFile, "Form_1", m_nForm);
-    WriteProfileForm(strSection, strFile, "Form_2", m_nDeckStyle);
-    WriteProfileBool(strSection, strFile, "Arrow", m_nShowMark1 != 0);
+    WriteFieldDefaults(*this, PalletizingStationFields::kRows, strSection, strFile);
 }
 
 void CGLPalletizingStation::ReadProfile(const std::string& strSection, const std::string& strFile)
 {
-    using S = CGLPalletizingStation;
-    using E = CGLElement;
-    SyncProfileFloat(strSection, strFile, "Length", this, &E::GetLength, &E::SetLength);
-    SyncProfileFloat(strSection, strFile, "Height", this, &E::GetHeight, &E::SetHeight);
-    SyncProfileFloat(strSection, strFile, "Width", this, &E::GetWidth, &E::SetWidth);
-    SyncProfileInt(strSection, strFile, "DePalletCount", this, &S::GetPalletizeCount,
-                   &S::SetPalletizeCount);
-    SyncProfileColor1(strSection, strFile, this);
-    SyncProfileColor2(strSection, strFile, this);
-    SyncProfileForm(strSection, strFile, "Form_1", this, &E::GetForm, &E::SetForm);
-    SyncProfileForm(strSection, strFile, "Form_2", this, &S::GetForm2, &S::SetForm2);
-    SyncProfileBool(strSection, strFile, "Arrow", this, &S::SetArrow, m_nShowMark1 != 0);
+    ReadFieldDefaults(*this, PalletizingStationFields::kRows, strSection, strFile);
 }
 
 void CGLPalletizingStation::ExchangeProfileDefaults(int bWrite)

@@ -9,6 +9,7 @@
 #include "elements/ElementLists.h"
 #include "elements/ElementProperty.h"
 #include "elements/ElementRegistryServices.h"
+#include "elements/FieldTable.h"
 #include "elements/TypeDefaults.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
@@ -63,6 +64,108 @@ void SerializeElements(CArchive& ar, CElementList& list)
     }
 }
 } // namespace
+
+// The system's fields, each listed once: its property (in the property table's order), its type
+// default and the key's place in the section, the record version it came with, and the name a
+// peer's GetValue and SetValue use. The first colour is the element's own field (its keys sit
+// among these in the section); the power and the colour are in the element's record.
+namespace LinearTrackSystemFields
+{
+using S = CGLLinearTrackSystem;
+using E = CGLElement;
+constexpr SFieldRow<S> kRows[] = {
+    // kind      property, type default, its place, record version [, message name, access]
+    {FIELD_LENGTH, {"Length", "RackCellLength", 2, LTS_V1}, &S::GetCellLength, &S::SetCellLength},
+    {FIELD_LENGTH, {"Height", "RackCellHeight", 3, LTS_V1}, &S::GetCellHeight, &S::SetCellHeight},
+    {FIELD_LENGTH, {"Width", "RackCellWidth", 4, LTS_V1}, &S::GetCellWidth, &S::SetCellWidth},
+    {FIELD_LENGTH,
+     {"RackSeparation", "RackSeperation", 5, LTS_V1},
+     &S::GetRackSeparation,
+     &S::SetRackSeparation},
+    {FIELD_LENGTH,
+     {"BarDiameter", "RackBarDiameter", 6, LTS_V1},
+     &S::GetBarDiameter,
+     &S::SetBarDiameter},
+    {FIELD_LENGTH,
+     {"Rack1stLevelHeight", "Rack1stLevelHeight", 7, LTS_V1},
+     &S::GetFirstLevelHeight,
+     &S::SetFirstLevelHeight},
+    {FIELD_SPEED, {"Speed", "LinearTrackSpeed", 0, LTS_V1}, &S::GetTrackSpeed, &S::SetTrackSpeed},
+    {FIELD_BOOL, {"AutoMode", "AutoMode", 1, LTS_V5_AUTO}, &S::GetAutoMode, &S::SetAutoMode},
+    {FIELD_LENGTH, {"DoryLength", "DoryLength", 8, LTS_V1}, &S::GetDoryLength, &S::SetDoryLength},
+    {FIELD_LENGTH, {"DoryHeight", "DoryHeight", 9, LTS_V1}, &S::GetDoryHeight, &S::SetDoryHeight},
+    {FIELD_LENGTH, {"DoryWidth", "DoryWidth", 10, LTS_V1}, &S::GetDoryWidth, &S::SetDoryWidth},
+    {FIELD_LENGTH,
+     {"DoryPlatformLength", "DoryPlatformLength", 11, LTS_V1},
+     &S::GetDoryPlatformLength,
+     &S::SetDoryPlatformLength},
+    {FIELD_LENGTH, {"RailLength", "RailLength", 12, LTS_V1}, &S::GetRailLength, &S::SetRailLength},
+    {FIELD_LENGTH,
+     {"RailBarHeight", "RailBarHeight", 15, LTS_V1},
+     &S::GetRailBarHeight,
+     &S::SetRailBarHeight},
+    {FIELD_LENGTH,
+     {"RailBarWidth", "RailBarWidth", 16, LTS_V1},
+     &S::GetRailBarWidth,
+     &S::SetRailBarWidth},
+    {FIELD_LENGTH, {"RailWidth", "RailWidth", 17, LTS_V1}, &S::GetRailWidth, &S::SetRailWidth},
+    {FIELD_LENGTH,
+     {"RailPosition", "RailPosition", 13, LTS_V1},
+     &S::GetRailPosition,
+     &S::SetRailPosition},
+    {FIELD_LENGTH,
+     {"RailLevelPosition", "RailLevelPosition", 14, LTS_V1},
+     &S::GetRailLevelPosition,
+     &S::SetRailLevelPosition},
+    {FIELD_TIME,
+     {"DoryTakeTime", nullptr, FIELD_NO_PROFILE, LTS_V1},
+     &S::GetDoryTakeTime,
+     &S::SetDoryTakeTime},
+    {FIELD_TIME,
+     {"DoryPutTime", nullptr, FIELD_NO_PROFILE, LTS_V1},
+     &S::GetDoryPutTime,
+     &S::SetDoryPutTime},
+    {FIELD_INT, {"SpanCount", "SpanCount", 18, LTS_V1}, &S::GetSpanCount, &S::SetSpanCount},
+    {FIELD_INT,
+     {"SpanCellCount", "SpanCellCount", 19, LTS_V1},
+     &S::GetSpanCellCount,
+     &S::SetSpanCellCount},
+    {FIELD_INT,
+     {"LevelCount", "LevelCount", 20, LTS_V1, "LevelCount", FIELD_MSG_GET},
+     &S::GetLevelCount,
+     &S::SetLevelCount},
+    {FIELD_TIME,
+     {"ShippingStartTime", nullptr, FIELD_NO_PROFILE, LTS_V1},
+     &S::GetShippingStartTime,
+     &S::SetShippingStartTime},
+    {FIELD_TIME,
+     {"ShippingInterval", nullptr, FIELD_NO_PROFILE, LTS_V1},
+     &S::GetShippingInterval,
+     &S::SetShippingInterval},
+    // Not in the record: a loaded system keeps the value it was made with.
+    {FIELD_BOOL,
+     {"PalletsVisible", "PalletVisible", 22, FIELD_NOT_RECORDED},
+     &S::GetPalletsVisible,
+     &S::SetPalletsVisible},
+    {FIELD_TEXT,
+     {"JobArea", nullptr, FIELD_NO_PROFILE, LTS_V10_AREA},
+     &S::GetJobArea,
+     &S::SetJobArea},
+    {FIELD_COLOR1, {nullptr, "Color1", 21}},
+    // Asked by peers only. The bay count follows the span counts; the rack has two banks.
+    {FIELD_INT,
+     {nullptr, nullptr, FIELD_NO_PROFILE, LTS_V1, "BankCount", FIELD_MSG_GET},
+     &S::GetBankCount},
+    {FIELD_INT,
+     {nullptr, nullptr, FIELD_NO_PROFILE, LTS_V1, "BayCount", FIELD_MSG_GET},
+     &S::GetBayCount},
+    {FIELD_BOOL,
+     {nullptr, nullptr, FIELD_NO_PROFILE, FIELD_NOT_RECORDED, "Power", FIELD_MSG_GET_SET},
+     &E::GetPower,
+     &E::SetPowerValue},
+};
+static_assert(IsSoundFieldTable(kRows));
+} // namespace LinearTrackSystemFields
 
 void RegisterLinearTrackSystemClasses(CRuntimeRegistry& reg)
 {
@@ -719,36 +822,7 @@ void CGLLinearTrackSystem::AddClassProperties(CPropertyList& list)
     RemoveColor2Properties(list);
     RemoveColor3Properties(list);
     RemoveFormProperty(list);
-    using S = CGLLinearTrackSystem;
-    AddLengthProperty(list, "Length", &S::GetCellLength, &S::SetCellLength);
-    AddLengthProperty(list, "Height", &S::GetCellHeight, &S::SetCellHeight);
-    AddLengthProperty(list, "Width", &S::GetCellWidth, &S::SetCellWidth);
-    AddLengthProperty(list, "RackSeparation", &S::GetRackSeparation, &S::SetRackSeparation);
-    AddLengthProperty(list, "BarDiameter", &S::GetBarDiameter, &S::SetBarDiameter);
-    AddLengthProperty(list, "Rack1stLevelHeight", &S::GetFirstLevelHeight, &S::SetFirstLevelHeight);
-    AddSpeedProperty(list, "Speed", &S::GetTrackSpeed, &S::SetTrackSpeed);
-    AddBoolProperty(list, "AutoMode", &S::GetAutoMode, &S::SetAutoMode);
-    AddLengthProperty(list, "DoryLength", &S::GetDoryLength, &S::SetDoryLength);
-    AddLengthProperty(list, "DoryHeight", &S::GetDoryHeight, &S::SetDoryHeight);
-    AddLengthProperty(list, "DoryWidth", &S::GetDoryWidth, &S::SetDoryWidth);
-    AddLengthProperty(list, "DoryPlatformLength", &S::GetDoryPlatformLength,
-                      &S::SetDoryPlatformLength);
-    AddLengthProperty(list, "RailLength", &S::GetRailLength, &S::SetRailLength);
-    AddLengthProperty(list, "RailBarHeight", &S::GetRailBarHeight, &S::SetRailBarHeight);
-    AddLengthProperty(list, "RailBarWidth", &S::GetRailBarWidth, &S::SetRailBarWidth);
-    AddLengthProperty(list, "RailWidth", &S::GetRailWidth, &S::SetRailWidth);
-    AddLengthProperty(list, "RailPosition", &S::GetRailPosition, &S::SetRailPosition);
-    AddLengthProperty(list, "RailLevelPosition", &S::GetRailLevelPosition,
-                      &S::SetRailLevelPosition);
-    AddTimeProperty(list, "DoryTakeTime", &S::GetDoryTakeTime, &S::SetDoryTakeTime);
-    AddTimeProperty(list, "DoryPutTime", &S::GetDoryPutTime, &S::SetDoryPutTime);
-    AddIntProperty(list, "SpanCount", &S::GetSpanCount, &S::SetSpanCount);
-    AddIntProperty(list, "SpanCellCount", &S::GetSpanCellCount, &S::SetSpanCellCount);
-    AddIntProperty(list, "LevelCount", &S::GetLevelCount, &S::SetLevelCount);
-    AddTimeProperty(list, "ShippingStartTime", &S::GetShippingStartTime, &S::SetShippingStartTime);
-    AddTimeProperty(list, "ShippingInterval", &S::GetShippingInterval, &S::SetShippingInterval);
-    AddBoolProperty(list, "PalletsVisible", &S::GetPalletsVisible, &S::SetPalletsVisible);
-    AddStringProperty2(list, "JobArea", &S::GetJobArea, &S::SetJobArea);
+    AddFieldProperties(list, LinearTrackSystemFields::kRows);
 }
 
 void CGLLinearTrackSystem::GetStandardProperties(CPropertyList& list)
@@ -806,83 +880,25 @@ void CGLLinearTrackSystem::GetStandardProperties(CPropertyList& list)
     AddBoolProperty(list, "PalletVisible", &S::GetPalletsVisible, &S::SetPalletsVisible);
 }
 
-void CGLLinearTrackSystem::WriteProfile(const std::string& strSection, const std::string& strFile)
-{
-    WriteProfileSpeed(strSection, strFile, "LinearTrackSpeed", m_fTrackSpeed);
-    WriteProfileBool(strSection, strFile, "AutoMode", m_bAutoMode != 0);
-    const std::pair<const char*, float> floats[] = {
-        {"RackCellLength", m_fCellLength},
-        {"RackCellHeight", m_fCellHeight},
-        {"RackCellWidth", m_fCellWidth},
-        {"RackSeperation", m_fRackSeparation},
-        {"RackBarDiameter", m_fBarDiameter},
-        {"Rack1stLevelHeight", m_fFirstLevelHeight},
-        {"DoryLength", m_fDoryLength},
-        {"DoryHeight", m_fDoryHeight},
-        {"DoryWidth", m_fDoryWidth},
-        {"DoryPlatformLength", m_fDoryPlatformLength},
-        {"RailLength", m_fRailLength},
-        {"RailPosition", m_fRailPosition},
-        {"RailLevelPosition", m_fRailLevelPosition},
-        {"RailBarHeight", m_fRailBarHeight},
-        {"RailBarWidth", m_fRailBarWidth},
-        {"RailWidth", m_fRailWidth},
-    };
-    for (const auto& [pszKey, f] : floats)
-        WriteProfileFloat(strSection, strFile, pszKey, f);
-    WriteProfileWhole(strSection, strFile, "SpanCount", m_nSpanCount);
-    WriteProfileWhole(strSection, strFile, "SpanCellCount", m_nSpanCellCount);
-    WriteProfileWhole(strSection, strFile, "LevelCount", m_nLevelCount);
-    WriteProfileColor1(strSection, strFile, this);
-    WriteProfileBool(strSection, strFile, "PalletVisible", m_bPalletsVisible != 0);
-}
-
-void CGLLinearTrackSystem::ReadProfile(const std::string& strSection, const std::string& strFile)
-{
-    using S = CGLLinearTrackSystem;
-    SyncProfileSpeed(strSection, strFile, "LinearTrackSpeed", this, &S::GetTrackSpeed,
-                     &S::SetTrackSpeed);
-    SyncProfileBool(strSection, strFile, "AutoMode", this, &S::SetAutoMode, m_bAutoMode != 0);
-    SyncProfileFloat(strSection, strFile, "RackCellLength", this, &S::GetCellLength,
-                     &S::SetCellLength);
-    SyncProfileFloat(strSection, strFile, "RackCellHeight", this, &S::GetCellHeight,
-                     &S::SetCellHeight);
-    SyncProfileFloat(strSection, strFile, "RackCellWidth", this, &S::GetCellWidth,
-                     &S::SetCellWidth);
-    SyncProfileFloat(strSection, strFile, "RackSeperation", this, &S::GetRackSeparation,
-                     &S::SetRackSeparation);
-    SyncProfileFloat(strSection, strFile, "RackBarDiameter", this, &S::GetBarDiameter,
-                     &S::SetBarDiameter);
-    SyncProfileFloat(strSection, strFile, "Rack1stLevelHeight", this, &S::GetFirstLevelHeight,
-                     &S::SetFirstLevelHeight);
-    SyncProfileFloat(strSection, strFile, "DoryLength", this, &S::GetDoryLength, &S::SetDoryLength);
-    SyncProfileFloat(strSection, strFile, "DoryHeight", this, &S::GetDoryHeight, &S::SetDoryHeight);
-    SyncProfileFloat(strSection, strFile, "DoryWidth", this, &S::GetDoryWidth, &S::SetDoryWidth);
-    SyncProfileFloat(strSection, strFile, "DoryPlatformLength", this, &S::GetDoryPlatformLength,
-                     &S::SetDoryPlatformLength);
-    SyncProfileFloat(strSection, strFile, "RailLength", this, &S::GetRailLength, &S::SetRailLength);
-    SyncProfileFloat(strSection, strFile, "RailPosition", this, &S::GetRailPosition,
-                     &S::SetRailPosition);
-    SyncProfileFloat(strSection, strFile, "RailLevelPosition", this, &S::GetRailLevelPosition,
-                     &S::SetRailLevelPosition);
-    SyncProfileFloat(strSection, strFile, "RailBarHeight", this, &S::GetRailBarHeight,
-                     &S::SetRailBarHeight);
-    SyncProfileFloat(strSection, strFile, "RailBarWidth", this, &S::GetRailBarWidth,
-                     &S::SetRailBarWidth);
-    SyncProfileFloat(strSection, strFile, "RailWidth", this, &S::GetRailWidth, &S::SetRailWidth);
-    SyncProfileInt(strSection, strFile, "SpanCount", this, &S::GetSpanCount, &S::SetSpanCount);
-    SyncProfileInt(strSection, strFile, "SpanCellCount", this, &S::GetSpanCellCount,
-                   &S::SetSpanCellCount);
-    SyncProfileInt(strSection, strFile, "LevelCount", this, &S::GetLevelCount, &S::SetLevelCount);
-    SyncProfileColor1(strSection, strFile, this);
-    SyncProfileBool(strSection, strFile, "PalletVisible", this, &S::SetPalletsVisible,
-                    m_bPalletsVisible != 0);
-}
-
 void CGLLinearTrackSystem::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
         bWrite, LINEAR_TRACK_SYSTEM_SECTION,
-        [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
-        [this](const std::string& s, const std::string& f) { ReadProfile(s, f); });
+        [this](const std::string& s, const std::string& f)
+        { WriteFieldDefaults(*this, LinearTrackSystemFields::kRows, s, f); },
+        [this](const std::string& s, const std::string& f)
+        { ReadFieldDefaults(*this, LinearTrackSystemFields::kRows, s, f); });
+}
+
+bool CGLLinearTrackSystem::GetListedValue(std::string_view strName, CMessageParam& param)
+{
+    return GetFieldValue(*this, LinearTrackSystemFields::kRows, strName, param);
+}
+
+const char* CGLLinearTrackSystem::SetListedValue(std::string_view strName,
+                                                 const CMessageParam& param)
+{
+    const SFieldRow<CGLLinearTrackSystem>* pRow =
+        SetFieldValue(*this, LinearTrackSystemFields::kRows, strName, param);
+    return pRow != nullptr ? pRow->names.pszMessage : nullptr;
 }

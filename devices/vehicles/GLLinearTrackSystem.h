@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CGLLinearTrack;
 class CGLReserver;
 class CMessage;
+class CMessageParam;
 class CRackSpanArray;
 class CRuntimeRegistry;
 class CSpanCapacityRule;
@@ -330,8 +332,11 @@ private:
     int AddToRack(CElementList& list, CGLElement* pLoad);
     void TraceSystem(const std::string& strText, int nSeverity, int nKind);
     void ReadReferenceTable(CArchive& ar, CGLElement** pTable, int nCount);
-    void WriteProfile(const std::string& strSection, const std::string& strFile);
-    void ReadProfile(const std::string& strSection, const std::string& strFile);
+    // GetValue of a field of the system's list: false when no field answers the name.
+    bool GetListedValue(std::string_view strName, CMessageParam& param);
+    // SetValue of a field of the system's list: the field's message name when it was set; null
+    // when no field a peer may set has that name.
+    const char* SetListedValue(std::string_view strName, const CMessageParam& param);
 
     float m_fTrackSpeed = 4.3333335f;
     float m_fReserved[3] = {0.0f, 0.0f, 0.0f};

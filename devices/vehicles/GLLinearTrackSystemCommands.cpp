@@ -6,9 +6,11 @@
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Safeguards.h"
 
@@ -151,27 +153,14 @@ void CGLLinearTrackSystem::AnswerGetValue(CMessage* pMessage)
         pMessage->GetNextParam(pos, strName, p);
         if (p == nullptr)
             continue;
-        auto whole = [p](int n)
-        {
-            p->SetType(CMessageParam::TYPE_INTEGER);
-            p->SetInt(n);
-        };
         if (strName == "EntrySpace")
         {
+            // The system takes no loose loads.
             p->SetType(CMessageParam::TYPE_FLOAT);
             p->SetFloat(0.0f);
         }
-        else if (strName == "BankCount")
-            whole(m_nBankCount);
-        else if (strName == "BayCount")
-            whole(m_nBayCount);
-        else if (strName == "LevelCount")
-            whole(m_nLevelCount);
-        else if (strName == "Power")
-        {
-            p->SetType(CMessageParam::TYPE_BOOL);
-            p->SetBool(m_bPower);
-        }
+        else if (GetListedValue(strName, *p))
+            continue;
         else if (strName == "PalletRack1List")
             aListNames[0] = "PalletRack1List";
         else if (strName == "PalletRack2List")
@@ -189,7 +178,7 @@ void CGLLinearTrackSystem::AnswerSetValue(CMessage* pRaw)
     std::unique_ptr<CMessage> pMessage(pRaw);
     bool bError = false;
     std::string strUnknown;
-    bool bPower = false;
+    std::vector<const char*> aSet; // the names of the fields set, each once
     MessagePos pos = pMessage->GetFirstParamPosition();
     while (pos)
     {
@@ -198,10 +187,10 @@ void CGLLinearTrackSystem::AnswerSetValue(CMessage* pRaw)
         pMessage->GetNextParam(pos, strName, p);
         if (p == nullptr)
             continue;
-        if (strName == "Power")
+        if (const char* pszSet = SetListedValue(strName, *p))
         {
-            m_bPower = p->GetBool();
-            bPower = true;
+            if (std::find(aSet.begin(), aSet.end(), pszSet) == aSet.end())
+                aSet.push_back(pszSet);
         }
         else
         {
@@ -209,8 +198,9 @@ void CGLLinearTrackSystem::AnswerSetValue(CMessage* pRaw)
             strUnknown = strName;
         }
     }
-    if (bPower)
-        pMessage->RemoveParam("Power");
+    // What was set leaves the message, so that an error answer lists only what was refused.
+    for (const char* pszSet : aSet)
+        pMessage->RemoveParam(pszSet);
     if (!bError)
         return;
     pMessage->SetStringParam("UnknownParameter", strUnknown);

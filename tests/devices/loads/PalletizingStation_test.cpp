@@ -6,6 +6,7 @@
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
 #include "tests/devices/loads/StationTestKit.h"
+#include "tests/support/NameLists.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -299,4 +300,158 @@ TEST(CGLPalletizingStation, RecordRoundTripsAndReadsOlderVersions)
     CArchive damaged(cut);
     EXPECT_ANY_THROW(delete damaged.ReadObject(RUNTIME_CLASS(CStation)));
     LeaveLoadedToTest(damaged);
+}
+
+namespace
+{
+class PalletizingStationDefaults : public CTypeDefaultsFileTest
+{
+};
+} // namespace
+
+TEST(CGLPalletizingStation, ThePropertyTableListsItsNamesInItsOrder)
+{
+    const char* const aNames[] = {
+        "PositionX", "PositionY", "PositionZ",     "RotationX",     "RotationY",
+        "RotationZ", "Length",    "Height",        "Width",         "Power",
+        "Lock",      "Visible",   "Color1R",       "Color1G",       "Color1B",
+        "Color2R",   "Color2G",   "Color2B",       "Form",          "Layer",
+        "Arrow",     "Speed",     "DePalletCount", "InputRotation", "InputRotationAngle",
+    };
+    CStation station;
+    EXPECT_EQ(JoinLines(PropertyNames(station)), JoinLines(aNames));
+    // Each of the station's names reads its own field.
+    station.SetArrow(0);
+    station.SetConveyerSpeed(1.5f);
+    station.SetPalletizeCount(8);
+    station.SetInputRotation(1);
+    station.SetInputRotationAngle(45.0f);
+    const char* const aValues[] = {
+        "Arrow FALSE",           "Speed 1.5", "DePalletCount 8", "InputRotation TRUE",
+        "InputRotationAngle 45",
+    };
+    std::vector<std::string> values;
+    for (const char* psz :
+         {"Arrow", "Speed", "DePalletCount", "InputRotation", "InputRotationAngle"})
+    {
+        CGLElementParamProperty* p = FindPropertyByName(&station, psz);
+        values.push_back(std::string(psz) + " " + (p ? p->ToString(&station, -1) : "<none>"));
+    }
+    EXPECT_EQ(JoinLines(values), JoinLines(aValues));
+}
+
+TEST_F(PalletizingStationDefaults, AFreshFileGetsEveryKeyInItsOrder)
+{
+    CStation station;
+    const char* const aLines[] = {
+        "[PalletizingStation]",
+        "Length=2.000000",
+        "Height=0.300000",
+        "Width=1.200000",
+        "DePalletCount=5",
+        "Color_1_Red=204",
+        "Color_1_Green=204",
+        "Color_1_Blue=25",
+        "Color_2_Red=178",
+        "Color_2_Green=178",
+        "Color_2_Blue=178",
+        "Form_1=1",
+        "Form_2=1",
+        "Arrow=TRUE",
+    };
+    EXPECT_EQ(JoinLines(FileLines()), JoinLines(aLines));
+}
+
+TEST_F(PalletizingStationDefaults, PresentKeysAreReadAndAbsentOnesFilledInInTheirOrder)
+{
+    WriteFile("[PalletizingStation]\r\n"
+              "Arrow=FALSE\r\n"
+              "DePalletCount=12.9\r\n"
+              "Form_2=3\r\n"
+              "Width=-1\r\n"
+              "Color_1_Red=255\r\n");
+    CStation station;
+    EXPECT_EQ(station.GetArrow(), 0);
+    EXPECT_EQ(station.GetPalletizeCount(), 12); // toward zero
+    EXPECT_EQ(station.GetForm2(), 2);           // counted from 1 in the file
+    EXPECT_FLOAT_EQ(station.m_fWidth, 1.2f);    // -1 counts as absent
+    EXPECT_FLOAT_EQ(station.m_fColor1R, 1.0f);
+    const char* const aLines[] = {
+        "[PalletizingStation]", "Arrow=FALSE",     "DePalletCount=12.9", "Form_2=3",
+        "Width=1.200000",       "Color_1_Red=255", "Length=2.000000",    "Height=0.300000",
+        "Color_1_Green=204",    "Color_1_Blue=25", "Color_2_Red=178",    "Color_2_Green=178",
+        "Color_2_Blue=178",     "Form_1=1",
+    };
+    EXPECT_EQ(JoinLines(FileLines()), JoinLines(aLines));
+    station.m_fLength = 2.5f;
+    station.SetPalletizeCount(4);
+    station.SetForm2(0);
+    station.SetArrow(1);
+    station.ExchangeProfileDefaults(1);
+    FlushProfileCache();
+    const char* const aSaved[] = {
+        "[PalletizingStation]", "Arrow=TRUE",      "DePalletCount=4", "Form_2=1",
+        "Width=1.200000",       "Color_1_Red=255", "Length=2.500000", "Height=0.300000",
+        "Color_1_Green=204",    "Color_1_Blue=25", "Color_2_Red=178", "Color_2_Green=178",
+        "Color_2_Blue=178",     "Form_1=1",
+    };
+    EXPECT_EQ(JoinLines(FileLines()), JoinLines(aSaved));
+}
+
+TEST(CGLPalletizingStation, PeersGetAndSetItsValuesByName)
+{
+    CPalletizingLine line(false);
+    auto pPartner = std::make_unique<CTestPartner>("PARTNER");
+    line.pStation->m_NeighbourMap["PARTNER"] = pPartner.get();
+    line.pStation->SetPalletizeCount(8);
+    line.pStation->SetConveyerSpeed(1.5f);
+    auto ask = [&](const char* pszCommand,
+                   std::initializer_list<std::pair<const char*, const char*>> params)
+    {
+        auto* p = new CMessage;
+        p->SetCommand(pszCommand);
+        p->SetOriginName("PARTNER");
+        p->SetSenderName("PARTNER");
+        for (const auto& [pszName, pszValue] : params)
+        {
+            p->SetStringParam(pszName, pszValue);
+            p->FindParam(pszName)->SetType(CMessageParam::TYPE_VARIABLE);
+        }
+        const std::size_t nBefore = pPartner->m_Received.size();
+        line.pStation->ExecuteCommand(p);
+        return pPartner->m_Received.size() > nBefore ? pPartner->m_Received.back() : nullptr;
+    };
+    const CMessage* pAnswer = ask("GetValue", {{"PalletizeCount", ""},
+                                               {"Speed", ""},
+                                               {"DePalletCount", ""},
+                                               {"Power", ""},
+                                               {"ChildCount", ""},
+                                               {"InputRotation", ""},
+                                               {"EntrySpace", ""}});
+    // The property names are no value names: they stay as asked. Speed answers the element's
+    // speed, not the deck's conveying speed that SetValue sets.
+    ASSERT_NE(pAnswer, nullptr);
+    const char* const aGot[] = {
+        "EntrySpace FLOAT 2.000000", "Speed FLOAT 0.000000",     "ChildCount INTEGER 0",
+        "DePalletCount VARIABLE ",   "PalletizeCount INTEGER 8", "InputRotation VARIABLE ",
+        "Power BOOL TRUE",
+    };
+    EXPECT_EQ(JoinLines(ParamLines(*pAnswer)), JoinLines(aGot));
+    pAnswer = ask(
+        "SetValue",
+        {{"PalletizeCount", "6"}, {"Power", "FALSE"}, {"Speed", "1.25"}, {"DePalletCount", "3"}});
+    // What was taken leaves the answer; the unknown name is marked in place.
+    ASSERT_NE(pAnswer, nullptr);
+    const char* const aRefused[] = {
+        "DePalletCount STRING UnknownParameter",
+    };
+    EXPECT_EQ(JoinLines(ParamLines(*pAnswer)), JoinLines(aRefused));
+    pAnswer = ask("GetValue", {{"PalletizeCount", ""}, {"Speed", ""}, {"Power", ""}});
+    ASSERT_NE(pAnswer, nullptr);
+    const char* const aAfter[] = {
+        "Speed FLOAT 0.000000",
+        "PalletizeCount INTEGER 6",
+        "Power BOOL FALSE",
+    };
+    EXPECT_EQ(JoinLines(ParamLines(*pAnswer)), JoinLines(aAfter));
 }

@@ -15,12 +15,16 @@
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
 #include "tests/devices/conveyors/CurveTestKit.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/TestDocServices.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -1101,3 +1105,274 @@ TEST(LinearTrackSystemReservers, TheShuttleCommandFillsTheLevelsAndThePopupOffer
     }
 }
 } // namespace
+
+namespace
+{
+// The system's type-defaults section in a profile file of its own.
+class LinearTrackSystemDefaults : public CTypeDefaultsFileTest
+{
+};
+} // namespace
+
+TEST(LinearTrackSystemFields, ThePropertyTableListsItsNamesInItsOrder)
+{
+    // The class list as the export, the device parameters and a rule's look-up see it: the
+    // element's common names with the system's own bound in place of their namesakes.
+    const char* const aNames[] = {
+        "PositionX",
+        "PositionY",
+        "PositionZ",
+        "RotationX",
+        "RotationY",
+        "RotationZ",
+        "Length",
+        "Height",
+        "Width",
+        "Power",
+        "Lock",
+        "Visible",
+        "Color1R",
+        "Color1G",
+        "Color1B",
+        "Layer",
+        "RackSeparation",
+        "BarDiameter",
+        "Rack1stLevelHeight",
+        "Speed",
+        "AutoMode",
+        "DoryLength",
+        "DoryHeight",
+        "DoryWidth",
+        "DoryPlatformLength",
+        "RailLength",
+        "RailBarHeight",
+        "RailBarWidth",
+        "RailWidth",
+        "RailPosition",
+        "RailLevelPosition",
+        "DoryTakeTime",
+        "DoryPutTime",
+        "SpanCount",
+        "SpanCellCount",
+        "LevelCount",
+        "ShippingStartTime",
+        "ShippingInterval",
+        "PalletsVisible",
+        "JobArea",
+    };
+    CGLLinearTrackSystem system;
+    EXPECT_EQ(JoinLines(PropertyNames(system)), JoinLines(aNames));
+    // Each of the system's names reads its own field: distinct values come back distinct.
+    struct
+    {
+        const char* pszName;
+        const char* pszText;
+    } const aValues[] = {
+        {"Length", "1.1"},         {"Height", "1.2"},       {"Width", "1.3"},
+        {"RackSeparation", "2.4"}, {"RailPosition", "0.7"}, {"LevelCount", "9"},
+        {"SpanCount", "5"},        {"AutoMode", "FALSE"},   {"JobArea", "A7"},
+        {"DoryPutTime", "3.5"},
+    };
+    system.SetCellLength(1.1f);
+    system.SetCellHeight(1.2f);
+    system.SetCellWidth(1.3f);
+    system.SetRackSeparation(2.4f);
+    system.SetRailPosition(0.7f);
+    system.SetLevelCount(9);
+    system.SetSpanCount(5);
+    system.SetAutoMode(0);
+    system.SetJobArea("A7");
+    system.SetDoryPutTime(3.5f);
+    for (const auto& v : aValues)
+    {
+        SCOPED_TRACE(v.pszName);
+        CGLElementParamProperty* p = FindPropertyByName(&system, v.pszName);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->ToString(&system, -1), v.pszText);
+    }
+}
+
+TEST_F(LinearTrackSystemDefaults, AFreshFileGetsEveryKeyInItsOrder)
+{
+    CGLLinearTrackSystem system;
+    const char* const aLines[] = {
+        "[LinearTrackSystem]",
+        "LinearTrackSpeed=260.000000",
+        "AutoMode=TRUE",
+        "RackCellLength=1.000000",
+        "RackCellHeight=1.000000",
+        "RackCellWidth=1.000000",
+        "RackSeperation=2.300000",
+        "RackBarDiameter=0.100000",
+        "Rack1stLevelHeight=0.250000",
+        "DoryLength=1.200000",
+        "DoryHeight=0.300000",
+        "DoryWidth=1.000000",
+        "DoryPlatformLength=0.700000",
+        "RailLength=13.000000",
+        "RailPosition=1.000000",
+        "RailLevelPosition=-0.050000",
+        "RailBarHeight=0.025000",
+        "RailBarWidth=0.050000",
+        "RailWidth=0.900000",
+        "SpanCount=3",
+        "SpanCellCount=4",
+        "LevelCount=6",
+        "Color_1_Red=51",
+        "Color_1_Green=102",
+        "Color_1_Blue=204",
+        "PalletVisible=TRUE",
+    };
+    EXPECT_EQ(JoinLines(FileLines()), JoinLines(aLines));
+}
+
+TEST_F(LinearTrackSystemDefaults, PresentKeysAreReadAndAbsentOnesFilledInInTheirOrder)
+{
+    WriteFile("[LinearTrackSystem]\r\n"
+              "LevelCount=99\r\n"
+              "LinearTrackSpeed=60\r\n"
+              "AutoMode=false\r\n"
+              "RackCellLength=-1\r\n"
+              "RailBarWidth=0.125\r\n"
+              "PalletVisible=FALSE\r\n");
+    CGLLinearTrackSystem system;
+    EXPECT_EQ(system.GetLevelCount(), CGLLinearTrackSystem::MAX_LEVELS); // through its setter
+    EXPECT_FLOAT_EQ(system.GetTrackSpeed(), 1.0f);                       // metres per minute
+    EXPECT_EQ(system.GetAutoMode(), 0);
+    EXPECT_FLOAT_EQ(system.GetCellLength(), 1.0f); // -1 counts as absent
+    EXPECT_FLOAT_EQ(system.GetRailBarWidth(), 0.125f);
+    EXPECT_EQ(system.GetPalletsVisible(), 0);
+    const char* const aLines[] = {
+        "[LinearTrackSystem]",
+        "LevelCount=99",
+        "LinearTrackSpeed=60",
+        "AutoMode=false",
+        "RackCellLength=1.000000",
+        "RailBarWidth=0.125",
+        "PalletVisible=FALSE",
+        "RackCellHeight=1.000000",
+        "RackCellWidth=1.000000",
+        "RackSeperation=2.300000",
+        "RackBarDiameter=0.100000",
+        "Rack1stLevelHeight=0.250000",
+        "DoryLength=1.200000",
+        "DoryHeight=0.300000",
+        "DoryWidth=1.000000",
+        "DoryPlatformLength=0.700000",
+        "RailLength=13.000000",
+        "RailPosition=1.000000",
+        "RailLevelPosition=-0.050000",
+        "RailBarHeight=0.025000",
+        "RailWidth=0.900000",
+        "SpanCount=3",
+        "SpanCellCount=4",
+        "Color_1_Red=51",
+        "Color_1_Green=102",
+        "Color_1_Blue=204",
+    };
+    EXPECT_EQ(JoinLines(FileLines()), JoinLines(aLines));
+    // Saving the defaults writes the current values over every key, in place.
+    system.SetDoryWidth(2.5f);
+    system.SetSpanCellCount(7);
+    system.SetPalletsVisible(1);
+    system.ExchangeProfileDefaults(1);
+    FlushProfileCache();
+    const char* const aSaved[] = {
+        "[LinearTrackSystem]",
+        "LevelCount=60",
+        "LinearTrackSpeed=60.000000",
+        "AutoMode=FALSE",
+        "RackCellLength=1.000000",
+        "RailBarWidth=0.125000",
+        "PalletVisible=TRUE",
+        "RackCellHeight=1.000000",
+        "RackCellWidth=1.000000",
+        "RackSeperation=2.300000",
+        "RackBarDiameter=0.100000",
+        "Rack1stLevelHeight=0.250000",
+        "DoryLength=1.200000",
+        "DoryHeight=0.300000",
+        "DoryWidth=2.500000",
+        "DoryPlatformLength=0.700000",
+        "RailLength=13.000000",
+        "RailPosition=1.000000",
+        "RailLevelPosition=-0.050000",
+        "RailBarHeight=0.025000",
+        "RailWidth=0.900000",
+        "SpanCount=3",
+        "SpanCellCount=7",
+        "Color_1_Red=51",
+        "Color_1_Green=102",
+        "Color_1_Blue=204",
+    };
+    EXPECT_EQ(JoinLines(FileLines()), JoinLines(aSaved));
+}
+
+TEST_F(LinearTrackSystemTest, PeersGetAndSetItsValuesByName)
+{
+    m_System.AddNeighbour("CONTROLLER", &m_Sender);
+    m_System.SetSpanCount(4);
+    m_System.SetBayCount(17);
+    m_System.SetLevelCount(9);
+    auto ask = [&](const char* pszCommand,
+                   std::initializer_list<std::pair<const char*, const char*>> params)
+    {
+        auto* p = new CMessage;
+        p->SetCommand(pszCommand);
+        p->SetSenderName("CONTROLLER");
+        p->SetOriginName("CONTROLLER");
+        for (const auto& [pszName, pszValue] : params)
+        {
+            if (pszValue == nullptr)
+            {
+                auto* pParam = new CMessageParam;
+                pParam->SetVariable();
+                p->SetParam(pszName, pParam);
+            }
+            else
+                p->SetStringParam(pszName, pszValue);
+        }
+        const std::size_t nBefore = m_Sender.m_Back.size();
+        m_System.ExecuteCommand(p);
+        return m_Sender.m_Back.size() > nBefore ? m_Sender.m_Back.back().get() : nullptr;
+    };
+    const std::initializer_list<std::pair<const char*, const char*>> aAsked = {
+        {"Power", nullptr},      {"BayCount", nullptr},   {"Speed", nullptr},
+        {"LevelCount", nullptr}, {"EntrySpace", nullptr}, {"BankCount", nullptr},
+        {"SpanCount", nullptr},
+    };
+    const CMessage* pAnswer = ask("GetValue", aAsked);
+    ASSERT_NE(pAnswer, nullptr);
+    EXPECT_EQ(pAnswer->GetCommand(), "Return(GetValue)");
+    const char* const aGot[] = {
+        "EntrySpace FLOAT 0.000000", "BayCount INTEGER 17", "BankCount INTEGER 2",
+        "Speed VARIABLE ",           "SpanCount VARIABLE ", "LevelCount INTEGER 9",
+        "Power BOOL TRUE",
+    };
+    EXPECT_EQ(JoinLines(ParamLines(*pAnswer)), JoinLines(aGot));
+
+    // Power is the one value a peer sets: alone it is taken and nothing is answered.
+    EXPECT_EQ(ask("SetValue", {{"Power", "FALSE"}}), nullptr);
+    EXPECT_TRUE(m_System.IsPowerOff());
+    // Among names it cannot set, it is taken and leaves the answer, which names the last
+    // unknown one; the values only asked for stay as they were.
+    pAnswer = ask("SetValue", {{"LevelCount", "3"}, {"Power", "TRUE"}, {"BankCount", "5"}});
+    ASSERT_NE(pAnswer, nullptr);
+    EXPECT_EQ(pAnswer->GetCommand(), "ERROR(SetValue)");
+    const char* const aRefused[] = {
+        "BankCount STRING 5",
+        "LevelCount STRING 3",
+        "UnknownParameter STRING LevelCount",
+    };
+    EXPECT_EQ(JoinLines(ParamLines(*pAnswer)), JoinLines(aRefused));
+    EXPECT_FALSE(m_System.IsPowerOff());
+    EXPECT_EQ(m_System.GetLevelCount(), 9);
+    EXPECT_EQ(m_System.GetBankCount(), 2);
+    pAnswer = ask("GetValue", {{"Power", nullptr}, {"LevelCount", nullptr}});
+    ASSERT_NE(pAnswer, nullptr);
+    const char* const aAfter[] = {
+        "LevelCount INTEGER 9",
+        "Power BOOL TRUE",
+    };
+    EXPECT_EQ(JoinLines(ParamLines(*pAnswer)), JoinLines(aAfter));
+}
