@@ -58,7 +58,7 @@ void KeepFork(CInstructionCommandTable& table, const std::string& strKeyword, CM
         FailCommand();
     W& worker = table.GetWorker();
     if (worker.GetArgBool(line, "Value"))
-        worker.AddStepFlags(W::STEP_FLAG_KEEP_HANDS);
+        worker.SetStepFlags(W::STEP_FLAG_KEEP_HANDS);
     else
         worker.ClearStepFlags(W::STEP_FLAG_KEEP_HANDS);
 }
@@ -68,7 +68,7 @@ void SetStandingFlag(CInstructionCommandTable& table, const std::string& strKeyw
 {
     W& worker = table.GetWorker();
     if (strKeyword == "SET_SIDEWAYS")
-        worker.AddStepFlags(W::STEP_FLAG_SIDEWAYS);
+        worker.SetStepFlags(W::STEP_FLAG_SIDEWAYS);
     else if (strKeyword == "SET_BACKWAYS")
         worker.GetGotoAction().SetWalkBackwards(1);
     else if (strKeyword == "SET_KEEP_POSITION")

@@ -337,7 +337,6 @@ public:
     int GetLegacyForm() const { return m_nLegacyForm; }
     // Step flags: 1 leave, 2 approach, 4 sideways, 0x40 carrying pose, 0x80 keep hands up.
     int GetStepFlags() const { return m_nStepFlags; }
-    void SetStepFlags(int n) { m_nStepFlags = n; }
 
     // The figure table: the forms a worker can take, by index (0 a person, 1 the man, 2 the
     // woman, ... 12 the first textured form).
@@ -976,8 +975,9 @@ public:
     void SetStepping(bool b) { m_bStepping = b; }
     bool GetErrorMarker() const { return m_bErrorMarker; }
     int GetStairwayFlag() const { return m_nStairwayInserted; }
+    // The step flags of the mask cleared or set, the others kept; setting answers the new word.
     void ClearStepFlags(int nMask) { m_nStepFlags &= ~nMask; }
-    int AddStepFlags(int nMask) { return m_nStepFlags |= nMask; }
+    int SetStepFlags(int nMask) { return m_nStepFlags |= nMask; }
     // The wait of WAIT (length and elapsed seconds).
     void StartWait(float fSeconds);
     float GetWaitLength() const { return m_fWaitLength; }

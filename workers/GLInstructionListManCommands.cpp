@@ -139,9 +139,9 @@ int StartRaiseHand(W& w, CMessage& line, int& nStarted)
         return W::LINE_ACCEPTED;
     }
     if (strWhich == "right")
-        w.AddStepFlags(W::STEP_FLAG_RIGHT_HAND | W::STEP_FLAG_HAND_RAISED);
+        w.SetStepFlags(W::STEP_FLAG_RIGHT_HAND | W::STEP_FLAG_HAND_RAISED);
     else if (strWhich == "left")
-        w.AddStepFlags(W::STEP_FLAG_LEFT_HAND | W::STEP_FLAG_HAND_RAISED);
+        w.SetStepFlags(W::STEP_FLAG_LEFT_HAND | W::STEP_FLAG_HAND_RAISED);
     w.SetState(W::ILM_STATE_APPROACH);
     const float fTime = w.GetArgFloat(line, "Time");
     float s1 = 100.0f, s2 = w.GetArmRates()[1];

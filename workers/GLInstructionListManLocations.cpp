@@ -465,7 +465,7 @@ int StartPickupLocation(W& w, CMessage& line, int& nStarted)
         return W::LINE_FAILED;
     w.SetStatusText(TEXT_DEST_ID, w.GetArgString(line, "DestID", 0));
     if (w.GetArgString(line, "Test", 0) == "1")
-        w.AddStepFlags(STEP_FLAG_GIVE_UP);
+        w.SetStepFlags(STEP_FLAG_GIVE_UP);
     else
         w.ClearStepFlags(STEP_FLAG_GIVE_UP);
     int nBank = 0, nBay = 0, nLevel = 0;

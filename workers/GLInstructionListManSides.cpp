@@ -377,17 +377,8 @@ void CGLInstructionListMan::GoToDeviceCell(int nPickSide, CGLElement* pDevice, C
 {
     if (pDevice == nullptr)
         return;
-    m_anCellInWork[0] = nBank;
-    m_anCellInWork[1] = nBay;
-    m_anCellInWork[2] = nLevel;
-    if (pLine != nullptr)
-    {
-        pLine->SetIntParam("Bank", nBank);
-        pLine->SetIntParam("Bay", nBay);
-        pLine->SetIntParam("Level", nLevel);
-    }
-    if (pLoad != nullptr)
-        pLoad->SetLocation(nBank, nBay, nLevel);
+    // A load brought to the cell takes the cell as its location; one fetched from it keeps its.
+    SetTargetLocation(nPickSide == 0 ? pLoad : nullptr, nBank, nBay, nLevel, pLine);
     if (nPickSide == 1)
         SetArmTargets(m_afArmPose[2], m_afArmPose[3], m_afArmRates[0], m_afArmRates[1]);
     else

@@ -473,29 +473,9 @@ void CGLPickingHojyuuJM::SetCurrentRecordFields(const CStringArray* pRecord)
     copy(FIELD_LOAD_SECOND_TEXT, m_strReserveDeviceName1);
     copy(FIELD_ARRIVAL_FORM, m_strPickupChildLevel);
     copy(FIELD_BATCH_ID, m_strBatchIDVar);
-    // The load named by the true requester gives the bar codes, destination and box sizes.
-    m_strBarCodeText.clear();
-    m_strParentBarCode.clear();
-    m_strDestinationText.clear();
-    m_strBoxLength.clear();
-    m_strBoxHeight.clear();
-    m_strBoxWidth.clear();
-    m_strMaxCount.clear();
-    m_strMaxVolume.clear();
-    CGLElement* pLoad = FindNamedElement(m_strTrueRequestDeviceName);
-    if (pLoad == nullptr)
-        return;
-    m_strBarCodeText = pLoad->GetBarCode();
-    CGLElement* pParent = pLoad->GetParentDevice();
-    m_strParentBarCode = pParent != nullptr ? pParent->GetBarCode() : std::string();
-    m_strDestinationText = pLoad->GetDestination();
-    const float L = pLoad->GetLength(), W = pLoad->GetWidth(), H = pLoad->GetHeight();
-    m_strBoxLength = qtext::Format("%f", static_cast<double>(L));
-    m_strBoxHeight = qtext::Format("%f", static_cast<double>(H));
-    m_strBoxWidth = qtext::Format("%f", static_cast<double>(W));
-    // The two texts keep their names: the count under MaxVolume and the volume under MaxCount.
-    m_strMaxVolume = qtext::Format("%d", pLoad->GetCapacityCount());
-    m_strMaxCount = qtext::Format("%f", static_cast<double>(L * W * H));
+    // The load named by the true requester gives the codes, destination and box sizes.
+    TakeLoadTextsFromElement(m_strTrueRequestDeviceName);
+    TakeBoxMeasuresFromElement(m_strTrueRequestDeviceName);
 }
 
 void CGLPickingHojyuuJM::CopyLineList(CTextList& to, const CTextList& from)

@@ -160,10 +160,13 @@ public:
     int ReadStockLine(const std::string& strLine);
     // The lines of a stock file's text; a bad line is traced and the reading goes on.
     void ReadStockText(const std::string& strBytes);
-    int StoreLoadAt(CGLElement* pLoad, int nGlobalBank, int nBay, int nLevel);
-    int HasCell(int nGlobalBank, int nBay, int nLevel) const;
-    int GetAreaCellSize(const std::string& strArea, int nGlobalBank, float* pLength, float* pWidth,
-                        float* pHeight) const;
+    // The cells as other elements address them, by global bank: storing a load in the cell's
+    // rack, the cell test (bay and level 0 included) and the cell size of the system's area,
+    // the same for every cell.
+    int StoreAtCell(CGLElement* pLoad, int nGlobalBank, int nBay, int nLevel) override;
+    bool IsValidCell(int nGlobalBank, int nBay, int nLevel) override;
+    bool GetCellSize(const std::string& strArea, int nGlobalBank, int nBay, int nLevel,
+                     float& fLength, float& fWidth, float& fHeight) override;
     // The load at a cell of the area; with a mask, none when any of its bits is set on the load,
     // else the bits are set.
     CGLElement* ClaimLoadAt(const std::string& strArea, int nGlobalBank, int nBay, int nLevel,

@@ -156,7 +156,7 @@ int CGLLinearTrackSystem::ReadStockLine(const std::string& strLine)
 
 // ---- Cells by global bank ----
 
-int CGLLinearTrackSystem::StoreLoadAt(CGLElement* pLoad, int nGlobalBank, int nBay, int nLevel)
+int CGLLinearTrackSystem::StoreAtCell(CGLElement* pLoad, int nGlobalBank, int nBay, int nLevel)
 {
     // The rack follows from the bank counted from the first bank, whatever its parity.
     const int nBank = nGlobalBank - m_nFirstBank + 1;
@@ -186,22 +186,23 @@ bool CGLLinearTrackSystem::CollectLoadRecords(std::vector<std::vector<std::strin
     return bAny;
 }
 
-int CGLLinearTrackSystem::HasCell(int nGlobalBank, int nBay, int nLevel) const
+bool CGLLinearTrackSystem::IsValidCell(int nGlobalBank, int nBay, int nLevel)
 {
     return m_nFirstBank <= nGlobalBank && nGlobalBank <= m_nFirstBank + m_nBankCount - 1 &&
            0 <= nBay && nBay <= m_nBayCount && 0 <= nLevel && nLevel <= m_nLevelCount;
 }
 
-int CGLLinearTrackSystem::GetAreaCellSize(const std::string& strArea, int nGlobalBank,
-                                          float* pLength, float* pWidth, float* pHeight) const
+bool CGLLinearTrackSystem::GetCellSize(const std::string& strArea, int nGlobalBank, int /*nBay*/,
+                                       int /*nLevel*/, float& fLength, float& fWidth,
+                                       float& fHeight)
 {
     if (strArea != m_strJobArea || nGlobalBank < m_nFirstBank ||
         nGlobalBank > m_nFirstBank + m_nBankCount - 1)
-        return 0;
-    *pLength = m_fCellLength;
-    *pWidth = m_fCellWidth;
-    *pHeight = m_fCellHeight;
-    return 1;
+        return false;
+    fLength = m_fCellLength;
+    fWidth = m_fCellWidth;
+    fHeight = m_fCellHeight;
+    return true;
 }
 
 CGLElement* CGLLinearTrackSystem::ClaimLoadAt(const std::string& strArea, int nGlobalBank, int nBay,

@@ -63,6 +63,7 @@ TEST(WorkerSettingCommands, SpeedFlagsAndWorkOffset)
     EXPECT_TRUE(job.worker.IsNoWorkAtPickup());
     ASSERT_TRUE(job.RunAll({"KEEP_FOLK, FALSE"}));
     EXPECT_EQ(job.worker.GetStepFlags() & W::STEP_FLAG_KEEP_HANDS, 0);
+    EXPECT_NE(job.worker.GetStepFlags() & W::STEP_FLAG_SIDEWAYS, 0) << "the other flags stay";
 
     auto* pOther = job.Add<W>("ILM_2");
     job.Add<CGLBox>("BOX1");

@@ -52,6 +52,7 @@ std::vector<std::uint8_t> Store(CGLInstructionListMan& worker, int nVersion)
 
 void SetStepFlagsForTest(CGLInstructionListMan& w, int nFlags)
 {
+    w.ClearStepFlags(~0);
     w.SetStepFlags(nFlags);
 }
 

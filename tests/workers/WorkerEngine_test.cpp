@@ -842,6 +842,7 @@ TEST(WorkerDeviceSides, StandOffByFormLoadAndKeyword)
     {
         W& w = *e.pWorker;
         w.SetForm(c.nForm);
+        w.ClearStepFlags(~0);
         w.SetStepFlags(c.nStepFlags);
         w.SetScaleZ(0.5f); // "ScaleZ"
         w.SetStatusText(W::TEXT_KEYWORD, c.pszKeyword);
@@ -918,6 +919,7 @@ TEST(WorkerTiming, ForkLiftPosesOnApproachAndLeave)
 {
     SEngine e(7);
     W& w = *e.pWorker;
+    w.ClearStepFlags(~0);
     w.SetStepFlags(W::STEP_FLAG_APPROACH | W::STEP_FLAG_SIDEWAYS);
     w.SetCarryPose(25);
     w.SetForkAngle(0.0f);
@@ -945,6 +947,7 @@ TEST(WorkerTiming, ForkLiftPosesOnApproachAndLeave)
 
     for (const int nTurnClass : {1, 0})
     {
+        w.ClearStepFlags(~0);
         w.SetStepFlags(W::STEP_FLAG_LEAVE | W::STEP_FLAG_SIDEWAYS);
         w.SetCarryPose(0);
         w.SetTurnClass(nTurnClass);

@@ -432,6 +432,39 @@ TEST(WorkerLocations, UnloadLocationStoresTheCurrentWorkAtTheCellTheStockChose)
     EXPECT_TRUE(e.pWorker->GetWorkList().empty());
 }
 
+// A cell line, once started, carries its cell as Bank, Bay and Level and the worker keeps it as
+// its cell in work; a load brought there takes the cell, a cell to fetch from changes no load.
+TEST(WorkerLocations, ACellLineKeepsItsCellInTheLineAndInTheWorker)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        int nBay, nLevel;
+        bool bCarried;
+    };
+    for (const SCase& c : {SCase{"DELIVER_LOCATION, STOCK01, 01-03-02", 3, 2, true},
+                           SCase{"PICKUP_LOCATION, STOCK01, 01-02-01, 0", 2, 1, false}})
+    {
+        SCOPED_TRACE(c.pszLine);
+        SCells e;
+        CGLBox* pBox = e.Carry("B1");
+        pBox->SetLocation(0, 4, 4);
+        e.Queue({c.pszLine});
+        e.Step();
+        // The started walk keeps the line to start it again.
+        const CMessage* pLine = e.pWorker->GetResearchParam().m_pLine;
+        ASSERT_NE(pLine, nullptr);
+        EXPECT_EQ(pLine->GetIntParam("Bank"), 1);
+        EXPECT_EQ(pLine->GetIntParam("Bay"), c.nBay);
+        EXPECT_EQ(pLine->GetIntParam("Level"), c.nLevel);
+        const int* pCell = e.pWorker->GetWorkCell();
+        EXPECT_EQ(std::vector<int>(pCell, pCell + 3), (std::vector<int>{1, c.nBay, c.nLevel}));
+        const std::vector<int> location = {pBox->GetBank(), pBox->GetBay(), pBox->GetLevel()};
+        EXPECT_EQ(location, c.bCarried ? (std::vector<int>{1, c.nBay, c.nLevel})
+                                       : (std::vector<int>{0, 4, 4}));
+    }
+}
+
 TEST(WorkerQueries, AnswersGoIntoVariablesAndTheNextLineRunsInTheSameSubStep)
 {
     SCells e;

@@ -1,4 +1,5 @@
 #include "PickingHojyuuTestKit.h"
+#include "devices/loads/Box.h"
 #include "devices/loads/PickingCart.h"
 #include "platform/Text.h"
 
@@ -56,6 +57,64 @@ TEST(CGLPickingHojyuuJM, AreaF1TakesPendingKeysInOrderAndAnswersFalseWithoutOne)
     EXPECT_FALSE(f.m->BuildPickingJobText(f.w, "K9", f.job));
     EXPECT_TRUE(f.m->BuildPickingJobText(f.w, "K2", f.job));
     EXPECT_EQ(f.m->GetPendingJobKeys(), std::vector<std::string>{"K1"});
+}
+
+// Continuous jobs are built into one list record by record: the load each record names gives
+// that record's lines its codes, destination and sizes, not the load of the record before.
+TEST(CGLPickingHojyuuJM, ContinuousRecordLinesTakeTheTextsOfTheirOwnLoads)
+{
+    SFixture f;
+    f.m->SetBatchKind("F1");
+    f.m->SetContinuousCount(2);
+    auto* pHolder = AddNamedElement<CGLBox>(f.doc, "HOLDER");
+    pHolder->SetBarCode("PB");
+    auto* pOther = AddNamedElement<CGLBox>(f.doc, "OTHER");
+    pOther->SetBarCode("PO");
+    struct SLoad
+    {
+        const char* pszName;
+        CGLBox* pHolder;
+        const char* pszCodes[3]; // bar code, sorting code, destination
+        float fLength;
+    };
+    for (const SLoad& l : {SLoad{"BOX_A", pHolder, {"BA", "SA", "DA"}, 0.5f},
+                           SLoad{"BOX_B", pOther, {"BB", "SB", "DB"}, 0.2f}})
+    {
+        auto* p = AddNamedElement<CGLBox>(f.doc, l.pszName);
+        p->SetBarCode(l.pszCodes[0]);
+        p->SetShiwakeCode(l.pszCodes[1]);
+        p->SetDestination(l.pszCodes[2]);
+        p->SetSize(l.fLength, 0.4f, 0.3f);
+        p->SetParentLink(l.pHolder);
+    }
+    SetJobData(*f.m,
+               {Record({{0, "C1"}, {4, "K1"}, {20, "BOX_A"}}),
+                Record({{0, "C2"}, {4, "K1"}, {20, "BOX_B"}})},
+               4);
+    f.m->GetPendingJobKeys() = {"K1"};
+    f.m->GetSection(1) = {"SET_VALUE,@codes,@@BarCode", "SET_VALUE,@codes,@@ParentBarCode",
+                          "SET_VALUE,@codes,@@ShiwakeCode", "SET_VALUE,@codes,@@Destination",
+                          "SET_VALUE,@size,@@BoxLength"};
+    // Two queued picking jobs make the hand-out continuous.
+    for (const char* psz : {"A", "B"})
+    {
+        CJobInfo* pJob = MakeJob(psz, "");
+        pJob->m_nDetailType = 1;
+        f.m->RequestJob(pJob, false);
+    }
+    ASSERT_EQ(f.m->CountReadyJobs(""), 2);
+    ASSERT_EQ(f.m->IsContinuousMode(), 1);
+    ASSERT_TRUE(f.m->BuildPickingJobText(f.w, "", f.job));
+    std::vector<std::string> values;
+    for (const auto& pLine : f.m->GetPendingLines())
+        values.push_back(pLine->GetStringParam("Value"));
+    const std::vector<std::string> expected = {
+        "BA", "PB", "SA", "DA", "0.500000", // the first record's load
+        "BB", "PO", "SB", "DB", "0.200000", // the second's
+    };
+    EXPECT_EQ(values, expected);
+    for (const char* psz : {"BOX_A", "BOX_B"})
+        f.doc.FindElement(psz)->SetParentLink(nullptr);
 }
 
 TEST(CGLPickingHojyuuJM, AreaF3KeyWorksOnceAndWritesNoLine)

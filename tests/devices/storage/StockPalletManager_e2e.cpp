@@ -10,6 +10,7 @@
 #include "devices/storage/GLKarioki.h"
 #include "devices/storage/GLStock.h"
 #include "devices/storage/GLStockPalletManager.h"
+#include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementMenu.h"
 #include "elements/NamedConnections.h"
@@ -702,6 +703,68 @@ TEST(StockedInventory, OrderLinesArePlacedIntoTheDeviceOfTheirLocation)
     ASSERT_TRUE(static_cast<COrderFileDB*>(pFiles.get())->RegisterOrderFile(pInfo));
     EXPECT_EQ(pManager->IsKnownOrderFile("orders.xml"), -1);
     EXPECT_EQ(pManager->IsKnownOrderFile("other.xml"), 0);
+}
+
+// A linear track system linked to the manager takes the order lines of its area into the rack
+// of the line's global bank, sized to its cells; a bank beyond its racks is no cell of it.
+TEST(StockedInventory, OrderLinesOfALinearTrackSystemsAreaGoIntoItsRacks)
+{
+    CQoremuDoc doc;
+    BuildInventoryModel(doc);
+    CScopedMessageRecorder messages;
+    auto* pManager = dynamic_cast<CGLStockPalletManager*>(doc.FindElement("STOCK_PALLET_MGR"));
+    ASSERT_NE(pManager, nullptr);
+    CModelBuilder b(doc);
+    auto* pSystem = dynamic_cast<CGLLinearTrackSystem*>(
+        b.Create("CGLLinearTrackSystem", "SYSTEM_STREAMER_", 0.0f, 10.0f));
+    ASSERT_NE(pSystem, nullptr);
+    pSystem->SetJobArea("D1");
+    pSystem->SetFirstBank(3);
+    pSystem->SetCellLength(1.5f);
+    pSystem->SetCellWidth(1.2f);
+    pSystem->SetCellHeight(1.0f);
+    b.ConnectNamed(ControlConnectName(1), pManager, pSystem);
+    pManager->SetFitPalletToCell(1);
+    auto line = [](const char* pszLocation)
+    {
+        auto* p = new COrderData;
+        p->m_strLocation = pszLocation;
+        p->m_strProductID = "ITEM1";
+        p->m_strBarCode = "::SELF_LOCATION";
+        return p;
+    };
+    CObList first, second;
+    first.AddTail(line("D1-03-02-01"));
+    first.AddTail(line("D1-04-03-02"));
+    second.AddTail(line("D1-05-01-01")); // the system has banks 3 and 4 only
+    pManager->SetInventoryFromOrderLines({"L1", "L2"}, {{"L1", &first}, {"L2", &second}});
+    for (CObList* pList : {&first, &second})
+        for (CObject* p : *pList)
+            delete p;
+
+    struct SRack
+    {
+        int nRack;
+        const char* pszBarCode;
+        int nBay, nLevel;
+    };
+    for (const SRack& r : {SRack{1, "D1-03-02-01", 2, 1}, SRack{2, "D1-04-03-02", 3, 2}})
+    {
+        SCOPED_TRACE(r.pszBarCode);
+        ASSERT_EQ(pSystem->GetRackList(r.nRack).size(), 1u);
+        CGLElement* pLoad = pSystem->GetRackList(r.nRack).front();
+        EXPECT_EQ(pLoad->m_strBarCode, r.pszBarCode);
+        EXPECT_EQ(pLoad->GetBank(), r.nRack) << "the rack's own bank";
+        EXPECT_EQ(pLoad->GetBay(), r.nBay);
+        EXPECT_EQ(pLoad->GetLevel(), r.nLevel);
+        EXPECT_EQ(pLoad->GetParentDevice(), pSystem);
+        EXPECT_EQ(doc.FindElement(pLoad->GetName()), pLoad) << "in the model";
+        // Fitted to the cell: across the rails a tenth of a metre short of the cell's width.
+        EXPECT_FLOAT_EQ(pLoad->GetLength(), 1.2f - 0.1f);
+        EXPECT_FLOAT_EQ(pLoad->GetWidth(), 1.5f * 0.95f);
+        EXPECT_EQ(pSystem->GetLoadAtGlobal(r.nRack + 2, r.nBay, r.nLevel), pLoad);
+    }
+    EXPECT_TRUE(messages.Contains("D1-5-1-1"));
 }
 
 // ---- Location route lists ----

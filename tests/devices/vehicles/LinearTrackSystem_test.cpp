@@ -573,14 +573,14 @@ TEST_F(LinearTrackSystemTest, StockFileLinesAndCellsAddressedByGlobalBank)
         m_System.SetFirstBank(nFirst);
         CGLElement* a = Pallet(0, 0, 0);
         CGLElement* b = Pallet(0, 0, 0);
-        ASSERT_TRUE(m_System.StoreLoadAt(a, nFirst, 2, 2));
-        ASSERT_TRUE(m_System.StoreLoadAt(b, nFirst + 1, 2, 2));
+        ASSERT_TRUE(m_System.StoreAtCell(a, nFirst, 2, 2));
+        ASSERT_TRUE(m_System.StoreAtCell(b, nFirst + 1, 2, 2));
         EXPECT_EQ(m_System.GetRackList(1).back(), a);
         EXPECT_EQ(m_System.GetRackList(2).back(), b);
-        EXPECT_FALSE(m_System.StoreLoadAt(Pallet(0, 0, 0), nFirst + 2, 3, 2));
+        EXPECT_FALSE(m_System.StoreAtCell(Pallet(0, 0, 0), nFirst + 2, 3, 2));
         EXPECT_EQ(m_System.GetLoadAtGlobal(nFirst + 1, 2, 2), b);
-        EXPECT_TRUE(m_System.HasCell(nFirst, 0, 0));
-        EXPECT_FALSE(m_System.HasCell(nFirst - 1, 1, 1));
+        EXPECT_TRUE(m_System.IsValidCell(nFirst, 0, 0));
+        EXPECT_FALSE(m_System.IsValidCell(nFirst - 1, 1, 1));
         m_System.ClearRacks(1);
     }
     // Claims: a reserved load cannot be claimed with reserve, and is left alone without.
@@ -588,7 +588,7 @@ TEST_F(LinearTrackSystemTest, StockFileLinesAndCellsAddressedByGlobalBank)
     m_System.SetJobArea("A1");
     CGLElement* c = Pallet(0, 0, 0);
     c->SetBarCode("BC-7");
-    ASSERT_TRUE(m_System.StoreLoadAt(c, 2, 4, 5));
+    ASSERT_TRUE(m_System.StoreAtCell(c, 2, 4, 5));
     EXPECT_FALSE(m_System.ClaimCell("B9", 2, 4, 5, 1));
     EXPECT_TRUE(m_System.ClaimCell("A1", 2, 4, 5, 1));
     EXPECT_FALSE(m_System.ClaimCell("A1", 2, 4, 5, 1));
@@ -600,8 +600,8 @@ TEST_F(LinearTrackSystemTest, StockFileLinesAndCellsAddressedByGlobalBank)
     EXPECT_TRUE(m_System.FindPalletByBarCode("BC-7", &strArea, &g, &y, &l, 0));
     EXPECT_EQ(std::make_tuple(strArea, g, y, l), std::make_tuple(std::string("A1"), 2, 4, 5));
     float L = 0, W = 0, H = 0;
-    EXPECT_TRUE(m_System.GetAreaCellSize("A1", 2, &L, &W, &H));
-    EXPECT_FALSE(m_System.GetAreaCellSize("A1", 3, &L, &W, &H));
+    EXPECT_TRUE(m_System.GetCellSize("A1", 2, 0, 0, L, W, H));
+    EXPECT_FALSE(m_System.GetCellSize("A1", 3, 0, 0, L, W, H));
 }
 
 // Stored pallets give their stock rows, completed with the system's area and the pallet's
@@ -611,7 +611,7 @@ TEST_F(LinearTrackSystemTest, StoredPalletsGiveStockRowsWithTheirCells)
     Build();
     m_System.SetJobArea("A1");
     m_System.SetFirstBank(3);
-    ASSERT_TRUE(m_System.StoreLoadAt(Pallet(0, 0, 0), 3, 1, 1));
+    ASSERT_TRUE(m_System.StoreAtCell(Pallet(0, 0, 0), 3, 1, 1));
     std::vector<std::vector<std::string>> rows;
     EXPECT_FALSE(m_System.CollectLoadRecords(rows));
     EXPECT_TRUE(rows.empty());
@@ -622,7 +622,7 @@ TEST_F(LinearTrackSystemTest, StoredPalletsGiveStockRowsWithTheirCells)
     carton.SetProductCode("P01");
     carton.SetQuantity(7);
     pallet.m_WorkList.push_back(&carton);
-    ASSERT_TRUE(m_System.StoreLoadAt(&pallet, 4, 2, 3));
+    ASSERT_TRUE(m_System.StoreAtCell(&pallet, 4, 2, 3));
     EXPECT_TRUE(m_System.CollectLoadRecords(rows));
     ASSERT_EQ(rows.size(), 1u);
     ASSERT_GE(rows[0].size(), 13u);
@@ -653,9 +653,9 @@ TEST_F(LinearTrackSystemTest, ProductCountSkipsReservedPalletsAndGroupCellsAreLi
     first.SetLoadText2("G1");
     reserved.SetLoadText2("G1");
     reserved.SetFlagWord(0, 1u);
-    ASSERT_TRUE(m_System.StoreLoadAt(&first, 4, 2, 3));
-    ASSERT_TRUE(m_System.StoreLoadAt(&second, 3, 1, 1));
-    ASSERT_TRUE(m_System.StoreLoadAt(&reserved, 3, 5, 2));
+    ASSERT_TRUE(m_System.StoreAtCell(&first, 4, 2, 3));
+    ASSERT_TRUE(m_System.StoreAtCell(&second, 3, 1, 1));
+    ASSERT_TRUE(m_System.StoreAtCell(&reserved, 3, 5, 2));
     std::vector<std::string> list;
     EXPECT_EQ(m_System.CountProduct("P01", "", "", list), 12);
     EXPECT_EQ(list, (std::vector<std::string>{"A1-03-01-01", "A1-04-02-03"}));
