@@ -13,8 +13,10 @@
 
 #include <cassert>
 #include <cstdint>
+#include <iterator>
 #include <typeinfo>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/Safeguards.h"
 
@@ -104,7 +106,7 @@ void CBASEWork::InitializeElement()
     m_fShapeScaleX = m_fShapeScaleZ = m_fShapeScaleY = 1.0f;
     m_bShapeLoadFailed = 0;
     m_dBaseHeight = 0.0;
-    m_Locations.resize(2);
+    m_LaterLocations.clear();
 }
 
 void CBASEWork::Serialize(CArchive& ar)
@@ -184,18 +186,21 @@ void CBASEWork::SerializeLoadRecord(CArchive& ar)
     {
         if (bStoring)
         {
-            std::vector<std::string> texts = m_Locations;
-            for (int n = 0; n < 2; ++n)
-                texts[static_cast<std::size_t>(n)] = LocationText(n);
+            std::vector<std::string> texts{LocationText(0), LocationText(1)};
+            texts.insert(texts.end(), m_LaterLocations.begin(), m_LaterLocations.end());
             ar.WriteStringList(texts);
         }
         else
         {
-            m_Locations.clear();
-            ar.ReadStringList(m_Locations);
+            std::vector<std::string> texts;
+            ar.ReadStringList(texts);
             // Entries 0 and 1 are always there (current and previous location).
-            if (m_Locations.size() < 2)
-                m_Locations.resize(2);
+            if (texts.size() < 2)
+                texts.resize(2);
+            m_Locations[0] = std::move(texts[0]);
+            m_Locations[1] = std::move(texts[1]);
+            m_LaterLocations.assign(std::make_move_iterator(texts.begin() + 2),
+                                    std::make_move_iterator(texts.end()));
         }
     }
     if (bStoring)
@@ -265,6 +270,8 @@ int CBASEWork::ResetForRun()
 {
     m_Memo.RemoveAll();
     for (std::string& str : m_Locations)
+        str.clear();
+    for (std::string& str : m_LaterLocations)
         str.clear();
     m_apLocationHolder[0] = m_apLocationHolder[1] = nullptr;
     return 1;
@@ -396,11 +403,15 @@ void CBASEWork::SetPreviousLocation(const std::string& strName)
 
 void CBASEWork::CopyLocations(const std::vector<std::string>& locations)
 {
-    for (std::size_t i = 0; i < locations.size() && i < m_Locations.size(); ++i)
+    for (std::size_t i = 0; i < locations.size() && i < 2 + m_LaterLocations.size(); ++i)
     {
-        m_Locations[i] = locations[i];
         if (i < 2)
+        {
+            m_Locations[i] = locations[i];
             m_apLocationHolder[i] = nullptr;
+        }
+        else
+            m_LaterLocations[i - 2] = locations[i];
     }
 }
 
@@ -611,6 +622,7 @@ void CBASEWork::CopyTo(CBASEWork* pTarget)
     pTarget->m_bShapeLoadFailed = m_bShapeLoadFailed;
     pTarget->m_nDepalletizeCount = m_nDepalletizeCount;
     pTarget->m_Locations = m_Locations;
+    pTarget->m_LaterLocations = m_LaterLocations;
     pTarget->m_apLocationHolder[0] = m_apLocationHolder[0];
     pTarget->m_apLocationHolder[1] = m_apLocationHolder[1];
 }

@@ -3,6 +3,7 @@
 #include "elements/GLElement.h"
 #include "platform/ObList.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -163,8 +164,11 @@ public:
 
     // ---- Saved fields ----
     // Current and previous location. An entry whose holder is kept below is that holder's name,
-    // produced when read: a hand-over writes a pointer, not a text.
-    std::vector<std::string> m_Locations = {std::string(), std::string()};
+    // produced when read: a hand-over writes a pointer, not a text. Held in the load itself, so
+    // that making one allocates nothing for them; the entries past these two that a read record
+    // carried are kept apart and saved again after them.
+    std::array<std::string, 2> m_Locations;
+    std::vector<std::string> m_LaterLocations;
     double m_dVolume = 0.0;
     int m_nMaxCount = 0;
     bool m_bMaxCountSet = false; // not saved

@@ -1315,11 +1315,12 @@ public:
     CElementList m_TargetList;
     CElementList m_SourceList;
     // What a hand-over asks of both holders (are there connections, incoming connections,
-    // subscriptions) in one cache line.
+    // subscriptions) in one cache line: the three lists' first two words, which their emptiness
+    // reads, fill it (anything between them would push the last list's end into the next line).
     alignas(64) CLinkInfoList m_ConnectionList;
-    std::uint32_t m_nConnectionChanges = 0;
     CLinkInfoList m_IncomingConnectionList;
     std::vector<CMessage*> m_MessageQueue; // queued records of derived classes, not owned here
+    std::uint32_t m_nConnectionChanges = 0;
     std::map<std::string, CGLElement*> m_NeighbourMap;
     std::map<std::string, CGLElement*> m_NeighbourMap2;
     std::vector<CMessage*> m_MessageQueue2;

@@ -365,6 +365,10 @@ private:
     template <bool bAfterHandOver>
     EPass RidePass(float fDt, const SMoveSetUp& entry, CGLElement* pNext, float& fOvershoot);
     [[gnu::noinline]] int StepLoadsFromHandOver(float fDt, float fOvershoot);
+    // The short path's hand-over of its head, whose place it keeps, to the plain conveyor ahead
+    // that takes it at its tail: what GiveBackPlace and HandOverLoad do there, with the calls that
+    // only a plain conveyor answers made directly.
+    bool HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, CGLConveyer& next);
 
 public:
     // Not virtual: on a plain conveyor MoveLoads moves its loads without it, so a kind with a

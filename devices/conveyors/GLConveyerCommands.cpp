@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 
 #include "platform/Safeguards.h"
@@ -126,15 +127,32 @@ int CGLConveyer::ReportEvent(const char* pszEvent, CGLElement* pLoad)
 
 // ---- Arrival of a load ----
 
+// A plain box keeps the load base's holder setter and the element base's placed and floor
+// setters (the assertions hold it to that): an arrival of one, nearly every arrival of a large
+// model, calls them directly instead of through the class table.
+static_assert(std::is_same_v<decltype(&CGLBox::SetParentDevice), void (CBASEWork::*)(CGLElement*)>);
+static_assert(std::is_same_v<decltype(&CGLBox::SetPlacedDevice), void (CGLElement::*)(int)>);
+static_assert(std::is_same_v<decltype(&CGLBox::SetFloorField), void (CGLElement::*)(int)>);
+
 void CGLConveyer::OnLoadArrived(CGLElement* pLoad)
 {
     if (s_bTraceTexts && m_pDocument)
         m_pDocument->TraceEvent(pLoad->GetName() + " arrived at here. Barcode is " +
                                     pLoad->GetBarCode() + ".",
                                 0, 1, this);
-    pLoad->SetParentDevice(this);
-    pLoad->SetPlacedDevice(0); // carried
-    pLoad->SetFloorField(m_nFloor);
+    if (&typeid(*pLoad) == &typeid(CGLBox))
+    {
+        CGLBox* pBox = static_cast<CGLBox*>(pLoad);
+        pBox->CBASEWork::SetParentDevice(this);
+        pBox->CGLElement::SetPlacedDevice(0); // carried
+        pBox->CGLElement::SetFloorField(m_nFloor);
+    }
+    else
+    {
+        pLoad->SetParentDevice(this);
+        pLoad->SetPlacedDevice(0); // carried
+        pLoad->SetFloorField(m_nFloor);
+    }
     if (m_bInputRotation)
         pLoad->SetLocalRotationZ(pLoad->GetLocalRotationZ() +
                                  m_fInputRotationAngle); // not normalised

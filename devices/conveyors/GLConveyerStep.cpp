@@ -333,9 +333,9 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
     const SMoveSetUp entry{m_fLength, m_fWorkMargin, fDt * m_fSpeed, false, true};
     for (;;)
     {
-        CGLElement* pHead = m_KeptPlaces[0].pLoad;
-        GiveBackPlace(pHead, &m_KeptPlaces[0]);
-        if (!HandOverLoad(pHead, fOvershoot, m_WorkList, pNext))
+        // The pass hands over only to a plain conveyor that takes the head.
+        if (!HandOverToPlainConveyor(m_KeptPlaces[0].pLoad, fOvershoot,
+                                     *static_cast<CGLConveyer*>(pNext)))
             break; // which the pass's check rules out: MoveLoads would go on from its restart
         const EPass e = RidePass<true>(fDt, entry, pNext, fOvershoot);
         if (e == EPass::Rode)
@@ -344,6 +344,44 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
             break;
     }
     return MoveLoadsFrom(m_WorkList, fDt, pNext, entry);
+}
+
+// A plain conveyor keeps the element base's speed (the assertion holds it to that); its own
+// carried-over distance and AddBox are the ones a call through the class table would reach.
+static_assert(std::is_same_v<decltype(&CGLConveyer::GetSpeed), float (CGLElement::*)()>);
+
+bool CGLConveyer::HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, CGLConveyer& next)
+{
+    GiveBackPlace(pHead, &m_KeptPlaces[0]);
+    // PassLoadToNext with no cut length (the pass declines one) and no pass timer running (the
+    // rules against riding rule it out).
+    const float p0 = pHead->GetLocalX();
+    pHead->SetBit(LOAD_FLAG_OVERSHOOT, true);
+    const double dScale = m_fSpeed > 0.0f ? next.CGLElement::GetSpeed() / m_fSpeed : 1.0;
+    const float fNewX = static_cast<float>(static_cast<double>(fOvershoot) * dScale);
+    pHead->SetLocalX(fNewX);
+    next.CGLConveyer::SetCarriedOverDistance(fNewX + (m_fLength - p0));
+    if (next.CGLConveyer::AddBox(pHead) == 0)
+    {
+        pHead->SetLocalX(p0); // refused: the load stays where it was
+        return false;
+    }
+    pHead->SetBit(LOAD_FLAG_OVERSHOOT | LOAD_FLAG_24 | LOAD_FLAG_NO_ROOM, false);
+    m_bCutWaiting = 0;
+    // The rest of HandOverLoad.
+    if (!m_IncomingConnectionList.empty())
+        SignalFlowControllers2(this);
+    if (s_bTraceTexts && m_pDocument)
+        m_pDocument->TraceEvent(pHead->GetName() + " is delivered. Barcode is " +
+                                    pHead->GetBarCode() + ".",
+                                0, 28, this);
+    auto it = std::find(m_WorkList.begin(), m_WorkList.end(), pHead);
+    if (it != m_WorkList.end())
+        m_WorkList.erase(it);
+    if (m_WorkList.empty())
+        WakeRestingFeeder();
+    ReportFullLine(0);
+    return true;
 }
 
 // ---- Rest ----

@@ -70,6 +70,53 @@ TEST_F(BASEWorkTest, OldLoadRecordsReadWithDefaultsAndWriteBackInTheCurrentForm)
     }
 }
 
+TEST_F(BASEWorkTest, LocationListsReadFromARecordAreSavedAsTheyWereRead)
+{
+    struct
+    {
+        const char* pszPrevious;
+        std::vector<std::string> later;
+    } const aCases[] = {
+        {"", {}},                             // the two entries every load has
+        {"PREVIOUS", {"THIRD"}},              // one entry past them
+        {"PREVIOUS", {"THIRD", "", "FIFTH"}}, // several, one of them empty
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.later.size());
+        SFixtureLoad load;
+        load.m_strPreviousLocation = c.pszPrevious;
+        load.m_LaterLocations = c.later;
+        CFixtureWriter w;
+        w.BeginObject("CBASEWork");
+        WriteElementRecord(w, 30, SFixtureElement());
+        WriteLoadRecord(w, 6, load);
+        CArchive in(w.Bytes());
+        CBASEWork* p = ReadLoad(in);
+        EXPECT_EQ(p->GetCurrentLocation(), "HOLDER");
+        EXPECT_EQ(p->GetPreviousLocation(), c.pszPrevious);
+        CArchive out;
+        out.WriteObject(p);
+        EXPECT_EQ(out.GetBuffer(), w.Bytes());
+
+        // Copied locations reach every entry the load has, and no more.
+        p->CopyLocations({"COPIED", "", "COPIED"});
+        CArchive copied;
+        copied.WriteObject(p);
+        SFixtureLoad expected = load;
+        expected.m_strLocation = "COPIED";
+        expected.m_strPreviousLocation = "";
+        if (!expected.m_LaterLocations.empty())
+            expected.m_LaterLocations[0] = "COPIED";
+        CFixtureWriter wCopied;
+        wCopied.BeginObject("CBASEWork");
+        WriteElementRecord(wCopied, 30, SFixtureElement());
+        WriteLoadRecord(wCopied, 6, expected);
+        EXPECT_EQ(copied.GetBuffer(), wCopied.Bytes());
+        delete p;
+    }
+}
+
 TEST_F(BASEWorkTest, NamedParametersAndTraceCodesRoundTrip)
 {
     CBASEWork load;

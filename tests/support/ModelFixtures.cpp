@@ -186,9 +186,11 @@ void WriteLoadRecord(CFixtureWriter& w, int v, const SFixtureLoad& load)
         w.Text(load.m_strLocation);
     if (v > 4)
     {
-        ar.WriteCount(2);
+        ar.WriteCount(static_cast<std::uint32_t>(2 + load.m_LaterLocations.size()));
         w.Text(load.m_strLocation);
-        w.Text("");
+        w.Text(load.m_strPreviousLocation);
+        for (const std::string& str : load.m_LaterLocations)
+            w.Text(str);
     }
     if (v > 5)
         w.Int(0);

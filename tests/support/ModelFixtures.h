@@ -54,6 +54,8 @@ struct SFixtureLoad
 {
     std::string m_strBatchID = "BATCH";
     std::string m_strLocation = "HOLDER";
+    std::string m_strPreviousLocation;
+    std::vector<std::string> m_LaterLocations; // after the previous location, from version 5 on
     std::int32_t m_nDepalletize = 7;
 };
 void WriteLoadRecord(CFixtureWriter& w, int nVersion, const SFixtureLoad& load);
