@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/OpenElementTable.h"
+#include "platform/OpenTable.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -43,7 +43,7 @@ private:
         return const_cast<CSlotIndex*>(this)->EntryOf(p);
     }
 
-    COpenElementTable<SEntry> m_Table;
+    COpenTable<SEntry> m_Table;
 };
 
 // An ordered list of elements with constant-time membership and removal. A removed entry leaves

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "document/ElementSlotList.h"
-#include "document/OpenElementTable.h"
+#include "platform/OpenTable.h"
 
 #include <cstdint>
 #include <string>
@@ -74,7 +74,7 @@ private:
     // Of the elements anyUnder(fn) gives fn, the first in list order.
     template <class TAnyUnder> CGLElement* FirstInList(TAnyUnder anyUnder) const;
 
-    COpenElementTable<SNameEntry> m_Names;
-    COpenElementTable<SIdEntry> m_Ids;
-    COpenElementTable<SKeysEntry> m_KeysOf;
+    COpenTable<SNameEntry> m_Names;
+    COpenTable<SIdEntry> m_Ids;
+    COpenTable<SKeysEntry> m_KeysOf;
 };

@@ -2,13 +2,13 @@
 
 #include "platform/Cp932.h"
 #include "platform/DateTime.h"
+#include "platform/OpenTable.h"
 #include "platform/Paths.h"
 
 #include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "platform/Safeguards.h"
 
@@ -52,7 +52,20 @@ struct CArchive::CIndexTable
     std::vector<CLoadEntry> aLoad{CLoadEntry{nullptr, nullptr, 0}}; // [0]: no object
     std::unordered_map<const void*, std::uint32_t> mapStore;        // class or object -> index
     std::uint32_t nNextStore = 1;
-    std::unordered_set<const CObject*> setClaimed; // loading: owned objects
+    // Loading: owned objects. A model's every element and many of its records are claimed, so
+    // the set lies in one flat table: no allocation per claim, one line read per question.
+    struct SClaim
+    {
+        const CObject* p = nullptr;
+        std::uint64_t Hash() const { return reinterpret_cast<std::uintptr_t>(p); }
+        static constexpr bool KEYS_IN_RUNS = false;
+    };
+    COpenTable<SClaim> setClaimed;
+    SClaim* FindClaim(const CObject* p)
+    {
+        return setClaimed.Find(reinterpret_cast<std::uintptr_t>(p),
+                               [p](const SClaim& e) { return e.p == p; });
+    }
 };
 
 namespace
@@ -604,20 +617,24 @@ void CArchive::Claim(const CObject* pObject)
 {
     if (pObject == nullptr)
         return;
-    if (!Index().setClaimed.insert(pObject).second)
+    CIndexTable& index = Index();
+    if (index.FindClaim(pObject) != nullptr)
         throw CArchiveException(CArchiveException::badIndex,
                                 "The model file is damaged: an object of class " +
                                     ClassText(pObject->GetRuntimeClass()->m_lpszClassName) +
                                     " is stored in two places that each own it.");
+    index.setClaimed.Add(CIndexTable::SClaim{pObject});
 }
 
 bool CArchive::IsClaimed(const CObject* pObject) const
 {
-    return m_pIndex != nullptr && m_pIndex->setClaimed.count(pObject) != 0;
+    return m_pIndex != nullptr && pObject != nullptr && m_pIndex->FindClaim(pObject) != nullptr;
 }
 
 void CArchive::ReleaseOwnership(const CObject* pObject)
 {
-    if (m_pIndex != nullptr)
-        m_pIndex->setClaimed.erase(pObject);
+    if (m_pIndex == nullptr || pObject == nullptr)
+        return;
+    if (CIndexTable::SClaim* pClaim = m_pIndex->FindClaim(pObject))
+        m_pIndex->setClaimed.Erase(pClaim);
 }

@@ -321,6 +321,62 @@ TEST_F(ArchiveTest, ObjectTagsNewClassKnownClassAndBackReference)
     EXPECT_EQ(in.GetLoadedObjects().size(), 2u);
 }
 
+// Owning lists claim what they read. A list of many items (the claims outgrow their first
+// table several times) is claimed item by item; a second owning list that names items of the
+// first again is refused as damage; an item handed back may be claimed by its next owner.
+TEST_F(ArchiveTest, OwnedObjectsAreClaimedOnceAndMayBeHandedBack)
+{
+    constexpr int ITEMS = 3000;
+    std::vector<std::unique_ptr<CArchiveItem>> items;
+    std::vector<CArchiveItem*> aWritten;
+    for (int i = 0; i < ITEMS; ++i)
+    {
+        items.push_back(std::make_unique<CArchiveItem>());
+        items.back()->m_nValue = i;
+        aWritten.push_back(items.back().get());
+    }
+    CArchive out;
+    out.WriteObjectList(aWritten);
+    out.WriteObjectList(std::vector<CArchiveItem*>{aWritten[5], aWritten[ITEMS - 1]});
+    const Bytes bytes = out.GetBuffer();
+
+    struct SCase
+    {
+        const char* pszName;
+        bool bHandBack; // the first owner hands the items back before the second list is read
+        int nCause;
+    };
+    for (const SCase& c : {SCase{"claimed twice", false, CArchiveException::badIndex},
+                           SCase{"handed back first", true, CArchiveException::none}})
+    {
+        SCOPED_TRACE(c.pszName);
+        CArchive in(bytes);
+        CLoadedObjects guard{in};
+        std::vector<CArchiveItem*> aFirst, aSecond;
+        in.ReadOwnedObjectList(aFirst);
+        ASSERT_EQ(aFirst.size(), static_cast<std::size_t>(ITEMS));
+        for (int i = 0; i < ITEMS; ++i)
+        {
+            EXPECT_EQ(aFirst[static_cast<std::size_t>(i)]->m_nValue, i);
+            EXPECT_TRUE(in.IsClaimed(aFirst[static_cast<std::size_t>(i)]));
+        }
+        EXPECT_FALSE(in.IsClaimed(nullptr));
+        if (c.bHandBack)
+        {
+            in.ReleaseOwnership(aFirst[5]);
+            in.ReleaseOwnership(aFirst[ITEMS - 1]);
+            EXPECT_FALSE(in.IsClaimed(aFirst[5]));
+            EXPECT_TRUE(in.IsClaimed(aFirst[6])); // the others keep their owner
+        }
+        EXPECT_EQ(CauseOf([&] { in.ReadOwnedObjectList(aSecond); }), c.nCause);
+        if (c.nCause == CArchiveException::none)
+        {
+            EXPECT_EQ(aSecond, (std::vector<CArchiveItem*>{aFirst[5], aFirst[ITEMS - 1]}));
+            EXPECT_TRUE(in.IsClaimed(aFirst[5]));
+        }
+    }
+}
+
 TEST_F(ArchiveTest, IndexesFrom0x7FFFUseTheDwordEscape)
 {
     constexpr int N = 33000;

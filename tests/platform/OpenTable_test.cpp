@@ -1,4 +1,4 @@
-#include "document/OpenElementTable.h"
+#include "platform/OpenTable.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -24,7 +24,7 @@ template <bool IN_RUNS> void CheckAddsAndErases()
 {
     using SEntry = SEntryOf<IN_RUNS>;
     std::vector<int> elements(400);
-    COpenElementTable<SEntry> table;
+    COpenTable<SEntry> table;
     std::map<int, std::multiset<const int*>> reference;
     std::size_t nReference = 0;
     std::uint32_t nState = 777;
@@ -79,7 +79,7 @@ template <bool IN_RUNS> void CheckAddsAndErases()
 }
 } // namespace
 
-TEST(COpenElementTable, EveryKeyFindsExactlyItsEntriesThroughAddsAndErases)
+TEST(COpenTable, EveryKeyFindsExactlyItsEntriesThroughAddsAndErases)
 {
     // Homes spread key by key, and homes that keep neighbouring keys together.
     CheckAddsAndErases<false>();

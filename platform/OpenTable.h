@@ -8,14 +8,15 @@
 #include <utility>
 #include <vector>
 
-// A hash table of entries that each name an element: open addressing with linear probing in one
-// flat array, so an entry costs no allocation and most look-ups read one line. TEntry has a
-// member p (the element; null marks a free entry), Hash(), its key as 64 bits (a pointer or a
-// number as it is: the table spreads it), and KEYS_IN_RUNS, true where keys that differ only in
-// their two lowest bits should share a line; several entries may share a key. An erase moves the
-// later entries of its run back instead of leaving a marker, so runs stay short under any amount of
-// churn. The table never reads the elements.
-template <class TEntry> class COpenElementTable
+// A hash table of entries that each name an object (the document's elements, the objects a model
+// reader made): open addressing with linear probing in one flat array, so an entry costs no
+// allocation and most look-ups read one line. TEntry has a member p (the object; null marks a
+// free entry), Hash(), its key as 64 bits (a pointer or a number as it is: the table spreads it),
+// and KEYS_IN_RUNS, true where keys that differ only in their two lowest bits should share a
+// line; several entries may share a key. An erase moves the later entries of its run back instead
+// of leaving a marker, so runs stay short under any amount of churn. The table never reads the
+// objects.
+template <class TEntry> class COpenTable
 {
 public:
     std::size_t Count() const { return m_nCount; }
@@ -41,7 +42,7 @@ public:
     }
     template <class TPred> const TEntry* Find(std::uint64_t nHash, TPred pred) const
     {
-        return const_cast<COpenElementTable*>(this)->Find(nHash, pred);
+        return const_cast<COpenTable*>(this)->Find(nHash, pred);
     }
 
     // Asks the memory for the lines where a look-up of nHash starts, for one made soon: the
