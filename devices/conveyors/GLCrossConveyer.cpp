@@ -27,6 +27,9 @@ IMPLEMENT_SERIAL(CGLCrossConveyer2, CGLElement, VERSIONABLE_SCHEMA | 2)
 
 namespace
 {
+// The second form's objects of schema 2 on carry its own record.
+constexpr unsigned int CROSS2_SCHEMA_V2_OWN_RECORD = 2;
+
 // Versions of the cross record: what each added (older records keep the initial value).
 enum : int
 {
@@ -341,7 +344,7 @@ void CGLCrossConveyer::SerializeCrossRecord(CArchive& ar)
 
 void CGLCrossConveyer2::Serialize(CArchive& ar)
 {
-    if (ar.IsStoring() || ar.GetObjectSchema() >= 2)
+    if (ar.IsStoring() || ar.GetObjectSchema() >= CROSS2_SCHEMA_V2_OWN_RECORD)
     {
         CGLCrossConveyer::Serialize(ar);
         // The second form's own version word: written as the newest, read and not kept.

@@ -20,6 +20,9 @@ IMPLEMENT_SERIAL(CGLInsertSectionForConveyer, CGLElement, VERSIONABLE_SCHEMA | 2
 
 namespace
 {
+// The first records hold a plain element record only.
+constexpr unsigned int INSERT_SCHEMA_V1_ELEMENT_ONLY = 1;
+
 constexpr int kInsertSectionVersion = 1;
 constexpr double kInsertSectionDegToRad = 3.14159265358979323846 / 180.0;
 } // namespace
@@ -113,7 +116,7 @@ void CGLInsertSectionForConveyer::Serialize(CArchive& ar)
     // Asked first: the objects the element record reads bring schemas of their own.
     const unsigned int nSchema = ar.IsStoring() ? 2u : ar.GetObjectSchema();
     CGLElement::Serialize(ar);
-    if (nSchema == 1)
+    if (nSchema == INSERT_SCHEMA_V1_ELEMENT_ONLY)
         return; // the first records hold nothing more
     // The stored version is not looked at: every version holds the last product.
     ar.SerializeVersion(kInsertSectionVersion, CArchive::EVERY_VERSION,

@@ -25,6 +25,9 @@ IMPLEMENT_SERIAL(CGLBox, CBASEWork, VERSIONABLE_SCHEMA | 2)
 
 namespace
 {
+// A box object of schema 1 holds a plain element record, no load part.
+constexpr unsigned int BOX_SCHEMA_V1_ELEMENT_ONLY = 1;
+
 enum : int
 {
     BOX_V2_MARK2 = 2,       // + the pallet-last mark (up to v5)
@@ -305,11 +308,11 @@ void CGLBox::Serialize(CArchive& ar)
     {
         // An object of schema 1 carries a plain element record without the load part.
         const unsigned int nSchema = ar.GetObjectSchema();
-        if (nSchema == 1)
+        if (nSchema == BOX_SCHEMA_V1_ELEMENT_ONLY)
             CGLElement::Serialize(ar);
         else
             CBASEWork::Serialize(ar);
-        if (m_nStoredVersion < 16)
+        if (m_nStoredVersion <= ELEMENT_V15_COORDINATE)
             return; // the oldest records end with the element part; 1000/1001 stay as stored
         m_nForm = FormFromStored(m_nForm);
     }

@@ -27,6 +27,9 @@ IMPLEMENT_SERIAL(CGLBoxOfCarton, CBASEWork, VERSIONABLE_SCHEMA | 2)
 
 namespace
 {
+// A carton object of schema 1 holds a plain element record, no load part.
+constexpr unsigned int CARTON_SCHEMA_V1_ELEMENT_ONLY = 1;
+
 enum : int
 {
     CARTON_V3_SOURCE = 3,             // + source number
@@ -485,7 +488,7 @@ void CGLBoxOfCarton::Serialize(CArchive& ar)
     else
     {
         // An object of schema 1 carries a plain element record without the load part.
-        if (ar.GetObjectSchema() == 1)
+        if (ar.GetObjectSchema() == CARTON_SCHEMA_V1_ELEMENT_ONLY)
             CGLElement::Serialize(ar);
         else
             CBASEWork::Serialize(ar);

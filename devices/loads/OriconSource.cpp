@@ -20,6 +20,9 @@ IMPLEMENT_SERIAL(CGLOriconSource, CGLPalletOfBaraSource, VERSIONABLE_SCHEMA | 2)
 
 namespace
 {
+// Objects of schema 2 on carry the source's own record after its base.
+constexpr unsigned int ORICON_SOURCE_SCHEMA_V2_OWN_RECORD = 2;
+
 enum : int
 {
     OS_V2_BATCH = 2,      // + batch list
@@ -258,7 +261,7 @@ void CGLOriconSource::Draw(CQoremuView* pView)
 void CGLOriconSource::Serialize(CArchive& ar)
 {
     const bool bStoring = ar.IsStoring();
-    const bool bOwnRecord = bStoring || ar.GetObjectSchema() >= 2;
+    const bool bOwnRecord = bStoring || ar.GetObjectSchema() >= ORICON_SOURCE_SCHEMA_V2_OWN_RECORD;
     CGLPalletOfBaraSource::Serialize(ar);
     if (!bOwnRecord)
         return;

@@ -21,6 +21,9 @@ IMPLEMENT_SERIAL(CGLPallet, CBASEWork, VERSIONABLE_SCHEMA | 2)
 
 namespace
 {
+// A pallet object of schema 1 holds a plain element record, no load part.
+constexpr unsigned int PALLET_SCHEMA_V1_ELEMENT_ONLY = 1;
+
 enum : int
 {
     PALLET_V1 = 1,               // cursors, remaining extents, row depth, layer height, Limit
@@ -555,7 +558,7 @@ void CGLPallet::Serialize(CArchive& ar)
 {
     const bool bStoring = ar.IsStoring();
     // An object of schema 1 carries a plain element record without the load part.
-    if (bStoring || ar.GetObjectSchema() != 1)
+    if (bStoring || ar.GetObjectSchema() != PALLET_SCHEMA_V1_ELEMENT_ONLY)
         CBASEWork::Serialize(ar);
     else
         CGLElement::Serialize(ar);

@@ -27,6 +27,9 @@ IMPLEMENT_SERIAL(CGLPalletOfBara, CBASEWork, VERSIONABLE_SCHEMA | 2)
 
 namespace
 {
+// An object of schema 1 holds a plain element record, no load part.
+constexpr unsigned int BARA_SCHEMA_V1_ELEMENT_ONLY = 1;
+
 enum : int
 {
     BARA_V3_SOURCE = 3,     // + source number
@@ -807,7 +810,7 @@ void CGLPalletOfBara::Serialize(CArchive& ar)
 {
     const bool bStoring = ar.IsStoring();
     // An object of schema 1 carries a plain element record without the load part.
-    if (bStoring || ar.GetObjectSchema() != 1)
+    if (bStoring || ar.GetObjectSchema() != BARA_SCHEMA_V1_ELEMENT_ONLY)
         CBASEWork::Serialize(ar);
     else
         CGLElement::Serialize(ar);

@@ -26,6 +26,9 @@ IMPLEMENT_SERIAL(CGLCommRobot, CGLRobot2, VERSIONABLE_SCHEMA | 2)
 
 namespace
 {
+// An object of schema 1 holds a plain element record before its own fields.
+constexpr unsigned int COMM_ROBOT_SCHEMA_V1_ELEMENT_FIRST = 1;
+
 enum : int
 {
     COMM_V1 = 1,       // port index, link mode
@@ -188,7 +191,7 @@ void CGLCommRobot::ShowContextMenu()
 void CGLCommRobot::Serialize(CArchive& ar)
 {
     // An object of schema 1 carries a plain element record before this class's fields.
-    if (ar.IsStoring() || ar.GetObjectSchema() != 1)
+    if (ar.IsStoring() || ar.GetObjectSchema() != COMM_ROBOT_SCHEMA_V1_ELEMENT_FIRST)
         CGLRobot2::Serialize(ar);
     else
         CGLElement::Serialize(ar);
