@@ -31,6 +31,22 @@ int CRackLocationArray::Draw15()
     return static_cast<int>(m_Random() % 32768u);
 }
 
+bool CRackSpanArray::DrawCandidate(int* pBank, int* pBay, int* pLevel)
+{
+    // The candidates are (bank, bay, level) triples; one is drawn evenly.
+    const int k = static_cast<int>(m_Candidates.size() / 3);
+    if (k == 0)
+        return false;
+    int i = static_cast<int>(static_cast<double>(Draw15()) / 32767.0 * k);
+    if (i >= k)
+        i = k - 1;
+    const auto at = static_cast<std::size_t>(3 * i);
+    *pBank = m_Candidates[at];
+    *pBay = m_Candidates[at + 1];
+    *pLevel = m_Candidates[at + 2];
+    return true;
+}
+
 void CRackLocationArray::TraceRefusal(CGLElement* pLoad, int nBank, int nBay, int nLevel)
 {
     if (m_pOwner == nullptr || m_pOwner->GetDocServices() == nullptr)
@@ -891,14 +907,10 @@ int CRackSpanArray::FindFreeCellIndexed(CGLElement* pLoad, int nHeldSlot, int* p
                     }
                 }
         }
-        const int k = static_cast<int>(m_Candidates.size() / 3);
-        if (k == 0)
+        int b = 0, y = 0, l = 0;
+        if (!DrawCandidate(&b, &y, &l))
             return 0;
-        int i = static_cast<int>(static_cast<double>(Draw15()) / 32767.0 * k);
-        if (i >= k)
-            i = k - 1;
-        const auto at = static_cast<std::size_t>(3 * i);
-        return answer(m_Candidates[at], m_Candidates[at + 1], m_Candidates[at + 2]);
+        return answer(b, y, l);
     }
     if (nMode == 4)
     {
@@ -1025,14 +1037,10 @@ int CRackSpanArray::FindFreeCellByWalk(CGLElement* pLoad, int* pBank, int* pBay,
                     }
                 }
         }
-        const int k = static_cast<int>(m_Candidates.size() / 3);
-        if (k == 0)
+        int b = 0, y = 0, l = 0;
+        if (!DrawCandidate(&b, &y, &l))
             return 0;
-        int i = static_cast<int>(static_cast<double>(Draw15()) / 32767.0 * k);
-        if (i >= k)
-            i = k - 1;
-        const auto at = static_cast<std::size_t>(3 * i);
-        return answer(m_Candidates[at], m_Candidates[at + 1], m_Candidates[at + 2]);
+        return answer(b, y, l);
     }
     if (nMode == 4)
     {

@@ -269,6 +269,8 @@ private:
     std::vector<CRackSpan*> m_Spans; // owned
     std::vector<std::uint8_t> m_LevelFlags;
     std::vector<std::vector<float>> m_Preferred;
+    // Draws one of m_Candidates (false when there are none).
+    bool DrawCandidate(int* pBank, int* pBay, int* pLevel);
     // Candidates of the random mode, kept to spare an allocation per search.
     std::vector<int> m_Candidates;
     int m_nRowWords = 0;               // 64-bit words per row of open bits
