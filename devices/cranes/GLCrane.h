@@ -454,6 +454,12 @@ protected:
     static int SortOrderOf(CGLElement* pSection);
     // Traces a refusal and leaves the crane idle; the message stays with the step that took it.
     int Refuse(const std::string& strText);
+    // The pallet of a retrieval from the cell ReadCraneTarget gave: with cell 0-0-0 the pallet of
+    // the message's bar code or, without one, FindAnyRetrievalPallet's; the message's pallet name
+    // and destination apply. 0 (refused, traced) when the cell is outside the rack or holds none.
+    int TakeRetrievalPallet(const CMessage& message);
+    // The pallet a retrieval of no cell and no bar code takes: the base crane's first.
+    virtual CGLElement* FindAnyRetrievalPallet() { return FindAnyPallet(0); }
     static bool HoldsNoLoad(const CGLElement* p)
     {
         return p->m_WorkList.empty() && p->m_WorkList2.empty();

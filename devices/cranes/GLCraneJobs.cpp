@@ -219,13 +219,24 @@ int CGLCrane::MakeRetrievalJob(CMessage* pMessage)
         m_dForkReach = std::fabs(m_pJobTarget->GetLocalX());
     }
     ReadCraneTarget(m);
-    const std::string& strCode = TextParam(m, "m_strBarcode");
     if (m_nAutoLocation == 1)
         FindPalletCell(&m_nJobBank, &m_nJobBay, &m_nJobLevel);
+    if (!TakeRetrievalPallet(m))
+        return 0;
+    SetCellTargets(m_nJobBay, m_nJobLevel);
+    m_nCraneMode = 13;
+    if (auto* pSection = dynamic_cast<CGLIOSection2*>(m_pJobTarget))
+        pSection->SetRetrievalPending(1);
+    return 1;
+}
+
+int CGLCrane::TakeRetrievalPallet(const CMessage& m)
+{
     if (IsOutsideRack(m_nJobBank, m_nJobBay, m_nJobLevel))
         return Refuse(m_strName + kCraneError + kExitAny);
     if (m_nJobBank == 0 && m_nJobBay == 0 && m_nJobLevel == 0)
     {
+        const std::string& strCode = TextParam(m, "m_strBarcode");
         CGLElement* p = nullptr;
         if (CraneJobsIsGiven(strCode))
         {
@@ -233,7 +244,7 @@ int CGLCrane::MakeRetrievalJob(CMessage* pMessage)
             if (p == nullptr)
                 return Refuse(m_strName + kNoPallet + "-barcode-" + strCode + kExitAny);
         }
-        else if ((p = FindAnyPallet(0)) == nullptr)
+        else if ((p = FindAnyRetrievalPallet()) == nullptr)
             return Refuse(m_strName + kNoPallet + kExitAny);
         m_nJobBank = p->m_nBank;
         m_nJobBay = p->m_nBay;
@@ -247,10 +258,6 @@ int CGLCrane::MakeRetrievalJob(CMessage* pMessage)
         return Refuse(m_strName + kNoPallet + kExitAny);
     if (const std::string& str = TextParam(m, "m_strDestination"); CraneJobsIsGiven(str))
         m_pJobPallet->SetDestination(str);
-    SetCellTargets(m_nJobBay, m_nJobLevel);
-    m_nCraneMode = 13;
-    if (auto* pSection = dynamic_cast<CGLIOSection2*>(m_pJobTarget))
-        pSection->SetRetrievalPending(1);
     return 1;
 }
 

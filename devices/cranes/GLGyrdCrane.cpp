@@ -22,15 +22,6 @@ void RegisterGyrdCraneClasses(CRuntimeRegistry& reg)
     reg.Add<CLocTable>();
 }
 
-namespace
-{
-// "UNKNOWN", its old misspelling and the empty text all say that no value was given.
-bool GyrdCraneIsGiven(const std::string& str)
-{
-    return !str.empty() && str != "UNKNOWN" && str != "UNKOWN";
-}
-} // namespace
-
 CGLGyrdCrane::CGLGyrdCrane()
 {
     m_FlowRacks.SetDefaults();
@@ -148,7 +139,7 @@ CGLElement* CGLGyrdCrane::FindRackPalletByBarCode(const std::string& strCode) co
     return m_FlowRacks.FindRackPalletByBarCode(*this, strCode);
 }
 
-CGLElement* CGLGyrdCrane::FindRandomPallet()
+CGLElement* CGLGyrdCrane::FindAnyRetrievalPallet()
 {
     return CFlowRacks::FindRandomPallet(*this);
 }
@@ -256,35 +247,9 @@ int CGLGyrdCrane::MakeRetrievalJob(CMessage* pMessage)
     }
     SetCraneMode(CFlowRacks::AsChute(pTarget) != nullptr ? 17 : 13);
     m_pJobTarget = pTarget;
-    static const std::string kExitAny = "at GET_ELEMENT_FROM_RACK_FOR_EXIT_ANY";
-    static const std::string kNoPallet = " No Shipping Pallet  ";
     ReadCraneTarget(m);
-    if (IsOutsideRack(m_nJobBank, m_nJobBay, m_nJobLevel))
-        return Refuse(m_strName + " CRANE_ERROR " + kExitAny);
-    if (m_nJobBank == 0 && m_nJobBay == 0 && m_nJobLevel == 0)
-    {
-        const std::string& strCode = TextParam(m, "m_strBarcode");
-        CGLElement* p = nullptr;
-        if (GyrdCraneIsGiven(strCode))
-        {
-            p = FindRackPalletByBarCode(strCode);
-            if (p == nullptr)
-                return Refuse(m_strName + kNoPallet + "-barcode-" + strCode + kExitAny);
-        }
-        else if ((p = FindRandomPallet()) == nullptr)
-            return Refuse(m_strName + kNoPallet + kExitAny);
-        m_nJobBank = p->m_nBank;
-        m_nJobBay = p->m_nBay;
-        m_nJobLevel = p->m_nLevel;
-    }
-    m_strJobPalletName = TextParam(m, "m_strPalletName");
-    m_pJobPallet = GyrdCraneIsGiven(m_strJobPalletName)
-                       ? FindRackPalletByName(m_strJobPalletName)
-                       : FindRackPallet(m_nJobBank, m_nJobBay, m_nJobLevel, 0);
-    if (m_pJobPallet == nullptr)
-        return Refuse(m_strName + kNoPallet + kExitAny);
-    if (const std::string& str = TextParam(m, "m_strDestination"); GyrdCraneIsGiven(str))
-        m_pJobPallet->SetDestination(str);
+    if (!TakeRetrievalPallet(m))
+        return 0;
     m_fLiftTarget = LevelPosition(m_nJobLevel) - m_fCraneBaseHeight;
     const float fCell = m_fRackCellLength;
     m_fTravelTarget =

@@ -39,11 +39,11 @@ public:
     bool GetLocationText(CGLElement* pLoad, std::string& strOut) override;
     void ClearRack() override; // the chutes stay
     bool IsBusy() override;
+    CGLElement* FindAnyRetrievalPallet() override; // a random pallet of the rack
     void DrawRackPallets(const CElementList& pallets, CQoremuView* pView) override;
 
     // ---- Own operations ----
     virtual bool StartChuteApproach();
-    virtual CGLElement* FindRandomPallet();
     virtual int GetGyrdOption() const { return m_FlowRacks.m_nGyrdOption; }
     virtual void SetGyrdOption(int n) { m_FlowRacks.m_nGyrdOption = n; }
     virtual int MakeTransferMessage(CGLElement* pPallet, CGLElement* pChute);

@@ -26,13 +26,6 @@ namespace
 {
 // The record is its version word and the same fields in every version.
 constexpr int GYRD2_VERSION = 1;
-
-// "UNKNOWN", its old misspelling and the empty text all say that no value was given.
-bool GyrdCrane2IsGiven(const std::string& str)
-{
-    return !str.empty() && str != "UNKNOWN" && str != "UNKOWN";
-}
-
 } // namespace
 
 CGLGyrdCrane2::CGLGyrdCrane2()
@@ -254,35 +247,9 @@ int CGLGyrdCrane2::MakeRetrievalJobForCarriage1(CMessage* pMessage)
     }
     m_nCraneMode = CFlowRacks::AsChute(pTarget) != nullptr ? 17 : 13;
     m_pJobTarget = pTarget;
-    static const std::string kExitAny = "at GET_ELEMENT_FROM_RACK_FOR_EXIT_ANY";
-    static const std::string kNoPallet = " No Shipping Pallet  ";
     ReadCraneTarget1(m);
-    if (IsOutsideRack(m_nJobBank, m_nJobBay, m_nJobLevel))
-        return Refuse(m_strName + " CRANE_ERROR " + kExitAny);
-    if (m_nJobBank == 0 && m_nJobBay == 0 && m_nJobLevel == 0)
-    {
-        const std::string& strCode = TextParam(m, "m_strBarcode");
-        CGLElement* p = nullptr;
-        if (GyrdCrane2IsGiven(strCode))
-        {
-            p = FindRackPalletByBarCode(strCode);
-            if (p == nullptr)
-                return Refuse(m_strName + kNoPallet + "-barcode-" + strCode + kExitAny);
-        }
-        else if ((p = FindRandomPallet()) == nullptr)
-            return Refuse(m_strName + kNoPallet + kExitAny);
-        m_nJobBank = p->m_nBank;
-        m_nJobBay = p->m_nBay;
-        m_nJobLevel = p->m_nLevel;
-    }
-    m_strJobPalletName = TextParam(m, "m_strPalletName");
-    m_pJobPallet = GyrdCrane2IsGiven(m_strJobPalletName)
-                       ? FindRackPalletByName(m_strJobPalletName)
-                       : FindRackPallet(m_nJobBank, m_nJobBay, m_nJobLevel, 0);
-    if (m_pJobPallet == nullptr)
-        return Refuse(m_strName + kNoPallet + kExitAny);
-    if (const std::string& str = TextParam(m, "m_strDestination"); GyrdCrane2IsGiven(str))
-        m_pJobPallet->SetDestination(str);
+    if (!TakeRetrievalPallet(m))
+        return 0;
     m_fLiftTarget = LevelPosition(m_nJobLevel) - m_fCraneBaseHeight;
     const float fCell = m_fRackCellLength;
     m_fTravelTarget =

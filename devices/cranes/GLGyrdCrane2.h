@@ -41,10 +41,11 @@ public:
     void RebuildBaySections() override;
     int StartCarriageJob(CMessage* pMessage, int nCarriage) override;
     int MakeRetrievalJobForCarriage1(CMessage* pMessage);
+    // A random pallet of the rack.
+    CGLElement* FindAnyRetrievalPallet() override { return CFlowRacks::FindRandomPallet(*this); }
 
     // ---- Own operations ----
     bool StartChuteApproach();
-    CGLElement* FindRandomPallet() { return CFlowRacks::FindRandomPallet(*this); }
     int GetSpanCount() const { return m_nSpanCount; }
     void SetSpanCount(int n) { m_nSpanCount = n; }
     int GetSpanCellCount() const { return m_nSpanCellCount; }
