@@ -5,6 +5,7 @@
 #include "data/PLCDeviceInterface.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/MergeProfileKeys.h"
+#include "devices/conveyors/MergeRecordHead.h"
 #include "elements/ElementChildList.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementLists.h"
@@ -330,31 +331,7 @@ void CGLMergeConveyer::Serialize(CArchive& ar)
     CGLElement::Serialize(ar);
     const int nVer = ar.SerializeVersion(MERGE_VERSION, "CGLMergeConveyer");
     const bool bStore = ar.IsStoring();
-    if (!bStore && nVer < MERGE_V2_FORMS_CONTROL)
-    {
-        // Version 1 held the speed and one form code that also coded the belt.
-        float fSpeed = 0.0f;
-        std::int32_t nCode = 0;
-        ar >> fSpeed >> nCode;
-        m_fSpeed = fSpeed;
-        if (nCode >= 0 && nCode <= 3)
-            m_nForm = nCode;
-        else if (nCode == 4 || nCode == 5)
-        {
-            m_nForm = 0;
-            m_nForm2 = nCode - 3;
-        }
-    }
-    ar.Field(m_bLegs);
-    Messaging().Serialize(ar);
-    ar.Field(m_bInputRotation);
-    ar.Field(m_fInputRotationAngle);
-    ar.Field(m_bBranchInputRotation);
-    ar.Field(m_fBranchInputRotationAngle);
-    ar.Field(m_fBranchStop);
-    ar.Field(m_fMainStop);
-    ar.Field(m_fMainSensor);
-    ar.Field(m_fBranchSensor);
+    SerializeMergeRecordHead(ar, *this, Messaging(), nVer < MERGE_V2_FORMS_CONTROL);
     ar.Field(m_nReserved1);
     ar.Field(m_bMergePointRotation);
     ar.Field(m_fMergePointRotationAngle);
