@@ -1,6 +1,5 @@
 #include "devices/cranes/GLCrane.h"
-#include "document/QoremuDoc.h"
-#include "tests/support/GlContext.h"
+#include "tests/devices/cranes/CraneDrawView.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -10,27 +9,14 @@
 
 namespace
 {
-constexpr int kCraneViewSize = 200;
-constexpr double kCraneViewLow = -3.0, kCraneViewHigh = 5.0; // on both axes
-
 // A crane of 2 x 10 x 5 cells of 1.1 m: body blue, platform red, racks white, pallets green.
-class CraneDraw : public ::testing::Test
+class CraneDraw : public CCraneDrawView<CGLCrane>
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(CTestGlContext::MakeCurrent(kCraneViewSize, kCraneViewSize));
-        m_pCrane = new CGLCrane;
-        int nId = 0;
-        m_pCrane->m_strName = m_doc.NewElementName("CRANE_", &nId);
-        m_pCrane->m_nId = nId;
-        m_pCrane->SetDocument(&m_doc);
-        m_doc.AddElement(m_pCrane, true);
+        MakeCrane("CRANE_");
         m_pCrane->SetTrackMode(0);
-        m_pCrane->SetColor1(0.0f, 0.0f, 1.0f);
-        m_pCrane->SetColor3(1.0f, 0.0f, 0.0f);
-        std::fill(std::begin(m_pCrane->m_Color4), std::end(m_pCrane->m_Color4), 1.0f);
-        m_pCrane->m_fCranePlatformHeight = 0.3f; // thick enough to be seen from the side
         m_pCrane->m_nPalletDrawMode = 2;
     }
     CGLElement* Pallet(int nBank, int nBay, int nLevel)
@@ -43,52 +29,6 @@ protected:
         EXPECT_TRUE(nBank == 1 ? m_pCrane->AddRackPallet1(p) : m_pCrane->AddRackPallet2(p));
         return p;
     }
-    // Side view: screen x = -z (along the aisle, away from the origin), screen y = height. Top
-    // view: screen x = x (across the aisle), screen y = -z.
-    void Render(bool bTop)
-    {
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(kCraneViewLow, kCraneViewHigh, kCraneViewLow, kCraneViewHigh, -20.0, 20.0);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        if (bTop)
-            glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
-        else
-            glRotatef(-90.0f, 0.0f, 1.0f, 0.0f);
-        glDisable(GL_LIGHTING);
-        glEnable(GL_DEPTH_TEST);
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        m_pCrane->Draw(nullptr);
-        glFinish();
-    }
-    // Pixels of a colour class in a box of screen coordinates (metres).
-    static int Count(char c, double x0, double x1, double y0, double y1)
-    {
-        int n = 0;
-        const double dStep = (kCraneViewHigh - kCraneViewLow) / kCraneViewSize;
-        for (double x = x0; x <= x1; x += dStep)
-            for (double y = y0; y <= y1; y += dStep)
-            {
-                const int px = static_cast<int>((x - kCraneViewLow) /
-                                                (kCraneViewHigh - kCraneViewLow) * kCraneViewSize);
-                const int py = static_cast<int>((y - kCraneViewLow) /
-                                                (kCraneViewHigh - kCraneViewLow) * kCraneViewSize);
-                if (px < 0 || py < 0 || px >= kCraneViewSize || py >= kCraneViewSize)
-                    continue;
-                unsigned char rgb[3];
-                CTestGlContext::ReadPixel(px, py, rgb);
-                const bool r = rgb[0] > 150, g = rgb[1] > 150, b = rgb[2] > 150;
-                n += (c == 'R' && r && !g && !b) || (c == 'G' && !r && g && !b) ||
-                             (c == 'B' && !r && !g && b) || (c == 'W' && r && g && b)
-                         ? 1
-                         : 0;
-            }
-        return n;
-    }
-    CQoremuDoc m_doc;
-    CGLCrane* m_pCrane = nullptr;
 };
 } // namespace
 
@@ -100,10 +40,10 @@ TEST_F(CraneDraw, PlatformStandsAtTheTravelAndLiftPositions)
     // The platform reaches 1.2 from the carriage at 3.0 toward the origin; its top is at
     // lift + base height = 2.13.
     EXPECT_GT(Count('R', 1.9, 2.9, 1.9, 2.1), 100);
-    EXPECT_EQ(Count('R', kCraneViewLow, 1.7, kCraneViewLow, kCraneViewHigh), 0);
-    EXPECT_EQ(Count('R', 3.1, kCraneViewHigh, kCraneViewLow, kCraneViewHigh), 0);
-    EXPECT_EQ(Count('R', kCraneViewLow, kCraneViewHigh, kCraneViewLow, 1.75), 0);
-    EXPECT_EQ(Count('R', kCraneViewLow, kCraneViewHigh, 2.2, kCraneViewHigh), 0);
+    EXPECT_EQ(Count('R', kViewLow, 1.7, kViewLow, kViewHigh), 0);
+    EXPECT_EQ(Count('R', 3.1, kViewHigh, kViewLow, kViewHigh), 0);
+    EXPECT_EQ(Count('R', kViewLow, kViewHigh, kViewLow, 1.75), 0);
+    EXPECT_EQ(Count('R', kViewLow, kViewHigh, 2.2, kViewHigh), 0);
     // The masts (blue) stand at either end of it.
     EXPECT_GT(Count('B', 3.02, 3.13, 0.5, 1.5), 0);
     EXPECT_GT(Count('B', 1.67, 1.78, 0.5, 1.5), 0);
