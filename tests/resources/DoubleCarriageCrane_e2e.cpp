@@ -6,7 +6,6 @@
 #include "devices/cranes/GLGyrdCrane2.h"
 #include "devices/cranes/GLZephMultiCrane.h"
 #include "document/QoremuDoc.h"
-#include "kernel/Message.h"
 #include "resources/generator/ModelBuilder.h"
 #include "tests/support/ModelTrace.h"
 #include "tests/support/StoringWatcher.h"
@@ -41,16 +40,8 @@ SDoubleCarriageRun RunDoubleCarriageModel(CQoremuDoc& doc, int nSeconds)
     if (pCrane == nullptr)
         return run;
     CStoringWatcher watcher;
-    watcher.m_strName = "WATCH";
     StartFixedStepRun(doc, 0.1, 0.1);
-    pCrane->AddNeighbour("WATCH", &watcher);
-    auto* pSubscribe = new CMessage;
-    pSubscribe->SetCommand("SetReportEvent");
-    pSubscribe->SetEventName("FinishStoring");
-    pSubscribe->SetOriginName("WATCH");
-    for (const char* psz : {"Bank", "Bay", "Level"})
-        pSubscribe->SetVariableParam(psz);
-    pCrane->ExecuteCommand(pSubscribe);
+    watcher.Watch(*pCrane);
     bool bForksWereOut = false;
     int nForksBefore = 0;
     for (int i = 1; i <= nSeconds * 10; ++i)

@@ -38,16 +38,8 @@ STwoCarriageRun RunTwoCarriageModel(CQoremuDoc& doc, int nSeconds)
     if (pCrane == nullptr)
         return run;
     CStoringWatcher watcher;
-    watcher.m_strName = "WATCH";
     StartFixedStepRun(doc, 0.1, 0.1);
-    pCrane->AddNeighbour("WATCH", &watcher);
-    auto* pSubscribe = new CMessage;
-    pSubscribe->SetCommand("SetReportEvent");
-    pSubscribe->SetEventName("FinishStoring");
-    pSubscribe->SetOriginName("WATCH");
-    for (const char* psz : {"Bank", "Bay", "Level"})
-        pSubscribe->SetVariableParam(psz);
-    pCrane->ExecuteCommand(pSubscribe);
+    watcher.Watch(*pCrane);
     for (int i = 1; i <= nSeconds * 10; ++i)
     {
         doc.SimulationStep();

@@ -11,6 +11,7 @@
 #include "document/QoremuDoc.h"
 #include "platform/Paths.h"
 #include "resources/generator/ModelBuilder.h"
+#include "tests/support/CarrierLine.h"
 #include "workers/walking/GLAnimateMan.h"
 #include "workers/walking/GLAnimateMan2.h"
 #include "workers/walking/GLMan.h"
@@ -22,89 +23,9 @@
 #include <string>
 #include <vector>
 
-namespace
-{
-struct SFiguresRun
-{
-    long long nMade = 0, nAbsorbed = 0, nCarried = 0;
-    int nTaken = 0; // times the figure took a box
-    std::string strEnd;
-};
-
-SFiguresRun RunCarryingFigure(const std::vector<std::uint8_t>& bytes, int nSeconds)
-{
-    CQoremuDoc doc;
-    std::string strError;
-    EXPECT_TRUE(ReadModelBytes(doc, bytes, &strError)) << strError;
-    CGLMan* pMan = nullptr;
-    CGLPartSource* pSource = nullptr;
-    CGLPartSink* pSink = nullptr;
-    for (CGLElement* p : doc.GetElements())
-    {
-        if (auto* pM = dynamic_cast<CGLMan*>(p))
-            pMan = pM;
-        else if (auto* pS = dynamic_cast<CGLPartSource*>(p))
-            pSource = pS;
-        else if (auto* pK = dynamic_cast<CGLPartSink*>(p))
-            pSink = pK;
-    }
-    SFiguresRun run;
-    if (!pMan || !pSource || !pSink)
-    {
-        ADD_FAILURE() << "the line is not as built";
-        return run;
-    }
-    doc.SetEndTime(0);
-    doc.SetFixedStep(1.0);
-    doc.SetMaxSubStep(0.1);
-    doc.ResetClock();
-    doc.StartSimulation();
-    CGLElement* pHeld = nullptr;
-    for (int i = 0; i < nSeconds; ++i)
-    {
-        doc.SimulationStep();
-        CGLElement* p = pMan->GetHeldLoad();
-        if (p != nullptr && p != pHeld)
-            ++run.nTaken;
-        pHeld = p;
-    }
-    run.nMade = pSource->GetCurrentGenerationCount();
-    run.nAbsorbed = pSink->GetAcceptedCount();
-    run.nCarried = pSource->GetWorkCount() + (pMan->GetHeldLoad() ? 1 : 0);
-    for (CGLElement* p : doc.GetElements())
-        if (p != pSink && p != pSource)
-            for (CGLElement* pLoad : p->m_WorkList)
-                if (pLoad->GetParentDevice() == p)
-                {
-                    ++run.nCarried;
-                    run.strEnd += p->m_strName + " " + pLoad->GetName() + " " +
-                                  std::to_string(pLoad->GetLocalX()) + "\n";
-                }
-    return run;
-}
-} // namespace
-
 TEST(CarryingFigure, TheFigureCarriesEveryBoxInTurnAndNoneIsLost)
 {
-    RegisterAllClasses();
-    CQoremuDoc built;
-    BuildCarryingFigureModel(built);
-    const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
-    {
-        CQoremuDoc again;
-        ASSERT_TRUE(ReadModelBytes(again, bytes));
-        EXPECT_EQ(WriteModelBytes(again), bytes); // reads back byte-identical
-    }
-    const SFiguresRun first = RunCarryingFigure(bytes, 1800);
-    EXPECT_GE(first.nMade, 170);
-    EXPECT_GE(first.nAbsorbed, first.nMade - 4);
-    EXPECT_EQ(first.nMade, first.nAbsorbed + first.nCarried);
-    // One carry per box: a box absorbed was taken once, one in the hands may be on its way.
-    EXPECT_GE(first.nTaken, first.nAbsorbed);
-    EXPECT_LE(first.nTaken, first.nAbsorbed + 1);
-    const SFiguresRun second = RunCarryingFigure(bytes, 1800);
-    EXPECT_EQ(second.nAbsorbed, first.nAbsorbed);
-    EXPECT_EQ(second.strEnd, first.strEnd);
+    ExpectTheCarrierTakesEveryBoxOnce<CGLMan>(BuildCarryingFigureModel);
 }
 
 TEST(ScriptedFigure, TheScriptCarriesTwoBoxesARoundToTheConveyor)

@@ -18,5 +18,19 @@ public:
                                   p->GetIntParam("Level"));
         delete p;
     }
+    // Has the crane report its storings to this watcher, its neighbour WATCH, with the cell of
+    // each, as a subscriber does once the run has started.
+    void Watch(CGLElement& crane)
+    {
+        m_strName = "WATCH";
+        crane.AddNeighbour("WATCH", this);
+        auto* pSubscribe = new CMessage;
+        pSubscribe->SetCommand("SetReportEvent");
+        pSubscribe->SetEventName("FinishStoring");
+        pSubscribe->SetOriginName("WATCH");
+        for (const char* psz : {"Bank", "Bay", "Level"})
+            pSubscribe->SetVariableParam(psz);
+        crane.ExecuteCommand(pSubscribe);
+    }
     std::vector<std::tuple<int, int, int>> m_Stored;
 };

@@ -11,8 +11,7 @@
 // A crane of the class TCrane drawn alone in a document, seen from the side or from above in
 // an orthographic view of kViewLow..kViewHigh metres on both axes: body blue, platform red, racks
 // white (colour 4). The tests count the pixels of a colour class in a box of metres.
-template <class TCrane>
-class CCraneDrawView : public ::testing::Test
+template <class TCrane> class CCraneDrawView : public ::testing::Test
 {
 protected:
     static constexpr int kViewSize = 200;
@@ -61,8 +60,10 @@ protected:
         for (double x = x0; x <= x1; x += dStep)
             for (double y = y0; y <= y1; y += dStep)
             {
-                const int px = static_cast<int>((x - kViewLow) / (kViewHigh - kViewLow) * kViewSize);
-                const int py = static_cast<int>((y - kViewLow) / (kViewHigh - kViewLow) * kViewSize);
+                const int px =
+                    static_cast<int>((x - kViewLow) / (kViewHigh - kViewLow) * kViewSize);
+                const int py =
+                    static_cast<int>((y - kViewLow) / (kViewHigh - kViewLow) * kViewSize);
                 if (px < 0 || py < 0 || px >= kViewSize || py >= kViewSize)
                     continue;
                 unsigned char rgb[3];
