@@ -320,15 +320,9 @@ void CGLElevator::Serialize(CArchive& ar)
     ar.Field(nVer, ELEVATOR_V3_DELIVERY, m_fTargetPosition);
     ar.Field(nVer, ELEVATOR_V3_DELIVERY, m_bMovingUp);
     ar.Field(nVer, ELEVATOR_V5_MOVING, m_bMoving);
-    if (bStoring)
-    {
-        ar.WriteObjectList(m_Requests);
-        return;
-    }
-    m_pDocument = ar.m_pElementDocument;
-    DeleteRequests();
-    ar.ReadOwnedObjectList(m_Requests);
-    m_Requests.erase(std::remove(m_Requests.begin(), m_Requests.end(), nullptr), m_Requests.end());
+    SerializeRequests(ar);
+    if (!bStoring)
+        m_pDocument = ar.m_pElementDocument;
 }
 
 // ---- Properties ----

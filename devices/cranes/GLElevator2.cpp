@@ -213,15 +213,9 @@ void CGLElevator2::Serialize(CArchive& ar)
     SerializeMessageList(ar, m_MessageQueue2, ElevatorParts::MAX_MESSAGES, "CGLElevator2",
                          ECountForm::int32);
     ar.Field(nVer, ELEVATOR2_V3_MOVING, m_bMoving);
-    if (bStoring)
-    {
-        ar.WriteObjectList(m_Requests);
-        return;
-    }
-    m_pDocument = ar.m_pElementDocument;
-    DeleteRequests();
-    ar.ReadOwnedObjectList(m_Requests);
-    m_Requests.erase(std::remove(m_Requests.begin(), m_Requests.end(), nullptr), m_Requests.end());
+    SerializeRequests(ar);
+    if (!bStoring)
+        m_pDocument = ar.m_pElementDocument;
 }
 
 // ---- Properties ----

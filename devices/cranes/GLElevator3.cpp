@@ -768,17 +768,10 @@ void CGLElevator3::Serialize(CArchive& ar)
                 ar.Field(At(At(m_apTransferLoad, r), c));
                 ar.Field(At(At(m_afTransferTime, r), c));
             }
+    SerializeRequests(ar);
     if (bStoring)
-    {
-        ar.WriteObjectList(m_Requests);
         return;
-    }
     m_pDocument = ar.m_pElementDocument;
-    for (CMessage* p : m_Requests)
-        delete p;
-    m_Requests.clear();
-    ar.ReadOwnedObjectList(m_Requests);
-    m_Requests.erase(std::remove(m_Requests.begin(), m_Requests.end(), nullptr), m_Requests.end());
     m_fHeight = m_fCraneHeight;
     if (nVer < ELEVATOR3_V5_OWN_POSITION)
         m_fPositionZ = -m_fPitDepth;

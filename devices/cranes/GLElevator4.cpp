@@ -567,17 +567,10 @@ void CGLElevator4::Serialize(CArchive& ar)
     if (!bStoring)
         ComputeNextStations();
     ar.Field(nVer, ELEVATOR4_V2_RANDOM_LOADING, m_bRandomLoading);
+    SerializeRequests(ar);
     if (bStoring)
-    {
-        ar.WriteObjectList(m_Requests);
         return;
-    }
     m_pDocument = ar.m_pElementDocument;
-    for (CMessage* p : m_Requests)
-        delete p;
-    m_Requests.clear();
-    ar.ReadOwnedObjectList(m_Requests);
-    m_Requests.erase(std::remove(m_Requests.begin(), m_Requests.end(), nullptr), m_Requests.end());
     m_fHeight = m_fCraneHeight;
     m_anStopPlatform.fill(-1);
 }

@@ -10,6 +10,7 @@
 #include "elements/ElementMenu.h"
 #include "elements/ElementRegistryServices.h"
 #include "kernel/Message.h"
+#include "platform/Archive.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -35,6 +36,18 @@ void CGLLift::DeleteRequests()
     for (CMessage* p : m_Requests)
         delete p;
     m_Requests.clear();
+}
+
+void CGLLift::SerializeRequests(CArchive& ar)
+{
+    if (ar.IsStoring())
+    {
+        ar.WriteObjectList(m_Requests);
+        return;
+    }
+    DeleteRequests();
+    ar.ReadOwnedObjectList(m_Requests);
+    m_Requests.erase(std::remove(m_Requests.begin(), m_Requests.end(), nullptr), m_Requests.end());
 }
 
 void CGLLift::TakeLoad(CGLElement*& pSlot, CGLElement* pLoad)

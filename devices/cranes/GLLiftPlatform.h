@@ -31,6 +31,9 @@ protected:
     CGLLift() = default;
 
     void DeleteRequests();
+    // The requests, the last part of every lift's record: an object list; read, it replaces the
+    // requests held, and an entry a damaged file leaves empty is dropped.
+    void SerializeRequests(CArchive& ar);
     // The load rides on the platform slot: parent the lift, position (0, 0, 0), placement 0.
     void TakeLoad(CGLElement*& pSlot, CGLElement* pLoad);
 
