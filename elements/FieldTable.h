@@ -38,6 +38,10 @@ enum EFieldKind : int
     // the row's key names the colour.
     FIELD_COLOR1,
     FIELD_COLOR2,
+    FIELD_COLOR3,
+    // One part of a colour of the class's own, 0 to 1; 0 to 255 in the type defaults. The row's
+    // key is the part's whole key.
+    FIELD_COLOR_PART,
 };
 
 // How a peer's message reaches the field.
@@ -104,7 +108,11 @@ template <class T> struct SFieldRow
     constexpr bool IsFloat() const
     {
         return nKind == FIELD_LENGTH || nKind == FIELD_SPEED || nKind == FIELD_TIME ||
-               nKind == FIELD_FLOAT;
+               nKind == FIELD_FLOAT || nKind == FIELD_COLOR_PART;
+    }
+    constexpr bool IsElementColor() const
+    {
+        return nKind == FIELD_COLOR1 || nKind == FIELD_COLOR2 || nKind == FIELD_COLOR3;
     }
     constexpr bool IsInt() const
     {
@@ -141,7 +149,7 @@ template <class T, std::size_t N> constexpr bool IsSoundFieldTable(const SFieldR
     int nKeys = 0;
     for (const SFieldRow<T>& r : aRows)
     {
-        const bool bColor = r.nKind == FIELD_COLOR1 || r.nKind == FIELD_COLOR2;
+        const bool bColor = r.IsElementColor();
         const bool bFits = bColor        ? !r.HasFloatGetter() && !r.HasIntGetter()
                            : r.IsFloat() ? r.HasFloatGetter()
                            : r.IsInt()   ? r.HasIntGetter()
@@ -149,7 +157,10 @@ template <class T, std::size_t N> constexpr bool IsSoundFieldTable(const SFieldR
         if (!bFits)
             return false;
         const bool bSettable = r.pfnSetFloat || r.pfnSetInt || r.pfnSetText;
-        if (r.names.nMessage != FIELD_MSG_NONE && (r.names.pszMessage == nullptr || bColor))
+        if (r.names.nMessage != FIELD_MSG_NONE &&
+            (r.names.pszMessage == nullptr || bColor || r.nKind == FIELD_COLOR_PART))
+            return false;
+        if (r.nKind == FIELD_COLOR_PART && r.names.pszProperty != nullptr)
             return false;
         if (r.names.nMessage == FIELD_MSG_GET_SET && !bSettable)
             return false;
@@ -221,6 +232,8 @@ void AddFieldProperties(CPropertyList& list, const SFieldRow<T> (&aRows)[N])
             break;
         case FIELD_COLOR1:
         case FIELD_COLOR2:
+        case FIELD_COLOR3:
+        case FIELD_COLOR_PART:
             break;
         }
     }
@@ -279,6 +292,12 @@ void WriteFieldDefaults(T& element, const SFieldRow<T> (&aRows)[N], const std::s
                 break;
             case FIELD_COLOR2:
                 WriteProfileColor2(strSection, strFile, &element);
+                break;
+            case FIELD_COLOR3:
+                WriteProfileColor3(strSection, strFile, &element);
+                break;
+            case FIELD_COLOR_PART:
+                WriteProfileColorComponent(strSection, strFile, pszKey, r.GetFloat(element));
                 break;
             }
         });
@@ -339,6 +358,12 @@ void ReadFieldDefaults(T& element, const SFieldRow<T> (&aRows)[N], const std::st
                 break;
             case FIELD_COLOR2:
                 SyncProfileColor2(strSection, strFile, &element);
+                break;
+            case FIELD_COLOR3:
+                SyncProfileColor3(strSection, strFile, &element);
+                break;
+            case FIELD_COLOR_PART:
+                syncFloat([](auto&&... a) { SyncProfileColorComponent(a...); });
                 break;
             }
         });

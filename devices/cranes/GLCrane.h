@@ -13,6 +13,7 @@
 #include <vector>
 
 class CLocationSortData;
+class CMessageParam;
 
 // Bits of a crane cell's flag byte; a cell is usable while all three are clear.
 enum : std::uint8_t
@@ -408,31 +409,41 @@ public:
     // to 5; a two-carriage crane's own lists follow).
     static constexpr int PLACE_IO_SECTION = 6;
 
-    // How a key of the type-defaults section is written and read back.
-    enum class EProfileKind
+    // ---- Accessors the crane's field table binds ----
+    template <float CGLCrane::*F> float GetFloatField() const { return this->*F; }
+    template <float CGLCrane::*F> void SetFloatField(float f) { this->*F = f; }
+    template <int CGLCrane::*F> int GetIntField() const { return this->*F; }
+    template <int CGLCrane::*F> void SetIntField(int n) { this->*F = n; }
+    // Part i (red, green, blue) of one of the crane's own colours.
+    template <float (CGLCrane::*C)[3], int I> float GetColorPart() const { return (this->*C)[I]; }
+    template <float (CGLCrane::*C)[3], int I> void SetColorPart(float f) { (this->*C)[I] = f; }
+    // An empty-load value of the band being edited: 0 when the band has none, which then takes
+    // nothing.
+    template <int nAxis, int nValue> float GetBandValue()
     {
-        Speed, // m/s in the model, m/min in the file
-        Float, // "%-f"
-        Count, // the integer part
-        Color, // 0..1 in the model, 0..255 in the file
-        Form,  // counted from 1 in the file
-        Bool,  // "TRUE" / "FALSE"
-    };
-    // A key of the section bound to a field of this crane.
-    struct SProfileKey
+        const float* p = EditedBandValue(nAxis, nValue);
+        return p != nullptr ? *p : 0.0f;
+    }
+    template <int nAxis, int nValue> void SetBandValue(float f)
     {
-        std::string strKey;
-        EProfileKind eKind;
-        float* pFloat;
-        int* pInt;
-    };
+        if (float* p = EditedBandValue(nAxis, nValue))
+            *p = f;
+    }
+    // The name of a linked section; empty without one.
+    template <CGLElement* CGLCrane::*P> std::string GetSectionName()
+    {
+        return this->*P != nullptr ? (this->*P)->m_strName : std::string();
+    }
 
 protected:
-    // The section's keys in their order: those of every crane, then the visibility keys of the
-    // crane's kind. A speed key is bound to a scratch value when the edited band has no entry.
-    virtual std::vector<SProfileKey> ProfileKeys(float& fScratchV, float& fScratchH);
-    // The keys every crane's section begins with: speeds, dimensions, counts, colours, forms.
-    std::vector<SProfileKey> CommonProfileKeys(float& fScratchV, float& fScratchH);
+    // The keys every crane's type-defaults section begins with (speeds, dimensions, counts,
+    // colours, forms); the section's last keys are those of the crane's kind.
+    void WriteCommonProfile(const std::string& strSection, const std::string& strFile);
+    void ReadCommonProfile(const std::string& strSection, const std::string& strFile);
+    // A value of the crane's own a peer's GetValue asks for, and one its SetValue sets: the
+    // name it was set by, or null when no field of the crane takes that name.
+    bool GetListedValue(std::string_view strName, CMessageParam& param);
+    const char* SetListedValue(std::string_view strName, const CMessageParam& param);
 
     int m_bReadingRecord = 0; // a record is being read: nothing leaves the document now
     void ExecuteCommandAt(CMessage* pMessage, int nDepth);

@@ -5,6 +5,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/ElementLists.h"
 #include "elements/ElementProperty.h"
+#include "elements/FieldTable.h"
 #include "elements/TypeDefaults.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
@@ -384,119 +385,245 @@ void CGLCrane::Serialize(CArchive& ar)
     }
 }
 
-std::vector<CGLCrane::SProfileKey> CGLCrane::CommonProfileKeys(float& fScratchV, float& fScratchH)
+// The crane's fields, each listed once: its property (in the property table's order), its type
+// default and the key's place in the section, the record version it came with, and the name a
+// peer's GetValue and SetValue use. The speeds and the band values are those of the band being
+// edited, in its tables since CRANE_V32_BAND_TABLES; the power, the double mode, the form and
+// colours 1 to 3 are the element's fields (in the element's record).
+namespace CraneFields
 {
-    using K = EProfileKind;
-    float* pV = EditedBandValue(0, 0);
-    float* pH = EditedBandValue(1, 0);
-    std::vector<SProfileKey> keys = {
-        {"CraneVerticalSpeed", K::Speed, pV != nullptr ? pV : &fScratchV, nullptr},
-        {"CraneHorizontalSpeed", K::Speed, pH != nullptr ? pH : &fScratchH, nullptr},
-        {"CraneBaseLength", K::Float, &m_fCraneBaseLength, nullptr},
-        {"CraneBaseHeight", K::Float, &m_fCraneBaseHeight, nullptr},
-        {"CraneBaseWidth", K::Float, &m_fCraneBaseWidth, nullptr},
-        {"CranePlatformLength", K::Float, &m_fCranePlatformLength, nullptr},
-        {"CranePlatformHeight", K::Float, &m_fCranePlatformHeight, nullptr},
-        {"CranePlatformWidth", K::Float, &m_fCranePlatformWidth, nullptr},
-        {"RackCellLength", K::Float, &m_fRackCellLength, nullptr},
-        {"RackCellHeight", K::Float, &m_fRackCellHeight, nullptr},
-        {"RackCellWidth", K::Float, &m_fRackCellWidth, nullptr},
-        {"RackSeperation", K::Float, &m_fRackSeperation, nullptr},
-        {"CraneColumnDiameter", K::Float, &m_fCraneColumnDiameter, nullptr},
-        {"Rack1stLevelHeight", K::Float, &m_fRack1stLevelHeight, nullptr},
-        {"CraneArmWidth", K::Float, &m_fCraneArmWidth, nullptr},
-        {"CraneArmHeight", K::Float, &m_fCraneArmHeight, nullptr},
-        {"CraneArmDepth", K::Float, &m_fCraneArmDepth, nullptr},
-        {"BayCount", K::Count, nullptr, &m_nBayCount},
-        {"LevelCount", K::Count, nullptr, &m_nLevelCount}};
-    float* colors[5][3] = {{&m_fColor1R, &m_fColor1G, &m_fColor1B},
-                           {&m_fColor2R, &m_fColor2G, &m_fColor2B},
-                           {&m_fColor3R, &m_fColor3G, &m_fColor3B},
-                           {&m_Color4[0], &m_Color4[1], &m_Color4[2]},
-                           {&m_Color5[0], &m_Color5[1], &m_Color5[2]}};
-    static const char* const kParts[3] = {"Red", "Green", "Blue"};
-    for (int i = 0; i < 5; ++i)
-        for (int k = 0; k < 3; ++k)
-            keys.push_back({"Color_" + std::to_string(i + 1) + "_" + kParts[k], K::Color,
-                            colors[i][k], nullptr});
-    keys.push_back({"Form_1", K::Form, nullptr, &m_nForm});
-    keys.push_back({"Form_2", K::Form, nullptr, &m_nForm2});
-    keys.push_back({"Form_3", K::Form, nullptr, &m_nForm3});
-    return keys;
+using C = CGLCrane;
+using E = CGLElement;
+constexpr SFieldRow<C> kRows[] = {
+    // kind      property, type default, its place, record version [, message name, access]
+    {FIELD_BOOL,
+     {"DoubleMode", nullptr, FIELD_NO_PROFILE, FIELD_NOT_RECORDED},
+     &E::GetDoubleMode,
+     &E::SetDoubleMode},
+    {FIELD_SPEED,
+     {"VerticalArmSpeed", "CraneVerticalSpeed", 0, CRANE_V1, "CraneVerticalSpeed",
+      FIELD_MSG_GET_SET},
+     &C::GetBandValue<0, 0>,
+     &C::SetBandValue<0, 0>},
+    {FIELD_SPEED,
+     {"HorizontalArmSpeed", "CraneHorizontalSpeed", 1, CRANE_V1, "CraneHorizontalSpeed",
+      FIELD_MSG_GET_SET},
+     &C::GetBandValue<1, 0>,
+     &C::SetBandValue<1, 0>},
+    {FIELD_FLOAT,
+     {"CraneBaseLength", "CraneBaseLength", 2, CRANE_V1},
+     &C::GetFloatField<&C::m_fCraneBaseLength>,
+     &C::SetFloatField<&C::m_fCraneBaseLength>},
+    {FIELD_FLOAT,
+     {"CraneBaseHeight", "CraneBaseHeight", 3, CRANE_V1},
+     &C::GetFloatField<&C::m_fCraneBaseHeight>,
+     &C::SetFloatField<&C::m_fCraneBaseHeight>},
+    {FIELD_FLOAT,
+     {"CraneBaseWidth", "CraneBaseWidth", 4, CRANE_V1},
+     &C::GetFloatField<&C::m_fCraneBaseWidth>,
+     &C::SetFloatField<&C::m_fCraneBaseWidth>},
+    {FIELD_FLOAT,
+     {"CraneHeight", nullptr, FIELD_NO_PROFILE, CRANE_V1},
+     &C::GetFloatField<&C::m_fCraneHeight>,
+     &C::SetFloatField<&C::m_fCraneHeight>},
+    {FIELD_FLOAT,
+     {"CranePlatformLength", "CranePlatformLength", 5, CRANE_V1},
+     &C::GetFloatField<&C::m_fCranePlatformLength>,
+     &C::SetFloatField<&C::m_fCranePlatformLength>},
+    {FIELD_FLOAT,
+     {"CranePlatformHeight", "CranePlatformHeight", 6, CRANE_V1},
+     &C::GetFloatField<&C::m_fCranePlatformHeight>,
+     &C::SetFloatField<&C::m_fCranePlatformHeight>},
+    {FIELD_FLOAT,
+     {"CranePlatformWidth", "CranePlatformWidth", 7, CRANE_V1},
+     &C::GetFloatField<&C::m_fCranePlatformWidth>,
+     &C::SetFloatField<&C::m_fCranePlatformWidth>},
+    {FIELD_FLOAT,
+     {"RackCellLength", "RackCellLength", 8, CRANE_V1},
+     &C::GetRackCellLength,
+     &C::SetRackCellLength},
+    {FIELD_FLOAT,
+     {"RackCellHeight", "RackCellHeight", 9, CRANE_V1},
+     &C::GetRackCellHeight,
+     &C::SetRackCellHeight},
+    {FIELD_FLOAT,
+     {"RackCellWidth", "RackCellWidth", 10, CRANE_V1},
+     &C::GetRackCellWidth,
+     &C::SetRackCellWidth},
+    {FIELD_FLOAT,
+     {"RackSeperation", "RackSeperation", 11, CRANE_V1},
+     &C::GetFloatField<&C::m_fRackSeperation>,
+     &C::SetFloatField<&C::m_fRackSeperation>},
+    {FIELD_FLOAT,
+     {"CraneColumnDiameter", "CraneColumnDiameter", 12, CRANE_V1},
+     &C::GetFloatField<&C::m_fCraneColumnDiameter>,
+     &C::SetFloatField<&C::m_fCraneColumnDiameter>},
+    {FIELD_FLOAT,
+     {"Rack1stLevelHeight", "Rack1stLevelHeight", 13, CRANE_V2_FIRST_LEVEL},
+     &C::GetFloatField<&C::m_fRack1stLevelHeight>,
+     &C::SetFloatField<&C::m_fRack1stLevelHeight>},
+    {FIELD_INT,
+     {"BankCount", nullptr, FIELD_NO_PROFILE, CRANE_V1, "BankCount", FIELD_MSG_GET},
+     &C::GetBankCount,
+     &C::SetBankCount},
+    {FIELD_INT,
+     {"BayCount", "BayCount", 17, CRANE_V1, "BayCount", FIELD_MSG_GET},
+     &C::GetBayCount,
+     &C::SetBayCount},
+    {FIELD_INT,
+     {"LevelCount", "LevelCount", 18, CRANE_V1, "LevelCount", FIELD_MSG_GET},
+     &C::GetLevelCount,
+     &C::SetLevelCount},
+    {FIELD_INT,
+     {"GroupNo", nullptr, FIELD_NO_PROFILE, CRANE_V6_GROUP},
+     &C::GetIntField<&C::m_nGroupNo>,
+     &C::SetIntField<&C::m_nGroupNo>},
+    {FIELD_INT,
+     {"TrackMode", nullptr, FIELD_NO_PROFILE, CRANE_V8_FORK},
+     &C::GetTrackMode,
+     &C::SetTrackMode},
+    {FIELD_FLOAT,
+     {"VAcceleration", nullptr, FIELD_NO_PROFILE, CRANE_V10_MOTIONS},
+     &C::GetBandValue<0, 4>,
+     &C::SetBandValue<0, 4>},
+    {FIELD_FLOAT,
+     {"VSlowTime", nullptr, FIELD_NO_PROFILE, CRANE_V10_MOTIONS},
+     &C::GetBandValue<0, 6>,
+     &C::SetBandValue<0, 6>},
+    {FIELD_FLOAT,
+     {"VSlowLength", nullptr, FIELD_NO_PROFILE, CRANE_V10_MOTIONS},
+     &C::GetBandValue<0, 5>,
+     &C::SetBandValue<0, 5>},
+    {FIELD_FLOAT,
+     {"HAcceleration", nullptr, FIELD_NO_PROFILE, CRANE_V10_MOTIONS},
+     &C::GetBandValue<1, 4>,
+     &C::SetBandValue<1, 4>},
+    {FIELD_FLOAT,
+     {"HSlowTime", nullptr, FIELD_NO_PROFILE, CRANE_V10_MOTIONS},
+     &C::GetBandValue<1, 6>,
+     &C::SetBandValue<1, 6>},
+    {FIELD_FLOAT,
+     {"HSlowLength", nullptr, FIELD_NO_PROFILE, CRANE_V10_MOTIONS},
+     &C::GetBandValue<1, 5>,
+     &C::SetBandValue<1, 5>},
+    {FIELD_TEXT,
+     {"JobArea", nullptr, FIELD_NO_PROFILE, CRANE_V15_JOB_AREA},
+     &C::GetJobArea,
+     &C::SetJobArea},
+    {FIELD_INT,
+     {"CraneNo", nullptr, FIELD_NO_PROFILE, CRANE_V15_JOB_AREA},
+     &C::GetCraneNo,
+     &C::SetCraneNo},
+    // Type defaults only: the arm is drawn, the dialog groups the rest.
+    {FIELD_FLOAT,
+     {nullptr, "CraneArmWidth", 14, CRANE_V12_ARM},
+     &C::GetFloatField<&C::m_fCraneArmWidth>,
+     &C::SetFloatField<&C::m_fCraneArmWidth>},
+    {FIELD_FLOAT,
+     {nullptr, "CraneArmHeight", 15, CRANE_V12_ARM},
+     &C::GetFloatField<&C::m_fCraneArmHeight>,
+     &C::SetFloatField<&C::m_fCraneArmHeight>},
+    {FIELD_FLOAT,
+     {nullptr, "CraneArmDepth", 16, CRANE_V12_ARM},
+     &C::GetFloatField<&C::m_fCraneArmDepth>,
+     &C::SetFloatField<&C::m_fCraneArmDepth>},
+    {FIELD_COLOR1, {nullptr, "Color1", 19}},
+    {FIELD_COLOR2, {nullptr, "Color2", 20}},
+    {FIELD_COLOR3, {nullptr, "Color3", 21}},
+    {FIELD_COLOR_PART,
+     {nullptr, "Color_4_Red", 22, CRANE_V1},
+     &C::GetColorPart<&C::m_Color4, 0>,
+     &C::SetColorPart<&C::m_Color4, 0>},
+    {FIELD_COLOR_PART,
+     {nullptr, "Color_4_Green", 23, CRANE_V1},
+     &C::GetColorPart<&C::m_Color4, 1>,
+     &C::SetColorPart<&C::m_Color4, 1>},
+    {FIELD_COLOR_PART,
+     {nullptr, "Color_4_Blue", 24, CRANE_V1},
+     &C::GetColorPart<&C::m_Color4, 2>,
+     &C::SetColorPart<&C::m_Color4, 2>},
+    {FIELD_COLOR_PART,
+     {nullptr, "Color_5_Red", 25, CRANE_V8_FORK},
+     &C::GetColorPart<&C::m_Color5, 0>,
+     &C::SetColorPart<&C::m_Color5, 0>},
+    {FIELD_COLOR_PART,
+     {nullptr, "Color_5_Green", 26, CRANE_V8_FORK},
+     &C::GetColorPart<&C::m_Color5, 1>,
+     &C::SetColorPart<&C::m_Color5, 1>},
+    {FIELD_COLOR_PART,
+     {nullptr, "Color_5_Blue", 27, CRANE_V8_FORK},
+     &C::GetColorPart<&C::m_Color5, 2>,
+     &C::SetColorPart<&C::m_Color5, 2>},
+    {FIELD_FORM, {nullptr, "Form_1", 28, FIELD_NOT_RECORDED}, &E::GetForm, &E::SetForm},
+    {FIELD_FORM,
+     {nullptr, "Form_2", 29, CRANE_V12_ARM},
+     &C::GetIntField<&C::m_nForm2>,
+     &C::SetIntField<&C::m_nForm2>},
+    {FIELD_FORM,
+     {nullptr, "Form_3", 30, CRANE_V12_ARM},
+     &C::GetIntField<&C::m_nForm3>,
+     &C::SetIntField<&C::m_nForm3>},
+    // Asked by peers only.
+    {FIELD_INT,
+     {nullptr, nullptr, FIELD_NO_PROFILE, CRANE_V1, "CraneMode", FIELD_MSG_GET},
+     &C::GetCraneMode},
+    {FIELD_BOOL,
+     {nullptr, nullptr, FIELD_NO_PROFILE, FIELD_NOT_RECORDED, "Power", FIELD_MSG_GET_SET},
+     &E::GetPower,
+     &E::SetPowerValue},
+    {FIELD_TEXT,
+     {nullptr, nullptr, FIELD_NO_PROFILE, CRANE_V1, "OututSection1Name", FIELD_MSG_GET},
+     &C::GetSectionName<&C::m_pOutputSection1>},
+    {FIELD_TEXT,
+     {nullptr, nullptr, FIELD_NO_PROFILE, CRANE_V1, "OutputSection2Name", FIELD_MSG_GET},
+     &C::GetSectionName<&C::m_pOutputSection2>},
+    {FIELD_TEXT,
+     {nullptr, nullptr, FIELD_NO_PROFILE, CRANE_V1, "InputSection1Name", FIELD_MSG_GET},
+     &C::GetSectionName<&C::m_pInputSection1>},
+    {FIELD_TEXT,
+     {nullptr, nullptr, FIELD_NO_PROFILE, CRANE_V1, "InputSection2Name", FIELD_MSG_GET},
+     &C::GetSectionName<&C::m_pInputSection2>},
+};
+static_assert(IsSoundFieldTable(kRows));
+
+// The last keys of a plain crane's section.
+constexpr SFieldRow<C> kVisibilityRows[] = {
+    {FIELD_BOOL,
+     {nullptr, "PalletVisible", 0, FIELD_NOT_RECORDED},
+     &E::GetShowMark1,
+     &E::SetShowMark1},
+    {FIELD_BOOL,
+     {nullptr, "Rack1Visible", 1, CRANE_V25_RACK_VISIBLE},
+     &C::GetIntField<&C::m_bRack1Visible>,
+     &C::SetIntField<&C::m_bRack1Visible>},
+    {FIELD_BOOL,
+     {nullptr, "Rack2Visible", 2, CRANE_V25_RACK_VISIBLE},
+     &C::GetIntField<&C::m_bRack2Visible>,
+     &C::SetIntField<&C::m_bRack2Visible>},
+};
+static_assert(IsSoundFieldTable(kVisibilityRows));
+} // namespace CraneFields
+
+void CGLCrane::WriteCommonProfile(const std::string& strSection, const std::string& strFile)
+{
+    WriteFieldDefaults(*this, CraneFields::kRows, strSection, strFile);
 }
 
-std::vector<CGLCrane::SProfileKey> CGLCrane::ProfileKeys(float& fScratchV, float& fScratchH)
+void CGLCrane::ReadCommonProfile(const std::string& strSection, const std::string& strFile)
 {
-    std::vector<SProfileKey> keys = CommonProfileKeys(fScratchV, fScratchH);
-    keys.push_back({"PalletVisible", EProfileKind::Bool, nullptr, &m_nShowMark1});
-    keys.push_back({"Rack1Visible", EProfileKind::Bool, nullptr, &m_bRack1Visible});
-    keys.push_back({"Rack2Visible", EProfileKind::Bool, nullptr, &m_bRack2Visible});
-    return keys;
+    ReadFieldDefaults(*this, CraneFields::kRows, strSection, strFile);
 }
 
-namespace
+bool CGLCrane::GetListedValue(std::string_view strName, CMessageParam& param)
 {
-using SProfileKey = CGLCrane::SProfileKey;
-using EProfileKind = CGLCrane::EProfileKind;
-
-void WriteProfileKey(const std::string& s, const std::string& f, const SProfileKey& k)
-{
-    switch (k.eKind)
-    {
-    case EProfileKind::Speed:
-        WriteProfileSpeed(s, f, k.strKey, *k.pFloat);
-        break;
-    case EProfileKind::Float:
-        WriteProfileFloat(s, f, k.strKey, *k.pFloat);
-        break;
-    case EProfileKind::Count:
-        WriteProfileWhole(s, f, k.strKey, *k.pInt);
-        break;
-    case EProfileKind::Color:
-        WriteProfileColorComponent(s, f, k.strKey, *k.pFloat);
-        break;
-    case EProfileKind::Form:
-        WriteProfileForm(s, f, k.strKey, *k.pInt);
-        break;
-    case EProfileKind::Bool:
-        WriteProfileBool(s, f, k.strKey, *k.pInt != 0);
-        break;
-    }
+    return GetFieldValue(*this, CraneFields::kRows, strName, param);
 }
 
-// A present key sets its field; an absent one is written with the field's value.
-void ReadProfileKey(const std::string& s, const std::string& f, const SProfileKey& k)
+const char* CGLCrane::SetListedValue(std::string_view strName, const CMessageParam& param)
 {
-    std::string strText;
-    double d = 0.0;
-    if (!ReadProfileValue(s, f, k.strKey, strText, d))
-    {
-        WriteProfileKey(s, f, k);
-        return;
-    }
-    switch (k.eKind)
-    {
-    case EProfileKind::Speed:
-        *k.pFloat = ProfileSpeedToModel(d);
-        break;
-    case EProfileKind::Float:
-        *k.pFloat = static_cast<float>(d);
-        break;
-    case EProfileKind::Count:
-        *k.pInt = ProfileNumberToInt(d);
-        break;
-    case EProfileKind::Color:
-        *k.pFloat = ProfileColorToModel(d);
-        break;
-    case EProfileKind::Form:
-        *k.pInt = ProfileNumberToInt(d - 1.0);
-        break;
-    case EProfileKind::Bool:
-        *k.pInt = ProfileTextToBool(strText) ? 1 : 0;
-        break;
-    }
+    const SFieldRow<CGLCrane>* pRow = SetFieldValue(*this, CraneFields::kRows, strName, param);
+    return pRow != nullptr ? pRow->names.pszMessage : nullptr;
 }
-} // namespace
 
 std::string CGLCrane::FormatFloat(float fValue)
 {
@@ -505,16 +632,14 @@ std::string CGLCrane::FormatFloat(float fValue)
 
 void CGLCrane::WriteProfile(const std::string& strSection, const std::string& strFile)
 {
-    float fV = 0.0f, fH = 0.0f;
-    for (const SProfileKey& k : ProfileKeys(fV, fH))
-        WriteProfileKey(strSection, strFile, k);
+    WriteCommonProfile(strSection, strFile);
+    WriteFieldDefaults(*this, CraneFields::kVisibilityRows, strSection, strFile);
 }
 
 void CGLCrane::ReadProfile(const std::string& strSection, const std::string& strFile)
 {
-    float fV = 0.0f, fH = 0.0f;
-    for (const SProfileKey& k : ProfileKeys(fV, fH))
-        ReadProfileKey(strSection, strFile, k);
+    ReadCommonProfile(strSection, strFile);
+    ReadFieldDefaults(*this, CraneFields::kVisibilityRows, strSection, strFile);
 }
 
 void CGLCrane::ExchangeProfileDefaults(int bWrite)
@@ -562,31 +687,6 @@ void AddField(CPropertyList& list, const std::string& strName, V CGLCrane::*pFie
                   strAfter);
 }
 
-// One value of the empty profile of an axis (0 lift, 1 travel) in the band being edited.
-template <class P>
-void AddBandValue(CPropertyList& list, const std::string& strName, int nAxis, int nValue)
-{
-    auto entry = [nAxis, nValue](CGLElement& e) -> float*
-    {
-        CGLCrane* p = AsCrane(e);
-        if (p == nullptr || p->m_nEditProfileIndex < 0)
-            return nullptr;
-        std::vector<float>& a = p->ProfileArray(nAxis, 0, nValue);
-        const auto i = static_cast<std::size_t>(p->m_nEditProfileIndex);
-        return i < a.size() ? &a[i] : nullptr;
-    };
-    PlaceProperty(list,
-                  new P(
-                      strName,
-                      [entry](CGLElement& e) { return entry(e) != nullptr ? *entry(e) : 0.0f; },
-                      [entry](CGLElement& e, float f)
-                      {
-                          if (float* p = entry(e))
-                              *p = f;
-                      }),
-                  {});
-}
-
 // R, G and B of one of the crane's own colours.
 void AddColorGroup(CPropertyList& list, const std::string& strName, const std::string& strAfter,
                    float (CGLCrane::*pColor)[3])
@@ -618,41 +718,8 @@ struct SLengthTriple
 
 void CGLCrane::AddClassProperties(CPropertyList& list)
 {
-    using C = CGLCrane;
-    using E = CGLElement;
-    using F = CGLElementParamfloatProperty;
     CGLElement::AddClassProperties(list);
-    AddBoolProperty(list, "DoubleMode", &E::GetDoubleMode, &E::SetDoubleMode);
-    AddBandValue<CGLElementParamSpeedProperty>(list, "VerticalArmSpeed", 0, 0);
-    AddBandValue<CGLElementParamSpeedProperty>(list, "HorizontalArmSpeed", 1, 0);
-    const std::pair<const char*, LengthField> floats[] = {
-        {"CraneBaseLength", &C::m_fCraneBaseLength},
-        {"CraneBaseHeight", &C::m_fCraneBaseHeight},
-        {"CraneBaseWidth", &C::m_fCraneBaseWidth},
-        {"CraneHeight", &C::m_fCraneHeight},
-        {"CranePlatformLength", &C::m_fCranePlatformLength},
-        {"CranePlatformHeight", &C::m_fCranePlatformHeight},
-        {"CranePlatformWidth", &C::m_fCranePlatformWidth},
-        {"RackCellLength", &C::m_fRackCellLength},
-        {"RackCellHeight", &C::m_fRackCellHeight},
-        {"RackCellWidth", &C::m_fRackCellWidth},
-        {"RackSeperation", &C::m_fRackSeperation},
-        {"CraneColumnDiameter", &C::m_fCraneColumnDiameter},
-        {"Rack1stLevelHeight", &C::m_fRack1stLevelHeight}};
-    for (const auto& [pszName, pField] : floats)
-        AddField<F>(list, pszName, pField);
-    AddIntProperty(list, "BankCount", &C::GetBankCount, &C::SetBankCount);
-    AddIntProperty(list, "BayCount", &C::GetBayCount, &C::SetBayCount);
-    AddIntProperty(list, "LevelCount", &C::GetLevelCount, &C::SetLevelCount);
-    AddField<CGLElementParamintProperty>(list, "GroupNo", &C::m_nGroupNo);
-    AddIntProperty(list, "TrackMode", &C::GetTrackMode, &C::SetTrackMode);
-    const std::pair<const char*, int> band[] = {
-        {"Acceleration", 4}, {"SlowTime", 6}, {"SlowLength", 5}};
-    for (int nAxis : {0, 1})
-        for (const auto& [pszName, nValue] : band)
-            AddBandValue<F>(list, std::string(nAxis == 0 ? "V" : "H") + pszName, nAxis, nValue);
-    AddStringProperty2(list, "JobArea", &C::GetJobArea, &C::SetJobArea);
-    AddIntProperty(list, "CraneNo", &C::GetCraneNo, &C::SetCraneNo);
+    AddFieldProperties(list, CraneFields::kRows);
 }
 
 void CGLCrane::GetStandardProperties(CPropertyList& list)
@@ -698,8 +765,9 @@ void CGLCrane::GetStandardProperties(CPropertyList& list)
     AddColorGroup(list, "Color4", "Color3", &C::m_Color4);
     AddColorGroup(list, "Color5", "Color4", &C::m_Color5);
     CPropertyList& speed = AddPropertyGroup(list, "ArmSpeed", "Color5")->GetChildren();
-    AddBandValue<CGLElementParamSpeedProperty>(speed, "VerticalArmSpeed", 0, 0);
-    AddBandValue<CGLElementParamSpeedProperty>(speed, "HorizontalArmSpeed", 1, 0);
+    AddSpeedProperty(speed, "VerticalArmSpeed", &C::GetBandValue<0, 0>, &C::SetBandValue<0, 0>);
+    AddSpeedProperty(speed, "HorizontalArmSpeed", &C::GetBandValue<1, 0>,
+                     &C::SetBandValue<1, 0>);
     AddField<CGLElementParamintProperty>(list, "Form2", &C::m_nForm2, "Form");
     AddField<CGLElementParamintProperty>(list, "Form3", &C::m_nForm3, "Form2");
     AddBoolProperty(list, "PalletVisible", &E::GetShowMark1, &E::SetShowMark1);

@@ -168,48 +168,13 @@ void CGLCrane::AnswerGetValue(CMessage* pMessage)
         pMessage->GetNextParam(pos, strName, p);
         if (p == nullptr)
             continue;
-        auto section = [p](const CGLElement* pSection)
-        {
-            p->SetType(CMessageParam::TYPE_STRING);
-            p->SetString(pSection != nullptr ? pSection->m_strName : std::string());
-        };
-        auto whole = [p](int n)
-        {
-            p->SetType(CMessageParam::TYPE_INTEGER);
-            p->SetInt(n);
-        };
-        if (strName == "CraneHorizontalSpeed" || strName == "CraneVerticalSpeed")
-        {
-            const float* pSpeed = EditedBandValue(strName == "CraneHorizontalSpeed" ? 1 : 0, 0);
-            p->SetType(CMessageParam::TYPE_FLOAT);
-            p->SetFloat(pSpeed != nullptr ? *pSpeed : 0.0f);
-        }
-        else if (strName == "EntrySpace")
+        if (strName == "EntrySpace")
         {
             p->SetType(CMessageParam::TYPE_FLOAT);
             p->SetFloat(GetFreeRoom(nullptr, nullptr));
         }
-        else if (strName == "CraneMode")
-            whole(m_nCraneMode);
-        else if (strName == "BankCount")
-            whole(m_nBankCount);
-        else if (strName == "BayCount")
-            whole(m_nBayCount);
-        else if (strName == "LevelCount")
-            whole(m_nLevelCount);
-        else if (strName == "Power")
-        {
-            p->SetType(CMessageParam::TYPE_BOOL);
-            p->SetBool(m_bPower);
-        }
-        else if (strName == "OututSection1Name")
-            section(m_pOutputSection1);
-        else if (strName == "OutputSection2Name")
-            section(m_pOutputSection2);
-        else if (strName == "InputSection1Name")
-            section(m_pInputSection1);
-        else if (strName == "InputSection2Name")
-            section(m_pInputSection2);
+        else if (GetListedValue(strName, *p))
+            continue;
         else if (strName == "PalletRack1List")
             aListNames[0] = "PalletRack1List";
         else if (strName == "PalletRack2List")
@@ -238,17 +203,8 @@ void CGLCrane::AnswerSetValue(CMessage* pRaw)
         pMessage->GetNextParam(pos, strName, p);
         if (p == nullptr)
             continue;
-        if (strName == "CraneHorizontalSpeed" || strName == "CraneVerticalSpeed")
-        {
-            if (float* pSpeed = EditedBandValue(strName == "CraneHorizontalSpeed" ? 1 : 0, 0))
-                *pSpeed = static_cast<float>(p->GetDouble());
+        if (SetListedValue(strName, *p) != nullptr)
             applied.push_back(strName);
-        }
-        else if (strName == "Power")
-        {
-            m_bPower = p->GetBool();
-            applied.push_back(strName);
-        }
         else
         {
             // Unknown names stay in the message, marked, and the others still apply.

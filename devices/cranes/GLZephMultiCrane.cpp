@@ -8,6 +8,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
+#include "elements/FieldTable.h"
 #include "elements/TypeDefaults.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
@@ -792,16 +793,45 @@ bool CGLZephMultiCrane::HasMarkedEmptyCells(int bMoreThanOne) const
 
 // ---- Type defaults and properties ----
 
-// The crane's keys, with DoubleRack, PalletVisible and DoubleFork where it has the three
-// visibility keys.
-std::vector<CGLCrane::SProfileKey> CGLZephMultiCrane::ProfileKeys(float& fScratchV,
-                                                                  float& fScratchH)
+// The last keys of the section, after those of every crane: where a plain crane has its three
+// visibility keys. The double rack is read as a flag alone; the reading then rebuilds the racks
+// from all keys at once.
+namespace ZephMultiCraneFields
 {
-    std::vector<SProfileKey> keys = CommonProfileKeys(fScratchV, fScratchH);
-    keys.push_back({"DoubleRack", EProfileKind::Bool, nullptr, &m_bDoubleRack});
-    keys.push_back({"PalletVisible", EProfileKind::Bool, nullptr, &m_nShowMark1});
-    keys.push_back({"DoubleFork", EProfileKind::Bool, nullptr, &m_bDoubleFork});
-    return keys;
+using Z = CGLZephMultiCrane;
+using E = CGLElement;
+constexpr SFieldRow<Z> kRows[] = {
+    // kind      property, type default, its place, record version
+    {FIELD_BOOL,
+     {"DoubleFork", "DoubleFork", 2, ZEPH_SCHEMA_OLD},
+     &Z::GetDoubleFork,
+     &Z::SetDoubleFork},
+    {FIELD_BOOL,
+     {"DoubleRack", nullptr, FIELD_NO_PROFILE, ZEPH_SCHEMA_OLD},
+     &Z::GetDoubleRack,
+     &Z::SetDoubleRackProperty},
+    {FIELD_BOOL,
+     {nullptr, "DoubleRack", 0, ZEPH_SCHEMA_OLD},
+     &Z::GetDoubleRack,
+     &Z::SetDoubleRackFlag},
+    {FIELD_BOOL,
+     {nullptr, "PalletVisible", 1, FIELD_NOT_RECORDED},
+     &E::GetShowMark1,
+     &E::SetShowMark1},
+};
+static_assert(IsSoundFieldTable(kRows));
+} // namespace ZephMultiCraneFields
+
+void CGLZephMultiCrane::WriteProfile(const std::string& strSection, const std::string& strFile)
+{
+    WriteCommonProfile(strSection, strFile);
+    WriteFieldDefaults(*this, ZephMultiCraneFields::kRows, strSection, strFile);
+}
+
+void CGLZephMultiCrane::ReadProfile(const std::string& strSection, const std::string& strFile)
+{
+    ReadCommonProfile(strSection, strFile);
+    ReadFieldDefaults(*this, ZephMultiCraneFields::kRows, strSection, strFile);
 }
 
 void CGLZephMultiCrane::ExchangeProfileDefaults(int bWrite)
@@ -852,8 +882,6 @@ void CGLZephMultiCrane::GetStandardProperties(CPropertyList& list)
 
 void CGLZephMultiCrane::AddClassProperties(CPropertyList& list)
 {
-    using Z = CGLZephMultiCrane;
     CGLMultiCrane::AddClassProperties(list);
-    AddBoolProperty(list, "DoubleFork", &Z::GetDoubleFork, &Z::SetDoubleFork);
-    AddBoolProperty(list, "DoubleRack", &Z::GetDoubleRack, &Z::SetDoubleRackProperty);
+    AddFieldProperties(list, ZephMultiCraneFields::kRows);
 }

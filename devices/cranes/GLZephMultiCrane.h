@@ -38,6 +38,8 @@ public:
     void GetStandardProperties(CPropertyList& list) override;
     void AddClassProperties(CPropertyList& list) override;
     void ExchangeProfileDefaults(int bWrite) override; // section "MultiCrane"
+    void WriteProfile(const std::string& strSection, const std::string& strFile) override;
+    void ReadProfile(const std::string& strSection, const std::string& strFile) override;
     void AfterProfileRead();
 
     // ---- Drawing: reads the model only ----
@@ -201,6 +203,7 @@ public:
         CollectDisabledCells();
         SetDoubleRack(b);
     }
+    void SetDoubleRackFlag(int b) { m_bDoubleRack = b; } // the racks stay as they are
     int GetDoubleFork() const { return m_bDoubleFork; }
     void SetDoubleFork(int b) { m_bDoubleFork = b != 0 ? 1 : 0; }
     int GetChangeActionList() const { return m_bChangeActionList; }
@@ -245,9 +248,6 @@ public:
     SZephPlanState CurrentZephPlanState();
     SZephPlanState m_FruitlessPlan;
     bool m_bPlanFruitless = false;
-
-protected:
-    std::vector<SProfileKey> ProfileKeys(float& fScratchV, float& fScratchH) override;
 
 private:
     bool AcceptStoringCell(int nCarriage, int nBank, int nBay, int nLevel, CMessage* pMessage);
