@@ -8,6 +8,7 @@
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
 #include "tests/devices/loads/StationTestKit.h"
+#include "tests/support/NameLists.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -375,4 +376,157 @@ TEST(CGLDePalletizingStation, InPalletKeepingModeAHandedChildStaysOnThePalletUnc
     line.m_doc.RemoveElement(line.pPallet, 1);
     for (CGLElement* p : kept)
         EXPECT_EQ(std::count(line.pOut->m_WorkList.begin(), line.pOut->m_WorkList.end(), p), 0);
+}
+
+namespace
+{
+class DePalletizingStationDefaults : public CTypeDefaultsFileTest
+{
+};
+} // namespace
+
+TEST(CGLDePalletizingStation, ThePropertyTableListsItsNamesInItsOrder)
+{
+    const char* const aNames[] = {
+        "PositionX", "PositionY", "PositionZ", "RotationX",     "RotationY",     "RotationZ",
+        "Length",    "Height",    "Width",     "Power",         "Lock",          "Visible",
+        "Color1R",   "Color1G",   "Color1B",   "Color2R",       "Color2G",       "Color2B",
+        "Form",      "Layer",     "Arrow",     "GroupNo",       "DePalletCount", "InputRotation",
+    };
+    CDepalletizer station;
+    EXPECT_EQ(JoinLines(PropertyNames(station)), JoinLines(aNames));
+    // Each of the station's names reads its own field.
+    station.SetArrow(0);
+    station.SetGroupNo(4);
+    station.SetDePalletCount(8);
+    station.SetInputRotation(1);
+    const char* const aValues[] = {
+        "Arrow FALSE",
+        "GroupNo 4",
+        "DePalletCount 8",
+        "InputRotation TRUE",
+    };
+    std::vector<std::string> values;
+    for (const char* psz : {"Arrow", "GroupNo", "DePalletCount", "InputRotation"})
+    {
+        CGLElementParamProperty* p = FindPropertyByName(&station, psz);
+        values.push_back(std::string(psz) + " " + (p ? p->ToString(&station, -1) : "<none>"));
+    }
+    EXPECT_EQ(JoinLines(values), JoinLines(aValues));
+}
+
+TEST_F(DePalletizingStationDefaults, AFreshFileGetsEveryKeyAndAPresentOneIsRead)
+{
+    {
+        CDepalletizer station;
+        const char* const aLines[] = {
+            "[DePalletizingStation]",
+            "Length=2.000000",
+            "Height=0.300000",
+            "Width=1.200000",
+            "DePalletCount=5",
+            "Color_1_Red=127",
+            "Color_1_Green=127",
+            "Color_1_Blue=255",
+            "Color_2_Red=178",
+            "Color_2_Green=178",
+            "Color_2_Blue=178",
+            "Form_1=1",
+            "Form_2=1",
+            "Arrow=TRUE",
+        };
+        EXPECT_EQ(JoinLines(FileLines()), JoinLines(aLines));
+    }
+    WriteFile("[DePalletizingStation]\r\n"
+              "Arrow=FALSE\r\n"
+              "DePalletCount=12.9\r\n"
+              "Form_2=3\r\n"
+              "Width=-1\r\n"
+              "Color_1_Red=255\r\n");
+    CDepalletizer station;
+    EXPECT_EQ(station.GetArrow(), 0);
+    EXPECT_EQ(station.GetDePalletCount(), 12); // toward zero
+    EXPECT_EQ(station.GetDeckStyle(), 2);      // counted from 1 in the file
+    EXPECT_FLOAT_EQ(station.m_fColor1R, 1.0f);
+    EXPECT_FLOAT_EQ(station.m_fWidth, 1.2f); // -1 counts as absent
+    const char* const aRead[] = {
+        "[DePalletizingStation]", "Arrow=FALSE",       "DePalletCount=12.9", "Form_2=3",
+        "Width=1.200000",         "Color_1_Red=255",   "Length=2.000000",    "Height=0.300000",
+        "Color_1_Green=127",      "Color_1_Blue=255",  "Color_2_Red=178",    "Color_2_Green=178",
+        "Color_2_Blue=178",       "Form_1=1",
+    };
+    EXPECT_EQ(JoinLines(FileLines()), JoinLines(aRead));
+    station.m_fLength = 2.5f;
+    station.SetDePalletCount(4);
+    station.SetDeckStyle(0);
+    station.SetArrow(1);
+    station.ExchangeProfileDefaults(1);
+    FlushProfileCache();
+    const char* const aSaved[] = {
+        "[DePalletizingStation]", "Arrow=TRUE",        "DePalletCount=4",   "Form_2=1",
+        "Width=1.200000",         "Color_1_Red=255",   "Length=2.500000",   "Height=0.300000",
+        "Color_1_Green=127",      "Color_1_Blue=255",  "Color_2_Red=178",   "Color_2_Green=178",
+        "Color_2_Blue=178",       "Form_1=1",
+    };
+    EXPECT_EQ(JoinLines(FileLines()), JoinLines(aSaved));
+}
+
+TEST(CGLDePalletizingStation, PeersGetAndSetItsValuesByName)
+{
+    CDepalletLine line(0, false);
+    auto pPartner = std::make_unique<CTestPartner>("PARTNER");
+    line.pStation->m_NeighbourMap["PARTNER"] = pPartner.get();
+    line.pStation->SetDePalletCount(8);
+    line.pStation->SetGroupNo(3);
+    auto ask = [&](const char* pszCommand,
+                   std::initializer_list<std::pair<const char*, const char*>> params)
+    {
+        auto* p = new CMessage;
+        p->SetCommand(pszCommand);
+        p->SetOriginName("PARTNER");
+        p->SetSenderName("PARTNER");
+        for (const auto& [pszName, pszValue] : params)
+        {
+            p->SetStringParam(pszName, pszValue);
+            p->FindParam(pszName)->SetType(CMessageParam::TYPE_VARIABLE);
+        }
+        const std::size_t nBefore = pPartner->m_Received.size();
+        line.pStation->ExecuteCommand(p);
+        return pPartner->m_Received.size() > nBefore ? pPartner->m_Received.back() : nullptr;
+    };
+    const CMessage* pAnswer = ask("GetValue", {{"DePalletCount", ""},
+                                               {"Speed", ""},
+                                               {"GroupNo", ""},
+                                               {"Power", ""},
+                                               {"ChildCount", ""},
+                                               {"InputRotation", ""},
+                                               {"EntrySpace", ""}});
+    // The property names are no value names: they stay as asked.
+    ASSERT_NE(pAnswer, nullptr);
+    const char* const aGot[] = {
+        "EntrySpace FLOAT 2.000000", "Speed FLOAT 0.000000",    "ChildCount INTEGER 0",
+        "GroupNo VARIABLE ",         "DePalletCount INTEGER 8", "InputRotation VARIABLE ",
+        "Power BOOL TRUE",
+    };
+    EXPECT_EQ(JoinLines(ParamLines(*pAnswer)), JoinLines(aGot));
+    pAnswer = ask("SetValue", {{"DePalletCount", "6"},
+                               {"Power", "FALSE"},
+                               {"Speed", "1.25"},
+                               {"GroupNo", "3"},
+                               {"Arrow", "TRUE"}});
+    // What was taken leaves the answer; the unknown names are marked in place.
+    ASSERT_NE(pAnswer, nullptr);
+    const char* const aRefused[] = {
+        "Arrow STRING UnknownParameter",
+        "GroupNo STRING UnknownParameter",
+    };
+    EXPECT_EQ(JoinLines(ParamLines(*pAnswer)), JoinLines(aRefused));
+    pAnswer = ask("GetValue", {{"DePalletCount", ""}, {"Speed", ""}, {"Power", ""}});
+    ASSERT_NE(pAnswer, nullptr);
+    const char* const aAfter[] = {
+        "Speed FLOAT 0.000000",
+        "DePalletCount INTEGER 6",
+        "Power BOOL FALSE",
+    };
+    EXPECT_EQ(JoinLines(ParamLines(*pAnswer)), JoinLines(aAfter));
 }
