@@ -10,6 +10,7 @@
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
+#include "elements/FieldTable.h"
 #include "elements/MessageValues.h"
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
@@ -105,6 +106,42 @@ void FreeMessages(std::vector<CMessage*>& list)
     list.clear();
 }
 } // namespace
+
+// The station's fields, each listed once: its property (in the property table's order), its type
+// default and the key's place in the section, the record version it came with, and the name a
+// peer's GetValue and SetValue use. The size, the colours, the form and the arrow are the
+// element's fields (in the element's record); their keys sit among these in the section.
+namespace DePalletizingStationFields
+{
+using S = CGLDePalletizingStation;
+using E = CGLElement;
+constexpr SFieldRow<S> kRows[] = {
+    // kind      property, type default, its place, record version [, message name, access]
+    {FIELD_BOOL, {"Arrow", "Arrow", 8, FIELD_NOT_RECORDED}, &S::GetArrow, &S::SetArrow},
+    {FIELD_INT,
+     {"GroupNo", nullptr, FIELD_NO_PROFILE, DEPAL_V4_GROUP},
+     &S::GetGroupNo,
+     &S::SetGroupNo},
+    {FIELD_INT,
+     {"DePalletCount", "DePalletCount", 3, DEPAL_V1, "DePalletCount", FIELD_MSG_GET_SET},
+     &S::GetDePalletCount,
+     &S::SetDePalletCount},
+    {FIELD_BOOL,
+     {"InputRotation", nullptr, FIELD_NO_PROFILE, DEPAL_V2_ROTATION},
+     &S::GetInputRotation,
+     &S::SetInputRotation},
+    // Type defaults only: the common property set lists them.
+    {FIELD_LENGTH, {nullptr, "Length", 0, FIELD_NOT_RECORDED}, &E::GetLength, &E::SetLength},
+    {FIELD_LENGTH, {nullptr, "Height", 1, FIELD_NOT_RECORDED}, &E::GetHeight, &E::SetHeight},
+    {FIELD_LENGTH, {nullptr, "Width", 2, FIELD_NOT_RECORDED}, &E::GetWidth, &E::SetWidth},
+    {FIELD_COLOR1, {nullptr, "Color1", 4}},
+    {FIELD_COLOR2, {nullptr, "Color2", 5}},
+    // The form left this record with DEPAL_V5_NO_FORM: the element's record holds it.
+    {FIELD_FORM, {nullptr, "Form_1", 6, FIELD_NOT_RECORDED}, &E::GetForm, &E::SetForm},
+    {FIELD_FORM, {nullptr, "Form_2", 7, DEPAL_V6_DECK}, &S::GetDeckStyle, &S::SetDeckStyle},
+};
+static_assert(IsSoundFieldTable(kRows));
+} // namespace DePalletizingStationFields
 
 CGLDePalletizingStation::CGLDePalletizingStation()
 {
@@ -500,18 +537,16 @@ bool CGLDePalletizingStation::GetConnectionCounts(int* pInlets, int* pOutlets)
 
 int CGLDePalletizingStation::GetValue(const std::string& strName, CMessageParam& param)
 {
-    if (strName != "DePalletCount")
-        return CGLPalletStation::GetValue(strName, param);
-    param.SetInt(m_nDePalletCount);
-    return 1;
+    if (GetFieldValue(*this, DePalletizingStationFields::kRows, strName, param))
+        return 1;
+    return CGLPalletStation::GetValue(strName, param);
 }
 
 int CGLDePalletizingStation::SetValue(const std::string& strName, CMessageParam& param)
 {
-    if (strName != "DePalletCount")
-        return CGLPalletStation::SetValue(strName, param);
-    m_nDePalletCount = param.GetInt();
-    return 1;
+    if (SetFieldValue(*this, DePalletizingStationFields::kRows, strName, param))
+        return 1;
+    return CGLPalletStation::SetValue(strName, param);
 }
 
 void CGLDePalletizingStation::Deliver(CMessage* pMessage)
@@ -580,9 +615,10 @@ void CGLDePalletizingStation::AnswerGetValue(CMessage* pMessage)
         std::string strName;
         CMessageParam* pParam = nullptr;
         pMessage->GetNextParam(pos, strName, pParam);
+        // The station's own fields and the values every pallet station answers.
         if (pParam != nullptr &&
-            (strName == "Speed" || strName == "EntrySpace" || strName == "Power" ||
-             strName == "DePalletCount" || strName == "ChildCount"))
+            (HasFieldMessage(DePalletizingStationFields::kRows, strName) || strName == "Speed" ||
+             strName == "EntrySpace" || strName == "Power" || strName == "ChildCount"))
             GetValue(strName, *pParam);
     }
     pMessage->SetCommand("Answer(GetValue)");
@@ -857,41 +893,18 @@ void CGLDePalletizingStation::AddClassProperties(CPropertyList& list)
 {
     BuildCommonProperties(list);
     RemoveColor3Properties(list);
-    using S = CGLDePalletizingStation;
-    AddBoolProperty(list, "Arrow", &S::GetArrow, &S::SetArrow);
-    AddIntProperty(list, "GroupNo", &S::GetGroupNo, &S::SetGroupNo);
-    AddIntProperty(list, "DePalletCount", &S::GetDePalletCount, &S::SetDePalletCount);
-    AddBoolProperty(list, "InputRotation", &S::GetInputRotation, &S::SetInputRotation);
+    AddFieldProperties(list, DePalletizingStationFields::kRows);
 }
 
 void CGLDePalletizingStation::WriteProfile(const std::string& strSection,
                                            const std::string& strFile)
 {
-    WriteProfileFloat(strSection, strFile, "Length", m_fLength);
-    WriteProfileFloat(strSection, strFile, "Height", m_fHeight);
-    WriteProfileFloat(strSection, strFile, "Width", m_fWidth);
-    WriteProfileWhole(strSection, strFile, "DePalletCount", m_nDePalletCount);
-    WriteProfileColor1(strSection, strFile, this);
-    WriteProfileColor2(strSection, strFile, this);
-    WriteProfileForm(strSection, strFile, "Form_1", m_nForm);
-    WriteProfileForm(strSection, strFile, "Form_2", m_nDeckStyle);
-    WriteProfileBool(strSection, strFile, "Arrow", m_nShowMark1 != 0);
+    WriteFieldDefaults(*this, DePalletizingStationFields::kRows, strSection, strFile);
 }
 
 void CGLDePalletizingStation::ReadProfile(const std::string& strSection, const std::string& strFile)
 {
-    using S = CGLDePalletizingStation;
-    using E = CGLElement;
-    SyncProfileFloat(strSection, strFile, "Length", this, &E::GetLength, &E::SetLength);
-    SyncProfileFloat(strSection, strFile, "Height", this, &E::GetHeight, &E::SetHeight);
-    SyncProfileFloat(strSection, strFile, "Width", this, &E::GetWidth, &E::SetWidth);
-    SyncProfileInt(strSection, strFile, "DePalletCount", this, &S::GetDePalletCount,
-                   &S::SetDePalletCount);
-    SyncProfileColor1(strSection, strFile, this);
-    SyncProfileColor2(strSection, strFile, this);
-    SyncProfileForm(strSection, strFile, "Form_1", this, &E::GetForm, &E::SetForm);
-    SyncProfileForm(strSection, strFile, "Form_2", this, &S::GetDeckStyle, &S::SetDeckStyle);
-    SyncProfileBool(strSection, strFile, "Arrow", this, &S::SetArrow, m_nShowMark1 != 0);
+    ReadFieldDefaults(*this, DePalletizingStationFields::kRows, strSection, strFile);
 }
 
 void CGLDePalletizingStation::ExchangeProfileDefaults(int bWrite)
