@@ -3,6 +3,7 @@
 #include "devices/conveyors/GLInputSection.h"
 #include "devices/conveyors/GLOutputSection.h"
 #include "platform/Archive.h"
+#include "tests/support/NameLists.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -364,6 +365,153 @@ TEST(CGLInputSection, TypeDefaultsWriteMissingKeysFromTheElement)
     other.ExchangeProfileDefaults(0);
     EXPECT_FLOAT_EQ(other.GetBarLength(), 2.5f);
     EXPECT_EQ(other.GetDoubleMode(), 1);
+}
+
+namespace
+{
+class IOSectionDefaults : public CTypeDefaultsFileTest
+{
+};
+} // namespace
+
+// Both sections write their shared keys in one order; the input section starts with its double
+// mode. A present key is read, an absent one filled in from the section after those present.
+TEST_F(IOSectionDefaults, EachSectionWritesItsKeysInOrderAndReadsThePresentOnes)
+{
+    {
+        CGLInputSection in;
+        CGLOutputSection out;
+        in.ExchangeProfileDefaults(0); // a new file: the whole section
+        out.ExchangeProfileDefaults(0); // every key absent: written from the section
+    }
+    const char* const aFresh[] = {
+        "[InputSection]",
+        "DoubleMode=FALSE",
+        "Length=1.300000",
+        "Height=0.300000",
+        "Width=1.200000",
+        "BarLength=4.000000",
+        "BarDiameter=0.100000",
+        "Color_1_Red=255",
+        "Color_1_Green=255",
+        "Color_1_Blue=0",
+        "Color_2_Red=255",
+        "Color_2_Green=255",
+        "Color_2_Blue=255",
+        "Form_1=1",
+        "Form_2=1",
+        "Arrow=TRUE",
+        "[OutputSection]",
+        "Length=1.300000",
+        "Height=0.300000",
+        "Width=1.200000",
+        "BarLength=4.000000",
+        "BarDiameter=0.100000",
+        "Color_1_Red=204",
+        "Color_1_Green=153",
+        "Color_1_Blue=76",
+        "Color_2_Red=102",
+        "Color_2_Green=102",
+        "Color_2_Blue=229",
+        "Form_1=1",
+        "Form_2=1",
+        "Arrow=TRUE",
+    };
+    EXPECT_EQ(JoinLines(FileLines()), JoinLines(aFresh));
+    WriteFile("[InputSection]\r\n"
+              "Arrow=FALSE\r\n"
+              "BarDiameter=0.08\r\n"
+              "Form_2=3\r\n"
+              "Color_2_Green=255\r\n"
+              "[OutputSection]\r\n"
+              "BarLength=2.25\r\n"
+              "Height=-1\r\n"
+              "Form_1=2\r\n");
+    CGLInputSection in;
+    CGLOutputSection out;
+    in.ExchangeProfileDefaults(0);
+    out.ExchangeProfileDefaults(0);
+    EXPECT_EQ(in.GetShowMark1(), 0);
+    EXPECT_FLOAT_EQ(in.GetBarDiameter(), 0.08f);
+    EXPECT_EQ(in.GetDeckForm(), 2);
+    EXPECT_FLOAT_EQ(in.m_fColor2G, 1.0f);
+    EXPECT_FLOAT_EQ(out.GetBarLength(), 2.25f);
+    EXPECT_EQ(out.GetForm(), 1);
+    const char* const aRead[] = {
+        "[InputSection]",
+        "Arrow=FALSE",
+        "BarDiameter=0.08",
+        "Form_2=3",
+        "Color_2_Green=255",
+        "DoubleMode=FALSE",
+        "Length=1.300000",
+        "Height=0.300000",
+        "Width=1.200000",
+        "BarLength=4.000000",
+        "Color_1_Red=255",
+        "Color_1_Green=255",
+        "Color_1_Blue=0",
+        "Color_2_Red=255",
+        "Color_2_Blue=255",
+        "Form_1=1",
+        "[OutputSection]",
+        "BarLength=2.25",
+        "Height=0.300000",
+        "Form_1=2",
+        "Length=1.300000",
+        "Width=1.200000",
+        "BarDiameter=0.100000",
+        "Color_1_Red=204",
+        "Color_1_Green=153",
+        "Color_1_Blue=76",
+        "Color_2_Red=102",
+        "Color_2_Green=102",
+        "Color_2_Blue=229",
+        "Form_2=1",
+        "Arrow=TRUE",
+    };
+    EXPECT_EQ(JoinLines(FileLines()), JoinLines(aRead));
+    in.SetBarLength(1.75f);
+    in.SetDeckForm(0);
+    in.SetShowMark1(1);
+    in.ExchangeProfileDefaults(1);
+    out.SetBarDiameter(0.125f);
+    out.ExchangeProfileDefaults(1);
+    FlushProfileCache();
+    const char* const aSaved[] = {
+        "[InputSection]",
+        "Arrow=TRUE",
+        "BarDiameter=0.080000",
+        "Form_2=1",
+        "Color_2_Green=255",
+        "DoubleMode=FALSE",
+        "Length=1.300000",
+        "Height=0.300000",
+        "Width=1.200000",
+        "BarLength=1.750000",
+        "Color_1_Red=255",
+        "Color_1_Green=255",
+        "Color_1_Blue=0",
+        "Color_2_Red=255",
+        "Color_2_Blue=255",
+        "Form_1=1",
+        "[OutputSection]",
+        "BarLength=2.250000",
+        "Height=0.300000",
+        "Form_1=2",
+        "Length=1.300000",
+        "Width=1.200000",
+        "BarDiameter=0.125000",
+        "Color_1_Red=204",
+        "Color_1_Green=153",
+        "Color_1_Blue=76",
+        "Color_2_Red=102",
+        "Color_2_Green=102",
+        "Color_2_Blue=229",
+        "Form_2=1",
+        "Arrow=TRUE",
+    };
+    EXPECT_EQ(JoinLines(FileLines()), JoinLines(aSaved));
 }
 
 TEST(CGLOutputSection, EachLoadFilesAJobRequestAndGoesOnlyWhenShorterThanTheRoom)
