@@ -512,6 +512,19 @@ TEST_F(IOSectionDefaults, EachSectionWritesItsKeysInOrderAndReadsThePresentOnes)
         "Arrow=TRUE",
     };
     EXPECT_EQ(JoinLines(FileLines()), JoinLines(aSaved));
+
+    // A lift section writes its deck's height, while an absent key is filled in with the height
+    // it answers, the lift's top included.
+    CGLOutputSection lift;
+    lift.SetAction(CInOutputSectionCommon::ACTION_LIFT);
+    lift.SetLiftUpMax(0.5f);
+    lift.ExchangeProfileDefaults(1);
+    FlushProfileCache();
+    EXPECT_EQ(FileLines().at(18), "Height=0.300000");
+    WriteFile("[OutputSection]\r\nLength=1\r\n");
+    lift.ExchangeProfileDefaults(0);
+    FlushProfileCache();
+    EXPECT_EQ(FileLines().at(2), "Height=0.800000");
 }
 
 TEST(CGLOutputSection, EachLoadFilesAJobRequestAndGoesOnlyWhenShorterThanTheRoom)
