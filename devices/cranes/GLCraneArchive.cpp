@@ -766,8 +766,7 @@ void CGLCrane::GetStandardProperties(CPropertyList& list)
     AddColorGroup(list, "Color5", "Color4", &C::m_Color5);
     CPropertyList& speed = AddPropertyGroup(list, "ArmSpeed", "Color5")->GetChildren();
     AddSpeedProperty(speed, "VerticalArmSpeed", &C::GetBandValue<0, 0>, &C::SetBandValue<0, 0>);
-    AddSpeedProperty(speed, "HorizontalArmSpeed", &C::GetBandValue<1, 0>,
-                     &C::SetBandValue<1, 0>);
+    AddSpeedProperty(speed, "HorizontalArmSpeed", &C::GetBandValue<1, 0>, &C::SetBandValue<1, 0>);
     AddField<CGLElementParamintProperty>(list, "Form2", &C::m_nForm2, "Form");
     AddField<CGLElementParamintProperty>(list, "Form3", &C::m_nForm3, "Form2");
     AddBoolProperty(list, "PalletVisible", &E::GetShowMark1, &E::SetShowMark1);

@@ -58,7 +58,8 @@ std::vector<std::string> CranePropertyLines(CGLElement& element)
 {
     std::vector<std::string> lines;
     for (CGLElementParamProperty* p : GetClassProperties(&element))
-        lines.push_back(p->GetName() + " " + CranePropertyKind(p) + " " + p->ToString(&element, -1));
+        lines.push_back(p->GetName() + " " + CranePropertyKind(p) + " " +
+                        p->ToString(&element, -1));
     return lines;
 }
 
@@ -72,12 +73,12 @@ void GiveCraneDistinctValues(CGLCrane& c)
         for (auto [nValue, f] : band)
             c.ProfileArray(nAxis, 0, nValue)[1] = f + static_cast<float>(nAxis) * 0.1f;
     float f = 1.0f;
-    for (float* p : {&c.m_fCraneBaseLength, &c.m_fCraneBaseHeight, &c.m_fCraneBaseWidth,
-                     &c.m_fCraneHeight, &c.m_fCranePlatformLength, &c.m_fCranePlatformHeight,
-                     &c.m_fCranePlatformWidth, &c.m_fRackCellLength, &c.m_fRackCellHeight,
-                     &c.m_fRackCellWidth, &c.m_fRackSeperation, &c.m_fCraneColumnDiameter,
-                     &c.m_fRack1stLevelHeight, &c.m_fCraneArmWidth, &c.m_fCraneArmHeight,
-                     &c.m_fCraneArmDepth})
+    for (float* p :
+         {&c.m_fCraneBaseLength, &c.m_fCraneBaseHeight, &c.m_fCraneBaseWidth, &c.m_fCraneHeight,
+          &c.m_fCranePlatformLength, &c.m_fCranePlatformHeight, &c.m_fCranePlatformWidth,
+          &c.m_fRackCellLength, &c.m_fRackCellHeight, &c.m_fRackCellWidth, &c.m_fRackSeperation,
+          &c.m_fCraneColumnDiameter, &c.m_fRack1stLevelHeight, &c.m_fCraneArmWidth,
+          &c.m_fCraneArmHeight, &c.m_fCraneArmDepth})
         *p = (f += 0.25f);
     c.m_nBankCount = 2;
     c.m_nBayCount = 11;
@@ -111,7 +112,7 @@ const char* const kCraneProperties[] = {
     "RotationX float 0",
     "RotationY float 0",
     "RotationZ float 0",
-    "Length length 11",   // the rack's length: bays x cell length
+    "Length length 11",    // the rack's length: bays x cell length
     "Height length 6.275", // the level table's top
     "Width length 1.1",
     "Power bool TRUE",
@@ -185,9 +186,12 @@ TEST(CGLCraneFields, ThePropertyTableListsItsNamesKindsAndValuesInItsOrder)
         const char* pszRead;
     };
     const SCase aCases[] = {
-        {"HorizontalArmSpeed", "0.5", "0.5"}, {"VSlowLength", "0.33", "0.33"},
-        {"CraneArmWidth", "1", "<none>"},     {"GroupNo", "9", "9"},
-        {"JobArea", "B2", "B2"},              {"DoubleMode", "FALSE", "FALSE"},
+        {"HorizontalArmSpeed", "0.5", "0.5"},
+        {"VSlowLength", "0.33", "0.33"},
+        {"CraneArmWidth", "1", "<none>"},
+        {"GroupNo", "9", "9"},
+        {"JobArea", "B2", "B2"},
+        {"DoubleMode", "FALSE", "FALSE"},
     };
     for (const SCase& c : aCases)
     {

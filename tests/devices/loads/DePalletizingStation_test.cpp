@@ -388,10 +388,10 @@ class DePalletizingStationDefaults : public CTypeDefaultsFileTest
 TEST(CGLDePalletizingStation, ThePropertyTableListsItsNamesInItsOrder)
 {
     const char* const aNames[] = {
-        "PositionX", "PositionY", "PositionZ", "RotationX",     "RotationY",     "RotationZ",
-        "Length",    "Height",    "Width",     "Power",         "Lock",          "Visible",
-        "Color1R",   "Color1G",   "Color1B",   "Color2R",       "Color2G",       "Color2B",
-        "Form",      "Layer",     "Arrow",     "GroupNo",       "DePalletCount", "InputRotation",
+        "PositionX", "PositionY", "PositionZ", "RotationX", "RotationY",     "RotationZ",
+        "Length",    "Height",    "Width",     "Power",     "Lock",          "Visible",
+        "Color1R",   "Color1G",   "Color1B",   "Color2R",   "Color2G",       "Color2B",
+        "Form",      "Layer",     "Arrow",     "GroupNo",   "DePalletCount", "InputRotation",
     };
     CDepalletizer station;
     EXPECT_EQ(JoinLines(PropertyNames(station)), JoinLines(aNames));
@@ -450,9 +450,9 @@ TEST_F(DePalletizingStationDefaults, AFreshFileGetsEveryKeyAndAPresentOneIsRead)
     EXPECT_FLOAT_EQ(station.m_fColor1R, 1.0f);
     EXPECT_FLOAT_EQ(station.m_fWidth, 1.2f); // -1 counts as absent
     const char* const aRead[] = {
-        "[DePalletizingStation]", "Arrow=FALSE",       "DePalletCount=12.9", "Form_2=3",
-        "Width=1.200000",         "Color_1_Red=255",   "Length=2.000000",    "Height=0.300000",
-        "Color_1_Green=127",      "Color_1_Blue=255",  "Color_2_Red=178",    "Color_2_Green=178",
+        "[DePalletizingStation]", "Arrow=FALSE",      "DePalletCount=12.9", "Form_2=3",
+        "Width=1.200000",         "Color_1_Red=255",  "Length=2.000000",    "Height=0.300000",
+        "Color_1_Green=127",      "Color_1_Blue=255", "Color_2_Red=178",    "Color_2_Green=178",
         "Color_2_Blue=178",       "Form_1=1",
     };
     EXPECT_EQ(JoinLines(FileLines()), JoinLines(aRead));
@@ -463,9 +463,9 @@ TEST_F(DePalletizingStationDefaults, AFreshFileGetsEveryKeyAndAPresentOneIsRead)
     station.ExchangeProfileDefaults(1);
     FlushProfileCache();
     const char* const aSaved[] = {
-        "[DePalletizingStation]", "Arrow=TRUE",        "DePalletCount=4",   "Form_2=1",
-        "Width=1.200000",         "Color_1_Red=255",   "Length=2.500000",   "Height=0.300000",
-        "Color_1_Green=127",      "Color_1_Blue=255",  "Color_2_Red=178",   "Color_2_Green=178",
+        "[DePalletizingStation]", "Arrow=TRUE",       "DePalletCount=4", "Form_2=1",
+        "Width=1.200000",         "Color_1_Red=255",  "Length=2.500000", "Height=0.300000",
+        "Color_1_Green=127",      "Color_1_Blue=255", "Color_2_Red=178", "Color_2_Green=178",
         "Color_2_Blue=178",       "Form_1=1",
     };
     EXPECT_EQ(JoinLines(FileLines()), JoinLines(aSaved));
