@@ -82,24 +82,51 @@ template <class T> struct SFieldRow
     using TextGet = std::string (T::*)();
     using TextSet = void (T::*)(const std::string&);
 
-    constexpr SFieldRow(EFieldKind kind, SFieldNames n, FloatGet get, FloatSet set = nullptr)
-        : nKind(kind), names(n), pfnGetFloat(get), pfnSetFloat(set)
+    // The soundness check below reads which accessors a row was given from these constructors,
+    // not by comparing member pointers with null: a pointer to a virtual member is no constant
+    // to compare in every build (the sanitizers' among them).
+    constexpr SFieldRow(EFieldKind kind, SFieldNames n, FloatGet get)
+        : nKind(kind), names(n), pfnGetFloat(get), nGetter(GETS_FLOAT)
     {
     }
-    constexpr SFieldRow(EFieldKind kind, SFieldNames n, FloatGetMutable get, FloatSet set = nullptr)
-        : nKind(kind), names(n), pfnGetFloatMutable(get), pfnSetFloat(set)
+    constexpr SFieldRow(EFieldKind kind, SFieldNames n, FloatGet get, FloatSet set)
+        : nKind(kind), names(n), pfnGetFloat(get), pfnSetFloat(set), nGetter(GETS_FLOAT),
+          bSetter(true)
     {
     }
-    constexpr SFieldRow(EFieldKind kind, SFieldNames n, IntGet get, IntSet set = nullptr)
-        : nKind(kind), names(n), pfnGetInt(get), pfnSetInt(set)
+    constexpr SFieldRow(EFieldKind kind, SFieldNames n, FloatGetMutable get)
+        : nKind(kind), names(n), pfnGetFloatMutable(get), nGetter(GETS_FLOAT)
     {
     }
-    constexpr SFieldRow(EFieldKind kind, SFieldNames n, IntGetMutable get, IntSet set = nullptr)
-        : nKind(kind), names(n), pfnGetIntMutable(get), pfnSetInt(set)
+    constexpr SFieldRow(EFieldKind kind, SFieldNames n, FloatGetMutable get, FloatSet set)
+        : nKind(kind), names(n), pfnGetFloatMutable(get), pfnSetFloat(set), nGetter(GETS_FLOAT),
+          bSetter(true)
     {
     }
-    constexpr SFieldRow(EFieldKind kind, SFieldNames n, TextGet get, TextSet set = nullptr)
-        : nKind(kind), names(n), pfnGetText(get), pfnSetText(set)
+    constexpr SFieldRow(EFieldKind kind, SFieldNames n, IntGet get)
+        : nKind(kind), names(n), pfnGetInt(get), nGetter(GETS_INT)
+    {
+    }
+    constexpr SFieldRow(EFieldKind kind, SFieldNames n, IntGet get, IntSet set)
+        : nKind(kind), names(n), pfnGetInt(get), pfnSetInt(set), nGetter(GETS_INT), bSetter(true)
+    {
+    }
+    constexpr SFieldRow(EFieldKind kind, SFieldNames n, IntGetMutable get)
+        : nKind(kind), names(n), pfnGetIntMutable(get), nGetter(GETS_INT)
+    {
+    }
+    constexpr SFieldRow(EFieldKind kind, SFieldNames n, IntGetMutable get, IntSet set)
+        : nKind(kind), names(n), pfnGetIntMutable(get), pfnSetInt(set), nGetter(GETS_INT),
+          bSetter(true)
+    {
+    }
+    constexpr SFieldRow(EFieldKind kind, SFieldNames n, TextGet get)
+        : nKind(kind), names(n), pfnGetText(get), nGetter(GETS_TEXT)
+    {
+    }
+    constexpr SFieldRow(EFieldKind kind, SFieldNames n, TextGet get, TextSet set)
+        : nKind(kind), names(n), pfnGetText(get), pfnSetText(set), nGetter(GETS_TEXT),
+          bSetter(true)
     {
     }
     // A row without accessors of its own (a colour).
@@ -118,8 +145,10 @@ template <class T> struct SFieldRow
     {
         return nKind == FIELD_INT || nKind == FIELD_FORM || nKind == FIELD_BOOL;
     }
-    constexpr bool HasFloatGetter() const { return pfnGetFloat || pfnGetFloatMutable; }
-    constexpr bool HasIntGetter() const { return pfnGetInt || pfnGetIntMutable; }
+    constexpr bool HasFloatGetter() const { return nGetter == GETS_FLOAT; }
+    constexpr bool HasIntGetter() const { return nGetter == GETS_INT; }
+    constexpr bool HasTextGetter() const { return nGetter == GETS_TEXT; }
+    constexpr bool HasSetter() const { return bSetter; }
 
     float GetFloat(T& element) const
     {
@@ -140,6 +169,14 @@ template <class T> struct SFieldRow
     IntSet pfnSetInt = nullptr;
     TextGet pfnGetText = nullptr;
     TextSet pfnSetText = nullptr;
+    enum EGetter : int
+    {
+        GETS_NOTHING,
+        GETS_FLOAT,
+        GETS_INT,
+        GETS_TEXT,
+    } nGetter = GETS_NOTHING;
+    bool bSetter = false;
 };
 
 // For a static_assert beside the table: every row's accessors fit its kind, a field a peer can
@@ -153,10 +190,10 @@ template <class T, std::size_t N> constexpr bool IsSoundFieldTable(const SFieldR
         const bool bFits = bColor        ? !r.HasFloatGetter() && !r.HasIntGetter()
                            : r.IsFloat() ? r.HasFloatGetter()
                            : r.IsInt()   ? r.HasIntGetter()
-                                         : r.pfnGetText != nullptr;
+                                         : r.HasTextGetter();
         if (!bFits)
             return false;
-        const bool bSettable = r.pfnSetFloat || r.pfnSetInt || r.pfnSetText;
+        const bool bSettable = r.HasSetter();
         if (r.names.nMessage != FIELD_MSG_NONE &&
             (r.names.pszMessage == nullptr || bColor || r.nKind == FIELD_COLOR_PART))
             return false;
