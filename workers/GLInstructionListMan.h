@@ -1483,6 +1483,13 @@ private:
     bool StopForPassage();
     void WalkOnFromPassage();
     void ClearPassage();
+    // Out of the movable stock the worker stands in, into the aisle of (bank, bay) of a stock
+    // whose aisles have entrances: the ends of the open aisle stand in for exits while the best
+    // pair of end and entrance is chosen; the worker leaves by that end (the stock is released
+    // there), walks to the entrance, waits for its access and walks on to the cell. False, and
+    // nothing started, when the target has no entrance for the cell or no pair qualifies.
+    bool LeaveMovableStockForEntrance(CGLMovableStock* pFrom, CGLElement* pTarget, int nBank,
+                                      int nBay);
     // The stock a leave stop releases (run state: found again by its name after a read).
     CGLElement* m_pLeftStock = nullptr;
     int m_nStockRouteLeg = ROUTE_LEG_NONE;

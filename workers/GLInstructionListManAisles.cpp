@@ -51,6 +51,20 @@ bool HasHandMotions(int nForm)
 {
     return nForm != 0 && nForm != 20 && nForm != 21;
 }
+
+// Where a routed walk to a cell of a stock ends: the cell's approach point on the side (on the
+// floor, the worker's point when no rack holds the bay), and the point the worker faces there.
+void CellGoal(CGLStock& stock, float wx, float wy, int nBank, int nBay, int nLevel, int nSide,
+              float& gx, float& gz, float& fx, float& fh, float& fz)
+{
+    gx = wx;
+    gz = wy;
+    nSide == 1 ? stock.GetCellInputPoint2(wx, wy, nBank, nBay, &gx, &gz)
+               : stock.GetCellInputPoint(wx, wy, nBank, nBay, &gx, &gz);
+    fh = 0.0f;
+    if (!stock.GetCellWorldPosition2(nBank, nBay, nLevel, &fx, &fh, &fz, nSide))
+        fx = gx, fz = gz;
+}
 } // namespace
 
 bool CGLInstructionListMan::HasAisleExit(CGLElement* pStock, int nBank, int nBay)
@@ -119,17 +133,11 @@ bool CGLInstructionListMan::StartAisleRoute(CGLElement* pTarget, float a1, float
     const float wx = GetLocalX(), wy = m_fPositionY;
     if (bCell)
     {
-        // The cell's approach point on the side (on the floor), and the point the worker faces.
         gx = wx;
         gz = wy;
         float cx = 0.0f, ch = 0.0f, cz = 0.0f;
         if (pTargetStock != nullptr)
-        {
-            nSide == 1 ? pTargetStock->GetCellInputPoint2(wx, wy, nBank, nBay, &gx, &gz)
-                       : pTargetStock->GetCellInputPoint(wx, wy, nBank, nBay, &gx, &gz);
-            if (!pTargetStock->GetCellWorldPosition2(nBank, nBay, nLevel, &cx, &ch, &cz, nSide))
-                cx = gx, cz = gz;
-        }
+            CellGoal(*pTargetStock, wx, wy, nBank, nBay, nLevel, nSide, gx, gz, cx, ch, cz);
         else if (pTarget != nullptr && pTarget->GetCellPosition(nBank, nBay, nLevel, &cx, &ch, &cz))
             gx = cx, gz = cz;
         fx = cx;
@@ -432,12 +440,18 @@ void CGLInstructionListMan::WalkToCellOfMovableStock(const std::string& strName,
     m_pGoto->SetPlanningMode(0);
     for (int i = 0; i < 4; ++i)
         m_pGoto->SetPlanningName(i, "");
+    m_pEntrancePoint = nullptr;
     if (pFrom != nullptr && pFrom == pTarget && pTarget->IsOpenFor(this, nBank))
     {
         // Inside the aisle already: along it to the cell.
         float cx = wx, cy = wy;
         pTarget->GetCellAislePoint(nBank, nBay, 1.5f * m_fZScale, &cx, &cy);
         m_pGoto->GotoDirect(m_fRotationZ, wx, wy, cx, cy);
+    }
+    else if (pFrom != nullptr && pTarget == nullptr &&
+             LeaveMovableStockForEntrance(pFrom, pElement, nBank, nBay))
+    {
+        // Started: out by the end of the aisle that suits the entrance best.
     }
     else if (pFrom != nullptr)
     {
@@ -477,12 +491,61 @@ void CGLInstructionListMan::WalkToCellOfMovableStock(const std::string& strName,
     m_nWorkState = ILM_STATE_WALK;
 }
 
+bool CGLInstructionListMan::LeaveMovableStockForEntrance(CGLMovableStock* pFrom,
+                                                         CGLElement* pTarget, int nBank, int nBay)
+{
+    CGLStock* pStock = AisleStock(pTarget);
+    if (m_nDevicePath == 0 || pStock == nullptr || pStock->OpensAislesOnRequest() ||
+        !HasAisleEntrance(pStock, nBank, nBay))
+        return false;
+    const int nSide = (m_nWorkFlags & WORK_FLAG_PICK_SIDE) != 0 ? 1 : 0;
+    const float wx = GetLocalX(), wy = m_fPositionY;
+    float gx = wx, gz = wy, fx = 0.0f, fh = 0.0f, fz = 0.0f;
+    CellGoal(*pStock, wx, wy, nBank, nBay, m_anCellInWork[2], nSide, gx, gz, fx, fh, fz);
+    // The open ends of the aisle are the exits of the choice; they live only as long as it.
+    int bFront = 0, bBack = 0;
+    float ax = 0.0f, ay = 0.0f, bx = 0.0f, by = 0.0f;
+    pFrom->GetAisleEndPoints(pFrom->GetOpenBank(this), &bFront, &ax, &ay, &bBack, &bx, &by);
+    CGLStockIOpoint front(ax, 0.0f, ay, "", 0, nullptr), back(bx, 0.0f, by, "", 0, nullptr);
+    CElementList ends;
+    if (bFront)
+        ends.push_back(&front);
+    if (bBack)
+        ends.push_back(&back);
+    CGLStockIOpoint* pEnd = nullptr;
+    float ex = gx, ez = gz;
+    CGLStockIOpoint* pEntrance = pStock->MakeRouteToGroupPoint2(
+        pStock->GetGroupNameAt(nBank, nBay), ends, wx, wy, gx, gz, &ex, &ez, &pEnd);
+    if (pEntrance == nullptr || pEnd == nullptr)
+        return false;
+    float px = wx, ph = 0.0f, py = wy;
+    pEnd->GetCentre(&px, &ph, &py);
+    // What the entrance's arrival needs for the last leg: the arrival values (in the order the
+    // aisle routes keep them), the goal and the facing point at the cell.
+    m_aFloatSettings[SETTING_ARRIVAL] = m_afArmTarget[0];
+    m_aFloatSettings[SETTING_ARRIVAL + 1] = m_afArmSpeed[0];
+    m_aFloatSettings[SETTING_ARRIVAL + 2] = m_afArmTarget[1];
+    m_aFloatSettings[SETTING_ARRIVAL + 3] = m_afArmSpeed[1];
+    const float afFinal[6] = {gx, 0.0f, gz, fx, fh, fz};
+    for (int i = 0; i < 6; ++i)
+        m_aFloatSettings[SETTING_GOAL + i] = afFinal[i];
+    m_pEntrancePoint = pEntrance;
+    m_pRouteTarget = pStock;
+    m_nPassageStage = PASSAGE_LEAVE;
+    m_nPassageCount = 1;
+    m_strPassageElement = pFrom->GetName();
+    m_pLeftStock = pFrom;
+    m_pGoto->GotoDirect(m_fRotationZ, wx, wy, px, py);
+    return true;
+}
+
 void CGLInstructionListMan::WalkIntoMovableStock(float x, float z, float y, float fx, float fz,
                                                  float fy)
 {
     CGLMovableStock* pFrom = GetMovableStockStoodIn();
     if (pFrom == nullptr)
         return;
+    m_pEntrancePoint = nullptr;
     const float afGoal[3] = {x, z, y};
     for (int i = 0; i < 3; ++i)
         m_aFloatSettings[SETTING_GOAL + i] = afGoal[i];
@@ -576,9 +639,19 @@ void CGLInstructionListMan::WalkOnFromPassage()
         ClearPassage();
         return;
     }
-    // Out of the stock to the goal kept when the walk started.
+    // Out of the stock to the goal kept when the walk started: through the entrance chosen
+    // with the aisle's end, or on a free walk.
     const float* s = m_aFloatSettings.data();
     ClearPassage();
+    if (auto* pEntrance = dynamic_cast<CGLStockIOpoint*>(m_pEntrancePoint))
+    {
+        float nx = 0.0f, nh = 0.0f, nz = 0.0f;
+        pEntrance->GetBackEnd(&nx, &nh, &nz);
+        GoToEntranceOfStock(AisleOfPoint(pEntrance), s[SETTING_GOAL], s[SETTING_GOAL + 1],
+                            s[SETTING_GOAL + 2], s[SETTING_FACING], s[SETTING_FACING + 1],
+                            s[SETTING_FACING + 2], nx, nz);
+        return;
+    }
     m_pGoto->GotoPlanned(pMap, m_fRotationZ, wx, wy, s[SETTING_GOAL], s[SETTING_GOAL + 2], s[12],
                          nFilter);
     m_pGoto->PlanPathFromCurrent(pMap, m_fRotationZ, wx, wy, s[13]);

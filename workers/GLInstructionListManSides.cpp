@@ -405,11 +405,12 @@ void CGLInstructionListMan::GoToDeviceCell(int nPickSide, CGLElement* pDevice, C
         if (auto* pMovable = dynamic_cast<CGLMovableStock*>(pDevice))
             pMovable->GetCellWorldPosition(nBank, nBay, nLevel, &x, &z, &y);
         SetFacePoint(x, z, y);
-        WalkToCellOfMovableStock(pDevice->GetName(), nBank, nBay);
+        // The side first: a way out to another stock's entrance ends at the cell's side.
         if (nPickSide == 1)
             m_nWorkFlags |= WORK_FLAG_PICK_SIDE;
         else
             m_nWorkFlags &= ~WORK_FLAG_PICK_SIDE;
+        WalkToCellOfMovableStock(pDevice->GetName(), nBank, nBay);
         return;
     }
     m_nStockRouteLeg = ROUTE_LEG_DIRECT;

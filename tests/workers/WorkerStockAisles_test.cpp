@@ -375,4 +375,74 @@ TEST(WorkerStockAisles, IntoAMovableStockTheWorkerLeavesByTheExitAndWalksToTheCe
     EXPECT_NEAR(e.pWorker->GetPositionY(), y, 1e-3);
     EXPECT_EQ(e.pWorker->GetViaPointName(), "MSTOCK") << "the worker stands in the movable stock";
 }
+
+// Out of a movable stock's aisle into an aisle with an entrance: the ends of the open aisle are
+// weighed as exits together with the entrance, so the worker leaves by the end from which the
+// whole way is shortest (here not the end nearer to it), releases the stock there and waits at
+// the entrance before it walks on to the cell. Without an entrance, or with routing off, it
+// leaves by the nearer end and walks straight to the cell.
+TEST(WorkerStockAisles, OutOfAMovableStockTheWorkerLeavesByTheEndThatLeadsToTheEntrance)
+{
+    struct SCase
+    {
+        const char* pszName;
+        bool bEntrance;
+        int nRouting;
+        bool bFarEnd; // leaves by the aisle's end farther from the worker
+    };
+    for (const SCase& c : {SCase{"entrance", true, 1, true}, SCase{"no entrance", false, 1, false},
+                           SCase{"routing off", true, 0, false}})
+    {
+        SCOPED_TRACE(c.pszName);
+        SAisles e;
+        e.pWorker->SetDevicePathSetting(c.nRouting);
+        CGLStockIOpoint* pEntrance = c.bEntrance ? e.Point(1, 3.0f, 4.0f) : nullptr;
+        // The aisle of bank 1 runs along z from 10.9 (front) to 26.3 (back).
+        auto* pMovable = new CGLMovableStock(15.0f, 0.0f, 12.0f, "MSTOCK", 300, &e.doc);
+        e.doc.AddElement(pMovable, true);
+        e.stepped.push_back(pMovable);
+        e.pWorker->SetViaPointName("");
+        e.pWorker->SetPosition(20.0f, 0.0f, 30.0f);
+        e.Queue("GO_TO_LOCATION, MSTOCK, 01-07-01");
+        ASSERT_TRUE(e.Run(3000));
+        ASSERT_TRUE(pMovable->IsOpenFor(e.pWorker, 1));
+
+        int bFront = 0, bBack = 0;
+        float ax = 0, ay = 0, bx = 0, by = 0;
+        pMovable->GetAisleEndPoints(1, &bFront, &ax, &ay, &bBack, &bx, &by);
+        ASSERT_TRUE(bFront && bBack);
+        const float wx = e.pWorker->GetPositionX(), wy = e.pWorker->GetPositionY();
+        ASSERT_LT(std::hypot(bx - wx, by - wy), std::hypot(ax - wx, ay - wy))
+            << "the back end is the nearer one";
+        e.Mark(c.bFarEnd ? ax : bx, c.bFarEnd ? ay : by);
+        float x = 0, h = 0, y = 0;
+        if (pEntrance != nullptr)
+            pEntrance->GetBackEnd(&x, &h, &y);
+        e.Mark(x, y);
+        e.keywords.clear();
+        e.Queue("GO_TO_LOCATION, DSTOCK, 02-02-01");
+        ASSERT_TRUE(e.Run(3000));
+        EXPECT_LT(e.closest[0], 0.05) << "left by the chosen end";
+        EXPECT_TRUE(pMovable->GetOpenRequests().empty()) << "released there";
+        EXPECT_EQ(e.pWorker->GetPassageCount(), 0);
+        EXPECT_EQ(e.pWorker->GetStockRouteLeg(), W::ROUTE_LEG_NONE);
+        if (c.bFarEnd)
+        {
+            EXPECT_EQ(e.keywords, (Texts{"GO_TO_LOCATION", ENTRANCE, "GO_TO_LOCATION"}));
+            EXPECT_LT(e.closest[1], 0.05) << "passed the entrance";
+            EXPECT_EQ(pEntrance->RequestAccess(nullptr, "A2", nullptr, nullptr, 0), 0)
+                << "the entrance holds the worker";
+            e.pStock->GetCellInputPoint2(0, 0, 2, 2, &x, &y);
+        }
+        else
+        {
+            EXPECT_EQ(e.keywords, Texts{"GO_TO_LOCATION"});
+            if (!e.pStock->GetCellPosition(2, 2, 1, &x, &h, &y))
+                e.pStock->GetBoxMin(&x, &h, &y);
+        }
+        EXPECT_NEAR(e.pWorker->GetPositionX(), x, 1e-3);
+        EXPECT_NEAR(e.pWorker->GetPositionY(), y, 1e-3);
+        EXPECT_EQ(e.pWorker->GetViaPointName(), "DSTOCK");
+    }
+}
 } // namespace
