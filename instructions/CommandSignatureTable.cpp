@@ -86,8 +86,8 @@ const char* const CommandSignatureTable[] = {
     "UNLOAD_BY_BARCODE_WITH_TIME_LOG, Device, Barcode, Reverse, Time, LogNum, LogMes",
     "UNLOAD_WITH_TIME_LOG, Device, Reverse",
     "UNLOAD_SP_WITH_TIME_LOG, Device, Reverse, Time, LogNum, LogMes",
-    "UNLOAD_LOCATION, Device, Reverse",
-    "UNLOAD_LOCATION_WITH_TIME_LOG, Device, Reverse, Time, LogNum, LogMes",
+    "UNLOAD_LOCATION, Device, Location",
+    "UNLOAD_LOCATION_WITH_TIME_LOG, Device, Location, Time, LogNum, LogMes",
     "DELIVER_CONTENTS_BY_CONTENTS_BARCODE, Device, Barcode, Reverse",
     "DELIVER_CONTENTS_BY_CONTENTS_BARCODE_WITH_TIME_LOG, Device, Barcode, Reverse, Time, LogNum, "
     "LogMes",

@@ -16,6 +16,7 @@
 #include "devices/storage/GLQUVTerminal.h"
 #include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
+#include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
 #include "instructions/CommandSignatures.h"
 #include "kernel/Message.h"
@@ -430,6 +431,48 @@ TEST(WorkerLocations, UnloadLocationStoresTheCurrentWorkAtTheCellTheStockChose)
     EXPECT_FALSE(pBox->GetBay() == 1 && pBox->GetLevel() == 1) << "not the occupied cell";
     EXPECT_EQ(e.CellCodes(pBox->GetBay(), pBox->GetLevel()), Texts{"B1"});
     EXPECT_TRUE(e.pWorker->GetWorkList().empty());
+}
+
+// UNLOAD_LOCATION names the cell: a linear track system takes the load through its own cell
+// operation there (its banks counted from its first bank); a cell outside its banks refuses the
+// load, which the worker keeps in hand while it waits at the cell.
+TEST(WorkerLocations, UnloadLocationStoresIntoTheNamedCellOfALinearTrackSystem)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        int nBank, nBay, nLevel; // where the load is stored; bank 0: refused
+    };
+    for (const SCase& c : {SCase{"UNLOAD_LOCATION, LTS_1, 04-02-03", 4, 2, 3},
+                           SCase{"UNLOAD_LOCATION_WITH_TIME_LOG, LTS_1, 03-05-01, 0, 7, IN", 3, 5,
+                                 1},
+                           SCase{"UNLOAD_LOCATION, LTS_1, 05-01-01", 0, 0, 0}})
+    {
+        SCOPED_TRACE(c.pszLine);
+        SCells e;
+        auto* pSystem = new CGLLinearTrackSystem;
+        pSystem->m_strName = "LTS_1";
+        pSystem->SetDocument(&e.doc);
+        e.doc.AddElement(pSystem, true);
+        pSystem->SetFirstBank(3);
+        CGLBox* pBox = e.Carry("B1");
+        e.Queue({c.pszLine});
+        if (c.nBank == 0)
+        {
+            ASSERT_TRUE(e.RunUntil([&] { return e.AtCell(); }));
+            for (int i = 0; i < 5; ++i)
+                e.Step();
+            EXPECT_TRUE(e.AtCell()) << "waits with the load";
+            EXPECT_EQ(e.pWorker->GetHeldLoad(), pBox);
+            EXPECT_TRUE(pSystem->GetRackList(1).empty());
+            EXPECT_TRUE(pSystem->GetRackList(2).empty());
+            continue;
+        }
+        ASSERT_TRUE(e.RunToIdle());
+        EXPECT_EQ(pSystem->GetLoadAtGlobal(c.nBank, c.nBay, c.nLevel), pBox);
+        EXPECT_EQ(e.pWorker->GetHeldLoad(), nullptr);
+        EXPECT_TRUE(e.pWorker->GetWorkList().empty());
+    }
 }
 
 // A cell line, once started, carries its cell as Bank, Bay and Level and the worker keeps it as
