@@ -2,6 +2,7 @@
 // insertion point beside a conveyor, to a cell and to a floor move's stairway; the stand-off from
 // the device by figure form; the fork values of the fork-lift; the approach and leave motions at
 // the device and the timers of the work there.
+#include "devices/cranes/GLGyrdCrane.h"
 #include "devices/storage/GLFlowRack.h"
 #include "devices/storage/GLKarioki.h"
 #include "devices/storage/GLMovableStock.h"
@@ -377,6 +378,21 @@ void CGLInstructionListMan::GoToDeviceCell(int nPickSide, CGLElement* pDevice, C
 {
     if (pDevice == nullptr)
         return;
+    // A storage-system crane's cell is worked at the station standing in it (a flow-rack chute):
+    // the worker walks to the station's output side; without a station no walk starts. The
+    // line's cell stays the cell in work, and a load brought there takes it as its location,
+    // so that the crane stores it at the cell the worker walked to.
+    if (auto* pCrane = dynamic_cast<CGLGyrdCrane*>(pDevice))
+    {
+        CGLElement* pStation =
+            pCrane->FindStationAt(nBank - pCrane->GetFirstBank() + 1, nBay, nLevel, 0);
+        if (pStation == nullptr)
+            return;
+        m_pTargetDevice = pStation;
+        SetTargetLocation(nPickSide == 0 ? pLoad : nullptr, nBank, nBay, nLevel, pLine);
+        StartMoveToDevice(0, pLine, pStation, "OUTPOS", 0, nullptr, 0, 0, 0);
+        return;
+    }
     // A load brought to the cell takes the cell as its location; one fetched from it keeps its.
     SetTargetLocation(nPickSide == 0 ? pLoad : nullptr, nBank, nBay, nLevel, pLine);
     if (nPickSide == 1)

@@ -66,6 +66,13 @@ public:
     virtual void SetFlowRackMode(int n) { m_FlowRacks.m_nFlowRackMode = n; }
     virtual int GetFlowRackMode() const { return m_FlowRacks.m_nFlowRackMode; }
 
+    // The element that stands in a cell (bank counted from 1 for the crane's first bank): the
+    // station a worker works the cell at, a flow-rack chute or a pallet; with bReserve one already
+    // reserved is refused and a found one reserved.
+    CGLElement* FindStationAt(int nBank, int nBay, int nLevel, int bReserve)
+    {
+        return FindRackPallet(nBank, nBay, nLevel, bReserve);
+    }
     CGLShootConveyer* FindChuteForBarcode(const std::string& strCode, int& nBank, int& nBay,
                                           int& nLevel, int bIgnorePending) const;
     int PutIntoChute(CGLElement* pLoad);

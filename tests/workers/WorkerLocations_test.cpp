@@ -5,6 +5,8 @@
 #include "data/OrderRecords.h"
 #include "data/PickingRecords.h"
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/conveyors/GLShootConveyer.h"
+#include "devices/cranes/GLGyrdCrane.h"
 #include "devices/cranes/GLLifter.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
@@ -26,6 +28,7 @@
 #include "workers/GLInstructionListMan.h"
 #include "workers/WorkerLocationTables.h"
 
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -471,6 +474,55 @@ TEST(WorkerLocations, UnloadLocationStoresIntoTheNamedCellOfALinearTrackSystem)
         ASSERT_TRUE(e.RunToIdle());
         EXPECT_EQ(pSystem->GetLoadAtGlobal(c.nBank, c.nBay, c.nLevel), pBox);
         EXPECT_EQ(e.pWorker->GetHeldLoad(), nullptr);
+        EXPECT_TRUE(e.pWorker->GetWorkList().empty());
+    }
+}
+
+// A storage-system crane's cell is worked at the station in it: the worker sent to a cell of a
+// flow rack walks to the output end of the cell's chute and puts the load into it; a cell
+// without a station (above the flow racks) starts no walk.
+TEST(WorkerLocations, AWorkerSentToAStorageCranesCellWalksToTheCellsStation)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        int nBank, nBay, nLevel; // the crane's own cell of the line; level 5 holds no station
+    };
+    for (const SCase& c : {SCase{"UNLOAD_LOCATION, GYRD_1, 04-03-02", 2, 3, 2},
+                           SCase{"UNLOAD_LOCATION, GYRD_1, 03-07-01", 1, 7, 1},
+                           SCase{"UNLOAD_LOCATION, GYRD_1, 03-07-05", 1, 7, 5}})
+    {
+        SCOPED_TRACE(c.pszLine);
+        SCells e;
+        auto* pCrane = new CGLGyrdCrane;
+        pCrane->m_strName = "GYRD_1";
+        pCrane->SetDocument(&e.doc);
+        e.doc.AddElement(pCrane, true);
+        pCrane->SetPosition(20.0f, 0.0f, 0.0f);
+        pCrane->SetFirstBank(3);
+        pCrane->SetFlowRackMode(1);
+        ASSERT_EQ(pCrane->BuildFlowRacks(), 1);
+        e.pWorker->SetPosition(10.0f, 0.0f, -5.0f);
+        CGLBox* pBox = e.Carry("B1");
+        e.Queue({c.pszLine});
+        auto* pChute =
+            dynamic_cast<CGLShootConveyer*>(pCrane->GetCell(c.nBank, c.nBay, c.nLevel));
+        if (pChute == nullptr)
+        {
+            for (int i = 0; i < 20; ++i)
+                e.Step();
+            EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_PREPARE) << "no walk started";
+            EXPECT_FLOAT_EQ(e.pWorker->GetPositionX(), 10.0f);
+            EXPECT_FLOAT_EQ(e.pWorker->GetPositionY(), -5.0f);
+            EXPECT_EQ(e.pWorker->GetWorkList().size(), 1u);
+            continue;
+        }
+        ASSERT_TRUE(e.RunToIdle());
+        float x = 0, h = 0, y = 0;
+        pChute->GetBoxMax(&x, &h, &y);
+        EXPECT_LT(std::hypot(e.pWorker->GetPositionX() - x, e.pWorker->GetPositionY() - y), 0.05)
+            << "at the chute's output end";
+        EXPECT_EQ(pBox->GetParentDevice(), pChute);
         EXPECT_TRUE(e.pWorker->GetWorkList().empty());
     }
 }
