@@ -446,10 +446,10 @@ TEST(WorkerLocations, UnloadLocationStoresIntoTheNamedCellOfALinearTrackSystem)
         const char* pszLine;
         int nBank, nBay, nLevel; // where the load is stored; bank 0: refused
     };
-    for (const SCase& c : {SCase{"UNLOAD_LOCATION, LTS_1, 04-02-03", 4, 2, 3},
-                           SCase{"UNLOAD_LOCATION_WITH_TIME_LOG, LTS_1, 03-05-01, 0, 7, IN", 3, 5,
-                                 1},
-                           SCase{"UNLOAD_LOCATION, LTS_1, 05-01-01", 0, 0, 0}})
+    for (const SCase& c :
+         {SCase{"UNLOAD_LOCATION, LTS_1, 04-02-03", 4, 2, 3},
+          SCase{"UNLOAD_LOCATION_WITH_TIME_LOG, LTS_1, 03-05-01, 0, 7, IN", 3, 5, 1},
+          SCase{"UNLOAD_LOCATION, LTS_1, 05-01-01", 0, 0, 0}})
     {
         SCOPED_TRACE(c.pszLine);
         SCells e;
@@ -505,8 +505,7 @@ TEST(WorkerLocations, AWorkerSentToAStorageCranesCellWalksToTheCellsStation)
         e.pWorker->SetPosition(10.0f, 0.0f, -5.0f);
         CGLBox* pBox = e.Carry("B1");
         e.Queue({c.pszLine});
-        auto* pChute =
-            dynamic_cast<CGLShootConveyer*>(pCrane->GetCell(c.nBank, c.nBay, c.nLevel));
+        auto* pChute = dynamic_cast<CGLShootConveyer*>(pCrane->GetCell(c.nBank, c.nBay, c.nLevel));
         if (pChute == nullptr)
         {
             for (int i = 0; i < 20; ++i)

@@ -404,7 +404,7 @@ TEST(WorkerStockAisles, OutOfAMovableStockTheWorkerLeavesByTheEndThatLeadsToTheE
         e.pWorker->SetViaPointName("");
         e.pWorker->SetPosition(20.0f, 0.0f, 30.0f);
         e.Queue("GO_TO_LOCATION, MSTOCK, 01-07-01");
-        ASSERT_TRUE(e.Run(3000));
+        ASSERT_TRUE(e.Run());
         ASSERT_TRUE(pMovable->IsOpenFor(e.pWorker, 1));
 
         int bFront = 0, bBack = 0;
@@ -421,7 +421,7 @@ TEST(WorkerStockAisles, OutOfAMovableStockTheWorkerLeavesByTheEndThatLeadsToTheE
         e.Mark(x, y);
         e.keywords.clear();
         e.Queue("GO_TO_LOCATION, DSTOCK, 02-02-01");
-        ASSERT_TRUE(e.Run(3000));
+        ASSERT_TRUE(e.Run());
         EXPECT_LT(e.closest[0], 0.05) << "left by the chosen end";
         EXPECT_TRUE(pMovable->GetOpenRequests().empty()) << "released there";
         EXPECT_EQ(e.pWorker->GetPassageCount(), 0);
