@@ -1,5 +1,6 @@
 #include "devices/loads/PartSource.h"
 
+#include "devices/loads/Box.h"
 #include "devices/loads/LoadShapes.h"
 #include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"
@@ -37,7 +38,8 @@ enum : int
     SOURCE_V10_ALPHA = 10,    // + box transparency
     SOURCE_V11_PATHS = 11,    // file names stored as paths
     SOURCE_V12_TABLES = 12,   // + the loaded tables
-    SOURCE_VERSION = SOURCE_V12_TABLES,
+    SOURCE_V13_HELD_BOX = 13, // + the box made and waiting for room
+    SOURCE_VERSION = SOURCE_V13_HELD_BOX,
 };
 const char* const PART_SOURCE_SECTION = "PartSource";
 constexpr double kPartSourceDegToRad = 3.14159265358979323846 / 180.0;
@@ -346,6 +348,8 @@ void CGLPartSource::Serialize(CArchive& ar)
             Table(ar, m_GenerationTable);
             Table(ar, m_BarcodeTable);
         }
+        if (v >= SOURCE_V13_HELD_BOX)
+            HeldBoxField(ar);
     }
     catch (...)
     {
@@ -356,6 +360,32 @@ void CGLPartSource::Serialize(CArchive& ar)
     m_nPartSourceForm = bStoring ? nForm : PartSourceFormFromStored(m_nPartSourceForm);
     if (m_b3DSDraw && m_bMeshLoaded)
         StoreMeshTemplate();
+}
+
+// The box a blocked source has made keeps its name and number in a saved model: the copy hands
+// the same box over when the way clears, and the boxes after it are numbered as in the run that
+// was saved. An older record holds none.
+void CGLPartSource::HeldBoxField(CArchive& ar)
+{
+    if (ar.IsStoring())
+    {
+        ar.WriteObject(m_pHeldBox);
+        return;
+    }
+    auto* pBox = static_cast<CGLBox*>(ar.ReadObject(RUNTIME_CLASS(CGLBox)));
+    if (pBox == nullptr)
+        return;
+    // The source owns it, never the model's list: a box named there as well is damage, refused
+    // by the claim.
+    ar.ClaimAsReader(pBox);
+    if (m_pHeldBox != nullptr)
+    {
+        m_pHeldBox->SetParentLink(nullptr);
+        delete m_pHeldBox; // its name and number are the read box's now
+    }
+    pBox->SetDocument(ar.m_pElementDocument);
+    pBox->SetParentLink(this);
+    m_pHeldBox = pBox;
 }
 
 // ---- Properties ----

@@ -186,6 +186,7 @@ private:
     void SetBarcodeFromRecord(CGLElement* pBox);
     void ApplyGenerationRecord(CGLElement* pBox);
     void DiscardHeldBox();
+    void HeldBoxField(CArchive& ar);
     bool ReadTableFile(int nKind, const std::string& strPath);
     SGenerationLayout GenerationLayout() const;
     bool LoadMesh(const std::string& strPath);

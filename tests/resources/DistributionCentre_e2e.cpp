@@ -212,7 +212,7 @@ TEST(DistributionCentre, AShiftLosesNothingEveryDeviceAndWorkerWorksAndASavedCop
     ExpectCartonsInTheirChutes(original, true, "after 8 h");
     ExpectCartonsInTheirChutes(reopened, true, "the copy after 8 h");
     ASSERT_FALSE(shift.trace.empty());
-    EXPECT_EQ(WithoutLoadNames(copy.trace), WithoutLoadNames(shift.trace));
+    EXPECT_EQ(copy.trace, shift.trace);
 
     // Every device carried loads, every worker handled jobs. A worker's handled count is the
     // pieces it carried at its last arrival, not a count of jobs: a worker that carried a load

@@ -119,7 +119,7 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CGLConveyer", 27},
         {"CGLBox", 6},
         {"CGLPallet", 25},
-        {"CGLPartSource", 12},
+        {"CGLPartSource", 13},
         {"CGLPalletSource", 27},
         {"CGLPartSink", 4},
         {"CGLPalletIDManager", 3},

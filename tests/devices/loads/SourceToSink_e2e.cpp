@@ -8,8 +8,11 @@
 #include "elements/FlowLinks.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <set>
+#include <string>
+#include <vector>
 
 TEST(SourceToSinkRun, OneHourOfBoxesIsMadeNamedAndRemoved)
 {
@@ -177,4 +180,65 @@ TEST(SourceToConveyorRun, BackedUpLineReleasesByAddBoxInterval)
     EXPECT_GE(aAfterRelease[0], aAfterRelease[1] + 5)
         << aAfterRelease[0] << " vs " << aAfterRelease[1];
     EXPECT_LE(aAfterRelease[1], 11);
+}
+
+namespace
+{
+// The names of the boxes on the line and at its sink, in the line's order.
+std::vector<std::string> BoxesOnTheLine(CQoremuDoc& doc, const SConveyorLine& line)
+{
+    std::vector<std::string> names;
+    for (CGLConveyer* pOriginal : line.aConveyors)
+        for (CGLElement* p : doc.FindElement(pOriginal->GetName())->m_WorkList)
+            names.push_back(p->GetName());
+    for (CGLElement* p : doc.FindElement(line.pSink->GetName())->m_WorkList)
+        names.push_back(p->GetName());
+    return names;
+}
+} // namespace
+
+TEST(SourceToConveyorRun, AModelSavedWhileTheSourceWaitsRunsOnWithTheSameBoxes)
+{
+    // The sink refuses everything: the line fills and the source holds the box it made. Saved
+    // then and opened again, the copy holds that box under its name, and once the way opens both
+    // hand over the same boxes, named alike.
+    SConveyorLine line(0.25);
+    line.pSource->SetInterval(1.0f);
+    line.pSink->SetLimit(1);
+    line.pSink->SetHeight(0.0f);
+    line.pSink->SetInterval(1000.0f); // keeps what arrives
+    for (int i = 0; i < 200; ++i)
+        line.doc.SimulationStep();
+    ASSERT_NE(line.pSource->GetHeldBox(), nullptr);
+    const std::string strHeld = line.pSource->GetHeldBox()->GetName();
+
+    CArchive out;
+    line.doc.WriteModel(out);
+    CQoremuDoc copy;
+    CArchive in(out.GetBuffer());
+    std::string strError;
+    ASSERT_TRUE(copy.ReadModel(in, &strError)) << strError;
+    auto* pSource = dynamic_cast<CGLPartSource*>(copy.FindElement(line.pSource->GetName()));
+    ASSERT_NE(pSource, nullptr);
+    ASSERT_NE(pSource->GetHeldBox(), nullptr);
+    EXPECT_EQ(pSource->GetHeldBox()->GetName(), strHeld);
+    EXPECT_EQ(pSource->GetHeldBox()->GetParentDevice(), pSource);
+    EXPECT_EQ(copy.FindElement(strHeld), nullptr); // the source's still, not the model's
+    CArchive again;
+    copy.WriteModel(again);
+    EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+
+    copy.StartSimulation();
+    for (CQoremuDoc* pDoc : {&line.doc, &copy})
+        static_cast<CGLPartSink*>(pDoc->FindElement(line.pSink->GetName()))->SetLimit(0);
+    for (int i = 0; i < 80; ++i)
+    {
+        line.doc.SimulationStep();
+        copy.SimulationStep();
+        ASSERT_EQ(BoxesOnTheLine(copy, line), BoxesOnTheLine(line.doc, line)) << "step " << i;
+    }
+    const std::vector<std::string> arrived = BoxesOnTheLine(copy, line);
+    EXPECT_NE(std::find(arrived.begin(), arrived.end(), strHeld), arrived.end());
+    EXPECT_NE(copy.FindElement(strHeld), nullptr);
+    copy.CloseDocument();
 }
