@@ -232,14 +232,21 @@ TEST(DistributionCentre, AShiftLosesNothingEveryDeviceAndWorkerWorksAndASavedCop
         if (pStation == nullptr)
             continue;
         const std::string strOutlet = pStation->GetInputSection()->m_pPreviousDevice->GetName();
+        int nInCage = 0;
         for (CGLElement* pLoad : original.GetElements())
         {
             CGLElement* pHolder = pLoad->GetParentDevice();
             if (!IsLoad(pLoad) || pHolder == nullptr || pHolder->GetParentDevice() != pStation)
                 continue;
-            ++nCaged;
+            ++nInCage;
             EXPECT_EQ(pLoad->GetDestination(), strOutlet) << pLoad->GetName();
         }
+        // The station keeps its loads in its cage, not in its work lists: its own count and its
+        // busy answer tell what it holds.
+        EXPECT_GT(nInCage, 0) << pStation->GetName();
+        EXPECT_EQ(pStation->GetLoadCount(), nInCage) << pStation->GetName();
+        EXPECT_EQ(pStation->IsPowered(), 1) << pStation->GetName();
+        nCaged += nInCage;
     }
     EXPECT_EQ(nLoadedPallets, kInitialPallets);
     EXPECT_GT(nCaged, 200); // a return every 2 min for 8 h, less those on their way
