@@ -6,6 +6,7 @@
 #include "devices/loads/PartSource.h"
 #include "document/QoremuDoc.h"
 #include "elements/FlowLinks.h"
+#include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 
 #include <algorithm>
@@ -227,6 +228,26 @@ TEST(SourceToConveyorRun, AModelSavedWhileTheSourceWaitsRunsOnWithTheSameBoxes)
     CArchive again;
     copy.WriteModel(again);
     EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+    // Cut short within the waiting box's record (around its name, which only that record holds),
+    // the saved model is refused, or read as far as it goes with a warning; it never crashes.
+    const std::vector<std::uint8_t>& saved = out.GetBuffer();
+    const auto itName = std::search(saved.begin(), saved.end(), strHeld.begin(), strHeld.end());
+    ASSERT_NE(itName, saved.end());
+    const std::size_t nName = static_cast<std::size_t>(itName - saved.begin());
+    for (std::size_t n = nName < 100 ? 0 : nName - 100; n < std::min(saved.size(), nName + 600);
+         n += 3)
+    {
+        CScopedMessageRecorder messages;
+        CQoremuDoc cut;
+        CArchive part(std::vector<std::uint8_t>(saved.begin(),
+                                                saved.begin() + static_cast<std::ptrdiff_t>(n)));
+        std::string strCut;
+        if (cut.ReadModel(part, &strCut))
+            EXPECT_EQ(messages.GetCount(), 1u) << "cut at " << n;
+        else
+            EXPECT_FALSE(strCut.empty()) << "cut at " << n;
+        cut.CloseDocument();
+    }
 
     copy.StartSimulation();
     for (CQoremuDoc* pDoc : {&line.doc, &copy})
