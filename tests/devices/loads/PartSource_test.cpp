@@ -12,6 +12,8 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -268,4 +270,35 @@ TEST(CGLPartSource, BoxesCarryACopyOfTheSourcesMeshWhile3DSDrawIsOn)
     CScopedMessageRecorder messages;
     EXPECT_EQ(line.pSource->ReadDataFile(1, {strMesh + ".missing"}), 0);
     EXPECT_EQ(messages.GetCount(), 1u);
+}
+
+TEST(CGLPartSource, AModelOfTheRecordBeforeTheWaitingBoxReadsWithNoneAndMakesBoxes)
+{
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(qpath::ReadWholeFile(TestDataDir() + "/fuzz/model/CageStationsRunning.emu", bytes));
+    CQoremuDoc doc;
+    CArchive in(bytes);
+    std::string strError;
+    ASSERT_TRUE(doc.ReadModel(in, &strError)) << strError;
+    std::vector<CGLPartSource*> sources;
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pSource = dynamic_cast<CGLPartSource*>(p))
+            sources.push_back(pSource);
+    ASSERT_FALSE(sources.empty());
+    std::vector<int> made;
+    for (CGLPartSource* p : sources)
+    {
+        EXPECT_EQ(p->GetHeldBox(), nullptr) << p->GetName();
+        made.push_back(p->GetCurrentGenerationCount());
+    }
+    doc.SetFixedStepMode(true);
+    doc.SetFixedStep(0.5);
+    doc.StartSimulation();
+    for (int i = 0; i < 120; ++i)
+        doc.SimulationStep();
+    int nMore = 0;
+    for (std::size_t i = 0; i < sources.size(); ++i)
+        nMore += sources[i]->GetCurrentGenerationCount() - made[i];
+    EXPECT_GT(nMore, 0);
+    doc.CloseDocument();
 }
