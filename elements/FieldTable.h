@@ -125,8 +125,7 @@ template <class T> struct SFieldRow
     {
     }
     constexpr SFieldRow(EFieldKind kind, SFieldNames n, TextGet get, TextSet set)
-        : nKind(kind), names(n), pfnGetText(get), pfnSetText(set), nGetter(GETS_TEXT),
-          bSetter(true)
+        : nKind(kind), names(n), pfnGetText(get), pfnSetText(set), nGetter(GETS_TEXT), bSetter(true)
     {
     }
     // A row without accessors of its own (a colour).

@@ -217,6 +217,7 @@ private:
                            float fLength, float fHeight, float fWidth, float r, float g, float b);
     void RequeueUsedKeys();
     void DiscardPendingPallet();
+    void PendingPalletField(CArchive& ar);
     bool ReadTableFile(int nKind, const std::string& strPath);
     SGenerationLayout GenerationLayout() const;
     void StopRun();

@@ -380,7 +380,7 @@ TEST(LinkedInstallation, OutsideSystemsDriveAShiftAndSeeEveryTelegramAndASavedCo
     EXPECT_EQ(ExpectLinkedLoadsKept(copy, "the copy after 8 h"), nShipped);
     EXPECT_GT(nShipped, nShippedHalf);
     ASSERT_FALSE(shift.trace.empty());
-    EXPECT_EQ(WithoutLoadNames(copyShift.trace), WithoutLoadNames(shift.trace));
+    EXPECT_EQ(copyShift.trace, shift.trace);
 
     // Every device carried loads and every worker handled boxes.
     EXPECT_EQ(ExpectEveryWorkerBusy(doc, shift.busy), 3);

@@ -126,7 +126,7 @@ TEST(ProductionLine, AShiftLosesNothingEveryDeviceWorksPalletsAreBuiltAsPlannedA
     ExpectNothingLostOrDuplicated(original, CountMade(original), "after 8 h");
     ExpectNothingLostOrDuplicated(reopened, CountMade(reopened), "the copy after 8 h");
     ASSERT_FALSE(shift.trace.empty());
-    EXPECT_EQ(WithoutLoadNames(copy.trace), WithoutLoadNames(shift.trace));
+    EXPECT_EQ(copy.trace, shift.trace);
 
     // No load stood still on its way longer than the line's slowest pallet build allows.
     EXPECT_LT(shift.nLongestStay, kLongestStay) << shift.strLongest;

@@ -120,7 +120,7 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CGLBox", 6},
         {"CGLPallet", 25},
         {"CGLPartSource", 13},
-        {"CGLPalletSource", 27},
+        {"CGLPalletSource", 28},
         {"CGLPartSink", 4},
         {"CGLPalletIDManager", 3},
         {"CDummyBox", 2},

@@ -18,18 +18,6 @@ void AppendLoadTrace(CQoremuDoc& doc, int nStep, std::vector<std::string>& trace
     }
 }
 
-std::vector<std::string> WithoutLoadNames(const std::vector<std::string>& trace)
-{
-    std::vector<std::string> lines;
-    for (const std::string& strLine : trace)
-    {
-        const std::size_t nFirst = strLine.find(' ');
-        const std::size_t nSecond = strLine.find(' ', nFirst + 1);
-        lines.push_back(strLine.substr(0, nFirst) + strLine.substr(nSecond));
-    }
-    return lines;
-}
-
 void StartFixedStepRun(CQoremuDoc& doc, double dStep, double dMaxSubStep)
 {
     doc.SetEndTime(0);

@@ -303,7 +303,7 @@ TEST(CGLPalletSource, OlderRecordsRaiseFormAtThirteenAndTakeTheDeckFromThePallet
         out.WriteObject(&source);
         std::vector<std::uint8_t> bytes = out.GetBuffer();
         // The record's version word comes right before the spare value 60.
-        const std::uint8_t aWords[8] = {27, 0, 0, 0, 60, 0, 0, 0};
+        const std::uint8_t aWords[8] = {28, 0, 0, 0, 60, 0, 0, 0};
         const auto it = std::search(bytes.begin(), bytes.end(), aWords, aWords + 8);
         ASSERT_NE(it, bytes.end());
         std::memcpy(&*it, &c.nVersion, 4);
