@@ -117,6 +117,55 @@ TEST(CGLPickingHojyuuJM, ContinuousRecordLinesTakeTheTextsOfTheirOwnLoads)
         f.doc.FindElement(psz)->SetParentLink(nullptr);
 }
 
+// The document's step hands the queued picking jobs out: together and record by record, each
+// record's lines holding its own load, once the continuous count is reached or the hand-out time
+// is up; one by one, their lines still naming the job's values, with no continuous count.
+TEST(CGLPickingHojyuuJM, TheStepHandsContinuousJobsOutRecordByRecord)
+{
+    struct
+    {
+        int nContinuous;
+        double dStep; // s, one step of the document
+        std::size_t nQueued;
+        const char* pszDone; // what the worker's first record line has set
+        std::vector<std::string> pending;
+    } const aCases[] = {
+        {2, 0.5, 0, "BOX_A", {"SET_VALUE,@codes,BOX_B", "WAIT,100,,,,"}},
+        {3, 0.5, 2, "", {}},                                               // waits for a third
+        {3, 10.5, 0, "BOX_A", {"SET_VALUE,@codes,BOX_B", "WAIT,100,,,,"}}, // the time is up
+        {1, 0.5, 1, "", {"SET_VALUE,@codes,@@TrueRequestDeviceName", "WAIT,100,,,,"}},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nContinuous << " in " << c.dStep << " s");
+        SFixture f;
+        f.m->SetBatchKind("F1");
+        f.m->SetContinuousCount(c.nContinuous);
+        SetJobData(*f.m,
+                   {Record({{0, "C1"}, {4, "K1"}, {20, "BOX_A"}}),
+                    Record({{0, "C2"}, {4, "K1"}, {20, "BOX_B"}})},
+                   4);
+        f.m->GetPendingJobKeys() = {"K1"};
+        f.m->GetSection(1) = {"SET_VALUE,@codes,@@TrueRequestDeviceName", "WAIT,100"};
+        f.m->JoinWorker(f.w);
+        for (const char* psz : {"A", "B"})
+        {
+            CJobInfo* pJob = MakeJob(psz, "");
+            pJob->m_nDetailType = 1;
+            f.m->RequestJob(pJob, false);
+        }
+        f.doc.SetStartDate(CDateTime(2026, 1, 5, 8, 0, 0));
+        f.doc.ResetClock();
+        f.doc.SetFixedStep(c.dStep);
+        f.doc.SetMaxSubStep(0.5);
+        f.doc.StartSimulation();
+        f.doc.SimulationStep();
+        EXPECT_EQ(f.m->GetJobQueue().size(), c.nQueued);
+        EXPECT_EQ(f.w->GetVariables().GetString("@codes"), c.pszDone);
+        EXPECT_EQ(LinesOf(*f.w), c.pending);
+    }
+}
+
 TEST(CGLPickingHojyuuJM, AreaF3KeyWorksOnceAndWritesNoLine)
 {
     SFixture f;
