@@ -815,7 +815,14 @@ void CQoremuView::OnMouseMove(int x, int y, unsigned nFlags)
         Redraw();
         return;
     }
-    if (m_bLeftDrag && bLeft && !bMiddle && !m_bZoomRectOption && m_bCapture)
+    // A selection keeps the eye still under a left drag, unless the range state lets the view
+    // turn with a selection; looking through a camera the drag turns it only while the mouse may
+    // operate the camera.
+    const bool bSelectionHolds =
+        m_pDoc != nullptr && m_pDoc->GetSelectionCount() > 0 && m_nRangeState != 4;
+    const bool bCameraHolds = m_pLookCamera != nullptr && GetMouseOperatedCamera() == nullptr;
+    if (m_bLeftDrag && bLeft && !bMiddle && !m_bZoomRectOption && !bSelectionHolds &&
+        !bCameraHolds && m_bCapture)
     {
         OrbitStep(m_anLeftPress[0] - x, m_anLeftPress[1] - y);
         Redraw();

@@ -169,6 +169,48 @@ TEST_F(ViewPicking, ATextBoardIsSelectedByAClickAndOpensItsFileOnADoubleClick)
     EXPECT_EQ(m_View.GetHitObject(), pText);
 }
 
+// A left drag orbits the eye only with nothing selected, or in the range state that turns the
+// view with a selection (33719); a press on a board selects it, and dragging on then leaves the
+// eye and the selection as they are.
+TEST_F(ViewPicking, ALeftDragOrbitsOnlyWithoutASelectionOrInTheTurningRangeState)
+{
+    CTextPlate* pBoard = AddAt<CTextPlate>(m_Doc, 0, 0, 0);
+    const float fElevation = m_View.GetElevation(), fAzimuth = m_View.GetAzimuth();
+    struct
+    {
+        unsigned nRangeCommand; // 0: none
+        float fBoardX;          // m; the press is at the middle of the view
+        int nSelected;
+        bool bOrbits;
+    } const aCases[] = {
+        {0, 0.0f, 1, false},
+        {0, 50.0f, 0, true}, // the press misses the board
+        {33719, 0.0f, 1, true},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nRangeCommand << " at " << c.fBoardX);
+        pBoard->SetPositionXY(c.fBoardX, 0.0f);
+        m_View.OnKeyDown(VIEW_KEY_ESCAPE); // range state 0, nothing selected
+        m_View.SetAngles(fElevation, fAzimuth);
+        m_View.PaintFrame();
+        if (c.nRangeCommand != 0)
+        {
+            ASSERT_TRUE(m_View.OnCommand(c.nRangeCommand));
+            Click(32, 32); // the board is selected before the turning drag
+            ASSERT_EQ(m_Doc.GetSelectionCount(), 1);
+        }
+        m_View.OnLButtonDown(32, 32, 0);
+        ASSERT_EQ(m_Doc.GetSelectionCount(), c.nSelected);
+        m_View.OnMouseMove(32, 26, VIEW_LBUTTON); // up by 6 pixels: 3 degrees
+        m_View.OnMouseMove(22, 26, VIEW_LBUTTON); // left by 10: 5 degrees
+        m_View.OnLButtonUp(22, 26, 0);
+        EXPECT_FLOAT_EQ(m_View.GetElevation(), fElevation - (c.bOrbits ? 3.0f : 0.0f));
+        EXPECT_FLOAT_EQ(m_View.GetAzimuth(), fAzimuth + (c.bOrbits ? 5.0f : 0.0f));
+        EXPECT_EQ(m_Doc.GetSelectionCount(), c.nSelected);
+    }
+}
+
 // The board's own drawing without its board, so only the text can be hit. Its glyph lists are
 // first built inside the pick pass, then a frame draws them and the next pick comes after it.
 TEST_F(ViewPicking, ABoardWithTextIsPickedByItsText)
