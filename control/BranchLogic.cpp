@@ -7,6 +7,7 @@
 #include "control/GLSensor.h"
 #include "control/batch/GLBatchDevice.h"
 #include "control/service/RegisterServiceClasses.h"
+#include "devices/RegisterAllClasses.h"
 #include "elements/GLElement.h"
 #include "elements/NamedConnections.h"
 #include "platform/Archive.h"

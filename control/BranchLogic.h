@@ -114,5 +114,3 @@ private:
     int m_nRangeFrom = 0, m_nRangeTo = 0;
     std::uint8_t* m_pFirstInUseCopy = nullptr;
 };
-
-void RegisterControlClasses(CRuntimeRegistry& reg);

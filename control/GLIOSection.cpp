@@ -4,6 +4,7 @@
 
 #include "control/GLIOSection2.h"
 #include "control/GLIOSection3.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/ConveyerMessaging.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"

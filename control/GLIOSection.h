@@ -4,10 +4,6 @@
 
 #include <string>
 
-class CRuntimeRegistry;
-
-// Registers the three in/out section classes for creation by name and for reading models.
-void RegisterIOSectionClasses(CRuntimeRegistry& reg);
 // Creates the type-defaults profile file, when it is missing, readable and writable by its
 // owner only (the in/out sections' type defaults create it so).
 void CreateOwnerOnlyProfileFile();

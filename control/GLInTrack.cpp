@@ -4,6 +4,7 @@
 
 #include "control/GLOrderScheduler.h"
 #include "data/DataRecords.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/loads/SpecialPartSource.h"
 #include "document/QoremuDoc.h"
 #include "document/SelectionCommands.h"

@@ -98,5 +98,3 @@ public:
 // Tells every in-track (an order scheduler included) that holds the element on "ControlConnect1"
 // that the element finished its current entry.
 void NotifyConnectedInTracks(CGLElement* pElement);
-
-void RegisterInTrackClasses(CRuntimeRegistry& reg);

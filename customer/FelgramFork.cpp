@@ -1,6 +1,7 @@
 #include "customer/FelgramFork.h"
 
 #include "customer/FelgramStock.h"
+#include "devices/RegisterAllClasses.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"

@@ -11,7 +11,6 @@ class CGotoAction;
 class CManFloorMoveManager;
 class CMessage;
 class CPointListClimbAction;
-class CRuntimeRegistry;
 
 // A forklift that carries out a list of commands read once from a command file: it drives on
 // its floor, takes one load from a device's exit or puts loads onto a device's entry, stores
@@ -153,5 +152,3 @@ private:
     float m_fForkLift = 0.0f;
     int m_nBay = 0, m_nLevel = 0;
 };
-
-void RegisterFelgramForkClasses(CRuntimeRegistry& reg);

@@ -1,5 +1,6 @@
 #include "customer/FelgramStock.h"
 
+#include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"

@@ -6,8 +6,6 @@
 
 #include <vector>
 
-class CRuntimeRegistry;
-
 // Rows of rack cells (bank, bay, level) served by forklifts from aisles: one load per cell. The
 // rows stand as bank 1 | aisle | banks 2 and 3 back to back | aisle | banks 4 and 5 ... In the
 // stock's frame X runs across the rows, Y along the bays (the element's z) and the height up.
@@ -153,5 +151,3 @@ private:
 // The rotation about the height axis makes the element face the other way: 90 to 179 degrees
 // modulo 180 and odd multiples of 180; not 0, whole turns, nor remainders of 1 to 89.
 int IsRotationReversed(const CGLElement& element);
-
-void RegisterFelgramStockClasses(CRuntimeRegistry& reg);

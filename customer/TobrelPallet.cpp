@@ -6,6 +6,7 @@
 #include "customer/TobrelDummy.h"
 #include "customer/TobrelStock.h"
 #include "customer/TobrelWorkers.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/loads/TobrelBox.h"
 #include "devices/loads/TobrelPartSource.h"
 #include "elements/ElementDocServices.h"

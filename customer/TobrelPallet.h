@@ -10,7 +10,6 @@
 #include <vector>
 
 class CMessage;
-class CRuntimeRegistry;
 
 // A dummy box: the record of one box, or one group of pieces, lying on a customer pallet. It is
 // no element of the model: the list holding it owns it and its pallet draws it. Its barcode is
@@ -261,5 +260,3 @@ private:
     std::string m_strText;
     std::multimap<std::string, CObject*> m_Objects; // a name may come twice in a record
 };
-
-void RegisterCustomerClasses(CRuntimeRegistry& reg);

@@ -1,5 +1,6 @@
 #include "customer/ZephEditLocationBox.h"
 
+#include "devices/RegisterAllClasses.h"
 #include "devices/cranes/GLZephMultiCrane.h"
 #include "document/QoremuDoc.h"
 #include "document/SelectionCommands.h"

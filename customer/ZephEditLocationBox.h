@@ -2,8 +2,6 @@
 
 #include "elements/EditLocation.h"
 
-class CRuntimeRegistry;
-
 // The box that stands for one rack cell of the double-carriage crane while its cells are being
 // edited. It shows the cell's mark by its colour and writes the mark into the crane; in a crane
 // with two double-deep racks the cell two banks away follows the escape mark and its clearing.
@@ -42,5 +40,3 @@ private:
     int m_nVersion = 1;
     int m_nState = 0;
 };
-
-void RegisterZephEditLocationBoxClasses(CRuntimeRegistry& reg);

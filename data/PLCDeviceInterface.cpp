@@ -9,6 +9,7 @@
 #include "data/PickingRecords.h"
 #include "data/SimulationDefinition.h"
 #include "data/WorkRecorder.h"
+#include "devices/RegisterAllClasses.h"
 #include "document/QoremuDoc.h"
 #include "elements/ArchiveFunctions.h"
 #include "platform/Archive.h"

@@ -45,5 +45,3 @@ public:
     std::vector<std::string> m_PointNames;
     std::vector<std::string> m_PointTags;
 };
-
-void RegisterDataClasses(CRuntimeRegistry& reg);

@@ -1,5 +1,6 @@
 #include "dxf/DXFDataEntry.h"
 
+#include "devices/RegisterAllClasses.h"
 #include "dxf/DXFAnnotationRecords.h"
 #include "dxf/DXFDrawing.h"
 #include "dxf/DXFEntityRecords.h"

@@ -102,5 +102,3 @@ public:
     CObList m_listLegacy4, m_listLegacy5, m_listLegacy6;
     std::int32_t m_nVersion = 2;
 };
-
-void RegisterDXFClasses(CRuntimeRegistry& reg);

@@ -1,5 +1,6 @@
 #include "instructions/CommandSignatures.h"
 
+#include "devices/RegisterAllClasses.h"
 #include "elements/MessageValues.h"
 #include "kernel/Message.h"
 #include "platform/Text.h"
@@ -173,4 +174,10 @@ void InstallCommandSignatures()
 {
     static CDeclaredSignatures signatures;
     SetCommandSignatureTable(&signatures);
+}
+
+void RegisterInstructionClasses(CRuntimeRegistry& /*reg*/)
+{
+    // The instruction language has no stored class; its part is the signature table.
+    InstallCommandSignatures();
 }

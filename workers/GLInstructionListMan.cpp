@@ -6,7 +6,6 @@
 #include "devices/cranes/GLLifter.h"
 #include "devices/storage/GLStock.h"
 #include "document/QoremuDoc.h"
-#include "document/SelectionCommands.h"
 #include "elements/MemoMap.h"
 #include "instructions/InstructionCommandTable.h"
 #include "kernel/Message.h"
@@ -40,21 +39,7 @@ template <class T> CObList* CopyRecords(const CObList& records)
     return pCopy;
 }
 CGLInstructionListMan::VariablesWindowFactory g_VariablesWindowFactory = nullptr;
-
-constexpr unsigned ID_SHOW_VARIABLES = 33943;
-
-// The selected worker shows its variables window; any other selection does nothing.
-void ShowVariablesOfSelectedWorker(CQoremuDoc& doc)
-{
-    if (auto* pWorker = dynamic_cast<CGLInstructionListMan*>(doc.GetSelectedElement()))
-        pWorker->ShowVariablesDialog();
-}
 } // namespace
-
-void CGLInstructionListMan::RegisterCommands()
-{
-    RegisterSelectionCommand(ID_SHOW_VARIABLES, &ShowVariablesOfSelectedWorker);
-}
 
 // Ends the activity without releasing a device: the finish step is the regular end.
 int CGLInstructionListMan::ReturnToIdle()

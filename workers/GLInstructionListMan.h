@@ -658,8 +658,6 @@ public:
     };
     using VariablesWindowFactory = std::unique_ptr<IVariablesWindow> (*)(CGLInstructionListMan&);
     static void SetVariablesWindowFactory(VariablesWindowFactory factory);
-    // The document's commands on a selected worker (33943: show its variables window).
-    static void RegisterCommands();
     IVariablesWindow* GetVariablesWindow() const { return m_pVariablesWindow.get(); }
 
     // Arguments: the parameter's text, or with nPart >= 0 its nPart-th "."-separated part; a

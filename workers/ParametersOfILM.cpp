@@ -1,6 +1,8 @@
 #include "workers/ParametersOfILM.h"
 
+#include "devices/RegisterAllClasses.h"
 #include "document/QoremuDoc.h"
+#include "document/SelectionCommands.h"
 #include "kernel/VarnameToTypeAndValue.h"
 #include "platform/Archive.h"
 #include "platform/ObList.h"
@@ -27,6 +29,15 @@ IMPLEMENT_SERIAL(CParametersOfILM, CObject, VERSIONABLE_SCHEMA | 1)
 
 namespace
 {
+constexpr unsigned ID_SHOW_VARIABLES = 33943;
+
+// The selected worker shows its variables window; any other selection does nothing.
+void ShowVariablesOfSelectedWorker(CQoremuDoc& doc)
+{
+    if (auto* pWorker = dynamic_cast<CGLInstructionListMan*>(doc.GetSelectedElement()))
+        pWorker->ShowVariablesDialog();
+}
+
 // Visits an object and, for an object list, everything it holds, lists inside lists included;
 // with an explicit stack, so a deep chain of lists cannot exhaust the call stack.
 template <class TVisit> void ForEachHeld(CObject* pObject, TVisit visit)
@@ -68,7 +79,8 @@ void RegisterWorkerClasses(CRuntimeRegistry& reg)
     reg.Add<CWorkerResearchParam>();
     reg.Add<CLocationRoutePoint>();
     reg.Add<CLocationRouteMaker>();
-    CGLInstructionListMan::RegisterCommands();
+    // The document's command on a selected worker.
+    RegisterSelectionCommand(ID_SHOW_VARIABLES, &ShowVariablesOfSelectedWorker);
 }
 
 CParametersOfILM::~CParametersOfILM()

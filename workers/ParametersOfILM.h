@@ -62,5 +62,3 @@ private:
 
     CQoremuDoc* m_pDocument = nullptr; // not owned
 };
-
-void RegisterWorkerClasses(CRuntimeRegistry& reg);

@@ -4,6 +4,7 @@
 #include "control/batch/GLIntelligentDevice2.h"
 
 #include "control/batch/IntelligentShapes.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"

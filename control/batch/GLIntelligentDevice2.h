@@ -235,5 +235,3 @@ protected:
     double m_dInWork = 0.0;
     CBarcodeDataFile m_BarcodeFile;
 };
-
-void RegisterIntelligentDeviceClasses(CRuntimeRegistry& reg);

@@ -7,6 +7,7 @@
 #include "control/controllers/GLShootShiwake.h"
 #include "control/controllers/TobrelFamily.h"
 #include "customer/TobrelWorkers.h"
+#include "devices/RegisterAllClasses.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"

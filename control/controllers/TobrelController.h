@@ -159,7 +159,3 @@ private:
     static std::string s_aFiles[FILE_COUNT];
     static int s_bReadyEmulation;
 };
-
-// Registers the controller family, the cage stations and the sorting station.
-class CRuntimeRegistry;
-void RegisterControllerClasses(CRuntimeRegistry& reg);

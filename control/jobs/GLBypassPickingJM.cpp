@@ -4,6 +4,7 @@
 
 #include "control/GLBatchOperator.h"
 #include "data/JobRecords.h"
+#include "devices/RegisterAllClasses.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementProperty.h"
 #include "elements/TypeDefaults.h"

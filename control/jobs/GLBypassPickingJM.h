@@ -169,5 +169,3 @@ protected:
     int m_nSaveMultiAreaEnable = 0;
     int m_nBypassRecordVersion = BYPASS_PICKING_VERSION; // not stored
 };
-
-void RegisterBypassPickingClasses(CRuntimeRegistry& reg);

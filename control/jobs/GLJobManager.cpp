@@ -3,6 +3,7 @@
 #include "control/jobs/GLJobManager.h"
 
 #include "data/JobRecords.h"
+#include "devices/RegisterAllClasses.h"
 #include "document/QoremuDoc.h"
 #include "document/SelectionCommands.h"
 #include "elements/ElementDocServices.h"

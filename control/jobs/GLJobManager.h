@@ -686,7 +686,6 @@ bool StripLineComment(std::string& strLine);
 // has-carrier 1 when it pushes a pallet, a loose-goods pallet, a picking cart or a container.
 void GetWorkerCarrierStyle(CGLElement* pWorker, int& nForm, int& bHasCarrier, int& nCode);
 
-void RegisterJobManagerClasses(CRuntimeRegistry& reg);
 // The add-worker command on a selected job manager and the command that saves the connection
 // blocks of the job managers.
 void RegisterJobManagerEditingCommands();

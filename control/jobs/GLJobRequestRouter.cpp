@@ -7,6 +7,7 @@
 #include "control/jobs/GLJobManager.h"
 #include "control/jobs/GLPickingJobRequestRouter.h"
 #include "data/JobRecords.h"
+#include "devices/RegisterAllClasses.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"

@@ -101,5 +101,3 @@ protected:
     std::map<std::string, std::string> m_ExclusionMap; // names that are never candidates
     int m_bCompareBatchID = 0;
 };
-
-void RegisterJobRequestRouterClasses(CRuntimeRegistry& reg);

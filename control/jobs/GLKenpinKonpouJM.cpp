@@ -2,6 +2,7 @@
 // properties.
 #include "control/jobs/GLKenpinKonpouJM.h"
 
+#include "devices/RegisterAllClasses.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementProperty.h"
 #include "platform/Archive.h"

@@ -45,5 +45,3 @@ private:
     std::string m_strDataFileName = "KenpinKonpou.dat";
     int m_nKenpinRecordVersion = KENPIN_KONPOU_VERSION; // not stored
 };
-
-void RegisterKenpinKonpouClasses(CRuntimeRegistry& reg);

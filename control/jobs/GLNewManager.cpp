@@ -2,6 +2,7 @@
 #include "control/jobs/GLNewManager.h"
 
 #include "control/jobs/GLJobManager.h"
+#include "devices/RegisterAllClasses.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
 #include "elements/NamedConnections.h"

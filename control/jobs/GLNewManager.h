@@ -62,5 +62,3 @@ private:
 
 // True for a job manager (the add-worker command asks it of the task master it made).
 bool IsJobManagerElement(const CObject* pObject);
-
-void RegisterNewManagerClasses(CRuntimeRegistry& reg);

@@ -5,6 +5,7 @@
 #include "data/JobRecords.h"
 #include "data/LabelRecords.h"
 #include "data/PickingRecords.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/storage/GLKarioki.h"
 #include "elements/ElementDocServices.h"

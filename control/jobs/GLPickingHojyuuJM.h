@@ -500,6 +500,5 @@ protected:
     void ExpandByContainer(int n, const CRowList& records, bool bQuiet, CGLElement* pWorker);
 };
 
-void RegisterPickingHojyuuClasses(CRuntimeRegistry& reg);
 // Document command 33662 on a selected picking-and-replenishment manager.
 void RegisterPickingHojyuuCommands();

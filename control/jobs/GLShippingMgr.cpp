@@ -3,6 +3,7 @@
 #include "control/jobs/GLShippingMgr.h"
 
 #include "data/DataRecords.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/storage/GLKarioki.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementMenu.h"

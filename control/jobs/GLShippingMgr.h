@@ -48,5 +48,3 @@ private:
     int m_nRecordVersion = SHIPPING_MGR_VERSION; // not stored
     std::vector<std::string> m_FreeStations;     // scratch of the step
 };
-
-void RegisterShippingMgrClasses(CRuntimeRegistry& reg);

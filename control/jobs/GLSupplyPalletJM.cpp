@@ -2,6 +2,7 @@
 // defaults.
 #include "control/jobs/GLSupplyPalletJM.h"
 
+#include "devices/RegisterAllClasses.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementProperty.h"
 #include "elements/TypeDefaults.h"

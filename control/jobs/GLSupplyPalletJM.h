@@ -40,5 +40,3 @@ public:
 private:
     int m_nSupplyPalletVersion = SUPPLY_PALLET_VERSION;
 };
-
-void RegisterSupplyPalletClasses(CRuntimeRegistry& reg);

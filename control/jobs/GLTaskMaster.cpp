@@ -7,6 +7,7 @@
 #include "data/DataRecords.h"
 #include "data/JobRecords.h"
 #include "data/OrderRecords.h"
+#include "devices/RegisterAllClasses.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
 #include "elements/NamedConnections.h"

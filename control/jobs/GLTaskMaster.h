@@ -85,5 +85,3 @@ private:
     int m_nTaskMasterRecordVersion = TASK_MASTER_VERSION; // not stored
     std::map<std::string, std::vector<CRow>> m_RowCache;  // of the current section, not stored
 };
-
-void RegisterTaskMasterClasses(CRuntimeRegistry& reg);

@@ -1,9 +1,8 @@
 // The shipping-control classes, registered for creation by class name.
-#include "control/shipping/RegisterShippingClasses.h"
-
 #include "control/shipping/GLShippingController.h"
 #include "control/shipping/GLShooter.h"
 #include "control/shipping/HomeNo.h"
+#include "devices/RegisterAllClasses.h"
 #include "document/QoremuDoc.h"
 #include "document/SelectionCommands.h"
 #include "platform/Object.h"

@@ -5,6 +5,7 @@
 #include "control/GLBatchOperator.h"
 #include "control/sorter/GLQUVSorterController.h"
 #include "data/JobRecords.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/storage/GLQUVPackStation.h"
 #include "devices/storage/GLQUVTerminal.h"
 #include "elements/ElementDocServices.h"

@@ -60,5 +60,3 @@ private:
     void RetryPending();
     void DeletePending();
 };
-
-void RegisterCaseSupplyRequesterClasses(CRuntimeRegistry& reg);

@@ -8,6 +8,7 @@
 #include "control/sorter/GLCaseSupplyRequester.h"
 #include "data/DataRecords.h"
 #include "data/OrderRecords.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Oricon.h"
 #include "devices/storage/GLQUVTerminal.h"

@@ -204,5 +204,3 @@ private:
     bool m_bIndexDirty = true;
     SRouteUndo m_LastRoute;
 };
-
-void RegisterSorterControllerClasses(CRuntimeRegistry& reg);

@@ -1,5 +1,6 @@
 #include "devices/cameras/GLCamera.h"
 
+#include "devices/RegisterAllClasses.h"
 #include "document/QoremuDoc.h"
 #include "elements/CarModels.h"
 #include "elements/ElementChildList.h"

@@ -135,5 +135,3 @@ public:
     double m_dAimYaw = 0.0, m_dAimPitch = 0.0; // degrees
     int m_nVersion = 8;
 };
-
-void RegisterCameraClasses(CRuntimeRegistry& reg);

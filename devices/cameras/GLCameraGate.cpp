@@ -1,5 +1,6 @@
 #include "devices/cameras/GLCameraGate.h"
 
+#include "devices/RegisterAllClasses.h"
 #include "devices/cameras/GLCamera.h"
 #include "document/QoremuDoc.h"
 #include "document/ViewHost.h"

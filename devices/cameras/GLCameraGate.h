@@ -111,4 +111,3 @@ private:
 // Moves the camera from its carrier onto pCarrier at place nPlace keeping its world pose; false
 // when the carrier refuses it (the camera stays where it was).
 bool MoveCameraKeepingPose(CGLCamera* pCamera, CGLElement* pCarrier, int nPlace);
-void RegisterCameraGateClasses(CRuntimeRegistry& reg);

@@ -4,6 +4,7 @@
 #include "control/BranchLogic.h"
 #include "control/CageSections.h"
 #include "data/PLCDeviceInterface.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/AnchorTable.h"
 #include "devices/conveyors/GLAccumConveyer.h"
 #include "devices/conveyors/GLCageStation2.h"

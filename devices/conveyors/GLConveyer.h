@@ -545,6 +545,5 @@ public:
     CElementList m_AttachedObjects; // drawn with the conveyor, removed with it
 };
 
-void RegisterConveyorClasses(CRuntimeRegistry& reg);
 // Connects the creation commands of the curves and merges to the document's placement.
 void RegisterConveyorPlacements();

@@ -2,6 +2,7 @@
 #include "devices/cranes/GLCrane.h"
 
 #include "control/GLIOSection2.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/storage/LocationSortData.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"

@@ -605,8 +605,6 @@ public:
     int m_nVersion = 39;
 };
 
-void RegisterCraneClasses(CRuntimeRegistry& reg);
-
 // Picks a rack pallet for another element's need and queues a retrieval with return (type 6) to
 // an IO section for it; made on the stack around one call.
 class CCraneJobMaker

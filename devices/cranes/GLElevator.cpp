@@ -2,6 +2,7 @@
 // record, properties and type defaults.
 #include "devices/cranes/GLElevator.h"
 
+#include "devices/RegisterAllClasses.h"
 #include "devices/cranes/GLElevator2.h"
 #include "devices/cranes/GLElevator3.h"
 #include "devices/cranes/GLElevator4.h"

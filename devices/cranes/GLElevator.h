@@ -88,5 +88,3 @@ private:
     CGLElement* m_pRequestElement = nullptr;
     int m_bReturned = 0;
 };
-
-void RegisterElevatorClasses(CRuntimeRegistry& reg);

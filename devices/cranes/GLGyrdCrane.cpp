@@ -2,6 +2,7 @@
 #include "devices/cranes/GLGyrdCrane.h"
 
 #include "control/GLIOSection2.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLShootConveyer.h"
 #include "elements/BASEWork.h"
 #include "elements/ElementDocServices.h"

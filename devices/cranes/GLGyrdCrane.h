@@ -104,5 +104,3 @@ public:
     std::string m_strText1;
     std::string m_strText2;
 };
-
-void RegisterGyrdCraneClasses(CRuntimeRegistry& reg);

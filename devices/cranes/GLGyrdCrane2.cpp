@@ -2,6 +2,7 @@
 // carriage 1's job, the spans of the rack and the job makers of the planned jobs.
 #include "devices/cranes/GLGyrdCrane2.h"
 
+#include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLShootConveyer.h"
 #include "elements/ArchiveFunctions.h"
 #include "elements/BASEWork.h"

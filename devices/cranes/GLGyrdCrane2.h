@@ -70,5 +70,3 @@ private:
     std::string m_strGyrdText; // kept with no behaviour, cleared at every run reset
     int m_nGyrdWord = 0;
 };
-
-void RegisterGyrdCrane2Classes(CRuntimeRegistry& reg);

@@ -2,6 +2,7 @@
 // rack banks with their cells and searches, and its named values.
 #include "devices/cranes/GLMultiCrane.h"
 
+#include "devices/RegisterAllClasses.h"
 #include "document/QoremuDoc.h"
 #include "elements/ArchiveFunctions.h"
 #include "elements/EditLocation.h"

@@ -392,5 +392,3 @@ private:
     void RemovePalletsOnDeletion();
     void TraceCell(const std::string& strText, int nKind, int nCode);
 };
-
-void RegisterMultiCraneClasses(CRuntimeRegistry& reg);

@@ -2,6 +2,7 @@
 #include "devices/cranes/GLPlonCrane.h"
 
 #include "control/GLIOSection3.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/cranes/GLReserver.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"

@@ -83,6 +83,5 @@ private:
     int m_nBaysPerSection = 5;
 };
 
-void RegisterPlonClasses(CRuntimeRegistry& reg);
 // Placing a tiered system (33864), adding a tier (33865), connecting a reserver (33755).
 void RegisterStorageSystemCommands();

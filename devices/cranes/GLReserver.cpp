@@ -3,6 +3,7 @@
 #include "devices/cranes/GLReserver.h"
 
 #include "control/GLIOSection2.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"

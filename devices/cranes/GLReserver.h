@@ -202,5 +202,3 @@ private:
 public:
     int HasArrived() const { return m_bArrived; }
 };
-
-void RegisterReserverClasses(CRuntimeRegistry& reg);

@@ -120,5 +120,3 @@ private:
     int m_bSwapLoadSize = 0;
     float m_aWorkPoints[3][3] = {};
 };
-
-void RegisterTransferCarClasses(CRuntimeRegistry& reg);

@@ -3,6 +3,7 @@
 #include "devices/cranes/GLWemb.h"
 
 #include "control/GLWembSections.h"
+#include "devices/RegisterAllClasses.h"
 #include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-class CRuntimeRegistry;
 class CGLWembDory;
 class CGLWembDoryOutput;
 class CGLWembReserver;
@@ -292,6 +291,3 @@ private:
     CGLWembDory* GetShuttle() const;
     void ReturnToStart();
 };
-
-// Registers the rack, its cars and lifts and the two sections (control/GLWembSections.h).
-void RegisterWembClasses(CRuntimeRegistry& reg);

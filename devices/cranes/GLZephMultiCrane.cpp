@@ -4,6 +4,7 @@
 #include "devices/cranes/GLZephMultiCrane.h"
 
 #include "customer/ZephEditLocationBox.h"
+#include "devices/RegisterAllClasses.h"
 #include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementMenu.h"

@@ -253,5 +253,3 @@ private:
     bool AcceptStoringCell(int nCarriage, int nBank, int nBay, int nLevel, CMessage* pMessage);
     bool ChooseStoringCell(int nCarriage, int* pBank, int* pBay, int* pLevel, CMessage* pMessage);
 };
-
-void RegisterZephMultiCraneClasses(CRuntimeRegistry& reg);

@@ -1,4 +1,5 @@
 // Registration of the transfer cars and the turntable with the runtime classes.
+#include "devices/RegisterAllClasses.h"
 #include "devices/cranes/GLElevator5.h"
 #include "devices/cranes/GLHoistCrane.h"
 #include "devices/cranes/GLTraverser.h"

@@ -1,5 +1,4 @@
-#include "devices/loads/RegisterLoadClasses.h"
-
+#include "devices/RegisterAllClasses.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/CommSPPartSource.h"

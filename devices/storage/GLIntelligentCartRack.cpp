@@ -3,6 +3,7 @@
 // The command that adds one to the selected stock lives here too.
 #include "devices/storage/GLIntelligentCartRack.h"
 
+#include "devices/RegisterAllClasses.h"
 #include "devices/loads/Pallet.h"
 #include "devices/storage/GLStock.h"
 #include "document/QoremuDoc.h"

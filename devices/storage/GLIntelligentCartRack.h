@@ -72,5 +72,3 @@ private:
     double m_dFlapOpenAngle = 90.0;
     std::vector<double> m_aFlapAngles; // one per cell, in cell index order
 };
-
-void RegisterIntelligentCartRackClasses(CRuntimeRegistry& reg);

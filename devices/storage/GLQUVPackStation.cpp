@@ -2,6 +2,7 @@
 #include "devices/storage/GLQUVPackStation.h"
 
 #include "data/JobRecords.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/storage/GLQUVTerminal.h"
 #include "elements/DummyBox.h"
 #include "elements/ElementDrawFrame.h"

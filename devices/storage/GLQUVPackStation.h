@@ -57,5 +57,3 @@ public:
     std::int32_t m_nPackVersion = PACK_VERSION;
     std::int32_t m_bContainerJobRequested = 0;
 };
-
-void RegisterQUVPackStationClasses(CRuntimeRegistry& reg);

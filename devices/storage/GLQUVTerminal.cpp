@@ -5,6 +5,7 @@
 #include "control/sorter/GLQUVSorterController.h"
 #include "data/JobRecords.h"
 #include "data/KariokiRecords.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Oricon.h"
 #include "devices/storage/GLQUVPackStation.h"

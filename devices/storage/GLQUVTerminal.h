@@ -143,5 +143,3 @@ private:
     CGLElement* m_pPackStation = nullptr;
     std::size_t m_nStationLinks = static_cast<std::size_t>(-1);
 };
-
-void RegisterQUVTerminalClasses(CRuntimeRegistry& reg);

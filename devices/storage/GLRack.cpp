@@ -2,6 +2,7 @@
 #include "devices/storage/GLRack.h"
 
 #include "data/LabelRecords.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/storage/GLCarrousel.h"
 #include "devices/storage/GLDanDumi.h"
 #include "devices/storage/GLDandumiStock.h"

@@ -522,5 +522,3 @@ protected:
     int m_nMaxLoadsPerCell = 1;
     std::vector<float> m_OwnLevelHeights;
 };
-
-void RegisterStorageClasses(CRuntimeRegistry& reg);

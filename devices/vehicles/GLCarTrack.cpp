@@ -2,6 +2,7 @@
 // keeps, the route nodes and the class registration.
 #include "devices/vehicles/GLCarTrack.h"
 
+#include "devices/RegisterAllClasses.h"
 #include "devices/vehicles/GLAGVcontroller.h"
 #include "devices/vehicles/GLCar.h"
 #include "devices/vehicles/GLCarTrackCurve.h"

@@ -217,5 +217,3 @@ protected:
 
 // Whether the element is a car track.
 CGLCarTrackBase* AsCarTrack(CGLElement* pElement);
-
-void RegisterCarTrackClasses(CRuntimeRegistry& reg);

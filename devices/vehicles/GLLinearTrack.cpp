@@ -1,6 +1,7 @@
 // The rail shuttle of a linear track system: jobs, forks, travel, record and drawing.
 #include "devices/vehicles/GLLinearTrack.h"
 
+#include "devices/RegisterAllClasses.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"

@@ -8,7 +8,6 @@
 
 class CGLLinearTrackSystem;
 class CMessage;
-class CRuntimeRegistry;
 
 // The rail shuttle of a linear track system: a carriage (the dory) on two rails along the rack
 // rows of one level with one platform, or two one above the other in double mode (platform 2
@@ -199,5 +198,3 @@ private:
     float m_fRailLevelPosition = -0.1f;
     SPlatform m_Platforms[2];
 };
-
-void RegisterLinearTrackClasses(CRuntimeRegistry& reg);

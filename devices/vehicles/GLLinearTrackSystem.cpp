@@ -1,6 +1,7 @@
 // The linear track system: layout tables, rack array, record, properties and run reset.
 #include "devices/vehicles/GLLinearTrackSystem.h"
 
+#include "devices/RegisterAllClasses.h"
 #include "devices/storage/RackLocationArray.h"
 #include "devices/vehicles/GLLinearTrack.h"
 #include "document/UndoCommands.h"

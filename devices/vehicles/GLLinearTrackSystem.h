@@ -12,7 +12,6 @@ class CGLReserver;
 class CMessage;
 class CMessageParam;
 class CRackSpanArray;
-class CRuntimeRegistry;
 class CSpanCapacityRule;
 
 // A linear track system: two rows of pallet racks face each other across an aisle, each row
@@ -383,5 +382,3 @@ private:
     CSpanCapacityRule* m_pRule = nullptr; // owned
     CRackSpanArray* m_pRack = nullptr;    // owned
 };
-
-void RegisterLinearTrackSystemClasses(CRuntimeRegistry& reg);

@@ -1,6 +1,7 @@
 // The robot arm: its swing cycle, hand-over, record and drawing; the registration of the robots.
 #include "devices/vehicles/GLRobot.h"
 
+#include "devices/RegisterAllClasses.h"
 #include "devices/vehicles/GLAnchorPoint.h"
 #include "devices/vehicles/GLRobot2.h"
 #include "devices/vehicles/GLRobotPose.h"

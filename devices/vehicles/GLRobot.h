@@ -56,5 +56,3 @@ void DrawRobotArm(CGLElement* pRobot, CQoremuView* pView, float fBodyTurn, float
 // Sets the colour for the lit and the unlit path, then lets the element's selection and highlight
 // state override it.
 void SetPartColour(CGLElement* pElement, float r, float g, float b);
-
-void RegisterRobotClasses(CRuntimeRegistry& reg);

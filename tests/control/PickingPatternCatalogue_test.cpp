@@ -1,6 +1,7 @@
 #include "control/GLPickingPatternCatalogue.h"
 #include "control/jobs/GLJobRequestRouter.h"
 #include "data/PickingRecords.h"
+#include "devices/RegisterAllClasses.h"
 #include "document/QoremuDoc.h"
 #include "platform/Archive.h"
 

@@ -2,6 +2,7 @@
 #include "control/GLInTrack.h"
 #include "control/GLOrderScheduler.h"
 #include "data/DataRecords.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/loads/SourceOrders.h"
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"

@@ -2,6 +2,7 @@
 // record, values, commands, type defaults and drawing.
 #include "workers/intelligent/GLIntelligentPoint.h"
 
+#include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "elements/ArchiveFunctions.h"
 #include "elements/ElementChildList.h"

@@ -182,5 +182,3 @@ protected:
     int m_nQueryDepth = 0;
     int m_nPassDepth = 0;
 };
-
-void RegisterIntelligentPointClasses(CRuntimeRegistry& reg);

@@ -1,6 +1,7 @@
 #include "JobManagerTestKit.h"
 #include "control/GLBatchOperator.h"
 #include "control/jobs/GLBypassPickingJM.h"
+#include "devices/RegisterAllClasses.h"
 #include "elements/ElementProperty.h"
 #include "platform/Archive.h"
 #include "platform/Profile.h"

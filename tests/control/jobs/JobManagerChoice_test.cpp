@@ -2,6 +2,7 @@
 // shared between managers, the worker limit and the help between managers, workers made and
 // named by the manager, their carriers, and the manager's archive record.
 #include "../../support/LoadedObjects.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/loads/Oricon.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PickingCart.h"

@@ -1,6 +1,7 @@
 #include "../../support/LoadedObjects.h"
 #include "JobManagerTestKit.h"
 #include "control/jobs/GLKenpinKonpouJM.h"
+#include "devices/RegisterAllClasses.h"
 #include "elements/ElementProperty.h"
 #include "platform/Archive.h"
 

@@ -1,6 +1,7 @@
 #include "JobManagerTestKit.h"
 #include "control/jobs/GLNewManager.h"
 #include "control/jobs/GLTaskMaster.h"
+#include "devices/RegisterAllClasses.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 

@@ -4,6 +4,7 @@
 #include "control/jobs/GLPickingHojyuuJM.h"
 #include "data/LabelRecords.h"
 #include "data/PickingRecords.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/storage/GLKarioki.h"
 #include "elements/ElementProperty.h"
 #include "platform/Archive.h"

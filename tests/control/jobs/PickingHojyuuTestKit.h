@@ -3,6 +3,7 @@
 #include "JobManagerTestKit.h"
 #include "control/jobs/GLPickingHojyuuJM.h"
 #include "data/PickingRecords.h"
+#include "devices/RegisterAllClasses.h"
 
 #include <string>
 #include <vector>

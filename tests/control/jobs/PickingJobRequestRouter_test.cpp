@@ -4,6 +4,7 @@
 #include "control/jobs/GLBypassPickingJM.h"
 #include "control/jobs/GLPickingJobRequestRouter.h"
 #include "data/PickingRecords.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/loads/Oricon.h"
 #include "devices/loads/PickingCart.h"
 #include "platform/Archive.h"

@@ -2,6 +2,7 @@
 #include "JobManagerTestKit.h"
 #include "control/jobs/GLShippingMgr.h"
 #include "data/DataRecords.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/storage/GLKarioki.h"
 #include "elements/ManagerNotices.h"
 #include "platform/Archive.h"

@@ -1,5 +1,6 @@
 #include "JobManagerTestKit.h"
 #include "control/jobs/GLSupplyPalletJM.h"
+#include "devices/RegisterAllClasses.h"
 #include "elements/ElementProperty.h"
 #include "platform/Archive.h"
 #include "platform/Profile.h"

@@ -5,6 +5,7 @@
 #include "control/jobs/GLTaskMaster.h"
 #include "data/DataRecords.h"
 #include "data/OrderRecords.h"
+#include "devices/RegisterAllClasses.h"
 #include "platform/Archive.h"
 #include "platform/Profile.h"
 

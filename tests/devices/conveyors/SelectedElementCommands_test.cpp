@@ -1,5 +1,6 @@
 #include "control/GLInTrack.h"
 #include "data/DataRecords.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/loads/Box.h"
