@@ -75,65 +75,11 @@ void EnterReadElement(CElementMap& map, std::string strName, CGLElement* pElemen
         strName = pHeld->m_strName;
     }
 }
-std::size_t EntryCount(const CTextMap& map)
-{
-    return map.GetCount();
-}
-std::size_t EntryCount(const std::map<std::string, std::string>& map)
-{
-    return map.size();
-}
-void Empty(CTextMap& map)
-{
-    map.RemoveAll();
-}
-void Empty(std::map<std::string, std::string>& map)
-{
-    map.clear();
-}
-void Put(CTextMap& map, const std::string& strKey, std::string strValue)
-{
-    map.SetAt(strKey, std::move(strValue));
-}
-void Put(std::map<std::string, std::string>& map, const std::string& strKey, std::string strValue)
-{
-    map[strKey] = std::move(strValue);
-}
-
-template <class TMap> void SerializeTexts(CArchive& ar, TMap& map)
-{
-    if (ar.IsStoring())
-    {
-        ar.WriteCount(static_cast<std::uint32_t>(EntryCount(map)));
-        for (const auto& [strKey, strValue] : map)
-            ar << strKey << strValue;
-        return;
-    }
-    Empty(map);
-    const std::uint32_t nCount = ar.ReadCount();
-    ar.CheckCount(nCount, 2); // two texts of at least one length byte each
-    for (std::uint32_t i = 0; i < nCount; ++i)
-    {
-        std::string strKey, strValue;
-        ar >> strKey >> strValue;
-        Put(map, strKey, std::move(strValue));
-    }
-}
 } // namespace
 
 void ThrowDamagedRecord(const char* pszRecord, const std::string& strWhat, int nCause)
 {
     throw CArchiveException(nCause, std::string(pszRecord) + ": " + strWhat);
-}
-
-void SerializeTextMap(CArchive& ar, CTextMap& map)
-{
-    SerializeTexts(ar, map);
-}
-
-void SerializeTextMap(CArchive& ar, std::map<std::string, std::string>& map)
-{
-    SerializeTexts(ar, map);
 }
 
 void SerializeMessageList(CArchive& ar, std::vector<CMessage*>& list, std::uint32_t nMax,

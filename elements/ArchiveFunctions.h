@@ -56,10 +56,8 @@ void SerializeElementMap(CArchive& ar, CElementMap& map, CGLElement* pOwner);
 // other once, and the model saved reads back the same.
 void ReadElementMapEntry(CElementMap& map, const std::string& strName, CGLElement* pElement,
                          CGLElement* pOwner);
-// Count, then key and value texts per entry, in the map's order. Loading empties the map first,
-// so a record read into a map that already holds entries keeps none of them.
-void SerializeTextMap(CArchive& ar, CTextMap& map);
-void SerializeTextMap(CArchive& ar, std::map<std::string, std::string>& map);
+// Text maps (CTextMap and std::map of texts) are read and written by SerializeTextMap
+// (platform/ObList.h).
 // How a record counts a list: in the archive's count form, or as a 32-bit signed number.
 enum class ECountForm
 {

@@ -56,24 +56,67 @@ void CStringArray::Serialize(CArchive& ar)
     }
 }
 
-void CMapStringToString::Serialize(CArchive& ar)
+namespace
+{
+std::size_t EntryCount(const CInsertionOrderedMap<std::string>& map)
+{
+    return map.GetCount();
+}
+std::size_t EntryCount(const std::map<std::string, std::string>& map)
+{
+    return map.size();
+}
+void Empty(CInsertionOrderedMap<std::string>& map)
+{
+    map.RemoveAll();
+}
+void Empty(std::map<std::string, std::string>& map)
+{
+    map.clear();
+}
+void Put(CInsertionOrderedMap<std::string>& map, const std::string& strKey, std::string strValue)
+{
+    map.SetAt(strKey, std::move(strValue));
+}
+void Put(std::map<std::string, std::string>& map, const std::string& strKey, std::string strValue)
+{
+    map[strKey] = std::move(strValue);
+}
+
+template <class TMap> void SerializeTexts(CArchive& ar, TMap& map)
 {
     if (ar.IsStoring())
     {
-        ar.WriteCount(static_cast<std::uint32_t>(GetCount()));
-        for (const auto& [strKey, strValue] : *this)
+        ar.WriteCount(static_cast<std::uint32_t>(EntryCount(map)));
+        for (const auto& [strKey, strValue] : map)
             ar << strKey << strValue;
         return;
     }
-    RemoveAll();
+    Empty(map);
     const std::uint32_t nCount = ar.ReadCount();
     ar.CheckCount(nCount, 2); // two texts of at least one length byte each
     for (std::uint32_t i = 0; i < nCount; ++i)
     {
         std::string strKey, strValue;
         ar >> strKey >> strValue;
-        SetAt(strKey, std::move(strValue));
+        Put(map, strKey, std::move(strValue));
     }
+}
+} // namespace
+
+void SerializeTextMap(CArchive& ar, CInsertionOrderedMap<std::string>& map)
+{
+    SerializeTexts(ar, map);
+}
+
+void SerializeTextMap(CArchive& ar, std::map<std::string, std::string>& map)
+{
+    SerializeTexts(ar, map);
+}
+
+void CMapStringToString::Serialize(CArchive& ar)
+{
+    SerializeTextMap(ar, *this);
 }
 
 void CMapStringToOb::Serialize(CArchive& ar)

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -158,6 +159,12 @@ class CMapStringToString : public CObject, public CInsertionOrderedMap<std::stri
 public:
     void Serialize(CArchive& ar) override;
 };
+
+// The text-map record: count, then key and value texts per entry, in the map's order. Loading
+// empties the map first, so a record read into a map that already holds entries keeps none of
+// them.
+void SerializeTextMap(CArchive& ar, CInsertionOrderedMap<std::string>& map);
+void SerializeTextMap(CArchive& ar, std::map<std::string, std::string>& map);
 
 // A map from text to object: count, then the key text and an object reference per entry.
 class CMapStringToOb : public CObject, public CInsertionOrderedMap<CObject*>

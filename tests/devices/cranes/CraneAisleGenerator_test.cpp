@@ -6,6 +6,7 @@
 #include "devices/cranes/CraneAisleGenerator.h"
 #include "devices/cranes/GLCrane.h"
 #include "document/QoremuDoc.h"
+#include "tests/support/ServerFrame.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -13,30 +14,10 @@
 
 namespace
 {
-class CAisleShell : public CDocumentShell
+// The program's frame with the crane-aisle layout dialog answered as the test says.
+class CAisleShell : public CServerFrame
 {
 public:
-    void OpenEnvironmentSheet(CQoremuDoc&, const CEnvironmentSettings&) override {}
-    bool ChooseUnits(int&, int&, int&) override { return false; }
-    bool EditMaxSubStep(double&) override { return false; }
-    bool EditStartDate(CDateTime&) override { return false; }
-    bool ChooseSaveFile(const std::string&, const std::string&, const std::string&,
-                        std::string&) override
-    {
-        return false;
-    }
-    void OpenLightDialog(CQoremuDoc&) override {}
-    void ApplyLightToActiveView(const SLightRecord&) override {}
-    void OpenHomePage() override {}
-    bool SendProgressMessage(const std::string&, const std::string&, const std::string&,
-                             int) override
-    {
-        return false;
-    }
-    bool SendEndMessage(const std::string&, const std::string&, const std::string&) override
-    {
-        return false;
-    }
     bool EditCraneAisleParameters(SCraneAisleParameters& values) override
     {
         ++m_nAsked;
