@@ -447,7 +447,12 @@ bool CGLPickingHojyuuJM::AssignJobToWorker(CGLElement* pWorker, const JobPtr& pJ
         if (bSections && !BuildPickingJobText(pWorker, K, job))
             return false;
         RefreshSystemVariables(pWorker);
-        if (m_bContinuousMode != 0 || m_bWaitForSorterData != 0 || m_bPatternMultiJob != 0)
+        // Lines built record by record are handed out as built. Where none were (no sub-command
+        // sections, or a list the batch kind takes as it stands) the job's command list goes out
+        // as for a single job: the worker would otherwise get no line, and the jobs merged into
+        // this one would be lost.
+        if ((m_bContinuousMode != 0 || m_bWaitForSorterData != 0 || m_bPatternMultiJob != 0) &&
+            !m_lstExtraLines.empty())
         {
             CopyLineList(m_CommandList[0], m_lstExtraLines);
             PrependParameterSetLines();

@@ -166,6 +166,32 @@ TEST(CGLPickingHojyuuJM, TheStepHandsContinuousJobsOutRecordByRecord)
     }
 }
 
+// Without sub-command sections nothing is built record by record: the merged continuous job
+// gives its worker the command list, as a single job would.
+TEST(CGLPickingHojyuuJM, AContinuousHandOutWithoutSectionsGivesTheCommandList)
+{
+    SFixture f;
+    f.m->SetBatchKind("A1");
+    f.m->SetContinuousCount(2);
+    f.m->GetCommandList(1)->assign({"WAIT,100"});
+    f.m->JoinWorker(f.w);
+    for (const char* psz : {"A", "B"})
+    {
+        CJobInfo* pJob = MakeJob(psz, "");
+        pJob->m_nDetailType = 1;
+        f.m->RequestJob(pJob, false);
+    }
+    f.doc.SetStartDate(CDateTime(2026, 1, 5, 8, 0, 0));
+    f.doc.ResetClock();
+    f.doc.SetFixedStep(0.5);
+    f.doc.SetMaxSubStep(0.5);
+    f.doc.StartSimulation();
+    f.doc.SimulationStep();
+    EXPECT_TRUE(f.m->GetJobQueue().empty());
+    ASSERT_EQ(f.m->GetBusyWorkers().size(), 1u);
+    EXPECT_EQ(f.w->GetLinesStarted(), 1u) << "the worker waits on the list's line";
+}
+
 TEST(CGLPickingHojyuuJM, AreaF3KeyWorksOnceAndWritesNoLine)
 {
     SFixture f;
