@@ -26,6 +26,25 @@ struct SFixture
     CGLInstructionListMan* w = AddWorker(doc, m, "W1");
     CJobInfo job;
 };
+
+// The worker waits at the manager, two picking jobs are requested, and the document runs one
+// step of dStep seconds in sub-steps of 0.5 s.
+void RunOneStepWithTwoPickingJobs(SFixture& f, double dStep)
+{
+    f.m->JoinWorker(f.w);
+    for (const char* psz : {"A", "B"})
+    {
+        CJobInfo* pJob = MakeJob(psz, "");
+        pJob->m_nDetailType = 1;
+        f.m->RequestJob(pJob, false);
+    }
+    f.doc.SetStartDate(CDateTime(2026, 1, 5, 8, 0, 0));
+    f.doc.ResetClock();
+    f.doc.SetFixedStep(dStep);
+    f.doc.SetMaxSubStep(0.5);
+    f.doc.StartSimulation();
+    f.doc.SimulationStep();
+}
 } // namespace
 
 TEST(CGLPickingHojyuuJM, AreaF1TakesPendingKeysInOrderAndAnswersFalseWithoutOne)
@@ -147,19 +166,7 @@ TEST(CGLPickingHojyuuJM, TheStepHandsContinuousJobsOutRecordByRecord)
                    4);
         f.m->GetPendingJobKeys() = {"K1"};
         f.m->GetSection(1) = {"SET_VALUE,@codes,@@TrueRequestDeviceName", "WAIT,100"};
-        f.m->JoinWorker(f.w);
-        for (const char* psz : {"A", "B"})
-        {
-            CJobInfo* pJob = MakeJob(psz, "");
-            pJob->m_nDetailType = 1;
-            f.m->RequestJob(pJob, false);
-        }
-        f.doc.SetStartDate(CDateTime(2026, 1, 5, 8, 0, 0));
-        f.doc.ResetClock();
-        f.doc.SetFixedStep(c.dStep);
-        f.doc.SetMaxSubStep(0.5);
-        f.doc.StartSimulation();
-        f.doc.SimulationStep();
+        RunOneStepWithTwoPickingJobs(f, c.dStep);
         EXPECT_EQ(f.m->GetJobQueue().size(), c.nQueued);
         EXPECT_EQ(f.w->GetVariables().GetString("@codes"), c.pszDone);
         EXPECT_EQ(LinesOf(*f.w), c.pending);
@@ -174,19 +181,7 @@ TEST(CGLPickingHojyuuJM, AContinuousHandOutWithoutSectionsGivesTheCommandList)
     f.m->SetBatchKind("A1");
     f.m->SetContinuousCount(2);
     f.m->GetCommandList(1)->assign({"WAIT,100"});
-    f.m->JoinWorker(f.w);
-    for (const char* psz : {"A", "B"})
-    {
-        CJobInfo* pJob = MakeJob(psz, "");
-        pJob->m_nDetailType = 1;
-        f.m->RequestJob(pJob, false);
-    }
-    f.doc.SetStartDate(CDateTime(2026, 1, 5, 8, 0, 0));
-    f.doc.ResetClock();
-    f.doc.SetFixedStep(0.5);
-    f.doc.SetMaxSubStep(0.5);
-    f.doc.StartSimulation();
-    f.doc.SimulationStep();
+    RunOneStepWithTwoPickingJobs(f, 0.5);
     EXPECT_TRUE(f.m->GetJobQueue().empty());
     ASSERT_EQ(f.m->GetBusyWorkers().size(), 1u);
     EXPECT_EQ(f.w->GetLinesStarted(), 1u) << "the worker waits on the list's line";
