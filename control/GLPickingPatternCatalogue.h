@@ -7,6 +7,7 @@
 #include <vector>
 
 class CPickingPatternInfo;
+class CQoremuDoc;
 
 // Named picking patterns kept in the model: the column layout of a picking record row and its
 // sections. It takes no part in the step; batch starts look their pattern up by name (the first

@@ -110,7 +110,7 @@ void CGLSensor::SetBeam(double x0, double y0, double x1, double y1, double dHeig
 
 CTimerManager* CGLSensor::Timers()
 {
-    CQoremuDoc* pDoc = m_pDocument ? m_pDocument->GetQoremuDoc() : nullptr;
+    CQoremuDoc* pDoc = DocumentOf(m_pDocument);
     return pDoc ? pDoc->GetTimerManager() : nullptr;
 }
 
@@ -171,7 +171,7 @@ void CGLSensor::Serialize(CArchive& ar)
     if (nVer >= SENSOR_V3_MANAGER)
     {
         ar.Field(m_nTimerId);
-        CQoremuDoc* pDoc = ar.m_pElementDocument ? ar.m_pElementDocument->GetQoremuDoc() : nullptr;
+        CQoremuDoc* pDoc = DocumentOf(ar.m_pElementDocument);
         CTimerManager scratch; // without a document the timer record is read and dropped
         (pDoc ? *pDoc->GetTimerManager() : scratch).SerializeElementTimers(ar, this);
     }
@@ -282,7 +282,7 @@ CGLElement* CGLSensor::DetectLoad()
 {
     if (m_bBeamMode)
     {
-        CQoremuDoc* pDoc = m_pDocument ? m_pDocument->GetQoremuDoc() : nullptr;
+        CQoremuDoc* pDoc = DocumentOf(m_pDocument);
         if (pDoc == nullptr)
             return nullptr;
         const CSegment2D beam(CPoint2D{m_aBeam[0], m_aBeam[1]}, CPoint2D{m_aBeam[2], m_aBeam[3]});

@@ -425,7 +425,7 @@ void CFelgramStock::AddAislePath(float x, float y, int nBank, int nBay, CPoint2D
 
 void CFelgramStock::AddObstacles()
 {
-    CQoremuDoc* pDoc = m_pDocument ? m_pDocument->GetQoremuDoc() : nullptr;
+    CQoremuDoc* pDoc = DocumentOf(m_pDocument);
     CObstacleMap* pMap = pDoc ? pDoc->GetObstacleMap(GetFloorField()) : nullptr;
     if (pMap == nullptr)
         return;

@@ -83,7 +83,7 @@ void CDimloSerialLink::OpenLog()
 {
     m_pLog = std::make_unique<CCommLogFile>();
     CElementDocServices* pServices = m_pSource != nullptr ? m_pSource->m_pDocument : nullptr;
-    CQoremuDoc* pDoc = pServices != nullptr ? pServices->GetQoremuDoc() : nullptr;
+    CQoremuDoc* pDoc = DocumentOf(pServices);
     const std::string strFolder = pDoc != nullptr ? pDoc->GetLogFolder() : std::string();
     const std::string strName = m_pSource != nullptr ? m_pSource->GetName() : std::string();
     // The log's file name is made safe by the log itself: it stays inside the folder.

@@ -430,8 +430,7 @@ CGLElement* CGLWorkRecorder::ReadRecordObject(int nWanted, bool& bEnd)
                         if (p->IsKindOf(RUNTIME_CLASS(CGLElement)) || ar.IsClaimed(p))
                             continue;
                         ar.ClaimAsReader(p);
-                        CQoremuDoc* pDoc =
-                            m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
+                        CQoremuDoc* pDoc = DocumentOf(m_pDocument);
                         if (pDoc != nullptr)
                             pDoc->GetRecord().m_UnownedRecords.emplace_back(p);
                         else

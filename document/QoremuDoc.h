@@ -6,6 +6,7 @@
 #include "document/ElementSlotList.h"
 #include "document/NamedElementList.h"
 #include "document/WorkerLegGrid.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRegistryServices.h"
 #include "kernel/RunContext.h"
@@ -453,7 +454,6 @@ public:
     void SetModifiedFlag(bool bModified = true) override { m_bModified = bModified; }
 
     // ---- CElementDocServices ----
-    CQoremuDoc* GetQoremuDoc() override { return this; }
     bool IsBatchRun() const override { return m_bBatchRun != 0; }
     bool IsClosing() const override { return m_bClosing; }
     int GetFloorCount() const override { return static_cast<int>(m_aFloorElevation.size()); }
@@ -963,13 +963,27 @@ private:
     CTimingBarHost* m_pTimingBar = nullptr;
 };
 
+// The document behind an element's services, for the layers above the document: the element
+// layer knows only the services. Null without services or for a stand-in that implements them
+// itself. Cheap enough for a step: the class is checked once and the answer kept.
+inline CQoremuDoc* DocumentOf(CElementDocServices* pServices)
+{
+    return CachedCast<CQoremuDoc>(pServices);
+}
+
+// The document that owns the element, or null.
+inline CQoremuDoc* DocumentOf(const CGLElement* pElement)
+{
+    return pElement != nullptr ? DocumentOf(pElement->m_pDocument) : nullptr;
+}
+
 // One of the databases of the document that owns the element, as its class; null without a
 // document or when the record holds none of that class.
 template <class T, class TElement>
 T* DocumentRecordOf(const TElement* pElement, std::unique_ptr<CObject> CDocumentRecord::*pMember)
 {
     CElementDocServices* pServices = pElement != nullptr ? pElement->m_pDocument : nullptr;
-    CQoremuDoc* pDoc = pServices != nullptr ? pServices->GetQoremuDoc() : nullptr;
+    CQoremuDoc* pDoc = DocumentOf(pServices);
     if (pDoc == nullptr)
         return nullptr;
     return dynamic_cast<T*>((pDoc->GetRecord().*pMember).get());

@@ -55,7 +55,7 @@ CGLElement* TopAncestor(CGLElement* p)
 
 CQoremuDoc* CUndoCommand::Document() const
 {
-    return m_pElement ? m_pElement->GetDocument() : nullptr;
+    return DocumentOf(m_pElement);
 }
 
 void CUndoCommand::Unselect() const
@@ -81,7 +81,7 @@ void CUndoElements::ReleaseCommands(CElementList& doomed)
         {
             e->RemoveUndoCommand(p);
             e->RemoveRedoCommand(p);
-            CQoremuDoc* pDoc = e->GetDocument();
+            CQoremuDoc* pDoc = DocumentOf(e);
             CUndoManager* pHistory = pDoc ? pDoc->GetUndoManager() : nullptr;
             const bool bOutOfModel = !(pDoc && pDoc->IsInElementList(e));
             // An element that only this command kept alive goes with it; so does one taken out
@@ -178,7 +178,7 @@ void CUndoElements::DestroyDropped(CElementList& doomed)
     }
     // The model's elements hear of them as of deleted ones (their removal unlinked what the
     // document knows of; a device's own pointers to one may still name it).
-    if (CQoremuDoc* pDoc = doomed.front()->GetDocument())
+    if (CQoremuDoc* pDoc = DocumentOf(doomed.front()))
         for (CGLElement* pGone : doomed)
             pDoc->TellElementsOfDeletion(pGone);
     CElementList aDelete;
@@ -309,7 +309,7 @@ void CUndoElements::RemoveLoadCommandsOf(CGLElement* pElement)
 
 bool CUndoElements::Check(CUndoCommand* p, bool bRedo)
 {
-    CQoremuDoc* pDoc = p->GetElement() ? p->GetElement()->GetDocument() : nullptr;
+    CQoremuDoc* pDoc = DocumentOf(p->GetElement());
     if (pDoc == nullptr)
         return true;
     if (auto* pProperty = dynamic_cast<CUndoElementProperty*>(p))
@@ -327,10 +327,10 @@ bool CUndoElements::Check(CUndoCommand* p, bool bRedo)
 void CUndoElements::Trace(CUndoCommand* p, int nLevel, const char* pszWhat)
 {
     CGLElement* e = p->GetElement();
-    if (e == nullptr || e->GetDocument() == nullptr)
+    if (e == nullptr || DocumentOf(e) == nullptr)
         return;
-    e->GetDocument()->TraceText(nLevel, 12, "DOCUMENT_CLASS",
-                                std::string(pszWhat) + e->GetName() + " " + p->GetName() + ".");
+    DocumentOf(e)->TraceText(nLevel, 12, "DOCUMENT_CLASS",
+                             std::string(pszWhat) + e->GetName() + " " + p->GetName() + ".");
 }
 
 // The checks run before the relation-swapping hooks: a step that fails leaves every partner's

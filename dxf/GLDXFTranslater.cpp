@@ -60,7 +60,7 @@ CGLDXFTranslater::CGLDXFTranslater()
 
 CGLDXFTranslater::~CGLDXFTranslater()
 {
-    if (CQoremuDoc* pDoc = GetDocument())
+    if (CQoremuDoc* pDoc = DocumentOf(this))
         pDoc->UnregisterTranslation(m_pDXFFile, m_pDXFData);
     if (m_pDocument == nullptr || m_pDocument->IsClosing())
         return;
@@ -73,7 +73,7 @@ CGLDXFTranslater::~CGLDXFTranslater()
 void CGLDXFTranslater::SetDocument(CElementDocServices* pDocument)
 {
     CGLElement::SetDocument(pDocument);
-    if (CQoremuDoc* pDoc = GetDocument())
+    if (CQoremuDoc* pDoc = DocumentOf(this))
         pDoc->RegisterTranslation(m_pDXFFile, m_pDXFData);
 }
 
@@ -190,7 +190,7 @@ void CGLDXFTranslater::Serialize(CArchive& ar)
     m_fPartHeight = afSizes[2];
     if (ar.m_pElementDocument != nullptr)
         m_pDocument = ar.m_pElementDocument;
-    CQoremuDoc* pDoc = GetDocument();
+    CQoremuDoc* pDoc = DocumentOf(this);
     if (pDoc != nullptr && pDoc->GetLoadedVersion() < MODEL_V20_TRANSLATIONS)
         pDoc->RegisterTranslation(m_pDXFFile, m_pDXFData);
 }

@@ -6,7 +6,6 @@
 
 class CDateTime;
 class CGLElement;
-class CQoremuDoc;
 class CRunContext;
 class CUndoCommand;
 
@@ -17,9 +16,6 @@ class CElementDocServices
 {
 public:
     virtual ~CElementDocServices() = default;
-
-    // The document behind this interface (null for a test stand-in).
-    virtual CQoremuDoc* GetQoremuDoc() = 0;
 
     // Run state
     // 0 after a reset, toggled every sub-step. A field, not a call: every moving load asks it.

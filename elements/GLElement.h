@@ -15,7 +15,6 @@
 class CArchive;
 class CElementSlotList;
 class CGLElement;
-class CQoremuDoc;
 class CQoremuView;
 class CPopupMenu;
 class CMessage;
@@ -700,7 +699,6 @@ public:
     virtual int GetLevel();
     virtual void GetLocation(int* pBank, int* pBay, int* pLevel);
     virtual int GetLinkWord();
-    virtual CQoremuDoc* GetDocument();
     virtual CGLElement* GetParentDevice();
     virtual CGLElement* GetAttachedTo();
     virtual std::string GetParentDeviceName();

@@ -343,11 +343,6 @@ int CGLElement::Rename(const std::string& strName, int bCheck)
     return 1;
 }
 
-CQoremuDoc* CGLElement::GetDocument()
-{
-    return m_pDocument ? m_pDocument->GetQoremuDoc() : nullptr;
-}
-
 void CGLElement::SetDocument(CElementDocServices* pDocument)
 {
     m_pDocument = pDocument;

@@ -31,7 +31,7 @@ CGLTaskMaster* WorkersTaskMaster(W& worker)
 std::string OrderCode(W& worker)
 {
     std::string strCode;
-    CQoremuDoc* pDoc = worker.m_pDocument != nullptr ? worker.m_pDocument->GetQoremuDoc() : nullptr;
+    CQoremuDoc* pDoc = DocumentOf(worker.m_pDocument);
     const auto* pOrders =
         pDoc != nullptr ? dynamic_cast<const COrderFileDB*>(pDoc->GetRecord().m_pOrderFileDB.get())
                         : nullptr;
@@ -98,7 +98,7 @@ std::string ManagerLogRecord(CGLInstructionListMan& worker, int nKind)
         return UNKNOWN_LOG;
     // The document's three texts head the record.
     std::string strRecord;
-    CQoremuDoc* pDoc = worker.m_pDocument != nullptr ? worker.m_pDocument->GetQoremuDoc() : nullptr;
+    CQoremuDoc* pDoc = DocumentOf(worker.m_pDocument);
     for (int i = 0; i < 3; ++i)
         strRecord += (pDoc != nullptr ? pDoc->GetRecord().m_strTexts[i] : std::string()) + ",";
     const std::string& strOrderID = worker.GetStatusText(W::TEXT_ORDER_ID);

@@ -70,8 +70,7 @@ class CPacker
 {
 public:
     CPacker(CGLInstructionListMan& w, const SCasePacking& packing)
-        : m_w(w), m_packing(packing),
-          m_pDoc(w.GetDocServices() != nullptr ? w.GetDocServices()->GetQoremuDoc() : nullptr)
+        : m_w(w), m_packing(packing), m_pDoc(DocumentOf(w.GetDocServices()))
     {
     }
 

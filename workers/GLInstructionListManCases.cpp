@@ -60,7 +60,7 @@ void CollectAtLevel(CGLElement* pHolder, CGLElement* pHeld, int nLevel, const st
 CQoremuDoc* DocOf(CGLElement& e)
 {
     CElementDocServices* p = e.GetDocServices();
-    return p != nullptr ? p->GetQoremuDoc() : nullptr;
+    return DocumentOf(p);
 }
 
 bool IsDeliverByProduct(const std::string& strKeyword)

@@ -172,7 +172,7 @@ bool PlaceByCaseType(W& w, CGLElement* pReceiver, CGLElement* pLoad,
     {
         CElementDocServices* pDoc = w.GetDocServices();
         CMissingPackRule rule;
-        rule.Init(pDoc != nullptr ? pDoc->GetQoremuDoc() : nullptr, &w);
+        rule.Init(DocumentOf(pDoc), &w);
         return rule.Run(strCaseType, pLoad, columns) != 0;
     }
     if (!CountOffMissing(w, strCaseType, pLoad, columns) || pReceiver->AddBox(pLoad) == 0)
@@ -355,7 +355,7 @@ int ArriveKowake(W& w, float& /*fTime*/, int& nDone)
     request.bReturn = bReturn;
     request.pReturns = pReturns;
     CKowakePackRule rule;
-    rule.Init(w.GetDocument(), &w);
+    rule.Init(DocumentOf(&w), &w);
     int bLeftOver = 0;
     if (rule.Run(pReceiver, request, bLeftOver) == 0)
         return W::STEP_ERROR;

@@ -549,7 +549,7 @@ int ArriveDeliverShippingNo(W& w, float& /*fTime*/, int& nDone)
 int StartDeliverAndLoadContents(W& w, CMessage& line, int& nStarted)
 {
     CElementDocServices* pServices = w.GetDocServices();
-    CQoremuDoc* pDoc = pServices != nullptr ? pServices->GetQoremuDoc() : nullptr;
+    CQoremuDoc* pDoc = DocumentOf(pServices);
     if (pDoc == nullptr || pDoc->GetRecord().m_nDocSetting != 1)
     {
         CGLElement* pDevice = nullptr;

@@ -71,7 +71,7 @@ bool PickAtDevice(W& w, CGLElement* pDevice, CElementList& picked, int& nOuter, 
     {
         CCasePickingRule rule;
         CElementDocServices* pServices = w.GetDocServices();
-        rule.Init(pServices != nullptr ? pServices->GetQoremuDoc() : nullptr, &w);
+        rule.Init(DocumentOf(pServices), &w);
         rule.SelectCases(picked, pSection, strType, w.GetFromChildLevel(), strProduct,
                          w.GetOuterCount(), w.GetRequestCount(), nOuter, nPieces, &ret);
         return true;

@@ -49,7 +49,7 @@ CGLPalletOfBara* CurrentPallet(W& w)
 CQoremuDoc* DocOf(W& w)
 {
     CElementDocServices* pDoc = w.GetDocServices();
-    return pDoc != nullptr ? pDoc->GetQoremuDoc() : nullptr;
+    return DocumentOf(pDoc);
 }
 
 int InstructionListManQueriesStartNothing(W& /*w*/, CMessage& /*line*/, int& nStarted)

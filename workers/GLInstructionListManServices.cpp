@@ -89,7 +89,7 @@ void CGLInstructionListMan::WriteAreaLog(int nEvent, CGLElement* pArea, float fT
 void CGLInstructionListMan::UpdateCurrentArea(float fTime)
 {
     m_pGoto->SetSpeed(m_fSpeed);
-    auto* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
+    auto* pDoc = DocumentOf(m_pDocument);
     CGLElement* pArea = nullptr;
     if (pDoc != nullptr)
     {
@@ -158,7 +158,7 @@ void CGLInstructionListMan::UpdateCurrentArea(float fTime)
 
 void CGLInstructionListMan::NoteJobManagerWake()
 {
-    if (CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr)
+    if (CQoremuDoc* pDoc = DocumentOf(m_pDocument))
         pDoc->NoteJobManagerWake();
 }
 
@@ -252,7 +252,7 @@ bool CGLInstructionListMan::GetLegPlace(double& x, double& y, double& dReach)
 
 void CGLInstructionListMan::NoteLegPlaceChanged()
 {
-    if (CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr)
+    if (CQoremuDoc* pDoc = DocumentOf(m_pDocument))
         pDoc->RefileWorker(this);
 }
 

@@ -57,7 +57,7 @@ public:
               "BARA_AND_DELETE_EMPTY_CASE")
     {
         CElementDocServices* pServices = w.GetDocServices();
-        m_pDoc = pServices != nullptr ? pServices->GetQoremuDoc() : nullptr;
+        m_pDoc = DocumentOf(pServices);
     }
 
     // The pieces of one record taken out into the items; false at the first piece or case

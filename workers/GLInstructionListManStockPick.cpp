@@ -78,8 +78,7 @@ int PickFromStockRecords(CGLInstructionListMan& w, CGLStock& stock, float fTimeL
                          const CObList& pickingList, CElementList& picked, CObList& results,
                          int& nShortage, CObList& jobRequests)
 {
-    CQoremuDoc* pDoc =
-        stock.GetDocServices() != nullptr ? stock.GetDocServices()->GetQoremuDoc() : nullptr;
+    CQoremuDoc* pDoc = DocumentOf(stock.GetDocServices());
     const auto* pTemplate =
         dynamic_cast<const CStringArray*>(w.GetVariables().GetList(w.GetStatusText(16)));
     const std::string& strMode = w.GetStatusText(15);

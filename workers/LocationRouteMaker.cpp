@@ -247,7 +247,7 @@ struct SPlace
 
 void CLocationRouteMaker::RegisterStairways(CGLInstructionListMan& worker)
 {
-    CQoremuDoc* pDoc = worker.GetDocument();
+    CQoremuDoc* pDoc = DocumentOf(&worker);
     if (pDoc == nullptr)
         return;
     CElementList stairways;
@@ -291,7 +291,7 @@ void CLocationRouteMaker::RegisterStairways(CGLInstructionListMan& worker)
 void CLocationRouteMaker::CollectReachableTargets(CGLInstructionListMan& worker,
                                                   std::vector<CGLStock*>& targets)
 {
-    CQoremuDoc* pDoc = worker.GetDocument();
+    CQoremuDoc* pDoc = DocumentOf(&worker);
     if (pDoc == nullptr)
         return;
     CElementList managers;
@@ -386,7 +386,7 @@ bool CLocationRouteMaker::WriteWorkerRouteFile(CGLInstructionListMan& worker, in
 
 bool CLocationRouteMaker::MakeLocationRouteFile(CGLInstructionListMan& worker, int nDirection)
 {
-    CQoremuDoc* pDoc = worker.GetDocument();
+    CQoremuDoc* pDoc = DocumentOf(&worker);
     if (pDoc == nullptr)
         return false;
     std::vector<CGLStock*> targets;

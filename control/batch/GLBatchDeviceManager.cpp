@@ -178,7 +178,7 @@ void CGLBatchDeviceManager::ReadScheduleFile()
         bAny = true;
     }
     if (bAny && m_pDocument != nullptr)
-        if (CQoremuDoc* pDoc = m_pDocument->GetQoremuDoc())
+        if (CQoremuDoc* pDoc = DocumentOf(m_pDocument))
         {
             pDoc->SetStartDate(earliest);
             pDoc->OnSimulationReset();

@@ -240,7 +240,7 @@ int CGLJobManager::CountReleasableJobs()
 int CGLJobManager::CountSelectableJobs(CJobList& list)
 {
     list.clear();
-    CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
+    CQoremuDoc* pDoc = DocumentOf(m_pDocument);
     int nCached = 0;
     if (pDoc != nullptr && pDoc->FindCachedJobCount(this, nCached))
         return nCached;
@@ -554,7 +554,7 @@ CGLElement* CGLJobManager::FindWorkerForStep()
     std::vector<std::string> chain;
     std::map<const CGLJobManager*, int> visits;
     // Each manager of the search is counted once: the counts are kept for this search only.
-    CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
+    CQoremuDoc* pDoc = DocumentOf(m_pDocument);
     if (pDoc != nullptr)
         pDoc->SetJobCountCacheOn(true);
     CGLElement* pWorker = FindWorkerForJobs(chain, visits, m_strName, false, 0, m_nMaxHelpDepth);

@@ -219,8 +219,8 @@ bool CGLJobManager::HasNothingToDo()
 {
     // A class of its own may step differently: only a plain manager rests.
     if (typeid(*this) != typeid(CGLJobManager) || !m_JobQueue.empty() ||
-        !m_ArrivingWorkerList.empty() || m_ReleaseTimer.IsRunning() || m_pDocument == nullptr ||
-        m_pDocument->GetQoremuDoc() == nullptr)
+        !m_ArrivingWorkerList.empty() || m_ReleaseTimer.IsRunning() ||
+        DocumentOf(m_pDocument) == nullptr)
         return false;
     for (CGLElement* p : m_WaitingWorkerList)
     {
@@ -240,7 +240,7 @@ void CGLJobManager::FallToRest(int nAnswer)
 {
     m_Rest.bResting = true;
     m_Rest.nAnswer = nAnswer;
-    m_Rest.pDoc = m_pDocument->GetQoremuDoc();
+    m_Rest.pDoc = DocumentOf(m_pDocument);
     m_Rest.nWakes = m_Rest.pDoc->GetJobManagerWakes();
     m_Rest.nConnectionChanges = GetConnectionChanges();
     m_Rest.bStarted = m_bStarted;
@@ -510,7 +510,7 @@ void CGLJobManager::RequestNextJob(CGLElement* pRequester)
     {
         m_pCurrentJob.reset();
         pW->SetFlagWord(0, pW->GetFlagWord(0) | WAITING_FOR_WORK_MARK);
-        if (CQoremuDoc* pDoc = m_pDocument ? m_pDocument->GetQoremuDoc() : nullptr)
+        if (CQoremuDoc* pDoc = DocumentOf(m_pDocument))
             pDoc->NoteJobManagerWake();
         ReturnWorker(pW, bRest);
     };

@@ -133,7 +133,7 @@ void CGLJobRequestRouter::AddCandidate(CGLElement* pElement)
 bool CGLJobRequestRouter::IsAvailableManager(CGLElement* pElement)
 {
     auto* pManager = static_cast<CGLJobManager*>(pElement);
-    const CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
+    const CQoremuDoc* pDoc = DocumentOf(m_pDocument);
     if (pDoc == nullptr || pDoc->GetRecord().m_nDocSetting != 1)
         return pManager->AcceptsRoutedJob();
     // Mode 1 lets a manager with waiting workers take more.

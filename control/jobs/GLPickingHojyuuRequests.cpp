@@ -7,6 +7,7 @@
 #include "data/LabelRecords.h"
 #include "data/PickingRecords.h"
 #include "devices/storage/GLKarioki.h"
+#include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
 #include "platform/ObList.h"
 #include "workers/GLInstructionListMan.h"
@@ -170,7 +171,7 @@ int CGLPickingHojyuuJM::StartBatch(const std::string& strBatchNo, const std::str
     // The kind of the first batch becomes the manager's: later batches must be of the same kind.
     m_strBatchKind = strKind;
     ResetBatchState();
-    CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
+    CQoremuDoc* pDoc = DocumentOf(m_pDocument);
     m_anColumn = BuildPickingColumnMap(nullptr);
     PreparePickingPattern(strKind, m_pPickingPattern, m_anColumn, pDoc);
     const bool bRead = strKind == "A2" || strKind == "B1" || strKind == "B2" || strKind[0] == 'D' ||

@@ -255,7 +255,7 @@ std::shared_ptr<CJobInfo> CGLTaskMaster::MakeOrderJob(const std::string& strID,
 int CGLTaskMaster::GetBatchNo(const std::string& strPath)
 {
     ResetBatchState();
-    CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
+    CQoremuDoc* pDoc = DocumentOf(m_pDocument);
     const auto* pOrders =
         pDoc != nullptr ? dynamic_cast<const COrderFileDB*>(pDoc->GetRecord().m_pOrderFileDB.get())
                         : nullptr;
@@ -355,7 +355,7 @@ const std::vector<CGLBypassPickingJM::CRow>* CGLTaskMaster::FindOrderRows(const 
 {
     if (m_pOrderListMap == nullptr)
     {
-        CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
+        CQoremuDoc* pDoc = DocumentOf(m_pDocument);
         const auto* pOrders =
             pDoc != nullptr
                 ? dynamic_cast<const COrderFileDB*>(pDoc->GetRecord().m_pOrderFileDB.get())

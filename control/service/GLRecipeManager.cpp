@@ -175,7 +175,7 @@ std::array<int, 3> CGLRecipeManager::ScaleHls(double dValue) const
 void CGLRecipeManager::OnSimulationStart()
 {
     if (m_pDocument != nullptr)
-        if (CQoremuDoc* pDoc = m_pDocument->GetQoremuDoc())
+        if (CQoremuDoc* pDoc = DocumentOf(m_pDocument))
             pDoc->SetClockFromSeconds(m_nStartTime, -1);
     m_fElapsed = 0.0f;
 }

@@ -68,7 +68,7 @@ constexpr std::uint32_t MAX_RECORD_ITEMS = 1000000;
 bool HasVersionHeader(CArchive& ar)
 {
     CElementDocServices* pServices = ar.m_pElementDocument;
-    CQoremuDoc* pDoc = pServices != nullptr ? pServices->GetQoremuDoc() : nullptr;
+    CQoremuDoc* pDoc = DocumentOf(pServices);
     return pDoc == nullptr || pDoc->GetRecord().m_bHeaderPresent;
 }
 

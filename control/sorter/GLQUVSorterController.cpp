@@ -209,7 +209,7 @@ int CGLQUVSorterController::OnBatchStarted(const std::string& strPath)
 
 int CGLQUVSorterController::GetBatchNo(const std::string& strOrderId)
 {
-    CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
+    CQoremuDoc* pDoc = DocumentOf(m_pDocument);
     const auto* pOrders =
         pDoc != nullptr ? dynamic_cast<const COrderFileDB*>(pDoc->GetRecord().m_pOrderFileDB.get())
                         : nullptr;

@@ -191,7 +191,7 @@ void CGLDecisionPointConveyer::SetLength(float fValue)
 
 CTimerManager* CGLDecisionPointConveyer::Timers() const
 {
-    CQoremuDoc* pDoc = m_pDocument ? m_pDocument->GetQoremuDoc() : nullptr;
+    CQoremuDoc* pDoc = DocumentOf(m_pDocument);
     return pDoc ? pDoc->GetTimerManager() : nullptr;
 }
 
@@ -317,7 +317,7 @@ void CGLDecisionPointConveyer::Serialize(CArchive& ar)
         ar.Field(m_nPushTimerId);
         ar.Field(m_fReturnTime);
         ar.Field(m_nReturnTimerId);
-        CQoremuDoc* pDoc = ar.m_pElementDocument ? ar.m_pElementDocument->GetQoremuDoc() : nullptr;
+        CQoremuDoc* pDoc = DocumentOf(ar.m_pElementDocument);
         CTimerManager scratch; // without a document the timer record is read and dropped
         (pDoc ? *pDoc->GetTimerManager() : scratch).SerializeElementTimers(ar, this);
     }

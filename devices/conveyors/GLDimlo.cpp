@@ -155,7 +155,7 @@ bool CGLDimlo::IsDueForMeasuring(const CGLElement* pLoad) const
 void CGLDimlo::OpenCommLog()
 {
     m_pCommLog = std::make_unique<CCommLogFile>();
-    CQoremuDoc* pDoc = m_pDocument ? m_pDocument->GetQoremuDoc() : nullptr;
+    CQoremuDoc* pDoc = DocumentOf(m_pDocument);
     const std::string strFolder = pDoc ? pDoc->GetLogFolder() : std::string();
     const std::string strBase = m_strName + CDateTime(GetClock().GetLocalTime()).Format("_%m%d");
     m_pCommLog->Open(strFolder, strBase, 0, false);
@@ -245,7 +245,7 @@ void CGLDimlo::MeasurePassingLoads()
 
 void CGLDimlo::SendToHost(const std::string& strBytes)
 {
-    if (CQoremuDoc* pDoc = m_pDocument ? m_pDocument->GetQoremuDoc() : nullptr)
+    if (CQoremuDoc* pDoc = DocumentOf(m_pDocument))
         pDoc->TraceText(0, 14, "DIMLO_CLASS", strBytes);
     if (!m_SerialPort.Write(strBytes))
         FailLink(m_SerialPort.GetErrorText(), false);

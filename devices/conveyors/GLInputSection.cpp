@@ -113,7 +113,7 @@ bool CGLInputSection::HandsOverDirectly()
     if (m_bNoDirectHandOver != 0 || m_pParentDevice == nullptr || m_pDocument == nullptr ||
         !m_pParentDevice->IsPalletizer())
         return false;
-    const CQoremuDoc* pDoc = m_pDocument->GetQoremuDoc();
+    const CQoremuDoc* pDoc = DocumentOf(m_pDocument);
     return pDoc != nullptr && pDoc->GetRecord().m_nDocSetting == 1;
 }
 

@@ -146,7 +146,7 @@ void CGLSectionConveyer::InitializeElement()
 
 CTimerManager* CGLSectionConveyer::Timers() const
 {
-    CQoremuDoc* pDoc = m_pDocument ? m_pDocument->GetQoremuDoc() : nullptr;
+    CQoremuDoc* pDoc = DocumentOf(m_pDocument);
     return pDoc ? pDoc->GetTimerManager() : nullptr;
 }
 
@@ -536,7 +536,7 @@ void CGLSectionConveyer::Serialize(CArchive& ar)
     {
         ar.Field(m_nPriorityTimerId);
         ar.Field(m_fPriorityTimeout);
-        CQoremuDoc* pDoc = ar.m_pElementDocument ? ar.m_pElementDocument->GetQoremuDoc() : nullptr;
+        CQoremuDoc* pDoc = DocumentOf(ar.m_pElementDocument);
         CTimerManager scratch; // without a document the timer record is read and dropped
         (pDoc ? *pDoc->GetTimerManager() : scratch).SerializeElementTimers(ar, this);
     }

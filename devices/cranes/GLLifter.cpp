@@ -127,7 +127,7 @@ void CGLLifter::RemoveIOPoints()
 
 void CGLLifter::CreateIOPoints()
 {
-    CQoremuDoc* pDoc = m_pDocument ? m_pDocument->GetQoremuDoc() : nullptr;
+    CQoremuDoc* pDoc = DocumentOf(m_pDocument);
     if (pDoc == nullptr)
         return;
     for (int i = std::max(m_nFloor, 0); i < m_nFloorCount; ++i)
@@ -398,7 +398,7 @@ void CGLLifter::OnElementDeleted(CGLElement* pGone)
 
 void CGLLifter::OnPlaced()
 {
-    CQoremuDoc* pDoc = m_pDocument ? m_pDocument->GetQoremuDoc() : nullptr;
+    CQoremuDoc* pDoc = DocumentOf(m_pDocument);
     if (pDoc == nullptr)
         return;
     for (int i = 0; i < MAX_FLOORS; ++i)

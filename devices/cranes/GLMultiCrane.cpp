@@ -303,7 +303,7 @@ void CGLMultiCrane::ShowContextMenu()
 
 void CGLMultiCrane::TraceCell(const std::string& strText, int nKind, int nCode)
 {
-    if (CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr)
+    if (CQoremuDoc* pDoc = DocumentOf(m_pDocument))
         pDoc->TraceText(nKind, nCode, m_strName, strText);
 }
 

@@ -343,7 +343,7 @@ void CGLBoxOfCarton::CopyCarton(CGLBoxOfCarton* pTarget)
 // A new listed carton of the document (none without one).
 static CGLBoxOfCarton* NewCarton(CElementDocServices* pServices)
 {
-    CQoremuDoc* pDoc = pServices != nullptr ? pServices->GetQoremuDoc() : nullptr;
+    CQoremuDoc* pDoc = DocumentOf(pServices);
     return pDoc != nullptr ? dynamic_cast<CGLBoxOfCarton*>(pDoc->CreateBoxOfCarton()) : nullptr;
 }
 
@@ -409,7 +409,7 @@ void CGLBoxOfCarton::RepackByUnit(const std::string& strUnit, std::vector<CGLEle
 
 CGLBoxOfCarton* CGLBoxOfCarton::Create()
 {
-    CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
+    CQoremuDoc* pDoc = DocumentOf(m_pDocument);
     if (pDoc == nullptr)
         return nullptr;
     std::string strName;

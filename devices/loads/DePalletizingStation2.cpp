@@ -351,7 +351,7 @@ void CGLDePalletizingStation2::StageChildren(CGLElement* pPallet, int n)
         if (n > nPieces && nPieces > 0)
             return ReportCount(609, n, nPieces);
         m_nDePalletCounter = n;
-        CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
+        CQoremuDoc* pDoc = DocumentOf(m_pDocument);
         for (int i = 0; i < n && pDoc != nullptr; ++i)
         {
             auto* pNew = dynamic_cast<CGLBoxOfCarton*>(pDoc->CreateBoxOfCarton());

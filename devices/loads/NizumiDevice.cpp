@@ -128,8 +128,7 @@ int CGLNizumiDevice::StartBatchFile(const std::string& strPath)
     }
     m_strActiveBatch = strPath;
     CPickingPatternInfo::ColumnTable columns{};
-    PreparePickingPattern(strTerminal, m_pPickingPattern, columns,
-                          m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr);
+    PreparePickingPattern(strTerminal, m_pPickingPattern, columns, DocumentOf(m_pDocument));
     std::copy(columns.begin(), columns.end(), m_ColumnMap.begin());
     m_strBatchID = strBatch;
     m_strAreaNo = strArea;

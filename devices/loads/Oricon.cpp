@@ -65,7 +65,7 @@ void CGLOricon::InitializeElement()
 
 CGLOricon* CGLOricon::Create()
 {
-    CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
+    CQoremuDoc* pDoc = DocumentOf(m_pDocument);
     if (pDoc == nullptr)
         return nullptr;
     std::string strName;

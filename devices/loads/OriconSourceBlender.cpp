@@ -114,7 +114,7 @@ int CGLOriconSourceBlender::AddPieces(int nPieces)
     {
         if (MakeContainer() == 0)
             return 0;
-        CQoremuDoc* pDoc = m_pDocument->GetQoremuDoc();
+        CQoremuDoc* pDoc = DocumentOf(m_pDocument);
         m_pHeldObject1 = pDoc != nullptr ? pDoc->CreateBoxOfCarton() : nullptr;
     }
     auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(m_pHeldObject1);

@@ -227,7 +227,7 @@ int CGLPalletOfBara::ApplySettings()
 
 CGLPalletOfBara* CGLPalletOfBara::Create()
 {
-    CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
+    CQoremuDoc* pDoc = DocumentOf(m_pDocument);
     if (pDoc == nullptr)
         return nullptr;
     std::string strName;

@@ -178,7 +178,7 @@ void CGLPalletOfBara::DiscardCarton(CGLBoxOfCarton* pCarton)
 CGLBoxOfCarton* CGLPalletOfBara::NewCartonFrom(CGLBoxOfCarton* pSource, int n,
                                                const std::string& strUnit)
 {
-    CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
+    CQoremuDoc* pDoc = DocumentOf(m_pDocument);
     auto* pNew =
         pDoc != nullptr ? dynamic_cast<CGLBoxOfCarton*>(pDoc->CreateBoxOfCarton()) : nullptr;
     if (pNew == nullptr)

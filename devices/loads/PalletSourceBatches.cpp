@@ -5,6 +5,7 @@
 #include "data/PickingRecords.h"
 #include "devices/loads/PalletSource.h"
 #include "devices/loads/SourceOrders.h"
+#include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementMenu.h"
 #include "elements/NamedConnections.h"
@@ -70,8 +71,7 @@ int CGLPalletSource::ReceiveTextJob(const std::string& /*strText1*/, const std::
         m_QueuedBatches.push_back(strPath);
         return 0;
     }
-    PreparePickingPattern(strWork, m_pPickingPattern, m_aColumnMap,
-                          m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr);
+    PreparePickingPattern(strWork, m_pPickingPattern, m_aColumnMap, DocumentOf(m_pDocument));
     m_strActiveBatch = strPath;
     if (m_nBatchKeyMode == 0)
     {

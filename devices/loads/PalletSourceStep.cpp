@@ -200,8 +200,7 @@ CGLPallet* CGLPalletSource::BuildPallet()
     pPallet->SetCapacity(m_fPalletCapacity);
     pPallet->SetLayer(GetLayer());
     // The document's load option shows the pallets' pending and done states.
-    if (CQoremuDoc* pDoc = m_pDocument->GetQoremuDoc();
-        pDoc && pDoc->GetRecord().m_nDocSetting == 1)
+    if (CQoremuDoc* pDoc = DocumentOf(m_pDocument); pDoc && pDoc->GetRecord().m_nDocSetting == 1)
     {
         pPallet->SetPendingHighlight(m_bPendingHighlight);
         pPallet->SetDoneHighlight(m_bDoneHighlight);

@@ -153,7 +153,7 @@ void CGLPartStore::RemoveStoredLoads(bool bLater)
 
 int CGLPartStore::ResetForRun()
 {
-    CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
+    CQoremuDoc* pDoc = DocumentOf(m_pDocument);
     RemoveStoredLoads(pDoc != nullptr && pDoc->IsRunning());
     m_fLayerZ = 0.0f;
     m_fHeightRoom = m_fHeight;

@@ -83,7 +83,7 @@ int CGLPickingCart::ResetForRun()
 
 CGLPickingCart* CGLPickingCart::Create()
 {
-    CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
+    CQoremuDoc* pDoc = DocumentOf(m_pDocument);
     if (pDoc == nullptr)
         return nullptr;
     std::string strName;

@@ -89,7 +89,7 @@ std::string CutLeadingField(std::string& strRest)
 CProductMasterDB* ProductMasterOf(const CGLElement* pSource)
 {
     CElementDocServices* pServices = pSource != nullptr ? pSource->m_pDocument : nullptr;
-    CQoremuDoc* pDoc = pServices != nullptr ? pServices->GetQoremuDoc() : nullptr;
+    CQoremuDoc* pDoc = DocumentOf(pServices);
     if (pDoc == nullptr)
         return nullptr;
     return dynamic_cast<CProductMasterDB*>(pDoc->GetRecord().m_pProductMasterDB.get());
@@ -98,7 +98,7 @@ CProductMasterDB* ProductMasterOf(const CGLElement* pSource)
 COrderFileDB* OrderFilesOf(const CGLElement* pSource)
 {
     CElementDocServices* pServices = pSource != nullptr ? pSource->m_pDocument : nullptr;
-    CQoremuDoc* pDoc = pServices != nullptr ? pServices->GetQoremuDoc() : nullptr;
+    CQoremuDoc* pDoc = DocumentOf(pServices);
     if (pDoc == nullptr)
         return nullptr;
     return dynamic_cast<COrderFileDB*>(pDoc->GetRecord().m_pOrderFileDB.get());

@@ -609,7 +609,7 @@ void CGLKarioki::AddObstacles()
 
 void CGLKarioki::RegisterFloorArea(float x1, float x2, float z1, float z2)
 {
-    CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
+    CQoremuDoc* pDoc = DocumentOf(m_pDocument);
     CObstacleMap* pMap = pDoc != nullptr ? pDoc->GetObstacleMap(GetFloorField()) : nullptr;
     if (pMap == nullptr)
         return;
@@ -631,7 +631,7 @@ void CGLKarioki::AfterStepUpdate(float /*fDt*/)
     // that comes and goes with the loads asks for it itself, once per change.
     if (WantsFloorArea() == m_bFloorAreaShown)
         return;
-    if (CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr)
+    if (CQoremuDoc* pDoc = DocumentOf(m_pDocument))
         pDoc->RebuildObstacleMaps();
 }
 

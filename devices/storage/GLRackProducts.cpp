@@ -298,7 +298,7 @@ CGLElement* CGLRack::PickProductFromCell(int nBay, int nLevel, const std::string
 CGLElement* CGLRack::MakeCartonFromMaster(const std::string& strProduct, int nPackKind,
                                           int nQuantity, int* pTaken)
 {
-    CQoremuDoc* pDoc = m_pDocument ? m_pDocument->GetQoremuDoc() : nullptr;
+    CQoremuDoc* pDoc = DocumentOf(m_pDocument);
     auto* pCarton = pDoc ? dynamic_cast<CGLBoxOfCarton*>(pDoc->CreateBoxOfCarton()) : nullptr;
     if (pCarton == nullptr)
         return nullptr;

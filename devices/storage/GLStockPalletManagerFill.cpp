@@ -45,7 +45,7 @@ void ApplySwitch(int nSwitch, CGLStock* pStock, void (CGLStock::*pfn)(int))
 
 CProductMasterDB* ProductsOf(CElementDocServices* pServices)
 {
-    CQoremuDoc* pDoc = pServices != nullptr ? pServices->GetQoremuDoc() : nullptr;
+    CQoremuDoc* pDoc = DocumentOf(pServices);
     return pDoc != nullptr
                ? dynamic_cast<CProductMasterDB*>(pDoc->GetRecord().m_pProductMasterDB.get())
                : nullptr;
@@ -449,7 +449,7 @@ bool CGLStockPalletManager::FillTrackSystem(CGLLinearTrackSystem* pSystem, bool 
 
 int CGLStockPalletManager::IsKnownOrderFile(const std::string& strKey)
 {
-    CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
+    CQoremuDoc* pDoc = DocumentOf(m_pDocument);
     auto* pFiles = pDoc != nullptr
                        ? dynamic_cast<COrderFileDB*>(pDoc->GetRecord().m_pOrderFileDB.get())
                        : nullptr;

@@ -159,7 +159,7 @@ CGLElement* CGLStock::PickProductFromCell(int nBank, int nBay, int nLevel,
         // With the document's check-stock switch on, only while the cell's pallets still hold
         // pieces of the product.
         int nHeld = 1;
-        CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
+        CQoremuDoc* pDoc = DocumentOf(m_pDocument);
         if (pDoc != nullptr && pDoc->GetRecord().m_nDocSetting != 0)
             pRack->CountProductInCellPallets(nBay, nLevel, strProduct, &nHeld);
         if (nHeld != 0 && RequestReplenishmentRecord(nBank, nBay, nLevel, strProduct))

@@ -300,7 +300,7 @@ void CGLLinearTrackSystem::WriteLocationLines(const std::string& strManager, std
                 p->GetRuntimeClass()->IsDerivedFrom(pManagerClass))
                 managers.push_back(p->m_strName);
     }
-    CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
+    CQoremuDoc* pDoc = DocumentOf(m_pDocument);
     const std::string strModel = pDoc != nullptr ? pDoc->GetModelCode() : std::string();
     std::vector<char> line(256 + strModel.size() + m_strJobArea.size() + strManager.size() +
                            2 * strNow.size());

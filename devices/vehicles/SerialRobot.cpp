@@ -228,7 +228,7 @@ int CGLCommRobot::ResetForRun()
 void CGLCommRobot::OpenCommLog()
 {
     m_pCommLog = std::make_unique<CCommLogFile>();
-    CQoremuDoc* pDoc = m_pDocument ? m_pDocument->GetQoremuDoc() : nullptr;
+    CQoremuDoc* pDoc = DocumentOf(m_pDocument);
     const std::string strFolder = pDoc ? pDoc->GetLogFolder() : qpath::GetLogFolder();
     const std::string strBase = m_strName + CDateTime(GetClock().GetLocalTime()).Format("_%m%d");
     m_pCommLog->Open(strFolder, strBase, 0, false);
@@ -343,7 +343,7 @@ void CGLCommRobot::Dispatch(const std::string& strRecord)
 
 void CGLCommRobot::Send(const char* pszClass, const std::string& strRecord)
 {
-    if (CQoremuDoc* pDoc = m_pDocument ? m_pDocument->GetQoremuDoc() : nullptr)
+    if (CQoremuDoc* pDoc = DocumentOf(m_pDocument))
         pDoc->TraceText(0, 14, pszClass, strRecord);
     if (!m_SerialPort.Write(strRecord))
         ReportLinkError(m_SerialPort.GetErrorText());

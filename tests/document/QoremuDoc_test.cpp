@@ -257,7 +257,7 @@ TEST(CQoremuDoc, RegisterSortsIntoCategoryLists)
     EXPECT_TRUE(doc.IsInPostStepList(pPost));
     EXPECT_TRUE(doc.IsInAnchorList(pAnchor));
     EXPECT_EQ(doc.GetElementCount(), 3u);
-    EXPECT_EQ(pStep->GetDocument(), &doc);
+    EXPECT_EQ(DocumentOf(pStep), &doc);
 }
 
 TEST(CQoremuDoc, RemovedElementLeavesNoPointerBehind)

@@ -20,8 +20,6 @@ public:
         CGLElement* m_pElement;
     };
 
-    CQoremuDoc* GetQoremuDoc() override { return nullptr; }
-
     bool IsBatchRun() const override { return m_bBatch; }
     bool IsClosing() const override { return false; }
     int GetFloorCount() const override { return m_nFloors; }

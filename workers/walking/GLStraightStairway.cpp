@@ -212,7 +212,7 @@ bool CGLStraightStairway::IsUpperJoined()
 
 double CGLStraightStairway::FloorHeight(int nFloor)
 {
-    CQoremuDoc* pDoc = m_pDocument ? m_pDocument->GetQoremuDoc() : nullptr;
+    CQoremuDoc* pDoc = DocumentOf(m_pDocument);
     if (pDoc == nullptr || pDoc->GetFloorCount() < 1)
         return 0.0;
     return pDoc->GetFloorElevation(std::clamp(nFloor, 0, pDoc->GetFloorCount() - 1));
@@ -431,7 +431,7 @@ int CGLStraightStairway::PlanClimb(int nFrom, int nTo, std::vector<CXYZPointForC
 
 void CGLStraightStairway::AddObstacles()
 {
-    CQoremuDoc* pDoc = m_pDocument ? m_pDocument->GetQoremuDoc() : nullptr;
+    CQoremuDoc* pDoc = DocumentOf(m_pDocument);
     if (pDoc == nullptr)
         return;
     UpdateEndPoints();

@@ -423,7 +423,7 @@ bool CGotoAction::MoveStep(float& fTime, float& x, float& y, float& fHeading,
     else if (fTurned > 0.0f)
         fTime -= fTurned * 0.5f;
 
-    CQoremuDoc* pDoc = m_pMover != nullptr ? m_pMover->GetDocument() : nullptr;
+    CQoremuDoc* pDoc = DocumentOf(m_pMover);
     if (m_fTargetX == x && m_fTargetY == y)
     {
         if (m_bCollisionCheck && pDoc != nullptr)
