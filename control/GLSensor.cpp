@@ -110,7 +110,7 @@ void CGLSensor::SetBeam(double x0, double y0, double x1, double y1, double dHeig
 
 CTimerManager* CGLSensor::Timers()
 {
-    CQoremuDoc* pDoc = DocumentOf(m_pDocument);
+    CElementDocServices* pDoc = m_pDocument;
     return pDoc ? pDoc->GetTimerManager() : nullptr;
 }
 
@@ -171,9 +171,10 @@ void CGLSensor::Serialize(CArchive& ar)
     if (nVer >= SENSOR_V3_MANAGER)
     {
         ar.Field(m_nTimerId);
-        CQoremuDoc* pDoc = DocumentOf(ar.m_pElementDocument);
+        CElementDocServices* pDoc = ar.m_pElementDocument;
+        CTimerManager* pTimers = pDoc ? pDoc->GetTimerManager() : nullptr;
         CTimerManager scratch; // without a document the timer record is read and dropped
-        (pDoc ? *pDoc->GetTimerManager() : scratch).SerializeElementTimers(ar, this);
+        (pTimers ? *pTimers : scratch).SerializeElementTimers(ar, this);
     }
     else if (ar.m_pElementDocument)
     {

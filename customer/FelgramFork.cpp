@@ -296,7 +296,7 @@ void CFelgramFork::StartDrive(float gx, float gy)
 {
     const float fHeading = GetRotationZ();
     CFelgramStock* pStock = FindStock(m_strStockName);
-    CQoremuDoc* pDoc = DocumentOf(m_pDocument);
+    CElementDocServices* pDoc = m_pDocument;
     CObstacleMap* pMap = pDoc ? pDoc->GetObstacleMap(GetFloorField()) : nullptr;
     if (pStock != nullptr)
     {

@@ -425,7 +425,7 @@ void CFelgramStock::AddAislePath(float x, float y, int nBank, int nBay, CPoint2D
 
 void CFelgramStock::AddObstacles()
 {
-    CQoremuDoc* pDoc = DocumentOf(m_pDocument);
+    CElementDocServices* pDoc = m_pDocument;
     CObstacleMap* pMap = pDoc ? pDoc->GetObstacleMap(GetFloorField()) : nullptr;
     if (pMap == nullptr)
         return;

@@ -151,7 +151,7 @@ void CTobrelDummy::AddObstacles()
 {
     if (HasRackParent())
         return;
-    CQoremuDoc* pDoc = DocumentOf(m_pDocument);
+    CElementDocServices* pDoc = m_pDocument;
     CObstacleMap* pMap = pDoc != nullptr ? pDoc->GetObstacleMap(GetFloorField()) : nullptr;
     if (pMap == nullptr)
         return;

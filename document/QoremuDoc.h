@@ -309,7 +309,7 @@ public:
     }
     CAdoDataLink& GetDataLink() { return *m_pDataLink; }
     void OpenDatabaseForRun();
-    CTimerManager* GetTimerManager() { return m_pTimerManager.get(); }
+    CTimerManager* GetTimerManager() override { return m_pTimerManager.get(); }
     CGLFontCache& GetFontCache() { return *m_pFontCache; } // the outline fonts of its views
     int GetSmallTable(int nTable, int nIndex) const
     {
@@ -432,7 +432,7 @@ public:
         if (m_LegGrid.IsFiled())
             m_LegGrid.Refile(pWorker);
     }
-    void NoteElementMoved(CGLElement* pElement);
+    void NoteElementMoved(CGLElement* pElement) override;
     bool CollectBlockingWorkers(CElementList& list);
     void ApplyRectifyDevices(CGLElement* pWorker, double a, double b, double v1, double v2,
                              double v3, double v4, double& x1, double& y1, double g,
@@ -619,11 +619,11 @@ public:
     int GetLoadedVersion() const { return m_nLoadedVersion; }
     void SetLoadedVersion(int n) { m_nLoadedVersion = n; }
     SFloorRecord* GetFloorRecord(int nFloor);
-    double GetFloorElevation(int nFloor) const;
+    double GetFloorElevation(int nFloor) const override;
     // The walking obstacles of a floor (0-based), made when first asked for; null for an index
     // outside 0 .. MAX_OBSTACLE_FLOORS - 1. Walking elements plan their paths on their floor's.
     static constexpr int MAX_OBSTACLE_FLOORS = 64;
-    CObstacleMap* GetObstacleMap(int nFloor);
+    CObstacleMap* GetObstacleMap(int nFloor) override;
     // Empties every floor's map, then lets each element of the obstacle list add the outlines
     // walkers must avoid; the elements that added any are remembered with their placement.
     void RebuildObstacleMaps();

@@ -6,7 +6,9 @@
 
 class CDateTime;
 class CGLElement;
+class CObstacleMap;
 class CRunContext;
+class CTimerManager;
 class CUndoCommand;
 
 // What an element needs of the document that owns it. The document implements it (the element
@@ -42,6 +44,9 @@ public:
     virtual bool IsBatchRun() const = 0; // a batch of models runs without dialogs
     virtual bool IsClosing() const = 0;  // elements are being deleted with the document
     virtual int GetFloorCount() const = 0;
+    virtual double GetFloorElevation(int /*nFloor*/) const { return 0.0; }
+    // The walking obstacles of a floor, which walkers plan their paths on (null: none).
+    virtual CObstacleMap* GetObstacleMap(int /*nFloor*/) { return nullptr; }
     virtual bool ReportsRemovalsToParents() const = 0; // removals are reported to parent devices
     // 1: a depalletizer gives every child it hands on back to the pallet, which keeps it until
     // a worker takes it by hand; 0: children leave the pallet.
@@ -51,6 +56,8 @@ public:
     // loose goods with one carton. A run setting, not stored with the model.
     virtual int GetLoadElementMode() const { return 0; }
     virtual bool CanClearLocalFrame(CGLElement* pElement) = 0;
+    // The timers of the run, which elements hold by id (null without a document).
+    virtual CTimerManager* GetTimerManager() { return nullptr; }
     // The run context the kernel's time and message functions take (null without a run).
     virtual CRunContext* GetRunContext() = 0;
     virtual CDateTime GetStartDate() const = 0;
@@ -71,6 +78,9 @@ public:
     // A listed element's name or id changed (a rename, a new number, the undo of either).
     virtual void OnElementRenamed(CGLElement* pElement) = 0;
     virtual void AddElement(CGLElement* pElement) = 0;
+    // An element moved another: what the document files by place (the workers, while a step
+    // walks them) is filed again.
+    virtual void NoteElementMoved(CGLElement* /*pElement*/) {}
     // Asks the memory for what listing an element made at p soon reads first (p is not read).
     // Only a hint: without the document's lists (a test stand-in) there is nothing to fetch.
     virtual void PrefetchListing(const void* /*p*/) const {}

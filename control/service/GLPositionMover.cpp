@@ -164,8 +164,8 @@ int CGLPositionMover::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         p->m_fRotationX = Turn(p->m_fRotationX, fDt * m_afRates[3]);
         p->m_fRotationZ = Turn(p->m_fRotationZ, fDt * m_afRates[4]);
         p->m_fRotationY = Turn(p->m_fRotationY, fDt * m_afRates[5]);
-        if (CQoremuDoc* pDoc = DocumentOf(m_pDocument))
-            pDoc->NoteElementMoved(p); // a worker among the targets
+        if (m_pDocument != nullptr)
+            m_pDocument->NoteElementMoved(p); // a worker among the targets
     }
     return 1;
 }

@@ -191,7 +191,7 @@ void CGLDecisionPointConveyer::SetLength(float fValue)
 
 CTimerManager* CGLDecisionPointConveyer::Timers() const
 {
-    CQoremuDoc* pDoc = DocumentOf(m_pDocument);
+    CElementDocServices* pDoc = m_pDocument;
     return pDoc ? pDoc->GetTimerManager() : nullptr;
 }
 
@@ -317,9 +317,10 @@ void CGLDecisionPointConveyer::Serialize(CArchive& ar)
         ar.Field(m_nPushTimerId);
         ar.Field(m_fReturnTime);
         ar.Field(m_nReturnTimerId);
-        CQoremuDoc* pDoc = DocumentOf(ar.m_pElementDocument);
+        CElementDocServices* pDoc = ar.m_pElementDocument;
+        CTimerManager* pTimers = pDoc ? pDoc->GetTimerManager() : nullptr;
         CTimerManager scratch; // without a document the timer record is read and dropped
-        (pDoc ? *pDoc->GetTimerManager() : scratch).SerializeElementTimers(ar, this);
+        (pTimers ? *pTimers : scratch).SerializeElementTimers(ar, this);
     }
     else if (!bStore && ar.m_pElementDocument)
     {

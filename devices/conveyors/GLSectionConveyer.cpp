@@ -146,7 +146,7 @@ void CGLSectionConveyer::InitializeElement()
 
 CTimerManager* CGLSectionConveyer::Timers() const
 {
-    CQoremuDoc* pDoc = DocumentOf(m_pDocument);
+    CElementDocServices* pDoc = m_pDocument;
     return pDoc ? pDoc->GetTimerManager() : nullptr;
 }
 
@@ -536,9 +536,10 @@ void CGLSectionConveyer::Serialize(CArchive& ar)
     {
         ar.Field(m_nPriorityTimerId);
         ar.Field(m_fPriorityTimeout);
-        CQoremuDoc* pDoc = DocumentOf(ar.m_pElementDocument);
+        CElementDocServices* pDoc = ar.m_pElementDocument;
+        CTimerManager* pTimers = pDoc ? pDoc->GetTimerManager() : nullptr;
         CTimerManager scratch; // without a document the timer record is read and dropped
-        (pDoc ? *pDoc->GetTimerManager() : scratch).SerializeElementTimers(ar, this);
+        (pTimers ? *pTimers : scratch).SerializeElementTimers(ar, this);
     }
     ar.Field(nVer, SECTION_V9_PRIORITY_X, m_dPriorityLoadX);
     if (nVer >= SECTION_V10_REQUESTERS)

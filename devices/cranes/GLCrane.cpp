@@ -401,7 +401,7 @@ int CGLCrane::AttachIOSection(CGLElement* pSection)
     const int nKind = p->GetDirection();
     if (nKind == 0 || nKind == 1)
     {
-        CQoremuDoc* pDoc = DocumentOf(m_pDocument);
+        CElementDocServices* pDoc = m_pDocument;
         const auto h = static_cast<float>(pDoc != nullptr ? pDoc->GetFloorElevation(0) : 0.0);
         p->MoveBy(nKind == 0 ? 1.3f : -1.3f, h, 0.8f);
         p->RotateBy(0.0f, 180.0f, 0.0f);

@@ -19,7 +19,7 @@ namespace ElevatorParts
 {
 float FloorHeightForPlace(const CGLElement* pLift, int nPlace)
 {
-    CQoremuDoc* pDoc = DocumentOf(pLift->m_pDocument);
+    CElementDocServices* pDoc = pLift->m_pDocument;
     if (pDoc == nullptr || pDoc->GetFloorCount() <= 0)
         return 0.0f;
     const int nFloor = nPlace < pDoc->GetFloorCount() ? nPlace : pDoc->GetFloorCount() - 1;

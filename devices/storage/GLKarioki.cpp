@@ -609,7 +609,7 @@ void CGLKarioki::AddObstacles()
 
 void CGLKarioki::RegisterFloorArea(float x1, float x2, float z1, float z2)
 {
-    CQoremuDoc* pDoc = DocumentOf(m_pDocument);
+    CElementDocServices* pDoc = m_pDocument;
     CObstacleMap* pMap = pDoc != nullptr ? pDoc->GetObstacleMap(GetFloorField()) : nullptr;
     if (pMap == nullptr)
         return;

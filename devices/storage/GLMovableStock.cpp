@@ -336,7 +336,7 @@ void CGLMovableStock::SetAlphaValue(float fValue)
 
 void CGLMovableStock::AddWalkingObstacle(float x0, float x1, float z0, float z1)
 {
-    CQoremuDoc* pDoc = DocumentOf(m_pDocument);
+    CElementDocServices* pDoc = m_pDocument;
     CObstacleMap* pMap = pDoc ? pDoc->GetObstacleMap(GetFloorField()) : nullptr;
     if (pMap == nullptr)
         return;

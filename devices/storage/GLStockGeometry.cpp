@@ -113,7 +113,7 @@ bool CGLStock::AttachChildAtWorldPlace(int nFlag, CGLElement* pElement)
 
 void CGLStock::AddObstacles()
 {
-    CQoremuDoc* pDoc = DocumentOf(m_pDocument);
+    CElementDocServices* pDoc = m_pDocument;
     CObstacleMap* pMap = pDoc ? pDoc->GetObstacleMap(GetFloorField()) : nullptr;
     if (pMap == nullptr)
         return;
@@ -140,7 +140,7 @@ bool CGLStock::PlanWalkLength(float fromX, float fromZ, float toX, float toZ,
         return false;
     // The walk a walker would plan on the stock's floor, among the obstacles of this stock and
     // group; the length only ranks routes, so the walker's own clearance is left out.
-    CQoremuDoc* pDoc = DocumentOf(m_pDocument);
+    CElementDocServices* pDoc = m_pDocument;
     CObstacleMap* pMap = pDoc ? pDoc->GetObstacleMap(GetFloorField()) : nullptr;
     const CPoint2D from{fromX, fromZ}, to{toX, toZ};
     CPoint2DList route;

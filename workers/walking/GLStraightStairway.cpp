@@ -212,7 +212,7 @@ bool CGLStraightStairway::IsUpperJoined()
 
 double CGLStraightStairway::FloorHeight(int nFloor)
 {
-    CQoremuDoc* pDoc = DocumentOf(m_pDocument);
+    CElementDocServices* pDoc = m_pDocument;
     if (pDoc == nullptr || pDoc->GetFloorCount() < 1)
         return 0.0;
     return pDoc->GetFloorElevation(std::clamp(nFloor, 0, pDoc->GetFloorCount() - 1));

@@ -14,7 +14,7 @@ public:
     int GetObstacleCount() override { return 1; }
     void AddObstacles() override
     {
-        CObstacleMap* pMap = DocumentOf(this)->GetObstacleMap(GetFloorField());
+        CObstacleMap* pMap = m_pDocument->GetObstacleMap(GetFloorField());
         const double x = GetPositionX(), y = GetPositionY();
         pMap->AddObstacle(m_strName, {x - 0.5, y - 0.5}, {x + 0.5, y - 0.5}, {x + 0.5, y + 0.5},
                           {x - 0.5, y + 0.5});
