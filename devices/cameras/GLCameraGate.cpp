@@ -73,11 +73,6 @@ CGLCamera* CameraAt(CGLElement* pCarrier, int nPlace)
 {
     return dynamic_cast<CGLCamera*>(pCarrier->GetSlotObject(nPlace));
 }
-
-CQoremuDoc* DocumentOf(CGLElement* pElement)
-{
-    return dynamic_cast<CQoremuDoc*>(pElement->m_pDocument);
-}
 } // namespace
 
 bool MoveCameraKeepingPose(CGLCamera* pCamera, CGLElement* pCarrier, int nPlace)
@@ -428,7 +423,7 @@ bool CGLCameraGate::Recover(CGLCamera* pCamera)
 
 void CGLCameraGate::SwitchViews(const CameraPlaces& placed) const
 {
-    CQoremuDoc* pDoc = DocumentOf(const_cast<CGLCameraGate*>(this));
+    CQoremuDoc* pDoc = DocumentOf(this);
     CDocViewHost* pHost = pDoc != nullptr ? pDoc->GetViewHost() : nullptr;
     if (pHost == nullptr)
         return;
@@ -462,7 +457,7 @@ void CGLCameraGate::SwitchViews(const CameraPlaces& placed) const
 
 void CGLCameraGate::ReturnViews(CGLCamera* pCamera) const
 {
-    CQoremuDoc* pDoc = DocumentOf(const_cast<CGLCameraGate*>(this));
+    CQoremuDoc* pDoc = DocumentOf(this);
     CDocViewHost* pHost = pDoc != nullptr ? pDoc->GetViewHost() : nullptr;
     if (pHost == nullptr)
         return;
