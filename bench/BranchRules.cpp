@@ -25,7 +25,7 @@ class CCountedDevice : public CGLElement
 {
 public:
     CCountedDevice() { m_strName = "DEV"; }
-    int GetWorkCount() override { return 4; }
+    int GetWorkCount() const override { return 4; }
 };
 
 void Report(benchmark::State& state, long long nAllocs)

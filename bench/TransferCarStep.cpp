@@ -210,7 +210,7 @@ public:
         m_pLast = pLoad;
         return 1;
     }
-    int GetWorkCount() override { return 0; }
+    int GetWorkCount() const override { return 0; }
     CGLElement* m_pLast = nullptr;
 };
 

@@ -22,7 +22,7 @@ namespace
 class CBenchBox : public CGLElement
 {
 public:
-    void Draw(CQoremuView*) override
+    void Draw(CQoremuView*) const override
     {
         glPushMatrix();
         glTranslatef(GetLocalX(), m_fPositionZ, m_fPositionY);

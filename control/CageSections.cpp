@@ -27,7 +27,7 @@ enum : int
 constexpr double kDegreesToRadians = 0.017453292611111112;
 
 // A flat block of the section's size in its first colour, at its place in the station.
-void DrawSection(CGLElement* pSection, CQoremuView* pView)
+void DrawSection(const CGLElement* pSection, CQoremuView* pView)
 {
     glPushMatrix();
     ApplyElementPlacement(pSection);
@@ -189,7 +189,7 @@ void CGLCageInput::MoveBy(float dx, float dz, float dy)
     MoveSection(*this, dx, dz, dy);
 }
 
-void CGLCageInput::Draw(CQoremuView* pView)
+void CGLCageInput::Draw(CQoremuView* pView) const
 {
     DrawSection(this, pView);
 }
@@ -336,7 +336,7 @@ void CGLCageOutput::MoveBy(float dx, float dz, float dy)
     MoveSection(*this, dx, dz, dy);
 }
 
-void CGLCageOutput::Draw(CQoremuView* pView)
+void CGLCageOutput::Draw(CQoremuView* pView) const
 {
     DrawSection(this, pView);
 }

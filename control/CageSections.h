@@ -27,7 +27,7 @@ public:
     // The entry point: the owner's base point moved by the point offset in world axes.
     void GetBoxMin(float* pX, float* pZ, float* pY) override;
     void MoveBy(float dx, float dz, float dy) override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
 
     void SetPointOffset(float x, float z, float y);
 
@@ -63,7 +63,7 @@ public:
     float GetPlacedPositionZ() override;
     float GetPlacedPositionY() override;
     void MoveBy(float dx, float dz, float dy) override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
 
 private:
     int m_nClassVersion = 1;

@@ -447,7 +447,7 @@ void CGLBatchOperator::ShowContextMenu()
     TrackElementMenu(8, 455, this);
 }
 
-void CGLBatchOperator::Draw(CQoremuView* pView)
+void CGLBatchOperator::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

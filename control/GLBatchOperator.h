@@ -49,7 +49,7 @@ public:
     void GetStandardProperties(CPropertyList& list) override;
     int ResetForRun() override;
     void ShowContextMenu() override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     CGLElement* Create() override;
     int IsConcreteClass() override { return 1; }
     void ExchangeProfileDefaults(int bWrite) override;

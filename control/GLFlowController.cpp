@@ -170,7 +170,7 @@ void CGLFlowController::ShowContextMenu()
     TrackElementMenu(5, 455, this);
 }
 
-void CGLFlowController::Draw(CQoremuView* pView)
+void CGLFlowController::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -31,7 +31,7 @@ public:
     int ResetForRun() override;
     int AddBox(CGLElement* pLoad) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
 
     // A signed change of the count: positive changes add to the in-total, negative ones to the

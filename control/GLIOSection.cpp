@@ -286,7 +286,7 @@ float CGLIOSection::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/)
     return pIntake != nullptr ? 0.0f : m_fLength;
 }
 
-int CGLIOSection::GetWorkCount()
+int CGLIOSection::GetWorkCount() const
 {
     return (m_pOutputLoad != nullptr) + (m_pHeldObject2 != nullptr) + (m_pHeldObject1 != nullptr);
 }
@@ -546,7 +546,7 @@ void CGLIOSection::ExchangeProfileDefaults(int bWrite)
 
 // ---- Drawing ----
 
-void CGLIOSection::Draw(CQoremuView* pView)
+void CGLIOSection::Draw(CQoremuView* pView) const
 {
     if (m_nForm == 4)
         return;

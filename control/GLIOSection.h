@@ -40,7 +40,7 @@ public:
     void GetSetValueList(std::vector<std::string>& list) override;
     // Room for an incoming load: 0 while the intake place is taken, else Length.
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
-    int GetWorkCount() override;
+    int GetWorkCount() const override;
     int IsOccupied() override { return m_pOutputLoad != nullptr || m_pHeldObject1 != nullptr; }
     void DeleteHeldObjects() override;
     void OnElementDeleted(CGLElement* pGone) override;
@@ -50,7 +50,7 @@ public:
     void ExchangeProfileDefaults(int bWrite) override;
     bool GetConnectionCounts(int* pInlets, int* pOutlets) override;
     void AddClassProperties(CPropertyList& list) override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     CGLElement* Create() override;
     // World points from the section's frame through its parent: the centre (reference point),
     // the input end (-Length/2) and the output end (+Length/2), all at the section's Height.

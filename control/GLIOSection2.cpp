@@ -263,7 +263,7 @@ void CGLIOSection2::SetModeProperty(int n)
         SetMode(n);
 }
 
-float CGLIOSection2::GetHeight()
+float CGLIOSection2::GetHeight() const
 {
     return m_nSectionKind == KIND_LIFT ? m_fHeight + m_fLiftUpMax : m_fHeight;
 }

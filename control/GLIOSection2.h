@@ -67,10 +67,10 @@ public:
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
     void DeleteHeldObjects() override;
-    int GetWorkCount() override { return static_cast<int>(m_WorkList.size()); }
+    int GetWorkCount() const override { return static_cast<int>(m_WorkList.size()); }
     int GetCapacityCount() override { return m_nCapacity; }
     // Height plus LiftUpMax for the lift kind: the top a serving element reaches.
-    float GetHeight() override;
+    float GetHeight() const override;
     // The element's own Height, which the properties and type defaults show and keep.
     float GetOwnHeight() const { return m_fHeight; }
     void SetOwnHeight(float f) { SetHeight(f); }
@@ -105,7 +105,7 @@ public:
     void GetSetValueList(std::vector<std::string>& list) override;
     float GetDimensionOffset(int nKind, int bUpper) override;
     void ShowContextMenu() override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     CGLElement* Create() override;
 
     // ---- Direction and mode ----
@@ -236,7 +236,7 @@ public:
     const float* GetOutputPoint() const { return m_fOutputPoint; }
 
 protected:
-    void DrawBody(float fTop);
+    void DrawBody(float fTop) const;
 
     CStateNode m_States[STATE_COUNT];
     CStateNode* m_pCurrentState = &m_States[S_IDLE];

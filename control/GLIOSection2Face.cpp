@@ -163,7 +163,7 @@ void CGLIOSection2::UpdateEndPoints()
     m_fOutputPoint[2] = static_cast<float>(out.z);
 }
 
-void CGLIOSection2::DrawBody(float fTop)
+void CGLIOSection2::DrawBody(float fTop) const
 {
     glLoadName(static_cast<GLuint>(m_nId));
     glPushMatrix();
@@ -232,7 +232,7 @@ void CGLIOSection2::DrawBody(float fTop)
     glPopMatrix();
 }
 
-void CGLIOSection2::Draw(CQoremuView* pView)
+void CGLIOSection2::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

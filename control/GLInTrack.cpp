@@ -413,7 +413,7 @@ void CGLInTrack::ShowContextMenu()
     TrackElementMenu(5, 458, this);
 }
 
-void CGLInTrack::Draw(CQoremuView* pView)
+void CGLInTrack::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

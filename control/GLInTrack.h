@@ -53,7 +53,7 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     int ResetForRun() override;
     void ShowContextMenu() override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
 
     // Adds an entry at the time of day of the date-time for the target of that name (a
     // "ControlConnect1" element; any other name adds nothing).

@@ -242,7 +242,7 @@ void CGLOrderScheduler::ShowContextMenu()
     TrackElementMenu(3, 446, this);
 }
 
-void CGLOrderScheduler::Draw(CQoremuView* pView)
+void CGLOrderScheduler::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -31,7 +31,7 @@ public:
     void ExchangeProfileDefaults(int bWrite) override;
     int ResetForRun() override; // the schedule is emptied
     void ShowContextMenu() override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
 
     virtual int GetOptionWord() { return m_nOptionWord; }
     virtual void SetOptionWord(int n) { m_nOptionWord = n; }

@@ -101,7 +101,7 @@ void CGLPickingPatternCatalogue::ShowContextMenu()
     TrackElementMenu(1, 435, this);
 }
 
-void CGLPickingPatternCatalogue::Draw(CQoremuView* pView)
+void CGLPickingPatternCatalogue::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

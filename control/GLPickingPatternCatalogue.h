@@ -31,7 +31,7 @@ public:
     void Serialize(CArchive& ar) override;
     int IsConcreteClass() override { return 1; }
     void ShowContextMenu() override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
 
     // Copies the pattern of exactly that name (case-sensitive) into out; 0 when the catalogue
     // has none, and out is left as it was.

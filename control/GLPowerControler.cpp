@@ -320,7 +320,7 @@ void CGLPowerControler::ShowContextMenu()
     TrackElementMenu(7, 436, this);
 }
 
-void CGLPowerControler::Draw(CQoremuView* pView)
+void CGLPowerControler::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -30,7 +30,7 @@ public:
     int HasProfileDefaults() override { return 1; }
     int ResetForRun() override;
     float GetWorldPositionZ(int nIndex = 0) override; // its own centre height, never the parent's
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
 
     int GetPLCPoints(std::vector<std::string>& points) override;

@@ -515,7 +515,7 @@ void CGLSensor::ShowContextMenu()
     ShowPopupMenu396(3, this);
 }
 
-void CGLSensor::Draw(CQoremuView* pView)
+void CGLSensor::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

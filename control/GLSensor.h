@@ -52,7 +52,7 @@ public:
     float GetWorldPositionZ(int nIndex = 0) override;
     float GetWorldPositionY(int nIndex = 0) override;
     float GetDimensionOffset(int nKind, int bUpper) override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
 
     int GetPLCPoints(std::vector<std::string>& points) override;

@@ -52,7 +52,7 @@ void TurnArrivingLoad(CGLElement* pLoad, int nTurn)
         pLoad->SetLocalRotationZ(0.0f);
 }
 
-void DrawLoadsAbove(CElementList& loads, float fHeight, CQoremuView* pView)
+void DrawLoadsAbove(const CElementList& loads, float fHeight, CQoremuView* pView)
 {
     for (CGLElement* p : loads)
     {
@@ -182,7 +182,7 @@ void CGLWembDoryOutput::Serialize(CArchive& ar)
     m_nOutputVersion = CLASS_VERSION;
 }
 
-void CGLWembDoryOutput::Draw(CQoremuView* pView)
+void CGLWembDoryOutput::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);
@@ -395,7 +395,7 @@ void CGLWembReserverInput::Serialize(CArchive& ar)
     m_bCarRequested = 0;
 }
 
-void CGLWembReserverInput::Draw(CQoremuView* pView)
+void CGLWembReserverInput::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -23,7 +23,7 @@ public:
     {
         return GetFreeRoom(pFrom, pLoad);
     }
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
 
     // Moves the loads by dt; the time left over (0 when no load needed any).
     float Convey(float fDt);
@@ -58,7 +58,7 @@ public:
         return GetFreeRoom(pFrom, pLoad);
     }
     int ResetForRun() override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
 
     float Convey(float fDt);
     void HandOver();

@@ -789,7 +789,7 @@ void CFelgramFork::ShowContextMenu()
     TrackElementMenu(FORKLIFT_MENU, IDM_FORKLIFT_MENUS, nullptr);
 }
 
-void CFelgramFork::Draw(CQoremuView* pView)
+void CFelgramFork::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -356,7 +356,7 @@ float CFelgramStock::RackWidthAcross() const
 }
 
 void CFelgramStock::GetCellPoint(int nBank, int nBay, int nLevel, float* pX, float* pHeight,
-                                 float* pY)
+                                 float* pY) const
 {
     const double x = BankCentreX(nBank);
     const double y = (nBay - 1) * m_fRackCellLength + m_fRackCellLength / 2.0;
@@ -368,7 +368,7 @@ void CFelgramStock::GetCellPoint(int nBank, int nBay, int nLevel, float* pX, flo
 }
 
 bool CFelgramStock::GetCellPosition(int nBank, int nBay, int nLevel, float* pX, float* pZ,
-                                    float* pY)
+                                    float* pY) const
 {
     if (CellIndex(nBank, nBay, nLevel) < 0)
         return false;
@@ -564,7 +564,7 @@ void CFelgramStock::ShowContextMenu()
     TrackElementMenu(FELGRAM_STOCK_FORKLIFT_MENU, FELGRAM_STOCK_IDM_FORKLIFT_MENUS, nullptr);
 }
 
-void CFelgramStock::Draw(CQoremuView* pView)
+void CFelgramStock::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -32,11 +32,12 @@ public:
     void GetStandardProperties(CPropertyList& list) override;
     void ShowContextMenu() override;
     int AddBox(CGLElement* pLoad) override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
     void GetLabelPosition(float* pX, float* pZ, float* pY) override; // the centre point
-    bool GetCellPosition(int nBank, int nBay, int nLevel, float* pX, float* pZ, float* pY) override;
+    bool GetCellPosition(int nBank, int nBay, int nLevel, float* pX, float* pZ,
+                         float* pY) const override;
     int FindFreeCell(int* pBank, int* pBay, int* pLevel) override;
     int GetObstacleCount() override { return 1; }
     void AddObstacles() override;
@@ -61,7 +62,7 @@ public:
 
     // ---- What the forklift uses ----
     // The model-frame point of the cell's centre at its level's height.
-    void GetCellPoint(int nBank, int nBay, int nLevel, float* pX, float* pHeight, float* pY);
+    void GetCellPoint(int nBank, int nBay, int nLevel, float* pX, float* pHeight, float* pY) const;
     // Where a truck at (x, y) enters the aisle of the bank to reach the bay.
     void GetAisleEntryPoint(float x, float y, int nBank, int nBay, float* pX, float* pY);
     // Where a truck at (x, y) leaves the aisle toward the destination (in, replaced by the

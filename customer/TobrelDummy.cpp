@@ -226,7 +226,7 @@ void CTobrelDummy::HighlightNeighbours(int bOn)
 
 // ---- Drawing ----
 
-void CTobrelDummy::DrawBody()
+void CTobrelDummy::DrawBody() const
 {
     const float r = m_bActive ? m_fColor2R : m_fColor1R;
     const float g = m_bActive ? m_fColor2G : m_fColor1G;

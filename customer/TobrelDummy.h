@@ -61,7 +61,7 @@ public:
     void GetCorners(float afX[4], float afY[4]);
 
 protected:
-    void DrawBody() override;
+    void DrawBody() const override;
 
 private:
     bool HasRackParent();

@@ -127,7 +127,7 @@ CTobrelDummyBox* CTobrelDummyBox::Clone() const
                                m_fColor[0], m_fColor[1], m_fColor[2]);
 }
 
-void CTobrelDummyBox::Draw(int bForce, int bSetColor, int /*nIgnored*/)
+void CTobrelDummyBox::Draw(int bForce, int bSetColor, int /*nIgnored*/) const
 {
     if (!bForce && !m_bVisible)
         return;
@@ -244,7 +244,7 @@ CTobrelDummyBox* CTobrelDummyPallet::Clone() const
                                   m_fColor[0], m_fColor[1], m_fColor[2]);
 }
 
-void CTobrelDummyPallet::Draw(int bForce, int bSetColor, int nIgnored)
+void CTobrelDummyPallet::Draw(int bForce, int bSetColor, int nIgnored) const
 {
     if (!bForce && !m_bVisible)
         return;
@@ -874,7 +874,7 @@ void CTobrelPallet::OnElementDeleted(CGLElement* pGone)
 
 // ---- Drawing ----
 
-void CTobrelPallet::DrawItems()
+void CTobrelPallet::DrawItems() const
 {
     if (m_Items.empty())
         return;
@@ -920,7 +920,7 @@ void CTobrelPallet::DrawItems()
     glPopMatrix();
 }
 
-void CTobrelPallet::DrawPalletBody()
+void CTobrelPallet::DrawPalletBody() const
 {
     const float L = m_fLength, H = m_fHeight, W = m_fWidth;
     auto color = [](float r, float g, float b)
@@ -993,7 +993,7 @@ void CTobrelPallet::DrawPalletBody()
     }
 }
 
-void CTobrelPallet::Draw(CQoremuView* pView)
+void CTobrelPallet::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -25,7 +25,7 @@ public:
 
     void Serialize(CArchive& ar) override;
     void Initialize() override;
-    void Draw(int bForce, int bSetColor, int nIgnored) override;
+    void Draw(int bForce, int bSetColor, int nIgnored) const override;
     // The dummy element's copy, then the product, counts and batch.
     void CopyTo(CGLDummyElement* pOther) const override;
     // A new record of the same class at the origin with this name, size and colour and the
@@ -91,7 +91,7 @@ public:
 
     void Serialize(CArchive& ar) override;
     void Initialize() override;
-    void Draw(int bForce, int bSetColor, int nIgnored) override;
+    void Draw(int bForce, int bSetColor, int nIgnored) const override;
     // Only the stacking values and the note.
     void CopyTo(CGLDummyElement* pOther) const override;
     CTobrelDummyBox* Clone() const override;
@@ -127,7 +127,7 @@ public:
     // load leaves the model at the end of the step.
     int AddBox(CGLElement* pLoad) override;
     CGLElement* PopLastWork() override; // the top item, made a model element
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     int ResetForRun() override; // instructions, items and customer entries cleared
     void OnElementDeleted(CGLElement* pGone) override; // a deleted box takes its entry along
     void ReceiveTransportInstruction(CMessage* pMessage) override;
@@ -226,8 +226,8 @@ private:
             m_strDenNo;
     };
     bool ReadBarDest(SBarDest& bd) const;
-    void DrawItems();
-    void DrawPalletBody();
+    void DrawItems() const;
+    void DrawPalletBody() const;
 
     std::vector<CGLDummyElement*> m_Items; // owned, bottom first
     std::vector<CMessage*> m_Instructions; // owned

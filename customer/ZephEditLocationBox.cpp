@@ -146,7 +146,7 @@ void CGLZephEditLocationBox::ShowContextMenu()
     TrackElementMenu(ZEPH_BOX_MENU, IDM_EDIT_LOCATION_MENUS, nullptr);
 }
 
-void CGLZephEditLocationBox::Draw(CQoremuView* pView)
+void CGLZephEditLocationBox::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -23,7 +23,7 @@ public:
 
     void InitializeElement() override;
     void Serialize(CArchive& ar) override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
 
     // 1 clears both marks, 8 makes the cell an escape cell, anything else blocks it. A crane

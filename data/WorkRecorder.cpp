@@ -671,7 +671,7 @@ void CGLWorkRecorder::OnElementDeleted(CGLElement* pGone)
 
 // ---- Drawing ----
 
-void CGLWorkRecorder::Draw(CQoremuView* pView)
+void CGLWorkRecorder::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     glLoadName(static_cast<GLuint>(m_nId));

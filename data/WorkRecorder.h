@@ -54,7 +54,7 @@ public:
     void UpdateFileNames();
 
     // Drawing
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
 
     // Archive, properties and type defaults

@@ -921,7 +921,8 @@ void CQoremuDoc::ClearParkedSelection()
 
 bool CQoremuDoc::s_bTraceTexts = false;
 
-void CQoremuDoc::TraceEvent(int nLevel, int nKind, CGLElement* pElement, const std::string& strText)
+void CQoremuDoc::TraceEvent(int nLevel, int nKind, const CGLElement* pElement,
+                            const std::string& strText)
 {
     WriteTrace(nLevel, nKind, pElement ? pElement->GetName() : std::string(), strText, m_dSubStep);
 }

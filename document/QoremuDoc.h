@@ -199,7 +199,7 @@ public:
     // The texts of elements added and deleted are built only when a trace writer wants them:
     // the trace writes nothing, and a load made or removed in a step builds no text.
     static bool s_bTraceTexts;
-    void TraceEvent(int nLevel, int nKind, CGLElement* pElement, const std::string& strText);
+    void TraceEvent(int nLevel, int nKind, const CGLElement* pElement, const std::string& strText);
     void TraceText(int nSeverity, int nKind, const std::string& strCategory,
                    const std::string& strText) override;
     void WriteTrace(int, int, const std::string&, const std::string&, double) {}
@@ -483,7 +483,7 @@ public:
     }
     void AddToSelection(CGLElement* pElement) override { SelectElement(pElement); }
     void TraceEvent(const std::string& strText, int nSeverity, int nKind,
-                    CGLElement* pElement) override
+                    const CGLElement* pElement) override
     {
         TraceEvent(nSeverity, nKind, pElement, strText);
     }

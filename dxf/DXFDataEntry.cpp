@@ -411,7 +411,7 @@ int CDXFDataEntry::GetLayerColour(int nIndex) const
     return pLayer != nullptr ? pLayer->m_nColour : 0;
 }
 
-void CDXFDataEntry::SetDrawColour(CGLElement* pElement) const
+void CDXFDataEntry::SetDrawColour(const CGLElement* pElement) const
 {
     if (pElement)
         pElement->SetGLColorV(m_fDrawColour);

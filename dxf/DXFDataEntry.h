@@ -38,7 +38,7 @@ public:
     int GetLayerColour(int nIndex) const;
     // With an element, it sets its drawing colour from m_fDrawColour; without one, that colour
     // becomes the current GL colour.
-    void SetDrawColour(CGLElement* pElement) const;
+    void SetDrawColour(const CGLElement* pElement) const;
 
     std::string m_strFileName;
     std::int32_t m_bActive = 0;

@@ -158,7 +158,7 @@ template <class T> T& At(const CObList& list, std::size_t n)
 class CDXFPainter
 {
 public:
-    CDXFPainter(CDXFDataEntry& data, CGLElement* pElement, CGLFontCache* pFonts)
+    CDXFPainter(CDXFDataEntry& data, const CGLElement* pElement, CGLFontCache* pFonts)
         : m_Data(data), m_pElement(pElement), m_pFonts(pFonts)
     {
     }
@@ -221,7 +221,7 @@ private:
     void DrawTexts(const CObList* pTexts, const CObList* pMTexts, const CInsertEntry* pInsert);
 
     CDXFDataEntry& m_Data;
-    CGLElement* m_pElement;
+    const CGLElement* m_pElement;
     CGLFontCache* m_pFonts;
     Matrix m_Matrix = IDENTITY;              // the block expansion's, relative to the list
     std::vector<const CBlockEntry*> m_aOpen; // blocks being expanded
@@ -1130,7 +1130,7 @@ void CDXFPainter::DrawDrawing()
 }
 } // namespace
 
-void BuildDXFDisplayList(CDXFDataEntry& data, CGLElement* pElement, CGLFontCache* pFonts)
+void BuildDXFDisplayList(CDXFDataEntry& data, const CGLElement* pElement, CGLFontCache* pFonts)
 {
     // glyphs are compiled into lists of their own, which cannot happen inside this one
     if (pFonts)
@@ -1145,8 +1145,8 @@ void BuildDXFDisplayList(CDXFDataEntry& data, CGLElement* pElement, CGLFontCache
     glEndList();
 }
 
-unsigned BuildElementDrawingList(CDXFDataEntry& data, CGLElement* pElement, const float afColour[3],
-                                 CGLFontCache* pFonts)
+unsigned BuildElementDrawingList(CDXFDataEntry& data, const CGLElement* pElement,
+                                 const float afColour[3], CGLFontCache* pFonts)
 {
     std::copy(afColour, afColour + 3, data.m_fDrawColour);
     BuildDXFDisplayList(data, pElement, pFonts);

@@ -22,12 +22,13 @@ constexpr std::int64_t DXF_MAX_BLOCK_COPIES = 100000;
 // colour is the colour of records that resolve to none. Line-type numbers resolved through
 // layers and references are stored back into their records. Texts are drawn only with the
 // outline fonts of a view (pFonts), whose glyphs are built before the list is compiled.
-void BuildDXFDisplayList(CDXFDataEntry& data, CGLElement* pElement, CGLFontCache* pFonts = nullptr);
+void BuildDXFDisplayList(CDXFDataEntry& data, const CGLElement* pElement,
+                         CGLFontCache* pFonts = nullptr);
 
 // The element base's compiler (its selection colour already in afColour): stores the colour as
 // the drawing's own and answers the new list's name. Texts are drawn with the view's fonts.
-unsigned BuildElementDrawingList(CDXFDataEntry& data, CGLElement* pElement, const float afColour[3],
-                                 CGLFontCache* pFonts);
+unsigned BuildElementDrawingList(CDXFDataEntry& data, const CGLElement* pElement,
+                                 const float afColour[3], CGLFontCache* pFonts);
 
 // Widens the lowest and highest (x, y, z) by every vertex of the drawing's entities.
 void WidenDXFExtents(const CDXFDataEntry& data, double afLow[3], double afHigh[3]);

@@ -227,7 +227,7 @@ void CGLDXFTranslater::WriteProfile(const std::string& strSection, const std::st
     struct SValue
     {
         const char* pszKey;
-        float (T::*get)();
+        float (T::*get)() const;
     };
     static const SValue aValues[] = {
         {"Length", &E::GetLength},
@@ -286,7 +286,7 @@ void CGLDXFTranslater::ShowContextMenu()
 
 // ---- Drawing ----
 
-void CGLDXFTranslater::Draw(CQoremuView* pView)
+void CGLDXFTranslater::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

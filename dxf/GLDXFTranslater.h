@@ -47,13 +47,13 @@ public:
     int HasProfileDefaults() override { return 1; }
     void ShowContextMenu() override;
 
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
 
-    float GetPartLength() { return m_fPartLength; }
+    float GetPartLength() const { return m_fPartLength; }
     void SetPartLength(float f) { m_fPartLength = f; }
-    float GetPartWidth() { return m_fPartWidth; }
+    float GetPartWidth() const { return m_fPartWidth; }
     void SetPartWidth(float f) { m_fPartWidth = f; }
-    float GetPartHeight() { return m_fPartHeight; }
+    float GetPartHeight() const { return m_fPartHeight; }
     void SetPartHeight(float f) { m_fPartHeight = f; }
     int GetFlag() const { return m_nFlag; }
     static std::string FloatToText(float f); // "%-f"

@@ -119,8 +119,8 @@ void DrawLiftTruckLoads(CGLElement* pElement, CQoremuView* pView, int /*nShowAll
     }
 }
 
-void DrawCarBody(CGLElement* pElement, CQoremuView* /*pView*/, int nSolid, double dL, double dH,
-                 double dW)
+void DrawCarBody(const CGLElement* pElement, CQoremuView* /*pView*/, int nSolid, double dL,
+                 double dH, double dW)
 {
     glPushMatrix();
     SetModelColour2(pElement);
@@ -145,8 +145,8 @@ void DrawCarBody(CGLElement* pElement, CQoremuView* /*pView*/, int nSolid, doubl
     glPopMatrix();
 }
 
-void DrawTruckModel(CGLElement* pElement, CQoremuView* /*pView*/, int nSolid, double dL, double dH,
-                    double dW)
+void DrawTruckModel(const CGLElement* pElement, CQoremuView* /*pView*/, int nSolid, double dL,
+                    double dH, double dW)
 {
     const double dRail = dH / 30.0;
     glPushMatrix();
@@ -192,7 +192,7 @@ void DrawTruckModel(CGLElement* pElement, CQoremuView* /*pView*/, int nSolid, do
     glPopMatrix();
 }
 
-void DrawCameraAxes(CGLElement* pElement, CQoremuView* pView, float fLength, float fThickness,
+void DrawCameraAxes(const CGLElement* pElement, CQoremuView* pView, float fLength, float fThickness,
                     int bShowX, const std::string& strXLabel, int bShowHeight,
                     const std::string& strLabelAtZ, int bShowZ, const std::string& strLabelAtHeight,
                     float fSplit, const float* pFirst, const float* pSecond, int nSolid)

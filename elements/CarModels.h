@@ -16,17 +16,17 @@ void DrawLiftTruckModel(CGLElement* pElement, CQoremuView* pView, int nShowAll, 
 // element's scale undone, then every load of its work list; each moved by half its Length.
 void DrawLiftTruckLoads(CGLElement* pElement, CQoremuView* pView, int nShowAll, int nSolid);
 // A plain car body of length, height and width dL, dH, dW, centred on the origin.
-void DrawCarBody(CGLElement* pElement, CQoremuView* pView, int nSolid, double dL, double dH,
+void DrawCarBody(const CGLElement* pElement, CQoremuView* pView, int nSolid, double dL, double dH,
                  double dW);
 // A truck with a cab at its front (+x).
-void DrawTruckModel(CGLElement* pElement, CQoremuView* pView, int nSolid, double dL, double dH,
-                    double dW);
+void DrawTruckModel(const CGLElement* pElement, CQoremuView* pView, int nSolid, double dL,
+                    double dH, double dW);
 
 // The camera's axes: arrows of length fLength (the head 8 x fThickness of it) along x, the
 // height and z, each shown on request, with labels facing the viewer through the view's text
 // operation (an empty label is not drawn). The x shaft is divided by fSplit: its last part of
 // that length and the head in the first colour, the rest in the second.
-void DrawCameraAxes(CGLElement* pElement, CQoremuView* pView, float fLength, float fThickness,
+void DrawCameraAxes(const CGLElement* pElement, CQoremuView* pView, float fLength, float fThickness,
                     int bShowX, const std::string& strXLabel, int bShowHeight,
                     const std::string& strLabelAtZ, int bShowZ, const std::string& strLabelAtHeight,
                     float fSplit, const float* pFirst, const float* pSecond, int nSolid);

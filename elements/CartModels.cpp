@@ -23,7 +23,7 @@ void CartModelsCornerBoxAt(double x, double y, double z, double sx, double sy, d
 }
 
 // One wheel of the picking cart on its axle along z, its centre at (x, y, z), with its hub.
-void PickingCartWheel(CGLElement* pPallet, double x, double y, double z, const float* pHub,
+void PickingCartWheel(const CGLElement* pPallet, double x, double y, double z, const float* pHub,
                       int nSolid)
 {
     glPushMatrix();
@@ -40,7 +40,7 @@ void PickingCartWheel(CGLElement* pPallet, double x, double y, double z, const f
 
 // The body of the picking cart in its own frame: deck from the origin, 0.66 along x, 0.78
 // along z; wheels below it; the handle at the +x end.
-void DrawPickingCartBody(CGLElement* pPallet, int nSolid)
+void DrawPickingCartBody(const CGLElement* pPallet, int nSolid)
 {
     // deck
     SetModelPartColour(pPallet, 0.6f, 0.6f, 0.6f);
@@ -118,7 +118,7 @@ void DrawPickingCartBody(CGLElement* pPallet, int nSolid)
 }
 } // namespace
 
-void DrawShelfCartModel(CGLElement* pPallet, CQoremuView* pView, int nShowAll, int nSolid,
+void DrawShelfCartModel(const CGLElement* pPallet, CQoremuView* pView, int nShowAll, int nSolid,
                         int /*bDrawShape*/, int /*bDrawChildren*/, int nFirstUpper)
 {
     const double L = pPallet->m_fLength;
@@ -192,7 +192,7 @@ void DrawShelfCartModel(CGLElement* pPallet, CQoremuView* pView, int nShowAll, i
     glPopMatrix();
 }
 
-void DrawPickingCartModel(CGLElement* pPallet, CQoremuView* pView, int nShowAll, int nSolid,
+void DrawPickingCartModel(const CGLElement* pPallet, CQoremuView* pView, int nShowAll, int nSolid,
                           float fScale, int bDrawShape, int bDrawLoads)
 {
     const double s = fScale;

@@ -11,11 +11,11 @@ class CQoremuView;
 // for the pallet once more and draws every part whatever the flags; bDrawShape and
 // bDrawChildren are the caller's and are not read. The loads from nFirstUpper on (a negative
 // index counts as 0) stand on the upper shelf.
-void DrawShelfCartModel(CGLElement* pPallet, CQoremuView* pView, int nShowAll, int nSolid,
+void DrawShelfCartModel(const CGLElement* pPallet, CQoremuView* pView, int nShowAll, int nSolid,
                         int bDrawShape, int bDrawChildren, int nFirstUpper);
 
 // A flat picking cart drawn at the uniform scale fScale (its sizes are metres before scaling).
 // The body and the object of the pallet's second holder are drawn when bDrawShape is set, the
 // pallet's carried loads when bDrawLoads is set.
-void DrawPickingCartModel(CGLElement* pPallet, CQoremuView* pView, int nShowAll, int nSolid,
+void DrawPickingCartModel(const CGLElement* pPallet, CQoremuView* pView, int nShowAll, int nSolid,
                           float fScale, int bDrawShape, int bDrawLoads);

@@ -9,7 +9,7 @@ class CGLFontCache;
 // have none; the answer is the list's name), and widening lowest and highest (x, y, z) by every
 // vertex of its entities. Texts are drawn with pFonts, the drawing view's outline fonts (none
 // without them).
-using PFN_DRAWING_LIST_BUILDER = unsigned (*)(CDXFDataEntry& data, CGLElement* pElement,
+using PFN_DRAWING_LIST_BUILDER = unsigned (*)(CDXFDataEntry& data, const CGLElement* pElement,
                                               const float afColour[3], CGLFontCache* pFonts);
 using PFN_DRAWING_EXTENTS = void (*)(const CDXFDataEntry& data, double afLow[3], double afHigh[3]);
 // Whether the entry holds a drawing at all.

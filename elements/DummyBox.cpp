@@ -41,7 +41,7 @@ void CDummyBox::Serialize(CArchive& ar)
     ar.Field(nVer, DUMMYBOX_V2_KIND, m_nKind2);
 }
 
-void CDummyBox::Draw(CQoremuView* pView)
+void CDummyBox::Draw(CQoremuView* pView) const
 {
     // Only a parent that shows its children draws them, so a box without one stays unseen.
     if (m_pParentDevice == nullptr)

@@ -18,7 +18,7 @@ public:
     void InitializeElement() override;
     bool IsDummy() override { return true; }
     // Drawn inside its parent: form 1 a base plate under a slightly smaller box, else one box.
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
 
     int GetCount() const { return m_nCount; }
     void SetCount(int nCount) { m_nCount = nCount; }
@@ -55,7 +55,7 @@ public:
 
     void Serialize(CArchive& ar) override;
     virtual void Initialize();
-    virtual void Draw(int, int, int) {}
+    virtual void Draw(int, int, int) const {}
     virtual void SetPositionX(float f) { m_fPosition[0] = f; }
     virtual void SetPositionZ(float f) { m_fPosition[1] = f; }
     virtual void SetPositionY(float f) { m_fPosition[2] = f; }

@@ -123,7 +123,7 @@ void CGLEditLocationBox::ShowContextMenu()
     TrackElementMenu(4, IDM_EDIT_LOCATION_MENUS, nullptr);
 }
 
-void CGLEditLocationBox::Draw(CQoremuView* pView)
+void CGLEditLocationBox::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);
@@ -247,7 +247,7 @@ void CGLEditLocationArrow::SetInOut(int bOut)
     SetEditFlags(bOut ? 1 : 0);
 }
 
-void CGLEditLocationArrow::Draw(CQoremuView* pView)
+void CGLEditLocationArrow::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -44,7 +44,7 @@ public:
                        CElementDocServices* pDocument);
 
     void Serialize(CArchive& ar) override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
 
     // Non-zero clears the mark, zero sets it; a crane parent is told the new flags.
@@ -74,7 +74,7 @@ public:
     void ShowContextMenu() override;
     int AddBox(CGLElement* pLoad) override;
     void MoveBy(float dx, float dz, float dy) override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
 
     // Non-zero: the output arrow, red, flag 1; zero: the input arrow, blue, flag 0.

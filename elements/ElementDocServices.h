@@ -98,7 +98,7 @@ public:
 
     // Event trace of the document (severity, kind, element)
     virtual void TraceEvent(const std::string& strText, int nSeverity, int nKind,
-                            CGLElement* pElement) = 0;
+                            const CGLElement* pElement) = 0;
 
     // An element is being destroyed, in or out of the model: no list, timer or queue of the
     // document may keep it.

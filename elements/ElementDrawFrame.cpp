@@ -31,7 +31,7 @@ bool IsTranslucentPass(const CElementViewServices* pServices)
 // Keeps the current model-view matrix for the translucent pass, in the element's render cache
 // (freed by it, reused at every save). The element's saved flag words are left alone: drawing
 // never changes what a model file holds.
-void SaveModelViewMatrix(CGLElement* pElement)
+void SaveModelViewMatrix(const CGLElement* pElement)
 {
     if (pElement->m_pDrawnMatrix == nullptr)
         pElement->m_pDrawnMatrix = new double[16];
@@ -39,7 +39,7 @@ void SaveModelViewMatrix(CGLElement* pElement)
 }
 
 // Loads the matrix kept by the normal pass; false, and the matrix unchanged, when none is kept.
-bool LoadSavedModelViewMatrix(CGLElement* pElement)
+bool LoadSavedModelViewMatrix(const CGLElement* pElement)
 {
     if (pElement->m_pDrawnMatrix == nullptr)
         return false;
@@ -55,7 +55,7 @@ float ElementDrawFrameReciprocal(float f)
 
 // Turns the text to face the viewer at a fixed size and draws it centred on the origin.
 // fCornerAngle is the corner's turn of a corner marker (0 for the element's own marker).
-void DrawAxisLabel(CGLElement* pElement, CElementViewServices* pServices, unsigned nText,
+void DrawAxisLabel(const CGLElement* pElement, CElementViewServices* pServices, unsigned nText,
                    float fCornerAngle, bool bCorner)
 {
     if (pServices == nullptr)
@@ -81,7 +81,7 @@ void DrawAxisLabel(CGLElement* pElement, CElementViewServices* pServices, unsign
 }
 
 // Three arrows along +x, +y (height) and +z with their labels, each step in its own matrix.
-void DrawAxesMarker(CGLElement* pElement, CQoremuView* pView, float fSize, float fThickness,
+void DrawAxesMarker(const CGLElement* pElement, CQoremuView* pView, float fSize, float fThickness,
                     int nSolid, unsigned nXText, unsigned nZText, float fCornerAngle, bool bCorner)
 {
     CElementViewServices* pServices = GetElementViewServices(pView);
@@ -128,7 +128,7 @@ void DrawAxesMarker(CGLElement* pElement, CQoremuView* pView, float fSize, float
 }
 } // namespace
 
-bool IsElementGroupMember(CGLElement* pElement)
+bool IsElementGroupMember(const CGLElement* pElement)
 {
     if (pElement == nullptr || !pElement->IsAttached())
         return false;
@@ -136,7 +136,7 @@ bool IsElementGroupMember(CGLElement* pElement)
     return pGroup != nullptr && pGroup->IsGroup() != 0;
 }
 
-int GetElementDrawPass(CGLElement* pElement, CQoremuView* pView, int* pDrawChildren,
+int GetElementDrawPass(const CGLElement* pElement, CQoremuView* pView, int* pDrawChildren,
                        int* pDrawShape)
 {
     const CElementViewServices* pServices = GetElementViewServices(pView);
@@ -176,7 +176,19 @@ int GetElementDrawPass(CGLElement* pElement, CQoremuView* pView, int* pDrawChild
     return nCode;
 }
 
-void DrawElementExtras(CGLElement* pElement, CQoremuView* pView, int /*nShowAll*/, int nSolid,
+bool IsElementShapeDrawn(const CGLElement* pElement, CQoremuView* pView)
+{
+    const CElementViewServices* pServices = GetElementViewServices(pView);
+    if (pServices != nullptr && pServices->IsCompletionPass())
+        return false;
+    if (pServices != nullptr && pServices->IsShowingHiddenDevices())
+        return true;
+    if (IsTranslucentPass(pServices))
+        return pElement->m_pDrawnMatrix != nullptr;
+    return (pElement->GetFlagWord(0) & ELEMENT_FLAG_TRANSLUCENT) == 0;
+}
+
+void DrawElementExtras(const CGLElement* pElement, CQoremuView* pView, int /*nShowAll*/, int nSolid,
                        int bDrawChildren, int /*bDrawShape*/)
 {
     const CElementViewServices* pServices = GetElementViewServices(pView);
@@ -206,7 +218,7 @@ void DrawElementExtras(CGLElement* pElement, CQoremuView* pView, int /*nShowAll*
     }
 }
 
-int DrawElementCommon(CGLElement* pElement, CQoremuView* pView, int nShowAll, int nSolid,
+int DrawElementCommon(const CGLElement* pElement, CQoremuView* pView, int nShowAll, int nSolid,
                       int* pDrawChildren, int* pDrawShape)
 {
     int bChildren = 0;
@@ -220,27 +232,27 @@ int DrawElementCommon(CGLElement* pElement, CQoremuView* pView, int nShowAll, in
     return nCode;
 }
 
-void DrawElementHighlight(CGLElement* pElement, CQoremuView* pView, float fSize, float fThickness,
-                          int nSolid)
+void DrawElementHighlight(const CGLElement* pElement, CQoremuView* pView, float fSize,
+                          float fThickness, int nSolid)
 {
     DrawAxesMarker(pElement, pView, fSize, fThickness, nSolid, IDS_AXIS_X_LABEL, IDS_AXIS_Y_LABEL,
                    0.0f, false);
 }
 
-void DrawCornerAxesMarker(CGLElement* pElement, CQoremuView* pView, float fSize, float fThickness,
-                          float fAngle, int bXFirst, int nSolid)
+void DrawCornerAxesMarker(const CGLElement* pElement, CQoremuView* pView, float fSize,
+                          float fThickness, float fAngle, int bXFirst, int nSolid)
 {
     DrawAxesMarker(pElement, pView, fSize, fThickness, nSolid,
                    bXFirst ? IDS_AXIS_X_LABEL : IDS_AXIS_Y_LABEL,
                    bXFirst ? IDS_AXIS_Y_LABEL : IDS_AXIS_X_LABEL, fAngle, true);
 }
 
-void UndoParentRotations(CGLElement* pElement)
+void UndoParentRotations(const CGLElement* pElement)
 {
-    CGLElement* pCurrent = pElement;
+    const CGLElement* pCurrent = pElement;
     for (int n = 0; pCurrent != nullptr && n < kMaxCarrierDepth; ++n)
     {
-        CGLElement* pCarrier = nullptr;
+        const CGLElement* pCarrier = nullptr;
         if (!pCurrent->IsPlacedDevice())
             pCarrier = pCurrent->GetParentDevice();
         else if (IsElementGroupMember(pCurrent))

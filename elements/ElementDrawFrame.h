@@ -22,28 +22,30 @@ enum : int
 
 // Runs GetElementDrawPass, then DrawElementExtras with its two answers; returns the pass code.
 // showAll and solid are the draw operation's own arguments.
-int DrawElementCommon(CGLElement* pElement, CQoremuView* pView, int nShowAll, int nSolid,
+int DrawElementCommon(const CGLElement* pElement, CQoremuView* pView, int nShowAll, int nSolid,
                       int* pDrawChildren, int* pDrawShape);
-int GetElementDrawPass(CGLElement* pElement, CQoremuView* pView, int* pDrawChildren,
+int GetElementDrawPass(const CGLElement* pElement, CQoremuView* pView, int* pDrawChildren,
                        int* pDrawShape);
-void DrawElementExtras(CGLElement* pElement, CQoremuView* pView, int nShowAll, int nSolid,
+// Whether the pass draws the element's shape, as GetElementDrawPass answers it, keeping nothing.
+bool IsElementShapeDrawn(const CGLElement* pElement, CQoremuView* pView);
+void DrawElementExtras(const CGLElement* pElement, CQoremuView* pView, int nShowAll, int nSolid,
                        int bDrawChildren, int bDrawShape);
 
 // The element's axes as three arrows of length fSize and thickness fThickness with labels that
 // face the viewer.
-void DrawElementHighlight(CGLElement* pElement, CQoremuView* pView, float fSize, float fThickness,
-                          int nSolid);
+void DrawElementHighlight(const CGLElement* pElement, CQoremuView* pView, float fSize,
+                          float fThickness, int nSolid);
 // The same marker for one corner of an outline; fAngle (degrees) is the corner's turn, bXFirst
 // picks which horizontal arrow carries the X label. The caller sets the colour and moves there.
-void DrawCornerAxesMarker(CGLElement* pElement, CQoremuView* pView, float fSize, float fThickness,
-                          float fAngle, int bXFirst, int nSolid);
+void DrawCornerAxesMarker(const CGLElement* pElement, CQoremuView* pView, float fSize,
+                          float fThickness, float fAngle, int bXFirst, int nSolid);
 
 // Undoes at the current matrix the rotations of the devices and groups the element hangs
 // from, the innermost carrier first.
-void UndoParentRotations(CGLElement* pElement);
+void UndoParentRotations(const CGLElement* pElement);
 // Multiplies the element's placement onto the current GL matrix: its position (the height is
 // GL's y axis), then the turns about X, the heading and Y.
 void ApplyElementPlacement(const CGLElement* pElement);
 
 // Whether the element is attached to a group.
-bool IsElementGroupMember(CGLElement* pElement);
+bool IsElementGroupMember(const CGLElement* pElement);

@@ -250,7 +250,7 @@ void CGL3DDimension::ShowContextMenu()
 
 // ---- Drawing ----
 
-std::string CGL3DDimension::GetLabelText()
+std::string CGL3DDimension::GetLabelText() const
 {
     if (m_nForm == 1)
         return qtext::Format("%.1f", static_cast<double>(m_fAngle));
@@ -259,7 +259,7 @@ std::string CGL3DDimension::GetLabelText()
     return qtext::Format("%.*f", LengthDecimals(nUnit), dValue);
 }
 
-void CGL3DDimension::Draw(CQoremuView* pView)
+void CGL3DDimension::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);
@@ -297,7 +297,7 @@ void CGL3DDimension::Draw(CQoremuView* pView)
 }
 
 float CGL3DDimension::MeasureLabel(CQoremuView* pView, const std::string& strFace,
-                                   const std::string& strLabel)
+                                   const std::string& strLabel) const
 {
     float w = 0.0f, h = 0.0f;
     if (CElementViewServices* pServices = GetElementViewServices(pView))
@@ -306,7 +306,7 @@ float CGL3DDimension::MeasureLabel(CQoremuView* pView, const std::string& strFac
 }
 
 void CGL3DDimension::DrawLabel(CQoremuView* pView, const std::string& strFace,
-                               const std::string& strLabel)
+                               const std::string& strLabel) const
 {
     glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
     OrientLabel(pView);
@@ -318,7 +318,7 @@ void CGL3DDimension::DrawLabel(CQoremuView* pView, const std::string& strFace,
         pServices->DrawGLText(strFace, strLabel, &w, &h, 0.0, 0);
 }
 
-void CGL3DDimension::DrawExtensionLines(int nSolid)
+void CGL3DDimension::DrawExtensionLines(int nSolid) const
 {
     const double H = m_fHeight;
     glPushMatrix();
@@ -329,7 +329,7 @@ void CGL3DDimension::DrawExtensionLines(int nSolid)
     glPopMatrix();
 }
 
-void CGL3DDimension::DrawArms(int nSolid)
+void CGL3DDimension::DrawArms(int nSolid) const
 {
     const double R = m_fLength, H = m_fHeight, A = m_fAngle * kDegrees;
     glPushMatrix();
@@ -342,7 +342,7 @@ void CGL3DDimension::DrawArms(int nSolid)
 }
 
 // The landing at the leader's end and the leader from the current origin.
-void CGL3DDimension::DrawLeaderFigure(int nSolid)
+void CGL3DDimension::DrawLeaderFigure(int nSolid) const
 {
     const double H = m_fHeight, a = 4.0 * H, T = m_fOutsideLength, Ld = m_fLandingLength;
     const double a1 = m_fLeaderAngle * kDegrees;
@@ -360,7 +360,7 @@ void CGL3DDimension::DrawLeaderFigure(int nSolid)
 }
 
 // Moves beyond the end of the landing, on its outer side, by half the label's width w.
-void CGL3DDimension::MoveBeyondLanding(float w)
+void CGL3DDimension::MoveBeyondLanding(float w) const
 {
     const double T = m_fOutsideLength, Ld = m_fLandingLength, S = m_fScale;
     const double a1 = m_fLeaderAngle * kDegrees, a2 = m_fLandingAngle * kDegrees;
@@ -370,7 +370,7 @@ void CGL3DDimension::MoveBeyondLanding(float w)
 }
 
 void CGL3DDimension::DrawLengthDimension(const std::string& strFace, CQoremuView* pView,
-                                         const std::string& strLabel, int nSolid)
+                                         const std::string& strLabel, int nSolid) const
 {
     const double L = m_fLength, H = m_fHeight, S = m_fScale, a = 4.0 * H;
     const float w = MeasureLabel(pView, strFace, strLabel);
@@ -417,7 +417,7 @@ void CGL3DDimension::DrawLengthDimension(const std::string& strFace, CQoremuView
 }
 
 void CGL3DDimension::DrawAngleDimension(const std::string& strFace, CQoremuView* pView,
-                                        const std::string& strLabel, int nSolid)
+                                        const std::string& strLabel, int nSolid) const
 {
     const double R = m_fLength, H = m_fHeight, S = m_fScale, a = 4.0 * H, A = m_fAngle;
     const float w = MeasureLabel(pView, strFace, strLabel);
@@ -472,7 +472,7 @@ void CGL3DDimension::DrawAngleDimension(const std::string& strFace, CQoremuView*
     DrawLabel(pView, strFace, strLabel);
 }
 
-void CGL3DDimension::OrientLabel(CQoremuView* pView)
+void CGL3DDimension::OrientLabel(CQoremuView* pView) const
 {
     if (m_bLabelFacesViewer == 0)
         return;

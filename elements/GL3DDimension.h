@@ -30,7 +30,7 @@ public:
     int GetPropertyPageTexts(std::vector<std::string>& texts) override; // the value names
     void OnDoubleClick() override {}
     void ShowContextMenu() override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void AddConnection(const std::string& strName, CGLElement* pElement) override;
     int InitializeDeviceLink() override; // copies the target's value again
     float GetDimensionOffset(int nKind, int bUpper) override;
@@ -47,26 +47,28 @@ public:
     void SyncFromTarget(CGLElement* pTarget);
     std::string GetValueKindName();
     // The label as drawn: the length in the document's unit, or the angle in degrees.
-    std::string GetLabelText();
+    std::string GetLabelText() const;
 
     void SetStyle(int nStyle) { m_nStyle = nStyle; }
     void SetLabelFacesViewer(int bOn) { m_bLabelFacesViewer = bOn; }
     int GetClassVersion() const { return m_nVersion; }
 
     void DrawLengthDimension(const std::string& strFace, CQoremuView* pView,
-                             const std::string& strLabel, int nSolid);
+                             const std::string& strLabel, int nSolid) const;
     void DrawAngleDimension(const std::string& strFace, CQoremuView* pView,
-                            const std::string& strLabel, int nSolid);
-    void OrientLabel(CQoremuView* pView);
+                            const std::string& strLabel, int nSolid) const;
+    void OrientLabel(CQoremuView* pView) const;
 
 private:
     CGLElement* FindTarget() const;
-    float MeasureLabel(CQoremuView* pView, const std::string& strFace, const std::string& strLabel);
-    void DrawLabel(CQoremuView* pView, const std::string& strFace, const std::string& strLabel);
-    void DrawExtensionLines(int nSolid);
-    void DrawArms(int nSolid);
-    void DrawLeaderFigure(int nSolid);
-    void MoveBeyondLanding(float w);
+    float MeasureLabel(CQoremuView* pView, const std::string& strFace,
+                       const std::string& strLabel) const;
+    void DrawLabel(CQoremuView* pView, const std::string& strFace,
+                   const std::string& strLabel) const;
+    void DrawExtensionLines(int nSolid) const;
+    void DrawArms(int nSolid) const;
+    void DrawLeaderFigure(int nSolid) const;
+    void MoveBeyondLanding(float w) const;
 
     int m_nVersion = 1;
     int m_nStyle = STYLE_SPLIT;

@@ -247,13 +247,17 @@ void CGL3DSGraphic::Serialize(CArchive& ar)
         ar.Field(nVer, MESH_V5_MESH_SIZE, f);
 }
 
-void CGL3DSGraphic::DrawWithPickName(CQoremuView* pView, int nPickName)
+void CGL3DSGraphic::DrawWithPickName(CQoremuView* pView, int nPickName) const
 {
-    m_nId = nPickName;
-    Draw(pView);
+    DrawMesh(pView, nPickName);
 }
 
-void CGL3DSGraphic::Draw(CQoremuView* pView)
+void CGL3DSGraphic::Draw(CQoremuView* pView) const
+{
+    DrawMesh(pView, m_nId);
+}
+
+void CGL3DSGraphic::DrawMesh(CQoremuView* pView, int nPickName) const
 {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glPushMatrix();
@@ -261,7 +265,7 @@ void CGL3DSGraphic::Draw(CQoremuView* pView)
     glScalef(m_fXScale, m_fYScale, m_fZScale);
     int bChildren = 0, bShape = 0;
     DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
-    glLoadName(static_cast<GLuint>(m_nId));
+    glLoadName(static_cast<GLuint>(nPickName));
     if (HasMesh())
     {
         glDisable(GL_COLOR_MATERIAL);

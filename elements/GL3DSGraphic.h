@@ -22,9 +22,9 @@ public:
                   CElementDocServices* pDocument);
 
     // Drawing: reads the mesh only
-    void Draw(CQoremuView* pView) override;
-    // The pick name becomes the element's id number, then the element draws.
-    void DrawWithPickName(CQoremuView* pView, int nPickName);
+    void Draw(CQoremuView* pView) const override;
+    // Draws under the holder's pick name; the mesh's own id is left as it is.
+    void DrawWithPickName(CQoremuView* pView, int nPickName) const;
 
     // Archive
     void Serialize(CArchive& ar) override;
@@ -54,6 +54,7 @@ public:
     float m_aMeshSize[3] = {1.0f, 1.0f, 1.0f}; // the mesh is drawn at 0.001 x these
 
 private:
+    void DrawMesh(CQoremuView* pView, int nPickName) const;
     S3DSMeshData m_mesh;
 };
 

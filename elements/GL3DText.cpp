@@ -162,7 +162,7 @@ void CGL3DText::Serialize(CArchive& ar)
 
 // ---- Text ----
 
-std::string CGL3DText::GetText()
+std::string CGL3DText::GetText() const
 {
     if (m_nDisplayKind == SHOW_CLOCK)
         return CDateTime::GetCurrentTime().Format(m_strClockFormat.c_str());
@@ -431,7 +431,7 @@ void CGL3DText::OnDoubleClick()
 
 // ---- Drawing ----
 
-void CGL3DText::TurnToViewer(CQoremuView* pView)
+void CGL3DText::TurnToViewer(CQoremuView* pView) const
 {
     if (m_nForm == 1)
     {
@@ -447,14 +447,14 @@ void CGL3DText::TurnToViewer(CQoremuView* pView)
     glScalef(m_fXScale, m_fYScale, m_fZScale);
 }
 
-void CGL3DText::Draw(CQoremuView* pView)
+void CGL3DText::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     glTranslatef(GetLocalX(), m_fPositionZ, m_fPositionY);
     if (m_nForm == 1)
     {
         // The groups' turns are undone, so that the text can face the viewer.
-        CGLElement* p = this;
+        const CGLElement* p = this;
         for (int nDepth = 0; nDepth < 1000 && IsElementGroupMember(p); ++nDepth)
         {
             p = p->GetAttachedTo();
@@ -527,7 +527,7 @@ void CGL3DText::Draw(CQoremuView* pView)
     glPopMatrix();
 }
 
-void CGL3DText::DrawLines(CQoremuView* pView, float* pWidth, float* pHeight)
+void CGL3DText::DrawLines(CQoremuView* pView, float* pWidth, float* pHeight) const
 {
     *pWidth = 0.0f;
     *pHeight = 0.0f;

@@ -29,13 +29,13 @@ public:
     void GetStandardProperties(CPropertyList& list) override;
     void OnDoubleClick() override; // opens the execute file
     void ShowContextMenu() override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     float GetDimensionOffset(int nKind, int bUpper) override;
     void ExchangeProfileDefaults(int bWrite) override;
     int HasProfileDefaults() override { return 1; }
 
     // The lines joined by the two characters backslash and n, or the clock text.
-    virtual std::string GetText();
+    virtual std::string GetText() const;
     // Replaces the lines by the text split at each backslash-n; what the board shows stays.
     virtual void SetText(const std::string& strText);
     virtual int GetAlignment() { return m_nAlignment; }
@@ -78,11 +78,11 @@ public:
     void ApplyFontChoice();
     // Measures and draws the lines, the last lowest; the outs are the widest advance and the sum
     // of the heights.
-    void DrawLines(CQoremuView* pView, float* pWidth, float* pHeight);
+    void DrawLines(CQoremuView* pView, float* pWidth, float* pHeight) const;
 
 private:
     bool IsVertical() const { return !m_strFontName.empty() && m_strFontName[0] == '@'; }
-    void TurnToViewer(CQoremuView* pView);
+    void TurnToViewer(CQoremuView* pView) const;
 
     int m_nAlignment = 1; // 0 left, 1 centred, 2 right
     int m_bExecute = 0;
@@ -92,9 +92,10 @@ private:
     int m_nFontChoice = 0; // 0 the labels' face, else "System"
     int m_bBoardVisible = 1;
     int m_bAutoBoardWidth = 1;
-    float m_fLastWidth = 0.0f;  // not saved
-    float m_fBoardWidth = 0.0f; // not saved
-    int m_nLineCount = 0;       // not saved
+    // Drawing caches: the text's measured width and lines, as the last frame laid them out.
+    mutable float m_fLastWidth = 0.0f;
+    mutable float m_fBoardWidth = 0.0f;
+    mutable int m_nLineCount = 0;
     int m_nDisplayKind = SHOW_LINES;
     std::string m_strClockFormat;
     std::string m_strFontName;

@@ -155,7 +155,8 @@ public:
     virtual void OnSimulationStart();
     virtual int GetPropertyPageTexts(std::vector<std::string>& texts);
     virtual int IsPowered();
-    virtual bool GetCellPosition(int nBank, int nBay, int nLevel, float* pX, float* pZ, float* pY);
+    virtual bool GetCellPosition(int nBank, int nBay, int nLevel, float* pX, float* pZ,
+                                 float* pY) const;
     virtual bool CollectCartonBoxes(CElementList& out);
     virtual std::string GetCartonText();
     virtual bool CollectCellObjects(CElementList& out);
@@ -177,10 +178,10 @@ public:
     virtual void ClearFlag17();
     virtual CLocalMatrixCalculator* GetLocalFrame();
     virtual CLocalMatrixCalculator* CreateLocalFrame(CQoremuView* pView);
-    virtual bool IsFlag20();
+    virtual bool IsFlag20() const;
     virtual void ClearFlag20();
     virtual void SetFlag20();
-    virtual bool IsFlag12();
+    virtual bool IsFlag12() const;
     virtual void ClearLocalFrame();
     virtual void SetFlag12();
     virtual void CompactSlots();
@@ -192,17 +193,17 @@ public:
     virtual void SetIOMarkVisible(int bVisible);
     virtual CGLElement* GetSlotObject(int nSlot);
     virtual CGLElement* DetachFromSlot(int nSlot);
-    virtual CElementList* GetSlotArray();
+    virtual CElementList* GetSlotArray() const;
     virtual void SetSlotArray(CElementList* pArray);
     virtual void SaveGLMatrix();
-    virtual int LoadGLMatrix();
+    virtual int LoadGLMatrix() const;
     virtual void GetDefaultCameraPose(float* pX, float* pZ, float* pY, float* pRotX, float* pRotZ,
                                       float* pRotY);
     virtual int AttachToSlot(CGLElement* pObject, int* pSlot);
     virtual int GetAttachedDepth();
-    virtual void BuildFrameMatrix(double* pMatrix);
+    virtual void BuildFrameMatrix(double* pMatrix) const;
     virtual void BuildInverseFrameMatrix(double* pMatrix);
-    virtual void BuildFrameMatrixFrom(int nStart, double* pMatrix);
+    virtual void BuildFrameMatrixFrom(int nStart, double* pMatrix) const;
     virtual void ApplyFrameStep(double* pMatrix);
     virtual void ApplyFrameStepFrom(int nStart, double* pMatrix);
     virtual void ApplyInverseFrameStep(double* pMatrix);
@@ -292,7 +293,7 @@ public:
     virtual int GetSavedWord3();
     virtual void SetSavedWord3(int nValue);
     virtual void AfterLoad();
-    float GetLength() override { return m_fLength; }
+    float GetLength() const override { return m_fLength; }
     virtual float GetLengthAt(float fAny);
     virtual void CollectControlledElements(CElementList& out);
     virtual int GetConveyorMode();
@@ -478,8 +479,8 @@ public:
     virtual int SetValue(const std::string& strName, CMessageParam& param);
     virtual int SelectWithGroup(int bSelect);
     virtual int SetSelected(int bSelected);
-    virtual int ApplyStateColor(float r, float g, float b);
-    virtual void ApplyColor();
+    virtual int ApplyStateColor(float r, float g, float b) const;
+    virtual void ApplyColor() const;
     virtual void SetHighlight(int nCode);
     virtual void DeleteHeldObjects();
     virtual void RemoveNeighbour(const std::string& strName);
@@ -494,8 +495,8 @@ public:
     virtual void RemoveNeighbour2(const std::string& strName);
     virtual void DetachFromNeighbours2();
     virtual void ExecuteCommand(CMessage* pMessage);
-    virtual void DrawOctagon(float fRadius, float fHeight, int bSolid);
-    virtual int GetWorkCount();
+    virtual void DrawOctagon(float fRadius, float fHeight, int bSolid) const;
+    virtual int GetWorkCount() const;
     virtual CGLElement* PopLastWork();
     virtual CGLElement* GetControlConnectText(const std::string& strName);
     virtual void InitializeElement();
@@ -532,7 +533,19 @@ public:
     virtual int AddBoxAt(CGLElement* pLoad, const std::string& strKey);
 
     // ---- Drawing, moving and setters ----
-    virtual void Draw(CQoremuView* pView);
+    // Drawing reads the model only: an override cannot change the element, bar the members
+    // marked as drawing caches.
+    virtual void Draw(CQoremuView* pView) const;
+    // A caller that holds the element writable draws it through DrawWritingModel, which is the
+    // const Draw for every class but the few that still write their own state while drawn.
+    void Draw(CQoremuView* pView) { DrawWritingModel(pView); }
+    // The second drawing path, overridden only where a drawn frame still writes model state or
+    // asks the model a question that is not const (the primitive solids record their world
+    // position, a conveyor asks the next device for room); nothing else may override it.
+    virtual void DrawWritingModel(CQoremuView* pView)
+    {
+        static_cast<const CGLElement*>(this)->Draw(pView);
+    }
     // The base's length and move are defined here: a caller that knows the class (the
     // conveyor step, for boxes) makes them in place.
     virtual void MoveBy(float dx, float dz, float dy)
@@ -636,7 +649,7 @@ public:
     virtual void SetSpeed(float fValue);
     virtual void SetScale(float fValue);
     virtual void SetVisible(int nValue);
-    virtual int GetShowMark1();
+    virtual int GetShowMark1() const;
     virtual void SetShowMark1(int nValue);
     virtual int GetShowMark2();
     virtual void SetShowMark2(int nValue);
@@ -649,17 +662,17 @@ public:
     virtual CGLElement* Create();
 
     // ---- Getters ----
-    virtual int IsVisible();
+    virtual int IsVisible() const;
     virtual int IsShowMark1();
     virtual int IsShowMark2();
     virtual int IsShowMark3();
-    virtual int IsPlacedDevice();
+    virtual int IsPlacedDevice() const;
     virtual int GetExtraFlag();
     virtual std::string GetBarCode();
-    virtual std::string GetName();
-    virtual int IsAttached();
-    virtual float GetWidth();
-    virtual float GetHeight();
+    virtual std::string GetName() const;
+    virtual int IsAttached() const;
+    virtual float GetWidth() const;
+    virtual float GetHeight() const;
     virtual float GetColor1R();
     virtual float GetColor2R();
     virtual float GetColor3R();
@@ -669,18 +682,18 @@ public:
     virtual float GetColor1B();
     virtual float GetColor2B();
     virtual float GetColor3B();
-    virtual int GetForm();
+    virtual int GetForm() const;
     virtual int GetFloorField();
     virtual float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad);
     virtual float GetFreeRoomThrough(CGLElement* pFrom, CGLElement* pLoad);
     virtual float GetFreeRoomForCar(CGLElement* pFrom, CGLElement* pLoad);
     virtual float GetFreeRoomForCar2(CGLElement* pFrom, CGLElement* pLoad);
-    virtual float GetPositionX();
-    virtual float GetPositionZ();
-    virtual float GetPositionY();
-    virtual float GetRotationX();
-    virtual float GetRotationZ();
-    virtual float GetRotationY();
+    virtual float GetPositionX() const;
+    virtual float GetPositionZ() const;
+    virtual float GetPositionY() const;
+    virtual float GetRotationX() const;
+    virtual float GetRotationZ() const;
+    virtual float GetRotationY() const;
     virtual float GetAux1();
     virtual float GetAux2();
     virtual float GetAux3();
@@ -699,12 +712,12 @@ public:
     virtual int GetLevel();
     virtual void GetLocation(int* pBank, int* pBay, int* pLevel);
     virtual int GetLinkWord();
-    virtual CGLElement* GetParentDevice();
-    virtual CGLElement* GetAttachedTo();
+    virtual CGLElement* GetParentDevice() const;
+    virtual CGLElement* GetAttachedTo() const;
     virtual std::string GetParentDeviceName();
     virtual void SetParentDeviceName(const std::string& strName);
-    virtual CGLElement* GetHeldObject1();
-    virtual CGLElement* GetHeldObject2();
+    virtual CGLElement* GetHeldObject1() const;
+    virtual CGLElement* GetHeldObject2() const;
     virtual int GetSectionMode();
     virtual CGLElement* GetPreviousDevice();
     virtual CGLElement* GetPreviousDevice2();
@@ -752,7 +765,7 @@ public:
     virtual void OnCraneCycle();
     virtual void RotateBy(float rx, float rz, float ry);
     virtual float GetSorterOffset();
-    virtual int IsSelected();
+    virtual int IsSelected() const;
     // The step and power gate every element's step passes first (in the header: each kind's step
     // makes these few checks in place).
     virtual int TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
@@ -788,10 +801,10 @@ public:
     // a held load's saved state in a table of its own (a rack counts down its empty pallets'
     // removal delays) puts it back into the load here; most holders keep nothing of it.
     virtual void WriteBackHeldLoadState(CGLElement* /*pLoad*/) {}
-    virtual int GetId();
-    virtual void DrawBoxShape(float fWidth, float fLength, float fHeight, int bSolid);
-    virtual void DrawCylinderShape(float fRadius, float fHeight, int nSides, int bSolid);
-    virtual void DrawSolidBox(float fWidth, float fLength, float fHeight, int bSolid);
+    virtual int GetId() const;
+    virtual void DrawBoxShape(float fWidth, float fLength, float fHeight, int bSolid) const;
+    virtual void DrawCylinderShape(float fRadius, float fHeight, int nSides, int bSolid) const;
+    virtual void DrawSolidBox(float fWidth, float fLength, float fHeight, int bSolid) const;
     virtual void HighlightNeighbours(int bOn);
     virtual bool RemoveNeighbourEverywhere(CGLElement* pElement);
     virtual int FindFreeCell(int* pBank, int* pBay, int* pLevel);
@@ -881,10 +894,10 @@ public:
     virtual int GetMaxOfAccess();
     virtual int GetAccessLimit(const std::string& strKey, CGLElement* pRequester);
     virtual void SetMaxOfAccess(int nValue);
-    virtual void DrawOverlay(CQoremuView* pView);
-    virtual void SetGLColor(float r, float g, float b);
-    virtual void SetGLColorD(double r, double g, double b);
-    virtual void SetGLColorV(const float* pRGB);
+    virtual void DrawOverlay(CQoremuView* pView) const;
+    virtual void SetGLColor(float r, float g, float b) const;
+    virtual void SetGLColorD(double r, double g, double b) const;
+    virtual void SetGLColorV(const float* pRGB) const;
     virtual void ForgetGLMatrix();
     virtual int Spare31();
     virtual void Spare32();
@@ -896,28 +909,28 @@ public:
     virtual bool SpareTrue3();
 
     // ---- Drawing data, attributes and properties of derived classes ----
-    virtual float GetDXFPositionX();
+    virtual float GetDXFPositionX() const;
     virtual void SetDXFPositionX(float fValue);
-    virtual float GetDXFPositionY();
+    virtual float GetDXFPositionY() const;
     virtual void SetDXFPositionY(float fValue);
-    virtual float GetDXFPositionZ();
+    virtual float GetDXFPositionZ() const;
     virtual void SetDXFPositionZ(float fValue);
-    virtual float GetDXFOffsetX();
+    virtual float GetDXFOffsetX() const;
     virtual void SetDXFOffsetX(float fValue);
-    virtual float GetDXFOffsetY();
+    virtual float GetDXFOffsetY() const;
     virtual void SetDXFOffsetY(float fValue);
-    virtual float GetDXFOffsetZ();
+    virtual float GetDXFOffsetZ() const;
     virtual void SetDXFOffsetZ(float fValue);
-    virtual float GetDXFRotationX();
+    virtual float GetDXFRotationX() const;
     virtual void SetDXFRotationX(float fValue);
-    virtual float GetDXFRotationY();
+    virtual float GetDXFRotationY() const;
     virtual void SetDXFRotationY(float fValue);
-    virtual float GetDXFRotationZ();
+    virtual float GetDXFRotationZ() const;
     virtual void SetDXFRotationZ(float fValue);
     virtual int IsDisplayListDirty();
     virtual void SetDisplayListDirty(int nValue);
-    virtual void DrawDrawingData(CQoremuView* pView);
-    virtual void RenderDrawingData(CQoremuView* pView, float sx, float sy, float sz);
+    virtual void DrawDrawingData(CQoremuView* pView) const;
+    virtual void RenderDrawingData(CQoremuView* pView, float sx, float sy, float sz) const;
     virtual void MeasureDrawingData(CDXFDataEntry* pData, float* pX, float* pZ, float* pY);
     virtual void SwapDrawingData(CDXFFileEntry* pFile, CDXFDataEntry* pData);
     virtual void RestoreDrawingData();
@@ -942,8 +955,8 @@ public:
     virtual void GetRecorderTarget(std::vector<std::string>& out);
     virtual void GetConnectionNames(std::vector<std::string>& names);
     virtual void SetOrderIndex(int nIndex);
-    virtual int HasOrderList();
-    virtual int GetOrderIndex();
+    virtual int HasOrderList() const;
+    virtual int GetOrderIndex() const;
     virtual void SetOrderList(const std::vector<std::string>& list);
     virtual void AppendToOrderList(const std::string& strItem);
     virtual const std::vector<std::string>* GetOrderList();
@@ -999,8 +1012,8 @@ public:
     virtual void AddObstacles();
     virtual bool CanStartConnector();
     virtual bool CanEndConnector();
-    virtual void DrawTranslucent(CQoremuView* pView, int nFlag, int bSolid);
-    virtual void EndTranslucentPass();
+    virtual void DrawTranslucent(CQoremuView* pView, int nFlag, int bSolid) const;
+    virtual void EndTranslucentPass() const;
     virtual void SelectCommandMode(int nMode);
     virtual void RunViewCommand();
     virtual int AddBoxAtPosition(CGLElement* pLoad, double x);
@@ -1051,7 +1064,9 @@ public:
         m_Flags[nWord & 1] = nValue;
         ReleasePlaceIfHeld();
     }
-    int GetHighlight() const { return m_nHighlight; }
+    int GetHighlight() const { return m_nFrameHighlight >= 0 ? m_nFrameHighlight : m_nHighlight; }
+    // A highlight shown while the element draws one frame, in place of its own; -1 ends it.
+    void SetFrameHighlight(int nCode) const { m_nFrameHighlight = nCode; }
     bool IsChanged() const { return m_bChanged != 0; }
     void SetChanged(bool bChanged) { m_bChanged = bChanged ? 1 : 0; }
     const CLinkInfoList& GetConnectionList() const { return m_ConnectionList; }
@@ -1065,6 +1080,7 @@ public:
     const std::map<std::string, CGLElement*>& GetNeighbourMap() const { return m_NeighbourMap; }
     const std::map<std::string, CGLElement*>& GetNeighbourMap2() const { return m_NeighbourMap2; }
     CElementList& GetWorkList() { return m_WorkList; }
+    const CElementList& GetWorkList() const { return m_WorkList; }
     CElementList& GetWorkList2() { return m_WorkList2; }
     CElementList& GetChildList() { return m_ChildList; }
 
@@ -1279,8 +1295,8 @@ public:
     // Render caches of the views (not saved, never read by the simulation): the model-view
     // matrix kept for the translucent pass (16 doubles, owned), and whether the element was
     // drawn in the view's current frame (the view draws cameras and their targets it missed).
-    double* m_pDrawnMatrix = nullptr;
-    bool m_bDrawnInFrame = false;
+    mutable double* m_pDrawnMatrix = nullptr; // drawing cache
+    mutable bool m_bDrawnInFrame = false;     // drawing cache
     // Whether the element keeps pointers to loads it does not hold (a controller's list of the
     // loads it routes, a reservation for a load on its way): the document then tells it of every
     // load's deletion, as it tells every element of any other element's (a load's deletion is
@@ -1359,12 +1375,13 @@ private:
     int m_nSlotState = 0;                             // not saved
     // The last position received from outside (LogPositionReceived), not saved.
     double m_dReceivedX = 0.0, m_dReceivedZ = 0.0, m_dReceivedY = 0.0;
-    int m_bDisplayListDirty = 0;
+    mutable int m_bDisplayListDirty = 0;     // drawing cache: the display list is built again
     CUndoCommandList* m_pUndoList = nullptr; // created on first use
     CUndoCommandList* m_pRedoList = nullptr;
     unsigned char m_bHighlightChanged = 0; // set when the selection or highlight changes
     unsigned char m_bByte4 = 0;
     int m_nHighlight = 0;
+    mutable int m_nFrameHighlight = -1; // drawing cache: the highlight of the frame being drawn
     int m_nSpareWord = 0;
     int m_nConnectionIndex = 0; // set by the views' linking before a link operation
 };

@@ -84,7 +84,7 @@ void CGLElement::SetVisible(int nValue)
     m_bVisible = nValue;
 }
 
-int CGLElement::GetShowMark1()
+int CGLElement::GetShowMark1() const
 {
     return m_nShowMark1;
 }
@@ -114,7 +114,7 @@ void CGLElement::SetShowMark3(int nValue)
     m_nShowMark3 = nValue;
 }
 
-int CGLElement::IsVisible()
+int CGLElement::IsVisible() const
 {
     return m_bVisible;
 }
@@ -179,12 +179,12 @@ float CGLElement::GetColor3B()
     return m_fColor3B;
 }
 
-int CGLElement::GetForm()
+int CGLElement::GetForm() const
 {
     return m_nForm;
 }
 
-int CGLElement::IsSelected()
+int CGLElement::IsSelected() const
 {
     return m_bSelected;
 }

@@ -11,7 +11,7 @@ CGLElement* CGLElement::FindCellObject(const std::string& /*strName*/, int /*nBa
 }
 
 bool CGLElement::GetCellPosition(int /*nBank*/, int /*nBay*/, int /*nLevel*/, float* /*pX*/,
-                                 float* /*pZ*/, float* /*pY*/)
+                                 float* /*pZ*/, float* /*pY*/) const
 {
     return false;
 }

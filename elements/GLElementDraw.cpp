@@ -14,7 +14,7 @@
 
 // ---- Colours ----
 
-void CGLElement::SetGLColor(float r, float g, float b)
+void CGLElement::SetGLColor(float r, float g, float b) const
 {
     if (m_Flags[0] & ELEMENT_FLAG_TRANSLUCENT)
         glColor4f(r, g, b, m_fAlphaValue);
@@ -22,18 +22,18 @@ void CGLElement::SetGLColor(float r, float g, float b)
         glColor3f(r, g, b);
 }
 
-void CGLElement::SetGLColorD(double r, double g, double b)
+void CGLElement::SetGLColorD(double r, double g, double b) const
 {
     SetGLColor(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
 }
 
-void CGLElement::SetGLColorV(const float* pRGB)
+void CGLElement::SetGLColorV(const float* pRGB) const
 {
     if (pRGB)
         SetGLColor(pRGB[0], pRGB[1], pRGB[2]);
 }
 
-void CGLElement::ApplyColor()
+void CGLElement::ApplyColor() const
 {
     // The state hook over the element's first colour: a part drawn in its own colour keeps it
     // unless the element is selected, highlighted or lightened.
@@ -55,9 +55,10 @@ bool HighlightColour(int nCode, float af[3])
 }
 } // namespace
 
-int CGLElement::ApplyStateColor(float r, float g, float b)
+int CGLElement::ApplyStateColor(float r, float g, float b) const
 {
     float af[4] = {r, g, b, 1.0f};
+    const int nHighlight = GetHighlight();
     if (m_bSelected)
     {
         const bool bOnlyOne = m_pDocument && m_pDocument->GetSelectedCount() == 1;
@@ -67,8 +68,8 @@ int CGLElement::ApplyStateColor(float r, float g, float b)
             return 1;
         }
         // A further member of the one selected group: its highlight colour, paled.
-        int nAnswer = m_nHighlight;
-        if (!HighlightColour(m_nHighlight, af))
+        int nAnswer = nHighlight;
+        if (!HighlightColour(nHighlight, af))
         {
             glGetFloatv(GL_CURRENT_COLOR, af);
             nAnswer = 0;
@@ -76,17 +77,17 @@ int CGLElement::ApplyStateColor(float r, float g, float b)
         SetGLColor(af[0] * 0.55f + 0.36f, af[1] * 0.55f + 0.36f, af[2] * 0.55f + 0.36f);
         return nAnswer;
     }
-    if (HighlightColour(m_nHighlight, af))
+    if (HighlightColour(nHighlight, af))
     {
         SetGLColor(af[0], af[1], af[2]);
-        return m_nHighlight;
+        return nHighlight;
     }
-    if (m_nHighlight == 5)
+    if (nHighlight == 5)
     {
         SetGLColor(0.7f, 0.7f, 1.0f);
         return 5;
     }
-    if (m_nHighlight == 7)
+    if (nHighlight == 7)
     {
         SetGLColor(m_fColor2R, m_fColor2G, m_fColor2B);
         return 7;
@@ -111,7 +112,7 @@ void CGLElement::SaveGLMatrix()
     m_Flags[0] |= ELEMENT_FLAG_SAVED_MATRIX;
 }
 
-int CGLElement::LoadGLMatrix()
+int CGLElement::LoadGLMatrix() const
 {
     // The caller stands at the model's frame (the camera applied); the kept frame goes on top.
     if ((m_Flags[0] & ELEMENT_FLAG_SAVED_MATRIX) == 0 || m_pSavedMatrix == nullptr)
@@ -122,22 +123,22 @@ int CGLElement::LoadGLMatrix()
 
 // ---- Solids in the current frame (length along x, height up, width along z) ----
 
-void CGLElement::DrawBoxShape(float fWidth, float fLength, float fHeight, int bSolid)
+void CGLElement::DrawBoxShape(float fWidth, float fLength, float fHeight, int bSolid) const
 {
     DrawBox(fLength, fHeight, fWidth, bSolid);
 }
 
-void CGLElement::DrawCylinderShape(float fRadius, float fHeight, int nSides, int bSolid)
+void CGLElement::DrawCylinderShape(float fRadius, float fHeight, int nSides, int bSolid) const
 {
     DrawTube(fRadius, fHeight, nSides, bSolid);
 }
 
-void CGLElement::DrawSolidBox(float fWidth, float fLength, float fHeight, int bSolid)
+void CGLElement::DrawSolidBox(float fWidth, float fLength, float fHeight, int bSolid) const
 {
     DrawBoxOnBase(fLength, fHeight, fWidth, bSolid);
 }
 
-void CGLElement::DrawOctagon(float fRadius, float fHeight, int bSolid)
+void CGLElement::DrawOctagon(float fRadius, float fHeight, int bSolid) const
 {
     // The plate's size is its width across the flats.
     DrawOctagonPlate(fRadius, fHeight, bSolid);
@@ -165,7 +166,7 @@ bool DrawingDataHoldsData(const CDXFDataEntry* pData)
     return pData != nullptr && g_pfnDrawingHoldsData != nullptr && g_pfnDrawingHoldsData(*pData);
 }
 
-void CGLElement::DrawDrawingData(CQoremuView* pView)
+void CGLElement::DrawDrawingData(CQoremuView* pView) const
 {
     // a size the drawing does not have scales by one
     auto Ratio = [](float fSize, float fDrawing)
@@ -180,7 +181,7 @@ void CGLElement::DrawDrawingData(CQoremuView* pView)
     glPopMatrix();
 }
 
-void CGLElement::RenderDrawingData(CQoremuView* pView, float sx, float sy, float sz)
+void CGLElement::RenderDrawingData(CQoremuView* pView, float sx, float sy, float sz) const
 {
     if (!DrawingDataHoldsData(m_pDXFData) || g_pfnBuildDrawingList == nullptr)
         return;
@@ -227,11 +228,11 @@ void CGLElement::MeasureDrawingData(CDXFDataEntry* pData, float* pX, float* pZ, 
         *pZ = Extent(2);
 }
 
-void CGLElement::Draw(CQoremuView* /*pView*/)
+void CGLElement::Draw(CQoremuView* /*pView*/) const
 {
 }
 
-void CGLElement::DrawOverlay(CQoremuView* /*pView*/)
+void CGLElement::DrawOverlay(CQoremuView* /*pView*/) const
 {
 }
 
@@ -244,7 +245,7 @@ void CGLElement::ForgetGLMatrix()
     m_pDrawnMatrix = nullptr;
 }
 
-float CGLElement::GetDXFPositionX()
+float CGLElement::GetDXFPositionX() const
 {
     return m_fDXFPositionX;
 }
@@ -254,7 +255,7 @@ void CGLElement::SetDXFPositionX(float fValue)
     m_fDXFPositionX = fValue;
 }
 
-float CGLElement::GetDXFPositionY()
+float CGLElement::GetDXFPositionY() const
 {
     return m_fDXFPositionY;
 }
@@ -264,7 +265,7 @@ void CGLElement::SetDXFPositionY(float fValue)
     m_fDXFPositionY = fValue;
 }
 
-float CGLElement::GetDXFPositionZ()
+float CGLElement::GetDXFPositionZ() const
 {
     return m_fDXFPositionZ;
 }
@@ -274,7 +275,7 @@ void CGLElement::SetDXFPositionZ(float fValue)
     m_fDXFPositionZ = fValue;
 }
 
-float CGLElement::GetDXFOffsetX()
+float CGLElement::GetDXFOffsetX() const
 {
     return m_fDXFOffsetX;
 }
@@ -284,7 +285,7 @@ void CGLElement::SetDXFOffsetX(float fValue)
     m_fDXFOffsetX = fValue;
 }
 
-float CGLElement::GetDXFOffsetY()
+float CGLElement::GetDXFOffsetY() const
 {
     return m_fDXFOffsetY;
 }
@@ -294,7 +295,7 @@ void CGLElement::SetDXFOffsetY(float fValue)
     m_fDXFOffsetY = fValue;
 }
 
-float CGLElement::GetDXFOffsetZ()
+float CGLElement::GetDXFOffsetZ() const
 {
     return m_fDXFOffsetZ;
 }
@@ -304,7 +305,7 @@ void CGLElement::SetDXFOffsetZ(float fValue)
     m_fDXFOffsetZ = fValue;
 }
 
-float CGLElement::GetDXFRotationX()
+float CGLElement::GetDXFRotationX() const
 {
     return m_fDXFRotationX;
 }
@@ -314,7 +315,7 @@ void CGLElement::SetDXFRotationX(float fValue)
     m_fDXFRotationX = fValue;
 }
 
-float CGLElement::GetDXFRotationY()
+float CGLElement::GetDXFRotationY() const
 {
     return m_fDXFRotationY;
 }
@@ -324,7 +325,7 @@ void CGLElement::SetDXFRotationY(float fValue)
     m_fDXFRotationY = fValue;
 }
 
-float CGLElement::GetDXFRotationZ()
+float CGLElement::GetDXFRotationZ() const
 {
     return m_fDXFRotationZ;
 }
@@ -367,10 +368,10 @@ void CGLElement::Set3DSGraphic(CGL3DSGraphic* pValue)
     m_p3DSGraphic = pValue;
 }
 
-void CGLElement::DrawTranslucent(CQoremuView* /*pView*/, int /*nFlag*/, int /*bSolid*/)
+void CGLElement::DrawTranslucent(CQoremuView* /*pView*/, int /*nFlag*/, int /*bSolid*/) const
 {
 }
 
-void CGLElement::EndTranslucentPass()
+void CGLElement::EndTranslucentPass() const
 {
 }

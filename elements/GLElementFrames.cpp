@@ -16,7 +16,7 @@ namespace
 {
 // The frame an element's position refers to: the object it is attached to, nothing for a
 // placed device (the model's frame), else its parent device.
-CGLElement* NextInChain(CGLElement* p)
+const CGLElement* NextInChain(const CGLElement* p)
 {
     if (p->IsAttached() && p->GetAttachedTo())
         return p->GetAttachedTo();
@@ -27,7 +27,7 @@ CGLElement* NextInChain(CGLElement* p)
 
 // One element's own step, in the drawing's order: translation by its position (X, height, Y),
 // then its rotations about X, the height axis and Y. Matrix axes: x = X, y = height, z = Y.
-void MultiplyOwnStep(CGLElement* p, CMatrixStack& stack)
+void MultiplyOwnStep(const CGLElement* p, CMatrixStack& stack)
 {
     stack.Translate(p->GetPositionX(), p->GetPositionZ(), p->GetPositionY());
     stack.Rotate(p->GetRotationX(), 1.0, 0.0, 0.0);
@@ -70,19 +70,19 @@ CVect3f PlacedOrigin(CGLElement* p)
 }
 } // namespace
 
-void CGLElement::BuildFrameMatrix(double* pMatrix)
+void CGLElement::BuildFrameMatrix(double* pMatrix) const
 {
     BuildFrameMatrixFrom(0, pMatrix);
 }
 
-void CGLElement::BuildFrameMatrixFrom(int nStart, double* pMatrix)
+void CGLElement::BuildFrameMatrixFrom(int nStart, double* pMatrix) const
 {
     if (pMatrix == nullptr)
         return;
     // From the top of the chain down to its nStart-th element (0: this one); a chain never holds
     // more elements than the model, and a cycle of attachments is cut rather than followed.
-    CElementList chain;
-    for (CGLElement* p = this; p && chain.size() < 64; p = NextInChain(p))
+    std::vector<const CGLElement*> chain;
+    for (const CGLElement* p = this; p && chain.size() < 64; p = NextInChain(p))
         chain.push_back(p);
     CMatrixStack stack;
     const auto nSkip = static_cast<std::ptrdiff_t>(

@@ -21,7 +21,7 @@ int CGLElement::GetSlotCapacity()
     return 4;
 }
 
-CElementList* CGLElement::GetSlotArray()
+CElementList* CGLElement::GetSlotArray() const
 {
     return m_pSlotArray;
 }
@@ -238,12 +238,12 @@ void CGLElement::SetOrderIndex(int /*nIndex*/)
 {
 }
 
-int CGLElement::HasOrderList()
+int CGLElement::HasOrderList() const
 {
     return 0;
 }
 
-int CGLElement::GetOrderIndex()
+int CGLElement::GetOrderIndex() const
 {
     return 0;
 }

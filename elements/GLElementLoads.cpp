@@ -273,12 +273,12 @@ void CGLElement::SetHeldObject1(CGLElement* pValue)
     m_pHeldObject1 = pValue;
 }
 
-CGLElement* CGLElement::GetHeldObject1()
+CGLElement* CGLElement::GetHeldObject1() const
 {
     return m_pHeldObject1;
 }
 
-CGLElement* CGLElement::GetHeldObject2()
+CGLElement* CGLElement::GetHeldObject2() const
 {
     return m_pHeldObject2;
 }

@@ -194,7 +194,7 @@ void CGLElement::SetParentDevice(CGLElement* pParent)
     m_bChanged = 1;
 }
 
-int CGLElement::IsPlacedDevice()
+int CGLElement::IsPlacedDevice() const
 {
     return m_bPlacedDevice;
 }
@@ -204,12 +204,12 @@ std::string CGLElement::GetBarCode()
     return m_strBarCode;
 }
 
-std::string CGLElement::GetName()
+std::string CGLElement::GetName() const
 {
     return m_strName;
 }
 
-int CGLElement::IsAttached()
+int CGLElement::IsAttached() const
 {
     return m_bAttached;
 }
@@ -244,12 +244,12 @@ void CGLElement::GetLocation(int* pBank, int* pBay, int* pLevel)
         *pLevel = m_nLevel;
 }
 
-CGLElement* CGLElement::GetParentDevice()
+CGLElement* CGLElement::GetParentDevice() const
 {
     return m_pParentDevice;
 }
 
-CGLElement* CGLElement::GetAttachedTo()
+CGLElement* CGLElement::GetAttachedTo() const
 {
     return m_pAttachedTo;
 }
@@ -268,7 +268,7 @@ int CGLElement::IsConcreteClass()
     return 0;
 }
 
-int CGLElement::GetId()
+int CGLElement::GetId() const
 {
     return m_nId;
 }

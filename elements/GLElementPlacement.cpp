@@ -337,12 +337,12 @@ void CGLElement::SetCoordinate(int nValue)
     m_nCoordinate = nValue;
 }
 
-float CGLElement::GetWidth()
+float CGLElement::GetWidth() const
 {
     return m_fWidth;
 }
 
-float CGLElement::GetHeight()
+float CGLElement::GetHeight() const
 {
     return m_fHeight;
 }
@@ -352,32 +352,32 @@ int CGLElement::GetFloorField()
     return m_nFloor;
 }
 
-float CGLElement::GetPositionX()
+float CGLElement::GetPositionX() const
 {
     return GetLocalX();
 }
 
-float CGLElement::GetPositionZ()
+float CGLElement::GetPositionZ() const
 {
     return m_fPositionZ;
 }
 
-float CGLElement::GetPositionY()
+float CGLElement::GetPositionY() const
 {
     return m_fPositionY;
 }
 
-float CGLElement::GetRotationX()
+float CGLElement::GetRotationX() const
 {
     return m_fRotationX;
 }
 
-float CGLElement::GetRotationZ()
+float CGLElement::GetRotationZ() const
 {
     return m_fRotationZ;
 }
 
-float CGLElement::GetRotationY()
+float CGLElement::GetRotationY() const
 {
     return m_fRotationY;
 }

@@ -68,7 +68,7 @@ void CGLElement::ClearFlag17()
     m_Flags[0] &= ~ELEMENT_FLAG_17;
 }
 
-bool CGLElement::IsFlag20()
+bool CGLElement::IsFlag20() const
 {
     return (m_Flags[0] & ELEMENT_FLAG_20) != 0;
 }
@@ -83,7 +83,7 @@ void CGLElement::SetFlag20()
     m_Flags[0] |= ELEMENT_FLAG_20;
 }
 
-bool CGLElement::IsFlag12()
+bool CGLElement::IsFlag12() const
 {
     return (m_Flags[0] & ELEMENT_FLAG_12) != 0;
 }

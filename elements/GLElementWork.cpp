@@ -41,7 +41,7 @@ int CGLElement::ResetStepMark()
 
 // ---- Work lists ----
 
-int CGLElement::GetWorkCount()
+int CGLElement::GetWorkCount() const
 {
     int n = 0;
     for (CGLElement* p : m_WorkList)

@@ -326,7 +326,7 @@ void CGLGroup::SetTranslucency(int bOn, float fAlpha)
     m_Flags[0] &= ~ELEMENT_FLAG_TRANSLUCENT;
 }
 
-void CGLGroup::Draw(CQoremuView* pView)
+void CGLGroup::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

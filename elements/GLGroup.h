@@ -44,7 +44,7 @@ public:
     void Serialize(CArchive& ar) override;
     void SetTranslucency(int bOn, float fAlpha) override;
     // The members draw in the group's frame; the group adds its marker when asked.
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     int IsGroup() override { return 1; }
     int IsConnectable(int) override { return 0; }
     int IsConnectable2(int) override { return 0; }

@@ -11,17 +11,17 @@
 
 namespace
 {
-void DarkGrey(CGLElement* pElement)
+void DarkGrey(const CGLElement* pElement)
 {
     SetModelPartColour(pElement, 0.35f, 0.35f, 0.35f);
 }
 
-void Orange(CGLElement* pElement)
+void Orange(const CGLElement* pElement)
 {
     SetModelPartColour(pElement, 1.0f, 0.39f, 0.1f);
 }
 
-void Blue(CGLElement* pElement)
+void Blue(const CGLElement* pElement)
 {
     SetModelPartColour(pElement, 0.0f, 0.426f, 0.852f);
 }
@@ -41,7 +41,7 @@ void TubeInFrame(double x, double y, double z, const double aX[3], const double 
 }
 } // namespace
 
-void DrawForm5HandTruck(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
+void DrawForm5HandTruck(const CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
                         int bDrawLoads, int bDrawModel, float fA, float fB, float fC)
 {
     const double A = fA, B = fB, C = fC;
@@ -71,7 +71,7 @@ void DrawForm5HandTruck(CGLElement* pElement, CQoremuView* pView, int nDrawMode,
         DrawModelLoads(pElement, pView, nDrawMode, nSolid, 0.0, 0.15, 0.72, false);
 }
 
-void DrawForm6HandTruck(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
+void DrawForm6HandTruck(const CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
                         int bDrawLoads, int bDrawModel, float fA, float /*fB*/, float fC)
 {
     const double A = fA, C = fC;
@@ -107,7 +107,7 @@ void DrawForm6HandTruck(CGLElement* pElement, CQoremuView* pView, int nDrawMode,
         DrawModelLoads(pElement, pView, nDrawMode, nSolid, 0.0, 0.2, 0.96 - 0.2667, false);
 }
 
-void DrawForm9Wagon(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
+void DrawForm9Wagon(const CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
                     int bDrawLoads, int bDrawModel, float /*fA*/, float /*fB*/, float /*fC*/)
 {
     if (bDrawModel)

@@ -9,11 +9,11 @@ class CQoremuView;
 
 // Pallet truck with a tiller, the worker walking behind it: fA the fork length, fB the height
 // of the block behind the front plate, fC the fork span (outer edge to outer edge).
-void DrawForm5HandTruck(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
+void DrawForm5HandTruck(const CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
                         int bDrawLoads, int bDrawModel, float fA, float fB, float fC);
 // Hand pallet truck: tines fA + 0.1 long, fC the fork span; fB is not used.
-void DrawForm6HandTruck(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
+void DrawForm6HandTruck(const CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
                         int bDrawLoads, int bDrawModel, float fA, float fB, float fC);
 // Wagon of fixed size: the three sizes are not used.
-void DrawForm9Wagon(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
+void DrawForm9Wagon(const CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
                     int bDrawLoads, int bDrawModel, float fA, float fB, float fC);

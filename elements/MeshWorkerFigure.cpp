@@ -30,8 +30,8 @@ struct SArmOffsets
 constexpr SArmOffsets FIGURE_A = {0.0096, 0.0107, -0.0096, -0.0107};
 constexpr SArmOffsets FIGURE_B = {0.009, 0.0101, -0.0093, -0.0101};
 
-void DrawPart(CGLElement* pWorker, const CMeshWorkerParts& parts, int nPart, CQoremuView* pView,
-              double x, double y, double z)
+void DrawPart(const CGLElement* pWorker, const CMeshWorkerParts& parts, int nPart,
+              CQoremuView* pView, double x, double y, double z)
 {
     CGL3DSGraphic* pMesh = parts[static_cast<std::size_t>(nPart)].get();
     if (pMesh == nullptr)
@@ -42,7 +42,7 @@ void DrawPart(CGLElement* pWorker, const CMeshWorkerParts& parts, int nPart, CQo
     glPopMatrix();
 }
 
-void DrawMeshWorker(CGLElement* pWorker, const CMeshWorkerParts& parts, CQoremuView* pView,
+void DrawMeshWorker(const CGLElement* pWorker, const CMeshWorkerParts& parts, CQoremuView* pView,
                     float fShoulder, float fElbow, unsigned char bPose, const SArmOffsets& arm)
 {
     const bool bCarryPlusX = (bPose & POSE_CARRY_PLUS_X) != 0;
@@ -107,16 +107,16 @@ bool LoadMeshWorkerParts(CGLElement* pWorker, int nForm, CMeshWorkerParts& parts
     return bAll;
 }
 
-void DrawMeshWorkerFigureA(CGLElement* pWorker, const CMeshWorkerParts& parts, CQoremuView* pView,
-                           int /*nDrawMode*/, int /*nSolid*/, float fShoulder, float fElbow,
-                           const CGLElement* /*pDevice*/, unsigned char bPose)
+void DrawMeshWorkerFigureA(const CGLElement* pWorker, const CMeshWorkerParts& parts,
+                           CQoremuView* pView, int /*nDrawMode*/, int /*nSolid*/, float fShoulder,
+                           float fElbow, const CGLElement* /*pDevice*/, unsigned char bPose)
 {
     DrawMeshWorker(pWorker, parts, pView, fShoulder, fElbow, bPose, FIGURE_A);
 }
 
-void DrawMeshWorkerFigureB(CGLElement* pWorker, const CMeshWorkerParts& parts, CQoremuView* pView,
-                           int /*nDrawMode*/, int /*nSolid*/, float fShoulder, float fElbow,
-                           const CGLElement* /*pDevice*/, unsigned char bPose)
+void DrawMeshWorkerFigureB(const CGLElement* pWorker, const CMeshWorkerParts& parts,
+                           CQoremuView* pView, int /*nDrawMode*/, int /*nSolid*/, float fShoulder,
+                           float fElbow, const CGLElement* /*pDevice*/, unsigned char bPose)
 {
     DrawMeshWorker(pWorker, parts, pView, fShoulder, fElbow, bPose, FIGURE_B);
 }

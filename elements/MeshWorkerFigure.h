@@ -21,9 +21,9 @@ bool LoadMeshWorkerParts(CGLElement* pWorker, int nForm, CMeshWorkerParts& parts
 // worker's pick name. The arms bend by fShoulder and fElbow (degrees) as the box figure's do;
 // pose bit 0x10 puts the +x arm, bit 0x20 the -x arm into the carrying pose (130, -50). The
 // hand-held device is not shown. The caller's matrix is unchanged afterwards.
-void DrawMeshWorkerFigureA(CGLElement* pWorker, const CMeshWorkerParts& parts, CQoremuView* pView,
-                           int nDrawMode, int nSolid, float fShoulder, float fElbow,
-                           const CGLElement* pDevice, unsigned char bPose);
-void DrawMeshWorkerFigureB(CGLElement* pWorker, const CMeshWorkerParts& parts, CQoremuView* pView,
-                           int nDrawMode, int nSolid, float fShoulder, float fElbow,
-                           const CGLElement* pDevice, unsigned char bPose);
+void DrawMeshWorkerFigureA(const CGLElement* pWorker, const CMeshWorkerParts& parts,
+                           CQoremuView* pView, int nDrawMode, int nSolid, float fShoulder,
+                           float fElbow, const CGLElement* pDevice, unsigned char bPose);
+void DrawMeshWorkerFigureB(const CGLElement* pWorker, const CMeshWorkerParts& parts,
+                           CQoremuView* pView, int nDrawMode, int nSolid, float fShoulder,
+                           float fElbow, const CGLElement* pDevice, unsigned char bPose);

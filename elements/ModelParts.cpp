@@ -8,7 +8,7 @@
 
 #include "platform/Safeguards.h"
 
-void SetModelPartColour(CGLElement* pElement, float r, float g, float b)
+void SetModelPartColour(const CGLElement* pElement, float r, float g, float b)
 {
     // The plain colour first, so the part shows it even where the element's colour operation
     // adds nothing; that operation may then add its alpha.
@@ -17,17 +17,17 @@ void SetModelPartColour(CGLElement* pElement, float r, float g, float b)
     pElement->ApplyStateColor(r, g, b);
 }
 
-void SetModelColour1(CGLElement* pElement)
+void SetModelColour1(const CGLElement* pElement)
 {
     SetModelPartColour(pElement, pElement->m_fColor1R, pElement->m_fColor1G, pElement->m_fColor1B);
 }
 
-void SetModelColour2(CGLElement* pElement)
+void SetModelColour2(const CGLElement* pElement)
 {
     SetModelPartColour(pElement, pElement->m_fColor2R, pElement->m_fColor2G, pElement->m_fColor2B);
 }
 
-void SetModelColour3(CGLElement* pElement)
+void SetModelColour3(const CGLElement* pElement)
 {
     SetModelPartColour(pElement, pElement->m_fColor3R, pElement->m_fColor3G, pElement->m_fColor3B);
 }
@@ -97,7 +97,7 @@ void DrawNosePrism(const double aXZ[4][2], double y0, double y1, int nSolid)
     }
 }
 
-void DrawModelOperator(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
+void DrawModelOperator(const CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
                        double x, double y, double z, double dTurn, double dSize, bool bUndoScale,
                        const float* pShirt)
 {
@@ -118,8 +118,8 @@ void DrawModelOperator(CGLElement* pElement, CQoremuView* pView, int nDrawMode, 
     glPopMatrix();
 }
 
-void DrawModelLoads(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid, double x,
-                    double y, double z, bool bInPlace)
+void DrawModelLoads(const CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
+                    double x, double y, double z, bool bInPlace)
 {
     glPushMatrix();
     glTranslated(x, y, z);

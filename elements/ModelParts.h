@@ -8,10 +8,10 @@ class CQoremuView;
 
 // The colour of one part: the element's colour operation, then its state colour, so that a
 // selected or highlighted element still shows its state.
-void SetModelPartColour(CGLElement* pElement, float r, float g, float b);
-void SetModelColour1(CGLElement* pElement);
-void SetModelColour2(CGLElement* pElement);
-void SetModelColour3(CGLElement* pElement);
+void SetModelPartColour(const CGLElement* pElement, float r, float g, float b);
+void SetModelColour1(const CGLElement* pElement);
+void SetModelColour2(const CGLElement* pElement);
+void SetModelColour3(const CGLElement* pElement);
 
 // A box filling x0..x1, y0..y1, z0..z1.
 void DrawExtentBox(double x0, double x1, double y0, double y1, double z0, double z1, int nSolid);
@@ -34,11 +34,11 @@ void DrawModelPolygon(const double (*aCorners)[3], int nCount, int nSolid);
 // carrying pose: the worker figure at dSize of its size. With bUndoScale the element's scale is
 // undone first so that the figure keeps its size in a scaled model. A non-null pShirt dresses
 // it in that colour in place of the element's Color1.
-void DrawModelOperator(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
+void DrawModelOperator(const CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
                        double x, double y, double z, double dTurn, double dSize, bool bUndoScale,
                        const float* pShirt = nullptr);
 
 // The carried loads at (x, y, z) in a frame whose x axis runs along +z, so that a load's length
 // lies along the forks. bInPlace leaves out the shift by half a load's length.
-void DrawModelLoads(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid, double x,
-                    double y, double z, bool bInPlace);
+void DrawModelLoads(const CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
+                    double x, double y, double z, bool bInPlace);

@@ -275,18 +275,21 @@ void CGLPrimitiveSolid::RecordWorldPositionIfDue()
     }
 }
 
-void CGLPrimitiveSolid::DrawSolid(CQoremuView* pView, bool bRecordFirst)
+void CGLPrimitiveSolid::DrawWritingModel(CQoremuView* pView)
+{
+    if (!RecordsOnlyWithShape() || IsElementShapeDrawn(this, pView))
+        RecordWorldPositionIfDue();
+    static_cast<const CGLPrimitiveSolid*>(this)->Draw(pView);
+}
+
+void CGLPrimitiveSolid::DrawSolid(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);
     int bDrawChildren = 1, bDrawShape = 1;
     DrawElementCommon(this, pView, 0, 1, &bDrawChildren, &bDrawShape);
-    if (!bRecordFirst)
-        RecordWorldPositionIfDue();
     if (bDrawShape)
     {
-        if (bRecordFirst)
-            RecordWorldPositionIfDue();
         glLoadName(static_cast<GLuint>(m_nId));
         glScalef(m_fXScale, m_fYScale, m_fZScale);
         SetGLColor(m_fColor2R, m_fColor2G, m_fColor2B);
@@ -369,12 +372,12 @@ int CGLCube::GetPropertyPageTexts(std::vector<std::string>& texts)
     return ReadMenuTextsIntoRecord(6, texts, PRIMITIVE_SOLIDS_IDM_ELEMENT_MENUS) ? 1 : 0;
 }
 
-void CGLCube::Draw(CQoremuView* pView)
+void CGLCube::Draw(CQoremuView* pView) const
 {
-    DrawSolid(pView, true);
+    DrawSolid(pView);
 }
 
-void CGLCube::DrawBody()
+void CGLCube::DrawBody() const
 {
     if (m_nForm == 0 && m_texture.IsDrawn())
         DrawTexturedCornerBox(m_fLength, m_fHeight, m_fWidth, 1, *m_texture.m_pDib,
@@ -509,12 +512,12 @@ void CGLPrism::ShowContextMenu()
     TrackElementMenu(4, PRIMITIVE_SOLIDS_IDM_ELEMENT_MENUS, nullptr);
 }
 
-void CGLPrism::Draw(CQoremuView* pView)
+void CGLPrism::Draw(CQoremuView* pView) const
 {
-    DrawSolid(pView, false);
+    DrawSolid(pView);
 }
 
-void CGLPrism::DrawBody()
+void CGLPrism::DrawBody() const
 {
     if (m_texture.IsDrawn())
         DrawTexturedTube(m_fLength, m_fHeight, TEXTURED_PRISM_SIDES, 1, *m_texture.m_pDib,
@@ -592,12 +595,12 @@ void CGLPyramid::ShowContextMenu()
     TrackElementMenu(4, PRIMITIVE_SOLIDS_IDM_ELEMENT_MENUS, nullptr);
 }
 
-void CGLPyramid::Draw(CQoremuView* pView)
+void CGLPyramid::Draw(CQoremuView* pView) const
 {
-    DrawSolid(pView, false);
+    DrawSolid(pView);
 }
 
-void CGLPyramid::DrawBody()
+void CGLPyramid::DrawBody() const
 {
     DrawCone(m_fLength, m_fHeight, m_nDivision, 1);
 }
@@ -660,12 +663,12 @@ void CGLSphere::ShowContextMenu()
     TrackElementMenu(5, PRIMITIVE_SOLIDS_IDM_ELEMENT_MENUS, nullptr);
 }
 
-void CGLSphere::Draw(CQoremuView* pView)
+void CGLSphere::Draw(CQoremuView* pView) const
 {
-    DrawSolid(pView, false);
+    DrawSolid(pView);
 }
 
-void CGLSphere::DrawBody()
+void CGLSphere::DrawBody() const
 {
     if (m_nPlacementVersion < SPHERE_PLACEMENT_RAISED_BELOW)
         glTranslatef(0.0f, SPHERE_OLD_RAISE, 0.0f);

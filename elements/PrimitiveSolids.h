@@ -57,10 +57,14 @@ public:
 protected:
     // Pushes the matrix, moves and turns to the element's frame, runs the common draw step and,
     // when the shape is drawn, loads the pick name, scales, draws the axes marker in the second
-    // colour and calls DrawBody in the first. bRecordFirst: the world position is recorded only
-    // when the shape is drawn (the cube), else after the common step in every pass.
-    void DrawSolid(CQoremuView* pView, bool bRecordFirst);
-    virtual void DrawBody() = 0;
+    // colour and calls DrawBody in the first.
+    void DrawSolid(CQoremuView* pView) const;
+    virtual void DrawBody() const = 0;
+    // A drawn solid that is selected or changed records its world position, which the model
+    // saves: the second drawing path records it, then draws. The world position is recorded only
+    // in a pass that draws the shape (the cube), else in every pass.
+    void DrawWritingModel(CQoremuView* pView) override;
+    virtual bool RecordsOnlyWithShape() const { return false; }
     void RecordWorldPositionIfDue();
     // The section's keys are written by write and read by read; nothing without a profile file.
     template <class T>
@@ -84,7 +88,7 @@ public:
     // The names of its value kinds, from its context menu.
     int GetPropertyPageTexts(std::vector<std::string>& texts) override;
     void ShowContextMenu() override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     float GetDimensionOffset(int nKind, int bUpper) override;
     // Operation 0 reads and 1 sets Length (kind 1), Width (2) or Height (3).
     float GetDimensionOffset2(int bWrite, int nKind, float fValue) override;
@@ -108,7 +112,8 @@ public:
     CSolidTexture& GetTexture() { return m_texture; }
 
 protected:
-    void DrawBody() override;
+    void DrawBody() const override;
+    bool RecordsOnlyWithShape() const override { return true; }
 
 private:
     int m_nTextureType = 0; // face mode: 0 front, 1 top, 2 the upright faces, 3 all, else none
@@ -120,14 +125,14 @@ class CGLColumn : public CGLPrimitiveSolid
 {
     DECLARE_SERIAL(CGLColumn)
 protected:
-    void DrawBody() override {}
+    void DrawBody() const override {}
 };
 
 class CGLCone : public CGLPrimitiveSolid
 {
     DECLARE_SERIAL(CGLCone)
 protected:
-    void DrawBody() override {}
+    void DrawBody() const override {}
 };
 
 // A column of m_nDivision flat sides on its base plane, axis upright: Length the radius, Height
@@ -144,7 +149,7 @@ public:
     void AddClassProperties(CPropertyList& list) override;
     void GetStandardProperties(CPropertyList& list) override;
     void ShowContextMenu() override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     float GetDimensionOffset(int nKind, int bUpper) override;
     void ExchangeProfileDefaults(int bWrite) override;
     void OnParametersChanged() override { m_texture.Reload(); }
@@ -161,7 +166,7 @@ public:
     int m_nOpenSegments = 0; // archived only
 
 protected:
-    void DrawBody() override;
+    void DrawBody() const override;
 
 private:
     CSolidTexture m_texture;
@@ -181,7 +186,7 @@ public:
     void AddClassProperties(CPropertyList& list) override;
     void GetStandardProperties(CPropertyList& list) override;
     void ShowContextMenu() override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     float GetDimensionOffset(int nKind, int bUpper) override;
     void ExchangeProfileDefaults(int bWrite) override;
 
@@ -191,7 +196,7 @@ public:
     virtual void ReadProfile(const std::string& strSection, const std::string& strFile);
 
 protected:
-    void DrawBody() override;
+    void DrawBody() const override;
 
 private:
     int m_nDivision = 24;
@@ -212,7 +217,7 @@ public:
     void AddClassProperties(CPropertyList& list) override;
     void GetStandardProperties(CPropertyList& list) override;
     void ShowContextMenu() override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     CGLElement* Create() override; // a sphere is not duplicated
     float GetDimensionOffset(int nKind, int bUpper) override;
     void ExchangeProfileDefaults(int bWrite) override;
@@ -223,7 +228,7 @@ public:
     int GetPlacementVersion() const { return m_nPlacementVersion; }
 
 protected:
-    void DrawBody() override;
+    void DrawBody() const override;
 
 private:
     int m_nPlacementVersion = 3;

@@ -30,7 +30,7 @@ void DrawBoxCorners(double sx, double sy, double sz, int nSolid)
 }
 } // namespace
 
-void DrawRackModel(CGLElement* pElement, CQoremuView* /*pView*/, int nSolid, double dPost,
+void DrawRackModel(const CGLElement* pElement, CQoremuView* /*pView*/, int nSolid, double dPost,
                    std::span<const float> aBays, std::span<const float> aLevels)
 {
     const double b = dPost;
@@ -88,7 +88,7 @@ void DrawRackModel(CGLElement* pElement, CQoremuView* /*pView*/, int nSolid, dou
     }
 }
 
-void DrawFlowRackModel(CGLElement* pElement, CQoremuView* /*pView*/, int nSolid, double dPost,
+void DrawFlowRackModel(const CGLElement* pElement, CQoremuView* /*pView*/, int nSolid, double dPost,
                        double dHeight, double dDepth, double dRise, int bFlatTop, double dTilt,
                        double dLaneLength, std::span<const float> aBays,
                        std::span<const float> aLevels)
@@ -159,8 +159,8 @@ void DrawFlowRackModel(CGLElement* pElement, CQoremuView* /*pView*/, int nSolid,
     glPopMatrix();
 }
 
-void DrawMovableRackModel(CGLElement* pElement, CQoremuView* /*pView*/, int nSolid, int nUnits,
-                          double dPost, double dHeight, double dDepth, int nFirstPairs,
+void DrawMovableRackModel(const CGLElement* pElement, CQoremuView* /*pView*/, int nSolid,
+                          int nUnits, double dPost, double dHeight, double dDepth, int nFirstPairs,
                           int nSecondPairs, double dSpacing, double dUnitLength, double dAisle,
                           std::span<const float> aBays, std::span<const float> aLevels)
 {
@@ -266,7 +266,7 @@ void DrawCranePosts(double p, double W, double H, std::span<const float> aBays, 
 }
 } // namespace
 
-void DrawCraneRackFrame(CGLElement* pCrane, CQoremuView* /*pView*/, int nSolid, double dPost,
+void DrawCraneRackFrame(const CGLElement* pCrane, CQoremuView* /*pView*/, int nSolid, double dPost,
                         std::span<const float> aBays, std::span<const float> aLevels)
 {
     const double p = dPost;
@@ -282,8 +282,8 @@ void DrawCraneRackFrame(CGLElement* pCrane, CQoremuView* /*pView*/, int nSolid, 
     }
 }
 
-void DrawCraneRackFrameBraced(CGLElement* pCrane, int nSide, CQoremuView* /*pView*/, int nSolid,
-                              double dPost, std::span<const float> aBays,
+void DrawCraneRackFrameBraced(const CGLElement* pCrane, int nSide, CQoremuView* /*pView*/,
+                              int nSolid, double dPost, std::span<const float> aBays,
                               std::span<const float> aLevels)
 {
     const double p = dPost;

@@ -14,11 +14,11 @@ class CQoremuView;
 
 // A rack of the element's Length (along z), Width (its depth along x) and Height; posts of
 // dPost square in the first colour at the front, the second at the back.
-void DrawRackModel(CGLElement* pElement, CQoremuView* pView, int nSolid, double dPost,
+void DrawRackModel(const CGLElement* pElement, CQoremuView* pView, int nSolid, double dPost,
                    std::span<const float> aBays, std::span<const float> aLevels);
 // A flow rack: front posts dHeight high, back posts dRise higher at dDepth behind them, levels
 // tilted by dTilt degrees (with bFlatTop the highest one stays level), lanes dLaneLength long.
-void DrawFlowRackModel(CGLElement* pElement, CQoremuView* pView, int nSolid, double dPost,
+void DrawFlowRackModel(const CGLElement* pElement, CQoremuView* pView, int nSolid, double dPost,
                        double dHeight, double dDepth, double dRise, int bFlatTop, double dTilt,
                        double dLaneLength, std::span<const float> aBays,
                        std::span<const float> aLevels);
@@ -26,18 +26,18 @@ void DrawFlowRackModel(CGLElement* pElement, CQoremuView* pView, int nSolid, dou
 // in pairs, an aisle of dAisle after units 0, 2, 4, ... With Form 1 each level has
 // nFirstPairs x nSecondPairs pairs of cross bars dSpacing apart and the unit's ends of
 // dUnitLength are braced.
-void DrawMovableRackModel(CGLElement* pElement, CQoremuView* pView, int nSolid, int nUnits,
+void DrawMovableRackModel(const CGLElement* pElement, CQoremuView* pView, int nSolid, int nUnits,
                           double dPost, double dHeight, double dDepth, int nFirstPairs,
                           int nSecondPairs, double dSpacing, double dUnitLength, double dAisle,
                           std::span<const float> aBays, std::span<const float> aLevels);
 // The rack sides of a crane aisle: post pairs across the crane's Width at z = 0 and then at
 // minus the running sum of the bay widths, beams along and across at every level. No colour is
 // set.
-void DrawCraneRackFrame(CGLElement* pCrane, CQoremuView* pView, int nSolid, double dPost,
+void DrawCraneRackFrame(const CGLElement* pCrane, CQoremuView* pView, int nSolid, double dPost,
                         std::span<const float> aBays, std::span<const float> aLevels);
 // The same with shelf supports in every bay, a rail per level on side nSide (1 at -x, else +x)
 // and a diagonal brace from each level to the next.
-void DrawCraneRackFrameBraced(CGLElement* pCrane, int nSide, CQoremuView* pView, int nSolid,
+void DrawCraneRackFrameBraced(const CGLElement* pCrane, int nSide, CQoremuView* pView, int nSolid,
                               double dPost, std::span<const float> aBays,
                               std::span<const float> aLevels);
 // Every element of the list that is not a group member, in order, through its own draw.

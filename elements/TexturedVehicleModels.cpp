@@ -17,7 +17,7 @@ constexpr float kOperatorShirt[3] = {0.5f, 0.9f, 1.0f};
 // The driver of the seated truck: feet on the floor plate, shins down from the knees, thighs
 // along the seat (each leg's frame turned so that its x runs along +z), the figure from the
 // hips up at 0.8 of its size on the seat with both hands on the wheel.
-void DrawSeatedDriver(CGLElement* pElement, int nSolid)
+void DrawSeatedDriver(const CGLElement* pElement, int nSolid)
 {
     static const GLCorner3d s_aShin[8] = {{-0.06, 0, 0.07},          {-0.06, 0, -0.05},
                                           {0.06, 0, -0.05},          {0.06, 0, 0.07},
@@ -74,8 +74,8 @@ void PictureOnBothSides(const double aCorners[4][3], const SPanelPicture& pictur
 // The order pickers' front wheels (diameter d, centred at (yWheel, zWheel)) under housings at
 // zHousing..the forks' ends zTips as high as the tines' base, and the two pairs of mast columns
 // up to dOuterTop and dInnerTop.
-void DrawPickerFront(CGLElement* pElement, double d, double zWheel, double zHousing, double zTips,
-                     double dOuterTop, double dInnerTop, int nSolid)
+void DrawPickerFront(const CGLElement* pElement, double d, double zWheel, double zHousing,
+                     double zTips, double dOuterTop, double dInnerTop, int nSolid)
 {
     SetModelPartColour(pElement, 0.6f, 0.5f, 0.1f);
     DrawWheelAlongX(0.308, 0.418, d / 2.0, zWheel, d, nSolid);
@@ -87,7 +87,7 @@ void DrawPickerFront(CGLElement* pElement, double d, double zWheel, double zHous
 }
 } // namespace
 
-void DrawForm100Vehicle(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
+void DrawForm100Vehicle(const CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
                         int bDrawLoads, int bDrawModel, float fReach, float fLift, float /*fMast*/,
                         const SPanelPicture& first)
 {
@@ -176,7 +176,7 @@ void DrawForm100Vehicle(CGLElement* pElement, CQoremuView* pView, int nDrawMode,
     glPopMatrix();
 }
 
-void DrawForm102Vehicle(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
+void DrawForm102Vehicle(const CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
                         int bDrawLoads, int bDrawModel, float fReach, float fLift, float /*fMast*/,
                         const SPanelPicture& first, const SPanelPicture& second)
 {
@@ -228,7 +228,7 @@ void DrawForm102Vehicle(CGLElement* pElement, CQoremuView* pView, int nDrawMode,
     glPopMatrix();
 }
 
-void DrawForm104Vehicle(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
+void DrawForm104Vehicle(const CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
                         int bDrawLoads, int bDrawModel, float fReach, float fLift, float /*fMast*/,
                         const SPanelPicture& first, const SPanelPicture& second)
 {
@@ -299,7 +299,7 @@ void DrawForm104Vehicle(CGLElement* pElement, CQoremuView* pView, int nDrawMode,
     glPopMatrix();
 }
 
-void DrawForm101Vehicle(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
+void DrawForm101Vehicle(const CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
                         int bDrawLoads, int bDrawModel, float fReach, float fLift, float /*fMast*/,
                         float fTurn, float fShift, unsigned char bReach, const SPanelPicture& first,
                         const SPanelPicture& second)
@@ -384,7 +384,7 @@ void DrawForm101Vehicle(CGLElement* pElement, CQoremuView* pView, int nDrawMode,
     glPopMatrix();
 }
 
-void DrawForm103Vehicle(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
+void DrawForm103Vehicle(const CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
                         int bDrawLoads, int bDrawModel, float fReach, float fLift, float /*fMast*/,
                         const SPanelPicture& first, const SPanelPicture& second)
 {

@@ -19,12 +19,12 @@ constexpr double kWheelWidth = 0.0923;
 // The rear nose seen from above, (x, z), against the body at z = -1.
 constexpr double kNose[4][2] = {{0.6, -1.0}, {-0.6, -1.0}, {-0.2, -1.2}, {0.2, -1.2}};
 
-void Grey(CGLElement* pElement)
+void Grey(const CGLElement* pElement)
 {
     SetModelPartColour(pElement, 0.8f, 0.8f, 0.8f);
 }
 
-void WheelGrey(CGLElement* pElement)
+void WheelGrey(const CGLElement* pElement)
 {
     SetModelPartColour(pElement, 0.5f, 0.5f, 0.5f);
 }
@@ -39,7 +39,7 @@ void TurnAbout(double x, double z, double dTurn)
 
 // Side rails, front wheels, body and rear nose of the stand-on trucks (Forms 1 and 4): the
 // rails in the colour already set, the second front wheel at x dWheelX0..dWheelX0 + 0.0923.
-void DrawStandOnChassis(CGLElement* pElement, double dWheelX0, int nSolid)
+void DrawStandOnChassis(const CGLElement* pElement, double dWheelX0, int nSolid)
 {
     DrawMirroredBoxes(0.48, 0.6, 0.05, kRailTop, -1.0, kThird, nSolid);
     WheelGrey(pElement);
@@ -52,7 +52,7 @@ void DrawStandOnChassis(CGLElement* pElement, double dWheelX0, int nSolid)
 
 // Rails, operator compartment, overhead guard, guard posts and wheels of the reach truck; the
 // turret trucks' compartment stands 0.01 higher and their rails end at z 0.1333.
-void DrawCompartment(CGLElement* pElement, bool bTurret, int nSolid)
+void DrawCompartment(const CGLElement* pElement, bool bTurret, int nSolid)
 {
     SetModelColour3(pElement);
     DrawMirroredBoxes(0.48, 0.6, 0.05, kRailTop, -1.2, bTurret ? 2.0 * kTruckModelsFifteenth : 0.26,
@@ -86,7 +86,7 @@ void DrawMast(double x0, double x1, double y0, double dTop, double yCross, doubl
 }
 } // namespace
 
-void DrawForm1Truck(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
+void DrawForm1Truck(const CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
                     int bDrawLoads, int bDrawModel, float fReach, float fLift, float fMast,
                     float /*fUnused*/, int nScaleOperator)
 {
@@ -115,7 +115,7 @@ void DrawForm1Truck(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int
     glPopMatrix();
 }
 
-void DrawForm2Truck(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
+void DrawForm2Truck(const CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
                     int bDrawLoads, int bDrawModel, float fReach, float fLift, float fMast)
 {
     const double L = fLift, H = fMast, R = fReach;
@@ -138,7 +138,7 @@ void DrawForm2Truck(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int
         DrawModelLoads(pElement, pView, nDrawMode, nSolid, 0.0, kTineTop + L, -0.3 + R, false);
 }
 
-void DrawForm3Truck(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
+void DrawForm3Truck(const CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
                     int bDrawLoads, int bDrawModel, float fReach, float fLift, float fMast,
                     float fTurn, float fShift, unsigned char bReach)
 {
@@ -172,7 +172,7 @@ void DrawForm3Truck(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int
     glPopMatrix();
 }
 
-void DrawForm4Truck(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
+void DrawForm4Truck(const CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
                     int bDrawLoads, int bDrawModel, float fReach, float fLift, float fMast,
                     float /*fUnused*/)
 {
@@ -200,7 +200,7 @@ void DrawForm4Truck(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int
     glPopMatrix();
 }
 
-void DrawForm7Truck(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
+void DrawForm7Truck(const CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
                     int bDrawLoads, int bDrawModel, float fReach, float fLift, float fMast,
                     float fTurn, float fShift, unsigned char bReach)
 {
@@ -243,7 +243,7 @@ void DrawForm7Truck(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int
     glPopMatrix();
 }
 
-void DrawForm8Truck(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
+void DrawForm8Truck(const CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
                     int bDrawLoads, int bDrawModel, float fReach, float fLift, float fMast,
                     float /*fUnused*/)
 {
@@ -293,8 +293,8 @@ void DrawForm8Truck(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int
     glPopMatrix();
 }
 
-void DrawAnimatedWorkerTruck(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
-                             int bDrawLoads, int bDrawModel)
+void DrawAnimatedWorkerTruck(const CGLElement* pElement, CQoremuView* pView, int nDrawMode,
+                             int nSolid, int bDrawLoads, int bDrawModel)
 {
     const double y0 = kTruckModelsFifteenth; // the Form 1 truck lowered by 0.05
     if (bDrawModel)

@@ -13,29 +13,29 @@ class CQoremuView;
 // the turret trucks apply fReach only while bReach is set. The caller saves the matrix.
 
 // Stand-on truck; nScaleOperator non-zero keeps the operator's size in a scaled model.
-void DrawForm1Truck(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
+void DrawForm1Truck(const CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
                     int bDrawLoads, int bDrawModel, float fReach, float fLift, float fMast,
                     float fUnused, int nScaleOperator);
 // Reach truck: outrigger legs, a stand-up compartment; fReach moves mast, forks and loads.
-void DrawForm2Truck(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
+void DrawForm2Truck(const CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
                     int bDrawLoads, int bDrawModel, float fReach, float fLift, float fMast);
 // Turret truck: a fixed mast and a fork head that turns and shifts.
-void DrawForm3Truck(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
+void DrawForm3Truck(const CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
                     int bDrawLoads, int bDrawModel, float fReach, float fLift, float fMast,
                     float fTurn, float fShift, unsigned char bReach);
 // Order-picking truck: the operator rides up with the forks.
-void DrawForm4Truck(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
+void DrawForm4Truck(const CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
                     int bDrawLoads, int bDrawModel, float fReach, float fLift, float fMast,
                     float fUnused);
 // High turret truck with hooked tines.
-void DrawForm7Truck(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
+void DrawForm7Truck(const CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
                     int bDrawLoads, int bDrawModel, float fReach, float fLift, float fMast,
                     float fTurn, float fShift, unsigned char bReach);
 // Driverless lift truck, no operator.
-void DrawForm8Truck(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
+void DrawForm8Truck(const CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
                     int bDrawLoads, int bDrawModel, float fReach, float fLift, float fMast,
                     float fUnused);
 // The low truck of the animated worker: a fixed mast of 2, long flat tines, no lift; it carries
 // only the element's held load.
-void DrawAnimatedWorkerTruck(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
-                             int bDrawLoads, int bDrawModel);
+void DrawAnimatedWorkerTruck(const CGLElement* pElement, CQoremuView* pView, int nDrawMode,
+                             int nSolid, int bDrawLoads, int bDrawModel);

@@ -43,7 +43,7 @@ constexpr float kCarryElbow = -50.0f;
 constexpr unsigned char kPoseCarryMinusX = 0x20;
 constexpr unsigned char kPoseCarryPlusX = 0x10;
 
-void Colour(CGLElement* pElement, const float* pRgb)
+void Colour(const CGLElement* pElement, const float* pRgb)
 {
     SetModelPartColour(pElement, pRgb[0], pRgb[1], pRgb[2]);
 }
@@ -64,8 +64,8 @@ void SolidAt(double x, double y, double z, const GLCorner3d aCorners[8], int nSo
     glPopMatrix();
 }
 
-void DrawArm(CGLElement* pElement, double x, float fShoulder, float fElbow, const float* pShirt,
-             int nSolid)
+void DrawArm(const CGLElement* pElement, double x, float fShoulder, float fElbow,
+             const float* pShirt, int nSolid)
 {
     glPushMatrix();
     glTranslated(x, 1.5, 0.0);
@@ -84,14 +84,15 @@ void DrawArm(CGLElement* pElement, double x, float fShoulder, float fElbow, cons
 }
 } // namespace
 
-void DrawWorkerFigure(CGLElement* pElement, CQoremuView* /*pView*/, int /*nDrawMode*/, int nSolid,
-                      float fShoulder, float fElbow, const CGLElement* pDevice, unsigned char bPose)
+void DrawWorkerFigure(const CGLElement* pElement, CQoremuView* /*pView*/, int /*nDrawMode*/,
+                      int nSolid, float fShoulder, float fElbow, const CGLElement* pDevice,
+                      unsigned char bPose)
 {
     const float aShirt[3] = {pElement->m_fColor1R, pElement->m_fColor1G, pElement->m_fColor1B};
     DrawWorkerFigureInShirt(pElement, nSolid, fShoulder, fElbow, pDevice, bPose, aShirt);
 }
 
-void DrawWorkerFigureInShirt(CGLElement* pElement, int nSolid, float fShoulder, float fElbow,
+void DrawWorkerFigureInShirt(const CGLElement* pElement, int nSolid, float fShoulder, float fElbow,
                              const CGLElement* pDevice, unsigned char bPose, const float aShirt[3])
 {
     const float aTrousers[3] = {pElement->m_fColor3R, pElement->m_fColor3G, pElement->m_fColor3B};
@@ -130,7 +131,7 @@ void DrawWorkerFigureInShirt(CGLElement* pElement, int nSolid, float fShoulder, 
     glPopMatrix();
 }
 
-void DrawWorkerFoot(CGLElement* pElement, double x, double y, double z, int nSolid)
+void DrawWorkerFoot(const CGLElement* pElement, double x, double y, double z, int nSolid)
 {
     Colour(pElement, kShoe);
     BoxAt(x, y, z, 0.1, 0.07, 0.1, nSolid);
@@ -138,7 +139,7 @@ void DrawWorkerFoot(CGLElement* pElement, double x, double y, double z, int nSol
     SolidAt(x, y, z + 0.15, kToeCorners, nSolid);
 }
 
-void DrawWorkerFromHipsUp(CGLElement* pElement, int nSolid, float fShoulderMinusX,
+void DrawWorkerFromHipsUp(const CGLElement* pElement, int nSolid, float fShoulderMinusX,
                           float fElbowMinusX, float fShoulderPlusX, float fElbowPlusX,
                           const float aShirt[3])
 {
@@ -162,7 +163,7 @@ void DrawWorkerFromHipsUp(CGLElement* pElement, int nSolid, float fShoulderMinus
 
 namespace
 {
-void DrawLoads(CGLElement* pElement, CQoremuView* pView, bool bHalfLengthShift)
+void DrawLoads(const CGLElement* pElement, CQoremuView* pView, bool bHalfLengthShift)
 {
     auto reciprocal = [](float f) { return f != 0.0f ? 1.0f / f : 1.0f; };
     glScalef(reciprocal(pElement->m_fYScale), reciprocal(pElement->m_fZScale),
@@ -183,12 +184,13 @@ void DrawLoads(CGLElement* pElement, CQoremuView* pView, bool bHalfLengthShift)
 }
 } // namespace
 
-void DrawCarriedLoads(CGLElement* pElement, CQoremuView* pView, int /*nDrawMode*/, int /*nSolid*/)
+void DrawCarriedLoads(const CGLElement* pElement, CQoremuView* pView, int /*nDrawMode*/,
+                      int /*nSolid*/)
 {
     DrawLoads(pElement, pView, true);
 }
 
-void DrawCarriedLoadsInPlace(CGLElement* pElement, CQoremuView* pView, int /*nDrawMode*/,
+void DrawCarriedLoadsInPlace(const CGLElement* pElement, CQoremuView* pView, int /*nDrawMode*/,
                              int /*nSolid*/)
 {
     DrawLoads(pElement, pView, false);

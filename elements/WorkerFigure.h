@@ -9,25 +9,26 @@ class CQoremuView;
 // up, positive swings it forwards); pose bit 0x20 puts the -x arm, bit 0x10 the +x arm into
 // the carrying pose (130, -50). A non-null pDevice adds a hand-held device at the -x hand.
 // Without nSolid the figure is outlines. The caller's matrix is unchanged afterwards.
-void DrawWorkerFigure(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
+void DrawWorkerFigure(const CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
                       float fShoulder, float fElbow, const CGLElement* pDevice,
                       unsigned char bPose);
 // The same figure with a shirt, cap and arms of the given colour in place of Color1.
-void DrawWorkerFigureInShirt(CGLElement* pElement, int nSolid, float fShoulder, float fElbow,
+void DrawWorkerFigureInShirt(const CGLElement* pElement, int nSolid, float fShoulder, float fElbow,
                              const CGLElement* pDevice, unsigned char bPose, const float aShirt[3]);
 
 // Parts of the figure for other poses, at the current matrix: one foot (two shoe boxes and
 // the toe cap) standing at (x, y, z) with its heel there, and the figure from the hips up
 // (hips, torso, neck, head, cap and both arms at the angles given) as the standing figure
 // draws them.
-void DrawWorkerFoot(CGLElement* pElement, double x, double y, double z, int nSolid);
-void DrawWorkerFromHipsUp(CGLElement* pElement, int nSolid, float fShoulderMinusX,
+void DrawWorkerFoot(const CGLElement* pElement, double x, double y, double z, int nSolid);
+void DrawWorkerFromHipsUp(const CGLElement* pElement, int nSolid, float fShoulderMinusX,
                           float fElbowMinusX, float fShoulderPlusX, float fElbowPlusX,
                           const float aShirt[3]);
 
 // The element's held load and then every load of its work list, each from the current origin
 // and moved by half its Length along x. The element's scale is undone first (its frame is
 // turned a quarter turn about y) so that the loads keep their own size.
-void DrawCarriedLoads(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid);
+void DrawCarriedLoads(const CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid);
 // The same without the half-length move.
-void DrawCarriedLoadsInPlace(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid);
+void DrawCarriedLoadsInPlace(const CGLElement* pElement, CQoremuView* pView, int nDrawMode,
+                             int nSolid);

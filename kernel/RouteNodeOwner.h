@@ -35,7 +35,7 @@ public:
     virtual bool CanRouteThrough(CPathFinderNodeList& list) = 0;
     // The element's flow links (null when unset).
     virtual CRouteNodeOwner* GetRouteLink(Link link) = 0;
-    virtual float GetLength() = 0;
+    virtual float GetLength() const = 0;
     // True for elements that a reported route leaves out (the intelligent points).
     virtual bool IsLeftOutOfRoutes() = 0;
 

@@ -426,7 +426,7 @@ public:
     // ---- Drawing ----
     // The figure of the form with the loads it carries, the walking footprint and the route
     // preview; reads the worker only.
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     // The meshes of the person forms 20 and 21 (loaded when the form is taken; none for other
     // forms).
     const CMeshWorkerParts& GetMeshParts() const { return m_MeshParts; }
@@ -476,7 +476,7 @@ public:
     void ClearVariables() { m_Variables.RemoveAll(); }
     // The carried loads stacked again from the floor of the work list up.
     void RestackWorkList();
-    int GetWorkCount() override;
+    int GetWorkCount() const override;
 
     // The document's worker client
     unsigned int& WorkerStateWord() override { return m_nStateMarks; }

@@ -25,13 +25,12 @@ bool CGLInstructionListMan::IsEditLocationNext() const
            m_PendingLines.front()->GetCommand() == "EDIT_LOCATION";
 }
 
-void CGLInstructionListMan::Draw(CQoremuView* pView)
+void CGLInstructionListMan::Draw(CQoremuView* pView) const
 {
     // A next line that edits a location lights the worker up for this frame only.
-    const int nHighlight = GetHighlight();
     const bool bEditLocation = IsEditLocationNext();
     if (bEditLocation)
-        CGLElement::SetHighlight(4);
+        SetFrameHighlight(4);
     glPushMatrix();
     ApplyElementPlacement(this);
     int bLoads = 1, bBody = 1;
@@ -231,5 +230,5 @@ void CGLInstructionListMan::Draw(CQoremuView* pView)
         glPopMatrix();
     }
     if (bEditLocation)
-        CGLElement::SetHighlight(nHighlight);
+        SetFrameHighlight(-1);
 }

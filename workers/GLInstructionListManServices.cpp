@@ -438,7 +438,7 @@ void CGLInstructionListMan::RestackWorkList()
     }
 }
 
-int CGLInstructionListMan::GetWorkCount()
+int CGLInstructionListMan::GetWorkCount() const
 {
     return (m_pHeldObject1 != nullptr ? 1 : 0) + static_cast<int>(GetWorkList().size());
 }

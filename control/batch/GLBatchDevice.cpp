@@ -971,7 +971,7 @@ void CGLBatchDevice::ShowContextMenu()
     TrackElementMenu(3, 459, this);
 }
 
-void CGLBatchDevice::Draw(CQoremuView* pView)
+void CGLBatchDevice::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

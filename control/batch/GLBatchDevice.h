@@ -59,7 +59,7 @@ public:
     void UpdateChildList(const CElementList& elements) override;
 
     // ---- Drawing ----
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
 
     // ---- Archive, properties and type defaults ----

@@ -345,7 +345,7 @@ void CGLBatchDeviceManager::ShowContextMenu()
     TrackElementMenu(6, 435, this);
 }
 
-void CGLBatchDeviceManager::Draw(CQoremuView* pView)
+void CGLBatchDeviceManager::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

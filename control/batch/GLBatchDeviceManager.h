@@ -27,7 +27,7 @@ public:
     void AddClassProperties(CPropertyList& list) override;
     int ResetForRun() override;
     void ShowContextMenu() override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     // Starts the active view's connect mode for "BatchScheduleControl": the user then links
     // the manager to its devices and operators by clicking them.
     void OnDoubleClick() override;

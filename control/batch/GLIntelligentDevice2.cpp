@@ -1272,7 +1272,7 @@ void CGLIntelligentDevice2::Serialize(CArchive& ar)
 
 // ---- Drawing ----
 
-void CGLIntelligentDevice2::Draw(CQoremuView* pView)
+void CGLIntelligentDevice2::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -35,7 +35,7 @@ public:
     int ResetForRun() override;
     void ShowContextMenu() override;
     int AddBox(CGLElement* pLoad) override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void SetNextDevice(CGLElement* pValue) override;
     void SetPreviousDevice(CGLElement* pValue) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;

@@ -551,7 +551,7 @@ void CGLCageStation::GetLabelPosition(float* pX, float* pZ, float* pY)
     *pY = static_cast<float>(p.z);
 }
 
-void CGLCageStation::Draw(CQoremuView* pView)
+void CGLCageStation::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

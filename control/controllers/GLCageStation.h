@@ -40,7 +40,7 @@ public:
     int AddLoad(CGLElement* pLoad) override; // an item from the input section
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     // Makes the input and the output section, named by the document.
     void GetCreatedNames(std::vector<std::string>& names) override;
     // The points workers use, in world coordinates from the station's placement: entry, exit

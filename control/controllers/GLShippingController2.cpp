@@ -343,7 +343,7 @@ void CGLShippingController2::OnElementDeleted(CGLElement* pGone)
     CTobrelController::OnElementDeleted(pGone);
 }
 
-void CGLShippingController2::Draw(CQoremuView* /*pView*/)
+void CGLShippingController2::Draw(CQoremuView* /*pView*/) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -42,7 +42,7 @@ public:
     void AddClassProperties(CPropertyList& list) override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
 
     virtual int StartWithBatchController(CGLElement* pController);
     // The names of the batch list (the family's BatchData), each in the list's folder; 1 when

@@ -836,7 +836,7 @@ int CGLShootShiwake::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 
 // ---- Drawing ----
 
-void CGLShootShiwake::Draw(CQoremuView* pView)
+void CGLShootShiwake::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

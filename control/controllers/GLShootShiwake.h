@@ -75,7 +75,7 @@ public:
     void AddClassProperties(CPropertyList& list) override;
     void InitializeElement() override;
     void ReceiveTransportInstruction(CMessage* pMessage) override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
 

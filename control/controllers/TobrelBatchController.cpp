@@ -485,7 +485,7 @@ int CTobrelBatchController::TransferStep(float fDt, int nFlag, CGLElement* pOrig
 
 // ---- Drawing ----
 
-void CTobrelBatchController::Draw(CQoremuView* /*pView*/)
+void CTobrelBatchController::Draw(CQoremuView* /*pView*/) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -26,7 +26,7 @@ public:
     void ReceiveTransportInstruction(CMessage* pMessage) override;
     int ResetForRun() override; // the chutes are told to finish by force
     void OnElementDeleted(CGLElement* pGone) override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
 
     // Starts the run with the master: links the connected devices, reads the batch list and
     // starts the chutes and the shipping controller. 0 when any of them fails.

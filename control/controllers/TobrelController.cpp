@@ -330,7 +330,7 @@ CTobrelMan* CTobrelController::FindLeastBusyWorker(int& nIndex)
 
 // ---- Drawing ----
 
-void CTobrelController::DrawMarker(int bThird)
+void CTobrelController::DrawMarker(int bThird) const
 {
     glLoadName(static_cast<GLuint>(m_nId));
     const GLfloat af[4] = {m_fColor1R, m_fColor1G, m_fColor1B, 1.0f};
@@ -345,7 +345,7 @@ void CTobrelController::DrawMarker(int bThird)
     DrawBoxOnBase(m_fLength, m_fHeight, m_fWidth, 1);
 }
 
-void CTobrelController::Draw(CQoremuView* /*pView*/)
+void CTobrelController::Draw(CQoremuView* /*pView*/) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

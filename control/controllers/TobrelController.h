@@ -46,7 +46,7 @@ public:
     void InitializeElement() override;
     void OnDoubleClick() override; // starts linking a referenced device
     void ShowContextMenu() override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     CGLElement* Create() override; // controllers are not duplicated
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
@@ -139,7 +139,7 @@ protected:
     std::string LogCommand(CGLElement* pTarget, const std::string& strIgnored,
                            const CMessage& message);
     // The family's marker: a box, a half box on it and a full box again.
-    void DrawMarker(int bThird);
+    void DrawMarker(int bThird) const;
     // The element base's defaults, then the family's.
     void InitializeController();
 

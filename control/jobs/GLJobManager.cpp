@@ -375,7 +375,7 @@ void CGLJobManager::ShowContextMenu()
     TrackElementMenu(9, 440, this);
 }
 
-void CGLJobManager::Draw(CQoremuView* pView)
+void CGLJobManager::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -85,7 +85,7 @@ public:
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
     void SetFloorField(int nValue) override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
     bool TakesSteps() override { return true; }
     int IsConcreteClass() override { return 1; }

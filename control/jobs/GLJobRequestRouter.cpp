@@ -383,7 +383,7 @@ void CGLJobRequestRouter::ShowContextMenu()
     TrackElementMenu(3, 455, this);
 }
 
-void CGLJobRequestRouter::Draw(CQoremuView* pView)
+void CGLJobRequestRouter::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

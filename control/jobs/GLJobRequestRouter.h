@@ -49,7 +49,7 @@ public:
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
     void ShowContextMenu() override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
 
     using CGLElement::RequestJob;
     using CGLElement::RequestJobRecord;

@@ -191,7 +191,7 @@ void CGLNewManager::ShowContextMenu()
     TrackElementMenu(3, 440, this);
 }
 
-void CGLNewManager::Draw(CQoremuView* pView)
+void CGLNewManager::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

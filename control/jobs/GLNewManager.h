@@ -26,7 +26,7 @@ public:
     CGLElement* Create() override { return nullptr; } // not duplicated
     int IsConcreteClass() override { return 1; }
     void ShowContextMenu() override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
 
     virtual int GetSecondValue() { return m_nSecondValue; }
     virtual void SetSecondValue(int n) { m_nSecondValue = n; }

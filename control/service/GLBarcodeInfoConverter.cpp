@@ -204,7 +204,7 @@ void CGLBarcodeInfoConverter::ShowContextMenu()
     TrackElementMenu(1, 446, this);
 }
 
-void CGLBarcodeInfoConverter::Draw(CQoremuView* pView)
+void CGLBarcodeInfoConverter::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -35,7 +35,7 @@ public:
     void LoadRunData() override; // back to the default file, the table emptied
     int AddBox(CGLElement* pLoad) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
 
     bool LookupCode(const std::string& strKey, std::string& strValue) const;

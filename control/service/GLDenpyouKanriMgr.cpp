@@ -207,7 +207,7 @@ void CGLDenpyouKanriMgr::Serialize(CArchive& ar)
 
 // ---- Drawing ----
 
-void CGLDenpyouKanriMgr::Draw(CQoremuView* pView)
+void CGLDenpyouKanriMgr::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -29,7 +29,7 @@ public:
     int ResetForRun() override; // the slips go
     void OnDocumentClose() override;
     void ShowContextMenu() override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void Serialize(CArchive& ar) override;
 
     // Takes the slip under its key; refused (box 450, the caller keeps it) when the key is

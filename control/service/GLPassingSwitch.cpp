@@ -303,7 +303,7 @@ void CGLPassingSwitch::ShowContextMenu()
     TrackElementMenu(16, 396, this);
 }
 
-void CGLPassingSwitch::Draw(CQoremuView* pView)
+void CGLPassingSwitch::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -33,7 +33,7 @@ public:
     int AcceptsRouteQuery2() override { return 1; }
     void OnElementDeleted(CGLElement* pGone) override;
     float GetDimensionOffset(int nKind, int bUpper) override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
 
     // Enters the terminal at the lowest free number, keeping the list in number order; always 1.

@@ -276,7 +276,7 @@ void CGLPassingTerminal::ShowContextMenu()
     TrackElementMenu(17, 396, this);
 }
 
-void CGLPassingTerminal::Draw(CQoremuView* pView)
+void CGLPassingTerminal::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

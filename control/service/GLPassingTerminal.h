@@ -40,7 +40,7 @@ public:
                          int bPattern) override;
     void OnElementDeleted(CGLElement* pGone) override;
     float GetDimensionOffset(int nKind, int bUpper) override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
 
     // The condition-row template: seven cells, filled only for the template's key (0, no load).

@@ -128,7 +128,7 @@ void CGLPickupCheckDevice::ShowContextMenu()
     TrackElementMenu(5, 440, this);
 }
 
-void CGLPickupCheckDevice::Draw(CQoremuView* pView)
+void CGLPickupCheckDevice::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

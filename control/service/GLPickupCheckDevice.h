@@ -21,7 +21,7 @@ public:
     CGLElement* Create() override;
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
 
     // 1 with the name of the next delivery element after the one named last that holds a load;

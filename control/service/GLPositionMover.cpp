@@ -177,7 +177,7 @@ void CGLPositionMover::ShowContextMenu()
     TrackElementMenu(2, 459, this);
 }
 
-void CGLPositionMover::Draw(CQoremuView* pView)
+void CGLPositionMover::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

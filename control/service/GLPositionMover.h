@@ -30,7 +30,7 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     int ResetForRun() override;
     void SetCountInput(int nValue) override { m_nInputValue = nValue; } // kept, not used
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
 
     // The place on the track at arc position d (0..TRACK_LENGTH), relative to the mover: x

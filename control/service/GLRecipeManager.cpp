@@ -457,7 +457,7 @@ void DrawPyramid(float L, float fBase, float fTip, bool bSolid)
 }
 } // namespace
 
-void CGLRecipeManager::Draw(CQoremuView* pView)
+void CGLRecipeManager::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -67,7 +67,7 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
 
     // ---- Drawing, menu, archive ----
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
     void CustomizeContextMenu(CPopupMenu& menu) override;
     void Serialize(CArchive& ar) override;

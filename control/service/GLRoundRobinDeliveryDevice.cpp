@@ -183,7 +183,7 @@ void CGLRoundRobinDeliveryDevice::ShowContextMenu()
     TrackElementMenu(1, 458, this);
 }
 
-void CGLRoundRobinDeliveryDevice::Draw(CQoremuView* pView)
+void CGLRoundRobinDeliveryDevice::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

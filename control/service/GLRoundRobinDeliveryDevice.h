@@ -25,7 +25,7 @@ public:
     int ResetForRun() override { return 1; } // the turns go on over runs
     int AddBox(CGLElement* /*pLoad*/) override { return 0; }
     void OnElementDeleted(CGLElement* pGone) override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
 
     // 1 with the chosen output's name in strName; 0 when none has room (name emptied) or the

@@ -128,7 +128,7 @@ void CGLTimerCounter::ShowContextMenu()
     TrackElementMenu(2, 460, this);
 }
 
-void CGLTimerCounter::Draw(CQoremuView* pView)
+void CGLTimerCounter::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -322,7 +322,7 @@ void CGLShippingController::ShowContextMenu()
     TrackElementMenu(6, 458, this);
 }
 
-void CGLShippingController::Draw(CQoremuView* pView)
+void CGLShippingController::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -34,7 +34,7 @@ public:
     void ExecuteCommand(CMessage* pMessage) override; // takes the message over
     int ResetForRun() override;
     void ShowContextMenu() override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     bool TakesSteps() override { return true; }
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     int GetBatchNo(const std::string& strOrderFileID) override; // order-file intake

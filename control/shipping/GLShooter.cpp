@@ -584,7 +584,7 @@ void CGLShooter::ShowContextMenu()
     TrackElementMenu(5, 432, this);
 }
 
-void CGLShooter::Draw(CQoremuView* pView)
+void CGLShooter::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -51,7 +51,7 @@ public:
     int ResetForRun() override;
     void GetCreatedNames(std::vector<std::string>& names) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
 
     // ---- Coding loads ----

@@ -287,7 +287,7 @@ void CGLCaseSupplyRequester::ShowContextMenu()
     TrackElementMenu(6, 448, this);
 }
 
-void CGLCaseSupplyRequester::Draw(CQoremuView* pView)
+void CGLCaseSupplyRequester::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

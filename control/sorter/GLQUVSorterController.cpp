@@ -939,7 +939,7 @@ void CGLQUVSorterController::ShowContextMenu()
     TrackElementMenu(8, 448, this);
 }
 
-void CGLQUVSorterController::Draw(CQoremuView* pView)
+void CGLQUVSorterController::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

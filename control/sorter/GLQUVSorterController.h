@@ -41,7 +41,7 @@ public:
     void GetStandardProperties(CPropertyList& list) override;
     int ResetForRun() override;
     void ShowContextMenu() override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     int AddBox(CGLElement* pLoad) override;
     // The room behind the controller: its next device's answer.

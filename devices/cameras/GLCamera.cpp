@@ -194,7 +194,7 @@ float CGLCamera::GetZoomDivisor() const
     return m_fZoom;
 }
 
-void CGLCamera::CapturePose()
+void CGLCamera::CapturePose() const
 {
     double m[16];
     BuildFrameMatrix(m);
@@ -246,7 +246,7 @@ void CGLCamera::CapturePose()
     m_fActualDistance = static_cast<float>(dLength);
 }
 
-int CGLCamera::GetViewVectors(float* pEye, float* pTarget, float* pUp, float* pDistance)
+int CGLCamera::GetViewVectors(float* pEye, float* pTarget, float* pUp, float* pDistance) const
 {
     CapturePose();
     const float g = GetZoomDivisor();
@@ -282,7 +282,7 @@ int CGLCamera::GetPose(float* pEye, float* pTarget, float* pUp, float* pDistance
     return 1;
 }
 
-float CGLCamera::GetNearClip()
+float CGLCamera::GetNearClip() const
 {
     const float fNear = m_fViewDistance * m_fNearClipRatio + m_fNearClipConst;
     return fNear < m_fMinClipDistance ? m_fMinClipDistance : fNear;
@@ -503,7 +503,7 @@ void CGLCamera::ExchangeProfileDefaults(int bWrite)
 
 // ---- Drawing ----
 
-void CGLCamera::Draw(CQoremuView* pView)
+void CGLCamera::Draw(CQoremuView* pView) const
 {
     CapturePose();
     m_bDrawnInFrame = true;
@@ -560,7 +560,7 @@ void CGLCamera::Draw(CQoremuView* pView)
     glPopMatrix();
 }
 
-void CGLCamera::DrawFrustum(CQoremuView* pView)
+void CGLCamera::DrawFrustum(CQoremuView* pView) const
 {
     const CElementViewServices* pServices = GetElementViewServices(pView);
     if (!m_bShowFrustum || pServices == nullptr || pServices->GetCameraElement() == this)

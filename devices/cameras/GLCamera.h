@@ -23,10 +23,10 @@ public:
 
     void Serialize(CArchive& ar) override;
     void InitializeElement() override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     // The translucent viewing frustum at the zoomed eye, unless the view looks through this
     // camera.
-    virtual void DrawFrustum(CQoremuView* pView);
+    virtual void DrawFrustum(CQoremuView* pView) const;
     void OnElementDeleted(CGLElement* pGone) override;
     void ShowContextMenu() override; // popup 2 of menu 432
     // Copying: the target is kept when it is copied too, the owner's name when its owner is.
@@ -38,13 +38,13 @@ public:
 
     // Takes the pose from the frame chain: eye, aimed point, up and, with a target, the distance
     // and the aim. A degenerate frame keeps the previous pose.
-    void CapturePose();
+    void CapturePose() const;
     // Eye (zoomed), aimed point, up and the zoomed distance; 0 when the up is all zero.
-    virtual int GetViewVectors(float* pEye, float* pTarget, float* pUp, float* pDistance);
+    virtual int GetViewVectors(float* pEye, float* pTarget, float* pUp, float* pDistance) const;
     // As GetViewVectors, plus the orbit angles in degrees; always 1.
     virtual int GetPose(float* pEye, float* pTarget, float* pUp, float* pDistance,
                         float* pElevation, float* pAzimuth);
-    virtual float GetNearClip();
+    virtual float GetNearClip() const;
     virtual void GetClipParameters(float* pRatio, float* pConstant, float* pMinimum);
     virtual void ZoomIn();
     virtual void ZoomOut();
@@ -128,10 +128,12 @@ public:
     CViewPoint m_StoredPose;
     std::string m_strModelFile = "camera.3ds"; // not stored
     CGL3DSGraphic* m_pModel = nullptr;         // owned, not stored
-    float m_afEye[3] = {0.0f, 0.0f, 0.0f};
-    float m_afTargetPoint[3] = {20.0f, 0.0f, 0.0f};
-    float m_afUp[3] = {0.0f, 1.0f, 0.0f};
-    float m_fActualDistance = 20.0f;
-    double m_dAimYaw = 0.0, m_dAimPitch = 0.0; // degrees
+    // Drawing caches, not saved: the pose as last worked out from the camera's and its target's
+    // frames, each time the camera is drawn or looked through.
+    mutable float m_afEye[3] = {0.0f, 0.0f, 0.0f};
+    mutable float m_afTargetPoint[3] = {20.0f, 0.0f, 0.0f};
+    mutable float m_afUp[3] = {0.0f, 1.0f, 0.0f};
+    mutable float m_fActualDistance = 20.0f;
+    mutable double m_dAimYaw = 0.0, m_dAimPitch = 0.0; // degrees
     int m_nVersion = 8;
 };

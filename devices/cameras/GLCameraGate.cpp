@@ -471,7 +471,7 @@ void CGLCameraGate::ReturnViews(CGLCamera* pCamera) const
 
 // ---- Drawing ----
 
-void CGLCameraGate::Draw(CQoremuView* pView)
+void CGLCameraGate::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

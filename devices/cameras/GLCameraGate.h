@@ -36,7 +36,7 @@ public:
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     float GetFreeRoomAhead(CGLElement* pFrom, CGLElement* pLoad, float fOffset,
                            CElementList& visited) override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     // The after-creation set-up: the gate's first camera.
     void GetCreatedNames(std::vector<std::string>& names) override;
     void ExchangeProfileDefaults(int bWrite) override;

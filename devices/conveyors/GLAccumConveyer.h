@@ -38,7 +38,7 @@ public:
     // The zone transport has no signal-driven pusher: nothing to animate.
     void AnimateDevice(float /*fDt*/) override {}
     void UpdateStateFlags() override {}
-    void DrawZoneMarks(int nMode) override;
+    void DrawZoneMarks(int nMode) const override;
 
     int m_bShowZoneMarks = 1;
     int m_bZoneSnap = 0;
@@ -64,7 +64,7 @@ public:
     float LimitFollowerStep(float fDt, CGLElement* pAhead, CGLElement* pLoad, float fStep) override;
     void AnimateDevice(float /*fDt*/) override {}
     void UpdateStateFlags() override {}
-    void DrawZoneMarks(int nMode) override;
+    void DrawZoneMarks(int nMode) const override;
 
     int m_bShowZoneMarks = 1;
     int m_bZoneSnap = 0;

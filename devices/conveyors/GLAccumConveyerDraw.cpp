@@ -12,7 +12,7 @@ namespace
 constexpr double kMark = 0.01;
 }
 
-void CGLAccumConveyer::DrawZoneMarks(int nMode)
+void CGLAccumConveyer::DrawZoneMarks(int nMode) const
 {
     if (!m_bShowZoneMarks)
         return;
@@ -29,7 +29,7 @@ void CGLAccumConveyer::DrawZoneMarks(int nMode)
     glPopMatrix();
 }
 
-void CGLAccumCurveConveyer::DrawZoneMarks(int nMode)
+void CGLAccumCurveConveyer::DrawZoneMarks(int nMode) const
 {
     if (!m_bShowZoneMarks)
         return;

@@ -380,7 +380,7 @@ void CGLCageStation2::UpdateFillColor()
 
 // ---- Drawing ----
 
-void CGLCageStation2::Draw(CQoremuView* pView)
+void CGLCageStation2::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -32,7 +32,7 @@ public:
     int ResetForRun() override;
     int AddLoad(CGLElement* pLoad) override; // stacks a load into the cage
     int AddBox(CGLElement* pLoad) override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;

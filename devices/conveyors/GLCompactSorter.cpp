@@ -459,7 +459,7 @@ void CGLCompactSorter::DeleteHeldObjects()
     CGLElement::DeleteHeldObjects();
     if (m_pDocument == nullptr)
         return;
-    for (CElementList* pList : {&m_InletList, &m_OutletList})
+    for (const CElementList* pList : {&m_InletList, &m_OutletList})
         for (CGLElement* p : *pList)
             if (p != nullptr && !p->IsSelected())
             {
@@ -476,6 +476,12 @@ int CGLCompactSorter::GetAttachSide()
     if (m_nAttachSide > 2 || m_nAttachSide < 0)
         m_nAttachSide = 1;
     return m_nAttachSide;
+}
+
+int CGLCompactSorter::DrawnAttachSide() const
+{
+    // the side the getter would put back in range, without storing it: drawing keeps the record
+    return m_nAttachSide > 2 || m_nAttachSide < 0 ? 1 : m_nAttachSide;
 }
 
 int CGLCompactSorter::SetAttachSide(int nSide)
@@ -616,9 +622,9 @@ void CGLCompactSorter::ShowContextMenu()
 
 // ---- Drawing ----
 
-void CGLCompactSorter::DrawItems(CQoremuView* pView)
+void CGLCompactSorter::DrawItems(CQoremuView* pView) const
 {
-    const float fSide = static_cast<float>(GetAttachSide()) - 1.0f;
+    const float fSide = static_cast<float>(DrawnAttachSide()) - 1.0f;
     for (CGLElement* p : m_WorkList)
     {
         glPushMatrix();
@@ -631,7 +637,7 @@ void CGLCompactSorter::DrawItems(CQoremuView* pView)
     }
 }
 
-void CGLCompactSorter::DrawArrow(float fLift)
+void CGLCompactSorter::DrawArrow(float fLift) const
 {
     glPushMatrix();
     SetGLColor(1.0f, 0.0f, 0.0f);
@@ -640,14 +646,14 @@ void CGLCompactSorter::DrawArrow(float fLift)
     glPopMatrix();
 }
 
-void CGLCompactSorter::DrawSectionChildren(CQoremuView* pView)
+void CGLCompactSorter::DrawSectionChildren(CQoremuView* pView) const
 {
-    for (CElementList* pList : {&m_InletList, &m_OutletList})
+    for (const CElementList* pList : {&m_InletList, &m_OutletList})
         for (CGLElement* p : *pList)
             p->Draw(pView);
 }
 
-void CGLCompactSorter::DrawTrackBody(int bSolid)
+void CGLCompactSorter::DrawTrackBody(int bSolid) const
 {
     glPushMatrix();
     glTranslatef(0.0f, m_fHeight, 0.0f);
@@ -686,7 +692,7 @@ void CGLCompactSorter::DrawTrackBody(int bSolid)
     glPopMatrix();
 }
 
-void CGLCompactSorter::DrawTrackAndArrow()
+void CGLCompactSorter::DrawTrackAndArrow() const
 {
     if (m_nShowMark1)
         DrawTrackBody(1);
@@ -694,7 +700,7 @@ void CGLCompactSorter::DrawTrackAndArrow()
         DrawArrow(m_fHeight + 0.01f);
 }
 
-void CGLCompactSorter::Draw(CQoremuView* pView)
+void CGLCompactSorter::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

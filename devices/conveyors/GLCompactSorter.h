@@ -41,7 +41,7 @@ public:
     int AttachInputSection(CGLElement* pSection) override;  // registers a sorter inlet
     void DeleteHeldObjects() override;
 
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
     // Ports: the inlet at the start facing back, the outlet at the end of the track top.
     int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
@@ -55,7 +55,7 @@ public:
     virtual float GetRadius() { return 0.0f; }
     virtual void SetRadius(float) {}
     // The slab of the track, its top from the start to the end along the slope.
-    virtual void DrawTrackBody(int bSolid);
+    virtual void DrawTrackBody(int bSolid) const;
     // The centres of the track top at the section's start and end, in its own frame.
     virtual void GetTrackEnds(CVect3f& start, CVect3f& end);
 
@@ -119,20 +119,21 @@ public:
 protected:
     // Turns the drawing frame of an item at transport position s onto the track. A straight
     // section's track runs along its own frame: nothing to turn (the curves turn).
-    virtual void TurnOntoTrack(float /*s*/) {}
+    virtual void TurnOntoTrack(float /*s*/) const {}
     // The turn a tray at transport position s adds to the section's RotationY: the slope of a
     // climbing or falling arc there, or the upright of a vertical section; a straight section
     // and a level curve add none.
     virtual float GetTrayTurn(float /*s*/) { return 0.0f; }
     // Turns the element's frame so that the transport axis runs along the track's start.
-    virtual void TurnTrackFrame() {}
+    virtual void TurnTrackFrame() const {}
     // The track in Color1 and the direction arrow, each when its display switch is on.
-    virtual void DrawTrackAndArrow();
+    virtual void DrawTrackAndArrow() const;
     // Draws the items (trays) of the section, each turned onto the track.
-    void DrawItems(CQoremuView* pView);
+    void DrawItems(CQoremuView* pView) const;
+    int DrawnAttachSide() const;
     // The red arrow along the first third of the track, fLift above the frame.
-    void DrawArrow(float fLift);
-    void DrawSectionChildren(CQoremuView* pView);
+    void DrawArrow(float fLift) const;
+    void DrawSectionChildren(CQoremuView* pView) const;
 
 private:
     static CGLCompactSorter* AsSorter(CGLElement* p);

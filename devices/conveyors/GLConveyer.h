@@ -167,7 +167,9 @@ public:
                          int bPattern) override;
 
     // ---- Drawing: reads state only ----
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
+    // Asks the next device whether the line is full (a question that is not const), then draws.
+    void DrawWritingModel(CQoremuView* pView) override;
 
     // ---- Operations of the conveyor family ----
     virtual bool CheckLoadCount(const std::string& strKey, const std::string& strKey2, int nIgnored,
@@ -240,9 +242,9 @@ public:
     virtual void SetStopPointParam(int n) { m_nStopPointParam = n; }
     virtual void WriteProfile(const std::string& strSection, const std::string& strFile);
     virtual void ReadProfile(const std::string& strSection, const std::string& strFile);
-    virtual void DrawPusher();
-    virtual void DrawArrow();
-    virtual void DrawLoads(CQoremuView* pView);
+    virtual void DrawPusher() const;
+    virtual void DrawArrow() const;
+    virtual void DrawLoads(CQoremuView* pView) const;
     virtual bool ClampLoadAtEnd(CGLElement* pLoad, double dStep);
     virtual void AnimateDevice(float fDt);
     virtual void UpdateStateFlags();
@@ -260,7 +262,7 @@ public:
     virtual bool CanDrivenLoadLeave(CGLElement* pLoad, double dStep, CElementList& list);
     // The detect mode a stopper attached to this conveyor takes; -1 leaves its own.
     virtual int GetStopperDetectMode() { return -1; }
-    virtual void DrawZoneMarks(int /*nMode*/) {}
+    virtual void DrawZoneMarks(int /*nMode*/) const {}
     virtual void LimitLoadPosition(CGLElement* /*pLoad*/) {}
     // The step of a following load, given the one the transport rule found (the load ahead has
     // already moved in this pass); conveyors with rules of their own for the spacing refine it.
@@ -543,6 +545,7 @@ public:
     float m_fPusherLiftTime = 1.0f;
     float m_fPusherReach = 0.0f;
     CElementList m_AttachedObjects; // drawn with the conveyor, removed with it
+    bool m_bDrawnLineFull = false;  // drawing cache: whether the line was full when last drawn
 };
 
 // Connects the creation commands of the curves and merges to the document's placement.

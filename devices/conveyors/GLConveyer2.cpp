@@ -78,7 +78,7 @@ int CGLConveyerBlock::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex
     return 1;
 }
 
-void CGLConveyerBlock::ApplyColor()
+void CGLConveyerBlock::ApplyColor() const
 {
     CGLElement* pConveyor = m_pParentDevice;
     if (pConveyor == nullptr)
@@ -121,7 +121,7 @@ void CGLConveyerBlock::OnElementDeleted(CGLElement* pGone)
     CGLElement::OnElementDeleted(pGone);
 }
 
-void CGLConveyerBlock::Draw(CQoremuView* pView)
+void CGLConveyerBlock::Draw(CQoremuView* pView) const
 {
     if (!m_bVisible)
         return;
@@ -722,7 +722,7 @@ void CGLConveyer2::ReadProfile(const std::string& strSection, const std::string&
 
 // ---- Drawing ----
 
-void CGLConveyer2::DrawLoads(CQoremuView* pView)
+void CGLConveyer2::DrawLoads(CQoremuView* pView) const
 {
     for (CGLInsertSectionForConveyer* p : m_InsertSectionList)
     {

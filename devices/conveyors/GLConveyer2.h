@@ -20,10 +20,10 @@ public:
     void Serialize(CArchive& ar) override;
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
     int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
-    void ApplyColor() override;
+    void ApplyColor() const override;
     // Refuses while it carries a load; otherwise keeps it and becomes its parent device.
     int AddBox(CGLElement* pLoad) override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     // Drops its load whichever element is named; clears that element's parent when it is this.
     void OnElementDeleted(CGLElement* pGone) override;
 
@@ -64,7 +64,7 @@ public:
     void ExchangeProfileDefaults(int bWrite) override; // section "Conveyer2"
     void WriteProfile(const std::string& strSection, const std::string& strFile) override;
     void ReadProfile(const std::string& strSection, const std::string& strFile) override;
-    void DrawLoads(CQoremuView* pView) override; // the insert sections and the trays
+    void DrawLoads(CQoremuView* pView) const override; // the insert sections and the trays
 
     float GetTrayLength() { return m_fTrayLength; }
     void SetTrayLength(float f) { m_fTrayLength = f; } // the chain is rebuilt by the defaults

@@ -20,7 +20,13 @@ void ConveyerDrawSetDrawColor(float r, float g, float b)
 }
 } // namespace
 
-void CGLConveyer::Draw(CQoremuView* pView)
+void CGLConveyer::DrawWritingModel(CQoremuView* pView)
+{
+    m_bDrawnLineFull = IsLineFull();
+    static_cast<const CGLConveyer*>(this)->Draw(pView);
+}
+
+void CGLConveyer::Draw(CQoremuView* pView) const
 {
     const float L = m_fLength;
     const float H = m_fHeight;
@@ -53,7 +59,7 @@ void CGLConveyer::Draw(CQoremuView* pView)
 
     glLoadName(static_cast<GLuint>(m_nId));
     glPushMatrix();
-    if (IsLineFull())
+    if (m_bDrawnLineFull)
     {
         ConveyerDrawSetDrawColor(m_fColor3R, m_fColor3G, m_fColor3B);
         ApplyStateColor(m_fColor3R, m_fColor3G, m_fColor3B);
@@ -179,7 +185,7 @@ void CGLConveyer::Draw(CQoremuView* pView)
     glPopMatrix();
 }
 
-void CGLConveyer::DrawLoads(CQoremuView* pView)
+void CGLConveyer::DrawLoads(CQoremuView* pView) const
 {
     glPushMatrix();
     glTranslatef(-m_fLength / 2.0f, m_fHeight + 0.013333333f, 0.0f);
@@ -192,7 +198,7 @@ void CGLConveyer::DrawLoads(CQoremuView* pView)
     glPopMatrix();
 }
 
-void CGLConveyer::DrawArrow()
+void CGLConveyer::DrawArrow() const
 {
     glPushMatrix();
     ConveyerDrawSetDrawColor(1.0f, 0.0f, 0.0f);
@@ -201,7 +207,7 @@ void CGLConveyer::DrawArrow()
     glPopMatrix();
 }
 
-void CGLConveyer::DrawPusher()
+void CGLConveyer::DrawPusher() const
 {
     glPushMatrix();
     ConveyerDrawSetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);

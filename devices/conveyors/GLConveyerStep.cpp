@@ -44,7 +44,7 @@ int g_nVisitedDepth = 0;
 // place instead of calling through the class table, which would also put every value the step
 // holds in registers back to memory around each call. Any other class, a box's subclasses too,
 // is asked as before.
-static_assert(std::is_same_v<decltype(&CGLBox::GetLength), float (CGLElement::*)()>);
+static_assert(std::is_same_v<decltype(&CGLBox::GetLength), float (CGLElement::*)() const>);
 static_assert(std::is_same_v<decltype(&CGLBox::MoveBy), void (CGLElement::*)(float, float, float)>);
 
 inline bool IsPlainBox(const CGLElement* p)

@@ -598,7 +598,7 @@ int CGLCrossConveyer::CountLoads() const
                             m_BranchOutList.size());
 }
 
-int CGLCrossConveyer::GetWorkCount()
+int CGLCrossConveyer::GetWorkCount() const
 {
     return CountLoads();
 }

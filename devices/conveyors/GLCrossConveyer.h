@@ -59,7 +59,7 @@ public:
     // degrees) of outlet k (0 main or next-side, 1 branch) or inlet k (0 first, 1 branch side).
     bool GetOutputPort(int k, float& x, float& y, float& z, float& fTurn) const;
     bool GetInputPort(int k, float& x, float& y, float& z, float& fTurn) const;
-    void Draw(CQoremuView* pView) override; // reads the model only
+    void Draw(CQoremuView* pView) const override; // reads the model only
     // Reference-frame points at the ports: GetPosition 0 the outlet of lane 1 (the next-side
     // outlet of the second form), 1 the branch outlet; GetEndPosition 0 the first inlet, 1 the
     // branch-side inlet; GetBoxMax and GetBoxMin outlet and inlet 0; the world position queries
@@ -115,7 +115,7 @@ public:
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     void OnElementDeleted(CGLElement* pGone) override;
     void DeleteHeldObjects() override;
-    int GetWorkCount() override;
+    int GetWorkCount() const override;
 
     // ---- The crossing ----
     void RecalculateGeometry();

@@ -31,7 +31,7 @@ struct SLanePlacement
 };
 } // namespace
 
-void CGLCrossConveyer::Draw(CQoremuView* pView)
+void CGLCrossConveyer::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

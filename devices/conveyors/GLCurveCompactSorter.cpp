@@ -70,7 +70,7 @@ void CCompactSorterCurve::InitializeElement()
 
 // ---- Geometry ----
 
-float CCompactSorterCurve::GetLength()
+float CCompactSorterCurve::GetLength() const
 {
     return m_fAngle * (1.0f / 180.0f) * m_fRadius * std::numbers::pi_v<float>;
 }
@@ -167,7 +167,7 @@ void CCompactSorterCurve::ShowContextMenu()
 
 // ---- Drawing ----
 
-void CCompactSorterCurve::TurnAboutCentre(float fDegrees)
+void CCompactSorterCurve::TurnAboutCentre(float fDegrees) const
 {
     const float R = m_fRadius;
     switch (m_nKind)
@@ -195,7 +195,7 @@ void CCompactSorterCurve::TurnAboutCentre(float fDegrees)
     }
 }
 
-void CCompactSorterCurve::TurnOntoTrack(float s)
+void CCompactSorterCurve::TurnOntoTrack(float s) const
 {
     TurnAboutCentre(ArcTurnAt(s, GetLength(), m_fAngle));
     // The item draws itself at its PositionX along the turned frame: take that back.
@@ -210,7 +210,7 @@ float CCompactSorterCurve::GetTrayTurn(float s)
     return m_nKind == KIND_DOWN ? -fTheta : 0.0f;
 }
 
-void CCompactSorterCurve::DrawTrackAndArrow()
+void CCompactSorterCurve::DrawTrackAndArrow() const
 {
     if (m_nShowMark2)
         DrawArrow(m_fHeight + 0.01f);
@@ -241,7 +241,7 @@ void CGLVerticalCompactSorter::GetTrackEnds(CVect3f& start, CVect3f& end)
     end = CVect3f(0.0f, m_fLength, 0.0f);
 }
 
-void CGLVerticalCompactSorter::DrawTrackBody(int bSolid)
+void CGLVerticalCompactSorter::DrawTrackBody(int bSolid) const
 {
     glPushMatrix();
     glTranslatef(m_fLength / 2.0f, 0.0f, 0.0f);
@@ -249,12 +249,12 @@ void CGLVerticalCompactSorter::DrawTrackBody(int bSolid)
     glPopMatrix();
 }
 
-void CGLVerticalCompactSorter::TurnTrackFrame()
+void CGLVerticalCompactSorter::TurnTrackFrame() const
 {
     glRotatef(90.0f, 0.0f, 0.0f, 1.0f); // the transport axis points upwards
 }
 
-void CGLVerticalCompactSorter::DrawTrackAndArrow()
+void CGLVerticalCompactSorter::DrawTrackAndArrow() const
 {
     if (m_nShowMark1)
         DrawTrackBody(1);

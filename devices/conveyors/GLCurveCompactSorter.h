@@ -9,7 +9,7 @@ class CCompactSorterCurve : public CGLCompactSorter
 {
     DECLARE_DYNAMIC(CCompactSorterCurve)
 public:
-    float GetLength() override; // the arc's length
+    float GetLength() const override; // the arc's length
     void SetLength(float fAny) override;
     void SetAngle(float fAngle) override;
     float GetAngle() override { return m_fAngle; }
@@ -24,11 +24,11 @@ public:
 
 protected:
     CCompactSorterCurve(int nKind, float fRadius);
-    void TurnOntoTrack(float s) override;
+    void TurnOntoTrack(float s) const override;
     float GetTrayTurn(float s) override;
-    void DrawTrackAndArrow() override;
+    void DrawTrackAndArrow() const override;
     // Turns the frame about the arc's centre by the given degrees in the arc's sense.
-    void TurnAboutCentre(float fDegrees);
+    void TurnAboutCentre(float fDegrees) const;
     void GetTrackEnds(CVect3f& start, CVect3f& end) override;
     bool IsVerticalArc() const { return m_nKind >= 4; }
 
@@ -74,11 +74,11 @@ class CGLVerticalCompactSorter : public CGLCompactSorter
 public:
     int GetSectionKind() override { return 1; }
     void InitializeElement() override {}
-    void DrawTrackBody(int bSolid) override;
+    void DrawTrackBody(int bSolid) const override;
     void GetTrackEnds(CVect3f& start, CVect3f& end) override;
 
 protected:
     float GetTrayTurn(float) override { return 90.0f; }
-    void TurnTrackFrame() override;
-    void DrawTrackAndArrow() override;
+    void TurnTrackFrame() const override;
+    void DrawTrackAndArrow() const override;
 };

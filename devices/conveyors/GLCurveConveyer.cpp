@@ -234,7 +234,7 @@ void CGLArcConveyer::UpdateEndPoints(CQoremuView* /*pView*/)
 
 // ---- Drawing ----
 
-void CGLArcConveyer::DrawLoads(CQoremuView* pView)
+void CGLArcConveyer::DrawLoads(CQoremuView* pView) const
 {
     const double c = PathRadius();
     glPushMatrix();
@@ -249,7 +249,7 @@ void CGLArcConveyer::DrawLoads(CQoremuView* pView)
     glPopMatrix();
 }
 
-void CGLArcConveyer::Draw(CQoremuView* pView)
+void CGLArcConveyer::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

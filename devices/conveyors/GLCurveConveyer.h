@@ -26,8 +26,8 @@ public:
     int LocalToWorldFrom(CVect3f& point, CGLElement* pChild) override;
     void UpdateEndPoints(CQoremuView* pView) override;
     void GetInputTurnPoint(float& x, float& z, float& y) override; // the arc's centre
-    void Draw(CQoremuView* pView) override;
-    void DrawLoads(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
+    void DrawLoads(CQoremuView* pView) const override;
 
     float GetRadius() { return m_fRadius; }
     void SetRadius(float f) { m_fRadius = f; }

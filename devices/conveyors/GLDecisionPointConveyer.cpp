@@ -1006,7 +1006,7 @@ void CGLDecisionPointConveyer::ReserveLanes()
         pLane->reserve(kLaneRoom);
 }
 
-int CGLDecisionPointConveyer::GetWorkCount()
+int CGLDecisionPointConveyer::GetWorkCount() const
 {
     return static_cast<int>(m_WorkList.size() + m_ChildList.size() + m_BranchList2.size());
 }

@@ -100,7 +100,7 @@ public:
     bool FindRouteStep(int nKind, CPathFinder& finder, CRouteNodeOwner* pElement, double dDistance,
                        int nTag, CPathFinderNode*& pNode) override;
     bool CanRouteThrough(CPathFinderNodeList& list) override;
-    void Draw(CQoremuView* pView) override; // reads the model only
+    void Draw(CQoremuView* pView) const override; // reads the model only
     // Compiles the body into twelve display lists from m_nDisplayList on (in the current GL
     // context), freeing the previous ones; the list builder's layout: base the decks and arrows,
     // base + 11 the frames and legs. Draw itself draws directly.
@@ -130,7 +130,7 @@ public:
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     void OnElementDeleted(CGLElement* pGone) override;
     void DeleteHeldObjects() override;
-    int GetWorkCount() override;
+    int GetWorkCount() const override;
     // Branch 2's loads are held at the place of the conveyors' own lane.
     int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;

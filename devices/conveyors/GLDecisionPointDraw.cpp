@@ -55,7 +55,7 @@ void CGLDecisionPointConveyer::TurnToBranch(int k) const
     glRotatef(bRight ? -a : a, 0.0f, 1.0f, 0.0f);
 }
 
-void CGLDecisionPointConveyer::Draw(CQoremuView* pView)
+void CGLDecisionPointConveyer::Draw(CQoremuView* pView) const
 {
     if (!BeginMergeDrawing(this, pView, [this, pView] { DrawLoads(pView); }))
         return;

@@ -294,7 +294,7 @@ std::string CGLDimlo::BuildMeasurementRecord(int nSequenceNo, const CGLElement* 
 
 // ---- Drawing ----
 
-void CGLDimlo::Draw(CQoremuView* pView)
+void CGLDimlo::Draw(CQoremuView* pView) const
 {
     CGLConveyer::Draw(pView);
     int bChildren = 0, bShape = 0;

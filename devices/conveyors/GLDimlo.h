@@ -25,7 +25,7 @@ public:
     void Serialize(CArchive& ar) override;
     int ResetForRun() override;
     int AddBox(CGLElement* pLoad) override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     bool HandOverLoad(CGLElement* pLoad, double dOvershoot, CElementList& list,

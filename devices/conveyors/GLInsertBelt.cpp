@@ -92,7 +92,7 @@ CGLConveyer* CGLInsertBelt::GetConveyor() const
     return dynamic_cast<CGLConveyer*>(m_pParentDevice);
 }
 
-std::string CGLInsertBelt::GetName()
+std::string CGLInsertBelt::GetName() const
 {
     return m_pParentDevice ? m_pParentDevice->GetName() : m_strName;
 }
@@ -367,7 +367,7 @@ void CGLInsertBelt::AddClassProperties(CPropertyList& list)
 
 // ---- Drawing ----
 
-void CGLInsertBelt::Draw(CQoremuView* pView)
+void CGLInsertBelt::Draw(CQoremuView* pView) const
 {
     // Two thin side bars along the conveyor, drawn at its size.
     const CGLElement* pSize = m_pParentDevice ? m_pParentDevice : this;

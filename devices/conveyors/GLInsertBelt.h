@@ -21,13 +21,13 @@ public:
     void Serialize(CArchive& ar) override; // the element record, then the feeders by name
     void AddClassProperties(CPropertyList& list) override;
     bool IsPowerOff() override { return false; }
-    std::string GetName() override;
+    std::string GetName() const override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     int AddBox(CGLElement* pLoad) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     void SetPreviousDevice(CGLElement* pValue) override; // also kept by name
     bool ClearPreviousLinksTo(CGLElement* pElement) override;
-    void Draw(CQoremuView* pView) override; // reads the model only
+    void Draw(CQoremuView* pView) const override; // reads the model only
     // The access points: the conveyor's, moved to where the feeder's line meets it.
     void GetLabelPosition(float* pX, float* pZ, float* pY) override;
     void GetBoxMin(float* pX, float* pZ, float* pY) override; // nudged towards the feeder

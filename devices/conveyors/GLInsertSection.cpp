@@ -135,7 +135,7 @@ void CGLInsertSectionForConveyer::AddClassProperties(CPropertyList& list)
     RemovePropertyByName(list, "Power");
 }
 
-void CGLInsertSectionForConveyer::Draw(CQoremuView* pView)
+void CGLInsertSectionForConveyer::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

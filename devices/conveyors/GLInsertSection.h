@@ -21,7 +21,7 @@ public:
     int AddBox(CGLElement* pLoad) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     void MoveBy(float dx, float dz, float dy) override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
 
     std::string GetLastProduct() const { return m_strLastProduct; }
     int GetInsertSectionVersion() const { return m_nInsertSectionVersion; }

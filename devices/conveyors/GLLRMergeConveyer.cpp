@@ -722,7 +722,7 @@ int CGLLRMergeConveyer::SetValue(const std::string& strName, CMessageParam& para
     return SetClassPropertyValue(this, strName, param) ? 1 : 0;
 }
 
-int CGLLRMergeConveyer::GetWorkCount()
+int CGLLRMergeConveyer::GetWorkCount() const
 {
     return static_cast<int>(m_WorkList.size() + m_WorkList2.size() + m_ChildList.size());
 }

@@ -33,7 +33,7 @@ public:
     float GetDimensionOffset(int nKind, int bUpper) override;
     float GetDimensionOffset2(int bWrite, int nKind, float fValue) override;
     int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
-    void Draw(CQoremuView* pView) override; // reads the model only
+    void Draw(CQoremuView* pView) const override; // reads the model only
     void ShowContextMenu() override;
     void ShowConnectionMenu(const std::vector<std::string>& names) override; // 433/0
     void HighlightLinks(int bOn) override; // the feeders of all three lists too
@@ -67,7 +67,7 @@ public:
     int AddBox(CGLElement* pLoad) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     void OnElementDeleted(CGLElement* pGone) override;
-    int GetWorkCount() override;
+    int GetWorkCount() const override;
     float GetDistanceToEnd(CGLElement* pLoad) override;
 
     // ---- Commands and values ----
@@ -148,7 +148,7 @@ protected:
     void OutletStep(float fDt);
     void ExchangeProfileKeys(const std::string& strSection, const std::string& strFile,
                              bool bWrite);
-    void DrawLoads(CQoremuView* pView);
+    void DrawLoads(CQoremuView* pView) const;
     // A segment's surface of fLength in Color2 by Form2 and, with Arrow on or when selected, its
     // arrow along the current frame's +X, both centred at x.
     void DrawSegment(float x, float fLength) const;

@@ -23,7 +23,7 @@ public:
     int GetShapeKind() override { return 12; }
     void AddClassProperties(CPropertyList& list) override;
     int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
-    void Draw(CQoremuView* pView) override; // the Y shape; reads the model only
+    void Draw(CQoremuView* pView) const override; // the Y shape; reads the model only
     void ShowContextMenu() override;
     void ShowConnectionMenu(const std::vector<std::string>& names) override; // the base's
     // The start of inlet k (0 main, 1 branch) in the local frame (x along the outlet, y up, z
@@ -52,7 +52,7 @@ protected:
     // Turns the drawing frame at the merge point so that +X runs along inlet k (0 main,
     // 1 branch) towards the merge point.
     void TurnToInlet(int k) const;
-    void DrawYLoads(CQoremuView* pView);
+    void DrawYLoads(CQoremuView* pView) const;
     void DrawYLegs(float T, float E) const;
     // Version 5 on: the elapsed delays and the derived geometry.
     void SerializeOwnItems(CArchive& ar);

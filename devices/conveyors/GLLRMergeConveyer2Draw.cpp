@@ -18,7 +18,7 @@ void CGLLRMergeConveyer2::TurnToInlet(int k) const
     glRotatef(k == 0 ? 180.0f + m_fAngle : 180.0f - m_fAngle, 0.0f, 1.0f, 0.0f);
 }
 
-void CGLLRMergeConveyer2::Draw(CQoremuView* pView)
+void CGLLRMergeConveyer2::Draw(CQoremuView* pView) const
 {
     const float H = m_fHeight;
     const float W = m_fWidth;
@@ -133,7 +133,7 @@ void CGLLRMergeConveyer2::DrawYLegs(float T, float E) const
     }
 }
 
-void CGLLRMergeConveyer2::DrawYLoads(CQoremuView* pView)
+void CGLLRMergeConveyer2::DrawYLoads(CQoremuView* pView) const
 {
     const float fUp = m_fHeight + kMergeAboveBelt;
     const CElementList* const lists[2] = {&m_WorkList, &m_WorkList2};

@@ -16,7 +16,7 @@ void CGLLRMergeConveyer::TurnToOutlet() const
     glRotatef(180.0f + m_fAngle, 0.0f, 1.0f, 0.0f);
 }
 
-void CGLLRMergeConveyer::Draw(CQoremuView* pView)
+void CGLLRMergeConveyer::Draw(CQoremuView* pView) const
 {
     const float H = m_fHeight;
     const float W = m_fWidth;
@@ -143,7 +143,7 @@ void CGLLRMergeConveyer::DrawLegs(float T, float E) const
     }
 }
 
-void CGLLRMergeConveyer::DrawLoads(CQoremuView* pView)
+void CGLLRMergeConveyer::DrawLoads(CQoremuView* pView) const
 {
     auto draw = [pView](const CElementList& list) { DrawMergeLoads(list, pView); };
     const float fUp = m_fHeight + kMergeAboveBelt;

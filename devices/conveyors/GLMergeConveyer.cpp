@@ -608,7 +608,7 @@ int CGLMergeConveyer::GetPLCPoints(std::vector<std::string>& points)
 
 // ---- Counts, run reset and clean-up ----
 
-int CGLMergeConveyer::GetWorkCount()
+int CGLMergeConveyer::GetWorkCount() const
 {
     return static_cast<int>(m_WorkList.size() + m_WorkList2.size() + m_ChildList.size() +
                             m_SecondBranchLoads.size());

@@ -68,7 +68,7 @@ public:
     // The input end of inlet k (0 main, 1 branch, 2 second branch of side 3) in the local frame
     // (x along the main line, y up, z across) and the turn of its port; false for no such inlet.
     bool GetInputPort(int k, float& x, float& y, float& z, float& fTurn) const;
-    void Draw(CQoremuView* pView) override; // reads the model only
+    void Draw(CQoremuView* pView) const override; // reads the model only
     void ShowContextMenu() override;
     void ShowConnectionMenu(const std::vector<std::string>& names) override; // 433/1 or 439/0
     void HighlightLinks(int bOn) override; // the feeders of all three lists too
@@ -101,7 +101,7 @@ public:
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     void OnElementDeleted(CGLElement* pGone) override;
     void DeleteHeldObjects() override;
-    int GetWorkCount() override;
+    int GetWorkCount() const override;
     float GetDistanceToEnd(CGLElement* pLoad) override; // remaining length
 
     // ---- Commands, values, PLC ----
@@ -230,7 +230,7 @@ protected:
     void AppendBoxCountRecord();
     void ExchangeProfileKeys(const std::string& strSection, const std::string& strFile,
                              bool bWrite);
-    void DrawLoads(CQoremuView* pView);
+    void DrawLoads(CQoremuView* pView) const;
     void DrawFrame() const;
     void DrawMarks() const; // a cube at each stop and sensor point
     // Turns the drawing frame onto branch inlet k (1 or 2), whose axis runs to the merge point.

@@ -17,7 +17,7 @@ void CGLMergeConveyer::TurnToBranch(int k) const
     glRotatef(bPlus ? m_fBranchAngle : -m_fBranchAngle, 0.0f, 1.0f, 0.0f);
 }
 
-void CGLMergeConveyer::Draw(CQoremuView* pView)
+void CGLMergeConveyer::Draw(CQoremuView* pView) const
 {
     const float H = m_fHeight;
     const float W = m_fWidth;
@@ -155,7 +155,7 @@ void CGLMergeConveyer::DrawMarks() const
         }
 }
 
-void CGLMergeConveyer::DrawLoads(CQoremuView* pView)
+void CGLMergeConveyer::DrawLoads(CQoremuView* pView) const
 {
     const float fUp = m_fHeight + kMergeAboveBelt;
     auto draw = [pView](const CElementList& list) { DrawMergeLoads(list, pView); };

@@ -283,7 +283,7 @@ int CGLOutputSection::IsNextOccupied()
     return m_pNextDevice != nullptr ? m_pNextDevice->IsOccupied() : 0;
 }
 
-float CGLOutputSection::GetHeight()
+float CGLOutputSection::GetHeight() const
 {
     return m_fHeight + (m_nAction == ACTION_LIFT ? m_fLiftUpMax : 0.0f);
 }
@@ -490,7 +490,7 @@ void CGLSorterOutputSection::AddClassProperties(CPropertyList& list)
     AddBoolProperty(list, "Visible", &E::GetVisible, &E::SetVisible);
 }
 
-void CGLSorterOutputSection::Draw(CQoremuView* pView)
+void CGLSorterOutputSection::Draw(CQoremuView* pView) const
 {
     if (m_nForm == 4 || m_pParentDevice == nullptr)
         return;

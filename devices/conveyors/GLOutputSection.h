@@ -38,7 +38,7 @@ public:
     float GetFreeRoomThrough(CGLElement* pFrom, CGLElement* pLoad) override;
     int IsOccupied() override;
     int IsNextOccupied() override;
-    float GetHeight() override;
+    float GetHeight() const override;
     int FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode) override;
     float GetTrackPosition() override { return GetLocalX(); }
     int ResetForRun() override;
@@ -115,5 +115,5 @@ public:
     float GetSorterOffset() override { return GetLocalX(); }
     void Serialize(CArchive& ar) override;
     void AddClassProperties(CPropertyList& list) override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
 };

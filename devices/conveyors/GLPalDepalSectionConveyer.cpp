@@ -133,7 +133,7 @@ void CGLPalDepalSectionConveyer::ArrangeLoads()
     pMarker->m_fPositionZ = m_fHeight + 0.03f;
 }
 
-void CGLPalDepalSectionConveyer::DrawExtra(CQoremuView* pView)
+void CGLPalDepalSectionConveyer::DrawExtra(CQoremuView* pView) const
 {
     if (CGLElement* pMarker = GetMarker())
         pMarker->Draw(pView);

@@ -45,7 +45,7 @@ public:
     void MoveForm(int nForm, float fDt) override;
     // Menu 433: submenu 7 for forms 0, 1, 6, 7, 8, submenu 8 for forms 2 to 5.
     void ShowContextMenu() override;
-    void DrawExtra(CQoremuView* pView) override; // the marker
+    void DrawExtra(CQoremuView* pView) const override; // the marker
     // Turns the marker toward the section's centre line and lifts it to the section's height;
     // run when the marker is made or moved, so that drawing only reads.
     void ArrangeLoads() override;

@@ -104,7 +104,7 @@ int CGLPartTurn::AddBox(CGLElement* pLoad)
     return 1;
 }
 
-void CGLPartTurn::Draw(CQoremuView* pView)
+void CGLPartTurn::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

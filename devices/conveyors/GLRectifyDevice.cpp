@@ -81,7 +81,7 @@ bool CGLRectifyDevice::CrossesZone(double x1, double y1, double x2, double y2) c
     return SegmentsTouchOrCross(CSegment2D({x1, y1}, {x2, y2}), CSegment2D({ax, ay}, {bx, by}));
 }
 
-void CGLRectifyDevice::Draw(CQoremuView* pView)
+void CGLRectifyDevice::Draw(CQoremuView* pView) const
 {
     if (!IsSelected() && !m_bVisible)
         return;

@@ -18,7 +18,7 @@ public:
     void Serialize(CArchive& ar) override;
     int ResetForRun() override { return 1; }
     float GetDimensionOffset(int nKind, int bUpper) override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
 
     // Whether the walking step from (x1, y1) to (x2, y2) on the floor crosses the line.
     bool CrossesZone(double x1, double y1, double x2, double y2) const;

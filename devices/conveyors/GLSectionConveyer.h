@@ -23,7 +23,7 @@ public:
     int GetForm() const { return m_nForm; }
     bool IsMergeForm() const { return m_nForm >= 2 && m_nForm <= 5; }
     void ShowContextMenu();
-    void Draw(CQoremuView* pView);
+    void Draw(CQoremuView* pView) const;
     void Move(float fDt);
     void Accept(CGLElement* pLoad);
     float Room(CGLElement* pFrom, CGLElement* pLoad, bool bNoRegistration);
@@ -78,7 +78,7 @@ public:
     void ExchangeProfileDefaults(int bWrite) override; // section "SectionConveyer"
     void ShowContextMenu() override;
     void ExecuteCommand(CMessage* pMessage) override; // report subscriptions; takes it over
-    void Draw(CQoremuView* pView) override;           // reads the model only
+    void Draw(CQoremuView* pView) const override;     // reads the model only
 
     // ---- Links: side inlets ----
     void AddFeeder(CGLElement* pFeeder, int nKind, int nSide) override;
@@ -136,7 +136,7 @@ public:
                            CElementList& visited) override;
     void OnElementDeleted(CGLElement* pGone) override;
     void RemoveFromLists(CGLElement* pElement) override;
-    int GetWorkCount() override { return static_cast<int>(m_WorkList.size()); }
+    int GetWorkCount() const override { return static_cast<int>(m_WorkList.size()); }
 
     // ---- The forms ----
     void ApplyForm();
@@ -147,11 +147,11 @@ public:
     virtual void MoveForm(int nForm, float fDt);
     void AcceptForm(int nForm, CGLElement* pLoad);
     float RoomForm(int nForm, CGLElement* pFrom, CGLElement* pLoad, bool bNoRegistration);
-    void DrawForm(int nForm, CQoremuView* pView);
+    void DrawForm(int nForm, CQoremuView* pView) const;
     void ShowContextMenuBranch();
     void ShowContextMenuMerge();
     // Extra drawing of derived sections, in the section's frame.
-    virtual void DrawExtra(CQoremuView* /*pView*/) {}
+    virtual void DrawExtra(CQoremuView* /*pView*/) const {}
 
     // ---- Routing and priority ----
     // The exit code of a load: forms 0, 6, 7, 8 main 1, form 1 main 2; the branch is 3.
@@ -201,7 +201,7 @@ public:
 
 protected:
     // The head load on its way through the section (a berth draws it turning into its spur).
-    virtual void DrawLoad(int nForm, CQoremuView* pView);
+    virtual void DrawLoad(int nForm, CQoremuView* pView) const;
     void DrawArms(int nForm) const;
     void DrawDeck(float fLength) const;
     void DrawArrow(float fLength) const;

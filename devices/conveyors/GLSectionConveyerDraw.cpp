@@ -185,12 +185,12 @@ int CGLSectionConveyer::GetInletEnd(int nKind, float* pX, float* pZ, float* pY)
 
 // ---- Drawing ----
 
-void CSectionFormObject::Draw(CQoremuView* pView)
+void CSectionFormObject::Draw(CQoremuView* pView) const
 {
     m_pSection->DrawForm(m_nForm, pView);
 }
 
-void CGLSectionConveyer::Draw(CQoremuView* pView)
+void CGLSectionConveyer::Draw(CQoremuView* pView) const
 {
     // The form drawn is always the one of Form, even before the next ApplyForm.
     if (m_nForm >= 0 && m_nForm < FORM_COUNT)
@@ -204,7 +204,7 @@ bool CGLSectionConveyer::HasArm(int nForm, int nEnd) const
     return kArms[nForm][nEnd].nColor != 0;
 }
 
-void CGLSectionConveyer::DrawForm(int nForm, CQoremuView* pView)
+void CGLSectionConveyer::DrawForm(int nForm, CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);
@@ -374,7 +374,7 @@ void CGLSectionConveyer::DrawFrameAndLegs(int nForm) const
     }
 }
 
-void CGLSectionConveyer::DrawLoad(int nForm, CQoremuView* pView)
+void CGLSectionConveyer::DrawLoad(int nForm, CQoremuView* pView) const
 {
     if (m_WorkList.empty())
         return;

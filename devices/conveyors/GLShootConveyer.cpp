@@ -376,7 +376,7 @@ int CGLShootConveyer::GetRoomCount(int bIgnorePending)
 
 // ---- Drawing: loads from the head until their running length passes the chute's ----
 
-void CGLShootConveyer::DrawLoads(CQoremuView* pView)
+void CGLShootConveyer::DrawLoads(CQoremuView* pView) const
 {
     if (m_WorkList.empty())
         return;

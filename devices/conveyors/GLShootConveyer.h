@@ -25,7 +25,7 @@ public:
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
-    void DrawLoads(CQoremuView* pView) override;
+    void DrawLoads(CQoremuView* pView) const override;
     // The ports point sideways: an element joined at either end stands at right angles.
     bool GetOutputPort(int nPort, float* pX, float* pH, float* pZ, int* pStatus, float* pAngle,
                        float* pYaw, float* pPitch);

@@ -169,7 +169,7 @@ void CGLSorterInputSection::SetInputAngle(float fAngle)
     m_fInputAngle = std::fabs(fAngle) < fEpsilon ? fEpsilon : fAngle;
 }
 
-void CGLSorterInputSection::Draw(CQoremuView* pView)
+void CGLSorterInputSection::Draw(CQoremuView* pView) const
 {
     if (m_nForm == 4 || m_pParentDevice == nullptr)
         return;

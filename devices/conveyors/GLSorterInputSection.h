@@ -26,7 +26,7 @@ public:
     CGLElement* Create() override;
     void OnElementDeleted(CGLElement* pGone) override;
     float GetSorterOffset() override { return GetLocalX(); }
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
 
     void Serialize(CArchive& ar) override;
     void InitializeElement() override;

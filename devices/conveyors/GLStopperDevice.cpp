@@ -390,7 +390,7 @@ float CGLStopperDevice::GetWorldPositionY(int /*nIndex*/)
     return GetReferencePoint().z;
 }
 
-void CGLStopperDevice::Draw(CQoremuView* pView)
+void CGLStopperDevice::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -56,7 +56,7 @@ public:
     void MoveBy(float dx, float dz, float dy) override;
     void SetSpeed(float fValue) override { m_fSpeed = fValue; }
     float GetSpeed() override { return m_fSpeed; }
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
 
     int GetPLCPoints(std::vector<std::string>& points) override;
     int WritePLCPoint(const std::string& strPoint, int nValue) override;

@@ -397,7 +397,7 @@ void CGLTruckBerthControler::GetStandardProperties(CPropertyList& list)
     AddControlerProperties(list);
 }
 
-void CGLTruckBerthControler::Draw(CQoremuView* pView)
+void CGLTruckBerthControler::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

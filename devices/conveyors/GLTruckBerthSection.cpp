@@ -646,7 +646,7 @@ void CGLTruckBerthPalDepalSectionConveyer::DeleteHeldObjects()
 
 // ---- Drawing (reads the model only) ----
 
-void CGLTruckBerthPalDepalSectionConveyer::DrawLoad(int nForm, CQoremuView* pView)
+void CGLTruckBerthPalDepalSectionConveyer::DrawLoad(int nForm, CQoremuView* pView) const
 {
     const float m = m_fLength / 2.0f;
     CGLElement* pHead = m_WorkList.empty() ? nullptr : m_WorkList.front();
@@ -665,7 +665,7 @@ void CGLTruckBerthPalDepalSectionConveyer::DrawLoad(int nForm, CQoremuView* pVie
     glPopMatrix();
 }
 
-void CGLTruckBerthPalDepalSectionConveyer::DrawExtra(CQoremuView* pView)
+void CGLTruckBerthPalDepalSectionConveyer::DrawExtra(CQoremuView* pView) const
 {
     CGLPalDepalSectionConveyer::DrawExtra(pView);
     if (!IsBerthForm())

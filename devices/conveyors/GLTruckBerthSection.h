@@ -51,7 +51,7 @@ public:
     float GetFreeRoomAhead(CGLElement* pFrom, CGLElement* pLoad, float fOffset,
                            CElementList& visited) override;
     bool IsPalletCompleted() const override;
-    void DrawExtra(CQoremuView* pView) override;
+    void DrawExtra(CQoremuView* pView) const override;
     // In the berth forms the side end is the end of the spur, at the berth depth.
     bool GetEndFrame(int nEnd, float& x, float& z, float& fTurn) const override;
 
@@ -113,7 +113,7 @@ public:
     int m_nHoldPallets = 0;
 
 protected:
-    void DrawLoad(int nForm, CQoremuView* pView) override;
+    void DrawLoad(int nForm, CQoremuView* pView) const override;
 
 private:
     float RoomFor(CGLElement* pFrom, CGLElement* pLoad);

@@ -74,7 +74,7 @@ protected:
     // The local point of a carried load at transport coordinate s, its branch chosen by X.
     void LoadPoint(CGLElement* pLoad, double s, double* pX, double* pZ, double* pY);
     // Draws the L: belt, arrow, pusher plate and frame (kind 2 right, 3 left).
-    void DrawTurn(CQoremuView* pView, bool bLeft);
+    void DrawTurn(CQoremuView* pView, bool bLeft) const;
 
 private:
     void InitializeTurn();
@@ -92,7 +92,7 @@ public:
     void InitializeElement() override;
     void Serialize(CArchive& ar) override;
     int GetShapeKind() override { return 3; }
-    void Draw(CQoremuView* pView) override { DrawTurn(pView, true); }
+    void Draw(CQoremuView* pView) const override { DrawTurn(pView, true); }
 };
 
 class CGLRightTurnConveyer : public CGLTurnConveyer
@@ -105,5 +105,5 @@ public:
     void InitializeElement() override;
     void Serialize(CArchive& ar) override;
     int GetShapeKind() override { return 2; }
-    void Draw(CQoremuView* pView) override { DrawTurn(pView, false); }
+    void Draw(CQoremuView* pView) const override { DrawTurn(pView, false); }
 };

@@ -9,7 +9,7 @@
 
 #include "platform/Safeguards.h"
 
-void CGLTurnConveyer::DrawTurn(CQoremuView* pView, bool bLeft)
+void CGLTurnConveyer::DrawTurn(CQoremuView* pView, bool bLeft) const
 {
     const double T = m_fStartLength, E = m_fEndLength, W = m_fWidth, H = m_fHeight;
     const double dTurn = bLeft ? 90.0 : -90.0; // toward the side leg

@@ -60,8 +60,8 @@ public:
     void SetReverseSwitch(int bReverse) override;
 
     // ---- Drawing ----
-    void Draw(CQoremuView* pView) override;
-    void DrawLoads(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
+    void DrawLoads(CQoremuView* pView) const override;
     // Compiles the body into a block of three display lists (in the current GL context) from
     // Length, Height, Width, Angle, Climb, Form and the Arrow and Legs flags; the block built
     // before is freed first.
@@ -130,7 +130,7 @@ struct CCurveShape
 
 // Deck, rollers, guides, legs, stringers and arrow of a curve in the element's frame; the
 // caller has placed the element and loaded its pick name.
-void DrawCurveShape(CGLElement* pElement, const CCurveShape& shape);
+void DrawCurveShape(const CGLElement* pElement, const CCurveShape& shape);
 // Appends the steps that put a carried load's straight-run frame at its transport coordinate x
 // on the centre line of radius c (the frame starts at the belt's level above the arc's centre).
 void AppendCurveLoadSteps(CMatrixStack& stack, double x, double c, double dAngle, double dClimb,

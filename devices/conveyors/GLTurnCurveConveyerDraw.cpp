@@ -154,7 +154,7 @@ void CGLTurnCurveConveyer::BuildDisplayLists(int nOption, int nSolid)
     BuildCurveConveyorLists(m_nDisplayList, params, 2, nOption, nSolid); // the left-hand body
 }
 
-void DrawCurveShape(CGLElement* pElement, const CCurveShape& s)
+void DrawCurveShape(const CGLElement* pElement, const CCurveShape& s)
 {
     const double R = s.dRadius, W = s.dWidth, H = s.dHeight;
     const double ri = R - W, r = R - W / 2.0;
@@ -263,7 +263,7 @@ void DrawCurveShape(CGLElement* pElement, const CCurveShape& s)
     }
 }
 
-void CGLTurnCurveConveyer::DrawLoads(CQoremuView* pView)
+void CGLTurnCurveConveyer::DrawLoads(CQoremuView* pView) const
 {
     const double c = CentreRadius();
     glPushMatrix();
@@ -278,7 +278,7 @@ void CGLTurnCurveConveyer::DrawLoads(CQoremuView* pView)
     glPopMatrix();
 }
 
-void CGLTurnCurveConveyer::Draw(CQoremuView* pView)
+void CGLTurnCurveConveyer::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -176,7 +176,7 @@ bool CInOutputSectionCommon::GetConnectionCounts(int* pInlets, int* pOutlets)
     return true;
 }
 
-int CInOutputSectionCommon::GetWorkCount()
+int CInOutputSectionCommon::GetWorkCount() const
 {
     if (m_pHeldObject1 == nullptr)
         return 0;
@@ -265,7 +265,7 @@ void CInOutputSectionCommon::ReadSectionProfile(const std::string& strSection,
 
 // ---- Drawing ----
 
-void CInOutputSectionCommon::DrawArrows(float fAbove)
+void CInOutputSectionCommon::DrawArrows(float fAbove) const
 {
     if (!(m_nShowMark1 || m_bSelected))
         return;
@@ -282,7 +282,7 @@ void CInOutputSectionCommon::DrawArrows(float fAbove)
     glEnable(GL_LIGHTING);
 }
 
-void CInOutputSectionCommon::Draw(CQoremuView* pView)
+void CInOutputSectionCommon::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);
@@ -383,7 +383,7 @@ void CInOutputSectionCommon::Draw(CQoremuView* pView)
     }
 }
 
-void CInOutputSectionCommon::DrawBarForm(CQoremuView* pView, int bDrawLoads, int bDrawBody)
+void CInOutputSectionCommon::DrawBarForm(CQoremuView* pView, int bDrawLoads, int bDrawBody) const
 {
     const float fTravel = (m_fLength - m_fBarLength) / 2.0f + m_fLiftPosition;
     if (bDrawBody)

@@ -39,11 +39,11 @@ public:
     // A child stands on the deck; on a section of Form 5 it rides 0.3 above it with a lift.
     void OnChildAdded(CGLElement* pChild) override;
     void DeleteHeldObjects() override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     // Sections are joined by their parents, never by links of their own.
     bool GetConnectionCounts(int* pInlets, int* pOutlets) override;
     // 2 with both places taken, 1 with the first place taken, else 0.
-    int GetWorkCount() override;
+    int GetWorkCount() const override;
 
     int GetAction() const { return m_nAction; }
     void SetAction(int n) { m_nAction = n; }
@@ -70,8 +70,8 @@ protected:
     // The mechanism's fields in the order of this class's own record (version 1 to 5).
     void SerializeMechanism(CArchive& ar, int nVer);
     // The drawing of the bar form below the loads and the body flags of the common drawing.
-    void DrawBarForm(CQoremuView* pView, int bDrawLoads, int bDrawBody);
-    void DrawArrows(float fLift);
+    void DrawBarForm(CQoremuView* pView, int bDrawLoads, int bDrawBody) const;
+    void DrawArrows(float fLift) const;
     // The standard list both sections show: the standard set less the dimensions and what a
     // section does not use, then their own dimensions, the deck form and the arrow.
     void BuildSectionStandardProperties(CPropertyList& list);

@@ -14,7 +14,7 @@ void SetMergeDrawColor(float r, float g, float b)
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
 }
 
-bool BeginMergeDrawing(CGLElement* pElement, CQoremuView* pView,
+bool BeginMergeDrawing(const CGLElement* pElement, CQoremuView* pView,
                        const std::function<void()>& drawLoads)
 {
     glPushMatrix();

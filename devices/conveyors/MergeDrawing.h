@@ -19,7 +19,7 @@ void SetMergeDrawColor(float r, float g, float b);
 // Form 7 draws nothing, the loads are drawn through drawLoads when the children are shown, and
 // Form 6 stops after them. True: the body is to be drawn, with the element's pick name loaded,
 // and the caller pops the matrix at its end; false: the matrix is popped already.
-bool BeginMergeDrawing(CGLElement* pElement, CQoremuView* pView,
+bool BeginMergeDrawing(const CGLElement* pElement, CQoremuView* pView,
                        const std::function<void()>& drawLoads);
 
 // Each load of the list through its own drawing, in the current frame.

@@ -75,7 +75,7 @@ public:
     bool GetLocationText(const CGLCrane& crane, const std::string& strCode,
                          std::string& strOut) const;
     // Draws one rack side's pallets (by the crane's pallet draw mode) and chutes at their cells.
-    static void DrawRackSide(CGLCrane& crane, const CElementList& list, CQoremuView* pView);
+    static void DrawRackSide(const CGLCrane& crane, const CElementList& list, CQoremuView* pView);
 
     int m_nGyrdVersion = VERSION;
     int m_nFlowRackMode = 0;

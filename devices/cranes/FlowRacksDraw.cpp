@@ -20,7 +20,7 @@ void SetDrawColor(float r, float g, float b)
 }
 } // namespace
 
-void CFlowRacks::DrawRackSide(CGLCrane& crane, const CElementList& list, CQoremuView* pView)
+void CFlowRacks::DrawRackSide(const CGLCrane& crane, const CElementList& list, CQoremuView* pView)
 {
     const int nMode = crane.m_nPalletDrawMode;
     if (nMode < 1 || nMode > 3)

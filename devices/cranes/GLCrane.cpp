@@ -236,7 +236,7 @@ void CGLCrane::SetMotionBandCount(int nCount, int bFill)
     }
 }
 
-int CGLCrane::GetWorkCount()
+int CGLCrane::GetWorkCount() const
 {
     return static_cast<int>(m_WorkList.size() + m_WorkList2.size());
 }

@@ -59,7 +59,7 @@ public:
     void OnElementDeleted(CGLElement* pGone) override;
     void DeleteHeldObjects() override;
     void OnDocumentClose() override; // the edit boxes leave
-    int GetWorkCount() override;
+    int GetWorkCount() const override;
     // A crane takes loads only through TakeLoadAt: its room query always answers 0.
     float GetFreeRoom(CGLElement*, CGLElement*) override { return 0.0f; }
     std::string GetJobArea() override { return m_strJobArea; }
@@ -185,11 +185,11 @@ public:
     static const std::string& TextParam(const CMessage& message, std::string_view strName);
 
     // ---- Drawing (reads the model only) ----
-    void Draw(CQoremuView* pView) override;
-    virtual void DrawBody(int nSolid);
-    virtual void DrawPlatform(CQoremuView* pView, int bBody, int bLoads);
-    virtual void DrawRackPallets(const CElementList& pallets, CQoremuView* pView);
-    void DrawEditBoxes(int nBank, CQoremuView* pView);
+    void Draw(CQoremuView* pView) const override;
+    virtual void DrawBody(int nSolid) const;
+    virtual void DrawPlatform(CQoremuView* pView, int bBody, int bLoads) const;
+    virtual void DrawRackPallets(const CElementList& pallets, CQoremuView* pView) const;
+    void DrawEditBoxes(int nBank, CQoremuView* pView) const;
     // A block of width w and height h, its back at z = 0, t deep at the top and b at the
     // bottom; negative depths mirror it toward -z.
     static void DrawSlopedBlock(double w, double h, double t, double b);

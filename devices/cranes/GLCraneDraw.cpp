@@ -61,7 +61,7 @@ void CGLCrane::DrawSlopedBlock(double w, double h, double t, double b)
     glEnd();
 }
 
-void CGLCrane::Draw(CQoremuView* pView)
+void CGLCrane::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);
@@ -125,7 +125,7 @@ void CGLCrane::Draw(CQoremuView* pView)
     glPopMatrix();
 }
 
-void CGLCrane::DrawBody(int nSolid)
+void CGLCrane::DrawBody(int nSolid) const
 {
     CraneDrawSetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
     const double L = m_fCranePlatformLength, D = m_fCraneColumnDiameter, H = m_fCraneHeight,
@@ -168,7 +168,7 @@ void CGLCrane::DrawBody(int nSolid)
     }
 }
 
-void CGLCrane::DrawPlatform(CQoremuView* pView, int bBody, int bLoads)
+void CGLCrane::DrawPlatform(CQoremuView* pView, int bBody, int bLoads) const
 {
     const float L = m_fCranePlatformLength, B = m_fCraneBaseHeight;
     const float fLength = m_nPlatformLengthWord == 2 ? 2.0f * L : L;
@@ -218,7 +218,7 @@ void CGLCrane::DrawPlatform(CQoremuView* pView, int bBody, int bLoads)
     }
 }
 
-void CGLCrane::DrawRackPallets(const CElementList& pallets, CQoremuView* pView)
+void CGLCrane::DrawRackPallets(const CElementList& pallets, CQoremuView* pView) const
 {
     const float fCell = m_fRackCellLength;
     glPushMatrix();
@@ -241,7 +241,7 @@ void CGLCrane::DrawRackPallets(const CElementList& pallets, CQoremuView* pView)
     glPopMatrix();
 }
 
-void CGLCrane::DrawEditBoxes(int nBank, CQoremuView* pView)
+void CGLCrane::DrawEditBoxes(int nBank, CQoremuView* pView) const
 {
     const float fCell = m_fRackCellLength;
     glPushMatrix();

@@ -233,7 +233,7 @@ int CGLElevator::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
 
 // ---- Drawing ----
 
-void CGLElevator::Draw(CQoremuView* pView)
+void CGLElevator::Draw(CQoremuView* pView) const
 {
     int bChildren = 1, bBody = 1;
     BeginDraw(pView, bChildren, bBody);

@@ -38,7 +38,7 @@ public:
     float ComputeInputLevel() const;
 
     // Drawing: reads state only
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
 
     // Archive, properties and type defaults
     void Serialize(CArchive& ar) override;

@@ -164,7 +164,7 @@ int CGLElevator2::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
 
 // ---- Drawing ----
 
-void CGLElevator2::Draw(CQoremuView* pView)
+void CGLElevator2::Draw(CQoremuView* pView) const
 {
     int bChildren = 1, bBody = 1;
     BeginDraw(pView, bChildren, bBody);

@@ -35,7 +35,7 @@ public:
     static int PlaceOfFloorName(const std::string& strName);
 
     // Drawing: reads state only
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
 
     // Archive, properties and type defaults
     void Serialize(CArchive& ar) override;

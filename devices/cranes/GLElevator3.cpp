@@ -586,7 +586,7 @@ void CGLElevator3::DeleteHeldObjects()
 
 // ---- Drawing ----
 
-void CGLElevator3::DrawPlatforms(CQoremuView* pView, int bChildren)
+void CGLElevator3::DrawPlatforms(CQoremuView* pView, int bChildren) const
 {
     const float D = m_fCraneColumnDiameter;
     const float fLift = D / 2.0f + m_fCraneBaseHeight;
@@ -613,7 +613,7 @@ void CGLElevator3::DrawPlatforms(CQoremuView* pView, int bChildren)
     }
 }
 
-void CGLElevator3::Draw(CQoremuView* pView)
+void CGLElevator3::Draw(CQoremuView* pView) const
 {
     int bChildren = 1, bBody = 1;
     BeginDraw(pView, bChildren, bBody);

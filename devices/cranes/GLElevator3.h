@@ -62,7 +62,7 @@ public:
     float PlatformLoopCoordinate(int p) const;
 
     // Drawing: reads state only
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
 
     // Archive, properties and type defaults
     void Serialize(CArchive& ar) override;
@@ -156,7 +156,7 @@ private:
     std::span<CGLElement*> PlatformLoads() override { return m_apPlatformLoad; }
     bool AnyUncoveredWaitingStation() const;
     void ClearStops();
-    void DrawPlatforms(CQoremuView* pView, int bChildren);
+    void DrawPlatforms(CQoremuView* pView, int bChildren) const;
 
     int m_nNumOfFloors = 2;
     float m_fHeightPer1Floor = 3.0f;

@@ -425,7 +425,7 @@ void CGLElevator4::Copy(CGLElement* pTarget)
 
 // ---- Drawing ----
 
-void CGLElevator4::DrawTrays(CQoremuView* pView, int bChildren)
+void CGLElevator4::DrawTrays(CQoremuView* pView, int bChildren) const
 {
     const float g = StraightRun(), s = HalfTurn(), e = m_fTurnDiameter;
     const float fBottom = m_fBottomOffset;
@@ -486,7 +486,7 @@ void CGLElevator4::DrawTrays(CQoremuView* pView, int bChildren)
     }
 }
 
-void CGLElevator4::Draw(CQoremuView* pView)
+void CGLElevator4::Draw(CQoremuView* pView) const
 {
     int bChildren = 1, bBody = 1;
     BeginDraw(pView, bChildren, bBody);

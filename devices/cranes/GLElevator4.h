@@ -45,7 +45,7 @@ public:
     float LoopHeight(float u, bool* pFalling) const;
 
     // Drawing: reads state only
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
 
     // Archive and properties (no type defaults)
     void Serialize(CArchive& ar) override;
@@ -96,7 +96,7 @@ private:
     std::int32_t* StopOf(const CGLElement* pStation) override;
     std::span<CGLElement*> PlatformLoads() override { return m_apTrayLoad; }
     bool AnyStationWaiting(bool bUncoveredOnly) const;
-    void DrawTrays(CQoremuView* pView, int bChildren);
+    void DrawTrays(CQoremuView* pView, int bChildren) const;
 
     int m_bRandomLoading = 0;
     int m_nNumOfFloors = 11;

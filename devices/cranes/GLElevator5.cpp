@@ -132,7 +132,7 @@ void CGLElevator5::TraceStop()
         m_pDocument->TraceEvent(ElevatorParts::StopText(), 0, 34, this);
 }
 
-void CGLElevator5::Draw(CQoremuView* pView)
+void CGLElevator5::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -19,7 +19,7 @@ public:
     CGLElement* Create() override;
     int AttachIOSection(CGLElement* pSection) override;
     int ResetForRun() override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     int InitializeDeviceLink() override;
     void TraceStart() override;
     void TraceStop() override;

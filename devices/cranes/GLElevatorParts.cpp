@@ -95,7 +95,7 @@ void DrawShaft(float fLength, float fWidth, float fCentreY, float fDiameter, flo
     glPopMatrix();
 }
 
-void SetColour(CGLElement* pElement, float r, float g, float b)
+void SetColour(const CGLElement* pElement, float r, float g, float b)
 {
     const GLfloat af[4] = {r, g, b, 1.0f};
     pElement->SetGLColor(r, g, b);

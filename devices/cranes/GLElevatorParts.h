@@ -40,5 +40,5 @@ void OldColour(CArchive& ar, CGLElement* pElement);
 void DrawShaft(float fLength, float fWidth, float fCentreY, float fDiameter, float fHeight,
                float fPlatform, float fThickness, int bColumns);
 // Sets colour and material of the parts drawn next.
-void SetColour(CGLElement* pElement, float r, float g, float b);
+void SetColour(const CGLElement* pElement, float r, float g, float b);
 } // namespace ElevatorParts

@@ -201,7 +201,7 @@ bool CGLGyrdCrane::IsBusy()
     return CFlowRacks::IsBusy(*this);
 }
 
-void CGLGyrdCrane::DrawRackPallets(const CElementList& pallets, CQoremuView* pView)
+void CGLGyrdCrane::DrawRackPallets(const CElementList& pallets, CQoremuView* pView) const
 {
     CFlowRacks::DrawRackSide(*this, pallets, pView);
 }

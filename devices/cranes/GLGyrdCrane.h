@@ -40,7 +40,7 @@ public:
     void ClearRack() override; // the chutes stay
     bool IsBusy() override;
     CGLElement* FindAnyRetrievalPallet() override; // a random pallet of the rack
-    void DrawRackPallets(const CElementList& pallets, CQoremuView* pView) override;
+    void DrawRackPallets(const CElementList& pallets, CQoremuView* pView) const override;
 
     // ---- Own operations ----
     virtual bool StartChuteApproach();

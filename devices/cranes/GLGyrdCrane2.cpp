@@ -191,7 +191,7 @@ bool CGLGyrdCrane2::TakeOutputSectionName(std::string& strName)
     return CFlowRacks::TakeOutputSectionName(*this, strName);
 }
 
-void CGLGyrdCrane2::DrawRackPallets(const CElementList& pallets, CQoremuView* pView)
+void CGLGyrdCrane2::DrawRackPallets(const CElementList& pallets, CQoremuView* pView) const
 {
     CFlowRacks::DrawRackSide(*this, pallets, pView);
 }

@@ -33,7 +33,7 @@ public:
     bool SendFinishStoring() override;
     bool TakeFromRack() override;
     bool TakeLoad(CGLElement* pLoad) override;
-    void DrawRackPallets(const CElementList& pallets, CQoremuView* pView) override;
+    void DrawRackPallets(const CElementList& pallets, CQoremuView* pView) const override;
     bool IsCellFreeAndEmpty(int nBank, int nBay, int nLevel) const override;
     bool TestCell(int nBank, int nBay, int nLevel, int* pBank, int* pBay, int* pLevel, int nWant,
                   int bSkipReserved) const override;

@@ -1123,14 +1123,14 @@ void CGLHoistCrane::ExchangeProfileDefaults(int bWrite)
 namespace
 {
 // The colour itself, then the element's state colour (selection, highlight) over it.
-void PaintElement(CGLElement* pElement, float r, float g, float b)
+void PaintElement(const CGLElement* pElement, float r, float g, float b)
 {
     pElement->SetGLColor(r, g, b);
     pElement->ApplyStateColor(r, g, b);
 }
 } // namespace
 
-void CGLHoistCrane::Draw(CQoremuView* pView)
+void CGLHoistCrane::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

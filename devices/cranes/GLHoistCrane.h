@@ -71,7 +71,7 @@ public:
     int HasProfileDefaults() override { return 1; }
     CGLElement* Create() override;
 
-    int GetWorkCount() override { return m_pHeldObject1 != nullptr ? 1 : 0; }
+    int GetWorkCount() const override { return m_pHeldObject1 != nullptr ? 1 : 0; }
     void ReceiveTransportInstruction(CMessage* pMessage) override; // takes it over
     int ResetForRun() override;
     void ShowContextMenu() override;
@@ -81,7 +81,7 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
     bool TakesSteps() override { return true; }
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     // Work points in the world: input (box min), output (box max) and the centre (label).
     void GetBoxMin(float* pX, float* pZ, float* pY) override;
     void GetBoxMax(float* pX, float* pZ, float* pY) override;

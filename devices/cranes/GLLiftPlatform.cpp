@@ -134,7 +134,7 @@ int CGLLift::ForgetIn(std::span<CGLElement*> slots, CGLElement* pGone)
     return n;
 }
 
-void CGLLift::BeginDraw(CQoremuView* pView, int& bChildren, int& bBody)
+void CGLLift::BeginDraw(CQoremuView* pView, int& bChildren, int& bBody) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);
@@ -330,7 +330,7 @@ bool CGLPlatformLift::ForgetHeld(CGLElement* pGone)
     return bKnown;
 }
 
-void CGLPlatformLift::DrawShaft()
+void CGLPlatformLift::DrawShaft() const
 {
     ElevatorParts::SetColour(this, m_fColor1R, m_fColor1G, m_fColor1B);
     ElevatorParts::DrawShaft(m_fPlatformLength, m_fPlatformWidth, PLATFORM_CENTRE_Y,

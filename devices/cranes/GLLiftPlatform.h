@@ -56,7 +56,7 @@ protected:
 
     // Drawing: pushes the matrix, places the lift and runs the common part, which tells whether
     // body and children are drawn. The caller pops the matrix.
-    void BeginDraw(CQoremuView* pView, int& bChildren, int& bBody);
+    void BeginDraw(CQoremuView* pView, int& bChildren, int& bBody) const;
     static void DrawAll(CQoremuView* pView, std::span<CGLElement* const> slots);
 
     // Transport instructions, owned, oldest first (loops archive the list but never fill it).
@@ -119,7 +119,7 @@ protected:
     // height of that building floor; false when it is attached already or every place is taken.
     bool AttachAtFreePlace(std::span<CGLElement*> places, CGLElement* pSection, bool bInputSide);
     // Columns and platform in Color1.
-    void DrawShaft();
+    void DrawShaft() const;
 
     // Hooks. An idle lift takes the next request when there is one.
     virtual void LeaveIdle();

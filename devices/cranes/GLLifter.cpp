@@ -424,7 +424,7 @@ void CGLLifter::AfterLoad()
 
 // ---- Drawing ----
 
-void CGLLifter::Draw(CQoremuView* pView)
+void CGLLifter::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);
@@ -644,7 +644,7 @@ void CGLLifterIOPoint::Serialize(CArchive& ar)
     m_nPointVersion = IO_POINT_VERSION;
 }
 
-void CGLLifterIOPoint::Draw(CQoremuView* pView)
+void CGLLifterIOPoint::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

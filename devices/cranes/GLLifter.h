@@ -65,7 +65,7 @@ public:
     void AfterLoad() override;
 
     // Drawing: reads state only
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
 
     // Archive, properties and type defaults
     void Serialize(CArchive& ar) override;
@@ -152,7 +152,7 @@ public:
     ~CGLLifterIOPoint() override;
     void InitializeElement() override;
     void Serialize(CArchive& ar) override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
 
 private:
     int m_nPointVersion = 1;

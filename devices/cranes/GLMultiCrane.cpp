@@ -199,7 +199,7 @@ int CGLMultiCrane::ResetForRun()
     return CGLElement::ResetForRun();
 }
 
-int CGLMultiCrane::GetWorkCount()
+int CGLMultiCrane::GetWorkCount() const
 {
     return static_cast<int>(m_WorkList.size() + m_WorkList2.size() + m_RackList3.size() +
                             m_RackList4.size());
@@ -435,6 +435,21 @@ void CGLMultiCrane::ValidateDimensions()
 }
 
 CElementList& CGLMultiCrane::RackList(int nBank)
+{
+    switch (nBank)
+    {
+    case 2:
+        return m_WorkList2;
+    case 3:
+        return m_RackList3;
+    case 4:
+        return m_RackList4;
+    default:
+        return m_WorkList;
+    }
+}
+
+const CElementList& CGLMultiCrane::RackList(int nBank) const
 {
     switch (nBank)
     {

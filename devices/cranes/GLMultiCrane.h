@@ -54,16 +54,16 @@ public:
     int ResetForRun() override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void ReceiveTransportInstruction(CMessage* pMessage) override;
-    int GetWorkCount() override;
+    int GetWorkCount() const override;
     void DeleteHeldObjects() override;
     void OnElementDeleted(CGLElement* pGone) override;
     int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
     void ShowContextMenu() override; // menu 138
-    void Draw(CQoremuView* pView) override;
-    void DrawBody(int nSolid) override;
-    void DrawPlatform(CQoremuView* pView, int bBody, int bLoads) override;
-    void DrawFork2(CQoremuView* pView, int bBody, int bLoads);
+    void Draw(CQoremuView* pView) const override;
+    void DrawBody(int nSolid) const override;
+    void DrawPlatform(CQoremuView* pView, int bBody, int bLoads) const override;
+    void DrawFork2(CQoremuView* pView, int bBody, int bLoads) const;
 
     // ---- Carriage 2 and the escape flag ----
     int GetCraneMode2() const { return m_nCraneMode2; }
@@ -88,6 +88,7 @@ public:
     void ValidateDimensions(); // BankCount by DoubleRack, counts at least 1, profiles applied
     static int FrontBank(int nBank) { return nBank == 3 ? 1 : nBank == 4 ? 2 : nBank; }
     CElementList& RackList(int nBank); // bank 1-4; bank 1 for any other
+    const CElementList& RackList(int nBank) const;
     bool AddRackPallet3(CGLElement* pPallet);
     bool AddRackPallet4(CGLElement* pPallet);
     bool AddRackPalletN(CGLElement* pPallet, int nBank);

@@ -23,7 +23,7 @@ void MultiCraneDrawSetDrawColor(float r, float g, float b)
 }
 } // namespace
 
-void CGLMultiCrane::Draw(CQoremuView* pView)
+void CGLMultiCrane::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);
@@ -99,7 +99,7 @@ void CGLMultiCrane::Draw(CQoremuView* pView)
     glPopMatrix();
 }
 
-void CGLMultiCrane::DrawBody(int nSolid)
+void CGLMultiCrane::DrawBody(int nSolid) const
 {
     MultiCraneDrawSetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
     const double L = m_fCranePlatformLength, D = m_fCraneColumnDiameter, H = m_fCraneHeight,
@@ -147,7 +147,7 @@ void CGLMultiCrane::DrawBody(int nSolid)
     }
 }
 
-void CGLMultiCrane::DrawPlatform(CQoremuView* pView, int bBody, int bLoads)
+void CGLMultiCrane::DrawPlatform(CQoremuView* pView, int bBody, int bLoads) const
 {
     // The platform box spanning both places, platform 1's fork and load.
     CGLCrane::DrawPlatform(pView, bBody, bLoads);
@@ -157,7 +157,7 @@ void CGLMultiCrane::DrawPlatform(CQoremuView* pView, int bBody, int bLoads)
     glPopMatrix();
 }
 
-void CGLMultiCrane::DrawFork2(CQoremuView* pView, int bBody, int bLoads)
+void CGLMultiCrane::DrawFork2(CQoremuView* pView, int bBody, int bLoads) const
 {
     const float L = m_fCranePlatformLength, B = m_fCraneBaseHeight;
     glPushMatrix();

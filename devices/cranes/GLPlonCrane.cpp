@@ -535,7 +535,7 @@ bool DrawsEverything(CQoremuView* pView)
 }
 } // namespace
 
-void CGLPlonCrane::Draw(CQoremuView* pView)
+void CGLPlonCrane::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);
@@ -577,7 +577,7 @@ void CGLPlonCrane::Draw(CQoremuView* pView)
     glPopMatrix();
 }
 
-void CGLPlonSystem::Draw(CQoremuView* pView)
+void CGLPlonSystem::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

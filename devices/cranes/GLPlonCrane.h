@@ -26,7 +26,7 @@ public:
     void RebuildBaySections() override {}
     // As the crane's drawing without the rack frames, which the system draws; the pallets of a
     // side show while its rack and PalletVisible are on. Reads the model only.
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override; // adding input and output sections
 
     void PlaceIOSection(CGLIOSection2* pSection, int nRackSide, int nIndex);
@@ -56,7 +56,7 @@ public:
     void Serialize(CArchive& ar) override;
     void OnElementDeleted(CGLElement* pGone) override;
     // The rack frames of every tier at its height, then every tier crane; reads only.
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override; // adding a tier, connecting a reserver
 
     // After placing: the three first tiers.

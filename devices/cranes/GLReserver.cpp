@@ -979,7 +979,7 @@ bool CGLReserver::KeepReportSubscription(CMessage* pMessage)
 
 // ---- Drawing ----
 
-void CGLReserver::Draw(CQoremuView* pView)
+void CGLReserver::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

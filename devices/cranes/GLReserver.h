@@ -59,7 +59,7 @@ public:
     void GetStandardProperties(CPropertyList& list) override;
     void ShowContextMenu() override;
     // Sections, the platform at its height with the carried load, and the column; reads only.
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
     int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
     void DeleteHeldObjects() override;

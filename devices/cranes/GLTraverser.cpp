@@ -218,7 +218,7 @@ float CGLTraverser::GetStationPosition(const std::string& strName)
     return p != nullptr ? p->GetLocalX() : -1.0f;
 }
 
-int CGLTraverser::GetWorkCount()
+int CGLTraverser::GetWorkCount() const
 {
     return (m_pHeldObject1 != nullptr ? 1 : 0) + (m_pHeldObject2 != nullptr ? 1 : 0);
 }
@@ -524,14 +524,14 @@ void CGLTraverser::AddClassProperties(CPropertyList& list)
 namespace
 {
 // The colour itself, then the element's state colour (selection, highlight) over it.
-void TraverserPaintElement(CGLElement* pElement, float r, float g, float b)
+void TraverserPaintElement(const CGLElement* pElement, float r, float g, float b)
 {
     pElement->SetGLColor(r, g, b);
     pElement->ApplyStateColor(r, g, b);
 }
 } // namespace
 
-void CGLTraverser::Draw(CQoremuView* pView)
+void CGLTraverser::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

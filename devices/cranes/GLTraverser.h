@@ -61,7 +61,7 @@ public:
     int AddLoad(CGLElement* pLoad) override { return AddBox(pLoad); }
     int AddBoxFrom(CGLElement* pLoad, CGLElement* /*pSender*/) override { return AddBox(pLoad); }
     int AddBox(CGLElement* pLoad) override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     // The traverser offers no room to elements that ask before handing over.
     float GetFreeRoom(CGLElement*, CGLElement*) override { return 0.0f; }
     float GetWorldPositionX(int /*nIndex*/ = 0) override { return GetLocalX(); }
@@ -70,7 +70,7 @@ public:
     bool TakesSteps() override { return true; }
     // The stations hand a load over when the car has arrived at them.
     int IsReadyForLoad() override { return m_nExtraFlag; }
-    int GetWorkCount() override;
+    int GetWorkCount() const override;
 
     // ---- Own operations ----
     virtual CGLElement* FindStation(const std::string& strName);

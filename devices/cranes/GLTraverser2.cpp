@@ -119,7 +119,7 @@ const std::string& StopText()
 }
 
 // The colour itself, then the element's state colour (selection, highlight) over it.
-void Traverser2PaintElement(CGLElement* pElement, float r, float g, float b)
+void Traverser2PaintElement(const CGLElement* pElement, float r, float g, float b)
 {
     pElement->SetGLColor(r, g, b);
     pElement->ApplyStateColor(r, g, b);
@@ -589,7 +589,7 @@ bool CGLTraverser2::ArrangeLoad(CGLElement* pLoad)
     return true;
 }
 
-int CGLTraverser2::GetWorkCount()
+int CGLTraverser2::GetWorkCount() const
 {
     return static_cast<int>(m_WorkList.size()) + (m_pHeldObject1 != nullptr ? 1 : 0);
 }
@@ -1267,7 +1267,7 @@ void CGLTraverser2::ExchangeProfileDefaults(int bWrite)
 
 // ---- Drawing ----
 
-void CGLTraverser2::Draw(CQoremuView* pView)
+void CGLTraverser2::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -52,7 +52,7 @@ public:
     void GetStandardProperties(CPropertyList& list) override;
     void AddClassProperties(CPropertyList& list) override;
     void DeleteHeldObjects() override;
-    int GetWorkCount() override;
+    int GetWorkCount() const override;
     void InitializeElement() override;
     CGLElement* Create() override;
     int AttachIOSection(CGLElement* pSection) override;
@@ -63,7 +63,7 @@ public:
     int AddLoad(CGLElement* pLoad) override { return AddBoxFrom(pLoad, nullptr); }
     int AddBoxFrom(CGLElement* pLoad, CGLElement* pStation) override;
     int AddBox(CGLElement* pLoad) override { return AddBoxFrom(pLoad, nullptr); }
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     int InitializeDeviceLink() override; // after the model is made or read
     void OnElementDeleted(CGLElement* pGone) override;

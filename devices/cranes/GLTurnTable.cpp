@@ -503,14 +503,14 @@ void CGLTurnTable::ExchangeProfileDefaults(int bWrite)
 namespace
 {
 // The colour itself, then the element's state colour (selection, highlight) over it.
-void TurnTablePaintElement(CGLElement* pElement, float r, float g, float b)
+void TurnTablePaintElement(const CGLElement* pElement, float r, float g, float b)
 {
     pElement->SetGLColor(r, g, b);
     pElement->ApplyStateColor(r, g, b);
 }
 } // namespace
 
-void CGLTurnTable::Draw(CQoremuView* pView)
+void CGLTurnTable::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -43,7 +43,7 @@ public:
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
     bool TakesSteps() override { return true; }
-    int GetWorkCount() override { return m_pHeldObject1 != nullptr ? 1 : 0; }
+    int GetWorkCount() const override { return m_pHeldObject1 != nullptr ? 1 : 0; }
     void ShowContextMenu() override;
     float GetDimensionOffset(int nKind, int bUpper) override;
     // Route search: loads pass through the table, entering and leaving at half its Length.
@@ -65,7 +65,7 @@ public:
     int GetEndPosition(int nIndex, float* pX, float* pZ, float* pY) override;
     void GetLabelPosition(float* pX, float* pZ, float* pY) override;
 
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
 
     // Accessors (TurnTime, WaitTime, TurnAngle and the two direction flags have no property:
     // the archive and these set them).

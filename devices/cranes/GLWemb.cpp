@@ -506,7 +506,7 @@ void CGLWemb::Serialize(CArchive& ar)
 
 // ---- Drawing ----
 
-void CGLWemb::DrawRackSide(int nBank, CQoremuView* pView)
+void CGLWemb::DrawRackSide(int nBank, CQoremuView* pView) const
 {
     const float fSide = (nBank == 1 ? -1.0f : 1.0f) * m_fRackSeperation / 2.0f;
     const float fRow = static_cast<float>(m_nBayCount) * m_fRackCellLength;
@@ -533,7 +533,7 @@ void CGLWemb::DrawRackSide(int nBank, CQoremuView* pView)
     glPopMatrix();
 }
 
-void CGLWemb::Draw(CQoremuView* pView)
+void CGLWemb::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

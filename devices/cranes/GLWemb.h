@@ -42,7 +42,7 @@ public:
     void OnElementDeleted(CGLElement* pGone) override;
     int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
     // Level n stands at (n - 1) x RackCellHeight + Rack1stLevelHeight.
     int RebuildLevelTable() override;
@@ -87,7 +87,7 @@ private:
     void SetWembDefaults();
     void RebuildCarTable();
     void ForgetCar(CGLElement* pGone);
-    void DrawRackSide(int nBank, CQoremuView* pView);
+    void DrawRackSide(int nBank, CQoremuView* pView) const;
 
     CTimer m_RetrievalTimer{RETRIEVAL_PERIOD};
     CElementList m_AttachedCars;
@@ -142,7 +142,7 @@ public:
     int AddLoad(CGLElement* pLoad) override { return AddBoxFrom(pLoad, nullptr); }
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
 
     // The X of load slot a on the car (the number of loads already on it).
     float SlotX(int nSlot) const;
@@ -219,7 +219,7 @@ public:
     int ResetForRun() override;
     int AttachIOSection(CGLElement* pSection) override;
     void OnElementDeleted(CGLElement* pGone) override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     // The lift takes loads only from its input section, one at a time.
     int AddBoxFrom(CGLElement*, CGLElement*) override { return 0; }
     int AddBox(CGLElement*) override { return 0; }
@@ -281,8 +281,8 @@ public:
     int AddLoad(CGLElement* pLoad) override { return AddBox(pLoad); }
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     int ResetForRun() override;
-    void Draw(CQoremuView* pView) override;
-    float GetHeight() override { return m_fTraverserPlatformHeight + m_fTraverserHeight; }
+    void Draw(CQoremuView* pView) const override;
+    float GetHeight() const override { return m_fTraverserPlatformHeight + m_fTraverserHeight; }
 
 protected:
     bool IsKnownState(int n) const override;

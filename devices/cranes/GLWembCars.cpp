@@ -63,7 +63,7 @@ enum : int
     LIFT_V2_ARM = 2,
 };
 
-void DrawLoadsAbove(CElementList& loads, float fHeight, CQoremuView* pView)
+void DrawLoadsAbove(const CElementList& loads, float fHeight, CQoremuView* pView)
 {
     for (CGLElement* p : loads)
     {
@@ -542,7 +542,7 @@ void CGLWembDory::Serialize(CArchive& ar)
     m_bOutputKnown = false;
 }
 
-void CGLWembDory::Draw(CQoremuView* pView)
+void CGLWembDory::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);
@@ -884,7 +884,7 @@ void CGLWembReserver::Serialize(CArchive& ar)
         m_nTraverserState = STATE_CHOOSE_LEVEL;
 }
 
-void CGLWembReserver::Draw(CQoremuView* pView)
+void CGLWembReserver::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);
@@ -1053,7 +1053,7 @@ void CGLWembReserverOutput::Serialize(CArchive& ar)
                            "load count " + std::to_string(m_WorkList.size()));
 }
 
-void CGLWembReserverOutput::Draw(CQoremuView* pView)
+void CGLWembReserverOutput::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -43,10 +43,10 @@ public:
     void AfterProfileRead();
 
     // ---- Drawing: reads the model only ----
-    void DrawBody(int nSolid) override;
-    void DrawPlatform(CQoremuView* pView, int bBody, int bLoads) override;
-    void DrawDoubleFork(CQoremuView* pView, int bBody, int bLoads);
-    void DrawFork1(CQoremuView* pView, int bBody, int bLoads);
+    void DrawBody(int nSolid) const override;
+    void DrawPlatform(CQoremuView* pView, int bBody, int bLoads) const override;
+    void DrawDoubleFork(CQoremuView* pView, int bBody, int bLoads) const;
+    void DrawFork1(CQoremuView* pView, int bBody, int bLoads) const;
 
     // ---- Archive ----
     void ReadOldArchive(CArchive& ar); // schema 1

@@ -18,7 +18,7 @@ void ZephMultiCraneDrawSetDrawColor(float r, float g, float b)
 }
 } // namespace
 
-void CGLZephMultiCrane::DrawBody(int nSolid)
+void CGLZephMultiCrane::DrawBody(int nSolid) const
 {
     if (m_bDoubleFork)
         CGLMultiCrane::DrawBody(nSolid);
@@ -26,7 +26,7 @@ void CGLZephMultiCrane::DrawBody(int nSolid)
         CGLCrane::DrawBody(nSolid);
 }
 
-void CGLZephMultiCrane::DrawPlatform(CQoremuView* pView, int bBody, int bLoads)
+void CGLZephMultiCrane::DrawPlatform(CQoremuView* pView, int bBody, int bLoads) const
 {
     if (m_bDoubleFork)
         DrawDoubleFork(pView, bBody, bLoads);
@@ -34,7 +34,7 @@ void CGLZephMultiCrane::DrawPlatform(CQoremuView* pView, int bBody, int bLoads)
         CGLCrane::DrawPlatform(pView, bBody, bLoads);
 }
 
-void CGLZephMultiCrane::DrawDoubleFork(CQoremuView* pView, int bBody, int bLoads)
+void CGLZephMultiCrane::DrawDoubleFork(CQoremuView* pView, int bBody, int bLoads) const
 {
     const float L = m_fCranePlatformLength;
     if (bBody)
@@ -59,7 +59,7 @@ void CGLZephMultiCrane::DrawDoubleFork(CQoremuView* pView, int bBody, int bLoads
     glPopMatrix();
 }
 
-void CGLZephMultiCrane::DrawFork1(CQoremuView* pView, int bBody, int bLoads)
+void CGLZephMultiCrane::DrawFork1(CQoremuView* pView, int bBody, int bLoads) const
 {
     const float L = m_fCranePlatformLength, B = m_fCraneBaseHeight;
     glPushMatrix();

@@ -379,7 +379,7 @@ void CGLBox::AddClassProperties(CPropertyList& list)
     AddFloatProperty(list, "ZworldPosition", &B::GetZworldPosition, &B::SetZworldPosition);
 }
 
-void CGLBox::Draw(CQoremuView* pView)
+void CGLBox::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

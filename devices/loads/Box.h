@@ -30,7 +30,7 @@ public:
     // Archive, life cycle and drawing
     void Serialize(CArchive& ar) override;
     void InitializeElement() override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void AddClassProperties(CPropertyList& list) override;
     int ResetForRun() override;
     int InitializeDeviceLink() override; // clamps the segment count

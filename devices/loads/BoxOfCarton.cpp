@@ -605,7 +605,7 @@ void CGLBoxOfCarton::AddClassProperties(CPropertyList& list)
     AddIntProperty(list, "Division", &C::GetDivision, &C::SetDivision);
 }
 
-void CGLBoxOfCarton::Draw(CQoremuView* pView)
+void CGLBoxOfCarton::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);
@@ -623,7 +623,7 @@ void CGLBoxOfCarton::Draw(CQoremuView* pView)
     glPopMatrix();
 }
 
-void CGLBoxOfCarton::DrawPackForm()
+void CGLBoxOfCarton::DrawPackForm() const
 {
     const float aColor[3][3] = {{m_fColor1R, m_fColor1G, m_fColor1B},
                                 {m_fColor2R, m_fColor2G, m_fColor2B},

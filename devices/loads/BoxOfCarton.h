@@ -23,7 +23,7 @@ public:
     void Serialize(CArchive& ar) override;
     void InitializeElement() override;
     int ResetForRun() override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void AddClassProperties(CPropertyList& list) override;
     int GetReleaseMark() override { return m_nReleaseMark; }
     void SetReleaseMark(int nMark) override { m_nReleaseMark = nMark; }
@@ -138,7 +138,7 @@ public:
 private:
     void GetUnitSize(int nUnit, float& l, float& w, float& h);
     void SetUnitSize(int nUnit, float l, float w, float h);
-    void DrawPackForm();
+    void DrawPackForm() const;
     void SerializeUnitForms(CArchive& ar, int v);
     void ReadOldDrawing(CArchive& ar, int v);
 

@@ -921,7 +921,7 @@ void CGLDePalletizingStation::ShowContextMenu()
 
 // ---- Drawing ----
 
-void CGLDePalletizingStation::DrawStation(CQoremuView* pView, bool bSections)
+void CGLDePalletizingStation::DrawStation(CQoremuView* pView, bool bSections) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);
@@ -944,7 +944,7 @@ void CGLDePalletizingStation::DrawStation(CQoremuView* pView, bool bSections)
     glPopMatrix();
 }
 
-void CGLDePalletizingStation::Draw(CQoremuView* pView)
+void CGLDePalletizingStation::Draw(CQoremuView* pView) const
 {
     DrawStation(pView, true);
 }

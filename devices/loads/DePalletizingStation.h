@@ -41,7 +41,7 @@ public:
     // ---- Archive, drawing, properties and type defaults ----
     void Serialize(CArchive& ar) override;
     void InitializeElement() override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
     void AddClassProperties(CPropertyList& list) override;
     void ExchangeProfileDefaults(int bWrite) override;
@@ -114,7 +114,7 @@ protected:
     CObject* CurrentLine() const;
     // Drops line and item references that do not lie in the current record (a damaged file).
     void CheckOrderReferences();
-    void DrawStation(CQoremuView* pView, bool bSections);
+    void DrawStation(CQoremuView* pView, bool bSections) const;
 
     int m_nDePalletCounter = 0;
     int m_nDePalletCount = 5;

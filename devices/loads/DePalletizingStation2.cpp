@@ -126,7 +126,7 @@ void CGLDePalletizingStation2::ArrangeLoads()
 
 // ---- Flow of loads ----
 
-int CGLDePalletizingStation2::GetWorkCount()
+int CGLDePalletizingStation2::GetWorkCount() const
 {
     return static_cast<int>(std::count_if(m_WorkList.begin(), m_WorkList.end(),
                                           [](CGLElement* p) { return p && !p->IsDummy(); }));
@@ -528,7 +528,7 @@ void CGLDePalletizingStation2::ForgetHeldObject(CGLElement* pObject)
     std::erase(m_WorkList2, pObject);
 }
 
-float CGLDePalletizingStation2::GetPositionX()
+float CGLDePalletizingStation2::GetPositionX() const
 {
     if (auto* pTrack = dynamic_cast<CGLCarTrackBase*>(m_pParentDevice))
         return static_cast<float>(pTrack->GetStationPosition(this));
@@ -615,7 +615,7 @@ void CGLDePalletizingStation2::ShowContextMenu()
     TrackElementMenu(1, 436, this);
 }
 
-void CGLDePalletizingStation2::Draw(CQoremuView* pView)
+void CGLDePalletizingStation2::Draw(CQoremuView* pView) const
 {
     if (!m_bVisible)
         return;

@@ -25,7 +25,8 @@ public:
     int AddBox(CGLElement* pLoad) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
-    int GetWorkCount() override; // the deck's loads, dummies and the set-aside list not counted
+    int
+    GetWorkCount() const override; // the deck's loads, dummies and the set-aside list not counted
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
     void ForgetHeldObject(CGLElement* pObject) override; // drops it from the set-aside list
@@ -40,7 +41,7 @@ public:
 
     void Serialize(CArchive& ar) override;
     void InitializeElement() override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
     void GetStandardProperties(CPropertyList& list) override;
     void ExchangeProfileDefaults(int bWrite) override;
@@ -56,7 +57,7 @@ public:
     bool HoldsLoad() override { return !m_WorkList.empty(); }
     int IsOccupied() override { return HoldsLoad() ? 1 : 0; }
     // On a car track the station's place along the flow is the track's measure of it.
-    float GetPositionX() override;
+    float GetPositionX() const override;
     // A move given in the track's frame: turned by the track's and its parent's heading first.
     void MoveBy(float dx, float dz, float dy) override;
 

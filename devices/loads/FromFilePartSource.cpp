@@ -145,7 +145,7 @@ int CGLFromFilePartSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
 
 // ---- Drawing ----
 
-void CGLFromFilePartSource::Draw(CQoremuView* pView)
+void CGLFromFilePartSource::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     glLoadName(static_cast<GLuint>(m_nId));

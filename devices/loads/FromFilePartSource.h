@@ -22,7 +22,7 @@ public:
     bool TakesSteps() override { return true; }
 
     // Drawing
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
 
     // Archive, copy and properties
     void Serialize(CArchive& ar) override;

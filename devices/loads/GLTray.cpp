@@ -213,7 +213,7 @@ void CGLTray::AddClassProperties(CPropertyList& list)
 
 // ---- Drawing ----
 
-void CGLTray::DrawWing(float fSign)
+void CGLTray::DrawWing(float fSign) const
 {
     // A prism of the body's height from the full width at the end to the middle third of the
     // width one eighth of the length further out.
@@ -238,7 +238,7 @@ void CGLTray::DrawWing(float fSign)
     glEnd();
 }
 
-void CGLTray::Draw(CQoremuView* pView)
+void CGLTray::Draw(CQoremuView* pView) const
 {
     if (!m_bVisible)
         return;

@@ -30,7 +30,7 @@ public:
     bool TakesSteps() override { return true; }
 
     // Drawing: the body tilted by the carrier's slope, its mat and the held load on top.
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
 
     // Archive and properties
     void Serialize(CArchive& ar) override;
@@ -51,7 +51,7 @@ public:
     void SetPuttingSpeed(float f) { m_fPuttingSpeed = f; }
 
 private:
-    void DrawWing(float fSign);
+    void DrawWing(float fSign) const;
 
     float m_fCarrierRotationX = 0.0f; // degrees, the carrier's turns copied for drawing
     float m_fCarrierRotationZ = 0.0f;

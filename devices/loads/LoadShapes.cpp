@@ -54,7 +54,7 @@ void DrawFlatArrow(double dHalfWidth, double dLength)
     glEnd();
 }
 
-void ApplyElementColor(CGLElement* pElement, float r, float g, float b)
+void ApplyElementColor(const CGLElement* pElement, float r, float g, float b)
 {
     pElement->SetGLColor(r, g, b);
     pElement->ApplyStateColor(r, g, b);
@@ -82,8 +82,8 @@ void DrawStandFrame(float fLength, float fWidth, float fRail, float fPost, float
 }
 } // namespace
 
-void DrawPalletSourceStand(CGLElement* pSource, CQoremuView* pView, float fLength, float fHeight,
-                           float fWidth)
+void DrawPalletSourceStand(const CGLElement* pSource, CQoremuView* pView, float fLength,
+                           float fHeight, float fWidth)
 {
     glPushMatrix();
     glLoadName(static_cast<GLuint>(pSource->m_nId));
@@ -103,7 +103,7 @@ void DrawPalletSourceStand(CGLElement* pSource, CQoremuView* pView, float fLengt
     glPopMatrix();
 }
 
-void DrawSlabStand(CGLElement* pSource, CQoremuView* pView, float fLift, float fLength,
+void DrawSlabStand(const CGLElement* pSource, CQoremuView* pView, float fLift, float fLength,
                    float fThick, float fWidth, float fStep)
 {
     glPushMatrix();

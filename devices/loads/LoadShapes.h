@@ -16,12 +16,12 @@ class CQoremuView;
 // Draws a pallet source: the element's frame and, when its shape shows, its stand of the given
 // size in Color1, raised by a tenth of its height: four frames, each of two rails along the
 // length on four posts and a third of the height above the one below.
-void DrawPalletSourceStand(CGLElement* pSource, CQoremuView* pView, float fLength, float fHeight,
-                           float fWidth);
+void DrawPalletSourceStand(const CGLElement* pSource, CQoremuView* pView, float fLength,
+                           float fHeight, float fWidth);
 // Draws a container source or blender: the element's frame and, when its shape shows, four
 // centred slabs of fLength x fThick x fWidth in Color1, the first fLift up, each fStep above the
 // one below.
-void DrawSlabStand(CGLElement* pSource, CQoremuView* pView, float fLift, float fLength,
+void DrawSlabStand(const CGLElement* pSource, CQoremuView* pView, float fLift, float fLength,
                    float fThick, float fWidth, float fStep);
 // The world position (x, height, y) of the point (x, h, y) along the element's length, height
 // and width from its position, turned with the element about the height axis.
@@ -29,4 +29,4 @@ void SourcePointToWorld(const CGLElement* pElement, float x, float h, float y, f
                         float* pY);
 // Sets the current GL colour for an element's body and lets the element apply its selection and
 // state colouring over it.
-void ApplyElementColor(CGLElement* pElement, float r, float g, float b);
+void ApplyElementColor(const CGLElement* pElement, float r, float g, float b);

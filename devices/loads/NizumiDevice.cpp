@@ -396,7 +396,7 @@ int CGLNizumiDevice::ResetForRun()
 
 // ---- Drawing ----
 
-void CGLNizumiDevice::Draw(CQoremuView* pView)
+void CGLNizumiDevice::Draw(CQoremuView* pView) const
 {
     glLoadName(static_cast<GLuint>(m_nId));
     glPushMatrix();
@@ -535,7 +535,7 @@ void CGLNizumiDevice::WriteProfile(const std::string& strSection, const std::str
 void CGLNizumiDevice::ReadProfile(const std::string& strSection, const std::string& strFile)
 {
     using D = CGLNizumiDevice;
-    auto f = [&](const char* pszKey, float (D::*get)(), void (D::*set)(float))
+    auto f = [&](const char* pszKey, auto get, void (D::*set)(float))
     { SyncProfileFloat(strSection, strFile, pszKey, this, get, set); };
     f("Length", &D::GetLength, &D::SetLength);
     f("Height", &D::GetHeight, &D::SetHeight);

@@ -46,7 +46,7 @@ public:
     std::string GetJobArea() override { return m_strJobArea; }
 
     // Drawing
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
 
     // Archive, properties, profile

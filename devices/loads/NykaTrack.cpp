@@ -186,7 +186,7 @@ void CGLNykaTrack::DrawWheel() const
     }
 }
 
-void CGLNykaTrack::Draw(CQoremuView* pView)
+void CGLNykaTrack::Draw(CQoremuView* pView) const
 {
     glLoadName(static_cast<GLuint>(m_nId));
     glPushMatrix();

@@ -17,7 +17,7 @@ public:
                  CElementDocServices* pDocument);
 
     // Drawing
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
 
     // Archive, properties, profile

@@ -167,7 +167,7 @@ int CGLOricon::GetNextBranch(int nCurrent)
 
 // ---- Sizes and counts ----
 
-float CGLOricon::GetWidth()
+float CGLOricon::GetWidth() const
 {
     return m_nForm == 3 ? m_fLength : CGLPalletOfBara::GetWidth();
 }
@@ -216,7 +216,7 @@ void CGLOricon::AddClassProperties(CPropertyList& list)
     AddIntProperty(list, "Division", &O::GetDivision, &O::SetDivision);
 }
 
-void CGLOricon::DrawBoards(float fLift)
+void CGLOricon::DrawBoards(float fLift) const
 {
     ApplyElementColor(this, m_fColor1R, m_fColor1G, m_fColor1B);
     glPushMatrix();
@@ -225,7 +225,7 @@ void CGLOricon::DrawBoards(float fLift)
     glPopMatrix();
 }
 
-void CGLOricon::DrawByForm(CQoremuView* pView, int bVisible)
+void CGLOricon::DrawByForm(CQoremuView* pView, int bVisible) const
 {
     const float L = m_fLength, W = m_fWidth, H = m_fHeight;
     const bool bCartons = !m_WorkList2.empty();
@@ -304,7 +304,7 @@ void CGLOricon::DrawByForm(CQoremuView* pView, int bVisible)
     }
 }
 
-void CGLOricon::Draw(CQoremuView* pView)
+void CGLOricon::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

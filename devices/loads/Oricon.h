@@ -18,7 +18,7 @@ public:
     void Serialize(CArchive& ar) override;
     void InitializeElement() override;
     void AddClassProperties(CPropertyList& list) override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     int ApplySettings() override { return 1; }
     // A new container with this one's settings, named by the document ("ORICON_").
     CGLOricon* Create() override;
@@ -51,15 +51,15 @@ public:
     // nothing is left or no other branch is flagged.
     int GetNextBranch(int nCurrent);
 
-    float GetWidth() override;
+    float GetWidth() const override;
     int CountInnerPacks() override;
     float GetStackHeight() override { return m_fHeight; }
     int GetPackUnitKind() override { return 1; }
     int IsNotCaseForm() override { return 0; }
 
 private:
-    void DrawBoards(float fLift);
-    void DrawByForm(CQoremuView* pView, int bVisible);
+    void DrawBoards(float fLift) const;
+    void DrawByForm(CQoremuView* pView, int bVisible) const;
 
     int m_nInUseMark = 0;
     std::string m_strSecondBranchCode;

@@ -250,7 +250,7 @@ void CGLOriconSource::GetBoxMax(float* pX, float* pZ, float* pY)
     GetBoxMin(pX, pZ, pY);
 }
 
-void CGLOriconSource::Draw(CQoremuView* pView)
+void CGLOriconSource::Draw(CQoremuView* pView) const
 {
     DrawSlabStand(this, pView, m_fHeight * 0.1f, m_fSourceLength, 0.2f * m_fSourceHeight,
                   m_fSourceWidth, 0.4f * m_fSourceHeight);
@@ -364,7 +364,7 @@ void CGLOriconSource::WriteProfile(const std::string& strSection, const std::str
 void CGLOriconSource::ReadProfile(const std::string& strSection, const std::string& strFile)
 {
     using S = CGLOriconSource;
-    auto f = [&](const char* pszKey, float (S::*get)(), void (S::*set)(float))
+    auto f = [&](const char* pszKey, auto get, void (S::*set)(float))
     { SyncProfileFloat(strSection, strFile, pszKey, this, get, set); };
     f("PartInterval", &S::GetInterval, &S::SetInterval);
     SyncProfileBool(strSection, strFile, "BatchOperation", this, &S::SetBatchOperation,

@@ -29,7 +29,7 @@ public:
     // answers non-zero.
     int OnBatchStarted(const std::string& strPath) override;
 
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void GetLabelPosition(float* pX, float* pZ, float* pY) override; // centre point
     void GetBoxMin(float* pX, float* pZ, float* pY) override;        // approach point
     void GetBoxMax(float* pX, float* pZ, float* pY) override;        // delivery point

@@ -26,7 +26,7 @@ public:
     int AddBox(CGLElement* pLoad) override;
     void LoadRunData() override;
 
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void GetLabelPosition(float* pX, float* pZ, float* pY) override;
     void ShowContextMenu() override;
 

@@ -380,7 +380,7 @@ void CGLPallet::SetSize(float fLength, float fWidth, float fHeight)
     m_fWidthRemain = m_fWidth - m_fWidth / 30.0f;
 }
 
-float CGLPallet::GetLength()
+float CGLPallet::GetLength() const
 {
     if (m_fRotationZ == 0.0f || IsPlacedDevice())
         return m_fLength;
@@ -388,7 +388,7 @@ float CGLPallet::GetLength()
     return static_cast<float>(std::fabs(m_fLength * std::cos(a) + m_fWidth * std::sin(a)));
 }
 
-float CGLPallet::GetWidth()
+float CGLPallet::GetWidth() const
 {
     if (m_fRotationZ == 0.0f || IsPlacedDevice())
         return m_fWidth;

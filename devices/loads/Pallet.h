@@ -45,8 +45,8 @@ public:
     // ---- Kind, size and aggregate queries ----
     int GetObstacleCount() override { return 2; } // load kind: pallet
     bool IsPallet() override { return true; }
-    float GetLength() override; // footprint along x under RotationZ
-    float GetWidth() override;
+    float GetLength() const override; // footprint along x under RotationZ
+    float GetWidth() const override;
     float GetLengthAt(float fAngle) override;
     float GetStackHeight() override;
     float GetContentVolume() override; // the sum of the children's
@@ -66,8 +66,11 @@ public:
     int IsIOMarkVisible() override { return m_bShowDirectionMark; }
     void SetIOMarkVisible(int b) override { m_bShowDirectionMark = b; }
     void SetOrderIndex(int n) override { m_nPendingState = n; } // pending state
-    int GetOrderIndex() override { return m_nPendingState; }
-    int HasOrderList() override { return m_pPendingItems != nullptr && !m_pPendingItems->empty(); }
+    int GetOrderIndex() const override { return m_nPendingState; }
+    int HasOrderList() const override
+    {
+        return m_pPendingItems != nullptr && !m_pPendingItems->empty();
+    }
     // World point of a held child (its reference point), and its exit and approach points.
     void GetPositionAsDouble(CGLElement* pLoad, double* pX, double* pZ, double* pY) override;
     void GetInletPointFor(CGLElement* pLoad, double* pX, double* pZ, double* pY) override;
@@ -76,7 +79,7 @@ public:
     // ---- Archive, drawing, properties and type defaults ----
     void Serialize(CArchive& ar) override;
     void InitializeElement() override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     // Menu 461: popup 0 on a crane, with the crane's output sections to send the pallet to;
     // popup 1 elsewhere.
     void ShowContextMenu() override;
@@ -89,7 +92,7 @@ public:
     // The red corner marker of a placement side in the pallet's frame (at its placement in the
     // holder's frame): side 0 at (-Length/2, +Width/2), 1 (+, +), 2 (+, -), 3 (-, -), any other
     // side at the centre.
-    virtual void DrawSideMark(CQoremuView* pView, int nSide, int nSolid);
+    virtual void DrawSideMark(CQoremuView* pView, int nSide, int nSolid) const;
     virtual void CycleDirectionMark() { m_nDirectionMark = (m_nDirectionMark + 1) % 5; }
     virtual int CountRealChildren();
     virtual int AddReservation(bool bSetBarcode, bool bUseSize, const std::string& strBarcode,
@@ -222,8 +225,8 @@ private:
     bool AllChildrenArePlaceholders() const;
     float RowMargin() const { return m_nForm == 5 ? m_fLength * 0.15f : m_fLength / 30.0f; }
     void ReleaseChildren();
-    void DrawChildren(CQoremuView* pView, float fLift);
-    void DrawBody(CQoremuView* pView, int bShape, int bChildren);
+    void DrawChildren(CQoremuView* pView, float fLift) const;
+    void DrawBody(CQoremuView* pView, int bShape, int bChildren) const;
     void WorldOfChild(CGLElement* pLoad, double dAheadX, double* pX, double* pZ, double* pY);
 
     float m_fLayerHeight = 0.0f; // tallest stack height in the current layer

@@ -11,7 +11,7 @@
 
 #include "platform/Safeguards.h"
 
-void CGLPallet::DrawChildren(CQoremuView* pView, float fLift)
+void CGLPallet::DrawChildren(CQoremuView* pView, float fLift) const
 {
     glPushMatrix();
     glTranslatef(0.0f, fLift, 0.0f);
@@ -38,7 +38,7 @@ void CGLPallet::DrawChildren(CQoremuView* pView, float fLift)
     glPopMatrix();
 }
 
-void CGLPallet::DrawBody(CQoremuView* pView, int bShape, int bChildren)
+void CGLPallet::DrawBody(CQoremuView* pView, int bShape, int bChildren) const
 {
     const float L = m_fLength, H = m_fHeight, W = m_fWidth;
     auto body = [this]() { ApplyElementColor(this, m_fColor1R, m_fColor1G, m_fColor1B); };
@@ -203,7 +203,7 @@ void CGLPallet::DrawBody(CQoremuView* pView, int bShape, int bChildren)
     }
 }
 
-void CGLPallet::Draw(CQoremuView* pView)
+void CGLPallet::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);
@@ -231,7 +231,7 @@ void CGLPallet::Draw(CQoremuView* pView)
     glPopMatrix();
 }
 
-void CGLPallet::DrawSideMark(CQoremuView* pView, int nSide, int nSolid)
+void CGLPallet::DrawSideMark(CQoremuView* pView, int nSide, int nSolid) const
 {
     float x = 0.0f, y = 0.0f, fTurn = 0.0f;
     switch (nSide)

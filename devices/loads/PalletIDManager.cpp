@@ -140,7 +140,7 @@ void CGLPalletIDManager::ExchangeProfileDefaults(int bWrite)
         [this](const std::string& s, const std::string& f) { ReadProfile(s, f); });
 }
 
-void CGLPalletIDManager::Draw(CQoremuView* pView)
+void CGLPalletIDManager::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -17,7 +17,7 @@ public:
     void Serialize(CArchive& ar) override;
     void InitializeElement() override;
     int ResetForRun() override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     CGLElement* Create() override; // no duplicates of a manager
 
     // Properties and type defaults

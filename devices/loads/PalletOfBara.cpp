@@ -480,7 +480,7 @@ int CGLPalletOfBara::CountPieces()
     return n;
 }
 
-int CGLPalletOfBara::GetWorkCount()
+int CGLPalletOfBara::GetWorkCount() const
 {
     int n = static_cast<int>(m_WorkList.size());
     for (CGLElement* p : m_WorkList2)
@@ -945,7 +945,7 @@ void CGLPalletOfBara::AddClassProperties(CPropertyList& list)
     AddStringProperty2(list, "KenpinKubun", &P::GetKenpinKubun, &P::SetKenpinKubun);
 }
 
-void CGLPalletOfBara::DrawNumber()
+void CGLPalletOfBara::DrawNumber() const
 {
     auto* pFirst = m_WorkList2.empty() ? nullptr : dynamic_cast<CGLBoxOfCarton*>(m_WorkList2[0]);
     const int nShown =
@@ -957,7 +957,7 @@ void CGLPalletOfBara::DrawNumber()
     glPopMatrix();
 }
 
-void CGLPalletOfBara::DrawContents(CQoremuView* pView)
+void CGLPalletOfBara::DrawContents(CQoremuView* pView) const
 {
     if (m_bShowContents)
     {
@@ -976,7 +976,7 @@ void CGLPalletOfBara::DrawContents(CQoremuView* pView)
     }
 }
 
-void CGLPalletOfBara::Draw(CQoremuView* pView)
+void CGLPalletOfBara::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -26,7 +26,7 @@ public:
     void Serialize(CArchive& ar) override;
     void InitializeElement() override;
     int ResetForRun() override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void AddClassProperties(CPropertyList& list) override;
     void OnElementDeleted(CGLElement* pGone) override;
     void NotifyHolderChanged(int nLevel, CGLElement* pCarrier) override;
@@ -61,7 +61,7 @@ public:
     float GetSpeed() override;
     virtual float GetLoadedHeight();
     int CountPieces() override; // the pieces of both lists
-    int GetWorkCount() override;
+    int GetWorkCount() const override;
     bool HoldsAnything() override { return !m_WorkList.empty() || !m_WorkList2.empty(); }
     virtual int CountInnerPacks();
     virtual int CountPackPieces(int bAll);
@@ -156,9 +156,12 @@ public:
     void GetTextList(std::vector<std::string>& list) const;
     void SetLabelInfos(const std::vector<CLabelInfoOfOneHome*>& list);
     void GetLabelInfos(std::vector<CLabelInfoOfOneHome*>& list) const;
-    int HasOrderList() override { return m_pPendingItems != nullptr && !m_pPendingItems->empty(); }
+    int HasOrderList() const override
+    {
+        return m_pPendingItems != nullptr && !m_pPendingItems->empty();
+    }
     void SetOrderIndex(int n) override { m_nPendingState = n; } // pending state
-    int GetOrderIndex() override { return m_nPendingState; }
+    int GetOrderIndex() const override { return m_nPendingState; }
     std::vector<CObject*>* GetPendingItems() { return m_pPendingItems; }
     void SetPendingItems(std::vector<CObject*>* p);
     void AddPendingItems(std::vector<CObject*>* pList);
@@ -205,8 +208,8 @@ public:
 
 protected:
     // Draws the work-list loads, or the count of both lists when contents are hidden.
-    void DrawContents(CQoremuView* pView);
-    void DrawNumber();
+    void DrawContents(CQoremuView* pView) const;
+    void DrawNumber() const;
     CGLBoxOfCarton* FirstCartonOfStore(const std::string& strProduct);
     // Removes the carton from its list and from the document.
     void DiscardCarton(CGLBoxOfCarton* pCarton);

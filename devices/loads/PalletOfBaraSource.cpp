@@ -232,7 +232,7 @@ void CGLPalletOfBaraSource::GetBoxMax(float* pX, float* pZ, float* pY)
     GetBoxMin(pX, pZ, pY);
 }
 
-void CGLPalletOfBaraSource::Draw(CQoremuView* pView)
+void CGLPalletOfBaraSource::Draw(CQoremuView* pView) const
 {
     DrawPalletSourceStand(this, pView, m_fSourceLength, m_fSourceHeight, m_fSourceWidth);
 }
@@ -364,7 +364,7 @@ void CGLPalletOfBaraSource::WriteProfile(const std::string& strSection, const st
 void CGLPalletOfBaraSource::ReadProfile(const std::string& strSection, const std::string& strFile)
 {
     using S = CGLPalletOfBaraSource;
-    auto f = [&](const char* pszKey, float (S::*get)(), void (S::*set)(float))
+    auto f = [&](const char* pszKey, auto get, void (S::*set)(float))
     { SyncProfileFloat(strSection, strFile, pszKey, this, get, set); };
     f("PartInterval", &S::GetInterval, &S::SetInterval);
     f("SourceLength", &S::GetSourceLength, &S::SetSourceLength);

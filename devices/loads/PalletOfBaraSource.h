@@ -42,7 +42,7 @@ public:
     void SetJobRequestGrp(const std::string& s) { m_strJobRequestGrp = s; }
 
     // Drawing and reference points
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void GetLabelPosition(float* pX, float* pZ, float* pY) override; // centre point
     void GetBoxMin(float* pX, float* pZ, float* pY) override;        // approach point
     void GetBoxMax(float* pX, float* pZ, float* pY) override;        // delivery point

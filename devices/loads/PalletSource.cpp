@@ -206,7 +206,7 @@ void CGLPalletSource::GetBoxMax(float* pX, float* pZ, float* pY)
 
 // ---- Drawing ----
 
-void CGLPalletSource::Draw(CQoremuView* pView)
+void CGLPalletSource::Draw(CQoremuView* pView) const
 {
     DrawPalletSourceStand(this, pView, m_fLength, m_fHeight, m_fWidth);
 }

@@ -71,7 +71,7 @@ public:
     std::string GetJobArea() override { return m_strJobArea; }
 
     // Drawing and reference points
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void GetLabelPosition(float* pX, float* pZ, float* pY) override; // reference point
     void GetBoxMin(float* pX, float* pZ, float* pY) override;        // approach point
     void GetBoxMax(float* pX, float* pZ, float* pY) override;        // exit point

@@ -510,7 +510,7 @@ void CGLPalletizingStation::ShowContextMenu()
 
 // ---- Drawing ----
 
-void CGLPalletizingStation::DrawStation(CQoremuView* pView, float fLoadLift, bool bSections)
+void CGLPalletizingStation::DrawStation(CQoremuView* pView, float fLoadLift, bool bSections) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);
@@ -533,7 +533,7 @@ void CGLPalletizingStation::DrawStation(CQoremuView* pView, float fLoadLift, boo
     glPopMatrix();
 }
 
-void CGLPalletizingStation::Draw(CQoremuView* pView)
+void CGLPalletizingStation::Draw(CQoremuView* pView) const
 {
     DrawStation(pView, 0.013333334f, true);
 }

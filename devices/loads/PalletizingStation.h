@@ -37,7 +37,7 @@ public:
     // ---- Archive, drawing, properties and type defaults ----
     void Serialize(CArchive& ar) override;
     void InitializeElement() override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
     void AddClassProperties(CPropertyList& list) override;
     void ExchangeProfileDefaults(int bWrite) override;
@@ -91,7 +91,7 @@ protected:
     void WaitStep(float fDt);
     // The gap behind the last load on the deck (its X less half its length).
     float RoomBehindLast();
-    void DrawStation(CQoremuView* pView, float fLoadLift, bool bSections);
+    void DrawStation(CQoremuView* pView, float fLoadLift, bool bSections) const;
 
     std::string m_strSavedDestination;
     int m_nPalletizedCount = 0;

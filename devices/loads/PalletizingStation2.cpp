@@ -370,7 +370,7 @@ void CGLPalletizingStation2::ShowContextMenu()
     TrackElementMenu(9, 436, this);
 }
 
-void CGLPalletizingStation2::DrawSideMark(CQoremuView* pView)
+void CGLPalletizingStation2::DrawSideMark(CQoremuView* pView) const
 {
     // The corner a communicating robot linked before the arrow places at; without one nothing.
     auto* pPallet = dynamic_cast<CGLPallet*>(m_pHeldObject2);
@@ -385,7 +385,7 @@ void CGLPalletizingStation2::DrawSideMark(CQoremuView* pView)
     glPopMatrix();
 }
 
-void CGLPalletizingStation2::Draw(CQoremuView* pView)
+void CGLPalletizingStation2::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -40,7 +40,7 @@ public:
 
     void Serialize(CArchive& ar) override;
     void InitializeElement() override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
     void GetStandardProperties(CPropertyList& list) override;
     void ExchangeProfileDefaults(int bWrite) override;
@@ -66,7 +66,7 @@ protected:
 private:
     void CreateEditArrow();
     // The waiting pallet's side mark at the corner the robot before the arrow reports.
-    void DrawSideMark(CQoremuView* pView);
+    void DrawSideMark(CQoremuView* pView) const;
     // The room behind the head for an empty deck: Length for a load not longer than it,
     // otherwise Length plus the next element's room.
     float RoomOnEmptyDeck(CGLElement* pLoad);

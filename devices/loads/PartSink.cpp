@@ -323,7 +323,7 @@ void CGLPartSink::ExchangeProfileDefaults(int bWrite)
 
 // ---- Drawing ----
 
-void CGLPartSink::Draw(CQoremuView* pView)
+void CGLPartSink::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -25,7 +25,7 @@ public:
     void EndRest() override { m_Rest.EndQuietSteps(m_pDocument, m_fElapsed); }
 
     // Drawing and reference points
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void GetLabelPosition(float* pX, float* pZ, float* pY) override; // reference point
     void GetBoxMin(float* pX, float* pZ, float* pY) override;        // approach point
     void GetBoxMax(float* pX, float* pZ, float* pY) override;        // exit point

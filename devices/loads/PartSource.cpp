@@ -234,7 +234,7 @@ void CGLPartSource::ShowContextMenu()
 
 // ---- Drawing ----
 
-void CGLPartSource::Draw(CQoremuView* pView)
+void CGLPartSource::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     glLoadName(static_cast<GLuint>(m_nId));

@@ -49,7 +49,7 @@ public:
     void SetColor1B(float v) override;
 
     // Drawing and reference points
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void GetLabelPosition(float* pX, float* pZ, float* pY) override; // the source's origin
     void GetBoxMin(float* pX, float* pZ, float* pY) override;        // approach point
     void GetBoxMax(float* pX, float* pZ, float* pY) override;        // exit point

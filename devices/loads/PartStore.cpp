@@ -303,7 +303,7 @@ void CGLPartStore::ExchangeProfileDefaults(int bWrite)
 
 // ---- Drawing ----
 
-void CGLPartStore::Draw(CQoremuView* pView)
+void CGLPartStore::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -20,7 +20,7 @@ public:
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
 
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void GetLabelPosition(float* pX, float* pZ, float* pY) override; // reference point
     void GetBoxMin(float* pX, float* pZ, float* pY) override;        // approach point
     void GetBoxMax(float* pX, float* pZ, float* pY) override;        // exit point

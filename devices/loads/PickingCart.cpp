@@ -303,7 +303,7 @@ void CGLPickingCart::Serialize(CArchive& ar)
 
 // ---- Drawing ----
 
-void CGLPickingCart::DrawShelf(CQoremuView* pView, const CElementList& list)
+void CGLPickingCart::DrawShelf(CQoremuView* pView, const CElementList& list) const
 {
     if (list.empty())
         return;
@@ -314,7 +314,7 @@ void CGLPickingCart::DrawShelf(CQoremuView* pView, const CElementList& list)
             p->Draw(pView);
 }
 
-void CGLPickingCart::Draw(CQoremuView* pView)
+void CGLPickingCart::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

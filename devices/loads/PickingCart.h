@@ -19,7 +19,7 @@ public:
     void Serialize(CArchive& ar) override;
     void InitializeElement() override;
     int ResetForRun() override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     int ApplySettings() override { return CGLPalletOfBara::ApplySettings(); }
     CGLPickingCart* Create() override;
 
@@ -43,7 +43,7 @@ public:
     int FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode) override;
     CGLElement* FindLocationByBarCode(const std::string& strCode, int nWhich) override;
     CGLElement* FindWork(int nDepth, const std::string& strKey, int nRemove, int nKeyKind) override;
-    int GetWorkCount() override { return CGLElement::GetWorkCount(); }
+    int GetWorkCount() const override { return CGLElement::GetWorkCount(); }
 
     // The cart hands out no pieces: its cartons are sorted into its containers.
     int GetProductQuantity(const std::string&) override { return 0; }
@@ -77,7 +77,7 @@ private:
     void PlaceAt(CShelf shelf, CGLElement* pLoad);
     int TakeFromShelf(CShelf shelf, CGLElement*& pOut, const std::string& strCode);
     void ResetEmptyShelves();
-    void DrawShelf(CQoremuView* pView, const CElementList& list);
+    void DrawShelf(CQoremuView* pView, const CElementList& list) const;
 
     float m_fUpperRowRemain = 1.0f;
     float m_fUpperHeightRemain = 1.0f;

@@ -519,7 +519,7 @@ void CGLSpecialPartSource::AnnounceOrderToStocks(const std::string& strBatch, in
 
 // ---- Drawing ----
 
-void CGLSpecialPartSource::Draw(CQoremuView* pView)
+void CGLSpecialPartSource::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     glLoadName(static_cast<GLuint>(m_nId));

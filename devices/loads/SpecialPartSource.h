@@ -34,7 +34,7 @@ public:
     int GetBatchNo(const std::string& strKey) override;
 
     // Drawing
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
     // The world point of the stand's origin, recomputed from the element's frame (never from
     // a drawing); the reference point answers it.

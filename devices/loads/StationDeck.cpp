@@ -16,10 +16,10 @@ constexpr float kRailHeight = 0.08f;
 
 // In colour 1: legs at both ends and the side rails under the deck; Form 0 adds three middle
 // legs and the lower rails.
-void DrawLegsAndRails(CGLElement* pStation, int nForm);
+void DrawLegsAndRails(const CGLElement* pStation, int nForm);
 } // namespace
 
-void DrawStationDeck(CGLElement* pStation, int nDeckStyle, int bArrow)
+void DrawStationDeck(const CGLElement* pStation, int nDeckStyle, int bArrow)
 {
     const float L = pStation->m_fLength, W = pStation->m_fWidth, H = pStation->m_fHeight;
     ApplyElementColor(pStation, pStation->m_fColor2R, pStation->m_fColor2G, pStation->m_fColor2B);
@@ -53,7 +53,7 @@ void DrawStationDeck(CGLElement* pStation, int nDeckStyle, int bArrow)
 
 namespace
 {
-void DrawLegsAndRails(CGLElement* pStation, int nForm)
+void DrawLegsAndRails(const CGLElement* pStation, int nForm)
 {
     const float L = pStation->m_fLength, W = pStation->m_fWidth, H = pStation->m_fHeight;
     ApplyElementColor(pStation, pStation->m_fColor1R, pStation->m_fColor1G, pStation->m_fColor1B);
@@ -90,7 +90,7 @@ void DrawLegsAndRails(CGLElement* pStation, int nForm)
 
 } // namespace
 
-void DrawStationLoads(CGLElement* pStation, CQoremuView* pView, float fLift)
+void DrawStationLoads(const CGLElement* pStation, CQoremuView* pView, float fLift)
 {
     glPushMatrix();
     glTranslatef(0.0f, pStation->m_fHeight + fLift, 0.0f);

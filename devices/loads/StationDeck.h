@@ -30,6 +30,6 @@ inline float StationLoadSpeed(CGLElement* pLoad, float fStationSpeed)
 // in colour 2 by style (0 plate, 1 none, 2 rollers), the red direction arrow when bArrow, and by
 // Form the legs and rails in colour 1 (Form 2: deck only; 1: end legs and side rails; 0: also
 // the middle legs and lower rails).
-void DrawStationDeck(CGLElement* pStation, int nDeckStyle, int bArrow);
+void DrawStationDeck(const CGLElement* pStation, int nDeckStyle, int bArrow);
 // Draws the loads of the work list at their places on the deck, raised to Height + fLift.
-void DrawStationLoads(CGLElement* pStation, CQoremuView* pView, float fLift);
+void DrawStationLoads(const CGLElement* pStation, CQoremuView* pView, float fLift);

@@ -309,7 +309,7 @@ int CGLStockProductSource::AddEntry(const std::string& strProduct, const CStockP
 
 // ---- Drawing ----
 
-void CGLStockProductSource::GetDrawColor(float& r, float& g, float& b)
+void CGLStockProductSource::GetDrawColor(float& r, float& g, float& b) const
 {
     r = m_fColor1R;
     g = m_fColor1G;
@@ -327,7 +327,7 @@ void CGLStockProductSource::GetDrawColor(float& r, float& g, float& b)
     b = m_aBatchColor[3 * nSlot + 2];
 }
 
-void CGLStockProductSource::Draw(CQoremuView* pView)
+void CGLStockProductSource::Draw(CQoremuView* pView) const
 {
     float r = 0, g = 0, b = 0;
     GetDrawColor(r, g, b);

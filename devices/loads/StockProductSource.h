@@ -42,7 +42,7 @@ public:
     virtual void WatchHeadLoad();
 
     // Drawing
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
 
     // Archive, copy, properties
@@ -75,7 +75,7 @@ public:
     template <int I> float GetBatchColor() { return m_aBatchColor[I]; }
     template <int I> void SetBatchColor(float f) { m_aBatchColor[I] = f; }
     // The colour the source is drawn in (red, green, blue).
-    void GetDrawColor(float& r, float& g, float& b);
+    void GetDrawColor(float& r, float& g, float& b) const;
 
     // ---- State (tests) ----
     CTobrelPallet* GetOpenPallet() const { return m_pOpenPallet; }

@@ -101,7 +101,7 @@ void CTobrelBox::Serialize(CArchive& ar)
     ar.Field(m_Item.m_aCounts[1]);
 }
 
-void CTobrelBox::Draw(CQoremuView* pView)
+void CTobrelBox::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -62,7 +62,7 @@ void CCellPositionCalculator::ToWorld(float x, float h, float z, float* pX, floa
 }
 
 void CCellPositionCalculator::GetCellPosition(int r, int b, int c, float* pX, float* pHeight,
-                                              float* pZ)
+                                              float* pZ) const
 {
     const float d = m_fRackDepth;
     *pX = static_cast<float>((r - 1) / 2) * m_fBackGap + static_cast<float>(r / 2) * m_fAisleWidth +

@@ -39,7 +39,7 @@ public:
     void SetEndsClosed(int bFront, int bBack);
     virtual float GetTotalWidth();
     virtual void GetCellPosition(int nRack, int nBay, int nLevel, float* pX, float* pHeight,
-                                 float* pZ);
+                                 float* pZ) const;
     // (rX, rY) hold a reference point on entry and the result on return.
     void GetRowEntryPoint(float X, float Y, float* pRX, float* pRY);
     virtual void GetAislePoint(float X, float Y, int nRack, int nBay, float* pOutX, float* pOutY,

@@ -45,14 +45,15 @@ public:
     void DeleteHeldObjects() override;
     int ResetForRun() override;
     void ShowContextMenu() override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
     int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
     // After the parameters were edited: counts raised to 1, cells, track and bins laid anew.
     void Revalidate();
-    bool GetCellPosition(int nRow, int nBay, int nLevel, float* pX, float* pZ, float* pY) override;
+    bool GetCellPosition(int nRow, int nBay, int nLevel, float* pX, float* pZ,
+                         float* pY) const override;
     // Moving an arrow snaps it onto the track.
     bool HasLoadArrangement() override { return true; }
     void ArrangeLoads() override;
@@ -181,7 +182,7 @@ private:
                      float* pZ) const;
     bool GetArrowPosition(const CGLEditLocationArrow* pArrow, float* pX, float* pY,
                           float* pZ) const;
-    void DrawTrack(CQoremuView* pView);
+    void DrawTrack(CQoremuView* pView) const;
     void DrawBinFrame(float u) const;
 
     float m_fFirstStraightEnd = 0.0f;

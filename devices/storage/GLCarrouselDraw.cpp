@@ -77,7 +77,7 @@ void CGLCarrousel::DrawBinFrame(float u) const
     glMultMatrixd(m);
 }
 
-void CGLCarrousel::DrawTrack(CQoremuView* pView)
+void CGLCarrousel::DrawTrack(CQoremuView* pView) const
 {
     const float bar = m_fRackBarDiameter;
     const float d = m_fCellWidth;
@@ -170,7 +170,7 @@ void CGLCarrousel::DrawTrack(CQoremuView* pView)
                     pArrow->Draw(pView);
 }
 
-void CGLCarrousel::Draw(CQoremuView* pView)
+void CGLCarrousel::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -385,7 +385,7 @@ void CGLCarrousel::GetCarrouselOutputPoint(float* pX, float* pY)
     }
 }
 
-bool CGLCarrousel::GetCellPosition(int, int nBay, int nLevel, float* pX, float* pZ, float* pY)
+bool CGLCarrousel::GetCellPosition(int, int nBay, int nLevel, float* pX, float* pZ, float* pY) const
 {
     int s = 0, t = 0;
     if (!Address(nBay, nLevel, &s, &t))

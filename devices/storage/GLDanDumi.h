@@ -56,7 +56,7 @@ public:
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
     void ShowContextMenu() override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void GetInletPointFor(CGLElement* pLoad, double* pX, double* pZ, double* pY) override;
     void GetOutletPointFor(CGLElement* pLoad, double* pX, double* pZ, double* pY) override;
     // The joints the editor uses to join elements end to end, in the device's own frame: the

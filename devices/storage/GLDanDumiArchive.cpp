@@ -181,7 +181,7 @@ void CGLDanDumi::ShowContextMenu()
 
 // ---- Drawing ----
 
-void CGLDanDumi::Draw(CQoremuView* pView)
+void CGLDanDumi::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -27,7 +27,7 @@ public:
     void ExchangeProfileDefaults(int bWrite) override; // section "Dandumi Virtual Rack"
     void AddClassProperties(CPropertyList& list) override;
     void ShowContextMenu() override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     int AddBox(CGLElement* pLoad) override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     int ResetForRun() override;
@@ -37,8 +37,9 @@ public:
     // ---- Cells and geometry ----
     void RebuildCells() override;
     int FindEmptyCell(int* pBay, int* pLevel) override;
-    bool GetCellPosition(int nRow, int nBay, int nLevel, float* pX, float* pZ, float* pY) override;
-    float GetLevelClearHeight(int /*nLevel*/) override { return m_fCellHeight; }
+    bool GetCellPosition(int nRow, int nBay, int nLevel, float* pX, float* pZ,
+                         float* pY) const override;
+    float GetLevelClearHeight(int /*nLevel*/) const override { return m_fCellHeight; }
     void GetCellInputPoint(int nRow, int nBay, float* pX, float* pY) override;
     CObstacleRect* GetBarrierShape(CObstacleRect* pGroup) override;
 

@@ -533,7 +533,8 @@ int CGLDandumiVirtualRack::ResetForRun()
 
 // ---- Geometry ----
 
-bool CGLDandumiVirtualRack::GetCellPosition(int, int nBay, int, float* pX, float* pZ, float* pY)
+bool CGLDandumiVirtualRack::GetCellPosition(int, int nBay, int, float* pX, float* pZ,
+                                            float* pY) const
 {
     int i = GetLocalBay(nBay);
     if (m_bReverseCellOrder)
@@ -754,7 +755,7 @@ void CGLDandumiVirtualRack::DrawPalletFrame() const
     }
 }
 
-void CGLDandumiVirtualRack::Draw(CQoremuView* pView)
+void CGLDandumiVirtualRack::Draw(CQoremuView* pView) const
 {
     const CGLDandumiStock* pStock = GetDandumiStock();
     glPushMatrix();

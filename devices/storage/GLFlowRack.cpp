@@ -55,7 +55,8 @@ int CGLFlowRack::SlotAt(float x) const
     return d >= m_nRackDepthCount - 1 ? m_nRackDepthCount - 1 : static_cast<int>(d);
 }
 
-bool CGLFlowRack::GetCellPosition(int nRow, int nBay, int nLevel, float* pX, float* pZ, float* pY)
+bool CGLFlowRack::GetCellPosition(int nRow, int nBay, int nLevel, float* pX, float* pZ,
+                                  float* pY) const
 {
     int c = GetLocalBay(nBay);
     if (m_bReverseCellOrder)
@@ -69,7 +70,7 @@ bool CGLFlowRack::GetCellPosition(int nRow, int nBay, int nLevel, float* pX, flo
     return true;
 }
 
-float CGLFlowRack::GetLevelClearHeight(int /*nLevel*/)
+float CGLFlowRack::GetLevelClearHeight(int /*nLevel*/) const
 {
     return m_fCellHeight;
 }

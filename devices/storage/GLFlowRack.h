@@ -34,7 +34,7 @@ public:
     void AddClassProperties(CPropertyList& list) override;
     void GetStandardProperties(CPropertyList& list) override;
     void ShowContextMenu() override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
@@ -46,8 +46,9 @@ public:
     // ---- Geometry ----
     void ValidateDimensions() override;
     void SetMaxLoadsFromDepth() { m_nMaxLoadsPerCell = m_nRackDepthCount; }
-    bool GetCellPosition(int nRow, int nBay, int nLevel, float* pX, float* pZ, float* pY) override;
-    float GetLevelClearHeight(int nLevel) override;
+    bool GetCellPosition(int nRow, int nBay, int nLevel, float* pX, float* pZ,
+                         float* pY) const override;
+    float GetLevelClearHeight(int nLevel) const override;
     // The world point (x, z on the floor) in front of the lane's front end (bFront) or behind
     // its back end; 0 for a bay outside the rack.
     int GetLaneEndPoint(int bFront, int nRow, int nBay, float* pX, float* pZ);

@@ -237,7 +237,7 @@ void CGLFlowRack::ShowContextMenu()
 
 // ---- Drawing ----
 
-void CGLFlowRack::Draw(CQoremuView* pView)
+void CGLFlowRack::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

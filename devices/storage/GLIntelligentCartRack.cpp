@@ -183,7 +183,7 @@ void CGLIntelligentCartRack::RebuildCells()
 // ---- Cells ----
 
 bool CGLIntelligentCartRack::GetCellPosition(int nRow, int nBay, int nLevel, float* pX, float* pZ,
-                                             float* pY)
+                                             float* pY) const
 {
     int p = GetLocalBay(nBay);
     if (m_bReverseCellOrder)
@@ -348,7 +348,7 @@ void CGLIntelligentCartRack::Serialize(CArchive& ar)
 
 // ---- Drawing ----
 
-void CGLIntelligentCartRack::Draw(CQoremuView* pView)
+void CGLIntelligentCartRack::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);
@@ -377,7 +377,7 @@ void CGLIntelligentCartRack::Draw(CQoremuView* pView)
     glPopMatrix();
 }
 
-void CGLIntelligentCartRack::DrawFrame()
+void CGLIntelligentCartRack::DrawFrame() const
 {
     IntelligentCartRackSetDrawColor(m_PostColor1[0], m_PostColor1[1], m_PostColor1[2]);
     const int nShelves = std::min(SHELF_COUNT, static_cast<int>(m_LevelHeights.size()));
@@ -426,7 +426,7 @@ void CGLIntelligentCartRack::DrawFrame()
     DrawFlaps();
 }
 
-void CGLIntelligentCartRack::DrawFlaps()
+void CGLIntelligentCartRack::DrawFlaps() const
 {
     const int nShelves = std::min(SHELF_COUNT, static_cast<int>(m_LevelHeights.size()));
     const double L = m_fCellLength;
@@ -452,7 +452,7 @@ void CGLIntelligentCartRack::DrawFlaps()
     }
 }
 
-void CGLIntelligentCartRack::DrawLoads(CQoremuView* pView)
+void CGLIntelligentCartRack::DrawLoads(CQoremuView* pView) const
 {
     if (!m_bSelected && m_nShowMark1 == 0)
         return;

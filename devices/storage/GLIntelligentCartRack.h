@@ -30,12 +30,13 @@ public:
     void InitializeElement() override;
     void Serialize(CArchive& ar) override;
     int ResetForRun() override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
 
     // ---- Rack interface ----
     void RebuildCells() override;
     void UpdateSpans() override;
-    bool GetCellPosition(int nRow, int nBay, int nLevel, float* pX, float* pZ, float* pY) override;
+    bool GetCellPosition(int nRow, int nBay, int nLevel, float* pX, float* pZ,
+                         float* pY) const override;
     // The world points on the two sides of a cell: its position moved across the rack by plus
     // (input) or minus (entry) half the position step.
     void GetCellInputPoint(int nRow, int nBay, float* pX, float* pY) override;
@@ -54,9 +55,9 @@ public:
     double GetShelfTilt(int nShelf) const; // 1..3; the first shelf's tilt for any other number
 
     // ---- Own operations ----
-    void DrawFrame();
-    void DrawFlaps();
-    void DrawLoads(CQoremuView* pView);
+    void DrawFrame() const;
+    void DrawFlaps() const;
+    void DrawLoads(CQoremuView* pView) const;
     // A new pallet on every shelf place of the first level; the old loads left with the reset.
     void FillWithPallets();
 

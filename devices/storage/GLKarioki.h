@@ -66,7 +66,7 @@ public:
     // The dummy boxes go with the station; the loads go with the document.
     void OnDocumentClose() override;
     void AfterLoad() override;
-    int GetWorkCount() override;
+    int GetWorkCount() const override;
     virtual int AcceptOrder(const std::string& strBatchID, const std::string& strOrderPath);
     void ReceiveTransportInstruction(CMessage* pMessage) override;
     void ShowContextMenu() override;
@@ -84,7 +84,7 @@ public:
     bool WantsFloorArea();
     int GetAreaMode() const { return m_nAreaMode; }
     void SetAreaMode(int n);
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     // The captured frame follows the station whenever it is placed, moved or turned.
     void SetPosition(float x, float z, float y) override;
     void SetPositionX(float f) override;
@@ -467,7 +467,7 @@ protected:
     int PlaceAllOrNone(std::vector<CDummyBox*>& boxes);
     bool TrialPlace(CGLElement* pLoad, float* pHeight, float* pY);
     void NextLoadPlace(float* pHeight, float* pY);
-    void DrawArrangementMarker();
+    void DrawArrangementMarker() const;
     void ShowOnIndicators(const std::string& strText, int bVisible);
 
     void DeleteUnplacedDummies();

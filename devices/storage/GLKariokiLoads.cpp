@@ -209,7 +209,7 @@ float CGLKarioki::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
 
 // ---- Counting ----
 
-int CGLKarioki::GetWorkCount()
+int CGLKarioki::GetWorkCount() const
 {
     int n = 0;
     for (CGLElement* p : m_WorkList)
@@ -1090,7 +1090,7 @@ int CGLKarioki::RotateArrangement()
 
 // ---- Drawing ----
 
-void CGLKarioki::Draw(CQoremuView* pView)
+void CGLKarioki::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);
@@ -1130,7 +1130,7 @@ void CGLKarioki::Draw(CQoremuView* pView)
     glPopMatrix();
 }
 
-void CGLKarioki::DrawArrangementMarker()
+void CGLKarioki::DrawArrangementMarker() const
 {
     // Two arrowheads at the corner where placing starts, pointing the way a line fills; the
     // state colouring shows over the red like over the station.

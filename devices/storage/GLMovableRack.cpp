@@ -120,7 +120,7 @@ float CGLMovableRack::ConsumeMoveRestTime(float fDt)
 }
 
 bool CGLMovableRack::GetCellPosition(int nRow, int nBay, int nLevel, float* pX, float* pZ,
-                                     float* pY)
+                                     float* pY) const
 {
     int b = nBay - m_nStartBayNumber + 1;
     if (m_bReverseCellOrder)
@@ -152,7 +152,7 @@ void CGLMovableRack::GetJobManagerNames(std::vector<std::string>& names)
     }
 }
 
-float CGLMovableRack::GetTopLevelHeight()
+float CGLMovableRack::GetTopLevelHeight() const
 {
     if (!m_LevelHeights.empty())
         return m_LevelHeights.back();
@@ -160,7 +160,7 @@ float CGLMovableRack::GetTopLevelHeight()
            m_fRackBarDiameter;
 }
 
-void CGLMovableRack::Draw(CQoremuView* pView)
+void CGLMovableRack::Draw(CQoremuView* pView) const
 {
     if (!m_bVisible && !m_bSelected)
         return;

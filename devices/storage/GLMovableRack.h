@@ -21,14 +21,15 @@ public:
     void DeleteHeldObjects() override;
     void InitializeElement() override;
     int ResetForRun() override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     // The stock moves its racks even when they are locked.
     void MoveBy(float dx, float dz, float dy) override;
-    bool GetCellPosition(int nRow, int nBay, int nLevel, float* pX, float* pZ, float* pY) override;
+    bool GetCellPosition(int nRow, int nBay, int nLevel, float* pX, float* pZ,
+                         float* pY) const override;
     // The job managers connected to the stock; the rack's own connections are not asked.
     void GetJobManagerNames(std::vector<std::string>& names) override;
-    float GetRackLength() override { return static_cast<float>(m_nBayCount) * m_fCellLength; }
-    float GetTopLevelHeight() override;
+    float GetRackLength() const override { return static_cast<float>(m_nBayCount) * m_fCellLength; }
+    float GetTopLevelHeight() const override;
 
     void SetMoveRestTime(float t) { m_fMoveRestTime = t; }
     float GetMoveRestTime() const { return m_fMoveRestTime; }

@@ -365,7 +365,7 @@ void CGLMovableStock::ShowContextMenu()
 
 // ---- Drawing ----
 
-void CGLMovableStock::Draw(CQoremuView* pView)
+void CGLMovableStock::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

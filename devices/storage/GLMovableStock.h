@@ -46,7 +46,7 @@ public:
     void DeleteHeldObjects() override;
     int ResetForRun() override;
     void ShowContextMenu() override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void SetNameNumber(int n) override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void SetAlphaValue(float fValue) override;

@@ -217,7 +217,7 @@ void CGLQUVPackStation::ShowContextMenu()
     TrackElementMenu(7, 448, this);
 }
 
-void CGLQUVPackStation::Draw(CQoremuView* pView)
+void CGLQUVPackStation::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -31,7 +31,7 @@ public:
     void ShowContextMenu() override;
     int GetToolCategory() override { return 4; } // the connections submenu of menu 442
     int AddBox(CGLElement* pLoad) override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void ExchangeProfileDefaults(int bWrite) override;
     // Reference points from the placement frame: the top, the output side and the input side

@@ -183,6 +183,11 @@ void CGLQUVTerminal::TraceFull(int nKind)
 
 int CGLQUVTerminal::IsFull()
 {
+    return IsFilled();
+}
+
+int CGLQUVTerminal::IsFilled() const
+{
     switch (m_nFillMode)
     {
     case 1:
@@ -673,7 +678,7 @@ void CGLQUVTerminal::ShowContextMenu()
     TrackElementMenu(5, 448, this);
 }
 
-void CGLQUVTerminal::Draw(CQoremuView* pView)
+void CGLQUVTerminal::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);
@@ -696,7 +701,7 @@ void CGLQUVTerminal::Draw(CQoremuView* pView)
     if (bShape)
     {
         glLoadName(static_cast<GLuint>(m_nId));
-        const bool bFull = IsFull() != 0;
+        const bool bFull = IsFilled() != 0;
         const float* pFull = m_fColor4;
         if (bFull)
             SetGLColor(pFull[0], pFull[1], pFull[2]);

@@ -25,6 +25,7 @@ public:
     int IsConcreteClass() override { return 1; }
     using CGLKarioki::IsFull;
     int IsFull() override;
+    int IsFilled() const; // the fill limit of its mode reached
     void AddClassProperties(CPropertyList& list) override;
     void GetStandardProperties(CPropertyList& list) override;
     // Where the editor joins it to its neighbours: the input at the back end of the top
@@ -36,7 +37,7 @@ public:
     int ResetForRun() override;
     void ShowContextMenu() override;
     int AddBox(CGLElement* pLoad) override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void ExchangeProfileDefaults(int bWrite) override;

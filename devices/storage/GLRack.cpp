@@ -480,7 +480,7 @@ int CGLRack::FindNextCell(CRackCellCursor& cursor)
 
 // ---- Cell contents and state ----
 
-CElementList* CGLRack::GetCellList(int nBay, int nLevel)
+CElementList* CGLRack::GetCellList(int nBay, int nLevel) const
 {
     const int n = CellIndex(nBay, nLevel);
     return n < 0 ? nullptr : m_CellLoads[n];
@@ -751,7 +751,7 @@ float CGLRack::GetLevelBase(int nLevel) const
     return m_LevelHeights[n - 1];
 }
 
-float CGLRack::GetLevelClearHeight(int nLevel)
+float CGLRack::GetLevelClearHeight(int nLevel) const
 {
     const int nCount = static_cast<int>(m_LevelHeights.size());
     if (nCount == 0)
@@ -762,12 +762,12 @@ float CGLRack::GetLevelClearHeight(int nLevel)
     return m_LevelHeights[n] - m_fRackBarDiameter - m_LevelHeights[n - 1];
 }
 
-float CGLRack::GetTopLevelHeight()
+float CGLRack::GetTopLevelHeight() const
 {
     return GetLevelBase(m_nLevelCount) + m_fRackBarDiameter;
 }
 
-bool CGLRack::GetCellPosition(int nRow, int nBay, int nLevel, float* pX, float* pZ, float* pY)
+bool CGLRack::GetCellPosition(int nRow, int nBay, int nLevel, float* pX, float* pZ, float* pY) const
 {
     int d = GetLocalBay(nBay);
     if (m_bReverseCellOrder)

@@ -64,7 +64,8 @@ public:
     void AddClassProperties(CPropertyList& list) override;
     void GetStandardProperties(CPropertyList& list) override;
     bool IsValidCell(int nBank, int nBay, int nLevel) override; // IsCellAddress
-    bool GetCellPosition(int nRow, int nBay, int nLevel, float* pX, float* pZ, float* pY) override;
+    bool GetCellPosition(int nRow, int nBay, int nLevel, float* pX, float* pZ,
+                         float* pY) const override;
     bool GetCellSize(const std::string& strPrefix, int nBank, int nBay, int nLevel, float& fLength,
                      float& fWidth, float& fHeight) override;
     CGLElement* FindCellObject(const std::string& strPrefix, int nBank, int nBay, int nLevel,
@@ -73,7 +74,7 @@ public:
     void SetPosition(float x, float z, float y) override;
     void SetRotation(float x, float z, float y) override;
     void MoveBy(float dx, float dz, float dy) override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
     CGLElement* Create() override; // a rack is made by its command, not from a dialog
     void Copy(CGLElement* pTarget) override;
@@ -133,7 +134,7 @@ public:
     int GetCellCount() const { return static_cast<int>(m_CellLoads.size()); }
 
     // ---- Cell contents and state ----
-    CElementList* GetCellList(int nBay, int nLevel);
+    CElementList* GetCellList(int nBay, int nLevel) const;
     virtual CGLElement* GetFirstLoad(const CElementList* pList);
     virtual CGLElement* GetFirstLoadInCell(int nBay, int nLevel, CElementList** ppList);
     virtual CGLElement* FindLoadByBarCode(const CElementList* pList, const std::string& strCode);
@@ -176,9 +177,9 @@ public:
 
     // ---- Geometry ----
     float GetLevelBase(int nLevel) const; // 1-based, clamped
-    virtual float GetLevelClearHeight(int nLevel);
-    virtual float GetRackLength() { return m_nBayCount * m_fCellLength + m_fRackBarDiameter; }
-    virtual float GetTopLevelHeight();
+    virtual float GetLevelClearHeight(int nLevel) const;
+    virtual float GetRackLength() const { return m_nBayCount * m_fCellLength + m_fRackBarDiameter; }
+    virtual float GetTopLevelHeight() const;
     float GetInputOffset(int nRow) const;
     float GetEndPositionAlong(float fAlong) const;
     // Points of the rack frame (x across, y up, z along the bays) to the world (GL axes) and back.
@@ -418,7 +419,7 @@ public:
     // which 1 the first post colour, 2 the second; others change nothing.
     void SetPostColor(float r, float g, float b, int nWhich);
     // End panels of the rack with the signs on its uprights, for racks that show them.
-    void DrawUprightSigns(int nMode);
+    void DrawUprightSigns(int nMode) const;
 
 protected:
     // The parent stock's answers; a rack without a stock has its modes off.
@@ -447,7 +448,7 @@ protected:
     void RemoveHeldTree(CGLElement* pLoad);
     // The stored loads and what they hold leave the document; the cells are empty after.
     void RemoveStoredLoads();
-    void DrawLoads(CQoremuView* pView);
+    void DrawLoads(CQoremuView* pView) const;
     // Pieces of a product a load holds (-1 unlimited), and up to nWant of them given out as a
     // load of their own (the load itself when it gives all it has).
     static int ProductQuantityOf(CGLElement* pLoad, const std::string& strProduct,
@@ -455,7 +456,7 @@ protected:
     static CGLElement* TakeQuantityFrom(CGLElement* pLoad, const std::string& strProduct,
                                         const std::string& strKind, int nWant, int& nGot);
     static void RemoveLoadFromDocument(CGLElement* pLoad);
-    void DrawCellMarkers(float fSize, float fThickness, int nSides);
+    void DrawCellMarkers(float fSize, float fThickness, int nSides) const;
 
     int m_bInfiniteSupply = 0;
     int m_bBayStepMode = 0;

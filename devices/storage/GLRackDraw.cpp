@@ -84,7 +84,7 @@ void CGLRack::SetPostColor(float r, float g, float b, int nWhich)
 }
 
 // nMode is the solid flag of the boxes.
-void CGLRack::DrawUprightSigns(int nMode)
+void CGLRack::DrawUprightSigns(int nMode) const
 {
     const double h = (m_nLevelCount - 1) * m_fCellHeight + m_fRack1stLevelHeight;
     const double dWide = m_fCellWidth - 0.04;
@@ -111,7 +111,7 @@ void CGLRack::DrawUprightSigns(int nMode)
     }
 }
 
-void CGLRack::DrawLoads(CQoremuView* pView)
+void CGLRack::DrawLoads(CQoremuView* pView) const
 {
     if (m_nLoadDrawMode == 0 && !m_bSelected)
         return;
@@ -135,7 +135,7 @@ void CGLRack::DrawLoads(CQoremuView* pView)
     }
 }
 
-void CGLRack::DrawCellMarkers(float fSize, float fThickness, int nSides)
+void CGLRack::DrawCellMarkers(float fSize, float fThickness, int nSides) const
 {
     const float* pLast = m_MarkerColor;
     bool bTraced = false;
@@ -180,7 +180,7 @@ void CGLRack::DrawCellMarkers(float fSize, float fThickness, int nSides)
     }
 }
 
-void CGLRack::Draw(CQoremuView* pView)
+void CGLRack::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

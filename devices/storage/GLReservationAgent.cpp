@@ -409,7 +409,7 @@ void CGLReservationAgent::ClearRequests()
 
 // ---- Drawing ----
 
-void CGLReservationAgent::Draw(CQoremuView* pView)
+void CGLReservationAgent::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -40,7 +40,7 @@ public:
     void AddClassProperties(CPropertyList& list) override;
     void ExchangeProfileDefaults(int bWrite) override; // section "ReservationAgent"
     void ShowContextMenu() override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
     void OnDocumentClose() override;

@@ -63,7 +63,7 @@ public:
     CGLElement* FindCellObject(const std::string& strPrefix, int nBank, int nBay, int nLevel,
                                int nMask) override; // GetLoadAtLocation
     bool GetLocationText(CGLElement* pLoad, std::string& strOut) override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     // The area on its floor's walking map, its racks' barriers as members.
     int GetObstacleCount() override { return 1; }
     void AddObstacles() override;

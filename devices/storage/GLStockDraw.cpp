@@ -11,7 +11,7 @@
 
 #include "platform/Safeguards.h"
 
-void CGLStock::Draw(CQoremuView* pView)
+void CGLStock::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

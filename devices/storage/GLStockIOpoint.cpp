@@ -164,7 +164,7 @@ void CGLStockIOpoint::ShowContextMenu()
     TrackElementMenu(1, 440, this);
 }
 
-void CGLStockIOpoint::Draw(CQoremuView* pView)
+void CGLStockIOpoint::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

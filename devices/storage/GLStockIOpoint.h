@@ -16,7 +16,7 @@ public:
 
     void InitializeElement() override;
     void Serialize(CArchive& ar) override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
     // With a parent the horizontal step is turned by the parent's and its parent's turn.
     void MoveBy(float dx, float dz, float dy) override;
@@ -33,7 +33,7 @@ public:
     virtual int GetReservedValue() { return m_nReservedValue; }
     virtual void SetReservedValue(int n) { m_nReservedValue = n; }
     // The reserved value numbers the point among its rack's ordered children.
-    int GetOrderIndex() override { return m_nReservedValue; }
+    int GetOrderIndex() const override { return m_nReservedValue; }
     void SetOrderIndex(int n) override { m_nReservedValue = n; }
     virtual int GetDirectionMode() { return m_nDirectionMode; }
     virtual void SetDirectionMode(int n) { m_nDirectionMode = n; }

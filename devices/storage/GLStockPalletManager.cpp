@@ -204,7 +204,7 @@ void CGLStockPalletManager::ShowContextMenu()
     TrackElementMenu(9, 455, nullptr);
 }
 
-void CGLStockPalletManager::Draw(CQoremuView* pView)
+void CGLStockPalletManager::Draw(CQoremuView* pView) const
 {
     // Drawing only shows the manager: the load the SetZaiko commands prepared runs after the
     // step (AfterStepUpdate), so a run without views loads the same stock.

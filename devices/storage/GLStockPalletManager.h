@@ -36,7 +36,7 @@ public:
     // ---- Element ----
     void Serialize(CArchive& ar) override;
     void InitializeElement() override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override; // popup 9 of the devices' menu 455
     CGLElement* Create() override;   // no duplicates of a manager
     void AddClassProperties(CPropertyList& list) override;

@@ -33,7 +33,7 @@ CMovableCellPositionCalculator::SLayout CMovableCellPositionCalculator::Layout()
 // ---- Cells and spaces ----
 
 void CMovableCellPositionCalculator::GetCellPosition(int r, int b, int c, float* pX, float* pHeight,
-                                                     float* pZ)
+                                                     float* pZ) const
 {
     const SLayout l = Layout();
     const float fr = static_cast<float>(r);

@@ -29,7 +29,7 @@ public:
                                float* pZ) override;
     float GetTotalWidth() override;
     void GetCellPosition(int nRack, int nBay, int nLevel, float* pX, float* pHeight,
-                         float* pZ) override;
+                         float* pZ) const override;
     void GetAislePoint(float X, float Y, int nRack, int nBay, float* pOutX, float* pOutY,
                        int nSide) override;
     void GetCentreWorld(float* pX, float* pHeight, float* pY) override;

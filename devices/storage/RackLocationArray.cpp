@@ -207,7 +207,7 @@ int CSimpleRackLocationArray::RemoveLoad(CGLElement* pLoad)
     return 0;
 }
 
-float CSimpleRackLocationArray::GetCellPosition(int, int nBay, int)
+float CSimpleRackLocationArray::GetCellPosition(int, int nBay, int) const
 {
     return (static_cast<float>(nBay) - 0.5f) * m_fCellPitch;
 }
@@ -1082,7 +1082,7 @@ int CRackSpanArray::RemoveLoad(CGLElement* pLoad)
     return 0;
 }
 
-float CRackSpanArray::GetCellPosition(int nBank, int nBay, int nLevel)
+float CRackSpanArray::GetCellPosition(int nBank, int nBay, int nLevel) const
 {
     CRackSpan* p = GetSpan(nBank, SpanOfBay(nBay), nLevel);
     return p ? p->GetBayPosition(nBay) : 0.0f;

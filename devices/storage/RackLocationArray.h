@@ -27,7 +27,7 @@ public:
     virtual int FindFreeCell(CGLElement* pLoad, int* pBank, int* pBay, int* pLevel) = 0;
     virtual void SetSearchOrder(int nOuter, int nMiddle, int nInner) = 0;
     virtual int RemoveLoad(CGLElement* pLoad) = 0;
-    virtual float GetCellPosition(int nBank, int nBay, int nLevel) = 0;
+    virtual float GetCellPosition(int nBank, int nBay, int nLevel) const = 0;
     virtual CGLElement* GetLoadAt(int nBank, int nBay, int nLevel) = 0;
     virtual int ChooseCell(CGLElement* pLoad, int* pBank, int* pBay, int* pLevel) = 0;
     virtual float GetCellPositionFor(CGLElement* pLoad, int nBank, int nBay, int nLevel) = 0;
@@ -70,7 +70,7 @@ public:
     int FindFreeCell(CGLElement* pLoad, int* pBank, int* pBay, int* pLevel) override;
     void SetSearchOrder(int nOuter, int nMiddle, int nInner) override;
     int RemoveLoad(CGLElement* pLoad) override;
-    float GetCellPosition(int nBank, int nBay, int nLevel) override;
+    float GetCellPosition(int nBank, int nBay, int nLevel) const override;
     CGLElement* GetLoadAt(int nBank, int nBay, int nLevel) override;
     int ChooseCell(CGLElement* pLoad, int* pBank, int* pBay, int* pLevel) override;
     float GetCellPositionFor(CGLElement* pLoad, int nBank, int nBay, int nLevel) override;
@@ -195,7 +195,7 @@ public:
     int FindFreeCell(CGLElement* pLoad, int* pBank, int* pBay, int* pLevel) override;
     void SetSearchOrder(int, int, int) override {}
     int RemoveLoad(CGLElement* pLoad) override;
-    float GetCellPosition(int nBank, int nBay, int nLevel) override;
+    float GetCellPosition(int nBank, int nBay, int nLevel) const override;
     CGLElement* GetLoadAt(int nBank, int nBay, int nLevel) override;
     int ChooseCell(CGLElement* pLoad, int* pBank, int* pBay, int* pLevel) override;
     float GetCellPositionFor(CGLElement* pLoad, int nBank, int nBay, int nLevel) override;

@@ -636,7 +636,7 @@ void CGLAGVcontroller::ShowContextMenu()
     TrackElementMenu(7, 446, this);
 }
 
-void CGLAGVcontroller::Draw(CQoremuView* pView)
+void CGLAGVcontroller::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -157,7 +157,7 @@ CLocalMatrixCalculator* CGLAnchorPoint::GetLocalFrame()
 
 // ---- Drawing ----
 
-void CGLAnchorPoint::Draw(CQoremuView* pView)
+void CGLAnchorPoint::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

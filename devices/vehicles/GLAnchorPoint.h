@@ -33,7 +33,7 @@ public:
     CLocalMatrixCalculator* GetLocalFrame() override;
 
     // Drawing: reads state only
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
 
     // Archive, properties and type defaults
     void Serialize(CArchive& ar) override;

@@ -51,7 +51,7 @@ public:
 
     // ---- Element operations ----
     void Serialize(CArchive& ar) override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void InitializeElement() override;
     int ResetForRun() override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
@@ -60,7 +60,7 @@ public:
     float GetSpeed() override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     int IsOccupied() override { return m_pHeldObject1 != nullptr ? 1 : 0; }
-    int GetWorkCount() override { return m_pHeldObject1 != nullptr ? 1 : 0; }
+    int GetWorkCount() const override { return m_pHeldObject1 != nullptr ? 1 : 0; }
     int CanAcceptTransfer() override { return 1; }
     void OnElementDeleted(CGLElement* pGone) override;
     int ReadDataFile(int nCount, const std::vector<std::string>& names) override;

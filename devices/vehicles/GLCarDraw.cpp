@@ -13,7 +13,7 @@
 namespace
 {
 // The box body of Form 3: tapered end plates and a platform on top in colour 2.
-void DrawPlatformCar(CGLCar* pCar)
+void DrawPlatformCar(const CGLCar* pCar)
 {
     const float L = pCar->m_fLength, H = pCar->m_fHeight, W = pCar->m_fWidth;
     DrawBoxOnBase(L, H, W, 1);
@@ -33,7 +33,7 @@ void DrawPlatformCar(CGLCar* pCar)
 
 // A forklift of fixed size: the body behind the car's centre, the mast and the forks reaching
 // forward under the load.
-void DrawForklift(CGLCar* pCar)
+void DrawForklift(const CGLCar* pCar)
 {
     glPushMatrix();
     glTranslatef(-0.7f, 0.0f, 0.0f);
@@ -47,7 +47,7 @@ void DrawForklift(CGLCar* pCar)
 }
 } // namespace
 
-void CGLCar::Draw(CQoremuView* pView)
+void CGLCar::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -172,7 +172,7 @@ bool CGLCarTrackBase::HoldsCar(const CGLElement* pCar) const
     return std::find(m_WorkList.begin(), m_WorkList.end(), pCar) != m_WorkList.end();
 }
 
-int CGLCarTrackBase::GetCarLane(CGLCar* pCar)
+int CGLCarTrackBase::GetCarLane(CGLCar* pCar) const
 {
     return HoldsCar(pCar) ? 0 : -1;
 }
@@ -319,7 +319,7 @@ int CGLCarTrackBase::SetCarStopAt(CGLCar* pCar, CGLElement* pStation)
     return 1;
 }
 
-double CGLCarTrackBase::GetStationPosition(CGLElement* pStation)
+double CGLCarTrackBase::GetStationPosition(const CGLElement* pStation)
 {
     return pStation->GetLocalX();
 }

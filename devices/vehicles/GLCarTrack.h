@@ -72,7 +72,7 @@ public:
     virtual CGLCar* FindCarBehind(CGLCar* pCar, double dDistance);
     virtual double GetCarPosition(CGLCar* pCar);
     virtual double GetLaneLength(int nLane);
-    virtual double GetStationPosition(CGLElement* pStation);
+    virtual double GetStationPosition(const CGLElement* pStation);
     // Heading of the car in the world, used to turn loads when they change hands.
     virtual float GetCarHeading(CGLCar* pCar);
     virtual float GetTilt();
@@ -93,7 +93,7 @@ public:
     // Sets the state and the count from the cars on the track.
     virtual void RecomputeOccupancy();
     // 0 for a car in the main list, 1 or 2 in the side lanes of decision points, else -1.
-    virtual int GetCarLane(CGLCar* pCar);
+    virtual int GetCarLane(CGLCar* pCar) const;
     // The car query of a neighbour: -1 looks behind, 1 ahead.
     virtual CGLCar* FindCarInDirection(CGLCar* pCar, double dDistance, int nDirection);
 
@@ -108,7 +108,7 @@ public:
 
     // ---- Element operations ----
     void Serialize(CArchive& ar) override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void InitializeElement() override;
     int ResetForRun() override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
@@ -125,7 +125,7 @@ public:
     int IsReadyForLoad() override { return GetWaitingCar() != nullptr ? 1 : 0; }
     int AttachInputSection(CGLElement* pSection) override { return AttachInStation(pSection); }
     int AttachOutputSection(CGLElement* pSection) override { return AttachOutStation(pSection); }
-    int GetWorkCount() override { return static_cast<int>(m_WorkList.size()); }
+    int GetWorkCount() const override { return static_cast<int>(m_WorkList.size()); }
     void DeleteHeldObjects() override;
     void OnElementDeleted(CGLElement* pGone) override;
     int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;

@@ -105,7 +105,7 @@ float CGLCurveCarTrack::GetCarHeading(CGLCar* pCar)
     return static_cast<float>(pCar->m_fRotationZ + m_fRotationZ - Side() * dTurn - 90.0);
 }
 
-double CGLCurveCarTrack::GetStationPosition(CGLElement* pStation)
+double CGLCurveCarTrack::GetStationPosition(const CGLElement* pStation)
 {
     const double R = m_fRadius;
     const double x = pStation->GetLocalX(), z = pStation->m_fPositionY;

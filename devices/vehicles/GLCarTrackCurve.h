@@ -29,11 +29,11 @@ public:
     void ArcPoint(double s, double* pX, double* pY, double* pTurn) const;
 
     void Serialize(CArchive& ar) override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void InitializeElement() override;
     int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
     int LocalToWorldFrom(CVect3f& point, CGLElement* pChild) override;
-    double GetStationPosition(CGLElement* pStation) override;
+    double GetStationPosition(const CGLElement* pStation) override;
     float GetCarHeading(CGLCar* pCar) override;
     float GetDimensionOffset2(int bWrite, int nKind, float fValue) override;
     void AddClassProperties(CPropertyList& list) override;

@@ -60,7 +60,7 @@ void DrawAtWayPose(CGLElement* pCar, double x, double y, double dTurn, CQoremuVi
     glPopMatrix();
 }
 
-void CGLCurveCarTrack::Draw(CQoremuView* pView)
+void CGLCurveCarTrack::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

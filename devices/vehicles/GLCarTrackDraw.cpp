@@ -8,7 +8,7 @@
 
 #include "platform/Safeguards.h"
 
-void CGLCarTrackBase::Draw(CQoremuView* pView)
+void CGLCarTrackBase::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -181,6 +181,11 @@ CElementList& CGLDecisionPointCarTrack::Lane(int nLane)
     return nLane == 1 ? m_Lane1 : nLane == 2 ? m_WorkList2 : m_WorkList;
 }
 
+const CElementList& CGLDecisionPointCarTrack::Lane(int nLane) const
+{
+    return nLane == 1 ? m_Lane1 : nLane == 2 ? m_WorkList2 : m_WorkList;
+}
+
 int CGLDecisionPointCarTrack::OccupiedBranch()
 {
     if (!m_Lane1.empty())
@@ -270,7 +275,7 @@ float CGLDecisionPointCarTrack::GetWorldPositionY(int nIndex)
     return GetPosition(nIndex + 1, &x, &z, &y) ? y : 0.0f;
 }
 
-void CGLDecisionPointCarTrack::CarPose(CGLCar* pCar, double* pX, double* pY, double* pTurn)
+void CGLDecisionPointCarTrack::CarPose(CGLCar* pCar, double* pX, double* pY, double* pTurn) const
 {
     const double x = pCar->GetLocalX();
     const double J = Junction();
@@ -343,7 +348,7 @@ void CGLDecisionPointCarTrack::SetBranch(int nState, int nCount)
     m_nBranchCarCount = nCount;
 }
 
-int CGLDecisionPointCarTrack::GetCarLane(CGLCar* pCar)
+int CGLDecisionPointCarTrack::GetCarLane(CGLCar* pCar) const
 {
     for (int nLane = 0; nLane <= 2; ++nLane)
     {
@@ -354,7 +359,7 @@ int CGLDecisionPointCarTrack::GetCarLane(CGLCar* pCar)
     return -1;
 }
 
-int CGLDecisionPointCarTrack::GetWorkCount()
+int CGLDecisionPointCarTrack::GetWorkCount() const
 {
     return static_cast<int>(m_WorkList.size() + m_Lane1.size() + m_WorkList2.size());
 }

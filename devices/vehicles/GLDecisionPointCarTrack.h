@@ -31,7 +31,7 @@ public:
     ~CGLDecisionPointCarTrack() override;
 
     // ---- Geometry ----
-    int GetForm() override { return m_nRightLeft; }
+    int GetForm() const override { return m_nRightLeft; }
     // Only the forms 1, 2, 3 and 5 are taken; any other value is refused.
     void SetForm(int n) override;
     bool IsY() const { return m_nRightLeft == FORM_Y; }
@@ -64,7 +64,7 @@ public:
     int PlaceCar(CGLElement* pCar) override { return PlaceCarOnLane(pCar, 0); }
     int RemoveCar(CGLElement* pCar) override;
     int RestoreCarLane(CGLCar* pCar, int nLane) override;
-    int GetCarLane(CGLCar* pCar) override;
+    int GetCarLane(CGLCar* pCar) const override;
     void RecomputeOccupancy() override;
     double GetCarPosition(CGLCar* pCar) override;
     double GetLaneLength(int nLane) override;
@@ -72,7 +72,7 @@ public:
     CGLCar* FindCarBehind(CGLCar* pCar, double dDistance) override;
     float GetCarHeading(CGLCar* pCar) override;
     // A car's place in the piece's frame: the point (x, third axis) and the turn in degrees.
-    void CarPose(CGLCar* pCar, double* pX, double* pY, double* pTurn);
+    void CarPose(CGLCar* pCar, double* pX, double* pY, double* pTurn) const;
 
     // ---- Sub-step ----
     void StepOneForward(float fDt) override;
@@ -88,7 +88,7 @@ public:
 
     // ---- Element operations ----
     void Serialize(CArchive& ar) override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void InitializeElement() override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     int AddBoxFromPrevious(CGLElement* pCar) override;
@@ -97,7 +97,7 @@ public:
     float GetFreeRoomForCar(CGLElement* pFrom, CGLElement* pCar) override;
     float GetFreeRoomForCar2(CGLElement* pFrom, CGLElement* pCar) override;
     std::string GetDestination() override;
-    int GetWorkCount() override;
+    int GetWorkCount() const override;
     void DeleteHeldObjects() override;
     void OnElementDeleted(CGLElement* pGone) override;
     int LocalToWorldFrom(CVect3f& point, CGLElement* pChild) override;
@@ -127,6 +127,7 @@ protected:
     // The three-way class keeps its own route hooks and connection counts.
     virtual bool IsThreeWayClass() const { return false; }
     CElementList& Lane(int nLane);
+    const CElementList& Lane(int nLane) const;
     // The branch lane that holds a car (1, or 2 in the three-way form), else 0.
     int OccupiedBranch();
     double Junction() const { return IsY() ? m_fBaseLength : m_fLength / 2.0; }

@@ -24,7 +24,7 @@ void DrawWayArrow(double x0, double dTurn, double dLength, double dHeight)
 }
 } // namespace
 
-void CGLDecisionPointCarTrack::Draw(CQoremuView* pView)
+void CGLDecisionPointCarTrack::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -860,7 +860,7 @@ void CGLLinearTrack::ExchangeProfileDefaults(int bWrite)
 
 namespace
 {
-void Paint(CGLElement* pElement, float r, float g, float b)
+void Paint(const CGLElement* pElement, float r, float g, float b)
 {
     pElement->SetGLColor(r, g, b);
     pElement->ApplyStateColor(r, g, b);
@@ -875,7 +875,7 @@ void BoxAt(double x, double y, double z, double sx, double sy, double sz)
 }
 } // namespace
 
-void CGLLinearTrack::Draw(CQoremuView* pView)
+void CGLLinearTrack::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -85,7 +85,7 @@ public:
     void OnElementDeleted(CGLElement* pGone) override;
 
     // Drawing
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
 
     // ---- What the system asks ----
     int HasRoomForJob(int nLimit, int nLevel, int nExtra) const;

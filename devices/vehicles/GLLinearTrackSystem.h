@@ -81,7 +81,7 @@ public:
     bool TakesSteps() override { return true; }
 
     // Drawing: reads the model only
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
 
     // Text commands
@@ -306,8 +306,8 @@ public:
 
 private:
     int HasPointAt(int nBank, int nSpan) const;
-    void DrawRackRow(int nBank);
-    void DrawPallets(CQoremuView* pView, const CElementList& list);
+    void DrawRackRow(int nBank) const;
+    void DrawPallets(CQoremuView* pView, const CElementList& list) const;
     void ExecuteCommandAt(CMessage* pMessage, int nDepth);
     void SendReport(const CMessage& subscription, CGLElement* pLoad);
     void AutoShip(float fDt);

@@ -314,7 +314,7 @@ int CGLLinearTrackSystem::AttachTrack(CGLLinearTrack* pTrack)
 
 namespace
 {
-void LinearTrackSystemDrawPaint(CGLElement* pElement, float r, float g, float b)
+void LinearTrackSystemDrawPaint(const CGLElement* pElement, float r, float g, float b)
 {
     pElement->SetGLColor(r, g, b);
     pElement->ApplyStateColor(r, g, b);
@@ -338,7 +338,7 @@ int CGLLinearTrackSystem::HasPointAt(int nBank, int nSpan) const
     return 0;
 }
 
-void CGLLinearTrackSystem::DrawRackRow(int nBank)
+void CGLLinearTrackSystem::DrawRackRow(int nBank) const
 {
     const double d = m_fBarDiameter;
     const double W = m_fCellWidth;
@@ -368,7 +368,7 @@ void CGLLinearTrackSystem::DrawRackRow(int nBank)
     }
 }
 
-void CGLLinearTrackSystem::DrawPallets(CQoremuView* pView, const CElementList& list)
+void CGLLinearTrackSystem::DrawPallets(CQoremuView* pView, const CElementList& list) const
 {
     glPushMatrix();
     glTranslated(0.0, m_fFirstLevelHeight, 0.0);
@@ -393,7 +393,7 @@ void CGLLinearTrackSystem::DrawPallets(CQoremuView* pView, const CElementList& l
     glPopMatrix();
 }
 
-void CGLLinearTrackSystem::Draw(CQoremuView* pView)
+void CGLLinearTrackSystem::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

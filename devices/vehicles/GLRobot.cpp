@@ -165,7 +165,7 @@ void CGLRobot::Copy(CGLElement* pTarget)
 
 // ---- Drawing ----
 
-void SetPartColour(CGLElement* pElement, float r, float g, float b)
+void SetPartColour(const CGLElement* pElement, float r, float g, float b)
 {
     const GLfloat af[4] = {r, g, b, 1.0f};
     pElement->SetGLColor(r, g, b);
@@ -173,7 +173,7 @@ void SetPartColour(CGLElement* pElement, float r, float g, float b)
     pElement->ApplyStateColor(r, g, b);
 }
 
-void DrawRobotArm(CGLElement* pRobot, CQoremuView* pView, float fBodyTurn, float fAxisShift,
+void DrawRobotArm(const CGLElement* pRobot, CQoremuView* pView, float fBodyTurn, float fAxisShift,
                   float fTurn, float fShoulder, float fElbow, int bBody, int bLoad)
 {
     const int nSolid = 1;
@@ -235,7 +235,7 @@ void DrawRobotArm(CGLElement* pRobot, CQoremuView* pView, float fBodyTurn, float
     glPopMatrix();
 }
 
-void CGLRobot::Draw(CQoremuView* pView)
+void CGLRobot::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

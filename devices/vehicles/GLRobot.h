@@ -17,7 +17,7 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
 
     // Drawing: reads state only
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
 
     // Archive and properties
     void Serialize(CArchive& ar) override;
@@ -50,9 +50,9 @@ private:
 // The arm of the turning robots in box form: pedestal, turret, arm segments and hand, with the
 // held load in the hand. fTurn turns everything above the pedestal about the vertical after
 // fBodyTurn; fAxisShift moves the turn axis along X.
-void DrawRobotArm(CGLElement* pRobot, CQoremuView* pView, float fBodyTurn, float fAxisShift,
+void DrawRobotArm(const CGLElement* pRobot, CQoremuView* pView, float fBodyTurn, float fAxisShift,
                   float fTurn, float fShoulder, float fElbow, int bBody, int bLoad);
 
 // Sets the colour for the lit and the unlit path, then lets the element's selection and highlight
 // state override it.
-void SetPartColour(CGLElement* pElement, float r, float g, float b);
+void SetPartColour(const CGLElement* pElement, float r, float g, float b);

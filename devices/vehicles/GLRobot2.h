@@ -23,8 +23,8 @@ public:
     int ResetForRun() override;
 
     // Drawing: reads state only
-    void Draw(CQoremuView* pView) override;
-    virtual void DrawBoxForm(CQoremuView* pView, int bBody, int bLoad);
+    void Draw(CQoremuView* pView) const override;
+    virtual void DrawBoxForm(CQoremuView* pView, int bBody, int bLoad) const;
 
     // Archive, properties and type defaults
     void Serialize(CArchive& ar) override;

@@ -21,7 +21,7 @@ float CGLRobot2::PoseTurn(const SArmPose& pose, float p) const
     return ROBOT2_BASE_TURN + fFrom + pose.m_fTurn * m_fMovement;
 }
 
-void CGLRobot2::DrawBoxForm(CQoremuView* pView, int bBody, int bLoad)
+void CGLRobot2::DrawBoxForm(CQoremuView* pView, int bBody, int bLoad) const
 {
     const float p = m_fSavedFloat / m_fCycleTime;
     const SArmPose pose = ArmPoseAt(p);
@@ -29,7 +29,7 @@ void CGLRobot2::DrawBoxForm(CQoremuView* pView, int bBody, int bLoad)
                  bBody, bLoad);
 }
 
-void CGLRobot2::Draw(CQoremuView* pView)
+void CGLRobot2::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -56,7 +56,7 @@ void CRobotMeshes::Drop()
     }
 }
 
-void CRobotMeshes::Colour(CGLElement* pRobot)
+void CRobotMeshes::Colour(const CGLElement* pRobot)
 {
     const float aColors[3][3] = {
         {pRobot->m_fColor1R, pRobot->m_fColor1G, pRobot->m_fColor1B},

@@ -30,7 +30,7 @@ public:
     void Create(CGLElement* pRobot);
     void Drop();
     // Colours the materials by the robot's three colours.
-    void Colour(CGLElement* pRobot);
+    void Colour(const CGLElement* pRobot);
     bool Complete() const;
     const CGL3DSGraphic* Get(int nPart) const { return m_apMeshes[nPart]; }
     // Draws one mesh under the robot's pick name; nothing when it is missing.

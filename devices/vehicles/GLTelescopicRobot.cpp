@@ -290,7 +290,7 @@ void CGLRobot3::SplitReach(float fReach, float* pStage1, float* pStage2, float* 
     *pStage3 = fReach > 0.9f ? fReach - 0.9f : 0.0f;
 }
 
-void CGLRobot3::Draw(CQoremuView* pView)
+void CGLRobot3::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

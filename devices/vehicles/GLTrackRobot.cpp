@@ -220,7 +220,7 @@ int CGLTrackRobot::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 
 // ---- Drawing ----
 
-void CGLTrackRobot::Draw(CQoremuView* pView)
+void CGLTrackRobot::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

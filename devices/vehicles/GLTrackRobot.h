@@ -21,7 +21,7 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
 
     // Drawing: reads state only
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
 
     // Archive, properties and type defaults
     void Serialize(CArchive& ar) override;

@@ -24,7 +24,7 @@ class CTestDevice : public CGLElement
 {
 public:
     explicit CTestDevice(const std::string& strName) { m_strName = strName; }
-    int GetWorkCount() override { return m_nLoads; }
+    int GetWorkCount() const override { return m_nLoads; }
     int IsPowered() override { return m_bSensor; }
     int IsFull() override { return m_bFull; }
     int m_nLoads = 0;

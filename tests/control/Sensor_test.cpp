@@ -16,7 +16,7 @@ class CTracingDoc : public CQoremuDoc
 {
 public:
     void TraceEvent(const std::string& strText, int nSeverity, int nKind,
-                    CGLElement* pElement) override
+                    const CGLElement* pElement) override
     {
         m_Trace.push_back(strText);
         CQoremuDoc::TraceEvent(strText, nSeverity, nKind, pElement);

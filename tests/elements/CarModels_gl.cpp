@@ -15,13 +15,13 @@ class CRecordingLoad : public CGLElement
 {
 public:
     explicit CRecordingLoad(float fLength) { m_fLength = fLength; }
-    void Draw(CQoremuView*) override
+    void Draw(CQoremuView*) const override
     {
         ++m_nDraws;
         glGetDoublev(GL_MODELVIEW_MATRIX, m_atDraw.data());
     }
-    int m_nDraws = 0;
-    Matrix m_atDraw{};
+    mutable int m_nDraws = 0;
+    mutable Matrix m_atDraw{};
 };
 
 class CarModels : public ::testing::Test

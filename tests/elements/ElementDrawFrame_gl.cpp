@@ -68,13 +68,13 @@ class CFramedElement : public CGLElement
 {
 public:
     explicit CFramedElement(float r = 1.0f, float g = 0.0f, float b = 0.0f,
-                            std::vector<CFramedElement*>* pOrder = nullptr)
+                            std::vector<const CFramedElement*>* pOrder = nullptr)
         : m_pOrder(pOrder)
     {
         m_fColor1R = r, m_fColor1G = g, m_fColor1B = b;
     }
 
-    void Draw(CQoremuView* pView) override
+    void Draw(CQoremuView* pView) const override
     {
         ++m_nDraws;
         if (m_pOrder)
@@ -104,10 +104,10 @@ public:
         m_pSlotArray->push_back(pChild);
     }
 
-    int m_nDraws = 0;
-    int m_nShapes = 0;
-    Matrix m_atDraw{};
-    std::vector<CFramedElement*>* m_pOrder;
+    mutable int m_nDraws = 0;
+    mutable int m_nShapes = 0;
+    mutable Matrix m_atDraw{};
+    std::vector<const CFramedElement*>* m_pOrder;
 };
 
 class CTestGroup : public CGLElement
@@ -308,7 +308,7 @@ TEST_F(ElementDrawFrame, ShowingHiddenDevicesDrawsTranslucentElementsOpaqueAndOn
 
 TEST_F(ElementDrawFrame, ChildrenAreDrawnInOrderAndNullEntriesSkipped)
 {
-    std::vector<CFramedElement*> aOrder;
+    std::vector<const CFramedElement*> aOrder;
     CFramedElement parent(1, 1, 1, &aOrder);
     CFramedElement first(1, 0, 0, &aOrder);
     CFramedElement third(0, 0, 1, &aOrder);
@@ -317,13 +317,13 @@ TEST_F(ElementDrawFrame, ChildrenAreDrawnInOrderAndNullEntriesSkipped)
     parent.AddChild(&third);
 
     parent.Draw(m_view.AsView());
-    EXPECT_EQ(aOrder, (std::vector<CFramedElement*>{&parent, &first, &third}));
+    EXPECT_EQ(aOrder, (std::vector<const CFramedElement*>{&parent, &first, &third}));
 
     // In the completion pass the shapes are off but the children are still reached.
     aOrder.clear();
     m_view.m_bCompletion = true;
     parent.Draw(m_view.AsView());
-    EXPECT_EQ(aOrder, (std::vector<CFramedElement*>{&parent, &first, &third}));
+    EXPECT_EQ(aOrder, (std::vector<const CFramedElement*>{&parent, &first, &third}));
     EXPECT_EQ(first.m_nShapes, 1);
 }
 

@@ -28,7 +28,7 @@ public:
         AddIntArrayProperty(list, "Counter", &CPropTestElement::GetCounterCount,
                             &CPropTestElement::GetCounter, &CPropTestElement::SetCounter);
     }
-    float GetLength() override { return m_fLength * 2.0f; } // virtual dispatch is kept
+    float GetLength() const override { return m_fLength * 2.0f; } // virtual dispatch is kept
 
     int GetArrow() const { return m_bArrow; }
     void SetArrow(int b) { m_bArrow = b; }
@@ -208,21 +208,23 @@ TEST(CGLElementParamProperty, FromStringReadsEachTypeAndUnit)
         const char* pszText;
         const char* pszUnit;
         float fExpected;
-        float (CGLElement::*get)();
+        float (*get)(E&);
     } const aNumbers[] = {
-        {"Speed", "30", "m/分", 0.5f, &E::GetSpeed},
-        {"Speed", "3000", "cm/分", 0.5f, &E::GetSpeed}, // units 1 and 2 have names of their own
-        {"Speed", "300000", "mm/分", 0.5f, &E::GetSpeed},
-        {"Speed", "2.5", "knots", 2.5f, &E::GetSpeed}, // no such unit: unchanged
-        {"Width", "1250", "mm", 1.25f, &E::GetWidth},
-        {"Width", "10", "feet", 3.048f, &E::GetWidth},
-        {"Cycle", "2", "分", 120.0f, &E::GetCycleTime},
+        {"Speed", "30", "m/分", 0.5f, [](E& x) { return x.GetSpeed(); }},
+        // units 1 and 2 have names of their own
+        {"Speed", "3000", "cm/分", 0.5f, [](E& x) { return x.GetSpeed(); }},
+        {"Speed", "300000", "mm/分", 0.5f, [](E& x) { return x.GetSpeed(); }},
+        // no such unit: unchanged
+        {"Speed", "2.5", "knots", 2.5f, [](E& x) { return x.GetSpeed(); }},
+        {"Width", "1250", "mm", 1.25f, [](E& x) { return x.GetWidth(); }},
+        {"Width", "10", "feet", 3.048f, [](E& x) { return x.GetWidth(); }},
+        {"Cycle", "2", "分", 120.0f, [](E& x) { return x.GetCycleTime(); }},
     };
     for (const auto& c : aNumbers)
     {
         SCOPED_TRACE(std::string(c.pszName) + " " + c.pszText + " " + c.pszUnit);
         set(c.pszName, c.pszText, c.pszUnit);
-        EXPECT_FLOAT_EQ((e.*c.get)(), c.fExpected);
+        EXPECT_FLOAT_EQ(c.get(e), c.fExpected);
     }
     set("Label", "abc", "");
     EXPECT_EQ(e.m_strLabel, "abc");

@@ -34,14 +34,14 @@ class CTestLoad : public CGLElement
 {
 public:
     explicit CTestLoad(float fLength = 0.0f) { m_fLength = fLength; }
-    void Draw(CQoremuView*) override
+    void Draw(CQoremuView*) const override
     {
         ++m_nDraws;
         m_atDraw = CurrentModelView();
         DrawBox(0.1, 0.1, 0.1, 1);
     }
-    int m_nDraws = 0;
-    Matrix m_atDraw{};
+    mutable int m_nDraws = 0;
+    mutable Matrix m_atDraw{};
 };
 
 // The element a model takes its colours from.

@@ -24,9 +24,9 @@ std::vector<SBoxBounds> Boxes(const std::function<void()>& fnDraw)
 class CCountingElement : public CGLElement
 {
 public:
-    explicit CCountingElement(std::vector<CGLElement*>* pOrder) : m_pOrder(pOrder) {}
-    void Draw(CQoremuView*) override { m_pOrder->push_back(this); }
-    std::vector<CGLElement*>* m_pOrder;
+    explicit CCountingElement(std::vector<const CGLElement*>* pOrder) : m_pOrder(pOrder) {}
+    void Draw(CQoremuView*) const override { m_pOrder->push_back(this); }
+    std::vector<const CGLElement*>* m_pOrder;
 };
 
 class RackModels : public ::testing::Test
@@ -141,11 +141,11 @@ TEST_F(RackModels, CraneRackFrameBracedDrawsOneBraceFewerThanItHasLevels)
 
 TEST_F(RackModels, StockElementsDrawInOrderLeavingOutGroupMembers)
 {
-    std::vector<CGLElement*> aOrder;
+    std::vector<const CGLElement*> aOrder;
     CPlainGroup group; // outlives its member, which tells it when it goes
     CCountingElement first(&aOrder), member(&aOrder), last(&aOrder);
     member.m_bAttached = 1, member.m_pAttachedTo = &group;
     const CElementList list = {&first, nullptr, &member, &last};
     DrawStockElements(list, nullptr, 0, 1);
-    EXPECT_EQ(aOrder, (std::vector<CGLElement*>{&first, &last}));
+    EXPECT_EQ(aOrder, (std::vector<const CGLElement*>{&first, &last}));
 }

@@ -19,9 +19,9 @@ public:
         m_fWidth = fWidth;
         m_fHeight = fHeight;
     }
-    float GetLength() override { return m_fLength; }
-    float GetWidth() override { return m_fWidth; }
-    float GetHeight() override { return m_fHeight; }
+    float GetLength() const override { return m_fLength; }
+    float GetWidth() const override { return m_fWidth; }
+    float GetHeight() const override { return m_fHeight; }
     float m_fLength, m_fWidth, m_fHeight;
 };
 

@@ -22,7 +22,7 @@ class CCountingDoc : public CQoremuDoc
 public:
     using CQoremuDoc::TraceEvent;
     void TraceEvent(const std::string& strText, int nSeverity, int nKind,
-                    CGLElement* pElement) override
+                    const CGLElement* pElement) override
     {
         if (nKind == 13)
             ++m_nRequests;

@@ -21,7 +21,7 @@ class CRoutingDoc : public CQoremuDoc
 public:
     using CQoremuDoc::TraceEvent;
     void TraceEvent(const std::string& strText, int nSeverity, int nKind,
-                    CGLElement* pElement) override
+                    const CGLElement* pElement) override
     {
         if (nKind == 13 && pElement != nullptr)
             m_strReceivers += pElement->GetName().back(); // A or B

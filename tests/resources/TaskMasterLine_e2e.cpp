@@ -24,7 +24,7 @@ class COrderRunDoc : public CQoremuDoc
 public:
     using CQoremuDoc::TraceEvent;
     void TraceEvent(const std::string& strText, int nSeverity, int nKind,
-                    CGLElement* pElement) override
+                    const CGLElement* pElement) override
     {
         if (nKind == 14 && pElement != nullptr && pElement->GetName() == "TM_1")
             ++m_nReports;

@@ -65,7 +65,7 @@ class CShiftDoc : public CQoremuDoc
 public:
     using CQoremuDoc::TraceEvent;
     void TraceEvent(const std::string& strText, int nSeverity, int nKind,
-                    CGLElement* pElement) override
+                    const CGLElement* pElement) override
     {
         static const std::string kReport = " Report Return of ";
         if (nKind == 14 && strText.rfind(kReport, 0) == 0 && strText.size() > kReport.size())

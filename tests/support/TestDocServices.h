@@ -17,7 +17,7 @@ public:
         std::string m_strText;
         int m_nSeverity;
         int m_nKind;
-        CGLElement* m_pElement;
+        const CGLElement* m_pElement;
     };
 
     bool IsBatchRun() const override { return m_bBatch; }
@@ -79,7 +79,7 @@ public:
     void AddToSelection(CGLElement*) override {}
 
     void TraceEvent(const std::string& strText, int nSeverity, int nKind,
-                    CGLElement* pElement) override
+                    const CGLElement* pElement) override
     {
         m_Trace.push_back({strText, nSeverity, nKind, pElement});
     }

@@ -19,7 +19,7 @@ namespace
 class CDrawnByDrawing : public CGLElement
 {
 public:
-    void Draw(CQoremuView* pView) override
+    void Draw(CQoremuView* pView) const override
     {
         glPushMatrix();
         glTranslatef(GetLocalX(), m_fPositionZ, m_fPositionY);

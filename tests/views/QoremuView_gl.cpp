@@ -32,20 +32,23 @@ public:
     {
         m_strName = strName;
     }
-    void Draw(CQoremuView* pView) override
+    void Draw(CQoremuView* pView) const override
     {
         Record(pView, "Draw");
         if (m_bCapturesFrame)
             m_bDrawnInFrame = true; // as an element that captures its local frame while it draws
     }
-    void DrawTranslucent(CQoremuView* pView, int, int) override
+    void DrawTranslucent(CQoremuView* pView, int, int) const override
     {
         Record(pView, "DrawTranslucent");
     }
-    void EndTranslucentPass() override { m_Calls.push_back({m_strName, "End", false, false}); }
+    void EndTranslucentPass() const override
+    {
+        m_Calls.push_back({m_strName, "End", false, false});
+    }
 
 private:
-    void Record(CQoremuView* pView, const char* pszCall)
+    void Record(CQoremuView* pView, const char* pszCall) const
     {
         const CElementViewServices* pServices = GetElementViewServices(pView);
         ASSERT_NE(pServices, nullptr);

@@ -20,7 +20,7 @@ class CColourPlate : public CGLElement
 public:
     CColourPlate() { m_nId = ++s_nNextId; }
     CGLElement* Create() override { return new CColourPlate; }
-    void Draw(CQoremuView*) override
+    void Draw(CQoremuView*) const override
     {
         glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
         glDisable(GL_LIGHTING);

@@ -14,7 +14,7 @@
 namespace
 {
 // A flat 2 x 2 m plate centred on the element's position; counts its draws.
-void DrawPlate(CGLElement* p)
+void DrawPlate(const CGLElement* p)
 {
     glLoadName(static_cast<GLuint>(p->GetId()));
     const float x = p->GetPositionX(), h = p->GetPositionZ(), y = p->GetPositionY();
@@ -34,19 +34,19 @@ class CPlate : public CGLElement
 public:
     CPlate() { m_nId = ++g_nNextId; }
     CGLElement* Create() override { return new CPlate; }
-    void Draw(CQoremuView*) override
+    void Draw(CQoremuView*) const override
     {
         ++m_nDraws;
         DrawPlate(this);
     }
-    int m_nDraws = 0;
+    mutable int m_nDraws = 0;
 };
 
 class CTextPlate : public CGL3DText
 {
 public:
     CTextPlate() { m_nId = ++g_nNextId; }
-    void Draw(CQoremuView*) override { DrawPlate(this); }
+    void Draw(CQoremuView*) const override { DrawPlate(this); }
 };
 
 template <class T> T* AddAt(CQoremuDoc& doc, float x, float h, float y)

@@ -80,7 +80,7 @@ class CWorkLogDoc : public CQoremuDoc
 public:
     using CQoremuDoc::TraceEvent;
     void TraceEvent(const std::string& strText, int nSeverity, int nKind,
-                    CGLElement* pElement) override
+                    const CGLElement* pElement) override
     {
         if (nKind == 25 || nKind == 46)
             m_WorkLog.emplace_back(nKind, strText);

@@ -1593,7 +1593,7 @@ void CGLIntelligentPoint::ShowContextMenu()
     TrackElementMenu(3, 459, this);
 }
 
-void CGLIntelligentPoint::Draw(CQoremuView* pView)
+void CGLIntelligentPoint::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -78,7 +78,7 @@ public:
     void ExecuteCommand(CMessage* pMessage) override;
 
     // ---- Drawing, archive, properties and type defaults ----
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
     void Serialize(CArchive& ar) override;
     void InitializeElement() override;

@@ -520,7 +520,7 @@ void CGLAnimateMan::ReadProfileDefaults(const std::string& s, const std::string&
 
 // ---- Drawing ----
 
-void CGLAnimateMan::Draw(CQoremuView* pView)
+void CGLAnimateMan::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

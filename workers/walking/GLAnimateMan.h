@@ -62,7 +62,7 @@ public:
     void GetLoadAnchorOffset(float* pX, float* pHeight, float* pY);
 
     // Drawing: reads state only
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
 
     // Archive, properties and type defaults
     void Serialize(CArchive& ar) override;

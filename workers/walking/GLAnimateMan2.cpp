@@ -1137,13 +1137,13 @@ void CGLAnimateMan2::ReadProfileDefaults(const std::string& s, const std::string
 
 // ---- Drawing ----
 
-void CGLAnimateMan2::DrawHeldLoad(CQoremuView* pView)
+void CGLAnimateMan2::DrawHeldLoad(CQoremuView* pView) const
 {
     if (m_pHeldObject1 != nullptr)
         m_pHeldObject1->Draw(pView);
 }
 
-void CGLAnimateMan2::Draw(CQoremuView* pView)
+void CGLAnimateMan2::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

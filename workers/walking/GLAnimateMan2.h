@@ -92,7 +92,7 @@ public:
     void UpdateChildList(const CElementList& elements) override;
 
     // Drawing: reads state only
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
 
     // Archive, properties and type defaults
     void Serialize(CArchive& ar) override;
@@ -159,7 +159,7 @@ private:
     void AutomaticStep(float fDt);
     void ChooseDeliveryTarget();
     void HandOver(CGLElement* pTarget, bool bClearLink);
-    void DrawHeldLoad(CQoremuView* pView);
+    void DrawHeldLoad(CQoremuView* pView) const;
 
     CGLElement* m_pDeliveryTarget = nullptr;
     CGLElement* m_pSource = nullptr;

@@ -201,7 +201,7 @@ void CGLAreaDevice::Serialize(CArchive& ar)
     }
 }
 
-void CGLAreaDevice::Draw(CQoremuView* pView)
+void CGLAreaDevice::Draw(CQoremuView* pView) const
 {
     if (!IsSelected() && !m_bVisible)
         return;

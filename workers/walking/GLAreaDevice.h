@@ -20,7 +20,7 @@ public:
     void InitializeElement() override;
     void Serialize(CArchive& ar) override;
     int ResetForRun() override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     float GetDimensionOffset(int nKind, int bUpper) override;
     float GetDimensionOffset2(int bWrite, int nKind, float fValue) override;
     void SetAngle(float fAngle) override { m_fTriangleAngle = fAngle; }

@@ -384,7 +384,7 @@ void CGLMan::ReadProfileDefaults(const std::string& s, const std::string& f)
 
 // ---- Drawing ----
 
-void CGLMan::DrawHeldLoadAt(CQoremuView* pView, float x, float y, float z)
+void CGLMan::DrawHeldLoadAt(CQoremuView* pView, float x, float y, float z) const
 {
     CGLElement* pLoad = m_pHeldObject1;
     if (pLoad == nullptr || m_fScale == 0.0f)
@@ -396,7 +396,7 @@ void CGLMan::DrawHeldLoadAt(CQoremuView* pView, float x, float y, float z)
     glPopMatrix();
 }
 
-void CGLMan::DrawFigure(CQoremuView* pView, int bBody, int bContents)
+void CGLMan::DrawFigure(CQoremuView* pView, int bBody, int bContents) const
 {
     const SCoursePose pose = GetCoursePose();
     const float fScale = m_fScale;
@@ -499,7 +499,7 @@ void CGLMan::DrawFigure(CQoremuView* pView, int bBody, int bContents)
     glPopMatrix();
 }
 
-void CGLMan::Draw(CQoremuView* pView)
+void CGLMan::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -60,7 +60,7 @@ public:
     SCoursePose GetCoursePose() const;
 
     // Drawing: reads state only
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
 
     // Archive, properties and type defaults
     void Serialize(CArchive& ar) override;
@@ -89,8 +89,8 @@ public:
 
 private:
     void WorldPoint(float fAlong, float* pX, float* pZ, float* pY);
-    void DrawFigure(CQoremuView* pView, int bBody, int bContents);
-    void DrawHeldLoadAt(CQoremuView* pView, float x, float y, float z);
+    void DrawFigure(CQoremuView* pView, int bBody, int bContents) const;
+    void DrawHeldLoadAt(CQoremuView* pView, float x, float y, float z) const;
 
     std::array<float, 3> m_afBoxOffset{}; // BoxXPosn, BoxYPosn, BoxZPosn
     int m_nState = STATE_READY;

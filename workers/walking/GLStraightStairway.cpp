@@ -92,7 +92,6 @@ void CGLStraightStairway::InitializeElement()
 
 void CGLStraightStairway::ValidateParameters()
 {
-    m_bGeometryChanged = true;
     m_fLength = std::max(m_fLength, 0.1f);
     m_fWidth = std::max(m_fWidth, 0.1f);
     m_fHandRailThickness = std::max(m_fHandRailThickness, 0.001f);
@@ -167,19 +166,19 @@ void CGLStraightStairway::GetBoxMin(float* pX, float* pZ, float* pY)
         *pY = m_afLowerEnd[2];
 }
 
-CGLStraightStairway* CGLStraightStairway::GetPreviousFlight()
+CGLStraightStairway* CGLStraightStairway::GetPreviousFlight() const
 {
     auto* p = dynamic_cast<CGLStraightStairway*>(m_pPreviousDevice);
     return p == this ? nullptr : p;
 }
 
-CGLStraightStairway* CGLStraightStairway::GetNextFlight()
+CGLStraightStairway* CGLStraightStairway::GetNextFlight() const
 {
     auto* p = dynamic_cast<CGLStraightStairway*>(m_pNextDevice);
     return p == this ? nullptr : p;
 }
 
-int CGLStraightStairway::SideOf(double x, double h, double y)
+int CGLStraightStairway::SideOf(double x, double h, double y) const
 {
     double lx = 0, ly = 0, lz = 0;
     m_Frame.ReferenceToLocal(nullptr, x, h, y, lx, ly, lz);
@@ -190,7 +189,7 @@ int CGLStraightStairway::SideOf(double x, double h, double y)
     return 0;
 }
 
-bool CGLStraightStairway::IsLowerJoined()
+bool CGLStraightStairway::IsLowerJoined() const
 {
     CGLStraightStairway* p = GetPreviousFlight();
     if (!m_bLowerLanding || p == nullptr)
@@ -200,7 +199,7 @@ bool CGLStraightStairway::IsLowerJoined()
     return SideOf(e[0], e[1], e[2]) == m_nLowerMode;
 }
 
-bool CGLStraightStairway::IsUpperJoined()
+bool CGLStraightStairway::IsUpperJoined() const
 {
     CGLStraightStairway* p = GetNextFlight();
     if (!m_bUpperLanding || p == nullptr)
@@ -640,7 +639,7 @@ void CGLStraightStairway::GetStandardProperties(CPropertyList& list)
 
 // ---- Drawing ----
 
-void CGLStraightStairway::DrawSloped(int nSolid)
+void CGLStraightStairway::DrawSloped(int nSolid) const
 {
     const double L = m_fLength, W = m_fWidth, H = m_fHeight;
     const double T = m_fSlopeThickness, r = m_fHandRailThickness, rh = m_fHandRailHeight;
@@ -704,7 +703,7 @@ void CGLStraightStairway::DrawSloped(int nSolid)
     }
 }
 
-void CGLStraightStairway::DrawVertical(int nSolid)
+void CGLStraightStairway::DrawVertical(int nSolid) const
 {
     const double L = m_fLength, W = m_fWidth, r = m_fHandRailThickness;
     const double top = m_fHeight + m_fSlopeThickness + m_fHandRailHeight;
@@ -726,15 +725,10 @@ void CGLStraightStairway::DrawVertical(int nSolid)
     }
 }
 
-void CGLStraightStairway::Draw(CQoremuView* pView)
+void CGLStraightStairway::Draw(CQoremuView* pView) const
 {
     if (!IsSelected() && !m_bVisible)
         return;
-    if (m_bGeometryChanged)
-    {
-        UpdateEndPoints();
-        m_bGeometryChanged = false;
-    }
     glPushMatrix();
     ApplyElementPlacement(this);
     int bDrawChildren = 1, bDrawShape = 1;

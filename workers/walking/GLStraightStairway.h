@@ -20,7 +20,7 @@ public:
 
     void InitializeElement() override;
     void Serialize(CArchive& ar) override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
     void ExchangeProfileDefaults(int bWrite) override;
     int HasProfileDefaults() override { return 1; }
@@ -45,16 +45,16 @@ public:
                   float& fFootX, float& fFootH, float& fFootY);
     void ValidateParameters();
     void UpdateEndPoints();
-    CGLStraightStairway* GetPreviousFlight();
-    CGLStraightStairway* GetNextFlight();
+    CGLStraightStairway* GetPreviousFlight() const;
+    CGLStraightStairway* GetNextFlight() const;
     // 0 straight on (local |z| <= Width/2), 1 beyond +Width/2, 2 beyond -Width/2.
-    int SideOf(double x, double h, double y);
+    int SideOf(double x, double h, double y) const;
     bool GetFreeEndAtFloor(int nFloor, double& dEndHeight, int& nEnd);
     CGLStraightStairway* FindFlightForFloor(int nFloor, int& nEnd, int& nDirection);
     // The chain admits workers through this flight: the lowest element number of the chain.
     CGLStraightStairway* AccessFlight();
-    bool IsLowerJoined();
-    bool IsUpperJoined();
+    bool IsLowerJoined() const;
+    bool IsUpperJoined() const;
     double FloorHeight(int nFloor);
     using CGLElement::LocalToWorld;
     void LocalToWorld(double x, double y, double z, double& wx, double& wh, double& wy);
@@ -91,8 +91,8 @@ private:
     void AddLandingTurn(std::vector<CXYZPointForClimb*>& points, int nUp, double v);
     void Traverse(CGLStraightStairway* pTarget, int nTargetEnd, int nUp,
                   std::vector<CXYZPointForClimb*>& points, double v, int nDepth);
-    void DrawSloped(int nSolid);
-    void DrawVertical(int nSolid);
+    void DrawSloped(int nSolid) const;
+    void DrawVertical(int nSolid) const;
 
     float m_fSlopeThickness = 0.15f;
     float m_fHandRailThickness = 0.06f;
@@ -105,7 +105,6 @@ private:
     int m_nUpperMode = 2;
     float m_afLowerEnd[3] = {0.0f, 0.0f, 0.0f};
     float m_afUpperEnd[3] = {0.0f, 0.0f, 0.0f};
-    bool m_bGeometryChanged = true;
     int m_nVersion = 2;
     CLocalMatrixCalculator m_Frame;
 };

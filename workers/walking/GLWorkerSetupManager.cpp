@@ -46,7 +46,7 @@ CGLElement* CGLWorkerSetupManager::Create()
     return nullptr;
 }
 
-void CGLWorkerSetupManager::Draw(CQoremuView* pView)
+void CGLWorkerSetupManager::Draw(CQoremuView* pView) const
 {
     if (!IsSelected() && !m_bVisible)
         return;

@@ -17,7 +17,7 @@ public:
     void Serialize(CArchive& ar) override;
     void AddClassProperties(CPropertyList& list) override;
     CGLElement* Create() override;
-    void Draw(CQoremuView* pView) override;
+    void Draw(CQoremuView* pView) const override;
 
     const std::string& GetDataFilePattern() const { return m_strDataFilePattern; }
     void SetDataFilePattern(const std::string& str) { m_strDataFilePattern = str; }

@@ -52,7 +52,7 @@ protected:
 class CRedCage : public CGLElement
 {
 public:
-    void Draw(CQoremuView*) override
+    void Draw(CQoremuView*) const override
     {
         glColor3f(1.0f, 0.0f, 0.0f);
         DrawBoxOnBase(0.4, 0.5, 0.4, 1);

@@ -19,7 +19,7 @@ class CTraceDoc : public CQoremuDoc
 public:
     using CQoremuDoc::TraceEvent;
     void TraceEvent(const std::string& strText, int nSeverity, int nKind,
-                    CGLElement* pElement) override
+                    const CGLElement* pElement) override
     {
         m_Traces.emplace_back(nKind, strText);
         CQoremuDoc::TraceEvent(strText, nSeverity, nKind, pElement);
@@ -39,7 +39,7 @@ class CGroupElement : public CGLElement
 {
 public:
     std::string GetJobRequestGroup() override { return m_strGroup; }
-    int GetWorkCount() override { return m_nWork; }
+    int GetWorkCount() const override { return m_nWork; }
     std::string m_strGroup;
     int m_nWork = 0;
 };

@@ -35,7 +35,7 @@ public:
         m_fHeight = 0.3f;
         SetColor1(0.0f, 1.0f, 0.0f);
     }
-    void Draw(CQoremuView*) override
+    void Draw(CQoremuView*) const override
     {
         glPushMatrix();
         glTranslatef(GetLocalX(), m_fPositionZ + m_fHeight / 2.0f, m_fPositionY);

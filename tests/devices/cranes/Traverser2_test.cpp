@@ -41,7 +41,7 @@ public:
         m_Arrived.push_back(pLoad);
         return 1;
     }
-    int GetWorkCount() override { return static_cast<int>(m_WorkList.size()); }
+    int GetWorkCount() const override { return static_cast<int>(m_WorkList.size()); }
     CElementList* GetPositionList() override { return &m_WorkList; }
     bool m_bAccept = true;
     CElementList m_Arrived;

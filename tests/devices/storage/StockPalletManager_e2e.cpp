@@ -88,7 +88,7 @@ class CTraceDoc : public CQoremuDoc
 {
 public:
     void TraceEvent(const std::string& strText, int nSeverity, int nKind,
-                    CGLElement* pElement) override
+                    const CGLElement* pElement) override
     {
         m_Traces.push_back(strText);
         CQoremuDoc::TraceEvent(strText, nSeverity, nKind, pElement);

@@ -437,7 +437,7 @@ namespace
 class CTracingDoc : public CQoremuDoc
 {
 public:
-    void TraceEvent(const std::string& strText, int, int, CGLElement*) override
+    void TraceEvent(const std::string& strText, int, int, const CGLElement*) override
     {
         m_Texts.push_back(strText);
     }

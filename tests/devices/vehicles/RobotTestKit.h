@@ -35,7 +35,7 @@ class CSolidLoad : public CTestLoad
 {
 public:
     using CTestLoad::CTestLoad;
-    void Draw(CQoremuView*) override
+    void Draw(CQoremuView*) const override
     {
         glPushMatrix();
         glTranslatef(GetLocalX(), m_fPositionZ, m_fPositionY);
