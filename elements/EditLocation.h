@@ -45,6 +45,7 @@ public:
 
     void Serialize(CArchive& ar) override;
     void Draw(CQoremuView* pView) const override;
+    bool RecordsWorldPosition() const override { return false; } // drawn by its own Draw
     void ShowContextMenu() override;
 
     // Non-zero clears the mark, zero sets it; a crane parent is told the new flags.

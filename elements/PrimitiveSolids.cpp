@@ -277,7 +277,7 @@ void CGLPrimitiveSolid::RecordWorldPositionIfDue()
 
 void CGLPrimitiveSolid::DrawWritingModel(CQoremuView* pView)
 {
-    if (!RecordsOnlyWithShape() || IsElementShapeDrawn(this, pView))
+    if (RecordsWorldPosition() && (!RecordsOnlyWithShape() || IsElementShapeDrawn(this, pView)))
         RecordWorldPositionIfDue();
     static_cast<const CGLPrimitiveSolid*>(this)->Draw(pView);
 }

@@ -62,8 +62,10 @@ protected:
     virtual void DrawBody() const = 0;
     // A drawn solid that is selected or changed records its world position, which the model
     // saves: the second drawing path records it, then draws. The world position is recorded only
-    // in a pass that draws the shape (the cube), else in every pass.
+    // in a pass that draws the shape (the cube), else in every pass; a class that draws its own
+    // shape (the edit locations) records nothing.
     void DrawWritingModel(CQoremuView* pView) override;
+    virtual bool RecordsWorldPosition() const { return true; }
     virtual bool RecordsOnlyWithShape() const { return false; }
     void RecordWorldPositionIfDue();
     // The section's keys are written by write and read by read; nothing without a profile file.

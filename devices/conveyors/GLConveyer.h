@@ -168,8 +168,12 @@ public:
 
     // ---- Drawing: reads state only ----
     void Draw(CQoremuView* pView) const override;
-    // Asks the next device whether the line is full (a question that is not const), then draws.
+    // Asks the next device whether the line is full (a question that is not const, and some
+    // devices keep state when asked), then draws; asked only where the body is drawn in colour.
     void DrawWritingModel(CQoremuView* pView) override;
+    // Whether the class's drawing shows a full line in the third colour (the turns and arcs
+    // draw their own bodies and do not).
+    virtual bool ColoursFullLine() const { return true; }
 
     // ---- Operations of the conveyor family ----
     virtual bool CheckLoadCount(const std::string& strKey, const std::string& strKey2, int nIgnored,

@@ -22,7 +22,8 @@ void ConveyerDrawSetDrawColor(float r, float g, float b)
 
 void CGLConveyer::DrawWritingModel(CQoremuView* pView)
 {
-    m_bDrawnLineFull = IsLineFull();
+    m_bDrawnLineFull = ColoursFullLine() && m_nForm != 6 && m_nForm != 7 &&
+                       IsElementShapeDrawn(this, pView) && IsLineFull();
     static_cast<const CGLConveyer*>(this)->Draw(pView);
 }
 
