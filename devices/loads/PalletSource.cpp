@@ -49,16 +49,6 @@ enum : int
 };
 const char* const PALLET_SOURCE_SECTION = "PalletSource";
 
-void Path(CArchive& ar, std::string& str, bool bAsPath)
-{
-    if (!bAsPath)
-        ar.Field(str);
-    else if (ar.IsStoring())
-        WritePathToArchive(ar, str);
-    else
-        str = ReadPathFromArchive(ar);
-}
-
 void Rows(CArchive& ar, std::vector<std::string>& rows)
 {
     if (ar.IsStoring())
@@ -85,6 +75,7 @@ CGLPalletSource::~CGLPalletSource()
 
 void CGLPalletSource::InitializeElement()
 {
+    InitializeGeneration();
     DeleteObListObjects(m_OrderLines);
     m_nDivisionCount = 4;
     m_fTransparency = 1.0f;
@@ -105,47 +96,23 @@ void CGLPalletSource::InitializeElement()
     m_nMaxLoadCount = 0;
     m_bLimit = 0;
     m_nReserved = 60;
-    m_fElapsed = 0.0f;
-    m_fInterval = 1.0f;
     m_fPalletHeight = m_fPalletLength = m_fPalletWidth = 1.0f;
     m_fPallet1[0] = 0.4f;
     m_fPallet1[1] = 0.8f;
     m_fPallet1[2] = 0.3f;
     m_fPallet2[0] = m_fPallet2[1] = m_fPallet2[2] = 0.8f;
-    m_bRandomGeneration = 0;
-    m_fRandomMaxTime = 2.0f;
-    m_fRandomMinTime = 0.5f;
-    m_bEndTimeFlag = m_bStartTimeFlag = 0;
-    m_fEndTime = m_fStartTime = m_fReserved = 0.0f;
-    m_nLimitCount = m_bLimitCountFlag = m_nCurrentGenerationCount = 0;
-    m_bDistributionFile = m_bGenerationFile = m_bBarcodeFile = 0;
-    m_strDistributionFileName = "Distribution.dat";
-    m_strGenerationFileName = "Generation.dat";
-    m_strBarcodeFileName = "Barcode.dat";
-    m_bFormatBarcode = m_bFormatTime = m_bFormatDestination = 1;
     m_bFormatLoadCount = m_bFormatLoadBarcode = 1;
-    m_bFormatRGB = 0;
     m_nLoadCount = 0;
     m_fLoadBoxLength = m_fLoadBoxWidth = 0.3f;
     m_fLoadBoxHeight = 0.2f;
-    m_bRecordReady = m_bBandReady = 0;
-    m_fBandStart = m_fBandEnd = m_fBandInterval = 0.0f;
     m_nRecordBank = m_nRecordBay = m_nRecordLevel = 0;
-    m_strRecordBarcode = m_strRecordLoadBarcode = "b00001";
-    m_fRecordTime = 0.0f;
-    m_strRecordDestination = "UNKNOWN";
+    m_strRecordLoadBarcode = "b00001";
     m_nRecordLoadCount = m_nLoadCount;
-    m_nGenerationRow = m_nDistributionRow = 0;
-    m_nAddBoxInterval = 0;
     m_strActiveBatch.clear();
     m_QueuedBatches.clear();
     m_fXGap = 0.02f;
     m_fYGap = 0.0f;
     m_fZGap = 0.02f;
-    m_bBarcodeLoaded = m_bGenerationLoaded = m_bDistributionLoaded = 0;
-    m_BarcodeRows.clear();
-    m_GenerationRows.clear();
-    m_DistributionRows.clear();
     m_fLength = m_fWidth = m_fHeight = 1.0f;
     m_strBarCode = "barcode001";
     SetColor1(0.4f, 0.8f, 0.3f);
@@ -226,30 +193,10 @@ void CGLPalletSource::Serialize(CArchive& ar)
     ar.Field(m_fPallet1[2]);
     ar.Field(m_fPallet1[1]);
     ar.Field(m_fPallet1[0]);
-    ar.Field<std::int32_t>(v, PS_V2_GENERATION, m_bRandomGeneration);
-    ar.Field(v, PS_V2_GENERATION, m_fRandomMaxTime);
-    ar.Field(v, PS_V2_GENERATION, m_fRandomMinTime);
-    ar.Field<std::int32_t>(v, PS_V2_GENERATION, m_bEndTimeFlag);
-    ar.Field(v, PS_V2_GENERATION, m_fEndTime);
-    ar.Field<std::int32_t>(v, PS_V2_GENERATION, m_nLimitCount);
-    ar.Field<std::int32_t>(v, PS_V2_GENERATION, m_bLimitCountFlag);
-    ar.Field<std::int32_t>(v, PS_V2_GENERATION, m_nCurrentGenerationCount);
-    ar.Field<std::int32_t>(v, PS_V2_GENERATION, m_bStartTimeFlag);
-    ar.Field(v, PS_V2_GENERATION, m_fStartTime);
-    ar.Field(v, PS_V2_GENERATION, m_fReserved);
+    GenerationFields(ar, v, PS_V2_GENERATION);
     if (v >= PS_V3_FILES)
     {
-        const bool bPaths = v >= PS_V24_PATHS;
-        ar.Field<std::int32_t>(m_bDistributionFile);
-        Path(ar, m_strDistributionFileName, bPaths);
-        ar.Field<std::int32_t>(m_bGenerationFile);
-        Path(ar, m_strGenerationFileName, bPaths);
-        Path(ar, m_strBarcodeFileName, bPaths);
-        ar.Field<std::int32_t>(m_bFormatBarcode);
-        ar.Field<std::int32_t>(m_bFormatRGB);
-        ar.Field<std::int32_t>(m_bFormatBarcode); // stored twice; the second one is kept
-        ar.Field<std::int32_t>(m_bFormatTime);
-        ar.Field<std::int32_t>(m_bFormatDestination);
+        FileFields(ar, v >= PS_V24_PATHS, [](CArchive& a, std::string& str) { a.Field(str); });
         ar.Field<std::int32_t>(m_bFormatLoadCount);
         ar.Field<std::int32_t>(m_bFormatLoadBarcode);
         ar.Field<std::int32_t>(m_nLoadCount);
@@ -259,11 +206,11 @@ void CGLPalletSource::Serialize(CArchive& ar)
     }
     if (v >= PS_V4_RECORDS)
     {
-        ar.Field<std::int32_t>(m_bRecordReady);
-        ar.Field<std::int32_t>(m_bBandReady);
-        ar.Field(m_fBandStart);
-        ar.Field(m_fBandEnd);
-        ar.Field(m_fBandInterval);
+        ar.Field<std::int32_t>(m_bRecordValid);
+        ar.Field<std::int32_t>(m_bWindowValid);
+        ar.Field(m_fWindowStart);
+        ar.Field(m_fWindowEnd);
+        ar.Field(m_fWindowInterval);
         ar.Field<std::int32_t>(m_nRecordBank);
         ar.Field<std::int32_t>(m_nRecordBay);
         ar.Field<std::int32_t>(m_nRecordLevel);
@@ -332,14 +279,7 @@ void CGLPalletSource::Serialize(CArchive& ar)
         SerializeOwnedObList(ar, m_OrderLines, RUNTIME_CLASS(CStringArray));
     }
     if (v >= PS_V27_ROWS)
-    {
-        ar.Field<std::int32_t>(m_bDistributionLoaded);
-        ar.Field<std::int32_t>(m_bGenerationLoaded);
-        ar.Field<std::int32_t>(m_bBarcodeLoaded);
-        Rows(ar, m_DistributionRows);
-        Rows(ar, m_GenerationRows);
-        Rows(ar, m_BarcodeRows);
-    }
+        TableFields(ar);
     if (v >= PS_V28_PENDING)
         PendingPalletField(ar);
 }
@@ -378,51 +318,24 @@ void CGLPalletSource::AddClassProperties(CPropertyList& list)
     RemoveColor3Properties(list);
     using S = CGLPalletSource;
     AddBoolProperty(list, "Limit", &S::GetLimit, &S::SetLimit);
-    AddTimeProperty(list, "Interval", &S::GetInterval, &S::SetInterval);
-    AddBoolProperty(list, "RandomGeneration", &S::GetRandomGeneration, &S::SetRandomGeneration);
+    AddTimeProperty(list, "Interval", SourceAccessor<S>(&S::GetInterval),
+                    SourceAccessor<S>(&S::SetInterval));
+    AddBoolProperty(list, "RandomGeneration", SourceAccessor<S>(&S::GetRandomGeneration),
+                    SourceAccessor<S>(&S::SetRandomGeneration));
     AddStringProperty(list, "Destination", &S::GetDestination, &S::SetDestination);
     AddLengthProperty(list, "LoadBoxLength", &S::GetLoadBoxLength, &S::SetLoadBoxLength);
     AddLengthProperty(list, "LoadBoxHeight", &S::GetLoadBoxHeight, &S::SetLoadBoxHeight);
     AddLengthProperty(list, "LoadBoxWidth", &S::GetLoadBoxWidth, &S::SetLoadBoxWidth);
-    AddIntProperty(list, "CurrentGenerationCount", &S::GetCurrentGenerationCount,
-                   &S::SetCurrentGenerationCount);
+    AddIntProperty(list, "CurrentGenerationCount", SourceAccessor<S>(&S::GetCurrentGenerationCount),
+                   SourceAccessor<S>(&S::SetCurrentGenerationCount));
     AddIntProperty(list, "LoadCount", &S::GetLoadCount, &S::SetLoadCount);
     AddIntProperty(list, "MaxLoadCount", &S::GetMaxLoadCount, &S::SetMaxLoadCount);
-    AddTimeProperty(list, "RandomGenerationMinTime", &S::GetRandomGenerationMinTime,
-                    &S::SetRandomGenerationMinTime);
-    AddTimeProperty(list, "RandomGenerationMaxTime", &S::GetRandomGenerationMaxTime,
-                    &S::SetRandomGenerationMaxTime);
-    AddBoolProperty(list, "GenerationStartTimeFlag", &S::GetGenerationStartTimeFlag,
-                    &S::SetGenerationStartTimeFlag);
-    AddTimeProperty(list, "GenerationStartTime", &S::GetGenerationStartTime,
-                    &S::SetGenerationStartTime);
-    AddBoolProperty(list, "GenerationEndTimeFlag", &S::GetGenerationEndTimeFlag,
-                    &S::SetGenerationEndTimeFlag);
-    AddTimeProperty(list, "GenerationEndTime", &S::GetGenerationEndTime, &S::SetGenerationEndTime);
-    AddBoolProperty(list, "GenerationLimitCountFlag", &S::GetGenerationLimitCountFlag,
-                    &S::SetGenerationLimitCountFlag);
-    AddIntProperty(list, "GenerationLimitCount", &S::GetGenerationLimitCount,
-                   &S::SetGenerationLimitCount);
-    AddBoolProperty(list, "DistributionFile", &S::GetDistributionFile, &S::SetDistributionFile);
-    AddStringProperty(list, "DistributionFileName", &S::GetDistributionFileName,
-                      &S::SetDistributionFileName);
-    AddBoolProperty(list, "GenerationFile", &S::GetGenerationFile, &S::SetGenerationFile);
-    AddStringProperty(list, "GenerationFileName", &S::GetGenerationFileName,
-                      &S::SetGenerationFileName);
-    AddBoolProperty(list, "BarcodeFile", &S::GetBarcodeFile, &S::SetBarcodeFile);
-    AddStringProperty(list, "BarcodeFileName", &S::GetBarcodeFileName, &S::SetBarcodeFileName);
-    AddBoolProperty(list, "GenerationFormatBarcode", &S::GetGenerationFormatBarcode,
-                    &S::SetGenerationFormatBarcode);
-    AddBoolProperty(list, "GenerationFormatGenerationTime", &S::GetGenerationFormatGenerationTime,
-                    &S::SetGenerationFormatGenerationTime);
-    AddBoolProperty(list, "GenerationFormatDestination", &S::GetGenerationFormatDestination,
-                    &S::SetGenerationFormatDestination);
+    AddGenerationProperties<S>(list);
     AddBoolProperty(list, "GenerationFormatLoadCount", &S::GetGenerationFormatLoadCount,
                     &S::SetGenerationFormatLoadCount);
     AddBoolProperty(list, "GenerationFormatLoadBarCode", &S::GetGenerationFormatLoadBarCode,
                     &S::SetGenerationFormatLoadBarCode);
-    AddBoolProperty(list, "BarcodeFormatRGB", &S::GetBarcodeFormatRGB, &S::SetBarcodeFormatRGB);
-    AddIntProperty(list, "AddBoxInterval", &S::GetAddBoxInterval, &S::SetAddBoxInterval);
+    AddBarcodeFormatProperties<S>(list);
     AddStringProperty(list, "JobArea", &S::GetJobArea, &S::SetJobArea);
     AddStringProperty(list, "WorkType", &S::GetWorkType, &S::SetWorkType);
     AddLengthProperty(list, "XGap", &S::GetXGap, &S::SetXGap);
@@ -436,7 +349,8 @@ void CGLPalletSource::GetStandardProperties(CPropertyList& list)
     for (const char* psz : {"Dimention", "Color3", "Speed"})
         RemovePropertyByName(list, psz);
     using S = CGLPalletSource;
-    AddTimeProperty(list, "Interval", &S::GetInterval, &S::SetInterval);
+    AddTimeProperty(list, "Interval", SourceAccessor<S>(&S::GetInterval),
+                    SourceAccessor<S>(&S::SetInterval));
     CPropertyList& own = AddPropertyGroup(list, "PalletSource")->GetChildren();
     AddLengthProperty(own, "Length", &S::GetSourceLength, &S::SetSourceLength);
     AddLengthProperty(own, "Height", &S::GetSourceHeight, &S::SetSourceHeight);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devices/loads/SourceGeneration.h"
 #include "elements/GLElement.h"
 #include "platform/ObList.h"
 
@@ -12,13 +13,13 @@ class CBatchFileReader;
 class CGLBatchOperator;
 class CGLPallet;
 class CPickingPatternInfo;
-struct SGenerationLayout;
 
 // Feeds a line with pallets, optionally loaded with boxes. Each sub-step it counts simulated
 // time; when its rule says a pallet is due (a fixed or random interval, a time window, a count
-// limit, the bands of a distribution file or the timed rows of a generation file) it builds one,
-// asks the next device for room, hands it over and then puts the load boxes on it.
-class CGLPalletSource : public CGLElement
+// limit, the bands of a distribution file or the timed rows of a generation file, as
+// CSourceGeneration has them) it builds one, asks the next device for room, hands it over and
+// then puts the load boxes on it.
+class CGLPalletSource : public CGLElement, public CSourceGeneration
 {
     DECLARE_SERIAL(CGLPalletSource)
 public:
@@ -100,64 +101,20 @@ public:
     void SetPalletWidth(float f) { m_fPalletWidth = f; }
     int GetLimit() { return m_bLimit; }
     void SetLimit(int b) { m_bLimit = b != 0 ? 1 : 0; }
-    float GetInterval() { return m_fInterval; }
-    void SetInterval(float f) { m_fInterval = f; }
-    int GetRandomGeneration() { return m_bRandomGeneration; }
-    void SetRandomGeneration(int b) { m_bRandomGeneration = b != 0 ? 1 : 0; }
     float GetLoadBoxLength() { return m_fLoadBoxLength; }
     void SetLoadBoxLength(float f) { m_fLoadBoxLength = f; }
     float GetLoadBoxHeight() { return m_fLoadBoxHeight; }
     void SetLoadBoxHeight(float f) { m_fLoadBoxHeight = f; }
     float GetLoadBoxWidth() { return m_fLoadBoxWidth; }
     void SetLoadBoxWidth(float f) { m_fLoadBoxWidth = f; }
-    int GetCurrentGenerationCount() { return m_nCurrentGenerationCount; }
-    void SetCurrentGenerationCount(int n) { m_nCurrentGenerationCount = n; }
     int GetLoadCount() { return m_nLoadCount; }
     void SetLoadCount(int n) { m_nLoadCount = n; }
     int GetMaxLoadCount() { return m_nMaxLoadCount; }
     void SetMaxLoadCount(int n) { m_nMaxLoadCount = n; }
-    float GetRandomGenerationMinTime() { return m_fRandomMinTime; }
-    void SetRandomGenerationMinTime(float f) { m_fRandomMinTime = f; }
-    float GetRandomGenerationMaxTime() { return m_fRandomMaxTime; }
-    void SetRandomGenerationMaxTime(float f) { m_fRandomMaxTime = f; }
-    int GetGenerationStartTimeFlag() { return m_bStartTimeFlag; }
-    void SetGenerationStartTimeFlag(int b) { m_bStartTimeFlag = b != 0 ? 1 : 0; }
-    float GetGenerationStartTime() { return m_fStartTime; }
-    void SetGenerationStartTime(float f) { m_fStartTime = f; }
-    int GetGenerationEndTimeFlag() { return m_bEndTimeFlag; }
-    void SetGenerationEndTimeFlag(int b) { m_bEndTimeFlag = b != 0 ? 1 : 0; }
-    float GetGenerationEndTime() { return m_fEndTime; }
-    void SetGenerationEndTime(float f) { m_fEndTime = f; }
-    int GetGenerationLimitCountFlag() { return m_bLimitCountFlag; }
-    void SetGenerationLimitCountFlag(int b) { m_bLimitCountFlag = b != 0 ? 1 : 0; }
-    int GetGenerationLimitCount() { return m_nLimitCount; }
-    void SetGenerationLimitCount(int n) { m_nLimitCount = n; }
-    int GetDistributionFile() { return m_bDistributionFile; }
-    void SetDistributionFile(int b) { m_bDistributionFile = b != 0 ? 1 : 0; }
-    std::string GetDistributionFileName() { return m_strDistributionFileName; }
-    void SetDistributionFileName(const std::string& s) { m_strDistributionFileName = s; }
-    int GetGenerationFile() { return m_bGenerationFile; }
-    void SetGenerationFile(int b) { m_bGenerationFile = b != 0 ? 1 : 0; }
-    std::string GetGenerationFileName() { return m_strGenerationFileName; }
-    void SetGenerationFileName(const std::string& s) { m_strGenerationFileName = s; }
-    int GetBarcodeFile() { return m_bBarcodeFile; }
-    void SetBarcodeFile(int b) { m_bBarcodeFile = b != 0 ? 1 : 0; }
-    std::string GetBarcodeFileName() { return m_strBarcodeFileName; }
-    void SetBarcodeFileName(const std::string& s) { m_strBarcodeFileName = s; }
-    int GetGenerationFormatBarcode() { return m_bFormatBarcode; }
-    void SetGenerationFormatBarcode(int b) { m_bFormatBarcode = b != 0 ? 1 : 0; }
-    int GetGenerationFormatGenerationTime() { return m_bFormatTime; }
-    void SetGenerationFormatGenerationTime(int b) { m_bFormatTime = b != 0 ? 1 : 0; }
-    int GetGenerationFormatDestination() { return m_bFormatDestination; }
-    void SetGenerationFormatDestination(int b) { m_bFormatDestination = b != 0 ? 1 : 0; }
     int GetGenerationFormatLoadCount() { return m_bFormatLoadCount; }
     void SetGenerationFormatLoadCount(int b) { m_bFormatLoadCount = b != 0 ? 1 : 0; }
     int GetGenerationFormatLoadBarCode() { return m_bFormatLoadBarcode; }
     void SetGenerationFormatLoadBarCode(int b) { m_bFormatLoadBarcode = b != 0 ? 1 : 0; }
-    int GetBarcodeFormatRGB() { return m_bFormatRGB; }
-    void SetBarcodeFormatRGB(int b) { m_bFormatRGB = b != 0 ? 1 : 0; }
-    int GetAddBoxInterval() { return m_nAddBoxInterval; }
-    void SetAddBoxInterval(int n) { m_nAddBoxInterval = n; }
     void SetJobArea(const std::string& s) { m_strJobArea = s; }
     std::string GetWorkType() { return m_strWorkType; }
     void SetWorkType(const std::string& s) { m_strWorkType = s; }
@@ -193,23 +150,15 @@ public:
     const CObList& GetOrderLines() const { return m_OrderLines; }
     float GetElapsedTime() const { return m_fElapsed; }
     CGLElement* GetPendingPallet() const;
-    bool IsTableLoaded(int nKind) const;
 
     // ---- Records of the data files ----
     void ReadNextGenerationRecord();
-    void ReadNextDistributionRecord();
-    // Length, height, width and (with BarcodeFormatRGB) colour of the first barcode-file row
-    // whose trimmed first column equals the trimmed barcode; outputs untouched on failure.
-    bool LookUpBarcode(const std::string& strBarcode, float& fLength, float& fHeight, float& fWidth,
-                       float& r, float& g, float& b);
     virtual void WriteProfile(const std::string& strSection, const std::string& strFile);
     virtual void ReadProfile(const std::string& strSection, const std::string& strFile);
 
 private:
     // The first batch operator that holds the source as its "ControlConnect2".
     CGLBatchOperator* FindBatchOperator() const;
-    double SecondsSinceStart() const;
-    bool IsTimedFile() const { return m_bGenerationFile && m_bFormatTime; }
     CGLPallet* BuildPallet();
     void ApplyGenerationRecord(CGLPallet* pPallet);
     void AddLoadBoxes(CGLPallet* pPallet, int nCount, const std::string& strBarcode);
@@ -218,10 +167,7 @@ private:
     void RequeueUsedKeys();
     void DiscardPendingPallet();
     void PendingPalletField(CArchive& ar);
-    bool ReadTableFile(int nKind, const std::string& strPath);
     SGenerationLayout GenerationLayout() const;
-    void StopRun();
-    void ReportRecordError(const std::string& strFile);
 
     CObList m_OrderLines;   // owned text arrays, one per pallet
     int m_bOrderDriven = 0; // an order scheduler drives this run
@@ -243,45 +189,18 @@ private:
     int m_nMaxLoadCount = 0;
     int m_bLimit = 0;
     int m_nReserved = 60;
-    float m_fElapsed = 0.0f;
-    float m_fInterval = 1.0f;
     float m_fPalletHeight = 1.0f, m_fPalletLength = 1.0f, m_fPalletWidth = 1.0f;
     float m_fPallet1[3] = {0.4f, 0.8f, 0.3f};
     float m_fPallet2[3] = {0.8f, 0.8f, 0.8f};
-    int m_bRandomGeneration = 0;
-    float m_fRandomMaxTime = 2.0f, m_fRandomMinTime = 0.5f;
-    int m_bEndTimeFlag = 0;
-    float m_fEndTime = 0.0f;
-    int m_bStartTimeFlag = 0;
-    float m_fStartTime = 0.0f;
-    float m_fReserved = 0.0f;
-    int m_nLimitCount = 0, m_bLimitCountFlag = 0;
-    int m_nCurrentGenerationCount = 0;
-    int m_bDistributionFile = 0;
-    std::string m_strDistributionFileName = "Distribution.dat";
-    int m_bGenerationFile = 0;
-    std::string m_strGenerationFileName = "Generation.dat";
-    int m_bBarcodeFile = 0;
-    std::string m_strBarcodeFileName = "Barcode.dat";
-    int m_bFormatBarcode = 1, m_bFormatTime = 1, m_bFormatDestination = 1;
     int m_bFormatLoadCount = 1, m_bFormatLoadBarcode = 1;
-    int m_bFormatRGB = 0;
     int m_nLoadCount = 0;
     float m_fLoadBoxLength = 0.3f, m_fLoadBoxWidth = 0.3f, m_fLoadBoxHeight = 0.2f;
-    int m_bRecordReady = 0, m_bBandReady = 0;
-    float m_fBandStart = 0.0f, m_fBandEnd = 0.0f, m_fBandInterval = 0.0f;
+    // The generation row's fields besides the shared record's.
     int m_nRecordBank = 0, m_nRecordBay = 0, m_nRecordLevel = 0;
-    std::string m_strRecordBarcode = "b00001";
-    float m_fRecordTime = 0.0f;
-    std::string m_strRecordDestination = "UNKNOWN";
     int m_nRecordLoadCount = 0;
     std::string m_strRecordLoadBarcode = "b00001";
-    int m_nGenerationRow = 0, m_nDistributionRow = 0;
-    int m_nAddBoxInterval = 0; // 1: the count pauses while the way is blocked
     std::string m_strActiveBatch;
     std::vector<std::string> m_QueuedBatches;
     float m_fXGap = 0.02f, m_fYGap = 0.0f, m_fZGap = 0.02f;
     float m_fDeckHeight = 0.07f;
-    int m_bBarcodeLoaded = 0, m_bGenerationLoaded = 0, m_bDistributionLoaded = 0;
-    std::vector<std::string> m_BarcodeRows, m_GenerationRows, m_DistributionRows;
 };

@@ -21,29 +21,6 @@
 
 #include "platform/Safeguards.h"
 
-namespace
-{
-enum : int
-{
-    FILE_DISTRIBUTION = 101,
-    FILE_GENERATION = 102,
-    FILE_BARCODE = 103,
-};
-
-} // namespace
-
-// ---- Time ----
-
-double CGLPalletSource::SecondsSinceStart() const
-{
-    const CElementDocServices* pDoc = m_pDocument;
-    if (pDoc == nullptr)
-        return 0.0;
-    const double dDays = (pDoc->GetSimulationTime() - pDoc->GetStartDate()).GetTotalDays();
-    // Whole seconds; the small addition keeps a clock that lands a hair below a second on it.
-    return static_cast<double>(static_cast<long long>(dDays * 86400.0 + 5.787037037037037e-06));
-}
-
 // ---- The step ----
 
 int CGLPalletSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
@@ -61,57 +38,29 @@ int CGLPalletSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     // An order scheduler drives the source by its order lines: none queued, nothing to make.
     if (m_bOrderDriven && m_OrderLines.IsEmpty())
         return 0;
-    const bool bTimed = IsTimedFile();
-    const bool bOwnRule = !m_bDistributionFile && !bTimed;
-    if (m_bLimitCountFlag && m_nCurrentGenerationCount >= m_nLimitCount && bOwnRule)
+    const ERule rule = GetRule();
+    if (IsHeldBack(this, rule))
         return 0;
-    // Not "flag or flag": an end time of 0 leaves the window alone unless the start applies.
-    if ((m_bStartTimeFlag || m_fEndTime != 0.0f) && bOwnRule)
-    {
-        const double t = SecondsSinceStart();
-        if (m_bStartTimeFlag && t < m_fStartTime)
-            return 0;
-        if (m_bEndTimeFlag && t >= m_fEndTime)
-            return 0;
-    }
     if (m_bGenerationFile)
     {
-        if (!m_bRecordReady)
+        if (!m_bRecordValid)
             ReadNextGenerationRecord();
-        if (!m_bRecordReady)
+        if (!m_bRecordValid)
         {
             m_fBatchStart = -1.0f;
             return 0;
         }
-        double m = SecondsSinceStart();
+        // A batch's due times count from the batch's start.
+        double m = SecondsSinceStart(this);
         if (m_bBatchDriven)
             m -= m_fBatchStart;
         if (m_bFormatTime && m < m_fRecordTime)
             return 0;
     }
-    if (m_bDistributionFile && !bTimed)
-    {
-        if (!m_bBandReady)
-            ReadNextDistributionRecord();
-        if (!m_bBandReady)
-            return 0;
-        const double t = SecondsSinceStart();
-        if (t < m_fBandStart)
-            return 0;
-        if (t >= m_fBandEnd)
-        {
-            ReadNextDistributionRecord();
-            return 0;
-        }
-    }
+    if (rule == ERule::Distribution && !IsInWindow(this))
+        return 0;
 
-    m_fElapsed += fDt;
-    const bool bIntervalRule = !m_bDistributionFile && (!m_bGenerationFile || !m_bFormatTime);
-    const bool bBandRule = m_bDistributionFile && !bTimed;
-    // Not >=: exactly one interval waits one more sub-step.
-    const bool bDue = bTimed || (bIntervalRule && m_fElapsed > m_fInterval) ||
-                      (bBandRule && m_fElapsed > m_fBandInterval);
-    if (!bDue || m_pNextDevice == nullptr)
+    if (!CountAndIsDue(fDt, rule) || m_pNextDevice == nullptr)
         return 1;
     if (m_pPending == nullptr)
     {
@@ -124,8 +73,7 @@ int CGLPalletSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     }
     if (m_pNextDevice->GetFreeRoom(this, m_pPending) < 0.5f * m_fPalletLength)
     {
-        if (m_nAddBoxInterval == 1)
-            m_fElapsed -= fDt; // the count pauses while the way is blocked
+        OnBlocked(fDt);
         return 0;
     }
     if (m_bGenerationFile && m_bFormatBarcode)
@@ -158,15 +106,10 @@ int CGLPalletSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
             NotifyConnectedOrderSchedulers(this);
         // The record belongs to the pallet that was accepted: a refused pallet keeps it for
         // its next offer, so no row of the file is lost.
-        m_bRecordReady = 0;
+        m_bRecordValid = 0;
         ++m_nCurrentGenerationCount; // the limit counts pallets the line took, not offers
     }
-    if (bIntervalRule && m_fElapsed > m_fInterval)
-        m_fElapsed -= m_fInterval;
-    if (bBandRule && m_fElapsed > m_fBandInterval)
-        m_fElapsed -= m_fBandInterval;
-    if (m_bRandomGeneration)
-        m_fInterval = RandomBetween(m_fRandomMaxTime, m_fRandomMinTime);
+    StartNextCount(rule);
     return 1;
 }
 
@@ -237,7 +180,7 @@ void CGLPalletSource::ApplyGenerationRecord(CGLPallet* pPallet)
     // A barcode the file lacks keeps the source's box size and the box's own colour.
     float L = m_fLoadBoxLength, H = m_fLoadBoxHeight, W = m_fLoadBoxWidth;
     float r = -1.0f, g = -1.0f, b = -1.0f;
-    LookUpBarcode(strLoad, L, H, W, r, g, b);
+    LookUpBarcode(this, strLoad, L, H, W, r, g, b);
     AddSizedLoadBoxes(pPallet, m_nRecordLoadCount, strLoad, L, H, W, r, g, b);
 }
 
@@ -290,10 +233,7 @@ CGLElement* CGLPalletSource::GetPendingPallet() const
 int CGLPalletSource::ResetForRun()
 {
     DiscardPendingPallet();
-    m_bRecordReady = m_bBandReady = 0;
-    m_nGenerationRow = m_nDistributionRow = 0;
-    m_nCurrentGenerationCount = 0;
-    m_fElapsed = 0.0f;
+    ResetGenerationForRun();
     m_strActiveBatch.clear();
     m_QueuedBatches.clear();
     m_pPickingPattern.reset();
@@ -302,19 +242,6 @@ int CGLPalletSource::ResetForRun()
 }
 
 // ---- Records ----
-
-void CGLPalletSource::StopRun()
-{
-    if (m_pDocument != nullptr)
-        m_pDocument->StopSimulation(0, 1); // throws: the step ends here
-}
-
-void CGLPalletSource::ReportRecordError(const std::string& strFile)
-{
-    if (m_pDocument != nullptr)
-        m_pDocument->TraceEvent(strFile + " data format error.", 1, 6, this);
-    ReportDeviceMessage(this, 1, 1, "%s", LoadResourceString(12106).c_str());
-}
 
 SGenerationLayout CGLPalletSource::GenerationLayout() const
 {
@@ -328,16 +255,16 @@ SGenerationLayout CGLPalletSource::GenerationLayout() const
 
 void CGLPalletSource::ReadNextGenerationRecord()
 {
-    m_bRecordReady = 0;
-    CGenerationFile file(m_bGenerationLoaded, m_GenerationRows, m_nGenerationRow);
+    m_bRecordValid = 0;
     std::array<std::string, 8> f;
-    switch (file.TakeNext(this, m_strGenerationFileName, GenerationLayout(), f, m_fRecordTime))
+    switch (GenerationFile().TakeNext(this, m_strGenerationFileName, GenerationLayout(), f,
+                                      m_fRecordTime))
     {
     case EGenerationRow::NotLoaded:
-        StopRun();
+        StopRun(this);
         return;
     case EGenerationRow::FormatError:
-        ReportRecordError(m_strGenerationFileName);
+        ReportRecordError(this, m_strGenerationFileName);
         return;
     case EGenerationRow::End:
     case EGenerationRow::Skipped: // not a time of day: passed over without a report
@@ -356,96 +283,17 @@ void CGLPalletSource::ReadNextGenerationRecord()
         m_nRecordLoadCount = qtext::Atoi(f[6]);
     if (m_bFormatLoadBarcode)
         m_strRecordLoadBarcode = f[7];
-    m_bRecordReady = 1;
-}
-
-void CGLPalletSource::ReadNextDistributionRecord()
-{
-    m_bBandReady = 0;
-    if (!m_bDistributionLoaded)
-        ReadTableFile(FILE_DISTRIBUTION, m_strDistributionFileName);
-    if (!m_bDistributionLoaded)
-    {
-        StopRun();
-        return;
-    }
-    if (m_nDistributionRow < 0 || m_nDistributionRow >= static_cast<int>(m_DistributionRows.size()))
-        return;
-    const std::string& strLine = m_DistributionRows[static_cast<std::size_t>(m_nDistributionRow++)];
-    CRunContext* pContext = SourceRunContext(this);
-    std::string strStart, strEnd;
-    int nCount = 0;
-    float fStart = 0.0f, fEnd = 0.0f;
-    if (!ParseTimeRangeLine(strLine, strStart, strEnd, nCount, pContext) ||
-        !TimeTextToSeconds(strStart, fStart, pContext) ||
-        !TimeTextToSeconds(strEnd, fEnd, pContext))
-    {
-        ReportRecordError(m_strDistributionFileName);
-        return;
-    }
-    m_fBandStart = fStart;
-    m_fBandEnd = fEnd;
-    // A count of 0 gives an infinite interval: no pallet in that band.
-    m_fBandInterval = (fEnd - fStart) / static_cast<float>(nCount);
-    m_fElapsed = m_fBandInterval * 0.5f; // the first pallet half an interval after the opening
-    m_bBandReady = 1;
-}
-
-bool CGLPalletSource::LookUpBarcode(const std::string& strBarcode, float& fLength, float& fHeight,
-                                    float& fWidth, float& r, float& g, float& b)
-{
-    if (!m_bBarcodeLoaded)
-        ReadTableFile(FILE_BARCODE, m_strBarcodeFileName);
-    if (!m_bBarcodeLoaded)
-    {
-        StopRun();
-        return false;
-    }
-    return LookUpBarcodeRow(this, m_BarcodeRows, m_strBarcodeFileName, strBarcode, m_bFormatRGB,
-                            fLength, fHeight, fWidth, r, g, b);
+    m_bRecordValid = 1;
 }
 
 // ---- Files ----
 
-bool CGLPalletSource::IsTableLoaded(int nKind) const
-{
-    return nKind == FILE_DISTRIBUTION ? m_bDistributionLoaded != 0
-           : nKind == FILE_GENERATION ? m_bGenerationLoaded != 0
-           : nKind == FILE_BARCODE    ? m_bBarcodeLoaded != 0
-                                      : false;
-}
-
 int CGLPalletSource::ReadDataFile(int nKind, const std::vector<std::string>& names)
 {
-    if (nKind != FILE_DISTRIBUTION && nKind != FILE_GENERATION && nKind != FILE_BARCODE)
+    if (!IsTableKind(nKind))
         return 0;
     std::string strPath = names.empty() ? std::string() : names.front();
-    if (nKind == FILE_BARCODE || strPath.empty())
-        strPath = nKind == FILE_DISTRIBUTION ? m_strDistributionFileName
-                  : nKind == FILE_GENERATION ? m_strGenerationFileName
-                                             : m_strBarcodeFileName;
-    return ReadTableFile(nKind, strPath) ? 1 : 0;
-}
-
-bool CGLPalletSource::ReadTableFile(int nKind, const std::string& strPath)
-{
-    if (nKind == FILE_GENERATION)
-        return CGenerationFile(m_bGenerationLoaded, m_GenerationRows, m_nGenerationRow)
-            .Read(this, strPath, GenerationLayout());
-    CRunContext* pContext = SourceRunContext(this);
-    auto fnValid = [&](const std::string& strLine)
-    {
-        if (nKind == FILE_DISTRIBUTION)
-        {
-            std::string s1, s2;
-            int n = 0;
-            return ParseTimeRangeLine(strLine, s1, s2, n, pContext);
-        }
-        return !strLine.empty() && CheckCsvFieldCount(strLine, m_bFormatRGB);
-    };
-    const bool bDistribution = nKind == FILE_DISTRIBUTION;
-    if (!ReadSourceRows(this, strPath, fnValid, bDistribution ? m_DistributionRows : m_BarcodeRows))
-        return false; // the rows read before stay
-    (bDistribution ? m_bDistributionLoaded : m_bBarcodeLoaded) = 1;
-    return true;
+    if (nKind == FILE_BARCODE || strPath.empty()) // the barcode file always by its own name
+        strPath = TableFileName(nKind);
+    return ReadTableFile(this, nKind, strPath, GenerationLayout()) ? 1 : 0;
 }

@@ -54,26 +54,6 @@ int PartSourceFormFromStored(int nForm)
     return nForm == 1000 ? 3 : nForm == 1001 ? 4 : nForm;
 }
 
-void PartSourcePath(CArchive& ar, std::string& str, bool bAsPath)
-{
-    if (!bAsPath)
-        PlainPathField(ar, str);
-    else if (ar.IsStoring())
-        WritePathToArchive(ar, str);
-    else
-        str = ReadPathFromArchive(ar);
-}
-
-void Table(CArchive& ar, std::vector<std::string>& table)
-{
-    if (ar.IsStoring())
-        ar.WriteStringList(table);
-    else
-    {
-        table.clear();
-        ar.ReadStringList(table);
-    }
-}
 } // namespace
 
 CGLPartSource::CGLPartSource()
@@ -98,17 +78,12 @@ CGLPartSource::~CGLPartSource()
 
 void CGLPartSource::InitializeElement()
 {
+    InitializeGeneration();
     m_strMeshFilePath.clear();
-    m_bBarcodeLoaded = m_bGenerationLoaded = m_bDistributionLoaded = 0;
-    m_BarcodeTable.clear();
-    m_GenerationTable.clear();
-    m_DistributionTable.clear();
     m_fBoxTransparency = 1.0f;
     m_nBoxSegmentCount = 20;
     m_nVersion = SOURCE_VERSION;
     m_nReserved = 60;
-    m_fElapsed = 0.0f;
-    m_fInterval = 1.0f;
     m_fBoxHeight = 0.2f;
     m_fBoxLength = 0.3f;
     m_fBoxWidth = 0.3f;
@@ -116,7 +91,6 @@ void CGLPartSource::InitializeElement()
     m_fBoxGreen = 0.6f;
     m_fBoxBlue = 0.1f;
     m_nPartSourceForm = 0;
-    m_nAddBoxInterval = 0;
     m_fMaxLength = 0.6f;
     m_fMinLength = 0.4f;
     m_fMaxWidth = 0.6f;
@@ -132,32 +106,7 @@ void CGLPartSource::InitializeElement()
     }
     m_b3DSDraw = 0;
     m_bMeshLoaded = 0;
-    m_bRandomGeneration = 0;
-    m_fRandomMaxTime = 2.0f;
-    m_fRandomMinTime = 0.5f;
-    m_bEndTimeFlag = 0;
-    m_fEndTime = 0.0f;
-    m_bStartTimeFlag = 0;
-    m_fStartTime = 0.0f;
-    m_fReserved = 0.0f;
-    m_nLimitCount = 0;
-    m_bLimitCountFlag = 0;
-    m_nCurrentGenerationCount = 0;
     m_bRandom = 0;
-    m_bDistributionFile = 0;
-    m_strDistributionFileName = "Distribution.dat";
-    m_bGenerationFile = 0;
-    m_strGenerationFileName = "Generation.dat";
-    m_bBarcodeFile = 0;
-    m_strBarcodeFileName = "Barcode.dat";
-    m_bFormatBarcode = m_bFormatTime = m_bFormatDestination = 1;
-    m_bFormatRGB = 0;
-    m_bRecordValid = m_bWindowValid = 0;
-    m_fWindowStart = m_fWindowEnd = m_fDistInterval = 0.0f;
-    m_strRecordBarcode = "b00001";
-    m_fRecordTime = 0.0f;
-    m_strRecordDestination = "UNKNOWN";
-    m_nNextGenerationLine = m_nNextDistributionLine = 0;
     LoadTypeDefaults(this);
 }
 
@@ -278,37 +227,15 @@ void CGLPartSource::Serialize(CArchive& ar)
         ar.Field(m_fBoxRed);
         ar.Field<std::int32_t>(m_bRandom);
         ar.Field<std::int32_t>(m_nPartSourceForm);
-        ar.Field<std::int32_t>(v, SOURCE_V2_GENERATION, m_bRandomGeneration);
-        ar.Field(v, SOURCE_V2_GENERATION, m_fRandomMaxTime);
-        ar.Field(v, SOURCE_V2_GENERATION, m_fRandomMinTime);
-        ar.Field<std::int32_t>(v, SOURCE_V2_GENERATION, m_bEndTimeFlag);
-        ar.Field(v, SOURCE_V2_GENERATION, m_fEndTime);
-        ar.Field<std::int32_t>(v, SOURCE_V2_GENERATION, m_nLimitCount);
-        ar.Field<std::int32_t>(v, SOURCE_V2_GENERATION, m_bLimitCountFlag);
-        ar.Field<std::int32_t>(v, SOURCE_V2_GENERATION, m_nCurrentGenerationCount);
-        ar.Field<std::int32_t>(v, SOURCE_V2_GENERATION, m_bStartTimeFlag);
-        ar.Field(v, SOURCE_V2_GENERATION, m_fStartTime);
-        ar.Field(v, SOURCE_V2_GENERATION, m_fReserved);
+        GenerationFields(ar, v, SOURCE_V2_GENERATION);
         if (v >= SOURCE_V3_FILES)
-        {
-            const bool bPaths = v >= SOURCE_V11_PATHS;
-            ar.Field<std::int32_t>(m_bDistributionFile);
-            PartSourcePath(ar, m_strDistributionFileName, bPaths);
-            ar.Field<std::int32_t>(m_bGenerationFile);
-            PartSourcePath(ar, m_strGenerationFileName, bPaths);
-            PartSourcePath(ar, m_strBarcodeFileName, bPaths);
-            ar.Field<std::int32_t>(m_bFormatBarcode);
-            ar.Field<std::int32_t>(m_bFormatRGB);
-            ar.Field<std::int32_t>(m_bFormatBarcode); // stored twice; the second one is kept
-            ar.Field<std::int32_t>(m_bFormatTime);
-            ar.Field<std::int32_t>(m_bFormatDestination);
-        }
+            FileFields(ar, v >= SOURCE_V11_PATHS, &PlainPathField);
         int nReserved = 0; // reserved words: written as 0, read and not kept
         ar.Field<std::int32_t>(v, SOURCE_V4_RECORDS, m_bRecordValid);
         ar.Field<std::int32_t>(v, SOURCE_V4_RECORDS, m_bWindowValid);
         ar.Field(v, SOURCE_V4_RECORDS, m_fWindowStart);
         ar.Field(v, SOURCE_V4_RECORDS, m_fWindowEnd);
-        ar.Field(v, SOURCE_V4_RECORDS, m_fDistInterval);
+        ar.Field(v, SOURCE_V4_RECORDS, m_fWindowInterval);
         for (int i = 0; i < 3; ++i)
         {
             nReserved = 0;
@@ -319,8 +246,8 @@ void CGLPartSource::Serialize(CArchive& ar)
         ar.Field(v, SOURCE_V4_RECORDS, m_strRecordDestination);
         nReserved = 0;
         ar.Field<std::int32_t>(v, SOURCE_V4_RECORDS, nReserved);
-        ar.Field<std::int32_t>(v, SOURCE_V4_RECORDS, m_nNextGenerationLine);
-        ar.Field<std::int32_t>(v, SOURCE_V4_RECORDS, m_nNextDistributionLine);
+        ar.Field<std::int32_t>(v, SOURCE_V4_RECORDS, m_nGenerationRow);
+        ar.Field<std::int32_t>(v, SOURCE_V4_RECORDS, m_nDistributionRow);
         ar.Field<std::int32_t>(v, SOURCE_V5_BARCODE, m_bBarcodeFile);
         ar.Field<std::int32_t>(v, SOURCE_V6_ADDBOX, m_nAddBoxInterval);
         ar.Field(v, SOURCE_V7_RANGES, m_fMaxLength);
@@ -340,14 +267,7 @@ void CGLPartSource::Serialize(CArchive& ar)
         ar.Field<std::int32_t>(v, SOURCE_V9_SEGMENTS, m_nBoxSegmentCount);
         ar.Field(v, SOURCE_V10_ALPHA, m_fBoxTransparency);
         if (v >= SOURCE_V12_TABLES)
-        {
-            ar.Field<std::int32_t>(m_bDistributionLoaded);
-            ar.Field<std::int32_t>(m_bGenerationLoaded);
-            ar.Field<std::int32_t>(m_bBarcodeLoaded);
-            Table(ar, m_DistributionTable);
-            Table(ar, m_GenerationTable);
-            Table(ar, m_BarcodeTable);
-        }
+            TableFields(ar);
         if (v >= SOURCE_V13_HELD_BOX)
             HeldBoxField(ar);
     }
@@ -396,45 +316,18 @@ void CGLPartSource::AddClassProperties(CPropertyList& list)
     RemoveColor2Properties(list);
     RemoveColor3Properties(list);
     using S = CGLPartSource;
-    AddTimeProperty(list, "Interval", &S::GetInterval, &S::SetInterval);
+    AddTimeProperty(list, "Interval", SourceAccessor<S>(&S::GetInterval),
+                    SourceAccessor<S>(&S::SetInterval));
     AddBoolProperty(list, "Random", &S::GetRandom, &S::SetRandom);
     AddStringProperty(list, "BarCode", &S::GetBarCode, &S::SetBarCode);
-    AddBoolProperty(list, "RandomGeneration", &S::GetRandomGeneration, &S::SetRandomGeneration);
+    AddBoolProperty(list, "RandomGeneration", SourceAccessor<S>(&S::GetRandomGeneration),
+                    SourceAccessor<S>(&S::SetRandomGeneration));
     AddStringProperty(list, "Destination", &S::GetDestination, &S::SetDestination);
     AddIntProperty(list, "PartSourceForm", &S::GetPartSourceForm, &S::SetPartSourceForm);
-    AddIntProperty(list, "CurrentGenerationCount", &S::GetCurrentGenerationCount,
-                   &S::SetCurrentGenerationCount);
-    AddTimeProperty(list, "RandomGenerationMinTime", &S::GetRandomGenerationMinTime,
-                    &S::SetRandomGenerationMinTime);
-    AddTimeProperty(list, "RandomGenerationMaxTime", &S::GetRandomGenerationMaxTime,
-                    &S::SetRandomGenerationMaxTime);
-    AddBoolProperty(list, "GenerationStartTimeFlag", &S::GetGenerationStartTimeFlag,
-                    &S::SetGenerationStartTimeFlag);
-    AddTimeProperty(list, "GenerationStartTime", &S::GetGenerationStartTime,
-                    &S::SetGenerationStartTime);
-    AddBoolProperty(list, "GenerationEndTimeFlag", &S::GetGenerationEndTimeFlag,
-                    &S::SetGenerationEndTimeFlag);
-    AddTimeProperty(list, "GenerationEndTime", &S::GetGenerationEndTime, &S::SetGenerationEndTime);
-    AddBoolProperty(list, "GenerationLimitCountFlag", &S::GetGenerationLimitCountFlag,
-                    &S::SetGenerationLimitCountFlag);
-    AddIntProperty(list, "GenerationLimitCount", &S::GetGenerationLimitCount,
-                   &S::SetGenerationLimitCount);
-    AddBoolProperty(list, "DistributionFile", &S::GetDistributionFile, &S::SetDistributionFile);
-    AddStringProperty(list, "DistributionFileName", &S::GetDistributionFileName,
-                      &S::SetDistributionFileName);
-    AddBoolProperty(list, "GenerationFile", &S::GetGenerationFile, &S::SetGenerationFile);
-    AddStringProperty(list, "GenerationFileName", &S::GetGenerationFileName,
-                      &S::SetGenerationFileName);
-    AddBoolProperty(list, "BarcodeFile", &S::GetBarcodeFile, &S::SetBarcodeFile);
-    AddStringProperty(list, "BarcodeFileName", &S::GetBarcodeFileName, &S::SetBarcodeFileName);
-    AddBoolProperty(list, "GenerationFormatBarcode", &S::GetGenerationFormatBarcode,
-                    &S::SetGenerationFormatBarcode);
-    AddBoolProperty(list, "GenerationFormatGenerationTime", &S::GetGenerationFormatGenerationTime,
-                    &S::SetGenerationFormatGenerationTime);
-    AddBoolProperty(list, "GenerationFormatDestination", &S::GetGenerationFormatDestination,
-                    &S::SetGenerationFormatDestination);
-    AddBoolProperty(list, "BarcodeFormatRGB", &S::GetBarcodeFormatRGB, &S::SetBarcodeFormatRGB);
-    AddIntProperty(list, "AddBoxInterval", &S::GetAddBoxInterval, &S::SetAddBoxInterval);
+    AddIntProperty(list, "CurrentGenerationCount", SourceAccessor<S>(&S::GetCurrentGenerationCount),
+                   SourceAccessor<S>(&S::SetCurrentGenerationCount));
+    AddGenerationProperties<S>(list);
+    AddBarcodeFormatProperties<S>(list);
 }
 
 void CGLPartSource::GetStandardProperties(CPropertyList& list)
@@ -451,7 +344,8 @@ void CGLPartSource::GetStandardProperties(CPropertyList& list)
     AddLengthProperty(box, "BoxLength", &S::GetBoxLength, &S::SetBoxLength);
     AddLengthProperty(box, "BoxHeight", &S::GetBoxHeight, &S::SetBoxHeight);
     AddLengthProperty(box, "BoxWidth", &S::GetBoxWidth, &S::SetBoxWidth);
-    AddTimeProperty(list, "Interval", &S::GetInterval, &S::SetInterval);
+    AddTimeProperty(list, "Interval", SourceAccessor<S>(&S::GetInterval),
+                    SourceAccessor<S>(&S::SetInterval));
     AddBoolProperty(list, "RandomSize", &S::GetRandom, &S::SetRandom);
     CPropertyList& maxs = AddPropertyGroup(list, "BoxMaxSize")->GetChildren();
     AddLengthProperty(maxs, "Length", &S::GetMaxLength, &S::SetMaxLength);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devices/loads/SourceGeneration.h"
 #include "elements/GLElement.h"
 #include "elements/TimeCountRest.h"
 
@@ -10,13 +11,12 @@
 
 class CGL3DSGraphic;
 class CGLBox;
-struct SGenerationLayout;
 
 // Feeds a line with boxes. Each sub-step it counts simulated time; when its rule says a box is
 // due it makes one, asks the next device for room and hands the box over. The pace comes from a
 // fixed or random interval, from time windows of a distribution file or from the records of a
-// generation file; a barcode file may give size and colour per barcode.
-class CGLPartSource : public CGLElement
+// generation file (CSourceGeneration); a barcode file may give size and colour per barcode.
+class CGLPartSource : public CGLElement, public CSourceGeneration
 {
     DECLARE_SERIAL(CGLPartSource)
 public:
@@ -64,52 +64,8 @@ public:
     int HasProfileDefaults() override { return 1; }
 
     // ---- Settings ----
-    float GetInterval() { return m_fInterval; }
-    void SetInterval(float f) { m_fInterval = f; }
     int GetRandom() { return m_bRandom; }
     void SetRandom(int b) { m_bRandom = b != 0 ? 1 : 0; }
-    int GetRandomGeneration() { return m_bRandomGeneration; }
-    void SetRandomGeneration(int b) { m_bRandomGeneration = b != 0 ? 1 : 0; }
-    int GetCurrentGenerationCount() { return m_nCurrentGenerationCount; }
-    void SetCurrentGenerationCount(int n) { m_nCurrentGenerationCount = n; }
-    float GetRandomGenerationMinTime() { return m_fRandomMinTime; }
-    void SetRandomGenerationMinTime(float f) { m_fRandomMinTime = f; }
-    float GetRandomGenerationMaxTime() { return m_fRandomMaxTime; }
-    void SetRandomGenerationMaxTime(float f) { m_fRandomMaxTime = f; }
-    int GetGenerationStartTimeFlag() { return m_bStartTimeFlag; }
-    void SetGenerationStartTimeFlag(int b) { m_bStartTimeFlag = b != 0 ? 1 : 0; }
-    float GetGenerationStartTime() { return m_fStartTime; }
-    void SetGenerationStartTime(float f) { m_fStartTime = f; }
-    int GetGenerationEndTimeFlag() { return m_bEndTimeFlag; }
-    void SetGenerationEndTimeFlag(int b) { m_bEndTimeFlag = b != 0 ? 1 : 0; }
-    float GetGenerationEndTime() { return m_fEndTime; }
-    void SetGenerationEndTime(float f) { m_fEndTime = f; }
-    int GetGenerationLimitCountFlag() { return m_bLimitCountFlag; }
-    void SetGenerationLimitCountFlag(int b) { m_bLimitCountFlag = b != 0 ? 1 : 0; }
-    int GetGenerationLimitCount() { return m_nLimitCount; }
-    void SetGenerationLimitCount(int n) { m_nLimitCount = n; }
-    int GetDistributionFile() { return m_bDistributionFile; }
-    void SetDistributionFile(int b) { m_bDistributionFile = b != 0 ? 1 : 0; }
-    std::string GetDistributionFileName() { return m_strDistributionFileName; }
-    void SetDistributionFileName(const std::string& s) { m_strDistributionFileName = s; }
-    int GetGenerationFile() { return m_bGenerationFile; }
-    void SetGenerationFile(int b) { m_bGenerationFile = b != 0 ? 1 : 0; }
-    std::string GetGenerationFileName() { return m_strGenerationFileName; }
-    void SetGenerationFileName(const std::string& s) { m_strGenerationFileName = s; }
-    int GetBarcodeFile() { return m_bBarcodeFile; }
-    void SetBarcodeFile(int b) { m_bBarcodeFile = b != 0 ? 1 : 0; }
-    std::string GetBarcodeFileName() { return m_strBarcodeFileName; }
-    void SetBarcodeFileName(const std::string& s) { m_strBarcodeFileName = s; }
-    int GetGenerationFormatBarcode() { return m_bFormatBarcode; }
-    void SetGenerationFormatBarcode(int b) { m_bFormatBarcode = b != 0 ? 1 : 0; }
-    int GetGenerationFormatGenerationTime() { return m_bFormatTime; }
-    void SetGenerationFormatGenerationTime(int b) { m_bFormatTime = b != 0 ? 1 : 0; }
-    int GetGenerationFormatDestination() { return m_bFormatDestination; }
-    void SetGenerationFormatDestination(int b) { m_bFormatDestination = b != 0 ? 1 : 0; }
-    int GetBarcodeFormatRGB() { return m_bFormatRGB; }
-    void SetBarcodeFormatRGB(int b) { m_bFormatRGB = b != 0 ? 1 : 0; }
-    int GetAddBoxInterval() { return m_nAddBoxInterval; }
-    void SetAddBoxInterval(int n) { m_nAddBoxInterval = n; }
     int GetPartSourceForm() { return m_nPartSourceForm; }
     void SetPartSourceForm(int n) { m_nPartSourceForm = n; }
     float GetMaxLength() { return m_fMaxLength; }
@@ -154,65 +110,35 @@ public:
         return m_fElapsed;
     }
     CGLElement* GetHeldBox() const { return m_pHeldBox; }
-    bool IsTableLoaded(int nKind) const;
-    const std::vector<std::string>& GetTable(int nKind) const;
-    float GetDistributionInterval() const { return m_fDistInterval; }
-    float GetWindowStart() const { return m_fWindowStart; }
-    bool IsWindowCurrent() const { return m_bWindowValid != 0; }
 
     // ---- Records of the data files ----
     void ReadNextGenerationRecord();
-    void ReadNextDistributionRecord();
-    bool LookUpBarcode(const std::string& strKey, float& fLength, float& fHeight, float& fWidth,
-                       float& r, float& g, float& b);
-    float NextRandomInterval();
     virtual void WriteProfile(const std::string& strSection, const std::string& strFile);
     virtual void ReadProfile(const std::string& strSection, const std::string& strFile);
     virtual void UpdateReferencePoints();
 
 private:
-    enum class ERule
-    {
-        Interval,
-        Distribution,
-        TimedFile
-    };
-    ERule GetRule() const;
     // After a sub-step of fDt: rests for the sub-steps in which it would only count.
     void TryRest(float fDt);
     void WakeFromRest() { m_Rest.Wake(m_pDocument, m_fElapsed); }
-    double SecondsSinceStart() const;
     void CreateBox();
     void SetBarcodeFromRecord(CGLElement* pBox);
     void ApplyGenerationRecord(CGLElement* pBox);
     void DiscardHeldBox();
     void HeldBoxField(CArchive& ar);
-    bool ReadTableFile(int nKind, const std::string& strPath);
     SGenerationLayout GenerationLayout() const;
     bool LoadMesh(const std::string& strPath);
-    void StopRun();
-    void ReportRecordError(const std::string& strFile);
 
-    // Files and their tables
     std::string m_strMeshFilePath;
-    int m_bBarcodeLoaded = 0;
-    std::vector<std::string> m_BarcodeTable;
-    int m_bGenerationLoaded = 0;
-    std::vector<std::string> m_GenerationTable;
-    int m_bDistributionLoaded = 0;
-    std::vector<std::string> m_DistributionTable;
     float m_fBoxTransparency = 1.0f; // alpha of new boxes (1 or more: opaque)
     int m_nBoxSegmentCount = 20;
     CGLElement* m_pHeldBox = nullptr; // made and not yet handed over; owned until then
     int m_nVersion = 12;
     int m_nReserved = 60;
-    float m_fElapsed = 0.0f;  // s towards the next box
-    CTimeCountRest m_Rest;    // the sub-steps in which it only counts, skipped
-    float m_fInterval = 1.0f; // s; redrawn after every box when random
+    CTimeCountRest m_Rest; // the sub-steps in which it only counts, skipped
     float m_fBoxHeight = 0.2f, m_fBoxLength = 0.3f, m_fBoxWidth = 0.3f; // m
     float m_fBoxRed = 0.6f, m_fBoxGreen = 0.6f, m_fBoxBlue = 0.1f;
     int m_nPartSourceForm = 0;
-    int m_nAddBoxInterval = 0; // 1: the count pauses while the way is blocked
     float m_fMaxLength = 0.6f, m_fMinLength = 0.4f;
     float m_fMaxWidth = 0.6f, m_fMinWidth = 0.4f;
     float m_fMaxHeight = 0.8f, m_fMinHeight = 0.6f;
@@ -224,35 +150,6 @@ private:
     int m_bMeshLoaded = 0;
     std::unique_ptr<CGL3DSGraphic> m_pMesh;    // the mesh as loaded; no document, no parent
     std::vector<std::uint8_t> m_aMeshTemplate; // the mesh element archived once, for the boxes
-    int m_bRandomGeneration = 0;
-    float m_fRandomMaxTime = 2.0f, m_fRandomMinTime = 0.5f;
-    int m_bEndTimeFlag = 0;
-    float m_fEndTime = 0.0f;
-    int m_bStartTimeFlag = 0;
-    float m_fStartTime = 0.0f;
-    float m_fReserved = 0.0f;
-    int m_nLimitCount = 0;
-    int m_bLimitCountFlag = 0;
-    int m_nCurrentGenerationCount = 0; // hand-over attempts in this run
     int m_bRandom = 0;
-    int m_bDistributionFile = 0;
-    std::string m_strDistributionFileName = "Distribution.dat";
-    int m_bGenerationFile = 0;
-    std::string m_strGenerationFileName = "Generation.dat";
-    int m_bBarcodeFile = 0;
-    std::string m_strBarcodeFileName = "Barcode.dat";
-    int m_bFormatBarcode = 1;
-    int m_bFormatTime = 1;
-    int m_bFormatDestination = 1;
-    int m_bFormatRGB = 0;
-    int m_bRecordValid = 0;
-    int m_bWindowValid = 0;
-    float m_fWindowStart = 0.0f, m_fWindowEnd = 0.0f;
-    float m_fDistInterval = 0.0f;
-    std::string m_strRecordBarcode = "b00001";
-    float m_fRecordTime = 0.0f;
-    std::string m_strRecordDestination = "UNKNOWN";
-    int m_nNextGenerationLine = 0;
-    int m_nNextDistributionLine = 0;
     float m_aRefPoints[2][3] = {}; // origin; exit point (x, height, y)
 };

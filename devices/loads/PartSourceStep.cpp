@@ -27,32 +27,8 @@ namespace
 enum : int
 {
     FILE_MESH = 1,
-    PART_SOURCE_STEP_FILE_DISTRIBUTION = 101,
-    PART_SOURCE_STEP_FILE_GENERATION = 102,
-    PART_SOURCE_STEP_FILE_BARCODE = 103,
 };
 } // namespace
-
-// ---- Time ----
-
-double CGLPartSource::SecondsSinceStart() const
-{
-    const CElementDocServices* pDoc = m_pDocument;
-    if (pDoc == nullptr)
-        return 0.0;
-    const double dDays = (pDoc->GetSimulationTime() - pDoc->GetStartDate()).GetTotalDays();
-    // Whole seconds; the small addition keeps a clock that lands a hair below a second on it.
-    return static_cast<double>(static_cast<long long>(dDays * 86400.0 + 5.787037037037037e-06));
-}
-
-CGLPartSource::ERule CGLPartSource::GetRule() const
-{
-    if (m_bGenerationFile && m_bFormatTime)
-        return ERule::TimedFile;
-    if (m_bDistributionFile)
-        return ERule::Distribution;
-    return ERule::Interval;
-}
 
 // ---- The step ----
 
@@ -68,50 +44,21 @@ int CGLPartSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0)
         return 0;
     const ERule rule = GetRule();
-    const bool bFileRule = rule != ERule::Interval;
-    if (m_bLimitCountFlag && !(m_nCurrentGenerationCount < m_nLimitCount) && !bFileRule)
+    if (IsHeldBack(this, rule))
         return 0;
-    // Not "flag or flag": an end time of 0 leaves the day window alone unless the start applies.
-    if ((m_bStartTimeFlag || m_fEndTime != 0.0f) && !bFileRule)
-    {
-        const double t = SecondsSinceStart();
-        if (m_bStartTimeFlag && t < m_fStartTime)
-            return 0;
-        if (m_bEndTimeFlag && t >= m_fEndTime)
-            return 0;
-    }
     if (m_bGenerationFile)
     {
         if (!m_bRecordValid)
             ReadNextGenerationRecord();
         if (!m_bRecordValid)
             return 0;
-        if (m_bFormatTime && SecondsSinceStart() < m_fRecordTime)
+        if (m_bFormatTime && SecondsSinceStart(this) < m_fRecordTime)
             return 0;
     }
-    if (rule == ERule::Distribution)
-    {
-        if (!m_bWindowValid)
-            ReadNextDistributionRecord();
-        if (!m_bWindowValid)
-            return 0;
-        const double t = SecondsSinceStart();
-        if (t < m_fWindowStart)
-            return 0;
-        if (t >= m_fWindowEnd)
-        {
-            ReadNextDistributionRecord();
-            return 0;
-        }
-    }
+    if (rule == ERule::Distribution && !IsInWindow(this))
+        return 0;
 
-    m_fElapsed += fDt;
-    bool bDue = true;
-    if (rule == ERule::Interval)
-        bDue = m_fElapsed > m_fInterval; // not >=: exactly one interval waits one more step
-    else if (rule == ERule::Distribution)
-        bDue = m_fElapsed > m_fDistInterval;
-    if (!bDue)
+    if (!CountAndIsDue(fDt, rule))
     {
         TryRest(fDt);
         return 1;
@@ -125,8 +72,7 @@ int CGLPartSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 
     if (m_pHeldBox->GetLength() * 0.5f > m_pNextDevice->GetFreeRoom(this, m_pHeldBox))
     {
-        if (m_nAddBoxInterval == 1)
-            m_fElapsed -= fDt; // the count pauses while the way is blocked
+        OnBlocked(fDt);
         return 0;
     }
     if (m_bGenerationFile)
@@ -150,20 +96,9 @@ int CGLPartSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         // next offer, so no row of the file is lost.
         m_bRecordValid = 0;
     }
+    // The limit counts offers: a refused box counts as well.
     ++m_nCurrentGenerationCount;
-
-    if (rule == ERule::Interval)
-    {
-        if (m_fElapsed > m_fInterval)
-            m_fElapsed -= m_fInterval;
-    }
-    else if (rule == ERule::Distribution)
-    {
-        if (m_fElapsed > m_fDistInterval)
-            m_fElapsed -= m_fDistInterval;
-    }
-    if (m_bRandomGeneration)
-        m_fInterval = NextRandomInterval();
+    StartNextCount(rule);
     TryRest(fDt);
     return 1;
 }
@@ -177,11 +112,6 @@ void CGLPartSource::TryRest(float fDt)
         m_fEndTime != 0.0f || (m_bLimitCountFlag && !(m_nCurrentGenerationCount < m_nLimitCount)))
         return;
     m_Rest.TryBegin(*this, m_fElapsed, fDt, [this](float f) { return f > m_fInterval; });
-}
-
-float CGLPartSource::NextRandomInterval()
-{
-    return RandomBetween(m_fRandomMaxTime, m_fRandomMinTime);
 }
 
 void CGLPartSource::CreateBox()
@@ -241,7 +171,7 @@ void CGLPartSource::ApplyGenerationRecord(CGLElement* pBox)
     if (!m_bBarcodeFile)
         return;
     float L = 0.0f, H = 0.0f, W = 0.0f, r = 0.0f, g = 0.0f, b = 0.0f;
-    if (!LookUpBarcode(strKey, L, H, W, r, g, b))
+    if (!LookUpBarcode(this, strKey, L, H, W, r, g, b))
         return;
     pBox->SetSize(L, W, H);
     if (m_bFormatRGB)
@@ -262,29 +192,11 @@ int CGLPartSource::ResetForRun()
 {
     WakeFromRest();
     DiscardHeldBox();
-    m_bRecordValid = 0;
-    m_bWindowValid = 0;
-    m_nNextGenerationLine = 0;
-    m_nNextDistributionLine = 0;
-    m_nCurrentGenerationCount = 0;
-    m_fElapsed = 0.0f;
+    ResetGenerationForRun();
     return 1;
 }
 
 // ---- Records ----
-
-void CGLPartSource::StopRun()
-{
-    if (m_pDocument != nullptr)
-        m_pDocument->StopSimulation(0, 1); // throws: the step ends here
-}
-
-void CGLPartSource::ReportRecordError(const std::string& strFile)
-{
-    if (m_pDocument != nullptr)
-        m_pDocument->TraceEvent(strFile + " data format error.", 1, 6, this);
-    ReportDeviceMessage(this, 1, 1, "%s", LoadResourceString(12106).c_str());
-}
 
 SGenerationLayout CGLPartSource::GenerationLayout() const
 {
@@ -295,13 +207,12 @@ SGenerationLayout CGLPartSource::GenerationLayout() const
 void CGLPartSource::ReadNextGenerationRecord()
 {
     m_bRecordValid = 0;
-    CGenerationFile file(m_bGenerationLoaded, m_GenerationTable, m_nNextGenerationLine);
     std::array<std::string, 8> aFields;
-    switch (
-        file.TakeNext(this, m_strGenerationFileName, GenerationLayout(), aFields, m_fRecordTime))
+    switch (GenerationFile().TakeNext(this, m_strGenerationFileName, GenerationLayout(), aFields,
+                                      m_fRecordTime))
     {
     case EGenerationRow::NotLoaded:
-        StopRun();
+        StopRun(this);
         return;
     case EGenerationRow::Taken:
         if (m_bFormatBarcode)
@@ -312,91 +223,25 @@ void CGLPartSource::ReadNextGenerationRecord()
         return;
     case EGenerationRow::FormatError:
     case EGenerationRow::Skipped:
-        ReportRecordError(m_strGenerationFileName);
+        ReportRecordError(this, m_strGenerationFileName);
         return;
     case EGenerationRow::End:
         return;
     }
 }
 
-void CGLPartSource::ReadNextDistributionRecord()
-{
-    m_bWindowValid = 0;
-    if (!m_bDistributionLoaded)
-        ReadTableFile(PART_SOURCE_STEP_FILE_DISTRIBUTION, m_strDistributionFileName);
-    if (!m_bDistributionLoaded)
-    {
-        StopRun();
-        return;
-    }
-    if (m_nNextDistributionLine < 0 ||
-        m_nNextDistributionLine >= static_cast<int>(m_DistributionTable.size()))
-        return;
-    const std::string& strLine =
-        m_DistributionTable[static_cast<std::size_t>(m_nNextDistributionLine++)];
-    CRunContext* pContext = SourceRunContext(this);
-    std::string strStart, strEnd;
-    int nCount = 0;
-    float fStart = 0.0f, fEnd = 0.0f;
-    if (!ParseTimeRangeLine(strLine, strStart, strEnd, nCount, pContext) ||
-        !TimeTextToSeconds(strStart, fStart, pContext) ||
-        !TimeTextToSeconds(strEnd, fEnd, pContext))
-    {
-        ReportRecordError(m_strDistributionFileName);
-        return;
-    }
-    m_fWindowStart = fStart;
-    m_fWindowEnd = fEnd;
-    m_bWindowValid = 1;
-    // A count of 0 gives an infinite interval: no box in that window.
-    m_fDistInterval = (m_fWindowEnd - m_fWindowStart) / static_cast<float>(nCount);
-    m_fElapsed = m_fDistInterval * 0.5f; // the first box half an interval after the opening
-}
-
-bool CGLPartSource::LookUpBarcode(const std::string& strKeyIn, float& fLength, float& fHeight,
-                                  float& fWidth, float& r, float& g, float& b)
-{
-    if (!m_bBarcodeLoaded)
-        ReadTableFile(PART_SOURCE_STEP_FILE_BARCODE, m_strBarcodeFileName);
-    if (!m_bBarcodeLoaded)
-    {
-        StopRun();
-        return false;
-    }
-    return LookUpBarcodeRow(this, m_BarcodeTable, m_strBarcodeFileName, strKeyIn, m_bFormatRGB,
-                            fLength, fHeight, fWidth, r, g, b);
-}
-
 // ---- Files ----
-
-bool CGLPartSource::IsTableLoaded(int nKind) const
-{
-    return nKind == PART_SOURCE_STEP_FILE_DISTRIBUTION ? m_bDistributionLoaded != 0
-           : nKind == PART_SOURCE_STEP_FILE_GENERATION ? m_bGenerationLoaded != 0
-           : nKind == PART_SOURCE_STEP_FILE_BARCODE    ? m_bBarcodeLoaded != 0
-                                                       : false;
-}
-
-const std::vector<std::string>& CGLPartSource::GetTable(int nKind) const
-{
-    return nKind == PART_SOURCE_STEP_FILE_DISTRIBUTION ? m_DistributionTable
-           : nKind == PART_SOURCE_STEP_FILE_GENERATION ? m_GenerationTable
-                                                       : m_BarcodeTable;
-}
 
 int CGLPartSource::ReadDataFile(int nKind, const std::vector<std::string>& names)
 {
     std::string strPath = names.empty() ? std::string() : names.front();
     if (nKind == FILE_MESH)
         return LoadMesh(strPath.empty() ? m_strMeshFilePath : strPath) ? 1 : 0;
-    if (nKind != PART_SOURCE_STEP_FILE_DISTRIBUTION && nKind != PART_SOURCE_STEP_FILE_GENERATION &&
-        nKind != PART_SOURCE_STEP_FILE_BARCODE)
+    if (!IsTableKind(nKind))
         return 0;
-    if (strPath.empty())
-        strPath = nKind == PART_SOURCE_STEP_FILE_DISTRIBUTION ? m_strDistributionFileName
-                  : nKind == PART_SOURCE_STEP_FILE_GENERATION ? m_strGenerationFileName
-                                                              : m_strBarcodeFileName;
-    return ReadTableFile(nKind, strPath) ? 1 : 0;
+    if (strPath.empty()) // the barcode file as well: a path given is read
+        strPath = TableFileName(nKind);
+    return ReadTableFile(this, nKind, strPath, GenerationLayout()) ? 1 : 0;
 }
 
 bool CGLPartSource::LoadMesh(const std::string& strPath)
@@ -426,28 +271,4 @@ void CGLPartSource::StoreMeshTemplate()
         m_aMeshTemplate = ar.GetBuffer();
     }
     m_bMeshLoaded = 0;
-}
-
-bool CGLPartSource::ReadTableFile(int nKind, const std::string& strPath)
-{
-    if (nKind == PART_SOURCE_STEP_FILE_GENERATION)
-        return CGenerationFile(m_bGenerationLoaded, m_GenerationTable, m_nNextGenerationLine)
-            .Read(this, strPath, GenerationLayout());
-    CRunContext* pContext = SourceRunContext(this);
-    auto fnValid = [&](const std::string& strLine)
-    {
-        if (nKind == PART_SOURCE_STEP_FILE_DISTRIBUTION)
-        {
-            std::string s1, s2;
-            int n = 0;
-            return ParseTimeRangeLine(strLine, s1, s2, n, pContext);
-        }
-        return !strLine.empty() && CheckCsvFieldCount(strLine, m_bFormatRGB);
-    };
-    const bool bDistribution = nKind == PART_SOURCE_STEP_FILE_DISTRIBUTION;
-    if (!ReadSourceRows(this, strPath, fnValid,
-                        bDistribution ? m_DistributionTable : m_BarcodeTable))
-        return false; // nothing read so far stays
-    (bDistribution ? m_bDistributionLoaded : m_bBarcodeLoaded) = 1;
-    return true;
 }
