@@ -2,6 +2,7 @@
 
 #include "control/BatchFileReader.h"
 #include "data/PickingRecords.h"
+#include "devices/loads/HeldLoad.h"
 #include "devices/loads/LoadShapes.h"
 #include "devices/loads/Pallet.h"
 #include "elements/ArchiveFunctions.h"
@@ -281,33 +282,7 @@ void CGLPalletSource::Serialize(CArchive& ar)
     if (v >= PS_V27_ROWS)
         TableFields(ar);
     if (v >= PS_V28_PENDING)
-        PendingPalletField(ar);
-}
-
-// The pallet a blocked source has built keeps its name and number in a saved model: the copy
-// hands the same pallet over when the way clears, and the pallets after it are numbered as in the
-// run that was saved. An older record holds none.
-void CGLPalletSource::PendingPalletField(CArchive& ar)
-{
-    if (ar.IsStoring())
-    {
-        ar.WriteObject(m_pPending);
-        return;
-    }
-    auto* pPallet = static_cast<CGLPallet*>(ar.ReadObject(RUNTIME_CLASS(CGLPallet)));
-    if (pPallet == nullptr)
-        return;
-    // The source owns it, never the model's list: a pallet named there as well is damage,
-    // refused by the claim.
-    ar.ClaimAsReader(pPallet);
-    if (m_pPending != nullptr)
-    {
-        m_pPending->SetParentLink(nullptr);
-        delete m_pPending; // its name and number are the read pallet's now
-    }
-    pPallet->SetDocument(ar.m_pElementDocument);
-    pPallet->SetParentLink(this);
-    m_pPending = pPallet;
+        HeldLoadField(ar, this, m_pPending);
 }
 
 // ---- Properties ----

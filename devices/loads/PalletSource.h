@@ -166,7 +166,6 @@ private:
                            float fLength, float fHeight, float fWidth, float r, float g, float b);
     void RequeueUsedKeys();
     void DiscardPendingPallet();
-    void PendingPalletField(CArchive& ar);
     SGenerationLayout GenerationLayout() const;
 
     CObList m_OrderLines;   // owned text arrays, one per pallet

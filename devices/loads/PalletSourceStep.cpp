@@ -1,6 +1,7 @@
 // The generation step of the pallet source and its data files.
 #include "data/PickingRecords.h"
 #include "devices/loads/GenerationFile.h"
+#include "devices/loads/HeldLoad.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletIDManager.h"
 #include "devices/loads/PalletSource.h"
@@ -18,6 +19,8 @@
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
+
+#include <utility>
 
 #include "platform/Safeguards.h"
 
@@ -217,12 +220,7 @@ void CGLPalletSource::RequeueUsedKeys()
 
 void CGLPalletSource::DiscardPendingPallet()
 {
-    if (m_pPending == nullptr)
-        return;
-    CGLElement* pPallet = m_pPending;
-    m_pPending = nullptr;
-    pPallet->SetParentLink(nullptr);      // never registered: nobody holds it
-    DestroyElement(m_pDocument, pPallet); // gives its name and id back and deletes it
+    DestroyHeldLoad(this, std::exchange(m_pPending, nullptr));
 }
 
 CGLElement* CGLPalletSource::GetPendingPallet() const
@@ -255,17 +253,13 @@ SGenerationLayout CGLPalletSource::GenerationLayout() const
 
 void CGLPalletSource::ReadNextGenerationRecord()
 {
-    m_bRecordValid = 0;
     std::array<std::string, 8> f;
-    switch (GenerationFile().TakeNext(this, m_strGenerationFileName, GenerationLayout(), f,
-                                      m_fRecordTime))
+    switch (TakeGenerationRow(this, GenerationLayout(), f))
     {
-    case EGenerationRow::NotLoaded:
-        StopRun(this);
-        return;
     case EGenerationRow::FormatError:
         ReportRecordError(this, m_strGenerationFileName);
         return;
+    case EGenerationRow::NotLoaded:
     case EGenerationRow::End:
     case EGenerationRow::Skipped: // not a time of day: passed over without a report
         return;

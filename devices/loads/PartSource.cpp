@@ -1,6 +1,7 @@
 #include "devices/loads/PartSource.h"
 
 #include "devices/loads/Box.h"
+#include "devices/loads/HeldLoad.h"
 #include "devices/loads/LoadShapes.h"
 #include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"
@@ -63,11 +64,7 @@ CGLPartSource::CGLPartSource()
 
 CGLPartSource::~CGLPartSource()
 {
-    if (m_pHeldBox != nullptr)
-    {
-        m_pHeldBox->SetParentLink(nullptr);
-        DestroyElement(m_pDocument, m_pHeldBox);
-    }
+    DiscardHeldBox();
     if (m_pDocument != nullptr && !m_pDocument->IsClosing() && m_pParentDevice != nullptr)
     {
         CGLElement* pParent = m_pParentDevice;
@@ -269,7 +266,7 @@ void CGLPartSource::Serialize(CArchive& ar)
         if (v >= SOURCE_V12_TABLES)
             TableFields(ar);
         if (v >= SOURCE_V13_HELD_BOX)
-            HeldBoxField(ar);
+            HeldLoadField(ar, this, m_pHeldBox);
     }
     catch (...)
     {
@@ -280,32 +277,6 @@ void CGLPartSource::Serialize(CArchive& ar)
     m_nPartSourceForm = bStoring ? nForm : PartSourceFormFromStored(m_nPartSourceForm);
     if (m_b3DSDraw && m_bMeshLoaded)
         StoreMeshTemplate();
-}
-
-// The box a blocked source has made keeps its name and number in a saved model: the copy hands
-// the same box over when the way clears, and the boxes after it are numbered as in the run that
-// was saved. An older record holds none.
-void CGLPartSource::HeldBoxField(CArchive& ar)
-{
-    if (ar.IsStoring())
-    {
-        ar.WriteObject(m_pHeldBox);
-        return;
-    }
-    auto* pBox = static_cast<CGLBox*>(ar.ReadObject(RUNTIME_CLASS(CGLBox)));
-    if (pBox == nullptr)
-        return;
-    // The source owns it, never the model's list: a box named there as well is damage, refused
-    // by the claim.
-    ar.ClaimAsReader(pBox);
-    if (m_pHeldBox != nullptr)
-    {
-        m_pHeldBox->SetParentLink(nullptr);
-        delete m_pHeldBox; // its name and number are the read box's now
-    }
-    pBox->SetDocument(ar.m_pElementDocument);
-    pBox->SetParentLink(this);
-    m_pHeldBox = pBox;
 }
 
 // ---- Properties ----

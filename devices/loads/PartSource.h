@@ -109,7 +109,7 @@ public:
             m_Rest.MakeUp(*m_pDocument, m_fElapsed);
         return m_fElapsed;
     }
-    CGLElement* GetHeldBox() const { return m_pHeldBox; }
+    CGLElement* GetHeldBox() const;
 
     // ---- Records of the data files ----
     void ReadNextGenerationRecord();
@@ -125,14 +125,13 @@ private:
     void SetBarcodeFromRecord(CGLElement* pBox);
     void ApplyGenerationRecord(CGLElement* pBox);
     void DiscardHeldBox();
-    void HeldBoxField(CArchive& ar);
     SGenerationLayout GenerationLayout() const;
     bool LoadMesh(const std::string& strPath);
 
     std::string m_strMeshFilePath;
     float m_fBoxTransparency = 1.0f; // alpha of new boxes (1 or more: opaque)
     int m_nBoxSegmentCount = 20;
-    CGLElement* m_pHeldBox = nullptr; // made and not yet handed over; owned until then
+    CGLBox* m_pHeldBox = nullptr; // made and not yet handed over; owned until then
     int m_nVersion = 12;
     int m_nReserved = 60;
     CTimeCountRest m_Rest; // the sub-steps in which it only counts, skipped

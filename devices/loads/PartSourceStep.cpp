@@ -1,6 +1,7 @@
 // The generation step of the part source and its data files.
 #include "devices/loads/Box.h"
 #include "devices/loads/GenerationFile.h"
+#include "devices/loads/HeldLoad.h"
 #include "devices/loads/PalletIDManager.h"
 #include "devices/loads/PartSource.h"
 #include "devices/loads/SourceDataFiles.h"
@@ -19,6 +20,7 @@
 #include "platform/Text.h"
 
 #include <typeinfo>
+#include <utility>
 
 #include "platform/Safeguards.h"
 
@@ -180,12 +182,12 @@ void CGLPartSource::ApplyGenerationRecord(CGLElement* pBox)
 
 void CGLPartSource::DiscardHeldBox()
 {
-    if (m_pHeldBox == nullptr)
-        return;
-    CGLElement* pBox = m_pHeldBox;
-    m_pHeldBox = nullptr;
-    pBox->SetParentLink(nullptr);      // never registered: nobody holds it
-    DestroyElement(m_pDocument, pBox); // gives its name and id back and deletes it
+    DestroyHeldLoad(this, std::exchange(m_pHeldBox, nullptr));
+}
+
+CGLElement* CGLPartSource::GetHeldBox() const
+{
+    return m_pHeldBox;
 }
 
 int CGLPartSource::ResetForRun()
@@ -206,14 +208,9 @@ SGenerationLayout CGLPartSource::GenerationLayout() const
 
 void CGLPartSource::ReadNextGenerationRecord()
 {
-    m_bRecordValid = 0;
     std::array<std::string, 8> aFields;
-    switch (GenerationFile().TakeNext(this, m_strGenerationFileName, GenerationLayout(), aFields,
-                                      m_fRecordTime))
+    switch (TakeGenerationRow(this, GenerationLayout(), aFields))
     {
-    case EGenerationRow::NotLoaded:
-        StopRun(this);
-        return;
     case EGenerationRow::Taken:
         if (m_bFormatBarcode)
             m_strRecordBarcode = aFields[0];
@@ -225,6 +222,7 @@ void CGLPartSource::ReadNextGenerationRecord()
     case EGenerationRow::Skipped:
         ReportRecordError(this, m_strGenerationFileName);
         return;
+    case EGenerationRow::NotLoaded:
     case EGenerationRow::End:
         return;
     }

@@ -126,6 +126,18 @@ void CSourceGeneration::ReadNextDistributionRecord(CGLElement* pSource)
     m_fElapsed = m_fWindowInterval * 0.5f; // the first load half an interval after the opening
 }
 
+EGenerationRow CSourceGeneration::TakeGenerationRow(CGLElement* pSource,
+                                                    const SGenerationLayout& layout,
+                                                    std::array<std::string, 8>& aFields)
+{
+    m_bRecordValid = 0;
+    const EGenerationRow row =
+        GenerationFile().TakeNext(pSource, m_strGenerationFileName, layout, aFields, m_fRecordTime);
+    if (row == EGenerationRow::NotLoaded)
+        StopRun(pSource);
+    return row;
+}
+
 bool CSourceGeneration::LookUpBarcode(CGLElement* pSource, const std::string& strBarcode,
                                       float& fLength, float& fHeight, float& fWidth, float& r,
                                       float& g, float& b)

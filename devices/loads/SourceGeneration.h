@@ -185,11 +185,11 @@ protected:
     // Takes the next window of the distribution file, reading the file first when it was not
     // read: its first load half an interval after it opens.
     void ReadNextDistributionRecord(CGLElement* pSource);
-    // The generation table as the source's layout reads and takes it.
-    CGenerationFile GenerationFile()
-    {
-        return CGenerationFile(m_bGenerationLoaded, m_GenerationRows, m_nGenerationRow);
-    }
+    // Takes the next generation row into aFields (its due time into the record), reading the
+    // file in the source's layout first when it was not read; a file that cannot be read stops
+    // the run. The record is none until the source has taken the row's fields.
+    EGenerationRow TakeGenerationRow(CGLElement* pSource, const SGenerationLayout& layout,
+                                     std::array<std::string, 8>& aFields);
     // Length, height, width and (with BarcodeFormatRGB) colour of the first barcode-file row
     // whose trimmed first column equals the trimmed barcode; outputs untouched on failure.
     bool LookUpBarcode(CGLElement* pSource, const std::string& strBarcode, float& fLength,
@@ -255,6 +255,12 @@ protected:
     // The files' rows as read; saved with the source.
     int m_bDistributionLoaded = 0, m_bGenerationLoaded = 0, m_bBarcodeLoaded = 0;
     std::vector<std::string> m_DistributionRows, m_GenerationRows, m_BarcodeRows;
+
+private:
+    CGenerationFile GenerationFile()
+    {
+        return CGenerationFile(m_bGenerationLoaded, m_GenerationRows, m_nGenerationRow);
+    }
 };
 
 // An accessor of the generation settings as an operation of the source class S. A property bound
