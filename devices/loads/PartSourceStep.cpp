@@ -4,20 +4,12 @@
 #include "devices/loads/HeldLoad.h"
 #include "devices/loads/PalletIDManager.h"
 #include "devices/loads/PartSource.h"
-#include "devices/loads/SourceDataFiles.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementUnits.h"
 #include "elements/GL3DSGraphic.h"
 #include "elements/SharedFunctions.h"
-#include "kernel/DeviceMessage.h"
-#include "kernel/RunContext.h"
-#include "kernel/TextFunctions.h"
-#include "kernel/TimeFunctions.h"
 #include "platform/Archive.h"
-#include "platform/DateTime.h"
-#include "platform/Messages.h"
 #include "platform/Paths.h"
-#include "platform/Text.h"
 
 #include <typeinfo>
 #include <utility>
