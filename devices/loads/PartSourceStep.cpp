@@ -101,9 +101,7 @@ void CGLPartSource::TryRest(float fDt)
 {
     // Counting at a fixed pace, with no clock, file or limit to read, it only counts until the
     // next box is due.
-    if (m_pDocument == nullptr || m_pDocument->GetRestSubSteps() == 0 ||
-        GetRule() != ERule::Interval || m_bGenerationFile != 0 || m_bStartTimeFlag != 0 ||
-        m_fEndTime != 0.0f || (m_bLimitCountFlag && !(m_nCurrentGenerationCount < m_nLimitCount)))
+    if (m_pDocument == nullptr || m_pDocument->GetRestSubSteps() == 0 || !IsPacedByCountAlone())
         return;
     m_Rest.TryBegin(*this, m_fElapsed, fDt, [this](float f) { return f > m_fInterval; });
 }

@@ -108,13 +108,17 @@ protected:
     // ---- The step ----
     // Whole seconds of simulated time since the document's start date (0 without a document).
     static double SecondsSinceStart(const CGLElement* pSource);
+    bool IsAtCountLimit() const
+    {
+        return m_bLimitCountFlag && !(m_nCurrentGenerationCount < m_nLimitCount);
+    }
     // True when the interval's own limits hold the next load back: the count limit is reached,
     // or the clock is before the start or at or after the end time. A file's rule has neither.
     bool IsHeldBack(const CGLElement* pSource, ERule rule) const
     {
         if (rule != ERule::Interval)
             return false;
-        if (m_bLimitCountFlag && !(m_nCurrentGenerationCount < m_nLimitCount))
+        if (IsAtCountLimit())
             return true;
         // Not "flag or flag": an end time of 0 leaves the window alone unless the start applies.
         if (m_bStartTimeFlag || m_fEndTime != 0.0f)
@@ -144,6 +148,13 @@ protected:
             return false;
         }
         return true;
+    }
+    // True when nothing but the count of the interval decides the next load: no file, no
+    // start or end time to read and no count limit reached.
+    bool IsPacedByCountAlone() const
+    {
+        return GetRule() == ERule::Interval && m_bGenerationFile == 0 && m_bStartTimeFlag == 0 &&
+               m_fEndTime == 0.0f && !IsAtCountLimit();
     }
     // Counts the sub-step towards the next load; true when that load is due. A timed row that
     // passed its gate is due at once.
