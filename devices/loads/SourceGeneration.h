@@ -17,7 +17,7 @@ class CGLElement;
 // beside CGLElement, so its accessors are theirs (and their properties' and type defaults');
 // what differs between the two stays in each source: where its fields stand in its record, the
 // columns of its generation file and what it takes from a row, what the count limit counts and
-// what it does while the next device is blocked.
+// how much room the next device must have for a load.
 class CSourceGeneration
 {
 public:
@@ -220,7 +220,7 @@ protected:
                        const SGenerationLayout& layout);
 
     // ---- Archive ----
-    // How a source writes a plain file name (before names were stored as paths).
+    // How a source stores and reads a file name of a record from before names were paths.
     using FPlainNameField = void (*)(CArchive& ar, std::string& str);
     // The random interval, the end time, the count limit and the start time, in both records
     // since version nSince.
