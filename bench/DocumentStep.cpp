@@ -1,5 +1,6 @@
 // Cost of the document's step per element and sub-step, and of adding and removing elements.
 #include "devices/RegisterAllClasses.h"
+#include "devices/loads/Box.h"
 #include "document/QoremuDoc.h"
 #include "elements/GLElement.h"
 #include "platform/Clock.h"
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -82,6 +84,49 @@ void BM_AddRemove(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * nElements);
 }
 BENCHMARK(BM_AddRemove)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// N loads added under one name (the empty one, as loads made without a name have, or a name
+// that a damaged or merged model repeats), the name looked up, every sixteenth renamed to a
+// name of its own and back, then all removed: the cost per load must not grow with N.
+void BM_AddUnderOneName(benchmark::State& state)
+{
+    const auto nElements = static_cast<int>(state.range(0));
+    const std::string strShared = state.range(1) != 0 ? "STRAIGHT_CONVEYER" : "";
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::vector<CGLElement*> elements;
+        elements.reserve(static_cast<std::size_t>(nElements));
+        for (int i = 0; i < nElements; ++i)
+        {
+            auto* p = new CGLBox;
+            p->m_strName = strShared;
+            p->m_nId = i + 1;
+            elements.push_back(p);
+        }
+        auto pDoc = std::make_unique<CQoremuDoc>();
+        state.ResumeTiming();
+        for (CGLElement* p : elements)
+            pDoc->AddElement(p, true);
+        if (pDoc->FindElementByName(strShared) != (strShared.empty() ? nullptr : elements[0]))
+            state.SkipWithError("the name found another element");
+        for (std::size_t i = 0; i < elements.size(); i += 16)
+        {
+            elements[i]->Rename(CQoremuDoc::FormatElementName("OWN_", static_cast<int>(i)), 0);
+            elements[i]->Rename(strShared, 0);
+        }
+        for (CGLElement* p : elements)
+            pDoc->RemoveElement(p, 1);
+        benchmark::DoNotOptimize(pDoc->GetElementCount());
+    }
+    state.SetItemsProcessed(state.iterations() * nElements);
+}
+BENCHMARK(BM_AddUnderOneName)
+    ->Args({10000, 0})
+    ->Args({100000, 0})
+    ->Args({10000, 1})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // A model of n elements named by the document, which can make loads of every class.
 void AddNamedElements(CQoremuDoc& doc, int n)

@@ -15,14 +15,6 @@ void CNamedElementList::Append(CGLElement* p)
     AddKeys(p);
 }
 
-void CNamedElementList::Insert(std::size_t nBeforeSlot, CGLElement* p)
-{
-    if (p == nullptr || Contains(p))
-        return;
-    CElementSlotList::Insert(nBeforeSlot, p);
-    AddKeys(p);
-}
-
 bool CNamedElementList::Remove(const CGLElement* p)
 {
     if (!CElementSlotList::Remove(p))
@@ -37,14 +29,33 @@ void CNamedElementList::Clear()
     m_Names.Clear();
     m_Ids.Clear();
     m_KeysOf.Clear();
+    m_aHeaps.clear();
+    m_aFreeHeaps.clear();
 }
 
 void CNamedElementList::Reindex(CGLElement* p)
 {
-    if (!Contains(p))
+    SKeysEntry* pKeys = Contains(p) ? KeysOf(p) : nullptr;
+    if (pKeys == nullptr)
         return;
-    DropKeys(p);
-    AddKeys(p);
+    // Only a key that changed moves: the element keeps its place in list order.
+    const std::uint64_t nHash = HashOfName(p->m_strName);
+    if (nHash != pKeys->nNameHash)
+    {
+        const SKeysEntry keys = *pKeys;
+        Leave(m_Names, NameBucket(keys.nNameHash), p, keys.nNamePlace, &SKeysEntry::nNamePlace);
+        KeysOf(p)->nNameHash = nHash;
+        Join(m_Names, NameBucket(nHash), SNameBucket{nHash}, p, keys.nOrder,
+             &SKeysEntry::nNamePlace);
+        pKeys = KeysOf(p);
+    }
+    if (p->m_nId != pKeys->nId)
+    {
+        const SKeysEntry keys = *pKeys;
+        Leave(m_Ids, IdBucket(keys.nId), p, keys.nIdPlace, &SKeysEntry::nIdPlace);
+        KeysOf(p)->nId = p->m_nId;
+        Join(m_Ids, IdBucket(p->m_nId), SIdBucket{p->m_nId}, p, keys.nOrder, &SKeysEntry::nIdPlace);
+    }
 }
 
 std::uint64_t CNamedElementList::HashOfName(const std::string& strName)
@@ -66,18 +77,37 @@ std::uint64_t CNamedElementList::HashOfName(const std::string& strName)
     return ((nTextHash + (nNumber >> 2) * 0x9E3779B97F4A7C15ull) << 2) | (nNumber & 3);
 }
 
-template <class TFn> bool CNamedElementList::AnyUnderName(const std::string& strName, TFn fn) const
+CNamedElementList::SKeysEntry* CNamedElementList::KeysOf(const CGLElement* p)
 {
-    const std::uint64_t nHash = HashOfName(strName);
-    return m_Names.Find(nHash, [&](const SNameEntry& e)
-                        { return e.nHash == nHash && e.p->m_strName == strName && fn(e.p); }) !=
-           nullptr;
+    return m_KeysOf.Find(reinterpret_cast<std::uintptr_t>(p),
+                         [p](const SKeysEntry& e) { return e.p == p; });
 }
 
-template <class TFn> bool CNamedElementList::AnyUnderId(int nId, TFn fn) const
+CNamedElementList::SNameBucket* CNamedElementList::NameBucket(std::uint64_t nHash) const
 {
-    return m_Ids.Find(static_cast<std::uint32_t>(nId),
-                      [&](const SIdEntry& e) { return e.nId == nId && fn(e.p); }) != nullptr;
+    return const_cast<SNameBucket*>(
+        m_Names.Find(nHash, [nHash](const SNameBucket& e) { return e.nHash == nHash; }));
+}
+
+CNamedElementList::SIdBucket* CNamedElementList::IdBucket(int nId) const
+{
+    return const_cast<SIdBucket*>(m_Ids.Find(static_cast<std::uint32_t>(nId),
+                                             [nId](const SIdBucket& e) { return e.nId == nId; }));
+}
+
+template <class TFn> bool CNamedElementList::AnyUnderName(const std::string& strName, TFn fn) const
+{
+    const SNameBucket* pBucket = NameBucket(HashOfName(strName));
+    if (pBucket == nullptr)
+        return false;
+    // The bucket's elements whose name is still this one (another name of the same hash, or an
+    // element renamed and not yet re-indexed, may share it); mostly the first answers.
+    if (pBucket->nHeap == NO_HEAP)
+        return pBucket->p->m_strName == strName && fn(pBucket->p);
+    for (const SHeapItem& item : m_aHeaps[pBucket->nHeap])
+        if (item.p->m_strName == strName && fn(item.p))
+            return true;
+    return false;
 }
 
 bool CNamedElementList::IsNameUsed(const std::string& strName) const
@@ -87,58 +117,164 @@ bool CNamedElementList::IsNameUsed(const std::string& strName) const
 
 bool CNamedElementList::IsIdUsed(int nId) const
 {
-    return AnyUnderId(nId, [](const CGLElement*) { return true; });
+    return IdBucket(nId) != nullptr;
 }
 
 bool CNamedElementList::IsNameOrIdUsedByOther(const CGLElement* p) const
 {
-    auto isOther = [p](const CGLElement* q) { return q != p; };
-    return AnyUnderName(p->m_strName, isOther) || AnyUnderId(p->m_nId, isOther);
-}
-
-template <class TAnyUnder> CGLElement* CNamedElementList::FirstInList(TAnyUnder anyUnder) const
-{
-    CGLElement* pFirst = nullptr;
-    anyUnder(
-        [&](CGLElement* p)
-        {
-            if (pFirst == nullptr || SlotOf(p) < SlotOf(pFirst))
-                pFirst = p;
-            return false;
-        });
-    return pFirst;
+    if (AnyUnderName(p->m_strName, [p](const CGLElement* q) { return q != p; }))
+        return true;
+    const SIdBucket* pBucket = IdBucket(p->m_nId);
+    return pBucket != nullptr && (pBucket->nHeap != NO_HEAP || pBucket->p != p);
 }
 
 CGLElement* CNamedElementList::FindByName(const std::string& strName) const
 {
-    return FirstInList([&](auto fn) { return AnyUnderName(strName, fn); });
+    const SNameBucket* pBucket = NameBucket(HashOfName(strName));
+    if (pBucket == nullptr)
+        return nullptr;
+    if (pBucket->p->m_strName == strName)
+        return pBucket->p; // the first in list order
+    if (pBucket->nHeap == NO_HEAP)
+        return nullptr;
+    // The first has another name now: the first of the rest that has this one.
+    const SHeapItem* pFirst = nullptr;
+    for (const SHeapItem& item : m_aHeaps[pBucket->nHeap])
+        if (item.p->m_strName == strName && (pFirst == nullptr || item.nOrder < pFirst->nOrder))
+            pFirst = &item;
+    return pFirst ? pFirst->p : nullptr;
 }
 
 CGLElement* CNamedElementList::FindById(int nId) const
 {
-    return FirstInList([&](auto fn) { return AnyUnderId(nId, fn); });
+    const SIdBucket* pBucket = IdBucket(nId);
+    return pBucket ? pBucket->p : nullptr;
 }
 
 void CNamedElementList::AddKeys(CGLElement* p)
 {
     const std::uint64_t nHash = HashOfName(p->m_strName);
-    m_Names.Add(SNameEntry{nHash, p});
-    m_Ids.Add(SIdEntry{p->m_nId, p});
-    m_KeysOf.Add(SKeysEntry{p, nHash, p->m_nId});
+    const std::uint64_t nOrder = m_nNextOrder++;
+    m_KeysOf.Add(SKeysEntry{p, nHash, nOrder, p->m_nId, 0, 0});
+    Join(m_Names, NameBucket(nHash), SNameBucket{nHash}, p, nOrder, &SKeysEntry::nNamePlace);
+    Join(m_Ids, IdBucket(p->m_nId), SIdBucket{p->m_nId}, p, nOrder, &SKeysEntry::nIdPlace);
 }
 
 void CNamedElementList::DropKeys(const CGLElement* p)
 {
-    SKeysEntry* pKeys = m_KeysOf.Find(reinterpret_cast<std::uintptr_t>(p),
-                                      [p](const SKeysEntry& e) { return e.p == p; });
+    SKeysEntry* pKeys = KeysOf(p);
     if (pKeys == nullptr)
         return;
     const SKeysEntry keys = *pKeys;
-    m_KeysOf.Erase(pKeys);
-    if (SNameEntry* pName =
-            m_Names.Find(keys.nNameHash, [p](const SNameEntry& e) { return e.p == p; }))
-        m_Names.Erase(pName);
-    if (SIdEntry* pId = m_Ids.Find(static_cast<std::uint32_t>(keys.nId),
-                                   [p](const SIdEntry& e) { return e.p == p; }))
-        m_Ids.Erase(pId);
+    Leave(m_Names, NameBucket(keys.nNameHash), p, keys.nNamePlace, &SKeysEntry::nNamePlace);
+    Leave(m_Ids, IdBucket(keys.nId), p, keys.nIdPlace, &SKeysEntry::nIdPlace);
+    m_KeysOf.Erase(KeysOf(p));
+}
+
+template <class TBucket, class TTable>
+void CNamedElementList::Join(TTable& table, TBucket* pBucket, TBucket fresh, CGLElement* p,
+                             std::uint64_t nOrder, TPlace place)
+{
+    if (pBucket == nullptr)
+    {
+        fresh.p = p;
+        table.Add(fresh);
+        return;
+    }
+    if (pBucket->nHeap == NO_HEAP)
+    {
+        CGLElement* pOnly = pBucket->p;
+        SKeysEntry* pOnlyKeys = KeysOf(pOnly);
+        pBucket->nHeap = TakeHeap();
+        m_aHeaps[pBucket->nHeap].push_back(SHeapItem{pOnlyKeys->nOrder, pOnly});
+        pOnlyKeys->*place = 0;
+    }
+    CHeap& heap = m_aHeaps[pBucket->nHeap];
+    heap.push_back(SHeapItem{nOrder, p});
+    SiftUp(heap, heap.size() - 1, place);
+    pBucket->p = heap.front().p;
+}
+
+template <class TBucket, class TTable>
+void CNamedElementList::Leave(TTable& table, TBucket* pBucket, const CGLElement* p,
+                              std::uint32_t nPlace, TPlace place)
+{
+    if (pBucket == nullptr)
+        return;
+    if (pBucket->nHeap == NO_HEAP)
+    {
+        if (pBucket->p == p)
+            table.Erase(pBucket);
+        return;
+    }
+    CHeap& heap = m_aHeaps[pBucket->nHeap];
+    if (nPlace >= heap.size() || heap[nPlace].p != p)
+        return;
+    const SHeapItem last = heap.back();
+    heap.pop_back();
+    if (nPlace < heap.size())
+    {
+        const bool bUp = nPlace > 0 && last.nOrder < heap[(nPlace - 1) / 2].nOrder;
+        heap[nPlace] = last;
+        if (bUp)
+            SiftUp(heap, nPlace, place);
+        else
+            SiftDown(heap, nPlace, place);
+    }
+    if (heap.size() == 1)
+    {
+        // The last one left is the key's only element again; its heap keeps its room.
+        pBucket->p = heap.front().p;
+        heap.clear();
+        m_aFreeHeaps.push_back(pBucket->nHeap);
+        pBucket->nHeap = NO_HEAP;
+        return;
+    }
+    pBucket->p = heap.front().p;
+}
+
+void CNamedElementList::SiftUp(CHeap& heap, std::size_t i, TPlace place)
+{
+    const SHeapItem item = heap[i];
+    while (i > 0 && item.nOrder < heap[(i - 1) / 2].nOrder)
+    {
+        heap[i] = heap[(i - 1) / 2];
+        KeysOf(heap[i].p)->*place = static_cast<std::uint32_t>(i);
+        i = (i - 1) / 2;
+    }
+    heap[i] = item;
+    KeysOf(item.p)->*place = static_cast<std::uint32_t>(i);
+}
+
+void CNamedElementList::SiftDown(CHeap& heap, std::size_t i, TPlace place)
+{
+    const SHeapItem item = heap[i];
+    const std::size_t n = heap.size();
+    for (;;)
+    {
+        std::size_t nChild = 2 * i + 1;
+        if (nChild >= n)
+            break;
+        if (nChild + 1 < n && heap[nChild + 1].nOrder < heap[nChild].nOrder)
+            ++nChild;
+        if (item.nOrder < heap[nChild].nOrder)
+            break;
+        heap[i] = heap[nChild];
+        KeysOf(heap[i].p)->*place = static_cast<std::uint32_t>(i);
+        i = nChild;
+    }
+    heap[i] = item;
+    KeysOf(item.p)->*place = static_cast<std::uint32_t>(i);
+}
+
+std::uint32_t CNamedElementList::TakeHeap()
+{
+    if (!m_aFreeHeaps.empty())
+    {
+        const std::uint32_t n = m_aFreeHeaps.back();
+        m_aFreeHeaps.pop_back();
+        return n;
+    }
+    m_aHeaps.emplace_back();
+    return static_cast<std::uint32_t>(m_aHeaps.size() - 1);
 }

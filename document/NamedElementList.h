@@ -5,20 +5,25 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CGLElement;
 
 // The document's element list with an index of the names and ids of its elements, so that a
 // name is checked, found or given in constant time whatever the size of the model. Names and
-// ids need not be unique (a damaged or merged model may repeat them): a key answers with every
-// element under it. An element is indexed under the name and id it had when it was listed or
-// last re-indexed, and found by a name while it has that name: one whose name or id changes
-// while it is listed is re-indexed by Reindex; the document is told of every such change.
+// ids need not be unique (a damaged or merged model may repeat them, and every element made
+// without a name shares the empty one): a key answers with every element under it, and adding,
+// removing or re-indexing an element under a key that many share costs the logarithm of their
+// number, never their number. An element is indexed under the name and id it had when it was
+// listed or last re-indexed, and found by a name while it has that name: one whose name or id
+// changes while it is listed is re-indexed by Reindex; the document is told of every such change.
 class CNamedElementList : public CElementSlotList
 {
 public:
     void Append(CGLElement* p);
-    void Insert(std::size_t nBeforeSlot, CGLElement* p);
+    // The list is only appended to: its order is the order of Append, which the keys' buckets
+    // keep without asking the list.
+    void Insert(std::size_t nBeforeSlot, CGLElement* p) = delete;
     bool Remove(const CGLElement* p);
     void Clear();
     void Reindex(CGLElement* p); // p's name or id changed; nothing when p is not listed
@@ -39,42 +44,76 @@ public:
     CGLElement* FindById(int nId) const;
 
 private:
-    // A name entry holds the hash of the name and the element, whose name is compared where
-    // the hash matches: the table keeps no copy of the name.
-    struct SNameEntry
+    static constexpr std::uint32_t NO_HEAP = ~std::uint32_t(0);
+    // A key's bucket: the element itself while it is the key's only one; with more, a heap of
+    // them by list order in m_aHeaps, whose top, the first in list order, p names. A name bucket
+    // is keyed by the hash of the name alone: the table keeps no copy of the name, and the
+    // element's own name is compared where one is asked for.
+    struct SNameBucket
     {
         std::uint64_t nHash = 0; // of the name
         CGLElement* p = nullptr;
+        std::uint32_t nHeap = NO_HEAP;
         std::uint64_t Hash() const { return nHash; }
         static constexpr bool KEYS_IN_RUNS = true; // see HashOfName
     };
-    struct SIdEntry
+    struct SIdBucket
     {
         int nId = 0;
         CGLElement* p = nullptr;
+        std::uint32_t nHeap = NO_HEAP;
         std::uint64_t Hash() const { return static_cast<std::uint32_t>(nId); }
         static constexpr bool KEYS_IN_RUNS = true; // ids are mostly given in turn
     };
-    struct SKeysEntry // the keys an element is under
+    struct SKeysEntry // the keys an element is under, and its places in their heaps
     {
         const CGLElement* p = nullptr;
         std::uint64_t nNameHash = 0;
+        std::uint64_t nOrder = 0; // of its Append: list order
         int nId = 0;
+        std::uint32_t nNamePlace = 0;
+        std::uint32_t nIdPlace = 0;
         std::uint64_t Hash() const { return reinterpret_cast<std::uintptr_t>(p); }
         static constexpr bool KEYS_IN_RUNS = false;
     };
+    struct SHeapItem
+    {
+        std::uint64_t nOrder = 0;
+        CGLElement* p = nullptr;
+    };
+    using CHeap = std::vector<SHeapItem>;
+    using TPlace = std::uint32_t SKeysEntry::*;
+
     // Names that differ only in their number ("BOX_00017", "BOX_00018") hash to neighbours in
     // groups of four, so that the names the document gives in turn share lines of the table.
     static std::uint64_t HashOfName(const std::string& strName);
+    SKeysEntry* KeysOf(const CGLElement* p);
+    const SKeysEntry* KeysOf(const CGLElement* p) const
+    {
+        return const_cast<CNamedElementList*>(this)->KeysOf(p);
+    }
+    SNameBucket* NameBucket(std::uint64_t nHash) const;
+    SIdBucket* IdBucket(int nId) const;
     void AddKeys(CGLElement* p);
     void DropKeys(const CGLElement* p);
-    // Calls fn(p) for each element under the name or id, until fn returns true.
+    // Puts p, whose keys are listed, into a bucket (added where fresh's key has none) or takes
+    // it out of one.
+    template <class TBucket, class TTable>
+    void Join(TTable& table, TBucket* pBucket, TBucket fresh, CGLElement* p, std::uint64_t nOrder,
+              TPlace place);
+    template <class TBucket, class TTable>
+    void Leave(TTable& table, TBucket* pBucket, const CGLElement* p, std::uint32_t nPlace,
+               TPlace place);
+    void SiftUp(CHeap& heap, std::size_t i, TPlace place);
+    void SiftDown(CHeap& heap, std::size_t i, TPlace place);
+    std::uint32_t TakeHeap();
+    // Calls fn(p) for each element under the name, until fn returns true.
     template <class TFn> bool AnyUnderName(const std::string& strName, TFn fn) const;
-    template <class TFn> bool AnyUnderId(int nId, TFn fn) const;
-    // Of the elements anyUnder(fn) gives fn, the first in list order.
-    template <class TAnyUnder> CGLElement* FirstInList(TAnyUnder anyUnder) const;
 
-    COpenTable<SNameEntry> m_Names;
-    COpenTable<SIdEntry> m_Ids;
+    COpenTable<SNameBucket> m_Names;
+    COpenTable<SIdBucket> m_Ids;
     COpenTable<SKeysEntry> m_KeysOf;
+    std::vector<CHeap> m_aHeaps;             // of the keys that several elements share
+    std::vector<std::uint32_t> m_aFreeHeaps; // emptied, kept with their room for the next
+    std::uint64_t m_nNextOrder = 0;
 };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <vector>
 
 // ---- Names ----
 
@@ -167,6 +168,85 @@ TEST(CQoremuDoc, NamesGivenAcrossCreationsRemovalsAndRenames)
         }
     }
     EXPECT_EQ(doc.GetElementCount(), named.size());
+}
+
+// Many elements under one name (the empty one among them) or one id, as a damaged or merged
+// model has them: through additions, removals (the first of a name among them), renames away
+// and back, renumbering and undo, a name or id answers with the first element under it in list
+// order, as a walk of the list in order finds it.
+TEST(CQoremuDoc, SharedNamesAndIdsAnswerWithTheFirstInListOrder)
+{
+    const char* const apszNames[] = {"", "DUP", "DUP_00001"};
+    CQoremuDoc doc;
+    std::vector<CGLElement*> alive;
+    std::uint32_t nSeed = 12345;
+    auto Next = [&nSeed](std::uint32_t n)
+    {
+        nSeed = nSeed * 1103515245u + 12345u;
+        return (nSeed >> 16) % n;
+    };
+    auto Expect = [&doc]()
+    {
+        const CElementList list = doc.GetElements();
+        for (const char* psz : {"", "DUP", "DUP_00001", "AWAY"})
+        {
+            CGLElement* pFirst = nullptr;
+            for (CGLElement* p : list)
+                if (p->GetName() == psz && pFirst == nullptr)
+                    pFirst = p;
+            SCOPED_TRACE(psz);
+            EXPECT_EQ(doc.FindElement(psz), *psz ? pFirst : nullptr);
+            EXPECT_EQ(doc.IsNameOrIdUsed(-1, psz), pFirst != nullptr);
+        }
+        for (int nId : {1, 2, 3, 50})
+        {
+            CGLElement* pFirst = nullptr;
+            for (CGLElement* p : list)
+                if (p->GetId() == nId && pFirst == nullptr)
+                    pFirst = p;
+            SCOPED_TRACE(nId);
+            EXPECT_EQ(doc.FindElementById(nId), pFirst);
+        }
+        for (CGLElement* p : list)
+        {
+            bool bOther = false;
+            for (CGLElement* q : list)
+                bOther |= q != p && (q->GetName() == p->GetName() || q->GetId() == p->GetId());
+            EXPECT_EQ(doc.IsNameUsedByOther(p), bOther) << p->GetName() << " " << p->GetId();
+        }
+    };
+    for (int nRound = 0; nRound < 400; ++nRound)
+    {
+        SCOPED_TRACE(nRound);
+        const std::uint32_t nOp = alive.size() < 4 ? 0 : Next(6);
+        CGLElement* p =
+            alive.empty() ? nullptr : alive[Next(static_cast<std::uint32_t>(alive.size()))];
+        switch (nOp)
+        {
+        case 0:
+        case 1:
+            alive.push_back(AddTestElement(doc, apszNames[Next(3)], 1 + static_cast<int>(Next(3))));
+            break;
+        case 2: // the first of a name leaves, or any
+            if (CGLElement* pFirst = doc.FindElement("DUP"); pFirst && Next(2) == 0)
+                p = pFirst;
+            std::erase(alive, p);
+            doc.RemoveElement(p, 1);
+            break;
+        case 3:
+            p->Rename(Next(2) == 0 ? "AWAY" : apszNames[Next(3)], 0);
+            break;
+        case 4:
+            p->SetNameNumber(Next(2) == 0 ? 50 : 1 + static_cast<int>(Next(3)));
+            break;
+        case 5:
+            p->RestorePreviousName();
+            break;
+        }
+        Expect();
+        if (HasFailure())
+            break;
+    }
 }
 
 TEST(CQoremuDoc, FormatElementNameGivesFiveDigitsOrMore)
