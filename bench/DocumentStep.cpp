@@ -58,9 +58,14 @@ void BM_SubStepPerElement(benchmark::State& state)
 }
 BENCHMARK(BM_SubStepPerElement)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
+// N loads (second argument 1) or devices (0) added, then removed one by one. A load's removal
+// tells its holders; a device's tells every element of the model, which may keep a pointer of
+// its own to it, so removing devices one by one costs N for each: the devices run at sizes where
+// that is seen, not at 100,000, where it is 5e9 calls.
 void BM_AddRemove(benchmark::State& state)
 {
     const auto nElements = static_cast<int>(state.range(0));
+    const bool bLoads = state.range(1) != 0;
     for (auto _ : state)
     {
         // Making the elements (large objects) is not the document's cost: it is left out.
@@ -69,7 +74,7 @@ void BM_AddRemove(benchmark::State& state)
         elements.reserve(static_cast<std::size_t>(nElements));
         for (int i = 0; i < nElements; ++i)
         {
-            auto* p = new CBenchElement;
+            CGLElement* p = bLoads ? static_cast<CGLElement*>(new CGLBox) : new CBenchElement;
             p->m_nId = i + 1;
             elements.push_back(p);
         }
@@ -83,7 +88,11 @@ void BM_AddRemove(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * nElements);
 }
-BENCHMARK(BM_AddRemove)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddRemove)
+    ->Args({100000, 1})
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Unit(benchmark::kMillisecond);
 
 // N loads added under one name (the empty one, as loads made without a name have, or a name
 // that a damaged or merged model repeats), the name looked up, every sixteenth renamed to a

@@ -162,7 +162,7 @@ int CGLCageInput::AddBox(CGLElement* pLoad)
     const int nResult = m_pParentDevice->AddLoad(pLoad);
     if (nResult == 0)
         return 0;
-    if (m_pDocument)
+    if (m_pDocument && m_pDocument->IsTraceListening())
         m_pDocument->TraceEvent(pLoad->GetName() + " arrived at here.", 0, 1, this);
     return nResult;
 }

@@ -143,7 +143,7 @@ int CGLIOSection::AddBox(CGLElement* pLoad)
     CGLElement*& pPlace = m_nDoubleMode ? m_pHeldObject2 : m_pHeldObject1;
     if (pPlace != nullptr)
         return 0;
-    if (m_pDocument)
+    if (m_pDocument && m_pDocument->IsTraceListening())
         m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->GetName()), 0, 1, this);
     ApplyInputRotation(pLoad);
     pPlace = pLoad;
@@ -186,7 +186,7 @@ int CGLIOSection::AcceptOutputLoad(CGLElement* pLoad)
         pLoad->SetLocalRotationZ(a);
     }
     m_pOutputLoad = pLoad;
-    if (m_pDocument)
+    if (m_pDocument && m_pDocument->IsTraceListening())
         m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->GetName()), 0, 1, this);
     pLoad->SetParentDevice(this);
     pLoad->SetPlacedDevice(0);

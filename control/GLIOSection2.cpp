@@ -795,7 +795,7 @@ int CGLIOSection2::AcceptStoringLoad(CGLElement* pLoad)
 {
     if (m_bUseAccumulationTimer && !m_AccumulationTimer.IsRunning())
         m_AccumulationTimer.Start();
-    if (m_pDocument)
+    if (m_pDocument && m_pDocument->IsTraceListening())
         m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->GetName()), 0, 1, this);
     SendJobRequestFor(pLoad, 1);
     RotateLoadBy(pLoad, m_nInputRotateFrom);
@@ -845,7 +845,7 @@ int CGLIOSection2::AcceptStoringLoad(CGLElement* pLoad)
 
 int CGLIOSection2::AcceptRetrievedLoad(CGLElement* pLoad)
 {
-    if (m_pDocument)
+    if (m_pDocument && m_pDocument->IsTraceListening())
         m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->GetName()), 0, 1, this);
     RotateLoadBy(pLoad, m_nOutputRotateFrom);
     if (pLoad->m_strBarCode.empty())

@@ -156,7 +156,7 @@ void CGLIOSection3::OnDeviceParametersLoaded()
 
 int CGLIOSection3::AcceptStoringLoad(CGLElement* pLoad)
 {
-    if (m_pDocument)
+    if (m_pDocument && m_pDocument->IsTraceListening())
         m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->GetName()), 0, 1, this);
     RotateLoadBy(pLoad, m_nInputRotateFrom);
     pLoad->SetParentDevice(this);
@@ -185,7 +185,7 @@ int CGLIOSection3::AcceptStoringLoad(CGLElement* pLoad)
 
 int CGLIOSection3::AcceptRetrievedLoad(CGLElement* pLoad)
 {
-    if (m_pDocument)
+    if (m_pDocument && m_pDocument->IsTraceListening())
         m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->GetName()), 0, 1, this);
     RotateLoadBy(pLoad, m_nOutputRotateFrom);
     if (pLoad->m_strBarCode.empty())

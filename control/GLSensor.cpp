@@ -420,7 +420,7 @@ void CGLSensor::SensorOn()
 {
     if (m_bSyncMode)
         m_OnTime = CDateTime::GetCurrentTime();
-    if (m_pDocument)
+    if (m_pDocument && m_pDocument->IsTraceListening())
         m_pDocument->TraceEvent("Sensor On", 0, 14, this);
     m_nSensorState |= SENSOR_STATE_OUTPUT;
     SendJobRequest(JOB_ON, this, m_pParentDevice, 0, m_strJobText, true);
@@ -438,7 +438,7 @@ void CGLSensor::SensorOff()
             m_pDocument->TraceEvent(sz, 0, 14, this);
         }
     }
-    if (m_pDocument)
+    if (m_pDocument && m_pDocument->IsTraceListening())
         m_pDocument->TraceEvent("Sensor Off", 0, 14, this);
     m_nSensorState &= ~SENSOR_STATE_OUTPUT;
     SendJobRequest(JOB_OFF, this, m_pParentDevice, 0, m_strJobText, true);

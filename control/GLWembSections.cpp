@@ -103,7 +103,7 @@ int CGLWembDoryOutput::AddBox(CGLElement* pLoad)
 {
     if (pLoad == nullptr)
         return 0;
-    if (m_pDocument != nullptr)
+    if (m_pDocument != nullptr && m_pDocument->IsTraceListening())
         m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->GetName()), 0, 1, this);
     TurnArrivingLoad(pLoad, m_nOutputRotateFrom);
     pLoad->SetParentDevice(this);
@@ -254,7 +254,7 @@ int CGLWembReserverInput::AddBox(CGLElement* pLoad)
 {
     if (pLoad == nullptr || static_cast<int>(m_WorkList.size()) >= m_nCapacity)
         return 0;
-    if (m_pDocument != nullptr)
+    if (m_pDocument != nullptr && m_pDocument->IsTraceListening())
         m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->GetName()), 0, 1, this);
     TurnArrivingLoad(pLoad, m_nInputRotateFrom);
     pLoad->SetParentDevice(this);

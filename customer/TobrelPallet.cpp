@@ -789,7 +789,7 @@ int CTobrelPallet::AddBox(CGLElement* pLoad)
 {
     if (pLoad == nullptr || pLoad == this || m_pHeldObject1 != nullptr || IsPowerOff())
         return 0;
-    if (m_pDocument != nullptr)
+    if (m_pDocument != nullptr && m_pDocument->IsTraceListening())
         m_pDocument->TraceEvent(pLoad->GetName() + " arrived at here.", 0, 1, this);
     m_pHeldObject1 = pLoad;
     pLoad->SetParentDevice(this);

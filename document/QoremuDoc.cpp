@@ -924,6 +924,8 @@ bool CQoremuDoc::s_bTraceTexts = false;
 void CQoremuDoc::TraceEvent(int nLevel, int nKind, const CGLElement* pElement,
                             const std::string& strText)
 {
+    if (!s_bTraceTexts)
+        return; // nothing writes the trace: not even the element's name is copied
     WriteTrace(nLevel, nKind, pElement ? pElement->GetName() : std::string(), strText, m_dSubStep);
 }
 

@@ -482,6 +482,7 @@ public:
         return m_SelectionList.empty() ? nullptr : m_SelectionList.front();
     }
     void AddToSelection(CGLElement* pElement) override { SelectElement(pElement); }
+    bool IsTraceListening() const override { return s_bTraceTexts; }
     void TraceEvent(const std::string& strText, int nSeverity, int nKind,
                     const CGLElement* pElement) override
     {

@@ -96,9 +96,11 @@ public:
     virtual CGLElement* GetFirstSelected() = 0;
     virtual void AddToSelection(CGLElement* pElement) = 0;
 
-    // Event trace of the document (severity, kind, element)
+    // Event trace of the document (severity, kind, element). A text that only the trace reads
+    // is built when something listens, so that an arrival in a step builds none otherwise.
     virtual void TraceEvent(const std::string& strText, int nSeverity, int nKind,
                             const CGLElement* pElement) = 0;
+    virtual bool IsTraceListening() const { return false; }
 
     // An element is being destroyed, in or out of the model: no list, timer or queue of the
     // document may keep it.

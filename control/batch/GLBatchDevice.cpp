@@ -578,8 +578,9 @@ int CGLBatchDevice::AddBoxFromPrevious(CGLElement* pLoad)
             if (m_pDocument != nullptr)
             {
                 m_pDocument->RemoveElementLater(pLoad);
-                m_pDocument->TraceEvent(LogTextDeletedFromElementList(pLoad->m_strName), 3, 3,
-                                        this);
+                if (m_pDocument->IsTraceListening())
+                    m_pDocument->TraceEvent(LogTextDeletedFromElementList(pLoad->m_strName), 3, 3,
+                                            this);
             }
             ApplyBranch(nullptr, bTrue, pExpr);
             nAnswer = 1;

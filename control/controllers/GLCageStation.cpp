@@ -232,7 +232,7 @@ int CGLCageStation::AddBox(CGLElement* pLoad)
 {
     if (pLoad == nullptr || m_pHeldObject1 != nullptr)
         return 0;
-    if (m_pDocument)
+    if (m_pDocument && m_pDocument->IsTraceListening())
         m_pDocument->TraceEvent(pLoad->GetName() + " arrived at here.", 0, 1, this);
     pLoad->SetParentDevice(this);
     pLoad->SetLocalPosition(0.0f, 0.0f, 0.0f);

@@ -320,6 +320,13 @@ void CGLJobManager::TraceText(const std::string& strText, int nSeverity, int nKi
         m_pDocument->TraceEvent(strText, nSeverity, nKind, this);
 }
 
+void CGLJobManager::TraceText(const char* pszBefore, const std::string& str, const char* pszAfter,
+                              int nSeverity, int nKind)
+{
+    if (m_pDocument != nullptr && m_pDocument->IsTraceListening())
+        m_pDocument->TraceEvent(pszBefore + str + pszAfter, nSeverity, nKind, this);
+}
+
 bool CGLJobManager::Contains(const CWorkerList& list, const CGLElement* pWorker)
 {
     return std::find(list.begin(), list.end(), pWorker) != list.end();

@@ -112,7 +112,7 @@ void CGLJobManager::RequestSharedJob(const JobPtr& pJob, bool bAtHead)
                 p->RequestSharedJob(pJob, bAtHead);
     s_Offering.pop_back();
     // A taker may already have handed the job out; it is then in no queue any more.
-    TraceText("receive JobRequest from " + pJob->m_strRequesterName + ".", 0, 13);
+    TraceText("receive JobRequest from ", pJob->m_strRequesterName, ".", 0, 13);
     if (!m_WaitingWorkerList.empty() && !m_strBatchKind.empty())
     {
         CGLElement* pWorker = m_WaitingWorkerList.front();
@@ -129,7 +129,7 @@ void CGLJobManager::AddJobRequest(CJobInfo* pJobRecord, bool bAtHead, bool bTrac
         return;
     const JobPtr pJob(pJobRecord);
     if (bTrace)
-        TraceText("receive JobRequest from " + pJob->m_strRequesterName + ".", 0, 13);
+        TraceText("receive JobRequest from ", pJob->m_strRequesterName, ".", 0, 13);
     if (!m_WaitingWorkerList.empty() && !m_strBatchKind.empty())
     {
         CGLElement* pWorker = m_WaitingWorkerList.front();
@@ -151,7 +151,7 @@ void CGLJobManager::RequestJobRecord(const std::string& strRequester, const std:
     {
         CGLElement* pWorker = m_WaitingWorkerList.front();
         m_WaitingWorkerList.erase(m_WaitingWorkerList.begin());
-        TraceText("receive JobRequest from " + strRequester + ".", 0, 13);
+        TraceText("receive JobRequest from ", strRequester, ".", 0, 13);
         BuildWorkerJob(pWorker, strRequester, strText, nCommandList);
         return;
     }
@@ -162,7 +162,7 @@ void CGLJobManager::RequestJobRecord(const std::string& strRequester, const std:
     pJob->m_strRequesterName = strRequester;
     pJob->m_strLocation = strText;
     pJob->m_strLoadName = pLoad != nullptr ? pLoad->GetName() : std::string();
-    TraceText("receive JobRequest from " + strRequester + ".", 0, 13);
+    TraceText("receive JobRequest from ", strRequester, ".", 0, 13);
     QueueJob(pJob, false);
 }
 
@@ -574,7 +574,7 @@ void CGLJobManager::ReportReturnHome(CGLElement* pRequester)
 {
     const std::string strName = pRequester != nullptr ? pRequester->GetName() : std::string();
     CGLElement* pW = FindWorkerByName(strName);
-    TraceText(" Report Return of " + strName + ".", 0, 14);
+    TraceText(" Report Return of ", strName, ".", 0, 14);
     if (pW != nullptr && CountReadyJobs(kJobManagerIntakeEmpty) != 0 && IsPowered())
     {
         if (!AssignQueuedJob(pW))

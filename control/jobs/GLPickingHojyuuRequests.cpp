@@ -25,7 +25,7 @@ const std::string kPickingHojyuuRequestsEmpty;
 
 void CGLPickingHojyuuJM::TraceRequest(const std::string& strRequester)
 {
-    TraceText("receive JobRequest from " + strRequester + ".", 0, 13);
+    TraceText("receive JobRequest from ", strRequester, ".", 0, 13);
 }
 
 bool CGLPickingHojyuuJM::IsParked()
@@ -601,7 +601,7 @@ void CGLPickingHojyuuJM::ReportReturnHome(CGLElement* pRequester)
 {
     const std::string strName = pRequester != nullptr ? pRequester->GetName() : std::string();
     CGLElement* pW = FindWorkerByName(strName);
-    TraceText(" Report Return of " + strName + ".", 0, 14);
+    TraceText(" Report Return of ", strName, ".", 0, 14);
     const int n = CountReadyJobs(kPickingHojyuuRequestsEmpty);
     if (pW != nullptr && n > 0 && IsPowered())
     {

@@ -417,7 +417,7 @@ void CGLTaskMaster::RequestJob(CJobInfo* pJob, bool bAtHead)
     if (pJob == nullptr)
         return;
     const JobPtr p(pJob);
-    TraceText("receive JobRequest from " + p->m_strRequesterName + ".", 0, 13);
+    TraceText("receive JobRequest from ", p->m_strRequesterName, ".", 0, 13);
     std::vector<CGLJobManager*> takers;
     if (OfferJobToTakers(p, takers))
         for (CGLJobManager* pTaker : takers)

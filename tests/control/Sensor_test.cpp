@@ -15,6 +15,7 @@ namespace
 class CTracingDoc : public CQoremuDoc
 {
 public:
+    bool IsTraceListening() const override { return true; }
     void TraceEvent(const std::string& strText, int nSeverity, int nKind,
                     const CGLElement* pElement) override
     {

@@ -64,6 +64,7 @@ class CShiftDoc : public CQoremuDoc
 {
 public:
     using CQoremuDoc::TraceEvent;
+    bool IsTraceListening() const override { return true; }
     void TraceEvent(const std::string& strText, int nSeverity, int nKind,
                     const CGLElement* pElement) override
     {

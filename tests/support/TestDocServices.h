@@ -78,6 +78,7 @@ public:
     CGLElement* GetFirstSelected() override { return nullptr; }
     void AddToSelection(CGLElement*) override {}
 
+    bool IsTraceListening() const override { return m_bTraceListening; }
     void TraceEvent(const std::string& strText, int nSeverity, int nKind,
                     const CGLElement* pElement) override
     {
@@ -109,5 +110,6 @@ public:
     std::vector<CGLElement*> m_RemovedLater;
     std::vector<CGLElement*> m_Elements;
     std::vector<STrace> m_Trace;
+    bool m_bTraceListening = true; // a trace writer takes the texts
     std::vector<CGLElement*> m_Forgotten;
 };

@@ -144,6 +144,14 @@ TEST(CGLCageSections, InputTracesOnlyWhatItsOwnerTakes)
     EXPECT_EQ(s.doc.m_Trace[0].m_strText, s.items.back()->GetName() + " arrived at here.");
     EXPECT_EQ(s.doc.m_Trace[0].m_pElement, s.station.GetInputSection());
 
+    // Without a trace writer the same arrival is taken and builds no text.
+    CStation quiet;
+    quiet.doc.m_bTraceListening = false;
+    quiet.AddCage();
+    quiet.doc.m_Trace.clear();
+    EXPECT_EQ(quiet.Offer(1), 1);
+    EXPECT_TRUE(quiet.doc.m_Trace.empty());
+
     CGLCageInput alone;
     CItem item("X");
     EXPECT_FLOAT_EQ(alone.GetFreeRoom(nullptr, &item), 0.0f);

@@ -87,6 +87,7 @@ public:
 class CTraceDoc : public CQoremuDoc
 {
 public:
+    bool IsTraceListening() const override { return true; }
     void TraceEvent(const std::string& strText, int nSeverity, int nKind,
                     const CGLElement* pElement) override
     {

@@ -437,6 +437,7 @@ namespace
 class CTracingDoc : public CQoremuDoc
 {
 public:
+    bool IsTraceListening() const override { return true; }
     void TraceEvent(const std::string& strText, int, int, const CGLElement*) override
     {
         m_Texts.push_back(strText);
