@@ -3822,16 +3822,13 @@ constexpr SOrderPickingLine ORDER_PICKING_LINES[5] = {{"P1", 3, 1, 1, 1},
                                                       {"P5", 6, 2, 1, 1}};
 
 // Puts a pallet of loose goods holding a carton of 20 pieces of each line's product into the
-// line's cell of STOCK01.
-void StockLineCells(CQoremuDoc& doc, const SOrderPickingLine* pLines, std::size_t nLines)
+// line's cell of the stock.
+void StockLineCells(CQoremuDoc& doc, CGLStock& stock, std::span<const SOrderPickingLine> lines)
 {
-    auto* pStock = dynamic_cast<CGLStock*>(doc.FindElementByName("STOCK01"));
-    if (pStock == nullptr)
-        throw CModelBuildError("no stock STOCK01 to fill");
     CModelBuilder b(doc);
-    for (const SOrderPickingLine& l : std::span(pLines, nLines))
+    for (const SOrderPickingLine& l : lines)
     {
-        CGLRack* pRack = pStock->FindRackOfBank(l.nBank, l.nBay);
+        CGLRack* pRack = stock.FindRackOfBank(l.nBank, l.nBay);
         CGLElement* pPallet = b.Create("CGLPalletOfBara", "PALLET_", 0.0f, 0.0f);
         pPallet->AddBox(NewCarton(doc, l.pszProduct, 20));
         if (pRack == nullptr || pRack->AddBoxToCell(pPallet, l.nBay, l.nLevel, nullptr) == 0)
@@ -3839,12 +3836,22 @@ void StockLineCells(CQoremuDoc& doc, const SOrderPickingLine* pLines, std::size_
     }
 }
 
-// STOCK01 at (14, 2): two racks (banks 1 and 2) of 2 bays and 2 levels.
-CGLStock* AddLineStock(CModelBuilder& b, float x = 14.0f, float y = 2.0f)
+// The same into the cells of STOCK01.
+void StockLineCells(CQoremuDoc& doc, const SOrderPickingLine* pLines, std::size_t nLines)
+{
+    auto* pStock = dynamic_cast<CGLStock*>(doc.FindElementByName("STOCK01"));
+    if (pStock == nullptr)
+        throw CModelBuildError("no stock STOCK01 to fill");
+    StockLineCells(doc, *pStock, std::span(pLines, nLines));
+}
+
+// A stock (STOCK01 unless named) at (14, 2): two racks (banks 1 and 2) of 2 bays and 2 levels.
+CGLStock* AddLineStock(CModelBuilder& b, float x = 14.0f, float y = 2.0f,
+                       const std::string& strName = "STOCK01")
 {
     auto* pStock = static_cast<CGLStock*>(b.Create("CGLStock", "STOCK_", x, y));
-    if (pStock == nullptr || pStock->Rename("STOCK01", 1) == 0)
-        throw CModelBuildError("no stock STOCK01 could be made");
+    if (pStock == nullptr || pStock->Rename(strName, 1) == 0)
+        throw CModelBuildError("no stock " + strName + " could be made");
     b.Set(pStock, "Length", 10.0);
     b.Set(pStock, "Width", 6.0);
     b.Set(pStock, "RackSpanCount", 1.0);
@@ -3884,20 +3891,22 @@ void StockOrderPickingCells(CQoremuDoc& doc)
 
 namespace
 {
-// Registers the order file ORDER1 of the order-picking lines (a picking section for JM_ORDER,
-// order list L1), each line from its cell of pStock.
-void RegisterOrderPickingFile(CQoremuDoc& doc, CGLStock& stock)
+// Registers the order file strOrder (orders/<strFile>.xml) of the lines: a picking section for
+// strManager, order list L1, each line from its cell of the stock.
+void RegisterPickingOrder(CQoremuDoc& doc, CGLStock& stock, const std::string& strOrder,
+                          const std::string& strFile, const std::string& strManager,
+                          std::span<const SOrderPickingLine> lines)
 {
     CGLStock* pStock = &stock;
-    auto* pOrder = new COrderInfo("ORDER1", CDateTime(2026, 1, 5, 8, 0, 0), "Picking", "", "PC1");
-    pOrder->m_strFilePath = "orders/order1.xml";
+    auto* pOrder = new COrderInfo(strOrder, CDateTime(2026, 1, 5, 8, 0, 0), "Picking", "", "PC1");
+    pOrder->m_strFilePath = "orders/" + strFile + ".xml";
     auto* pSection = new COrderSection;
-    pSection->m_strOrderSubDevice = "JM_ORDER";
+    pSection->m_strOrderSubDevice = strManager;
     pSection->m_strOrderKubun = "3";
     auto* pAttr = new COrderListAttr;
     pAttr->m_strID = "L1";
     auto* pLines = new CObList;
-    for (const SOrderPickingLine& l : ORDER_PICKING_LINES)
+    for (const SOrderPickingLine& l : lines)
     {
         auto* pLine = new COrderData;
         pLine->m_strProductID = l.pszProduct;
@@ -3915,7 +3924,13 @@ void RegisterOrderPickingFile(CQoremuDoc& doc, CGLStock& stock)
     pOrder->GetSectionList(COrderInfo::Picking).AddTail(pSection);
     auto* pOrders = dynamic_cast<COrderFileDB*>(doc.GetRecord().m_pOrderFileDB.get());
     if (pOrders == nullptr || !pOrders->RegisterOrderFile(pOrder))
-        throw CModelBuildError("the order file ORDER1 could not be registered");
+        throw CModelBuildError("the order file " + strOrder + " could not be registered");
+}
+
+// The order file ORDER1 of the order-picking lines, for JM_ORDER.
+void RegisterOrderPickingFile(CQoremuDoc& doc, CGLStock& stock)
+{
+    RegisterPickingOrder(doc, stock, "ORDER1", "order1", "JM_ORDER", ORDER_PICKING_LINES);
 }
 } // namespace
 
@@ -4019,9 +4034,9 @@ void BuildPickingHojyuuModel(CQoremuDoc& doc)
 namespace
 {
 constexpr int kDispatchCartons = 300; // one every 90 s: all made by 7 h 30 min
-constexpr int kStoreChutes = 4;
+constexpr int kStoreChutes = 8;
 
-// The chute of dispatch carton n (from 1): stores 1 to 4 in turn; every twentieth carton is for
+// The chute of dispatch carton n (from 1): stores 1 to 8 in turn; every twentieth carton is for
 // no store the orders know (0) and passes every chute.
 int StoreChuteOf(int n)
 {
@@ -4070,30 +4085,133 @@ void ScheduleDispatchOrders(CQoremuDoc& doc, CGLOrderScheduler& scheduler, CGLSh
     if (pEntries == nullptr || pEntries->size() != 1)
         throw CModelBuildError("the order scheduler did not take the sorter orders");
 }
+
+// A conveyor of the centre centred at (x, y), running along +X turned by dHeading.
+CGLElement* AddCentreConveyor(CModelBuilder& b, float x, float y, double dLength, double dHeading,
+                              double dWidth)
+{
+    CGLElement* p = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", x, y);
+    b.Set(p, "Length", dLength);
+    b.Set(p, "Width", dWidth);
+    if (dHeading != 0.0)
+        b.Set(p, "RotationZ", dHeading);
+    return p;
+}
+
+// A manager's workers carry every load from the end of the conveyor that asks for them to the
+// conveyor named strTo.
+std::vector<std::string> CarryTo(const std::string& strTo)
+{
+    return {"PICKUP,@@JobRequestDeviceName", "DELIVER," + strTo, "RETURN_HOME_POS",
+            "REPORT_RETURN_HOME_POS,@@ThisDeviceName"};
+}
+
+constexpr int kAisleWorkers = 4; // each aisle's inspectors, and its loaders
+
+// A storage aisle of the centre, its line along y = -4.2 + dy: an inspection conveyor whose
+// boxes the workers of JM_INSPECT<strSuffix> carry into the input section of a stacker crane
+// holding 40 pallets for the truck strTruck, which a shipping controller retrieves one every
+// 10 min from 5 min on (its generation file strFile) to the output section -> a loading check,
+// whose pallets the workers of JM_LOAD<strSuffix> carry on -> the truck berth line. Answers the
+// inspection conveyor.
+CGLElement* AddStorageAisle(CModelBuilder& b, float dy, const std::string& strSuffix,
+                            const std::string& strTruck, const std::string& strFile)
+{
+    const float y = -4.2f + dy;
+    CGLElement* pInspect = AddCentreConveyor(b, -14.0f, y, 16.0, 0.0, 1.0);
+    const SCraneSections crane = AddCraneWithSections(b, 0.0f, -5.0f + dy);
+    CGLElement* pStoreIn = AddCentreConveyor(b, -3.5f, y, 3.0, 0.0, 1.0);
+    b.Connect(pStoreIn, crane.pInput);
+    CGLJobManager* pInspectors = AddManagerWithWorkers(
+        b, "JM_INSPECT" + strSuffix, -16.0f, CarryTo(pStoreIn->GetName()), kAisleWorkers, y - 3.8f);
+    b.ConnectNamed("JobRequestConnect1", pInspect, pInspectors);
+    std::vector<std::array<int, 3>> cells;
+    for (int nBank = 1; nBank <= 2; ++nBank)
+        for (int nBay = 6; nBay <= 10; ++nBay)
+            for (int nLevel = 1; nLevel <= 4; ++nLevel)
+                cells.push_back({nBank, nBay, nLevel});
+    StockCraneForShipping(b, crane.pCrane, crane.pOutput, cells, 300.0, 600.0, strTruck, strFile,
+                          0.0f, y - 7.8f);
+
+    // Shipping: the retrieved pallets pass a loading check (the loaders) to the truck berth
+    // line, which loads five boxes on each.
+    CGLElement* pStoreOut = AddCentreConveyor(b, 2.0f, y, 3.0, 0.0, 1.0);
+    crane.pOutput->m_pNextDevice = pStoreOut;
+    pStoreOut->m_pPreviousDevice = crane.pOutput;
+    CGLElement* pCheck = AddCentreConveyor(b, 6.5f, y, 6.0, 0.0, 1.2);
+    b.Connect(pStoreOut, pCheck);
+    CGLElement* pHandOver = AddCentreConveyor(b, 10.5f, y, 2.0, 0.0, 1.2);
+    CGLJobManager* pLoaders = AddManagerWithWorkers(
+        b, "JM_LOAD" + strSuffix, 5.0f, CarryTo(pHandOver->GetName()), kAisleWorkers, y - 3.8f);
+    b.ConnectNamed("JobRequestConnect1", pCheck, pLoaders);
+    AddTruckBerthLine(b, 19.0f, y, pHandOver, strTruck);
+    return pInspect;
+}
+
+// The pick stations beside the first: each picks an order of five lines by product code from
+// its own stock, the products P6 to P20.
+constexpr int kMorePickStations = 3;
+constexpr SOrderPickingLine MORE_PICKING_LINES[kMorePickStations][5] = {{{"P6", 2, 1, 1, 1},
+                                                                         {"P7", 4, 1, 2, 1},
+                                                                         {"P8", 3, 1, 1, 2},
+                                                                         {"P9", 5, 1, 2, 2},
+                                                                         {"P10", 1, 2, 1, 1}},
+                                                                        {{"P11", 6, 1, 1, 1},
+                                                                         {"P12", 2, 1, 2, 1},
+                                                                         {"P13", 4, 1, 1, 2},
+                                                                         {"P14", 3, 1, 2, 2},
+                                                                         {"P15", 5, 2, 1, 1}},
+                                                                        {{"P16", 1, 1, 1, 1},
+                                                                         {"P17", 3, 1, 2, 1},
+                                                                         {"P18", 5, 1, 1, 2},
+                                                                         {"P19", 2, 1, 2, 2},
+                                                                         {"P20", 4, 2, 1, 1}}};
+
+// The commands of a picker of the order file strOrder: through its open lines, each line's
+// quantity picked by product code from its cell, marked picked and brought to strTo.
+std::vector<std::string> PickOrderTo(const std::string& strOrder, const std::string& strTo)
+{
+    return {"GET_XML_DATA," + strOrder + ",L1,@lines",
+            "FOR",
+            "IS_NOT_EMPTY_LIST,@lines",
+            "DO",
+            "REMOVE_LIST_HEAD,@lines,@line",
+            "GET_PRODUCT_INFO_FROM_XML,@line,@product,@ext,@style,@count",
+            "GET_LOCATION_INFO_FROM_XML,@line,@stock,@cell,@to,@cell2",
+            "PICKUP_LOCATION,@stock,@cell,@count",
+            "SET_XML_STATUS," + strOrder + ",L1,TRUE,productid,@product",
+            "DELIVER," + strTo,
+            "ENDFOR",
+            "RETURN_HOME_POS",
+            "REPORT_RETURN_HOME_POS,@@ThisDeviceName"};
+}
+
+// A pick station shifted by dx from the first: one order request (a single box, made dFirst s
+// after the start, on the request conveyor) asks the picker of strManager for its job.
+CGLJobManager* AddPickRequest(CModelBuilder& b, float dx, double dFirst,
+                              const std::string& strManager,
+                              const std::vector<std::string>& commands)
+{
+    CGLElement* pOrderBox = b.Create("CGLPartSource", "PART_SOURCE_", -24.0f + dx, -14.0f);
+    b.Set(pOrderBox, "Interval", dFirst);
+    b.Set(pOrderBox, "GenerationLimitCountFlag", 1.0);
+    b.Set(pOrderBox, "GenerationLimitCount", 1.0);
+    CGLElement* pRequest = AddCentreConveyor(b, -21.0f + dx, -14.0f, 4.0, 0.0, 0.5);
+    b.Connect(pOrderBox, pRequest);
+    b.Connect(pRequest, b.Create("CGLPartSink", "PART_SINK_", -18.8f + dx, -14.0f));
+    CGLJobManager* pPicker = AddManagerWithWorkers(b, strManager, -20.0f + dx, commands, 1, -16.0f);
+    b.ConnectNamed("JobRequestConnect1", pRequest, pPicker);
+    return pPicker;
+}
 } // namespace
 
 void BuildDistributionCentreModel(CQoremuDoc& doc, const std::string& strFolder)
 {
     CModelBuilder b(doc);
     doc.SetCurrentFloor(0);
-    b.SetFloor(80.0, 50.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.SetFloor(100.0, 100.0, 0.45f, 0.45f, 0.42f, 1.0);
     auto conveyor = [&b](float x, float y, double dLength, double dHeading, double dWidth)
-    {
-        CGLElement* p = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", x, y);
-        b.Set(p, "Length", dLength);
-        b.Set(p, "Width", dWidth);
-        if (dHeading != 0.0)
-            b.Set(p, "RotationZ", dHeading);
-        return p;
-    };
-    // A manager's workers carry every load from the end of the conveyor that asks for them to
-    // the conveyor named strTo.
-    auto carry = [](const std::string& strTo)
-    {
-        return std::vector<std::string>{"PICKUP,@@JobRequestDeviceName", "DELIVER," + strTo,
-                                        "RETURN_HOME_POS",
-                                        "REPORT_RETURN_HOME_POS,@@ThisDeviceName"};
-    };
+    { return AddCentreConveyor(b, x, y, dLength, dHeading, dWidth); };
 
     // Receiving: inbound pallets of five boxes, one every 30 min, broken down; the boxes join the
     // main line at a merge whose branch inlet the returns line feeds.
@@ -4144,37 +4262,10 @@ void BuildDistributionCentreModel(CQoremuDoc& doc, const std::string& strFolder)
     b.Connect(pToSorter, pUp);
     b.Connect(pUp, sorter.pFeed);
 
-    // Storage: an inspection conveyor whose boxes JM_INSPECT's workers look at, then the input
-    // section of a stacker crane. The crane holds 40 pallets for shipping.
-    CGLElement* pInspect = conveyor(-14.0f, -4.2f, 16.0, 0.0, 1.0);
+    // Storage and shipping of the first aisle: the boxes the decision point sends on to storage.
+    CGLElement* pInspect = AddStorageAisle(b, 0.0f, "", "DC_TRUCK", strFolder + "/Shipping.dat");
     if (!ConnectElements(pSplit, pInspect, false, 0, 0, false))
         throw CModelBuildError(pInspect->GetName() + " refused the main link");
-    const SCraneSections crane = AddCraneWithSections(b, 0.0f, -5.0f);
-    CGLElement* pStoreIn = conveyor(-3.5f, -4.2f, 3.0, 0.0, 1.0);
-    b.Connect(pStoreIn, crane.pInput);
-    CGLJobManager* pInspectors =
-        AddManagerWithWorkers(b, "JM_INSPECT", -16.0f, carry(pStoreIn->GetName()), 2, -8.0f);
-    b.ConnectNamed("JobRequestConnect1", pInspect, pInspectors);
-    std::vector<std::array<int, 3>> cells;
-    for (int nBank = 1; nBank <= 2; ++nBank)
-        for (int nBay = 6; nBay <= 10; ++nBay)
-            for (int nLevel = 1; nLevel <= 4; ++nLevel)
-                cells.push_back({nBank, nBay, nLevel});
-    StockCraneForShipping(b, crane.pCrane, crane.pOutput, cells, 300.0, 600.0, "DC_TRUCK",
-                          strFolder + "/Shipping.dat", 0.0f, -12.0f);
-
-    // Shipping: the retrieved pallets pass a loading check (JM_LOAD's workers) to the truck
-    // berth line, which loads five boxes on each.
-    CGLElement* pStoreOut = conveyor(2.0f, -4.2f, 3.0, 0.0, 1.0);
-    crane.pOutput->m_pNextDevice = pStoreOut;
-    pStoreOut->m_pPreviousDevice = crane.pOutput;
-    CGLElement* pCheck = conveyor(6.5f, -4.2f, 6.0, 0.0, 1.2);
-    b.Connect(pStoreOut, pCheck);
-    CGLElement* pHandOver = conveyor(10.5f, -4.2f, 2.0, 0.0, 1.2);
-    CGLJobManager* pLoaders =
-        AddManagerWithWorkers(b, "JM_LOAD", 5.0f, carry(pHandOver->GetName()), 2, -8.0f);
-    b.ConnectNamed("JobRequestConnect1", pCheck, pLoaders);
-    AddTruckBerthLine(b, 19.0f, -4.2f, pHandOver, "DC_TRUCK");
 
     // Picking: one order request (a single box on the request conveyor) sends JM_ORDER's worker
     // through the open lines of the order file ORDER1, picking each line's quantity by product
@@ -4182,29 +4273,12 @@ void BuildDistributionCentreModel(CQoremuDoc& doc, const std::string& strFolder)
     CGLStock* pStock = AddLineStock(b, -14.0f, -20.0f);
     RegisterOrderPickingFile(doc, *pStock);
     StockOrderPickingCells(doc);
-    CGLElement* pOrderBox = b.Create("CGLPartSource", "PART_SOURCE_", -24.0f, -14.0f);
-    b.Set(pOrderBox, "Interval", 60.0);
-    b.Set(pOrderBox, "GenerationLimitCountFlag", 1.0);
-    b.Set(pOrderBox, "GenerationLimitCount", 1.0);
-    CGLElement* pRequest = conveyor(-21.0f, -14.0f, 4.0, 0.0, 0.5);
-    b.Connect(pOrderBox, pRequest);
-    b.Connect(pRequest, b.Create("CGLPartSink", "PART_SINK_", -18.8f, -14.0f));
-    CGLJobManager* pPicker = AddManagerWithWorkers(
-        b, "JM_ORDER", -20.0f,
-        {"GET_XML_DATA,ORDER1,L1,@lines", "FOR", "IS_NOT_EMPTY_LIST,@lines", "DO",
-         "REMOVE_LIST_HEAD,@lines,@line",
-         "GET_PRODUCT_INFO_FROM_XML,@line,@product,@ext,@style,@count",
-         "GET_LOCATION_INFO_FROM_XML,@line,@stock,@cell,@to,@cell2",
-         "PICKUP_LOCATION,@stock,@cell,@count", "SET_XML_STATUS,ORDER1,L1,TRUE,productid,@product",
-         "DELIVER," + pReceived->GetName(), "ENDFOR", "RETURN_HOME_POS",
-         "REPORT_RETURN_HOME_POS,@@ThisDeviceName"},
-        1, -16.0f);
-    b.ConnectNamed("JobRequestConnect1", pRequest, pPicker);
+    AddPickRequest(b, 0.0f, 60.0, "JM_ORDER", PickOrderTo("ORDER1", pReceived->GetName()));
 
     // Dispatch: the store cartons (bar codes SC1, SC2, ... from their generation file) come one
     // every 90 s to the shooter, which codes each for its store's chute by the sorter orders
     // that the order scheduler SCHED_SORTER hands it; the chute sorter's decision points send
-    // each up its chute into the store's sink CHUTE_1 to CHUTE_4, and a carton the orders do not
+    // each up its chute into the store's sink CHUTE_1 to CHUTE_8, and a carton the orders do not
     // know runs past them all into NO_CHUTE.
     CGLElement* pCartons = b.Create("CGLPartSource", "PART_SOURCE_", 4.0f, 12.0f);
     b.Set(pCartons, "Interval", 90.0);
@@ -4235,6 +4309,39 @@ void BuildDistributionCentreModel(CQoremuDoc& doc, const std::string& strFolder)
         throw CModelBuildError("no order scheduler SCHED_SORTER could be made");
     b.ConnectNamed("ControlConnect1", pScheduler, chutes.pShooter);
     ScheduleDispatchOrders(doc, *pScheduler, *chutes.pShooter);
+
+    // The second and third aisles, north and south of the first, each with a receiving lane of
+    // its own: inbound pallets of five boxes, one every 30 min, broken down onto the receiving
+    // conveyor into the aisle's inspection.
+    std::vector<CGLElement*> aisleReceived;
+    for (int nAisle = 2; nAisle <= 3; ++nAisle)
+    {
+        const float dy = nAisle == 2 ? 30.0f : -38.0f;
+        const std::string strNumber = std::to_string(nAisle);
+        CGLElement* pLane = conveyor(-25.8f, -4.2f + dy, 7.6, 0.0, 0.5);
+        CGLElement* pLaneInbound = AddPalDepalLine(b, -30.0f, 0.8f + dy, pLane);
+        b.Set(pLaneInbound, "Interval", 1800.0);
+        b.Connect(pLane, AddStorageAisle(b, dy, "_" + strNumber, "DC_TRUCK_" + strNumber,
+                                         strFolder + "/Shipping" + strNumber + ".dat"));
+        aisleReceived.push_back(pLane);
+    }
+
+    // More pick stations east of the first, each with its stock STOCK02.. and its order file
+    // ORDER2.. for its picker JM_ORDER_2..; the requests come a quarter of an hour apart, and
+    // the pickers bring the picked cartons to the receiving lane of the southern aisle.
+    for (int k = 0; k < kMorePickStations; ++k)
+    {
+        const float dx = 18.0f * static_cast<float>(k + 1);
+        const std::string strNumber = std::to_string(k + 2);
+        const std::string strOrder = "ORDER" + strNumber;
+        const std::string strManager = "JM_ORDER_" + strNumber;
+        CGLStock* pMore = AddLineStock(b, -14.0f + dx, -20.0f, "STOCK0" + strNumber);
+        RegisterPickingOrder(doc, *pMore, strOrder, "order" + strNumber, strManager,
+                             MORE_PICKING_LINES[k]);
+        StockLineCells(doc, *pMore, MORE_PICKING_LINES[k]);
+        AddPickRequest(b, dx, 900.0 * (k + 1), strManager,
+                       PickOrderTo(strOrder, aisleReceived.back()->GetName()));
+    }
 
     // Every sink keeps what it takes: what left the model stays countable.
     for (CGLElement* p : doc.GetElements())

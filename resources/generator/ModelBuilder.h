@@ -484,21 +484,26 @@ void BuildShippingModel(CQoremuDoc& doc, const std::string& strFolder);
 // line (the pal/depal line's) brings a pallet of five boxes every 30 min and breaks it down; the
 // boxes meet the returns line (a box every 2 min for each of the six outlets of the sorter in
 // turn) at a merge. A decision point sends boxes for a sorter outlet up to the compact
-// sorter (cage stations of 200 places) and the rest over an inspection conveyor, whose boxes
-// the two workers of JM_INSPECT go to look at, into the input section of a stacker crane. The
-// crane holds 40 pallets (bar code DC_TRUCK); a shipping controller retrieves one every 10 min
-// from 5 min on (its generation file strFolder/Shipping.dat) to the output section -> a conveyor
-// -> a loading check, whose pallets the two workers of JM_LOAD go to look at -> the truck
-// berth line (staging berth and a truck berth loading five boxes of its packing line on each
-// pallet) -> the shipping sink. Picking: one order request (a single box on a request conveyor)
-// sends the worker of JM_ORDER through the open lines of the order file ORDER1 (as in the
-// order-picking model), picking each line's quantity by product code from its cell of STOCK01
-// and bringing it to the receiving conveyor, on to storage. Dispatch: a store carton every 90 s
-// (300, bar codes SC1.. from their generation file) -> the shooter line of the shipping model
-// with four chutes into the sinks CHUTE_1 to CHUTE_4 and the rest into NO_CHUTE; the order
-// scheduler SCHED_SORTER holds the sorter orders SORTER1 (orders\sorter1.xml, one chute per
-// bar code, every twentieth carton for none) due at the start and hands them to the shooter.
-// Every sink keeps what it takes.
+// sorter (cage stations of 200 places) and the rest into the first storage aisle. A storage
+// aisle: an inspection conveyor, whose boxes the four workers of JM_INSPECT go to look at, into
+// the input section of a stacker crane. The crane holds 40 pallets (bar code DC_TRUCK); a
+// shipping controller retrieves one every 10 min from 5 min on (its generation file
+// strFolder/Shipping.dat) to the output section -> a conveyor -> a loading check, whose pallets
+// the four workers of JM_LOAD go to look at -> the truck berth line (staging berth and a truck
+// berth loading five boxes of its packing line on each pallet) -> the shipping sink. Two more
+// aisles alike, north and south of the first (JM_INSPECT_2, JM_LOAD_2, DC_TRUCK_2,
+// Shipping2.dat; the same with 3), each fed by a receiving lane of its own (a pallet line of
+// five boxes every 30 min onto its receiving conveyor). Picking: one order request (a single box
+// on a request conveyor) sends the worker of JM_ORDER through the open lines of the order file
+// ORDER1 (as in the order-picking model), picking each line's quantity by product code from its
+// cell of STOCK01 and bringing it to the receiving conveyor, on to storage; three more pick
+// stations east of it (STOCK02 to STOCK04, ORDER2 to ORDER4 of products P6 to P20, the pickers
+// JM_ORDER_2 to JM_ORDER_4, their requests at 15, 30 and 45 min) bring theirs to the southern
+// aisle's receiving lane. Dispatch: a store carton every 90 s (300, bar codes SC1.. from their
+// generation file) -> the shooter line of the shipping model with eight chutes into the sinks
+// CHUTE_1 to CHUTE_8 and the rest into NO_CHUTE; the order scheduler SCHED_SORTER holds the
+// sorter orders SORTER1 (orders\sorter1.xml, one chute per bar code, every twentieth carton for
+// none) due at the start and hands them to the shooter. Every sink keeps what it takes.
 void BuildDistributionCentreModel(CQoremuDoc& doc, const std::string& strFolder);
 // The worker-driven warehouse on two floors (0 and 3 m). Goods in over the lifter: a box every
 // 60 s -> the receiving line LIFT_FEED, whose requests the job-request router JR_LIFT hands in

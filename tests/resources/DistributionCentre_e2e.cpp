@@ -29,7 +29,10 @@
 
 namespace
 {
-constexpr int kInitialPallets = 40; // in the crane's rack when the model is built
+constexpr int kAisles = 3;
+constexpr int kShippedPallets = 40; // in each aisle crane's rack when the model is built
+constexpr int kPickStations = 4;    // each a stock of five pallets of loose goods, a carton on each
+constexpr int kStoreChutes = 8;
 
 // A device: a top-level element that carries loads (not a load, a tray, a worker, a manager or
 // a controller); the parts it is made of (markers, inlets, outlets, sections) count as it. The
@@ -109,12 +112,16 @@ void ExpectCartonsInTheirChutes(CQoremuDoc& doc, bool bAll, const char* pszWhen)
     EXPECT_EQ(plan.size(), 285u) << pszWhen; // 300 cartons, every twentieth for no store
     std::map<std::string, int> arrived;
     int nUnplanned = 0;
-    for (const char* pszSink : {"CHUTE_1", "CHUTE_2", "CHUTE_3", "CHUTE_4", "NO_CHUTE"})
+    std::vector<std::string> sinks;
+    for (int n = 1; n <= kStoreChutes; ++n)
+        sinks.push_back("CHUTE_" + std::to_string(n));
+    sinks.push_back("NO_CHUTE");
+    for (const std::string& strSink : sinks)
     {
-        CGLElement* pSink = doc.FindElementByName(pszSink);
-        ASSERT_NE(pSink, nullptr) << pszSink;
-        const bool bPast = std::string(pszSink) == "NO_CHUTE";
-        const std::string strChute = std::string(pszSink).substr(6);
+        CGLElement* pSink = doc.FindElementByName(strSink);
+        ASSERT_NE(pSink, nullptr) << strSink;
+        const bool bPast = strSink == "NO_CHUTE";
+        const std::string strChute = strSink.substr(6);
         for (CGLElement* pLoad : pSink->m_WorkList)
         {
             const auto it = plan.find(pLoad->GetBarCode());
@@ -125,10 +132,11 @@ void ExpectCartonsInTheirChutes(CQoremuDoc& doc, bool bAll, const char* pszWhen)
                 continue;
             }
             ++arrived[pLoad->GetBarCode()];
-            ASSERT_TRUE(it != plan.end()) << pLoad->GetBarCode() << " in " << pszSink;
-            EXPECT_EQ(it->second.first, strChute) << pLoad->GetBarCode() << " in " << pszSink;
+            ASSERT_TRUE(it != plan.end()) << pLoad->GetBarCode() << " in " << strSink;
+            EXPECT_EQ(it->second.first, strChute) << pLoad->GetBarCode() << " in " << strSink;
             EXPECT_EQ(pLoad->GetShiwakeCode(), it->second.second) << pLoad->GetBarCode();
         }
+        EXPECT_FALSE(bAll && pSink->m_WorkList.empty()) << strSink << " took no carton";
     }
     for (const auto& [strCode, n] : arrived)
         EXPECT_EQ(n, 1) << strCode << " reached its chute " << n << " times";
@@ -139,11 +147,11 @@ void ExpectCartonsInTheirChutes(CQoremuDoc& doc, bool bAll, const char* pszWhen)
     EXPECT_EQ(nUnplanned, 15) << pszWhen;
 }
 
-// The loads of the model are those its sources made, those there at the start (the crane's
-// pallets, the stock's pallets of loose goods and their cartons) and the cartons the order
+// The loads of the model are those its sources made, those there at the start (the cranes'
+// pallets, the stocks' pallets of loose goods and their cartons) and the cartons the order
 // picking split off.
 void ExpectCentreKeepsItsLoads(CQoremuDoc& doc, const std::set<std::string>& initial,
-                               const char* pszWhen)
+                               const char* pszWhen, bool bMarked = true)
 {
     long long nPicked = 0;
     for (CGLElement* p : doc.GetElements())
@@ -151,10 +159,34 @@ void ExpectCentreKeepsItsLoads(CQoremuDoc& doc, const std::set<std::string>& ini
                    !initial.count(p->GetName());
     ExpectNothingLostOrDuplicated(
         doc, CountMade(doc) + static_cast<long long>(initial.size()) + nPicked, pszWhen);
-    // Every line of the order file picked once, in its quantity.
+    // Every line of the pick stations' order files picked once, in its quantity; in the run
+    // that picked them (bMarked) each is marked picked in its file (a model file keeps an order
+    // file's lines, not their marks).
     const std::map<std::string, int> lines = {
-        {"P1", 3}, {"P2", 5}, {"P3", 2}, {"P4", 4}, {"P5", 6}};
+        {"P1", 3},  {"P2", 5},  {"P3", 2},  {"P4", 4},  {"P5", 6},  {"P6", 2},  {"P7", 4},
+        {"P8", 3},  {"P9", 5},  {"P10", 1}, {"P11", 6}, {"P12", 2}, {"P13", 4}, {"P14", 3},
+        {"P15", 5}, {"P16", 1}, {"P17", 3}, {"P18", 5}, {"P19", 2}, {"P20", 4}};
     EXPECT_EQ(PickedCartons(doc, initial), lines) << pszWhen;
+    auto* pOrders = dynamic_cast<COrderFileDB*>(doc.GetRecord().m_pOrderFileDB.get());
+    ASSERT_NE(pOrders, nullptr) << pszWhen;
+    for (int n = 1; n <= kPickStations; ++n)
+    {
+        const std::string strOrder = "ORDER" + std::to_string(n);
+        const CObList* pLines = pOrders->FindOrderList(strOrder, "L1");
+        ASSERT_NE(pLines, nullptr) << strOrder << " " << pszWhen;
+        int nLines = 0;
+        for (const CObject* p : *pLines)
+        {
+            ++nLines;
+            const auto* pLine = static_cast<const COrderData*>(p);
+            if (bMarked)
+            {
+                EXPECT_EQ(pLine->m_nStatus & 1, 1)
+                    << strOrder << " " << pLine->m_strProductID << " not picked " << pszWhen;
+            }
+        }
+        EXPECT_EQ(nLines, 5) << strOrder << " " << pszWhen;
+    }
 }
 } // namespace
 
@@ -168,11 +200,15 @@ TEST(DistributionCentre, AShiftLosesNothingEveryDeviceAndWorkerWorksAndASavedCop
     ASSERT_NO_FATAL_FAILURE(
         OpenInstallation(built, BuildDistributionCentreModel, folder, original));
     std::set<std::string> initial;
+    int nElements = 0; // what the hall is built of: its devices, managers and workers
     for (CGLElement* p : original.GetElements())
         if (IsLoad(p))
             initial.insert(p->GetName());
+        else
+            ++nElements;
     EXPECT_EQ(initial.size(),
-              kInitialPallets + 10u); // and five pallets of loose goods, a carton on each
+              static_cast<std::size_t>(kAisles * kShippedPallets + kPickStations * 10));
+    EXPECT_GE(nElements, 250);
     // The sorter orders are the order scheduler's until the shift starts: it hands them to the
     // shooter when they are due.
     const auto* pScheduler =
@@ -208,7 +244,7 @@ TEST(DistributionCentre, AShiftLosesNothingEveryDeviceAndWorkerWorksAndASavedCop
                  Step(reopened, n, copy, true, false);
              });
     ExpectCentreKeepsItsLoads(original, initial, "after 8 h");
-    ExpectCentreKeepsItsLoads(reopened, initial, "the copy after 8 h");
+    ExpectCentreKeepsItsLoads(reopened, initial, "the copy after 8 h", false);
     ExpectCartonsInTheirChutes(original, true, "after 8 h");
     ExpectCartonsInTheirChutes(reopened, true, "the copy after 8 h");
     ASSERT_FALSE(shift.trace.empty());
@@ -217,7 +253,9 @@ TEST(DistributionCentre, AShiftLosesNothingEveryDeviceAndWorkerWorksAndASavedCop
     // Every device carried loads, every worker handled jobs. A worker's handled count is the
     // pieces it carried at its last arrival, not a count of jobs: a worker that carried a load
     // at some step handled a job.
-    EXPECT_EQ(ExpectEveryWorkerBusy(original, shift.busy), 5);
+    const int nWorkers = ExpectEveryWorkerBusy(original, shift.busy);
+    EXPECT_GE(nWorkers, 20);
+    EXPECT_EQ(nWorkers, 28); // four inspectors and four loaders an aisle, a picker a station
     const SIdleDevices idle = FindIdleDevices(original, IsCentreDevice, shift.busy);
 
     // Every pallet the shipping controller retrieved left on a truck with five boxes; every
@@ -248,8 +286,8 @@ TEST(DistributionCentre, AShiftLosesNothingEveryDeviceAndWorkerWorksAndASavedCop
         EXPECT_EQ(pStation->IsPowered(), 1) << pStation->GetName();
         nCaged += nInCage;
     }
-    EXPECT_EQ(nLoadedPallets, kInitialPallets);
-    EXPECT_GT(nCaged, 200); // a return every 2 min for 8 h, less those on their way
-    EXPECT_GT(idle.nDevices, 30);
+    EXPECT_EQ(nLoadedPallets, kAisles * kShippedPallets);
+    EXPECT_GT(nCaged, 200);        // a return every 2 min for 8 h, less those on their way
+    EXPECT_GT(idle.nDevices, 120); // three aisles' worth
     EXPECT_TRUE(idle.names.empty()) << idle.Text();
 }
