@@ -1,8 +1,8 @@
 // The worker-driven warehouse on two floors: goods come in on the ground floor and are carried up
-// by workers, over a lifter or a stairway, to the upper floor's distribution lanes; a batch line
-// fills carriers batch after batch and routes them by rules and schedule; the task master sends
-// its workers on the rounds of scheduled orders; pickers pick the orders of a picking list from
-// the lots of a stock, each lot's slip completing with its last pick.
+// by workers, over two lifters and two stairways, to the lanes of the upper floor's two trunks; a
+// batch line fills carriers batch after batch and routes them by rules and schedule; the task
+// master sends its workers on the rounds of scheduled orders; pickers pick the orders of a
+// picking list from the lots of a stock, each lot's slip completing with its last pick.
 #include "control/Denpyou.h"
 #include "control/GLBatchOperator.h"
 #include "control/GLOrderScheduler.h"
@@ -157,19 +157,21 @@ void WriteText(const std::filesystem::path& path, const std::string& strText)
         throw CModelBuildError("cannot write " + path.string());
 }
 
-// ---- Picking on the ground floor. The order boxes of the shift come in one every 15 min; each
+// ---- Picking on the ground floor. The order boxes of the shift come in one every 7.5 min; each
 // is a job key of the picking list, whose lines a worker of JM_PICK picks from the cells of
 // PICK_STOCK onto the packing pallet. Each cell holds one lot of its product, as many pieces as
 // the list takes from it, A1's pick face partly and the reserve the rest: the lot's slip counts
 // the pieces put on the pallet and is complete with the last pick of its lot, which sends
 // JM_REPLENISH to clear the cell ----
-constexpr int kOrders = 24;
+constexpr int kOrders = 48;
+constexpr double kOrderInterval = 450.0; // s
+constexpr int kPickers = 4;
 constexpr struct
 {
     const char* pszProduct;
     const char* pszCell;
     int nOrders; // the first orders that take it
-} kPickCells[3] = {{"A1", "01-01-01", kOrders}, {"A2", "01-02-01", 16}, {"A3", "01-01-02", 8}};
+} kPickCells[3] = {{"A1", "01-01-01", kOrders}, {"A2", "01-02-01", 32}, {"A3", "01-01-02", 16}};
 
 // The pieces order n (from 1) takes of line k.
 int PiecesOf(int n, int k)
@@ -183,9 +185,10 @@ int PiecesOf(int n, int k)
 constexpr int kFirstStockOrders = 12;
 constexpr int kReorderPoint = 3;
 constexpr int kReserveSpare = 4;
-constexpr int kFaceCapacity = 60; // pieces the face's pallet takes
+constexpr int kFaceCapacity = 120; // pieces the face's pallet takes: the whole reserve and more
 
-void AddPickingArea(CModelBuilder& b, CQoremuDoc& doc, const std::string& strFolder)
+// The picking area; the request line of its order boxes.
+CGLElement* AddPickingArea(CModelBuilder& b, CQoremuDoc& doc, const std::string& strFolder)
 {
     auto* pStock = dynamic_cast<CGLStock*>(b.Create("CGLStock", "STOCK_", 30.0f, -22.0f));
     Name(pStock, "PICK_STOCK");
@@ -272,7 +275,7 @@ void AddPickingArea(CModelBuilder& b, CQoremuDoc& doc, const std::string& strFol
     // Each job key's job: per line the line's cell and pieces into two worker variables, the
     // pieces picked there and put on the packing pallet; then home.
     auto* pPicking = dynamic_cast<CGLPickingHojyuuJM*>(
-        Manager(b, "JM_PICK", "CGLPickingHojyuuJM", 26.0f, -16.0f, 0, {}, 2));
+        Manager(b, "JM_PICK", "CGLPickingHojyuuJM", 26.0f, -16.0f, 0, {}, kPickers));
     if (pPicking == nullptr)
         throw CModelBuildError("no picking manager");
     pPicking->SetJobArea("01");
@@ -335,7 +338,7 @@ void AddPickingArea(CModelBuilder& b, CQoremuDoc& doc, const std::string& strFol
 
     // The order boxes come in on the request line; the picking router hands each request to the
     // picking manager.
-    CGLElement* pOrders = Source(b, 14.0f, -12.0f, 900.0, "ORDER");
+    CGLElement* pOrders = Source(b, 14.0f, -12.0f, kOrderInterval, "ORDER");
     b.Set(pOrders, "GenerationLimitCountFlag", 1.0);
     b.Set(pOrders, "GenerationLimitCount", static_cast<double>(kOrders));
     CGLElement* pRequest = Run(b, pOrders, 15.0f, -12.0f, 0, 1, 3.0);
@@ -349,6 +352,154 @@ void AddPickingArea(CModelBuilder& b, CQoremuDoc& doc, const std::string& strFol
     b.ConnectNamed("JobRequestConnect1", pRequest, pRouter);
     b.ConnectNamed("JobRequestConnect1", pRouter, pPicking);
     pRouter->StartBatch("001", list.string(), "P1", "T1");
+    return pRequest;
+}
+
+// ---- The upper floor's distribution ----
+
+// A lane of shelving conveyors on the upper floor at y fed by pDistribution: eight conveyors of
+// 3 m from x = 18 and a sink past them.
+void AddLane(CModelBuilder& b, CGLElement* pDistribution, float y)
+{
+    CGLElement* pFirst = Conveyor(b, 19.5f, y, 1, 3.0);
+    b.Connect(pDistribution, pFirst);
+    Sink(b, Run(b, pFirst, 21.0f, y, 1, 7, 3.0), 42.1f, y, 1);
+}
+
+// A trunk on the upper floor at y: a right merge, whose main inlet takes the goods a lifter
+// brings up and whose branch inlet those carried up a stairway, and three conveyors into a
+// distribution that sends the goods in strict turn into the lanes at the given heights: an
+// intelligent point with its rule IN_TURN or, with bBatchRules, a batch device with a rule of
+// that name.
+struct STrunk
+{
+    CGLElement* pMerge;
+    CGLElement* pDistribution;
+};
+STrunk AddDistribution(CModelBuilder& b, const std::string& strName, float y,
+                       const std::vector<float>& lanes, bool bBatchRules = false)
+{
+    CGLElement* pMerge = b.Create("CGLMergeConveyer", "RIGHT_MERGE_CONVEYER_", 6.7f, y, kUpper);
+    pMerge->SetFloorField(1);
+    CGLElement* pTrunk = Run(b, pMerge, 7.4f, y, 1, 3, 3.0);
+    CGLElement* pDistribution =
+        bBatchRules ? b.Create("CGLBatchDevice", "IP2_", 17.2f, y, kUpper)
+                    : b.Create("CGLIntelligentPoint", "INTELLIGENT_POINT_", 17.2f, y, kUpper);
+    auto* pPoint = dynamic_cast<CGLIntelligentPoint*>(pDistribution);
+    auto* pRules = dynamic_cast<CGLBatchDevice*>(pDistribution);
+    if (pPoint == nullptr && pRules == nullptr)
+        throw CModelBuildError("no distribution " + strName + " could be made");
+    pDistribution->SetFloorField(1);
+    Name(pDistribution, strName);
+    b.Connect(pTrunk, pDistribution);
+    for (const float fLane : lanes)
+        AddLane(b, pDistribution, fLane);
+    if (pPoint != nullptr)
+        AddInTurnRule(pPoint);
+    else
+    {
+        CBatchDeviceExpr* pInTurn = NewBatchRule(pRules, "IN_TURN", true);
+        pInTurn->m_TrueBranch.m_bEnabled = 1;
+        pInTurn->m_TrueBranch.m_strTarget = "SELECT_DEVICE";
+        pInTurn->m_TrueBranch.m_strPolicy = "CYCLIC_STRICT";
+        pInTurn->m_TrueBranch.m_strAction = "AddBox";
+    }
+    return {pMerge, pDistribution};
+}
+
+// ---- Goods in over a lifter: a box every 60 s -> the receiving line at y on the ground floor;
+// its router hands the requests in turn to two job managers, whose workers put each box on the
+// lifter and send it up; on the upper floor the lifter asks the upper manager, whose workers take
+// the box off, send the lifter down again and bring the box to the up line, which runs into the
+// main inlet of a trunk's merge ----
+struct SLifterLine
+{
+    const char* pszBarCode;
+    float y, fRouterY, fManagersY; // the receiving line's, its router's and its managers'
+    float fUpY, fUpperY;           // the upper floor's up line's and its manager's
+    const char *pszFeed, *pszLifter, *pszRouter, *pszManagerA, *pszManagerB, *pszUp, *pszUpper;
+};
+
+// The lifter line; its receiving line's last conveyor.
+CGLElement* AddLifterLine(CModelBuilder& b, const SLifterLine& line, CGLElement* pMerge)
+{
+    CGLElement* pSource = Source(b, -36.0f, line.y, 60.0, line.pszBarCode);
+    CGLElement* pFeed = Run(b, pSource, -35.0f, line.y, 0, 6, 3.0);
+    Name(pFeed, line.pszFeed);
+    auto* pLifter = dynamic_cast<CGLLifter*>(b.Create("CGLLifter", "LIFTER_", -10.0f, line.y));
+    Name(pLifter, line.pszLifter);
+    pLifter->OnPlaced();
+    CGLElement* pRouter =
+        b.Create("CGLJobRequestRouter", "JOBREQUEST_ROUTER_", -20.0f, line.fRouterY);
+    Name(pRouter, line.pszRouter);
+    b.ConnectNamed("JobRequestConnect1", pFeed, pRouter);
+    const std::string strLifter = line.pszLifter;
+    const std::vector<std::string> toLifter = {
+        "PICKUP,@@JobRequestDeviceName", "DELIVER_TO_LIFTER," + strLifter + ",1F,",
+        "MOVE_LIFTER," + strLifter + ",2F", "RETURN_HOME_POS",
+        "REPORT_RETURN_HOME_POS,@@ThisDeviceName"};
+    for (const auto& [pszName, x] :
+         {std::pair{line.pszManagerA, -22.0f}, std::pair{line.pszManagerB, -16.0f}})
+        b.ConnectNamed("JobRequestConnect1", pRouter,
+                       Manager(b, pszName, "CGLJobManager", x, line.fManagersY, 0, toLifter, 2));
+    CGLElement* pUp = Conveyor(b, -4.5f, line.fUpY, 1, 3.0);
+    Name(pUp, line.pszUp);
+    b.Connect(Run(b, pUp, -3.0f, line.fUpY, 1, 3, 3.0), pMerge);
+    CGLJobManager* pUpper = Manager(
+        b, line.pszUpper, "CGLJobManager", -12.0f, line.fUpperY, 1,
+        {"PICKUP_FROM_LIFTER,@@JobRequestDeviceName,2F", "MOVE_LIFTER,@@JobRequestDeviceName,1F",
+         "DELIVER," + pUp->GetName(), "RETURN_HOME_POS", "REPORT_RETURN_HOME_POS,@@ThisDeviceName"},
+        2);
+    b.ConnectNamed("JobRequestConnect2", pLifter, pUpper);
+    return pFeed;
+}
+
+// ---- Goods in over a stairway: a box every 90 s -> an intelligent flow device (2 loads a
+// second) -> the stair line at y, whose boxes the workers of its manager carry up the stairway
+// to the upper line, which rises into the branch inlet of a trunk's merge ----
+struct SStairLine
+{
+    const char* pszBarCode;
+    float y, fManagerY, fUpY; // the stair line's, its manager's, the upper line's
+    int nWorkers;
+    const char *pszFeed, *pszStairway, *pszUp, *pszManager;
+};
+
+// The stair line; its last conveyor.
+CGLElement* AddStairLine(CModelBuilder& b, const SStairLine& line, CGLElement* pMerge,
+                         float fMergeY)
+{
+    CGLElement* pSource = Source(b, -36.0f, line.y, 90.0, line.pszBarCode);
+    CGLElement* pIn = Run(b, pSource, -35.0f, line.y, 0, 2, 3.0);
+    auto* pFlow = dynamic_cast<CGLIntelligentDevice2*>(
+        b.Create("CGLIntelligentDevice2", "FLOW_", -28.0f, line.y));
+    if (pFlow == nullptr)
+        throw CModelBuildError("no intelligent device");
+    pFlow->SetDeviceType(CGLIntelligentDevice2::TYPE_FLOW);
+    pFlow->SetPropCapacity(2.0);
+    pFlow->ResetForRun();
+    b.Connect(pIn, pFlow);
+    CGLElement* pFeed = Run(b, pFlow, -26.0f, line.y, 0, 4, 3.0);
+    Name(pFeed, line.pszFeed);
+    auto* pStairway = dynamic_cast<CGLStraightStairway*>(
+        b.Create("CGLStraightStairway", "STRAIGHT_STAIRWAY_", -6.0f, line.y + 2.0f));
+    Name(pStairway, line.pszStairway);
+    pStairway->ValidateParameters();
+    CGLElement* pUp = Conveyor(b, 1.5f, line.fUpY, 1, 3.0);
+    Name(pUp, line.pszUp);
+    // The rise runs from the upper line's end to a metre short of the merge.
+    const float fRise = fMergeY - 1.0f - line.fUpY;
+    CGLElement* pRise = Conveyor(b, 6.7f, line.fUpY + fRise / 2.0f, 1, fRise, -90.0);
+    b.Connect(Run(b, pUp, 3.0f, line.fUpY, 1, 1, 3.0), pRise);
+    b.Connect(pRise, pMerge, 1);
+    CGLJobManager* pStair =
+        Manager(b, line.pszManager, "CGLJobManager", -20.0f, line.fManagerY, 0,
+                {"SET_OTHER_FLOOR_WAY," + std::string(line.pszStairway) + ",1,2",
+                 "PICKUP,@@JobRequestDeviceName", "DELIVER," + pUp->GetName(), "RETURN_HOME_POS",
+                 "REPORT_RETURN_HOME_POS,@@ThisDeviceName"},
+                line.nWorkers);
+    b.ConnectNamed("JobRequestConnect1", pFeed, pStair);
+    return pFeed;
 }
 } // namespace
 
@@ -361,95 +512,23 @@ void BuildTwoFloorWarehouseModel(CQoremuDoc& doc, const std::string& strFolder)
     const CDateTime start = doc.GetStartDate();
 
     // ---- The upper floor's distribution: a trunk into an intelligent point that sends the goods
-    // in strict turn into three lanes of shelving conveyors ----
-    CGLElement* pMerge = b.Create("CGLMergeConveyer", "RIGHT_MERGE_CONVEYER_", 6.7f, 2.0f, kUpper);
-    pMerge->SetFloorField(1);
-    CGLElement* pTrunk = Run(b, pMerge, 7.4f, 2.0f, 1, 3, 3.0);
-    auto* pPoint = dynamic_cast<CGLIntelligentPoint*>(
-        b.Create("CGLIntelligentPoint", "INTELLIGENT_POINT_", 17.2f, 2.0f, kUpper));
-    if (pPoint == nullptr)
-        throw CModelBuildError("no intelligent point");
-    pPoint->SetFloorField(1);
-    Name(pPoint, "DISTRIBUTION");
-    b.Connect(pTrunk, pPoint);
-    for (int i = 0; i < 3; ++i)
-    {
-        const float y = 6.0f - 4.0f * static_cast<float>(i);
-        CGLElement* pFirst = Conveyor(b, 19.5f, y, 1, 3.0);
-        b.Connect(pPoint, pFirst);
-        CGLElement* pLane = Run(b, pFirst, 21.0f, y, 1, 7, 3.0);
-        Sink(b, pLane, 42.1f, y, 1);
-    }
-    AddInTurnRule(pPoint);
-
-    // ---- Goods in over the lifter: a box every 60 s -> the receiving line; JR_LIFT hands its
-    // requests in turn to JM_LIFT_A and JM_LIFT_B, whose workers put each box on the lifter and
-    // send it up; on the upper floor the lifter asks JM_FLOOR2, whose workers take the box off,
-    // send the lifter down again and bring the box to the trunk ----
-    CGLElement* pLiftSource = Source(b, -36.0f, 0.0f, 60.0, "LIFT");
-    CGLElement* pLiftFeed = Run(b, pLiftSource, -35.0f, 0.0f, 0, 6, 3.0);
-    Name(pLiftFeed, "LIFT_FEED");
-    auto* pLifter = dynamic_cast<CGLLifter*>(b.Create("CGLLifter", "LIFTER_", -10.0f, 0.0f));
-    Name(pLifter, "LIFTER_1");
-    pLifter->OnPlaced();
-    CGLElement* pRouter = b.Create("CGLJobRequestRouter", "JOBREQUEST_ROUTER_", -20.0f, -4.0f);
-    Name(pRouter, "JR_LIFT");
-    b.ConnectNamed("JobRequestConnect1", pLiftFeed, pRouter);
-    const std::vector<std::string> toLifter = {
-        "PICKUP,@@JobRequestDeviceName", "DELIVER_TO_LIFTER,LIFTER_1,1F,",
-        "MOVE_LIFTER,LIFTER_1,2F", "RETURN_HOME_POS", "REPORT_RETURN_HOME_POS,@@ThisDeviceName"};
-    for (const auto& [pszName, x] :
-         {std::pair{"JM_LIFT_A", -22.0f}, std::pair{"JM_LIFT_B", -16.0f}})
-        b.ConnectNamed("JobRequestConnect1", pRouter,
-                       Manager(b, pszName, "CGLJobManager", x, -6.0f, 0, toLifter, 2));
-    CGLElement* pLiftUp = Conveyor(b, -4.5f, 2.0f, 1, 3.0);
-    Name(pLiftUp, "LIFT_UP");
-    b.Connect(Run(b, pLiftUp, -3.0f, 2.0f, 1, 3, 3.0), pMerge);
-    CGLJobManager* pFloor2 =
-        Manager(b, "JM_FLOOR2", "CGLJobManager", -12.0f, 8.0f, 1,
-                {"PICKUP_FROM_LIFTER,@@JobRequestDeviceName,2F",
-                 "MOVE_LIFTER,@@JobRequestDeviceName,1F", "DELIVER," + pLiftUp->GetName(),
-                 "RETURN_HOME_POS", "REPORT_RETURN_HOME_POS,@@ThisDeviceName"},
-                2);
-    b.ConnectNamed("JobRequestConnect2", pLifter, pFloor2);
-
-    // ---- Goods in over the stairway: a box every 90 s -> an intelligent flow device (2 loads a
-    // second) -> the stair line, whose boxes the workers of JM_STAIR carry up the stairway to
-    // the upper line into the trunk's branch inlet ----
-    CGLElement* pStairSource = Source(b, -36.0f, -14.0f, 90.0, "STAIR");
-    CGLElement* pStairIn = Run(b, pStairSource, -35.0f, -14.0f, 0, 2, 3.0);
-    auto* pFlow = dynamic_cast<CGLIntelligentDevice2*>(
-        b.Create("CGLIntelligentDevice2", "FLOW_", -28.0f, -14.0f));
-    if (pFlow == nullptr)
-        throw CModelBuildError("no intelligent device");
-    pFlow->SetDeviceType(CGLIntelligentDevice2::TYPE_FLOW);
-    pFlow->SetPropCapacity(2.0);
-    pFlow->ResetForRun();
-    b.Connect(pStairIn, pFlow);
-    CGLElement* pStairFeed = Run(b, pFlow, -26.0f, -14.0f, 0, 4, 3.0);
-    Name(pStairFeed, "STAIR_FEED");
-    auto* pStairway = dynamic_cast<CGLStraightStairway*>(
-        b.Create("CGLStraightStairway", "STRAIGHT_STAIRWAY_", -6.0f, -12.0f));
-    Name(pStairway, "STAIRWAY_1");
-    pStairway->ValidateParameters();
-    CGLElement* pStairUp = Conveyor(b, 1.5f, -8.0f, 1, 3.0);
-    Name(pStairUp, "STAIR_UP");
-    CGLElement* pRise = Conveyor(b, 6.7f, -3.5f, 1, 9.0, -90.0);
-    b.Connect(Run(b, pStairUp, 3.0f, -8.0f, 1, 1, 3.0), pRise);
-    b.Connect(pRise, pMerge, 1);
-    CGLJobManager* pStair =
-        Manager(b, "JM_STAIR", "CGLJobManager", -20.0f, -18.0f, 0,
-                {"SET_OTHER_FLOOR_WAY,STAIRWAY_1,1,2", "PICKUP,@@JobRequestDeviceName",
-                 "DELIVER," + pStairUp->GetName(), "RETURN_HOME_POS",
-                 "REPORT_RETURN_HOME_POS,@@ThisDeviceName"},
-                4);
-    b.ConnectNamed("JobRequestConnect1", pStairFeed, pStair);
+    // in strict turn into lanes of shelving conveyors; the goods in over the first lifter and the
+    // first stairway come into its merge ----
+    const STrunk trunk = AddDistribution(b, "DISTRIBUTION", 2.0f, {6.0f, 2.0f, -2.0f});
+    CGLElement* pLiftFeed =
+        AddLifterLine(b,
+                      {"LIFT", 0.0f, -4.0f, -6.0f, 2.0f, 8.0f, "LIFT_FEED", "LIFTER_1", "JR_LIFT",
+                       "JM_LIFT_A", "JM_LIFT_B", "LIFT_UP", "JM_FLOOR2"},
+                      trunk.pMerge);
+    CGLElement* pStairFeed = AddStairLine(
+        b, {"STAIR", -14.0f, -18.0f, -8.0f, 4, "STAIR_FEED", "STAIRWAY_1", "STAIR_UP", "JM_STAIR"},
+        trunk.pMerge, 2.0f);
 
     // ---- The batch line: a folding container every 120 s, named by the source's batch list -> the
     // loading device, which fills the carriers of its running batch (four a batch) and, once they
     // passed, has the batch operator start the matching record; the operator's notice ends the
     // batch at the device, which starts the next queued one -> the batch device, whose rule sends
-    // the carriers in turn to two shipping lanes; a schedule manager opens its windows ----
+    // the carriers in turn to the shipping lanes; a schedule manager opens its windows ----
     const int nBatches = 80, nCarriersPerBatch = 4;
     std::vector<std::string> carriers, batchFiles;
     std::filesystem::create_directories(strFolder);
@@ -552,10 +631,38 @@ void BuildTwoFloorWarehouseModel(CQoremuDoc& doc, const std::string& strFolder)
     Name(pScheduler, "ROUND_SCHEDULER");
     b.ConnectNamed("ControlConnect1", pScheduler, pMaster);
     AddWorkers(b, pMaster, 2, -30.0f, -26.0f);
+    CGLElement* pPickRequest = AddPickingArea(b, doc, strFolder);
+
+    // ---- The hall's second half: a second trunk on the upper floor, fed over a second lifter
+    // and a second stairway, whose batch rules distribute into nine more lanes; the shipping
+    // rules get a third lane ----
+    std::vector<float> lanes2;
+    for (int i = 0; i < 9; ++i)
+        lanes2.push_back(28.5f - 2.5f * static_cast<float>(i));
+    const STrunk trunk2 = AddDistribution(b, "DISTRIBUTION_2", 18.0f, lanes2, true);
+    CGLElement* pLiftFeed2 =
+        AddLifterLine(b,
+                      {"LIFT2", 24.0f, 28.0f, 29.5f, 18.0f, 14.0f, "LIFT_FEED_2", "LIFTER_2",
+                       "JR_LIFT_2", "JM_LIFT_C", "JM_LIFT_D", "LIFT_UP_2", "JM_FLOOR2_B"},
+                      trunk2.pMerge);
+    CGLElement* pStairFeed2 = AddStairLine(
+        b,
+        {"STAIR2", 6.0f, 11.0f, 12.0f, 3, "STAIR_FEED_2", "STAIRWAY_2", "STAIR_UP_2", "JM_STAIR_2"},
+        trunk2.pMerge, 18.0f);
+    {
+        CGLElement* pFirst = Conveyor(b, -11.5f, 20.0f, 0, 3.0);
+        b.Connect(pRules, pFirst);
+        Sink(b, Run(b, pFirst, -10.0f, 20.0f, 0, 5, 3.0), 5.1f, 20.0f, 0);
+    }
+
+    // The task master's rounds go past the ends of six ground-floor lines; three more workers
+    // walk them.
+    AddWorkers(b, pMaster, 3, -27.0f, -26.0f);
     // The model runs as it is read: the waiting list holds the workers already.
     pMaster->ResetForRun();
-    const std::vector<std::string> checkpoints = {pLiftFeed->GetName(), pStairFeed->GetName(),
-                                                  pToLoader->GetName()};
+    const std::vector<std::string> checkpoints = {pLiftFeed->GetName(),   pStairFeed->GetName(),
+                                                  pToLoader->GetName(),   pLiftFeed2->GetName(),
+                                                  pStairFeed2->GetName(), pPickRequest->GetName()};
     for (int n = 0; n < 20; ++n)
     {
         const std::string strId = "ROUND_" + std::to_string(n + 1);
@@ -563,7 +670,6 @@ void BuildTwoFloorWarehouseModel(CQoremuDoc& doc, const std::string& strFolder)
         RegisterRound(doc, strId, at, checkpoints);
         pScheduler->AddOrder(at, false, "orders\\" + strId + ".xml", pMaster->GetName(), strId);
     }
-    AddPickingArea(b, doc, strFolder);
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

@@ -1,9 +1,10 @@
 // The two-floor warehouse run headless for a shift, as an engineer checks an installation: no
-// load is lost or made twice, no load waits long anywhere, every device and every worker did
-// work, the batches started one after the other in their order, every order was picked and every
-// slip completed in its order, the pick face that ran low was restocked from the reserve and
-// picking went on from it, and a model saved in the middle of the shift and opened again runs on
-// with the same trace of loads.
+// load is lost or made twice, no load waits long anywhere, every device and every worker of the
+// hall did work, each trunk shared its goods among its lanes in strict turn, the batches started
+// one after the other in their order, every order was picked and every slip completed in its
+// order, the pick face that ran low was restocked from the reserve and picking went on from it,
+// and a model saved in the middle of the shift and opened again runs on with the same trace of
+// loads.
 #include "control/Denpyou.h"
 #include "control/GLBatchOperator.h"
 #include "control/GLOrderScheduler.h"
@@ -18,6 +19,7 @@
 #include "devices/loads/Oricon.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
+#include "devices/loads/PartSink.h"
 #include "devices/loads/PartSource.h"
 #include "document/QoremuDoc.h"
 #include "platform/Clock.h"
@@ -41,13 +43,13 @@ namespace
 {
 constexpr int kCarriersPerBatch = 4;
 constexpr int kPiecesPerCarrier = 2; // its batch record's
-// Each worker's share of a shift's jobs is at least this: the least busy are the task master's,
-// two workers for three checkpoints of 16 rounds, and the pickers', two for 24 orders. The
+// Each worker's share of a shift's jobs is at least this: the least busy are the pickers', four
+// for 48 orders, and the task master's, five workers for six checkpoints of 16 rounds. The
 // replenishing worker does one job per slip.
 constexpr int kLeastJobs = 10;
-constexpr int kOrders = 24; // one every 15 min, the last at 6 h
+constexpr int kOrders = 48; // one every 7.5 min, the last before 6 h
 // The picking lots, in the order their slips complete: the orders take A1 from all of them, A2
-// from the first 16, A3 from the first 8; an order takes 1 to 3 pieces of each product, in turn.
+// from the first 32, A3 from the first 16; an order takes 1 to 3 pieces of each product, in turn.
 // The cells of A2 and A3 hold exactly what the orders take; A1's cell, a pick face, holds at
 // first what the first 12 orders take, and the reserve the rest of A1's lot and 4 pieces more.
 const std::vector<std::string> kLots = {"LOT-A3", "LOT-A2", "LOT-A1"};
@@ -57,6 +59,12 @@ constexpr int kReserveSpare = 4;
 // worker, and a worker's round to the lifter or up the stairway and back takes about a minute,
 // with a box every 60 s (90 s on the stair line) for two (four) workers.
 constexpr int kLongestWait = 3 * 60; // s
+// The goods of a distribution's two goods-in lines on their way at most, a box or two of each on
+// its receiving line, in a worker's hands, on the lifter or the stairway, the trunk and a lane.
+constexpr long long kOnTheirWay = 12;
+// The hall's size: its elements without the loads, and its workers.
+constexpr int kLeastElements = 250;
+constexpr int kLeastWorkers = 25;
 
 // The document of the shift: it counts the jobs each worker finished, as its manager traces the
 // worker's home report at the end of every job.
@@ -205,7 +213,7 @@ SMade CountWarehouseMade(CQoremuDoc& doc)
 std::map<std::string, int> LotPieces(int nOrders = kOrders)
 {
     std::map<std::string, int> pieces;
-    const int anOrders[3] = {kOrders, 16, 8};
+    const int anOrders[3] = {kOrders, 32, 16};
     for (int n = 1; n <= nOrders; ++n)
         for (int k = 0; k < 3; ++k)
             if (n <= anOrders[k])
@@ -291,6 +299,53 @@ int CheckFilledCarriers(CQoremuDoc& doc)
         }
     return nCarriers;
 }
+
+// The loads each lane of the named distribution brought to its sink, in the order of the lanes.
+std::vector<std::size_t> LaneLoads(CQoremuDoc& doc, const char* pszDistribution)
+{
+    std::vector<std::size_t> loads;
+    CGLElement* pDistribution = doc.FindElementByName(pszDistribution);
+    EXPECT_NE(pDistribution, nullptr) << pszDistribution;
+    for (CGLElement* p : doc.GetElements())
+    {
+        if (pDistribution == nullptr || p->m_pPreviousDevice != pDistribution)
+            continue;
+        CGLElement* pEnd = p;
+        while (pEnd != nullptr && dynamic_cast<CGLPartSink*>(pEnd) == nullptr)
+            pEnd = pEnd->m_pNextDevice;
+        EXPECT_NE(pEnd, nullptr) << pszDistribution << ": a lane without its sink";
+        loads.push_back(pEnd != nullptr ? pEnd->m_WorkList.size() : 0);
+    }
+    return loads;
+}
+
+// The loads the part sources of these bar codes made.
+long long MadeBy(CQoremuDoc& doc, const std::set<std::string>& barCodes)
+{
+    long long nMade = 0;
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pSource = dynamic_cast<CGLPartSource*>(p);
+            pSource != nullptr && barCodes.count(p->GetBarCode()) == 1)
+            nMade += pSource->GetCurrentGenerationCount();
+    return nMade;
+}
+
+// The goods of a distribution's goods-in lines came through it, all but those still on their
+// way, and its lanes took them in strict turn: no lane took more than one load more than another.
+void ExpectDistributedInTurn(CQoremuDoc& doc, const char* pszDistribution, std::size_t nLanes,
+                             const std::set<std::string>& goodsIn)
+{
+    const std::vector<std::size_t> loads = LaneLoads(doc, pszDistribution);
+    ASSERT_EQ(loads.size(), nLanes) << pszDistribution;
+    const auto [itLeast, itMost] = std::minmax_element(loads.begin(), loads.end());
+    EXPECT_LE(*itMost - *itLeast, 1u) << pszDistribution;
+    long long nArrived = 0;
+    for (const std::size_t n : loads)
+        nArrived += static_cast<long long>(n);
+    const long long nMade = MadeBy(doc, goodsIn);
+    EXPECT_LE(nArrived, nMade) << pszDistribution;
+    EXPECT_GE(nArrived, nMade - kOnTheirWay) << pszDistribution;
+}
 } // namespace
 
 TEST(TwoFloorWarehouse, AShiftLosesNothingEveryDeviceAndWorkerWorksAndASavedCopyRunsOnAlike)
@@ -362,8 +417,16 @@ TEST(TwoFloorWarehouse, AShiftLosesNothingEveryDeviceAndWorkerWorksAndASavedCopy
             return bWorked;
         });
     EXPECT_TRUE(idle.names.empty()) << idle.Text();
-    EXPECT_GE(nWorkers, 10);
-    EXPECT_GE(nElements, 100);
+    EXPECT_GE(nWorkers, kLeastWorkers);
+    EXPECT_GE(nElements, kLeastElements);
+
+    // The first trunk takes the goods over the first lifter and stairway into three lanes, the
+    // second over the second lifter and stairway into nine, each in strict turn; the copy alike.
+    for (CQoremuDoc* pDoc : {static_cast<CQoremuDoc*>(&original), &reopened})
+    {
+        ExpectDistributedInTurn(*pDoc, "DISTRIBUTION", 3, {"LIFT", "STAIR"});
+        ExpectDistributedInTurn(*pDoc, "DISTRIBUTION_2", 9, {"LIFT2", "STAIR2"});
+    }
 
     // The batches started one after the other: a run of started records, then the waiting one,
     // then the ready ones; each carrier that passed the loading device holds its batch's cartons.
