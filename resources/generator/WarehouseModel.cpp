@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -171,7 +172,11 @@ constexpr struct
     const char* pszProduct;
     const char* pszCell;
     int nOrders; // the first orders that take it
-} kPickCells[3] = {{"A1", "01-01-01", kOrders}, {"A2", "01-02-01", 32}, {"A3", "01-01-02", 16}};
+} kPickCells[] = {{"A1", "01-01-01", kOrders},
+                  {"A2", "01-02-01", 32},
+                  {"A3", "01-01-02", 16},
+                  {"A4", "01-02-02", 40}};
+constexpr int kProducts = static_cast<int>(std::size(kPickCells));
 
 // The pieces order n (from 1) takes of line k.
 int PiecesOf(int n, int k)
@@ -205,12 +210,12 @@ CGLElement* AddPickingArea(CModelBuilder& b, CQoremuDoc& doc, const std::string&
     // The picking list, per order (job key) its lines: container, -, sorting, cell, job key, -,
     // time, -, product, pieces, outer pieces.
     std::string strRows;
-    int anLot[3] = {0, 0, 0};
+    int anLot[kProducts] = {};
     for (int n = 1; n <= kOrders; ++n)
     {
         char szKey[8];
         std::snprintf(szKey, sizeof szKey, "K%02d", n);
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < kProducts; ++k)
             if (const int nPieces = PiecesOf(n, k); nPieces > 0)
             {
                 strRows += "T" + std::string(szKey + 1) + ",,S1," + kPickCells[k].pszCell + "," +
@@ -243,7 +248,7 @@ CGLElement* AddPickingArea(CModelBuilder& b, CQoremuDoc& doc, const std::string&
     for (int n = 1; n <= kFirstStockOrders; ++n)
         nFirstA1 += PiecesOf(n, 0);
     pStock->SetVirtualStockMode(1);
-    for (int k = 0; k < 3; ++k)
+    for (int k = 0; k < kProducts; ++k)
     {
         const std::string strLot = std::string("LOT-") + kPickCells[k].pszProduct;
         int nBank = 0, nBay = 0, nLevel = 0;

@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -49,10 +50,11 @@ constexpr int kPiecesPerCarrier = 2; // its batch record's
 constexpr int kLeastJobs = 10;
 constexpr int kOrders = 48; // one every 7.5 min, the last before 6 h
 // The picking lots, in the order their slips complete: the orders take A1 from all of them, A2
-// from the first 32, A3 from the first 16; an order takes 1 to 3 pieces of each product, in turn.
-// The cells of A2 and A3 hold exactly what the orders take; A1's cell, a pick face, holds at
-// first what the first 12 orders take, and the reserve the rest of A1's lot and 4 pieces more.
-const std::vector<std::string> kLots = {"LOT-A3", "LOT-A2", "LOT-A1"};
+// from the first 32, A3 from the first 16, A4 from the first 40; an order takes 1 to 3 pieces of
+// each product, in turn. The cells of A2, A3 and A4 hold exactly what the orders take; A1's cell,
+// a pick face, holds at first what the first 12 orders take, and the reserve the rest of A1's lot
+// and 4 pieces more.
+const std::vector<std::string> kLots = {"LOT-A3", "LOT-A2", "LOT-A4", "LOT-A1"};
 constexpr int kFirstStockOrders = 12;
 constexpr int kReserveSpare = 4;
 // The longest a load may stand on one conveyor: at the end of a receiving line a box waits for a
@@ -213,9 +215,9 @@ SMade CountWarehouseMade(CQoremuDoc& doc)
 std::map<std::string, int> LotPieces(int nOrders = kOrders)
 {
     std::map<std::string, int> pieces;
-    const int anOrders[3] = {kOrders, 32, 16};
+    const int anOrders[] = {kOrders, 32, 16, 40};
     for (int n = 1; n <= nOrders; ++n)
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < static_cast<int>(std::size(anOrders)); ++k)
             if (n <= anOrders[k])
                 pieces["A" + std::to_string(k + 1)] += 1 + (n + k) % 3;
     return pieces;
@@ -255,7 +257,8 @@ void ExpectWarehouseKeepsItsLoads(CQoremuDoc& doc, const char* pszWhen)
 {
     const SMade made = CountWarehouseMade(doc);
     ExpectNothingLostOrDuplicated(doc, made.Total(), pszWhen);
-    EXPECT_EQ(made.nPallets, 4) << pszWhen; // three lots and the packing pallet
+    EXPECT_EQ(made.nPallets, static_cast<long long>(kLots.size()) + 1)
+        << pszWhen; // the lots and the packing pallet
     // Every piece of a lot is in its cell or the reserve, in a picker's hands or on the packing
     // pallet.
     std::map<std::string, int> pieces = made.picked;
