@@ -17,6 +17,7 @@
 #include "control/service/GLDenpyouKanriMgr.h"
 #include "data/DataRecords.h"
 #include "data/OrderRecords.h"
+#include "devices/conveyors/GLConveyer.h"
 #include "devices/cranes/GLLifter.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/NizumiDevice.h"
@@ -52,7 +53,8 @@ void Name(CGLElement* p, const std::string& strName)
 }
 
 // A straight conveyor of 0.6 m width at 0.5 m/s centred at (x, y) on the floor of nFloor (0 or
-// 1), running along +X turned by fHeading degrees.
+// 1), running along +X turned by fHeading degrees. The hall's conveyors are short: each stands on
+// a leg pair at either end and one in its middle.
 CGLElement* Conveyor(CModelBuilder& b, float x, float y, int nFloor, double dLength,
                      double dHeading = 0.0)
 {
@@ -63,6 +65,8 @@ CGLElement* Conveyor(CModelBuilder& b, float x, float y, int nFloor, double dLen
     b.Set(p, "Length", dLength);
     b.Set(p, "Width", 0.6);
     b.Set(p, "Speed", 0.5);
+    if (auto* pConveyor = dynamic_cast<CGLConveyer*>(p))
+        pConveyor->SetForm3(1);
     if (dHeading != 0.0)
         b.Set(p, "RotationZ", dHeading);
     return p;
