@@ -31,16 +31,27 @@ constexpr unsigned ID_ADD_LINEAR_TRACK = 33017;
 constexpr unsigned ID_CONNECT_RESERVER = 33755;
 
 // What each production cell makes: its product, the boxes a pallet takes and how often a part
-// comes off the cell; every tenth part of a cell fails its check and is rejected.
+// comes off the cell; every tenth part of a cell fails its check and is rejected. Cells A to D
+// stand in the first row, E to H in the second.
 struct SCell
 {
     const char* pszProduct;
     int nBoxesPerPallet;
     double dPartInterval; // s
 };
-constexpr SCell CELLS[4] = {
-    {"PRD_A", 6, 40.0}, {"PRD_B", 8, 36.0}, {"PRD_C", 5, 60.0}, {"PRD_D", 4, 120.0}};
+constexpr SCell CELLS[8] = {{"PRD_A", 6, 40.0},  {"PRD_B", 8, 36.0}, {"PRD_C", 5, 60.0},
+                            {"PRD_D", 4, 120.0}, {"PRD_E", 6, 44.0}, {"PRD_F", 5, 50.0},
+                            {"PRD_G", 4, 72.0},  {"PRD_H", 4, 90.0}};
 constexpr int PARTS_PER_FILE = 1200;
+
+// The workers who serve a cell of the second row in place of conveyors: the reject carriers
+// take its rejected parts off the reject conveyor, and a pallet worker of its own brings its
+// empty pallets from the pallet store at fPalletStoreY.
+struct SCellCrew
+{
+    CGLJobManager* pRejectCarriers;
+    float fPalletStoreY;
+};
 
 struct SProductionLine
 {
@@ -71,9 +82,11 @@ struct SProductionLine
 // conveyor -> a decision point that sends rejected parts to the reject sink -> a turntable
 // that turns the good parts onto the box line of the palletizing station. Empty pallets come
 // from a pallet source bound for strPalletTo; each takes the cell's boxes per pallet and leaves
-// the station on the conveyor the cell answers.
+// the station on the conveyor the cell answers. A cell with a crew (pCrew) has no reject sink
+// and no pallet source below its station: its crew carries the rejects away and brings the
+// pallets from the store.
 CGLElement* AddCell(SProductionLine& line, int nCell, float ox, float oy,
-                    const std::string& strPalletTo)
+                    const std::string& strPalletTo, const SCellCrew* pCrew = nullptr)
 {
     CModelBuilder& b = line.b;
     const SCell& cell = CELLS[nCell];
@@ -114,7 +127,10 @@ CGLElement* AddCell(SProductionLine& line, int nCell, float ox, float oy,
     CGLElement* pReject = line.Conveyor(ox - 2.5f, oy + 3.5f, 2.0, 180.0, 0.5);
     if (!ConnectElements(pPoint, pReject, true, 0, 0, false))
         throw CModelBuildError(pReject->GetName() + " refused the branch link");
-    b.Connect(pReject, b.Create("CGLPartSink", "PART_SINK_", ox - 4.0f, oy + 3.5f));
+    if (pCrew == nullptr)
+        b.Connect(pReject, b.Create("CGLPartSink", "PART_SINK_", ox - 4.0f, oy + 3.5f));
+    else
+        b.ConnectNamed("JobRequestConnect1", pReject, pCrew->pRejectCarriers);
     CGLElement* pGood = line.Conveyor(ox - 1.0f, oy + 5.5f, 3.0, 90.0, 0.5);
     if (!ConnectElements(pPoint, pGood, false, 0, 0, false))
         throw CModelBuildError(pGood->GetName() + " refused the main link");
@@ -123,12 +139,27 @@ CGLElement* AddCell(SProductionLine& line, int nCell, float ox, float oy,
     CGLElement* pBoxLine = line.Conveyor(ox + 1.5f, oy + 8.0f, 3.0, 0.0, 0.5);
     b.Connect(pTable, pBoxLine);
 
-    // The palletizing station, its pallets coming from below.
-    CGLElement* pPallets = b.Create("CGLPalletSource", "PALLET_SOURCE_", ox + 3.5f, oy + 1.0f);
+    // The palletizing station, its pallets coming from below, or from the store by hand.
+    const float fPalletsY = pCrew == nullptr ? oy + 1.0f : pCrew->fPalletStoreY;
+    CGLElement* pPallets = b.Create("CGLPalletSource", "PALLET_SOURCE_", ox + 3.5f, fPalletsY);
     b.Set(pPallets, "Interval", 60.0);
     b.Set(pPallets, "Destination", strPalletTo);
     CGLElement* pEmpty = line.Conveyor(ox + 3.5f, oy + 4.0f, 3.0, -90.0, 1.2);
-    b.Connect(pPallets, pEmpty);
+    if (pCrew == nullptr)
+        b.Connect(pPallets, pEmpty);
+    else
+    {
+        // The pallet worker takes each pallet off the store's conveyor and sets it on the
+        // station's way in once there is room on it.
+        CGLElement* pStore = line.Conveyor(ox + 3.5f, fPalletsY + 1.5f, 3.0, -90.0, 1.2);
+        b.Connect(pPallets, pStore);
+        CGLJobManager* pBringer =
+            AddManagerWithWorkers(b, std::string("JM_PALLET_") + cell.pszProduct, ox + 5.5f,
+                                  {"PICKUP,@@JobRequestDeviceName", "DELIVER," + pEmpty->GetName(),
+                                   "RETURN_HOME_POS", "REPORT_RETURN_HOME_POS,@@ThisDeviceName"},
+                                  1, fPalletsY + 4.0f);
+        b.ConnectNamed("JobRequestConnect1", pStore, pBringer);
+    }
     CGLElement* pStation =
         b.Create("CGLPalletizingStation", "PALLETIZING_STATION_", ox + 3.5f, oy + 8.0f);
     b.Set(pStation, "DePalletCount", cell.nBoxesPerPallet);
@@ -251,13 +282,36 @@ std::vector<CGLElement*> AddCarShipping(SProductionLine& line, float ox, float o
     }
     return docks;
 }
+
+// A lane storage of two flow racks at (x, y) and height fHeight: nSpans spans of two bays, three
+// levels, lanes nDepth pallets deep, each pallet running down its lane to the front.
+CGLStockOfFlowRack* AddLaneStorage(CModelBuilder& b, float x, float y, float fHeight, int nSpans,
+                                   int nDepth, double dLength)
+{
+    auto* pLanes = static_cast<CGLStockOfFlowRack*>(
+        b.Create("CGLStockOfFlowRack", "PALLET_FLOW_RACK_", x, y, fHeight));
+    b.Set(pLanes, "Length", dLength);
+    b.Set(pLanes, "Width", 12.0);
+    b.Set(pLanes, "RackSpanCount", nSpans);
+    b.Set(pLanes, "RackSpanCellCount", 2.0);
+    b.Set(pLanes, "RackLevelCount", 3.0);
+    b.Set(pLanes, "RackDepthCount", nDepth);
+    b.Set(pLanes, "FlowRackMode", 1.0);
+    b.Set(pLanes, "RackSlopeHeight", 0.2);
+    pLanes->SetRackBayCount(2 * nSpans);
+    pLanes->ValidateParameters();
+    for (int i = 0; i < 2; ++i)
+        if (AddRackToStock(pLanes) == nullptr)
+            throw CModelBuildError("the lane storage refused a flow rack");
+    return pLanes;
+}
 } // namespace
 
 void BuildProductionLineModel(CQoremuDoc& doc, const std::string& strFolder)
 {
     CModelBuilder b(doc);
     doc.SetCurrentFloor(0);
-    b.SetFloor(100.0, 60.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.SetFloor(140.0, 60.0, 0.45f, 0.45f, 0.42f, 1.0);
     b.SetFloorElevations({0.0, 4.0});
     SProductionLine line{b, strFolder};
 
@@ -359,23 +413,60 @@ void BuildProductionLineModel(CQoremuDoc& doc, const std::string& strFolder)
     doc.SetCurrentFloor(1);
     CGLElement* pUpper = line.Conveyor(18.0f, 2.8f, 4.0, 0.0, 1.2, 4.0f);
     b.Connect(pLiftOut, pUpper);
-    auto* pLanes = static_cast<CGLStockOfFlowRack*>(
-        b.Create("CGLStockOfFlowRack", "PALLET_FLOW_RACK_", 26.0f, 2.8f, 4.0f));
-    b.Set(pLanes, "Length", 10.0);
-    b.Set(pLanes, "Width", 12.0);
-    b.Set(pLanes, "RackSpanCount", 2.0);
-    b.Set(pLanes, "RackSpanCellCount", 2.0);
-    b.Set(pLanes, "RackLevelCount", 3.0);
-    b.Set(pLanes, "RackDepthCount", 4.0);
-    b.Set(pLanes, "FlowRackMode", 1.0);
-    b.Set(pLanes, "RackSlopeHeight", 0.2);
-    pLanes->SetRackBayCount(4);
-    pLanes->ValidateParameters();
-    for (int i = 0; i < 2; ++i)
-        if (AddRackToStock(pLanes) == nullptr)
-            throw CModelBuildError("the lane storage refused a flow rack");
-    b.Connect(pUpper, pLanes);
+    b.Connect(pUpper, AddLaneStorage(b, 26.0f, 2.8f, 4.0f, 2, 4, 10.0));
     doc.SetCurrentFloor(0);
+
+    // The second row, cells E to H east of the elevator, each served by a crew: the three
+    // reject carriers of JM_REJECT take the rejected parts to the scrap conveyor, and each
+    // cell's pallet worker brings its empty pallets from the pallet store along the back wall.
+    CGLElement* pScrap = line.Conveyor(26.0f, -18.0f, 4.0, 180.0, 0.5);
+    b.Connect(pScrap, b.Create("CGLPartSink", "PART_SINK_", 21.5f, -18.0f));
+    CGLJobManager* pRejectCarriers =
+        AddManagerWithWorkers(b, "JM_REJECT", 26.0f,
+                              {"PICKUP,@@JobRequestDeviceName", "DELIVER," + pScrap->GetName(),
+                               "RETURN_HOME_POS", "REPORT_RETURN_HOME_POS,@@ThisDeviceName"},
+                              3, -22.0f);
+    const SCellCrew crew{pRejectCarriers, -27.0f};
+    // The second traverser gathers their full pallets as the first does those of A to C: E and
+    // F for its first output and a car loop of their own, G and H for its second and a lane
+    // storage on the ground floor.
+    auto* pTraverser2 =
+        static_cast<CGLTraverser*>(b.Create("CGLTraverser", "TRAVERSER_", 38.0f, 0.0f));
+    b.Set(pTraverser2, "TraverserPlatformLength", 30.0);
+    CGLElement* pToShipping2 =
+        AddStation(b, pTraverser2, "CGLOutputSection", "OUTPUT_SECTION_", 6.0f, 0.6f);
+    CGLElement* pToStorage2 =
+        AddStation(b, pTraverser2, "CGLOutputSection", "OUTPUT_SECTION_", 22.0f, 0.6f);
+    for (int nCell = 4; nCell < 8; ++nCell)
+    {
+        const float fAlong = 2.0f + 8.0f * static_cast<float>(nCell - 4);
+        const float x = 38.0f + fAlong;
+        CGLElement* pInput =
+            AddStation(b, pTraverser2, "CGLInputSection", "INPUT_SECTION_", fAlong, -0.6f);
+        CGLElement* pFull = AddCell(line, nCell, x, -16.0f,
+                                    (nCell < 6 ? pToShipping2 : pToStorage2)->GetName(), &crew);
+        CGLElement* pDown = line.Conveyor(x + 3.5f, -3.0f, 2.0, -90.0, 1.2);
+        b.Connect(pFull, pDown);
+        b.Connect(pDown, pInput);
+    }
+    // E and F are shipped over three more docks, whose pallets the three workers of JM_LOAD_B
+    // carry to the second dispatch conveyor.
+    CGLElement* pShipFeed2 = line.Conveyor(44.0f, 3.0f, 3.0, -90.0, 1.2);
+    b.Connect(pToShipping2, pShipFeed2);
+    const std::vector<CGLElement*> docks2 = AddCarShipping(line, 50.0f, 12.0f, pShipFeed2);
+    CGLElement* pDispatch2 = line.Conveyor(50.0f, 22.0f, 6.0, 0.0, 1.2);
+    b.Connect(pDispatch2, b.Create("CGLPartSink", "PART_SINK_", 53.5f, 22.0f));
+    CGLJobManager* pLoaders2 =
+        AddManagerWithWorkers(b, "JM_LOAD_B", 42.0f,
+                              {"PICKUP,@@JobRequestDeviceName", "DELIVER," + pDispatch2->GetName(),
+                               "RETURN_HOME_POS", "REPORT_RETURN_HOME_POS,@@ThisDeviceName"},
+                              3, 26.0f);
+    for (CGLElement* pDock : docks2)
+        b.ConnectNamed("JobRequestConnect1", pDock, pLoaders2);
+    // G and H fill the larger lane storage, three spans wide and five pallets deep.
+    CGLElement* pToLanes2 = line.Conveyor(60.0f, 3.0f, 3.0, -90.0, 1.2);
+    b.Connect(pToStorage2, pToLanes2);
+    b.Connect(pToLanes2, AddLaneStorage(b, 62.0f, 12.0f, 0.0f, 3, 5, 14.0));
 
     // Every sink keeps what it takes: what left the model stays countable.
     for (CGLElement* p : doc.GetElements())

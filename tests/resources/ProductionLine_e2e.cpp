@@ -1,8 +1,9 @@
 // The production and palletizing line run headless for a shift, as an engineer checks an
-// installation: no load is lost or made twice, no load stands still longer than the line's
-// slowest pallet takes to build, every device and worker did work, every pallet carries the
-// boxes its cell's data say, and a model saved in the middle of the shift and opened again runs
-// on with the same trace of loads.
+// installation: the hall is of a real one's size, no load is lost or made twice, no load stands
+// still longer than the line's slowest pallet takes to build, every device and worker did work,
+// every pallet carries the boxes its cell's data say, the rejects of the second row are carried
+// to the scrap, and a model saved in the middle of the shift and opened again runs on with the
+// same trace of loads.
 #include "devices/RegisterAllClasses.h"
 #include "devices/loads/PartSink.h"
 #include "devices/storage/GLFlowRack.h"
@@ -20,6 +21,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -31,9 +33,15 @@ constexpr int kWatchEvery = 4; // steps between looks at where the loads are
 // every 120 s, one in ten rejected) takes this long to build four pallets; an empty pallet waits
 // for at most the one on the station and the one before it, a stored pallet for its turn.
 constexpr int kLongestStay = static_cast<int>(4 * 4 * 120.0 / 0.9 / kShiftStep);
-// What the data files say each cell's pallets carry: its product, boxes a pallet.
-const std::map<std::string, int> kBoxesPerPallet = {
-    {"PRD_A", 6}, {"PRD_B", 8}, {"PRD_C", 5}, {"PRD_D", 4}};
+// What the data files say each cell's pallets carry: its product, boxes a pallet. A to D make up
+// the first row of cells, E to H the second.
+const std::map<std::string, int> kBoxesPerPallet = {{"PRD_A", 6}, {"PRD_B", 8}, {"PRD_C", 5},
+                                                    {"PRD_D", 4}, {"PRD_E", 6}, {"PRD_F", 5},
+                                                    {"PRD_G", 4}, {"PRD_H", 4}};
+// The products whose pallets go into a lane storage: D on the mezzanine, G and H on the ground.
+const std::set<std::string> kLaneStored = {"PRD_D", "PRD_G", "PRD_H"};
+// The products of the second row, whose rejects the reject carriers take to the scrap.
+const std::set<std::string> kSecondRow = {"PRD_E", "PRD_F", "PRD_G", "PRD_H"};
 
 // A device: a top-level element that carries loads (not a load, a worker, a manager or a
 // controller); the parts it is made of (sections, tracks, shuttles) count as it.
@@ -58,6 +66,7 @@ bool IsAtRest(CGLElement* pLoad)
 struct SShift
 {
     std::set<const CGLElement*> busy; // the elements that held a load, or held what held one
+    std::unordered_set<const CGLElement*> holders; // the holders whose loads were looked at
     std::vector<std::string> trace;
     // Per load on its way: its holder and the step it came there; the longest stay seen.
     std::map<std::string, std::pair<const CGLElement*, int>> stay;
@@ -74,12 +83,15 @@ void Step(CQoremuDoc& doc, int i, SShift& shift, bool bTrace, bool bWatch)
         return;
     for (CGLElement* p : doc.GetElements())
     {
+        // A holder noted once had its own holders noted with it, and a device stays where it
+        // stands; a load or a car, which move on, is looked at itself. The thousands of loads in
+        // the sinks and lanes then cost a look-up each.
+        CGLElement* pHolder = p->GetParentDevice();
         if (dynamic_cast<CGLCar*>(p) != nullptr)
             NoteHolders(p, shift.busy); // a track works while the cars run over it
-        else
+        else if (pHolder == nullptr || shift.holders.insert(pHolder).second)
             NoteBusy(p, shift.busy);
-        if (!IsLoad(p) || p->GetParentDevice() == nullptr || IsLoad(p->GetParentDevice()) ||
-            IsAtRest(p))
+        if (pHolder == nullptr || !IsLoad(p) || IsLoad(pHolder) || IsAtRest(p))
             continue;
         auto [it, bNew] = shift.stay.try_emplace(p->GetName(), p->GetParentDevice(), i);
         if (!bNew && it->second.first != p->GetParentDevice())
@@ -104,6 +116,11 @@ TEST(ProductionLine, AShiftLosesNothingEveryDeviceWorksPalletsAreBuiltAsPlannedA
     CQoremuDoc built;
     CQoremuDoc original;
     ASSERT_NO_FATAL_FAILURE(OpenInstallation(built, BuildProductionLineModel, folder, original));
+    // Sized like a real hall: hundreds of elements without a load among them.
+    int nFixed = 0;
+    for (CGLElement* p : original.GetElements())
+        nFixed += IsLoad(p) ? 0 : 1;
+    EXPECT_GE(nFixed, 250);
     StartFixedStepRun(original, kShiftStep, 0.1);
 
     SShift shift;
@@ -131,19 +148,23 @@ TEST(ProductionLine, AShiftLosesNothingEveryDeviceWorksPalletsAreBuiltAsPlannedA
     // No load stood still on its way longer than the line's slowest pallet build allows.
     EXPECT_LT(shift.nLongestStay, kLongestStay) << shift.strLongest;
 
-    // Every device carried loads (a track: the cars ran over it), every worker handled jobs.
-    EXPECT_EQ(ExpectEveryWorkerBusy(original, shift.busy), 2);
+    // Every device carried loads (a track: the cars ran over it), every worker handled jobs: the
+    // loaders of both car loops, the reject carriers and the pallet worker of each cell of the
+    // second row.
+    EXPECT_GE(ExpectEveryWorkerBusy(original, shift.busy), 12);
     const SIdleDevices idle = FindIdleDevices(original, IsLineDevice, shift.busy);
-    EXPECT_GT(idle.nDevices, 80);
+    EXPECT_GT(idle.nDevices, 160);
     EXPECT_GT(original.GetElements().size(), 100u);
     EXPECT_TRUE(idle.names.empty()) << idle.Text();
 
     // Pallets as the data files say: every full pallet carries its cell's count of boxes, all of
-    // one product and none rejected; the rejected parts are all in the reject sinks. Pallets of
-    // A and B are shipped by car, those of C go through the linear track system, those of D
-    // into the lane storage.
+    // one product and none rejected; the rejected parts are all in the reject sinks, those of
+    // the second row all in the one its reject carriers bring them to. Pallets of A, B, E and F
+    // are shipped by car, those of C go through the linear track system, those of D, G and H
+    // into a lane storage.
     std::map<std::string, int> pallets; // product -> full pallets at rest
-    int nRejected = 0, nBadPallets = 0;
+    int nRejected = 0, nBadPallets = 0, nScrapped = 0;
+    std::set<const CGLElement*> scrap; // the sinks holding rejects of the second row
     for (CGLElement* p : original.GetElements())
     {
         if (!IsLoad(p))
@@ -162,21 +183,32 @@ TEST(ProductionLine, AShiftLosesNothingEveryDeviceWorksPalletsAreBuiltAsPlannedA
                 (p->GetParentDevice() != nullptr &&
                  dynamic_cast<CGLStockOfFlowRack*>(p->GetParentDevice()->GetParentDevice()) !=
                      nullptr);
-            EXPECT_EQ(bStored, strProduct == "PRD_D") << p->GetName();
+            EXPECT_EQ(bStored, kLaneStored.count(strProduct) == 1) << p->GetName();
         }
         auto* pSink = dynamic_cast<CGLPartSink*>(p->GetParentDevice());
         if (pSink != nullptr && !p->IsPallet())
         {
             ++nRejected;
             EXPECT_EQ(p->GetDestination(), "REJECT") << p->GetName();
+            if (kSecondRow.count(p->GetBarCode()) == 1)
+            {
+                ++nScrapped;
+                scrap.insert(pSink);
+            }
         }
     }
     EXPECT_EQ(nBadPallets, 0);
-    // A part every 40, 36, 60 and 120 s for 8 h, nine in ten good: pallets by the hundred, less
-    // those on their way.
+    // A part every 40, 36, 60, 120, 44, 50, 72 and 90 s for 8 h, nine in ten good: pallets by
+    // the hundred, less those on their way.
     EXPECT_GT(pallets["PRD_A"], 90);
     EXPECT_GT(pallets["PRD_B"], 80);
     EXPECT_GT(pallets["PRD_C"], 80);
     EXPECT_GT(pallets["PRD_D"], 45);
-    EXPECT_GT(nRejected, 150);
+    EXPECT_GT(pallets["PRD_E"], 85);
+    EXPECT_GT(pallets["PRD_F"], 90);
+    EXPECT_GT(pallets["PRD_G"], 80);
+    EXPECT_GT(pallets["PRD_H"], 60);
+    EXPECT_GT(nRejected, 350);
+    EXPECT_GT(nScrapped, 150);
+    EXPECT_EQ(scrap.size(), 1u);
 }
