@@ -517,21 +517,24 @@ void BuildDistributionCentreModel(CQoremuDoc& doc, const std::string& strFolder)
 // 120 s (named by the generation file) -> the loading device LOADER, whose 80 batches of four
 // carriers (files strFolder/E001990101.csv ...) fill each carrier with two cartons of pieces
 // and, once a batch's carriers passed, have BATCH_OPERATOR start it and LOADER the next -> the
-// batch device SHIP_RULES, which sends the carriers in turn into two shipping lanes, its
+// batch device SHIP_RULES, which sends the carriers in turn into three shipping lanes, its
 // schedule manager opening a window of 8 min per batch. Rounds: ROUND_SCHEDULER hands the task
-// master TM_ROUNDS (two workers) a round every 30 min, each list to a checkpoint at the end of a
-// ground-floor line. Picking on the ground floor: an order box every 15 min (24 of them) on
+// master TM_ROUNDS (five workers) a round every 30 min, each list to a checkpoint at the end of a
+// ground-floor line (six of them). Picking on the ground floor: an order box every 7.5 min (48) on
 // PICK_REQUEST, whose requests the picking router PICKING_ROUTER hands to the picking manager
-// JM_PICK (two workers); it takes the next job key of its picking list strFolder/E001F1P1T1.csv,
+// JM_PICK (four workers); it takes the next job key of its picking list strFolder/E001F1P1T1.csv,
 // and its worker picks each line's pieces from its cell of PICK_STOCK onto PACK_PALLET, held by
-// the sink PACKING. Each of the three cells holds one lot (LOT-A1, LOT-A2, LOT-A3) of the pieces
-// the list takes of it (A1 from all orders, A2 the first 16, A3 the first 8); A1's cell is a pick
-// face that holds at first what the first 12 orders take, and the pick that leaves 3 pieces or
-// fewer on it asks JM_PICK for a replenishment, whose picker brings the rest of the lot (and 4
-// pieces more) from the same address of RESERVE_STOCK onto the face's pallet. The slip manager
-// SLIPS counts the pieces put on the pallet against the lot's slip, and a completed slip sends
-// the worker of JM_REPLENISH to take the lot's pallet from its cell to PALLET_RETURN.
-// Every sink keeps what it takes.
+// the sink PACKING. Each of the four cells holds one lot (LOT-A1 to LOT-A4) of the pieces the
+// list takes of it (A1 from all orders, A4 the first 40, A2 the first 16, A3 the first 8); A1's
+// cell is a pick face that holds at first what the first 12 orders take, and the pick that leaves 3
+// pieces or fewer on it asks JM_PICK for a replenishment, whose picker brings the rest of the lot
+// (and 4 pieces more) from the same address of RESERVE_STOCK onto the face's pallet. The slip
+// manager SLIPS counts the pieces put on the pallet against the lot's slip, and a completed slip
+// sends the worker of JM_REPLENISH to take the lot's pallet from its cell to PALLET_RETURN. A
+// second goods-in pair feeds a second trunk the same way: LIFTER_2 (JR_LIFT_2, JM_LIFT_C and
+// JM_LIFT_D below, JM_FLOOR2_B above) and STAIRWAY_2 (JM_STAIR_2) meet at its merge, and the
+// batch device DISTRIBUTION_2 sends the boxes in turn into nine lanes. Every sink keeps what it
+// takes.
 void BuildTwoFloorWarehouseModel(CQoremuDoc& doc, const std::string& strFolder);
 
 // The production and palletizing line, families joined as a production hall joins them. Four
@@ -549,6 +552,11 @@ void BuildTwoFloorWarehouseModel(CQoremuDoc& doc, const std::string& strFolder);
 // 5 min through the shipping reserver to its outbound conveyor and sink. Those of D go up an
 // elevator to the mezzanine (floor 2, 4 m) into a lane storage of flow racks. Every sink keeps
 // what it takes.
+// A second row of four cells (PRD_E to PRD_H) has no reject sinks: the three workers of
+// JM_REJECT carry its rejects to the scrap conveyor, and each cell's worker (JM_PALLET_PRD_E ...)
+// brings its empty pallets from the store along the back wall. A second traverser sends the
+// pallets of E and F to a second car loop, whose docks JM_LOAD_B's three workers empty, and those
+// of G and H into a lane storage on the ground floor.
 void BuildProductionLineModel(CQoremuDoc& doc, const std::string& strFolder);
 
 std::string GetBuiltInModelPath();
