@@ -38,10 +38,11 @@ using T = CGLIntellPointRuleTerm;
 // Versions of the intelligent point's record (a version of 0 or below is read as the first).
 enum : int
 {
-    POINT_V1 = 1,         // value, counters, rules, answers
-    POINT_V2_TARGETS = 2, // + the previous and the next target
+    POINT_V1 = 1,           // value, counters, rules, answers
+    POINT_V2_TARGETS = 2,   // + the previous and the next target
+    POINT_V3_LAST_NEXT = 3, // + the next element that last took a load (whose turn follows)
 };
-static_assert(static_cast<int>(POINT_V2_TARGETS) ==
+static_assert(static_cast<int>(POINT_V3_LAST_NEXT) ==
               static_cast<int>(CGLIntelligentPoint::ARCHIVE_VERSION));
 
 const char* const SECTION = "IntelligentPoint";
@@ -1561,6 +1562,11 @@ void CGLIntelligentPoint::Serialize(CArchive& ar)
         m_pPreviousTarget = nullptr;
         m_pNextTarget = nullptr;
     }
+    // A strict turn goes on after a save where it stood; an older record starts it anew.
+    std::string strLastNext = GetLastNextDeviceName();
+    ar.Field(nVer, POINT_V3_LAST_NEXT, strLastNext);
+    if (ar.IsLoading())
+        SetLastNextDeviceName(strLastNext);
     if (ar.IsLoading() && ar.m_pElementDocument != nullptr)
         m_pDocument = ar.m_pElementDocument;
 }

@@ -578,7 +578,9 @@ TEST(CGLIntelligentPoint, RecordsRoundTripOldVersionsReadAndNewerOnesAreRefused)
     R* pRule = line.AddRule("R", "ANY", "SELECT_DEVICE", "CYCLIC_STRICT");
     pRule->AddTerm(pRule->m_Conditions, 1, "BARCODE", "RegularExpression", "^1");
     line.AddRule("S", "SRC", "B");
-    line.point.SetNextDevice(&line.c); // the next target
+    line.point.SetNextDevice(&line.c);     // the next target
+    line.point.SetLastNextDeviceName("B"); // B took the last load: C's turn is next
+    ASSERT_EQ(line.point.GetLastNextDeviceName(), "B");
     CArchive out;
     out.WriteObject(&line.point);
     CArchive in(out.GetBuffer());
@@ -598,6 +600,7 @@ TEST(CGLIntelligentPoint, RecordsRoundTripOldVersionsReadAndNewerOnesAreRefused)
     ASSERT_NE(pCopy->GetNextTarget(), nullptr);
     EXPECT_EQ(pCopy->GetNextTarget()->m_strName, "C");
     EXPECT_EQ(pCopy->GetPreviousTarget()->m_strName, line.src.m_strName);
+    EXPECT_EQ(pCopy->GetLastNextDeviceName(), "B");
     std::vector<CGLElement*> owned(pCopy->GetNextDeviceMap().begin(),
                                    pCopy->GetNextDeviceMap().end());
     owned.insert(owned.end(), pCopy->GetPreviousDeviceMap().begin(),
@@ -606,7 +609,8 @@ TEST(CGLIntelligentPoint, RecordsRoundTripOldVersionsReadAndNewerOnesAreRefused)
     for (CGLElement* p : owned)
         delete p;
 
-    // Version 1 ends where version 2 adds the targets; a newer version is refused.
+    // Version 1 ends where version 2 adds the targets, version 2 where version 3 adds the last
+    // taker; a newer version is refused.
     const auto record = [](CArchive& ar, int nVersion, bool bTargets)
     {
         CGLElement base;
@@ -635,11 +639,18 @@ TEST(CGLIntelligentPoint, RecordsRoundTripOldVersionsReadAndNewerOnesAreRefused)
     EXPECT_EQ(v1In.GetBytesLeft(), 0u);
     EXPECT_EQ(p1.GetCounter(32), 31);
     EXPECT_EQ(p1.GetNextTarget(), nullptr);
-    CArchive v3;
-    record(v3, 3, true);
-    CArchive v3In(v3.GetBuffer());
-    CGLIntelligentPoint p3;
-    EXPECT_THROW(p3.Serialize(v3In), CArchiveException);
+    CArchive v2;
+    record(v2, 2, true);
+    CArchive v2In(v2.GetBuffer());
+    CGLIntelligentPoint p2;
+    p2.Serialize(v2In);
+    EXPECT_EQ(v2In.GetBytesLeft(), 0u);
+    EXPECT_EQ(p2.GetLastNextDeviceName(), "");
+    CArchive v4;
+    record(v4, 4, true);
+    CArchive v4In(v4.GetBuffer());
+    CGLIntelligentPoint p4;
+    EXPECT_THROW(p4.Serialize(v4In), CArchiveException);
 }
 
 TEST(CGLIntellPointRuleTerm, FirstVersionPatternsAreAnchoredAndNewerTermsRefused)
