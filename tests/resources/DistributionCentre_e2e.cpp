@@ -159,9 +159,10 @@ void ExpectCentreKeepsItsLoads(CQoremuDoc& doc, const std::set<std::string>& ini
                    !initial.count(p->GetName());
     ExpectNothingLostOrDuplicated(
         doc, CountMade(doc) + static_cast<long long>(initial.size()) + nPicked, pszWhen);
-    // Every line of the pick stations' order files picked once, in its quantity; in the run
-    // that picked them (bMarked) each is marked picked in its file (a model file keeps an order
-    // file's lines, not their marks).
+    // Every line of the pick stations' order files picked once, in its quantity. In the run
+    // that picked them (bMarked) each is marked picked in its file. A model file keeps an order
+    // file's lines but not their marks, which belong to the run: in a copy opened from a file
+    // saved after the picking every line reads open again, and none is picked a second time.
     const std::map<std::string, int> lines = {
         {"P1", 3},  {"P2", 5},  {"P3", 2},  {"P4", 4},  {"P5", 6},  {"P6", 2},  {"P7", 4},
         {"P8", 3},  {"P9", 5},  {"P10", 1}, {"P11", 6}, {"P12", 2}, {"P13", 4}, {"P14", 3},
@@ -179,11 +180,9 @@ void ExpectCentreKeepsItsLoads(CQoremuDoc& doc, const std::set<std::string>& ini
         {
             ++nLines;
             const auto* pLine = static_cast<const COrderData*>(p);
-            if (bMarked)
-            {
-                EXPECT_EQ(pLine->m_nStatus & 1, 1)
-                    << strOrder << " " << pLine->m_strProductID << " not picked " << pszWhen;
-            }
+            EXPECT_EQ(pLine->m_nStatus & 1, bMarked ? 1 : 0)
+                << strOrder << " " << pLine->m_strProductID
+                << (bMarked ? " not marked picked " : " marked picked ") << pszWhen;
         }
         EXPECT_EQ(nLines, 5) << strOrder << " " << pszWhen;
     }
