@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ constexpr double kWidth = 0.5; // m
 constexpr float kBoxLength = 0.4f;
 constexpr float kBoxWidth = 0.3f;
 constexpr float kBoxHeight = 0.25f;
+constexpr int kOutletConveyors = 23; // 2 m each: the outlets of the shipping hall are 46 m long
 
 // A straight conveyor centred at (x, y) turned by dHeading, renamed strName.
 CGLElement* AddHallConveyor(CModelBuilder& b, const std::string& strName, float x, float y,
@@ -84,12 +86,12 @@ void BuildLinkedInstallationModel(CQoremuDoc& doc, const std::string& strFolder,
 {
     CModelBuilder b(doc);
     doc.SetCurrentFloor(0);
-    b.SetFloor(50.0, 30.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.SetFloor(80.0, 36.0, 0.45f, 0.45f, 0.42f, 1.0);
 
     // Receiving: door 1 along +X (three conveyors) into the main inlet of the receiving merge,
     // door 2 coming down into its branch inlet.
-    CGLElement* pDoor1 =
-        AddReceivingDoor(b, strFolder, "Door1.dat", -31.0f, 0.0f, 40.0, "LA", {"A", "B", "C"});
+    CGLElement* pDoor1 = AddReceivingDoor(b, strFolder, "Door1.dat", -31.0f, 0.0f, 40.0, "LA",
+                                          {"A", "B", "C", "D", "E", "F", "G", "C", "C"});
     CGLElement* pPrevious = pDoor1;
     for (int i = 0; i < 3; ++i)
     {
@@ -102,8 +104,8 @@ void BuildLinkedInstallationModel(CQoremuDoc& doc, const std::string& strFolder,
     b.Set(pMerge, "Width", kWidth);
     b.Set(pMerge, "Speed", kSpeed);
     b.Connect(pPrevious, pMerge);
-    CGLElement* pDoor2 =
-        AddReceivingDoor(b, strFolder, "Door2.dat", -20.0f, 7.0f, 60.0, "LB", {"B", "A", "C"});
+    CGLElement* pDoor2 = AddReceivingDoor(b, strFolder, "Door2.dat", -20.0f, 7.0f, 60.0, "LB",
+                                          {"B", "A", "C", "E", "D", "C", "G", "F", "C"});
     CGLElement* pDown1 = AddHallConveyor(b, "DOOR2_1", -20.0f, 4.5f, 3.0, 90.0);
     CGLElement* pDown2 = AddHallConveyor(b, "DOOR2_2", -20.0f, 2.0f, 2.0, 90.0);
     b.Connect(pDoor2, pDown1);
@@ -125,7 +127,7 @@ void BuildLinkedInstallationModel(CQoremuDoc& doc, const std::string& strFolder,
     b.Connect(pDimlo, pIn2);
 
     // The decision point: destination C up its branch towards the merge of the B line, the rest
-    // on to the pick-up conveyor.
+    // on through the shipping hall's decision points to the pick-up conveyor.
     auto* pSplit = static_cast<CGLDecisionPointConveyer*>(
         b.Create("CGLDecisionPointConveyer", "DECISION_POINT_CONVEYER_", -12.0f, 0.0f));
     b.Set(pSplit, "Width", kWidth);
@@ -138,9 +140,57 @@ void BuildLinkedInstallationModel(CQoremuDoc& doc, const std::string& strFolder,
         throw CModelBuildError(pBranch1->GetName() + " refused the branch link");
     CGLElement* pBranch2 = AddHallConveyor(b, "BRANCH_2", -12.0f, 4.5f, 4.0, 90.0);
     b.Connect(pBranch1, pBranch2);
-    CGLElement* pPick = AddHallConveyor(b, "PICK_UP", -7.0f, 0.0f, 6.0);
-    if (!ConnectElements(pSplit, pPick, false, 0, 0, false))
-        throw CModelBuildError(pPick->GetName() + " refused the main link");
+
+    // The shipping hall: a decision point for each of the destinations D to G sends its boxes up
+    // a branch to a pick-up conveyor of their own; D and E are served by JM_ROUTE_DE's workers,
+    // F and G by JM_ROUTE_FG's, each destination's outlet runs to a sink of its own.
+    struct SZone
+    {
+        const char* pszDestination;
+        int nManager;
+    };
+    constexpr SZone kZones[] = {{"D", 0}, {"E", 0}, {"F", 1}, {"G", 1}};
+    std::vector<CGLElement*> zonePickUps[2];
+    CGLElement* pPoint = pSplit;
+    for (std::size_t z = 0; z < std::size(kZones); ++z)
+    {
+        const std::string strDestination = kZones[z].pszDestination;
+        const float x = -9.0f + 3.0f * static_cast<float>(z);
+        auto* pZonePoint = static_cast<CGLDecisionPointConveyer*>(
+            b.Create("CGLDecisionPointConveyer", "DECISION_POINT_CONVEYER_", x, 0.0f));
+        b.Set(pZonePoint, "Width", kWidth);
+        b.Set(pZonePoint, "Speed", kSpeed);
+        if (pPoint == pSplit)
+        {
+            if (!ConnectElements(pSplit, pZonePoint, false, 0, 0, false))
+                throw CModelBuildError(pZonePoint->GetName() + " refused the main link");
+        }
+        else
+            b.Connect(pPoint, pZonePoint);
+        b.AddRuleGroup(pZonePoint, true, {{"SORT", "", S(877), S(11487), strDestination}});
+        CGLElement* pUp = AddHallConveyor(b, "BRANCH_" + strDestination, x, 1.5f, 2.0, 90.0);
+        if (!ConnectElements(pZonePoint, pUp, true, 0, 0, false))
+            throw CModelBuildError(pUp->GetName() + " refused the branch link");
+        CGLElement* pZonePick = AddHallConveyor(b, "PICK_UP_" + strDestination, x, 4.5f, 4.0, 90.0);
+        b.Connect(pUp, pZonePick);
+        zonePickUps[kZones[z].nManager].push_back(pZonePick);
+        pPoint = pZonePoint;
+
+        const float y = 10.5f + 1.5f * static_cast<float>(z);
+        CGLElement* pLast = nullptr;
+        for (int i = 0; i < kOutletConveyors; ++i)
+        {
+            CGLElement* p =
+                AddHallConveyor(b, "OUT_" + strDestination + "_" + std::to_string(i + 1),
+                                -19.0f + 2.0f * static_cast<float>(i), y, 2.0);
+            if (pLast != nullptr)
+                b.Connect(pLast, p);
+            pLast = p;
+        }
+        AddKeepingSink(b, pLast, -19.0f + 2.0f * static_cast<float>(kOutletConveyors), y);
+    }
+    CGLElement* pPick = AddHallConveyor(b, "PICK_UP", 5.0f, 0.0f, 6.0);
+    b.Connect(pPoint, pPick);
 
     // Line B: its first conveyor takes what the workers bring, the merge takes the branch.
     CGLElement* pB1 = AddHallConveyor(b, "OUT_B_1", -15.0f, 8.0f, 4.0);
@@ -160,16 +210,16 @@ void BuildLinkedInstallationModel(CQoremuDoc& doc, const std::string& strFolder,
     AddKeepingSink(b, pPrevious, 0.5f, 8.0f);
 
     // Line A: three conveyors from beside the pick-up conveyor's end into its sink.
-    CGLElement* pA1 = AddHallConveyor(b, "OUT_A_1", -2.5f, -6.0f, 3.0);
+    CGLElement* pA1 = AddHallConveyor(b, "OUT_A_1", 6.5f, -6.0f, 3.0);
     pPrevious = pA1;
     for (int i = 1; i < 4; ++i)
     {
         CGLElement* p = AddHallConveyor(b, "OUT_A_" + std::to_string(i + 1),
-                                        -2.5f + 3.0f * static_cast<float>(i), -6.0f, 3.0);
+                                        6.5f + 3.0f * static_cast<float>(i), -6.0f, 3.0);
         b.Connect(pPrevious, p);
         pPrevious = p;
     }
-    AddKeepingSink(b, pPrevious, 8.5f, -6.0f);
+    AddKeepingSink(b, pPrevious, 17.5f, -6.0f);
 
     // The workers take each box off the pick-up conveyor, ask the database for the conveyor of
     // its destination, bring it there, write where it went into the database and report the
@@ -183,6 +233,19 @@ void BuildLinkedInstallationModel(CQoremuDoc& doc, const std::string& strFolder,
          "REPORT_RETURN_HOME_POS,@@ThisDeviceName"},
         3, -3.0f);
     b.ConnectNamed("JobRequestConnect1", pPick, pRouter);
+    for (int m = 0; m < 2; ++m)
+    {
+        CGLJobManager* pZoneRouter = AddManagerWithWorkers(
+            b, m == 0 ? "JM_ROUTE_DE" : "JM_ROUTE_FG", 10.0f + 8.0f * static_cast<float>(m),
+            {"PICKUP,@@JobRequestDeviceName", "GET_BARCODE_FROM_CHILD,@code",
+             "GET_DESTINATION_FROM_CHILD,@destination",
+             "QUERY_DB,ROUTES,destination,@destination,conveyor,@conveyor", "DELIVER,@conveyor",
+             "UPDATE_DB,LOADS,barcode,@code,conveyor,@conveyor", "REPORT_SHIP_DONE",
+             "RETURN_HOME_POS", "REPORT_RETURN_HOME_POS,@@ThisDeviceName"},
+            4, 5.0f);
+        for (CGLElement* p : zonePickUps[m])
+            b.ConnectNamed("JobRequestConnect1", p, pZoneRouter);
+    }
 
     // The returns lane: four cartons of 25 pieces (bar codes RC1 to RC4, for lines A and B in
     // turn) stand on its first four conveyors when the shift starts; its last conveyor asks the

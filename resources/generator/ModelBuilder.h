@@ -585,21 +585,25 @@ void BuildChuteSorterModel(CQoremuDoc& doc);
 // Writes the plan files of the chute sorter line into the folder; answers the entry-code path.
 std::string WriteChuteSorterPlan(const std::string& strFolder);
 
-// The linked installation, a small hall that outside systems drive over their links. Two
-// receiving doors, part sources of boxes (door 1 a box every 40 s, bar codes LA1.., door 2 one
-// every 60 s, LB1..; destinations A, B and C in turn, from the generation files
-// strFolder/Door1.dat and Door2.dat), meet at a merge; the boxes pass the measuring conveyor
-// DIMLO, which measures each one for the host on serial port nPortIndex + 1 once the host has
-// said it is ready, to a decision point: destination C goes up its branch into the merge of
-// line B, the rest on to the pick-up conveyor PICK_UP, whose boxes the three workers of JM_ROUTE
-// take. For each load a worker asks the model's database strFolder/Linked.db for the conveyor of
-// the load's destination (table ROUTES(destination, conveyor)), brings it there, writes that
-// conveyor into the load's row of the table LOADS(barcode, conveyor) and reports the shipment
-// (REPORT_SHIP_DONE), which the planning system hears of through the command server's messages
-// when a simulation definition asks for shipment reports. A report counts pieces: only the four
-// cartons of 25 pieces (bar codes RC1 to RC4, destinations A and B in turn) that stand on the
-// returns lane RETURNS_1 to RETURNS_4 when the shift starts add to it; the lane's last conveyor
-// RETURNS_5 asks the same workers for each carton that comes onto it. Line A (OUT_A_1 to
-// OUT_A_4) and line B (OUT_B_1, the merge, OUT_B_2 to OUT_B_4) each end in a sink that keeps what
+// The linked installation, a hall that outside systems drive over their links. Two receiving
+// doors, part sources of boxes (door 1 a box every 40 s, bar codes LA1.., door 2 one every 60 s,
+// LB1..; destinations A to G, a third of them C, from the generation files strFolder/Door1.dat
+// and Door2.dat), meet at a merge; the boxes pass the measuring conveyor DIMLO, which measures
+// each one for the host on serial port nPortIndex + 1 once the host has said it is ready, to a
+// decision point: destination C goes up its branch into the merge of line B, the rest on through
+// the shipping hall, where a decision point for each of D, E, F and G sends its boxes up a
+// branch (BRANCH_D ..) to a pick-up conveyor of its own (PICK_UP_D ..), and what is left (A and
+// B) on to the pick-up conveyor PICK_UP, whose boxes the three workers of JM_ROUTE take; the
+// four workers of JM_ROUTE_DE take those of PICK_UP_D and PICK_UP_E, the four of JM_ROUTE_FG
+// those of PICK_UP_F and PICK_UP_G. For each load a worker asks the model's database
+// strFolder/Linked.db for the conveyor of the load's destination (table ROUTES(destination,
+// conveyor)), brings it there, writes that conveyor into the load's row of the table
+// LOADS(barcode, conveyor) and reports the shipment (REPORT_SHIP_DONE), which the planning system
+// hears of through the command server's messages when a simulation definition asks for shipment
+// reports. A report counts pieces: only the four cartons of 25 pieces (bar codes RC1 to RC4,
+// destinations A and B in turn) that stand on the returns lane RETURNS_1 to RETURNS_4 when the
+// shift starts add to it; the lane's last conveyor RETURNS_5 asks JM_ROUTE's workers for each
+// carton that comes onto it. Line A (OUT_A_1 to OUT_A_4), line B (OUT_B_1, the merge, OUT_B_2 to
+// OUT_B_4) and the outlets of D to G (OUT_D_1 to OUT_D_23 ..) each end in a sink that keeps what
 // it takes. The database's tables are the outside system's: the model only names the file.
 void BuildLinkedInstallationModel(CQoremuDoc& doc, const std::string& strFolder, int nPortIndex);

@@ -107,6 +107,10 @@ void WriteLinkedTables(const std::string& strPath)
     std::string strSql = "CREATE TABLE ROUTES(destination TEXT, conveyor TEXT);"
                          "INSERT INTO ROUTES VALUES('A', 'OUT_A_1');"
                          "INSERT INTO ROUTES VALUES('B', 'OUT_B_1');"
+                         "INSERT INTO ROUTES VALUES('D', 'OUT_D_1');"
+                         "INSERT INTO ROUTES VALUES('E', 'OUT_E_1');"
+                         "INSERT INTO ROUTES VALUES('F', 'OUT_F_1');"
+                         "INSERT INTO ROUTES VALUES('G', 'OUT_G_1');"
                          "CREATE TABLE LOADS(barcode TEXT, conveyor TEXT);BEGIN;";
     for (const char* pszDoor : {"LA", "LB"})
         for (int i = 1; i <= 1000; ++i)
@@ -383,7 +387,11 @@ TEST(LinkedInstallation, OutsideSystemsDriveAShiftAndSeeEveryTelegramAndASavedCo
     EXPECT_EQ(copyShift.trace, shift.trace);
 
     // Every device carried loads and every worker handled boxes.
-    EXPECT_EQ(ExpectEveryWorkerBusy(doc, shift.busy), 3);
+    // A hall of this size: well over a hundred devices and ten workers, every one of them busy.
+    EXPECT_GE(nElements, 150u);
+    const int nWorkers = ExpectEveryWorkerBusy(doc, shift.busy);
+    EXPECT_EQ(nWorkers, 11);
+    EXPECT_GE(nWorkers, 10);
     const SIdleDevices idle = FindIdleDevices(doc, IsLinkedDevice, shift.busy);
     EXPECT_GT(idle.nDevices, 25);
     EXPECT_TRUE(idle.names.empty()) << idle.Text();
@@ -418,7 +426,7 @@ TEST(LinkedInstallation, OutsideSystemsDriveAShiftAndSeeEveryTelegramAndASavedCo
             EXPECT_EQ(results.count(p->GetBarCode()), 0u) << p->GetBarCode();
         }
         else
-            carried[p->GetBarCode()] = p->GetDestination() == "A" ? "OUT_A_1" : "OUT_B_1";
+            carried[p->GetBarCode()] = "OUT_" + p->GetDestination() + "_1";
     }
     EXPECT_GT(nSorted, 200u);
     for (const auto& [strCode, strConveyor] : carried)
