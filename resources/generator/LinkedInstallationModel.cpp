@@ -1,4 +1,4 @@
-// The linked installation: a small hall whose loads pass from family to family while outside
+// The linked installation: a hall whose loads pass from family to family while outside
 // systems drive it over their links (a serial measuring host, the model's database, the
 // planning system's command server and its web server).
 #include "control/jobs/GLJobManager.h"
