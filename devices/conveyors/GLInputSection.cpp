@@ -39,7 +39,8 @@ enum : int
     INPUT_V10_DECK = 10,       // + deck form
     INPUT_V11_NO_DIRECT = 11,  // + no direct hand-over switch
     INPUT_V12_GROUP_NAME = 12, // + group name for vehicle controllers
-    INPUT_VERSION = INPUT_V12_GROUP_NAME,
+    INPUT_V13_ELAPSED = 13,    // + the time waited for the parent
+    INPUT_VERSION = INPUT_V13_ELAPSED,
 };
 const char* const SECTION = "InputSection";
 
@@ -516,6 +517,8 @@ void CGLInputSection::Serialize(CArchive& ar)
     ar.Field<std::int32_t>(nVer, INPUT_V10_DECK, m_nDeckForm);
     ar.Field<std::int32_t>(nVer, INPUT_V11_NO_DIRECT, m_bNoDirectHandOver);
     ar.Field(nVer, INPUT_V12_GROUP_NAME, m_strGroupName);
+    // The wait for the parent runs on from where it stood: a copy hands over at the same step.
+    ar.Field(nVer, INPUT_V13_ELAPSED, m_fElapsedTime);
     m_nVersion = INPUT_VERSION;
     if (!ar.IsStoring())
         m_pDocument = ar.m_pElementDocument;

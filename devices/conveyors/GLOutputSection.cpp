@@ -39,7 +39,8 @@ enum : int
     OUTPUT_V8_GROUP = 8,        // + job-request group
     OUTPUT_V9_DECK = 9,         // + deck form
     OUTPUT_V10_GROUP_NAME = 10, // + group name for vehicle controllers
-    OUTPUT_VERSION = OUTPUT_V10_GROUP_NAME,
+    OUTPUT_V11_ELAPSED = 11,    // + the time the held load has waited
+    OUTPUT_VERSION = OUTPUT_V11_ELAPSED,
 };
 const char* const OUTPUT_SECTION_SECTION = "OutputSection";
 constexpr double kOutputSectionDegToRad = 3.14159265358979323846 / 180.0;
@@ -415,6 +416,8 @@ void CGLOutputSection::Serialize(CArchive& ar)
     ar.Field(nVer, OUTPUT_V8_GROUP, m_strJobRequestGroup);
     ar.Field<std::int32_t>(nVer, OUTPUT_V9_DECK, m_nDeckForm);
     ar.Field(nVer, OUTPUT_V10_GROUP_NAME, m_strGroupName);
+    // A load saved halfway through its cycle goes on at the step it would have gone.
+    ar.Field(nVer, OUTPUT_V11_ELAPSED, m_fElapsedTime);
     m_nVersion = OUTPUT_VERSION;
     if (!ar.IsStoring())
         m_pDocument = ar.m_pElementDocument;

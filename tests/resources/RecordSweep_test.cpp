@@ -180,6 +180,9 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CGLPalletizingStation2", 4},
         {"CGLDePalletizingStation", 10},
         {"CGLDePalletizingStation2", 3},
+        // the transfer sections at the ends of lines
+        {"CGLInputSection", 13},
+        {"CGLOutputSection", 11},
         {"CGLPartStore", 4},
         // customer loads
         {"CTobrelBox", 1},

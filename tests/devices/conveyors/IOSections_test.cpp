@@ -228,6 +228,48 @@ TEST(CGLInputSection, PlainSectionHandsOverOnlyAfterTheCycleToAParentHeadingForI
     EXPECT_EQ(line.pSection->GetHeldObject1(), pSecond);
 }
 
+namespace
+{
+// The record of a section taken out of its line: its links to the test's stand-ins (not
+// archivable) are left out and put back.
+std::vector<std::uint8_t> StoreAlone(CGLElement& section)
+{
+    CGLElement* const pHeld = section.GetHeldObject1();
+    CGLElement* const pParent = section.m_pParentDevice;
+    CGLElement* const pNext = section.m_pNextDevice;
+    section.SetHeldObject1(nullptr);
+    section.m_pParentDevice = section.m_pNextDevice = nullptr;
+    std::vector<std::uint8_t> aBytes = StoreRecord(section);
+    section.SetHeldObject1(pHeld);
+    section.m_pParentDevice = pParent;
+    section.m_pNextDevice = pNext;
+    return aBytes;
+}
+} // namespace
+
+TEST(CGLInputSection, ASectionSavedHalfwayThroughItsCycleHandsOverAtTheSameStepWhenRead)
+{
+    CInputLine line;
+    ASSERT_EQ(line.pSection->AddBox(line.model.AddLoad("P1")), 1);
+    line.HeadHere();
+    line.model.Step(7);
+    ASSERT_GT(line.pSection->GetElapsedTime(), 0.5f);
+    CInputLine copy;
+    ASSERT_EQ(LoadRecord(*copy.pSection, StoreAlone(*line.pSection)), 0u);
+    copy.pSection->m_pParentDevice = copy.pParent;
+    copy.pSection->SetDocument(&copy.model.m_doc);
+    EXPECT_FLOAT_EQ(copy.pSection->GetElapsedTime(), line.pSection->GetElapsedTime());
+    ASSERT_EQ(copy.pSection->AddBox(copy.model.AddLoad("P1")), 1);
+    copy.HeadHere();
+    for (int i = 0; i < 30; ++i)
+    {
+        line.model.Step();
+        copy.model.Step();
+        ASSERT_EQ(copy.pParent->m_Taken.size(), line.pParent->m_Taken.size()) << "step " << i;
+    }
+    EXPECT_EQ(line.pParent->m_Taken.size(), 1u);
+}
+
 TEST(CGLInputSection, WithoutAParentItTakesLoadsAndHandsNothingOn)
 {
     CInputLine line(0, false);
@@ -340,10 +382,10 @@ TEST(CGLInputSection, RecordsReadAtEveryVersionAndKeepTheirDefaults)
         EXPECT_EQ(fresh.GetCurrentStateNumber(), nState == 3 ? 3 : 0);
         EXPECT_FLOAT_EQ(fresh.GetLiftUpMax(), 0.6f);
     }
-    CArchive v13;
-    StartRecord(v13, 13);
+    CArchive v14;
+    StartRecord(v14, 14);
     CGLInputSection newer;
-    EXPECT_THROW(LoadRecord(newer, v13.GetBuffer()), CArchiveException);
+    EXPECT_THROW(LoadRecord(newer, v14.GetBuffer()), CArchiveException);
     CGLInputSection cut;
     std::vector<std::uint8_t> aShort(aBytes.begin(), aBytes.end() - 6);
     EXPECT_THROW(LoadRecord(cut, aShort), CArchiveException);
@@ -486,6 +528,27 @@ TEST(CGLOutputSection, EachLoadFilesAJobRequestAndGoesOnlyWhenShorterThanTheRoom
     EXPECT_EQ(line.pSink->m_Arrived.size(), 1u); // the cycle is not over
     line.model.Step(2);
     EXPECT_EQ(line.pSink->m_Arrived.size(), 2u);
+}
+
+TEST(CGLOutputSection, ASectionSavedHalfwayThroughItsCycleHandsOnAtTheSameStepWhenRead)
+{
+    COutputLine line;
+    ASSERT_EQ(line.pSection->AddBox(line.model.AddLoad("P1")), 1);
+    line.model.Step(7);
+    ASSERT_GT(line.pSection->GetElapsedTime(), 0.5f);
+    COutputLine copy;
+    ASSERT_EQ(LoadRecord(*copy.pSection, StoreAlone(*line.pSection)), 0u);
+    copy.pSection->SetNextDevice(copy.pSink);
+    copy.pSection->SetDocument(&copy.model.m_doc);
+    EXPECT_FLOAT_EQ(copy.pSection->GetElapsedTime(), line.pSection->GetElapsedTime());
+    ASSERT_EQ(copy.pSection->AddBox(copy.model.AddLoad("P1")), 1);
+    for (int i = 0; i < 30; ++i)
+    {
+        line.model.Step();
+        copy.model.Step();
+        ASSERT_EQ(copy.pSink->m_Arrived.size(), line.pSink->m_Arrived.size()) << "step " << i;
+    }
+    EXPECT_EQ(line.pSink->m_Arrived.size(), 1u);
 }
 
 TEST(CGLOutputSection, WithoutANextElementItKeepsItsLoad)
