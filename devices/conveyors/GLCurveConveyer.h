@@ -28,7 +28,7 @@ public:
     void GetInputTurnPoint(float& x, float& z, float& y) override; // the arc's centre
     void Draw(CQoremuView* pView) const override;
     void DrawLoads(CQoremuView* pView) const override;
-    bool ColoursFullLine() const override { return false; }
+    bool ColoursFullLine() const override { return false; } // draws its own body
 
     float GetRadius() { return m_fRadius; }
     void SetRadius(float f) { m_fRadius = f; }

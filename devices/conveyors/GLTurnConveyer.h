@@ -93,7 +93,7 @@ public:
     void Serialize(CArchive& ar) override;
     int GetShapeKind() override { return 3; }
     void Draw(CQoremuView* pView) const override { DrawTurn(pView, true); }
-    bool ColoursFullLine() const override { return false; }
+    bool ColoursFullLine() const override { return false; } // draws its own body
 };
 
 class CGLRightTurnConveyer : public CGLTurnConveyer
@@ -107,5 +107,5 @@ public:
     void Serialize(CArchive& ar) override;
     int GetShapeKind() override { return 2; }
     void Draw(CQoremuView* pView) const override { DrawTurn(pView, false); }
-    bool ColoursFullLine() const override { return false; }
+    bool ColoursFullLine() const override { return false; } // draws its own body
 };

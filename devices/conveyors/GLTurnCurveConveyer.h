@@ -62,7 +62,7 @@ public:
     // ---- Drawing ----
     void Draw(CQoremuView* pView) const override;
     void DrawLoads(CQoremuView* pView) const override;
-    bool ColoursFullLine() const override { return false; }
+    bool ColoursFullLine() const override { return false; } // draws its own body
     // Compiles the body into a block of three display lists (in the current GL context) from
     // Length, Height, Width, Angle, Climb, Form and the Arrow and Legs flags; the block built
     // before is freed first.
