@@ -86,30 +86,36 @@ SViewedRun RunForAnHour(const SInstallation& installation, bool bViewed)
 } // namespace installations
 } // namespace
 
-TEST(InstallationsViewed, AnHourDrawnEveryStepEndsAsTheHeadlessRunAndShowsTheLoadsInTheHall)
+// One test per installation: each hour drawn every step is long, and the two run side by side.
+class InstallationsViewed : public ::testing::TestWithParam<installations::SInstallation>
+{
+};
+
+TEST_P(InstallationsViewed, AnHourDrawnEveryStepEndsAsTheHeadlessRunAndShowsTheLoadsInTheHall)
 {
     using namespace installations;
     ASSERT_TRUE(CTestGlContext::MakeCurrent(kWidth, kHeight));
-    const SInstallation aInstallations[] = {
-        {"DistributionCentre", &BuildDistributionCentreModel},
-        {"ProductionLine", &BuildProductionLineModel},
-    };
-    for (const SInstallation& installation : aInstallations)
-    {
-        SCOPED_TRACE(installation.pszName);
-        const SViewedRun headless = RunForAnHour(installation, false);
-        const SViewedRun viewed = RunForAnHour(installation, true);
-        ASSERT_FALSE(headless.trace.empty());
-        EXPECT_EQ(viewed.trace, headless.trace);
-        EXPECT_EQ(viewed.saved, headless.saved);
+    const SInstallation& installation = GetParam();
+    const SViewedRun headless = RunForAnHour(installation, false);
+    const SViewedRun viewed = RunForAnHour(installation, true);
+    ASSERT_FALSE(headless.trace.empty());
+    EXPECT_EQ(viewed.trace, headless.trace);
+    EXPECT_EQ(viewed.saved, headless.saved);
 
-        std::filesystem::create_directories("screenshots");
-        EXPECT_TRUE(WritePngRgb(std::string("screenshots/") + installation.pszName + ".png", kWidth,
-                                kHeight, viewed.after));
-        // The hall fills the view in many colours, and an hour's loads changed much of it.
-        ASSERT_EQ(viewed.after.size(), viewed.before.size());
-        const SShotChange shot = CompareShots(viewed.before, viewed.after);
-        EXPECT_GT(shot.nColours, 20u);
-        EXPECT_GT(shot.nChanged, static_cast<std::size_t>(kWidth * kHeight / 400));
-    }
+    std::filesystem::create_directories("screenshots");
+    EXPECT_TRUE(WritePngRgb(std::string("screenshots/") + installation.pszName + ".png", kWidth,
+                            kHeight, viewed.after));
+    // The hall fills the view in many colours, and an hour's loads changed much of it.
+    ASSERT_EQ(viewed.after.size(), viewed.before.size());
+    const SShotChange shot = CompareShots(viewed.before, viewed.after);
+    EXPECT_GT(shot.nColours, 20u);
+    EXPECT_GT(shot.nChanged, static_cast<std::size_t>(kWidth * kHeight / 400));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Halls, InstallationsViewed,
+    ::testing::Values(installations::SInstallation{"DistributionCentre",
+                                                   &BuildDistributionCentreModel},
+                      installations::SInstallation{"ProductionLine", &BuildProductionLineModel}),
+    [](const ::testing::TestParamInfo<installations::SInstallation>& info)
+    { return std::string(info.param.pszName); });
