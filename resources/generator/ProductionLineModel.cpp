@@ -40,7 +40,7 @@ struct SCell
     double dPartInterval; // s
 };
 constexpr SCell CELLS[8] = {{"PRD_A", 6, 40.0},  {"PRD_B", 8, 36.0}, {"PRD_C", 5, 60.0},
-                            {"PRD_D", 4, 120.0}, {"PRD_E", 6, 44.0}, {"PRD_F", 5, 50.0},
+                            {"PRD_D", 4, 120.0}, {"PRD_E", 6, 45.0}, {"PRD_F", 5, 50.0},
                             {"PRD_G", 4, 72.0},  {"PRD_H", 4, 90.0}};
 constexpr int PARTS_PER_FILE = 1200;
 

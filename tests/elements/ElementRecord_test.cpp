@@ -174,10 +174,13 @@ TEST_F(ElementRecordTest, OldRecordsReadWithAbsentItemsAtDefaults)
         {8, 3, 8, 2.0f, 0, 0, 0},        // a layer number becomes its bit
         {9, 3, 3, 2.0f, 0, 0, 0},        // already a bit set
         {17, 1, 1, 2.0f, 0, 0, 0x44},    // flag word 0 after the coordinate
-        {25, 1, 1, 2.0f, 0, 0, 0x44},    {26, 1, 1, 2.0f, 0, 22, 0x44},  // free word 2 only
-        {27, 1, 1, 2.0f, 21, 22, 0x44},  {28, 1, 1, 2.0f, 21, 22, 0x44}, // access points
+        {25, 1, 1, 2.0f, 0, 0, 0x44},
+        {26, 1, 1, 2.0f, 0, 22, 0x44}, // free word 2 only
+        {27, 1, 1, 2.0f, 21, 22, 0x44},
+        {28, 1, 1, 2.0f, 21, 22, 0x44}, // access points
         {29, 1, 1, 2.0f, 21, 22, 0x44}, // flag words at the very end
         {30, 1, 1, 2.0f, 21, 22, 0x44},
+        {31, 1, 1, 2.0f, 21, 22, 0x44}, // + moved in the running sub-step
     };
     for (const auto& c : aCases)
     {
@@ -215,7 +218,7 @@ TEST_F(ElementRecordTest, NewerVersionIsRefusedWithBadIndex)
     SFixtureElement fixture;
     CFixtureWriter w;
     w.BeginObject("CGLElement");
-    WriteElementRecord(w, 31, fixture);
+    WriteElementRecord(w, 32, fixture);
     CArchive in(w.Bytes());
     CLoaded guard{in};
     try

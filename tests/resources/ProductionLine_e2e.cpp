@@ -198,7 +198,7 @@ TEST(ProductionLine, AShiftLosesNothingEveryDeviceWorksPalletsAreBuiltAsPlannedA
         }
     }
     EXPECT_EQ(nBadPallets, 0);
-    // A part every 40, 36, 60, 120, 44, 50, 72 and 90 s for 8 h, nine in ten good: pallets by
+    // A part every 40, 36, 60, 120, 45, 50, 72 and 90 s for 8 h, nine in ten good: pallets by
     // the hundred, less those on their way.
     EXPECT_GT(pallets["PRD_A"], 90);
     EXPECT_GT(pallets["PRD_B"], 80);
