@@ -36,7 +36,7 @@ private:
 // The database link when the model uses its database; a command fails without one.
 CAdoDataLink& DatabaseOf(CGLInstructionListMan& worker)
 {
-    auto* pDoc = dynamic_cast<CQoremuDoc*>(worker.m_pDocument);
+    auto* pDoc = DocumentOf(&worker);
     if (pDoc == nullptr || pDoc->GetUseDatabase() != 1)
         FailCommand();
     return pDoc->GetDataLink();

@@ -215,7 +215,7 @@ void GetBlockId(CInstructionCommandTable& table, const std::string& /*strKeyword
     CGLInstructionListMan& worker = table.GetWorker();
     const std::string strName = worker.GetArgString(line, "Device", 0);
     CGLElement& element = strName.empty() ? worker : NamedElementOrFail(worker, strName);
-    auto* pDoc = dynamic_cast<CQoremuDoc*>(worker.m_pDocument);
+    auto* pDoc = DocumentOf(&worker);
     float x = 0.0f, h = 0.0f, y = 0.0f;
     element.GetPlacedPosition(&x, &h, &y);
     worker.SetStringVariable(line, "BlockID", "");

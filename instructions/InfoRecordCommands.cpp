@@ -286,7 +286,7 @@ void RemovePickingInfo(CInstructionCommandTable& table, const std::string& /*str
     CGLInstructionListMan& worker = table.GetWorker();
     const auto pInfo = TakeHead<CPickingInfo>(worker, line);
     StoreAsWritten(worker, line, "NLocation", pInfo->m_strLocation);
-    const auto* pDoc = dynamic_cast<const CQoremuDoc*>(worker.m_pDocument);
+    const auto* pDoc = DocumentOf(&worker);
     std::string strDevice, strLocation;
     if (pDoc == nullptr ||
         !pDoc->ConvertLocationCode(pInfo->m_strLocation, "PICKING", strDevice, strLocation))

@@ -160,7 +160,7 @@ void ReportPickingCompleteToManager(CInstructionCommandTable& table,
 void ReportDone(CInstructionCommandTable& table, const std::string& strKeyword, CMessage& /*line*/)
 {
     W& worker = table.GetWorker();
-    auto* pDoc = dynamic_cast<CQoremuDoc*>(worker.m_pDocument);
+    auto* pDoc = DocumentOf(&worker);
     if (pDoc != nullptr)
         pDoc->AddProgress(strKeyword == "REPORT_SHIP_DONE" ? 1 : 0, worker.GetHandledCount());
 }
@@ -246,7 +246,7 @@ CGLCrane& ShippingCraneOrFail(W& worker, const CMessage& line)
     std::string strArea;
     int nBank = 0, nBay = 0, nLevel = 0;
     ParseLocationCode(worker.GetArgString(line, "Location", 0), strArea, nBank, nBay, nLevel);
-    auto* pDoc = dynamic_cast<CQoremuDoc*>(worker.m_pDocument);
+    auto* pDoc = DocumentOf(&worker);
     if (pDoc == nullptr)
         FailCommand();
     CElementList cranes;

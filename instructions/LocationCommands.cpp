@@ -414,7 +414,7 @@ void SearchAnchor(CInstructionCommandTable& table, const std::string& /*strKeywo
                   CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    auto* pDoc = dynamic_cast<CQoremuDoc*>(worker.m_pDocument);
+    auto* pDoc = DocumentOf(&worker);
     CGLElement* pAnchor = pDoc ? pDoc->FindNearestAnchorPoint(&worker) : nullptr;
     std::string strName;
     if (!worker.GetVariableArgName(line, "Device", strName))

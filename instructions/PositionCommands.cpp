@@ -95,7 +95,7 @@ void CreateBarrier(CInstructionCommandTable& table, const std::string& /*strKeyw
                    CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    auto* pDoc = dynamic_cast<CQoremuDoc*>(worker.m_pDocument);
+    auto* pDoc = DocumentOf(&worker);
     if (pDoc == nullptr)
         FailCommand();
     const float fLength = worker.GetArgFloat(line, "Length");

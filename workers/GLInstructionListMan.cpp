@@ -374,7 +374,7 @@ void DescribeTable(const CParametersOfILM& table, std::vector<std::string>& line
 std::vector<std::string> CGLInstructionListMan::DescribeVariables()
 {
     std::vector<std::string> lines;
-    if (auto* pDoc = dynamic_cast<CQoremuDoc*>(m_pDocument))
+    if (auto* pDoc = DocumentOf(this))
         if (const auto* pGlobal =
                 dynamic_cast<const CParametersOfILM*>(pDoc->GetRecord().m_pGlobalVariables.get()))
         {
@@ -398,7 +398,7 @@ CGLElement* CGLInstructionListMan::GetCurrentWork()
 
 CParametersOfILM& CGLInstructionListMan::GetVariables()
 {
-    m_Variables.SetDocument(dynamic_cast<CQoremuDoc*>(m_pDocument));
+    m_Variables.SetDocument(DocumentOf(this));
     return m_Variables;
 }
 
@@ -563,7 +563,7 @@ bool CGLInstructionListMan::AnswerLocation(const std::string& strCode, const cha
     AnswerText(strCode);
     std::string strDevice;
     std::string strLocation;
-    const auto* pDocument = dynamic_cast<const CQoremuDoc*>(m_pDocument);
+    const auto* pDocument = DocumentOf(this);
     if (pDocument && pDocument->ConvertLocationCode(strCode, pszKind, strDevice, strLocation))
     {
         AnswerText(strDevice);

@@ -210,7 +210,7 @@ void CGLInstructionListMan::BeginStockRouteLeg(const float afFinal[6], const cha
 
 void CGLInstructionListMan::WalkToStockPoint(CGLElement* pPoint, float ex, float ez)
 {
-    auto* pDoc = dynamic_cast<CQoremuDoc*>(m_pDocument);
+    auto* pDoc = DocumentOf(this);
     CObstacleMap* pMap = pDoc != nullptr ? pDoc->GetObstacleMap(m_nFloor) : nullptr;
     m_pGoto->GotoPlanned(pMap, m_fRotationZ, GetLocalX(), m_fPositionY, ex, ez,
                          m_aFloatSettings[12], HasHandMotions(m_nForm) ? 1 : 0);
@@ -277,7 +277,7 @@ void CGLInstructionListMan::ArriveAtStockExit()
     m_pGoto->SetPlanningName(2, "");
     m_pGoto->SetPlanningName(3, "");
     m_pGoto->SetPlanningMode(4);
-    auto* pDoc = dynamic_cast<CQoremuDoc*>(m_pDocument);
+    auto* pDoc = DocumentOf(this);
     CObstacleMap* pMap = pDoc != nullptr ? pDoc->GetObstacleMap(m_nFloor) : nullptr;
     const int nFilter = HasHandMotions(m_nForm) ? 1 : 0;
     auto* pTarget = dynamic_cast<CGLStock*>(m_pRouteTarget);
@@ -346,7 +346,7 @@ bool CGLInstructionListMan::ArriveAtStockEntrance(double dTime)
     SetFacePoint(s[SETTING_FACING], s[SETTING_FACING + 1], s[SETTING_FACING + 2]);
     SetArmTargets(s[SETTING_ARRIVAL], s[SETTING_ARRIVAL + 2], s[SETTING_ARRIVAL + 1],
                   s[SETTING_ARRIVAL + 3]);
-    auto* pDoc = dynamic_cast<CQoremuDoc*>(m_pDocument);
+    auto* pDoc = DocumentOf(this);
     CObstacleMap* pMap = pDoc != nullptr ? pDoc->GetObstacleMap(m_nFloor) : nullptr;
     m_pGoto->PlanPath(pMap, 1, GetLocalX(), m_fPositionY, s[SETTING_GOAL], s[SETTING_GOAL + 2],
                       s[12], HasHandMotions(m_nForm) ? 1 : 0);
@@ -431,7 +431,7 @@ void CGLInstructionListMan::WalkToCellOfMovableStock(const std::string& strName,
     CGLMovableStock* pFrom = GetMovableStockStoodIn();
     if (pElement == nullptr || (pTarget == nullptr && pFrom == nullptr))
         return;
-    auto* pDoc = dynamic_cast<CQoremuDoc*>(m_pDocument);
+    auto* pDoc = DocumentOf(this);
     CObstacleMap* pMap = pDoc != nullptr ? pDoc->GetObstacleMap(m_nFloor) : nullptr;
     const float wx = GetLocalX(), wy = m_fPositionY;
     ClearPassage();
@@ -604,7 +604,7 @@ bool CGLInstructionListMan::StopForPassage()
 
 void CGLInstructionListMan::WalkOnFromPassage()
 {
-    auto* pDoc = dynamic_cast<CQoremuDoc*>(m_pDocument);
+    auto* pDoc = DocumentOf(this);
     CObstacleMap* pMap = pDoc != nullptr ? pDoc->GetObstacleMap(m_nFloor) : nullptr;
     const int nFilter = HasHandMotions(m_nForm) ? 1 : 0;
     const float wx = GetLocalX(), wy = m_fPositionY;

@@ -692,7 +692,7 @@ void CGLInstructionListMan::AfterRead(CArchive& ar, int nVer)
     m_nPalletEndFlag = 0;
     LoadFigureMeshes();
     m_pGoto->SetMover(this);
-    m_Variables.SetDocument(dynamic_cast<CQoremuDoc*>(m_pDocument));
+    m_Variables.SetDocument(DocumentOf(this));
     RebuildNameIndex();
     RebuildBlockMap();
     // The textured forms were drawn 1.25 times smaller before their meshes were rescaled.

@@ -145,7 +145,7 @@ CGLInstructionListMan::CGLInstructionListMan(float x, float z, float y, const st
     m_nId = nNumber;
     m_strName = strName;
     m_pDocument = pDocument;
-    m_Variables.SetDocument(dynamic_cast<CQoremuDoc*>(pDocument));
+    m_Variables.SetDocument(DocumentOf(pDocument));
     m_pGoto->GotoDirect(m_fRotationZ, GetLocalX(), m_fPositionY, GetLocalX(), m_fPositionY);
 }
 

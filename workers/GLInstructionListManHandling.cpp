@@ -1503,7 +1503,7 @@ int StartDeviceByArea(W& w, CMessage& line, int& nStarted)
     if (!w.GetVariableArgName(line, "Device", strVar))
         return W::LINE_FAILED;
     const std::string strArea = w.GetArgString(line, "Area", 0);
-    auto* pDoc = dynamic_cast<CQoremuDoc*>(w.GetDocServices());
+    auto* pDoc = DocumentOf(&w);
     CGLElement* pFound = nullptr;
     if (pDoc != nullptr)
     {

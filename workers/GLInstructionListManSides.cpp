@@ -59,7 +59,7 @@ void CGLInstructionListMan::SetArmTargets(float t1, float t2, float s1, float s2
 
 void CGLInstructionListMan::PlanWalkTo(float x, float y)
 {
-    auto* pDoc = dynamic_cast<CQoremuDoc*>(m_pDocument);
+    auto* pDoc = DocumentOf(this);
     CObstacleMap* pMap = pDoc != nullptr ? pDoc->GetObstacleMap(m_nFloor) : nullptr;
     const int bHands = InstructionListManSidesHasHandMotions(m_nForm) ? 1 : 0;
     CGLElement* pVia = m_strViaPoint.empty() || m_pDocument == nullptr
@@ -99,7 +99,7 @@ void CGLInstructionListMan::WalkToPoint(float x, float /*z*/, float y, float fx,
     m_nWorkState = ILM_STATE_WALK;
     m_pGoto->SetTargetX(x);
     m_pGoto->SetTargetZ(y);
-    auto* pDoc = dynamic_cast<CQoremuDoc*>(m_pDocument);
+    auto* pDoc = DocumentOf(this);
     m_pGoto->PlanPathFromCurrent(pDoc != nullptr ? pDoc->GetObstacleMap(m_nFloor) : nullptr,
                                  m_fRotationZ, GetLocalX(), m_fPositionY, m_aFloatSettings[13]);
     if (!m_bFixedPosition)

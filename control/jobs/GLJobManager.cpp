@@ -473,7 +473,7 @@ void CGLJobManager::GetDataFileNames(std::vector<std::string>& /*lines*/,
     // The base manager gathers no file text; it drops its connection-name aliases (kept as
     // attributes) so the derived managers' gathering starts from none.
     DeleteAttributes();
-    if (auto* pDoc = dynamic_cast<CQoremuDoc*>(m_pDocument))
+    if (auto* pDoc = DocumentOf(this))
         pDoc->SetModifiedFlag(true);
 }
 

@@ -315,7 +315,7 @@ void CGLKarioki::CountProductSupply(const std::string& strKind, int nSource,
 
 CGLOricon* CGLKarioki::NewContainerLike(CGLElement* pModel)
 {
-    auto* pDoc = dynamic_cast<CQoremuDoc*>(m_pDocument);
+    auto* pDoc = DocumentOf(this);
     CGLOricon* pNew = pDoc != nullptr ? AsContainer(pDoc->CreateOricon()) : nullptr;
     if (pNew == nullptr || pModel == nullptr)
         return pNew;
