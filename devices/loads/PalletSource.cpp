@@ -49,18 +49,6 @@ enum : int
     PS_VERSION = PS_V28_PENDING,
 };
 const char* const PALLET_SOURCE_SECTION = "PalletSource";
-
-void Rows(CArchive& ar, std::vector<std::string>& rows)
-{
-    if (ar.IsStoring())
-        ar.WriteStringList(rows);
-    else
-    {
-        rows.clear();
-        ar.ReadStringList(rows);
-    }
-}
-
 } // namespace
 
 CGLPalletSource::CGLPalletSource()
@@ -238,7 +226,7 @@ void CGLPalletSource::Serialize(CArchive& ar)
     {
         ar.Field<std::int32_t>(m_nBatchKeyMode);
         m_pBatchReader->Serialize(ar);
-        Rows(ar, m_KeyQueue);
+        SerializeRows(ar, m_KeyQueue);
     }
     if (v == PS_V13_FORM && !ar.IsStoring())
         ++m_nForm;
@@ -246,7 +234,7 @@ void CGLPalletSource::Serialize(CArchive& ar)
     ar.Field<std::int32_t>(v, PS_V15_HIGHLIGHT, m_bDoneHighlight);
     ar.Field(v, PS_V16_QUEUE, m_strActiveBatch);
     if (v >= PS_V16_QUEUE)
-        Rows(ar, m_QueuedBatches);
+        SerializeRows(ar, m_QueuedBatches);
     ar.Field(v, PS_V17_FILTER, m_strBatchFilterCode);
     ar.Field(v, PS_V18_GAPS, m_fXGap);
     ar.Field(v, PS_V18_GAPS, m_fYGap);
@@ -272,7 +260,7 @@ void CGLPalletSource::Serialize(CArchive& ar)
     else
         m_fDeckHeight = 0.07f * m_fPalletHeight;
     if (v >= PS_V25_USED)
-        Rows(ar, m_UsedKeys);
+        SerializeRows(ar, m_UsedKeys);
     if (v >= PS_V26_ORDERS)
     {
         if (!ar.IsStoring())

@@ -16,9 +16,7 @@
 
 #include "platform/Safeguards.h"
 
-namespace
-{
-void Rows(CArchive& ar, std::vector<std::string>& rows)
+void SerializeRows(CArchive& ar, std::vector<std::string>& rows)
 {
     if (ar.IsStoring())
         ar.WriteStringList(rows);
@@ -28,7 +26,6 @@ void Rows(CArchive& ar, std::vector<std::string>& rows)
         ar.ReadStringList(rows);
     }
 }
-} // namespace
 
 void CSourceGeneration::InitializeGeneration()
 {
@@ -246,7 +243,7 @@ void CSourceGeneration::TableFields(CArchive& ar)
     ar.Field<std::int32_t>(m_bDistributionLoaded);
     ar.Field<std::int32_t>(m_bGenerationLoaded);
     ar.Field<std::int32_t>(m_bBarcodeLoaded);
-    Rows(ar, m_DistributionRows);
-    Rows(ar, m_GenerationRows);
-    Rows(ar, m_BarcodeRows);
+    SerializeRows(ar, m_DistributionRows);
+    SerializeRows(ar, m_GenerationRows);
+    SerializeRows(ar, m_BarcodeRows);
 }

@@ -274,6 +274,9 @@ private:
     }
 };
 
+// A list of file rows in a record: the count, then the rows. Reading replaces the rows held.
+void SerializeRows(CArchive& ar, std::vector<std::string>& rows);
+
 // An accessor of the generation settings as an operation of the source class S. A property bound
 // to it finds its element as an S, without the search a cast to this side base would take.
 template <class S, class R, class... A>
