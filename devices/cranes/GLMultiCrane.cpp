@@ -451,17 +451,8 @@ CElementList& CGLMultiCrane::RackList(int nBank)
 
 const CElementList& CGLMultiCrane::RackList(int nBank) const
 {
-    switch (nBank)
-    {
-    case 2:
-        return m_WorkList2;
-    case 3:
-        return m_RackList3;
-    case 4:
-        return m_RackList4;
-    default:
-        return m_WorkList;
-    }
+    // The other form only picks the list: it changes nothing.
+    return const_cast<CGLMultiCrane*>(this)->RackList(nBank);
 }
 
 bool CGLMultiCrane::AddRackPalletN(CGLElement* pPallet, int nBank)
