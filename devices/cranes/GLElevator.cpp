@@ -279,16 +279,10 @@ void CGLElevator::ShowContextMenu()
 void CGLElevator::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
-    const bool bStoring = ar.IsStoring();
     const int nVer = ar.SerializeVersion(ELEVATOR_VERSION, ELEVATOR_NEWEST_READ, "CGLElevator");
     if (nVer < ELEVATOR_V1)
         ThrowDamagedRecord("CGLElevator", "version " + std::to_string(nVer));
-    if (nVer < ELEVATOR_V7_ELEMENT_COLOUR)
-        ElevatorParts::OldColour(ar, this);
-    for (int i = 0; i < 3; ++i)
-        ar.Dropped<std::int32_t>(nVer, ELEVATOR_V6_HEIGHT_GONE);
-    ar.Field(m_fCraneColumnDiameter);
-    ar.FieldIn(nVer, ELEVATOR_V1, ELEVATOR_V6_HEIGHT_GONE, m_fHeight);
+    SerializeColumns(ar, nVer, ELEVATOR_V1, ELEVATOR_V7_ELEMENT_COLOUR, ELEVATOR_V6_HEIGHT_GONE);
     ar.Field(m_fPlatformPosition);
     ar.Field(m_fUpwardSpeed);
     ar.Field(m_fPlatformHeight);
@@ -302,9 +296,7 @@ void CGLElevator::Serialize(CArchive& ar)
         ar.Field(m_fPlatformWidth);
         ar.Field(m_fPlatformLength);
     }
-    ar.Field(m_nElevatorState);
-    if (!bStoring && (m_nElevatorState < STATE_IDLE || m_nElevatorState > STATE_RETURNING))
-        ThrowDamagedRecord("CGLElevator", "state " + std::to_string(m_nElevatorState));
+    SerializeState(ar, STATE_RETURNING, "CGLElevator");
     ar.Field(nVer, ELEVATOR_V2_DOWNWARD, m_fDownwardSpeed);
     ar.Field(nVer, ELEVATOR_V2_DOWNWARD, m_bReturnInput);
     ar.Field(nVer, ELEVATOR_V2_DOWNWARD, m_pRequestElement);
@@ -313,17 +305,12 @@ void CGLElevator::Serialize(CArchive& ar)
         ar.Field(m_apInput[static_cast<std::size_t>(i)]);
         ar.Field(m_apOutput[static_cast<std::size_t>(i)]);
     }
-    SerializeMessageList(ar, m_MessageQueue, ElevatorParts::MAX_MESSAGES, "CGLElevator",
-                         ECountForm::int32);
-    SerializeMessageList(ar, m_MessageQueue2, ElevatorParts::MAX_MESSAGES, "CGLElevator",
-                         ECountForm::int32);
+    SerializeMessageLists(ar, "CGLElevator");
     ar.Field(nVer, ELEVATOR_V3_DELIVERY, m_pDeliveryTarget);
     ar.Field(nVer, ELEVATOR_V3_DELIVERY, m_fTargetPosition);
     ar.Field(nVer, ELEVATOR_V3_DELIVERY, m_bMovingUp);
     ar.Field(nVer, ELEVATOR_V5_MOVING, m_bMoving);
     SerializeRequests(ar);
-    if (!bStoring)
-        m_pDocument = ar.m_pElementDocument;
 }
 
 // ---- Properties ----

@@ -188,34 +188,21 @@ void CGLElevator2::Draw(CQoremuView* pView) const
 void CGLElevator2::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
-    const bool bStoring = ar.IsStoring();
     const int nVer = ar.SerializeVersion(ELEVATOR2_VERSION, ELEVATOR2_NEWEST_READ, "CGLElevator2");
     if (nVer < ELEVATOR2_V1)
         ThrowDamagedRecord("CGLElevator2", "version " + std::to_string(nVer));
-    if (nVer < ELEVATOR2_V5_ELEMENT_COLOUR)
-        ElevatorParts::OldColour(ar, this);
-    for (int i = 0; i < 3; ++i)
-        ar.Dropped<std::int32_t>(nVer, ELEVATOR2_V4_HEIGHT_GONE);
-    ar.Field(m_fCraneColumnDiameter);
-    ar.FieldIn(nVer, ELEVATOR2_V1, ELEVATOR2_V4_HEIGHT_GONE, m_fHeight);
+    SerializeColumns(ar, nVer, ELEVATOR2_V1, ELEVATOR2_V5_ELEMENT_COLOUR, ELEVATOR2_V4_HEIGHT_GONE);
     for (float* p : {&m_fPlatformPosition, &m_fVerticalSpeed, &m_fPlatformHeight, &m_fPlatformWidth,
                      &m_fPlatformLength})
         ar.Field(*p);
     if (nVer < ELEVATOR2_V2_ONE_COLOUR)
         ElevatorParts::OldColour(ar, this);
-    ar.Field(m_nElevatorState);
-    if (!bStoring && (m_nElevatorState < STATE_IDLE || m_nElevatorState > STATE_HANDING_OVER))
-        ThrowDamagedRecord("CGLElevator2", "state " + std::to_string(m_nElevatorState));
+    SerializeState(ar, STATE_HANDING_OVER, "CGLElevator2");
     for (CGLElement*& p : m_apStation)
         ar.Field(p);
-    SerializeMessageList(ar, m_MessageQueue, ElevatorParts::MAX_MESSAGES, "CGLElevator2",
-                         ECountForm::int32);
-    SerializeMessageList(ar, m_MessageQueue2, ElevatorParts::MAX_MESSAGES, "CGLElevator2",
-                         ECountForm::int32);
+    SerializeMessageLists(ar, "CGLElevator2");
     ar.Field(nVer, ELEVATOR2_V3_MOVING, m_bMoving);
     SerializeRequests(ar);
-    if (!bStoring)
-        m_pDocument = ar.m_pElementDocument;
 }
 
 // ---- Properties ----

@@ -727,10 +727,7 @@ void CGLElevator3::Serialize(CArchive& ar)
     const int nLoads = nVer >= ELEVATOR3_V2_PLATFORMS ? MAX_PLATFORMS : 20;
     for (int p = 0; p < nLoads; ++p)
         ar.Field(At(m_apPlatformLoad, p));
-    SerializeMessageList(ar, m_MessageQueue, ElevatorParts::MAX_MESSAGES, "CGLElevator3",
-                         ECountForm::int32);
-    SerializeMessageList(ar, m_MessageQueue2, ElevatorParts::MAX_MESSAGES, "CGLElevator3",
-                         ECountForm::int32);
+    SerializeMessageLists(ar, "CGLElevator3");
     if (nVer >= ELEVATOR3_V2_PLATFORMS)
     {
         for (float* p : {&m_fCraneLength, &m_fPitDepth, &m_fBeamThickness})
@@ -771,7 +768,6 @@ void CGLElevator3::Serialize(CArchive& ar)
     SerializeRequests(ar);
     if (bStoring)
         return;
-    m_pDocument = ar.m_pElementDocument;
     m_fHeight = m_fCraneHeight;
     if (nVer < ELEVATOR3_V5_OWN_POSITION)
         m_fPositionZ = -m_fPitDepth;

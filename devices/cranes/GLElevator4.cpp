@@ -560,17 +560,13 @@ void CGLElevator4::Serialize(CArchive& ar)
         ar.Field(p);
     for (CGLElement*& p : m_apTrayLoad)
         ar.Field(p);
-    SerializeMessageList(ar, m_MessageQueue, ElevatorParts::MAX_MESSAGES, "CGLElevator4",
-                         ECountForm::int32);
-    SerializeMessageList(ar, m_MessageQueue2, ElevatorParts::MAX_MESSAGES, "CGLElevator4",
-                         ECountForm::int32);
+    SerializeMessageLists(ar, "CGLElevator4");
     if (!bStoring)
         ComputeNextStations();
     ar.Field(nVer, ELEVATOR4_V2_RANDOM_LOADING, m_bRandomLoading);
     SerializeRequests(ar);
     if (bStoring)
         return;
-    m_pDocument = ar.m_pElementDocument;
     m_fHeight = m_fCraneHeight;
     m_anStopPlatform.fill(-1);
 }

@@ -4,6 +4,7 @@
 
 #include "control/GLIOSection.h"
 #include "devices/cranes/GLElevatorParts.h"
+#include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementLists.h"
@@ -38,6 +39,12 @@ void CGLLift::DeleteRequests()
     m_Requests.clear();
 }
 
+void CGLLift::SerializeMessageLists(CArchive& ar, const char* pszClass)
+{
+    for (std::vector<CMessage*>* pList : {&m_MessageQueue, &m_MessageQueue2})
+        SerializeMessageList(ar, *pList, ElevatorParts::MAX_MESSAGES, pszClass, ECountForm::int32);
+}
+
 void CGLLift::SerializeRequests(CArchive& ar)
 {
     if (ar.IsStoring())
@@ -48,6 +55,7 @@ void CGLLift::SerializeRequests(CArchive& ar)
     DeleteRequests();
     ar.ReadOwnedObjectList(m_Requests);
     m_Requests.erase(std::remove(m_Requests.begin(), m_Requests.end(), nullptr), m_Requests.end());
+    m_pDocument = ar.m_pElementDocument;
 }
 
 void CGLLift::TakeLoad(CGLElement*& pSlot, CGLElement* pLoad)
@@ -169,6 +177,24 @@ void CGLPlatformLift::SetPlatformDefaults()
     m_fPlatformWidth = 1.1f;
     m_fCraneColumnDiameter = 0.15f;
     m_bMoving = 0;
+}
+
+void CGLPlatformLift::SerializeColumns(CArchive& ar, int nVer, int nFirst, int nColourMoved,
+                                       int nHeightGone)
+{
+    if (nVer < nColourMoved)
+        ElevatorParts::OldColour(ar, this);
+    for (int i = 0; i < 3; ++i)
+        ar.Dropped<std::int32_t>(nVer, nHeightGone);
+    ar.Field(m_fCraneColumnDiameter);
+    ar.FieldIn(nVer, nFirst, nHeightGone, m_fHeight);
+}
+
+void CGLPlatformLift::SerializeState(CArchive& ar, int nLast, const char* pszClass)
+{
+    ar.Field(m_nElevatorState);
+    if (!ar.IsStoring() && (m_nElevatorState < STATE_IDLE || m_nElevatorState > nLast))
+        ThrowDamagedRecord(pszClass, "state " + std::to_string(m_nElevatorState));
 }
 
 void CGLPlatformLift::ReceiveTransportInstruction(CMessage* pMessage)

@@ -31,8 +31,12 @@ protected:
     CGLLift() = default;
 
     void DeleteRequests();
+    // The base's two message lists in a lift's record, each a 4-byte count and its messages;
+    // pszClass names the record a damaged list is reported in.
+    void SerializeMessageLists(CArchive& ar, const char* pszClass);
     // The requests, the last part of every lift's record: an object list; read, it replaces the
-    // requests held, and an entry a damaged file leaves empty is dropped.
+    // requests held, an entry a damaged file leaves empty is dropped, and the lift then belongs
+    // to the archive's document.
     void SerializeRequests(CArchive& ar);
     // The load rides on the platform slot: parent the lift, position (0, 0, 0), placement 0.
     void TakeLoad(CGLElement*& pSlot, CGLElement* pLoad);
@@ -106,6 +110,13 @@ protected:
     // Element and platform defaults: Height 5 (the columns), Length 0.8, Width 1, Color1
     // (0.7, 0.7, 0.2), idle and arrived at platform position 0.
     void SetPlatformDefaults();
+    // The start of a platform lift's own record, after its version nVer: the element colours in
+    // records before nColourMoved, three integers dropped in records before nHeightGone, the
+    // column diameter, and the lift's own height in records from nFirst to before nHeightGone.
+    void SerializeColumns(CArchive& ar, int nVer, int nFirst, int nColourMoved, int nHeightGone);
+    // The lift's state; read, a state past nLast, the last this lift knows, is a damaged record
+    // of class pszClass.
+    void SerializeState(CArchive& ar, int nLast, const char* pszClass);
     // One sub-step: nothing while the power is off (0); an idle lift leaves idle (LeaveIdle),
     // the platform travels at fUpSpeed or fDownSpeed, arrives, and hands its load over. Inline,
     // so that a final lift's step calls its own LeaveIdle directly.

@@ -7,9 +7,13 @@
 #include "devices/cranes/GLElevator4.h"
 #include "document/QoremuDoc.h"
 #include "kernel/Message.h"
+#include "platform/Archive.h"
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -202,4 +206,75 @@ TEST(Lifts, AStationOrLoadDeletedAloneLeavesTheLift)
         lift.m_doc.RemoveElement(lift.m_pLift, 1);
         EXPECT_EQ(lift.m_doc.GetElements().size(), nBefore - 2);
     }
+}
+
+// A lift read takes the archive's document, none included: a record read outside a document
+// leaves the lift outside it.
+TEST(Lifts, ARecordKeepsBothMessageListsAndTheLiftTakesTheArchivesDocument)
+{
+    for (const SLiftKind& kind : kLifts)
+    {
+        SCOPED_TRACE(kind.pszName);
+        CQoremuDoc doc;
+        std::unique_ptr<CGLElement> pLift(kind.make());
+        for (std::vector<CMessage*>* pList : {&pLift->m_MessageQueue, &pLift->m_MessageQueue2})
+        {
+            auto* pMessage = new CMessage;
+            pMessage->SetStringParam("m_strEvent", pList == &pLift->m_MessageQueue ? "A" : "B");
+            pList->push_back(pMessage);
+        }
+        CArchive out;
+        pLift->Serialize(out);
+        CArchive in(out.GetBuffer());
+        std::unique_ptr<CGLElement> pCopy(kind.make());
+        pCopy->SetDocument(&doc);
+        pCopy->Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(pCopy->m_pDocument, nullptr);
+        ASSERT_EQ(pCopy->m_MessageQueue.size(), 1u);
+        ASSERT_EQ(pCopy->m_MessageQueue2.size(), 1u);
+        EXPECT_EQ(pCopy->m_MessageQueue[0]->GetStringParam("m_strEvent"), "A");
+        EXPECT_EQ(pCopy->m_MessageQueue2[0]->GetStringParam("m_strEvent"), "B");
+        CArchive again;
+        pCopy->Serialize(again);
+        EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+    }
+}
+
+// In the newest record of both platform lifts the state follows 28 bytes of their own: the
+// version, the column diameter and five platform values.
+TEST(Lifts, APlatformLiftRefusesARecordWithAStateItDoesNotKnow)
+{
+    struct SCase
+    {
+        const char* pszName;
+        std::function<CGLPlatformLift*()> make;
+        int nLast;
+    };
+    const SCase cases[] = {
+        {"sectioned", [] { return new CGLElevator; }, CGLElevator::STATE_RETURNING},
+        {"floor stations", [] { return new CGLElevator2; }, CGLElevator2::STATE_HANDING_OVER},
+    };
+    for (const SCase& c : cases)
+        for (std::int32_t nState : {c.nLast, c.nLast + 1, -1})
+        {
+            SCOPED_TRACE(std::string(c.pszName) + ", state " + std::to_string(nState));
+            std::unique_ptr<CGLPlatformLift> pLift(c.make());
+            CArchive base;
+            pLift->CGLElement::Serialize(base);
+            CArchive out;
+            pLift->Serialize(out);
+            std::vector<std::uint8_t> bytes = out.GetBuffer();
+            std::memcpy(bytes.data() + base.GetBuffer().size() + 28, &nState, sizeof nState);
+            CArchive in(bytes);
+            std::unique_ptr<CGLPlatformLift> pCopy(c.make());
+            if (nState != c.nLast)
+            {
+                EXPECT_THROW(pCopy->Serialize(in), CArchiveException);
+                continue;
+            }
+            pCopy->Serialize(in);
+            EXPECT_EQ(in.GetBytesLeft(), 0u);
+            EXPECT_EQ(pCopy->GetElevatorState(), c.nLast);
+        }
 }
