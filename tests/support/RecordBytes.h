@@ -52,3 +52,13 @@ inline bool HoldsInt32(const std::vector<std::uint8_t>& aBytes, std::int32_t n)
             return true;
     return false;
 }
+
+// A short fingerprint of a record's bytes (64-bit FNV-1a), for a test that pins a record it would
+// take pages to spell out.
+inline std::uint64_t RecordDigest(const std::vector<std::uint8_t>& aBytes)
+{
+    std::uint64_t h = 14695981039346656037ull;
+    for (std::uint8_t b : aBytes)
+        h = (h ^ b) * 1099511628211ull;
+    return h;
+}

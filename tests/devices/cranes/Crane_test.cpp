@@ -5,7 +5,10 @@
 #include "elements/ElementProperty.h"
 #include "kernel/AccelMotion.h"
 #include "kernel/Message.h"
+#include "kernel/RoundRobinList.h"
+#include "kernel/TimerManager.h"
 #include "platform/Archive.h"
+#include "tests/support/RecordBytes.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -505,6 +508,269 @@ TEST_F(CraneTest, OldRecordsReadWithTheirVersionRules)
         EXPECT_EQ(crane.GetCellCount(), 100);
         ASSERT_EQ(crane.GetJobQueue().size(), 1u);
         EXPECT_EQ(crane.GetJobQueue().front()->GetIntParam("m_nMessageType"), 2);
+    }
+}
+
+namespace
+{
+// A crane record of version v written field by field as that version stored it, every plain
+// field with a value of its own (numbered from 101), so a field read from another's place or
+// under another version shows in what the crane keeps. The rack is 2 x 10 x 5 cells with cell
+// 42 disabled, one motion band, storing rule 2 and one queued message.
+std::vector<std::uint8_t> NumberedCraneRecord(int v)
+{
+    CGLCrane crane;
+    CArchive ar;
+    crane.CGLElement::Serialize(ar);
+    int nNext = 101;
+    auto i32 = [&](int nCount = 1)
+    {
+        for (int k = 0; k < nCount; ++k)
+            ar << static_cast<std::int32_t>(nNext++);
+    };
+    auto f32 = [&](int nCount = 1)
+    {
+        for (int k = 0; k < nCount; ++k)
+            ar << static_cast<float>(nNext++) * 0.125f;
+    };
+    auto val = [&ar](std::int32_t n) { ar << n; };
+    auto none = [&ar](int n)
+    {
+        for (int k = 0; k < n; ++k)
+            ar.WriteObject(static_cast<CObject*>(nullptr));
+    };
+    auto floats = [&](std::size_t nSize)
+    {
+        std::vector<float> a(nSize);
+        for (float& f : a)
+            f = static_cast<float>(nNext++) * 0.125f;
+        ar.ValueArray(a);
+    };
+    const CElementList noList;
+    val(v);
+    i32(4);
+    val(0); // reserved word
+    if (v < 9)
+        f32(6); // colours 1 and 2
+    f32(6);
+    if (v < 32)
+        f32(); // travel speed
+    f32(4);
+    if (v < 32)
+        f32(); // lift speed
+    if (v < 9)
+        f32(3); // colour 3
+    f32(8);
+    for (int n : {2, 10})
+        val(n);
+    i32(4);
+    val(5);
+    none(5);
+    ar << std::string("PALLET");
+    val(0); // report list
+    val(0); // update list
+    if (v >= 2)
+        f32();
+    if (v >= 3)
+        i32();
+    if (v >= 4)
+        none(2 * (v < 7 ? 10 * 2 : 16 * 4));
+    if (v >= 5)
+    {
+        f32(6);
+        i32();
+    }
+    if (v >= 6)
+        i32();
+    if (v >= 7)
+    {
+        val(0); // input-device mode, not kept
+        none(2);
+        i32(2);
+    }
+    if (v >= 8)
+    {
+        i32(2);
+        f32(5);
+        for (int n : {0, 2}) // fork extended, side: as written again since version 27
+            val(n);
+        f32(3);
+    }
+    if (v >= 10)
+    {
+        if (v < 32)
+            f32(6);
+        CAccelMotion motion;
+        motion.Serialize(ar);
+        motion.Serialize(ar);
+    }
+    if (v >= 11)
+    {
+        f32();
+        i32(2);
+    }
+    if (v >= 12)
+    {
+        i32(2);
+        f32(3);
+    }
+    if (v >= 13)
+        i32();
+    if (v >= 14)
+        ar.WriteObjectList(noList);
+    if (v >= 15)
+    {
+        ar << std::string("AREA");
+        val(3);
+    }
+    if (v >= 16)
+    {
+        std::vector<std::uint8_t> flags(100, 0);
+        flags[42] = CRANE_CELL_DISABLED;
+        ar.WriteCount(100);
+        ar.Write(flags.data(), flags.size());
+        ar.WriteObjectList(noList);
+        val(0);
+    }
+    if (v >= 17)
+        none(1);
+    if (v >= 19)
+        val(2);
+    if (v >= 20)
+    {
+        val(0);
+        std::vector<float> sections = crane.GetBaySections(), levels = crane.GetLevelPositions();
+        ar.ValueArray(sections);
+        ar.ValueArray(levels);
+    }
+    if (v == 22)
+    {
+        i32(3);
+        ar.WriteObjectList(noList);
+        ar.WriteObjectList(noList);
+        i32(4);
+    }
+    if (v >= 24)
+        i32();
+    if (v >= 25)
+        i32(2);
+    if (v >= 27)
+        for (int n : {2, 0})
+            val(n);
+    if (v >= 28)
+        i32(3);
+    if (v >= 29)
+        i32(2);
+    if (v >= 30)
+        i32(2);
+    if (v == 31)
+        f32(6);
+    if (v >= 32)
+    {
+        for (int k = 0; k < 24; ++k)
+            floats(1);
+        floats(2);
+        floats(2);
+        val(0);
+        val(1);
+        for (int k = 0; k < 4; ++k)
+            floats(1);
+    }
+    if (v >= 33)
+        i32();
+    if (v >= 34)
+        i32();
+    if (v >= 35)
+        f32(2);
+    if (v >= 36)
+        i32();
+    if (v >= 37)
+        none(2);
+    if (v >= 38)
+        i32();
+    if (v >= 39)
+    {
+        CTimer timer;
+        timer.Serialize(ar);
+        ar << static_cast<double>(nNext++) * 0.25;
+        CRoundRobinList cursor;
+        cursor.Serialize(ar);
+        i32();
+        ar << std::string("DEST");
+    }
+    CMessage job;
+    job.SetIntParam("m_nMessageType", 2);
+    ar.WriteCount(1);
+    ar.WriteObject(&job);
+    return ar.GetBuffer();
+}
+} // namespace
+
+// Every version the crane reads, each field with a value of its own: what the crane keeps of it
+// is pinned by the fingerprint of the record it writes again, and a record of its own version
+// is written back byte for byte.
+TEST_F(CraneTest, EveryVersionOfTheRecordReadsAsItAlwaysDid)
+{
+    // By version, from 1.
+    const std::uint64_t aDigests[] = {
+        8681577272118299050ull,
+        7629112189435694045ull,
+        1525888275145558186ull,
+        1525888275145558186ull,
+        12150078404975806254ull,
+        11915878594937639405ull,
+        428249453135200112ull,
+        13959965084774528384ull,
+        14634492273029934096ull,
+        13672981639556694874ull,
+        7796833037178113481ull,
+        9450040554171253459ull,
+        17645931597640876863ull,
+        17645931597640876863ull,
+        4593138484043949718ull,
+        4593138484043949718ull,
+        4593138484043949718ull,
+        9052947127924976273ull,
+        7610399246733621653ull,
+        7013218477330799923ull,
+        7013218477330799923ull,
+        7013218477330799923ull,
+        7013218477330799923ull,
+        5138513783625394186ull,
+        12462142706642649751ull,
+        4716458785143886781ull,
+        4716458785143886781ull,
+        1089781232003146965ull,
+        996537195861182066ull,
+        7010987413420747538ull,
+        2487292357571024670ull,
+        924480287450220083ull,
+        13695767364431386827ull,
+        16534239354230369715ull,
+        17926762092459946232ull,
+        3799423304569961276ull,
+        3799423304569961276ull,
+        2660972641003427576ull,
+        9492364493328717578ull,
+    };
+    static_assert(std::size(aDigests) == 39);
+    for (int v = 1; v <= 39; ++v)
+    {
+        SCOPED_TRACE(v);
+        const std::vector<std::uint8_t> bytes = NumberedCraneRecord(v);
+        CArchive in(bytes);
+        CGLCrane crane;
+        crane.Serialize(in);
+        std::vector<std::unique_ptr<CObject>> loaded;
+        for (CObject* o : in.GetLoadedObjects())
+            if (!in.IsClaimed(o))
+                loaded.emplace_back(o);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        CArchive out;
+        crane.Serialize(out);
+        if (v == 39)
+            EXPECT_EQ(out.GetBuffer(), bytes);
+        EXPECT_EQ(RecordDigest(out.GetBuffer()), aDigests[v - 1]);
     }
 }
 

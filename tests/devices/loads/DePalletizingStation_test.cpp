@@ -9,6 +9,7 @@
 #include "platform/Archive.h"
 #include "tests/devices/loads/StationTestKit.h"
 #include "tests/support/NameLists.h"
+#include "tests/support/RecordBytes.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -241,6 +242,70 @@ TEST(CGLDePalletizingStation, RecordRoundTripsAndReadsVersionFourWithTheForm)
     CArchive damaged(cut);
     EXPECT_ANY_THROW(delete damaged.ReadObject(RUNTIME_CLASS(CDepalletizer)));
     LeaveLoadedToTest(damaged);
+}
+
+// Every version the station reads, each field with a value of its own: what the station keeps
+// of it is pinned by the fingerprint of the record it writes again, and a record of its own
+// version is written back byte for byte.
+TEST(CGLDePalletizingStation, EveryVersionOfTheRecordReadsAsItAlwaysDid)
+{
+    // By version, from 1.
+    const std::uint64_t aDigests[] = {
+        10349042707286125454ull,
+        579321148601082684ull,
+        1190788471622106313ull,
+        4459744603416912741ull,
+        11019929275318236764ull,
+        2533742554366269709ull,
+        16031689677970851362ull,
+        13831175315219881885ull,
+        3619522693074039085ull,
+        10610536925370227052ull,
+    };
+    static_assert(std::size(aDigests) == 10);
+    for (int v = 1; v <= 10; ++v)
+    {
+        SCOPED_TRACE(v);
+        CNumberedStationRecord<CDepalletizer> record(v);
+        record.Floats(); // speed
+        record.Archive().WriteObject(nullptr);
+        record.Archive().WriteObject(nullptr);
+        if (v < 5)
+            record.Ints(); // the element's form
+        record.Ints(2);
+        record.Value(0); // message lists
+        record.Value(0);
+        if (v >= 2)
+        {
+            record.Ints();
+            record.Floats();
+        }
+        if (v >= 3)
+        {
+            record.Archive().WriteCount(0); // order records
+            record.Archive().WriteObject(nullptr);
+            record.Archive() << std::string("SPARE");
+            record.Value(-1); // no next line
+            record.Archive().WriteCount(0);
+            record.Value(-1); // no next item
+            record.Archive().WriteCount(0);
+            record.Ints();
+        }
+        if (v >= 4)
+            record.Ints();
+        if (v >= 6)
+            record.Ints(2);
+        for (int n = 7; n <= 10; ++n)
+            if (v >= n)
+                record.Ints();
+        const std::vector<std::uint8_t> bytes = record.Bytes();
+        std::unique_ptr<CDepalletizer> p(ReadRecordBytes<CDepalletizer>(bytes, nullptr, true));
+        ASSERT_NE(p, nullptr);
+        const std::vector<std::uint8_t> again = WriteRecordBytes(p.get());
+        if (v == 10)
+            EXPECT_EQ(again, bytes);
+        EXPECT_EQ(RecordDigest(again), aDigests[v - 1]);
+    }
 }
 
 namespace

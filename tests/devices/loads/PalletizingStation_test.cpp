@@ -4,9 +4,11 @@
 #include "devices/loads/StationDeck.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
+#include "kernel/TimerManager.h"
 #include "platform/Archive.h"
 #include "tests/devices/loads/StationTestKit.h"
 #include "tests/support/NameLists.h"
+#include "tests/support/RecordBytes.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -300,6 +302,63 @@ TEST(CGLPalletizingStation, RecordRoundTripsAndReadsOlderVersions)
     CArchive damaged(cut);
     EXPECT_ANY_THROW(delete damaged.ReadObject(RUNTIME_CLASS(CStation)));
     LeaveLoadedToTest(damaged);
+}
+
+// Every version the station reads, each field with a value of its own: what the station keeps
+// of it is pinned by the fingerprint of the record it writes again, and a record of its own
+// version is written back byte for byte.
+TEST(CGLPalletizingStation, EveryVersionOfTheRecordReadsAsItAlwaysDid)
+{
+    // By version, from 1.
+    const std::uint64_t aDigests[] = {
+        213409569451040343ull,
+        941562655743698701ull,
+        423906489961258076ull,
+        15004557359189516431ull,
+        14660512874231976784ull,
+        11534397821886880610ull,
+        8624252030743047157ull,
+        17459418257677556562ull,
+    };
+    static_assert(std::size(aDigests) == 8);
+    for (int v = 1; v <= 8; ++v)
+    {
+        SCOPED_TRACE(v);
+        CNumberedStationRecord<CStation> record(v);
+        record.Floats(); // speed
+        record.Archive().WriteObject(nullptr);
+        record.Archive().WriteObject(nullptr);
+        if (v < 4)
+            record.Ints(); // the element's form
+        record.Ints(2);
+        if (v >= 2)
+        {
+            record.Ints();
+            record.Floats();
+        }
+        if (v >= 3)
+            record.Ints(2);
+        if (v >= 5)
+            record.Ints(2);
+        if (v >= 6)
+        {
+            record.Ints();
+            record.Floats();
+            CTimer timer;
+            timer.Serialize(record.Archive());
+        }
+        if (v >= 7)
+            record.Ints();
+        if (v >= 8)
+            record.Archive() << std::string("OUT_9");
+        const std::vector<std::uint8_t> bytes = record.Bytes();
+        std::unique_ptr<CStation> p(ReadRecordBytes<CStation>(bytes, nullptr, true));
+        ASSERT_NE(p, nullptr);
+        const std::vector<std::uint8_t> again = WriteRecordBytes(p.get());
+        if (v == 8)
+            EXPECT_EQ(again, bytes);
+        EXPECT_EQ(RecordDigest(again), aDigests[v - 1]);
+    }
 }
 
 namespace
