@@ -3,8 +3,10 @@
 #include "elements/ElementProperty.h"
 #include "elements/TypeDefaults.h"
 #include "kernel/MessageParam.h"
+#include "platform/Archive.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,9 +22,13 @@
 // dialogs, the export and the name look-ups show); the type-defaults section takes its keys in
 // the order of their places, which is the order a new file gets them in.
 //
-// The record is not served from the rows: its order is the wire order, with reserved words,
-// references and branches between the fields. The version column says which record version
-// brought each field, for the reader who checks a row against the record.
+// The record is served from the rows in runs. Its order is the wire order, with reserved words,
+// references, lists and branches between the fields, so the record code names each run of plain
+// fields and the table serves it: a row's record column gives the run, the row's place in it and
+// the member the value is read into as the record stores it (not through a setter, which may
+// bound or normalise it). The version column says which record version brought the field: an
+// older record leaves the member as it is, and a field whose old form is converted has that
+// conversion beside its run in the record code. A row may be in the record only.
 
 enum EFieldKind : int
 {
@@ -58,6 +64,58 @@ enum : int
     FIELD_NOT_RECORDED = 0, // the version of a field this class's record does not hold
 };
 
+enum : int
+{
+    FIELD_NO_RUN = -1, // the run of a field the class's record does not serve from the table
+};
+
+// Where the class's record holds a field: the run and the place in it (0, 1, 2, ... in wire
+// order), and the member as the record reads and writes it. An int is 32 bits on disk, a float
+// and a double as themselves, a text as the archive writes texts.
+template <class T> struct SFieldRecord
+{
+    constexpr SFieldRecord() = default;
+    constexpr SFieldRecord(int run, int place, int T::*p)
+        : nRun(run), nPlace(place), pInt(p), nMember(MEMBER_INT)
+    {
+    }
+    constexpr SFieldRecord(int run, int place, float T::*p)
+        : nRun(run), nPlace(place), pFloat(p), nMember(MEMBER_FLOAT)
+    {
+    }
+    constexpr SFieldRecord(int run, int place, double T::*p)
+        : nRun(run), nPlace(place), pDouble(p), nMember(MEMBER_DOUBLE)
+    {
+    }
+    constexpr SFieldRecord(int run, int place, std::string T::*p)
+        : nRun(run), nPlace(place), pText(p), nMember(MEMBER_TEXT)
+    {
+    }
+    // One part of a colour held as three floats.
+    constexpr SFieldRecord(int run, int place, float (T::*p)[3], int part)
+        : nRun(run), nPlace(place), pColor(p), nColorPart(part), nMember(MEMBER_COLOR_PART)
+    {
+    }
+
+    int nRun = FIELD_NO_RUN;
+    int nPlace = 0;
+    int T::*pInt = nullptr;
+    float T::*pFloat = nullptr;
+    double T::*pDouble = nullptr;
+    std::string T::*pText = nullptr;
+    float (T::*pColor)[3] = nullptr;
+    int nColorPart = 0;
+    enum EMember : int
+    {
+        MEMBER_NONE,
+        MEMBER_INT,
+        MEMBER_FLOAT,
+        MEMBER_DOUBLE,
+        MEMBER_TEXT,
+        MEMBER_COLOR_PART,
+    } nMember = MEMBER_NONE;
+};
+
 // The names of a row, in the order the table's columns show them.
 struct SFieldNames
 {
@@ -85,51 +143,68 @@ template <class T> struct SFieldRow
     // The soundness check below reads which accessors a row was given from these constructors,
     // not by comparing member pointers with null: a pointer to a virtual member is no constant
     // to compare in every build (the sanitizers' among them).
-    constexpr SFieldRow(EFieldKind kind, SFieldNames n, FloatGet get)
-        : nKind(kind), names(n), pfnGetFloat(get), nGetter(GETS_FLOAT)
+    constexpr SFieldRow(EFieldKind kind, SFieldNames n, FloatGet get, SFieldRecord<T> rec = {})
+        : nKind(kind), names(n), record(rec), pfnGetFloat(get), nGetter(GETS_FLOAT)
     {
     }
-    constexpr SFieldRow(EFieldKind kind, SFieldNames n, FloatGet get, FloatSet set)
-        : nKind(kind), names(n), pfnGetFloat(get), pfnSetFloat(set), nGetter(GETS_FLOAT),
+    constexpr SFieldRow(EFieldKind kind, SFieldNames n, FloatGet get, FloatSet set,
+                        SFieldRecord<T> rec = {})
+        : nKind(kind), names(n), record(rec), pfnGetFloat(get), pfnSetFloat(set),
+          nGetter(GETS_FLOAT), bSetter(true)
+    {
+    }
+    constexpr SFieldRow(EFieldKind kind, SFieldNames n, FloatGetMutable get,
+                        SFieldRecord<T> rec = {})
+        : nKind(kind), names(n), record(rec), pfnGetFloatMutable(get), nGetter(GETS_FLOAT)
+    {
+    }
+    constexpr SFieldRow(EFieldKind kind, SFieldNames n, FloatGetMutable get, FloatSet set,
+                        SFieldRecord<T> rec = {})
+        : nKind(kind), names(n), record(rec), pfnGetFloatMutable(get), pfnSetFloat(set),
+          nGetter(GETS_FLOAT), bSetter(true)
+    {
+    }
+    constexpr SFieldRow(EFieldKind kind, SFieldNames n, IntGet get, SFieldRecord<T> rec = {})
+        : nKind(kind), names(n), record(rec), pfnGetInt(get), nGetter(GETS_INT)
+    {
+    }
+    constexpr SFieldRow(EFieldKind kind, SFieldNames n, IntGet get, IntSet set,
+                        SFieldRecord<T> rec = {})
+        : nKind(kind), names(n), record(rec), pfnGetInt(get), pfnSetInt(set), nGetter(GETS_INT),
           bSetter(true)
     {
     }
-    constexpr SFieldRow(EFieldKind kind, SFieldNames n, FloatGetMutable get)
-        : nKind(kind), names(n), pfnGetFloatMutable(get), nGetter(GETS_FLOAT)
+    constexpr SFieldRow(EFieldKind kind, SFieldNames n, IntGetMutable get,
+                        SFieldRecord<T> rec = {})
+        : nKind(kind), names(n), record(rec), pfnGetIntMutable(get), nGetter(GETS_INT)
     {
     }
-    constexpr SFieldRow(EFieldKind kind, SFieldNames n, FloatGetMutable get, FloatSet set)
-        : nKind(kind), names(n), pfnGetFloatMutable(get), pfnSetFloat(set), nGetter(GETS_FLOAT),
-          bSetter(true)
+    constexpr SFieldRow(EFieldKind kind, SFieldNames n, IntGetMutable get, IntSet set,
+                        SFieldRecord<T> rec = {})
+        : nKind(kind), names(n), record(rec), pfnGetIntMutable(get), pfnSetInt(set),
+          nGetter(GETS_INT), bSetter(true)
     {
     }
-    constexpr SFieldRow(EFieldKind kind, SFieldNames n, IntGet get)
-        : nKind(kind), names(n), pfnGetInt(get), nGetter(GETS_INT)
+    constexpr SFieldRow(EFieldKind kind, SFieldNames n, TextGet get, SFieldRecord<T> rec = {})
+        : nKind(kind), names(n), record(rec), pfnGetText(get), nGetter(GETS_TEXT)
     {
     }
-    constexpr SFieldRow(EFieldKind kind, SFieldNames n, IntGet get, IntSet set)
-        : nKind(kind), names(n), pfnGetInt(get), pfnSetInt(set), nGetter(GETS_INT), bSetter(true)
-    {
-    }
-    constexpr SFieldRow(EFieldKind kind, SFieldNames n, IntGetMutable get)
-        : nKind(kind), names(n), pfnGetIntMutable(get), nGetter(GETS_INT)
-    {
-    }
-    constexpr SFieldRow(EFieldKind kind, SFieldNames n, IntGetMutable get, IntSet set)
-        : nKind(kind), names(n), pfnGetIntMutable(get), pfnSetInt(set), nGetter(GETS_INT),
-          bSetter(true)
-    {
-    }
-    constexpr SFieldRow(EFieldKind kind, SFieldNames n, TextGet get)
-        : nKind(kind), names(n), pfnGetText(get), nGetter(GETS_TEXT)
-    {
-    }
-    constexpr SFieldRow(EFieldKind kind, SFieldNames n, TextGet get, TextSet set)
-        : nKind(kind), names(n), pfnGetText(get), pfnSetText(set), nGetter(GETS_TEXT), bSetter(true)
+    constexpr SFieldRow(EFieldKind kind, SFieldNames n, TextGet get, TextSet set,
+                        SFieldRecord<T> rec = {})
+        : nKind(kind), names(n), record(rec), pfnGetText(get), pfnSetText(set),
+          nGetter(GETS_TEXT), bSetter(true)
     {
     }
     // A row without accessors of its own (a colour).
     constexpr SFieldRow(EFieldKind kind, SFieldNames n) : nKind(kind), names(n) {}
+    // A field of the record only, from record version nSince on; its kind follows the member.
+    constexpr SFieldRow(int nSince, SFieldRecord<T> rec)
+        : nKind(rec.nMember == SFieldRecord<T>::MEMBER_INT    ? FIELD_INT
+                : rec.nMember == SFieldRecord<T>::MEMBER_TEXT ? FIELD_TEXT
+                                                               : FIELD_FLOAT),
+          names{nullptr, nullptr, FIELD_NO_PROFILE, nSince}, record(rec)
+    {
+    }
 
     constexpr bool IsFloat() const
     {
@@ -148,6 +223,13 @@ template <class T> struct SFieldRow
     constexpr bool HasIntGetter() const { return nGetter == GETS_INT; }
     constexpr bool HasTextGetter() const { return nGetter == GETS_TEXT; }
     constexpr bool HasSetter() const { return bSetter; }
+    constexpr bool IsRecorded() const { return record.nRun != FIELD_NO_RUN; }
+    // Whether the property table, the type defaults or a peer's message reach the field.
+    constexpr bool IsServedOutsideTheRecord() const
+    {
+        return names.pszProperty != nullptr || names.pszProfileKey != nullptr ||
+               names.nMessage != FIELD_MSG_NONE || IsElementColor();
+    }
 
     float GetFloat(T& element) const
     {
@@ -160,6 +242,7 @@ template <class T> struct SFieldRow
 
     EFieldKind nKind;
     SFieldNames names;
+    SFieldRecord<T> record;
     FloatGet pfnGetFloat = nullptr;
     FloatGetMutable pfnGetFloatMutable = nullptr;
     FloatSet pfnSetFloat = nullptr;
@@ -179,9 +262,11 @@ template <class T> struct SFieldRow
 };
 
 // For a static_assert beside the table: every row's accessors fit its kind, a field a peer can
-// set has a setter, and the type-defaults places are 0, 1, 2, ... each taken once.
+// set has a setter, the type-defaults places are 0, 1, 2, ... each taken once, and so are the
+// places of each run of the record, whose members fit the rows' kinds and versions.
 template <class T, std::size_t N> constexpr bool IsSoundFieldTable(const SFieldRow<T> (&aRows)[N])
 {
+    using R = SFieldRecord<T>;
     int nKeys = 0;
     for (const SFieldRow<T>& r : aRows)
     {
@@ -190,8 +275,30 @@ template <class T, std::size_t N> constexpr bool IsSoundFieldTable(const SFieldR
                            : r.IsFloat() ? r.HasFloatGetter()
                            : r.IsInt()   ? r.HasIntGetter()
                                          : r.HasTextGetter();
-        if (!bFits)
+        // A row of the record only needs no accessors.
+        if (r.IsServedOutsideTheRecord() ? !bFits : !r.IsRecorded())
             return false;
+        if (r.IsRecorded())
+        {
+            const auto m = r.record.nMember;
+            const bool bMemberFits =
+                bColor        ? false
+                : r.IsFloat() ? m == R::MEMBER_FLOAT || m == R::MEMBER_DOUBLE ||
+                                    m == R::MEMBER_COLOR_PART
+                : r.IsInt()   ? m == R::MEMBER_INT
+                              : m == R::MEMBER_TEXT;
+            if (!bMemberFits || r.names.nSince == FIELD_NOT_RECORDED)
+                return false;
+            int nInRun = 0, nSamePlace = 0;
+            for (const SFieldRow<T>& o : aRows)
+            {
+                nInRun += o.record.nRun == r.record.nRun ? 1 : 0;
+                nSamePlace +=
+                    o.record.nRun == r.record.nRun && o.record.nPlace == r.record.nPlace ? 1 : 0;
+            }
+            if (r.record.nPlace < 0 || r.record.nPlace >= nInRun || nSamePlace != 1)
+                return false;
+        }
         const bool bSettable = r.HasSetter();
         if (r.names.nMessage != FIELD_MSG_NONE &&
             (r.names.pszMessage == nullptr || bColor || r.nKind == FIELD_COLOR_PART))
@@ -468,3 +575,56 @@ const SFieldRow<T>* SetFieldValue(T& element, const SFieldRow<T> (&aRows)[N],
         (element.*r.pfnSetText)(param.GetString());
     return pRow;
 }
+
+// ---- The record ----
+
+namespace FieldTableDetail
+{
+template <class T> void SerializeFieldRecord(CArchive& ar, int nVer, T& element, const SFieldRow<T>& r)
+{
+    const SFieldRecord<T>& f = r.record;
+    const int nSince = r.names.nSince;
+    switch (f.nMember)
+    {
+    case SFieldRecord<T>::MEMBER_INT:
+        ar.Field<std::int32_t>(nVer, nSince, element.*f.pInt);
+        break;
+    case SFieldRecord<T>::MEMBER_FLOAT:
+        ar.Field(nVer, nSince, element.*f.pFloat);
+        break;
+    case SFieldRecord<T>::MEMBER_DOUBLE:
+        ar.Field(nVer, nSince, element.*f.pDouble);
+        break;
+    case SFieldRecord<T>::MEMBER_TEXT:
+        ar.Field(nVer, nSince, element.*f.pText);
+        break;
+    case SFieldRecord<T>::MEMBER_COLOR_PART:
+        ar.Field(nVer, nSince, (element.*f.pColor)[f.nColorPart]);
+        break;
+    case SFieldRecord<T>::MEMBER_NONE:
+        break;
+    }
+}
+} // namespace FieldTableDetail
+
+// Reads or writes one run of the record: its rows in the order of their places, each as the
+// archive's field of the row's version (nVer is the record's version, its own when storing).
+template <class T, std::size_t N>
+void SerializeFieldRun(CArchive& ar, int nVer, T& element, const SFieldRow<T> (&aRows)[N],
+                       int nRun)
+{
+    for (int nPlace = 0;; ++nPlace)
+    {
+        const SFieldRow<T>* pRow = nullptr;
+        for (const SFieldRow<T>& r : aRows)
+            if (r.record.nRun == nRun && r.record.nPlace == nPlace)
+            {
+                pRow = &r;
+                break;
+            }
+        if (pRow == nullptr)
+            return;
+        FieldTableDetail::SerializeFieldRecord(ar, nVer, element, *pRow);
+    }
+}
+

@@ -4,6 +4,7 @@
 #include "devices/conveyors/GLOutputSection.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
+#include "devices/loads/PalletStationFields.h"
 #include "devices/loads/StationDeck.h"
 #include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"
@@ -107,41 +108,65 @@ void FreeMessages(std::vector<CMessage*>& list)
 }
 } // namespace
 
-// The station's fields, each listed once: its property (in the property table's order), its type
-// default and the key's place in the section, the record version it came with, and the name a
-// peer's GetValue and SetValue use. The size, the colours, the form and the arrow are the
-// element's fields (in the element's record); their keys sit among these in the section.
-namespace DePalletizingStationFields
+namespace
 {
-using S = CGLDePalletizingStation;
-using E = CGLElement;
-constexpr SFieldRow<S> kRows[] = {
-    // kind      property, type default, its place, record version [, message name, access]
-    {FIELD_BOOL, {"Arrow", "Arrow", 8, FIELD_NOT_RECORDED}, &S::GetArrow, &S::SetArrow},
-    {FIELD_INT,
-     {"GroupNo", nullptr, FIELD_NO_PROFILE, DEPAL_V4_GROUP},
-     &S::GetGroupNo,
-     &S::SetGroupNo},
-    {FIELD_INT,
-     {"DePalletCount", "DePalletCount", 3, DEPAL_V1, "DePalletCount", FIELD_MSG_GET_SET},
-     &S::GetDePalletCount,
-     &S::SetDePalletCount},
-    {FIELD_BOOL,
-     {"InputRotation", nullptr, FIELD_NO_PROFILE, DEPAL_V2_ROTATION},
-     &S::GetInputRotation,
-     &S::SetInputRotation},
-    // Type defaults only: the common property set lists them.
-    {FIELD_LENGTH, {nullptr, "Length", 0, FIELD_NOT_RECORDED}, &E::GetLength, &E::SetLength},
-    {FIELD_LENGTH, {nullptr, "Height", 1, FIELD_NOT_RECORDED}, &E::GetHeight, &E::SetHeight},
-    {FIELD_LENGTH, {nullptr, "Width", 2, FIELD_NOT_RECORDED}, &E::GetWidth, &E::SetWidth},
-    {FIELD_COLOR1, {nullptr, "Color1", 4}},
-    {FIELD_COLOR2, {nullptr, "Color2", 5}},
-    // The form left this record with DEPAL_V5_NO_FORM: the element's record holds it.
-    {FIELD_FORM, {nullptr, "Form_1", 6, FIELD_NOT_RECORDED}, &E::GetForm, &E::SetForm},
-    {FIELD_FORM, {nullptr, "Form_2", 7, DEPAL_V6_DECK}, &S::GetDeckStyle, &S::SetDeckStyle},
+// The runs of the station's record that its field table serves, in wire order.
+enum : int
+{
+    DEPAL_RUN_SPEED,
+    DEPAL_RUN_COUNTS,
+    DEPAL_RUN_ROTATION,
+    DEPAL_RUN_SPARE_TEXT,
+    DEPAL_RUN_LINE_QUANTITY,
+    DEPAL_RUN_SETTINGS,
 };
-static_assert(IsSoundFieldTable(kRows));
-} // namespace DePalletizingStationFields
+} // namespace
+
+// The station's fields, each listed once: its property (in the property table's order), its type
+// default and the key's place in the section, the record version it came with and its run and
+// place in the record, and the name a peer's GetValue and SetValue use. The size, the colours,
+// the form and the arrow are the element's fields (in the element's record); their keys sit
+// among these in the section.
+struct DePalletizingStationFields
+{
+    using S = CGLDePalletizingStation;
+    using Shared = SPalletStationRows<S>;
+    static constexpr SFieldRow<S> kRows[] = {
+        // kind      property, type default, its place, record version [, message name, access]
+        Shared::kArrow,
+        {FIELD_INT,
+         {"GroupNo", nullptr, FIELD_NO_PROFILE, DEPAL_V4_GROUP},
+         &S::GetGroupNo,
+         &S::SetGroupNo,
+         {DEPAL_RUN_SETTINGS, 0, &S::m_nGroupNo}},
+        {FIELD_INT,
+         {"DePalletCount", "DePalletCount", 3, DEPAL_V1, "DePalletCount", FIELD_MSG_GET_SET},
+         &S::GetDePalletCount,
+         &S::SetDePalletCount,
+         {DEPAL_RUN_COUNTS, 0, &S::m_nDePalletCount}},
+        Shared::InputRotation(DEPAL_V2_ROTATION, DEPAL_RUN_ROTATION, 0),
+        Shared::kLength,
+        Shared::kHeight,
+        Shared::kWidth,
+        Shared::kColor1,
+        Shared::kColor2,
+        // The form left this record with DEPAL_V5_NO_FORM: the element's record holds it.
+        Shared::kForm1,
+        Shared::DeckStyle(DEPAL_V6_DECK, DEPAL_RUN_SETTINGS, 1),
+        // The record only.
+        {DEPAL_V1, {DEPAL_RUN_SPEED, 0, &S::m_fConveyerSpeed}},
+        {DEPAL_V1, {DEPAL_RUN_COUNTS, 1, &S::m_nDePalletCounter}},
+        {DEPAL_V2_ROTATION, {DEPAL_RUN_ROTATION, 1, &S::m_fInputRotationAngle}},
+        {DEPAL_V3_ORDERS, {DEPAL_RUN_SPARE_TEXT, 0, &S::m_strSpare}},
+        {DEPAL_V3_ORDERS, {DEPAL_RUN_LINE_QUANTITY, 0, &S::m_nLineQuantity}},
+        {DEPAL_V6_DECK, {DEPAL_RUN_SETTINGS, 2, &S::m_nSpare}},
+        {DEPAL_V7_LAST_MARK, {DEPAL_RUN_SETTINGS, 3, &S::m_nLastMarkMode}},
+        {DEPAL_V8_COUNT_LOAD, {DEPAL_RUN_SETTINGS, 4, &S::m_bCountFromLoad}},
+        {DEPAL_V9_INHERIT, {DEPAL_RUN_SETTINGS, 5, &S::m_nInheritFlags}},
+        {DEPAL_V10_ORDER, {DEPAL_RUN_SETTINGS, 6, &S::m_bOrderCheck}},
+    };
+};
+static_assert(IsSoundFieldTable(DePalletizingStationFields::kRows));
 
 CGLDePalletizingStation::CGLDePalletizingStation()
 {
@@ -816,11 +841,12 @@ void CGLDePalletizingStation::CheckOrderReferences()
 
 void CGLDePalletizingStation::Serialize(CArchive& ar)
 {
+    const auto& aRows = DePalletizingStationFields::kRows;
     CGLElement::Serialize(ar);
     const int nVer = ar.SerializeVersion(DEPAL_VERSION, "CGLDePalletizingStation");
     if (nVer < DEPAL_V1)
         CArchive::CheckVersion(DEPAL_VERSION + 1, DEPAL_VERSION, "CGLDePalletizingStation");
-    ar.Field(m_fConveyerSpeed);
+    SerializeFieldRun(ar, nVer, *this, aRows, DEPAL_RUN_SPEED);
     if (ar.IsStoring())
         ar << m_pInputSection << m_pOutputSection;
     else
@@ -829,8 +855,7 @@ void CGLDePalletizingStation::Serialize(CArchive& ar)
         m_pOutputSection = static_cast<CGLElement*>(ar.ReadObject(RUNTIME_CLASS(CGLElement)));
     }
     ar.FieldIn<std::int32_t>(nVer, DEPAL_V1, DEPAL_V5_NO_FORM, m_nForm);
-    ar.Field<std::int32_t>(m_nDePalletCount);
-    ar.Field<std::int32_t>(m_nDePalletCounter);
+    SerializeFieldRun(ar, nVer, *this, aRows, DEPAL_RUN_COUNTS);
     if (!ar.IsStoring())
     {
         FreeMessages(m_MessageQueue);
@@ -840,8 +865,7 @@ void CGLDePalletizingStation::Serialize(CArchive& ar)
                          ECountForm::int32);
     SerializeMessageList(ar, m_MessageQueue2, kMaxMessages, "CGLDePalletizingStation",
                          ECountForm::int32);
-    ar.Field<std::int32_t>(nVer, DEPAL_V2_ROTATION, m_bInputRotation);
-    ar.Field(nVer, DEPAL_V2_ROTATION, m_fInputRotationAngle);
+    SerializeFieldRun(ar, nVer, *this, aRows, DEPAL_RUN_ROTATION);
     if (nVer >= DEPAL_V3_ORDERS)
     {
         if (ar.IsStoring())
@@ -857,7 +881,7 @@ void CGLDePalletizingStation::Serialize(CArchive& ar)
                 static_cast<CShkoDataListEntry*>(ar.ReadObject(RUNTIME_CLASS(CShkoDataListEntry)));
             ar.ClaimOwnership(m_pOrderRecord);
         }
-        ar.Field(m_strSpare);
+        SerializeFieldRun(ar, nVer, *this, aRows, DEPAL_RUN_SPARE_TEXT);
         // The positions are read before their lists: kept as indexes, checked once both are in.
         std::int32_t nLine = m_nNextLine, nItem = m_nNextItem;
         if (ar.IsStoring())
@@ -870,7 +894,7 @@ void CGLDePalletizingStation::Serialize(CArchive& ar)
         else
             ar.Field(nItem);
         SerializeReferenceList(ar, m_Items);
-        ar.Field<std::int32_t>(m_nLineQuantity);
+        SerializeFieldRun(ar, nVer, *this, aRows, DEPAL_RUN_LINE_QUANTITY);
         if (!ar.IsStoring())
         {
             m_nNextLine = nLine >= 0 && nLine < static_cast<int>(m_Lines.size()) ? nLine : -1;
@@ -878,13 +902,7 @@ void CGLDePalletizingStation::Serialize(CArchive& ar)
             CheckOrderReferences();
         }
     }
-    ar.Field<std::int32_t>(nVer, DEPAL_V4_GROUP, m_nGroupNo);
-    ar.Field<std::int32_t>(nVer, DEPAL_V6_DECK, m_nDeckStyle);
-    ar.Field<std::int32_t>(nVer, DEPAL_V6_DECK, m_nSpare);
-    ar.Field<std::int32_t>(nVer, DEPAL_V7_LAST_MARK, m_nLastMarkMode);
-    ar.Field<std::int32_t>(nVer, DEPAL_V8_COUNT_LOAD, m_bCountFromLoad);
-    ar.Field<std::int32_t>(nVer, DEPAL_V9_INHERIT, m_nInheritFlags);
-    ar.Field<std::int32_t>(nVer, DEPAL_V10_ORDER, m_bOrderCheck);
+    SerializeFieldRun(ar, nVer, *this, aRows, DEPAL_RUN_SETTINGS);
     if (!ar.IsStoring())
         m_pDocument = ar.m_pElementDocument;
 }

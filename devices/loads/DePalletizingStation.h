@@ -74,8 +74,6 @@ public:
     int GetDePalletCount() { return m_nDePalletCount; }
     void SetDePalletCount(int n) { m_nDePalletCount = n; }
     int GetDePalletCounter() const { return m_nDePalletCounter; }
-    int GetArrow() { return m_nShowMark1; }
-    void SetArrow(int b) { m_nShowMark1 = b != 0 ? 1 : 0; }
     int GetLastMarkMode() const { return m_nLastMarkMode; }
     void SetLastMarkMode(int n) { m_nLastMarkMode = n; }
     int GetCountFromLoad() const { return m_bCountFromLoad; }
@@ -95,6 +93,8 @@ public:
     static void CopyPalletAttributes(int nFlags, CGLElement* pChild, CGLElement* pPallet);
 
 protected:
+    // The station's field table, which binds the record to these fields.
+    friend struct DePalletizingStationFields;
     // For a derived station, which sets its own defaults and reads its own profile section.
     struct SDerived
     {

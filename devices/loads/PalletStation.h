@@ -42,8 +42,14 @@ public:
     void SetInputRotationAngle(float f) { m_fInputRotationAngle = f; }
     int GetDeckStyle() { return m_nDeckStyle; }
     void SetDeckStyle(int n) { m_nDeckStyle = n; }
+    // The deck's arrow (the element's mark 1).
+    int GetArrow() { return m_nShowMark1; }
+    void SetArrow(int b) { m_nShowMark1 = b != 0 ? 1 : 0; }
 
 protected:
+    // The rows both stations' field tables hold, which bind the record to these fields.
+    template <class> friend struct SPalletStationRows;
+
     // Removes the loads on the deck and the sections from the document; a station's destructor
     // calls it (unless the document is closing), so that the removal still sees the station
     // whole.

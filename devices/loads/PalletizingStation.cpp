@@ -1,5 +1,6 @@
 #include "devices/loads/PalletizingStation.h"
 
+#include "devices/loads/PalletStationFields.h"
 #include "devices/loads/StationDeck.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
@@ -40,45 +41,68 @@ enum : int
 const char* const PALLETIZING_STATION_SECTION = "PalletizingStation";
 } // namespace
 
-// The station's fields, each listed once: its property (in the property table's order), its type
-// default and the key's place in the section, the record version it came with, and the name a
-// peer's GetValue and SetValue use. The size, the colours, the form and the arrow are the
-// element's fields (in the element's record); their keys sit among these in the section.
-namespace PalletizingStationFields
+namespace
 {
-using S = CGLPalletizingStation;
-using E = CGLElement;
-constexpr SFieldRow<S> kRows[] = {
-    // kind      property, type default, its place, record version [, message name, access]
-    {FIELD_BOOL, {"Arrow", "Arrow", 8, FIELD_NOT_RECORDED}, &S::GetArrow, &S::SetArrow},
-    {FIELD_SPEED,
-     {"Speed", nullptr, FIELD_NO_PROFILE, PAL_V1},
-     &S::GetConveyerSpeed,
-     &S::SetConveyerSpeed},
-    {FIELD_INT,
-     {"DePalletCount", "DePalletCount", 3, PAL_V1, "PalletizeCount", FIELD_MSG_GET_SET},
-     &S::GetPalletizeCount,
-     &S::SetPalletizeCount},
-    {FIELD_BOOL,
-     {"InputRotation", nullptr, FIELD_NO_PROFILE, PAL_V2_ROTATION},
-     &S::GetInputRotation,
-     &S::SetInputRotation},
-    {FIELD_FLOAT,
-     {"InputRotationAngle", nullptr, FIELD_NO_PROFILE, PAL_V2_ROTATION},
-     &S::GetInputRotationAngle,
-     &S::SetInputRotationAngle},
-    // Type defaults only: the common property set lists them.
-    {FIELD_LENGTH, {nullptr, "Length", 0, FIELD_NOT_RECORDED}, &E::GetLength, &E::SetLength},
-    {FIELD_LENGTH, {nullptr, "Height", 1, FIELD_NOT_RECORDED}, &E::GetHeight, &E::SetHeight},
-    {FIELD_LENGTH, {nullptr, "Width", 2, FIELD_NOT_RECORDED}, &E::GetWidth, &E::SetWidth},
-    {FIELD_COLOR1, {nullptr, "Color1", 4}},
-    {FIELD_COLOR2, {nullptr, "Color2", 5}},
-    // The form left this record with PAL_V4_NO_FORM: the element's record holds it.
-    {FIELD_FORM, {nullptr, "Form_1", 6, FIELD_NOT_RECORDED}, &E::GetForm, &E::SetForm},
-    {FIELD_FORM, {nullptr, "Form_2", 7, PAL_V5_DECK}, &S::GetForm2, &S::SetForm2},
+// The runs of the station's record that its field table serves, in wire order.
+enum : int
+{
+    PAL_RUN_SPEED,
+    PAL_RUN_COUNTS,
+    PAL_RUN_SETTINGS,
+    PAL_RUN_LAST,
 };
-static_assert(IsSoundFieldTable(kRows));
-} // namespace PalletizingStationFields
+} // namespace
+
+// The station's fields, each listed once: its property (in the property table's order), its type
+// default and the key's place in the section, the record version it came with and its run and
+// place in the record, and the name a peer's GetValue and SetValue use. The size, the colours,
+// the form and the arrow are the element's fields (in the element's record); their keys sit
+// among these in the section.
+struct PalletizingStationFields
+{
+    using S = CGLPalletizingStation;
+    using Shared = SPalletStationRows<S>;
+    static constexpr SFieldRow<S> kRows[] = {
+        // kind      property, type default, its place, record version [, message name, access]
+        Shared::kArrow,
+        {FIELD_SPEED,
+         {"Speed", nullptr, FIELD_NO_PROFILE, PAL_V1},
+         &S::GetConveyerSpeed,
+         &S::SetConveyerSpeed,
+         {PAL_RUN_SPEED, 0, &S::m_fConveyerSpeed}},
+        {FIELD_INT,
+         {"DePalletCount", "DePalletCount", 3, PAL_V1, "PalletizeCount", FIELD_MSG_GET_SET},
+         &S::GetPalletizeCount,
+         &S::SetPalletizeCount,
+         {PAL_RUN_COUNTS, 0, &S::m_nPalletizeCount}},
+        Shared::InputRotation(PAL_V2_ROTATION, PAL_RUN_SETTINGS, 0),
+        {FIELD_FLOAT,
+         {"InputRotationAngle", nullptr, FIELD_NO_PROFILE, PAL_V2_ROTATION},
+         &S::GetInputRotationAngle,
+         &S::SetInputRotationAngle,
+         {PAL_RUN_SETTINGS, 1, &S::m_fInputRotationAngle}},
+        Shared::kLength,
+        Shared::kHeight,
+        Shared::kWidth,
+        Shared::kColor1,
+        Shared::kColor2,
+        // The form left this record with PAL_V4_NO_FORM: the element's record holds it.
+        Shared::kForm1,
+        Shared::DeckStyle(PAL_V5_DECK, PAL_RUN_SETTINGS, 4),
+        // The record only.
+        {PAL_V1, {PAL_RUN_COUNTS, 1, &S::m_nPalletizedCount}},
+        {PAL_V3_OPTIONS, {PAL_RUN_SETTINGS, 2, &S::m_nOptionB}},
+        {PAL_V3_OPTIONS, {PAL_RUN_SETTINGS, 3, &S::m_nOptionA}},
+        {PAL_V5_DECK, {PAL_RUN_SETTINGS, 5, &S::m_nOptionC}},
+        {PAL_V6_WAIT, {PAL_RUN_SETTINGS, 6, &S::m_bWaitRequest}},
+        {PAL_V6_WAIT, {PAL_RUN_SETTINGS, 7, &S::m_fWaitTime}},
+        {PAL_V7_BATCH_MARK, {PAL_RUN_LAST, 0, &S::m_nBatchMarkMode}},
+        // While a pallet is built it is addressed to the input section; where it goes next is
+        // kept here, and a model saved meanwhile must send it on there once it is opened again.
+        {PAL_V8_SAVED_DESTINATION, {PAL_RUN_LAST, 1, &S::m_strSavedDestination}},
+    };
+};
+static_assert(IsSoundFieldTable(PalletizingStationFields::kRows));
 
 CGLPalletizingStation::CGLPalletizingStation()
 {
@@ -443,11 +467,12 @@ void CGLPalletizingStation::AnswerSetValue(CMessage* pMessage)
 
 void CGLPalletizingStation::Serialize(CArchive& ar)
 {
+    const auto& aRows = PalletizingStationFields::kRows;
     CGLElement::Serialize(ar);
     const int nVer = ar.SerializeVersion(PAL_VERSION, "CGLPalletizingStation");
     if (nVer < PAL_V1)
         CArchive::CheckVersion(PAL_VERSION + 1, PAL_VERSION, "CGLPalletizingStation");
-    ar.Field(m_fConveyerSpeed);
+    SerializeFieldRun(ar, nVer, *this, aRows, PAL_RUN_SPEED);
     if (ar.IsStoring())
         ar << m_pInputSection << m_pOutputSection;
     else
@@ -458,22 +483,11 @@ void CGLPalletizingStation::Serialize(CArchive& ar)
         m_pOutputSection = static_cast<CGLElement*>(pOut);
     }
     ar.FieldIn<std::int32_t>(nVer, PAL_V1, PAL_V4_NO_FORM, m_nForm);
-    ar.Field<std::int32_t>(m_nPalletizeCount);
-    ar.Field<std::int32_t>(m_nPalletizedCount);
-    ar.Field<std::int32_t>(nVer, PAL_V2_ROTATION, m_bInputRotation);
-    ar.Field(nVer, PAL_V2_ROTATION, m_fInputRotationAngle);
-    ar.Field<std::int32_t>(nVer, PAL_V3_OPTIONS, m_nOptionB);
-    ar.Field<std::int32_t>(nVer, PAL_V3_OPTIONS, m_nOptionA);
-    ar.Field<std::int32_t>(nVer, PAL_V5_DECK, m_nDeckStyle);
-    ar.Field<std::int32_t>(nVer, PAL_V5_DECK, m_nOptionC);
-    ar.Field<std::int32_t>(nVer, PAL_V6_WAIT, m_bWaitRequest);
-    ar.Field(nVer, PAL_V6_WAIT, m_fWaitTime);
+    SerializeFieldRun(ar, nVer, *this, aRows, PAL_RUN_COUNTS);
+    SerializeFieldRun(ar, nVer, *this, aRows, PAL_RUN_SETTINGS);
     if (nVer >= PAL_V6_WAIT)
         m_WaitTimer.Serialize(ar);
-    ar.Field<std::int32_t>(nVer, PAL_V7_BATCH_MARK, m_nBatchMarkMode);
-    // While a pallet is built it is addressed to the input section; where it goes next is kept
-    // here, and a model saved meanwhile must send it on there once it is opened again.
-    ar.Field(nVer, PAL_V8_SAVED_DESTINATION, m_strSavedDestination);
+    SerializeFieldRun(ar, nVer, *this, aRows, PAL_RUN_LAST);
     if (!ar.IsStoring())
         m_pDocument = ar.m_pElementDocument;
 }

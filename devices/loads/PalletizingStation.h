@@ -64,8 +64,6 @@ public:
     void SetOptionB(int n) { m_nOptionB = n; }
     int GetForm2() { return m_nDeckStyle; }
     void SetForm2(int n) { m_nDeckStyle = n; }
-    int GetArrow() { return m_nShowMark1; }
-    void SetArrow(int b) { m_nShowMark1 = b != 0 ? 1 : 0; }
     int GetBatchMarkMode() const { return m_nBatchMarkMode; }
     void SetBatchMarkMode(int n) { m_nBatchMarkMode = n; }
     int GetWaitRequest() const { return m_bWaitRequest; }
@@ -75,6 +73,8 @@ public:
     const std::string& GetSavedDestination() const { return m_strSavedDestination; }
 
 protected:
+    // The station's field table, which binds the record to these fields.
+    friend struct PalletizingStationFields;
     // For a derived station, which sets its own defaults and reads its own profile section.
     struct SDerived
     {

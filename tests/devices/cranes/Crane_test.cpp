@@ -769,7 +769,9 @@ TEST_F(CraneTest, EveryVersionOfTheRecordReadsAsItAlwaysDid)
         CArchive out;
         crane.Serialize(out);
         if (v == 39)
+        {
             EXPECT_EQ(out.GetBuffer(), bytes);
+        }
         EXPECT_EQ(RecordDigest(out.GetBuffer()), aDigests[v - 1]);
     }
 }

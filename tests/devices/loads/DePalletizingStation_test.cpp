@@ -303,7 +303,9 @@ TEST(CGLDePalletizingStation, EveryVersionOfTheRecordReadsAsItAlwaysDid)
         ASSERT_NE(p, nullptr);
         const std::vector<std::uint8_t> again = WriteRecordBytes(p.get());
         if (v == 10)
+        {
             EXPECT_EQ(again, bytes);
+        }
         EXPECT_EQ(RecordDigest(again), aDigests[v - 1]);
     }
 }

@@ -356,7 +356,9 @@ TEST(CGLPalletizingStation, EveryVersionOfTheRecordReadsAsItAlwaysDid)
         ASSERT_NE(p, nullptr);
         const std::vector<std::uint8_t> again = WriteRecordBytes(p.get());
         if (v == 8)
+        {
             EXPECT_EQ(again, bytes);
+        }
         EXPECT_EQ(RecordDigest(again), aDigests[v - 1]);
     }
 }

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "devices/loads/PalletStation.h"
+#include "elements/FieldTable.h"
+
+// The rows of a field a palletizing and a depalletizing station both hold, for the field table
+// of a station of class S: the arrow, the input rotation, the deck's style and the type defaults
+// of the element's size, colours and form. The station's record gives the version that brought
+// a recorded field and the field's run and place in that record.
+template <class S> struct SPalletStationRows
+{
+    using P = CGLPalletStation;
+    using E = CGLElement;
+
+    static constexpr SFieldRow<S> kArrow{
+        FIELD_BOOL, {"Arrow", "Arrow", 8, FIELD_NOT_RECORDED}, &P::GetArrow, &P::SetArrow};
+    static constexpr SFieldRow<S> InputRotation(int nSince, int nRun, int nPlace)
+    {
+        return {FIELD_BOOL,
+                {"InputRotation", nullptr, FIELD_NO_PROFILE, nSince},
+                &P::GetInputRotation,
+                &P::SetInputRotation,
+                {nRun, nPlace, &P::m_bInputRotation}};
+    }
+    // Type defaults only: the common property set lists them, the element's record holds them.
+    static constexpr SFieldRow<S> kLength{
+        FIELD_LENGTH, {nullptr, "Length", 0, FIELD_NOT_RECORDED}, &E::GetLength, &E::SetLength};
+    static constexpr SFieldRow<S> kHeight{
+        FIELD_LENGTH, {nullptr, "Height", 1, FIELD_NOT_RECORDED}, &E::GetHeight, &E::SetHeight};
+    static constexpr SFieldRow<S> kWidth{
+        FIELD_LENGTH, {nullptr, "Width", 2, FIELD_NOT_RECORDED}, &E::GetWidth, &E::SetWidth};
+    static constexpr SFieldRow<S> kColor1{FIELD_COLOR1, {nullptr, "Color1", 4}};
+    static constexpr SFieldRow<S> kColor2{FIELD_COLOR2, {nullptr, "Color2", 5}};
+    // Older station records hold the form too, after the sections: the record reads it there.
+    static constexpr SFieldRow<S> kForm1{
+        FIELD_FORM, {nullptr, "Form_1", 6, FIELD_NOT_RECORDED}, &E::GetForm, &E::SetForm};
+    static constexpr SFieldRow<S> DeckStyle(int nSince, int nRun, int nPlace)
+    {
+        return {FIELD_FORM,
+                {nullptr, "Form_2", 7, nSince},
+                &P::GetDeckStyle,
+                &P::SetDeckStyle,
+                {nRun, nPlace, &P::m_nDeckStyle}};
+    }
+};
