@@ -61,13 +61,34 @@ enum : int
     CRANE_V39_TIMER = 39,             // + timer, fork reach, output cursor and number, destination
     CRANE_VERSION = CRANE_V39_TIMER,
 };
+// The runs of the crane's record that its field tables serve, in wire order.
+enum : int
+{
+    CRANE_RUN_STATES,
+    CRANE_RUN_BASE,
+    CRANE_RUN_PLATFORM,
+    CRANE_RUN_RACK,
+    CRANE_RUN_COUNTS,
+    CRANE_RUN_JOB_PALLET,
+    CRANE_RUN_FIRST_LEVEL,
+    CRANE_RUN_HINT,
+    CRANE_RUN_FORK,
+    CRANE_RUN_ARM,
+    CRANE_RUN_JOB_AREA,
+    CRANE_RUN_EDIT_BOXES,
+    CRANE_RUN_STORE_RULE,
+    CRANE_RUN_LEVEL_TABLE,
+    CRANE_RUN_BANK_OFFSET,
+    CRANE_RUN_RACK_SIDES, // of the visibility rows
+    CRANE_RUN_SEARCH,
+    CRANE_RUN_BANDS,
+    CRANE_RUN_HOME,
+    CRANE_RUN_DRAW_MODE,
+    CRANE_RUN_FORK_REACH,
+    CRANE_RUN_OUTPUT,
+};
 // Largest message list a record may hold: the queue keeps at most 10001 jobs.
 constexpr std::uint32_t MAX_MESSAGES = 10001;
-
-void FloatField(CArchive& ar, float& f)
-{
-    ar.Field(f);
-}
 
 // A float array read with a count other than the band count is damage.
 void CheckBandArray(const std::vector<float>& a, std::size_t nExpected)
@@ -87,6 +108,309 @@ void OldColour(CArchive& ar, CGLElement* pElement, void (CGLElement::*set)(float
 }
 } // namespace
 
+// The crane's fields, each listed once: its property (in the property table's order), its type
+// default and the key's place in the section, the record version it came with, and the name a
+// peer's GetValue and SetValue use, and its run and place in the record. The speeds and the band values are those of the band being
+// edited, in its tables since CRANE_V32_BAND_TABLES; the power, the double mode, the form and
+// colours 1 to 3 are the element's fields (in the element's record).
+namespace CraneFields
+{
+using C = CGLCrane;
+using E = CGLElement;
+constexpr SFieldRow<C> kRows[] = {
+    // kind      property, type default, its place, record version [, message name, access]
+    {FIELD_BOOL,
+     {"DoubleMode", nullptr, FIELD_NO_PROFILE, FIELD_NOT_RECORDED},
+     &E::GetDoubleMode,
+     &E::SetDoubleMode},
+    {FIELD_SPEED,
+     {"VerticalArmSpeed", "CraneVerticalSpeed", 0, CRANE_V1, "CraneVerticalSpeed",
+      FIELD_MSG_GET_SET},
+     &C::GetBandValue<0, 0>,
+     &C::SetBandValue<0, 0>},
+    {FIELD_SPEED,
+     {"HorizontalArmSpeed", "CraneHorizontalSpeed", 1, CRANE_V1, "CraneHorizontalSpeed",
+      FIELD_MSG_GET_SET},
+     &C::GetBandValue<1, 0>,
+     &C::SetBandValue<1, 0>},
+    {FIELD_FLOAT,
+     {"CraneBaseLength", "CraneBaseLength", 2, CRANE_V1},
+     &C::GetFloatField<&C::m_fCraneBaseLength>,
+     &C::SetFloatField<&C::m_fCraneBaseLength>,
+     {CRANE_RUN_BASE, 1, &C::m_fCraneBaseLength}},
+    {FIELD_FLOAT,
+     {"CraneBaseHeight", "CraneBaseHeight", 3, CRANE_V1},
+     &C::GetFloatField<&C::m_fCraneBaseHeight>,
+     &C::SetFloatField<&C::m_fCraneBaseHeight>,
+     {CRANE_RUN_BASE, 0, &C::m_fCraneBaseHeight}},
+    {FIELD_FLOAT,
+     {"CraneBaseWidth", "CraneBaseWidth", 4, CRANE_V1},
+     &C::GetFloatField<&C::m_fCraneBaseWidth>,
+     &C::SetFloatField<&C::m_fCraneBaseWidth>,
+     {CRANE_RUN_BASE, 2, &C::m_fCraneBaseWidth}},
+    {FIELD_FLOAT,
+     {"CraneHeight", nullptr, FIELD_NO_PROFILE, CRANE_V1},
+     &C::GetFloatField<&C::m_fCraneHeight>,
+     &C::SetFloatField<&C::m_fCraneHeight>,
+     {CRANE_RUN_BASE, 4, &C::m_fCraneHeight}},
+    {FIELD_FLOAT,
+     {"CranePlatformLength", "CranePlatformLength", 5, CRANE_V1},
+     &C::GetFloatField<&C::m_fCranePlatformLength>,
+     &C::SetFloatField<&C::m_fCranePlatformLength>,
+     {CRANE_RUN_PLATFORM, 1, &C::m_fCranePlatformLength}},
+    {FIELD_FLOAT,
+     {"CranePlatformHeight", "CranePlatformHeight", 6, CRANE_V1},
+     &C::GetFloatField<&C::m_fCranePlatformHeight>,
+     &C::SetFloatField<&C::m_fCranePlatformHeight>,
+     {CRANE_RUN_PLATFORM, 0, &C::m_fCranePlatformHeight}},
+    {FIELD_FLOAT,
+     {"CranePlatformWidth", "CranePlatformWidth", 7, CRANE_V1},
+     &C::GetFloatField<&C::m_fCranePlatformWidth>,
+     &C::SetFloatField<&C::m_fCranePlatformWidth>,
+     {CRANE_RUN_PLATFORM, 2, &C::m_fCranePlatformWidth}},
+    {FIELD_FLOAT,
+     {"RackCellLength", "RackCellLength", 8, CRANE_V1},
+     &C::GetRackCellLength,
+     &C::SetRackCellLength,
+     {CRANE_RUN_RACK, 3, &C::m_fRackCellLength}},
+    {FIELD_FLOAT,
+     {"RackCellHeight", "RackCellHeight", 9, CRANE_V1},
+     &C::GetRackCellHeight,
+     &C::SetRackCellHeight,
+     {CRANE_RUN_RACK, 2, &C::m_fRackCellHeight}},
+    {FIELD_FLOAT,
+     {"RackCellWidth", "RackCellWidth", 10, CRANE_V1},
+     &C::GetRackCellWidth,
+     &C::SetRackCellWidth,
+     {CRANE_RUN_RACK, 4, &C::m_fRackCellWidth}},
+    {FIELD_FLOAT,
+     {"RackSeperation", "RackSeperation", 11, CRANE_V1},
+     &C::GetFloatField<&C::m_fRackSeperation>,
+     &C::SetFloatField<&C::m_fRackSeperation>,
+     {CRANE_RUN_RACK, 7, &C::m_fRackSeperation}},
+    {FIELD_FLOAT,
+     {"CraneColumnDiameter", "CraneColumnDiameter", 12, CRANE_V1},
+     &C::GetFloatField<&C::m_fCraneColumnDiameter>,
+     &C::SetFloatField<&C::m_fCraneColumnDiameter>,
+     {CRANE_RUN_BASE, 3, &C::m_fCraneColumnDiameter}},
+    {FIELD_FLOAT,
+     {"Rack1stLevelHeight", "Rack1stLevelHeight", 13, CRANE_V2_FIRST_LEVEL},
+     &C::GetFloatField<&C::m_fRack1stLevelHeight>,
+     &C::SetFloatField<&C::m_fRack1stLevelHeight>,
+     {CRANE_RUN_FIRST_LEVEL, 0, &C::m_fRack1stLevelHeight}},
+    {FIELD_INT,
+     {"BankCount", nullptr, FIELD_NO_PROFILE, CRANE_V1, "BankCount", FIELD_MSG_GET},
+     &C::GetBankCount,
+     &C::SetBankCount,
+     {CRANE_RUN_COUNTS, 0, &C::m_nBankCount}},
+    {FIELD_INT,
+     {"BayCount", "BayCount", 17, CRANE_V1, "BayCount", FIELD_MSG_GET},
+     &C::GetBayCount,
+     &C::SetBayCount,
+     {CRANE_RUN_COUNTS, 1, &C::m_nBayCount}},
+    {FIELD_INT,
+     {"LevelCount", "LevelCount", 18, CRANE_V1, "LevelCount", FIELD_MSG_GET},
+     &C::GetLevelCount,
+     &C::SetLevelCount,
+     {CRANE_RUN_COUNTS, 6, &C::m_nLevelCount}},
+    {FIELD_INT,
+     {"GroupNo", nullptr, FIELD_NO_PROFILE, CRANE_V6_GROUP},
+     &C::GetIntField<&C::m_nGroupNo>,
+     &C::SetIntField<&C::m_nGroupNo>,
+     {CRANE_RUN_HINT, 1, &C::m_nGroupNo}},
+    {FIELD_INT,
+     {"TrackMode", nullptr, FIELD_NO_PROFILE, CRANE_V8_FORK},
+     &C::GetTrackMode,
+     &C::SetTrackMode,
+     {CRANE_RUN_FORK, 2, &C::m_nTrackMode}},
+    {FIELD_FLOAT,
+     {"VAcceleration", nullptr, FIELD_NO_PROFILE, CRANE_V10_MOTIONS},
+     &C::GetBandValue<0, 4>,
+     &C::SetBandValue<0, 4>},
+    {FIELD_FLOAT,
+     {"VSlowTime", nullptr, FIELD_NO_PROFILE, CRANE_V10_MOTIONS},
+     &C::GetBandValue<0, 6>,
+     &C::SetBandValue<0, 6>},
+    {FIELD_FLOAT,
+     {"VSlowLength", nullptr, FIELD_NO_PROFILE, CRANE_V10_MOTIONS},
+     &C::GetBandValue<0, 5>,
+     &C::SetBandValue<0, 5>},
+    {FIELD_FLOAT,
+     {"HAcceleration", nullptr, FIELD_NO_PROFILE, CRANE_V10_MOTIONS},
+     &C::GetBandValue<1, 4>,
+     &C::SetBandValue<1, 4>},
+    {FIELD_FLOAT,
+     {"HSlowTime", nullptr, FIELD_NO_PROFILE, CRANE_V10_MOTIONS},
+     &C::GetBandValue<1, 6>,
+     &C::SetBandValue<1, 6>},
+    {FIELD_FLOAT,
+     {"HSlowLength", nullptr, FIELD_NO_PROFILE, CRANE_V10_MOTIONS},
+     &C::GetBandValue<1, 5>,
+     &C::SetBandValue<1, 5>},
+    {FIELD_TEXT,
+     {"JobArea", nullptr, FIELD_NO_PROFILE, CRANE_V15_JOB_AREA},
+     &C::GetJobArea,
+     &C::SetJobArea,
+     {CRANE_RUN_JOB_AREA, 0, &C::m_strJobArea}},
+    {FIELD_INT,
+     {"CraneNo", nullptr, FIELD_NO_PROFILE, CRANE_V15_JOB_AREA},
+     &C::GetCraneNo,
+     &C::SetCraneNo,
+     {CRANE_RUN_JOB_AREA, 1, &C::m_nCraneNo}},
+    // Type defaults only: the arm is drawn, the dialog groups the rest.
+    {FIELD_FLOAT,
+     {nullptr, "CraneArmWidth", 14, CRANE_V12_ARM},
+     &C::GetFloatField<&C::m_fCraneArmWidth>,
+     &C::SetFloatField<&C::m_fCraneArmWidth>,
+     {CRANE_RUN_ARM, 5, &C::m_fCraneArmWidth}},
+    {FIELD_FLOAT,
+     {nullptr, "CraneArmHeight", 15, CRANE_V12_ARM},
+     &C::GetFloatField<&C::m_fCraneArmHeight>,
+     &C::SetFloatField<&C::m_fCraneArmHeight>,
+     {CRANE_RUN_ARM, 6, &C::m_fCraneArmHeight}},
+    {FIELD_FLOAT,
+     {nullptr, "CraneArmDepth", 16, CRANE_V12_ARM},
+     &C::GetFloatField<&C::m_fCraneArmDepth>,
+     &C::SetFloatField<&C::m_fCraneArmDepth>,
+     {CRANE_RUN_ARM, 7, &C::m_fCraneArmDepth}},
+    {FIELD_COLOR1, {nullptr, "Color1", 19}},
+    {FIELD_COLOR2, {nullptr, "Color2", 20}},
+    {FIELD_COLOR3, {nullptr, "Color3", 21}},
+    {FIELD_COLOR_PART,
+     {nullptr, "Color_4_Red", 22, CRANE_V1},
+     &C::GetColorPart<&C::m_Color4, 0>,
+     &C::SetColorPart<&C::m_Color4, 0>,
+     {CRANE_RUN_RACK, 6, &C::m_Color4, 0}},
+    {FIELD_COLOR_PART,
+     {nullptr, "Color_4_Green", 23, CRANE_V1},
+     &C::GetColorPart<&C::m_Color4, 1>,
+     &C::SetColorPart<&C::m_Color4, 1>,
+     {CRANE_RUN_RACK, 5, &C::m_Color4, 1}},
+    {FIELD_COLOR_PART,
+     {nullptr, "Color_4_Blue", 24, CRANE_V1},
+     &C::GetColorPart<&C::m_Color4, 2>,
+     &C::SetColorPart<&C::m_Color4, 2>,
+     {CRANE_RUN_RACK, 1, &C::m_Color4, 2}},
+    {FIELD_COLOR_PART,
+     {nullptr, "Color_5_Red", 25, CRANE_V8_FORK},
+     &C::GetColorPart<&C::m_Color5, 0>,
+     &C::SetColorPart<&C::m_Color5, 0>,
+     {CRANE_RUN_FORK, 5, &C::m_Color5, 0}},
+    {FIELD_COLOR_PART,
+     {nullptr, "Color_5_Green", 26, CRANE_V8_FORK},
+     &C::GetColorPart<&C::m_Color5, 1>,
+     &C::SetColorPart<&C::m_Color5, 1>,
+     {CRANE_RUN_FORK, 6, &C::m_Color5, 1}},
+    {FIELD_COLOR_PART,
+     {nullptr, "Color_5_Blue", 27, CRANE_V8_FORK},
+     &C::GetColorPart<&C::m_Color5, 2>,
+     &C::SetColorPart<&C::m_Color5, 2>,
+     {CRANE_RUN_FORK, 7, &C::m_Color5, 2}},
+    {FIELD_FORM, {nullptr, "Form_1", 28, FIELD_NOT_RECORDED}, &E::GetForm, &E::SetForm},
+    {FIELD_FORM,
+     {nullptr, "Form_2", 29, CRANE_V12_ARM},
+     &C::GetIntField<&C::m_nForm2>,
+     &C::SetIntField<&C::m_nForm2>,
+     {CRANE_RUN_ARM, 3, &C::m_nForm2}},
+    {FIELD_FORM,
+     {nullptr, "Form_3", 30, CRANE_V12_ARM},
+     &C::GetIntField<&C::m_nForm3>,
+     &C::SetIntField<&C::m_nForm3>,
+     {CRANE_RUN_ARM, 4, &C::m_nForm3}},
+    // Asked by peers only.
+    {FIELD_INT,
+     {nullptr, nullptr, FIELD_NO_PROFILE, CRANE_V1, "CraneMode", FIELD_MSG_GET},
+     &C::GetCraneMode,
+     {CRANE_RUN_COUNTS, 5, &C::m_nCraneMode}},
+    {FIELD_BOOL,
+     {nullptr, nullptr, FIELD_NO_PROFILE, FIELD_NOT_RECORDED, "Power", FIELD_MSG_GET_SET},
+     &E::GetPower,
+     &E::SetPowerValue},
+    {FIELD_TEXT,
+     {nullptr, nullptr, FIELD_NO_PROFILE, CRANE_V1, "OututSection1Name", FIELD_MSG_GET},
+     &C::GetSectionName<&C::m_pOutputSection1>},
+    {FIELD_TEXT,
+     {nullptr, nullptr, FIELD_NO_PROFILE, CRANE_V1, "OutputSection2Name", FIELD_MSG_GET},
+     &C::GetSectionName<&C::m_pOutputSection2>},
+    {FIELD_TEXT,
+     {nullptr, nullptr, FIELD_NO_PROFILE, CRANE_V1, "InputSection1Name", FIELD_MSG_GET},
+     &C::GetSectionName<&C::m_pInputSection1>},
+    {FIELD_TEXT,
+     {nullptr, nullptr, FIELD_NO_PROFILE, CRANE_V1, "InputSection2Name", FIELD_MSG_GET},
+     &C::GetSectionName<&C::m_pInputSection2>},
+    // The record only.
+    {CRANE_V1, {CRANE_RUN_STATES, 0, &C::m_bTravelForward}},
+    {CRANE_V1, {CRANE_RUN_STATES, 1, &C::m_bLiftUp}},
+    {CRANE_V1, {CRANE_RUN_STATES, 2, &C::m_bTravelArrived}},
+    {CRANE_V1, {CRANE_RUN_STATES, 3, &C::m_bLiftArrived}},
+    {CRANE_V1, {CRANE_RUN_BASE, 5, &C::m_fTravelPosition}},
+    {CRANE_V1, {CRANE_RUN_PLATFORM, 3, &C::m_fLiftPosition}},
+    {CRANE_V1, {CRANE_RUN_RACK, 0, &C::m_fBeamHeight}},
+    {CRANE_V1, {CRANE_RUN_COUNTS, 2, &C::m_nJobBank}},
+    {CRANE_V1, {CRANE_RUN_COUNTS, 3, &C::m_nJobBay}},
+    {CRANE_V1, {CRANE_RUN_COUNTS, 4, &C::m_nJobLevel}},
+    {CRANE_V1, {CRANE_RUN_JOB_PALLET, 0, &C::m_strJobPalletName}},
+    {CRANE_V3_NEXT_OUTPUT, {CRANE_RUN_FIRST_LEVEL, 1, &C::m_nNextOutputNo}},
+    {CRANE_V5_DRAWING_HINTS, {CRANE_RUN_HINT, 0, &C::m_nDrawingHint}},
+    {CRANE_V7_FURTHER_LINKS, {CRANE_RUN_FORK, 0, &C::m_nKeptInt1}},
+    {CRANE_V7_FURTHER_LINKS, {CRANE_RUN_FORK, 1, &C::m_nKeptInt2}},
+    {CRANE_V8_FORK, {CRANE_RUN_FORK, 3, &C::m_nForkState}},
+    {CRANE_V8_FORK, {CRANE_RUN_FORK, 4, &C::m_fForkSpeed}},
+    {CRANE_V8_FORK, {CRANE_RUN_FORK, 8, &C::m_fForkPosition}},
+    {CRANE_V8_FORK, {CRANE_RUN_FORK, 9, &C::m_bForkExtended}},
+    {CRANE_V8_FORK, {CRANE_RUN_FORK, 10, &C::m_nForkSide}},
+    {CRANE_V8_FORK, {CRANE_RUN_FORK, 11, &C::m_fForkLift}},
+    {CRANE_V8_FORK, {CRANE_RUN_FORK, 12, &C::m_fForkLiftSpeed}},
+    {CRANE_V8_FORK, {CRANE_RUN_FORK, 13, &C::m_fPlatformLoadLength}},
+    {CRANE_V11_KEPT_SETTINGS, {CRANE_RUN_ARM, 0, &C::m_fKeptFloat}},
+    {CRANE_V11_KEPT_SETTINGS, {CRANE_RUN_ARM, 1, &C::m_nKeptInt3}},
+    {CRANE_V11_KEPT_SETTINGS, {CRANE_RUN_ARM, 2, &C::m_nKeptInt4}},
+    {CRANE_V13_RELOCATE, {CRANE_RUN_ARM, 8, &C::m_nRelocateIfBlocked}},
+    {CRANE_V16_CELL_FLAGS, {CRANE_RUN_EDIT_BOXES, 0, &C::m_bShowEditBoxes}},
+    {CRANE_V19_STORE_RULE, {CRANE_RUN_STORE_RULE, 0, &C::m_nStoreSearchRule}},
+    {CRANE_V20_LEVEL_TABLE, {CRANE_RUN_LEVEL_TABLE, 0, &C::m_nLevelTableMode}},
+    {CRANE_V24_BANK_OFFSET, {CRANE_RUN_BANK_OFFSET, 0, &C::m_nBankOffset}},
+    {CRANE_V28_INSTRUCTION_MODE, {CRANE_RUN_SEARCH, 0, &C::m_nInstructionMode}},
+    {CRANE_V28_INSTRUCTION_MODE, {CRANE_RUN_SEARCH, 1, &C::m_nAutoLocation}},
+    {CRANE_V28_INSTRUCTION_MODE, {CRANE_RUN_SEARCH, 2, &C::m_nRetrieveSearchRule}},
+    {CRANE_V29_LOCATION_LINE, {CRANE_RUN_SEARCH, 3, &C::m_nLocationLineCode}},
+    {CRANE_V29_LOCATION_LINE, {CRANE_RUN_SEARCH, 4, &C::m_nLocationLineFlags}},
+    {CRANE_V30_JOB_SELECT, {CRANE_RUN_SEARCH, 5, &C::m_nJobSelectMode}},
+    {CRANE_V30_JOB_SELECT, {CRANE_RUN_SEARCH, 6, &C::m_nJobSelectToggle}},
+    {CRANE_V32_BAND_TABLES, {CRANE_RUN_BANDS, 0, &C::m_nEditProfileIndex}},
+    {CRANE_V32_BAND_TABLES, {CRANE_RUN_BANDS, 1, &C::m_nProfileCount}},
+    {CRANE_V33_IO_SECTION_JOBS, {CRANE_RUN_HOME, 0, &C::m_nIOSectionJobMode}},
+    {CRANE_V34_TRAVEL_MODE_BITS, {CRANE_RUN_HOME, 1, &C::m_nTravelModeBits}},
+    {CRANE_V35_HOME, {CRANE_RUN_HOME, 2, &C::m_fHomeTravel}},
+    {CRANE_V35_HOME, {CRANE_RUN_HOME, 3, &C::m_fHomeLift}},
+    {CRANE_V36_HOME_MODE, {CRANE_RUN_HOME, 4, &C::m_nHomeMode}},
+    {CRANE_V38_PALLET_DRAW_MODE, {CRANE_RUN_DRAW_MODE, 0, &C::m_nPalletDrawMode}},
+    {CRANE_V39_TIMER, {CRANE_RUN_FORK_REACH, 0, &C::m_dForkReach}},
+    {CRANE_V39_TIMER, {CRANE_RUN_OUTPUT, 0, &C::m_nOutputNo}},
+    {CRANE_V39_TIMER, {CRANE_RUN_OUTPUT, 1, &C::m_strJobDestination}},
+};
+static_assert(IsSoundFieldTable(kRows));
+
+// The last keys of a plain crane's section.
+constexpr SFieldRow<C> kVisibilityRows[] = {
+    {FIELD_BOOL,
+     {nullptr, "PalletVisible", 0, FIELD_NOT_RECORDED},
+     &E::GetShowMark1,
+     &E::SetShowMark1},
+    {FIELD_BOOL,
+     {nullptr, "Rack1Visible", 1, CRANE_V25_RACK_VISIBLE},
+     &C::GetIntField<&C::m_bRack1Visible>,
+     &C::SetIntField<&C::m_bRack1Visible>,
+     {CRANE_RUN_RACK_SIDES, 0, &C::m_bRack1Visible}},
+    {FIELD_BOOL,
+     {nullptr, "Rack2Visible", 2, CRANE_V25_RACK_VISIBLE},
+     &C::GetIntField<&C::m_bRack2Visible>,
+     &C::SetIntField<&C::m_bRack2Visible>,
+     {CRANE_RUN_RACK_SIDES, 1, &C::m_bRack2Visible}},
+};
+static_assert(IsSoundFieldTable(kVisibilityRows));
+} // namespace CraneFields
+
 void CGLCrane::Serialize(CArchive& ar)
 {
     struct SReading
@@ -103,36 +427,26 @@ void CGLCrane::Serialize(CArchive& ar)
         ThrowDamagedRecord("CGLCrane", "version " + std::to_string(nVer));
     if (!bStoring)
         m_nVersion = CRANE_VERSION;
+    const auto run = [&](int nRun) { SerializeFieldRun(ar, nVer, *this, CraneFields::kRows, nRun); };
 
-    ar.Field(m_bTravelForward);
-    ar.Field(m_bLiftUp);
-    ar.Field(m_bTravelArrived);
-    ar.Field(m_bLiftArrived);
+    run(CRANE_RUN_STATES);
     ar.Field(m_nReservedWord);
     if (nVer < CRANE_V9_ELEMENT_COLOURS)
     {
         OldColour(ar, this, &CGLElement::SetColor1);
         OldColour(ar, this, &CGLElement::SetColor2);
     }
-    for (float* p : {&m_fCraneBaseHeight, &m_fCraneBaseLength, &m_fCraneBaseWidth,
-                     &m_fCraneColumnDiameter, &m_fCraneHeight, &m_fTravelPosition})
-        FloatField(ar, *p);
+    run(CRANE_RUN_BASE);
     // Older records hold band 0 of the empty speeds alone, each after its axis's position.
     if (nVer < CRANE_V32_BAND_TABLES)
         ar >> ProfileArray(1, 0, 0)[0];
-    for (float* p : {&m_fCranePlatformHeight, &m_fCranePlatformLength, &m_fCranePlatformWidth,
-                     &m_fLiftPosition})
-        FloatField(ar, *p);
+    run(CRANE_RUN_PLATFORM);
     if (nVer < CRANE_V32_BAND_TABLES)
         ar >> ProfileArray(0, 0, 0)[0];
     if (nVer < CRANE_V9_ELEMENT_COLOURS)
         OldColour(ar, this, &CGLElement::SetColor3);
-    for (float* p : {&m_fBeamHeight, &m_Color4[2], &m_fRackCellHeight, &m_fRackCellLength,
-                     &m_fRackCellWidth, &m_Color4[1], &m_Color4[0], &m_fRackSeperation})
-        FloatField(ar, *p);
-    for (int* p : {&m_nBankCount, &m_nBayCount, &m_nJobBank, &m_nJobBay, &m_nJobLevel,
-                   &m_nCraneMode, &m_nLevelCount})
-        ar.Field(*p);
+    run(CRANE_RUN_RACK);
+    run(CRANE_RUN_COUNTS);
     if (!bStoring &&
         (m_nBankCount < 0 || m_nBayCount < 0 || m_nLevelCount < 0 || m_nBankCount > MAX_COUNT ||
          m_nBayCount > MAX_COUNT || m_nLevelCount > MAX_COUNT ||
@@ -143,11 +457,12 @@ void CGLCrane::Serialize(CArchive& ar)
     for (CGLElement** pp : {&m_pInputSection1, &m_pInputSection2, &m_pOutputSection1,
                             &m_pOutputSection2, &m_pJobPallet})
         ar.Field(*pp);
-    ar.Field(m_strJobPalletName);
+    run(CRANE_RUN_JOB_PALLET);
     SerializeMessageList(ar, m_ReportList, MAX_MESSAGES, "CGLCrane", ECountForm::int32);
     SerializeMessageList(ar, m_UpdateList, MAX_MESSAGES, "CGLCrane", ECountForm::int32);
-    ar.Field(nVer, CRANE_V2_FIRST_LEVEL, m_fRack1stLevelHeight, m_fRackCellHeight * 0.25f);
-    ar.Field(nVer, CRANE_V3_NEXT_OUTPUT, m_nNextOutputNo);
+    run(CRANE_RUN_FIRST_LEVEL);
+    if (nVer < CRANE_V2_FIRST_LEVEL)
+        m_fRack1stLevelHeight = m_fRackCellHeight * 0.25f;
     if (nVer >= CRANE_V4_LINK_TABLES)
     {
         const int nRows = nVer < CRANE_V7_FURTHER_LINKS ? 10 : 16;
@@ -160,29 +475,14 @@ void CGLCrane::Serialize(CArchive& ar)
     if (nVer >= CRANE_V5_DRAWING_HINTS)
         for (float& f : m_DrawingHints)
             ar.Field(f);
-    ar.Field(nVer, CRANE_V5_DRAWING_HINTS, m_nDrawingHint);
-    ar.Field(nVer, CRANE_V6_GROUP, m_nGroupNo);
+    run(CRANE_RUN_HINT);
     int nInputMode = 0;
     ar.Field(nVer, CRANE_V7_FURTHER_LINKS, nInputMode);
     ar.Field(nVer, CRANE_V7_FURTHER_LINKS, m_pFurtherLink1);
     ar.Field(nVer, CRANE_V7_FURTHER_LINKS, m_pFurtherLink2);
-    ar.Field(nVer, CRANE_V7_FURTHER_LINKS, m_nKeptInt1);
-    ar.Field(nVer, CRANE_V7_FURTHER_LINKS, m_nKeptInt2);
+    run(CRANE_RUN_FORK);
     if (nVer >= CRANE_V8_FORK)
-    {
-        ar.Field(m_nTrackMode);
         m_nPreviousTrackMode = m_nTrackMode;
-        ar.Field(m_nForkState);
-        ar.Field(m_fForkSpeed);
-        for (float& f : m_Color5)
-            ar.Field(f);
-        ar.Field(m_fForkPosition);
-        ar.Field(m_bForkExtended);
-        ar.Field(m_nForkSide);
-        ar.Field(m_fForkLift);
-        ar.Field(m_fForkLiftSpeed);
-        ar.Field(m_fPlatformLoadLength);
-    }
     if (nVer >= CRANE_V10_MOTIONS)
     {
         // Band 0 of the braking and slow-end values, lift then travel, before the tables.
@@ -192,15 +492,7 @@ void CGLCrane::Serialize(CArchive& ar)
         m_TravelMotion.Serialize(ar);
         m_LiftMotion.Serialize(ar);
     }
-    ar.Field(nVer, CRANE_V11_KEPT_SETTINGS, m_fKeptFloat);
-    ar.Field(nVer, CRANE_V11_KEPT_SETTINGS, m_nKeptInt3);
-    ar.Field(nVer, CRANE_V11_KEPT_SETTINGS, m_nKeptInt4);
-    ar.Field(nVer, CRANE_V12_ARM, m_nForm2);
-    ar.Field(nVer, CRANE_V12_ARM, m_nForm3);
-    ar.Field(nVer, CRANE_V12_ARM, m_fCraneArmWidth);
-    ar.Field(nVer, CRANE_V12_ARM, m_fCraneArmHeight);
-    ar.Field(nVer, CRANE_V12_ARM, m_fCraneArmDepth);
-    ar.Field(nVer, CRANE_V13_RELOCATE, m_nRelocateIfBlocked);
+    run(CRANE_RUN_ARM);
     if (nVer >= CRANE_V14_IO_SECTIONS)
     {
         if (bStoring)
@@ -217,8 +509,7 @@ void CGLCrane::Serialize(CArchive& ar)
             RebuildJobIOSectionList();
         }
     }
-    ar.Field(nVer, CRANE_V15_JOB_AREA, m_strJobArea);
-    ar.Field(nVer, CRANE_V15_JOB_AREA, m_nCraneNo);
+    run(CRANE_RUN_JOB_AREA);
     if (nVer < CRANE_V16_CELL_FLAGS)
         RestoreDisabledCells();
     else
@@ -254,17 +545,17 @@ void CGLCrane::Serialize(CArchive& ar)
                 if (p != nullptr)
                     m_ChildList.push_back(p);
         }
-        ar.Field(m_bShowEditBoxes);
+        run(CRANE_RUN_EDIT_BOXES);
     }
     ar.Field(nVer, CRANE_V17_JOB_TARGET, m_pJobTarget);
-    ar.Field(nVer, CRANE_V19_STORE_RULE, m_nStoreSearchRule);
+    run(CRANE_RUN_STORE_RULE);
     if (nVer >= CRANE_V19_STORE_RULE && nVer < CRANE_V26_STORE_RULE_4 && m_nStoreSearchRule == 2)
         m_nStoreSearchRule = 4;
     if (nVer < CRANE_V20_LEVEL_TABLE)
         RebuildLevelTable();
     else
     {
-        ar.Field(m_nLevelTableMode);
+        run(CRANE_RUN_LEVEL_TABLE);
         ar.ValueArray(m_BaySections);
         ar.ValueArray(m_LevelPositions);
         if (!bStoring &&
@@ -282,21 +573,15 @@ void CGLCrane::Serialize(CArchive& ar)
         ar.ReadObjectList(dropped);
         ar >> n >> n >> n >> n;
     }
-    if (nVer >= CRANE_V24_BANK_OFFSET)
-        ar.Field(m_nBankOffset);
-    else if (nVer >= CRANE_V15_JOB_AREA)
+    run(CRANE_RUN_BANK_OFFSET);
+    if (nVer < CRANE_V24_BANK_OFFSET && nVer >= CRANE_V15_JOB_AREA)
         m_nBankOffset = 2 * m_nCraneNo - 1;
-    ar.Field(nVer, CRANE_V25_RACK_VISIBLE, m_bRack1Visible);
-    ar.Field(nVer, CRANE_V25_RACK_VISIBLE, m_bRack2Visible);
+    SerializeFieldRun(ar, nVer, *this, CraneFields::kVisibilityRows, CRANE_RUN_RACK_SIDES);
+    // The fork's side and extension again, where their rows do not serve them: a record holds
+    // them twice, and the later place wins.
     ar.Field(nVer, CRANE_V27_FORK_AGAIN, m_nForkSide);
     ar.Field(nVer, CRANE_V27_FORK_AGAIN, m_bForkExtended);
-    ar.Field(nVer, CRANE_V28_INSTRUCTION_MODE, m_nInstructionMode);
-    ar.Field(nVer, CRANE_V28_INSTRUCTION_MODE, m_nAutoLocation);
-    ar.Field(nVer, CRANE_V28_INSTRUCTION_MODE, m_nRetrieveSearchRule);
-    ar.Field(nVer, CRANE_V29_LOCATION_LINE, m_nLocationLineCode);
-    ar.Field(nVer, CRANE_V29_LOCATION_LINE, m_nLocationLineFlags);
-    ar.Field(nVer, CRANE_V30_JOB_SELECT, m_nJobSelectMode);
-    ar.Field(nVer, CRANE_V30_JOB_SELECT, m_nJobSelectToggle);
+    run(CRANE_RUN_SEARCH);
     if (nVer < CRANE_V31_SLOW_START)
         for (int nAxis = 0; nAxis < 2; ++nAxis)
         {
@@ -323,8 +608,7 @@ void CGLCrane::Serialize(CArchive& ar)
         order[k++] = &m_LiftBandLimits;
         for (int i = 0; i < 26; ++i)
             ar.ValueArray(*order[i]);
-        ar.Field(m_nEditProfileIndex);
-        ar.Field(m_nProfileCount);
+        run(CRANE_RUN_BANDS);
         for (auto [nAxis, bLoaded] : {std::pair{1, 0}, {0, 0}, {1, 1}, {0, 1}})
             ar.ValueArray(ProfileArray(nAxis, bLoaded, 0));
         if (!bStoring)
@@ -342,21 +626,18 @@ void CGLCrane::Serialize(CArchive& ar)
                 m_nEditProfileIndex = 0;
         }
     }
-    ar.Field(nVer, CRANE_V33_IO_SECTION_JOBS, m_nIOSectionJobMode);
-    ar.Field(nVer, CRANE_V34_TRAVEL_MODE_BITS, m_nTravelModeBits);
-    ar.Field(nVer, CRANE_V35_HOME, m_fHomeTravel);
-    ar.Field(nVer, CRANE_V35_HOME, m_fHomeLift);
-    ar.Field(nVer, CRANE_V36_HOME_MODE, m_nHomeMode);
+    run(CRANE_RUN_HOME);
     ar.Field(nVer, CRANE_V37_REFERENCE_SECTION, m_pReferenceIOSection);
     ar.Field(nVer, CRANE_V37_REFERENCE_SECTION, m_pJobTarget);
-    ar.Field(nVer, CRANE_V38_PALLET_DRAW_MODE, m_nPalletDrawMode, m_bVisible ? 1 : 0);
+    run(CRANE_RUN_DRAW_MODE);
+    if (nVer < CRANE_V38_PALLET_DRAW_MODE)
+        m_nPalletDrawMode = m_bVisible ? 1 : 0;
     if (nVer >= CRANE_V39_TIMER)
     {
         m_Timer.Serialize(ar);
-        ar.Field(m_dForkReach);
+        run(CRANE_RUN_FORK_REACH);
         m_OutputCursor.Serialize(ar);
-        ar.Field(m_nOutputNo);
-        ar.Field(m_strJobDestination);
+        run(CRANE_RUN_OUTPUT);
     }
     if (!bStoring)
     {
@@ -385,224 +666,6 @@ void CGLCrane::Serialize(CArchive& ar)
     }
 }
 
-// The crane's fields, each listed once: its property (in the property table's order), its type
-// default and the key's place in the section, the record version it came with, and the name a
-// peer's GetValue and SetValue use. The speeds and the band values are those of the band being
-// edited, in its tables since CRANE_V32_BAND_TABLES; the power, the double mode, the form and
-// colours 1 to 3 are the element's fields (in the element's record).
-namespace CraneFields
-{
-using C = CGLCrane;
-using E = CGLElement;
-constexpr SFieldRow<C> kRows[] = {
-    // kind      property, type default, its place, record version [, message name, access]
-    {FIELD_BOOL,
-     {"DoubleMode", nullptr, FIELD_NO_PROFILE, FIELD_NOT_RECORDED},
-     &E::GetDoubleMode,
-     &E::SetDoubleMode},
-    {FIELD_SPEED,
-     {"VerticalArmSpeed", "CraneVerticalSpeed", 0, CRANE_V1, "CraneVerticalSpeed",
-      FIELD_MSG_GET_SET},
-     &C::GetBandValue<0, 0>,
-     &C::SetBandValue<0, 0>},
-    {FIELD_SPEED,
-     {"HorizontalArmSpeed", "CraneHorizontalSpeed", 1, CRANE_V1, "CraneHorizontalSpeed",
-      FIELD_MSG_GET_SET},
-     &C::GetBandValue<1, 0>,
-     &C::SetBandValue<1, 0>},
-    {FIELD_FLOAT,
-     {"CraneBaseLength", "CraneBaseLength", 2, CRANE_V1},
-     &C::GetFloatField<&C::m_fCraneBaseLength>,
-     &C::SetFloatField<&C::m_fCraneBaseLength>},
-    {FIELD_FLOAT,
-     {"CraneBaseHeight", "CraneBaseHeight", 3, CRANE_V1},
-     &C::GetFloatField<&C::m_fCraneBaseHeight>,
-     &C::SetFloatField<&C::m_fCraneBaseHeight>},
-    {FIELD_FLOAT,
-     {"CraneBaseWidth", "CraneBaseWidth", 4, CRANE_V1},
-     &C::GetFloatField<&C::m_fCraneBaseWidth>,
-     &C::SetFloatField<&C::m_fCraneBaseWidth>},
-    {FIELD_FLOAT,
-     {"CraneHeight", nullptr, FIELD_NO_PROFILE, CRANE_V1},
-     &C::GetFloatField<&C::m_fCraneHeight>,
-     &C::SetFloatField<&C::m_fCraneHeight>},
-    {FIELD_FLOAT,
-     {"CranePlatformLength", "CranePlatformLength", 5, CRANE_V1},
-     &C::GetFloatField<&C::m_fCranePlatformLength>,
-     &C::SetFloatField<&C::m_fCranePlatformLength>},
-    {FIELD_FLOAT,
-     {"CranePlatformHeight", "CranePlatformHeight", 6, CRANE_V1},
-     &C::GetFloatField<&C::m_fCranePlatformHeight>,
-     &C::SetFloatField<&C::m_fCranePlatformHeight>},
-    {FIELD_FLOAT,
-     {"CranePlatformWidth", "CranePlatformWidth", 7, CRANE_V1},
-     &C::GetFloatField<&C::m_fCranePlatformWidth>,
-     &C::SetFloatField<&C::m_fCranePlatformWidth>},
-    {FIELD_FLOAT,
-     {"RackCellLength", "RackCellLength", 8, CRANE_V1},
-     &C::GetRackCellLength,
-     &C::SetRackCellLength},
-    {FIELD_FLOAT,
-     {"RackCellHeight", "RackCellHeight", 9, CRANE_V1},
-     &C::GetRackCellHeight,
-     &C::SetRackCellHeight},
-    {FIELD_FLOAT,
-     {"RackCellWidth", "RackCellWidth", 10, CRANE_V1},
-     &C::GetRackCellWidth,
-     &C::SetRackCellWidth},
-    {FIELD_FLOAT,
-     {"RackSeperation", "RackSeperation", 11, CRANE_V1},
-     &C::GetFloatField<&C::m_fRackSeperation>,
-     &C::SetFloatField<&C::m_fRackSeperation>},
-    {FIELD_FLOAT,
-     {"CraneColumnDiameter", "CraneColumnDiameter", 12, CRANE_V1},
-     &C::GetFloatField<&C::m_fCraneColumnDiameter>,
-     &C::SetFloatField<&C::m_fCraneColumnDiameter>},
-    {FIELD_FLOAT,
-     {"Rack1stLevelHeight", "Rack1stLevelHeight", 13, CRANE_V2_FIRST_LEVEL},
-     &C::GetFloatField<&C::m_fRack1stLevelHeight>,
-     &C::SetFloatField<&C::m_fRack1stLevelHeight>},
-    {FIELD_INT,
-     {"BankCount", nullptr, FIELD_NO_PROFILE, CRANE_V1, "BankCount", FIELD_MSG_GET},
-     &C::GetBankCount,
-     &C::SetBankCount},
-    {FIELD_INT,
-     {"BayCount", "BayCount", 17, CRANE_V1, "BayCount", FIELD_MSG_GET},
-     &C::GetBayCount,
-     &C::SetBayCount},
-    {FIELD_INT,
-     {"LevelCount", "LevelCount", 18, CRANE_V1, "LevelCount", FIELD_MSG_GET},
-     &C::GetLevelCount,
-     &C::SetLevelCount},
-    {FIELD_INT,
-     {"GroupNo", nullptr, FIELD_NO_PROFILE, CRANE_V6_GROUP},
-     &C::GetIntField<&C::m_nGroupNo>,
-     &C::SetIntField<&C::m_nGroupNo>},
-    {FIELD_INT,
-     {"TrackMode", nullptr, FIELD_NO_PROFILE, CRANE_V8_FORK},
-     &C::GetTrackMode,
-     &C::SetTrackMode},
-    {FIELD_FLOAT,
-     {"VAcceleration", nullptr, FIELD_NO_PROFILE, CRANE_V10_MOTIONS},
-     &C::GetBandValue<0, 4>,
-     &C::SetBandValue<0, 4>},
-    {FIELD_FLOAT,
-     {"VSlowTime", nullptr, FIELD_NO_PROFILE, CRANE_V10_MOTIONS},
-     &C::GetBandValue<0, 6>,
-     &C::SetBandValue<0, 6>},
-    {FIELD_FLOAT,
-     {"VSlowLength", nullptr, FIELD_NO_PROFILE, CRANE_V10_MOTIONS},
-     &C::GetBandValue<0, 5>,
-     &C::SetBandValue<0, 5>},
-    {FIELD_FLOAT,
-     {"HAcceleration", nullptr, FIELD_NO_PROFILE, CRANE_V10_MOTIONS},
-     &C::GetBandValue<1, 4>,
-     &C::SetBandValue<1, 4>},
-    {FIELD_FLOAT,
-     {"HSlowTime", nullptr, FIELD_NO_PROFILE, CRANE_V10_MOTIONS},
-     &C::GetBandValue<1, 6>,
-     &C::SetBandValue<1, 6>},
-    {FIELD_FLOAT,
-     {"HSlowLength", nullptr, FIELD_NO_PROFILE, CRANE_V10_MOTIONS},
-     &C::GetBandValue<1, 5>,
-     &C::SetBandValue<1, 5>},
-    {FIELD_TEXT,
-     {"JobArea", nullptr, FIELD_NO_PROFILE, CRANE_V15_JOB_AREA},
-     &C::GetJobArea,
-     &C::SetJobArea},
-    {FIELD_INT,
-     {"CraneNo", nullptr, FIELD_NO_PROFILE, CRANE_V15_JOB_AREA},
-     &C::GetCraneNo,
-     &C::SetCraneNo},
-    // Type defaults only: the arm is drawn, the dialog groups the rest.
-    {FIELD_FLOAT,
-     {nullptr, "CraneArmWidth", 14, CRANE_V12_ARM},
-     &C::GetFloatField<&C::m_fCraneArmWidth>,
-     &C::SetFloatField<&C::m_fCraneArmWidth>},
-    {FIELD_FLOAT,
-     {nullptr, "CraneArmHeight", 15, CRANE_V12_ARM},
-     &C::GetFloatField<&C::m_fCraneArmHeight>,
-     &C::SetFloatField<&C::m_fCraneArmHeight>},
-    {FIELD_FLOAT,
-     {nullptr, "CraneArmDepth", 16, CRANE_V12_ARM},
-     &C::GetFloatField<&C::m_fCraneArmDepth>,
-     &C::SetFloatField<&C::m_fCraneArmDepth>},
-    {FIELD_COLOR1, {nullptr, "Color1", 19}},
-    {FIELD_COLOR2, {nullptr, "Color2", 20}},
-    {FIELD_COLOR3, {nullptr, "Color3", 21}},
-    {FIELD_COLOR_PART,
-     {nullptr, "Color_4_Red", 22, CRANE_V1},
-     &C::GetColorPart<&C::m_Color4, 0>,
-     &C::SetColorPart<&C::m_Color4, 0>},
-    {FIELD_COLOR_PART,
-     {nullptr, "Color_4_Green", 23, CRANE_V1},
-     &C::GetColorPart<&C::m_Color4, 1>,
-     &C::SetColorPart<&C::m_Color4, 1>},
-    {FIELD_COLOR_PART,
-     {nullptr, "Color_4_Blue", 24, CRANE_V1},
-     &C::GetColorPart<&C::m_Color4, 2>,
-     &C::SetColorPart<&C::m_Color4, 2>},
-    {FIELD_COLOR_PART,
-     {nullptr, "Color_5_Red", 25, CRANE_V8_FORK},
-     &C::GetColorPart<&C::m_Color5, 0>,
-     &C::SetColorPart<&C::m_Color5, 0>},
-    {FIELD_COLOR_PART,
-     {nullptr, "Color_5_Green", 26, CRANE_V8_FORK},
-     &C::GetColorPart<&C::m_Color5, 1>,
-     &C::SetColorPart<&C::m_Color5, 1>},
-    {FIELD_COLOR_PART,
-     {nullptr, "Color_5_Blue", 27, CRANE_V8_FORK},
-     &C::GetColorPart<&C::m_Color5, 2>,
-     &C::SetColorPart<&C::m_Color5, 2>},
-    {FIELD_FORM, {nullptr, "Form_1", 28, FIELD_NOT_RECORDED}, &E::GetForm, &E::SetForm},
-    {FIELD_FORM,
-     {nullptr, "Form_2", 29, CRANE_V12_ARM},
-     &C::GetIntField<&C::m_nForm2>,
-     &C::SetIntField<&C::m_nForm2>},
-    {FIELD_FORM,
-     {nullptr, "Form_3", 30, CRANE_V12_ARM},
-     &C::GetIntField<&C::m_nForm3>,
-     &C::SetIntField<&C::m_nForm3>},
-    // Asked by peers only.
-    {FIELD_INT,
-     {nullptr, nullptr, FIELD_NO_PROFILE, CRANE_V1, "CraneMode", FIELD_MSG_GET},
-     &C::GetCraneMode},
-    {FIELD_BOOL,
-     {nullptr, nullptr, FIELD_NO_PROFILE, FIELD_NOT_RECORDED, "Power", FIELD_MSG_GET_SET},
-     &E::GetPower,
-     &E::SetPowerValue},
-    {FIELD_TEXT,
-     {nullptr, nullptr, FIELD_NO_PROFILE, CRANE_V1, "OututSection1Name", FIELD_MSG_GET},
-     &C::GetSectionName<&C::m_pOutputSection1>},
-    {FIELD_TEXT,
-     {nullptr, nullptr, FIELD_NO_PROFILE, CRANE_V1, "OutputSection2Name", FIELD_MSG_GET},
-     &C::GetSectionName<&C::m_pOutputSection2>},
-    {FIELD_TEXT,
-     {nullptr, nullptr, FIELD_NO_PROFILE, CRANE_V1, "InputSection1Name", FIELD_MSG_GET},
-     &C::GetSectionName<&C::m_pInputSection1>},
-    {FIELD_TEXT,
-     {nullptr, nullptr, FIELD_NO_PROFILE, CRANE_V1, "InputSection2Name", FIELD_MSG_GET},
-     &C::GetSectionName<&C::m_pInputSection2>},
-};
-static_assert(IsSoundFieldTable(kRows));
-
-// The last keys of a plain crane's section.
-constexpr SFieldRow<C> kVisibilityRows[] = {
-    {FIELD_BOOL,
-     {nullptr, "PalletVisible", 0, FIELD_NOT_RECORDED},
-     &E::GetShowMark1,
-     &E::SetShowMark1},
-    {FIELD_BOOL,
-     {nullptr, "Rack1Visible", 1, CRANE_V25_RACK_VISIBLE},
-     &C::GetIntField<&C::m_bRack1Visible>,
-     &C::SetIntField<&C::m_bRack1Visible>},
-    {FIELD_BOOL,
-     {nullptr, "Rack2Visible", 2, CRANE_V25_RACK_VISIBLE},
-     &C::GetIntField<&C::m_bRack2Visible>,
-     &C::SetIntField<&C::m_bRack2Visible>},
-};
-static_assert(IsSoundFieldTable(kVisibilityRows));
-} // namespace CraneFields
 
 void CGLCrane::WriteCommonProfile(const std::string& strSection, const std::string& strFile)
 {
