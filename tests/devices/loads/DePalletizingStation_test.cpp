@@ -547,20 +547,7 @@ TEST(CGLDePalletizingStation, PeersGetAndSetItsValuesByName)
     line.pStation->SetGroupNo(3);
     auto ask = [&](const char* pszCommand,
                    std::initializer_list<std::pair<const char*, const char*>> params)
-    {
-        auto* p = new CMessage;
-        p->SetCommand(pszCommand);
-        p->SetOriginName("PARTNER");
-        p->SetSenderName("PARTNER");
-        for (const auto& [pszName, pszValue] : params)
-        {
-            p->SetStringParam(pszName, pszValue);
-            p->FindParam(pszName)->SetType(CMessageParam::TYPE_VARIABLE);
-        }
-        const std::size_t nBefore = pPartner->m_Received.size();
-        line.pStation->ExecuteCommand(p);
-        return pPartner->m_Received.size() > nBefore ? pPartner->m_Received.back() : nullptr;
-    };
+    { return AskStation(line.pStation, *pPartner, pszCommand, params); };
     const CMessage* pAnswer = ask("GetValue", {{"DePalletCount", ""},
                                                {"Speed", ""},
                                                {"GroupNo", ""},

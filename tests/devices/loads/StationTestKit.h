@@ -4,12 +4,16 @@
 #include "devices/loads/Pallet.h"
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
+#include "kernel/Message.h"
+#include "kernel/MessageParam.h"
 #include "tests/devices/conveyors/ConveyerTestKit.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A document running steps of 0.1 s with the loads and stand-ins the station tests use.
@@ -83,4 +87,24 @@ private:
     CArchive m_ar;
     int m_nNext = 101;
 };
+
+// A partner's command with named parameters (each of variable type) sent to the station; the
+// answer the partner got back, or null when none came.
+inline const CMessage*
+AskStation(CGLElement* pStation, CTestPartner& partner, const char* pszCommand,
+           std::initializer_list<std::pair<const char*, const char*>> params)
+{
+    auto* p = new CMessage;
+    p->SetCommand(pszCommand);
+    p->SetOriginName(partner.m_strName);
+    p->SetSenderName(partner.m_strName);
+    for (const auto& [pszName, pszValue] : params)
+    {
+        p->SetStringParam(pszName, pszValue);
+        p->FindParam(pszName)->SetType(CMessageParam::TYPE_VARIABLE);
+    }
+    const std::size_t nBefore = partner.m_Received.size();
+    pStation->ExecuteCommand(p);
+    return partner.m_Received.size() > nBefore ? partner.m_Received.back() : nullptr;
+}
 
