@@ -109,10 +109,11 @@ void OldColour(CArchive& ar, CGLElement* pElement, void (CGLElement::*set)(float
 } // namespace
 
 // The crane's fields, each listed once: its property (in the property table's order), its type
-// default and the key's place in the section, the record version it came with, and the name a
-// peer's GetValue and SetValue use, and its run and place in the record. The speeds and the band values are those of the band being
-// edited, in its tables since CRANE_V32_BAND_TABLES; the power, the double mode, the form and
-// colours 1 to 3 are the element's fields (in the element's record).
+// default and the key's place in the section, the record version it came with and its run and
+// place in the record, and the name a peer's GetValue and SetValue use. The speeds and the band
+// values are those of the band being edited, in its tables since CRANE_V32_BAND_TABLES; the
+// power, the double mode, the form and colours 1 to 3 are the element's fields (in the
+// element's record).
 namespace CraneFields
 {
 using C = CGLCrane;
