@@ -12,10 +12,11 @@
 
 // A device class's fields, each listed once. A row names one field: its accessors, the name of
 // its property, the key of its type default and that key's place in the type-defaults section,
-// the name a peer's GetValue and SetValue address it by, and the record version the field came
-// with. The class's property table, its type-defaults section and its value answers are served
-// from the rows, so a field is added or renamed in one place and its getter, its setter and its
-// names cannot drift apart.
+// the name a peer's GetValue and SetValue address it by, the record version the field came with
+// and where the class's record holds it. The class's property table, its type-defaults section,
+// its value answers and the plain fields of its record are served from the rows, so a field is
+// added or renamed in one place and its getter, its setter, its names and its record cannot
+// drift apart.
 //
 // The rows are a constant table of the class; serving them walks a short array and builds
 // nothing of its own. Orders: the property table takes the rows in table order (the order the
@@ -174,8 +175,7 @@ template <class T> struct SFieldRow
           bSetter(true)
     {
     }
-    constexpr SFieldRow(EFieldKind kind, SFieldNames n, IntGetMutable get,
-                        SFieldRecord<T> rec = {})
+    constexpr SFieldRow(EFieldKind kind, SFieldNames n, IntGetMutable get, SFieldRecord<T> rec = {})
         : nKind(kind), names(n), record(rec), pfnGetIntMutable(get), nGetter(GETS_INT)
     {
     }
@@ -191,8 +191,8 @@ template <class T> struct SFieldRow
     }
     constexpr SFieldRow(EFieldKind kind, SFieldNames n, TextGet get, TextSet set,
                         SFieldRecord<T> rec = {})
-        : nKind(kind), names(n), record(rec), pfnGetText(get), pfnSetText(set),
-          nGetter(GETS_TEXT), bSetter(true)
+        : nKind(kind), names(n), record(rec), pfnGetText(get), pfnSetText(set), nGetter(GETS_TEXT),
+          bSetter(true)
     {
     }
     // A row without accessors of its own (a colour).
@@ -201,7 +201,7 @@ template <class T> struct SFieldRow
     constexpr SFieldRow(int nSince, SFieldRecord<T> rec)
         : nKind(rec.nMember == SFieldRecord<T>::MEMBER_INT    ? FIELD_INT
                 : rec.nMember == SFieldRecord<T>::MEMBER_TEXT ? FIELD_TEXT
-                                                               : FIELD_FLOAT),
+                                                              : FIELD_FLOAT),
           names{nullptr, nullptr, FIELD_NO_PROFILE, nSince}, record(rec)
     {
     }
@@ -282,11 +282,11 @@ template <class T, std::size_t N> constexpr bool IsSoundFieldTable(const SFieldR
         {
             const auto m = r.record.nMember;
             const bool bMemberFits =
-                bColor        ? false
-                : r.IsFloat() ? m == R::MEMBER_FLOAT || m == R::MEMBER_DOUBLE ||
-                                    m == R::MEMBER_COLOR_PART
-                : r.IsInt()   ? m == R::MEMBER_INT
-                              : m == R::MEMBER_TEXT;
+                bColor ? false
+                : r.IsFloat()
+                    ? m == R::MEMBER_FLOAT || m == R::MEMBER_DOUBLE || m == R::MEMBER_COLOR_PART
+                : r.IsInt() ? m == R::MEMBER_INT
+                            : m == R::MEMBER_TEXT;
             if (!bMemberFits || r.names.nSince == FIELD_NOT_RECORDED)
                 return false;
             int nInRun = 0, nSamePlace = 0;
@@ -580,7 +580,8 @@ const SFieldRow<T>* SetFieldValue(T& element, const SFieldRow<T> (&aRows)[N],
 
 namespace FieldTableDetail
 {
-template <class T> void SerializeFieldRecord(CArchive& ar, int nVer, T& element, const SFieldRow<T>& r)
+template <class T>
+void SerializeFieldRecord(CArchive& ar, int nVer, T& element, const SFieldRow<T>& r)
 {
     const SFieldRecord<T>& f = r.record;
     const int nSince = r.names.nSince;
@@ -610,8 +611,7 @@ template <class T> void SerializeFieldRecord(CArchive& ar, int nVer, T& element,
 // Reads or writes one run of the record: its rows in the order of their places, each as the
 // archive's field of the row's version (nVer is the record's version, its own when storing).
 template <class T, std::size_t N>
-void SerializeFieldRun(CArchive& ar, int nVer, T& element, const SFieldRow<T> (&aRows)[N],
-                       int nRun)
+void SerializeFieldRun(CArchive& ar, int nVer, T& element, const SFieldRow<T> (&aRows)[N], int nRun)
 {
     for (int nPlace = 0;; ++nPlace)
     {
@@ -627,4 +627,3 @@ void SerializeFieldRun(CArchive& ar, int nVer, T& element, const SFieldRow<T> (&
         FieldTableDetail::SerializeFieldRecord(ar, nVer, element, *pRow);
     }
 }
-

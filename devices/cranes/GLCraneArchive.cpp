@@ -428,7 +428,8 @@ void CGLCrane::Serialize(CArchive& ar)
         ThrowDamagedRecord("CGLCrane", "version " + std::to_string(nVer));
     if (!bStoring)
         m_nVersion = CRANE_VERSION;
-    const auto run = [&](int nRun) { SerializeFieldRun(ar, nVer, *this, CraneFields::kRows, nRun); };
+    const auto run = [&](int nRun)
+    { SerializeFieldRun(ar, nVer, *this, CraneFields::kRows, nRun); };
 
     run(CRANE_RUN_STATES);
     ar.Field(m_nReservedWord);
@@ -666,7 +667,6 @@ void CGLCrane::Serialize(CArchive& ar)
         }
     }
 }
-
 
 void CGLCrane::WriteCommonProfile(const std::string& strSection, const std::string& strFile)
 {

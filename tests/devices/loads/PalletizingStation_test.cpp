@@ -311,14 +311,9 @@ TEST(CGLPalletizingStation, EveryVersionOfTheRecordReadsAsItAlwaysDid)
 {
     // By version, from 1.
     const std::uint64_t aDigests[] = {
-        213409569451040343ull,
-        941562655743698701ull,
-        423906489961258076ull,
-        15004557359189516431ull,
-        14660512874231976784ull,
-        11534397821886880610ull,
-        8624252030743047157ull,
-        17459418257677556562ull,
+        213409569451040343ull,   941562655743698701ull,   423906489961258076ull,
+        15004557359189516431ull, 14660512874231976784ull, 11534397821886880610ull,
+        8624252030743047157ull,  17459418257677556562ull,
     };
     static_assert(std::size(aDigests) == 8);
     for (int v = 1; v <= 8; ++v)

@@ -90,9 +90,9 @@ private:
 
 // A partner's command with named parameters (each of variable type) sent to the station; the
 // answer the partner got back, or null when none came.
-inline const CMessage*
-AskStation(CGLElement* pStation, CTestPartner& partner, const char* pszCommand,
-           std::initializer_list<std::pair<const char*, const char*>> params)
+inline const CMessage* AskStation(CGLElement* pStation, CTestPartner& partner,
+                                  const char* pszCommand,
+                                  std::initializer_list<std::pair<const char*, const char*>> params)
 {
     auto* p = new CMessage;
     p->SetCommand(pszCommand);
@@ -107,4 +107,3 @@ AskStation(CGLElement* pStation, CTestPartner& partner, const char* pszCommand,
     pStation->ExecuteCommand(p);
     return partner.m_Received.size() > nBefore ? partner.m_Received.back() : nullptr;
 }
-
