@@ -253,6 +253,7 @@ void CGLRack::RebuildCells()
     ClearMissingProductLists();
     if (IsMissingProductMode())
         m_MissingProductLists.assign(nCells, nullptr);
+    TraceCellWithoutColour();
 }
 
 void CGLRack::RebuildGeometry()

@@ -84,6 +84,10 @@ public:
     // ---- Loads in and out ----
     int AddBox(CGLElement* pLoad) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement* pFrom) const override
+    {
+        return m_bPower != 0 && pFrom != nullptr ? m_fLength : 0.0f;
+    }
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     int ResetForRun() override;
     void ResetAttributes() override;
@@ -456,7 +460,10 @@ protected:
     static CGLElement* TakeQuantityFrom(CGLElement* pLoad, const std::string& strProduct,
                                         const std::string& strKind, int nWant, int& nGot);
     static void RemoveLoadFromDocument(CGLElement* pLoad);
+    // The cell markers; a cell without a colour is drawn in the last colour set.
     void DrawCellMarkers(float fSize, float fThickness, int nSides) const;
+    // Traces the first cell the markers show without a colour, once the cells are rebuilt or read.
+    void TraceCellWithoutColour();
 
     int m_bInfiniteSupply = 0;
     int m_bBayStepMode = 0;

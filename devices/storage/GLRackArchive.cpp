@@ -249,6 +249,7 @@ void CGLRack::Serialize(CArchive& ar)
         NotePalletRemovalMarked();
     m_CellReservations.resize(nCells, 0);
     m_CellColors.resize(nCells * 3, 0.0f);
+    TraceCellWithoutColour();
     ValidateDimensions();
     m_nPrevSpanCount = m_nSpanCount;
     m_nPrevSpanCellCount = m_nSpanCellCount;

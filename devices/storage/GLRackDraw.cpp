@@ -135,10 +135,31 @@ void CGLRack::DrawLoads(CQoremuView* pView) const
     }
 }
 
+void CGLRack::TraceCellWithoutColour()
+{
+    // Only the markers (Form_2 set) show the cells' colours.
+    if (m_pDocument == nullptr || m_nForm2 == 0)
+        return;
+    for (int nLevel = 1; nLevel <= m_nLevelCount; ++nLevel)
+    {
+        if (m_nForm2 == 1 && nLevel != m_nLevelCount / 2 + 1)
+            continue;
+        for (int i = 0; i < m_nBayCount; ++i)
+        {
+            const int n = m_nBayCount * (nLevel - 1) + i;
+            if (GetCellColor(n) == nullptr)
+            {
+                m_pDocument->TraceEvent(
+                    m_strName + ": cell " + std::to_string(n) + " has no colour", 1, 6, this);
+                return;
+            }
+        }
+    }
+}
+
 void CGLRack::DrawCellMarkers(float fSize, float fThickness, int nSides) const
 {
     const float* pLast = m_MarkerColor;
-    bool bTraced = false;
     for (int nLevel = 1; nLevel <= m_nLevelCount; ++nLevel)
     {
         if (m_nForm2 == 1 && nLevel != m_nLevelCount / 2 + 1)
@@ -149,14 +170,6 @@ void CGLRack::DrawCellMarkers(float fSize, float fThickness, int nSides) const
             const int n = m_nBayCount * (nLevel - 1) + i;
             if (const float* c = GetCellColor(n))
                 pLast = c;
-            else if (!bTraced)
-            {
-                // A cell without a colour is drawn in the last colour set, told once per draw.
-                if (m_pDocument)
-                    m_pDocument->TraceEvent(
-                        m_strName + ": cell " + std::to_string(n) + " has no colour", 1, 6, this);
-                bTraced = true;
-            }
             SetDrawColor(pLast);
             float x = 0, h = 0, z = 0;
             GetCellPosition(1, nBay, nLevel, &x, &h, &z);
