@@ -20,7 +20,7 @@ constexpr int kSections = 1000;
 class CBenchParent : public CGLElement
 {
 public:
-    int IsReadyForLoad() override { return 1; }
+    int IsReadyForLoad() const override { return 1; }
     std::string GetDestination() override { return m_strFor; }
     int AddBoxFrom(CGLElement* pLoad, CGLElement*) override
     {

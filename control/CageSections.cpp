@@ -155,6 +155,11 @@ float CGLCageInput::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
     return m_pParentDevice ? m_pParentDevice->GetFreeRoom(this, pLoad) : 0.0f;
 }
 
+float CGLCageInput::PeekFreeRoom(const CGLElement* /*pFrom*/) const
+{
+    return m_pParentDevice ? m_pParentDevice->PeekFreeRoom(this) : 0.0f;
+}
+
 int CGLCageInput::AddBox(CGLElement* pLoad)
 {
     if (pLoad == nullptr || m_pParentDevice == nullptr || GetFreeRoom(nullptr, pLoad) == 0.0f)
@@ -253,6 +258,11 @@ CGLElement* CGLCageOutput::Create()
 float CGLCageOutput::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
 {
     return m_pNextDevice ? m_pNextDevice->GetFreeRoom(this, pLoad) : 0.0f;
+}
+
+float CGLCageOutput::PeekFreeRoom(const CGLElement* /*pFrom*/) const
+{
+    return m_pNextDevice ? m_pNextDevice->PeekFreeRoom(this) : 0.0f;
 }
 
 float CGLCageOutput::GetFreeRoomThrough(CGLElement* pFrom, CGLElement* pLoad)

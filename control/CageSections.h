@@ -22,6 +22,7 @@ public:
     void ShowContextMenu() override;
     CGLElement* Create() override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement* pFrom) const override;
     int AddBox(CGLElement* pLoad) override;
     void OnElementDeleted(CGLElement* pGone) override;
     // The entry point: the owner's base point moved by the point offset in world axes.
@@ -54,6 +55,7 @@ public:
     void ShowContextMenu() override;
     CGLElement* Create() override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement* pFrom) const override;
     float GetFreeRoomThrough(CGLElement* pFrom, CGLElement* pLoad) override;
     int AddBox(CGLElement* pLoad) override;
     void OnElementDeleted(CGLElement* pGone) override;

@@ -128,6 +128,13 @@ float CGLFlowController::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
     return m_pNextDevice->GetFreeRoom(this, pLoad);
 }
 
+float CGLFlowController::PeekFreeRoom(const CGLElement* pFrom) const
+{
+    if (!m_bOpen || pFrom == nullptr || m_pNextDevice == nullptr)
+        return 0.0f;
+    return m_pNextDevice->PeekFreeRoom(this);
+}
+
 void CGLFlowController::AddFlow(int nDelta)
 {
     m_nFlowCounter += nDelta;

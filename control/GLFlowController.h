@@ -31,6 +31,7 @@ public:
     int ResetForRun() override;
     int AddBox(CGLElement* pLoad) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement* pFrom) const override;
     void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
 

@@ -286,6 +286,12 @@ float CGLIOSection::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/)
     return pIntake != nullptr ? 0.0f : m_fLength;
 }
 
+float CGLIOSection::PeekFreeRoom(const CGLElement* /*pFrom*/) const
+{
+    const CGLElement* pIntake = m_nDoubleMode ? m_pHeldObject2 : m_pHeldObject1;
+    return pIntake != nullptr ? 0.0f : m_fLength;
+}
+
 int CGLIOSection::GetWorkCount() const
 {
     return (m_pOutputLoad != nullptr) + (m_pHeldObject2 != nullptr) + (m_pHeldObject1 != nullptr);

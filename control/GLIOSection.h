@@ -40,6 +40,7 @@ public:
     void GetSetValueList(std::vector<std::string>& list) override;
     // Room for an incoming load: 0 while the intake place is taken, else Length.
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement* pFrom) const override;
     int GetWorkCount() const override;
     int IsOccupied() override { return m_pOutputLoad != nullptr || m_pHeldObject1 != nullptr; }
     void DeleteHeldObjects() override;

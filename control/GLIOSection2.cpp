@@ -946,6 +946,14 @@ float CGLIOSection2::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
     return m_nDirection == 1 ? GetRoomAsOutput(pFrom, pLoad) : GetRoomAsInput(pFrom, pLoad);
 }
 
+float CGLIOSection2::PeekFreeRoom(const CGLElement* pFrom) const
+{
+    // What the question sets going (the direction timer, a car's request) leaves the answer.
+    if (static_cast<int>(m_WorkList.size()) >= m_nCapacity)
+        return 0.0f;
+    return m_nDirection == 1 ? PeekRoomAsOutput(pFrom) : PeekRoomAsInput(pFrom);
+}
+
 float CGLIOSection2::GetRoomAsInput(CGLElement* pFrom, CGLElement* /*pLoad*/)
 {
     if (InState(S_HOLD))
@@ -989,6 +997,41 @@ float CGLIOSection2::GetRoomAsOutput(CGLElement* pFrom, CGLElement* /*pLoad*/)
     if (m_WorkList.empty())
         return m_fLength;
     CGLElement* pHead = m_WorkList.front();
+    return m_fLength - pHead->GetLocalX() - pHead->GetLength() / 2.0f;
+}
+
+float CGLIOSection2::PeekRoomAsInput(const CGLElement* pFrom) const
+{
+    // A held section asked for input slides in (no room); a pending timeout answers no room.
+    if (!InState(S_IDLE) || m_bTimeoutRequested)
+        return 0.0f;
+    if ((pFrom != nullptr && pFrom == m_pParentDevice) || (m_Flags[0] & 0x10u) != 0)
+        return 0.0f;
+    if (m_WorkList.empty())
+        return m_fLength;
+    return m_WorkList.back()->GetLocalX();
+}
+
+float CGLIOSection2::PeekRoomAsOutput(const CGLElement* pFrom) const
+{
+    const bool bParentAsks = pFrom != nullptr && pFrom == m_pParentDevice;
+    if (m_nSectionKind == KIND_LIFT)
+    {
+        if (!InState(S_HOLD))
+            return 0.0f;
+    }
+    else if (m_nSectionKind == KIND_SLIDE)
+    {
+        if (!InState(S_IDLE) && !InState(S_HOLD))
+            return 0.0f;
+    }
+    else if (!InState(S_IDLE))
+        return 0.0f;
+    if (!bParentAsks)
+        return 0.0f;
+    if (m_WorkList.empty())
+        return m_fLength;
+    const CGLElement* pHead = m_WorkList.front();
     return m_fLength - pHead->GetLocalX() - pHead->GetLength() / 2.0f;
 }
 

@@ -62,6 +62,7 @@ public:
     int AddBox(CGLElement* pLoad) override;
     // The room query: how much of the section an asker may fill with the load.
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement* pFrom) const override;
     // The next element's room for the load, else this section's own.
     float GetFreeRoomThrough(CGLElement* pFrom, CGLElement* pLoad) override;
     int ResetForRun() override;
@@ -217,6 +218,9 @@ protected:
     virtual int AcceptRetrievedLoad(CGLElement* pLoad);
     virtual float GetRoomAsOutput(CGLElement* pFrom, CGLElement* pLoad);
     virtual float GetRoomAsInput(CGLElement* pFrom, CGLElement* pLoad);
+    // The two rooms without a load, as asked without changing the section (PeekFreeRoom).
+    virtual float PeekRoomAsOutput(const CGLElement* pFrom) const;
+    virtual float PeekRoomAsInput(const CGLElement* pFrom) const;
     virtual bool IsParentReadyForMe();
     bool IsSectionFull();
     void RotateLoadBy(CGLElement* pLoad, int nHow);

@@ -225,6 +225,14 @@ float CGLIOSection3::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
     return m_nDirection == 1 ? GetRoomAsOutput(pFrom, pLoad) : GetRoomAsInput(pFrom, pLoad);
 }
 
+float CGLIOSection3::PeekFreeRoom(const CGLElement* pFrom) const
+{
+    const int nCount = static_cast<int>(m_WorkList.size());
+    if (nCount >= m_nCapacity || (NextHoldsLoad() && nCount >= m_nCapacity - 1))
+        return 0.0f;
+    return m_nDirection == 1 ? PeekRoomAsOutput(pFrom) : PeekRoomAsInput(pFrom);
+}
+
 float CGLIOSection3::GetRoomAsInput(CGLElement* pFrom, CGLElement* /*pLoad*/)
 {
     if (InState(S_HOLD))
@@ -250,6 +258,33 @@ float CGLIOSection3::GetRoomAsOutput(CGLElement* pFrom, CGLElement* /*pLoad*/)
     if (m_WorkList.empty())
         return m_fLength;
     CGLElement* pHead = m_WorkList.front();
+    return m_fLength - pHead->GetLocalX() - pHead->GetLength() / 2.0f;
+}
+
+float CGLIOSection3::PeekRoomAsInput(const CGLElement* pFrom) const
+{
+    // A held section asked for input slides in, a state that takes nothing.
+    if (!InState(S_IDLE) && !InState(S_MOVE_TO_PICK_POINT) && !InState(S_WAIT_FOR_PARENT) &&
+        !InState(S_HAND_TO_PARENT))
+        return 0.0f;
+    if (pFrom != nullptr && pFrom == m_pParentDevice)
+        return 0.0f;
+    if (m_pParentDevice != nullptr && (m_pParentDevice->GetFlagWord(0) & 0x10u) != 0)
+        return 0.0f;
+    if (m_WorkList.empty())
+        return m_fLength;
+    return m_WorkList.back()->GetLocalX();
+}
+
+float CGLIOSection3::PeekRoomAsOutput(const CGLElement* pFrom) const
+{
+    if (!InState(S_IDLE) && !InState(S_DELIVER_TO_NEXT) && !InState(S_MOVE_TO_EXIT))
+        return 0.0f;
+    if (pFrom == nullptr || pFrom != m_pParentDevice)
+        return 0.0f;
+    if (m_WorkList.empty())
+        return m_fLength;
+    const CGLElement* pHead = m_WorkList.front();
     return m_fLength - pHead->GetLocalX() - pHead->GetLength() / 2.0f;
 }
 

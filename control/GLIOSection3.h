@@ -19,6 +19,7 @@ public:
     int FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode) override;
     int IsOccupied() override { return m_WorkList.empty() ? 0 : 1; }
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement* pFrom) const override;
     void OnDeviceParametersLoaded() override;
     CGLElement* Create() override;
     float GetPickOffset(int nPlace, double dLoadLength) override;
@@ -45,6 +46,8 @@ protected:
     bool IsParentReadyForMe() override;
     float GetRoomAsOutput(CGLElement* pFrom, CGLElement* pLoad) override;
     float GetRoomAsInput(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekRoomAsOutput(const CGLElement* pFrom) const override;
+    float PeekRoomAsInput(const CGLElement* pFrom) const override;
     int AcceptStoringLoad(CGLElement* pLoad) override;
     int AcceptRetrievedLoad(CGLElement* pLoad) override;
 

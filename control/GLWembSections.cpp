@@ -120,6 +120,11 @@ float CGLWembDoryOutput::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pLoad*
     return m_WorkList.empty() ? m_fLength : 0.0f;
 }
 
+float CGLWembDoryOutput::PeekFreeRoom(const CGLElement* /*pFrom*/) const
+{
+    return m_WorkList.empty() ? m_fLength : 0.0f;
+}
+
 float CGLWembDoryOutput::Convey(float fDt)
 {
     float fLeast = fDt;
@@ -270,6 +275,18 @@ float CGLWembReserverInput::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pLo
     if (dynamic_cast<CGLWembReserver*>(m_pParentDevice) != nullptr && IsCarAtSection())
         return 0.0f;
     // A full batch takes no sixth load.
+    if (static_cast<int>(m_WorkList.size()) >= m_nCapacity)
+        return 0.0f;
+    if (m_WorkList.empty())
+        return m_fLength;
+    const CGLElement* pLast = m_WorkList.back();
+    return std::max(pLast->GetLocalX() - pLast->m_fLength / 2.0f, 0.0f);
+}
+
+float CGLWembReserverInput::PeekFreeRoom(const CGLElement* /*pFrom*/) const
+{
+    if (dynamic_cast<const CGLWembReserver*>(m_pParentDevice) != nullptr && IsCarAtSection())
+        return 0.0f;
     if (static_cast<int>(m_WorkList.size()) >= m_nCapacity)
         return 0.0f;
     if (m_WorkList.empty())

@@ -19,6 +19,7 @@ public:
     int AddBox(CGLElement* pLoad) override;
     int AddBoxFrom(CGLElement* pLoad, CGLElement*) override { return AddBox(pLoad); }
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement* pFrom) const override;
     float GetFreeRoomThrough(CGLElement* pFrom, CGLElement* pLoad) override
     {
         return GetFreeRoom(pFrom, pLoad);
@@ -53,6 +54,7 @@ public:
     int AddBox(CGLElement* pLoad) override;
     int AddBoxFrom(CGLElement* pLoad, CGLElement*) override { return AddBox(pLoad); }
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement* pFrom) const override;
     float GetFreeRoomThrough(CGLElement* pFrom, CGLElement* pLoad) override
     {
         return GetFreeRoom(pFrom, pLoad);

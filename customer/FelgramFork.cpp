@@ -595,6 +595,15 @@ float CFelgramFork::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
     return 0.0f;
 }
 
+float CFelgramFork::PeekFreeRoom(const CGLElement* pFrom) const
+{
+    if (!m_bPower || pFrom == nullptr)
+        return 0.0f;
+    if (m_strCommand == "PICKUP" && m_nState == STATE_IN_POSITION)
+        return m_pHeldObject1 != nullptr ? m_pHeldObject1->PeekFreeRoom(pFrom) : m_fLength;
+    return 0.0f;
+}
+
 bool CFelgramFork::WorkInPosition()
 {
     if (m_strCommand == "PICKUP")

@@ -54,6 +54,7 @@ public:
     void ShowContextMenu() override;
     int AddBox(CGLElement* pLoad) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement* pFrom) const override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void Draw(CQoremuView* pView) const override;
     void OnElementDeleted(CGLElement* pGone) override;

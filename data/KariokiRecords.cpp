@@ -360,6 +360,12 @@ bool CKariokiArrange::IsTooHigh(CGLElement* pLoad)
     return m_bHeightLimit != 0 && pLoad->GetHeight() > m_State.m_fRestHeight;
 }
 
+bool CKariokiArrange::WouldPlace(CGLElement* pProbe) const
+{
+    CKariokiArrange trial = *this;
+    return !trial.IsTooHigh(pProbe) && trial.PlaceLoad(pProbe, pProbe->GetStackHeight()) != 0;
+}
+
 // ---- Request tables -----------------------------------------------------------------------------
 
 void CJobRequestTypeInfo::Serialize(CArchive& ar)

@@ -39,6 +39,9 @@ public:
     void SetState(const CState& state) { m_State = state; }
     void ResetToOrigin();
     bool IsTooHigh(CGLElement* pLoad);
+    // Whether a probe (a placeholder that takes no room) fits, neither too high nor refused,
+    // tried on a copy so that this arrangement stays as it is.
+    bool WouldPlace(CGLElement* pProbe) const;
 
     float m_fGapX = 0.0f, m_fGapLayer = 0.0f, m_fGapY = 0.0f;
     CState m_State;

@@ -623,6 +623,13 @@ float CGLWorkRecorder::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
     return CGLElement::GetFreeRoom(pFrom, pLoad);
 }
 
+float CGLWorkRecorder::PeekFreeRoom(const CGLElement* pFrom) const
+{
+    if (m_pNextDevice != nullptr)
+        return m_pNextDevice->PeekFreeRoom(this);
+    return CGLElement::PeekFreeRoom(pFrom);
+}
+
 int CGLWorkRecorder::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 {
     if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0 || !IsPowered())

@@ -36,6 +36,7 @@ public:
     // Simulation: no GL
     int AddBox(CGLElement* pLoad) override { return RecordLoad(pLoad) ? 1 : 0; }
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement* pFrom) const override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     int ResetForRun() override;
     bool TakesSteps() override { return true; }

@@ -34,6 +34,7 @@ public:
     // Flow of loads
     int AddBox(CGLElement* pLoad) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement*) const override { return 0.0f; } // sizes the load asked
 
     // Archive, properties, type defaults and menu
     void Serialize(CArchive& ar) override;

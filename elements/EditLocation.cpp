@@ -230,6 +230,14 @@ float CGLEditLocationArrow::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
     return m_fLength;
 }
 
+float CGLEditLocationArrow::PeekFreeRoom(const CGLElement* pFrom) const
+{
+    const CEditArrowOwner* pOwner = GetOwner();
+    if (pOwner && pOwner->GetArrowOwnerKind() == CEditArrowOwner::ARROW_OWNER_LOAD_TAKER)
+        return pOwner->PeekArrowRoom(this, pFrom);
+    return m_fLength;
+}
+
 void CGLEditLocationArrow::MoveBy(float dx, float dz, float dy)
 {
     MoveAlongParent(this, dx, dz, dy);

@@ -29,6 +29,8 @@ public:
     virtual int GetArrowOwnerKind() const = 0;
     virtual int AcceptArrowLoad(CGLElement* pArrow, CGLElement* pLoad) = 0;
     virtual float GetArrowRoom(CGLElement* pArrow, CGLElement* pFrom, CGLElement* pLoad) = 0;
+    // GetArrowRoom without a load and without changing anything (CGLElement::PeekFreeRoom).
+    virtual float PeekArrowRoom(const CGLElement* pArrow, const CGLElement* pFrom) const = 0;
 };
 
 // A block standing for one rack location of its crane (bank, bay, level); bit 0 of its edit
@@ -77,6 +79,7 @@ public:
     void MoveBy(float dx, float dz, float dy) override;
     void Draw(CQoremuView* pView) const override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement* pFrom) const override;
 
     // Non-zero: the output arrow, red, flag 1; zero: the input arrow, blue, flag 0.
     void SetInOut(int bOut);

@@ -46,6 +46,7 @@ struct SKeptPlace
 };
 
 using CElementList = std::vector<CGLElement*>; // ordered, not owning
+using CConstElementList = std::vector<const CGLElement*>;
 using CLinkInfoList = std::vector<CLinkInfo*>; // ordered, owning
 using CUndoCommandList = std::vector<CUndoCommand*>;
 using CTextCountMap = std::map<std::string, int>;
@@ -134,7 +135,7 @@ public:
     virtual bool MatchesLoadRule(CBranchLogic* pRules, const std::vector<std::string>& row,
                                  int bPattern);
     virtual int GetLoadRuleTexts(int nRow, std::vector<std::string>& texts);
-    virtual int IsReadyForLoad();
+    virtual int IsReadyForLoad() const;
     virtual int AcceptsRouteQuery();
     virtual int AcceptsRouteQuery2();
     virtual bool LogPositionReceived(double dTime, int nReserved, double x, double z, double y);
@@ -150,6 +151,8 @@ public:
     bool IsLeftOutOfRoutes() override;                 // intelligent points, by class
     virtual float GetFreeRoomAhead(CGLElement* pFrom, CGLElement* pLoad, float fOffset,
                                    CElementList& visited);
+    // GetFreeRoomAhead without a load, as PeekFreeRoom answers GetFreeRoom.
+    virtual float PeekFreeRoomAhead(const CGLElement* pFrom, CConstElementList& visited) const;
     virtual int GetShapeKind();
     virtual void CustomizeContextMenu(CPopupMenu& menu);
     virtual void OnSimulationStart();
@@ -536,16 +539,6 @@ public:
     // Drawing reads the model only: an override cannot change the element, bar the members
     // marked as drawing caches.
     virtual void Draw(CQoremuView* pView) const;
-    // A caller that holds the element writable draws it through DrawWritingModel, which is the
-    // const Draw for every class but the few that still write their own state while drawn.
-    void Draw(CQoremuView* pView) { DrawWritingModel(pView); }
-    // The second drawing path, overridden only where a drawn frame still writes model state or
-    // asks the model a question that is not const (the primitive solids record their world
-    // position, a conveyor asks the next device for room); nothing else may override it.
-    virtual void DrawWritingModel(CQoremuView* pView)
-    {
-        static_cast<const CGLElement*>(this)->Draw(pView);
-    }
     // The base's length and move are defined here: a caller that knows the class (the
     // conveyor step, for boxes) makes them in place.
     virtual void MoveBy(float dx, float dz, float dy)
@@ -685,6 +678,10 @@ public:
     virtual int GetForm() const;
     virtual int GetFloorField();
     virtual float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad);
+    // The room GetFreeRoom(pFrom, nullptr) answers now, without what some devices do when asked
+    // (call a platform, queue a job, send a figure on its way): a drawn conveyor asks it for the
+    // colour of a full line. A class that overrides GetFreeRoom overrides this with it.
+    virtual float PeekFreeRoom(const CGLElement* pFrom) const;
     virtual float GetFreeRoomThrough(CGLElement* pFrom, CGLElement* pLoad);
     virtual float GetFreeRoomForCar(CGLElement* pFrom, CGLElement* pLoad);
     virtual float GetFreeRoomForCar2(CGLElement* pFrom, CGLElement* pLoad);

@@ -18,7 +18,7 @@ float CGLElement::GetCurrentSpeed()
     return 0.0f;
 }
 
-int CGLElement::IsReadyForLoad()
+int CGLElement::IsReadyForLoad() const
 {
     return 0;
 }
@@ -88,6 +88,11 @@ float CGLElement::GetFreeRoomAhead(CGLElement* pFrom, CGLElement* pLoad, float /
                                    CElementList& /*visited*/)
 {
     return GetFreeRoom(pFrom, pLoad);
+}
+
+float CGLElement::PeekFreeRoomAhead(const CGLElement* pFrom, CConstElementList& /*visited*/) const
+{
+    return PeekFreeRoom(pFrom);
 }
 
 void CGLElement::MoveToPoint(CGLElement* /*pDevice*/, CGLElement* /*pLoad*/, float /*x*/,
@@ -174,6 +179,11 @@ void CGLElement::SetSpeed(float fValue)
 }
 
 float CGLElement::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/)
+{
+    return m_fRoomLength;
+}
+
+float CGLElement::PeekFreeRoom(const CGLElement* /*pFrom*/) const
 {
     return m_fRoomLength;
 }

@@ -252,6 +252,13 @@ void CSolidTexture::Serialize(CArchive& ar)
 
 void CGLPrimitiveSolid::GetLabelPosition(float* pX, float* pZ, float* pY)
 {
+    // Read where it stands now while selected or once a refresh is pending; the position taken
+    // stays until the next such read, whatever its holder does meanwhile.
+    if (RecordsWorldPosition() && (IsSelected() || IsChanged()))
+    {
+        SetChanged(false);
+        RecordWorldPosition();
+    }
     *pX = m_RecordedWorldPosition[0];
     *pZ = m_RecordedWorldPosition[1];
     *pY = m_RecordedWorldPosition[2];
@@ -264,22 +271,6 @@ void CGLPrimitiveSolid::RecordWorldPosition()
     m_RecordedWorldPosition[0] = static_cast<float>(origin.x);
     m_RecordedWorldPosition[1] = static_cast<float>(origin.y);
     m_RecordedWorldPosition[2] = static_cast<float>(origin.z);
-}
-
-void CGLPrimitiveSolid::RecordWorldPositionIfDue()
-{
-    if (IsSelected() || IsChanged())
-    {
-        SetChanged(false);
-        RecordWorldPosition();
-    }
-}
-
-void CGLPrimitiveSolid::DrawWritingModel(CQoremuView* pView)
-{
-    if (RecordsWorldPosition() && (!RecordsOnlyWithShape() || IsElementShapeDrawn(this, pView)))
-        RecordWorldPositionIfDue();
-    static_cast<const CGLPrimitiveSolid*>(this)->Draw(pView);
 }
 
 void CGLPrimitiveSolid::DrawSolid(CQoremuView* pView) const

@@ -10,9 +10,10 @@ class CDib;
 // The plain solids a user places for walls, pillars and obstacles: the cube, the prism (a
 // many-sided column), the pyramid (a many-sided cone) and the sphere. They carry no loads and
 // take no steps, but they are full elements: archived with the model, reached through named
-// properties, with type defaults in the profile file. Each draws itself in its element frame
-// and records its world position (the model-frame position of its origin, holders included)
-// while it is selected or once after a refresh.
+// properties, with type defaults in the profile file. Each draws itself in its element frame.
+// Its world position (the model-frame position of its origin, holders included) is recorded
+// while it is selected and once after a refresh: a solid neither selected nor refreshed keeps
+// the position of its last recording when its holder moves.
 
 // The texture of the cube and the prism: a bitmap owned by the element and, for an 8-bit
 // bitmap, its palette as three 256-entry colour maps.
@@ -48,7 +49,8 @@ struct CSolidTexture
 class CGLPrimitiveSolid : public CGLElement
 {
 public:
-    void GetLabelPosition(float* pX, float* pZ, float* pY) override; // the recorded position
+    // The recorded world position, recorded first when the solid is selected or refreshed.
+    void GetLabelPosition(float* pX, float* pZ, float* pY) override;
     int HasProfileDefaults() override { return 1; }
 
     // Records the model-frame position of the element's origin through its frame chain.
@@ -60,14 +62,8 @@ protected:
     // colour and calls DrawBody in the first.
     void DrawSolid(CQoremuView* pView) const;
     virtual void DrawBody() const = 0;
-    // A drawn solid that is selected or changed records its world position, which the model
-    // saves: the second drawing path records it, then draws. The world position is recorded only
-    // in a pass that draws the shape (the cube), else in every pass; a class that draws its own
-    // shape (the edit locations) records nothing.
-    void DrawWritingModel(CQoremuView* pView) override;
+    // A class that draws its own shape (the edit locations) records no world position.
     virtual bool RecordsWorldPosition() const { return true; }
-    virtual bool RecordsOnlyWithShape() const { return false; }
-    void RecordWorldPositionIfDue();
     // The section's keys are written by write and read by read; nothing without a profile file.
     template <class T>
     void ExchangeSection(int bWrite, const char* pszSection, T* pThis,
@@ -115,7 +111,6 @@ public:
 
 protected:
     void DrawBody() const override;
-    bool RecordsOnlyWithShape() const override { return true; }
 
 private:
     int m_nTextureType = 0; // face mode: 0 front, 1 top, 2 the upright faces, 3 all, else none

@@ -351,6 +351,7 @@ public:
     int GiveLoad(CGLElement* pLoad, int nMode);
     void RecordCarriedReference(CGLElement* pLoad);
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement* pFrom) const override;
     CGLElement* GetHeldLoad() const { return m_pHeldObject1; }
     int GetExpectedCount() const { return m_nExpectedCount; }
     void SetExpectedCount(int n) { m_nExpectedCount = n; }

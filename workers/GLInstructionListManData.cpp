@@ -954,6 +954,23 @@ float CGLInstructionListMan::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
     return 0.0f;
 }
 
+float CGLInstructionListMan::PeekFreeRoom(const CGLElement* pFrom) const
+{
+    if (m_bPower == 0 || pFrom == nullptr)
+        return 0.0f;
+    const std::string& strKeyword = m_aStatusTexts[TEXT_KEYWORD];
+    if (strKeyword == "PICKUP" || strKeyword == "PICKUP_WITH_TIME_LOG" ||
+        strKeyword == "PICKUP_BERTH")
+    {
+        if (m_nWorkState != ILM_STATE_ARRIVED)
+            return 0.0f;
+        return m_pHeldObject1 != nullptr ? m_pHeldObject1->PeekFreeRoom(pFrom) : 10.0f;
+    }
+    if (strKeyword == "LOAD" || strKeyword == "LOAD_WITH_TIME_LOG")
+        return m_nWorkState == ILM_STATE_ARRIVED && m_pHeldObject1 == nullptr ? 10.0f : 0.0f;
+    return 0.0f; // picking from a pallet, too, answers no room
+}
+
 // The hand lets go; a load that another holder has taken meanwhile stays linked to that one.
 void CGLInstructionListMan::ReleaseHeldLoad()
 {

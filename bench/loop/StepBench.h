@@ -33,6 +33,7 @@ public:
     CBenchRecycler() { m_WorkList.reserve(8); }
     bool TakesSteps() override { return true; }
     float GetFreeRoom(CGLElement*, CGLElement*) override { return 10.0f; }
+    float PeekFreeRoom(const CGLElement*) const override { return 10.0f; }
     int AddBox(CGLElement* pLoad) override
     {
         pLoad->SetParentLink(this);

@@ -32,6 +32,7 @@ public:
     void OnSimulationStart() override;
     int ResetForRun() override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement*) const override { return 0.0f; } // routes by the load
     float GetFreeRoomForCar(CGLElement* pFrom, CGLElement* pLoad) override;
     float GetFreeRoomForCar2(CGLElement* pFrom, CGLElement* pLoad) override;
     int AddBox(CGLElement* pLoad) override;

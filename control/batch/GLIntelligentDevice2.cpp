@@ -380,7 +380,7 @@ int CGLIntelligentDevice2::NextIndexOf(const CGLElement* pNext) const
     return -1;
 }
 
-int CGLIntelligentDevice2::SourceIndexOf(CGLElement* pSource) const
+int CGLIntelligentDevice2::SourceIndexOf(const CGLElement* pSource) const
 {
     const std::vector<CGLElement*>& order = m_PreviousDeviceMap.GetOrder();
     for (std::size_t i = 0; i < order.size(); ++i)
@@ -892,6 +892,18 @@ float CGLIntelligentDevice2::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
             return 0.0f;
     }
     return AcceptsFrom(pFrom, pLoad) ? 10.0f : 0.0f;
+}
+
+float CGLIntelligentDevice2::PeekFreeRoom(const CGLElement* pFrom) const
+{
+    // A barcode check needs the load; so does the hold's measure once the arrivals are held.
+    if (m_nDeviceType != TYPE_FLOW || !m_bInFlag || pFrom == nullptr || m_bBarcodeCheck)
+        return 0.0f;
+    const auto i = static_cast<std::size_t>(SourceIndexOf(pFrom));
+    const auto nMax = static_cast<std::size_t>(std::max(1, m_nInMax));
+    if (i >= m_ArrivalQueues.size() || m_ArrivalQueues[i].size() < nMax)
+        return 10.0f;
+    return m_ArrivalQueues[i][nMax - 1] > 0.0 || m_bArrivalsInHold ? 0.0f : 10.0f;
 }
 
 int CGLIntelligentDevice2::AddBox(CGLElement* pLoad)

@@ -39,6 +39,7 @@ public:
     void SetNextDevice(CGLElement* pValue) override;
     void SetPreviousDevice(CGLElement* pValue) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement* pFrom) const override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     int CanConnectTo(CGLElement* pTarget) override;
     int CanConnectFrom(CGLElement* pSource) override;
@@ -179,7 +180,7 @@ public:
     void SwitchStep();
     void PackForOrdinaryElements();
     void UpdateHold();
-    int SourceIndexOf(CGLElement* pSource) const;
+    int SourceIndexOf(const CGLElement* pSource) const;
 
 protected:
     double SumOf(const std::vector<double>& a) const;

@@ -226,6 +226,14 @@ float CGLCageStation::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
     return m_pHeldObject1 == nullptr ? kRoom : 0.0f;
 }
 
+float CGLCageStation::PeekFreeRoom(const CGLElement* pFrom) const
+{
+    if (pFrom != nullptr && pFrom == m_pInputSection)
+        return m_pHeldObject1 != nullptr && m_nCount < m_nDePalletCount && !m_bInputBlock ? kRoom
+                                                                                          : 0.0f;
+    return m_pHeldObject1 == nullptr ? kRoom : 0.0f;
+}
+
 // ---- Cages and items ----
 
 int CGLCageStation::AddBox(CGLElement* pLoad)

@@ -36,6 +36,7 @@ public:
     void ReceiveTransportInstruction(CMessage* pMessage) override;
     int ResetForRun() override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement* pFrom) const override;
     int AddBox(CGLElement* pLoad) override;  // a cage arrives
     int AddLoad(CGLElement* pLoad) override; // an item from the input section
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;

@@ -185,6 +185,11 @@ float CGLBarcodeInfoConverter::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
     return m_pNextDevice->GetFreeRoom(pFrom, pLoad);
 }
 
+float CGLBarcodeInfoConverter::PeekFreeRoom(const CGLElement* pFrom) const
+{
+    return m_pNextDevice != nullptr ? m_pNextDevice->PeekFreeRoom(pFrom) : 0.0f;
+}
+
 int CGLBarcodeInfoConverter::LoadTable()
 {
     // The same form as a sorting table: "key,value[,ignored]"; a line without a comma ends it.

@@ -35,6 +35,7 @@ public:
     void LoadRunData() override; // back to the default file, the table emptied
     int AddBox(CGLElement* pLoad) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement* pFrom) const override;
     void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
 

@@ -36,6 +36,7 @@ public:
     int ResetForRun() override;
     int AddBox(CGLElement* pLoad) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement*) const override { return 0.0f; } // needs the load
     bool MatchesLoadRule(CBranchLogic* pRules, const std::vector<std::string>& row,
                          int bPattern) override;
     void OnElementDeleted(CGLElement* pGone) override;

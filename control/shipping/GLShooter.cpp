@@ -549,6 +549,11 @@ float CGLShooter::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
     return m_pNextDevice != nullptr ? m_pNextDevice->GetFreeRoom(this, pLoad) : 0.0f;
 }
 
+float CGLShooter::PeekFreeRoom(const CGLElement* /*pFrom*/) const
+{
+    return m_pNextDevice != nullptr ? m_pNextDevice->PeekFreeRoom(this) : 0.0f;
+}
+
 // ---- Control links ----
 
 void CGLShooter::NumberDecisionPoints()

@@ -51,6 +51,7 @@ public:
     int ResetForRun() override;
     void GetCreatedNames(std::vector<std::string>& names) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement* pFrom) const override;
     void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
 

@@ -867,6 +867,11 @@ float CGLQUVSorterController::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
     return m_pNextDevice != nullptr ? m_pNextDevice->GetFreeRoom(pFrom, pLoad) : 0.0f;
 }
 
+float CGLQUVSorterController::PeekFreeRoom(const CGLElement* pFrom) const
+{
+    return m_pNextDevice != nullptr ? m_pNextDevice->PeekFreeRoom(pFrom) : 0.0f;
+}
+
 void CGLQUVSorterController::CountPassedLoad(CGLElement* /*pLoad*/)
 {
     if (m_nState != 3)

@@ -46,6 +46,7 @@ public:
     int AddBox(CGLElement* pLoad) override;
     // The room behind the controller: its next device's answer.
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement* pFrom) const override;
     // Starts a file-driven plan from its entry-code path (the other texts are the caller's cut).
     int ReceiveTextJob(const std::string& strBatch, const std::string& strPath,
                        const std::string& strPick, const std::string& strTerm) override;

@@ -246,6 +246,28 @@ float CGLCameraGate::GetFreeRoomAhead(CGLElement* /*pFrom*/, CGLElement* pLoad, 
     return m_pNextDevice->GetFreeRoomAhead(this, pLoad, fOffset, visited);
 }
 
+float CGLCameraGate::PeekFreeRoom(const CGLElement* /*pFrom*/) const
+{
+    // A ring of gates without a device that has room of its own has none.
+    static int s_nDepth = 0;
+    if (m_pNextDevice == nullptr || s_nDepth > 16)
+        return 0.0f;
+    ++s_nDepth;
+    const float f = m_pNextDevice->PeekFreeRoom(this);
+    --s_nDepth;
+    return f;
+}
+
+float CGLCameraGate::PeekFreeRoomAhead(const CGLElement* /*pFrom*/,
+                                       CConstElementList& visited) const
+{
+    if (m_pNextDevice == nullptr ||
+        std::find(visited.begin(), visited.end(), this) != visited.end())
+        return 0.0f;
+    visited.push_back(this);
+    return m_pNextDevice->PeekFreeRoomAhead(this, visited);
+}
+
 bool CGLCameraGate::SCondition::Holds(const std::string& strValue) const
 {
     if (!m_bOn)

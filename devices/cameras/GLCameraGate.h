@@ -36,6 +36,8 @@ public:
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     float GetFreeRoomAhead(CGLElement* pFrom, CGLElement* pLoad, float fOffset,
                            CElementList& visited) override;
+    float PeekFreeRoom(const CGLElement* pFrom) const override;
+    float PeekFreeRoomAhead(const CGLElement* pFrom, CConstElementList& visited) const override;
     void Draw(CQoremuView* pView) const override;
     // The after-creation set-up: the gate's first camera.
     void GetCreatedNames(std::vector<std::string>& names) override;

@@ -137,6 +137,11 @@ float CGLAccumConveyer::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
     return AccumZones::FreeRoom(*this, m_bZoneSnap, pLoad);
 }
 
+float CGLAccumConveyer::PeekFreeRoom(const CGLElement* /*pFrom*/) const
+{
+    return AccumZones::FreeRoom(*this, m_bZoneSnap, nullptr);
+}
+
 int CGLAccumConveyer::InitializeDeviceLink()
 {
     AccumZones::CheckZoneCount(*this);
@@ -197,6 +202,11 @@ void CGLAccumCurveConveyer::Serialize(CArchive& ar)
 float CGLAccumCurveConveyer::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
 {
     return AccumZones::FreeRoom(*this, m_bZoneSnap, pLoad);
+}
+
+float CGLAccumCurveConveyer::PeekFreeRoom(const CGLElement* /*pFrom*/) const
+{
+    return AccumZones::FreeRoom(*this, m_bZoneSnap, nullptr);
 }
 
 int CGLAccumCurveConveyer::InitializeDeviceLink()

@@ -32,6 +32,7 @@ public:
     void InitializeElement() override;
     void Serialize(CArchive& ar) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement* pFrom) const override;
     int InitializeDeviceLink() override;
     void GetRoomBeyondEnd(CGLElement* pLoad, CGLElement* pNext, float& e, float& f) override;
     float LimitFollowerStep(float fDt, CGLElement* pAhead, CGLElement* pLoad, float fStep) override;
@@ -57,6 +58,7 @@ public:
     void InitializeElement() override;
     void Serialize(CArchive& ar) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement* pFrom) const override;
     int InitializeDeviceLink() override; // also the length from Angle and Radius
     // An accumulating curve turning the same way (a plain curve's copy would lose the zones).
     CGLElement* Create() override;

@@ -260,6 +260,14 @@ float CGLCageStation2::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
     return m_nLoadCount < m_nDePalletCount ? kRoom : 0.0f;
 }
 
+float CGLCageStation2::PeekFreeRoom(const CGLElement* /*pFrom*/) const
+{
+    // Without a load asked about: room while a cage stands and its count is not reached.
+    if (GetCage() == nullptr)
+        return 0.0f;
+    return m_nLoadCount < m_nDePalletCount ? kRoom : 0.0f;
+}
+
 int CGLCageStation2::AddLoad(CGLElement* pLoad)
 {
     CTobrelPallet* pCage = GetCage();

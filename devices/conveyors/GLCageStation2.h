@@ -35,6 +35,7 @@ public:
     void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement* pFrom) const override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
     // Makes the input section, the output section and the cage, named by the document.

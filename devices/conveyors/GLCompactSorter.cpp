@@ -93,6 +93,16 @@ float CGLCompactSorter::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/
     return pLast->GetLocalX() - pLast->m_fLength / 2.0f;
 }
 
+float CGLCompactSorter::PeekFreeRoom(const CGLElement* /*pFrom*/) const
+{
+    if (m_bStopped)
+        return 0.0f;
+    if (m_WorkList.empty())
+        return m_fLength;
+    const CGLElement* pLast = m_WorkList.back();
+    return pLast->GetLocalX() - pLast->m_fLength / 2.0f;
+}
+
 int CGLCompactSorter::AddBox(CGLElement* pItem)
 {
     if (pItem == nullptr)

@@ -30,6 +30,7 @@ public:
 
     // Simulation: the step moves every item of the section once per sub-step
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement* pFrom) const override;
     int AddBox(CGLElement* pItem) override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     bool TakesSteps() override { return true; }

@@ -115,6 +115,8 @@ public:
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     float GetFreeRoomAhead(CGLElement* pFrom, CGLElement* pLoad, float fOffset,
                            CElementList& visited) override;
+    float PeekFreeRoom(const CGLElement* pFrom) const override;
+    float PeekFreeRoomAhead(const CGLElement* pFrom, CConstElementList& visited) const override;
     float GetRoomAt(CGLElement* pRequester, CGLElement* pLoad, float x) override;
     void OnElementDeleted(CGLElement* pGone) override;
     void UpdateLoads() override; // marks every carried load as moved in this sub-step
@@ -167,10 +169,8 @@ public:
                          int bPattern) override;
 
     // ---- Drawing: reads state only ----
+    // The body is drawn in the third colour while the line is full (PeekLineFull).
     void Draw(CQoremuView* pView) const override;
-    // Asks the next device whether the line is full (a question that is not const, and some
-    // devices keep state when asked), then draws; asked only where the body is drawn in colour.
-    void DrawWritingModel(CQoremuView* pView) override;
     // Whether the class's drawing shows a full line in the third colour (the turns and arcs
     // draw their own bodies and do not).
     virtual bool ColoursFullLine() const { return true; }
@@ -403,6 +403,10 @@ public:
     void SetHeadDestination(const std::string& str);
     void SetHeadBarcode(const std::string& str);
     bool IsLineFull();
+    // IsLineFull as it stands, the next device asked without being set going (PeekFreeRoom).
+    bool PeekLineFull() const;
+    // GetFreeLength, read only.
+    float PeekFreeLength() const;
     void ReportFullLine(int bArrived);
     void OnLoadArrived(CGLElement* pLoad);
     void AddLoadToList(CGLElement* pLoad);
@@ -549,7 +553,6 @@ public:
     float m_fPusherLiftTime = 1.0f;
     float m_fPusherReach = 0.0f;
     CElementList m_AttachedObjects; // drawn with the conveyor, removed with it
-    bool m_bDrawnLineFull = false;  // drawing cache: whether the line was full when last drawn
 };
 
 // Connects the creation commands of the curves and merges to the document's placement.

@@ -365,6 +365,23 @@ float CGLConveyer2::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
     return 0.0f;
 }
 
+float CGLConveyer2::PeekFreeRoom(const CGLElement* pFrom) const
+{
+    // The entry tray found as the question finds it, not kept.
+    if (pFrom == nullptr || m_pWaitingTray != nullptr)
+        return 0.0f;
+    const bool bSection = std::find(m_InsertSectionList.begin(), m_InsertSectionList.end(),
+                                    pFrom) != m_InsertSectionList.end();
+    const float p = bSection ? pFrom->GetLocalX() + m_fLength / 2.0f : -0.5f;
+    for (const CGLConveyerBlock* pTray : m_TrayList)
+    {
+        const float x = pTray->GetLocalX() - pTray->m_fLength / 2.0f;
+        if (p - 0.5f < x && x < p + 0.5f && pTray->GetLoad() == nullptr)
+            return pTray->m_fLength;
+    }
+    return 0.0f;
+}
+
 int CGLConveyer2::PlaceLoadOnEntryTray(CGLElement* /*pAsker*/, CGLElement* pLoad)
 {
     if (m_pEntryTray == nullptr || pLoad == nullptr)

@@ -20,13 +20,6 @@ void ConveyerDrawSetDrawColor(float r, float g, float b)
 }
 } // namespace
 
-void CGLConveyer::DrawWritingModel(CQoremuView* pView)
-{
-    m_bDrawnLineFull = ColoursFullLine() && m_nForm != 6 && m_nForm != 7 &&
-                       IsElementShapeDrawn(this, pView) && IsLineFull();
-    static_cast<const CGLConveyer*>(this)->Draw(pView);
-}
-
 void CGLConveyer::Draw(CQoremuView* pView) const
 {
     const float L = m_fLength;
@@ -60,7 +53,7 @@ void CGLConveyer::Draw(CQoremuView* pView) const
 
     glLoadName(static_cast<GLuint>(m_nId));
     glPushMatrix();
-    if (m_bDrawnLineFull)
+    if (ColoursFullLine() && IsElementShapeDrawn(this, pView) && PeekLineFull())
     {
         ConveyerDrawSetDrawColor(m_fColor3R, m_fColor3G, m_fColor3B);
         ApplyStateColor(m_fColor3R, m_fColor3G, m_fColor3B);

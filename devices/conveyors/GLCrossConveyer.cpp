@@ -614,6 +614,20 @@ float CGLCrossConveyer::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
     return lane.empty() ? m_fLaneLength[i] : Rear(lane.back());
 }
 
+float CGLCrossConveyer::PeekFreeRoom(const CGLElement* pFrom) const
+{
+    const bool bBranch =
+        pFrom != nullptr &&
+        std::find(m_BranchFeeders.begin(), m_BranchFeeders.end(), pFrom) != m_BranchFeeders.end();
+    const int i = bBranch ? BranchInlet() : LANE_MAIN_IN;
+    const CElementList& lane = *m_pLanes[i];
+    if (m_bOneLoadPerInlet && m_nMaxLoadCount == 0)
+        return lane.empty() ? m_fLaneLength[i] : 0.0f;
+    if (m_nMaxLoadCount > 0 && CountLoads() >= m_nMaxLoadCount)
+        return 0.0f;
+    return lane.empty() ? m_fLaneLength[i] : Rear(lane.back());
+}
+
 int CGLCrossConveyer::AddBox(CGLElement* pLoad)
 {
     if (pLoad == nullptr)

@@ -109,7 +109,7 @@ CGLElement* CGLInputSection::Create()
 
 // ---- Accepting a load ----
 
-bool CGLInputSection::HandsOverDirectly()
+bool CGLInputSection::HandsOverDirectly() const
 {
     if (m_bNoDirectHandOver != 0 || m_pParentDevice == nullptr || m_pDocument == nullptr ||
         !m_pParentDevice->IsPalletizer())
@@ -354,6 +354,21 @@ float CGLInputSection::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
         if (m_pParentDevice->IsReadyForLoad() == 0 || m_pParentDevice->m_WorkList.size() != 1)
             return 0.0f;
         return m_pParentDevice->m_WorkList.front()->GetFreeRoom(this, pLoad) != 0.0f ? 1.0f : 0.0f;
+    }
+    const CGLElement* pPlace = m_nDoubleMode ? m_pHeldObject2 : m_pHeldObject1;
+    return pPlace == nullptr ? m_fLength : 0.0f;
+}
+
+float CGLInputSection::PeekFreeRoom(const CGLElement* /*pFrom*/) const
+{
+    if (m_nAction != ACTION_PLAIN && !m_nDoubleMode &&
+        m_pCurrentState->m_nStateNumber != STATE_IDLE)
+        return 0.0f;
+    if (HandsOverDirectly())
+    {
+        if (m_pParentDevice->IsReadyForLoad() == 0 || m_pParentDevice->m_WorkList.size() != 1)
+            return 0.0f;
+        return m_pParentDevice->m_WorkList.front()->PeekFreeRoom(this) != 0.0f ? 1.0f : 0.0f;
     }
     const CGLElement* pPlace = m_nDoubleMode ? m_pHeldObject2 : m_pHeldObject1;
     return pPlace == nullptr ? m_fLength : 0.0f;

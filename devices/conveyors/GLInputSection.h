@@ -31,6 +31,7 @@ public:
     int AddBox(CGLElement* pLoad) override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement* pFrom) const override;
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
     bool TakesSteps() override { return true; }
@@ -92,7 +93,7 @@ protected:
     bool ParentIsHeadingHere();
     // Loads go straight on to a palletizing parent (the model's direct hand-over setting is 1
     // and the section does not opt out).
-    bool HandsOverDirectly();
+    bool HandsOverDirectly() const;
     // Runs the state machine's work over the time budget of one sub-step.
     void RunMechanism(float fDt);
     void Fire(int nInput);

@@ -25,7 +25,8 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     int AddBox(CGLElement* pLoad) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
-    void SetPreviousDevice(CGLElement* pValue) override; // also kept by name
+    float PeekFreeRoom(const CGLElement*) const override { return 0.0f; } // places by the load
+    void SetPreviousDevice(CGLElement* pValue) override;                  // also kept by name
     bool ClearPreviousLinksTo(CGLElement* pElement) override;
     void Draw(CQoremuView* pView) const override; // reads the model only
     // The access points: the conveyor's, moved to where the feeder's line meets it.

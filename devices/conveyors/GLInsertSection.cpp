@@ -72,6 +72,11 @@ float CGLInsertSectionForConveyer::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement
     return m_pParentDevice ? m_pParentDevice->GetFreeRoom(this, pLoad) : 0.0f;
 }
 
+float CGLInsertSectionForConveyer::PeekFreeRoom(const CGLElement* /*pFrom*/) const
+{
+    return m_pParentDevice ? m_pParentDevice->PeekFreeRoom(this) : 0.0f;
+}
+
 int CGLInsertSectionForConveyer::AddBox(CGLElement* pLoad)
 {
     auto* pConveyor = dynamic_cast<CGLConveyer2*>(m_pParentDevice);

@@ -20,6 +20,7 @@ public:
     int ResetForRun() override; // forgets the product text
     int AddBox(CGLElement* pLoad) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement* pFrom) const override;
     void MoveBy(float dx, float dz, float dy) override;
     void Draw(CQoremuView* pView) const override;
 

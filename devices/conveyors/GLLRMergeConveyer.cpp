@@ -415,6 +415,21 @@ float CGLLRMergeConveyer::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
     return list.empty() ? EmptyInletRoom() : Rear(list.back());
 }
 
+float CGLLRMergeConveyer::PeekFreeRoom(const CGLElement* pFrom) const
+{
+    // Without a load only a main-branch feeder that keeps no second list of its own (a merge
+    // does) asks for the branch inlet.
+    const bool bMerge = dynamic_cast<const CGLMergeConveyer*>(pFrom) != nullptr ||
+                        dynamic_cast<const CGLLRMergeConveyer*>(pFrom) != nullptr;
+    const int k = pFrom != nullptr && !bMerge && M::Contains(m_BranchFeeders[0], pFrom) ? 1 : 0;
+    const CElementList& list = k == 0 ? m_WorkList : m_WorkList2;
+    if (IsOneAtATime())
+        return list.empty() ? m_fInletLength[k] + m_fClearance[k] : 0.0f;
+    if (m_bControlMode && m_nMaxLoadCount > 0 && GetWorkCount() >= m_nMaxLoadCount)
+        return 0.0f;
+    return list.empty() ? EmptyInletRoom() : Rear(list.back());
+}
+
 int CGLLRMergeConveyer::AddBox(CGLElement* pLoad)
 {
     if (pLoad == nullptr)

@@ -66,6 +66,7 @@ public:
     int ResetForRun() override;
     int AddBox(CGLElement* pLoad) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement* pFrom) const override;
     void OnElementDeleted(CGLElement* pGone) override;
     int GetWorkCount() const override;
     float GetDistanceToEnd(CGLElement* pLoad) override;

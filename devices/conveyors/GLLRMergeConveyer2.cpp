@@ -187,6 +187,12 @@ float CGLLRMergeConveyer2::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
     return m_Requests.Grant(pFrom, pLoad, fRoom, kStallLimit);
 }
 
+float CGLLRMergeConveyer2::PeekFreeRoom(const CGLElement* pFrom) const
+{
+    // In control mode room is granted for a load only.
+    return m_bControlMode ? 0.0f : CGLLRMergeConveyer::PeekFreeRoom(pFrom);
+}
+
 void CGLLRMergeConveyer2::OnAccepting(CGLElement* pSender)
 {
     m_Requests.Forget(pSender);

@@ -34,6 +34,7 @@ public:
     void SetJobRequestGrp(const std::string& str) { m_strJobRequestGroup = str; }
 
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement* pFrom) const override;
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
     const CElementList& GetRequestQueue() const { return m_Requests.m_Queue; }

@@ -99,6 +99,7 @@ public:
     int ResetForRun() override;
     int AddBox(CGLElement* pLoad) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement*) const override { return 0.0f; } // room is for a load
     void OnElementDeleted(CGLElement* pGone) override;
     void DeleteHeldObjects() override;
     int GetWorkCount() const override;

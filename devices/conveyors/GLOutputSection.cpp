@@ -264,6 +264,14 @@ float CGLOutputSection::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/
     return m_pHeldObject1 != nullptr ? 0.0f : m_fLength;
 }
 
+float CGLOutputSection::PeekFreeRoom(const CGLElement* /*pFrom*/) const
+{
+    if (m_nAction != ACTION_PLAIN && m_pCurrentState->m_nStateNumber != STATE_LIFT_IDLE &&
+        m_pCurrentState->m_nStateNumber != STATE_BAR_IDLE)
+        return 0.0f;
+    return m_pHeldObject1 != nullptr ? 0.0f : m_fLength;
+}
+
 float CGLOutputSection::GetFreeRoomThrough(CGLElement* pFrom, CGLElement* pLoad)
 {
     if (m_pNextDevice != nullptr)
@@ -476,6 +484,13 @@ float CGLSorterOutputSection::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLo
     if (!m_bPower || m_pNextDevice == nullptr)
         return 0.0f;
     return m_pNextDevice->GetFreeRoom(this, pLoad);
+}
+
+float CGLSorterOutputSection::PeekFreeRoom(const CGLElement* /*pFrom*/) const
+{
+    if (!m_bPower || m_pNextDevice == nullptr)
+        return 0.0f;
+    return m_pNextDevice->PeekFreeRoom(this);
 }
 
 void CGLSorterOutputSection::Serialize(CArchive& ar)

@@ -35,6 +35,7 @@ public:
     int AddBox(CGLElement* pLoad) override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement* pFrom) const override;
     float GetFreeRoomThrough(CGLElement* pFrom, CGLElement* pLoad) override;
     int IsOccupied() override;
     int IsNextOccupied() override;
@@ -111,6 +112,7 @@ public:
 
     int AddBox(CGLElement* pLoad) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement* pFrom) const override;
     int TransferStep(float, int, CGLElement*) override { return 1; }
     float GetSorterOffset() override { return GetLocalX(); }
     void Serialize(CArchive& ar) override;

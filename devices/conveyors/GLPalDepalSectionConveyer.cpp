@@ -167,6 +167,14 @@ float CGLPalDepalSectionConveyer::GetArrowRoom(CGLElement* /*pArrow*/, CGLElemen
     return m_pWorkPallet->GetFreeRoom(pFrom, pLoad);
 }
 
+float CGLPalDepalSectionConveyer::PeekArrowRoom(const CGLElement* /*pArrow*/,
+                                                const CGLElement* pFrom) const
+{
+    if (TestFormFlag(FLAG_PLACE_BLOCKED) || m_pWorkPallet == nullptr || IsPalletCompleted())
+        return 0.0f;
+    return m_pWorkPallet->PeekFreeRoom(pFrom);
+}
+
 int CGLPalDepalSectionConveyer::AcceptArrowLoad(CGLElement* /*pArrow*/, CGLElement* pLoad)
 {
     return PlaceLoadOnPallet(pLoad);

@@ -55,6 +55,7 @@ public:
     int GetArrowOwnerKind() const override { return ARROW_OWNER_LOAD_TAKER; }
     int AcceptArrowLoad(CGLElement* pArrow, CGLElement* pLoad) override;
     float GetArrowRoom(CGLElement* pArrow, CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekArrowRoom(const CGLElement* pArrow, const CGLElement* pFrom) const override;
     // Puts a box on the pallet at the centre; 1 when it was put there.
     int PlaceLoadOnPallet(CGLElement* pBox);
 

@@ -18,6 +18,7 @@ public:
     void AddClassProperties(CPropertyList& list) override;
     int AddBox(CGLElement* pLoad) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement*) const override { return 0.0f; } // turns the load asked
     void Draw(CQoremuView* pView) const override;
     // A new turner at the origin, named "PART_TURN_" with the document's next number.
     CGLElement* Create() override;

@@ -134,6 +134,9 @@ public:
     // Asked without registering: half the length while empty.
     float GetFreeRoomAhead(CGLElement* pFrom, CGLElement* pLoad, float fOffset,
                            CElementList& visited) override;
+    // Asked without a load, a section has no room (both questions need the load).
+    float PeekFreeRoom(const CGLElement*) const override { return 0.0f; }
+    float PeekFreeRoomAhead(const CGLElement*, CConstElementList&) const override { return 0.0f; }
     void OnElementDeleted(CGLElement* pGone) override;
     void RemoveFromLists(CGLElement* pElement) override;
     int GetWorkCount() const override { return static_cast<int>(m_WorkList.size()); }

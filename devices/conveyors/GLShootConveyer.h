@@ -23,6 +23,10 @@ public:
     int ResetForRun() override;
     int AddBox(CGLElement* pLoad) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement*) const override
+    {
+        return m_WorkList.empty() ? m_fLength : 0.0f;
+    }
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
     void DrawLoads(CQoremuView* pView) const override;

@@ -21,6 +21,10 @@ public:
                           CElementDocServices* pDocument, CGLElement* pParent);
 
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement*) const override
+    {
+        return 0.0f;
+    } // finds a tray by the load
     int AddBox(CGLElement* pLoad) override;
     // A sorter inlet of its own (an input section's copy would be a plain section).
     CGLElement* Create() override;

@@ -171,6 +171,12 @@ float CGLTruckBerthPalDepalSectionConveyer::GetArrowRoom(CGLElement* pArrow, CGL
                                  : 0.0f;
 }
 
+float CGLTruckBerthPalDepalSectionConveyer::PeekArrowRoom(const CGLElement* pArrow,
+                                                          const CGLElement* pFrom) const
+{
+    return pArrow == GetMarker() ? CGLPalDepalSectionConveyer::PeekArrowRoom(pArrow, pFrom) : 0.0f;
+}
+
 void CGLTruckBerthPalDepalSectionConveyer::Reserve(CGLElement* pPallet)
 {
     m_pAssignedPallet = pPallet;

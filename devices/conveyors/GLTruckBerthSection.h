@@ -64,6 +64,7 @@ public:
     void SetSectionStatus(int nStatus) override;
     int AcceptArrowLoad(CGLElement* pArrow, CGLElement* pLoad) override;
     float GetArrowRoom(CGLElement* pArrow, CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekArrowRoom(const CGLElement* pArrow, const CGLElement* pFrom) const override;
     // The kept markers' places, so that an undo gives them back to their forms.
     int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;

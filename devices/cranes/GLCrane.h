@@ -62,8 +62,9 @@ public:
     int GetWorkCount() const override;
     // A crane takes loads only through TakeLoadAt: its room query always answers 0.
     float GetFreeRoom(CGLElement*, CGLElement*) override { return 0.0f; }
+    float PeekFreeRoom(const CGLElement*) const override { return 0.0f; }
     std::string GetJobArea() override { return m_strJobArea; }
-    int IsReadyForLoad() override { return m_bWaitingForLoad; }
+    int IsReadyForLoad() const override { return m_bWaitingForLoad; }
     void SetReadyForLoad(int nReady) override { m_bWaitingForLoad = nReady; }
     int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;

@@ -22,6 +22,7 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     // A station hands its load over only while this answer is not 0.
     float GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/) override { return 1.0f; }
+    float PeekFreeRoom(const CGLElement*) const override { return 1.0f; }
     void OnElementDeleted(CGLElement* pGone) override;
     void DeleteHeldObjects() override;
 

@@ -512,6 +512,14 @@ std::int32_t* CGLElevator3::StopOf(const CGLElement* pStation)
     return &At(At(m_anStopPlatform, r), c);
 }
 
+const std::int32_t* CGLElevator3::StopOf(const CGLElement* pStation) const
+{
+    int r = 0, c = 0;
+    if (!FindStation(pStation, &r, &c) || r >= STOP_ROWS || c >= STOP_PLACES)
+        return nullptr;
+    return &At(At(m_anStopPlatform, r), c);
+}
+
 void CGLElevator3::ClearStops()
 {
     for (auto& row : m_anStopPlatform)

@@ -153,7 +153,9 @@ private:
     void ServeStop(int nRow, int nPlace, float fDt);
     bool FindStation(const CGLElement* pStation, int* pRow, int* pPlace) const;
     std::int32_t* StopOf(const CGLElement* pStation) override;
+    const std::int32_t* StopOf(const CGLElement* pStation) const override;
     std::span<CGLElement*> PlatformLoads() override { return m_apPlatformLoad; }
+    std::span<CGLElement* const> PlatformLoads() const override { return m_apPlatformLoad; }
     bool AnyUncoveredWaitingStation() const;
     void ClearStops();
     void DrawPlatforms(CQoremuView* pView, int bChildren) const;

@@ -371,6 +371,12 @@ std::int32_t* CGLElevator4::StopOf(const CGLElement* pStation)
     return i < 0 ? nullptr : &At(m_anStopPlatform, i);
 }
 
+const std::int32_t* CGLElevator4::StopOf(const CGLElement* pStation) const
+{
+    const int i = FindStation(pStation);
+    return i < 0 ? nullptr : &At(m_anStopPlatform, i);
+}
+
 int CGLElevator4::ResetForRun()
 {
     for (int i = 0; i < m_nNumOfFloors && i < MAX_STATIONS; ++i)

@@ -94,7 +94,9 @@ private:
     void ConsiderStop(int nIndex, int t);
     int FindStation(const CGLElement* pStation) const;
     std::int32_t* StopOf(const CGLElement* pStation) override;
+    const std::int32_t* StopOf(const CGLElement* pStation) const override;
     std::span<CGLElement*> PlatformLoads() override { return m_apTrayLoad; }
+    std::span<CGLElement* const> PlatformLoads() const override { return m_apTrayLoad; }
     bool AnyStationWaiting(bool bUncoveredOnly) const;
     void DrawTrays(CQoremuView* pView, int bChildren) const;
 

@@ -447,3 +447,16 @@ float CGLLoopLift::GetActionTime(CGLElement* pAsker, CGLElement* /*pLoad*/)
                ? 1.0f
                : 0.0f;
 }
+
+float CGLLoopLift::PeekFreeRoom(const CGLElement* pFrom) const
+{
+    const std::int32_t* pStop = StopOf(pFrom);
+    if (pStop == nullptr)
+        return 0.0f;
+    const std::span<CGLElement* const> loads = PlatformLoads();
+    const int p = *pStop;
+    return p >= 0 && p < static_cast<int>(loads.size()) &&
+                   loads[static_cast<std::size_t>(p)] == nullptr
+               ? 1.0f
+               : 0.0f;
+}

@@ -20,7 +20,7 @@ class CGLLift : public CGLElement
 {
 public:
     bool TakesSteps() override { return true; }
-    int IsReadyForLoad() override { return m_nExtraFlag; }
+    int IsReadyForLoad() const override { return m_nExtraFlag; }
     // The elevators' popup menu (458, submenu 3); the sectioned elevator has its own.
     void ShowContextMenu() override;
     // True when a message of the first message list carries that event name.
@@ -242,6 +242,7 @@ public:
     {
         return GetActionTime(pFrom, pLoad);
     }
+    float PeekFreeRoom(const CGLElement* pFrom) const override;
 
     // Stations: only in/out sections, since only they are served.
     int AttachIOSection(CGLElement* pSection) override { return AttachStation(pSection); }
@@ -268,8 +269,10 @@ protected:
     // The stop entry of an attached station: the platform stopped at it, -1 none (null: not a
     // station, or one beyond the stop table).
     virtual std::int32_t* StopOf(const CGLElement* pStation) = 0;
+    virtual const std::int32_t* StopOf(const CGLElement* pStation) const = 0;
     // The loads on the platforms, by platform.
     virtual std::span<CGLElement*> PlatformLoads() = 0;
+    virtual std::span<CGLElement* const> PlatformLoads() const = 0;
 
     int m_nCirculationMode = MODE_STOPPED;
     float m_fLoopPosition = 0.0f; // m along the loop

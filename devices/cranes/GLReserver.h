@@ -70,9 +70,10 @@ public:
     int AddBoxFrom(CGLElement* pLoad, CGLElement* pSender) override;
     // The room query of a section: calls the empty platform for it and always answers 0.
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement*) const override { return 0.0f; } // asked, it is called
     // A section that called the platform hands its load over once the platform stands at its
     // height; it knows the platform is there for it by the Destination its call set.
-    int IsReadyForLoad() override
+    int IsReadyForLoad() const override
     {
         return m_nReserverState == PHASE_AT_STATION && m_bArrived != 0 ? 1 : 0;
     }

@@ -64,12 +64,13 @@ public:
     void Draw(CQoremuView* pView) const override;
     // The traverser offers no room to elements that ask before handing over.
     float GetFreeRoom(CGLElement*, CGLElement*) override { return 0.0f; }
+    float PeekFreeRoom(const CGLElement*) const override { return 0.0f; }
     float GetWorldPositionX(int /*nIndex*/ = 0) override { return GetLocalX(); }
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
     bool TakesSteps() override { return true; }
     // The stations hand a load over when the car has arrived at them.
-    int IsReadyForLoad() override { return m_nExtraFlag; }
+    int IsReadyForLoad() const override { return m_nExtraFlag; }
     int GetWorkCount() const override;
 
     // ---- Own operations ----

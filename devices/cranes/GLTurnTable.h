@@ -40,6 +40,10 @@ public:
     int AddBox(CGLElement* pLoad) override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement*) const override
+    {
+        return m_bPower && m_nTurnState == PHASE_IDLE ? m_fRoomLength : 0.0f;
+    }
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
     bool TakesSteps() override { return true; }

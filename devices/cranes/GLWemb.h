@@ -280,6 +280,7 @@ public:
     int AddBox(CGLElement* pLoad) override;
     int AddLoad(CGLElement* pLoad) override { return AddBox(pLoad); }
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement* pFrom) const override;
     int ResetForRun() override;
     void Draw(CQoremuView* pView) const override;
     float GetHeight() const override { return m_fTraverserPlatformHeight + m_fTraverserHeight; }

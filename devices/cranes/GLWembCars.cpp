@@ -975,6 +975,16 @@ float CGLWembReserverOutput::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pL
     return m_fLength - pFirst->GetLocalX() - pFirst->m_fLength / 2.0f;
 }
 
+float CGLWembReserverOutput::PeekFreeRoom(const CGLElement* /*pFrom*/) const
+{
+    if (m_nTraverserState != STATE_IDLE || !m_nExtraFlag)
+        return 0.0f;
+    if (m_WorkList.empty())
+        return m_fLength;
+    const CGLElement* pFirst = m_WorkList.front();
+    return m_fLength - pFirst->GetLocalX() - pFirst->m_fLength / 2.0f;
+}
+
 int CGLWembReserverOutput::AddBox(CGLElement* pLoad)
 {
     if (pLoad == nullptr || static_cast<int>(m_WorkList.size()) >= m_nCapacity)

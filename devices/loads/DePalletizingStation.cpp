@@ -255,6 +255,18 @@ float CGLDePalletizingStation::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*
     return 0.0f;
 }
 
+float CGLDePalletizingStation::PeekFreeRoom(const CGLElement* /*pFrom*/) const
+{
+    if (m_WorkList.empty())
+        return m_fLength;
+    if (m_pInputSection == nullptr && m_pOutputSection == nullptr)
+    {
+        const CGLElement* pLast = m_WorkList.back();
+        return pLast->GetLocalX() - pLast->GetLength() * 0.5f;
+    }
+    return 0.0f;
+}
+
 int CGLDePalletizingStation::AddBox(CGLElement* pLoad)
 {
     if (pLoad == nullptr)

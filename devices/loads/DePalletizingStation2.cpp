@@ -148,6 +148,20 @@ float CGLDePalletizingStation2::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* p
     return m_fLength + (m_pNextDevice != nullptr ? m_pNextDevice->GetFreeRoom(this, pLoad) : 0.0f);
 }
 
+float CGLDePalletizingStation2::PeekFreeRoom(const CGLElement* /*pFrom*/) const
+{
+    if (m_nMaxLoads > 0 && static_cast<int>(m_WorkList.size()) >= m_nMaxLoads)
+        return 0.0f;
+    if (!m_WorkList.empty())
+    {
+        if (m_pInputSection != nullptr || m_pOutputSection != nullptr)
+            return 0.0f;
+        const CGLElement* pLast = m_WorkList.back();
+        return pLast->GetLocalX() - pLast->GetLength() * 0.5f;
+    }
+    return m_fLength + (m_pNextDevice != nullptr ? m_pNextDevice->PeekFreeRoom(this) : 0.0f);
+}
+
 int CGLDePalletizingStation2::AddBox(CGLElement* pLoad)
 {
     if (pLoad == nullptr)

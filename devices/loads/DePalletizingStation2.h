@@ -24,6 +24,7 @@ public:
 
     int AddBox(CGLElement* pLoad) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement* pFrom) const override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     int
     GetWorkCount() const override; // the deck's loads, dummies and the set-aside list not counted
@@ -38,6 +39,7 @@ public:
     int GetArrowOwnerKind() const override { return ARROW_OWNER_OTHER; }
     int AcceptArrowLoad(CGLElement*, CGLElement*) override { return 0; }
     float GetArrowRoom(CGLElement*, CGLElement*, CGLElement*) override { return 0.0f; }
+    float PeekArrowRoom(const CGLElement*, const CGLElement*) const override { return 0.0f; }
 
     void Serialize(CArchive& ar) override;
     void InitializeElement() override;

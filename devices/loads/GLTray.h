@@ -21,6 +21,10 @@ public:
     // Simulation
     int AddBox(CGLElement* pLoad) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement*) const override
+    {
+        return m_pHeldObject1 != nullptr ? 0.0f : 1.0f;
+    }
     float GetSpeed() override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void MoveBy(float dx, float dz, float dy) override;

@@ -211,6 +211,11 @@ float CGLNizumiDevice::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/)
     return static_cast<int>(m_WorkList.size()) > kMaxWaiting ? 0.0f : FLT_MAX;
 }
 
+float CGLNizumiDevice::PeekFreeRoom(const CGLElement* /*pFrom*/) const
+{
+    return static_cast<int>(m_WorkList.size()) > kMaxWaiting ? 0.0f : FLT_MAX;
+}
+
 int CGLNizumiDevice::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 {
     if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0)

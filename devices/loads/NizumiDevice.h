@@ -35,6 +35,7 @@ public:
     int ResetForRun() override;
     int AddBox(CGLElement* pLoad) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement* pFrom) const override;
     // Starts the batch of the file (answer 1); a running batch queues it, a title that is no
     // batch code or that a filter rejects is refused (answer 0).
     virtual int StartBatchFile(const std::string& strPath);

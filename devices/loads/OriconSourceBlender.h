@@ -23,6 +23,7 @@ public:
     int ResetForRun() override;
     bool TakesSteps() override { return true; }
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement*) const override { return 0.0f; } // takes only an oricon
     int AddBox(CGLElement* pLoad) override;
     void LoadRunData() override;
 

@@ -28,6 +28,7 @@ public:
     // ---- Hand-over: room query, accept-load, removals and searches ----
     int AddBox(CGLElement* pLoad) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement* pFrom) const override;
     int IsFull() override;     // count or capacity limit reached
     int IsComplete() override; // FULL without open reservations
     int FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode) override;

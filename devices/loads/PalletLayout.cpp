@@ -168,6 +168,31 @@ float CGLPallet::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
     return kRoom;
 }
 
+float CGLPallet::PeekFreeRoom(const CGLElement* /*pFrom*/) const
+{
+    // IsRefused without a load: the volume held against the pallet's, or the places counted.
+    bool bRefused = false;
+    if (m_nMaxCount <= 0)
+    {
+        double dSum = 0.0;
+        for (CGLElement* p : m_WorkList)
+            if (p != nullptr)
+                dSum += p->GetContentVolume();
+        bRefused = m_nMaxCount == -1 && dSum > m_dVolume;
+    }
+    else
+    {
+        int nCount = 0;
+        for (CGLElement* p : m_WorkList)
+            if (p != nullptr && (!p->IsDummy() || (!IsPlaceholder(p) && !IsReservation(p))))
+                ++nCount;
+        bRefused = nCount >= m_nMaxCount;
+    }
+    if (bRefused || (m_bLimit && m_bFull))
+        return 0.0f;
+    return kRoom;
+}
+
 // ---- Placing ----
 
 int CGLPallet::AddBox(CGLElement* pLoad)

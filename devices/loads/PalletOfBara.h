@@ -55,6 +55,10 @@ public:
     // ---- Kind, sizes and counts ----
     int GetObstacleCount() override { return 2; } // load kind: pallet
     bool IsPallet() override { return true; }
+    float PeekFreeRoom(const CGLElement*) const override
+    {
+        return m_bLimit ? m_fHeightRemain : 10.0f;
+    }
     // A new size starts the layout afresh while the carrier holds nothing.
     void SetSize(float fLength, float fWidth, float fHeight) override;
     float GetStackHeight() override;

@@ -151,9 +151,9 @@ void CGLPalletizingStation::SetStationDefaults()
 
 // ---- Flow of loads ----
 
-float CGLPalletizingStation::RoomBehindLast()
+float CGLPalletizingStation::RoomBehindLast() const
 {
-    CGLElement* pLast = m_WorkList.back();
+    const CGLElement* pLast = m_WorkList.back();
     return pLast->GetLocalX() - pLast->GetLength() * 0.5f;
 }
 
@@ -164,6 +164,15 @@ float CGLPalletizingStation::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pL
     if (m_pInputSection == nullptr && m_pOutputSection == nullptr)
         return RoomBehindLast();
     return 0.0f; // one pallet at a time while a section serves it
+}
+
+float CGLPalletizingStation::PeekFreeRoom(const CGLElement* /*pFrom*/) const
+{
+    if (m_WorkList.empty())
+        return m_fLength;
+    if (m_pInputSection == nullptr && m_pOutputSection == nullptr)
+        return RoomBehindLast();
+    return 0.0f;
 }
 
 int CGLPalletizingStation::AddBox(CGLElement* pLoad)
@@ -271,7 +280,7 @@ int CGLPalletizingStation::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
     return 1;
 }
 
-bool CGLPalletizingStation::IsHeld()
+bool CGLPalletizingStation::IsHeld() const
 {
     return m_WorkList.size() == 1 && m_WorkList.front()->GetLinkWord() != 0;
 }

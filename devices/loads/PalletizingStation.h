@@ -18,12 +18,13 @@ public:
     // ---- Flow of loads ----
     int AddBox(CGLElement* pLoad) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement* pFrom) const override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     bool TakesSteps() override { return true; }
     // Puts a load onto the one pallet on the deck; 1 when it was taken.
     int AddLoad(CGLElement* pLoad) override;
     // Asked by an input section: a pallet is held on the deck.
-    int IsReadyForLoad() override { return IsHeld() ? 1 : 0; }
+    int IsReadyForLoad() const override { return IsHeld() ? 1 : 0; }
     std::string GetDestination() override;
     bool IsPalletizer() override { return true; }
     int ResetForRun() override;
@@ -53,7 +54,7 @@ public:
     // With exactly one load on the deck: whether that load has room for pLoad.
     bool HasPalletRoom(CGLElement* pFrom, CGLElement* pLoad);
     // Exactly one load on the deck and it is held.
-    bool IsHeld();
+    bool IsHeld() const;
 
     int GetPalletizeCount() { return m_nPalletizeCount; }
     void SetPalletizeCount(int n) { m_nPalletizeCount = n; }
@@ -90,7 +91,7 @@ protected:
     // second request goes out.
     void WaitStep(float fDt);
     // The gap behind the last load on the deck (its X less half its length).
-    float RoomBehindLast();
+    float RoomBehindLast() const;
     void DrawStation(CQoremuView* pView, float fLoadLift, bool bSections) const;
 
     std::string m_strSavedDestination;

@@ -125,6 +125,14 @@ float CGLPalletizingStation2::GetArrowEntrySpace(CGLElement* pFrom, CGLElement* 
     return m_pHeldObject2->GetFreeRoom(pFrom, pLoad);
 }
 
+float CGLPalletizingStation2::PeekArrowRoom(const CGLElement* /*pArrow*/,
+                                            const CGLElement* pFrom) const
+{
+    if (!m_bPalletReady || m_pHeldObject2 == nullptr)
+        return 0.0f;
+    return m_pHeldObject2->PeekFreeRoom(pFrom);
+}
+
 // ---- Flow of loads ----
 
 float CGLPalletizingStation2::RoomOnEmptyDeck(CGLElement* pLoad)
@@ -143,6 +151,18 @@ float CGLPalletizingStation2::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLo
     if (!m_WorkList.empty())
         return m_pInputSection == nullptr && m_pOutputSection == nullptr ? RoomBehindLast() : 0.0f;
     return RoomOnEmptyDeck(pLoad);
+}
+
+float CGLPalletizingStation2::PeekFreeRoom(const CGLElement* /*pFrom*/) const
+{
+    if (m_nMaxLoads > 0 && static_cast<int>(m_WorkList.size()) >= m_nMaxLoads)
+        return 0.0f;
+    if (!m_WorkList.empty())
+        return m_pInputSection == nullptr && m_pOutputSection == nullptr ? RoomBehindLast() : 0.0f;
+    // An empty deck without a load asked about: its length and the next element's room.
+    if (m_pNextDevice != nullptr)
+        return m_pNextDevice->PeekFreeRoom(this) + m_fLength;
+    return m_fLength;
 }
 
 int CGLPalletizingStation2::AddBox(CGLElement* pLoad)

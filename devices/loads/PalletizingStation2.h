@@ -17,6 +17,7 @@ public:
 
     int AddBox(CGLElement* pLoad) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement* pFrom) const override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     int AddLoad(CGLElement* pLoad) override;
     void FinishPallet() override;
@@ -34,6 +35,7 @@ public:
     int GetArrowOwnerKind() const override { return ARROW_OWNER_LOAD_TAKER; }
     int AcceptArrowLoad(CGLElement* pArrow, CGLElement* pLoad) override;
     float GetArrowRoom(CGLElement* pArrow, CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekArrowRoom(const CGLElement* pArrow, const CGLElement* pFrom) const override;
     // While a pallet waits ready: its own room for the load; otherwise 0.
     virtual float GetArrowEntrySpace(CGLElement* pFrom, CGLElement* pLoad);
     virtual void SetSideMarkMode(int n) { m_nSideMarkMode = n; }

@@ -85,6 +85,13 @@ float CGLPartSink::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/)
     return FLT_MAX; // any load fits
 }
 
+float CGLPartSink::PeekFreeRoom(const CGLElement* /*pFrom*/) const
+{
+    if (m_bLimit && m_fPileHeight >= m_fHeight)
+        return 0.0f;
+    return FLT_MAX;
+}
+
 int CGLPartSink::AddBox(CGLElement* pLoad)
 {
     if (pLoad == nullptr)

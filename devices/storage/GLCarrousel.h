@@ -64,6 +64,7 @@ public:
     int GetArrowOwnerKind() const override { return ARROW_OWNER_CARROUSEL; }
     int AcceptArrowLoad(CGLElement*, CGLElement*) override { return 0; }
     float GetArrowRoom(CGLElement*, CGLElement*, CGLElement*) override { return 0.0f; }
+    float PeekArrowRoom(const CGLElement*, const CGLElement*) const override { return 0.0f; }
 
     // ---- Gated rack operations ----
     int IsCellReadyToStore(int nBay, int nLevel) override;

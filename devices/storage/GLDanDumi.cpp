@@ -298,6 +298,49 @@ float CGLDanDumi::GetFreeRoom(CGLElement*, CGLElement*)
     return m_nStackMode == MODE_BUFFER ? 0.0f : m_fLength * 0.5f - pTop->m_fLength * 0.5f;
 }
 
+float CGLDanDumi::PeekFreeRoom(const CGLElement* /*pFrom*/) const
+{
+    const auto behindLast = [this]() -> float
+    {
+        const CGLElement* pLast = m_WorkList.back();
+        return pLast != nullptr ? pLast->GetLocalX() - pLast->m_fLength * 0.5f : m_fLength;
+    };
+    const CGLElement* pOut = m_pHeldObject1;
+    if (m_nState != STATE_IDLE && m_nState != STATE_ARM_UP)
+        return m_WorkList.empty() ? 0.0f : behindLast();
+    if (m_nStackMode == MODE_UNSTACK)
+        return m_nState == STATE_IDLE && m_WorkList.empty() && m_WorkList2.empty() &&
+                       pOut == nullptr
+                   ? m_fLength
+                   : 0.0f;
+    if (StackSize() > m_nStackCount)
+        return 0.0f;
+    if (!m_WorkList.empty())
+        return behindLast();
+    if (m_WorkList2.empty())
+    {
+        if (pOut == nullptr)
+            return m_fLength;
+        return m_nStackMode == MODE_BUFFER ? 0.0f : pOut->GetLocalX() - pOut->m_fLength * 0.5f;
+    }
+    if (m_nState == STATE_ARM_UP && m_nStackMode == MODE_BUFFER && m_pNextDevice != nullptr)
+    {
+        if (!PreviousHoldsLoads())
+            return m_fLength;
+        // The waiting pallet against the room ahead, that room asked without the pallet.
+        const CGLElement* pWaiting = m_pPreviousDevice->m_WorkList.front();
+        if (StackSize() >= m_nStackCount && pWaiting != nullptr &&
+            pWaiting->m_fLength >= m_pNextDevice->PeekFreeRoom(this))
+            return 0.0f;
+    }
+    if (m_nState == STATE_ARM_UP)
+        return m_pNextDevice != nullptr && pOut == nullptr ? m_fLength : 0.0f;
+    const CGLElement* pTop = m_WorkList2.back();
+    if (pTop == nullptr)
+        return m_fLength;
+    return m_nStackMode == MODE_BUFFER ? 0.0f : m_fLength * 0.5f - pTop->m_fLength * 0.5f;
+}
+
 // ---- Accepting ----
 
 void CGLDanDumi::AttachLoad(CGLElement* pLoad)

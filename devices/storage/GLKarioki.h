@@ -58,6 +58,7 @@ public:
     int FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override; // the action time
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
+    float PeekFreeRoom(const CGLElement* pFrom) const override;
     // The station's own part of the step (requests, hand-over to the next device), without the
     // element's base step; stations built on this one run it inside their own step.
     int StationStep(float fDt);
@@ -114,7 +115,7 @@ public:
     virtual int TakeLoadByBarCode(CGLElement** ppOut, const std::string& strCode, int bRunStep);
     int TakeLoad(CGLElement* pLoad);
     int RemoveLoad(CGLElement* pLoad);
-    int IsFull(CGLElement* pLoad);
+    int IsFull(CGLElement* pLoad) const;
     using CGLElement::IsFull;
     int IsReserveLimitReached();
     int HasLoads() { return GetWorkCount() > 0 ? 1 : 0; }

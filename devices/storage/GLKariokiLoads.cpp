@@ -145,7 +145,7 @@ CGLElement* CGLKarioki::FindFirstIncoming(const std::string& strName)
 
 // ---- The room answer ----
 
-int CGLKarioki::IsFull(CGLElement* pLoad)
+int CGLKarioki::IsFull(CGLElement* pLoad) const
 {
     if (m_nMaxCount <= 0)
         return 0;
@@ -205,6 +205,19 @@ float CGLKarioki::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
     const int n = AddBox(&trial);
     trial.SetParentLink(nullptr);
     return n != 0 ? 10.0f : 0.0f;
+}
+
+float CGLKarioki::PeekFreeRoom(const CGLElement* /*pFrom*/) const
+{
+    if (IsFull(nullptr))
+        return 0.0f;
+    if (m_bLimit == 0)
+        return 10.0f;
+    // The trial box of the question, placed on a copy of the grid.
+    CDummyBox trial;
+    trial.SetSize(m_fChildLength, m_fChildWidth, m_fChildHeight);
+    trial.SetCount2(1);
+    return IsFull(&trial) == 0 && m_arrange.WouldPlace(&trial) ? 10.0f : 0.0f;
 }
 
 // ---- Counting ----

@@ -39,6 +39,10 @@ public:
     int AddBox(CGLElement* pLoad) override;
     void Draw(CQoremuView* pView) const override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement*) const override
+    {
+        return m_bStopperUp != 0 || IsFilled() != 0 ? 0.0f : 10.0f;
+    }
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void ExchangeProfileDefaults(int bWrite) override;
     // Reference points from the placement frame: the top, the output side and the input side

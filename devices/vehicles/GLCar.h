@@ -59,6 +59,10 @@ public:
     int AddBox(CGLElement* pLoad) override { return TakeLoad(pLoad); }
     float GetSpeed() override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement*) const override
+    {
+        return m_pHeldObject1 != nullptr ? 0.0f : m_fLength;
+    }
     int IsOccupied() override { return m_pHeldObject1 != nullptr ? 1 : 0; }
     int GetWorkCount() const override { return m_pHeldObject1 != nullptr ? 1 : 0; }
     int CanAcceptTransfer() override { return 1; }

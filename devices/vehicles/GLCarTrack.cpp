@@ -282,7 +282,7 @@ CGLAGVcontroller* CGLCarTrackBase::FindDispatcher()
     return m_pInStation ? FindLinkedDispatcher(m_pInStation, 1) : nullptr;
 }
 
-CGLCar* CGLCarTrackBase::GetWaitingCar()
+CGLCar* CGLCarTrackBase::GetWaitingCar() const
 {
     for (CGLElement* p : m_WorkList)
         if (static_cast<CGLCar*>(p)->IsArrived())

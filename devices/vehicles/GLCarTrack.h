@@ -118,11 +118,12 @@ public:
     int AddBoxToPrevious(CGLElement* pCar) override;
     int AddBoxFrom(CGLElement* pLoad, CGLElement* pSource) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement*) const override { return FreeAtStart(); }
     float GetFreeRoomForCar(CGLElement* pFrom, CGLElement* pLoad) override;
     float GetFreeRoomForCar2(CGLElement* pFrom, CGLElement* pLoad) override;
     std::string GetDestination() override;
     // A car waits on the track for a load.
-    int IsReadyForLoad() override { return GetWaitingCar() != nullptr ? 1 : 0; }
+    int IsReadyForLoad() const override { return GetWaitingCar() != nullptr ? 1 : 0; }
     int AttachInputSection(CGLElement* pSection) override { return AttachInStation(pSection); }
     int AttachOutputSection(CGLElement* pSection) override { return AttachOutStation(pSection); }
     int GetWorkCount() const override { return static_cast<int>(m_WorkList.size()); }
@@ -149,7 +150,7 @@ public:
 
     // ---- Stations, calls and queries of the cars and the dispatcher ----
     // A car waiting for a load (its arrived flag set), or null.
-    CGLCar* GetWaitingCar();
+    CGLCar* GetWaitingCar() const;
     CGLElement* FindStation(const std::string& strName);
     int AttachOutStation(CGLElement* pStation);
     int AttachInStation(CGLElement* pStation);
@@ -174,7 +175,7 @@ public:
     void TrackPointToWorld(float x, float y, float fHeight, float* pX, float* pZ, float* pY);
 
     // Free length at the start (rear of the rearmost car) and at the end (past the front-most).
-    float FreeAtStart();
+    float FreeAtStart() const;
     float FreeAtEnd();
 
 protected:

@@ -25,7 +25,7 @@ CGLCar* Car(CGLElement* p)
 
 // ---- Free length ----
 
-float CGLCarTrackBase::FreeAtStart()
+float CGLCarTrackBase::FreeAtStart() const
 {
     if (m_WorkList.empty())
         return m_fLength;

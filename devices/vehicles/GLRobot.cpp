@@ -75,6 +75,13 @@ float CGLRobot::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
     return m_pNextDevice != nullptr ? m_pNextDevice->GetFreeRoom(this, pLoad) : 0.0f;
 }
 
+float CGLRobot::PeekFreeRoom(const CGLElement* /*pFrom*/) const
+{
+    if (m_pHeldObject1 != nullptr || m_nState != STATE_READY || m_bPower == 0)
+        return 0.0f;
+    return m_pNextDevice != nullptr ? m_pNextDevice->PeekFreeRoom(this) : 0.0f;
+}
+
 int CGLRobot::AddBox(CGLElement* pLoad)
 {
     if (pLoad == nullptr || m_pHeldObject1 != nullptr || IsPowerOff() || m_nState != STATE_READY)

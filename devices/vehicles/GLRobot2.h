@@ -18,6 +18,7 @@ public:
 
     // Simulation: no GL, no Qt
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement*) const override { return 0.0f; } // picks by the load
     int AddBox(CGLElement* pLoad) override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     int ResetForRun() override;

@@ -147,6 +147,14 @@ float CGLTrackRobot::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
     return 0.0f;
 }
 
+float CGLTrackRobot::PeekFreeRoom(const CGLElement* pFrom) const
+{
+    // An idle robot asked sets off to the asker and has no room yet.
+    if (pFrom == nullptr || m_bPower == 0)
+        return 0.0f;
+    return m_pHeldObject1 == nullptr && m_nState == STATE_WAITING_FOR_LOAD ? m_fLength : 0.0f;
+}
+
 int CGLTrackRobot::AddBox(CGLElement* pLoad)
 {
     if (pLoad == nullptr || m_pHeldObject1 != nullptr)

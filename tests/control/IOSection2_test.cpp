@@ -43,7 +43,7 @@ public:
     {
         m_Requests.emplace_back(pMessage);
     }
-    int IsReadyForLoad() override { return m_bReady; }
+    int IsReadyForLoad() const override { return m_bReady; }
     std::string GetDestination() override { return m_strHeadingFor; }
     int AddBoxFrom(CGLElement* pLoad, CGLElement*) override
     {

@@ -21,7 +21,7 @@ namespace
 class CLift : public CGLElement
 {
 public:
-    int IsReadyForLoad() override { return m_bReady; }
+    int IsReadyForLoad() const override { return m_bReady; }
     float GetFreeRoom(CGLElement*, CGLElement*) override { return 2.0f; }
     std::string GetDestination() override { return m_strDestination; }
     int AddLoad(CGLElement* pLoad) override

@@ -31,6 +31,7 @@ public:
     int GetArrowOwnerKind() const override { return m_nKind; }
     int AcceptArrowLoad(CGLElement*, CGLElement*) override { return ++m_nTaken; }
     float GetArrowRoom(CGLElement*, CGLElement*, CGLElement*) override { return 7.0f; }
+    float PeekArrowRoom(const CGLElement*, const CGLElement*) const override { return 7.0f; }
     int m_nKind = ARROW_OWNER_CARROUSEL;
     int m_nTaken = 0;
 };

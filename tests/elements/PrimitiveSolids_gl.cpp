@@ -1,5 +1,6 @@
 // The primitive solids drawn in a real GL context: where each body lies, what the record decides
-// about the body, and the world position the draw records through the element frame chain.
+// about the body, and the world position recorded through the element frame chain, the same
+// whether the solid is drawn or not.
 #include "elements/EditLocation.h"
 #include "elements/GL3DSGraphic.h"
 #include "elements/PrimitiveSolids.h"
@@ -114,39 +115,59 @@ TEST(PrimitiveSolidsDraw, OldSphereStandsHigher)
     ExpectBounds(Bounds(Capture(sphere)), {-0.3, 0.0, -0.3}, {0.3, 0.6, 0.3});
 }
 
+// The world position a solid answers, read with and without a frame drawn before each reading:
+// drawing records nothing, so both answer alike.
 TEST(PrimitiveSolidsDraw, WorldPositionRecordedWhenSelectedOrRefreshed)
 {
     ASSERT_TRUE(CTestGlContext::MakeCurrent());
-    CHolder holder;
-    holder.SetPosition(1.0f, 0.0f, 2.0f);
-    holder.m_fRotationZ = 90.0f; // about the height axis
-    CGLSphere sphere;
-    sphere.m_pParentDevice = &holder;
-    sphere.SetPlacedDevice(0);
-    sphere.SetPosition(1.0f, 0.5f, 0.0f);
-    ASSERT_TRUE(sphere.IsChanged());
-    Capture(sphere);
-    float x = 0, h = 0, z = 0;
-    sphere.GetLabelPosition(&x, &h, &z);
-    CVect3f expected(0.0, 0.0, 0.0);
-    sphere.LocalToWorld(expected);
-    EXPECT_NEAR(x, expected.x, 1e-5);
-    EXPECT_NEAR(h, 0.5, 1e-5);
-    EXPECT_NEAR(z, expected.z, 1e-5);
-    EXPECT_NEAR(x, 1.0, 1e-5); // turned a quarter about the height axis
-    EXPECT_NEAR(z, 2.0 + 1.0 * -1.0, 1e-5);
+    for (const bool bDrawn : {false, true})
+    {
+        SCOPED_TRACE(bDrawn ? "drawn before each reading" : "never drawn");
+        CHolder holder;
+        holder.SetPosition(1.0f, 0.0f, 2.0f);
+        holder.m_fRotationZ = 90.0f; // about the height axis
+        CGLSphere sphere;
+        sphere.m_pParentDevice = &holder;
+        sphere.SetPlacedDevice(0);
+        sphere.SetPosition(1.0f, 0.5f, 0.0f);
+        ASSERT_TRUE(sphere.IsChanged());
+        const auto Read = [&](float* pX, float* pH, float* pZ)
+        {
+            if (bDrawn)
+                Capture(sphere);
+            sphere.GetLabelPosition(pX, pH, pZ);
+        };
+        float x = 0, h = 0, z = 0;
+        Read(&x, &h, &z);
+        CVect3f expected(0.0, 0.0, 0.0);
+        sphere.LocalToWorld(expected);
+        EXPECT_NEAR(x, expected.x, 1e-5);
+        EXPECT_NEAR(h, 0.5, 1e-5);
+        EXPECT_NEAR(z, expected.z, 1e-5);
+        EXPECT_NEAR(x, 1.0, 1e-5); // turned a quarter about the height axis
+        EXPECT_NEAR(z, 2.0 + 1.0 * -1.0, 1e-5);
 
-    // Neither selected nor refreshed: the last recording stays after the holder moved.
-    holder.SetPosition(5.0f, 0.0f, 5.0f);
-    Capture(sphere);
-    float x2 = 0, h2 = 0, z2 = 0;
-    sphere.GetLabelPosition(&x2, &h2, &z2);
-    EXPECT_EQ(x2, x);
-    EXPECT_EQ(z2, z);
-    sphere.SetChanged(true);
-    Capture(sphere);
-    sphere.GetLabelPosition(&x2, &h2, &z2);
-    EXPECT_NE(x2, x);
+        // Neither selected nor refreshed: the last recording stays after the holder moved.
+        holder.SetPosition(5.0f, 0.0f, 5.0f);
+        float x2 = 0, h2 = 0, z2 = 0;
+        Read(&x2, &h2, &z2);
+        EXPECT_EQ(x2, x);
+        EXPECT_EQ(z2, z);
+        sphere.SetChanged(true);
+        Read(&x2, &h2, &z2);
+        EXPECT_NE(x2, x);
+
+        // Selected, it follows its holder at every reading.
+        sphere.SetSelected(1);
+        holder.SetPosition(7.0f, 0.0f, 5.0f);
+        float x3 = 0, h3 = 0, z3 = 0;
+        Read(&x3, &h3, &z3);
+        CVect3f now(0.0, 0.0, 0.0);
+        sphere.LocalToWorld(now);
+        EXPECT_NEAR(x3, now.x, 1e-5);
+        EXPECT_NEAR(z3, now.z, 1e-5);
+        EXPECT_NE(x3, x2);
+    }
 }
 
 TEST(PrimitiveSolidsDraw, TiltedCubeFrameMatchesItsDraw)

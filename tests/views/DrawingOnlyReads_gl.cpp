@@ -5,10 +5,14 @@
 // pass, each floor, through a camera). Every element's record, its frame in the world and the
 // model's saved bytes are the same after the frames as before. A new class joins the sweep by
 // being registered. The families whose drawing shows motion, drawn after every step, end as their
-// headless runs.
+// headless runs, as do lines of conveyors drawn in the colour of a full line. The room a drawn
+// conveyor asks of the device after it is the room the step would be given.
 #include "devices/RegisterAllClasses.h"
+#include "devices/conveyors/GLConveyer.h"
 #include "document/QoremuDoc.h"
+#include "elements/ElementProperty.h"
 #include "elements/GLElement.h"
+#include "kernel/MessageParam.h"
 #include "platform/Archive.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
@@ -348,10 +352,46 @@ std::vector<std::string> FamilySeedModels()
     return files;
 }
 
+// The room a drawn conveyor asks of the device after it (PeekFreeRoom) against the step's
+// question without a load, asked at the same moment: every element asked by each conveyor that
+// leads to it, or by a conveyor of its own when none does. The drawn room is asked first: the
+// step's question may set the device going. The classes that answer otherwise go to *pFaults.
+void ExpectDrawnRoomAsAsked(CQoremuDoc& doc, std::set<std::string>* pFaults)
+{
+    const std::vector<CGLElement*> elements = doc.GetElements();
+    CGLElement* pOwnAsker = doc.PlaceElementOfClass("CGLConveyer", "ASKER_");
+    ASSERT_NE(pOwnAsker, nullptr);
+    for (CGLElement* p : elements)
+    {
+        std::vector<CGLElement*> askers;
+        for (CGLElement* pAsker : elements)
+            if (pAsker->m_pNextDevice == p && dynamic_cast<CGLConveyer*>(pAsker) != nullptr)
+                askers.push_back(pAsker);
+        if (askers.empty())
+            askers.push_back(pOwnAsker);
+        for (CGLElement* pAsker : askers)
+        {
+            const float fDrawn = p->PeekFreeRoom(pAsker);
+            const float fAsked = p->GetFreeRoom(pAsker, nullptr);
+            if (fDrawn == fAsked)
+                continue;
+            ADD_FAILURE() << Describe(p) << " asked by " << pAsker->GetName() << ": " << fDrawn
+                          << " drawn, " << fAsked << " in the step";
+            pFaults->insert(p->GetRuntimeClass()->m_lpszClassName);
+        }
+    }
+}
+
 void PrintFaults(const char* pszWhat, const std::set<std::string>& faults)
 {
     for (const std::string& str : faults)
         std::printf("%s changed by drawing: %s\n", pszWhat, str.c_str());
+}
+
+void PrintRoomFaults(const char* pszWhere, const std::set<std::string>& faults)
+{
+    for (const std::string& str : faults)
+        std::printf("room drawn otherwise than asked %s: %s\n", pszWhere, str.c_str());
 }
 
 double Seconds(std::chrono::steady_clock::time_point t0)
@@ -399,6 +439,9 @@ TEST(DrawingOnlyReads, EveryElementClassPlacedInAModelIsDrawnWithoutChangingIt)
         SCOPED_TRACE("after 20 s");
         ExpectDrawingOnlyReads(doc, view, &faults);
     }
+    std::set<std::string> rooms;
+    ExpectDrawnRoomAsAsked(doc, &rooms);
+    PrintRoomFaults("placed", rooms);
     if (doc.IsRunning())
         doc.OnSimulationStartStop();
     doc.CloseDocument();
@@ -415,7 +458,7 @@ TEST(DrawingOnlyReads, EveryElementOfTheFamilyModelsRunningIsDrawnWithoutChangin
     RegisterAllClasses();
     CScopedMessageRecorder messages;
     const auto t0 = std::chrono::steady_clock::now();
-    std::set<std::string> faults, drawn;
+    std::set<std::string> faults, drawn, rooms;
     for (const std::string& strFile : FamilySeedModels())
     {
         SCOPED_TRACE(strFile);
@@ -429,6 +472,7 @@ TEST(DrawingOnlyReads, EveryElementOfTheFamilyModelsRunningIsDrawnWithoutChangin
         StartFixedStepRun(doc, 0.5, 0.1);
         RunSteps(doc, clock, 0, 1200);
         ExpectDrawingOnlyReads(doc, view, &faults);
+        ExpectDrawnRoomAsAsked(doc, &rooms);
         for (CGLElement* p : doc.GetElements())
             drawn.insert(p->GetRuntimeClass()->m_lpszClassName);
         if (doc.IsRunning())
@@ -437,6 +481,7 @@ TEST(DrawingOnlyReads, EveryElementOfTheFamilyModelsRunningIsDrawnWithoutChangin
     }
     std::printf("classes drawn in the family models: %zu in %.1f s\n", drawn.size(), Seconds(t0));
     PrintFaults("in a family model", faults);
+    PrintRoomFaults("in a family model", rooms);
 }
 
 // The whole installations of the model builder, run for 20 min, every element drawn.
@@ -456,7 +501,7 @@ TEST(DrawingOnlyReads, EveryElementOfTheInstallationsRunningIsDrawnWithoutChangi
         {"ProductionLine", &BuildProductionLineModel},
         {"TwoFloorWarehouse", &BuildTwoFloorWarehouseModel},
     };
-    std::set<std::string> faults;
+    std::set<std::string> faults, rooms;
     for (const SInstallation& installation : aInstallations)
     {
         SCOPED_TRACE(installation.pszName);
@@ -479,6 +524,7 @@ TEST(DrawingOnlyReads, EveryElementOfTheInstallationsRunningIsDrawnWithoutChangi
         StartFixedStepRun(doc, 0.5, 0.1);
         RunSteps(doc, clock, 0, 2400);
         ExpectDrawingOnlyReads(doc, view, &faults);
+        ExpectDrawnRoomAsAsked(doc, &rooms);
         if (doc.IsRunning())
             doc.OnSimulationStartStop();
         std::printf("%s: %zu elements in %.1f s\n", installation.pszName, doc.GetElementCount(),
@@ -487,6 +533,7 @@ TEST(DrawingOnlyReads, EveryElementOfTheInstallationsRunningIsDrawnWithoutChangi
         std::filesystem::remove_all(folder);
     }
     PrintFaults("in an installation", faults);
+    PrintRoomFaults("in an installation", rooms);
 }
 
 namespace
@@ -512,13 +559,30 @@ void AppendFrameTrace(CQoremuDoc& doc, int nStep, std::vector<std::string>& trac
     }
 }
 
-// The family model run for nSteps steps of 0.5 s, drawn after every step when bViewed.
-SFamilyRun RunFamilyModel(const std::string& strFile, int nSteps, bool bViewed)
+// Every conveyor that leads to a device counts its line full at one load, as its ConveyerBoxCount
+// property sets it: drawn, it asks the device after it for room.
+void CountFullLinesAtOneLoad(CQoremuDoc& doc)
+{
+    for (CGLElement* p : doc.GetElements())
+        if (p->m_pNextDevice != nullptr && FindPropertyByName(p, "ConveyerBoxCount") != nullptr)
+        {
+            CMessageParam param;
+            param.SetInt(1);
+            EXPECT_TRUE(SetClassPropertyValue(p, "ConveyerBoxCount", param)) << Describe(p);
+        }
+}
+
+// The family model run for nSteps steps of 0.5 s, drawn after every step when bViewed; with
+// bFullLines its conveyors count their lines full at one load.
+SFamilyRun RunFamilyModel(const std::string& strFile, int nSteps, bool bViewed,
+                          bool bFullLines = false)
 {
     CScopedTestClock clock;
     SFamilyRun run;
     CQoremuDoc doc;
     EXPECT_TRUE(doc.OnOpenDocument(SeedModelPath(strFile)));
+    if (bFullLines)
+        CountFullLinesAtOneLoad(doc);
     doc.ResetClock();
     CQoremuView view(&doc);
     view.OnSize(64, 64);
@@ -573,6 +637,49 @@ TEST(DrawingOnlyReads, FamilyModelsDrawnEveryStepEndAsTheirHeadlessRuns)
         SCOPED_TRACE(pszModel);
         const SFamilyRun headless = RunFamilyModel(pszModel, 480, false);
         const SFamilyRun viewed = RunFamilyModel(pszModel, 480, true);
+        ASSERT_FALSE(headless.trace.empty());
+        EXPECT_EQ(viewed.trace, headless.trace);
+        EXPECT_TRUE(viewed.saved == headless.saved);
+    }
+}
+
+// Lines of conveyors that count themselves full at one load, before the devices that set going
+// when asked for room (figures, robots, a stacker, sections and their crane, stations and
+// routers): run 4 min headless and drawn after every step, they end alike, though the drawn
+// conveyors ask those devices for room in every frame.
+TEST(DrawingOnlyReads, FullConveyorLinesDrawnEveryStepEndAsTheirHeadlessRuns)
+{
+    using namespace drawsweep;
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(64, 64));
+    RegisterAllClasses();
+    CScopedMessageRecorder messages;
+    const char* const aszModels[] = {
+        "ScriptedFigure.emu",
+        "SelfDirectedFigure.emu",
+        "IOSectionCraneLineRunning.emu",
+        "StackingLineRunning.emu",
+        "KariokiLine.emu",
+        "BatchDevices.emu",
+        "SectionLine.emu",
+        "TrayLine.emu",
+        "RobotCell.emu",
+        "CompactSorter.emu",
+        "LineDevices.emu",
+        "CageStationsRunning.emu",
+        "IOSectionCraneLine.emu",
+        "CraneAisle.emu",
+        "Shipping.emu",
+        "PassingGates.emu",
+        "TransferCarSectionLine.emu",
+        "TwoCarriageCraneSection.emu",
+        "ShuttleStorageRunning.emu",
+        "StackingLine.emu",
+    };
+    for (const char* pszModel : aszModels)
+    {
+        SCOPED_TRACE(pszModel);
+        const SFamilyRun headless = RunFamilyModel(pszModel, 480, false, true);
+        const SFamilyRun viewed = RunFamilyModel(pszModel, 480, true, true);
         ASSERT_FALSE(headless.trace.empty());
         EXPECT_EQ(viewed.trace, headless.trace);
         EXPECT_TRUE(viewed.saved == headless.saved);

@@ -548,6 +548,15 @@ float CGLAnimateMan2::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
     return 0.0f;
 }
 
+float CGLAnimateMan2::PeekFreeRoom(const CGLElement* pFrom) const
+{
+    // An idle figure asked sets off to the source and has no room yet.
+    if (m_pHeldObject1 == nullptr && m_nState == STATE_READY_TO_TAKE && m_bPower != 0 &&
+        pFrom != nullptr && pFrom == m_pSource)
+        return m_fLength;
+    return 0.0f;
+}
+
 int CGLAnimateMan2::AddBox(CGLElement* pLoad)
 {
     if (pLoad == nullptr || m_pHeldObject1 != nullptr || m_nState != STATE_READY_TO_TAKE)

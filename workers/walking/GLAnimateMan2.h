@@ -54,6 +54,7 @@ public:
     // Simulation: no GL, no Qt
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement* pFrom) const override;
     int AddBox(CGLElement* pLoad) override;
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;

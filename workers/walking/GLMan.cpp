@@ -104,6 +104,11 @@ float CGLMan::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/)
     return m_pHeldObject1 == nullptr && m_nState == STATE_READY && !IsPowerOff() ? 10.0f : 0.0f;
 }
 
+float CGLMan::PeekFreeRoom(const CGLElement* /*pFrom*/) const
+{
+    return m_pHeldObject1 == nullptr && m_nState == STATE_READY && m_bPower != 0 ? 10.0f : 0.0f;
+}
+
 int CGLMan::AddBox(CGLElement* pLoad)
 {
     if (pLoad == nullptr || m_pHeldObject1 != nullptr || IsPowerOff() || m_nState != STATE_READY)

@@ -70,6 +70,7 @@ public:
         m_fSpeed = 0.8f;
     }
     float GetFreeRoom(CGLElement*, CGLElement*) override { return m_fRoom; }
+    float PeekFreeRoom(const CGLElement*) const override { return m_fRoom; }
     int AddBox(CGLElement* pLoad) override
     {
         if (!m_bAccept)

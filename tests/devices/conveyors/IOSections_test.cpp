@@ -18,7 +18,7 @@ class CTestParent : public CGLElement
 {
 public:
     CTestParent() { m_strName = "CRANE"; }
-    int IsReadyForLoad() override { return m_bReady ? 1 : 0; }
+    int IsReadyForLoad() const override { return m_bReady ? 1 : 0; }
     void ReceiveTransportInstruction(CMessage* p) override { m_Jobs.emplace_back(p); }
     int AddBoxFrom(CGLElement* pLoad, CGLElement*) override { return Take(pLoad); }
     int AddLoad(CGLElement* pLoad) override { return Take(pLoad); }

@@ -41,6 +41,7 @@ class CRoomElement : public CGLElement
 {
 public:
     float GetFreeRoom(CGLElement*, CGLElement*) override { return m_fRoom; }
+    float PeekFreeRoom(const CGLElement*) const override { return m_fRoom; }
     int AddBox(CGLElement* pLoad) override
     {
         if (!m_bAccept)
