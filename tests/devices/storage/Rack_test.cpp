@@ -6,6 +6,7 @@
 #include "geometry/ObstacleMap.h"
 #include "platform/Messages.h"
 #include "tests/devices/storage/RackTestKit.h"
+#include "tests/support/TestDocServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -905,4 +906,39 @@ TEST_F(RackTest, CopyWritesTheAttachedStripOnlyWhenItIsCopied)
     SetMessageHost(pOld);
     EXPECT_TRUE(recorder.Contains("CGLRack::Create() not implemented!"));
     EXPECT_TRUE(recorder.Contains("CGLRack::Copy() not implemented!"));
+}
+
+// A rack of 12 bays and 3 levels whose cells are fewer than its markers show (half a rack): the
+// first cell the markers show without a colour is traced once when the cells are rebuilt; hidden
+// markers or a colour for every cell trace nothing.
+TEST(RackCellColours, ACellTheMarkersShowWithoutAColourIsTracedWhenTheCellsAreRebuilt)
+{
+    CTestDocServices doc;
+    CGLRack rack(0.0f, 0.0f, 0.0f, "RACK_1", 1, &doc, nullptr);
+    struct SCase
+    {
+        int nForm2;
+        float fRackCount;
+        const char* pszTrace; // none when null
+    };
+    for (const SCase& c : {SCase{0, 0.5f, nullptr}, SCase{2, 1.0f, nullptr},
+                           SCase{2, 0.5f, "RACK_1: cell 18 has no colour"},
+                           SCase{1, 0.5f, "RACK_1: cell 18 has no colour"}})
+    {
+        SCOPED_TRACE("Form2 " + std::to_string(c.nForm2) + ", racks " +
+                     std::to_string(c.fRackCount));
+        doc.m_Trace.clear();
+        rack.SetForm2(c.nForm2);
+        rack.SetRackCount(c.fRackCount);
+        rack.RebuildCells();
+        if (c.pszTrace == nullptr)
+        {
+            EXPECT_TRUE(doc.m_Trace.empty());
+            continue;
+        }
+        ASSERT_EQ(doc.m_Trace.size(), 1u);
+        EXPECT_EQ(doc.m_Trace[0].m_strText, c.pszTrace);
+        EXPECT_EQ(doc.m_Trace[0].m_nSeverity, 1);
+        EXPECT_EQ(doc.m_Trace[0].m_nKind, 6);
+    }
 }
