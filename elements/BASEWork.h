@@ -71,6 +71,15 @@ public:
     int SetMark(int nIndex) override;
     bool AreMarksComplete(int nFrom, int nTo) override;
     void SetParentDevice(CGLElement* pParent) override;
+    // SetParentDevice for a load going from the holder it is located at to the next one, where
+    // neither answers for another element as its work object nor takes a control connection
+    // (the element base's answers): only the current location and the link change.
+    void MoveToNextHolder(CGLElement* pParent)
+    {
+        if (m_apLocationHolder[0] != pParent)
+            SetLocationHolder(0, pParent);
+        CGLElement::SetParentDevice(pParent);
+    }
     void SetBranchCode(const std::string& strCode) override { m_strBranchCode = strCode; }
     std::string GetBranchCode() override { return m_strBranchCode; }
     void SetBatchID(const std::string& strBatchID) override { m_strBatchID = strBatchID; }

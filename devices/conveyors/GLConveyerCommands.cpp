@@ -143,7 +143,14 @@ void CGLConveyer::OnLoadArrived(CGLElement* pLoad)
     if (&typeid(*pLoad) == &typeid(CGLBox))
     {
         CGLBox* pBox = static_cast<CGLBox*>(pLoad);
-        pBox->CBASEWork::SetParentDevice(this);
+        // Handed along a line of plain conveyors, from the one it is located at: those answer
+        // for themselves as work objects and take no control connection.
+        if (const CGLElement* pLeft = pBox->m_pParentDevice;
+            pLeft != nullptr && pLeft == pBox->m_apLocationHolder[0] &&
+            &typeid(*pLeft) == &typeid(CGLConveyer) && &typeid(*this) == &typeid(CGLConveyer))
+            pBox->MoveToNextHolder(this);
+        else
+            pBox->CBASEWork::SetParentDevice(this);
         pBox->CGLElement::SetPlacedDevice(0); // carried
         pBox->CGLElement::SetFloorField(m_nFloor);
     }
@@ -163,11 +170,19 @@ void CGLConveyer::OnLoadArrived(CGLElement* pLoad)
         static const std::string kConnection = "JobRequestConnect1";
         SendJobRequest(kConnection, this, pLoad, 0, m_strJobRequestGroup, true);
     }
-    ReportFullLine(1);
+    if (m_nConveyerBoxCount > 0) // the full-line report watches a count: mostly none
+        ReportFullLine(1);
     if (!m_IncomingConnectionList.empty())
         SignalFlowControllers1(this);
-    UpdateHeadLoadInfo(pLoad);
+    // The plain conveyor leaves a plain box's product code as it is.
+    if (&typeid(*pLoad) != &typeid(CGLBox) || &typeid(*this) != &typeid(CGLConveyer))
+        UpdateHeadLoadInfo(pLoad);
 }
+
+// What a load's arrival at a plain conveyor asks of the conveyor it leaves and of itself.
+static_assert(std::is_same_v<decltype(&CGLConveyer::GetWorkObject), CGLElement* (CGLElement::*)()>);
+static_assert(
+    std::is_same_v<decltype(&CGLConveyer::AddControlConnection), int (CGLElement::*)(int)>);
 
 bool CGLConveyer::CountDownTMCall()
 {

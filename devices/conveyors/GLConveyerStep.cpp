@@ -278,9 +278,9 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
             return EPass::Declined;
         if (!(L > fStep + p))
         {
-            // Handed over where a plain conveyor ahead takes it.
-            if (!bNextPlain || !TakesAtTail(*static_cast<CGLConveyer*>(pNext), pKept[0].pLoad))
-                [[unlikely]]
+            // Handed over where a plain conveyor ahead takes it, or a sink that takes every load.
+            if (bNextPlain ? !TakesAtTail(*static_cast<CGLConveyer*>(pNext), pKept[0].pLoad)
+                           : !TakesEveryLoad(pNext)) [[unlikely]]
                 return EPass::Declined;
             fOvershoot = fStep + p - L;
             return EPass::HandOver;
@@ -333,9 +333,15 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
     const SMoveSetUp entry{m_fLength, m_fWorkMargin, fDt * m_fSpeed, false, true};
     for (;;)
     {
-        // The pass hands over only to a plain conveyor that takes the head.
-        if (!HandOverToPlainConveyor(m_KeptPlaces[0].pLoad, fOvershoot,
-                                     *static_cast<CGLConveyer*>(pNext)))
+        // The pass hands over only to a plain conveyor that takes the head, or to a sink that
+        // takes every load, as MoveLoads hands over there.
+        CGLElement* pHead = m_KeptPlaces[0].pLoad;
+        const bool bHanded =
+            IsPlainConveyor(*pNext)
+                ? HandOverToPlainConveyor(pHead, fOvershoot, *static_cast<CGLConveyer*>(pNext))
+                : (GiveBackPlace(pHead, &m_KeptPlaces[0]),
+                   CGLConveyer::HandOverLoad(pHead, fOvershoot, m_WorkList, pNext));
+        if (!bHanded)
             break; // which the pass's check rules out: MoveLoads would go on from its restart
         const EPass e = RidePass<true>(fDt, entry, pNext, fOvershoot);
         if (e == EPass::Rode)
@@ -375,12 +381,16 @@ bool CGLConveyer::HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, C
         m_pDocument->TraceEvent(pHead->GetName() + " is delivered. Barcode is " +
                                     pHead->GetBarCode() + ".",
                                 0, 28, this);
-    auto it = std::find(m_WorkList.begin(), m_WorkList.end(), pHead);
+    // The head whose place the pass kept is the list's first load.
+    auto it = !m_WorkList.empty() && m_WorkList.front() == pHead
+                  ? m_WorkList.begin()
+                  : std::find(m_WorkList.begin(), m_WorkList.end(), pHead);
     if (it != m_WorkList.end())
         m_WorkList.erase(it);
     if (m_WorkList.empty())
         WakeRestingFeeder();
-    ReportFullLine(0);
+    if (m_nConveyerBoxCount > 0) // the full-line report watches a count: mostly none
+        ReportFullLine(0);
     return true;
 }
 
@@ -527,13 +537,31 @@ inline int CGLConveyer::MovesInRest(const SKeptPlace& k, int nSkipped) const
     return k.nMark == m_nRestParity ? nSkipped : nSkipped - 1;
 }
 
+namespace
+{
+// x with v added n times, one addition after the other as the sub-steps add it: four to a round,
+// which gives the same sums with a quarter of the loop's own count and test.
+inline float AddedTimes(float x, float v, int n)
+{
+    for (; n >= 4; n -= 4)
+    {
+        x += v;
+        x += v;
+        x += v;
+        x += v;
+    }
+    for (; n > 0; --n)
+        x += v;
+    return x;
+}
+} // namespace
+
 float CGLConveyer::PlaceAfterRest(const SKeptPlace& k) const
 {
     float x = k.fX;
     if (m_nRestCount != 0) [[unlikely]]
         if (const int nSkipped = RestSkipped(); nSkipped > 0)
-            for (int j = MovesInRest(k, nSkipped); j > 0; --j)
-                x += m_fRestStep;
+            x = AddedTimes(x, m_fRestStep, MovesInRest(k, nSkipped));
     return x;
 }
 
@@ -546,8 +574,7 @@ void CGLConveyer::MakeUpRest()
         {
             SKeptPlace& k = m_KeptPlaces[i];
             const int nMoves = MovesInRest(k, nSkipped);
-            for (int j = 0; j < nMoves; ++j)
-                k.fX += m_fRestStep;
+            k.fX = AddedTimes(k.fX, m_fRestStep, nMoves);
             k.nMark ^= nMoves & 1;
         }
         m_nRestParity ^= nSkipped & 1;
@@ -1170,7 +1197,8 @@ bool CGLConveyer::HandOverLoad(CGLElement* pLoad, double dOvershoot, CElementLis
         list.erase(it);
     if (m_WorkList.empty())
         WakeRestingFeeder();
-    ReportFullLine(0);
+    if (m_nConveyerBoxCount > 0) // the full-line report watches a count: mostly none
+        ReportFullLine(0);
     return true;
 }
 

@@ -158,6 +158,50 @@ TEST(CGLConveyerKeptPlaces, KeptBoxesMoveWaitAndLeaveExactlyAsOtherLoads)
         EXPECT_FALSE(p->IsPlaceKept()) << p->GetName();
 }
 
+// A box handed from conveyor to conveyor is located at each in turn, by its name at the time it
+// is asked, and its previous location stays as it was; a box it carries is located with it.
+TEST(CGLConveyerKeptPlaces, AHandedOverBoxIsLocatedAtEachConveyorAndWhatItCarriesFollows)
+{
+    SLine line(true);
+    line.m_pSink->m_fRoom = 100.0f;
+    auto* pCarried = line.m_model.Add(NewBox("CARRIED", 0.2f));
+    CGLBox* pCarrier = nullptr;
+    std::vector<std::string> seen; // the carrier's locations, each once
+    for (int nStep = 0; nStep < 400; ++nStep)
+    {
+        line.Step();
+        if (pCarrier == nullptr && !line.m_Loads.empty())
+        {
+            pCarrier = static_cast<CGLBox*>(line.m_Loads[0]);
+            pCarrier->m_WorkList.push_back(pCarried);
+        }
+        if (nStep == 80) // the carrier rides on the holder renamed
+            line.m_Conveyors[1]->m_strName = "C1_RENAMED";
+        for (CGLElement* p : line.m_Loads)
+        {
+            auto* pBox = static_cast<CGLBox*>(p);
+            const CGLElement* pHolder = pBox->GetParentDevice();
+            if (pHolder == nullptr || pHolder == line.m_pSink)
+                continue;
+            ASSERT_EQ(pBox->GetCurrentLocation(), pHolder->GetName())
+                << pBox->GetName() << " step " << nStep;
+            ASSERT_EQ(pBox->GetPreviousLocation(), "") << pBox->GetName() << " step " << nStep;
+        }
+        if (pCarrier != nullptr && pCarrier->GetParentDevice() != line.m_pSink)
+        {
+            // Put on the carrier at the first conveyor: located with it from the next on.
+            if (pCarrier->GetParentDevice() != line.m_Conveyors[0])
+                ASSERT_EQ(pCarried->GetCurrentLocation(), pCarrier->GetCurrentLocation())
+                    << "step " << nStep;
+            if (seen.empty() || seen.back() != pCarrier->GetCurrentLocation())
+                seen.push_back(pCarrier->GetCurrentLocation());
+        }
+    }
+    pCarrier->m_WorkList.clear();
+    const std::vector<std::string> expected = {"C0", "C1", "C1_RENAMED", "C2"};
+    EXPECT_EQ(seen, expected);
+}
+
 // Before a sink that is full now and then, straight or through a merge, a decision point or a
 // curve (which keeps places too), kept boxes wait and leave as loads that are not kept.
 TEST(CGLConveyerKeptPlaces, KeptBoxesWaitBeforeAFillingEndExactlyAsOtherLoads)
