@@ -191,8 +191,10 @@ TEST(CGLConveyerKeptPlaces, AHandedOverBoxIsLocatedAtEachConveyorAndWhatItCarrie
         {
             // Put on the carrier at the first conveyor: located with it from the next on.
             if (pCarrier->GetParentDevice() != line.m_Conveyors[0])
+            {
                 ASSERT_EQ(pCarried->GetCurrentLocation(), pCarrier->GetCurrentLocation())
                     << "step " << nStep;
+            }
             if (seen.empty() || seen.back() != pCarrier->GetCurrentLocation())
                 seen.push_back(pCarrier->GetCurrentLocation());
         }
