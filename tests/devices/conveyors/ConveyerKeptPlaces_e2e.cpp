@@ -26,6 +26,7 @@ enum class EEnd
 {
     Sink,          // a test sink whose room the test sets
     FillingSink,   // a sink that holds three loads and gives one back every 1.5 s
+    TakingSink,    // a sink that takes every load and gives one back every 1.5 s
     Merge,         // a merge's main inlet, then a filling sink
     DecisionPoint, // a decision point (left form) that sends all straight on, then a filling sink
     Curve,         // a curve, then a filling sink
@@ -64,7 +65,7 @@ struct SLine
         if (eEnd != EEnd::Sink)
         {
             auto* pEnd = m_model.Add(new CGLPartSink);
-            pEnd->SetLimit(1);
+            pEnd->SetLimit(eEnd == EEnd::TakingSink ? 0 : 1);
             pEnd->m_fHeight = 0.85f;
             pEnd->SetInterval(1.5f);
             m_pEnd = pEnd;
@@ -236,6 +237,32 @@ TEST(CGLConveyerKeptPlaces, KeptBoxesWaitBeforeAFillingEndExactlyAsOtherLoads)
         EXPECT_TRUE(bMarked || eEnd != EEnd::FillingSink); // the full sink offers no room at all
         EXPECT_EQ(bCurveKept, eEnd == EEnd::Curve);
     }
+}
+
+// Into a sink that takes every load, kept boxes leave at the same sub-steps and places as loads
+// that are not kept, and the sink holds them as it holds those.
+TEST(CGLConveyerKeptPlaces, KeptBoxesLeaveIntoASinkThatTakesEveryLoadExactlyAsOtherLoads)
+{
+    SLine boxes(true, EEnd::TakingSink), loads(false, EEnd::TakingSink);
+    const auto* pBoxSink = static_cast<CGLPartSink*>(boxes.m_pEnd);
+    const auto* pLoadSink = static_cast<CGLPartSink*>(loads.m_pEnd);
+    int nKeptLeft = 0; // boxes handed to the sink while their place was kept
+    for (int nStep = 0; nStep < 900; ++nStep)
+    {
+        const CElementList& last = boxes.m_Conveyors[2]->m_WorkList;
+        const bool bKeptHead = !last.empty() && last[0]->IsPlaceKept();
+        const int nAccepted = pBoxSink->GetAcceptedCount();
+        boxes.Step();
+        loads.Step();
+        ASSERT_EQ(boxes.State(), loads.State()) << "step " << nStep;
+        ASSERT_EQ(pBoxSink->GetAcceptedCount(), pLoadSink->GetAcceptedCount()) << "step " << nStep;
+        ASSERT_EQ(pBoxSink->m_WorkList.size(), pLoadSink->m_WorkList.size()) << "step " << nStep;
+        if (bKeptHead && pBoxSink->GetAcceptedCount() > nAccepted)
+            ++nKeptLeft;
+        for (const CGLElement* p : pBoxSink->m_WorkList)
+            ASSERT_FALSE(p->IsPlaceKept()) << p->GetName() << " step " << nStep;
+    }
+    EXPECT_GT(nKeptLeft, 10);
 }
 
 // Two boxes riding a conveyor of 4 m at 0.04 m per sub-step, B put on 20 sub-steps after A.
