@@ -286,7 +286,7 @@ public:
     // until one leaves. The other kinds keep none.
     void ReleaseLoadPlaces();
     // The rear edge of the load at index i of the work list.
-    float RearOfLoadAt(std::size_t i);
+    float RearOfLoadAt(std::size_t i) const;
 
     // ---- Rest ----
     // In a quiet step a plain conveyor (or curve) whose loads will surely ride on by their full
@@ -396,7 +396,7 @@ public:
     // ---- Non-virtual helpers ----
     static float TextToFloat(const std::string& str);
     static std::string FormatFloat(float f); // "%-f"
-    float GetFreeLength();
+    float GetFreeLength() const;
     float GetRemainSpace();
     std::string GetHeadDestination();
     std::string GetHeadBarcode();
@@ -405,8 +405,6 @@ public:
     bool IsLineFull();
     // IsLineFull as it stands, the next device asked without being set going (PeekFreeRoom).
     bool PeekLineFull() const;
-    // GetFreeLength, read only.
-    float PeekFreeLength() const;
     void ReportFullLine(int bArrived);
     void OnLoadArrived(CGLElement* pLoad);
     void AddLoadToList(CGLElement* pLoad);

@@ -225,34 +225,9 @@ bool CGLConveyer::PeekLineFull() const
     return m_pNextDevice->PeekFreeRoom(this) < 0.0001f;
 }
 
-float CGLConveyer::PeekFreeLength() const
-{
-    const std::size_t n = m_WorkList.size();
-    float F = m_fLength;
-    if (n > 0)
-    {
-        if (m_bBoxCountFlg && m_nBoxCountDef == 0)
-            F = 0.0f;
-        else if (m_bBoxCountFlg && n >= static_cast<std::size_t>(std::max(m_nBoxCountDef, 0)))
-            F = 0.0f;
-        else
-        {
-            // The rear of the last load, where its place is kept as the step keeps it.
-            const CGLElement* pLast = m_WorkList[n - 1];
-            const std::size_t i = n - 1;
-            F = i < KEPT_PLACES && m_KeptPlaces[i].pLoad == pLast
-                    ? PlaceAfterRest(m_KeptPlaces[i]) - m_KeptPlaces[i].fHalf
-                    : pLast->GetLocalX() - pLast->GetLength() / 2.0f;
-        }
-    }
-    if (m_bPower == 0 && F > 0.0f)
-        F = 0.0f;
-    return F;
-}
-
 float CGLConveyer::PeekFreeRoom(const CGLElement* /*pFrom*/) const
 {
-    const float F = PeekFreeLength();
+    const float F = GetFreeLength();
     if (F > 0.0f && m_WorkList.empty() && m_pNextDevice)
     {
         // The asking conveyor counts once in a ring of empty ones, as in the step's walk.
@@ -267,7 +242,7 @@ float CGLConveyer::PeekFreeRoomAhead(const CGLElement* /*pFrom*/, CConstElementL
     if (visited.size() > 11 || std::find(visited.begin(), visited.end(), this) != visited.end())
         return 0.0f;
     visited.push_back(this);
-    const float F = PeekFreeLength();
+    const float F = GetFreeLength();
     if (F <= 0.0f || !m_WorkList.empty() || m_pNextDevice == nullptr)
         return F;
     return F + m_pNextDevice->PeekFreeRoomAhead(this, visited);

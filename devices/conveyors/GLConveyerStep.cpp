@@ -58,12 +58,12 @@ inline bool IsPlainConveyor(const CGLElement& e)
     return &typeid(e) == &typeid(CGLConveyer);
 }
 
-inline float LoadLength(CGLElement* p)
+inline float LoadLength(const CGLElement* p)
 {
     return IsPlainBox(p) ? p->CGLElement::GetLength() : p->GetLength();
 }
 
-inline float HalfLength(CGLElement* p)
+inline float HalfLength(const CGLElement* p)
 {
     return LoadLength(p) / 2.0f;
 }
@@ -1419,7 +1419,7 @@ int CGLConveyer::AddPendingLoad(CGLElement* pLoad)
 
 // ---- Room queries ----
 
-float CGLConveyer::GetFreeLength()
+float CGLConveyer::GetFreeLength() const
 {
     const std::size_t n = m_WorkList.size();
     float F = m_fLength;
@@ -1465,9 +1465,9 @@ float CGLConveyer::GetFreeRoomAhead(CGLElement* /*pFrom*/, CGLElement* pLoad, fl
 
 // ---- Kept places ----
 
-float CGLConveyer::RearOfLoadAt(std::size_t i)
+float CGLConveyer::RearOfLoadAt(std::size_t i) const
 {
-    CGLElement* pLoad = m_WorkList[i];
+    const CGLElement* pLoad = m_WorkList[i];
     if (i < KEPT_PLACES && m_KeptPlaces[i].pLoad == pLoad)
         return PlaceAfterRest(m_KeptPlaces[i]) - m_KeptPlaces[i].fHalf;
     return pLoad->GetLocalX() - HalfLength(pLoad);
