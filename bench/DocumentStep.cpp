@@ -59,9 +59,8 @@ void BM_SubStepPerElement(benchmark::State& state)
 BENCHMARK(BM_SubStepPerElement)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // N loads (second argument 1) or devices (0) added, then removed one by one. A load's removal
-// tells its holders; a device's tells every element of the model, which may keep a pointer of
-// its own to it, so removing devices one by one costs N for each: the devices run at sizes where
-// that is seen, not at 100,000, where it is 5e9 calls.
+// tells its holders; a device's the elements that keep pointers of their own and those its links
+// name, so the cost per device must not grow with N either.
 void BM_AddRemove(benchmark::State& state)
 {
     const auto nElements = static_cast<int>(state.range(0));
@@ -92,6 +91,7 @@ BENCHMARK(BM_AddRemove)
     ->Args({100000, 1})
     ->Args({1000, 0})
     ->Args({10000, 0})
+    ->Args({100000, 0})
     ->Unit(benchmark::kMillisecond);
 
 // N loads added under one name (the empty one, as loads made without a name have, or a name

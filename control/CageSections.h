@@ -25,6 +25,7 @@ public:
     float PeekFreeRoom(const CGLElement* pFrom) const override;
     int AddBox(CGLElement* pLoad) override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     // The entry point: the owner's base point moved by the point offset in world axes.
     void GetBoxMin(float* pX, float* pZ, float* pY) override;
     void MoveBy(float dx, float dz, float dy) override;
@@ -59,6 +60,7 @@ public:
     float GetFreeRoomThrough(CGLElement* pFrom, CGLElement* pLoad) override;
     int AddBox(CGLElement* pLoad) override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     void DeleteHeldObjects() override;
     // The place in the world, turned with the owner about the height axis.
     float GetPlacedPositionX() override;

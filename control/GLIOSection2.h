@@ -67,6 +67,7 @@ public:
     float GetFreeRoomThrough(CGLElement* pFrom, CGLElement* pLoad) override;
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     void DeleteHeldObjects() override;
     int GetWorkCount() const override { return static_cast<int>(m_WorkList.size()); }
     int GetCapacityCount() override { return m_nCapacity; }

@@ -45,6 +45,7 @@ public:
     float GetSpeed() override { return m_fSpeed; }
     void GetCreatedNames(std::vector<std::string>& names) override; // allocates the delay timer
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     int AddBox(CGLElement* /*pLoad*/) override { return 1; } // keeps nothing
     float GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/) override { return 0.0f; }
     float PeekFreeRoom(const CGLElement*) const override { return 0.0f; }

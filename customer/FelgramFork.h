@@ -58,6 +58,7 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void Draw(CQoremuView* pView) const override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     void Copy(CGLElement* pTarget) override;
 
     // ---- Commands ----

@@ -35,6 +35,7 @@ public:
     void Draw(CQoremuView* pView) const override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     void GetLabelPosition(float* pX, float* pZ, float* pY) override; // the centre point
     bool GetCellPosition(int nBank, int nBay, int nLevel, float* pX, float* pZ,
                          float* pY) const override;

@@ -130,6 +130,7 @@ public:
     void Draw(CQoremuView* pView) const override;
     int ResetForRun() override; // instructions, items and customer entries cleared
     void OnElementDeleted(CGLElement* pGone) override; // a deleted box takes its entry along
+    bool HearsOfEveryDeletion() const override { return true; }
     void ReceiveTransportInstruction(CMessage* pMessage) override;
     void ShowContextMenu() override;
     void Copy(CGLElement* pTarget) override;

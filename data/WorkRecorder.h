@@ -41,6 +41,7 @@ public:
     int ResetForRun() override;
     bool TakesSteps() override { return true; }
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     // A load arrives: recorded with "ADD_BOX" and passed on. False unless powered and
     // recording.
     bool RecordLoad(CGLElement* pLoad);

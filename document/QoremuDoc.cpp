@@ -8,6 +8,7 @@
 #include "elements/CachedCast.h"
 #include "elements/FlowLinks.h"
 #include "elements/GLElement.h"
+#include "elements/LinkInfo.h"
 #include "elements/NamedConnections.h"
 #include "geometry/GLFontCache.h"
 #include "geometry/ObstacleMap.h"
@@ -44,6 +45,44 @@ void TellListOfDeletion(CElementSlotList& list, CGLElement* pGone, const CGLElem
                 p->OnElementDeleted(pGone);
             PurgeElementLinks(*p, isKept);
         }
+}
+
+// The elements that an element's own links, lists and connections name. Links are kept on both
+// sides (a connection in the partner's incoming list, a next device's previous device, a held
+// load's parent), so these and the elements that hear of every deletion are all that may keep a
+// pointer to it.
+void CollectLinkedElements(const CGLElement& e, CElementList& linked)
+{
+    auto add = [&e, &linked](CGLElement* p)
+    {
+        if (p != nullptr && p != &e)
+            linked.push_back(p);
+    };
+    for (CGLElement* p :
+         {e.m_pAttachedTo, e.m_pHeldObject1, e.m_pHeldObject2, e.m_pParentDevice,
+          e.m_pBranchNextDevice, e.m_pNextDevice, e.m_pPreviousDevice, e.m_pPreviousDevice2,
+          e.m_pPreviousDevice3, e.m_pPreviousDevice4, e.m_pPreviousBranchDevice,
+          e.m_pBranchNextDevice2, e.m_pPreviousBranchDevice2})
+        add(p);
+    for (const CElementList* pList :
+         {&e.m_WorkList, &e.m_WorkList2, &e.m_ChildList, &e.m_TargetList, &e.m_SourceList})
+        for (CGLElement* p : *pList)
+            add(p);
+    if (e.m_pSlotArray != nullptr)
+        for (CGLElement* p : *e.m_pSlotArray)
+            add(p);
+    for (const CLinkInfoList* pList : {&e.m_ConnectionList, &e.m_IncomingConnectionList})
+        for (const CLinkInfo* p : *pList)
+            if (p != nullptr)
+                add(p->m_pElement);
+    for (const auto* pMap : {&e.m_NeighbourMap, &e.m_NeighbourMap2})
+        for (const auto& [strName, p] : *pMap)
+            add(p);
+    for (const auto& [strKey, pEntry] : e.m_AccessMap)
+        if (pEntry != nullptr)
+            for (const CElementList* pList : {&pEntry->m_Holders, &pEntry->m_Waiters})
+                for (CGLElement* p : *pList)
+                    add(p);
 }
 
 bool IsLoadElement(const CGLElement* p)
@@ -146,6 +185,10 @@ void CQoremuDoc::RegisterElement(CGLElement* pElement, bool bSkipList)
         m_RectifyList.Append(pElement);
     if (pElement->m_bKeepsLoadsItDoesNotHold)
         m_LoadWatcherList.Append(pElement);
+    // Connection records and access entries are not always named by the other side's lists.
+    if (pElement->HearsOfEveryDeletion() || pElement->GetAccessEntryCount() > 0 ||
+        !pElement->m_ConnectionList.empty() || !pElement->m_IncomingConnectionList.empty())
+        m_DeletionListeners.Append(pElement);
     if (pElement->IsInstructionProcess())
         InsertInstructionProcess(pElement);
     if (pElement->GetObstacleCount() > 0)
@@ -212,6 +255,7 @@ void CQoremuDoc::DetachFromCategoryLists(CGLElement* pElement)
     }
     m_RectifyList.Remove(pElement);
     m_LoadWatcherList.Remove(pElement);
+    m_DeletionListeners.Remove(pElement);
     m_ProcessList.Remove(pElement);
     m_ObstacleList.Remove(pElement);
     const auto itSource =
@@ -290,6 +334,10 @@ void CQoremuDoc::RemoveElement(CGLElement* pElement, int bQuiet)
         }
         return;
     }
+    // Who its links name, before they are cut: they hear of it when it goes for good.
+    CElementList linked;
+    if (!IsLoadElement(pElement))
+        CollectLinkedElements(*pElement, linked);
     if (CConnectInfoSink* pSink = GetConnectInfoSink(this))
         pSink->RemoveElement(pElement);
     pElement->HighlightNeighbours(0);
@@ -352,20 +400,75 @@ void CQoremuDoc::RemoveElement(CGLElement* pElement, int bQuiet)
         return;
     }
     // A device may keep its own pointer to a device it works with (a target, a feeder, a
-    // crane); loads are known to their holders, told above, and to the elements that say they
-    // keep loads they do not hold.
+    // crane): the elements that keep pointers of their own and those its links named hear of
+    // it. Loads are known to their holders, told above, and to the elements that say they keep
+    // loads they do not hold.
     if (!IsLoadElement(pElement))
-        TellListOfDeletion(m_ElementList, pElement, pToldParent);
+        TellOfDeviceDeletion(pElement, pToldParent, linked);
     else if (!m_LoadWatcherList.IsEmpty())
         TellListOfDeletion(m_LoadWatcherList, pElement, pToldParent);
     delete pElement;
+}
+
+void CQoremuDoc::TellOfDeviceDeletion(CGLElement* pGone, const CGLElement* pTold,
+                                      CElementList& linked)
+{
+    // In the order of the element list, once each, as when every element was told: the linked
+    // ones that do not hear of every deletion go between the listeners by their place.
+    std::erase_if(linked,
+                  [this, pGone](const CGLElement* p)
+                  {
+                      return p == pGone || m_DeletionListeners.Contains(p) ||
+                             !m_ElementList.Contains(p);
+                  });
+    std::vector<std::pair<std::size_t, CGLElement*>> aLinked;
+    aLinked.reserve(linked.size());
+    for (CGLElement* p : linked)
+        aLinked.emplace_back(m_ElementList.SlotOf(p), p);
+    std::sort(aLinked.begin(), aLinked.end());
+    aLinked.erase(std::unique(aLinked.begin(), aLinked.end()), aLinked.end());
+
+    const std::function<bool(const CGLElement*)> isKept = [pGone](const CGLElement* p)
+    { return p != pGone; };
+    CElementSlotList::CWalkGuard guard(m_ElementList);
+    CElementSlotList::CWalkGuard listenerGuard(m_DeletionListeners);
+    auto tell = [&](CGLElement* p)
+    {
+        // One told may remove another from the model: that one is not told.
+        if (p == pGone || !m_ElementList.Contains(p))
+            return;
+        if (p != pTold)
+            p->OnElementDeleted(pGone);
+        PurgeElementLinks(*p, isKept);
+    };
+    std::size_t nNext = 0;
+    for (std::size_t i = 0; i < m_DeletionListeners.SlotCount(); ++i)
+    {
+        CGLElement* p = m_DeletionListeners.Slot(i);
+        if (p == nullptr || !m_ElementList.Contains(p))
+            continue;
+        const std::size_t nSlot = m_ElementList.SlotOf(p);
+        for (; nNext < aLinked.size() && aLinked[nNext].first < nSlot; ++nNext)
+            tell(aLinked[nNext].second);
+        tell(p);
+    }
+    for (; nNext < aLinked.size(); ++nNext)
+        tell(aLinked[nNext].second);
+}
+
+void CQoremuDoc::HearOfEveryDeletion(CGLElement* pElement)
+{
+    if (m_ElementList.Contains(pElement))
+        m_DeletionListeners.Append(pElement);
 }
 
 void CQoremuDoc::TellElementsOfDeletion(CGLElement* pGone)
 {
     if (!IsLoadElement(pGone))
     {
-        TellListOfDeletion(m_ElementList, pGone, nullptr);
+        CElementList linked;
+        CollectLinkedElements(*pGone, linked);
+        TellOfDeviceDeletion(pGone, nullptr, linked);
         return;
     }
     // A load is known to the holders it hangs in and to the elements that keep loads they do
@@ -486,6 +589,7 @@ void CQoremuDoc::ClearRegistry()
     m_LegGrid.Drop();
     m_RectifyList.Clear();
     m_LoadWatcherList.Clear();
+    m_DeletionListeners.Clear();
     m_ProcessList.Clear();
     m_ObstacleList.Clear();
     m_aObstacleSources.clear();

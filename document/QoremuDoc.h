@@ -494,6 +494,10 @@ public:
     // goes for good: every element for a device; for a load its holders and the elements that
     // keep loads they do not hold. Not for a load in the step (its holders are told).
     void TellElementsOfDeletion(CGLElement* pGone);
+    void HearOfEveryDeletion(CGLElement* pElement) override;
+    // A device goes for good: the deletion listeners and the elements its links named (linked,
+    // collected before they were cut) hear of it; pTold was told already.
+    void TellOfDeviceDeletion(CGLElement* pGone, const CGLElement* pTold, CElementList& linked);
     int RunUndo(CUndoCommand* pCommand) override;
     int RunRedo(CUndoCommand* pCommand) override;
     void SetCommandEnabled(CUndoCommand* pCommand, int bEnabled) override;
@@ -813,6 +817,10 @@ private:
     CElementSlotList m_AnchorList;
     CElementSlotList
         m_LoadWatcherList; // told of every load's deletion (m_bKeepsLoadsItDoesNotHold)
+    // Told of every other element's deletion: the elements of classes that keep pointers of
+    // their own (HearsOfEveryDeletion) and those that asked to be (access points with holders,
+    // elements with connection records).
+    CElementSlotList m_DeletionListeners;
     std::vector<CDXFFileEntry*> m_DrawingSources; // not owned here
     std::vector<CDXFDataEntry*> m_DrawingTargets;
     CElementList m_CameraArray; // slot = camera number - 1; places may be empty

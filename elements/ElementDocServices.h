@@ -48,6 +48,10 @@ public:
     // The walking obstacles of a floor, which walkers plan their paths on (null: none).
     virtual CObstacleMap* GetObstacleMap(int /*nFloor*/) { return nullptr; }
     virtual bool ReportsRemovalsToParents() const = 0; // removals are reported to parent devices
+    // The element keeps pointers to others that their own links may not name (an access point's
+    // holders and waiters, connection records): it is told of every element's deletion from now
+    // on. Without a document no element is deleted from a model, so there is nobody to tell.
+    virtual void HearOfEveryDeletion(CGLElement* /*pElement*/) {}
     // 1: a depalletizer gives every child it hands on back to the pallet, which keeps it until
     // a worker takes it by hand; 0: children leave the pallet.
     virtual int GetPalletKeepingMode() const = 0;

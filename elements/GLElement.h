@@ -794,6 +794,13 @@ public:
     virtual void Spare26();
     virtual void Copy(CGLElement* pTarget);
     virtual void OnElementDeleted(CGLElement* pGone);
+    // Whether the class keeps pointers to other elements of its own (it has its own
+    // OnElementDeleted, which says so): the document then tells it of every element's deletion.
+    // Any other element is told only of a deletion its common links or connections name, as
+    // a removed element's own links name those that link to it.
+    virtual bool HearsOfEveryDeletion() const { return false; }
+    // Asks the document to tell the element of every deletion, as it has connection records.
+    void HearOfDeletionsAsConnected();
     // Called on the holder before a held load's record is written. A holder that keeps part of
     // a held load's saved state in a table of its own (a rack counts down its empty pallets'
     // removal delays) puts it back into the load here; most holders keep nothing of it.

@@ -369,6 +369,15 @@ void CGLElement::DetachFromSources()
             p->RemoveTarget(this);
 }
 
+void CGLElement::HearOfDeletionsAsConnected()
+{
+    // Connection records are not always kept on both sides (a one-sided link, a record of a
+    // file, a pair entry given another partner): the lists of a deleted element may not name an
+    // element that has records, so that one hears of every deletion.
+    if (m_pDocument != nullptr)
+        m_pDocument->HearOfEveryDeletion(this);
+}
+
 void CGLElement::AddConnection(const std::string& strName, CGLElement* pElement)
 {
     for (CLinkInfo* p : m_ConnectionList)
@@ -376,6 +385,7 @@ void CGLElement::AddConnection(const std::string& strName, CGLElement* pElement)
             return;
     m_ConnectionList.push_back(new CLinkInfo(strName, pElement));
     NoteConnectionChange();
+    HearOfDeletionsAsConnected();
 }
 
 void CGLElement::AddIncomingConnection(const std::string& strName, CGLElement* pElement)
@@ -384,6 +394,7 @@ void CGLElement::AddIncomingConnection(const std::string& strName, CGLElement* p
         if (p->m_strName == strName && p->m_pElement == pElement)
             return;
     m_IncomingConnectionList.push_back(new CLinkInfo(strName, pElement));
+    HearOfDeletionsAsConnected();
 }
 
 namespace
@@ -441,6 +452,8 @@ void CGLElement::AddLinkPair(const std::string& strKey, CGLElement* pOther)
     else
         m_ConnectionList.push_back(new CLinkInfo(strName, pOther, 1));
     NoteConnectionChange();
+    HearOfDeletionsAsConnected();
+    pOther->HearOfDeletionsAsConnected();
     for (CLinkInfo* p : pOther->m_IncomingConnectionList)
         if (p->m_strName == strName)
         {

@@ -55,6 +55,8 @@ void CGLElement::ApplyUndoState(const CElementUndoState& r)
     CopyConnectionList(r.m_Connections, m_ConnectionList);
     NoteConnectionChange();
     CopyConnectionList(r.m_IncomingConnections, m_IncomingConnectionList);
+    if (!m_ConnectionList.empty() || !m_IncomingConnectionList.empty())
+        HearOfDeletionsAsConnected();
     m_TargetList = r.m_Targets;
     m_SourceList = r.m_Sources;
     m_NeighbourMap2 = r.m_NeighbourMap2;

@@ -488,6 +488,9 @@ int CGLElement::RequestAccess(CGLElement* pRequester, const std::string& strKey,
         pEntry->m_nExclusiveHolders = bExclusiveRequester ? 1 : 0;
         pEntry->m_Holders.push_back(pRequester);
         pEntry->m_HolderPriorities.push_back(nPriority);
+        // The holders do not name the point among their links: it hears of their deletion.
+        if (m_AccessMap.empty() && m_pDocument != nullptr)
+            m_pDocument->HearOfEveryDeletion(this);
         m_AccessMap.emplace(strKey, pEntry);
         if (IsPointFull(*pEntry, nLimit, bExclusivePoint))
             full = busy = 1;

@@ -62,6 +62,7 @@ public:
     // The integrity check of group-move mode: 1 when the mode is off or its device is right.
     int InitializeDeviceLink() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     void RemoveFromLists(CGLElement* pElement) override;
     float GetDimensionOffset(int nKind, int bUpper) override;
 

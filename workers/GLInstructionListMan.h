@@ -732,6 +732,7 @@ public:
     int FloorOfTarget(CGLElement* pDevice) const;
     CGLElement* GetTargetDevice() const { return m_pTargetDevice; }
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
 
     // Handling at a device. Workers of forms 0, 20 and 21 take no handling time.
     enum : int

@@ -47,6 +47,7 @@ public:
     void ClearNextLinkTo(CGLElement* pElement) override;
     bool ClearPreviousLinksTo(CGLElement* pElement) override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     void RemoveNeighbour2(const std::string& strName) override;
     void RebuildNameMaps(const CElementList& elements, CElementList& dropped) override;
     void RenameKeys(const std::string& strOld, const std::string& strNew) override;

@@ -41,6 +41,7 @@ public:
     int AddLoad(CGLElement* pLoad) override; // an item from the input section
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     void Draw(CQoremuView* pView) const override;
     // Makes the input and the output section, named by the document.
     void GetCreatedNames(std::vector<std::string>& names) override;

@@ -42,6 +42,7 @@ public:
     void AddClassProperties(CPropertyList& list) override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     void Draw(CQoremuView* pView) const override;
 
     virtual int StartWithBatchController(CGLElement* pController);

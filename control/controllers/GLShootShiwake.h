@@ -78,6 +78,7 @@ public:
     void Draw(CQoremuView* pView) const override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
 
     virtual std::string GetSorterOutlet(const std::string& strBatch,
                                         const std::string& strStoreCode,

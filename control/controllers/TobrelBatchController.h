@@ -26,6 +26,7 @@ public:
     void ReceiveTransportInstruction(CMessage* pMessage) override;
     int ResetForRun() override; // the chutes are told to finish by force
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     void Draw(CQoremuView* pView) const override;
 
     // Starts the run with the master: links the connected devices, reads the batch list and

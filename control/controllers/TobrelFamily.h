@@ -149,6 +149,7 @@ public:
     void SetBatchController(CTobrelBatchController* p) { m_pBatchController = p; }
     CTobrelBatchController* GetBatchController() const { return m_pBatchController; }
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     // The batch its batch controller is running (not stored).
     void SetBatchID(const std::string& str) override { m_strBatch = str; }
     std::string GetBatchID() override { return m_strBatch; }

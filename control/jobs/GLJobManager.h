@@ -84,6 +84,7 @@ public:
     void InitializeElement() override;
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     void SetFloorField(int nValue) override;
     void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;

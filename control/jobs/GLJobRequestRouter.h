@@ -48,6 +48,7 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     void ShowContextMenu() override;
     void Draw(CQoremuView* pView) const override;
 

@@ -72,6 +72,7 @@ public:
     int ResetForRun() override;
     void Serialize(CArchive& ar) override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     void AddClassProperties(CPropertyList& list) override;
     // Kind 1 to 3: the picking, inspection-and-packing and replenishment time tables; kind 4 the
     // picking-location table. The first name is the file.

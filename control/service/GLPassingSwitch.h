@@ -32,6 +32,7 @@ public:
     int GetLoadRuleTexts(int nKey, std::vector<std::string>& texts) override;
     int AcceptsRouteQuery2() override { return 1; }
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     float GetDimensionOffset(int nKind, int bUpper) override;
     void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;

@@ -40,6 +40,7 @@ public:
     bool MatchesLoadRule(CBranchLogic* pRules, const std::vector<std::string>& row,
                          int bPattern) override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     float GetDimensionOffset(int nKind, int bUpper) override;
     void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;

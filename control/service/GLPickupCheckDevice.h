@@ -21,6 +21,7 @@ public:
     CGLElement* Create() override;
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
 

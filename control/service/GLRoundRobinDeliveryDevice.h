@@ -25,6 +25,7 @@ public:
     int ResetForRun() override { return 1; } // the turns go on over runs
     int AddBox(CGLElement* /*pLoad*/) override { return 0; }
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
 

@@ -39,6 +39,7 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     int GetBatchNo(const std::string& strOrderFileID) override; // order-file intake
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
 
     // ---- Settings (the class's own operations, in their order) ----
     virtual float GetGenerationStartTime() { return m_fStartTime; }

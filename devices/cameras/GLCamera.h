@@ -28,6 +28,7 @@ public:
     // camera.
     virtual void DrawFrustum(CQoremuView* pView) const;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     void ShowContextMenu() override; // popup 2 of menu 432
     // Copying: the target is kept when it is copied too, the owner's name when its owner is.
     void UpdateChildList(const CElementList& elements) override;

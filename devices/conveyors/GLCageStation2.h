@@ -38,6 +38,7 @@ public:
     float PeekFreeRoom(const CGLElement* pFrom) const override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     // Makes the input section, the output section and the cage, named by the document.
     void GetCreatedNames(std::vector<std::string>& names) override;
     // The input section, else the output section, whose name is the text exactly; else none.

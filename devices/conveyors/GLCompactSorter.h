@@ -38,6 +38,7 @@ public:
     void SetSpeed(float fSpeed) override; // negative speeds are ignored
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     int AttachOutputSection(CGLElement* pSection) override; // registers a sorter outlet
     int AttachInputSection(CGLElement* pSection) override;  // registers a sorter inlet
     void DeleteHeldObjects() override;

@@ -119,6 +119,7 @@ public:
     float PeekFreeRoomAhead(const CGLElement* pFrom, CConstElementList& visited) const override;
     float GetRoomAt(CGLElement* pRequester, CGLElement* pLoad, float x) override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     void UpdateLoads() override; // marks every carried load as moved in this sub-step
     float GetDistanceToEnd(CGLElement* pLoad) override;
     int IsFull() override { return IsLineFull() ? 1 : 0; }

@@ -26,6 +26,7 @@ public:
     void Draw(CQoremuView* pView) const override;
     // Drops its load whichever element is named; clears that element's parent when it is this.
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
 
     CGLElement* GetLoad() const { return m_pHeldObject1; }
 };
@@ -59,6 +60,7 @@ public:
     float PeekFreeRoom(const CGLElement* pFrom) const override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     void UpdateLoads() override;
     // Builds the trays (when there are none) and the insert sections, named by the document.
     void GetCreatedNames(std::vector<std::string>& names) override;

@@ -115,6 +115,7 @@ public:
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     float PeekFreeRoom(const CGLElement* pFrom) const override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     void DeleteHeldObjects() override;
     int GetWorkCount() const override;
 

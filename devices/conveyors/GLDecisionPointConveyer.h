@@ -130,6 +130,7 @@ public:
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     float PeekFreeRoom(const CGLElement* pFrom) const override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     void DeleteHeldObjects() override;
     int GetWorkCount() const override;
     // Branch 2's loads are held at the place of the conveyors' own lane.

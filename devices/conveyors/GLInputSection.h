@@ -34,6 +34,7 @@ public:
     float PeekFreeRoom(const CGLElement* pFrom) const override;
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     bool TakesSteps() override { return true; }
     void ShowContextMenu() override;
     int IsOccupied() override { return m_pHeldObject1 != nullptr ? 1 : 0; }

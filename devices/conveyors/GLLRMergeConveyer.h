@@ -68,6 +68,7 @@ public:
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     float PeekFreeRoom(const CGLElement* pFrom) const override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     int GetWorkCount() const override;
     float GetDistanceToEnd(CGLElement* pLoad) override;
 

@@ -37,6 +37,7 @@ public:
     float PeekFreeRoom(const CGLElement* pFrom) const override;
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     const CElementList& GetRequestQueue() const { return m_Requests.m_Queue; }
     // A load announced before it arrives (a shipment on its way): it takes its turn in the merge
     // queue now, so loads pass the merge point in the order they were announced. Once only.

@@ -44,6 +44,7 @@ public:
     float GetTrackPosition() override { return GetLocalX(); }
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     bool TakesSteps() override { return true; }
     void ShowContextMenu() override;
     // No inlet of its own: its loads come out of its parent.

@@ -41,6 +41,7 @@ public:
     int ResetForRun() override;
     void GetCreatedNames(std::vector<std::string>& names) override; // the marker
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     bool IsDepalletizer() override { return TestFormFlag(MODE_DEPALLETIZE); }
     void MoveForm(int nForm, float fDt) override;
     // Menu 433: submenu 7 for forms 0, 1, 6, 7, 8, submenu 8 for forms 2 to 5.

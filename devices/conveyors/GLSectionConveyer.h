@@ -138,6 +138,7 @@ public:
     float PeekFreeRoom(const CGLElement*) const override { return 0.0f; }
     float PeekFreeRoomAhead(const CGLElement*, CConstElementList&) const override { return 0.0f; }
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     void RemoveFromLists(CGLElement* pElement) override;
     int GetWorkCount() const override { return static_cast<int>(m_WorkList.size()); }
 

@@ -29,6 +29,7 @@ public:
     }
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     void DrawLoads(CQoremuView* pView) const override;
     // The ports point sideways: an element joined at either end stands at right angles.
     bool GetOutputPort(int nPort, float* pX, float* pH, float* pZ, int* pStatus, float* pAngle,

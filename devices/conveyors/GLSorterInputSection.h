@@ -29,6 +29,7 @@ public:
     // A sorter inlet of its own (an input section's copy would be a plain section).
     CGLElement* Create() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     float GetSorterOffset() override { return GetLocalX(); }
     void Draw(CQoremuView* pView) const override;
 

@@ -53,6 +53,7 @@ public:
     int ResetForRun() override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     void MoveBy(float dx, float dz, float dy) override;
     void SetSpeed(float fValue) override { m_fSpeed = fValue; }
     float GetSpeed() override { return m_fSpeed; }

@@ -29,6 +29,7 @@ public:
     bool TakesSteps() override { return true; }
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     void AddConnection(const std::string& strName, CGLElement* pElement) override;
     void AddClassProperties(CPropertyList& list) override;
     void GetStandardProperties(CPropertyList& list) override;

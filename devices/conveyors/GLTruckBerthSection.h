@@ -36,6 +36,7 @@ public:
     void Serialize(CArchive& ar) override;
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     void DeleteHeldObjects() override;
     void GetSetValueList(std::vector<std::string>& list) override;
     int GetValue(const std::string& strName, CMessageParam& param) override;

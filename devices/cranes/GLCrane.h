@@ -57,6 +57,7 @@ public:
     void GetStandardProperties(CPropertyList& list) override;
     void Copy(CGLElement* pTarget) override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     void DeleteHeldObjects() override;
     void OnDocumentClose() override; // the edit boxes leave
     int GetWorkCount() const override;

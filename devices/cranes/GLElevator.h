@@ -26,6 +26,7 @@ public:
     // Also clears the delivery target and allows the next return trip.
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     void DeleteHeldObjects() override;
 
     // Sections

@@ -24,6 +24,7 @@ public:
     float GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/) override { return 1.0f; }
     float PeekFreeRoom(const CGLElement*) const override { return 1.0f; }
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     void DeleteHeldObjects() override;
 
     // Stations: only in/out sections are taken, since only they are served.

@@ -81,6 +81,7 @@ public:
     float PeekFreeRoom(const CGLElement*) const override { return 0.0f; } // queues the load asked
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     bool TakesSteps() override { return true; }
     void Draw(CQoremuView* pView) const override;
     // Work points in the world: input (box min), output (box max) and the centre (label).

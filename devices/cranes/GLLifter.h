@@ -58,6 +58,7 @@ public:
     bool TakesSteps() override { return true; }
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     int HasLoad() const { return m_pHeldObject1 != nullptr ? 1 : 0; }
     // Placing a new lifter: floor heights from the document, floor field, IO points.
     void GetCreatedNames(std::vector<std::string>& names) override;

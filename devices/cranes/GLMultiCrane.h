@@ -57,6 +57,7 @@ public:
     int GetWorkCount() const override;
     void DeleteHeldObjects() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
     void ShowContextMenu() override; // menu 138

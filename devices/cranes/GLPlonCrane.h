@@ -55,6 +55,7 @@ public:
     void InitializeElement() override;
     void Serialize(CArchive& ar) override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     // The rack frames of every tier at its height, then every tier crane; reads only.
     void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override; // adding a tier, connecting a reserver

@@ -79,6 +79,7 @@ public:
     }
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     // A reserver is made by its placing and linking commands, never from the create dialog.
     CGLElement* Create() override;
 

@@ -68,6 +68,7 @@ public:
     float GetWorldPositionX(int /*nIndex*/ = 0) override { return GetLocalX(); }
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     bool TakesSteps() override { return true; }
     // The stations hand a load over when the car has arrived at them.
     int IsReadyForLoad() const override { return m_nExtraFlag; }

@@ -67,6 +67,7 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     int InitializeDeviceLink() override; // after the model is made or read
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     void ExchangeProfileDefaults(int bWrite) override;
     int HasProfileDefaults() override { return 1; }
     void ReceiveTransportInstruction(CMessage* pMessage) override;

@@ -46,6 +46,7 @@ public:
     }
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     bool TakesSteps() override { return true; }
     int GetWorkCount() const override { return m_pHeldObject1 != nullptr ? 1 : 0; }
     void ShowContextMenu() override;

@@ -40,6 +40,7 @@ public:
     int ResetForRun() override;
     void DeleteHeldObjects() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
     void Draw(CQoremuView* pView) const override;
@@ -142,6 +143,7 @@ public:
     int AddLoad(CGLElement* pLoad) override { return AddBoxFrom(pLoad, nullptr); }
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     void Draw(CQoremuView* pView) const override;
 
     // The X of load slot a on the car (the number of loads already on it).
@@ -219,6 +221,7 @@ public:
     int ResetForRun() override;
     int AttachIOSection(CGLElement* pSection) override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     void Draw(CQoremuView* pView) const override;
     // The lift takes loads only from its input section, one at a time.
     int AddBoxFrom(CGLElement*, CGLElement*) override { return 0; }

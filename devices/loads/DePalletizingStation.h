@@ -29,6 +29,7 @@ public:
     bool IsDepalletizer() override { return true; }
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     // A load removed from the held pallet: the output section forgets it too.
     void ForgetHeldObject(CGLElement* pLoad) override;
     void DeleteHeldObjects() override;

@@ -30,6 +30,7 @@ public:
     GetWorkCount() const override; // the deck's loads, dummies and the set-aside list not counted
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     void ForgetHeldObject(CGLElement* pObject) override; // drops it from the set-aside list
     void GetCreatedNames(std::vector<std::string>& names) override; // makes the arrow
     void ArrangeLoads() override; // turns the arrow away from the station

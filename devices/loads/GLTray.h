@@ -30,6 +30,7 @@ public:
     void MoveBy(float dx, float dz, float dy) override;
     void SetPositionXY(float x, float y) override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     int ResetForRun() override;
     bool TakesSteps() override { return true; }
 

@@ -34,6 +34,7 @@ public:
     int FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode) override;
     CGLElement* PopLastWork() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     CGLElement* FindWork(int nDepth, const std::string& strKey, int nRemove, int nKeyKind) override;
     bool HoldsAnything() override { return GetWorkCount() != 0; }
     CGLElement* TakeChildLoad() override; // the first carton on the pallet or inside a child

@@ -29,6 +29,7 @@ public:
     void Draw(CQoremuView* pView) const override;
     void AddClassProperties(CPropertyList& list) override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     void NotifyHolderChanged(int nLevel, CGLElement* pCarrier) override;
     // Menu 461: popup 0 on a crane, else popup 2.
     void ShowContextMenu() override;

@@ -14,6 +14,7 @@ public:
     bool HoldsAnything() override { return !m_WorkList.empty(); }
     // Forgets a deleted load or section.
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
 
     // ---- Sections ----
     int AttachInputSection(CGLElement* pSection) override;

@@ -25,6 +25,7 @@ public:
     CGLElement* FindFlaggedWork() override;
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     void GetCreatedNames(std::vector<std::string>& names) override; // makes the arrow
     // Puts the arrow at the deck's height, turned away from the station.
     void ArrangeLoads() override;

@@ -19,6 +19,7 @@ public:
     int TransferStep(float, int, CGLElement*) override { return 1; }
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
 
     void Draw(CQoremuView* pView) const override;
     void GetLabelPosition(float* pX, float* pZ, float* pY) override; // reference point

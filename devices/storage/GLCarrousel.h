@@ -48,6 +48,7 @@ public:
     void Draw(CQoremuView* pView) const override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
     // After the parameters were edited: counts raised to 1, cells, track and bins laid anew.

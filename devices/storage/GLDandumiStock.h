@@ -119,6 +119,7 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     void ValidateParameters() override;
     bool CanReportStock(const std::string& strState) override;
     int AddRack(CGLRack* pRack) override;

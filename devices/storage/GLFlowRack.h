@@ -38,6 +38,7 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     // MaxOfAccess whatever the location.
     int GetAccessLimit(const std::string& strKey, CGLElement* pRequester) override;
     int FindBayAtPoint(float x, float y, float z, std::string& strPrefix, int* pBank, int* pBay,

@@ -64,6 +64,7 @@ public:
     int StationStep(float fDt);
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     // The dummy boxes go with the station; the loads go with the document.
     void OnDocumentClose() override;
     void AfterLoad() override;

@@ -51,6 +51,7 @@ public:
     void GetLabelPosition2(float* pX, float* pZ, float* pY) override;
     void GetEndPointA(float* pX, float* pZ, float* pY) override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
 
     // ---- Terminal operations ----
     virtual void Activate(float fTime);

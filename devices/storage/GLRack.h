@@ -92,6 +92,7 @@ public:
     int ResetForRun() override;
     void ResetAttributes() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     void WriteBackHeldLoadState(CGLElement* pLoad) override; // a pending pallet's delay
     void DeleteHeldObjects() override;
     void OnRemovedFromDocument() override; // the stored loads leave with the rack

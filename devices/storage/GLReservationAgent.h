@@ -43,6 +43,7 @@ public:
     void Draw(CQoremuView* pView) const override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     void OnDocumentClose() override;
 
     // ---- Choosing ----

@@ -53,6 +53,7 @@ public:
     void SetFloorField(int nValue) override;
     void ReceiveTransportInstruction(CMessage* pMessage) override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     bool IsValidCell(int nBank, int nBay, int nLevel) override; // IsCellAddress
     // The area the stock answers to: location codes of a stock-pallet manager name it first.
     std::string GetAreaName() override { return m_strAreaName; }

@@ -72,6 +72,7 @@ public:
     int HasProfileDefaults() override { return 1; }
     void ShowContextMenu() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     CGLElement* Create() override;
 
 private:

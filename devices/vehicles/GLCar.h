@@ -67,6 +67,7 @@ public:
     int GetWorkCount() const override { return m_pHeldObject1 != nullptr ? 1 : 0; }
     int CanAcceptTransfer() override { return 1; }
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     int ReadDataFile(int nCount, const std::vector<std::string>& names) override;
     void AfterLoad() override;
     void ShowContextMenu() override;

@@ -129,6 +129,7 @@ public:
     int GetWorkCount() const override { return static_cast<int>(m_WorkList.size()); }
     void DeleteHeldObjects() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
     void RemoveFromLists(CGLElement* pElement) override;

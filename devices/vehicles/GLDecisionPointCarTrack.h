@@ -100,6 +100,7 @@ public:
     int GetWorkCount() const override;
     void DeleteHeldObjects() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     int LocalToWorldFrom(CVect3f& point, CGLElement* pChild) override;
     int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
     int GetPosition(int n, float* pX, float* pZ, float* pY) override;

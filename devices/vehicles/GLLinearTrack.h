@@ -84,6 +84,7 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     bool TakesSteps() override { return true; }
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
 
     // Drawing
     void Draw(CQoremuView* pView) const override;

@@ -62,6 +62,7 @@ public:
     int ResetForRun() override;
     void DeleteHeldObjects() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     // Undo: a shuttle answers PLACE_TRACK with its level index (and, plus LEVEL_STRIDE times
     // one more than it, the second level it serves), a point section PLACE_SECTION with point
     // x LEVEL_STRIDE + level index; putting them back restores the level tables. The base's

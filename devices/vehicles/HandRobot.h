@@ -11,6 +11,7 @@ public:
     // A robot deleted while the model stays open takes its held load out with it.
     ~CHandRobot() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
 

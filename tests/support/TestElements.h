@@ -79,6 +79,7 @@ public:
         ++m_nDeletedCalls;
         CGLElement::OnElementDeleted(pGone);
     }
+    bool HearsOfEveryDeletion() const override { return true; }
 
     const CRuntimeClass* m_pClass;
     bool m_bSteps = false;

@@ -58,6 +58,7 @@ public:
     bool DisconnectPrevious(CGLElement* pElement = nullptr) override;
     bool DisconnectNext(CGLElement* pElement = nullptr) override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     void RenameKeys(const std::string& strOld, const std::string& strNew) override;
     void DropElementReferences() override;
     bool ReleaseHeldLink(CGLElement* pOther) override { return RemoveFromDeviceMaps(pOther); }

@@ -56,6 +56,7 @@ public:
     int AddBox(CGLElement* pLoad) override;
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     int IsWorker() override { return 1; }
     // A timer counter's count: kept in the record, read by nothing else.
     void SetCountInput(int nValue) override { m_nCounterValue = nValue; }

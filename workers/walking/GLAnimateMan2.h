@@ -58,6 +58,7 @@ public:
     int AddBox(CGLElement* pLoad) override;
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     bool ClearPreviousLinksTo(CGLElement* pElement) override;
     void ClearNextLinkTo(CGLElement* pElement) override;
     int IsWorker() override { return 1; }

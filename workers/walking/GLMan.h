@@ -42,6 +42,7 @@ public:
     float PeekFreeRoom(const CGLElement* pFrom) const override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     int IsWorker() override { return 1; }
     // The course start (reference and input point) and the course end (output point), in the
     // world, from the figure's placement.
