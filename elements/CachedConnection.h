@@ -43,3 +43,35 @@ private:
     std::uint32_t m_nChanges = 0;
     bool m_bKnown = false;
 };
+
+// Whether an element has a connection of some kind among its own, kept between steps like the
+// element above: asked again once the holder's connections have changed.
+class CCachedConnectionTest
+{
+public:
+    CCachedConnectionTest() = default;
+    CCachedConnectionTest(const CCachedConnectionTest& /*other*/) {}
+    CCachedConnectionTest& operator=(const CCachedConnectionTest& /*other*/)
+    {
+        m_bKnown = false;
+        return *this;
+    }
+
+    // test() gives the answer for the holder's connections as they are now.
+    template <class THolder, class TTest> bool Get(const THolder& holder, TTest test)
+    {
+        const std::uint32_t nChanges = holder.GetConnectionChanges();
+        if (!m_bKnown || nChanges != m_nChanges)
+        {
+            m_bAnswer = test();
+            m_nChanges = nChanges;
+            m_bKnown = true;
+        }
+        return m_bAnswer;
+    }
+
+private:
+    std::uint32_t m_nChanges = 0;
+    bool m_bKnown = false;
+    bool m_bAnswer = false;
+};

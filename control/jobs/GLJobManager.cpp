@@ -274,6 +274,7 @@ void CGLJobManager::OnElementDeleted(CGLElement* pGone)
     }
     CGLElement::OnElementDeleted(pGone);
     m_BatchOperator.OnElementDeleted(pGone);
+    m_TakeSource.OnElementDeleted(pGone);
     RemoveOnce(m_WaitingWorkerList, pGone);
     RemoveOnce(m_ArrivingWorkerList, pGone);
     RemoveOnce(m_BusyWorkerList, pGone);

@@ -668,6 +668,10 @@ protected:
     CJobList m_ScratchJobs, m_ScratchJobs2;
     // The first batch operator on ControlConnect1, sought again when the connections change.
     CCachedConnection m_BatchOperator;
+    // The manager it takes jobs from (the first on TakeJobConnect) and whether it has a help
+    // connection: the step asks both of every manager, sought again when the connections change.
+    CCachedConnection m_TakeSource;
+    CCachedConnectionTest m_HasHelp;
 
     // The rest of an idle manager (not stored): what it looked at when it fell to rest.
     struct SRest

@@ -286,10 +286,19 @@ int CGLJobManager::GetJobCount()
 
 CGLJobManager* CGLJobManager::FindTakeSource()
 {
-    for (CConnectionPos pos = FindConnection(this, kTakeJobConnect); pos;)
-        if (CGLJobManager* p = AsManager(GetNextConnection(kTakeJobConnect, pos)))
-            return p;
-    return nullptr;
+    CGLElement* pFound = m_TakeSource.Get(*this,
+                                          [this]() -> CGLElement*
+                                          {
+                                              for (CConnectionPos pos =
+                                                       FindConnection(this, kTakeJobConnect);
+                                                   pos;)
+                                                  if (CGLJobManager* p = AsManager(
+                                                          GetNextConnection(kTakeJobConnect, pos)))
+                                                      return p;
+                                              return nullptr;
+                                          });
+    // Only a manager is kept.
+    return static_cast<CGLJobManager*>(pFound);
 }
 
 int CGLJobManager::CountTakeableJobs(CJobList& list)
@@ -549,7 +558,8 @@ CGLElement* CGLJobManager::FindWorkerForStep()
 {
     // Nothing to search when no worker waits anywhere this manager could reach and it makes
     // none: the common idle case returns at once without building a chain.
-    if (m_WaitingWorkerList.empty() && !m_bManAutoGen && HasNoConnectionNamed(this, kHelpConnect))
+    if (m_WaitingWorkerList.empty() && !m_bManAutoGen &&
+        !m_HasHelp.Get(*this, [this] { return !HasNoConnectionNamed(this, kHelpConnect); }))
         return nullptr;
     std::vector<std::string> chain;
     std::map<const CGLJobManager*, int> visits;
