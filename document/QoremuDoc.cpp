@@ -415,12 +415,9 @@ void CQoremuDoc::TellOfDeviceDeletion(CGLElement* pGone, const CGLElement* pTold
 {
     // In the order of the element list, once each, as when every element was told: the linked
     // ones that do not hear of every deletion go between the listeners by their place.
-    std::erase_if(linked,
-                  [this, pGone](const CGLElement* p)
-                  {
-                      return p == pGone || m_DeletionListeners.Contains(p) ||
-                             !m_ElementList.Contains(p);
-                  });
+    std::erase_if(
+        linked, [this, pGone](const CGLElement* p)
+        { return p == pGone || m_DeletionListeners.Contains(p) || !m_ElementList.Contains(p); });
     std::vector<std::pair<std::size_t, CGLElement*>> aLinked;
     aLinked.reserve(linked.size());
     for (CGLElement* p : linked)

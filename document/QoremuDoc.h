@@ -491,8 +491,9 @@ public:
     void ForgetUndoReferences(CGLElement* pElement) override;
     void OnElementDestroyed(CGLElement* pElement) override;
     // The elements of the model that may keep a pointer of their own to the element hear that it
-    // goes for good: every element for a device; for a load its holders and the elements that
-    // keep loads they do not hold. Not for a load in the step (its holders are told).
+    // goes for good: for a device the deletion listeners and the elements its links name; for a
+    // load its holders and the elements that keep loads they do not hold. Not for a load in the
+    // step (its holders are told).
     void TellElementsOfDeletion(CGLElement* pGone);
     void HearOfEveryDeletion(CGLElement* pElement) override;
     // A device goes for good: the deletion listeners and the elements its links named (linked,

@@ -286,17 +286,15 @@ int CGLJobManager::GetJobCount()
 
 CGLJobManager* CGLJobManager::FindTakeSource()
 {
-    CGLElement* pFound = m_TakeSource.Get(*this,
-                                          [this]() -> CGLElement*
-                                          {
-                                              for (CConnectionPos pos =
-                                                       FindConnection(this, kTakeJobConnect);
-                                                   pos;)
-                                                  if (CGLJobManager* p = AsManager(
-                                                          GetNextConnection(kTakeJobConnect, pos)))
-                                                      return p;
-                                              return nullptr;
-                                          });
+    CGLElement* pFound = m_TakeSource.Get(
+        *this,
+        [this]() -> CGLElement*
+        {
+            for (CConnectionPos pos = FindConnection(this, kTakeJobConnect); pos;)
+                if (CGLJobManager* p = AsManager(GetNextConnection(kTakeJobConnect, pos)))
+                    return p;
+            return nullptr;
+        });
     // Only a manager is kept.
     return static_cast<CGLJobManager*>(pFound);
 }

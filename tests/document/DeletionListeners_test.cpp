@@ -53,7 +53,8 @@ TEST(DeletionListeners, EveryClassWithAHookOfItsOwnHearsOfEveryDeletion)
     int nClasses = 0;
     for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
     {
-        if (pClass->m_pfnCreateObject == nullptr || !pClass->IsDerivedFrom(RUNTIME_CLASS(CGLElement)))
+        if (pClass->m_pfnCreateObject == nullptr ||
+            !pClass->IsDerivedFrom(RUNTIME_CLASS(CGLElement)))
             continue;
         std::unique_ptr<CGLElement> p(static_cast<CGLElement*>(pClass->CreateObject()));
         ASSERT_NE(p, nullptr) << pClass->m_lpszClassName;

@@ -47,7 +47,8 @@ bool IsLoad(const CGLElement* p)
 
 // Every pointer of the element's common links, lists, connections and access points that names
 // one of the gone elements, as "field -> address".
-std::vector<std::string> PointersToGone(const CGLElement& e, const std::set<const CGLElement*>& gone)
+std::vector<std::string> PointersToGone(const CGLElement& e,
+                                        const std::set<const CGLElement*>& gone)
 {
     std::vector<std::string> found;
     auto check = [&](const char* pszField, const CGLElement* p)
@@ -143,10 +144,9 @@ void SweepDeviceRemovals(const std::string& strFile)
     for (CGLElement* p : pDoc->GetElements())
         if (!IsLoad(p))
             devices.push_back(p->GetName());
-    const std::string strSaved =
-        (std::filesystem::temp_directory_path() /
-         ("qoremu_removal_" + std::to_string(::getpid()) + "_" + strFile))
-            .string();
+    const std::string strSaved = (std::filesystem::temp_directory_path() /
+                                  ("qoremu_removal_" + std::to_string(::getpid()) + "_" + strFile))
+                                     .string();
     for (std::size_t i = 0; i < devices.size(); ++i)
     {
         if (CGLElement* p = pDoc->FindElement(devices[i]); p != nullptr && !IsLoad(p))
