@@ -85,6 +85,22 @@ void CollectLinkedElements(const CGLElement& e, CElementList& linked)
                     add(p);
 }
 
+// Whether one of the element's links names an element whose own links do not name it back (a
+// file's record, a link made on one side): the other's deletion would not reach it.
+bool HasOneSidedLink(const CGLElement& e)
+{
+    CElementList linked, back;
+    CollectLinkedElements(e, linked);
+    for (const CGLElement* p : linked)
+    {
+        back.clear();
+        CollectLinkedElements(*p, back);
+        if (std::find(back.begin(), back.end(), &e) == back.end())
+            return true;
+    }
+    return false;
+}
+
 bool IsLoadElement(const CGLElement* p)
 {
     return IsKindOfClassName(p, "CBASEWork") || IsKindOfClassName(p, "CTobrelPallet");
@@ -185,9 +201,13 @@ void CQoremuDoc::RegisterElement(CGLElement* pElement, bool bSkipList)
         m_RectifyList.Append(pElement);
     if (pElement->m_bKeepsLoadsItDoesNotHold)
         m_LoadWatcherList.Append(pElement);
-    // Connection records and access entries are not always named by the other side's lists.
+    // Connection records and access entries are not always named by the other side's lists,
+    // nor is a link of a device that the other side does not keep (a load's links are its
+    // holders', which name it).
     if (pElement->HearsOfEveryDeletion() || pElement->GetAccessEntryCount() > 0 ||
-        !pElement->m_ConnectionList.empty() || !pElement->m_IncomingConnectionList.empty())
+        !pElement->m_ConnectionList.empty() || !pElement->m_IncomingConnectionList.empty() ||
+        (!AnswerForClass(pClass, [pElement] { return IsLoadElement(pElement); }) &&
+         HasOneSidedLink(*pElement)))
         m_DeletionListeners.Append(pElement);
     if (pElement->IsInstructionProcess())
         InsertInstructionProcess(pElement);

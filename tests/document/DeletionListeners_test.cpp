@@ -113,6 +113,47 @@ TEST(DeletionListeners, PlainElementsNamedByTheDeletedDeviceForgetIt)
     EXPECT_EQ(doc.GetElementCount(), 4u);
 }
 
+// A link kept on one side only, as a model's file may have it: a plain device that points at
+// another which does not name it back hears of every deletion once it joins the model, and
+// forgets the other when that one is deleted; a link kept on both sides needs no such hearing.
+TEST(DeletionListeners, AOneSidedLinkOfAPlainDeviceIsForgottenToo)
+{
+    struct SCase
+    {
+        const char* m_pszLink;
+        void (*m_pfnLink)(CGLElement& from, CGLElement& to);
+    };
+    const SCase cases[] = {
+        {"next device", [](CGLElement& a, CGLElement& b) { a.m_pNextDevice = &b; }},
+        {"previous device", [](CGLElement& a, CGLElement& b) { a.m_pPreviousDevice2 = &b; }},
+        {"target", [](CGLElement& a, CGLElement& b) { a.m_TargetList.push_back(&b); }},
+        {"neighbour", [](CGLElement& a, CGLElement& b) { a.m_NeighbourMap["B"] = &b; }},
+        {"parent", [](CGLElement& a, CGLElement& b) { a.m_pParentDevice = &b; }},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszLink);
+        CQoremuDoc doc;
+        doc.SetUndoDepth(0);
+        auto* pTarget = new CPlainCounting("TARGET", 1);
+        auto* pFrom = new CPlainCounting("FROM", 2);
+        auto* pBoth = new CPlainCounting("BOTH", 3);
+        doc.AddElement(pTarget, true);
+        c.m_pfnLink(*pFrom, *pTarget);
+        pBoth->m_pNextDevice = pTarget;
+        pTarget->m_pPreviousDevice = pBoth;
+        doc.AddElement(pFrom, true);
+        doc.AddElement(pBoth, true);
+        doc.RemoveElement(pTarget, 1);
+        EXPECT_EQ(pFrom->m_pNextDevice, nullptr);
+        EXPECT_EQ(pFrom->m_pPreviousDevice2, nullptr);
+        EXPECT_TRUE(pFrom->m_TargetList.empty());
+        EXPECT_TRUE(pFrom->m_NeighbourMap.empty());
+        EXPECT_EQ(pFrom->m_pParentDevice, nullptr);
+        EXPECT_EQ(pBoth->m_pNextDevice, nullptr);
+    }
+}
+
 // An element of a class with a hook of its own hears of every device's deletion, linked or not,
 // once each; with the history on it hears when the history lets the device go.
 TEST(DeletionListeners, ElementsWithAHookOfTheirOwnHearOfEveryDeletion)
