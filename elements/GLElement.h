@@ -796,8 +796,9 @@ public:
     virtual void OnElementDeleted(CGLElement* pGone);
     // Whether the class keeps pointers to other elements of its own (it has its own
     // OnElementDeleted, which says so): the document then tells it of every element's deletion.
-    // Any other element is told only of a deletion its common links or connections name, as
-    // a removed element's own links name those that link to it.
+    // Any other element is told of a deletion when the deleted element's links name it (links are
+    // kept on both sides), and of every deletion once it has connection records, access entries
+    // or a link the other side does not keep.
     virtual bool HearsOfEveryDeletion() const { return false; }
     // Asks the document to tell the element of every deletion, as it has connection records.
     void HearOfDeletionsAsConnected();
