@@ -280,10 +280,10 @@ int CGLIOSection::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     return 1;
 }
 
-float CGLIOSection::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/)
+float CGLIOSection::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
 {
-    const CGLElement* pIntake = m_nDoubleMode ? m_pHeldObject2 : m_pHeldObject1;
-    return pIntake != nullptr ? 0.0f : m_fLength;
+    // Asking changes nothing here.
+    return CGLIOSection::PeekFreeRoom(pFrom);
 }
 
 float CGLIOSection::PeekFreeRoom(const CGLElement* /*pFrom*/) const

@@ -958,46 +958,25 @@ float CGLIOSection2::GetRoomAsInput(CGLElement* pFrom, CGLElement* /*pLoad*/)
 {
     if (InState(S_HOLD))
         Fire(17);
-    if (!InState(S_IDLE))
-        return 0.0f;
-    if (m_bTimeoutRequested)
+    // The timeout answers no room once.
+    if (InState(S_IDLE) && m_bTimeoutRequested)
     {
         m_bTimeoutRequested = 0;
         return 0.0f;
     }
-    if ((pFrom != nullptr && pFrom == m_pParentDevice) || (m_Flags[0] & 0x10u) != 0)
-        return 0.0f;
-    if (m_WorkList.empty())
-        return m_fLength;
-    return m_WorkList.back()->GetLocalX();
+    return CGLIOSection2::PeekRoomAsInput(pFrom);
 }
 
 float CGLIOSection2::GetRoomAsOutput(CGLElement* pFrom, CGLElement* /*pLoad*/)
 {
-    const bool bParentAsks = pFrom != nullptr && pFrom == m_pParentDevice;
-    if (m_nSectionKind == KIND_LIFT)
+    // An idle lift asked by its parent goes up first.
+    if (m_nSectionKind == KIND_LIFT && InState(S_IDLE) && pFrom != nullptr &&
+        pFrom == m_pParentDevice)
     {
-        if (InState(S_IDLE) && bParentAsks)
-        {
-            Fire(21);
-            return 0.0f;
-        }
-        if (!InState(S_HOLD))
-            return 0.0f;
-    }
-    else if (m_nSectionKind == KIND_SLIDE)
-    {
-        if (!InState(S_IDLE) && !InState(S_HOLD))
-            return 0.0f;
-    }
-    else if (!InState(S_IDLE))
+        Fire(21);
         return 0.0f;
-    if (!bParentAsks)
-        return 0.0f;
-    if (m_WorkList.empty())
-        return m_fLength;
-    CGLElement* pHead = m_WorkList.front();
-    return m_fLength - pHead->GetLocalX() - pHead->GetLength() / 2.0f;
+    }
+    return CGLIOSection2::PeekRoomAsOutput(pFrom);
 }
 
 float CGLIOSection2::PeekRoomAsInput(const CGLElement* pFrom) const

@@ -73,6 +73,12 @@ bool CGLIOSection3::NextHoldsLoad() const
     return m_pNextDevice != nullptr && m_pNextDevice->IsOccupied();
 }
 
+bool CGLIOSection3::PlacesFull() const
+{
+    const int nCount = static_cast<int>(m_WorkList.size());
+    return nCount >= m_nCapacity || (NextHoldsLoad() && nCount >= m_nCapacity - 1);
+}
+
 float CGLIOSection3::GetEndPlaceY(bool bFar)
 {
     const float x = Pitch() * static_cast<float>(m_nCapacity - 1) / 2.0f;
@@ -215,8 +221,7 @@ int CGLIOSection3::AcceptRetrievedLoad(CGLElement* pLoad)
 
 float CGLIOSection3::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
 {
-    const int nCount = static_cast<int>(m_WorkList.size());
-    if (nCount >= m_nCapacity || (NextHoldsLoad() && nCount >= m_nCapacity - 1))
+    if (PlacesFull())
         return 0.0f;
     if (m_nMode == 2 && pFrom != m_pParentDevice)
         if (auto* pCrane = dynamic_cast<CGLCrane*>(m_pParentDevice);
@@ -227,8 +232,7 @@ float CGLIOSection3::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
 
 float CGLIOSection3::PeekFreeRoom(const CGLElement* pFrom) const
 {
-    const int nCount = static_cast<int>(m_WorkList.size());
-    if (nCount >= m_nCapacity || (NextHoldsLoad() && nCount >= m_nCapacity - 1))
+    if (PlacesFull())
         return 0.0f;
     return m_nDirection == 1 ? PeekRoomAsOutput(pFrom) : PeekRoomAsInput(pFrom);
 }
@@ -237,28 +241,13 @@ float CGLIOSection3::GetRoomAsInput(CGLElement* pFrom, CGLElement* /*pLoad*/)
 {
     if (InState(S_HOLD))
         Fire(17);
-    if (!InState(S_IDLE) && !InState(S_MOVE_TO_PICK_POINT) && !InState(S_WAIT_FOR_PARENT) &&
-        !InState(S_HAND_TO_PARENT))
-        return 0.0f;
-    if (pFrom != nullptr && pFrom == m_pParentDevice)
-        return 0.0f;
-    if (m_pParentDevice != nullptr && (m_pParentDevice->GetFlagWord(0) & 0x10u) != 0)
-        return 0.0f;
-    if (m_WorkList.empty())
-        return m_fLength;
-    return m_WorkList.back()->GetLocalX();
+    return CGLIOSection3::PeekRoomAsInput(pFrom);
 }
 
 float CGLIOSection3::GetRoomAsOutput(CGLElement* pFrom, CGLElement* /*pLoad*/)
 {
-    if (!InState(S_IDLE) && !InState(S_DELIVER_TO_NEXT) && !InState(S_MOVE_TO_EXIT))
-        return 0.0f;
-    if (pFrom == nullptr || pFrom != m_pParentDevice)
-        return 0.0f;
-    if (m_WorkList.empty())
-        return m_fLength;
-    CGLElement* pHead = m_WorkList.front();
-    return m_fLength - pHead->GetLocalX() - pHead->GetLength() / 2.0f;
+    // Asking for output changes nothing here.
+    return CGLIOSection3::PeekRoomAsOutput(pFrom);
 }
 
 float CGLIOSection3::PeekRoomAsInput(const CGLElement* pFrom) const

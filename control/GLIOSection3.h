@@ -53,6 +53,8 @@ protected:
 
     float Pitch() const { return m_fLength / static_cast<float>(m_nCapacity); }
     bool NextHoldsLoad() const;
+    // No place left: the last place stays free while the next device holds a load.
+    bool PlacesFull() const;
 
     int m_nFormatWord = 1;
 };

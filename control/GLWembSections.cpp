@@ -115,9 +115,10 @@ int CGLWembDoryOutput::AddBox(CGLElement* pLoad)
     return 1;
 }
 
-float CGLWembDoryOutput::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/)
+float CGLWembDoryOutput::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
 {
-    return m_WorkList.empty() ? m_fLength : 0.0f;
+    // Asking changes nothing here.
+    return CGLWembDoryOutput::PeekFreeRoom(pFrom);
 }
 
 float CGLWembDoryOutput::PeekFreeRoom(const CGLElement* /*pFrom*/) const
@@ -270,23 +271,17 @@ int CGLWembReserverInput::AddBox(CGLElement* pLoad)
     return 1;
 }
 
-float CGLWembReserverInput::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/)
+float CGLWembReserverInput::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
 {
-    if (dynamic_cast<CGLWembReserver*>(m_pParentDevice) != nullptr && IsCarAtSection())
-        return 0.0f;
-    // A full batch takes no sixth load.
-    if (static_cast<int>(m_WorkList.size()) >= m_nCapacity)
-        return 0.0f;
-    if (m_WorkList.empty())
-        return m_fLength;
-    const CGLElement* pLast = m_WorkList.back();
-    return std::max(pLast->GetLocalX() - pLast->m_fLength / 2.0f, 0.0f);
+    // Asking changes nothing here.
+    return CGLWembReserverInput::PeekFreeRoom(pFrom);
 }
 
 float CGLWembReserverInput::PeekFreeRoom(const CGLElement* /*pFrom*/) const
 {
     if (dynamic_cast<const CGLWembReserver*>(m_pParentDevice) != nullptr && IsCarAtSection())
         return 0.0f;
+    // A full batch takes no sixth load.
     if (static_cast<int>(m_WorkList.size()) >= m_nCapacity)
         return 0.0f;
     if (m_WorkList.empty())

@@ -586,22 +586,24 @@ bool CFelgramFork::TakeAsHeldLoad(CGLElement* pLoad)
     return true;
 }
 
+bool CFelgramFork::ReadyToPickUp(const CGLElement* pFrom) const
+{
+    return m_bPower && pFrom != nullptr && m_strCommand == "PICKUP" &&
+           m_nState == STATE_IN_POSITION;
+}
+
 float CFelgramFork::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
 {
-    if (!m_bPower || pFrom == nullptr)
+    if (!ReadyToPickUp(pFrom))
         return 0.0f;
-    if (m_strCommand == "PICKUP" && m_nState == STATE_IN_POSITION)
-        return m_pHeldObject1 != nullptr ? m_pHeldObject1->GetFreeRoom(pFrom, pLoad) : m_fLength;
-    return 0.0f;
+    return m_pHeldObject1 != nullptr ? m_pHeldObject1->GetFreeRoom(pFrom, pLoad) : m_fLength;
 }
 
 float CFelgramFork::PeekFreeRoom(const CGLElement* pFrom) const
 {
-    if (!m_bPower || pFrom == nullptr)
+    if (!ReadyToPickUp(pFrom))
         return 0.0f;
-    if (m_strCommand == "PICKUP" && m_nState == STATE_IN_POSITION)
-        return m_pHeldObject1 != nullptr ? m_pHeldObject1->PeekFreeRoom(pFrom) : m_fLength;
-    return 0.0f;
+    return m_pHeldObject1 != nullptr ? m_pHeldObject1->PeekFreeRoom(pFrom) : m_fLength;
 }
 
 bool CFelgramFork::WorkInPosition()

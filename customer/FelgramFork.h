@@ -103,6 +103,8 @@ public:
     CGotoAction& GetWalk() { return *m_pWalk; }
 
 private:
+    // Picking up in position: the fork takes a load (or its held one answers).
+    bool ReadyToPickUp(const CGLElement* pFrom) const;
     void Trace(const std::string& strText, int nSeverity, int nKind);
     void CommandError(const std::string& strWord);
     void ProcessError();

@@ -1241,6 +1241,9 @@ public:
     // arrival phase; true once arrived.
 
 private:
+    // The room the figure's work leaves; picking up with a load in hand, that load (pHolder)
+    // answers instead.
+    float RoomOrHolder(const CGLElement* pFrom, CGLElement*& pHolder) const;
     enum : int
     {
         CONDITION_RESULT = 1,

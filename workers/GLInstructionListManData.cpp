@@ -926,36 +926,9 @@ int CGLInstructionListMan::GiveLoad(CGLElement* pLoad, int nMode)
     return 1;
 }
 
-float CGLInstructionListMan::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
+float CGLInstructionListMan::RoomOrHolder(const CGLElement* pFrom, CGLElement*& pHolder) const
 {
-    if (GetPower() == 0 || pFrom == nullptr)
-        return 0.0f;
-    const std::string& strKeyword = m_aStatusTexts[TEXT_KEYWORD];
-    if (strKeyword == "PICKUP_FROM_PALLET")
-    {
-        if (pLoad != nullptr)
-            if (auto* pConveyor = dynamic_cast<CGLConveyer*>(pFrom))
-            {
-                const float L = pLoad->GetLength();
-                if (pLoad->GetLocalX() + 0.5f * L + 0.1f * L >= pConveyor->GetLength() - 0.001f)
-                    m_nPalletEndFlag = 1;
-            }
-        return 0.0f;
-    }
-    if (strKeyword == "PICKUP" || strKeyword == "PICKUP_WITH_TIME_LOG" ||
-        strKeyword == "PICKUP_BERTH")
-    {
-        if (m_nWorkState != ILM_STATE_ARRIVED)
-            return 0.0f;
-        return m_pHeldObject1 != nullptr ? m_pHeldObject1->GetFreeRoom(pFrom, pLoad) : 10.0f;
-    }
-    if (strKeyword == "LOAD" || strKeyword == "LOAD_WITH_TIME_LOG")
-        return m_nWorkState == ILM_STATE_ARRIVED && m_pHeldObject1 == nullptr ? 10.0f : 0.0f;
-    return 0.0f;
-}
-
-float CGLInstructionListMan::PeekFreeRoom(const CGLElement* pFrom) const
-{
+    pHolder = nullptr;
     if (m_bPower == 0 || pFrom == nullptr)
         return 0.0f;
     const std::string& strKeyword = m_aStatusTexts[TEXT_KEYWORD];
@@ -964,11 +937,36 @@ float CGLInstructionListMan::PeekFreeRoom(const CGLElement* pFrom) const
     {
         if (m_nWorkState != ILM_STATE_ARRIVED)
             return 0.0f;
-        return m_pHeldObject1 != nullptr ? m_pHeldObject1->PeekFreeRoom(pFrom) : 10.0f;
+        pHolder = m_pHeldObject1;
+        return 10.0f;
     }
     if (strKeyword == "LOAD" || strKeyword == "LOAD_WITH_TIME_LOG")
         return m_nWorkState == ILM_STATE_ARRIVED && m_pHeldObject1 == nullptr ? 10.0f : 0.0f;
     return 0.0f; // picking from a pallet, too, answers no room
+}
+
+float CGLInstructionListMan::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
+{
+    CGLElement* pHolder = nullptr;
+    const float fRoom = RoomOrHolder(pFrom, pHolder);
+    if (pHolder != nullptr)
+        return pHolder->GetFreeRoom(pFrom, pLoad);
+    // Picking from a pallet, a load asked about at the conveyor's end marks the pallet's end.
+    if (pLoad != nullptr && GetPower() != 0 && m_aStatusTexts[TEXT_KEYWORD] == "PICKUP_FROM_PALLET")
+        if (auto* pConveyor = dynamic_cast<CGLConveyer*>(pFrom))
+        {
+            const float L = pLoad->GetLength();
+            if (pLoad->GetLocalX() + 0.5f * L + 0.1f * L >= pConveyor->GetLength() - 0.001f)
+                m_nPalletEndFlag = 1;
+        }
+    return fRoom;
+}
+
+float CGLInstructionListMan::PeekFreeRoom(const CGLElement* pFrom) const
+{
+    CGLElement* pHolder = nullptr;
+    const float fRoom = RoomOrHolder(pFrom, pHolder);
+    return pHolder != nullptr ? pHolder->PeekFreeRoom(pFrom) : fRoom;
 }
 
 // The hand lets go; a load that another holder has taken meanwhile stays linked to that one.

@@ -220,10 +220,8 @@ int CGLCageStation::IsPowered()
 
 float CGLCageStation::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
 {
-    if (pFrom != nullptr && pFrom == m_pInputSection)
-        return m_pHeldObject1 != nullptr && m_nCount < m_nDePalletCount && !m_bInputBlock ? kRoom
-                                                                                          : 0.0f;
-    return m_pHeldObject1 == nullptr ? kRoom : 0.0f;
+    // Asking changes nothing here.
+    return CGLCageStation::PeekFreeRoom(pFrom);
 }
 
 float CGLCageStation::PeekFreeRoom(const CGLElement* pFrom) const

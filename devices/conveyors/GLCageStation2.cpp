@@ -249,20 +249,18 @@ int CGLCageStation2::ResetForRun()
     return 1;
 }
 
-float CGLCageStation2::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
+float CGLCageStation2::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
 {
     if (m_nLoadCount >= m_nDePalletCount)
         m_bFull = 1;
     if (pLoad != nullptr && pLoad->IsKindOf(RUNTIME_CLASS(CTobrelPallet)))
         return GetCage() == nullptr ? kRoom : 0.0f;
-    if (GetCage() == nullptr)
-        return 0.0f;
-    return m_nLoadCount < m_nDePalletCount ? kRoom : 0.0f;
+    return CGLCageStation2::PeekFreeRoom(pFrom);
 }
 
 float CGLCageStation2::PeekFreeRoom(const CGLElement* /*pFrom*/) const
 {
-    // Without a load asked about: room while a cage stands and its count is not reached.
+    // For any load but a cage: room while a cage stands and its count is not reached.
     if (GetCage() == nullptr)
         return 0.0f;
     return m_nLoadCount < m_nDePalletCount ? kRoom : 0.0f;

@@ -83,14 +83,10 @@ CGLCompactSorter* CGLCompactSorter::AsSorter(CGLElement* p)
 
 // ---- Room and accepting ----
 
-float CGLCompactSorter::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/)
+float CGLCompactSorter::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
 {
-    if (m_bStopped)
-        return 0.0f;
-    if (m_WorkList.empty())
-        return m_fLength;
-    const CGLElement* pLast = m_WorkList.back();
-    return pLast->GetLocalX() - pLast->m_fLength / 2.0f;
+    // Asking changes nothing here.
+    return CGLCompactSorter::PeekFreeRoom(pFrom);
 }
 
 float CGLCompactSorter::PeekFreeRoom(const CGLElement* /*pFrom*/) const

@@ -343,11 +343,9 @@ void CGLConveyer2::GetCreatedNames(std::vector<std::string>& names)
 
 // ---- Feeding ----
 
-float CGLConveyer2::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
+float CGLConveyer2::EntryRoom(const CGLElement* pFrom, CGLConveyerBlock*& pEntry) const
 {
-    if (pFrom == nullptr)
-        return 0.0f;
-    m_pEntryTray = nullptr;
+    pEntry = nullptr;
     const bool bSection = std::find(m_InsertSectionList.begin(), m_InsertSectionList.end(),
                                     pFrom) != m_InsertSectionList.end();
     const float p = bSection ? pFrom->GetLocalX() + m_fLength / 2.0f : -0.5f;
@@ -356,30 +354,30 @@ float CGLConveyer2::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
         const float x = pTray->GetLocalX() - pTray->m_fLength / 2.0f;
         if (p - 0.5f < x && x < p + 0.5f && pTray->GetLoad() == nullptr)
         {
-            m_pEntryTray = pTray;
+            pEntry = pTray;
             break;
         }
     }
-    if (m_pWaitingTray == nullptr && m_pEntryTray != nullptr)
-        return m_pEntryTray->m_fLength;
+    if (m_pWaitingTray == nullptr && pEntry != nullptr)
+        return pEntry->m_fLength;
     return 0.0f;
+}
+
+float CGLConveyer2::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
+{
+    if (pFrom == nullptr)
+        return 0.0f;
+    CGLConveyerBlock* pEntry = nullptr;
+    const float fRoom = EntryRoom(pFrom, pEntry);
+    m_pEntryTray = pEntry;
+    return fRoom;
 }
 
 float CGLConveyer2::PeekFreeRoom(const CGLElement* pFrom) const
 {
     // The entry tray found as the question finds it, not kept.
-    if (pFrom == nullptr || m_pWaitingTray != nullptr)
-        return 0.0f;
-    const bool bSection = std::find(m_InsertSectionList.begin(), m_InsertSectionList.end(),
-                                    pFrom) != m_InsertSectionList.end();
-    const float p = bSection ? pFrom->GetLocalX() + m_fLength / 2.0f : -0.5f;
-    for (const CGLConveyerBlock* pTray : m_TrayList)
-    {
-        const float x = pTray->GetLocalX() - pTray->m_fLength / 2.0f;
-        if (p - 0.5f < x && x < p + 0.5f && pTray->GetLoad() == nullptr)
-            return pTray->m_fLength;
-    }
-    return 0.0f;
+    CGLConveyerBlock* pEntry = nullptr;
+    return pFrom != nullptr ? EntryRoom(pFrom, pEntry) : 0.0f;
 }
 
 int CGLConveyer2::PlaceLoadOnEntryTray(CGLElement* /*pAsker*/, CGLElement* pLoad)

@@ -94,6 +94,8 @@ public:
     CGLConveyerBlock* GetEntryTray() const { return m_pEntryTray; }
 
 private:
+    // The room at the entry pFrom feeds: the free tray there (pEntry), none while a tray waits.
+    float EntryRoom(const CGLElement* pFrom, CGLConveyerBlock*& pEntry) const;
     void InitializeConveyer2();
     CGLConveyerBlock* NewTray();
     void DeleteTrays();

@@ -605,13 +605,7 @@ int CGLCrossConveyer::GetWorkCount() const
 
 float CGLCrossConveyer::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
 {
-    const int i = IsFromBranchSide(pFrom, pLoad) ? BranchInlet() : LANE_MAIN_IN;
-    const CElementList& lane = Lane(i);
-    if (m_bOneLoadPerInlet && m_nMaxLoadCount == 0)
-        return lane.empty() ? m_fLaneLength[i] : 0.0f;
-    if (m_nMaxLoadCount > 0 && CountLoads() >= m_nMaxLoadCount)
-        return 0.0f;
-    return lane.empty() ? m_fLaneLength[i] : Rear(lane.back());
+    return InletRoom(IsFromBranchSide(pFrom, pLoad) ? BranchInlet() : LANE_MAIN_IN);
 }
 
 float CGLCrossConveyer::PeekFreeRoom(const CGLElement* pFrom) const
@@ -619,7 +613,11 @@ float CGLCrossConveyer::PeekFreeRoom(const CGLElement* pFrom) const
     const bool bBranch =
         pFrom != nullptr &&
         std::find(m_BranchFeeders.begin(), m_BranchFeeders.end(), pFrom) != m_BranchFeeders.end();
-    const int i = bBranch ? BranchInlet() : LANE_MAIN_IN;
+    return InletRoom(bBranch ? BranchInlet() : LANE_MAIN_IN);
+}
+
+float CGLCrossConveyer::InletRoom(int i) const
+{
     const CElementList& lane = *m_pLanes[i];
     if (m_bOneLoadPerInlet && m_nMaxLoadCount == 0)
         return lane.empty() ? m_fLaneLength[i] : 0.0f;

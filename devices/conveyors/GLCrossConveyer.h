@@ -122,6 +122,8 @@ public:
     // ---- The crossing ----
     void RecalculateGeometry();
     CElementList& Lane(int k) { return *m_pLanes[k]; }
+    // The room at inlet lane i for the next load.
+    float InletRoom(int i) const;
     const CElementList& GetCrossingQueue() const { return m_CrossingQueue; }
     float LaneLength(int k) const { return m_fLaneLength[k]; }
     float CrossingStart(int k) const { return m_fCrossingStart[k]; }

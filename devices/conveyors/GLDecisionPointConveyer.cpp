@@ -436,7 +436,7 @@ bool CGLDecisionPointConveyer::PreviewOutlet(CGLElement* pLoad)
 
 // ---- Room and accepting a load ----
 
-float CGLDecisionPointConveyer::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
+float CGLDecisionPointConveyer::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
 {
     const int n = m_nMaxQueueBeforeBranch;
     if (n > 0 && pLoad && static_cast<int>(m_WorkList.size()) >= n - 1)
@@ -456,33 +456,7 @@ float CGLDecisionPointConveyer::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* p
                 return 0.0f;
         }
     }
-    const bool bMainEmpty = m_WorkList.empty();
-    const float fLastRear = bMainEmpty ? 0.0f : DecisionPointConveyerRear(m_WorkList.back());
-    const bool bBranchesEmpty = m_ChildList.empty() && (!IsCross() || m_BranchList2.empty());
-    float fRoom = 0.0f;
-    if (!m_bLimitLoads)
-        fRoom = bMainEmpty ? m_fLength : fLastRear;
-    else if (m_nMaxLoadCount == 0)
-    {
-        if (bMainEmpty)
-            fRoom = bBranchesEmpty ? m_fLength : 0.0f;
-        else
-            fRoom = fLastRear <= 0.0f ? fLastRear : 0.0f;
-    }
-    else
-    {
-        const int nCount = static_cast<int>(m_WorkList.size() + m_ChildList.size() +
-                                            (IsCross() ? m_BranchList2.size() : 0));
-        if (bMainEmpty && bBranchesEmpty)
-            fRoom = m_fLength;
-        else if (nCount < m_nMaxLoadCount)
-            fRoom = bMainEmpty ? m_fLength : fLastRear;
-        else
-            fRoom = bMainEmpty ? 0.0f : (fLastRear <= 0.0f ? fLastRear : 0.0f);
-    }
-    if (IsPusherForm() && m_nPusherState != 0)
-        fRoom = std::min(fRoom, m_fBranchPosition - m_fWidth / 2.0f);
-    return fRoom;
+    return PeekFreeRoom(pFrom);
 }
 
 float CGLDecisionPointConveyer::PeekFreeRoom(const CGLElement* /*pFrom*/) const

@@ -344,8 +344,9 @@ void CGLInputSection::RunMechanism(float fDt)
     }
 }
 
-float CGLInputSection::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
+float CGLInputSection::RoomOrTaker(CGLElement*& pTaker) const
 {
+    pTaker = nullptr;
     if (m_nAction != ACTION_PLAIN && !m_nDoubleMode &&
         m_pCurrentState->m_nStateNumber != STATE_IDLE)
         return 0.0f;
@@ -353,25 +354,29 @@ float CGLInputSection::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
     {
         if (m_pParentDevice->IsReadyForLoad() == 0 || m_pParentDevice->m_WorkList.size() != 1)
             return 0.0f;
-        return m_pParentDevice->m_WorkList.front()->GetFreeRoom(this, pLoad) != 0.0f ? 1.0f : 0.0f;
+        pTaker = m_pParentDevice->m_WorkList.front();
+        return 0.0f;
     }
     const CGLElement* pPlace = m_nDoubleMode ? m_pHeldObject2 : m_pHeldObject1;
     return pPlace == nullptr ? m_fLength : 0.0f;
 }
 
+float CGLInputSection::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
+{
+    CGLElement* pTaker = nullptr;
+    const float fRoom = RoomOrTaker(pTaker);
+    if (pTaker == nullptr)
+        return fRoom;
+    return pTaker->GetFreeRoom(this, pLoad) != 0.0f ? 1.0f : 0.0f;
+}
+
 float CGLInputSection::PeekFreeRoom(const CGLElement* /*pFrom*/) const
 {
-    if (m_nAction != ACTION_PLAIN && !m_nDoubleMode &&
-        m_pCurrentState->m_nStateNumber != STATE_IDLE)
-        return 0.0f;
-    if (HandsOverDirectly())
-    {
-        if (m_pParentDevice->IsReadyForLoad() == 0 || m_pParentDevice->m_WorkList.size() != 1)
-            return 0.0f;
-        return m_pParentDevice->m_WorkList.front()->PeekFreeRoom(this) != 0.0f ? 1.0f : 0.0f;
-    }
-    const CGLElement* pPlace = m_nDoubleMode ? m_pHeldObject2 : m_pHeldObject1;
-    return pPlace == nullptr ? m_fLength : 0.0f;
+    CGLElement* pTaker = nullptr;
+    const float fRoom = RoomOrTaker(pTaker);
+    if (pTaker == nullptr)
+        return fRoom;
+    return pTaker->PeekFreeRoom(this) != 0.0f ? 1.0f : 0.0f;
 }
 
 int CGLInputSection::ResetForRun()

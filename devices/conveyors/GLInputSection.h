@@ -95,6 +95,9 @@ protected:
     // Loads go straight on to a palletizing parent (the model's direct hand-over setting is 1
     // and the section does not opt out).
     bool HandsOverDirectly() const;
+    // The room for a load, unless the load goes straight on to the parent's single load: then
+    // that load (pTaker), whose room decides, and no room of the section's own.
+    float RoomOrTaker(CGLElement*& pTaker) const;
     // Runs the state machine's work over the time budget of one sub-step.
     void RunMechanism(float fDt);
     void Fire(int nInput);

@@ -406,13 +406,7 @@ int CGLLRMergeConveyer::RoomInletOf(CGLElement* pAsker, CGLElement* pLoad)
 
 float CGLLRMergeConveyer::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
 {
-    const int k = RoomInletOf(pFrom, pLoad);
-    const CElementList& list = InletList(k);
-    if (IsOneAtATime())
-        return list.empty() ? m_fInletLength[k] + m_fClearance[k] : 0.0f;
-    if (m_bControlMode && m_nMaxLoadCount > 0 && GetWorkCount() >= m_nMaxLoadCount)
-        return 0.0f;
-    return list.empty() ? EmptyInletRoom() : Rear(list.back());
+    return InletRoom(RoomInletOf(pFrom, pLoad));
 }
 
 float CGLLRMergeConveyer::PeekFreeRoom(const CGLElement* pFrom) const
@@ -421,7 +415,11 @@ float CGLLRMergeConveyer::PeekFreeRoom(const CGLElement* pFrom) const
     // does) asks for the branch inlet.
     const bool bMerge = dynamic_cast<const CGLMergeConveyer*>(pFrom) != nullptr ||
                         dynamic_cast<const CGLLRMergeConveyer*>(pFrom) != nullptr;
-    const int k = pFrom != nullptr && !bMerge && M::Contains(m_BranchFeeders[0], pFrom) ? 1 : 0;
+    return InletRoom(pFrom != nullptr && !bMerge && M::Contains(m_BranchFeeders[0], pFrom) ? 1 : 0);
+}
+
+float CGLLRMergeConveyer::InletRoom(int k) const
+{
     const CElementList& list = k == 0 ? m_WorkList : m_WorkList2;
     if (IsOneAtATime())
         return list.empty() ? m_fInletLength[k] + m_fClearance[k] : 0.0f;

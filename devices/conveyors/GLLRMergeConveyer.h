@@ -86,6 +86,8 @@ public:
     float SensorPoint(int k) const { return m_fInletLength[k] + m_fSensorOffset[k]; }
     float Clearance(int k) const { return m_fClearance[k]; }
     CElementList& InletList(int k) { return k == 0 ? m_WorkList : m_WorkList2; }
+    // The room at inlet k (0 main, 1 branch) for the next load.
+    float InletRoom(int k) const;
     const CElementList& GetMergeQueue() const { return m_MergeQueue; }
     void JoinMergeQueue(int k, CGLElement* pLoad);
 

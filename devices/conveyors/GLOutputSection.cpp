@@ -256,12 +256,10 @@ void CGLOutputSection::RunMechanism(float fDt)
     }
 }
 
-float CGLOutputSection::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/)
+float CGLOutputSection::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
 {
-    if (m_nAction != ACTION_PLAIN && m_pCurrentState->m_nStateNumber != STATE_LIFT_IDLE &&
-        m_pCurrentState->m_nStateNumber != STATE_BAR_IDLE)
-        return 0.0f;
-    return m_pHeldObject1 != nullptr ? 0.0f : m_fLength;
+    // Asking changes nothing here.
+    return CGLOutputSection::PeekFreeRoom(pFrom);
 }
 
 float CGLOutputSection::PeekFreeRoom(const CGLElement* /*pFrom*/) const

@@ -506,10 +506,8 @@ void CGLElevator3::ServeStop(int nRow, int nPlace, float fDt)
 
 std::int32_t* CGLElevator3::StopOf(const CGLElement* pStation)
 {
-    int r = 0, c = 0;
-    if (!FindStation(pStation, &r, &c) || r >= STOP_ROWS || c >= STOP_PLACES)
-        return nullptr;
-    return &At(At(m_anStopPlatform, r), c);
+    // The stop the const question finds, in a lift that may change it.
+    return const_cast<std::int32_t*>(std::as_const(*this).StopOf(pStation));
 }
 
 const std::int32_t* CGLElevator3::StopOf(const CGLElement* pStation) const

@@ -367,8 +367,8 @@ void CGLElevator4::ConsiderStop(int nIndex, int t)
 
 std::int32_t* CGLElevator4::StopOf(const CGLElement* pStation)
 {
-    const int i = FindStation(pStation);
-    return i < 0 ? nullptr : &At(m_anStopPlatform, i);
+    // The stop the const question finds, in a lift that may change it.
+    return const_cast<std::int32_t*>(std::as_const(*this).StopOf(pStation));
 }
 
 const std::int32_t* CGLElevator4::StopOf(const CGLElement* pStation) const

@@ -437,15 +437,8 @@ int CGLLoopLift::AddLoad(CGLElement* pLoad)
 
 float CGLLoopLift::GetActionTime(CGLElement* pAsker, CGLElement* /*pLoad*/)
 {
-    const std::int32_t* pStop = StopOf(pAsker);
-    if (pStop == nullptr)
-        return 0.0f;
-    const std::span<CGLElement*> loads = PlatformLoads();
-    const int p = *pStop;
-    return p >= 0 && p < static_cast<int>(loads.size()) &&
-                   loads[static_cast<std::size_t>(p)] == nullptr
-               ? 1.0f
-               : 0.0f;
+    // Asking changes nothing here.
+    return CGLLoopLift::PeekFreeRoom(pAsker);
 }
 
 float CGLLoopLift::PeekFreeRoom(const CGLElement* pFrom) const

@@ -104,9 +104,10 @@ void CGLTurnTable::ReleaseHeldLoad()
 
 // ---- Simulation ----
 
-float CGLTurnTable::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/)
+float CGLTurnTable::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
 {
-    return (m_bPower && m_nTurnState == PHASE_IDLE) ? m_fRoomLength : 0.0f;
+    // Asking changes nothing here.
+    return CGLTurnTable::PeekFreeRoom(pFrom);
 }
 
 int CGLTurnTable::AddBox(CGLElement* pLoad)

@@ -965,14 +965,10 @@ CGLWembDory* CGLWembReserverOutput::GetShuttle() const
     return pRack != nullptr ? pRack->FindShuttle(m_nBank, m_nLevel) : nullptr;
 }
 
-float CGLWembReserverOutput::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/)
+float CGLWembReserverOutput::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
 {
-    if (m_nTraverserState != STATE_IDLE || !m_nExtraFlag)
-        return 0.0f;
-    if (m_WorkList.empty())
-        return m_fLength;
-    const CGLElement* pFirst = m_WorkList.front();
-    return m_fLength - pFirst->GetLocalX() - pFirst->m_fLength / 2.0f;
+    // Asking changes nothing here.
+    return CGLWembReserverOutput::PeekFreeRoom(pFrom);
 }
 
 float CGLWembReserverOutput::PeekFreeRoom(const CGLElement* /*pFrom*/) const

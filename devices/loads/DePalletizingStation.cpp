@@ -243,16 +243,10 @@ std::string CGLDePalletizingStation::GetDestination()
     return p != nullptr ? p->GetDestination() : std::string();
 }
 
-float CGLDePalletizingStation::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/)
+float CGLDePalletizingStation::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
 {
-    if (m_WorkList.empty())
-        return m_fLength;
-    if (m_pInputSection == nullptr && m_pOutputSection == nullptr)
-    {
-        CGLElement* pLast = m_WorkList.back();
-        return pLast->GetLocalX() - pLast->GetLength() * 0.5f;
-    }
-    return 0.0f;
+    // Asking changes nothing here.
+    return CGLDePalletizingStation::PeekFreeRoom(pFrom);
 }
 
 float CGLDePalletizingStation::PeekFreeRoom(const CGLElement* /*pFrom*/) const

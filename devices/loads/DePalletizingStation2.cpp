@@ -132,17 +132,22 @@ int CGLDePalletizingStation2::GetWorkCount() const
                                           [](CGLElement* p) { return p && !p->IsDummy(); }));
 }
 
-float CGLDePalletizingStation2::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
+std::optional<float> CGLDePalletizingStation2::RoomOfLoadsHeld() const
 {
     if (m_nMaxLoads > 0 && static_cast<int>(m_WorkList.size()) >= m_nMaxLoads)
         return 0.0f;
-    if (!m_WorkList.empty())
-    {
-        if (m_pInputSection != nullptr || m_pOutputSection != nullptr)
-            return 0.0f;
-        CGLElement* pLast = m_WorkList.back();
-        return pLast->GetLocalX() - pLast->GetLength() * 0.5f;
-    }
+    if (m_WorkList.empty())
+        return std::nullopt;
+    if (m_pInputSection != nullptr || m_pOutputSection != nullptr)
+        return 0.0f;
+    const CGLElement* pLast = m_WorkList.back();
+    return pLast->GetLocalX() - pLast->GetLength() * 0.5f;
+}
+
+float CGLDePalletizingStation2::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
+{
+    if (const std::optional<float> fRoom = RoomOfLoadsHeld())
+        return *fRoom;
     if (pLoad != nullptr && !(pLoad->GetLength() > m_fLength))
         return m_fLength;
     return m_fLength + (m_pNextDevice != nullptr ? m_pNextDevice->GetFreeRoom(this, pLoad) : 0.0f);
@@ -150,15 +155,8 @@ float CGLDePalletizingStation2::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* p
 
 float CGLDePalletizingStation2::PeekFreeRoom(const CGLElement* /*pFrom*/) const
 {
-    if (m_nMaxLoads > 0 && static_cast<int>(m_WorkList.size()) >= m_nMaxLoads)
-        return 0.0f;
-    if (!m_WorkList.empty())
-    {
-        if (m_pInputSection != nullptr || m_pOutputSection != nullptr)
-            return 0.0f;
-        const CGLElement* pLast = m_WorkList.back();
-        return pLast->GetLocalX() - pLast->GetLength() * 0.5f;
-    }
+    if (const std::optional<float> fRoom = RoomOfLoadsHeld())
+        return *fRoom;
     return m_fLength + (m_pNextDevice != nullptr ? m_pNextDevice->PeekFreeRoom(this) : 0.0f);
 }
 

@@ -4,6 +4,8 @@
 #include "elements/EditLocation.h"
 #include "kernel/TimerManager.h"
 
+#include <optional>
+
 // The depalletizing station in which the pallet stops in the middle of the deck: the station
 // sets aside the children to take off (the element's second list), hands one per unload period
 // to the element behind its edit arrow, then releases the pallet, files its job request and
@@ -72,6 +74,9 @@ public:
     CTimer& GetUnloadTimer() { return m_UnloadTimer; }
 
 private:
+    // The room the loads on the deck leave: none at the most loads, none behind a held one while
+    // a section serves the station; nothing (no value) for an empty deck.
+    std::optional<float> RoomOfLoadsHeld() const;
     void CreateEditArrow();
     bool IsUnloadFinished(CGLElement* pPallet);
     int TargetCount(CGLElement* pPallet);

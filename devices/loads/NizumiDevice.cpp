@@ -206,9 +206,10 @@ int CGLNizumiDevice::AddBox(CGLElement* pLoad)
     return 1;
 }
 
-float CGLNizumiDevice::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/)
+float CGLNizumiDevice::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
 {
-    return static_cast<int>(m_WorkList.size()) > kMaxWaiting ? 0.0f : FLT_MAX;
+    // Asking changes nothing here.
+    return CGLNizumiDevice::PeekFreeRoom(pFrom);
 }
 
 float CGLNizumiDevice::PeekFreeRoom(const CGLElement* /*pFrom*/) const

@@ -221,6 +221,11 @@ private:
     void RegisterChild(CGLElement* pLoad, CGLElement* pReplaced, int bQuiet);
     void ApplyClosingMark(CGLElement* pLoad, int bQuiet);
     bool IsOverCapacity(CGLElement* pLoad);
+    // The volume of the children above the pallet's.
+    bool VolumeExceeded() const;
+    // Under a count limit, whether the places are all taken for pLoad (a reserved place of its
+    // own is free for it).
+    bool PlacesTakenFor(CGLElement* pLoad) const;
     void VacatePlace(CGLElement* pChild);
     CDummyBox* MakePlaceholderFor(CGLElement* pChild);
     void DiscardDummy(CGLElement* pDummy);

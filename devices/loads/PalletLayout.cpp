@@ -82,6 +82,11 @@ bool CGLPallet::IsRefused(CGLElement* pLoad)
     // Only a count limit asks for the count of the children; without one the answer is known.
     if (m_nMaxCount <= 0)
         return m_nMaxCount == -1 && IsOverCapacity(pLoad);
+    return PlacesTakenFor(pLoad);
+}
+
+bool CGLPallet::PlacesTakenFor(CGLElement* pLoad) const
+{
     const bool bLoadIsDummy = pLoad != nullptr && pLoad->IsDummy();
     const bool bLoadIsReservation = bLoadIsDummy && IsReservation(pLoad);
     int nCount = 0;
@@ -130,16 +135,21 @@ bool CGLPallet::IsOverCapacity(CGLElement* pLoad)
 {
     if (pLoad != nullptr)
         return false;
-    double dSum = 0.0;
-    for (CGLElement* p : m_WorkList)
-        if (p != nullptr)
-            dSum += p->GetContentVolume();
-    if (dSum > m_dVolume)
+    if (VolumeExceeded())
     {
         m_bFull = 1;
         return true;
     }
     return false;
+}
+
+bool CGLPallet::VolumeExceeded() const
+{
+    double dSum = 0.0;
+    for (CGLElement* p : m_WorkList)
+        if (p != nullptr)
+            dSum += p->GetContentVolume();
+    return dSum > m_dVolume;
 }
 
 int CGLPallet::IsFull()
@@ -170,24 +180,9 @@ float CGLPallet::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
 
 float CGLPallet::PeekFreeRoom(const CGLElement* /*pFrom*/) const
 {
-    // IsRefused without a load: the volume held against the pallet's, or the places counted.
-    bool bRefused = false;
-    if (m_nMaxCount <= 0)
-    {
-        double dSum = 0.0;
-        for (CGLElement* p : m_WorkList)
-            if (p != nullptr)
-                dSum += p->GetContentVolume();
-        bRefused = m_nMaxCount == -1 && dSum > m_dVolume;
-    }
-    else
-    {
-        int nCount = 0;
-        for (CGLElement* p : m_WorkList)
-            if (p != nullptr && (!p->IsDummy() || (!IsPlaceholder(p) && !IsReservation(p))))
-                ++nCount;
-        bRefused = nCount >= m_nMaxCount;
-    }
+    // IsRefused without a load and without marking the pallet full.
+    const bool bRefused =
+        m_nMaxCount <= 0 ? m_nMaxCount == -1 && VolumeExceeded() : PlacesTakenFor(nullptr);
     if (bRefused || (m_bLimit && m_bFull))
         return 0.0f;
     return kRoom;

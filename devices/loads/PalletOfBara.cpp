@@ -442,9 +442,10 @@ int CGLPalletOfBara::PlaceLoad(CGLElement* pLoad)
     return 1;
 }
 
-float CGLPalletOfBara::GetFreeRoom(CGLElement*, CGLElement*)
+float CGLPalletOfBara::GetFreeRoom(CGLElement* pFrom, CGLElement*)
 {
-    return m_bLimit ? m_fHeightRemain : 10.0f;
+    // Asking changes nothing here.
+    return CGLPalletOfBara::PeekFreeRoom(pFrom);
 }
 
 // ---- Kind, sizes and counts ----

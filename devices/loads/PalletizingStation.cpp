@@ -157,13 +157,10 @@ float CGLPalletizingStation::RoomBehindLast() const
     return pLast->GetLocalX() - pLast->GetLength() * 0.5f;
 }
 
-float CGLPalletizingStation::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/)
+float CGLPalletizingStation::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
 {
-    if (m_WorkList.empty())
-        return m_fLength;
-    if (m_pInputSection == nullptr && m_pOutputSection == nullptr)
-        return RoomBehindLast();
-    return 0.0f; // one pallet at a time while a section serves it
+    // Asking changes nothing here.
+    return CGLPalletizingStation::PeekFreeRoom(pFrom);
 }
 
 float CGLPalletizingStation::PeekFreeRoom(const CGLElement* /*pFrom*/) const
@@ -172,7 +169,7 @@ float CGLPalletizingStation::PeekFreeRoom(const CGLElement* /*pFrom*/) const
         return m_fLength;
     if (m_pInputSection == nullptr && m_pOutputSection == nullptr)
         return RoomBehindLast();
-    return 0.0f;
+    return 0.0f; // one pallet at a time while a section serves it
 }
 
 int CGLPalletizingStation::AddBox(CGLElement* pLoad)

@@ -144,21 +144,26 @@ float CGLPalletizingStation2::RoomOnEmptyDeck(CGLElement* pLoad)
     return m_fLength;
 }
 
-float CGLPalletizingStation2::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
+std::optional<float> CGLPalletizingStation2::RoomOfLoadsHeld() const
 {
     if (m_nMaxLoads > 0 && static_cast<int>(m_WorkList.size()) >= m_nMaxLoads)
         return 0.0f;
-    if (!m_WorkList.empty())
-        return m_pInputSection == nullptr && m_pOutputSection == nullptr ? RoomBehindLast() : 0.0f;
+    if (m_WorkList.empty())
+        return std::nullopt;
+    return m_pInputSection == nullptr && m_pOutputSection == nullptr ? RoomBehindLast() : 0.0f;
+}
+
+float CGLPalletizingStation2::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
+{
+    if (const std::optional<float> fRoom = RoomOfLoadsHeld())
+        return *fRoom;
     return RoomOnEmptyDeck(pLoad);
 }
 
 float CGLPalletizingStation2::PeekFreeRoom(const CGLElement* /*pFrom*/) const
 {
-    if (m_nMaxLoads > 0 && static_cast<int>(m_WorkList.size()) >= m_nMaxLoads)
-        return 0.0f;
-    if (!m_WorkList.empty())
-        return m_pInputSection == nullptr && m_pOutputSection == nullptr ? RoomBehindLast() : 0.0f;
+    if (const std::optional<float> fRoom = RoomOfLoadsHeld())
+        return *fRoom;
     // An empty deck without a load asked about: its length and the next element's room.
     if (m_pNextDevice != nullptr)
         return m_pNextDevice->PeekFreeRoom(this) + m_fLength;

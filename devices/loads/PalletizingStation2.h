@@ -3,6 +3,8 @@
 #include "devices/loads/PalletizingStation.h"
 #include "elements/EditLocation.h"
 
+#include <optional>
+
 // The palletizing station whose pallet stops in the middle of the deck and takes its loads
 // through an edit arrow beside the deck: a load delivered to the arrow goes onto the waiting
 // pallet once it has stood a settle period since it arrived or took its last load. A complete
@@ -73,6 +75,9 @@ private:
     // The room behind the head for an empty deck: Length for a load not longer than it,
     // otherwise Length plus the next element's room.
     float RoomOnEmptyDeck(CGLElement* pLoad);
+    // The room the loads on the deck leave: none at the most loads, none behind a held one while
+    // a section serves the station; nothing (no value) for an empty deck.
+    std::optional<float> RoomOfLoadsHeld() const;
 
     int m_bPalletReady = 0;
     CTimer m_SettleTimer;

@@ -78,18 +78,17 @@ void CGLPartSink::InitializeElement()
 
 // ---- Simulation ----
 
-float CGLPartSink::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/)
+float CGLPartSink::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
 {
-    if (m_bLimit && m_fPileHeight >= m_fHeight)
-        return 0.0f;
-    return FLT_MAX; // any load fits
+    // Asking changes nothing here.
+    return CGLPartSink::PeekFreeRoom(pFrom);
 }
 
 float CGLPartSink::PeekFreeRoom(const CGLElement* /*pFrom*/) const
 {
     if (m_bLimit && m_fPileHeight >= m_fHeight)
         return 0.0f;
-    return FLT_MAX;
+    return FLT_MAX; // any load fits
 }
 
 int CGLPartSink::AddBox(CGLElement* pLoad)

@@ -255,51 +255,9 @@ void CGLDanDumi::RotateBy(float rx, float rz, float ry)
     CaptureFrame();
 }
 
-float CGLDanDumi::GetFreeRoom(CGLElement*, CGLElement*)
+float CGLDanDumi::StackRoom(CGLElement*& pWaiting) const
 {
-    const auto behindLast = [this]() -> float
-    {
-        const CGLElement* pLast = m_WorkList.back();
-        return pLast != nullptr ? pLast->GetLocalX() - pLast->m_fLength * 0.5f : m_fLength;
-    };
-    CGLElement* pOut = m_pHeldObject1;
-    if (m_nState != STATE_IDLE && m_nState != STATE_ARM_UP)
-        return m_WorkList.empty() ? 0.0f : behindLast();
-    if (m_nStackMode == MODE_UNSTACK)
-        return m_nState == STATE_IDLE && m_WorkList.empty() && m_WorkList2.empty() &&
-                       pOut == nullptr
-                   ? m_fLength
-                   : 0.0f;
-    if (StackSize() > m_nStackCount)
-        return 0.0f;
-    if (!m_WorkList.empty())
-        return behindLast();
-    if (m_WorkList2.empty())
-    {
-        if (pOut == nullptr)
-            return m_fLength;
-        return m_nStackMode == MODE_BUFFER ? 0.0f : pOut->GetLocalX() - pOut->m_fLength * 0.5f;
-    }
-    if (m_nState == STATE_ARM_UP && m_nStackMode == MODE_BUFFER && m_pNextDevice != nullptr)
-    {
-        if (!PreviousHoldsLoads())
-            return m_fLength;
-        CGLElement* pWaiting = m_pPreviousDevice->m_WorkList.front();
-        if (StackSize() >= m_nStackCount && pWaiting != nullptr &&
-            pWaiting->m_fLength >= RoomAhead(pWaiting))
-            return 0.0f;
-    }
-    if (m_nState == STATE_ARM_UP)
-        return m_pNextDevice != nullptr && pOut == nullptr ? m_fLength : 0.0f;
-    // Idle with pallets held.
-    const CGLElement* pTop = m_WorkList2.back();
-    if (pTop == nullptr)
-        return m_fLength;
-    return m_nStackMode == MODE_BUFFER ? 0.0f : m_fLength * 0.5f - pTop->m_fLength * 0.5f;
-}
-
-float CGLDanDumi::PeekFreeRoom(const CGLElement* /*pFrom*/) const
-{
+    pWaiting = nullptr;
     const auto behindLast = [this]() -> float
     {
         const CGLElement* pLast = m_WorkList.back();
@@ -327,18 +285,36 @@ float CGLDanDumi::PeekFreeRoom(const CGLElement* /*pFrom*/) const
     {
         if (!PreviousHoldsLoads())
             return m_fLength;
-        // The waiting pallet against the room ahead, that room asked without the pallet.
-        const CGLElement* pWaiting = m_pPreviousDevice->m_WorkList.front();
-        if (StackSize() >= m_nStackCount && pWaiting != nullptr &&
-            pWaiting->m_fLength >= m_pNextDevice->PeekFreeRoom(this))
-            return 0.0f;
+        if (StackSize() >= m_nStackCount)
+            pWaiting = m_pPreviousDevice->m_WorkList.front();
     }
     if (m_nState == STATE_ARM_UP)
         return m_pNextDevice != nullptr && pOut == nullptr ? m_fLength : 0.0f;
+    // Idle with pallets held.
     const CGLElement* pTop = m_WorkList2.back();
     if (pTop == nullptr)
         return m_fLength;
     return m_nStackMode == MODE_BUFFER ? 0.0f : m_fLength * 0.5f - pTop->m_fLength * 0.5f;
+}
+
+float CGLDanDumi::GetFreeRoom(CGLElement*, CGLElement*)
+{
+    CGLElement* pWaiting = nullptr;
+    const float fRoom = StackRoom(pWaiting);
+    if (pWaiting != nullptr && pWaiting->m_fLength >= RoomAhead(pWaiting))
+        return 0.0f;
+    return fRoom;
+}
+
+float CGLDanDumi::PeekFreeRoom(const CGLElement* /*pFrom*/) const
+{
+    // The room ahead asked without the waiting pallet: the question carries no load, and the
+    // pallet is the previous device's, not one the stacker holds.
+    CGLElement* pWaiting = nullptr;
+    const float fRoom = StackRoom(pWaiting);
+    if (pWaiting != nullptr && pWaiting->m_fLength >= m_pNextDevice->PeekFreeRoom(this))
+        return 0.0f;
+    return fRoom;
 }
 
 // ---- Accepting ----

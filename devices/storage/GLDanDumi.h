@@ -118,6 +118,10 @@ protected:
     // Whether a pallet fits the next element: its Length is not above the room reported for it.
     bool Fits(CGLElement* pLoad);
     float RoomAhead(CGLElement* pLoad);
+    // The room the stacker answers. In buffer mode with the arm up and a full stack, also the
+    // pallet waiting before it (pWaiting): then there is no room unless the device ahead has
+    // more than that pallet's length.
+    float StackRoom(CGLElement*& pWaiting) const;
     static bool IsStackable(CGLElement* pLoad);
     void AttachLoad(CGLElement* pLoad);
     int StepStateMachine(float fDt);

@@ -273,9 +273,10 @@ int CGLQUVTerminal::TakeNextLoad(CGLElement** ppOut)
     return n;
 }
 
-float CGLQUVTerminal::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/)
+float CGLQUVTerminal::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
 {
-    return m_bStopperUp != 0 || IsFull() != 0 ? 0.0f : 10.0f;
+    // Asking changes nothing here.
+    return CGLQUVTerminal::PeekFreeRoom(pFrom);
 }
 
 // ---- Stopper and jobs ----

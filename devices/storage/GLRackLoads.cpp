@@ -469,7 +469,8 @@ int CGLRack::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 
 float CGLRack::GetFreeRoom(CGLElement* pFrom, CGLElement*)
 {
-    return m_bPower != 0 && pFrom != nullptr ? m_fLength : 0.0f;
+    // Asking changes nothing here.
+    return CGLRack::PeekFreeRoom(pFrom);
 }
 
 void CGLRack::RemoveLoadFromCell(CGLElement* pLoad)

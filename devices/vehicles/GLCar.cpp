@@ -121,9 +121,10 @@ void CGLCar::SetSpeedProperty(float f)
     m_fOwnSpeed = f;
 }
 
-float CGLCar::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/)
+float CGLCar::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
 {
-    return m_pHeldObject1 != nullptr ? 0.0f : m_fLength;
+    // Asking changes nothing here.
+    return CGLCar::PeekFreeRoom(pFrom);
 }
 
 CGLCarTrackBase* CGLCar::GetTrack() const

@@ -133,17 +133,12 @@ bool CGLTrackRobot::MoveArm(float fDt)
 
 float CGLTrackRobot::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
 {
-    if (pFrom == nullptr || IsPowerOff())
-        return 0.0f;
-    if (m_pHeldObject1 == nullptr && m_nState == STATE_WAITING_FOR_LOAD)
-        return m_fLength;
-    if (m_nState == STATE_IDLE)
-    {
-        float x = 0.0f, z = 0.0f, y = 0.0f;
-        pFrom->GetBoxMax(&x, &z, &y);
-        m_nState = STATE_TRAVEL_TO_PICK;
-        StartTravel(x, y);
-    }
+    if (m_nState != STATE_IDLE || pFrom == nullptr || IsPowerOff())
+        return CGLTrackRobot::PeekFreeRoom(pFrom);
+    float x = 0.0f, z = 0.0f, y = 0.0f;
+    pFrom->GetBoxMax(&x, &z, &y);
+    m_nState = STATE_TRAVEL_TO_PICK;
+    StartTravel(x, y);
     return 0.0f;
 }
 

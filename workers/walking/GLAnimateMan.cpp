@@ -336,11 +336,8 @@ int CGLAnimateMan::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 
 float CGLAnimateMan::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
 {
-    if (m_pHeldObject1 == nullptr && m_nState == STATE_READY_TO_TAKE && !IsPowerOff() &&
-        pFrom != nullptr)
-        return m_fLength;
     if (m_nState != STATE_IDLE || IsPowerOff() || pFrom == nullptr)
-        return 0.0f;
+        return CGLAnimateMan::PeekFreeRoom(pFrom);
     // The first question of a source sends the idle figure walking to it.
     float x = 0.0f, z = 0.0f, y = 0.0f;
     pFrom->GetEndFacing(this, &x, &z, &y);

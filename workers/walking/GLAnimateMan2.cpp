@@ -530,11 +530,8 @@ void CGLAnimateMan2::HandOver(CGLElement* pTarget, bool bClearLink)
 
 float CGLAnimateMan2::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
 {
-    if (m_pHeldObject1 == nullptr && m_nState == STATE_READY_TO_TAKE && !IsPowerOff() &&
-        pFrom != nullptr && pFrom == m_pSource)
-        return m_fLength;
     if (m_nState != STATE_IDLE || IsPowerOff() || pFrom == nullptr)
-        return 0.0f;
+        return CGLAnimateMan2::PeekFreeRoom(pFrom);
     // The first question of a source sends the idle figure to it.
     m_nState = STATE_WALKING_TO_SOURCE;
     if (auto* pCrane = dynamic_cast<CGLHoistCrane*>(pFrom))

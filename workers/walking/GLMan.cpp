@@ -98,14 +98,15 @@ void CGLMan::InitializeElement()
 
 // ---- Simulation ----
 
-float CGLMan::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/)
+float CGLMan::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
 {
-    // Whatever the load's size: the figure carries anything it is handed while idle.
-    return m_pHeldObject1 == nullptr && m_nState == STATE_READY && !IsPowerOff() ? 10.0f : 0.0f;
+    // Asking changes nothing here.
+    return CGLMan::PeekFreeRoom(pFrom);
 }
 
 float CGLMan::PeekFreeRoom(const CGLElement* /*pFrom*/) const
 {
+    // Whatever the load's size: the figure carries anything it is handed while idle.
     return m_pHeldObject1 == nullptr && m_nState == STATE_READY && m_bPower != 0 ? 10.0f : 0.0f;
 }
 
