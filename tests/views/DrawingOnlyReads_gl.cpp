@@ -600,6 +600,25 @@ SFamilyRun RunFamilyModel(const std::string& strFile, int nSteps, bool bViewed,
     doc.CloseDocument();
     return run;
 }
+
+// Each model run 4 min headless and drawn after every step ends alike: the same trace of its
+// loads and frames on the way, the same saved bytes.
+template <std::size_t N>
+void ExpectDrawnRunsEndAsHeadless(const char* const (&aszModels)[N], bool bFullLines)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(64, 64));
+    RegisterAllClasses();
+    CScopedMessageRecorder messages;
+    for (const char* pszModel : aszModels)
+    {
+        SCOPED_TRACE(pszModel);
+        const SFamilyRun headless = RunFamilyModel(pszModel, 480, false, bFullLines);
+        const SFamilyRun viewed = RunFamilyModel(pszModel, 480, true, bFullLines);
+        ASSERT_FALSE(headless.trace.empty());
+        EXPECT_EQ(viewed.trace, headless.trace);
+        EXPECT_TRUE(viewed.saved == headless.saved);
+    }
+}
 } // namespace drawsweep
 } // namespace
 
@@ -608,10 +627,6 @@ SFamilyRun RunFamilyModel(const std::string& strFile, int nSteps, bool bViewed,
 // element at the same place on the way and the same saved bytes.
 TEST(DrawingOnlyReads, FamilyModelsDrawnEveryStepEndAsTheirHeadlessRuns)
 {
-    using namespace drawsweep;
-    ASSERT_TRUE(CTestGlContext::MakeCurrent(64, 64));
-    RegisterAllClasses();
-    CScopedMessageRecorder messages;
     const char* const aszModels[] = {
         "CraneLine.emu",
         "DoubleCarriageCraneRunning.emu",
@@ -632,15 +647,7 @@ TEST(DrawingOnlyReads, FamilyModelsDrawnEveryStepEndAsTheirHeadlessRuns)
         "CarryingFigure.emu",
         "RobotCell.emu",
     };
-    for (const char* pszModel : aszModels)
-    {
-        SCOPED_TRACE(pszModel);
-        const SFamilyRun headless = RunFamilyModel(pszModel, 480, false);
-        const SFamilyRun viewed = RunFamilyModel(pszModel, 480, true);
-        ASSERT_FALSE(headless.trace.empty());
-        EXPECT_EQ(viewed.trace, headless.trace);
-        EXPECT_TRUE(viewed.saved == headless.saved);
-    }
+    drawsweep::ExpectDrawnRunsEndAsHeadless(aszModels, false);
 }
 
 // Lines of conveyors that count themselves full at one load, before the devices that set going
@@ -649,10 +656,6 @@ TEST(DrawingOnlyReads, FamilyModelsDrawnEveryStepEndAsTheirHeadlessRuns)
 // conveyors ask those devices for room in every frame.
 TEST(DrawingOnlyReads, FullConveyorLinesDrawnEveryStepEndAsTheirHeadlessRuns)
 {
-    using namespace drawsweep;
-    ASSERT_TRUE(CTestGlContext::MakeCurrent(64, 64));
-    RegisterAllClasses();
-    CScopedMessageRecorder messages;
     const char* const aszModels[] = {
         "ScriptedFigure.emu",
         "SelfDirectedFigure.emu",
@@ -675,13 +678,5 @@ TEST(DrawingOnlyReads, FullConveyorLinesDrawnEveryStepEndAsTheirHeadlessRuns)
         "ShuttleStorageRunning.emu",
         "StackingLine.emu",
     };
-    for (const char* pszModel : aszModels)
-    {
-        SCOPED_TRACE(pszModel);
-        const SFamilyRun headless = RunFamilyModel(pszModel, 480, false, true);
-        const SFamilyRun viewed = RunFamilyModel(pszModel, 480, true, true);
-        ASSERT_FALSE(headless.trace.empty());
-        EXPECT_EQ(viewed.trace, headless.trace);
-        EXPECT_TRUE(viewed.saved == headless.saved);
-    }
+    drawsweep::ExpectDrawnRunsEndAsHeadless(aszModels, true);
 }
