@@ -37,13 +37,16 @@ bool CSlotIndex::Erase(const CGLElement* p, std::size_t* pSlot)
     return true;
 }
 
-void CElementSlotList::Append(CGLElement* p)
+bool CElementSlotList::Append(CGLElement* p)
 {
     if (!m_Index.Add(p, m_aSlots.size()))
-        return;
+        return false;
     m_aSlots.push_back(p);
     if (!m_aWakeAt.empty())
         m_aWakeAt.push_back(0);
+    if (!m_aStaged.empty())
+        m_aStaged.push_back(0);
+    return true;
 }
 
 void CElementSlotList::Insert(std::size_t nBeforeSlot, CGLElement* p)
@@ -59,6 +62,8 @@ void CElementSlotList::Insert(std::size_t nBeforeSlot, CGLElement* p)
     m_aSlots.insert(m_aSlots.begin() + static_cast<long>(nBeforeSlot), p);
     if (!m_aWakeAt.empty())
         m_aWakeAt.insert(m_aWakeAt.begin() + static_cast<long>(nBeforeSlot), 0u);
+    if (!m_aStaged.empty())
+        m_aStaged.insert(m_aStaged.begin() + static_cast<long>(nBeforeSlot), std::uint8_t{0});
     for (std::size_t i = nBeforeSlot; i < m_aSlots.size(); ++i)
         m_Index.Set(m_aSlots[i], i);
 }
@@ -71,6 +76,8 @@ bool CElementSlotList::Remove(const CGLElement* p)
     m_aSlots[nSlot] = nullptr;
     if (nSlot < m_aWakeAt.size())
         m_aWakeAt[nSlot] = 0;
+    if (nSlot < m_aStaged.size())
+        m_aStaged[nSlot] = 0;
     ++m_nHoles;
     CompactIfSparse();
     return true;
@@ -80,6 +87,7 @@ void CElementSlotList::Clear()
 {
     m_aSlots.clear();
     m_aWakeAt.clear();
+    m_aStaged.clear();
     m_Index.Clear();
     m_nHoles = 0;
 }
@@ -131,6 +139,15 @@ void CElementSlotList::SetWakeAt(std::size_t i, std::uint32_t nSubStep)
     m_aWakeAt[i] = nSubStep;
 }
 
+void CElementSlotList::SetFetchesInStages(std::size_t i, bool bStaged)
+{
+    if (i >= m_aSlots.size() || (m_aStaged.empty() && !bStaged))
+        return;
+    if (m_aStaged.size() != m_aSlots.size())
+        m_aStaged.resize(m_aSlots.size(), std::uint8_t{0});
+    m_aStaged[i] = bStaged ? 1 : 0;
+}
+
 void CElementSlotList::CompactIfSparse()
 {
     if (m_nWalkers == 0 && IsSparse())
@@ -148,11 +165,15 @@ void CElementSlotList::Compact()
             m_aSlots[n] = p;
             if (!m_aWakeAt.empty())
                 m_aWakeAt[n] = m_aWakeAt[i];
+            if (!m_aStaged.empty())
+                m_aStaged[n] = m_aStaged[i];
             m_Index.Set(p, n);
             ++n;
         }
     m_aSlots.resize(n);
     if (!m_aWakeAt.empty())
         m_aWakeAt.resize(n);
+    if (!m_aStaged.empty())
+        m_aStaged.resize(n);
     m_nHoles = 0;
 }

@@ -80,7 +80,7 @@ public:
     std::size_t SlotCount() const { return m_aSlots.size(); }
     CGLElement* Slot(std::size_t i) const { return m_aSlots[i]; }
 
-    void Append(CGLElement* p);                          // nothing when already there
+    bool Append(CGLElement* p);                          // false, and nothing, when there
     void Insert(std::size_t nBeforeSlot, CGLElement* p); // before a raw slot index
     bool Remove(const CGLElement* p);
     void Clear();
@@ -108,12 +108,19 @@ public:
             ++i;
         return i;
     }
+    // Whether the walks fetch ahead, besides the first line of the slot's element, its second
+    // line and its kind's stages (CGLElement::StepsFetchedInStages): kept by slot beside the wake
+    // serials, so that the walk decides it without reading the element. A slot asks for none
+    // until it is set.
+    bool FetchesInStages(std::size_t i) const { return i < m_aStaged.size() && m_aStaged[i] != 0; }
+    void SetFetchesInStages(std::size_t i, bool bStaged);
 
 private:
     void Compact();
 
     std::vector<CGLElement*> m_aSlots;
     std::vector<std::uint32_t> m_aWakeAt; // by slot, once an element rested; 0 awake
+    std::vector<std::uint8_t> m_aStaged;  // by slot, once one was fetched in stages; 0 not
     CSlotIndex m_Index;                   // element -> slot
     std::size_t m_nHoles = 0;
     int m_nWalkers = 0;

@@ -178,7 +178,9 @@ void CQoremuDoc::RegisterElement(CGLElement* pElement, bool bSkipList)
     if (pElement->TakesSteps())
     {
         pElement->m_bStepsInRuns = true; // until it finds no run to lead
-        m_StepList.Append(pElement);
+        if (m_StepList.Append(pElement))
+            m_StepList.SetFetchesInStages(m_StepList.SlotCount() - 1,
+                                          pElement->StepsFetchedInStages());
         // One that joins a quiet step may change what the elements resting in it rely on.
         if (m_bQuietStep && !pElement->StepsQuietly())
             EndQuietStep();

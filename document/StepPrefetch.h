@@ -7,13 +7,15 @@
 
 // A large model's sub-step waits on memory more than it computes: while the element at slot i
 // steps, the elements after it are fetched in stages, each stage reading only what the one before
-// brought in: twelve ahead the element's first two lines (its class, length, next element and work
-// list, which every kind's step reads), eight ahead its own step fields and what the first two
-// point at, four ahead what the step fields hold (two ahead left too little time for a memory
-// fetch). Each stage but the first is a call of the element's (stage(p, n) makes it): two calls
-// rather than three per element, made in the step walk itself (a call of this per element cost
-// about as much as its stages). An element resting in the sub-step nSubStep is not fetched. Only
-// prefetches: no result depends on it.
+// brought in: twelve ahead the element's first line (its class, length, speed and power, which
+// every kind's step reads), eight ahead its own step fields and what the first lines point at,
+// four ahead what the step fields hold (two ahead left too little time for a memory fetch). Only
+// the kinds whose slots ask for it (CElementSlotList::FetchesInStages) have their second line (next
+// element and work list) fetched with the first and the later stages asked, each a call of the
+// element's (stage(p, n) makes it): the others' steps read no more of the base, and fetching it
+// would double the lines a large model's walk keeps coming back to. Made in the step walk itself
+// (a call of this per element cost about as much as its stages). An element resting in the
+// sub-step nSubStep is not fetched. Only prefetches: no result depends on it.
 template <class FStage>
 [[gnu::always_inline]] inline void PrefetchStepsAhead(const CElementSlotList& list, std::size_t i,
                                                       std::uint32_t nSubStep, FStage&& stage)
@@ -24,12 +26,15 @@ template <class FStage>
         if (const CGLElement* p = list.Slot(i + 3 * SPACING))
         {
             qmem::Prefetch(p);
-            qmem::Prefetch(reinterpret_cast<const char*>(p) + 64);
+            if (list.FetchesInStages(i + 3 * SPACING))
+                qmem::Prefetch(reinterpret_cast<const char*>(p) + 64);
         }
-    if (i + 2 * SPACING < nSlots && !list.Rests(i + 2 * SPACING, nSubStep))
+    if (i + 2 * SPACING < nSlots && list.FetchesInStages(i + 2 * SPACING) &&
+        !list.Rests(i + 2 * SPACING, nSubStep))
         if (CGLElement* p = list.Slot(i + 2 * SPACING))
             stage(p, 0);
-    if (i + SPACING < nSlots && !list.Rests(i + SPACING, nSubStep))
+    if (i + SPACING < nSlots && list.FetchesInStages(i + SPACING) &&
+        !list.Rests(i + SPACING, nSubStep))
         if (CGLElement* p = list.Slot(i + SPACING))
             stage(p, 1);
 }

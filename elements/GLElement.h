@@ -1094,6 +1094,11 @@ public:
     // what the first two lines point at, stage 1 for what the step fields hold. Only prefetches,
     // so the step's results never depend on it; most kinds need none.
     virtual void PrefetchStep(int /*nStage*/) {}
+    // Whether the document fetches ahead of the element's sub-step its second line too and asks
+    // its PrefetchStep stages: a kind whose step reads its next element or work lists, or that
+    // fetches its own step fields, says so. The others' steps read only the first line of the
+    // base, which is all a large model's walk fetches of them. Asked when it joins the step list.
+    virtual bool StepsFetchedInStages() const { return false; }
     // Asked by a holder about to hand a load over to this element: asks the memory for what an
     // arrival reads and writes of it (its floor and connections; kinds add their own).
     virtual void PrefetchArrival() const
@@ -1256,14 +1261,17 @@ private:
 
 public:
     float m_fPositionZ = 0.0f, m_fPositionY = 0.0f;            // m; Z is height
-    float m_fLength = 1.0f, m_fWidth = 1.0f, m_fHeight = 1.0f; // m
+    // An element's own step reads its speed and power with its class and length: a kind whose
+    // step reads nothing else of the base costs the walk this one line of it.
+    float m_fLength = 1.0f; // m
+    float m_fSpeed = 0.0f;  // m/s
+    int m_bPower = 1;
     // What the step reads of every holder in every sub-step, and of a load handed over, fills
-    // the second line.
+    // the second line, with the sizes across that no sub-step reads.
     CGLElement* m_pNextDevice = nullptr;
     CElementList m_WorkList;
     CElementList m_WorkList2;
-    int m_bPower = 1;
-    float m_fSpeed = 0.0f; // m/s
+    float m_fWidth = 1.0f, m_fHeight = 1.0f; // m
     int m_nExtra1 = 0;
     int m_nExtra2 = 0;
     float m_fRotationX = 0.0f, m_fRotationZ = 0.0f, m_fRotationY = 0.0f; // degrees

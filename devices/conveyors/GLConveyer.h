@@ -94,6 +94,7 @@ public:
     // ---- Simulation: no GL ----
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void PrefetchStep(int nStage) override;
+    bool StepsFetchedInStages() const override { return true; }
     bool StepsQuietly() const override;
     bool TakesLoadsQuietly() const override;
     void EndRest() override

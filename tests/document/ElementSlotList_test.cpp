@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -70,5 +71,69 @@ TEST(CElementSlotList, MembershipOrderAndPositionsFollowEveryChange)
         EXPECT_TRUE(list.IsEmpty());
         EXPECT_EQ(list.First(), nullptr);
         EXPECT_FALSE(list.Contains(elements.front().get()));
+    }
+}
+
+// What the walks keep by slot beside the elements (the wake serial of a resting element, whether
+// the element is fetched in stages) stays with its element through random appends, inserts and
+// removals, also under a walk guard, which leave holes, and the squeezing of the holes after.
+TEST(CElementSlotList, SlotStatesFollowTheirElements)
+{
+    std::vector<std::unique_ptr<CGLElement>> elements(400);
+    for (auto& p : elements)
+        p = std::make_unique<CGLElement>();
+    // Element n of the pool is fetched in stages where n % 3 == 0 and rests in sub-step 0 where
+    // n % 5 != 0.
+    std::map<const CGLElement*, std::size_t> number;
+    for (std::size_t n = 0; n < elements.size(); ++n)
+        number[elements[n].get()] = n;
+    CElementSlotList list;
+    std::uint32_t nState = 777;
+    auto next = [&nState](std::uint32_t nRange)
+    {
+        nState = nState * 1664525u + 1013904223u;
+        return (nState >> 8) % nRange;
+    };
+    for (int nOp = 0; nOp < 20000; ++nOp)
+    {
+        CGLElement* p = elements[next(static_cast<std::uint32_t>(elements.size()))].get();
+        const std::size_t n = number[p];
+        const bool bListed = list.Contains(p);
+        const std::uint32_t nKind = next(10);
+        if (nKind < 6 && !bListed)
+        {
+            if (nKind < 5)
+                EXPECT_TRUE(list.Append(p));
+            else
+                list.Insert(next(static_cast<std::uint32_t>(list.SlotCount() + 1)), p);
+            const std::size_t nSlot = list.SlotOf(p);
+            // A slot joins awake and fetched by its first line only.
+            ASSERT_FALSE(list.Rests(nSlot, 0));
+            ASSERT_FALSE(list.FetchesInStages(nSlot));
+            list.SetFetchesInStages(nSlot, n % 3 == 0);
+            list.SetWakeAt(nSlot, static_cast<std::uint32_t>(n % 5));
+        }
+        else if (nKind < 6)
+            EXPECT_FALSE(list.Append(p));
+        else
+        {
+            const auto pGuard =
+                nKind == 9 ? std::make_unique<CElementSlotList::CWalkGuard>(list) : nullptr;
+            EXPECT_EQ(list.Remove(p), bListed);
+        }
+        if (nOp % 89 == 0)
+            for (std::size_t i = 0; i < list.SlotCount(); ++i)
+            {
+                const CGLElement* pIn = list.Slot(i);
+                if (pIn == nullptr)
+                {
+                    ASSERT_FALSE(list.FetchesInStages(i)); // a hole asks for nothing
+                    ASSERT_FALSE(list.Rests(i, 0));
+                    continue;
+                }
+                SCOPED_TRACE(number[pIn]);
+                ASSERT_EQ(list.FetchesInStages(i), number[pIn] % 3 == 0);
+                ASSERT_EQ(list.Rests(i, 0), number[pIn] % 5 != 0);
+            }
     }
 }

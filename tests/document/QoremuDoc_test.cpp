@@ -403,6 +403,84 @@ TEST(CQoremuDoc, RemovalQueueTakesEachElementOnceAndDrainsAfterTheSubSteps)
     EXPECT_TRUE(doc.GetRemovalQueue().empty());
 }
 
+namespace
+{
+// A stepped element that notes its steps, in the order of a shared log, and the stages of it
+// fetched ahead; whether it asks for stages is set when it is made.
+class CStageLog : public CGLElement
+{
+public:
+    CStageLog(bool bStaged, std::vector<const CGLElement*>& steps) : m_bStaged(bStaged), m_Steps(steps)
+    {
+    }
+    bool TakesSteps() override { return true; }
+    bool StepsFetchedInStages() const override { return m_bStaged; }
+    void PrefetchStep(int nStage) override { ++m_anStages[nStage == 0 ? 0 : 1]; }
+    int TransferStep(float /*fDt*/, int /*nFlag*/, CGLElement* /*pOrigin*/) override
+    {
+        m_Steps.push_back(this);
+        return 1;
+    }
+    const bool m_bStaged;
+    int m_anStages[2] = {0, 0};
+    std::vector<const CGLElement*>& m_Steps;
+};
+} // namespace
+
+// In a model large enough for the walk to fetch ahead, every element steps once in each sub-step
+// in list order, and the stages are asked of each element of a kind that asks for them (from the
+// ninth slot on, which the walk reaches eight ahead) once in each sub-step, and never of the
+// others: also after removals, whose holes the list squeezes out, moved the elements' slots.
+TEST(CQoremuDoc, WalkAsksTheStagesOfTheKindsThatAskForThem)
+{
+    CScopedTestClock clock;
+    CQoremuDoc doc;
+    doc.SetFixedStepMode(true);
+    doc.SetFixedStep(0.3); // 3 sub-steps
+    doc.SetMaxSubStep(0.1);
+    std::vector<const CGLElement*> steps;
+    std::vector<CStageLog*> elements;
+    for (int i = 0; i < 1200; ++i)
+    {
+        auto* p = new CStageLog(i % 3 == 1, steps);
+        p->m_nId = i + 1;
+        doc.AddElement(p, true);
+        elements.push_back(p);
+    }
+    doc.StartSimulation();
+    for (const bool bAfterRemovals : {false, true})
+    {
+        SCOPED_TRACE(bAfterRemovals);
+        if (bAfterRemovals)
+        {
+            // Two in every three of the first 902 go: with the last the holes outnumber the
+            // elements, and the list squeezes them all out.
+            std::vector<CStageLog*> kept;
+            for (std::size_t i = 0; i < elements.size(); ++i)
+                if (i % 3 != 0 && i < 902)
+                    doc.RemoveElement(elements[i], 1);
+                else
+                    kept.push_back(elements[i]);
+            elements = kept;
+        }
+        for (CStageLog* p : elements)
+            p->m_anStages[0] = p->m_anStages[1] = 0;
+        steps.clear();
+        doc.SimulationStep();
+        std::vector<const CGLElement*> expected;
+        for (int nSub = 0; nSub < 3; ++nSub)
+            expected.insert(expected.end(), elements.begin(), elements.end());
+        ASSERT_EQ(steps, expected);
+        for (std::size_t i = 0; i < elements.size(); ++i)
+        {
+            const CStageLog& e = *elements[i];
+            SCOPED_TRACE(e.m_nId);
+            EXPECT_EQ(e.m_anStages[0], e.m_bStaged && i >= 8 ? 3 : 0);
+            EXPECT_EQ(e.m_anStages[1], e.m_bStaged && i >= 4 ? 3 : 0);
+        }
+    }
+}
+
 TEST(CQoremuDoc, RemoveElementOutsideTheModelIsHarmless)
 {
     CQoremuDoc doc;
