@@ -12,10 +12,11 @@
 // four ahead what the step fields hold (two ahead left too little time for a memory fetch). Only
 // the kinds whose slots ask for it (CElementSlotList::FetchesInStages) have their second line (next
 // element and work list) fetched with the first and the later stages asked, each a call of the
-// element's (stage(p, n) makes it): the others' steps read no more of the base, and fetching it
-// would double the lines a large model's walk keeps coming back to. Made in the step walk itself
-// (a call of this per element cost about as much as its stages). An element resting in the
-// sub-step nSubStep is not fetched. Only prefetches: no result depends on it.
+// element's (stage(p, n) makes it); of the others, whose steps read no more of the base, the line
+// where their own fields begin (KIND_FIELDS_LINE) is fetched with the first: fetching lines that
+// their steps do not read would double what a large model's walk keeps coming back to. Made in
+// the step walk itself (a call of this per element cost about as much as its stages). An element
+// resting in the sub-step nSubStep is not fetched. Only prefetches: no result depends on it.
 template <class FStage>
 [[gnu::always_inline]] inline void PrefetchStepsAhead(const CElementSlotList& list, std::size_t i,
                                                       std::uint32_t nSubStep, FStage&& stage)
@@ -28,6 +29,8 @@ template <class FStage>
             qmem::Prefetch(p);
             if (list.FetchesInStages(i + 3 * SPACING))
                 qmem::Prefetch(reinterpret_cast<const char*>(p) + 64);
+            else
+                qmem::Prefetch(reinterpret_cast<const char*>(p) + KIND_FIELDS_LINE);
         }
     if (i + 2 * SPACING < nSlots && list.FetchesInStages(i + 2 * SPACING) &&
         !list.Rests(i + 2 * SPACING, nSubStep))

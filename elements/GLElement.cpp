@@ -34,6 +34,16 @@ void RegisterElementClasses(CRuntimeRegistry& reg)
     InstallElementAccess();
 }
 
+namespace
+{
+struct SFirstKindField : CGLElement
+{
+    void* p;
+};
+static_assert(sizeof(SFirstKindField) == sizeof(CGLElement),
+              "a kind's first pointer-sized field shares the base's last line");
+} // namespace
+
 CGLElement::CGLElement()
 {
     CBASEWork::OnElementMade(this);

@@ -1386,6 +1386,7 @@ private:
     double* m_pSavedMatrix = nullptr;
     CLocalMatrixCalculator* m_pLocalMatrix = nullptr; // owned, not saved
     int m_nSlotState = 0;                             // not saved
+    int m_nConnectionIndex = 0; // set by the views' linking before a link operation
     // The last position received from outside (LogPositionReceived), not saved.
     double m_dReceivedX = 0.0, m_dReceivedZ = 0.0, m_dReceivedY = 0.0;
     mutable int m_bDisplayListDirty = 0;     // drawing cache: the display list is built again
@@ -1396,8 +1397,13 @@ private:
     int m_nHighlight = 0;
     mutable int m_nFrameHighlight = -1; // drawing cache: the highlight of the frame being drawn
     int m_nSpareWord = 0;
-    int m_nConnectionIndex = 0; // set by the views' linking before a link operation
+    // The base's last line ends in eight free bytes, where a kind's first own fields begin: the
+    // step walk fetches that line (KIND_FIELDS_LINE) ahead of a kind that fetches nothing itself.
 };
+
+// Where in an element the line lies that the base's last fields share with the kind's first: a
+// kind's step reads mostly the fields it declares first.
+constexpr std::size_t KIND_FIELDS_LINE = sizeof(CGLElement) - 64;
 
 void RegisterElementClasses(CRuntimeRegistry& reg);
 // Lets the kernel reach element names and documents (called by RegisterElementClasses).
