@@ -1097,7 +1097,8 @@ public:
     // Whether the document fetches ahead of the element's sub-step its second line too and asks
     // its PrefetchStep stages: a kind whose step reads its next element or work lists, or that
     // fetches its own step fields, says so. The others' steps read only the first line of the
-    // base, which is all a large model's walk fetches of them. Asked when it joins the step list.
+    // base: a large model's walk fetches of them that line and the one their own fields begin in
+    // (KIND_FIELDS_LINE). Asked when the element joins the step list.
     virtual bool StepsFetchedInStages() const { return false; }
     // Asked by a holder about to hand a load over to this element: asks the memory for what an
     // arrival reads and writes of it (its floor and connections; kinds add their own).
@@ -1260,9 +1261,10 @@ private:
     float m_fPositionX = 0.0f; // m
 
 public:
-    float m_fPositionZ = 0.0f, m_fPositionY = 0.0f;            // m; Z is height
-    // An element's own step reads its speed and power with its class and length: a kind whose
-    // step reads nothing else of the base costs the walk this one line of it.
+    float m_fPositionZ = 0.0f, m_fPositionY = 0.0f; // m; Z is height
+    // An element's own step reads its speed and power with its class and length: of a kind whose
+    // step reads nothing else of the base, the walk fetches only this line and the one its own
+    // fields begin in (KIND_FIELDS_LINE).
     float m_fLength = 1.0f; // m
     float m_fSpeed = 0.0f;  // m/s
     int m_bPower = 1;

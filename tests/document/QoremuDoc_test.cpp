@@ -410,7 +410,8 @@ namespace
 class CStageLog : public CGLElement
 {
 public:
-    CStageLog(bool bStaged, std::vector<const CGLElement*>& steps) : m_bStaged(bStaged), m_Steps(steps)
+    CStageLog(bool bStaged, std::vector<const CGLElement*>& steps)
+        : m_bStaged(bStaged), m_Steps(steps)
     {
     }
     bool TakesSteps() override { return true; }
