@@ -108,10 +108,10 @@ public:
             ++i;
         return i;
     }
-    // Whether the walks fetch ahead, besides the first line of the slot's element, its second
-    // line and its kind's stages (CGLElement::StepsFetchedInStages): kept by slot beside the wake
-    // serials, so that the walk decides it without reading the element. A slot asks for none
-    // until it is set.
+    // Whether the walks fetch ahead, with the first line of the slot's element, its second line
+    // and its kind's stages (CGLElement::StepsFetchedInStages) rather than the line its kind's own
+    // fields begin in: kept by slot beside the wake serials, so that the walk decides it without
+    // reading the element. A slot asks for no stages until it is set.
     bool FetchesInStages(std::size_t i) const { return i < m_aStaged.size() && m_aStaged[i] != 0; }
     void SetFetchesInStages(std::size_t i, bool bStaged);
 

@@ -1090,9 +1090,10 @@ public:
     CElementList& GetChildList() { return m_ChildList; }
 
     // Asked by the document a few elements ahead of this one's sub-step, after it fetched the
-    // element's first two lines: stage 0 asks the memory for the element's own step fields and
-    // what the first two lines point at, stage 1 for what the step fields hold. Only prefetches,
-    // so the step's results never depend on it; most kinds need none.
+    // element's first two lines, where the kind asks for stages (StepsFetchedInStages): stage 0
+    // asks the memory for the element's own step fields and what the first two lines point at,
+    // stage 1 for what the step fields hold. Only prefetches, so the step's results never depend
+    // on it; most kinds need none.
     virtual void PrefetchStep(int /*nStage*/) {}
     // Whether the document fetches ahead of the element's sub-step its second line too and asks
     // its PrefetchStep stages: a kind whose step reads its next element or work lists, or that
