@@ -1096,10 +1096,11 @@ public:
     // on it; most kinds need none.
     virtual void PrefetchStep(int /*nStage*/) {}
     // Whether the document fetches ahead of the element's sub-step its second line too and asks
-    // its PrefetchStep stages: a kind whose step reads its next element or work lists, or that
-    // fetches its own step fields, says so. The others' steps read only the first line of the
-    // base: a large model's walk fetches of them that line and the one their own fields begin in
-    // (KIND_FIELDS_LINE). Asked when the element joins the step list.
+    // its PrefetchStep stages: a kind that a large model holds by the thousand, whose step reads
+    // its next element and work lists and that fetches its own step fields, says so. Of the
+    // others a large model's walk fetches the first line of the base, all that the base's step
+    // reads, and the one their own fields begin in (KIND_FIELDS_LINE); what else their steps
+    // read comes when it is read. Asked when the element joins the step list.
     virtual bool StepsFetchedInStages() const { return false; }
     // Asked by a holder about to hand a load over to this element: asks the memory for what an
     // arrival reads and writes of it (its floor and connections; kinds add their own).
