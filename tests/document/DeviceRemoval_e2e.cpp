@@ -26,20 +26,6 @@
 
 namespace
 {
-std::vector<std::string> RemovalSeedModels()
-{
-    std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(TestDataDir() + "/fuzz/model"))
-    {
-        const std::string strName = entry.path().filename().string();
-        if (strName.size() > 4 && strName.compare(strName.size() - 4, 4, ".emu") == 0 &&
-            strName.rfind("Class_", 0) != 0 && std::isupper(static_cast<unsigned char>(strName[0])))
-            files.push_back(strName);
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 bool IsLoad(const CGLElement* p)
 {
     return IsKindOfClassName(p, "CBASEWork") || IsKindOfClassName(p, "CTobrelPallet");
@@ -183,7 +169,7 @@ TEST_P(DeviceRemovalSweep, EveryDeviceDeletedInTurnIsForgottenByTheModel)
     SweepDeviceRemovals(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(SeedModels, DeviceRemovalSweep, ::testing::ValuesIn(RemovalSeedModels()),
+INSTANTIATE_TEST_SUITE_P(SeedModels, DeviceRemovalSweep, ::testing::ValuesIn(SeedModelFiles()),
                          [](const ::testing::TestParamInfo<std::string>& info)
                          {
                              std::string strName = info.param.substr(0, info.param.size() - 4);

@@ -31,21 +31,6 @@ std::string LifetimeSeedPath(const std::string& strFile)
     return TestDataDir() + "/fuzz/model/" + strFile;
 }
 
-// The seed models that stand for whole installations (not the one-class ones).
-std::vector<std::string> LifetimeSeedModels()
-{
-    std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(TestDataDir() + "/fuzz/model"))
-    {
-        const std::string strName = entry.path().filename().string();
-        if (strName.size() > 4 && strName.compare(strName.size() - 4, 4, ".emu") == 0 &&
-            strName.rfind("Class_", 0) != 0 && std::isupper(static_cast<unsigned char>(strName[0])))
-            files.push_back(strName);
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 std::unique_ptr<CQoremuDoc> OpenLifetimeModel(const std::string& strFile)
 {
     auto pDoc = std::make_unique<CQoremuDoc>();
@@ -394,8 +379,7 @@ TEST_P(ElementLifetimeSweep, EveryClassDeletedUndoneRedoneOrRunningLeavesNothing
     SweepLifetimeModel(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(SeedModels, ElementLifetimeSweep,
-                         ::testing::ValuesIn(LifetimeSeedModels()),
+INSTANTIATE_TEST_SUITE_P(SeedModels, ElementLifetimeSweep, ::testing::ValuesIn(SeedModelFiles()),
                          [](const ::testing::TestParamInfo<std::string>& info)
                          {
                              std::string strName = info.param.substr(0, info.param.size() - 4);

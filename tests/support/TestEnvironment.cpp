@@ -1,8 +1,11 @@
 #include "tests/support/TestEnvironment.h"
 
+#include <algorithm>
+#include <cctype>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 bool IsCiRun()
 {
@@ -14,6 +17,20 @@ const std::string& TestDataDir()
 {
     static const std::string str = QOREMU_TEST_DATA;
     return str;
+}
+
+std::vector<std::string> SeedModelFiles()
+{
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(TestDataDir() + "/fuzz/model"))
+    {
+        const std::string strName = entry.path().filename().string();
+        if (strName.size() > 4 && strName.compare(strName.size() - 4, 4, ".emu") == 0 &&
+            strName.rfind("Class_", 0) != 0 && std::isupper(static_cast<unsigned char>(strName[0])))
+            files.push_back(strName);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 CDecimalCommaLocale::CDecimalCommaLocale()

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 // Whether the tests run under CI (CI=true), where scripts/test provides what the tests need from
 // the machine: an X display, the test locales.
@@ -9,6 +10,10 @@ bool IsCiRun();
 
 // The folder of the tests' data files (tests/data in the source tree).
 const std::string& TestDataDir();
+
+// The seed models of the fuzz corpus that stand for device families and installations (a name
+// with a capital first, not the one-class "Class_" ones), sorted by name.
+std::vector<std::string> SeedModelFiles();
 
 // Ends a test that lacks something the machine should provide: a failure under CI, elsewhere a
 // skip that ctest reports with the reason.

@@ -337,21 +337,6 @@ std::string SeedModelPath(const std::string& strFile)
     return TestDataDir() + "/fuzz/model/" + strFile;
 }
 
-// The seed models of the device families (not the one-class ones, nor the damaged ones).
-std::vector<std::string> FamilySeedModels()
-{
-    std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(TestDataDir() + "/fuzz/model"))
-    {
-        const std::string strName = entry.path().filename().string();
-        if (strName.size() > 4 && strName.compare(strName.size() - 4, 4, ".emu") == 0 &&
-            strName.rfind("Class_", 0) != 0 && std::isupper(static_cast<unsigned char>(strName[0])))
-            files.push_back(strName);
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 // The room a drawn conveyor asks of the device after it (PeekFreeRoom) against the step's
 // question without a load, asked at the same moment: every element asked by each conveyor that
 // leads to it, or by a conveyor of its own when none does. The drawn room is asked first: the
@@ -459,7 +444,7 @@ TEST(DrawingOnlyReads, EveryElementOfTheFamilyModelsRunningIsDrawnWithoutChangin
     CScopedMessageRecorder messages;
     const auto t0 = std::chrono::steady_clock::now();
     std::set<std::string> faults, drawn, rooms;
-    for (const std::string& strFile : FamilySeedModels())
+    for (const std::string& strFile : SeedModelFiles())
     {
         SCOPED_TRACE(strFile);
         CScopedTestClock clock;
