@@ -48,7 +48,7 @@ public:
     bool HearsOfEveryDeletion() const override { return true; }
     int AddBox(CGLElement* /*pLoad*/) override { return 1; } // keeps nothing
     float GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/) override { return 0.0f; }
-    float PeekFreeRoom(const CGLElement*) const override { return 0.0f; }
+    float PeekFreeRoom(const CGLElement*) const override { return 0.0f; } // as GetFreeRoom
     void MoveBy(float dx, float dz, float dy) override;
     float GetWorldPositionX(int nIndex = 0) override;
     float GetWorldPositionZ(int nIndex = 0) override;

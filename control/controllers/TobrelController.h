@@ -49,7 +49,7 @@ public:
     void Draw(CQoremuView* pView) const override;
     CGLElement* Create() override; // controllers are not duplicated
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
-    float PeekFreeRoom(const CGLElement*) const override { return 0.0f; }
+    float PeekFreeRoom(const CGLElement*) const override { return 0.0f; } // takes no loads
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     bool TakesSteps() override { return true; }
 

@@ -80,7 +80,7 @@ public:
     int ResetForRun() override;
     int AddBox(CGLElement*) override { return 0; }
     float GetFreeRoom(CGLElement*, CGLElement*) override { return 0.0f; }
-    float PeekFreeRoom(const CGLElement*) const override { return 0.0f; }
+    float PeekFreeRoom(const CGLElement*) const override { return 0.0f; } // loads come by job
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     bool TakesSteps() override { return true; }
     void OnElementDeleted(CGLElement* pGone) override;
