@@ -16,9 +16,11 @@
 #include "platform/Archive.h"
 #include "tests/devices/conveyors/CurveTestKit.h"
 #include "tests/support/NameLists.h"
+#include "tests/support/RecordBytes.h"
 #include "tests/support/TestDocServices.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -429,6 +431,181 @@ TEST_F(LinearTrackSystemTest, RecordRoundTripsWithItsStockAndRefusesANewerVersio
     newer[base.GetBuffer().size()] = 17;
     CGLLinearTrackSystem bad;
     EXPECT_THROW(LoadRecord(bad, newer), CArchiveException);
+}
+
+namespace
+{
+// A system record of version v written field by field as that version stored it, every plain
+// field with a value of its own (numbered from 101), so a field read from another's place or
+// under another version shows in what the system keeps. The rack is 2 banks of 5 spans of 4
+// cells on 6 levels; every reference is none and every list empty.
+std::vector<std::uint8_t> NumberedSystemRecord(int v)
+{
+    CGLLinearTrackSystem system;
+    CArchive ar;
+    system.CGLElement::Serialize(ar);
+    int nNext = 101;
+    auto i32 = [&](int nCount = 1)
+    {
+        for (int k = 0; k < nCount; ++k)
+            ar << static_cast<std::int32_t>(nNext++);
+    };
+    auto f32 = [&](int nCount = 1)
+    {
+        for (int k = 0; k < nCount; ++k)
+            ar << static_cast<float>(nNext++) * 0.125f;
+    };
+    auto val = [&ar](std::int32_t n) { ar << n; };
+    auto none = [&ar](int n)
+    {
+        for (int k = 0; k < n; ++k)
+            ar.WriteObject(static_cast<CObject*>(nullptr));
+    };
+    const CElementList noLoads;
+    const std::vector<CMessage*> noMessages;
+    const int nEntries = v < 8 ? 20 : 60;
+    val(v);
+    none(3 * nEntries); // two old section tables and the tracks, level by level
+    f32(6);
+    if (v < 7)
+        f32(3); // colour 1
+    f32(19);
+    for (int n : {5, 4, 6}) // spans, cells of a span, levels
+        val(n);
+    i32(); // bay count
+    val(2);
+    for (int k = 0; k < 2; ++k)
+        ar.WriteObjectList(noLoads); // shipping lists
+    for (int k = 0; k < 2; ++k)
+        ar.WriteObjectList(noMessages); // reports, updates
+    if (v >= 3)
+    {
+        i32(4);             // point modes
+        none(5 * nEntries); // point sections, serving tracks
+    }
+    if (v >= 4)
+        i32(3 * 4); // bank, span, far end of each point
+    if (v >= 5)
+        i32();
+    if (v >= 6)
+        ar.WriteObjectList(noMessages); // shipping work
+    if (v >= 9)
+        i32(4); // point cell counts
+    if (v >= 10)
+    {
+        ar << std::string("AREA_9");
+        i32();
+    }
+    if (v >= 11)
+        i32();
+    if (v >= 12)
+        i32(2);
+    if (v >= 13)
+        i32();
+    if (v >= 14)
+    {
+        i32();
+        for (int k = 0; k < 4; ++k)
+            ar.WriteObjectList(noLoads); // point queues
+    }
+    if (v >= 15)
+        i32();
+    if (v >= 16)
+        ar.WriteObjectList(noLoads); // the rack's loads
+    return ar.GetBuffer();
+}
+
+// Each property of the class list as "name unit-kind TYPE value".
+std::vector<std::string> PropertyLines(CGLElement& element)
+{
+    std::vector<std::string> lines;
+    for (CGLElementParamProperty* p : GetClassProperties(&element))
+    {
+        CMessageParam param;
+        p->GetValueToParam(&element, p->GetName(), param);
+        lines.push_back(p->GetName() + " " + std::to_string(p->GetUnitKind()) + " " +
+                        param.GetType() + " " + param.GetString());
+    }
+    return lines;
+}
+} // namespace
+
+TEST(LinearTrackSystemRecord, EveryVersionOfTheRecordReadsAsItAlwaysDid)
+{
+    // By version, from 1, four to a line.
+    const std::uint64_t aDigests[] = {
+        16656581718575264418ull, 16656581718575264418ull, 12966836016713040199ull,
+        1479541961044079959ull,  8076604048140970626ull,  8076604048140970626ull,
+        11371238878388831349ull, 11371238878388831349ull, 11638396498207546741ull,
+        7669986892155294275ull,  13378988049417048142ull, 7239456410678671831ull,
+        17585497489343653947ull, 10046902969887375722ull, 13081798672196618585ull,
+        13081798672196618585ull,
+    };
+    static_assert(std::size(aDigests) == 16);
+    for (int v = 1; v <= 16; ++v)
+    {
+        SCOPED_TRACE(v);
+        const std::vector<std::uint8_t> bytes = NumberedSystemRecord(v);
+        CGLLinearTrackSystem system;
+        EXPECT_EQ(LoadRecord(system, bytes), 0u);
+        const std::vector<std::uint8_t> again = StoreRecord(system);
+        if (v == 16)
+        {
+            EXPECT_EQ(again, bytes);
+        }
+        EXPECT_EQ(RecordDigest(again), aDigests[v - 1]);
+    }
+}
+
+TEST(LinearTrackSystemRecord, EachPropertyReadsTheFieldItsRecordFilled)
+{
+    CGLLinearTrackSystem system;
+    ASSERT_EQ(LoadRecord(system, NumberedSystemRecord(16)), 0u);
+    // The element's own fields keep the values its record gave them; the unit kinds are those
+    // of the display units (2 a length, 1 a speed, 3 a time).
+    const char* const aLines[] = {
+        "PositionX 2 FLOAT 0.000000",
+        "PositionY 2 FLOAT 0.000000",
+        "PositionZ 2 FLOAT 0.000000",
+        "RotationX 0 FLOAT 0.000000",
+        "RotationY 0 FLOAT 0.000000",
+        "RotationZ 0 FLOAT 0.000000",
+        "Length 2 FLOAT 13.125000",
+        "Height 2 FLOAT 13.000000",
+        "Width 2 FLOAT 13.250000",
+        "Power 0 BOOL TRUE",
+        "Lock 0 BOOL FALSE",
+        "Visible 0 BOOL TRUE",
+        "Color1R 0 FLOAT 0.200000",
+        "Color1G 0 FLOAT 0.400000",
+        "Color1B 0 FLOAT 0.800000",
+        "Layer 0 INTEGER 1",
+        "RackSeparation 2 FLOAT 13.375000",
+        "BarDiameter 2 FLOAT 13.625000",
+        "Rack1stLevelHeight 2 FLOAT 13.500000",
+        "Speed 1 FLOAT 12.625000",
+        "AutoMode 0 BOOL TRUE",
+        "DoryLength 2 FLOAT 13.750000",
+        "DoryHeight 2 FLOAT 13.875000",
+        "DoryWidth 2 FLOAT 14.000000",
+        "DoryPlatformLength 2 FLOAT 14.125000",
+        "RailLength 2 FLOAT 14.250000",
+        "RailBarHeight 2 FLOAT 14.500000",
+        "RailBarWidth 2 FLOAT 14.625000",
+        "RailWidth 2 FLOAT 14.375000",
+        "RailPosition 2 FLOAT 14.750000",
+        "RailLevelPosition 2 FLOAT 14.875000",
+        "DoryTakeTime 3 FLOAT 15.250000",
+        "DoryPutTime 3 FLOAT 15.375000",
+        "SpanCount 0 INTEGER 5",
+        "SpanCellCount 0 INTEGER 4",
+        "LevelCount 0 INTEGER 6",
+        "ShippingStartTime 3 FLOAT 15.000000",
+        "ShippingInterval 3 FLOAT 15.125000",
+        "PalletsVisible 0 BOOL TRUE",
+        "JobArea 0 STRING AREA_9",
+    };
+    EXPECT_EQ(JoinLines(PropertyLines(system)), JoinLines(aLines));
 }
 
 namespace
