@@ -542,6 +542,27 @@ TEST(LinearTrackSystemRecord, EveryVersionOfTheRecordReadsAsItAlwaysDid)
         13081798672196618585ull,
     };
     static_assert(std::size(aDigests) == 16);
+    // The fields of the record a property does not show, by the numbers the current version's
+    // record gave them: a field read into its neighbour's place is written back there as well,
+    // which the fingerprints alone would not tell.
+    {
+        CGLLinearTrackSystem system;
+        ASSERT_EQ(LoadRecord(system, NumberedSystemRecord(16)), 0u);
+        EXPECT_FLOAT_EQ(system.GetShippingTimer(), 124 * 0.125f);
+        EXPECT_EQ(system.GetBayCount(), 126);
+        EXPECT_EQ(system.GetBankCount(), 2);
+        EXPECT_EQ(system.Point(0).nMode, 127);
+        EXPECT_EQ(system.Point(3).nMode, 130);
+        EXPECT_EQ(std::tuple(system.Point(0).nBank, system.Point(0).nSpan, system.Point(0).bFarEnd),
+                  std::tuple(131, 132, 133));
+        EXPECT_EQ(system.Point(0).nCellCount, 144);
+        EXPECT_EQ(system.GetAutoMode(), 143);
+        EXPECT_EQ(system.GetFirstBank(), 148);
+        EXPECT_EQ(system.GetLocationFlags(), 151);
+        EXPECT_EQ(system.GetStoreStrategy(), 152);
+        EXPECT_EQ(system.GetShipInOrder(), 153);
+        EXPECT_EQ(system.GetPalletDrawMode(), 154);
+    }
     for (int v = 1; v <= 16; ++v)
     {
         SCOPED_TRACE(v);
