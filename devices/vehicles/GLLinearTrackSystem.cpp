@@ -66,107 +66,193 @@ void SerializeElements(CArchive& ar, CElementList& list)
 }
 } // namespace
 
-// The system's fields, each listed once: its property (in the property table's order), its type
-// default and the key's place in the section, the record version it came with, and the name a
-// peer's GetValue and SetValue use. The first colour is the element's own field (its keys sit
-// among these in the section); the power and the colour are in the element's record.
-namespace LinearTrackSystemFields
+namespace
 {
-using S = CGLLinearTrackSystem;
-using E = CGLElement;
-constexpr SFieldRow<S> kRows[] = {
-    // kind      property, type default, its place, record version [, message name, access]
-    {FIELD_LENGTH, {"Length", "RackCellLength", 2, LTS_V1}, &S::GetCellLength, &S::SetCellLength},
-    {FIELD_LENGTH, {"Height", "RackCellHeight", 3, LTS_V1}, &S::GetCellHeight, &S::SetCellHeight},
-    {FIELD_LENGTH, {"Width", "RackCellWidth", 4, LTS_V1}, &S::GetCellWidth, &S::SetCellWidth},
-    {FIELD_LENGTH,
-     {"RackSeparation", "RackSeperation", 5, LTS_V1},
-     &S::GetRackSeparation,
-     &S::SetRackSeparation},
-    {FIELD_LENGTH,
-     {"BarDiameter", "RackBarDiameter", 6, LTS_V1},
-     &S::GetBarDiameter,
-     &S::SetBarDiameter},
-    {FIELD_LENGTH,
-     {"Rack1stLevelHeight", "Rack1stLevelHeight", 7, LTS_V1},
-     &S::GetFirstLevelHeight,
-     &S::SetFirstLevelHeight},
-    {FIELD_SPEED, {"Speed", "LinearTrackSpeed", 0, LTS_V1}, &S::GetTrackSpeed, &S::SetTrackSpeed},
-    {FIELD_BOOL, {"AutoMode", "AutoMode", 1, LTS_V5_AUTO}, &S::GetAutoMode, &S::SetAutoMode},
-    {FIELD_LENGTH, {"DoryLength", "DoryLength", 8, LTS_V1}, &S::GetDoryLength, &S::SetDoryLength},
-    {FIELD_LENGTH, {"DoryHeight", "DoryHeight", 9, LTS_V1}, &S::GetDoryHeight, &S::SetDoryHeight},
-    {FIELD_LENGTH, {"DoryWidth", "DoryWidth", 10, LTS_V1}, &S::GetDoryWidth, &S::SetDoryWidth},
-    {FIELD_LENGTH,
-     {"DoryPlatformLength", "DoryPlatformLength", 11, LTS_V1},
-     &S::GetDoryPlatformLength,
-     &S::SetDoryPlatformLength},
-    {FIELD_LENGTH, {"RailLength", "RailLength", 12, LTS_V1}, &S::GetRailLength, &S::SetRailLength},
-    {FIELD_LENGTH,
-     {"RailBarHeight", "RailBarHeight", 15, LTS_V1},
-     &S::GetRailBarHeight,
-     &S::SetRailBarHeight},
-    {FIELD_LENGTH,
-     {"RailBarWidth", "RailBarWidth", 16, LTS_V1},
-     &S::GetRailBarWidth,
-     &S::SetRailBarWidth},
-    {FIELD_LENGTH, {"RailWidth", "RailWidth", 17, LTS_V1}, &S::GetRailWidth, &S::SetRailWidth},
-    {FIELD_LENGTH,
-     {"RailPosition", "RailPosition", 13, LTS_V1},
-     &S::GetRailPosition,
-     &S::SetRailPosition},
-    {FIELD_LENGTH,
-     {"RailLevelPosition", "RailLevelPosition", 14, LTS_V1},
-     &S::GetRailLevelPosition,
-     &S::SetRailLevelPosition},
-    {FIELD_TIME,
-     {"DoryTakeTime", nullptr, FIELD_NO_PROFILE, LTS_V1},
-     &S::GetDoryTakeTime,
-     &S::SetDoryTakeTime},
-    {FIELD_TIME,
-     {"DoryPutTime", nullptr, FIELD_NO_PROFILE, LTS_V1},
-     &S::GetDoryPutTime,
-     &S::SetDoryPutTime},
-    {FIELD_INT, {"SpanCount", "SpanCount", 18, LTS_V1}, &S::GetSpanCount, &S::SetSpanCount},
-    {FIELD_INT,
-     {"SpanCellCount", "SpanCellCount", 19, LTS_V1},
-     &S::GetSpanCellCount,
-     &S::SetSpanCellCount},
-    {FIELD_INT,
-     {"LevelCount", "LevelCount", 20, LTS_V1, "LevelCount", FIELD_MSG_GET},
-     &S::GetLevelCount,
-     &S::SetLevelCount},
-    {FIELD_TIME,
-     {"ShippingStartTime", nullptr, FIELD_NO_PROFILE, LTS_V1},
-     &S::GetShippingStartTime,
-     &S::SetShippingStartTime},
-    {FIELD_TIME,
-     {"ShippingInterval", nullptr, FIELD_NO_PROFILE, LTS_V1},
-     &S::GetShippingInterval,
-     &S::SetShippingInterval},
-    // Not in the record: a loaded system keeps the value it was made with.
-    {FIELD_BOOL,
-     {"PalletsVisible", "PalletVisible", 22, FIELD_NOT_RECORDED},
-     &S::GetPalletsVisible,
-     &S::SetPalletsVisible},
-    {FIELD_TEXT,
-     {"JobArea", nullptr, FIELD_NO_PROFILE, LTS_V10_AREA},
-     &S::GetJobArea,
-     &S::SetJobArea},
-    {FIELD_COLOR1, {nullptr, "Color1", 21}},
-    // Asked by peers only. The bay count follows the span counts; the rack has two banks.
-    {FIELD_INT,
-     {nullptr, nullptr, FIELD_NO_PROFILE, LTS_V1, "BankCount", FIELD_MSG_GET},
-     &S::GetBankCount},
-    {FIELD_INT,
-     {nullptr, nullptr, FIELD_NO_PROFILE, LTS_V1, "BayCount", FIELD_MSG_GET},
-     &S::GetBayCount},
-    {FIELD_BOOL,
-     {nullptr, nullptr, FIELD_NO_PROFILE, FIELD_NOT_RECORDED, "Power", FIELD_MSG_GET_SET},
-     &E::GetPower,
-     &E::SetPowerValue},
+// The runs of the system's record that its field table serves, in wire order.
+enum : int
+{
+    LTS_RUN_SPEED,
+    LTS_RUN_CELL,
+    LTS_RUN_RACK,
+    LTS_RUN_COUNTS,
+    LTS_RUN_AUTO,
+    LTS_RUN_AREA,
+    LTS_RUN_DRAW,
 };
-static_assert(IsSoundFieldTable(kRows));
-} // namespace LinearTrackSystemFields
+} // namespace
+
+// The system's fields, each listed once: its property (in the property table's order), its type
+// default and the key's place in the section, the record version it came with and its run and
+// place in the record, and the name a peer's GetValue and SetValue use. The first colour is the
+// element's own field (its keys sit among these in the section); the power and the colour are in
+// the element's record.
+struct LinearTrackSystemFields
+{
+    using S = CGLLinearTrackSystem;
+    using E = CGLElement;
+    static constexpr SFieldRow<S> kRows[] = {
+        // kind      property, type default, its place, record version [, message name, access]
+        {FIELD_LENGTH,
+         {"Length", "RackCellLength", 2, LTS_V1},
+         &S::GetCellLength,
+         &S::SetCellLength,
+         {LTS_RUN_CELL, 1, &S::m_fCellLength}},
+        {FIELD_LENGTH,
+         {"Height", "RackCellHeight", 3, LTS_V1},
+         &S::GetCellHeight,
+         &S::SetCellHeight,
+         {LTS_RUN_CELL, 0, &S::m_fCellHeight}},
+        {FIELD_LENGTH,
+         {"Width", "RackCellWidth", 4, LTS_V1},
+         &S::GetCellWidth,
+         &S::SetCellWidth,
+         {LTS_RUN_CELL, 2, &S::m_fCellWidth}},
+        {FIELD_LENGTH,
+         {"RackSeparation", "RackSeperation", 5, LTS_V1},
+         &S::GetRackSeparation,
+         &S::SetRackSeparation,
+         {LTS_RUN_RACK, 0, &S::m_fRackSeparation}},
+        {FIELD_LENGTH,
+         {"BarDiameter", "RackBarDiameter", 6, LTS_V1},
+         &S::GetBarDiameter,
+         &S::SetBarDiameter,
+         {LTS_RUN_RACK, 2, &S::m_fBarDiameter}},
+        {FIELD_LENGTH,
+         {"Rack1stLevelHeight", "Rack1stLevelHeight", 7, LTS_V1},
+         &S::GetFirstLevelHeight,
+         &S::SetFirstLevelHeight,
+         {LTS_RUN_RACK, 1, &S::m_fFirstLevelHeight}},
+        {FIELD_SPEED,
+         {"Speed", "LinearTrackSpeed", 0, LTS_V1},
+         &S::GetTrackSpeed,
+         &S::SetTrackSpeed,
+         {LTS_RUN_SPEED, 0, &S::m_fTrackSpeed}},
+        {FIELD_BOOL,
+         {"AutoMode", "AutoMode", 1, LTS_V5_AUTO},
+         &S::GetAutoMode,
+         &S::SetAutoMode,
+         {LTS_RUN_AUTO, 0, &S::m_bAutoMode}},
+        {FIELD_LENGTH,
+         {"DoryLength", "DoryLength", 8, LTS_V1},
+         &S::GetDoryLength,
+         &S::SetDoryLength,
+         {LTS_RUN_RACK, 3, &S::m_fDoryLength}},
+        {FIELD_LENGTH,
+         {"DoryHeight", "DoryHeight", 9, LTS_V1},
+         &S::GetDoryHeight,
+         &S::SetDoryHeight,
+         {LTS_RUN_RACK, 4, &S::m_fDoryHeight}},
+        {FIELD_LENGTH,
+         {"DoryWidth", "DoryWidth", 10, LTS_V1},
+         &S::GetDoryWidth,
+         &S::SetDoryWidth,
+         {LTS_RUN_RACK, 5, &S::m_fDoryWidth}},
+        {FIELD_LENGTH,
+         {"DoryPlatformLength", "DoryPlatformLength", 11, LTS_V1},
+         &S::GetDoryPlatformLength,
+         &S::SetDoryPlatformLength,
+         {LTS_RUN_RACK, 6, &S::m_fDoryPlatformLength}},
+        {FIELD_LENGTH,
+         {"RailLength", "RailLength", 12, LTS_V1},
+         &S::GetRailLength,
+         &S::SetRailLength,
+         {LTS_RUN_RACK, 7, &S::m_fRailLength}},
+        {FIELD_LENGTH,
+         {"RailBarHeight", "RailBarHeight", 15, LTS_V1},
+         &S::GetRailBarHeight,
+         &S::SetRailBarHeight,
+         {LTS_RUN_RACK, 9, &S::m_fRailBarHeight}},
+        {FIELD_LENGTH,
+         {"RailBarWidth", "RailBarWidth", 16, LTS_V1},
+         &S::GetRailBarWidth,
+         &S::SetRailBarWidth,
+         {LTS_RUN_RACK, 10, &S::m_fRailBarWidth}},
+        {FIELD_LENGTH,
+         {"RailWidth", "RailWidth", 17, LTS_V1},
+         &S::GetRailWidth,
+         &S::SetRailWidth,
+         {LTS_RUN_RACK, 8, &S::m_fRailWidth}},
+        {FIELD_LENGTH,
+         {"RailPosition", "RailPosition", 13, LTS_V1},
+         &S::GetRailPosition,
+         &S::SetRailPosition,
+         {LTS_RUN_RACK, 11, &S::m_fRailPosition}},
+        {FIELD_LENGTH,
+         {"RailLevelPosition", "RailLevelPosition", 14, LTS_V1},
+         &S::GetRailLevelPosition,
+         &S::SetRailLevelPosition,
+         {LTS_RUN_RACK, 12, &S::m_fRailLevelPosition}},
+        {FIELD_TIME,
+         {"DoryTakeTime", nullptr, FIELD_NO_PROFILE, LTS_V1},
+         &S::GetDoryTakeTime,
+         &S::SetDoryTakeTime,
+         {LTS_RUN_RACK, 15, &S::m_fDoryTakeTime}},
+        {FIELD_TIME,
+         {"DoryPutTime", nullptr, FIELD_NO_PROFILE, LTS_V1},
+         &S::GetDoryPutTime,
+         &S::SetDoryPutTime,
+         {LTS_RUN_RACK, 16, &S::m_fDoryPutTime}},
+        {FIELD_INT,
+         {"SpanCount", "SpanCount", 18, LTS_V1},
+         &S::GetSpanCount,
+         &S::SetSpanCount,
+         {LTS_RUN_COUNTS, 0, &S::m_nSpanCount}},
+        {FIELD_INT,
+         {"SpanCellCount", "SpanCellCount", 19, LTS_V1},
+         &S::GetSpanCellCount,
+         &S::SetSpanCellCount,
+         {LTS_RUN_COUNTS, 1, &S::m_nSpanCellCount}},
+        {FIELD_INT,
+         {"LevelCount", "LevelCount", 20, LTS_V1, "LevelCount", FIELD_MSG_GET},
+         &S::GetLevelCount,
+         &S::SetLevelCount,
+         {LTS_RUN_COUNTS, 2, &S::m_nLevelCount}},
+        {FIELD_TIME,
+         {"ShippingStartTime", nullptr, FIELD_NO_PROFILE, LTS_V1},
+         &S::GetShippingStartTime,
+         &S::SetShippingStartTime,
+         {LTS_RUN_RACK, 13, &S::m_fShippingStartTime}},
+        {FIELD_TIME,
+         {"ShippingInterval", nullptr, FIELD_NO_PROFILE, LTS_V1},
+         &S::GetShippingInterval,
+         &S::SetShippingInterval,
+         {LTS_RUN_RACK, 14, &S::m_fShippingInterval}},
+        // Not in the record: a loaded system keeps the value it was made with.
+        {FIELD_BOOL,
+         {"PalletsVisible", "PalletVisible", 22, FIELD_NOT_RECORDED},
+         &S::GetPalletsVisible,
+         &S::SetPalletsVisible},
+        {FIELD_TEXT,
+         {"JobArea", nullptr, FIELD_NO_PROFILE, LTS_V10_AREA},
+         &S::GetJobArea,
+         &S::SetJobArea,
+         {LTS_RUN_AREA, 0, &S::m_strJobArea}},
+        {FIELD_COLOR1, {nullptr, "Color1", 21}},
+        // Asked by peers, never set: the bay count follows the span counts; the rack has two banks.
+        {FIELD_INT,
+         {nullptr, nullptr, FIELD_NO_PROFILE, LTS_V1, "BankCount", FIELD_MSG_GET},
+         &S::GetBankCount,
+         {LTS_RUN_COUNTS, 4, &S::m_nBankCount}},
+        {FIELD_INT,
+         {nullptr, nullptr, FIELD_NO_PROFILE, LTS_V1, "BayCount", FIELD_MSG_GET},
+         &S::GetBayCount,
+         {LTS_RUN_COUNTS, 3, &S::m_nBayCount}},
+        {FIELD_BOOL,
+         {nullptr, nullptr, FIELD_NO_PROFILE, FIELD_NOT_RECORDED, "Power", FIELD_MSG_GET_SET},
+         &E::GetPower,
+         &E::SetPowerValue},
+        // The record only.
+        {LTS_V1, {LTS_RUN_RACK, 17, &S::m_fShippingTimer}},
+        {LTS_V10_AREA, {LTS_RUN_AREA, 1, &S::m_nFirstBank}},
+        {LTS_V11_RESERVED, {LTS_RUN_AREA, 2, &S::m_nReservedInt}},
+        {LTS_V12_LOCATION, {LTS_RUN_AREA, 3, &S::m_nLocationKind}},
+        {LTS_V12_LOCATION, {LTS_RUN_AREA, 4, &S::m_nLocationFlags}},
+        {LTS_V13_STRATEGY, {LTS_RUN_AREA, 5, &S::m_nStoreStrategy}},
+        {LTS_V14_ORDER, {LTS_RUN_AREA, 6, &S::m_nShipInOrder}},
+        {LTS_V15_DRAW, {LTS_RUN_DRAW, 0, &S::m_nPalletDrawMode}},
+    };
+};
+static_assert(IsSoundFieldTable(LinearTrackSystemFields::kRows));
 
 void RegisterLinearTrackSystemClasses(CRuntimeRegistry& reg)
 {
@@ -669,6 +755,7 @@ void CGLLinearTrackSystem::ReadReferenceTable(CArchive& ar, CGLElement** pTable,
 
 void CGLLinearTrackSystem::Serialize(CArchive& ar)
 {
+    const auto& aRows = LinearTrackSystemFields::kRows;
     CTobrelAutoWH::Serialize(ar);
     const bool bStoring = ar.IsStoring();
     const int nVer = ar.SerializeVersion(LTS_VERSION, "CGLLinearTrackSystem");
@@ -694,29 +781,19 @@ void CGLLinearTrackSystem::Serialize(CArchive& ar)
         reference(m_Legacy[1][i]);
         reference(m_Placed[i]);
     }
-    ar.Field(m_fTrackSpeed);
+    SerializeFieldRun(ar, nVer, *this, aRows, LTS_RUN_SPEED);
     ar.Field(m_fReserved[0]);
     ar.Field(m_fReserved[1]);
-    ar.Field(m_fCellHeight);
-    ar.Field(m_fCellLength);
-    ar.Field(m_fCellWidth);
+    SerializeFieldRun(ar, nVer, *this, aRows, LTS_RUN_CELL);
     if (!bStoring && nVer < LTS_V7_NO_COLOR)
     {
         float r = 0.0f, b = 0.0f, g = 0.0f;
         ar >> r >> b >> g;
         SetColor1(r, g, b);
     }
-    for (float* pf : {&m_fRackSeparation, &m_fFirstLevelHeight, &m_fBarDiameter, &m_fDoryLength,
-                      &m_fDoryHeight, &m_fDoryWidth, &m_fDoryPlatformLength, &m_fRailLength,
-                      &m_fRailWidth, &m_fRailBarHeight, &m_fRailBarWidth, &m_fRailPosition,
-                      &m_fRailLevelPosition, &m_fShippingStartTime, &m_fShippingInterval,
-                      &m_fDoryTakeTime, &m_fDoryPutTime, &m_fShippingTimer, &m_fReserved[2]})
-        ar.Field(*pf);
-    ar.Field<std::int32_t>(m_nSpanCount);
-    ar.Field<std::int32_t>(m_nSpanCellCount);
-    ar.Field<std::int32_t>(m_nLevelCount);
-    ar.Field<std::int32_t>(m_nBayCount);
-    ar.Field<std::int32_t>(m_nBankCount);
+    SerializeFieldRun(ar, nVer, *this, aRows, LTS_RUN_RACK);
+    ar.Field(m_fReserved[2]);
+    SerializeFieldRun(ar, nVer, *this, aRows, LTS_RUN_COUNTS);
     SerializeElements(ar, m_Shipping[0]);
     SerializeElements(ar, m_Shipping[1]);
     SerializeMessageList(ar, m_Reports, kMaxMessages, "linear track system record");
@@ -758,36 +835,19 @@ void CGLLinearTrackSystem::Serialize(CArchive& ar)
             ar.Field<std::int32_t>(p.nSpan);
             ar.Field<std::int32_t>(p.bFarEnd);
         }
-    if (nVer >= LTS_V5_AUTO)
-        ar.Field<std::int32_t>(m_bAutoMode);
+    SerializeFieldRun(ar, nVer, *this, aRows, LTS_RUN_AUTO);
     if (nVer >= LTS_V6_WORK)
         SerializeMessageList(ar, m_ShipWorkList, kMaxMessages, "linear track system record");
     if (nVer >= LTS_V9_CELLS)
         for (SPoint& p : m_Points)
             ar.Field<std::int32_t>(p.nCellCount);
-    if (nVer >= LTS_V10_AREA)
-    {
-        ar.Field(m_strJobArea);
-        ar.Field<std::int32_t>(m_nFirstBank);
-    }
-    if (nVer >= LTS_V11_RESERVED)
-        ar.Field<std::int32_t>(m_nReservedInt);
-    if (nVer >= LTS_V12_LOCATION)
-    {
-        ar.Field<std::int32_t>(m_nLocationKind);
-        ar.Field<std::int32_t>(m_nLocationFlags);
-    }
-    if (nVer >= LTS_V13_STRATEGY)
-        ar.Field<std::int32_t>(m_nStoreStrategy);
+    SerializeFieldRun(ar, nVer, *this, aRows, LTS_RUN_AREA);
     if (nVer >= LTS_V14_ORDER)
-    {
-        ar.Field<std::int32_t>(m_nShipInOrder);
         for (CElementList& q : m_PointQueue)
             SerializeElements(ar, q);
-    }
-    if (nVer >= LTS_V15_DRAW)
-        ar.Field<std::int32_t>(m_nPalletDrawMode);
-    else if (!bStoring)
+    SerializeFieldRun(ar, nVer, *this, aRows, LTS_RUN_DRAW);
+    // Before the draw mode, whether the pallets were drawn followed their visibility.
+    if (!bStoring && nVer < LTS_V15_DRAW)
         m_nPalletDrawMode = m_bPalletsVisible ? 1 : 0;
     CElementList stored;
     if (bStoring && m_pRack != nullptr)

@@ -340,6 +340,8 @@ private:
     // SetValue of a field of the system's list: the field's message name when it was set; null
     // when no field a peer may set has that name.
     const char* SetListedValue(std::string_view strName, const CMessageParam& param);
+    // The system's field table, which binds the record to these fields.
+    friend struct LinearTrackSystemFields;
 
     float m_fTrackSpeed = 4.3333335f;
     float m_fReserved[3] = {0.0f, 0.0f, 0.0f};
