@@ -1,0 +1,304 @@
+// The elevators' property tables as the property view shows them: the class list a controller
+// reads and sets by name, and the grouped list of the property view, each entry by name, kind
+// and value, in their order.
+#include "devices/cranes/GLElevator.h"
+#include "devices/cranes/GLElevator2.h"
+#include "devices/cranes/GLElevator3.h"
+#include "devices/cranes/GLElevator4.h"
+#include "elements/ElementProperty.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+const char* LiftPropertyKind(CGLElementParamProperty* p)
+{
+    if (dynamic_cast<CGLElementParamPropertyGroup*>(p))
+        return "group";
+    if (dynamic_cast<CGLElementParamSpeedProperty*>(p))
+        return "speed";
+    if (dynamic_cast<CGLElementParamLengthProperty*>(p))
+        return "length";
+    if (dynamic_cast<CGLElementParamfloatProperty*>(p))
+        return "float";
+    if (dynamic_cast<CGLElementParamBoolProperty*>(p))
+        return "bool";
+    if (dynamic_cast<CGLElementParamintProperty*>(p))
+        return "int";
+    if (dynamic_cast<CGLElementParamStringProperty*>(p))
+        return "text";
+    return "other";
+}
+
+// "name kind value" of each entry, a group's entries after it indented by two spaces.
+void AppendLiftPropertyLines(std::string& str, const CPropertyList& list, CGLElement& element,
+                             const std::string& strIndent)
+{
+    for (int i = 0; i < list.GetCount(); ++i)
+    {
+        CGLElementParamProperty* p = list.GetAt(i);
+        auto* pGroup = dynamic_cast<CGLElementParamPropertyGroup*>(p);
+        str += strIndent + p->GetName() + " " + LiftPropertyKind(p) +
+               (pGroup ? std::string() : " " + p->ToString(&element, -1)) + "\n";
+        if (pGroup)
+            AppendLiftPropertyLines(str, pGroup->GetChildren(), element, strIndent + "  ");
+    }
+}
+
+// Every number of the class list a value of its own, set by name, so that an entry bound to
+// the wrong field shows in either list.
+void GiveLiftDistinctValues(CGLElement& element)
+{
+    double d = 0.5;
+    for (CGLElementParamProperty* p : GetClassProperties(&element))
+    {
+        const std::string strKind = LiftPropertyKind(p);
+        if (p->CanSet() && (strKind == "length" || strKind == "speed" || strKind == "float"))
+            p->SetNumber(&element, d += 0.125);
+    }
+}
+
+struct SLiftTables
+{
+    const char* pszName;
+    std::function<CGLElement*()> make;
+    const char* pszClassList;
+    const char* pszShownList;
+};
+
+const SLiftTables kLiftPropertyTables[] = {
+    {"sectioned", [] { return new CGLElevator; },
+     // the class list
+     "PositionX length 0.625\n"
+     "PositionY length 0.75\n"
+     "PositionZ length 0.875\n"
+     "RotationX float 1\n"
+     "RotationY float 1.125\n"
+     "RotationZ float 1.25\n"
+     "Length length 1.375\n"
+     "Height length 1.5\n"
+     "Width length 1.625\n"
+     "Power bool TRUE\n"
+     "Lock bool FALSE\n"
+     "Visible bool TRUE\n"
+     "Color1R float 1.75\n"
+     "Color1G float 1.875\n"
+     "Color1B float 2\n"
+     "Color3R float 2.125\n"
+     "Color3G float 2.25\n"
+     "Color3B float 2.375\n"
+     "Layer int 00000001\n"
+     "UpwardSpeed speed 2.5\n"
+     "DownwardSpeed speed 2.625\n"
+     "PlatformLength length 2.75\n"
+     "PlatformHeight length 2.875\n"
+     "PlatformWidth length 3\n"
+     "CraneColumnDiameter length 3.125\n"
+     "PalletsVisible bool TRUE\n"
+     "ReturnInput bool FALSE\n",
+     // the property view
+     "Dimention group\n"
+     "  Height length 1.5\n"
+     "Position group\n"
+     "  X length 0.625\n"
+     "  Y length 0.75\n"
+     "  Z length 0.875\n"
+     "Rotate group\n"
+     "  X float 1\n"
+     "  Y float 1.125\n"
+     "  Z float 1.25\n"
+     "Color1 group\n"
+     "  R float 1.75\n"
+     "  G float 1.875\n"
+     "  B float 2\n"
+     "Speed group\n"
+     "  UpwardSpeed speed 2.5\n"
+     "  DownwardSpeed speed 2.625\n"
+     "Power bool TRUE\n"
+     "Lock bool FALSE\n"
+     "Visible bool TRUE\n"
+     "Layer int 00000001\n"
+     "Floor int 1\n"
+     "Translucent group\n"
+     "  Enable bool FALSE\n"
+     "  AlphaValue float 1\n"
+     "PalletsVisible bool TRUE\n"
+     "ReturnInput bool FALSE\n"},
+    {"floor stations", [] { return new CGLElevator2; },
+     // the class list
+     "PositionX length 0.625\n"
+     "PositionY length 0.75\n"
+     "PositionZ length 0.875\n"
+     "RotationX float 1\n"
+     "RotationY float 1.125\n"
+     "RotationZ float 1.25\n"
+     "Length length 1.375\n"
+     "Height length 3\n"
+     "Width length 1.625\n"
+     "Power bool TRUE\n"
+     "Lock bool FALSE\n"
+     "Visible bool TRUE\n"
+     "Color1R float 1.75\n"
+     "Color1G float 1.875\n"
+     "Color1B float 2\n"
+     "Color3R float 2.125\n"
+     "Color3G float 2.25\n"
+     "Color3B float 2.375\n"
+     "Layer int 00000001\n"
+     "VerticalSpeed speed 2.5\n"
+     "PlatformLength length 2.625\n"
+     "PlatformHeight length 2.75\n"
+     "PlatformWidth length 2.875\n"
+     "CraneHeight length 3\n"
+     "CraneColumnDiameter length 3.125\n"
+     "PalletsVisible bool TRUE\n",
+     // the property view
+     "Dimention group\n"
+     "  CraneHeight length 3\n"
+     "Position group\n"
+     "  X length 0.625\n"
+     "  Y length 0.75\n"
+     "  Z length 0.875\n"
+     "Rotate group\n"
+     "  X float 1\n"
+     "  Y float 1.125\n"
+     "  Z float 1.25\n"
+     "Color1 group\n"
+     "  R float 1.75\n"
+     "  G float 1.875\n"
+     "  B float 2\n"
+     "Speed speed 2.5\n"
+     "Power bool TRUE\n"
+     "Lock bool FALSE\n"
+     "Visible bool TRUE\n"
+     "Layer int 00000001\n"
+     "Floor int 1\n"
+     "Translucent group\n"
+     "  Enable bool FALSE\n"
+     "  AlphaValue float 1\n"
+     "PalletsVisible bool TRUE\n"},
+    {"circulating", [] { return new CGLElevator3; },
+     // the class list
+     "PositionX length 0.625\n"
+     "PositionY length 0.75\n"
+     "PositionZ length 0.875\n"
+     "RotationX float 1\n"
+     "RotationY float 1.125\n"
+     "RotationZ float 1.25\n"
+     "Power bool TRUE\n"
+     "Lock bool FALSE\n"
+     "Visible bool TRUE\n"
+     "Color1R float 1.375\n"
+     "Color1G float 1.5\n"
+     "Color1B float 1.625\n"
+     "Color3R float 1.75\n"
+     "Color3G float 1.875\n"
+     "Color3B float 2\n"
+     "Layer int 00000001\n"
+     "Length length 2.125\n"
+     "Height length 2.25\n"
+     "Width length 2.375\n"
+     "VerticalSpeed speed 2.5\n"
+     "PlatformLength length 2.625\n"
+     "PlatformHeight length 2.75\n"
+     "PlatformWidth length 2.875\n"
+     "CraneHeight length 3\n"
+     "CraneColumnDiameter length 3.125\n"
+     "PalletsVisible bool TRUE\n"
+     "NumOfFloors int 1\n",
+     // the property view
+     "Dimention group\n"
+     "  CraneHeight length 3\n"
+     "  CraneLength length 1.3\n"
+     "  CraneColumnDiameter length 3.125\n"
+     "  HeightPer1Floor length 3\n"
+     "Dimention-CraneBase group\n"
+     "  Length length 2.125\n"
+     "  Height length 2.25\n"
+     "  Width length 2.375\n"
+     "Dimention-Platform group\n"
+     "  Length length 2.625\n"
+     "  Height length 2.75\n"
+     "  Width length 2.875\n"
+     "  Count int 4\n"
+     "Position group\n"
+     "  X length 0.625\n"
+     "  Y length 0.75\n"
+     "  Z length 0.875\n"
+     "Rotate group\n"
+     "  X float 1\n"
+     "  Y float 1.125\n"
+     "  Z float 1.25\n"
+     "Color1 group\n"
+     "  R float 1.375\n"
+     "  G float 1.5\n"
+     "  B float 1.625\n"
+     "Color2 group\n"
+     "  R float 0.5\n"
+     "  G float 0.5\n"
+     "  B float 0.1\n"
+     "Speed speed 2.5\n"
+     "Power bool TRUE\n"
+     "Lock bool FALSE\n"
+     "Visible bool TRUE\n"
+     "Layer int 00000001\n"
+     "Floor int 1\n"
+     "Translucent group\n"
+     "  Enable bool FALSE\n"
+     "  AlphaValue float 1\n"
+     "PalletsVisible bool TRUE\n"},
+    {"trays", [] { return new CGLElevator4; },
+     // the class list
+     "PositionX length 0.625\n"
+     "PositionY length 0.75\n"
+     "PositionZ length 0.875\n"
+     "RotationX float 1\n"
+     "RotationY float 1.125\n"
+     "RotationZ float 1.25\n"
+     "Power bool TRUE\n"
+     "Lock bool FALSE\n"
+     "Visible bool TRUE\n"
+     "Color1R float 1.375\n"
+     "Color1G float 1.5\n"
+     "Color1B float 1.625\n"
+     "Color3R float 1.75\n"
+     "Color3G float 1.875\n"
+     "Color3B float 2\n"
+     "Layer int 00000001\n"
+     "Length length 2.125\n"
+     "Height length 2.25\n"
+     "Width length 2.375\n"
+     "VerticalSpeed speed 2.5\n"
+     "PlatformLength length 2.625\n"
+     "PlatformHeight length 2.75\n"
+     "PlatformWidth length 2.875\n"
+     "CraneHeight length 3\n"
+     "CraneColumnDiameter length 3.125\n"
+     "PalletsVisible bool TRUE\n"
+     "NumOfFloors int 11\n",
+     // the property view: it shows none
+     ""},
+};
+} // namespace
+
+TEST(LiftProperties, EachLiftListsItsNamesKindsAndValuesInItsOrder)
+{
+    for (const SLiftTables& lift : kLiftPropertyTables)
+    {
+        SCOPED_TRACE(lift.pszName);
+        std::unique_ptr<CGLElement> p(lift.make());
+        p->InitializeElement();
+        GiveLiftDistinctValues(*p);
+        std::string strClass, strShown;
+        AppendLiftPropertyLines(strClass, GetClassProperties(p.get()), *p, "");
+        CPropertyList shown;
+        p->GetStandardProperties(shown);
+        AppendLiftPropertyLines(strShown, shown, *p, "");
+        EXPECT_EQ(strClass, lift.pszClassList);
+        EXPECT_EQ(strShown, lift.pszShownList);
+    }
+}
