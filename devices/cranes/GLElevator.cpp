@@ -6,6 +6,7 @@
 #include "devices/cranes/GLElevator2.h"
 #include "devices/cranes/GLElevator3.h"
 #include "devices/cranes/GLElevator4.h"
+#include "devices/cranes/GLLiftProperties.h"
 #include "devices/cranes/GLLifter.h"
 #include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"
@@ -318,18 +319,10 @@ void CGLElevator::Serialize(CArchive& ar)
 void CGLElevator::AddClassProperties(CPropertyList& list)
 {
     using E = CGLElevator;
-    CGLElement::AddClassProperties(list);
-    RemoveColor2Properties(list);
-    RemoveFormProperty(list);
+    ElevatorParts::AddLiftClassRows(*this, list);
     AddSpeedProperty(list, "UpwardSpeed", &E::GetUpwardSpeed, &E::SetUpwardSpeed);
     AddSpeedProperty(list, "DownwardSpeed", &E::GetDownwardSpeed, &E::SetDownwardSpeed);
-    AddLengthProperty(list, "PlatformLength", &E::GetPlatformLength, &E::SetPlatformLength);
-    AddLengthProperty(list, "PlatformHeight", &E::GetPlatformHeight, &E::SetPlatformHeight);
-    AddLengthProperty(list, "PlatformWidth", &E::GetPlatformWidth, &E::SetPlatformWidth);
-    AddLengthProperty(list, "Height", &E::GetCraneHeight, &E::SetCraneHeight);
-    AddLengthProperty(list, "CraneColumnDiameter", &E::GetCraneColumnDiameter,
-                      &E::SetCraneColumnDiameter);
-    AddBoolProperty(list, "PalletsVisible", &CGLElement::GetShowMark1, &CGLElement::SetShowMark1);
+    ElevatorParts::AddPlatformAndColumnRows<E>(list, "Height");
     AddBoolProperty(list, "ReturnInput", &E::GetReturnInput, &E::SetReturnInput);
 }
 
@@ -343,9 +336,7 @@ void CGLElevator::GetStandardProperties(CPropertyList& list)
     AddLengthProperty(dim, "Height", &E::GetCraneHeight, &E::SetCraneHeight);
     CPropertyList& platform =
         AddPropertyGroup(list, "Dimention-CranePlatform", "Dimention-CraneBase")->GetChildren();
-    AddLengthProperty(platform, "PlatformLength", &E::GetPlatformLength, &E::SetPlatformLength);
-    AddLengthProperty(platform, "PlatformHeight", &E::GetPlatformHeight, &E::SetPlatformHeight);
-    AddLengthProperty(platform, "PlatformWidth", &E::GetPlatformWidth, &E::SetPlatformWidth);
+    ElevatorParts::AddPlatformSizeRows<E>(platform, "Platform");
     CPropertyList& speed = AddPropertyGroup(list, "Speed", "Color1")->GetChildren();
     AddSpeedProperty(speed, "UpwardSpeed", &E::GetUpwardSpeed, &E::SetUpwardSpeed);
     AddSpeedProperty(speed, "DownwardSpeed", &E::GetDownwardSpeed, &E::SetDownwardSpeed);

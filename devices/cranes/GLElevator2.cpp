@@ -3,6 +3,7 @@
 #include "devices/cranes/GLElevator2.h"
 
 #include "control/GLIOSection.h"
+#include "devices/cranes/GLLiftProperties.h"
 #include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
@@ -210,23 +211,10 @@ void CGLElevator2::Serialize(CArchive& ar)
 void CGLElevator2::AddClassProperties(CPropertyList& list)
 {
     using E = CGLElevator2;
-    CGLElement::AddClassProperties(list);
-    RemoveColor2Properties(list);
-    RemoveFormProperty(list);
-    AddFloatProperty(list, "Color1R", &E::GetOwnColor1R, &E::SetOwnColor1R);
-    AddFloatProperty(list, "Color1G", &E::GetOwnColor1G, &E::SetOwnColor1G);
-    AddFloatProperty(list, "Color1B", &E::GetOwnColor1B, &E::SetOwnColor1B);
-    AddFloatProperty(list, "Color3R", &E::GetOwnColor3R, &E::SetOwnColor3R);
-    AddFloatProperty(list, "Color3G", &E::GetOwnColor3G, &E::SetOwnColor3G);
-    AddFloatProperty(list, "Color3B", &E::GetOwnColor3B, &E::SetOwnColor3B);
+    ElevatorParts::AddLiftClassRows(*this, list);
+    ElevatorParts::AddOwnColourRows<E>(list);
     AddSpeedProperty(list, "VerticalSpeed", &E::GetVerticalSpeed, &E::SetVerticalSpeed);
-    AddLengthProperty(list, "PlatformLength", &E::GetPlatformLength, &E::SetPlatformLength);
-    AddLengthProperty(list, "PlatformHeight", &E::GetPlatformHeight, &E::SetPlatformHeight);
-    AddLengthProperty(list, "PlatformWidth", &E::GetPlatformWidth, &E::SetPlatformWidth);
-    AddLengthProperty(list, "CraneHeight", &E::GetCraneHeight, &E::SetCraneHeight);
-    AddLengthProperty(list, "CraneColumnDiameter", &E::GetCraneColumnDiameter,
-                      &E::SetCraneColumnDiameter);
-    AddBoolProperty(list, "PalletsVisible", &CGLElement::GetShowMark1, &CGLElement::SetShowMark1);
+    ElevatorParts::AddPlatformAndColumnRows<E>(list, "CraneHeight");
 }
 
 void CGLElevator2::GetStandardProperties(CPropertyList& list)
@@ -239,9 +227,7 @@ void CGLElevator2::GetStandardProperties(CPropertyList& list)
     AddLengthProperty(dim, "CraneHeight", &E::GetCraneHeight, &E::SetCraneHeight);
     CPropertyList& platform =
         AddPropertyGroup(list, "Dimention-CranePlatform", "Dimention-CraneBase")->GetChildren();
-    AddLengthProperty(platform, "Length", &E::GetPlatformLength, &E::SetPlatformLength);
-    AddLengthProperty(platform, "Height", &E::GetPlatformHeight, &E::SetPlatformHeight);
-    AddLengthProperty(platform, "Width", &E::GetPlatformWidth, &E::SetPlatformWidth);
+    ElevatorParts::AddPlatformSizeRows<E>(platform, "");
     CPropertyList& colour = AddPropertyGroup(list, "Color1", "Rotate")->GetChildren();
     AddFloatProperty(colour, "R", &E::GetOwnColor1R, &E::SetOwnColor1R);
     AddFloatProperty(colour, "G", &E::GetOwnColor1G, &E::SetOwnColor1G);

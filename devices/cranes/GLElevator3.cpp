@@ -4,6 +4,7 @@
 
 #include "control/GLIOSection.h"
 #include "devices/cranes/GLElevatorParts.h"
+#include "devices/cranes/GLLiftProperties.h"
 #include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
@@ -784,28 +785,13 @@ void CGLElevator3::Serialize(CArchive& ar)
 void CGLElevator3::AddClassProperties(CPropertyList& list)
 {
     using E = CGLElevator3;
-    CGLElement::AddClassProperties(list);
-    RemoveColor2Properties(list);
-    RemoveFormProperty(list);
+    ElevatorParts::AddLiftClassRows(*this, list);
     for (const char* psz : {"Length", "Height", "Width"})
         RemovePropertyByName(list, psz);
-    AddLengthProperty(list, "Length", &E::GetCraneBaseLength, &E::SetCraneBaseLength);
-    AddLengthProperty(list, "Height", &E::GetCraneBaseHeight, &E::SetCraneBaseHeight);
-    AddLengthProperty(list, "Width", &E::GetCraneBaseWidth, &E::SetCraneBaseWidth);
-    AddFloatProperty(list, "Color1R", &E::GetOwnColor1R, &E::SetOwnColor1R);
-    AddFloatProperty(list, "Color1G", &E::GetOwnColor1G, &E::SetOwnColor1G);
-    AddFloatProperty(list, "Color1B", &E::GetOwnColor1B, &E::SetOwnColor1B);
-    AddFloatProperty(list, "Color3R", &E::GetOwnColor3R, &E::SetOwnColor3R);
-    AddFloatProperty(list, "Color3G", &E::GetOwnColor3G, &E::SetOwnColor3G);
-    AddFloatProperty(list, "Color3B", &E::GetOwnColor3B, &E::SetOwnColor3B);
+    ElevatorParts::AddCraneBaseRows<E>(list);
+    ElevatorParts::AddOwnColourRows<E>(list);
     AddSpeedProperty(list, "VerticalSpeed", &E::GetVerticalSpeed, &E::SetVerticalSpeed);
-    AddLengthProperty(list, "PlatformLength", &E::GetPlatformLength, &E::SetPlatformLength);
-    AddLengthProperty(list, "PlatformHeight", &E::GetPlatformHeight, &E::SetPlatformHeight);
-    AddLengthProperty(list, "PlatformWidth", &E::GetPlatformWidth, &E::SetPlatformWidth);
-    AddLengthProperty(list, "CraneHeight", &E::GetCraneHeight, &E::SetCraneHeight);
-    AddLengthProperty(list, "CraneColumnDiameter", &E::GetCraneColumnDiameter,
-                      &E::SetCraneColumnDiameter);
-    AddBoolProperty(list, "PalletsVisible", &CGLElement::GetShowMark1, &CGLElement::SetShowMark1);
+    ElevatorParts::AddPlatformAndColumnRows<E>(list, "CraneHeight");
     AddIntProperty(list, "NumOfFloors", &E::GetNumOfFloors, &E::SetNumOfFloorsProperty);
 }
 
@@ -822,14 +808,10 @@ void CGLElevator3::GetStandardProperties(CPropertyList& list)
                       &E::SetCraneColumnDiameter);
     AddLengthProperty(dim, "HeightPer1Floor", &E::GetHeightPer1Floor, &E::SetHeightPer1Floor);
     CPropertyList& base = AddPropertyGroup(list, "Dimention-CraneBase", "Dimention")->GetChildren();
-    AddLengthProperty(base, "Length", &E::GetCraneBaseLength, &E::SetCraneBaseLength);
-    AddLengthProperty(base, "Height", &E::GetCraneBaseHeight, &E::SetCraneBaseHeight);
-    AddLengthProperty(base, "Width", &E::GetCraneBaseWidth, &E::SetCraneBaseWidth);
+    ElevatorParts::AddCraneBaseRows<E>(base);
     CPropertyList& platform =
         AddPropertyGroup(list, "Dimention-Platform", "Dimention-CraneBase")->GetChildren();
-    AddLengthProperty(platform, "Length", &E::GetPlatformLength, &E::SetPlatformLength);
-    AddLengthProperty(platform, "Height", &E::GetPlatformHeight, &E::SetPlatformHeight);
-    AddLengthProperty(platform, "Width", &E::GetPlatformWidth, &E::SetPlatformWidth);
+    ElevatorParts::AddPlatformSizeRows<E>(platform, "");
     AddIntProperty(platform, "Count", &E::GetPlatformCount, &E::SetPlatformCount);
     AddSpeedProperty(list, "Speed", &E::GetVerticalSpeed, &E::SetVerticalSpeed, "Color2");
     AddBoolProperty(list, "PalletsVisible", &CGLElement::GetShowMark1, &CGLElement::SetShowMark1);

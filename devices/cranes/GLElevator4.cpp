@@ -4,6 +4,7 @@
 
 #include "control/GLIOSection.h"
 #include "devices/cranes/GLElevatorParts.h"
+#include "devices/cranes/GLLiftProperties.h"
 #include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
@@ -582,21 +583,11 @@ void CGLElevator4::Serialize(CArchive& ar)
 void CGLElevator4::AddClassProperties(CPropertyList& list)
 {
     using E = CGLElevator4;
-    CGLElement::AddClassProperties(list);
-    RemoveColor2Properties(list);
-    RemoveFormProperty(list);
+    ElevatorParts::AddLiftClassRows(*this, list);
     for (const char* psz : {"Length", "Height", "Width"})
         RemovePropertyByName(list, psz);
-    AddLengthProperty(list, "Length", &E::GetCraneBaseLength, &E::SetCraneBaseLength);
-    AddLengthProperty(list, "Height", &E::GetCraneBaseHeight, &E::SetCraneBaseHeight);
-    AddLengthProperty(list, "Width", &E::GetCraneBaseWidth, &E::SetCraneBaseWidth);
+    ElevatorParts::AddCraneBaseRows<E>(list);
     AddSpeedProperty(list, "VerticalSpeed", &E::GetVerticalSpeed, &E::SetVerticalSpeed);
-    AddLengthProperty(list, "PlatformLength", &E::GetPlatformLength, &E::SetPlatformLength);
-    AddLengthProperty(list, "PlatformHeight", &E::GetPlatformHeight, &E::SetPlatformHeight);
-    AddLengthProperty(list, "PlatformWidth", &E::GetPlatformWidth, &E::SetPlatformWidth);
-    AddLengthProperty(list, "CraneHeight", &E::GetCraneHeight, &E::SetCraneHeight);
-    AddLengthProperty(list, "CraneColumnDiameter", &E::GetCraneColumnDiameter,
-                      &E::SetCraneColumnDiameter);
-    AddBoolProperty(list, "PalletsVisible", &CGLElement::GetShowMark1, &CGLElement::SetShowMark1);
+    ElevatorParts::AddPlatformAndColumnRows<E>(list, "CraneHeight");
     AddIntProperty(list, "NumOfFloors", &E::GetNumOfFloors, &E::SetNumOfFloorsProperty);
 }
