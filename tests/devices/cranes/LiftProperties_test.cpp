@@ -1,12 +1,16 @@
 // The elevators' property tables as the property view shows them: the class list a controller
 // reads and sets by name, and the grouped list of the property view, each entry by name, kind
-// and value, in their order.
+// and value, in their order; and the type-defaults sections they write and read.
 #include "devices/cranes/GLElevator.h"
 #include "devices/cranes/GLElevator2.h"
 #include "devices/cranes/GLElevator3.h"
 #include "devices/cranes/GLElevator4.h"
 #include "elements/ElementProperty.h"
+#include "platform/Profile.h"
+#include "tests/support/NameLists.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -300,5 +304,123 @@ TEST(LiftProperties, EachLiftListsItsNamesKindsAndValuesInItsOrder)
         AppendLiftPropertyLines(strShown, shown, *p, "");
         EXPECT_EQ(strClass, lift.pszClassList);
         EXPECT_EQ(strShown, lift.pszShownList);
+    }
+}
+
+namespace
+{
+struct SLiftSection
+{
+    const char* pszName;
+    std::function<CGLElement*()> make;
+    const char* pszFile;
+};
+
+const SLiftSection kLiftSections[] = {
+    {"sectioned", [] { return new CGLElevator; },
+     "[Elevator]\n"
+     "CraneUpSpeed=150.000000\n"
+     "CraneDownSpeed=157.500000\n"
+     "ReturnInpout=FALSE\n"
+     "Height=1.500000\n"
+     "PlatformLength=2.750000\n"
+     "PlatformHeight=2.875000\n"
+     "PlatformWidth=3.000000\n"
+     "Color_1_Red=446\n"
+     "Color_1_Green=478\n"
+     "Color_1_Blue=510\n"
+     "PalletVisible=TRUE\n"},
+    {"floor stations", [] { return new CGLElevator2; },
+     "[Elevator2]\n"
+     "CraneSpeed=150.000000\n"
+     "Height=3.000000\n"
+     "PlatformLength=2.625000\n"
+     "PlatformHeight=2.750000\n"
+     "PlatformWidth=2.875000\n"
+     "Color_1_Red=446\n"
+     "Color_1_Green=478\n"
+     "Color_1_Blue=510\n"
+     "PalletVisible=TRUE\n"},
+    {"circulating", [] { return new CGLElevator3; },
+     "[Elevator3]\n"
+     "CraneSpeed=150.000000\n"
+     "CraneBaseLength=2.125000\n"
+     "CraneBaseHeight=2.250000\n"
+     "CraneBaseWidth=2.375000\n"
+     "CraneHeight=3.000000\n"
+     "CranePlatformLength=2.625000\n"
+     "CranePlatformHeight=2.750000\n"
+     "CranePlatformWidth=2.875000\n"
+     "CraneLength=1.300000\n"
+     "CraneColumnDiameter=3.125000\n"
+     "HeightPer1Floor=3.000000\n"
+     "PlatformCount=4.000000\n"
+     "Color_1_Red=350\n"
+     "Color_1_Green=382\n"
+     "Color_1_Blue=414\n"
+     "Color_2_Red=127\n"
+     "Color_2_Green=127\n"
+     "Color_2_Blue=25\n"
+     "PalletVisible=TRUE\n"},
+};
+
+class LiftTypeDefaults : public CTypeDefaultsFileTest
+{
+protected:
+    std::string FileText() const
+    {
+        std::string str;
+        for (const std::string& line : FileLines())
+            str += line + "\n";
+        return str;
+    }
+    // The same keys in the same order with the same values, numbers to a speed's unit
+    // conversion (m/s read from m/min).
+    static void ExpectSameSection(const std::vector<std::string>& lines, const std::string& strText)
+    {
+        std::vector<std::string> expected;
+        for (std::size_t b = 0, e; b < strText.size(); b = e + 1)
+            expected.push_back(strText.substr(b, (e = strText.find('\n', b)) - b));
+        ASSERT_EQ(lines.size(), expected.size());
+        for (std::size_t i = 0; i < lines.size(); ++i)
+        {
+            const std::size_t nEq = lines[i].find('=');
+            EXPECT_EQ(lines[i].substr(0, nEq), expected[i].substr(0, nEq));
+            char* pszEnd = nullptr;
+            const double d =
+                nEq == std::string::npos ? 0.0 : std::strtod(&lines[i][nEq + 1], &pszEnd);
+            if (pszEnd != nullptr && *pszEnd == '\0' && pszEnd != &lines[i][nEq + 1])
+                EXPECT_NEAR(d, std::stod(expected[i].substr(nEq + 1)), 1e-4) << lines[i];
+            else
+                EXPECT_EQ(lines[i], expected[i]);
+        }
+    }
+};
+} // namespace
+
+// A lift writes its section with its own values; a new lift reading that section writes it
+// again to the letter, so every key is read into the field it was written from.
+TEST_F(LiftTypeDefaults, EachLiftWritesItsSectionAndReadsItBack)
+{
+    for (const SLiftSection& lift : kLiftSections)
+    {
+        SCOPED_TRACE(lift.pszName);
+        std::filesystem::remove(m_strFile);
+        FlushProfileCache();
+        std::unique_ptr<CGLElement> pWriter(lift.make());
+        pWriter->InitializeElement();
+        GiveLiftDistinctValues(*pWriter);
+        pWriter->ExchangeProfileDefaults(1);
+        FlushProfileCache();
+        const std::string strWritten = FileText();
+        EXPECT_EQ(strWritten, lift.pszFile);
+
+        std::unique_ptr<CGLElement> pReader(lift.make());
+        pReader->ExchangeProfileDefaults(0);
+        std::filesystem::remove(m_strFile);
+        FlushProfileCache();
+        pReader->ExchangeProfileDefaults(1);
+        FlushProfileCache();
+        ExpectSameSection(FileLines(), strWritten);
     }
 }
