@@ -361,12 +361,7 @@ void CGLElevator::WriteProfileDefaults(const std::string& s, const std::string& 
     WriteProfileSpeed(s, f, "CraneUpSpeed", m_fUpwardSpeed);
     WriteProfileSpeed(s, f, "CraneDownSpeed", m_fDownwardSpeed);
     WriteProfileBool(s, f, "ReturnInpout", m_bReturnInput != 0);
-    WriteProfileFloat(s, f, "Height", m_fHeight);
-    WriteProfileFloat(s, f, "PlatformLength", m_fPlatformLength);
-    WriteProfileFloat(s, f, "PlatformHeight", m_fPlatformHeight);
-    WriteProfileFloat(s, f, "PlatformWidth", m_fPlatformWidth);
-    WriteProfileColor1(s, f, this);
-    WriteProfileBool(s, f, "PalletVisible", m_nShowMark1 != 0);
+    WritePlatformProfile(s, f);
 }
 
 void CGLElevator::ReadProfileDefaults(const std::string& s, const std::string& f)
@@ -375,12 +370,7 @@ void CGLElevator::ReadProfileDefaults(const std::string& s, const std::string& f
     SyncProfileSpeed(s, f, "CraneUpSpeed", this, &E::GetUpwardSpeed, &E::SetUpwardSpeed);
     SyncProfileSpeed(s, f, "CraneDownSpeed", this, &E::GetDownwardSpeed, &E::SetDownwardSpeed);
     SyncProfileBool(s, f, "ReturnInpout", this, &E::SetReturnInput, m_bReturnInput != 0);
-    SyncProfileFloat(s, f, "Height", this, &E::GetCraneHeight, &E::SetCraneHeight);
-    SyncProfileFloat(s, f, "PlatformLength", this, &E::GetPlatformLength, &E::SetPlatformLength);
-    SyncProfileFloat(s, f, "PlatformHeight", this, &E::GetPlatformHeight, &E::SetPlatformHeight);
-    SyncProfileFloat(s, f, "PlatformWidth", this, &E::GetPlatformWidth, &E::SetPlatformWidth);
-    SyncProfileColor1(s, f, this);
-    SyncProfileBool(s, f, "PalletVisible", this, &CGLElement::SetShowMark1, m_nShowMark1 != 0);
+    ReadPlatformProfile(s, f);
 }
 
 void CGLElevator::ExchangeProfileDefaults(int bWrite)

@@ -55,17 +55,6 @@ public:
     void SetUpwardSpeed(float f) { m_fUpwardSpeed = f; }
     float GetDownwardSpeed() { return m_fDownwardSpeed; }
     void SetDownwardSpeed(float f) { m_fDownwardSpeed = f; }
-    float GetPlatformLength() { return m_fPlatformLength; }
-    void SetPlatformLength(float f) { m_fPlatformLength = f; }
-    float GetPlatformHeight() { return m_fPlatformHeight; }
-    void SetPlatformHeight(float f) { m_fPlatformHeight = f; }
-    float GetPlatformWidth() { return m_fPlatformWidth; }
-    void SetPlatformWidth(float f) { m_fPlatformWidth = f; }
-    // The Height property is the element's Height: the drawn column height.
-    float GetCraneHeight() { return m_fHeight; }
-    void SetCraneHeight(float f) { m_fHeight = f; }
-    float GetCraneColumnDiameter() { return m_fCraneColumnDiameter; }
-    void SetCraneColumnDiameter(float f) { m_fCraneColumnDiameter = f; }
     int GetReturnInput() { return m_bReturnInput; }
     void SetReturnInput(int b) { m_bReturnInput = b ? 1 : 0; }
     static float ParseProfileValue(const std::string& strText);

@@ -241,24 +241,14 @@ void CGLElevator2::GetStandardProperties(CPropertyList& list)
 void CGLElevator2::WriteProfileDefaults(const std::string& s, const std::string& f)
 {
     WriteProfileSpeed(s, f, "CraneSpeed", m_fVerticalSpeed);
-    WriteProfileFloat(s, f, "Height", m_fHeight);
-    WriteProfileFloat(s, f, "PlatformLength", m_fPlatformLength);
-    WriteProfileFloat(s, f, "PlatformHeight", m_fPlatformHeight);
-    WriteProfileFloat(s, f, "PlatformWidth", m_fPlatformWidth);
-    WriteProfileColor1(s, f, this);
-    WriteProfileBool(s, f, "PalletVisible", m_nShowMark1 != 0);
+    WritePlatformProfile(s, f);
 }
 
 void CGLElevator2::ReadProfileDefaults(const std::string& s, const std::string& f)
 {
     using E = CGLElevator2;
     SyncProfileSpeed(s, f, "CraneSpeed", this, &E::GetVerticalSpeed, &E::SetVerticalSpeed);
-    SyncProfileFloat(s, f, "Height", this, &E::GetCraneHeight, &E::SetCraneHeight);
-    SyncProfileFloat(s, f, "PlatformLength", this, &E::GetPlatformLength, &E::SetPlatformLength);
-    SyncProfileFloat(s, f, "PlatformHeight", this, &E::GetPlatformHeight, &E::SetPlatformHeight);
-    SyncProfileFloat(s, f, "PlatformWidth", this, &E::GetPlatformWidth, &E::SetPlatformWidth);
-    SyncProfileColor1(s, f, this);
-    SyncProfileBool(s, f, "PalletVisible", this, &CGLElement::SetShowMark1, m_nShowMark1 != 0);
+    ReadPlatformProfile(s, f);
 }
 
 void CGLElevator2::ExchangeProfileDefaults(int bWrite)

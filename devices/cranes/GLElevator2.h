@@ -62,17 +62,6 @@ public:
     void SetOwnColor3B(float f) { m_fColor3B = f; }
     float GetVerticalSpeed() { return m_fVerticalSpeed; }
     void SetVerticalSpeed(float f) { m_fVerticalSpeed = f; }
-    float GetPlatformLength() { return m_fPlatformLength; }
-    void SetPlatformLength(float f) { m_fPlatformLength = f; }
-    float GetPlatformHeight() { return m_fPlatformHeight; }
-    void SetPlatformHeight(float f) { m_fPlatformHeight = f; }
-    float GetPlatformWidth() { return m_fPlatformWidth; }
-    void SetPlatformWidth(float f) { m_fPlatformWidth = f; }
-    // CraneHeight is the element's Height: the drawn column height.
-    float GetCraneHeight() { return m_fHeight; }
-    void SetCraneHeight(float f) { m_fHeight = f; }
-    float GetCraneColumnDiameter() { return m_fCraneColumnDiameter; }
-    void SetCraneColumnDiameter(float f) { m_fCraneColumnDiameter = f; }
     void WriteProfileDefaults(const std::string& strSection, const std::string& strFile);
     void ReadProfileDefaults(const std::string& strSection, const std::string& strFile);
 

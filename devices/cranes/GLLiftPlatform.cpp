@@ -10,6 +10,7 @@
 #include "elements/ElementLists.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementRegistryServices.h"
+#include "elements/TypeDefaults.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 
@@ -362,6 +363,27 @@ void CGLPlatformLift::DrawShaft() const
     ElevatorParts::DrawShaft(m_fPlatformLength, m_fPlatformWidth, PLATFORM_CENTRE_Y,
                              m_fCraneColumnDiameter, m_fHeight, m_fPlatformPosition,
                              m_fPlatformHeight, 1);
+}
+
+void CGLPlatformLift::WritePlatformProfile(const std::string& s, const std::string& f)
+{
+    WriteProfileFloat(s, f, "Height", m_fHeight);
+    WriteProfileFloat(s, f, "PlatformLength", m_fPlatformLength);
+    WriteProfileFloat(s, f, "PlatformHeight", m_fPlatformHeight);
+    WriteProfileFloat(s, f, "PlatformWidth", m_fPlatformWidth);
+    WriteProfileColor1(s, f, this);
+    WriteProfileBool(s, f, "PalletVisible", m_nShowMark1 != 0);
+}
+
+void CGLPlatformLift::ReadPlatformProfile(const std::string& s, const std::string& f)
+{
+    using E = CGLPlatformLift;
+    SyncProfileFloat(s, f, "Height", this, &E::GetCraneHeight, &E::SetCraneHeight);
+    SyncProfileFloat(s, f, "PlatformLength", this, &E::GetPlatformLength, &E::SetPlatformLength);
+    SyncProfileFloat(s, f, "PlatformHeight", this, &E::GetPlatformHeight, &E::SetPlatformHeight);
+    SyncProfileFloat(s, f, "PlatformWidth", this, &E::GetPlatformWidth, &E::SetPlatformWidth);
+    SyncProfileColor1(s, f, this);
+    SyncProfileBool(s, f, "PalletVisible", this, &CGLElement::SetShowMark1, m_nShowMark1 != 0);
 }
 
 // ---- A loop of platforms ----

@@ -101,6 +101,17 @@ public:
     int IsMoving() const { return m_bMoving; }
     CGLElement* GetCarriedLoad() const { return m_pHeldObject2; }
     CGLElement* GetDeliveryTarget() const { return m_pDeliveryTarget; }
+    float GetPlatformLength() { return m_fPlatformLength; }
+    void SetPlatformLength(float f) { m_fPlatformLength = f; }
+    float GetPlatformHeight() { return m_fPlatformHeight; }
+    void SetPlatformHeight(float f) { m_fPlatformHeight = f; }
+    float GetPlatformWidth() { return m_fPlatformWidth; }
+    void SetPlatformWidth(float f) { m_fPlatformWidth = f; }
+    // The column height is the element's Height.
+    float GetCraneHeight() { return m_fHeight; }
+    void SetCraneHeight(float f) { m_fHeight = f; }
+    float GetCraneColumnDiameter() { return m_fCraneColumnDiameter; }
+    void SetCraneColumnDiameter(float f) { m_fCraneColumnDiameter = f; }
 
 protected:
     static constexpr float PLATFORM_CENTRE_Y = 0.8f; // m, the platform's centre along PositionY
@@ -131,6 +142,10 @@ protected:
     bool AttachAtFreePlace(std::span<CGLElement*> places, CGLElement* pSection, bool bInputSide);
     // Columns and platform in Color1.
     void DrawShaft() const;
+    // The type defaults every platform lift ends its section with: the column height, the
+    // platform's size, Color1 and whether the loads are drawn.
+    void WritePlatformProfile(const std::string& strSection, const std::string& strFile);
+    void ReadPlatformProfile(const std::string& strSection, const std::string& strFile);
 
     // Hooks. An idle lift takes the next request when there is one.
     virtual void LeaveIdle();
