@@ -47,19 +47,6 @@ public:
     void ExchangeProfileDefaults(int bWrite) override;
     int HasProfileDefaults() override { return 1; }
 
-    // The colour properties are the element's Color1 (drawn) and Color3.
-    float GetOwnColor1R() { return m_fColor1R; }
-    void SetOwnColor1R(float f) { m_fColor1R = f; }
-    float GetOwnColor1G() { return m_fColor1G; }
-    void SetOwnColor1G(float f) { m_fColor1G = f; }
-    float GetOwnColor1B() { return m_fColor1B; }
-    void SetOwnColor1B(float f) { m_fColor1B = f; }
-    float GetOwnColor3R() { return m_fColor3R; }
-    void SetOwnColor3R(float f) { m_fColor3R = f; }
-    float GetOwnColor3G() { return m_fColor3G; }
-    void SetOwnColor3G(float f) { m_fColor3G = f; }
-    float GetOwnColor3B() { return m_fColor3B; }
-    void SetOwnColor3B(float f) { m_fColor3B = f; }
     float GetVerticalSpeed() { return m_fVerticalSpeed; }
     void SetVerticalSpeed(float f) { m_fVerticalSpeed = f; }
     void WriteProfileDefaults(const std::string& strSection, const std::string& strFile);

@@ -105,18 +105,6 @@ void CGLElevator3::OnPlaced()
 
 // ---- Setters that keep the element's size in step ----
 
-void CGLElevator3::SetPlatformLength(float f)
-{
-    m_fPlatformLength = f;
-    m_fLength = 2.0f * f;
-}
-
-void CGLElevator3::SetPlatformWidth(float f)
-{
-    m_fPlatformWidth = f;
-    m_fWidth = f - 0.1f;
-}
-
 void CGLElevator3::SetCraneHeight(float f)
 {
     m_fCraneHeight = f;

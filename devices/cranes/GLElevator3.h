@@ -100,37 +100,9 @@ public:
 
     // Properties
     void SetLoopPosition(float f) { m_fLoopPosition = f; }
-    float GetPlatformLength() { return m_fPlatformLength; }
-    void SetPlatformLength(float f);
-    float GetPlatformWidth() { return m_fPlatformWidth; }
-    void SetPlatformWidth(float f);
-    float GetCraneHeight() { return m_fCraneHeight; }
     void SetCraneHeight(float f);
     float GetHeightPer1Floor() { return m_fHeightPer1Floor; }
     void SetHeightPer1Floor(float f);
-    float GetOwnColor1R() { return m_fColor1R; }
-    void SetOwnColor1R(float f) { m_fColor1R = f; }
-    float GetOwnColor1G() { return m_fColor1G; }
-    void SetOwnColor1G(float f) { m_fColor1G = f; }
-    float GetOwnColor1B() { return m_fColor1B; }
-    void SetOwnColor1B(float f) { m_fColor1B = f; }
-    float GetOwnColor3R() { return m_fColor3R; }
-    void SetOwnColor3R(float f) { m_fColor3R = f; }
-    float GetOwnColor3G() { return m_fColor3G; }
-    void SetOwnColor3G(float f) { m_fColor3G = f; }
-    float GetOwnColor3B() { return m_fColor3B; }
-    void SetOwnColor3B(float f) { m_fColor3B = f; }
-    float GetCraneBaseLength() { return m_fCraneBaseLength; }
-    void SetCraneBaseLength(float f) { m_fCraneBaseLength = f; }
-    float GetCraneBaseHeight() { return m_fCraneBaseHeight; }
-    void SetCraneBaseHeight(float f) { m_fCraneBaseHeight = f; }
-    float GetCraneBaseWidth() { return m_fCraneBaseWidth; }
-    void SetCraneBaseWidth(float f) { m_fCraneBaseWidth = f; }
-    float GetVerticalSpeed() { return m_fVerticalSpeed; }
-    void SetVerticalSpeed(float f) { m_fVerticalSpeed = f; }
-    float GetPlatformHeight() { return m_fPlatformHeight; }
-    void SetPlatformHeight(float f) { m_fPlatformHeight = f; }
-    float GetCraneColumnDiameter() { return m_fCraneColumnDiameter; }
     void SetCraneColumnDiameter(float f);
     float GetCraneLength() { return m_fCraneLength; }
     void SetCraneLength(float f) { m_fCraneLength = f; }
@@ -164,15 +136,6 @@ private:
     int m_nNumOfFloors = 2;
     float m_fHeightPer1Floor = 3.0f;
     std::int32_t m_nSpare = 0;
-    float m_fVerticalSpeed = 0.7f;
-    float m_fCraneHeight = 4.5f;
-    float m_fCraneBaseHeight = 0.13f;
-    float m_fCraneBaseWidth = 0.2f;
-    float m_fCraneBaseLength = 1.7f;
-    float m_fPlatformLength = 0.8f;
-    float m_fPlatformHeight = 0.05f;
-    float m_fPlatformWidth = 1.1f;
-    float m_fCraneColumnDiameter = 0.15f;
     float m_fCraneLength = 1.3f;
     float m_fPitDepth = 0.8f;
     float m_fBeamThickness = 0.1f;

@@ -90,18 +90,6 @@ void CGLElevator4::InitializeElement()
 
 // ---- Setters that keep the element's size in step ----
 
-void CGLElevator4::SetPlatformLength(float f)
-{
-    m_fPlatformLength = f;
-    m_fLength = 2.0f * f;
-}
-
-void CGLElevator4::SetPlatformWidth(float f)
-{
-    m_fPlatformWidth = f;
-    m_fWidth = f - 0.1f;
-}
-
 void CGLElevator4::SetCraneHeight(float f)
 {
     m_fCraneHeight = f;

@@ -65,23 +65,7 @@ public:
     int GetNextStation(int t) const { return m_anNextStation[static_cast<std::size_t>(t)]; }
     float GetStopTime() const { return m_fStopTime; }
 
-    float GetPlatformLength() { return m_fPlatformLength; }
-    void SetPlatformLength(float f);
-    float GetPlatformWidth() { return m_fPlatformWidth; }
-    void SetPlatformWidth(float f);
-    float GetCraneHeight() { return m_fCraneHeight; }
     void SetCraneHeight(float f);
-    float GetCraneBaseLength() { return m_fCraneBaseLength; }
-    void SetCraneBaseLength(float f) { m_fCraneBaseLength = f; }
-    float GetCraneBaseHeight() { return m_fCraneBaseHeight; }
-    void SetCraneBaseHeight(float f) { m_fCraneBaseHeight = f; }
-    float GetCraneBaseWidth() { return m_fCraneBaseWidth; }
-    void SetCraneBaseWidth(float f) { m_fCraneBaseWidth = f; }
-    float GetVerticalSpeed() { return m_fVerticalSpeed; }
-    void SetVerticalSpeed(float f) { m_fVerticalSpeed = f; }
-    float GetPlatformHeight() { return m_fPlatformHeight; }
-    void SetPlatformHeight(float f) { m_fPlatformHeight = f; }
-    float GetCraneColumnDiameter() { return m_fCraneColumnDiameter; }
     void SetCraneColumnDiameter(float f) { m_fCraneColumnDiameter = f; }
     int GetRandomLoading() { return m_bRandomLoading; }
     void SetRandomLoading(int b) { m_bRandomLoading = b != 0 ? 1 : 0; }
@@ -104,20 +88,11 @@ private:
     int m_bRandomLoading = 0;
     int m_nNumOfFloors = 11;
     std::int32_t m_nSpare = 0;
-    float m_fVerticalSpeed = 0.2f;
-    float m_fCraneHeight = 7.75f;
-    float m_fCraneBaseHeight = 0.13f;
-    float m_fCraneBaseWidth = 0.2f;
-    float m_fCraneBaseLength = 1.6f;
     float m_fBottomOffset = 0.5f;
     float m_fTopOffset = 0.5f;
-    float m_fPlatformLength = 0.6f;
-    float m_fPlatformHeight = 0.05f;
-    float m_fPlatformWidth = 0.9f;
     float m_fFloorPitch = 0.6f;
     float m_fFirstFloorHeight = 0.2f;
     float m_fSecondFloorStep = 0.65f;
-    float m_fCraneColumnDiameter = 0.15f;
     float m_fTurnDiameter = 0.5f;
     float m_fPitDepth = 0.0f;
     float m_fMarkerHeight = 0.2f;

@@ -475,3 +475,15 @@ float CGLLoopLift::PeekFreeRoom(const CGLElement* pFrom) const
                ? 1.0f
                : 0.0f;
 }
+
+void CGLLoopLift::SetPlatformLength(float f)
+{
+    m_fPlatformLength = f;
+    m_fLength = 2.0f * f;
+}
+
+void CGLLoopLift::SetPlatformWidth(float f)
+{
+    m_fPlatformWidth = f;
+    m_fWidth = f - 0.1f;
+}

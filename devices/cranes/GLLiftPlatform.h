@@ -26,6 +26,19 @@ public:
     // True when a message of the first message list carries that event name.
     bool HasReportEvent(const std::string& strEvent) const;
     std::size_t GetRequestCount() const { return m_Requests.size(); }
+    // The colour rows of the lifts that list their own: the element's Color1 and Color3.
+    float GetOwnColor1R() { return m_fColor1R; }
+    void SetOwnColor1R(float f) { m_fColor1R = f; }
+    float GetOwnColor1G() { return m_fColor1G; }
+    void SetOwnColor1G(float f) { m_fColor1G = f; }
+    float GetOwnColor1B() { return m_fColor1B; }
+    void SetOwnColor1B(float f) { m_fColor1B = f; }
+    float GetOwnColor3R() { return m_fColor3R; }
+    void SetOwnColor3R(float f) { m_fColor3R = f; }
+    float GetOwnColor3G() { return m_fColor3G; }
+    void SetOwnColor3G(float f) { m_fColor3G = f; }
+    float GetOwnColor3B() { return m_fColor3B; }
+    void SetOwnColor3B(float f) { m_fColor3B = f; }
 
 protected:
     CGLLift() = default;
@@ -268,6 +281,26 @@ public:
     float GetLoopPosition() const { return m_fLoopPosition; }
     int GetLoadsOnBoard() const { return m_nLoadsOnBoard; }
 
+    // The frame: the platforms' size sets the element's (Length twice a platform's length,
+    // Width a platform's width less 0.1); the column height and diameter setters are each
+    // lift's own.
+    float GetPlatformLength() { return m_fPlatformLength; }
+    void SetPlatformLength(float f);
+    float GetPlatformWidth() { return m_fPlatformWidth; }
+    void SetPlatformWidth(float f);
+    float GetCraneHeight() { return m_fCraneHeight; }
+    float GetCraneBaseLength() { return m_fCraneBaseLength; }
+    void SetCraneBaseLength(float f) { m_fCraneBaseLength = f; }
+    float GetCraneBaseHeight() { return m_fCraneBaseHeight; }
+    void SetCraneBaseHeight(float f) { m_fCraneBaseHeight = f; }
+    float GetCraneBaseWidth() { return m_fCraneBaseWidth; }
+    void SetCraneBaseWidth(float f) { m_fCraneBaseWidth = f; }
+    float GetVerticalSpeed() { return m_fVerticalSpeed; }
+    void SetVerticalSpeed(float f) { m_fVerticalSpeed = f; }
+    float GetPlatformHeight() { return m_fPlatformHeight; }
+    void SetPlatformHeight(float f) { m_fPlatformHeight = f; }
+    float GetCraneColumnDiameter() { return m_fCraneColumnDiameter; }
+
 protected:
     CGLLoopLift() = default;
 
@@ -292,4 +325,14 @@ protected:
     int m_nCirculationMode = MODE_STOPPED;
     float m_fLoopPosition = 0.0f; // m along the loop
     int m_nLoadsOnBoard = 0;      // on platforms and in transfer to stations
+    // The frame; each lift's defaults set it (m, m/s).
+    float m_fVerticalSpeed = 0.0f;
+    float m_fCraneHeight = 0.0f;
+    float m_fCraneBaseHeight = 0.13f;
+    float m_fCraneBaseWidth = 0.2f;
+    float m_fCraneBaseLength = 0.0f;
+    float m_fPlatformLength = 0.0f;
+    float m_fPlatformHeight = 0.05f;
+    float m_fPlatformWidth = 0.0f;
+    float m_fCraneColumnDiameter = 0.15f;
 };
