@@ -39,6 +39,29 @@ inline std::vector<std::string> PropertyNames(CGLElement& element)
     return names;
 }
 
+// The kind of a property as a word: "group", "speed", "length", "time", "float", "bool", "int",
+// "text", or "other".
+inline const char* PropertyKindName(CGLElementParamProperty* p)
+{
+    if (dynamic_cast<CGLElementParamPropertyGroup*>(p))
+        return "group";
+    if (dynamic_cast<CGLElementParamSpeedProperty*>(p))
+        return "speed";
+    if (dynamic_cast<CGLElementParamLengthProperty*>(p))
+        return "length";
+    if (dynamic_cast<CGLElementParamTimeProperty*>(p))
+        return "time";
+    if (dynamic_cast<CGLElementParamfloatProperty*>(p))
+        return "float";
+    if (dynamic_cast<CGLElementParamBoolProperty*>(p))
+        return "bool";
+    if (dynamic_cast<CGLElementParamintProperty*>(p))
+        return "int";
+    if (dynamic_cast<CGLElementParamStringProperty*>(p))
+        return "text";
+    return "other";
+}
+
 // Each parameter of a message as "name TYPE value", in the message's order.
 inline std::vector<std::string> ParamLines(const CMessage& message)
 {

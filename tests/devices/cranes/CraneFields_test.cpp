@@ -34,32 +34,12 @@ public:
     std::vector<CMessage*> m_Received;
 };
 
-const char* CranePropertyKind(CGLElementParamProperty* p)
-{
-    if (dynamic_cast<CGLElementParamSpeedProperty*>(p))
-        return "speed";
-    if (dynamic_cast<CGLElementParamLengthProperty*>(p))
-        return "length";
-    if (dynamic_cast<CGLElementParamTimeProperty*>(p))
-        return "time";
-    if (dynamic_cast<CGLElementParamfloatProperty*>(p))
-        return "float";
-    if (dynamic_cast<CGLElementParamBoolProperty*>(p))
-        return "bool";
-    if (dynamic_cast<CGLElementParamintProperty*>(p))
-        return "int";
-    if (dynamic_cast<CGLElementParamStringProperty*>(p))
-        return "text";
-    return "other";
-}
-
 // "name kind value" of each property of the class list, in its order.
 std::vector<std::string> CranePropertyLines(CGLElement& element)
 {
     std::vector<std::string> lines;
     for (CGLElementParamProperty* p : GetClassProperties(&element))
-        lines.push_back(p->GetName() + " " + CranePropertyKind(p) + " " +
-                        p->ToString(&element, -1));
+        lines.push_back(p->GetName() + " " + PropertyKindName(p) + " " + p->ToString(&element, -1));
     return lines;
 }
 

@@ -19,25 +19,6 @@
 
 namespace
 {
-const char* LiftPropertyKind(CGLElementParamProperty* p)
-{
-    if (dynamic_cast<CGLElementParamPropertyGroup*>(p))
-        return "group";
-    if (dynamic_cast<CGLElementParamSpeedProperty*>(p))
-        return "speed";
-    if (dynamic_cast<CGLElementParamLengthProperty*>(p))
-        return "length";
-    if (dynamic_cast<CGLElementParamfloatProperty*>(p))
-        return "float";
-    if (dynamic_cast<CGLElementParamBoolProperty*>(p))
-        return "bool";
-    if (dynamic_cast<CGLElementParamintProperty*>(p))
-        return "int";
-    if (dynamic_cast<CGLElementParamStringProperty*>(p))
-        return "text";
-    return "other";
-}
-
 // "name kind value" of each entry, a group's entries after it indented by two spaces.
 void AppendLiftPropertyLines(std::string& str, const CPropertyList& list, CGLElement& element,
                              const std::string& strIndent)
@@ -46,7 +27,7 @@ void AppendLiftPropertyLines(std::string& str, const CPropertyList& list, CGLEle
     {
         CGLElementParamProperty* p = list.GetAt(i);
         auto* pGroup = dynamic_cast<CGLElementParamPropertyGroup*>(p);
-        str += strIndent + p->GetName() + " " + LiftPropertyKind(p) +
+        str += strIndent + p->GetName() + " " + PropertyKindName(p) +
                (pGroup ? std::string() : " " + p->ToString(&element, -1)) + "\n";
         if (pGroup)
             AppendLiftPropertyLines(str, pGroup->GetChildren(), element, strIndent + "  ");
@@ -60,7 +41,7 @@ void GiveLiftDistinctValues(CGLElement& element)
     double d = 0.5;
     for (CGLElementParamProperty* p : GetClassProperties(&element))
     {
-        const std::string strKind = LiftPropertyKind(p);
+        const std::string strKind = PropertyKindName(p);
         if (p->CanSet() && (strKind == "length" || strKind == "speed" || strKind == "float"))
             p->SetNumber(&element, d += 0.125);
     }
