@@ -7,6 +7,37 @@
 #include <cstring>
 #include <vector>
 
+// Writes a record's plain fields each with a value of its own, numbered from 101 (a float is the
+// number times 0.125), so a field read from another's place or under another version shows in
+// what the reader keeps.
+class CNumberedFields
+{
+public:
+    void Ints(int nCount = 1)
+    {
+        for (int k = 0; k < nCount; ++k)
+            m_ar << static_cast<std::int32_t>(m_nNext++);
+    }
+    void Floats(int nCount = 1)
+    {
+        for (int k = 0; k < nCount; ++k)
+            m_ar << static_cast<float>(m_nNext++) * 0.125f;
+    }
+    void Value(std::int32_t n) { m_ar << n; }
+    void None(int nCount)
+    {
+        for (int k = 0; k < nCount; ++k)
+            m_ar.WriteObject(static_cast<CObject*>(nullptr));
+    }
+    int Next() { return m_nNext++; } // the number of a field written by hand
+    CArchive& Archive() { return m_ar; }
+    const CArchive& Archive() const { return m_ar; }
+
+private:
+    CArchive m_ar;
+    int m_nNext = 101;
+};
+
 // An object's record as a model file holds it, written with the document's services when the
 // object looks up other elements while it writes.
 inline std::vector<std::uint8_t> WriteRecordBytes(const CObject* pObject,

@@ -520,108 +520,92 @@ namespace
 std::vector<std::uint8_t> NumberedCraneRecord(int v)
 {
     CGLCrane crane;
-    CArchive ar;
+    CNumberedFields w;
+    CArchive& ar = w.Archive();
     crane.CGLElement::Serialize(ar);
-    int nNext = 101;
-    auto i32 = [&](int nCount = 1)
-    {
-        for (int k = 0; k < nCount; ++k)
-            ar << static_cast<std::int32_t>(nNext++);
-    };
-    auto f32 = [&](int nCount = 1)
-    {
-        for (int k = 0; k < nCount; ++k)
-            ar << static_cast<float>(nNext++) * 0.125f;
-    };
-    auto val = [&ar](std::int32_t n) { ar << n; };
-    auto none = [&ar](int n)
-    {
-        for (int k = 0; k < n; ++k)
-            ar.WriteObject(static_cast<CObject*>(nullptr));
-    };
     auto floats = [&](std::size_t nSize)
     {
         std::vector<float> a(nSize);
         for (float& f : a)
-            f = static_cast<float>(nNext++) * 0.125f;
+            f = static_cast<float>(w.Next()) * 0.125f;
         ar.ValueArray(a);
     };
     const CElementList noList;
-    val(v);
-    i32(4);
-    val(0); // reserved word
+    w.Value(v);
+    w.Ints(4);
+    w.Value(0); // reserved word
     if (v < 9)
-        f32(6); // colours 1 and 2
-    f32(6);
+        w.Floats(6); // colours 1 and 2
+    w.Floats(6);
     if (v < 32)
-        f32(); // travel speed
-    f32(4);
+        w.Floats(); // travel speed
+    w.Floats(4);
     if (v < 32)
-        f32(); // lift speed
+        w.Floats(); // lift speed
     if (v < 9)
-        f32(3); // colour 3
-    f32(8);
+        w.Floats(3); // colour 3
+    w.Floats(8);
     for (int n : {2, 10})
-        val(n);
-    i32(4);
-    val(5);
-    none(5);
+        w.Value(n);
+    w.Ints(4);
+    w.Value(5);
+    w.None(5);
     ar << std::string("PALLET");
-    val(0); // report list
-    val(0); // update list
+    w.Value(0); // report list
+    w.Value(0); // update list
     if (v >= 2)
-        f32();
+        w.Floats();
     if (v >= 3)
-        i32();
+        w.Ints();
     if (v >= 4)
-        none(2 * (v < 7 ? 10 * 2 : 16 * 4));
+        w.None(2 * (v < 7 ? 10 * 2 : 16 * 4));
     if (v >= 5)
     {
-        f32(6);
-        i32();
+        w.Floats(6);
+        w.Ints();
     }
     if (v >= 6)
-        i32();
+        w.Ints();
     if (v >= 7)
     {
-        val(0); // input-device mode, not kept
-        none(2);
-        i32(2);
+        w.Value(0); // input-device mode, not kept
+        w.None(2);
+        w.Ints(2);
     }
     if (v >= 8)
     {
-        i32(2);
-        f32(5);
+        w.Ints(2);
+        w.Floats(5);
         for (int n : {0, 2}) // fork extended, side: as written again since version 27
-            val(n);
-        f32(3);
+            w.Value(n);
+        w.Floats(3);
     }
     if (v >= 10)
     {
         if (v < 32)
-            f32(6);
+            w.Floats(6);
         CAccelMotion motion;
         motion.Serialize(ar);
         motion.Serialize(ar);
     }
     if (v >= 11)
     {
-        f32();
-        i32(2);
+        w.Floats();
+        w.Ints(2);
     }
     if (v >= 12)
     {
-        i32(2);
-        f32(3);
+        w.Ints(2);
+        w.Floats(3);
     }
     if (v >= 13)
-        i32();
+        w.Ints();
     if (v >= 14)
         ar.WriteObjectList(noList);
     if (v >= 15)
     {
         ar << std::string("AREA");
-        val(3);
+        w.Value(3);
     }
     if (v >= 16)
     {
@@ -630,72 +614,72 @@ std::vector<std::uint8_t> NumberedCraneRecord(int v)
         ar.WriteCount(100);
         ar.Write(flags.data(), flags.size());
         ar.WriteObjectList(noList);
-        val(0);
+        w.Value(0);
     }
     if (v >= 17)
-        none(1);
+        w.None(1);
     if (v >= 19)
-        val(2);
+        w.Value(2);
     if (v >= 20)
     {
-        val(0);
+        w.Value(0);
         std::vector<float> sections = crane.GetBaySections(), levels = crane.GetLevelPositions();
         ar.ValueArray(sections);
         ar.ValueArray(levels);
     }
     if (v == 22)
     {
-        i32(3);
+        w.Ints(3);
         ar.WriteObjectList(noList);
         ar.WriteObjectList(noList);
-        i32(4);
+        w.Ints(4);
     }
     if (v >= 24)
-        i32();
+        w.Ints();
     if (v >= 25)
-        i32(2);
+        w.Ints(2);
     if (v >= 27)
         for (int n : {2, 0})
-            val(n);
+            w.Value(n);
     if (v >= 28)
-        i32(3);
+        w.Ints(3);
     if (v >= 29)
-        i32(2);
+        w.Ints(2);
     if (v >= 30)
-        i32(2);
+        w.Ints(2);
     if (v == 31)
-        f32(6);
+        w.Floats(6);
     if (v >= 32)
     {
         for (int k = 0; k < 24; ++k)
             floats(1);
         floats(2);
         floats(2);
-        val(0);
-        val(1);
+        w.Value(0);
+        w.Value(1);
         for (int k = 0; k < 4; ++k)
             floats(1);
     }
     if (v >= 33)
-        i32();
+        w.Ints();
     if (v >= 34)
-        i32();
+        w.Ints();
     if (v >= 35)
-        f32(2);
+        w.Floats(2);
     if (v >= 36)
-        i32();
+        w.Ints();
     if (v >= 37)
-        none(2);
+        w.None(2);
     if (v >= 38)
-        i32();
+        w.Ints();
     if (v >= 39)
     {
         CTimer timer;
         timer.Serialize(ar);
-        ar << static_cast<double>(nNext++) * 0.25;
+        ar << static_cast<double>(w.Next()) * 0.25;
         CRoundRobinList cursor;
         cursor.Serialize(ar);
-        i32();
+        w.Ints();
         ar << std::string("DEST");
     }
     CMessage job;

@@ -8,6 +8,7 @@
 #include "kernel/MessageParam.h"
 #include "tests/devices/conveyors/ConveyerTestKit.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/support/RecordBytes.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -48,7 +49,7 @@ public:
 // A station record of some version written field by field, each plain field with a value of its
 // own (numbered from 101) so that a field read from another's place shows in what the station
 // keeps. It starts with the class header and the element's part of a default station of class T.
-template <class T> class CNumberedStationRecord
+template <class T> class CNumberedStationRecord : public CNumberedFields
 {
 public:
     explicit CNumberedStationRecord(int nVersion)
@@ -63,29 +64,15 @@ public:
         m_aHead.assign(bytes.begin(), it + static_cast<std::ptrdiff_t>(base.GetBuffer().size()));
         Value(nVersion);
     }
-    void Ints(int nCount = 1)
-    {
-        for (int k = 0; k < nCount; ++k)
-            m_ar << static_cast<std::int32_t>(m_nNext++);
-    }
-    void Floats(int nCount = 1)
-    {
-        for (int k = 0; k < nCount; ++k)
-            m_ar << static_cast<float>(m_nNext++) * 0.125f;
-    }
-    void Value(std::int32_t n) { m_ar << n; }
-    CArchive& Archive() { return m_ar; }
     std::vector<std::uint8_t> Bytes() const
     {
         std::vector<std::uint8_t> a = m_aHead;
-        a.insert(a.end(), m_ar.GetBuffer().begin(), m_ar.GetBuffer().end());
+        a.insert(a.end(), Archive().GetBuffer().begin(), Archive().GetBuffer().end());
         return a;
     }
 
 private:
     std::vector<std::uint8_t> m_aHead;
-    CArchive m_ar;
-    int m_nNext = 101;
 };
 
 // A partner's command with named parameters (each of variable type) sent to the station; the

@@ -442,74 +442,58 @@ namespace
 std::vector<std::uint8_t> NumberedSystemRecord(int v)
 {
     CGLLinearTrackSystem system;
-    CArchive ar;
+    CNumberedFields w;
+    CArchive& ar = w.Archive();
     system.CGLElement::Serialize(ar);
-    int nNext = 101;
-    auto i32 = [&](int nCount = 1)
-    {
-        for (int k = 0; k < nCount; ++k)
-            ar << static_cast<std::int32_t>(nNext++);
-    };
-    auto f32 = [&](int nCount = 1)
-    {
-        for (int k = 0; k < nCount; ++k)
-            ar << static_cast<float>(nNext++) * 0.125f;
-    };
-    auto val = [&ar](std::int32_t n) { ar << n; };
-    auto none = [&ar](int n)
-    {
-        for (int k = 0; k < n; ++k)
-            ar.WriteObject(static_cast<CObject*>(nullptr));
-    };
     const CElementList noLoads;
     const std::vector<CMessage*> noMessages;
     const int nEntries = v < 8 ? 20 : 60;
-    val(v);
-    none(3 * nEntries); // two old section tables and the tracks, level by level
-    f32(6);
+    w.Value(v);
+    w.None(3 * nEntries); // two old section tables and the tracks, level by level
+    w.Floats(6);
     if (v < 7)
-        f32(3); // colour 1
-    f32(19);
+        w.Floats(3); // colour 1
+    w.Floats(19);
     for (int n : {5, 4, 6}) // spans, cells of a span, levels
-        val(n);
-    i32(); // bay count
-    val(2);
+        w.Value(n);
+    w.Ints(); // bay count
+    w.Value(2);
     for (int k = 0; k < 2; ++k)
         ar.WriteObjectList(noLoads); // shipping lists
     for (int k = 0; k < 2; ++k)
         ar.WriteObjectList(noMessages); // reports, updates
     if (v >= 3)
     {
-        i32(4);             // point modes
-        none(5 * nEntries); // point sections, serving tracks
+        w.Ints(4);            // point modes
+        w.None(5 * nEntries); // point sections, serving tracks
     }
     if (v >= 4)
-        i32(3 * 4); // bank, span, far end of each point
+        w.Ints(3 * 4); // bank, span, far end of each point
     if (v >= 5)
-        i32();
+        w.Ints();
     if (v >= 6)
         ar.WriteObjectList(noMessages); // shipping work
     if (v >= 9)
-        i32(4); // point cell counts
+        w.Ints(4); // point cell counts
     if (v >= 10)
     {
         ar << std::string("AREA_9");
-        i32();
+        w.Ints();
     }
     if (v >= 11)
-        i32();
+        w.Ints();
     if (v >= 12)
-        i32(2);
+        w.Ints(2);
     if (v >= 13)
-        i32();
+        w.Ints();
     if (v >= 14)
     {
-        i32();
+        w.Ints();
         for (int k = 0; k < 4; ++k)
             ar.WriteObjectList(noLoads); // point queues
     }
     if (v >= 15)
-        i32();
+        w.Ints();
     if (v >= 16)
         ar.WriteObjectList(noLoads); // the rack's loads
     return ar.GetBuffer();
