@@ -50,6 +50,7 @@ class CCachedConnectionTest
 {
 public:
     CCachedConnectionTest() = default;
+    // A copy (a copied element) has connections of its own: it keeps no answer of the original's.
     CCachedConnectionTest(const CCachedConnectionTest& /*other*/) {}
     CCachedConnectionTest& operator=(const CCachedConnectionTest& /*other*/)
     {

@@ -134,7 +134,7 @@ public:
     // Asked without registering: half the length while empty.
     float GetFreeRoomAhead(CGLElement* pFrom, CGLElement* pLoad, float fOffset,
                            CElementList& visited) override;
-    // Asked without a load, a section has no room (both questions need the load).
+    // Asked without a load, a section has no room: its real questions answer 0 without one too.
     float PeekFreeRoom(const CGLElement*) const override { return 0.0f; }
     float PeekFreeRoomAhead(const CGLElement*, CConstElementList&) const override { return 0.0f; }
     void OnElementDeleted(CGLElement* pGone) override;

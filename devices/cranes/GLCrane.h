@@ -63,7 +63,7 @@ public:
     int GetWorkCount() const override;
     // A crane takes loads only through TakeLoadAt: its room query always answers 0.
     float GetFreeRoom(CGLElement*, CGLElement*) override { return 0.0f; }
-    float PeekFreeRoom(const CGLElement*) const override { return 0.0f; }
+    float PeekFreeRoom(const CGLElement*) const override { return 0.0f; } // the same, read only
     std::string GetJobArea() override { return m_strJobArea; }
     int IsReadyForLoad() const override { return m_bWaitingForLoad; }
     void SetReadyForLoad(int nReady) override { m_bWaitingForLoad = nReady; }

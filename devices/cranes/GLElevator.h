@@ -22,7 +22,7 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     // The lift offers no room to elements that ask before handing over.
     float GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/) override { return 0.0f; }
-    float PeekFreeRoom(const CGLElement*) const override { return 0.0f; }
+    float PeekFreeRoom(const CGLElement*) const override { return 0.0f; } // the same, read only
     // Also clears the delivery target and allows the next return trip.
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;

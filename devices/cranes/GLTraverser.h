@@ -64,7 +64,7 @@ public:
     void Draw(CQoremuView* pView) const override;
     // The traverser offers no room to elements that ask before handing over.
     float GetFreeRoom(CGLElement*, CGLElement*) override { return 0.0f; }
-    float PeekFreeRoom(const CGLElement*) const override { return 0.0f; }
+    float PeekFreeRoom(const CGLElement*) const override { return 0.0f; } // the same, read only
     float GetWorldPositionX(int /*nIndex*/ = 0) override { return GetLocalX(); }
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;

@@ -170,11 +170,4 @@ TEST_P(DeviceRemovalSweep, EveryDeviceDeletedInTurnIsForgottenByTheModel)
 }
 
 INSTANTIATE_TEST_SUITE_P(SeedModels, DeviceRemovalSweep, ::testing::ValuesIn(SeedModelFiles()),
-                         [](const ::testing::TestParamInfo<std::string>& info)
-                         {
-                             std::string strName = info.param.substr(0, info.param.size() - 4);
-                             for (char& c : strName)
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return strName;
-                         });
+                         SeedModelTestName);

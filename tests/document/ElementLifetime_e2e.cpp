@@ -380,14 +380,7 @@ TEST_P(ElementLifetimeSweep, EveryClassDeletedUndoneRedoneOrRunningLeavesNothing
 }
 
 INSTANTIATE_TEST_SUITE_P(SeedModels, ElementLifetimeSweep, ::testing::ValuesIn(SeedModelFiles()),
-                         [](const ::testing::TestParamInfo<std::string>& info)
-                         {
-                             std::string strName = info.param.substr(0, info.param.size() - 4);
-                             for (char& c : strName)
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return strName;
-                         });
+                         SeedModelTestName);
 
 // The cases of the fault report, each through the user's path: the edit menu's delete of the
 // selection or the remote command, and the menu's start.

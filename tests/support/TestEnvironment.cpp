@@ -33,6 +33,15 @@ std::vector<std::string> SeedModelFiles()
     return files;
 }
 
+std::string SeedModelTestName(const ::testing::TestParamInfo<std::string>& info)
+{
+    std::string strName = info.param.substr(0, info.param.size() - 4);
+    for (char& c : strName)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return strName;
+}
+
 CDecimalCommaLocale::CDecimalCommaLocale()
 {
     const char* pszOld = std::setlocale(LC_ALL, nullptr);

@@ -15,6 +15,10 @@ const std::string& TestDataDir();
 // with a capital first, not the one-class "Class_" ones), sorted by name.
 std::vector<std::string> SeedModelFiles();
 
+// A test's name for a seed model's file: the name without ".emu", other than letters and digits
+// as "_" (for the sweeps that run one test per seed model).
+std::string SeedModelTestName(const ::testing::TestParamInfo<std::string>& info);
+
 // Ends a test that lacks something the machine should provide: a failure under CI, elsewhere a
 // skip that ctest reports with the reason.
 #define QOREMU_END_TEST_MISSING(reason)                                                            \
