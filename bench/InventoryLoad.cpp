@@ -36,8 +36,7 @@ double PeakMemoryMiB()
 CGLStockPalletManager* BuildModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(200.0, 200.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(200.0, 200.0);
     CGLElement* pManager = b.Create("CGLStockPalletManager", "STOCK_PALLET_MANAGER_", 0.0f, -5.0f);
     for (int i = 0; i < kStocks; ++i)
     {

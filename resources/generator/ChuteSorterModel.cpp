@@ -49,8 +49,7 @@ std::string WriteChuteSorterPlan(const std::string& strFolder)
 void BuildChuteSorterModelWithPlan(CQoremuDoc& doc, const std::string& strPlanFolder)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(24.0, 14.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(24.0, 14.0);
     auto conveyor = [&b](float x, float y, float fLength, float fHeading)
     {
         CGLElement* p = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", x, y);

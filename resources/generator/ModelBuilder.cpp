@@ -201,6 +201,18 @@ void CModelBuilder::AddRuleGroup(CGLElement* pConveyor, bool bOrGroup,
     rules.SetFirstInUse(true);
 }
 
+void CModelBuilder::BeginModel(double dSizeX, double dSizeY)
+{
+    m_Doc.SetCurrentFloor(0);
+    SetFloor(dSizeX, dSizeY, 0.45f, 0.45f, 0.42f, 1.0);
+}
+
+void CModelBuilder::FinishModel()
+{
+    NameLibraryRelative(m_Doc);
+    m_Doc.SetModifiedFlag(false);
+}
+
 void CModelBuilder::SetFloor(double dSizeX, double dSizeY, float r, float g, float b,
                              double dGridSpacing)
 {
@@ -307,8 +319,7 @@ void NameLibraryRelative(CQoremuDoc& doc)
 void BuildBuiltInModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(24.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(24.0, 16.0);
     // Large red boxes every 4 s on a wide line along +X; small cyan boxes every 2.5 s on a narrow
     // line that comes back along -X and turns down into the merge's branch inlet. Both go on
     // together and split at a decision point into two sinks; neither line backs up.
@@ -379,8 +390,7 @@ void BuildBuiltInModel(CQoremuDoc& doc)
         AddConveyor(b, cyan, xMerge, (yDown + yBranch) / 2.0f, yDown - yBranch, 90.0f);
     b.Connect(pCurve, pDown);
     b.Connect(pDown, pMerge, 1);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- The conveyor-line benchmark family ----
@@ -388,12 +398,11 @@ void BuildBuiltInModel(CQoremuDoc& doc)
 void BuildConveyorLineModel(CQoremuDoc& doc, int nLines)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
     constexpr int CONVEYORS = 20;
     constexpr float LENGTH = 2.0f;
     constexpr float PITCH = 1.0f; // m between lines
     const double dSizeY = PITCH * nLines + 4.0;
-    b.SetFloor(CONVEYORS * LENGTH + 8.0, dSizeY, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(CONVEYORS * LENGTH + 8.0, dSizeY);
     const SLine line{0.0f, 0.4f, 0.3f, 0.25f,     0.9f,   0.1f, 0.1f,
                      1.0f, 0.8f, 0.5f, CONVEYORS, LENGTH, 0.5f};
     for (int i = 0; i < nLines; ++i)
@@ -402,8 +411,7 @@ void BuildConveyorLineModel(CQoremuDoc& doc, int nLines)
         each.y = PITCH * (static_cast<float>(i) - 0.5f * static_cast<float>(nLines - 1));
         BuildLine(b, each, -0.5f * CONVEYORS * LENGTH);
     }
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- Two lines joined at a merge ----
@@ -411,8 +419,7 @@ void BuildConveyorLineModel(CQoremuDoc& doc, int nLines)
 void BuildMergeLineModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(24.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(24.0, 16.0);
     auto feed = [&b](float x, float y, float fHeading, float fInterval)
     {
         CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", x, y);
@@ -444,8 +451,7 @@ void BuildMergeLineModel(CQoremuDoc& doc)
     b.Connect(pLR, pOut);
     CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 3.7f, -3.1f);
     b.Connect(pOut, pSink);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- The tray line ----
@@ -453,8 +459,7 @@ void BuildMergeLineModel(CQoremuDoc& doc)
 void BuildTrayLineModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(24.0, 12.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(24.0, 12.0);
     auto source = [&b](float x, float y, double dInterval)
     {
         CGLElement* p = b.Create("CGLPartSource", "PART_SOURCE_", x, y);
@@ -481,15 +486,13 @@ void BuildTrayLineModel(CQoremuDoc& doc)
     b.Connect(pTrays, pOut);
     CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 7.3f, 0.0f);
     b.Connect(pOut, pSink);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 void BuildSectionLineModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(26.0, 12.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(26.0, 12.0);
     auto source = [&b](float x, float y, double dInterval, const std::string& strDestination)
     {
         CGLElement* p = b.Create("CGLPartSource", "PART_SOURCE_", x, y);
@@ -529,8 +532,7 @@ void BuildSectionLineModel(CQoremuDoc& doc)
     b.Connect(pT, pSinkA);
     if (!ConnectElementsSimple(pT, pSinkB, 1, 0))
         throw CModelBuildError(pSinkB->GetName() + " refused the branch link");
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- The palletizing and depalletizing line ----
@@ -609,11 +611,9 @@ CGLElement* AddPalDepalLine(CModelBuilder& b, float ox, float oy, CGLElement* pB
 void BuildPalDepalLineModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(20.0, 16.0);
     AddPalDepalLine(b, 0.0f, 0.0f, nullptr);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- The truck berth line ----
@@ -697,11 +697,9 @@ CGLElement* AddTruckBerthLine(CModelBuilder& b, float ox, float oy, CGLElement* 
 void BuildTruckBerthLineModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(24.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(24.0, 16.0);
     AddTruckBerthLine(b, 0.0f, 0.0f, nullptr, {});
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- The robot cell ----
@@ -709,8 +707,7 @@ void BuildTruckBerthLineModel(CQoremuDoc& doc)
 void BuildRobotCellModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(14.0, 10.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(14.0, 10.0);
     CGLElement* pBoxes = b.Create("CGLPartSource", "PART_SOURCE_", -5.8f, 0.0f);
     b.Set(pBoxes, "Interval", 10.0);
     b.Set(pBoxes, "Length", 0.4);
@@ -729,8 +726,7 @@ void BuildRobotCellModel(CQoremuDoc& doc)
     b.Connect(pRobot, pOut);
     CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", -1.0f, 3.8f);
     b.Connect(pOut, pSink);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- The carrying figure's line ----
@@ -738,8 +734,7 @@ void BuildRobotCellModel(CQoremuDoc& doc)
 void BuildCarryingFigureModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(14.0, 8.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(14.0, 8.0);
     CGLElement* pBoxes = b.Create("CGLPartSource", "PART_SOURCE_", -5.8f, 0.0f);
     b.Set(pBoxes, "Interval", 10.0);
     b.Set(pBoxes, "Length", 0.4);
@@ -760,8 +755,7 @@ void BuildCarryingFigureModel(CQoremuDoc& doc)
     b.Connect(pMan, pOut);
     CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 3.8f, 0.0f);
     b.Connect(pOut, pSink);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- The scripted figure's line ----
@@ -769,8 +763,7 @@ void BuildCarryingFigureModel(CQoremuDoc& doc)
 void BuildScriptedFigureModel(CQoremuDoc& doc, const std::string& strScript)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(14.0, 10.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(14.0, 10.0);
     CGLElement* pBoxes = b.Create("CGLPartSource", "PART_SOURCE_", -5.0f, -2.0f);
     b.Set(pBoxes, "Interval", 10.0);
     b.Set(pBoxes, "Length", 0.4);
@@ -783,8 +776,7 @@ void BuildScriptedFigureModel(CQoremuDoc& doc, const std::string& strScript)
     b.Set(pOut, "Width", 0.5);
     CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 4.8f, 2.0f);
     b.Connect(pOut, pSink);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- The self-directed figure's line ----
@@ -792,8 +784,7 @@ void BuildScriptedFigureModel(CQoremuDoc& doc, const std::string& strScript)
 void BuildSelfDirectedFigureModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(14.0, 10.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(14.0, 10.0);
     CGLElement* pBoxes = b.Create("CGLPartSource", "PART_SOURCE_", -5.0f, -2.0f);
     b.Set(pBoxes, "Interval", 20.0);
     b.Set(pBoxes, "Length", 0.4);
@@ -807,8 +798,7 @@ void BuildSelfDirectedFigureModel(CQoremuDoc& doc)
     b.Connect(pMan, pOut);
     CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 4.8f, 2.0f);
     b.Connect(pOut, pSink);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- The serial robot's cell ----
@@ -816,8 +806,7 @@ void BuildSelfDirectedFigureModel(CQoremuDoc& doc)
 void BuildSerialRobotCellModel(CQoremuDoc& doc, int nPortIndex, int nLinkMode)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(12.0, 8.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(12.0, 8.0);
     CGLElement* pBoxes = b.Create("CGLPartSource", "PART_SOURCE_", -5.8f, 0.0f);
     b.Set(pBoxes, "Interval", 10.0);
     b.Set(pBoxes, "Length", 0.4);
@@ -838,8 +827,7 @@ void BuildSerialRobotCellModel(CQoremuDoc& doc, int nPortIndex, int nLinkMode)
     b.Set(pPallet, "Length", 1.2);
     b.Set(pPallet, "Width", 1.0);
     b.Connect(pRobot, pPallet);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- The car track loop ----
@@ -847,8 +835,7 @@ void BuildSerialRobotCellModel(CQoremuDoc& doc, int nPortIndex, int nLinkMode)
 void BuildCarTrackModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(20.0, 14.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(20.0, 14.0);
     // The first track runs +x along y = 0 into a Y decision point at x = 3. Its main lane bends
     // left (toward -y) and its branch right; each way turns back through a quarter circle, runs
     // -x along y = -2.5 (main) or y = 2.5 (branch) and comes back to the first track through a
@@ -950,8 +937,7 @@ void BuildCarTrackModel(CQoremuDoc& doc)
         pCar->CaptureHome();
         b.ConnectNamed(ControlConnectName(3), pDispatcher, pCar);
     }
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- Elevators and the lifter ----
@@ -998,8 +984,7 @@ SElevatorSections AddElevatorWithSections(CModelBuilder& b, float x, float y, fl
 void BuildElevatorLineModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(16.0, 10.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(16.0, 10.0);
     b.SetFloorElevations({0.0, 3.0});
     const auto [pInput, pOutput] = AddElevatorWithSections(b, 0.0f, 0.0f, 3.0f);
 
@@ -1020,22 +1005,19 @@ void BuildElevatorLineModel(CQoremuDoc& doc)
     b.Connect(pOutput, pAway);
     b.Connect(pAway, b.Create("CGLPartSink", "PART_SINK_", -5.5f, 0.8f, 3.0f));
     doc.SetCurrentFloor(0);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 void BuildLifterModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(12.0, 10.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(12.0, 10.0);
     b.SetFloorElevations({0.0, 3.0, 6.0, 9.0});
     auto* pLifter = static_cast<CGLLifter*>(b.Create("CGLLifter", "LIFTER_", 0.0f, 0.0f));
     // What placing it does: floor heights from the document and its IO points.
     pLifter->OnPlaced();
     pLifter->CycleFloorIOMark2(2);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- The rack and stock lines ----
@@ -1065,8 +1047,7 @@ CGLElement* AddFeedLine(CModelBuilder& b)
 void BuildRackLineModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(16.0, 10.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(16.0, 10.0);
     CGLElement* pConveyor = AddFeedLine(b);
     auto* pRack = static_cast<CGLRack*>(b.Create("CGLRack", "RACK_", 0.5f, 1.0f));
     b.Set(pRack, "BayCount", 4.0);
@@ -1080,8 +1061,7 @@ void BuildRackLineModel(CQoremuDoc& doc)
     pRack->RebuildGeometry();
     pRack->UpdatePlateGeometry();
     b.Connect(pConveyor, pRack);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 namespace
@@ -1107,13 +1087,11 @@ CGLStock* AddStockOfRacks(CModelBuilder& b, int nRacks)
 void BuildStockLineModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(20.0, 16.0);
     CGLElement* pConveyor = AddFeedLine(b);
     CGLStock* pStock = AddStockOfRacks(b, 3);
     b.Connect(pConveyor, pStock);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- The carrousel line ----
@@ -1121,8 +1099,7 @@ void BuildStockLineModel(CQoremuDoc& doc)
 void BuildCarrouselLineModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(20.0, 16.0);
     CGLElement* pConveyor = AddFeedLine(b);
     CGLStock* pStock = AddStockOfRacks(b, 0);
     CGLCarrousel* pCar = AddCarrouselToStock(pStock);
@@ -1134,8 +1111,7 @@ void BuildCarrouselLineModel(CQoremuDoc& doc)
     pCar->SetHAcceleration(1.0f);
     pCar->Revalidate();
     b.Connect(pConveyor, pStock);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // A movable stock of four back-to-back racks and two workers in front of it whose instruction
@@ -1145,8 +1121,7 @@ void BuildCarrouselLineModel(CQoremuDoc& doc)
 void BuildMovableStockModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(20.0, 16.0);
     auto* pStock =
         dynamic_cast<CGLMovableStock*>(b.Create("CGLMovableStock", "MOVABLE_STOCK_", 2.0f, 2.0f));
     if (pStock == nullptr)
@@ -1188,15 +1163,13 @@ void BuildMovableStockModel(CQoremuDoc& doc)
             pWorker->ReceiveTransportInstruction(std::move(pLine));
         }
     }
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 void BuildInstructionJobModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(20.0, 16.0);
     CGLStock* pStock = AddStockOfRacks(b, 2);
     if (pStock->Rename("RACKS_A1", 1) == 0)
         throw CModelBuildError("the stock could not be named RACKS_A1");
@@ -1210,8 +1183,7 @@ void BuildInstructionJobModel(CQoremuDoc& doc)
     pWorker->m_strName = "ILM_1";
     pWorker->m_pDocument = &doc;
     doc.AddElement(pWorker, true);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- The curved line ----
@@ -1219,8 +1191,7 @@ void BuildInstructionJobModel(CQoremuDoc& doc)
 void BuildCurveLineModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(20.0, 16.0);
     constexpr float W = 0.4f;            // every conveyor's width
     constexpr float r = 2.0f - W / 2.0f; // centre line of the curves (outer radius 2)
     constexpr float x0 = -6.0f;          // where the first conveyor begins; the line runs along +X
@@ -1282,8 +1253,7 @@ void BuildCurveLineModel(CQoremuDoc& doc)
     b.Set(pSink, "Limit", 1);
     b.Connect(pLast, pSink);
 
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- The line of line devices ----
@@ -1291,8 +1261,7 @@ void BuildCurveLineModel(CQoremuDoc& doc)
 void BuildLineDevicesModel(CQoremuDoc& doc, int nPortIndex)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(24.0, 8.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(24.0, 8.0);
     float x = -10.0f; // where the next element begins; the line runs along +X
     auto place = [&](const char* pszClass, const char* pszPrefix, float fLength)
     {
@@ -1349,8 +1318,7 @@ void BuildLineDevicesModel(CQoremuDoc& doc, int nPortIndex)
     b.Set(pSink, "PositionX", x + pSink->GetLength() / 2.0f);
     b.Connect(pThird, pSink);
 
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- The transfer car and the turntable ----
@@ -1358,8 +1326,7 @@ void BuildLineDevicesModel(CQoremuDoc& doc, int nPortIndex)
 void BuildTraverserLineModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(20.0, 16.0);
     // The track runs along +X from (0, 0); its stations stand on it in its own frame.
     auto* pCar = static_cast<CGLTraverser*>(b.Create("CGLTraverser", "TRAVERSER_", 0.0f, 0.0f));
     auto station = [&b, pCar](const std::string& strClass, const std::string& strPrefix, float x)
@@ -1390,15 +1357,13 @@ void BuildTraverserLineModel(CQoremuDoc& doc)
     b.Connect(pFeed, pInput);
     b.Connect(pOutput, pAway);
     b.Connect(pAway, pSink);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 void BuildTurnTableLineModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(16.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(16.0, 16.0);
     CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -4.5f, 0.0f);
     b.Set(pSource, "Interval", 15.0);
     b.Set(pSource, "Length", 0.4);
@@ -1415,15 +1380,13 @@ void BuildTurnTableLineModel(CQoremuDoc& doc)
     b.Connect(pIn, pTable);
     b.Connect(pTable, pOut);
     b.Connect(pOut, pSink);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 void BuildHoistCraneLineModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(24.0, 12.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(24.0, 12.0);
     // The gantry spans x -5..5 and y -3..3; the feeding conveyor ends under it at x -3, the
     // receiving one starts under it at x 3.
     CGLElement* pCrane = b.Create("CGLHoistCrane", "HOIST_CRANE_", 0.0f, 0.0f);
@@ -1442,8 +1405,7 @@ void BuildHoistCraneLineModel(CQoremuDoc& doc)
     b.Connect(pSource, pFeed);
     b.Connect(pFeed, pCrane);
     b.Connect(pAway, pSink);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- Branch rules and line signals ----
@@ -1471,8 +1433,7 @@ void ReadGenerationFile(CGLElement* pSource, const std::vector<std::string>& lin
 void BuildBranchRulesModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(24.0, 12.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(24.0, 12.0);
     // Two lines along +X, 0.4 m boxes, conveyors of 3 m at 0.5 m/s.
     auto line = [&b](float y, float fInterval, CGLElement* pFlow)
     {
@@ -1529,8 +1490,7 @@ void BuildBranchRulesModel(CQoremuDoc& doc)
     CGLElement* pPower = b.Create("CGLPowerControler", "POWER_CONTROLER_", -10.0f, 0.0f);
     b.ConnectNamed(ControlConnectName(1), pPower, line1[0]);
     b.ConnectNamed(ControlConnectName(1), pPower, line2[0]);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- Carriers of loose goods on a line ----
@@ -1597,8 +1557,7 @@ void BuildCarrierLineModel(CQoremuDoc& doc)
 void BuildBranchLineModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(24.0, 20.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(24.0, 20.0);
     auto conveyor = [&b](float x, float y, float fHeading)
     {
         CGLElement* p = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", x, y);
@@ -1640,8 +1599,7 @@ void BuildBranchLineModel(CQoremuDoc& doc)
     b.Connect(feed(0.0f, -5.0f, -90.0f, 4.0f), pCross, 1);
     drain(pCross, false, 1.0f, -8.0f, 0.0f);
     drain(pCross, true, 0.0f, -9.0f, -90.0f);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- The compact sorter ----
@@ -1721,8 +1679,7 @@ SCompactSorter AddCompactSorterLoop(CModelBuilder& b, float ox, float oy, int nC
 void BuildCompactSorterModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(24.0, 12.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(24.0, 12.0);
     const SCompactSorter sorter = AddCompactSorterLoop(b, 0.0f, 0.0f, 100);
     CGLCompactSorter* pOut = sorter.pOut;
     CGLElement* pFeed = sorter.pFeed;
@@ -1742,8 +1699,7 @@ void BuildCompactSorterModel(CQoremuDoc& doc)
     ReadGenerationFile(pSource, rows);
     b.Set(pSource, "GenerationFileName", "Generation.dat");
     b.Connect(pSource, pFeed);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- The storage-system crane with flow racks ----
@@ -1751,8 +1707,7 @@ void BuildCompactSorterModel(CQoremuDoc& doc)
 void BuildStorageSystemModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(24.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(24.0, 16.0);
     // The aisle runs along -y from the origin; levels 1 to 4 of both racks are flow racks.
     auto* pCrane = static_cast<CGLGyrdCrane*>(b.Create("CGLGyrdCrane", "GYRD_", 0.0f, 0.0f));
     b.Set(pCrane, "TrackMode", 1.0);
@@ -1782,8 +1737,7 @@ void BuildStorageSystemModel(CQoremuDoc& doc)
     };
     line(-1.3f, -6.0f, "bar-01-02-01"); // names the chute of bank 1, bay 2, level 1
     line(1.3f, 6.0f, "BOX");
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- The order- and batch-driven sources ----
@@ -1791,8 +1745,7 @@ void BuildStorageSystemModel(CQoremuDoc& doc)
 void BuildOrderSourcesModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(12.0, 10.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(12.0, 10.0);
     auto line = [&b](CGLElement* pSource, float y)
     {
         CGLElement* pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 2.0f, y);
@@ -1820,8 +1773,7 @@ void BuildOrderSourcesModel(CQoremuDoc& doc)
     CGLElement* pLoose = b.Create("CGLPalletOfBaraSource", "PALLET_OF_BARA_SOUECE_", 0.0f, 6.0f);
     static_cast<CGLPalletOfBaraSource*>(pLoose)->SetInterval(10.0f); // a standard property only
     line(pLoose, 6.0f);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- The stacker crane line ----
@@ -1829,8 +1781,7 @@ void BuildOrderSourcesModel(CQoremuDoc& doc)
 void BuildCraneLineModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(20.0, 16.0);
     // The aisle runs along -y from the origin; the entry stands in front of rack side 1.
     auto* pCrane = static_cast<CGLCrane*>(b.Create("CGLCrane", "CRANE_", 0.0f, 0.0f));
     b.Set(pCrane, "TrackMode", 1.0);
@@ -1847,8 +1798,7 @@ void BuildCraneLineModel(CQoremuDoc& doc)
     b.Set(pConveyor, "Width", 1.0);
     b.Connect(pSource, pConveyor);
     b.Connect(pConveyor, pInput);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- The palletizing and depalletizing stations ----
@@ -1910,8 +1860,7 @@ void BuildPalletizingLineModel(CQoremuDoc& doc, float fOffsetY)
     CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 5.0f, y);
     b.Set(pSink, "Interval", 1.0);
     b.Connect(pOut, pSink);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- The two-carriage crane ----
@@ -1919,8 +1868,7 @@ void BuildPalletizingLineModel(CQoremuDoc& doc, float fOffsetY)
 void BuildTwoCarriageCraneModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(20.0, 16.0);
     auto* pCrane =
         static_cast<CGLMultiCrane*>(b.Create("CGLMultiCrane", "MULTI_CRANE_", 0.0f, 0.0f));
     b.Set(pCrane, "TrackMode", 1.0);
@@ -1964,15 +1912,13 @@ void BuildTwoCarriageCraneModel(CQoremuDoc& doc)
         pJob->SetFloatParam("PalletSize", 0.8f);
         pCrane->ExecuteCommand(pJob);
     }
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 void BuildTwoCarriageCraneSectionModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(20.0, 16.0);
     auto* pCrane =
         static_cast<CGLMultiCrane*>(b.Create("CGLMultiCrane", "MULTI_CRANE_", 0.0f, 0.0f));
     b.Set(pCrane, "TrackMode", 1.0);
@@ -1997,8 +1943,7 @@ void BuildTwoCarriageCraneSectionModel(CQoremuDoc& doc)
     b.Set(pConveyor, "Width", 1.0);
     b.Connect(pSource, pConveyor);
     b.Connect(pConveyor, pInput);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- The double-carriage crane ----
@@ -2006,8 +1951,7 @@ void BuildTwoCarriageCraneSectionModel(CQoremuDoc& doc)
 void BuildDoubleCarriageCraneModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(20.0, 16.0);
     auto* pCrane = dynamic_cast<CGLZephMultiCrane*>(
         b.Create("CGLZephMultiCrane", "DOUBLE_CARRIAGE_CRANE_", 0.0f, 0.0f));
     if (pCrane == nullptr)
@@ -2054,15 +1998,13 @@ void BuildDoubleCarriageCraneModel(CQoremuDoc& doc)
         pJob->SetFloatParam("PalletSize" + s, 0.8f);
     }
     pCrane->ExecuteCommand(pJob);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 void BuildStorageSystemDoubleCarriageModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(24.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(24.0, 16.0);
     auto* pCrane = dynamic_cast<CGLGyrdCrane2*>(b.Create("CGLGyrdCrane2", "GYRD2_", 0.0f, 0.0f));
     if (pCrane == nullptr)
         throw CModelBuildError("no storage-system double-carriage crane");
@@ -2094,8 +2036,7 @@ void BuildStorageSystemDoubleCarriageModel(CQoremuDoc& doc)
     pJob->SetFloatParam("m_fZDestination", pInput->m_fPositionY);
     pJob->SetFloatParam("PalletSize", 0.8f);
     pCrane->ExecuteCommand(pJob);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- The linear track system ----
@@ -2103,8 +2044,7 @@ void BuildStorageSystemDoubleCarriageModel(CQoremuDoc& doc)
 void BuildLinearTrackSystemModel(CQoremuDoc& doc, const std::string& strSectionClass)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(20.0, 16.0);
     auto* pSystem = dynamic_cast<CGLLinearTrackSystem*>(
         b.Create("CGLLinearTrackSystem", "SYSTEM_STREAMER_", 0.0f, 0.0f));
     if (pSystem == nullptr)
@@ -2141,8 +2081,7 @@ void BuildLinearTrackSystemModel(CQoremuDoc& doc, const std::string& strSectionC
         if (nLevel <= 3)
             put(2, 6, nLevel);
     }
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- Batch devices ----
@@ -2176,8 +2115,7 @@ CBatchDeviceExpr* NewBatchRule(CGLBatchDevice* pDevice, const std::string& strNa
 void BuildBatchDevicesModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(24.0, 12.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(24.0, 12.0);
     const SLine line{0.0f, 0.4f, 0.3f, 0.25f, 0.2f, 0.5f, 0.9f, 2.0f, 0.5f, 0.5f, 1, 3.0f, 1.0f};
     CGLElement* pSource = AddSource(b, line, -6.0f, 0.0f);
     b.Set(pSource, "GenerationFile", 1);
@@ -2265,8 +2203,7 @@ void BuildBatchDevicesModel(CQoremuDoc& doc)
         if (p->Compile(strMessage) != 0)
             throw CModelBuildError("batch rule " + p->m_strName + ": " + strMessage);
     }
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- The temporary placement station ----
@@ -2274,8 +2211,7 @@ void BuildBatchDevicesModel(CQoremuDoc& doc)
 void BuildKariokiLineModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(20.0, 12.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(20.0, 12.0);
     CGLElement* pFeed = AddFeedLine(b);
     auto* pStation = static_cast<CGLKarioki*>(b.Create("CGLKarioki", "KARIOKI_", 3.5f, 0.0f));
     b.Set(pStation, "Length", 3.0);
@@ -2291,8 +2227,7 @@ void BuildKariokiLineModel(CQoremuDoc& doc)
     b.Connect(pStation, pOut);
     CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 8.6f, 0.0f);
     b.Connect(pOut, pSink);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- Lane storage ----
@@ -2300,8 +2235,7 @@ void BuildKariokiLineModel(CQoremuDoc& doc)
 void BuildFlowRackLineModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(20.0, 16.0);
     CGLElement* pConveyor = AddFeedLine(b);
     auto* pStock = static_cast<CGLStockOfFlowRack*>(
         b.Create("CGLStockOfFlowRack", "PALLET_FLOW_RACK_", 5.0f, 0.0f));
@@ -2319,8 +2253,7 @@ void BuildFlowRackLineModel(CQoremuDoc& doc)
         if (AddRackToStock(pStock) == nullptr)
             throw CModelBuildError("the stock of flow racks refused a flow rack");
     b.Connect(pConveyor, pStock);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- Recording and replaying a line ----
@@ -2344,8 +2277,7 @@ CGLElement* AddLineEnd(CModelBuilder& b, CGLElement* pFrom, float x)
 void BuildRecordingLineModel(CQoremuDoc& doc, const std::string& strBarcodeFile)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(16.0, 8.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(16.0, 8.0);
     CGLElement* pSource = b.Create("CGLFromFilePartSource", "FROM_FILE_PART_SOURCE_", -4.0f, 0.0f);
     b.Set(pSource, "DataFileName", strBarcodeFile);
     CGLElement* pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -3.0f, 0.0f);
@@ -2356,15 +2288,13 @@ void BuildRecordingLineModel(CQoremuDoc& doc, const std::string& strBarcodeFile)
     CGLElement* pRecorder = b.Create("CGLWorkRecorder", "WORK_RECORDER_", 0.0f, 0.0f);
     b.Connect(pConveyor, pRecorder);
     AddLineEnd(b, pRecorder, 1.0f);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 void BuildStackingLineModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(20.0, 10.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(20.0, 10.0);
     CGLElement* pPallets = b.Create("CGLPalletSource", "PALLET_SOURCE_", -6.0f, 0.0f);
     b.Set(pPallets, "Interval", 10.0);
     CGLElement* pIn = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -3.0f, 0.0f);
@@ -2382,19 +2312,16 @@ void BuildStackingLineModel(CQoremuDoc& doc)
     b.Connect(pDevice, pOut);
     CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 5.2f, 0.0f);
     b.Connect(pOut, pSink);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 void BuildReplayLineModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(12.0, 8.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(12.0, 8.0);
     CGLElement* pRecorder = b.Create("CGLWorkRecorder", "WORK_RECORDER_", 0.0f, 0.0f);
     AddLineEnd(b, pRecorder, 1.0f);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- The drawing translater ----
@@ -2402,8 +2329,7 @@ void BuildReplayLineModel(CQoremuDoc& doc)
 void BuildDXFTranslaterLineModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(16.0, 8.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(16.0, 8.0);
     CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -5.5f, 0.0f);
     b.Set(pSource, "Interval", 10.0);
     b.Set(pSource, "Length", 0.6);
@@ -2445,15 +2371,13 @@ void BuildDXFTranslaterLineModel(CQoremuDoc& doc)
     b.Connect(pIn, pGate);
     b.Connect(pGate, pOut);
     b.Connect(pOut, pSink);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 void BuildStackingStockModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(20.0, 16.0);
     auto* pStock =
         dynamic_cast<CGLDandumiStock*>(b.Create("CGLDandumiStock", "DANDUMI_STOCK_", 0.0f, 0.0f));
     if (pStock == nullptr)
@@ -2483,8 +2407,7 @@ void BuildStackingStockModel(CQoremuDoc& doc)
                     throw CModelBuildError("a stacking lane refused its pallet");
             }
     }
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- Sources filled from outside ----
@@ -2492,8 +2415,7 @@ void BuildStackingStockModel(CQoremuDoc& doc)
 void BuildSpecialSourcesModel(CQoremuDoc& doc, int nPortIndex)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(16.0, 12.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(16.0, 12.0);
     auto conveyor = [&b](float x, float y, double dLength)
     {
         CGLElement* pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", x, y);
@@ -2543,8 +2465,7 @@ void BuildSpecialSourcesModel(CQoremuDoc& doc, int nPortIndex)
     ClearTobrelProducts();
     if (nResult != 0)
         throw CModelBuildError("the stock product source refused its entry");
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- Input/output sections ----
@@ -2584,8 +2505,7 @@ SCraneSections AddCraneWithSections(CModelBuilder& b, float ox, float oy)
 void BuildIOSectionCraneLineModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(20.0, 16.0);
     const SCraneSections crane = AddCraneWithSections(b, 0.0f, 0.0f);
     CGLIOSection2* pInput = crane.pInput;
     CGLIOSection2* pOutput = crane.pOutput;
@@ -2608,15 +2528,13 @@ void BuildIOSectionCraneLineModel(CQoremuDoc& doc)
     pOut->m_pPreviousDevice = pOutput;
     CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 5.5f, 0.8f);
     b.Connect(pOut, pSink);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 void BuildFloorStationLineModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(16.0, 10.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(16.0, 10.0);
     b.SetFloorElevations({0.0, 3.0});
     CGLElement* pLift = b.Create("CGLElevator2", "ELEVATOR2_", 0.0f, 0.0f);
     // The lift places its stations beside its shaft, one floor each.
@@ -2648,15 +2566,13 @@ void BuildFloorStationLineModel(CQoremuDoc& doc)
     pAway->m_pPreviousDevice = aStations[1];
     b.Connect(pAway, b.Create("CGLPartSink", "PART_SINK_", -5.5f, 0.8f, 3.0f));
     doc.SetCurrentFloor(0);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 void BuildTransferCarSectionLineModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(20.0, 16.0);
     // The track runs along +X from (0, 0); the car's sections stand beside it.
     CGLElement* pCar = b.Create("CGLTraverser2", "TRAVERSER_", 0.0f, 0.0f);
     auto section = [&b, pCar](int nMode, float x)
@@ -2692,8 +2608,7 @@ void BuildTransferCarSectionLineModel(CQoremuDoc& doc)
     pOutput->m_pNextDevice = pAway;
     pAway->m_pPreviousDevice = pOutput;
     b.Connect(pAway, pSink);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- Workers ----
@@ -2720,8 +2635,7 @@ void BuildWorkersModel(CQoremuDoc& doc)
     CGLElement* pPallet = b.Create("CGLPallet", "PALLET_", 4.0f, 0.0f);
     pCarrier->GiveLoad(pPallet, 1);
     pPallet->SetPlacedDevice(0);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- The cage stations ----
@@ -2729,8 +2643,7 @@ void BuildWorkersModel(CQoremuDoc& doc)
 void BuildCageStationsModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(24.0, 14.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(24.0, 14.0);
     auto conveyor = [&b](float x, float y, double dLength, double dRotation, double dWidth)
     {
         CGLElement* p = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", x, y);
@@ -2777,8 +2690,7 @@ void BuildCageStationsModel(CQoremuDoc& doc)
     b.Connect(pEmpty, pOut);
     CGLElement* pCageSink = b.Create("CGLPartSink", "PART_SINK_", 3.6f, 0.0f);
     b.Connect(pOut, pCageSink);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- Forklift and its rack stock ----
@@ -2786,8 +2698,7 @@ void BuildCageStationsModel(CQoremuDoc& doc)
 void BuildForkliftStockModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(20.0, 16.0);
     CGLElement* pFeed = AddFeedLine(b);
     CGLElement* pSource = pFeed->GetPreviousDevice();
     b.Set(pSource, "GenerationLimitCountFlag", 1.0);
@@ -2832,8 +2743,7 @@ void BuildForkliftStockModel(CQoremuDoc& doc)
         command("PICKUP_RACK", pStock->m_strName, 0);
         command("DELIVER", pOut->m_strName, -1);
     }
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- Intelligent points ----
@@ -2854,8 +2764,7 @@ void AddInTurnRule(CGLIntelligentPoint* pPoint)
 void BuildIntelligentPointModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(20.0, 12.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(20.0, 12.0);
     const SLine line{0.0f, 0.4f, 0.3f, 0.25f, 0.9f, 0.5f, 0.2f, 2.0f, 0.5f, 0.5f, 1, 3.0f, 1.0f};
     CGLElement* pSource = AddSource(b, line, -6.0f, 0.0f);
     CGLElement* pIn = AddConveyor(b, line, -4.5f, 0.0f, 3.0f, 0.0f);
@@ -2872,15 +2781,13 @@ void BuildIntelligentPointModel(CQoremuDoc& doc)
         AddSink(b, line, pOut, 1.5f, y);
     }
     AddInTurnRule(pPoint);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 void BuildIntelligentDevicesModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(24.0, 14.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(24.0, 14.0);
     const SLine line{0.0f, 0.4f, 0.3f, 0.25f, 0.3f, 0.6f, 0.9f, 2.0f, 0.5f, 0.5f, 1, 3.0f, 1.0f};
     const auto device = [&b](const char* pszPrefix, float x, float y, int nType, double dCapacity)
     {
@@ -2922,8 +2829,7 @@ void BuildIntelligentDevicesModel(CQoremuDoc& doc)
     CGLElement* pOut = AddConveyor(b, line, -1.5f, -3.0f, 3.0f, 0.0f);
     b.Connect(pPacker, pOut);
     AddSink(b, line, pOut, 1.5f, -3.0f);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- The intelligent cart rack ----
@@ -2931,8 +2837,7 @@ void BuildIntelligentDevicesModel(CQoremuDoc& doc)
 void BuildIntelligentCartRackModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(16.0, 12.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(16.0, 12.0);
     auto* pStock = dynamic_cast<CGLStock*>(b.Create("CGLStock", "STOCK_", 0.0f, 0.0f));
     if (pStock == nullptr)
         throw CModelBuildError("no stock could be made");
@@ -2944,15 +2849,13 @@ void BuildIntelligentCartRackModel(CQoremuDoc& doc)
     doc.ClearSelection();
     if (pStock->GetWorkList().size() != 1)
         throw CModelBuildError("the stock took no cart rack");
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 void BuildWorkerRoundsModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(20.0, 20.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(20.0, 20.0);
     b.SetFloorElevations({0.0, 3.0});
     auto* pWorker = dynamic_cast<CGLInstructionListMan*>(
         b.Create("CGLInstructionListMan", "INSTRUCTION_LIST_MAN_", 0.0f, 0.0f));
@@ -2968,8 +2871,7 @@ void BuildWorkerRoundsModel(CQoremuDoc& doc)
     CGLElement* pUpper = b.Create("CGLConveyer", "CONVEYER_", 6.0f, 8.0f);
     pUpper->SetFloorField(1);
     pUpper->SetPositionZ(3.0f);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- The initial inventory ----
@@ -2977,8 +2879,7 @@ void BuildWorkerRoundsModel(CQoremuDoc& doc)
 void BuildInventoryModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(24.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(24.0, 16.0);
     CGLStock* pStock = AddStockOfRacks(b, 2);
     if (pStock->Rename("RACKS_A1", 1) == 0)
         throw CModelBuildError("the stock could not be named RACKS_A1");
@@ -2995,8 +2896,7 @@ void BuildInventoryModel(CQoremuDoc& doc)
     for (CGLElement* p : {static_cast<CGLElement*>(pStock), static_cast<CGLElement*>(pCrane),
                           static_cast<CGLElement*>(pStation)})
         pManager->AddConnection(ControlConnectName(1), p);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 const char* StockedInventoryText()
@@ -3026,8 +2926,7 @@ void BuildStockedInventoryModel(CQoremuDoc& doc)
 void BuildPassingGatesModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(24.0, 12.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(24.0, 12.0);
     auto* pSwitch = dynamic_cast<CGLPassingSwitch*>(
         b.Create("CGLPassingSwitch", "PASSING_SWITCH_", 0.5f, 3.0f));
     if (pSwitch == nullptr)
@@ -3127,8 +3026,7 @@ void BuildPassingGatesModel(CQoremuDoc& doc)
     pSlip->AddCount("ITEM-A", 4);
     if (pSlips->RegisterSlip(pSlip.get()))
         pSlip.release();
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- Shuttle storage system ----
@@ -3136,8 +3034,7 @@ void BuildPassingGatesModel(CQoremuDoc& doc)
 void BuildShuttleStorageModel(CQoremuDoc& doc, int nBanks, int nLevels, int nLoadsPerBank)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(24.0, 16.0 + 2.0 * static_cast<double>(nLevels), 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(24.0, 16.0 + 2.0 * static_cast<double>(nLevels));
     auto* pRack = static_cast<CGLWemb*>(b.Create("CGLWemb", "WEMB_", 4.0f, 0.0f));
     pRack->SetBayCount(10);
     pRack->SetLevelCount(nLevels);
@@ -3199,8 +3096,7 @@ void BuildShuttleStorageModel(CQoremuDoc& doc, int nBanks, int nLevels, int nLoa
                 pRack->SetBankEntry(nBank, pOut);
         }
     }
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- Shipping control ----
@@ -3307,8 +3203,7 @@ SShooterLine AddShooterLine(CModelBuilder& b, float ox, float oy, CGLElement* pF
 void BuildShippingModel(CQoremuDoc& doc, const std::string& strFolder)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(30.0, 20.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(30.0, 20.0);
     // The crane line: six pallets, the output section, a conveyor and a sink.
     auto* pCrane = static_cast<CGLCrane*>(b.Create("CGLCrane", "CRANE_", 0.0f, 0.0f));
     b.Set(pCrane, "TrackMode", 1.0);
@@ -3369,8 +3264,7 @@ void BuildShippingModel(CQoremuDoc& doc, const std::string& strFolder)
         throw CModelBuildError("cannot write " + strOrders);
     std::fwrite(strXml.data(), 1, strXml.size(), pFile);
     std::fclose(pFile);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- The customer's batch-picking line ----
@@ -3378,8 +3272,7 @@ void BuildShippingModel(CQoremuDoc& doc, const std::string& strFolder)
 void BuildTobrelLineModel(CQoremuDoc& doc, const std::string& strDataFolder)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(20.0, 12.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(20.0, 12.0);
     // The family's shared data files (one setting for the whole program).
     const std::string strFolder =
         strDataFolder.empty() || strDataFolder.back() == '/' ? strDataFolder : strDataFolder + "/";
@@ -3461,8 +3354,7 @@ void BuildTobrelLineModel(CQoremuDoc& doc, const std::string& strDataFolder)
     b.Connect(pSource, pConveyor);
     CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 2.0f, -2.0f);
     b.Connect(pConveyor, pSink);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- The generated crane aisle ----
@@ -3470,8 +3362,7 @@ void BuildTobrelLineModel(CQoremuDoc& doc, const std::string& strDataFolder)
 void BuildCraneAisleModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(24.0, 20.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(24.0, 20.0);
     SCraneAisleParameters values;
     values.ResetLists();
     const CCraneAisleGenerator aisle(0.0f, 0.0f, 0.0f, doc, values);
@@ -3493,8 +3384,7 @@ void BuildCraneAisleModel(CQoremuDoc& doc)
     pPallet->SetLocation(1, 3, 2);
     if (pCrane == nullptr || !pCrane->AddRackPallet(pPallet, 1, 3, 2))
         throw CModelBuildError("the aisle's crane refused a pallet");
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- The job manager line ----
@@ -3502,8 +3392,7 @@ void BuildCraneAisleModel(CQoremuDoc& doc)
 void BuildJobManagerLineModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(20.0, 16.0);
     const SLine line = {0.0f, 0.4f, 0.3f, 0.25f, 0.8f, 0.5f, 0.2f, 4.0f, 0.5f, 0.4f, 1, 4.0f, 1.0f};
     CGLElement* pSource = AddSource(b, line, -2.0f, 0.0f);
     CGLElement* pConveyor = AddConveyor(b, line, 0.0f, 0.0f, 4.0f, 0.0f);
@@ -3515,15 +3404,13 @@ void BuildJobManagerLineModel(CQoremuDoc& doc)
                        "REPORT_RETURN_HOME_POS,@@ThisDeviceName"});
     b.ConnectNamed("JobRequestConnect1", pConveyor, pManager);
     AddWorkers(b, pManager, 3, -2.0f, -6.0f, 2.0f);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 void BuildPickupDeliveryModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(20.0, 16.0);
     const SLine line = {0.0f, 0.4f, 0.3f, 0.25f, 0.8f, 0.5f, 0.2f, 4.0f, 0.5f, 0.4f, 1, 4.0f, 1.0f};
     CGLElement* pSource = AddSource(b, line, -2.0f, 0.0f);
     CGLElement* pFrom = AddConveyor(b, line, 0.0f, 0.0f, 4.0f, 0.0f);
@@ -3540,8 +3427,7 @@ void BuildPickupDeliveryModel(CQoremuDoc& doc)
                        "REPORT_RETURN_HOME_POS,@@ThisDeviceName"});
     b.ConnectNamed("JobRequestConnect1", pFrom, pManager);
     AddWorkers(b, pManager, 2, -1.0f, -6.0f, 2.0f);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- Workers storing into and picking from a stock ----
@@ -3596,8 +3482,7 @@ CGLJobManager* AddManagerWithWorkers(CModelBuilder& b, const std::string& strNam
 void BuildStockWorkersModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(30.0, 20.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(30.0, 20.0);
     const SLine line = {0.0f, 0.4f, 0.3f, 0.25f, 0.8f, 0.5f, 0.2f, 4.0f, 0.5f, 0.4f, 1, 4.0f, 1.0f};
     CGLElement* pSource = AddSource(b, line, -2.0f, 0.0f);
     b.Set(pSource, "GenerationLimitCountFlag", 1.0);
@@ -3639,8 +3524,7 @@ void BuildStockWorkersModel(CQoremuDoc& doc)
         2);
     b.ConnectNamed("JobRequestConnect1", pStock, pStore);
     b.ConnectNamed("JobRequestConnect3", pStock, pRetrieve);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- Picking by product code into cases ----
@@ -3648,8 +3532,7 @@ void BuildStockWorkersModel(CQoremuDoc& doc)
 void BuildCasePickingModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(30.0, 20.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(30.0, 20.0);
     const SLine line = {0.0f, 0.4f, 0.3f, 0.25f, 0.8f, 0.5f, 0.2f, 4.0f, 0.5f, 0.4f, 1, 4.0f, 1.0f};
     // One box on the request conveyor asks the job manager for the one job.
     CGLElement* pSource = AddSource(b, line, -2.0f, 0.0f);
@@ -3700,8 +3583,7 @@ void BuildCasePickingModel(CQoremuDoc& doc)
     pManager->SetCartForm(8); // the carrier a picking worker pushes: a picking cart
     b.ConnectNamed("JobRequestConnect1", pRequest, pManager);
     AddWorkers(b, pManager, 1, 0.0f, -6.0f);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- Cartons delivered in units of loose pieces ----
@@ -3709,8 +3591,7 @@ void BuildCasePickingModel(CQoremuDoc& doc)
 void BuildLooseDeliveryModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(30.0, 20.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(30.0, 20.0);
     const SLine line = {0.0f, 0.4f, 0.3f, 0.25f, 0.8f, 0.5f, 0.2f, 4.0f, 0.5f, 0.4f, 1, 4.0f, 1.0f};
     CGLElement* pOut = AddConveyor(b, line, 0.0f, 6.0f, 4.0f, 0.0f);
     if (pOut->Rename("CONVEYOR_OUT", 1) == 0)
@@ -3744,8 +3625,7 @@ void BuildLooseDeliveryModel(CQoremuDoc& doc)
          "RETURN_HOME_POS", "REPORT_RETURN_HOME_POS,@@ThisDeviceName"},
         1);
     b.ConnectNamed("JobRequestConnect3", pStock, pManager);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- Job routing ----
@@ -3753,8 +3633,7 @@ void BuildLooseDeliveryModel(CQoremuDoc& doc)
 void BuildJobRouterLineModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(20.0, 16.0);
     const SLine line = {0.0f, 0.4f, 0.3f, 0.25f, 0.8f, 0.5f, 0.2f, 4.0f, 0.5f, 0.4f, 1, 4.0f, 1.0f};
     CGLElement* pSource = AddSource(b, line, -2.0f, 0.0f);
     CGLElement* pConveyor = AddConveyor(b, line, 0.0f, 0.0f, 4.0f, 0.0f);
@@ -3775,15 +3654,13 @@ void BuildJobRouterLineModel(CQoremuDoc& doc)
         b.ConnectNamed("JobRequestConnect1", pRouter, pManager);
         AddWorkers(b, pManager, 1, x, -6.0f);
     }
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 void BuildTaskMasterLineModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(20.0, 16.0);
     const SLine line = {0.0f, 0.4f, 0.3f, 0.25f, 0.8f, 0.5f, 0.2f, 4.0f, 0.5f, 0.4f, 1, 4.0f, 1.0f};
     CGLElement* pConveyor = AddConveyor(b, line, 0.0f, 0.0f, 4.0f, 0.0f);
     if (pConveyor == nullptr || pConveyor->Rename("CV_OUT", 1) == 0)
@@ -3801,8 +3678,7 @@ void BuildTaskMasterLineModel(CQoremuDoc& doc)
         throw CModelBuildError("no order scheduler SCHED_1 could be made");
     b.ConnectNamed("ControlConnect1", pScheduler, pMaster);
     AddWorkers(b, pMaster, 1, -3.0f, -6.0f);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- Order lines picked from a stock and routed by the model's database ----
@@ -3937,8 +3813,7 @@ void RegisterOrderPickingFile(CQoremuDoc& doc, CGLStock& stock)
 void BuildOrderPickingModel(CQoremuDoc& doc, const std::string& strDatabasePath)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(30.0, 20.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(30.0, 20.0);
     const SLine line = {0.0f, 0.4f, 0.3f, 0.25f, 0.8f, 0.5f, 0.2f, 4.0f, 0.5f, 0.4f, 1, 4.0f, 1.0f};
     const char* const aConveyors[2] = {"CONVEYOR_1", "CONVEYOR_2"};
     for (int i = 0; i < 2; ++i)
@@ -3963,8 +3838,7 @@ void BuildOrderPickingModel(CQoremuDoc& doc, const std::string& strDatabasePath)
          "RETURN_HOME_POS", "REPORT_RETURN_HOME_POS,@@ThisDeviceName"},
         1);
     StockOrderPickingCells(doc);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- The picking-and-replenishment manager with its sub-command sections and the router ----
@@ -3983,8 +3857,7 @@ void StockPickingHojyuuCells(CQoremuDoc& doc)
 void BuildPickingHojyuuModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(30.0, 20.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(30.0, 20.0);
     const SLine line = {0.0f, 0.4f, 0.3f, 0.25f, 0.8f, 0.5f, 0.2f, 4.0f, 0.5f, 0.4f, 1, 4.0f, 1.0f};
     CGLElement* pConveyor = AddConveyor(b, line, 0.0f, 4.0f, 4.0f, 0.0f);
     if (pConveyor->Rename("CONVEYOR_1", 1) == 0)
@@ -4025,8 +3898,7 @@ void BuildPickingHojyuuModel(CQoremuDoc& doc)
             throw CModelBuildError("no picking cart could be made");
     }
     StockPickingHojyuuCells(doc);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }
 
 // ---- The distribution centre ----
@@ -4208,8 +4080,7 @@ CGLJobManager* AddPickRequest(CModelBuilder& b, float dx, double dFirst,
 void BuildDistributionCentreModel(CQoremuDoc& doc, const std::string& strFolder)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(100.0, 100.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(100.0, 100.0);
     auto conveyor = [&b](float x, float y, double dLength, double dHeading, double dWidth)
     { return AddCentreConveyor(b, x, y, dLength, dHeading, dWidth); };
 
@@ -4347,6 +4218,5 @@ void BuildDistributionCentreModel(CQoremuDoc& doc, const std::string& strFolder)
     for (CGLElement* p : doc.GetElements())
         if (dynamic_cast<CGLPartSink*>(p) != nullptr)
             b.Set(p, "Interval", 1.0e7);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }

@@ -46,6 +46,12 @@ public:
     void AddRuleGroup(CGLElement* pConveyor, bool bOrGroup,
                       const std::vector<std::vector<std::string>>& rows);
 
+    // How every generated model begins: floor 0 made current, with a plain grey plate of dSizeX
+    // by dSizeY m and a grid of 1 m (SetFloor).
+    void BeginModel(double dSizeX, double dSizeY);
+    // How every generated model ends: the device library named beside the program
+    // (NameLibraryRelative) and the document not modified.
+    void FinishModel();
     // Floor 0 with its plate and the grid, through the environment settings.
     void SetFloor(double dSizeX, double dSizeY, float r, float g, float b, double dGridSpacing);
     // The building's floors at the given elevations (m), through the environment settings: as

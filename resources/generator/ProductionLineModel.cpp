@@ -310,8 +310,7 @@ CGLStockOfFlowRack* AddLaneStorage(CModelBuilder& b, float x, float y, float fHe
 void BuildProductionLineModel(CQoremuDoc& doc, const std::string& strFolder)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(140.0, 60.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(140.0, 60.0);
     b.SetFloorElevations({0.0, 4.0});
     SProductionLine line{b, strFolder};
 
@@ -472,6 +471,5 @@ void BuildProductionLineModel(CQoremuDoc& doc, const std::string& strFolder)
     for (CGLElement* p : doc.GetElements())
         if (dynamic_cast<CGLPartSink*>(p) != nullptr)
             b.Set(p, "Interval", 1.0e7);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }

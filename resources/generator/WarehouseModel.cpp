@@ -515,8 +515,7 @@ CGLElement* AddStairLine(CModelBuilder& b, const SStairLine& line, CGLElement* p
 void BuildTwoFloorWarehouseModel(CQoremuDoc& doc, const std::string& strFolder)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(90.0, 60.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(90.0, 60.0);
     b.SetFloorElevations({0.0, kUpper});
     const CDateTime start = doc.GetStartDate();
 
@@ -679,6 +678,5 @@ void BuildTwoFloorWarehouseModel(CQoremuDoc& doc, const std::string& strFolder)
         RegisterRound(doc, strId, at, checkpoints);
         pScheduler->AddOrder(at, false, "orders\\" + strId + ".xml", pMaster->GetName(), strId);
     }
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
+    b.FinishModel();
 }

@@ -144,8 +144,7 @@ namespace
 void BuildLoadingDeviceBatchModel(CQoremuDoc& doc, const std::string& strFolder)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(16.0, 8.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(16.0, 8.0);
     CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -6.0f, 0.0f);
     b.Set(pSource, "Interval", 5.0);
     b.Set(pSource, "Length", 0.4);

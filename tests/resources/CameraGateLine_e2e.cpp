@@ -36,8 +36,7 @@ TEST(CameraGateLine, TheFirstTwoLoadsCarryTheCameraAndAResetAllowsTwoMore)
     RegisterAllClasses();
     CQoremuDoc doc;
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(30.0, 6.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(30.0, 6.0);
     CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -12.0f, 0.0f);
     b.Set(pSource, "Interval", 3.0);
     b.Set(pSource, "Length", 0.4);

@@ -21,8 +21,7 @@ constexpr float kTol = 1e-3f;
 void BuildLines(CQoremuDoc& doc, CGLElement*& pA, CGLElement*& pB)
 {
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(30.0, 12.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(30.0, 12.0);
     CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", 0.0f, 0.0f);
     b.Set(pSource, "Interval", 4.0);
     b.Set(pSource, "Length", 0.4);

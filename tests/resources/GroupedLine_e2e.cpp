@@ -22,8 +22,7 @@ std::vector<std::uint8_t> LineModel(float x0, bool bGroup, float fMove)
 {
     CQoremuDoc doc;
     CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(30.0, 10.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.BeginModel(30.0, 10.0);
     CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", x0 - 0.4f, 0.0f);
     b.Set(pSource, "Interval", 2.0);
     b.Set(pSource, "Length", 0.4);

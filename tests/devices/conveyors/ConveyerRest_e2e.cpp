@@ -45,8 +45,7 @@ struct SModel
     explicit SModel(bool bLoud)
     {
         CModelBuilder b(doc);
-        doc.SetCurrentFloor(0);
-        b.SetFloor(30.0, 10.0, 0.45f, 0.45f, 0.42f, 1.0);
+        b.BeginModel(30.0, 10.0);
         float y = -3.0f;
         for (const SLineSpec& spec : Lines())
         {
