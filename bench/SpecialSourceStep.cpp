@@ -48,8 +48,7 @@ void BM_SpecialSourceStep(benchmark::State& state)
             const float y = 2.0f * static_cast<float>(i);
             auto* pSource = static_cast<CGLSpecialPartSource*>(
                 b.Create("CGLSpecialPartSource", "SPECIAL_PART_SOURCE_", 0.0f, y));
-            CGLElement* pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 1.0f, y);
-            b.Set(pConveyor, "Length", 4.0);
+            CGLElement* pConveyor = AddStraightConveyor(b, 1.0f, y, 4.0);
             b.Set(pConveyor, "Speed", 2.0);
             b.Connect(pSource, pConveyor);
             auto* pSink = static_cast<CGLPartSink*>(b.Create("CGLPartSink", "PART_SINK_", 5.5f, y));

@@ -52,9 +52,7 @@ void BuildChuteSorterModelWithPlan(CQoremuDoc& doc, const std::string& strPlanFo
     b.BeginModel(24.0, 14.0);
     auto conveyor = [&b](float x, float y, float fLength, float fHeading)
     {
-        CGLElement* p = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", x, y);
-        b.Set(p, "Length", fLength);
-        b.Set(p, "Width", 0.5);
+        CGLElement* p = AddStraightConveyor(b, x, y, fLength, 0.0, 0.5);
         if (fHeading != 0.0f)
             b.Set(p, "RotationZ", fHeading);
         return p;

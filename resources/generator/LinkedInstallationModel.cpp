@@ -32,9 +32,7 @@ constexpr int kOutletConveyors = 23; // 2 m each: the outlets of the shipping ha
 CGLElement* AddHallConveyor(CModelBuilder& b, const std::string& strName, float x, float y,
                             double dLength, double dHeading = 0.0)
 {
-    CGLElement* p = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", x, y);
-    b.Set(p, "Length", dLength);
-    b.Set(p, "Width", kWidth);
+    CGLElement* p = AddStraightConveyor(b, x, y, dLength, 0.0, kWidth);
     b.Set(p, "Speed", kSpeed);
     if (dHeading != 0.0)
         b.Set(p, "RotationZ", dHeading);
@@ -49,11 +47,7 @@ CGLElement* AddReceivingDoor(CModelBuilder& b, const std::string& strFolder,
                              const std::string& strFile, float x, float y, double dInterval,
                              const std::string& strPrefix, const std::vector<std::string>& aKinds)
 {
-    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", x, y);
-    b.Set(pSource, "Interval", dInterval);
-    b.Set(pSource, "Length", kBoxLength);
-    b.Set(pSource, "Width", kBoxWidth);
-    b.Set(pSource, "Height", kBoxHeight);
+    CGLElement* pSource = AddBoxSource(b, x, y, dInterval, kBoxLength, kBoxWidth, kBoxHeight);
     b.Set(pSource, "GenerationFile", 1);
     b.Set(pSource, "GenerationFormatGenerationTime", 0);
     const std::filesystem::path file = std::filesystem::path(strFolder) / strFile;

@@ -235,6 +235,29 @@ void CModelBuilder::SetFloor(double dSizeX, double dSizeY, float r, float g, flo
     m_Doc.ApplyOptions(settings);
 }
 
+CGLElement* AddBoxSource(CModelBuilder& b, float x, float y, double dInterval, double dLength,
+                         double dWidth, double dHeight)
+{
+    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", x, y);
+    b.Set(pSource, "Interval", dInterval);
+    b.Set(pSource, "Length", dLength);
+    b.Set(pSource, "Width", dWidth);
+    b.Set(pSource, "Height", dHeight);
+    return pSource;
+}
+
+CGLElement* AddStraightConveyor(CModelBuilder& b, float x, float y, double dLength,
+                                double dHeading, double dWidth)
+{
+    CGLElement* pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", x, y);
+    b.Set(pConveyor, "Length", dLength);
+    if (dWidth != 0.0)
+        b.Set(pConveyor, "Width", dWidth);
+    if (dHeading != 0.0)
+        b.Set(pConveyor, "RotationZ", dHeading);
+    return pConveyor;
+}
+
 // ---- The built-in model ----
 
 namespace
@@ -274,8 +297,7 @@ CGLElement* AddSource(CModelBuilder& b, const SLine& line, float x, float y, boo
 CGLElement* AddConveyor(CModelBuilder& b, const SLine& line, float x, float y, float fLength,
                         float fHeading)
 {
-    CGLElement* pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", x, y);
-    b.Set(pConveyor, "Length", fLength);
+    CGLElement* pConveyor = AddStraightConveyor(b, x, y, fLength);
     if (fHeading != 0.0f)
         b.Set(pConveyor, "RotationZ", fHeading);
     b.Set(pConveyor, "Width", line.fConveyorWidth);
@@ -422,14 +444,8 @@ void BuildMergeLineModel(CQoremuDoc& doc)
     b.BeginModel(24.0, 16.0);
     auto feed = [&b](float x, float y, float fHeading, float fInterval)
     {
-        CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", x, y);
-        b.Set(pSource, "Interval", fInterval);
-        b.Set(pSource, "Length", 0.4);
-        b.Set(pSource, "Width", 0.3);
-        b.Set(pSource, "Height", 0.25);
-        CGLElement* pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", x, y);
-        b.Set(pConveyor, "Length", 2.0);
-        b.Set(pConveyor, "RotationZ", fHeading);
+        CGLElement* pSource = AddBoxSource(b, x, y, fInterval);
+        CGLElement* pConveyor = AddStraightConveyor(b, x, y, 2.0, fHeading);
         b.Connect(pSource, pConveyor);
         return pConveyor;
     };
@@ -437,17 +453,14 @@ void BuildMergeLineModel(CQoremuDoc& doc)
     CGLElement* pMerge = b.Create("CGLMergeConveyer", "RIGHT_MERGE_CONVEYER_", 0.0f, 0.0f);
     b.Connect(feed(-2.0f, 0.0f, 0.0f, 2.0f), pMerge);
     b.Connect(feed(0.0f, 2.0f, 90.0f, 3.0f), pMerge, 1);
-    CGLElement* pMiddle = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 2.0f, 0.0f);
-    b.Set(pMiddle, "Length", 2.0);
+    CGLElement* pMiddle = AddStraightConveyor(b, 2.0f, 0.0f, 2.0);
     b.Connect(pMerge, pMiddle);
     // The left/right merge one inlet length past that line, its other inlet fed from +X, its
     // outlet leaving towards -Y.
     CGLElement* pLR = b.Create("CGLLRMergeConveyer", "LR_MERGE_CONVEYER_", 4.0f, 0.0f);
     b.Connect(pMiddle, pLR);
     b.Connect(feed(6.0f, 0.0f, 180.0f, 4.0f), pLR, 1);
-    CGLElement* pOut = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 4.0f, -2.0f);
-    b.Set(pOut, "Length", 2.0);
-    b.Set(pOut, "RotationZ", 90.0);
+    CGLElement* pOut = AddStraightConveyor(b, 4.0f, -2.0f, 2.0, 90.0);
     b.Connect(pLR, pOut);
     CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 3.7f, -3.1f);
     b.Connect(pOut, pSink);
@@ -462,11 +475,7 @@ void BuildTrayLineModel(CQoremuDoc& doc)
     b.BeginModel(24.0, 12.0);
     auto source = [&b](float x, float y, double dInterval)
     {
-        CGLElement* p = b.Create("CGLPartSource", "PART_SOURCE_", x, y);
-        b.Set(p, "Interval", dInterval);
-        b.Set(p, "Length", 0.4);
-        b.Set(p, "Width", 0.3);
-        b.Set(p, "Height", 0.25);
+        CGLElement* p = AddBoxSource(b, x, y, dInterval);
         return p;
     };
     // The tray conveyor from x = -5 to 5, built as the placement command builds it.
@@ -476,13 +485,10 @@ void BuildTrayLineModel(CQoremuDoc& doc)
     b.Connect(source(-5.6f, 0.0f, 3.0), pTrays);
     // The side line ends at the second insert section, at right angles to the conveyor.
     CGLElement* pSection = pTrays->GetInsertSections().at(1);
-    CGLElement* pSide = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", pSection->GetLocalX(), 1.5f);
-    b.Set(pSide, "Length", 2.0);
-    b.Set(pSide, "RotationZ", -90.0);
+    CGLElement* pSide = AddStraightConveyor(b, pSection->GetLocalX(), 1.5f, 2.0, -90.0);
     b.Connect(source(pSection->GetLocalX(), 2.8f, 5.0), pSide);
     b.Connect(pSide, pSection);
-    CGLElement* pOut = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 6.0f, 0.0f);
-    b.Set(pOut, "Length", 2.0);
+    CGLElement* pOut = AddStraightConveyor(b, 6.0f, 0.0f, 2.0);
     b.Connect(pTrays, pOut);
     CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 7.3f, 0.0f);
     b.Connect(pOut, pSink);
@@ -495,11 +501,7 @@ void BuildSectionLineModel(CQoremuDoc& doc)
     b.BeginModel(26.0, 12.0);
     auto source = [&b](float x, float y, double dInterval, const std::string& strDestination)
     {
-        CGLElement* p = b.Create("CGLPartSource", "PART_SOURCE_", x, y);
-        b.Set(p, "Interval", dInterval);
-        b.Set(p, "Length", 0.4);
-        b.Set(p, "Width", 0.3);
-        b.Set(p, "Height", 0.25);
+        CGLElement* p = AddBoxSource(b, x, y, dInterval);
         b.Set(p, "Destination", strDestination);
         return p;
     };
@@ -509,13 +511,10 @@ void BuildSectionLineModel(CQoremuDoc& doc)
     pTrays->GetCreatedNames(created);
     b.Connect(source(-5.6f, 0.0f, 3.0, "AREA_A_01"), pTrays);
     CGLElement* pSection = pTrays->GetInsertSections().at(1);
-    CGLElement* pSide = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", pSection->GetLocalX(), 1.5f);
-    b.Set(pSide, "Length", 2.0);
-    b.Set(pSide, "RotationZ", -90.0);
+    CGLElement* pSide = AddStraightConveyor(b, pSection->GetLocalX(), 1.5f, 2.0, -90.0);
     b.Connect(source(pSection->GetLocalX(), 2.8f, 5.0, "AREA_B_01"), pSide);
     b.Connect(pSide, pSection);
-    CGLElement* pOut = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 6.0f, 0.0f);
-    b.Set(pOut, "Length", 2.0);
+    CGLElement* pOut = AddStraightConveyor(b, 6.0f, 0.0f, 2.0);
     b.Connect(pTrays, pOut);
     // A T section at the end: area A to its -Z side (main exit), everything else to +Z.
     auto* pT = static_cast<CGLSectionConveyer*>(
@@ -545,10 +544,7 @@ CGLElement* AddPalDepalLine(CModelBuilder& b, float ox, float oy, CGLElement* pB
 {
     auto conveyor = [&b, ox, oy](float x, float y, double dLength, double dRotation, double dWidth)
     {
-        CGLElement* p = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", ox + x, oy + y);
-        b.Set(p, "Length", dLength);
-        b.Set(p, "Width", dWidth);
-        b.Set(p, "RotationZ", dRotation);
+        CGLElement* p = AddStraightConveyor(b, ox + x, oy + y, dLength, dRotation, dWidth);
         return p;
     };
     // A section of the given mode whose pallets leave by the -Z exit (bit 16 of the rule set).
@@ -580,11 +576,7 @@ CGLElement* AddPalDepalLine(CModelBuilder& b, float ox, float oy, CGLElement* pB
                            5);
     b.Connect(pIn, pBuild);
     // Boxes come to the palletizing marker from +Y.
-    CGLElement* pBoxes = b.Create("CGLPartSource", "PART_SOURCE_", ox - 2.8f, oy + 4.2f);
-    b.Set(pBoxes, "Interval", 4.0);
-    b.Set(pBoxes, "Length", 0.4);
-    b.Set(pBoxes, "Width", 0.3);
-    b.Set(pBoxes, "Height", 0.25);
+    CGLElement* pBoxes = AddBoxSource(b, ox - 2.8f, oy + 4.2f, 4.0);
     CGLElement* pBoxLine = conveyor(-2.8f, 2.5f, 2.0, -90.0, 0.5);
     b.Connect(pBoxes, pBoxLine);
     b.Connect(pBoxLine, pBuild->GetMarker());
@@ -673,10 +665,7 @@ CGLElement* AddTruckBerthLine(CModelBuilder& b, float ox, float oy, CGLElement* 
     b.Set(pBoxes, "Length", 0.4);
     b.Set(pBoxes, "Width", 0.3);
     b.Set(pBoxes, "Height", 0.25);
-    CGLElement* pBoxLine = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", ox - 1.4f, oy + 2.5f);
-    b.Set(pBoxLine, "Length", 2.0);
-    b.Set(pBoxLine, "Width", 0.5);
-    b.Set(pBoxLine, "RotationZ", -90.0);
+    CGLElement* pBoxLine = AddStraightConveyor(b, ox - 1.4f, oy + 2.5f, 2.0, -90.0, 0.5);
     b.Connect(pBoxes, pBoxLine);
     b.Connect(pBoxLine, pTruck->GetMarker());
     CGLElement* pWayOut = way(2.0f, 4.0);
@@ -708,21 +697,12 @@ void BuildRobotCellModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
     b.BeginModel(14.0, 10.0);
-    CGLElement* pBoxes = b.Create("CGLPartSource", "PART_SOURCE_", -5.8f, 0.0f);
-    b.Set(pBoxes, "Interval", 10.0);
-    b.Set(pBoxes, "Length", 0.4);
-    b.Set(pBoxes, "Width", 0.3);
-    b.Set(pBoxes, "Height", 0.25);
-    CGLElement* pIn = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -3.5f, 0.0f);
-    b.Set(pIn, "Length", 3.0);
-    b.Set(pIn, "Width", 0.5);
+    CGLElement* pBoxes = AddBoxSource(b, -5.8f, 0.0f, 10.0);
+    CGLElement* pIn = AddStraightConveyor(b, -3.5f, 0.0f, 3.0, 0.0, 0.5);
     b.Connect(pBoxes, pIn);
     CGLElement* pRobot = b.Create("CGLRobot2", "ROBOT_", -1.0f, 0.0f);
     b.Connect(pIn, pRobot);
-    CGLElement* pOut = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -1.0f, 2.0f);
-    b.Set(pOut, "Length", 2.0);
-    b.Set(pOut, "Width", 0.5);
-    b.Set(pOut, "RotationZ", 90.0);
+    CGLElement* pOut = AddStraightConveyor(b, -1.0f, 2.0f, 2.0, 90.0, 0.5);
     b.Connect(pRobot, pOut);
     CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", -1.0f, 3.8f);
     b.Connect(pOut, pSink);
@@ -735,23 +715,15 @@ void BuildCarryingFigureModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
     b.BeginModel(14.0, 8.0);
-    CGLElement* pBoxes = b.Create("CGLPartSource", "PART_SOURCE_", -5.8f, 0.0f);
-    b.Set(pBoxes, "Interval", 10.0);
-    b.Set(pBoxes, "Length", 0.4);
-    b.Set(pBoxes, "Width", 0.3);
-    b.Set(pBoxes, "Height", 0.25);
-    CGLElement* pIn = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -3.5f, 0.0f);
-    b.Set(pIn, "Length", 3.0);
-    b.Set(pIn, "Width", 0.5);
+    CGLElement* pBoxes = AddBoxSource(b, -5.8f, 0.0f, 10.0);
+    CGLElement* pIn = AddStraightConveyor(b, -3.5f, 0.0f, 3.0, 0.0, 0.5);
     b.Connect(pBoxes, pIn);
     // The figure's course starts at the first conveyor's end and runs 3 m on along +X.
     CGLElement* pMan = b.Create("CGLMan", "MAN_", -2.0f, 0.0f);
     b.Set(pMan, "CourseLength", 3.0);
     b.Set(pMan, "CycleTime", 8.0);
     b.Connect(pIn, pMan);
-    CGLElement* pOut = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 2.0f, 0.0f);
-    b.Set(pOut, "Length", 2.0);
-    b.Set(pOut, "Width", 0.5);
+    CGLElement* pOut = AddStraightConveyor(b, 2.0f, 0.0f, 2.0, 0.0, 0.5);
     b.Connect(pMan, pOut);
     CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 3.8f, 0.0f);
     b.Connect(pOut, pSink);
@@ -764,16 +736,10 @@ void BuildScriptedFigureModel(CQoremuDoc& doc, const std::string& strScript)
 {
     CModelBuilder b(doc);
     b.BeginModel(14.0, 10.0);
-    CGLElement* pBoxes = b.Create("CGLPartSource", "PART_SOURCE_", -5.0f, -2.0f);
-    b.Set(pBoxes, "Interval", 10.0);
-    b.Set(pBoxes, "Length", 0.4);
-    b.Set(pBoxes, "Width", 0.3);
-    b.Set(pBoxes, "Height", 0.25);
+    CGLElement* pBoxes = AddBoxSource(b, -5.0f, -2.0f, 10.0);
     CGLElement* pMan = b.Create("CGLAnimateMan", "MAN_", -2.0f, 0.0f);
     b.Set(pMan, "DataFileName", strScript);
-    CGLElement* pOut = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 1.0f, 2.0f);
-    b.Set(pOut, "Length", 3.0);
-    b.Set(pOut, "Width", 0.5);
+    CGLElement* pOut = AddStraightConveyor(b, 1.0f, 2.0f, 3.0, 0.0, 0.5);
     CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 4.8f, 2.0f);
     b.Connect(pOut, pSink);
     b.FinishModel();
@@ -785,16 +751,10 @@ void BuildSelfDirectedFigureModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
     b.BeginModel(14.0, 10.0);
-    CGLElement* pBoxes = b.Create("CGLPartSource", "PART_SOURCE_", -5.0f, -2.0f);
-    b.Set(pBoxes, "Interval", 20.0);
-    b.Set(pBoxes, "Length", 0.4);
-    b.Set(pBoxes, "Width", 0.3);
-    b.Set(pBoxes, "Height", 0.25);
+    CGLElement* pBoxes = AddBoxSource(b, -5.0f, -2.0f, 20.0);
     CGLElement* pMan = b.Create("CGLAnimateMan2", "INTELLIGENT_MAN_", -2.0f, 0.0f);
     b.Connect(pBoxes, pMan);
-    CGLElement* pOut = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 1.0f, 2.0f);
-    b.Set(pOut, "Length", 3.0);
-    b.Set(pOut, "Width", 0.5);
+    CGLElement* pOut = AddStraightConveyor(b, 1.0f, 2.0f, 3.0, 0.0, 0.5);
     b.Connect(pMan, pOut);
     CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 4.8f, 2.0f);
     b.Connect(pOut, pSink);
@@ -807,14 +767,8 @@ void BuildSerialRobotCellModel(CQoremuDoc& doc, int nPortIndex, int nLinkMode)
 {
     CModelBuilder b(doc);
     b.BeginModel(12.0, 8.0);
-    CGLElement* pBoxes = b.Create("CGLPartSource", "PART_SOURCE_", -5.8f, 0.0f);
-    b.Set(pBoxes, "Interval", 10.0);
-    b.Set(pBoxes, "Length", 0.4);
-    b.Set(pBoxes, "Width", 0.3);
-    b.Set(pBoxes, "Height", 0.25);
-    CGLElement* pIn = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -3.5f, 0.0f);
-    b.Set(pIn, "Length", 3.0);
-    b.Set(pIn, "Width", 0.5);
+    CGLElement* pBoxes = AddBoxSource(b, -5.8f, 0.0f, 10.0);
+    CGLElement* pIn = AddStraightConveyor(b, -3.5f, 0.0f, 3.0, 0.0, 0.5);
     b.Connect(pBoxes, pIn);
     // The port, link mode and frame have no property: they are set on the robot itself.
     auto* pRobot = static_cast<CGLCommRobot*>(b.Create("CGLCommRobot", "COMM_ROBOT_", -1.0f, 0.0f));
@@ -891,9 +845,7 @@ void BuildCarTrackModel(CQoremuDoc& doc)
         return p;
     };
     CGLElement* pInput = station("CGLInputSection", "INPUT_SECTION_", pFirst, 2.0f);
-    CGLElement* pFeed = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -1.0f, -6.5f);
-    b.Set(pFeed, "Length", 5.0);
-    b.Set(pFeed, "RotationZ", 90.0);
+    CGLElement* pFeed = AddStraightConveyor(b, -1.0f, -6.5f, 5.0, 90.0);
     b.Connect(pFeed, pInput);
     auto* pDispatcher = static_cast<CGLAGVcontroller*>(
         b.Create("CGLAGVcontroller", "CARTRACK_CONTROLLER_", -6.0f, 2.0f));
@@ -907,9 +859,7 @@ void BuildCarTrackModel(CQoremuDoc& doc)
         const float fSide = pWay == pMain ? -1.0f : 1.0f;
         CGLElement* pOutput = station("CGLOutputSection", "OUTPUT_SECTION_", pWay, 3.0f);
         b.ConnectNamed(ControlConnectName(2), pDispatcher, pOutput);
-        CGLElement* pAway = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 0.0f, fSide * 4.5f);
-        b.Set(pAway, "Length", 2.0);
-        b.Set(pAway, "RotationZ", -90.0 * fSide);
+        CGLElement* pAway = AddStraightConveyor(b, 0.0f, fSide * 4.5f, 2.0, -90.0 * fSide);
         b.Connect(pOutput, pAway);
         b.Connect(pAway, b.Create("CGLPartSink", "PART_SINK_", 0.0f, fSide * 6.0f));
         CGLElement* pSource =
@@ -988,14 +938,8 @@ void BuildElevatorLineModel(CQoremuDoc& doc)
     b.SetFloorElevations({0.0, 3.0});
     const auto [pInput, pOutput] = AddElevatorWithSections(b, 0.0f, 0.0f, 3.0f);
 
-    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", 6.5f, 0.8f);
-    b.Set(pSource, "Interval", 20.0);
-    b.Set(pSource, "Length", 0.4);
-    b.Set(pSource, "Width", 0.3);
-    b.Set(pSource, "Height", 0.25);
-    CGLElement* pFeed = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 5.5f, 0.8f);
-    b.Set(pFeed, "Length", 3.5);
-    b.Set(pFeed, "RotationZ", 180.0);
+    CGLElement* pSource = AddBoxSource(b, 6.5f, 0.8f, 20.0);
+    CGLElement* pFeed = AddStraightConveyor(b, 5.5f, 0.8f, 3.5, 180.0);
     b.Connect(pSource, pFeed);
     b.Connect(pFeed, pInput);
     doc.SetCurrentFloor(1);
@@ -1035,9 +979,7 @@ CGLElement* AddFeedLine(CModelBuilder& b)
     b.Set(pSource, "Length", 0.4);
     b.Set(pSource, "Width", 0.3);
     b.Set(pSource, "Height", 0.25);
-    CGLElement* pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -1.5f, 0.0f);
-    b.Set(pConveyor, "Length", 3.0);
-    b.Set(pConveyor, "Width", 0.5);
+    CGLElement* pConveyor = AddStraightConveyor(b, -1.5f, 0.0f, 3.0, 0.0, 0.5);
     b.Set(pConveyor, "Speed", 0.8);
     b.Connect(pSource, pConveyor);
     return pConveyor;
@@ -1205,8 +1147,7 @@ void BuildCurveLineModel(CQoremuDoc& doc)
     b.Set(pSource, "Height", 0.25);
 
     // A heading of -90 degrees turns a conveyor's run from +X to +Y, 90 from +X to -Y.
-    CGLElement* pFirst = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", x0 + 1.0f, 0.0f);
-    b.Set(pFirst, "Length", 2.0);
+    CGLElement* pFirst = AddStraightConveyor(b, x0 + 1.0f, 0.0f, 2.0);
     b.Connect(pSource, pFirst);
 
     // Right-hand curve: entered along +X, left along +Y; its centre lies one path radius
@@ -1239,9 +1180,7 @@ void BuildCurveLineModel(CQoremuDoc& doc)
     b.Set(pLeft, "RotationZ", 90.0);
     b.Connect(pTurn, pLeft);
 
-    CGLElement* pLast = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", xLeft - r, yTurn + r + 1.0f);
-    b.Set(pLast, "Length", 2.0);
-    b.Set(pLast, "RotationZ", -90.0);
+    CGLElement* pLast = AddStraightConveyor(b, xLeft - r, yTurn + r + 1.0f, 2.0, -90.0);
     b.Connect(pLeft, pLast);
 
     // The sink keeps each box 3 s and takes four before it is full: the line backs up.
@@ -1340,18 +1279,10 @@ void BuildTraverserLineModel(CQoremuDoc& doc)
     };
     CGLElement* pInput = station("CGLInputSection", "INPUT_SECTION_", 2.0f);
     CGLElement* pOutput = station("CGLOutputSection", "OUTPUT_SECTION_", 8.0f);
-    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", 2.0f, -5.0f);
-    b.Set(pSource, "Interval", 30.0);
-    b.Set(pSource, "Length", 0.4);
-    b.Set(pSource, "Width", 0.3);
-    b.Set(pSource, "Height", 0.25);
+    CGLElement* pSource = AddBoxSource(b, 2.0f, -5.0f, 30.0);
     b.Set(pSource, "Destination", pOutput->GetName());
-    CGLElement* pFeed = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 2.0f, -2.6f);
-    b.Set(pFeed, "Length", 3.0);
-    b.Set(pFeed, "RotationZ", 90.0);
-    CGLElement* pAway = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 8.0f, -2.6f);
-    b.Set(pAway, "Length", 3.0);
-    b.Set(pAway, "RotationZ", -90.0);
+    CGLElement* pFeed = AddStraightConveyor(b, 2.0f, -2.6f, 3.0, 90.0);
+    CGLElement* pAway = AddStraightConveyor(b, 8.0f, -2.6f, 3.0, -90.0);
     CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 8.0f, -5.0f);
     b.Connect(pSource, pFeed);
     b.Connect(pFeed, pInput);
@@ -1364,17 +1295,10 @@ void BuildTurnTableLineModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
     b.BeginModel(16.0, 16.0);
-    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -4.5f, 0.0f);
-    b.Set(pSource, "Interval", 15.0);
-    b.Set(pSource, "Length", 0.4);
-    b.Set(pSource, "Width", 0.3);
-    b.Set(pSource, "Height", 0.25);
-    CGLElement* pIn = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -2.2f, 0.0f);
-    b.Set(pIn, "Length", 3.0);
+    CGLElement* pSource = AddBoxSource(b, -4.5f, 0.0f, 15.0);
+    CGLElement* pIn = AddStraightConveyor(b, -2.2f, 0.0f, 3.0);
     CGLElement* pTable = b.Create("CGLTurnTable", "TURNTABLE_", 0.0f, 0.0f);
-    CGLElement* pOut = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 0.0f, -2.2f);
-    b.Set(pOut, "Length", 3.0);
-    b.Set(pOut, "RotationZ", -90.0);
+    CGLElement* pOut = AddStraightConveyor(b, 0.0f, -2.2f, 3.0, -90.0);
     CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 0.0f, -4.2f);
     b.Connect(pSource, pIn);
     b.Connect(pIn, pTable);
@@ -1390,15 +1314,9 @@ void BuildHoistCraneLineModel(CQoremuDoc& doc)
     // The gantry spans x -5..5 and y -3..3; the feeding conveyor ends under it at x -3, the
     // receiving one starts under it at x 3.
     CGLElement* pCrane = b.Create("CGLHoistCrane", "HOIST_CRANE_", 0.0f, 0.0f);
-    CGLElement* pFeed = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -5.5f, 0.0f);
-    b.Set(pFeed, "Length", 5.0);
-    CGLElement* pAway = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 5.5f, 0.0f);
-    b.Set(pAway, "Length", 5.0);
-    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -8.5f, 0.0f);
-    b.Set(pSource, "Interval", 90.0);
-    b.Set(pSource, "Length", 0.4);
-    b.Set(pSource, "Width", 0.3);
-    b.Set(pSource, "Height", 0.25);
+    CGLElement* pFeed = AddStraightConveyor(b, -5.5f, 0.0f, 5.0);
+    CGLElement* pAway = AddStraightConveyor(b, 5.5f, 0.0f, 5.0);
+    CGLElement* pSource = AddBoxSource(b, -8.5f, 0.0f, 90.0);
     // Target mode 1: the crane delivers to the element the box's Destination names.
     b.Set(pSource, "Destination", pAway->GetName());
     CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 8.5f, 0.0f);
@@ -1514,9 +1432,7 @@ void BuildCarrierLineModel(CQoremuDoc& doc)
     std::vector<CGLElement*> conveyors;
     for (int i = 0; i < 4; ++i)
     {
-        CGLElement* p = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 2.0f * i, 0.0f);
-        b.Set(p, "Length", 2.0);
-        b.Set(p, "Width", 1.2);
+        CGLElement* p = AddStraightConveyor(b, 2.0f * i, 0.0f, 2.0, 0.0, 1.2);
         b.Set(p, "Speed", 0.5);
         if (!conveyors.empty())
             b.Connect(conveyors.back(), p);
@@ -1560,18 +1476,12 @@ void BuildBranchLineModel(CQoremuDoc& doc)
     b.BeginModel(24.0, 20.0);
     auto conveyor = [&b](float x, float y, float fHeading)
     {
-        CGLElement* p = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", x, y);
-        b.Set(p, "Length", 2.0);
-        b.Set(p, "RotationZ", fHeading);
+        CGLElement* p = AddStraightConveyor(b, x, y, 2.0, fHeading);
         return p;
     };
     auto feed = [&](float x, float y, float fHeading, float fInterval)
     {
-        CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", x, y);
-        b.Set(pSource, "Interval", fInterval);
-        b.Set(pSource, "Length", 0.4);
-        b.Set(pSource, "Width", 0.3);
-        b.Set(pSource, "Height", 0.25);
+        CGLElement* pSource = AddBoxSource(b, x, y, fInterval);
         CGLElement* pConveyor = conveyor(x, y, fHeading);
         b.Connect(pSource, pConveyor);
         return pConveyor;
@@ -1665,9 +1575,7 @@ SCompactSorter AddCompactSorterLoop(CModelBuilder& b, float ox, float oy, int nC
     pIn->AttachInputSection(pInlet);
     b.Set(pInlet, "InputMode", 1);
     b.Set(pInlet, "Length", 0.6);
-    CGLElement* pFeed = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", ox - 2.0f, oy + 1.6f);
-    b.Set(pFeed, "Length", 2.0);
-    b.Set(pFeed, "RotationZ", 90.0);
+    CGLElement* pFeed = AddStraightConveyor(b, ox - 2.0f, oy + 1.6f, 2.0, 90.0);
     b.Set(pFeed, "Speed", 0.5);
     b.Connect(pFeed, pInlet);
     if (pOut->GetOutlet(5) == nullptr)
@@ -1685,11 +1593,7 @@ void BuildCompactSorterModel(CQoremuDoc& doc)
     CGLElement* pFeed = sorter.pFeed;
 
     // Boxes every 4 s for the first and the fourth outlet in turn; the fifth names no outlet.
-    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -2.2f, 2.8f);
-    b.Set(pSource, "Interval", 4.0);
-    b.Set(pSource, "Length", 0.4);
-    b.Set(pSource, "Width", 0.2);
-    b.Set(pSource, "Height", 0.2);
+    CGLElement* pSource = AddBoxSource(b, -2.2f, 2.8f, 4.0, 0.4, 0.2, 0.2);
     b.Set(pSource, "GenerationFile", 1);
     b.Set(pSource, "GenerationFormatGenerationTime", 0);
     const std::string aOutlets[2] = {pOut->GetOutlet(0)->GetName(), pOut->GetOutlet(3)->GetName()};
@@ -1721,17 +1625,10 @@ void BuildStorageSystemModel(CQoremuDoc& doc)
         CGLElement* pInput = b.Create("CGLInputSection", "INPUT_SECTION_", 0.0f, 0.0f);
         pInput->SetParentDevice(pCrane);
         pInput->SetPosition(x, 0.5f, 0.8f);
-        CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", fSourceX, 0.8f);
-        b.Set(pSource, "Interval", 60.0);
-        b.Set(pSource, "Length", 0.8);
-        b.Set(pSource, "Width", 0.8);
-        b.Set(pSource, "Height", 0.6);
+        CGLElement* pSource = AddBoxSource(b, fSourceX, 0.8f, 60.0, 0.8, 0.8, 0.6);
         b.Set(pSource, "BarCode", std::string(pszCode));
         const float fDir = x < 0.0f ? -1.0f : 1.0f;
-        CGLElement* pConveyor =
-            b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", fSourceX - fDir * 2.5f, 0.8f);
-        b.Set(pConveyor, "Length", 3.0);
-        b.Set(pConveyor, "Width", 1.0);
+        CGLElement* pConveyor = AddStraightConveyor(b, fSourceX - fDir * 2.5f, 0.8f, 3.0, 0.0, 1.0);
         b.Connect(pSource, pConveyor);
         b.Connect(pConveyor, pInput);
     };
@@ -1748,9 +1645,7 @@ void BuildOrderSourcesModel(CQoremuDoc& doc)
     b.BeginModel(12.0, 10.0);
     auto line = [&b](CGLElement* pSource, float y)
     {
-        CGLElement* pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 2.0f, y);
-        b.Set(pConveyor, "Length", 4.0);
-        b.Set(pConveyor, "Width", 1.2);
+        CGLElement* pConveyor = AddStraightConveyor(b, 2.0f, y, 4.0, 0.0, 1.2);
         b.Set(pConveyor, "Speed", 0.5);
         b.Connect(pSource, pConveyor);
         CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 6.5f, y);
@@ -1788,14 +1683,8 @@ void BuildCraneLineModel(CQoremuDoc& doc)
     CGLElement* pInput = b.Create("CGLInputSection", "INPUT_SECTION_", 0.0f, 0.0f);
     pInput->SetParentDevice(pCrane);
     pInput->SetPosition(-1.3f, 0.5f, 0.8f);
-    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -6.0f, 0.8f);
-    b.Set(pSource, "Interval", 60.0);
-    b.Set(pSource, "Length", 0.8);
-    b.Set(pSource, "Width", 0.8);
-    b.Set(pSource, "Height", 0.6);
-    CGLElement* pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -3.5f, 0.8f);
-    b.Set(pConveyor, "Length", 3.0);
-    b.Set(pConveyor, "Width", 1.0);
+    CGLElement* pSource = AddBoxSource(b, -6.0f, 0.8f, 60.0, 0.8, 0.8, 0.6);
+    CGLElement* pConveyor = AddStraightConveyor(b, -3.5f, 0.8f, 3.0, 0.0, 1.0);
     b.Connect(pSource, pConveyor);
     b.Connect(pConveyor, pInput);
     b.FinishModel();
@@ -1812,10 +1701,7 @@ void BuildPalletizingLineModel(CQoremuDoc& doc, float fOffsetY)
     const float y = fOffsetY;
     auto conveyor = [&b](float x, float fY, double dLength, double dRotation, double dWidth)
     {
-        CGLElement* p = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", x, fY);
-        b.Set(p, "Length", dLength);
-        b.Set(p, "Width", dWidth);
-        b.Set(p, "RotationZ", dRotation);
+        CGLElement* p = AddStraightConveyor(b, x, fY, dLength, dRotation, dWidth);
         return p;
     };
     // A section on a station's deck at X 1.0 (the middle), in the station's frame.
@@ -1835,11 +1721,7 @@ void BuildPalletizingLineModel(CQoremuDoc& doc, float fOffsetY)
     CGLElement* pInput = section(pBuild, "CGLInputSection", "INPUT_");
     if (!pBuild->AttachInputSection(pInput))
         throw CModelBuildError(pBuild->GetName() + " refused its input section");
-    CGLElement* pBoxes = b.Create("CGLPartSource", "PART_SOURCE_", -4.5f, y + 4.0f);
-    b.Set(pBoxes, "Interval", 12.0);
-    b.Set(pBoxes, "Length", 0.3);
-    b.Set(pBoxes, "Width", 0.3);
-    b.Set(pBoxes, "Height", 0.2);
+    CGLElement* pBoxes = AddBoxSource(b, -4.5f, y + 4.0f, 12.0, 0.3, 0.3, 0.2);
     CGLElement* pBoxLine = conveyor(-4.5f, y + 2.5f, 2.0, -90.0, 0.5);
     b.Connect(pBoxes, pBoxLine);
     b.Connect(pBoxLine, pInput);
@@ -1876,16 +1758,10 @@ void BuildTwoCarriageCraneModel(CQoremuDoc& doc)
     CGLElement* pInput = b.Create("CGLInputSection", "INPUT_SECTION_", 0.0f, 0.0f);
     pInput->SetParentDevice(pCrane);
     pInput->SetPosition(-1.3f, 0.5f, 0.8f);
-    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -6.0f, 0.8f);
-    b.Set(pSource, "Interval", 60.0);
-    b.Set(pSource, "Length", 0.8);
-    b.Set(pSource, "Width", 0.8);
-    b.Set(pSource, "Height", 0.6);
+    CGLElement* pSource = AddBoxSource(b, -6.0f, 0.8f, 60.0, 0.8, 0.8, 0.6);
     b.Set(pSource, "GenerationLimitCountFlag", 1.0);
     b.Set(pSource, "GenerationLimitCount", 2.0);
-    CGLElement* pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -3.5f, 0.8f);
-    b.Set(pConveyor, "Length", 3.0);
-    b.Set(pConveyor, "Width", 1.0);
+    CGLElement* pConveyor = AddStraightConveyor(b, -3.5f, 0.8f, 3.0, 0.0, 1.0);
     b.Connect(pSource, pConveyor);
     b.Connect(pConveyor, pInput);
     // The pallet in front of the first storing cell, put there with the crane's rack command.
@@ -1931,16 +1807,10 @@ void BuildTwoCarriageCraneSectionModel(CQoremuDoc& doc)
     if (!pCrane->AttachIOSection(pInput))
         throw CModelBuildError("the crane refused its in/out section");
     pInput->SetPosition(-1.3f, 0.5f, 0.8f);
-    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -6.0f, 0.8f);
-    b.Set(pSource, "Interval", 60.0);
-    b.Set(pSource, "Length", 0.8);
-    b.Set(pSource, "Width", 0.8);
-    b.Set(pSource, "Height", 0.6);
+    CGLElement* pSource = AddBoxSource(b, -6.0f, 0.8f, 60.0, 0.8, 0.8, 0.6);
     b.Set(pSource, "GenerationLimitCountFlag", 1.0);
     b.Set(pSource, "GenerationLimitCount", 3.0);
-    CGLElement* pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -3.5f, 0.8f);
-    b.Set(pConveyor, "Length", 3.0);
-    b.Set(pConveyor, "Width", 1.0);
+    CGLElement* pConveyor = AddStraightConveyor(b, -3.5f, 0.8f, 3.0, 0.0, 1.0);
     b.Connect(pSource, pConveyor);
     b.Connect(pConveyor, pInput);
     b.FinishModel();
@@ -1963,16 +1833,10 @@ void BuildDoubleCarriageCraneModel(CQoremuDoc& doc)
     CGLElement* pInput = b.Create("CGLInputSection", "INPUT_SECTION_", 0.0f, 0.0f);
     pInput->SetParentDevice(pCrane);
     pInput->SetPosition(-1.3f, 0.5f, 0.8f);
-    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -6.0f, 0.8f);
-    b.Set(pSource, "Interval", 30.0);
-    b.Set(pSource, "Length", 0.8);
-    b.Set(pSource, "Width", 0.8);
-    b.Set(pSource, "Height", 0.6);
+    CGLElement* pSource = AddBoxSource(b, -6.0f, 0.8f, 30.0, 0.8, 0.8, 0.6);
     b.Set(pSource, "GenerationLimitCountFlag", 1.0);
     b.Set(pSource, "GenerationLimitCount", 2.0);
-    CGLElement* pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -3.5f, 0.8f);
-    b.Set(pConveyor, "Length", 3.0);
-    b.Set(pConveyor, "Width", 1.0);
+    CGLElement* pConveyor = AddStraightConveyor(b, -3.5f, 0.8f, 3.0, 0.0, 1.0);
     b.Connect(pSource, pConveyor);
     b.Connect(pConveyor, pInput);
     auto* pRack = new CMessage;
@@ -2014,17 +1878,11 @@ void BuildStorageSystemDoubleCarriageModel(CQoremuDoc& doc)
     CGLElement* pInput = b.Create("CGLInputSection", "INPUT_SECTION_", 0.0f, 0.0f);
     pInput->SetParentDevice(pCrane);
     pInput->SetPosition(-1.3f, 0.5f, 0.8f);
-    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -6.0f, 0.8f);
-    b.Set(pSource, "Interval", 60.0);
-    b.Set(pSource, "Length", 0.8);
-    b.Set(pSource, "Width", 0.8);
-    b.Set(pSource, "Height", 0.6);
+    CGLElement* pSource = AddBoxSource(b, -6.0f, 0.8f, 60.0, 0.8, 0.8, 0.6);
     b.Set(pSource, "BarCode", std::string("bar-01-02-01"));
     b.Set(pSource, "GenerationLimitCountFlag", 1.0);
     b.Set(pSource, "GenerationLimitCount", 1.0);
-    CGLElement* pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -3.5f, 0.8f);
-    b.Set(pConveyor, "Length", 3.0);
-    b.Set(pConveyor, "Width", 1.0);
+    CGLElement* pConveyor = AddStraightConveyor(b, -3.5f, 0.8f, 3.0, 0.0, 1.0);
     b.Connect(pSource, pConveyor);
     b.Connect(pConveyor, pInput);
     auto* pJob = new CMessage;
@@ -2220,9 +2078,7 @@ void BuildKariokiLineModel(CQoremuDoc& doc)
     pStation->m_bJobRequestKind[0] = 1;
     pStation->m_listJobRequestTargets[0] = {"0"};
     b.Connect(pFeed, pStation);
-    CGLElement* pOut = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 6.5f, 0.0f);
-    b.Set(pOut, "Length", 3.0);
-    b.Set(pOut, "Width", 0.5);
+    CGLElement* pOut = AddStraightConveyor(b, 6.5f, 0.0f, 3.0, 0.0, 0.5);
     b.Set(pOut, "Speed", 0.2);
     b.Connect(pStation, pOut);
     CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 8.6f, 0.0f);
@@ -2263,9 +2119,7 @@ namespace
 // A conveyor of 3 m from x, then a sink: the line's end.
 CGLElement* AddLineEnd(CModelBuilder& b, CGLElement* pFrom, float x)
 {
-    CGLElement* pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", x, 0.0f);
-    b.Set(pConveyor, "Length", 3.0);
-    b.Set(pConveyor, "Width", 0.5);
+    CGLElement* pConveyor = AddStraightConveyor(b, x, 0.0f, 3.0, 0.0, 0.5);
     b.Set(pConveyor, "Speed", 0.8);
     b.Connect(pFrom, pConveyor);
     CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", x + 3.1f, 0.0f);
@@ -2280,9 +2134,7 @@ void BuildRecordingLineModel(CQoremuDoc& doc, const std::string& strBarcodeFile)
     b.BeginModel(16.0, 8.0);
     CGLElement* pSource = b.Create("CGLFromFilePartSource", "FROM_FILE_PART_SOURCE_", -4.0f, 0.0f);
     b.Set(pSource, "DataFileName", strBarcodeFile);
-    CGLElement* pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -3.0f, 0.0f);
-    b.Set(pConveyor, "Length", 3.0);
-    b.Set(pConveyor, "Width", 0.5);
+    CGLElement* pConveyor = AddStraightConveyor(b, -3.0f, 0.0f, 3.0, 0.0, 0.5);
     b.Set(pConveyor, "Speed", 0.8);
     b.Connect(pSource, pConveyor);
     CGLElement* pRecorder = b.Create("CGLWorkRecorder", "WORK_RECORDER_", 0.0f, 0.0f);
@@ -2297,18 +2149,14 @@ void BuildStackingLineModel(CQoremuDoc& doc)
     b.BeginModel(20.0, 10.0);
     CGLElement* pPallets = b.Create("CGLPalletSource", "PALLET_SOURCE_", -6.0f, 0.0f);
     b.Set(pPallets, "Interval", 10.0);
-    CGLElement* pIn = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -3.0f, 0.0f);
-    b.Set(pIn, "Length", 3.0);
-    b.Set(pIn, "Width", 1.2);
+    CGLElement* pIn = AddStraightConveyor(b, -3.0f, 0.0f, 3.0, 0.0, 1.2);
     b.Connect(pPallets, pIn);
     auto* pDevice = static_cast<CGLDanDumi*>(b.Create("CGLDanDumi", "DANDUMI_", 0.5f, 0.0f));
     b.Set(pDevice, "Length", 1.6);
     b.Set(pDevice, "Width", 1.2);
     pDevice->SetStackCount(2);
     b.Connect(pIn, pDevice);
-    CGLElement* pOut = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 3.0f, 0.0f);
-    b.Set(pOut, "Length", 3.0);
-    b.Set(pOut, "Width", 1.2);
+    CGLElement* pOut = AddStraightConveyor(b, 3.0f, 0.0f, 3.0, 0.0, 1.2);
     b.Connect(pDevice, pOut);
     CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 5.2f, 0.0f);
     b.Connect(pOut, pSink);
@@ -2330,13 +2178,8 @@ void BuildDXFTranslaterLineModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
     b.BeginModel(16.0, 8.0);
-    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -5.5f, 0.0f);
-    b.Set(pSource, "Interval", 10.0);
-    b.Set(pSource, "Length", 0.6);
-    b.Set(pSource, "Width", 0.4);
-    b.Set(pSource, "Height", 0.3);
-    CGLElement* pIn = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -3.5f, 0.0f);
-    b.Set(pIn, "Length", 3.0);
+    CGLElement* pSource = AddBoxSource(b, -5.5f, 0.0f, 10.0, 0.6, 0.4, 0.3);
+    CGLElement* pIn = AddStraightConveyor(b, -3.5f, 0.0f, 3.0);
     auto* pGate = dynamic_cast<CGLDXFTranslater*>(
         b.Create("CGLDXFTranslater", "DXF_TRANSLATER_", -0.3f, 0.0f));
     if (pGate == nullptr)
@@ -2364,8 +2207,7 @@ void BuildDXFTranslaterLineModel(CQoremuDoc& doc)
     pGate->SetDXFPositionZ(z);
     pGate->SetDXFOffsetZ(0.05f);
     doc.RegisterTranslation(pGate->m_pDXFFile, pGate->m_pDXFData);
-    CGLElement* pOut = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 0.2f, 0.0f);
-    b.Set(pOut, "Length", 3.0);
+    CGLElement* pOut = AddStraightConveyor(b, 0.2f, 0.0f, 3.0);
     CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 3.5f, 0.0f);
     b.Connect(pSource, pIn);
     b.Connect(pIn, pGate);
@@ -2418,9 +2260,7 @@ void BuildSpecialSourcesModel(CQoremuDoc& doc, int nPortIndex)
     b.BeginModel(16.0, 12.0);
     auto conveyor = [&b](float x, float y, double dLength)
     {
-        CGLElement* pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", x, y);
-        b.Set(pConveyor, "Length", dLength);
-        b.Set(pConveyor, "Width", 1.0);
+        CGLElement* pConveyor = AddStraightConveyor(b, x, y, dLength, 0.0, 1.0);
         b.Set(pConveyor, "Speed", 0.5);
         return pConveyor;
     };
@@ -2509,21 +2349,13 @@ void BuildIOSectionCraneLineModel(CQoremuDoc& doc)
     const SCraneSections crane = AddCraneWithSections(b, 0.0f, 0.0f);
     CGLIOSection2* pInput = crane.pInput;
     CGLIOSection2* pOutput = crane.pOutput;
-    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -6.0f, 0.8f);
-    b.Set(pSource, "Interval", 60.0);
-    b.Set(pSource, "Length", 0.8);
-    b.Set(pSource, "Width", 0.8);
-    b.Set(pSource, "Height", 0.6);
+    CGLElement* pSource = AddBoxSource(b, -6.0f, 0.8f, 60.0, 0.8, 0.8, 0.6);
     b.Set(pSource, "GenerationLimitCountFlag", 1.0);
     b.Set(pSource, "GenerationLimitCount", 5.0);
-    CGLElement* pIn = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -3.5f, 0.8f);
-    b.Set(pIn, "Length", 3.0);
-    b.Set(pIn, "Width", 1.0);
+    CGLElement* pIn = AddStraightConveyor(b, -3.5f, 0.8f, 3.0, 0.0, 1.0);
     b.Connect(pSource, pIn);
     b.Connect(pIn, pInput);
-    CGLElement* pOut = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 2.0f, 0.8f);
-    b.Set(pOut, "Length", 3.0);
-    b.Set(pOut, "Width", 1.0);
+    CGLElement* pOut = AddStraightConveyor(b, 2.0f, 0.8f, 3.0, 0.0, 1.0);
     pOutput->m_pNextDevice = pOut;
     pOut->m_pPreviousDevice = pOutput;
     CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 5.5f, 0.8f);
@@ -2545,17 +2377,11 @@ void BuildFloorStationLineModel(CQoremuDoc& doc)
         if (!pLift->AttachIOSection(p))
             throw CModelBuildError(pLift->GetName() + " refused " + p->GetName());
     }
-    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", 6.5f, 0.8f);
-    b.Set(pSource, "Interval", 30.0);
-    b.Set(pSource, "Length", 0.4);
-    b.Set(pSource, "Width", 0.3);
-    b.Set(pSource, "Height", 0.25);
+    CGLElement* pSource = AddBoxSource(b, 6.5f, 0.8f, 30.0);
     b.Set(pSource, "GenerationLimitCountFlag", 1.0);
     b.Set(pSource, "GenerationLimitCount", 6.0);
     b.Set(pSource, "Destination", std::string("F2"));
-    CGLElement* pFeed = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 5.5f, 0.8f);
-    b.Set(pFeed, "Length", 3.5);
-    b.Set(pFeed, "RotationZ", 180.0);
+    CGLElement* pFeed = AddStraightConveyor(b, 5.5f, 0.8f, 3.5, 180.0);
     b.Connect(pSource, pFeed);
     b.Connect(pFeed, aStations[0]);
     doc.SetCurrentFloor(1);
@@ -2588,20 +2414,12 @@ void BuildTransferCarSectionLineModel(CQoremuDoc& doc)
     };
     CGLIOSection2* pInput = section(0, 2.0f);
     CGLIOSection2* pOutput = section(1, 8.0f);
-    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", 2.0f, -5.0f);
-    b.Set(pSource, "Interval", 30.0);
-    b.Set(pSource, "Length", 0.4);
-    b.Set(pSource, "Width", 0.3);
-    b.Set(pSource, "Height", 0.25);
+    CGLElement* pSource = AddBoxSource(b, 2.0f, -5.0f, 30.0);
     b.Set(pSource, "GenerationLimitCountFlag", 1.0);
     b.Set(pSource, "GenerationLimitCount", 6.0);
     b.Set(pSource, "Destination", pOutput->GetName());
-    CGLElement* pFeed = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 2.0f, -2.6f);
-    b.Set(pFeed, "Length", 3.0);
-    b.Set(pFeed, "RotationZ", 90.0);
-    CGLElement* pAway = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 8.0f, -2.6f);
-    b.Set(pAway, "Length", 3.0);
-    b.Set(pAway, "RotationZ", -90.0);
+    CGLElement* pFeed = AddStraightConveyor(b, 2.0f, -2.6f, 3.0, 90.0);
+    CGLElement* pAway = AddStraightConveyor(b, 8.0f, -2.6f, 3.0, -90.0);
     CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 8.0f, -5.0f);
     b.Connect(pSource, pFeed);
     b.Connect(pFeed, pInput);
@@ -2646,10 +2464,7 @@ void BuildCageStationsModel(CQoremuDoc& doc)
     b.BeginModel(24.0, 14.0);
     auto conveyor = [&b](float x, float y, double dLength, double dRotation, double dWidth)
     {
-        CGLElement* p = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", x, y);
-        b.Set(p, "Length", dLength);
-        b.Set(p, "Width", dWidth);
-        b.Set(p, "RotationZ", dRotation);
+        CGLElement* p = AddStraightConveyor(b, x, y, dLength, dRotation, dWidth);
         return p;
     };
     auto station = [&b](float x, int bFill)
@@ -2669,11 +2484,7 @@ void BuildCageStationsModel(CQoremuDoc& doc)
     CGLCageStation* pFill = station(-4.9f, 1);
     b.Connect(pIn, pFill);
     // The boxes come to the filling station's input section from +Y.
-    CGLElement* pBoxes = b.Create("CGLPartSource", "PART_SOURCE_", -5.4f, 3.2f);
-    b.Set(pBoxes, "Interval", 3.0);
-    b.Set(pBoxes, "Length", 0.3);
-    b.Set(pBoxes, "Width", 0.3);
-    b.Set(pBoxes, "Height", 0.25);
+    CGLElement* pBoxes = AddBoxSource(b, -5.4f, 3.2f, 3.0, 0.3, 0.3, 0.25);
     CGLElement* pBoxLine = conveyor(-5.4f, 1.6f, 2.0, -90.0, 0.5);
     b.Connect(pBoxes, pBoxLine);
     b.Connect(pBoxLine, pFill->GetInputSection());
@@ -2708,9 +2519,7 @@ void BuildForkliftStockModel(CQoremuDoc& doc)
     b.Set(pStock, "SpanCellCount", 4.0);
     b.Set(pStock, "LevelCount", 2.0);
     pStock->RebuildTables();
-    CGLElement* pOut = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -1.5f, -6.0f);
-    b.Set(pOut, "Length", 3.0);
-    b.Set(pOut, "Width", 0.5);
+    CGLElement* pOut = AddStraightConveyor(b, -1.5f, -6.0f, 3.0, 0.0, 0.5);
     b.Set(pOut, "Speed", 0.8);
     CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 0.3f, -6.0f);
     b.Connect(pOut, pSink);
@@ -2995,8 +2804,7 @@ void BuildPassingGatesModel(CQoremuDoc& doc)
 
     CGLElement* pMover = b.Create("CGLPositionMover", "POSITION_MOVER_", 0.0f, -4.0f);
     b.Set(pMover, "YRotincrement", 5.5);
-    CGLElement* pTurned = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 3.0f, -4.0f);
-    b.Set(pTurned, "Length", 1.0);
+    CGLElement* pTurned = AddStraightConveyor(b, 3.0f, -4.0f, 1.0);
     pMover->AddTarget(pTurned);
     pTurned->AddSource(pMover);
     CGLElement* pCounter = b.Create("CGLTimerCounter", "TIMER_COUNTER_", -3.0f, -4.0f);
@@ -3054,9 +2862,7 @@ void BuildShuttleStorageModel(CQoremuDoc& doc, int nBanks, int nLevels, int nLoa
             b.Set(pSource, "GenerationLimitCountFlag", 1.0);
             b.Set(pSource, "GenerationLimitCount", static_cast<double>(nLoadsPerBank));
         }
-        CGLElement* pFeed = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -1.5f, y);
-        b.Set(pFeed, "Length", 3.0);
-        b.Set(pFeed, "Width", 0.5);
+        CGLElement* pFeed = AddStraightConveyor(b, -1.5f, y, 3.0, 0.0, 0.5);
         b.Set(pFeed, "Speed", 0.8);
         b.Connect(pSource, pFeed);
         auto* pLift =
@@ -3176,9 +2982,7 @@ SShooterLine AddShooterLine(CModelBuilder& b, float ox, float oy, CGLElement* pF
             throw CModelBuildError("no decision point could be made");
         b.Connect(pPrevious, pPoint);
         b.ConnectNamed("ControlConnect1", line.pShooter, pPoint);
-        CGLElement* pChute = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", x, oy + 1.25f);
-        b.Set(pChute, "Length", 2.0);
-        b.Set(pChute, "RotationZ", 90.0);
+        CGLElement* pChute = AddStraightConveyor(b, x, oy + 1.25f, 2.0, 90.0);
         if (!ConnectElements(pPoint, pChute, true, 0, 0, false))
             throw CModelBuildError(pChute->GetName() + " refused a link");
         line.chuteSinks.push_back(b.Create("CGLPartSink", "PART_SINK_", x, oy + 3.5f));
@@ -3191,8 +2995,7 @@ SShooterLine AddShooterLine(CModelBuilder& b, float ox, float oy, CGLElement* pF
         b.AddRuleGroup(pPoint, false,
                        {{"CHUTE", "", S(877), S(873), std::to_string(pPoint->GetStationNumber())}});
     const float xRest = ox + 2.0f + 3.0f * static_cast<float>(nChutes);
-    CGLElement* pRest = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", xRest, oy);
-    b.Set(pRest, "Length", 2.0);
+    CGLElement* pRest = AddStraightConveyor(b, xRest, oy, 2.0);
     b.Connect(pPrevious, pRest);
     line.pRestSink = b.Create("CGLPartSink", "PART_SINK_", xRest + 2.5f, oy);
     b.Connect(pRest, line.pRestSink);
@@ -3215,9 +3018,7 @@ void BuildShippingModel(CQoremuDoc& doc, const std::string& strFolder)
     if (!pCrane->AttachIOSection(pOutput))
         throw CModelBuildError("the crane refused its output section");
     pOutput->SetPosition(1.3f, 0.5f, 0.8f);
-    CGLElement* pOut = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 2.0f, 0.8f);
-    b.Set(pOut, "Length", 3.0);
-    b.Set(pOut, "Width", 1.0);
+    CGLElement* pOut = AddStraightConveyor(b, 2.0f, 0.8f, 3.0, 0.0, 1.0);
     pOutput->m_pNextDevice = pOut;
     pOut->m_pPreviousDevice = pOutput;
     b.Connect(pOut, b.Create("CGLPartSink", "PART_SINK_", 5.5f, 0.8f));
@@ -3228,17 +3029,11 @@ void BuildShippingModel(CQoremuDoc& doc, const std::string& strFolder)
     // The shooter line.
     auto feed = [&](float y, float fHeading, const char* pszCode, float fInterval, int nCount)
     {
-        CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -4.0f, y);
-        b.Set(pSource, "Interval", fInterval);
-        b.Set(pSource, "Length", 0.4);
-        b.Set(pSource, "Width", 0.3);
-        b.Set(pSource, "Height", 0.25);
+        CGLElement* pSource = AddBoxSource(b, -4.0f, y, fInterval);
         b.Set(pSource, "BarCode", std::string(pszCode));
         b.Set(pSource, "GenerationLimitCountFlag", 1.0);
         b.Set(pSource, "GenerationLimitCount", static_cast<double>(nCount));
-        CGLElement* pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -4.0f, y);
-        b.Set(pConveyor, "Length", 2.0);
-        b.Set(pConveyor, "RotationZ", fHeading);
+        CGLElement* pConveyor = AddStraightConveyor(b, -4.0f, y, 2.0, fHeading);
         b.Connect(pSource, pConveyor);
         return pConveyor;
     };
@@ -3348,9 +3143,7 @@ void BuildTobrelLineModel(CQoremuDoc& doc, const std::string& strDataFolder)
     // The part source feeds pallets along a conveyor to a sink.
     CGLElement* pSource = b.Create("CTobrelPartSource", "PART_SOURCE_", -6.0f, -2.0f);
     b.Set(pSource, "Interval", 5.0);
-    CGLElement* pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -4.5f, -2.0f);
-    b.Set(pConveyor, "Length", 6.0);
-    b.Set(pConveyor, "Width", 1.2);
+    CGLElement* pConveyor = AddStraightConveyor(b, -4.5f, -2.0f, 6.0, 0.0, 1.2);
     b.Connect(pSource, pConveyor);
     CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 2.0f, -2.0f);
     b.Connect(pConveyor, pSink);
@@ -3958,18 +3751,6 @@ void ScheduleDispatchOrders(CQoremuDoc& doc, CGLOrderScheduler& scheduler, CGLSh
         throw CModelBuildError("the order scheduler did not take the sorter orders");
 }
 
-// A conveyor of the centre centred at (x, y), running along +X turned by dHeading.
-CGLElement* AddCentreConveyor(CModelBuilder& b, float x, float y, double dLength, double dHeading,
-                              double dWidth)
-{
-    CGLElement* p = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", x, y);
-    b.Set(p, "Length", dLength);
-    b.Set(p, "Width", dWidth);
-    if (dHeading != 0.0)
-        b.Set(p, "RotationZ", dHeading);
-    return p;
-}
-
 // A manager's workers carry every load from the end of the conveyor that asks for them to the
 // conveyor named strTo.
 std::vector<std::string> CarryTo(const std::string& strTo)
@@ -3990,9 +3771,9 @@ CGLElement* AddStorageAisle(CModelBuilder& b, float dy, const std::string& strSu
                             const std::string& strTruck, const std::string& strFile)
 {
     const float y = -4.2f + dy;
-    CGLElement* pInspect = AddCentreConveyor(b, -14.0f, y, 16.0, 0.0, 1.0);
+    CGLElement* pInspect = AddStraightConveyor(b, -14.0f, y, 16.0, 0.0, 1.0);
     const SCraneSections crane = AddCraneWithSections(b, 0.0f, -5.0f + dy);
-    CGLElement* pStoreIn = AddCentreConveyor(b, -3.5f, y, 3.0, 0.0, 1.0);
+    CGLElement* pStoreIn = AddStraightConveyor(b, -3.5f, y, 3.0, 0.0, 1.0);
     b.Connect(pStoreIn, crane.pInput);
     CGLJobManager* pInspectors = AddManagerWithWorkers(
         b, "JM_INSPECT" + strSuffix, -16.0f, CarryTo(pStoreIn->GetName()), kAisleWorkers, y - 3.8f);
@@ -4007,12 +3788,12 @@ CGLElement* AddStorageAisle(CModelBuilder& b, float dy, const std::string& strSu
 
     // Shipping: the retrieved pallets pass a loading check (the loaders) to the truck berth
     // line, which loads five boxes on each.
-    CGLElement* pStoreOut = AddCentreConveyor(b, 2.0f, y, 3.0, 0.0, 1.0);
+    CGLElement* pStoreOut = AddStraightConveyor(b, 2.0f, y, 3.0, 0.0, 1.0);
     crane.pOutput->m_pNextDevice = pStoreOut;
     pStoreOut->m_pPreviousDevice = crane.pOutput;
-    CGLElement* pCheck = AddCentreConveyor(b, 6.5f, y, 6.0, 0.0, 1.2);
+    CGLElement* pCheck = AddStraightConveyor(b, 6.5f, y, 6.0, 0.0, 1.2);
     b.Connect(pStoreOut, pCheck);
-    CGLElement* pHandOver = AddCentreConveyor(b, 10.5f, y, 2.0, 0.0, 1.2);
+    CGLElement* pHandOver = AddStraightConveyor(b, 10.5f, y, 2.0, 0.0, 1.2);
     CGLJobManager* pLoaders = AddManagerWithWorkers(
         b, "JM_LOAD" + strSuffix, 5.0f, CarryTo(pHandOver->GetName()), kAisleWorkers, y - 3.8f);
     b.ConnectNamed("JobRequestConnect1", pCheck, pLoaders);
@@ -4068,7 +3849,7 @@ CGLJobManager* AddPickRequest(CModelBuilder& b, float dx, double dFirst,
     b.Set(pOrderBox, "Interval", dFirst);
     b.Set(pOrderBox, "GenerationLimitCountFlag", 1.0);
     b.Set(pOrderBox, "GenerationLimitCount", 1.0);
-    CGLElement* pRequest = AddCentreConveyor(b, -21.0f + dx, -14.0f, 4.0, 0.0, 0.5);
+    CGLElement* pRequest = AddStraightConveyor(b, -21.0f + dx, -14.0f, 4.0, 0.0, 0.5);
     b.Connect(pOrderBox, pRequest);
     b.Connect(pRequest, b.Create("CGLPartSink", "PART_SINK_", -18.8f + dx, -14.0f));
     CGLJobManager* pPicker = AddManagerWithWorkers(b, strManager, -20.0f + dx, commands, 1, -16.0f);
@@ -4082,7 +3863,7 @@ void BuildDistributionCentreModel(CQoremuDoc& doc, const std::string& strFolder)
     CModelBuilder b(doc);
     b.BeginModel(100.0, 100.0);
     auto conveyor = [&b](float x, float y, double dLength, double dHeading, double dWidth)
-    { return AddCentreConveyor(b, x, y, dLength, dHeading, dWidth); };
+    { return AddStraightConveyor(b, x, y, dLength, dHeading, dWidth); };
 
     // Receiving: inbound pallets of five boxes, one every 30 min, broken down; the boxes join the
     // main line at a merge whose branch inlet the returns line feeds.
@@ -4099,11 +3880,7 @@ void BuildDistributionCentreModel(CQoremuDoc& doc, const std::string& strFolder)
         aOutlets.push_back(sorter.pOut->GetOutlet(i)->GetName());
 
     // Returns: a box every 2 min for each outlet of the sorter in turn.
-    CGLElement* pReturns = b.Create("CGLPartSource", "PART_SOURCE_", -28.6f, -3.0f);
-    b.Set(pReturns, "Interval", 120.0);
-    b.Set(pReturns, "Length", 0.4);
-    b.Set(pReturns, "Width", 0.3);
-    b.Set(pReturns, "Height", 0.25);
+    CGLElement* pReturns = AddBoxSource(b, -28.6f, -3.0f, 120.0);
     b.Set(pReturns, "GenerationFile", 1);
     b.Set(pReturns, "GenerationFormatGenerationTime", 0);
     std::vector<std::string> rows;
@@ -4151,11 +3928,7 @@ void BuildDistributionCentreModel(CQoremuDoc& doc, const std::string& strFolder)
     // that the order scheduler SCHED_SORTER hands it; the chute sorter's decision points send
     // each up its chute into the store's sink CHUTE_1 to CHUTE_8, and a carton the orders do not
     // know runs past them all into NO_CHUTE.
-    CGLElement* pCartons = b.Create("CGLPartSource", "PART_SOURCE_", 4.0f, 12.0f);
-    b.Set(pCartons, "Interval", 90.0);
-    b.Set(pCartons, "Length", 0.4);
-    b.Set(pCartons, "Width", 0.3);
-    b.Set(pCartons, "Height", 0.25);
+    CGLElement* pCartons = AddBoxSource(b, 4.0f, 12.0f, 90.0);
     b.Set(pCartons, "GenerationFile", 1);
     b.Set(pCartons, "GenerationFormatGenerationTime", 0);
     b.Set(pCartons, "GenerationLimitCountFlag", 1.0);

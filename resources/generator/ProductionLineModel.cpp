@@ -90,11 +90,7 @@ CGLElement* AddCell(SProductionLine& line, int nCell, float ox, float oy,
 {
     CModelBuilder& b = line.b;
     const SCell& cell = CELLS[nCell];
-    CGLElement* pParts = b.Create("CGLPartSource", "PART_SOURCE_", ox - 5.8f, oy);
-    b.Set(pParts, "Interval", cell.dPartInterval);
-    b.Set(pParts, "Length", 0.3);
-    b.Set(pParts, "Width", 0.3);
-    b.Set(pParts, "Height", 0.2);
+    CGLElement* pParts = AddBoxSource(b, ox - 5.8f, oy, cell.dPartInterval, 0.3, 0.3, 0.2);
     b.Set(pParts, "GenerationFile", 1);
     b.Set(pParts, "GenerationFormatGenerationTime", 0);
     // The cell's generation file, written beside the model and read by the source's file

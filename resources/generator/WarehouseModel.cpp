@@ -102,11 +102,7 @@ CGLElement* Sink(CModelBuilder& b, CGLElement* pFrom, float x, float y, int nFlo
 
 CGLElement* Source(CModelBuilder& b, float x, float y, double dInterval, const char* pszBarCode)
 {
-    CGLElement* p = b.Create("CGLPartSource", "PART_SOURCE_", x, y);
-    b.Set(p, "Interval", dInterval);
-    b.Set(p, "Length", 0.4);
-    b.Set(p, "Width", 0.3);
-    b.Set(p, "Height", 0.25);
+    CGLElement* p = AddBoxSource(b, x, y, dInterval);
     if (pszBarCode != nullptr)
         b.Set(p, "BarCode", pszBarCode);
     return p;

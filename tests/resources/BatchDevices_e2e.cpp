@@ -145,20 +145,14 @@ void BuildLoadingDeviceBatchModel(CQoremuDoc& doc, const std::string& strFolder)
 {
     CModelBuilder b(doc);
     b.BeginModel(16.0, 8.0);
-    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -6.0f, 0.0f);
-    b.Set(pSource, "Interval", 5.0);
-    b.Set(pSource, "Length", 0.4);
-    b.Set(pSource, "Width", 0.3);
-    b.Set(pSource, "Height", 0.2);
-    CGLElement* pIn = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -4.0f, 0.0f);
-    b.Set(pIn, "Length", 3.0);
+    CGLElement* pSource = AddBoxSource(b, -6.0f, 0.0f, 5.0, 0.4, 0.3, 0.2);
+    CGLElement* pIn = AddStraightConveyor(b, -4.0f, 0.0f, 3.0);
     b.Connect(pSource, pIn);
     auto* pDevice =
         dynamic_cast<CGLNizumiDevice*>(b.Create("CGLNizumiDevice", "NIZUMI_DEVICE_", -1.5f, 0.0f));
     ASSERT_NE(pDevice, nullptr);
     b.Connect(pIn, pDevice);
-    CGLElement* pOut = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 1.0f, 0.0f);
-    b.Set(pOut, "Length", 3.0);
+    CGLElement* pOut = AddStraightConveyor(b, 1.0f, 0.0f, 3.0);
     b.Connect(pDevice, pOut);
     b.Connect(pOut, b.Create("CGLPartSink", "PART_SINK_", 4.0f, 0.0f));
     // The device's batch: an empty batch file, so every carrier it passes ends the batch.

@@ -40,16 +40,14 @@ TEST(CameraGateLine, TheFirstTwoLoadsCarryTheCameraAndAResetAllowsTwoMore)
     CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -12.0f, 0.0f);
     b.Set(pSource, "Interval", 3.0);
     b.Set(pSource, "Length", 0.4);
-    CGLElement* pIn = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -10.0f, 0.0f);
-    b.Set(pIn, "Length", 2.0);
+    CGLElement* pIn = AddStraightConveyor(b, -10.0f, 0.0f, 2.0);
     auto* pGate =
         dynamic_cast<CGLCameraGate*>(b.Create("CGLCameraGate", "CAMERA_GATE_", -8.8f, 0.0f));
     ASSERT_NE(pGate, nullptr);
     pGate->m_bContinuous = 1;
     pGate->m_bLimit = 1;
     pGate->m_nLimit = 2;
-    CGLElement* pOut = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 0.0f, 0.0f);
-    b.Set(pOut, "Length", 16.0);
+    CGLElement* pOut = AddStraightConveyor(b, 0.0f, 0.0f, 16.0);
     CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 8.1f, -0.5f);
     b.Connect(pSource, pIn);
     b.Connect(pIn, pGate);

@@ -26,14 +26,10 @@ void BuildLines(CQoremuDoc& doc, CGLElement*& pA, CGLElement*& pB)
     b.Set(pSource, "Interval", 4.0);
     b.Set(pSource, "Length", 0.4);
     b.Set(pSource, "Width", 0.3);
-    pA = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -2.0f, 0.0f);
-    b.Set(pA, "Length", 4.0);
-    b.Set(pA, "Width", 0.6);
+    pA = AddStraightConveyor(b, -2.0f, 0.0f, 4.0, 0.0, 0.6);
     b.Set(pSource, "PositionX", -4.0f - pSource->GetLength() / 2.0f);
     b.Connect(pSource, pA);
-    pB = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 12.0f, 3.0f);
-    b.Set(pB, "Length", 4.0);
-    b.Set(pB, "Width", 0.6);
+    pB = AddStraightConveyor(b, 12.0f, 3.0f, 4.0, 0.0, 0.6);
     CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 0.0f, 3.0f);
     b.Set(pSink, "PositionX", 14.0f + pSink->GetLength() / 2.0f);
     b.Connect(pB, pSink);

@@ -29,8 +29,7 @@ std::vector<std::uint8_t> LineModel(float x0, bool bGroup, float fMove)
     CElementList line{pSource};
     for (int i = 0; i < 3; ++i)
     {
-        CGLElement* p = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", x0 + 2.0f * i + 1.0f, 0.0f);
-        b.Set(p, "Length", 2.0);
+        CGLElement* p = AddStraightConveyor(b, x0 + 2.0f * i + 1.0f, 0.0f, 2.0);
         b.Connect(line.back(), p);
         line.push_back(p);
     }
@@ -117,8 +116,7 @@ TEST(GroupedLine, DeletingAConveyorWithTwoBoxesIsOneUndoStep)
     RegisterAllClasses();
     CQoremuDoc doc;
     CModelBuilder b(doc);
-    CGLElement* pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 0.0f, 0.0f);
-    b.Set(pConveyor, "Length", 4.0);
+    CGLElement* pConveyor = AddStraightConveyor(b, 0.0f, 0.0f, 4.0);
     CElementList boxes;
     for (int i = 0; i < 2; ++i)
     {

@@ -57,9 +57,7 @@ struct SModel
             float x = -11.0f;
             for (std::size_t i = 0; i < spec.lengths.size(); ++i)
             {
-                CGLElement* p =
-                    b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", x + spec.lengths[i] / 2.0f, y);
-                b.Set(p, "Length", spec.lengths[i]);
+                CGLElement* p = AddStraightConveyor(b, x + spec.lengths[i] / 2.0f, y, spec.lengths[i]);
                 b.Set(p, "Speed", spec.speeds[i]);
                 b.Connect(pPrevious, p);
                 line.push_back(static_cast<CGLConveyer*>(p));
