@@ -1006,13 +1006,12 @@ void BuildRackLineModel(CQoremuDoc& doc)
     b.FinishModel();
 }
 
-namespace
+CGLStock* AddStockOfRacks(CModelBuilder& b, float x, float y, int nRacks,
+                          const std::string& strName)
 {
-// A stock of 10 x 6 m at x 5 with nRacks racks of 2 bays and 2 levels, added with the add-rack
-// operation (banks 1 .. nRacks).
-CGLStock* AddStockOfRacks(CModelBuilder& b, int nRacks)
-{
-    auto* pStock = static_cast<CGLStock*>(b.Create("CGLStock", "STOCK_", 5.0f, 0.0f));
+    auto* pStock = static_cast<CGLStock*>(b.Create("CGLStock", "STOCK_", x, y));
+    if (!strName.empty() && pStock->Rename(strName, 1) == 0)
+        throw CModelBuildError("no stock " + strName + " could be made");
     b.Set(pStock, "Length", 10.0);
     b.Set(pStock, "Width", 6.0);
     b.Set(pStock, "RackSpanCount", 1.0);
@@ -1024,14 +1023,13 @@ CGLStock* AddStockOfRacks(CModelBuilder& b, int nRacks)
             throw CModelBuildError("the stock refused a rack");
     return pStock;
 }
-} // namespace
 
 void BuildStockLineModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
     b.BeginModel(20.0, 16.0);
     CGLElement* pConveyor = AddFeedLine(b);
-    CGLStock* pStock = AddStockOfRacks(b, 3);
+    CGLStock* pStock = AddStockOfRacks(b, 5.0f, 0.0f, 3);
     b.Connect(pConveyor, pStock);
     b.FinishModel();
 }
@@ -1043,7 +1041,7 @@ void BuildCarrouselLineModel(CQoremuDoc& doc)
     CModelBuilder b(doc);
     b.BeginModel(20.0, 16.0);
     CGLElement* pConveyor = AddFeedLine(b);
-    CGLStock* pStock = AddStockOfRacks(b, 0);
+    CGLStock* pStock = AddStockOfRacks(b, 5.0f, 0.0f, 0);
     CGLCarrousel* pCar = AddCarrouselToStock(pStock);
     if (pCar == nullptr)
         throw CModelBuildError("the stock refused the carrousel");
@@ -1112,7 +1110,7 @@ void BuildInstructionJobModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
     b.BeginModel(20.0, 16.0);
-    CGLStock* pStock = AddStockOfRacks(b, 2);
+    CGLStock* pStock = AddStockOfRacks(b, 5.0f, 0.0f, 2);
     if (pStock->Rename("RACKS_A1", 1) == 0)
         throw CModelBuildError("the stock could not be named RACKS_A1");
     pStock->SetAreaName("A1");
@@ -2689,7 +2687,7 @@ void BuildInventoryModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
     b.BeginModel(24.0, 16.0);
-    CGLStock* pStock = AddStockOfRacks(b, 2);
+    CGLStock* pStock = AddStockOfRacks(b, 5.0f, 0.0f, 2);
     if (pStock->Rename("RACKS_A1", 1) == 0)
         throw CModelBuildError("the stock could not be named RACKS_A1");
     pStock->SetAreaName("A1");
@@ -3289,15 +3287,7 @@ void BuildStockWorkersModel(CQoremuDoc& doc)
         throw CModelBuildError("no conveyor CONVEYOR_OUT could be made");
     AddSink(b, line, pOut, 4.0f, 6.0f);
     // Two racks of 2 bays and 2 levels whose empty cells get a pallet for the box put in.
-    auto* pStock = static_cast<CGLStock*>(b.Create("CGLStock", "STOCK_", 14.0f, 2.0f));
-    if (pStock == nullptr || pStock->Rename("STOCK01", 1) == 0)
-        throw CModelBuildError("no stock STOCK01 could be made");
-    b.Set(pStock, "Length", 10.0);
-    b.Set(pStock, "Width", 6.0);
-    b.Set(pStock, "RackSpanCount", 1.0);
-    b.Set(pStock, "RackSpanCellCount", 2.0);
-    b.Set(pStock, "RackLevelCount", 2.0);
-    pStock->SetRackBayCount(2);
+    CGLStock* pStock = AddStockOfRacks(b, 14.0f, 2.0f, 0, "STOCK01");
     for (int i = 0; i < 2; ++i)
     {
         CGLRack* pRack = AddRackToStock(pStock);
@@ -3341,15 +3331,7 @@ void BuildCasePickingModel(CQoremuDoc& doc)
         throw CModelBuildError("no conveyor CONVEYOR_OUT could be made");
     AddSink(b, line, pOut, 2.0f, 6.0f);
     // The stock's cell 1-1-1 holds 40 pieces of P on a pallet of loose goods.
-    auto* pStock = static_cast<CGLStock*>(b.Create("CGLStock", "STOCK_", 14.0f, 2.0f));
-    if (pStock == nullptr || pStock->Rename("STOCK01", 1) == 0)
-        throw CModelBuildError("no stock STOCK01 could be made");
-    b.Set(pStock, "Length", 10.0);
-    b.Set(pStock, "Width", 6.0);
-    b.Set(pStock, "RackSpanCount", 1.0);
-    b.Set(pStock, "RackSpanCellCount", 2.0);
-    b.Set(pStock, "RackLevelCount", 2.0);
-    pStock->SetRackBayCount(2);
+    CGLStock* pStock = AddStockOfRacks(b, 14.0f, 2.0f, 0, "STOCK01");
     CGLRack* pRack = AddRackToStock(pStock);
     if (pRack == nullptr)
         throw CModelBuildError("the stock refused a rack");
@@ -3390,15 +3372,7 @@ void BuildLooseDeliveryModel(CQoremuDoc& doc)
     if (pOut->Rename("CONVEYOR_OUT", 1) == 0)
         throw CModelBuildError("no conveyor CONVEYOR_OUT could be made");
     AddSink(b, line, pOut, 2.0f, 6.0f);
-    auto* pStock = static_cast<CGLStock*>(b.Create("CGLStock", "STOCK_", 14.0f, 2.0f));
-    if (pStock == nullptr || pStock->Rename("STOCK01", 1) == 0)
-        throw CModelBuildError("no stock STOCK01 could be made");
-    b.Set(pStock, "Length", 10.0);
-    b.Set(pStock, "Width", 6.0);
-    b.Set(pStock, "RackSpanCount", 1.0);
-    b.Set(pStock, "RackSpanCellCount", 2.0);
-    b.Set(pStock, "RackLevelCount", 2.0);
-    pStock->SetRackBayCount(2);
+    CGLStock* pStock = AddStockOfRacks(b, 14.0f, 2.0f, 0, "STOCK01");
     CGLRack* pRack = AddRackToStock(pStock);
     if (pRack == nullptr)
         throw CModelBuildError("the stock refused a rack");
@@ -3514,24 +3488,6 @@ void StockLineCells(CQoremuDoc& doc, const SOrderPickingLine* pLines, std::size_
     StockLineCells(doc, *pStock, std::span(pLines, nLines));
 }
 
-// A stock (STOCK01 unless named) at (14, 2): two racks (banks 1 and 2) of 2 bays and 2 levels.
-CGLStock* AddLineStock(CModelBuilder& b, float x = 14.0f, float y = 2.0f,
-                       const std::string& strName = "STOCK01")
-{
-    auto* pStock = static_cast<CGLStock*>(b.Create("CGLStock", "STOCK_", x, y));
-    if (pStock == nullptr || pStock->Rename(strName, 1) == 0)
-        throw CModelBuildError("no stock " + strName + " could be made");
-    b.Set(pStock, "Length", 10.0);
-    b.Set(pStock, "Width", 6.0);
-    b.Set(pStock, "RackSpanCount", 1.0);
-    b.Set(pStock, "RackSpanCellCount", 2.0);
-    b.Set(pStock, "RackLevelCount", 2.0);
-    pStock->SetRackBayCount(2);
-    for (int i = 0; i < 2; ++i)
-        if (AddRackToStock(pStock) == nullptr)
-            throw CModelBuildError("the stock refused a rack");
-    return pStock;
-}
 } // namespace
 
 std::map<std::string, int> CountLineStockPieces(CQoremuDoc& doc)
@@ -3617,7 +3573,7 @@ void BuildOrderPickingModel(CQoremuDoc& doc, const std::string& strDatabasePath)
             throw CModelBuildError(std::string("no conveyor ") + aConveyors[i] + " could be made");
         AddSink(b, line, pConveyor, 2.0f, y);
     }
-    CGLStock* pStock = AddLineStock(b);
+    CGLStock* pStock = AddStockOfRacks(b, 14.0f, 2.0f, 2, "STOCK01");
     RegisterOrderPickingFile(doc, *pStock);
     doc.SetDatabase(1, strDatabasePath);
     AddManagerWithWorkers(
@@ -3656,7 +3612,7 @@ void BuildPickingHojyuuModel(CQoremuDoc& doc)
     if (pConveyor->Rename("CONVEYOR_1", 1) == 0)
         throw CModelBuildError("no conveyor CONVEYOR_1 could be made");
     AddSink(b, line, pConveyor, 2.0f, 4.0f);
-    AddLineStock(b);
+    AddStockOfRacks(b, 14.0f, 2.0f, 2, "STOCK01");
     // Each job key's job: nothing before its records; per record the record's cell and pieces
     // taken from it into two worker variables, the pieces picked there and the carton delivered
     // to the conveyor; nothing per record afterwards; then home.
@@ -3918,7 +3874,7 @@ void BuildDistributionCentreModel(CQoremuDoc& doc, const std::string& strFolder)
     // Picking: one order request (a single box on the request conveyor) sends JM_ORDER's worker
     // through the open lines of the order file ORDER1, picking each line's quantity by product
     // code from its cell of STOCK01 and bringing it to the receiving conveyor, on to storage.
-    CGLStock* pStock = AddLineStock(b, -14.0f, -20.0f);
+    CGLStock* pStock = AddStockOfRacks(b, -14.0f, -20.0f, 2, "STOCK01");
     RegisterOrderPickingFile(doc, *pStock);
     StockOrderPickingCells(doc);
     AddPickRequest(b, 0.0f, 60.0, "JM_ORDER", PickOrderTo("ORDER1", pReceived->GetName()));
@@ -3979,7 +3935,7 @@ void BuildDistributionCentreModel(CQoremuDoc& doc, const std::string& strFolder)
         const std::string strNumber = std::to_string(k + 2);
         const std::string strOrder = "ORDER" + strNumber;
         const std::string strManager = "JM_ORDER_" + strNumber;
-        CGLStock* pMore = AddLineStock(b, -14.0f + dx, -20.0f, "STOCK0" + strNumber);
+        CGLStock* pMore = AddStockOfRacks(b, -14.0f + dx, -20.0f, 2, "STOCK0" + strNumber);
         RegisterPickingOrder(doc, *pMore, strOrder, "order" + strNumber, strManager,
                              MORE_PICKING_LINES[k]);
         StockLineCells(doc, *pMore, MORE_PICKING_LINES[k]);

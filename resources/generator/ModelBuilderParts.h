@@ -8,6 +8,7 @@ class CBatchDeviceExprTerm;
 class CGLBatchDevice;
 class CGLElement;
 class CGLIntelligentPoint;
+class CGLStock;
 class CModelBuilder;
 class CQoremuDoc;
 
@@ -26,6 +27,10 @@ CBatchDeviceExprTerm* NewBatchTerm(CGLElement* pElement, const std::string& strV
                                    const std::string& strOperator, const std::string& strLiteral);
 // A new rule appended to the device's rules: an event rule on "ArrivedBox", or a state rule.
 CBatchDeviceExpr* NewBatchRule(CGLBatchDevice* pDevice, const std::string& strName, bool bEvent);
+// A stock of 10 x 6 m at (x, y), named strName unless that is empty, for racks of 2 bays and 2
+// levels, of which it holds nRacks added with the add-rack operation (banks 1 .. nRacks).
+CGLStock* AddStockOfRacks(CModelBuilder& b, float x, float y, int nRacks,
+                          const std::string& strName = {});
 // An elevator at (x, y) that returns to its input level when idle (up 0.5 m/s, down 0.8 m/s),
 // with the input section it places beside its shaft and the output section, raised to
 // fOutputHeight (m).

@@ -195,17 +195,7 @@ constexpr int kFaceCapacity = 120; // pieces the face's pallet takes: the whole 
 // The picking area; the request line of its order boxes.
 CGLElement* AddPickingArea(CModelBuilder& b, CQoremuDoc& doc, const std::string& strFolder)
 {
-    auto* pStock = dynamic_cast<CGLStock*>(b.Create("CGLStock", "STOCK_", 30.0f, -22.0f));
-    Name(pStock, "PICK_STOCK");
-    b.Set(pStock, "Length", 10.0);
-    b.Set(pStock, "Width", 6.0);
-    b.Set(pStock, "RackSpanCount", 1.0);
-    b.Set(pStock, "RackSpanCellCount", 2.0);
-    b.Set(pStock, "RackLevelCount", 2.0);
-    pStock->SetRackBayCount(2);
-    for (int i = 0; i < 2; ++i)
-        if (AddRackToStock(pStock) == nullptr)
-            throw CModelBuildError("the picking stock refused a rack");
+    CGLStock* pStock = AddStockOfRacks(b, 30.0f, -22.0f, 2, "PICK_STOCK");
 
     // The picking list, per order (job key) its lines: container, -, sorting, cell, job key, -,
     // time, -, product, pieces, outer pieces.
@@ -298,16 +288,7 @@ CGLElement* AddPickingArea(CModelBuilder& b, CQoremuDoc& doc, const std::string&
     // (JobRequestConnect4 of the pick stock) is a replenishment job of the picking manager: one of
     // its pickers takes the reserve carton from the place of the face's address onto the face's
     // pallet.
-    auto* pReserve = dynamic_cast<CGLStock*>(b.Create("CGLStock", "STOCK_", 8.0f, -22.0f));
-    Name(pReserve, "RESERVE_STOCK");
-    b.Set(pReserve, "Length", 10.0);
-    b.Set(pReserve, "Width", 6.0);
-    b.Set(pReserve, "RackSpanCount", 1.0);
-    b.Set(pReserve, "RackSpanCellCount", 2.0);
-    b.Set(pReserve, "RackLevelCount", 2.0);
-    pReserve->SetRackBayCount(2);
-    if (AddRackToStock(pReserve) == nullptr)
-        throw CModelBuildError("the reserve stock refused a rack");
+    CGLStock* pReserve = AddStockOfRacks(b, 8.0f, -22.0f, 1, "RESERVE_STOCK");
     {
         int nBank = 0, nBay = 0, nLevel = 0;
         std::sscanf(kPickCells[0].pszCell, "%d-%d-%d", &nBank, &nBay, &nLevel);
