@@ -736,7 +736,8 @@ void BuildScriptedFigureModel(CQoremuDoc& doc, const std::string& strScript)
 {
     CModelBuilder b(doc);
     b.BeginModel(14.0, 10.0);
-    CGLElement* pBoxes = AddBoxSource(b, -5.0f, -2.0f, 10.0);
+    // The figure takes the boxes from the source as its script says: no link.
+    AddBoxSource(b, -5.0f, -2.0f, 10.0);
     CGLElement* pMan = b.Create("CGLAnimateMan", "MAN_", -2.0f, 0.0f);
     b.Set(pMan, "DataFileName", strScript);
     CGLElement* pOut = AddStraightConveyor(b, 1.0f, 2.0f, 3.0, 0.0, 0.5);
