@@ -246,8 +246,8 @@ CGLElement* AddBoxSource(CModelBuilder& b, float x, float y, double dInterval, d
     return pSource;
 }
 
-CGLElement* AddStraightConveyor(CModelBuilder& b, float x, float y, double dLength,
-                                double dHeading, double dWidth)
+CGLElement* AddStraightConveyor(CModelBuilder& b, float x, float y, double dLength, double dHeading,
+                                double dWidth)
 {
     CGLElement* pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", x, y);
     b.Set(pConveyor, "Length", dLength);

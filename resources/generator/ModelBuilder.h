@@ -65,8 +65,8 @@ private:
 };
 
 // A part source at (x, y) making a box of dLength x dWidth x dHeight m every dInterval s.
-CGLElement* AddBoxSource(CModelBuilder& b, float x, float y, double dInterval,
-                         double dLength = 0.4, double dWidth = 0.3, double dHeight = 0.25);
+CGLElement* AddBoxSource(CModelBuilder& b, float x, float y, double dInterval, double dLength = 0.4,
+                         double dWidth = 0.3, double dHeight = 0.25);
 // A straight conveyor of dLength m centred at (x, y), running along +X turned by dHeading degrees
 // (-90 runs along +Y, 90 along -Y, 180 along -X); dWidth (m) 0 keeps the class's width.
 CGLElement* AddStraightConveyor(CModelBuilder& b, float x, float y, double dLength,

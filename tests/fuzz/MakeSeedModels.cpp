@@ -71,6 +71,53 @@ bool WriteSeed(const std::filesystem::path& folder, const std::string& strName,
         return false;
     }
 }
+
+// Starts a run of fixed steps of dStep s, sub-steps of 0.1 s at the most, that does not end by
+// itself; with bReset after a run reset, as the simulation's reset command leaves a model.
+void StartRun(CQoremuDoc& doc, bool bReset = false, double dStep = 0.1)
+{
+    doc.SetEndTime(0);
+    doc.SetFixedStepMode(true);
+    doc.SetFixedStep(dStep);
+    doc.SetMaxSubStep(0.1);
+    if (bReset)
+        doc.OnSimulationReset();
+    doc.StartSimulation();
+}
+
+void Step(CQoremuDoc& doc, int nSteps)
+{
+    for (int i = 0; i < nSteps; ++i)
+        doc.SimulationStep();
+}
+
+// Stops the run: the seed holds the model as the run left it.
+void StopRun(CQoremuDoc& doc)
+{
+    doc.StopSimulation(1, 0);
+    doc.SetModifiedFlag(false);
+}
+
+// A model caught mid-run: nSteps fixed steps of dStep s from its start.
+void RunFor(CQoremuDoc& doc, int nSteps, double dStep = 0.1)
+{
+    StartRun(doc, false, dStep);
+    Step(doc, nSteps);
+    StopRun(doc);
+}
+
+// The model fnBuild makes, caught mid-run (RunFor), as OUTPUT_FOLDER/strName.
+bool WriteRunningSeed(const std::filesystem::path& folder, const std::string& strName,
+                      const std::function<void(CQoremuDoc&)>& fnBuild, int nSteps,
+                      double dStep = 0.1)
+{
+    return WriteSeed(folder, strName,
+                     [&](CQoremuDoc& doc)
+                     {
+                         fnBuild(doc);
+                         RunFor(doc, nSteps, dStep);
+                     });
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -145,34 +192,8 @@ int main(int argc, char** argv)
                           });
     // The stacking stock with lanes of loose goods waiting for their automatic replenishment.
     nWritten += WriteSeed(folder, "StackingStockLanes.emu", BuildStackingStockModel);
-    nWritten += WriteSeed(folder, "StackingLineRunning.emu",
-                          [](CQoremuDoc& doc)
-                          {
-                              BuildStackingLineModel(doc);
-                              doc.SetEndTime(0);
-                              doc.SetFixedStepMode(true);
-                              doc.SetFixedStep(0.1);
-                              doc.SetMaxSubStep(0.1);
-                              doc.StartSimulation();
-                              for (int i = 0; i < 250; ++i)
-                                  doc.SimulationStep();
-                              doc.StopSimulation(1, 0);
-                              doc.SetModifiedFlag(false);
-                          });
-    nWritten += WriteSeed(folder, "FlowRackLineRunning.emu",
-                          [](CQoremuDoc& doc)
-                          {
-                              BuildFlowRackLineModel(doc);
-                              doc.SetEndTime(0);
-                              doc.SetFixedStepMode(true);
-                              doc.SetFixedStep(0.1);
-                              doc.SetMaxSubStep(0.1);
-                              doc.StartSimulation();
-                              for (int i = 0; i < 130; ++i)
-                                  doc.SimulationStep();
-                              doc.StopSimulation(1, 0);
-                              doc.SetModifiedFlag(false);
-                          });
+    nWritten += WriteRunningSeed(folder, "StackingLineRunning.emu", BuildStackingLineModel, 250);
+    nWritten += WriteRunningSeed(folder, "FlowRackLineRunning.emu", BuildFlowRackLineModel, 130);
     // The work recorder's recording and replay lines (the recorders are off).
     nWritten += WriteSeed(folder, "RecordingLine.emu",
                           [](CQoremuDoc& doc) { BuildRecordingLineModel(doc, "partsource.dat"); });
@@ -329,79 +350,24 @@ int main(int argc, char** argv)
     // a pallet held at each station and boxes in the store.
     nWritten += WriteSeed(folder, "PalletizingLine.emu",
                           [](CQoremuDoc& doc) { BuildPalletizingLineModel(doc); });
-    nWritten += WriteSeed(folder, "PalletizingLineRunning.emu",
-                          [](CQoremuDoc& doc)
-                          {
-                              BuildPalletizingLineModel(doc);
-                              doc.SetEndTime(0);
-                              doc.SetFixedStepMode(true);
-                              doc.SetFixedStep(0.1);
-                              doc.SetMaxSubStep(0.1);
-                              doc.StartSimulation();
-                              for (int i = 0; i < 1900; ++i)
-                                  doc.SimulationStep();
-                              doc.StopSimulation(1, 0);
-                              doc.SetModifiedFlag(false);
-                          });
-    struct SRunningSeed
-    {
-        const char* pszName;
-        void (*build)(CQoremuDoc&);
-        double dSeconds;
-    };
-    for (const SRunningSeed& seed :
-         {SRunningSeed{"TraverserLineRunning.emu", BuildTraverserLineModel, 31.0},
-          SRunningSeed{"TurnTableLineRunning.emu", BuildTurnTableLineModel, 9.0},
-          SRunningSeed{"HoistCraneLineRunning.emu", BuildHoistCraneLineModel, 30.0}})
-        nWritten += WriteSeed(folder, seed.pszName,
-                              [seed](CQoremuDoc& doc)
-                              {
-                                  seed.build(doc);
-                                  doc.SetEndTime(0);
-                                  doc.SetFixedStepMode(true);
-                                  doc.SetFixedStep(0.1);
-                                  doc.SetMaxSubStep(0.1);
-                                  doc.StartSimulation();
-                                  for (int i = 0; i < static_cast<int>(seed.dSeconds * 10.0); ++i)
-                                      doc.SimulationStep();
-                                  doc.StopSimulation(1, 0);
-                                  doc.SetModifiedFlag(false);
-                              });
+    nWritten += WriteRunningSeed(
+        folder, "PalletizingLineRunning.emu",
+        [](CQoremuDoc& doc) { BuildPalletizingLineModel(doc); }, 1900);
+    nWritten += WriteRunningSeed(folder, "TraverserLineRunning.emu", BuildTraverserLineModel, 310);
+    nWritten += WriteRunningSeed(folder, "TurnTableLineRunning.emu", BuildTurnTableLineModel, 90);
+    nWritten +=
+        WriteRunningSeed(folder, "HoistCraneLineRunning.emu", BuildHoistCraneLineModel, 300);
     // The double-carriage crane, also caught mid-run with both loads on its platform.
     nWritten += WriteSeed(folder, "DoubleCarriageCrane.emu", BuildDoubleCarriageCraneModel);
-    nWritten += WriteSeed(folder, "DoubleCarriageCraneRunning.emu",
-                          [](CQoremuDoc& doc)
-                          {
-                              BuildDoubleCarriageCraneModel(doc);
-                              doc.SetEndTime(0);
-                              doc.SetFixedStepMode(true);
-                              doc.SetFixedStep(0.1);
-                              doc.SetMaxSubStep(0.1);
-                              doc.StartSimulation();
-                              for (int i = 0; i < 700; ++i)
-                                  doc.SimulationStep();
-                              doc.StopSimulation(1, 0);
-                              doc.SetModifiedFlag(false);
-                          });
+    nWritten += WriteRunningSeed(folder, "DoubleCarriageCraneRunning.emu",
+                                 BuildDoubleCarriageCraneModel, 700);
     nWritten +=
         WriteSeed(folder, "StorageSystemDoubleCarriage.emu", BuildStorageSystemDoubleCarriageModel);
     // The two-carriage crane, also caught mid-run while its escaped pallet is out.
     nWritten += WriteSeed(folder, "TwoCarriageCrane.emu", BuildTwoCarriageCraneModel);
     nWritten += WriteSeed(folder, "TwoCarriageCraneSection.emu", BuildTwoCarriageCraneSectionModel);
-    nWritten += WriteSeed(folder, "TwoCarriageCraneRunning.emu",
-                          [](CQoremuDoc& doc)
-                          {
-                              BuildTwoCarriageCraneModel(doc);
-                              doc.SetEndTime(0);
-                              doc.SetFixedStepMode(true);
-                              doc.SetFixedStep(0.1);
-                              doc.SetMaxSubStep(0.1);
-                              doc.StartSimulation();
-                              for (int i = 0; i < 900; ++i)
-                                  doc.SimulationStep();
-                              doc.StopSimulation(1, 0);
-                              doc.SetModifiedFlag(false);
-                          });
+    nWritten +=
+        WriteRunningSeed(folder, "TwoCarriageCraneRunning.emu", BuildTwoCarriageCraneModel, 900);
     // Sources filled from outside: a special part source holding queued cartons, its receiving
     // truck, a communicating source and a loading device behind a container source.
     nWritten += WriteSeed(folder, "SpecialSources.emu",
@@ -420,20 +386,8 @@ int main(int argc, char** argv)
     nWritten += WriteSeed(folder, "IOSectionCraneLine.emu", BuildIOSectionCraneLineModel);
     nWritten += WriteSeed(folder, "FloorStationLine.emu", BuildFloorStationLineModel);
     nWritten += WriteSeed(folder, "TransferCarSectionLine.emu", BuildTransferCarSectionLineModel);
-    nWritten += WriteSeed(folder, "IOSectionCraneLineRunning.emu",
-                          [](CQoremuDoc& doc)
-                          {
-                              BuildIOSectionCraneLineModel(doc);
-                              doc.SetEndTime(0);
-                              doc.SetFixedStepMode(true);
-                              doc.SetFixedStep(0.1);
-                              doc.SetMaxSubStep(0.1);
-                              doc.StartSimulation();
-                              for (int i = 0; i < 1210; ++i)
-                                  doc.SimulationStep();
-                              doc.StopSimulation(1, 0);
-                              doc.SetModifiedFlag(false);
-                          });
+    nWritten += WriteRunningSeed(folder, "IOSectionCraneLineRunning.emu",
+                                 BuildIOSectionCraneLineModel, 1210);
     // The linear track system with its shuttles and stock; its shipping points get sections
     // once the section class is registered.
     nWritten +=
@@ -468,20 +422,8 @@ int main(int argc, char** argv)
     // Cage stations: the filling and emptying line, also caught mid-run with cages held, and the
     // controllers linked to their stations.
     nWritten += WriteSeed(folder, "CageStations.emu", BuildCageStationsModel);
-    nWritten += WriteSeed(folder, "CageStationsRunning.emu",
-                          [](CQoremuDoc& doc)
-                          {
-                              BuildCageStationsModel(doc);
-                              doc.SetEndTime(0);
-                              doc.SetFixedStepMode(true);
-                              doc.SetFixedStep(0.5);
-                              doc.SetMaxSubStep(0.1);
-                              doc.StartSimulation();
-                              for (int i = 0; i < 150; ++i)
-                                  doc.SimulationStep();
-                              doc.StopSimulation(1, 0);
-                              doc.SetModifiedFlag(false);
-                          });
+    nWritten +=
+        WriteRunningSeed(folder, "CageStationsRunning.emu", BuildCageStationsModel, 150, 0.5);
     nWritten += WriteSeed(
         folder, "Controllers.emu",
         [](CQoremuDoc& doc)
@@ -502,20 +444,7 @@ int main(int argc, char** argv)
     // The forklift with its rack stock, also caught mid-run with boxes in the stock and
     // commands still in the forklift's list.
     nWritten += WriteSeed(folder, "ForkliftStock.emu", BuildForkliftStockModel);
-    nWritten += WriteSeed(folder, "ForkliftStockRunning.emu",
-                          [](CQoremuDoc& doc)
-                          {
-                              BuildForkliftStockModel(doc);
-                              doc.SetEndTime(0);
-                              doc.SetFixedStepMode(true);
-                              doc.SetFixedStep(0.1);
-                              doc.SetMaxSubStep(0.1);
-                              doc.StartSimulation();
-                              for (int i = 0; i < 600; ++i)
-                                  doc.SimulationStep();
-                              doc.StopSimulation(1, 0);
-                              doc.SetModifiedFlag(false);
-                          });
+    nWritten += WriteRunningSeed(folder, "ForkliftStockRunning.emu", BuildForkliftStockModel, 600);
     // The shuttle storage system, also caught mid-run with loads in cells, on the cars and a
     // retrieval under way.
     nWritten += WriteSeed(folder, "ShuttleStorage.emu",
@@ -524,17 +453,11 @@ int main(int argc, char** argv)
                           [](CQoremuDoc& doc)
                           {
                               BuildShuttleStorageModel(doc);
-                              doc.SetEndTime(0);
-                              doc.SetFixedStepMode(true);
-                              doc.SetFixedStep(0.1);
-                              doc.SetMaxSubStep(0.1);
-                              doc.StartSimulation();
+                              StartRun(doc);
                               // The planners' draws: the same seed file on every run.
                               qrand::Seed(1);
-                              for (int i = 0; i < 560; ++i)
-                                  doc.SimulationStep();
-                              doc.StopSimulation(1, 0);
-                              doc.SetModifiedFlag(false);
+                              Step(doc, 560);
+                              StopRun(doc);
                           });
     // The initial inventory: a stock, a crane and a placement station filled by the manager.
     nWritten += WriteSeed(folder, "Inventory.emu", BuildStockedInventoryModel);
@@ -550,20 +473,9 @@ int main(int argc, char** argv)
     // records and the part source; also caught mid-run with pallets on the conveyor.
     nWritten += WriteSeed(folder, "TobrelLine.emu",
                           [](CQoremuDoc& doc) { BuildTobrelLineModel(doc, std::string()); });
-    nWritten += WriteSeed(folder, "TobrelLineRunning.emu",
-                          [](CQoremuDoc& doc)
-                          {
-                              BuildTobrelLineModel(doc, std::string());
-                              doc.SetEndTime(0);
-                              doc.SetFixedStepMode(true);
-                              doc.SetFixedStep(0.5);
-                              doc.SetMaxSubStep(0.1);
-                              doc.StartSimulation();
-                              for (int i = 0; i < 60; ++i)
-                                  doc.SimulationStep();
-                              doc.StopSimulation(1, 0);
-                              doc.SetModifiedFlag(false);
-                          });
+    nWritten += WriteRunningSeed(
+        folder, "TobrelLineRunning.emu",
+        [](CQoremuDoc& doc) { BuildTobrelLineModel(doc, std::string()); }, 60, 0.5);
     // A generated crane aisle: one crane, its stations and the closed loop fed by a source.
     nWritten += WriteSeed(folder, "CraneAisle.emu", BuildCraneAisleModel);
     // The job manager line, and caught mid-run with jobs queued, shared with a second manager
@@ -602,16 +514,9 @@ int main(int argc, char** argv)
                                                     extra, 1);
             pManager->HandleDefineConnectionName("DEFINE_CONNECTION_NAME,@@TargetDeviceName1,T1",
                                                  extra, 1);
-            doc.SetEndTime(0);
-            doc.SetFixedStepMode(true);
-            doc.SetFixedStep(0.1);
-            doc.SetMaxSubStep(0.1);
-            doc.OnSimulationReset();
-            doc.StartSimulation();
-            for (int i = 0; i < 150; ++i)
-                doc.SimulationStep();
-            doc.StopSimulation(1, 0);
-            doc.SetModifiedFlag(false);
+            StartRun(doc, true);
+            Step(doc, 150);
+            StopRun(doc);
         });
     // The router line, and caught mid-run with requests queued in the router (its receivers
     // refused), a rotation under way and an exclusion entered.
@@ -624,22 +529,14 @@ int main(int argc, char** argv)
                                   dynamic_cast<CGLJobRequestRouter*>(doc.FindElementByName("JR_1"));
                               if (pRouter == nullptr)
                                   throw CModelBuildError("no JR_1");
-                              doc.SetEndTime(0);
-                              doc.SetFixedStepMode(true);
-                              doc.SetFixedStep(0.1);
-                              doc.SetMaxSubStep(0.1);
-                              doc.OnSimulationReset();
-                              doc.StartSimulation();
-                              for (int i = 0; i < 100; ++i)
-                                  doc.SimulationStep();
+                              StartRun(doc, true);
+                              Step(doc, 100);
                               pRouter->SetRoutingPattern(3);
                               pRouter->SetCompareBatchID(1);
                               pRouter->SetAddPriorityLevel(2);
-                              for (int i = 0; i < 100; ++i)
-                                  doc.SimulationStep();
+                              Step(doc, 100);
                               pRouter->GetExclusionMap()["JM_B"] = "true";
-                              doc.StopSimulation(1, 0);
-                              doc.SetModifiedFlag(false);
+                              StopRun(doc);
                           });
     // A picking router between two bypass picking managers of areas 1 and 2, with a batch of
     // three units loaded from a file, one unit handed out onto a cart with its containers, a

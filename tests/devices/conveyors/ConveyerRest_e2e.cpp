@@ -57,7 +57,8 @@ struct SModel
             float x = -11.0f;
             for (std::size_t i = 0; i < spec.lengths.size(); ++i)
             {
-                CGLElement* p = AddStraightConveyor(b, x + spec.lengths[i] / 2.0f, y, spec.lengths[i]);
+                CGLElement* p =
+                    AddStraightConveyor(b, x + spec.lengths[i] / 2.0f, y, spec.lengths[i]);
                 b.Set(p, "Speed", spec.speeds[i]);
                 b.Connect(pPrevious, p);
                 line.push_back(static_cast<CGLConveyer*>(p));
