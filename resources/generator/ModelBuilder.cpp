@@ -1607,6 +1607,73 @@ void BuildCompactSorterModel(CQoremuDoc& doc)
 
 // ---- The storage-system crane with flow racks ----
 
+namespace
+{
+// The crane's input section at the start of its aisle, fAcross m across from its track (rack
+// side 1 at -1.3 m, side 2 at 1.3 m).
+CGLElement* AddCraneInput(CModelBuilder& b, CGLElement* pCrane, float fAcross = -1.3f)
+{
+    CGLElement* pInput = b.Create("CGLInputSection", "INPUT_SECTION_", 0.0f, 0.0f);
+    pInput->SetParentDevice(pCrane);
+    pInput->SetPosition(fAcross, 0.5f, 0.8f);
+    return pInput;
+}
+
+// A part source at (x, 0.8) making a pallet-sized box (0.8 x 0.8 x 0.6 m) every dInterval s,
+// with the bar code pszBarCode when one is given and nLimit boxes at the most when nLimit > 0 ->
+// a conveyor of 3 m and 1 m width towards the aisle -> pTo, the input section of a crane.
+void AddCraneFeed(CModelBuilder& b, CGLElement* pTo, float x, double dInterval, int nLimit = 0,
+                  const char* pszBarCode = nullptr)
+{
+    CGLElement* pSource = AddBoxSource(b, x, 0.8f, dInterval, 0.8, 0.8, 0.6);
+    if (pszBarCode != nullptr)
+        b.Set(pSource, "BarCode", std::string(pszBarCode));
+    if (nLimit > 0)
+    {
+        b.Set(pSource, "GenerationLimitCountFlag", 1.0);
+        b.Set(pSource, "GenerationLimitCount", static_cast<double>(nLimit));
+    }
+    const float fTowards = x < 0.0f ? 1.0f : -1.0f;
+    CGLElement* pConveyor = AddStraightConveyor(b, x + fTowards * 2.5f, 0.8f, 3.0, 0.0, 1.0);
+    b.Connect(pSource, pConveyor);
+    b.Connect(pConveyor, pTo);
+}
+
+// A pallet put into the cell (nBank, nBay, nLevel) with the rack command of its bank, as a model
+// starts with stored pallets.
+void PutRackPallet(CGLElement* pStorage, int nBank, int nBay, int nLevel)
+{
+    auto* pRack = new CMessage;
+    pRack->SetCommand(nBank == 1 ? "AddPalletToRack1" : "AddPalletToRack2");
+    pRack->SetIntParam("Bank", nBank);
+    pRack->SetIntParam("Bay", nBay);
+    pRack->SetIntParam("Level", nLevel);
+    pStorage->ExecuteCommand(pRack);
+}
+
+// A storing job in the crane's work list: the pallet-sized load at pInput goes into the cell
+// (nBank, nBay, nLevel), or, with nBank 0, into the cell the crane's storing rule chooses.
+void QueueStoringJob(CGLElement* pCrane, const CGLElement* pInput, int nBank = 0, int nBay = 0,
+                     int nLevel = 0)
+{
+    auto* pJob = new CMessage;
+    pJob->SetCommand("AddToWorkList");
+    pJob->SetIntParam("m_nMessageType", 2);
+    pJob->SetIntParam("m_nNyuSyukoMode", 4);
+    if (nBank != 0)
+    {
+        pJob->SetIntParam("m_nBank", nBank);
+        pJob->SetIntParam("m_nBay", nBay);
+        pJob->SetIntParam("m_nLevel", nLevel);
+    }
+    pJob->SetStringParam("m_strDestinationElementName", pInput->m_strName);
+    pJob->SetFloatParam("m_fYDestination", pInput->m_fPositionZ + pInput->m_fHeight);
+    pJob->SetFloatParam("m_fZDestination", pInput->m_fPositionY);
+    pJob->SetFloatParam("PalletSize", 0.8f);
+    pCrane->ExecuteCommand(pJob);
+}
+} // namespace
+
 void BuildStorageSystemModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
@@ -1620,17 +1687,7 @@ void BuildStorageSystemModel(CQoremuDoc& doc)
     pCrane->BuildFlowRacks();
     // Two entries, one in front of each rack side, each fed by its own source.
     auto line = [&b, pCrane](float x, float fSourceX, const char* pszCode)
-    {
-        CGLElement* pInput = b.Create("CGLInputSection", "INPUT_SECTION_", 0.0f, 0.0f);
-        pInput->SetParentDevice(pCrane);
-        pInput->SetPosition(x, 0.5f, 0.8f);
-        CGLElement* pSource = AddBoxSource(b, fSourceX, 0.8f, 60.0, 0.8, 0.8, 0.6);
-        b.Set(pSource, "BarCode", std::string(pszCode));
-        const float fDir = x < 0.0f ? -1.0f : 1.0f;
-        CGLElement* pConveyor = AddStraightConveyor(b, fSourceX - fDir * 2.5f, 0.8f, 3.0, 0.0, 1.0);
-        b.Connect(pSource, pConveyor);
-        b.Connect(pConveyor, pInput);
-    };
+    { AddCraneFeed(b, AddCraneInput(b, pCrane, x), fSourceX, 60.0, 0, pszCode); };
     line(-1.3f, -6.0f, "bar-01-02-01"); // names the chute of bank 1, bay 2, level 1
     line(1.3f, 6.0f, "BOX");
     b.FinishModel();
@@ -1679,13 +1736,7 @@ void BuildCraneLineModel(CQoremuDoc& doc)
     // The aisle runs along -y from the origin; the entry stands in front of rack side 1.
     auto* pCrane = static_cast<CGLCrane*>(b.Create("CGLCrane", "CRANE_", 0.0f, 0.0f));
     b.Set(pCrane, "TrackMode", 1.0);
-    CGLElement* pInput = b.Create("CGLInputSection", "INPUT_SECTION_", 0.0f, 0.0f);
-    pInput->SetParentDevice(pCrane);
-    pInput->SetPosition(-1.3f, 0.5f, 0.8f);
-    CGLElement* pSource = AddBoxSource(b, -6.0f, 0.8f, 60.0, 0.8, 0.8, 0.6);
-    CGLElement* pConveyor = AddStraightConveyor(b, -3.5f, 0.8f, 3.0, 0.0, 1.0);
-    b.Connect(pSource, pConveyor);
-    b.Connect(pConveyor, pInput);
+    AddCraneFeed(b, AddCraneInput(b, pCrane), -6.0f, 60.0);
     b.FinishModel();
 }
 
@@ -1754,39 +1805,14 @@ void BuildTwoCarriageCraneModel(CQoremuDoc& doc)
         static_cast<CGLMultiCrane*>(b.Create("CGLMultiCrane", "MULTI_CRANE_", 0.0f, 0.0f));
     b.Set(pCrane, "TrackMode", 1.0);
     pCrane->SetDoubleRack(1);
-    CGLElement* pInput = b.Create("CGLInputSection", "INPUT_SECTION_", 0.0f, 0.0f);
-    pInput->SetParentDevice(pCrane);
-    pInput->SetPosition(-1.3f, 0.5f, 0.8f);
-    CGLElement* pSource = AddBoxSource(b, -6.0f, 0.8f, 60.0, 0.8, 0.8, 0.6);
-    b.Set(pSource, "GenerationLimitCountFlag", 1.0);
-    b.Set(pSource, "GenerationLimitCount", 2.0);
-    CGLElement* pConveyor = AddStraightConveyor(b, -3.5f, 0.8f, 3.0, 0.0, 1.0);
-    b.Connect(pSource, pConveyor);
-    b.Connect(pConveyor, pInput);
+    CGLElement* pInput = AddCraneInput(b, pCrane);
+    AddCraneFeed(b, pInput, -6.0f, 60.0, 2);
     // The pallet in front of the first storing cell, put there with the crane's rack command.
-    auto* pRack = new CMessage;
-    pRack->SetCommand("AddPalletToRack1");
-    pRack->SetIntParam("Bank", 1);
-    pRack->SetIntParam("Bay", 5);
-    pRack->SetIntParam("Level", 2);
-    pCrane->ExecuteCommand(pRack);
+    PutRackPallet(pCrane, 1, 5, 2);
     // Two storing jobs at the entry: behind that pallet (an escape move out and back around
     // it), then a plain one.
-    for (auto [nBank, nBay, nLevel] : {std::tuple{3, 5, 2}, std::tuple{2, 3, 1}})
-    {
-        auto* pJob = new CMessage;
-        pJob->SetCommand("AddToWorkList");
-        pJob->SetIntParam("m_nMessageType", 2);
-        pJob->SetIntParam("m_nNyuSyukoMode", 4);
-        pJob->SetIntParam("m_nBank", nBank);
-        pJob->SetIntParam("m_nBay", nBay);
-        pJob->SetIntParam("m_nLevel", nLevel);
-        pJob->SetStringParam("m_strDestinationElementName", pInput->m_strName);
-        pJob->SetFloatParam("m_fYDestination", pInput->m_fPositionZ + pInput->m_fHeight);
-        pJob->SetFloatParam("m_fZDestination", pInput->m_fPositionY);
-        pJob->SetFloatParam("PalletSize", 0.8f);
-        pCrane->ExecuteCommand(pJob);
-    }
+    QueueStoringJob(pCrane, pInput, 3, 5, 2);
+    QueueStoringJob(pCrane, pInput, 2, 3, 1);
     b.FinishModel();
 }
 
@@ -1806,12 +1832,7 @@ void BuildTwoCarriageCraneSectionModel(CQoremuDoc& doc)
     if (!pCrane->AttachIOSection(pInput))
         throw CModelBuildError("the crane refused its in/out section");
     pInput->SetPosition(-1.3f, 0.5f, 0.8f);
-    CGLElement* pSource = AddBoxSource(b, -6.0f, 0.8f, 60.0, 0.8, 0.8, 0.6);
-    b.Set(pSource, "GenerationLimitCountFlag", 1.0);
-    b.Set(pSource, "GenerationLimitCount", 3.0);
-    CGLElement* pConveyor = AddStraightConveyor(b, -3.5f, 0.8f, 3.0, 0.0, 1.0);
-    b.Connect(pSource, pConveyor);
-    b.Connect(pConveyor, pInput);
+    AddCraneFeed(b, pInput, -6.0f, 60.0, 3);
     b.FinishModel();
 }
 
@@ -1829,21 +1850,9 @@ void BuildDoubleCarriageCraneModel(CQoremuDoc& doc)
     b.Set(pCrane, "DoubleRack", 1.0);
     b.Set(pCrane, "DoubleFork", 1.0);
     pCrane->SetCellMarks(2, 9, 5, CRANE_CELL_ESCAPE);
-    CGLElement* pInput = b.Create("CGLInputSection", "INPUT_SECTION_", 0.0f, 0.0f);
-    pInput->SetParentDevice(pCrane);
-    pInput->SetPosition(-1.3f, 0.5f, 0.8f);
-    CGLElement* pSource = AddBoxSource(b, -6.0f, 0.8f, 30.0, 0.8, 0.8, 0.6);
-    b.Set(pSource, "GenerationLimitCountFlag", 1.0);
-    b.Set(pSource, "GenerationLimitCount", 2.0);
-    CGLElement* pConveyor = AddStraightConveyor(b, -3.5f, 0.8f, 3.0, 0.0, 1.0);
-    b.Connect(pSource, pConveyor);
-    b.Connect(pConveyor, pInput);
-    auto* pRack = new CMessage;
-    pRack->SetCommand("AddPalletToRack1");
-    pRack->SetIntParam("Bank", 1);
-    pRack->SetIntParam("Bay", 2);
-    pRack->SetIntParam("Level", 1);
-    pCrane->ExecuteCommand(pRack);
+    CGLElement* pInput = AddCraneInput(b, pCrane);
+    AddCraneFeed(b, pInput, -6.0f, 30.0, 2);
+    PutRackPallet(pCrane, 1, 2, 1);
     auto* pJob = new CMessage;
     pJob->SetCommand("AddToWorkList");
     pJob->SetIntParam("m_nNyuSyukoMode", 8);
@@ -1874,25 +1883,9 @@ void BuildStorageSystemDoubleCarriageModel(CQoremuDoc& doc)
     pCrane->SetFlowRackMode(1);
     pCrane->m_FlowRacks.m_nFlowRackLevels = 1;
     pCrane->BuildFlowRacks();
-    CGLElement* pInput = b.Create("CGLInputSection", "INPUT_SECTION_", 0.0f, 0.0f);
-    pInput->SetParentDevice(pCrane);
-    pInput->SetPosition(-1.3f, 0.5f, 0.8f);
-    CGLElement* pSource = AddBoxSource(b, -6.0f, 0.8f, 60.0, 0.8, 0.8, 0.6);
-    b.Set(pSource, "BarCode", std::string("bar-01-02-01"));
-    b.Set(pSource, "GenerationLimitCountFlag", 1.0);
-    b.Set(pSource, "GenerationLimitCount", 1.0);
-    CGLElement* pConveyor = AddStraightConveyor(b, -3.5f, 0.8f, 3.0, 0.0, 1.0);
-    b.Connect(pSource, pConveyor);
-    b.Connect(pConveyor, pInput);
-    auto* pJob = new CMessage;
-    pJob->SetCommand("AddToWorkList");
-    pJob->SetIntParam("m_nMessageType", 2);
-    pJob->SetIntParam("m_nNyuSyukoMode", 4);
-    pJob->SetStringParam("m_strDestinationElementName", pInput->m_strName);
-    pJob->SetFloatParam("m_fYDestination", pInput->m_fPositionZ + pInput->m_fHeight);
-    pJob->SetFloatParam("m_fZDestination", pInput->m_fPositionY);
-    pJob->SetFloatParam("PalletSize", 0.8f);
-    pCrane->ExecuteCommand(pJob);
+    CGLElement* pInput = AddCraneInput(b, pCrane);
+    AddCraneFeed(b, pInput, -6.0f, 60.0, 1, "bar-01-02-01");
+    QueueStoringJob(pCrane, pInput);
     b.FinishModel();
 }
 
@@ -1922,21 +1915,12 @@ void BuildLinearTrackSystemModel(CQoremuDoc& doc, const std::string& strSectionC
         pSection->SetPosition(0.0f, pTrack->m_fPositionZ, -0.5f);
         pSystem->AttachPointSection(1, nLevel, pSection);
     }
-    auto put = [&](int nBank, int nBay, int nLevel)
-    {
-        auto* p = new CMessage;
-        p->SetCommand(nBank == 1 ? "AddPalletToRack1" : "AddPalletToRack2");
-        p->SetIntParam("Bank", nBank);
-        p->SetIntParam("Bay", nBay);
-        p->SetIntParam("Level", nLevel);
-        pSystem->ExecuteCommand(p);
-    };
     for (int nLevel = 1; nLevel <= pSystem->GetLevelCount(); ++nLevel)
     {
-        put(1, 5, nLevel);
-        put(2, 5, nLevel);
+        PutRackPallet(pSystem, 1, 5, nLevel);
+        PutRackPallet(pSystem, 2, 5, nLevel);
         if (nLevel <= 3)
-            put(2, 6, nLevel);
+            PutRackPallet(pSystem, 2, 6, nLevel);
     }
     b.FinishModel();
 }
