@@ -787,65 +787,93 @@ void BuildSerialRobotCellModel(CQoremuDoc& doc, int nPortIndex, int nLinkMode)
 
 // ---- The car track loop ----
 
-void BuildCarTrackModel(CQoremuDoc& doc)
+CGLCarTrackBase* AddCarTrack(CModelBuilder& b, float x, float y, float fLength, float fRotation)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(20.0, 14.0);
-    // The first track runs +x along y = 0 into a Y decision point at x = 3. Its main lane bends
-    // left (toward -y) and its branch right; each way turns back through a quarter circle, runs
-    // -x along y = -2.5 (main) or y = 2.5 (branch) and comes back to the first track through a
-    // half circle.
-    auto track = [&b](float x, float y, float fLength, float fRotation)
-    {
-        auto* p =
-            static_cast<CGLCarTrackBase*>(b.Create("CGLCarTrackBase", "CARTRACK_BASE_", x, y));
-        b.Set(p, "Length", fLength);
-        b.Set(p, "RotationZ", fRotation);
-        return p;
-    };
-    auto curve = [&b](bool bRight, float x, float y, float fAngle, float fRadius, float fRotation)
-    {
-        CGLElement* p = b.Create(bRight ? "CGLRightCurveCarTrackBase" : "CGLLeftCurveCarTrackBase",
-                                 "CARTRACK_BASE_", x, y);
-        b.Set(p, "Angle", fAngle);
-        b.Set(p, "Radius", fRadius);
-        b.Set(p, "RotationZ", fRotation);
-        return p;
-    };
-    CGLCarTrackBase* pFirst = track(-3.0f, 0.0f, 6.0f, 0.0f);
+    auto* p = static_cast<CGLCarTrackBase*>(b.Create("CGLCarTrackBase", "CARTRACK_BASE_", x, y));
+    b.Set(p, "Length", fLength);
+    b.Set(p, "RotationZ", fRotation);
+    return p;
+}
+
+CGLElement* AddCarTrackCurve(CModelBuilder& b, bool bRight, float x, float y, float fAngle,
+                             float fRadius, float fRotation)
+{
+    CGLElement* p = b.Create(bRight ? "CGLRightCurveCarTrackBase" : "CGLLeftCurveCarTrackBase",
+                             "CARTRACK_BASE_", x, y);
+    b.Set(p, "Angle", fAngle);
+    b.Set(p, "Radius", fRadius);
+    b.Set(p, "RotationZ", fRotation);
+    return p;
+}
+
+SCarLoop AddCarLoop(CModelBuilder& b, float ox, float oy, bool bSplitMain)
+{
+    SCarLoop loop;
+    loop.pFirst = AddCarTrack(b, ox - 3.0f, oy, 6.0f, 0.0f);
     CGLElement* pFork =
-        b.Create("CGLDecisionPointCarTrack", "DECISION_POINT_CARTRACK_", 3.0f, 0.0f);
-    CGLElement* pMainTurn = curve(false, 4.5f, -1.0f, 90.0f, 1.5f, 90.0f);
-    CGLCarTrackBase* pMain = track(3.0f, -2.5f, 6.0f, 180.0f);
-    CGLElement* pMainBack = curve(false, -3.0f, -2.5f, 180.0f, 1.25f, 180.0f);
-    CGLElement* pBranchTurn = curve(true, 4.5f, 1.0f, 90.0f, 1.5f, -90.0f);
-    CGLCarTrackBase* pBranch = track(3.0f, 2.5f, 6.0f, 180.0f);
-    CGLElement* pBranchBack = curve(true, -3.0f, 2.5f, 180.0f, 1.25f, 180.0f);
-    b.Connect(pFirst, pFork);
+        b.Create("CGLDecisionPointCarTrack", "DECISION_POINT_CARTRACK_", ox + 3.0f, oy);
+    CGLElement* pMainTurn = AddCarTrackCurve(b, false, ox + 4.5f, oy - 1.0f, 90.0f, 1.5f, 90.0f);
+    loop.pMain = AddCarTrack(b, ox + 3.0f, oy - 2.5f, bSplitMain ? 3.0f : 6.0f, 180.0f);
+    if (bSplitMain)
+        loop.pMainOn = AddCarTrack(b, ox, oy - 2.5f, 3.0f, 180.0f);
+    CGLElement* pMainBack = AddCarTrackCurve(b, false, ox - 3.0f, oy - 2.5f, 180.0f, 1.25f, 180.0f);
+    CGLElement* pBranchTurn = AddCarTrackCurve(b, true, ox + 4.5f, oy + 1.0f, 90.0f, 1.5f, -90.0f);
+    loop.pBranch = AddCarTrack(b, ox + 3.0f, oy + 2.5f, 6.0f, 180.0f);
+    CGLElement* pBranchBack =
+        AddCarTrackCurve(b, true, ox - 3.0f, oy + 2.5f, 180.0f, 1.25f, 180.0f);
+    b.Connect(loop.pFirst, pFork);
     b.Connect(pFork, pMainTurn);
     if (!ConnectElementsSimple(pFork, pBranchTurn, 1, 0))
         throw CModelBuildError(pBranchTurn->GetName() + " refused the branch of " +
                                pFork->GetName());
-    b.Connect(pMainTurn, pMain);
-    b.Connect(pMain, pMainBack);
-    b.Connect(pMainBack, pFirst);
-    b.Connect(pBranchTurn, pBranch);
-    b.Connect(pBranch, pBranchBack);
-    b.Connect(pBranchBack, pFirst);
-
-    // The stations: X along their track, the load place beside it.
-    auto station = [&b](const std::string& strClass, const std::string& strPrefix,
-                        CGLCarTrackBase* pTrack, float x)
+    b.Connect(pMainTurn, loop.pMain);
+    if (bSplitMain)
     {
-        CGLElement* p = b.Create(strClass, strPrefix, 0.0f, 0.0f);
-        p->SetParentDevice(pTrack);
-        p->SetPosition(x, 0.0f, 0.0f);
-        if (!(strClass == "CGLInputSection" ? pTrack->AttachInputSection(p)
-                                            : pTrack->AttachOutputSection(p)))
-            throw CModelBuildError(pTrack->GetName() + " refused the station " + p->GetName());
-        return p;
-    };
-    CGLElement* pInput = station("CGLInputSection", "INPUT_SECTION_", pFirst, 2.0f);
+        b.Connect(loop.pMain, loop.pMainOn);
+        b.Connect(loop.pMainOn, pMainBack);
+    }
+    else
+        b.Connect(loop.pMain, pMainBack);
+    b.Connect(pMainBack, loop.pFirst);
+    b.Connect(pBranchTurn, loop.pBranch);
+    b.Connect(loop.pBranch, pBranchBack);
+    b.Connect(pBranchBack, loop.pFirst);
+    return loop;
+}
+
+CGLElement* AddTrackStation(CModelBuilder& b, const char* pszClass, const char* pszPrefix,
+                            CGLCarTrackBase* pTrack, float x)
+{
+    CGLElement* p = b.Create(pszClass, pszPrefix, 0.0f, 0.0f);
+    p->SetParentDevice(pTrack);
+    p->SetPosition(x, 0.0f, 0.0f);
+    if (!(std::string(pszClass) == "CGLInputSection" ? pTrack->AttachInputSection(p)
+                                                     : pTrack->AttachOutputSection(p)))
+        throw CModelBuildError(pTrack->GetName() + " refused the station " + p->GetName());
+    return p;
+}
+
+void AddCarOnTrack(CModelBuilder& b, CGLCarTrackBase* pTrack, float x, CGLElement* pDispatcher)
+{
+    auto* pCar = static_cast<CGLCar*>(b.Create("CGLCar", "CAR_", 0.0f, 0.0f));
+    if (!pTrack->AddBox(pCar))
+        throw CModelBuildError(pTrack->GetName() + " refused the car " + pCar->GetName());
+    pCar->SetLocalX(x);
+    pTrack->SortCarsByPosition();
+    pCar->CaptureHome();
+    b.ConnectNamed(ControlConnectName(3), pDispatcher, pCar);
+}
+
+void BuildCarTrackModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    b.BeginModel(20.0, 14.0);
+    const SCarLoop loop = AddCarLoop(b, 0.0f, 0.0f, false);
+    CGLCarTrackBase* pFirst = loop.pFirst;
+    CGLCarTrackBase* pMain = loop.pMain;
+    CGLCarTrackBase* pBranch = loop.pBranch;
+
+    CGLElement* pInput = AddTrackStation(b, "CGLInputSection", "INPUT_SECTION_", pFirst, 2.0f);
     CGLElement* pFeed = AddStraightConveyor(b, -1.0f, -6.5f, 5.0, 90.0);
     b.Connect(pFeed, pInput);
     auto* pDispatcher = static_cast<CGLAGVcontroller*>(
@@ -858,7 +886,7 @@ void BuildCarTrackModel(CQoremuDoc& doc)
     for (CGLCarTrackBase* pWay : {pMain, pBranch})
     {
         const float fSide = pWay == pMain ? -1.0f : 1.0f;
-        CGLElement* pOutput = station("CGLOutputSection", "OUTPUT_SECTION_", pWay, 3.0f);
+        CGLElement* pOutput = AddTrackStation(b, "CGLOutputSection", "OUTPUT_SECTION_", pWay, 3.0f);
         b.ConnectNamed(ControlConnectName(2), pDispatcher, pOutput);
         CGLElement* pAway = AddStraightConveyor(b, 0.0f, fSide * 4.5f, 2.0, -90.0 * fSide);
         b.Connect(pOutput, pAway);
@@ -878,16 +906,8 @@ void BuildCarTrackModel(CQoremuDoc& doc)
         b.Connect(pSource, pFeed);
         ++nSide;
     }
-    for (auto [pTrack, x] : {std::pair{pMain, 1.0f}, std::pair{pFirst, 4.5f}})
-    {
-        auto* pCar = static_cast<CGLCar*>(b.Create("CGLCar", "CAR_", 0.0f, 0.0f));
-        if (!pTrack->AddBox(pCar))
-            throw CModelBuildError(pTrack->GetName() + " refused the car " + pCar->GetName());
-        pCar->SetLocalX(x);
-        pTrack->SortCarsByPosition();
-        pCar->CaptureHome();
-        b.ConnectNamed(ControlConnectName(3), pDispatcher, pCar);
-    }
+    AddCarOnTrack(b, pMain, 1.0f, pDispatcher);
+    AddCarOnTrack(b, pFirst, 4.5f, pDispatcher);
     b.FinishModel();
 }
 

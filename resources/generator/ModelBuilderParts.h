@@ -5,6 +5,7 @@
 
 class CBatchDeviceExpr;
 class CBatchDeviceExprTerm;
+class CGLCarTrackBase;
 class CGLBatchDevice;
 class CGLElement;
 class CGLIntelligentPoint;
@@ -43,3 +44,27 @@ SElevatorSections AddElevatorWithSections(CModelBuilder& b, float x, float y, fl
 // The intelligent point's rule IN_TURN: every box that arrives goes to the next of its outlets in
 // strict turn, its Counter1 raised by one.
 void AddInTurnRule(CGLIntelligentPoint* pPoint);
+
+// A car track of fLength m at (x, y) turned by fRotation degrees, and a curve of fAngle degrees
+// and radius fRadius m bending right or left.
+CGLCarTrackBase* AddCarTrack(CModelBuilder& b, float x, float y, float fLength, float fRotation);
+CGLElement* AddCarTrackCurve(CModelBuilder& b, bool bRight, float x, float y, float fAngle,
+                             float fRadius, float fRotation);
+// A loop of car tracks at (ox, oy): the first track runs +x along y = oy into a Y decision point
+// at ox + 3. Its main way bends left (toward -y) and its branch right; each turns back through a
+// quarter circle, runs -x along oy - 2.5 (main) or oy + 2.5 (branch) and comes back to the first
+// track through a half circle. The main way is one track of 6 m, or with bSplitMain two of 3 m
+// (pMain, then pMainOn).
+struct SCarLoop
+{
+    CGLCarTrackBase* pFirst = nullptr;
+    CGLCarTrackBase* pMain = nullptr;
+    CGLCarTrackBase* pMainOn = nullptr;
+    CGLCarTrackBase* pBranch = nullptr;
+};
+SCarLoop AddCarLoop(CModelBuilder& b, float ox, float oy, bool bSplitMain);
+// An input or output section (pszClass) x m along pTrack, the load place beside it.
+CGLElement* AddTrackStation(CModelBuilder& b, const char* pszClass, const char* pszPrefix,
+                            CGLCarTrackBase* pTrack, float x);
+// A car standing x m along pTrack, at home there, that the car dispatcher pDispatcher sends.
+void AddCarOnTrack(CModelBuilder& b, CGLCarTrackBase* pTrack, float x, CGLElement* pDispatcher);

@@ -180,37 +180,6 @@ CGLElement* AddStation(CModelBuilder& b, CGLElement* pHolder, const char* pszCla
     return p;
 }
 
-CGLCarTrackBase* Track(CModelBuilder& b, float x, float y, float fLength, float fRotation)
-{
-    auto* p = static_cast<CGLCarTrackBase*>(b.Create("CGLCarTrackBase", "CARTRACK_BASE_", x, y));
-    b.Set(p, "Length", fLength);
-    b.Set(p, "RotationZ", fRotation);
-    return p;
-}
-
-CGLElement* Curve(CModelBuilder& b, bool bRight, float x, float y, float fAngle, float fRadius,
-                  float fRotation)
-{
-    CGLElement* p = b.Create(bRight ? "CGLRightCurveCarTrackBase" : "CGLLeftCurveCarTrackBase",
-                             "CARTRACK_BASE_", x, y);
-    b.Set(p, "Angle", fAngle);
-    b.Set(p, "Radius", fRadius);
-    b.Set(p, "RotationZ", fRotation);
-    return p;
-}
-
-CGLElement* TrackStation(CModelBuilder& b, const char* pszClass, const char* pszPrefix,
-                         CGLCarTrackBase* pTrack, float x)
-{
-    CGLElement* p = b.Create(pszClass, pszPrefix, 0.0f, 0.0f);
-    p->SetParentDevice(pTrack);
-    p->SetPosition(x, 0.0f, 0.0f);
-    if (!(std::string(pszClass) == "CGLInputSection" ? pTrack->AttachInputSection(p)
-                                                     : pTrack->AttachOutputSection(p)))
-        throw CModelBuildError(pTrack->GetName() + " refused the station " + p->GetName());
-    return p;
-}
-
 // The shipping loop at (ox, oy): a track loop with a decision point, the pallets coming in at
 // an input section of group SHIP; the car dispatcher sends each to the next of the three
 // output sections of that group, whose conveyors carry it to a loading check.
@@ -218,32 +187,15 @@ std::vector<CGLElement*> AddCarShipping(SProductionLine& line, float ox, float o
                                         CGLElement* pFeed)
 {
     CModelBuilder& b = line.b;
-    CGLCarTrackBase* pFirst = Track(b, ox - 3.0f, oy, 6.0f, 0.0f);
-    CGLElement* pFork =
-        b.Create("CGLDecisionPointCarTrack", "DECISION_POINT_CARTRACK_", ox + 3.0f, oy);
-    CGLElement* pMainTurn = Curve(b, false, ox + 4.5f, oy - 1.0f, 90.0f, 1.5f, 90.0f);
     // The main way is two tracks, a dock on each (a track has one station of a kind).
-    CGLCarTrackBase* pMain = Track(b, ox + 3.0f, oy - 2.5f, 3.0f, 180.0f);
-    CGLCarTrackBase* pMainOn = Track(b, ox, oy - 2.5f, 3.0f, 180.0f);
-    CGLElement* pMainBack = Curve(b, false, ox - 3.0f, oy - 2.5f, 180.0f, 1.25f, 180.0f);
-    CGLElement* pBranchTurn = Curve(b, true, ox + 4.5f, oy + 1.0f, 90.0f, 1.5f, -90.0f);
-    CGLCarTrackBase* pBranch = Track(b, ox + 3.0f, oy + 2.5f, 6.0f, 180.0f);
-    CGLElement* pBranchBack = Curve(b, true, ox - 3.0f, oy + 2.5f, 180.0f, 1.25f, 180.0f);
-    b.Connect(pFirst, pFork);
-    b.Connect(pFork, pMainTurn);
-    if (!ConnectElementsSimple(pFork, pBranchTurn, 1, 0))
-        throw CModelBuildError(pBranchTurn->GetName() + " refused the branch of " +
-                               pFork->GetName());
-    b.Connect(pMainTurn, pMain);
-    b.Connect(pMain, pMainOn);
-    b.Connect(pMainOn, pMainBack);
-    b.Connect(pMainBack, pFirst);
-    b.Connect(pBranchTurn, pBranch);
-    b.Connect(pBranch, pBranchBack);
-    b.Connect(pBranchBack, pFirst);
+    const SCarLoop loop = AddCarLoop(b, ox, oy, true);
+    CGLCarTrackBase* pFirst = loop.pFirst;
+    CGLCarTrackBase* pMain = loop.pMain;
+    CGLCarTrackBase* pMainOn = loop.pMainOn;
+    CGLCarTrackBase* pBranch = loop.pBranch;
 
     auto* pInput = static_cast<CGLInputSection*>(
-        TrackStation(b, "CGLInputSection", "INPUT_SECTION_", pFirst, 2.0f));
+        AddTrackStation(b, "CGLInputSection", "INPUT_SECTION_", pFirst, 2.0f));
     pInput->SetGroupName("SHIP");
     b.Connect(pFeed, pInput);
     auto* pDispatcher = static_cast<CGLAGVcontroller*>(
@@ -257,7 +209,7 @@ std::vector<CGLElement*> AddCarShipping(SProductionLine& line, float ox, float o
     {
         const float fSide = pWay == pBranch ? 1.0f : -1.0f;
         auto* pOutput = static_cast<CGLOutputSection*>(
-            TrackStation(b, "CGLOutputSection", "OUTPUT_SECTION_", pWay, x));
+            AddTrackStation(b, "CGLOutputSection", "OUTPUT_SECTION_", pWay, x));
         pOutput->SetGroupName("SHIP");
         b.ConnectNamed(ControlConnectName(2), pDispatcher, pOutput);
         const float fAlong = pWay->GetPositionX() - x;
@@ -265,17 +217,9 @@ std::vector<CGLElement*> AddCarShipping(SProductionLine& line, float ox, float o
         b.Connect(pOutput, pAway);
         docks.push_back(pAway);
     }
-    for (auto [pTrack, x] :
-         {std::pair{pMain, 1.0f}, std::pair{pFirst, 4.5f}, std::pair{pBranch, 2.0f}})
-    {
-        auto* pCar = static_cast<CGLCar*>(b.Create("CGLCar", "CAR_", 0.0f, 0.0f));
-        if (!pTrack->AddBox(pCar))
-            throw CModelBuildError(pTrack->GetName() + " refused the car " + pCar->GetName());
-        pCar->SetLocalX(x);
-        pTrack->SortCarsByPosition();
-        pCar->CaptureHome();
-        b.ConnectNamed(ControlConnectName(3), pDispatcher, pCar);
-    }
+    AddCarOnTrack(b, pMain, 1.0f, pDispatcher);
+    AddCarOnTrack(b, pFirst, 4.5f, pDispatcher);
+    AddCarOnTrack(b, pBranch, 2.0f, pDispatcher);
     return docks;
 }
 
