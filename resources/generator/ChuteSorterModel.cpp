@@ -15,6 +15,7 @@
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "resources/generator/ModelBuilder.h"
+#include "resources/generator/ModelBuilderParts.h"
 
 #include <filesystem>
 #include <fstream>
@@ -87,8 +88,7 @@ void BuildChuteSorterModelWithPlan(CQoremuDoc& doc, const std::string& strPlanFo
     // The outgoing container line: a conveyor of 4 m into a sink that keeps what it gets. The
     // packing manager's workers carry each packed container there from its station.
     CGLElement* pOut = conveyor(2.0f, -5.0f, 4.0f, 0.0f);
-    if (pOut->Rename("CONTAINER_OUT", 1) == 0)
-        throw CModelBuildError("no conveyor CONTAINER_OUT could be made");
+    NameElement(pOut, "CONTAINER_OUT");
     CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 4.2f, -5.4f);
     b.Set(pSink, "Interval", 100000.0);
     b.Connect(pOut, pSink);

@@ -12,6 +12,7 @@
 #include "elements/GLElement.h"
 #include "platform/Messages.h"
 #include "resources/generator/ModelBuilder.h"
+#include "resources/generator/ModelBuilderParts.h"
 
 #include <filesystem>
 #include <fstream>
@@ -36,8 +37,7 @@ CGLElement* AddHallConveyor(CModelBuilder& b, const std::string& strName, float 
     b.Set(p, "Speed", kSpeed);
     if (dHeading != 0.0)
         b.Set(p, "RotationZ", dHeading);
-    if (p->Rename(strName, 1) == 0)
-        throw CModelBuildError("no conveyor " + strName + " could be made");
+    NameElement(p, strName);
     return p;
 }
 
@@ -112,8 +112,7 @@ void BuildLinkedInstallationModel(CQoremuDoc& doc, const std::string& strFolder,
     auto* pDimlo = static_cast<CGLDimlo*>(b.Create("CGLDimlo", "DIMLO_", -16.4f, 0.0f));
     b.Set(pDimlo, "Length", 1.2);
     b.Set(pDimlo, "Width", kWidth);
-    if (pDimlo->Rename("DIMLO", 1) == 0)
-        throw CModelBuildError("no measuring conveyor DIMLO could be made");
+    NameElement(pDimlo, "DIMLO");
     pDimlo->SetPortNumber(nPortIndex);
     b.Connect(pIn1, pDimlo);
     CGLElement* pIn2 = AddHallConveyor(b, "INFEED_2", -14.8f, 0.0f, 2.0);

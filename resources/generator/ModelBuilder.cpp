@@ -333,6 +333,12 @@ void BuildLine(CModelBuilder& b, const SLine& line, float x0)
 }
 } // namespace
 
+void NameElement(CGLElement* pElement, const std::string& strName)
+{
+    if (pElement == nullptr || pElement->Rename(strName, 1) == 0)
+        throw CModelBuildError("no element " + strName + " could be made");
+}
+
 void NameLibraryRelative(CQoremuDoc& doc)
 {
     doc.GetRecord().m_strDeviceLibraryFolder = LoadResourceString(458) + "/";
@@ -1104,8 +1110,7 @@ void BuildMovableStockModel(CQoremuDoc& doc)
             throw CModelBuildError("the movable stock refused a box");
         auto* pWorker = dynamic_cast<CGLInstructionListMan*>(
             b.Create("CGLInstructionListMan", "INSTRUCTION_LIST_MAN_", w.x, -2.0f));
-        if (pWorker == nullptr || pWorker->Rename(w.pszName, 1) == 0)
-            throw CModelBuildError("no worker could be made");
+        NameElement(pWorker, w.pszName);
         pWorker->SetSpeed(1.0f);
         pWorker->ApplySettings();
         char szCell[16];
@@ -1132,8 +1137,7 @@ void BuildInstructionJobModel(CQoremuDoc& doc)
     CModelBuilder b(doc);
     b.BeginModel(20.0, 16.0);
     CGLStock* pStock = AddStockOfRacks(b, 5.0f, 0.0f, 2);
-    if (pStock->Rename("RACKS_A1", 1) == 0)
-        throw CModelBuildError("the stock could not be named RACKS_A1");
+    NameElement(pStock, "RACKS_A1");
     pStock->SetAreaName("A1");
     auto* pManager = new CGLStockPalletManager;
     pManager->m_strName = "STOCKA1";
@@ -2693,8 +2697,7 @@ void BuildInventoryModel(CQoremuDoc& doc)
     CModelBuilder b(doc);
     b.BeginModel(24.0, 16.0);
     CGLStock* pStock = AddStockOfRacks(b, 5.0f, 0.0f, 2);
-    if (pStock->Rename("RACKS_A1", 1) == 0)
-        throw CModelBuildError("the stock could not be named RACKS_A1");
+    NameElement(pStock, "RACKS_A1");
     pStock->SetAreaName("A1");
     auto* pCrane = static_cast<CGLCrane*>(b.Create("CGLCrane", "CRANE_", -6.0f, 0.0f));
     pCrane->SetJobArea("B1");
@@ -2703,8 +2706,7 @@ void BuildInventoryModel(CQoremuDoc& doc)
     b.Set(pStation, "Width", 3.0);
     pStation->SetWorkArea("C1");
     CGLElement* pManager = b.Create("CGLStockPalletManager", "STOCK_PALLET_MANAGER_", 0.0f, -5.0f);
-    if (pManager->Rename("STOCK_PALLET_MGR", 1) == 0)
-        throw CModelBuildError("the manager could not be named STOCK_PALLET_MGR");
+    NameElement(pManager, "STOCK_PALLET_MGR");
     for (CGLElement* p : {static_cast<CGLElement*>(pStock), static_cast<CGLElement*>(pCrane),
                           static_cast<CGLElement*>(pStation)})
         pManager->AddConnection(ControlConnectName(1), p);
@@ -3211,11 +3213,9 @@ void BuildPickupDeliveryModel(CQoremuDoc& doc)
     CGLElement* pSource = AddSource(b, line, -2.0f, 0.0f);
     CGLElement* pFrom = AddConveyor(b, line, 0.0f, 0.0f, 4.0f, 0.0f);
     b.Connect(pSource, pFrom);
-    if (pFrom->Rename("CONVEYOR_A", 1) == 0)
-        throw CModelBuildError("no conveyor CONVEYOR_A could be made");
+    NameElement(pFrom, "CONVEYOR_A");
     CGLElement* pTo = AddConveyor(b, line, 0.0f, 4.0f, 4.0f, 0.0f);
-    if (pTo->Rename("CONVEYOR_B", 2) == 0)
-        throw CModelBuildError("no conveyor CONVEYOR_B could be made");
+    NameElement(pTo, "CONVEYOR_B");
     AddSink(b, line, pTo, 4.0f, 4.0f);
     CGLJobManager* pManager =
         AddJobManager(b, "JM_1", 0.0f, -4.0f,
@@ -3233,8 +3233,7 @@ CGLJobManager* AddJobManager(CModelBuilder& b, const std::string& strName, float
                              const char* pszPrefix, float fHeight, int nFloor)
 {
     auto* pManager = dynamic_cast<CGLJobManager*>(b.Create(pszClass, pszPrefix, x, y, fHeight));
-    if (pManager == nullptr || pManager->Rename(strName, 1) == 0)
-        throw CModelBuildError("no job manager " + strName + " could be made");
+    NameElement(pManager, strName);
     if (nFloor != 0)
         pManager->SetFloorField(nFloor);
     pManager->GetCommandList(1)->assign(commands.begin(), commands.end());
@@ -3285,11 +3284,9 @@ void BuildStockWorkersModel(CQoremuDoc& doc)
     b.Set(pSource, "GenerationLimitCount", 8.0);
     CGLElement* pIn = AddConveyor(b, line, 0.0f, 0.0f, 4.0f, 0.0f);
     b.Connect(pSource, pIn);
-    if (pIn->Rename("CONVEYOR_IN", 1) == 0)
-        throw CModelBuildError("no conveyor CONVEYOR_IN could be made");
+    NameElement(pIn, "CONVEYOR_IN");
     CGLElement* pOut = AddConveyor(b, line, 0.0f, 6.0f, 4.0f, 0.0f);
-    if (pOut->Rename("CONVEYOR_OUT", 2) == 0)
-        throw CModelBuildError("no conveyor CONVEYOR_OUT could be made");
+    NameElement(pOut, "CONVEYOR_OUT");
     AddSink(b, line, pOut, 4.0f, 6.0f);
     // Two racks of 2 bays and 2 levels whose empty cells get a pallet for the box put in.
     CGLStock* pStock = AddStockOfRacks(b, 14.0f, 2.0f, 0, "STOCK01");
@@ -3328,12 +3325,10 @@ void BuildCasePickingModel(CQoremuDoc& doc)
     b.Set(pSource, "GenerationLimitCount", 1.0);
     CGLElement* pRequest = AddConveyor(b, line, 0.0f, 0.0f, 4.0f, 0.0f);
     b.Connect(pSource, pRequest);
-    if (pRequest->Rename("CONVEYOR_REQUEST", 1) == 0)
-        throw CModelBuildError("no conveyor CONVEYOR_REQUEST could be made");
+    NameElement(pRequest, "CONVEYOR_REQUEST");
     AddSink(b, line, pRequest, 2.0f, 0.0f);
     CGLElement* pOut = AddConveyor(b, line, 0.0f, 6.0f, 4.0f, 0.0f);
-    if (pOut->Rename("CONVEYOR_OUT", 2) == 0)
-        throw CModelBuildError("no conveyor CONVEYOR_OUT could be made");
+    NameElement(pOut, "CONVEYOR_OUT");
     AddSink(b, line, pOut, 2.0f, 6.0f);
     // The stock's cell 1-1-1 holds 40 pieces of P on a pallet of loose goods.
     CGLStock* pStock = AddStockOfRacks(b, 14.0f, 2.0f, 0, "STOCK01");
@@ -3349,8 +3344,7 @@ void BuildCasePickingModel(CQoremuDoc& doc)
         throw CModelBuildError("the stock refused the pallet of P");
     // New cases are folding containers of the case source.
     CGLElement* pCases = b.Create("CGLOriconSource", "ORICON_SOURCE_", -6.0f, 6.0f);
-    if (pCases == nullptr || pCases->Rename("CASE_SOURCE", 1) == 0)
-        throw CModelBuildError("no case source could be made");
+    NameElement(pCases, "CASE_SOURCE");
     CGLJobManager* pManager = AddJobManager(
         b, "JM_PICK", 0.0f, -4.0f,
         {"PICKUP_BY_SYOUHIN_CODE3,STOCK01,LOAD_HANSOU_KIGU(1),PAL_P,C1,UNKNOWN,UNKNOWN,CART1,P,"
@@ -3374,8 +3368,7 @@ void BuildLooseDeliveryModel(CQoremuDoc& doc)
     b.BeginModel(30.0, 20.0);
     const SLine line = {0.0f, 0.4f, 0.3f, 0.25f, 0.8f, 0.5f, 0.2f, 4.0f, 0.5f, 0.4f, 1, 4.0f, 1.0f};
     CGLElement* pOut = AddConveyor(b, line, 0.0f, 6.0f, 4.0f, 0.0f);
-    if (pOut->Rename("CONVEYOR_OUT", 1) == 0)
-        throw CModelBuildError("no conveyor CONVEYOR_OUT could be made");
+    NameElement(pOut, "CONVEYOR_OUT");
     AddSink(b, line, pOut, 2.0f, 6.0f);
     CGLStock* pStock = AddStockOfRacks(b, 14.0f, 2.0f, 0, "STOCK01");
     CGLRack* pRack = AddRackToStock(pStock);
@@ -3412,8 +3405,7 @@ void BuildJobRouterLineModel(CQoremuDoc& doc)
     b.Connect(pSource, pConveyor);
     AddSink(b, line, pConveyor, 2.0f, 0.0f);
     CGLElement* pRouter = b.Create("CGLJobRequestRouter", "JOBREQUEST_ROUTER_", 0.0f, -2.0f);
-    if (pRouter == nullptr || pRouter->Rename("JR_1", 1) == 0)
-        throw CModelBuildError("no job-request router JR_1 could be made");
+    NameElement(pRouter, "JR_1");
     b.ConnectNamed("JobRequestConnect1", pConveyor, pRouter);
     const char* const aNames[2] = {"JM_A", "JM_B"};
     for (int m = 0; m < 2; ++m)
@@ -3435,8 +3427,7 @@ void BuildTaskMasterLineModel(CQoremuDoc& doc)
     b.BeginModel(20.0, 16.0);
     const SLine line = {0.0f, 0.4f, 0.3f, 0.25f, 0.8f, 0.5f, 0.2f, 4.0f, 0.5f, 0.4f, 1, 4.0f, 1.0f};
     CGLElement* pConveyor = AddConveyor(b, line, 0.0f, 0.0f, 4.0f, 0.0f);
-    if (pConveyor == nullptr || pConveyor->Rename("CV_OUT", 1) == 0)
-        throw CModelBuildError("no conveyor CV_OUT could be made");
+    NameElement(pConveyor, "CV_OUT");
     AddSink(b, line, pConveyor, 2.0f, 0.0f);
     auto* pMaster = static_cast<CGLTaskMaster*>(
         AddJobManager(b, "TM_1", -3.0f, -4.0f,
@@ -3446,8 +3437,7 @@ void BuildTaskMasterLineModel(CQoremuDoc& doc)
     pMaster->SetDirectBatchMode(1);
     auto* pScheduler = dynamic_cast<CGLOrderScheduler*>(
         b.Create("CGLOrderScheduler", "XML_SCHEDULER_", -6.0f, -4.0f));
-    if (pScheduler == nullptr || pScheduler->Rename("SCHED_1", 1) == 0)
-        throw CModelBuildError("no order scheduler SCHED_1 could be made");
+    NameElement(pScheduler, "SCHED_1");
     b.ConnectNamed("ControlConnect1", pScheduler, pMaster);
     AddWorkers(b, pMaster, 1, -3.0f, -6.0f);
     b.FinishModel();
@@ -3574,8 +3564,7 @@ void BuildOrderPickingModel(CQoremuDoc& doc, const std::string& strDatabasePath)
     {
         const float y = 4.0f + 4.0f * static_cast<float>(i);
         CGLElement* pConveyor = AddConveyor(b, line, 0.0f, y, 4.0f, 0.0f);
-        if (pConveyor->Rename(aConveyors[i], i + 1) == 0)
-            throw CModelBuildError(std::string("no conveyor ") + aConveyors[i] + " could be made");
+        NameElement(pConveyor, aConveyors[i]);
         AddSink(b, line, pConveyor, 2.0f, y);
     }
     CGLStock* pStock = AddStockOfRacks(b, 14.0f, 2.0f, 2, "STOCK01");
@@ -3614,8 +3603,7 @@ void BuildPickingHojyuuModel(CQoremuDoc& doc)
     b.BeginModel(30.0, 20.0);
     const SLine line = {0.0f, 0.4f, 0.3f, 0.25f, 0.8f, 0.5f, 0.2f, 4.0f, 0.5f, 0.4f, 1, 4.0f, 1.0f};
     CGLElement* pConveyor = AddConveyor(b, line, 0.0f, 4.0f, 4.0f, 0.0f);
-    if (pConveyor->Rename("CONVEYOR_1", 1) == 0)
-        throw CModelBuildError("no conveyor CONVEYOR_1 could be made");
+    NameElement(pConveyor, "CONVEYOR_1");
     AddSink(b, line, pConveyor, 2.0f, 4.0f);
     AddStockOfRacks(b, 14.0f, 2.0f, 2, "STOCK01");
     // Each job key's job: nothing before its records; per record the record's cell and pieces
@@ -3635,8 +3623,7 @@ void BuildPickingHojyuuModel(CQoremuDoc& doc)
     // what they are handed waits in their queues), stamping the cart of each job.
     CGLElement* pRouter =
         b.Create("CGLPickingJobRequestRouter", "JOB_REQUEST_ROUTER_", 0.0f, -8.0f);
-    if (pRouter == nullptr || pRouter->Rename("PICKING_ROUTER", 1) == 0)
-        throw CModelBuildError("no picking router could be made");
+    NameElement(pRouter, "PICKING_ROUTER");
     const char* const aAreas[2][2] = {{"JM_AREA1", "01"}, {"JM_AREA2", "02"}};
     for (int i = 0; i < 2; ++i)
     {
@@ -3648,8 +3635,7 @@ void BuildPickingHojyuuModel(CQoremuDoc& doc)
     for (int i = 0; i < 2; ++i)
     {
         CGLElement* pCart = b.Create("CGLPickingCart", "PICKING_CART_", -4.0f + 2.0f * i, -6.0f);
-        if (pCart == nullptr || pCart->Rename("CART_" + std::to_string(i + 1), 1) == 0)
-            throw CModelBuildError("no picking cart could be made");
+        NameElement(pCart, "CART_" + std::to_string(i + 1));
     }
     StockPickingHojyuuCells(doc);
     b.FinishModel();
@@ -3903,15 +3889,12 @@ void BuildDistributionCentreModel(CQoremuDoc& doc, const std::string& strFolder)
     b.Connect(pCartons, pDispatch);
     const SShooterLine chutes = AddShooterLine(b, 8.0f, 12.0f, pDispatch, kStoreChutes);
     for (int i = 0; i < kStoreChutes; ++i)
-        if (chutes.chuteSinks[static_cast<std::size_t>(i)]->Rename("CHUTE_" + std::to_string(i + 1),
-                                                                   1) == 0)
-            throw CModelBuildError("no sink CHUTE_" + std::to_string(i + 1) + " could be made");
-    if (chutes.pRestSink->Rename("NO_CHUTE", 1) == 0)
-        throw CModelBuildError("no sink NO_CHUTE could be made");
+        NameElement(chutes.chuteSinks[static_cast<std::size_t>(i)],
+                    "CHUTE_" + std::to_string(i + 1));
+    NameElement(chutes.pRestSink, "NO_CHUTE");
     auto* pScheduler = dynamic_cast<CGLOrderScheduler*>(
         b.Create("CGLOrderScheduler", "XML_SCHEDULER_", 6.0f, 9.0f));
-    if (pScheduler == nullptr || pScheduler->Rename("SCHED_SORTER", 1) == 0)
-        throw CModelBuildError("no order scheduler SCHED_SORTER could be made");
+    NameElement(pScheduler, "SCHED_SORTER");
     b.ConnectNamed("ControlConnect1", pScheduler, chutes.pShooter);
     ScheduleDispatchOrders(doc, *pScheduler, *chutes.pShooter);
 

@@ -18,6 +18,9 @@ class CQoremuDoc;
 // A model made during the build names the device library beside the program, not inside the
 // build folder: the program then carries the same model wherever it was built.
 void NameLibraryRelative(CQoremuDoc& doc);
+// Names an element as the model's instructions and drawings name it; an element that was not
+// made, or a name or number taken already, stops the build.
+void NameElement(CGLElement* pElement, const std::string& strName);
 // Reads a part source's generation file made of the lines, as the source's file command does:
 // the table is then part of the model. The file lives in a folder of its own while it is read.
 void ReadGenerationFile(CGLElement* pSource, const std::vector<std::string>& lines);

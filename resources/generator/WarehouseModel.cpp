@@ -45,13 +45,6 @@ namespace
 {
 constexpr float kUpper = 3.0f; // m, the upper floor's elevation
 
-// Names an element as the installation's drawings do; a name taken already stops the build.
-void Name(CGLElement* p, const std::string& strName)
-{
-    if (p == nullptr || p->Rename(strName, 1) == 0)
-        throw CModelBuildError("no element " + strName + " could be made");
-}
-
 // A straight conveyor of 0.6 m width at 0.5 m/s centred at (x, y) on the floor of nFloor (0 or
 // 1), running along +X turned by fHeading degrees. The hall's conveyors are short: each stands on
 // a leg pair at either end and one in its middle.
@@ -219,16 +212,16 @@ CGLElement* AddPickingArea(CModelBuilder& b, CQoremuDoc& doc, const std::string&
 
     // The packing station: a pallet the pickers put their pieces on, watched by the slips.
     CGLElement* pStation = b.Create("CGLPartSink", "PART_SINK_", 22.0f, -22.0f);
-    Name(pStation, "PACKING");
+    NameElement(pStation, "PACKING");
     b.Set(pStation, "Interval", 1.0e7);
     CGLElement* pPackPallet = b.Create("CGLPallet", "PALLET_", 22.0f, -22.0f);
-    Name(pPackPallet, "PACK_PALLET");
+    NameElement(pPackPallet, "PACK_PALLET");
     pStation->AddBox(pPackPallet);
     auto* pSlips = dynamic_cast<CGLDenpyouKanriMgr*>(
         b.Create("CGLDenpyouKanriMgr", "IN_OUT_COUNT_MGR", 20.0f, -26.0f));
     if (pSlips == nullptr)
         throw CModelBuildError("no slip manager");
-    Name(pSlips, "SLIPS");
+    NameElement(pSlips, "SLIPS");
     b.ConnectNamed("ControlConnect1", pSlips, pStation);
 
     // Each cell its lot: a pallet of loose goods (bar code the product, batch ID the lot) with
@@ -312,7 +305,7 @@ CGLElement* AddPickingArea(CModelBuilder& b, CQoremuDoc& doc, const std::string&
     // A completed slip sends JM_REPLENISH to its lot's cell: the worker takes the lot's pallet
     // off to the pallet return.
     CGLElement* pReturn = b.Create("CGLPartSink", "PART_SINK_", 36.0f, -16.0f);
-    Name(pReturn, "PALLET_RETURN");
+    NameElement(pReturn, "PALLET_RETURN");
     b.Set(pReturn, "Interval", 1.0e7);
     CGLJobManager* pReplenish =
         Manager(b, "JM_REPLENISH", "CGLJobManager", 34.0f, -28.0f, 0,
@@ -328,13 +321,13 @@ CGLElement* AddPickingArea(CModelBuilder& b, CQoremuDoc& doc, const std::string&
     b.Set(pOrders, "GenerationLimitCountFlag", 1.0);
     b.Set(pOrders, "GenerationLimitCount", static_cast<double>(kOrders));
     CGLElement* pRequest = Run(b, pOrders, 15.0f, -12.0f, 0, 1, 3.0);
-    Name(pRequest, "PICK_REQUEST");
+    NameElement(pRequest, "PICK_REQUEST");
     Sink(b, pRequest, 18.6f, -12.0f, 0);
     auto* pRouter = dynamic_cast<CGLPickingJobRequestRouter*>(
         b.Create("CGLPickingJobRequestRouter", "JOB_REQUEST_ROUTER_", 20.0f, -14.0f));
     if (pRouter == nullptr)
         throw CModelBuildError("no picking router");
-    Name(pRouter, "PICKING_ROUTER");
+    NameElement(pRouter, "PICKING_ROUTER");
     b.ConnectNamed("JobRequestConnect1", pRequest, pRouter);
     b.ConnectNamed("JobRequestConnect1", pRouter, pPicking);
     pRouter->StartBatch("001", list.string(), "P1", "T1");
@@ -376,7 +369,7 @@ STrunk AddDistribution(CModelBuilder& b, const std::string& strName, float y,
     if (pPoint == nullptr && pRules == nullptr)
         throw CModelBuildError("no distribution " + strName + " could be made");
     pDistribution->SetFloorField(1);
-    Name(pDistribution, strName);
+    NameElement(pDistribution, strName);
     b.Connect(pTrunk, pDistribution);
     for (const float fLane : lanes)
         AddLane(b, pDistribution, fLane);
@@ -411,13 +404,13 @@ CGLElement* AddLifterLine(CModelBuilder& b, const SLifterLine& line, CGLElement*
 {
     CGLElement* pSource = Source(b, -36.0f, line.y, 60.0, line.pszBarCode);
     CGLElement* pFeed = Run(b, pSource, -35.0f, line.y, 0, 6, 3.0);
-    Name(pFeed, line.pszFeed);
+    NameElement(pFeed, line.pszFeed);
     auto* pLifter = dynamic_cast<CGLLifter*>(b.Create("CGLLifter", "LIFTER_", -10.0f, line.y));
-    Name(pLifter, line.pszLifter);
+    NameElement(pLifter, line.pszLifter);
     pLifter->OnPlaced();
     CGLElement* pRouter =
         b.Create("CGLJobRequestRouter", "JOBREQUEST_ROUTER_", -20.0f, line.fRouterY);
-    Name(pRouter, line.pszRouter);
+    NameElement(pRouter, line.pszRouter);
     b.ConnectNamed("JobRequestConnect1", pFeed, pRouter);
     const std::string strLifter = line.pszLifter;
     const std::vector<std::string> toLifter = {
@@ -429,7 +422,7 @@ CGLElement* AddLifterLine(CModelBuilder& b, const SLifterLine& line, CGLElement*
         b.ConnectNamed("JobRequestConnect1", pRouter,
                        Manager(b, pszName, "CGLJobManager", x, line.fManagersY, 0, toLifter, 2));
     CGLElement* pUp = Conveyor(b, -4.5f, line.fUpY, 1, 3.0);
-    Name(pUp, line.pszUp);
+    NameElement(pUp, line.pszUp);
     b.Connect(Run(b, pUp, -3.0f, line.fUpY, 1, 3, 3.0), pMerge);
     CGLJobManager* pUpper = Manager(
         b, line.pszUpper, "CGLJobManager", -12.0f, line.fUpperY, 1,
@@ -466,13 +459,13 @@ CGLElement* AddStairLine(CModelBuilder& b, const SStairLine& line, CGLElement* p
     pFlow->ResetForRun();
     b.Connect(pIn, pFlow);
     CGLElement* pFeed = Run(b, pFlow, -26.0f, line.y, 0, 4, 3.0);
-    Name(pFeed, line.pszFeed);
+    NameElement(pFeed, line.pszFeed);
     auto* pStairway = dynamic_cast<CGLStraightStairway*>(
         b.Create("CGLStraightStairway", "STRAIGHT_STAIRWAY_", -6.0f, line.y + 2.0f));
-    Name(pStairway, line.pszStairway);
+    NameElement(pStairway, line.pszStairway);
     pStairway->ValidateParameters();
     CGLElement* pUp = Conveyor(b, 1.5f, line.fUpY, 1, 3.0);
-    Name(pUp, line.pszUp);
+    NameElement(pUp, line.pszUp);
     // The rise runs from the upper line's end to a metre short of the merge.
     const float fRise = fMergeY - 1.0f - line.fUpY;
     CGLElement* pRise = Conveyor(b, 6.7f, line.fUpY + fRise / 2.0f, 1, fRise, -90.0);
@@ -539,7 +532,7 @@ void BuildTwoFloorWarehouseModel(CQoremuDoc& doc, const std::string& strFolder)
         b.Create("CGLOriconSource", "ORICON_SOURCE_", -36.0f, 14.0f));
     if (pCarrierSource == nullptr)
         throw CModelBuildError("no folding-container source");
-    Name(pCarrierSource, "CARRIER_SOURCE");
+    NameElement(pCarrierSource, "CARRIER_SOURCE");
     b.Set(pCarrierSource, "Interval", 120.0);
     b.Set(pCarrierSource, "BatchOperation", 1.0);
     pCarrierSource->SetBatchList(carriers);
@@ -548,7 +541,7 @@ void BuildTwoFloorWarehouseModel(CQoremuDoc& doc, const std::string& strFolder)
         b.Create("CGLNizumiDevice", "NIZUMI_DEVICE_", -24.5f, 14.0f));
     if (pLoader == nullptr)
         throw CModelBuildError("no loading device");
-    Name(pLoader, "LOADER");
+    NameElement(pLoader, "LOADER");
     b.Connect(pToLoader, pLoader);
     for (const std::string& strPath : batchFiles)
         pLoader->StartBatchFile(strPath); // the first runs, the others queue
@@ -556,7 +549,7 @@ void BuildTwoFloorWarehouseModel(CQoremuDoc& doc, const std::string& strFolder)
     auto* pRules = dynamic_cast<CGLBatchDevice*>(b.Create("CGLBatchDevice", "IP2_", -13.8f, 14.0f));
     if (pRules == nullptr)
         throw CModelBuildError("no batch device");
-    Name(pRules, "SHIP_RULES");
+    NameElement(pRules, "SHIP_RULES");
     b.Connect(pToRules, pRules);
     for (const float y : {16.0f, 12.0f})
     {
@@ -579,7 +572,7 @@ void BuildTwoFloorWarehouseModel(CQoremuDoc& doc, const std::string& strFolder)
         b.Create("CGLBatchOperator", "BATCH_OPERATOR_", -24.5f, 18.0f));
     if (pSchedule == nullptr || pOperator == nullptr)
         throw CModelBuildError("no schedule manager or batch operator");
-    Name(pOperator, "BATCH_OPERATOR");
+    NameElement(pOperator, "BATCH_OPERATOR");
     b.Set(pSchedule, "DataFileName", "");
     const auto stamp = [&start](int nMinutes)
     { return (start + CDateTimeSpan(nMinutes / 1440.0)).Format("%m/%d/%Y %H:%M:%S"); };
@@ -613,7 +606,7 @@ void BuildTwoFloorWarehouseModel(CQoremuDoc& doc, const std::string& strFolder)
     pMaster->SetDirectBatchMode(1);
     auto* pScheduler = dynamic_cast<CGLOrderScheduler*>(
         b.Create("CGLOrderScheduler", "XML_SCHEDULER_", -34.0f, -24.0f));
-    Name(pScheduler, "ROUND_SCHEDULER");
+    NameElement(pScheduler, "ROUND_SCHEDULER");
     b.ConnectNamed("ControlConnect1", pScheduler, pMaster);
     AddWorkers(b, pMaster, 2, -30.0f, -26.0f);
     CGLElement* pPickRequest = AddPickingArea(b, doc, strFolder);
