@@ -3187,15 +3187,39 @@ void BuildCraneAisleModel(CQoremuDoc& doc)
 
 // ---- The job manager line ----
 
+namespace
+{
+// The worker models' line: boxes of 0.4 x 0.3 x 0.25 m, one every 4 s, on conveyors of 4 m and
+// 0.4 m width at 0.5 m/s; a sink keeps each box 1 s.
+constexpr SLine kWorkerLine = {0.0f, 0.4f, 0.3f, 0.25f, 0.8f, 0.5f, 0.2f,
+                               4.0f, 0.5f, 0.4f, 1,     4.0f, 1.0f};
+
+// A source of the workers' line -> a conveyor at the origin -> a sink; the conveyor, whose boxes
+// ask the workers for their jobs.
+CGLElement* AddWorkerRequestLine(CModelBuilder& b)
+{
+    CGLElement* pSource = AddSource(b, kWorkerLine, -2.0f, 0.0f);
+    CGLElement* pConveyor = AddConveyor(b, kWorkerLine, 0.0f, 0.0f, 4.0f, 0.0f);
+    b.Connect(pSource, pConveyor);
+    AddSink(b, kWorkerLine, pConveyor, 2.0f, 0.0f);
+    return pConveyor;
+}
+
+// A conveyor of the workers' line centred at (0, y) into a sink at xSink, named strName: the
+// workers' instructions bring their loads to it by that name.
+void AddWorkerOutLine(CModelBuilder& b, float y, const std::string& strName, float xSink)
+{
+    CGLElement* pConveyor = AddConveyor(b, kWorkerLine, 0.0f, y, 4.0f, 0.0f);
+    NameElement(pConveyor, strName);
+    AddSink(b, kWorkerLine, pConveyor, xSink, y);
+}
+} // namespace
+
 void BuildJobManagerLineModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
     b.BeginModel(20.0, 16.0);
-    const SLine line = {0.0f, 0.4f, 0.3f, 0.25f, 0.8f, 0.5f, 0.2f, 4.0f, 0.5f, 0.4f, 1, 4.0f, 1.0f};
-    CGLElement* pSource = AddSource(b, line, -2.0f, 0.0f);
-    CGLElement* pConveyor = AddConveyor(b, line, 0.0f, 0.0f, 4.0f, 0.0f);
-    b.Connect(pSource, pConveyor);
-    AddSink(b, line, pConveyor, 2.0f, 0.0f);
+    CGLElement* pConveyor = AddWorkerRequestLine(b);
     CGLJobManager* pManager =
         AddJobManager(b, "JM_1", 0.0f, -4.0f,
                       {"GOTO,@@JobRequestDeviceName", "WAIT,2", "RETURN_HOME_POS",
@@ -3209,14 +3233,11 @@ void BuildPickupDeliveryModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
     b.BeginModel(20.0, 16.0);
-    const SLine line = {0.0f, 0.4f, 0.3f, 0.25f, 0.8f, 0.5f, 0.2f, 4.0f, 0.5f, 0.4f, 1, 4.0f, 1.0f};
-    CGLElement* pSource = AddSource(b, line, -2.0f, 0.0f);
-    CGLElement* pFrom = AddConveyor(b, line, 0.0f, 0.0f, 4.0f, 0.0f);
+    CGLElement* pSource = AddSource(b, kWorkerLine, -2.0f, 0.0f);
+    CGLElement* pFrom = AddConveyor(b, kWorkerLine, 0.0f, 0.0f, 4.0f, 0.0f);
     b.Connect(pSource, pFrom);
     NameElement(pFrom, "CONVEYOR_A");
-    CGLElement* pTo = AddConveyor(b, line, 0.0f, 4.0f, 4.0f, 0.0f);
-    NameElement(pTo, "CONVEYOR_B");
-    AddSink(b, line, pTo, 4.0f, 4.0f);
+    AddWorkerOutLine(b, 4.0f, "CONVEYOR_B", 4.0f);
     CGLJobManager* pManager =
         AddJobManager(b, "JM_1", 0.0f, -4.0f,
                       {"PICKUP,@@JobRequestDeviceName", "DELIVER,CONVEYOR_B", "RETURN_HOME_POS",
@@ -3278,16 +3299,13 @@ void BuildStockWorkersModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
     b.BeginModel(30.0, 20.0);
-    const SLine line = {0.0f, 0.4f, 0.3f, 0.25f, 0.8f, 0.5f, 0.2f, 4.0f, 0.5f, 0.4f, 1, 4.0f, 1.0f};
-    CGLElement* pSource = AddSource(b, line, -2.0f, 0.0f);
+    CGLElement* pSource = AddSource(b, kWorkerLine, -2.0f, 0.0f);
     b.Set(pSource, "GenerationLimitCountFlag", 1.0);
     b.Set(pSource, "GenerationLimitCount", 8.0);
-    CGLElement* pIn = AddConveyor(b, line, 0.0f, 0.0f, 4.0f, 0.0f);
+    CGLElement* pIn = AddConveyor(b, kWorkerLine, 0.0f, 0.0f, 4.0f, 0.0f);
     b.Connect(pSource, pIn);
     NameElement(pIn, "CONVEYOR_IN");
-    CGLElement* pOut = AddConveyor(b, line, 0.0f, 6.0f, 4.0f, 0.0f);
-    NameElement(pOut, "CONVEYOR_OUT");
-    AddSink(b, line, pOut, 4.0f, 6.0f);
+    AddWorkerOutLine(b, 6.0f, "CONVEYOR_OUT", 4.0f);
     // Two racks of 2 bays and 2 levels whose empty cells get a pallet for the box put in.
     CGLStock* pStock = AddStockOfRacks(b, 14.0f, 2.0f, 0, "STOCK01");
     for (int i = 0; i < 2; ++i)
@@ -3318,18 +3336,15 @@ void BuildCasePickingModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
     b.BeginModel(30.0, 20.0);
-    const SLine line = {0.0f, 0.4f, 0.3f, 0.25f, 0.8f, 0.5f, 0.2f, 4.0f, 0.5f, 0.4f, 1, 4.0f, 1.0f};
     // One box on the request conveyor asks the job manager for the one job.
-    CGLElement* pSource = AddSource(b, line, -2.0f, 0.0f);
+    CGLElement* pSource = AddSource(b, kWorkerLine, -2.0f, 0.0f);
     b.Set(pSource, "GenerationLimitCountFlag", 1.0);
     b.Set(pSource, "GenerationLimitCount", 1.0);
-    CGLElement* pRequest = AddConveyor(b, line, 0.0f, 0.0f, 4.0f, 0.0f);
+    CGLElement* pRequest = AddConveyor(b, kWorkerLine, 0.0f, 0.0f, 4.0f, 0.0f);
     b.Connect(pSource, pRequest);
     NameElement(pRequest, "CONVEYOR_REQUEST");
-    AddSink(b, line, pRequest, 2.0f, 0.0f);
-    CGLElement* pOut = AddConveyor(b, line, 0.0f, 6.0f, 4.0f, 0.0f);
-    NameElement(pOut, "CONVEYOR_OUT");
-    AddSink(b, line, pOut, 2.0f, 6.0f);
+    AddSink(b, kWorkerLine, pRequest, 2.0f, 0.0f);
+    AddWorkerOutLine(b, 6.0f, "CONVEYOR_OUT", 2.0f);
     // The stock's cell 1-1-1 holds 40 pieces of P on a pallet of loose goods.
     CGLStock* pStock = AddStockOfRacks(b, 14.0f, 2.0f, 0, "STOCK01");
     CGLRack* pRack = AddRackToStock(pStock);
@@ -3366,10 +3381,7 @@ void BuildLooseDeliveryModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
     b.BeginModel(30.0, 20.0);
-    const SLine line = {0.0f, 0.4f, 0.3f, 0.25f, 0.8f, 0.5f, 0.2f, 4.0f, 0.5f, 0.4f, 1, 4.0f, 1.0f};
-    CGLElement* pOut = AddConveyor(b, line, 0.0f, 6.0f, 4.0f, 0.0f);
-    NameElement(pOut, "CONVEYOR_OUT");
-    AddSink(b, line, pOut, 2.0f, 6.0f);
+    AddWorkerOutLine(b, 6.0f, "CONVEYOR_OUT", 2.0f);
     CGLStock* pStock = AddStockOfRacks(b, 14.0f, 2.0f, 0, "STOCK01");
     CGLRack* pRack = AddRackToStock(pStock);
     if (pRack == nullptr)
@@ -3399,11 +3411,7 @@ void BuildJobRouterLineModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
     b.BeginModel(20.0, 16.0);
-    const SLine line = {0.0f, 0.4f, 0.3f, 0.25f, 0.8f, 0.5f, 0.2f, 4.0f, 0.5f, 0.4f, 1, 4.0f, 1.0f};
-    CGLElement* pSource = AddSource(b, line, -2.0f, 0.0f);
-    CGLElement* pConveyor = AddConveyor(b, line, 0.0f, 0.0f, 4.0f, 0.0f);
-    b.Connect(pSource, pConveyor);
-    AddSink(b, line, pConveyor, 2.0f, 0.0f);
+    CGLElement* pConveyor = AddWorkerRequestLine(b);
     CGLElement* pRouter = b.Create("CGLJobRequestRouter", "JOBREQUEST_ROUTER_", 0.0f, -2.0f);
     NameElement(pRouter, "JR_1");
     b.ConnectNamed("JobRequestConnect1", pConveyor, pRouter);
@@ -3425,10 +3433,7 @@ void BuildTaskMasterLineModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
     b.BeginModel(20.0, 16.0);
-    const SLine line = {0.0f, 0.4f, 0.3f, 0.25f, 0.8f, 0.5f, 0.2f, 4.0f, 0.5f, 0.4f, 1, 4.0f, 1.0f};
-    CGLElement* pConveyor = AddConveyor(b, line, 0.0f, 0.0f, 4.0f, 0.0f);
-    NameElement(pConveyor, "CV_OUT");
-    AddSink(b, line, pConveyor, 2.0f, 0.0f);
+    AddWorkerOutLine(b, 0.0f, "CV_OUT", 2.0f);
     auto* pMaster = static_cast<CGLTaskMaster*>(
         AddJobManager(b, "TM_1", -3.0f, -4.0f,
                       {"GOTO,@@Destination", "WAIT,2", "RETURN_HOME_POS",
@@ -3558,14 +3563,11 @@ void BuildOrderPickingModel(CQoremuDoc& doc, const std::string& strDatabasePath)
 {
     CModelBuilder b(doc);
     b.BeginModel(30.0, 20.0);
-    const SLine line = {0.0f, 0.4f, 0.3f, 0.25f, 0.8f, 0.5f, 0.2f, 4.0f, 0.5f, 0.4f, 1, 4.0f, 1.0f};
     const char* const aConveyors[2] = {"CONVEYOR_1", "CONVEYOR_2"};
     for (int i = 0; i < 2; ++i)
     {
         const float y = 4.0f + 4.0f * static_cast<float>(i);
-        CGLElement* pConveyor = AddConveyor(b, line, 0.0f, y, 4.0f, 0.0f);
-        NameElement(pConveyor, aConveyors[i]);
-        AddSink(b, line, pConveyor, 2.0f, y);
+        AddWorkerOutLine(b, y, aConveyors[i], 2.0f);
     }
     CGLStock* pStock = AddStockOfRacks(b, 14.0f, 2.0f, 2, "STOCK01");
     RegisterOrderPickingFile(doc, *pStock);
@@ -3601,10 +3603,7 @@ void BuildPickingHojyuuModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
     b.BeginModel(30.0, 20.0);
-    const SLine line = {0.0f, 0.4f, 0.3f, 0.25f, 0.8f, 0.5f, 0.2f, 4.0f, 0.5f, 0.4f, 1, 4.0f, 1.0f};
-    CGLElement* pConveyor = AddConveyor(b, line, 0.0f, 4.0f, 4.0f, 0.0f);
-    NameElement(pConveyor, "CONVEYOR_1");
-    AddSink(b, line, pConveyor, 2.0f, 4.0f);
+    AddWorkerOutLine(b, 4.0f, "CONVEYOR_1", 2.0f);
     AddStockOfRacks(b, 14.0f, 2.0f, 2, "STOCK01");
     // Each job key's job: nothing before its records; per record the record's cell and pieces
     // taken from it into two worker variables, the pieces picked there and the carton delivered
