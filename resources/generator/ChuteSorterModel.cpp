@@ -66,11 +66,11 @@ void BuildChuteSorterModelWithPlan(CQoremuDoc& doc, const std::string& strPlanFo
         if (i > 0)
             b.Connect(feed[i - 1], feed[i]);
     }
-    auto* pController = static_cast<CGLQUVSorterController*>(
-        b.Create("CGLQUVSorterController", "QUV_SORTER_CONTROLLER_", -1.5f, 0.0f));
+    auto* pController = b.CreateAs<CGLQUVSorterController>("CGLQUVSorterController",
+                                                           "QUV_SORTER_CONTROLLER_", -1.5f, 0.0f);
     b.Connect(feed.back(), pController);
-    auto* pSplit = static_cast<CGLDecisionPointConveyer*>(
-        b.Create("CGLDecisionPointConveyer", "DECISION_POINT_CONVEYER_", 0.0f, 0.0f));
+    auto* pSplit = b.CreateAs<CGLDecisionPointConveyer>("CGLDecisionPointConveyer",
+                                                        "DECISION_POINT_CONVEYER_", 0.0f, 0.0f);
     b.Connect(pController, pSplit);
     // Destination 05 takes the branch, every other load the main outlet.
     auto* pRule = new CDepalRule;
@@ -104,16 +104,15 @@ void BuildChuteSorterModelWithPlan(CQoremuDoc& doc, const std::string& strPlanFo
             throw CModelBuildError(pChute->GetName() + " refused a link from the decision point");
         const bool bAlongY = c.fHeading != 0.0f;
         const float tx = bAlongY ? c.x : c.x + 2.6f, ty = bAlongY ? c.y + 2.6f : c.y;
-        auto* pTerminal =
-            static_cast<CGLQUVTerminal*>(b.Create("CGLQUVTerminal", "QUV_TERMINAL_", tx, ty));
+        auto* pTerminal = b.CreateAs<CGLQUVTerminal>("CGLQUVTerminal", "QUV_TERMINAL_", tx, ty);
         if (c.fHeading != 0.0f)
             b.Set(pTerminal, "RotationZ", c.fHeading);
         pTerminal->SetShootNo(c.pszShoot);
         pTerminal->SetAutoDrop(1);
         b.Connect(pChute, pTerminal);
         const float sx = bAlongY ? tx + 1.2f : tx, sy = bAlongY ? ty : ty - 1.2f;
-        auto* pStation = static_cast<CGLQUVPackStation*>(
-            b.Create("CGLQUVPackStation", "QUV_PACK_STATION_", sx, sy));
+        auto* pStation =
+            b.CreateAs<CGLQUVPackStation>("CGLQUVPackStation", "QUV_PACK_STATION_", sx, sy);
         pStation->SetJobRequestGrp(c.pszShoot);
         b.ConnectNamed("ControlConnect1", pTerminal, pStation);
         b.ConnectNamed("ControlConnect2", pController, pTerminal);

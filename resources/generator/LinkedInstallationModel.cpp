@@ -109,7 +109,7 @@ void BuildLinkedInstallationModel(CQoremuDoc& doc, const std::string& strFolder,
     // serial line.
     CGLElement* pIn1 = AddHallConveyor(b, "INFEED_1", -18.0f, 0.0f, 2.0);
     b.Connect(pMerge, pIn1);
-    auto* pDimlo = static_cast<CGLDimlo*>(b.Create("CGLDimlo", "DIMLO_", -16.4f, 0.0f));
+    auto* pDimlo = b.CreateAs<CGLDimlo>("CGLDimlo", "DIMLO_", -16.4f, 0.0f);
     b.Set(pDimlo, "Length", 1.2);
     b.Set(pDimlo, "Width", kWidth);
     NameElement(pDimlo, "DIMLO");
@@ -120,8 +120,8 @@ void BuildLinkedInstallationModel(CQoremuDoc& doc, const std::string& strFolder,
 
     // The decision point: destination C up its branch towards the merge of the B line, the rest
     // on through the shipping hall's decision points to the pick-up conveyor.
-    auto* pSplit = static_cast<CGLDecisionPointConveyer*>(
-        b.Create("CGLDecisionPointConveyer", "DECISION_POINT_CONVEYER_", -12.0f, 0.0f));
+    auto* pSplit = b.CreateAs<CGLDecisionPointConveyer>("CGLDecisionPointConveyer",
+                                                        "DECISION_POINT_CONVEYER_", -12.0f, 0.0f);
     b.Set(pSplit, "Width", kWidth);
     b.Set(pSplit, "Speed", kSpeed);
     b.Connect(pIn2, pSplit);
@@ -148,8 +148,8 @@ void BuildLinkedInstallationModel(CQoremuDoc& doc, const std::string& strFolder,
     {
         const std::string strDestination = kZones[z].pszDestination;
         const float x = -9.0f + 3.0f * static_cast<float>(z);
-        auto* pZonePoint = static_cast<CGLDecisionPointConveyer*>(
-            b.Create("CGLDecisionPointConveyer", "DECISION_POINT_CONVEYER_", x, 0.0f));
+        auto* pZonePoint = b.CreateAs<CGLDecisionPointConveyer>(
+            "CGLDecisionPointConveyer", "DECISION_POINT_CONVEYER_", x, 0.0f);
         b.Set(pZonePoint, "Width", kWidth);
         b.Set(pZonePoint, "Speed", kSpeed);
         if (pPoint == pSplit)

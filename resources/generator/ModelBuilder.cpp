@@ -374,8 +374,8 @@ void BuildBuiltInModel(CQoremuDoc& doc)
     constexpr float fShort = 1.5f;
     CGLElement* pOut = AddConveyor(b, red, xMerge + 1.0f + fShort / 2.0f, red.y, fShort, 0.0f);
     b.Connect(pMerge, pOut);
-    auto* pSplit = static_cast<CGLDecisionPointConveyer*>(
-        b.Create("CGLLeftDecisionPointConveyer", "LEFT_DECISION_POINT_CONVEYER_", 0.0f, red.y));
+    auto* pSplit = b.CreateAs<CGLDecisionPointConveyer>(
+        "CGLLeftDecisionPointConveyer", "LEFT_DECISION_POINT_CONVEYER_", 0.0f, red.y);
     b.Set(pSplit, "Width", red.fConveyorWidth);
     b.Set(pSplit, "Speed", red.fSpeed);
     const float xSplit = xMerge + 1.0f + fShort + pSplit->GetBranchPosition();
@@ -485,7 +485,7 @@ void BuildTrayLineModel(CQoremuDoc& doc)
         return p;
     };
     // The tray conveyor from x = -5 to 5, built as the placement command builds it.
-    auto* pTrays = static_cast<CGLConveyer2*>(b.Create("CGLConveyer2", "CONVEYER2_", 0.0f, 0.0f));
+    auto* pTrays = b.CreateAs<CGLConveyer2>("CGLConveyer2", "CONVEYER2_", 0.0f, 0.0f);
     std::vector<std::string> created;
     pTrays->GetCreatedNames(created);
     b.Connect(source(-5.6f, 0.0f, 3.0), pTrays);
@@ -512,7 +512,7 @@ void BuildSectionLineModel(CQoremuDoc& doc)
         return p;
     };
     // The tray conveyor from x = -5 to 5, fed at its entry and at its second insert section.
-    auto* pTrays = static_cast<CGLConveyer2*>(b.Create("CGLConveyer2", "CONVEYER2_", 0.0f, 0.0f));
+    auto* pTrays = b.CreateAs<CGLConveyer2>("CGLConveyer2", "CONVEYER2_", 0.0f, 0.0f);
     std::vector<std::string> created;
     pTrays->GetCreatedNames(created);
     b.Connect(source(-5.6f, 0.0f, 3.0, "AREA_A_01"), pTrays);
@@ -523,8 +523,8 @@ void BuildSectionLineModel(CQoremuDoc& doc)
     CGLElement* pOut = AddStraightConveyor(b, 6.0f, 0.0f, 2.0);
     b.Connect(pTrays, pOut);
     // A T section at the end: area A to its -Z side (main exit), everything else to +Z.
-    auto* pT = static_cast<CGLSectionConveyer*>(
-        b.Create("CGLSectionConveyer", "SECTION_CONVEYER_", 7.5f, 0.0f));
+    auto* pT =
+        b.CreateAs<CGLSectionConveyer>("CGLSectionConveyer", "SECTION_CONVEYER_", 7.5f, 0.0f);
     pT->GetCreatedNames(created);
     pT->m_nForm = 8;
     pT->m_strDestRule[0] = "AREA_A.*";
@@ -556,8 +556,8 @@ CGLElement* AddPalDepalLine(CModelBuilder& b, float ox, float oy, CGLElement* pB
     // A section of the given mode whose pallets leave by the -Z exit (bit 16 of the rule set).
     auto section = [&b, ox, oy](float x, float y, int nMode, int nCount)
     {
-        auto* p = static_cast<CGLPalDepalSectionConveyer*>(
-            b.Create("CGLPalDepalSectionConveyer", "MULTI_FUNCTION_ST_", ox + x, oy + y));
+        auto* p = b.CreateAs<CGLPalDepalSectionConveyer>("CGLPalDepalSectionConveyer",
+                                                         "MULTI_FUNCTION_ST_", ox + x, oy + y);
         b.Set(p, "Length", 2.4); // twice a pallet: room ahead is half the length
         b.Set(p, "Width", 1.2);
         p->m_nModeFlags = nMode;
@@ -634,8 +634,8 @@ CGLElement* AddTruckBerthLine(CModelBuilder& b, float ox, float oy, CGLElement* 
     };
     auto berth = [&b, ox, oy](float x, int nNumber, int nKind, int nModeFlags)
     {
-        auto* p = static_cast<CGLTruckBerthPalDepalSectionConveyer*>(
-            b.Create("CGLTruckBerthPalDepalSectionConveyer", "TRUCKBERTH_STATION_", ox + x, oy));
+        auto* p = b.CreateAs<CGLTruckBerthPalDepalSectionConveyer>(
+            "CGLTruckBerthPalDepalSectionConveyer", "TRUCKBERTH_STATION_", ox + x, oy);
         b.Set(p, "Length", 2.4);
         b.Set(p, "Width", 1.2);
         p->m_nBerthNumber = nNumber;
@@ -678,8 +678,8 @@ CGLElement* AddTruckBerthLine(CModelBuilder& b, float ox, float oy, CGLElement* 
     b.Connect(pTruck, pWayOut);
     CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", ox + 4.6f, oy);
     b.Connect(pWayOut, pSink);
-    auto* pControler = static_cast<CGLTruckBerthControler*>(
-        b.Create("CGLTruckBerthControler", "TRUCKBERTH_CONTROLER_", ox - 5.0f, oy - 4.0f));
+    auto* pControler = b.CreateAs<CGLTruckBerthControler>(
+        "CGLTruckBerthControler", "TRUCKBERTH_CONTROLER_", ox - 5.0f, oy - 4.0f);
     b.Set(pControler, "EmptyDestination", "STAGING");
     b.ConnectNamed(CGLTruckBerthControler::WayInName(), pControler, pWayIn);
     b.ConnectNamed(CGLTruckBerthControler::WayOutName(), pControler, pWayOut);
@@ -778,7 +778,7 @@ void BuildSerialRobotCellModel(CQoremuDoc& doc, int nPortIndex, int nLinkMode)
     CGLElement* pIn = AddStraightConveyor(b, -3.5f, 0.0f, 3.0, 0.0, 0.5);
     b.Connect(pBoxes, pIn);
     // The port, link mode and frame have no property: they are set on the robot itself.
-    auto* pRobot = static_cast<CGLCommRobot*>(b.Create("CGLCommRobot", "COMM_ROBOT_", -1.0f, 0.0f));
+    auto* pRobot = b.CreateAs<CGLCommRobot>("CGLCommRobot", "COMM_ROBOT_", -1.0f, 0.0f);
     pRobot->SetPortIndex(nPortIndex);
     pRobot->SetLinkMode(nLinkMode);
     pRobot->SetFrame(0.0f, 0.0f, 0.0f, 0.0f);
@@ -795,7 +795,7 @@ void BuildSerialRobotCellModel(CQoremuDoc& doc, int nPortIndex, int nLinkMode)
 
 CGLCarTrackBase* AddCarTrack(CModelBuilder& b, float x, float y, float fLength, float fRotation)
 {
-    auto* p = static_cast<CGLCarTrackBase*>(b.Create("CGLCarTrackBase", "CARTRACK_BASE_", x, y));
+    auto* p = b.CreateAs<CGLCarTrackBase>("CGLCarTrackBase", "CARTRACK_BASE_", x, y);
     b.Set(p, "Length", fLength);
     b.Set(p, "RotationZ", fRotation);
     return p;
@@ -861,7 +861,7 @@ CGLElement* AddTrackStation(CModelBuilder& b, const char* pszClass, const char* 
 
 void AddCarOnTrack(CModelBuilder& b, CGLCarTrackBase* pTrack, float x, CGLElement* pDispatcher)
 {
-    auto* pCar = static_cast<CGLCar*>(b.Create("CGLCar", "CAR_", 0.0f, 0.0f));
+    auto* pCar = b.CreateAs<CGLCar>("CGLCar", "CAR_", 0.0f, 0.0f);
     if (!pTrack->AddBox(pCar))
         throw CModelBuildError(pTrack->GetName() + " refused the car " + pCar->GetName());
     pCar->SetLocalX(x);
@@ -882,8 +882,8 @@ void BuildCarTrackModel(CQoremuDoc& doc)
     CGLElement* pInput = AddTrackStation(b, "CGLInputSection", "INPUT_SECTION_", pFirst, 2.0f);
     CGLElement* pFeed = AddStraightConveyor(b, -1.0f, -6.5f, 5.0, 90.0);
     b.Connect(pFeed, pInput);
-    auto* pDispatcher = static_cast<CGLAGVcontroller*>(
-        b.Create("CGLAGVcontroller", "CARTRACK_CONTROLLER_", -6.0f, 2.0f));
+    auto* pDispatcher =
+        b.CreateAs<CGLAGVcontroller>("CGLAGVcontroller", "CARTRACK_CONTROLLER_", -6.0f, 2.0f);
     pDispatcher->SetAssignMode(1);
     b.ConnectNamed(ControlConnectName(1), pDispatcher, pInput);
     // Each way has an output section that feeds a conveyor to a sink; a part source of its own
@@ -941,7 +941,7 @@ void CModelBuilder::SetFloorElevations(const std::vector<double>& aElevations)
 
 SElevatorSections AddElevatorWithSections(CModelBuilder& b, float x, float y, float fOutputHeight)
 {
-    auto* pLift = static_cast<CGLElevator*>(b.Create("CGLElevator", "ELEVATOR_", x, y));
+    auto* pLift = b.CreateAs<CGLElevator>("CGLElevator", "ELEVATOR_", x, y);
     b.Set(pLift, "ReturnInput", 1.0);
     b.Set(pLift, "UpwardSpeed", 0.5);
     b.Set(pLift, "DownwardSpeed", 0.8);
@@ -984,7 +984,7 @@ void BuildLifterModel(CQoremuDoc& doc)
     CModelBuilder b(doc);
     b.BeginModel(12.0, 10.0);
     b.SetFloorElevations({0.0, 3.0, 6.0, 9.0});
-    auto* pLifter = static_cast<CGLLifter*>(b.Create("CGLLifter", "LIFTER_", 0.0f, 0.0f));
+    auto* pLifter = b.CreateAs<CGLLifter>("CGLLifter", "LIFTER_", 0.0f, 0.0f);
     // What placing it does: floor heights from the document and its IO points.
     pLifter->OnPlaced();
     pLifter->CycleFloorIOMark2(2);
@@ -1018,7 +1018,7 @@ void BuildRackLineModel(CQoremuDoc& doc)
     CModelBuilder b(doc);
     b.BeginModel(16.0, 10.0);
     CGLElement* pConveyor = AddFeedLine(b);
-    auto* pRack = static_cast<CGLRack*>(b.Create("CGLRack", "RACK_", 0.5f, 1.0f));
+    auto* pRack = b.CreateAs<CGLRack>("CGLRack", "RACK_", 0.5f, 1.0f);
     b.Set(pRack, "BayCount", 4.0);
     b.Set(pRack, "LevelCount", 2.0);
     b.Set(pRack, "SpanCount", 1.0);
@@ -1036,7 +1036,7 @@ void BuildRackLineModel(CQoremuDoc& doc)
 CGLStock* AddStockOfRacks(CModelBuilder& b, float x, float y, int nRacks,
                           const std::string& strName)
 {
-    auto* pStock = static_cast<CGLStock*>(b.Create("CGLStock", "STOCK_", x, y));
+    auto* pStock = b.CreateAs<CGLStock>("CGLStock", "STOCK_", x, y);
     if (!strName.empty() && pStock->Rename(strName, 1) == 0)
         throw CModelBuildError("no stock " + strName + " could be made");
     b.Set(pStock, "Length", 10.0);
@@ -1089,10 +1089,7 @@ void BuildMovableStockModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
     b.BeginModel(20.0, 16.0);
-    auto* pStock =
-        dynamic_cast<CGLMovableStock*>(b.Create("CGLMovableStock", "MOVABLE_STOCK_", 2.0f, 2.0f));
-    if (pStock == nullptr)
-        throw CModelBuildError("the movable stock class is not registered");
+    auto* pStock = b.CreateAs<CGLMovableStock>("CGLMovableStock", "MOVABLE_STOCK_", 2.0f, 2.0f);
     pStock->SetRackCount(4.0f);
     pStock->SetSpeed(0.5f);
     pStock->Revalidate();
@@ -1108,8 +1105,8 @@ void BuildMovableStockModel(CQoremuDoc& doc)
         CGLElement* pBox = b.Create("CGLBox", "BOX_", 0.0f, 0.0f);
         if (pRack == nullptr || pBox == nullptr || pRack->AddBoxToCell(pBox, 1, 1, nullptr) == 0)
             throw CModelBuildError("the movable stock refused a box");
-        auto* pWorker = dynamic_cast<CGLInstructionListMan*>(
-            b.Create("CGLInstructionListMan", "INSTRUCTION_LIST_MAN_", w.x, -2.0f));
+        auto* pWorker = b.CreateAs<CGLInstructionListMan>("CGLInstructionListMan",
+                                                          "INSTRUCTION_LIST_MAN_", w.x, -2.0f);
         NameElement(pWorker, w.pszName);
         pWorker->SetSpeed(1.0f);
         pWorker->ApplySettings();
@@ -1290,7 +1287,7 @@ void BuildTraverserLineModel(CQoremuDoc& doc)
     CModelBuilder b(doc);
     b.BeginModel(20.0, 16.0);
     // The track runs along +X from (0, 0); its stations stand on it in its own frame.
-    auto* pCar = static_cast<CGLTraverser*>(b.Create("CGLTraverser", "TRAVERSER_", 0.0f, 0.0f));
+    auto* pCar = b.CreateAs<CGLTraverser>("CGLTraverser", "TRAVERSER_", 0.0f, 0.0f);
     auto station = [&b, pCar](const std::string& strClass, const std::string& strPrefix, float x)
     {
         CGLElement* p = b.Create(strClass, strPrefix, 0.0f, 0.0f);
@@ -1519,8 +1516,8 @@ void BuildBranchLineModel(CQoremuDoc& doc)
     };
     // The decision point's branch point at the origin: fed from -X, its main outlet on to +X,
     // its branch towards +Y. A box every 2 s goes either way, half and half.
-    auto* pSplit = static_cast<CGLDecisionPointConveyer*>(
-        b.Create("CGLDecisionPointConveyer", "DECISION_POINT_CONVEYER_", 0.0f, 0.0f));
+    auto* pSplit = b.CreateAs<CGLDecisionPointConveyer>("CGLDecisionPointConveyer",
+                                                        "DECISION_POINT_CONVEYER_", 0.0f, 0.0f);
     pSplit->m_bRandomBranch = 1;
     b.Connect(feed(-3.05f, 0.0f, 0.0f, 2.0f), pSplit);
     drain(pSplit, false, 1.05f, 0.0f, 0.0f);
@@ -1555,7 +1552,7 @@ SCompactSorter AddCompactSorterLoop(CModelBuilder& b, float ox, float oy, int nC
     auto section =
         [&b, ox, oy](const char* pszClass, const char* pszPrefix, float x, float y, float fHeading)
     {
-        auto* p = static_cast<CGLCompactSorter*>(b.Create(pszClass, pszPrefix, ox + x, oy + y));
+        auto* p = b.CreateAs<CGLCompactSorter>(pszClass, pszPrefix, ox + x, oy + y);
         if (fHeading != 0.0f)
             b.Set(p, "RotationZ", fHeading);
         b.Set(p, "ConveyerSpeed", 0.5);
@@ -1703,7 +1700,7 @@ void BuildStorageSystemModel(CQoremuDoc& doc)
     CModelBuilder b(doc);
     b.BeginModel(24.0, 16.0);
     // The aisle runs along -y from the origin; levels 1 to 4 of both racks are flow racks.
-    auto* pCrane = static_cast<CGLGyrdCrane*>(b.Create("CGLGyrdCrane", "GYRD_", 0.0f, 0.0f));
+    auto* pCrane = b.CreateAs<CGLGyrdCrane>("CGLGyrdCrane", "GYRD_", 0.0f, 0.0f);
     b.Set(pCrane, "TrackMode", 1.0);
     pCrane->SetFlowRackMode(1);
     // Loads for no chute keep out of the chutes: they go to the pallet cells above.
@@ -1758,7 +1755,7 @@ void BuildCraneLineModel(CQoremuDoc& doc)
     CModelBuilder b(doc);
     b.BeginModel(20.0, 16.0);
     // The aisle runs along -y from the origin; the entry stands in front of rack side 1.
-    auto* pCrane = static_cast<CGLCrane*>(b.Create("CGLCrane", "CRANE_", 0.0f, 0.0f));
+    auto* pCrane = b.CreateAs<CGLCrane>("CGLCrane", "CRANE_", 0.0f, 0.0f);
     b.Set(pCrane, "TrackMode", 1.0);
     AddCraneFeed(b, AddCraneInput(b, pCrane), -6.0f, 60.0);
     b.FinishModel();
@@ -1825,8 +1822,7 @@ void BuildTwoCarriageCraneModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
     b.BeginModel(20.0, 16.0);
-    auto* pCrane =
-        static_cast<CGLMultiCrane*>(b.Create("CGLMultiCrane", "MULTI_CRANE_", 0.0f, 0.0f));
+    auto* pCrane = b.CreateAs<CGLMultiCrane>("CGLMultiCrane", "MULTI_CRANE_", 0.0f, 0.0f);
     b.Set(pCrane, "TrackMode", 1.0);
     pCrane->SetDoubleRack(1);
     CGLElement* pInput = AddCraneInput(b, pCrane);
@@ -1844,14 +1840,10 @@ void BuildTwoCarriageCraneSectionModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
     b.BeginModel(20.0, 16.0);
-    auto* pCrane =
-        static_cast<CGLMultiCrane*>(b.Create("CGLMultiCrane", "MULTI_CRANE_", 0.0f, 0.0f));
+    auto* pCrane = b.CreateAs<CGLMultiCrane>("CGLMultiCrane", "MULTI_CRANE_", 0.0f, 0.0f);
     b.Set(pCrane, "TrackMode", 1.0);
     pCrane->SetDoubleRack(1);
-    auto* pInput =
-        dynamic_cast<CGLIOSection2*>(b.Create("CGLIOSection2", "IOSECTION_", 0.0f, 0.0f));
-    if (pInput == nullptr)
-        throw CModelBuildError("no in/out section could be made");
+    auto* pInput = b.CreateAs<CGLIOSection2>("CGLIOSection2", "IOSECTION_", 0.0f, 0.0f);
     pInput->SetMode(0);
     if (!pCrane->AttachIOSection(pInput))
         throw CModelBuildError("the crane refused its in/out section");
@@ -1866,10 +1858,8 @@ void BuildDoubleCarriageCraneModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
     b.BeginModel(20.0, 16.0);
-    auto* pCrane = dynamic_cast<CGLZephMultiCrane*>(
-        b.Create("CGLZephMultiCrane", "DOUBLE_CARRIAGE_CRANE_", 0.0f, 0.0f));
-    if (pCrane == nullptr)
-        throw CModelBuildError("no double-carriage crane");
+    auto* pCrane =
+        b.CreateAs<CGLZephMultiCrane>("CGLZephMultiCrane", "DOUBLE_CARRIAGE_CRANE_", 0.0f, 0.0f);
     b.Set(pCrane, "TrackMode", 0.0);
     b.Set(pCrane, "DoubleRack", 1.0);
     b.Set(pCrane, "DoubleFork", 1.0);
@@ -1901,9 +1891,7 @@ void BuildStorageSystemDoubleCarriageModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
     b.BeginModel(24.0, 16.0);
-    auto* pCrane = dynamic_cast<CGLGyrdCrane2*>(b.Create("CGLGyrdCrane2", "GYRD2_", 0.0f, 0.0f));
-    if (pCrane == nullptr)
-        throw CModelBuildError("no storage-system double-carriage crane");
+    auto* pCrane = b.CreateAs<CGLGyrdCrane2>("CGLGyrdCrane2", "GYRD2_", 0.0f, 0.0f);
     pCrane->SetFlowRackMode(1);
     pCrane->m_FlowRacks.m_nFlowRackLevels = 1;
     pCrane->BuildFlowRacks();
@@ -1919,19 +1907,14 @@ void BuildLinearTrackSystemModel(CQoremuDoc& doc, const std::string& strSectionC
 {
     CModelBuilder b(doc);
     b.BeginModel(20.0, 16.0);
-    auto* pSystem = dynamic_cast<CGLLinearTrackSystem*>(
-        b.Create("CGLLinearTrackSystem", "SYSTEM_STREAMER_", 0.0f, 0.0f));
-    if (pSystem == nullptr)
-        throw CModelBuildError("no linear track system");
+    auto* pSystem =
+        b.CreateAs<CGLLinearTrackSystem>("CGLLinearTrackSystem", "SYSTEM_STREAMER_", 0.0f, 0.0f);
     b.Set(pSystem, "ShippingStartTime", 0.0);
     b.Set(pSystem, "ShippingInterval", 20.0);
     const bool bSections = CRuntimeRegistry::Global().Find(strSectionClass.c_str()) != nullptr;
     for (int nLevel = 1; nLevel <= pSystem->GetLevelCount(); ++nLevel)
     {
-        auto* pTrack =
-            dynamic_cast<CGLLinearTrack*>(b.Create("CGLLinearTrack", "LINEAR_TRACK_", 0.0f, 0.0f));
-        if (pTrack == nullptr)
-            throw CModelBuildError("no linear track");
+        auto* pTrack = b.CreateAs<CGLLinearTrack>("CGLLinearTrack", "LINEAR_TRACK_", 0.0f, 0.0f);
         pSystem->AttachTrack(pTrack, nLevel);
         if (!bSections)
             continue;
@@ -1993,9 +1976,7 @@ void BuildBatchDevicesModel(CQoremuDoc& doc)
     CGLElement* pIn = AddConveyor(b, line, -4.5f, 0.0f, 3.0f, 0.0f);
     b.Connect(pSource, pIn);
 
-    auto* pDevice = dynamic_cast<CGLBatchDevice*>(b.Create("CGLBatchDevice", "IP2_", -2.8f, 0.0f));
-    if (pDevice == nullptr)
-        throw CModelBuildError("no batch device");
+    auto* pDevice = b.CreateAs<CGLBatchDevice>("CGLBatchDevice", "IP2_", -2.8f, 0.0f);
     b.Connect(pIn, pDevice);
     std::vector<CGLElement*> outs;
     for (float y : {2.0f, 0.0f, -2.0f})
@@ -2043,12 +2024,10 @@ void BuildBatchDevicesModel(CQoremuDoc& doc)
     pTimer->m_listTrueActions = {NewBatchTerm(pDevice, "Flag1", "", "BOOL", "=", "TRUE")};
     // The schedule manager's row opens a window from minute 5 to minute 10 of the run; a state
     // rule raises Flag2 while it is open. The manager writes no result file (no file name).
-    auto* pManager = dynamic_cast<CGLBatchDeviceManager*>(
-        b.Create("CGLBatchDeviceManager", "BATCH_DEVICE_MANAGER_", -2.8f, 3.0f));
-    auto* pOperator = dynamic_cast<CGLBatchOperator*>(
-        b.Create("CGLBatchOperator", "BATCH_OPERATOR_", -1.0f, 3.0f));
-    if (pManager == nullptr || pOperator == nullptr)
-        throw CModelBuildError("no schedule manager or batch operator");
+    auto* pManager = b.CreateAs<CGLBatchDeviceManager>("CGLBatchDeviceManager",
+                                                       "BATCH_DEVICE_MANAGER_", -2.8f, 3.0f);
+    auto* pOperator =
+        b.CreateAs<CGLBatchOperator>("CGLBatchOperator", "BATCH_OPERATOR_", -1.0f, 3.0f);
     b.Set(pManager, "DataFileName", "");
     const CDateTime start = doc.GetStartDate();
     const auto stamp = [&start](int nMinutes)
@@ -2078,7 +2057,7 @@ void BuildKariokiLineModel(CQoremuDoc& doc)
     CModelBuilder b(doc);
     b.BeginModel(20.0, 12.0);
     CGLElement* pFeed = AddFeedLine(b);
-    auto* pStation = static_cast<CGLKarioki*>(b.Create("CGLKarioki", "KARIOKI_", 3.5f, 0.0f));
+    auto* pStation = b.CreateAs<CGLKarioki>("CGLKarioki", "KARIOKI_", 3.5f, 0.0f);
     b.Set(pStation, "Length", 3.0);
     b.Set(pStation, "Width", 6.0);
     pStation->SetAutoIDSet(1);
@@ -2100,8 +2079,8 @@ void BuildFlowRackLineModel(CQoremuDoc& doc)
     CModelBuilder b(doc);
     b.BeginModel(20.0, 16.0);
     CGLElement* pConveyor = AddFeedLine(b);
-    auto* pStock = static_cast<CGLStockOfFlowRack*>(
-        b.Create("CGLStockOfFlowRack", "PALLET_FLOW_RACK_", 5.0f, 0.0f));
+    auto* pStock =
+        b.CreateAs<CGLStockOfFlowRack>("CGLStockOfFlowRack", "PALLET_FLOW_RACK_", 5.0f, 0.0f);
     b.Set(pStock, "Length", 10.0);
     b.Set(pStock, "Width", 6.0);
     b.Set(pStock, "RackSpanCount", 1.0);
@@ -2158,7 +2137,7 @@ void BuildStackingLineModel(CQoremuDoc& doc)
     b.Set(pPallets, "Interval", 10.0);
     CGLElement* pIn = AddStraightConveyor(b, -3.0f, 0.0f, 3.0, 0.0, 1.2);
     b.Connect(pPallets, pIn);
-    auto* pDevice = static_cast<CGLDanDumi*>(b.Create("CGLDanDumi", "DANDUMI_", 0.5f, 0.0f));
+    auto* pDevice = b.CreateAs<CGLDanDumi>("CGLDanDumi", "DANDUMI_", 0.5f, 0.0f);
     b.Set(pDevice, "Length", 1.6);
     b.Set(pDevice, "Width", 1.2);
     pDevice->SetStackCount(2);
@@ -2187,10 +2166,7 @@ void BuildDXFTranslaterLineModel(CQoremuDoc& doc)
     b.BeginModel(16.0, 8.0);
     CGLElement* pSource = AddBoxSource(b, -5.5f, 0.0f, 10.0, 0.6, 0.4, 0.3);
     CGLElement* pIn = AddStraightConveyor(b, -3.5f, 0.0f, 3.0);
-    auto* pGate = dynamic_cast<CGLDXFTranslater*>(
-        b.Create("CGLDXFTranslater", "DXF_TRANSLATER_", -0.3f, 0.0f));
-    if (pGate == nullptr)
-        throw CModelBuildError("the drawing translater is not registered");
+    auto* pGate = b.CreateAs<CGLDXFTranslater>("CGLDXFTranslater", "DXF_TRANSLATER_", -0.3f, 0.0f);
     pGate->SetPartLength(0.3f);
     pGate->SetPartWidth(0.2f);
     pGate->SetPartHeight(0.25f);
@@ -2227,10 +2203,7 @@ void BuildStackingStockModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
     b.BeginModel(20.0, 16.0);
-    auto* pStock =
-        dynamic_cast<CGLDandumiStock*>(b.Create("CGLDandumiStock", "DANDUMI_STOCK_", 0.0f, 0.0f));
-    if (pStock == nullptr)
-        throw CModelBuildError("no stacking stock could be made");
+    auto* pStock = b.CreateAs<CGLDandumiStock>("CGLDandumiStock", "DANDUMI_STOCK_", 0.0f, 0.0f);
     pStock->SetRackBayCount(3);
     pStock->SetDefaultZaikoMin(2);
     pStock->SetAutoTsumikaeHojyuuRequest(1);
@@ -2284,12 +2257,12 @@ void BuildSpecialSourcesModel(CQoremuDoc& doc, int nPortIndex)
     CGLElement* pTruck = b.Create("CGLNykaTrack", "TRACK_", -4.0f, 0.0f);
     pTruck->SetVisible(0);
     b.ConnectNamed("ControlConnect1", pSpecial, pTruck);
-    auto* pComm = static_cast<CGLCommSPPartSource*>(
-        b.Create("CGLCommSPPartSource", "SPECIAL_PART_SOURCE_", 0.0f, 3.0f));
+    auto* pComm =
+        b.CreateAs<CGLCommSPPartSource>("CGLCommSPPartSource", "SPECIAL_PART_SOURCE_", 0.0f, 3.0f);
     pComm->SetPortIndex(nPortIndex);
     line(pComm, 1.0f, 3.0f);
     auto* pContainers =
-        static_cast<CGLOriconSource*>(b.Create("CGLOriconSource", "ORICON_SOURCE_", 0.0f, 6.0f));
+        b.CreateAs<CGLOriconSource>("CGLOriconSource", "ORICON_SOURCE_", 0.0f, 6.0f);
     b.Set(pContainers, "Interval", 5.0);
     b.Set(pContainers, "BatchOperation", 1.0);
     pContainers->SetBatchList({"C1", "R1", "S1", "C2", "R2", "S2", "C3", "R3", "S3"});
@@ -2299,8 +2272,8 @@ void BuildSpecialSourcesModel(CQoremuDoc& doc, int nPortIndex)
     b.Connect(pFeed, pDevice);
     line(pDevice, 4.5f, 6.0f);
     // A stock product source holding three boxes of a released batch, one every 12 s.
-    auto* pStock = static_cast<CGLStockProductSource*>(
-        b.Create("CGLStockProductSource", "STOCK_PRODUCT_SOURCE_", 0.0f, 9.0f));
+    auto* pStock = b.CreateAs<CGLStockProductSource>("CGLStockProductSource",
+                                                     "STOCK_PRODUCT_SOURCE_", 0.0f, 9.0f);
     line(pStock, 1.0f, 9.0f);
     CTobrelProduct product;
     product.m_strCode = "PRODUCT1";
@@ -2329,14 +2302,11 @@ struct SCraneSections
 // The crane of BuildIOSectionCraneLineModel at (ox, oy) with its input and output sections.
 SCraneSections AddCraneWithSections(CModelBuilder& b, float ox, float oy)
 {
-    auto* pCrane = static_cast<CGLCrane*>(b.Create("CGLCrane", "CRANE_", ox, oy));
+    auto* pCrane = b.CreateAs<CGLCrane>("CGLCrane", "CRANE_", ox, oy);
     b.Set(pCrane, "TrackMode", 1.0);
     auto makeSection = [&](int nMode, float x)
     {
-        auto* pSection =
-            dynamic_cast<CGLIOSection2*>(b.Create("CGLIOSection2", "IOSECTION_", ox, oy));
-        if (pSection == nullptr)
-            throw CModelBuildError("no in/out section could be made");
+        auto* pSection = b.CreateAs<CGLIOSection2>("CGLIOSection2", "IOSECTION_", ox, oy);
         pSection->SetMode(nMode);
         if (!pCrane->AttachIOSection(pSection))
             throw CModelBuildError("the crane refused an in/out section");
@@ -2410,9 +2380,7 @@ void BuildTransferCarSectionLineModel(CQoremuDoc& doc)
     CGLElement* pCar = b.Create("CGLTraverser2", "TRAVERSER_", 0.0f, 0.0f);
     auto section = [&b, pCar](int nMode, float x)
     {
-        auto* p = dynamic_cast<CGLIOSection2*>(b.Create("CGLIOSection2", "IOSECTION_", 0.0f, 0.0f));
-        if (p == nullptr)
-            throw CModelBuildError("no in/out section could be made");
+        auto* p = b.CreateAs<CGLIOSection2>("CGLIOSection2", "IOSECTION_", 0.0f, 0.0f);
         p->SetMode(nMode);
         if (!pCar->AttachIOSection(p))
             throw CModelBuildError(pCar->GetName() + " refused the section " + p->GetName());
@@ -2445,10 +2413,8 @@ void BuildWorkersModel(CQoremuDoc& doc)
     float x = 0.0f;
     for (const int nForm : {0, 1, 7, 20, 100})
     {
-        auto* pWorker = dynamic_cast<CGLInstructionListMan*>(
-            b.Create("CGLInstructionListMan", "INSTRUCTION_LIST_MAN_", x, 0.0f));
-        if (pWorker == nullptr)
-            throw CModelBuildError("no worker could be made");
+        auto* pWorker = b.CreateAs<CGLInstructionListMan>("CGLInstructionListMan",
+                                                          "INSTRUCTION_LIST_MAN_", x, 0.0f);
         pWorker->SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(nForm));
         pWorker->SetHomePosition(x, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0);
         pWorker->ApplySettings();
@@ -2476,8 +2442,7 @@ void BuildCageStationsModel(CQoremuDoc& doc)
     };
     auto station = [&b](float x, int bFill)
     {
-        auto* p =
-            static_cast<CGLCageStation*>(b.Create("CGLCageStation", "CAGE_STATION_", x, 0.0f));
+        auto* p = b.CreateAs<CGLCageStation>("CGLCageStation", "CAGE_STATION_", x, 0.0f);
         std::vector<std::string> created;
         p->GetCreatedNames(created);
         p->SetDePalletCount(5);
@@ -2521,7 +2486,7 @@ void BuildForkliftStockModel(CQoremuDoc& doc)
     CGLElement* pSource = pFeed->GetPreviousDevice();
     b.Set(pSource, "GenerationLimitCountFlag", 1.0);
     b.Set(pSource, "GenerationLimitCount", 3.0);
-    auto* pStock = static_cast<CFelgramStock*>(b.Create("CFelgramStock", "SHELF_", 4.0f, 3.0f));
+    auto* pStock = b.CreateAs<CFelgramStock>("CFelgramStock", "SHELF_", 4.0f, 3.0f);
     b.Set(pStock, "SpanCount", 1.0);
     b.Set(pStock, "SpanCellCount", 4.0);
     b.Set(pStock, "LevelCount", 2.0);
@@ -2530,7 +2495,7 @@ void BuildForkliftStockModel(CQoremuDoc& doc)
     b.Set(pOut, "Speed", 0.8);
     CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 0.3f, -6.0f);
     b.Connect(pOut, pSink);
-    auto* pFork = static_cast<CFelgramFork*>(b.Create("CFelgramFork", "FORK_", 2.0f, -2.0f));
+    auto* pFork = b.CreateAs<CFelgramFork>("CFelgramFork", "FORK_", 2.0f, -2.0f);
     b.Set(pFork, "DataFileName", "");
     auto command = [pFork](const char* pszWord, const std::string& strDevice, int nBay)
     {
@@ -2585,10 +2550,8 @@ void BuildIntelligentPointModel(CQoremuDoc& doc)
     CGLElement* pSource = AddSource(b, line, -6.0f, 0.0f);
     CGLElement* pIn = AddConveyor(b, line, -4.5f, 0.0f, 3.0f, 0.0f);
     b.Connect(pSource, pIn);
-    auto* pPoint = dynamic_cast<CGLIntelligentPoint*>(
-        b.Create("CGLIntelligentPoint", "INTELLIGENT_POINT_", -2.8f, 0.0f));
-    if (pPoint == nullptr)
-        throw CModelBuildError("no intelligent point");
+    auto* pPoint =
+        b.CreateAs<CGLIntelligentPoint>("CGLIntelligentPoint", "INTELLIGENT_POINT_", -2.8f, 0.0f);
     b.Connect(pIn, pPoint);
     for (float y : {2.0f, 0.0f, -2.0f})
     {
@@ -2607,10 +2570,7 @@ void BuildIntelligentDevicesModel(CQoremuDoc& doc)
     const SLine line{0.0f, 0.4f, 0.3f, 0.25f, 0.3f, 0.6f, 0.9f, 2.0f, 0.5f, 0.5f, 1, 3.0f, 1.0f};
     const auto device = [&b](const char* pszPrefix, float x, float y, int nType, double dCapacity)
     {
-        auto* p = dynamic_cast<CGLIntelligentDevice2*>(
-            b.Create("CGLIntelligentDevice2", pszPrefix, x, y));
-        if (p == nullptr)
-            throw CModelBuildError("no intelligent device");
+        auto* p = b.CreateAs<CGLIntelligentDevice2>("CGLIntelligentDevice2", pszPrefix, x, y);
         p->SetDeviceType(nType);
         p->SetPropCapacity(dCapacity);
         p->ResetForRun();
@@ -2654,9 +2614,7 @@ void BuildIntelligentCartRackModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
     b.BeginModel(16.0, 12.0);
-    auto* pStock = dynamic_cast<CGLStock*>(b.Create("CGLStock", "STOCK_", 0.0f, 0.0f));
-    if (pStock == nullptr)
-        throw CModelBuildError("no stock could be made");
+    auto* pStock = b.CreateAs<CGLStock>("CGLStock", "STOCK_", 0.0f, 0.0f);
     pStock->SetRackSpanCount(2);
     pStock->SetRackLength(0.6f);
     doc.ClearSelection();
@@ -2673,10 +2631,8 @@ void BuildWorkerRoundsModel(CQoremuDoc& doc)
     CModelBuilder b(doc);
     b.BeginModel(20.0, 20.0);
     b.SetFloorElevations({0.0, 3.0});
-    auto* pWorker = dynamic_cast<CGLInstructionListMan*>(
-        b.Create("CGLInstructionListMan", "INSTRUCTION_LIST_MAN_", 0.0f, 0.0f));
-    if (pWorker == nullptr)
-        throw CModelBuildError("no worker could be made");
+    auto* pWorker = b.CreateAs<CGLInstructionListMan>("CGLInstructionListMan",
+                                                      "INSTRUCTION_LIST_MAN_", 0.0f, 0.0f);
     pWorker->SetHomePosition(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0);
     pWorker->SetSpeed(1.0f);
     pWorker->ApplySettings();
@@ -2699,9 +2655,9 @@ void BuildInventoryModel(CQoremuDoc& doc)
     CGLStock* pStock = AddStockOfRacks(b, 5.0f, 0.0f, 2);
     NameElement(pStock, "RACKS_A1");
     pStock->SetAreaName("A1");
-    auto* pCrane = static_cast<CGLCrane*>(b.Create("CGLCrane", "CRANE_", -6.0f, 0.0f));
+    auto* pCrane = b.CreateAs<CGLCrane>("CGLCrane", "CRANE_", -6.0f, 0.0f);
     pCrane->SetJobArea("B1");
-    auto* pStation = static_cast<CGLKarioki*>(b.Create("CGLKarioki", "KARIOKI_", 12.0f, 0.0f));
+    auto* pStation = b.CreateAs<CGLKarioki>("CGLKarioki", "KARIOKI_", 12.0f, 0.0f);
     b.Set(pStation, "Length", 3.0);
     b.Set(pStation, "Width", 3.0);
     pStation->SetWorkArea("C1");
@@ -2741,10 +2697,7 @@ void BuildPassingGatesModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
     b.BeginModel(24.0, 12.0);
-    auto* pSwitch = dynamic_cast<CGLPassingSwitch*>(
-        b.Create("CGLPassingSwitch", "PASSING_SWITCH_", 0.5f, 3.0f));
-    if (pSwitch == nullptr)
-        throw CModelBuildError("no passing switch");
+    auto* pSwitch = b.CreateAs<CGLPassingSwitch>("CGLPassingSwitch", "PASSING_SWITCH_", 0.5f, 3.0f);
     b.Set(pSwitch, "SwitchInterval", 1.0);
     const auto S = [](unsigned nId) { return LoadResourceString(nId); };
     for (CBranchLogic* pRules : {&pSwitch->GetActivationRules(), &pSwitch->GetSwitchingRules()})
@@ -2761,10 +2714,8 @@ void BuildPassingGatesModel(CQoremuDoc& doc)
     CGLElement* pShared = AddConveyor(b, shared, 4.0f, 0.0f, 6.0f, 0.0f);
     // The converter behind the shared conveyor gives each line's boxes their destination; its
     // table is read here and kept in the model.
-    auto* pConverter = dynamic_cast<CGLBarcodeInfoConverter*>(
-        b.Create("CGLBarcodeInfoConverter", "BARCORD_CONVERTER_", 7.15f, 0.0f));
-    if (pConverter == nullptr)
-        throw CModelBuildError("no barcode converter");
+    auto* pConverter = b.CreateAs<CGLBarcodeInfoConverter>("CGLBarcodeInfoConverter",
+                                                           "BARCORD_CONVERTER_", 7.15f, 0.0f);
     b.Set(pConverter, "TargetField", CGLBarcodeInfoConverter::FIELD_DESTINATION);
     {
         std::string strFolder =
@@ -2794,10 +2745,8 @@ void BuildPassingGatesModel(CQoremuDoc& doc)
         b.Set(pSource, "BarCode", "490" + std::to_string(i + 1));
         CGLElement* pConveyor = AddConveyor(b, line, -1.5f, y, 3.0f, 0.0f);
         b.Connect(pSource, pConveyor);
-        auto* pTerminal = dynamic_cast<CGLPassingTerminal*>(
-            b.Create("CGLPassingTerminal", "PASSING_TERMIANL_", 0.0f, y));
-        if (pTerminal == nullptr)
-            throw CModelBuildError("no passing terminal");
+        auto* pTerminal =
+            b.CreateAs<CGLPassingTerminal>("CGLPassingTerminal", "PASSING_TERMIANL_", 0.0f, y);
         pSwitch->AddTerminal(pTerminal);
         pTerminal->SetParentDevice(pSwitch);
         pTerminal->SetSize(2.0f * pSwitch->GetWidth(), 0.1f * pSwitch->GetWidth(),
@@ -2819,10 +2768,8 @@ void BuildPassingGatesModel(CQoremuDoc& doc)
 
     // The recipe manager starts the day at 08:00 and paints the shared conveyor from 08:01 to
     // 08:10 with a series rising from 0 to 120 over those nine minutes.
-    auto* pRecipes = dynamic_cast<CGLRecipeManager*>(
-        b.Create("CGLRecipeManager", "RECIPE_MANAGER_", 4.0f, -4.0f));
-    if (pRecipes == nullptr)
-        throw CModelBuildError("no recipe manager");
+    auto* pRecipes =
+        b.CreateAs<CGLRecipeManager>("CGLRecipeManager", "RECIPE_MANAGER_", 4.0f, -4.0f);
     pRecipes->SetStartTime(8 * 3600);
     std::vector<double> aSeries(541);
     for (std::size_t i = 0; i < aSeries.size(); ++i)
@@ -2830,10 +2777,8 @@ void BuildPassingGatesModel(CQoremuDoc& doc)
     pRecipes->SetRecipe("RISE", std::move(aSeries));
     pRecipes->AddLine(pShared->GetName(), "RISE", 8 * 3600 + 60, 8 * 3600 + 600);
     // A slip manager holding one slip: the slips go with the model.
-    auto* pSlips = dynamic_cast<CGLDenpyouKanriMgr*>(
-        b.Create("CGLDenpyouKanriMgr", "IN_OUT_COUNT_MGR", 6.0f, -4.0f));
-    if (pSlips == nullptr)
-        throw CModelBuildError("no slip manager");
+    auto* pSlips =
+        b.CreateAs<CGLDenpyouKanriMgr>("CGLDenpyouKanriMgr", "IN_OUT_COUNT_MGR", 6.0f, -4.0f);
     auto pSlip = std::make_unique<CDenpyou>();
     pSlip->SetKey("B1");
     pSlip->AddCount("ITEM-A", 4);
@@ -2848,7 +2793,7 @@ void BuildShuttleStorageModel(CQoremuDoc& doc, int nBanks, int nLevels, int nLoa
 {
     CModelBuilder b(doc);
     b.BeginModel(24.0, 16.0 + 2.0 * static_cast<double>(nLevels));
-    auto* pRack = static_cast<CGLWemb*>(b.Create("CGLWemb", "WEMB_", 4.0f, 0.0f));
+    auto* pRack = b.CreateAs<CGLWemb>("CGLWemb", "WEMB_", 4.0f, 0.0f);
     pRack->SetBayCount(10);
     pRack->SetLevelCount(nLevels);
     pRack->NormaliseRackCounts();
@@ -2870,29 +2815,28 @@ void BuildShuttleStorageModel(CQoremuDoc& doc, int nBanks, int nLevels, int nLoa
         CGLElement* pFeed = AddStraightConveyor(b, -1.5f, y, 3.0, 0.0, 0.5);
         b.Set(pFeed, "Speed", 0.8);
         b.Connect(pSource, pFeed);
-        auto* pLift =
-            static_cast<CGLWembReserver*>(b.Create("CGLWembReserver", "WEMB_LIFT_", 1.5f, y));
+        auto* pLift = b.CreateAs<CGLWembReserver>("CGLWembReserver", "WEMB_LIFT_", 1.5f, y);
         pLift->m_nLevel = nLevels;
         pRack->SetBankLift(nBank, pLift);
-        auto* pInput = static_cast<CGLWembReserverInput*>(
-            b.Create("CGLWembReserverInput", "WEMB_INPUT_", 0.0f, 0.0f));
+        auto* pInput =
+            b.CreateAs<CGLWembReserverInput>("CGLWembReserverInput", "WEMB_INPUT_", 0.0f, 0.0f);
         pLift->AttachIOSection(pInput);
         b.Connect(pFeed, pInput);
         for (int nLevel = 1; nLevel <= nLevels; ++nLevel)
         {
             const float fLevel = pRack->LevelPosition(nLevel);
-            auto* pCar = static_cast<CGLWembReserverOutput*>(
-                b.Create("CGLWembReserverOutput", "WEMB_CAR_", 2.0f, y, fLevel));
+            auto* pCar = b.CreateAs<CGLWembReserverOutput>("CGLWembReserverOutput", "WEMB_CAR_",
+                                                           2.0f, y, fLevel);
             pCar->m_nBank = nBank;
             pCar->m_nLevel = nLevel;
             pRack->AttachCar(pCar);
-            auto* pShuttle = static_cast<CGLWembDory*>(
-                b.Create("CGLWembDory", "WEMB_DORY_", 0.6f, 0.0f, fLevel));
+            auto* pShuttle =
+                b.CreateAs<CGLWembDory>("CGLWembDory", "WEMB_DORY_", 0.6f, 0.0f, fLevel);
             pShuttle->m_nBank = nBank;
             pShuttle->m_nLevel = nLevel;
             pRack->AttachCar(pShuttle);
-            auto* pOutput = static_cast<CGLWembDoryOutput*>(
-                b.Create("CGLWembDoryOutput", "WEMB_OUTPUT_", 0.0f, 0.0f));
+            auto* pOutput =
+                b.CreateAs<CGLWembDoryOutput>("CGLWembDoryOutput", "WEMB_OUTPUT_", 0.0f, 0.0f);
             pShuttle->AttachIOSection(pOutput);
             CGLElement* pOut = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 12.0f,
                                         y + 1.5f * static_cast<float>(nLevel), fLevel);
@@ -2947,10 +2891,8 @@ void StockCraneForShipping(CModelBuilder& b, CGLCrane* pCrane, CGLIOSection2* pO
         throw CModelBuildError("cannot write " + strFile);
     std::fwrite(strLines.data(), 1, strLines.size(), pFile);
     std::fclose(pFile);
-    auto* pController = dynamic_cast<CGLShippingController*>(
-        b.Create("CGLShippingController", "SHIPPING_CONTROLLER_", x, y));
-    if (pController == nullptr)
-        throw CModelBuildError("no shipping controller could be made");
+    auto* pController =
+        b.CreateAs<CGLShippingController>("CGLShippingController", "SHIPPING_CONTROLLER_", x, y);
     pController->SetGenerationMode(1);
     pController->SetGenerationFileName(strFile);
     pController->AddTarget(pCrane);
@@ -2971,9 +2913,7 @@ struct SShooterLine
 SShooterLine AddShooterLine(CModelBuilder& b, float ox, float oy, CGLElement* pFeed, int nChutes)
 {
     SShooterLine line;
-    line.pShooter = dynamic_cast<CGLShooter*>(b.Create("CGLShooter", "SORTER_", ox + 0.5f, oy));
-    if (line.pShooter == nullptr)
-        throw CModelBuildError("no shooter could be made");
+    line.pShooter = b.CreateAs<CGLShooter>("CGLShooter", "SORTER_", ox + 0.5f, oy);
     b.Connect(pFeed, line.pShooter);
     const auto S = [](unsigned nId) { return LoadResourceString(nId); };
     CGLElement* pPrevious = line.pShooter;
@@ -2981,10 +2921,8 @@ SShooterLine AddShooterLine(CModelBuilder& b, float ox, float oy, CGLElement* pF
     for (int i = 0; i < nChutes; ++i)
     {
         const float x = ox + 2.0f + 3.0f * static_cast<float>(i);
-        auto* pPoint = dynamic_cast<CGLDecisionPointConveyer*>(
-            b.Create("CGLDecisionPointConveyer", "DECISION_POINT_CONVEYER_", x, oy));
-        if (pPoint == nullptr)
-            throw CModelBuildError("no decision point could be made");
+        auto* pPoint = b.CreateAs<CGLDecisionPointConveyer>("CGLDecisionPointConveyer",
+                                                            "DECISION_POINT_CONVEYER_", x, oy);
         b.Connect(pPrevious, pPoint);
         b.ConnectNamed("ControlConnect1", line.pShooter, pPoint);
         CGLElement* pChute = AddStraightConveyor(b, x, oy + 1.25f, 2.0, 90.0);
@@ -3013,12 +2951,9 @@ void BuildShippingModel(CQoremuDoc& doc, const std::string& strFolder)
     CModelBuilder b(doc);
     b.BeginModel(30.0, 20.0);
     // The crane line: six pallets, the output section, a conveyor and a sink.
-    auto* pCrane = static_cast<CGLCrane*>(b.Create("CGLCrane", "CRANE_", 0.0f, 0.0f));
+    auto* pCrane = b.CreateAs<CGLCrane>("CGLCrane", "CRANE_", 0.0f, 0.0f);
     b.Set(pCrane, "TrackMode", 1.0);
-    auto* pOutput =
-        dynamic_cast<CGLIOSection2*>(b.Create("CGLIOSection2", "IOSECTION_", 0.0f, 0.0f));
-    if (pOutput == nullptr)
-        throw CModelBuildError("no in/out section could be made");
+    auto* pOutput = b.CreateAs<CGLIOSection2>("CGLIOSection2", "IOSECTION_", 0.0f, 0.0f);
     pOutput->SetMode(1);
     if (!pCrane->AttachIOSection(pOutput))
         throw CModelBuildError("the crane refused its output section");
@@ -3083,13 +3018,13 @@ void BuildTobrelLineModel(CQoremuDoc& doc, const std::string& strDataFolder)
     CTobrelController::SetFile(CTobrelController::FILE_KYAKUSAKI_SYUKO,
                                strDataFolder.empty() ? std::string() : strFolder + "data.txt");
 
-    auto* pMaster = static_cast<CGLMasterBatchController*>(
-        b.Create("CGLMasterBatchController", "MASTER_BATCH_CONTROLLER_", -8.0f, 4.0f));
+    auto* pMaster = b.CreateAs<CGLMasterBatchController>("CGLMasterBatchController",
+                                                         "MASTER_BATCH_CONTROLLER_", -8.0f, 4.0f);
     std::vector<CTobrelBatchController*> areas;
     for (int nArea : {1, 2})
     {
-        auto* pBatch = static_cast<CTobrelBatchController*>(
-            b.Create("CTobrelBatchController", "BATCH_CONTROLLER_", -6.0f, 6.0f - 2.0f * nArea));
+        auto* pBatch = b.CreateAs<CTobrelBatchController>(
+            "CTobrelBatchController", "BATCH_CONTROLLER_", -6.0f, 6.0f - 2.0f * nArea);
         pBatch->SetArea(nArea);
         auto* pPicking = b.Create("CTobrelPickingController2", "PICKING_CONTROLLER2_", -4.0f,
                                   6.0f - 2.0f * nArea);
@@ -3099,8 +3034,7 @@ void BuildTobrelLineModel(CQoremuDoc& doc, const std::string& strDataFolder)
     }
     // Area 1 sorts through a chute controller whose cage station reports each finished cage.
     CGLElement* pChute = b.Create("CGLShootShiwake", "SHOOT_SHIWAKE_", -4.0f, 8.0f);
-    auto* pChuteCage =
-        static_cast<CGLCageStation*>(b.Create("CGLCageStation", "CAGE_STATION_", -2.0f, 8.0f));
+    auto* pChuteCage = b.CreateAs<CGLCageStation>("CGLCageStation", "CAGE_STATION_", -2.0f, 8.0f);
     pChuteCage->SetNyukoFunction(1);
     pChute->AddNeighbour2(pChuteCage->GetName(), pChuteCage);
     areas[0]->AddNeighbour2(pChute->GetName(), pChute);
@@ -3128,12 +3062,12 @@ void BuildTobrelLineModel(CQoremuDoc& doc, const std::string& strDataFolder)
     CGLElement* pBarrier = b.Create("CTobrelDummy", "BARRIER_", 4.0f, 4.0f);
     static_cast<CTobrelDummy*>(pBarrier)->SetMode(1);
     b.Create("CTobrelStock", "TOBREL_STOCK_", 6.0f, 3.0f);
-    auto* pRow = static_cast<CTobrelMovableStock*>(
-        b.Create("CTobrelMovableStock", "TOBREL_MOVABLE_STOCK_", 8.0f, 3.0f));
+    auto* pRow =
+        b.CreateAs<CTobrelMovableStock>("CTobrelMovableStock", "TOBREL_MOVABLE_STOCK_", 8.0f, 3.0f);
     pRow->SetLayoutValue(CTobrelStock::SIDE_COUNT, 3.0f);
     pRow->BuildChildren(1);
     // A pallet holding a dummy box and a dummy pallet with a box of its own.
-    auto* pPallet = static_cast<CTobrelPallet*>(b.Create("CTobrelPallet", "PALLET2_", 6.0f, -3.0f));
+    auto* pPallet = b.CreateAs<CTobrelPallet>("CTobrelPallet", "PALLET2_", 6.0f, -3.0f);
     pPallet->SetProductCode("P100");
     auto* pBox = new CTobrelDummyBox(0, 0, 0, "BOX2_", 0.3f, 0.2f, 0.3f, 0.5f, 0.5f, 0.5f);
     pBox->SetProductCode("P100");
@@ -3253,7 +3187,7 @@ CGLJobManager* AddJobManager(CModelBuilder& b, const std::string& strName, float
                              const std::vector<std::string>& commands, const char* pszClass,
                              const char* pszPrefix, float fHeight, int nFloor)
 {
-    auto* pManager = dynamic_cast<CGLJobManager*>(b.Create(pszClass, pszPrefix, x, y, fHeight));
+    auto* pManager = b.CreateAs<CGLJobManager>(pszClass, pszPrefix, x, y, fHeight);
     NameElement(pManager, strName);
     if (nFloor != 0)
         pManager->SetFloorField(nFloor);
@@ -3267,10 +3201,8 @@ void AddWorkers(CModelBuilder& b, CGLJobManager* pManager, int nWorkers, float x
     for (int i = 0; i < nWorkers; ++i)
     {
         const float fx = x + fSpacing * static_cast<float>(i);
-        auto* pWorker = dynamic_cast<CGLInstructionListMan*>(
-            b.Create("CGLInstructionListMan", "INSTRUCTION_LIST_MAN_", fx, y, fHeight));
-        if (pWorker == nullptr)
-            throw CModelBuildError("no worker could be made");
+        auto* pWorker = b.CreateAs<CGLInstructionListMan>("CGLInstructionListMan",
+                                                          "INSTRUCTION_LIST_MAN_", fx, y, fHeight);
         if (nFloor != 0)
             pWorker->SetFloorField(nFloor);
         pWorker->SetHomePosition(fx, fHeight, y, 0.0f, 0.0f, 0.0f, nFloor);
@@ -3350,9 +3282,8 @@ void BuildCasePickingModel(CQoremuDoc& doc)
     CGLRack* pRack = AddRackToStock(pStock);
     if (pRack == nullptr)
         throw CModelBuildError("the stock refused a rack");
-    auto* pPallet =
-        dynamic_cast<CGLPalletOfBara*>(b.Create("CGLPalletOfBara", "PALLET_OF_BARA_", 0.0f, 0.0f));
-    if (pPallet == nullptr || pPallet->AddBox(NewCarton(doc, "P", 40)) == 0)
+    auto* pPallet = b.CreateAs<CGLPalletOfBara>("CGLPalletOfBara", "PALLET_OF_BARA_", 0.0f, 0.0f);
+    if (pPallet->AddBox(NewCarton(doc, "P", 40)) == 0)
         throw CModelBuildError("no pallet of loose goods with 40 pieces of P could be made");
     pPallet->SetBarCode("PAL_P");
     if (pRack->AddBoxToCell(pPallet, 1, 1, nullptr) == 0)
@@ -3440,8 +3371,8 @@ void BuildTaskMasterLineModel(CQoremuDoc& doc)
                        "REPORT_RETURN_HOME_POS,@@ThisDeviceName"},
                       "CGLTaskMaster", "TaskMaster_"));
     pMaster->SetDirectBatchMode(1);
-    auto* pScheduler = dynamic_cast<CGLOrderScheduler*>(
-        b.Create("CGLOrderScheduler", "XML_SCHEDULER_", -6.0f, -4.0f));
+    auto* pScheduler =
+        b.CreateAs<CGLOrderScheduler>("CGLOrderScheduler", "XML_SCHEDULER_", -6.0f, -4.0f);
     NameElement(pScheduler, "SCHED_1");
     b.ConnectNamed("ControlConnect1", pScheduler, pMaster);
     AddWorkers(b, pMaster, 1, -3.0f, -6.0f);
@@ -3841,8 +3772,8 @@ void BuildDistributionCentreModel(CQoremuDoc& doc, const std::string& strFolder)
     // The decision point: boxes for a sorter outlet to its branch, the rest on to storage.
     CGLElement* pMain = conveyor(-26.6f, -5.0f, 2.0, 0.0, 0.5);
     b.Connect(pMerge, pMain);
-    auto* pSplit = static_cast<CGLDecisionPointConveyer*>(
-        b.Create("CGLDecisionPointConveyer", "DECISION_POINT_CONVEYER_", -23.5f, -5.0f));
+    auto* pSplit = b.CreateAs<CGLDecisionPointConveyer>("CGLDecisionPointConveyer",
+                                                        "DECISION_POINT_CONVEYER_", -23.5f, -5.0f);
     b.Connect(pMain, pSplit);
     const auto S = [](unsigned n) { return LoadResourceString(n); };
     std::vector<std::vector<std::string>> sortRows;
@@ -3891,8 +3822,8 @@ void BuildDistributionCentreModel(CQoremuDoc& doc, const std::string& strFolder)
         NameElement(chutes.chuteSinks[static_cast<std::size_t>(i)],
                     "CHUTE_" + std::to_string(i + 1));
     NameElement(chutes.pRestSink, "NO_CHUTE");
-    auto* pScheduler = dynamic_cast<CGLOrderScheduler*>(
-        b.Create("CGLOrderScheduler", "XML_SCHEDULER_", 6.0f, 9.0f));
+    auto* pScheduler =
+        b.CreateAs<CGLOrderScheduler>("CGLOrderScheduler", "XML_SCHEDULER_", 6.0f, 9.0f);
     NameElement(pScheduler, "SCHED_SORTER");
     b.ConnectNamed("ControlConnect1", pScheduler, chutes.pShooter);
     ScheduleDispatchOrders(doc, *pScheduler, *chutes.pShooter);

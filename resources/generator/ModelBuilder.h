@@ -30,6 +30,17 @@ public:
     // Creates an element of the named class at (x, y) on the current floor, at height fHeight.
     CGLElement* Create(const std::string& strClass, const std::string& strPrefix, float x, float y,
                        float fHeight = 0.0f);
+    // Create, for an element of the class T that the model goes on to set up through T's own
+    // operations; an element of another class stops the build.
+    template <class T>
+    T* CreateAs(const std::string& strClass, const std::string& strPrefix, float x, float y,
+                float fHeight = 0.0f)
+    {
+        auto* pElement = dynamic_cast<T*>(Create(strClass, strPrefix, x, y, fHeight));
+        if (pElement == nullptr)
+            throw CModelBuildError("no " + strClass + " could be made");
+        return pElement;
+    }
     // Sets a property by its name from text in the model's units (m, m/s, s).
     void Set(CGLElement* pElement, const std::string& strProperty, const std::string& strValue);
     void Set(CGLElement* pElement, const std::string& strProperty, double dValue);

@@ -198,8 +198,8 @@ std::vector<CGLElement*> AddCarShipping(SProductionLine& line, float ox, float o
         AddTrackStation(b, "CGLInputSection", "INPUT_SECTION_", pFirst, 2.0f));
     pInput->SetGroupName("SHIP");
     b.Connect(pFeed, pInput);
-    auto* pDispatcher = static_cast<CGLAGVcontroller*>(
-        b.Create("CGLAGVcontroller", "CARTRACK_CONTROLLER_", ox - 6.0f, oy + 2.0f));
+    auto* pDispatcher = b.CreateAs<CGLAGVcontroller>("CGLAGVcontroller", "CARTRACK_CONTROLLER_",
+                                                     ox - 6.0f, oy + 2.0f);
     pDispatcher->SetAssignMode(1);
     pDispatcher->SetDestinationMode(1);
     b.ConnectNamed(ControlConnectName(1), pDispatcher, pInput);
@@ -228,8 +228,8 @@ std::vector<CGLElement*> AddCarShipping(SProductionLine& line, float ox, float o
 CGLStockOfFlowRack* AddLaneStorage(CModelBuilder& b, float x, float y, float fHeight, int nSpans,
                                    int nDepth, double dLength)
 {
-    auto* pLanes = static_cast<CGLStockOfFlowRack*>(
-        b.Create("CGLStockOfFlowRack", "PALLET_FLOW_RACK_", x, y, fHeight));
+    auto* pLanes =
+        b.CreateAs<CGLStockOfFlowRack>("CGLStockOfFlowRack", "PALLET_FLOW_RACK_", x, y, fHeight);
     b.Set(pLanes, "Length", dLength);
     b.Set(pLanes, "Width", 12.0);
     b.Set(pLanes, "RackSpanCount", nSpans);
@@ -256,8 +256,7 @@ void BuildProductionLineModel(CQoremuDoc& doc, const std::string& strFolder)
 
     // The traverser gathers the full pallets of cells A to C along y = 0: its stations stand on
     // its track in its own frame, the inputs on one side and the two outputs on the other.
-    auto* pTraverser =
-        static_cast<CGLTraverser*>(b.Create("CGLTraverser", "TRAVERSER_", -40.0f, 0.0f));
+    auto* pTraverser = b.CreateAs<CGLTraverser>("CGLTraverser", "TRAVERSER_", -40.0f, 0.0f);
     CGLElement* pToShipping =
         AddStation(b, pTraverser, "CGLOutputSection", "OUTPUT_SECTION_", 4.0f, 0.6f);
     CGLElement* pToStorage =
@@ -296,10 +295,8 @@ void BuildProductionLineModel(CQoremuDoc& doc, const std::string& strFolder)
     // storing reserver lifts each pallet to the level whose cell the system gives it, the
     // shuttle there stores it; from 30 min on the system ships one every 5 min to the shipping
     // point, whose reserver brings it down to the outbound conveyor and the sink.
-    auto* pSystem = dynamic_cast<CGLLinearTrackSystem*>(
-        b.Create("CGLLinearTrackSystem", "SYSTEM_STREAMER_", -6.0f, 8.0f));
-    if (pSystem == nullptr)
-        throw CModelBuildError("no linear track system");
+    auto* pSystem =
+        b.CreateAs<CGLLinearTrackSystem>("CGLLinearTrackSystem", "SYSTEM_STREAMER_", -6.0f, 8.0f);
     b.Set(pSystem, "AutoMode", 1.0);
     b.Set(pSystem, "ShippingStartTime", 1800.0);
     b.Set(pSystem, "ShippingInterval", 300.0);
@@ -369,8 +366,7 @@ void BuildProductionLineModel(CQoremuDoc& doc, const std::string& strFolder)
     // The second traverser gathers their full pallets as the first does those of A to C: E and
     // F for its first output and a car loop of their own, G and H for its second and a lane
     // storage on the ground floor.
-    auto* pTraverser2 =
-        static_cast<CGLTraverser*>(b.Create("CGLTraverser", "TRAVERSER_", 38.0f, 0.0f));
+    auto* pTraverser2 = b.CreateAs<CGLTraverser>("CGLTraverser", "TRAVERSER_", 38.0f, 0.0f);
     b.Set(pTraverser2, "TraverserPlatformLength", 30.0);
     CGLElement* pToShipping2 =
         AddStation(b, pTraverser2, "CGLOutputSection", "OUTPUT_SECTION_", 6.0f, 0.6f);

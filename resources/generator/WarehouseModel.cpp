@@ -217,10 +217,8 @@ CGLElement* AddPickingArea(CModelBuilder& b, CQoremuDoc& doc, const std::string&
     CGLElement* pPackPallet = b.Create("CGLPallet", "PALLET_", 22.0f, -22.0f);
     NameElement(pPackPallet, "PACK_PALLET");
     pStation->AddBox(pPackPallet);
-    auto* pSlips = dynamic_cast<CGLDenpyouKanriMgr*>(
-        b.Create("CGLDenpyouKanriMgr", "IN_OUT_COUNT_MGR", 20.0f, -26.0f));
-    if (pSlips == nullptr)
-        throw CModelBuildError("no slip manager");
+    auto* pSlips =
+        b.CreateAs<CGLDenpyouKanriMgr>("CGLDenpyouKanriMgr", "IN_OUT_COUNT_MGR", 20.0f, -26.0f);
     NameElement(pSlips, "SLIPS");
     b.ConnectNamed("ControlConnect1", pSlips, pStation);
 
@@ -323,10 +321,8 @@ CGLElement* AddPickingArea(CModelBuilder& b, CQoremuDoc& doc, const std::string&
     CGLElement* pRequest = Run(b, pOrders, 15.0f, -12.0f, 0, 1, 3.0);
     NameElement(pRequest, "PICK_REQUEST");
     Sink(b, pRequest, 18.6f, -12.0f, 0);
-    auto* pRouter = dynamic_cast<CGLPickingJobRequestRouter*>(
-        b.Create("CGLPickingJobRequestRouter", "JOB_REQUEST_ROUTER_", 20.0f, -14.0f));
-    if (pRouter == nullptr)
-        throw CModelBuildError("no picking router");
+    auto* pRouter = b.CreateAs<CGLPickingJobRequestRouter>("CGLPickingJobRequestRouter",
+                                                           "JOB_REQUEST_ROUTER_", 20.0f, -14.0f);
     NameElement(pRouter, "PICKING_ROUTER");
     b.ConnectNamed("JobRequestConnect1", pRequest, pRouter);
     b.ConnectNamed("JobRequestConnect1", pRouter, pPicking);
@@ -405,7 +401,7 @@ CGLElement* AddLifterLine(CModelBuilder& b, const SLifterLine& line, CGLElement*
     CGLElement* pSource = Source(b, -36.0f, line.y, 60.0, line.pszBarCode);
     CGLElement* pFeed = Run(b, pSource, -35.0f, line.y, 0, 6, 3.0);
     NameElement(pFeed, line.pszFeed);
-    auto* pLifter = dynamic_cast<CGLLifter*>(b.Create("CGLLifter", "LIFTER_", -10.0f, line.y));
+    auto* pLifter = b.CreateAs<CGLLifter>("CGLLifter", "LIFTER_", -10.0f, line.y);
     NameElement(pLifter, line.pszLifter);
     pLifter->OnPlaced();
     CGLElement* pRouter =
@@ -450,18 +446,16 @@ CGLElement* AddStairLine(CModelBuilder& b, const SStairLine& line, CGLElement* p
 {
     CGLElement* pSource = Source(b, -36.0f, line.y, 90.0, line.pszBarCode);
     CGLElement* pIn = Run(b, pSource, -35.0f, line.y, 0, 2, 3.0);
-    auto* pFlow = dynamic_cast<CGLIntelligentDevice2*>(
-        b.Create("CGLIntelligentDevice2", "FLOW_", -28.0f, line.y));
-    if (pFlow == nullptr)
-        throw CModelBuildError("no intelligent device");
+    auto* pFlow =
+        b.CreateAs<CGLIntelligentDevice2>("CGLIntelligentDevice2", "FLOW_", -28.0f, line.y);
     pFlow->SetDeviceType(CGLIntelligentDevice2::TYPE_FLOW);
     pFlow->SetPropCapacity(2.0);
     pFlow->ResetForRun();
     b.Connect(pIn, pFlow);
     CGLElement* pFeed = Run(b, pFlow, -26.0f, line.y, 0, 4, 3.0);
     NameElement(pFeed, line.pszFeed);
-    auto* pStairway = dynamic_cast<CGLStraightStairway*>(
-        b.Create("CGLStraightStairway", "STRAIGHT_STAIRWAY_", -6.0f, line.y + 2.0f));
+    auto* pStairway = b.CreateAs<CGLStraightStairway>("CGLStraightStairway", "STRAIGHT_STAIRWAY_",
+                                                      -6.0f, line.y + 2.0f);
     NameElement(pStairway, line.pszStairway);
     pStairway->ValidateParameters();
     CGLElement* pUp = Conveyor(b, 1.5f, line.fUpY, 1, 3.0);
@@ -528,27 +522,20 @@ void BuildTwoFloorWarehouseModel(CQoremuDoc& doc, const std::string& strFolder)
         WriteText(file, strRows);
         batchFiles.push_back(file.string());
     }
-    auto* pCarrierSource = dynamic_cast<CGLOriconSource*>(
-        b.Create("CGLOriconSource", "ORICON_SOURCE_", -36.0f, 14.0f));
-    if (pCarrierSource == nullptr)
-        throw CModelBuildError("no folding-container source");
+    auto* pCarrierSource =
+        b.CreateAs<CGLOriconSource>("CGLOriconSource", "ORICON_SOURCE_", -36.0f, 14.0f);
     NameElement(pCarrierSource, "CARRIER_SOURCE");
     b.Set(pCarrierSource, "Interval", 120.0);
     b.Set(pCarrierSource, "BatchOperation", 1.0);
     pCarrierSource->SetBatchList(carriers);
     CGLElement* pToLoader = Run(b, pCarrierSource, -35.0f, 14.0f, 0, 3, 3.0);
-    auto* pLoader = dynamic_cast<CGLNizumiDevice*>(
-        b.Create("CGLNizumiDevice", "NIZUMI_DEVICE_", -24.5f, 14.0f));
-    if (pLoader == nullptr)
-        throw CModelBuildError("no loading device");
+    auto* pLoader = b.CreateAs<CGLNizumiDevice>("CGLNizumiDevice", "NIZUMI_DEVICE_", -24.5f, 14.0f);
     NameElement(pLoader, "LOADER");
     b.Connect(pToLoader, pLoader);
     for (const std::string& strPath : batchFiles)
         pLoader->StartBatchFile(strPath); // the first runs, the others queue
     CGLElement* pToRules = Run(b, pLoader, -23.5f, 14.0f, 0, 3, 3.0);
-    auto* pRules = dynamic_cast<CGLBatchDevice*>(b.Create("CGLBatchDevice", "IP2_", -13.8f, 14.0f));
-    if (pRules == nullptr)
-        throw CModelBuildError("no batch device");
+    auto* pRules = b.CreateAs<CGLBatchDevice>("CGLBatchDevice", "IP2_", -13.8f, 14.0f);
     NameElement(pRules, "SHIP_RULES");
     b.Connect(pToRules, pRules);
     for (const float y : {16.0f, 12.0f})
@@ -566,12 +553,10 @@ void BuildTwoFloorWarehouseModel(CQoremuDoc& doc, const std::string& strFolder)
     pCarriers->m_TrueBranch.m_strPolicy = "CYCLIC_STRICT";
     pCarriers->m_TrueBranch.m_strAction = "AddBox";
     // The schedule: batch n's window from minute 8(n - 1) for 8 minutes; Flag2 while one is open.
-    auto* pSchedule = dynamic_cast<CGLBatchDeviceManager*>(
-        b.Create("CGLBatchDeviceManager", "BATCH_DEVICE_MANAGER_", -13.8f, 18.0f));
-    auto* pOperator = dynamic_cast<CGLBatchOperator*>(
-        b.Create("CGLBatchOperator", "BATCH_OPERATOR_", -24.5f, 18.0f));
-    if (pSchedule == nullptr || pOperator == nullptr)
-        throw CModelBuildError("no schedule manager or batch operator");
+    auto* pSchedule = b.CreateAs<CGLBatchDeviceManager>("CGLBatchDeviceManager",
+                                                        "BATCH_DEVICE_MANAGER_", -13.8f, 18.0f);
+    auto* pOperator =
+        b.CreateAs<CGLBatchOperator>("CGLBatchOperator", "BATCH_OPERATOR_", -24.5f, 18.0f);
     NameElement(pOperator, "BATCH_OPERATOR");
     b.Set(pSchedule, "DataFileName", "");
     const auto stamp = [&start](int nMinutes)
@@ -604,8 +589,8 @@ void BuildTwoFloorWarehouseModel(CQoremuDoc& doc, const std::string& strFolder)
                        "REPORT_RETURN_HOME_POS,@@ThisDeviceName"},
                       "CGLTaskMaster", "TaskMaster_"));
     pMaster->SetDirectBatchMode(1);
-    auto* pScheduler = dynamic_cast<CGLOrderScheduler*>(
-        b.Create("CGLOrderScheduler", "XML_SCHEDULER_", -34.0f, -24.0f));
+    auto* pScheduler =
+        b.CreateAs<CGLOrderScheduler>("CGLOrderScheduler", "XML_SCHEDULER_", -34.0f, -24.0f);
     NameElement(pScheduler, "ROUND_SCHEDULER");
     b.ConnectNamed("ControlConnect1", pScheduler, pMaster);
     AddWorkers(b, pMaster, 2, -30.0f, -26.0f);

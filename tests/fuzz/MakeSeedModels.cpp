@@ -177,9 +177,8 @@ int main(int argc, char** argv)
     nWritten += WriteSeed(folder, "StackingStock.emu",
                           [](CQoremuDoc& doc)
                           {
-                              auto* pStock =
-                                  dynamic_cast<CGLDandumiStock*>(CModelBuilder(doc).Create(
-                                      "CGLDandumiStock", "DANDUMI_STOCK_", 1.0f, 2.0f));
+                              auto* pStock = CModelBuilder(doc).CreateAs<CGLDandumiStock>(
+                                  "CGLDandumiStock", "DANDUMI_STOCK_", 1.0f, 2.0f);
                               pStock->SetDefaultZaikoMin(1);
                               for (int i = 0; i < 2; ++i)
                                   if (CGLRack* pRack = AddRackToStock(pStock))
@@ -201,8 +200,8 @@ int main(int argc, char** argv)
     nWritten += WriteSeed(folder, "CraneRack.emu",
                           [](CQoremuDoc& doc)
                           {
-                              auto* pCrane = dynamic_cast<CGLCrane*>(
-                                  CModelBuilder(doc).Create("CGLCrane", "CRANE_", 1.0f, 2.0f));
+                              auto* pCrane = CModelBuilder(doc).CreateAs<CGLCrane>(
+                                  "CGLCrane", "CRANE_", 1.0f, 2.0f);
                               pCrane->SetCellMarks(2, 3, 4, CRANE_CELL_DISABLED);
                               for (int i = 1; i <= 2; ++i)
                               {
@@ -227,20 +226,19 @@ int main(int argc, char** argv)
                                   }
                               doc.SetModifiedFlag(false);
                           });
-    nWritten +=
-        WriteSeed(folder, "TieredSystem.emu",
-                  [](CQoremuDoc& doc)
-                  {
-                      auto* pSystem = dynamic_cast<CGLPlonSystem*>(
-                          CModelBuilder(doc).Create("CGLPlonSystem", "PLON_", 0.0f, 0.0f));
-                      pSystem->OnPlaced();
-                      auto* pReserver = dynamic_cast<CGLReserver*>(
-                          CModelBuilder(doc).Create("CGLReserver", "ELEVATOR_", 3.0f, 0.0f));
-                      auto* pTransport = new CMessage;
-                      pTransport->SetFloatParam("m_fYDestination", 2.0f);
-                      pReserver->ReceiveTransportInstruction(pTransport);
-                      doc.SetModifiedFlag(false);
-                  });
+    nWritten += WriteSeed(folder, "TieredSystem.emu",
+                          [](CQoremuDoc& doc)
+                          {
+                              auto* pSystem = CModelBuilder(doc).CreateAs<CGLPlonSystem>(
+                                  "CGLPlonSystem", "PLON_", 0.0f, 0.0f);
+                              pSystem->OnPlaced();
+                              auto* pReserver = CModelBuilder(doc).CreateAs<CGLReserver>(
+                                  "CGLReserver", "ELEVATOR_", 3.0f, 0.0f);
+                              auto* pTransport = new CMessage;
+                              pTransport->SetFloatParam("m_fYDestination", 2.0f);
+                              pReserver->ReceiveTransportInstruction(pTransport);
+                              doc.SetModifiedFlag(false);
+                          });
     nWritten += WriteSeed(folder, "CarTrack.emu", BuildCarTrackModel);
     nWritten += WriteSeed(folder, "CraneLine.emu", BuildCraneLineModel);
     // Elevators and the lifter.
@@ -503,8 +501,7 @@ int main(int argc, char** argv)
             if (pManager == nullptr)
                 throw CModelBuildError("no JM_1");
             CModelBuilder b(doc);
-            auto* pTaker = dynamic_cast<CGLJobManager*>(
-                b.Create("CGLJobManager", "JOB_MANAGER_", 4.0f, -4.0f));
+            auto* pTaker = b.CreateAs<CGLJobManager>("CGLJobManager", "JOB_MANAGER_", 4.0f, -4.0f);
             b.ConnectNamed("TakeJobConnect", pTaker, pManager);
             b.ConnectNamed("HelpConnect", pTaker, pManager);
             std::vector<std::string> extra;
@@ -547,12 +544,10 @@ int main(int argc, char** argv)
         [&folder](CQoremuDoc& doc)
         {
             CModelBuilder b(doc);
-            auto* pCatalogue = dynamic_cast<CGLPickingPatternCatalogue*>(
-                b.Create("CGLPickingPatternCatalogue", "PICKING_PATTERN_", -4.0f, 2.0f));
-            auto* pRouter = dynamic_cast<CGLPickingJobRequestRouter*>(
-                b.Create("CGLPickingJobRequestRouter", "ZUT_JOBREQUEST_ROUTER_", 0.0f, 0.0f));
-            if (pCatalogue == nullptr || pRouter == nullptr)
-                throw CModelBuildError("no catalogue or picking router");
+            auto* pCatalogue = b.CreateAs<CGLPickingPatternCatalogue>(
+                "CGLPickingPatternCatalogue", "PICKING_PATTERN_", -4.0f, 2.0f);
+            auto* pRouter = b.CreateAs<CGLPickingJobRequestRouter>(
+                "CGLPickingJobRequestRouter", "ZUT_JOBREQUEST_ROUTER_", 0.0f, 0.0f);
             for (const char* pszName : {"P1", "P2"})
             {
                 auto pPattern = std::make_unique<CPickingPatternInfo>();
@@ -563,10 +558,8 @@ int main(int argc, char** argv)
             }
             for (int m = 0; m < 2; ++m)
             {
-                auto* pManager = dynamic_cast<CGLBypassPickingJM*>(
-                    b.Create("CGLBypassPickingJM", "BYPASS_PICKING_JM_", -3.0f + 6.0f * m, -4.0f));
-                if (pManager == nullptr)
-                    throw CModelBuildError("no bypass picking manager");
+                auto* pManager = b.CreateAs<CGLBypassPickingJM>(
+                    "CGLBypassPickingJM", "BYPASS_PICKING_JM_", -3.0f + 6.0f * m, -4.0f);
                 pManager->SetJobArea(m == 0 ? "1" : "2");
                 b.ConnectNamed("JobRequestConnect1", pRouter, pManager);
             }
@@ -599,61 +592,55 @@ int main(int argc, char** argv)
         });
     // The router line with an in-track and an order scheduler holding its source and sink, each
     // with entries waiting, released and done.
-    nWritten +=
-        WriteSeed(folder, "ScheduleLine.emu",
-                  [](CQoremuDoc& doc)
-                  {
-                      BuildJobRouterLineModel(doc);
-                      CModelBuilder b(doc);
-                      auto* pInTrack = dynamic_cast<CGLInTrack*>(
-                          b.Create("CGLInTrack", "IN_TRACK_", -4.0f, 2.0f));
-                      auto* pScheduler = dynamic_cast<CGLOrderScheduler*>(
-                          b.Create("CGLOrderScheduler", "XML_SCHEDULER_", 4.0f, 2.0f));
-                      if (pInTrack == nullptr || pScheduler == nullptr)
-                          throw CModelBuildError("no in-track or order scheduler");
-                      CElementList targets;
-                      for (CGLElement* p : doc.GetElements())
-                          if (p->GetName().rfind("PART_SOURCE_", 0) == 0 ||
-                              p->GetName().rfind("SINK_", 0) == 0)
-                              targets.push_back(p);
-                      const CDateTime start = doc.GetStartDate();
-                      for (CGLElement* p : targets)
-                      {
-                          b.ConnectNamed("ControlConnect1", pInTrack, p);
-                          b.ConnectNamed("ControlConnect1", pScheduler, p);
-                          pInTrack->AddScheduleEntry(start, "data\\truck1.dat", p->GetName());
-                          pInTrack->AddScheduleEntry(start, "truck2.dat", p->GetName());
-                          pScheduler->AddOrder(start, false, "orders\\a.xml", p->GetName(), "A");
-                      }
-                      pScheduler->AddOrder(start, false, "orders\\b.xml", "", "B");
-                      pScheduler->SetOptionWord(3);
-                      if (!targets.empty())
-                          pScheduler->RequeueOrder(targets.front()->GetName(), "A");
-                      doc.SetModifiedFlag(false);
-                  });
+    nWritten += WriteSeed(
+        folder, "ScheduleLine.emu",
+        [](CQoremuDoc& doc)
+        {
+            BuildJobRouterLineModel(doc);
+            CModelBuilder b(doc);
+            auto* pInTrack = b.CreateAs<CGLInTrack>("CGLInTrack", "IN_TRACK_", -4.0f, 2.0f);
+            auto* pScheduler =
+                b.CreateAs<CGLOrderScheduler>("CGLOrderScheduler", "XML_SCHEDULER_", 4.0f, 2.0f);
+            CElementList targets;
+            for (CGLElement* p : doc.GetElements())
+                if (p->GetName().rfind("PART_SOURCE_", 0) == 0 ||
+                    p->GetName().rfind("SINK_", 0) == 0)
+                    targets.push_back(p);
+            const CDateTime start = doc.GetStartDate();
+            for (CGLElement* p : targets)
+            {
+                b.ConnectNamed("ControlConnect1", pInTrack, p);
+                b.ConnectNamed("ControlConnect1", pScheduler, p);
+                pInTrack->AddScheduleEntry(start, "data\\truck1.dat", p->GetName());
+                pInTrack->AddScheduleEntry(start, "truck2.dat", p->GetName());
+                pScheduler->AddOrder(start, false, "orders\\a.xml", p->GetName(), "A");
+            }
+            pScheduler->AddOrder(start, false, "orders\\b.xml", "", "B");
+            pScheduler->SetOptionWord(3);
+            if (!targets.empty())
+                pScheduler->RequeueOrder(targets.front()->GetName(), "A");
+            doc.SetModifiedFlag(false);
+        });
     // An inspection-and-packing manager with its unpack-time table, and a shipping manager
     // naming a station, in the router line.
-    nWritten +=
-        WriteSeed(folder, "KenpinShippingLine.emu",
-                  [](CQoremuDoc& doc)
-                  {
-                      BuildJobRouterLineModel(doc);
-                      CModelBuilder b(doc);
-                      auto* pKenpin = dynamic_cast<CGLKenpinKonpouJM*>(
-                          b.Create("CGLKenpinKonpouJM", "KENPIN_KONPOU_JM_", -4.0f, 4.0f));
-                      CGLElement* pShipping =
-                          b.Create("CGLShippingMgr", "SHIPPING_MGR_", 4.0f, 4.0f);
-                      if (pKenpin == nullptr || pShipping == nullptr)
-                          throw CModelBuildError("no inspection-and-packing or shipping manager");
-                      pKenpin->SetDataFileName("Unpack.dat");
-                      pKenpin->GetUnpackTimeTable().AddRow({"A", "", "", "12.5", "0"});
-                      pKenpin->GetUnpackTimeTable().AddRow({"B", "", "", "3", "1"});
-                      pKenpin->GetUnpackTimeTable().GroupRows(0);
-                      for (CGLElement* p : doc.GetElements())
-                          if (p->GetName().rfind("SINK_", 0) == 0)
-                              b.ConnectNamed("ControlConnect1", pShipping, p);
-                      doc.SetModifiedFlag(false);
-                  });
+    nWritten += WriteSeed(folder, "KenpinShippingLine.emu",
+                          [](CQoremuDoc& doc)
+                          {
+                              BuildJobRouterLineModel(doc);
+                              CModelBuilder b(doc);
+                              auto* pKenpin = b.CreateAs<CGLKenpinKonpouJM>(
+                                  "CGLKenpinKonpouJM", "KENPIN_KONPOU_JM_", -4.0f, 4.0f);
+                              CGLElement* pShipping =
+                                  b.Create("CGLShippingMgr", "SHIPPING_MGR_", 4.0f, 4.0f);
+                              pKenpin->SetDataFileName("Unpack.dat");
+                              pKenpin->GetUnpackTimeTable().AddRow({"A", "", "", "12.5", "0"});
+                              pKenpin->GetUnpackTimeTable().AddRow({"B", "", "", "3", "1"});
+                              pKenpin->GetUnpackTimeTable().GroupRows(0);
+                              for (CGLElement* p : doc.GetElements())
+                                  if (p->GetName().rfind("SINK_", 0) == 0)
+                                      b.ConnectNamed("ControlConnect1", pShipping, p);
+                              doc.SetModifiedFlag(false);
+                          });
     // A picking-and-replenishment manager in the middle of a consolidating batch: its tables,
     // sub-command sections, key tables, a parked request, a picking pattern and sorter data.
     nWritten +=
@@ -662,10 +649,8 @@ int main(int argc, char** argv)
                   {
                       BuildJobRouterLineModel(doc);
                       CModelBuilder b(doc);
-                      auto* p = dynamic_cast<CGLPickingHojyuuJM*>(
-                          b.Create("CGLPickingHojyuuJM", "PICKING_HOJYUU_JM_", 4.0f, -4.0f));
-                      if (p == nullptr)
-                          throw CModelBuildError("no picking-and-replenishment manager");
+                      auto* p = b.CreateAs<CGLPickingHojyuuJM>("CGLPickingHojyuuJM",
+                                                               "PICKING_HOJYUU_JM_", 4.0f, -4.0f);
                       p->SetJobArea("01");
                       p->SetBatchKind("F4");
                       p->SplitSubcommandSections({"[Head]", "SET_VALUE,A,@@RecordList", "[Each]",
@@ -705,11 +690,11 @@ int main(int argc, char** argv)
         {
             BuildTaskMasterLineModel(doc);
             CModelBuilder b(doc);
-            auto* pBypass = dynamic_cast<CGLBypassPickingJM*>(
-                b.Create("CGLBypassPickingJM", "PICKING_TM_", 4.0f, 4.0f));
+            auto* pBypass =
+                b.CreateAs<CGLBypassPickingJM>("CGLBypassPickingJM", "PICKING_TM_", 4.0f, 4.0f);
             auto* pMaster = dynamic_cast<CGLTaskMaster*>(doc.FindElementByName("TM_1"));
-            if (pBypass == nullptr || pMaster == nullptr)
-                throw CModelBuildError("no bypass picking manager or task master");
+            if (pMaster == nullptr)
+                throw CModelBuildError("no task master TM_1");
             pBypass->GetJobData().AddRow({"L1", "", "", "D401-01-01", "S1", "1", "2", "3"});
             pBypass->GetJobData().AddRow({"L2", "", "", "D401-01-02", "S1", "1", "2", "3"});
             pBypass->GetJobData().GroupRows(0);
