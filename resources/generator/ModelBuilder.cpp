@@ -1950,6 +1950,23 @@ CBatchDeviceExprTerm* NewBatchTerm(CGLElement* pElement, const std::string& strV
     return p;
 }
 
+CBatchDeviceExpr* NewInTurnBatchRule(CGLBatchDevice* pDevice, const std::string& strName,
+                                     const std::string& strBarCodePattern)
+{
+    CBatchDeviceExpr* pRule = NewBatchRule(pDevice, strName, true);
+    if (!strBarCodePattern.empty())
+    {
+        pRule->m_bBarCodeFilter = 1;
+        pRule->m_bBarCodePattern = 1;
+        pRule->m_strBarCodeFilter = strBarCodePattern;
+    }
+    pRule->m_TrueBranch.m_bEnabled = 1;
+    pRule->m_TrueBranch.m_strTarget = "SELECT_DEVICE";
+    pRule->m_TrueBranch.m_strPolicy = "CYCLIC_STRICT";
+    pRule->m_TrueBranch.m_strAction = "AddBox";
+    return pRule;
+}
+
 CBatchDeviceExpr* NewBatchRule(CGLBatchDevice* pDevice, const std::string& strName, bool bEvent)
 {
     auto* p = new CBatchDeviceExpr;
@@ -2001,14 +2018,7 @@ void BuildBatchDevicesModel(CQoremuDoc& doc)
     pBoxes->m_TrueBranch.m_strAction = "AddBox";
     pBoxes->m_TrueBranch.m_bSetColor = 1;
     pBoxes->m_TrueBranch.m_fGreen = 1.0f;
-    CBatchDeviceExpr* pOthers = NewBatchRule(pDevice, "OTHERS", true);
-    pOthers->m_bBarCodeFilter = 1;
-    pOthers->m_bBarCodePattern = 1;
-    pOthers->m_strBarCodeFilter = "^CASE";
-    pOthers->m_TrueBranch.m_bEnabled = 1;
-    pOthers->m_TrueBranch.m_strTarget = "SELECT_DEVICE";
-    pOthers->m_TrueBranch.m_strPolicy = "CYCLIC_STRICT";
-    pOthers->m_TrueBranch.m_strAction = "AddBox";
+    CBatchDeviceExpr* pOthers = NewInTurnBatchRule(pDevice, "OTHERS", "^CASE");
     pOthers->m_TrueBranch.m_bSetColor = 1;
     pOthers->m_TrueBranch.m_fBlue = 1.0f;
 
@@ -3360,22 +3370,32 @@ void BuildJobRouterLineModel(CQoremuDoc& doc)
     b.FinishModel();
 }
 
+SScheduledTaskMaster AddScheduledTaskMaster(CModelBuilder& b, const std::string& strName, float x,
+                                            float y, const std::vector<std::string>& commands,
+                                            int nWorkers, const std::string& strScheduler,
+                                            float xScheduler)
+{
+    SScheduledTaskMaster master;
+    master.pMaster = static_cast<CGLTaskMaster*>(
+        AddJobManager(b, strName, x, y, commands, "CGLTaskMaster", "TaskMaster_"));
+    master.pMaster->SetDirectBatchMode(1);
+    master.pScheduler =
+        b.CreateAs<CGLOrderScheduler>("CGLOrderScheduler", "XML_SCHEDULER_", xScheduler, y);
+    NameElement(master.pScheduler, strScheduler);
+    b.ConnectNamed("ControlConnect1", master.pScheduler, master.pMaster);
+    AddWorkers(b, master.pMaster, nWorkers, x, y - 2.0f);
+    return master;
+}
+
 void BuildTaskMasterLineModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
     b.BeginModel(20.0, 16.0);
     AddWorkerOutLine(b, 0.0f, "CV_OUT", 2.0f);
-    auto* pMaster = static_cast<CGLTaskMaster*>(
-        AddJobManager(b, "TM_1", -3.0f, -4.0f,
-                      {"GOTO,@@Destination", "WAIT,2", "RETURN_HOME_POS",
-                       "REPORT_RETURN_HOME_POS,@@ThisDeviceName"},
-                      "CGLTaskMaster", "TaskMaster_"));
-    pMaster->SetDirectBatchMode(1);
-    auto* pScheduler =
-        b.CreateAs<CGLOrderScheduler>("CGLOrderScheduler", "XML_SCHEDULER_", -6.0f, -4.0f);
-    NameElement(pScheduler, "SCHED_1");
-    b.ConnectNamed("ControlConnect1", pScheduler, pMaster);
-    AddWorkers(b, pMaster, 1, -3.0f, -6.0f);
+    AddScheduledTaskMaster(b, "TM_1", -3.0f, -4.0f,
+                           {"GOTO,@@Destination", "WAIT,2", "RETURN_HOME_POS",
+                            "REPORT_RETURN_HOME_POS,@@ThisDeviceName"},
+                           1, "SCHED_1", -6.0f);
     b.FinishModel();
 }
 

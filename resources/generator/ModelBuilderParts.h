@@ -9,7 +9,9 @@ class CGLCarTrackBase;
 class CGLBatchDevice;
 class CGLElement;
 class CGLIntelligentPoint;
+class CGLOrderScheduler;
 class CGLStock;
+class CGLTaskMaster;
 class CModelBuilder;
 class CQoremuDoc;
 
@@ -35,6 +37,22 @@ CBatchDeviceExpr* NewBatchRule(CGLBatchDevice* pDevice, const std::string& strNa
 // levels, of which it holds nRacks added with the add-rack operation (banks 1 .. nRacks).
 CGLStock* AddStockOfRacks(CModelBuilder& b, float x, float y, int nRacks,
                           const std::string& strName = {});
+// An event rule strName of the device that sends every box arriving, or with a bar-code pattern
+// only the boxes whose bar code it matches, to the next of its devices in strict turn.
+CBatchDeviceExpr* NewInTurnBatchRule(CGLBatchDevice* pDevice, const std::string& strName,
+                                     const std::string& strBarCodePattern = {});
+// A task master strName at (x, y) in direct batch mode whose command list 1 is commands, with
+// nWorkers workers 2 m in front of it (AddWorkers), and the order scheduler strScheduler at
+// (xScheduler, y) that hands it its orders.
+struct SScheduledTaskMaster
+{
+    CGLTaskMaster* pMaster = nullptr;
+    CGLOrderScheduler* pScheduler = nullptr;
+};
+SScheduledTaskMaster AddScheduledTaskMaster(CModelBuilder& b, const std::string& strName, float x,
+                                            float y, const std::vector<std::string>& commands,
+                                            int nWorkers, const std::string& strScheduler,
+                                            float xScheduler);
 // An elevator at (x, y) that returns to its input level when idle (up 0.5 m/s, down 0.8 m/s),
 // with the input section it places beside its shaft and the output section, raised to
 // fOutputHeight (m).

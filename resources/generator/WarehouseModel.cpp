@@ -373,11 +373,7 @@ STrunk AddDistribution(CModelBuilder& b, const std::string& strName, float y,
         AddInTurnRule(pPoint);
     else
     {
-        CBatchDeviceExpr* pInTurn = NewBatchRule(pRules, "IN_TURN", true);
-        pInTurn->m_TrueBranch.m_bEnabled = 1;
-        pInTurn->m_TrueBranch.m_strTarget = "SELECT_DEVICE";
-        pInTurn->m_TrueBranch.m_strPolicy = "CYCLIC_STRICT";
-        pInTurn->m_TrueBranch.m_strAction = "AddBox";
+        NewInTurnBatchRule(pRules, "IN_TURN");
     }
     return {pMerge, pDistribution};
 }
@@ -544,14 +540,7 @@ void BuildTwoFloorWarehouseModel(CQoremuDoc& doc, const std::string& strFolder)
         b.Connect(pRules, pFirst);
         Sink(b, Run(b, pFirst, -10.0f, y, 0, 5, 3.0), 5.1f, y, 0);
     }
-    CBatchDeviceExpr* pCarriers = NewBatchRule(pRules, "CARRIERS", true);
-    pCarriers->m_bBarCodeFilter = 1;
-    pCarriers->m_bBarCodePattern = 1;
-    pCarriers->m_strBarCodeFilter = "^C";
-    pCarriers->m_TrueBranch.m_bEnabled = 1;
-    pCarriers->m_TrueBranch.m_strTarget = "SELECT_DEVICE";
-    pCarriers->m_TrueBranch.m_strPolicy = "CYCLIC_STRICT";
-    pCarriers->m_TrueBranch.m_strAction = "AddBox";
+    NewInTurnBatchRule(pRules, "CARRIERS", "^C");
     // The schedule: batch n's window from minute 8(n - 1) for 8 minutes; Flag2 while one is open.
     auto* pSchedule = b.CreateAs<CGLBatchDeviceManager>("CGLBatchDeviceManager",
                                                         "BATCH_DEVICE_MANAGER_", -13.8f, 18.0f);
@@ -583,17 +572,11 @@ void BuildTwoFloorWarehouseModel(CQoremuDoc& doc, const std::string& strFolder)
 
     // ---- Rounds: the order scheduler hands the task master a round every 30 min; each of its
     // lists sends a worker of TM_ROUNDS to a checkpoint at the end of a ground-floor line ----
-    auto* pMaster = static_cast<CGLTaskMaster*>(
-        AddJobManager(b, "TM_ROUNDS", -30.0f, -24.0f,
-                      {"GOTO,@@Destination", "WAIT,5", "RETURN_HOME_POS",
-                       "REPORT_RETURN_HOME_POS,@@ThisDeviceName"},
-                      "CGLTaskMaster", "TaskMaster_"));
-    pMaster->SetDirectBatchMode(1);
-    auto* pScheduler =
-        b.CreateAs<CGLOrderScheduler>("CGLOrderScheduler", "XML_SCHEDULER_", -34.0f, -24.0f);
-    NameElement(pScheduler, "ROUND_SCHEDULER");
-    b.ConnectNamed("ControlConnect1", pScheduler, pMaster);
-    AddWorkers(b, pMaster, 2, -30.0f, -26.0f);
+    const auto [pMaster, pScheduler] =
+        AddScheduledTaskMaster(b, "TM_ROUNDS", -30.0f, -24.0f,
+                               {"GOTO,@@Destination", "WAIT,5", "RETURN_HOME_POS",
+                                "REPORT_RETURN_HOME_POS,@@ThisDeviceName"},
+                               2, "ROUND_SCHEDULER", -34.0f);
     CGLElement* pPickRequest = AddPickingArea(b, doc, strFolder);
 
     // ---- The hall's second half: a second trunk on the upper floor, fed over a second lifter
