@@ -35,8 +35,7 @@ double PeakMemoryMiB()
 
 CGLStockPalletManager* BuildModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(200.0, 200.0);
+    CModelBuilder b(doc, 200.0, 200.0);
     CGLElement* pManager = b.Create("CGLStockPalletManager", "STOCK_PALLET_MANAGER_", 0.0f, -5.0f);
     for (int i = 0; i < kStocks; ++i)
     {

@@ -49,8 +49,7 @@ std::string WriteChuteSorterPlan(const std::string& strFolder)
 
 void BuildChuteSorterModelWithPlan(CQoremuDoc& doc, const std::string& strPlanFolder)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(24.0, 14.0);
+    CModelBuilder b(doc, 24.0, 14.0);
     auto conveyor = [&b](float x, float y, float fLength, float fHeading)
     {
         CGLElement* p = AddStraightConveyor(b, x, y, fLength, 0.0, 0.5);

@@ -78,8 +78,7 @@ CGLElement* AddKeepingSink(CModelBuilder& b, CGLElement* pLast, float x, float y
 
 void BuildLinkedInstallationModel(CQoremuDoc& doc, const std::string& strFolder, int nPortIndex)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(80.0, 36.0);
+    CModelBuilder b(doc, 80.0, 36.0);
 
     // Receiving: door 1 along +X (three conveyors) into the main inlet of the receiving merge,
     // door 2 coming down into its branch inlet.

@@ -201,7 +201,7 @@ void CModelBuilder::AddRuleGroup(CGLElement* pConveyor, bool bOrGroup,
     rules.SetFirstInUse(true);
 }
 
-void CModelBuilder::BeginModel(double dSizeX, double dSizeY)
+CModelBuilder::CModelBuilder(CQoremuDoc& doc, double dSizeX, double dSizeY) : m_Doc(doc)
 {
     m_Doc.SetCurrentFloor(0);
     SetFloor(dSizeX, dSizeY, 0.45f, 0.45f, 0.42f, 1.0);
@@ -346,8 +346,7 @@ void NameLibraryRelative(CQoremuDoc& doc)
 
 void BuildBuiltInModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(24.0, 16.0);
+    CModelBuilder b(doc, 24.0, 16.0);
     // Large red boxes every 4 s on a wide line along +X; small cyan boxes every 2.5 s on a narrow
     // line that comes back along -X and turns down into the merge's branch inlet. Both go on
     // together and split at a decision point into two sinks; neither line backs up.
@@ -425,12 +424,10 @@ void BuildBuiltInModel(CQoremuDoc& doc)
 
 void BuildConveyorLineModel(CQoremuDoc& doc, int nLines)
 {
-    CModelBuilder b(doc);
     constexpr int CONVEYORS = 20;
     constexpr float LENGTH = 2.0f;
     constexpr float PITCH = 1.0f; // m between lines
-    const double dSizeY = PITCH * nLines + 4.0;
-    b.BeginModel(CONVEYORS * LENGTH + 8.0, dSizeY);
+    CModelBuilder b(doc, CONVEYORS * LENGTH + 8.0, PITCH * nLines + 4.0);
     const SLine line{0.0f, 0.4f, 0.3f, 0.25f,     0.9f,   0.1f, 0.1f,
                      1.0f, 0.8f, 0.5f, CONVEYORS, LENGTH, 0.5f};
     for (int i = 0; i < nLines; ++i)
@@ -446,8 +443,7 @@ void BuildConveyorLineModel(CQoremuDoc& doc, int nLines)
 
 void BuildMergeLineModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(24.0, 16.0);
+    CModelBuilder b(doc, 24.0, 16.0);
     auto feed = [&b](float x, float y, float fHeading, float fInterval)
     {
         CGLElement* pSource = AddBoxSource(b, x, y, fInterval);
@@ -477,8 +473,7 @@ void BuildMergeLineModel(CQoremuDoc& doc)
 
 void BuildTrayLineModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(24.0, 12.0);
+    CModelBuilder b(doc, 24.0, 12.0);
     auto source = [&b](float x, float y, double dInterval)
     {
         CGLElement* p = AddBoxSource(b, x, y, dInterval);
@@ -503,8 +498,7 @@ void BuildTrayLineModel(CQoremuDoc& doc)
 
 void BuildSectionLineModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(26.0, 12.0);
+    CModelBuilder b(doc, 26.0, 12.0);
     auto source = [&b](float x, float y, double dInterval, const std::string& strDestination)
     {
         CGLElement* p = AddBoxSource(b, x, y, dInterval);
@@ -608,8 +602,7 @@ CGLElement* AddPalDepalLine(CModelBuilder& b, float ox, float oy, CGLElement* pB
 
 void BuildPalDepalLineModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(20.0, 16.0);
+    CModelBuilder b(doc, 20.0, 16.0);
     AddPalDepalLine(b, 0.0f, 0.0f, nullptr);
     b.FinishModel();
 }
@@ -691,8 +684,7 @@ CGLElement* AddTruckBerthLine(CModelBuilder& b, float ox, float oy, CGLElement* 
 
 void BuildTruckBerthLineModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(24.0, 16.0);
+    CModelBuilder b(doc, 24.0, 16.0);
     AddTruckBerthLine(b, 0.0f, 0.0f, nullptr, {});
     b.FinishModel();
 }
@@ -701,8 +693,7 @@ void BuildTruckBerthLineModel(CQoremuDoc& doc)
 
 void BuildRobotCellModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(14.0, 10.0);
+    CModelBuilder b(doc, 14.0, 10.0);
     CGLElement* pBoxes = AddBoxSource(b, -5.8f, 0.0f, 10.0);
     CGLElement* pIn = AddStraightConveyor(b, -3.5f, 0.0f, 3.0, 0.0, 0.5);
     b.Connect(pBoxes, pIn);
@@ -719,8 +710,7 @@ void BuildRobotCellModel(CQoremuDoc& doc)
 
 void BuildCarryingFigureModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(14.0, 8.0);
+    CModelBuilder b(doc, 14.0, 8.0);
     CGLElement* pBoxes = AddBoxSource(b, -5.8f, 0.0f, 10.0);
     CGLElement* pIn = AddStraightConveyor(b, -3.5f, 0.0f, 3.0, 0.0, 0.5);
     b.Connect(pBoxes, pIn);
@@ -740,8 +730,7 @@ void BuildCarryingFigureModel(CQoremuDoc& doc)
 
 void BuildScriptedFigureModel(CQoremuDoc& doc, const std::string& strScript)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(14.0, 10.0);
+    CModelBuilder b(doc, 14.0, 10.0);
     // The figure takes the boxes from the source as its script says: no link.
     AddBoxSource(b, -5.0f, -2.0f, 10.0);
     CGLElement* pMan = b.Create("CGLAnimateMan", "MAN_", -2.0f, 0.0f);
@@ -756,8 +745,7 @@ void BuildScriptedFigureModel(CQoremuDoc& doc, const std::string& strScript)
 
 void BuildSelfDirectedFigureModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(14.0, 10.0);
+    CModelBuilder b(doc, 14.0, 10.0);
     CGLElement* pBoxes = AddBoxSource(b, -5.0f, -2.0f, 20.0);
     CGLElement* pMan = b.Create("CGLAnimateMan2", "INTELLIGENT_MAN_", -2.0f, 0.0f);
     b.Connect(pBoxes, pMan);
@@ -772,8 +760,7 @@ void BuildSelfDirectedFigureModel(CQoremuDoc& doc)
 
 void BuildSerialRobotCellModel(CQoremuDoc& doc, int nPortIndex, int nLinkMode)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(12.0, 8.0);
+    CModelBuilder b(doc, 12.0, 8.0);
     CGLElement* pBoxes = AddBoxSource(b, -5.8f, 0.0f, 10.0);
     CGLElement* pIn = AddStraightConveyor(b, -3.5f, 0.0f, 3.0, 0.0, 0.5);
     b.Connect(pBoxes, pIn);
@@ -872,8 +859,7 @@ void AddCarOnTrack(CModelBuilder& b, CGLCarTrackBase* pTrack, float x, CGLElemen
 
 void BuildCarTrackModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(20.0, 14.0);
+    CModelBuilder b(doc, 20.0, 14.0);
     const SCarLoop loop = AddCarLoop(b, 0.0f, 0.0f, false);
     CGLCarTrackBase* pFirst = loop.pFirst;
     CGLCarTrackBase* pMain = loop.pMain;
@@ -960,8 +946,7 @@ SElevatorSections AddElevatorWithSections(CModelBuilder& b, float x, float y, fl
 
 void BuildElevatorLineModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(16.0, 10.0);
+    CModelBuilder b(doc, 16.0, 10.0);
     b.SetFloorElevations({0.0, 3.0});
     const auto [pInput, pOutput] = AddElevatorWithSections(b, 0.0f, 0.0f, 3.0f);
 
@@ -981,8 +966,7 @@ void BuildElevatorLineModel(CQoremuDoc& doc)
 
 void BuildLifterModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(12.0, 10.0);
+    CModelBuilder b(doc, 12.0, 10.0);
     b.SetFloorElevations({0.0, 3.0, 6.0, 9.0});
     auto* pLifter = b.CreateAs<CGLLifter>("CGLLifter", "LIFTER_", 0.0f, 0.0f);
     // What placing it does: floor heights from the document and its IO points.
@@ -1015,8 +999,7 @@ CGLElement* AddFeedLine(CModelBuilder& b)
 
 void BuildRackLineModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(16.0, 10.0);
+    CModelBuilder b(doc, 16.0, 10.0);
     CGLElement* pConveyor = AddFeedLine(b);
     auto* pRack = b.CreateAs<CGLRack>("CGLRack", "RACK_", 0.5f, 1.0f);
     b.Set(pRack, "BayCount", 4.0);
@@ -1053,8 +1036,7 @@ CGLStock* AddStockOfRacks(CModelBuilder& b, float x, float y, int nRacks,
 
 void BuildStockLineModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(20.0, 16.0);
+    CModelBuilder b(doc, 20.0, 16.0);
     CGLElement* pConveyor = AddFeedLine(b);
     CGLStock* pStock = AddStockOfRacks(b, 5.0f, 0.0f, 3);
     b.Connect(pConveyor, pStock);
@@ -1065,8 +1047,7 @@ void BuildStockLineModel(CQoremuDoc& doc)
 
 void BuildCarrouselLineModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(20.0, 16.0);
+    CModelBuilder b(doc, 20.0, 16.0);
     CGLElement* pConveyor = AddFeedLine(b);
     CGLStock* pStock = AddStockOfRacks(b, 5.0f, 0.0f, 0);
     CGLCarrousel* pCar = AddCarrouselToStock(pStock);
@@ -1087,8 +1068,7 @@ void BuildCarrouselLineModel(CQoremuDoc& doc)
 // aisle until the first has left.
 void BuildMovableStockModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(20.0, 16.0);
+    CModelBuilder b(doc, 20.0, 16.0);
     auto* pStock = b.CreateAs<CGLMovableStock>("CGLMovableStock", "MOVABLE_STOCK_", 2.0f, 2.0f);
     pStock->SetRackCount(4.0f);
     pStock->SetSpeed(0.5f);
@@ -1131,8 +1111,7 @@ void BuildMovableStockModel(CQoremuDoc& doc)
 
 void BuildInstructionJobModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(20.0, 16.0);
+    CModelBuilder b(doc, 20.0, 16.0);
     CGLStock* pStock = AddStockOfRacks(b, 5.0f, 0.0f, 2);
     NameElement(pStock, "RACKS_A1");
     pStock->SetAreaName("A1");
@@ -1152,8 +1131,7 @@ void BuildInstructionJobModel(CQoremuDoc& doc)
 
 void BuildCurveLineModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(20.0, 16.0);
+    CModelBuilder b(doc, 20.0, 16.0);
     constexpr float W = 0.4f;            // every conveyor's width
     constexpr float r = 2.0f - W / 2.0f; // centre line of the curves (outer radius 2)
     constexpr float x0 = -6.0f;          // where the first conveyor begins; the line runs along +X
@@ -1219,8 +1197,7 @@ void BuildCurveLineModel(CQoremuDoc& doc)
 
 void BuildLineDevicesModel(CQoremuDoc& doc, int nPortIndex)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(24.0, 8.0);
+    CModelBuilder b(doc, 24.0, 8.0);
     float x = -10.0f; // where the next element begins; the line runs along +X
     auto place = [&](const char* pszClass, const char* pszPrefix, float fLength)
     {
@@ -1284,8 +1261,7 @@ void BuildLineDevicesModel(CQoremuDoc& doc, int nPortIndex)
 
 void BuildTraverserLineModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(20.0, 16.0);
+    CModelBuilder b(doc, 20.0, 16.0);
     // The track runs along +X from (0, 0); its stations stand on it in its own frame.
     auto* pCar = b.CreateAs<CGLTraverser>("CGLTraverser", "TRAVERSER_", 0.0f, 0.0f);
     auto station = [&b, pCar](const std::string& strClass, const std::string& strPrefix, float x)
@@ -1313,8 +1289,7 @@ void BuildTraverserLineModel(CQoremuDoc& doc)
 
 void BuildTurnTableLineModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(16.0, 16.0);
+    CModelBuilder b(doc, 16.0, 16.0);
     CGLElement* pSource = AddBoxSource(b, -4.5f, 0.0f, 15.0);
     CGLElement* pIn = AddStraightConveyor(b, -2.2f, 0.0f, 3.0);
     CGLElement* pTable = b.Create("CGLTurnTable", "TURNTABLE_", 0.0f, 0.0f);
@@ -1329,8 +1304,7 @@ void BuildTurnTableLineModel(CQoremuDoc& doc)
 
 void BuildHoistCraneLineModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(24.0, 12.0);
+    CModelBuilder b(doc, 24.0, 12.0);
     // The gantry spans x -5..5 and y -3..3; the feeding conveyor ends under it at x -3, the
     // receiving one starts under it at x 3.
     CGLElement* pCrane = b.Create("CGLHoistCrane", "HOIST_CRANE_", 0.0f, 0.0f);
@@ -1370,8 +1344,7 @@ void ReadGenerationFile(CGLElement* pSource, const std::vector<std::string>& lin
 
 void BuildBranchRulesModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(24.0, 12.0);
+    CModelBuilder b(doc, 24.0, 12.0);
     // Two lines along +X, 0.4 m boxes, conveyors of 3 m at 0.5 m/s.
     auto line = [&b](float y, float fInterval, CGLElement* pFlow)
     {
@@ -1492,8 +1465,7 @@ void BuildCarrierLineModel(CQoremuDoc& doc)
 
 void BuildBranchLineModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(24.0, 20.0);
+    CModelBuilder b(doc, 24.0, 20.0);
     auto conveyor = [&b](float x, float y, float fHeading)
     {
         CGLElement* p = AddStraightConveyor(b, x, y, 2.0, fHeading);
@@ -1606,8 +1578,7 @@ SCompactSorter AddCompactSorterLoop(CModelBuilder& b, float ox, float oy, int nC
 
 void BuildCompactSorterModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(24.0, 12.0);
+    CModelBuilder b(doc, 24.0, 12.0);
     const SCompactSorter sorter = AddCompactSorterLoop(b, 0.0f, 0.0f, 100);
     CGLCompactSorter* pOut = sorter.pOut;
     CGLElement* pFeed = sorter.pFeed;
@@ -1697,8 +1668,7 @@ void QueueStoringJob(CGLElement* pCrane, const CGLElement* pInput, int nBank = 0
 
 void BuildStorageSystemModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(24.0, 16.0);
+    CModelBuilder b(doc, 24.0, 16.0);
     // The aisle runs along -y from the origin; levels 1 to 4 of both racks are flow racks.
     auto* pCrane = b.CreateAs<CGLGyrdCrane>("CGLGyrdCrane", "GYRD_", 0.0f, 0.0f);
     b.Set(pCrane, "TrackMode", 1.0);
@@ -1718,8 +1688,7 @@ void BuildStorageSystemModel(CQoremuDoc& doc)
 
 void BuildOrderSourcesModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(12.0, 10.0);
+    CModelBuilder b(doc, 12.0, 10.0);
     auto line = [&b](CGLElement* pSource, float y)
     {
         CGLElement* pConveyor = AddStraightConveyor(b, 2.0f, y, 4.0, 0.0, 1.2);
@@ -1752,8 +1721,7 @@ void BuildOrderSourcesModel(CQoremuDoc& doc)
 
 void BuildCraneLineModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(20.0, 16.0);
+    CModelBuilder b(doc, 20.0, 16.0);
     // The aisle runs along -y from the origin; the entry stands in front of rack side 1.
     auto* pCrane = b.CreateAs<CGLCrane>("CGLCrane", "CRANE_", 0.0f, 0.0f);
     b.Set(pCrane, "TrackMode", 1.0);
@@ -1820,8 +1788,7 @@ void BuildPalletizingLineModel(CQoremuDoc& doc, float fOffsetY)
 
 void BuildTwoCarriageCraneModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(20.0, 16.0);
+    CModelBuilder b(doc, 20.0, 16.0);
     auto* pCrane = b.CreateAs<CGLMultiCrane>("CGLMultiCrane", "MULTI_CRANE_", 0.0f, 0.0f);
     b.Set(pCrane, "TrackMode", 1.0);
     pCrane->SetDoubleRack(1);
@@ -1838,8 +1805,7 @@ void BuildTwoCarriageCraneModel(CQoremuDoc& doc)
 
 void BuildTwoCarriageCraneSectionModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(20.0, 16.0);
+    CModelBuilder b(doc, 20.0, 16.0);
     auto* pCrane = b.CreateAs<CGLMultiCrane>("CGLMultiCrane", "MULTI_CRANE_", 0.0f, 0.0f);
     b.Set(pCrane, "TrackMode", 1.0);
     pCrane->SetDoubleRack(1);
@@ -1856,8 +1822,7 @@ void BuildTwoCarriageCraneSectionModel(CQoremuDoc& doc)
 
 void BuildDoubleCarriageCraneModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(20.0, 16.0);
+    CModelBuilder b(doc, 20.0, 16.0);
     auto* pCrane =
         b.CreateAs<CGLZephMultiCrane>("CGLZephMultiCrane", "DOUBLE_CARRIAGE_CRANE_", 0.0f, 0.0f);
     b.Set(pCrane, "TrackMode", 0.0);
@@ -1889,8 +1854,7 @@ void BuildDoubleCarriageCraneModel(CQoremuDoc& doc)
 
 void BuildStorageSystemDoubleCarriageModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(24.0, 16.0);
+    CModelBuilder b(doc, 24.0, 16.0);
     auto* pCrane = b.CreateAs<CGLGyrdCrane2>("CGLGyrdCrane2", "GYRD2_", 0.0f, 0.0f);
     pCrane->SetFlowRackMode(1);
     pCrane->m_FlowRacks.m_nFlowRackLevels = 1;
@@ -1905,8 +1869,7 @@ void BuildStorageSystemDoubleCarriageModel(CQoremuDoc& doc)
 
 void BuildLinearTrackSystemModel(CQoremuDoc& doc, const std::string& strSectionClass)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(20.0, 16.0);
+    CModelBuilder b(doc, 20.0, 16.0);
     auto* pSystem =
         b.CreateAs<CGLLinearTrackSystem>("CGLLinearTrackSystem", "SYSTEM_STREAMER_", 0.0f, 0.0f);
     b.Set(pSystem, "ShippingStartTime", 0.0);
@@ -1979,8 +1942,7 @@ CBatchDeviceExpr* NewBatchRule(CGLBatchDevice* pDevice, const std::string& strNa
 
 void BuildBatchDevicesModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(24.0, 12.0);
+    CModelBuilder b(doc, 24.0, 12.0);
     const SLine line{0.0f, 0.4f, 0.3f, 0.25f, 0.2f, 0.5f, 0.9f, 2.0f, 0.5f, 0.5f, 1, 3.0f, 1.0f};
     CGLElement* pSource = AddSource(b, line, -6.0f, 0.0f);
     b.Set(pSource, "GenerationFile", 1);
@@ -2064,8 +2026,7 @@ void BuildBatchDevicesModel(CQoremuDoc& doc)
 
 void BuildKariokiLineModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(20.0, 12.0);
+    CModelBuilder b(doc, 20.0, 12.0);
     CGLElement* pFeed = AddFeedLine(b);
     auto* pStation = b.CreateAs<CGLKarioki>("CGLKarioki", "KARIOKI_", 3.5f, 0.0f);
     b.Set(pStation, "Length", 3.0);
@@ -2086,8 +2047,7 @@ void BuildKariokiLineModel(CQoremuDoc& doc)
 
 void BuildFlowRackLineModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(20.0, 16.0);
+    CModelBuilder b(doc, 20.0, 16.0);
     CGLElement* pConveyor = AddFeedLine(b);
     auto* pStock =
         b.CreateAs<CGLStockOfFlowRack>("CGLStockOfFlowRack", "PALLET_FLOW_RACK_", 5.0f, 0.0f);
@@ -2126,8 +2086,7 @@ CGLElement* AddLineEnd(CModelBuilder& b, CGLElement* pFrom, float x)
 
 void BuildRecordingLineModel(CQoremuDoc& doc, const std::string& strBarcodeFile)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(16.0, 8.0);
+    CModelBuilder b(doc, 16.0, 8.0);
     CGLElement* pSource = b.Create("CGLFromFilePartSource", "FROM_FILE_PART_SOURCE_", -4.0f, 0.0f);
     b.Set(pSource, "DataFileName", strBarcodeFile);
     CGLElement* pConveyor = AddStraightConveyor(b, -3.0f, 0.0f, 3.0, 0.0, 0.5);
@@ -2141,8 +2100,7 @@ void BuildRecordingLineModel(CQoremuDoc& doc, const std::string& strBarcodeFile)
 
 void BuildStackingLineModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(20.0, 10.0);
+    CModelBuilder b(doc, 20.0, 10.0);
     CGLElement* pPallets = b.Create("CGLPalletSource", "PALLET_SOURCE_", -6.0f, 0.0f);
     b.Set(pPallets, "Interval", 10.0);
     CGLElement* pIn = AddStraightConveyor(b, -3.0f, 0.0f, 3.0, 0.0, 1.2);
@@ -2161,8 +2119,7 @@ void BuildStackingLineModel(CQoremuDoc& doc)
 
 void BuildReplayLineModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(12.0, 8.0);
+    CModelBuilder b(doc, 12.0, 8.0);
     CGLElement* pRecorder = b.Create("CGLWorkRecorder", "WORK_RECORDER_", 0.0f, 0.0f);
     AddLineEnd(b, pRecorder, 1.0f);
     b.FinishModel();
@@ -2172,8 +2129,7 @@ void BuildReplayLineModel(CQoremuDoc& doc)
 
 void BuildDXFTranslaterLineModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(16.0, 8.0);
+    CModelBuilder b(doc, 16.0, 8.0);
     CGLElement* pSource = AddBoxSource(b, -5.5f, 0.0f, 10.0, 0.6, 0.4, 0.3);
     CGLElement* pIn = AddStraightConveyor(b, -3.5f, 0.0f, 3.0);
     auto* pGate = b.CreateAs<CGLDXFTranslater>("CGLDXFTranslater", "DXF_TRANSLATER_", -0.3f, 0.0f);
@@ -2211,8 +2167,7 @@ void BuildDXFTranslaterLineModel(CQoremuDoc& doc)
 
 void BuildStackingStockModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(20.0, 16.0);
+    CModelBuilder b(doc, 20.0, 16.0);
     auto* pStock = b.CreateAs<CGLDandumiStock>("CGLDandumiStock", "DANDUMI_STOCK_", 0.0f, 0.0f);
     pStock->SetRackBayCount(3);
     pStock->SetDefaultZaikoMin(2);
@@ -2246,8 +2201,7 @@ void BuildStackingStockModel(CQoremuDoc& doc)
 
 void BuildSpecialSourcesModel(CQoremuDoc& doc, int nPortIndex)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(16.0, 12.0);
+    CModelBuilder b(doc, 16.0, 12.0);
     auto conveyor = [&b](float x, float y, double dLength)
     {
         CGLElement* pConveyor = AddStraightConveyor(b, x, y, dLength, 0.0, 1.0);
@@ -2331,8 +2285,7 @@ SCraneSections AddCraneWithSections(CModelBuilder& b, float ox, float oy)
 
 void BuildIOSectionCraneLineModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(20.0, 16.0);
+    CModelBuilder b(doc, 20.0, 16.0);
     const SCraneSections crane = AddCraneWithSections(b, 0.0f, 0.0f);
     CGLIOSection2* pInput = crane.pInput;
     CGLIOSection2* pOutput = crane.pOutput;
@@ -2352,8 +2305,7 @@ void BuildIOSectionCraneLineModel(CQoremuDoc& doc)
 
 void BuildFloorStationLineModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(16.0, 10.0);
+    CModelBuilder b(doc, 16.0, 10.0);
     b.SetFloorElevations({0.0, 3.0});
     CGLElement* pLift = b.Create("CGLElevator2", "ELEVATOR2_", 0.0f, 0.0f);
     // The lift places its stations beside its shaft, one floor each.
@@ -2384,8 +2336,7 @@ void BuildFloorStationLineModel(CQoremuDoc& doc)
 
 void BuildTransferCarSectionLineModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(20.0, 16.0);
+    CModelBuilder b(doc, 20.0, 16.0);
     // The track runs along +X from (0, 0); the car's sections stand beside it.
     CGLElement* pCar = b.Create("CGLTraverser2", "TRAVERSER_", 0.0f, 0.0f);
     auto section = [&b, pCar](int nMode, float x)
@@ -2443,8 +2394,7 @@ void BuildWorkersModel(CQoremuDoc& doc)
 
 void BuildCageStationsModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(24.0, 14.0);
+    CModelBuilder b(doc, 24.0, 14.0);
     auto conveyor = [&b](float x, float y, double dLength, double dRotation, double dWidth)
     {
         CGLElement* p = AddStraightConveyor(b, x, y, dLength, dRotation, dWidth);
@@ -2490,8 +2440,7 @@ void BuildCageStationsModel(CQoremuDoc& doc)
 
 void BuildForkliftStockModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(20.0, 16.0);
+    CModelBuilder b(doc, 20.0, 16.0);
     CGLElement* pFeed = AddFeedLine(b);
     CGLElement* pSource = pFeed->GetPreviousDevice();
     b.Set(pSource, "GenerationLimitCountFlag", 1.0);
@@ -2554,8 +2503,7 @@ void AddInTurnRule(CGLIntelligentPoint* pPoint)
 
 void BuildIntelligentPointModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(20.0, 12.0);
+    CModelBuilder b(doc, 20.0, 12.0);
     const SLine line{0.0f, 0.4f, 0.3f, 0.25f, 0.9f, 0.5f, 0.2f, 2.0f, 0.5f, 0.5f, 1, 3.0f, 1.0f};
     CGLElement* pSource = AddSource(b, line, -6.0f, 0.0f);
     CGLElement* pIn = AddConveyor(b, line, -4.5f, 0.0f, 3.0f, 0.0f);
@@ -2575,8 +2523,7 @@ void BuildIntelligentPointModel(CQoremuDoc& doc)
 
 void BuildIntelligentDevicesModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(24.0, 14.0);
+    CModelBuilder b(doc, 24.0, 14.0);
     const SLine line{0.0f, 0.4f, 0.3f, 0.25f, 0.3f, 0.6f, 0.9f, 2.0f, 0.5f, 0.5f, 1, 3.0f, 1.0f};
     const auto device = [&b](const char* pszPrefix, float x, float y, int nType, double dCapacity)
     {
@@ -2622,8 +2569,7 @@ void BuildIntelligentDevicesModel(CQoremuDoc& doc)
 
 void BuildIntelligentCartRackModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(16.0, 12.0);
+    CModelBuilder b(doc, 16.0, 12.0);
     auto* pStock = b.CreateAs<CGLStock>("CGLStock", "STOCK_", 0.0f, 0.0f);
     pStock->SetRackSpanCount(2);
     pStock->SetRackLength(0.6f);
@@ -2638,8 +2584,7 @@ void BuildIntelligentCartRackModel(CQoremuDoc& doc)
 
 void BuildWorkerRoundsModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(20.0, 20.0);
+    CModelBuilder b(doc, 20.0, 20.0);
     b.SetFloorElevations({0.0, 3.0});
     auto* pWorker = b.CreateAs<CGLInstructionListMan>("CGLInstructionListMan",
                                                       "INSTRUCTION_LIST_MAN_", 0.0f, 0.0f);
@@ -2660,8 +2605,7 @@ void BuildWorkerRoundsModel(CQoremuDoc& doc)
 
 void BuildInventoryModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(24.0, 16.0);
+    CModelBuilder b(doc, 24.0, 16.0);
     CGLStock* pStock = AddStockOfRacks(b, 5.0f, 0.0f, 2);
     NameElement(pStock, "RACKS_A1");
     pStock->SetAreaName("A1");
@@ -2705,8 +2649,7 @@ void BuildStockedInventoryModel(CQoremuDoc& doc)
 
 void BuildPassingGatesModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(24.0, 12.0);
+    CModelBuilder b(doc, 24.0, 12.0);
     auto* pSwitch = b.CreateAs<CGLPassingSwitch>("CGLPassingSwitch", "PASSING_SWITCH_", 0.5f, 3.0f);
     b.Set(pSwitch, "SwitchInterval", 1.0);
     const auto S = [](unsigned nId) { return LoadResourceString(nId); };
@@ -2801,8 +2744,7 @@ void BuildPassingGatesModel(CQoremuDoc& doc)
 
 void BuildShuttleStorageModel(CQoremuDoc& doc, int nBanks, int nLevels, int nLoadsPerBank)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(24.0, 16.0 + 2.0 * static_cast<double>(nLevels));
+    CModelBuilder b(doc, 24.0, 16.0 + 2.0 * static_cast<double>(nLevels));
     auto* pRack = b.CreateAs<CGLWemb>("CGLWemb", "WEMB_", 4.0f, 0.0f);
     pRack->SetBayCount(10);
     pRack->SetLevelCount(nLevels);
@@ -2958,8 +2900,7 @@ SShooterLine AddShooterLine(CModelBuilder& b, float ox, float oy, CGLElement* pF
 
 void BuildShippingModel(CQoremuDoc& doc, const std::string& strFolder)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(30.0, 20.0);
+    CModelBuilder b(doc, 30.0, 20.0);
     // The crane line: six pallets, the output section, a conveyor and a sink.
     auto* pCrane = b.CreateAs<CGLCrane>("CGLCrane", "CRANE_", 0.0f, 0.0f);
     b.Set(pCrane, "TrackMode", 1.0);
@@ -3016,8 +2957,7 @@ void BuildShippingModel(CQoremuDoc& doc, const std::string& strFolder)
 
 void BuildTobrelLineModel(CQoremuDoc& doc, const std::string& strDataFolder)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(20.0, 12.0);
+    CModelBuilder b(doc, 20.0, 12.0);
     // The family's shared data files (one setting for the whole program).
     const std::string strFolder =
         strDataFolder.empty() || strDataFolder.back() == '/' ? strDataFolder : strDataFolder + "/";
@@ -3103,8 +3043,7 @@ void BuildTobrelLineModel(CQoremuDoc& doc, const std::string& strDataFolder)
 
 void BuildCraneAisleModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(24.0, 20.0);
+    CModelBuilder b(doc, 24.0, 20.0);
     SCraneAisleParameters values;
     values.ResetLists();
     const CCraneAisleGenerator aisle(0.0f, 0.0f, 0.0f, doc, values);
@@ -3161,8 +3100,7 @@ void AddWorkerOutLine(CModelBuilder& b, float y, const std::string& strName, flo
 
 void BuildJobManagerLineModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(20.0, 16.0);
+    CModelBuilder b(doc, 20.0, 16.0);
     CGLElement* pConveyor = AddWorkerRequestLine(b);
     CGLJobManager* pManager =
         AddJobManager(b, "JM_1", 0.0f, -4.0f,
@@ -3175,8 +3113,7 @@ void BuildJobManagerLineModel(CQoremuDoc& doc)
 
 void BuildPickupDeliveryModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(20.0, 16.0);
+    CModelBuilder b(doc, 20.0, 16.0);
     CGLElement* pSource = AddSource(b, kWorkerLine, -2.0f, 0.0f);
     CGLElement* pFrom = AddConveyor(b, kWorkerLine, 0.0f, 0.0f, 4.0f, 0.0f);
     b.Connect(pSource, pFrom);
@@ -3239,8 +3176,7 @@ CGLJobManager* AddManagerWithWorkers(CModelBuilder& b, const std::string& strNam
 
 void BuildStockWorkersModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(30.0, 20.0);
+    CModelBuilder b(doc, 30.0, 20.0);
     CGLElement* pSource = AddSource(b, kWorkerLine, -2.0f, 0.0f);
     b.Set(pSource, "GenerationLimitCountFlag", 1.0);
     b.Set(pSource, "GenerationLimitCount", 8.0);
@@ -3276,8 +3212,7 @@ void BuildStockWorkersModel(CQoremuDoc& doc)
 
 void BuildCasePickingModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(30.0, 20.0);
+    CModelBuilder b(doc, 30.0, 20.0);
     // One box on the request conveyor asks the job manager for the one job.
     CGLElement* pSource = AddSource(b, kWorkerLine, -2.0f, 0.0f);
     b.Set(pSource, "GenerationLimitCountFlag", 1.0);
@@ -3320,8 +3255,7 @@ void BuildCasePickingModel(CQoremuDoc& doc)
 
 void BuildLooseDeliveryModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(30.0, 20.0);
+    CModelBuilder b(doc, 30.0, 20.0);
     AddWorkerOutLine(b, 6.0f, "CONVEYOR_OUT", 2.0f);
     CGLStock* pStock = AddStockOfRacks(b, 14.0f, 2.0f, 0, "STOCK01");
     CGLRack* pRack = AddRackToStock(pStock);
@@ -3350,8 +3284,7 @@ void BuildLooseDeliveryModel(CQoremuDoc& doc)
 
 void BuildJobRouterLineModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(20.0, 16.0);
+    CModelBuilder b(doc, 20.0, 16.0);
     CGLElement* pConveyor = AddWorkerRequestLine(b);
     CGLElement* pRouter = b.Create("CGLJobRequestRouter", "JOBREQUEST_ROUTER_", 0.0f, -2.0f);
     NameElement(pRouter, "JR_1");
@@ -3389,8 +3322,7 @@ SScheduledTaskMaster AddScheduledTaskMaster(CModelBuilder& b, const std::string&
 
 void BuildTaskMasterLineModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(20.0, 16.0);
+    CModelBuilder b(doc, 20.0, 16.0);
     AddWorkerOutLine(b, 0.0f, "CV_OUT", 2.0f);
     AddScheduledTaskMaster(b, "TM_1", -3.0f, -4.0f,
                            {"GOTO,@@Destination", "WAIT,2", "RETURN_HOME_POS",
@@ -3512,8 +3444,7 @@ void RegisterOrderPickingFile(CQoremuDoc& doc, CGLStock& stock)
 
 void BuildOrderPickingModel(CQoremuDoc& doc, const std::string& strDatabasePath)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(30.0, 20.0);
+    CModelBuilder b(doc, 30.0, 20.0);
     const char* const aConveyors[2] = {"CONVEYOR_1", "CONVEYOR_2"};
     for (int i = 0; i < 2; ++i)
     {
@@ -3552,8 +3483,7 @@ void StockPickingHojyuuCells(CQoremuDoc& doc)
 
 void BuildPickingHojyuuModel(CQoremuDoc& doc)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(30.0, 20.0);
+    CModelBuilder b(doc, 30.0, 20.0);
     AddWorkerOutLine(b, 4.0f, "CONVEYOR_1", 2.0f);
     AddStockOfRacks(b, 14.0f, 2.0f, 2, "STOCK01");
     // Each job key's job: nothing before its records; per record the record's cell and pieces
@@ -3757,8 +3687,7 @@ CGLJobManager* AddPickRequest(CModelBuilder& b, float dx, double dFirst,
 
 void BuildDistributionCentreModel(CQoremuDoc& doc, const std::string& strFolder)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(100.0, 100.0);
+    CModelBuilder b(doc, 100.0, 100.0);
     auto conveyor = [&b](float x, float y, double dLength, double dHeading, double dWidth)
     { return AddStraightConveyor(b, x, y, dLength, dHeading, dWidth); };
 

@@ -26,6 +26,9 @@ class CModelBuilder
 {
 public:
     explicit CModelBuilder(CQoremuDoc& doc);
+    // Begins a model as every generated one begins: floor 0 made current, with a plain grey plate
+    // of dSizeX by dSizeY m and a grid of 1 m (SetFloor).
+    CModelBuilder(CQoremuDoc& doc, double dSizeX, double dSizeY);
 
     // Creates an element of the named class at (x, y) on the current floor, at height fHeight.
     CGLElement* Create(const std::string& strClass, const std::string& strPrefix, float x, float y,
@@ -57,9 +60,6 @@ public:
     void AddRuleGroup(CGLElement* pConveyor, bool bOrGroup,
                       const std::vector<std::vector<std::string>>& rows);
 
-    // How every generated model begins: floor 0 made current, with a plain grey plate of dSizeX
-    // by dSizeY m and a grid of 1 m (SetFloor).
-    void BeginModel(double dSizeX, double dSizeY);
     // How every generated model ends: the device library named beside the program
     // (NameLibraryRelative) and the document not modified.
     void FinishModel();

@@ -249,8 +249,7 @@ CGLStockOfFlowRack* AddLaneStorage(CModelBuilder& b, float x, float y, float fHe
 
 void BuildProductionLineModel(CQoremuDoc& doc, const std::string& strFolder)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(140.0, 60.0);
+    CModelBuilder b(doc, 140.0, 60.0);
     b.SetFloorElevations({0.0, 4.0});
     SProductionLine line{b, strFolder};
 

@@ -474,8 +474,7 @@ CGLElement* AddStairLine(CModelBuilder& b, const SStairLine& line, CGLElement* p
 
 void BuildTwoFloorWarehouseModel(CQoremuDoc& doc, const std::string& strFolder)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(90.0, 60.0);
+    CModelBuilder b(doc, 90.0, 60.0);
     b.SetFloorElevations({0.0, kUpper});
     const CDateTime start = doc.GetStartDate();
 

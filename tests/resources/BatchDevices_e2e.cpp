@@ -143,8 +143,7 @@ namespace
 // and an object in its reserved list, as a model of an older edition may bring.
 void BuildLoadingDeviceBatchModel(CQoremuDoc& doc, const std::string& strFolder)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(16.0, 8.0);
+    CModelBuilder b(doc, 16.0, 8.0);
     CGLElement* pSource = AddBoxSource(b, -6.0f, 0.0f, 5.0, 0.4, 0.3, 0.2);
     CGLElement* pIn = AddStraightConveyor(b, -4.0f, 0.0f, 3.0);
     b.Connect(pSource, pIn);

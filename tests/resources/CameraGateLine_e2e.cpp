@@ -35,8 +35,7 @@ TEST(CameraGateLine, TheFirstTwoLoadsCarryTheCameraAndAResetAllowsTwoMore)
 {
     RegisterAllClasses();
     CQoremuDoc doc;
-    CModelBuilder b(doc);
-    b.BeginModel(30.0, 6.0);
+    CModelBuilder b(doc, 30.0, 6.0);
     CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -12.0f, 0.0f);
     b.Set(pSource, "Interval", 3.0);
     b.Set(pSource, "Length", 0.4);

@@ -20,8 +20,7 @@ constexpr float kTol = 1e-3f;
 // Line one: source, A along +X ending at x 0. Line two: B along +X beginning at (10, 3), sink.
 void BuildLines(CQoremuDoc& doc, CGLElement*& pA, CGLElement*& pB)
 {
-    CModelBuilder b(doc);
-    b.BeginModel(30.0, 12.0);
+    CModelBuilder b(doc, 30.0, 12.0);
     CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", 0.0f, 0.0f);
     b.Set(pSource, "Interval", 4.0);
     b.Set(pSource, "Length", 0.4);

@@ -21,8 +21,7 @@ namespace
 std::vector<std::uint8_t> LineModel(float x0, bool bGroup, float fMove)
 {
     CQoremuDoc doc;
-    CModelBuilder b(doc);
-    b.BeginModel(30.0, 10.0);
+    CModelBuilder b(doc, 30.0, 10.0);
     CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", x0 - 0.4f, 0.0f);
     b.Set(pSource, "Interval", 2.0);
     b.Set(pSource, "Length", 0.4);

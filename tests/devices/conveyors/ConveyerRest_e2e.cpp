@@ -44,8 +44,7 @@ struct SModel
 {
     explicit SModel(bool bLoud)
     {
-        CModelBuilder b(doc);
-        b.BeginModel(30.0, 10.0);
+        CModelBuilder b(doc, 30.0, 10.0);
         float y = -3.0f;
         for (const SLineSpec& spec : Lines())
         {
