@@ -2586,11 +2586,7 @@ void BuildWorkerRoundsModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc, 20.0, 20.0);
     b.SetFloorElevations({0.0, 3.0});
-    auto* pWorker = b.CreateAs<CGLInstructionListMan>("CGLInstructionListMan",
-                                                      "INSTRUCTION_LIST_MAN_", 0.0f, 0.0f);
-    pWorker->SetHomePosition(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0);
-    pWorker->SetSpeed(1.0f);
-    pWorker->ApplySettings();
+    AddWorker(b, 0.0f, 0.0f);
     b.Create("CGLConveyer", "CONVEYER_", 6.0f, 0.0f);
     CGLElement* pStairway = b.Create("CGLStraightStairway", "STRAIGHT_STAIRWAY_", 0.0f, 6.0f);
     if (auto* p = dynamic_cast<CGLStraightStairway*>(pStairway))
@@ -3142,19 +3138,25 @@ CGLJobManager* AddJobManager(CModelBuilder& b, const std::string& strName, float
     return pManager;
 }
 
+CGLInstructionListMan* AddWorker(CModelBuilder& b, float x, float y, float fHeight, int nFloor)
+{
+    auto* pWorker = b.CreateAs<CGLInstructionListMan>("CGLInstructionListMan",
+                                                      "INSTRUCTION_LIST_MAN_", x, y, fHeight);
+    if (nFloor != 0)
+        pWorker->SetFloorField(nFloor);
+    pWorker->SetHomePosition(x, fHeight, y, 0.0f, 0.0f, 0.0f, nFloor);
+    pWorker->SetSpeed(1.0f);
+    pWorker->ApplySettings();
+    return pWorker;
+}
+
 void AddWorkers(CModelBuilder& b, CGLJobManager* pManager, int nWorkers, float x, float y,
                 float fSpacing, float fHeight, int nFloor)
 {
     for (int i = 0; i < nWorkers; ++i)
     {
-        const float fx = x + fSpacing * static_cast<float>(i);
-        auto* pWorker = b.CreateAs<CGLInstructionListMan>("CGLInstructionListMan",
-                                                          "INSTRUCTION_LIST_MAN_", fx, y, fHeight);
-        if (nFloor != 0)
-            pWorker->SetFloorField(nFloor);
-        pWorker->SetHomePosition(fx, fHeight, y, 0.0f, 0.0f, 0.0f, nFloor);
-        pWorker->SetSpeed(1.0f);
-        pWorker->ApplySettings();
+        CGLInstructionListMan* pWorker =
+            AddWorker(b, x + fSpacing * static_cast<float>(i), y, fHeight, nFloor);
         pWorker->SetWorkerLinkName(pManager->GetName());
         pWorker->SetManagerName(pManager->GetName());
         b.ConnectNamed("WorkerLink", pManager, pWorker);

@@ -7,6 +7,7 @@
 #include <vector>
 
 class CGLElement;
+class CGLInstructionListMan;
 class CGLJobManager;
 class CQoremuDoc;
 
@@ -89,6 +90,10 @@ CGLJobManager* AddJobManager(CModelBuilder& b, const std::string& strName, float
                              const char* pszClass = "CGLJobManager",
                              const char* pszPrefix = "JOB_MANAGER_", float fHeight = 0.0f,
                              int nFloor = 0);
+// An instruction-list worker (1 m/s) at (x, y) and height fHeight on the floor of nFloor, at home
+// where it stands.
+CGLInstructionListMan* AddWorker(CModelBuilder& b, float x, float y, float fHeight = 0.0f,
+                                 int nFloor = 0);
 // nWorkers instruction-list workers (1 m/s) linked to pManager, the first at (x, y) and each next
 // fSpacing further along x, at height fHeight on the floor of nFloor, each at home where it
 // stands.
