@@ -39,6 +39,7 @@
 #include "platform/Paths.h"
 #include "platform/Random.h"
 #include "resources/generator/ModelBuilder.h"
+#include "tests/support/FindElements.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/walking/GLStraightStairway.h"
 #include "workers/walking/ManFloorMoveManager.h"
@@ -254,13 +255,11 @@ int main(int argc, char** argv)
                           [](CQoremuDoc& doc)
                           {
                               BuildIntelligentCartRackModel(doc);
-                              for (CGLElement* p : doc.GetElements())
-                                  if (auto* pRack = dynamic_cast<CGLIntelligentCartRack*>(p))
-                                  {
-                                      pRack->ResetForRun();
-                                      pRack->OpenFlap(2, 3);
-                                      break;
-                                  }
+                              if (auto* pRack = FirstElementOf<CGLIntelligentCartRack>(doc))
+                              {
+                                  pRack->ResetForRun();
+                                  pRack->OpenFlap(2, 3);
+                              }
                               doc.SetModifiedFlag(false);
                           });
     // The shape records' mesh is the 3DS corpus's cube beside this folder.
@@ -269,19 +268,17 @@ int main(int argc, char** argv)
                   [&folder](CQoremuDoc& doc)
                   {
                       BuildIntelligentDevicesModel(doc);
-                      for (CGLElement* p : doc.GetElements())
-                          if (auto* pDevice = dynamic_cast<CGLIntelligentDevice2*>(p))
-                          {
-                              auto* p3DS = new CIntelligentShape3DS;
-                              p3DS->LoadFile((folder.parent_path() / "3ds" / "cube.3ds").string());
-                              p3DS->m_strFileName = "cube.3ds";
-                              pDevice->m_Shapes3DS.push_back(p3DS);
-                              auto* pDXF = new CIntelligentShapeDXF;
-                              pDXF->SetDrawing(new CDXFDataEntry);
-                              pDevice->m_ShapesDXF.push_back(pDXF);
-                              pDevice->m_nContainerForm = pDevice->m_nShapeIndex2;
-                              break;
-                          }
+                      if (auto* pDevice = FirstElementOf<CGLIntelligentDevice2>(doc))
+                      {
+                          auto* p3DS = new CIntelligentShape3DS;
+                          p3DS->LoadFile((folder.parent_path() / "3ds" / "cube.3ds").string());
+                          p3DS->m_strFileName = "cube.3ds";
+                          pDevice->m_Shapes3DS.push_back(p3DS);
+                          auto* pDXF = new CIntelligentShapeDXF;
+                          pDXF->SetDrawing(new CDXFDataEntry);
+                          pDevice->m_ShapesDXF.push_back(pDXF);
+                          pDevice->m_nContainerForm = pDevice->m_nShapeIndex2;
+                      }
                       doc.SetModifiedFlag(false);
                   });
     // The transfer car and turntable lines, also caught mid-run: a load on the car or the table
