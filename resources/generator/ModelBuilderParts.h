@@ -5,8 +5,8 @@
 
 class CBatchDeviceExpr;
 class CBatchDeviceExprTerm;
-class CGLCarTrackBase;
 class CGLBatchDevice;
+class CGLCarTrackBase;
 class CGLElement;
 class CGLIntelligentPoint;
 class CGLOrderScheduler;

@@ -3,6 +3,7 @@
 #include "devices/conveyors/GLConveyer.h"
 #include "document/QoremuDoc.h"
 #include "resources/generator/ModelBuilder.h"
+#include "resources/generator/ModelBuilderParts.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,16 @@ TEST(CModelBuilder, RefusedStepsStopTheBuild)
     EXPECT_THROW(b.Create("CQoremuDoc", "X_", 0.0f, 0.0f), CModelBuildError); // not an element
     EXPECT_THROW(b.Set(pConveyor, "NoSuchProperty", 1.0), CModelBuildError);
     EXPECT_EQ(doc.GetElementCount(), 1u);
+
+    // A step that goes on with the element as its own class stops at an element of another one,
+    // and an instruction's name that is taken, or given to no element, stops the build too.
+    EXPECT_THROW(b.CreateAs<CGLConveyer>("CGLPartSink", "PART_SINK_", 0.0f, 0.0f),
+                 CModelBuildError);
+    CGLElement* pOther = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 3.0f, 2.0f);
+    EXPECT_THROW(NameElement(pOther, pConveyor->GetName()), CModelBuildError);
+    EXPECT_THROW(NameElement(nullptr, "CONVEYOR_IN"), CModelBuildError);
+    NameElement(pOther, "CONVEYOR_IN");
+    EXPECT_EQ(doc.FindElement("CONVEYOR_IN"), pOther);
 }
 
 TEST(CModelBuilder, PropertiesAreSetByNameInModelUnits)
