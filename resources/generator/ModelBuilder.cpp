@@ -246,6 +246,12 @@ CGLElement* AddBoxSource(CModelBuilder& b, float x, float y, double dInterval, d
     return pSource;
 }
 
+void LimitGeneration(CModelBuilder& b, CGLElement* pSource, int nLoads)
+{
+    b.Set(pSource, "GenerationLimitCountFlag", 1.0);
+    b.Set(pSource, "GenerationLimitCount", static_cast<double>(nLoads));
+}
+
 CGLElement* AddStraightConveyor(CModelBuilder& b, float x, float y, double dLength, double dHeading,
                                 double dWidth)
 {
@@ -1621,10 +1627,7 @@ void AddCraneFeed(CModelBuilder& b, CGLElement* pTo, float x, double dInterval, 
     if (pszBarCode != nullptr)
         b.Set(pSource, "BarCode", std::string(pszBarCode));
     if (nLimit > 0)
-    {
-        b.Set(pSource, "GenerationLimitCountFlag", 1.0);
-        b.Set(pSource, "GenerationLimitCount", static_cast<double>(nLimit));
-    }
+        LimitGeneration(b, pSource, nLimit);
     const float fTowards = x < 0.0f ? 1.0f : -1.0f;
     CGLElement* pConveyor = AddStraightConveyor(b, x + fTowards * 2.5f, 0.8f, 3.0, 0.0, 1.0);
     b.Connect(pSource, pConveyor);
@@ -2290,8 +2293,7 @@ void BuildIOSectionCraneLineModel(CQoremuDoc& doc)
     CGLIOSection2* pInput = crane.pInput;
     CGLIOSection2* pOutput = crane.pOutput;
     CGLElement* pSource = AddBoxSource(b, -6.0f, 0.8f, 60.0, 0.8, 0.8, 0.6);
-    b.Set(pSource, "GenerationLimitCountFlag", 1.0);
-    b.Set(pSource, "GenerationLimitCount", 5.0);
+    LimitGeneration(b, pSource, 5);
     CGLElement* pIn = AddStraightConveyor(b, -3.5f, 0.8f, 3.0, 0.0, 1.0);
     b.Connect(pSource, pIn);
     b.Connect(pIn, pInput);
@@ -2317,8 +2319,7 @@ void BuildFloorStationLineModel(CQoremuDoc& doc)
             throw CModelBuildError(pLift->GetName() + " refused " + p->GetName());
     }
     CGLElement* pSource = AddBoxSource(b, 6.5f, 0.8f, 30.0);
-    b.Set(pSource, "GenerationLimitCountFlag", 1.0);
-    b.Set(pSource, "GenerationLimitCount", 6.0);
+    LimitGeneration(b, pSource, 6);
     b.Set(pSource, "Destination", std::string("F2"));
     CGLElement* pFeed = AddStraightConveyor(b, 5.5f, 0.8f, 3.5, 180.0);
     b.Connect(pSource, pFeed);
@@ -2351,8 +2352,7 @@ void BuildTransferCarSectionLineModel(CQoremuDoc& doc)
     CGLIOSection2* pInput = section(0, 2.0f);
     CGLIOSection2* pOutput = section(1, 8.0f);
     CGLElement* pSource = AddBoxSource(b, 2.0f, -5.0f, 30.0);
-    b.Set(pSource, "GenerationLimitCountFlag", 1.0);
-    b.Set(pSource, "GenerationLimitCount", 6.0);
+    LimitGeneration(b, pSource, 6);
     b.Set(pSource, "Destination", pOutput->GetName());
     CGLElement* pFeed = AddStraightConveyor(b, 2.0f, -2.6f, 3.0, 90.0);
     CGLElement* pAway = AddStraightConveyor(b, 8.0f, -2.6f, 3.0, -90.0);
@@ -2443,8 +2443,7 @@ void BuildForkliftStockModel(CQoremuDoc& doc)
     CModelBuilder b(doc, 20.0, 16.0);
     CGLElement* pFeed = AddFeedLine(b);
     CGLElement* pSource = pFeed->GetPreviousDevice();
-    b.Set(pSource, "GenerationLimitCountFlag", 1.0);
-    b.Set(pSource, "GenerationLimitCount", 3.0);
+    LimitGeneration(b, pSource, 3);
     auto* pStock = b.CreateAs<CFelgramStock>("CFelgramStock", "SHELF_", 4.0f, 3.0f);
     b.Set(pStock, "SpanCount", 1.0);
     b.Set(pStock, "SpanCellCount", 4.0);
@@ -2757,8 +2756,7 @@ void BuildShuttleStorageModel(CQoremuDoc& doc, int nBanks, int nLevels, int nLoa
         b.Set(pSource, "Height", 0.25);
         if (nLoadsPerBank > 0)
         {
-            b.Set(pSource, "GenerationLimitCountFlag", 1.0);
-            b.Set(pSource, "GenerationLimitCount", static_cast<double>(nLoadsPerBank));
+            LimitGeneration(b, pSource, nLoadsPerBank);
         }
         CGLElement* pFeed = AddStraightConveyor(b, -1.5f, y, 3.0, 0.0, 0.5);
         b.Set(pFeed, "Speed", 0.8);
@@ -2918,8 +2916,7 @@ void BuildShippingModel(CQoremuDoc& doc, const std::string& strFolder)
     {
         CGLElement* pSource = AddBoxSource(b, -4.0f, y, fInterval);
         b.Set(pSource, "BarCode", std::string(pszCode));
-        b.Set(pSource, "GenerationLimitCountFlag", 1.0);
-        b.Set(pSource, "GenerationLimitCount", static_cast<double>(nCount));
+        LimitGeneration(b, pSource, nCount);
         CGLElement* pConveyor = AddStraightConveyor(b, -4.0f, y, 2.0, fHeading);
         b.Connect(pSource, pConveyor);
         return pConveyor;
@@ -3046,14 +3043,9 @@ void BuildCraneAisleModel(CQoremuDoc& doc)
     if (aisle.GetLineStarts().empty() || aisle.GetLineStarts().front() == nullptr)
         throw CModelBuildError("the aisle has no loop");
     CGLElement* pMerge = aisle.GetLineStarts().front();
-    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", pMerge->GetPositionX() - 1.0f,
-                                   pMerge->GetPositionY());
-    b.Set(pSource, "Interval", 30.0);
-    b.Set(pSource, "Length", 0.4);
-    b.Set(pSource, "Width", 0.3);
-    b.Set(pSource, "Height", 0.25);
-    b.Set(pSource, "GenerationLimitCountFlag", 1.0);
-    b.Set(pSource, "GenerationLimitCount", 1.0);
+    CGLElement* pSource =
+        AddBoxSource(b, pMerge->GetPositionX() - 1.0f, pMerge->GetPositionY(), 30.0);
+    LimitGeneration(b, pSource, 1);
     b.Connect(pSource, pMerge);
     // A pallet waits in the crane's rack for a retrieval to the output station.
     auto* pCrane = dynamic_cast<CGLCrane*>(aisle.GetCranes().front());
@@ -3180,8 +3172,7 @@ void BuildStockWorkersModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc, 30.0, 20.0);
     CGLElement* pSource = AddSource(b, kWorkerLine, -2.0f, 0.0f);
-    b.Set(pSource, "GenerationLimitCountFlag", 1.0);
-    b.Set(pSource, "GenerationLimitCount", 8.0);
+    LimitGeneration(b, pSource, 8);
     CGLElement* pIn = AddConveyor(b, kWorkerLine, 0.0f, 0.0f, 4.0f, 0.0f);
     b.Connect(pSource, pIn);
     NameElement(pIn, "CONVEYOR_IN");
@@ -3217,8 +3208,7 @@ void BuildCasePickingModel(CQoremuDoc& doc)
     CModelBuilder b(doc, 30.0, 20.0);
     // One box on the request conveyor asks the job manager for the one job.
     CGLElement* pSource = AddSource(b, kWorkerLine, -2.0f, 0.0f);
-    b.Set(pSource, "GenerationLimitCountFlag", 1.0);
-    b.Set(pSource, "GenerationLimitCount", 1.0);
+    LimitGeneration(b, pSource, 1);
     CGLElement* pRequest = AddConveyor(b, kWorkerLine, 0.0f, 0.0f, 4.0f, 0.0f);
     b.Connect(pSource, pRequest);
     NameElement(pRequest, "CONVEYOR_REQUEST");
@@ -3676,8 +3666,7 @@ CGLJobManager* AddPickRequest(CModelBuilder& b, float dx, double dFirst,
 {
     CGLElement* pOrderBox = b.Create("CGLPartSource", "PART_SOURCE_", -24.0f + dx, -14.0f);
     b.Set(pOrderBox, "Interval", dFirst);
-    b.Set(pOrderBox, "GenerationLimitCountFlag", 1.0);
-    b.Set(pOrderBox, "GenerationLimitCount", 1.0);
+    LimitGeneration(b, pOrderBox, 1);
     CGLElement* pRequest = AddStraightConveyor(b, -21.0f + dx, -14.0f, 4.0, 0.0, 0.5);
     b.Connect(pOrderBox, pRequest);
     b.Connect(pRequest, b.Create("CGLPartSink", "PART_SINK_", -18.8f + dx, -14.0f));
@@ -3759,8 +3748,7 @@ void BuildDistributionCentreModel(CQoremuDoc& doc, const std::string& strFolder)
     CGLElement* pCartons = AddBoxSource(b, 4.0f, 12.0f, 90.0);
     b.Set(pCartons, "GenerationFile", 1);
     b.Set(pCartons, "GenerationFormatGenerationTime", 0);
-    b.Set(pCartons, "GenerationLimitCountFlag", 1.0);
-    b.Set(pCartons, "GenerationLimitCount", static_cast<double>(kDispatchCartons));
+    LimitGeneration(b, pCartons, kDispatchCartons);
     std::vector<std::string> cartons;
     for (int n = 1; n <= kDispatchCartons; ++n)
         cartons.push_back("SC" + std::to_string(n) + ",STORES");

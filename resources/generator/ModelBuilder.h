@@ -79,6 +79,8 @@ private:
 // A part source at (x, y) making a box of dLength x dWidth x dHeight m every dInterval s.
 CGLElement* AddBoxSource(CModelBuilder& b, float x, float y, double dInterval, double dLength = 0.4,
                          double dWidth = 0.3, double dHeight = 0.25);
+// The part source makes nLoads loads, then no more.
+void LimitGeneration(CModelBuilder& b, CGLElement* pSource, int nLoads);
 // A straight conveyor of dLength m centred at (x, y), running along +X turned by dHeading degrees
 // (-90 runs along +Y, 90 along -Y, 180 along -X); dWidth (m) 0 keeps the class's width.
 CGLElement* AddStraightConveyor(CModelBuilder& b, float x, float y, double dLength,

@@ -316,8 +316,7 @@ CGLElement* AddPickingArea(CModelBuilder& b, CQoremuDoc& doc, const std::string&
     // The order boxes come in on the request line; the picking router hands each request to the
     // picking manager.
     CGLElement* pOrders = Source(b, 14.0f, -12.0f, kOrderInterval, "ORDER");
-    b.Set(pOrders, "GenerationLimitCountFlag", 1.0);
-    b.Set(pOrders, "GenerationLimitCount", static_cast<double>(kOrders));
+    LimitGeneration(b, pOrders, kOrders);
     CGLElement* pRequest = Run(b, pOrders, 15.0f, -12.0f, 0, 1, 3.0);
     NameElement(pRequest, "PICK_REQUEST");
     Sink(b, pRequest, 18.6f, -12.0f, 0);
