@@ -246,6 +246,23 @@ CGLElement* AddBoxSource(CModelBuilder& b, float x, float y, double dInterval, d
     return pSource;
 }
 
+namespace
+{
+// A part source of boxes of 0.4 x 0.3 x 0.25 m, one every dInterval s, across y = 0 whose drawing
+// (which stands from its corner) ends at x, where the line it feeds begins.
+CGLElement* AddSourceEndingAt(CModelBuilder& b, float x, double dInterval)
+{
+    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", 0.0f, 0.0f);
+    b.Set(pSource, "PositionX", x - pSource->GetLength());
+    b.Set(pSource, "PositionY", -pSource->GetWidth() / 2.0f);
+    b.Set(pSource, "Interval", dInterval);
+    b.Set(pSource, "Length", 0.4);
+    b.Set(pSource, "Width", 0.3);
+    b.Set(pSource, "Height", 0.25);
+    return pSource;
+}
+} // namespace
+
 void LimitGeneration(CModelBuilder& b, CGLElement* pSource, int nLoads)
 {
     b.Set(pSource, "GenerationLimitCountFlag", 1.0);
@@ -989,13 +1006,7 @@ namespace
 // conveyor.
 CGLElement* AddFeedLine(CModelBuilder& b)
 {
-    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", 0.0f, 0.0f);
-    b.Set(pSource, "PositionX", -3.0 - pSource->GetLength());
-    b.Set(pSource, "PositionY", -pSource->GetWidth() / 2.0f);
-    b.Set(pSource, "Interval", 2.0);
-    b.Set(pSource, "Length", 0.4);
-    b.Set(pSource, "Width", 0.3);
-    b.Set(pSource, "Height", 0.25);
+    CGLElement* pSource = AddSourceEndingAt(b, -3.0f, 2.0);
     CGLElement* pConveyor = AddStraightConveyor(b, -1.5f, 0.0f, 3.0, 0.0, 0.5);
     b.Set(pConveyor, "Speed", 0.8);
     b.Connect(pSource, pConveyor);
@@ -1142,13 +1153,7 @@ void BuildCurveLineModel(CQoremuDoc& doc)
     constexpr float r = 2.0f - W / 2.0f; // centre line of the curves (outer radius 2)
     constexpr float x0 = -6.0f;          // where the first conveyor begins; the line runs along +X
 
-    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", 0.0f, 0.0f);
-    b.Set(pSource, "PositionX", x0 - pSource->GetLength());
-    b.Set(pSource, "PositionY", -pSource->GetWidth() / 2.0f);
-    b.Set(pSource, "Interval", 2.0);
-    b.Set(pSource, "Length", 0.4);
-    b.Set(pSource, "Width", 0.3);
-    b.Set(pSource, "Height", 0.25);
+    CGLElement* pSource = AddSourceEndingAt(b, x0, 2.0);
 
     // A heading of -90 degrees turns a conveyor's run from +X to +Y, 90 from +X to -Y.
     CGLElement* pFirst = AddStraightConveyor(b, x0 + 1.0f, 0.0f, 2.0);
@@ -1213,13 +1218,7 @@ void BuildLineDevicesModel(CQoremuDoc& doc, int nPortIndex)
         return p;
     };
 
-    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", 0.0f, 0.0f);
-    b.Set(pSource, "PositionX", x - pSource->GetLength());
-    b.Set(pSource, "PositionY", -pSource->GetWidth() / 2.0f);
-    b.Set(pSource, "Interval", 3.0);
-    b.Set(pSource, "Length", 0.4);
-    b.Set(pSource, "Width", 0.3);
-    b.Set(pSource, "Height", 0.25);
+    CGLElement* pSource = AddSourceEndingAt(b, x, 3.0);
 
     CGLElement* pFirst = place("CGLConveyer", "STRAIGHT_CONVEYER_", 4.0f);
     b.Connect(pSource, pFirst);
@@ -1265,6 +1264,34 @@ void BuildLineDevicesModel(CQoremuDoc& doc, int nPortIndex)
 
 // ---- The transfer car and the turntable ----
 
+namespace
+{
+// The lines of a transfer car whose track runs along +X from the origin: a part source at
+// (2, -5), a box every 30 s bound for pOutput (nLimit boxes when nLimit > 0) -> a conveyor of 3 m
+// up to pInput at 2 m; the conveyor of 3 m down from pOutput at 8 m and the sink behind it, left
+// for the caller to link as the output hands on.
+struct STransferLines
+{
+    CGLElement* pAway = nullptr;
+    CGLElement* pSink = nullptr;
+};
+STransferLines AddTransferLines(CModelBuilder& b, CGLElement* pInput, CGLElement* pOutput,
+                                int nLimit)
+{
+    CGLElement* pSource = AddBoxSource(b, 2.0f, -5.0f, 30.0);
+    if (nLimit > 0)
+        LimitGeneration(b, pSource, nLimit);
+    b.Set(pSource, "Destination", pOutput->GetName());
+    CGLElement* pFeed = AddStraightConveyor(b, 2.0f, -2.6f, 3.0, 90.0);
+    STransferLines lines;
+    lines.pAway = AddStraightConveyor(b, 8.0f, -2.6f, 3.0, -90.0);
+    lines.pSink = b.Create("CGLPartSink", "PART_SINK_", 8.0f, -5.0f);
+    b.Connect(pSource, pFeed);
+    b.Connect(pFeed, pInput);
+    return lines;
+}
+} // namespace
+
 void BuildTraverserLineModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc, 20.0, 16.0);
@@ -1281,15 +1308,9 @@ void BuildTraverserLineModel(CQoremuDoc& doc)
     };
     CGLElement* pInput = station("CGLInputSection", "INPUT_SECTION_", 2.0f);
     CGLElement* pOutput = station("CGLOutputSection", "OUTPUT_SECTION_", 8.0f);
-    CGLElement* pSource = AddBoxSource(b, 2.0f, -5.0f, 30.0);
-    b.Set(pSource, "Destination", pOutput->GetName());
-    CGLElement* pFeed = AddStraightConveyor(b, 2.0f, -2.6f, 3.0, 90.0);
-    CGLElement* pAway = AddStraightConveyor(b, 8.0f, -2.6f, 3.0, -90.0);
-    CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 8.0f, -5.0f);
-    b.Connect(pSource, pFeed);
-    b.Connect(pFeed, pInput);
-    b.Connect(pOutput, pAway);
-    b.Connect(pAway, pSink);
+    const STransferLines lines = AddTransferLines(b, pInput, pOutput, 0);
+    b.Connect(pOutput, lines.pAway);
+    b.Connect(lines.pAway, lines.pSink);
     b.FinishModel();
 }
 
@@ -2351,17 +2372,10 @@ void BuildTransferCarSectionLineModel(CQoremuDoc& doc)
     };
     CGLIOSection2* pInput = section(0, 2.0f);
     CGLIOSection2* pOutput = section(1, 8.0f);
-    CGLElement* pSource = AddBoxSource(b, 2.0f, -5.0f, 30.0);
-    LimitGeneration(b, pSource, 6);
-    b.Set(pSource, "Destination", pOutput->GetName());
-    CGLElement* pFeed = AddStraightConveyor(b, 2.0f, -2.6f, 3.0, 90.0);
-    CGLElement* pAway = AddStraightConveyor(b, 8.0f, -2.6f, 3.0, -90.0);
-    CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 8.0f, -5.0f);
-    b.Connect(pSource, pFeed);
-    b.Connect(pFeed, pInput);
-    pOutput->m_pNextDevice = pAway;
-    pAway->m_pPreviousDevice = pOutput;
-    b.Connect(pAway, pSink);
+    const STransferLines lines = AddTransferLines(b, pInput, pOutput, 6);
+    pOutput->m_pNextDevice = lines.pAway;
+    lines.pAway->m_pPreviousDevice = pOutput;
+    b.Connect(lines.pAway, lines.pSink);
     b.FinishModel();
 }
 
