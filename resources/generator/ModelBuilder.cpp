@@ -235,6 +235,16 @@ void CModelBuilder::SetFloor(double dSizeX, double dSizeY, float r, float g, flo
     m_Doc.ApplyOptions(settings);
 }
 
+void PutRackPallet(CGLElement* pStorage, int nBank, int nBay, int nLevel)
+{
+    auto* pRack = new CMessage;
+    pRack->SetCommand(nBank == 1 ? "AddPalletToRack1" : "AddPalletToRack2");
+    pRack->SetIntParam("Bank", nBank);
+    pRack->SetIntParam("Bay", nBay);
+    pRack->SetIntParam("Level", nLevel);
+    pStorage->ExecuteCommand(pRack);
+}
+
 CGLElement* AddBoxSource(CModelBuilder& b, float x, float y, double dInterval, double dLength,
                          double dWidth, double dHeight)
 {
@@ -1653,18 +1663,6 @@ void AddCraneFeed(CModelBuilder& b, CGLElement* pTo, float x, double dInterval, 
     CGLElement* pConveyor = AddStraightConveyor(b, x + fTowards * 2.5f, 0.8f, 3.0, 0.0, 1.0);
     b.Connect(pSource, pConveyor);
     b.Connect(pConveyor, pTo);
-}
-
-// A pallet put into the cell (nBank, nBay, nLevel) with the rack command of its bank, as a model
-// starts with stored pallets.
-void PutRackPallet(CGLElement* pStorage, int nBank, int nBay, int nLevel)
-{
-    auto* pRack = new CMessage;
-    pRack->SetCommand(nBank == 1 ? "AddPalletToRack1" : "AddPalletToRack2");
-    pRack->SetIntParam("Bank", nBank);
-    pRack->SetIntParam("Bay", nBay);
-    pRack->SetIntParam("Level", nLevel);
-    pStorage->ExecuteCommand(pRack);
 }
 
 // A storing job in the crane's work list: the pallet-sized load at pInput goes into the cell

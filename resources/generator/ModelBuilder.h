@@ -76,6 +76,9 @@ private:
     CQoremuDoc& m_Doc;
 };
 
+// A pallet put into the cell (nBank, nBay, nLevel) of a crane's or storage system's racks with the
+// rack command of its bank, as a model starts with stored pallets.
+void PutRackPallet(CGLElement* pStorage, int nBank, int nBay, int nLevel);
 // A part source at (x, y) making a box of dLength x dWidth x dHeight m every dInterval s.
 CGLElement* AddBoxSource(CModelBuilder& b, float x, float y, double dInterval, double dLength = 0.4,
                          double dWidth = 0.3, double dHeight = 0.25);

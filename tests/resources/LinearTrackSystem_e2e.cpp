@@ -84,14 +84,7 @@ STrackRun RunTrackModel(CQoremuDoc& doc, int nIntervals)
     for (int nLevel = 1; nLevel <= 6; ++nLevel)
         for (auto [nBank, nBay] : {std::pair{1, 5}, std::pair{2, 5}, std::pair{2, 6}})
             if (nBay == 5 || nLevel <= 3)
-            {
-                auto* p = new CMessage;
-                p->SetCommand(nBank == 1 ? "AddPalletToRack1" : "AddPalletToRack2");
-                p->SetIntParam("Bank", nBank);
-                p->SetIntParam("Bay", nBay);
-                p->SetIntParam("Level", nLevel);
-                pSystem->ExecuteCommand(p);
-            }
+                PutRackPallet(pSystem, nBank, nBay, nLevel);
     run.fill.push_back(pSystem->GetFillPercent());
     for (int k = 0; k < nIntervals; ++k)
     {
