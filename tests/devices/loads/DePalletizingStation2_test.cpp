@@ -4,12 +4,14 @@
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/DePalletizingStation2.h"
 #include "devices/vehicles/GLCarTrack.h"
+#include "kernel/TimerManager.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "tests/devices/loads/StationTestKit.h"
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -167,6 +169,102 @@ TEST(CGLDePalletizingStation2, RecordRoundTrips)
     CArchive damaged(cut);
     EXPECT_ANY_THROW(delete damaged.ReadObject(RUNTIME_CLASS(CDepalletizer2)));
     LeaveLoadedToTest(damaged);
+}
+
+// Every version of the station's own part, behind the depalletizing station's part of its
+// newest version, each field with a value of its own: what the station keeps of it is pinned by
+// the fingerprint of the record it writes again, and a record of its own version comes back byte
+// for byte.
+TEST(CGLDePalletizingStation2, EveryVersionOfTheRecordReadsAsItAlwaysDid)
+{
+    std::vector<std::uint64_t> digests;
+    for (int v = 0; v <= 3; ++v)
+    {
+        CNumberedStationRecord<CDepalletizer2> record(10);
+        // The depalletizing station: speed, sections, counts, no messages, the rotation, no
+        // order state and its settings.
+        record.Floats();
+        record.None(2);
+        record.Ints(2);
+        record.Value(0);
+        record.Value(0);
+        record.Ints();
+        record.Floats();
+        record.Archive().WriteCount(0);
+        record.None(1);
+        record.Archive() << std::string("SPARE");
+        for (int nList = 0; nList < 2; ++nList)
+        {
+            record.Value(-1);
+            record.Archive().WriteCount(0);
+        }
+        record.Ints(8);
+        // The station's own part: the unload period, state and timer, then the job-request
+        // group, the most loads and the platform group.
+        record.Value(v);
+        record.Floats();
+        record.Ints();
+        CTimer().Serialize(record.Archive());
+        if (v >= 1)
+            record.Archive() << std::string("GROUP_7");
+        if (v >= 2)
+            record.Ints();
+        if (v >= 3)
+            record.Archive() << std::string("PLATFORM_8");
+        digests.push_back(RewrittenRecordDigest<CDepalletizer2>(record.Bytes(), v == 3));
+    }
+    // By version, from 0.
+    const std::vector<std::uint64_t> aDigests = {
+        10286455566604773020ull,
+        15274698277344902978ull,
+        4644474031033574182ull,
+        6476571678220680308ull,
+    };
+    EXPECT_EQ(digests, aDigests);
+}
+
+// Both of the station's lists, each name with its kind and the value of its own field.
+TEST(CGLDePalletizingStation2, ThePropertyListsNameTheirFieldsInTheirOrder)
+{
+    CDepalletizer2 station;
+    station.SetArrow(0);
+    station.SetGroupNo(4);
+    station.SetDePalletCount(8);
+    station.SetInputRotation(1);
+    station.SetDeckStyle(2);
+    station.SetSpeed(0.75f);
+    const char* const aClassList[] = {
+        "PositionX length 0", "PositionY length 0",  "PositionZ length 0",
+        "RotationX float 0",  "RotationY float 0",   "RotationZ float 0",
+        "Length length 2",    "Height length 0.3",   "Width length 1.2",
+        "Power bool TRUE",    "Lock bool FALSE",     "Visible bool TRUE",
+        "Color1R float 0.5",  "Color1G float 0.5",   "Color1B float 1",
+        "Color2R float 0.7",  "Color2G float 0.7",   "Color2B float 0.7",
+        "Form int 0",         "Layer int 00000001",  "Arrow bool FALSE",
+        "GroupNo int 4",      "DePalletCount int 8", "InputRotation bool TRUE",
+    };
+    EXPECT_EQ(JoinLines(PropertyLines(station, GetClassProperties(&station))),
+              JoinLines(aClassList));
+    CPropertyList shown;
+    station.GetStandardProperties(shown);
+    const char* const aShownList[] = {
+        "Dimention group 2, 0.3, 1.2",
+        "Position group 0, 0, 0",
+        "Rotate group 0, 0, 0",
+        "Color1 group 0.5, 0.5, 1",
+        "Color2 group 0.7, 0.7, 0.7",
+        "Speed speed 0.75",
+        "Power bool TRUE",
+        "Lock bool FALSE",
+        "Visible bool TRUE",
+        "Form int 0",
+        "Layer int 00000001",
+        "Floor int 1",
+        "Translucent group FALSE, 1",
+        "Form2 int 2",
+        "Arrow bool FALSE",
+    };
+    EXPECT_EQ(JoinLines(PropertyLines(station, shown)), JoinLines(aShownList));
 }
 
 namespace

@@ -3,6 +3,7 @@
 #include "devices/loads/PartStore.h"
 #include "elements/EditLocation.h"
 #include "elements/TypeDefaults.h"
+#include "kernel/TimerManager.h"
 #include "platform/Archive.h"
 #include "tests/devices/loads/StationTestKit.h"
 
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -134,6 +136,111 @@ TEST(CGLPalletizingStation2, RecordRoundTripsAndRefusesANewerVersion)
     CArchive damaged(cut);
     EXPECT_ANY_THROW(delete damaged.ReadObject(RUNTIME_CLASS(CPalletizer2)));
     LeaveLoadedToTest(damaged);
+}
+
+// Every version of the station's own part, behind the palletizing station's part of its newest
+// version, each field with a value of its own: what the station keeps of it is pinned by the
+// fingerprint of the record it writes again, and a record of its own version comes back byte for
+// byte.
+TEST(CGLPalletizingStation2, EveryVersionOfTheRecordReadsAsItAlwaysDid)
+{
+    std::vector<std::uint64_t> digests;
+    for (int v = 1; v <= 4; ++v)
+    {
+        CNumberedStationRecord<CPalletizer2> record(8);
+        // The palletizing station: speed, sections, counts and settings, its timer and the last.
+        record.Floats();
+        record.None(2);
+        record.Ints(3);
+        record.Floats();
+        record.Ints(5);
+        record.Floats();
+        CTimer().Serialize(record.Archive());
+        record.Ints();
+        record.Archive() << std::string("OUT_9");
+        // The station's own part: the settle timer, the ready mark and the settle time, then
+        // the job-request group, the most loads and the side-mark mode.
+        record.Value(v);
+        CTimer().Serialize(record.Archive());
+        record.Ints();
+        record.Floats();
+        if (v >= 2)
+            record.Archive() << std::string("GROUP_7");
+        for (int n = 3; n <= 4; ++n)
+            if (v >= n)
+                record.Ints();
+        digests.push_back(RewrittenRecordDigest<CPalletizer2>(record.Bytes(), v == 4));
+    }
+    // By version, from 1.
+    const std::vector<std::uint64_t> aDigests = {
+        1250032722256639463ull,
+        11961978761840622143ull,
+        4644674504062342732ull,
+        3850314527284011972ull,
+    };
+    EXPECT_EQ(digests, aDigests);
+}
+
+// Both of the station's lists, each name with its kind and the value of its own field.
+TEST(CGLPalletizingStation2, ThePropertyListsNameTheirFieldsInTheirOrder)
+{
+    CPalletizer2 station;
+    station.SetArrow(0);
+    station.SetConveyerSpeed(1.5f);
+    station.SetPalletizeCount(8);
+    station.SetInputRotation(1);
+    station.SetInputRotationAngle(45.0f);
+    station.SetForm2(2);
+    station.SetSpeed(0.75f);
+    const char* const aClassList[] = {
+        "PositionX length 0",
+        "PositionY length 0",
+        "PositionZ length 0",
+        "RotationX float 0",
+        "RotationY float 0",
+        "RotationZ float 0",
+        "Length length 2",
+        "Height length 0.3",
+        "Width length 1.2",
+        "Power bool TRUE",
+        "Lock bool FALSE",
+        "Visible bool TRUE",
+        "Color1R float 0.8",
+        "Color1G float 0.8",
+        "Color1B float 0.1",
+        "Color2R float 0.7",
+        "Color2G float 0.7",
+        "Color2B float 0.7",
+        "Form int 0",
+        "Layer int 00000001",
+        "Arrow bool FALSE",
+        "Speed speed 1.5",
+        "DePalletCount int 8",
+        "InputRotation bool TRUE",
+        "InputRotationAngle float 45",
+    };
+    EXPECT_EQ(JoinLines(PropertyLines(station, GetClassProperties(&station))),
+              JoinLines(aClassList));
+    CPropertyList shown;
+    station.GetStandardProperties(shown);
+    const char* const aShownList[] = {
+        "Dimention group 2, 0.3, 1.2",
+        "Position group 0, 0, 0",
+        "Rotate group 0, 0, 0",
+        "Color1 group 0.8, 0.8, 0.1",
+        "Color2 group 0.7, 0.7, 0.7",
+        "Speed speed 0.75",
+        "Power bool TRUE",
+        "Lock bool FALSE",
+        "Visible bool TRUE",
+        "Form int 0",
+        "Layer int 00000001",
+        "Floor int 1",
+        "Translucent group FALSE, 1",
+        "Form2 int 2",
+        "Arrow bool FALSE",
+    };
+    EXPECT_EQ(JoinLines(PropertyLines(station, shown)), JoinLines(aShownList));
 }
 
 TEST(CGLPalletizingStation2, ProfileSectionsOfTheStationsAndTheStore)

@@ -8,11 +8,14 @@
 #include "kernel/MessageParam.h"
 #include "tests/devices/conveyors/ConveyerTestKit.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/RecordBytes.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -93,4 +96,32 @@ inline const CMessage* AskStation(CGLElement* pStation, CTestPartner& partner,
     const std::size_t nBefore = partner.m_Received.size();
     pStation->ExecuteCommand(p);
     return partner.m_Received.size() > nBefore ? partner.m_Received.back() : nullptr;
+}
+
+// What a station of class T keeps of a record: the fingerprint of the record it writes again.
+// With bSameBytes the record must also come back byte for byte (a record of its own version).
+template <class T>
+std::uint64_t RewrittenRecordDigest(const std::vector<std::uint8_t>& aBytes, bool bSameBytes)
+{
+    std::unique_ptr<T> pRead(ReadRecordBytes<T>(aBytes, nullptr, true));
+    if (pRead == nullptr)
+    {
+        ADD_FAILURE() << "the record was not read";
+        return 0;
+    }
+    const std::vector<std::uint8_t> written = WriteRecordBytes(pRead.get());
+    if (bSameBytes)
+    {
+        EXPECT_EQ(written, aBytes);
+    }
+    return RecordDigest(written);
+}
+
+// Each property of a list as "name kind value", in the list's order.
+inline std::vector<std::string> PropertyLines(CGLElement& element, const CPropertyList& list)
+{
+    std::vector<std::string> lines;
+    for (CGLElementParamProperty* p : list)
+        lines.push_back(p->GetName() + " " + PropertyKindName(p) + " " + p->ToString(&element, -1));
+    return lines;
 }
