@@ -47,7 +47,6 @@ enum : int
     DEPAL_V10_ORDER = 10,    // + completion by order data
     DEPAL_VERSION = DEPAL_V10_ORDER,
 };
-const char* const SECTION = "DePalletizingStation";
 const char* const EVENT_FINISH = "FinishDePalletizing";
 // A queue longer than a 32-bit count holds is damage; the archive bounds it by the bytes left.
 constexpr std::uint32_t kMaxMessages = 0x7FFFFFFF;
@@ -168,6 +167,11 @@ struct DePalletizingStationFields
 };
 static_assert(IsSoundFieldTable(DePalletizingStationFields::kRows));
 
+namespace
+{
+using Shared = SPalletStationRows<CGLDePalletizingStation>;
+} // namespace
+
 CGLDePalletizingStation::CGLDePalletizingStation()
 {
     CGLDePalletizingStation::InitializeElement();
@@ -203,29 +207,18 @@ void CGLDePalletizingStation::InitializeElement()
 
 void CGLDePalletizingStation::SetStationDefaults()
 {
-    m_fLength = 2.0f;
-    m_fWidth = 1.2f;
-    m_fHeight = 0.3f;
-    m_fRoomLength = 1.2f;
+    SetDeckDefaults();
     SetColor1(0.5f, 0.5f, 1.0f);
-    SetColor2(0.7f, 0.7f, 0.7f);
-    m_nForm = 0;
-    m_nSavedWord2 = 11;
-    m_nSavedWord3 = 1;
     m_nDePalletCounter = 0;
     m_nDePalletCount = 5;
     m_bOrderCheck = 0;
     m_nInheritFlags = 0;
     m_nVersion = DEPAL_VERSION;
-    m_fConveyerSpeed = 2.0f;
-    m_bInputRotation = 0;
     m_nLastMarkMode = 1;
     m_bCountFromLoad = 0;
-    m_fInputRotationAngle = 0.0f;
     m_strSpare = "00";
     m_nLineQuantity = 0;
     m_nGroupNo = 0;
-    m_nDeckStyle = 0;
     m_nSpare = 0;
     m_bHandedOver = 0;
 }
@@ -271,15 +264,7 @@ int CGLDePalletizingStation::AddBox(CGLElement* pLoad)
             : !(fHalf < m_WorkList.back()->GetLocalX() - m_WorkList.back()->GetLength() * 0.5f))
         return 0;
     const bool bWasEmpty = m_WorkList.empty();
-    if (m_pDocument != nullptr)
-        m_pDocument->TraceEvent(LogTextArrivedWithBarcode(pLoad), 0, 1, this);
-    pLoad->SetLocalX(0.0f);
-    pLoad->SetLocalY(0.0f);
-    pLoad->SetParentDevice(this);
-    pLoad->SetPlacedDevice(0);
-    pLoad->SetReleaseMark(0);
-    if (m_bInputRotation)
-        pLoad->SetRotationZ(NormalizeRotation(pLoad->GetRotationZ() + m_fInputRotationAngle));
+    PlaceArrivingLoad(pLoad, true);
     m_WorkList.push_back(pLoad);
     if (m_pOutputSection != nullptr)
     {
@@ -304,18 +289,7 @@ int CGLDePalletizingStation::TransferStep(float fDt, int nFlag, CGLElement* pOri
     const float hLen = h->GetLength();
     bool bMoved = false, bUnload = true;
     if (m_pNextDevice == nullptr)
-    {
-        if (h->GetLocalX() < m_fLength)
-        {
-            h->SetLocalX(h->GetLocalX() + v * fDt);
-            bMoved = v > 0.0f;
-            if (h->GetLocalX() > m_fLength)
-            {
-                h->SetLocalX(m_fLength);
-                h->m_fPositionY = 0.0f;
-            }
-        }
-    }
+        bMoved = RunHeadToDeckEnd(h, v * fDt) && v > 0.0f;
     else
     {
         const float fLimit = m_pNextDevice->GetFreeRoom(this, h) + m_fLength;
@@ -325,11 +299,7 @@ int CGLDePalletizingStation::TransferStep(float fDt, int nFlag, CGLElement* pOri
         else
             bUnload = false;
     }
-    if (GetLoadHoldPosition(h) < h->GetLocalX())
-    {
-        h->SetLocalX(GetLoadHoldPosition(h));
-        h->SetLinkWord(1);
-    }
+    StopAtHoldPosition(h, GetLoadHoldPosition(h));
     if (bUnload)
         UnloadStep(h);
     if (m_pNextDevice != nullptr && h->GetLinkWord() == 0 && h->GetLocalX() > m_fLength - 0.001f &&
@@ -355,11 +325,7 @@ int CGLDePalletizingStation::TransferStep(float fDt, int nFlag, CGLElement* pOri
                                                : fMove));
             bMoved = true;
         }
-        if (GetLoadHoldPosition(h) < b->GetLocalX())
-        {
-            b->SetLocalX(GetLoadHoldPosition(h));
-            b->SetLinkWord(1);
-        }
+        StopAtHoldPosition(b, GetLoadHoldPosition(h)); // the loads behind stop where the head does
     }
     if (bMoved)
         m_fRoomLength += v;
@@ -545,14 +511,7 @@ void CGLDePalletizingStation::OnElementDeleted(CGLElement* pGone)
 void CGLDePalletizingStation::DeleteHeldObjects()
 {
     CGLPalletStation::DeleteHeldObjects();
-    if (m_pDocument == nullptr)
-        return;
-    for (CGLElement* p : {m_pInputSection, m_pOutputSection})
-        if (p != nullptr && !p->IsSelected())
-        {
-            p->SetSelected(1);
-            m_pDocument->AddToSelection(p);
-        }
+    SelectSectionsForDeletion(false);
 }
 
 bool CGLDePalletizingStation::GetConnectionCounts(int* pInlets, int* pOutlets)
@@ -568,32 +527,12 @@ bool CGLDePalletizingStation::GetConnectionCounts(int* pInlets, int* pOutlets)
 
 int CGLDePalletizingStation::GetValue(const std::string& strName, CMessageParam& param)
 {
-    if (GetFieldValue(*this, DePalletizingStationFields::kRows, strName, param))
-        return 1;
-    return CGLPalletStation::GetValue(strName, param);
+    return Shared::GetValue(*this, DePalletizingStationFields::kRows, strName, param);
 }
 
 int CGLDePalletizingStation::SetValue(const std::string& strName, CMessageParam& param)
 {
-    if (SetFieldValue(*this, DePalletizingStationFields::kRows, strName, param))
-        return 1;
-    return CGLPalletStation::SetValue(strName, param);
-}
-
-void CGLDePalletizingStation::Deliver(CMessage* pMessage)
-{
-    // Answers go only to registered partners; any other origin cannot be answered.
-    const auto it = m_NeighbourMap.find(pMessage->GetOriginName());
-    if (it != m_NeighbourMap.end() && it->second != nullptr)
-    {
-        it->second->ExecuteCommand(pMessage);
-        return;
-    }
-    if (m_pDocument != nullptr)
-        m_pDocument->TraceEvent(m_strName + ": no message partner \"" + pMessage->GetOriginName() +
-                                    "\" for " + pMessage->GetCommand() + ".",
-                                1, 10, this);
-    delete pMessage;
+    return Shared::SetValue(*this, DePalletizingStationFields::kRows, strName, param);
 }
 
 void CGLDePalletizingStation::ExecuteCommand(CMessage* pRaw)
@@ -629,7 +568,7 @@ void CGLDePalletizingStation::ExecuteCommand(CMessage* pRaw)
         pMessage->SetStringParam("ErrorInfo", "Unknown Report Event");
         pMessage->SetText3(pMessage->GetSenderName());
         pMessage->SetSenderName(m_strName);
-        Deliver(pMessage.release());
+        DeliverToPartner(pMessage.release());
     }
     else if (strCommand == "ResetMessage")
     {
@@ -640,27 +579,7 @@ void CGLDePalletizingStation::ExecuteCommand(CMessage* pRaw)
 
 void CGLDePalletizingStation::AnswerGetValue(CMessage* pMessage)
 {
-    MessagePos pos = pMessage->GetFirstParamPosition();
-    while (pos)
-    {
-        std::string strName;
-        CMessageParam* pParam = nullptr;
-        pMessage->GetNextParam(pos, strName, pParam);
-        // The station's own fields and the values every pallet station answers.
-        if (pParam != nullptr &&
-            (HasFieldMessage(DePalletizingStationFields::kRows, strName) || strName == "Speed" ||
-             strName == "EntrySpace" || strName == "Power" || strName == "ChildCount"))
-            GetValue(strName, *pParam);
-    }
-    pMessage->SetCommand("Answer(GetValue)");
-    pMessage->SetSenderName(m_strName);
-    Deliver(pMessage);
-}
-
-void CGLDePalletizingStation::AnswerSetValue(CMessage* pMessage)
-{
-    if (!ApplySetValueMessage(this, pMessage))
-        delete pMessage;
+    Shared::AnswerGetValue(*this, DePalletizingStationFields::kRows, pMessage);
 }
 
 bool CGLDePalletizingStation::ReportEvent(const std::string& strEvent, CGLElement* pLoad)
@@ -853,13 +772,7 @@ void CGLDePalletizingStation::Serialize(CArchive& ar)
     if (nVer < DEPAL_V1)
         CArchive::CheckVersion(DEPAL_VERSION + 1, DEPAL_VERSION, "CGLDePalletizingStation");
     SerializeFieldRun(ar, nVer, *this, aRows, DEPAL_RUN_SPEED);
-    if (ar.IsStoring())
-        ar << m_pInputSection << m_pOutputSection;
-    else
-    {
-        m_pInputSection = static_cast<CGLElement*>(ar.ReadObject(RUNTIME_CLASS(CGLElement)));
-        m_pOutputSection = static_cast<CGLElement*>(ar.ReadObject(RUNTIME_CLASS(CGLElement)));
-    }
+    SerializeSections(ar);
     ar.FieldIn<std::int32_t>(nVer, DEPAL_V1, DEPAL_V5_NO_FORM, m_nForm);
     SerializeFieldRun(ar, nVer, *this, aRows, DEPAL_RUN_COUNTS);
     if (!ar.IsStoring())
@@ -915,9 +828,7 @@ void CGLDePalletizingStation::Serialize(CArchive& ar)
 
 void CGLDePalletizingStation::AddClassProperties(CPropertyList& list)
 {
-    BuildCommonProperties(list);
-    RemoveColor3Properties(list);
-    AddFieldProperties(list, DePalletizingStationFields::kRows);
+    Shared::AddClassProperties(list, DePalletizingStationFields::kRows);
 }
 
 void CGLDePalletizingStation::WriteProfile(const std::string& strSection,
@@ -931,11 +842,9 @@ void CGLDePalletizingStation::ReadProfile(const std::string& strSection, const s
     ReadFieldDefaults(*this, DePalletizingStationFields::kRows, strSection, strFile);
 }
 
-void CGLDePalletizingStation::ExchangeProfileDefaults(int bWrite)
+const char* CGLDePalletizingStation::GetProfileSection() const
 {
-    ExchangeProfileSection(
-        bWrite, SECTION, [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
-        [this](const std::string& s, const std::string& f) { ReadProfile(s, f); });
+    return "DePalletizingStation";
 }
 
 void CGLDePalletizingStation::ShowContextMenu()

@@ -23,7 +23,6 @@ public:
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     float PeekFreeRoom(const CGLElement* pFrom) const override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
-    bool TakesSteps() override { return true; }
     int AddLoad(CGLElement* pLoad) override; // onto the one load on the deck
     std::string GetDestination() override;
     bool IsDepalletizer() override { return true; }
@@ -46,8 +45,8 @@ public:
     void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
     void AddClassProperties(CPropertyList& list) override;
-    void ExchangeProfileDefaults(int bWrite) override;
-    int HasProfileDefaults() override { return 1; }
+    void WriteProfile(const std::string& strSection, const std::string& strFile) override;
+    void ReadProfile(const std::string& strSection, const std::string& strFile) override;
 
     // ---- Own operations ----
     // A box a worker took by hand off the held pallet: counted when it was the pallet's last.
@@ -67,9 +66,6 @@ public:
     // Reports the event to every subscription of that event word; true when any matched.
     virtual bool ReportEvent(const std::string& strEvent, CGLElement* pLoad);
     virtual void FillReportValues(CGLElement* pLoad, CMessage& report);
-    virtual void AnswerSetValue(CMessage* pMessage);
-    virtual void WriteProfile(const std::string& strSection, const std::string& strFile);
-    virtual void ReadProfile(const std::string& strSection, const std::string& strFile);
 
     int GetGroupNo() { return m_nGroupNo; }
     void SetGroupNo(int n) { m_nGroupNo = n; }
@@ -104,13 +100,13 @@ protected:
     explicit CGLDePalletizingStation(SDerived) { SetStationDefaults(); }
     // The defaults of the fields, without reading the type defaults.
     void SetStationDefaults();
+    const char* GetProfileSection() const override;
     void UnloadStep(CGLElement* pHead);
     void Release(CGLElement* pHead);
     void RequestPalletJob(CGLElement* pPallet);
     // Hands a child taken off the pallet to the output section; a refused child goes back onto
     // the pallet and is not counted. True when the section took it.
     bool HandChildOn(CGLElement* pChild, CGLElement* pPallet);
-    void Deliver(CMessage* pMessage);
     void FreeOrderState();
     // The line whose items are being taken: the one before the next line, or the last.
     CObject* CurrentLine() const;

@@ -41,7 +41,6 @@ enum : int
     DEPAL2_V3_PLATFORM = 3,  // + platform group
     DEPAL2_VERSION = DEPAL2_V3_PLATFORM,
 };
-const char* const SECTION2 = "DePalletizingStation2";
 constexpr double kPi = 3.14159265358979323846;
 
 bool FollowsOrderData(CGLElement* pLoad)
@@ -60,12 +59,7 @@ CGLDePalletizingStation2::~CGLDePalletizingStation2()
 {
     if (m_pDocument == nullptr || m_pDocument->IsClosing())
         return;
-    if (CGLElement* pArrow = m_pHeldObject1)
-    {
-        m_pHeldObject1 = nullptr;
-        pArrow->SetParentLink(nullptr);
-        m_pDocument->RemoveElement(pArrow, 0);
-    }
+    RemoveEditArrow();
     DiscardStagedLoads();
 }
 
@@ -89,39 +83,24 @@ void CGLDePalletizingStation2::InitializeElement()
 
 void CGLDePalletizingStation2::CreateEditArrow()
 {
-    if (m_pDocument == nullptr || m_pHeldObject1 != nullptr)
+    // An arrow that leads the children taken off out of the station.
+    CGLEditLocationArrow* pArrow = NewEditArrow("EDIT_OUT_ARROW_");
+    if (pArrow == nullptr)
         return;
-    int nNumber = 0;
-    const std::string strName = m_pDocument->NewElementName("EDIT_OUT_ARROW_", &nNumber);
-    auto* pArrow = new CGLEditLocationArrow(0.0f, 0.0f, 0.0f, strName, nNumber, m_pDocument, this);
-    pArrow->SetSize(0.5f, 0.3f, 0.06f);
-    pArrow->SetPlacedDevice(0);
-    pArrow->SetLock(0);
-    pArrow->SetVisible(1);
     pArrow->SetInOut(1);
     pArrow->SetArrowKind(0);
-    pArrow->SetLocalPosition(0.0f, m_fHeight + 0.03f, 1.0f);
-    pArrow->SetLocalRotationZ(90.0f);
-    m_pHeldObject1 = pArrow;
-    m_pDocument->AddElement(pArrow);
-    ArrangeLoads();
+    AddEditArrow(pArrow, 1.0f, 90.0f);
 }
 
 void CGLDePalletizingStation2::GetCreatedNames(std::vector<std::string>& names)
 {
     CreateEditArrow();
-    if (m_pHeldObject1 != nullptr)
-        names.push_back(m_pHeldObject1->GetName());
+    AppendEditArrowName(names);
 }
 
 void CGLDePalletizingStation2::ArrangeLoads()
 {
-    CGLElement* pArrow = m_pHeldObject1;
-    if (pArrow == nullptr)
-        return;
-    const double fHeading = ArrowHeadingToDeck(pArrow->GetLocalX(), pArrow->GetLocalY());
-    pArrow->SetLocalRotationZ(NormalizeRotation(static_cast<float>(fHeading)));
-    pArrow->m_fPositionZ = m_fHeight;
+    TurnEditArrow(0.0);
 }
 
 // ---- Flow of loads ----
@@ -132,54 +111,26 @@ int CGLDePalletizingStation2::GetWorkCount() const
                                           [](CGLElement* p) { return p && !p->IsDummy(); }));
 }
 
-std::optional<float> CGLDePalletizingStation2::RoomOfLoadsHeld() const
-{
-    if (m_nMaxLoads > 0 && static_cast<int>(m_WorkList.size()) >= m_nMaxLoads)
-        return 0.0f;
-    if (m_WorkList.empty())
-        return std::nullopt;
-    if (m_pInputSection != nullptr || m_pOutputSection != nullptr)
-        return 0.0f;
-    const CGLElement* pLast = m_WorkList.back();
-    return pLast->GetLocalX() - pLast->GetLength() * 0.5f;
-}
-
+// The room is that of the palletizing station whose pallet stops at the middle too.
 float CGLDePalletizingStation2::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
 {
-    if (const std::optional<float> fRoom = RoomOfLoadsHeld())
+    if (const std::optional<float> fRoom = RoomOfLoadsHeld(m_nMaxLoads))
         return *fRoom;
-    if (pLoad != nullptr && !(pLoad->GetLength() > m_fLength))
-        return m_fLength;
-    return m_fLength + (m_pNextDevice != nullptr ? m_pNextDevice->GetFreeRoom(this, pLoad) : 0.0f);
+    return RoomOnEmptyDeck(pLoad);
 }
 
 float CGLDePalletizingStation2::PeekFreeRoom(const CGLElement* /*pFrom*/) const
 {
-    if (const std::optional<float> fRoom = RoomOfLoadsHeld())
+    if (const std::optional<float> fRoom = RoomOfLoadsHeld(m_nMaxLoads))
         return *fRoom;
-    return m_fLength + (m_pNextDevice != nullptr ? m_pNextDevice->PeekFreeRoom(this) : 0.0f);
+    return PeekRoomOnEmptyDeck();
 }
 
 int CGLDePalletizingStation2::AddBox(CGLElement* pLoad)
 {
-    if (pLoad == nullptr)
+    if (pLoad == nullptr || pLoad->GetLength() * 0.5f > RoomForArrival(pLoad))
         return 0;
-    float fLimit = m_fLength;
-    if (!m_WorkList.empty())
-        fLimit = m_WorkList.back()->GetLocalX() - m_WorkList.back()->GetLength() * 0.5f;
-    else if (!(pLoad->GetLength() < m_fLength) && m_pNextDevice != nullptr)
-        fLimit = m_fLength + m_pNextDevice->GetFreeRoom(this, pLoad);
-    if (pLoad->GetLength() * 0.5f > fLimit)
-        return 0;
-    if (m_pDocument != nullptr)
-        m_pDocument->TraceEvent(LogTextArrivedWithBarcode(pLoad), 0, 1, this);
-    pLoad->SetLocalX(0.0f);
-    pLoad->SetLocalY(0.0f);
-    pLoad->SetParentDevice(this);
-    pLoad->SetPlacedDevice(0);
-    pLoad->SetReleaseMark(0);
-    if (m_bInputRotation)
-        pLoad->SetRotationZ(NormalizeRotation(pLoad->GetRotationZ() + m_fInputRotationAngle));
+    PlaceArrivingLoad(pLoad, true);
     CGLAGVcontroller::NotifyAGVWorkArrived(this, pLoad);
     m_WorkList.push_back(pLoad);
     return 1;
@@ -227,30 +178,14 @@ int CGLDePalletizingStation2::TransferStep(float fDt, int nFlag, CGLElement* pOr
                 }
             }
         }
-        float x = b->GetLocalX() + fDt * v;
-        if (x + fHalf > fFront)
-            x = fFront - fHalf;
-        if (x < m_fLength)
-        {
-            b->SetLocalX(x);
-            fFront = x - fHalf - 0.03f;
-            ++i;
-            continue;
-        }
-        if (m_pNextDevice != nullptr && m_pNextDevice->AddBox(b))
-        {
-            CGLAGVcontroller::NotifyAGVWorkLeft(this, b);
-            if (m_pDocument != nullptr)
-                m_pDocument->TraceEvent(LogTextDeliveredWithBarcode(b), 0, 28, this);
-            m_WorkList.erase(m_WorkList.begin() + static_cast<std::ptrdiff_t>(i));
-            if (i < m_WorkList.size())
-                fFront = m_pNextDevice->GetFreeRoom(this, m_WorkList[i]) + m_fLength + 0.03f;
-            continue;
-        }
-        fFront = b->GetLocalX() - fHalf - 0.03f;
-        ++i;
+        RunOrHandOn(i, fFront, fDt * v);
     }
     return 1;
+}
+
+void CGLDePalletizingStation2::OnLoadHandedOn(CGLElement* pLoad)
+{
+    CGLAGVcontroller::NotifyAGVWorkLeft(this, pLoad);
 }
 
 // ---- Unloading ----
@@ -614,12 +549,9 @@ void CGLDePalletizingStation2::ReadProfile(const std::string& strSection,
     CGLDePalletizingStation::ReadProfile(strSection, strFile);
 }
 
-void CGLDePalletizingStation2::ExchangeProfileDefaults(int bWrite)
+const char* CGLDePalletizingStation2::GetProfileSection() const
 {
-    ExchangeProfileSection(
-        bWrite, SECTION2,
-        [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
-        [this](const std::string& s, const std::string& f) { ReadProfile(s, f); });
+    return "DePalletizingStation2";
 }
 
 void CGLDePalletizingStation2::ShowContextMenu()
@@ -643,10 +575,5 @@ void CGLDePalletizingStation2::Draw(CQoremuView* pView) const
 
 void CGLDePalletizingStation2::GetStandardProperties(CPropertyList& list)
 {
-    BuildStandardProperties(list);
-    for (const char* psz : {"BarCode", "Color3"})
-        RemovePropertyByName(list, psz);
-    using S = CGLDePalletizingStation2;
-    AddIntProperty(list, "Form2", &S::GetDeckStyle, &S::SetDeckStyle);
-    AddBoolProperty(list, "Arrow", &S::GetArrow, &S::SetArrow);
+    BuildDeckStandardProperties(list);
 }

@@ -4,8 +4,6 @@
 #include "elements/EditLocation.h"
 #include "kernel/TimerManager.h"
 
-#include <optional>
-
 // The depalletizing station in which the pallet stops in the middle of the deck: the station
 // sets aside the children to take off (the element's second list), hands one per unload period
 // to the element behind its edit arrow, then releases the pallet, files its job request and
@@ -50,7 +48,6 @@ public:
     void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
     void GetStandardProperties(CPropertyList& list) override;
-    void ExchangeProfileDefaults(int bWrite) override;
     void WriteProfile(const std::string& strSection, const std::string& strFile) override;
     void ReadProfile(const std::string& strSection, const std::string& strFile) override;
 
@@ -74,10 +71,12 @@ public:
     void SetJobRequestGroup(const std::string& str) { m_strJobRequestGroup = str; }
     CTimer& GetUnloadTimer() { return m_UnloadTimer; }
 
+protected:
+    const char* GetProfileSection() const override;
+    // A load run on leaves the vehicles' count of the station's loads.
+    void OnLoadHandedOn(CGLElement* pLoad) override;
+
 private:
-    // The room the loads on the deck leave: none at the most loads, none behind a held one while
-    // a section serves the station; nothing (no value) for an empty deck.
-    std::optional<float> RoomOfLoadsHeld() const;
     void CreateEditArrow();
     bool IsUnloadFinished(CGLElement* pPallet);
     int TargetCount(CGLElement* pPallet);

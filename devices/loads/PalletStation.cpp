@@ -1,7 +1,14 @@
 #include "devices/loads/PalletStation.h"
 
+#include "elements/EditLocation.h"
 #include "elements/ElementDocServices.h"
+#include "elements/ElementProperty.h"
+#include "elements/MessageValues.h"
+#include "elements/TypeDefaults.h"
+#include "kernel/LogText.h"
+#include "kernel/Message.h"
 #include "kernel/MessageParam.h"
+#include "platform/Archive.h"
 
 #include <cmath>
 #include <numbers>
@@ -43,6 +50,22 @@ double CGLPalletStation::ArrowHeadingToDeck(double x, double y)
     if (y > 0.0)
         a += kPi;
     return a * 180.0 / kPi;
+}
+
+void CGLPalletStation::SetDeckDefaults()
+{
+    m_fLength = 2.0f;
+    m_fWidth = 1.2f;
+    m_fHeight = 0.3f;
+    m_fRoomLength = 1.2f;
+    SetColor2(0.7f, 0.7f, 0.7f);
+    m_nForm = 0;
+    m_nSavedWord2 = 11;
+    m_nSavedWord3 = 1;
+    m_fConveyerSpeed = 2.0f;
+    m_bInputRotation = 0;
+    m_fInputRotationAngle = 0.0f;
+    m_nDeckStyle = 0;
 }
 
 void CGLPalletStation::OnElementDeleted(CGLElement* pGone)
@@ -111,6 +134,206 @@ int CGLPalletStation::GetOutletGeometry(float* pX, float* pZ, float* pY, float* 
     return 1;
 }
 
+void CGLPalletStation::SelectSectionsForDeletion(bool bTheirLoads)
+{
+    if (m_pDocument == nullptr)
+        return;
+    for (CGLElement* p : {m_pInputSection, m_pOutputSection})
+        if (p != nullptr && !p->IsSelected())
+        {
+            p->SetSelected(1);
+            m_pDocument->AddToSelection(p);
+            if (bTheirLoads)
+                p->DeleteHeldObjects();
+        }
+}
+
+void CGLPalletStation::SerializeSections(CArchive& ar)
+{
+    if (ar.IsStoring())
+        ar << m_pInputSection << m_pOutputSection;
+    else
+    {
+        m_pInputSection = static_cast<CGLElement*>(ar.ReadObject(RUNTIME_CLASS(CGLElement)));
+        m_pOutputSection = static_cast<CGLElement*>(ar.ReadObject(RUNTIME_CLASS(CGLElement)));
+    }
+}
+
+// ---- Flow of loads ----
+
+void CGLPalletStation::PlaceArrivingLoad(CGLElement* pLoad, bool bWrapTurn)
+{
+    if (m_pDocument != nullptr)
+        m_pDocument->TraceEvent(LogTextArrivedWithBarcode(pLoad), 0, 1, this);
+    pLoad->SetLocalX(0.0f);
+    pLoad->SetLocalY(0.0f);
+    pLoad->SetParentDevice(this);
+    pLoad->SetPlacedDevice(0);
+    pLoad->SetReleaseMark(0);
+    if (!m_bInputRotation)
+        return;
+    if (bWrapTurn)
+        pLoad->SetRotationZ(NormalizeRotation(pLoad->GetRotationZ() + m_fInputRotationAngle));
+    else
+        pLoad->SetLocalRotationZ(pLoad->GetRotationZ() + m_fInputRotationAngle);
+}
+
+float CGLPalletStation::RoomBehindLast() const
+{
+    const CGLElement* pLast = m_WorkList.back();
+    return pLast->GetLocalX() - pLast->GetLength() * 0.5f;
+}
+
+bool CGLPalletStation::RunHeadToDeckEnd(CGLElement* pHead, float fStep)
+{
+    if (!(pHead->GetLocalX() < m_fLength))
+        return false;
+    pHead->SetLocalX(pHead->GetLocalX() + fStep);
+    if (pHead->GetLocalX() > m_fLength)
+    {
+        pHead->SetLocalX(m_fLength);
+        pHead->m_fPositionY = 0.0f;
+    }
+    return true;
+}
+
+void CGLPalletStation::StopAtHoldPosition(CGLElement* pLoad, float fHold)
+{
+    if (pLoad->GetLocalX() > fHold)
+    {
+        pLoad->SetLocalX(fHold);
+        pLoad->SetLinkWord(1);
+    }
+}
+
+std::optional<float> CGLPalletStation::RoomOfLoadsHeld(int nMaxLoads) const
+{
+    if (nMaxLoads > 0 && static_cast<int>(m_WorkList.size()) >= nMaxLoads)
+        return 0.0f;
+    if (m_WorkList.empty())
+        return std::nullopt;
+    return m_pInputSection == nullptr && m_pOutputSection == nullptr ? RoomBehindLast() : 0.0f;
+}
+
+float CGLPalletStation::RoomOnEmptyDeck(CGLElement* pLoad)
+{
+    if (pLoad != nullptr && !(pLoad->GetLength() > m_fLength))
+        return m_fLength;
+    if (m_pNextDevice != nullptr)
+        return m_pNextDevice->GetFreeRoom(this, pLoad) + m_fLength;
+    return m_fLength;
+}
+
+float CGLPalletStation::PeekRoomOnEmptyDeck() const
+{
+    if (m_pNextDevice != nullptr)
+        return m_pNextDevice->PeekFreeRoom(this) + m_fLength;
+    return m_fLength;
+}
+
+float CGLPalletStation::RoomForArrival(CGLElement* pLoad)
+{
+    if (!m_WorkList.empty())
+        return RoomBehindLast();
+    if (pLoad->GetLength() < m_fLength || m_pNextDevice == nullptr)
+        return m_fLength;
+    return m_pNextDevice->GetFreeRoom(this, pLoad) + m_fLength;
+}
+
+void CGLPalletStation::RunOrHandOn(std::size_t& i, float& fLimit, float fStep)
+{
+    CGLElement* b = m_WorkList[i];
+    const float fHalf = b->GetLength() * 0.5f;
+    float x = b->GetLocalX() + fStep;
+    if (x + fHalf > fLimit)
+        x = fLimit - fHalf;
+    if (x < m_fLength)
+    {
+        b->SetLocalX(x);
+        fLimit = x - fHalf - 0.03f;
+        ++i;
+        return;
+    }
+    if (m_pNextDevice != nullptr && m_pNextDevice->AddBox(b))
+    {
+        OnLoadHandedOn(b);
+        if (m_pDocument != nullptr)
+            m_pDocument->TraceEvent(LogTextDeliveredWithBarcode(b), 0, 28, this);
+        m_WorkList.erase(m_WorkList.begin() + static_cast<std::ptrdiff_t>(i));
+        if (i < m_WorkList.size())
+            fLimit = m_pNextDevice->GetFreeRoom(this, m_WorkList[i]) + m_fLength + 0.03f;
+        return;
+    }
+    fLimit = b->GetLocalX() - fHalf - 0.03f; // the loads behind queue behind it
+    ++i;
+}
+
+void CGLPalletStation::OnLoadHandedOn(CGLElement* /*pLoad*/)
+{
+    // A station that keeps no reference to the loads it runs on has nothing to forget.
+}
+
+// ---- The edit arrow ----
+
+CGLEditLocationArrow* CGLPalletStation::NewEditArrow(const char* pszPrefix)
+{
+    if (m_pDocument == nullptr || m_pHeldObject1 != nullptr)
+        return nullptr;
+    int nNumber = 0;
+    const std::string strName = m_pDocument->NewElementName(pszPrefix, &nNumber);
+    auto* pArrow = new CGLEditLocationArrow(0.0f, 0.0f, 0.0f, strName, nNumber, m_pDocument, this);
+    pArrow->SetSize(0.5f, 0.3f, 0.06f);
+    pArrow->SetPlacedDevice(0);
+    pArrow->SetLock(0);
+    pArrow->SetVisible(1);
+    return pArrow;
+}
+
+void CGLPalletStation::AddEditArrow(CGLEditLocationArrow* pArrow, float fY, float fTurn)
+{
+    pArrow->SetLocalPosition(0.0f, m_fHeight + 0.03f, fY);
+    pArrow->SetLocalRotationZ(fTurn);
+    m_pHeldObject1 = pArrow;
+    m_pDocument->AddElement(pArrow);
+    ArrangeLoads();
+}
+
+void CGLPalletStation::AppendEditArrowName(std::vector<std::string>& names) const
+{
+    if (m_pHeldObject1 != nullptr)
+        names.push_back(m_pHeldObject1->GetName());
+}
+
+void CGLPalletStation::TurnEditArrow(double fExtraTurn)
+{
+    CGLElement* pArrow = m_pHeldObject1;
+    if (pArrow == nullptr)
+        return;
+    const double fHeading = ArrowHeadingToDeck(pArrow->GetLocalX(), pArrow->GetLocalY());
+    pArrow->SetLocalRotationZ(NormalizeRotation(static_cast<float>(fHeading + fExtraTurn)));
+    pArrow->m_fPositionZ = m_fHeight;
+}
+
+void CGLPalletStation::RemoveEditArrow()
+{
+    if (CGLElement* pArrow = m_pHeldObject1)
+    {
+        m_pHeldObject1 = nullptr;
+        pArrow->SetParentLink(nullptr);
+        m_pDocument->RemoveElement(pArrow, 0);
+    }
+}
+
+void CGLPalletStation::BuildDeckStandardProperties(CPropertyList& list)
+{
+    BuildStandardProperties(list);
+    for (const char* psz : {"BarCode", "Color3"})
+        RemovePropertyByName(list, psz);
+    using P = CGLPalletStation;
+    AddIntProperty(list, "Form2", &P::GetDeckStyle, &P::SetDeckStyle);
+    AddBoolProperty(list, "Arrow", &P::GetArrow, &P::SetArrow);
+}
+
 // ---- Values ----
 
 int CGLPalletStation::GetValue(const std::string& strName, CMessageParam& param)
@@ -141,6 +364,27 @@ int CGLPalletStation::SetValue(const std::string& strName, CMessageParam& param)
     return 1;
 }
 
+void CGLPalletStation::DeliverToPartner(CMessage* pMessage)
+{
+    const auto it = m_NeighbourMap.find(pMessage->GetOriginName());
+    if (it != m_NeighbourMap.end() && it->second != nullptr)
+    {
+        it->second->ExecuteCommand(pMessage);
+        return;
+    }
+    if (m_pDocument != nullptr)
+        m_pDocument->TraceEvent(m_strName + ": no message partner \"" + pMessage->GetOriginName() +
+                                    "\" for " + pMessage->GetCommand() + ".",
+                                1, 10, this);
+    delete pMessage;
+}
+
+void CGLPalletStation::AnswerSetValue(CMessage* pMessage)
+{
+    if (!ApplySetValueMessage(this, pMessage))
+        delete pMessage; // applied without an error: nothing to answer
+}
+
 void CGLPalletStation::GetValueList(std::vector<std::string>& list)
 {
     list = {"Speed", "FLOAT", "EntrySpace", "FLOAT", "Power", "BOOL", "ChildCount", "INTEGER"};
@@ -149,4 +393,14 @@ void CGLPalletStation::GetValueList(std::vector<std::string>& list)
 void CGLPalletStation::GetSetValueList(std::vector<std::string>& list)
 {
     list = {"Speed", "FLOAT", "Power", "BOOL"};
+}
+
+// ---- Type defaults ----
+
+void CGLPalletStation::ExchangeProfileDefaults(int bWrite)
+{
+    ExchangeProfileSection(
+        bWrite, GetProfileSection(),
+        [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
+        [this](const std::string& s, const std::string& f) { ReadProfile(s, f); });
 }

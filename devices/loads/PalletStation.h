@@ -2,7 +2,11 @@
 
 #include "elements/GLElement.h"
 
+#include <cstddef>
+#include <optional>
 #include <string>
+
+class CGLEditLocationArrow;
 
 // What the palletizing and depalletizing stations share: a short roller deck holding one pallet,
 // an optional input and output section the station owns, the deck's conveyor speed, a turn given
@@ -12,6 +16,7 @@ class CGLPalletStation : public CGLElement
     DECLARE_DYNAMIC(CGLPalletStation)
 public:
     bool HoldsAnything() override { return !m_WorkList.empty(); }
+    bool TakesSteps() override { return true; }
     // Forgets a deleted load or section.
     void OnElementDeleted(CGLElement* pGone) override;
     bool HearsOfEveryDeletion() const override { return true; }
@@ -34,6 +39,8 @@ public:
     int SetValue(const std::string& strName, CMessageParam& param) override;
     void GetValueList(std::vector<std::string>& list) override;
     void GetSetValueList(std::vector<std::string>& list) override;
+    // A peer's SetValue: the names the station does not take go back marked as an error.
+    virtual void AnswerSetValue(CMessage* pMessage);
     float GetConveyerSpeed() override { return m_fConveyerSpeed; }
     void SetConveyerSpeed(float f) override { m_fConveyerSpeed = f; }
 
@@ -47,7 +54,16 @@ public:
     int GetArrow() { return m_nShowMark1; }
     void SetArrow(int b) { m_nShowMark1 = b != 0 ? 1 : 0; }
 
+    // ---- Type defaults ----
+    // The station's own section (GetProfileSection), with the keys WriteProfile and ReadProfile
+    // name.
+    void ExchangeProfileDefaults(int bWrite) override;
+    int HasProfileDefaults() override { return 1; }
+    virtual void WriteProfile(const std::string& strSection, const std::string& strFile) = 0;
+    virtual void ReadProfile(const std::string& strSection, const std::string& strFile) = 0;
+
 protected:
+    virtual const char* GetProfileSection() const = 0;
     // The rows both stations' field tables hold, which bind the record to these fields.
     template <class> friend struct SPalletStationRows;
 
@@ -58,6 +74,65 @@ protected:
     // The heading in degrees of an edit arrow at (x, y) of the deck that points at the deck's
     // middle line.
     static double ArrowHeadingToDeck(double x, double y);
+    // The defaults of the deck both stations start with: its size, its second colour, form and
+    // saved words, its conveyor speed, no input rotation and a plate deck.
+    void SetDeckDefaults();
+    // Puts an arriving load at the deck's start as the station's child with its release mark
+    // cleared and, with the input rotation, turns it (wrapped to a full turn with bWrapTurn);
+    // the arrival is traced. Taking it into the work list is the caller's.
+    void PlaceArrivingLoad(CGLElement* pLoad, bool bWrapTurn);
+    // The gap behind the last load on the deck (its X less half its length).
+    float RoomBehindLast() const;
+    // Runs the head by fStep toward the deck's end when no element follows the station, and
+    // stops it there; true when it was short of the end.
+    bool RunHeadToDeckEnd(CGLElement* pHead, float fStep);
+    // A load run past its hold position is put back there and marked held.
+    static void StopAtHoldPosition(CGLElement* pLoad, float fHold);
+    // The station's two section references as its record holds them.
+    void SerializeSections(CArchive& ar);
+    // Hands a message to the registered partner its origin names; a message to any other origin
+    // cannot be answered: it is traced and freed.
+    void DeliverToPartner(CMessage* pMessage);
+    // With the station selected for deletion its sections go too; with bTheirLoads they select
+    // what they hold as well.
+    void SelectSectionsForDeletion(bool bTheirLoads);
+
+    // ---- A deck whose pallet stops at its middle, served by an edit arrow ----
+    // The room the loads on the deck leave: none at nMaxLoads (0 no limit), none while a
+    // section serves the station, else the gap behind the last; nothing (no value) for an
+    // empty deck.
+    std::optional<float> RoomOfLoadsHeld(int nMaxLoads) const;
+    // The room of an empty deck for pLoad: the deck's length for a load not longer than it,
+    // otherwise that and the next element's room.
+    float RoomOnEmptyDeck(CGLElement* pLoad);
+    // The same asked without a load and without changing anything.
+    float PeekRoomOnEmptyDeck() const;
+    // The room a load arriving at the deck finds: the gap behind the last load, or on an empty
+    // deck its length and, for a load not shorter than it, the next element's room.
+    float RoomForArrival(CGLElement* pLoad);
+    // Runs the released load i of the deck by fStep behind the limit fLimit and hands it to the
+    // next element once it reaches the deck's end; i and fLimit then name the next load and
+    // its limit.
+    void RunOrHandOn(std::size_t& i, float& fLimit, float fStep);
+    // What the station does at once when a load it ran on was taken by the next element,
+    // before the delivery is traced.
+    virtual void OnLoadHandedOn(CGLElement* pLoad);
+    // The station's edit arrow with the settings every station's arrow has, named from
+    // pszPrefix; null while the station is in no document or has its arrow already.
+    CGLEditLocationArrow* NewEditArrow(const char* pszPrefix);
+    // Puts the new arrow beside the deck (at fY, turned by fTurn) as the station's first held
+    // object and adds it to the document.
+    void AddEditArrow(CGLEditLocationArrow* pArrow, float fY, float fTurn);
+    // Names the arrow GetCreatedNames reports, once it is made.
+    void AppendEditArrowName(std::vector<std::string>& names) const;
+    // Turns the arrow toward the deck's middle line (and fExtraTurn further) at the deck's
+    // height.
+    void TurnEditArrow(double fExtraTurn);
+    // Removes the arrow from the document, as the station goes.
+    void RemoveEditArrow();
+    // The shown properties of such a station: the standard ones without the bar code and the
+    // third colour, and the deck's style and arrow.
+    void BuildDeckStandardProperties(CPropertyList& list);
 
     CGLElement* m_pOutputSection = nullptr;
     CGLElement* m_pInputSection = nullptr;

@@ -1,12 +1,19 @@
 #pragma once
 
 #include "devices/loads/PalletStation.h"
+#include "elements/ElementProperty.h"
 #include "elements/FieldTable.h"
+#include "kernel/Message.h"
+#include "kernel/MessageParam.h"
+
+#include <cstddef>
+#include <string>
 
 // The rows of a field a palletizing and a depalletizing station both hold, for the field table
 // of a station of class S: the arrow, the input rotation, the deck's style and the type defaults
 // of the element's size, colours and form. The station's record gives the version that brought
-// a recorded field and the field's run and place in that record.
+// a recorded field and the field's run and place in that record. Then what a station does with
+// its whole table (aRows) where both do the same.
 template <class S> struct SPalletStationRows
 {
     using P = CGLPalletStation;
@@ -41,5 +48,51 @@ template <class S> struct SPalletStationRows
                 &P::GetDeckStyle,
                 &P::SetDeckStyle,
                 {nRun, nPlace, &P::m_nDeckStyle}};
+    }
+
+    // A value by name: the station's own fields first, then the deck's values.
+    template <std::size_t N>
+    static int GetValue(S& station, const SFieldRow<S> (&aRows)[N], const std::string& strName,
+                        CMessageParam& param)
+    {
+        if (GetFieldValue(station, aRows, strName, param))
+            return 1;
+        return station.P::GetValue(strName, param);
+    }
+    template <std::size_t N>
+    static int SetValue(S& station, const SFieldRow<S> (&aRows)[N], const std::string& strName,
+                        CMessageParam& param)
+    {
+        if (SetFieldValue(station, aRows, strName, param))
+            return 1;
+        return station.P::SetValue(strName, param);
+    }
+    // A peer's GetValue, answered to the partner it came from: the station's own fields and the
+    // values every pallet station answers; other names stay as asked.
+    template <std::size_t N>
+    static void AnswerGetValue(S& station, const SFieldRow<S> (&aRows)[N], CMessage* pMessage)
+    {
+        MessagePos pos = pMessage->GetFirstParamPosition();
+        while (pos)
+        {
+            std::string strName;
+            CMessageParam* pParam = nullptr;
+            pMessage->GetNextParam(pos, strName, pParam);
+            if (pParam != nullptr &&
+                (HasFieldMessage(aRows, strName) || strName == "Speed" || strName == "EntrySpace" ||
+                 strName == "Power" || strName == "ChildCount"))
+                station.GetValue(strName, *pParam);
+        }
+        pMessage->SetCommand("Answer(GetValue)");
+        pMessage->SetSenderName(station.m_strName);
+        static_cast<P&>(station).DeliverToPartner(pMessage);
+    }
+    // The class property list: the common properties but the third colour, then the table's.
+    template <std::size_t N>
+    static void AddClassProperties(CPropertyList& list, const SFieldRow<S> (&aRows)[N])
+    {
+        BuildCommonProperties(list);
+        RemoveColor3Properties(list);
+        AddFieldProperties(list, aRows);
     }
 };

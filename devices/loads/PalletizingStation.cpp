@@ -38,7 +38,6 @@ enum : int
     PAL_V8_SAVED_DESTINATION = 8, // + the destination of the pallet being built
     PAL_VERSION = PAL_V8_SAVED_DESTINATION,
 };
-const char* const PALLETIZING_STATION_SECTION = "PalletizingStation";
 } // namespace
 
 namespace
@@ -104,6 +103,11 @@ struct PalletizingStationFields
 };
 static_assert(IsSoundFieldTable(PalletizingStationFields::kRows));
 
+namespace
+{
+using Shared = SPalletStationRows<CGLPalletizingStation>;
+} // namespace
+
 CGLPalletizingStation::CGLPalletizingStation()
 {
     CGLPalletizingStation::InitializeElement();
@@ -124,15 +128,8 @@ void CGLPalletizingStation::InitializeElement()
 
 void CGLPalletizingStation::SetStationDefaults()
 {
-    m_fLength = 2.0f;
-    m_fWidth = 1.2f;
-    m_fHeight = 0.3f;
+    SetDeckDefaults();
     SetColor1(0.8f, 0.8f, 0.1f);
-    SetColor2(0.7f, 0.7f, 0.7f);
-    m_nForm = 0;
-    m_nSavedWord2 = 11;
-    m_nSavedWord3 = 1;
-    m_fRoomLength = m_fWidth;
     m_strSavedDestination.clear();
     m_nPalletizedCount = 0;
     m_nPalletizeCount = 5;
@@ -142,20 +139,10 @@ void CGLPalletizingStation::SetStationDefaults()
     m_WaitTimer.SetLimit(60.0);
     m_WaitTimer.Reset();
     m_nVersion = PAL_VERSION;
-    m_fConveyerSpeed = 2.0f;
-    m_bInputRotation = 0;
-    m_fInputRotationAngle = 0.0f;
     m_nOptionA = m_nOptionB = m_nOptionC = 0;
-    m_nDeckStyle = 0;
 }
 
 // ---- Flow of loads ----
-
-float CGLPalletizingStation::RoomBehindLast() const
-{
-    const CGLElement* pLast = m_WorkList.back();
-    return pLast->GetLocalX() - pLast->GetLength() * 0.5f;
-}
 
 float CGLPalletizingStation::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
 {
@@ -180,15 +167,7 @@ int CGLPalletizingStation::AddBox(CGLElement* pLoad)
     if (!(pLoad->GetLength() * 0.5f < fFree))
         return 0;
     const bool bWasEmpty = m_WorkList.empty();
-    if (m_pDocument != nullptr)
-        m_pDocument->TraceEvent(LogTextArrivedWithBarcode(pLoad), 0, 1, this);
-    pLoad->SetLocalX(0.0f);
-    pLoad->SetLocalY(0.0f);
-    pLoad->SetParentDevice(this);
-    pLoad->SetPlacedDevice(0);
-    pLoad->SetReleaseMark(0);
-    if (m_bInputRotation)
-        pLoad->SetRotationZ(NormalizeRotation(pLoad->GetRotationZ() + m_fInputRotationAngle));
+    PlaceArrivingLoad(pLoad, true);
     m_WorkList.push_back(pLoad);
     SetLoadHoldPosition(pLoad, m_pInputSection != nullptr ? m_pInputSection->GetLocalX()
                                                           : m_fLength + 1.0f);
@@ -211,17 +190,7 @@ int CGLPalletizingStation::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
         const float v = StationLoadSpeed(h, m_fConveyerSpeed);
         const float hLen = h->GetLength();
         if (m_pNextDevice == nullptr)
-        {
-            if (h->GetLocalX() < m_fLength)
-            {
-                h->SetLocalX(h->GetLocalX() + v * fDt);
-                if (h->GetLocalX() > m_fLength)
-                {
-                    h->SetLocalX(m_fLength);
-                    h->m_fPositionY = 0.0f;
-                }
-            }
-        }
+            RunHeadToDeckEnd(h, v * fDt);
         else
         {
             const float fFront = h->GetLocalX() + 0.5f * hLen + 0.1f * hLen;
@@ -231,11 +200,7 @@ int CGLPalletizingStation::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
                                                    ? fRoom + m_fLength - fFront
                                                    : v * fDt));
         }
-        if (h->GetLocalX() > GetLoadHoldPosition(h))
-        {
-            h->SetLocalX(GetLoadHoldPosition(h));
-            h->SetLinkWord(1);
-        }
+        StopAtHoldPosition(h, GetLoadHoldPosition(h));
         bool bHandedOver = false;
         if (m_pNextDevice != nullptr && h->GetLocalX() > m_fLength - 0.001f &&
             hLen * 0.5f < m_pNextDevice->GetFreeRoom(this, h))
@@ -266,11 +231,7 @@ int CGLPalletizingStation::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
                 if (fRearA > fFrontB)
                     b->SetLocalX(b->GetLocalX() +
                                  (fRearA < fFrontB + v * fDt ? fRearA - fFrontB : v * fDt));
-                if (b->GetLocalX() > GetLoadHoldPosition(b))
-                {
-                    b->SetLocalX(GetLoadHoldPosition(b));
-                    b->SetLinkWord(1);
-                }
+                StopAtHoldPosition(b, GetLoadHoldPosition(b));
             }
     }
     WaitStep(fDt);
@@ -394,31 +355,19 @@ int CGLPalletizingStation::ResetForRun()
 void CGLPalletizingStation::DeleteHeldObjects()
 {
     CGLPalletStation::DeleteHeldObjects();
-    if (m_pDocument == nullptr)
-        return;
-    for (CGLElement* p : {m_pInputSection, m_pOutputSection})
-        if (p != nullptr && !p->IsSelected())
-        {
-            p->SetSelected(1);
-            m_pDocument->AddToSelection(p);
-            p->DeleteHeldObjects();
-        }
+    SelectSectionsForDeletion(true);
 }
 
 // ---- Values and commands ----
 
 int CGLPalletizingStation::GetValue(const std::string& strName, CMessageParam& param)
 {
-    if (GetFieldValue(*this, PalletizingStationFields::kRows, strName, param))
-        return 1;
-    return CGLPalletStation::GetValue(strName, param);
+    return Shared::GetValue(*this, PalletizingStationFields::kRows, strName, param);
 }
 
 int CGLPalletizingStation::SetValue(const std::string& strName, CMessageParam& param)
 {
-    if (SetFieldValue(*this, PalletizingStationFields::kRows, strName, param))
-        return 1;
-    return CGLPalletStation::SetValue(strName, param);
+    return Shared::SetValue(*this, PalletizingStationFields::kRows, strName, param);
 }
 
 void CGLPalletizingStation::ExecuteCommand(CMessage* pMessage)
@@ -435,38 +384,7 @@ void CGLPalletizingStation::ExecuteCommand(CMessage* pMessage)
 
 void CGLPalletizingStation::AnswerGetValue(CMessage* pMessage)
 {
-    MessagePos pos = pMessage->GetFirstParamPosition();
-    while (pos)
-    {
-        std::string strName;
-        CMessageParam* pParam = nullptr;
-        pMessage->GetNextParam(pos, strName, pParam);
-        // The station's own fields and the values every pallet station answers.
-        if (pParam != nullptr &&
-            (HasFieldMessage(PalletizingStationFields::kRows, strName) || strName == "Speed" ||
-             strName == "EntrySpace" || strName == "Power" || strName == "ChildCount"))
-            GetValue(strName, *pParam);
-    }
-    pMessage->SetCommand("Answer(GetValue)");
-    pMessage->SetSenderName(m_strName);
-    // An origin that is no message partner cannot be answered: the message is freed and traced.
-    const auto it = m_NeighbourMap.find(pMessage->GetOriginName());
-    if (it != m_NeighbourMap.end() && it->second != nullptr)
-    {
-        it->second->ExecuteCommand(pMessage);
-        return;
-    }
-    if (m_pDocument != nullptr)
-        m_pDocument->TraceEvent(m_strName + ": no message partner \"" + pMessage->GetOriginName() +
-                                    "\" for Answer(GetValue).",
-                                1, 10, this);
-    delete pMessage;
-}
-
-void CGLPalletizingStation::AnswerSetValue(CMessage* pMessage)
-{
-    if (!ApplySetValueMessage(this, pMessage))
-        delete pMessage; // applied without an error: nothing to answer
+    Shared::AnswerGetValue(*this, PalletizingStationFields::kRows, pMessage);
 }
 
 // ---- Archive, properties and type defaults ----
@@ -479,15 +397,7 @@ void CGLPalletizingStation::Serialize(CArchive& ar)
     if (nVer < PAL_V1)
         CArchive::CheckVersion(PAL_VERSION + 1, PAL_VERSION, "CGLPalletizingStation");
     SerializeFieldRun(ar, nVer, *this, aRows, PAL_RUN_SPEED);
-    if (ar.IsStoring())
-        ar << m_pInputSection << m_pOutputSection;
-    else
-    {
-        CObject* pIn = ar.ReadObject(RUNTIME_CLASS(CGLElement));
-        CObject* pOut = ar.ReadObject(RUNTIME_CLASS(CGLElement));
-        m_pInputSection = static_cast<CGLElement*>(pIn);
-        m_pOutputSection = static_cast<CGLElement*>(pOut);
-    }
+    SerializeSections(ar);
     ar.FieldIn<std::int32_t>(nVer, PAL_V1, PAL_V4_NO_FORM, m_nForm);
     SerializeFieldRun(ar, nVer, *this, aRows, PAL_RUN_COUNTS);
     SerializeFieldRun(ar, nVer, *this, aRows, PAL_RUN_SETTINGS);
@@ -500,9 +410,7 @@ void CGLPalletizingStation::Serialize(CArchive& ar)
 
 void CGLPalletizingStation::AddClassProperties(CPropertyList& list)
 {
-    BuildCommonProperties(list);
-    RemoveColor3Properties(list);
-    AddFieldProperties(list, PalletizingStationFields::kRows);
+    Shared::AddClassProperties(list, PalletizingStationFields::kRows);
 }
 
 void CGLPalletizingStation::WriteProfile(const std::string& strSection, const std::string& strFile)
@@ -515,12 +423,9 @@ void CGLPalletizingStation::ReadProfile(const std::string& strSection, const std
     ReadFieldDefaults(*this, PalletizingStationFields::kRows, strSection, strFile);
 }
 
-void CGLPalletizingStation::ExchangeProfileDefaults(int bWrite)
+const char* CGLPalletizingStation::GetProfileSection() const
 {
-    ExchangeProfileSection(
-        bWrite, PALLETIZING_STATION_SECTION,
-        [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
-        [this](const std::string& s, const std::string& f) { ReadProfile(s, f); });
+    return "PalletizingStation";
 }
 
 void CGLPalletizingStation::ShowContextMenu()

@@ -20,7 +20,6 @@ public:
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     float PeekFreeRoom(const CGLElement* pFrom) const override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
-    bool TakesSteps() override { return true; }
     // Puts a load onto the one pallet on the deck; 1 when it was taken.
     int AddLoad(CGLElement* pLoad) override;
     // Asked by an input section: a pallet is held on the deck.
@@ -41,16 +40,13 @@ public:
     void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
     void AddClassProperties(CPropertyList& list) override;
-    void ExchangeProfileDefaults(int bWrite) override;
-    int HasProfileDefaults() override { return 1; }
+    void WriteProfile(const std::string& strSection, const std::string& strFile) override;
+    void ReadProfile(const std::string& strSection, const std::string& strFile) override;
 
     // ---- Own operations ----
     // Completes the pallet on the deck at once (nothing with a count of -1 or an empty deck).
     virtual void FinishPallet();
-    virtual void AnswerSetValue(CMessage* pMessage);
     virtual void AnswerGetValue(CMessage* pMessage);
-    virtual void WriteProfile(const std::string& strSection, const std::string& strFile);
-    virtual void ReadProfile(const std::string& strSection, const std::string& strFile);
     // With exactly one load on the deck: whether that load has room for pLoad.
     bool HasPalletRoom(CGLElement* pFrom, CGLElement* pLoad);
     // Exactly one load on the deck and it is held.
@@ -83,6 +79,7 @@ protected:
     explicit CGLPalletizingStation(SDerived) { SetStationDefaults(); }
     // The defaults of the fields, without reading the type defaults.
     void SetStationDefaults();
+    const char* GetProfileSection() const override;
     // The station's edit arrow (none in this class): the load of the wait-timeout request.
     virtual CGLElement* GetEditArrow() { return nullptr; }
     // Files the job request for a complete pallet and stops the wait timer.
@@ -90,8 +87,6 @@ protected:
     // Counts the time since the last placed load; on its expiry the pallet is completed and a
     // second request goes out.
     void WaitStep(float fDt);
-    // The gap behind the last load on the deck (its X less half its length).
-    float RoomBehindLast() const;
     void DrawStation(CQoremuView* pView, float fLoadLift, bool bSections) const;
 
     std::string m_strSavedDestination;

@@ -30,7 +30,6 @@ enum : int
     PAL2_V4_SIDE_MARK = 4, // + side-mark mode
     PAL2_VERSION = PAL2_V4_SIDE_MARK,
 };
-const char* const PALLETIZING_STATION2_SECTION2 = "PalletizingStation2";
 } // namespace
 
 CGLPalletizingStation2::CGLPalletizingStation2() : CGLPalletizingStation(SDerived{})
@@ -43,12 +42,7 @@ CGLPalletizingStation2::~CGLPalletizingStation2()
     if (m_pDocument == nullptr || m_pDocument->IsClosing())
         return;
     m_pHeldObject2 = nullptr; // the waiting pallet goes with the loads of the deck
-    if (CGLElement* pArrow = m_pHeldObject1)
-    {
-        m_pHeldObject1 = nullptr;
-        pArrow->SetParentLink(nullptr);
-        m_pDocument->RemoveElement(pArrow, 0);
-    }
+    RemoveEditArrow();
 }
 
 void CGLPalletizingStation2::InitializeElement()
@@ -70,41 +64,26 @@ void CGLPalletizingStation2::InitializeElement()
 
 void CGLPalletizingStation2::CreateEditArrow()
 {
-    if (m_pDocument == nullptr || m_pHeldObject1 != nullptr)
+    // An arrow that hands loads in, linked to the station.
+    CGLEditLocationArrow* pArrow = NewEditArrow("EDIT_IN_ARROW_");
+    if (pArrow == nullptr)
         return;
-    int nNumber = 0;
-    const std::string strName = m_pDocument->NewElementName("EDIT_IN_ARROW_", &nNumber);
-    auto* pArrow = new CGLEditLocationArrow(0.0f, 0.0f, 0.0f, strName, nNumber, m_pDocument, this);
-    pArrow->SetSize(0.5f, 0.3f, 0.06f);
-    pArrow->SetPlacedDevice(0);
-    pArrow->SetLock(0);
-    pArrow->SetVisible(1);
     pArrow->SetColor1(0.0f, 0.2f, 0.8f);
     pArrow->SetArrowKind(1);
     pArrow->SetArrowEnabled(1);
     pArrow->SetArrowLink(1);
-    pArrow->SetLocalPosition(0.0f, m_fHeight + 0.03f, 0.5f);
-    pArrow->SetLocalRotationZ(270.0f);
-    m_pHeldObject1 = pArrow;
-    m_pDocument->AddElement(pArrow);
-    ArrangeLoads();
+    AddEditArrow(pArrow, 0.5f, 270.0f);
 }
 
 void CGLPalletizingStation2::GetCreatedNames(std::vector<std::string>& names)
 {
     CreateEditArrow();
-    if (m_pHeldObject1 != nullptr)
-        names.push_back(m_pHeldObject1->GetName());
+    AppendEditArrowName(names);
 }
 
 void CGLPalletizingStation2::ArrangeLoads()
 {
-    CGLElement* pArrow = m_pHeldObject1;
-    if (pArrow == nullptr)
-        return;
-    const double fHeading = ArrowHeadingToDeck(pArrow->GetLocalX(), pArrow->GetLocalY());
-    pArrow->SetLocalRotationZ(NormalizeRotation(static_cast<float>(fHeading + 180.0)));
-    pArrow->m_fPositionZ = m_fHeight;
+    TurnEditArrow(180.0); // pointing away from the deck
 }
 
 int CGLPalletizingStation2::AcceptArrowLoad(CGLElement* /*pArrow*/, CGLElement* pLoad)
@@ -135,64 +114,25 @@ float CGLPalletizingStation2::PeekArrowRoom(const CGLElement* /*pArrow*/,
 
 // ---- Flow of loads ----
 
-float CGLPalletizingStation2::RoomOnEmptyDeck(CGLElement* pLoad)
-{
-    if (pLoad != nullptr && !(pLoad->GetLength() > m_fLength))
-        return m_fLength;
-    if (m_pNextDevice != nullptr)
-        return m_pNextDevice->GetFreeRoom(this, pLoad) + m_fLength;
-    return m_fLength;
-}
-
-std::optional<float> CGLPalletizingStation2::RoomOfLoadsHeld() const
-{
-    if (m_nMaxLoads > 0 && static_cast<int>(m_WorkList.size()) >= m_nMaxLoads)
-        return 0.0f;
-    if (m_WorkList.empty())
-        return std::nullopt;
-    return m_pInputSection == nullptr && m_pOutputSection == nullptr ? RoomBehindLast() : 0.0f;
-}
-
 float CGLPalletizingStation2::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
 {
-    if (const std::optional<float> fRoom = RoomOfLoadsHeld())
+    if (const std::optional<float> fRoom = RoomOfLoadsHeld(m_nMaxLoads))
         return *fRoom;
     return RoomOnEmptyDeck(pLoad);
 }
 
 float CGLPalletizingStation2::PeekFreeRoom(const CGLElement* /*pFrom*/) const
 {
-    if (const std::optional<float> fRoom = RoomOfLoadsHeld())
+    if (const std::optional<float> fRoom = RoomOfLoadsHeld(m_nMaxLoads))
         return *fRoom;
-    // An empty deck without a load asked about: its length and the next element's room.
-    if (m_pNextDevice != nullptr)
-        return m_pNextDevice->PeekFreeRoom(this) + m_fLength;
-    return m_fLength;
+    return PeekRoomOnEmptyDeck();
 }
 
 int CGLPalletizingStation2::AddBox(CGLElement* pLoad)
 {
-    if (pLoad == nullptr)
+    if (pLoad == nullptr || pLoad->GetLength() * 0.5f > RoomForArrival(pLoad))
         return 0;
-    float fFree = 0.0f;
-    if (!m_WorkList.empty())
-        fFree = RoomBehindLast();
-    else if (pLoad->GetLength() < m_fLength)
-        fFree = m_fLength;
-    else
-        fFree = m_pNextDevice != nullptr ? m_pNextDevice->GetFreeRoom(this, pLoad) + m_fLength
-                                         : m_fLength;
-    if (pLoad->GetLength() * 0.5f > fFree)
-        return 0;
-    if (m_pDocument != nullptr)
-        m_pDocument->TraceEvent(LogTextArrivedWithBarcode(pLoad), 0, 1, this);
-    pLoad->SetLocalX(0.0f);
-    pLoad->SetLocalY(0.0f);
-    pLoad->SetParentDevice(this);
-    pLoad->SetPlacedDevice(0);
-    pLoad->SetReleaseMark(0);
-    if (m_bInputRotation)
-        pLoad->SetLocalRotationZ(pLoad->GetRotationZ() + m_fInputRotationAngle); // not wrapped
+    PlaceArrivingLoad(pLoad, false); // the turn is not wrapped
     m_WorkList.push_back(pLoad);
     return 1;
 }
@@ -212,49 +152,27 @@ int CGLPalletizingStation2::TransferStep(float fDt, int nFlag, CGLElement* pOrig
     for (std::size_t i = 0; i < m_WorkList.size();)
     {
         CGLElement* b = m_WorkList[i];
+        if (bStopped || b->GetReleaseMark() != 0)
+        {
+            RunOrHandOn(i, fLimit, v * fDt);
+            continue;
+        }
         const float fHalf = b->GetLength() * 0.5f;
-        if (!bStopped && b->GetReleaseMark() == 0)
+        const float x = std::fmin(b->GetLocalX() + v * fDt, fLimit - fHalf - 0.03f);
+        if (x >= fFill)
         {
-            const float x = std::fmin(b->GetLocalX() + v * fDt, fLimit - fHalf - 0.03f);
-            if (x >= fFill)
+            b->SetLocalX(fFill);
+            bStopped = true;
+            m_SettleTimer.AddTime(fDt);
+            if (m_SettleTimer.IsExpired())
             {
-                b->SetLocalX(fFill);
-                bStopped = true;
-                m_SettleTimer.AddTime(fDt);
-                if (m_SettleTimer.IsExpired())
-                {
-                    m_pHeldObject2 = b;
-                    m_bPalletReady = 1;
-                }
+                m_pHeldObject2 = b;
+                m_bPalletReady = 1;
             }
-            else
-                b->SetLocalX(x);
-            fLimit = b->GetLocalX() - fHalf - 0.03f;
-            ++i;
-            continue;
         }
-        float x = b->GetLocalX() + v * fDt;
-        if (x + fHalf > fLimit)
-            x = fLimit - fHalf;
-        if (x < m_fLength)
-        {
+        else
             b->SetLocalX(x);
-            fLimit = x - fHalf - 0.03f;
-            ++i;
-            continue;
-        }
-        if (m_pNextDevice != nullptr && m_pNextDevice->AddBox(b))
-        {
-            if (m_pHeldObject2 == b)
-                m_pHeldObject2 = nullptr;
-            if (m_pDocument != nullptr)
-                m_pDocument->TraceEvent(LogTextDeliveredWithBarcode(b), 0, 28, this);
-            m_WorkList.erase(m_WorkList.begin() + static_cast<std::ptrdiff_t>(i));
-            if (i < m_WorkList.size())
-                fLimit = m_pNextDevice->GetFreeRoom(this, m_WorkList[i]) + m_fLength + 0.03f;
-            continue;
-        }
-        fLimit = b->GetLocalX() - fHalf - 0.03f; // the loads behind queue behind it
+        fLimit = b->GetLocalX() - fHalf - 0.03f;
         ++i;
     }
     WaitStep(fDt);
@@ -353,6 +271,12 @@ void CGLPalletizingStation2::OnElementDeleted(CGLElement* pGone)
     CGLPalletizingStation::OnElementDeleted(pGone);
 }
 
+void CGLPalletizingStation2::OnLoadHandedOn(CGLElement* pLoad)
+{
+    if (m_pHeldObject2 == pLoad)
+        m_pHeldObject2 = nullptr;
+}
+
 // ---- Archive, drawing and type defaults ----
 
 void CGLPalletizingStation2::Serialize(CArchive& ar)
@@ -382,12 +306,9 @@ void CGLPalletizingStation2::ReadProfile(const std::string& strSection, const st
     CGLPalletizingStation::ReadProfile(strSection, strFile);
 }
 
-void CGLPalletizingStation2::ExchangeProfileDefaults(int bWrite)
+const char* CGLPalletizingStation2::GetProfileSection() const
 {
-    ExchangeProfileSection(
-        bWrite, PALLETIZING_STATION2_SECTION2,
-        [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
-        [this](const std::string& s, const std::string& f) { ReadProfile(s, f); });
+    return "PalletizingStation2";
 }
 
 void CGLPalletizingStation2::ShowContextMenu()
@@ -436,10 +357,5 @@ void CGLPalletizingStation2::Draw(CQoremuView* pView) const
 
 void CGLPalletizingStation2::GetStandardProperties(CPropertyList& list)
 {
-    BuildStandardProperties(list);
-    for (const char* psz : {"BarCode", "Color3"})
-        RemovePropertyByName(list, psz);
-    using S = CGLPalletizingStation2;
-    AddIntProperty(list, "Form2", &S::GetForm2, &S::SetForm2);
-    AddBoolProperty(list, "Arrow", &S::GetArrow, &S::SetArrow);
+    BuildDeckStandardProperties(list);
 }

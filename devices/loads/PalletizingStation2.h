@@ -3,8 +3,6 @@
 #include "devices/loads/PalletizingStation.h"
 #include "elements/EditLocation.h"
 
-#include <optional>
-
 // The palletizing station whose pallet stops in the middle of the deck and takes its loads
 // through an edit arrow beside the deck: a load delivered to the arrow goes onto the waiting
 // pallet once it has stood a settle period since it arrived or took its last load. A complete
@@ -48,7 +46,6 @@ public:
     void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
     void GetStandardProperties(CPropertyList& list) override;
-    void ExchangeProfileDefaults(int bWrite) override;
     void WriteProfile(const std::string& strSection, const std::string& strFile) override;
     void ReadProfile(const std::string& strSection, const std::string& strFile) override;
 
@@ -67,17 +64,14 @@ public:
 
 protected:
     CGLElement* GetEditArrow() override { return m_pHeldObject1; }
+    const char* GetProfileSection() const override;
+    // The waiting pallet, once run on, is no longer waiting.
+    void OnLoadHandedOn(CGLElement* pLoad) override;
 
 private:
     void CreateEditArrow();
     // The waiting pallet's side mark at the corner the robot before the arrow reports.
     void DrawSideMark(CQoremuView* pView) const;
-    // The room behind the head for an empty deck: Length for a load not longer than it,
-    // otherwise Length plus the next element's room.
-    float RoomOnEmptyDeck(CGLElement* pLoad);
-    // The room the loads on the deck leave: none at the most loads, none behind a held one while
-    // a section serves the station; nothing (no value) for an empty deck.
-    std::optional<float> RoomOfLoadsHeld() const;
 
     int m_bPalletReady = 0;
     CTimer m_SettleTimer;
