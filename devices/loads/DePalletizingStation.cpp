@@ -130,7 +130,7 @@ struct DePalletizingStationFields
 {
     using S = CGLDePalletizingStation;
     using Shared = SPalletStationRows<S>;
-    static constexpr SFieldRow<S> kRows[] = {
+    static constexpr SFieldRow<S> kOwnRows[] = {
         // kind      property, type default, its place, record version [, message name, access]
         Shared::kArrow,
         {FIELD_INT,
@@ -144,14 +144,6 @@ struct DePalletizingStationFields
          &S::SetDePalletCount,
          {DEPAL_RUN_COUNTS, 0, &S::m_nDePalletCount}},
         Shared::InputRotation(DEPAL_V2_ROTATION, DEPAL_RUN_ROTATION, 0),
-        Shared::kLength,
-        Shared::kHeight,
-        Shared::kWidth,
-        Shared::kColor1,
-        Shared::kColor2,
-        // The form left this record with DEPAL_V5_NO_FORM: the element's record holds it.
-        Shared::kForm1,
-        Shared::DeckStyle(DEPAL_V6_DECK, DEPAL_RUN_SETTINGS, 1),
         // The record only.
         {DEPAL_V1, {DEPAL_RUN_SPEED, 0, &S::m_fConveyerSpeed}},
         {DEPAL_V1, {DEPAL_RUN_COUNTS, 1, &S::m_nDePalletCounter}},
@@ -164,6 +156,10 @@ struct DePalletizingStationFields
         {DEPAL_V9_INHERIT, {DEPAL_RUN_SETTINGS, 5, &S::m_nInheritFlags}},
         {DEPAL_V10_ORDER, {DEPAL_RUN_SETTINGS, 6, &S::m_bOrderCheck}},
     };
+    // The form left this record with DEPAL_V5_NO_FORM: the element's record holds it.
+    static constexpr auto kTable =
+        Shared::WithDeckRows(kOwnRows, DEPAL_V6_DECK, DEPAL_RUN_SETTINGS, 1);
+    static constexpr const auto& kRows = kTable.aRows;
 };
 static_assert(IsSoundFieldTable(DePalletizingStationFields::kRows));
 
@@ -236,32 +232,9 @@ std::string CGLDePalletizingStation::GetDestination()
     return p != nullptr ? p->GetDestination() : std::string();
 }
 
-float CGLDePalletizingStation::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
-{
-    // Asking changes nothing here.
-    return CGLDePalletizingStation::PeekFreeRoom(pFrom);
-}
-
-float CGLDePalletizingStation::PeekFreeRoom(const CGLElement* /*pFrom*/) const
-{
-    if (m_WorkList.empty())
-        return m_fLength;
-    if (m_pInputSection == nullptr && m_pOutputSection == nullptr)
-    {
-        const CGLElement* pLast = m_WorkList.back();
-        return pLast->GetLocalX() - pLast->GetLength() * 0.5f;
-    }
-    return 0.0f;
-}
-
 int CGLDePalletizingStation::AddBox(CGLElement* pLoad)
 {
-    if (pLoad == nullptr)
-        return 0;
-    const float fHalf = pLoad->GetLength() * 0.5f;
-    if (m_WorkList.empty()
-            ? !(fHalf < m_fLength)
-            : !(fHalf < m_WorkList.back()->GetLocalX() - m_WorkList.back()->GetLength() * 0.5f))
+    if (pLoad == nullptr || !HasRoomToArrive(pLoad))
         return 0;
     const bool bWasEmpty = m_WorkList.empty();
     PlaceArrivingLoad(pLoad, true);
@@ -768,9 +741,8 @@ void CGLDePalletizingStation::Serialize(CArchive& ar)
 {
     const auto& aRows = DePalletizingStationFields::kRows;
     CGLElement::Serialize(ar);
-    const int nVer = ar.SerializeVersion(DEPAL_VERSION, "CGLDePalletizingStation");
-    if (nVer < DEPAL_V1)
-        CArchive::CheckVersion(DEPAL_VERSION + 1, DEPAL_VERSION, "CGLDePalletizingStation");
+    const int nVer =
+        SerializeStationVersion(ar, DEPAL_VERSION, DEPAL_V1, "CGLDePalletizingStation");
     SerializeFieldRun(ar, nVer, *this, aRows, DEPAL_RUN_SPEED);
     SerializeSections(ar);
     ar.FieldIn<std::int32_t>(nVer, DEPAL_V1, DEPAL_V5_NO_FORM, m_nForm);
@@ -856,19 +828,13 @@ void CGLDePalletizingStation::ShowContextMenu()
 
 void CGLDePalletizingStation::DrawStation(CQoremuView* pView, bool bSections) const
 {
-    glPushMatrix();
-    ApplyElementPlacement(this);
     int bChildren = 0, bShape = 0;
-    DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
-    if ((bChildren || bShape) && m_nForm != 4)
+    if (BeginDeckDrawing(pView, 4, bChildren, bShape))
     {
         if (bChildren)
             DrawStationLoads(this, pView, 0.0133333f);
         if (bShape && m_nForm != 3)
-        {
-            glLoadName(static_cast<GLuint>(m_nId));
-            DrawStationDeck(this, m_nDeckStyle, m_nShowMark1 || m_bSelected);
-        }
+            DrawDeck(m_nShowMark1 || m_bSelected);
         if (bSections)
             for (CGLElement* p : {m_pInputSection, m_pOutputSection})
                 if (p != nullptr)

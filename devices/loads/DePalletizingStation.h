@@ -20,8 +20,6 @@ public:
 
     // ---- Flow of loads ----
     int AddBox(CGLElement* pLoad) override;
-    float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
-    float PeekFreeRoom(const CGLElement* pFrom) const override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     int AddLoad(CGLElement* pLoad) override; // onto the one load on the deck
     std::string GetDestination() override;

@@ -111,19 +111,14 @@ int CGLDePalletizingStation2::GetWorkCount() const
                                           [](CGLElement* p) { return p && !p->IsDummy(); }));
 }
 
-// The room is that of the palletizing station whose pallet stops at the middle too.
 float CGLDePalletizingStation2::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
 {
-    if (const std::optional<float> fRoom = RoomOfLoadsHeld(m_nMaxLoads))
-        return *fRoom;
-    return RoomOnEmptyDeck(pLoad);
+    return RoomOfMiddleStopDeck(pLoad, m_nMaxLoads);
 }
 
 float CGLDePalletizingStation2::PeekFreeRoom(const CGLElement* /*pFrom*/) const
 {
-    if (const std::optional<float> fRoom = RoomOfLoadsHeld(m_nMaxLoads))
-        return *fRoom;
-    return PeekRoomOnEmptyDeck();
+    return PeekRoomOfMiddleStopDeck(m_nMaxLoads);
 }
 
 int CGLDePalletizingStation2::AddBox(CGLElement* pLoad)
@@ -523,9 +518,8 @@ void CGLDePalletizingStation2::GetUnloadingPoint(double* pX, double* pZ, double*
 void CGLDePalletizingStation2::Serialize(CArchive& ar)
 {
     CGLDePalletizingStation::Serialize(ar);
-    const int nVer = ar.SerializeVersion(DEPAL2_VERSION, "CGLDePalletizingStation2");
-    if (nVer < DEPAL2_V0)
-        CArchive::CheckVersion(DEPAL2_VERSION + 1, DEPAL2_VERSION, "CGLDePalletizingStation2");
+    const int nVer =
+        SerializeStationVersion(ar, DEPAL2_VERSION, DEPAL2_V0, "CGLDePalletizingStation2");
     ar.Field(m_fUnloadPeriod);
     ar.Field<std::int32_t>(m_nUnloadState);
     m_UnloadTimer.Serialize(ar);
@@ -537,15 +531,14 @@ void CGLDePalletizingStation2::Serialize(CArchive& ar)
 void CGLDePalletizingStation2::WriteProfile(const std::string& strSection,
                                             const std::string& strFile)
 {
-    WriteProfileSpeed(strSection, strFile, "Speed", m_fSpeed);
+    WriteDeckSpeedDefault(strSection, strFile);
     CGLDePalletizingStation::WriteProfile(strSection, strFile);
 }
 
 void CGLDePalletizingStation2::ReadProfile(const std::string& strSection,
                                            const std::string& strFile)
 {
-    using E = CGLElement;
-    SyncProfileSpeed(strSection, strFile, "Speed", this, &E::GetSpeed, &E::SetSpeed);
+    ReadDeckSpeedDefault(strSection, strFile);
     CGLDePalletizingStation::ReadProfile(strSection, strFile);
 }
 

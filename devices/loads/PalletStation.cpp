@@ -1,7 +1,9 @@
 #include "devices/loads/PalletStation.h"
 
+#include "devices/loads/StationDeck.h"
 #include "elements/EditLocation.h"
 #include "elements/ElementDocServices.h"
+#include "elements/ElementDrawFrame.h"
 #include "elements/ElementProperty.h"
 #include "elements/MessageValues.h"
 #include "elements/TypeDefaults.h"
@@ -10,6 +12,7 @@
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
 
+#include <GL/gl.h>
 #include <cmath>
 #include <numbers>
 
@@ -148,6 +151,15 @@ void CGLPalletStation::SelectSectionsForDeletion(bool bTheirLoads)
         }
 }
 
+int CGLPalletStation::SerializeStationVersion(CArchive& ar, int nCurrent, int nFirst,
+                                              const char* pszRecord)
+{
+    const int nVer = ar.SerializeVersion(nCurrent, pszRecord);
+    if (nVer < nFirst)
+        CArchive::CheckVersion(nCurrent + 1, nCurrent, pszRecord);
+    return nVer;
+}
+
 void CGLPalletStation::SerializeSections(CArchive& ar)
 {
     if (ar.IsStoring())
@@ -160,6 +172,22 @@ void CGLPalletStation::SerializeSections(CArchive& ar)
 }
 
 // ---- Flow of loads ----
+
+float CGLPalletStation::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
+{
+    return CGLPalletStation::PeekFreeRoom(pFrom);
+}
+
+float CGLPalletStation::PeekFreeRoom(const CGLElement* /*pFrom*/) const
+{
+    // One pallet at a time while a section serves it.
+    return RoomOfLoadsHeld(0).value_or(m_fLength);
+}
+
+bool CGLPalletStation::HasRoomToArrive(const CGLElement* pLoad) const
+{
+    return pLoad->GetLength() * 0.5f < (m_WorkList.empty() ? m_fLength : RoomBehindLast());
+}
 
 void CGLPalletStation::PlaceArrivingLoad(CGLElement* pLoad, bool bWrapTurn)
 {
@@ -215,8 +243,10 @@ std::optional<float> CGLPalletStation::RoomOfLoadsHeld(int nMaxLoads) const
     return m_pInputSection == nullptr && m_pOutputSection == nullptr ? RoomBehindLast() : 0.0f;
 }
 
-float CGLPalletStation::RoomOnEmptyDeck(CGLElement* pLoad)
+float CGLPalletStation::RoomOfMiddleStopDeck(CGLElement* pLoad, int nMaxLoads)
 {
+    if (const std::optional<float> fRoom = RoomOfLoadsHeld(nMaxLoads))
+        return *fRoom;
     if (pLoad != nullptr && !(pLoad->GetLength() > m_fLength))
         return m_fLength;
     if (m_pNextDevice != nullptr)
@@ -224,8 +254,10 @@ float CGLPalletStation::RoomOnEmptyDeck(CGLElement* pLoad)
     return m_fLength;
 }
 
-float CGLPalletStation::PeekRoomOnEmptyDeck() const
+float CGLPalletStation::PeekRoomOfMiddleStopDeck(int nMaxLoads) const
 {
+    if (const std::optional<float> fRoom = RoomOfLoadsHeld(nMaxLoads))
+        return *fRoom;
     if (m_pNextDevice != nullptr)
         return m_pNextDevice->PeekFreeRoom(this) + m_fLength;
     return m_fLength;
@@ -332,6 +364,37 @@ void CGLPalletStation::BuildDeckStandardProperties(CPropertyList& list)
     using P = CGLPalletStation;
     AddIntProperty(list, "Form2", &P::GetDeckStyle, &P::SetDeckStyle);
     AddBoolProperty(list, "Arrow", &P::GetArrow, &P::SetArrow);
+}
+
+void CGLPalletStation::WriteDeckSpeedDefault(const std::string& strSection,
+                                             const std::string& strFile)
+{
+    WriteProfileSpeed(strSection, strFile, "Speed", m_fSpeed);
+}
+
+void CGLPalletStation::ReadDeckSpeedDefault(const std::string& strSection,
+                                            const std::string& strFile)
+{
+    using E = CGLElement;
+    SyncProfileSpeed(strSection, strFile, "Speed", this, &E::GetSpeed, &E::SetSpeed);
+}
+
+// ---- Drawing ----
+
+bool CGLPalletStation::BeginDeckDrawing(CQoremuView* pView, int nHiddenForm, int& bChildren,
+                                        int& bShape) const
+{
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    bChildren = bShape = 0;
+    DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
+    return (bChildren || bShape) && m_nForm != nHiddenForm;
+}
+
+void CGLPalletStation::DrawDeck(int bArrow) const
+{
+    glLoadName(static_cast<GLuint>(m_nId));
+    DrawStationDeck(this, m_nDeckStyle, bArrow);
 }
 
 // ---- Values ----

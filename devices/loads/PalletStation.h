@@ -17,6 +17,10 @@ class CGLPalletStation : public CGLElement
 public:
     bool HoldsAnything() override { return !m_WorkList.empty(); }
     bool TakesSteps() override { return true; }
+    // Room at the deck's start: its length when empty, the gap behind the last load while no
+    // section serves the station, else none. Asking changes nothing.
+    float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float PeekFreeRoom(const CGLElement* pFrom) const override;
     // Forgets a deleted load or section.
     void OnElementDeleted(CGLElement* pGone) override;
     bool HearsOfEveryDeletion() const override { return true; }
@@ -83,13 +87,23 @@ protected:
     void PlaceArrivingLoad(CGLElement* pLoad, bool bWrapTurn);
     // The gap behind the last load on the deck (its X less half its length).
     float RoomBehindLast() const;
+    // Whether half of pLoad fits into the room at the deck's start (GetFreeRoom).
+    bool HasRoomToArrive(const CGLElement* pLoad) const;
     // Runs the head by fStep toward the deck's end when no element follows the station, and
     // stops it there; true when it was short of the end.
     bool RunHeadToDeckEnd(CGLElement* pHead, float fStep);
     // A load run past its hold position is put back there and marked held.
     static void StopAtHoldPosition(CGLElement* pLoad, float fHold);
+    // The version word of a station's record, refused below nFirst or above nCurrent.
+    static int SerializeStationVersion(CArchive& ar, int nCurrent, int nFirst,
+                                       const char* pszRecord);
     // The station's two section references as its record holds them.
     void SerializeSections(CArchive& ar);
+    // Starts drawing the station in its placement, for the caller's glPopMatrix: true when its
+    // loads (bChildren) or its shape (bShape) are drawn and its form is not nHiddenForm.
+    bool BeginDeckDrawing(CQoremuView* pView, int nHiddenForm, int& bChildren, int& bShape) const;
+    // The deck itself, picked as the station.
+    void DrawDeck(int bArrow) const;
     // Hands a message to the registered partner its origin names; a message to any other origin
     // cannot be answered: it is traced and freed.
     void DeliverToPartner(CMessage* pMessage);
@@ -98,15 +112,12 @@ protected:
     void SelectSectionsForDeletion(bool bTheirLoads);
 
     // ---- A deck whose pallet stops at its middle, served by an edit arrow ----
-    // The room the loads on the deck leave: none at nMaxLoads (0 no limit), none while a
-    // section serves the station, else the gap behind the last; nothing (no value) for an
-    // empty deck.
-    std::optional<float> RoomOfLoadsHeld(int nMaxLoads) const;
-    // The room of an empty deck for pLoad: the deck's length for a load not longer than it,
-    // otherwise that and the next element's room.
-    float RoomOnEmptyDeck(CGLElement* pLoad);
+    // The room of such a deck: none at nMaxLoads loads (0 no limit) or while a section serves
+    // the station, else the gap behind the last load; on an empty deck its length for a load
+    // not longer than it, otherwise that and the next element's room.
+    float RoomOfMiddleStopDeck(CGLElement* pLoad, int nMaxLoads);
     // The same asked without a load and without changing anything.
-    float PeekRoomOnEmptyDeck() const;
+    float PeekRoomOfMiddleStopDeck(int nMaxLoads) const;
     // The room a load arriving at the deck finds: the gap behind the last load, or on an empty
     // deck its length and, for a load not shorter than it, the next element's room.
     float RoomForArrival(CGLElement* pLoad);
@@ -133,7 +144,16 @@ protected:
     // The shown properties of such a station: the standard ones without the bar code and the
     // third colour, and the deck's style and arrow.
     void BuildDeckStandardProperties(CPropertyList& list);
+    // The element's speed, at which such a deck runs, as the first key of the station's section.
+    void WriteDeckSpeedDefault(const std::string& strSection, const std::string& strFile);
+    void ReadDeckSpeedDefault(const std::string& strSection, const std::string& strFile);
 
+private:
+    // The room the loads on the deck leave (see RoomOfMiddleStopDeck); nothing (no value) for an
+    // empty deck.
+    std::optional<float> RoomOfLoadsHeld(int nMaxLoads) const;
+
+protected:
     CGLElement* m_pOutputSection = nullptr;
     CGLElement* m_pInputSection = nullptr;
     float m_fConveyerSpeed = 2.0f; // m/s

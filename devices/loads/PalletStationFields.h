@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 
 // The rows of a field a palletizing and a depalletizing station both hold, for the field table
 // of a station of class S: the arrow, the input rotation, the deck's style and the type defaults
@@ -48,6 +49,24 @@ template <class S> struct SPalletStationRows
                 &P::GetDeckStyle,
                 &P::SetDeckStyle,
                 {nRun, nPlace, &P::m_nDeckStyle}};
+    }
+
+    // A station's whole table: its own rows (aOwn), then the type defaults of the element's
+    // size, colours and form and the deck's style, which the record holds from version
+    // nDeckSince at place nDeckPlace of run nDeckRun. None of these has a property or a message
+    // name, and the type defaults and the record go by their places: where they stand in the
+    // table changes nothing.
+    template <std::size_t N> struct STable
+    {
+        SFieldRow<S> aRows[N];
+    };
+    static constexpr std::size_t kDeckRowCount = 7;
+    template <std::size_t N>
+    static constexpr STable<N + kDeckRowCount>
+    WithDeckRows(const SFieldRow<S> (&aOwn)[N], int nDeckSince, int nDeckRun, int nDeckPlace)
+    {
+        return Join(aOwn, DeckStyle(nDeckSince, nDeckRun, nDeckPlace),
+                    std::make_index_sequence<N>{});
     }
 
     // A value by name: the station's own fields first, then the deck's values.
@@ -94,5 +113,14 @@ template <class S> struct SPalletStationRows
         BuildCommonProperties(list);
         RemoveColor3Properties(list);
         AddFieldProperties(list, aRows);
+    }
+
+private:
+    template <std::size_t N, std::size_t... I>
+    static constexpr STable<N + kDeckRowCount> Join(const SFieldRow<S> (&aOwn)[N],
+                                                    const SFieldRow<S>& deckStyle,
+                                                    std::index_sequence<I...> /*own*/)
+    {
+        return {{aOwn[I]..., kLength, kHeight, kWidth, kColor1, kColor2, kForm1, deckStyle}};
     }
 };

@@ -61,7 +61,7 @@ struct PalletizingStationFields
 {
     using S = CGLPalletizingStation;
     using Shared = SPalletStationRows<S>;
-    static constexpr SFieldRow<S> kRows[] = {
+    static constexpr SFieldRow<S> kOwnRows[] = {
         // kind      property, type default, its place, record version [, message name, access]
         Shared::kArrow,
         {FIELD_SPEED,
@@ -80,14 +80,6 @@ struct PalletizingStationFields
          &S::GetInputRotationAngle,
          &S::SetInputRotationAngle,
          {PAL_RUN_SETTINGS, 1, &S::m_fInputRotationAngle}},
-        Shared::kLength,
-        Shared::kHeight,
-        Shared::kWidth,
-        Shared::kColor1,
-        Shared::kColor2,
-        // The form left this record with PAL_V4_NO_FORM: the element's record holds it.
-        Shared::kForm1,
-        Shared::DeckStyle(PAL_V5_DECK, PAL_RUN_SETTINGS, 4),
         // The record only.
         {PAL_V1, {PAL_RUN_COUNTS, 1, &S::m_nPalletizedCount}},
         {PAL_V3_OPTIONS, {PAL_RUN_SETTINGS, 2, &S::m_nOptionB}},
@@ -100,6 +92,9 @@ struct PalletizingStationFields
         // kept here, and a model saved meanwhile must send it on there once it is opened again.
         {PAL_V8_SAVED_DESTINATION, {PAL_RUN_LAST, 1, &S::m_strSavedDestination}},
     };
+    // The form left this record with PAL_V4_NO_FORM: the element's record holds it.
+    static constexpr auto kTable = Shared::WithDeckRows(kOwnRows, PAL_V5_DECK, PAL_RUN_SETTINGS, 4);
+    static constexpr const auto& kRows = kTable.aRows;
 };
 static_assert(IsSoundFieldTable(PalletizingStationFields::kRows));
 
@@ -144,27 +139,9 @@ void CGLPalletizingStation::SetStationDefaults()
 
 // ---- Flow of loads ----
 
-float CGLPalletizingStation::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
-{
-    // Asking changes nothing here.
-    return CGLPalletizingStation::PeekFreeRoom(pFrom);
-}
-
-float CGLPalletizingStation::PeekFreeRoom(const CGLElement* /*pFrom*/) const
-{
-    if (m_WorkList.empty())
-        return m_fLength;
-    if (m_pInputSection == nullptr && m_pOutputSection == nullptr)
-        return RoomBehindLast();
-    return 0.0f; // one pallet at a time while a section serves it
-}
-
 int CGLPalletizingStation::AddBox(CGLElement* pLoad)
 {
-    if (pLoad == nullptr)
-        return 0;
-    const float fFree = m_WorkList.empty() ? m_fLength : RoomBehindLast();
-    if (!(pLoad->GetLength() * 0.5f < fFree))
+    if (pLoad == nullptr || !HasRoomToArrive(pLoad))
         return 0;
     const bool bWasEmpty = m_WorkList.empty();
     PlaceArrivingLoad(pLoad, true);
@@ -393,9 +370,7 @@ void CGLPalletizingStation::Serialize(CArchive& ar)
 {
     const auto& aRows = PalletizingStationFields::kRows;
     CGLElement::Serialize(ar);
-    const int nVer = ar.SerializeVersion(PAL_VERSION, "CGLPalletizingStation");
-    if (nVer < PAL_V1)
-        CArchive::CheckVersion(PAL_VERSION + 1, PAL_VERSION, "CGLPalletizingStation");
+    const int nVer = SerializeStationVersion(ar, PAL_VERSION, PAL_V1, "CGLPalletizingStation");
     SerializeFieldRun(ar, nVer, *this, aRows, PAL_RUN_SPEED);
     SerializeSections(ar);
     ar.FieldIn<std::int32_t>(nVer, PAL_V1, PAL_V4_NO_FORM, m_nForm);
@@ -437,18 +412,14 @@ void CGLPalletizingStation::ShowContextMenu()
 
 void CGLPalletizingStation::DrawStation(CQoremuView* pView, float fLoadLift, bool bSections) const
 {
-    glPushMatrix();
-    ApplyElementPlacement(this);
     int bChildren = 0, bShape = 0;
-    DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
-    if ((bChildren || bShape) && m_nForm != 4)
+    if (BeginDeckDrawing(pView, 4, bChildren, bShape))
     {
         if (bChildren)
             DrawStationLoads(this, pView, fLoadLift);
         if (bShape && m_nForm != 3)
         {
-            glLoadName(static_cast<GLuint>(m_nId));
-            DrawStationDeck(this, m_nDeckStyle, m_nShowMark1);
+            DrawDeck(m_nShowMark1);
             if (m_nForm == 0 && bSections)
                 for (CGLElement* p : {m_pInputSection, m_pOutputSection})
                     if (p != nullptr)

@@ -17,8 +17,6 @@ public:
 
     // ---- Flow of loads ----
     int AddBox(CGLElement* pLoad) override;
-    float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
-    float PeekFreeRoom(const CGLElement* pFrom) const override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     // Puts a load onto the one pallet on the deck; 1 when it was taken.
     int AddLoad(CGLElement* pLoad) override;

@@ -116,16 +116,12 @@ float CGLPalletizingStation2::PeekArrowRoom(const CGLElement* /*pArrow*/,
 
 float CGLPalletizingStation2::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
 {
-    if (const std::optional<float> fRoom = RoomOfLoadsHeld(m_nMaxLoads))
-        return *fRoom;
-    return RoomOnEmptyDeck(pLoad);
+    return RoomOfMiddleStopDeck(pLoad, m_nMaxLoads);
 }
 
 float CGLPalletizingStation2::PeekFreeRoom(const CGLElement* /*pFrom*/) const
 {
-    if (const std::optional<float> fRoom = RoomOfLoadsHeld(m_nMaxLoads))
-        return *fRoom;
-    return PeekRoomOnEmptyDeck();
+    return PeekRoomOfMiddleStopDeck(m_nMaxLoads);
 }
 
 int CGLPalletizingStation2::AddBox(CGLElement* pLoad)
@@ -282,9 +278,7 @@ void CGLPalletizingStation2::OnLoadHandedOn(CGLElement* pLoad)
 void CGLPalletizingStation2::Serialize(CArchive& ar)
 {
     CGLPalletizingStation::Serialize(ar);
-    const int nVer = ar.SerializeVersion(PAL2_VERSION, "CGLPalletizingStation2");
-    if (nVer < PAL2_V1)
-        CArchive::CheckVersion(PAL2_VERSION + 1, PAL2_VERSION, "CGLPalletizingStation2");
+    const int nVer = SerializeStationVersion(ar, PAL2_VERSION, PAL2_V1, "CGLPalletizingStation2");
     m_SettleTimer.Serialize(ar);
     ar.Field<std::int32_t>(m_bPalletReady);
     ar.Field(m_fSettleTime);
@@ -295,14 +289,13 @@ void CGLPalletizingStation2::Serialize(CArchive& ar)
 
 void CGLPalletizingStation2::WriteProfile(const std::string& strSection, const std::string& strFile)
 {
-    WriteProfileSpeed(strSection, strFile, "Speed", m_fSpeed);
+    WriteDeckSpeedDefault(strSection, strFile);
     CGLPalletizingStation::WriteProfile(strSection, strFile);
 }
 
 void CGLPalletizingStation2::ReadProfile(const std::string& strSection, const std::string& strFile)
 {
-    using E = CGLElement;
-    SyncProfileSpeed(strSection, strFile, "Speed", this, &E::GetSpeed, &E::SetSpeed);
+    ReadDeckSpeedDefault(strSection, strFile);
     CGLPalletizingStation::ReadProfile(strSection, strFile);
 }
 
@@ -333,11 +326,8 @@ void CGLPalletizingStation2::DrawSideMark(CQoremuView* pView) const
 
 void CGLPalletizingStation2::Draw(CQoremuView* pView) const
 {
-    glPushMatrix();
-    ApplyElementPlacement(this);
     int bChildren = 0, bShape = 0;
-    DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
-    if ((bChildren || bShape) && m_nForm != 7)
+    if (BeginDeckDrawing(pView, 7, bChildren, bShape))
     {
         if (bChildren)
         {
@@ -345,10 +335,7 @@ void CGLPalletizingStation2::Draw(CQoremuView* pView) const
             DrawSideMark(pView);
         }
         if (bShape && m_nForm != 6)
-        {
-            glLoadName(static_cast<GLuint>(m_nId));
-            DrawStationDeck(this, m_nDeckStyle, m_nShowMark1);
-        }
+            DrawDeck(m_nShowMark1);
         if (bChildren && m_pHeldObject1 != nullptr)
             m_pHeldObject1->Draw(pView);
     }
