@@ -2,15 +2,11 @@
 // runner's settings: empty pallets come in from the pallet source, leave the palletizing section
 // with five boxes each, are broken down box by box, and every box and pallet is accounted for; the
 // model reads back byte-identical and two runs end alike.
-#include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLPalDepalSectionConveyer.h"
-#include "devices/loads/PalletSource.h"
 #include "devices/loads/PartSink.h"
-#include "devices/loads/PartSource.h"
 #include "document/QoremuDoc.h"
-#include "resources/generator/ModelBuilder.h"
+#include "tests/resources/PalletLineRun.h"
 
-#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -52,25 +48,15 @@ SPalDepalRun RunPalDepalLine(const std::vector<std::uint8_t>& bytes, int nSecond
         ADD_FAILURE() << "the sinks are not where they were built";
         return run;
     }
-    doc.SetEndTime(0);
-    doc.SetFixedStep(1.0);
-    doc.SetMaxSubStep(0.1);
-    doc.ResetClock();
-    doc.StartSimulation();
-    std::vector<std::string> seen; // by name: an absorbed pallet's storage is used again
+    StartLineRun(doc);
+    CPalletsSeen seen;
     for (int i = 0; i < nSeconds; ++i)
     {
         doc.SimulationStep();
-        for (CGLElement* pPallet : pBetween->m_WorkList)
-        {
-            if (std::find(seen.begin(), seen.end(), pPallet->m_strName) != seen.end())
-                continue;
-            seen.push_back(pPallet->m_strName);
-            run.bEveryBuiltPalletHeldFive &=
-                pPallet->IsPallet() && pPallet->GetWorkList().size() == 5;
-        }
+        seen.Note(pBetween, [](CGLElement& pallet) { return pallet.GetWorkList().size() == 5; });
     }
-    run.nBuiltPalletsSeen = static_cast<long long>(seen.size());
+    run.nBuiltPalletsSeen = seen.Count();
+    run.bEveryBuiltPalletHeldFive = seen.EveryOneHeld();
     run.nBoxesAbsorbed = pBoxSink->GetAcceptedCount();
     run.nPalletsAbsorbed = pPalletSink->GetAcceptedCount();
     auto carried = [&run](CGLElement* pHolder, CGLElement* pLoad)
@@ -85,36 +71,23 @@ SPalDepalRun RunPalDepalLine(const std::vector<std::uint8_t>& bytes, int nSecond
         ++run.nPalletsCarried;
         run.nBoxesCarried += static_cast<long long>(pLoad->GetWorkList().size());
     };
+    SSourceLoads sources;
     for (CGLElement* p : doc.GetElements())
-        if (auto* pSource = dynamic_cast<CGLPartSource*>(p))
-        {
-            run.nBoxesMade += pSource->GetCurrentGenerationCount();
-            run.nBoxesCarried += pSource->GetWorkCount();
-        }
-        else if (auto* pPallets = dynamic_cast<CGLPalletSource*>(p))
-        {
-            run.nPalletsMade += pPallets->GetCurrentGenerationCount();
-            run.nPalletsCarried += pPallets->GetWorkCount();
-        }
-        else if (!dynamic_cast<CGLPartSink*>(p) && !p->IsPallet())
+        if (!sources.Add(p) && !dynamic_cast<CGLPartSink*>(p) && !p->IsPallet())
             for (CGLElement* pLoad : p->m_WorkList)
                 if (pLoad->GetParentDevice() == p)
                     carried(p, pLoad);
+    run.nBoxesMade = sources.nBoxesMade;
+    run.nPalletsMade = sources.nPalletsMade;
+    run.nBoxesCarried += sources.nBoxesHeld;
+    run.nPalletsCarried += sources.nPalletsHeld;
     return run;
 }
 } // namespace
 
 TEST(PalDepalLine, PalletsAreBuiltOfFiveBoxesAndBrokenDownWithNothingLost)
 {
-    RegisterAllClasses();
-    CQoremuDoc built;
-    BuildPalDepalLineModel(built);
-    const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
-    {
-        CQoremuDoc again;
-        ASSERT_TRUE(ReadModelBytes(again, bytes));
-        EXPECT_EQ(WriteModelBytes(again), bytes); // reads back byte-identical
-    }
+    const std::vector<std::uint8_t> bytes = BuiltLineModelBytes(BuildPalDepalLineModel);
     const SPalDepalRun first = RunPalDepalLine(bytes, 1800);
     EXPECT_GE(first.nPalletsMade, 55);
     EXPECT_GE(first.nBuiltPalletsSeen, 55);

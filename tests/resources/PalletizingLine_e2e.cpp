@@ -2,17 +2,13 @@
 // runner's settings: every pallet gets five boxes at the palletizing station and is emptied again
 // at the depalletizing station; the part store holds every box taken off, nothing is lost; the
 // model reads back byte-identical and two runs end alike.
-#include "devices/RegisterAllClasses.h"
 #include "devices/loads/DePalletizingStation.h"
-#include "devices/loads/PalletSource.h"
 #include "devices/loads/PalletizingStation.h"
 #include "devices/loads/PartSink.h"
-#include "devices/loads/PartSource.h"
 #include "devices/loads/PartStore.h"
 #include "document/QoremuDoc.h"
-#include "resources/generator/ModelBuilder.h"
+#include "tests/resources/PalletLineRun.h"
 
-#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -54,39 +50,21 @@ SPalletizingRun RunPalletizingLine(const std::vector<std::uint8_t>& bytes, int n
         return run;
     }
     CGLElement* pBetween = pBuild->m_pNextDevice;
-    doc.SetEndTime(0);
-    doc.SetFixedStep(1.0);
-    doc.SetMaxSubStep(0.1);
-    doc.ResetClock();
-    doc.StartSimulation();
-    std::vector<std::string> seen; // by name: an absorbed pallet's storage is used again
+    StartLineRun(doc);
+    CPalletsSeen seen;
     for (int i = 0; i < nSeconds; ++i)
     {
         doc.SimulationStep();
-        for (CGLElement* pPallet : pBetween->m_WorkList)
-        {
-            if (std::find(seen.begin(), seen.end(), pPallet->m_strName) != seen.end())
-                continue;
-            seen.push_back(pPallet->m_strName);
-            run.bEveryFullPalletHeldFive &= pPallet->IsPallet() && pPallet->GetWorkCount() == 5;
-        }
+        seen.Note(pBetween, [](CGLElement& pallet) { return pallet.GetWorkCount() == 5; });
     }
-    run.nFullPalletsSeen = static_cast<long long>(seen.size());
+    run.nFullPalletsSeen = seen.Count();
+    run.bEveryFullPalletHeldFive = seen.EveryOneHeld();
     run.nBoxesStored = static_cast<long long>(pStore->m_WorkList.size());
     run.nPalletsAbsorbed = pSink->GetAcceptedCount();
+    SSourceLoads sources;
     for (CGLElement* p : doc.GetElements())
-        if (auto* pSource = dynamic_cast<CGLPartSource*>(p))
-        {
-            run.nBoxesMade += pSource->GetCurrentGenerationCount();
-            run.nBoxesCarried += pSource->GetWorkCount();
-        }
-        else if (auto* pPallets = dynamic_cast<CGLPalletSource*>(p))
-        {
-            run.nPalletsMade += pPallets->GetCurrentGenerationCount();
-            run.nPalletsCarried += pPallets->GetWorkCount();
-        }
-        else if (!dynamic_cast<CGLPartSink*>(p) && !dynamic_cast<CGLPartStore*>(p) &&
-                 !p->IsPallet())
+        if (!sources.Add(p) && !dynamic_cast<CGLPartSink*>(p) && !dynamic_cast<CGLPartStore*>(p) &&
+            !p->IsPallet())
         {
             CElementList held = p->m_WorkList;
             for (CGLElement* pLoad : {p->m_pHeldObject1, p->m_pHeldObject2})
@@ -107,21 +85,18 @@ SPalletizingRun RunPalletizingLine(const std::vector<std::uint8_t>& bytes, int n
                     ++run.nBoxesCarried;
             }
         }
+    run.nBoxesMade = sources.nBoxesMade;
+    run.nPalletsMade = sources.nPalletsMade;
+    run.nBoxesCarried += sources.nBoxesHeld;
+    run.nPalletsCarried += sources.nPalletsHeld;
     return run;
 }
 } // namespace
 
 TEST(PalletizingLine, EveryPalletGetsFiveBoxesAndIsEmptiedIntoTheStore)
 {
-    RegisterAllClasses();
-    CQoremuDoc built;
-    BuildPalletizingLineModel(built);
-    const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
-    {
-        CQoremuDoc again;
-        ASSERT_TRUE(ReadModelBytes(again, bytes));
-        EXPECT_EQ(WriteModelBytes(again), bytes); // reads back byte-identical
-    }
+    const std::vector<std::uint8_t> bytes =
+        BuiltLineModelBytes([](CQoremuDoc& doc) { BuildPalletizingLineModel(doc); });
     const SPalletizingRun first = RunPalletizingLine(bytes, 1200);
     EXPECT_GE(first.nPalletsMade, 15);
     EXPECT_GE(first.nFullPalletsSeen, 12);

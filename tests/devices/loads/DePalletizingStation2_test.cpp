@@ -19,15 +19,10 @@ using CDepalletizer2 = CGLDePalletizingStation2;
 
 // A station with its arrow leading to a room stand-in, a next element for the pallets and job
 // managers at the station and the arrow; steps of 0.1 s.
-struct CDepalletizer2Line : CStationModel
+struct CDepalletizer2Line : CStationLine<CDepalletizer2>
 {
-    CDepalletizer2Line()
+    CDepalletizer2Line() : CStationLine("DE_PALLETIZING_STATION_", true)
     {
-        pStation = AddTo<CDepalletizer2>(m_doc, "DE_PALLETIZING_STATION_");
-        std::vector<std::string> names;
-        pStation->GetCreatedNames(names);
-        pNext = AddTo<CRoomElement>(m_doc, "ROOM_", 2.0f);
-        pStation->SetNextDevice(pNext);
         pBoxes = AddTo<CRoomElement>(m_doc, "BOXES_", 0.0f);
         pStation->GetArrowElement()->SetNextDevice(pBoxes);
         pManager = JobManager(pStation, "JobRequestConnect1");
@@ -40,8 +35,6 @@ struct CDepalletizer2Line : CStationModel
             p->AddBox(Box());
         return p;
     }
-    CDepalletizer2* pStation = nullptr;
-    CRoomElement* pNext = nullptr;
     CRoomElement* pBoxes = nullptr;
     CTestJobManager* pManager = nullptr;
     CTestJobManager* pArrowManager = nullptr;
@@ -151,24 +144,13 @@ TEST(CGLDePalletizingStation2, RecordRoundTrips)
     p->SetMaxLoads(3);
     p->SetJobRequestGroup("G");
     p->SetPlatformGroup("PLATFORM");
-    CArchive out;
-    out.WriteObject(p);
-    CArchive in(out.GetBuffer());
-    std::unique_ptr<CDepalletizer2> pBack(
-        static_cast<CDepalletizer2*>(in.ReadObject(RUNTIME_CLASS(CDepalletizer2))));
-    LeaveLoadedToTest(in, {pBack.get()});
+    std::vector<std::uint8_t> bytes;
+    std::unique_ptr<CDepalletizer2> pBack = ReadBackRecord(p, bytes);
     ASSERT_NE(pBack, nullptr);
     EXPECT_EQ(pBack->GetMaxLoads(), 3);
     EXPECT_EQ(pBack->GetJobRequestGroup(), "G");
     EXPECT_EQ(pBack->GetPlatformGroup(), "PLATFORM");
-    CArchive again;
-    again.WriteObject(pBack.get());
-    EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
-    std::vector<std::uint8_t> cut = out.GetBuffer();
-    cut.resize(cut.size() - 3);
-    CArchive damaged(cut);
-    EXPECT_ANY_THROW(delete damaged.ReadObject(RUNTIME_CLASS(CDepalletizer2)));
-    LeaveLoadedToTest(damaged);
+    ExpectCutRecordRefused<CDepalletizer2>(bytes, 3);
 }
 
 // Every version of the station's own part, behind the depalletizing station's part of its
@@ -243,10 +225,7 @@ TEST(CGLDePalletizingStation2, ThePropertyListsNameTheirFieldsInTheirOrder)
         "Form int 0",         "Layer int 00000001",  "Arrow bool FALSE",
         "GroupNo int 4",      "DePalletCount int 8", "InputRotation bool TRUE",
     };
-    EXPECT_EQ(JoinLines(PropertyLines(station, GetClassProperties(&station))),
-              JoinLines(aClassList));
-    CPropertyList shown;
-    station.GetStandardProperties(shown);
+    EXPECT_EQ(ClassPropertyLines(station), JoinLines(aClassList));
     const char* const aShownList[] = {
         "Dimention group 2, 0.3, 1.2",
         "Position group 0, 0, 0",
@@ -264,7 +243,7 @@ TEST(CGLDePalletizingStation2, ThePropertyListsNameTheirFieldsInTheirOrder)
         "Form2 int 2",
         "Arrow bool FALSE",
     };
-    EXPECT_EQ(JoinLines(PropertyLines(station, shown)), JoinLines(aShownList));
+    EXPECT_EQ(ShownPropertyLines(station), JoinLines(aShownList));
 }
 
 namespace

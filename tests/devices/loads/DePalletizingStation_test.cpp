@@ -22,13 +22,11 @@ using CDepalletizer = CGLDePalletizingStation;
 
 // A station with an output stand-in (at X 1.0) that takes every child, a next element for the
 // pallets, a job manager, and a pallet of n boxes.
-struct CDepalletLine : CStationModel
+struct CDepalletLine : CStationLine<CDepalletizer>
 {
     explicit CDepalletLine(int nBoxes, bool bSection = true)
+        : CStationLine("DE_PALLETIZING_STATION_")
     {
-        pStation = AddTo<CDepalletizer>(m_doc, "DE_PALLETIZING_STATION_");
-        pNext = AddTo<CRoomElement>(m_doc, "ROOM_", 2.0f);
-        pStation->SetNextDevice(pNext);
         if (bSection)
         {
             pOut = AddTo<CRoomElement>(m_doc, "OUTPUT_", 1.0f);
@@ -39,8 +37,6 @@ struct CDepalletLine : CStationModel
         for (int i = 0; i < nBoxes; ++i)
             pPallet->AddBox(Box());
     }
-    CDepalletizer* pStation = nullptr;
-    CRoomElement* pNext = nullptr;
     CRoomElement* pOut = nullptr;
     CTestJobManager* pManager = nullptr;
     CGLPallet* pPallet = nullptr;
@@ -131,8 +127,8 @@ TEST(CGLDePalletizingStation, EveryReleaseReportsToEachSubscriptionAndOtherEvent
 {
     CDepalletLine line(2);
     line.pStation->SetDePalletCount(0);
-    auto pPartner = std::make_unique<CTestPartner>("PARTNER");
-    line.pStation->m_NeighbourMap["PARTNER"] = pPartner.get();
+    CStationPeer peer(line.pStation);
+    CTestPartner* pPartner = &peer.Partner();
     for (const char* pszEvent : {"FinishDePalletizing", "FinishDePalletizing", "ArrivedBox"})
     {
         auto* p = new CMessage;
@@ -175,12 +171,8 @@ TEST(CGLDePalletizingStation, RecordRoundTripsAndReadsVersionFourWithTheForm)
     pSub->SetEventName("FinishDePalletizing");
     p->ExecuteCommand(pSub);
     p->AddOrderRecord(new CShkoDataListEntry);
-    CArchive out;
-    out.WriteObject(p);
-    CArchive in(out.GetBuffer());
-    std::unique_ptr<CDepalletizer> pBack(
-        static_cast<CDepalletizer*>(in.ReadObject(RUNTIME_CLASS(CDepalletizer))));
-    LeaveLoadedToTest(in, {pBack.get()});
+    std::vector<std::uint8_t> full;
+    std::unique_ptr<CDepalletizer> pBack = ReadBackRecord(p, full);
     ASSERT_NE(pBack, nullptr);
     EXPECT_EQ(pBack->GetDePalletCount(), 0);
     EXPECT_EQ(pBack->GetGroupNo(), 4);
@@ -190,20 +182,8 @@ TEST(CGLDePalletizingStation, RecordRoundTripsAndReadsVersionFourWithTheForm)
     EXPECT_EQ(pBack->GetOrderCheck(), 1);
     EXPECT_EQ(pBack->m_MessageQueue.size(), 1u);
     EXPECT_EQ(pBack->GetOrderRecordCount(), 1u);
-    CArchive again;
-    again.WriteObject(pBack.get());
-    EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
 
     // Version 4 carries the base Form after the sections and has no deck style.
-    CDepalletizer plain;
-    CArchive base;
-    plain.CGLElement::Serialize(base);
-    CArchive full;
-    full.WriteObject(&plain);
-    const std::vector<std::uint8_t>& bytes = full.GetBuffer();
-    const auto it =
-        std::search(bytes.begin(), bytes.end(), base.GetBuffer().begin(), base.GetBuffer().end());
-    ASSERT_NE(it, bytes.end());
     CArchive own;
     own << static_cast<std::int32_t>(4) << 2.0f;
     own.WriteObject(nullptr);
@@ -219,12 +199,11 @@ TEST(CGLDePalletizingStation, RecordRoundTripsAndReadsVersionFourWithTheForm)
     own << static_cast<std::int32_t>(0);
     own.WriteCount(0);
     own << static_cast<std::int32_t>(0) << static_cast<std::int32_t>(6); // quantity, group
-    std::vector<std::uint8_t> v4(bytes.begin(), it + base.GetBuffer().size());
+    std::vector<std::uint8_t> v4 = StationRecordHead<CDepalletizer>();
+    const std::size_t nAt = v4.size(); // the version word
     v4.insert(v4.end(), own.GetBuffer().begin(), own.GetBuffer().end());
-    CArchive in4(v4);
-    std::unique_ptr<CDepalletizer> pOld(
-        static_cast<CDepalletizer*>(in4.ReadObject(RUNTIME_CLASS(CDepalletizer))));
-    LeaveLoadedToTest(in4, {pOld.get()});
+    std::unique_ptr<CDepalletizer> pOld(ReadRecordBytes<CDepalletizer>(v4, nullptr, true));
+    ASSERT_NE(pOld, nullptr);
     EXPECT_EQ(pOld->GetForm(), 3);
     EXPECT_EQ(pOld->GetDePalletCount(), 7);
     EXPECT_EQ(pOld->GetGroupNo(), 6);
@@ -232,16 +211,9 @@ TEST(CGLDePalletizingStation, RecordRoundTripsAndReadsVersionFourWithTheForm)
     EXPECT_EQ(pOld->GetLastMarkMode(), 1);
 
     std::vector<std::uint8_t> newer = v4;
-    const std::size_t nAt = static_cast<std::size_t>(it - bytes.begin()) + base.GetBuffer().size();
     newer[nAt] = 11;
-    CArchive in11(newer);
-    EXPECT_ANY_THROW(delete in11.ReadObject(RUNTIME_CLASS(CDepalletizer)));
-    LeaveLoadedToTest(in11);
-    std::vector<std::uint8_t> cut = out.GetBuffer();
-    cut.resize(cut.size() - 6);
-    CArchive damaged(cut);
-    EXPECT_ANY_THROW(delete damaged.ReadObject(RUNTIME_CLASS(CDepalletizer)));
-    LeaveLoadedToTest(damaged);
+    EXPECT_ANY_THROW(delete ReadRecordBytes<CDepalletizer>(newer, nullptr, true));
+    ExpectCutRecordRefused<CDepalletizer>(full, 6);
 }
 
 // Every version the station reads, each field with a value of its own: what the station keeps
@@ -441,8 +413,10 @@ TEST(CGLDePalletizingStation, InPalletKeepingModeAHandedChildStaysOnThePalletUnc
 
 namespace
 {
-class DePalletizingStationDefaults : public CTypeDefaultsFileTest
+class DePalletizingStationDefaults : public CPalletStationDefaultsTest
 {
+protected:
+    const SSection kSection{"DePalletizingStation", {"127", "127", "255"}};
 };
 } // namespace
 
@@ -467,114 +441,53 @@ TEST(CGLDePalletizingStation, ThePropertyTableListsItsNamesInItsOrder)
         "DePalletCount 8",
         "InputRotation TRUE",
     };
-    std::vector<std::string> values;
-    for (const char* psz : {"Arrow", "GroupNo", "DePalletCount", "InputRotation"})
-    {
-        CGLElementParamProperty* p = FindPropertyByName(&station, psz);
-        values.push_back(std::string(psz) + " " + (p ? p->ToString(&station, -1) : "<none>"));
-    }
-    EXPECT_EQ(JoinLines(values), JoinLines(aValues));
+    EXPECT_EQ(PropertyValues(station, {"Arrow", "GroupNo", "DePalletCount", "InputRotation"}),
+              JoinLines(aValues));
 }
 
 TEST_F(DePalletizingStationDefaults, AFreshFileGetsEveryKeyAndAPresentOneIsRead)
 {
-    {
-        CDepalletizer station;
-        const char* const aLines[] = {
-            "[DePalletizingStation]",
-            "Length=2.000000",
-            "Height=0.300000",
-            "Width=1.200000",
-            "DePalletCount=5",
-            "Color_1_Red=127",
-            "Color_1_Green=127",
-            "Color_1_Blue=255",
-            "Color_2_Red=178",
-            "Color_2_Green=178",
-            "Color_2_Blue=178",
-            "Form_1=1",
-            "Form_2=1",
-            "Arrow=TRUE",
-        };
-        EXPECT_EQ(JoinLines(FileLines()), JoinLines(aLines));
-    }
-    WriteFile("[DePalletizingStation]\r\n"
-              "Arrow=FALSE\r\n"
-              "DePalletCount=12.9\r\n"
-              "Form_2=3\r\n"
-              "Width=-1\r\n"
-              "Color_1_Red=255\r\n");
-    CDepalletizer station;
-    EXPECT_EQ(station.GetArrow(), 0);
-    EXPECT_EQ(station.GetDePalletCount(), 12); // toward zero
-    EXPECT_EQ(station.GetDeckStyle(), 2);      // counted from 1 in the file
-    EXPECT_FLOAT_EQ(station.m_fColor1R, 1.0f);
-    EXPECT_FLOAT_EQ(station.m_fWidth, 1.2f); // -1 counts as absent
-    const char* const aRead[] = {
-        "[DePalletizingStation]", "Arrow=FALSE",      "DePalletCount=12.9", "Form_2=3",
-        "Width=1.200000",         "Color_1_Red=255",  "Length=2.000000",    "Height=0.300000",
-        "Color_1_Green=127",      "Color_1_Blue=255", "Color_2_Red=178",    "Color_2_Green=178",
-        "Color_2_Blue=178",       "Form_1=1",
-    };
-    EXPECT_EQ(JoinLines(FileLines()), JoinLines(aRead));
-    station.m_fLength = 2.5f;
-    station.SetDePalletCount(4);
-    station.SetDeckStyle(0);
-    station.SetArrow(1);
-    station.ExchangeProfileDefaults(1);
-    FlushProfileCache();
-    const char* const aSaved[] = {
-        "[DePalletizingStation]", "Arrow=TRUE",       "DePalletCount=4", "Form_2=1",
-        "Width=1.200000",         "Color_1_Red=255",  "Length=2.500000", "Height=0.300000",
-        "Color_1_Green=127",      "Color_1_Blue=255", "Color_2_Red=178", "Color_2_Green=178",
-        "Color_2_Blue=178",       "Form_1=1",
-    };
-    EXPECT_EQ(JoinLines(FileLines()), JoinLines(aSaved));
+    ExpectAFreshSection<CDepalletizer>(kSection);
+    ExpectPresentKeysReadAndTheRestFilledIn<CDepalletizer>(
+        kSection, &CDepalletizer::GetDePalletCount, &CDepalletizer::SetDePalletCount);
 }
 
 TEST(CGLDePalletizingStation, PeersGetAndSetItsValuesByName)
 {
     CDepalletLine line(0, false);
-    auto pPartner = std::make_unique<CTestPartner>("PARTNER");
-    line.pStation->m_NeighbourMap["PARTNER"] = pPartner.get();
+    CStationPeer peer(line.pStation);
     line.pStation->SetDePalletCount(8);
     line.pStation->SetGroupNo(3);
-    auto ask = [&](const char* pszCommand,
-                   std::initializer_list<std::pair<const char*, const char*>> params)
-    { return AskStation(line.pStation, *pPartner, pszCommand, params); };
-    const CMessage* pAnswer = ask("GetValue", {{"DePalletCount", ""},
-                                               {"Speed", ""},
-                                               {"GroupNo", ""},
-                                               {"Power", ""},
-                                               {"ChildCount", ""},
-                                               {"InputRotation", ""},
-                                               {"EntrySpace", ""}});
+    const std::string strGot = peer.Ask("GetValue", {{"DePalletCount", ""},
+                                                     {"Speed", ""},
+                                                     {"GroupNo", ""},
+                                                     {"Power", ""},
+                                                     {"ChildCount", ""},
+                                                     {"InputRotation", ""},
+                                                     {"EntrySpace", ""}});
     // The property names are no value names: they stay as asked.
-    ASSERT_NE(pAnswer, nullptr);
     const char* const aGot[] = {
         "EntrySpace FLOAT 2.000000", "Speed FLOAT 0.000000",    "ChildCount INTEGER 0",
         "GroupNo VARIABLE ",         "DePalletCount INTEGER 8", "InputRotation VARIABLE ",
         "Power BOOL TRUE",
     };
-    EXPECT_EQ(JoinLines(ParamLines(*pAnswer)), JoinLines(aGot));
-    pAnswer = ask("SetValue", {{"DePalletCount", "6"},
-                               {"Power", "FALSE"},
-                               {"Speed", "1.25"},
-                               {"GroupNo", "3"},
-                               {"Arrow", "TRUE"}});
+    EXPECT_EQ(strGot, JoinLines(aGot));
     // What was taken leaves the answer; the unknown names are marked in place.
-    ASSERT_NE(pAnswer, nullptr);
     const char* const aRefused[] = {
         "Arrow STRING UnknownParameter",
         "GroupNo STRING UnknownParameter",
     };
-    EXPECT_EQ(JoinLines(ParamLines(*pAnswer)), JoinLines(aRefused));
-    pAnswer = ask("GetValue", {{"DePalletCount", ""}, {"Speed", ""}, {"Power", ""}});
-    ASSERT_NE(pAnswer, nullptr);
+    EXPECT_EQ(peer.Ask("SetValue", {{"DePalletCount", "6"},
+                                    {"Power", "FALSE"},
+                                    {"Speed", "1.25"},
+                                    {"GroupNo", "3"},
+                                    {"Arrow", "TRUE"}}),
+              JoinLines(aRefused));
     const char* const aAfter[] = {
         "Speed FLOAT 0.000000",
         "DePalletCount INTEGER 6",
         "Power BOOL FALSE",
     };
-    EXPECT_EQ(JoinLines(ParamLines(*pAnswer)), JoinLines(aAfter));
+    EXPECT_EQ(peer.Ask("GetValue", {{"DePalletCount", ""}, {"Speed", ""}, {"Power", ""}}),
+              JoinLines(aAfter));
 }

@@ -19,20 +19,13 @@ namespace
 using CPalletizer2 = CGLPalletizingStation2;
 
 // A station with its arrow, a room stand-in behind it and a job manager; steps of 0.1 s.
-struct CStation2Line : CStationModel
+struct CStation2Line : CStationLine<CPalletizer2>
 {
-    CStation2Line()
+    CStation2Line() : CStationLine("PALLETIZING_STATION_", true)
     {
-        pStation = AddTo<CPalletizer2>(m_doc, "PALLETIZING_STATION_");
-        std::vector<std::string> names;
-        pStation->GetCreatedNames(names);
-        pNext = AddTo<CRoomElement>(m_doc, "ROOM_", 2.0f);
-        pStation->SetNextDevice(pNext);
         pManager = JobManager(pStation, "JobRequestConnect1");
         pPallet = Pallet();
     }
-    CPalletizer2* pStation = nullptr;
-    CRoomElement* pNext = nullptr;
     CTestJobManager* pManager = nullptr;
     CGLPallet* pPallet = nullptr;
 };
@@ -118,24 +111,13 @@ TEST(CGLPalletizingStation2, RecordRoundTripsAndRefusesANewerVersion)
     p->SetMaxLoads(2);
     p->SetSideMarkMode(1);
     p->SetJobRequestGroup("G2");
-    CArchive out;
-    out.WriteObject(p);
-    CArchive in(out.GetBuffer());
-    std::unique_ptr<CPalletizer2> pBack(
-        static_cast<CPalletizer2*>(in.ReadObject(RUNTIME_CLASS(CPalletizer2))));
-    LeaveLoadedToTest(in, {pBack.get()});
+    std::vector<std::uint8_t> bytes;
+    std::unique_ptr<CPalletizer2> pBack = ReadBackRecord(p, bytes);
     ASSERT_NE(pBack, nullptr);
     EXPECT_EQ(pBack->GetMaxLoads(), 2);
     EXPECT_EQ(pBack->GetSideMarkMode(), 1);
     EXPECT_EQ(pBack->GetJobRequestGroup(), "G2");
-    CArchive again;
-    again.WriteObject(pBack.get());
-    EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
-    std::vector<std::uint8_t> cut = out.GetBuffer();
-    cut.resize(cut.size() - 3);
-    CArchive damaged(cut);
-    EXPECT_ANY_THROW(delete damaged.ReadObject(RUNTIME_CLASS(CPalletizer2)));
-    LeaveLoadedToTest(damaged);
+    ExpectCutRecordRefused<CPalletizer2>(bytes, 3);
 }
 
 // Every version of the station's own part, behind the palletizing station's part of its newest
@@ -219,10 +201,7 @@ TEST(CGLPalletizingStation2, ThePropertyListsNameTheirFieldsInTheirOrder)
         "InputRotation bool TRUE",
         "InputRotationAngle float 45",
     };
-    EXPECT_EQ(JoinLines(PropertyLines(station, GetClassProperties(&station))),
-              JoinLines(aClassList));
-    CPropertyList shown;
-    station.GetStandardProperties(shown);
+    EXPECT_EQ(ClassPropertyLines(station), JoinLines(aClassList));
     const char* const aShownList[] = {
         "Dimention group 2, 0.3, 1.2",
         "Position group 0, 0, 0",
@@ -240,7 +219,7 @@ TEST(CGLPalletizingStation2, ThePropertyListsNameTheirFieldsInTheirOrder)
         "Form2 int 2",
         "Arrow bool FALSE",
     };
-    EXPECT_EQ(JoinLines(PropertyLines(station, shown)), JoinLines(aShownList));
+    EXPECT_EQ(ShownPropertyLines(station), JoinLines(aShownList));
 }
 
 TEST(CGLPalletizingStation2, ProfileSectionsOfTheStationsAndTheStore)

@@ -21,13 +21,10 @@ namespace
 using CStation = CGLPalletizingStation;
 
 // A station at X 0 with a room stand-in behind it; with bSection an input section at X 1.0.
-struct CPalletizingLine : CStationModel
+struct CPalletizingLine : CStationLine<CStation>
 {
-    explicit CPalletizingLine(bool bSection)
+    explicit CPalletizingLine(bool bSection) : CStationLine("PALLETIZING_STATION_")
     {
-        pStation = AddTo<CStation>(m_doc, "PALLETIZING_STATION_");
-        pNext = AddTo<CRoomElement>(m_doc, "ROOM_", 2.0f);
-        pStation->SetNextDevice(pNext);
         if (bSection)
         {
             pSection = new CGLInputSection(1.0f, 0.0f, 0.0f, "INPUT_00001", 900, &m_doc, pStation);
@@ -44,8 +41,6 @@ struct CPalletizingLine : CStationModel
         for (int i = 0; i < 50 && !pStation->IsHeld(); ++i)
             m_doc.SimulationStep();
     }
-    CStation* pStation = nullptr;
-    CRoomElement* pNext = nullptr;
     CGLInputSection* pSection = nullptr;
     CTestJobManager* pManager = nullptr;
     CGLPallet* pPallet = nullptr;
@@ -197,8 +192,8 @@ TEST(CGLPalletizingStation, RefusesWhatDoesNotFitAndLoadsWithoutOnePallet)
 TEST(CGLPalletizingStation, SetValueAppliesKnownNamesAndAnswersTheUnknownAsAnError)
 {
     CPalletizingLine line(false);
-    auto pPartner = std::make_unique<CTestPartner>("PARTNER");
-    line.pStation->m_NeighbourMap["PARTNER"] = pPartner.get();
+    CStationPeer peer(line.pStation);
+    CTestPartner* pPartner = &peer.Partner();
     auto* pMessage = new CMessage;
     pMessage->SetCommand("SetValue");
     pMessage->SetOriginName("PARTNER");
@@ -243,11 +238,8 @@ TEST(CGLPalletizingStation, RecordRoundTripsAndReadsOlderVersions)
     p->SetBatchMarkMode(2);
     p->SetWaitRequest(1);
     p->SetSavedDestination("OUT_1");
-    CArchive out;
-    out.WriteObject(p);
-    CArchive in(out.GetBuffer());
-    std::unique_ptr<CStation> pBack(static_cast<CStation*>(in.ReadObject(RUNTIME_CLASS(CStation))));
-    LeaveLoadedToTest(in, {pBack.get()});
+    std::vector<std::uint8_t> full;
+    std::unique_ptr<CStation> pBack = ReadBackRecord(p, full);
     ASSERT_NE(pBack, nullptr);
     EXPECT_EQ(pBack->GetPalletizeCount(), 3);
     EXPECT_EQ(pBack->GetInputRotation(), 1);
@@ -256,9 +248,6 @@ TEST(CGLPalletizingStation, RecordRoundTripsAndReadsOlderVersions)
     EXPECT_EQ(pBack->GetBatchMarkMode(), 2);
     EXPECT_EQ(pBack->GetWaitRequest(), 1);
     EXPECT_EQ(pBack->GetSavedDestination(), "OUT_1");
-    CArchive again;
-    again.WriteObject(pBack.get());
-    EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
 
     // Older records: version 1 carries the base Form after the sections; a newer one is refused.
     const auto Own = [&](int nVersion)
@@ -272,36 +261,23 @@ TEST(CGLPalletizingStation, RecordRoundTripsAndReadsOlderVersions)
         own << static_cast<std::int32_t>(4) << static_cast<std::int32_t>(1);
         return own.GetBuffer();
     };
-    const std::vector<std::uint8_t> full = out.GetBuffer();
-    CArchive base;
-    p->CGLElement::Serialize(base);
-    const auto itBase =
-        std::search(full.begin(), full.end(), base.GetBuffer().begin(), base.GetBuffer().end());
-    ASSERT_NE(itBase, full.end());
     const auto Record = [&](int nVersion)
     {
-        std::vector<std::uint8_t> bytes(full.begin(), itBase + base.GetBuffer().size());
+        std::vector<std::uint8_t> bytes = StationRecordHead<CStation>();
         const std::vector<std::uint8_t> tail = Own(nVersion);
         bytes.insert(bytes.end(), tail.begin(), tail.end());
         return bytes;
     };
-    CArchive v1(Record(1));
-    std::unique_ptr<CStation> pOld(static_cast<CStation*>(v1.ReadObject(RUNTIME_CLASS(CStation))));
-    LeaveLoadedToTest(v1, {pOld.get()});
+    std::unique_ptr<CStation> pOld(ReadRecordBytes<CStation>(Record(1), nullptr, true));
+    ASSERT_NE(pOld, nullptr);
     EXPECT_EQ(pOld->GetForm(), 3);
     EXPECT_EQ(pOld->GetConveyerSpeed(), 2.5f);
     EXPECT_EQ(pOld->GetPalletizeCount(), 4);
     EXPECT_EQ(pOld->GetPalletizedCount(), 1);
     EXPECT_EQ(pOld->GetBatchMarkMode(), 1); // default of a record without it
     EXPECT_EQ(pOld->GetSavedDestination(), "");
-    CArchive v9(Record(9));
-    EXPECT_ANY_THROW(delete v9.ReadObject(RUNTIME_CLASS(CStation)));
-    LeaveLoadedToTest(v9);
-    std::vector<std::uint8_t> cut = out.GetBuffer();
-    cut.resize(cut.size() - 6);
-    CArchive damaged(cut);
-    EXPECT_ANY_THROW(delete damaged.ReadObject(RUNTIME_CLASS(CStation)));
-    LeaveLoadedToTest(damaged);
+    EXPECT_ANY_THROW(delete ReadRecordBytes<CStation>(Record(9), nullptr, true));
+    ExpectCutRecordRefused<CStation>(full, 6);
 }
 
 // Every version the station reads, each field with a value of its own: what the station keeps
@@ -360,8 +336,10 @@ TEST(CGLPalletizingStation, EveryVersionOfTheRecordReadsAsItAlwaysDid)
 
 namespace
 {
-class PalletizingStationDefaults : public CTypeDefaultsFileTest
+class PalletizingStationDefaults : public CPalletStationDefaultsTest
 {
+protected:
+    const SSection kSection{"PalletizingStation", {"204", "204", "25"}};
 };
 } // namespace
 
@@ -386,115 +364,57 @@ TEST(CGLPalletizingStation, ThePropertyTableListsItsNamesInItsOrder)
         "Arrow FALSE",           "Speed 1.5", "DePalletCount 8", "InputRotation TRUE",
         "InputRotationAngle 45",
     };
-    std::vector<std::string> values;
-    for (const char* psz :
-         {"Arrow", "Speed", "DePalletCount", "InputRotation", "InputRotationAngle"})
-    {
-        CGLElementParamProperty* p = FindPropertyByName(&station, psz);
-        values.push_back(std::string(psz) + " " + (p ? p->ToString(&station, -1) : "<none>"));
-    }
-    EXPECT_EQ(JoinLines(values), JoinLines(aValues));
+    EXPECT_EQ(PropertyValues(station, {"Arrow", "Speed", "DePalletCount", "InputRotation",
+                                       "InputRotationAngle"}),
+              JoinLines(aValues));
 }
 
 TEST_F(PalletizingStationDefaults, AFreshFileGetsEveryKeyInItsOrder)
 {
-    CStation station;
-    const char* const aLines[] = {
-        "[PalletizingStation]",
-        "Length=2.000000",
-        "Height=0.300000",
-        "Width=1.200000",
-        "DePalletCount=5",
-        "Color_1_Red=204",
-        "Color_1_Green=204",
-        "Color_1_Blue=25",
-        "Color_2_Red=178",
-        "Color_2_Green=178",
-        "Color_2_Blue=178",
-        "Form_1=1",
-        "Form_2=1",
-        "Arrow=TRUE",
-    };
-    EXPECT_EQ(JoinLines(FileLines()), JoinLines(aLines));
+    ExpectAFreshSection<CStation>(kSection);
 }
 
 TEST_F(PalletizingStationDefaults, PresentKeysAreReadAndAbsentOnesFilledInInTheirOrder)
 {
-    WriteFile("[PalletizingStation]\r\n"
-              "Arrow=FALSE\r\n"
-              "DePalletCount=12.9\r\n"
-              "Form_2=3\r\n"
-              "Width=-1\r\n"
-              "Color_1_Red=255\r\n");
-    CStation station;
-    EXPECT_EQ(station.GetArrow(), 0);
-    EXPECT_EQ(station.GetPalletizeCount(), 12); // toward zero
-    EXPECT_EQ(station.GetForm2(), 2);           // counted from 1 in the file
-    EXPECT_FLOAT_EQ(station.m_fWidth, 1.2f);    // -1 counts as absent
-    EXPECT_FLOAT_EQ(station.m_fColor1R, 1.0f);
-    const char* const aLines[] = {
-        "[PalletizingStation]", "Arrow=FALSE",     "DePalletCount=12.9", "Form_2=3",
-        "Width=1.200000",       "Color_1_Red=255", "Length=2.000000",    "Height=0.300000",
-        "Color_1_Green=204",    "Color_1_Blue=25", "Color_2_Red=178",    "Color_2_Green=178",
-        "Color_2_Blue=178",     "Form_1=1",
-    };
-    EXPECT_EQ(JoinLines(FileLines()), JoinLines(aLines));
-    station.m_fLength = 2.5f;
-    station.SetPalletizeCount(4);
-    station.SetForm2(0);
-    station.SetArrow(1);
-    station.ExchangeProfileDefaults(1);
-    FlushProfileCache();
-    const char* const aSaved[] = {
-        "[PalletizingStation]", "Arrow=TRUE",      "DePalletCount=4", "Form_2=1",
-        "Width=1.200000",       "Color_1_Red=255", "Length=2.500000", "Height=0.300000",
-        "Color_1_Green=204",    "Color_1_Blue=25", "Color_2_Red=178", "Color_2_Green=178",
-        "Color_2_Blue=178",     "Form_1=1",
-    };
-    EXPECT_EQ(JoinLines(FileLines()), JoinLines(aSaved));
+    ExpectPresentKeysReadAndTheRestFilledIn<CStation>(kSection, &CStation::GetPalletizeCount,
+                                                      &CStation::SetPalletizeCount);
 }
 
 TEST(CGLPalletizingStation, PeersGetAndSetItsValuesByName)
 {
     CPalletizingLine line(false);
-    auto pPartner = std::make_unique<CTestPartner>("PARTNER");
-    line.pStation->m_NeighbourMap["PARTNER"] = pPartner.get();
+    CStationPeer peer(line.pStation);
     line.pStation->SetPalletizeCount(8);
     line.pStation->SetConveyerSpeed(1.5f);
-    auto ask = [&](const char* pszCommand,
-                   std::initializer_list<std::pair<const char*, const char*>> params)
-    { return AskStation(line.pStation, *pPartner, pszCommand, params); };
-    const CMessage* pAnswer = ask("GetValue", {{"PalletizeCount", ""},
-                                               {"Speed", ""},
-                                               {"DePalletCount", ""},
-                                               {"Power", ""},
-                                               {"ChildCount", ""},
-                                               {"InputRotation", ""},
-                                               {"EntrySpace", ""}});
+    const std::string strGot = peer.Ask("GetValue", {{"PalletizeCount", ""},
+                                                     {"Speed", ""},
+                                                     {"DePalletCount", ""},
+                                                     {"Power", ""},
+                                                     {"ChildCount", ""},
+                                                     {"InputRotation", ""},
+                                                     {"EntrySpace", ""}});
     // The property names are no value names: they stay as asked. Speed answers the element's
     // speed, not the deck's conveying speed that SetValue sets.
-    ASSERT_NE(pAnswer, nullptr);
     const char* const aGot[] = {
         "EntrySpace FLOAT 2.000000", "Speed FLOAT 0.000000",     "ChildCount INTEGER 0",
         "DePalletCount VARIABLE ",   "PalletizeCount INTEGER 8", "InputRotation VARIABLE ",
         "Power BOOL TRUE",
     };
-    EXPECT_EQ(JoinLines(ParamLines(*pAnswer)), JoinLines(aGot));
-    pAnswer = ask(
-        "SetValue",
-        {{"PalletizeCount", "6"}, {"Power", "FALSE"}, {"Speed", "1.25"}, {"DePalletCount", "3"}});
+    EXPECT_EQ(strGot, JoinLines(aGot));
     // What was taken leaves the answer; the unknown name is marked in place.
-    ASSERT_NE(pAnswer, nullptr);
     const char* const aRefused[] = {
         "DePalletCount STRING UnknownParameter",
     };
-    EXPECT_EQ(JoinLines(ParamLines(*pAnswer)), JoinLines(aRefused));
-    pAnswer = ask("GetValue", {{"PalletizeCount", ""}, {"Speed", ""}, {"Power", ""}});
-    ASSERT_NE(pAnswer, nullptr);
+    EXPECT_EQ(peer.Ask("SetValue", {{"PalletizeCount", "6"},
+                                    {"Power", "FALSE"},
+                                    {"Speed", "1.25"},
+                                    {"DePalletCount", "3"}}),
+              JoinLines(aRefused));
     const char* const aAfter[] = {
         "Speed FLOAT 0.000000",
         "PalletizeCount INTEGER 6",
         "Power BOOL FALSE",
     };
-    EXPECT_EQ(JoinLines(ParamLines(*pAnswer)), JoinLines(aAfter));
+    EXPECT_EQ(peer.Ask("GetValue", {{"PalletizeCount", ""}, {"Speed", ""}, {"Power", ""}}),
+              JoinLines(aAfter));
 }
