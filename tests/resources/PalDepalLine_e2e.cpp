@@ -13,17 +13,8 @@
 
 namespace
 {
-struct SPalDepalRun
-{
-    long long nBoxesMade = 0, nPalletsMade = 0;
-    long long nBoxesAbsorbed = 0, nPalletsAbsorbed = 0;
-    long long nBoxesCarried = 0, nPalletsCarried = 0;
-    long long nBuiltPalletsSeen = 0; // pallets between the sections, each seen once
-    bool bEveryBuiltPalletHeldFive = true;
-    std::string strEnd; // where every carried load stands at the end
-};
-
-SPalDepalRun RunPalDepalLine(const std::vector<std::uint8_t>& bytes, int nSeconds)
+// The boxes kept are those the box sink absorbed.
+SPalletLineRun RunPalDepalLine(const std::vector<std::uint8_t>& bytes, int nSeconds)
 {
     CQoremuDoc doc;
     std::string strError;
@@ -33,7 +24,7 @@ SPalDepalRun RunPalDepalLine(const std::vector<std::uint8_t>& bytes, int nSecond
     for (CGLElement* p : doc.GetElements())
         if (auto* pSection = dynamic_cast<CGLPalDepalSectionConveyer*>(p))
             (pSection->IsDepalletizer() ? pBreak : pBuild) = pSection;
-    SPalDepalRun run;
+    SPalletLineRun run;
     if (pBuild == nullptr || pBreak == nullptr || pBuild->m_pBranchNextDevice == nullptr ||
         pBreak->m_pBranchNextDevice == nullptr || pBreak->GetMarker() == nullptr)
     {
@@ -55,9 +46,9 @@ SPalDepalRun RunPalDepalLine(const std::vector<std::uint8_t>& bytes, int nSecond
         doc.SimulationStep();
         seen.Note(pBetween, [](CGLElement& pallet) { return pallet.GetWorkList().size() == 5; });
     }
-    run.nBuiltPalletsSeen = seen.Count();
-    run.bEveryBuiltPalletHeldFive = seen.EveryOneHeld();
-    run.nBoxesAbsorbed = pBoxSink->GetAcceptedCount();
+    run.nFullPalletsSeen = seen.Count();
+    run.bEveryFullPalletHeldFive = seen.EveryOneHeld();
+    run.nBoxesKept = pBoxSink->GetAcceptedCount();
     run.nPalletsAbsorbed = pPalletSink->GetAcceptedCount();
     auto carried = [&run](CGLElement* pHolder, CGLElement* pLoad)
     {
@@ -71,16 +62,11 @@ SPalDepalRun RunPalDepalLine(const std::vector<std::uint8_t>& bytes, int nSecond
         ++run.nPalletsCarried;
         run.nBoxesCarried += static_cast<long long>(pLoad->GetWorkList().size());
     };
-    SSourceLoads sources;
     for (CGLElement* p : doc.GetElements())
-        if (!sources.Add(p) && !dynamic_cast<CGLPartSink*>(p) && !p->IsPallet())
+        if (!run.AddSource(p) && !dynamic_cast<CGLPartSink*>(p) && !p->IsPallet())
             for (CGLElement* pLoad : p->m_WorkList)
                 if (pLoad->GetParentDevice() == p)
                     carried(p, pLoad);
-    run.nBoxesMade = sources.nBoxesMade;
-    run.nPalletsMade = sources.nPalletsMade;
-    run.nBoxesCarried += sources.nBoxesHeld;
-    run.nPalletsCarried += sources.nPalletsHeld;
     return run;
 }
 } // namespace
@@ -88,16 +74,6 @@ SPalDepalRun RunPalDepalLine(const std::vector<std::uint8_t>& bytes, int nSecond
 TEST(PalDepalLine, PalletsAreBuiltOfFiveBoxesAndBrokenDownWithNothingLost)
 {
     const std::vector<std::uint8_t> bytes = BuiltLineModelBytes(BuildPalDepalLineModel);
-    const SPalDepalRun first = RunPalDepalLine(bytes, 1800);
-    EXPECT_GE(first.nPalletsMade, 55);
-    EXPECT_GE(first.nBuiltPalletsSeen, 55);
-    EXPECT_TRUE(first.bEveryBuiltPalletHeldFive);
-    EXPECT_GE(first.nPalletsAbsorbed, first.nBuiltPalletsSeen - 2);
-    EXPECT_GE(first.nBoxesAbsorbed, 5 * first.nPalletsAbsorbed);
-    EXPECT_EQ(first.nBoxesMade, first.nBoxesAbsorbed + first.nBoxesCarried);
-    EXPECT_EQ(first.nPalletsMade, first.nPalletsAbsorbed + first.nPalletsCarried);
-    const SPalDepalRun second = RunPalDepalLine(bytes, 1800);
-    EXPECT_EQ(second.nBoxesAbsorbed, first.nBoxesAbsorbed);
-    EXPECT_EQ(second.nPalletsAbsorbed, first.nPalletsAbsorbed);
-    EXPECT_EQ(second.strEnd, first.strEnd);
+    const SPalletLineRun first = RunPalDepalLine(bytes, 1800);
+    ExpectEveryPalletAccountedFor(first, RunPalDepalLine(bytes, 1800), 55, 55);
 }

@@ -69,26 +69,50 @@ private:
     bool m_bEveryOneHeld = true;
 };
 
-// The boxes and pallets the sources of a line made, and those they still hold.
-struct SSourceLoads
+// What a run of a pallet line ends with: the boxes and pallets its sources made, the boxes taken
+// off the pallets and kept at the line's end and the pallets absorbed, what the line still
+// carries (its sources' loads among it), the full pallets seen once each, and where every
+// carried load stands.
+struct SPalletLineRun
 {
     // Adds the counts of a box or pallet source; false for any other element.
-    bool Add(CGLElement* p)
+    bool AddSource(CGLElement* p)
     {
         if (auto* pSource = dynamic_cast<CGLPartSource*>(p))
         {
             nBoxesMade += pSource->GetCurrentGenerationCount();
-            nBoxesHeld += pSource->GetWorkCount();
+            nBoxesCarried += pSource->GetWorkCount();
             return true;
         }
         if (auto* pPallets = dynamic_cast<CGLPalletSource*>(p))
         {
             nPalletsMade += pPallets->GetCurrentGenerationCount();
-            nPalletsHeld += pPallets->GetWorkCount();
+            nPalletsCarried += pPallets->GetWorkCount();
             return true;
         }
         return false;
     }
     long long nBoxesMade = 0, nPalletsMade = 0;
-    long long nBoxesHeld = 0, nPalletsHeld = 0;
+    long long nBoxesKept = 0, nPalletsAbsorbed = 0;
+    long long nBoxesCarried = 0, nPalletsCarried = 0;
+    long long nFullPalletsSeen = 0;
+    bool bEveryFullPalletHeldFive = true;
+    std::string strEnd;
 };
+
+// At least nMade pallets made and nSeen seen full, each with five boxes; all but the last two
+// absorbed, five boxes kept for each; no box and no pallet lost; and a second run ends alike.
+inline void ExpectEveryPalletAccountedFor(const SPalletLineRun& first, const SPalletLineRun& second,
+                                          long long nMade, long long nSeen)
+{
+    EXPECT_GE(first.nPalletsMade, nMade);
+    EXPECT_GE(first.nFullPalletsSeen, nSeen);
+    EXPECT_TRUE(first.bEveryFullPalletHeldFive);
+    EXPECT_GE(first.nPalletsAbsorbed, first.nFullPalletsSeen - 2);
+    EXPECT_GE(first.nBoxesKept, 5 * first.nPalletsAbsorbed);
+    EXPECT_EQ(first.nBoxesMade, first.nBoxesKept + first.nBoxesCarried) << first.strEnd;
+    EXPECT_EQ(first.nPalletsMade, first.nPalletsAbsorbed + first.nPalletsCarried) << first.strEnd;
+    EXPECT_EQ(second.nBoxesKept, first.nBoxesKept);
+    EXPECT_EQ(second.nPalletsAbsorbed, first.nPalletsAbsorbed);
+    EXPECT_EQ(second.strEnd, first.strEnd);
+}

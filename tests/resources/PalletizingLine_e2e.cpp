@@ -15,17 +15,8 @@
 
 namespace
 {
-struct SPalletizingRun
-{
-    long long nBoxesMade = 0, nPalletsMade = 0;
-    long long nBoxesStored = 0, nPalletsAbsorbed = 0;
-    long long nBoxesCarried = 0, nPalletsCarried = 0;
-    long long nFullPalletsSeen = 0;
-    bool bEveryFullPalletHeldFive = true;
-    std::string strEnd; // where every carried load stands at the end
-};
-
-SPalletizingRun RunPalletizingLine(const std::vector<std::uint8_t>& bytes, int nSeconds)
+// The boxes kept are those the part store holds.
+SPalletLineRun RunPalletizingLine(const std::vector<std::uint8_t>& bytes, int nSeconds)
 {
     CQoremuDoc doc;
     std::string strError;
@@ -42,7 +33,7 @@ SPalletizingRun RunPalletizingLine(const std::vector<std::uint8_t>& bytes, int n
         if (auto* pS = dynamic_cast<CGLPartSink*>(p))
             pSink = pS;
     }
-    SPalletizingRun run;
+    SPalletLineRun run;
     if (pBuild == nullptr || pBuild->m_pNextDevice == nullptr || pStore == nullptr ||
         pSink == nullptr || pBuild->GetInputSection() == nullptr)
     {
@@ -59,12 +50,11 @@ SPalletizingRun RunPalletizingLine(const std::vector<std::uint8_t>& bytes, int n
     }
     run.nFullPalletsSeen = seen.Count();
     run.bEveryFullPalletHeldFive = seen.EveryOneHeld();
-    run.nBoxesStored = static_cast<long long>(pStore->m_WorkList.size());
+    run.nBoxesKept = static_cast<long long>(pStore->m_WorkList.size());
     run.nPalletsAbsorbed = pSink->GetAcceptedCount();
-    SSourceLoads sources;
     for (CGLElement* p : doc.GetElements())
-        if (!sources.Add(p) && !dynamic_cast<CGLPartSink*>(p) && !dynamic_cast<CGLPartStore*>(p) &&
-            !p->IsPallet())
+        if (!run.AddSource(p) && !dynamic_cast<CGLPartSink*>(p) &&
+            !dynamic_cast<CGLPartStore*>(p) && !p->IsPallet())
         {
             CElementList held = p->m_WorkList;
             for (CGLElement* pLoad : {p->m_pHeldObject1, p->m_pHeldObject2})
@@ -85,10 +75,6 @@ SPalletizingRun RunPalletizingLine(const std::vector<std::uint8_t>& bytes, int n
                     ++run.nBoxesCarried;
             }
         }
-    run.nBoxesMade = sources.nBoxesMade;
-    run.nPalletsMade = sources.nPalletsMade;
-    run.nBoxesCarried += sources.nBoxesHeld;
-    run.nPalletsCarried += sources.nPalletsHeld;
     return run;
 }
 } // namespace
@@ -97,16 +83,6 @@ TEST(PalletizingLine, EveryPalletGetsFiveBoxesAndIsEmptiedIntoTheStore)
 {
     const std::vector<std::uint8_t> bytes =
         BuiltLineModelBytes([](CQoremuDoc& doc) { BuildPalletizingLineModel(doc); });
-    const SPalletizingRun first = RunPalletizingLine(bytes, 1200);
-    EXPECT_GE(first.nPalletsMade, 15);
-    EXPECT_GE(first.nFullPalletsSeen, 12);
-    EXPECT_TRUE(first.bEveryFullPalletHeldFive);
-    EXPECT_GE(first.nPalletsAbsorbed, first.nFullPalletsSeen - 2);
-    EXPECT_GE(first.nBoxesStored, 5 * first.nPalletsAbsorbed);
-    EXPECT_EQ(first.nBoxesMade, first.nBoxesStored + first.nBoxesCarried) << first.strEnd;
-    EXPECT_EQ(first.nPalletsMade, first.nPalletsAbsorbed + first.nPalletsCarried) << first.strEnd;
-    const SPalletizingRun second = RunPalletizingLine(bytes, 1200);
-    EXPECT_EQ(second.nBoxesStored, first.nBoxesStored);
-    EXPECT_EQ(second.nPalletsAbsorbed, first.nPalletsAbsorbed);
-    EXPECT_EQ(second.strEnd, first.strEnd);
+    const SPalletLineRun first = RunPalletizingLine(bytes, 1200);
+    ExpectEveryPalletAccountedFor(first, RunPalletizingLine(bytes, 1200), 15, 12);
 }
