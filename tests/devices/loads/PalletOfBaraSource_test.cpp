@@ -11,12 +11,15 @@
 #include "elements/NamedConnections.h"
 #include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/devices/loads/StationTestKit.h"
 #include "tests/support/ModelFixtures.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/TestElements.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 #include <regex>
+#include <string>
 
 namespace
 {
@@ -452,4 +455,202 @@ TEST(CGLPalletOfBaraSource, RecordsOfEveryVersionReadAndThePlaceholderStandTakes
     EXPECT_THROW(in.ReadObject(RUNTIME_CLASS(CGLPalletOfBaraSource)), CArchiveException);
     for (const CObject* p : in.GetLoadedObjects())
         delete p;
+}
+
+namespace
+{
+class LooseGoodsSourceDefaults : public CTypeDefaultsFileTest
+{
+protected:
+    // A fresh section; the section written back from a source whose sizes are set apart; the
+    // shown list of a second source that reads them.
+    template <class T> std::string SectionsAndShownList()
+    {
+        std::string str;
+        {
+            T source;
+            str = JoinLines(FileLines());
+            source.SetSourceLength(3.5f);
+            source.SetSourceHeight(0.25f);
+            source.SetSourceWidth(1.75f);
+            source.SetLength(1.25f);
+            source.SetHeight(0.125f);
+            source.SetWidth(0.75f);
+            source.ExchangeProfileDefaults(1);
+            FlushProfileCache();
+        }
+        T again;
+        return str + "--\n" + JoinLines(FileLines()) + "--\n" + ShownPropertyLines(again);
+    }
+};
+} // namespace
+
+// The source's own size and the size of the loads it makes, each bound to its own field in the
+// type defaults and the shown list.
+TEST_F(LooseGoodsSourceDefaults, ThePalletSourceKeepsItsSizesApart)
+{
+    EXPECT_EQ(SectionsAndShownList<CGLPalletOfBaraSource>(), R"([PalletOfBaraSource]
+PartInterval=1.000000
+SourceLength=1.000000
+SourceHeight=1.000000
+SourceWidth=1.000000
+PalletLength=1.000000
+PalletHeight=1.000000
+PalletWidth=1.000000
+Color_1_Red=51
+Color_1_Green=51
+Color_1_Blue=178
+Color_2_Red=204
+Color_2_Green=204
+Color_2_Blue=204
+Color_3_Red=127
+Color_3_Green=127
+Color_3_Blue=127
+Form_1=1
+Form_2=1
+DrawChildOricon=FALSE
+RandomColor=TRUE
+--
+[PalletOfBaraSource]
+PartInterval=1.000000
+SourceLength=3.500000
+SourceHeight=0.250000
+SourceWidth=1.750000
+PalletLength=1.250000
+PalletHeight=0.125000
+PalletWidth=0.750000
+Color_1_Red=51
+Color_1_Green=51
+Color_1_Blue=178
+Color_2_Red=204
+Color_2_Green=204
+Color_2_Blue=204
+Color_3_Red=127
+Color_3_Green=127
+Color_3_Blue=127
+Form_1=1
+Form_2=1
+DrawChildOricon=FALSE
+RandomColor=TRUE
+--
+Position group 0, 0, 0
+Rotate group 0, 0, 0
+Color1 group 0.2, 0.2, 0.698039
+Color2 group 0.8, 0.8, 0.8
+Color3 group 0.498039, 0.498039, 0.498039
+BarCode text barcode001
+Power bool TRUE
+Lock bool FALSE
+Visible bool TRUE
+Form int 0
+Layer int 00000001
+Floor int 1
+Translucent group FALSE, 1
+Interval time 1
+Form2 int 0
+RandomColor bool TRUE
+DrawChildOricon bool FALSE
+PalletSource group 3.5, 0.25, 1.75
+Dimention-Pallet group 1.25, 0.125, 0.75
+)");
+}
+
+TEST_F(LooseGoodsSourceDefaults, TheOriconSourceKeepsItsSizesApart)
+{
+    EXPECT_EQ(SectionsAndShownList<CGLOriconSource>(), R"([PalletOfBaraSource]
+PartInterval=1.000000
+SourceLength=1.000000
+SourceHeight=1.000000
+SourceWidth=1.000000
+PalletLength=1.000000
+PalletHeight=1.000000
+PalletWidth=1.000000
+Color_1_Red=51
+Color_1_Green=51
+Color_1_Blue=178
+Color_2_Red=204
+Color_2_Green=204
+Color_2_Blue=204
+Color_3_Red=127
+Color_3_Green=127
+Color_3_Blue=127
+Form_1=1
+Form_2=1
+DrawChildOricon=FALSE
+RandomColor=TRUE
+[OriconSource]
+PartInterval=1.000000
+BatchOperation=FALSE
+SourceLength=0.600000
+SourceHeight=0.400000
+SourceWidth=0.500000
+OriconLength=0.600000
+OriconHeight=0.400000
+OriconWidth=0.500000
+Color_1_Red=51
+Color_1_Green=51
+Color_1_Blue=178
+Color_2_Red=63
+Color_2_Green=127
+Color_2_Blue=127
+Form_1=1
+DrawChildOricon=FALSE
+--
+[PalletOfBaraSource]
+PartInterval=1.000000
+SourceLength=1.000000
+SourceHeight=1.000000
+SourceWidth=1.000000
+PalletLength=1.000000
+PalletHeight=1.000000
+PalletWidth=1.000000
+Color_1_Red=51
+Color_1_Green=51
+Color_1_Blue=178
+Color_2_Red=204
+Color_2_Green=204
+Color_2_Blue=204
+Color_3_Red=127
+Color_3_Green=127
+Color_3_Blue=127
+Form_1=1
+Form_2=1
+DrawChildOricon=FALSE
+RandomColor=TRUE
+[OriconSource]
+PartInterval=1.000000
+BatchOperation=FALSE
+SourceLength=3.500000
+SourceHeight=0.250000
+SourceWidth=1.750000
+OriconLength=1.250000
+OriconHeight=0.125000
+OriconWidth=0.750000
+Color_1_Red=51
+Color_1_Green=51
+Color_1_Blue=178
+Color_2_Red=63
+Color_2_Green=127
+Color_2_Blue=127
+Form_1=1
+DrawChildOricon=FALSE
+--
+Position group 0, 0, 0
+Rotate group 0, 0, 0
+Color1 group 0.2, 0.2, 0.698039
+Color2 group 0.247059, 0.498039, 0.498039
+BarCode text barcode001
+Power bool TRUE
+Lock bool FALSE
+Visible bool TRUE
+Form int 0
+Layer int 00000001
+Floor int 1
+Translucent group FALSE, 1
+OriconSource group 3.5, 0.25, 1.75
+Dimention-Oricon group 1.25, 0.125, 0.75
+Interval time 1
+BatchOperation bool FALSE
+DrawChildOricon bool FALSE
+)");
 }
