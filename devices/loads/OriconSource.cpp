@@ -328,14 +328,7 @@ void CGLOriconSource::GetStandardProperties(CPropertyList& list)
     for (const char* psz : {"Dimention", "Color3", "Speed"})
         RemovePropertyByName(list, psz);
     using S = CGLOriconSource;
-    CPropertyList& own = AddPropertyGroup(list, "OriconSource")->GetChildren();
-    AddLengthProperty(own, "Length", &S::GetSourceLength, &S::SetSourceLength);
-    AddLengthProperty(own, "Height", &S::GetSourceHeight, &S::SetSourceHeight);
-    AddLengthProperty(own, "Width", &S::GetSourceWidth, &S::SetSourceWidth);
-    CPropertyList& container = AddPropertyGroup(list, "Dimention-Oricon")->GetChildren();
-    AddLengthProperty(container, "Length", &S::GetLength, &S::SetLength);
-    AddLengthProperty(container, "Height", &S::GetHeight, &S::SetHeight);
-    AddLengthProperty(container, "Width", &S::GetWidth, &S::SetWidth);
+    AddSizeGroups(list, "OriconSource", "Dimention-Oricon");
     AddTimeProperty(list, "Interval", &S::GetInterval, &S::SetInterval);
     AddBoolProperty(list, "BatchOperation", &S::GetBatchOperation, &S::SetBatchOperation);
     AddBoolProperty(list, "DrawChildOricon", &S::GetDrawChildOricon, &S::SetDrawChildOricon);
@@ -345,16 +338,9 @@ void CGLOriconSource::GetStandardProperties(CPropertyList& list)
 
 void CGLOriconSource::WriteProfile(const std::string& strSection, const std::string& strFile)
 {
-    auto f = [&](const char* pszKey, float fValue)
-    { WriteProfileFloat(strSection, strFile, pszKey, fValue); };
-    f("PartInterval", m_fInterval);
+    WriteProfileFloat(strSection, strFile, "PartInterval", m_fInterval);
     WriteProfileBool(strSection, strFile, "BatchOperation", m_bBatchOperation != 0);
-    f("SourceLength", m_fSourceLength);
-    f("SourceHeight", m_fSourceHeight);
-    f("SourceWidth", m_fSourceWidth);
-    f("OriconLength", m_fLength);
-    f("OriconHeight", m_fHeight);
-    f("OriconWidth", m_fWidth);
+    WriteSizeDefaults(strSection, strFile, "Oricon");
     WriteProfileColor1(strSection, strFile, this);
     WriteProfileColor2(strSection, strFile, this);
     WriteProfileForm(strSection, strFile, "Form_1", m_nForm);
@@ -364,17 +350,10 @@ void CGLOriconSource::WriteProfile(const std::string& strSection, const std::str
 void CGLOriconSource::ReadProfile(const std::string& strSection, const std::string& strFile)
 {
     using S = CGLOriconSource;
-    auto f = [&](const char* pszKey, auto get, void (S::*set)(float))
-    { SyncProfileFloat(strSection, strFile, pszKey, this, get, set); };
-    f("PartInterval", &S::GetInterval, &S::SetInterval);
+    SyncProfileFloat(strSection, strFile, "PartInterval", this, &S::GetInterval, &S::SetInterval);
     SyncProfileBool(strSection, strFile, "BatchOperation", this, &S::SetBatchOperation,
                     m_bBatchOperation != 0);
-    f("SourceLength", &S::GetSourceLength, &S::SetSourceLength);
-    f("SourceHeight", &S::GetSourceHeight, &S::SetSourceHeight);
-    f("SourceWidth", &S::GetSourceWidth, &S::SetSourceWidth);
-    f("OriconLength", &S::GetLength, &S::SetLength);
-    f("OriconHeight", &S::GetHeight, &S::SetHeight);
-    f("OriconWidth", &S::GetWidth, &S::SetWidth);
+    ReadSizeDefaults(strSection, strFile, "Oricon");
     SyncProfileColor1(strSection, strFile, this);
     SyncProfileColor2(strSection, strFile, this);
     SyncProfileForm(strSection, strFile, "Form_1", this, &S::GetForm, &S::SetForm);

@@ -130,7 +130,7 @@ CGLElement* CGLPalletOfBaraSource::CreatePallet()
     return pLoad;
 }
 
-int CGLPalletOfBaraSource::TakePendingLoad(CGLElement** ppOut)
+int CGLPalletOfBaraSource::HandOutPendingLoad(CGLElement** ppOut, bool bAssignID)
 {
     if (m_pPending == nullptr)
         m_pPending = MakeLoad();
@@ -139,22 +139,20 @@ int CGLPalletOfBaraSource::TakePendingLoad(CGLElement** ppOut)
     *ppOut = pLoad;
     if (pLoad == nullptr)
         return 0;
-    AssignPalletID(this, pLoad);
+    if (bAssignID)
+        AssignPalletID(this, pLoad);
     m_pDocument->AddElement(pLoad);
     return 1;
 }
 
+int CGLPalletOfBaraSource::TakePendingLoad(CGLElement** ppOut)
+{
+    return HandOutPendingLoad(ppOut, true);
+}
+
 int CGLPalletOfBaraSource::FindWorkByBarCode(CGLElement** ppOut, const std::string& /*strCode*/)
 {
-    if (m_pPending == nullptr)
-        m_pPending = MakeLoad();
-    CGLElement* pLoad = m_pPending;
-    m_pPending = nullptr;
-    *ppOut = pLoad;
-    if (pLoad == nullptr)
-        return 0;
-    m_pDocument->AddElement(pLoad);
-    return 1;
+    return HandOutPendingLoad(ppOut, false);
 }
 
 void CGLPalletOfBaraSource::DiscardPendingLoad()
@@ -329,29 +327,29 @@ void CGLPalletOfBaraSource::GetStandardProperties(CPropertyList& list)
     AddIntProperty(list, "Form2", &S::GetForm2, &S::SetForm2);
     AddBoolProperty(list, "RandomColor", &S::GetRandomColor, &S::SetRandomColor);
     AddBoolProperty(list, "DrawChildOricon", &S::GetDrawChildOricon, &S::SetDrawChildOricon);
-    CPropertyList& own = AddPropertyGroup(list, "PalletSource")->GetChildren();
+    AddSizeGroups(list, "PalletSource", "Dimention-Pallet");
+}
+
+void CGLPalletOfBaraSource::AddSizeGroups(CPropertyList& list, const char* pszSourceGroup,
+                                          const char* pszLoadGroup)
+{
+    using S = CGLPalletOfBaraSource;
+    CPropertyList& own = AddPropertyGroup(list, pszSourceGroup)->GetChildren();
     AddLengthProperty(own, "Length", &S::GetSourceLength, &S::SetSourceLength);
     AddLengthProperty(own, "Height", &S::GetSourceHeight, &S::SetSourceHeight);
     AddLengthProperty(own, "Width", &S::GetSourceWidth, &S::SetSourceWidth);
-    CPropertyList& pallet = AddPropertyGroup(list, "Dimention-Pallet")->GetChildren();
-    AddLengthProperty(pallet, "Length", &S::GetLength, &S::SetLength);
-    AddLengthProperty(pallet, "Height", &S::GetHeight, &S::SetHeight);
-    AddLengthProperty(pallet, "Width", &S::GetWidth, &S::SetWidth);
+    CPropertyList& load = AddPropertyGroup(list, pszLoadGroup)->GetChildren();
+    AddLengthProperty(load, "Length", &S::GetLength, &S::SetLength);
+    AddLengthProperty(load, "Height", &S::GetHeight, &S::SetHeight);
+    AddLengthProperty(load, "Width", &S::GetWidth, &S::SetWidth);
 }
 
 // ---- Type defaults ----
 
 void CGLPalletOfBaraSource::WriteProfile(const std::string& strSection, const std::string& strFile)
 {
-    auto f = [&](const char* pszKey, float fValue)
-    { WriteProfileFloat(strSection, strFile, pszKey, fValue); };
-    f("PartInterval", m_fInterval);
-    f("SourceLength", m_fSourceLength);
-    f("SourceHeight", m_fSourceHeight);
-    f("SourceWidth", m_fSourceWidth);
-    f("PalletLength", m_fLength);
-    f("PalletHeight", m_fHeight);
-    f("PalletWidth", m_fWidth);
+    WriteProfileFloat(strSection, strFile, "PartInterval", m_fInterval);
+    WriteSizeDefaults(strSection, strFile, "Pallet");
     WriteProfileColor1(strSection, strFile, this);
     WriteProfileColor2(strSection, strFile, this);
     WriteProfileColor3(strSection, strFile, this);
@@ -364,15 +362,8 @@ void CGLPalletOfBaraSource::WriteProfile(const std::string& strSection, const st
 void CGLPalletOfBaraSource::ReadProfile(const std::string& strSection, const std::string& strFile)
 {
     using S = CGLPalletOfBaraSource;
-    auto f = [&](const char* pszKey, auto get, void (S::*set)(float))
-    { SyncProfileFloat(strSection, strFile, pszKey, this, get, set); };
-    f("PartInterval", &S::GetInterval, &S::SetInterval);
-    f("SourceLength", &S::GetSourceLength, &S::SetSourceLength);
-    f("SourceHeight", &S::GetSourceHeight, &S::SetSourceHeight);
-    f("SourceWidth", &S::GetSourceWidth, &S::SetSourceWidth);
-    f("PalletLength", &S::GetLength, &S::SetLength);
-    f("PalletHeight", &S::GetHeight, &S::SetHeight);
-    f("PalletWidth", &S::GetWidth, &S::SetWidth);
+    SyncProfileFloat(strSection, strFile, "PartInterval", this, &S::GetInterval, &S::SetInterval);
+    ReadSizeDefaults(strSection, strFile, "Pallet");
     SyncProfileColor1(strSection, strFile, this);
     SyncProfileColor2(strSection, strFile, this);
     SyncProfileColor3(strSection, strFile, this);
@@ -382,6 +373,34 @@ void CGLPalletOfBaraSource::ReadProfile(const std::string& strSection, const std
                     m_bDrawChildOricon != 0);
     SyncProfileBool(strSection, strFile, "RandomColor", this, &S::SetRandomColor,
                     m_bRandomColor != 0);
+}
+
+void CGLPalletOfBaraSource::WriteSizeDefaults(const std::string& strSection,
+                                              const std::string& strFile,
+                                              const std::string& strLoad)
+{
+    auto f = [&](const std::string& strKey, float fValue)
+    { WriteProfileFloat(strSection, strFile, strKey, fValue); };
+    f("SourceLength", m_fSourceLength);
+    f("SourceHeight", m_fSourceHeight);
+    f("SourceWidth", m_fSourceWidth);
+    f(strLoad + "Length", m_fLength);
+    f(strLoad + "Height", m_fHeight);
+    f(strLoad + "Width", m_fWidth);
+}
+
+void CGLPalletOfBaraSource::ReadSizeDefaults(const std::string& strSection,
+                                             const std::string& strFile, const std::string& strLoad)
+{
+    using S = CGLPalletOfBaraSource;
+    auto f = [&](const std::string& strKey, auto get, void (S::*set)(float))
+    { SyncProfileFloat(strSection, strFile, strKey, this, get, set); };
+    f("SourceLength", &S::GetSourceLength, &S::SetSourceLength);
+    f("SourceHeight", &S::GetSourceHeight, &S::SetSourceHeight);
+    f("SourceWidth", &S::GetSourceWidth, &S::SetSourceWidth);
+    f(strLoad + "Length", &S::GetLength, &S::SetLength);
+    f(strLoad + "Height", &S::GetHeight, &S::SetHeight);
+    f(strLoad + "Width", &S::GetWidth, &S::SetWidth);
 }
 
 void CGLPalletOfBaraSource::ExchangeProfileDefaults(int bWrite)

@@ -88,6 +88,17 @@ protected:
     void DiscardPendingLoad();
     bool IsSourceSizeFromPallet() const;
     void UseTheLoadSizeForTheSource();
+    // Hands the pending load (made now when none is) to *ppOut and adds it to the document, with
+    // its pallet ID when bAssignID; 0 when none could be made.
+    int HandOutPendingLoad(CGLElement** ppOut, bool bAssignID);
+    // The source's own size and that of the loads it makes, each a group of its Length, Height
+    // and Width, in the shown list.
+    void AddSizeGroups(CPropertyList& list, const char* pszSourceGroup, const char* pszLoadGroup);
+    // The same sizes as type defaults: "SourceLength" ... and pszLoad "Length" ...
+    void WriteSizeDefaults(const std::string& strSection, const std::string& strFile,
+                           const std::string& strLoad);
+    void ReadSizeDefaults(const std::string& strSection, const std::string& strFile,
+                          const std::string& strLoad);
 
     float m_fLoadTransparency = 1.0f;
     CObList m_OrderLines;   // owned text arrays, one per load to make
