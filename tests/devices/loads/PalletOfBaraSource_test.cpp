@@ -462,14 +462,28 @@ namespace
 class LooseGoodsSourceDefaults : public CTypeDefaultsFileTest
 {
 protected:
-    // A fresh section; the section written back from a source whose sizes are set apart; the
-    // shown list of a second source that reads them.
-    template <class T> std::string SectionsAndShownList()
+    // The lines of the file's section strName ("[strName]" and its keys).
+    std::string SectionLines(const std::string& strName) const
+    {
+        std::string str;
+        bool bIn = false;
+        for (const std::string& line : FileLines())
+        {
+            if (!line.empty() && line.front() == '[')
+                bIn = line == "[" + strName + "]";
+            if (bIn)
+                str += line + "\n";
+        }
+        return str;
+    }
+    // A fresh section strName; the section written back from a source whose sizes are set
+    // apart; the shown list of a second source that reads them.
+    template <class T> std::string SectionsAndShownList(const std::string& strName)
     {
         std::string str;
         {
             T source;
-            str = JoinLines(FileLines());
+            str = SectionLines(strName);
             source.SetSourceLength(3.5f);
             source.SetSourceHeight(0.25f);
             source.SetSourceWidth(1.75f);
@@ -480,7 +494,7 @@ protected:
             FlushProfileCache();
         }
         T again;
-        return str + "--\n" + JoinLines(FileLines()) + "--\n" + ShownPropertyLines(again);
+        return str + "--\n" + SectionLines(strName) + "--\n" + ShownPropertyLines(again);
     }
 };
 } // namespace
@@ -489,7 +503,8 @@ protected:
 // type defaults and the shown list.
 TEST_F(LooseGoodsSourceDefaults, ThePalletSourceKeepsItsSizesApart)
 {
-    EXPECT_EQ(SectionsAndShownList<CGLPalletOfBaraSource>(), R"([PalletOfBaraSource]
+    EXPECT_EQ(SectionsAndShownList<CGLPalletOfBaraSource>("PalletOfBaraSource"),
+              R"([PalletOfBaraSource]
 PartInterval=1.000000
 SourceLength=1.000000
 SourceHeight=1.000000
@@ -557,28 +572,7 @@ Dimention-Pallet group 1.25, 0.125, 0.75
 
 TEST_F(LooseGoodsSourceDefaults, TheOriconSourceKeepsItsSizesApart)
 {
-    EXPECT_EQ(SectionsAndShownList<CGLOriconSource>(), R"([PalletOfBaraSource]
-PartInterval=1.000000
-SourceLength=1.000000
-SourceHeight=1.000000
-SourceWidth=1.000000
-PalletLength=1.000000
-PalletHeight=1.000000
-PalletWidth=1.000000
-Color_1_Red=51
-Color_1_Green=51
-Color_1_Blue=178
-Color_2_Red=204
-Color_2_Green=204
-Color_2_Blue=204
-Color_3_Red=127
-Color_3_Green=127
-Color_3_Blue=127
-Form_1=1
-Form_2=1
-DrawChildOricon=FALSE
-RandomColor=TRUE
-[OriconSource]
+    EXPECT_EQ(SectionsAndShownList<CGLOriconSource>("OriconSource"), R"([OriconSource]
 PartInterval=1.000000
 BatchOperation=FALSE
 SourceLength=0.600000
@@ -596,27 +590,6 @@ Color_2_Blue=127
 Form_1=1
 DrawChildOricon=FALSE
 --
-[PalletOfBaraSource]
-PartInterval=1.000000
-SourceLength=1.000000
-SourceHeight=1.000000
-SourceWidth=1.000000
-PalletLength=1.000000
-PalletHeight=1.000000
-PalletWidth=1.000000
-Color_1_Red=51
-Color_1_Green=51
-Color_1_Blue=178
-Color_2_Red=204
-Color_2_Green=204
-Color_2_Blue=204
-Color_3_Red=127
-Color_3_Green=127
-Color_3_Blue=127
-Form_1=1
-Form_2=1
-DrawChildOricon=FALSE
-RandomColor=TRUE
 [OriconSource]
 PartInterval=1.000000
 BatchOperation=FALSE
