@@ -159,10 +159,8 @@ TEST(CGLDePalletizingStation2, RecordRoundTrips)
 // for byte.
 TEST(CGLDePalletizingStation2, EveryVersionOfTheRecordReadsAsItAlwaysDid)
 {
-    std::vector<std::uint64_t> digests;
-    for (int v = 0; v <= 3; ++v)
+    const auto fill = [](CNumberedStationRecord<CDepalletizer2>& record, int v)
     {
-        CNumberedStationRecord<CDepalletizer2> record(10);
         // The depalletizing station: speed, sections, counts, no messages, the rotation, no
         // order state and its settings.
         record.Floats();
@@ -193,8 +191,7 @@ TEST(CGLDePalletizingStation2, EveryVersionOfTheRecordReadsAsItAlwaysDid)
             record.Ints();
         if (v >= 3)
             record.Archive() << std::string("PLATFORM_8");
-        digests.push_back(RewrittenRecordDigest<CDepalletizer2>(record.Bytes(), v == 3));
-    }
+    };
     // By version, from 0.
     const std::vector<std::uint64_t> aDigests = {
         10286455566604773020ull,
@@ -202,7 +199,7 @@ TEST(CGLDePalletizingStation2, EveryVersionOfTheRecordReadsAsItAlwaysDid)
         4644474031033574182ull,
         6476571678220680308ull,
     };
-    EXPECT_EQ(digests, aDigests);
+    EXPECT_EQ(RewrittenDigestsByVersion<CDepalletizer2>(10, 0, 3, fill), aDigests);
 }
 
 // Both of the station's lists, each name with its kind and the value of its own field.

@@ -126,10 +126,8 @@ TEST(CGLPalletizingStation2, RecordRoundTripsAndRefusesANewerVersion)
 // byte.
 TEST(CGLPalletizingStation2, EveryVersionOfTheRecordReadsAsItAlwaysDid)
 {
-    std::vector<std::uint64_t> digests;
-    for (int v = 1; v <= 4; ++v)
+    const auto fill = [](CNumberedStationRecord<CPalletizer2>& record, int v)
     {
-        CNumberedStationRecord<CPalletizer2> record(8);
         // The palletizing station: speed, sections, counts and settings, its timer and the last.
         record.Floats();
         record.None(2);
@@ -151,8 +149,7 @@ TEST(CGLPalletizingStation2, EveryVersionOfTheRecordReadsAsItAlwaysDid)
         for (int n = 3; n <= 4; ++n)
             if (v >= n)
                 record.Ints();
-        digests.push_back(RewrittenRecordDigest<CPalletizer2>(record.Bytes(), v == 4));
-    }
+    };
     // By version, from 1.
     const std::vector<std::uint64_t> aDigests = {
         1250032722256639463ull,
@@ -160,7 +157,7 @@ TEST(CGLPalletizingStation2, EveryVersionOfTheRecordReadsAsItAlwaysDid)
         4644674504062342732ull,
         3850314527284011972ull,
     };
-    EXPECT_EQ(digests, aDigests);
+    EXPECT_EQ(RewrittenDigestsByVersion<CPalletizer2>(8, 1, 4, fill), aDigests);
 }
 
 // Both of the station's lists, each name with its kind and the value of its own field.

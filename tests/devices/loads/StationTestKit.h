@@ -186,6 +186,23 @@ std::uint64_t RewrittenRecordDigest(const std::vector<std::uint8_t>& aBytes, boo
     return RecordDigest(written);
 }
 
+// RewrittenRecordDigest of a numbered record of each version v from nFirst to nLast (the last
+// one must come back byte for byte): the record starts with the base station's version word
+// nBaseVersion, and fill(record, v) writes the rest.
+template <class T, class F>
+std::vector<std::uint64_t> RewrittenDigestsByVersion(int nBaseVersion, int nFirst, int nLast,
+                                                     F fill)
+{
+    std::vector<std::uint64_t> digests;
+    for (int v = nFirst; v <= nLast; ++v)
+    {
+        CNumberedStationRecord<T> record(nBaseVersion);
+        fill(record, v);
+        digests.push_back(RewrittenRecordDigest<T>(record.Bytes(), v == nLast));
+    }
+    return digests;
+}
+
 // Each property of a list as "name kind value", in the list's order.
 inline std::vector<std::string> PropertyLines(CGLElement& element, const CPropertyList& list)
 {
