@@ -4,12 +4,10 @@
 #include "devices/loads/StationDeck.h"
 #include "devices/vehicles/SerialRobot.h"
 #include "elements/ElementDocServices.h"
-#include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
-#include "kernel/LogText.h"
 #include "platform/Archive.h"
 
 #include <GL/gl.h>
