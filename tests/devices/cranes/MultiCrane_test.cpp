@@ -2,9 +2,12 @@
 #include "devices/cranes/GLMultiCrane.h"
 #include "devices/loads/Pallet.h"
 #include "document/QoremuDoc.h"
+#include "elements/ArchiveFunctions.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
+#include "kernel/TimerManager.h"
 #include "platform/Archive.h"
+#include "tests/support/RecordBytes.h"
 #include "tests/support/TestDocServices.h"
 
 #include <functional>
@@ -675,6 +678,163 @@ TEST_F(MultiCraneTest, RecordsReadBackAndOldOnesKeepTheirFields)
         CArchive bad(OldRecord(v, n));
         CGLMultiCrane r;
         EXPECT_THROW(r.Serialize(bad), CArchiveException);
+    }
+}
+
+namespace
+{
+// The crane's part of a record of version v after the base crane's record, every plain field
+// with a value of its own (numbered from 101), so a field read from another's place or under
+// another version shows in what the crane keeps. The carriage 2 mode, fork state and platform
+// count get values the reading accepts; the racks stay single-deep, every reference is none, the
+// pair queue holds one message and the action list two actions.
+std::vector<std::uint8_t> NumberedMultiCraneRecord(int v)
+{
+    CGLMultiCrane source;
+    CNumberedFields w;
+    CArchive& ar = w.Archive();
+    source.CGLCrane::Serialize(ar);
+    w.Value(v);
+    w.Ints(5);
+    if (v < 8)
+        w.Ints(); // dropped
+    if (v < 10)
+        w.Ints(); // dropped
+    if (v >= 2)
+    {
+        w.Ints();
+        w.None(1);
+        w.Value(17); // carriage 2 mode
+    }
+    if (v >= 3)
+        w.Value(0); // double rack
+    if (v >= 4)
+    {
+        ar.WriteObjectList(CElementList{});
+        ar.WriteObjectList(CElementList{});
+        w.None(1);
+    }
+    if (v == 5)
+        w.Ints(); // dropped
+    if (v >= 5)
+    {
+        w.Ints();
+        w.Value(1); // platform count
+        w.Floats();
+        w.Ints(2);
+        w.Floats();
+    }
+    if (v >= 6)
+    {
+        w.Floats();
+        w.Value(9); // carriage 2 fork state
+    }
+    if (v >= 7)
+        w.Floats();
+    if (v >= 8)
+    {
+        CTimer timer;
+        timer.SetLimit(static_cast<double>(w.Next()) * 0.25);
+        timer.Serialize(ar);
+        for (int k = 0; k < 5; ++k)
+        {
+            std::vector<CMessage*> list;
+            CMessage message;
+            message.SetIntParam("m_nBay", w.Next());
+            if (k == 3)
+                list.push_back(&message);
+            SerializeMessageList(ar, list, CGLMultiCrane::MAX_LIST, "test");
+        }
+    }
+    if (v >= 11)
+        w.Ints();
+    if (v >= 12)
+        w.Ints(2);
+    if (v >= 13)
+    {
+        w.Ints(10);
+        w.Floats(2);
+        ar << std::string("DEST2");
+        w.Ints(4);
+    }
+    CTimer kept;
+    kept.Serialize(ar);
+    ar.WriteCount(2);
+    for (int nAction : {4, 6})
+    {
+        CMessage m;
+        m.SetIntParam("m_nAction", nAction);
+        ar.WriteTransientObject(m);
+    }
+    return ar.GetBuffer();
+}
+} // namespace
+
+// Every version the crane reads, each field with a value of its own: what the crane keeps of it
+// is pinned by the fingerprint of the record it writes again, and a record of its own version
+// is written back byte for byte.
+TEST(CGLMultiCraneRecord, EveryVersionOfTheRecordReadsAsItAlwaysDid)
+{
+    // By version, from 1, three to a line.
+    const std::uint64_t aDigests[] = {
+        789322598383329893ull,   14539435462528015346ull, 14539435462528015346ull,
+        14539435462528015346ull, 10860556285528162220ull, 12138382355132062348ull,
+        6161986137095258330ull,  13555146213751476643ull, 13555146213751476643ull,
+        8128476678531067286ull,  10539900133658268974ull, 14600701269251925203ull,
+        16922043225357695394ull,
+    };
+    static_assert(std::size(aDigests) == 13);
+    const auto read = [](const std::vector<std::uint8_t>& bytes, CGLMultiCrane& crane)
+    {
+        CArchive in(bytes);
+        crane.Serialize(in);
+        for (CObject* o : in.GetLoadedObjects())
+            if (!in.IsClaimed(o))
+                delete o;
+        return in.GetBytesLeft();
+    };
+    // The fields by the numbers the current version's record gave them: a field read into its
+    // neighbour's place is written back there as well, which the fingerprints alone would not
+    // tell.
+    {
+        CGLMultiCrane crane;
+        ASSERT_EQ(read(NumberedMultiCraneRecord(13), crane), 0u);
+        EXPECT_EQ(std::tuple(crane.m_nForkBank, crane.m_bEscapeOut, crane.m_bActionDone,
+                             crane.m_nCurrentAction, crane.m_bTravelStarted, crane.m_nForkBank2),
+                  std::tuple(101, 102, 103, 104, 105, 106));
+        EXPECT_EQ(std::tuple(crane.m_nCraneMode2, crane.m_bPairingMode, crane.m_nForkState2),
+                  std::tuple(17, 107, 9));
+        EXPECT_FLOAT_EQ(crane.m_fForkPosition2, 108 * 0.125f);
+        EXPECT_EQ(std::tuple(crane.m_bTravelArrived2, crane.m_bLiftArrived2), std::tuple(109, 110));
+        EXPECT_FLOAT_EQ(crane.m_fForkLift2, 111 * 0.125f);
+        EXPECT_FLOAT_EQ(crane.m_fReserveTime, 112 * 0.125f);
+        EXPECT_FLOAT_EQ(crane.m_fPairWaitTime, 113 * 0.125f);
+        ASSERT_EQ(crane.m_PairQueue.size(), 1u);
+        EXPECT_EQ(crane.m_PairQueue.front()->GetIntParam("m_nBay"), 118);
+        EXPECT_EQ(std::tuple(crane.m_bRetrievalFirst, crane.m_nForkSide2, crane.m_bForkExtended2),
+                  std::tuple(120, 121, 122));
+        EXPECT_EQ(std::tuple(crane.m_nTargetBank, crane.m_nTargetLevel2, crane.m_nJobBank2,
+                             crane.m_nJobMessageType2),
+                  std::tuple(123, 128, 129, 132));
+        EXPECT_FLOAT_EQ(crane.m_fTravelTarget2, 133 * 0.125f);
+        EXPECT_FLOAT_EQ(crane.m_fLiftTarget2, 134 * 0.125f);
+        EXPECT_EQ(crane.m_strDestinationName2, "DEST2");
+        EXPECT_EQ(std::tuple(crane.m_bPairReady, crane.m_bPairJob), std::tuple(135, 138));
+        EXPECT_EQ(crane.m_ActionList, (std::vector<int>{4, 6}));
+    }
+    for (int v = 1; v <= 13; ++v)
+    {
+        SCOPED_TRACE(v);
+        const std::vector<std::uint8_t> bytes = NumberedMultiCraneRecord(v);
+        CGLMultiCrane crane;
+        EXPECT_EQ(read(bytes, crane), 0u);
+        CArchive out;
+        crane.Serialize(out);
+        if (v == 13)
+        {
+            EXPECT_EQ(out.GetBuffer(), bytes);
+        }
+        EXPECT_EQ(RecordDigest(out.GetBuffer()), aDigests[v - 1]);
     }
 }
 
