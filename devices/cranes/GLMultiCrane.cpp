@@ -11,6 +11,7 @@
 #include "elements/ElementLists.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementRegistryServices.h"
+#include "elements/FieldTable.h"
 #include "elements/MessageValues.h"
 #include "kernel/LogText.h"
 #include "kernel/Message.h"
@@ -52,6 +53,15 @@ enum : int
     MULTI_V13_TARGETS = 13,         // + target and job cells of both carriages, pair flags
     MULTI_VERSION = MULTI_V13_TARGETS,
 };
+// The runs of plain fields of the record, in wire order.
+enum : int
+{
+    MULTI_RUN_ACTION,
+    MULTI_RUN_FORK_BANK2,
+    MULTI_RUN_MODE2,
+    MULTI_RUN_PAIRING,
+    MULTI_RUN_TARGETS,
+};
 
 void PalletList(CArchive& ar, CElementList& list)
 {
@@ -72,6 +82,54 @@ constexpr int kEscapeCells[4][3] = {{1, 1, 1}, {1, 2, 1}, {3, 1, 1}, {3, 2, 1}};
 // The bank loop of a double-deep search: deep cells first.
 constexpr int kBankOrder[4] = {3, 4, 1, 2};
 } // namespace
+
+// The crane's own fields of its record, each listed once: the record version it came with, its
+// run and its place there. None is a property, a type default or a peer's value of its own: the
+// base crane's rows serve those.
+namespace MultiCraneFields
+{
+using M = CGLMultiCrane;
+constexpr SFieldRow<M> kRows[] = {
+    {MULTI_V1, {MULTI_RUN_ACTION, 0, &M::m_nForkBank}},
+    {MULTI_V1, {MULTI_RUN_ACTION, 1, &M::m_bEscapeOut}},
+    {MULTI_V1, {MULTI_RUN_ACTION, 2, &M::m_bActionDone}},
+    {MULTI_V1, {MULTI_RUN_ACTION, 3, &M::m_nCurrentAction}},
+    {MULTI_V1, {MULTI_RUN_ACTION, 4, &M::m_bTravelStarted}},
+    {MULTI_V2_CARRIAGE2, {MULTI_RUN_FORK_BANK2, 0, &M::m_nForkBank2}},
+    {MULTI_V2_CARRIAGE2, {MULTI_RUN_MODE2, 0, &M::m_nCraneMode2}},
+    {MULTI_V3_DOUBLE_RACK, {MULTI_RUN_MODE2, 1, &M::m_bDoubleRack}},
+    {MULTI_V5_PAIRING, {MULTI_RUN_PAIRING, 0, &M::m_bPairingMode}},
+    {MULTI_V5_PAIRING, {MULTI_RUN_PAIRING, 1, &M::m_nPlatformLengthWord}},
+    {MULTI_V5_PAIRING, {MULTI_RUN_PAIRING, 2, &M::m_fForkPosition2}},
+    {MULTI_V5_PAIRING, {MULTI_RUN_PAIRING, 3, &M::m_bTravelArrived2}},
+    {MULTI_V5_PAIRING, {MULTI_RUN_PAIRING, 4, &M::m_bLiftArrived2}},
+    {MULTI_V5_PAIRING, {MULTI_RUN_PAIRING, 5, &M::m_fForkLift2}},
+    {MULTI_V6_RESERVE_TIME, {MULTI_RUN_PAIRING, 6, &M::m_fReserveTime}},
+    {MULTI_V6_RESERVE_TIME, {MULTI_RUN_PAIRING, 7, &M::m_nForkState2}},
+    {MULTI_V7_PAIR_WAIT, {MULTI_RUN_PAIRING, 8, &M::m_fPairWaitTime}},
+    {MULTI_V11_RETRIEVAL_FIRST, {MULTI_RUN_TARGETS, 0, &M::m_bRetrievalFirst}},
+    {MULTI_V12_FORK2, {MULTI_RUN_TARGETS, 1, &M::m_nForkSide2}},
+    {MULTI_V12_FORK2, {MULTI_RUN_TARGETS, 2, &M::m_bForkExtended2}},
+    {MULTI_V13_TARGETS, {MULTI_RUN_TARGETS, 3, &M::m_nTargetBank}},
+    {MULTI_V13_TARGETS, {MULTI_RUN_TARGETS, 4, &M::m_nTargetBay}},
+    {MULTI_V13_TARGETS, {MULTI_RUN_TARGETS, 5, &M::m_nTargetLevel}},
+    {MULTI_V13_TARGETS, {MULTI_RUN_TARGETS, 6, &M::m_nTargetBank2}},
+    {MULTI_V13_TARGETS, {MULTI_RUN_TARGETS, 7, &M::m_nTargetBay2}},
+    {MULTI_V13_TARGETS, {MULTI_RUN_TARGETS, 8, &M::m_nTargetLevel2}},
+    {MULTI_V13_TARGETS, {MULTI_RUN_TARGETS, 9, &M::m_nJobBank2}},
+    {MULTI_V13_TARGETS, {MULTI_RUN_TARGETS, 10, &M::m_nJobBay2}},
+    {MULTI_V13_TARGETS, {MULTI_RUN_TARGETS, 11, &M::m_nJobLevel2}},
+    {MULTI_V13_TARGETS, {MULTI_RUN_TARGETS, 12, &M::m_nJobMessageType2}},
+    {MULTI_V13_TARGETS, {MULTI_RUN_TARGETS, 13, &M::m_fTravelTarget2}},
+    {MULTI_V13_TARGETS, {MULTI_RUN_TARGETS, 14, &M::m_fLiftTarget2}},
+    {MULTI_V13_TARGETS, {MULTI_RUN_TARGETS, 15, &M::m_strDestinationName2}},
+    {MULTI_V13_TARGETS, {MULTI_RUN_TARGETS, 16, &M::m_bPairReady}},
+    {MULTI_V13_TARGETS, {MULTI_RUN_TARGETS, 17, &M::m_bPairHasStoring}},
+    {MULTI_V13_TARGETS, {MULTI_RUN_TARGETS, 18, &M::m_bPairHasRetrieval}},
+    {MULTI_V13_TARGETS, {MULTI_RUN_TARGETS, 19, &M::m_bPairJob}},
+};
+static_assert(IsSoundFieldTable(kRows));
+} // namespace MultiCraneFields
 
 // ---- Life ----
 
@@ -325,17 +383,15 @@ void CGLMultiCrane::Serialize(CArchive& ar)
     if (nVer < MULTI_V1)
         ThrowDamagedRecord("CGLMultiCrane", "version " + std::to_string(nVer));
     m_nMultiVersion = MULTI_VERSION;
-    ar.Field(m_nForkBank);
-    ar.Field(m_bEscapeOut);
-    ar.Field(m_bActionDone);
-    ar.Field(m_nCurrentAction);
-    ar.Field(m_bTravelStarted);
+    const auto run = [&](int nRun)
+    { SerializeFieldRun(ar, nVer, *this, MultiCraneFields::kRows, nRun); };
+
+    run(MULTI_RUN_ACTION);
     ar.Dropped<std::int32_t>(nVer, MULTI_V8_QUEUES);
     ar.Dropped<std::int32_t>(nVer, MULTI_V10_WORD_GONE);
-    ar.Field(nVer, MULTI_V2_CARRIAGE2, m_nForkBank2);
+    run(MULTI_RUN_FORK_BANK2);
     ar.Field(nVer, MULTI_V2_CARRIAGE2, m_pJobTarget2);
-    ar.Field(nVer, MULTI_V2_CARRIAGE2, m_nCraneMode2);
-    ar.Field(nVer, MULTI_V3_DOUBLE_RACK, m_bDoubleRack);
+    run(MULTI_RUN_MODE2);
     if (nVer >= MULTI_V4_BANKS_3_4)
     {
         PalletList(ar, m_RackList3);
@@ -343,15 +399,7 @@ void CGLMultiCrane::Serialize(CArchive& ar)
     }
     ar.Field(nVer, MULTI_V4_BANKS_3_4, m_pJobPallet2);
     ar.Dropped<std::int32_t>(nVer, MULTI_V5_PAIRING, MULTI_V6_RESERVE_TIME);
-    ar.Field(nVer, MULTI_V5_PAIRING, m_bPairingMode);
-    ar.Field(nVer, MULTI_V5_PAIRING, m_nPlatformLengthWord);
-    ar.Field(nVer, MULTI_V5_PAIRING, m_fForkPosition2);
-    ar.Field(nVer, MULTI_V5_PAIRING, m_bTravelArrived2);
-    ar.Field(nVer, MULTI_V5_PAIRING, m_bLiftArrived2);
-    ar.Field(nVer, MULTI_V5_PAIRING, m_fForkLift2);
-    ar.Field(nVer, MULTI_V6_RESERVE_TIME, m_fReserveTime);
-    ar.Field(nVer, MULTI_V6_RESERVE_TIME, m_nForkState2);
-    ar.Field(nVer, MULTI_V7_PAIR_WAIT, m_fPairWaitTime);
+    run(MULTI_RUN_PAIRING);
     if (nVer >= MULTI_V8_QUEUES)
     {
         m_PairTimer.Serialize(ar);
@@ -359,21 +407,7 @@ void CGLMultiCrane::Serialize(CArchive& ar)
              {&m_InstructionQueue, &m_RunQueue, &m_PairCandidates, &m_PairQueue, &m_PairPool})
             SerializeMessageList(ar, *pList, MAX_LIST, "CGLMultiCrane");
     }
-    ar.Field(nVer, MULTI_V11_RETRIEVAL_FIRST, m_bRetrievalFirst);
-    ar.Field(nVer, MULTI_V12_FORK2, m_nForkSide2);
-    ar.Field(nVer, MULTI_V12_FORK2, m_bForkExtended2);
-    if (nVer >= MULTI_V13_TARGETS)
-    {
-        for (int* p :
-             {&m_nTargetBank, &m_nTargetBay, &m_nTargetLevel, &m_nTargetBank2, &m_nTargetBay2,
-              &m_nTargetLevel2, &m_nJobBank2, &m_nJobBay2, &m_nJobLevel2, &m_nJobMessageType2})
-            ar.Field(*p);
-        ar.Field(m_fTravelTarget2);
-        ar.Field(m_fLiftTarget2);
-        ar.Field(m_strDestinationName2);
-        for (int* p : {&m_bPairReady, &m_bPairHasStoring, &m_bPairHasRetrieval, &m_bPairJob})
-            ar.Field(*p);
-    }
+    run(MULTI_RUN_TARGETS);
     if (!bStoring)
     {
         // A state the step cannot resume from is damage, not a crane to run.
