@@ -192,9 +192,26 @@ public:
     virtual void DrawPlatform(CQoremuView* pView, int bBody, int bLoads) const;
     virtual void DrawRackPallets(const CElementList& pallets, CQoremuView* pView) const;
     void DrawEditBoxes(int nBank, CQoremuView* pView) const;
+    // The racks beside the aisle, drawn after the crane: their frames with the body, their
+    // pallets and edit boxes with the loads (bAll: the view shows hidden devices as well).
+    virtual void DrawRacks(CQoremuView* pView, int bBody, int bLoads, bool bAll) const;
+    // The pallets and edit boxes of the two rack sides; a side is shown when the crane has its
+    // bank and either its rack is visible with bShowPallets, or bAll.
+    void DrawSidePallets(CQoremuView* pView, bool bShowPallets, bool bAll) const;
     // A block of width w and height h, its back at z = 0, t deep at the top and b at the
     // bottom; negative depths mirror it toward -z.
     static void DrawSlopedBlock(double w, double h, double t, double b);
+    // The parts of a crane body: the draw colour, a box standing at height y and place z of the
+    // aisle, a sloped block there, and the rail guide at the far end of the base by Form 3.
+    static void SetDrawColor(float r, float g, float b);
+    static void DrawBoxAt(double z, double y, double sx, double sy, double sz, int nSolid);
+    static void DrawSlopedBlockAt(double z, double y, double w, double h, double t, double b);
+    void DrawFarRailGuide(double L, double D, double B, int nSolid) const;
+    // A carriage's fork where the matrix stands at its place on the platform: the lifting arm
+    // (track mode 1) or the sliding platform's plates (track mode 2) at the fork's position and
+    // lift; the slide plate shows while the fork state moves it (bLoaded: the carriage holds a
+    // load).
+    void DrawFork(float fPosition, float fLift, int nForkState, bool bLoaded) const;
 
     // ---- Commands, named values and event reports ----
     // Takes the message over: kept (a job, a subscription), answered to the partner named by

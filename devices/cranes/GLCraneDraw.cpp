@@ -17,13 +17,6 @@
 
 namespace
 {
-void CraneDrawSetDrawColor(float r, float g, float b)
-{
-    const GLfloat af[4] = {r, g, b, 1.0f};
-    glColor3f(r, g, b);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
-}
-
 void Quad(const double n[3], const double a[3], const double b[3], const double c[3],
           const double d[3])
 {
@@ -61,34 +54,72 @@ void CGLCrane::DrawSlopedBlock(double w, double h, double t, double b)
     glEnd();
 }
 
+void CGLCrane::SetDrawColor(float r, float g, float b)
+{
+    const GLfloat af[4] = {r, g, b, 1.0f};
+    glColor3f(r, g, b);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
+}
+
+void CGLCrane::DrawBoxAt(double z, double y, double sx, double sy, double sz, int nSolid)
+{
+    glPushMatrix();
+    glTranslated(0.0, y, z);
+    DrawBoxOnBase(sx, sy, sz, nSolid);
+    glPopMatrix();
+}
+
+void CGLCrane::DrawSlopedBlockAt(double z, double y, double w, double h, double t, double b)
+{
+    glPushMatrix();
+    glTranslated(0.0, y, z);
+    DrawSlopedBlock(w, h, t, b);
+    glPopMatrix();
+}
+
+void CGLCrane::DrawFarRailGuide(double L, double D, double B, int nSolid) const
+{
+    if (m_nForm3 == 1)
+        DrawSlopedBlockAt(L + D, B, 0.5, 0.5, 0.2, 0.3);
+    else
+    {
+        DrawBoxAt(L + D + 0.15, B, 0.5, 1.0, 0.3, nSolid);
+        DrawSlopedBlockAt(L + D, B + 1.0, 0.5, 0.3, 0.1, 0.3);
+    }
+}
+
 void CGLCrane::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);
     int bLoads = 1, bBody = 1;
     DrawElementCommon(this, pView, 0, 1, &bLoads, &bBody);
-    if (!bLoads && !bBody)
+    if (bLoads || bBody)
     {
+        const CElementViewServices* pServices = GetElementViewServices(pView);
+        const bool bAll = pServices != nullptr && pServices->IsShowingHiddenDevices();
+        if (bLoads)
+            for (CGLElement* p : m_IOSectionList)
+                p->Draw(pView);
+        glLoadName(static_cast<GLuint>(m_nId));
+        glPushMatrix();
+        glTranslatef(0.0f, 0.0f, -m_fTravelPosition);
+        if (bBody)
+            DrawBody(1);
+        glTranslatef(0.0f, m_fLiftPosition, 0.0f);
+        DrawPlatform(pView, bBody, bLoads);
         glPopMatrix();
-        return;
+        DrawRacks(pView, bBody, bLoads, bAll);
     }
-    const CElementViewServices* pServices = GetElementViewServices(pView);
-    const bool bAll = pServices != nullptr && pServices->IsShowingHiddenDevices();
-    if (bLoads)
-        for (CGLElement* p : m_IOSectionList)
-            p->Draw(pView);
-    glLoadName(static_cast<GLuint>(m_nId));
-    glPushMatrix();
-    glTranslatef(0.0f, 0.0f, -m_fTravelPosition);
-    if (bBody)
-        DrawBody(1);
-    glTranslatef(0.0f, m_fLiftPosition, 0.0f);
-    DrawPlatform(pView, bBody, bLoads);
     glPopMatrix();
+}
+
+void CGLCrane::DrawRacks(CQoremuView* pView, int bBody, int bLoads, bool bAll) const
+{
     const float x = m_fRackSeperation / 2.0f;
     if (bBody && (m_nForm == 0 || m_nForm == 1))
     {
-        CraneDrawSetDrawColor(m_Color4[0], m_Color4[1], m_Color4[2]);
+        SetDrawColor(m_Color4[0], m_Color4[1], m_Color4[2]);
         const std::span<const float> bays(m_BaySections), levels(m_LevelPositions);
         for (int nSide = 1; nSide <= 2; ++nSide)
         {
@@ -107,27 +138,31 @@ void CGLCrane::Draw(CQoremuView* pView) const
         }
     }
     if (bLoads)
-        for (int nSide = 1; nSide <= 2; ++nSide)
-        {
-            const bool bShown =
-                (nSide == 1 ? m_nBankCount > 0 : m_nBankCount > 1) &&
-                (((nSide == 1 ? m_bRack1Visible : m_bRack2Visible) && m_nPalletDrawMode != 0) ||
-                 bAll);
-            if (!bShown)
-                continue;
-            glPushMatrix();
-            glTranslatef(nSide == 1 ? -x : x, 0.0f, 0.0f);
-            DrawRackPallets(nSide == 1 ? m_WorkList : m_WorkList2, pView);
-            if (m_bShowEditBoxes)
-                DrawEditBoxes(nSide, pView);
-            glPopMatrix();
-        }
-    glPopMatrix();
+        DrawSidePallets(pView, m_nPalletDrawMode != 0, bAll);
+}
+
+void CGLCrane::DrawSidePallets(CQoremuView* pView, bool bShowPallets, bool bAll) const
+{
+    const float x = m_fRackSeperation / 2.0f;
+    for (int nSide = 1; nSide <= 2; ++nSide)
+    {
+        const bool bShown =
+            (nSide == 1 ? m_nBankCount > 0 : m_nBankCount > 1) &&
+            (((nSide == 1 ? m_bRack1Visible : m_bRack2Visible) && bShowPallets) || bAll);
+        if (!bShown)
+            continue;
+        glPushMatrix();
+        glTranslatef(nSide == 1 ? -x : x, 0.0f, 0.0f);
+        DrawRackPallets(nSide == 1 ? m_WorkList : m_WorkList2, pView);
+        if (m_bShowEditBoxes)
+            DrawEditBoxes(nSide, pView);
+        glPopMatrix();
+    }
 }
 
 void CGLCrane::DrawBody(int nSolid) const
 {
-    CraneDrawSetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
+    SetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
     const double L = m_fCranePlatformLength, D = m_fCraneColumnDiameter, H = m_fCraneHeight,
                  B = m_fCraneBaseHeight, W = m_fCraneBaseWidth;
     const double M = std::max(0.0, H - B - B / 2.0);
@@ -135,12 +170,7 @@ void CGLCrane::DrawBody(int nSolid) const
     const double dReach = bOneMast ? L + D + 0.3 : L + 2.0 * D + 0.6;
     const double dTop = bOneMast ? 1.5 * D : std::max<double>(L + 2.0 * D, m_fCraneBaseLength);
     auto boxAt = [nSolid](double z, double y, double sx, double sy, double sz)
-    {
-        glPushMatrix();
-        glTranslated(0.0, y, z);
-        DrawBoxOnBase(sx, sy, sz, nSolid);
-        glPopMatrix();
-    };
+    { DrawBoxAt(z, y, sx, sy, sz, nSolid); };
     boxAt(bOneMast ? dReach / 2.0 : L / 2.0, 0.0, W, B,
           std::max<double>(dReach, m_fCraneBaseLength));
     const double dFirstMast = bOneMast ? D / 2.0 + L : -D / 2.0;
@@ -150,22 +180,9 @@ void CGLCrane::DrawBody(int nSolid) const
     // The top rests on the mast tops; with two masts it spans both.
     boxAt(bOneMast ? dFirstMast : L / 2.0, B + M, W, B / 2.0, dTop);
     // Rail guides on the base.
-    auto block = [](double z, double y, double w, double h, double t, double b)
-    {
-        glPushMatrix();
-        glTranslated(0.0, y, z);
-        DrawSlopedBlock(w, h, t, b);
-        glPopMatrix();
-    };
     if (!bOneMast)
-        block(-D, B, 0.5, 0.5, -0.2, -0.3);
-    if (m_nForm3 == 1)
-        block(L + D, B, 0.5, 0.5, 0.2, 0.3);
-    else
-    {
-        boxAt(L + D + 0.15, B, 0.5, 1.0, 0.3);
-        block(L + D, B + 1.0, 0.5, 0.3, 0.1, 0.3);
-    }
+        DrawSlopedBlockAt(-D, B, 0.5, 0.5, -0.2, -0.3);
+    DrawFarRailGuide(L, D, B, nSolid);
 }
 
 void CGLCrane::DrawPlatform(CQoremuView* pView, int bBody, int bLoads) const
@@ -174,39 +191,14 @@ void CGLCrane::DrawPlatform(CQoremuView* pView, int bBody, int bLoads) const
     const float fLength = m_nPlatformLengthWord == 2 ? 2.0f * L : L;
     if (bBody)
     {
-        CraneDrawSetDrawColor(m_fColor3R, m_fColor3G, m_fColor3B);
+        SetDrawColor(m_fColor3R, m_fColor3G, m_fColor3B);
         glPushMatrix();
         glTranslatef(0.0f, B - m_fCranePlatformHeight, m_nPlatformLengthWord == 2 ? 0.0f : L / 2);
         DrawBoxOnBase(m_fCranePlatformWidth, m_fCranePlatformHeight, fLength, 1);
         glPopMatrix();
-        CraneDrawSetDrawColor(m_Color5[0], m_Color5[1], m_Color5[2]);
         glPushMatrix();
         glTranslatef(0.0f, B, L / 2);
-        if (m_nTrackMode == 1)
-        {
-            glTranslatef(m_fForkPosition, m_fForkLift, 0.0f);
-            DrawBoxOnBase(m_fCraneArmWidth, m_fCraneArmHeight, m_fCraneArmDepth, 1);
-        }
-        else if (m_nTrackMode == 2)
-        {
-            // The sliding platform: end plates, and the slide plate while the cycle moves it.
-            glTranslatef(m_fForkPosition, 0.0f, 0.0f);
-            const float d = m_fCraneArmDepth, h = 0.1f;
-            for (float z : {-(L - d) / 2, (L - d) / 2})
-            {
-                glPushMatrix();
-                glTranslatef(0.0f, 0.0f, z);
-                DrawBoxOnBase(m_fCraneArmWidth, h, d, 1);
-                glPopMatrix();
-            }
-            const int s = m_nForkState;
-            if (s == 1 || s == 3 || s == 8 || s == 9 || s == 10 ||
-                (s == 2 && m_pHeldObject2 != nullptr))
-            {
-                glTranslatef(0.0f, 0.0f, (L - d) / 2 - m_fForkLift);
-                DrawBoxOnBase(m_fCraneArmWidth, h, d, 1);
-            }
-        }
+        DrawFork(m_fForkPosition, m_fForkLift, m_nForkState, m_pHeldObject2 != nullptr);
         glPopMatrix();
     }
     if (bLoads && m_pHeldObject2 != nullptr)
@@ -216,6 +208,38 @@ void CGLCrane::DrawPlatform(CQoremuView* pView, int bBody, int bLoads) const
         m_pHeldObject2->Draw(pView);
         glPopMatrix();
     }
+}
+
+void CGLCrane::DrawFork(float fPosition, float fLift, int nForkState, bool bLoaded) const
+{
+    const float L = m_fCranePlatformLength;
+    SetDrawColor(m_Color5[0], m_Color5[1], m_Color5[2]);
+    glPushMatrix();
+    if (m_nTrackMode == 1)
+    {
+        glTranslatef(fPosition, fLift, 0.0f);
+        DrawBoxOnBase(m_fCraneArmWidth, m_fCraneArmHeight, m_fCraneArmDepth, 1);
+    }
+    else if (m_nTrackMode == 2)
+    {
+        // The sliding platform: end plates, and the slide plate while the cycle moves it.
+        glTranslatef(fPosition, 0.0f, 0.0f);
+        const float d = m_fCraneArmDepth, h = 0.1f;
+        for (float z : {-(L - d) / 2, (L - d) / 2})
+        {
+            glPushMatrix();
+            glTranslatef(0.0f, 0.0f, z);
+            DrawBoxOnBase(m_fCraneArmWidth, h, d, 1);
+            glPopMatrix();
+        }
+        const int s = nForkState;
+        if (s == 1 || s == 3 || s == 8 || s == 9 || s == 10 || (s == 2 && bLoaded))
+        {
+            glTranslatef(0.0f, 0.0f, (L - d) / 2 - fLift);
+            DrawBoxOnBase(m_fCraneArmWidth, h, d, 1);
+        }
+    }
+    glPopMatrix();
 }
 
 void CGLCrane::DrawRackPallets(const CElementList& pallets, CQoremuView* pView) const
@@ -231,7 +255,7 @@ void CGLCrane::DrawRackPallets(const CElementList& pallets, CQoremuView* pView) 
         const bool bBox = m_nPalletDrawMode == 2 || (m_nPalletDrawMode == 3 && !p->m_bSelected);
         if (bBox)
         {
-            CraneDrawSetDrawColor(p->m_fColor1R, p->m_fColor1G, p->m_fColor1B);
+            SetDrawColor(p->m_fColor1R, p->m_fColor1G, p->m_fColor1B);
             DrawBoxOnBase(0.9 * m_fRackCellWidth, 0.9 * LevelHeight(p->m_nLevel), 0.9 * fCell, 1);
         }
         else if (m_nPalletDrawMode == 1 || m_nPalletDrawMode == 3)

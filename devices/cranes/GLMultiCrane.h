@@ -61,7 +61,7 @@ public:
     int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
     void ShowContextMenu() override; // menu 138
-    void Draw(CQoremuView* pView) const override;
+    void DrawRacks(CQoremuView* pView, int bBody, int bLoads, bool bAll) const override;
     void DrawBody(int nSolid) const override;
     void DrawPlatform(CQoremuView* pView, int bBody, int bLoads) const override;
     void DrawFork2(CQoremuView* pView, int bBody, int bLoads) const;

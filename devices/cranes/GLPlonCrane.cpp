@@ -535,46 +535,10 @@ bool DrawsEverything(CQoremuView* pView)
 }
 } // namespace
 
-void CGLPlonCrane::Draw(CQoremuView* pView) const
+void CGLPlonCrane::DrawRacks(CQoremuView* pView, int /*bBody*/, int bLoads, bool bAll) const
 {
-    glPushMatrix();
-    ApplyElementPlacement(this);
-    int bLoads = 1, bBody = 1;
-    DrawElementCommon(this, pView, 0, 1, &bLoads, &bBody);
-    if (!bLoads && !bBody)
-    {
-        glPopMatrix();
-        return;
-    }
-    const bool bAll = DrawsEverything(pView);
     if (bLoads)
-        for (CGLElement* p : m_IOSectionList)
-            p->Draw(pView);
-    glLoadName(static_cast<GLuint>(m_nId));
-    glPushMatrix();
-    glTranslatef(0.0f, 0.0f, -m_fTravelPosition);
-    if (bBody)
-        DrawBody(1);
-    glTranslatef(0.0f, m_fLiftPosition, 0.0f);
-    DrawPlatform(pView, bBody, bLoads);
-    glPopMatrix();
-    const float x = m_fRackSeperation / 2.0f;
-    if (bLoads)
-        for (int nSide = 1; nSide <= 2; ++nSide)
-        {
-            const bool bShown =
-                (nSide == 1 ? m_nBankCount > 0 : m_nBankCount > 1) &&
-                (((nSide == 1 ? m_bRack1Visible : m_bRack2Visible) && m_nShowMark1 != 0) || bAll);
-            if (!bShown)
-                continue;
-            glPushMatrix();
-            glTranslatef(nSide == 1 ? -x : x, 0.0f, 0.0f);
-            DrawRackPallets(nSide == 1 ? m_WorkList : m_WorkList2, pView);
-            if (m_bShowEditBoxes)
-                DrawEditBoxes(nSide, pView);
-            glPopMatrix();
-        }
-    glPopMatrix();
+        DrawSidePallets(pView, m_nShowMark1 != 0, bAll);
 }
 
 void CGLPlonSystem::Draw(CQoremuView* pView) const

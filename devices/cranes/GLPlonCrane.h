@@ -24,9 +24,9 @@ public:
     float GetIOSectionDestination(const CMessage& message, int nPlace) const override;
     // The system sets the rack sections along the aisle: the crane's own rule does nothing.
     void RebuildBaySections() override {}
-    // As the crane's drawing without the rack frames, which the system draws; the pallets of a
-    // side show while its rack and PalletVisible are on. Reads the model only.
-    void Draw(CQoremuView* pView) const override;
+    // The racks without their frames, which the system draws; the pallets of a side show while
+    // its rack and PalletVisible are on. Reads the model only.
+    void DrawRacks(CQoremuView* pView, int bBody, int bLoads, bool bAll) const override;
     void ShowContextMenu() override; // adding input and output sections
 
     void PlaceIOSection(CGLIOSection2* pSection, int nRackSide, int nIndex);

@@ -8,16 +8,6 @@
 
 #include "platform/Safeguards.h"
 
-namespace
-{
-void ZephMultiCraneDrawSetDrawColor(float r, float g, float b)
-{
-    const GLfloat af[4] = {r, g, b, 1.0f};
-    glColor3f(r, g, b);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
-}
-} // namespace
-
 void CGLZephMultiCrane::DrawBody(int nSolid) const
 {
     if (m_bDoubleFork)
@@ -39,7 +29,7 @@ void CGLZephMultiCrane::DrawDoubleFork(CQoremuView* pView, int bBody, int bLoads
     const float L = m_fCranePlatformLength;
     if (bBody)
     {
-        ZephMultiCraneDrawSetDrawColor(m_fColor3R, m_fColor3G, m_fColor3B);
+        SetDrawColor(m_fColor3R, m_fColor3G, m_fColor3B);
         glPushMatrix();
         glTranslatef(0.0f, m_fCraneBaseHeight - m_fCranePlatformHeight, 0.0f);
         DrawBoxOnBase(m_fCranePlatformWidth, m_fCranePlatformHeight, 2.0f * L, 1);
@@ -66,7 +56,7 @@ void CGLZephMultiCrane::DrawFork1(CQoremuView* pView, int bBody, int bLoads) con
     glTranslatef(0.0f, B, L / 2);
     if (bBody)
     {
-        ZephMultiCraneDrawSetDrawColor(m_Color5[0], m_Color5[1], m_Color5[2]);
+        SetDrawColor(m_Color5[0], m_Color5[1], m_Color5[2]);
         glPushMatrix();
         glTranslatef(m_fForkPosition, m_fForkLift, 0.0f);
         DrawBoxOnBase(m_fCraneArmWidth, m_fCraneArmHeight, m_fCraneArmDepth, 1);
