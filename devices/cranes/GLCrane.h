@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+class CElementRegistryServices;
 class CLocationSortData;
 class CMessageParam;
 
@@ -109,6 +110,11 @@ public:
 
     // ---- Pallets in the rack ----
     virtual bool ValidateRackLocation(CGLElement* pPallet);
+    // Whether a pallet that names its cell may go into it as named: the cell is usable and empty.
+    virtual bool TakesNamedCell(const CGLElement* pPallet, int nBank, int nBay, int nLevel) const;
+    // Whether a pallet moved away from the cell it named, that then finds no free cell, is traced
+    // as refused as well (the crane refuses it quietly, as any pallet without a free cell).
+    virtual bool TracesBlockedWithoutCell() const { return false; }
     virtual bool AddRackPallet1(CGLElement* pPallet);
     virtual bool AddRackPallet2(CGLElement* pPallet);
     bool AddRackPallet(CGLElement* pPallet, int nBank, int nBay, int nLevel);
@@ -119,8 +125,14 @@ public:
         return AddRackPallet(pLoad, nBank, nBay, nLevel);
     }
     CGLElement* FindRackPallet(int nBank, int nBay, int nLevel, int bReserve);
+    // The pallet a search found; with bReserve it is marked held for the job, and none is
+    // answered when it was marked already.
+    static CGLElement* TakeFoundPallet(CGLElement* pPallet, int bReserve);
     virtual CGLElement* FindRackPalletByBarCode(const std::string& strCode) const;
     virtual void ClearRack();
+    // One pallet of the rack cleared: its removal recorded in the open undo group (when there is
+    // one), its cell emptied and the pallet removed from the document.
+    void ClearRackPallet(CElementRegistryServices* pRegistry, CGLElement* pPallet);
     virtual CGLElement* TakePalletOut(int nSide, int nBay, int nLevel);
     bool TakeOutOfRack(CGLElement* pPallet);
     void PlacePalletInCell(CGLElement* pPallet);
@@ -286,6 +298,9 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     int AddBox(CGLElement* pLoad) override; // onto the platform, then to the load's cell
     virtual int ApplyMotionProfiles();
+    // The motion profiles applied, each axis in the band whose limits hold the distance of a move
+    // from where the crane stands to (fTravel, fLift); the last band when none does.
+    void SelectMotionBands(float fTravel, float fLift);
     void MoveTo(float fTravel, float fLift);
     virtual void StartTravel();
     void AdvanceMotion(float& fDt);
@@ -313,8 +328,14 @@ public:
     void RunForkCycle(float& fDt);
     void RunLiftFork(float& fDt);
     void RunSlideFork(float& fDt);
-    bool StartForkPut();
+    bool StartForkPut() { return StartForkPutOf(m_nForkState); }
     bool StartForkTake();
+    // Starts the put-down of a carriage's load by its fork state: a lifting fork on the move
+    // (state 1) lowers it, a sliding fork goes out; false while the fork waits for a load.
+    bool StartForkPutOf(int& nForkState) const;
+    // The trace of a load picked up at its rack cell (its bank as the rack numbers it), under the
+    // crane's name or its job area.
+    void TracePickedUpAtCell(const CGLElement* pLoad, const std::string& strWhere) const;
     int HasPlatformLoad() const { return m_pHeldObject2 != nullptr || m_pHeldObject1 != nullptr; }
     int ForkSideFor(int nMode);
     bool IsOnPositiveSide(const CGLElement* pSection) const;

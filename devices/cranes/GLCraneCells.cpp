@@ -432,20 +432,26 @@ bool CGLCrane::ValidateRackLocation(CGLElement* pPallet)
     };
     if (IsOutsideRack(nBank, nBay, nLevel))
         return refuse();
-    if (nBank != 0 && nBay != 0 && nLevel != 0)
+    const bool bNamed = nBank != 0 && nBay != 0 && nLevel != 0;
+    if (bNamed)
     {
-        if (IsCellFreeAndEmpty(nBank, nBay, nLevel))
+        if (TakesNamedCell(pPallet, nBank, nBay, nLevel))
             return true;
         if (m_nRelocateIfBlocked != 1)
             return refuse();
         nBank = nBay = nLevel = 0;
     }
     if (!FindFreeCell(&nBank, &nBay, &nLevel))
-        return false;
+        return bNamed && TracesBlockedWithoutCell() ? refuse() : false;
     pPallet->m_nBank = nBank;
     pPallet->m_nBay = nBay;
     pPallet->m_nLevel = nLevel;
     return true;
+}
+
+bool CGLCrane::TakesNamedCell(const CGLElement* /*pPallet*/, int nBank, int nBay, int nLevel) const
+{
+    return IsCellFreeAndEmpty(nBank, nBay, nLevel);
 }
 
 bool CGLCrane::AddRackPallet1(CGLElement* pPallet)
@@ -498,15 +504,18 @@ CGLElement* CGLCrane::FindRackPallet(int nBank, int nBay, int nLevel, int bReser
     for (CElementList* pList : {&m_WorkList, &m_WorkList2})
         for (CGLElement* p : *pList)
             if (p->m_nBank == nBank && p->m_nBay == nBay && p->m_nLevel == nLevel)
-            {
-                if (!bReserve)
-                    return p;
-                if (p->GetFlagWord(0) & CRANE_PALLET_RESERVED)
-                    return nullptr;
-                p->SetFlagWord(0, p->GetFlagWord(0) | CRANE_PALLET_RESERVED);
-                return p;
-            }
+                return TakeFoundPallet(p, bReserve);
     return nullptr;
+}
+
+CGLElement* CGLCrane::TakeFoundPallet(CGLElement* pPallet, int bReserve)
+{
+    if (!bReserve)
+        return pPallet;
+    if (pPallet->GetFlagWord(0) & CRANE_PALLET_RESERVED)
+        return nullptr;
+    pPallet->SetFlagWord(0, pPallet->GetFlagWord(0) | CRANE_PALLET_RESERVED);
+    return pPallet;
 }
 
 CGLElement* CGLCrane::FindRackPalletByBarCode(const std::string& strCode) const
@@ -528,17 +537,19 @@ void CGLCrane::ClearRack()
         CElementList list;
         list.swap(*pList);
         for (auto it = list.rbegin(); it != list.rend(); ++it)
-        {
-            CGLElement* p = *it;
-            if (pRegistry != nullptr)
-                pRegistry->RecordElementCommand(p, 4);
-            std::replace(m_CellPallets.begin(), m_CellPallets.end(), p,
-                         static_cast<CGLElement*>(nullptr));
-            RemoveFromDocument(p);
-        }
+            ClearRackPallet(pRegistry, *it);
     }
     if (pRegistry != nullptr)
         pRegistry->CommitUndoGroup();
+}
+
+void CGLCrane::ClearRackPallet(CElementRegistryServices* pRegistry, CGLElement* pPallet)
+{
+    if (pRegistry != nullptr)
+        pRegistry->RecordElementCommand(pPallet, 4);
+    std::replace(m_CellPallets.begin(), m_CellPallets.end(), pPallet,
+                 static_cast<CGLElement*>(nullptr));
+    RemoveFromDocument(pPallet);
 }
 
 CGLElement* CGLCrane::TakePalletOut(int nSide, int nBay, int nLevel)

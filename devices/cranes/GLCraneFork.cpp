@@ -51,11 +51,7 @@ bool CGLCrane::TakeLoad(CGLElement* pLoad)
     }
     if (!ValidateRackLocation(pLoad))
         return false;
-    if (m_pDocument != nullptr)
-        m_pDocument->TraceEvent(LogTextPickedUpAtLocation(pLoad->m_strName, m_strName,
-                                                          pLoad->m_nBank + m_nBankOffset - 1,
-                                                          pLoad->m_nBay, pLoad->m_nLevel),
-                                2, 1, this);
+    TracePickedUpAtCell(pLoad, m_strName);
     m_pHeldObject2 = pLoad;
     PlaceOnPlatform(pLoad);
     m_nCraneMode = 6;
@@ -225,22 +221,31 @@ void CGLCrane::RunSlideFork(float& fDt)
         EndJob();
 }
 
-bool CGLCrane::StartForkPut()
+bool CGLCrane::StartForkPutOf(int& nForkState) const
 {
-    if (m_nForkState == 10)
+    if (nForkState == 10)
         return false;
     if (m_nTrackMode == 1)
     {
-        if (m_nForkState == 1)
-            m_nForkState = 4;
+        if (nForkState == 1)
+            nForkState = 4;
         return true;
     }
     if (m_nTrackMode == 2)
     {
-        m_nForkState = 2;
+        nForkState = 2;
         return true;
     }
     return false;
+}
+
+void CGLCrane::TracePickedUpAtCell(const CGLElement* pLoad, const std::string& strWhere) const
+{
+    if (m_pDocument != nullptr)
+        m_pDocument->TraceEvent(LogTextPickedUpAtLocation(pLoad->m_strName, strWhere,
+                                                          pLoad->m_nBank + m_nBankOffset - 1,
+                                                          pLoad->m_nBay, pLoad->m_nLevel),
+                                2, 1, this);
 }
 
 bool CGLCrane::StartForkTake()

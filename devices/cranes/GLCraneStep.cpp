@@ -65,7 +65,7 @@ int CGLCrane::ApplyMotionProfiles()
     return m_nProfileCount;
 }
 
-void CGLCrane::MoveTo(float fTravel, float fLift)
+void CGLCrane::SelectMotionBands(float fTravel, float fLift)
 {
     const int nTravelBand =
         BandFor(std::fabs(fTravel - m_fTravelPosition), m_TravelBandLimits, m_nProfileCount);
@@ -74,6 +74,11 @@ void CGLCrane::MoveTo(float fTravel, float fLift)
     ApplyMotionProfiles();
     m_TravelMotion.m_nProfile = nTravelBand;
     m_LiftMotion.m_nProfile = nLiftBand;
+}
+
+void CGLCrane::MoveTo(float fTravel, float fLift)
+{
+    SelectMotionBands(fTravel, fLift);
     m_bWaitingForLoad = 0;
     m_LiftMotion.StartMove(fLift);
     m_TravelMotion.StartMove(fTravel);
@@ -270,11 +275,7 @@ int CGLCrane::TakeJobPalletOntoPlatform()
     if (pPallet == nullptr)
         return 0;
     m_pHeldObject2 = pPallet;
-    if (m_pDocument != nullptr)
-        m_pDocument->TraceEvent(LogTextPickedUpAtLocation(pPallet->m_strName, m_strJobArea,
-                                                          pPallet->m_nBank + m_nBankOffset - 1,
-                                                          pPallet->m_nBay, pPallet->m_nLevel),
-                                2, 1, this);
+    TracePickedUpAtCell(pPallet, m_strJobArea);
     if (!TakeOutOfRack(pPallet))
         return 0;
     pPallet->SetLocalPosition(0.0f, 0.0f, 0.0f);

@@ -607,50 +607,22 @@ bool CGLMultiCrane::IsCellFreeAndEmpty(int nBank, int nBay, int nLevel) const
            GetCell(nBank, nBay, nLevel) == nullptr;
 }
 
-bool CGLMultiCrane::ValidateRackLocation(CGLElement* pPallet)
+bool CGLMultiCrane::TakesNamedCell(const CGLElement* pPallet, int nBank, int nBay, int nLevel) const
 {
-    if (pPallet == nullptr)
-        return false;
-    int nBank = pPallet->m_nBank, nBay = pPallet->m_nBay, nLevel = pPallet->m_nLevel;
-    auto refuse = [&]()
+    bool bFits = false;
+    if (m_nCraneMode == 0 && m_nCraneMode2 == 0)
+        bFits = true;
+    else if ((m_nCraneMode == 0 && m_nCraneMode2 == 15) || m_nCraneMode == 15)
+        bFits = GetCell(nBank, nBay, nLevel) == nullptr;
+    else
     {
-        if (m_pDocument != nullptr)
-            m_pDocument->TraceEvent(LogTextNotAddElement(pPallet->m_strName), 2, 2, this);
-        return false;
-    };
-    if (IsOutsideRack(nBank, nBay, nLevel))
-        return refuse();
-    if (nBank != 0 && nBay != 0 && nLevel != 0)
-    {
-        bool bFits = false;
-        if (m_nCraneMode == 0 && m_nCraneMode2 == 0)
-            bFits = true;
-        else if ((m_nCraneMode == 0 && m_nCraneMode2 == 15) || m_nCraneMode == 15)
-            bFits = GetCell(nBank, nBay, nLevel) == nullptr;
-        else
-        {
-            const int f = GetCellFlags(nBank, nBay, nLevel);
-            bFits = f >= 0 && (f & (CRANE_CELL_DISABLED | CRANE_CELL_ESCAPE)) == 0 &&
-                    GetCell(nBank, nBay, nLevel) == nullptr;
-        }
-        // An idle crane takes a pallet put into a cell only where nothing stands already.
-        if (bFits && GetCell(nBank, nBay, nLevel) != nullptr &&
-            GetCell(nBank, nBay, nLevel) != pPallet)
-            bFits = false;
-        if (bFits)
-            return true;
-        if (m_nRelocateIfBlocked != 1)
-            return refuse();
-        nBank = nBay = nLevel = 0;
-        if (!FindFreeCell(&nBank, &nBay, &nLevel))
-            return refuse();
+        const int f = GetCellFlags(nBank, nBay, nLevel);
+        bFits = f >= 0 && (f & (CRANE_CELL_DISABLED | CRANE_CELL_ESCAPE)) == 0 &&
+                GetCell(nBank, nBay, nLevel) == nullptr;
     }
-    else if (!FindFreeCell(&nBank, &nBay, &nLevel))
-        return false;
-    pPallet->m_nBank = nBank;
-    pPallet->m_nBay = nBay;
-    pPallet->m_nLevel = nLevel;
-    return true;
+    // An idle crane takes a pallet put into a cell only where nothing stands already.
+    return bFits &&
+           (GetCell(nBank, nBay, nLevel) == nullptr || GetCell(nBank, nBay, nLevel) == pPallet);
 }
 
 CGLElement* CGLMultiCrane::FindRackPallet4(int nBank, int nBay, int nLevel, int bReserve)
@@ -658,14 +630,7 @@ CGLElement* CGLMultiCrane::FindRackPallet4(int nBank, int nBay, int nLevel, int 
     for (int b = 1; b <= 4; ++b)
         for (CGLElement* p : RackList(b))
             if (p->m_nBank == nBank && p->m_nBay == nBay && p->m_nLevel == nLevel)
-            {
-                if (!bReserve)
-                    return p;
-                if (p->GetFlagWord(0) & CRANE_PALLET_RESERVED)
-                    return nullptr;
-                p->SetFlagWord(0, p->GetFlagWord(0) | CRANE_PALLET_RESERVED);
-                return p;
-            }
+                return TakeFoundPallet(p, bReserve);
     return nullptr;
 }
 
@@ -698,13 +663,7 @@ void CGLMultiCrane::ClearRack()
         CElementList list;
         list.swap(RackList(b));
         for (CGLElement* p : list)
-        {
-            if (pRegistry != nullptr)
-                pRegistry->RecordElementCommand(p, 4);
-            std::replace(m_CellPallets.begin(), m_CellPallets.end(), p,
-                         static_cast<CGLElement*>(nullptr));
-            RemoveFromDocument(p);
-        }
+            ClearRackPallet(pRegistry, p);
     }
     if (pRegistry != nullptr)
         pRegistry->CommitUndoGroup();

@@ -102,7 +102,10 @@ public:
     }
     CGLElement* TakePalletOut(int nBank, int nBay, int nLevel) override;
     void RebuildCells() override;
-    bool ValidateRackLocation(CGLElement* pPallet) override;
+    // An idle crane takes any cell where no other pallet stands; in state 15 the cell must be
+    // empty, and while a carriage works it must be empty and neither disabled nor an escape cell.
+    bool TakesNamedCell(const CGLElement* pPallet, int nBank, int nBay, int nLevel) const override;
+    bool TracesBlockedWithoutCell() const override { return true; }
     bool IsCellUsable4(int nBank, int nBay, int nLevel) const;
     bool TestCell(int nBank, int nBay, int nLevel, int* pBank, int* pBay, int* pLevel, int nWant,
                   int bSkipReserved) const override;
@@ -148,6 +151,10 @@ public:
     bool ReserveJob(CMessage* pMessage);
     bool AssignStoringCells(CMessage* pMessage);
     bool AssignRetrievalPallets(CMessage* pMessage);
+    // Writes the cells of the pallet a retrieval takes (of both, for a pair) into the message and
+    // answers the output section the next output number names; none when a pallet or the
+    // section is missing.
+    CGLElement* AssignRetrievalCells(CMessage* pMessage);
     void ConvertSectionDestination(CMessage* pMessage);
     bool PrepareJob(CMessage* pMessage); // false: the message was deleted
     bool SetSameStackOrder(CMessage* pMessage);
@@ -184,6 +191,11 @@ public:
     void BuildSingleActionList();
     void BuildActionList(const CMessage* pMessage);
     int RunAction(int nAction, float& fDt, int nFlag, CGLElement* pOrigin);
+    // Both carriages stand with their forks in, and no action runs or waits in the list.
+    bool AreCarriagesIdle() const;
+    // One sub-step of a carriage's travel action: the move starts once, and the action is done
+    // when the carriage has arrived.
+    int RunTravel(int nCarriage, float& fDt);
     int EndActions();
     void ReleaseJobMarks(const CMessage* pMessage, int nMode);
 

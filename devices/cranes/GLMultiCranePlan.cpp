@@ -211,13 +211,23 @@ bool CGLMultiCrane::AssignStoringCells(CMessage* pMessage)
 
 bool CGLMultiCrane::AssignRetrievalPallets(CMessage* pMessage)
 {
+    CGLElement* pSection = AssignRetrievalCells(pMessage);
+    if (pSection == nullptr)
+        return false;
+    if (TextParam(*pMessage, "m_strIOSecitionName").empty())
+        pMessage->SetStringParam("m_strIOSecitionName", pSection->m_strName);
+    return HoldsNoLoad(pSection);
+}
+
+CGLElement* CGLMultiCrane::AssignRetrievalCells(CMessage* pMessage)
+{
     const bool bPair = Mode(pMessage) == 7;
     if (GetWorkCount() <= 0 || (bPair && GetWorkCount() < 2))
-        return false;
+        return nullptr;
     ReadCraneTarget1(*pMessage);
     int b = m_nJobBank, y = m_nJobBay, l = m_nJobLevel;
     if (!FindRetrievalPallet1(&b, &y, &l, pMessage, 0))
-        return false;
+        return nullptr;
     PutCell(pMessage, "m_nCraneBankDestination", "m_nCraneBayDestination",
             "m_nCraneLevelDestination", {b, y, l});
     if (bPair)
@@ -228,18 +238,14 @@ bool CGLMultiCrane::AssignRetrievalPallets(CMessage* pMessage)
         const bool bFound = FindRetrievalPallet2(&b2, &y2, &l2, pMessage, 0);
         SetRetrievalReserved(b, y, l, 0);
         if (!bFound)
-            return false;
+            return nullptr;
         PutCell(pMessage, "m_nCraneBankDestination2", "m_nCraneBayDestination2",
                 "m_nCraneLevelDestination2", {b2, y2, l2});
     }
     CGLElement* pSection = ChooseOutputSection(m_nOutputNo, m_nCraneMode, m_nNextOutputNo);
     if (--m_nNextOutputNo < 1)
         m_nNextOutputNo = CountOutputPoints();
-    if (pSection == nullptr)
-        return false;
-    if (TextParam(*pMessage, "m_strIOSecitionName").empty())
-        pMessage->SetStringParam("m_strIOSecitionName", pSection->m_strName);
-    return HoldsNoLoad(pSection);
+    return pSection;
 }
 
 void CGLMultiCrane::ConvertSectionDestination(CMessage* pMessage)

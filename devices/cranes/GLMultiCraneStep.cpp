@@ -30,20 +30,6 @@ const std::string kMultiCraneStepExitAny = "at GET_ELEMENT_FROM_RACK_FOR_EXIT_AN
 const std::string kMultiCraneStepNoPallet = " No Shipping Pallet  ";
 const std::string kMultiCraneStepCraneError = " CRANE_ERROR ";
 
-// The band whose limits hold the distance; the last band when none does.
-int MultiCraneStepBandFor(float fDistance, const std::vector<float>& limits, int nBands)
-{
-    if (nBands <= 0)
-        return 0;
-    for (int i = 0; i < nBands; ++i)
-    {
-        const auto k = static_cast<std::size_t>(i);
-        if (k + 1 < limits.size() && limits[k] <= fDistance && fDistance <= limits[k + 1])
-            return i;
-    }
-    return nBands - 1;
-}
-
 const char* Suffix(int nCarriage)
 {
     return nCarriage == 0 ? "" : "2";
@@ -107,6 +93,34 @@ void CGLMultiCrane::BuildActionList(const CMessage* pMessage)
     m_ActionList.insert(m_ActionList.end(), p, p + 9);
 }
 
+bool CGLMultiCrane::AreCarriagesIdle() const
+{
+    return m_bActionDone == 0 && m_nCraneMode == 0 && m_nCraneMode2 == 0 && m_nForkState == 0 &&
+           m_nForkState2 == 0 && m_ActionList.empty();
+}
+
+int CGLMultiCrane::RunTravel(int nCarriage, float& fDt)
+{
+    if (IsTravelDone(nCarriage))
+    {
+        m_bTravelDone = 1;
+        m_bActionDone = 1;
+    }
+    if (!m_bTravelStarted)
+    {
+        if (nCarriage == 0)
+            StartTravel();
+        else
+            StartTravel2();
+        m_bTravelStarted = 1;
+    }
+    if (nCarriage == 0)
+        AdvanceMotion(fDt);
+    else
+        StepTravel2(fDt);
+    return 1;
+}
+
 int CGLMultiCrane::EndActions()
 {
     m_bTravelStarted = 0;
@@ -152,8 +166,7 @@ int CGLMultiCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         return 0;
     if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0)
         return 0;
-    const bool bIdle = m_bActionDone == 0 && m_nCraneMode == 0 && m_nCraneMode2 == 0 &&
-                       m_nForkState == 0 && m_nForkState2 == 0 && m_ActionList.empty();
+    const bool bIdle = AreCarriagesIdle();
     const bool bNoWork = m_PairCandidates.empty() && m_RunQueue.empty() &&
                          m_InstructionQueue.empty() && m_PairQueue.empty() && m_PairPool.empty();
     // With nothing planned an escape cell left empty is free again at once, not only when the
@@ -232,27 +245,7 @@ int CGLMultiCrane::RunAction(int nAction, float& fDt, int /*nFlag*/, CGLElement*
         return EndActions();
     case ACTION_TRAVEL1:
     case ACTION_TRAVEL2:
-    {
-        const int nCarriage = nAction == ACTION_TRAVEL1 ? 0 : 1;
-        if (IsTravelDone(nCarriage))
-        {
-            m_bTravelDone = 1;
-            m_bActionDone = 1;
-        }
-        if (!m_bTravelStarted)
-        {
-            if (nCarriage == 0)
-                StartTravel();
-            else
-                StartTravel2();
-            m_bTravelStarted = 1;
-        }
-        if (nCarriage == 0)
-            AdvanceMotion(fDt);
-        else
-            StepTravel2(fDt);
-        return 1;
-    }
+        return RunTravel(nAction == ACTION_TRAVEL1 ? 0 : 1, fDt);
     case ACTION_LOAD1:
         return ActionLoad1(fDt);
     case ACTION_UNLOAD1:
@@ -612,11 +605,7 @@ bool CGLMultiCrane::PickJobPallet(int nCarriage)
     CGLElement* pPallet = pJob;
     if (pPallet == nullptr)
         return false;
-    if (m_pDocument != nullptr)
-        m_pDocument->TraceEvent(LogTextPickedUpAtLocation(pPallet->m_strName, m_strJobArea,
-                                                          pPallet->m_nBank + m_nBankOffset - 1,
-                                                          pPallet->m_nBay, pPallet->m_nLevel),
-                                2, 1, this);
+    TracePickedUpAtCell(pPallet, m_strJobArea);
     if (!TakeOutOfRack(pPallet))
         return false;
     (b2 ? m_pHeldObject1 : m_pHeldObject2) = pPallet;
@@ -900,11 +889,7 @@ bool CGLMultiCrane::TakeLoad(CGLElement* pLoad)
             pLoad->m_nLevel = nOldLevel;
             return false;
         }
-        if (m_pDocument != nullptr)
-            m_pDocument->TraceEvent(LogTextPickedUpAtLocation(pLoad->m_strName, m_strName,
-                                                              pLoad->m_nBank + m_nBankOffset - 1,
-                                                              pLoad->m_nBay, pLoad->m_nLevel),
-                                    2, 1, this);
+        TracePickedUpAtCell(pLoad, m_strName);
         pPlatform = pLoad;
         PlaceOnPlatform(pLoad);
         (b2 ? m_nCraneMode2 : m_nCraneMode) = 6;
@@ -1052,21 +1037,7 @@ bool CGLMultiCrane::TakeFromRackFor(int nCarriage)
 
 bool CGLMultiCrane::StartForkPutFor(int nCarriage)
 {
-    int& nFork = nCarriage == 1 ? m_nForkState2 : m_nForkState;
-    if (nFork == 10)
-        return false;
-    if (m_nTrackMode == 1)
-    {
-        if (nFork == 1)
-            nFork = 4;
-        return true;
-    }
-    if (m_nTrackMode == 2)
-    {
-        nFork = 2;
-        return true;
-    }
-    return false;
+    return StartForkPutOf(nCarriage == 1 ? m_nForkState2 : m_nForkState);
 }
 
 bool CGLMultiCrane::StartForkTakeFor(int nCarriage)
@@ -1266,13 +1237,7 @@ bool CGLMultiCrane::MoveForkFor(int nCarriage, int bExtend, int nSide, float& fD
 
 void CGLMultiCrane::StartTravel2()
 {
-    const int nTravelBand = MultiCraneStepBandFor(std::fabs(m_fTravelTarget2 - m_fTravelPosition),
-                                                  m_TravelBandLimits, m_nProfileCount);
-    const int nLiftBand = MultiCraneStepBandFor(std::fabs(m_fLiftTarget2 - m_fLiftPosition),
-                                                m_LiftBandLimits, m_nProfileCount);
-    ApplyMotionProfiles();
-    m_TravelMotion.m_nProfile = nTravelBand;
-    m_LiftMotion.m_nProfile = nLiftBand;
+    SelectMotionBands(m_fTravelTarget2, m_fLiftTarget2);
     m_bTravelDone = 0;
     m_TravelMotion.StartMove(m_fTravelTarget2 - m_fCranePlatformLength);
     m_LiftMotion.StartMove(m_fLiftTarget2);

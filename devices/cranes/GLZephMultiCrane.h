@@ -160,7 +160,6 @@ public:
     void SetCarriageOrderFromJob(const CMessage* pMessage);
     int EndActionsZ();
     int RunActionZ(int nAction, float& fDt);
-    int RunTravel(int nCarriage, float& fDt);
     void StartTravel() override;
     void StartTravel2Z();
     void StartTravel2() override { StartTravel2Z(); }

@@ -211,30 +211,7 @@ bool CGLZephMultiCrane::AssignStoringCellsZ(CMessage* pMessage)
 
 bool CGLZephMultiCrane::AssignRetrievalPalletsZ(CMessage* pMessage)
 {
-    const bool bPair = Mode(pMessage) == 7;
-    if (GetWorkCount() <= 0 || (bPair && GetWorkCount() < 2))
-        return false;
-    ReadCraneTarget1(*pMessage);
-    int b = m_nJobBank, y = m_nJobBay, l = m_nJobLevel;
-    if (!FindRetrievalPallet1(&b, &y, &l, pMessage, 0))
-        return false;
-    PutCell(pMessage, "m_nCraneBankDestination", "m_nCraneBayDestination",
-            "m_nCraneLevelDestination", {b, y, l});
-    if (bPair)
-    {
-        SetRetrievalReserved(b, y, l, 1);
-        ReadCraneTarget2(*pMessage);
-        int b2 = m_nJobBank2, y2 = m_nJobBay2, l2 = m_nJobLevel2;
-        const bool bFound = FindRetrievalPallet2(&b2, &y2, &l2, pMessage, 0);
-        SetRetrievalReserved(b, y, l, 0);
-        if (!bFound)
-            return false;
-        PutCell(pMessage, "m_nCraneBankDestination2", "m_nCraneBayDestination2",
-                "m_nCraneLevelDestination2", {b2, y2, l2});
-    }
-    CGLElement* pSection = ChooseOutputSection(m_nOutputNo, m_nCraneMode, m_nNextOutputNo);
-    if (--m_nNextOutputNo < 1)
-        m_nNextOutputNo = CountOutputPoints();
+    CGLElement* pSection = AssignRetrievalCells(pMessage);
     if (pSection == nullptr || !HoldsNoLoad(pSection))
         return false;
     pMessage->SetFloatParam("ZDisplacement", -pSection->m_fPositionY);

@@ -18,19 +18,6 @@
 
 namespace
 {
-int BandOf(float fDistance, const std::vector<float>& limits, int nBands)
-{
-    if (nBands <= 0)
-        return 0;
-    for (int i = 0; i < nBands; ++i)
-    {
-        const auto k = static_cast<std::size_t>(i);
-        if (k + 1 < limits.size() && limits[k] <= fDistance && fDistance <= limits[k + 1])
-            return i;
-    }
-    return nBands - 1;
-}
-
 bool IsRetrieval(int t)
 {
     return t == 3 || t == 6;
@@ -233,8 +220,7 @@ int CGLZephMultiCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         return 0;
     if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0)
         return 0;
-    const bool bIdle = m_bActionDone == 0 && m_nCraneMode == 0 && m_nForkState == 0 &&
-                       m_nCraneMode2 == 0 && m_nForkState2 == 0 && m_ActionList.empty();
+    const bool bIdle = AreCarriagesIdle();
     if (!bIdle)
         m_bPlanFruitless = false; // what the crane does may free what a waiting job needs
     if (bIdle && !(m_PairCandidates.empty() && m_RunQueue.empty() && m_InstructionQueue.empty()))
@@ -367,39 +353,11 @@ int CGLZephMultiCrane::RunActionZ(int nAction, float& fDt)
     }
 }
 
-int CGLZephMultiCrane::RunTravel(int nCarriage, float& fDt)
-{
-    if (IsTravelDone(nCarriage))
-    {
-        m_bTravelDone = 1;
-        m_bActionDone = 1;
-    }
-    if (!m_bTravelStarted)
-    {
-        if (nCarriage == 0)
-            StartTravel();
-        else
-            StartTravel2Z();
-        m_bTravelStarted = 1;
-    }
-    if (nCarriage == 0)
-        AdvanceMotion(fDt);
-    else
-        StepTravel2(fDt);
-    return 1;
-}
-
 // ---- Travel ----
 
 void CGLZephMultiCrane::StartTravel()
 {
-    const int nTravelBand =
-        BandOf(std::fabs(m_fTravelTarget - m_fTravelPosition), m_TravelBandLimits, m_nProfileCount);
-    const int nLiftBand =
-        BandOf(std::fabs(m_fLiftTarget - m_fLiftPosition), m_LiftBandLimits, m_nProfileCount);
-    ApplyMotionProfiles();
-    m_TravelMotion.m_nProfile = nTravelBand;
-    m_LiftMotion.m_nProfile = nLiftBand;
+    SelectMotionBands(m_fTravelTarget, m_fLiftTarget);
     m_bTravelDone = 0;
     float x = m_fTravelTarget;
     if (m_bDoubleFork)
@@ -416,13 +374,7 @@ void CGLZephMultiCrane::StartTravel()
 
 void CGLZephMultiCrane::StartTravel2Z()
 {
-    const int nTravelBand = BandOf(std::fabs(m_fTravelTarget2 - m_fTravelPosition),
-                                   m_TravelBandLimits, m_nProfileCount);
-    const int nLiftBand =
-        BandOf(std::fabs(m_fLiftTarget2 - m_fLiftPosition), m_LiftBandLimits, m_nProfileCount);
-    ApplyMotionProfiles();
-    m_TravelMotion.m_nProfile = nTravelBand;
-    m_LiftMotion.m_nProfile = nLiftBand;
+    SelectMotionBands(m_fTravelTarget2, m_fLiftTarget2);
     m_bTravelDone = 0;
     const bool bShift =
         m_nCarriageOrder == 0 || (m_bSameIOSection == 0 && m_pHeldObject1 != nullptr);
