@@ -193,6 +193,8 @@ public:
     int HasQueuedJobs() const { return !m_JobQueue.empty(); }
     const std::vector<CMessage*>& GetJobQueue() const { return m_JobQueue; }
     int ResetForRun() override;
+    // The reset's trace of the cell the crane's job went to.
+    void TraceResetJobCell() const;
     static constexpr std::size_t MAX_QUEUED_JOBS = 10000;
     bool CanQueueMore() const { return m_JobQueue.size() <= 100; }
     // A text parameter of a job message without a copy; empty when the message has none.
@@ -210,6 +212,8 @@ public:
     // The pallets and edit boxes of the two rack sides; a side is shown when the crane has its
     // bank and either its rack is visible with bShowPallets, or bAll.
     void DrawSidePallets(CQoremuView* pView, bool bShowPallets, bool bAll) const;
+    // The frame of a bank's rack at x across the aisle, plain for Form 0, braced otherwise.
+    void DrawRackFrameAt(CQoremuView* pView, int nBank, float x) const;
     // A block of width w and height h, its back at z = 0, t deep at the top and b at the
     // bottom; negative depths mirror it toward -z.
     static void DrawSlopedBlock(double w, double h, double t, double b);
@@ -486,6 +490,24 @@ protected:
     const char* SetListedValue(std::string_view strName, const CMessageParam& param);
 
     int m_bReadingRecord = 0; // a record is being read: nothing leaves the document now
+    // Sets m_bReadingRecord for the time a record is read or written (1 while loading) and puts
+    // back the value it found when it goes.
+    class CRecordPass
+    {
+    public:
+        CRecordPass(CGLCrane& crane, bool bLoading)
+            : m_bReading(crane.m_bReadingRecord), m_nBefore(crane.m_bReadingRecord)
+        {
+            m_bReading = bLoading ? 1 : 0;
+        }
+        ~CRecordPass() { m_bReading = m_nBefore; }
+        CRecordPass(const CRecordPass&) = delete;
+        CRecordPass& operator=(const CRecordPass&) = delete;
+
+    private:
+        int& m_bReading;
+        int m_nBefore;
+    };
     void ExecuteCommandAt(CMessage* pMessage, int nDepth);
     // Rebuilds the copies when the queue was changed without them (a record read, a reset).
     void SyncJobHeads();

@@ -414,13 +414,7 @@ static_assert(IsSoundFieldTable(kVisibilityRows));
 
 void CGLCrane::Serialize(CArchive& ar)
 {
-    struct SReading
-    {
-        int& b;
-        int nBefore;
-        ~SReading() { b = nBefore; }
-    } reading{m_bReadingRecord, m_bReadingRecord};
-    m_bReadingRecord = ar.IsStoring() ? 0 : 1;
+    const CRecordPass pass(*this, !ar.IsStoring());
     CGLElement::Serialize(ar);
     const bool bStoring = ar.IsStoring();
     const int nVer = ar.SerializeVersion(CRANE_VERSION, "CGLCrane");

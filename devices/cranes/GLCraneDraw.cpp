@@ -120,25 +120,29 @@ void CGLCrane::DrawRacks(CQoremuView* pView, int bBody, int bLoads, bool bAll) c
     if (bBody && (m_nForm == 0 || m_nForm == 1))
     {
         SetDrawColor(m_Color4[0], m_Color4[1], m_Color4[2]);
-        const std::span<const float> bays(m_BaySections), levels(m_LevelPositions);
         for (int nSide = 1; nSide <= 2; ++nSide)
         {
             const bool bShown =
                 (nSide == 1 ? m_nBankCount > 0 : m_nBankCount >= 2) &&
                 ((nSide == 1 ? m_bRack1Visible : m_bRack2Visible) || (m_nForm == 0 && bAll));
-            if (!bShown)
-                continue;
-            glPushMatrix();
-            glTranslatef(nSide == 1 ? -x : x, 0.0f, 0.0f);
-            if (m_nForm == 0)
-                DrawCraneRackFrame(this, pView, 1, m_fBeamHeight, bays, levels);
-            else
-                DrawCraneRackFrameBraced(this, nSide, pView, 1, m_fBeamHeight, bays, levels);
-            glPopMatrix();
+            if (bShown)
+                DrawRackFrameAt(pView, nSide, nSide == 1 ? -x : x);
         }
     }
     if (bLoads)
         DrawSidePallets(pView, m_nPalletDrawMode != 0, bAll);
+}
+
+void CGLCrane::DrawRackFrameAt(CQoremuView* pView, int nBank, float x) const
+{
+    const std::span<const float> bays(m_BaySections), levels(m_LevelPositions);
+    glPushMatrix();
+    glTranslatef(x, 0.0f, 0.0f);
+    if (m_nForm == 0)
+        DrawCraneRackFrame(this, pView, 1, m_fBeamHeight, bays, levels);
+    else
+        DrawCraneRackFrameBraced(this, nBank, pView, 1, m_fBeamHeight, bays, levels);
+    glPopMatrix();
 }
 
 void CGLCrane::DrawSidePallets(CQoremuView* pView, bool bShowPallets, bool bAll) const

@@ -80,12 +80,7 @@ int CGLCrane::ResetForRun()
     DeleteMessages(nullptr, m_UpdateList, false);
     DeleteMessages(this, m_JobQueue, true);
     m_JobHeads.clear();
-    if (m_pDocument != nullptr)
-        m_pDocument->TraceEvent(" CraneBankDestination " + std::to_string(m_nJobBank) +
-                                    " CraneBayDestination " + std::to_string(m_nJobBay) +
-                                    " CraneLevekDestination " + std::to_string(m_nJobLevel) +
-                                    " Reset ",
-                                3, 14, this);
+    TraceResetJobCell();
     m_nJobBank = m_nJobBay = m_nJobLevel = 0;
     m_bTravelForward = m_bLiftUp = 0;
     m_pJobPallet = nullptr;
@@ -131,6 +126,16 @@ const std::string kExitAny = "at GET_ELEMENT_FROM_RACK_FOR_EXIT_ANY";
 const std::string kNoPallet = " No Shipping Pallet  ";
 const std::string kCraneError = " CRANE_ERROR ";
 } // namespace
+
+void CGLCrane::TraceResetJobCell() const
+{
+    if (m_pDocument != nullptr)
+        m_pDocument->TraceEvent(" CraneBankDestination " + std::to_string(m_nJobBank) +
+                                    " CraneBayDestination " + std::to_string(m_nJobBay) +
+                                    " CraneLevekDestination " + std::to_string(m_nJobLevel) +
+                                    " Reset ",
+                                3, 14, this);
+}
 
 int CGLCrane::Refuse(const std::string& strText)
 {

@@ -232,12 +232,7 @@ int CGLMultiCrane::ResetForRun()
         pList->clear();
     }
     m_ActionList.clear();
-    if (m_pDocument != nullptr)
-        m_pDocument->TraceEvent(" CraneBankDestination " + std::to_string(m_nJobBank) +
-                                    " CraneBayDestination " + std::to_string(m_nJobBay) +
-                                    " CraneLevekDestination " + std::to_string(m_nJobLevel) +
-                                    " Reset ",
-                                3, 14, this);
+    TraceResetJobCell();
     m_bTravelForward = m_bLiftUp = 0;
     m_nOutputNo = 0;
     m_bShowEditBoxes = 0;
@@ -370,13 +365,7 @@ void CGLMultiCrane::TraceCell(const std::string& strText, int nKind, int nCode)
 void CGLMultiCrane::Serialize(CArchive& ar)
 {
     TouchPlan();
-    struct SReading
-    {
-        int& b;
-        int nBefore;
-        ~SReading() { b = nBefore; }
-    } reading{m_bReadingRecord, m_bReadingRecord};
-    m_bReadingRecord = ar.IsStoring() ? 0 : 1;
+    const CRecordPass pass(*this, !ar.IsStoring());
     CGLCrane::Serialize(ar);
     const bool bStoring = ar.IsStoring();
     const int nVer = ar.SerializeVersion(MULTI_VERSION, "CGLMultiCrane");

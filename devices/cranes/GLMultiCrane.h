@@ -189,7 +189,12 @@ public:
 
     // ---- Action lists and step ----
     void BuildSingleActionList();
-    void BuildActionList(const CMessage* pMessage);
+    virtual void BuildActionList(const CMessage* pMessage);
+    // The action list of a job by its mode: a pair's (modes 5 to 8) or a single carriage's (1 to
+    // 4); false, with no list, for any other mode.
+    bool BuildJobActions(const CMessage* pJob, int nMode);
+    // The next action of the list taken once the last one is done.
+    void TakeNextAction();
     int RunAction(int nAction, float& fDt, int nFlag, CGLElement* pOrigin);
     // Both carriages stand with their forks in, and no action runs or waits in the list.
     bool AreCarriagesIdle() const;

@@ -2,13 +2,9 @@
 // forks and loads, and the rack frames and pallets of up to four banks. Drawing reads the model
 // only.
 #include "devices/cranes/GLMultiCrane.h"
-#include "elements/ElementDrawFrame.h"
-#include "elements/RackModels.h"
-#include "geometry/GLSolids.h"
 
 #include <GL/gl.h>
 #include <algorithm>
-#include <span>
 
 #include "platform/Safeguards.h"
 
@@ -36,19 +32,9 @@ void CGLMultiCrane::DrawRacks(CQoremuView* pView, int bBody, int bLoads, bool bA
     if (bBody)
     {
         SetDrawColor(m_Color4[0], m_Color4[1], m_Color4[2]);
-        const std::span<const float> bays(m_BaySections), levels(m_LevelPositions);
         for (int nBank = 1; nBank <= 4; ++nBank)
-        {
-            if (!aShown[nBank])
-                continue;
-            glPushMatrix();
-            glTranslatef(aPlace[nBank], 0.0f, 0.0f);
-            if (m_nForm == 0)
-                DrawCraneRackFrame(this, pView, 1, m_fBeamHeight, bays, levels);
-            else
-                DrawCraneRackFrameBraced(this, nBank, pView, 1, m_fBeamHeight, bays, levels);
-            glPopMatrix();
-        }
+            if (aShown[nBank])
+                DrawRackFrameAt(pView, nBank, aPlace[nBank]);
     }
     if (bLoads && (m_nPalletDrawMode != 0 || bAll))
         for (int nBank = 1; nBank <= 4; ++nBank)

@@ -93,6 +93,33 @@ void CGLMultiCrane::BuildActionList(const CMessage* pMessage)
     m_ActionList.insert(m_ActionList.end(), p, p + 9);
 }
 
+bool CGLMultiCrane::BuildJobActions(const CMessage* pJob, int nMode)
+{
+    if (nMode >= 5 && nMode <= 8)
+    {
+        BuildActionList(pJob);
+        m_bPairJob = 1;
+    }
+    else if (nMode >= 1 && nMode <= 4)
+    {
+        BuildSingleActionList();
+        m_bPairJob = 0;
+    }
+    else
+        return false;
+    return true;
+}
+
+void CGLMultiCrane::TakeNextAction()
+{
+    if (!m_ActionList.empty() && m_bActionDone == 1)
+    {
+        m_bActionDone = 0;
+        m_nCurrentAction = m_ActionList.front();
+        m_ActionList.erase(m_ActionList.begin());
+    }
+}
+
 bool CGLMultiCrane::AreCarriagesIdle() const
 {
     return m_bActionDone == 0 && m_nCraneMode == 0 && m_nCraneMode2 == 0 && m_nForkState == 0 &&
@@ -206,17 +233,7 @@ int CGLMultiCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         from.erase(from.begin());
         ConvertSectionDestination(pJob.get());
         const int nMode = pJob->GetIntParam("m_nNyuSyukoMode");
-        if (nMode >= 5 && nMode <= 8)
-        {
-            BuildActionList(pJob.get());
-            m_bPairJob = 1;
-        }
-        else if (nMode >= 1 && nMode <= 4)
-        {
-            BuildSingleActionList();
-            m_bPairJob = 0;
-        }
-        else
+        if (!BuildJobActions(pJob.get(), nMode))
             return 0;
         ReleaseJobMarks(pJob.get(), nMode);
         if (!ReceiveJobMessage(pJob.get(), fDt, nFlag, pOrigin))
@@ -227,12 +244,7 @@ int CGLMultiCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         if (m_pDocument != nullptr)
             m_pDocument->TraceEvent(LogTextStart("Crane"), 2, 8, this);
     }
-    if (!m_ActionList.empty() && m_bActionDone == 1)
-    {
-        m_bActionDone = 0;
-        m_nCurrentAction = m_ActionList.front();
-        m_ActionList.erase(m_ActionList.begin());
-    }
+    TakeNextAction();
     RunAction(m_nCurrentAction, fDt, nFlag, pOrigin);
     return 1;
 }

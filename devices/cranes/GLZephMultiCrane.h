@@ -155,6 +155,7 @@ public:
     int MakeRetrievalWithReturnJobZ(CMessage* pMessage, int nCarriage);
     void BuildSingleActionList2();
     void BuildActionListZ(const CMessage* pMessage);
+    void BuildActionList(const CMessage* pMessage) override { BuildActionListZ(pMessage); }
     void MarkAdjacentPair(const CMessage* pMessage);
     void ReleaseEscapeCellOfJob(const CMessage* pMessage);
     void SetCarriageOrderFromJob(const CMessage* pMessage);

@@ -259,17 +259,7 @@ int CGLZephMultiCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         MarkAdjacentPair(pJob.get());
         ReleaseEscapeCellOfJob(pJob.get());
         const int nMode = pJob->GetIntParam("m_nNyuSyukoMode");
-        if (nMode >= 5 && nMode <= 8)
-        {
-            BuildActionListZ(pJob.get());
-            m_bPairJob = 1;
-        }
-        else if (nMode >= 1 && nMode <= 4)
-        {
-            BuildSingleActionList();
-            m_bPairJob = 0;
-        }
-        else
+        if (!BuildJobActions(pJob.get(), nMode))
             return 0;
         if (nMode <= 4)
         {
@@ -318,12 +308,7 @@ int CGLZephMultiCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         m_bEscapeOut = nMode;
         m_bChangeActionList = pJob->GetBoolParam("bChangeActionList");
     }
-    if (!m_ActionList.empty() && m_bActionDone == 1)
-    {
-        m_bActionDone = 0;
-        m_nCurrentAction = m_ActionList.front();
-        m_ActionList.erase(m_ActionList.begin());
-    }
+    TakeNextAction();
     RunActionZ(m_nCurrentAction, fDt);
     return 1;
 }
