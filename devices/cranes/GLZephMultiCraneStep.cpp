@@ -319,9 +319,6 @@ int CGLZephMultiCrane::RunActionZ(int nAction, float& fDt)
     {
     case ACTION_END:
         return EndActionsZ();
-    case ACTION_TRAVEL1:
-    case ACTION_TRAVEL2:
-        return RunTravel(nAction == ACTION_TRAVEL1 ? 0 : 1, fDt);
     case ACTION_TRAVEL_BOTH:
     {
         float fDt2 = fDt;
