@@ -387,3 +387,55 @@ void TraceSetValues(CGLElement* pElement)
         if (pReg)
             pReg->TraceText(3, 14, "DOCUMENT_CLASS", pElement->GetName() + " " + s);
 }
+
+// ---- The command answers of devices that hold racks of pallets ----
+
+CMessageParam* BuildPalletListParam(const CElementList& pallets)
+{
+    auto* pList = new CMessageParam;
+    pList->SetType(CMessageParam::TYPE_LIST);
+    for (CGLElement* p : pallets)
+        pList->AddListItem("Pallet", BuildPalletLocationParam(p));
+    return pList;
+}
+
+CGLElement* MakeCommandLoad(CElementDocServices* pDocument, bool bPallet, const CMessage& message)
+{
+    if (pDocument == nullptr)
+        return nullptr;
+    CGLElement* p = bPallet ? pDocument->CreatePallet() : pDocument->CreateBox();
+    if (p != nullptr)
+        ApplyAttributeMessage(pDocument, p, message);
+    return p;
+}
+
+void RunCommandList(const CMessage& message, int nDepth,
+                    const std::function<void(CMessage*, int)>& run)
+{
+    const CMessageParam* pList = message.FindParam("CommandList");
+    if (pList == nullptr || nDepth >= MAX_COMMAND_LIST_DEPTH)
+        return;
+    MessagePos pos = pList->GetFirstItemPosition();
+    while (pos)
+    {
+        const CMessageParam* pItem = pList->GetNextItem(pos);
+        if (std::unique_ptr<CMessage> pSub = pItem ? pItem->GetSubMessage() : nullptr)
+            run(pSub.release(), nDepth + 1);
+    }
+}
+
+void SendEventReport(const CMessage& subscription, CGLElement* pLoad,
+                     const std::string& strSenderName,
+                     const std::map<std::string, CGLElement*>& partners)
+{
+    auto it = partners.find(subscription.GetOriginName());
+    if (it == partners.end() || it->second == nullptr)
+        return;
+    auto pReport = std::make_unique<CMessage>();
+    pReport->CopyFrom(subscription);
+    pReport->SetCommand("ReportEvent");
+    if (pLoad != nullptr)
+        FillAttributeParams(pLoad, *pReport);
+    pReport->SetSenderName(strSenderName);
+    it->second->ExecuteCommand(pReport.release());
+}

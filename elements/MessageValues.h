@@ -2,6 +2,7 @@
 
 #include "elements/GLElement.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -52,3 +53,24 @@ void TraceSetValues(CGLElement* pElement);
 
 // Longest line a message file keeps; the rest of a longer line is dropped.
 constexpr std::size_t MESSAGE_LINE_LIMIT = 1019;
+
+// ---- The command answers of devices that hold racks of pallets ----
+
+// One item "Pallet" per pallet of the list, each a list of its name and location; the caller owns
+// it.
+CMessageParam* BuildPalletListParam(const CElementList& pallets);
+// The load an AddBox, AddPallet or AddPalletToRack command makes: a new pallet or box of the
+// document, given the message's attributes; none without a document.
+CGLElement* MakeCommandLoad(CElementDocServices* pDocument, bool bPallet, const CMessage& message);
+// Nested command lists deeper than this are not run: a crafted list must not exhaust the stack.
+constexpr int MAX_COMMAND_LIST_DEPTH = 16;
+// Hands each sub-message of the message's "CommandList" list, in order, to run with the depth
+// one deeper; run owns it. A list at MAX_COMMAND_LIST_DEPTH or deeper is not run.
+void RunCommandList(const CMessage& message, int nDepth,
+                    const std::function<void(CMessage*, int)>& run);
+// The report of a subscribed event to the partner the subscription names as its origin, who
+// owns it: a copy of the subscription as a ReportEvent from the sender, with the load's
+// attributes; nothing when no such partner is known.
+void SendEventReport(const CMessage& subscription, CGLElement* pLoad,
+                     const std::string& strSenderName,
+                     const std::map<std::string, CGLElement*>& partners);

@@ -4,6 +4,7 @@
 // deleted here.
 #include "devices/cranes/GLCrane.h"
 #include "elements/ElementDocServices.h"
+#include "elements/ElementLists.h"
 #include "elements/MessageValues.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
@@ -30,18 +31,6 @@ bool HasSubscription(const std::vector<CMessage*>& list, const std::string& strE
     return false;
 }
 
-// One item "Pallet" per pallet of the list, each a list of its name and location.
-CMessageParam* PalletListParam(const CElementList& pallets)
-{
-    auto* pList = new CMessageParam;
-    pList->SetType(CMessageParam::TYPE_LIST);
-    for (CGLElement* p : pallets)
-        pList->AddListItem("Pallet", BuildPalletLocationParam(p));
-    return pList;
-}
-
-// Nested command lists deeper than this are not run: a crafted list must not exhaust the stack.
-constexpr int kMaxCommandListDepth = 16;
 } // namespace
 
 float* CGLCrane::EditedBandValue(int nAxis, int nValue)
@@ -73,24 +62,12 @@ void CGLCrane::ExecuteCommandAt(CMessage* pRaw, int nDepth)
     {
         // The reset message itself is freed with the subscriptions, as every handed-in
         // message the crane does not keep.
-        for (std::vector<CMessage*>* pList : {&m_UpdateList, &m_ReportList})
-        {
-            for (CMessage* p : *pList)
-                delete p;
-            pList->clear();
-        }
+        DeleteMessages(nullptr, m_UpdateList, false);
+        DeleteMessages(nullptr, m_ReportList, false);
         return;
     }
     CElementDocServices* pDoc = m_pDocument;
-    auto makeLoad = [&](bool bPallet) -> CGLElement*
-    {
-        if (pDoc == nullptr)
-            return nullptr;
-        CGLElement* p = bPallet ? pDoc->CreatePallet() : pDoc->CreateBox();
-        if (p != nullptr)
-            ApplyAttributeMessage(pDoc, p, *pMessage);
-        return p;
-    };
+    auto makeLoad = [&](bool bPallet) { return MakeCommandLoad(pDoc, bPallet, *pMessage); };
     if (strCommand == "AddBox" || strCommand == "AddPallet")
     {
         if (CGLElement* p = makeLoad(strCommand == "AddPallet"); p != nullptr && !AddBox(p))
@@ -111,18 +88,9 @@ void CGLCrane::ExecuteCommandAt(CMessage* pRaw, int nDepth)
     else if (strCommand == "SetValue")
         AnswerSetValue(pMessage.release());
     else if (strCommand == "CommandList")
-    {
-        const CMessageParam* pList = pMessage->FindParam("CommandList");
-        if (pList == nullptr || nDepth >= kMaxCommandListDepth)
-            return;
-        MessagePos pos = pList->GetFirstItemPosition();
-        while (pos)
-        {
-            const CMessageParam* pItem = pList->GetNextItem(pos);
-            if (std::unique_ptr<CMessage> pSub = pItem ? pItem->GetSubMessage() : nullptr)
-                ExecuteCommandAt(pSub.release(), nDepth + 1);
-        }
-    }
+        RunCommandList(*pMessage, nDepth,
+                       [this](CMessage* pSub, int nSubDepth)
+                       { ExecuteCommandAt(pSub, nSubDepth); });
     else if (strCommand == "SetReportEvent" || strCommand == "SetUpdateEvent")
     {
         const bool bReport = strCommand == "SetReportEvent";
@@ -182,9 +150,9 @@ void CGLCrane::AnswerGetValue(CMessage* pMessage)
     }
     // The lists replace their parameters once the walk is over.
     if (aListNames[0] != nullptr)
-        pMessage->SetParam(aListNames[0], PalletListParam(m_WorkList));
+        pMessage->SetParam(aListNames[0], BuildPalletListParam(m_WorkList));
     if (aListNames[1] != nullptr)
-        pMessage->SetParam(aListNames[1], PalletListParam(m_WorkList2));
+        pMessage->SetParam(aListNames[1], BuildPalletListParam(m_WorkList2));
     DeliverAnswer(pMessage, "Return(GetValue)", m_strName, GetNeighbourMap());
 }
 
@@ -235,14 +203,5 @@ void CGLCrane::ReportEvent(const CMessage& subscription, const char* /*pszEvent*
                            CGLElement* pLoad)
 {
     // The subscription stays with the crane; the subscriber gets (and owns) a filled copy.
-    auto pReport = std::make_unique<CMessage>();
-    pReport->CopyFrom(subscription);
-    pReport->SetCommand("ReportEvent");
-    if (pLoad != nullptr)
-        FillAttributeParams(pLoad, *pReport);
-    pReport->SetSenderName(m_strName);
-    const auto& partners = GetNeighbourMap();
-    auto it = partners.find(subscription.GetOriginName());
-    if (it != partners.end() && it->second != nullptr)
-        it->second->ExecuteCommand(pReport.release());
+    SendEventReport(subscription, pLoad, m_strName, GetNeighbourMap());
 }

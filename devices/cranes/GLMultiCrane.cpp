@@ -803,26 +803,14 @@ bool CGLMultiCrane::FindAnyClearPalletCell(int* pBank, int* pBay, int* pLevel)
 
 // ---- Values ----
 
-namespace
-{
-CMessageParam* PalletListOf(const CElementList& pallets)
-{
-    auto* pList = new CMessageParam;
-    pList->SetType(CMessageParam::TYPE_LIST);
-    for (CGLElement* p : pallets)
-        pList->AddListItem("Pallet", BuildPalletLocationParam(p));
-    return pList;
-}
-} // namespace
-
 void CGLMultiCrane::AnswerGetValue(CMessage* pMessage)
 {
     if (pMessage == nullptr)
         return;
     // Banks 3 and 4 are filled here; the base crane answers the rest and sends the answer.
     if (pMessage->FindParam("PalletRack3List") != nullptr)
-        pMessage->SetParam("PalletRack3List", PalletListOf(m_RackList3));
+        pMessage->SetParam("PalletRack3List", BuildPalletListParam(m_RackList3));
     if (pMessage->FindParam("PalletRack4List") != nullptr)
-        pMessage->SetParam("PalletRack4List", PalletListOf(m_RackList4));
+        pMessage->SetParam("PalletRack4List", BuildPalletListParam(m_RackList4));
     CGLCrane::AnswerGetValue(pMessage);
 }

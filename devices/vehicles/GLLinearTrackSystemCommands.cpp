@@ -2,6 +2,7 @@
 // ExecuteCommand belongs to the system: it is kept, passed on, answered or deleted here.
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "elements/ElementDocServices.h"
+#include "elements/ElementLists.h"
 #include "elements/MessageValues.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
@@ -22,18 +23,6 @@ bool IsReportEvent(std::string_view str)
            str == "FinishShippingToExit2";
 }
 
-// One item "Pallet" per pallet of the list, each a list of its name and location.
-CMessageParam* PalletListParam(const CElementList& pallets)
-{
-    auto* pList = new CMessageParam;
-    pList->SetType(CMessageParam::TYPE_LIST);
-    for (CGLElement* p : pallets)
-        pList->AddListItem("Pallet", BuildPalletLocationParam(p));
-    return pList;
-}
-
-// Nested command lists deeper than this are not run: a crafted list must not exhaust the stack.
-constexpr int kMaxCommandListDepth = 16;
 } // namespace
 
 void CGLLinearTrackSystem::ExecuteCommand(CMessage* pMessage)
@@ -53,15 +42,7 @@ void CGLLinearTrackSystem::ExecuteCommandAt(CMessage* pRaw, int nDepth)
     }
     std::unique_ptr<CMessage> pMessage(pRaw);
     CElementDocServices* pDoc = m_pDocument;
-    auto makeLoad = [&](bool bPallet) -> CGLElement*
-    {
-        if (pDoc == nullptr)
-            return nullptr;
-        CGLElement* p = bPallet ? pDoc->CreatePallet() : pDoc->CreateBox();
-        if (p != nullptr)
-            ApplyAttributeMessage(pDoc, p, *pMessage);
-        return p;
-    };
+    auto makeLoad = [&](bool bPallet) { return MakeCommandLoad(pDoc, bPallet, *pMessage); };
     if (strCommand == "AddBox")
     {
         // The system takes no loose loads: the box leaves again at the end of the step.
@@ -85,18 +66,9 @@ void CGLLinearTrackSystem::ExecuteCommandAt(CMessage* pRaw, int nDepth)
     else if (strCommand == "GetValue")
         AnswerGetValue(pMessage.release());
     else if (strCommand == "CommandList")
-    {
-        const CMessageParam* pList = pMessage->FindParam("CommandList");
-        if (pList == nullptr || nDepth >= kMaxCommandListDepth)
-            return;
-        MessagePos pos = pList->GetFirstItemPosition();
-        while (pos)
-        {
-            const CMessageParam* pItem = pList->GetNextItem(pos);
-            if (std::unique_ptr<CMessage> pSub = pItem ? pItem->GetSubMessage() : nullptr)
-                ExecuteCommandAt(pSub.release(), nDepth + 1);
-        }
-    }
+        RunCommandList(*pMessage, nDepth,
+                       [this](CMessage* pSub, int nSubDepth)
+                       { ExecuteCommandAt(pSub, nSubDepth); });
     else if (strCommand == "SetValue")
         AnswerSetValue(pMessage.release());
     else if (strCommand == "SetReportEvent" || strCommand == "SetUpdateEvent")
@@ -120,12 +92,8 @@ void CGLLinearTrackSystem::ExecuteCommandAt(CMessage* pRaw, int nDepth)
     }
     else if (strCommand == "ResetMessage")
     {
-        for (std::vector<CMessage*>* pList : {&m_Reports, &m_Updates})
-        {
-            for (CMessage* p : *pList)
-                delete p;
-            pList->clear();
-        }
+        DeleteMessages(nullptr, m_Reports, false);
+        DeleteMessages(nullptr, m_Updates, false);
     }
     else if (strCommand == "SHIPPING_FROM_RACK")
     {
@@ -167,9 +135,9 @@ void CGLLinearTrackSystem::AnswerGetValue(CMessage* pMessage)
             aListNames[1] = "PalletRack2List";
     }
     if (aListNames[0] != nullptr)
-        pMessage->SetParam(aListNames[0], PalletListParam(m_WorkList));
+        pMessage->SetParam(aListNames[0], BuildPalletListParam(m_WorkList));
     if (aListNames[1] != nullptr)
-        pMessage->SetParam(aListNames[1], PalletListParam(m_WorkList2));
+        pMessage->SetParam(aListNames[1], BuildPalletListParam(m_WorkList2));
     DeliverAnswer(pMessage, "Return(GetValue)", m_strName, GetNeighbourMap());
 }
 
@@ -222,15 +190,5 @@ int CGLLinearTrackSystem::ReportEvent(const std::string& strEvent, CGLElement* p
 
 void CGLLinearTrackSystem::SendReport(const CMessage& subscription, CGLElement* pLoad)
 {
-    const auto& partners = GetNeighbourMap();
-    auto it = partners.find(subscription.GetOriginName());
-    if (it == partners.end() || it->second == nullptr)
-        return;
-    auto pReport = std::make_unique<CMessage>();
-    pReport->CopyFrom(subscription);
-    pReport->SetCommand("ReportEvent");
-    if (pLoad != nullptr)
-        FillAttributeParams(pLoad, *pReport);
-    pReport->SetSenderName(m_strName);
-    it->second->ExecuteCommand(pReport.release());
+    SendEventReport(subscription, pLoad, m_strName, GetNeighbourMap());
 }
