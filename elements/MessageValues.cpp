@@ -424,6 +424,41 @@ void RunCommandList(const CMessage& message, int nDepth,
     }
 }
 
+void AnswerRackGetValue(CMessage* pMessage, const std::function<float()>& entrySpace,
+                        const std::function<bool(std::string_view, CMessageParam&)>& listed,
+                        const CElementList& rack1, const CElementList& rack2,
+                        const std::string& strSenderName,
+                        const std::map<std::string, CGLElement*>& partners)
+{
+    const char* aListNames[2] = {nullptr, nullptr};
+    MessagePos pos = pMessage->GetFirstParamPosition();
+    while (pos)
+    {
+        std::string_view strName;
+        CMessageParam* p = nullptr;
+        pMessage->GetNextParam(pos, strName, p);
+        if (p == nullptr)
+            continue;
+        if (strName == "EntrySpace")
+        {
+            p->SetType(CMessageParam::TYPE_FLOAT);
+            p->SetFloat(entrySpace());
+        }
+        else if (listed(strName, *p))
+            continue;
+        else if (strName == "PalletRack1List")
+            aListNames[0] = "PalletRack1List";
+        else if (strName == "PalletRack2List")
+            aListNames[1] = "PalletRack2List";
+    }
+    // The lists replace their parameters once the walk is over.
+    if (aListNames[0] != nullptr)
+        pMessage->SetParam(aListNames[0], BuildPalletListParam(rack1));
+    if (aListNames[1] != nullptr)
+        pMessage->SetParam(aListNames[1], BuildPalletListParam(rack2));
+    DeliverAnswer(pMessage, "Return(GetValue)", strSenderName, partners);
+}
+
 void SendEventReport(const CMessage& subscription, CGLElement* pLoad,
                      const std::string& strSenderName,
                      const std::map<std::string, CGLElement*>& partners)

@@ -127,33 +127,11 @@ void CGLCrane::AnswerGetValue(CMessage* pMessage)
 {
     if (pMessage == nullptr)
         return;
-    const char* aListNames[2] = {nullptr, nullptr};
-    MessagePos pos = pMessage->GetFirstParamPosition();
-    while (pos)
-    {
-        std::string_view strName;
-        CMessageParam* p = nullptr;
-        pMessage->GetNextParam(pos, strName, p);
-        if (p == nullptr)
-            continue;
-        if (strName == "EntrySpace")
-        {
-            p->SetType(CMessageParam::TYPE_FLOAT);
-            p->SetFloat(GetFreeRoom(nullptr, nullptr));
-        }
-        else if (GetListedValue(strName, *p))
-            continue;
-        else if (strName == "PalletRack1List")
-            aListNames[0] = "PalletRack1List";
-        else if (strName == "PalletRack2List")
-            aListNames[1] = "PalletRack2List";
-    }
-    // The lists replace their parameters once the walk is over.
-    if (aListNames[0] != nullptr)
-        pMessage->SetParam(aListNames[0], BuildPalletListParam(m_WorkList));
-    if (aListNames[1] != nullptr)
-        pMessage->SetParam(aListNames[1], BuildPalletListParam(m_WorkList2));
-    DeliverAnswer(pMessage, "Return(GetValue)", m_strName, GetNeighbourMap());
+    AnswerRackGetValue(
+        pMessage, [this] { return GetFreeRoom(nullptr, nullptr); },
+        [this](std::string_view strName, CMessageParam& param)
+        { return GetListedValue(strName, param); },
+        m_WorkList, m_WorkList2, m_strName, GetNeighbourMap());
 }
 
 void CGLCrane::AnswerSetValue(CMessage* pRaw)

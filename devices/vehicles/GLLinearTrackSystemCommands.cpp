@@ -112,33 +112,11 @@ void CGLLinearTrackSystem::ExecuteCommandAt(CMessage* pRaw, int nDepth)
 
 void CGLLinearTrackSystem::AnswerGetValue(CMessage* pMessage)
 {
-    const char* aListNames[2] = {nullptr, nullptr};
-    MessagePos pos = pMessage->GetFirstParamPosition();
-    while (pos)
-    {
-        std::string_view strName;
-        CMessageParam* p = nullptr;
-        pMessage->GetNextParam(pos, strName, p);
-        if (p == nullptr)
-            continue;
-        if (strName == "EntrySpace")
-        {
-            // The system takes no loose loads.
-            p->SetType(CMessageParam::TYPE_FLOAT);
-            p->SetFloat(0.0f);
-        }
-        else if (GetListedValue(strName, *p))
-            continue;
-        else if (strName == "PalletRack1List")
-            aListNames[0] = "PalletRack1List";
-        else if (strName == "PalletRack2List")
-            aListNames[1] = "PalletRack2List";
-    }
-    if (aListNames[0] != nullptr)
-        pMessage->SetParam(aListNames[0], BuildPalletListParam(m_WorkList));
-    if (aListNames[1] != nullptr)
-        pMessage->SetParam(aListNames[1], BuildPalletListParam(m_WorkList2));
-    DeliverAnswer(pMessage, "Return(GetValue)", m_strName, GetNeighbourMap());
+    AnswerRackGetValue(
+        pMessage, [] { return 0.0f; }, // the system takes no loose loads
+        [this](std::string_view strName, CMessageParam& param)
+        { return GetListedValue(strName, param); },
+        m_WorkList, m_WorkList2, m_strName, GetNeighbourMap());
 }
 
 void CGLLinearTrackSystem::AnswerSetValue(CMessage* pRaw)
