@@ -174,14 +174,7 @@ bool CGLCrane::ReservePalletAt(const std::string& strArea, int nBank, int nBay, 
         nBank > m_nBankOffset + m_nBankCount - 1)
         return false;
     CGLElement* p = GetCell(nBank - m_nBankOffset + 1, nBay, nLevel);
-    if (p == nullptr)
-        return false;
-    if (!bMark)
-        return true;
-    if (p->GetFlagWord(0) & CRANE_PALLET_RESERVED)
-        return false;
-    p->SetFlagWord(0, p->GetFlagWord(0) | CRANE_PALLET_RESERVED);
-    return true;
+    return p != nullptr && TakeFoundPallet(p, bMark) != nullptr;
 }
 
 int CGLCrane::ListLocationsByShiwakeCode(const std::string& strCode, std::vector<std::string>& list)
