@@ -4,9 +4,6 @@
 #include "control/GLIOSection2.h"
 #include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLShootConveyer.h"
-#include "elements/BASEWork.h"
-#include "elements/ElementDocServices.h"
-#include "kernel/LogText.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 
@@ -50,11 +47,7 @@ void CGLGyrdCrane::Serialize(CArchive& ar)
 int CGLGyrdCrane::ResetForRun()
 {
     const int n = CGLCrane::ResetForRun();
-    m_bForkExtended = 1;
-    m_nForkSide = 1;
-    m_fPlatformLoadLength = 0.0f;
-    m_strGyrdText.clear();
-    m_nGyrdWord = 0;
+    ResetFlowRackRun();
     return n;
 }
 
@@ -95,16 +88,6 @@ void CGLGyrdCrane::SetFlowRackLevels(int n)
         m_FlowRacks.m_nFlowRackLevels = n;
 }
 
-int CGLGyrdCrane::BuildFlowRacks()
-{
-    return m_FlowRacks.Build(*this);
-}
-
-void CGLGyrdCrane::RemoveFlowRacks()
-{
-    m_FlowRacks.Remove(*this);
-}
-
 // ---- Chutes and transfers ----
 
 CGLShootConveyer* CGLGyrdCrane::FindChuteForBarcode(const std::string& strCode, int& nBank,
@@ -112,17 +95,6 @@ CGLShootConveyer* CGLGyrdCrane::FindChuteForBarcode(const std::string& strCode, 
                                                     int bIgnorePending) const
 {
     return m_FlowRacks.FindChuteForBarcode(*this, strCode, nBank, nBay, nLevel, bIgnorePending);
-}
-
-bool CGLGyrdCrane::FindCellForBarCode(const std::string& strCode, int& nBank, int& nBay,
-                                      int& nLevel, int bIgnorePending)
-{
-    return FindChuteForBarcode(strCode, nBank, nBay, nLevel, bIgnorePending) != nullptr;
-}
-
-int CGLGyrdCrane::PutIntoChute(CGLElement* pLoad)
-{
-    return CFlowRacks::PutIntoChute(*this, pLoad);
 }
 
 int CGLGyrdCrane::MakeTransferMessage(CGLElement* pPallet, CGLElement* pChute)
@@ -133,77 +105,6 @@ int CGLGyrdCrane::MakeTransferMessage(CGLElement* pPallet, CGLElement* pChute)
 int CGLGyrdCrane::RequestTransferForChute(CGLElement* pChute)
 {
     return m_FlowRacks.RequestTransferForChute(*this, pChute);
-}
-
-CGLElement* CGLGyrdCrane::FindRackPalletByBarCode(const std::string& strCode) const
-{
-    return m_FlowRacks.FindRackPalletByBarCode(*this, strCode);
-}
-
-CGLElement* CGLGyrdCrane::FindAnyRetrievalPallet()
-{
-    return CFlowRacks::FindRandomPallet(*this);
-}
-
-bool CGLGyrdCrane::AddRackPallet1(CGLElement* pPallet)
-{
-    if (pPallet == nullptr)
-        return false;
-    pPallet->SetFlagWord(1, 0);
-    if (m_FlowRacks.m_nFlowRackMode != 0 && PutIntoChute(pPallet))
-        return true;
-    return CGLCrane::AddRackPallet1(pPallet);
-}
-
-bool CGLGyrdCrane::AddRackPallet2(CGLElement* pPallet)
-{
-    if (pPallet == nullptr)
-        return false;
-    pPallet->SetFlagWord(1, 0);
-    if (m_FlowRacks.m_nFlowRackMode != 0 && PutIntoChute(pPallet))
-        return true;
-    return CGLCrane::AddRackPallet2(pPallet);
-}
-
-// ---- Cells ----
-
-bool CGLGyrdCrane::TestCell(int nBank, int nBay, int nLevel, int* pBank, int* pBay, int* pLevel,
-                            int nWant, int /*bSkipReserved*/) const
-{
-    if (!IsCellUsable(nBank, nBay, nLevel) ||
-        !m_FlowRacks.TestCellContent(GetCell(nBank, nBay, nLevel), nWant))
-        return false;
-    *pBank = nBank;
-    *pBay = nBay;
-    *pLevel = nLevel;
-    return true;
-}
-
-bool CGLGyrdCrane::IsCellFreeAndEmpty(int nBank, int nBay, int nLevel) const
-{
-    return m_FlowRacks.IsCellFreeAndEmpty(*this, nBank, nBay, nLevel);
-}
-
-bool CGLGyrdCrane::GetLocationText(CGLElement* pLoad, std::string& strOut)
-{
-    static const std::string kNone;
-    return m_FlowRacks.GetLocationText(*this, pLoad != nullptr ? pLoad->m_strBarCode : kNone,
-                                       strOut);
-}
-
-void CGLGyrdCrane::ClearRack()
-{
-    CFlowRacks::ClearRack(*this);
-}
-
-bool CGLGyrdCrane::IsBusy()
-{
-    return CFlowRacks::IsBusy(*this);
-}
-
-void CGLGyrdCrane::DrawRackPallets(const CElementList& pallets, CQoremuView* pView) const
-{
-    CFlowRacks::DrawRackSide(*this, pallets, pView);
 }
 
 // ---- Jobs ----
@@ -232,11 +133,6 @@ int CGLGyrdCrane::MakeTransferStoring(CMessage* pMessage)
     return pMessage != nullptr ? CFlowRacks::MakeTransferStoring(*this, *pMessage) : 0;
 }
 
-bool CGLGyrdCrane::TakeOutputSectionName(std::string& strName)
-{
-    return CFlowRacks::TakeOutputSectionName(*this, strName);
-}
-
 int CGLGyrdCrane::MakeRetrievalJob(CMessage* pMessage)
 {
     const CMessage& m = *pMessage;
@@ -251,11 +147,7 @@ int CGLGyrdCrane::MakeRetrievalJob(CMessage* pMessage)
     ReadCraneTarget(m);
     if (!TakeRetrievalPallet(m))
         return 0;
-    m_fLiftTarget = LevelPosition(m_nJobLevel) - m_fCraneBaseHeight;
-    const float fCell = m_fRackCellLength;
-    m_fTravelTarget =
-        static_cast<float>(m_pJobPallet->m_nBay) * fCell - fCell / 2 +
-        (m_nTrackMode == 2 ? PalletLoadLength(m_pJobPallet) / 2 : m_fCranePlatformLength / 2);
+    AimAtJobPallet();
     return 1;
 }
 
@@ -267,44 +159,12 @@ bool CGLGyrdCrane::TakeLoad(CGLElement* pLoad)
         return false;
     if (m_FlowRacks.m_nFlowRackMode == 0)
         return CGLCrane::TakeLoad(pLoad);
-    if (m_pDocument != nullptr)
-        m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->m_strName), 2, 1, this);
-    int nBank = 0, nBay = 0, nLevel = 0;
-    if (FindChuteForBarcode(pLoad->m_strBarCode, nBank, nBay, nLevel, 0) != nullptr)
-        pLoad->SetLocation(nBank, nBay, nLevel);
-    else if (!ValidateRackLocation(pLoad))
+    if (!ReceiveLoadForCell(pLoad))
         return false;
-    m_pHeldObject2 = pLoad;
-    PlaceOnPlatform(pLoad);
-    m_strDestination.clear();
-    m_nJobBank = pLoad->m_nBank;
-    m_nJobBay = pLoad->m_nBay;
-    m_nJobLevel = pLoad->m_nLevel;
     m_fTravelTarget = TravelPositionOfBay();
     m_fLiftTarget = LevelPosition(m_nJobLevel) - m_fCraneBaseHeight;
     m_nCraneMode = 6;
     StartTravel();
-    return true;
-}
-
-bool CGLGyrdCrane::HandOverTurned(CGLElement* pTarget)
-{
-    CGLElement* pLoad = m_pHeldObject2;
-    const float fTurn = pLoad->GetLocalRotationZ();
-    pLoad->SetLocalRotationZ(fTurn - 90.0f);
-    m_pHeldObject2 = nullptr;
-    if (!pTarget->AddBox(pLoad))
-    {
-        // A target that refuses leaves the load on the platform: it is tried again.
-        pLoad->SetLocalRotationZ(fTurn);
-        m_pHeldObject2 = pLoad;
-        pLoad->SetParentLink(this);
-        return false;
-    }
-    if (auto* pWork = dynamic_cast<CBASEWork*>(pLoad))
-        pWork->SetPreviousLocation(m_strName);
-    if (m_pDocument != nullptr)
-        m_pDocument->TraceEvent(LogTextPutDown(pLoad->m_strName), 2, 17, this);
     return true;
 }
 
@@ -340,30 +200,7 @@ bool CGLGyrdCrane::TakeFromRack()
         return false;
     if (m_nCraneMode != 17)
         return CGLCrane::TakeFromRack();
-    if (StartForkTake())
-    {
-        if (m_pJobPallet != nullptr)
-            m_fPlatformLoadLength = PalletLoadLength(m_pJobPallet);
-        return true;
-    }
-    if (StartChuteApproach())
-        m_nForkState = 3;
-    return false;
-}
-
-bool CGLGyrdCrane::StartChuteApproach()
-{
-    if (!TakeJobPalletOntoPlatform())
-        return false;
-    CGLElement* pChute = m_pJobTarget;
-    if (pChute == nullptr)
-        return false;
-    // The bay's far end, where the chute's inlet is.
-    m_fTravelTarget = static_cast<float>(pChute->m_nBay) * m_fRackCellLength;
-    m_fLiftTarget = LevelPosition(pChute->m_nLevel) - m_fCraneBaseHeight;
-    m_nCraneMode = 18;
-    StartTravel();
-    return true;
+    return TakeForChute(StartForkTake());
 }
 
 // ---- CLocTable ----

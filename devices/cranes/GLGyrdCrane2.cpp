@@ -5,10 +5,7 @@
 #include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLShootConveyer.h"
 #include "elements/ArchiveFunctions.h"
-#include "elements/BASEWork.h"
-#include "elements/ElementDocServices.h"
 #include "elements/ElementProperty.h"
-#include "kernel/LogText.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 
@@ -84,11 +81,7 @@ void CGLGyrdCrane2::Serialize(CArchive& ar)
 int CGLGyrdCrane2::ResetForRun()
 {
     CGLZephMultiCrane::ResetForRun();
-    m_bForkExtended = 1;
-    m_nForkSide = 1;
-    m_fPlatformLoadLength = 0.0f;
-    m_strGyrdText.clear();
-    m_nGyrdWord = 0;
+    ResetFlowRackRun();
     return 1;
 }
 
@@ -116,84 +109,6 @@ void CGLGyrdCrane2::RebuildBaySections()
                          static_cast<float>(m_nSpanCellCount) * m_fRackCellLength);
     m_fWidth = m_fRackCellWidth;
     m_fLength = m_nBayCount * m_fRackCellLength;
-}
-
-// ---- The flow racks' rules ----
-
-bool CGLGyrdCrane2::GetLocationText(CGLElement* pLoad, std::string& strOut)
-{
-    static const std::string kNone;
-    return m_FlowRacks.GetLocationText(*this, pLoad != nullptr ? pLoad->m_strBarCode : kNone,
-                                       strOut);
-}
-
-void CGLGyrdCrane2::ClearRack()
-{
-    CFlowRacks::ClearRack(*this);
-}
-
-bool CGLGyrdCrane2::IsBusy()
-{
-    return CFlowRacks::IsBusy(*this);
-}
-
-CGLElement* CGLGyrdCrane2::FindRackPalletByBarCode(const std::string& strCode) const
-{
-    return m_FlowRacks.FindRackPalletByBarCode(*this, strCode);
-}
-
-bool CGLGyrdCrane2::AddRackPallet1(CGLElement* pPallet)
-{
-    if (pPallet == nullptr)
-        return false;
-    pPallet->SetFlagWord(1, 0);
-    if (m_FlowRacks.m_nFlowRackMode != 0 && PutIntoChute(pPallet))
-        return true;
-    return CGLCrane::AddRackPallet1(pPallet);
-}
-
-bool CGLGyrdCrane2::AddRackPallet2(CGLElement* pPallet)
-{
-    if (pPallet == nullptr)
-        return false;
-    pPallet->SetFlagWord(1, 0);
-    if (m_FlowRacks.m_nFlowRackMode != 0 && PutIntoChute(pPallet))
-        return true;
-    return CGLCrane::AddRackPallet2(pPallet);
-}
-
-bool CGLGyrdCrane2::FindCellForBarCode(const std::string& strCode, int& nBank, int& nBay,
-                                       int& nLevel, int bIgnorePending)
-{
-    return m_FlowRacks.FindChuteForBarcode(*this, strCode, nBank, nBay, nLevel, bIgnorePending) !=
-           nullptr;
-}
-
-bool CGLGyrdCrane2::TestCell(int nBank, int nBay, int nLevel, int* pBank, int* pBay, int* pLevel,
-                             int nWant, int /*bSkipReserved*/) const
-{
-    if (!IsCellUsable(nBank, nBay, nLevel) ||
-        !m_FlowRacks.TestCellContent(GetCell(nBank, nBay, nLevel), nWant))
-        return false;
-    *pBank = nBank;
-    *pBay = nBay;
-    *pLevel = nLevel;
-    return true;
-}
-
-bool CGLGyrdCrane2::IsCellFreeAndEmpty(int nBank, int nBay, int nLevel) const
-{
-    return m_FlowRacks.IsCellFreeAndEmpty(*this, nBank, nBay, nLevel);
-}
-
-bool CGLGyrdCrane2::TakeOutputSectionName(std::string& strName)
-{
-    return CFlowRacks::TakeOutputSectionName(*this, strName);
-}
-
-void CGLGyrdCrane2::DrawRackPallets(const CElementList& pallets, CQoremuView* pView) const
-{
-    CFlowRacks::DrawRackSide(*this, pallets, pView);
 }
 
 // ---- Jobs ----
@@ -251,11 +166,7 @@ int CGLGyrdCrane2::MakeRetrievalJobForCarriage1(CMessage* pMessage)
     ReadCraneTarget1(m);
     if (!TakeRetrievalPallet(m))
         return 0;
-    m_fLiftTarget = LevelPosition(m_nJobLevel) - m_fCraneBaseHeight;
-    const float fCell = m_fRackCellLength;
-    m_fTravelTarget =
-        static_cast<float>(m_pJobPallet->m_nBay) * fCell - fCell / 2 +
-        (m_nTrackMode == 2 ? PalletLoadLength(m_pJobPallet) / 2 : m_fCranePlatformLength / 2);
+    AimAtJobPallet();
     return 1;
 }
 
@@ -268,20 +179,8 @@ bool CGLGyrdCrane2::TakeLoad(CGLElement* pLoad)
     // A second load while platform 1 holds one would replace it: it stays where it is.
     if (pLoad == nullptr || m_pHeldObject2 != nullptr)
         return false;
-    if (m_pDocument != nullptr)
-        m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->m_strName), 2, 1, this);
-    int nBank = 0, nBay = 0, nLevel = 0;
-    if (m_FlowRacks.FindChuteForBarcode(*this, pLoad->m_strBarCode, nBank, nBay, nLevel, 0) !=
-        nullptr)
-        pLoad->SetLocation(nBank, nBay, nLevel);
-    else if (!ValidateRackLocation(pLoad))
+    if (!ReceiveLoadForCell(pLoad))
         return false;
-    m_pHeldObject2 = pLoad;
-    PlaceOnPlatform(pLoad);
-    m_strDestination.clear();
-    m_nJobBank = pLoad->m_nBank;
-    m_nJobBay = pLoad->m_nBay;
-    m_nJobLevel = pLoad->m_nLevel;
     m_nTargetBank = pLoad->m_nBank;
     m_fTravelTarget = TravelPositionOfBay();
     m_fLiftTarget = LevelPosition(m_nJobLevel) - m_fCraneBaseHeight;
@@ -304,23 +203,8 @@ bool CGLGyrdCrane2::SendFinishStoring()
             return true;
         if (StartForkPutFor(0))
             return true;
-        const float fTurn = pLoad->GetLocalRotationZ();
-        pLoad->SetLocalRotationZ(fTurn - 90.0f);
-        m_pHeldObject2 = nullptr;
-        if (!m_pJobTarget->AddBox(pLoad))
-        {
-            // A target that refuses leaves the load on the platform: it is tried again.
-            pLoad->SetLocalRotationZ(fTurn);
-            m_pHeldObject2 = pLoad;
-            pLoad->SetParentLink(this);
-            m_nForkState = 3;
-            return true;
-        }
-        if (auto* pWork = dynamic_cast<CBASEWork*>(pLoad))
-            pWork->SetPreviousLocation(m_strName);
-        if (m_pDocument != nullptr)
-            m_pDocument->TraceEvent(LogTextPutDown(pLoad->m_strName), 2, 17, this);
-        ClearJob1();
+        if (HandOverTurned(m_pJobTarget))
+            ClearJob1();
         m_nForkState = 3;
         return true;
     }
@@ -350,28 +234,5 @@ bool CGLGyrdCrane2::TakeFromRack()
         return CGLZephMultiCrane::TakeFromRack();
     if (!IsTravelDone(0))
         return false;
-    if (StartForkTakeFor(0))
-    {
-        if (m_pJobPallet != nullptr)
-            m_fPlatformLoadLength = PalletLoadLength(m_pJobPallet);
-        return true;
-    }
-    if (StartChuteApproach())
-        m_nForkState = 3;
-    return false;
-}
-
-bool CGLGyrdCrane2::StartChuteApproach()
-{
-    if (!PickWithMark(0))
-        return false;
-    CGLElement* pChute = m_pJobTarget;
-    if (pChute == nullptr)
-        return false;
-    // The bay's far end, where the chute's inlet is.
-    m_fTravelTarget = static_cast<float>(pChute->m_nBay) * m_fRackCellLength;
-    m_fLiftTarget = LevelPosition(pChute->m_nLevel) - m_fCraneBaseHeight;
-    m_nCraneMode = 18;
-    StartTravel();
-    return true;
+    return TakeForChute(StartForkTakeFor(0));
 }
