@@ -11,22 +11,18 @@
 
 template <class TBase> bool CFlowRackCrane<TBase>::AddRackPallet1(CGLElement* pPallet)
 {
-    if (pPallet == nullptr)
-        return false;
-    pPallet->SetFlagWord(1, 0);
-    if (m_FlowRacks.m_nFlowRackMode != 0 && PutIntoChute(pPallet))
-        return true;
-    return CGLCrane::AddRackPallet1(pPallet);
+    return pPallet != nullptr && (PutIntoOwnChute(pPallet) || CGLCrane::AddRackPallet1(pPallet));
 }
 
 template <class TBase> bool CFlowRackCrane<TBase>::AddRackPallet2(CGLElement* pPallet)
 {
-    if (pPallet == nullptr)
-        return false;
+    return pPallet != nullptr && (PutIntoOwnChute(pPallet) || CGLCrane::AddRackPallet2(pPallet));
+}
+
+template <class TBase> bool CFlowRackCrane<TBase>::PutIntoOwnChute(CGLElement* pPallet)
+{
     pPallet->SetFlagWord(1, 0);
-    if (m_FlowRacks.m_nFlowRackMode != 0 && PutIntoChute(pPallet))
-        return true;
-    return CGLCrane::AddRackPallet2(pPallet);
+    return m_FlowRacks.m_nFlowRackMode != 0 && PutIntoChute(pPallet);
 }
 
 template <class TBase>

@@ -52,6 +52,8 @@ protected:
     // Takes the job pallet onto the platform as the base crane's carriage does; false when it
     // is not done yet.
     virtual bool PickPalletForChute() = 0;
+    // A pallet put away into bank 1 or 2, its flag word 1 cleared: true when its chute took it.
+    bool PutIntoOwnChute(CGLElement* pPallet);
     // The run reset's own part: the fork out on side 1, an empty platform, the texts cleared.
     void ResetFlowRackRun();
     // A load handed in with flow racks on: to its chute's cell when the chute has room, else to
