@@ -1,5 +1,6 @@
 // The decision point's text commands and FinishBranch report, its named values, properties, type
 // defaults and small answers (kind code, connection counts, dimension limits).
+#include "devices/conveyors/BranchingParts.h"
 #include "devices/conveyors/ConveyerMessaging.h"
 #include "devices/conveyors/ConveyerPorts.h"
 #include "devices/conveyors/GLDecisionPointConveyer.h"
@@ -168,49 +169,18 @@ bool CGLDecisionPointConveyer::GetConnectionCounts(int* pInlets, int* pOutlets)
 
 float CGLDecisionPointConveyer::GetDimensionOffset(int nKind, int bUpper)
 {
-    switch (nKind)
-    {
-    case 1:
-    case 9:
-    case 15:
-        return bUpper ? 50.0f : m_fWidth;
-    case 2:
-        return bUpper ? m_fLength : 0.1f;
-    case 3:
-        return bUpper ? 10.0f : 0.1f;
-    case 7:
-    case 8:
-        return bUpper ? 25.0f : m_fWidth;
-    case 10:
-        return bUpper ? 90.0f : 10.0f;
-    default:
-        return CGLElement::GetDimensionOffset(nKind, bUpper);
-    }
+    const std::optional<float> f =
+        BranchingParts::DimensionLimit(*this, nKind, bUpper, true, 10.0f, 90.0f);
+    return f ? *f : CGLElement::GetDimensionOffset(nKind, bUpper);
 }
 
 float CGLDecisionPointConveyer::GetDimensionOffset2(int bWrite, int nKind, float fValue)
 {
-    float* pField = nullptr;
-    switch (nKind)
-    {
-    case 7:
-        pField = &m_fBranchPosition;
-        break;
-    case 8:
-        pField = &m_fBranchPosition2;
-        break;
-    case 9:
-        pField = &m_fBranchLength;
-        break;
-    case 10:
-        pField = &m_fKakudo;
-        break;
-    case 15:
-        pField = &m_fBranchLength2;
-        break;
-    default:
+    float* pField =
+        BranchingParts::DimensionHandleField(nKind, &m_fBranchPosition, &m_fBranchPosition2,
+                                             &m_fBranchLength, &m_fKakudo, &m_fBranchLength2);
+    if (pField == nullptr)
         return CGLElement::GetDimensionOffset2(bWrite, nKind, fValue);
-    }
     if (!bWrite)
         return *pField;
     *pField = std::clamp(fValue, GetDimensionOffset(nKind, 0), GetDimensionOffset(nKind, 1));
@@ -229,11 +199,8 @@ void CGLDecisionPointConveyer::SetKakudo(float f)
 void CGLDecisionPointConveyer::AddClassProperties(CPropertyList& list)
 {
     using D = CGLDecisionPointConveyer;
-    using E = CGLElement;
     CGLElement::AddClassProperties(list);
-    AddBoolProperty(list, "Legs", &D::GetLegs, &D::SetLegs);
-    AddBoolProperty(list, "Arrow", &E::GetShowMark1, &E::SetShowMark1);
-    AddSpeedProperty(list, "Speed", &E::GetConveyerSpeed, &E::SetConveyerSpeed);
+    BranchingParts::AddLegsArrowSpeedRows<D>(list);
     AddFloatProperty(list, "BranchLength", &D::GetBranchLength, &D::SetBranchLength);
     AddFloatProperty(list, "Kakudo", &D::GetKakudo, &D::SetKakudo);
     AddIntProperty(list, "Right_Left", &D::GetRightLeft2, &D::SetRightLeft2);
@@ -319,11 +286,7 @@ void CGLDecisionPointConveyer::ExchangeProfileKeys(const std::string& strSection
     };
     keys.Speed("Speed", m_fSpeed);
     keys.Bool("Ratio", m_bRandomBranch);
-    keys.Float("StartLength", m_fBranchPosition);
-    keys.Float("EndLength", m_fBranchPosition2);
-    keys.Float("Height", m_fHeight);
-    keys.Float("Width", m_fWidth);
-    keys.Float("BranchLength", m_fBranchLength);
+    keys.Sizes(*this, m_fBranchPosition, m_fBranchPosition2, m_fBranchLength);
     keys.Float("BranchAngle", m_fKakudo);
     weight("MainLine", m_fMainRatio);
     weight("SubLine", m_fBranchRatio);
@@ -332,11 +295,6 @@ void CGLDecisionPointConveyer::ExchangeProfileKeys(const std::string& strSection
     // Written for other readers; the element does not take it back.
     if (bWrite)
         WriteProfileBool(strSection, strFile, "BranchRotation", m_bTurnOnBranch != 0);
-    keys.Color(1, m_fColor1R, m_fColor1G, m_fColor1B);
-    keys.Color(2, m_fColor2R, m_fColor2G, m_fColor2B);
-    keys.Form("Form_1", m_nForm);
-    keys.Form("Form_2", m_nForm2);
-    keys.Form("Form_3", m_nForm3);
-    keys.Bool("Arrow", m_nShowMark1);
-    keys.Bool("Legs", m_bLegs);
+    keys.Colors(*this, false);
+    keys.FormsArrowAndLegs(*this);
 }

@@ -2,6 +2,7 @@
 // the room query, accepting a load, the inlet and outlet steps, commands and clean-up.
 #include "devices/conveyors/GLLRMergeConveyer.h"
 
+#include "devices/conveyors/BranchingParts.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLMergeConveyer.h"
 #include "devices/conveyors/MergeProfileKeys.h"
@@ -165,31 +166,16 @@ int CGLLRMergeConveyer::GetOutletGeometry(float* pX, float* pZ, float* pY, float
 
 float CGLLRMergeConveyer::GetDimensionOffset(int nKind, int bUpper)
 {
-    switch (nKind)
-    {
-    case 1:
-        return bUpper ? 50.0f : m_fWidth;
-    case 2:
-        return bUpper ? m_fLength : 0.1f;
-    case 3:
-        return bUpper ? 10.0f : 0.1f;
-    case 7:
-    case 8:
-        return bUpper ? 25.0f : m_fWidth;
-    case 9:
-        return bUpper ? 50.0f : m_fWidth;
-    case 10:
-        return bUpper ? kMaxAngle : kMinAngle;
-    default:
-        return CGLElement::GetDimensionOffset(nKind, bUpper);
-    }
+    // No second branch.
+    const std::optional<float> f =
+        BranchingParts::DimensionLimit(*this, nKind, bUpper, false, kMinAngle, kMaxAngle);
+    return f ? *f : CGLElement::GetDimensionOffset(nKind, bUpper);
 }
 
 float* CGLLRMergeConveyer::DimensionField(int nKind)
 {
-    float* const fields[] = {&m_fMainInletLength, &m_fBranchInletLength, &m_fOutletLength,
-                             &m_fAngle};
-    return nKind >= 7 && nKind <= 10 ? fields[nKind - 7] : nullptr;
+    return BranchingParts::DimensionHandleField(nKind, &m_fMainInletLength, &m_fBranchInletLength,
+                                                &m_fOutletLength, &m_fAngle, nullptr);
 }
 
 float CGLLRMergeConveyer::GetDimensionOffset2(int bWrite, int nKind, float fValue)
@@ -260,27 +246,16 @@ void CGLLRMergeConveyer::Serialize(CArchive& ar)
 void CGLLRMergeConveyer::AddClassProperties(CPropertyList& list)
 {
     using L = CGLLRMergeConveyer;
-    using E = CGLElement;
     CGLElement::AddClassProperties(list);
     RemoveColor3Properties(list);
     AddIntProperty(list, "ConveyerForm", &L::GetConveyerForm, &L::SetConveyerForm);
-    AddBoolProperty(list, "Legs", &L::GetLegs, &L::SetLegs);
-    AddBoolProperty(list, "Arrow", &E::GetShowMark1, &E::SetShowMark1);
-    AddSpeedProperty(list, "Speed", &E::GetConveyerSpeed, &E::SetConveyerSpeed);
+    BranchingParts::AddLegsArrowSpeedRows<L>(list);
     AddFloatProperty(list, "Length", &L::GetOutletLength, &L::SetOutletLength);
     AddFloatProperty(list, "Angle", &L::GetBranchAngle2, &L::SetBranchAngle2);
     AddBoolProperty(list, "InputRotation", &L::GetInputRotation, &L::SetInputRotation);
     AddBoolProperty(list, "BranchInputRotation", &L::GetBranchInputRotation,
                     &L::SetBranchInputRotation);
-    AddIntProperty(list, "MergePriority", &L::GetMergePriority, &L::SetMergePriority);
-    AddFloatProperty(list, "MergeMainStopPointPosition", &L::GetMainStopPosition,
-                     &L::SetMainStopPosition);
-    AddFloatProperty(list, "MergeBranchStopPointPosition", &L::GetBranchStopPosition,
-                     &L::SetBranchStopPosition);
-    AddFloatProperty(list, "MergeMainSensorPointPosition", &L::GetMainSensorPosition,
-                     &L::SetMainSensorPosition);
-    AddFloatProperty(list, "MergeBranchSensorPointPosition", &L::GetBranchSensorPosition,
-                     &L::SetBranchSensorPosition);
+    BranchingParts::AddMergePointRows<L>(list, false);
     AddBoolProperty(list, "MergePointRotation", &L::GetMergePointRotation,
                     &L::SetMergePointRotation);
     AddBoolProperty(list, "LogChildElementCount", &L::GetLogChildElementCount,
@@ -291,14 +266,8 @@ void CGLLRMergeConveyer::AddClassProperties(CPropertyList& list)
 
 void CGLLRMergeConveyer::ExchangeProfileDefaults(int bWrite)
 {
-    ExchangeProfileSection(
-        bWrite, "LR_MergeConveyer",
-        [this](const std::string& s, const std::string& f) { ExchangeProfileKeys(s, f, true); },
-        [this](const std::string& s, const std::string& f)
-        {
-            ExchangeProfileKeys(s, f, false);
-            OnParametersChanged();
-        });
+    ExchangeMergeSection(*this, bWrite, "LR_MergeConveyer",
+                         &CGLLRMergeConveyer::ExchangeProfileKeys);
 }
 
 void CGLLRMergeConveyer::ExchangeProfileKeys(const std::string& strSection,
@@ -306,24 +275,15 @@ void CGLLRMergeConveyer::ExchangeProfileKeys(const std::string& strSection,
 {
     CMergeProfileKeys keys(strSection, strFile, bWrite);
     keys.Speed("Speed", m_fSpeed);
-    keys.Float("StartLength", m_fMainInletLength);
-    keys.Float("EndLength", m_fBranchInletLength);
-    keys.Float("Height", m_fHeight);
-    keys.Float("Width", m_fWidth);
-    keys.Float("BranchLength", m_fOutletLength);
+    keys.Sizes(*this, m_fMainInletLength, m_fBranchInletLength, m_fOutletLength);
     keys.Float("R_StopPosition", m_fMainStop);
     keys.Float("L_StopPosition", m_fBranchStop);
     keys.Float("R_SensorPosition", m_fMainSensor);
     keys.Float("L_SensorPosition", m_fBranchSensor);
     keys.Float("BranchAngle", m_fAngle);
     keys.Bool("MergePointRotation", m_bMergePointRotation);
-    keys.Color(1, m_fColor1R, m_fColor1G, m_fColor1B);
-    keys.Color(2, m_fColor2R, m_fColor2G, m_fColor2B);
-    keys.Form("Form_1", m_nForm);
-    keys.Form("Form_2", m_nForm2);
-    keys.Form("Form_3", m_nForm3);
-    keys.Bool("Arrow", m_nShowMark1);
-    keys.Bool("Legs", m_bLegs);
+    keys.Colors(*this, false);
+    keys.FormsArrowAndLegs(*this);
 }
 
 // ---- Links ----
@@ -717,17 +677,7 @@ int CGLLRMergeConveyer::ReportEvent(const char* pszEvent, CGLElement* pLoad)
 
 int CGLLRMergeConveyer::GetValue(const std::string& strName, CMessageParam& param)
 {
-    if (GetClassPropertyValue(this, strName, param))
-        return 1;
-    if (strName == "EntrySpace")
-        param.SetFloat(GetFreeRoom(nullptr, nullptr));
-    else if (strName == "ChildCount")
-        param.SetFloat(static_cast<float>(GetWorkCount()));
-    else if (strName == "Power")
-        param.SetBool(m_bPower);
-    else
-        return 0;
-    return 1;
+    return BranchingParts::GetMergeValue(*this, strName, param);
 }
 
 int CGLLRMergeConveyer::SetValue(const std::string& strName, CMessageParam& param)

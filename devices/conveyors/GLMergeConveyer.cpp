@@ -3,6 +3,7 @@
 #include "devices/conveyors/GLMergeConveyer.h"
 
 #include "data/PLCDeviceInterface.h"
+#include "devices/conveyors/BranchingParts.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/MergeProfileKeys.h"
 #include "devices/conveyors/MergeRecordHead.h"
@@ -263,50 +264,19 @@ bool CGLMergeConveyer::GetInputPort(int k, float& x, float& y, float& z, float& 
 
 float CGLMergeConveyer::GetDimensionOffset(int nKind, int bUpper)
 {
-    switch (nKind)
-    {
-    case 1:
-        return bUpper ? 50.0f : m_fWidth;
-    case 2:
-        return bUpper ? m_fLength : 0.1f;
-    case 3:
-        return bUpper ? 10.0f : 0.1f;
-    case 7:
-    case 8:
-        return bUpper ? 25.0f : m_fWidth;
-    case 9:
-    case 15:
-        return bUpper ? 50.0f : m_fWidth;
-    case 10:
-        return bUpper ? kMaxBranchAngle : kMinBranchAngle;
-    default:
-        return CGLElement::GetDimensionOffset(nKind, bUpper);
-    }
+    // The second branch's handle shows whatever the side.
+    const std::optional<float> f = BranchingParts::DimensionLimit(*this, nKind, bUpper, true,
+                                                                  kMinBranchAngle, kMaxBranchAngle);
+    return f ? *f : CGLElement::GetDimensionOffset(nKind, bUpper);
 }
 
 float CGLMergeConveyer::GetDimensionOffset2(int bWrite, int nKind, float fValue)
 {
-    float* pField = nullptr;
-    switch (nKind)
-    {
-    case 7:
-        pField = &m_fMainLength;
-        break;
-    case 8:
-        pField = &m_fOutletLength;
-        break;
-    case 9:
-        pField = &m_fBranchLength;
-        break;
-    case 10:
-        pField = &m_fBranchAngle;
-        break;
-    case 15:
-        pField = &m_fBranchLength2;
-        break;
-    default:
+    float* pField =
+        BranchingParts::DimensionHandleField(nKind, &m_fMainLength, &m_fOutletLength,
+                                             &m_fBranchLength, &m_fBranchAngle, &m_fBranchLength2);
+    if (pField == nullptr)
         return CGLElement::GetDimensionOffset2(bWrite, nKind, fValue);
-    }
     if (bWrite)
     {
         *pField = std::clamp(fValue, GetDimensionOffset(nKind, 0), GetDimensionOffset(nKind, 1));
@@ -389,12 +359,9 @@ void CGLMergeConveyer::Serialize(CArchive& ar)
 void CGLMergeConveyer::AddClassProperties(CPropertyList& list)
 {
     using M = CGLMergeConveyer;
-    using E = CGLElement;
     CGLElement::AddClassProperties(list);
     RemoveColor3Properties(list);
-    AddBoolProperty(list, "Legs", &M::GetLegs, &M::SetLegs);
-    AddBoolProperty(list, "Arrow", &E::GetShowMark1, &E::SetShowMark1);
-    AddSpeedProperty(list, "Speed", &E::GetConveyerSpeed, &E::SetConveyerSpeed);
+    BranchingParts::AddLegsArrowSpeedRows<M>(list);
     AddLengthProperty(list, "BranchLength", &M::GetBranchLength, &M::SetBranchLength);
     AddFloatProperty(list, "BranchAngle", &M::GetBranchAngle2, &M::SetBranchAngle2);
     AddBoolProperty(list, "InputRotation", &M::GetInputRotation, &M::SetInputRotation);
@@ -408,15 +375,7 @@ void CGLMergeConveyer::AddClassProperties(CPropertyList& list)
                     &M::SetMergePointRotation);
     AddFloatProperty(list, "MergePointRotationAngle", &M::GetMergePointRotationAngle,
                      &M::SetMergePointRotationAngle);
-    AddIntProperty(list, "MergePriority", &M::GetMergePriority, &M::SetMergePriority);
-    AddLengthProperty(list, "MergeMainStopPointPosition", &M::GetMainStopPosition,
-                      &M::SetMainStopPosition);
-    AddLengthProperty(list, "MergeBranchStopPointPosition", &M::GetBranchStopPosition,
-                      &M::SetBranchStopPosition);
-    AddLengthProperty(list, "MergeMainSensorPointPosition", &M::GetMainSensorPosition,
-                      &M::SetMainSensorPosition);
-    AddLengthProperty(list, "MergeBranchSensorPointPosition", &M::GetBranchSensorPosition,
-                      &M::SetBranchSensorPosition);
+    BranchingParts::AddMergePointRows<M>(list, true);
 }
 
 // ---- Type defaults ----
@@ -426,14 +385,7 @@ void CGLMergeConveyer::ExchangeProfileDefaults(int bWrite)
     const char* pszSection = m_nSide == 3   ? "MergeConveyer"
                              : m_nSide == 2 ? "L_MergeConveyer"
                                             : "R_MergeConveyer";
-    ExchangeProfileSection(
-        bWrite, pszSection,
-        [this](const std::string& s, const std::string& f) { ExchangeProfileKeys(s, f, true); },
-        [this](const std::string& s, const std::string& f)
-        {
-            ExchangeProfileKeys(s, f, false);
-            OnParametersChanged();
-        });
+    ExchangeMergeSection(*this, bWrite, pszSection, &CGLMergeConveyer::ExchangeProfileKeys);
 }
 
 void CGLMergeConveyer::ExchangeProfileKeys(const std::string& strSection,
@@ -441,11 +393,7 @@ void CGLMergeConveyer::ExchangeProfileKeys(const std::string& strSection,
 {
     CMergeProfileKeys keys(strSection, strFile, bWrite);
     keys.Speed("Speed", m_fSpeed);
-    keys.Float("StartLength", m_fMainLength);
-    keys.Float("EndLength", m_fOutletLength);
-    keys.Float("Height", m_fHeight);
-    keys.Float("Width", m_fWidth);
-    keys.Float("BranchLength", m_fBranchLength);
+    keys.Sizes(*this, m_fMainLength, m_fOutletLength, m_fBranchLength);
     if (m_nSide == 3)
     {
         keys.Float("BranchLength2", m_fBranchLength2);
@@ -465,18 +413,10 @@ void CGLMergeConveyer::ExchangeProfileKeys(const std::string& strSection,
     }
     keys.Float("BranchAngle", m_fBranchAngle);
     keys.Bool("MergePointRotation", m_bMergePointRotation);
-    keys.Color(1, m_fColor1R, m_fColor1G, m_fColor1B);
-    keys.Color(2, m_fColor2R, m_fColor2G, m_fColor2B);
+    keys.Colors(*this, m_nSide == 3);
     if (m_nSide == 3)
-    {
-        keys.Color(3, m_fColor3R, m_fColor3G, m_fColor3B);
         keys.Color(4, m_fColor4R, m_fColor4G, m_fColor4B);
-    }
-    keys.Form("Form_1", m_nForm);
-    keys.Form("Form_2", m_nForm2);
-    keys.Form("Form_3", m_nForm3);
-    keys.Bool("Arrow", m_nShowMark1);
-    keys.Bool("Legs", m_bLegs);
+    keys.FormsArrowAndLegs(*this);
 }
 
 // ---- Feeder links ----
@@ -575,17 +515,7 @@ int CGLMergeConveyer::ReportEvent(const char* pszEvent, CGLElement* pLoad)
 
 int CGLMergeConveyer::GetValue(const std::string& strName, CMessageParam& param)
 {
-    if (GetClassPropertyValue(this, strName, param))
-        return 1;
-    if (strName == "EntrySpace")
-        param.SetFloat(GetFreeRoom(nullptr, nullptr));
-    else if (strName == "ChildCount")
-        param.SetFloat(static_cast<float>(GetWorkCount()));
-    else if (strName == "Power")
-        param.SetBool(m_bPower);
-    else
-        return 0;
-    return 1;
+    return BranchingParts::GetMergeValue(*this, strName, param);
 }
 
 int CGLMergeConveyer::SetValue(const std::string& strName, CMessageParam& param)

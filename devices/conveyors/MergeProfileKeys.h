@@ -1,5 +1,6 @@
 #pragma once
 
+#include "elements/GLElement.h"
 #include "elements/TypeDefaults.h"
 
 #include <string>
@@ -58,6 +59,34 @@ public:
         Component((strPrefix + "Blue").c_str(), b);
     }
 
+    // The lengths along the main line ("StartLength", "EndLength"), the element's height and
+    // width, and the branch length ("BranchLength").
+    void Sizes(CGLElement& element, float& fStart, float& fEnd, float& fBranch)
+    {
+        Float("StartLength", fStart);
+        Float("EndLength", fEnd);
+        Float("Height", element.m_fHeight);
+        Float("Width", element.m_fWidth);
+        Float("BranchLength", fBranch);
+    }
+    // The element's colours 1 and 2, and with bThird its colour 3.
+    void Colors(CGLElement& element, bool bThird)
+    {
+        Color(1, element.m_fColor1R, element.m_fColor1G, element.m_fColor1B);
+        Color(2, element.m_fColor2R, element.m_fColor2G, element.m_fColor2B);
+        if (bThird)
+            Color(3, element.m_fColor3R, element.m_fColor3G, element.m_fColor3B);
+    }
+    // The three forms, the arrow and the legs of a branching conveyor T.
+    template <class T> void FormsArrowAndLegs(T& conveyer)
+    {
+        Form("Form_1", conveyer.m_nForm);
+        Form("Form_2", conveyer.m_nForm2);
+        Form("Form_3", conveyer.m_nForm3);
+        Bool("Arrow", conveyer.m_nShowMark1);
+        Bool("Legs", conveyer.m_bLegs);
+    }
+
 private:
     bool Read(const char* pszKey)
     {
@@ -77,3 +106,19 @@ private:
     std::string m_strText;
     double m_dValue = 0.0;
 };
+
+// A merge's type-defaults exchange: its key pass keys(section, file, bWrite) writes or reads
+// the section, and after a read the merge takes its parameters anew.
+template <class T>
+void ExchangeMergeSection(T& merge, int bWrite, const std::string& strSection,
+                          void (T::*keys)(const std::string&, const std::string&, bool))
+{
+    ExchangeProfileSection(
+        bWrite, strSection,
+        [&](const std::string& s, const std::string& f) { (merge.*keys)(s, f, true); },
+        [&](const std::string& s, const std::string& f)
+        {
+            (merge.*keys)(s, f, false);
+            merge.OnParametersChanged();
+        });
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "elements/ElementProperty.h"
+#include "elements/GLElement.h"
+#include "kernel/MessageParam.h"
+
+#include <optional>
+#include <string>
+
+// What the merges and the decision point of this folder share: property rows, the values a
+// controller reads, and the dimension handles. E is the class whose accessors a row binds (a
+// row answers only for an element of exactly that class).
+namespace BranchingParts
+{
+// Legs, Arrow and Speed, the first rows of a branching conveyor's own.
+template <class E> void AddLegsArrowSpeedRows(CPropertyList& list)
+{
+    using C = CGLElement;
+    AddBoolProperty(list, "Legs", &E::GetLegs, &E::SetLegs);
+    AddBoolProperty(list, "Arrow", &C::GetShowMark1, &C::SetShowMark1);
+    AddSpeedProperty(list, "Speed", &C::GetConveyerSpeed, &C::SetConveyerSpeed);
+}
+
+// MergePriority and the stop and sensor points of the main and the branch inlet; the points
+// are lengths, or plain numbers with bLengths false (as the left/right merge lists them).
+template <class E> void AddMergePointRows(CPropertyList& list, bool bLengths)
+{
+    using G = float (E::*)();
+    using S = void (E::*)(float);
+    const auto add = bLengths ? &AddLengthProperty<G, S> : &AddFloatProperty<G, S>;
+    AddIntProperty(list, "MergePriority", &E::GetMergePriority, &E::SetMergePriority);
+    add(list, "MergeMainStopPointPosition", &E::GetMainStopPosition, &E::SetMainStopPosition, {});
+    add(list, "MergeBranchStopPointPosition", &E::GetBranchStopPosition, &E::SetBranchStopPosition,
+        {});
+    add(list, "MergeMainSensorPointPosition", &E::GetMainSensorPosition, &E::SetMainSensorPosition,
+        {});
+    add(list, "MergeBranchSensorPointPosition", &E::GetBranchSensorPosition,
+        &E::SetBranchSensorPosition, {});
+}
+
+// A merge's values by name: its class list, then the room offered at an inlet (EntrySpace), the
+// loads on it (ChildCount) and Power. 0 for a name it does not know.
+inline int GetMergeValue(CGLElement& merge, const std::string& strName, CMessageParam& param)
+{
+    if (GetClassPropertyValue(&merge, strName, param))
+        return 1;
+    if (strName == "EntrySpace")
+        param.SetFloat(merge.GetFreeRoom(nullptr, nullptr));
+    else if (strName == "ChildCount")
+        param.SetFloat(static_cast<float>(merge.GetWorkCount()));
+    else if (strName == "Power")
+        param.SetBool(merge.m_bPower);
+    else
+        return 0;
+    return 1;
+}
+
+// The limits of the dimension handles: the width (1) up to 50, the length (2) up to the
+// element's own, the height (3) up to 10, the two lengths along the main line (7, 8) from the
+// width up to 25, the branch (9) and, with bSecondBranch, the second branch (15) from the width
+// up to 50, and the angle (10) from fMinAngle to fMaxAngle. None for other kinds.
+inline std::optional<float> DimensionLimit(const CGLElement& element, int nKind, int bUpper,
+                                           bool bSecondBranch, float fMinAngle, float fMaxAngle)
+{
+    const float fWidth = element.m_fWidth;
+    switch (nKind)
+    {
+    case 1:
+    case 9:
+        return bUpper ? 50.0f : fWidth;
+    case 15:
+        if (!bSecondBranch)
+            return std::nullopt;
+        return bUpper ? 50.0f : fWidth;
+    case 2:
+        return bUpper ? element.m_fLength : 0.1f;
+    case 3:
+        return bUpper ? 10.0f : 0.1f;
+    case 7:
+    case 8:
+        return bUpper ? 25.0f : fWidth;
+    case 10:
+        return bUpper ? fMaxAngle : fMinAngle;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The field a dimension handle 7 to 10 or 15 edits, of the element's fields for them in that
+// order (null where it has none); null for other kinds.
+inline float* DimensionHandleField(int nKind, float* p7, float* p8, float* p9, float* p10,
+                                   float* p15)
+{
+    float* const fields[] = {p7, p8, p9, p10};
+    if (nKind >= 7 && nKind <= 10)
+        return fields[nKind - 7];
+    return nKind == 15 ? p15 : nullptr;
+}
+} // namespace BranchingParts
