@@ -2,21 +2,20 @@
 
 #include "elements/ElementProperty.h"
 #include "elements/GLElement.h"
-#include "kernel/MessageParam.h"
 
 #include <optional>
 #include <string>
 
-// What the merges and the decision point of this folder share: property rows, the values a
-// controller reads, and the dimension handles. E is the class whose accessors a row binds (a
-// row answers only for an element of exactly that class).
+// What the merges and the decision point of this folder share: property rows and the dimension
+// handles. E is the class whose accessors a row binds, also where they are inherited, so that a
+// row finds an element of exactly that class without a search.
 namespace BranchingParts
 {
 // Legs, Arrow and Speed, the first rows of a branching conveyor's own.
 template <class E> void AddLegsArrowSpeedRows(CPropertyList& list)
 {
     using C = CGLElement;
-    AddBoolProperty(list, "Legs", &E::GetLegs, &E::SetLegs);
+    AddBoolProperty<int (E::*)(), void (E::*)(int)>(list, "Legs", &E::GetLegs, &E::SetLegs);
     AddBoolProperty(list, "Arrow", &C::GetShowMark1, &C::SetShowMark1);
     AddSpeedProperty(list, "Speed", &C::GetConveyerSpeed, &C::SetConveyerSpeed);
 }
@@ -28,7 +27,8 @@ template <class E> void AddMergePointRows(CPropertyList& list, bool bLengths)
     using G = float (E::*)();
     using S = void (E::*)(float);
     const auto add = bLengths ? &AddLengthProperty<G, S> : &AddFloatProperty<G, S>;
-    AddIntProperty(list, "MergePriority", &E::GetMergePriority, &E::SetMergePriority);
+    AddIntProperty<int (E::*)(), void (E::*)(int)>(list, "MergePriority", &E::GetMergePriority,
+                                                   &E::SetMergePriority);
     add(list, "MergeMainStopPointPosition", &E::GetMainStopPosition, &E::SetMainStopPosition, {});
     add(list, "MergeBranchStopPointPosition", &E::GetBranchStopPosition, &E::SetBranchStopPosition,
         {});
@@ -36,23 +36,6 @@ template <class E> void AddMergePointRows(CPropertyList& list, bool bLengths)
         {});
     add(list, "MergeBranchSensorPointPosition", &E::GetBranchSensorPosition,
         &E::SetBranchSensorPosition, {});
-}
-
-// A merge's values by name: its class list, then the room offered at an inlet (EntrySpace), the
-// loads on it (ChildCount) and Power. 0 for a name it does not know.
-inline int GetMergeValue(CGLElement& merge, const std::string& strName, CMessageParam& param)
-{
-    if (GetClassPropertyValue(&merge, strName, param))
-        return 1;
-    if (strName == "EntrySpace")
-        param.SetFloat(merge.GetFreeRoom(nullptr, nullptr));
-    else if (strName == "ChildCount")
-        param.SetFloat(static_cast<float>(merge.GetWorkCount()));
-    else if (strName == "Power")
-        param.SetBool(merge.m_bPower);
-    else
-        return 0;
-    return 1;
 }
 
 // The limits of the dimension handles: the width (1) up to 50, the length (2) up to the

@@ -87,24 +87,15 @@ void CGLLRMergeConveyer::InitializeElement()
     SetColor1(0.8f, 0.6f, 0.3f);
     SetColor2(0.4f, 0.4f, 0.9f);
     m_nVersion = LR_VERSION;
+    InitializeMergeFields();
     m_nConveyerForm = 0;
-    m_bInputRotation = m_bBranchInputRotation = 0;
-    m_fInputRotationAngle = m_fBranchInputRotationAngle = 0.0f;
-    m_fBranchStop = m_fMainStop = 0.0f;
-    m_fMainSensor = m_fBranchSensor = -0.2f;
     m_fSpare = 0.0f;
-    m_bMergePointRotation = 0;
     m_fMergePointRotationAngle = 90.0f;
-    m_bLegs = 1;
-    m_fOutletLength = m_fMainInletLength = m_fBranchInletLength = 1.0f;
+    m_fMainInletLength = m_fBranchInletLength = 1.0f;
     m_fAngle = 90.0f;
-    m_nMergePriority = 0;
     m_fBranchFreedLength = 0.0f;
-    m_nForm2 = m_nForm3 = 0;
     m_fDelayElapsed[0] = m_fDelayElapsed[1] = 0.0f;
-    m_bMergeDelay = 0;
     m_nMaxLoadCount = 0;
-    m_bControlMode = 0;
     m_fLoadGap = 0.03f;
     m_bOldFormat = 0;
     LoadTypeDefaults(this); // unless Ctrl is held
@@ -663,27 +654,7 @@ void CGLLRMergeConveyer::OutletStep(float fDt)
     }
 }
 
-// ---- Commands, values, counts, clean-up ----
-
-void CGLLRMergeConveyer::ExecuteCommand(CMessage* pMessage)
-{
-    Messaging().Execute(pMessage);
-}
-
-int CGLLRMergeConveyer::ReportEvent(const char* pszEvent, CGLElement* pLoad)
-{
-    return Messaging().Report(pszEvent, pLoad);
-}
-
-int CGLLRMergeConveyer::GetValue(const std::string& strName, CMessageParam& param)
-{
-    return BranchingParts::GetMergeValue(*this, strName, param);
-}
-
-int CGLLRMergeConveyer::SetValue(const std::string& strName, CMessageParam& param)
-{
-    return SetClassPropertyValue(this, strName, param) ? 1 : 0;
-}
+// ---- Counts and clean-up ----
 
 int CGLLRMergeConveyer::GetWorkCount() const
 {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "devices/conveyors/ConveyerMessaging.h"
-#include "elements/GLElement.h"
+#include "devices/conveyors/GLMergeBase.h"
 
 // The left/right merging conveyor: two inlets on one straight line facing each other, and an
 // outlet that leaves their meeting point (the merge point, the element's origin) at Angle. The
@@ -11,7 +10,7 @@
 // queue at their inlet's sensor point and wait at its stop point until they head the queue.
 //
 // Load lists, head first: m_WorkList main inlet, m_WorkList2 branch inlet, m_ChildList outlet.
-class CGLLRMergeConveyer : public CGLElement
+class CGLLRMergeConveyer : public CGLMergeBase
 {
     DECLARE_SERIAL(CGLLRMergeConveyer)
 public:
@@ -21,11 +20,8 @@ public:
     // ---- Element interface ----
     void InitializeElement() override;
     void Serialize(CArchive& ar) override;
-    bool TakesSteps() override { return true; }
-    float GetSpeed() override { return m_fSpeed; }
     int GetShapeKind() override { return 0; }
     void AddClassProperties(CPropertyList& list) override;
-    int HasProfileDefaults() override { return 1; }
     void ExchangeProfileDefaults(int bWrite) override; // section "LR_MergeConveyer"
     void OnParametersChanged() override;
     float GetBranchAngle2() override { return m_fAngle; }
@@ -53,7 +49,6 @@ public:
     bool ClearPreviousLinksTo(CGLElement* pElement) override;
     bool ClearPreviousBranchLinkTo(CGLElement* pElement) override;
     bool ClearPreviousBranch2LinkTo(CGLElement* pElement) override;
-    CElementList* GetInletList() override { return &m_SecondBranchLoads; }
     // Undo places as the merge's (CGLMergeConveyer::FindMergePlace), the queue the merge queue.
     // A copy keeps the queued loads and the feeders that are copied with it.
     void UpdateChildList(const CElementList& elements) override;
@@ -68,15 +63,8 @@ public:
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     float PeekFreeRoom(const CGLElement* pFrom) const override;
     void OnElementDeleted(CGLElement* pGone) override;
-    bool HearsOfEveryDeletion() const override { return true; }
     int GetWorkCount() const override;
     float GetDistanceToEnd(CGLElement* pLoad) override;
-
-    // ---- Commands and values ----
-    void ExecuteCommand(CMessage* pMessage) override; // takes the message over
-    int GetValue(const std::string& strName, CMessageParam& param) override;
-    int SetValue(const std::string& strName, CMessageParam& param) override;
-    int ReportEvent(const char* pszEvent, CGLElement* pLoad);
 
     // ---- The merge ----
     void UpdateGeometry();
@@ -92,8 +80,6 @@ public:
     void JoinMergeQueue(int k, CGLElement* pLoad);
 
     // ---- Plain accessors ----
-    int GetLegs() { return m_bLegs; }
-    void SetLegs(int b) { m_bLegs = b; }
     int GetConveyerForm() { return m_nConveyerForm; }
     void SetConveyerForm(int n) { m_nConveyerForm = n; }
     float GetOutletLength() { return m_fOutletLength; }
@@ -106,26 +92,12 @@ public:
     void SetInputRotation(int b) { m_bInputRotation = b; }
     int GetBranchInputRotation() { return m_bBranchInputRotation; }
     void SetBranchInputRotation(int b) { m_bBranchInputRotation = b; }
-    int GetMergePriority() { return m_nMergePriority; }
-    void SetMergePriority(int n) { m_nMergePriority = n; }
-    float GetMainStopPosition() { return m_fMainStop; }
-    void SetMainStopPosition(float f) { m_fMainStop = f; }
-    float GetBranchStopPosition() { return m_fBranchStop; }
-    void SetBranchStopPosition(float f) { m_fBranchStop = f; }
-    float GetMainSensorPosition() { return m_fMainSensor; }
-    void SetMainSensorPosition(float f) { m_fMainSensor = f; }
-    float GetBranchSensorPosition() { return m_fBranchSensor; }
-    void SetBranchSensorPosition(float f) { m_fBranchSensor = f; }
     int GetMergePointRotation() { return m_bMergePointRotation; }
     void SetMergePointRotation(int b) { m_bMergePointRotation = b; }
     int GetLogChildElementCount() { return m_bLogChildCount; }
     void SetLogChildElementCount(int b) { m_bLogChildCount = b != 0 ? 1 : 0; }
 
 protected:
-    CConveyerMessaging Messaging()
-    {
-        return CConveyerMessaging(*this, CConveyerMessaging::EArrivalReports::Every);
-    }
     bool IsOneAtATime() const { return m_bControlMode && m_nMaxLoadCount == 0; }
     virtual float RoomAheadOfMergePoint(bool bOneAtATime) const;
     // The room an empty inlet offers a feeder.
@@ -163,40 +135,22 @@ protected:
 
 public:
     // ---- Data (units: m, m/s, s, degrees) ----
-    CElementList m_SecondBranchLoads;
     int m_nVersion = 5;
     int m_nConveyerForm = 0;
-    int m_bInputRotation = 0;
-    int m_bBranchInputRotation = 0;
-    float m_fInputRotationAngle = 0.0f;
-    float m_fBranchInputRotationAngle = 0.0f;
-    float m_fBranchStop = 0.0f;
-    float m_fMainStop = 0.0f;
-    float m_fMainSensor = -0.2f;
-    float m_fBranchSensor = -0.2f;
     float m_fSpare = 0.0f;
-    int m_bMergePointRotation = 0;
     float m_fMergePointRotationAngle = 90.0f;
-    int m_bLegs = 1;
-    float m_fOutletLength = 1.0f;
     float m_fMainInletLength = 1.0f;
     float m_fBranchInletLength = 1.0f;
     float m_fAngle = 90.0f;
-    int m_nMergePriority = 0;
     CElementList m_BranchFeeders[3];
     CElementList m_MergeQueue;
     float m_fBranchFreedLength = 0.0f;
-    int m_nForm2 = 0;
-    int m_nForm3 = 0;
     float m_fDelayElapsed[2] = {0.0f, 0.0f}; // main, branch
-    int m_bMergeDelay = 0;
     int m_nMaxLoadCount = 0;
-    int m_bControlMode = 0;
     float m_fLoadGap = 0.03f;
     int m_bOldFormat = 0;
     float m_fInletLength[2] = {1.0f, 1.0f};
     float m_fClearance[2] = {-0.2f, -0.2f};
     float m_fStopOffset[2] = {-0.2f, -0.2f};
     float m_fSensorOffset[2] = {-0.4f, -0.4f};
-    int m_bLogChildCount = 0;
 };

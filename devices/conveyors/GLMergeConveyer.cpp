@@ -120,24 +120,17 @@ void CGLMergeConveyer::InitializeElement()
     m_strJobRequestGroup.clear();
     m_bNoSensorQueueing = 0;
     m_nVersion = MERGE_VERSION;
-    m_bInputRotation = m_bBranchInputRotation = 0;
-    m_fInputRotationAngle = m_fBranchInputRotationAngle = 0.0f;
-    m_fBranchStop = m_fBranchStop2 = m_fMainStop = 0.0f;
-    m_fMainSensor = m_fBranchSensor = m_fBranchSensor2 = -0.2f;
+    InitializeMergeFields();
+    m_fBranchStop2 = 0.0f;
+    m_fBranchSensor2 = -0.2f;
     m_nReserved1 = 0;
-    m_bMergePointRotation = 0;
     m_fMergePointRotationAngle = 0.0f;
-    m_bLegs = 1;
     m_fBranchLength = m_fBranchLength2 = 1.0f;
-    m_fMainLength = m_fOutletLength = 1.0f;
+    m_fMainLength = 1.0f;
     m_fBranchAngle = 90.0f;
-    m_nMergePriority = 0;
     m_fSpacing = 0.4f;
-    m_nForm2 = m_nForm3 = 0;
     m_fMergeDelayTimer = 0.0f;
-    m_bMergeDelay = 0;
     m_nCapacity = 0;
-    m_bControlMode = 0;
     m_fGap = 0.03f;
     m_nReserved2 = 0;
     m_nReserved3 = 0;
@@ -499,28 +492,6 @@ CGLElement* CGLMergeConveyer::GetTrailingWork(CGLElement* pAsker)
         return CGLElement::GetTrailingWork(nullptr);
     const CElementList& list = *m_pInlets[InletOf(pAsker)];
     return list.empty() ? nullptr : list.back();
-}
-
-// ---- Commands and values ----
-
-void CGLMergeConveyer::ExecuteCommand(CMessage* pMessage)
-{
-    Messaging().Execute(pMessage);
-}
-
-int CGLMergeConveyer::ReportEvent(const char* pszEvent, CGLElement* pLoad)
-{
-    return Messaging().Report(pszEvent, pLoad);
-}
-
-int CGLMergeConveyer::GetValue(const std::string& strName, CMessageParam& param)
-{
-    return BranchingParts::GetMergeValue(*this, strName, param);
-}
-
-int CGLMergeConveyer::SetValue(const std::string& strName, CMessageParam& param)
-{
-    return SetClassPropertyValue(this, strName, param) ? 1 : 0;
 }
 
 // ---- PLC points ----

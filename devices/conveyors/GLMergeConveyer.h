@@ -1,8 +1,7 @@
 #pragma once
 
-#include "devices/conveyors/ConveyerMessaging.h"
+#include "devices/conveyors/GLMergeBase.h"
 #include "devices/conveyors/MergeRequestQueue.h"
-#include "elements/GLElement.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -27,7 +26,7 @@ enum : unsigned int
 //
 // Load lists, head (most downstream) first: m_WorkList main inlet, m_WorkList2 outlet,
 // m_ChildList branch inlet, m_SecondBranchLoads second branch inlet.
-class CGLMergeConveyer : public CGLElement
+class CGLMergeConveyer : public CGLMergeBase
 {
     DECLARE_SERIAL(CGLMergeConveyer)
 public:
@@ -48,12 +47,9 @@ public:
     // ---- Element interface ----
     void InitializeElement() override;
     void Serialize(CArchive& ar) override;
-    bool TakesSteps() override { return true; }
-    float GetSpeed() override { return m_fSpeed; }
     int GetShapeKind() override;
     int IsBothSidesMerge(int /*nSide*/) override { return m_nSide == 3 ? 1 : 0; }
     void AddClassProperties(CPropertyList& list) override;
-    int HasProfileDefaults() override { return 1; }
     // Section "R_MergeConveyer", "L_MergeConveyer" (side 2) or "MergeConveyer" (side 3).
     void ExchangeProfileDefaults(int bWrite) override;
     std::string GetJobRequestGroup() override { return m_strJobRequestGroup; }
@@ -87,7 +83,6 @@ public:
     int IsInputOf(CGLElement* pElement) override; // 1 branch, 2 second branch, else 0
     int RemoveInletLink(CGLElement* pElement) override;
     int RemoveInletLink2(CGLElement* pElement) override;
-    CElementList* GetInletList() override { return &m_SecondBranchLoads; }
     CGLElement* GetTrailingWork(CGLElement* pAsker = nullptr) override;
     // Both unlink operations; true (and the element unhighlighted) when either removed it.
     bool UnlinkFeeder(CGLElement* pElement);
@@ -101,19 +96,14 @@ public:
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     float PeekFreeRoom(const CGLElement*) const override { return 0.0f; } // room is for a load
     void OnElementDeleted(CGLElement* pGone) override;
-    bool HearsOfEveryDeletion() const override { return true; }
     void DeleteHeldObjects() override;
     int GetWorkCount() const override;
     float GetDistanceToEnd(CGLElement* pLoad) override; // remaining length
 
-    // ---- Commands, values, PLC ----
-    void ExecuteCommand(CMessage* pMessage) override; // takes the message over
-    int GetValue(const std::string& strName, CMessageParam& param) override;
-    int SetValue(const std::string& strName, CMessageParam& param) override;
+    // ---- PLC ----
     int ReadPLCPoint(int nId, int nLevel) override; // drives an output point
     int GetPLCSignalBit(int /*nId*/) override { return -1; }
     int GetPLCPoints(std::vector<std::string>& points) override;
-    int ReportEvent(const char* pszEvent, CGLElement* pLoad);
 
     // ---- The merge ----
     void UpdateGeometry();
@@ -140,8 +130,6 @@ public:
     bool IsDriveOn() const;
 
     // ---- Plain accessors ----
-    int GetLegs() { return m_bLegs; }
-    void SetLegs(int b) { m_bLegs = b; }
     float GetBranchLength() { return m_fBranchLength; }
     void SetBranchLength(float f) { m_fBranchLength = f; }
     float GetBranchLength2() { return m_fBranchLength2; }
@@ -165,16 +153,6 @@ public:
     void SetMergePointRotation(int b) { m_bMergePointRotation = b; }
     float GetMergePointRotationAngle() { return m_fMergePointRotationAngle; }
     void SetMergePointRotationAngle(float f) { m_fMergePointRotationAngle = f; }
-    int GetMergePriority() { return m_nMergePriority; }
-    void SetMergePriority(int n) { m_nMergePriority = n; }
-    float GetMainStopPosition() { return m_fMainStop; }
-    void SetMainStopPosition(float f) { m_fMainStop = f; }
-    float GetBranchStopPosition() { return m_fBranchStop; }
-    void SetBranchStopPosition(float f) { m_fBranchStop = f; }
-    float GetMainSensorPosition() { return m_fMainSensor; }
-    void SetMainSensorPosition(float f) { m_fMainSensor = f; }
-    float GetBranchSensorPosition() { return m_fBranchSensor; }
-    void SetBranchSensorPosition(float f) { m_fBranchSensor = f; }
     int GetForm2() { return m_nForm2; }
     void SetForm2(int n) { m_nForm2 = n; }
     int GetForm3() { return m_nForm3; }
@@ -213,10 +191,6 @@ public:
                                   CElementList& queue, CGLElement* pChild, int nKind, int nIndex);
 
 protected:
-    CConveyerMessaging Messaging()
-    {
-        return CConveyerMessaging(*this, CConveyerMessaging::EArrivalReports::Every);
-    }
     // The inlet whose feeder list holds the element (main when none does).
     int InletOf(CGLElement* pFeeder);
     float InletLength(int k) const;
@@ -244,40 +218,23 @@ public:
     std::uint32_t m_nControlWord = 0; // bit 0 PLC drive, 0x100 conveyor start, 0x10000 motor
     CMergeRequestQueue m_Requests;
     int m_bNoSensorQueueing = 0;
-    CElementList m_SecondBranchLoads;
     int m_nVersion = 12;
-    int m_bInputRotation = 0;
-    int m_bBranchInputRotation = 0;
-    float m_fInputRotationAngle = 0.0f;
-    float m_fBranchInputRotationAngle = 0.0f;
-    float m_fBranchStop = 0.0f;
     float m_fBranchStop2 = 0.0f;
-    float m_fMainStop = 0.0f;
-    float m_fMainSensor = -0.2f;
-    float m_fBranchSensor = -0.2f;
     float m_fBranchSensor2 = -0.2f;
     int m_nReserved1 = 0;
-    int m_bMergePointRotation = 0;
     float m_fMergePointRotationAngle = 0.0f;
-    int m_bLegs = 1;
     float m_fBranchLength = 1.0f;
     float m_fBranchLength2 = 1.0f;
     float m_fMainLength = 1.0f;
-    float m_fOutletLength = 1.0f;
     float m_fBranchAngle = 90.0f;
     int m_nSide = 1;
-    int m_nMergePriority = 0;
     CElementList m_BranchFeeders;
     CElementList m_BranchFeeders2;
     CElementList m_BranchFeeders3; // stored only
     CElementList m_WaitingQueue;
     float m_fSpacing = 0.4f; // stored only
-    int m_nForm2 = 0;
-    int m_nForm3 = 0;
     float m_fMergeDelayTimer = 0.0f;
-    int m_bMergeDelay = 0;
     int m_nCapacity = 0;
-    int m_bControlMode = 0;
     float m_fGap = 0.03f;
     int m_nReserved2 = 0;
     float m_fMergeX[3] = {1.0f, 1.0f, 1.0f};
@@ -288,7 +245,6 @@ public:
     int m_nReserved3 = 0;
     float m_fReserved4 = 1.0f;
     float m_fColor4R = 0.9f, m_fColor4G = 0.4f, m_fColor4B = 0.4f;
-    int m_bLogChildCount = 0;
 
 private:
     CElementList* m_pInlets[3] = {&m_WorkList, &m_ChildList, &m_SecondBranchLoads};

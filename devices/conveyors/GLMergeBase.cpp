@@ -1,0 +1,52 @@
+// The initial values, commands, values and reports both merges share.
+#include "devices/conveyors/GLMergeBase.h"
+
+#include "elements/ElementProperty.h"
+#include "kernel/MessageParam.h"
+
+#include "platform/Safeguards.h"
+
+void CGLMergeBase::InitializeMergeFields()
+{
+    m_bInputRotation = m_bBranchInputRotation = 0;
+    m_fInputRotationAngle = m_fBranchInputRotationAngle = 0.0f;
+    m_fBranchStop = m_fMainStop = 0.0f;
+    m_fMainSensor = m_fBranchSensor = -0.2f;
+    m_bMergePointRotation = 0;
+    m_bLegs = 1;
+    m_fOutletLength = 1.0f;
+    m_nMergePriority = 0;
+    m_nForm2 = m_nForm3 = 0;
+    m_bMergeDelay = 0;
+    m_bControlMode = 0;
+}
+
+void CGLMergeBase::ExecuteCommand(CMessage* pMessage)
+{
+    Messaging().Execute(pMessage);
+}
+
+int CGLMergeBase::ReportEvent(const char* pszEvent, CGLElement* pLoad)
+{
+    return Messaging().Report(pszEvent, pLoad);
+}
+
+int CGLMergeBase::GetValue(const std::string& strName, CMessageParam& param)
+{
+    if (GetClassPropertyValue(this, strName, param))
+        return 1;
+    if (strName == "EntrySpace")
+        param.SetFloat(GetFreeRoom(nullptr, nullptr));
+    else if (strName == "ChildCount")
+        param.SetFloat(static_cast<float>(GetWorkCount()));
+    else if (strName == "Power")
+        param.SetBool(m_bPower);
+    else
+        return 0;
+    return 1;
+}
+
+int CGLMergeBase::SetValue(const std::string& strName, CMessageParam& param)
+{
+    return SetClassPropertyValue(this, strName, param) ? 1 : 0;
+}

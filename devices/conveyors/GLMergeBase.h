@@ -1,0 +1,71 @@
+#pragma once
+
+#include "devices/conveyors/ConveyerMessaging.h"
+#include "elements/GLElement.h"
+
+#include <string>
+
+// What the merging conveyor and the left/right merging conveyor hold and answer alike: the
+// fields their records begin with, the loads a second branch hands in, and the commands, values
+// and reports that pass through their messaging. No element is of this class alone.
+class CGLMergeBase : public CGLElement
+{
+public:
+    // ---- Element interface ----
+    bool TakesSteps() override { return true; }
+    float GetSpeed() override { return m_fSpeed; }
+    int HasProfileDefaults() override { return 1; }
+    CElementList* GetInletList() override { return &m_SecondBranchLoads; }
+    bool HearsOfEveryDeletion() const override { return true; }
+
+    // ---- Commands and values ----
+    void ExecuteCommand(CMessage* pMessage) override; // takes the message over
+    // The class list, then the room offered at an inlet (EntrySpace), the loads on the merge
+    // (ChildCount) and Power.
+    int GetValue(const std::string& strName, CMessageParam& param) override;
+    int SetValue(const std::string& strName, CMessageParam& param) override;
+    int ReportEvent(const char* pszEvent, CGLElement* pLoad);
+
+    // ---- Accessors the merges' shared property rows bind ----
+    int GetLegs() { return m_bLegs; }
+    void SetLegs(int b) { m_bLegs = b; }
+    int GetMergePriority() { return m_nMergePriority; }
+    void SetMergePriority(int n) { m_nMergePriority = n; }
+    float GetMainStopPosition() { return m_fMainStop; }
+    void SetMainStopPosition(float f) { m_fMainStop = f; }
+    float GetBranchStopPosition() { return m_fBranchStop; }
+    void SetBranchStopPosition(float f) { m_fBranchStop = f; }
+    float GetMainSensorPosition() { return m_fMainSensor; }
+    void SetMainSensorPosition(float f) { m_fMainSensor = f; }
+    float GetBranchSensorPosition() { return m_fBranchSensor; }
+    void SetBranchSensorPosition(float f) { m_fBranchSensor = f; }
+
+protected:
+    // The fields below as a new merge has them (all but the loads and LogChildElementCount).
+    void InitializeMergeFields();
+    CConveyerMessaging Messaging()
+    {
+        return CConveyerMessaging(*this, CConveyerMessaging::EArrivalReports::Every);
+    }
+
+public:
+    // ---- Data (units: m, degrees) ----
+    CElementList m_SecondBranchLoads;
+    int m_bInputRotation = 0;
+    int m_bBranchInputRotation = 0;
+    float m_fInputRotationAngle = 0.0f;
+    float m_fBranchInputRotationAngle = 0.0f;
+    float m_fBranchStop = 0.0f;
+    float m_fMainStop = 0.0f;
+    float m_fMainSensor = -0.2f;
+    float m_fBranchSensor = -0.2f;
+    int m_bMergePointRotation = 0;
+    int m_bLegs = 1;
+    float m_fOutletLength = 1.0f;
+    int m_nMergePriority = 0;
+    int m_nForm2 = 0;
+    int m_nForm3 = 0;
+    int m_bMergeDelay = 0;
+    int m_bControlMode = 0;
+    int m_bLogChildCount = 0;
+};
