@@ -1,6 +1,6 @@
 // The tables the merges and the decision point show the outside, each entry by name, in order:
 // the class list a controller reads and sets by name (kind and value), the values a controller
-// asks for by name, and the type-defaults section an element writes.
+// asks for by name, the type-defaults section an element writes and its dimension limits.
 #include "ConveyerTestKit.h"
 #include "devices/conveyors/GLDecisionPointConveyer.h"
 #include "devices/conveyors/GLLRMergeConveyer.h"
@@ -22,10 +22,10 @@ struct SBranchingTables
 {
     const char* pszName;
     std::function<CGLElement*()> make;
-    const char* pszClassList;    // "name kind value", every number a value of its own
-    const char* pszValues;       // EntrySpace, ChildCount and Power as GetValue answers them
-    const char* pszTypeDefaults; // the section as ExchangeProfileDefaults writes it
-    const char* pszLimits;       // "kind:lower..upper" of the dimension handles 1 to 16
+    std::string strClassList;    // "name kind value", every number a value of its own
+    std::string strValues;       // EntrySpace, ChildCount and Power as GetValue answers them
+    std::string strTypeDefaults; // the section as ExchangeProfileDefaults writes it
+    std::string strLimits;       // "kind:lower..upper" of the dimension handles 1 to 16
 };
 
 CGLElement* MergeOfSide(int nSide)
@@ -46,12 +46,12 @@ CGLElement* DecisionPointOfSide(int nSide)
 // bound to the wrong field shows.
 void GiveDistinctValues(CGLElement& element)
 {
-    double d = 0.5;
+    double d = 4.0;
     for (CGLElementParamProperty* p : GetClassProperties(&element))
     {
         const std::string strKind = PropertyKindName(p);
         if (p->CanSet() && (strKind == "length" || strKind == "speed" || strKind == "float"))
-            p->SetNumber(&element, d += 0.125);
+            p->SetNumber(&element, d += 0.25);
     }
 }
 
@@ -89,352 +89,287 @@ std::string LimitLine(CGLElement& element)
     return str;
 }
 
+// The first rows of every class list here, the element's placement.
+const std::string kPlacementRows = "PositionX length 4.25\n"
+                                   "PositionY length 4.5\n"
+                                   "PositionZ length 4.75\n"
+                                   "RotationX float 5\n"
+                                   "RotationY float 5.25\n"
+                                   "RotationZ float 5.5\n";
+
+// The merge's rows after them, whatever its side.
+const std::string kMergeRows = "Length length 5.75\n"
+                               "Height length 6\n"
+                               "Width length 6.25\n"
+                               "Power bool TRUE\n"
+                               "Lock bool FALSE\n"
+                               "Visible bool TRUE\n"
+                               "Color1R float 6.5\n"
+                               "Color1G float 6.75\n"
+                               "Color1B float 7\n"
+                               "Color2R float 7.25\n"
+                               "Color2G float 7.5\n"
+                               "Color2B float 7.75\n"
+                               "Form int 0\n"
+                               "Layer int 00000001\n"
+                               "Legs bool TRUE\n"
+                               "Arrow bool TRUE\n"
+                               "Speed speed 8\n"
+                               "BranchLength length 8.25\n"
+                               "BranchAngle float 90\n"
+                               "InputRotation bool FALSE\n"
+                               "InputRotationAngle float 8.75\n"
+                               "BranchInputRotation bool FALSE\n"
+                               "BranchInputRotationAngle float 9\n"
+                               "MergePointRotation bool FALSE\n"
+                               "MergePointRotationAngle float 9.25\n"
+                               "MergePriority int 0\n"
+                               "MergeMainStopPointPosition length 9.5\n"
+                               "MergeBranchStopPointPosition length 9.75\n"
+                               "MergeMainSensorPointPosition length 10\n"
+                               "MergeBranchSensorPointPosition length 10.25\n";
+
+// The decision point's rows after the placement up to its side, and after it.
+const std::string kDecisionPointRowsToSide = "Length length 5.75\n"
+                                             "Height length 6\n"
+                                             "Width length 6.25\n"
+                                             "Power bool TRUE\n"
+                                             "Lock bool FALSE\n"
+                                             "Visible bool TRUE\n"
+                                             "Color1R float 6.5\n"
+                                             "Color1G float 6.75\n"
+                                             "Color1B float 7\n"
+                                             "Color2R float 7.25\n"
+                                             "Color2G float 7.5\n"
+                                             "Color2B float 7.75\n"
+                                             "Form int 0\n"
+                                             "Layer int 00000001\n"
+                                             "Legs bool TRUE\n"
+                                             "Arrow bool TRUE\n"
+                                             "Speed speed 8\n"
+                                             "BranchLength float 8.25\n"
+                                             "Kakudo float 90\n";
+
+const std::string kDecisionPointRowsAfterSide = "RotateBranchElementBox bool FALSE\n"
+                                                "StationNumber int 98\n"
+                                                "BranchSetupTime float 8.75\n"
+                                                "InputRotation bool FALSE\n"
+                                                "InputRotationAngle float 9\n"
+                                                "BranchFlag bool FALSE\n"
+                                                "BunkiKan int 2\n"
+                                                "LogChildElementCount bool FALSE\n";
+
+const std::string kMergeValues = "EntrySpace 1 FLOAT 0.000000\n"
+                                 "ChildCount 1 FLOAT 0.000000\n"
+                                 "Power 1 BOOL TRUE\n"
+                                 "NoSuchValue 0\n";
+
+const std::string kDecisionPointValues = "EntrySpace 1 FLOAT 5.750000\n"
+                                         "ChildCount 1 INTEGER 0\n"
+                                         "Power 1 BOOL TRUE\n"
+                                         "NoSuchValue 0\n";
+
+// The keys of a merge with a branch on one side, after its section line.
+const std::string kOneSideMergeKeys = "Speed=480.000000\r\n"
+                                      "StartLength=2.875000\r\n"
+                                      "EndLength=2.875000\r\n"
+                                      "Height=6.000000\r\n"
+                                      "Width=6.250000\r\n"
+                                      "BranchLength=8.250000\r\n"
+                                      "Main_StopPosition=9.500000\r\n"
+                                      "Branch_StopPosition=9.750000\r\n"
+                                      "Main_SensorPosition=10.000000\r\n"
+                                      "Branch_SensorPosition=10.250000\r\n"
+                                      "BranchAngle=90.000000\r\n"
+                                      "MergePointRotation=FALSE\r\n"
+                                      "Color_1_Red=1657\r\n"
+                                      "Color_1_Green=1721\r\n"
+                                      "Color_1_Blue=1785\r\n"
+                                      "Color_2_Red=1848\r\n"
+                                      "Color_2_Green=1912\r\n"
+                                      "Color_2_Blue=1976\r\n"
+                                      "Form_1=1\r\n"
+                                      "Form_2=1\r\n"
+                                      "Form_3=1\r\n"
+                                      "Arrow=TRUE\r\n"
+                                      "Legs=TRUE\r\n";
+
+// The decision point's keys after its section line, up to the weight of a second branch, and after
+// it.
+const std::string kDecisionPointKeysToWeights = "Speed=480.000000\r\n"
+                                                "Ratio=FALSE\r\n"
+                                                "StartLength=2.875000\r\n"
+                                                "EndLength=2.875000\r\n"
+                                                "Height=6.000000\r\n"
+                                                "Width=6.250000\r\n"
+                                                "BranchLength=8.250000\r\n"
+                                                "BranchAngle=90.000000\r\n"
+                                                "MainLine=1\r\n"
+                                                "SubLine=1\r\n";
+
+const std::string kDecisionPointKeysAfterWeights = "BranchRotation=FALSE\r\n"
+                                                   "Color_1_Red=1657\r\n"
+                                                   "Color_1_Green=1721\r\n"
+                                                   "Color_1_Blue=1785\r\n"
+                                                   "Color_2_Red=1848\r\n"
+                                                   "Color_2_Green=1912\r\n"
+                                                   "Color_2_Blue=1976\r\n"
+                                                   "Form_1=1\r\n"
+                                                   "Form_2=1\r\n"
+                                                   "Form_3=1\r\n"
+                                                   "Arrow=TRUE\r\n"
+                                                   "Legs=TRUE\r\n";
+
+// The dimension limits of the merge and the decision point (width 6.25).
+const std::string kBranchingLimits =
+    "1:6.25..50 2:0.1..5.75 3:0.1..10 4:0..-1 5:0..-1 6:0..-1 7:6.25..25 8:6.25..25 9:6.25..50 "
+    "10:10..90 11:0..-1 12:0..-1 13:0..-1 14:0..-1 15:6.25..50 16:0..-1";
+
 const SBranchingTables kTables[] = {
     {"left/right merge", [] { return new CGLLRMergeConveyer; },
-     // the class list
-     "PositionX length 0.625\n"
-     "PositionY length 0.75\n"
-     "PositionZ length 0.875\n"
-     "RotationX float 1\n"
-     "RotationY float 1.125\n"
-     "RotationZ float 1.25\n"
-     "Length float 1.375\n"
-     "Height length 1.5\n"
-     "Width length 1.625\n"
-     "Power bool TRUE\n"
-     "Lock bool FALSE\n"
-     "Visible bool TRUE\n"
-     "Color1R float 1.75\n"
-     "Color1G float 1.875\n"
-     "Color1B float 2\n"
-     "Color2R float 2.125\n"
-     "Color2G float 2.25\n"
-     "Color2B float 2.375\n"
-     "Form int 0\n"
-     "Layer int 00000001\n"
-     "ConveyerForm int 0\n"
-     "Legs bool TRUE\n"
-     "Arrow bool TRUE\n"
-     "Speed speed 2.5\n"
-     "Angle float 90\n"
-     "InputRotation bool FALSE\n"
-     "BranchInputRotation bool FALSE\n"
-     "MergePriority int 0\n"
-     "MergeMainStopPointPosition float 2.75\n"
-     "MergeBranchStopPointPosition float 2.875\n"
-     "MergeMainSensorPointPosition float 3\n"
-     "MergeBranchSensorPointPosition float 3.125\n"
-     "MergePointRotation bool FALSE\n"
-     "LogChildElementCount bool FALSE\n",
-     // the values
-     "EntrySpace 1 FLOAT 2.375000\n"
+     kPlacementRows + "Length float 5.75\n"
+                      "Height length 6\n"
+                      "Width length 6.25\n"
+                      "Power bool TRUE\n"
+                      "Lock bool FALSE\n"
+                      "Visible bool TRUE\n"
+                      "Color1R float 6.5\n"
+                      "Color1G float 6.75\n"
+                      "Color1B float 7\n"
+                      "Color2R float 7.25\n"
+                      "Color2G float 7.5\n"
+                      "Color2B float 7.75\n"
+                      "Form int 0\n"
+                      "Layer int 00000001\n"
+                      "ConveyerForm int 0\n"
+                      "Legs bool TRUE\n"
+                      "Arrow bool TRUE\n"
+                      "Speed speed 8\n"
+                      "Angle float 90\n"
+                      "InputRotation bool FALSE\n"
+                      "BranchInputRotation bool FALSE\n"
+                      "MergePriority int 0\n"
+                      "MergeMainStopPointPosition float 8.5\n"
+                      "MergeBranchStopPointPosition float 8.75\n"
+                      "MergeMainSensorPointPosition float 9\n"
+                      "MergeBranchSensorPointPosition float 9.25\n"
+                      "MergePointRotation bool FALSE\n"
+                      "LogChildElementCount bool FALSE\n",
+     "EntrySpace 1 FLOAT 6.750000\n"
      "ChildCount 1 FLOAT 0.000000\n"
      "Power 1 BOOL TRUE\n"
      "NoSuchValue 0\n",
-     // the type defaults
      "[LR_MergeConveyer]\r\n"
-     "Speed=150.000000\r\n"
+     "Speed=480.000000\r\n"
      "StartLength=1.000000\r\n"
      "EndLength=1.000000\r\n"
-     "Height=1.500000\r\n"
-     "Width=1.625000\r\n"
-     "BranchLength=1.375000\r\n"
-     "R_StopPosition=2.750000\r\n"
-     "L_StopPosition=2.875000\r\n"
-     "R_SensorPosition=3.000000\r\n"
-     "L_SensorPosition=3.125000\r\n"
+     "Height=6.000000\r\n"
+     "Width=6.250000\r\n"
+     "BranchLength=5.750000\r\n"
+     "R_StopPosition=8.500000\r\n"
+     "L_StopPosition=8.750000\r\n"
+     "R_SensorPosition=9.000000\r\n"
+     "L_SensorPosition=9.250000\r\n"
      "BranchAngle=90.000000\r\n"
      "MergePointRotation=FALSE\r\n"
-     "Color_1_Red=446\r\n"
-     "Color_1_Green=478\r\n"
-     "Color_1_Blue=510\r\n"
-     "Color_2_Red=541\r\n"
-     "Color_2_Green=573\r\n"
-     "Color_2_Blue=605\r\n"
+     "Color_1_Red=1657\r\n"
+     "Color_1_Green=1721\r\n"
+     "Color_1_Blue=1785\r\n"
+     "Color_2_Red=1848\r\n"
+     "Color_2_Green=1912\r\n"
+     "Color_2_Blue=1976\r\n"
      "Form_1=1\r\n"
      "Form_2=1\r\n"
      "Form_3=1\r\n"
      "Arrow=TRUE\r\n"
      "Legs=TRUE\r\n",
-     // the dimension limits
-     "1:1.625..50 2:0.1..2 3:0.1..10 4:0..-1 5:0..-1 6:0..-1 7:1.625..25 8:1.625..25 9:1.625..50 "
+     "1:6.25..50 2:0.1..2 3:0.1..10 4:0..-1 5:0..-1 6:0..-1 7:6.25..25 8:6.25..25 9:6.25..50 "
      "10:10..170 11:0..-1 12:0..-1 13:0..-1 14:0..-1 15:0..-1 16:0..-1"},
     {"left/right merge 2", [] { return new CGLLRMergeConveyer2; },
-     // the class list
-     "PositionX length 0.625\n"
-     "PositionY length 0.75\n"
-     "PositionZ length 0.875\n"
-     "RotationX float 1\n"
-     "RotationY float 1.125\n"
-     "RotationZ float 1.25\n"
-     "Height length 1.375\n"
-     "Width length 1.5\n"
-     "Power bool TRUE\n"
-     "Lock bool FALSE\n"
-     "Visible bool TRUE\n"
-     "Color1R float 1.625\n"
-     "Color1G float 1.75\n"
-     "Color1B float 1.875\n"
-     "Color2R float 2\n"
-     "Color2G float 2.125\n"
-     "Color2B float 2.25\n"
-     "Form int 0\n"
-     "Layer int 00000001\n"
-     "Legs bool TRUE\n"
-     "Arrow bool TRUE\n"
-     "Speed speed 2.375\n"
-     "Angle float 90\n"
-     "InputRotation bool FALSE\n"
-     "BranchInputRotation bool FALSE\n"
-     "MergePriority int 0\n"
-     "MergeMainStopPointPosition float 2.625\n"
-     "MergeBranchStopPointPosition float 2.75\n"
-     "MergeMainSensorPointPosition float 2.875\n"
-     "MergeBranchSensorPointPosition float 3\n"
-     "MergePointRotation bool FALSE\n"
-     "LogChildElementCount bool FALSE\n"
-     "Length float 3.125\n",
-     // the values
-     "EntrySpace 1 FLOAT 4.125000\n"
+     kPlacementRows + "Height length 5.75\n"
+                      "Width length 6\n"
+                      "Power bool TRUE\n"
+                      "Lock bool FALSE\n"
+                      "Visible bool TRUE\n"
+                      "Color1R float 6.25\n"
+                      "Color1G float 6.5\n"
+                      "Color1B float 6.75\n"
+                      "Color2R float 7\n"
+                      "Color2G float 7.25\n"
+                      "Color2B float 7.5\n"
+                      "Form int 0\n"
+                      "Layer int 00000001\n"
+                      "Legs bool TRUE\n"
+                      "Arrow bool TRUE\n"
+                      "Speed speed 7.75\n"
+                      "Angle float 90\n"
+                      "InputRotation bool FALSE\n"
+                      "BranchInputRotation bool FALSE\n"
+                      "MergePriority int 0\n"
+                      "MergeMainStopPointPosition float 8.25\n"
+                      "MergeBranchStopPointPosition float 8.5\n"
+                      "MergeMainSensorPointPosition float 8.75\n"
+                      "MergeBranchSensorPointPosition float 9\n"
+                      "MergePointRotation bool FALSE\n"
+                      "LogChildElementCount bool FALSE\n"
+                      "Length float 9.25\n",
+     "EntrySpace 1 FLOAT 10.250000\n"
      "ChildCount 1 FLOAT 0.000000\n"
      "Power 1 BOOL TRUE\n"
      "NoSuchValue 0\n",
-     // the type defaults
      "[LR_MergeConveyer]\r\n"
-     "Speed=142.500000\r\n"
+     "Speed=465.000000\r\n"
      "StartLength=1.000000\r\n"
-     "EndLength=3.125000\r\n"
-     "Height=1.375000\r\n"
-     "Width=1.500000\r\n"
+     "EndLength=9.250000\r\n"
+     "Height=5.750000\r\n"
+     "Width=6.000000\r\n"
      "BranchLength=1.000000\r\n"
-     "R_StopPosition=2.625000\r\n"
-     "L_StopPosition=2.750000\r\n"
-     "R_SensorPosition=2.875000\r\n"
-     "L_SensorPosition=3.000000\r\n"
+     "R_StopPosition=8.250000\r\n"
+     "L_StopPosition=8.500000\r\n"
+     "R_SensorPosition=8.750000\r\n"
+     "L_SensorPosition=9.000000\r\n"
      "BranchAngle=90.000000\r\n"
      "MergePointRotation=FALSE\r\n"
-     "Color_1_Red=414\r\n"
-     "Color_1_Green=446\r\n"
-     "Color_1_Blue=478\r\n"
-     "Color_2_Red=510\r\n"
-     "Color_2_Green=541\r\n"
-     "Color_2_Blue=573\r\n"
+     "Color_1_Red=1593\r\n"
+     "Color_1_Green=1657\r\n"
+     "Color_1_Blue=1721\r\n"
+     "Color_2_Red=1785\r\n"
+     "Color_2_Green=1848\r\n"
+     "Color_2_Blue=1912\r\n"
      "Form_1=1\r\n"
      "Form_2=1\r\n"
      "Form_3=1\r\n"
      "Arrow=TRUE\r\n"
      "Legs=TRUE\r\n",
-     // the dimension limits
-     "1:1.5..50 2:0.1..2 3:0.1..10 4:0..-1 5:0..-1 6:0..-1 7:1.5..25 8:1.5..25 9:1.5..50 "
-     "10:10..170 11:0..-1 12:0..-1 13:0..-1 14:0..-1 15:0..-1 16:0..-1"},
-    {"merge right", [] { return MergeOfSide(1); },
-     // the class list
-     "PositionX length 0.625\n"
-     "PositionY length 0.75\n"
-     "PositionZ length 0.875\n"
-     "RotationX float 1\n"
-     "RotationY float 1.125\n"
-     "RotationZ float 1.25\n"
-     "Length length 1.375\n"
-     "Height length 1.5\n"
-     "Width length 1.625\n"
-     "Power bool TRUE\n"
-     "Lock bool FALSE\n"
-     "Visible bool TRUE\n"
-     "Color1R float 1.75\n"
-     "Color1G float 1.875\n"
-     "Color1B float 2\n"
-     "Color2R float 2.125\n"
-     "Color2G float 2.25\n"
-     "Color2B float 2.375\n"
-     "Form int 0\n"
-     "Layer int 00000001\n"
-     "Legs bool TRUE\n"
-     "Arrow bool TRUE\n"
-     "Speed speed 2.5\n"
-     "BranchLength length 2.625\n"
-     "BranchAngle float 90\n"
-     "InputRotation bool FALSE\n"
-     "InputRotationAngle float 2.875\n"
-     "BranchInputRotation bool FALSE\n"
-     "BranchInputRotationAngle float 3\n"
-     "MergePointRotation bool FALSE\n"
-     "MergePointRotationAngle float 3.125\n"
-     "MergePriority int 0\n"
-     "MergeMainStopPointPosition length 3.25\n"
-     "MergeBranchStopPointPosition length 3.375\n"
-     "MergeMainSensorPointPosition length 3.5\n"
-     "MergeBranchSensorPointPosition length 3.625\n",
-     // the values
-     "EntrySpace 1 FLOAT 0.000000\n"
-     "ChildCount 1 FLOAT 0.000000\n"
-     "Power 1 BOOL TRUE\n"
-     "NoSuchValue 0\n",
-     // the type defaults
-     "[R_MergeConveyer]\r\n"
-     "Speed=150.000000\r\n"
-     "StartLength=0.687500\r\n"
-     "EndLength=0.687500\r\n"
-     "Height=1.500000\r\n"
-     "Width=1.625000\r\n"
-     "BranchLength=2.625000\r\n"
-     "Main_StopPosition=3.250000\r\n"
-     "Branch_StopPosition=3.375000\r\n"
-     "Main_SensorPosition=3.500000\r\n"
-     "Branch_SensorPosition=3.625000\r\n"
-     "BranchAngle=90.000000\r\n"
-     "MergePointRotation=FALSE\r\n"
-     "Color_1_Red=446\r\n"
-     "Color_1_Green=478\r\n"
-     "Color_1_Blue=510\r\n"
-     "Color_2_Red=541\r\n"
-     "Color_2_Green=573\r\n"
-     "Color_2_Blue=605\r\n"
-     "Form_1=1\r\n"
-     "Form_2=1\r\n"
-     "Form_3=1\r\n"
-     "Arrow=TRUE\r\n"
-     "Legs=TRUE\r\n",
-     // the dimension limits
-     "1:1.625..50 2:0.1..1.375 3:0.1..10 4:0..-1 5:0..-1 6:0..-1 7:1.625..25 8:1.625..25 "
-     "9:1.625..50 10:10..90 11:0..-1 12:0..-1 13:0..-1 14:0..-1 15:1.625..50 16:0..-1"},
-    {"merge left", [] { return MergeOfSide(2); },
-     // the class list
-     "PositionX length 0.625\n"
-     "PositionY length 0.75\n"
-     "PositionZ length 0.875\n"
-     "RotationX float 1\n"
-     "RotationY float 1.125\n"
-     "RotationZ float 1.25\n"
-     "Length length 1.375\n"
-     "Height length 1.5\n"
-     "Width length 1.625\n"
-     "Power bool TRUE\n"
-     "Lock bool FALSE\n"
-     "Visible bool TRUE\n"
-     "Color1R float 1.75\n"
-     "Color1G float 1.875\n"
-     "Color1B float 2\n"
-     "Color2R float 2.125\n"
-     "Color2G float 2.25\n"
-     "Color2B float 2.375\n"
-     "Form int 0\n"
-     "Layer int 00000001\n"
-     "Legs bool TRUE\n"
-     "Arrow bool TRUE\n"
-     "Speed speed 2.5\n"
-     "BranchLength length 2.625\n"
-     "BranchAngle float 90\n"
-     "InputRotation bool FALSE\n"
-     "InputRotationAngle float 2.875\n"
-     "BranchInputRotation bool FALSE\n"
-     "BranchInputRotationAngle float 3\n"
-     "MergePointRotation bool FALSE\n"
-     "MergePointRotationAngle float 3.125\n"
-     "MergePriority int 0\n"
-     "MergeMainStopPointPosition length 3.25\n"
-     "MergeBranchStopPointPosition length 3.375\n"
-     "MergeMainSensorPointPosition length 3.5\n"
-     "MergeBranchSensorPointPosition length 3.625\n",
-     // the values
-     "EntrySpace 1 FLOAT 0.000000\n"
-     "ChildCount 1 FLOAT 0.000000\n"
-     "Power 1 BOOL TRUE\n"
-     "NoSuchValue 0\n",
-     // the type defaults
-     "[L_MergeConveyer]\r\n"
-     "Speed=150.000000\r\n"
-     "StartLength=0.687500\r\n"
-     "EndLength=0.687500\r\n"
-     "Height=1.500000\r\n"
-     "Width=1.625000\r\n"
-     "BranchLength=2.625000\r\n"
-     "Main_StopPosition=3.250000\r\n"
-     "Branch_StopPosition=3.375000\r\n"
-     "Main_SensorPosition=3.500000\r\n"
-     "Branch_SensorPosition=3.625000\r\n"
-     "BranchAngle=90.000000\r\n"
-     "MergePointRotation=FALSE\r\n"
-     "Color_1_Red=446\r\n"
-     "Color_1_Green=478\r\n"
-     "Color_1_Blue=510\r\n"
-     "Color_2_Red=541\r\n"
-     "Color_2_Green=573\r\n"
-     "Color_2_Blue=605\r\n"
-     "Form_1=1\r\n"
-     "Form_2=1\r\n"
-     "Form_3=1\r\n"
-     "Arrow=TRUE\r\n"
-     "Legs=TRUE\r\n",
-     // the dimension limits
-     "1:1.625..50 2:0.1..1.375 3:0.1..10 4:0..-1 5:0..-1 6:0..-1 7:1.625..25 8:1.625..25 "
-     "9:1.625..50 10:10..90 11:0..-1 12:0..-1 13:0..-1 14:0..-1 15:1.625..50 16:0..-1"},
-    {"merge both sides", [] { return MergeOfSide(3); },
-     // the class list
-     "PositionX length 0.625\n"
-     "PositionY length 0.75\n"
-     "PositionZ length 0.875\n"
-     "RotationX float 1\n"
-     "RotationY float 1.125\n"
-     "RotationZ float 1.25\n"
-     "Length length 1.375\n"
-     "Height length 1.5\n"
-     "Width length 1.625\n"
-     "Power bool TRUE\n"
-     "Lock bool FALSE\n"
-     "Visible bool TRUE\n"
-     "Color1R float 1.75\n"
-     "Color1G float 1.875\n"
-     "Color1B float 2\n"
-     "Color2R float 2.125\n"
-     "Color2G float 2.25\n"
-     "Color2B float 2.375\n"
-     "Form int 0\n"
-     "Layer int 00000001\n"
-     "Legs bool TRUE\n"
-     "Arrow bool TRUE\n"
-     "Speed speed 2.5\n"
-     "BranchLength length 2.625\n"
-     "BranchAngle float 90\n"
-     "InputRotation bool FALSE\n"
-     "InputRotationAngle float 2.875\n"
-     "BranchInputRotation bool FALSE\n"
-     "BranchInputRotationAngle float 3\n"
-     "MergePointRotation bool FALSE\n"
-     "MergePointRotationAngle float 3.125\n"
-     "MergePriority int 0\n"
-     "MergeMainStopPointPosition length 3.25\n"
-     "MergeBranchStopPointPosition length 3.375\n"
-     "MergeMainSensorPointPosition length 3.5\n"
-     "MergeBranchSensorPointPosition length 3.625\n",
-     // the values
-     "EntrySpace 1 FLOAT 0.000000\n"
-     "ChildCount 1 FLOAT 0.000000\n"
-     "Power 1 BOOL TRUE\n"
-     "NoSuchValue 0\n",
-     // the type defaults
+     "1:6..50 2:0.1..2 3:0.1..10 4:0..-1 5:0..-1 6:0..-1 7:6..25 8:6..25 9:6..50 10:10..170 "
+     "11:0..-1 12:0..-1 13:0..-1 14:0..-1 15:0..-1 16:0..-1"},
+    {"merge right", [] { return MergeOfSide(1); }, kPlacementRows + kMergeRows, kMergeValues,
+     "[R_MergeConveyer]\r\n" + kOneSideMergeKeys, kBranchingLimits},
+    {"merge left", [] { return MergeOfSide(2); }, kPlacementRows + kMergeRows, kMergeValues,
+     "[L_MergeConveyer]\r\n" + kOneSideMergeKeys, kBranchingLimits},
+    {"merge both sides", [] { return MergeOfSide(3); }, kPlacementRows + kMergeRows, kMergeValues,
      "[MergeConveyer]\r\n"
-     "Speed=150.000000\r\n"
-     "StartLength=0.687500\r\n"
-     "EndLength=0.687500\r\n"
-     "Height=1.500000\r\n"
-     "Width=1.625000\r\n"
-     "BranchLength=2.625000\r\n"
+     "Speed=480.000000\r\n"
+     "StartLength=2.875000\r\n"
+     "EndLength=2.875000\r\n"
+     "Height=6.000000\r\n"
+     "Width=6.250000\r\n"
+     "BranchLength=8.250000\r\n"
      "BranchLength2=1.000000\r\n"
-     "Main_StopPosition=3.250000\r\n"
-     "R_StopPosition=3.375000\r\n"
+     "Main_StopPosition=9.500000\r\n"
+     "R_StopPosition=9.750000\r\n"
      "L_StopPosition=0.000000\r\n"
-     "Main_SensorPosition=3.500000\r\n"
-     "R_SensorPosition=3.625000\r\n"
+     "Main_SensorPosition=10.000000\r\n"
+     "R_SensorPosition=10.250000\r\n"
      "L_SensorPosition=-0.200000\r\n"
      "BranchAngle=90.000000\r\n"
      "MergePointRotation=FALSE\r\n"
-     "Color_1_Red=446\r\n"
-     "Color_1_Green=478\r\n"
-     "Color_1_Blue=510\r\n"
-     "Color_2_Red=541\r\n"
-     "Color_2_Green=573\r\n"
-     "Color_2_Blue=605\r\n"
+     "Color_1_Red=1657\r\n"
+     "Color_1_Green=1721\r\n"
+     "Color_1_Blue=1785\r\n"
+     "Color_2_Red=1848\r\n"
+     "Color_2_Green=1912\r\n"
+     "Color_2_Blue=1976\r\n"
      "Color_3_Red=102\r\n"
      "Color_3_Green=229\r\n"
      "Color_3_Blue=102\r\n"
@@ -446,146 +381,18 @@ const SBranchingTables kTables[] = {
      "Form_3=1\r\n"
      "Arrow=TRUE\r\n"
      "Legs=TRUE\r\n",
-     // the dimension limits
-     "1:1.625..50 2:0.1..1.375 3:0.1..10 4:0..-1 5:0..-1 6:0..-1 7:1.625..25 8:1.625..25 "
-     "9:1.625..50 10:10..90 11:0..-1 12:0..-1 13:0..-1 14:0..-1 15:1.625..50 16:0..-1"},
+     kBranchingLimits},
     {"decision point", [] { return DecisionPointOfSide(1); },
-     // the class list
-     "PositionX length 0.625\n"
-     "PositionY length 0.75\n"
-     "PositionZ length 0.875\n"
-     "RotationX float 1\n"
-     "RotationY float 1.125\n"
-     "RotationZ float 1.25\n"
-     "Length length 1.375\n"
-     "Height length 1.5\n"
-     "Width length 1.625\n"
-     "Power bool TRUE\n"
-     "Lock bool FALSE\n"
-     "Visible bool TRUE\n"
-     "Color1R float 1.75\n"
-     "Color1G float 1.875\n"
-     "Color1B float 2\n"
-     "Color2R float 2.125\n"
-     "Color2G float 2.25\n"
-     "Color2B float 2.375\n"
-     "Form int 0\n"
-     "Layer int 00000001\n"
-     "Legs bool TRUE\n"
-     "Arrow bool TRUE\n"
-     "Speed speed 2.5\n"
-     "BranchLength float 2.625\n"
-     "Kakudo float 90\n"
-     "Right_Left int 1\n"
-     "RotateBranchElementBox bool FALSE\n"
-     "StationNumber int 98\n"
-     "BranchSetupTime float 2.875\n"
-     "InputRotation bool FALSE\n"
-     "InputRotationAngle float 3\n"
-     "BranchFlag bool FALSE\n"
-     "BunkiKan int 2\n"
-     "LogChildElementCount bool FALSE\n",
-     // the values
-     "EntrySpace 1 FLOAT 1.375000\n"
-     "ChildCount 1 INTEGER 0\n"
-     "Power 1 BOOL TRUE\n"
-     "NoSuchValue 0\n",
-     // the type defaults
-     "[R_DecisionPointConveyer]\r\n"
-     "Speed=150.000000\r\n"
-     "Ratio=FALSE\r\n"
-     "StartLength=0.687500\r\n"
-     "EndLength=0.687500\r\n"
-     "Height=1.500000\r\n"
-     "Width=1.625000\r\n"
-     "BranchLength=2.625000\r\n"
-     "BranchAngle=90.000000\r\n"
-     "MainLine=1\r\n"
-     "SubLine=1\r\n"
-     "BranchRotation=FALSE\r\n"
-     "Color_1_Red=446\r\n"
-     "Color_1_Green=478\r\n"
-     "Color_1_Blue=510\r\n"
-     "Color_2_Red=541\r\n"
-     "Color_2_Green=573\r\n"
-     "Color_2_Blue=605\r\n"
-     "Form_1=1\r\n"
-     "Form_2=1\r\n"
-     "Form_3=1\r\n"
-     "Arrow=TRUE\r\n"
-     "Legs=TRUE\r\n",
-     // the dimension limits
-     "1:1.625..50 2:0.1..1.375 3:0.1..10 4:0..-1 5:0..-1 6:0..-1 7:1.625..25 8:1.625..25 "
-     "9:1.625..50 10:10..90 11:0..-1 12:0..-1 13:0..-1 14:0..-1 15:1.625..50 16:0..-1"},
+     kPlacementRows + kDecisionPointRowsToSide + "Right_Left int 1\n" + kDecisionPointRowsAfterSide,
+     kDecisionPointValues,
+     "[R_DecisionPointConveyer]\r\n" + kDecisionPointKeysToWeights + kDecisionPointKeysAfterWeights,
+     kBranchingLimits},
     {"cross decision point", [] { return DecisionPointOfSide(3); },
-     // the class list
-     "PositionX length 0.625\n"
-     "PositionY length 0.75\n"
-     "PositionZ length 0.875\n"
-     "RotationX float 1\n"
-     "RotationY float 1.125\n"
-     "RotationZ float 1.25\n"
-     "Length length 1.375\n"
-     "Height length 1.5\n"
-     "Width length 1.625\n"
-     "Power bool TRUE\n"
-     "Lock bool FALSE\n"
-     "Visible bool TRUE\n"
-     "Color1R float 1.75\n"
-     "Color1G float 1.875\n"
-     "Color1B float 2\n"
-     "Color2R float 2.125\n"
-     "Color2G float 2.25\n"
-     "Color2B float 2.375\n"
-     "Form int 0\n"
-     "Layer int 00000001\n"
-     "Legs bool TRUE\n"
-     "Arrow bool TRUE\n"
-     "Speed speed 2.5\n"
-     "BranchLength float 2.625\n"
-     "Kakudo float 90\n"
-     "Right_Left int 3\n"
-     "RotateBranchElementBox bool FALSE\n"
-     "StationNumber int 98\n"
-     "BranchSetupTime float 2.875\n"
-     "InputRotation bool FALSE\n"
-     "InputRotationAngle float 3\n"
-     "BranchFlag bool FALSE\n"
-     "BunkiKan int 2\n"
-     "LogChildElementCount bool FALSE\n",
-     // the values
-     "EntrySpace 1 FLOAT 1.375000\n"
-     "ChildCount 1 INTEGER 0\n"
-     "Power 1 BOOL TRUE\n"
-     "NoSuchValue 0\n",
-     // the type defaults
-     "[Cross_DecisionPointConveyer]\r\n"
-     "Speed=150.000000\r\n"
-     "Ratio=FALSE\r\n"
-     "StartLength=0.687500\r\n"
-     "EndLength=0.687500\r\n"
-     "Height=1.500000\r\n"
-     "Width=1.625000\r\n"
-     "BranchLength=2.625000\r\n"
-     "BranchAngle=90.000000\r\n"
-     "MainLine=1\r\n"
-     "SubLine=1\r\n"
-     "SubLine2=1\r\n"
-     "BranchRotation=FALSE\r\n"
-     "Color_1_Red=446\r\n"
-     "Color_1_Green=478\r\n"
-     "Color_1_Blue=510\r\n"
-     "Color_2_Red=541\r\n"
-     "Color_2_Green=573\r\n"
-     "Color_2_Blue=605\r\n"
-     "Form_1=1\r\n"
-     "Form_2=1\r\n"
-     "Form_3=1\r\n"
-     "Arrow=TRUE\r\n"
-     "Legs=TRUE\r\n",
-     // the dimension limits
-     "1:1.625..50 2:0.1..1.375 3:0.1..10 4:0..-1 5:0..-1 6:0..-1 7:1.625..25 8:1.625..25 "
-     "9:1.625..50 10:10..90 11:0..-1 12:0..-1 13:0..-1 14:0..-1 15:1.625..50 16:0..-1"},
+     kPlacementRows + kDecisionPointRowsToSide + "Right_Left int 3\n" + kDecisionPointRowsAfterSide,
+     kDecisionPointValues,
+     "[Cross_DecisionPointConveyer]\r\n" + kDecisionPointKeysToWeights + "SubLine2=1\r\n" +
+         kDecisionPointKeysAfterWeights,
+     kBranchingLimits},
 };
 } // namespace
 
@@ -596,11 +403,11 @@ TEST(BranchingConveyers, ClassListsValuesAndTypeDefaultsKeepTheirEntriesAndOrder
         SCOPED_TRACE(t.pszName);
         std::unique_ptr<CGLElement> pElement(t.make());
         GiveDistinctValues(*pElement);
-        EXPECT_EQ(ClassListLines(*pElement), t.pszClassList);
-        EXPECT_EQ(ValueLines(*pElement), t.pszValues);
-        EXPECT_EQ(LimitLine(*pElement), t.pszLimits);
+        EXPECT_EQ(ClassListLines(*pElement), t.strClassList);
+        EXPECT_EQ(ValueLines(*pElement), t.strValues);
+        EXPECT_EQ(LimitLine(*pElement), t.strLimits);
         CTempProfile profile;
         pElement->ExchangeProfileDefaults(1);
-        EXPECT_EQ(profile.Read(), t.pszTypeDefaults);
+        EXPECT_EQ(profile.Read(), t.strTypeDefaults);
     }
 }
