@@ -62,6 +62,23 @@ inline const char* PropertyKindName(CGLElementParamProperty* p)
     return "other";
 }
 
+// Every settable number (length, speed or float) of the element's class list a value of its own,
+// set by name in the list's order from dFirst on in steps of dStep, so that an entry bound to the
+// wrong field shows.
+inline void GiveDistinctNumbers(CGLElement& element, double dFirst, double dStep)
+{
+    double d = dFirst;
+    for (CGLElementParamProperty* p : GetClassProperties(&element))
+    {
+        const std::string strKind = PropertyKindName(p);
+        if (p->CanSet() && (strKind == "length" || strKind == "speed" || strKind == "float"))
+        {
+            p->SetNumber(&element, d);
+            d += dStep;
+        }
+    }
+}
+
 // Each parameter of a message as "name TYPE value", in the message's order.
 inline std::vector<std::string> ParamLines(const CMessage& message)
 {

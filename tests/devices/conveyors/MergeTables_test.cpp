@@ -42,19 +42,6 @@ CGLElement* DecisionPointOfSide(int nSide)
     return p;
 }
 
-// Every settable number of the class list a value of its own, set by name, so that an entry
-// bound to the wrong field shows.
-void GiveDistinctValues(CGLElement& element)
-{
-    double d = 4.0;
-    for (CGLElementParamProperty* p : GetClassProperties(&element))
-    {
-        const std::string strKind = PropertyKindName(p);
-        if (p->CanSet() && (strKind == "length" || strKind == "speed" || strKind == "float"))
-            p->SetNumber(&element, d += 0.25);
-    }
-}
-
 std::string ClassListLines(CGLElement& element)
 {
     std::string str;
@@ -97,25 +84,28 @@ const std::string kPlacementRows = "PositionX length 4.25\n"
                                    "RotationY float 5.25\n"
                                    "RotationZ float 5.5\n";
 
+// The element's rows after them, and the legs, the arrow and the speed, of the merge and the
+// decision point alike.
+const std::string kElementRows = "Length length 5.75\n"
+                                 "Height length 6\n"
+                                 "Width length 6.25\n"
+                                 "Power bool TRUE\n"
+                                 "Lock bool FALSE\n"
+                                 "Visible bool TRUE\n"
+                                 "Color1R float 6.5\n"
+                                 "Color1G float 6.75\n"
+                                 "Color1B float 7\n"
+                                 "Color2R float 7.25\n"
+                                 "Color2G float 7.5\n"
+                                 "Color2B float 7.75\n"
+                                 "Form int 0\n"
+                                 "Layer int 00000001\n"
+                                 "Legs bool TRUE\n"
+                                 "Arrow bool TRUE\n"
+                                 "Speed speed 8\n";
+
 // The merge's rows after them, whatever its side.
-const std::string kMergeRows = "Length length 5.75\n"
-                               "Height length 6\n"
-                               "Width length 6.25\n"
-                               "Power bool TRUE\n"
-                               "Lock bool FALSE\n"
-                               "Visible bool TRUE\n"
-                               "Color1R float 6.5\n"
-                               "Color1G float 6.75\n"
-                               "Color1B float 7\n"
-                               "Color2R float 7.25\n"
-                               "Color2G float 7.5\n"
-                               "Color2B float 7.75\n"
-                               "Form int 0\n"
-                               "Layer int 00000001\n"
-                               "Legs bool TRUE\n"
-                               "Arrow bool TRUE\n"
-                               "Speed speed 8\n"
-                               "BranchLength length 8.25\n"
+const std::string kMergeRows = "BranchLength length 8.25\n"
                                "BranchAngle float 90\n"
                                "InputRotation bool FALSE\n"
                                "InputRotationAngle float 8.75\n"
@@ -130,24 +120,7 @@ const std::string kMergeRows = "Length length 5.75\n"
                                "MergeBranchSensorPointPosition length 10.25\n";
 
 // The decision point's rows after the placement up to its side, and after it.
-const std::string kDecisionPointRowsToSide = "Length length 5.75\n"
-                                             "Height length 6\n"
-                                             "Width length 6.25\n"
-                                             "Power bool TRUE\n"
-                                             "Lock bool FALSE\n"
-                                             "Visible bool TRUE\n"
-                                             "Color1R float 6.5\n"
-                                             "Color1G float 6.75\n"
-                                             "Color1B float 7\n"
-                                             "Color2R float 7.25\n"
-                                             "Color2G float 7.5\n"
-                                             "Color2B float 7.75\n"
-                                             "Form int 0\n"
-                                             "Layer int 00000001\n"
-                                             "Legs bool TRUE\n"
-                                             "Arrow bool TRUE\n"
-                                             "Speed speed 8\n"
-                                             "BranchLength float 8.25\n"
+const std::string kDecisionPointRowsToSide = "BranchLength float 8.25\n"
                                              "Kakudo float 90\n";
 
 const std::string kDecisionPointRowsAfterSide = "RotateBranchElementBox bool FALSE\n"
@@ -343,11 +316,12 @@ const SBranchingTables kTables[] = {
      "Legs=TRUE\r\n",
      "1:6..50 2:0.1..2 3:0.1..10 4:0..-1 5:0..-1 6:0..-1 7:6..25 8:6..25 9:6..50 10:10..170 "
      "11:0..-1 12:0..-1 13:0..-1 14:0..-1 15:0..-1 16:0..-1"},
-    {"merge right", [] { return MergeOfSide(1); }, kPlacementRows + kMergeRows, kMergeValues,
-     "[R_MergeConveyer]\r\n" + kOneSideMergeKeys, kBranchingLimits},
-    {"merge left", [] { return MergeOfSide(2); }, kPlacementRows + kMergeRows, kMergeValues,
-     "[L_MergeConveyer]\r\n" + kOneSideMergeKeys, kBranchingLimits},
-    {"merge both sides", [] { return MergeOfSide(3); }, kPlacementRows + kMergeRows, kMergeValues,
+    {"merge right", [] { return MergeOfSide(1); }, kPlacementRows + kElementRows + kMergeRows,
+     kMergeValues, "[R_MergeConveyer]\r\n" + kOneSideMergeKeys, kBranchingLimits},
+    {"merge left", [] { return MergeOfSide(2); }, kPlacementRows + kElementRows + kMergeRows,
+     kMergeValues, "[L_MergeConveyer]\r\n" + kOneSideMergeKeys, kBranchingLimits},
+    {"merge both sides", [] { return MergeOfSide(3); }, kPlacementRows + kElementRows + kMergeRows,
+     kMergeValues,
      "[MergeConveyer]\r\n"
      "Speed=480.000000\r\n"
      "StartLength=2.875000\r\n"
@@ -383,12 +357,14 @@ const SBranchingTables kTables[] = {
      "Legs=TRUE\r\n",
      kBranchingLimits},
     {"decision point", [] { return DecisionPointOfSide(1); },
-     kPlacementRows + kDecisionPointRowsToSide + "Right_Left int 1\n" + kDecisionPointRowsAfterSide,
+     kPlacementRows + kElementRows + kDecisionPointRowsToSide + "Right_Left int 1\n" +
+         kDecisionPointRowsAfterSide,
      kDecisionPointValues,
      "[R_DecisionPointConveyer]\r\n" + kDecisionPointKeysToWeights + kDecisionPointKeysAfterWeights,
      kBranchingLimits},
     {"cross decision point", [] { return DecisionPointOfSide(3); },
-     kPlacementRows + kDecisionPointRowsToSide + "Right_Left int 3\n" + kDecisionPointRowsAfterSide,
+     kPlacementRows + kElementRows + kDecisionPointRowsToSide + "Right_Left int 3\n" +
+         kDecisionPointRowsAfterSide,
      kDecisionPointValues,
      "[Cross_DecisionPointConveyer]\r\n" + kDecisionPointKeysToWeights + "SubLine2=1\r\n" +
          kDecisionPointKeysAfterWeights,
@@ -402,7 +378,7 @@ TEST(BranchingConveyers, ClassListsValuesAndTypeDefaultsKeepTheirEntriesAndOrder
     {
         SCOPED_TRACE(t.pszName);
         std::unique_ptr<CGLElement> pElement(t.make());
-        GiveDistinctValues(*pElement);
+        GiveDistinctNumbers(*pElement, 4.25, 0.25);
         EXPECT_EQ(ClassListLines(*pElement), t.strClassList);
         EXPECT_EQ(ValueLines(*pElement), t.strValues);
         EXPECT_EQ(LimitLine(*pElement), t.strLimits);

@@ -34,19 +34,6 @@ void AppendLiftPropertyLines(std::string& str, const CPropertyList& list, CGLEle
     }
 }
 
-// Every number of the class list a value of its own, set by name, so that an entry bound to
-// the wrong field shows in either list.
-void GiveLiftDistinctValues(CGLElement& element)
-{
-    double d = 0.5;
-    for (CGLElementParamProperty* p : GetClassProperties(&element))
-    {
-        const std::string strKind = PropertyKindName(p);
-        if (p->CanSet() && (strKind == "length" || strKind == "speed" || strKind == "float"))
-            p->SetNumber(&element, d += 0.125);
-    }
-}
-
 struct SLiftTables
 {
     const char* pszName;
@@ -277,7 +264,7 @@ TEST(LiftProperties, EachLiftListsItsNamesKindsAndValuesInItsOrder)
         SCOPED_TRACE(lift.pszName);
         std::unique_ptr<CGLElement> p(lift.make());
         p->InitializeElement();
-        GiveLiftDistinctValues(*p);
+        GiveDistinctNumbers(*p, 0.625, 0.125);
         std::string strClass, strShown;
         AppendLiftPropertyLines(strClass, GetClassProperties(p.get()), *p, "");
         CPropertyList shown;
@@ -390,7 +377,7 @@ TEST_F(LiftTypeDefaults, EachLiftWritesItsSectionAndReadsItBack)
         FlushProfileCache();
         std::unique_ptr<CGLElement> pWriter(lift.make());
         pWriter->InitializeElement();
-        GiveLiftDistinctValues(*pWriter);
+        GiveDistinctNumbers(*pWriter, 0.625, 0.125);
         pWriter->ExchangeProfileDefaults(1);
         FlushProfileCache();
         const std::string strWritten = FileText();
