@@ -84,25 +84,26 @@ const std::string kPlacementRows = "PositionX length 4.25\n"
                                    "RotationY float 5.25\n"
                                    "RotationZ float 5.5\n";
 
-// The element's rows after them, and the legs, the arrow and the speed, of the merge and the
-// decision point alike.
-const std::string kElementRows = "Length length 5.75\n"
-                                 "Height length 6\n"
-                                 "Width length 6.25\n"
-                                 "Power bool TRUE\n"
-                                 "Lock bool FALSE\n"
-                                 "Visible bool TRUE\n"
-                                 "Color1R float 6.5\n"
-                                 "Color1G float 6.75\n"
-                                 "Color1B float 7\n"
-                                 "Color2R float 7.25\n"
-                                 "Color2G float 7.5\n"
-                                 "Color2B float 7.75\n"
-                                 "Form int 0\n"
-                                 "Layer int 00000001\n"
-                                 "Legs bool TRUE\n"
-                                 "Arrow bool TRUE\n"
-                                 "Speed speed 8\n";
+// The element's rows after its length, as the merge, the decision point and the left/right
+// merge list them.
+const std::string kSizeAndLookRows = "Height length 6\n"
+                                     "Width length 6.25\n"
+                                     "Power bool TRUE\n"
+                                     "Lock bool FALSE\n"
+                                     "Visible bool TRUE\n"
+                                     "Color1R float 6.5\n"
+                                     "Color1G float 6.75\n"
+                                     "Color1B float 7\n"
+                                     "Color2R float 7.25\n"
+                                     "Color2G float 7.5\n"
+                                     "Color2B float 7.75\n"
+                                     "Form int 0\n"
+                                     "Layer int 00000001\n";
+
+// The legs, the arrow and the speed, of the same three.
+const std::string kDriveRows = "Legs bool TRUE\n"
+                               "Arrow bool TRUE\n"
+                               "Speed speed 8\n";
 
 // The merge's rows after them, whatever its side.
 const std::string kMergeRows = "BranchLength length 8.25\n"
@@ -142,6 +143,20 @@ const std::string kDecisionPointValues = "EntrySpace 1 FLOAT 5.750000\n"
                                          "Power 1 BOOL TRUE\n"
                                          "NoSuchValue 0\n";
 
+// The colours 1 and 2 of the merges' and the decision point's sections, and their forms, arrow
+// and legs.
+const std::string kColourKeys = "Color_1_Red=1657\r\n"
+                                "Color_1_Green=1721\r\n"
+                                "Color_1_Blue=1785\r\n"
+                                "Color_2_Red=1848\r\n"
+                                "Color_2_Green=1912\r\n"
+                                "Color_2_Blue=1976\r\n";
+const std::string kFormArrowAndLegsKeys = "Form_1=1\r\n"
+                                          "Form_2=1\r\n"
+                                          "Form_3=1\r\n"
+                                          "Arrow=TRUE\r\n"
+                                          "Legs=TRUE\r\n";
+
 // The keys of a merge with a branch on one side, after its section line.
 const std::string kOneSideMergeKeys = "Speed=480.000000\r\n"
                                       "StartLength=2.875000\r\n"
@@ -154,18 +169,8 @@ const std::string kOneSideMergeKeys = "Speed=480.000000\r\n"
                                       "Main_SensorPosition=10.000000\r\n"
                                       "Branch_SensorPosition=10.250000\r\n"
                                       "BranchAngle=90.000000\r\n"
-                                      "MergePointRotation=FALSE\r\n"
-                                      "Color_1_Red=1657\r\n"
-                                      "Color_1_Green=1721\r\n"
-                                      "Color_1_Blue=1785\r\n"
-                                      "Color_2_Red=1848\r\n"
-                                      "Color_2_Green=1912\r\n"
-                                      "Color_2_Blue=1976\r\n"
-                                      "Form_1=1\r\n"
-                                      "Form_2=1\r\n"
-                                      "Form_3=1\r\n"
-                                      "Arrow=TRUE\r\n"
-                                      "Legs=TRUE\r\n";
+                                      "MergePointRotation=FALSE\r\n" +
+                                      kColourKeys + kFormArrowAndLegsKeys;
 
 // The decision point's keys after its section line, up to the weight of a second branch, and after
 // it.
@@ -180,18 +185,8 @@ const std::string kDecisionPointKeysToWeights = "Speed=480.000000\r\n"
                                                 "MainLine=1\r\n"
                                                 "SubLine=1\r\n";
 
-const std::string kDecisionPointKeysAfterWeights = "BranchRotation=FALSE\r\n"
-                                                   "Color_1_Red=1657\r\n"
-                                                   "Color_1_Green=1721\r\n"
-                                                   "Color_1_Blue=1785\r\n"
-                                                   "Color_2_Red=1848\r\n"
-                                                   "Color_2_Green=1912\r\n"
-                                                   "Color_2_Blue=1976\r\n"
-                                                   "Form_1=1\r\n"
-                                                   "Form_2=1\r\n"
-                                                   "Form_3=1\r\n"
-                                                   "Arrow=TRUE\r\n"
-                                                   "Legs=TRUE\r\n";
+const std::string kDecisionPointKeysAfterWeights =
+    "BranchRotation=FALSE\r\n" + kColourKeys + kFormArrowAndLegsKeys;
 
 // The dimension limits of the merge and the decision point (width 6.25).
 const std::string kBranchingLimits =
@@ -200,34 +195,18 @@ const std::string kBranchingLimits =
 
 const SBranchingTables kTables[] = {
     {"left/right merge", [] { return new CGLLRMergeConveyer; },
-     kPlacementRows + "Length float 5.75\n"
-                      "Height length 6\n"
-                      "Width length 6.25\n"
-                      "Power bool TRUE\n"
-                      "Lock bool FALSE\n"
-                      "Visible bool TRUE\n"
-                      "Color1R float 6.5\n"
-                      "Color1G float 6.75\n"
-                      "Color1B float 7\n"
-                      "Color2R float 7.25\n"
-                      "Color2G float 7.5\n"
-                      "Color2B float 7.75\n"
-                      "Form int 0\n"
-                      "Layer int 00000001\n"
-                      "ConveyerForm int 0\n"
-                      "Legs bool TRUE\n"
-                      "Arrow bool TRUE\n"
-                      "Speed speed 8\n"
-                      "Angle float 90\n"
-                      "InputRotation bool FALSE\n"
-                      "BranchInputRotation bool FALSE\n"
-                      "MergePriority int 0\n"
-                      "MergeMainStopPointPosition float 8.5\n"
-                      "MergeBranchStopPointPosition float 8.75\n"
-                      "MergeMainSensorPointPosition float 9\n"
-                      "MergeBranchSensorPointPosition float 9.25\n"
-                      "MergePointRotation bool FALSE\n"
-                      "LogChildElementCount bool FALSE\n",
+     kPlacementRows + "Length float 5.75\n" + kSizeAndLookRows + "ConveyerForm int 0\n" +
+         kDriveRows +
+         "Angle float 90\n"
+         "InputRotation bool FALSE\n"
+         "BranchInputRotation bool FALSE\n"
+         "MergePriority int 0\n"
+         "MergeMainStopPointPosition float 8.5\n"
+         "MergeBranchStopPointPosition float 8.75\n"
+         "MergeMainSensorPointPosition float 9\n"
+         "MergeBranchSensorPointPosition float 9.25\n"
+         "MergePointRotation bool FALSE\n"
+         "LogChildElementCount bool FALSE\n",
      "EntrySpace 1 FLOAT 6.750000\n"
      "ChildCount 1 FLOAT 0.000000\n"
      "Power 1 BOOL TRUE\n"
@@ -244,18 +223,8 @@ const SBranchingTables kTables[] = {
      "R_SensorPosition=9.000000\r\n"
      "L_SensorPosition=9.250000\r\n"
      "BranchAngle=90.000000\r\n"
-     "MergePointRotation=FALSE\r\n"
-     "Color_1_Red=1657\r\n"
-     "Color_1_Green=1721\r\n"
-     "Color_1_Blue=1785\r\n"
-     "Color_2_Red=1848\r\n"
-     "Color_2_Green=1912\r\n"
-     "Color_2_Blue=1976\r\n"
-     "Form_1=1\r\n"
-     "Form_2=1\r\n"
-     "Form_3=1\r\n"
-     "Arrow=TRUE\r\n"
-     "Legs=TRUE\r\n",
+     "MergePointRotation=FALSE\r\n" +
+         kColourKeys + kFormArrowAndLegsKeys,
      "1:6.25..50 2:0.1..2 3:0.1..10 4:0..-1 5:0..-1 6:0..-1 7:6.25..25 8:6.25..25 9:6.25..50 "
      "10:10..170 11:0..-1 12:0..-1 13:0..-1 14:0..-1 15:0..-1 16:0..-1"},
     {"left/right merge 2", [] { return new CGLLRMergeConveyer2; },
@@ -308,19 +277,18 @@ const SBranchingTables kTables[] = {
      "Color_1_Blue=1721\r\n"
      "Color_2_Red=1785\r\n"
      "Color_2_Green=1848\r\n"
-     "Color_2_Blue=1912\r\n"
-     "Form_1=1\r\n"
-     "Form_2=1\r\n"
-     "Form_3=1\r\n"
-     "Arrow=TRUE\r\n"
-     "Legs=TRUE\r\n",
+     "Color_2_Blue=1912\r\n" +
+         kFormArrowAndLegsKeys,
      "1:6..50 2:0.1..2 3:0.1..10 4:0..-1 5:0..-1 6:0..-1 7:6..25 8:6..25 9:6..50 10:10..170 "
      "11:0..-1 12:0..-1 13:0..-1 14:0..-1 15:0..-1 16:0..-1"},
-    {"merge right", [] { return MergeOfSide(1); }, kPlacementRows + kElementRows + kMergeRows,
+    {"merge right", [] { return MergeOfSide(1); },
+     kPlacementRows + "Length length 5.75\n" + kSizeAndLookRows + kDriveRows + kMergeRows,
      kMergeValues, "[R_MergeConveyer]\r\n" + kOneSideMergeKeys, kBranchingLimits},
-    {"merge left", [] { return MergeOfSide(2); }, kPlacementRows + kElementRows + kMergeRows,
+    {"merge left", [] { return MergeOfSide(2); },
+     kPlacementRows + "Length length 5.75\n" + kSizeAndLookRows + kDriveRows + kMergeRows,
      kMergeValues, "[L_MergeConveyer]\r\n" + kOneSideMergeKeys, kBranchingLimits},
-    {"merge both sides", [] { return MergeOfSide(3); }, kPlacementRows + kElementRows + kMergeRows,
+    {"merge both sides", [] { return MergeOfSide(3); },
+     kPlacementRows + "Length length 5.75\n" + kSizeAndLookRows + kDriveRows + kMergeRows,
      kMergeValues,
      "[MergeConveyer]\r\n"
      "Speed=480.000000\r\n"
@@ -337,34 +305,25 @@ const SBranchingTables kTables[] = {
      "R_SensorPosition=10.250000\r\n"
      "L_SensorPosition=-0.200000\r\n"
      "BranchAngle=90.000000\r\n"
-     "MergePointRotation=FALSE\r\n"
-     "Color_1_Red=1657\r\n"
-     "Color_1_Green=1721\r\n"
-     "Color_1_Blue=1785\r\n"
-     "Color_2_Red=1848\r\n"
-     "Color_2_Green=1912\r\n"
-     "Color_2_Blue=1976\r\n"
-     "Color_3_Red=102\r\n"
-     "Color_3_Green=229\r\n"
-     "Color_3_Blue=102\r\n"
-     "Color_4_Red=229\r\n"
-     "Color_4_Green=102\r\n"
-     "Color_4_Blue=102\r\n"
-     "Form_1=1\r\n"
-     "Form_2=1\r\n"
-     "Form_3=1\r\n"
-     "Arrow=TRUE\r\n"
-     "Legs=TRUE\r\n",
+     "MergePointRotation=FALSE\r\n" +
+         kColourKeys +
+         "Color_3_Red=102\r\n"
+         "Color_3_Green=229\r\n"
+         "Color_3_Blue=102\r\n"
+         "Color_4_Red=229\r\n"
+         "Color_4_Green=102\r\n"
+         "Color_4_Blue=102\r\n" +
+         kFormArrowAndLegsKeys,
      kBranchingLimits},
     {"decision point", [] { return DecisionPointOfSide(1); },
-     kPlacementRows + kElementRows + kDecisionPointRowsToSide + "Right_Left int 1\n" +
-         kDecisionPointRowsAfterSide,
+     kPlacementRows + "Length length 5.75\n" + kSizeAndLookRows + kDriveRows +
+         kDecisionPointRowsToSide + "Right_Left int 1\n" + kDecisionPointRowsAfterSide,
      kDecisionPointValues,
      "[R_DecisionPointConveyer]\r\n" + kDecisionPointKeysToWeights + kDecisionPointKeysAfterWeights,
      kBranchingLimits},
     {"cross decision point", [] { return DecisionPointOfSide(3); },
-     kPlacementRows + kElementRows + kDecisionPointRowsToSide + "Right_Left int 3\n" +
-         kDecisionPointRowsAfterSide,
+     kPlacementRows + "Length length 5.75\n" + kSizeAndLookRows + kDriveRows +
+         kDecisionPointRowsToSide + "Right_Left int 3\n" + kDecisionPointRowsAfterSide,
      kDecisionPointValues,
      "[Cross_DecisionPointConveyer]\r\n" + kDecisionPointKeysToWeights + "SubLine2=1\r\n" +
          kDecisionPointKeysAfterWeights,
