@@ -77,17 +77,10 @@ CGLLRMergeConveyer::~CGLLRMergeConveyer()
 void CGLLRMergeConveyer::InitializeElement()
 {
     CGLElement::InitializeElement();
-    m_nKind = 28;
-    m_fWidth = 0.4f;
-    m_fHeight = 0.7f;
-    m_fLength = 2.0f;
-    m_fSpeed = 0.8f;
-    m_fCycleTime = 1.0f;
-    m_nForm = 0;
-    SetColor1(0.8f, 0.6f, 0.3f);
-    SetColor2(0.4f, 0.4f, 0.9f);
-    m_nVersion = LR_VERSION;
     InitializeMergeFields();
+    m_nKind = 28;
+    m_fLength = 2.0f;
+    m_nVersion = LR_VERSION;
     m_nConveyerForm = 0;
     m_fSpare = 0.0f;
     m_fMergePointRotationAngle = 90.0f;

@@ -1,13 +1,21 @@
-// The initial values, commands, values and reports both merges share.
+// The initial values, route node, commands, values and reports both merges share.
 #include "devices/conveyors/GLMergeBase.h"
 
 #include "elements/ElementProperty.h"
 #include "kernel/MessageParam.h"
+#include "kernel/PathFinder.h"
 
 #include "platform/Safeguards.h"
 
 void CGLMergeBase::InitializeMergeFields()
 {
+    m_fWidth = 0.4f;
+    m_fHeight = 0.7f;
+    m_fSpeed = 0.8f;
+    m_fCycleTime = 1.0f;
+    m_nForm = 0;
+    SetColor1(0.8f, 0.6f, 0.3f);
+    SetColor2(0.4f, 0.4f, 0.9f);
     m_bInputRotation = m_bBranchInputRotation = 0;
     m_fInputRotationAngle = m_fBranchInputRotationAngle = 0.0f;
     m_fBranchStop = m_fMainStop = 0.0f;
@@ -19,6 +27,21 @@ void CGLMergeBase::InitializeMergeFields()
     m_nForm2 = m_nForm3 = 0;
     m_bMergeDelay = 0;
     m_bControlMode = 0;
+}
+
+bool CGLMergeBase::FindRouteStep(int nKind, CPathFinder& finder, CRouteNodeOwner* pElement,
+                                 double /*dDistance*/, int /*nTag*/, CPathFinderNode*& pNode)
+{
+    if (pElement == nullptr)
+        return false;
+    pNode = AddRouteNode(finder.GetNodeList(this), nKind);
+    return true;
+}
+
+bool CGLMergeBase::CanRouteThrough(CPathFinderNodeList& list)
+{
+    AddRouteNode(list, 3);
+    return true;
 }
 
 void CGLMergeBase::ExecuteCommand(CMessage* pMessage)

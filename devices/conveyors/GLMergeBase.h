@@ -17,6 +17,13 @@ public:
     int HasProfileDefaults() override { return 1; }
     CElementList* GetInletList() override { return &m_SecondBranchLoads; }
     bool HearsOfEveryDeletion() const override { return true; }
+    // One route node at the merge point: the previous devices lead to it over the main inlet,
+    // the feeders over their branch inlet, and it leads on to the next device over the outlet.
+    bool FindRouteStep(int nKind, CPathFinder& finder, CRouteNodeOwner* pElement, double dDistance,
+                       int nTag, CPathFinderNode*& pNode) override;
+    bool CanRouteThrough(CPathFinderNodeList& list) override;
+    // That node, appended to list.
+    virtual CPathFinderNode* AddRouteNode(CPathFinderNodeList& list, int nKind) = 0;
 
     // ---- Commands and values ----
     void ExecuteCommand(CMessage* pMessage) override; // takes the message over
@@ -41,7 +48,8 @@ public:
     void SetBranchSensorPosition(float f) { m_fBranchSensor = f; }
 
 protected:
-    // The fields below as a new merge has them (all but the loads and LogChildElementCount).
+    // The element's size, speed, cycle time, form and colours 1 and 2 as a new merge has them,
+    // and the fields below (all but the loads and LogChildElementCount).
     void InitializeMergeFields();
     CConveyerMessaging Messaging()
     {

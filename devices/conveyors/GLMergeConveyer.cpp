@@ -106,21 +106,14 @@ CGLMergeConveyer::~CGLMergeConveyer()
 void CGLMergeConveyer::InitializeElement()
 {
     CGLElement::InitializeElement();
+    InitializeMergeFields();
     m_nKind = 26;
-    m_fWidth = 0.4f;
-    m_fHeight = 0.7f;
-    m_fSpeed = 0.8f;
-    m_fCycleTime = 1.0f;
     m_fRoomLength = 0.4f; // the base action-time value
     m_bPower = 1;
-    m_nForm = 0;
-    SetColor1(0.8f, 0.6f, 0.3f);
-    SetColor2(0.4f, 0.4f, 0.9f);
     SetColor3(0.4f, 0.9f, 0.4f);
     m_strJobRequestGroup.clear();
     m_bNoSensorQueueing = 0;
     m_nVersion = MERGE_VERSION;
-    InitializeMergeFields();
     m_fBranchStop2 = 0.0f;
     m_fBranchSensor2 = -0.2f;
     m_nReserved1 = 0;

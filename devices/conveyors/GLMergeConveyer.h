@@ -68,12 +68,7 @@ public:
     void ShowContextMenu() override;
     void ShowConnectionMenu(const std::vector<std::string>& names) override; // 433/1 or 439/0
     void HighlightLinks(int bOn) override; // the feeders of all three lists too
-    // One route node at the merge point: the previous devices lead to it over the main inlet,
-    // the feeders over their branch inlet, and it leads on to the next device over the outlet.
-    bool FindRouteStep(int nKind, CPathFinder& finder, CRouteNodeOwner* pElement, double dDistance,
-                       int nTag, CPathFinderNode*& pNode) override;
-    bool CanRouteThrough(CPathFinderNodeList& list) override;
-    CPathFinderNode* AddRouteNode(CPathFinderNodeList& list, int nKind); // appended to list
+    CPathFinderNode* AddRouteNode(CPathFinderNodeList& list, int nKind) override;
 
     // ---- Links ----
     void AddFeeder(CGLElement* pFeeder, int nKind, int nInlet) override;

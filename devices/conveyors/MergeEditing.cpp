@@ -70,21 +70,6 @@ void CGLMergeConveyer::HighlightLinks(int bOn)
     HighlightFeeders({&m_BranchFeeders, &m_BranchFeeders2, &m_BranchFeeders3}, bOn);
 }
 
-bool CGLMergeConveyer::FindRouteStep(int nKind, CPathFinder& finder, CRouteNodeOwner* pElement,
-                                     double /*dDistance*/, int /*nTag*/, CPathFinderNode*& pNode)
-{
-    if (pElement == nullptr)
-        return false;
-    pNode = AddRouteNode(finder.GetNodeList(this), nKind);
-    return true;
-}
-
-bool CGLMergeConveyer::CanRouteThrough(CPathFinderNodeList& list)
-{
-    AddRouteNode(list, 3);
-    return true;
-}
-
 CPathFinderNode* CGLMergeConveyer::AddRouteNode(CPathFinderNodeList& list, int nKind)
 {
     if (m_nSide == 3)
@@ -111,21 +96,6 @@ void CGLLRMergeConveyer::HighlightLinks(int bOn)
 {
     CGLElement::HighlightLinks(bOn);
     HighlightFeeders({&m_BranchFeeders[0], &m_BranchFeeders[1], &m_BranchFeeders[2]}, bOn);
-}
-
-bool CGLLRMergeConveyer::FindRouteStep(int nKind, CPathFinder& finder, CRouteNodeOwner* pElement,
-                                       double /*dDistance*/, int /*nTag*/, CPathFinderNode*& pNode)
-{
-    if (pElement == nullptr)
-        return false;
-    pNode = AddRouteNode(finder.GetNodeList(this), nKind);
-    return true;
-}
-
-bool CGLLRMergeConveyer::CanRouteThrough(CPathFinderNodeList& list)
-{
-    AddRouteNode(list, 3);
-    return true;
 }
 
 CPathFinderNode* CGLLRMergeConveyer::AddRouteNode(CPathFinderNodeList& list, int nKind)
