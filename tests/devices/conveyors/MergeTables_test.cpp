@@ -1,6 +1,7 @@
 // The tables the merges and the decision point show the outside, each entry by name, in order:
 // the class list a controller reads and sets by name (kind and value), the values a controller
-// asks for by name, the type-defaults section an element writes and its dimension limits.
+// asks for by name, the type-defaults section an element writes, and its dimension handles'
+// limits and fields.
 #include "ConveyerTestKit.h"
 #include "devices/conveyors/GLDecisionPointConveyer.h"
 #include "devices/conveyors/GLLRMergeConveyer.h"
@@ -14,6 +15,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sstream>
 #include <string>
 
 namespace
@@ -26,6 +28,7 @@ struct SBranchingTables
     std::string strValues;       // EntrySpace, ChildCount and Power as GetValue answers them
     std::string strTypeDefaults; // the section as ExchangeProfileDefaults writes it
     std::string strLimits;       // "kind:lower..upper" of the dimension handles 1 to 16
+    std::string strHandles;      // "kind=value" of the handles 7 to 10 and 15, each written first
 };
 
 CGLElement* MergeOfSide(int nSide)
@@ -72,6 +75,34 @@ std::string LimitLine(CGLElement& element)
         std::snprintf(sz, sizeof sz, "%s%d:%g..%g", nKind > 1 ? " " : "", nKind,
                       element.GetDimensionOffset(nKind, 0), element.GetDimensionOffset(nKind, 1));
         str += sz;
+    }
+    return str;
+}
+
+// Each of the handles 7 to 10 and 15 written a value of its own inside its limits, then each
+// read back, and the lengths and the angle of the type defaults the element then writes: a
+// handle bound to another's field shows.
+std::string HandleLine(CGLElement& element, const CTempProfile& profile)
+{
+    const int kinds[] = {7, 8, 9, 10, 15};
+    for (int nKind : kinds)
+        element.GetDimensionOffset2(1, nKind,
+                                    element.GetDimensionOffset(nKind, 0) + 0.125f * nKind);
+    std::string str;
+    char sz[32];
+    for (int nKind : kinds)
+    {
+        std::snprintf(sz, sizeof sz, "%s%d=%g", nKind > 7 ? " " : "", nKind,
+                      element.GetDimensionOffset2(0, nKind, 0.0f));
+        str += sz;
+    }
+    element.ExchangeProfileDefaults(1);
+    std::istringstream in(profile.Read());
+    for (std::string strLine; std::getline(in, strLine);)
+    {
+        const std::string strKey = strLine.substr(0, strLine.find('='));
+        if (strKey.find("Length") != std::string::npos || strKey.find("Angle") != std::string::npos)
+            str += "\n" + strLine.substr(0, strLine.find('\r'));
     }
     return str;
 }
@@ -193,6 +224,13 @@ const std::string kBranchingLimits =
     "1:6.25..50 2:0.1..5.75 3:0.1..10 4:0..-1 5:0..-1 6:0..-1 7:6.25..25 8:6.25..25 9:6.25..50 "
     "10:10..90 11:0..-1 12:0..-1 13:0..-1 14:0..-1 15:6.25..50 16:0..-1";
 
+// The handles of the merge of one side and the decision point, read back and as written.
+const std::string kBranchingHandles = "7=7.125 8=7.25 9=7.375 10=11.25 15=8.125\n"
+                                      "StartLength=7.125000\n"
+                                      "EndLength=7.250000\n"
+                                      "BranchLength=7.375000\n"
+                                      "BranchAngle=11.250000";
+
 const SBranchingTables kTables[] = {
     {"left/right merge", [] { return new CGLLRMergeConveyer; },
      kPlacementRows + "Length float 5.75\n" + kSizeAndLookRows + "ConveyerForm int 0\n" +
@@ -226,7 +264,13 @@ const SBranchingTables kTables[] = {
      "MergePointRotation=FALSE\r\n" +
          kColourKeys + kFormArrowAndLegsKeys,
      "1:6.25..50 2:0.1..2 3:0.1..10 4:0..-1 5:0..-1 6:0..-1 7:6.25..25 8:6.25..25 9:6.25..50 "
-     "10:10..170 11:0..-1 12:0..-1 13:0..-1 14:0..-1 15:0..-1 16:0..-1"},
+     "10:10..170 11:0..-1 12:0..-1 13:0..-1 14:0..-1 15:0..-1 16:0..-1",
+     // the handles
+     "7=7.125 8=7.25 9=7.375 10=11.25 15=0\n"
+     "StartLength=7.125000\n"
+     "EndLength=7.250000\n"
+     "BranchLength=7.375000\n"
+     "BranchAngle=11.250000"},
     {"left/right merge 2", [] { return new CGLLRMergeConveyer2; },
      kPlacementRows + "Height length 5.75\n"
                       "Width length 6\n"
@@ -280,13 +324,23 @@ const SBranchingTables kTables[] = {
      "Color_2_Blue=1912\r\n" +
          kFormArrowAndLegsKeys,
      "1:6..50 2:0.1..2 3:0.1..10 4:0..-1 5:0..-1 6:0..-1 7:6..25 8:6..25 9:6..50 10:10..170 "
-     "11:0..-1 12:0..-1 13:0..-1 14:0..-1 15:0..-1 16:0..-1"},
+     "11:0..-1 12:0..-1 13:0..-1 14:0..-1 15:0..-1 16:0..-1",
+     // the handles
+     "7=6.875 8=7 9=7.125 10=11.25 15=0\n"
+     "StartLength=7.000000\n"
+     "EndLength=7.125000\n"
+     "BranchLength=6.875000\n"
+     "BranchAngle=11.250000"},
     {"merge right", [] { return MergeOfSide(1); },
      kPlacementRows + "Length length 5.75\n" + kSizeAndLookRows + kDriveRows + kMergeRows,
-     kMergeValues, "[R_MergeConveyer]\r\n" + kOneSideMergeKeys, kBranchingLimits},
+     kMergeValues, "[R_MergeConveyer]\r\n" + kOneSideMergeKeys, kBranchingLimits,
+     // the handles
+     kBranchingHandles},
     {"merge left", [] { return MergeOfSide(2); },
      kPlacementRows + "Length length 5.75\n" + kSizeAndLookRows + kDriveRows + kMergeRows,
-     kMergeValues, "[L_MergeConveyer]\r\n" + kOneSideMergeKeys, kBranchingLimits},
+     kMergeValues, "[L_MergeConveyer]\r\n" + kOneSideMergeKeys, kBranchingLimits,
+     // the handles
+     kBranchingHandles},
     {"merge both sides", [] { return MergeOfSide(3); },
      kPlacementRows + "Length length 5.75\n" + kSizeAndLookRows + kDriveRows + kMergeRows,
      kMergeValues,
@@ -314,20 +368,31 @@ const SBranchingTables kTables[] = {
          "Color_4_Green=102\r\n"
          "Color_4_Blue=102\r\n" +
          kFormArrowAndLegsKeys,
-     kBranchingLimits},
+     kBranchingLimits,
+     // the handles
+     "7=7.125 8=7.25 9=7.375 10=11.25 15=8.125\n"
+     "StartLength=7.125000\n"
+     "EndLength=7.250000\n"
+     "BranchLength=7.375000\n"
+     "BranchLength2=8.125000\n"
+     "BranchAngle=11.250000"},
     {"decision point", [] { return DecisionPointOfSide(1); },
      kPlacementRows + "Length length 5.75\n" + kSizeAndLookRows + kDriveRows +
          kDecisionPointRowsToSide + "Right_Left int 1\n" + kDecisionPointRowsAfterSide,
      kDecisionPointValues,
      "[R_DecisionPointConveyer]\r\n" + kDecisionPointKeysToWeights + kDecisionPointKeysAfterWeights,
-     kBranchingLimits},
+     kBranchingLimits,
+     // the handles
+     kBranchingHandles},
     {"cross decision point", [] { return DecisionPointOfSide(3); },
      kPlacementRows + "Length length 5.75\n" + kSizeAndLookRows + kDriveRows +
          kDecisionPointRowsToSide + "Right_Left int 3\n" + kDecisionPointRowsAfterSide,
      kDecisionPointValues,
      "[Cross_DecisionPointConveyer]\r\n" + kDecisionPointKeysToWeights + "SubLine2=1\r\n" +
          kDecisionPointKeysAfterWeights,
-     kBranchingLimits},
+     kBranchingLimits,
+     // the handles
+     kBranchingHandles},
 };
 } // namespace
 
@@ -344,5 +409,6 @@ TEST(BranchingConveyers, ClassListsValuesAndTypeDefaultsKeepTheirEntriesAndOrder
         CTempProfile profile;
         pElement->ExchangeProfileDefaults(1);
         EXPECT_EQ(profile.Read(), t.strTypeDefaults);
+        EXPECT_EQ(HandleLine(*pElement, profile), t.strHandles);
     }
 }
