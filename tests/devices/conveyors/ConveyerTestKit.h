@@ -173,6 +173,32 @@ public:
 };
 using CConveyerModel = CConveyerModelOf<>;
 
+// A merge of class TMerge in a model that hands its loads to a sink and has a branch feeder; the
+// test's model makes and links them.
+template <class TMerge> struct CMergeModelOf : CConveyerModel
+{
+    // A load put on inlet k at X as if it had travelled there.
+    CTestLoad* Place(int k, const std::string& strName, float x, float fLength)
+    {
+        CTestLoad* p = AddLoad(strName, fLength);
+        p->SetLocalX(x);
+        p->m_pParentDevice = m_pMerge;
+        m_pMerge->InletList(k).push_back(p);
+        return p;
+    }
+    // The names of the loads the sink took, in the order it took them.
+    std::vector<std::string> Arrivals() const
+    {
+        std::vector<std::string> names;
+        for (CGLElement* p : m_pSink->m_Arrived)
+            names.push_back(p->m_strName);
+        return names;
+    }
+    TMerge* m_pMerge = nullptr;
+    CTestSink* m_pSink = nullptr;
+    CTestSink* m_pBranchFeeder = nullptr;
+};
+
 // A profile file of type defaults in the temporary folder, used while the object lives.
 class CTempProfile
 {

@@ -14,7 +14,7 @@ namespace
 {
 // A left/right merge of the defaults (inlets and outlet 1 m, width 0.4, 90 degrees) that hands
 // its loads to a sink; the branch feeder is linked to the branch inlet.
-struct CLRModel : CConveyerModel
+struct CLRModel : CMergeModelOf<CGLLRMergeConveyer>
 {
     CLRModel()
     {
@@ -26,24 +26,6 @@ struct CLRModel : CConveyerModel
         m_pMerge->m_pNextDevice = m_pSink;
         m_pMerge->AddFeeder(m_pBranchFeeder, 0, 1);
     }
-    CTestLoad* Place(int k, const std::string& strName, float x, float fLength)
-    {
-        CTestLoad* p = AddLoad(strName, fLength);
-        p->SetLocalX(x);
-        p->m_pParentDevice = m_pMerge;
-        m_pMerge->InletList(k).push_back(p);
-        return p;
-    }
-    std::vector<std::string> Arrivals() const
-    {
-        std::vector<std::string> names;
-        for (CGLElement* p : m_pSink->m_Arrived)
-            names.push_back(p->m_strName);
-        return names;
-    }
-    CGLLRMergeConveyer* m_pMerge;
-    CTestSink* m_pSink;
-    CTestSink* m_pBranchFeeder;
 };
 } // namespace
 

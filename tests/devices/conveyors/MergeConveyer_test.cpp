@@ -17,7 +17,7 @@ namespace
 {
 // A merge of the defaults (main 1, outlet 1, branch 1, width 0.4, 90 degrees) that hands its
 // loads to a sink, fed by a main feeder and a branch feeder.
-struct CMergeModel : CConveyerModel
+struct CMergeModel : CMergeModelOf<CGLMergeConveyer>
 {
     explicit CMergeModel(int nSide = 1)
     {
@@ -36,26 +36,7 @@ struct CMergeModel : CConveyerModel
         EXPECT_EQ(m_pMerge->AddBox(p), bAccept ? 1 : 0) << strName;
         return p;
     }
-    // A load put on inlet k at X as if it had travelled there.
-    CTestLoad* Place(int k, const std::string& strName, float x, float fLength)
-    {
-        CTestLoad* p = AddLoad(strName, fLength);
-        p->SetLocalX(x);
-        p->m_pParentDevice = m_pMerge;
-        m_pMerge->InletList(k).push_back(p);
-        return p;
-    }
-    std::vector<std::string> Arrivals() const
-    {
-        std::vector<std::string> names;
-        for (CGLElement* p : m_pSink->m_Arrived)
-            names.push_back(p->m_strName);
-        return names;
-    }
-    CGLMergeConveyer* m_pMerge;
-    CTestSink* m_pSink;
-    CTestSink* m_pMainFeeder;
-    CTestSink* m_pBranchFeeder;
+    CTestSink* m_pMainFeeder = nullptr;
 };
 
 CMessage* NewPartnerMessage(const std::string& strCommand, const std::string& strEvent = "")

@@ -7,6 +7,7 @@
 #include "kernel/MessageParam.h"
 #include "kernel/TimerManager.h"
 #include "platform/Archive.h"
+#include "tests/devices/cranes/MultiCraneFixture.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/TestDocServices.h"
 
@@ -22,32 +23,10 @@ namespace
 using Cell = std::tuple<int, int, int>;
 
 // A double-deep two-carriage crane of 4 x 10 x 5 cells in a document, with an entry "IN".
-class MultiCraneTest : public ::testing::Test
+class MultiCraneTest : public CMultiCraneWithEntry<CGLMultiCrane>
 {
 protected:
-    void SetUp() override
-    {
-        m_pCrane = new CGLMultiCrane;
-        m_pCrane->m_strName = "MULTI_1";
-        m_pCrane->SetDocument(&m_doc);
-        m_doc.AddElement(m_pCrane, true);
-        m_pCrane->SetDoubleRack(1);
-        m_pCrane->SetTrackMode(0);
-        m_pEntry = new CGLIOSection2;
-        m_pEntry->m_strName = "IN";
-        m_pEntry->SetDocument(&m_doc);
-        m_doc.AddElement(m_pEntry, true);
-        m_pCrane->AttachIOSection(m_pEntry);
-    }
-    CGLElement* Pallet(int nBank, int nBay, int nLevel, const std::string& strName = {})
-    {
-        CGLElement* p = m_doc.CreatePallet();
-        if (!strName.empty())
-            p->m_strName = strName;
-        p->SetLocation(nBank, nBay, nLevel);
-        EXPECT_TRUE(m_pCrane->AddRackPalletN(p, nBank));
-        return p;
-    }
+    void SetUp() override { AddCraneAndEntry("MULTI_1"); }
     static CMessage* Storing(int nBank, int nBay, int nLevel)
     {
         auto* p = new CMessage;
@@ -111,9 +90,6 @@ protected:
         }
         return false;
     }
-    CQoremuDoc m_doc;
-    CGLMultiCrane* m_pCrane = nullptr;
-    CGLIOSection2* m_pEntry = nullptr;
 };
 } // namespace
 

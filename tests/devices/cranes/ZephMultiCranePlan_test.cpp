@@ -5,6 +5,7 @@
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
 #include "platform/Messages.h"
+#include "tests/devices/cranes/MultiCraneFixture.h"
 
 #include <algorithm>
 #include <functional>
@@ -20,32 +21,12 @@ using Cell = std::tuple<int, int, int>;
 
 // A double-deep double-carriage crane with a double fork, 4 x 10 x 5 cells, no fork strokes
 // (TrackMode 0), with an entry "IN".
-class ZephPlanTest : public ::testing::Test
+class ZephPlanTest : public CMultiCraneWithEntry<CGLZephMultiCrane>
 {
 protected:
     void SetUp() override
     {
-        m_pCrane = new CGLZephMultiCrane;
-        m_pCrane->m_strName = "ZEPH_1";
-        m_pCrane->SetDocument(&m_doc);
-        m_doc.AddElement(m_pCrane, true);
-        m_pCrane->SetDoubleRack(1);
-        m_pCrane->SetDoubleFork(1);
-        m_pCrane->SetTrackMode(0);
-        m_pEntry = new CGLIOSection2;
-        m_pEntry->m_strName = "IN";
-        m_pEntry->SetDocument(&m_doc);
-        m_doc.AddElement(m_pEntry, true);
-        m_pCrane->AttachIOSection(m_pEntry);
-    }
-    CGLElement* Pallet(int nBank, int nBay, int nLevel, const std::string& strName = {})
-    {
-        CGLElement* p = m_doc.CreatePallet();
-        if (!strName.empty())
-            p->m_strName = strName;
-        p->SetLocation(nBank, nBay, nLevel);
-        EXPECT_TRUE(m_pCrane->AddRackPalletN(p, nBank));
-        return p;
+        AddCraneAndEntry("ZEPH_1", [](CGLZephMultiCrane& c) { c.SetDoubleFork(1); });
     }
     static CMessage* Storing(Cell c, int nMode = 4)
     {
@@ -79,9 +60,6 @@ protected:
         p->SetIntParam("m_nNyuSyukoMode", nMode);
         return p;
     }
-    CQoremuDoc m_doc;
-    CGLZephMultiCrane* m_pCrane = nullptr;
-    CGLIOSection2* m_pEntry = nullptr;
 };
 } // namespace
 
