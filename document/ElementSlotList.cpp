@@ -130,7 +130,7 @@ std::vector<CGLElement*> CElementSlotList::ToVector() const
     return a;
 }
 
-void CElementSlotList::SetWakeAt(std::size_t i, std::uint32_t nSubStep)
+void CElementSlotList::SetFirstWakeAt(std::size_t i, std::uint32_t nSubStep)
 {
     if (i >= m_aSlots.size())
         return;

@@ -99,7 +99,14 @@ public:
     {
         return i < m_aWakeAt.size() && m_aWakeAt[i] > nSubStep;
     }
-    void SetWakeAt(std::size_t i, std::uint32_t nSubStep);
+    // Mostly the serials are kept for every slot already, one for each (0 or all of them are).
+    void SetWakeAt(std::size_t i, std::uint32_t nSubStep)
+    {
+        if (i < m_aWakeAt.size())
+            m_aWakeAt[i] = nSubStep;
+        else
+            SetFirstWakeAt(i, nSubStep);
+    }
     // The first slot from i on whose element does not rest (SlotCount() where none).
     std::size_t NextAwake(std::size_t i, std::uint32_t nSubStep) const
     {
@@ -117,6 +124,8 @@ public:
 
 private:
     void Compact();
+    // The serials are kept from the first one set on.
+    void SetFirstWakeAt(std::size_t i, std::uint32_t nSubStep);
 
     std::vector<CGLElement*> m_aSlots;
     std::vector<std::uint32_t> m_aWakeAt; // by slot, once an element rested; 0 awake

@@ -306,7 +306,7 @@ public:
     }
     // The sub-steps of its rest the step walk has passed, and those not made up yet.
     int RestPassed() const;
-    int RestSkipped() const { return RestPassed() - m_nRestMadeUp; }
+    int RestSkipped() const;
 
 private:
     [[gnu::noinline]] void EndRestNow();
@@ -332,6 +332,8 @@ private:
     // The moves a kept load makes in the sub-steps skipped so far, and its place after them.
     int MovesInRest(const SKeptPlace& k, int nSkipped) const;
     float PlaceAfterRest(const SKeptPlace& k) const;
+    // About where the head's kept place is after the sub-steps skipped so far.
+    float HeadPlaceEstimate() const;
     void WakeRestingFeeder()
     {
         if (m_pRestingFeeder != nullptr)
@@ -377,6 +379,8 @@ private:
     // that takes it at its tail: what GiveBackPlace and HandOverLoad do there, with the calls that
     // only a plain conveyor answers made directly.
     bool HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, CGLConveyer& next);
+    // AddLoadToList once the moves of a rest are made up.
+    void AddMadeUpLoad(CGLElement* pLoad);
 
 public:
     // Not virtual: on a plain conveyor MoveLoads moves its loads without it, so a kind with a

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 #include <typeinfo>
 
@@ -252,20 +253,26 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
     // The room ahead, asked as AskRoomAtNext asks it, where the question has no side effect.
     if (pNext == nullptr)
         return EPass::Declined;
-    float e;
-    const bool bNextPlain = IsPlainConveyor(*pNext);
-    if (__builtin_expect(bNextPlain, 1))
-    {
-        if (pNext->m_WorkList.empty())
-            return EPass::Declined;
-        e = static_cast<CGLConveyer*>(pNext)->GetFreeLength();
-    }
-    else if (!AskRoomInPlace(pNext, this, pKept[0].pLoad, e))
-        return EPass::Declined;
     const float L = bAfterHandOver ? entry.fLength : m_fLength;
     const float g = bAfterHandOver ? entry.fMargin : m_fWorkMargin;
     const float v = bAfterHandOver ? entry.fStep : fDt * m_fSpeed;
     const float p = pKept[0].fX;
+    float e;
+    const bool bNextPlain = IsPlainConveyor(*pNext);
+    if (__builtin_expect(bNextPlain, 1))
+    {
+        auto& next = *static_cast<CGLConveyer*>(pNext);
+        if (next.m_WorkList.empty())
+            return EPass::Declined;
+        // A head that may go in this sub-step: the resting conveyor ahead, which may take it at
+        // its tail, makes its moves up once, before its room and its tail are read, instead of
+        // working out its tail's place in each of those reads.
+        if (next.m_nRestCount != 0 && p + v >= L)
+            next.MakeUpRest();
+        e = next.GetFreeLength();
+    }
+    else if (!AskRoomInPlace(pNext, this, pKept[0].pLoad, e))
+        return EPass::Declined;
     const float h = pKept[0].fHalf;
     if (e == 0.0f)
         pKept[0].pLoad->SetBit(LOAD_FLAG_NO_ROOM, true);
@@ -366,12 +373,17 @@ bool CGLConveyer::HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, C
     const double dScale = m_fSpeed > 0.0f ? next.CGLElement::GetSpeed() / m_fSpeed : 1.0;
     const float fNewX = static_cast<float>(static_cast<double>(fOvershoot) * dScale);
     pHead->SetLocalX(fNewX);
-    next.CGLConveyer::SetCarriedOverDistance(fNewX + (m_fLength - p0));
-    if (next.CGLConveyer::AddBox(pHead) == 0)
+    // SetCarriedOverDistance and AddBox: mostly the pass that found the head going made the moves
+    // of a resting conveyor ahead up already, and they make up nothing more.
+    if (next.m_nRestCount != 0 && next.RestSkipped() != 0) [[unlikely]]
+        next.MakeUpRest();
+    next.m_fLastStep = fNewX + (m_fLength - p0);
+    if (!TakesAtTail(next, pHead))
     {
         pHead->SetLocalX(p0); // refused: the load stays where it was
         return false;
     }
+    next.AddMadeUpLoad(pHead);
     pHead->SetBit(LOAD_FLAG_OVERSHOOT | LOAD_FLAG_24 | LOAD_FLAG_NO_ROOM, false);
     m_bCutWaiting = 0;
     // The rest of HandOverLoad.
@@ -530,6 +542,18 @@ int CGLConveyer::RestPassed() const
     return RestSubStepsPassed(*m_pDocument, m_nRestFrom, m_nRestSlot, m_nRestCount);
 }
 
+// Asked in each read of a resting conveyor's places, mostly after its moves were made up in the
+// sub-step running: that answer needs no count of the sub-steps passed.
+inline int CGLConveyer::RestSkipped() const
+{
+    const CElementDocServices& doc = *m_pDocument;
+    const std::uint64_t nNow = static_cast<std::uint64_t>(doc.GetSubStepSerial()) +
+                               (doc.GetWalkSlot() > m_nRestSlot ? 1u : 0u);
+    if (nNow == static_cast<std::uint64_t>(m_nRestFrom) + m_nRestMadeUp) [[likely]]
+        return 0;
+    return RestPassed() - m_nRestMadeUp;
+}
+
 // As the step moves a kept load, once in each sub-step: one that came in the first skipped
 // sub-step may have moved in it already, and moves from the next one on.
 inline int CGLConveyer::MovesInRest(const SKeptPlace& k, int nSkipped) const
@@ -565,17 +589,89 @@ float CGLConveyer::PlaceAfterRest(const SKeptPlace& k) const
     return x;
 }
 
+namespace
+{
+// Four places side by side: a vector addition rounds each of them as the addition of one place
+// alone would, so that the sums stay those of the sub-steps, one after the other.
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = int __attribute__((vector_size(16)));
+static_assert(sizeof(Float4) == sizeof(Int4));
+
+Float4 Selected(Int4 mask, Float4 a, Float4 b)
+{
+    Int4 ia, ib;
+    std::memcpy(&ia, &a, sizeof ia);
+    std::memcpy(&ib, &b, sizeof ib);
+    const Int4 r = (ia & mask) | (ib & ~mask);
+    Float4 f;
+    std::memcpy(&f, &r, sizeof f);
+    return f;
+}
+} // namespace
+
 void CGLConveyer::MakeUpRest()
 {
     const int nSkipped = RestSkipped();
     if (nSkipped > 0)
     {
-        for (int i = 0; i < m_nKeptPlaces; ++i)
+        const int n = m_nKeptPlaces;
+        const float v = m_fRestStep;
+        SKeptPlace* pKept = m_KeptPlaces;
+        if (n > 0 && n <= 4)
         {
-            SKeptPlace& k = m_KeptPlaces[i];
-            const int nMoves = MovesInRest(k, nSkipped);
-            k.fX = AddedTimes(k.fX, m_fRestStep, nMoves);
-            k.nMark ^= nMoves & 1;
+            // The entries side by side (only those in use are read: the others may lie in a line
+            // no step fetched): a load that moved in every skipped sub-step takes its first move
+            // alone, then every place takes the others together.
+            const Float4 vv = {v, v, v, v};
+            Float4 x = {};
+            Int4 mark = {};
+            switch (n)
+            {
+            case 4:
+                x[3] = pKept[3].fX;
+                mark[3] = pKept[3].nMark;
+                [[fallthrough]];
+            case 3:
+                x[2] = pKept[2].fX;
+                mark[2] = pKept[2].nMark;
+                [[fallthrough]];
+            case 2:
+                x[1] = pKept[1].fX;
+                mark[1] = pKept[1].nMark;
+                [[fallthrough]];
+            default:
+                x[0] = pKept[0].fX;
+                mark[0] = pKept[0].nMark;
+            }
+            const Int4 full = mark == static_cast<int>(m_nRestParity); // all of its moves
+            x = Selected(full, x + vv, x);
+            int m = nSkipped - 1;
+            for (; m >= 4; m -= 4)
+            {
+                x += vv;
+                x += vv;
+                x += vv;
+                x += vv;
+            }
+            for (; m > 0; --m)
+                x += vv;
+            // MovesInRest: nSkipped where full (-1), nSkipped - 1 elsewhere.
+            const Int4 newMark = mark ^ ((nSkipped - 1 - full) & 1);
+            for (int i = 0; i < n; ++i)
+            {
+                pKept[i].fX = x[i];
+                pKept[i].nMark = newMark[i];
+            }
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                SKeptPlace& k = pKept[i];
+                const int nMoves = MovesInRest(k, nSkipped);
+                k.fX = AddedTimes(k.fX, v, nMoves);
+                k.nMark ^= nMoves & 1;
+            }
         }
         m_nRestParity ^= nSkipped & 1;
         m_nRestMadeUp = static_cast<std::uint8_t>(m_nRestMadeUp + nSkipped);
@@ -715,7 +811,7 @@ void CGLConveyer::PrefetchStep(int nStage)
             for (CGLElement* pLoad : m_WorkList)
                 qmem::PrefetchForWrite(pLoad);
         }
-        else if (m_nKeptPlaces != 0 && PlaceAfterRest(m_KeptPlaces[0]) + 1.5f * m_fLastStep >=
+        else if (m_nKeptPlaces != 0 && HeadPlaceEstimate() + 1.5f * m_fLastStep >=
                                            m_fLength) // about to be handed over
         {
             CGLElement* pHead = m_KeptPlaces[0].pLoad;
@@ -732,6 +828,15 @@ void CGLConveyer::PrefetchStep(int nStage)
             static_cast<CGLConveyer*>(m_pNextDevice)->PrefetchRoom();
         break;
     }
+}
+
+// Only the fetches ahead ask it: the skipped moves at once, not one by one as the step makes them.
+float CGLConveyer::HeadPlaceEstimate() const
+{
+    const float x = m_KeptPlaces[0].fX;
+    if (m_nRestCount == 0)
+        return x;
+    return x + static_cast<float>(RestSkipped()) * m_fRestStep;
 }
 
 void CGLConveyer::PrefetchRoom() const
@@ -1263,6 +1368,11 @@ void CGLConveyer::AddLoadToList(CGLElement* pLoad)
 {
     if (m_nRestCount != 0)
         MakeUpRest();
+    AddMadeUpLoad(pLoad);
+}
+
+void CGLConveyer::AddMadeUpLoad(CGLElement* pLoad)
+{
     if (pLoad->HasBit(LOAD_FLAG_OVERSHOOT))
     {
         pLoad->SetLocalPosition(std::min(pLoad->GetLocalX(), m_fLength), 0.0f, 0.0f);
@@ -1481,7 +1591,12 @@ bool CGLConveyer::CanKeepPlaceOf(CGLElement* pLoad) const
         pLoad->GetDocServices() == nullptr || pLoad->m_bAttached != 0 ||
         pLoad->HasBit(ELEMENT_FLAG_NO_MOVE | ELEMENT_FLAG_KEEP_X))
         return false;
-    return std::count(m_WorkList.begin(), m_WorkList.end(), pLoad) == 1;
+    // Once: a short list, walked no further than a second time it is found.
+    int nFound = 0;
+    for (const CGLElement* p : m_WorkList)
+        if (p == pLoad && ++nFound > 1)
+            return false;
+    return nFound == 1;
 }
 
 bool CGLConveyer::TakeUpLoadPlaces()
