@@ -77,7 +77,12 @@ public:
     void MoveToNextHolder(CGLElement* pParent)
     {
         if (m_apLocationHolder[0] != pParent)
-            SetLocationHolder(0, pParent);
+        {
+            if (m_WorkList.empty() && m_WorkList2.empty()) // mostly: a load that carries none
+                m_apLocationHolder[0] = pParent;
+            else
+                SetLocationHolder(0, pParent);
+        }
         CGLElement::SetParentDevice(pParent);
     }
     void SetBranchCode(const std::string& strCode) override { m_strBranchCode = strCode; }

@@ -623,26 +623,30 @@ void CGLConveyer::MakeUpRest()
             // no step fetched): a load that moved in every skipped sub-step takes its first move
             // alone, then every place takes the others together.
             const Float4 vv = {v, v, v, v};
-            Float4 x = {};
-            Int4 mark = {};
+            float aX[4] = {};
+            int aMark[4] = {};
             switch (n)
             {
             case 4:
-                x[3] = pKept[3].fX;
-                mark[3] = pKept[3].nMark;
+                aX[3] = pKept[3].fX;
+                aMark[3] = pKept[3].nMark;
                 [[fallthrough]];
             case 3:
-                x[2] = pKept[2].fX;
-                mark[2] = pKept[2].nMark;
+                aX[2] = pKept[2].fX;
+                aMark[2] = pKept[2].nMark;
                 [[fallthrough]];
             case 2:
-                x[1] = pKept[1].fX;
-                mark[1] = pKept[1].nMark;
+                aX[1] = pKept[1].fX;
+                aMark[1] = pKept[1].nMark;
                 [[fallthrough]];
             default:
-                x[0] = pKept[0].fX;
-                mark[0] = pKept[0].nMark;
+                aX[0] = pKept[0].fX;
+                aMark[0] = pKept[0].nMark;
             }
+            Float4 x;
+            Int4 mark;
+            std::memcpy(&x, aX, sizeof x);
+            std::memcpy(&mark, aMark, sizeof mark);
             const Int4 full = mark == static_cast<int>(m_nRestParity); // all of its moves
             x = Selected(full, x + vv, x);
             int m = nSkipped - 1;
@@ -657,10 +661,25 @@ void CGLConveyer::MakeUpRest()
                 x += vv;
             // MovesInRest: nSkipped where full (-1), nSkipped - 1 elsewhere.
             const Int4 newMark = mark ^ ((nSkipped - 1 - full) & 1);
-            for (int i = 0; i < n; ++i)
+            std::memcpy(aX, &x, sizeof x);
+            std::memcpy(aMark, &newMark, sizeof newMark);
+            switch (n)
             {
-                pKept[i].fX = x[i];
-                pKept[i].nMark = newMark[i];
+            case 4:
+                pKept[3].fX = aX[3];
+                pKept[3].nMark = aMark[3];
+                [[fallthrough]];
+            case 3:
+                pKept[2].fX = aX[2];
+                pKept[2].nMark = aMark[2];
+                [[fallthrough]];
+            case 2:
+                pKept[1].fX = aX[1];
+                pKept[1].nMark = aMark[1];
+                [[fallthrough]];
+            default:
+                pKept[0].fX = aX[0];
+                pKept[0].nMark = aMark[0];
             }
         }
         else
@@ -1585,9 +1604,13 @@ float CGLConveyer::RearOfLoadAt(std::size_t i) const
 
 // A load whose place may be kept: a plain box this conveyor carries, once on its list, that
 // moves along (the base's move, which an attached or held load refuses) and is marked by steps.
+// A plain box answers its holder as the element base does: the link itself, read in place.
+static_assert(std::is_same_v<decltype(&CGLBox::GetParentDevice),
+                             CGLElement* (CGLElement::*)() const>);
+
 bool CGLConveyer::CanKeepPlaceOf(CGLElement* pLoad) const
 {
-    if (pLoad == nullptr || !IsPlainBox(pLoad) || pLoad->GetParentDevice() != this ||
+    if (pLoad == nullptr || !IsPlainBox(pLoad) || pLoad->m_pParentDevice != this ||
         pLoad->GetDocServices() == nullptr || pLoad->m_bAttached != 0 ||
         pLoad->HasBit(ELEMENT_FLAG_NO_MOVE | ELEMENT_FLAG_KEEP_X))
         return false;

@@ -28,14 +28,17 @@ struct SLineSpec
     std::vector<float> lengths, speeds;
 };
 
-// Three lines: the benchmark's; one of conveyors faster and slower than the one before, where
-// loads catch up, wait for room and bunch; one of short and long conveyors and small boxes.
+// Four lines: the benchmark's; one of conveyors faster and slower than the one before, where
+// loads catch up, wait for room and bunch; one of short and long conveyors and small boxes; one
+// of slow conveyors that carry four, five to six and six to seven boxes at once (a make-up moves
+// up to four places side by side, more one by one).
 const std::vector<SLineSpec>& Lines()
 {
     static const std::vector<SLineSpec> lines{
         {1.0f, 0.4f, {2, 2, 2, 2, 2, 2}, {0.8f, 0.8f, 0.8f, 0.8f, 0.8f, 0.8f}},
         {0.7f, 0.55f, {2, 2, 2, 2, 2, 2}, {0.8f, 1.1f, 0.5f, 0.8f, 0.35f, 1.2f}},
         {1.3f, 0.3f, {1.0f, 2.5f, 3.7f, 0.6f, 2.0f}, {0.9f, 0.9f, 0.7f, 0.7f, 0.9f}},
+        {1.0f, 0.3f, {2.0f, 2.6f, 3.2f}, {0.5f, 0.5f, 0.5f}},
     };
     return lines;
 }
@@ -45,7 +48,7 @@ struct SModel
     explicit SModel(bool bLoud)
     {
         CModelBuilder b(doc, 30.0, 10.0);
-        float y = -3.0f;
+        float y = -4.5f;
         for (const SLineSpec& spec : Lines())
         {
             std::vector<CGLConveyer*> line;
