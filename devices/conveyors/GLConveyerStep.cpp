@@ -830,8 +830,8 @@ void CGLConveyer::PrefetchStep(int nStage)
             for (CGLElement* pLoad : m_WorkList)
                 qmem::PrefetchForWrite(pLoad);
         }
-        else if (m_nKeptPlaces != 0 && HeadPlaceEstimate() + 1.5f * m_fLastStep >=
-                                           m_fLength) // about to be handed over
+        else if (m_nKeptPlaces != 0 &&
+                 HeadPlaceEstimate() + 1.5f * m_fLastStep >= m_fLength) // about to be handed over
         {
             CGLElement* pHead = m_KeptPlaces[0].pLoad;
             qmem::PrefetchForWrite(pHead);
@@ -1602,12 +1602,12 @@ float CGLConveyer::RearOfLoadAt(std::size_t i) const
     return pLoad->GetLocalX() - HalfLength(pLoad);
 }
 
+// A plain box answers its holder as the element base does: the link itself, read in place.
+static_assert(
+    std::is_same_v<decltype(&CGLBox::GetParentDevice), CGLElement* (CGLElement::*)() const>);
+
 // A load whose place may be kept: a plain box this conveyor carries, once on its list, that
 // moves along (the base's move, which an attached or held load refuses) and is marked by steps.
-// A plain box answers its holder as the element base does: the link itself, read in place.
-static_assert(std::is_same_v<decltype(&CGLBox::GetParentDevice),
-                             CGLElement* (CGLElement::*)() const>);
-
 bool CGLConveyer::CanKeepPlaceOf(CGLElement* pLoad) const
 {
     if (pLoad == nullptr || !IsPlainBox(pLoad) || pLoad->m_pParentDevice != this ||
