@@ -381,6 +381,8 @@ private:
     bool HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, CGLConveyer& next);
     // AddLoadToList once the moves of a rest are made up.
     void AddMadeUpLoad(CGLElement* pLoad);
+    // GetFreeLength of a conveyor carrying n loads whose last one's rear edge is at fRear.
+    float FreeLengthBehind(std::size_t n, float fRear) const;
 
 public:
     // Not virtual: on a plain conveyor MoveLoads moves its loads without it, so a kind with a

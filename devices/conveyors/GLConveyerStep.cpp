@@ -258,18 +258,22 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
     const float v = bAfterHandOver ? entry.fStep : fDt * m_fSpeed;
     const float p = pKept[0].fX;
     float e;
+    float fNextRear = 0.0f;
     const bool bNextPlain = IsPlainConveyor(*pNext);
     if (__builtin_expect(bNextPlain, 1))
     {
         auto& next = *static_cast<CGLConveyer*>(pNext);
-        if (next.m_WorkList.empty())
+        const std::size_t nNext = next.m_WorkList.size();
+        if (nNext == 0)
             return EPass::Declined;
         // A head that may go in this sub-step: the resting conveyor ahead, which may take it at
         // its tail, makes its moves up once, before its room and its tail are read, instead of
-        // working out its tail's place in each of those reads.
+        // working out its tail's place in each of those reads. The tail's rear is read once, for
+        // the room (GetFreeLength) and for whether it takes the head (TakesAtTail).
         if (next.m_nRestCount != 0 && p + v >= L)
             next.MakeUpRest();
-        e = next.GetFreeLength();
+        fNextRear = next.RearOfLoadAt(nNext - 1);
+        e = next.FreeLengthBehind(nNext, fNextRear);
     }
     else if (!AskRoomInPlace(pNext, this, pKept[0].pLoad, e))
         return EPass::Declined;
@@ -286,8 +290,8 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
         if (!(L > fStep + p))
         {
             // Handed over where a plain conveyor ahead takes it, or a sink that takes every load.
-            if (bNextPlain ? !TakesAtTail(*static_cast<CGLConveyer*>(pNext), pKept[0].pLoad)
-                           : !TakesEveryLoad(pNext)) [[unlikely]]
+            if (bNextPlain ? HalfLength(pKept[0].pLoad) > fNextRear : !TakesEveryLoad(pNext))
+                [[unlikely]]
                 return EPass::Declined;
             fOvershoot = fStep + p - L;
             return EPass::HandOver;
@@ -855,7 +859,10 @@ float CGLConveyer::HeadPlaceEstimate() const
     const float x = m_KeptPlaces[0].fX;
     if (m_nRestCount == 0)
         return x;
-    return x + static_cast<float>(RestSkipped()) * m_fRestStep;
+    // A conveyor ahead of the walk: the sub-steps before the one running, not made up yet.
+    const std::int64_t nSkipped =
+        static_cast<std::int64_t>(m_pDocument->GetSubStepSerial()) - m_nRestFrom - m_nRestMadeUp;
+    return x + static_cast<float>(nSkipped) * m_fRestStep;
 }
 
 void CGLConveyer::PrefetchRoom() const
@@ -1551,17 +1558,18 @@ int CGLConveyer::AddPendingLoad(CGLElement* pLoad)
 float CGLConveyer::GetFreeLength() const
 {
     const std::size_t n = m_WorkList.size();
-    float F = m_fLength;
     if (n > 0)
-    {
-        const float fRear = RearOfLoadAt(n - 1);
-        if (m_bBoxCountFlg && m_nBoxCountDef == 0)
-            F = 0.0f;
-        else if (m_bBoxCountFlg && n >= static_cast<std::size_t>(std::max(m_nBoxCountDef, 0)))
-            F = 0.0f;
-        else
-            F = fRear;
-    }
+        return FreeLengthBehind(n, RearOfLoadAt(n - 1));
+    return m_bPower == 0 && m_fLength > 0.0f ? 0.0f : m_fLength;
+}
+
+inline float CGLConveyer::FreeLengthBehind(std::size_t n, float fRear) const
+{
+    float F = fRear;
+    if (m_bBoxCountFlg && m_nBoxCountDef == 0)
+        F = 0.0f;
+    else if (m_bBoxCountFlg && n >= static_cast<std::size_t>(std::max(m_nBoxCountDef, 0)))
+        F = 0.0f;
     if (m_bPower == 0 && F > 0.0f)
         F = 0.0f;
     return F;
