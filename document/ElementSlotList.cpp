@@ -20,10 +20,8 @@ void CSlotIndex::Set(const CGLElement* p, std::size_t nSlot)
 
 bool CSlotIndex::Add(const CGLElement* p, std::size_t nSlot)
 {
-    if (p == nullptr || EntryOf(p) != nullptr)
-        return false;
-    m_Table.Add(SEntry{p, nSlot});
-    return true;
+    return p != nullptr &&
+           m_Table.AddIfAbsent(SEntry{p, nSlot}, [p](const SEntry& e) { return e.p == p; });
 }
 
 bool CSlotIndex::Erase(const CGLElement* p, std::size_t* pSlot)
@@ -68,7 +66,7 @@ void CElementSlotList::Insert(std::size_t nBeforeSlot, CGLElement* p)
         m_Index.Set(m_aSlots[i], i);
 }
 
-bool CElementSlotList::Remove(const CGLElement* p)
+bool CElementSlotList::RemoveListed(const CGLElement* p)
 {
     std::size_t nSlot = 0;
     if (!m_Index.Erase(p, &nSlot))

@@ -19,7 +19,7 @@ public:
     void Set(const CGLElement* p, std::size_t nSlot); // adds p or changes its slot
     bool Add(const CGLElement* p, std::size_t nSlot); // false, and nothing, when p is there
     bool Erase(const CGLElement* p, std::size_t* pSlot = nullptr); // gives p's slot
-    void Clear() { m_Table.Clear(); }
+    void Clear() { m_Table.Empty(); } // keeps its room, as the list's slots do
     void Prefetch(const CGLElement* p) const // where a look-up of p starts
     {
         m_Table.PrefetchHome(reinterpret_cast<std::uintptr_t>(p));
@@ -82,7 +82,8 @@ public:
 
     bool Append(CGLElement* p);                          // false, and nothing, when there
     void Insert(std::size_t nBeforeSlot, CGLElement* p); // before a raw slot index
-    bool Remove(const CGLElement* p);
+    // An element leaving the model is taken out of every list it may be in, mostly empty ones.
+    bool Remove(const CGLElement* p) { return !IsEmpty() && RemoveListed(p); }
     void Clear();
     CGLElement* First() const;
     int IndexOf(const CGLElement* p) const; // among live entries, -1 when absent
@@ -123,6 +124,7 @@ public:
     void SetFetchesInStages(std::size_t i, bool bStaged);
 
 private:
+    bool RemoveListed(const CGLElement* p);
     void Compact();
     // The serials are kept from the first one set on.
     void SetFirstWakeAt(std::size_t i, std::uint32_t nSubStep);

@@ -2,17 +2,14 @@
 
 #include "elements/GLElement.h"
 
-#include <functional>
-#include <string_view>
+#include <cstring>
 
 #include "platform/Safeguards.h"
 
 void CNamedElementList::Append(CGLElement* p)
 {
-    if (p == nullptr || Contains(p))
-        return;
-    CElementSlotList::Append(p);
-    AddKeys(p);
+    if (p != nullptr && CElementSlotList::Append(p)) // false when listed already
+        AddKeys(p);
 }
 
 bool CNamedElementList::Remove(const CGLElement* p)
@@ -58,22 +55,41 @@ void CNamedElementList::Reindex(CGLElement* p)
     }
 }
 
+namespace
+{
+// The hash of a name's text, eight bytes a step: asked twice for every load made (its name is
+// checked, then indexed). Only the tables read it; no order or saved byte depends on it.
+std::uint64_t HashOfText(const char* p, std::size_t n)
+{
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+    for (; n >= 8; p += 8, n -= 8)
+    {
+        std::uint64_t w = 0;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    std::uint64_t w = 0;
+    std::memcpy(&w, p, n);
+    h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 29);
+}
+} // namespace
+
 std::uint64_t CNamedElementList::HashOfName(const std::string& strName)
 {
     // The trailing number (up to nine digits) is kept apart from the rest of the name: its two
     // lowest bits are the hash's, the rest is mixed with the hash of the text before it.
+    const char* const pText = strName.data();
     std::size_t nText = strName.size();
+    const std::size_t nFirstDigit = nText > 9 ? nText - 9 : 0;
     std::uint64_t nNumber = 0;
     std::uint64_t nScale = 1;
-    while (nText > 0 && strName.size() - nText < 9 && strName[nText - 1] >= '0' &&
-           strName[nText - 1] <= '9')
-    {
-        --nText;
-        nNumber += static_cast<std::uint64_t>(strName[nText] - '0') * nScale;
-        nScale *= 10;
-    }
-    const std::uint64_t nTextHash =
-        std::hash<std::string_view>{}(std::string_view(strName.data(), nText));
+    for (unsigned nDigit = 0; nText > nFirstDigit &&
+                              (nDigit = static_cast<unsigned char>(pText[nText - 1]) - '0') < 10;
+         --nText, nScale *= 10)
+        nNumber += nDigit * nScale;
+    const std::uint64_t nTextHash = HashOfText(pText, nText);
     return ((nTextHash + (nNumber >> 2) * 0x9E3779B97F4A7C15ull) << 2) | (nNumber & 3);
 }
 
@@ -168,7 +184,8 @@ void CNamedElementList::DropKeys(const CGLElement* p)
     const SKeysEntry keys = *pKeys;
     Leave(m_Names, NameBucket(keys.nNameHash), p, keys.nNamePlace, &SKeysEntry::nNamePlace);
     Leave(m_Ids, IdBucket(keys.nId), p, keys.nIdPlace, &SKeysEntry::nIdPlace);
-    m_KeysOf.Erase(KeysOf(p));
+    // Leaving the buckets changed places in heaps, kept in the entries: none moved in the table.
+    m_KeysOf.Erase(pKeys);
 }
 
 template <class TBucket, class TTable>

@@ -108,6 +108,8 @@ bool IsLoadElement(const CGLElement* p)
 
 void EraseAll(CElementList& list, const CGLElement* p)
 {
+    if (list.empty()) // mostly, for a load leaving the model
+        return;
     list.erase(std::remove(list.begin(), list.end(), p), list.end());
 }
 
@@ -296,7 +298,8 @@ void CQoremuDoc::UnregisterElement(CGLElement* pElement)
         return;
     if (m_pTimerManager)
         m_pTimerManager->RemoveTimer(pElement, -1);
-    m_ElementCache.erase(pElement);
+    if (!m_ElementCache.empty())
+        m_ElementCache.erase(pElement);
     DetachFromCategoryLists(pElement);
     for (CInstructionWorkerClient* pWorker : m_WorkerClients)
         pWorker->OnElementRemoved(pElement);
@@ -357,8 +360,10 @@ void CQoremuDoc::RemoveElement(CGLElement* pElement, int bQuiet)
         return;
     }
     // Who its links name, before they are cut: they hear of it when it goes for good.
+    const bool bLoad =
+        AnswerForClass(pElement->GetRuntimeClass(), [pElement] { return IsLoadElement(pElement); });
     CElementList linked;
-    if (!IsLoadElement(pElement))
+    if (!bLoad)
         CollectLinkedElements(*pElement, linked);
     if (CConnectInfoSink* pSink = GetConnectInfoSink(this))
         pSink->RemoveElement(pElement);
@@ -425,7 +430,7 @@ void CQoremuDoc::RemoveElement(CGLElement* pElement, int bQuiet)
     // crane): the elements that keep pointers of their own and those its links named hear of
     // it. Loads are known to their holders, told above, and to the elements that say they keep
     // loads they do not hold.
-    if (!IsLoadElement(pElement))
+    if (!bLoad)
         TellOfDeviceDeletion(pElement, pToldParent, linked);
     else if (!m_LoadWatcherList.IsEmpty())
         TellListOfDeletion(m_LoadWatcherList, pElement, pToldParent);
@@ -532,10 +537,8 @@ void CQoremuDoc::RemoveElementLater(CGLElement* pElement)
         UnregisterElement(pElement);
         return;
     }
-    if (m_RemovalQueue.Contains(pElement))
-        return;
-    pElement->SetLock(0);
-    m_RemovalQueue.Append(pElement);
+    if (m_RemovalQueue.Append(pElement)) // false when queued already
+        pElement->SetLock(0);
 }
 
 void CQoremuDoc::DrainRemovalQueue()
@@ -706,12 +709,30 @@ std::string CQoremuDoc::FormatElementName(const std::string& strPrefix, int nId)
     return strPrefix + strDigits;
 }
 
+namespace
+{
+// FormatElementName into a text that keeps its room: a source names every load it makes.
+void WriteElementName(const std::string& strPrefix, int nId, std::string& strName)
+{
+    if (nId < 0 || nId > 99999)
+    {
+        strName = CQoremuDoc::FormatElementName(strPrefix, nId);
+        return;
+    }
+    char aDigits[5];
+    for (int i = 4; i >= 0; --i, nId /= 10)
+        aDigits[i] = static_cast<char>('0' + nId % 10);
+    strName.assign(strPrefix);
+    strName.append(aDigits, sizeof aDigits);
+}
+} // namespace
+
 int CQoremuDoc::NewElementName(const std::string& strPrefix, std::string& strName)
 {
     do
     {
         ++m_nIdCounter;
-        strName = FormatElementName(strPrefix, m_nIdCounter);
+        WriteElementName(strPrefix, m_nIdCounter, strName);
     } while (IsNameOrIdUsed(m_nIdCounter, strName));
     return m_nIdCounter;
 }

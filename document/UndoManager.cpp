@@ -361,6 +361,10 @@ int CUndoManager::RemoveUndoReferences(CGLElement* e)
 
 void CUndoManager::ForgetElement(CGLElement* e)
 {
+    // Most elements that go (a run's loads) go while the history holds nothing at all.
+    if (m_KeptRemoved.empty() && m_UndoList.empty() && m_RedoList.empty() &&
+        m_pPendingGroup == nullptr)
+        return;
     m_KeptRemoved.erase(e);
     RemoveElementCommands(e);
     auto forget = [e](CUndoElements* pStep)

@@ -54,7 +54,11 @@ public:
     // names one that a device removed), it goes with the last of them. Put back, it is the
     // model's again.
     void KeepRemoved(const CGLElement* pElement) { m_KeptRemoved.insert(pElement); }
-    void ReturnRemoved(const CGLElement* pElement) { m_KeptRemoved.erase(pElement); }
+    void ReturnRemoved(const CGLElement* pElement)
+    {
+        if (!m_KeptRemoved.empty()) // asked for every load made
+            m_KeptRemoved.erase(pElement);
+    }
     bool IsKeptRemoved(const CGLElement* pElement) const
     {
         return m_KeptRemoved.count(pElement) != 0;

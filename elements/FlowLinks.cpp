@@ -88,6 +88,9 @@ bool CGLElement::DisconnectNext(CGLElement* pElement)
 {
     bool bMatched = false;
     CGLElement* const aStart[3] = {m_pNextDevice, m_pBranchNextDevice, m_pBranchNextDevice2};
+    // A load leaving the model has no outlets: nothing to cut (every field matches no element).
+    if (aStart[0] == nullptr && aStart[1] == nullptr && aStart[2] == nullptr)
+        return pElement == nullptr;
     CGLElement** const aField[3] = {&m_pNextDevice, &m_pBranchNextDevice, &m_pBranchNextDevice2};
     static const char* const aName[3] = {"m_pNextDevice", "m_pBranchNextDevice",
                                          "m_pBranchNextDevice2"};
@@ -117,8 +120,14 @@ bool CGLElement::DisconnectPrevious(CGLElement* pElement)
                                     &m_pPreviousDevice3,      &m_pPreviousDevice4,
                                     &m_pPreviousBranchDevice, &m_pPreviousBranchDevice2};
     CGLElement* aStart[6];
+    bool bAnyLink = false;
     for (int i = 0; i < 6; ++i)
+    {
         aStart[i] = *aField[i];
+        bAnyLink = bAnyLink || aStart[i] != nullptr;
+    }
+    if (!bAnyLink) // nothing to cut (every field matches no element)
+        return pElement == nullptr;
     static const char* const aName[6] = {"m_pPreviousDevice",       "m_pPreviousDevice2",
                                          "m_pPreviousDevice3",      "m_pPreviousDevice4",
                                          "m_pPreviousBranchDevice", "m_pPreviousBranchDevice2"};

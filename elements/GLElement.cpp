@@ -47,7 +47,7 @@ static_assert(sizeof(SFirstKindField) == sizeof(CGLElement),
 CGLElement::CGLElement()
 {
     CBASEWork::OnElementMade(this);
-    InitializeElement();
+    InitializeValues(); // the texts start as InitializeElement sets them
 }
 
 void* CGLElement::operator new(std::size_t nSize, std::align_val_t nAlign)
@@ -124,6 +124,12 @@ CGLElement* CGLElement::Create()
 
 void CGLElement::InitializeElement()
 {
+    m_strName = m_strPreviousName = m_strBarCode = m_strDestination = "UNKNOWN";
+    InitializeValues();
+}
+
+void CGLElement::InitializeValues()
+{
     m_nExtra1 = m_nExtra2 = 0;
     SetLocalX(m_fPositionZ = m_fPositionY = 0.0f);
     m_fRotationX = m_fRotationZ = m_fRotationY = 0.0f;
@@ -138,7 +144,6 @@ void CGLElement::InitializeElement()
     m_bVisible = 1;
     m_nShowMark1 = m_nShowMark2 = m_nShowMark3 = 1;
     m_nBank = m_nBay = m_nLevel = 0;
-    m_strName = m_strPreviousName = m_strBarCode = m_strDestination = "UNKNOWN";
     m_nKind = 6;
     m_nSavedWord = 0;
     m_nDoubleMode = 0;

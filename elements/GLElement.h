@@ -1385,6 +1385,10 @@ public:
     std::map<std::string, CAccessEntry*> m_AccessMap; // owned entries, saved
 
 private:
+    // InitializeElement's values but the four texts (name, previous name, bar code,
+    // destination), which a new element holds already.
+    void InitializeValues();
+
     // State that only the base's own operations read and write.
     // The element's frame kept by SaveGLMatrix (16 doubles, owned; flag bit 16 says it is kept).
     double* m_pSavedMatrix = nullptr;

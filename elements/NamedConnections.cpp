@@ -136,6 +136,10 @@ bool CGLElement::RemoveNeighbourEverywhere(CGLElement* pElement)
 
 void CGLElement::HighlightNeighbours(int bOn)
 {
+    // Asked of every load that leaves the model, which mostly has no neighbours at all.
+    if (m_NeighbourMap.empty() && m_NeighbourMap2.empty() && m_TargetList.empty() &&
+        m_SourceList.empty() && m_ConnectionList.empty() && m_IncomingConnectionList.empty())
+        return;
     if (m_pDocument && m_pDocument->IsClosing())
         return;
     const int nCode = bOn ? 4 : 0;
@@ -157,6 +161,8 @@ void CGLElement::HighlightNeighbours(int bOn)
 
 void CGLElement::NotifyConnectionsDeleted()
 {
+    if (m_ConnectionList.empty() && m_IncomingConnectionList.empty())
+        return;
     // Collected first: an element told may change this element's lists.
     CElementList told;
     for (const CLinkInfoList* pList : {&m_ConnectionList, &m_IncomingConnectionList})

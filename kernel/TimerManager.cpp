@@ -162,6 +162,8 @@ void CTimerManager::Init()
 
 CObList* CTimerManager::FindList(const CGLElement* pElement) const
 {
+    if (m_Index.empty()) // asked for every element that goes, mostly with no timers at all
+        return nullptr;
     auto it = m_Index.find(pElement);
     return it == m_Index.end() ? nullptr : m_aTable[it->second].second.get();
 }

@@ -139,6 +139,9 @@ public:
     }
     void RemoveAll()
     {
+        // Emptying an empty index still clears its buckets: every load made and removed asks.
+        if (m_aEntries.empty() && m_mapIndex.empty())
+            return;
         m_aEntries.clear();
         m_mapIndex.clear();
     }

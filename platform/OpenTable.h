@@ -26,6 +26,14 @@ public:
         m_aEntries.clear();
         m_nCount = 0;
     }
+    // Empties the table and keeps its room: a table filled and emptied all through a run (the
+    // loads to remove in a step) grows once, not again after every emptying.
+    void Empty()
+    {
+        if (m_nCount != 0)
+            std::fill(m_aEntries.begin(), m_aEntries.end(), TEntry());
+        m_nCount = 0;
+    }
 
     // The first entry of the run of nHash that pred accepts, or null. Every entry of a key lies
     // in the run that starts at the key's home, so a key's entries are all met here; pred sees
@@ -64,6 +72,22 @@ public:
             Grow();
         Place(std::move(entry));
         ++m_nCount;
+    }
+
+    // Adds an entry unless pred accepts one of its key's run (then false, and nothing): one walk
+    // of the run where Find and Add would make two.
+    template <class TPred> bool AddIfAbsent(TEntry entry, TPred pred)
+    {
+        if ((m_nCount + 1) * 4 > m_aEntries.size() * 3)
+            Grow();
+        const std::size_t nMask = m_aEntries.size() - 1;
+        std::size_t i = Home(entry.Hash());
+        for (; m_aEntries[i].p != nullptr; i = (i + 1) & nMask)
+            if (pred(m_aEntries[i]))
+                return false;
+        m_aEntries[i] = std::move(entry);
+        ++m_nCount;
+        return true;
     }
 
     // Erases an entry that Find returned.

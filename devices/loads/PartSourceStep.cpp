@@ -111,7 +111,8 @@ void CGLPartSource::CreateBox()
     if (m_pDocument == nullptr)
         return;
     int nId = 0;
-    const std::string strName = m_pDocument->NewElementName("BOX_", &nId);
+    static const std::string s_strPrefix = "BOX_";
+    const std::string strName = m_pDocument->NewElementName(s_strPrefix, &nId);
     CGLBox* pBox =
         new CGLBox(0.0f, 0.0f, 0.0f, strName, m_strBarCode, nId, m_fBoxLength, m_fBoxHeight,
                    m_fBoxWidth, m_fBoxRed, m_fBoxGreen, m_fBoxBlue, m_pNextDevice);
