@@ -19,7 +19,7 @@ public:
     void Set(const CGLElement* p, std::size_t nSlot); // adds p or changes its slot
     bool Add(const CGLElement* p, std::size_t nSlot); // false, and nothing, when p is there
     bool Erase(const CGLElement* p, std::size_t* pSlot = nullptr); // gives p's slot
-    void Clear() { m_Table.Empty(); } // keeps its room, as the list's slots do
+    void Clear() { m_Table.Empty(); }        // keeps its room, as the list's slots do
     void Prefetch(const CGLElement* p) const // where a look-up of p starts
     {
         m_Table.PrefetchHome(reinterpret_cast<std::uintptr_t>(p));

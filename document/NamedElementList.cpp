@@ -85,8 +85,8 @@ std::uint64_t CNamedElementList::HashOfName(const std::string& strName)
     const std::size_t nFirstDigit = nText > 9 ? nText - 9 : 0;
     std::uint64_t nNumber = 0;
     std::uint64_t nScale = 1;
-    for (unsigned nDigit = 0; nText > nFirstDigit &&
-                              (nDigit = static_cast<unsigned char>(pText[nText - 1]) - '0') < 10;
+    for (unsigned nDigit = 0;
+         nText > nFirstDigit && (nDigit = static_cast<unsigned char>(pText[nText - 1]) - '0') < 10;
          --nText, nScale *= 10)
         nNumber += nDigit * nScale;
     const std::uint64_t nTextHash = HashOfText(pText, nText);

@@ -85,3 +85,36 @@ TEST(COpenTable, EveryKeyFindsExactlyItsEntriesThroughAddsAndErases)
     CheckAddsAndErases<false>();
     CheckAddsAndErases<true>();
 }
+
+// A table filled, emptied and filled again (the loads a step removes): each entry is taken once,
+// a second offer of it is refused, and an emptied table answers for none of what it held.
+TEST(COpenTable, AnEmptiedTableHoldsNothingAndTakesEachEntryOnceAgain)
+{
+    using SEntry = SEntryOf<true>;
+    std::vector<int> elements(300);
+    COpenTable<SEntry> table;
+    auto isEntry = [](int nKey, const int* p)
+    { return [nKey, p](const SEntry& e) { return e.nKey == nKey && e.p == p; }; };
+    for (int nRound = 0; nRound < 3; ++nRound)
+    {
+        for (int i = 0; i < 300; ++i)
+        {
+            const SEntry entry{i % 40, &elements[static_cast<std::size_t>(i)]};
+            ASSERT_TRUE(table.AddIfAbsent(entry, isEntry(entry.nKey, entry.p))) << i;
+            ASSERT_FALSE(table.AddIfAbsent(entry, isEntry(entry.nKey, entry.p))) << i;
+        }
+        ASSERT_EQ(table.Count(), 300u);
+        for (int i = 0; i < 300; ++i)
+        {
+            const SEntry entry{i % 40, &elements[static_cast<std::size_t>(i)]};
+            ASSERT_NE(table.Find(entry.Hash(), isEntry(entry.nKey, entry.p)), nullptr) << i;
+        }
+        table.Empty();
+        ASSERT_EQ(table.Count(), 0u);
+        for (int i = 0; i < 300; ++i)
+        {
+            const SEntry entry{i % 40, &elements[static_cast<std::size_t>(i)]};
+            ASSERT_EQ(table.Find(entry.Hash(), isEntry(entry.nKey, entry.p)), nullptr) << i;
+        }
+    }
+}
