@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -106,70 +105,45 @@ template <class TValue> class CInsertionOrderedMap
 public:
     using Entry = std::pair<std::string, TValue>;
 
-    CInsertionOrderedMap() = default;
-    CInsertionOrderedMap(const CInsertionOrderedMap& other)
-        : m_aEntries(other.m_aEntries),
-          m_pIndex(other.m_pIndex ? std::make_unique<CIndex>(*other.m_pIndex) : nullptr)
-    {
-    }
-    CInsertionOrderedMap(CInsertionOrderedMap&&) noexcept = default;
-    CInsertionOrderedMap& operator=(const CInsertionOrderedMap& other)
-    {
-        if (this != &other)
-        {
-            m_aEntries = other.m_aEntries;
-            m_pIndex = other.m_pIndex ? std::make_unique<CIndex>(*other.m_pIndex) : nullptr;
-        }
-        return *this;
-    }
-    CInsertionOrderedMap& operator=(CInsertionOrderedMap&&) noexcept = default;
-    ~CInsertionOrderedMap() = default;
-
     std::size_t GetCount() const { return m_aEntries.size(); }
     bool IsEmpty() const { return m_aEntries.empty(); }
 
     // The value of a key, or null.
     const TValue* Find(std::string_view strKey) const
     {
-        const std::size_t n = PositionOf(strKey);
-        return n == NONE ? nullptr : &m_aEntries[n].second;
+        const auto it = m_mapIndex.find(std::string(strKey));
+        return it == m_mapIndex.end() ? nullptr : &m_aEntries[it->second].second;
     }
     void SetAt(const std::string& strKey, TValue value)
     {
-        if (const std::size_t n = PositionOf(strKey); n != NONE)
-        {
-            m_aEntries[n].second = std::move(value);
-            return;
-        }
-        m_aEntries.emplace_back(strKey, std::move(value));
-        if (m_pIndex)
-            m_pIndex->emplace(strKey, m_aEntries.size() - 1);
-        else if (m_aEntries.size() > FEW)
-        {
-            m_pIndex = std::make_unique<CIndex>();
-            for (std::size_t i = 0; i < m_aEntries.size(); ++i)
-                m_pIndex->emplace(m_aEntries[i].first, i);
-        }
+        const auto [it, bNew] = m_mapIndex.emplace(strKey, m_aEntries.size());
+        if (bNew)
+            m_aEntries.emplace_back(strKey, std::move(value));
+        else
+            m_aEntries[it->second].second = std::move(value);
     }
     bool RemoveKey(std::string_view strKey)
     {
-        const std::size_t nAt = PositionOf(strKey);
-        if (nAt == NONE)
+        const auto it = m_mapIndex.find(std::string(strKey));
+        if (it == m_mapIndex.end())
             return false;
+        const std::size_t nAt = it->second;
+        m_mapIndex.erase(it);
         m_aEntries.erase(m_aEntries.begin() + static_cast<std::ptrdiff_t>(nAt));
-        if (m_pIndex)
+        for (auto& [strOther, nIndex] : m_mapIndex)
         {
-            m_pIndex->erase(std::string(strKey));
-            for (auto& [strOther, nIndex] : *m_pIndex)
-                if (nIndex > nAt)
-                    --nIndex;
+            if (nIndex > nAt)
+                --nIndex;
         }
         return true;
     }
     void RemoveAll()
     {
+        // Emptying an empty index still clears its buckets: every load made and removed asks.
+        if (m_aEntries.empty() && m_mapIndex.empty())
+            return;
         m_aEntries.clear();
-        m_pIndex.reset();
+        m_mapIndex.clear();
     }
 
     // Entries in insertion order.
@@ -177,27 +151,8 @@ public:
     auto end() const { return m_aEntries.end(); }
 
 private:
-    using CIndex = std::unordered_map<std::string, std::size_t>; // key -> position in m_aEntries
-    // Up to this many entries a key is looked for along the entries: every load holds three
-    // maps, mostly empty, and making and removing one should not build and tear down an index.
-    static constexpr std::size_t FEW = 8;
-    static constexpr std::size_t NONE = ~std::size_t{0};
-
-    std::size_t PositionOf(std::string_view strKey) const
-    {
-        if (m_pIndex)
-        {
-            const auto it = m_pIndex->find(std::string(strKey));
-            return it == m_pIndex->end() ? NONE : it->second;
-        }
-        for (std::size_t i = 0; i < m_aEntries.size(); ++i)
-            if (m_aEntries[i].first == strKey)
-                return i;
-        return NONE;
-    }
-
     std::vector<Entry> m_aEntries;
-    std::unique_ptr<CIndex> m_pIndex; // while the entries are more than FEW
+    std::unordered_map<std::string, std::size_t> m_mapIndex; // key -> position in m_aEntries
 };
 
 // A map from text to text: count, then key and value texts per entry.
