@@ -3,6 +3,7 @@
 #include "platform/Prefetch.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -114,26 +115,39 @@ public:
 private:
     static std::uint64_t Spread(std::uint64_t nKey)
     {
-        // The multiply carries every bit of the key into the high half, which picks the home:
-        // elements are aligned to 64 bytes, so a pointer's low bits carry nothing.
+        // The multiply carries every bit of the key into the high half, which picks the home.
         return (nKey * 0x9E3779B97F4A7C15ull) >> 32;
+    }
+
+    // An address mixed by two multiplies around a shift; the top bits of the result pick the
+    // home. A multiply alone leaves the addresses of some strides bunched on a few homes
+    // (elements allocated one after another lie a whole number of lines apart, and a class that
+    // grows or shrinks by a few lines moves them onto another stride); mixed, no stride does.
+    static std::uint64_t Mix(std::uint64_t nKey)
+    {
+        nKey *= 0x9E3779B97F4A7C15ull;
+        nKey ^= nKey >> 29;
+        return nKey * 0x9E3779B97F4A7C15ull;
     }
 
     std::size_t Home(std::uint64_t nHash) const
     {
-        const std::size_t nMask = m_aEntries.size() - 1;
-        // Keys that come one after another (numbers given in turn) keep four neighbours at
-        // neighbouring homes: the entries of a run of new keys share their lines.
+        // Keys that come one after another (numbers given in turn, names hashed so that names
+        // given in turn stay close) keep four neighbours at neighbouring homes: the entries of a
+        // run of new keys share their lines, and a multiply spreads the runs evenly. Other keys
+        // are addresses.
         if constexpr (TEntry::KEYS_IN_RUNS)
-            return static_cast<std::size_t>((Spread(nHash >> 2) << 2) | (nHash & 3)) & nMask;
+            return static_cast<std::size_t>((Spread(nHash >> 2) << 2) | (nHash & 3)) &
+                   (m_aEntries.size() - 1);
         else
-            return static_cast<std::size_t>(Spread(nHash)) & nMask;
+            return static_cast<std::size_t>(Mix(nHash) >> m_nShift);
     }
 
     void Grow()
     {
         std::vector<TEntry> old(std::max<std::size_t>(16, m_aEntries.size() * 2));
         old.swap(m_aEntries);
+        m_nShift = 64 - std::countr_zero(m_aEntries.size());
         for (TEntry& e : old)
             if (e.p != nullptr)
                 Place(std::move(e));
@@ -151,4 +165,5 @@ private:
 
     std::vector<TEntry> m_aEntries; // a power of two in size, at most three quarters full
     std::size_t m_nCount = 0;
+    int m_nShift = 60; // 64 less the bits of the table's size (16 entries before the first growth)
 };

@@ -118,3 +118,45 @@ TEST(COpenTable, AnEmptiedTableHoldsNothingAndTakesEachEntryOnceAgain)
         }
     }
 }
+
+namespace
+{
+// An entry keyed by an address, as the document's tables key their elements.
+struct SAt
+{
+    std::uint64_t nAddress = 0;
+    const void* p = nullptr;
+    std::uint64_t Hash() const { return nAddress; }
+    static constexpr bool KEYS_IN_RUNS = false;
+};
+} // namespace
+
+// Keys that lie a fixed stride apart, as elements allocated one after another do, find their
+// entries in short runs whatever the stride: a hash that bunched one stride made every look-up
+// of a model whose elements fell on it walk dozens of entries.
+TEST(COpenTable, KeysOfAnyStrideFindTheirEntriesInShortRuns)
+{
+    const int nOne = 0;
+    for (std::uint64_t nStride :
+         {64u, 448u, 1088u, 1904u, 1920u, 1984u, 2048u, 2112u, 2240u, 4096u, 64u * 1024u})
+    {
+        COpenTable<SAt> table;
+        constexpr std::uint64_t BASE = 0x7f3a12340000ull;
+        constexpr int N = 50000;
+        for (int i = 0; i < N; ++i)
+            table.Add(SAt{BASE + static_cast<std::uint64_t>(i) * nStride, &nOne});
+        std::uint64_t nVisited = 0;
+        for (int i = 0; i < N; ++i)
+        {
+            const std::uint64_t nKey = BASE + static_cast<std::uint64_t>(i) * nStride;
+            const SAt* pFound = table.Find(nKey,
+                                           [&](const SAt& e)
+                                           {
+                                               ++nVisited;
+                                               return e.nAddress == nKey;
+                                           });
+            ASSERT_NE(pFound, nullptr) << nStride << " " << i;
+        }
+        EXPECT_LT(static_cast<double>(nVisited) / N, 3.0) << "stride " << nStride;
+    }
+}
