@@ -16,6 +16,9 @@
 #include "platform/Archive.h"
 #include "platform/BlockStorage.h"
 
+#include <cstddef>
+#include <initializer_list>
+
 // Each element record carries its own version, so any stored schema is accepted.
 IMPLEMENT_SERIAL(CGLElement, CObject, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(CLinkInfo, CObject, VERSIONABLE_SCHEMA | 2)
@@ -46,6 +49,66 @@ static_assert(sizeof(SFirstKindField) == sizeof(CGLElement),
 
 CGLElement::CGLElement()
 {
+    // What the step reads and writes of every element and of a load handed over, in the lines
+    // the fetches ahead name: the first (class, place, mark, length, speed, power), the second
+    // (next element, work lists, floor) and, of a load, the third (holder, locations, turn). A
+    // declaration moved out of its line would make a large model's step wait on one more line,
+    // which no result shows. Here, where the private fields can be named.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof" // offsets of the non-virtual members only
+    struct SFieldSpan
+    {
+        std::size_t nOffset;
+        std::size_t nSize;
+    };
+    constexpr auto allInLine = [](std::initializer_list<SFieldSpan> fields, std::size_t nLine)
+    {
+        for (const SFieldSpan& f : fields)
+            if (f.nOffset < nLine || f.nOffset + f.nSize > nLine + 64)
+                return false;
+        return true;
+    };
+    static_assert(allInLine(
+                      {
+                          {offsetof(CGLElement, m_pDocument), sizeof(m_pDocument)},
+                          {offsetof(CGLElement, m_Flags), sizeof(m_Flags)},
+                          {offsetof(CGLElement, m_bAttached), sizeof(m_bAttached)},
+                          {offsetof(CGLElement, m_nStepMark), sizeof(m_nStepMark)},
+                          {offsetof(CGLElement, m_bPlaceKept), sizeof(m_bPlaceKept)},
+                          {offsetof(CGLElement, m_bStepsInRuns), sizeof(m_bStepsInRuns)},
+                          {offsetof(CGLElement, m_fPositionX), sizeof(m_fPositionX)},
+                          {offsetof(CGLElement, m_fPositionZ), sizeof(m_fPositionZ)},
+                          {offsetof(CGLElement, m_fPositionY), sizeof(m_fPositionY)},
+                          {offsetof(CGLElement, m_fLength), sizeof(m_fLength)},
+                          {offsetof(CGLElement, m_fSpeed), sizeof(m_fSpeed)},
+                          {offsetof(CGLElement, m_bPower), sizeof(m_bPower)},
+                      },
+                      0),
+                  "what every step reads shares the first line");
+    static_assert(allInLine(
+                      {
+                          {offsetof(CGLElement, m_pNextDevice), sizeof(m_pNextDevice)},
+                          {offsetof(CGLElement, m_WorkList), sizeof(m_WorkList)},
+                          {offsetof(CGLElement, m_WorkList2), sizeof(m_WorkList2)},
+                          {offsetof(CGLElement, m_nFloor), sizeof(m_nFloor)},
+                          {offsetof(CGLElement, m_bPlacedDevice), sizeof(m_bPlacedDevice)},
+                      },
+                      64),
+                  "what a holder's step and an arrival read shares the second line");
+    static_assert(allInLine(
+                      {
+                          {offsetof(CGLElement, m_fRotationY), sizeof(m_fRotationY)},
+                          {offsetof(CGLElement, m_bChanged), sizeof(m_bChanged)},
+                          {offsetof(CGLElement, m_pParentDevice), sizeof(m_pParentDevice)},
+                          {offsetof(CGLElement, m_apLocationHolder), sizeof(m_apLocationHolder)},
+                      },
+                      128),
+                  "what a hand-over writes of a load shares the third line");
+    static_assert(offsetof(CGLElement, m_ConnectionList) % 64 == 0 &&
+                      offsetof(CGLElement, m_MessageQueue) + 2 * sizeof(void*) <=
+                          offsetof(CGLElement, m_ConnectionList) + 64,
+                  "the emptiness of the connections and subscriptions is read in one line");
+#pragma GCC diagnostic pop
     CBASEWork::OnElementMade(this);
     InitializeValues(); // the texts start as InitializeElement sets them
 }

@@ -1271,11 +1271,13 @@ public:
     float m_fSpeed = 0.0f;  // m/s
     int m_bPower = 1;
     // What the step reads of every holder in every sub-step, and of a load handed over, fills
-    // the second line, with the sizes across that no sub-step reads.
+    // the second line, with the floor an arrival reads of its holder and writes into the load
+    // and the place mark it writes beside it: the holder's arrival reads no third line.
     CGLElement* m_pNextDevice = nullptr;
     CElementList m_WorkList;
     CElementList m_WorkList2;
-    float m_fWidth = 1.0f, m_fHeight = 1.0f; // m
+    int m_nFloor = 0; // 0-based
+    int m_bPlacedDevice = 1;
     int m_nExtra1 = 0;
     int m_nExtra2 = 0;
     float m_fRotationX = 0.0f, m_fRotationZ = 0.0f, m_fRotationY = 0.0f; // degrees
@@ -1283,8 +1285,7 @@ public:
     // holder, and for a work (CBASEWork) the holders of its current and previous location.
     unsigned char m_bChanged = 1;
     CGLElement* m_pParentDevice = nullptr;
-    int m_nFloor = 0; // 0-based
-    int m_bPlacedDevice = 1;
+    float m_fWidth = 1.0f, m_fHeight = 1.0f; // m
     const CGLElement* m_apLocationHolder[2] = {nullptr, nullptr};
     float m_fRoomLength = 10.0f; // m
     float m_fColor1R = 1.0f, m_fColor1G = 1.0f, m_fColor1B = 0.0f;

@@ -470,11 +470,12 @@ public:
     static bool s_bTraceTexts;
 
     // ---- Data (units: m, m/s, s, degrees) ----
-    // What the transport step reads in every sub-step fills the conveyor's first cache line
-    // (elements are aligned to one), and the places it keeps follow at once: with up to three
-    // loads the step reads two lines of the conveyor besides the element's own.
-    alignas(64) std::unique_ptr<CBranchLogic> m_pBranchLogic;
-    std::uint32_t m_dwConveyerFlags = 0;
+    // What the transport step reads in every sub-step fills the conveyor's first own cache line
+    // (elements are aligned to one) with what an arrival and a departure read and count down; its
+    // rest and the places it keeps follow at once: with up to four loads, the step, an arrival
+    // and a departure read three lines of the conveyor besides the element's first two (checks
+    // beside the step's fetches ahead hold them there).
+    alignas(64) std::uint32_t m_dwConveyerFlags = 0;
     std::uint32_t m_nControlWord = 0; // state word: signal-driven mode and PLC bits
     float m_fWorkMargin = 0.03f;
     float m_fLastStep = 2.0f;
@@ -493,10 +494,11 @@ public:
     // a rest ends within a step.
     std::uint8_t m_nRestCount = 0;
     std::uint8_t m_nRestMadeUp = 0;
-    // The kept places of the loads on the work list, in its order; seven of them leave what an
-    // arrival reads of the conveyor in the line after them.
-    static constexpr int KEPT_PLACES = 7;
-    SKeptPlace m_KeptPlaces[KEPT_PLACES] = {};
+    // What an arrival reads and counts down, and a departure reads.
+    int m_nConveyerBoxCount = 0;
+    int m_bInputRotation = 0;
+    int m_nTMCallCounter = 1;
+    int m_nTMCallCount = 1;
     // The conveyor behind resting on this one's room, woken by what may lessen it; the step of
     // the sub-steps this one skips while it rests, and the parity of the first it has not made
     // up yet; whether the document knows it rested (see CElementDocServices::NoteRest); and
@@ -510,16 +512,19 @@ public:
     // The serial number of the rest's first sub-step, and the step list's slot it rests in.
     std::uint32_t m_nRestFrom = 0;
     std::uint32_t m_nRestSlot = 0;
-    // What an arrival reads and counts down, with what a stop point or a cut length read.
-    int m_nConveyerBoxCount = 0;
-    int m_bInputRotation = 0;
-    int m_nTMCallCounter = 1;
-    int m_nTMCallCount = 1;
+    // Written by every departure, and by an arrival at an empty conveyor.
+    int m_bCutWaiting = 0;
+    // The kept places of the loads on the work list, in its order: the first in the rest's line,
+    // the second to the fourth in the line after it.
+    static constexpr int KEPT_PLACES = 7;
+    SKeptPlace m_KeptPlaces[KEPT_PLACES] = {};
+    // Read only where branch rules are in use (the step asks m_bFirstRulesInUse), and what a stop
+    // point or a cut length read.
+    std::unique_ptr<CBranchLogic> m_pBranchLogic;
     float m_fStopPosition = 1.0f;
     float m_fHoldTime = 0.0f;
     int m_nCutLengthMode = 0;
     int m_bStopHold = 0;
-    int m_bCutWaiting = 0;
     std::vector<CStringArray*> m_BranchRuleRows; // owned rows of three texts
     CTimer m_PassTimer;
     int m_bLegs = 1;

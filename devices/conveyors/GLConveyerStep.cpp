@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
 #include <typeinfo>
@@ -800,12 +801,13 @@ int CGLConveyer::TransferStep(float fDt, int nFlag, CGLElement* /*pOrigin*/)
 }
 
 // Stage 0: the conveyor's own lines besides the first two (the document fetched those before):
-// the step's fields and the first kept places, and the line of its rest; and the first two lines
-// of the next element, which the room query reads. Stage 1: the kept places after the third, the
-// work list, the branch rules the head load asks where they are in use, and the line of each load
-// the step reads and writes, or, where their places are kept, the lines of a head about to be
-// handed over, what its departure reads and writes of this conveyor and what its arrival reads of
-// the next element; and what the room query reads of a plain conveyor ahead, which its own stages
+// the step's fields with what an arrival and a departure read, the line of its rest and first
+// kept place, and the one of the next three; and the first two lines of the next element, which
+// the room query reads. Stage 1: the kept places after the fourth, the work list, the branch
+// rules the head load asks where they are in use, and the line of each load the step reads and
+// writes, or, where their places are kept, the lines of a head about to be handed over, what its
+// departure reads of this conveyor besides those lines and what its arrival reads of the next
+// element; and what the room query reads of a plain conveyor ahead, which its own stages
 // leave out where it rests. The walk asks neither of a conveyor resting in its sub-step; one it
 // asks that still holds a rest wakes from it in that sub-step, its head where the rest left it.
 void CGLConveyer::PrefetchStep(int nStage)
@@ -813,9 +815,9 @@ void CGLConveyer::PrefetchStep(int nStage)
     switch (nStage)
     {
     case 0:
-        qmem::PrefetchForWrite(&m_pBranchLogic);
-        qmem::PrefetchForWrite(&m_KeptPlaces[1]);
+        qmem::PrefetchForWrite(&m_dwConveyerFlags);
         qmem::PrefetchForWrite(&m_pRestingFeeder);
+        qmem::PrefetchForWrite(&m_KeptPlaces[2]);
         if (m_pNextDevice != nullptr)
         {
             qmem::Prefetch(m_pNextDevice);
@@ -823,8 +825,8 @@ void CGLConveyer::PrefetchStep(int nStage)
         }
         break;
     default:
-        if (m_nKeptPlaces > 3)
-            qmem::PrefetchForWrite(&m_KeptPlaces[3]);
+        if (m_nKeptPlaces > 4)
+            qmem::PrefetchForWrite(&m_KeptPlaces[4]);
         if (!m_WorkList.empty())
             qmem::Prefetch(m_WorkList.data());
         if (m_bFirstRulesInUse)
@@ -839,11 +841,9 @@ void CGLConveyer::PrefetchStep(int nStage)
         {
             CGLElement* pHead = m_KeptPlaces[0].pLoad;
             qmem::PrefetchForWrite(pHead);
-            qmem::Prefetch(&pHead->m_WorkList);
+            qmem::PrefetchForWrite(&pHead->m_WorkList); // with the floor the arrival writes
             qmem::PrefetchForWrite(&pHead->m_pParentDevice);
-            qmem::Prefetch(&m_nConveyerBoxCount); // what a departure reads and writes too
-            qmem::Prefetch(&m_IncomingConnectionList);
-            qmem::PrefetchForWrite(&m_bCutWaiting);
+            qmem::Prefetch(&m_IncomingConnectionList); // what a departure reads too
             if (m_pNextDevice != nullptr)
                 m_pNextDevice->PrefetchArrival();
         }
@@ -865,11 +865,78 @@ float CGLConveyer::HeadPlaceEstimate() const
     return x + static_cast<float>(nSkipped) * m_fRestStep;
 }
 
+// Where the fetches ahead find what the step, an arrival and a departure read of a conveyor: its
+// first own line, then the line of its rest and first kept place, then the one of the next three
+// kept places. A declaration moved out of these lines would make every step of a large model wait
+// on one more line, which no result shows; the checks keep them there.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof" // offsets of the non-virtual members only
+namespace
+{
+struct SFieldSpan
+{
+    std::size_t nOffset;
+    std::size_t nSize;
+};
+
+// Whether every field lies within the cache line that starts at nLine.
+template <std::size_t N> constexpr bool AllInLine(const SFieldSpan (&fields)[N], std::size_t nLine)
+{
+    for (const SFieldSpan& f : fields)
+        if (f.nOffset < nLine || f.nOffset + f.nSize > nLine + 64)
+            return false;
+    return true;
+}
+
+constexpr std::size_t STEP_LINE = offsetof(CGLConveyer, m_dwConveyerFlags);
+constexpr SFieldSpan STEP_FIELDS[] = {
+    {offsetof(CGLConveyer, m_dwConveyerFlags), sizeof(CGLConveyer::m_dwConveyerFlags)},
+    {offsetof(CGLConveyer, m_nControlWord), sizeof(CGLConveyer::m_nControlWord)},
+    {offsetof(CGLConveyer, m_fWorkMargin), sizeof(CGLConveyer::m_fWorkMargin)},
+    {offsetof(CGLConveyer, m_fLastStep), sizeof(CGLConveyer::m_fLastStep)},
+    {offsetof(CGLConveyer, m_fCutLength), sizeof(CGLConveyer::m_fCutLength)},
+    {offsetof(CGLConveyer, m_bFullCountCheck), sizeof(CGLConveyer::m_bFullCountCheck)},
+    {offsetof(CGLConveyer, m_bStopPoint), sizeof(CGLConveyer::m_bStopPoint)},
+    {offsetof(CGLConveyer, m_nBoxCountDef), sizeof(CGLConveyer::m_nBoxCountDef)},
+    {offsetof(CGLConveyer, m_bBoxCountFlg), sizeof(CGLConveyer::m_bBoxCountFlg)},
+    {offsetof(CGLConveyer, m_nStopTurnMode), sizeof(CGLConveyer::m_nStopTurnMode)},
+    {offsetof(CGLConveyer, m_bBeltType), sizeof(CGLConveyer::m_bBeltType)},
+    {offsetof(CGLConveyer, m_nKeptPlaces), sizeof(CGLConveyer::m_nKeptPlaces)},
+    {offsetof(CGLConveyer, m_bFirstRulesInUse), sizeof(CGLConveyer::m_bFirstRulesInUse)},
+    {offsetof(CGLConveyer, m_nRestCount), sizeof(CGLConveyer::m_nRestCount)},
+    {offsetof(CGLConveyer, m_nRestMadeUp), sizeof(CGLConveyer::m_nRestMadeUp)},
+    {offsetof(CGLConveyer, m_nConveyerBoxCount), sizeof(CGLConveyer::m_nConveyerBoxCount)},
+    {offsetof(CGLConveyer, m_bInputRotation), sizeof(CGLConveyer::m_bInputRotation)},
+    {offsetof(CGLConveyer, m_nTMCallCounter), sizeof(CGLConveyer::m_nTMCallCounter)},
+    {offsetof(CGLConveyer, m_nTMCallCount), sizeof(CGLConveyer::m_nTMCallCount)},
+};
+constexpr SFieldSpan REST_FIELDS[] = {
+    {offsetof(CGLConveyer, m_pRestingFeeder), sizeof(CGLConveyer::m_pRestingFeeder)},
+    {offsetof(CGLConveyer, m_fRestStep), sizeof(CGLConveyer::m_fRestStep)},
+    {offsetof(CGLConveyer, m_nRestParity), sizeof(CGLConveyer::m_nRestParity)},
+    {offsetof(CGLConveyer, m_bRestNoted), sizeof(CGLConveyer::m_bRestNoted)},
+    {offsetof(CGLConveyer, m_bRestRelies), sizeof(CGLConveyer::m_bRestRelies)},
+    {offsetof(CGLConveyer, m_nRestFrom), sizeof(CGLConveyer::m_nRestFrom)},
+    {offsetof(CGLConveyer, m_nRestSlot), sizeof(CGLConveyer::m_nRestSlot)},
+    {offsetof(CGLConveyer, m_bCutWaiting), sizeof(CGLConveyer::m_bCutWaiting)},
+    {offsetof(CGLConveyer, m_KeptPlaces), sizeof(SKeptPlace)},
+};
+constexpr SFieldSpan NEXT_KEPT_FIELDS[] = {
+    {offsetof(CGLConveyer, m_KeptPlaces) + 2 * sizeof(SKeptPlace), 2 * sizeof(SKeptPlace)},
+};
+static_assert(STEP_LINE % 64 == 0, "the conveyor's own fields begin a cache line");
+static_assert(AllInLine(STEP_FIELDS, STEP_LINE), "the step's fields share one line");
+static_assert(AllInLine(REST_FIELDS, STEP_LINE + 64), "the rest and the first kept place");
+// The second kept place ends in it (stage 0 fetches both lines).
+static_assert(AllInLine(NEXT_KEPT_FIELDS, STEP_LINE + 128), "the third and fourth kept places");
+} // namespace
+#pragma GCC diagnostic pop
+
 void CGLConveyer::PrefetchRoom() const
 {
     if (const std::size_t n = m_WorkList.size(); n != 0)
     {
-        qmem::Prefetch(&m_pBranchLogic);
+        qmem::Prefetch(&m_dwConveyerFlags);
         qmem::Prefetch(&m_WorkList[n - 1]);
         qmem::Prefetch(&m_KeptPlaces[std::min<std::size_t>(n, KEPT_PLACES) - 1]);
         qmem::PrefetchForWrite(&m_pRestingFeeder);
