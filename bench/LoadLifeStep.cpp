@@ -19,18 +19,6 @@ namespace
 {
 constexpr int kConveyorsPerLine = 10;
 
-template <class T> T* AddNamed(CQoremuDoc& doc, const std::string& strPrefix, float x, float y)
-{
-    T* p = new T;
-    std::string strName;
-    p->m_nId = doc.NewElementName(strPrefix, strName);
-    p->m_strName = strName;
-    p->SetDocument(&doc);
-    p->SetPosition(x, 0.0f, y);
-    doc.AddElement(p, true);
-    return p;
-}
-
 void BM_LoadLifeLines(benchmark::State& state)
 {
     CScopedTestClock clock;
@@ -41,7 +29,7 @@ void BM_LoadLifeLines(benchmark::State& state)
     for (int nLine = 0; nLine < nLines; ++nLine)
     {
         const float y = 1.5f * static_cast<float>(nLine);
-        auto* pSource = AddNamed<CGLPartSource>(doc, "PART_SOURCE_", -1.0f, y);
+        auto* pSource = AddNamedElement<CGLPartSource>(doc, "PART_SOURCE_", -1.0f, y);
         pSource->SetInterval(1.0f);
         CGLElement* pPrevious = pSource;
         for (int i = 0; i < kConveyorsPerLine; ++i)
@@ -54,7 +42,7 @@ void BM_LoadLifeLines(benchmark::State& state)
             ConnectElementsSimple(pPrevious, p, 0, 0);
             pPrevious = p;
         }
-        auto* pSink = AddNamed<CGLPartSink>(doc, "PART_SINK_", 2.0f * kConveyorsPerLine, y);
+        auto* pSink = AddNamedElement<CGLPartSink>(doc, "PART_SINK_", 2.0f * kConveyorsPerLine, y);
         pSink->SetInterval(1.0f);
         ConnectElementsSimple(pPrevious, pSink, 0, 0);
         sources.push_back(pSource);

@@ -3,6 +3,7 @@
 // without drawing: part sources, and pallet sources loading their pallets with boxes. Figures:
 // loads made and removed per wall-clock second, simulated seconds per wall-clock second, and the
 // peak resident memory of the process.
+#include "bench/loop/StepBench.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/loads/PalletSource.h"
 #include "devices/loads/PartSink.h"
@@ -35,18 +36,6 @@ double PeakMemoryMiB()
         if (strLine.rfind("VmHWM:", 0) == 0)
             return std::stod(strLine.substr(6)) / 1024.0;
     return 0.0;
-}
-
-template <class T> T* Add(CQoremuDoc& doc, const std::string& strPrefix, float x, float y)
-{
-    T* p = new T;
-    std::string strName;
-    p->m_nId = doc.NewElementName(strPrefix, strName);
-    p->m_strName = strName;
-    p->SetDocument(&doc);
-    p->SetPosition(x, 0.0f, y);
-    doc.AddElement(p, true);
-    return p;
 }
 
 // Runs 100 lines, each one source of pSource's kind (made by fnSource) -> 20 conveyors -> a sink,
@@ -83,7 +72,8 @@ void RunHundredLines(benchmark::State& state,
                 ConnectElementsSimple(pPrevious, p, 0, 0);
                 pPrevious = p;
             }
-            auto* pSink = Add<CGLPartSink>(doc, "PART_SINK_", 2.0f * kConveyorsPerLine, y);
+            auto* pSink =
+                AddNamedElement<CGLPartSink>(doc, "PART_SINK_", 2.0f * kConveyorsPerLine, y);
             pSink->SetInterval(1.0f);
             ConnectElementsSimple(pPrevious, pSink, 0, 0);
             aSources.push_back(pSource);
@@ -122,7 +112,7 @@ void BM_HundredLinesOneHour(benchmark::State& state)
         state,
         [](CQoremuDoc& doc, float y) -> CGLElement*
         {
-            auto* pSource = Add<CGLPartSource>(doc, "PART_SOURCE_", -1.0f, y);
+            auto* pSource = AddNamedElement<CGLPartSource>(doc, "PART_SOURCE_", -1.0f, y);
             pSource->SetInterval(2.0f);
             return pSource;
         },
@@ -145,7 +135,7 @@ void BM_HundredPalletLinesOneHour(benchmark::State& state)
         state,
         [](CQoremuDoc& doc, float y) -> CGLElement*
         {
-            auto* pSource = Add<CGLPalletSource>(doc, "PALLET_SOURCE_", -1.5f, y);
+            auto* pSource = AddNamedElement<CGLPalletSource>(doc, "PALLET_SOURCE_", -1.5f, y);
             pSource->SetInterval(4.0f);
             pSource->SetLoadCount(3);
             return pSource;

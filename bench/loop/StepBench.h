@@ -1,12 +1,12 @@
 #pragma once
 
+#include "document/QoremuDoc.h"
 #include "elements/GLElement.h"
 
 #include <benchmark/benchmark.h>
 #include <cstddef>
 #include <functional>
-
-class CQoremuDoc;
+#include <string>
 
 // The shared frame of the step benchmarks: a headless document in fixed-step mode (one
 // simulated second per document step, sub-steps of 0.05 s), run without drawing.
@@ -15,6 +15,20 @@ constexpr double kBenchSubStep = 0.05;
 
 // A load of 0.4 m that does nothing else.
 CGLElement* NewBenchLoad(int nId);
+// A T named by the document after strPrefix, as a user's new element is, placed at (x, y) and
+// added to the document.
+template <class T>
+T* AddNamedElement(CQoremuDoc& doc, const std::string& strPrefix, float x, float y)
+{
+    T* p = new T;
+    std::string strName;
+    p->m_nId = doc.NewElementName(strPrefix, strName);
+    p->m_strName = strName;
+    p->SetDocument(&doc);
+    p->SetPosition(x, 0.0f, y);
+    doc.AddElement(p, true);
+    return p;
+}
 // Puts the document into the fixed-step mode of the benchmarks.
 void PrepareStepDocument(CQoremuDoc& doc);
 // Starts the run, lets it settle, then makes one document step per benchmark iteration. After
