@@ -41,8 +41,11 @@ enum : int
 // The storage of boxes. Boxes live side by side in chunks of 2 MiB that the system may back with
 // huge pages, as other elements do; but boxes are made and absorbed by the ten thousand, so each
 // chunk here holds only boxes, keeps its own list of free blocks (linked through their first
-// bytes) and its count of boxes, and a chunk whose last box goes is given back: a model that
-// once held many boxes does not keep their memory. Boxes may come and go on any thread.
+// bytes) and its count of boxes, and a chunk whose last box goes is given back once another empty
+// chunk is kept: a model that once held many boxes does not keep their memory, and one whose
+// boxes come and go in turn (a line absorbs the oldest while its source makes new ones) does not
+// have the system map and clear a chunk again for every chunk's worth of boxes. Boxes may come
+// and go on any thread.
 class CBoxStorage
 {
 public:
@@ -82,7 +85,7 @@ public:
         // look through the others.
         if (m_pCurrent == nullptr || !m_pCurrent->HasRoom())
             m_pCurrent = pChunk;
-        if (pChunk->nBoxes == 0 && pChunk != m_pCurrent)
+        if (pChunk->nBoxes == 0 && pChunk != m_pCurrent && KeepsEmptyChunkBesides(pChunk))
         {
             std::erase(m_Chunks, pChunk);
             BlockStorage::UnmapChunk(pChunk);
@@ -129,6 +132,14 @@ private:
         }
     };
     static_assert(sizeof(SChunk) <= BLOCK);
+
+    // Asked only when a chunk's last box goes: the chunks are few (a chunk holds about a
+    // thousand boxes).
+    bool KeepsEmptyChunkBesides(const SChunk* pChunk) const
+    {
+        return std::ranges::any_of(m_Chunks, [pChunk](const SChunk* p)
+                                   { return p != pChunk && p->nBoxes == 0; });
+    }
 
     // A chunk of its own: a chunk never shares a huge page with the heap, and its memory goes
     // back to the system when it is released.
