@@ -628,30 +628,30 @@ void CGLConveyer::MakeUpRest()
             // no step fetched): a load that moved in every skipped sub-step takes its first move
             // alone, then every place takes the others together.
             const Float4 vv = {v, v, v, v};
-            float aX[4] = {};
-            int aMark[4] = {};
+            // Read into scalars and joined in registers: lanes stored one by one and read back as
+            // one vector would wait on the stores each time.
+            float x0 = 0.0f, x1 = 0.0f, x2 = 0.0f, x3 = 0.0f;
+            int m0 = 0, m1 = 0, m2 = 0, m3 = 0;
             switch (n)
             {
             case 4:
-                aX[3] = pKept[3].fX;
-                aMark[3] = pKept[3].nMark;
+                x3 = pKept[3].fX;
+                m3 = pKept[3].nMark;
                 [[fallthrough]];
             case 3:
-                aX[2] = pKept[2].fX;
-                aMark[2] = pKept[2].nMark;
+                x2 = pKept[2].fX;
+                m2 = pKept[2].nMark;
                 [[fallthrough]];
             case 2:
-                aX[1] = pKept[1].fX;
-                aMark[1] = pKept[1].nMark;
+                x1 = pKept[1].fX;
+                m1 = pKept[1].nMark;
                 [[fallthrough]];
             default:
-                aX[0] = pKept[0].fX;
-                aMark[0] = pKept[0].nMark;
+                x0 = pKept[0].fX;
+                m0 = pKept[0].nMark;
             }
-            Float4 x;
-            Int4 mark;
-            std::memcpy(&x, aX, sizeof x);
-            std::memcpy(&mark, aMark, sizeof mark);
+            Float4 x = {x0, x1, x2, x3};
+            const Int4 mark = {m0, m1, m2, m3};
             const Int4 full = mark == static_cast<int>(m_nRestParity); // all of its moves
             x = Selected(full, x + vv, x);
             int m = nSkipped - 1;
@@ -666,6 +666,8 @@ void CGLConveyer::MakeUpRest()
                 x += vv;
             // MovesInRest: nSkipped where full (-1), nSkipped - 1 elsewhere.
             const Int4 newMark = mark ^ ((nSkipped - 1 - full) & 1);
+            float aX[4];
+            int aMark[4];
             std::memcpy(aX, &x, sizeof x);
             std::memcpy(aMark, &newMark, sizeof newMark);
             switch (n)
