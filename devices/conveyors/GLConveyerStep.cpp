@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 #include <typeinfo>
 
@@ -375,8 +376,14 @@ bool CGLConveyer::HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, C
     // rules against riding rule it out).
     const float p0 = pHead->GetLocalX();
     pHead->SetBit(LOAD_FLAG_OVERSHOOT, true);
-    const double dScale = m_fSpeed > 0.0f ? next.CGLElement::GetSpeed() / m_fSpeed : 1.0;
-    const float fNewX = static_cast<float>(static_cast<double>(fOvershoot) * dScale);
+    // Along a line of one speed the scale is 1 (a speed divided by itself is exactly 1), and the
+    // overshoot goes over as it is: the division and the conversions stay out of the hand-over.
+    const float fNextSpeed = next.CGLElement::GetSpeed();
+    const float fNewX =
+        fNextSpeed == m_fSpeed && m_fSpeed > 0.0f && m_fSpeed <= std::numeric_limits<float>::max()
+            ? fOvershoot
+            : static_cast<float>(static_cast<double>(fOvershoot) *
+                                 (m_fSpeed > 0.0f ? fNextSpeed / m_fSpeed : 1.0));
     pHead->SetLocalX(fNewX);
     // SetCarriedOverDistance and AddBox: mostly the pass that found the head going made the moves
     // of a resting conveyor ahead up already, and they make up nothing more.

@@ -32,15 +32,17 @@ enum class EEnd
     Curve,         // a curve, then a filling sink
 };
 
-// Three conveyors into the end; a load of the given kind offered at the first every 0.6 s.
+// Three conveyors into the end, each fSlower slower than the one before; a load of the given
+// kind offered at the first every 0.6 s.
 struct SLine
 {
-    explicit SLine(bool bBoxes, EEnd eEnd = EEnd::Sink) : m_bBoxes(bBoxes)
+    explicit SLine(bool bBoxes, EEnd eEnd = EEnd::Sink, float fSlower = 0.2f) : m_bBoxes(bBoxes)
     {
         CGLElement* pPrevious = nullptr;
         for (int i = 0; i < 3; ++i)
         {
-            CGLConveyer* p = m_model.AddConveyer("C" + std::to_string(i), 2.0f, 0.8f - 0.2f * i);
+            CGLConveyer* p = m_model.AddConveyer("C" + std::to_string(i), 2.0f,
+                                                 0.8f - fSlower * static_cast<float>(i));
             if (pPrevious)
                 CConveyerModel::Link(pPrevious, p);
             m_Conveyors.push_back(p);
@@ -122,41 +124,48 @@ struct SLine
 
 TEST(CGLConveyerKeptPlaces, KeptBoxesMoveWaitAndLeaveExactlyAsOtherLoads)
 {
-    SLine boxes(true), loads(false);
-    bool bKept = false;
-    for (int nStep = 0; nStep < 900; ++nStep)
+    // Each conveyor slower than the one before (the overshoot is scaled at each hand-over), and
+    // all of one speed (it goes over as it is).
+    for (const float fSlower : {0.2f, 0.0f})
     {
-        // The sink has no room at first, then now and then (a head that passed the margin moves
-        // back, its followers not), then room for all; the no-room mark is set alike.
-        if (nStep >= 200 && nStep % 9 == 0)
-            boxes.m_pSink->m_fRoom = loads.m_pSink->m_fRoom =
-                nStep < 400 && boxes.m_pSink->m_fRoom > 0.0f ? 0.0f : 100.0f;
-        // The middle conveyor is switched off for a while: it offers no room at all.
-        if (nStep == 100 || nStep == 160)
-            for (SLine* pLine : {&boxes, &loads})
-                pLine->m_Conveyors[1]->m_bPower = nStep == 100 ? 0 : 1;
-        boxes.Step();
-        loads.Step();
-        ASSERT_EQ(boxes.m_Loads.size(), loads.m_Loads.size()) << "step " << nStep;
-        for (std::size_t i = 0; i < boxes.m_Loads.size(); ++i)
+        SCOPED_TRACE(fSlower);
+        SLine boxes(true, EEnd::Sink, fSlower), loads(false, EEnd::Sink, fSlower);
+        bool bKept = false;
+        for (int nStep = 0; nStep < 900; ++nStep)
         {
-            CGLElement* pBox = boxes.m_Loads[i];
-            CGLElement* pLoad = loads.m_Loads[i];
-            bKept = bKept || pBox->IsPlaceKept();
-            ASSERT_EQ(pBox->GetLocalX(), pLoad->GetLocalX())
-                << pBox->GetName() << " step " << nStep;
-            ASSERT_EQ(pBox->GetParentDevice() ? pBox->GetParentDevice()->GetName() : "",
-                      pLoad->GetParentDevice() ? pLoad->GetParentDevice()->GetName() : "")
-                << pBox->GetName() << " step " << nStep;
-            ASSERT_EQ(pBox->m_Flags[0] & LOAD_FLAG_NO_ROOM, pLoad->m_Flags[0] & LOAD_FLAG_NO_ROOM)
-                << pBox->GetName() << " step " << nStep;
+            // The sink has no room at first, then now and then (a head that passed the margin moves
+            // back, its followers not), then room for all; the no-room mark is set alike.
+            if (nStep >= 200 && nStep % 9 == 0)
+                boxes.m_pSink->m_fRoom = loads.m_pSink->m_fRoom =
+                    nStep < 400 && boxes.m_pSink->m_fRoom > 0.0f ? 0.0f : 100.0f;
+            // The middle conveyor is switched off for a while: it offers no room at all.
+            if (nStep == 100 || nStep == 160)
+                for (SLine* pLine : {&boxes, &loads})
+                    pLine->m_Conveyors[1]->m_bPower = nStep == 100 ? 0 : 1;
+            boxes.Step();
+            loads.Step();
+            ASSERT_EQ(boxes.m_Loads.size(), loads.m_Loads.size()) << "step " << nStep;
+            for (std::size_t i = 0; i < boxes.m_Loads.size(); ++i)
+            {
+                CGLElement* pBox = boxes.m_Loads[i];
+                CGLElement* pLoad = loads.m_Loads[i];
+                bKept = bKept || pBox->IsPlaceKept();
+                ASSERT_EQ(pBox->GetLocalX(), pLoad->GetLocalX())
+                    << pBox->GetName() << " step " << nStep;
+                ASSERT_EQ(pBox->GetParentDevice() ? pBox->GetParentDevice()->GetName() : "",
+                          pLoad->GetParentDevice() ? pLoad->GetParentDevice()->GetName() : "")
+                    << pBox->GetName() << " step " << nStep;
+                ASSERT_EQ(pBox->m_Flags[0] & LOAD_FLAG_NO_ROOM,
+                          pLoad->m_Flags[0] & LOAD_FLAG_NO_ROOM)
+                    << pBox->GetName() << " step " << nStep;
+            }
         }
+        EXPECT_TRUE(bKept);
+        EXPECT_EQ(boxes.m_pSink->m_Arrived.size(), loads.m_pSink->m_Arrived.size());
+        EXPECT_EQ(boxes.m_pSink->m_Arrived.size(), boxes.m_Loads.size()); // all ran off
+        for (CGLElement* p : boxes.m_pSink->m_Arrived)
+            EXPECT_FALSE(p->IsPlaceKept()) << p->GetName();
     }
-    EXPECT_TRUE(bKept);
-    EXPECT_EQ(boxes.m_pSink->m_Arrived.size(), loads.m_pSink->m_Arrived.size());
-    EXPECT_EQ(boxes.m_pSink->m_Arrived.size(), boxes.m_Loads.size()); // all ran off
-    for (CGLElement* p : boxes.m_pSink->m_Arrived)
-        EXPECT_FALSE(p->IsPlaceKept()) << p->GetName();
 }
 
 // A box handed from conveyor to conveyor is located at each in turn, by its name at the time it
