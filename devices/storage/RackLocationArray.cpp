@@ -638,6 +638,10 @@ CRackSpanArray::CRackSpanArray(CGLElement* pOwner, int nBanks, int nSpans, int n
     m_Candidates.reserve(m_Spans.size() * 3);
     m_nRowWords = (m_nSpans + 63) / 64;
     m_Open.assign(static_cast<std::size_t>(m_nBanks * m_nLevels * m_nRowWords), 0u);
+    m_OpenCount.assign(static_cast<std::size_t>(m_nBanks * m_nLevels), 0);
+    m_nLevelWords = (m_nLevels + 63) / 64;
+    m_OpenRows.assign(static_cast<std::size_t>(m_nBanks * m_nLevelWords), 0u);
+    m_LevelMask.assign(static_cast<std::size_t>(m_nLevelWords), 0u);
     // Each held load takes a position, so the table never holds more loads than there are
     // positions; twice that keeps the probes short.
     std::size_t nTable = 16;
@@ -680,8 +684,12 @@ int CRackSpanArray::IsOutOfRange(int nBank, int nBay, int nLevel) const
 
 void CRackSpanArray::SetLevelFlag(int nLevel, int nFlag)
 {
-    if (nLevel >= 1 && nLevel <= m_nLevels)
-        m_LevelFlags[static_cast<std::size_t>(nLevel - 1)] = nFlag != 0 ? 1u : 0u;
+    if (nLevel < 1 || nLevel > m_nLevels)
+        return;
+    m_LevelFlags[static_cast<std::size_t>(nLevel - 1)] = nFlag != 0 ? 1u : 0u;
+    std::uint64_t& word = m_LevelMask[static_cast<std::size_t>((nLevel - 1) / 64)];
+    const std::uint64_t bit = std::uint64_t{1} << ((nLevel - 1) % 64);
+    word = nFlag != 0 ? word | bit : word & ~bit;
 }
 
 int CRackSpanArray::GetLevelFlag(int nLevel) const
@@ -717,9 +725,36 @@ void CRackSpanArray::UpdateOpenBit(int nSlot)
                           nullptr) != pSpan->m_Loads.begin() + static_cast<std::ptrdiff_t>(nEnd);
     }
     const int s = SpanOfSlot(nSlot) - 1;
-    std::uint64_t& word = m_Open[static_cast<std::size_t>(RowOf(nSlot) * m_nRowWords + s / 64)];
+    const int nRow = RowOf(nSlot);
+    std::uint64_t& word = m_Open[static_cast<std::size_t>(nRow * m_nRowWords + s / 64)];
     const std::uint64_t bit = std::uint64_t{1} << (s % 64);
-    word = bOpen ? word | bit : word & ~bit;
+    if (((word & bit) != 0) == bOpen)
+        return;
+    word ^= bit;
+    // The row's bit in its bank's level summary follows the count of its open spans.
+    int& nCount = m_OpenCount[static_cast<std::size_t>(nRow)];
+    nCount += bOpen ? 1 : -1;
+    if (nCount != (bOpen ? 1 : 0))
+        return;
+    const int nBank = nRow % m_nBanks, nLevel = nRow / m_nBanks;
+    std::uint64_t& rows = m_OpenRows[static_cast<std::size_t>(nBank * m_nLevelWords + nLevel / 64)];
+    const std::uint64_t levelBit = std::uint64_t{1} << (nLevel % 64);
+    rows = nCount > 0 ? rows | levelBit : rows & ~levelBit;
+}
+
+std::uint64_t CRackSpanArray::CandidateLevels(int nBank, int w, int nFirst, int nLast,
+                                              int nHeldSlot) const
+{
+    std::uint64_t word = m_OpenRows[static_cast<std::size_t>((nBank - 1) * m_nLevelWords + w)];
+    if (nHeldSlot >= 0 && nHeldSlot % m_nBanks + 1 == nBank)
+        if (const int l = nHeldSlot / (m_nBanks * m_nSpans); l / 64 == w)
+            word |= std::uint64_t{1} << (l % 64);
+    word &= m_LevelMask[static_cast<std::size_t>(w)];
+    if ((nFirst - 1) / 64 == w)
+        word &= ~std::uint64_t{0} << ((nFirst - 1) % 64);
+    if ((nLast - 1) / 64 == w)
+        word &= ~std::uint64_t{0} >> (63 - (nLast - 1) % 64);
+    return word;
 }
 
 int CRackSpanArray::NextCandidateSpan(int nRow, int nSpan, int nHeldSlot) const
@@ -820,61 +855,89 @@ int CRackSpanArray::FindFreeCellIndexed(CGLElement* pLoad, int nHeldSlot, int* p
                                         int* pLevel)
 {
     // Every search below visits the spans in its mode's order as the walk does, but jumps from
-    // one candidate span to the next; each candidate is then tried exactly as the walk tries it.
+    // one candidate row (bank and flagged level) to the next and in a row from one candidate
+    // span to the next; each candidate is then tried exactly as the walk tries it. A row that
+    // is no candidate has no span that could place the load, so skipping it changes no answer.
     const int gb = *pBank, gl = *pLevel;
     const int b0 = std::max(gb ? gb : 1, 1), b1 = std::min(gb ? gb : m_nBanks, m_nBanks);
     const int l0 = std::max(gl ? gl : 1, 1), l1 = std::min(gl ? gl : m_nLevels, m_nLevels);
     const int s1 = m_nSpans;
-    auto answer = [&](int b, int y, int l)
+    int fb = 0, fy = 0, fl = 0; // the cell found
+    auto found = [&](int b, int y, int l)
     {
-        *pBank = b;
-        *pBay = y;
-        *pLevel = l;
+        fb = b;
+        fy = y;
+        fl = l;
+        return true;
+    };
+    auto answer = [&]()
+    {
+        *pBank = fb;
+        *pBay = fy;
+        *pLevel = fl;
         return 1;
     };
-    // The first span from s on with a candidate in any of the rows (banks and flagged levels).
+    // Hands each candidate level of the bank from lLo to lHi in turn to f until f answers true.
+    auto eachLevel = [&](int b, int lLo, int lHi, auto&& f)
+    {
+        if (lLo > lHi)
+            return false;
+        for (int w = (lLo - 1) / 64; w <= (lHi - 1) / 64; ++w)
+            for (std::uint64_t m = CandidateLevels(b, w, lLo, lHi, nHeldSlot); m != 0; m &= m - 1)
+                if (f(w * 64 + std::countr_zero(m) + 1))
+                    return true;
+        return false;
+    };
+    // The first span from s on with a candidate in any of the candidate rows.
     auto nextGroup = [&](int s, int bLo, int bHi, int lLo, int lHi)
     {
         int nFirst = s1 + 1;
-        for (int l = lLo; l <= lHi; ++l)
-            if (GetLevelFlag(l))
-                for (int b = bLo; b <= bHi; ++b)
-                    nFirst = std::min(nFirst, NextCandidateSpan(RowIndex(b, l), s, nHeldSlot));
+        for (int b = bLo; b <= bHi; ++b)
+            if (eachLevel(b, lLo, lHi,
+                          [&](int l)
+                          {
+                              nFirst =
+                                  std::min(nFirst, NextCandidateSpan(RowIndex(b, l), s, nHeldSlot));
+                              return nFirst == s;
+                          }))
+                break;
         return nFirst;
     };
     const int nMode = m_nSearchMode;
     if (nMode >= 0 && nMode <= 2)
     {
         const int n = m_Spans.front()->CapacityFor(pLoad);
-        auto tryAt = [&](int b, int s, int p, int l) -> CRackSpan*
+        auto place = [&](int b, int s, int p, int l)
         {
             if (!GetLevelFlag(l))
-                return nullptr;
+                return false;
             CRackSpan* pSpan = GetSpan(b, s, l);
-            return pSpan != nullptr && pSpan->CanPlaceAt(pLoad, p) ? pSpan : nullptr;
+            return pSpan != nullptr && pSpan->CanPlaceAt(pLoad, p) &&
+                   found(b, pSpan->PositionToBay(p), l);
         };
         if (nMode == 0)
         {
             for (int b = b0; b <= b1; ++b)
-                for (int l = l0; l <= l1; ++l)
-                {
-                    if (!GetLevelFlag(l))
-                        continue;
-                    for (int s = 1; (s = NextCandidateSpan(RowIndex(b, l), s, nHeldSlot)) <= s1;
-                         ++s)
-                        for (int p = 1; p <= n; ++p)
-                            if (CRackSpan* pSpan = tryAt(b, s, p, l))
-                                return answer(b, pSpan->PositionToBay(p), l);
-                }
+                if (eachLevel(b, l0, l1,
+                              [&](int l)
+                              {
+                                  for (int s = 1;
+                                       (s = NextCandidateSpan(RowIndex(b, l), s, nHeldSlot)) <= s1;
+                                       ++s)
+                                      for (int p = 1; p <= n; ++p)
+                                          if (place(b, s, p, l))
+                                              return true;
+                                  return false;
+                              }))
+                    return answer();
         }
         else if (nMode == 1)
         {
             for (int b = b0; b <= b1; ++b)
                 for (int s = 1; (s = nextGroup(s, b, b, l0, l1)) <= s1; ++s)
                     for (int p = 1; p <= n; ++p)
-                        for (int l = l0; l <= l1; ++l)
-                            if (CRackSpan* pSpan = tryAt(b, s, p, l))
-                                return answer(b, pSpan->PositionToBay(p), l);
+                        if (eachLevel(b, l0, l1, [&](int l) { return place(b, s, p, l); }))
+                            return answer();
         }
         else
         {
@@ -882,8 +945,8 @@ int CRackSpanArray::FindFreeCellIndexed(CGLElement* pLoad, int nHeldSlot, int* p
                 for (int p = 1; p <= n; ++p)
                     for (int l = l0; l <= l1; ++l)
                         for (int b = b0; b <= b1; ++b)
-                            if (CRackSpan* pSpan = tryAt(b, s, p, l))
-                                return answer(b, pSpan->PositionToBay(p), l);
+                            if (place(b, s, p, l))
+                                return answer();
         }
         return 0;
     }
@@ -907,39 +970,38 @@ int CRackSpanArray::FindFreeCellIndexed(CGLElement* pLoad, int nHeldSlot, int* p
                     }
                 }
         }
-        int b = 0, y = 0, l = 0;
-        if (!DrawCandidate(&b, &y, &l))
+        if (!DrawCandidate(&fb, &fy, &fl))
             return 0;
-        return answer(b, y, l);
+        return answer();
     }
     if (nMode == 4)
     {
         bool bHave = false;
         float best = 0.0f;
-        int bb = 0, by = 0, bl = 0;
         for (int s = 1; (s = nextGroup(s, b0, b1, l0, l1)) <= s1; ++s)
             for (int b = b0; b <= b1; ++b)
-                for (int l = l0; l <= l1; ++l)
-                {
-                    if (!GetLevelFlag(l))
-                        continue;
-                    CRackSpan* pSpan = GetSpan(b, s, l);
-                    int y = 0;
-                    if (pSpan == nullptr || !pSpan->ChooseBay(pLoad, &y))
-                        continue;
-                    if (m_Preferred[static_cast<std::size_t>(l - 1)].empty())
-                        return answer(b, y, l);
-                    const float d = PreferredBay(pSpan, pLoad, l, y);
-                    if (!bHave || d < best)
-                    {
-                        bHave = true;
-                        best = d;
-                        bb = b;
-                        by = y;
-                        bl = l;
-                    }
-                }
-        return bHave ? answer(bb, by, bl) : 0;
+                if (eachLevel(b, l0, l1,
+                              [&](int l)
+                              {
+                                  CRackSpan* pSpan = GetSpan(b, s, l);
+                                  int y = 0;
+                                  if (pSpan == nullptr || !pSpan->ChooseBay(pLoad, &y))
+                                      return false;
+                                  // Without preferred positions the first span that chooses
+                                  // takes the load.
+                                  if (m_Preferred[static_cast<std::size_t>(l - 1)].empty())
+                                      return found(b, y, l);
+                                  const float d = PreferredBay(pSpan, pLoad, l, y);
+                                  if (!bHave || d < best)
+                                  {
+                                      bHave = true;
+                                      best = d;
+                                      found(b, y, l);
+                                  }
+                                  return false;
+                              }))
+                    return answer();
+        return bHave ? answer() : 0;
     }
     return 0;
 }

@@ -246,6 +246,10 @@ private:
     // The first span from nSpan on (1-based) in the row that is open or holds the searching
     // load (nHeldSlot, -1 for none); past the last span when there is none.
     int NextCandidateSpan(int nRow, int nSpan, int nHeldSlot) const;
+    // The candidate levels of a bank between nFirst and nLast among levels 64w+1..64w+64, level
+    // 64w+1 in bit 0: the flagged levels whose row has an open span or holds the searching load.
+    // A full row thus costs the search nothing.
+    std::uint64_t CandidateLevels(int nBank, int w, int nFirst, int nLast, int nHeldSlot) const;
     // Where a load is held: its span, or -1 when it stands in more than one span.
     struct CHeldLoad
     {
@@ -275,5 +279,11 @@ private:
     std::vector<int> m_Candidates;
     int m_nRowWords = 0;               // 64-bit words per row of open bits
     std::vector<std::uint64_t> m_Open; // rows of open bits
-    std::vector<CHeldLoad> m_Held;     // open addressing, sized for every position at once
+    std::vector<int> m_OpenCount;      // open spans per row
+    // Per bank, a bit per level (level 1 in bit 0) for the rows with an open span, and a bit
+    // per flagged level, m_nLevelWords words each.
+    int m_nLevelWords = 0;
+    std::vector<std::uint64_t> m_OpenRows;
+    std::vector<std::uint64_t> m_LevelMask;
+    std::vector<CHeldLoad> m_Held; // open addressing, sized for every position at once
 };

@@ -279,6 +279,75 @@ TEST_F(RackLocationArrayTest, SpanNearestModeSteersToTheLevelsPreferredPositions
     EXPECT_EQ(r2->GetBay(), 3);
 }
 
+namespace
+{
+// The cell a search of a span array should answer, found by walking every cell of the mode's
+// order; a non-zero bank or level holds that coordinate. The random mode draws from its
+// candidates (levels outermost, then spans, then banks) with the array's seed as the array does.
+struct SSpanBlock
+{
+    int nBanks, nSpans, nLevels, nBays;
+};
+
+std::tuple<int, int, int> WalkForCell(const CRackSpanArray& a, const SSpanBlock& k,
+                                      CSpanCapacityRule& rule, int nMode, CGLElement* pLoad,
+                                      int nBank = 0, int nLevel = 0, unsigned nSeed = 0)
+{
+    const int n = std::min(rule.CapacityFor(pLoad), k.nBays);
+    auto outside = [&](int b, int l) { return (nBank && b != nBank) || (nLevel && l != nLevel); };
+    auto at = [&](int b, int s, int p, int l)
+    { return !outside(b, l) && a.GetLevelFlag(l) && a.GetSpan(b, s, l)->CanPlaceAt(pLoad, p); };
+    auto cell = [&](int b, int s, int p, int l)
+    { return std::make_tuple(b, (s - 1) * k.nBays + p, l); };
+    std::vector<std::tuple<int, int, int>> candidates;
+    for (int i = 0; i < k.nBanks * k.nSpans * k.nLevels * k.nBays; ++i)
+    {
+        // i counts through the mode's order, innermost axis first.
+        int r = i, b = 0, s = 0, p = 0, l = 0;
+        auto next = [&r](int nCount)
+        {
+            const int v = r % nCount + 1;
+            r /= nCount;
+            return v;
+        };
+        if (nMode == 3 || nMode == 4)
+        {
+            // The first span, spans outermost, that chooses (without preferred positions), or
+            // every span that chooses for the random mode.
+            if (i >= k.nBanks * k.nSpans * k.nLevels)
+                break;
+            if (nMode == 4)
+                l = next(k.nLevels), b = next(k.nBanks), s = next(k.nSpans);
+            else
+                b = next(k.nBanks), s = next(k.nSpans), l = next(k.nLevels);
+            int y = 0;
+            if (outside(b, l) || !a.GetLevelFlag(l) || !a.GetSpan(b, s, l)->ChooseBay(pLoad, &y))
+                continue;
+            if (nMode == 4)
+                return std::make_tuple(b, y, l);
+            candidates.emplace_back(b, y, l);
+            continue;
+        }
+        if (nMode == 0)
+            p = next(k.nBays), s = next(k.nSpans), l = next(k.nLevels), b = next(k.nBanks);
+        else if (nMode == 1)
+            l = next(k.nLevels), p = next(k.nBays), s = next(k.nSpans), b = next(k.nBanks);
+        else
+            b = next(k.nBanks), l = next(k.nLevels), p = next(k.nBays), s = next(k.nSpans);
+        if (p <= n && at(b, s, p, l))
+            return cell(b, s, p, l);
+    }
+    if (candidates.empty())
+        return std::make_tuple(0, 0, 0);
+    // An even draw of 0..32767 from the array's generator picks the candidate.
+    std::minstd_rand random(nSeed);
+    const int nCount = static_cast<int>(candidates.size());
+    const int nPick = std::min(
+        static_cast<int>(static_cast<double>(random() % 32768u) / 32767.0 * nCount), nCount - 1);
+    return candidates[static_cast<std::size_t>(nPick)];
+}
+} // namespace
+
 // Loads of two lengths come and go at random in spans that are switched off and on and levels
 // that leave and rejoin the search; after every change each ordered mode (and the nearest mode
 // without preferred positions) answers the first cell of its order where a span can place the
@@ -287,46 +356,10 @@ TEST_F(RackLocationArrayTest, SpanNearestModeSteersToTheLevelsPreferredPositions
 TEST_F(RackLocationArrayTest, SpanSearchAnswersTheFirstPlaceableCellOfItsOrderAfterEveryChange)
 {
     constexpr int kBanks = 2, kSpans = 70, kLevels = 3, kBays = 4;
+    const SSpanBlock block{kBanks, kSpans, kLevels, kBays};
     CSpanCapacityRule rule(4.0f, 0, 4);
     auto walk = [&](const CRackSpanArray& a, int nMode, CGLElement* pLoad)
-    {
-        const int n = std::min(rule.CapacityFor(pLoad), kBays);
-        auto at = [&](int b, int s, int p, int l)
-        { return a.GetLevelFlag(l) && a.GetSpan(b, s, l)->CanPlaceAt(pLoad, p); };
-        auto cell = [&](int b, int s, int p, int l)
-        { return std::make_tuple(b, (s - 1) * kBays + p, l); };
-        for (int i = 0; i < kBanks * kSpans * kLevels * kBays; ++i)
-        {
-            // i counts through the mode's order, innermost axis first.
-            int r = i, b = 0, s = 0, p = 0, l = 0;
-            auto next = [&r](int nCount)
-            {
-                const int v = r % nCount + 1;
-                r /= nCount;
-                return v;
-            };
-            if (nMode == 4)
-            {
-                // Without preferred positions: the first span, spans outermost, that chooses.
-                if (i >= kBanks * kSpans * kLevels)
-                    break;
-                l = next(kLevels), b = next(kBanks), s = next(kSpans);
-                int y = 0;
-                if (a.GetLevelFlag(l) && a.GetSpan(b, s, l)->ChooseBay(pLoad, &y))
-                    return std::make_tuple(b, y, l);
-                continue;
-            }
-            if (nMode == 0)
-                p = next(kBays), s = next(kSpans), l = next(kLevels), b = next(kBanks);
-            else if (nMode == 1)
-                l = next(kLevels), p = next(kBays), s = next(kSpans), b = next(kBanks);
-            else
-                b = next(kBanks), l = next(kLevels), p = next(kBays), s = next(kSpans);
-            if (p <= n && at(b, s, p, l))
-                return cell(b, s, p, l);
-        }
-        return std::make_tuple(0, 0, 0);
-    };
+    { return WalkForCell(a, block, rule, nMode, pLoad); };
     for (int nMode : {0, 1, 2, 4})
     {
         SCOPED_TRACE(nMode);
@@ -385,5 +418,94 @@ TEST_F(RackLocationArrayTest, SpanSearchAnswersTheFirstPlaceableCellOfItsOrderAf
                       walk(a, nMode, pHeld))
                 << nChange;
         }
+    }
+}
+
+// A small block of more than 64 levels filled nearly full, so that rows fill up, open again when
+// a load leaves and leave and rejoin the search with their level flag or the spans' switch; after
+// every change each mode answers as the walk does, for a new load and a held one, with and
+// without a given bank or level.
+TEST_F(RackLocationArrayTest, SpanSearchSkipsFullRowsAndFindsThemAgainAsTheWalkDoes)
+{
+    constexpr int kBanks = 2, kSpans = 2, kLevels = 66, kBays = 2;
+    const SSpanBlock block{kBanks, kSpans, kLevels, kBays};
+    CSpanCapacityRule rule(2.0f, 0, 2);
+    for (int nMode : {0, 1, 2, 3, 4})
+    {
+        SCOPED_TRACE(nMode);
+        CRackSpanArray a(&m_Owner, kBanks, kSpans, kLevels, kBays, 0.0f, 2.0f, &rule);
+        a.SetSearchMode(nMode);
+        for (int l = 1; l <= kLevels; ++l)
+            a.SetLevelFlag(l, l != 65 ? 1 : 0);
+        std::mt19937 random(11u + static_cast<unsigned>(nMode));
+        std::vector<CGLElement*> stored;
+        auto check = [&](CGLElement* pLoad, int nBank, int nLevel, int nChange)
+        {
+            const unsigned nSeed = static_cast<unsigned>(nChange) + 1u;
+            a.SeedRandom(nSeed);
+            int b = nBank, y = 0, l = nLevel;
+            const auto got = a.FindFreeCell(pLoad, &b, &y, &l) ? std::make_tuple(b, y, l)
+                                                               : std::make_tuple(0, 0, 0);
+            EXPECT_EQ(got, WalkForCell(a, block, rule, nMode, pLoad, nBank, nLevel, nSeed))
+                << "change " << nChange << " bank " << nBank << " level " << nLevel;
+        };
+        for (int nChange = 0; nChange < 700; ++nChange)
+        {
+            const unsigned nPick = random() % 100;
+            if (nPick < 75 || stored.empty())
+            {
+                CGLElement* p = Load(0, 0, 0, random() % 5 == 0 ? 1.9f : 0.9f);
+                if (a.StoreLoad(p))
+                    stored.push_back(p);
+            }
+            else if (nPick < 96)
+            {
+                const std::size_t i = random() % stored.size();
+                a.RemoveLoad(stored[i]);
+                stored.erase(stored.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+            else if (nPick < 98)
+            {
+                // One span of one level switched: its loads stay, out of the search's reach.
+                CRackSpan* pSpan = a.GetSpan(static_cast<int>(random() % kBanks) + 1,
+                                             static_cast<int>(random() % kSpans) + 1,
+                                             static_cast<int>(random() % kLevels) + 1);
+                pSpan->SetEnabled(pSpan->IsEnabled() ? 0 : 1);
+            }
+            else
+            {
+                const int nLevel = static_cast<int>(random() % kLevels) + 1;
+                a.SetLevelFlag(nLevel, a.GetLevelFlag(nLevel) ? 0 : 1);
+            }
+            CGLElement* pNew = Load(0, 0, 0, nChange % 3 == 0 ? 1.9f : 0.9f);
+            const int nBank = static_cast<int>(random() % (kBanks + 1));
+            const int nLevel = random() % 2 == 0 ? 0 : static_cast<int>(random() % kLevels) + 1;
+            check(pNew, 0, 0, nChange);
+            check(pNew, nBank, nLevel, nChange);
+            if (!stored.empty())
+            {
+                // A held load counts its own place as free, in a full row as well.
+                CGLElement* pHeld = stored[random() % stored.size()];
+                check(pHeld, 0, 0, nChange);
+                check(pHeld, pHeld->GetBank(), nLevel, nChange);
+            }
+            if (HasFailure())
+                return;
+        }
+        // Most rows end full: no span of theirs takes a new load.
+        int nFullRows = 0;
+        for (int b = 1; b <= kBanks; ++b)
+            for (int l = 1; l <= kLevels; ++l)
+            {
+                bool bFull = true;
+                for (int s = 1; s <= kSpans; ++s)
+                {
+                    const CRackSpan* pSpan = a.GetSpan(b, s, l);
+                    bFull = bFull && pSpan->GetCapacityInUse() > 0 &&
+                            pSpan->GetOccupied() >= pSpan->GetCapacityInUse();
+                }
+                nFullRows += bFull ? 1 : 0;
+            }
+        EXPECT_GT(nFullRows, kBanks * kLevels / 2);
     }
 }
