@@ -362,6 +362,9 @@ int CSpanCapacityRule::CapacityFor(CGLElement* pLoad)
     if (pLoad == nullptr)
         return 0;
     float L = pLoad->GetLength();
+    if (L == m_fLastLength)
+        return m_nLastCapacity;
+    m_fLastLength = L;
     if (!(L > 0.0f))
         L = 0.1f;
     // A span of 6 m holds five loads of 1.1 m with their 0.1 m gaps: the quotient is taken with
@@ -369,7 +372,8 @@ int CSpanCapacityRule::CapacityFor(CGLElement* pLoad)
     const double q = static_cast<double>(m_fSpanLength) / (static_cast<double>(L) + 0.1) + 1e-4;
     int n = q >= 1e6 ? 1000000 : static_cast<int>(q);
     n = std::min(n, m_nMaximum);
-    return std::max(n, m_nMinimum);
+    m_nLastCapacity = std::max(n, m_nMinimum);
+    return m_nLastCapacity;
 }
 
 void CRackSpan::Init(int nFirstBay, int nPositions, float fStartOffset, float fLength,
@@ -742,21 +746,6 @@ void CRackSpanArray::UpdateOpenBit(int nSlot)
     rows = nCount > 0 ? rows | levelBit : rows & ~levelBit;
 }
 
-std::uint64_t CRackSpanArray::CandidateLevels(int nBank, int w, int nFirst, int nLast,
-                                              int nHeldSlot) const
-{
-    std::uint64_t word = m_OpenRows[static_cast<std::size_t>((nBank - 1) * m_nLevelWords + w)];
-    if (nHeldSlot >= 0 && nHeldSlot % m_nBanks + 1 == nBank)
-        if (const int l = nHeldSlot / (m_nBanks * m_nSpans); l / 64 == w)
-            word |= std::uint64_t{1} << (l % 64);
-    word &= m_LevelMask[static_cast<std::size_t>(w)];
-    if ((nFirst - 1) / 64 == w)
-        word &= ~std::uint64_t{0} << ((nFirst - 1) % 64);
-    if ((nLast - 1) / 64 == w)
-        word &= ~std::uint64_t{0} >> (63 - (nLast - 1) % 64);
-    return word;
-}
-
 int CRackSpanArray::NextCandidateSpan(int nRow, int nSpan, int nHeldSlot) const
 {
     int nFound = m_nSpans + 1;
@@ -775,6 +764,45 @@ int CRackSpanArray::NextCandidateSpan(int nRow, int nSpan, int nHeldSlot) const
     if (nHeldSlot >= 0 && RowOf(nHeldSlot) == nRow)
         if (const int s = SpanOfSlot(nHeldSlot); s >= nSpan && s < nFound)
             nFound = s;
+    return nFound;
+}
+
+int CRackSpanArray::NextCandidateGroup(int nSpan, int nFirstBank, int nLastBank, int nFirstLevel,
+                                       int nLastLevel, int nHeldSlot) const
+{
+    int nFound = m_nSpans + 1;
+    nSpan = std::max(nSpan, 1);
+    if (nFirstLevel > nLastLevel || nSpan > m_nSpans)
+        return nFound;
+    // The open bits of each candidate row from nSpan on; the held load's span is counted once
+    // at the end.
+    const int w0 = (nSpan - 1) / 64;
+    const std::uint64_t first = ~std::uint64_t{0} << ((nSpan - 1) % 64);
+    for (int b = nFirstBank; b <= nLastBank; ++b)
+        for (int v = (nFirstLevel - 1) / 64; v <= (nLastLevel - 1) / 64; ++v)
+            for (std::uint64_t m = CandidateLevels(b, v, nFirstLevel, nLastLevel, -1); m != 0;
+                 m &= m - 1)
+            {
+                const int l = v * 64 + std::countr_zero(m) + 1;
+                const std::uint64_t* pRow =
+                    &m_Open[static_cast<std::size_t>(RowIndex(b, l) * m_nRowWords)];
+                int w = w0;
+                std::uint64_t word = pRow[w] & first;
+                while (word == 0 && ++w < m_nRowWords && w * 64 + 1 < nFound)
+                    word = pRow[w];
+                if (word != 0)
+                    nFound = std::min(nFound, w * 64 + std::countr_zero(word) + 1);
+                if (nFound == nSpan)
+                    return nFound;
+            }
+    if (nHeldSlot >= 0)
+    {
+        const int b = nHeldSlot % m_nBanks + 1, l = nHeldSlot / (m_nBanks * m_nSpans) + 1;
+        const int s = SpanOfSlot(nHeldSlot);
+        if (b >= nFirstBank && b <= nLastBank && l >= nFirstLevel && l <= nLastLevel &&
+            GetLevelFlag(l) && s >= nSpan && s < nFound)
+            nFound = s;
+    }
     return nFound;
 }
 
@@ -861,92 +889,66 @@ int CRackSpanArray::FindFreeCellIndexed(CGLElement* pLoad, int nHeldSlot, int* p
     const int gb = *pBank, gl = *pLevel;
     const int b0 = std::max(gb ? gb : 1, 1), b1 = std::min(gb ? gb : m_nBanks, m_nBanks);
     const int l0 = std::max(gl ? gl : 1, 1), l1 = std::min(gl ? gl : m_nLevels, m_nLevels);
+    if (l0 > l1)
+        return 0;
+    // The words of the level summaries that hold levels l0..l1.
+    const int w0 = (l0 - 1) / 64, w1 = (l1 - 1) / 64;
     const int s1 = m_nSpans;
-    int fb = 0, fy = 0, fl = 0; // the cell found
-    auto found = [&](int b, int y, int l)
+    auto answer = [&](int b, int y, int l)
     {
-        fb = b;
-        fy = y;
-        fl = l;
-        return true;
-    };
-    auto answer = [&]()
-    {
-        *pBank = fb;
-        *pBay = fy;
-        *pLevel = fl;
+        *pBank = b;
+        *pBay = y;
+        *pLevel = l;
         return 1;
-    };
-    // Hands each candidate level of the bank from lLo to lHi in turn to f until f answers true.
-    auto eachLevel = [&](int b, int lLo, int lHi, auto&& f)
-    {
-        if (lLo > lHi)
-            return false;
-        for (int w = (lLo - 1) / 64; w <= (lHi - 1) / 64; ++w)
-            for (std::uint64_t m = CandidateLevels(b, w, lLo, lHi, nHeldSlot); m != 0; m &= m - 1)
-                if (f(w * 64 + std::countr_zero(m) + 1))
-                    return true;
-        return false;
-    };
-    // The first span from s on with a candidate in any of the candidate rows.
-    auto nextGroup = [&](int s, int bLo, int bHi, int lLo, int lHi)
-    {
-        int nFirst = s1 + 1;
-        for (int b = bLo; b <= bHi; ++b)
-            if (eachLevel(b, lLo, lHi,
-                          [&](int l)
-                          {
-                              nFirst =
-                                  std::min(nFirst, NextCandidateSpan(RowIndex(b, l), s, nHeldSlot));
-                              return nFirst == s;
-                          }))
-                break;
-        return nFirst;
     };
     const int nMode = m_nSearchMode;
     if (nMode >= 0 && nMode <= 2)
     {
         const int n = m_Spans.front()->CapacityFor(pLoad);
-        auto place = [&](int b, int s, int p, int l)
+        auto tryAt = [&](int b, int s, int p, int l) -> CRackSpan*
         {
             if (!GetLevelFlag(l))
-                return false;
+                return nullptr;
             CRackSpan* pSpan = GetSpan(b, s, l);
-            return pSpan != nullptr && pSpan->CanPlaceAt(pLoad, p) &&
-                   found(b, pSpan->PositionToBay(p), l);
+            return pSpan != nullptr && pSpan->CanPlaceAt(pLoad, p) ? pSpan : nullptr;
         };
         if (nMode == 0)
         {
             for (int b = b0; b <= b1; ++b)
-                if (eachLevel(b, l0, l1,
-                              [&](int l)
-                              {
-                                  for (int s = 1;
-                                       (s = NextCandidateSpan(RowIndex(b, l), s, nHeldSlot)) <= s1;
-                                       ++s)
-                                      for (int p = 1; p <= n; ++p)
-                                          if (place(b, s, p, l))
-                                              return true;
-                                  return false;
-                              }))
-                    return answer();
+                for (int w = w0; w <= w1; ++w)
+                    for (std::uint64_t m = CandidateLevels(b, w, l0, l1, nHeldSlot); m != 0;
+                         m &= m - 1)
+                    {
+                        const int l = w * 64 + std::countr_zero(m) + 1;
+                        for (int s = 1; (s = NextCandidateSpan(RowIndex(b, l), s, nHeldSlot)) <= s1;
+                             ++s)
+                            for (int p = 1; p <= n; ++p)
+                                if (CRackSpan* pSpan = tryAt(b, s, p, l))
+                                    return answer(b, pSpan->PositionToBay(p), l);
+                    }
         }
         else if (nMode == 1)
         {
             for (int b = b0; b <= b1; ++b)
-                for (int s = 1; (s = nextGroup(s, b, b, l0, l1)) <= s1; ++s)
+                for (int s = 1; (s = NextCandidateGroup(s, b, b, l0, l1, nHeldSlot)) <= s1; ++s)
                     for (int p = 1; p <= n; ++p)
-                        if (eachLevel(b, l0, l1, [&](int l) { return place(b, s, p, l); }))
-                            return answer();
+                        for (int w = w0; w <= w1; ++w)
+                            for (std::uint64_t m = CandidateLevels(b, w, l0, l1, nHeldSlot); m != 0;
+                                 m &= m - 1)
+                            {
+                                const int l = w * 64 + std::countr_zero(m) + 1;
+                                if (CRackSpan* pSpan = tryAt(b, s, p, l))
+                                    return answer(b, pSpan->PositionToBay(p), l);
+                            }
         }
         else
         {
-            for (int s = 1; (s = nextGroup(s, b0, b1, l0, l1)) <= s1; ++s)
+            for (int s = 1; (s = NextCandidateGroup(s, b0, b1, l0, l1, nHeldSlot)) <= s1; ++s)
                 for (int p = 1; p <= n; ++p)
                     for (int l = l0; l <= l1; ++l)
                         for (int b = b0; b <= b1; ++b)
-                            if (place(b, s, p, l))
-                                return answer();
+                            if (CRackSpan* pSpan = tryAt(b, s, p, l))
+                                return answer(b, pSpan->PositionToBay(p), l);
         }
         return 0;
     }
@@ -957,7 +959,7 @@ int CRackSpanArray::FindFreeCellIndexed(CGLElement* pLoad, int nHeldSlot, int* p
         {
             if (!GetLevelFlag(l))
                 continue;
-            for (int s = 1; (s = nextGroup(s, b0, b1, l, l)) <= s1; ++s)
+            for (int s = 1; (s = NextCandidateGroup(s, b0, b1, l, l, nHeldSlot)) <= s1; ++s)
                 for (int b = b0; b <= b1; ++b)
                 {
                     CRackSpan* pSpan = GetSpan(b, s, l);
@@ -970,38 +972,40 @@ int CRackSpanArray::FindFreeCellIndexed(CGLElement* pLoad, int nHeldSlot, int* p
                     }
                 }
         }
-        if (!DrawCandidate(&fb, &fy, &fl))
+        int b = 0, y = 0, l = 0;
+        if (!DrawCandidate(&b, &y, &l))
             return 0;
-        return answer();
+        return answer(b, y, l);
     }
     if (nMode == 4)
     {
         bool bHave = false;
         float best = 0.0f;
-        for (int s = 1; (s = nextGroup(s, b0, b1, l0, l1)) <= s1; ++s)
+        int bb = 0, by = 0, bl = 0;
+        for (int s = 1; (s = NextCandidateGroup(s, b0, b1, l0, l1, nHeldSlot)) <= s1; ++s)
             for (int b = b0; b <= b1; ++b)
-                if (eachLevel(b, l0, l1,
-                              [&](int l)
-                              {
-                                  CRackSpan* pSpan = GetSpan(b, s, l);
-                                  int y = 0;
-                                  if (pSpan == nullptr || !pSpan->ChooseBay(pLoad, &y))
-                                      return false;
-                                  // Without preferred positions the first span that chooses
-                                  // takes the load.
-                                  if (m_Preferred[static_cast<std::size_t>(l - 1)].empty())
-                                      return found(b, y, l);
-                                  const float d = PreferredBay(pSpan, pLoad, l, y);
-                                  if (!bHave || d < best)
-                                  {
-                                      bHave = true;
-                                      best = d;
-                                      found(b, y, l);
-                                  }
-                                  return false;
-                              }))
-                    return answer();
-        return bHave ? answer() : 0;
+                for (int w = w0; w <= w1; ++w)
+                    for (std::uint64_t m = CandidateLevels(b, w, l0, l1, nHeldSlot); m != 0;
+                         m &= m - 1)
+                    {
+                        const int l = w * 64 + std::countr_zero(m) + 1;
+                        CRackSpan* pSpan = GetSpan(b, s, l);
+                        int y = 0;
+                        if (pSpan == nullptr || !pSpan->ChooseBay(pLoad, &y))
+                            continue;
+                        if (m_Preferred[static_cast<std::size_t>(l - 1)].empty())
+                            return answer(b, y, l);
+                        const float d = PreferredBay(pSpan, pLoad, l, y);
+                        if (!bHave || d < best)
+                        {
+                            bHave = true;
+                            best = d;
+                            bb = b;
+                            by = y;
+                            bl = l;
+                        }
+                    }
+        return bHave ? answer(bb, by, bl) : 0;
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -113,6 +114,13 @@ public:
     float m_fSpanLength = 0.0f; // m
     int m_nMinimum = 0;
     int m_nMaximum = 0;
+
+private:
+    // The answer for the last length asked (the settings above stay as constructed): a search
+    // asks for the same load at every place it tries, and the quotient costs more than the rest
+    // of a try. No length equals the first value.
+    float m_fLastLength = std::numeric_limits<float>::quiet_NaN(); // m
+    int m_nLastCapacity = 0;
 };
 
 // A run of consecutive bays of one bank and level that holds as many loads as the current load
@@ -249,7 +257,23 @@ private:
     // The candidate levels of a bank between nFirst and nLast among levels 64w+1..64w+64, level
     // 64w+1 in bit 0: the flagged levels whose row has an open span or holds the searching load.
     // A full row thus costs the search nothing.
-    std::uint64_t CandidateLevels(int nBank, int w, int nFirst, int nLast, int nHeldSlot) const;
+    std::uint64_t CandidateLevels(int nBank, int w, int nFirst, int nLast, int nHeldSlot) const
+    {
+        std::uint64_t word = m_OpenRows[static_cast<std::size_t>((nBank - 1) * m_nLevelWords + w)];
+        if (nHeldSlot >= 0 && nHeldSlot % m_nBanks + 1 == nBank)
+            if (const int l = nHeldSlot / (m_nBanks * m_nSpans); l / 64 == w)
+                word |= std::uint64_t{1} << (l % 64);
+        word &= m_LevelMask[static_cast<std::size_t>(w)];
+        if ((nFirst - 1) / 64 == w)
+            word &= ~std::uint64_t{0} << ((nFirst - 1) % 64);
+        if ((nLast - 1) / 64 == w)
+            word &= ~std::uint64_t{0} >> (63 - (nLast - 1) % 64);
+        return word;
+    }
+    // The first span from nSpan on that is a candidate in any candidate row of the banks and
+    // levels given; past the last span when there is none.
+    int NextCandidateGroup(int nSpan, int nFirstBank, int nLastBank, int nFirstLevel,
+                           int nLastLevel, int nHeldSlot) const;
     // Where a load is held: its span, or -1 when it stands in more than one span.
     struct CHeldLoad
     {
