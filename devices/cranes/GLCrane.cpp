@@ -328,11 +328,18 @@ void CGLCrane::OnElementDeleted(CGLElement* pGone)
         {
             const int n = CellIndex(pList == &m_WorkList ? 1 : 2, pGone->m_nBay, pGone->m_nLevel);
             if (n >= 0 && m_CellPallets[static_cast<std::size_t>(n)] == pGone)
+            {
                 m_CellPallets[static_cast<std::size_t>(n)] = nullptr;
+                UpdateFreeCell(n);
+            }
         }
     // A pallet no longer listed may still be named by a cell (a stale table): never keep it.
-    std::replace(m_CellPallets.begin(), m_CellPallets.end(), pGone,
-                 static_cast<CGLElement*>(nullptr));
+    for (std::size_t n = 0; n < m_CellPallets.size(); ++n)
+        if (m_CellPallets[n] == pGone)
+        {
+            m_CellPallets[n] = nullptr;
+            UpdateFreeCell(static_cast<int>(n));
+        }
     if (ListErase(m_IOSectionList, pGone))
         RebuildJobIOSectionList();
     ListErase(m_ChildList, pGone);

@@ -90,6 +90,12 @@ public:
     int CountCellsInRange(int nBank, int nBay, int nLevel, int nWant) const;
     virtual void CollectDisabledCells();
     virtual void RestoreDisabledCells();
+    // The flags that keep a storing search out of a cell, as TestCell reads them: a crane whose
+    // TestCell passes over more cells answers their flags as well.
+    virtual int StoreBlockingFlags() const { return 7; }
+    // A write of m_CellPallets or m_CellFlags that does not go through SetCell, SetCellMarks or
+    // the reservation setters tells the index of free cells, which is then made again.
+    void MarkFreeCellsStale() { m_bFreeCellsStale = true; }
     void SetLocationEditFlags(int nBank, int nBay, int nLevel, int nFlags) override
     {
         SetCellMarks(nBank, nBay, nLevel, nFlags);
@@ -572,6 +578,30 @@ public:
     // ---- Cells ----
     std::vector<CGLElement*> m_CellPallets;
     std::vector<std::uint8_t> m_CellFlags;
+
+protected:
+    // Brings the free cell bit of cell n in step with its pallet and flags.
+    void UpdateFreeCell(int n);
+
+private:
+    // ---- Index of the cells free for storing ----
+    // A bit per cell (in cell order: bank, level, bay) for the cells the storing search may take,
+    // usable and empty; per row (one bank and level) their count and a bit when there is one.
+    // The searches of the ordered rules thus pass over full rows and jump over taken cells.
+    void RebuildFreeCells();
+    bool FreeCellsMatchShape() const;
+    // The first free bay from nFirst to nLast of the row, or 0.
+    int FirstFreeBay(int nRow, int nFirst, int nLast) const;
+    // The first row from nFirst to nLast with a free cell, or -1.
+    int NextFreeRow(int nFirst, int nLast) const;
+    bool SearchFreeCellIndexed(int nRule, const int* pLo, const int* pHi, int* pOut);
+    std::vector<std::uint64_t> m_FreeCells;
+    std::vector<std::uint64_t> m_FreeRows;
+    std::vector<int> m_FreeInRow;
+    bool m_bFreeCellsStale = true;
+    int m_FreeShape[5] = {}; // banks, bays, levels and the sizes of the two tables it was made for
+
+public:
     std::vector<float> m_LevelPositions;
     std::vector<float> m_BaySections;
 

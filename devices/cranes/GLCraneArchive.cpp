@@ -528,6 +528,7 @@ void CGLCrane::Serialize(CArchive& ar)
             ar.ReadExact(m_CellFlags.data(), n);
             if (nVer < CRANE_V18_CELL_FLAGS_KEPT)
                 std::fill(m_CellFlags.begin(), m_CellFlags.end(), 0);
+            MarkFreeCellsStale();
         }
         // The edit boxes are made again when shown; a record holds their list for its readers.
         CElementList boxes = m_ChildList;

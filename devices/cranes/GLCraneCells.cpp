@@ -9,6 +9,7 @@
 #include "platform/Random.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 
 #include "platform/Safeguards.h"
@@ -63,6 +64,7 @@ void CGLCrane::RebuildCells()
     const long long nCells = static_cast<long long>(std::max(m_nLevelCount, 0)) *
                              std::max(m_nBankCount, 0) * std::max(m_nBayCount, 0);
     m_CellPallets.assign(nCells <= MAX_CELLS ? static_cast<std::size_t>(nCells) : 0, nullptr);
+    MarkFreeCellsStale();
     // Each rack side holds at most a pallet per cell of its banks: with room for all of them a
     // pallet stored during the run never grows a list.
     const std::size_t nPerBank =
@@ -102,7 +104,10 @@ int CGLCrane::SetCell(int nBank, int nBay, int nLevel, CGLElement* pPallet)
 {
     const int n = CellIndex(nBank, nBay, nLevel);
     if (n >= 0)
+    {
         m_CellPallets[static_cast<std::size_t>(n)] = pPallet;
+        UpdateFreeCell(n);
+    }
     return n;
 }
 
@@ -135,7 +140,10 @@ void CGLCrane::SetCellMarks(int nBank, int nBay, int nLevel, int nValue)
 {
     const int n = CellIndex(nBank, nBay, nLevel);
     if (n >= 0 && static_cast<std::size_t>(n) < m_CellFlags.size())
+    {
         m_CellFlags[static_cast<std::size_t>(n)] = static_cast<std::uint8_t>(nValue);
+        UpdateFreeCell(n);
+    }
 }
 
 namespace
@@ -151,12 +159,16 @@ void SetFlagBit(std::vector<std::uint8_t>& flags, int n, std::uint8_t nBit, int 
 
 void CGLCrane::SetRetrievalReserved(int nBank, int nBay, int nLevel, int bOn)
 {
-    SetFlagBit(m_CellFlags, CellIndex(nBank, nBay, nLevel), CRANE_CELL_RETRIEVAL_RESERVED, bOn);
+    const int n = CellIndex(nBank, nBay, nLevel);
+    SetFlagBit(m_CellFlags, n, CRANE_CELL_RETRIEVAL_RESERVED, bOn);
+    UpdateFreeCell(n);
 }
 
 void CGLCrane::SetStoringReserved(int nBank, int nBay, int nLevel, int bOn)
 {
-    SetFlagBit(m_CellFlags, CellIndex(nBank, nBay, nLevel), CRANE_CELL_STORING_RESERVED, bOn);
+    const int n = CellIndex(nBank, nBay, nLevel);
+    SetFlagBit(m_CellFlags, n, CRANE_CELL_STORING_RESERVED, bOn);
+    UpdateFreeCell(n);
 }
 
 bool CGLCrane::IsCellFreeAndEmpty(int nBank, int nBay, int nLevel) const
@@ -215,6 +227,7 @@ void CGLCrane::RestoreDisabledCells()
     const long long nCells = static_cast<long long>(std::max(m_nLevelCount, 0)) *
                              std::max(m_nBankCount, 0) * std::max(m_nBayCount, 0);
     m_CellFlags.assign(nCells <= MAX_CELLS ? static_cast<std::size_t>(nCells) : 0, 0);
+    MarkFreeCellsStale();
     for (CObject* p : m_OwnedObjects)
     {
         if (const auto* r = dynamic_cast<const CCellLocationRecord*>(p))
@@ -409,7 +422,182 @@ bool CGLCrane::RunSearch(int nRule, int* pBank, int* pBay, int* pLevel, int nWan
 
 int CGLCrane::FindFreeCell(int* pBank, int* pBay, int* pLevel)
 {
-    return RunSearch(m_nStoreSearchRule, pBank, pBay, pLevel, 0) ? 1 : 0;
+    // The ordered rules (any rule but the random and the nearest one) read the index of free
+    // cells; their answers are those of the walks.
+    // A table shorter than the block (while it is being rebuilt) is walked as well.
+    const int nRule = m_nStoreSearchRule;
+    const long long nCells = static_cast<long long>(std::max(m_nBankCount, 0)) *
+                             std::max(m_nBayCount, 0) * std::max(m_nLevelCount, 0);
+    if (nRule == 4 || nRule == 5 ||
+        nCells > static_cast<long long>(std::min(m_CellPallets.size(), m_CellFlags.size())))
+        return RunSearch(nRule, pBank, pBay, pLevel, 0) ? 1 : 0;
+    int lo[3], hi[3], out[3] = {0, 0, 0};
+    SearchRanges(*pBank, *pBay, *pLevel, lo, hi);
+    if (!SearchFreeCellIndexed(nRule, lo, hi, out))
+        return 0;
+    *pBank = out[0];
+    *pBay = out[1];
+    *pLevel = out[2];
+    return 1;
+}
+
+// ---- Index of the cells free for storing ----
+
+bool CGLCrane::FreeCellsMatchShape() const
+{
+    return m_FreeShape[0] == m_nBankCount && m_FreeShape[1] == m_nBayCount &&
+           m_FreeShape[2] == m_nLevelCount &&
+           m_FreeShape[3] == static_cast<int>(m_CellPallets.size()) &&
+           m_FreeShape[4] == static_cast<int>(m_CellFlags.size());
+}
+
+void CGLCrane::RebuildFreeCells()
+{
+    m_bFreeCellsStale = false;
+    m_FreeShape[0] = m_nBankCount;
+    m_FreeShape[1] = m_nBayCount;
+    m_FreeShape[2] = m_nLevelCount;
+    m_FreeShape[3] = static_cast<int>(m_CellPallets.size());
+    m_FreeShape[4] = static_cast<int>(m_CellFlags.size());
+    const int nRows = std::max(m_nBankCount, 0) * std::max(m_nLevelCount, 0);
+    const std::size_t nCells =
+        m_nBayCount > 0 ? static_cast<std::size_t>(nRows) * static_cast<std::size_t>(m_nBayCount)
+                        : 0;
+    m_FreeCells.assign((nCells + 63) / 64, 0u);
+    m_FreeRows.assign((static_cast<std::size_t>(nRows) + 63) / 64, 0u);
+    m_FreeInRow.assign(static_cast<std::size_t>(nRows), 0);
+    const int nBlocking = StoreBlockingFlags();
+    // The search reads the index only when both tables cover the block.
+    const std::size_t nEnd = std::min({nCells, m_CellPallets.size(), m_CellFlags.size()});
+    for (std::size_t n = 0; n < nEnd; ++n)
+        if ((m_CellFlags[n] & nBlocking) == 0 && m_CellPallets[n] == nullptr)
+        {
+            m_FreeCells[n / 64] |= std::uint64_t{1} << (n % 64);
+            const std::size_t nRow = n / static_cast<std::size_t>(m_nBayCount);
+            if (m_FreeInRow[nRow]++ == 0)
+                m_FreeRows[nRow / 64] |= std::uint64_t{1} << (nRow % 64);
+        }
+}
+
+void CGLCrane::UpdateFreeCell(int n)
+{
+    if (m_bFreeCellsStale || n < 0)
+        return;
+    const auto i = static_cast<std::size_t>(n);
+    if (!FreeCellsMatchShape() || i / 64 >= m_FreeCells.size())
+    {
+        m_bFreeCellsStale = true;
+        return;
+    }
+    const bool bFree = i < m_CellPallets.size() && i < m_CellFlags.size() &&
+                       (m_CellFlags[i] & StoreBlockingFlags()) == 0 && m_CellPallets[i] == nullptr;
+    std::uint64_t& word = m_FreeCells[i / 64];
+    const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+    if (((word & bit) != 0) == bFree)
+        return;
+    word ^= bit;
+    const std::size_t nRow = i / static_cast<std::size_t>(m_nBayCount);
+    int& nCount = m_FreeInRow[nRow];
+    nCount += bFree ? 1 : -1;
+    if (nCount == (bFree ? 1 : 0))
+        m_FreeRows[nRow / 64] ^= std::uint64_t{1} << (nRow % 64);
+}
+
+int CGLCrane::FirstFreeBay(int nRow, int nFirst, int nLast) const
+{
+    const std::size_t nBase =
+        static_cast<std::size_t>(nRow) * static_cast<std::size_t>(m_nBayCount);
+    const std::size_t nFrom = nBase + static_cast<std::size_t>(nFirst - 1);
+    const std::size_t nTo = nBase + static_cast<std::size_t>(nLast - 1);
+    std::size_t w = nFrom / 64;
+    std::uint64_t word = m_FreeCells[w] & (~std::uint64_t{0} << (nFrom % 64));
+    while (word == 0 && ++w <= nTo / 64)
+        word = m_FreeCells[w];
+    if (word == 0)
+        return 0;
+    const std::size_t n = w * 64 + static_cast<std::size_t>(std::countr_zero(word));
+    return n <= nTo ? static_cast<int>(n - nBase) + 1 : 0;
+}
+
+int CGLCrane::NextFreeRow(int nFirst, int nLast) const
+{
+    if (nFirst > nLast)
+        return -1;
+    auto w = static_cast<std::size_t>(nFirst / 64);
+    std::uint64_t word = m_FreeRows[w] & (~std::uint64_t{0} << (nFirst % 64));
+    while (word == 0 && ++w <= static_cast<std::size_t>(nLast / 64))
+        word = m_FreeRows[w];
+    if (word == 0)
+        return -1;
+    const int nRow = static_cast<int>(w * 64) + std::countr_zero(word);
+    return nRow <= nLast ? nRow : -1;
+}
+
+bool CGLCrane::SearchFreeCellIndexed(int nRule, const int* pLo, const int* pHi, int* pOut)
+{
+    if (m_bFreeCellsStale || !FreeCellsMatchShape())
+        RebuildFreeCells();
+    // Outside the block no cell is free: the ranges are cut to it.
+    const int b0 = std::max(pLo[BANK], 1), b1 = std::min(pHi[BANK], m_nBankCount);
+    const int y0 = std::max(pLo[BAY], 1), y1 = std::min(pHi[BAY], m_nBayCount);
+    const int l0 = std::max(pLo[LEVEL], 1), l1 = std::min(pHi[LEVEL], m_nLevelCount);
+    if (b0 > b1 || y0 > y1 || l0 > l1)
+        return false;
+    auto rowOf = [&](int b, int l) { return (b - 1) * m_nLevelCount + (l - 1); };
+    auto answer = [&](int b, int y, int l)
+    {
+        pOut[BANK] = b;
+        pOut[BAY] = y;
+        pOut[LEVEL] = l;
+        return true;
+    };
+    // The first free bay of a row in the bay range, 0 when the row has none.
+    auto bayIn = [&](int b, int l)
+    {
+        const int nRow = rowOf(b, l);
+        return (m_FreeRows[static_cast<std::size_t>(nRow) / 64] >> (nRow % 64) & 1u) != 0
+                   ? FirstFreeBay(nRow, y0, y1)
+                   : 0;
+    };
+    if (nRule == 1 || nRule == 3)
+    {
+        // Level before bank: per level (rule 1) or over all (rule 3) the lowest bay wins, the
+        // first level and bank of the walk on a tie.
+        int bestB = 0, bestY = 0, bestL = 0;
+        for (int l = l0; l <= l1; ++l)
+        {
+            for (int b = b0; b <= b1 && bestY != y0; ++b)
+                if (const int y = bayIn(b, l); y != 0 && (bestY == 0 || y < bestY))
+                {
+                    bestB = b;
+                    bestY = y;
+                    bestL = l;
+                }
+            if (bestY != 0 && (nRule == 1 || bestY == y0))
+                break;
+        }
+        return bestY != 0 && answer(bestB, bestY, bestL);
+    }
+    for (int b = b0; b <= b1; ++b)
+    {
+        // Bank first: rule 2 takes the lowest bay over the bank's levels, the first level on a
+        // tie; rule 0 (and any other) the first row with a free bay.
+        int bestY = 0, bestL = 0;
+        for (int nRow = NextFreeRow(rowOf(b, l0), rowOf(b, l1)); nRow >= 0;
+             nRow = NextFreeRow(nRow + 1, rowOf(b, l1)))
+        {
+            const int y = FirstFreeBay(nRow, y0, y1);
+            if (y == 0 || (bestY != 0 && y >= bestY))
+                continue;
+            bestY = y;
+            bestL = nRow - rowOf(b, 1) + 1;
+            if (nRule != 2 || y == y0)
+                break;
+        }
+        if (bestY != 0)
+            return answer(b, bestY, bestL);
+    }
+    return false;
 }
 
 bool CGLCrane::FindPalletCell(int* pBank, int* pBay, int* pLevel)
@@ -547,8 +735,12 @@ void CGLCrane::ClearRackPallet(CElementRegistryServices* pRegistry, CGLElement* 
 {
     if (pRegistry != nullptr)
         pRegistry->RecordElementCommand(pPallet, 4);
-    std::replace(m_CellPallets.begin(), m_CellPallets.end(), pPallet,
-                 static_cast<CGLElement*>(nullptr));
+    for (std::size_t n = 0; n < m_CellPallets.size(); ++n)
+        if (m_CellPallets[n] == pPallet)
+        {
+            m_CellPallets[n] = nullptr;
+            UpdateFreeCell(static_cast<int>(n));
+        }
     RemoveFromDocument(pPallet);
 }
 

@@ -94,6 +94,7 @@ int CGLCrane::ResetForRun()
     for (std::uint8_t& f : m_CellFlags)
         f = static_cast<std::uint8_t>(
             f & ~(CRANE_CELL_STORING_RESERVED | CRANE_CELL_RETRIEVAL_RESERVED));
+    MarkFreeCellsStale();
     m_bWaitingForLoad = 0;
     // Without a home query the crane starts at its home positions.
     m_fLiftPosition = m_fHomeLift;

@@ -223,6 +223,7 @@ int CGLMultiCrane::ResetForRun()
     for (std::uint8_t& f : m_CellFlags)
         f = static_cast<std::uint8_t>(
             f & ~(CRANE_CELL_STORING_RESERVED | CRANE_CELL_RETRIEVAL_RESERVED));
+    MarkFreeCellsStale();
     for (std::vector<CMessage*>* pList :
          {&m_ReportList, &m_UpdateList, &m_InstructionQueue, &m_RunQueue, &m_PairCandidates,
           &m_PairPool, &m_PairQueue})
@@ -339,8 +340,12 @@ void CGLMultiCrane::OnElementDeleted(CGLElement* pGone)
     }
     for (int nBank : {3, 4})
         if (ListErase(RackList(nBank), pGone))
-            std::replace(m_CellPallets.begin(), m_CellPallets.end(), pGone,
-                         static_cast<CGLElement*>(nullptr));
+            for (std::size_t n = 0; n < m_CellPallets.size(); ++n)
+                if (m_CellPallets[n] == pGone)
+                {
+                    m_CellPallets[n] = nullptr;
+                    UpdateFreeCell(static_cast<int>(n));
+                }
     for (CGLElement** pp : {&m_pJobTarget2, &m_pJobEntry2})
         if (*pp == pGone)
             *pp = nullptr;
@@ -543,6 +548,7 @@ void CGLMultiCrane::RebuildCells()
     const long long nCells = static_cast<long long>(std::max(m_nLevelCount, 0)) *
                              std::max(m_nBankCount, 0) * std::max(m_nBayCount, 0);
     m_CellPallets.assign(nCells <= MAX_CELLS ? static_cast<std::size_t>(nCells) : 0, nullptr);
+    MarkFreeCellsStale();
     const std::size_t nPerBank =
         m_nBankCount > 0 ? m_CellPallets.size() / static_cast<std::size_t>(m_nBankCount) : 0;
     for (int nBank = 1; nBank <= 4; ++nBank)
@@ -690,6 +696,7 @@ void CGLMultiCrane::SetEscapeMark(int nBank, int nBay, int nLevel, int bOn)
         return;
     std::uint8_t& f = m_CellFlags[static_cast<std::size_t>(n)];
     f = static_cast<std::uint8_t>(bOn ? f | CRANE_CELL_ESCAPE : f & ~CRANE_CELL_ESCAPE);
+    UpdateFreeCell(n);
 }
 
 void CGLMultiCrane::MarkEscapeCells()

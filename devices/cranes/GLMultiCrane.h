@@ -109,6 +109,7 @@ public:
     bool IsCellUsable4(int nBank, int nBay, int nLevel) const;
     bool TestCell(int nBank, int nBay, int nLevel, int* pBank, int* pBay, int* pLevel, int nWant,
                   int bSkipReserved) const override;
+    int StoreBlockingFlags() const override { return 7 | CRANE_CELL_ESCAPE; }
     bool IsCellFreeAndEmpty(int nBank, int nBay, int nLevel) const override;
     CGLElement* FindRackPallet4(int nBank, int nBay, int nLevel, int bReserve);
     CGLElement* FindRackPalletByBarCode(const std::string& strCode) const override;

@@ -215,6 +215,7 @@ void CGLZephMultiCrane::ReadOldArchive(CArchive& ar)
         m_nBankCount = 4;
     if (m_CellFlags.size() != static_cast<std::size_t>(m_nBankCount) * m_nBayCount * m_nLevelCount)
         m_CellFlags.assign(static_cast<std::size_t>(m_nBankCount) * m_nBayCount * m_nLevelCount, 0);
+    MarkFreeCellsStale();
     RebuildCells();
     ReadMessageValues(ar, m_ActionList, MAX_ACTIONS, "CGLZephMultiCrane", "m_nAction");
 }
@@ -244,6 +245,7 @@ void CGLZephMultiCrane::RestoreDisabledCells()
     const long long nCells = static_cast<long long>(std::max(m_nLevelCount, 0)) *
                              std::max(m_nBankCount, 0) * std::max(m_nBayCount, 0);
     m_CellFlags.resize(nCells <= MAX_CELLS ? static_cast<std::size_t>(nCells) : 0, 0);
+    MarkFreeCellsStale();
     const int nPerBank = m_nBayCount * m_nLevelCount;
     for (int n = static_cast<int>(m_CellFlags.size()) - 1; n >= 0 && nPerBank > 0; --n)
     {

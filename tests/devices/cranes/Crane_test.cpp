@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -788,4 +789,75 @@ TEST_F(CraneTest, StockRowsGroupLocationsAndProperties)
         EXPECT_NE(std::find(names.begin(), names.end(), psz), names.end()) << psz;
     EXPECT_EQ(std::find(names.begin(), names.end(), "BarCode"), names.end());
     DeletePropertyList(props);
+}
+
+// Pallets come and go, cells are disabled and reserved and the cell tables are rebuilt in a rack
+// whose rows span more than one word of bays; after every change the storing search of each
+// ordered rule answers the first usable empty cell of its walk, over the whole rack and with a
+// given bank, bay or level.
+TEST_F(CraneTest, OrderedStoringRulesAnswerTheFirstFreeCellOfTheirWalkAfterEveryChange)
+{
+    constexpr int kBanks = 2, kBays = 70, kLevels = 3;
+    m_pCrane->SetBankCount(kBanks);
+    m_pCrane->SetBayCount(kBays);
+    m_pCrane->SetLevelCount(kLevels);
+    m_pCrane->RestoreDisabledCells();
+    m_pCrane->RebuildCells();
+    // The loops of each rule, outermost first: 0 bank, 1 bay, 2 level.
+    auto walk = [&](int nRule, const std::vector<int>& given)
+    {
+        static const int kOrders[4][3] = {{0, 2, 1}, {2, 1, 0}, {0, 1, 2}, {1, 2, 0}};
+        const int* order = kOrders[nRule >= 0 && nRule <= 3 ? nRule : 0];
+        const int counts[3] = {kBanks, kBays, kLevels};
+        auto lo = [&](int a) { return given[a] != 0 ? given[a] : 1; };
+        auto hi = [&](int a) { return given[a] != 0 ? given[a] : counts[a]; };
+        int c[3];
+        for (c[order[0]] = lo(order[0]); c[order[0]] <= hi(order[0]); ++c[order[0]])
+            for (c[order[1]] = lo(order[1]); c[order[1]] <= hi(order[1]); ++c[order[1]])
+                for (c[order[2]] = lo(order[2]); c[order[2]] <= hi(order[2]); ++c[order[2]])
+                    if (m_pCrane->IsCellUsable(c[0], c[1], c[2]) &&
+                        m_pCrane->GetCell(c[0], c[1], c[2]) == nullptr)
+                        return std::vector<int>{c[0], c[1], c[2]};
+        return std::vector<int>{0, 0, 0};
+    };
+    std::mt19937 random(5u);
+    auto pick = [&](int nCount) { return static_cast<int>(random() % nCount) + 1; };
+    for (int nChange = 0; nChange < 900; ++nChange)
+    {
+        const unsigned nOp = random() % 100;
+        const int b = pick(kBanks), y = pick(kBays), l = pick(kLevels);
+        if (nOp < 55)
+        {
+            // Mostly in rule 0's order, so that rows fill up.
+            m_pCrane->SetStoreSearchRule(nOp < 40 ? 0 : pick(4) - 1);
+            m_pCrane->AddRackPallet(Pallet(0, 0, 0), b, 0, 0);
+        }
+        else if (nOp < 80)
+            m_pCrane->TakePalletOut(b, y, l);
+        else if (nOp < 88)
+            m_pCrane->SetCellMarks(b, y, l, random() % 2 == 0 ? 0 : CRANE_CELL_DISABLED);
+        else if (nOp < 94)
+            m_pCrane->SetStoringReserved(b, y, l, m_pCrane->GetCellFlags(b, y, l) & 2 ? 0 : 1);
+        else if (nOp < 98)
+            m_pCrane->SetRetrievalReserved(b, y, l, m_pCrane->GetCellFlags(b, y, l) & 4 ? 0 : 1);
+        else
+            m_pCrane->RebuildCells();
+        if (nChange == 300)
+            m_pCrane->ClearRack();
+        const std::vector<std::vector<int>> givens = {{0, 0, 0}, {b, 0, 0}, {0, y, 0},
+                                                      {0, 0, l}, {b, 0, l}, {0, y, l}};
+        for (int nRule : {0, 1, 2, 3, 7})
+            for (const std::vector<int>& given : givens)
+            {
+                m_pCrane->SetStoreSearchRule(nRule);
+                std::vector<int> got = given;
+                if (!m_pCrane->FindFreeCell(&got[0], &got[1], &got[2]))
+                    got = {0, 0, 0};
+                ASSERT_EQ(got, walk(nRule, given))
+                    << "change " << nChange << " rule " << nRule << " given " << given[0] << ","
+                    << given[1] << "," << given[2];
+            }
+    }
+    // The rack ended well filled: full rows were passed over on the way.
+    EXPECT_GT(m_pCrane->CountCellsInRange(0, 0, 0, 1), kBanks * kBays * kLevels / 2);
 }
