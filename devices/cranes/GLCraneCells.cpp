@@ -422,13 +422,13 @@ bool CGLCrane::RunSearch(int nRule, int* pBank, int* pBay, int* pLevel, int nWan
 
 int CGLCrane::FindFreeCell(int* pBank, int* pBay, int* pLevel)
 {
-    // The ordered rules (any rule but the random and the nearest one) read the index of free
-    // cells; their answers are those of the walks.
+    // Every rule but the nearest one reads the index of free cells; the answers (and the draws of
+    // the random rule) are those of the walks.
     // A table shorter than the block (while it is being rebuilt) is walked as well.
     const int nRule = m_nStoreSearchRule;
     const long long nCells = static_cast<long long>(std::max(m_nBankCount, 0)) *
                              std::max(m_nBayCount, 0) * std::max(m_nLevelCount, 0);
-    if (nRule == 4 || nRule == 5 ||
+    if (nRule == 5 ||
         nCells > static_cast<long long>(std::min(m_CellPallets.size(), m_CellFlags.size())))
         return RunSearch(nRule, pBank, pBay, pLevel, 0) ? 1 : 0;
     int lo[3], hi[3], out[3] = {0, 0, 0};
@@ -505,6 +505,8 @@ void CGLCrane::UpdateFreeCell(int n)
 
 int CGLCrane::FirstFreeBay(int nRow, int nFirst, int nLast) const
 {
+    if (nFirst > nLast)
+        return 0;
     const std::size_t nBase =
         static_cast<std::size_t>(nRow) * static_cast<std::size_t>(m_nBayCount);
     const std::size_t nFrom = nBase + static_cast<std::size_t>(nFirst - 1);
@@ -559,6 +561,47 @@ bool CGLCrane::SearchFreeCellIndexed(int nRule, const int* pLo, const int* pHi, 
                    ? FirstFreeBay(nRow, y0, y1)
                    : 0;
     };
+    if (nRule == 4)
+    {
+        // The random rule draws evenly among the free cells of the ranges in cell order (bank,
+        // level, bay), as its walk counts them: one draw, and only when there is a cell.
+        auto countIn = [&](int b, int l)
+        {
+            const int nRow = rowOf(b, l);
+            if (y0 == 1 && y1 == m_nBayCount)
+                return m_FreeInRow[static_cast<std::size_t>(nRow)];
+            int nCount = 0;
+            for (int y = FirstFreeBay(nRow, y0, y1); y != 0;
+                 y = y < y1 ? FirstFreeBay(nRow, y + 1, y1) : 0)
+                ++nCount;
+            return nCount;
+        };
+        int nMatches = 0;
+        for (int b = b0; b <= b1; ++b)
+            for (int l = l0; l <= l1; ++l)
+                nMatches += countIn(b, l);
+        if (nMatches == 0)
+            return false;
+        const int r = qrand::Next();
+        int nLeft =
+            std::min(static_cast<int>(static_cast<double>(r) / qrand::RAND_MAXIMUM * nMatches),
+                     nMatches - 1);
+        for (int b = b0; b <= b1; ++b)
+            for (int l = l0; l <= l1; ++l)
+            {
+                // Whole rows before the drawn cell are passed over by their counts.
+                if (const int nCount = countIn(b, l); nLeft >= nCount)
+                {
+                    nLeft -= nCount;
+                    continue;
+                }
+                for (int y = FirstFreeBay(rowOf(b, l), y0, y1); y != 0;
+                     y = FirstFreeBay(rowOf(b, l), y + 1, y1))
+                    if (nLeft-- == 0)
+                        return answer(b, y, l);
+            }
+        return false;
+    }
     if (nRule == 1 || nRule == 3)
     {
         // Level before bank: per level (rule 1) or over all (rule 3) the lowest bay wins, the

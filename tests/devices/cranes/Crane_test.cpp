@@ -8,6 +8,7 @@
 #include "kernel/RoundRobinList.h"
 #include "kernel/TimerManager.h"
 #include "platform/Archive.h"
+#include "platform/Random.h"
 #include "tests/support/RecordBytes.h"
 
 #include <algorithm>
@@ -793,9 +794,9 @@ TEST_F(CraneTest, StockRowsGroupLocationsAndProperties)
 
 // Pallets come and go, cells are disabled and reserved and the cell tables are rebuilt in a rack
 // whose rows span more than one word of bays; after every change the storing search of each
-// ordered rule answers the first usable empty cell of its walk, over the whole rack and with a
-// given bank, bay or level.
-TEST_F(CraneTest, OrderedStoringRulesAnswerTheFirstFreeCellOfTheirWalkAfterEveryChange)
+// ordered rule answers the first usable empty cell of its walk, and the random rule the cell its
+// walk draws with the same single draw, over the whole rack and with a given bank, bay or level.
+TEST_F(CraneTest, StoringRulesAnswerTheCellOfTheirWalkAfterEveryChange)
 {
     constexpr int kBanks = 2, kBays = 70, kLevels = 3;
     m_pCrane->SetBankCount(kBanks);
@@ -811,14 +812,24 @@ TEST_F(CraneTest, OrderedStoringRulesAnswerTheFirstFreeCellOfTheirWalkAfterEvery
         const int counts[3] = {kBanks, kBays, kLevels};
         auto lo = [&](int a) { return given[a] != 0 ? given[a] : 1; };
         auto hi = [&](int a) { return given[a] != 0 ? given[a] : counts[a]; };
+        std::vector<std::vector<int>> free;
         int c[3];
         for (c[order[0]] = lo(order[0]); c[order[0]] <= hi(order[0]); ++c[order[0]])
             for (c[order[1]] = lo(order[1]); c[order[1]] <= hi(order[1]); ++c[order[1]])
                 for (c[order[2]] = lo(order[2]); c[order[2]] <= hi(order[2]); ++c[order[2]])
                     if (m_pCrane->IsCellUsable(c[0], c[1], c[2]) &&
                         m_pCrane->GetCell(c[0], c[1], c[2]) == nullptr)
-                        return std::vector<int>{c[0], c[1], c[2]};
-        return std::vector<int>{0, 0, 0};
+                        free.push_back({c[0], c[1], c[2]});
+        if (free.empty())
+            return std::vector<int>{0, 0, 0};
+        if (nRule != 4)
+            return free.front();
+        // The random rule (in rule 0's order) takes the cell an even draw of 0..32767 names.
+        const int nCount = static_cast<int>(free.size());
+        const int nPick = std::min(
+            static_cast<int>(static_cast<double>(qrand::Next()) / qrand::RAND_MAXIMUM * nCount),
+            nCount - 1);
+        return free[static_cast<std::size_t>(nPick)];
     };
     std::mt19937 random(5u);
     auto pick = [&](int nCount) { return static_cast<int>(random() % nCount) + 1; };
@@ -846,16 +857,21 @@ TEST_F(CraneTest, OrderedStoringRulesAnswerTheFirstFreeCellOfTheirWalkAfterEvery
             m_pCrane->ClearRack();
         const std::vector<std::vector<int>> givens = {{0, 0, 0}, {b, 0, 0}, {0, y, 0},
                                                       {0, 0, l}, {b, 0, l}, {0, y, l}};
-        for (int nRule : {0, 1, 2, 3, 7})
+        for (int nRule : {0, 1, 2, 3, 4, 7})
             for (const std::vector<int>& given : givens)
             {
                 m_pCrane->SetStoreSearchRule(nRule);
+                const auto nSeed = static_cast<unsigned>(nChange + 1);
+                qrand::Seed(nSeed);
                 std::vector<int> got = given;
                 if (!m_pCrane->FindFreeCell(&got[0], &got[1], &got[2]))
                     got = {0, 0, 0};
+                const int nNextDraw = qrand::Next();
+                qrand::Seed(nSeed);
                 ASSERT_EQ(got, walk(nRule, given))
                     << "change " << nChange << " rule " << nRule << " given " << given[0] << ","
                     << given[1] << "," << given[2];
+                EXPECT_EQ(nNextDraw, qrand::Next()) << "change " << nChange << " rule " << nRule;
             }
     }
     // The rack ended well filled: full rows were passed over on the way.
