@@ -4,40 +4,45 @@
 
 #include "platform/Safeguards.h"
 
-const std::size_t* CSlotIndex::Find(const CGLElement* p) const
+const CSlotIndex::SEntry* CSlotIndex::Find(const CGLElement* p) const
 {
-    const SEntry* pEntry = EntryOf(p);
-    return pEntry != nullptr ? &pEntry->nSlot : nullptr;
+    return const_cast<CSlotIndex*>(this)->EntryOf(p);
 }
 
 void CSlotIndex::Set(const CGLElement* p, std::size_t nSlot)
 {
     if (SEntry* pEntry = EntryOf(p))
-        pEntry->nSlot = nSlot;
+        pEntry->nSlot = static_cast<std::uint32_t>(nSlot);
     else if (p != nullptr)
-        m_Table.Add(SEntry{p, nSlot});
+        m_Table.Add(SEntry{p, static_cast<std::uint32_t>(nSlot)});
 }
 
-bool CSlotIndex::Add(const CGLElement* p, std::size_t nSlot)
+bool CSlotIndex::Add(const CGLElement* p, std::size_t nSlot, std::uint32_t nTag)
 {
     return p != nullptr &&
-           m_Table.AddIfAbsent(SEntry{p, nSlot}, [p](const SEntry& e) { return e.p == p; });
+           m_Table.AddIfAbsent(SEntry{p, static_cast<std::uint32_t>(nSlot), nTag},
+                               [p](const SEntry& e) { return e.p == p; });
 }
 
-bool CSlotIndex::Erase(const CGLElement* p, std::size_t* pSlot)
+bool CSlotIndex::Erase(const CGLElement* p, SEntry* pErased)
 {
     SEntry* pEntry = EntryOf(p);
     if (pEntry == nullptr)
         return false;
-    if (pSlot)
-        *pSlot = pEntry->nSlot;
+    if (pErased)
+        *pErased = *pEntry;
     m_Table.Erase(pEntry);
     return true;
 }
 
-bool CElementSlotList::Append(CGLElement* p)
+void CSlotIndex::Renumber(const std::vector<std::uint32_t>& aNewSlot)
 {
-    if (!m_Index.Add(p, m_aSlots.size()))
+    m_Table.ForEach([&aNewSlot](SEntry& e) { e.nSlot = aNewSlot[e.nSlot]; });
+}
+
+bool CElementSlotList::Append(CGLElement* p, std::uint32_t nTag)
+{
+    if (!m_Index.Add(p, m_aSlots.size(), nTag))
         return false;
     m_aSlots.push_back(p);
     if (!m_aWakeAt.empty())
@@ -66,11 +71,14 @@ void CElementSlotList::Insert(std::size_t nBeforeSlot, CGLElement* p)
         m_Index.Set(m_aSlots[i], i);
 }
 
-bool CElementSlotList::RemoveListed(const CGLElement* p)
+bool CElementSlotList::RemoveListed(const CGLElement* p, CSlotIndex::SEntry* pErased)
 {
-    std::size_t nSlot = 0;
-    if (!m_Index.Erase(p, &nSlot))
+    CSlotIndex::SEntry erased;
+    if (!m_Index.Erase(p, &erased))
         return false;
+    if (pErased)
+        *pErased = erased;
+    const std::size_t nSlot = erased.nSlot;
     m_aSlots[nSlot] = nullptr;
     if (nSlot < m_aWakeAt.size())
         m_aWakeAt[nSlot] = 0;
@@ -92,10 +100,10 @@ void CElementSlotList::Clear()
 
 std::size_t CElementSlotList::SlotOf(const CGLElement* p) const
 {
-    const std::size_t* pSlot = m_Index.Find(p);
-    if (pSlot == nullptr)
+    const CSlotIndex::SEntry* pEntry = m_Index.Find(p);
+    if (pEntry == nullptr)
         throw std::out_of_range("The element is not in the list.");
-    return *pSlot;
+    return pEntry->nSlot;
 }
 
 CGLElement* CElementSlotList::First() const
@@ -108,11 +116,11 @@ CGLElement* CElementSlotList::First() const
 
 int CElementSlotList::IndexOf(const CGLElement* p) const
 {
-    const std::size_t* pSlot = m_Index.Find(p);
-    if (pSlot == nullptr)
+    const CSlotIndex::SEntry* pEntry = m_Index.Find(p);
+    if (pEntry == nullptr)
         return -1;
     int n = 0;
-    for (std::size_t i = 0; i < *pSlot; ++i)
+    for (std::size_t i = 0; i < pEntry->nSlot; ++i)
         if (m_aSlots[i])
             ++n;
     return n;
@@ -156,6 +164,11 @@ void CElementSlotList::Compact()
 {
     if (m_nHoles == 0 || m_nWalkers != 0)
         return;
+    // A large list's elements are renumbered by one pass over its index, whose entries would
+    // each be a line anywhere to look up.
+    const bool bRenumber = m_Index.IsDense();
+    if (bRenumber)
+        m_aNewSlot.resize(m_aSlots.size());
     std::size_t n = 0;
     for (std::size_t i = 0; i < m_aSlots.size(); ++i)
         if (CGLElement* p = m_aSlots[i])
@@ -165,9 +178,14 @@ void CElementSlotList::Compact()
                 m_aWakeAt[n] = m_aWakeAt[i];
             if (!m_aStaged.empty())
                 m_aStaged[n] = m_aStaged[i];
-            m_Index.Set(p, n);
+            if (bRenumber)
+                m_aNewSlot[i] = static_cast<std::uint32_t>(n);
+            else
+                m_Index.Set(p, n);
             ++n;
         }
+    if (bRenumber)
+        m_Index.Renumber(m_aNewSlot);
     m_aSlots.resize(n);
     if (!m_aWakeAt.empty())
         m_aWakeAt.resize(n);

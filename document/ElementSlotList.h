@@ -9,16 +9,32 @@
 class CGLElement;
 
 // An index from element to slot. Never reads the elements, so an element that no longer exists
-// may still be asked for.
+// may still be asked for. Beside its slot an entry keeps a number that the list owning the index
+// gives the element (the named list's place of its keys), so that one look-up serves both.
 class CSlotIndex
 {
 public:
+    struct SEntry
+    {
+        const CGLElement* p = nullptr;
+        std::uint32_t nSlot = 0;
+        std::uint32_t nTag = 0;
+        std::uint64_t Hash() const { return reinterpret_cast<std::uintptr_t>(p); }
+        static constexpr bool KEYS_IN_RUNS = false;
+    };
+
     std::size_t Count() const { return m_Table.Count(); }
-    // The slot of p, or null when p is not indexed.
-    const std::size_t* Find(const CGLElement* p) const;
+    // The entry of p, or null when p is not indexed.
+    const SEntry* Find(const CGLElement* p) const;
     void Set(const CGLElement* p, std::size_t nSlot); // adds p or changes its slot
-    bool Add(const CGLElement* p, std::size_t nSlot); // false, and nothing, when p is there
-    bool Erase(const CGLElement* p, std::size_t* pSlot = nullptr); // gives p's slot
+    // False, and nothing, when p is there.
+    bool Add(const CGLElement* p, std::size_t nSlot, std::uint32_t nTag = 0);
+    bool Erase(const CGLElement* p, SEntry* pErased = nullptr); // gives p's entry
+    // Whether renumbering every slot by one pass over the table costs less than a look-up for
+    // each element: the table is not mostly empty.
+    bool IsDense() const { return m_Table.Count() * 8 >= m_Table.Capacity(); }
+    // Every entry's slot becomes aNewSlot[its slot], in one pass over the table.
+    void Renumber(const std::vector<std::uint32_t>& aNewSlot);
     void Clear() { m_Table.Empty(); }        // keeps its room, as the list's slots do
     void Prefetch(const CGLElement* p) const // where a look-up of p starts
     {
@@ -26,21 +42,10 @@ public:
     }
 
 private:
-    struct SEntry
-    {
-        const CGLElement* p = nullptr;
-        std::size_t nSlot = 0;
-        std::uint64_t Hash() const { return reinterpret_cast<std::uintptr_t>(p); }
-        static constexpr bool KEYS_IN_RUNS = false;
-    };
     SEntry* EntryOf(const CGLElement* p)
     {
         return m_Table.Find(reinterpret_cast<std::uintptr_t>(p),
                             [p](const SEntry& e) { return e.p == p; });
-    }
-    const SEntry* EntryOf(const CGLElement* p) const
-    {
-        return const_cast<CSlotIndex*>(this)->EntryOf(p);
     }
 
     COpenTable<SEntry> m_Table;
@@ -80,7 +85,7 @@ public:
     std::size_t SlotCount() const { return m_aSlots.size(); }
     CGLElement* Slot(std::size_t i) const { return m_aSlots[i]; }
 
-    bool Append(CGLElement* p);                          // false, and nothing, when there
+    bool Append(CGLElement* p) { return Append(p, 0); }  // false, and nothing, when there
     void Insert(std::size_t nBeforeSlot, CGLElement* p); // before a raw slot index
     // An element leaving the model is taken out of every list it may be in, mostly empty ones.
     bool Remove(const CGLElement* p) { return !IsEmpty() && RemoveListed(p); }
@@ -123,8 +128,14 @@ public:
     bool FetchesInStages(std::size_t i) const { return i < m_aStaged.size() && m_aStaged[i] != 0; }
     void SetFetchesInStages(std::size_t i, bool bStaged);
 
+protected:
+    // For a list that keeps more of its elements: the number it keeps in p's index entry.
+    bool Append(CGLElement* p, std::uint32_t nTag);
+    const CSlotIndex::SEntry* EntryOf(const CGLElement* p) const { return m_Index.Find(p); }
+    // Takes a listed p out, giving its entry; false when p is not listed.
+    bool RemoveListed(const CGLElement* p, CSlotIndex::SEntry* pErased = nullptr);
+
 private:
-    bool RemoveListed(const CGLElement* p);
     void Compact();
     // The serials are kept from the first one set on.
     void SetFirstWakeAt(std::size_t i, std::uint32_t nSubStep);
@@ -133,6 +144,7 @@ private:
     std::vector<std::uint32_t> m_aWakeAt; // by slot, once an element rested; 0 awake
     std::vector<std::uint8_t> m_aStaged;  // by slot, once one was fetched in stages; 0 not
     CSlotIndex m_Index;                   // element -> slot
+    std::vector<std::uint32_t> m_aNewSlot; // by old slot while squeezing; keeps its room
     std::size_t m_nHoles = 0;
     int m_nWalkers = 0;
 };

@@ -6,17 +6,32 @@
 
 #include "platform/Safeguards.h"
 
-void CNamedElementList::Append(CGLElement* p)
+void CNamedElementList::Append(CGLElement* p, std::uint32_t nLists)
 {
-    if (p != nullptr && CElementSlotList::Append(p)) // false when listed already
-        AddKeys(p);
+    if (p == nullptr)
+        return;
+    // The record is taken only when p was not listed already.
+    const auto nTag =
+        static_cast<std::uint32_t>(m_aFreeKeys.empty() ? m_aKeys.size() : m_aFreeKeys.back());
+    if (!CElementSlotList::Append(p, nTag))
+    {
+        MarkInLists(p, nLists);
+        return;
+    }
+    if (m_aFreeKeys.empty())
+        m_aKeys.emplace_back();
+    else
+        m_aFreeKeys.pop_back();
+    AddKeys(p, nTag, nLists);
 }
 
 bool CNamedElementList::Remove(const CGLElement* p)
 {
-    if (!CElementSlotList::Remove(p))
+    CSlotIndex::SEntry erased;
+    if (IsEmpty() || !RemoveListed(p, &erased))
         return false;
-    DropKeys(p);
+    DropKeys(p, erased.nTag);
+    m_aFreeKeys.push_back(erased.nTag);
     return true;
 }
 
@@ -25,34 +40,45 @@ void CNamedElementList::Clear()
     CElementSlotList::Clear();
     m_Names.Clear();
     m_Ids.Clear();
-    m_KeysOf.Clear();
+    m_aKeys.clear();
+    m_aFreeKeys.clear();
     m_aHeaps.clear();
     m_aFreeHeaps.clear();
 }
 
 void CNamedElementList::Reindex(CGLElement* p)
 {
-    SKeysEntry* pKeys = Contains(p) ? KeysOf(p) : nullptr;
-    if (pKeys == nullptr)
+    const CSlotIndex::SEntry* pEntry = EntryOf(p);
+    if (pEntry == nullptr)
         return;
-    // Only a key that changed moves: the element keeps its place in list order.
+    // Only a key that changed moves: the element keeps its place in list order. The records
+    // stay where they are while buckets are joined and left.
+    SKeys& keys = m_aKeys[pEntry->nTag];
     const std::uint64_t nHash = HashOfName(p->m_strName);
-    if (nHash != pKeys->nNameHash)
+    if (nHash != keys.nNameHash)
     {
-        const SKeysEntry keys = *pKeys;
-        Leave(m_Names, NameBucket(keys.nNameHash), p, keys.nNamePlace, &SKeysEntry::nNamePlace);
-        KeysOf(p)->nNameHash = nHash;
-        Join(m_Names, NameBucket(nHash), SNameBucket{nHash}, p, keys.nOrder,
-             &SKeysEntry::nNamePlace);
-        pKeys = KeysOf(p);
+        Leave(m_Names, NameBucket(keys.nNameHash), p, keys.nNamePlace, &SKeys::nNamePlace);
+        keys.nNameHash = nHash;
+        Join(m_Names, NameBucket(nHash), SNameBucket{nHash}, p, keys.nOrder, &SKeys::nNamePlace);
     }
-    if (p->m_nId != pKeys->nId)
+    if (p->m_nId != keys.nId)
     {
-        const SKeysEntry keys = *pKeys;
-        Leave(m_Ids, IdBucket(keys.nId), p, keys.nIdPlace, &SKeysEntry::nIdPlace);
-        KeysOf(p)->nId = p->m_nId;
-        Join(m_Ids, IdBucket(p->m_nId), SIdBucket{p->m_nId}, p, keys.nOrder, &SKeysEntry::nIdPlace);
+        Leave(m_Ids, IdBucket(keys.nId), p, keys.nIdPlace, &SKeys::nIdPlace);
+        keys.nId = p->m_nId;
+        Join(m_Ids, IdBucket(p->m_nId), SIdBucket{p->m_nId}, p, keys.nOrder, &SKeys::nIdPlace);
     }
+}
+
+void CNamedElementList::MarkInLists(const CGLElement* p, std::uint32_t nLists)
+{
+    if (const CSlotIndex::SEntry* pEntry = EntryOf(p))
+        m_aKeys[pEntry->nTag].nLists |= nLists;
+}
+
+std::uint32_t CNamedElementList::ListsOf(const CGLElement* p) const
+{
+    const CSlotIndex::SEntry* pEntry = EntryOf(p);
+    return pEntry != nullptr ? m_aKeys[pEntry->nTag].nLists : ~std::uint32_t(0);
 }
 
 namespace
@@ -91,12 +117,6 @@ std::uint64_t CNamedElementList::HashOfName(const std::string& strName)
         nNumber += nDigit * nScale;
     const std::uint64_t nTextHash = HashOfText(pText, nText);
     return ((nTextHash + (nNumber >> 2) * 0x9E3779B97F4A7C15ull) << 2) | (nNumber & 3);
-}
-
-CNamedElementList::SKeysEntry* CNamedElementList::KeysOf(const CGLElement* p)
-{
-    return m_KeysOf.Find(reinterpret_cast<std::uintptr_t>(p),
-                         [p](const SKeysEntry& e) { return e.p == p; });
 }
 
 CNamedElementList::SNameBucket* CNamedElementList::NameBucket(std::uint64_t nHash) const
@@ -167,25 +187,21 @@ CGLElement* CNamedElementList::FindById(int nId) const
     return pBucket ? pBucket->p : nullptr;
 }
 
-void CNamedElementList::AddKeys(CGLElement* p)
+void CNamedElementList::AddKeys(CGLElement* p, std::uint32_t nTag, std::uint32_t nLists)
 {
     const std::uint64_t nHash = HashOfName(p->m_strName);
     const std::uint64_t nOrder = m_nNextOrder++;
-    m_KeysOf.Add(SKeysEntry{p, nHash, nOrder, p->m_nId, 0, 0});
-    Join(m_Names, NameBucket(nHash), SNameBucket{nHash}, p, nOrder, &SKeysEntry::nNamePlace);
-    Join(m_Ids, IdBucket(p->m_nId), SIdBucket{p->m_nId}, p, nOrder, &SKeysEntry::nIdPlace);
+    m_aKeys[nTag] = SKeys{nHash, nOrder, p->m_nId, 0, 0, nLists};
+    Join(m_Names, NameBucket(nHash), SNameBucket{nHash}, p, nOrder, &SKeys::nNamePlace);
+    Join(m_Ids, IdBucket(p->m_nId), SIdBucket{p->m_nId}, p, nOrder, &SKeys::nIdPlace);
 }
 
-void CNamedElementList::DropKeys(const CGLElement* p)
+void CNamedElementList::DropKeys(const CGLElement* p, std::uint32_t nTag)
 {
-    SKeysEntry* pKeys = KeysOf(p);
-    if (pKeys == nullptr)
-        return;
-    const SKeysEntry keys = *pKeys;
-    Leave(m_Names, NameBucket(keys.nNameHash), p, keys.nNamePlace, &SKeysEntry::nNamePlace);
-    Leave(m_Ids, IdBucket(keys.nId), p, keys.nIdPlace, &SKeysEntry::nIdPlace);
-    // Leaving the buckets changed places in heaps, kept in the entries: none moved in the table.
-    m_KeysOf.Erase(pKeys);
+    // p's index entry is gone already: its record is named by the number it kept.
+    const SKeys keys = m_aKeys[nTag];
+    Leave(m_Names, NameBucket(keys.nNameHash), p, keys.nNamePlace, &SKeys::nNamePlace);
+    Leave(m_Ids, IdBucket(keys.nId), p, keys.nIdPlace, &SKeys::nIdPlace);
 }
 
 template <class TBucket, class TTable>
@@ -201,10 +217,10 @@ void CNamedElementList::Join(TTable& table, TBucket* pBucket, TBucket fresh, CGL
     if (pBucket->nHeap == NO_HEAP)
     {
         CGLElement* pOnly = pBucket->p;
-        SKeysEntry* pOnlyKeys = KeysOf(pOnly);
+        SKeys& onlyKeys = KeysOf(pOnly);
         pBucket->nHeap = TakeHeap();
-        m_aHeaps[pBucket->nHeap].push_back(SHeapItem{pOnlyKeys->nOrder, pOnly});
-        pOnlyKeys->*place = 0;
+        m_aHeaps[pBucket->nHeap].push_back(SHeapItem{onlyKeys.nOrder, pOnly});
+        onlyKeys.*place = 0;
     }
     CHeap& heap = m_aHeaps[pBucket->nHeap];
     heap.push_back(SHeapItem{nOrder, p});
@@ -256,11 +272,11 @@ void CNamedElementList::SiftUp(CHeap& heap, std::size_t i, TPlace place)
     while (i > 0 && item.nOrder < heap[(i - 1) / 2].nOrder)
     {
         heap[i] = heap[(i - 1) / 2];
-        KeysOf(heap[i].p)->*place = static_cast<std::uint32_t>(i);
+        KeysOf(heap[i].p).*place = static_cast<std::uint32_t>(i);
         i = (i - 1) / 2;
     }
     heap[i] = item;
-    KeysOf(item.p)->*place = static_cast<std::uint32_t>(i);
+    KeysOf(item.p).*place = static_cast<std::uint32_t>(i);
 }
 
 void CNamedElementList::SiftDown(CHeap& heap, std::size_t i, TPlace place)
@@ -277,11 +293,11 @@ void CNamedElementList::SiftDown(CHeap& heap, std::size_t i, TPlace place)
         if (item.nOrder < heap[nChild].nOrder)
             break;
         heap[i] = heap[nChild];
-        KeysOf(heap[i].p)->*place = static_cast<std::uint32_t>(i);
+        KeysOf(heap[i].p).*place = static_cast<std::uint32_t>(i);
         i = nChild;
     }
     heap[i] = item;
-    KeysOf(item.p)->*place = static_cast<std::uint32_t>(i);
+    KeysOf(item.p).*place = static_cast<std::uint32_t>(i);
 }
 
 std::uint32_t CNamedElementList::TakeHeap()

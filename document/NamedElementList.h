@@ -2,6 +2,7 @@
 
 #include "document/ElementSlotList.h"
 #include "platform/OpenTable.h"
+#include "platform/Prefetch.h"
 
 #include <cstdint>
 #include <string>
@@ -20,20 +21,32 @@ class CGLElement;
 class CNamedElementList : public CElementSlotList
 {
 public:
-    void Append(CGLElement* p);
+    // An element listed already keeps its place; its lists are marked (see MarkInLists).
+    void Append(CGLElement* p, std::uint32_t nLists = 0);
     // The list is only appended to: its order is the order of Append, which the keys' buckets
     // keep without asking the list.
     void Insert(std::size_t nBeforeSlot, CGLElement* p) = delete;
     bool Remove(const CGLElement* p);
     void Clear();
     void Reindex(CGLElement* p); // p's name or id changed; nothing when p is not listed
-    // Asks the memory for what listing or removing p reads first: its slot and the keys it is
-    // under.
-    void PrefetchEntry(const CGLElement* p) const
+    // Asks the memory for the record of keys that the next element listed takes.
+    void PrefetchNextKeys() const
     {
-        CElementSlotList::PrefetchEntry(p);
-        m_KeysOf.PrefetchHome(reinterpret_cast<std::uintptr_t>(p));
+        if (!m_aFreeKeys.empty())
+            qmem::PrefetchForWrite(&m_aKeys[m_aFreeKeys.back()]);
     }
+    // Asks the memory for the keys a listed p is under, which its removal reads: its index entry
+    // is read, so it is best asked for some time after PrefetchEntry.
+    void PrefetchKeysOf(const CGLElement* p) const
+    {
+        if (const CSlotIndex::SEntry* pEntry = EntryOf(p))
+            qmem::PrefetchForWrite(&m_aKeys[pEntry->nTag]);
+    }
+
+    // The other lists of the document that a listed element joined, as bits the document gives
+    // them, kept with its keys: its leaving asks only those. One not listed may be in any.
+    void MarkInLists(const CGLElement* p, std::uint32_t nLists);
+    std::uint32_t ListsOf(const CGLElement* p) const;
 
     bool IsNameUsed(const std::string& strName) const;
     bool IsIdUsed(int nId) const;
@@ -65,16 +78,14 @@ private:
         std::uint64_t Hash() const { return static_cast<std::uint32_t>(nId); }
         static constexpr bool KEYS_IN_RUNS = true; // ids are mostly given in turn
     };
-    struct SKeysEntry // the keys an element is under, and its places in their heaps
+    struct SKeys // the keys an element is under, and its places in their heaps
     {
-        const CGLElement* p = nullptr;
         std::uint64_t nNameHash = 0;
         std::uint64_t nOrder = 0; // of its Append: list order
         int nId = 0;
         std::uint32_t nNamePlace = 0;
         std::uint32_t nIdPlace = 0;
-        std::uint64_t Hash() const { return reinterpret_cast<std::uintptr_t>(p); }
-        static constexpr bool KEYS_IN_RUNS = false;
+        std::uint32_t nLists = 0; // see MarkInLists
     };
     struct SHeapItem
     {
@@ -82,20 +93,17 @@ private:
         CGLElement* p = nullptr;
     };
     using CHeap = std::vector<SHeapItem>;
-    using TPlace = std::uint32_t SKeysEntry::*;
+    using TPlace = std::uint32_t SKeys::*;
 
     // Names that differ only in their number ("BOX_00017", "BOX_00018") hash to neighbours in
     // groups of four, so that the names the document gives in turn share lines of the table.
     static std::uint64_t HashOfName(const std::string& strName);
-    SKeysEntry* KeysOf(const CGLElement* p);
-    const SKeysEntry* KeysOf(const CGLElement* p) const
-    {
-        return const_cast<CNamedElementList*>(this)->KeysOf(p);
-    }
+    // The keys of a listed p, found by its index entry.
+    SKeys& KeysOf(const CGLElement* p) { return m_aKeys[EntryOf(p)->nTag]; }
     SNameBucket* NameBucket(std::uint64_t nHash) const;
     SIdBucket* IdBucket(int nId) const;
-    void AddKeys(CGLElement* p);
-    void DropKeys(const CGLElement* p);
+    void AddKeys(CGLElement* p, std::uint32_t nTag, std::uint32_t nLists);
+    void DropKeys(const CGLElement* p, std::uint32_t nTag);
     // Puts p, whose keys are listed, into a bucket (added where fresh's key has none) or takes
     // it out of one.
     template <class TBucket, class TTable>
@@ -112,7 +120,10 @@ private:
 
     COpenTable<SNameBucket> m_Names;
     COpenTable<SIdBucket> m_Ids;
-    COpenTable<SKeysEntry> m_KeysOf;
+    // By the number kept in the element's index entry; a record freed is taken by the next
+    // element listed, while its line is still in the caches.
+    std::vector<SKeys> m_aKeys;
+    std::vector<std::uint32_t> m_aFreeKeys;
     std::vector<CHeap> m_aHeaps;             // of the keys that several elements share
     std::vector<std::uint32_t> m_aFreeHeaps; // emptied, kept with their room for the next
     std::uint64_t m_nNextOrder = 0;

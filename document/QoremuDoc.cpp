@@ -117,6 +117,15 @@ bool Holds(const CElementList& list, const CGLElement* p)
 {
     return std::find(list.begin(), list.end(), p) != list.end();
 }
+
+// The lists, large in a large model, that a listed element is marked in when it joins them
+// (CNamedElementList::MarkInLists): a load leaving the model asks no list it never joined.
+enum : std::uint32_t
+{
+    IN_STEP_LIST = 1u << 0,
+    IN_OBSTACLE_LIST = 1u << 1,
+    IN_DELETION_LISTENERS = 1u << 2,
+};
 } // namespace
 
 CQoremuDoc::CQoremuDoc()
@@ -177,8 +186,10 @@ void CQoremuDoc::RegisterElement(CGLElement* pElement, bool bSkipList)
 {
     if (pElement == nullptr)
         return;
+    std::uint32_t nLists = 0;
     if (pElement->TakesSteps())
     {
+        nLists |= IN_STEP_LIST;
         pElement->m_bStepsInRuns = true; // until it finds no run to lead
         if (m_StepList.Append(pElement))
             m_StepList.SetFetchesInStages(m_StepList.SlotCount() - 1,
@@ -212,12 +223,16 @@ void CQoremuDoc::RegisterElement(CGLElement* pElement, bool bSkipList)
         !pElement->m_ConnectionList.empty() || !pElement->m_IncomingConnectionList.empty() ||
         (!AnswerForClass(pClass, [pElement] { return IsLoadElement(pElement); }) &&
          HasOneSidedLink(*pElement)))
+    {
         m_DeletionListeners.Append(pElement);
+        nLists |= IN_DELETION_LISTENERS;
+    }
     if (pElement->IsInstructionProcess())
         InsertInstructionProcess(pElement);
     if (pElement->GetObstacleCount() > 0)
     {
         m_ObstacleList.Append(pElement);
+        nLists |= IN_OBSTACLE_LIST;
         // A load adds no obstacles; anything else may, so the floor maps are built again.
         if (!AnswerForClass(pClass,
                             [pElement] { return IsKindOfClassName(pElement, "CBASEWork"); }))
@@ -240,17 +255,21 @@ void CQoremuDoc::RegisterElement(CGLElement* pElement, bool bSkipList)
     }
     if (!bSkipList)
     {
-        m_ElementList.Append(pElement);
+        m_ElementList.Append(pElement, nLists);
         m_pUndoManager->ReturnRemoved(pElement); // the model's again, not the history's
     }
+    else
+        m_ElementList.MarkInLists(pElement, nLists);
 }
 
 void CQoremuDoc::PrefetchListing(const void* p) const
 {
     // A load is listed in the element list and, as an obstacle, in the obstacle list: their
-    // indexes' entries for a new address lie anywhere in them.
+    // indexes' entries for a new address lie anywhere in them (the element list's keys record
+    // is the one freed last).
     const auto* pElement = static_cast<const CGLElement*>(p);
     m_ElementList.PrefetchEntry(pElement);
+    m_ElementList.PrefetchNextKeys();
     m_ObstacleList.PrefetchEntry(pElement);
 }
 
@@ -261,9 +280,10 @@ void CQoremuDoc::RegisterCamera(CGLElement* pCamera)
 
 void CQoremuDoc::DetachFromCategoryLists(CGLElement* pElement)
 {
+    const std::uint32_t nLists = m_ElementList.ListsOf(pElement);
     // Rests end before a stepped element leaves: it may rest, and its leaving may squeeze the
     // list under the slots the rests are kept in.
-    if (m_StepList.Contains(pElement))
+    if ((nLists & IN_STEP_LIST) && m_StepList.Contains(pElement))
     {
         if (!m_RestingElements.empty())
             EndQuietStep();
@@ -279,9 +299,11 @@ void CQoremuDoc::DetachFromCategoryLists(CGLElement* pElement)
     }
     m_RectifyList.Remove(pElement);
     m_LoadWatcherList.Remove(pElement);
-    m_DeletionListeners.Remove(pElement);
+    if (nLists & IN_DELETION_LISTENERS)
+        m_DeletionListeners.Remove(pElement);
     m_ProcessList.Remove(pElement);
-    m_ObstacleList.Remove(pElement);
+    if (nLists & IN_OBSTACLE_LIST)
+        m_ObstacleList.Remove(pElement);
     const auto itSource =
         std::find_if(m_aObstacleSources.begin(), m_aObstacleSources.end(),
                      [pElement](const SObstacleSource& s) { return s.pElement == pElement; });
@@ -483,7 +505,10 @@ void CQoremuDoc::TellOfDeviceDeletion(CGLElement* pGone, const CGLElement* pTold
 void CQoremuDoc::HearOfEveryDeletion(CGLElement* pElement)
 {
     if (m_ElementList.Contains(pElement))
+    {
         m_DeletionListeners.Append(pElement);
+        m_ElementList.MarkInLists(pElement, IN_DELETION_LISTENERS);
+    }
 }
 
 void CQoremuDoc::TellElementsOfDeletion(CGLElement* pGone)
@@ -548,8 +573,9 @@ void CQoremuDoc::DrainRemovalQueue()
         CElementSlotList::CWalkGuard guard(m_RemovalQueue);
         // The elements queued are mostly loads absorbed in this step, long untouched: their
         // first line, and the entries of the lists' indexes their leaving reads first (in a
-        // large model mostly out of the caches too), are fetched eight ahead, the rest of the
-        // element four ahead (a call of its own).
+        // large model mostly out of the caches too), are fetched eight ahead; the rest of the
+        // element (a call of its own) and its keys, which its entry in the element list names,
+        // four ahead. A load is in no step list: one that steps misses its entry there once.
         constexpr std::size_t FIRST = 8, REST = 4;
         for (std::size_t i = 0; i < m_RemovalQueue.SlotCount(); ++i)
         {
@@ -558,12 +584,14 @@ void CQoremuDoc::DrainRemovalQueue()
                 {
                     qmem::PrefetchForWrite(pAhead);
                     m_ElementList.PrefetchEntry(pAhead);
-                    m_StepList.PrefetchEntry(pAhead);
                     m_ObstacleList.PrefetchEntry(pAhead);
                 }
             if (i + REST < m_RemovalQueue.SlotCount())
                 if (const CGLElement* pAhead = m_RemovalQueue.Slot(i + REST))
+                {
                     pAhead->PrefetchRemoval();
+                    m_ElementList.PrefetchKeysOf(pAhead);
+                }
             if (CGLElement* p = m_RemovalQueue.Slot(i))
             {
                 m_RemovalQueue.Remove(p);

@@ -21,6 +21,7 @@ template <class TEntry> class COpenTable
 {
 public:
     std::size_t Count() const { return m_nCount; }
+    std::size_t Capacity() const { return m_aEntries.size(); } // entries, free ones too
 
     void Clear()
     {
@@ -89,6 +90,18 @@ public:
         m_aEntries[i] = std::move(entry);
         ++m_nCount;
         return true;
+    }
+
+    // Calls fn(entry) for every entry, in the order they lie in: one pass over the table's lines,
+    // where a look-up for each entry would read a line anywhere for each. fn must not change the
+    // entries' keys.
+    template <class TFn> void ForEach(TFn fn)
+    {
+        if (m_nCount == 0)
+            return;
+        for (TEntry& e : m_aEntries)
+            if (e.p != nullptr)
+                fn(e);
     }
 
     // Erases an entry that Find returned.
