@@ -116,7 +116,7 @@ std::uint64_t CNamedElementList::HashOfName(const std::string& strName)
          --nText, nScale *= 10)
         nNumber += nDigit * nScale;
     const std::uint64_t nTextHash = HashOfText(pText, nText);
-    return ((nTextHash + (nNumber >> 2) * 0x9E3779B97F4A7C15ull) << 2) | (nNumber & 3);
+    return ((nTextHash + (nNumber >> 2) * NUMBER_STEP) << 2) | (nNumber & 3);
 }
 
 CNamedElementList::SNameBucket* CNamedElementList::NameBucket(std::uint64_t nHash) const
@@ -131,9 +131,11 @@ CNamedElementList::SIdBucket* CNamedElementList::IdBucket(int nId) const
                                              [nId](const SIdBucket& e) { return e.nId == nId; }));
 }
 
-template <class TFn> bool CNamedElementList::AnyUnderName(const std::string& strName, TFn fn) const
+template <class TFn>
+bool CNamedElementList::AnyUnderName(const std::string& strName, std::uint64_t nHash,
+                                     TFn fn) const
 {
-    const SNameBucket* pBucket = NameBucket(HashOfName(strName));
+    const SNameBucket* pBucket = NameBucket(nHash);
     if (pBucket == nullptr)
         return false;
     // The bucket's elements whose name is still this one (another name of the same hash, or an
@@ -154,6 +156,18 @@ bool CNamedElementList::IsNameUsed(const std::string& strName) const
 bool CNamedElementList::IsIdUsed(int nId) const
 {
     return IdBucket(nId) != nullptr;
+}
+
+bool CNamedElementList::IsNameAndIdFree(const std::string& strName, int nId) const
+{
+    const std::uint64_t nHash = HashOfName(strName);
+    if (AnyUnderName(strName, nHash, [](const CGLElement*) { return true; }) || IsIdUsed(nId))
+        return false;
+    // The name four on in turn differs by one in the part of its number above the lowest two
+    // bits (a guess where the name has no number or its digits grow: the look-ups stay right).
+    m_Names.PrefetchHome(nHash + (NUMBER_STEP << 2));
+    m_Ids.PrefetchHome(static_cast<std::uint32_t>(nId) + 4u);
+    return true;
 }
 
 bool CNamedElementList::IsNameOrIdUsedByOther(const CGLElement* p) const

@@ -42,6 +42,16 @@ public:
         if (const CSlotIndex::SEntry* pEntry = EntryOf(p))
             qmem::PrefetchForWrite(&m_aKeys[pEntry->nTag]);
     }
+    // Then, once its keys are in the caches, for the buckets of its name and id.
+    void PrefetchBucketsOf(const CGLElement* p) const
+    {
+        if (const CSlotIndex::SEntry* pEntry = EntryOf(p))
+        {
+            const SKeys& keys = m_aKeys[pEntry->nTag];
+            m_Names.PrefetchHome(keys.nNameHash);
+            m_Ids.PrefetchHome(static_cast<std::uint32_t>(keys.nId));
+        }
+    }
 
     // The other lists of the document that a listed element joined, as bits the document gives
     // them, kept with its keys: its leaving asks only those. One not listed may be in any.
@@ -50,6 +60,11 @@ public:
 
     bool IsNameUsed(const std::string& strName) const;
     bool IsIdUsed(int nId) const;
+    // Whether no element has the name nor the id, asked for names and ids given in turn: where
+    // none has, the lines that the name and id four on take in their tables (four neighbours
+    // share a line, see HashOfName) are asked for, so that the names given after find them in
+    // the caches.
+    bool IsNameAndIdFree(const std::string& strName, int nId) const;
     // Another element than p has p's name or id.
     bool IsNameOrIdUsedByOther(const CGLElement* p) const;
     // The element of that name or id; of several, the first in list order.
@@ -98,6 +113,8 @@ private:
     // Names that differ only in their number ("BOX_00017", "BOX_00018") hash to neighbours in
     // groups of four, so that the names the document gives in turn share lines of the table.
     static std::uint64_t HashOfName(const std::string& strName);
+    // What each four of a name's trailing number add to its hash before the shift.
+    static constexpr std::uint64_t NUMBER_STEP = 0x9E3779B97F4A7C15ull;
     // The keys of a listed p, found by its index entry.
     SKeys& KeysOf(const CGLElement* p) { return m_aKeys[EntryOf(p)->nTag]; }
     SNameBucket* NameBucket(std::uint64_t nHash) const;
@@ -116,7 +133,12 @@ private:
     void SiftDown(CHeap& heap, std::size_t i, TPlace place);
     std::uint32_t TakeHeap();
     // Calls fn(p) for each element under the name, until fn returns true.
-    template <class TFn> bool AnyUnderName(const std::string& strName, TFn fn) const;
+    template <class TFn> bool AnyUnderName(const std::string& strName, TFn fn) const
+    {
+        return AnyUnderName(strName, HashOfName(strName), fn);
+    }
+    template <class TFn>
+    bool AnyUnderName(const std::string& strName, std::uint64_t nHash, TFn fn) const;
 
     COpenTable<SNameBucket> m_Names;
     COpenTable<SIdBucket> m_Ids;

@@ -575,8 +575,9 @@ void CQoremuDoc::DrainRemovalQueue()
         // first line, and the entries of the lists' indexes their leaving reads first (in a
         // large model mostly out of the caches too), are fetched eight ahead; the rest of the
         // element (a call of its own) and its keys, which its entry in the element list names,
-        // four ahead. A load is in no step list: one that steps misses its entry there once.
-        constexpr std::size_t FIRST = 8, REST = 4;
+        // four ahead, and the buckets of its name and id, which its keys name, two ahead. A load
+        // is in no step list: one that steps misses its entry there once.
+        constexpr std::size_t FIRST = 8, REST = 4, BUCKETS = 2;
         for (std::size_t i = 0; i < m_RemovalQueue.SlotCount(); ++i)
         {
             if (i + FIRST < m_RemovalQueue.SlotCount())
@@ -592,6 +593,9 @@ void CQoremuDoc::DrainRemovalQueue()
                     pAhead->PrefetchRemoval();
                     m_ElementList.PrefetchKeysOf(pAhead);
                 }
+            if (i + BUCKETS < m_RemovalQueue.SlotCount())
+                if (const CGLElement* pAhead = m_RemovalQueue.Slot(i + BUCKETS))
+                    m_ElementList.PrefetchBucketsOf(pAhead);
             if (CGLElement* p = m_RemovalQueue.Slot(i))
             {
                 m_RemovalQueue.Remove(p);
@@ -761,7 +765,7 @@ int CQoremuDoc::NewElementName(const std::string& strPrefix, std::string& strNam
     {
         ++m_nIdCounter;
         WriteElementName(strPrefix, m_nIdCounter, strName);
-    } while (IsNameOrIdUsed(m_nIdCounter, strName));
+    } while (!m_ElementList.IsNameAndIdFree(strName, m_nIdCounter));
     return m_nIdCounter;
 }
 
