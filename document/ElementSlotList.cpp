@@ -19,9 +19,8 @@ void CSlotIndex::Set(const CGLElement* p, std::size_t nSlot)
 
 bool CSlotIndex::Add(const CGLElement* p, std::size_t nSlot, std::uint32_t nTag)
 {
-    return p != nullptr &&
-           m_Table.AddIfAbsent(SEntry{p, static_cast<std::uint32_t>(nSlot), nTag},
-                               [p](const SEntry& e) { return e.p == p; });
+    return p != nullptr && m_Table.AddIfAbsent(SEntry{p, static_cast<std::uint32_t>(nSlot), nTag},
+                                               [p](const SEntry& e) { return e.p == p; });
 }
 
 bool CSlotIndex::Erase(const CGLElement* p, SEntry* pErased)

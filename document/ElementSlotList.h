@@ -141,9 +141,9 @@ private:
     void SetFirstWakeAt(std::size_t i, std::uint32_t nSubStep);
 
     std::vector<CGLElement*> m_aSlots;
-    std::vector<std::uint32_t> m_aWakeAt; // by slot, once an element rested; 0 awake
-    std::vector<std::uint8_t> m_aStaged;  // by slot, once one was fetched in stages; 0 not
-    CSlotIndex m_Index;                   // element -> slot
+    std::vector<std::uint32_t> m_aWakeAt;  // by slot, once an element rested; 0 awake
+    std::vector<std::uint8_t> m_aStaged;   // by slot, once one was fetched in stages; 0 not
+    CSlotIndex m_Index;                    // element -> slot
     std::vector<std::uint32_t> m_aNewSlot; // by old slot while squeezing; keeps its room
     std::size_t m_nHoles = 0;
     int m_nWalkers = 0;

@@ -65,7 +65,8 @@ void CNamedElementList::Reindex(CGLElement* p)
     {
         Leave(m_Ids, IdBucket(keys.nId), p, keys.nIdPlace, &SKeys::nIdPlace);
         keys.nId = p->m_nId;
-        Join(m_Ids, IdBucket(p->m_nId), SIdBucket{p->m_nId}, p, keys.nOrder, &SKeys::nIdPlace);
+        Join(m_Ids, IdBucket(p->m_nId), SIdBucket{nullptr, p->m_nId}, p, keys.nOrder,
+             &SKeys::nIdPlace);
     }
 }
 
@@ -132,8 +133,7 @@ CNamedElementList::SIdBucket* CNamedElementList::IdBucket(int nId) const
 }
 
 template <class TFn>
-bool CNamedElementList::AnyUnderName(const std::string& strName, std::uint64_t nHash,
-                                     TFn fn) const
+bool CNamedElementList::AnyUnderName(const std::string& strName, std::uint64_t nHash, TFn fn) const
 {
     const SNameBucket* pBucket = NameBucket(nHash);
     if (pBucket == nullptr)
@@ -207,7 +207,7 @@ void CNamedElementList::AddKeys(CGLElement* p, std::uint32_t nTag, std::uint32_t
     const std::uint64_t nOrder = m_nNextOrder++;
     m_aKeys[nTag] = SKeys{nHash, nOrder, p->m_nId, 0, 0, nLists};
     Join(m_Names, NameBucket(nHash), SNameBucket{nHash}, p, nOrder, &SKeys::nNamePlace);
-    Join(m_Ids, IdBucket(p->m_nId), SIdBucket{p->m_nId}, p, nOrder, &SKeys::nIdPlace);
+    Join(m_Ids, IdBucket(p->m_nId), SIdBucket{nullptr, p->m_nId}, p, nOrder, &SKeys::nIdPlace);
 }
 
 void CNamedElementList::DropKeys(const CGLElement* p, std::uint32_t nTag)

@@ -85,10 +85,10 @@ private:
         std::uint64_t Hash() const { return nHash; }
         static constexpr bool KEYS_IN_RUNS = true; // see HashOfName
     };
-    struct SIdBucket
+    struct SIdBucket // four to a line
     {
-        int nId = 0;
         CGLElement* p = nullptr;
+        int nId = 0;
         std::uint32_t nHeap = NO_HEAP;
         std::uint64_t Hash() const { return static_cast<std::uint32_t>(nId); }
         static constexpr bool KEYS_IN_RUNS = true; // ids are mostly given in turn

@@ -70,7 +70,7 @@ public:
     // Adds an entry; a caller that wants a key once looks it up first.
     void Add(TEntry entry)
     {
-        if ((m_nCount + 1) * 4 > m_aEntries.size() * 3)
+        if (IsFullAt(m_nCount + 1))
             Grow();
         Place(std::move(entry));
         ++m_nCount;
@@ -80,7 +80,7 @@ public:
     // of the run where Find and Add would make two.
     template <class TPred> bool AddIfAbsent(TEntry entry, TPred pred)
     {
-        if ((m_nCount + 1) * 4 > m_aEntries.size() * 3)
+        if (IsFullAt(m_nCount + 1))
             Grow();
         const std::size_t nMask = m_aEntries.size() - 1;
         std::size_t i = Home(entry.Hash());
@@ -156,6 +156,17 @@ private:
             return static_cast<std::size_t>(Mix(nHash) >> m_nShift);
     }
 
+    // Keys in runs fill a line four at a time, so that at one fill their runs of taken entries,
+    // which an erase walks to their end, are longer: their table is kept at most half full, the
+    // others at most three quarters.
+    bool IsFullAt(std::size_t nCount) const
+    {
+        if constexpr (TEntry::KEYS_IN_RUNS)
+            return nCount * 2 > m_aEntries.size();
+        else
+            return nCount * 4 > m_aEntries.size() * 3;
+    }
+
     void Grow()
     {
         std::vector<TEntry> old(std::max<std::size_t>(16, m_aEntries.size() * 2));
@@ -176,7 +187,7 @@ private:
         m_aEntries[i] = std::move(entry);
     }
 
-    std::vector<TEntry> m_aEntries; // a power of two in size, at most three quarters full
+    std::vector<TEntry> m_aEntries; // a power of two in size, at most as full as IsFullAt allows
     std::size_t m_nCount = 0;
     int m_nShift = 60; // 64 less the bits of the table's size (16 entries before the first growth)
 };

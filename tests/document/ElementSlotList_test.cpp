@@ -137,3 +137,49 @@ TEST(CElementSlotList, SlotStatesFollowTheirElements)
             }
     }
 }
+
+// A large list emptied to a few and filled again: the squeezing of its holes renumbers the slots
+// of the many and of the few alike, and every element keeps its place in list order.
+TEST(CElementSlotList, PositionsHoldWhileALargeListShrinksToAFewAndGrowsAgain)
+{
+    std::vector<std::unique_ptr<CGLElement>> elements(6000);
+    for (auto& p : elements)
+        p = std::make_unique<CGLElement>();
+    CElementSlotList list;
+    std::vector<CGLElement*> reference;
+    auto check = [&]
+    {
+        ASSERT_EQ(list.ToVector(), reference);
+        for (std::size_t i = 0; i < reference.size(); ++i)
+        {
+            ASSERT_EQ(list.IndexOf(reference[i]), static_cast<int>(i));
+            ASSERT_EQ(list.Slot(list.SlotOf(reference[i])), reference[i]);
+        }
+    };
+    for (std::size_t i = 0; i < 5000; ++i)
+    {
+        list.Append(elements[i].get());
+        reference.push_back(elements[i].get());
+    }
+    // From the back and the front by turns, keeping every fiftieth.
+    for (std::size_t n = 0; n < 2500; ++n)
+        for (const std::size_t i : {n, 4999 - n})
+            if (i % 50 != 0)
+            {
+                ASSERT_TRUE(list.Remove(elements[i].get()));
+            }
+    std::erase_if(reference, [&](const CGLElement* p) { return !list.Contains(p); });
+    ASSERT_EQ(reference.size(), 100u);
+    check();
+    for (std::size_t i = 5000; i < 6000; ++i)
+    {
+        list.Append(elements[i].get());
+        reference.push_back(elements[i].get());
+        if (i % 3 == 0)
+        {
+            EXPECT_TRUE(list.Remove(reference[reference.size() / 2]));
+            reference.erase(reference.begin() + static_cast<long>(reference.size() / 2));
+        }
+    }
+    check();
+}

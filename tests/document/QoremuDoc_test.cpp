@@ -340,6 +340,57 @@ TEST(CQoremuDoc, RegisterSortsIntoCategoryLists)
     EXPECT_EQ(DocumentOf(pStep), &doc);
 }
 
+// However an element came into the step and obstacle lists (registered, registered again once
+// listed after it began to step, put in them before it was listed, listed again after it left),
+// it leaves them when it leaves the model.
+TEST(CQoremuDoc, AnElementLeavesTheStepAndObstacleListsHoweverItJoinedThem)
+{
+    enum class EJoin
+    {
+        Registered,
+        RegisteredAgainOnceListed,
+        RegisteredBeforeListed,
+        ListedAgain,
+    };
+    for (const EJoin join : {EJoin::Registered, EJoin::RegisteredAgainOnceListed,
+                             EJoin::RegisteredBeforeListed, EJoin::ListedAgain})
+    {
+        SCOPED_TRACE(static_cast<int>(join));
+        CQoremuDoc doc;
+        CTestElement* pOther = AddTestElement(doc, "OTHER", 1);
+        pOther->m_bSteps = true;
+        doc.RegisterElement(pOther, false);
+        auto* p = new CTestElement("E", 2);
+        const bool bLate = join == EJoin::RegisteredAgainOnceListed;
+        p->m_bSteps = !bLate;
+        p->m_nObstacles = bLate ? 0 : 1;
+        if (join == EJoin::RegisteredBeforeListed)
+            doc.RegisterElement(p, true);
+        doc.AddElement(p, true);
+        if (bLate)
+        {
+            p->m_bSteps = true;
+            p->m_nObstacles = 1;
+            doc.RegisterElement(p, false);
+        }
+        if (join == EJoin::ListedAgain)
+        {
+            doc.UnregisterElement(p);
+            doc.RegisterElement(p, false);
+        }
+        ASSERT_TRUE(doc.IsInStepList(p));
+        ASSERT_TRUE(doc.IsInObstacleList(p));
+
+        doc.UnregisterElement(p);
+
+        EXPECT_FALSE(doc.IsInElementList(p));
+        EXPECT_FALSE(doc.IsInStepList(p));
+        EXPECT_FALSE(doc.IsInObstacleList(p));
+        EXPECT_TRUE(doc.IsInStepList(pOther));
+        delete p;
+    }
+}
+
 TEST(CQoremuDoc, RemovedElementLeavesNoPointerBehind)
 {
     CQoremuDoc doc;
