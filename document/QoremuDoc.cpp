@@ -573,7 +573,8 @@ void CQoremuDoc::DrainRemovalQueue()
         CElementSlotList::CWalkGuard guard(m_RemovalQueue);
         // The elements queued are mostly loads absorbed in this step, long untouched: their
         // first line, and the entries of the lists' indexes their leaving reads first (in a
-        // large model mostly out of the caches too), are fetched eight ahead; the rest of the
+        // large model mostly out of the caches too, the queue's own as well), are fetched eight
+        // ahead; the rest of the
         // element (a call of its own) and its keys, which its entry in the element list names,
         // four ahead, and the buckets of its name and id, which its keys name, two ahead. A load
         // is in no step list: one that steps misses its entry there once.
@@ -584,6 +585,7 @@ void CQoremuDoc::DrainRemovalQueue()
                 if (const CGLElement* pAhead = m_RemovalQueue.Slot(i + FIRST))
                 {
                     qmem::PrefetchForWrite(pAhead);
+                    m_RemovalQueue.PrefetchEntry(pAhead);
                     m_ElementList.PrefetchEntry(pAhead);
                     m_ObstacleList.PrefetchEntry(pAhead);
                 }
