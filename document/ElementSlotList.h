@@ -126,6 +126,8 @@ public:
     // fields begin in: kept by slot beside the wake serials, so that the walk decides it without
     // reading the element. A slot asks for no stages until it is set.
     bool FetchesInStages(std::size_t i) const { return i < m_aStaged.size() && m_aStaged[i] != 0; }
+    // False where no slot fetches in stages: none was set since the list was made or cleared.
+    bool MayFetchInStages() const { return !m_aStaged.empty(); }
     void SetFetchesInStages(std::size_t i, bool bStaged);
 
 protected:

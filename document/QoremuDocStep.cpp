@@ -231,6 +231,8 @@ void CQoremuDoc::WalkStepList(float fSubStep, int nRecordFlag, bool bPrefetch)
     auto stage = [](CGLElement* p, int nStage) { p->PrefetchStep(nStage); };
     const std::uint32_t nSerial = m_nSubStepSerial;
     auto next = [&](std::size_t i) { return bQuiet ? m_StepList.NextAwake(i, nSerial) : i; };
+    if (bPrefetch)
+        PrefetchWalkHead(m_StepList, nSerial);
     for (std::size_t i = next(0); i < m_StepList.SlotCount(); i = next(i + 1))
     {
         if (bPrefetch)

@@ -3,18 +3,32 @@
 #include "document/ElementSlotList.h"
 #include "elements/GLElement.h"
 
+#include <algorithm>
 #include <cstddef>
 
+// How far ahead of the walk the elements of the kinds that are not fetched in stages are asked
+// for: such a step takes a few nanoseconds, and twelve of them were over well before a memory
+// fetch of a machine whose caches others share; 64 are about 300 ns of the cheapest steps.
+constexpr std::size_t UNSTAGED_AHEAD = 64;
+
+// The lines of an element of a kind that is not fetched in stages, whose step reads no more of
+// the base than its first line: that one and the one its own fields begin in (KIND_FIELDS_LINE).
+// Fetching lines that their steps do not read would double what a large model's walk keeps
+// coming back to.
+[[gnu::always_inline]] inline void PrefetchUnstagedStep(const CGLElement* p)
+{
+    qmem::Prefetch(p);
+    qmem::Prefetch(reinterpret_cast<const char*>(p) + KIND_FIELDS_LINE);
+}
+
 // A large model's sub-step waits on memory more than it computes: while the element at slot i
-// steps, the elements after it are fetched in stages, each stage reading only what the one before
-// brought in: twelve ahead the element's first line (its class, length, speed and power, which
-// every kind's step reads), eight ahead its own step fields and what the first lines point at,
-// four ahead what the step fields hold (two ahead left too little time for a memory fetch). Only
-// the kinds whose slots ask for it (CElementSlotList::FetchesInStages) have their second line (next
-// element and work list) fetched with the first and the later stages asked, each a call of the
-// element's (stage(p, n) makes it); of the others, whose steps read no more of the base, the line
-// where their own fields begin (KIND_FIELDS_LINE) is fetched with the first: fetching lines that
-// their steps do not read would double what a large model's walk keeps coming back to. Made in
+// steps, the elements after it are fetched ahead. The kinds whose slots ask for it
+// (CElementSlotList::FetchesInStages) are fetched in stages, each stage reading only what the one
+// before brought in: twelve ahead the element's first two lines (its class, length, speed and
+// power, which every kind's step reads, and its next element and work list), eight ahead its own
+// step fields and what the first lines point at, four ahead what the step fields hold (two ahead
+// left too little time for a memory fetch), the later stages each a call of the element's
+// (stage(p, n) makes it). The others are fetched UNSTAGED_AHEAD slots ahead, all at once. Made in
 // the step walk itself (a call of this per element cost about as much as its stages). An element
 // resting in the sub-step nSubStep is not fetched. Only prefetches: no result depends on it.
 template <class FStage>
@@ -23,14 +37,18 @@ template <class FStage>
 {
     constexpr std::size_t SPACING = 4; // elements stepped between two stages of one element
     const std::size_t nSlots = list.SlotCount();
-    if (i + 3 * SPACING < nSlots && !list.Rests(i + 3 * SPACING, nSubStep))
+    const std::size_t nFar = i + UNSTAGED_AHEAD;
+    if (nFar < nSlots && !list.FetchesInStages(nFar) && !list.Rests(nFar, nSubStep))
+        if (const CGLElement* p = list.Slot(nFar))
+            PrefetchUnstagedStep(p);
+    if (!list.MayFetchInStages()) // a model of cheap steps spends nothing on the stages' slots
+        return;
+    if (i + 3 * SPACING < nSlots && list.FetchesInStages(i + 3 * SPACING) &&
+        !list.Rests(i + 3 * SPACING, nSubStep))
         if (const CGLElement* p = list.Slot(i + 3 * SPACING))
         {
             qmem::Prefetch(p);
-            if (list.FetchesInStages(i + 3 * SPACING))
-                qmem::Prefetch(reinterpret_cast<const char*>(p) + 64);
-            else
-                qmem::Prefetch(reinterpret_cast<const char*>(p) + KIND_FIELDS_LINE);
+            qmem::Prefetch(reinterpret_cast<const char*>(p) + 64);
         }
     if (i + 2 * SPACING < nSlots && list.FetchesInStages(i + 2 * SPACING) &&
         !list.Rests(i + 2 * SPACING, nSubStep))
@@ -40,6 +58,17 @@ template <class FStage>
         !list.Rests(i + SPACING, nSubStep))
         if (CGLElement* p = list.Slot(i + SPACING))
             stage(p, 1);
+}
+
+// The walk's first elements have none before them to be fetched ahead of: those of the kinds
+// that are not fetched in stages are asked for as the walk starts.
+inline void PrefetchWalkHead(const CElementSlotList& list, std::uint32_t nSubStep)
+{
+    const std::size_t n = std::min(list.SlotCount(), UNSTAGED_AHEAD);
+    for (std::size_t i = 0; i < n; ++i)
+        if (!list.FetchesInStages(i) && !list.Rests(i, nSubStep))
+            if (const CGLElement* p = list.Slot(i))
+                PrefetchUnstagedStep(p);
 }
 
 // A small model stays in the caches: fetching ahead would only cost calls there.
