@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstddef>
 
-// How far ahead of the walk the elements of the kinds that are not fetched in stages are asked
-// for: such a step takes a few nanoseconds, and twelve of them were over well before a memory
-// fetch of a machine whose caches others share; 64 are about 300 ns of the cheapest steps.
+// How far ahead of the walk the elements of a list with no kind fetched in stages are asked for:
+// such steps take a few nanoseconds, and twelve of them were over well before a memory fetch of a
+// machine whose caches others share; 64 are about 300 ns of the cheapest steps.
 constexpr std::size_t UNSTAGED_AHEAD = 64;
 
 // The lines of an element of a kind that is not fetched in stages, whose step reads no more of
@@ -22,33 +22,38 @@ constexpr std::size_t UNSTAGED_AHEAD = 64;
 }
 
 // A large model's sub-step waits on memory more than it computes: while the element at slot i
-// steps, the elements after it are fetched ahead. The kinds whose slots ask for it
-// (CElementSlotList::FetchesInStages) are fetched in stages, each stage reading only what the one
-// before brought in: twelve ahead the element's first two lines (its class, length, speed and
-// power, which every kind's step reads, and its next element and work list), eight ahead its own
-// step fields and what the first lines point at, four ahead what the step fields hold (two ahead
-// left too little time for a memory fetch), the later stages each a call of the element's
-// (stage(p, n) makes it). The others are fetched UNSTAGED_AHEAD slots ahead, all at once. Made in
-// the step walk itself (a call of this per element cost about as much as its stages). An element
-// resting in the sub-step nSubStep is not fetched. Only prefetches: no result depends on it.
+// steps, the elements after it are fetched ahead. Where the list holds kinds whose slots ask for
+// it (CElementSlotList::FetchesInStages), those are fetched in stages, each stage reading only
+// what the one before brought in: twelve ahead the element's first two lines (its class, length,
+// speed and power, which every kind's step reads, and its next element and work list), eight
+// ahead its own step fields and what the first lines point at, four ahead what the step fields
+// hold (two ahead left too little time for a memory fetch), the later stages each a call of the
+// element's (stage(p, n) makes it); the other kinds there are fetched twelve ahead too, where
+// the long steps of the staged kinds leave time enough. In a list of none but the others, the
+// cheap steps need UNSTAGED_AHEAD. Made in the step walk itself (a call of this per element cost
+// about as much as its stages). An element resting in the sub-step nSubStep is not fetched. Only
+// prefetches: no result depends on it.
 template <class FStage>
 [[gnu::always_inline]] inline void PrefetchStepsAhead(const CElementSlotList& list, std::size_t i,
                                                       std::uint32_t nSubStep, FStage&& stage)
 {
     constexpr std::size_t SPACING = 4; // elements stepped between two stages of one element
     const std::size_t nSlots = list.SlotCount();
-    const std::size_t nFar = i + UNSTAGED_AHEAD;
-    if (nFar < nSlots && !list.FetchesInStages(nFar) && !list.Rests(nFar, nSubStep))
-        if (const CGLElement* p = list.Slot(nFar))
-            PrefetchUnstagedStep(p);
-    if (!list.MayFetchInStages()) // a model of cheap steps spends nothing on the stages' slots
+    if (!list.MayFetchInStages())
+    {
+        if (i + UNSTAGED_AHEAD < nSlots && !list.Rests(i + UNSTAGED_AHEAD, nSubStep))
+            if (const CGLElement* p = list.Slot(i + UNSTAGED_AHEAD))
+                PrefetchUnstagedStep(p);
         return;
-    if (i + 3 * SPACING < nSlots && list.FetchesInStages(i + 3 * SPACING) &&
-        !list.Rests(i + 3 * SPACING, nSubStep))
+    }
+    if (i + 3 * SPACING < nSlots && !list.Rests(i + 3 * SPACING, nSubStep))
         if (const CGLElement* p = list.Slot(i + 3 * SPACING))
         {
             qmem::Prefetch(p);
-            qmem::Prefetch(reinterpret_cast<const char*>(p) + 64);
+            if (list.FetchesInStages(i + 3 * SPACING))
+                qmem::Prefetch(reinterpret_cast<const char*>(p) + 64);
+            else
+                qmem::Prefetch(reinterpret_cast<const char*>(p) + KIND_FIELDS_LINE);
         }
     if (i + 2 * SPACING < nSlots && list.FetchesInStages(i + 2 * SPACING) &&
         !list.Rests(i + 2 * SPACING, nSubStep))
@@ -60,13 +65,15 @@ template <class FStage>
             stage(p, 1);
 }
 
-// The walk's first elements have none before them to be fetched ahead of: those of the kinds
-// that are not fetched in stages are asked for as the walk starts.
+// The walk's first elements have none before them to be fetched ahead of: in a list with no kind
+// fetched in stages, the first UNSTAGED_AHEAD are asked for as the walk starts.
 inline void PrefetchWalkHead(const CElementSlotList& list, std::uint32_t nSubStep)
 {
+    if (list.MayFetchInStages())
+        return;
     const std::size_t n = std::min(list.SlotCount(), UNSTAGED_AHEAD);
     for (std::size_t i = 0; i < n; ++i)
-        if (!list.FetchesInStages(i) && !list.Rests(i, nSubStep))
+        if (!list.Rests(i, nSubStep))
             if (const CGLElement* p = list.Slot(i))
                 PrefetchUnstagedStep(p);
 }

@@ -133,6 +133,8 @@ TEST(CElementSlotList, SlotStatesFollowTheirElements)
                 }
                 SCOPED_TRACE(number[pIn]);
                 ASSERT_EQ(list.FetchesInStages(i), number[pIn] % 3 == 0);
+                // The walk asks no slot of a list that says none fetches in stages.
+                ASSERT_TRUE(!list.FetchesInStages(i) || list.MayFetchInStages());
                 ASSERT_EQ(list.Rests(i, 0), number[pIn] % 5 != 0);
             }
     }
