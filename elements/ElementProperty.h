@@ -88,6 +88,37 @@ template <class V, class T, class R, class A> CElementSetter<V> Setter(R (T::*pf
     };
 }
 
+// An operation of B, a base of the element class T beside its element base, bound as one of T:
+// the element is found as a T, as T's own operations find it, and the operation is called on its
+// B. (Converted to a pointer to an operation of T, it would be called on a T at the address of
+// its B, which is not where a T may stand.)
+template <class T, class B, class F> struct SSideBaseOperation
+{
+    F B::*pfn;
+};
+template <class V, class T, class B, class R>
+CElementGetter<V> Getter(SSideBaseOperation<T, B, R()> op)
+{
+    if (!op.pfn)
+        return {};
+    return [pfn = op.pfn](CGLElement& e) -> V
+    {
+        T* p = As<T>(e);
+        return p ? static_cast<V>((static_cast<B&>(*p).*pfn)()) : V{};
+    };
+}
+template <class V, class T, class B, class R, class A>
+CElementSetter<V> Setter(SSideBaseOperation<T, B, R(A)> op)
+{
+    if (!op.pfn)
+        return {};
+    return [pfn = op.pfn](CGLElement& e, V v)
+    {
+        if (T* p = As<T>(e))
+            (static_cast<B&>(*p).*pfn)(static_cast<A>(v));
+    };
+}
+
 template <class V> CElementItemGetter<V> ItemGetter(std::nullptr_t)
 {
     return {};

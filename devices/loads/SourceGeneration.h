@@ -277,12 +277,13 @@ private:
 // A list of file rows in a record: the count, then the rows. Reading replaces the rows held.
 void SerializeRows(CArchive& ar, std::vector<std::string>& rows);
 
-// An accessor of the generation settings as an operation of the source class S. A property bound
-// to it finds its element as an S, without the search a cast to this side base would take.
+// An accessor of the generation settings bound as an operation of the source class S. A property
+// bound to it finds its element as an S, without the search a cast to this side base would take.
 template <class S, class R, class... A>
-auto SourceAccessor(R (CSourceGeneration::*pfn)(A...)) -> R (S::*)(A...)
+auto SourceAccessor(R (CSourceGeneration::*pfn)(A...))
+    -> PropertyBinding::SSideBaseOperation<S, CSourceGeneration, R(A...)>
 {
-    return pfn;
+    return {pfn};
 }
 
 // The generation settings' rows that stand in both sources' lists in this order: the random
