@@ -574,10 +574,9 @@ void CQoremuDoc::DrainRemovalQueue()
         // The elements queued are mostly loads absorbed in this step, long untouched: their
         // first line, and the entries of the lists' indexes their leaving reads first (in a
         // large model mostly out of the caches too, the queue's own as well), are fetched eight
-        // ahead; the rest of the
-        // element (a call of its own) and its keys, which its entry in the element list names,
-        // four ahead, and the buckets of its name and id, which its keys name, two ahead. A load
-        // is in no step list: one that steps misses its entry there once.
+        // ahead; the rest of the element (a call of its own) and its keys, which its entry in the
+        // element list names, four ahead, and the buckets of its name and id, which its keys
+        // name, two ahead. A load is in no step list: one that steps misses its entry there once.
         constexpr std::size_t FIRST = 8, REST = 4, BUCKETS = 2;
         for (std::size_t i = 0; i < m_RemovalQueue.SlotCount(); ++i)
         {
@@ -731,26 +730,25 @@ bool CQoremuDoc::IsNameUsedByOther(const CGLElement* pElement) const
     return pElement != nullptr && m_ElementList.IsNameOrIdUsedByOther(pElement);
 }
 
-std::string CQoremuDoc::FormatElementName(const std::string& strPrefix, int nId)
+namespace
+{
+// The name of FormatElementName, written into a text that keeps its room: a source names every
+// load it makes.
+void WriteElementName(const std::string& strPrefix, int nId, std::string& strName)
 {
     // Past the five-digit range a number keeps all its digits: a model with 100,000 elements of
     // one prefix still has free names.
     if (nId > 99999)
-        return strPrefix + std::to_string(nId);
-    std::string strDigits = std::to_string(static_cast<long long>(nId) + 100000);
-    if (strDigits.size() > 5)
-        strDigits.erase(0, strDigits.size() - 5);
-    return strPrefix + strDigits;
-}
-
-namespace
-{
-// FormatElementName into a text that keeps its room: a source names every load it makes.
-void WriteElementName(const std::string& strPrefix, int nId, std::string& strName)
-{
-    if (nId < 0 || nId > 99999)
     {
-        strName = CQoremuDoc::FormatElementName(strPrefix, nId);
+        strName = strPrefix + std::to_string(nId);
+        return;
+    }
+    if (nId < 0)
+    {
+        std::string strDigits = std::to_string(static_cast<long long>(nId) + 100000);
+        if (strDigits.size() > 5)
+            strDigits.erase(0, strDigits.size() - 5);
+        strName = strPrefix + strDigits;
         return;
     }
     char aDigits[5];
@@ -760,6 +758,13 @@ void WriteElementName(const std::string& strPrefix, int nId, std::string& strNam
     strName.append(aDigits, sizeof aDigits);
 }
 } // namespace
+
+std::string CQoremuDoc::FormatElementName(const std::string& strPrefix, int nId)
+{
+    std::string strName;
+    WriteElementName(strPrefix, nId, strName);
+    return strName;
+}
 
 int CQoremuDoc::NewElementName(const std::string& strPrefix, std::string& strName)
 {

@@ -15,9 +15,9 @@
 #include "geometry/LocalMatrixCalculator.h"
 #include "platform/Archive.h"
 #include "platform/BlockStorage.h"
+#include "platform/FieldLines.h"
 
 #include <cstddef>
-#include <initializer_list>
 
 // Each element record carries its own version, so any stored schema is accepted.
 IMPLEMENT_SERIAL(CGLElement, CObject, VERSIONABLE_SCHEMA | 1)
@@ -56,19 +56,7 @@ CGLElement::CGLElement()
     // which no result shows. Here, where the private fields can be named.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof" // offsets of the non-virtual members only
-    struct SFieldSpan
-    {
-        std::size_t nOffset;
-        std::size_t nSize;
-    };
-    constexpr auto allInLine = [](std::initializer_list<SFieldSpan> fields, std::size_t nLine)
-    {
-        for (const SFieldSpan& f : fields)
-            if (f.nOffset < nLine || f.nOffset + f.nSize > nLine + 64)
-                return false;
-        return true;
-    };
-    static_assert(allInLine(
+    static_assert(AllInLine(
                       {
                           {offsetof(CGLElement, m_pDocument), sizeof(m_pDocument)},
                           {offsetof(CGLElement, m_Flags), sizeof(m_Flags)},
@@ -85,7 +73,7 @@ CGLElement::CGLElement()
                       },
                       0),
                   "what every step reads shares the first line");
-    static_assert(allInLine(
+    static_assert(AllInLine(
                       {
                           {offsetof(CGLElement, m_pNextDevice), sizeof(m_pNextDevice)},
                           {offsetof(CGLElement, m_WorkList), sizeof(m_WorkList)},
@@ -95,7 +83,7 @@ CGLElement::CGLElement()
                       },
                       64),
                   "what a holder's step and an arrival read shares the second line");
-    static_assert(allInLine(
+    static_assert(AllInLine(
                       {
                           {offsetof(CGLElement, m_fRotationY), sizeof(m_fRotationY)},
                           {offsetof(CGLElement, m_bChanged), sizeof(m_bChanged)},

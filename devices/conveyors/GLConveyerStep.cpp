@@ -15,6 +15,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/NamedConnections.h"
 #include "elements/TimeCountRest.h"
+#include "platform/FieldLines.h"
 #include "platform/Prefetch.h"
 
 #include <algorithm>
@@ -882,23 +883,9 @@ float CGLConveyer::HeadPlaceEstimate() const
 #pragma GCC diagnostic ignored "-Winvalid-offsetof" // offsets of the non-virtual members only
 namespace
 {
-struct SFieldSpan
-{
-    std::size_t nOffset;
-    std::size_t nSize;
-};
-
-// Whether every field lies within the cache line that starts at nLine.
-template <std::size_t N> constexpr bool AllInLine(const SFieldSpan (&fields)[N], std::size_t nLine)
-{
-    for (const SFieldSpan& f : fields)
-        if (f.nOffset < nLine || f.nOffset + f.nSize > nLine + 64)
-            return false;
-    return true;
-}
 
 constexpr std::size_t STEP_LINE = offsetof(CGLConveyer, m_dwConveyerFlags);
-constexpr SFieldSpan STEP_FIELDS[] = {
+constexpr std::initializer_list<SFieldSpan> STEP_FIELDS = {
     {offsetof(CGLConveyer, m_dwConveyerFlags), sizeof(CGLConveyer::m_dwConveyerFlags)},
     {offsetof(CGLConveyer, m_nControlWord), sizeof(CGLConveyer::m_nControlWord)},
     {offsetof(CGLConveyer, m_fWorkMargin), sizeof(CGLConveyer::m_fWorkMargin)},
@@ -919,7 +906,7 @@ constexpr SFieldSpan STEP_FIELDS[] = {
     {offsetof(CGLConveyer, m_nTMCallCounter), sizeof(CGLConveyer::m_nTMCallCounter)},
     {offsetof(CGLConveyer, m_nTMCallCount), sizeof(CGLConveyer::m_nTMCallCount)},
 };
-constexpr SFieldSpan REST_FIELDS[] = {
+constexpr std::initializer_list<SFieldSpan> REST_FIELDS = {
     {offsetof(CGLConveyer, m_pRestingFeeder), sizeof(CGLConveyer::m_pRestingFeeder)},
     {offsetof(CGLConveyer, m_fRestStep), sizeof(CGLConveyer::m_fRestStep)},
     {offsetof(CGLConveyer, m_nRestParity), sizeof(CGLConveyer::m_nRestParity)},
@@ -930,7 +917,7 @@ constexpr SFieldSpan REST_FIELDS[] = {
     {offsetof(CGLConveyer, m_bCutWaiting), sizeof(CGLConveyer::m_bCutWaiting)},
     {offsetof(CGLConveyer, m_KeptPlaces), sizeof(SKeptPlace)},
 };
-constexpr SFieldSpan NEXT_KEPT_FIELDS[] = {
+constexpr std::initializer_list<SFieldSpan> NEXT_KEPT_FIELDS = {
     {offsetof(CGLConveyer, m_KeptPlaces) + 2 * sizeof(SKeptPlace), 2 * sizeof(SKeptPlace)},
 };
 static_assert(STEP_LINE % 64 == 0, "the conveyor's own fields begin a cache line");
