@@ -6,10 +6,10 @@
 #include "elements/ElementListFind.h"
 #include "elements/ElementRegistryServices.h"
 #include "kernel/LogText.h"
+#include "platform/BitScan.h"
 #include "platform/Random.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 
 #include "platform/Safeguards.h"
@@ -505,34 +505,20 @@ void CGLCrane::UpdateFreeCell(int n)
 
 int CGLCrane::FirstFreeBay(int nRow, int nFirst, int nLast) const
 {
-    if (nFirst > nLast)
-        return 0;
     const std::size_t nBase =
         static_cast<std::size_t>(nRow) * static_cast<std::size_t>(m_nBayCount);
-    const std::size_t nFrom = nBase + static_cast<std::size_t>(nFirst - 1);
-    const std::size_t nTo = nBase + static_cast<std::size_t>(nLast - 1);
-    std::size_t w = nFrom / 64;
-    std::uint64_t word = m_FreeCells[w] & (~std::uint64_t{0} << (nFrom % 64));
-    while (word == 0 && ++w <= nTo / 64)
-        word = m_FreeCells[w];
-    if (word == 0)
-        return 0;
-    const std::size_t n = w * 64 + static_cast<std::size_t>(std::countr_zero(word));
-    return n <= nTo ? static_cast<int>(n - nBase) + 1 : 0;
+    // The row's bays are bits nBase.. of the table; the next row's free bits share its last word.
+    const std::size_t nEnd = nBase + static_cast<std::size_t>(nLast);
+    const std::size_t n =
+        qbits::NextSetBit(m_FreeCells, nBase + static_cast<std::size_t>(nFirst - 1), nEnd);
+    return n < nEnd ? static_cast<int>(n - nBase) + 1 : 0;
 }
 
 int CGLCrane::NextFreeRow(int nFirst, int nLast) const
 {
-    if (nFirst > nLast)
-        return -1;
-    auto w = static_cast<std::size_t>(nFirst / 64);
-    std::uint64_t word = m_FreeRows[w] & (~std::uint64_t{0} << (nFirst % 64));
-    while (word == 0 && ++w <= static_cast<std::size_t>(nLast / 64))
-        word = m_FreeRows[w];
-    if (word == 0)
-        return -1;
-    const int nRow = static_cast<int>(w * 64) + std::countr_zero(word);
-    return nRow <= nLast ? nRow : -1;
+    const auto nEnd = static_cast<std::size_t>(nLast) + 1;
+    const std::size_t nRow = qbits::NextSetBit(m_FreeRows, static_cast<std::size_t>(nFirst), nEnd);
+    return nRow < nEnd ? static_cast<int>(nRow) : -1;
 }
 
 bool CGLCrane::SearchFreeCellIndexed(int nRule, const int* pLo, const int* pHi, int* pOut)

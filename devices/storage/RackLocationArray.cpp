@@ -3,6 +3,7 @@
 #include "devices/storage/RackLocationArray.h"
 
 #include "elements/ElementDocServices.h"
+#include "platform/BitScan.h"
 
 #include <algorithm>
 #include <bit>
@@ -10,6 +11,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 
 #include "platform/Safeguards.h"
 
@@ -748,19 +750,15 @@ void CRackSpanArray::UpdateOpenBit(int nSlot)
 
 int CRackSpanArray::NextCandidateSpan(int nRow, int nSpan, int nHeldSlot) const
 {
-    int nFound = m_nSpans + 1;
     if (nSpan < 1)
         nSpan = 1;
-    if (nSpan <= m_nSpans)
-    {
-        const std::uint64_t* pRow = &m_Open[static_cast<std::size_t>(nRow * m_nRowWords)];
-        int w = (nSpan - 1) / 64;
-        std::uint64_t word = pRow[w] & (~std::uint64_t{0} << ((nSpan - 1) % 64));
-        while (word == 0 && ++w < m_nRowWords)
-            word = pRow[w];
-        if (word != 0)
-            nFound = w * 64 + std::countr_zero(word) + 1;
-    }
+    // Bits past the last span are never set: the row's search ends at its last span, and past
+    // it when none is open.
+    const auto row = std::span<const std::uint64_t>(m_Open).subspan(
+        static_cast<std::size_t>(nRow * m_nRowWords), static_cast<std::size_t>(m_nRowWords));
+    int nFound = static_cast<int>(qbits::NextSetBit(row, static_cast<std::size_t>(nSpan - 1),
+                                                    static_cast<std::size_t>(m_nSpans))) +
+                 1;
     if (nHeldSlot >= 0 && RowOf(nHeldSlot) == nRow)
         if (const int s = SpanOfSlot(nHeldSlot); s >= nSpan && s < nFound)
             nFound = s;
@@ -775,7 +773,8 @@ int CRackSpanArray::NextCandidateGroup(int nSpan, int nFirstBank, int nLastBank,
     if (nFirstLevel > nLastLevel || nSpan > m_nSpans)
         return nFound;
     // The open bits of each candidate row from nSpan on; the held load's span is counted once
-    // at the end.
+    // at the end. The rows share the first word's mask, and each row's scan stops below the best
+    // span so far: a call of the general next-bit scan per row would set both up again.
     const int w0 = (nSpan - 1) / 64;
     const std::uint64_t first = ~std::uint64_t{0} << ((nSpan - 1) % 64);
     for (int b = nFirstBank; b <= nLastBank; ++b)
