@@ -878,6 +878,25 @@ int CRackSpanArray::FindFreeCell(CGLElement* pLoad, int* pBank, int* pBay, int* 
     return FindFreeCellIndexed(pLoad, nHeldSlot, pBank, pBay, pLevel);
 }
 
+// Inlined: the indexed search tries a span in its innermost loop.
+[[gnu::always_inline]] inline bool CRackSpanArray::TryNearest(CNearestPick& pick, CRackSpan* pSpan,
+                                                              CGLElement* pLoad, int nBank,
+                                                              int nLevel, int nGivenBay) const
+{
+    int y = nGivenBay;
+    if (pSpan == nullptr || !pSpan->ChooseBay(pLoad, &y))
+        return false;
+    if (nGivenBay != 0 || m_Preferred[static_cast<std::size_t>(nLevel - 1)].empty())
+    {
+        pick = CNearestPick{true, 0.0f, nBank, y, nLevel};
+        return true;
+    }
+    const float d = PreferredBay(pSpan, pLoad, nLevel, y);
+    if (!pick.bHave || d < pick.fScore)
+        pick = CNearestPick{true, d, nBank, y, nLevel};
+    return false;
+}
+
 int CRackSpanArray::FindFreeCellIndexed(CGLElement* pLoad, int nHeldSlot, int* pBank, int* pBay,
                                         int* pLevel)
 {
@@ -978,9 +997,7 @@ int CRackSpanArray::FindFreeCellIndexed(CGLElement* pLoad, int nHeldSlot, int* p
     }
     if (nMode == 4)
     {
-        bool bHave = false;
-        float best = 0.0f;
-        int bb = 0, by = 0, bl = 0;
+        CNearestPick pick;
         for (int s = 1; (s = NextCandidateGroup(s, b0, b1, l0, l1, nHeldSlot)) <= s1; ++s)
             for (int b = b0; b <= b1; ++b)
                 for (int w = w0; w <= w1; ++w)
@@ -988,23 +1005,10 @@ int CRackSpanArray::FindFreeCellIndexed(CGLElement* pLoad, int nHeldSlot, int* p
                          m &= m - 1)
                     {
                         const int l = w * 64 + std::countr_zero(m) + 1;
-                        CRackSpan* pSpan = GetSpan(b, s, l);
-                        int y = 0;
-                        if (pSpan == nullptr || !pSpan->ChooseBay(pLoad, &y))
-                            continue;
-                        if (m_Preferred[static_cast<std::size_t>(l - 1)].empty())
-                            return answer(b, y, l);
-                        const float d = PreferredBay(pSpan, pLoad, l, y);
-                        if (!bHave || d < best)
-                        {
-                            bHave = true;
-                            best = d;
-                            bb = b;
-                            by = y;
-                            bl = l;
-                        }
+                        if (TryNearest(pick, GetSpan(b, s, l), pLoad, b, l, 0))
+                            return answer(pick.nBank, pick.nBay, pick.nLevel);
                     }
-        return bHave ? answer(bb, by, bl) : 0;
+        return pick.bHave ? answer(pick.nBank, pick.nBay, pick.nLevel) : 0;
     }
     return 0;
 }
@@ -1109,32 +1113,13 @@ int CRackSpanArray::FindFreeCellByWalk(CGLElement* pLoad, int* pBank, int* pBay,
     }
     if (nMode == 4)
     {
-        bool bHave = false;
-        float best = 0.0f;
-        int bb = 0, by = 0, bl = 0;
+        CNearestPick pick;
         for (int s = s0; s <= s1; ++s)
             for (int b = b0; b <= b1; ++b)
                 for (int l = l0; l <= l1; ++l)
-                {
-                    if (!GetLevelFlag(l))
-                        continue;
-                    CRackSpan* pSpan = GetSpan(b, s, l);
-                    int y = gy;
-                    if (pSpan == nullptr || !pSpan->ChooseBay(pLoad, &y))
-                        continue;
-                    if (gy != 0 || m_Preferred[static_cast<std::size_t>(l - 1)].empty())
-                        return answer(b, y, l);
-                    const float d = PreferredBay(pSpan, pLoad, l, y);
-                    if (!bHave || d < best)
-                    {
-                        bHave = true;
-                        best = d;
-                        bb = b;
-                        by = y;
-                        bl = l;
-                    }
-                }
-        return bHave ? answer(bb, by, bl) : 0;
+                    if (GetLevelFlag(l) && TryNearest(pick, GetSpan(b, s, l), pLoad, b, l, gy))
+                        return answer(pick.nBank, pick.nBay, pick.nLevel);
+        return pick.bHave ? answer(pick.nBank, pick.nBay, pick.nLevel) : 0;
     }
     return 0;
 }

@@ -235,6 +235,18 @@ private:
     int IsOutOfRange(int nBank, int nBay, int nLevel) const;
     float PreferredScore(int nLevel, float fPosition) const;
     float PreferredBay(CRackSpan* pSpan, CGLElement* pLoad, int nLevel, int& nBay) const;
+    // The nearest mode's pick among the spans it tries in its order.
+    struct CNearestPick
+    {
+        bool bHave = false;
+        float fScore = 0.0f;
+        int nBank = 0, nBay = 0, nLevel = 0;
+    };
+    // Tries a span (null for none) of the nearest mode with the given bay (0 for the span's
+    // choice): true when its bay is the answer at once (a given bay or a level without preferred
+    // places), which pick then holds; otherwise pick keeps the nearest bay so far.
+    bool TryNearest(CNearestPick& pick, CRackSpan* pSpan, CGLElement* pLoad, int nBank, int nLevel,
+                    int nGivenBay) const;
     // The search that walks every cell of its order; the indexed search below gives the same
     // answer without walking past taken cells.
     int FindFreeCellByWalk(CGLElement* pLoad, int* pBank, int* pBay, int* pLevel);
