@@ -293,7 +293,7 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
         if (!(L > fStep + p))
         {
             // Handed over where a plain conveyor ahead takes it, or a sink that takes every load.
-            if (bNextPlain ? HalfLength(pKept[0].pLoad) > fNextRear : !TakesEveryLoad(pNext))
+            if (bNextPlain ? h > fNextRear : !TakesEveryLoad(pNext))
                 [[unlikely]]
                 return EPass::Declined;
             fOvershoot = fStep + p - L;
@@ -391,7 +391,10 @@ bool CGLConveyer::HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, C
     if (next.m_nRestCount != 0 && next.RestSkipped() != 0) [[unlikely]]
         next.MakeUpRest();
     next.m_fLastStep = fNewX + (m_fLength - p0);
-    if (!TakesAtTail(next, pHead))
+    // The pass found that the conveyor ahead takes the head at its tail, which nothing since has
+    // moved, unless that conveyor is this one or its tail is the head itself.
+    if ((&next == this || next.m_WorkList.back() == pHead) && !TakesAtTail(next, pHead))
+        [[unlikely]]
     {
         pHead->SetLocalX(p0); // refused: the load stays where it was
         return false;
@@ -406,11 +409,18 @@ bool CGLConveyer::HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, C
         m_pDocument->TraceEvent(pHead->GetName() + " is delivered. Barcode is " +
                                     pHead->GetBarCode() + ".",
                                 0, 28, this);
-    // The head whose place the pass kept is the list's first load.
-    auto it = !m_WorkList.empty() && m_WorkList.front() == pHead
-                  ? m_WorkList.begin()
-                  : std::find(m_WorkList.begin(), m_WorkList.end(), pHead);
-    if (it != m_WorkList.end())
+    // The head whose place the pass kept is the list's first load: the others move up one by
+    // one, two or three of them, fewer than a call of the library's block move would cost.
+    if (!m_WorkList.empty() && m_WorkList.front() == pHead) [[likely]]
+    {
+        CGLElement** pList = m_WorkList.data();
+        const std::size_t n = m_WorkList.size();
+        for (std::size_t i = 1; i < n; ++i)
+            pList[i - 1] = pList[i];
+        m_WorkList.pop_back();
+    }
+    else if (auto it = std::find(m_WorkList.begin(), m_WorkList.end(), pHead);
+             it != m_WorkList.end())
         m_WorkList.erase(it);
     if (m_WorkList.empty())
         WakeRestingFeeder();
@@ -557,14 +567,15 @@ int CGLConveyer::RestPassed() const
 
 // Asked in each read of a resting conveyor's places, mostly after its moves were made up in the
 // sub-step running: that answer needs no count of the sub-steps passed.
+// RestPassed's count, read once for both.
 inline int CGLConveyer::RestSkipped() const
 {
     const CElementDocServices& doc = *m_pDocument;
-    const std::uint64_t nNow = static_cast<std::uint64_t>(doc.GetSubStepSerial()) +
-                               (doc.GetWalkSlot() > m_nRestSlot ? 1u : 0u);
-    if (nNow == static_cast<std::uint64_t>(m_nRestFrom) + m_nRestMadeUp) [[likely]]
+    const std::int64_t nPassed = static_cast<std::int64_t>(doc.GetSubStepSerial()) - m_nRestFrom +
+                                 (doc.GetWalkSlot() > m_nRestSlot ? 1 : 0);
+    if (nPassed == m_nRestMadeUp) [[likely]]
         return 0;
-    return RestPassed() - m_nRestMadeUp;
+    return static_cast<int>(std::clamp<std::int64_t>(nPassed, 0, m_nRestCount)) - m_nRestMadeUp;
 }
 
 // As the step moves a kept load, once in each sub-step: one that came in the first skipped
@@ -1677,13 +1688,22 @@ float CGLConveyer::RearOfLoadAt(std::size_t i) const
 static_assert(
     std::is_same_v<decltype(&CGLBox::GetParentDevice), CGLElement* (CGLElement::*)() const>);
 
+namespace
+{
+// What CanKeepPlaceOf asks of the load itself.
+inline bool MovesAlongKept(const CGLElement* pLoad, const CGLElement* pHolder)
+{
+    return pLoad != nullptr && IsPlainBox(pLoad) && pLoad->m_pParentDevice == pHolder &&
+           pLoad->GetDocServices() != nullptr && pLoad->m_bAttached == 0 &&
+           !pLoad->HasBit(ELEMENT_FLAG_NO_MOVE | ELEMENT_FLAG_KEEP_X);
+}
+} // namespace
+
 // A load whose place may be kept: a plain box this conveyor carries, once on its list, that
 // moves along (the base's move, which an attached or held load refuses) and is marked by steps.
 bool CGLConveyer::CanKeepPlaceOf(CGLElement* pLoad) const
 {
-    if (pLoad == nullptr || !IsPlainBox(pLoad) || pLoad->m_pParentDevice != this ||
-        pLoad->GetDocServices() == nullptr || pLoad->m_bAttached != 0 ||
-        pLoad->HasBit(ELEMENT_FLAG_NO_MOVE | ELEMENT_FLAG_KEEP_X))
+    if (!MovesAlongKept(pLoad, this))
         return false;
     // Once: a short list, walked no further than a second time it is found.
     int nFound = 0;
@@ -1749,10 +1769,13 @@ bool CGLConveyer::TakeUpLoadPlaces()
     if (static_cast<std::size_t>(m_nKeptPlaces) + 1 != n || n > KEPT_PLACES ||
         m_pDocument == nullptr || RulesAgainstPlainMoves(*this) != 0 || !KeepsPlaces(*this))
         return;
+    // The entries stand for the loads before it, none of which is the one that came: with those
+    // CanKeepPlaceOf finds it on the list once.
+    CGLElement* const pLoad = m_WorkList[n - 1];
     for (std::size_t i = 0; i + 1 < n; ++i)
-        if (m_KeptPlaces[i].pLoad != m_WorkList[i])
+        if (m_KeptPlaces[i].pLoad != m_WorkList[i] || m_WorkList[i] == pLoad)
             return;
-    if (!CanKeepPlaceOf(m_WorkList[n - 1]))
+    if (!MovesAlongKept(pLoad, this))
         return;
     TakeUpPlaceAt(n - 1);
     m_nKeptPlaces = static_cast<std::uint8_t>(n);
@@ -1761,7 +1784,8 @@ bool CGLConveyer::TakeUpLoadPlaces()
 void CGLConveyer::TakeUpPlaceAt(std::size_t i)
 {
     CGLElement* pLoad = m_WorkList[i];
-    pLoad->ReleaseKeptPlace(); // marked kept without an entry here: its own fields stand
+    if (pLoad->IsPlaceKept()) // marked kept without an entry here: its own fields stand
+        pLoad->ReleaseKeptPlace();
     m_KeptPlaces[i] =
         SKeptPlace{pLoad, pLoad->GetLocalX(), HalfLength(pLoad), pLoad->GetStepMark()};
     pLoad->SetPlaceKept();
@@ -1809,10 +1833,17 @@ inline void CGLConveyer::GiveBackPlace(CGLElement* pLoad, const SKeptPlace* pPla
 void CGLConveyer::ForgetPlaceAt(std::size_t i)
 {
     // Moved one by one: two or three entries move on a hand-over, fewer than a call of the
-    // library's block move would cost.
+    // library's block move would cost (field by field, which the compiler leaves as it is).
     const std::size_t n = m_nKeptPlaces;
     for (; i + 1 < n; ++i)
-        m_KeptPlaces[i] = m_KeptPlaces[i + 1];
+    {
+        const SKeptPlace& next = m_KeptPlaces[i + 1];
+        SKeptPlace& k = m_KeptPlaces[i];
+        k.pLoad = next.pLoad;
+        k.fX = next.fX;
+        k.fHalf = next.fHalf;
+        k.nMark = next.nMark;
+    }
     m_KeptPlaces[n - 1] = SKeptPlace{};
     --m_nKeptPlaces;
 }
