@@ -683,29 +683,28 @@ void CGLConveyer::MakeUpRest()
             }
             for (; m > 0; --m)
                 x += vv;
-            // MovesInRest: nSkipped where full (-1), nSkipped - 1 elsewhere.
-            const Int4 newMark = mark ^ ((nSkipped - 1 - full) & 1);
+            // Every load has then moved in each skipped sub-step and not yet in the next: a mark,
+            // 0 or 1 as the parities, flipped by each of its MovesInRest, is that one's parity.
+            const int nMark = m_nRestParity ^ (nSkipped & 1);
             float aX[4];
-            int aMark[4];
             std::memcpy(aX, &x, sizeof x);
-            std::memcpy(aMark, &newMark, sizeof newMark);
             switch (n)
             {
             case 4:
                 pKept[3].fX = aX[3];
-                pKept[3].nMark = aMark[3];
+                pKept[3].nMark = nMark;
                 [[fallthrough]];
             case 3:
                 pKept[2].fX = aX[2];
-                pKept[2].nMark = aMark[2];
+                pKept[2].nMark = nMark;
                 [[fallthrough]];
             case 2:
                 pKept[1].fX = aX[1];
-                pKept[1].nMark = aMark[1];
+                pKept[1].nMark = nMark;
                 [[fallthrough]];
             default:
                 pKept[0].fX = aX[0];
-                pKept[0].nMark = aMark[0];
+                pKept[0].nMark = nMark;
             }
         }
         else
@@ -1452,6 +1451,77 @@ int CGLConveyer::PassLoadToNext(CGLElement* pLoad, double dOvershoot, CElementLi
     if ((m_dwConveyerFlags & CONVEYER_FLAG_PASS_TIMER) && m_PassTimer.IsRunning())
         m_PassTimer.Reset();
     return nAnswer;
+}
+
+// ---- Arrival of a load ----
+
+// A plain box keeps the load base's holder setter and the element base's placed and floor
+// setters (the assertions hold it to that): an arrival of one, nearly every arrival of a large
+// model, calls them directly instead of through the class table.
+static_assert(std::is_same_v<decltype(&CGLBox::SetParentDevice), void (CBASEWork::*)(CGLElement*)>);
+static_assert(std::is_same_v<decltype(&CGLBox::SetPlacedDevice), void (CGLElement::*)(int)>);
+static_assert(std::is_same_v<decltype(&CGLBox::SetFloorField), void (CGLElement::*)(int)>);
+
+void CGLConveyer::OnLoadArrived(CGLElement* pLoad)
+{
+    if (s_bTraceTexts && m_pDocument)
+        m_pDocument->TraceEvent(pLoad->GetName() + " arrived at here. Barcode is " +
+                                    pLoad->GetBarCode() + ".",
+                                0, 1, this);
+    // Asked once: the calls between could not change what either object is.
+    const bool bPlainBox = &typeid(*pLoad) == &typeid(CGLBox);
+    const bool bPlainConveyor = IsPlainConveyor(*this);
+    if (bPlainBox)
+    {
+        CGLBox* pBox = static_cast<CGLBox*>(pLoad);
+        // Handed along a line of plain conveyors, from the one it is located at: those answer
+        // for themselves as work objects and take no control connection.
+        if (const CGLElement* pLeft = pBox->m_pParentDevice;
+            pLeft != nullptr && pLeft == pBox->m_apLocationHolder[0] && bPlainConveyor &&
+            IsPlainConveyor(*pLeft))
+            pBox->MoveToNextHolder(this);
+        else
+            pBox->CBASEWork::SetParentDevice(this);
+        pBox->CGLElement::SetPlacedDevice(0); // carried
+        pBox->CGLElement::SetFloorField(m_nFloor);
+    }
+    else
+    {
+        pLoad->SetParentDevice(this);
+        pLoad->SetPlacedDevice(0); // carried
+        pLoad->SetFloorField(m_nFloor);
+    }
+    if (m_bInputRotation)
+        pLoad->SetLocalRotationZ(pLoad->GetLocalRotationZ() +
+                                 m_fInputRotationAngle); // not normalised
+    if (!m_MessageQueue.empty()) // the subscriptions it reports to: mostly none
+        ReportEvent("ConditionChange", nullptr);
+    if (CountDownTMCall() && !m_ConnectionList.empty())
+    {
+        static const std::string kConnection = "JobRequestConnect1";
+        SendJobRequest(kConnection, this, pLoad, 0, m_strJobRequestGroup, true);
+    }
+    if (m_nConveyerBoxCount > 0) // the full-line report watches a count: mostly none
+        ReportFullLine(1);
+    if (!m_IncomingConnectionList.empty())
+        SignalFlowControllers1(this);
+    // The plain conveyor leaves a plain box's product code as it is.
+    if (!bPlainBox || !bPlainConveyor)
+        UpdateHeadLoadInfo(pLoad);
+}
+
+// What a load's arrival at a plain conveyor asks of the conveyor it leaves and of itself.
+static_assert(std::is_same_v<decltype(&CGLConveyer::GetWorkObject), CGLElement* (CGLElement::*)()>);
+static_assert(
+    std::is_same_v<decltype(&CGLConveyer::AddControlConnection), int (CGLElement::*)(int)>);
+
+bool CGLConveyer::CountDownTMCall()
+{
+    const bool bHit = m_nTMCallCounter == m_nTMCallCount;
+    m_nTMCallCounter -= 1;
+    if (m_nTMCallCounter <= 0)
+        m_nTMCallCounter = m_nTMCallCount;
+    return bHit;
 }
 
 // ---- Accepting loads ----
