@@ -461,7 +461,9 @@ bool CGLConveyer::StepsQuietly() const
            quiet(m_pBranchNextDevice2);
 }
 
-void CGLConveyer::TryRest(CGLConveyer* pNext, float fDt, float v, float e)
+// Once after each hand-over: the tests it asks of the conveyor ahead, and the start, are made in
+// place.
+[[gnu::flatten]] void CGLConveyer::TryRest(CGLConveyer* pNext, float fDt, float v, float e)
 {
     // The conveyor ahead steps in every sub-step, and its last load rides by its full step,
     // unless it wakes this one: the room it answers is then known for every sub-step ahead.
@@ -545,15 +547,20 @@ int CGLConveyer::RestBehind(CGLConveyer& next, float fDt, float v, float e, floa
     // Where it rides at least as fast and the room is above zero, the room only grows ahead of
     // the head's front, and neither test can fail later: from the start, or from the sub-step
     // where that begins (after a hand-over the load ahead mostly still overhangs its start).
-    auto roomGrows = [&](float eNow) { return vNext >= v && eNow > 0.0f && fFront + v < eNow; };
+    // Asked, as the test of the front against the room, once in each sub-step.
+    const bool bRidesAsFast = vNext >= v;
     float x = next.PlaceAfterRest(tail);
     float eBefore = e;
-    for (int t = 1; !roomGrows(eBefore) && t <= nMost; ++t)
+    for (int t = 1; t <= nMost; ++t)
     {
         fFront += v;
+        if (!(fFront < eBefore))
+            return t - 1;
+        if (bRidesAsFast && eBefore > 0.0f) // the room grows from here on
+            return nMost;
         x += vNext;
         const float eAt = x - tail.fHalf;
-        if (!(fFront < eBefore) || eAt == 0.0f)
+        if (eAt == 0.0f)
             return t - 1;
         eBefore = eAt;
     }
