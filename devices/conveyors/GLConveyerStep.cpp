@@ -1909,9 +1909,24 @@ inline void CGLConveyer::GiveBackPlace(CGLElement* pLoad, const SKeptPlace* pPla
 
 void CGLConveyer::ForgetPlaceAt(std::size_t i)
 {
-    // Moved one by one: two or three entries move on a hand-over, fewer than a call of the
-    // library's block move would cost (field by field, which the compiler leaves as it is).
     const std::size_t n = m_nKeptPlaces;
+    if (i == 0 && n <= 4) [[likely]]
+    {
+        // A hand-over's head, of four places at most: the first four entries, in the lines the
+        // step fetched, move up at once (those after the last in use stand for no load), and
+        // the fourth is cleared.
+        const SKeptPlace a = m_KeptPlaces[1];
+        const SKeptPlace b = m_KeptPlaces[2];
+        const SKeptPlace c = m_KeptPlaces[3];
+        m_KeptPlaces[0] = a;
+        m_KeptPlaces[1] = b;
+        m_KeptPlaces[2] = c;
+        m_KeptPlaces[3] = SKeptPlace{};
+        --m_nKeptPlaces;
+        return;
+    }
+    // Moved one by one: fewer than a call of the library's block move would cost (field by field,
+    // which the compiler leaves as it is).
     for (; i + 1 < n; ++i)
     {
         const SKeptPlace& next = m_KeptPlaces[i + 1];
