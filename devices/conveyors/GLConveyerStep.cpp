@@ -256,25 +256,33 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
     // The room ahead, asked as AskRoomAtNext asks it, where the question has no side effect.
     if (pNext == nullptr)
         return EPass::Declined;
+    const bool bNextPlain = IsPlainConveyor(*pNext);
+    if (__builtin_expect(bNextPlain, 1))
+    {
+        auto& next = *static_cast<CGLConveyer*>(pNext);
+        if (next.m_WorkList.empty())
+            return EPass::Declined;
+        // A head that may go in this sub-step: the resting conveyor ahead, which may take it at
+        // its tail, makes its moves up once, before its room and its tail are read, instead of
+        // working out its tail's place in each of those reads. Asked before the values below are
+        // read: the call would have to keep them.
+        if (next.m_nRestCount != 0 &&
+            pKept[0].fX + (bAfterHandOver ? entry.fStep : fDt * m_fSpeed) >=
+                (bAfterHandOver ? entry.fLength : m_fLength))
+            next.MakeUpRest();
+    }
     const float L = bAfterHandOver ? entry.fLength : m_fLength;
     const float g = bAfterHandOver ? entry.fMargin : m_fWorkMargin;
     const float v = bAfterHandOver ? entry.fStep : fDt * m_fSpeed;
     const float p = pKept[0].fX;
     float e;
     float fNextRear = 0.0f;
-    const bool bNextPlain = IsPlainConveyor(*pNext);
     if (__builtin_expect(bNextPlain, 1))
     {
         auto& next = *static_cast<CGLConveyer*>(pNext);
         const std::size_t nNext = next.m_WorkList.size();
-        if (nNext == 0)
-            return EPass::Declined;
-        // A head that may go in this sub-step: the resting conveyor ahead, which may take it at
-        // its tail, makes its moves up once, before its room and its tail are read, instead of
-        // working out its tail's place in each of those reads. The tail's rear is read once, for
-        // the room (GetFreeLength) and for whether it takes the head (TakesAtTail).
-        if (next.m_nRestCount != 0 && p + v >= L)
-            next.MakeUpRest();
+        // The tail's rear is read once, for the room (GetFreeLength) and for whether it takes the
+        // head (TakesAtTail).
         fNextRear = next.RearOfLoadAt(nNext - 1);
         e = next.FreeLengthBehind(nNext, fNextRear);
     }
