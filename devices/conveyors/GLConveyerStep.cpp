@@ -374,8 +374,9 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
     return MoveLoadsFrom(m_WorkList, fDt, pNext, entry);
 }
 
-// A plain conveyor keeps the element base's speed (the assertion holds it to that); its own
-// carried-over distance and AddBox are the ones a call through the class table would reach.
+// A plain conveyor keeps the element base's speed (the assertion holds it to that), which answers
+// the speed field, read here in place; its own carried-over distance and AddBox are the ones a
+// call through the class table would reach.
 static_assert(std::is_same_v<decltype(&CGLConveyer::GetSpeed), float (CGLElement::*)()>);
 
 bool CGLConveyer::HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, CGLConveyer& next)
@@ -387,7 +388,7 @@ bool CGLConveyer::HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, C
     pHead->SetBit(LOAD_FLAG_OVERSHOOT, true);
     // Along a line of one speed the scale is 1 (a speed divided by itself is exactly 1), and the
     // overshoot goes over as it is: the division and the conversions stay out of the hand-over.
-    const float fNextSpeed = next.CGLElement::GetSpeed();
+    const float fNextSpeed = next.m_fSpeed;
     const float fNewX =
         fNextSpeed == m_fSpeed && m_fSpeed > 0.0f && m_fSpeed <= std::numeric_limits<float>::max()
             ? fOvershoot
@@ -421,10 +422,27 @@ bool CGLConveyer::HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, C
     // one, two or three of them, fewer than a call of the library's block move would cost.
     if (!m_WorkList.empty() && m_WorkList.front() == pHead) [[likely]]
     {
+        // Written out for up to four: the compiler makes a loop the library's block move.
         CGLElement** pList = m_WorkList.data();
-        const std::size_t n = m_WorkList.size();
-        for (std::size_t i = 1; i < n; ++i)
-            pList[i - 1] = pList[i];
+        switch (const std::size_t n = m_WorkList.size(); n)
+        {
+        case 4:
+            pList[0] = pList[1];
+            pList[1] = pList[2];
+            pList[2] = pList[3];
+            break;
+        case 3:
+            pList[0] = pList[1];
+            pList[1] = pList[2];
+            break;
+        case 2:
+            pList[0] = pList[1];
+            break;
+        case 1:
+            break;
+        default:
+            std::copy(pList + 1, pList + n, pList);
+        }
         m_WorkList.pop_back();
     }
     else if (auto it = std::find(m_WorkList.begin(), m_WorkList.end(), pHead);
@@ -1472,7 +1490,8 @@ int CGLConveyer::PassLoadToNext(CGLElement* pLoad, double dOvershoot, CElementLi
 
 // A plain box keeps the load base's holder setter and the element base's placed and floor
 // setters (the assertions hold it to that): an arrival of one, nearly every arrival of a large
-// model, calls them directly instead of through the class table.
+// model, calls the holder setter directly instead of through the class table, and writes the two
+// fields the others write in place.
 static_assert(std::is_same_v<decltype(&CGLBox::SetParentDevice), void (CBASEWork::*)(CGLElement*)>);
 static_assert(std::is_same_v<decltype(&CGLBox::SetPlacedDevice), void (CGLElement::*)(int)>);
 static_assert(std::is_same_v<decltype(&CGLBox::SetFloorField), void (CGLElement::*)(int)>);
@@ -1497,8 +1516,8 @@ void CGLConveyer::OnLoadArrived(CGLElement* pLoad)
             pBox->MoveToNextHolder(this);
         else
             pBox->CBASEWork::SetParentDevice(this);
-        pBox->CGLElement::SetPlacedDevice(0); // carried
-        pBox->CGLElement::SetFloorField(m_nFloor);
+        pBox->m_bPlacedDevice = 0; // carried
+        pBox->m_nFloor = m_nFloor;
     }
     else
     {
@@ -1568,7 +1587,8 @@ void CGLConveyer::AddMadeUpLoad(CGLElement* pLoad)
             pLoad->ResetStepMark();
         else
             pLoad->MarkStepDone();
-        LimitLoadPosition(pLoad);
+        if (!IsPlainConveyor(*this)) // the plain conveyor limits no place
+            LimitLoadPosition(pLoad);
     }
     else
     {
