@@ -168,6 +168,71 @@ TEST(CGLConveyerKeptPlaces, KeptBoxesMoveWaitAndLeaveExactlyAsOtherLoads)
     }
 }
 
+// A ring of conveyors, down to one conveyor that hands its head back to its own tail (which a
+// single load, its own tail, does not fit behind): kept boxes go round and fill it exactly as
+// loads whose places are not kept.
+TEST(CGLConveyerKeptPlaces, KeptBoxesGoRoundARingExactlyAsOtherLoads)
+{
+    struct
+    {
+        int nConveyors;
+        int nOffered; // loads offered, one every 0.6 s
+        std::size_t nTaken;
+    } const aCases[] = {{1, 1, 1}, {1, 20, 4}, {2, 20, 7}, {3, 20, 10}};
+    for (const auto& c : aCases)
+    {
+        const int nConveyors = c.nConveyors;
+        SCOPED_TRACE(nConveyors);
+        SCOPED_TRACE(c.nOffered);
+        struct SRing
+        {
+            CConveyerModel model{0.05};
+            std::vector<CGLConveyer*> conveyors;
+            std::vector<CGLElement*> loads;
+        } boxes, loads;
+        for (SRing* pRing : {&boxes, &loads})
+        {
+            for (int i = 0; i < nConveyors; ++i)
+                pRing->conveyors.push_back(pRing->model.AddConveyer("C" + std::to_string(i)));
+            for (int i = 0; i < nConveyors; ++i)
+                CConveyerModel::Link(pRing->conveyors[static_cast<std::size_t>(i)],
+                                     pRing->conveyors[static_cast<std::size_t>((i + 1) % nConveyors)]);
+        }
+        bool bKept = false;
+        for (int nStep = 0; nStep < 600; ++nStep)
+        {
+            if (nStep % 12 == 0 && nStep / 12 < c.nOffered)
+                for (SRing* pRing : {&boxes, &loads})
+                {
+                    const std::string strName = "L" + std::to_string(nStep / 12);
+                    CGLElement* pLoad =
+                        pRing == &boxes
+                            ? static_cast<CGLElement*>(pRing->model.Add(NewBox(strName, 0.35f)))
+                            : pRing->model.AddLoad(strName, 0.35f);
+                    if (pRing->conveyors[0]->AddBox(pLoad))
+                        pRing->loads.push_back(pLoad);
+                    else
+                        pRing->model.m_doc.RemoveElement(pLoad, 1);
+                }
+            boxes.model.Step(1);
+            loads.model.Step(1);
+            ASSERT_EQ(boxes.loads.size(), loads.loads.size()) << "step " << nStep;
+            for (std::size_t i = 0; i < boxes.loads.size(); ++i)
+            {
+                CGLElement* pBox = boxes.loads[i];
+                CGLElement* pLoad = loads.loads[i];
+                bKept = bKept || pBox->IsPlaceKept();
+                ASSERT_EQ(pBox->GetLocalX(), pLoad->GetLocalX())
+                    << pBox->GetName() << " step " << nStep;
+                ASSERT_EQ(pBox->GetParentDevice()->GetName(), pLoad->GetParentDevice()->GetName())
+                    << pBox->GetName() << " step " << nStep;
+            }
+        }
+        EXPECT_TRUE(bKept);
+        EXPECT_GE(boxes.loads.size(), c.nTaken);
+    }
+}
+
 // A box handed from conveyor to conveyor is located at each in turn, by its name at the time it
 // is asked, and its previous location stays as it was; a box it carries is located with it.
 TEST(CGLConveyerKeptPlaces, AHandedOverBoxIsLocatedAtEachConveyorAndWhatItCarriesFollows)
