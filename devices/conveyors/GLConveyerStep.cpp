@@ -301,8 +301,7 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
         if (!(L > fStep + p))
         {
             // Handed over where a plain conveyor ahead takes it, or a sink that takes every load.
-            if (bNextPlain ? h > fNextRear : !TakesEveryLoad(pNext))
-                [[unlikely]]
+            if (bNextPlain ? h > fNextRear : !TakesEveryLoad(pNext)) [[unlikely]]
                 return EPass::Declined;
             fOvershoot = fStep + p - L;
             return EPass::HandOver;

@@ -195,8 +195,9 @@ TEST(CGLConveyerKeptPlaces, KeptBoxesGoRoundARingExactlyAsOtherLoads)
             for (int i = 0; i < nConveyors; ++i)
                 pRing->conveyors.push_back(pRing->model.AddConveyer("C" + std::to_string(i)));
             for (int i = 0; i < nConveyors; ++i)
-                CConveyerModel::Link(pRing->conveyors[static_cast<std::size_t>(i)],
-                                     pRing->conveyors[static_cast<std::size_t>((i + 1) % nConveyors)]);
+                CConveyerModel::Link(
+                    pRing->conveyors[static_cast<std::size_t>(i)],
+                    pRing->conveyors[static_cast<std::size_t>((i + 1) % nConveyors)]);
         }
         bool bKept = false;
         for (int nStep = 0; nStep < 600; ++nStep)
