@@ -43,11 +43,15 @@ bool CElementSlotList::Append(CGLElement* p, std::uint32_t nTag)
 {
     if (!m_Index.Add(p, m_aSlots.size(), nTag))
         return false;
-    m_aSlots.push_back(p);
+    // The new slot is the first of the padding, awake: another pads the end.
     if (!m_aWakeAt.empty())
+    {
         m_aWakeAt.push_back(0);
-    if (!m_aStaged.empty())
-        m_aStaged.push_back(0);
+        m_aFetch[m_aSlots.size()] = FETCH_LINES;
+        m_aFetch.push_back(FETCH_NONE);
+    }
+    m_aSlots.push_back(p);
+    m_nEarliestWake = 0;
     return true;
 }
 
@@ -63,9 +67,11 @@ void CElementSlotList::Insert(std::size_t nBeforeSlot, CGLElement* p)
     }
     m_aSlots.insert(m_aSlots.begin() + static_cast<long>(nBeforeSlot), p);
     if (!m_aWakeAt.empty())
+    {
         m_aWakeAt.insert(m_aWakeAt.begin() + static_cast<long>(nBeforeSlot), 0u);
-    if (!m_aStaged.empty())
-        m_aStaged.insert(m_aStaged.begin() + static_cast<long>(nBeforeSlot), std::uint8_t{0});
+        m_aFetch.insert(m_aFetch.begin() + static_cast<long>(nBeforeSlot), FETCH_LINES);
+    }
+    m_nEarliestWake = 0;
     for (std::size_t i = nBeforeSlot; i < m_aSlots.size(); ++i)
         m_Index.Set(m_aSlots[i], i);
 }
@@ -79,10 +85,12 @@ bool CElementSlotList::RemoveListed(const CGLElement* p, CSlotIndex::SEntry* pEr
         *pErased = erased;
     const std::size_t nSlot = erased.nSlot;
     m_aSlots[nSlot] = nullptr;
-    if (nSlot < m_aWakeAt.size())
-        m_aWakeAt[nSlot] = 0;
-    if (nSlot < m_aStaged.size())
-        m_aStaged[nSlot] = 0;
+    if (!m_aWakeAt.empty())
+    {
+        m_aWakeAt[nSlot] = 0; // a hole does not rest: the walks skip it by its element
+        m_aFetch[nSlot] = FETCH_NONE;
+        m_nEarliestWake = 0;
+    }
     ++m_nHoles;
     CompactIfSparse();
     return true;
@@ -92,7 +100,9 @@ void CElementSlotList::Clear()
 {
     m_aSlots.clear();
     m_aWakeAt.clear();
-    m_aStaged.clear();
+    m_aFetch.clear();
+    m_nEarliestWake = 0;
+    m_bMayFetchInStages = false;
     m_Index.Clear();
     m_nHoles = 0;
 }
@@ -135,22 +145,94 @@ std::vector<CGLElement*> CElementSlotList::ToVector() const
     return a;
 }
 
+void CElementSlotList::KeepSlotStates()
+{
+    if (!m_aWakeAt.empty())
+        return;
+    m_aWakeAt.assign(m_aSlots.size() + SLOT_PAD, 0u);
+    m_aFetch.assign(m_aSlots.size() + SLOT_PAD, FETCH_NONE);
+    for (std::size_t i = 0; i < m_aSlots.size(); ++i)
+        if (m_aSlots[i] != nullptr)
+            m_aFetch[i] = FETCH_LINES;
+    m_nEarliestWake = 0;
+}
+
 void CElementSlotList::SetFirstWakeAt(std::size_t i, std::uint32_t nSubStep)
 {
     if (i >= m_aSlots.size())
         return;
-    if (m_aWakeAt.size() != m_aSlots.size())
-        m_aWakeAt.resize(m_aSlots.size(), 0u);
+    KeepSlotStates();
     m_aWakeAt[i] = nSubStep;
 }
 
 void CElementSlotList::SetFetchesInStages(std::size_t i, bool bStaged)
 {
-    if (i >= m_aSlots.size() || (m_aStaged.empty() && !bStaged))
+    if (i >= m_aSlots.size() || m_aSlots[i] == nullptr || (!m_bMayFetchInStages && !bStaged))
         return;
-    if (m_aStaged.size() != m_aSlots.size())
-        m_aStaged.resize(m_aSlots.size(), std::uint8_t{0});
-    m_aStaged[i] = bStaged ? 1 : 0;
+    KeepSlotStates();
+    m_aFetch[i] = bStaged ? FETCH_STAGES : FETCH_LINES;
+    m_bMayFetchInStages = m_bMayFetchInStages || bStaged;
+}
+
+void CElementSlotList::FindEarliestWake(std::uint32_t nSubStep)
+{
+    // Where the earliest is known to be later, nothing woke since it was found (a slot set to
+    // wake earlier lowers it).
+    if (nSubStep < m_nEarliestWake || m_aWakeAt.empty())
+        return;
+    // A slot that wakes in the next sub-step, as some do in most models, ends the search: none
+    // could be passed by then. The serials are read sixteen at a time, shifted by half the range
+    // for the signed comparisons.
+    const std::uint32_t nNext = nSubStep + 1;
+    if (nNext == 0) // the serials run out: no sub-step after it is known to be passed
+        return;
+    const std::size_t n = m_aSlots.size();
+    const std::uint32_t* const pWakeAt = m_aWakeAt.data();
+    std::uint32_t nEarliest = UINT32_MAX;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i bias = _mm_set1_epi32(INT32_MIN);
+    const __m128i after = _mm_xor_si128(_mm_set1_epi32(static_cast<int>(nNext + 1)), bias);
+    // The earliest so far in each lane, of each of the four vectors that make a sixteen: four
+    // that do not wait on each other.
+    auto earlier = [bias](__m128i earliest, const __m128i* p)
+    {
+        const __m128i v = _mm_xor_si128(_mm_loadu_si128(p), bias);
+        const __m128i later = _mm_cmpgt_epi32(earliest, v);
+        return _mm_or_si128(_mm_and_si128(later, v), _mm_andnot_si128(later, earliest));
+    };
+    __m128i e0 = _mm_set1_epi32(INT32_MAX), e1 = e0, e2 = e0, e3 = e0;
+    for (; i + 16 <= n; i += 16)
+    {
+        const auto* p = reinterpret_cast<const __m128i*>(pWakeAt + i);
+        e0 = earlier(e0, p);
+        e1 = earlier(e1, p + 1);
+        e2 = earlier(e2, p + 2);
+        e3 = earlier(e3, p + 3);
+        // Every 64 serials: whether one of them wakes by the next sub-step.
+        if ((i & 63) == 48)
+        {
+            const __m128i soon =
+                _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi32(after, e0), _mm_cmpgt_epi32(after, e1)),
+                             _mm_or_si128(_mm_cmpgt_epi32(after, e2), _mm_cmpgt_epi32(after, e3)));
+            if (_mm_movemask_epi8(soon) != 0)
+            {
+                m_nEarliestWake = 0;
+                return;
+            }
+        }
+    }
+    alignas(16) std::uint32_t aLanes[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(aLanes), _mm_xor_si128(e0, bias));
+    _mm_store_si128(reinterpret_cast<__m128i*>(aLanes + 4), _mm_xor_si128(e1, bias));
+    _mm_store_si128(reinterpret_cast<__m128i*>(aLanes + 8), _mm_xor_si128(e2, bias));
+    _mm_store_si128(reinterpret_cast<__m128i*>(aLanes + 12), _mm_xor_si128(e3, bias));
+    for (const std::uint32_t nLane : aLanes)
+        nEarliest = std::min(nEarliest, nLane);
+#endif
+    for (; i < n; ++i)
+        nEarliest = std::min(nEarliest, pWakeAt[i]);
+    m_nEarliestWake = nEarliest > nNext ? nEarliest : 0;
 }
 
 void CElementSlotList::CompactIfSparse()
@@ -174,9 +256,10 @@ void CElementSlotList::Compact()
         {
             m_aSlots[n] = p;
             if (!m_aWakeAt.empty())
+            {
                 m_aWakeAt[n] = m_aWakeAt[i];
-            if (!m_aStaged.empty())
-                m_aStaged[n] = m_aStaged[i];
+                m_aFetch[n] = m_aFetch[i];
+            }
             if (bRenumber)
                 m_aNewSlot[i] = static_cast<std::uint32_t>(n);
             else
@@ -187,8 +270,12 @@ void CElementSlotList::Compact()
         m_Index.Renumber(m_aNewSlot);
     m_aSlots.resize(n);
     if (!m_aWakeAt.empty())
+    {
+        // The padding after the last slot, awake and not fetched, where the holes were.
         m_aWakeAt.resize(n);
-    if (!m_aStaged.empty())
-        m_aStaged.resize(n);
+        m_aWakeAt.resize(n + SLOT_PAD, 0u);
+        m_aFetch.resize(n);
+        m_aFetch.resize(n + SLOT_PAD, FETCH_NONE);
+    }
     m_nHoles = 0;
 }

@@ -2,9 +2,14 @@
 
 #include "platform/OpenTable.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 class CGLElement;
 
@@ -108,32 +113,87 @@ public:
     // Mostly the serials are kept for every slot already, one for each (0 or all of them are).
     void SetWakeAt(std::size_t i, std::uint32_t nSubStep)
     {
-        if (i < m_aWakeAt.size())
+        if (i + SLOT_PAD < m_aWakeAt.size())
+        {
             m_aWakeAt[i] = nSubStep;
+            m_nEarliestWake = std::min(m_nEarliestWake, nSubStep);
+        }
         else
             SetFirstWakeAt(i, nSubStep);
     }
-    // The first slot from i on whose element does not rest (SlotCount() where none).
+    // Whether every slot's element rests in the sub-step, as is known without reading the serials
+    // after FindEarliestWake: the walk of such a sub-step passes the whole list.
+    bool AllRest(std::uint32_t nSubStep) const { return nSubStep < m_nEarliestWake; }
+    // The first slot from i (at most SlotCount()) on whose element does not rest (SlotCount()
+    // where none). Most slots of a large quiet model rest: their serials are compared eight at a
+    // time, and the awake padding after the last slot ends the scan there.
     std::size_t NextAwake(std::size_t i, std::uint32_t nSubStep) const
     {
-        const std::size_t n = m_aWakeAt.size();
-        while (i < n && m_aWakeAt[i] > nSubStep)
+        if (m_aWakeAt.empty())
+            return i;
+        const std::uint32_t* const pWakeAt = m_aWakeAt.data();
+#if defined(__SSE2__)
+        // No unsigned comparison in these: both sides are shifted by half the range.
+        const __m128i bias = _mm_set1_epi32(INT32_MIN);
+        const __m128i now = _mm_xor_si128(_mm_set1_epi32(static_cast<int>(nSubStep)), bias);
+        for (;; i += 8)
+        {
+            const auto* p = reinterpret_cast<const __m128i*>(pWakeAt + i);
+            const __m128i a = _mm_xor_si128(_mm_loadu_si128(p), bias);
+            const __m128i b = _mm_xor_si128(_mm_loadu_si128(p + 1), bias);
+            // Two bits for each of the eight slots, set where it rests.
+            const int nRests = _mm_movemask_epi8(
+                _mm_packs_epi32(_mm_cmpgt_epi32(a, now), _mm_cmpgt_epi32(b, now)));
+            if (nRests != 0xFFFF)
+                return i + static_cast<std::size_t>(__builtin_ctz(~nRests) >> 1);
+        }
+#else
+        while (pWakeAt[i] > nSubStep)
             ++i;
         return i;
+#endif
     }
-    // Whether the walks fetch ahead, with the first line of the slot's element, its second line
-    // and its kind's stages (CGLElement::StepsFetchedInStages) rather than the line its kind's own
-    // fields begin in: kept by slot beside the wake serials, so that the walk decides it without
-    // reading the element. A slot asks for no stages until it is set.
-    bool FetchesInStages(std::size_t i) const { return i < m_aStaged.size() && m_aStaged[i] != 0; }
+    // After a walk of the quiet sub-step nSubStep: finds the earliest serial any slot wakes in,
+    // where it is later than the next sub-step's, so that AllRest answers for the sub-steps up to
+    // it. Every wake set earlier, every slot added and every hole lowers it again.
+    void FindEarliestWake(std::uint32_t nSubStep);
+
+    // How the walks fetch a slot's element ahead of its step, kept by slot beside the wake serials
+    // so that the walk decides it without reading the element.
+    enum EFetch : std::uint8_t
+    {
+        FETCH_NONE = 0,   // a hole, or past the list's end
+        FETCH_LINES = 1,  // the first line and the one its kind's own fields begin in
+        FETCH_STAGES = 2, // the first two lines and its kind's stages (StepsFetchedInStages)
+    };
+    // Whether the slot fetches in stages. A slot asks for no stages until it is set.
+    bool FetchesInStages(std::size_t i) const
+    {
+        return i < m_aFetch.size() && m_aFetch[i] == FETCH_STAGES;
+    }
     // False where no slot fetches in stages: none was set since the list was made or cleared.
-    bool MayFetchInStages() const { return !m_aStaged.empty(); }
+    bool MayFetchInStages() const
+    {
+        return m_bMayFetchInStages;
+    }
     void SetFetchesInStages(std::size_t i, bool bStaged);
+    // How slot i is fetched ahead in the sub-step nSubStep (FETCH_NONE where it rests), for up to
+    // SLOT_PAD - 1 slots past the last: only where MayFetchInStages(), and so in one read of each
+    // of two arrays.
+    EFetch FetchAhead(std::size_t i, std::uint32_t nSubStep) const
+    {
+        return m_aWakeAt[i] > nSubStep ? FETCH_NONE : static_cast<EFetch>(m_aFetch[i]);
+    }
+    // How far past the last slot the walks may read the wake serials and FetchAhead.
+    static constexpr std::size_t SLOT_PAD = 16;
 
 protected:
     // For a list that keeps more of its elements: the number it keeps in p's index entry.
     bool Append(CGLElement* p, std::uint32_t nTag);
-    const CSlotIndex::SEntry* EntryOf(const CGLElement* p) const { return m_Index.Find(p); }
+    const CSlotIndex::SEntry* EntryOf(const CGLElement* p) const
+    {
+        return m_Index.Find(p);
+    }
     // Takes a listed p out, giving its entry; false when p is not listed.
     bool RemoveListed(const CGLElement* p, CSlotIndex::SEntry* pErased = nullptr);
 
@@ -141,10 +201,15 @@ private:
     void Compact();
     // The serials are kept from the first one set on.
     void SetFirstWakeAt(std::size_t i, std::uint32_t nSubStep);
+    // The serials and fetch marks, kept from the first either is set on, for every slot and for
+    // SLOT_PAD after the last: these are 0, awake and not fetched, and end the scans there.
+    void KeepSlotStates();
 
     std::vector<CGLElement*> m_aSlots;
-    std::vector<std::uint32_t> m_aWakeAt;  // by slot, once an element rested; 0 awake
-    std::vector<std::uint8_t> m_aStaged;   // by slot, once one was fetched in stages; 0 not
+    std::vector<std::uint32_t> m_aWakeAt; // by slot, once kept (KeepSlotStates); 0 awake
+    std::vector<std::uint8_t> m_aFetch;   // EFetch by slot, kept with the serials
+    std::uint32_t m_nEarliestWake = 0;    // no slot wakes before it; 0 where none is known
+    bool m_bMayFetchInStages = false;
     CSlotIndex m_Index;                    // element -> slot
     std::vector<std::uint32_t> m_aNewSlot; // by old slot while squeezing; keeps its room
     std::size_t m_nHoles = 0;

@@ -231,6 +231,9 @@ void CQoremuDoc::WalkStepList(float fSubStep, int nRecordFlag, bool bPrefetch)
     auto stage = [](CGLElement* p, int nStage) { p->PrefetchStep(nStage); };
     const std::uint32_t nSerial = m_nSubStepSerial;
     auto next = [&](std::size_t i) { return bQuiet ? m_StepList.NextAwake(i, nSerial) : i; };
+    // Where the elements rest in step, most quiet sub-steps wake none.
+    if (bQuiet && m_StepList.AllRest(nSerial))
+        return;
     if (bPrefetch)
         PrefetchWalkHead(m_StepList, nSerial);
     for (std::size_t i = next(0); i < m_StepList.SlotCount(); i = next(i + 1))
@@ -247,6 +250,8 @@ void CQoremuDoc::WalkStepList(float fSubStep, int nRecordFlag, bool bPrefetch)
         else
             p->TransferStep(fSubStep, nRecordFlag, nullptr);
     }
+    if (bQuiet)
+        m_StepList.FindEarliestWake(nSerial);
 }
 
 bool CQoremuDoc::IsStepQuiet(bool bElementsAsBefore) const

@@ -32,37 +32,32 @@ constexpr std::size_t UNSTAGED_AHEAD = 64;
 // the long steps of the staged kinds leave time enough. In a list of none but the others, the
 // cheap steps need UNSTAGED_AHEAD. Made in the step walk itself (a call of this per element cost
 // about as much as its stages). An element resting in the sub-step nSubStep is not fetched. Only
-// prefetches: no result depends on it.
+// prefetches: no result depends on it. Slot i is one of the list's, not past its end.
 template <class FStage>
 [[gnu::always_inline]] inline void PrefetchStepsAhead(const CElementSlotList& list, std::size_t i,
                                                       std::uint32_t nSubStep, FStage&& stage)
 {
     constexpr std::size_t SPACING = 4; // elements stepped between two stages of one element
-    const std::size_t nSlots = list.SlotCount();
     if (!list.MayFetchInStages())
     {
-        if (i + UNSTAGED_AHEAD < nSlots && !list.Rests(i + UNSTAGED_AHEAD, nSubStep))
+        if (i + UNSTAGED_AHEAD < list.SlotCount() && !list.Rests(i + UNSTAGED_AHEAD, nSubStep))
             if (const CGLElement* p = list.Slot(i + UNSTAGED_AHEAD))
                 PrefetchUnstagedStep(p);
         return;
     }
-    if (i + 3 * SPACING < nSlots && !list.Rests(i + 3 * SPACING, nSubStep))
-        if (const CGLElement* p = list.Slot(i + 3 * SPACING))
-        {
-            qmem::Prefetch(p);
-            if (list.FetchesInStages(i + 3 * SPACING))
-                qmem::Prefetch(reinterpret_cast<const char*>(p) + 64);
-            else
-                qmem::Prefetch(reinterpret_cast<const char*>(p) + KIND_FIELDS_LINE);
-        }
-    if (i + 2 * SPACING < nSlots && list.FetchesInStages(i + 2 * SPACING) &&
-        !list.Rests(i + 2 * SPACING, nSubStep))
-        if (CGLElement* p = list.Slot(i + 2 * SPACING))
-            stage(p, 0);
-    if (i + SPACING < nSlots && list.FetchesInStages(i + SPACING) &&
-        !list.Rests(i + SPACING, nSubStep))
-        if (CGLElement* p = list.Slot(i + SPACING))
-            stage(p, 1);
+    // The slots read past the last are padding, which asks for nothing.
+    static_assert(3 * SPACING < CElementSlotList::SLOT_PAD);
+    if (const auto nFetch = list.FetchAhead(i + 3 * SPACING, nSubStep);
+        nFetch != CElementSlotList::FETCH_NONE)
+    {
+        const auto* p = reinterpret_cast<const char*>(list.Slot(i + 3 * SPACING));
+        qmem::Prefetch(p);
+        qmem::Prefetch(p + (nFetch == CElementSlotList::FETCH_STAGES ? 64 : KIND_FIELDS_LINE));
+    }
+    if (list.FetchAhead(i + 2 * SPACING, nSubStep) == CElementSlotList::FETCH_STAGES)
+        stage(list.Slot(i + 2 * SPACING), 0);
+    if (list.FetchAhead(i + SPACING, nSubStep) == CElementSlotList::FETCH_STAGES)
+        stage(list.Slot(i + SPACING), 1);
 }
 
 // The walk's first elements have none before them to be fetched ahead of: in a list with no kind

@@ -45,12 +45,15 @@ const std::vector<SLineSpec>& Lines()
 
 struct SModel
 {
-    explicit SModel(bool bLoud)
+    // The first nLines of the lines.
+    explicit SModel(bool bLoud, std::size_t nLines = Lines().size())
     {
         CModelBuilder b(doc, 30.0, 10.0);
         float y = -4.5f;
         for (const SLineSpec& spec : Lines())
         {
+            if (m_Lines.size() == nLines)
+                break;
             std::vector<CGLConveyer*> line;
             CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -12.0f, y);
             b.Set(pSource, "Interval", spec.fInterval);
@@ -196,4 +199,34 @@ TEST(CGLConveyerRest, RestsReachingIntoTheNextStepMoveTheLoadsExactlyAsStepping)
     EXPECT_GT(nRestingOn, 600 * 17 / 3);
     // Nothing rests once the run of steps is over.
     EXPECT_EQ(quiet.RestedAfter(quiet.doc.GetSubStepSerial()), 0);
+}
+
+// The benchmark's line alone: its conveyors hand over in two sub-steps of every ten, and the walks
+// of the others pass the whole step list at once, which the list knows after the sub-steps before.
+// Loads still move exactly as where every sub-step steps every element, and the list answers that
+// all rest only where all do.
+TEST(CGLConveyerRest, SubStepsThatWakeNoneArePassedWholeAndLoadsMoveExactlyAsStepping)
+{
+    RegisterAllClasses();
+    SModel quiet(false, 1), loud(true, 1);
+    int nPassedWhole = 0, nStep = 0;
+    auto afterStep = [&]
+    {
+        ++nStep;
+        loud.doc.SimulationStep();
+        const CElementSlotList& list = quiet.doc.GetStepList();
+        const std::uint32_t nSerial = quiet.doc.GetSubStepSerial();
+        if (list.AllRest(nSerial))
+        {
+            ++nPassedWhole;
+            ASSERT_EQ(quiet.RestedAfter(nSerial), static_cast<int>(list.SlotCount()));
+        }
+        if (nStep % 23 == 0 || nStep == 300)
+        {
+            ASSERT_EQ(quiet.State(), loud.State()) << "step " << nStep;
+        }
+    };
+    EXPECT_EQ(quiet.doc.RunSteps(300, afterStep), 300);
+    // Seen between steps only: the first sub-step of a step is one of the eight in ten, mostly.
+    EXPECT_GT(nPassedWhole, 300 / 2);
 }
