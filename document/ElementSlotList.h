@@ -2,7 +2,6 @@
 
 #include "platform/OpenTable.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -116,7 +115,8 @@ public:
         if (i + SLOT_PAD < m_aWakeAt.size())
         {
             m_aWakeAt[i] = nSubStep;
-            m_nEarliestWake = std::min(m_nEarliestWake, nSubStep);
+            if (nSubStep < m_nEarliestWake) // mostly a rest that begins within a walk
+                m_nEarliestWake = nSubStep;
         }
         else
             SetFirstWakeAt(i, nSubStep);
