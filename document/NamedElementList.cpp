@@ -96,8 +96,11 @@ std::uint64_t HashOfText(const char* p, std::size_t n)
         h = (h ^ w) * 0xFF51AFD7ED558CCDull;
         h ^= h >> 32;
     }
+    // The tail as the low bytes of a little-endian word, a byte at a time: copied by a length
+    // known only here, it was a call of its own.
     std::uint64_t w = 0;
-    std::memcpy(&w, p, n);
+    for (std::size_t i = 0; i < n; ++i)
+        w |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
     h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
     return h ^ (h >> 29);
 }

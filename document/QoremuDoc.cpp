@@ -17,6 +17,7 @@
 #include "platform/Prefetch.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/Safeguards.h"
 
@@ -456,7 +457,10 @@ void CQoremuDoc::RemoveElement(CGLElement* pElement, int bQuiet)
         TellOfDeviceDeletion(pElement, pToldParent, linked);
     else if (!m_LoadWatcherList.IsEmpty())
         TellListOfDeletion(m_LoadWatcherList, pElement, pToldParent);
+    // An element whose destructor removes others (a sink its loads) has this set again after.
+    const CGLElement* const pOuter = std::exchange(m_pDeletedUnlisted, pElement);
     delete pElement;
+    m_pDeletedUnlisted = pOuter;
 }
 
 void CQoremuDoc::TellOfDeviceDeletion(CGLElement* pGone, const CGLElement* pTold,
@@ -545,6 +549,8 @@ void CQoremuDoc::OnElementDestroyed(CGLElement* pElement)
     // Whatever way the element goes (the history, a device, a discarded part of a damaged
     // model), nothing the document steps or walks may keep it: its timers, its place in the
     // removal queue and in the lists it was registered in.
+    if (pElement == m_pDeletedUnlisted)
+        return;
     if (m_ElementList.Contains(pElement))
         UnregisterElement(pElement);
     if (m_pTimerManager)

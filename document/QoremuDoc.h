@@ -831,6 +831,9 @@ private:
     CElementList m_RangeSources;
     unsigned m_nDisplayOptions = 0x100;
     CElementSlotList m_RemovalQueue;
+    // The element RemoveElement deletes, out of every list already: its destructor's call of
+    // OnElementDestroyed looks for it in none of them again.
+    const CGLElement* m_pDeletedUnlisted = nullptr;
     CElementList m_FixupList;
     CElementList m_OrderList;
     std::unordered_map<const CGLElement*, int> m_ElementCache;

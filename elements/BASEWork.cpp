@@ -46,10 +46,12 @@ std::size_t g_nLiveLoads = 0;
 const CGLElement* g_pLoadGoing = nullptr; // a load whose element part is being destroyed
 } // namespace
 
-CBASEWork::CBASEWork()
+// Flattened, as the element base's: every load made runs it.
+[[gnu::flatten]] CBASEWork::CBASEWork()
 {
+    // The fields' initialisers are the values InitializeElement sets: a new load is not set up
+    // twice.
     ++g_nLiveLoads;
-    InitializeElement();
 }
 
 CBASEWork::~CBASEWork()

@@ -115,19 +115,18 @@ bool CGLElement::DisconnectNext(CGLElement* pElement)
 
 bool CGLElement::DisconnectPrevious(CGLElement* pElement)
 {
+    // A load leaving the model has no inlets: nothing to cut (every field matches no element).
+    if (m_pPreviousDevice == nullptr && m_pPreviousDevice2 == nullptr &&
+        m_pPreviousDevice3 == nullptr && m_pPreviousDevice4 == nullptr &&
+        m_pPreviousBranchDevice == nullptr && m_pPreviousBranchDevice2 == nullptr)
+        return pElement == nullptr;
     bool bMatched = false;
     CGLElement** const aField[6] = {&m_pPreviousDevice,       &m_pPreviousDevice2,
                                     &m_pPreviousDevice3,      &m_pPreviousDevice4,
                                     &m_pPreviousBranchDevice, &m_pPreviousBranchDevice2};
     CGLElement* aStart[6];
-    bool bAnyLink = false;
     for (int i = 0; i < 6; ++i)
-    {
         aStart[i] = *aField[i];
-        bAnyLink = bAnyLink || aStart[i] != nullptr;
-    }
-    if (!bAnyLink) // nothing to cut (every field matches no element)
-        return pElement == nullptr;
     static const char* const aName[6] = {"m_pPreviousDevice",       "m_pPreviousDevice2",
                                          "m_pPreviousDevice3",      "m_pPreviousDevice4",
                                          "m_pPreviousBranchDevice", "m_pPreviousBranchDevice2"};

@@ -47,7 +47,9 @@ static_assert(sizeof(SFirstKindField) == sizeof(CGLElement),
               "a kind's first pointer-sized field shares the base's last line");
 } // namespace
 
-CGLElement::CGLElement()
+// Flattened: the texts' and containers' set-up is a few stores each where the calls were not
+// made in place (every load made runs it).
+[[gnu::flatten]] CGLElement::CGLElement()
 {
     // What the step reads and writes of every element and of a load handed over, in the lines
     // the fetches ahead name: the first (class, place, mark, length, speed, power), the second
@@ -98,7 +100,8 @@ CGLElement::CGLElement()
                   "the emptiness of the connections and subscriptions is read in one line");
 #pragma GCC diagnostic pop
     CBASEWork::OnElementMade(this);
-    InitializeValues(); // the texts start as InitializeElement sets them
+    // The fields' initialisers are the values InitializeElement sets: a new element is not set
+    // up twice.
 }
 
 void* CGLElement::operator new(std::size_t nSize, std::align_val_t nAlign)

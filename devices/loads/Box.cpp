@@ -14,9 +14,11 @@
 
 #include <GL/gl.h>
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "platform/Safeguards.h"
@@ -46,6 +48,25 @@ enum : int
 // boxes come and go in turn (a line absorbs the oldest while its source makes new ones) does not
 // have the system map and clear a chunk again for every chunk's worth of boxes. Boxes may come
 // and go on any thread.
+// Boxes come and go mostly on the step's thread, one at a time: an uncontended lock is one flag
+// set and cleared, where a mutex would call into the thread library for every box made, fetched
+// ahead and absorbed. The storage holds it only for a few stores, or while a chunk is mapped or
+// given back, which a waiting thread sits out yielding.
+class CStorageLock
+{
+public:
+    void lock()
+    {
+        while (m_bHeld.exchange(true, std::memory_order_acquire))
+            while (m_bHeld.load(std::memory_order_relaxed))
+                std::this_thread::yield();
+    }
+    void unlock() { m_bHeld.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> m_bHeld{false};
+};
+
 class CBoxStorage
 {
 public:
@@ -54,7 +75,7 @@ public:
 
     void* Take()
     {
-        std::lock_guard<std::mutex> lock(m_Mutex);
+        std::lock_guard<CStorageLock> lock(m_Lock);
         if (m_pCurrent == nullptr || !m_pCurrent->HasRoom())
         {
             m_pCurrent = nullptr;
@@ -73,12 +94,12 @@ public:
     // otherwise).
     const void* Next()
     {
-        std::lock_guard<std::mutex> lock(m_Mutex);
+        std::lock_guard<CStorageLock> lock(m_Lock);
         return m_pCurrent != nullptr ? m_pCurrent->Next() : nullptr;
     }
     void Give(void* p)
     {
-        std::lock_guard<std::mutex> lock(m_Mutex);
+        std::lock_guard<CStorageLock> lock(m_Lock);
         SChunk* pChunk = SChunk::Of(p);
         pChunk->Give(p);
         // The next box takes the block freed last, so a full current chunk rarely makes Take
@@ -153,7 +174,7 @@ private:
         return true;
     }
 
-    std::mutex m_Mutex;
+    CStorageLock m_Lock;
     std::vector<SChunk*> m_Chunks;
     SChunk* m_pCurrent = nullptr;
 };
@@ -196,16 +217,15 @@ void AddLoadBaseProperties(CPropertyList& list)
     AddStringProperty(list, "AssortCode", &W::GetAssortCode, &W::SetAssortCode);
 }
 
-CGLBox::CGLBox()
-{
-    CGLBox::InitializeElement();
-}
+// The fields' initialisers are the values InitializeElement sets: a new box is not set up twice.
+CGLBox::CGLBox() = default;
 
-CGLBox::CGLBox(float x, float fHeight, float y, const std::string& strName,
-               const std::string& strBarCode, int nId, float fLength, float fBoxHeight,
-               float fWidth, float r, float g, float b, CGLElement* pParent)
+// Flattened, as the load and element bases': a source makes boxes all through a run.
+[[gnu::flatten]] CGLBox::CGLBox(float x, float fHeight, float y, const std::string& strName,
+                                const std::string& strBarCode, int nId, float fLength,
+                                float fBoxHeight, float fWidth, float r, float g, float b,
+                                CGLElement* pParent)
 {
-    CGLBox::InitializeElement();
     SetLocalX(x);
     m_fPositionZ = fHeight;
     m_fPositionY = y;

@@ -112,6 +112,34 @@ TEST(CGLBox, SettingsClampSegmentsAndWorldValuesHoldWhatWasSet)
     EXPECT_TRUE(GetClassPropertyValue(&box, "AssortCode", param));
 }
 
+// A new box is set up once, by its fields' initialisers: they hold what the element's, the
+// load's and the box's InitializeElement set, in the record it saves and in what is not saved.
+TEST(CGLBox, ANewBoxHoldsWhatInitializingSets)
+{
+    auto record = [](CGLBox& box)
+    {
+        CArchive out;
+        out.WriteObject(&box);
+        return out.GetBuffer();
+    };
+    CGLBox fresh;
+    CGLBox again;
+    again.m_strName = "BOX_00007";
+    again.SetColor1(0.1f, 0.2f, 0.3f);
+    again.SetSize(0.5f, 0.6f, 0.7f);
+    again.SetRoute("R-1");
+    again.m_strShapeFile = "other.3ds";
+    again.SetSegmentCount(5);
+    again.m_nKind = 2;
+    again.CGLElement::InitializeElement();
+    again.CBASEWork::InitializeElement();
+    again.CGLBox::InitializeElement();
+    EXPECT_EQ(record(again), record(fresh));
+    EXPECT_EQ(again.m_strShapeFile, fresh.m_strShapeFile);
+    EXPECT_EQ(again.m_nKind, fresh.m_nKind);
+    EXPECT_EQ(again.GetName(), fresh.GetName());
+}
+
 TEST(CGLBox, RunResetDeletesOwnedObjects)
 {
     CGLBox box;
