@@ -170,6 +170,8 @@ bool CNamedElementList::IsNameAndIdFree(const std::string& strName, int nId) con
     // bits (a guess where the name has no number or its digits grow: the look-ups stay right).
     m_Names.PrefetchHome(nHash + (NUMBER_STEP << 2));
     m_Ids.PrefetchHome(static_cast<std::uint32_t>(nId) + 4u);
+    m_strFreeName = strName;
+    m_nFreeNameHash = nHash;
     return true;
 }
 
@@ -206,7 +208,9 @@ CGLElement* CNamedElementList::FindById(int nId) const
 
 void CNamedElementList::AddKeys(CGLElement* p, std::uint32_t nTag, std::uint32_t nLists)
 {
-    const std::uint64_t nHash = HashOfName(p->m_strName);
+    // A hash depends on the text alone.
+    const std::uint64_t nHash =
+        p->m_strName == m_strFreeName ? m_nFreeNameHash : HashOfName(p->m_strName);
     const std::uint64_t nOrder = m_nNextOrder++;
     m_aKeys[nTag] = SKeys{nHash, nOrder, p->m_nId, 0, 0, nLists};
     Join(m_Names, NameBucket(nHash), SNameBucket{nHash}, p, nOrder, &SKeys::nNamePlace);

@@ -149,4 +149,8 @@ private:
     std::vector<CHeap> m_aHeaps;             // of the keys that several elements share
     std::vector<std::uint32_t> m_aFreeHeaps; // emptied, kept with their room for the next
     std::uint64_t m_nNextOrder = 0;
+    // The last name IsNameAndIdFree found free, with its hash: the document gives it to the
+    // element it lists next (a source names each load it makes), which then is not hashed again.
+    mutable std::string m_strFreeName;
+    mutable std::uint64_t m_nFreeNameHash = HashOfName(m_strFreeName);
 };

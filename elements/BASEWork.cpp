@@ -327,7 +327,11 @@ void CBASEWork::SetParentDevice(CGLElement* pParent)
             const bool bLeftIsLocation =
                 pLeft != nullptr &&
                 (pLeft == pHolder || (pHolder == nullptr && pLeft->m_strName == m_Locations[0]));
-            pPrevious = bLeftIsLocation ? pLeft : m_pDocument->FindElementByName(LocationText(0));
+            // A load made just now has no location yet: an empty name names no element.
+            if (bLeftIsLocation)
+                pPrevious = pLeft;
+            else if (pHolder != nullptr || !m_Locations[0].empty())
+                pPrevious = m_pDocument->FindElementByName(LocationText(0));
         }
         // Looked up once: a program without the stock pallet manager class must not look for it
         // by name on every hand-over; whether the holder left is one is kept for the last classes

@@ -9,7 +9,8 @@ namespace
 {
 template <class TReceiver, class FCall> void ForEachWatcher(CGLElement* pElement, FCall call)
 {
-    if (pElement == nullptr)
+    // Asked for every load a sink takes, which mostly has no incoming connections at all.
+    if (pElement == nullptr || pElement->m_IncomingConnectionList.empty())
         return;
     const std::string& strName = ControlConnectName(1);
     for (CConnectionPos pos = FindIncomingConnection(pElement, strName); pos;)

@@ -387,6 +387,10 @@ namespace
 {
 void SignalIncoming(CGLElement* pElement, const char* pszName, const char* pszClass, int nDelta)
 {
+    // Asked for every load a sink takes, which mostly has no incoming connections at all: no
+    // name is made into a text to look for.
+    if (pElement == nullptr || pElement->m_IncomingConnectionList.empty())
+        return;
     CElementList holders;
     for (CConnectionPos pos = FindIncomingConnection(pElement, pszName); pos;)
         holders.push_back(GetNextConnection(pszName, pos));

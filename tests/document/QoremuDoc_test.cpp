@@ -66,6 +66,7 @@ TEST(CQoremuDoc, NamesGivenAcrossCreationsRemovalsAndRenames)
         {New, "BOX_", 0, "BOX_00002"},
         {New, "CONV_", 0, "CONV_00003"},
         {Held, "BOX_", 0, "BOX_00004"},
+        {Foreign, "BOX_00040", 40, ""}, // another name than the one just found free
         {GiveBack, "", 0, ""},
         {New, "BOX_", 0, "BOX_00004"}, // the number given back is given again
         {Remove, "BOX_00001", 0, ""},
