@@ -317,8 +317,12 @@ void CQoremuDoc::DetachFromCategoryLists(CGLElement* pElement)
 
 void CQoremuDoc::UnregisterElement(CGLElement* pElement)
 {
-    if (pElement == nullptr || !m_ElementList.Contains(pElement))
-        return;
+    if (pElement != nullptr && m_ElementList.Contains(pElement))
+        UnregisterListed(pElement);
+}
+
+void CQoremuDoc::UnregisterListed(CGLElement* pElement)
+{
     if (m_pTimerManager)
         m_pTimerManager->RemoveTimer(pElement, -1);
     if (!m_ElementCache.empty())
@@ -382,6 +386,11 @@ void CQoremuDoc::RemoveElement(CGLElement* pElement, int bQuiet)
         }
         return;
     }
+    RemoveListedElement(pElement, bQuiet);
+}
+
+void CQoremuDoc::RemoveListedElement(CGLElement* pElement, int bQuiet)
+{
     // Who its links name, before they are cut: they hear of it when it goes for good.
     const bool bLoad =
         AnswerForClass(pElement->GetRuntimeClass(), [pElement] { return IsLoadElement(pElement); });
@@ -393,7 +402,7 @@ void CQoremuDoc::RemoveElement(CGLElement* pElement, int bQuiet)
     pElement->HighlightNeighbours(0);
     pElement->DisconnectNext(nullptr);
     pElement->DisconnectPrevious(nullptr);
-    UnregisterElement(pElement);
+    UnregisterListed(pElement);
     CGLElement* pToldParent = pElement->GetParentDevice();
     if (pToldParent)
     {
@@ -605,8 +614,14 @@ void CQoremuDoc::DrainRemovalQueue()
                     m_ElementList.PrefetchBucketsOf(pAhead);
             if (CGLElement* p = m_RemovalQueue.Slot(i))
             {
-                m_RemovalQueue.Remove(p);
-                RemoveElement(p, 0);
+                // A load absorbed leaves the queue with the other lists it is in.
+                if (!p->IsDummy() && m_ElementList.Contains(p))
+                    RemoveListedElement(p, 0);
+                else
+                {
+                    m_RemovalQueue.Remove(p);
+                    RemoveElement(p, 0);
+                }
             }
         }
     }

@@ -799,6 +799,9 @@ private:
     CGLElement* MakeBox();
     CGLElement* MakePallet(const char* pszBarCode);
     void DetachFromCategoryLists(CGLElement* pElement);
+    // UnregisterElement and RemoveElement for an element in the element list, not a dummy.
+    void UnregisterListed(CGLElement* pElement);
+    void RemoveListedElement(CGLElement* pElement, int bQuiet);
     void RemoveFromQueue(CGLElement* pElement);
     void RenderViewsForStep();
     void ReadStepClock(double& dNowSeconds, double& dNowWall) const;

@@ -34,7 +34,20 @@ struct SCastsSeen
 template <class TAnswer> bool AnswerForClass(const void* pClass, TAnswer answer)
 {
     thread_local SCastsSeen s_seen;
-    return s_seen.apClass[0] == pClass ? s_seen.abIs[0] : s_seen.Answer(pClass, answer);
+    if (s_seen.apClass[0] == pClass)
+        return s_seen.abIs[0];
+    // Two classes asked in turn (a load's holder as it leaves a source, then a conveyor) trade
+    // places here, as Answer would trade them, without the call.
+    if (s_seen.apClass[1] == pClass)
+    {
+        s_seen.apClass[1] = s_seen.apClass[0];
+        s_seen.apClass[0] = pClass;
+        const bool bIs = s_seen.abIs[1];
+        s_seen.abIs[1] = s_seen.abIs[0];
+        s_seen.abIs[0] = bIs;
+        return bIs;
+    }
+    return s_seen.Answer(pClass, answer);
 }
 
 // dynamic_cast for paths that run for every load (a hand-over, a load made or removed): the

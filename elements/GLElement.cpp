@@ -129,7 +129,10 @@ CGLElement::~CGLElement()
         for (CGLElement* p : CElementList(*m_pSlotArray))
             if (p)
                 m_pDocument->DeleteObject(p);
-    ResetAttributes();
+    // What a load mostly never had (access entries, undo records, drawing records) is not asked
+    // to go: a run makes and removes loads by the ten thousand.
+    if (!m_AccessMap.empty())
+        ResetAttributes();
     delete m_pAttributes;
     m_pAttributes = nullptr;
     if (m_pDocument)
@@ -137,8 +140,10 @@ CGLElement::~CGLElement()
         m_pDocument->OnElementDestroyed(this);
         m_pDocument->ForgetUndoReferences(this);
     }
-    DeleteUndoList();
-    DeleteRedoList();
+    if (m_pUndoList)
+        DeleteUndoList();
+    if (m_pRedoList)
+        DeleteRedoList();
     delete[] m_pSavedMatrix;
     delete[] m_pDrawnMatrix;
     delete m_pLocalMatrix;
@@ -146,7 +151,8 @@ CGLElement::~CGLElement()
     delete m_pSlotArray;
     delete m_pUndoSubstitute;
     m_pSlotArray = nullptr;
-    DeleteElementRecords(*this);
+    if (m_pDXFData || m_pDXFFile || m_p3DSGraphic || m_pExtraObject)
+        DeleteElementRecords(*this);
     if (m_pAttachedTo)
         m_pAttachedTo->OnElementDeleted(this);
 }
