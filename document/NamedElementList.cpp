@@ -123,6 +123,14 @@ std::uint64_t CNamedElementList::HashOfName(const std::string& strName)
     return ((nTextHash + (nNumber >> 2) * NUMBER_STEP) << 2) | (nNumber & 3);
 }
 
+bool CNamedElementList::PrefixHash(const std::string& strPrefix, std::uint64_t& nHash)
+{
+    if (!strPrefix.empty() && static_cast<unsigned char>(strPrefix.back()) - '0' < 10u)
+        return false;
+    nHash = HashOfText(strPrefix.data(), strPrefix.size());
+    return true;
+}
+
 CNamedElementList::SNameBucket* CNamedElementList::NameBucket(std::uint64_t nHash) const
 {
     return const_cast<SNameBucket*>(
@@ -161,9 +169,9 @@ bool CNamedElementList::IsIdUsed(int nId) const
     return IdBucket(nId) != nullptr;
 }
 
-bool CNamedElementList::IsNameAndIdFree(const std::string& strName, int nId) const
+bool CNamedElementList::IsNameAndIdFree(const std::string& strName, int nId,
+                                        std::uint64_t nHash) const
 {
-    const std::uint64_t nHash = HashOfName(strName);
     if (AnyUnderName(strName, nHash, [](const CGLElement*) { return true; }) || IsIdUsed(nId))
         return false;
     // The name four on in turn differs by one in the part of its number above the lowest two

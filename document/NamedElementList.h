@@ -64,7 +64,22 @@ public:
     // none has, the lines that the name and id four on take in their tables (four neighbours
     // share a line, see HashOfName) are asked for, so that the names given after find them in
     // the caches.
-    bool IsNameAndIdFree(const std::string& strName, int nId) const;
+    bool IsNameAndIdFree(const std::string& strName, int nId) const
+    {
+        return IsNameAndIdFree(strName, nId, HashOfName(strName));
+    }
+    // The same for a name whose hash the caller knows (see NumberedNameHash).
+    bool IsNameAndIdFree(const std::string& strName, int nId, std::uint64_t nNameHash) const;
+    // The hash of the name a prefix followed by a number written in five digits (0 to 99999)
+    // makes, from the hash of the prefix (PrefixHash), reading no name: the document gives names
+    // by prefix and number in turn. A prefix that ends in a digit has no such hash (false): its
+    // digits join the number's.
+    static bool PrefixHash(const std::string& strPrefix, std::uint64_t& nHash);
+    static std::uint64_t NumberedNameHash(std::uint64_t nPrefixHash, int n)
+    {
+        const auto nNumber = static_cast<std::uint64_t>(n);
+        return ((nPrefixHash + (nNumber >> 2) * NUMBER_STEP) << 2) | (nNumber & 3);
+    }
     // Another element than p has p's name or id.
     bool IsNameOrIdUsedByOther(const CGLElement* p) const;
     // The element of that name or id; of several, the first in list order.

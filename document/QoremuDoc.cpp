@@ -789,12 +789,22 @@ std::string CQoremuDoc::FormatElementName(const std::string& strPrefix, int nId)
 
 int CQoremuDoc::NewElementName(const std::string& strPrefix, std::string& strName)
 {
-    do
+    // A source names every load it makes: the names of five digits are hashed from the
+    // prefix's hash and the number, not read again.
+    std::uint64_t nPrefixHash = 0;
+    const bool bNumbered = CNamedElementList::PrefixHash(strPrefix, nPrefixHash);
+    for (;;)
     {
         ++m_nIdCounter;
         WriteElementName(strPrefix, m_nIdCounter, strName);
-    } while (!m_ElementList.IsNameAndIdFree(strName, m_nIdCounter));
-    return m_nIdCounter;
+        const bool bFree = bNumbered && m_nIdCounter >= 0 && m_nIdCounter <= 99999
+                               ? m_ElementList.IsNameAndIdFree(
+                                     strName, m_nIdCounter,
+                                     CNamedElementList::NumberedNameHash(nPrefixHash, m_nIdCounter))
+                               : m_ElementList.IsNameAndIdFree(strName, m_nIdCounter);
+        if (bFree)
+            return m_nIdCounter;
+    }
 }
 
 std::string CQoremuDoc::NewElementName(const std::string& strPrefix, int* pNumber)

@@ -95,6 +95,8 @@ TEST(CQoremuDoc, NamesGivenAcrossCreationsRemovalsAndRenames)
         {Rename, "PALLET_00014", 0, "BOX_00002"},
         {Counter, "", 13, ""},
         {New, "PALLET_", 0, "PALLET_00014"}, // the name left by the rename is free
+        {New, "L2", 0, "L200016"},           // a prefix's last digit joins the number's
+        {New, "", 0, "00017"},
     };
 
     CQoremuDoc doc;

@@ -45,6 +45,53 @@ TEST(CGLPartSink, PilesLoadsAndRemovesTheNewestEachInterval)
     EXPECT_EQ(pSink->GetAcceptedCount(), 2);
 }
 
+// Boxes absorbed, and boxes going with a sink deleted while it holds them, leave every list of
+// the model; the boxes made next, in the storage they left, are listed, found and removed as
+// any other.
+TEST(CGLPartSink, BoxesMadeWhereAbsorbedOnesWereAreListedAnew)
+{
+    CQoremuDoc doc;
+    PrepareRun(doc, 1.0, 1.0);
+    auto* pSink = AddTo<CGLPartSink>(doc, "PART_SINK_");
+    pSink->SetInterval(1.0f);
+    auto* pOther = AddTo<CGLPartSink>(doc, "PART_SINK_");
+    pOther->SetInterval(1000.0f);
+    const std::size_t nDevices = doc.GetElementCount();
+    for (int nRound = 0; nRound < 3; ++nRound)
+    {
+        SCOPED_TRACE(nRound);
+        std::vector<std::pair<CGLBox*, std::string>> made;
+        for (CGLPartSink* p : {pSink, pSink, pOther, pOther})
+        {
+            CGLBox* pBox = NewBox(doc, 0.25f);
+            made.emplace_back(pBox, pBox->GetName());
+            ASSERT_EQ(p->AddBox(pBox), 1);
+        }
+        for (const auto& [pBox, strName] : made)
+        {
+            EXPECT_EQ(doc.FindElement(strName), pBox);
+            EXPECT_EQ(doc.FindElementById(pBox->GetId()), pBox);
+        }
+        doc.SimulationStep(); // the sink's newest goes
+        doc.SimulationStep(); // and the next
+        EXPECT_TRUE(pSink->m_WorkList.empty());
+        EXPECT_EQ(doc.GetElementCount(), nDevices + 2 * static_cast<std::size_t>(nRound + 1));
+        for (std::size_t i = 0; i < 2; ++i)
+            EXPECT_EQ(doc.FindElement(made[i].second), nullptr);
+        EXPECT_TRUE(doc.GetRemovalQueue().empty());
+    }
+    // The other sink goes with the six boxes it holds.
+    doc.RemoveElement(pOther, 1);
+    EXPECT_EQ(doc.GetElementCount(), nDevices - 1);
+    CGLBox* pBox = NewBox(doc, 0.25f);
+    const std::string strName = pBox->GetName();
+    EXPECT_EQ(doc.FindElement(strName), pBox);
+    ASSERT_EQ(pSink->AddBox(pBox), 1);
+    doc.SimulationStep();
+    EXPECT_EQ(doc.FindElement(strName), nullptr);
+    EXPECT_EQ(doc.GetElementCount(), nDevices - 1);
+}
+
 TEST(CGLPartSink, LimitGivesNoRoomOncePileReachesHeight)
 {
     CQoremuDoc doc;
