@@ -125,7 +125,7 @@ std::uint64_t CNamedElementList::HashOfName(const std::string& strName)
 
 bool CNamedElementList::PrefixHash(const std::string& strPrefix, std::uint64_t& nHash)
 {
-    if (!strPrefix.empty() && static_cast<unsigned char>(strPrefix.back()) - '0' < 10u)
+    if (!strPrefix.empty() && strPrefix.back() >= '0' && strPrefix.back() <= '9')
         return false;
     nHash = HashOfText(strPrefix.data(), strPrefix.size());
     return true;
