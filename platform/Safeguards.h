@@ -9,9 +9,10 @@
 //   program runs with the user's, where "1.5" may read as 1 (use qtext::Atof);
 // - __builtin_prefetch: a call of a function that only prefetches may be dropped whole (use
 //   qmem::Prefetch).
-// The standard headers that declare or use them, and the header that wraps the builtin, are
-// included first, so that a later include of one of them (already guarded) cannot trip over the
-// poisoned names. .clang-format keeps this include after all others.
+// The standard headers that declare or use them, the header that wraps the builtin and the
+// vector intrinsics (whose prefetch macro names it) are included first, so that a later include
+// of one of them (already guarded) cannot trip over the poisoned names. .clang-format keeps this
+// include after all others.
 #include "platform/Prefetch.h"
 
 #include <algorithm>
@@ -20,6 +21,9 @@
 #include <cstring>
 #include <stdlib.h>
 #include <string>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #pragma GCC poison sprintf strcpy gets rand srand system popen __builtin_prefetch
 #ifndef QOREMU_PLATFORM_SOURCE
