@@ -119,8 +119,8 @@ std::uint64_t CNamedElementList::HashOfName(const std::string& strName)
          nText > nFirstDigit && (nDigit = static_cast<unsigned char>(pText[nText - 1]) - '0') < 10;
          --nText, nScale *= 10)
         nNumber += nDigit * nScale;
-    const std::uint64_t nTextHash = HashOfText(pText, nText);
-    return ((nTextHash + (nNumber >> 2) * NUMBER_STEP) << 2) | (nNumber & 3);
+    // At most nine digits: the number fits an int.
+    return NumberedNameHash(HashOfText(pText, nText), static_cast<int>(nNumber));
 }
 
 bool CNamedElementList::PrefixHash(const std::string& strPrefix, std::uint64_t& nHash)

@@ -6,15 +6,23 @@
 #include <algorithm>
 #include <cstdint>
 
+// The sub-steps from the one of serial nFrom on that the step walk has passed for slot nSlot of
+// the step list: those before the sub-step running, and that one where the walk is past the slot.
+// Below 0 before the first, and past a rest's count after its end.
+inline std::int64_t SubStepsPassedSince(const CElementDocServices& doc, std::uint32_t nFrom,
+                                        std::size_t nSlot)
+{
+    return static_cast<std::int64_t>(doc.GetSubStepSerial()) - nFrom +
+           (doc.GetWalkSlot() > nSlot ? 1 : 0);
+}
+
 // The sub-steps of a rest made at slot nSlot of the step list, from the sub-step of serial nFrom
-// on and nCount long, that the step walk has passed: those before the sub-step running, and that
-// one where the walk is past the slot.
+// on and nCount long, that the step walk has passed.
 inline int RestSubStepsPassed(const CElementDocServices& doc, std::uint32_t nFrom,
                               std::size_t nSlot, int nCount)
 {
-    const std::int64_t n = static_cast<std::int64_t>(doc.GetSubStepSerial()) - nFrom +
-                           (doc.GetWalkSlot() > nSlot ? 1 : 0);
-    return static_cast<int>(std::clamp<std::int64_t>(n, 0, nCount));
+    return static_cast<int>(
+        std::clamp<std::int64_t>(SubStepsPassedSince(doc, nFrom, nSlot), 0, nCount));
 }
 
 // The rest of an element whose step, until something falls due, only adds the sub-step's length

@@ -598,13 +598,10 @@ int CGLConveyer::RestPassed() const
 }
 
 // Asked in each read of a resting conveyor's places, mostly after its moves were made up in the
-// sub-step running: that answer needs no count of the sub-steps passed.
-// RestPassed's count, read once for both.
+// sub-step running: that answer needs no clamp. The count RestPassed clamps is read once for both.
 inline int CGLConveyer::RestSkipped() const
 {
-    const CElementDocServices& doc = *m_pDocument;
-    const std::int64_t nPassed = static_cast<std::int64_t>(doc.GetSubStepSerial()) - m_nRestFrom +
-                                 (doc.GetWalkSlot() > m_nRestSlot ? 1 : 0);
+    const std::int64_t nPassed = SubStepsPassedSince(*m_pDocument, m_nRestFrom, m_nRestSlot);
     if (nPassed == m_nRestMadeUp) [[likely]]
         return 0;
     return static_cast<int>(std::clamp<std::int64_t>(nPassed, 0, m_nRestCount)) - m_nRestMadeUp;
