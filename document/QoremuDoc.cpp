@@ -206,14 +206,24 @@ void CQoremuDoc::RegisterElement(CGLElement* pElement, bool bSkipList)
     if (AnswerForClass(pClass,
                        [pElement] { return IsKindOfClassName(pElement, "CGLAnchorPoint"); }))
         m_AnchorList.Append(pElement);
-    if (auto* pWorker = CachedCast<CInstructionWorkerClient>(pElement);
+    // Whether the class is any of the kinds that join a list as what they are (workers,
+    // rectifying devices, cameras) is asked first, once: a load is none of them.
+    const bool bOfListedKind =
+        AnswerForClass(&typeid(*pElement),
+                       [pElement]
+                       {
+                           return dynamic_cast<CInstructionWorkerClient*>(pElement) != nullptr ||
+                                  dynamic_cast<CRectifyDeviceClient*>(pElement) != nullptr ||
+                                  dynamic_cast<CCameraClient*>(pElement) != nullptr;
+                       });
+    if (auto* pWorker = bOfListedKind ? CachedCast<CInstructionWorkerClient>(pElement) : nullptr;
         pWorker && !m_WorkerList.Contains(pElement))
     {
         m_WorkerList.Append(pElement);
         m_WorkerClients.push_back(pWorker);
         m_LegGrid.Drop();
     }
-    if (CachedCast<CRectifyDeviceClient>(pElement))
+    if (bOfListedKind && CachedCast<CRectifyDeviceClient>(pElement))
         m_RectifyList.Append(pElement);
     if (pElement->m_bKeepsLoadsItDoesNotHold)
         m_LoadWatcherList.Append(pElement);
@@ -239,7 +249,7 @@ void CQoremuDoc::RegisterElement(CGLElement* pElement, bool bSkipList)
                             [pElement] { return IsKindOfClassName(pElement, "CBASEWork"); }))
             m_bObstacleMapsDirty = true;
     }
-    if (auto* pCamera = CachedCast<CCameraClient>(pElement))
+    if (auto* pCamera = bOfListedKind ? CachedCast<CCameraClient>(pElement) : nullptr)
     {
         const int k = pCamera->GetCameraNumber();
         if (k > 0)

@@ -44,15 +44,19 @@ public:
             return;
         const int nMost = std::min(pDocument->GetRestSubSteps(), 255);
         int n = 0;
+        float fEnd = fCount;
         for (float f = fCount; n < nMost;)
         {
             f += fDt;
             if (isDue(f))
                 break;
             ++n;
+            fEnd = f;
         }
         if (n < 1)
             return;
+        m_fCountFrom = fCount;
+        m_fCountEnd = fEnd;
         m_nFrom = pDocument->GetSubStepSerial() + 1;
         m_nSlot = pDocument->GetWalkSlot();
         m_nCount = static_cast<std::uint8_t>(n);
@@ -70,8 +74,13 @@ public:
     void MakeUp(const CElementDocServices& doc, float& fCount)
     {
         const int nPassed = RestSubStepsPassed(doc, m_nFrom, m_nSlot, m_nCount);
-        for (int i = m_nMadeUp; i < nPassed; ++i)
-            fCount += m_fDt;
+        // A rest passed whole from the count it began at ends at the count its beginning worked
+        // out by the same additions, one by one: they are not made again.
+        if (m_nMadeUp == 0 && nPassed == m_nCount && m_nCount != 0 && fCount == m_fCountFrom)
+            fCount = m_fCountEnd;
+        else
+            for (int i = m_nMadeUp; i < nPassed; ++i)
+                fCount += m_fDt;
         m_nMadeUp = static_cast<std::uint8_t>(nPassed);
         if (m_nMadeUp == m_nCount)
             m_nCount = 0;
@@ -101,8 +110,10 @@ public:
 
 private:
     std::uint32_t m_nFrom = 0; // the serial of the rest's first sub-step
+    float m_fCountFrom = 0.0f; // the count the rest began at
     std::size_t m_nSlot = 0;   // of the step list, where the element steps
     float m_fDt = 0.0f;        // the length of each sub-step of the rest
+    float m_fCountEnd = 0.0f;  // the count after all its sub-steps' additions
     std::uint8_t m_nCount = 0; // sub-steps of the rest; 0 none
     std::uint8_t m_nMadeUp = 0;
     bool m_bNoted = false; // the document lists the element among those that rested

@@ -179,9 +179,16 @@ private:
     SChunk* m_pCurrent = nullptr;
 };
 
-bool IsStoredBox(std::size_t nSize, std::align_val_t nAlign)
+[[gnu::always_inline]] inline bool IsStoredBox(std::size_t nSize, std::align_val_t nAlign)
 {
-    return nSize == sizeof(CGLBox) && BlockStorage::Keeps(nSize, static_cast<std::size_t>(nAlign));
+    // Asked for every box made, fetched ahead and absorbed: the answer for the box's own
+    // alignment is kept.
+    static const bool s_bKept = BlockStorage::Keeps(sizeof(CGLBox), alignof(CGLBox));
+    if (nSize != sizeof(CGLBox))
+        return false;
+    return nAlign == std::align_val_t{alignof(CGLBox)}
+               ? s_bKept
+               : BlockStorage::Keeps(nSize, static_cast<std::size_t>(nAlign));
 }
 
 // Never destroyed: a box deleted while the program ends still finds its chunk.
@@ -257,7 +264,10 @@ const void* CGLBox::PrefetchNextStorage()
     if (!IsStoredBox(sizeof(CGLBox), std::align_val_t{alignof(CGLBox)}))
         return nullptr;
     const void* p = BoxStorage().Next();
+    // Unrolled: a fetch is one instruction, where the loop's count and compare were three more
+    // for each of the box's lines.
     if (p != nullptr)
+#pragma GCC unroll 64
         for (std::size_t n = 0; n < sizeof(CGLBox); n += 64)
             qmem::PrefetchForWrite(static_cast<const char*>(p) + n);
     return p;

@@ -159,9 +159,10 @@ void CGLPalletIDManager::Draw(CQoremuView* pView) const
 
 CGLPalletIDManager* FindPalletIDManager(const CGLElement* pElement)
 {
-    if (pElement == nullptr)
+    // Asked for every load a source makes: most sources have no connection at all, and the
+    // name is made once, not for each question.
+    if (pElement == nullptr || pElement->m_ConnectionList.empty())
         return nullptr;
-    // Asked for every load a source makes: the name is made once, not for each question.
     static const std::string kConnection = "IDManagerConnect";
     for (CConnectionPos pos = FindConnection(pElement, kConnection); pos;)
     {
@@ -183,8 +184,11 @@ bool GetNextPalletID(const CGLElement* pElement, std::string& strOut)
 
 bool AssignPalletID(const CGLElement* pElement, CGLElement* pLoad)
 {
+    // Asked for every load a source makes: most sources have no connection, so no manager.
+    if (pLoad == nullptr || pElement == nullptr || pElement->m_ConnectionList.empty())
+        return false;
     std::string strID;
-    if (pLoad == nullptr || !GetNextPalletID(pElement, strID))
+    if (!GetNextPalletID(pElement, strID))
         return false;
     pLoad->SetBarCode(strID);
     return true;
