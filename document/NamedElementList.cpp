@@ -220,9 +220,15 @@ void CNamedElementList::AddKeys(CGLElement* p, std::uint32_t nTag, std::uint32_t
     const std::uint64_t nHash =
         p->m_strName == m_strFreeName ? m_nFreeNameHash : HashOfName(p->m_strName);
     const std::uint64_t nOrder = m_nNextOrder++;
-    m_aKeys[nTag] = SKeys{nHash, nOrder, p->m_nId, 0, 0, nLists};
-    Join(m_Names, NameBucket(nHash), SNameBucket{nHash}, p, nOrder, &SKeys::nNamePlace);
-    Join(m_Ids, IdBucket(p->m_nId), SIdBucket{nullptr, p->m_nId}, p, nOrder, &SKeys::nIdPlace);
+    const int nId = p->m_nId;
+    m_aKeys[nTag] = SKeys{nHash, nOrder, nId, 0, 0, nLists};
+    // A new element's name and id mostly have no bucket yet (the document gives them free): each
+    // is added in one walk of its run, and only a key that has a bucket is looked up to join it.
+    if (!m_Names.AddIfAbsent(SNameBucket{nHash, p},
+                             [nHash](const SNameBucket& e) { return e.nHash == nHash; }))
+        Join(m_Names, NameBucket(nHash), SNameBucket{nHash}, p, nOrder, &SKeys::nNamePlace);
+    if (!m_Ids.AddIfAbsent(SIdBucket{p, nId}, [nId](const SIdBucket& e) { return e.nId == nId; }))
+        Join(m_Ids, IdBucket(nId), SIdBucket{nullptr, nId}, p, nOrder, &SKeys::nIdPlace);
 }
 
 void CNamedElementList::DropKeys(const CGLElement* p, std::uint32_t nTag)

@@ -17,6 +17,7 @@
 #include "platform/Prefetch.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "platform/Safeguards.h"
@@ -782,9 +783,17 @@ void WriteElementName(const std::string& strPrefix, int nId, std::string& strNam
         strName = strPrefix + strDigits;
         return;
     }
+    // The digits by pairs: two divisions, where a digit at a time took five.
+    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324"
+                                     "25262728293031323334353637383940414243444546474849"
+                                     "50515253545556575859606162636465666768697071727374"
+                                     "75767778798081828384858687888990919293949596979899";
+    const auto n = static_cast<unsigned>(nId);
+    const unsigned nLow = n % 10000;
     char aDigits[5];
-    for (int i = 4; i >= 0; --i, nId /= 10)
-        aDigits[i] = static_cast<char>('0' + nId % 10);
+    aDigits[0] = static_cast<char>('0' + n / 10000);
+    std::memcpy(aDigits + 1, kPairs + 2 * (nLow / 100), 2);
+    std::memcpy(aDigits + 3, kPairs + 2 * (nLow % 100), 2);
     strName.assign(strPrefix);
     strName.append(aDigits, sizeof aDigits);
 }
