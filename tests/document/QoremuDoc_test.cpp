@@ -4,6 +4,7 @@
 #include "elements/NamedConnections.h"
 #include "platform/Clock.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -258,6 +259,13 @@ TEST(CQoremuDoc, FormatElementNameGivesFiveDigitsOrMore)
     EXPECT_EQ(CQoremuDoc::FormatElementName("P_", 12345), "P_12345");
     EXPECT_EQ(CQoremuDoc::FormatElementName("BOX_", 99999), "BOX_99999");
     EXPECT_EQ(CQoremuDoc::FormatElementName("BOX_", 100001), "BOX_100001");
+    // Every five-digit number, each digit in its place.
+    char sz[16];
+    for (int n = 0; n <= 99999; ++n)
+    {
+        std::snprintf(sz, sizeof sz, "BOX_%05d", n);
+        ASSERT_EQ(CQoremuDoc::FormatElementName("BOX_", n), sz) << n;
+    }
 }
 
 // Once every five-digit name of a prefix is taken, new loads get longer names instead of
