@@ -378,13 +378,21 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
 // call through the class table would reach.
 static_assert(std::is_same_v<decltype(&CGLConveyer::GetSpeed), float (CGLElement::*)()>);
 
+namespace
+{
+// Nothing watches a conveyor's arrivals beyond the load taken: no trace text, no subscription, no
+// job request connection, no full-line count and no flow controller.
+inline bool ArrivalUnwatched(const CGLConveyer& c)
+{
+    return !CGLConveyer::s_bTraceTexts && c.m_MessageQueue.empty() && c.m_ConnectionList.empty() &&
+           !(c.m_nConveyerBoxCount > 0) && c.m_IncomingConnectionList.empty();
+}
+} // namespace
+
 bool CGLConveyer::HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, CGLConveyer& next)
 {
-    GiveBackPlace(pHead, &m_KeptPlaces[0]);
     // PassLoadToNext with no cut length (the pass declines one) and no pass timer running (the
     // rules against riding rule it out).
-    const float p0 = pHead->GetLocalX();
-    pHead->SetBit(LOAD_FLAG_OVERSHOOT, true);
     // Along a line of one speed the scale is 1 (a speed divided by itself is exactly 1), and the
     // overshoot goes over as it is: the division and the conversions stay out of the hand-over.
     const float fNextSpeed = next.m_fSpeed;
@@ -393,22 +401,51 @@ bool CGLConveyer::HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, C
             ? fOvershoot
             : static_cast<float>(static_cast<double>(fOvershoot) *
                                  (m_fSpeed > 0.0f ? fNextSpeed / m_fSpeed : 1.0));
-    pHead->SetLocalX(fNewX);
-    // SetCarriedOverDistance and AddBox: mostly the pass that found the head going made the moves
-    // of a resting conveyor ahead up already, and they make up nothing more.
-    if (next.m_nRestCount != 0 && next.RestSkipped() != 0) [[unlikely]]
-        next.MakeUpRest();
-    next.m_fLastStep = fNewX + (m_fLength - p0);
-    // The pass found that the conveyor ahead takes the head at its tail, which nothing since has
-    // moved, unless that conveyor is this one or its tail is the head itself.
-    if ((&next == this || next.m_WorkList.back() == pHead) && !TakesAtTail(next, pHead))
-        [[unlikely]]
+    // Mostly a plain box this plain conveyor keeps at the head, located here, carrying nothing,
+    // free to move along and not held back for room, goes to another plain conveyor whose tail
+    // it is not (so the pass's finding that it fits there stands) and whose arrivals nothing
+    // watches: the box's place, marks and holder are then written once, as the general arrival
+    // would leave them.
+    if (IsPlainBox(pHead) && pHead->IsPlaceKept() && m_KeptPlaces[0].pLoad == pHead &&
+        (pHead->m_Flags[0] & (ELEMENT_FLAG_NO_MOVE | ELEMENT_FLAG_KEEP_X | LOAD_FLAG_NO_ROOM)) ==
+            0 &&
+        pHead->m_pDocument != nullptr && pHead->m_pParentDevice == this &&
+        pHead->m_apLocationHolder[0] == this && pHead->m_WorkList.empty() &&
+        pHead->m_WorkList2.empty() && IsPlainConveyor(*this) && &next != this &&
+        next.m_pDocument != nullptr &&
+        (next.m_WorkList.empty() || next.m_WorkList.back() != pHead) && ArrivalUnwatched(next))
+        [[likely]]
     {
-        pHead->SetLocalX(p0); // refused: the load stays where it was
-        return false;
+        const SKeptPlace left = m_KeptPlaces[0];
+        pHead->TakeBackPlace(left);
+        ForgetPlaceAt(0);
+        if (next.m_nRestCount != 0 && next.RestSkipped() != 0) [[unlikely]]
+            next.MakeUpRest();
+        next.m_fLastStep = fNewX + (m_fLength - left.fX);
+        next.TakeOverPlainBox(pHead, fNewX);
     }
-    next.AddMadeUpLoad(pHead);
-    pHead->SetBit(LOAD_FLAG_OVERSHOOT | LOAD_FLAG_24 | LOAD_FLAG_NO_ROOM, false);
+    else
+    {
+        GiveBackPlace(pHead, &m_KeptPlaces[0]);
+        const float p0 = pHead->GetLocalX();
+        pHead->SetBit(LOAD_FLAG_OVERSHOOT, true);
+        pHead->SetLocalX(fNewX);
+        // SetCarriedOverDistance and AddBox: mostly the pass that found the head going made the
+        // moves of a resting conveyor ahead up already, and they make up nothing more.
+        if (next.m_nRestCount != 0 && next.RestSkipped() != 0) [[unlikely]]
+            next.MakeUpRest();
+        next.m_fLastStep = fNewX + (m_fLength - p0);
+        // The pass found that the conveyor ahead takes the head at its tail, which nothing since
+        // has moved, unless that conveyor is this one or its tail is the head itself.
+        if ((&next == this || (!next.m_WorkList.empty() && next.m_WorkList.back() == pHead)) &&
+            !TakesAtTail(next, pHead)) [[unlikely]]
+        {
+            pHead->SetLocalX(p0); // refused: the load stays where it was
+            return false;
+        }
+        next.AddMadeUpLoad(pHead);
+        pHead->SetBit(LOAD_FLAG_OVERSHOOT | LOAD_FLAG_24 | LOAD_FLAG_NO_ROOM, false);
+    }
     m_bCutWaiting = 0;
     // The rest of HandOverLoad.
     if (!m_IncomingConnectionList.empty())
@@ -1602,6 +1639,58 @@ void CGLConveyer::AddMadeUpLoad(CGLElement* pLoad)
         EndRestNow();
 }
 
+namespace
+{
+// Whether the first n entries stand for the first n loads of the list, none of which is pLoad.
+inline bool EntriesStandFor(const SKeptPlace* pKept, const CGLElement* const* pList, std::size_t n,
+                            const CGLElement* pLoad)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        if (pKept[i].pLoad != pList[i] || pList[i] == pLoad)
+            return false;
+    return true;
+}
+} // namespace
+
+void CGLConveyer::TakeOverPlainBox(CGLElement* pBox, float fX)
+{
+    // AddMadeUpLoad's: the overshoot is the place, the marks of the hand-over go (the no-room
+    // mark is off already), and the box counts as moved in this sub-step.
+    const float x = std::min(fX, m_fLength);
+    pBox->SetLocalPosition(x, 0.0f, 0.0f);
+    pBox->SetBit(LOAD_FLAG_OVERSHOOT | LOAD_FLAG_24, false);
+    const int nParity = pBox->m_pDocument->GetStepParity();
+    pBox->MarkStepDone(nParity);
+    pBox->SetLocalRotationY(0.0f);
+    // OnLoadArrived's for a box handed along plain conveyors that carries none: located and
+    // carried here, on this floor.
+    pBox->m_apLocationHolder[0] = this;
+    pBox->m_pParentDevice = this;
+    pBox->SetChanged(true);
+    pBox->m_bPlacedDevice = 0; // carried
+    pBox->m_nFloor = m_nFloor;
+    if (m_bInputRotation)
+        pBox->SetLocalRotationZ(pBox->GetLocalRotationZ() +
+                                m_fInputRotationAngle); // not normalised
+    CountDownTMCall(); // counted at every arrival: no connection takes the request here
+    if (m_WorkList.empty())
+        m_bCutWaiting = 0;
+    m_WorkList.push_back(pBox);
+    WakeRestingFeeder();
+    // TakeUpArrival's: the box moves along kept unless it is attached.
+    const std::size_t n = m_WorkList.size();
+    if (static_cast<std::size_t>(m_nKeptPlaces) + 1 == n && n <= KEPT_PLACES &&
+        RulesAgainstPlainMoves(*this) == 0 && pBox->m_bAttached == 0 &&
+        EntriesStandFor(m_KeptPlaces, m_WorkList.data(), n - 1, pBox))
+    {
+        m_KeptPlaces[n - 1] = SKeptPlace{pBox, x, HalfLength(pBox), nParity == 0 ? 1 : 0};
+        pBox->SetPlaceKept();
+        m_nKeptPlaces = static_cast<std::uint8_t>(n);
+    }
+    if (m_nRestCount != 0 && !RidesOnInRest())
+        EndRestNow();
+}
+
 int CGLConveyer::AddBoxAt(CGLElement* pLoad, const std::string& strKey)
 {
     for (CGLElement* p : m_WorkList)
@@ -1873,10 +1962,8 @@ bool CGLConveyer::TakeUpLoadPlaces()
     // The entries stand for the loads before it, none of which is the one that came: with those
     // CanKeepPlaceOf finds it on the list once.
     CGLElement* const pLoad = m_WorkList[n - 1];
-    for (std::size_t i = 0; i + 1 < n; ++i)
-        if (m_KeptPlaces[i].pLoad != m_WorkList[i] || m_WorkList[i] == pLoad)
-            return;
-    if (!MovesAlongKept(pLoad, this))
+    if (!EntriesStandFor(m_KeptPlaces, m_WorkList.data(), n - 1, pLoad) ||
+        !MovesAlongKept(pLoad, this))
         return;
     TakeUpPlaceAt(n - 1);
     m_nKeptPlaces = static_cast<std::uint8_t>(n);
@@ -1938,14 +2025,19 @@ void CGLConveyer::ForgetPlaceAt(std::size_t i)
     {
         // A hand-over's head, of four places at most: the first four entries, in the lines the
         // step fetched, move up at once (those after the last in use stand for no load), and
-        // the fourth is cleared.
+        // the fourth is cleared field by field (cleared whole, it would be written with its
+        // padding by a string store).
         const SKeptPlace a = m_KeptPlaces[1];
         const SKeptPlace b = m_KeptPlaces[2];
         const SKeptPlace c = m_KeptPlaces[3];
         m_KeptPlaces[0] = a;
         m_KeptPlaces[1] = b;
         m_KeptPlaces[2] = c;
-        m_KeptPlaces[3] = SKeptPlace{};
+        SKeptPlace& d = m_KeptPlaces[3];
+        d.pLoad = nullptr;
+        d.fX = 0.0f;
+        d.fHalf = 0.0f;
+        d.nMark = 0;
         --m_nKeptPlaces;
         return;
     }

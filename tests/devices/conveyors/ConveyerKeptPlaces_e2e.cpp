@@ -6,8 +6,11 @@
 #include "devices/conveyors/GLTurnCurveConveyer.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/PartSink.h"
+#include "elements/NamedConnections.h"
+#include "kernel/MessageParam.h"
 #include "resources/generator/ModelBuilder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
@@ -20,6 +23,19 @@ CGLBox* NewBox(const std::string& strName, float fLength)
     return new CGLBox(0.0f, 0.0f, 0.0f, strName, "BC_" + strName, 0, fLength, 0.3f, 0.3f, 0.5f,
                       0.5f, 0.5f, nullptr);
 }
+
+// A document that keeps the texts traced to it.
+class CTracingDoc : public CQoremuDoc
+{
+public:
+    void TraceEvent(const std::string& strText, int nSeverity, int nKind,
+                    const CGLElement* pElement) override
+    {
+        m_Trace.push_back(strText);
+        CQoremuDoc::TraceEvent(strText, nSeverity, nKind, pElement);
+    }
+    std::vector<std::string> m_Trace;
+};
 
 // What the line of three conveyors runs into.
 enum class EEnd
@@ -112,7 +128,7 @@ struct SLine
         return s;
     }
     bool m_bBoxes;
-    CConveyerModel m_model{0.05};
+    CConveyerModelOf<CTracingDoc> m_model{0.05};
     std::vector<CGLConveyer*> m_Conveyors;
     CTestSink* m_pSink = nullptr;
     CGLElement* m_pMiddle = nullptr;
@@ -445,4 +461,97 @@ TEST(CGLConveyerKeptPlaces, SavedModelHoldsTheKeptPlaces)
     }
     doc.CloseDocument();
     copy.CloseDocument();
+}
+
+// An arrival that something watches at the conveyor (trace texts, a subscription, job requests,
+// a full-line count) is made in full, and one watched by nothing is counted for the job requests
+// all the same: boxes handed along the line move exactly as other loads, turn at the entry alike,
+// and the watchers hear of each box as of each load.
+TEST(CGLConveyerKeptPlaces, BoxesArriveAtAWatchedConveyorAsOtherLoads)
+{
+    enum class EWatch
+    {
+        Trace,
+        Subscription,
+        JobRequests,
+        JobRequestsConnectedLater, // every third load, the manager connected after some passed
+        FullCount,
+        Turn,
+    };
+    for (EWatch eWatch : {EWatch::Trace, EWatch::Subscription, EWatch::JobRequests,
+                          EWatch::JobRequestsConnectedLater, EWatch::FullCount, EWatch::Turn})
+    {
+        SCOPED_TRACE(static_cast<int>(eWatch));
+        CGLConveyer::s_bTraceTexts = eWatch == EWatch::Trace;
+        SLine boxes(true), loads(false);
+        std::vector<CTestPartner*> partners;
+        std::vector<CTestJobManager*> managers;
+        for (SLine* pLine : {&boxes, &loads})
+        {
+            pLine->m_pSink->m_fRoom = 100.0f;
+            CGLConveyer* pWatched = pLine->m_Conveyors[1];
+            partners.push_back(pLine->m_model.Add(new CTestPartner("PARTNER")));
+            pWatched->AddNeighbour("PARTNER", partners.back());
+            managers.push_back(pLine->m_model.Add(new CTestJobManager));
+            if (eWatch == EWatch::Subscription)
+            {
+                auto* pSub = new CMessage;
+                pSub->SetCommand("SetReportEvent");
+                pSub->SetOriginName("PARTNER");
+                pSub->SetEventName("ConditionChange");
+                pSub->AddIntReportCondition("ChildCount", ">=", 3);
+                pSub->SetVariableParam("ChildCount");
+                pWatched->ExecuteCommand(pSub);
+            }
+            if (eWatch == EWatch::JobRequests || eWatch == EWatch::JobRequestsConnectedLater)
+                pWatched->SetTMCallCount(3);
+            if (eWatch == EWatch::JobRequests)
+                AddNamedConnectionPair("JobRequestConnect1", pWatched, managers.back());
+            if (eWatch == EWatch::FullCount)
+                pWatched->SetConveyerBoxCount(2);
+            if (eWatch == EWatch::Turn)
+            {
+                pWatched->SetInputRotation(1);
+                pWatched->SetInputRotationAngle(90.0f);
+            }
+        }
+        bool bKept = false;
+        for (int nStep = 0; nStep < 900; ++nStep)
+        {
+            if (nStep == 130 && eWatch == EWatch::JobRequestsConnectedLater)
+                for (std::size_t i = 0; i < 2; ++i)
+                    AddNamedConnectionPair("JobRequestConnect1",
+                                           (i == 0 ? boxes : loads).m_Conveyors[1], managers[i]);
+            boxes.Step();
+            loads.Step();
+            ASSERT_EQ(boxes.State(), loads.State()) << "step " << nStep;
+            ASSERT_EQ(boxes.m_Loads.size(), loads.m_Loads.size()) << "step " << nStep;
+            for (std::size_t i = 0; i < boxes.m_Loads.size(); ++i)
+            {
+                bKept = bKept || boxes.m_Loads[i]->IsPlaceKept();
+                ASSERT_EQ(boxes.m_Loads[i]->GetLocalRotationZ(),
+                          loads.m_Loads[i]->GetLocalRotationZ())
+                    << boxes.m_Loads[i]->GetName() << " step " << nStep;
+            }
+        }
+        CGLConveyer::s_bTraceTexts = false;
+        EXPECT_TRUE(bKept);
+        EXPECT_EQ(boxes.m_pSink->m_Arrived.size(), boxes.m_Loads.size()); // all ran off
+        const auto arrivals = [](const SLine& line)
+        {
+            return std::count_if(line.m_model.m_doc.m_Trace.begin(),
+                                 line.m_model.m_doc.m_Trace.end(),
+                                 [](const std::string& s)
+                                 { return s.find(" arrived at here.") != std::string::npos; });
+        };
+        EXPECT_EQ(arrivals(boxes), arrivals(loads));
+        EXPECT_EQ(arrivals(boxes) > 0, eWatch == EWatch::Trace);
+        EXPECT_EQ(partners[0]->m_Received.size(), partners[1]->m_Received.size());
+        EXPECT_EQ(partners[0]->m_Received.empty(), eWatch != EWatch::Subscription);
+        EXPECT_EQ(managers[0]->m_Loads, managers[1]->m_Loads);
+        const bool bRequests =
+            eWatch == EWatch::JobRequests || eWatch == EWatch::JobRequestsConnectedLater;
+        EXPECT_EQ(managers[0]->m_Loads.empty(), !bRequests);
+        EXPECT_EQ(boxes.m_Loads.back()->GetLocalRotationZ() != 0.0f, eWatch == EWatch::Turn);
+    }
 }
