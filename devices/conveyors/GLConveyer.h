@@ -381,10 +381,10 @@ private:
     bool HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, CGLConveyer& next);
     // AddLoadToList once the moves of a rest are made up.
     void AddMadeUpLoad(CGLElement* pLoad);
-    // AddMadeUpLoad of a plain box that HandOverToPlainConveyor hands over, having given back
-    // its place (fX: where it comes in): what the general arrival leaves the box and this
-    // conveyor with, written once.
-    void TakeOverPlainBox(CGLElement* pBox, float fX);
+    // AddMadeUpLoad of a plain box that HandOverToPlainConveyor hands over from the entry left,
+    // which it forgot (fX: where the box comes in): what giving the place back and the general
+    // arrival leave the box and this conveyor with, written once.
+    void TakeOverPlainBox(CGLElement* pBox, const SKeptPlace& left, float fX);
     // GetFreeLength of a conveyor carrying n loads whose last one's rear edge is at fRear.
     float FreeLengthBehind(std::size_t n, float fRear) const;
 

@@ -417,12 +417,11 @@ bool CGLConveyer::HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, C
         [[likely]]
     {
         const SKeptPlace left = m_KeptPlaces[0];
-        pHead->TakeBackPlace(left);
         ForgetPlaceAt(0);
         if (next.m_nRestCount != 0 && next.RestSkipped() != 0) [[unlikely]]
-            next.MakeUpRest();
+            next.MakeUpRest(); // which moves only the loads whose places that conveyor keeps
         next.m_fLastStep = fNewX + (m_fLength - left.fX);
-        next.TakeOverPlainBox(pHead, fNewX);
+        next.TakeOverPlainBox(pHead, left, fNewX);
     }
     else
     {
@@ -1652,10 +1651,12 @@ inline bool EntriesStandFor(const SKeptPlace* pKept, const CGLElement* const* pL
 }
 } // namespace
 
-void CGLConveyer::TakeOverPlainBox(CGLElement* pBox, float fX)
+void CGLConveyer::TakeOverPlainBox(CGLElement* pBox, const SKeptPlace& left, float fX)
 {
-    // AddMadeUpLoad's: the overshoot is the place, the marks of the hand-over go (the no-room
-    // mark is off already), and the box counts as moved in this sub-step.
+    // The place comes back from the entry the conveyor left forgot, and at once (nothing written
+    // between) AddMadeUpLoad's: the overshoot is the place, the marks of the hand-over go (the
+    // no-room mark is off already), and the box counts as moved in this sub-step.
+    pBox->TakeBackPlace(left);
     const float x = std::min(fX, m_fLength);
     pBox->SetLocalPosition(x, 0.0f, 0.0f);
     pBox->SetBit(LOAD_FLAG_OVERSHOOT | LOAD_FLAG_24, false);
@@ -1683,7 +1684,9 @@ void CGLConveyer::TakeOverPlainBox(CGLElement* pBox, float fX)
         RulesAgainstPlainMoves(*this) == 0 && pBox->m_bAttached == 0 &&
         EntriesStandFor(m_KeptPlaces, m_WorkList.data(), n - 1, pBox))
     {
-        m_KeptPlaces[n - 1] = SKeptPlace{pBox, x, HalfLength(pBox), nParity == 0 ? 1 : 0};
+        // A plain box's length is the base's.
+        const float fHalf = pBox->CGLElement::GetLength() / 2.0f;
+        m_KeptPlaces[n - 1] = SKeptPlace{pBox, x, fHalf, nParity == 0 ? 1 : 0};
         pBox->SetPlaceKept();
         m_nKeptPlaces = static_cast<std::uint8_t>(n);
     }
