@@ -46,6 +46,7 @@ enum class EEnd
     Merge,         // a merge's main inlet, then a filling sink
     DecisionPoint, // a decision point (left form) that sends all straight on, then a filling sink
     Curve,         // a curve, then a filling sink
+    CurveThenConveyor, // a curve, a fourth conveyor, then a filling sink
 };
 
 // Three conveyors into the end, each fSlower slower than the one before; a load of the given
@@ -72,13 +73,19 @@ struct SLine
             m_pMiddle = m_model.Add(new CGLLeftDecisionPointConveyer);
             m_pMiddle->SetDocument(pDoc);
         }
-        else if (eEnd == EEnd::Curve)
+        else if (eEnd == EEnd::Curve || eEnd == EEnd::CurveThenConveyor)
             m_pMiddle = m_model.Add(new CGLTurnCurveConveyer(0.0f, 0.0f, 0.0f, "K", 0, pDoc, 1));
         if (m_pMiddle)
         {
             m_pMiddle->m_fSpeed = 0.15f; // slower than the loads come: the line backs up
             CConveyerModel::Link(pPrevious, m_pMiddle);
             pPrevious = m_pMiddle;
+        }
+        if (eEnd == EEnd::CurveThenConveyor)
+        {
+            m_Conveyors.push_back(m_model.AddConveyer("C3", 2.0f, 0.3f));
+            CConveyerModel::Link(pPrevious, m_Conveyors.back());
+            pPrevious = m_Conveyors.back();
         }
         if (eEnd != EEnd::Sink)
         {
@@ -297,10 +304,12 @@ TEST(CGLConveyerKeptPlaces, AHandedOverBoxIsLocatedAtEachConveyorAndWhatItCarrie
 }
 
 // Before a sink that is full now and then, straight or through a merge, a decision point or a
-// curve (which keeps places too), kept boxes wait and leave as loads that are not kept.
+// curve (which keeps places too, and hands them over to a conveyor after it), kept boxes wait and
+// leave as loads that are not kept.
 TEST(CGLConveyerKeptPlaces, KeptBoxesWaitBeforeAFillingEndExactlyAsOtherLoads)
 {
-    for (EEnd eEnd : {EEnd::FillingSink, EEnd::Merge, EEnd::DecisionPoint, EEnd::Curve})
+    for (EEnd eEnd : {EEnd::FillingSink, EEnd::Merge, EEnd::DecisionPoint, EEnd::Curve,
+                      EEnd::CurveThenConveyor})
     {
         SCOPED_TRACE(static_cast<int>(eEnd));
         SLine boxes(true, eEnd), loads(false, eEnd);
@@ -309,6 +318,7 @@ TEST(CGLConveyerKeptPlaces, KeptBoxesWaitBeforeAFillingEndExactlyAsOtherLoads)
         bool bWaited = false;
         bool bMarked = false;    // a head waited with the no-room mark
         bool bCurveKept = false; // a curve keeps the places of the boxes it carries
+        bool bAfterKept = false; // and the conveyor after it those of the boxes it handed over
         for (int nStep = 0; nStep < 1200; ++nStep)
         {
             const CElementList& last = boxes.m_Conveyors[2]->m_WorkList;
@@ -320,13 +330,17 @@ TEST(CGLConveyerKeptPlaces, KeptBoxesWaitBeforeAFillingEndExactlyAsOtherLoads)
             bWaited = bWaited || (pHead != nullptr && !last.empty() && last[0] == pHead &&
                                   pHead->GetLocalX() - fHead < 0.01f);
             bMarked = bMarked || boxes.State().find(" waits") != std::string::npos;
-            if (eEnd == EEnd::Curve)
+            if (eEnd == EEnd::Curve || eEnd == EEnd::CurveThenConveyor)
                 for (CGLElement* p : boxes.m_pMiddle->m_WorkList)
                     bCurveKept = bCurveKept || p->IsPlaceKept();
+            if (eEnd == EEnd::CurveThenConveyor)
+                for (CGLElement* p : boxes.m_Conveyors[3]->m_WorkList)
+                    bAfterKept = bAfterKept || p->IsPlaceKept();
         }
         EXPECT_TRUE(bWaited) << boxes.State();
         EXPECT_TRUE(bMarked || eEnd != EEnd::FillingSink); // the full sink offers no room at all
-        EXPECT_EQ(bCurveKept, eEnd == EEnd::Curve);
+        EXPECT_EQ(bCurveKept, eEnd == EEnd::Curve || eEnd == EEnd::CurveThenConveyor);
+        EXPECT_EQ(bAfterKept, eEnd == EEnd::CurveThenConveyor);
     }
 }
 
