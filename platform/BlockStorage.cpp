@@ -31,6 +31,15 @@ std::size_t BlockSize(std::size_t nSize)
     return nSize == 0 ? LINE : (nSize + LINE - 1) & ~(LINE - 1);
 }
 
+// The caches choose a line's set by its place within 2 MiB. A large model's elements, of a few
+// sizes made one after the other, would lie at the same places in every chunk, and the lines its
+// step reads of each (a few of each element's thirty) would all fall in the same few sets, which
+// they would share out among themselves while the others stayed free for the rest of the model.
+// Each chunk's blocks therefore begin a few lines further on than the last chunk's: up to
+// SHIFT_LINES lines of each chunk stay unused.
+constexpr std::size_t SHIFT_LINES = 32;
+constexpr std::size_t SHIFT_STEP_LINES = 7; // odd: the chunks take every shift in turn
+
 // Blocks are carved from the current chunk in turn; each size has its own list of free blocks,
 // linked through their first bytes. Objects may come and go on any thread.
 class CStorage
@@ -52,7 +61,7 @@ public:
             m_pChunk = static_cast<char*>(BlockStorage::MapChunk());
             if (m_pChunk == nullptr)
                 throw std::bad_alloc();
-            m_nCarved = 0;
+            m_nCarved = m_nChunks++ * SHIFT_STEP_LINES % SHIFT_LINES * LINE;
         }
         void* p = m_pChunk + m_nCarved;
         m_nCarved += nBlock;
@@ -75,6 +84,7 @@ private:
     std::array<SBlock*, LARGEST / LINE + 1> m_apFree{};
     char* m_pChunk = nullptr;
     std::size_t m_nCarved = 0;
+    std::size_t m_nChunks = 0; // mapped so far
 };
 
 // Never destroyed: an object deleted while the program ends still finds its storage.

@@ -1000,6 +1000,8 @@ static_assert(AllInLine(STEP_FIELDS, STEP_LINE), "the step's fields share one li
 static_assert(AllInLine(REST_FIELDS, STEP_LINE + 64), "the rest and the first kept place");
 // The second kept place ends in it (stage 0 fetches both lines).
 static_assert(AllInLine(NEXT_KEPT_FIELDS, STEP_LINE + 128), "the third and fourth kept places");
+// Where a conveyor's resting feeder lies in it, for a fetch that does not read its class first.
+constexpr std::size_t RESTING_FEEDER_OFFSET = offsetof(CGLConveyer, m_pRestingFeeder);
 } // namespace
 #pragma GCC diagnostic pop
 
@@ -1009,8 +1011,16 @@ void CGLConveyer::PrefetchRoom() const
     {
         qmem::Prefetch(&m_dwConveyerFlags);
         qmem::Prefetch(&m_WorkList[n - 1]);
-        qmem::Prefetch(&m_KeptPlaces[std::min<std::size_t>(n, KEPT_PLACES) - 1]);
+        // The last kept place's end: the second begins in the rest's line and ends in the next.
+        qmem::Prefetch(&m_KeptPlaces[std::min<std::size_t>(n, KEPT_PLACES) - 1].nMark);
         qmem::PrefetchForWrite(&m_pRestingFeeder);
+        // Mostly the arrival that makes this resting conveyor's moves up ends its rest, and it
+        // stops being the resting feeder of the one ahead. Asked without reading what that one
+        // is (a line no other fetch brings): where it is no conveyor, the fetch only brings a
+        // line that nothing reads.
+        if (m_pNextDevice != nullptr)
+            qmem::PrefetchForWrite(reinterpret_cast<const char*>(m_pNextDevice) +
+                                   RESTING_FEEDER_OFFSET);
     }
 }
 

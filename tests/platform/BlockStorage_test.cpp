@@ -5,6 +5,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -78,4 +79,38 @@ TEST(BlockStorage, KeepsOnlyModestSizesAndAlignments)
     std::memset(p, 1, 1 << 20);
     BlockStorage::Delete(p, 1 << 20, 64);
     BlockStorage::Delete(nullptr, 64, 64);
+}
+
+// A large model's objects of one size, made one after the other, fill chunk after chunk: each
+// chunk's blocks begin at another place within it than the chunk before's, so that the same lines
+// of those objects do not all fall at the same places of every chunk (where the caches would put
+// them all in the same few sets).
+TEST(BlockStorage, SuccessiveChunksBeginTheirBlocksAtDifferentPlaces)
+{
+    if (!BlockStorage::Keeps(60000, 64))
+        GTEST_SKIP() << "the heap keeps every object in this build";
+    constexpr std::size_t SIZE = 60000; // 60032 bytes a block: 34 to a chunk
+    constexpr std::size_t BLOCK = 60032;
+    std::vector<void*> blocks;
+    for (int i = 0; i < 140; ++i) // four chunks or more
+        blocks.push_back(BlockStorage::Take(SIZE));
+    // The place of the blocks within each chunk they lie in, taken at the lowest block.
+    std::map<std::uintptr_t, std::uintptr_t> lowest;
+    for (void* p : blocks)
+    {
+        const auto n = reinterpret_cast<std::uintptr_t>(p);
+        const std::uintptr_t nChunk = n & ~(BlockStorage::CHUNK - 1);
+        if (auto it = lowest.find(nChunk); it == lowest.end() || n < it->second)
+            lowest[nChunk] = n;
+    }
+    ASSERT_GE(lowest.size(), 4u);
+    std::set<std::uintptr_t> places;
+    for (const auto& [nChunk, n] : lowest)
+    {
+        EXPECT_EQ(n % 64, 0u);
+        places.insert((n - nChunk) % BLOCK);
+    }
+    EXPECT_GE(places.size(), 3u);
+    for (void* p : blocks)
+        BlockStorage::Give(p, SIZE);
 }
