@@ -316,8 +316,10 @@ private:
     void LeaveRest();
     // After a sub-step of fDt in which every load rode by v and the room ahead answered e:
     // rests for the sub-steps in which they surely ride on by v. pNext is the plain conveyor
-    // ahead, or null where the room ahead never changes.
-    [[gnu::noinline]] void TryRest(CGLConveyer* pNext, float fDt, float v, float e);
+    // ahead, or null where the room ahead never changes; pNextTail its tail's kept entry, whose
+    // place the sub-step read as fNextTailX.
+    [[gnu::noinline]] void TryRest(CGLConveyer* pNext, float fDt, float v, float e,
+                                   const SKeptPlace* pNextTail, float fNextTailX);
     // After a sub-step that left it empty, in a quiet step with sub-steps ahead (the caller
     // asks): rests while nothing comes.
     [[gnu::cold, gnu::noinline]] void TryRestEmpty();
@@ -325,8 +327,9 @@ private:
     // conveyor ahead it relies on, or null.
     void BeginRest(int nRest, float v, CGLConveyer* pNext);
     // Of the nMost sub-steps ahead, those in which the room the conveyor ahead answers lets the
-    // head, its front at fFront past this one's end, ride on by v.
-    int RestBehind(CGLConveyer& next, float fDt, float v, float e, float fFront, int nMost) const;
+    // head, its front at fFront past this one's end, ride on by v; the tail ahead is at x.
+    int RestBehind(const CGLConveyer& next, float fDt, float v, float e, float fFront, int nMost,
+                   const SKeptPlace& tail, float x) const;
     // Whether the load that came at the tail of a resting conveyor rides on with the others.
     bool RidesOnInRest() const;
     // The moves a kept load makes in the sub-steps skipped so far, and its place after them.
@@ -357,6 +360,8 @@ private:
     // The loads' sub-step: in place for a plain conveyor (or curve) whose loads ride on and
     // whose head stays or is handed over to a plain conveyor, by MoveLoads otherwise.
     int StepLoads(float fDt);
+    // The step of a conveyor that passed the power gate: its timers, its drive and its loads.
+    int StepPowered(float fDt);
     // What MoveLoads reads once on entry and keeps through the restarts after its hand-overs.
     struct SMoveSetUp
     {

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <type_traits>
@@ -206,6 +207,46 @@ inline bool TakesEveryLoad(CGLElement* p)
     return &typeid(*p) == &typeid(CGLPartSink) && static_cast<CGLPartSink*>(p)->GetLimit() == 0;
 }
 
+// Whether the first n entries stand for the list's first n loads, n at most KEPT_PLACES: the
+// differences are joined and tested once, in place of a loop's test for each.
+inline bool KeptPlacesStandFor(const SKeptPlace* pKept, CGLElement* const* pList, std::size_t n)
+{
+    static_assert(CGLConveyer::KEPT_PLACES == 7);
+    std::uintptr_t d = 0;
+    auto differ = [&](std::size_t i)
+    {
+        d |= reinterpret_cast<std::uintptr_t>(pKept[i].pLoad) ^
+             reinterpret_cast<std::uintptr_t>(pList[i]);
+    };
+    switch (n)
+    {
+    case 7:
+        differ(6);
+        [[fallthrough]];
+    case 6:
+        differ(5);
+        [[fallthrough]];
+    case 5:
+        differ(4);
+        [[fallthrough]];
+    case 4:
+        differ(3);
+        [[fallthrough]];
+    case 3:
+        differ(2);
+        [[fallthrough]];
+    case 2:
+        differ(1);
+        [[fallthrough]];
+    case 1:
+        differ(0);
+        break;
+    default:
+        return n == 0;
+    }
+    return d == 0;
+}
+
 // A kept place moves as the load's own would, once in a sub-step: a kept load is a plain box free
 // to move along.
 inline void MoveKept(SKeptPlace& k, float fStep, int nParity)
@@ -247,12 +288,8 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
     if (static_cast<std::size_t>(m_nKeptPlaces) != n && !TakeUpLoadPlaces())
         return EPass::Declined;
     SKeptPlace* pKept = m_KeptPlaces;
-    CGLElement* const* pList = m_WorkList.data();
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        if (pKept[i].pLoad != pList[i])
-            return EPass::Declined;
-    }
+    if (!KeptPlacesStandFor(pKept, m_WorkList.data(), n))
+        return EPass::Declined;
     // The room ahead, asked as AskRoomAtNext asks it, where the question has no side effect.
     if (pNext == nullptr)
         return EPass::Declined;
@@ -277,13 +314,24 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
     const float p = pKept[0].fX;
     float e;
     float fNextRear = 0.0f;
+    // The entry of the tail ahead where it is kept, and its place: a rest behind reckons from it.
+    const SKeptPlace* pNextTail = nullptr;
+    float fNextTailX = 0.0f;
     if (__builtin_expect(bNextPlain, 1))
     {
         auto& next = *static_cast<CGLConveyer*>(pNext);
         const std::size_t nNext = next.m_WorkList.size();
         // The tail's rear is read once, for the room (GetFreeLength) and for whether it takes the
-        // head (TakesAtTail).
-        fNextRear = next.RearOfLoadAt(nNext - 1);
+        // head (TakesAtTail): as RearOfLoadAt reads it.
+        const CGLElement* pNextLoad = next.m_WorkList[nNext - 1];
+        if (nNext <= KEPT_PLACES && next.m_KeptPlaces[nNext - 1].pLoad == pNextLoad)
+        {
+            pNextTail = &next.m_KeptPlaces[nNext - 1];
+            fNextTailX = next.PlaceAfterRest(*pNextTail);
+            fNextRear = fNextTailX - pNextTail->fHalf;
+        }
+        else
+            fNextRear = pNextLoad->GetLocalX() - HalfLength(pNextLoad);
         e = next.FreeLengthBehind(nNext, fNextRear);
     }
     else if (!AskRoomInPlace(pNext, this, pKept[0].pLoad, e))
@@ -323,10 +371,14 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
         WakeRestingFeeder();
     if (m_pDocument->GetRestSubSteps() != 0)
     {
+        // A plain conveyor ahead whose tail is not kept lets no rest be taken behind it.
         if (bNextPlain)
-            TryRest(static_cast<CGLConveyer*>(pNext), fDt, v, e);
+        {
+            if (pNextTail != nullptr)
+                TryRest(static_cast<CGLConveyer*>(pNext), fDt, v, e, pNextTail, fNextTailX);
+        }
         else if (TakesEveryLoad(pNext))
-            TryRest(nullptr, fDt, v, e);
+            TryRest(nullptr, fDt, v, e, nullptr, 0.0f);
     }
     return EPass::Rode;
 }
@@ -524,19 +576,17 @@ bool CGLConveyer::StepsQuietly() const
 
 // Once after each hand-over: the tests it asks of the conveyor ahead, and the start, are made in
 // place.
-[[gnu::flatten]] void CGLConveyer::TryRest(CGLConveyer* pNext, float fDt, float v, float e)
+[[gnu::flatten]] void CGLConveyer::TryRest(CGLConveyer* pNext, float fDt, float v, float e,
+                                           const SKeptPlace* pNextTail, float fNextTailX)
 {
     // The conveyor ahead steps in every sub-step, and its last load rides by its full step,
     // unless it wakes this one: the room it answers is then known for every sub-step ahead.
     // Without one (a sink that takes every load) the room never changes. The room ahead must
     // not be exactly 0, which marks the head.
-    const std::size_t nAhead = pNext != nullptr ? pNext->m_WorkList.size() : 0;
     if (e == 0.0f || !(v > 0.0f))
         return;
     if (pNext != nullptr &&
         (pNext == this || pNext->m_bPower == 0 || pNext->m_pDocument != m_pDocument ||
-         nAhead == 0 || nAhead > KEPT_PLACES ||
-         pNext->m_KeptPlaces[nAhead - 1].pLoad != pNext->m_WorkList[nAhead - 1] ||
          (pNext->m_pRestingFeeder != nullptr && pNext->m_pRestingFeeder != this)))
         return;
     const float L = m_fLength;
@@ -560,7 +610,8 @@ bool CGLConveyer::StepsQuietly() const
     // And the room ahead lets it ride with the margin, p + t v + h + g < L + e, and is not exactly
     // 0.
     if (pNext != nullptr)
-        nRest = RestBehind(*pNext, fDt, v, e, p + h + g + fSlack - L, nRest);
+        nRest = RestBehind(*pNext, fDt, v, e, p + h + g + fSlack - L, nRest, *pNextTail,
+                           fNextTailX);
     if (nRest >= 1)
         BeginRest(nRest, v, pNext);
 }
@@ -597,33 +648,45 @@ void CGLConveyer::BeginRest(int nRest, float v, CGLConveyer* pNext)
     }
 }
 
-int CGLConveyer::RestBehind(CGLConveyer& next, float fDt, float v, float e, float fFront,
-                            int nMost) const
+int CGLConveyer::RestBehind(const CGLConveyer& next, float fDt, float v, float e, float fFront,
+                            int nMost, const SKeptPlace& tail, float x) const
 {
-    // When this conveyor would ask in the t-th sub-step, the last load ahead has ridden on t
-    // times since, or t - 1 times: where it came in this sub-step, the conveyor ahead may not
-    // move it before its next one, or not move it in that one.
-    const SKeptPlace& tail = next.m_KeptPlaces[next.m_WorkList.size() - 1];
+    // When this conveyor would ask in the t-th sub-step, the last load ahead, at x now, has
+    // ridden on t times since, or t - 1 times: where it came in this sub-step, the conveyor ahead
+    // may not move it before its next one, or not move it in that one.
     const float vNext = fDt * next.m_fSpeed;
+    const float fHalf = tail.fHalf;
+    float eBefore = e;
     // Where it rides at least as fast and the room is above zero, the room only grows ahead of
     // the head's front, and neither test can fail later: from the start, or from the sub-step
     // where that begins (after a hand-over the load ahead mostly still overhangs its start).
-    // Asked, as the test of the front against the room, once in each sub-step.
-    const bool bRidesAsFast = vNext >= v;
-    float x = next.PlaceAfterRest(tail);
-    float eBefore = e;
+    // Asked, as the test of the front against the room, once in each sub-step; the two cases
+    // are two loops, so that neither asks which one it is in each sub-step.
+    if (vNext >= v)
+    {
+        for (int t = 1; t <= nMost; ++t)
+        {
+            fFront += v;
+            if (!(fFront < eBefore))
+                return t - 1;
+            if (eBefore > 0.0f) // the room grows from here on
+                return nMost;
+            x += vNext;
+            eBefore = x - fHalf;
+            if (eBefore == 0.0f)
+                return t - 1;
+        }
+        return nMost;
+    }
     for (int t = 1; t <= nMost; ++t)
     {
         fFront += v;
         if (!(fFront < eBefore))
             return t - 1;
-        if (bRidesAsFast && eBefore > 0.0f) // the room grows from here on
-            return nMost;
         x += vNext;
-        const float eAt = x - tail.fHalf;
-        if (eAt == 0.0f)
+        eBefore = x - fHalf;
+        if (eBefore == 0.0f)
             return t - 1;
-        eBefore = eAt;
     }
     return nMost;
 }
@@ -706,36 +769,17 @@ void CGLConveyer::MakeUpRest()
         const int n = m_nKeptPlaces;
         const float v = m_fRestStep;
         SKeptPlace* pKept = m_KeptPlaces;
-        if (n > 0 && n <= 4)
+        if (n >= 2 && n <= 4)
         {
-            // The entries side by side (only those in use are read: the others may lie in a line
-            // no step fetched): a load that moved in every skipped sub-step takes its first move
-            // alone, then every place takes the others together.
+            // The entries side by side: a load that moved in every skipped sub-step takes its
+            // first move alone, then every place takes the others together. All four are read
+            // (the second to the fourth lie in one line, which the second brings in) and only
+            // those in use written back.
             const Float4 vv = {v, v, v, v};
-            // Read into scalars and joined in registers: lanes stored one by one and read back as
-            // one vector would wait on the stores each time.
-            float x0 = 0.0f, x1 = 0.0f, x2 = 0.0f, x3 = 0.0f;
-            int m0 = 0, m1 = 0, m2 = 0, m3 = 0;
-            switch (n)
-            {
-            case 4:
-                x3 = pKept[3].fX;
-                m3 = pKept[3].nMark;
-                [[fallthrough]];
-            case 3:
-                x2 = pKept[2].fX;
-                m2 = pKept[2].nMark;
-                [[fallthrough]];
-            case 2:
-                x1 = pKept[1].fX;
-                m1 = pKept[1].nMark;
-                [[fallthrough]];
-            default:
-                x0 = pKept[0].fX;
-                m0 = pKept[0].nMark;
-            }
-            Float4 x = {x0, x1, x2, x3};
-            const Int4 mark = {m0, m1, m2, m3};
+            // Read into registers and joined there: lanes stored one by one and read back as one
+            // vector would wait on the stores each time.
+            Float4 x = {pKept[0].fX, pKept[1].fX, pKept[2].fX, pKept[3].fX};
+            const Int4 mark = {pKept[0].nMark, pKept[1].nMark, pKept[2].nMark, pKept[3].nMark};
             const Int4 full = mark == static_cast<int>(m_nRestParity); // all of its moves
             x = Selected(full, x + vv, x);
             int m = nSkipped - 1;
@@ -751,24 +795,20 @@ void CGLConveyer::MakeUpRest()
             // Every load has then moved in each skipped sub-step and not yet in the next: a mark,
             // 0 or 1 as the parities, flipped by each of its MovesInRest, is that one's parity.
             const int nMark = m_nRestParity ^ (nSkipped & 1);
-            float aX[4];
-            std::memcpy(aX, &x, sizeof x);
             switch (n)
             {
             case 4:
-                pKept[3].fX = aX[3];
+                pKept[3].fX = x[3];
                 pKept[3].nMark = nMark;
                 [[fallthrough]];
             case 3:
-                pKept[2].fX = aX[2];
+                pKept[2].fX = x[2];
                 pKept[2].nMark = nMark;
                 [[fallthrough]];
-            case 2:
-                pKept[1].fX = aX[1];
-                pKept[1].nMark = nMark;
-                [[fallthrough]];
             default:
-                pKept[0].fX = aX[0];
+                pKept[1].fX = x[1];
+                pKept[1].nMark = nMark;
+                pKept[0].fX = x[0];
                 pKept[0].nMark = nMark;
             }
         }
@@ -830,6 +870,11 @@ int CGLConveyer::TransferStep(float fDt, int nFlag, CGLElement* /*pOrigin*/)
     WakeFromRest(); // the walk steps it again: the rest is over, or it was woken
     if (CGLElement::TransferStep(fDt, nFlag, nullptr) == 0)
         return 0;
+    return StepPowered(fDt);
+}
+
+inline int CGLConveyer::StepPowered(float fDt)
+{
     if ((m_dwConveyerFlags & CONVEYER_FLAG_PASS_TIMER) && m_PassTimer.IsRunning())
         m_PassTimer.AddTime(fDt);
     if (m_nControlWord & CONVEYER_STATE_SIGNAL_DRIVEN)
@@ -839,6 +884,11 @@ int CGLConveyer::TransferStep(float fDt, int nFlag, CGLElement* /*pOrigin*/)
     }
     return StepLoads(fDt);
 }
+
+// A plain conveyor answers the element base's power question and prepares nothing (the assertions
+// hold it to that): the gate of its step in a run, with no origin, is its power alone.
+static_assert(std::is_same_v<decltype(&CGLConveyer::IsPowerOff), bool (CGLElement::*)()>);
+static_assert(std::is_same_v<decltype(&CGLConveyer::PrepareTransfer), void (CGLElement::*)()>);
 
 // Most elements of a large model are plain conveyors one after the other on the step list: their
 // steps, and the stages fetched for the elements ahead, are made here one after the other in place
@@ -867,7 +917,9 @@ int CGLConveyer::TransferStep(float fDt, int nFlag, CGLElement* /*pOrigin*/)
     {
         if (bQuiet)
             pDocument->SetWalkSlot(j);
-        p->CGLConveyer::TransferStep(fDt, nFlag, nullptr);
+        p->WakeFromRest(); // as CGLConveyer::TransferStep
+        if (p->m_bPower != 0)
+            p->StepPowered(fDt);
         const std::size_t k = bQuiet ? list.NextAwake(j + 1, nSubStep) : j + 1;
         CGLElement* pAfter = k < list.SlotCount() ? list.Slot(k) : nullptr;
         if (pAfter == nullptr || !IsPlainConveyor(*pAfter))
