@@ -312,6 +312,7 @@ private:
     [[gnu::noinline]] void EndRestNow();
     // The moves of the sub-steps skipped so far, as their steps would have made them.
     [[gnu::noinline]] void MakeUpRest();
+    [[gnu::always_inline]] void MakeUpRestInPlace(); // the same, in the caller's line
     // A rest is over: the conveyor ahead no longer wakes this one.
     void LeaveRest();
     // After a sub-step of fDt in which every load rode by v and the room ahead answered e:
@@ -320,6 +321,8 @@ private:
     // place the sub-step read as fNextTailX.
     [[gnu::noinline]] void TryRest(CGLConveyer* pNext, float fDt, float v, float e,
                                    const SKeptPlace* pNextTail, float fNextTailX);
+    void TryRestInPlace(CGLConveyer* pNext, float fDt, float v, float e,
+                        const SKeptPlace* pNextTail, float fNextTailX);
     // After a sub-step that left it empty, in a quiet step with sub-steps ahead (the caller
     // asks): rests while nothing comes.
     [[gnu::cold, gnu::noinline]] void TryRestEmpty();

@@ -281,8 +281,11 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
                                                 CGLElement* pNext, float& fOvershoot)
 {
     const std::size_t n = m_WorkList.size();
-    // The plain moves' rules and those of the general walk's head: none in use.
-    if (n == 0 || RulesAgainstRiding(*this) != 0 || m_pDocument == nullptr || !KeepsPlaces(*this))
+    // The plain moves' rules and those of the general walk's head: none in use. The first pass
+    // found the conveyor's kind, its document and the element ahead, which no sub-step changes.
+    if (n == 0 || RulesAgainstRiding(*this) != 0)
+        return EPass::Declined;
+    if (!bAfterHandOver && (m_pDocument == nullptr || !KeepsPlaces(*this)))
         return EPass::Declined;
     // Loads came: the entries are taken up as MoveLoads takes them up first.
     if (static_cast<std::size_t>(m_nKeptPlaces) != n && !TakeUpLoadPlaces())
@@ -291,7 +294,7 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
     if (!KeptPlacesStandFor(pKept, m_WorkList.data(), n))
         return EPass::Declined;
     // The room ahead, asked as AskRoomAtNext asks it, where the question has no side effect.
-    if (pNext == nullptr)
+    if (!bAfterHandOver && pNext == nullptr)
         return EPass::Declined;
     const bool bNextPlain = IsPlainConveyor(*pNext);
     if (__builtin_expect(bNextPlain, 1))
@@ -372,13 +375,15 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
     if (m_pDocument->GetRestSubSteps() != 0)
     {
         // A plain conveyor ahead whose tail is not kept lets no rest be taken behind it.
-        if (bNextPlain)
+        // After a hand-over, as mostly, the rest is tried in place.
+        auto* pNextPlain = bNextPlain ? static_cast<CGLConveyer*>(pNext) : nullptr;
+        if (bNextPlain ? pNextTail != nullptr : TakesEveryLoad(pNext))
         {
-            if (pNextTail != nullptr)
-                TryRest(static_cast<CGLConveyer*>(pNext), fDt, v, e, pNextTail, fNextTailX);
+            if constexpr (bAfterHandOver)
+                TryRestInPlace(pNextPlain, fDt, v, e, pNextTail, fNextTailX);
+            else
+                TryRest(pNextPlain, fDt, v, e, pNextTail, fNextTailX);
         }
-        else if (TakesEveryLoad(pNext))
-            TryRest(nullptr, fDt, v, e, nullptr, 0.0f);
     }
     return EPass::Rode;
 }
@@ -574,10 +579,16 @@ bool CGLConveyer::StepsQuietly() const
            quiet(m_pBranchNextDevice2);
 }
 
-// Once after each hand-over: the tests it asks of the conveyor ahead, and the start, are made in
-// place.
+// Mostly tried after a hand-over, in place; after a sub-step without one, here.
 [[gnu::flatten]] void CGLConveyer::TryRest(CGLConveyer* pNext, float fDt, float v, float e,
                                            const SKeptPlace* pNextTail, float fNextTailX)
+{
+    TryRestInPlace(pNext, fDt, v, e, pNextTail, fNextTailX);
+}
+
+// The tests it asks of the conveyor ahead, and the start, are made in place.
+inline void CGLConveyer::TryRestInPlace(CGLConveyer* pNext, float fDt, float v, float e,
+                                        const SKeptPlace* pNextTail, float fNextTailX)
 {
     // The conveyor ahead steps in every sub-step, and its last load rides by its full step,
     // unless it wakes this one: the room it answers is then known for every sub-step ahead.
@@ -763,6 +774,11 @@ Float4 Selected(Int4 mask, Float4 a, Float4 b)
 
 void CGLConveyer::MakeUpRest()
 {
+    MakeUpRestInPlace();
+}
+
+inline void CGLConveyer::MakeUpRestInPlace()
+{
     const int nSkipped = RestSkipped();
     if (nSkipped > 0)
     {
@@ -856,7 +872,7 @@ void CGLConveyer::LeaveRest()
 
 void CGLConveyer::EndRestNow()
 {
-    MakeUpRest();
+    MakeUpRestInPlace();
     if (m_nRestCount != 0) // sub-steps of the rest are still ahead: the walk steps it again
     {
         m_nRestCount = 0;
