@@ -12,6 +12,7 @@
 #include "kernel/TimerManager.h"
 #include "resources/generator/ModelBuilder.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -28,10 +29,13 @@ struct SLineSpec
     std::vector<float> lengths, speeds;
 };
 
-// Four lines: the benchmark's; one of conveyors faster and slower than the one before, where
+// Six lines: the benchmark's; one of conveyors faster and slower than the one before, where
 // loads catch up, wait for room and bunch; one of short and long conveyors and small boxes; one
 // of slow conveyors that carry four, five to six and six to seven boxes at once (a make-up moves
-// up to four places side by side, more one by one).
+// up to four places side by side, more one by one); one whose middle conveyor carries ten or
+// more, more than a conveyor keeps the places of, behind which the first may not rest; one of
+// fast conveyors each before a slow one, whose head comes up behind the load just handed over
+// while that one rides on slowly, so that the room ahead ends a rest before the end would.
 const std::vector<SLineSpec>& Lines()
 {
     static const std::vector<SLineSpec> lines{
@@ -39,6 +43,8 @@ const std::vector<SLineSpec>& Lines()
         {0.7f, 0.55f, {2, 2, 2, 2, 2, 2}, {0.8f, 1.1f, 0.5f, 0.8f, 0.35f, 1.2f}},
         {1.3f, 0.3f, {1.0f, 2.5f, 3.7f, 0.6f, 2.0f}, {0.9f, 0.9f, 0.7f, 0.7f, 0.9f}},
         {1.0f, 0.3f, {2.0f, 2.6f, 3.2f}, {0.5f, 0.5f, 0.5f}},
+        {1.0f, 0.3f, {2.0f, 4.0f, 2.0f}, {0.5f, 0.35f, 0.5f}},
+        {0.9f, 0.4f, {2.0f, 2.0f, 2.0f, 2.0f}, {1.0f, 0.4f, 1.0f, 0.3f}},
     };
     return lines;
 }
@@ -74,7 +80,7 @@ struct SModel
             b.Set(pSink, "Interval", 0.5);
             b.Connect(pPrevious, pSink);
             m_Lines.push_back(line);
-            y += 3.0f;
+            y += 1.5f;
         }
         if (bLoud)
             doc.GetTimerManager()->AddTimer(m_Lines[0][0], 0); // never fires
@@ -145,6 +151,7 @@ TEST(CGLConveyerRest, RestingConveyorsMoveTheirLoadsExactlyAsStepping)
     RegisterAllClasses();
     SModel quiet(false), loud(true);
     int nRested = 0, nCountersRested = 0;
+    std::size_t nMostCarried = 0; // by the fifth line's middle conveyor
     for (int nStep = 1; nStep <= 600; ++nStep)
     {
         for (SModel* pModel : {&quiet, &loud})
@@ -164,6 +171,7 @@ TEST(CGLConveyerRest, RestingConveyorsMoveTheirLoadsExactlyAsStepping)
             {
                 nRested += quiet.RestedAfter(nSerial);
                 nCountersRested += quiet.RestedAfter(nSerial, true);
+                nMostCarried = std::max(nMostCarried, quiet.m_Lines[4][1]->m_WorkList.size());
             }
             else
                 ASSERT_EQ(loud.RestedAfter(nSerial), 0);
@@ -173,6 +181,7 @@ TEST(CGLConveyerRest, RestingConveyorsMoveTheirLoadsExactlyAsStepping)
     // A third of the conveyors, at least, rested in a step, and most sources and sinks.
     EXPECT_GT(nRested, 600 * 17 / 3);
     EXPECT_GT(nCountersRested, 600 * 6 / 2);
+    EXPECT_GT(nMostCarried, static_cast<std::size_t>(CGLConveyer::KEPT_PLACES));
 }
 
 // Run as one run of steps, the quiet model's rests reach from one step into the next; its loads
