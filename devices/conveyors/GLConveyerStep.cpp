@@ -621,8 +621,8 @@ inline void CGLConveyer::TryRestInPlace(CGLConveyer* pNext, float fDt, float v, 
     // And the room ahead lets it ride with the margin, p + t v + h + g < L + e, and is not exactly
     // 0.
     if (pNext != nullptr)
-        nRest = RestBehind(*pNext, fDt, v, e, p + h + g + fSlack - L, nRest, *pNextTail,
-                           fNextTailX);
+        nRest =
+            RestBehind(*pNext, fDt, v, e, p + h + g + fSlack - L, nRest, *pNextTail, fNextTailX);
     if (nRest >= 1)
         BeginRest(nRest, v, pNext);
 }
