@@ -305,11 +305,17 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
         // A head that may go in this sub-step: the resting conveyor ahead, which may take it at
         // its tail, makes its moves up once, before its room and its tail are read, instead of
         // working out its tail's place in each of those reads. Asked before the values below are
-        // read: the call would have to keep them.
+        // read: the call would have to keep them. The first pass, which mostly finds the head
+        // going, makes them up in its line.
         if (next.m_nRestCount != 0 &&
             pKept[0].fX + (bAfterHandOver ? entry.fStep : fDt * m_fSpeed) >=
                 (bAfterHandOver ? entry.fLength : m_fLength))
-            next.MakeUpRest();
+        {
+            if constexpr (bAfterHandOver)
+                next.MakeUpRest();
+            else
+                next.MakeUpRestInPlace();
+        }
     }
     const float L = bAfterHandOver ? entry.fLength : m_fLength;
     const float g = bAfterHandOver ? entry.fMargin : m_fWorkMargin;
