@@ -939,7 +939,13 @@ static_assert(std::is_same_v<decltype(&CGLConveyer::PrepareTransfer), void (CGLE
     {
         if (bQuiet)
             pDocument->SetWalkSlot(j);
-        p->WakeFromRest(); // as CGLConveyer::TransferStep
+        // As CGLConveyer::TransferStep. Where the walk comes to a resting conveyor its rest is
+        // over: the moves are made up in the run's line, and EndRestNow is left what remains.
+        if (p->m_nRestCount != 0)
+        {
+            p->MakeUpRestInPlace();
+            p->WakeFromRest();
+        }
         if (p->m_bPower != 0)
             p->StepPowered(fDt);
         const std::size_t k = bQuiet ? list.NextAwake(j + 1, nSubStep) : j + 1;
