@@ -11,7 +11,7 @@
 
 namespace
 {
-struct SBmpSpec
+struct SBmpShape
 {
     int nWidth = 4;
     int nHeight = 4;
@@ -35,7 +35,7 @@ std::uint32_t Stride(int nWidth, int nBits)
 }
 
 // Pixel (x, y) of a 24-bit test image is B = x, G = y, R = 200; padding bytes are 0xEE.
-std::vector<std::uint8_t> MakeBmp(const SBmpSpec& s)
+std::vector<std::uint8_t> MakeBmp(const SBmpShape& s)
 {
     std::vector<std::uint8_t> a;
     a.push_back(static_cast<std::uint8_t>(s.pszMagic[0]));
@@ -97,7 +97,7 @@ protected:
 
 TEST_F(DibFile, TwentyFourBitImageLoadsRedFirst)
 {
-    SBmpSpec s;
+    SBmpShape s;
     s.nWidth = 256;
     s.nHeight = 128;
     CDib dib(Write(MakeBmp(s)));
@@ -117,7 +117,7 @@ TEST_F(DibFile, TwentyFourBitImageLoadsRedFirst)
 
 TEST_F(DibFile, RowsOfANarrowImageSwapWithThePaddedStride)
 {
-    SBmpSpec s;
+    SBmpShape s;
     s.nWidth = 2;
     s.nHeight = 4;
     CDib dib(Write(MakeBmp(s)));
@@ -140,7 +140,7 @@ TEST_F(DibFile, RowsOfANarrowImageSwapWithThePaddedStride)
 
 TEST_F(DibFile, EightBitImageGetsItsColourCountAndPixelsAfterTheTable)
 {
-    SBmpSpec s;
+    SBmpShape s;
     s.nBits = 8;
     s.nWidth = 16;
     s.nHeight = 8;
@@ -158,12 +158,12 @@ TEST_F(DibFile, RefusalsShowTheirTextAndLeaveTheBitmapEmpty)
     struct SCase
     {
         const char* pszName;
-        SBmpSpec spec;
+        SBmpShape shape;
         const char* pszText;
     };
-    auto Spec = [](auto fn)
+    auto Shaped = [](auto fn)
     {
-        SBmpSpec s;
+        SBmpShape s;
         fn(s);
         return s;
     };
@@ -172,57 +172,58 @@ TEST_F(DibFile, RefusalsShowTheirTextAndLeaveTheBitmapEmpty)
     ASSERT_FALSE(str12151.empty());
     const SCase aCases[] = {
         {"300 x 256",
-         Spec(
-             [](SBmpSpec& s)
+         Shaped(
+             [](SBmpShape& s)
              {
                  s.nWidth = 300;
                  s.nHeight = 256;
              }),
          str12151.c_str()},
         {"1 x 1",
-         Spec(
-             [](SBmpSpec& s)
+         Shaped(
+             [](SBmpShape& s)
              {
                  s.nWidth = 1;
                  s.nHeight = 1;
              }),
          str12151.c_str()},
         {"2048 wide",
-         Spec(
-             [](SBmpSpec& s)
+         Shaped(
+             [](SBmpShape& s)
              {
                  s.nWidth = 2048;
                  s.nHeight = 2;
              }),
          str12151.c_str()},
-        {"4-bit", Spec([](SBmpSpec& s) { s.nBits = 4; }), str12150.c_str()},
-        {"32-bit", Spec([](SBmpSpec& s) { s.nBits = 32; }), str12150.c_str()},
-        {"not BM", Spec([](SBmpSpec& s) { s.pszMagic = "MB"; }), "Not a bitmap file"},
+        {"4-bit", Shaped([](SBmpShape& s) { s.nBits = 4; }), str12150.c_str()},
+        {"32-bit", Shaped([](SBmpShape& s) { s.nBits = 32; }), str12150.c_str()},
+        {"not BM", Shaped([](SBmpShape& s) { s.pszMagic = "MB"; }), "Not a bitmap file"},
         // sizes and counts from the file that would place pointers outside it
-        {"truncated pixels", Spec([](SBmpSpec& s) { s.nTruncate = 5; }), "Not a bitmap file"},
-        {"header size beyond file", Spec([](SBmpSpec& s) { s.nHeaderSize = 100000; }),
+        {"truncated pixels", Shaped([](SBmpShape& s) { s.nTruncate = 5; }), "Not a bitmap file"},
+        {"header size beyond file", Shaped([](SBmpShape& s) { s.nHeaderSize = 100000; }),
          "Not a bitmap file"},
-        {"header size below 40", Spec([](SBmpSpec& s) { s.nHeaderSize = 12; }),
+        {"header size below 40", Shaped([](SBmpShape& s) { s.nHeaderSize = 12; }),
          "Not a bitmap file"},
         {"300 used colours",
-         Spec(
-             [](SBmpSpec& s)
+         Shaped(
+             [](SBmpShape& s)
              {
                  s.nBits = 8;
                  s.nClrUsed = 300;
              }),
          "Not a bitmap file"},
-        {"image size beyond file", Spec([](SBmpSpec& s) { s.nSizeImage = 1u << 30; }),
+        {"image size beyond file", Shaped([](SBmpShape& s) { s.nSizeImage = 1u << 30; }),
          "Not a bitmap file"},
-        {"image size too small", Spec([](SBmpSpec& s) { s.nSizeImage = 10; }), "Not a bitmap file"},
-        {"header only", Spec([](SBmpSpec& s) { s.nTruncate = 4 * 4 * 3 + 30; }),
+        {"image size too small", Shaped([](SBmpShape& s) { s.nSizeImage = 10; }),
+         "Not a bitmap file"},
+        {"header only", Shaped([](SBmpShape& s) { s.nTruncate = 4 * 4 * 3 + 30; }),
          "Not a bitmap file"},
     };
     for (const SCase& c : aCases)
     {
         SCOPED_TRACE(c.pszName);
         m_messages.Clear();
-        CDib dib(Write(MakeBmp(c.spec)));
+        CDib dib(Write(MakeBmp(c.shape)));
         EXPECT_TRUE(dib.IsEmpty());
         EXPECT_EQ(dib.GetWidth(), 0);
         EXPECT_EQ(dib.GetColorCount(), 0u);
@@ -239,7 +240,7 @@ TEST_F(DibFile, RefusalsShowTheirTextAndLeaveTheBitmapEmpty)
 
 TEST_F(DibFile, TheLargestSideIsAccepted)
 {
-    SBmpSpec s;
+    SBmpShape s;
     s.nWidth = 1024;
     s.nHeight = 1024;
     s.nBits = 8;
@@ -254,7 +255,7 @@ TEST_F(DibFile, ArchiveRoundTripKeepsHeaderPixelsAndColourTable)
     for (int nBits : {8, 24})
     {
         SCOPED_TRACE(nBits);
-        SBmpSpec s;
+        SBmpShape s;
         s.nBits = nBits;
         s.nWidth = 8;
         s.nHeight = 2;

@@ -13,7 +13,7 @@
 
 namespace
 {
-struct SLineSpec
+struct SJobLineShape
 {
     const char* pszProduct;
     int nQuantity;
@@ -26,7 +26,7 @@ struct SLineSpec
 // whose list L1 holds the lines given.
 struct SXmlJob : SJob
 {
-    explicit SXmlJob(const std::vector<SLineSpec>& specs)
+    explicit SXmlJob(const std::vector<SJobLineShape>& shapes)
     {
         doc.SetBatchRun(1);
         auto* pInfo = new COrderInfo("J1", CDateTime(), "Picking", "", "PC1");
@@ -37,17 +37,17 @@ struct SXmlJob : SJob
         auto* pAttr = new COrderListAttr;
         pAttr->m_strGroup = "G1";
         auto* pLines = new CObList;
-        for (const SLineSpec& spec : specs)
+        for (const SJobLineShape& shape : shapes)
         {
             auto* pLine = new COrderData;
-            pLine->m_strProductID = spec.pszProduct;
-            pLine->m_nQuantity = spec.nQuantity;
-            pLine->m_nStyle = spec.nStyle;
-            pLine->m_strDestination = spec.pszDestination;
+            pLine->m_strProductID = shape.pszProduct;
+            pLine->m_nQuantity = shape.nQuantity;
+            pLine->m_nStyle = shape.nStyle;
+            pLine->m_strDestination = shape.pszDestination;
             pLine->m_strLocation = "A1-01-01-01";
             pLine->m_strListID = "L1";
             pLine->m_nLineNo = static_cast<int>(lines.size()) + 1;
-            pLine->SetData(spec.pszData1, 0);
+            pLine->SetData(shape.pszData1, 0);
             pLine->SetLinks(pInfo, pSection, pAttr);
             pLines->AddTail(pLine);
             lines.push_back(pLine);

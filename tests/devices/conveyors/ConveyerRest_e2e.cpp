@@ -22,7 +22,7 @@
 namespace
 {
 // A line: a part source, straight conveyors of the given lengths and speeds, a sink.
-struct SLineSpec
+struct SLineLayout
 {
     float fInterval;  // s between boxes
     float fBoxLength; // m
@@ -36,9 +36,9 @@ struct SLineSpec
 // more, more than a conveyor keeps the places of, behind which the first may not rest; one of
 // fast conveyors each before a slow one, whose head comes up behind the load just handed over
 // while that one rides on slowly, so that the room ahead ends a rest before the end would.
-const std::vector<SLineSpec>& Lines()
+const std::vector<SLineLayout>& Lines()
 {
-    static const std::vector<SLineSpec> lines{
+    static const std::vector<SLineLayout> lines{
         {1.0f, 0.4f, {2, 2, 2, 2, 2, 2}, {0.8f, 0.8f, 0.8f, 0.8f, 0.8f, 0.8f}},
         {0.7f, 0.55f, {2, 2, 2, 2, 2, 2}, {0.8f, 1.1f, 0.5f, 0.8f, 0.35f, 1.2f}},
         {1.3f, 0.3f, {1.0f, 2.5f, 3.7f, 0.6f, 2.0f}, {0.9f, 0.9f, 0.7f, 0.7f, 0.9f}},
@@ -56,24 +56,24 @@ struct SModel
     {
         CModelBuilder b(doc, 30.0, 10.0);
         float y = -4.5f;
-        for (const SLineSpec& spec : Lines())
+        for (const SLineLayout& shape : Lines())
         {
             if (m_Lines.size() == nLines)
                 break;
             std::vector<CGLConveyer*> line;
             CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -12.0f, y);
-            b.Set(pSource, "Interval", spec.fInterval);
-            b.Set(pSource, "Length", spec.fBoxLength);
+            b.Set(pSource, "Interval", shape.fInterval);
+            b.Set(pSource, "Length", shape.fBoxLength);
             CGLElement* pPrevious = pSource;
             float x = -11.0f;
-            for (std::size_t i = 0; i < spec.lengths.size(); ++i)
+            for (std::size_t i = 0; i < shape.lengths.size(); ++i)
             {
                 CGLElement* p =
-                    AddStraightConveyor(b, x + spec.lengths[i] / 2.0f, y, spec.lengths[i]);
-                b.Set(p, "Speed", spec.speeds[i]);
+                    AddStraightConveyor(b, x + shape.lengths[i] / 2.0f, y, shape.lengths[i]);
+                b.Set(p, "Speed", shape.speeds[i]);
                 b.Connect(pPrevious, p);
                 line.push_back(static_cast<CGLConveyer*>(p));
-                x += spec.lengths[i];
+                x += shape.lengths[i];
                 pPrevious = p;
             }
             CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", x + 0.5f, y);
