@@ -36,18 +36,25 @@ public:
             qmem::PrefetchForWrite(&m_aKeys[m_aFreeKeys.back()]);
     }
     // Asks the memory for the keys a listed p is under, which its removal reads: its index entry
-    // is read, so it is best asked for some time after PrefetchEntry.
-    void PrefetchKeysOf(const CGLElement* p) const
+    // is read, so it is best asked for some time after PrefetchEntry. Gives the number of p's
+    // record of keys for PrefetchBucketsAt (NO_KEYS where p is not listed).
+    static constexpr std::uint32_t NO_KEYS = ~std::uint32_t(0);
+    std::uint32_t PrefetchKeysOf(const CGLElement* p) const
     {
-        if (const CSlotIndex::SEntry* pEntry = EntryOf(p))
-            qmem::PrefetchForWrite(&m_aKeys[pEntry->nTag]);
+        const CSlotIndex::SEntry* pEntry = EntryOf(p);
+        if (pEntry == nullptr)
+            return NO_KEYS;
+        qmem::PrefetchForWrite(&m_aKeys[pEntry->nTag]);
+        return pEntry->nTag;
     }
-    // Then, once its keys are in the caches, for the buckets of its name and id.
-    void PrefetchBucketsOf(const CGLElement* p) const
+    // Then, once its keys are in the caches, for the buckets of its name and id, by the number
+    // PrefetchKeysOf gave, without a look-up of its own. Should the element have left meanwhile,
+    // the record names another's keys or none: only what is fetched differs.
+    void PrefetchBucketsAt(std::uint32_t nTag) const
     {
-        if (const CSlotIndex::SEntry* pEntry = EntryOf(p))
+        if (nTag < m_aKeys.size())
         {
-            const SKeys& keys = m_aKeys[pEntry->nTag];
+            const SKeys& keys = m_aKeys[nTag];
             m_Names.PrefetchHome(keys.nNameHash);
             m_Ids.PrefetchHome(static_cast<std::uint32_t>(keys.nId));
         }
@@ -57,6 +64,16 @@ public:
     // them, kept with its keys: its leaving asks only those. One not listed may be in any.
     void MarkInLists(const CGLElement* p, std::uint32_t nLists);
     std::uint32_t ListsOf(const CGLElement* p) const;
+    // Whether p is listed, with its lists where it is: one look-up where Contains and ListsOf
+    // would make two.
+    bool FindLists(const CGLElement* p, std::uint32_t& nLists) const
+    {
+        const CSlotIndex::SEntry* pEntry = EntryOf(p);
+        if (pEntry == nullptr)
+            return false;
+        nLists = m_aKeys[pEntry->nTag].nLists;
+        return true;
+    }
 
     bool IsNameUsed(const std::string& strName) const;
     bool IsIdUsed(int nId) const;

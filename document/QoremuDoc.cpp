@@ -87,6 +87,20 @@ void CollectLinkedElements(const CGLElement& e, CElementList& linked)
                     add(p);
 }
 
+// Whether none of the element's links, neighbours, targets, sources and connection records
+// names another element: its removal then has nothing to cut or to light. Asked of loads only,
+// whose kinds keep the element's own handling of these (a device's kind may add to it).
+bool LinksNoElement(const CGLElement& e)
+{
+    return e.m_pNextDevice == nullptr && e.m_pBranchNextDevice == nullptr &&
+           e.m_pBranchNextDevice2 == nullptr && e.m_pPreviousDevice == nullptr &&
+           e.m_pPreviousDevice2 == nullptr && e.m_pPreviousDevice3 == nullptr &&
+           e.m_pPreviousDevice4 == nullptr && e.m_pPreviousBranchDevice == nullptr &&
+           e.m_pPreviousBranchDevice2 == nullptr && e.m_TargetList.empty() &&
+           e.m_SourceList.empty() && e.m_NeighbourMap.empty() && e.m_NeighbourMap2.empty() &&
+           e.m_ConnectionList.empty() && e.m_IncomingConnectionList.empty();
+}
+
 // Whether one of the element's links names an element whose own links do not name it back (a
 // file's record, a link made on one side): the other's deletion would not reach it.
 bool HasOneSidedLink(const CGLElement& e)
@@ -108,11 +122,16 @@ bool IsLoadElement(const CGLElement* p)
     return IsKindOfClassName(p, "CBASEWork") || IsKindOfClassName(p, "CTobrelPallet");
 }
 
+[[gnu::noinline]] void EraseFromFilled(CElementList& list, const CGLElement* p)
+{
+    list.erase(std::remove(list.begin(), list.end(), p), list.end());
+}
+
+// The lists are mostly empty for a load leaving the model: asked where it is asked, no call.
 void EraseAll(CElementList& list, const CGLElement* p)
 {
-    if (list.empty()) // mostly, for a load leaving the model
-        return;
-    list.erase(std::remove(list.begin(), list.end(), p), list.end());
+    if (!list.empty())
+        EraseFromFilled(list, p);
 }
 
 bool Holds(const CElementList& list, const CGLElement* p)
@@ -292,7 +311,11 @@ void CQoremuDoc::RegisterCamera(CGLElement* pCamera)
 
 void CQoremuDoc::DetachFromCategoryLists(CGLElement* pElement)
 {
-    const std::uint32_t nLists = m_ElementList.ListsOf(pElement);
+    DetachFromCategoryLists(pElement, m_ElementList.ListsOf(pElement));
+}
+
+void CQoremuDoc::DetachFromCategoryLists(CGLElement* pElement, std::uint32_t nLists)
+{
     // Rests end before a stepped element leaves: it may rest, and its leaving may squeeze the
     // list under the slots the rests are kept in.
     if ((nLists & IN_STEP_LIST) && m_StepList.Contains(pElement))
@@ -328,17 +351,18 @@ void CQoremuDoc::DetachFromCategoryLists(CGLElement* pElement)
 
 void CQoremuDoc::UnregisterElement(CGLElement* pElement)
 {
-    if (pElement != nullptr && m_ElementList.Contains(pElement))
-        UnregisterListed(pElement);
+    std::uint32_t nLists = 0;
+    if (pElement != nullptr && m_ElementList.FindLists(pElement, nLists))
+        UnregisterListed(pElement, nLists);
 }
 
-void CQoremuDoc::UnregisterListed(CGLElement* pElement)
+void CQoremuDoc::UnregisterListed(CGLElement* pElement, std::uint32_t nLists)
 {
     if (m_pTimerManager)
         m_pTimerManager->RemoveTimer(pElement, -1);
     if (!m_ElementCache.empty())
         m_ElementCache.erase(pElement);
-    DetachFromCategoryLists(pElement);
+    DetachFromCategoryLists(pElement, nLists);
     for (CInstructionWorkerClient* pWorker : m_WorkerClients)
         pWorker->OnElementRemoved(pElement);
     m_AnchorList.Remove(pElement);
@@ -385,7 +409,8 @@ void CQoremuDoc::RemoveElement(CGLElement* pElement, int bQuiet)
         delete pElement;
         return;
     }
-    if (!m_ElementList.Contains(pElement))
+    std::uint32_t nLists = 0;
+    if (!m_ElementList.FindLists(pElement, nLists))
     {
         auto it = std::find(m_SelectionList.begin(), m_SelectionList.end(), pElement);
         if (it != m_SelectionList.end())
@@ -397,10 +422,10 @@ void CQoremuDoc::RemoveElement(CGLElement* pElement, int bQuiet)
         }
         return;
     }
-    RemoveListedElement(pElement, bQuiet);
+    RemoveListedElement(pElement, bQuiet, nLists);
 }
 
-void CQoremuDoc::RemoveListedElement(CGLElement* pElement, int bQuiet)
+void CQoremuDoc::RemoveListedElement(CGLElement* pElement, int bQuiet, std::uint32_t nLists)
 {
     // Who its links name, before they are cut: they hear of it when it goes for good.
     const bool bLoad =
@@ -410,10 +435,16 @@ void CQoremuDoc::RemoveListedElement(CGLElement* pElement, int bQuiet)
         CollectLinkedElements(*pElement, linked);
     if (CConnectInfoSink* pSink = GetConnectInfoSink(this))
         pSink->RemoveElement(pElement);
-    pElement->HighlightNeighbours(0);
-    pElement->DisconnectNext(nullptr);
-    pElement->DisconnectPrevious(nullptr);
-    UnregisterListed(pElement);
+    // Most loads that leave (a run absorbs them by the ten thousand) are linked to nothing: the
+    // calls that cut links would each find nothing to cut.
+    const bool bLinks = !bLoad || !LinksNoElement(*pElement);
+    if (bLinks)
+    {
+        pElement->HighlightNeighbours(0);
+        pElement->DisconnectNext(nullptr);
+        pElement->DisconnectPrevious(nullptr);
+    }
+    UnregisterListed(pElement, nLists);
     CGLElement* pToldParent = pElement->GetParentDevice();
     if (pToldParent)
     {
@@ -451,13 +482,17 @@ void CQoremuDoc::RemoveListedElement(CGLElement* pElement, int bQuiet)
     RemoveFromQueue(pElement);
     if (auto* pMaps = CachedCast<CNameMapClient>(pElement))
         pMaps->DropElementReferences();
-    pElement->DetachFromNeighbours();
-    pElement->DetachFromNeighbours2();
-    pElement->DetachFromTargets();
-    pElement->DetachFromSources();
-    pElement->NotifyConnectionsDeleted();
-    pElement->RemoveConnectionsNamed(std::string());
-    pElement->RemoveIncomingConnectionsNamed(std::string());
+    // Links made meanwhile (a client told above may make some) are cut as ever.
+    if (bLinks || !LinksNoElement(*pElement))
+    {
+        pElement->DetachFromNeighbours();
+        pElement->DetachFromNeighbours2();
+        pElement->DetachFromTargets();
+        pElement->DetachFromSources();
+        pElement->NotifyConnectionsDeleted();
+        pElement->RemoveConnectionsNamed(std::string());
+        pElement->RemoveIncomingConnectionsNamed(std::string());
+    }
     if (pElement->GetFlagWord(0) & 0xE0000000u)
         NotifyStoppersElementRemoved(pElement);
     if (!bQuiet && s_bTraceTexts)
@@ -604,6 +639,10 @@ void CQoremuDoc::DrainRemovalQueue()
         // element list names, four ahead, and the buckets of its name and id, which its keys
         // name, two ahead. A load is in no step list: one that steps misses its entry there once.
         constexpr std::size_t FIRST = 8, REST = 4, BUCKETS = 2;
+        // The records of keys found for the elements REST ahead, by slot modulo REST: those of
+        // the elements BUCKETS ahead, whose buckets are then fetched without a look-up.
+        std::uint32_t aKeysAhead[REST];
+        std::fill(std::begin(aKeysAhead), std::end(aKeysAhead), CNamedElementList::NO_KEYS);
         for (std::size_t i = 0; i < m_RemovalQueue.SlotCount(); ++i)
         {
             if (i + FIRST < m_RemovalQueue.SlotCount())
@@ -614,20 +653,21 @@ void CQoremuDoc::DrainRemovalQueue()
                     m_ElementList.PrefetchEntry(pAhead);
                     m_ObstacleList.PrefetchEntry(pAhead);
                 }
+            std::uint32_t& nKeysAhead = aKeysAhead[(i + REST) % REST];
+            nKeysAhead = CNamedElementList::NO_KEYS;
             if (i + REST < m_RemovalQueue.SlotCount())
                 if (const CGLElement* pAhead = m_RemovalQueue.Slot(i + REST))
                 {
                     pAhead->PrefetchRemoval();
-                    m_ElementList.PrefetchKeysOf(pAhead);
+                    nKeysAhead = m_ElementList.PrefetchKeysOf(pAhead);
                 }
-            if (i + BUCKETS < m_RemovalQueue.SlotCount())
-                if (const CGLElement* pAhead = m_RemovalQueue.Slot(i + BUCKETS))
-                    m_ElementList.PrefetchBucketsOf(pAhead);
+            m_ElementList.PrefetchBucketsAt(aKeysAhead[(i + BUCKETS) % REST]);
             if (CGLElement* p = m_RemovalQueue.Slot(i))
             {
                 // A load absorbed leaves the queue with the other lists it is in.
-                if (!p->IsDummy() && m_ElementList.Contains(p))
-                    RemoveListedElement(p, 0);
+                std::uint32_t nLists = 0;
+                if (!p->IsDummy() && m_ElementList.FindLists(p, nLists))
+                    RemoveListedElement(p, 0, nLists);
                 else
                 {
                     m_RemovalQueue.Remove(p);

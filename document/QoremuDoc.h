@@ -799,9 +799,12 @@ private:
     CGLElement* MakeBox();
     CGLElement* MakePallet(const char* pszBarCode);
     void DetachFromCategoryLists(CGLElement* pElement);
-    // UnregisterElement and RemoveElement for an element in the element list, not a dummy.
-    void UnregisterListed(CGLElement* pElement);
-    void RemoveListedElement(CGLElement* pElement, int bQuiet);
+    // The same, for a listed element in the lists nLists (as the element list marks them).
+    void DetachFromCategoryLists(CGLElement* pElement, std::uint32_t nLists);
+    // UnregisterElement and RemoveElement for an element in the element list, not a dummy, in
+    // the lists nLists.
+    void UnregisterListed(CGLElement* pElement, std::uint32_t nLists);
+    void RemoveListedElement(CGLElement* pElement, int bQuiet, std::uint32_t nLists);
     void RemoveFromQueue(CGLElement* pElement);
     void RenderViewsForStep();
     void ReadStepClock(double& dNowSeconds, double& dNowWall) const;

@@ -110,12 +110,12 @@ public:
         const std::size_t nMask = m_aEntries.size() - 1;
         auto i = static_cast<std::size_t>(pEntry - m_aEntries.data());
         // A later entry of the run moves back into the hole unless its home lies after the
-        // hole, so every entry stays reachable from its home.
+        // hole, so every entry stays reachable from its home: it moves where it lies at least as
+        // far from its home as from the hole (both counted around the table's end).
         for (std::size_t j = (i + 1) & nMask; m_aEntries[j].p != nullptr; j = (j + 1) & nMask)
         {
             const std::size_t k = Home(m_aEntries[j].Hash());
-            const bool bStays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
-            if (!bStays)
+            if (((j - k) & nMask) >= ((j - i) & nMask))
             {
                 m_aEntries[i] = std::move(m_aEntries[j]);
                 i = j;

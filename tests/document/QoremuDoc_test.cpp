@@ -1,9 +1,11 @@
 #include "../support/TestElements.h"
 #include "document/QoremuDoc.h"
 #include "elements/FlowLinks.h"
+#include "elements/LinkInfo.h"
 #include "elements/NamedConnections.h"
 #include "platform/Clock.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <map>
@@ -437,6 +439,65 @@ TEST(CQoremuDoc, RemovedElementLeavesNoPointerBehind)
     EXPECT_EQ(pParent->m_nDeletedCalls, 1); // the parent was told
     EXPECT_EQ(views.m_nForgotten, 1);
     EXPECT_TRUE(doc.IsModified());
+}
+
+// A load linked to a device in any way (loads mostly are linked to nothing) leaves no pointer to
+// it in the device and puts out the device's light, whether it goes at once or by the queue.
+TEST(CQoremuDoc, ALoadLeavingTheModelCutsEveryLinkItHas)
+{
+    struct
+    {
+        const char* pszLink;
+        void (*link)(CGLElement& load, CGLElement& device);
+    } const aCases[] = {
+        {"none", [](CGLElement&, CGLElement&) {}},
+        {"next", [](CGLElement& l, CGLElement& d) { ConnectElementsSimple(&l, &d, 0, 0); }},
+        {"previous", [](CGLElement& l, CGLElement& d) { ConnectElementsSimple(&d, &l, 0, 0); }},
+        {"connection", [](CGLElement& l, CGLElement& d)
+         { AddNamedConnectionPair("HelpConnect", &l, &d); }},
+        {"incoming", [](CGLElement& l, CGLElement& d)
+         { AddNamedConnectionPair("HelpConnect", &d, &l); }},
+        {"target", [](CGLElement& l, CGLElement& d) { l.AddTarget(&d), d.AddSource(&l); }},
+        {"source", [](CGLElement& l, CGLElement& d) { l.AddSource(&d), d.AddTarget(&l); }},
+        {"neighbour", [](CGLElement& l, CGLElement& d)
+         { l.m_NeighbourMap["D"] = &d, d.m_NeighbourMap["L"] = &l; }},
+        {"neighbour2", [](CGLElement& l, CGLElement& d)
+         { l.m_NeighbourMap2["D"] = &d, d.m_NeighbourMap2["L"] = &l; }},
+    };
+    auto names = [](const CGLElement& d, const CGLElement* pLoad)
+    {
+        bool bNames = d.m_pNextDevice == pLoad || d.m_pPreviousDevice == pLoad;
+        for (const CElementList* pList : {&d.m_TargetList, &d.m_SourceList})
+            bNames = bNames || std::find(pList->begin(), pList->end(), pLoad) != pList->end();
+        for (const CLinkInfoList* pList : {&d.m_ConnectionList, &d.m_IncomingConnectionList})
+            for (const CLinkInfo* pInfo : *pList)
+                bNames = bNames || pInfo->m_pElement == pLoad;
+        for (const auto* pMap : {&d.m_NeighbourMap, &d.m_NeighbourMap2})
+            for (const auto& [strName, p] : *pMap)
+                bNames = bNames || p == pLoad;
+        return bNames;
+    };
+    for (const bool bQueued : {false, true})
+        for (const auto& c : aCases)
+        {
+            SCOPED_TRACE(std::string(c.pszLink) + (bQueued ? ", queued" : ", at once"));
+            CQoremuDoc doc;
+            CTestElement* pDevice = AddTestElement(doc, "DEVICE", 1);
+            CTestElement* pLoad = AddTestElement(doc, "LOAD", 2, &testclasses::kBox);
+            c.link(*pLoad, *pDevice);
+            ASSERT_EQ(names(*pDevice, pLoad), c.link != aCases[0].link);
+            pDevice->SetHighlight(4);
+            if (bQueued)
+            {
+                doc.RemoveElementLater(pLoad);
+                doc.DrainRemovalQueue();
+            }
+            else
+                doc.RemoveElement(pLoad, 1);
+            EXPECT_EQ(doc.GetElementCount(), 1u);
+            EXPECT_FALSE(names(*pDevice, pLoad));
+            EXPECT_EQ(pDevice->GetHighlight(), c.link == aCases[0].link ? 4 : 0);
+        }
 }
 
 TEST(CQoremuDoc, RemovalQueueTakesEachElementOnceAndDrainsAfterTheSubSteps)

@@ -698,6 +698,64 @@ TEST_F(ArchiveTest, ContainersRoundTripByteIdentical)
     EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
 }
 
+// The map's copies and moves keep its entries, their order and their look-up, whether the map
+// copied from or into was never filled, is filled or was emptied.
+TEST(InsertionOrderedMap, CopiesAndMovesKeepEntriesOrderAndLookUp)
+{
+    using CMap = CInsertionOrderedMap<int>;
+    auto keys = [](const CMap& map)
+    {
+        std::string strKeys;
+        for (const auto& [strKey, n] : map)
+            strKeys += strKey + "=" + std::to_string(n) + " ";
+        return strKeys;
+    };
+    auto filled = []
+    {
+        CMap map;
+        map.SetAt("zeta", 1);
+        map.SetAt("alpha", 2);
+        return map;
+    };
+    CMap emptied = filled();
+    emptied.RemoveAll();
+    struct
+    {
+        const char* pszCase;
+        CMap from;
+        const char* pszKeys;
+    } aCases[] = {{"never filled", CMap(), ""},
+                  {"filled", filled(), "zeta=1 alpha=2 "},
+                  {"emptied", emptied, ""}};
+    for (auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        const bool bHasZeta = !std::string(c.pszKeys).empty();
+        CMap copy(c.from);
+        CMap assigned = filled();
+        assigned.SetAt("beta", 3);
+        assigned = c.from;
+        CMap blank;
+        blank = c.from;
+        for (const CMap* pMap : {&c.from, &copy, &assigned, &blank})
+        {
+            EXPECT_EQ(keys(*pMap), c.pszKeys);
+            EXPECT_EQ(pMap->Find("zeta") != nullptr, bHasZeta);
+            EXPECT_EQ(pMap->Find("beta"), nullptr);
+        }
+        CMap moved(std::move(copy));
+        CMap moveAssigned = filled();
+        moveAssigned = std::move(assigned);
+        for (CMap* pMap : {&moved, &moveAssigned})
+        {
+            EXPECT_EQ(keys(*pMap), c.pszKeys);
+            pMap->SetAt("zeta", 9); // replaces where the key is there, adds where not
+            EXPECT_EQ(*pMap->Find("zeta"), 9);
+            EXPECT_EQ(pMap->GetCount(), bHasZeta ? 2u : 1u);
+        }
+    }
+}
+
 TEST_F(ArchiveTest, HeaderIsOptional)
 {
     CArchive withHeader;
