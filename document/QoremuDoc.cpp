@@ -482,8 +482,7 @@ void CQoremuDoc::RemoveListedElement(CGLElement* pElement, int bQuiet, std::uint
     RemoveFromQueue(pElement);
     if (auto* pMaps = CachedCast<CNameMapClient>(pElement))
         pMaps->DropElementReferences();
-    // Links made meanwhile (a client told above may make some) are cut as ever.
-    if (bLinks || !LinksNoElement(*pElement))
+    if (bLinks)
     {
         pElement->DetachFromNeighbours();
         pElement->DetachFromNeighbours2();

@@ -107,21 +107,25 @@ public:
     // Erases an entry that Find returned.
     void Erase(TEntry* pEntry)
     {
+        // The walk keeps the table's place, size and shift at hand: the entries it moves are not
+        // known to leave them be.
+        TEntry* const pEntries = m_aEntries.data();
         const std::size_t nMask = m_aEntries.size() - 1;
-        auto i = static_cast<std::size_t>(pEntry - m_aEntries.data());
+        const int nShift = m_nShift;
+        auto i = static_cast<std::size_t>(pEntry - pEntries);
         // A later entry of the run moves back into the hole unless its home lies after the
         // hole, so every entry stays reachable from its home: it moves where it lies at least as
         // far from its home as from the hole (both counted around the table's end).
-        for (std::size_t j = (i + 1) & nMask; m_aEntries[j].p != nullptr; j = (j + 1) & nMask)
+        for (std::size_t j = (i + 1) & nMask; pEntries[j].p != nullptr; j = (j + 1) & nMask)
         {
-            const std::size_t k = Home(m_aEntries[j].Hash());
+            const std::size_t k = HomeIn(pEntries[j].Hash(), nMask, nShift);
             if (((j - k) & nMask) >= ((j - i) & nMask))
             {
-                m_aEntries[i] = std::move(m_aEntries[j]);
+                pEntries[i] = std::move(pEntries[j]);
                 i = j;
             }
         }
-        m_aEntries[i] = TEntry();
+        pEntries[i] = TEntry();
         --m_nCount;
     }
 
@@ -145,15 +149,19 @@ private:
 
     std::size_t Home(std::uint64_t nHash) const
     {
+        return HomeIn(nHash, m_aEntries.size() - 1, m_nShift);
+    }
+    // The same for a table of nMask + 1 entries, whose shift is nShift.
+    static std::size_t HomeIn(std::uint64_t nHash, std::size_t nMask, [[maybe_unused]] int nShift)
+    {
         // Keys that come one after another (numbers given in turn, names hashed so that names
         // given in turn stay close) keep four neighbours at neighbouring homes: the entries of a
         // run of new keys share their lines, and a multiply spreads the runs evenly. Other keys
         // are addresses.
         if constexpr (TEntry::KEYS_IN_RUNS)
-            return static_cast<std::size_t>((Spread(nHash >> 2) << 2) | (nHash & 3)) &
-                   (m_aEntries.size() - 1);
+            return static_cast<std::size_t>((Spread(nHash >> 2) << 2) | (nHash & 3)) & nMask;
         else
-            return static_cast<std::size_t>(Mix(nHash) >> m_nShift);
+            return static_cast<std::size_t>(Mix(nHash) >> nShift);
     }
 
     // Keys in runs fill a line four at a time, so that at one fill their runs of taken entries,
