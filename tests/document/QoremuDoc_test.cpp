@@ -453,10 +453,10 @@ TEST(CQoremuDoc, ALoadLeavingTheModelCutsEveryLinkItHas)
         {"none", [](CGLElement&, CGLElement&) {}},
         {"next", [](CGLElement& l, CGLElement& d) { ConnectElementsSimple(&l, &d, 0, 0); }},
         {"previous", [](CGLElement& l, CGLElement& d) { ConnectElementsSimple(&d, &l, 0, 0); }},
-        {"connection", [](CGLElement& l, CGLElement& d)
-         { AddNamedConnectionPair("HelpConnect", &l, &d); }},
-        {"incoming", [](CGLElement& l, CGLElement& d)
-         { AddNamedConnectionPair("HelpConnect", &d, &l); }},
+        {"connection",
+         [](CGLElement& l, CGLElement& d) { AddNamedConnectionPair("HelpConnect", &l, &d); }},
+        {"incoming",
+         [](CGLElement& l, CGLElement& d) { AddNamedConnectionPair("HelpConnect", &d, &l); }},
         {"target", [](CGLElement& l, CGLElement& d) { l.AddTarget(&d), d.AddSource(&l); }},
         {"source", [](CGLElement& l, CGLElement& d) { l.AddSource(&d), d.AddTarget(&l); }},
         {"neighbour", [](CGLElement& l, CGLElement& d)
