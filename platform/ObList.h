@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -106,37 +105,6 @@ template <class TValue> class CInsertionOrderedMap
 public:
     using Entry = std::pair<std::string, TValue>;
 
-    CInsertionOrderedMap() { ::new (&m_mapIndex) CIndex(); }
-    CInsertionOrderedMap(const CInsertionOrderedMap& other) : m_aEntries(other.m_aEntries)
-    {
-        ::new (&m_mapIndex) CIndex(other.m_mapIndex);
-    }
-    CInsertionOrderedMap(CInsertionOrderedMap&& other) noexcept
-        : m_aEntries(std::move(other.m_aEntries))
-    {
-        ::new (&m_mapIndex) CIndex(std::move(other.m_mapIndex));
-    }
-    CInsertionOrderedMap& operator=(const CInsertionOrderedMap& other)
-    {
-        m_aEntries = other.m_aEntries;
-        m_mapIndex = other.m_mapIndex;
-        return *this;
-    }
-    CInsertionOrderedMap& operator=(CInsertionOrderedMap&& other) noexcept
-    {
-        m_aEntries = std::move(other.m_aEntries);
-        m_mapIndex = std::move(other.m_mapIndex);
-        return *this;
-    }
-    ~CInsertionOrderedMap()
-    {
-        // An index that holds nothing in one bucket has taken no memory (the library keeps a
-        // single bucket inside the table): most maps of a load, made and removed by the ten
-        // thousand, never held an entry, and the index's own destructor would still clear it.
-        if (!m_mapIndex.empty() || m_mapIndex.bucket_count() > 1)
-            m_mapIndex.~CIndex();
-    }
-
     std::size_t GetCount() const { return m_aEntries.size(); }
     bool IsEmpty() const { return m_aEntries.empty(); }
 
@@ -183,14 +151,8 @@ public:
     auto end() const { return m_aEntries.end(); }
 
 private:
-    using CIndex = std::unordered_map<std::string, std::size_t>;
-
     std::vector<Entry> m_aEntries;
-    // Key -> position in m_aEntries; destroyed only where it may own memory (see the destructor).
-    union
-    {
-        CIndex m_mapIndex;
-    };
+    std::unordered_map<std::string, std::size_t> m_mapIndex; // key -> position in m_aEntries
 };
 
 // A map from text to text: count, then key and value texts per entry.
