@@ -993,7 +993,12 @@ void CGLConveyer::PrefetchStep(int nStage)
         if (m_nKeptPlaces > 4)
             qmem::PrefetchForWrite(&m_KeptPlaces[4]);
         if (!m_WorkList.empty())
+        {
             qmem::Prefetch(m_WorkList.data());
+            // The block of a few entries may begin late in one line and end in the next: the
+            // step compares every entry with its kept place.
+            qmem::Prefetch(&m_WorkList.back());
+        }
         if (m_bFirstRulesInUse)
             qmem::Prefetch(m_pBranchLogic->PrefetchAddress());
         if (static_cast<std::size_t>(m_nKeptPlaces) != m_WorkList.size())
