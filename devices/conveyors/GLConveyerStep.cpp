@@ -443,12 +443,11 @@ static_assert(std::is_same_v<decltype(&CGLConveyer::GetSpeed), float (CGLElement
 
 namespace
 {
-// Nothing watches a conveyor's arrivals beyond the load taken: no trace text, no subscription, no
-// job request connection, no full-line count and no flow controller.
+// Nothing watches a conveyor's arrivals beyond the load taken: no trace text, no subscription or
+// connection (a job request's, a flow controller's) and no full-line count.
 inline bool ArrivalUnwatched(const CGLConveyer& c)
 {
-    return !CGLConveyer::s_bTraceTexts && c.m_MessageQueue.empty() && c.m_ConnectionList.empty() &&
-           !(c.m_nConveyerBoxCount > 0) && c.m_IncomingConnectionList.empty();
+    return !CGLConveyer::s_bTraceTexts && c.HasNoLinks() && !(c.m_nConveyerBoxCount > 0);
 }
 } // namespace
 
