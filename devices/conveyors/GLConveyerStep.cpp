@@ -114,6 +114,26 @@ inline float FollowerStep(float p, float h, float r, float v, float g)
     return fStep < 0.0f ? 0.0f : fStep;
 }
 
+// What a rest's tests allow for the rounding of the sums the skipped sub-steps add, one by one,
+// to places along a conveyor of length L with margin g, and of the tests themselves.
+inline float RestSlack(float L, float g)
+{
+    return 1e-4f * (std::fabs(L) + std::fabs(g) + 1.0f);
+}
+
+// Whether a load at x, half length h, keeps its full step v behind a rear edge at r while the
+// load there rides by v too.
+inline bool KeepsFullStepBehind(float x, float h, float r, float v, float g, float fSlack)
+{
+    return x + v + h + g + fSlack < r;
+}
+
+inline bool KeepsFullStepBehind(const SKeptPlace& k, const SKeptPlace& ahead, float v, float g,
+                                float fSlack)
+{
+    return KeepsFullStepBehind(k.fX, k.fHalf, ahead.fX - ahead.fHalf, v, g, fSlack);
+}
+
 // The rules that keep the loads from simply riding along, read together: none is in use where this
 // answers 0 (MoveLoads's plain moves, and the start of StepLoads's short path).
 inline int RulesAgainstPlainMoves(const CGLConveyer& c)
@@ -297,6 +317,7 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
     if (!bAfterHandOver && pNext == nullptr)
         return EPass::Declined;
     const bool bNextPlain = IsPlainConveyor(*pNext);
+    bool bNextMadeUp = false; // no sub-step of a rest ahead is left to make up
     if (__builtin_expect(bNextPlain, 1))
     {
         auto& next = *static_cast<CGLConveyer*>(pNext);
@@ -315,6 +336,7 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
                 next.MakeUpRest();
             else
                 next.MakeUpRestInPlace();
+            bNextMadeUp = true;
         }
     }
     const float L = bAfterHandOver ? entry.fLength : m_fLength;
@@ -336,7 +358,7 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
         if (nNext <= KEPT_PLACES && next.m_KeptPlaces[nNext - 1].pLoad == pNextLoad)
         {
             pNextTail = &next.m_KeptPlaces[nNext - 1];
-            fNextTailX = next.PlaceAfterRest(*pNextTail);
+            fNextTailX = bNextMadeUp ? pNextTail->fX : next.PlaceAfterRest(*pNextTail);
             fNextRear = fNextTailX - pNextTail->fHalf;
         }
         else
@@ -367,18 +389,28 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
     const int nParity = m_pDocument->GetStepParity();
     MoveKept(pKept[0], fStep, nParity);
     m_fLastStep = fStep;
-    for (std::size_t i = 1; i < n; ++i)
+    // Whether every follower, moved, keeps its full step behind the one ahead while both ride on,
+    // as a rest asks: found here, where the rear ahead and the moved place are at hand, once.
+    bool bFollowersKeepSteps = true;
+    if (n >= 2)
     {
-        SKeptPlace& k = pKept[i];
-        fStep = FollowerStep(k.fX, k.fHalf, pKept[i - 1].fX - pKept[i - 1].fHalf, v, g);
-        MoveKept(k, fStep, nParity);
-        if (i + 1 < n)
-            m_fLastStep = fStep;
+        const float gRest = m_fWorkMargin;
+        const float fSlack = RestSlack(m_fLength, gRest);
+        for (std::size_t i = 1; i < n; ++i)
+        {
+            SKeptPlace& k = pKept[i];
+            const float r = pKept[i - 1].fX - pKept[i - 1].fHalf;
+            fStep = FollowerStep(k.fX, k.fHalf, r, v, g);
+            MoveKept(k, fStep, nParity);
+            bFollowersKeepSteps &= KeepsFullStepBehind(k.fX, k.fHalf, r, v, gRest, fSlack);
+            if (i + 1 < n)
+                m_fLastStep = fStep;
+        }
     }
     // The conveyor resting behind relies on the last load riding by its full step.
     if (fStep != v) [[unlikely]]
         WakeRestingFeeder();
-    if (m_pDocument->GetRestSubSteps() != 0)
+    if (m_pDocument->GetRestSubSteps() != 0 && bFollowersKeepSteps)
     {
         // A plain conveyor ahead whose tail is not kept lets no rest be taken behind it.
         // After a hand-over, as mostly, the rest is tried in place.
@@ -554,23 +586,6 @@ bool CGLConveyer::HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, C
 
 // ---- Rest ----
 
-namespace
-{
-// What a rest's tests allow for the rounding of the sums the skipped sub-steps add, one by one,
-// to places along a conveyor of length L with margin g, and of the tests themselves.
-inline float RestSlack(float L, float g)
-{
-    return 1e-4f * (std::fabs(L) + std::fabs(g) + 1.0f);
-}
-
-// Whether a load keeps its full step v behind the one ahead while that one rides by v too.
-inline bool KeepsFullStepBehind(const SKeptPlace& k, const SKeptPlace& ahead, float v, float g,
-                                float fSlack)
-{
-    return k.fX + v + k.fHalf + g + fSlack < ahead.fX - ahead.fHalf;
-}
-} // namespace
-
 bool CGLConveyer::TakesLoadsQuietly() const
 {
     // An arrival reports to subscriptions and connections alone; the other kinds have rules.
@@ -584,7 +599,8 @@ bool CGLConveyer::StepsQuietly() const
            quiet(m_pBranchNextDevice2);
 }
 
-// Mostly tried after a hand-over, in place; after a sub-step without one, here.
+// Mostly tried after a hand-over, in place; after a sub-step without one, here. The pass that
+// calls either has found every follower keeping its full step behind the one ahead.
 [[gnu::flatten]] void CGLConveyer::TryRest(CGLConveyer* pNext, float fDt, float v, float e,
                                            const SKeptPlace* pNextTail, float fNextTailX)
 {
@@ -605,14 +621,12 @@ inline void CGLConveyer::TryRestInPlace(CGLConveyer* pNext, float fDt, float v, 
         (pNext == this || pNext->m_bPower == 0 || pNext->m_pDocument != m_pDocument ||
          (pNext->m_pRestingFeeder != nullptr && pNext->m_pRestingFeeder != this)))
         return;
+    // Every follower keeps its full step (the pass found it): the loads keep their gaps while
+    // they all ride.
     const float L = m_fLength;
     const float g = m_fWorkMargin;
     const float fSlack = RestSlack(L, g);
     const SKeptPlace* pKept = m_KeptPlaces;
-    // Every follower keeps its full step: the loads keep their gaps while they all ride.
-    for (int i = 1; i < m_nKeptPlaces; ++i)
-        if (!KeepsFullStepBehind(pKept[i], pKept[i - 1], v, g, fSlack))
-            return;
     // The head at p rides by v in the t-th sub-step after this one while it stays on the
     // conveyor there, p + t v < L, and, where the end would stop it, its front stays short of
     // the end, p + t v + h < L.
