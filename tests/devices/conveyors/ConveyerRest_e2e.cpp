@@ -21,21 +21,26 @@
 
 namespace
 {
-// A line: a part source, straight conveyors of the given lengths and speeds, a sink.
+// A line: a part source, straight conveyors of the given lengths and speeds (and margins, where
+// given), a sink.
 struct SLineLayout
 {
     float fInterval;  // s between boxes
     float fBoxLength; // m
     std::vector<float> lengths, speeds;
+    std::vector<float> margins = {}; // m kept between loads; the conveyor's own where none
 };
 
-// Six lines: the benchmark's; one of conveyors faster and slower than the one before, where
+// Seven lines: the benchmark's; one of conveyors faster and slower than the one before, where
 // loads catch up, wait for room and bunch; one of short and long conveyors and small boxes; one
 // of slow conveyors that carry four, five to six and six to seven boxes at once (a make-up moves
 // up to four places side by side, more one by one); one whose middle conveyor carries ten or
 // more, more than a conveyor keeps the places of, behind which the first may not rest; one of
 // fast conveyors each before a slow one, whose head comes up behind the load just handed over
-// while that one rides on slowly, so that the room ahead ends a rest before the end would.
+// while that one rides on slowly, so that the room ahead ends a rest before the end would; one
+// whose slow middle conveyor keeps a wide margin, fed from the queue that backs up before it:
+// each box comes in close behind the last and waits there for several sub-steps while the head
+// rides on freely, which lets no rest be taken.
 const std::vector<SLineLayout>& Lines()
 {
     static const std::vector<SLineLayout> lines{
@@ -45,6 +50,7 @@ const std::vector<SLineLayout>& Lines()
         {1.0f, 0.3f, {2.0f, 2.6f, 3.2f}, {0.5f, 0.5f, 0.5f}},
         {1.0f, 0.3f, {2.0f, 4.0f, 2.0f}, {0.5f, 0.35f, 0.5f}},
         {0.9f, 0.4f, {2.0f, 2.0f, 2.0f, 2.0f}, {1.0f, 0.4f, 1.0f, 0.3f}},
+        {1.0f, 0.4f, {2.0f, 3.0f, 2.0f}, {0.8f, 0.6f, 0.8f}, {0.03f, 0.25f, 0.03f}},
     };
     return lines;
 }
@@ -71,6 +77,8 @@ struct SModel
                 CGLElement* p =
                     AddStraightConveyor(b, x + shape.lengths[i] / 2.0f, y, shape.lengths[i]);
                 b.Set(p, "Speed", shape.speeds[i]);
+                if (!shape.margins.empty())
+                    static_cast<CGLConveyer*>(p)->SetLoadGap(shape.margins[i]);
                 b.Connect(pPrevious, p);
                 line.push_back(static_cast<CGLConveyer*>(p));
                 x += shape.lengths[i];
