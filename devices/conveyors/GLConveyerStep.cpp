@@ -490,11 +490,12 @@ bool CGLConveyer::HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, C
     // Along a line of one speed the scale is 1 (a speed divided by itself is exactly 1), and the
     // overshoot goes over as it is: the division and the conversions stay out of the hand-over.
     const float fNextSpeed = next.m_fSpeed;
-    const float fNewX =
-        fNextSpeed == m_fSpeed && m_fSpeed > 0.0f && m_fSpeed <= std::numeric_limits<float>::max()
-            ? fOvershoot
-            : static_cast<float>(static_cast<double>(fOvershoot) *
-                                 (m_fSpeed > 0.0f ? fNextSpeed / m_fSpeed : 1.0));
+    // Of equal speeds, only an infinite one gives another scale (not a number): one of zero or
+    // below scales by 1 as well.
+    const float fNewX = fNextSpeed == m_fSpeed && m_fSpeed != std::numeric_limits<float>::infinity()
+                            ? fOvershoot
+                            : static_cast<float>(static_cast<double>(fOvershoot) *
+                                                 (m_fSpeed > 0.0f ? fNextSpeed / m_fSpeed : 1.0));
     // Mostly a plain box this plain conveyor keeps at the head, located here, carrying nothing,
     // free to move along and not held back for room, goes to another plain conveyor whose tail
     // it is not (so the pass's finding that it fits there stands) and whose arrivals nothing
@@ -1749,27 +1750,63 @@ void CGLConveyer::AddMadeUpLoad(CGLElement* pLoad)
 namespace
 {
 // Whether the first n entries stand for the first n loads of the list, none of which is pLoad.
+// Asked of the loads before one that came, n below KEPT_PLACES: written out from the last, two
+// tests each without a loop's count, index and jump back.
 inline bool EntriesStandFor(const SKeptPlace* pKept, const CGLElement* const* pList, std::size_t n,
                             const CGLElement* pLoad)
 {
-    for (std::size_t i = 0; i < n; ++i)
-        if (pKept[i].pLoad != pList[i] || pList[i] == pLoad)
+    static_assert(CGLConveyer::KEPT_PLACES == 7);
+    auto stands = [&](std::size_t i) { return pKept[i].pLoad == pList[i] && pList[i] != pLoad; };
+    switch (n)
+    {
+    case 6:
+        if (!stands(5))
             return false;
-    return true;
+        [[fallthrough]];
+    case 5:
+        if (!stands(4))
+            return false;
+        [[fallthrough]];
+    case 4:
+        if (!stands(3))
+            return false;
+        [[fallthrough]];
+    case 3:
+        if (!stands(2))
+            return false;
+        [[fallthrough]];
+    case 2:
+        if (!stands(1))
+            return false;
+        [[fallthrough]];
+    case 1:
+        return stands(0);
+    case 0:
+        return true;
+    default:
+        for (std::size_t i = 0; i < n; ++i)
+            if (!stands(i))
+                return false;
+        return true;
+    }
 }
 } // namespace
 
-void CGLConveyer::TakeOverPlainBox(CGLElement* pBox, const SKeptPlace& left, float fX)
+void CGLConveyer::TakeOverPlainBox(CGLElement* pBox, [[maybe_unused]] const SKeptPlace& left,
+                                   float fX)
 {
     // The place comes back from the entry the conveyor left forgot, and at once (nothing written
     // between) AddMadeUpLoad's: the overshoot is the place, the marks of the hand-over go (the
-    // no-room mark is off already), and the box counts as moved in this sub-step.
-    pBox->TakeBackPlace(left);
+    // no-room mark is off already), and the box, in a document, counts as moved in this
+    // sub-step. The place and the mark the entry gave back are written over by those at once:
+    // the box takes the last ones back in one go.
     const float x = std::min(fX, m_fLength);
-    pBox->SetLocalPosition(x, 0.0f, 0.0f);
-    pBox->SetBit(LOAD_FLAG_OVERSHOOT | LOAD_FLAG_24, false);
     const int nParity = pBox->m_pDocument->GetStepParity();
-    pBox->MarkStepDone(nParity);
+    const int nMark = nParity == 0 ? 1 : 0;
+    pBox->TakeBackPlace(SKeptPlace{pBox, x, 0.0f, nMark});
+    pBox->m_fPositionZ = 0.0f;
+    pBox->m_fPositionY = 0.0f;
+    pBox->SetBit(LOAD_FLAG_OVERSHOOT | LOAD_FLAG_24, false);
     pBox->SetLocalRotationY(0.0f);
     // OnLoadArrived's for a box handed along plain conveyors that carries none: located and
     // carried here, on this floor.
@@ -1794,9 +1831,16 @@ void CGLConveyer::TakeOverPlainBox(CGLElement* pBox, const SKeptPlace& left, flo
     {
         // A plain box's length is the base's.
         const float fHalf = pBox->CGLElement::GetLength() / 2.0f;
-        m_KeptPlaces[n - 1] = SKeptPlace{pBox, x, fHalf, nParity == 0 ? 1 : 0};
+        m_KeptPlaces[n - 1] = SKeptPlace{pBox, x, fHalf, nMark};
         pBox->SetPlaceKept();
         m_nKeptPlaces = static_cast<std::uint8_t>(n);
+        // RidesOnInRest's test, with the tail's entry just written and the count just set.
+        if (m_nRestCount != 0 &&
+            !(n >= 2 &&
+              KeepsFullStepBehind(SKeptPlace{pBox, x, fHalf, nMark}, m_KeptPlaces[n - 2],
+                                  m_fRestStep, m_fWorkMargin, RestSlack(m_fLength, m_fWorkMargin))))
+            EndRestNow();
+        return;
     }
     if (m_nRestCount != 0 && !RidesOnInRest())
         EndRestNow();
@@ -2136,19 +2180,29 @@ void CGLConveyer::ForgetPlaceAt(std::size_t i)
     {
         // A hand-over's head, of four places at most: the first four entries, in the lines the
         // step fetched, move up at once (those after the last in use stand for no load), and
-        // the fourth is cleared field by field (cleared whole, it would be written with its
-        // padding by a string store).
-        const SKeptPlace a = m_KeptPlaces[1];
-        const SKeptPlace b = m_KeptPlaces[2];
-        const SKeptPlace c = m_KeptPlaces[3];
-        m_KeptPlaces[0] = a;
-        m_KeptPlaces[1] = b;
-        m_KeptPlaces[2] = c;
-        SKeptPlace& d = m_KeptPlaces[3];
-        d.pLoad = nullptr;
-        d.fX = 0.0f;
-        d.fHalf = 0.0f;
-        d.nMark = 0;
+        // the fourth is cleared. Moved as bytes, all read before any is written, the three
+        // entries go in four 16-byte loads and stores and one of 8, where field by field they
+        // take twelve of each (a block copy of the 72 bytes would be a string move); the padding
+        // goes along, which no one reads.
+        static_assert(std::is_trivially_copyable_v<SKeptPlace> && sizeof(SKeptPlace) == 24);
+        using Bytes16 = unsigned char __attribute__((vector_size(16)));
+        auto* pBytes = reinterpret_cast<unsigned char*>(m_KeptPlaces);
+        Bytes16 a, b, c, d;
+        std::uint64_t e;
+        std::memcpy(&a, pBytes + 24, 16);
+        std::memcpy(&b, pBytes + 40, 16);
+        std::memcpy(&c, pBytes + 56, 16);
+        std::memcpy(&d, pBytes + 72, 16);
+        std::memcpy(&e, pBytes + 88, 8);
+        std::memcpy(pBytes, &a, 16);
+        std::memcpy(pBytes + 16, &b, 16);
+        std::memcpy(pBytes + 32, &c, 16);
+        std::memcpy(pBytes + 48, &d, 16);
+        std::memcpy(pBytes + 64, &e, 8);
+        const Bytes16 zero = {};
+        const std::uint64_t nZero = 0;
+        std::memcpy(pBytes + 72, &zero, 16);
+        std::memcpy(pBytes + 88, &nZero, 8);
         --m_nKeptPlaces;
         return;
     }
