@@ -344,9 +344,17 @@ void CBASEWork::SetParentDevice(CGLElement* pParent)
                              [pPrevious] { return pPrevious->IsKindOf(s_pManager); })) &&
             pPrevious->AddControlConnection(1) != 0)
             SetLocationHolder(1, pPrevious);
-        SetLocationHolder(0, pWork);
+        // SetLocationHolder, whose walk of what the load carries is out of line: mostly a load
+        // that carries none.
+        if (m_WorkList.empty() && m_WorkList2.empty())
+            m_apLocationHolder[0] = pWork;
+        else
+            SetLocationHolder(0, pWork);
     }
-    CGLElement::SetParentDevice(pParent);
+    // The element base's, in line: the place comes back from a holder that keeps it, then the
+    // link and the changed mark are written.
+    SetParentLink(pParent);
+    SetChanged(true);
 }
 
 void CBASEWork::SetLocationHolder(int n, const CGLElement* pHolder)
