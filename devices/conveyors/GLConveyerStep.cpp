@@ -1004,6 +1004,11 @@ void CGLConveyer::PrefetchStep(int nStage)
         }
         break;
     default:
+    {
+        CGLConveyer* const pNextConveyor =
+            m_pNextDevice != nullptr && IsPlainConveyor(*m_pNextDevice)
+                ? static_cast<CGLConveyer*>(m_pNextDevice)
+                : nullptr;
         if (m_nKeptPlaces > 4)
             qmem::PrefetchForWrite(&m_KeptPlaces[4]);
         if (!m_WorkList.empty())
@@ -1028,12 +1033,16 @@ void CGLConveyer::PrefetchStep(int nStage)
             qmem::PrefetchForWrite(&pHead->m_WorkList); // with the floor the arrival writes
             qmem::PrefetchForWrite(&pHead->m_pParentDevice);
             qmem::Prefetch(&m_IncomingConnectionList); // what a departure reads too
-            if (m_pNextDevice != nullptr)
+            // A plain conveyor's own fetch is made here, not through the class table.
+            if (pNextConveyor != nullptr)
+                pNextConveyor->CGLConveyer::PrefetchArrival();
+            else if (m_pNextDevice != nullptr)
                 m_pNextDevice->PrefetchArrival();
         }
-        if (m_pNextDevice != nullptr && IsPlainConveyor(*m_pNextDevice))
-            static_cast<CGLConveyer*>(m_pNextDevice)->PrefetchRoom();
+        if (pNextConveyor != nullptr)
+            pNextConveyor->PrefetchRoom();
         break;
+    }
     }
 }
 
