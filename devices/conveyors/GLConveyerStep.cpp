@@ -790,6 +790,32 @@ Float4 Selected(Int4 mask, Float4 a, Float4 b)
     std::memcpy(&f, &r, sizeof f);
     return f;
 }
+
+// A kept entry's place, half length and mark lie one after the other: the four words from its
+// place on are read as one vector, and four such vectors give the places and the marks side by
+// side in four shuffles (the marks' bits go through them unchanged).
+static_assert(offsetof(SKeptPlace, fHalf) == offsetof(SKeptPlace, fX) + 4 &&
+              offsetof(SKeptPlace, nMark) == offsetof(SKeptPlace, fX) + 8 &&
+              offsetof(SKeptPlace, fX) + sizeof(Float4) <= sizeof(SKeptPlace));
+
+inline Float4 PlaceWords(const SKeptPlace& k)
+{
+    Float4 v;
+    std::memcpy(&v, &k.fX, sizeof v);
+    return v;
+}
+
+// The places of the four entries from pKept on, and their marks.
+inline void ReadPlacesAndMarks(const SKeptPlace* pKept, Float4& x, Int4& mark)
+{
+    const Float4 t0 =
+        __builtin_shuffle(PlaceWords(pKept[0]), PlaceWords(pKept[1]), Int4{0, 2, 4, 6});
+    const Float4 t1 =
+        __builtin_shuffle(PlaceWords(pKept[2]), PlaceWords(pKept[3]), Int4{0, 2, 4, 6});
+    x = __builtin_shuffle(t0, t1, Int4{0, 2, 4, 6});
+    const Float4 m = __builtin_shuffle(t0, t1, Int4{1, 3, 5, 7});
+    std::memcpy(&mark, &m, sizeof mark);
+}
 } // namespace
 
 void CGLConveyer::MakeUpRest()
@@ -814,8 +840,9 @@ inline void CGLConveyer::MakeUpRestInPlace()
             const Float4 vv = {v, v, v, v};
             // Read into registers and joined there: lanes stored one by one and read back as one
             // vector would wait on the stores each time.
-            Float4 x = {pKept[0].fX, pKept[1].fX, pKept[2].fX, pKept[3].fX};
-            const Int4 mark = {pKept[0].nMark, pKept[1].nMark, pKept[2].nMark, pKept[3].nMark};
+            Float4 x;
+            Int4 mark;
+            ReadPlacesAndMarks(pKept, x, mark);
             const Int4 full = mark == static_cast<int>(m_nRestParity); // all of its moves
             x = Selected(full, x + vv, x);
             int m = nSkipped - 1;
