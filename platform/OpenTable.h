@@ -164,15 +164,17 @@ private:
             return static_cast<std::size_t>(Mix(nHash) >> nShift);
     }
 
-    // Keys in runs fill a line four at a time, so that at one fill their runs of taken entries,
-    // which an erase walks to their end, are longer: their table is kept at most half full, the
-    // others at most three quarters.
+    // The tables that elements join and leave by the ten thousand walk a run to its end on every
+    // erase, and on every look-up of a key that is not there (a name checked free, a fresh key
+    // added): a run grows as one over the square of the room left, so a table is kept at most
+    // half full. Keys in runs fill a line four at a time, so that at one fill their runs are
+    // longer still: their table is kept at most a third full.
     bool IsFullAt(std::size_t nCount) const
     {
         if constexpr (TEntry::KEYS_IN_RUNS)
-            return nCount * 2 > m_aEntries.size();
+            return nCount * 3 > m_aEntries.size();
         else
-            return nCount * 4 > m_aEntries.size() * 3;
+            return nCount * 2 > m_aEntries.size();
     }
 
     void Grow()

@@ -160,3 +160,66 @@ TEST(COpenTable, KeysOfAnyStrideFindTheirEntriesInShortRuns)
         EXPECT_LT(static_cast<double>(nVisited) / N, 3.0) << "stride " << nStride;
     }
 }
+
+namespace
+{
+// An entry keyed by a number given in turn, as the document's ids are.
+struct SNumbered
+{
+    std::uint64_t nNumber = 0;
+    const void* p = nullptr;
+    std::uint64_t Hash() const { return nNumber; }
+    static constexpr bool KEYS_IN_RUNS = true;
+};
+
+// Keys of a model's fixed elements, then of loads made and absorbed in turn with a few thousand
+// on the line at once, as a hundred lines of sources and sinks keep them: every key made is
+// first looked for (a name or id checked free) and then added, and the oldest leaves. Gives the
+// entries the look-ups of the fresh keys met on average: all of a run from the key's home to the
+// first free entry, which an erase walks as well.
+template <class TEntry, class TKeyOf>
+double EntriesMetByFreshKeys(std::uint64_t nFixed, TKeyOf keyOf)
+{
+    constexpr std::uint64_t ON_LINE = 5000, MADE = 40000;
+    const int nOne = 0;
+    COpenTable<TEntry> table;
+    auto isKey = [](std::uint64_t nKey, std::uint64_t& nMet)
+    {
+        return [nKey, &nMet](const TEntry& e)
+        {
+            ++nMet;
+            return e.Hash() == nKey;
+        };
+    };
+    std::uint64_t nDiscarded = 0, nMet = 0;
+    for (std::uint64_t n = 0; n < nFixed + ON_LINE; ++n)
+        table.Add(TEntry{keyOf(n), &nOne});
+    for (std::uint64_t n = nFixed + ON_LINE; n < nFixed + ON_LINE + MADE; ++n)
+    {
+        const std::uint64_t nKey = keyOf(n);
+        EXPECT_EQ(table.Find(nKey, isKey(nKey, nMet)), nullptr);
+        table.Add(TEntry{nKey, &nOne});
+        const std::uint64_t nOldest = keyOf(n - ON_LINE);
+        TEntry* pOldest = table.Find(nOldest, isKey(nOldest, nDiscarded));
+        EXPECT_NE(pOldest, nullptr);
+        table.Erase(pOldest);
+    }
+    EXPECT_EQ(table.Count(), nFixed + ON_LINE);
+    return static_cast<double>(nMet) / MADE;
+}
+} // namespace
+
+// Loads that come and go by the ten thousand look up a fresh key, and erase an old one, for each
+// load: the runs they walk stay short, by numbers given in turn as by addresses. Tables kept
+// fuller walked several entries for each (the numbers, which fill a line four at a time, more).
+TEST(COpenTable, KeysThatComeAndGoInTurnWalkShortRuns)
+{
+    // The ids of a model's elements and of the loads on its lines.
+    EXPECT_LT(EntriesMetByFreshKeys<SNumbered>(2200, [](std::uint64_t n) { return n + 1; }), 1.0)
+        << "numbers given in turn";
+    // The loads alone, by their addresses, as the obstacle list keeps them.
+    EXPECT_LT(EntriesMetByFreshKeys<SAt>(0, [](std::uint64_t n)
+                                         { return 0x7f3a12340000ull + n * 1984u; }),
+              1.0)
+        << "addresses";
+}
