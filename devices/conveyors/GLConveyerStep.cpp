@@ -808,12 +808,13 @@ inline Float4 PlaceWords(const SKeptPlace& k)
 // The places of the four entries from pKept on, and their marks.
 inline void ReadPlacesAndMarks(const SKeptPlace* pKept, Float4& x, Int4& mark)
 {
+    // __builtin_shufflevector: both compilers that build the tree know it.
     const Float4 t0 =
-        __builtin_shuffle(PlaceWords(pKept[0]), PlaceWords(pKept[1]), Int4{0, 2, 4, 6});
+        __builtin_shufflevector(PlaceWords(pKept[0]), PlaceWords(pKept[1]), 0, 2, 4, 6);
     const Float4 t1 =
-        __builtin_shuffle(PlaceWords(pKept[2]), PlaceWords(pKept[3]), Int4{0, 2, 4, 6});
-    x = __builtin_shuffle(t0, t1, Int4{0, 2, 4, 6});
-    const Float4 m = __builtin_shuffle(t0, t1, Int4{1, 3, 5, 7});
+        __builtin_shufflevector(PlaceWords(pKept[2]), PlaceWords(pKept[3]), 0, 2, 4, 6);
+    x = __builtin_shufflevector(t0, t1, 0, 2, 4, 6);
+    const Float4 m = __builtin_shufflevector(t0, t1, 1, 3, 5, 7);
     std::memcpy(&mark, &m, sizeof mark);
 }
 } // namespace
