@@ -39,9 +39,7 @@ void CSlotIndex::Renumber(const std::vector<std::uint32_t>& aNewSlot)
     m_Table.ForEach([&aNewSlot](SEntry& e) { e.nSlot = aNewSlot[e.nSlot]; });
 }
 
-// Flattened, as the removal below: a load made and absorbed joins and leaves three lists, where
-// the index's add and erase were each a call of their own.
-[[gnu::flatten]] bool CElementSlotList::Append(CGLElement* p, std::uint32_t nTag)
+bool CElementSlotList::Append(CGLElement* p, std::uint32_t nTag)
 {
     if (!m_Index.Add(p, m_aSlots.size(), nTag))
         return false;
@@ -78,8 +76,7 @@ void CElementSlotList::Insert(std::size_t nBeforeSlot, CGLElement* p)
         m_Index.Set(m_aSlots[i], i);
 }
 
-[[gnu::flatten]] bool CElementSlotList::RemoveListed(const CGLElement* p,
-                                                     CSlotIndex::SEntry* pErased)
+bool CElementSlotList::RemoveListed(const CGLElement* p, CSlotIndex::SEntry* pErased)
 {
     CSlotIndex::SEntry erased;
     if (!m_Index.Erase(p, &erased))
@@ -244,8 +241,7 @@ void CElementSlotList::CompactIfSparse()
         Compact();
 }
 
-// Once for many removals: kept out of the removal it ends.
-[[gnu::noinline]] void CElementSlotList::Compact()
+void CElementSlotList::Compact()
 {
     if (m_nHoles == 0 || m_nWalkers != 0)
         return;

@@ -6,9 +6,7 @@
 
 #include "platform/Safeguards.h"
 
-// Flattened, as the slot list's own joining and leaving: every load made and absorbed passes
-// through both, and through its keys' tables.
-[[gnu::flatten]] void CNamedElementList::Append(CGLElement* p, std::uint32_t nLists)
+void CNamedElementList::Append(CGLElement* p, std::uint32_t nLists)
 {
     if (p == nullptr)
         return;
@@ -27,7 +25,7 @@
     AddKeys(p, nTag, nLists);
 }
 
-[[gnu::flatten]] bool CNamedElementList::Remove(const CGLElement* p)
+bool CNamedElementList::Remove(const CGLElement* p)
 {
     CSlotIndex::SEntry erased;
     if (IsEmpty() || !RemoveListed(p, &erased))
@@ -233,9 +231,7 @@ void CNamedElementList::AddKeys(CGLElement* p, std::uint32_t nTag, std::uint32_t
         Join(m_Ids, IdBucket(nId), SIdBucket{nullptr, nId}, p, nOrder, &SKeys::nIdPlace);
 }
 
-// Flattened: every element that leaves takes both its keys out, mostly each its key's only
-// element; a key that several share keeps its heap's work out of line.
-[[gnu::flatten]] void CNamedElementList::DropKeys(const CGLElement* p, std::uint32_t nTag)
+void CNamedElementList::DropKeys(const CGLElement* p, std::uint32_t nTag)
 {
     // p's index entry is gone already: its record is named by the number it kept.
     const SKeys keys = m_aKeys[nTag];
@@ -244,8 +240,8 @@ void CNamedElementList::AddKeys(CGLElement* p, std::uint32_t nTag, std::uint32_t
 }
 
 template <class TBucket, class TTable>
-[[gnu::noinline]] void CNamedElementList::Join(TTable& table, TBucket* pBucket, TBucket fresh,
-                                               CGLElement* p, std::uint64_t nOrder, TPlace place)
+void CNamedElementList::Join(TTable& table, TBucket* pBucket, TBucket fresh, CGLElement* p,
+                             std::uint64_t nOrder, TPlace place)
 {
     if (pBucket == nullptr)
     {
@@ -305,7 +301,7 @@ void CNamedElementList::Leave(TTable& table, TBucket* pBucket, const CGLElement*
     pBucket->p = heap.front().p;
 }
 
-[[gnu::noinline]] void CNamedElementList::SiftUp(CHeap& heap, std::size_t i, TPlace place)
+void CNamedElementList::SiftUp(CHeap& heap, std::size_t i, TPlace place)
 {
     const SHeapItem item = heap[i];
     while (i > 0 && item.nOrder < heap[(i - 1) / 2].nOrder)
@@ -318,7 +314,7 @@ void CNamedElementList::Leave(TTable& table, TBucket* pBucket, const CGLElement*
     KeysOf(item.p).*place = static_cast<std::uint32_t>(i);
 }
 
-[[gnu::noinline]] void CNamedElementList::SiftDown(CHeap& heap, std::size_t i, TPlace place)
+void CNamedElementList::SiftDown(CHeap& heap, std::size_t i, TPlace place)
 {
     const SHeapItem item = heap[i];
     const std::size_t n = heap.size();
