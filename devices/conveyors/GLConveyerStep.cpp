@@ -267,6 +267,16 @@ inline bool KeptPlacesStandFor(const SKeptPlace* pKept, CGLElement* const* pList
     return d == 0;
 }
 
+// Whether no rule keeps the loads from riding and the entries, where as many as the loads, stand
+// for them: asked again after a hand-over that could have changed either.
+inline bool StillRides(const CGLConveyer& c)
+{
+    const std::size_t n = c.m_WorkList.size();
+    return RulesAgainstRiding(c) == 0 &&
+           (static_cast<std::size_t>(c.m_nKeptPlaces) != n ||
+            KeptPlacesStandFor(c.m_KeptPlaces, c.m_WorkList.data(), n));
+}
+
 // A kept place moves as the load's own would, once in a sub-step: a kept load is a plain box free
 // to move along.
 inline void MoveKept(SKeptPlace& k, float fStep, int nParity)
@@ -303,15 +313,22 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
     const std::size_t n = m_WorkList.size();
     // The plain moves' rules and those of the general walk's head: none in use. The first pass
     // found the conveyor's kind, its document and the element ahead, which no sub-step changes.
-    if (n == 0 || RulesAgainstRiding(*this) != 0)
+    // After a hand-over, the rules, and whether entries as many as the loads stand for them, are
+    // asked where the hand-over could have changed them (see StepLoadsFromHandOver).
+    if (n == 0 || (!bAfterHandOver && RulesAgainstRiding(*this) != 0))
         return EPass::Declined;
     if (!bAfterHandOver && (m_pDocument == nullptr || !KeepsPlaces(*this)))
         return EPass::Declined;
-    // Loads came: the entries are taken up as MoveLoads takes them up first.
-    if (static_cast<std::size_t>(m_nKeptPlaces) != n && !TakeUpLoadPlaces())
-        return EPass::Declined;
     SKeptPlace* pKept = m_KeptPlaces;
-    if (!KeptPlacesStandFor(pKept, m_WorkList.data(), n))
+    // Loads came: the entries are taken up as MoveLoads takes them up first.
+    if (static_cast<std::size_t>(m_nKeptPlaces) != n)
+    {
+        if (!TakeUpLoadPlaces())
+            return EPass::Declined;
+        if (bAfterHandOver && !KeptPlacesStandFor(pKept, m_WorkList.data(), n))
+            return EPass::Declined;
+    }
+    if (!bAfterHandOver && !KeptPlacesStandFor(pKept, m_WorkList.data(), n))
         return EPass::Declined;
     // The room ahead, asked as AskRoomAtNext asks it, where the question has no side effect.
     if (!bAfterHandOver && pNext == nullptr)
@@ -451,14 +468,22 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
     {
         // The pass hands over only to a plain conveyor that takes the head, or to a sink that
         // takes every load, as MoveLoads hands over there.
+        // The pass before found no rule in use and the entries, as many as the loads, standing
+        // for them: the next pass asks neither again where the hand-over could change neither.
+        // The plain conveyor's hand-over asks them itself where it could.
         CGLElement* pHead = m_KeptPlaces[0].pLoad;
-        const bool bHanded =
-            IsPlainConveyor(*pNext)
-                ? HandOverToPlainConveyor(pHead, fOvershoot, *static_cast<CGLConveyer*>(pNext))
-                : (GiveBackPlace(pHead, &m_KeptPlaces[0]),
-                   CGLConveyer::HandOverLoad(pHead, fOvershoot, m_WorkList, pNext));
-        if (!bHanded)
-            break; // which the pass's check rules out: MoveLoads would go on from its restart
+        if (IsPlainConveyor(*pNext))
+        {
+            if (!HandOverToPlainConveyor(pHead, fOvershoot, *static_cast<CGLConveyer*>(pNext)))
+                break; // MoveLoads goes on from its restart
+        }
+        else
+        {
+            GiveBackPlace(pHead, &m_KeptPlaces[0]);
+            if (!CGLConveyer::HandOverLoad(pHead, fOvershoot, m_WorkList, pNext) ||
+                !StillRides(*this))
+                break;
+        }
         const EPass e = RidePass<true>(fDt, entry, pNext, fOvershoot);
         if (e == EPass::Rode)
             return 1;
@@ -486,9 +511,16 @@ inline bool ArrivalUnwatched(const CGLConveyer& c)
 bool CGLConveyer::HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, CGLConveyer& next)
 {
     // PassLoadToNext with no cut length (the pass declines one) and no pass timer running (the
-    // rules against riding rule it out).
+    // rules against riding rule it out). Answers whether the short path goes on: not where the
+    // conveyor ahead refused the head, nor where the rules or the entries, asked again, stop it.
     // Along a line of one speed the scale is 1 (a speed divided by itself is exactly 1), and the
     // overshoot goes over as it is: the division and the conversions stay out of the hand-over.
+    // Whether the rules or the entries may have changed since the pass that found the head going:
+    // not where the head goes the direct way below, which writes only the conveyor ahead, the box
+    // and this one's entries and list, both moved up by the head's (so that they still stand for
+    // each other), and wakes the conveyors resting behind either, which make up their own moves;
+    // and where nothing calls out after it.
+    bool bAskAgain = true;
     const float fNextSpeed = next.m_fSpeed;
     // Of equal speeds, only an infinite one gives another scale (not a number): one of zero or
     // below scales by 1 as well.
@@ -511,6 +543,7 @@ bool CGLConveyer::HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, C
         (next.m_WorkList.empty() || next.m_WorkList.back() != pHead) && ArrivalUnwatched(next))
         [[likely]]
     {
+        bAskAgain = false;
         const SKeptPlace left = m_KeptPlaces[0];
         ForgetPlaceAt(0);
         if (next.m_nRestCount != 0 && next.RestSkipped() != 0) [[unlikely]]
@@ -543,11 +576,17 @@ bool CGLConveyer::HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, C
     m_bCutWaiting = 0;
     // The rest of HandOverLoad.
     if (!m_IncomingConnectionList.empty())
+    {
         SignalFlowControllers2(this);
+        bAskAgain = true;
+    }
     if (s_bTraceTexts && m_pDocument)
+    {
         m_pDocument->TraceEvent(pHead->GetName() + " is delivered. Barcode is " +
                                     pHead->GetBarCode() + ".",
                                 0, 28, this);
+        bAskAgain = true;
+    }
     // The head whose place the pass kept is the list's first load: the others move up one by
     // one, two or three of them, fewer than a call of the library's block move would cost.
     if (!m_WorkList.empty() && m_WorkList.front() == pHead) [[likely]]
@@ -575,14 +614,21 @@ bool CGLConveyer::HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, C
         }
         m_WorkList.pop_back();
     }
-    else if (auto it = std::find(m_WorkList.begin(), m_WorkList.end(), pHead);
-             it != m_WorkList.end())
-        m_WorkList.erase(it);
+    else
+    {
+        if (auto it = std::find(m_WorkList.begin(), m_WorkList.end(), pHead);
+            it != m_WorkList.end())
+            m_WorkList.erase(it);
+        bAskAgain = true;
+    }
     if (m_WorkList.empty())
         WakeRestingFeeder();
     if (m_nConveyerBoxCount > 0) // the full-line report watches a count: mostly none
+    {
         ReportFullLine(0);
-    return true;
+        bAskAgain = true;
+    }
+    return !bAskAgain || StillRides(*this);
 }
 
 // ---- Rest ----
