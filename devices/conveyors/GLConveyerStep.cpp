@@ -321,14 +321,10 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
         return EPass::Declined;
     SKeptPlace* pKept = m_KeptPlaces;
     // Loads came: the entries are taken up as MoveLoads takes them up first.
-    if (static_cast<std::size_t>(m_nKeptPlaces) != n)
-    {
-        if (!TakeUpLoadPlaces())
-            return EPass::Declined;
-        if (bAfterHandOver && !KeptPlacesStandFor(pKept, m_WorkList.data(), n))
-            return EPass::Declined;
-    }
-    if (!bAfterHandOver && !KeptPlacesStandFor(pKept, m_WorkList.data(), n))
+    const bool bTakesUp = static_cast<std::size_t>(m_nKeptPlaces) != n;
+    if (bTakesUp && !TakeUpLoadPlaces())
+        return EPass::Declined;
+    if ((!bAfterHandOver || bTakesUp) && !KeptPlacesStandFor(pKept, m_WorkList.data(), n))
         return EPass::Declined;
     // The room ahead, asked as AskRoomAtNext asks it, where the question has no side effect.
     if (!bAfterHandOver && pNext == nullptr)
@@ -1917,13 +1913,6 @@ void CGLConveyer::TakeOverPlainBox(CGLElement* pBox, [[maybe_unused]] const SKep
         m_KeptPlaces[n - 1] = SKeptPlace{pBox, x, fHalf, nMark};
         pBox->SetPlaceKept();
         m_nKeptPlaces = static_cast<std::uint8_t>(n);
-        // RidesOnInRest's test, with the tail's entry just written and the count just set.
-        if (m_nRestCount != 0 &&
-            !(n >= 2 &&
-              KeepsFullStepBehind(SKeptPlace{pBox, x, fHalf, nMark}, m_KeptPlaces[n - 2],
-                                  m_fRestStep, m_fWorkMargin, RestSlack(m_fLength, m_fWorkMargin))))
-            EndRestNow();
-        return;
     }
     if (m_nRestCount != 0 && !RidesOnInRest())
         EndRestNow();
