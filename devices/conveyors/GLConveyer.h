@@ -313,16 +313,21 @@ private:
     // The moves of the sub-steps skipped so far, as their steps would have made them.
     [[gnu::noinline]] void MakeUpRest();
     [[gnu::always_inline]] void MakeUpRestInPlace(); // the same, in the caller's line
+    // The same for the sub-steps not made up yet, found by the caller.
+    [[gnu::always_inline]] void MakeUpRestBy(int nSkipped);
+    // RestSkipped where the walk wakes the conveyor.
+    int RestSkippedAtWake() const;
     // A rest is over: the conveyor ahead no longer wakes this one.
     void LeaveRest();
     // After a sub-step of fDt in which every load rode by v and the room ahead answered e:
     // rests for the sub-steps in which they surely ride on by v. pNext is the plain conveyor
     // ahead, or null where the room ahead never changes; pNextTail its tail's kept entry, whose
     // place the sub-step read as fNextTailX.
+    // fSlack is RestSlack of its length and margin, which the pass worked out.
     [[gnu::noinline]] void TryRest(CGLConveyer* pNext, float fDt, float v, float e,
-                                   const SKeptPlace* pNextTail, float fNextTailX);
+                                   const SKeptPlace* pNextTail, float fNextTailX, float fSlack);
     void TryRestInPlace(CGLConveyer* pNext, float fDt, float v, float e,
-                        const SKeptPlace* pNextTail, float fNextTailX);
+                        const SKeptPlace* pNextTail, float fNextTailX, float fSlack);
     // After a sub-step that left it empty, in a quiet step with sub-steps ahead (the caller
     // asks): rests while nothing comes.
     [[gnu::cold, gnu::noinline]] void TryRestEmpty();
@@ -379,20 +384,25 @@ private:
     [[gnu::noinline]] int MoveLoadsFrom(CElementList& list, float fDt, CGLElement* pNext,
                                         const SMoveSetUp& setUp);
     // One pass of the short path, and the hand-overs it finds with the passes after them.
+    // bNextCaughtUp: whether the plain conveyor ahead has made up every sub-step its rest
+    // skipped, or rests no more; told to the pass after a hand-over, and by a pass that finds
+    // its head going to the hand-over.
     enum class EPass : std::uint8_t;
     template <bool bAfterHandOver>
-    EPass RidePass(float fDt, const SMoveSetUp& entry, CGLElement* pNext, float& fOvershoot);
-    [[gnu::noinline]] int StepLoadsFromHandOver(float fDt, float fOvershoot);
+    EPass RidePass(float fDt, const SMoveSetUp& entry, CGLElement* pNext, float& fOvershoot,
+                   bool& bNextCaughtUp);
+    [[gnu::noinline]] int StepLoadsFromHandOver(float fDt, float fOvershoot, bool bNextCaughtUp);
     // The short path's hand-over of its head, whose place it keeps, to the plain conveyor ahead
     // that takes it at its tail: what GiveBackPlace and HandOverLoad do there, with the calls that
     // only a plain conveyor answers made directly.
-    bool HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, CGLConveyer& next);
+    bool HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, CGLConveyer& next,
+                                 bool& bNextCaughtUp);
     // AddLoadToList once the moves of a rest are made up.
     void AddMadeUpLoad(CGLElement* pLoad);
-    // AddMadeUpLoad of a plain box that HandOverToPlainConveyor hands over from the entry left,
-    // which it forgot (fX: where the box comes in): what giving the place back and the general
-    // arrival leave the box and this conveyor with, written once.
-    void TakeOverPlainBox(CGLElement* pBox, const SKeptPlace& left, float fX);
+    // AddMadeUpLoad of a plain box that HandOverToPlainConveyor hands over from the entry it
+    // forgot (fX: where the box comes in): what giving the place back and the general arrival
+    // leave the box and this conveyor with, written once.
+    void TakeOverPlainBox(CGLElement* pBox, float fX);
     // GetFreeLength of a conveyor carrying n loads whose last one's rear edge is at fRear.
     float FreeLengthBehind(std::size_t n, float fRear) const;
 

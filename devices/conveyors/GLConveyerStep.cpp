@@ -308,7 +308,8 @@ enum class CGLConveyer::EPass : std::uint8_t
 // reads those values where it needs them; the passes after a hand-over are given them.
 template <bool bAfterHandOver>
 inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& entry,
-                                                CGLElement* pNext, float& fOvershoot)
+                                                CGLElement* pNext, float& fOvershoot,
+                                                bool& bNextCaughtUp)
 {
     const std::size_t n = m_WorkList.size();
     // The plain moves' rules and those of the general walk's head: none in use. The first pass
@@ -330,7 +331,9 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
     if (!bAfterHandOver && pNext == nullptr)
         return EPass::Declined;
     const bool bNextPlain = IsPlainConveyor(*pNext);
-    bool bNextMadeUp = false; // no sub-step of a rest ahead is left to make up
+    // No sub-step of a rest ahead is left to make up: after a hand-over, where the hand-over
+    // made them up (nothing since has moved the walk on, which alone makes more of them pass).
+    bool bNextMadeUp = bAfterHandOver && bNextCaughtUp;
     if (__builtin_expect(bNextPlain, 1))
     {
         auto& next = *static_cast<CGLConveyer*>(pNext);
@@ -341,7 +344,7 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
         // working out its tail's place in each of those reads. Asked before the values below are
         // read: the call would have to keep them. The first pass, which mostly finds the head
         // going, makes them up in its line.
-        if (next.m_nRestCount != 0 &&
+        if (!bNextMadeUp && next.m_nRestCount != 0 &&
             pKept[0].fX + (bAfterHandOver ? entry.fStep : fDt * m_fSpeed) >=
                 (bAfterHandOver ? entry.fLength : m_fLength))
         {
@@ -396,6 +399,7 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
             if (bNextPlain ? h > fNextRear : !TakesEveryLoad(pNext)) [[unlikely]]
                 return EPass::Declined;
             fOvershoot = fStep + p - L;
+            bNextCaughtUp = bNextMadeUp; // the hand-over need not ask again
             return EPass::HandOver;
         }
     }
@@ -405,10 +409,10 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
     // Whether every follower, moved, keeps its full step behind the one ahead while both ride on,
     // as a rest asks: found here, where the rear ahead and the moved place are at hand, once.
     bool bFollowersKeepSteps = true;
+    const float gRest = m_fWorkMargin;
+    const float fSlack = RestSlack(m_fLength, gRest); // for the followers and the rest
     if (n >= 2)
     {
-        const float gRest = m_fWorkMargin;
-        const float fSlack = RestSlack(m_fLength, gRest);
         for (std::size_t i = 1; i < n; ++i)
         {
             SKeptPlace& k = pKept[i];
@@ -431,9 +435,9 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
         if (bNextPlain ? pNextTail != nullptr : TakesEveryLoad(pNext))
         {
             if constexpr (bAfterHandOver)
-                TryRestInPlace(pNextPlain, fDt, v, e, pNextTail, fNextTailX);
+                TryRestInPlace(pNextPlain, fDt, v, e, pNextTail, fNextTailX, fSlack);
             else
-                TryRest(pNextPlain, fDt, v, e, pNextTail, fNextTailX);
+                TryRest(pNextPlain, fDt, v, e, pNextTail, fNextTailX, fSlack);
         }
     }
     return EPass::Rode;
@@ -442,11 +446,12 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
 [[gnu::flatten]] int CGLConveyer::StepLoads(float fDt)
 {
     float fOvershoot = 0.0f;
-    const EPass e = RidePass<false>(fDt, SMoveSetUp{}, m_pNextDevice, fOvershoot);
+    bool bNextCaughtUp = false;
+    const EPass e = RidePass<false>(fDt, SMoveSetUp{}, m_pNextDevice, fOvershoot, bNextCaughtUp);
     if (e == EPass::Rode)
         return 1;
     if (e == EPass::HandOver)
-        return StepLoadsFromHandOver(fDt, fOvershoot);
+        return StepLoadsFromHandOver(fDt, fOvershoot, bNextCaughtUp);
     const int nResult = MoveLoads(m_WorkList, fDt, m_pNextDevice);
     if (m_WorkList.empty() && m_pDocument != nullptr && m_pDocument->GetRestSubSteps() != 0)
         [[unlikely]]
@@ -456,7 +461,8 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
 
 // The first pass found its head handed over: nothing has changed since it read what MoveLoads
 // reads on entry.
-[[gnu::flatten]] int CGLConveyer::StepLoadsFromHandOver(float fDt, float fOvershoot)
+[[gnu::flatten]] int CGLConveyer::StepLoadsFromHandOver(float fDt, float fOvershoot,
+                                                        bool bNextCaughtUp)
 {
     CGLElement* const pNext = m_pNextDevice;
     const SMoveSetUp entry{m_fLength, m_fWorkMargin, fDt * m_fSpeed, false, true};
@@ -470,7 +476,8 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
         CGLElement* pHead = m_KeptPlaces[0].pLoad;
         if (IsPlainConveyor(*pNext))
         {
-            if (!HandOverToPlainConveyor(pHead, fOvershoot, *static_cast<CGLConveyer*>(pNext)))
+            if (!HandOverToPlainConveyor(pHead, fOvershoot, *static_cast<CGLConveyer*>(pNext),
+                                         bNextCaughtUp))
                 break; // MoveLoads goes on from its restart
         }
         else
@@ -480,7 +487,7 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
                 !StillRides(*this))
                 break;
         }
-        const EPass e = RidePass<true>(fDt, entry, pNext, fOvershoot);
+        const EPass e = RidePass<true>(fDt, entry, pNext, fOvershoot, bNextCaughtUp);
         if (e == EPass::Rode)
             return 1;
         if (e == EPass::Declined)
@@ -496,15 +503,20 @@ static_assert(std::is_same_v<decltype(&CGLConveyer::GetSpeed), float (CGLElement
 
 namespace
 {
-// Nothing watches a conveyor's arrivals beyond the load taken: no trace text, no subscription or
-// connection (a job request's, a flow controller's) and no full-line count.
+// Nothing watches a conveyor's arrivals beyond the load taken: no trace text, no subscription it
+// reports to, no connection (a job request's, a flow controller's) and no full-line count, all
+// that OnLoadArrived reads. The second message list, which a model read may fill, no arrival
+// reads: it is not asked, and its line, which nothing else of the hand-over reads, stays out.
 inline bool ArrivalUnwatched(const CGLConveyer& c)
 {
-    return !CGLConveyer::s_bTraceTexts && c.HasNoLinks() && !(c.m_nConveyerBoxCount > 0);
+    return !CGLConveyer::s_bTraceTexts && c.m_ConnectionList.empty() &&
+           c.m_IncomingConnectionList.empty() && c.m_MessageQueue.empty() &&
+           !(c.m_nConveyerBoxCount > 0);
 }
 } // namespace
 
-bool CGLConveyer::HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, CGLConveyer& next)
+bool CGLConveyer::HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, CGLConveyer& next,
+                                          bool& bNextCaughtUp)
 {
     // PassLoadToNext with no cut length (the pass declines one) and no pass timer running (the
     // rules against riding rule it out). Answers whether the short path goes on: not where the
@@ -540,12 +552,12 @@ bool CGLConveyer::HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, C
         [[likely]]
     {
         bAskAgain = false;
-        const SKeptPlace left = m_KeptPlaces[0];
+        const float fLeftX = m_KeptPlaces[0].fX;
         ForgetPlaceAt(0);
-        if (next.m_nRestCount != 0 && next.RestSkipped() != 0) [[unlikely]]
+        if (!bNextCaughtUp && next.m_nRestCount != 0 && next.RestSkipped() != 0) [[unlikely]]
             next.MakeUpRest(); // which moves only the loads whose places that conveyor keeps
-        next.m_fLastStep = fNewX + (m_fLength - left.fX);
-        next.TakeOverPlainBox(pHead, left, fNewX);
+        next.m_fLastStep = fNewX + (m_fLength - fLeftX);
+        next.TakeOverPlainBox(pHead, fNewX);
     }
     else
     {
@@ -555,7 +567,7 @@ bool CGLConveyer::HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, C
         pHead->SetLocalX(fNewX);
         // SetCarriedOverDistance and AddBox: mostly the pass that found the head going made the
         // moves of a resting conveyor ahead up already, and they make up nothing more.
-        if (next.m_nRestCount != 0 && next.RestSkipped() != 0) [[unlikely]]
+        if (!bNextCaughtUp && next.m_nRestCount != 0 && next.RestSkipped() != 0) [[unlikely]]
             next.MakeUpRest();
         next.m_fLastStep = fNewX + (m_fLength - p0);
         // The pass found that the conveyor ahead takes the head at its tail, which nothing since
@@ -624,6 +636,9 @@ bool CGLConveyer::HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, C
         ReportFullLine(0);
         bAskAgain = true;
     }
+    // The conveyor ahead has made up every sub-step its rest skipped, or rests no more: in the
+    // direct way, where nothing called out since (the pass after it then need not ask again).
+    bNextCaughtUp = !bAskAgain;
     return !bAskAgain || StillRides(*this);
 }
 
@@ -645,14 +660,15 @@ bool CGLConveyer::StepsQuietly() const
 // Mostly tried after a hand-over, in place; after a sub-step without one, here. The pass that
 // calls either has found every follower keeping its full step behind the one ahead.
 [[gnu::flatten]] void CGLConveyer::TryRest(CGLConveyer* pNext, float fDt, float v, float e,
-                                           const SKeptPlace* pNextTail, float fNextTailX)
+                                           const SKeptPlace* pNextTail, float fNextTailX,
+                                           float fSlack)
 {
-    TryRestInPlace(pNext, fDt, v, e, pNextTail, fNextTailX);
+    TryRestInPlace(pNext, fDt, v, e, pNextTail, fNextTailX, fSlack);
 }
 
 // The tests it asks of the conveyor ahead, and the start, are made in place.
 inline void CGLConveyer::TryRestInPlace(CGLConveyer* pNext, float fDt, float v, float e,
-                                        const SKeptPlace* pNextTail, float fNextTailX)
+                                        const SKeptPlace* pNextTail, float fNextTailX, float fSlack)
 {
     // The conveyor ahead steps in every sub-step, and its last load rides by its full step,
     // unless it wakes this one: the room it answers is then known for every sub-step ahead.
@@ -668,7 +684,6 @@ inline void CGLConveyer::TryRestInPlace(CGLConveyer* pNext, float fDt, float v, 
     // they all ride.
     const float L = m_fLength;
     const float g = m_fWorkMargin;
-    const float fSlack = RestSlack(L, g);
     const SKeptPlace* pKept = m_KeptPlaces;
     // The head at p rides by v in the t-th sub-step after this one while it stays on the
     // conveyor there, p + t v < L, and, where the end would stop it, its front stays short of
@@ -868,7 +883,21 @@ void CGLConveyer::MakeUpRest()
 
 inline void CGLConveyer::MakeUpRestInPlace()
 {
-    const int nSkipped = RestSkipped();
+    MakeUpRestBy(RestSkipped());
+}
+
+// Where the walk comes to a resting conveyor, mostly in the sub-step after its rest's last: the
+// walk has then passed every sub-step of it, on whichever side of its slot the walk is, and
+// those not made up yet are what the count the rest began with leaves.
+inline int CGLConveyer::RestSkippedAtWake() const
+{
+    if (static_cast<std::int64_t>(m_pDocument->GetSubStepSerial()) - m_nRestFrom >= m_nRestCount)
+        return m_nRestCount - m_nRestMadeUp;
+    return RestSkipped();
+}
+
+inline void CGLConveyer::MakeUpRestBy(int nSkipped)
+{
     if (nSkipped > 0)
     {
         const int n = m_nKeptPlaces;
@@ -1027,7 +1056,7 @@ static_assert(std::is_same_v<decltype(&CGLConveyer::PrepareTransfer), void (CGLE
         // over: the moves are made up in the run's line, and EndRestNow is left what remains.
         if (p->m_nRestCount != 0)
         {
-            p->MakeUpRestInPlace();
+            p->MakeUpRestBy(p->RestSkippedAtWake());
             p->WakeFromRest();
         }
         if (p->m_bPower != 0)
@@ -1871,8 +1900,7 @@ inline bool EntriesStandFor(const SKeptPlace* pKept, const CGLElement* const* pL
 }
 } // namespace
 
-void CGLConveyer::TakeOverPlainBox(CGLElement* pBox, [[maybe_unused]] const SKeptPlace& left,
-                                   float fX)
+void CGLConveyer::TakeOverPlainBox(CGLElement* pBox, float fX)
 {
     // The place comes back from the entry the conveyor left forgot, and at once (nothing written
     // between) AddMadeUpLoad's: the overshoot is the place, the marks of the hand-over go (the

@@ -480,7 +480,8 @@ TEST(CGLConveyerKeptPlaces, SavedModelHoldsTheKeptPlaces)
 // An arrival that something watches at the conveyor (trace texts, a subscription, job requests,
 // a full-line count) is made in full, and one watched by nothing is counted for the job requests
 // all the same: boxes handed along the line move exactly as other loads, turn at the entry alike,
-// and the watchers hear of each box as of each load.
+// and the watchers hear of each box as of each load. A conveyor whose second message list holds
+// a message, as a model read may leave it, watches nothing: its boxes are kept and go as loads.
 TEST(CGLConveyerKeptPlaces, BoxesArriveAtAWatchedConveyorAsOtherLoads)
 {
     enum class EWatch
@@ -491,9 +492,11 @@ TEST(CGLConveyerKeptPlaces, BoxesArriveAtAWatchedConveyorAsOtherLoads)
         JobRequestsConnectedLater, // every third load, the manager connected after some passed
         FullCount,
         Turn,
+        SecondList,
     };
-    for (EWatch eWatch : {EWatch::Trace, EWatch::Subscription, EWatch::JobRequests,
-                          EWatch::JobRequestsConnectedLater, EWatch::FullCount, EWatch::Turn})
+    for (EWatch eWatch :
+         {EWatch::Trace, EWatch::Subscription, EWatch::JobRequests,
+          EWatch::JobRequestsConnectedLater, EWatch::FullCount, EWatch::Turn, EWatch::SecondList})
     {
         SCOPED_TRACE(static_cast<int>(eWatch));
         CGLConveyer::s_bTraceTexts = eWatch == EWatch::Trace;
@@ -527,6 +530,14 @@ TEST(CGLConveyerKeptPlaces, BoxesArriveAtAWatchedConveyorAsOtherLoads)
             {
                 pWatched->SetInputRotation(1);
                 pWatched->SetInputRotationAngle(90.0f);
+            }
+            if (eWatch == EWatch::SecondList) // owned by the conveyor from here on
+            {
+                auto* pMessage = new CMessage;
+                pMessage->SetCommand("SetReportEvent");
+                pMessage->SetOriginName("PARTNER");
+                pMessage->SetEventName("ArrivedBox");
+                pWatched->m_MessageQueue2.push_back(pMessage);
             }
         }
         bool bKept = false;
