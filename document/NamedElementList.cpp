@@ -178,7 +178,12 @@ bool CNamedElementList::IsNameAndIdFree(const std::string& strName, int nId,
     // bits (a guess where the name has no number or its digits grow: the look-ups stay right).
     m_Names.PrefetchHome(nHash + (NUMBER_STEP << 2));
     m_Ids.PrefetchHome(static_cast<std::uint32_t>(nId) + 4u);
-    m_strFreeName = strName;
+    // The names given in turn mostly have the length of the one before: copied over it in place,
+    // not through the string's general assignment.
+    if (m_strFreeName.size() == strName.size())
+        std::memcpy(m_strFreeName.data(), strName.data(), strName.size());
+    else
+        m_strFreeName = strName;
     m_nFreeNameHash = nHash;
     return true;
 }

@@ -17,6 +17,7 @@
 #include "platform/Prefetch.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -366,7 +367,11 @@ void CQoremuDoc::UnregisterListed(CGLElement* pElement, std::uint32_t nLists)
     for (CInstructionWorkerClient* pWorker : m_WorkerClients)
         pWorker->OnElementRemoved(pElement);
     m_AnchorList.Remove(pElement);
-    if (auto* pCamera = CachedCast<CCameraClient>(pElement))
+    // Whether its class is a camera's is asked once for the class: a load is none.
+    const bool bCameraKind =
+        AnswerForClass(&typeid(*pElement),
+                       [pElement] { return dynamic_cast<CCameraClient*>(pElement) != nullptr; });
+    if (auto* pCamera = bCameraKind ? CachedCast<CCameraClient>(pElement) : nullptr)
     {
         for (CGLElement*& pSlot : m_CameraArray)
             if (pSlot == pElement)
@@ -451,7 +456,16 @@ void CQoremuDoc::RemoveListedElement(CGLElement* pElement, int bQuiet, std::uint
         pToldParent->OnElementDeleted(pElement);
         pElement->SetParentDevice(nullptr);
     }
-    if (auto* pClient = CachedCast<CRemovalClient>(pElement))
+    // Whether its class hears of its removal or keeps references by name is asked once for the
+    // class, not at each of the two casts: a load does neither.
+    const bool bClientKind =
+        AnswerForClass(&typeid(*pElement),
+                       [pElement]
+                       {
+                           return dynamic_cast<CRemovalClient*>(pElement) != nullptr ||
+                                  dynamic_cast<CNameMapClient*>(pElement) != nullptr;
+                       });
+    if (auto* pClient = bClientKind ? CachedCast<CRemovalClient>(pElement) : nullptr)
         pClient->OnRemovedFromDocument();
     // Loads and children that it held must not keep a pointer to it as their parent: their
     // own removal would otherwise tell a deleted parent.
@@ -480,7 +494,7 @@ void CQoremuDoc::RemoveListedElement(CGLElement* pElement, int bQuiet, std::uint
             dropParent(p);
     EraseAll(m_SelectionList, pElement);
     RemoveFromQueue(pElement);
-    if (auto* pMaps = CachedCast<CNameMapClient>(pElement))
+    if (auto* pMaps = bClientKind ? CachedCast<CNameMapClient>(pElement) : nullptr)
         pMaps->DropElementReferences();
     if (bLinks)
     {
@@ -833,8 +847,18 @@ void WriteElementName(const std::string& strPrefix, int nId, std::string& strNam
     aDigits[0] = static_cast<char>('0' + n / 10000);
     std::memcpy(aDigits + 1, kPairs + 2 * (nLow / 100), 2);
     std::memcpy(aDigits + 3, kPairs + 2 * (nLow % 100), 2);
-    strName.assign(strPrefix);
-    strName.append(aDigits, sizeof aDigits);
+    // Put together where it is written, the name is copied in once: a source names every load.
+    char aName[32];
+    const std::size_t nPrefix = strPrefix.size();
+    if (nPrefix + sizeof aDigits > sizeof aName)
+    {
+        strName.assign(strPrefix);
+        strName.append(aDigits, sizeof aDigits);
+        return;
+    }
+    std::memcpy(aName, strPrefix.data(), nPrefix);
+    std::memcpy(aName + nPrefix, aDigits, sizeof aDigits);
+    strName.assign(aName, nPrefix + sizeof aDigits);
 }
 } // namespace
 
@@ -848,9 +872,31 @@ std::string CQoremuDoc::FormatElementName(const std::string& strPrefix, int nId)
 int CQoremuDoc::NewElementName(const std::string& strPrefix, std::string& strName)
 {
     // A source names every load it makes: the names of five digits are hashed from the
-    // prefix's hash and the number, not read again.
-    std::uint64_t nPrefixHash = 0;
-    const bool bNumbered = CNamedElementList::PrefixHash(strPrefix, nPrefixHash);
+    // prefix's hash and the number, not read again. The prefix's own hash is kept for the prefix
+    // asked last (a source asks with one prefix for every load): its text is compared, not
+    // hashed again.
+    struct SPrefixSeen
+    {
+        char aText[16] = {};
+        std::size_t nSize = SIZE_MAX; // none seen yet
+        std::uint64_t nHash = 0;
+        bool bNumbered = false;
+    };
+    thread_local SPrefixSeen s_prefix;
+    const std::size_t nPrefix = strPrefix.size();
+    if (nPrefix != s_prefix.nSize || std::memcmp(strPrefix.data(), s_prefix.aText, nPrefix) != 0)
+    {
+        std::uint64_t nHash = 0;
+        const bool bPrefixNumbered = CNamedElementList::PrefixHash(strPrefix, nHash);
+        // A prefix too long to keep is hashed for every name.
+        s_prefix.nSize = nPrefix <= sizeof s_prefix.aText ? nPrefix : SIZE_MAX;
+        if (s_prefix.nSize == nPrefix)
+            std::memcpy(s_prefix.aText, strPrefix.data(), nPrefix);
+        s_prefix.nHash = nHash;
+        s_prefix.bNumbered = bPrefixNumbered;
+    }
+    const std::uint64_t nPrefixHash = s_prefix.nHash;
+    const bool bNumbered = s_prefix.bNumbered;
     for (;;)
     {
         ++m_nIdCounter;

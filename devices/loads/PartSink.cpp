@@ -3,6 +3,7 @@
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/loads/LoadShapes.h"
 #include "devices/loads/Pallet.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
@@ -96,7 +97,9 @@ int CGLPartSink::AddBox(CGLElement* pLoad)
     if (pLoad == nullptr)
         return 0;
     float h = pLoad->GetHeight();
-    if (pLoad->IsKindOf(RUNTIME_CLASS(CGLPallet)))
+    // Asked for every load absorbed: the answer is kept per class, not found up the class tree.
+    if (AnswerForClass(pLoad->GetRuntimeClass(),
+                       [pLoad] { return pLoad->IsKindOf(RUNTIME_CLASS(CGLPallet)); }))
     {
         CGLPallet* pPallet = static_cast<CGLPallet*>(pLoad);
         h = pPallet->GetHeight() * 0.1f;

@@ -118,7 +118,10 @@ void CGLPartSource::CreateBox()
                    m_fBoxWidth, m_fBoxRed, m_fBoxGreen, m_fBoxBlue, m_pNextDevice);
     pBox->SetDocument(m_pDocument);
     pBox->SetParentDevice(this);
-    pBox->SetDestination(m_strDestination);
+    // A new box's destination is mostly the one it was made with already: the text is not
+    // copied over itself.
+    if (pBox->m_strDestination != m_strDestination)
+        pBox->SetDestination(m_strDestination);
     pBox->SetHandlerName(GetHandlerName());
     pBox->SetLocation(0, 0, 0);
     pBox->SetPlacedDevice(0);

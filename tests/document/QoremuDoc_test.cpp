@@ -100,6 +100,10 @@ TEST(CQoremuDoc, NamesGivenAcrossCreationsRemovalsAndRenames)
         {New, "PALLET_", 0, "PALLET_00014"}, // the name left by the rename is free
         {New, "L2", 0, "L200016"},           // a prefix's last digit joins the number's
         {New, "", 0, "00017"},
+        {Foreign, "CONVEYOR_SECTION_00019", 90, ""},
+        {New, "CONVEYOR_SECTION_", 0, "CONVEYOR_SECTION_00018"}, // a long prefix
+        {New, "CONVEYOR_SECTION_", 0, "CONVEYOR_SECTION_00020"}, // its name 19 is taken
+        {New, "BOX_", 0, "BOX_00021"},
     };
 
     CQoremuDoc doc;
