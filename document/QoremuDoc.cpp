@@ -847,18 +847,8 @@ void WriteElementName(const std::string& strPrefix, int nId, std::string& strNam
     aDigits[0] = static_cast<char>('0' + n / 10000);
     std::memcpy(aDigits + 1, kPairs + 2 * (nLow / 100), 2);
     std::memcpy(aDigits + 3, kPairs + 2 * (nLow % 100), 2);
-    // Put together where it is written, the name is copied in once: a source names every load.
-    char aName[32];
-    const std::size_t nPrefix = strPrefix.size();
-    if (nPrefix + sizeof aDigits > sizeof aName)
-    {
-        strName.assign(strPrefix);
-        strName.append(aDigits, sizeof aDigits);
-        return;
-    }
-    std::memcpy(aName, strPrefix.data(), nPrefix);
-    std::memcpy(aName + nPrefix, aDigits, sizeof aDigits);
-    strName.assign(aName, nPrefix + sizeof aDigits);
+    strName.assign(strPrefix);
+    strName.append(aDigits, sizeof aDigits);
 }
 } // namespace
 
@@ -884,7 +874,11 @@ int CQoremuDoc::NewElementName(const std::string& strPrefix, std::string& strNam
     };
     thread_local SPrefixSeen s_prefix;
     const std::size_t nPrefix = strPrefix.size();
-    if (nPrefix != s_prefix.nSize || std::memcmp(strPrefix.data(), s_prefix.aText, nPrefix) != 0)
+    // A byte at a time: a prefix is a few bytes, where the library's compare is a call.
+    bool bSeen = nPrefix == s_prefix.nSize;
+    for (std::size_t i = 0; bSeen && i < nPrefix; ++i)
+        bSeen = strPrefix[i] == s_prefix.aText[i];
+    if (!bSeen)
     {
         std::uint64_t nHash = 0;
         const bool bPrefixNumbered = CNamedElementList::PrefixHash(strPrefix, nHash);
