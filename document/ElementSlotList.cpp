@@ -107,6 +107,17 @@ void CElementSlotList::Clear()
     m_nHoles = 0;
 }
 
+void CElementSlotList::Reserve(std::size_t nMore)
+{
+    m_aSlots.reserve(m_aSlots.size() + nMore);
+    if (!m_aWakeAt.empty())
+    {
+        m_aWakeAt.reserve(m_aWakeAt.size() + nMore);
+        m_aFetch.reserve(m_aFetch.size() + nMore);
+    }
+    m_Index.Reserve(nMore);
+}
+
 std::size_t CElementSlotList::SlotOf(const CGLElement* p) const
 {
     const CSlotIndex::SEntry* pEntry = m_Index.Find(p);

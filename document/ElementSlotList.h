@@ -39,7 +39,8 @@ public:
     bool IsDense() const { return m_Table.Count() * 8 >= m_Table.Capacity(); }
     // Every entry's slot becomes aNewSlot[its slot], in one pass over the table.
     void Renumber(const std::vector<std::uint32_t>& aNewSlot);
-    void Clear() { m_Table.Empty(); }        // keeps its room, as the list's slots do
+    void Clear() { m_Table.Empty(); } // keeps its room, as the list's slots do
+    void Reserve(std::size_t nMore) { m_Table.Reserve(m_Table.Count() + nMore); }
     void Prefetch(const CGLElement* p) const // where a look-up of p starts
     {
         m_Table.PrefetchHome(reinterpret_cast<std::uintptr_t>(p));
@@ -94,6 +95,8 @@ public:
     // An element leaving the model is taken out of every list it may be in, mostly empty ones.
     bool Remove(const CGLElement* p) { return !IsEmpty() && RemoveListed(p); }
     void Clear();
+    // Makes room for nMore elements more, so that listing them moves and re-indexes nothing.
+    void Reserve(std::size_t nMore);
     CGLElement* First() const;
     int IndexOf(const CGLElement* p) const; // among live entries, -1 when absent
     // The raw slot of a listed element: slots keep list order.

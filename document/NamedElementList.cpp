@@ -46,6 +46,15 @@ void CNamedElementList::Clear()
     m_aFreeHeaps.clear();
 }
 
+void CNamedElementList::Reserve(std::size_t nMore)
+{
+    CElementSlotList::Reserve(nMore);
+    m_Names.Reserve(m_Names.Count() + nMore);
+    m_Ids.Reserve(m_Ids.Count() + nMore);
+    if (m_aFreeKeys.size() < nMore)
+        m_aKeys.reserve(m_aKeys.size() + nMore - m_aFreeKeys.size());
+}
+
 void CNamedElementList::Reindex(CGLElement* p)
 {
     const CSlotIndex::SEntry* pEntry = EntryOf(p);

@@ -28,7 +28,8 @@ public:
     void Insert(std::size_t nBeforeSlot, CGLElement* p) = delete;
     bool Remove(const CGLElement* p);
     void Clear();
-    void Reindex(CGLElement* p); // p's name or id changed; nothing when p is not listed
+    void Reserve(std::size_t nMore); // room for nMore elements more, their keys too
+    void Reindex(CGLElement* p);     // p's name or id changed; nothing when p is not listed
     // Asks the memory for the record of keys that the next element listed takes.
     void PrefetchNextKeys() const
     {

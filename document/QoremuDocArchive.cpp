@@ -7,10 +7,12 @@
 #include "elements/ElementRegistryServices.h"
 #include "elements/GLElement.h"
 #include "elements/LinkInfo.h"
+#include "platform/AddressSet.h"
 #include "platform/Archive.h"
 #include "platform/LargeStack.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
+#include "platform/Prefetch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,6 +85,12 @@ constexpr const char* DEFAULT_DEVICES_MODEL_CODE = "TEVRA Project";
 constexpr std::size_t MODEL_STACK_BYTES = std::size_t(512) << 20; // 512 MiB of address space
 constexpr int MODEL_MAX_DEPTH = 200000; // linked elements in one chain, with room to spare
 constexpr int MAX_FLOORS = 10000;
+// Fewer bytes than the smallest element record there is, version 1's.
+constexpr std::size_t MIN_ELEMENT_BYTES = 64;
+// How many elements ahead the registering after a read asks for an element and its entries.
+constexpr std::size_t REGISTER_AHEAD = 8;
+// How many elements ahead the purge after a read asks for an element's links.
+constexpr std::size_t PURGE_AHEAD = 4;
 
 const std::vector<unsigned char>* g_pBuiltInModel = nullptr;
 
@@ -360,6 +368,22 @@ void PurgeElementLinks(CGLElement& e, const std::function<bool(const CGLElement*
         for (auto it = pMap->begin(); it != pMap->end();)
             it = (it->second != nullptr && !isLive(it->second)) ? pMap->erase(it) : std::next(it);
 }
+
+namespace
+{
+// Asks the memory for the lines of an element that PurgeElementLinks reads: the purge after a
+// read passes over every element of the model once more, long after its record was read.
+void PrefetchElementLinks(const CGLElement& e)
+{
+    for (const void* pField : std::initializer_list<const void*>{
+             &e.m_pAttachedTo, &e.m_pHeldObject1, &e.m_pParentDevice, &e.m_pNextDevice,
+             &e.m_pPreviousDevice, &e.m_pPreviousDevice4, &e.m_pPreviousBranchDevice2,
+             &e.m_WorkList, &e.m_WorkList2, &e.m_ChildList, &e.m_TargetList, &e.m_SourceList,
+             &e.m_pSlotArray, &e.m_ConnectionList, &e.m_IncomingConnectionList, &e.m_AccessMap,
+             &e.m_NeighbourMap, &e.m_NeighbourMap2})
+        qmem::Prefetch(pField);
+}
+} // namespace
 
 // ---- Record parts -------------------------------------------------------------------------------
 
@@ -775,6 +799,9 @@ void CQoremuDoc::ReadElementList(CArchive& ar, int v)
 {
     const std::uint32_t nCount = ar.ReadCount();
     ar.CheckCount(nCount, 2);
+    // The list is made room for once, not grown and re-indexed as it fills. An element's record
+    // takes far more bytes than this: a damaged count reserves no more than the file could hold.
+    m_ElementList.Reserve(std::min<std::size_t>(nCount, ar.GetBytesLeft() / MIN_ELEMENT_BYTES));
     // A list cut short keeps the elements read before the damage: they are registered like
     // those of a whole list (the run steps them), and the damage is reported after that.
     std::exception_ptr pDamage;
@@ -796,10 +823,24 @@ void CQoremuDoc::ReadElementList(CArchive& ar, int v)
         pDamage = std::current_exception();
     }
 
-    // Post-load processing, in list order.
+    // Post-load processing, in list order. Registering asks the lists' indexes about each element,
+    // at places no order predicts: the element some way ahead and its entries are asked for
+    // early, so that the memory fetches several at once.
     CElementList aObsolete;
-    for (CGLElement* p : m_ElementList.ToVector())
+    const std::vector<CGLElement*> aRead = m_ElementList.ToVector();
+    // Most elements of a model hear of deletions (they have connections): the list is made room
+    // for once.
+    m_DeletionListeners.Reserve(aRead.size());
+    for (std::size_t i = 0; i < aRead.size(); ++i)
     {
+        if (i + REGISTER_AHEAD < aRead.size())
+        {
+            const CGLElement* pAhead = aRead[i + REGISTER_AHEAD];
+            qmem::Prefetch(pAhead);
+            m_ElementList.PrefetchEntry(pAhead);
+            m_DeletionListeners.PrefetchEntry(pAhead);
+        }
+        CGLElement* p = aRead[i];
         CGLElement* pParent = p->m_pParentDevice;
         if (pParent != nullptr && !IsKindOfClassName(pParent, "CGLMovableRack") &&
             !IsKindOfClassName(pParent, "CGLConveyerBlock") && !m_ElementList.Contains(pParent))
@@ -879,8 +920,15 @@ void CQoremuDoc::FinishLoad(CArchive& ar, bool bComplete)
                 !m_ElementList.Contains(pChild) && IsKindOfClassName(pChild, "CGLMovableRack"))
                 setTrays.insert(pChild);
     }
-    const auto isLive = [&](const CGLElement* p)
-    { return m_ElementList.Contains(p) || setTrays.count(p) != 0; };
+    // Every link of every element is checked: a set that keeps neighbours in memory together
+    // answers those of an element for its neighbours too, where the list's index reads a line
+    // anywhere for each.
+    CAddressSet setLive;
+    for (CGLElement* p : m_ElementList.ToVector())
+        setLive.Insert(p);
+    for (const CGLElement* p : setTrays)
+        setLive.Insert(p);
+    const auto isLive = [&](const CGLElement* p) { return setLive.Contains(p); };
     // Elements the archive made that are neither in the model nor owned by one of its records,
     // found before anything is purged (purging deletes connection records the table lists).
     std::vector<CGLElement*> aUnreachable;
@@ -894,8 +942,13 @@ void CQoremuDoc::FinishLoad(CArchive& ar, bool bComplete)
             aUnreachable.push_back(pElement);
     }
 
-    for (CGLElement* p : m_ElementList.ToVector())
-        PurgeElementLinks(*p, isLive);
+    const std::vector<CGLElement*> aListed = m_ElementList.ToVector();
+    for (std::size_t i = 0; i < aListed.size(); ++i)
+    {
+        if (i + PURGE_AHEAD < aListed.size())
+            PrefetchElementLinks(*aListed[i + PURGE_AHEAD]);
+        PurgeElementLinks(*aListed[i], isLive);
+    }
     for (const CGLElement* p : setTrays)
         PurgeElementLinks(*const_cast<CGLElement*>(p), isLive);
     PurgeList(m_SelectionList, isLive);

@@ -1,8 +1,8 @@
 #include "platform/Archive.h"
 
+#include "platform/AddressSet.h"
 #include "platform/Cp932.h"
 #include "platform/DateTime.h"
-#include "platform/OpenTable.h"
 #include "platform/Paths.h"
 
 #include <algorithm>
@@ -52,20 +52,10 @@ struct CArchive::CIndexTable
     std::vector<CLoadEntry> aLoad{CLoadEntry{nullptr, nullptr, 0}}; // [0]: no object
     std::unordered_map<const void*, std::uint32_t> mapStore;        // class or object -> index
     std::uint32_t nNextStore = 1;
-    // Loading: owned objects. A model's every element and many of its records are claimed, so
-    // the set lies in one flat table: no allocation per claim, one line read per question.
-    struct SClaim
-    {
-        const CObject* p = nullptr;
-        std::uint64_t Hash() const { return reinterpret_cast<std::uintptr_t>(p); }
-        static constexpr bool KEYS_IN_RUNS = false;
-    };
-    COpenTable<SClaim> setClaimed;
-    SClaim* FindClaim(const CObject* p)
-    {
-        return setClaimed.Find(reinterpret_cast<std::uintptr_t>(p),
-                               [p](const SClaim& e) { return e.p == p; });
-    }
+    // Loading: owned objects. A model's every element and many of its records are claimed, and
+    // the questions come mostly in the order the objects were made: the set keeps neighbours in
+    // memory together, so those questions read its lines one after another.
+    CAddressSet setClaimed;
 };
 
 namespace
@@ -617,24 +607,21 @@ void CArchive::Claim(const CObject* pObject)
 {
     if (pObject == nullptr)
         return;
-    CIndexTable& index = Index();
-    if (index.FindClaim(pObject) != nullptr)
+    if (!Index().setClaimed.Insert(pObject))
         throw CArchiveException(CArchiveException::badIndex,
                                 "The model file is damaged: an object of class " +
                                     ClassText(pObject->GetRuntimeClass()->m_lpszClassName) +
                                     " is stored in two places that each own it.");
-    index.setClaimed.Add(CIndexTable::SClaim{pObject});
 }
 
 bool CArchive::IsClaimed(const CObject* pObject) const
 {
-    return m_pIndex != nullptr && pObject != nullptr && m_pIndex->FindClaim(pObject) != nullptr;
+    return m_pIndex != nullptr && pObject != nullptr && m_pIndex->setClaimed.Contains(pObject);
 }
 
 void CArchive::ReleaseOwnership(const CObject* pObject)
 {
     if (m_pIndex == nullptr || pObject == nullptr)
         return;
-    if (CIndexTable::SClaim* pClaim = m_pIndex->FindClaim(pObject))
-        m_pIndex->setClaimed.Erase(pClaim);
+    m_pIndex->setClaimed.Erase(pObject);
 }

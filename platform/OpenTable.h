@@ -67,6 +67,18 @@ public:
         qmem::PrefetchForWrite(&m_aEntries[(i + 64 / sizeof(TEntry)) & nMask]);
     }
 
+    // Makes room for nCount entries in all: adding up to that many grows the table no more. A
+    // table filled by the ten thousand at once (a model read) then places each entry once, not
+    // again at every doubling.
+    void Reserve(std::size_t nCount)
+    {
+        std::size_t nSize = std::max<std::size_t>(16, m_aEntries.size());
+        while (IsFullAt(nCount, nSize))
+            nSize *= 2;
+        if (nSize > m_aEntries.size())
+            Rehash(nSize);
+    }
+
     // Adds an entry; a caller that wants a key once looks it up first.
     void Add(TEntry entry)
     {
@@ -169,17 +181,19 @@ private:
     // added): a run grows as one over the square of the room left, so a table is kept at most
     // half full. Keys in runs fill a line four at a time, so that at one fill their runs are
     // longer still: their table is kept at most a third full.
-    bool IsFullAt(std::size_t nCount) const
+    bool IsFullAt(std::size_t nCount) const { return IsFullAt(nCount, m_aEntries.size()); }
+    static bool IsFullAt(std::size_t nCount, std::size_t nSize)
     {
         if constexpr (TEntry::KEYS_IN_RUNS)
-            return nCount * 3 > m_aEntries.size();
+            return nCount * 3 > nSize;
         else
-            return nCount * 2 > m_aEntries.size();
+            return nCount * 2 > nSize;
     }
 
-    void Grow()
+    void Grow() { Rehash(std::max<std::size_t>(16, m_aEntries.size() * 2)); }
+    void Rehash(std::size_t nSize) // a power of two
     {
-        std::vector<TEntry> old(std::max<std::size_t>(16, m_aEntries.size() * 2));
+        std::vector<TEntry> old(nSize);
         old.swap(m_aEntries);
         m_nShift = 64 - std::countr_zero(m_aEntries.size());
         for (TEntry& e : old)

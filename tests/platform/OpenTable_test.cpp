@@ -223,3 +223,34 @@ TEST(COpenTable, KeysThatComeAndGoInTurnWalkShortRuns)
               1.0)
         << "addresses";
 }
+
+// A table made room for and then filled (a model's elements listed as it is read) keeps every
+// entry it held before the room was made, finds every entry added after, and does not grow
+// again while the entries stay within the room.
+TEST(COpenTable, RoomMadeKeepsWhatItHeldAndTakesTheRestWithoutGrowing)
+{
+    const int nOne = 0;
+    constexpr std::uint64_t BASE = 0x7f3a12340000ull;
+    auto keyOf = [](int i) { return BASE + static_cast<std::uint64_t>(i) * 1344u; };
+    auto isKey = [](std::uint64_t nKey)
+    { return [nKey](const SAt& e) { return e.nAddress == nKey; }; };
+    for (int nBefore : {0, 1, 100, 5000})
+    {
+        COpenTable<SAt> table;
+        for (int i = 0; i < nBefore; ++i)
+            table.Add(SAt{keyOf(i), &nOne});
+        constexpr int MORE = 20000;
+        table.Reserve(table.Count() + MORE);
+        const std::size_t nRoom = table.Capacity();
+        for (int i = 0; i < nBefore; ++i)
+            ASSERT_NE(table.Find(keyOf(i), isKey(keyOf(i))), nullptr) << nBefore << " " << i;
+        for (int i = nBefore; i < nBefore + MORE; ++i)
+            ASSERT_TRUE(table.AddIfAbsent(SAt{keyOf(i), &nOne}, isKey(keyOf(i))));
+        EXPECT_EQ(table.Capacity(), nRoom) << nBefore;
+        EXPECT_EQ(table.Count(), static_cast<std::size_t>(nBefore + MORE));
+        for (int i = 0; i < nBefore + MORE; ++i)
+            ASSERT_NE(table.Find(keyOf(i), isKey(keyOf(i))), nullptr) << nBefore << " " << i;
+        table.Reserve(10); // less room than it has: nothing changes
+        EXPECT_EQ(table.Capacity(), nRoom);
+    }
+}
