@@ -367,11 +367,7 @@ void CQoremuDoc::UnregisterListed(CGLElement* pElement, std::uint32_t nLists)
     for (CInstructionWorkerClient* pWorker : m_WorkerClients)
         pWorker->OnElementRemoved(pElement);
     m_AnchorList.Remove(pElement);
-    // Whether its class is a camera's is asked once for the class: a load is none.
-    const bool bCameraKind =
-        AnswerForClass(&typeid(*pElement),
-                       [pElement] { return dynamic_cast<CCameraClient*>(pElement) != nullptr; });
-    if (auto* pCamera = bCameraKind ? CachedCast<CCameraClient>(pElement) : nullptr)
+    if (auto* pCamera = CachedCast<CCameraClient>(pElement))
     {
         for (CGLElement*& pSlot : m_CameraArray)
             if (pSlot == pElement)
@@ -456,16 +452,7 @@ void CQoremuDoc::RemoveListedElement(CGLElement* pElement, int bQuiet, std::uint
         pToldParent->OnElementDeleted(pElement);
         pElement->SetParentDevice(nullptr);
     }
-    // Whether its class hears of its removal or keeps references by name is asked once for the
-    // class, not at each of the two casts: a load does neither.
-    const bool bClientKind =
-        AnswerForClass(&typeid(*pElement),
-                       [pElement]
-                       {
-                           return dynamic_cast<CRemovalClient*>(pElement) != nullptr ||
-                                  dynamic_cast<CNameMapClient*>(pElement) != nullptr;
-                       });
-    if (auto* pClient = bClientKind ? CachedCast<CRemovalClient>(pElement) : nullptr)
+    if (auto* pClient = CachedCast<CRemovalClient>(pElement))
         pClient->OnRemovedFromDocument();
     // Loads and children that it held must not keep a pointer to it as their parent: their
     // own removal would otherwise tell a deleted parent.
@@ -494,7 +481,7 @@ void CQoremuDoc::RemoveListedElement(CGLElement* pElement, int bQuiet, std::uint
             dropParent(p);
     EraseAll(m_SelectionList, pElement);
     RemoveFromQueue(pElement);
-    if (auto* pMaps = bClientKind ? CachedCast<CNameMapClient>(pElement) : nullptr)
+    if (auto* pMaps = CachedCast<CNameMapClient>(pElement))
         pMaps->DropElementReferences();
     if (bLinks)
     {
