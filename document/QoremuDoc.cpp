@@ -614,6 +614,56 @@ void CQoremuDoc::OnElementDestroyed(CGLElement* pElement)
     EraseAll(m_SelectionList, pElement);
 }
 
+bool CRemovalQueue::Append(CGLElement* p)
+{
+    if (p->m_bQueuedForRemoval)
+        return false;
+    p->m_bQueuedForRemoval = true;
+    m_aSlots.push_back(p);
+    return true;
+}
+
+void CRemovalQueue::Remove(CGLElement* p)
+{
+    if (!p->m_bQueuedForRemoval)
+        return;
+    p->m_bQueuedForRemoval = false;
+    if (m_nTaking < m_aSlots.size() && m_aSlots[m_nTaking] == p)
+    {
+        m_aSlots[m_nTaking] = nullptr;
+        return;
+    }
+    // Leaving otherwise is rare (a delete by the user, a holder deleting what it holds): mostly
+    // one of the elements queued last.
+    const auto it = std::find(m_aSlots.rbegin(), m_aSlots.rend(), p);
+    if (it != m_aSlots.rend())
+        *it = nullptr;
+}
+
+bool CRemovalQueue::Contains(const CGLElement* p) const
+{
+    return p->m_bQueuedForRemoval &&
+           std::find(m_aSlots.begin(), m_aSlots.end(), p) != m_aSlots.end();
+}
+
+std::vector<CGLElement*> CRemovalQueue::ToVector() const
+{
+    std::vector<CGLElement*> out;
+    for (CGLElement* p : m_aSlots)
+        if (p != nullptr)
+            out.push_back(p);
+    return out;
+}
+
+void CRemovalQueue::Clear()
+{
+    for (CGLElement* p : m_aSlots)
+        if (p != nullptr)
+            p->m_bQueuedForRemoval = false;
+    m_aSlots.clear();
+    m_nTaking = NOT_TAKING;
+}
+
 void CQoremuDoc::RemoveElementLater(CGLElement* pElement)
 {
     if (pElement == nullptr)
@@ -629,50 +679,47 @@ void CQoremuDoc::RemoveElementLater(CGLElement* pElement)
 
 void CQoremuDoc::DrainRemovalQueue()
 {
-    // Elements queued while the queue drains are taken in the same walk.
+    // Elements queued while the queue drains are taken in the same walk. The elements queued
+    // are mostly loads absorbed in this step, long untouched: their first line, and the entries
+    // of the lists' indexes their leaving reads first (in a large model mostly out of the caches
+    // too), are fetched eight ahead; the rest of the element (a call of its own) and its keys,
+    // which its entry in the element list names, four ahead, and the buckets of its name and id,
+    // which its keys name, two ahead. A load is in no step list: one that steps misses its entry
+    // there once.
+    constexpr std::size_t FIRST = 8, REST = 4, BUCKETS = 2;
+    // The records of keys found for the elements REST ahead, by slot modulo REST: those of the
+    // elements BUCKETS ahead, whose buckets are then fetched without a look-up.
+    std::uint32_t aKeysAhead[REST];
+    std::fill(std::begin(aKeysAhead), std::end(aKeysAhead), CNamedElementList::NO_KEYS);
+    for (std::size_t i = 0; i < m_RemovalQueue.SlotCount(); ++i)
     {
-        CElementSlotList::CWalkGuard guard(m_RemovalQueue);
-        // The elements queued are mostly loads absorbed in this step, long untouched: their
-        // first line, and the entries of the lists' indexes their leaving reads first (in a
-        // large model mostly out of the caches too, the queue's own as well), are fetched eight
-        // ahead; the rest of the element (a call of its own) and its keys, which its entry in the
-        // element list names, four ahead, and the buckets of its name and id, which its keys
-        // name, two ahead. A load is in no step list: one that steps misses its entry there once.
-        constexpr std::size_t FIRST = 8, REST = 4, BUCKETS = 2;
-        // The records of keys found for the elements REST ahead, by slot modulo REST: those of
-        // the elements BUCKETS ahead, whose buckets are then fetched without a look-up.
-        std::uint32_t aKeysAhead[REST];
-        std::fill(std::begin(aKeysAhead), std::end(aKeysAhead), CNamedElementList::NO_KEYS);
-        for (std::size_t i = 0; i < m_RemovalQueue.SlotCount(); ++i)
-        {
-            if (i + FIRST < m_RemovalQueue.SlotCount())
-                if (const CGLElement* pAhead = m_RemovalQueue.Slot(i + FIRST))
-                {
-                    qmem::PrefetchForWrite(pAhead);
-                    m_RemovalQueue.PrefetchEntry(pAhead);
-                    m_ElementList.PrefetchEntry(pAhead);
-                    m_ObstacleList.PrefetchEntry(pAhead);
-                }
-            std::uint32_t& nKeysAhead = aKeysAhead[(i + REST) % REST];
-            nKeysAhead = CNamedElementList::NO_KEYS;
-            if (i + REST < m_RemovalQueue.SlotCount())
-                if (const CGLElement* pAhead = m_RemovalQueue.Slot(i + REST))
-                {
-                    pAhead->PrefetchRemoval();
-                    nKeysAhead = m_ElementList.PrefetchKeysOf(pAhead);
-                }
-            m_ElementList.PrefetchBucketsAt(aKeysAhead[(i + BUCKETS) % REST]);
-            if (CGLElement* p = m_RemovalQueue.Slot(i))
+        if (i + FIRST < m_RemovalQueue.SlotCount())
+            if (const CGLElement* pAhead = m_RemovalQueue.Slot(i + FIRST))
             {
-                // A load absorbed leaves the queue with the other lists it is in.
-                std::uint32_t nLists = 0;
-                if (!p->IsDummy() && m_ElementList.FindLists(p, nLists))
-                    RemoveListedElement(p, 0, nLists);
-                else
-                {
-                    m_RemovalQueue.Remove(p);
-                    RemoveElement(p, 0);
-                }
+                qmem::PrefetchForWrite(pAhead);
+                m_ElementList.PrefetchEntry(pAhead);
+                m_ObstacleList.PrefetchEntry(pAhead);
+            }
+        std::uint32_t& nKeysAhead = aKeysAhead[(i + REST) % REST];
+        nKeysAhead = CNamedElementList::NO_KEYS;
+        if (i + REST < m_RemovalQueue.SlotCount())
+            if (const CGLElement* pAhead = m_RemovalQueue.Slot(i + REST))
+            {
+                pAhead->PrefetchRemoval();
+                nKeysAhead = m_ElementList.PrefetchKeysOf(pAhead);
+            }
+        m_ElementList.PrefetchBucketsAt(aKeysAhead[(i + BUCKETS) % REST]);
+        if (CGLElement* p = m_RemovalQueue.Slot(i))
+        {
+            // A load absorbed leaves the queue with the other lists it is in, here.
+            m_RemovalQueue.SetTaking(i);
+            std::uint32_t nLists = 0;
+            if (!p->IsDummy() && m_ElementList.FindLists(p, nLists))
+                RemoveListedElement(p, 0, nLists);
+            else
+            {
+                m_RemovalQueue.Remove(p);
+                RemoveElement(p, 0);
             }
         }
     }

@@ -43,6 +43,31 @@ class CUndoManager;
 // named-connection records that name one. The element's own records stay.
 void PurgeElementLinks(CGLElement& e, const std::function<bool(const CGLElement*)>& isLive);
 
+// The elements that leave the model after the step, in the order they were queued. An element
+// says itself whether it is queued (CGLElement::m_bQueuedForRemoval): queuing one and its
+// leaving look nothing up, and the slot the drain takes is where its leaving finds it. One that
+// leaves otherwise leaves a hole until the queue is cleared.
+class CRemovalQueue
+{
+public:
+    bool Append(CGLElement* p); // false, and nothing, when queued already
+    // Takes an existing element out; nothing when it is not queued.
+    void Remove(CGLElement* p);
+    bool Contains(const CGLElement* p) const; // p must exist
+    // Raw slots (with holes) for the drain's walk by index; re-read SlotCount() each round.
+    std::size_t SlotCount() const { return m_aSlots.size(); }
+    CGLElement* Slot(std::size_t i) const { return m_aSlots[i]; }
+    // The slot whose element the drain takes (until Clear).
+    void SetTaking(std::size_t i) { m_nTaking = i; }
+    std::vector<CGLElement*> ToVector() const;
+    void Clear(); // the elements still queued are no longer; keeps its room
+    static constexpr std::size_t NOT_TAKING = SIZE_MAX;
+
+private:
+    std::vector<CGLElement*> m_aSlots;
+    std::size_t m_nTaking = NOT_TAKING;
+};
+
 // The document of one model: it owns every element, names and finds them, keeps the category
 // lists that the step walks, runs the simulation step by step and carries the services that
 // devices, views and commands call.
@@ -836,7 +861,7 @@ private:
     CElementList m_ParkedSelection;
     CElementList m_RangeSources;
     unsigned m_nDisplayOptions = 0x100;
-    CElementSlotList m_RemovalQueue;
+    CRemovalQueue m_RemovalQueue;
     // The element RemoveElement deletes, out of every list already: its destructor's call of
     // OnElementDestroyed looks for it in none of them again.
     const CGLElement* m_pDeletedUnlisted = nullptr;

@@ -1284,6 +1284,9 @@ public:
     // What a hand-over writes of the load, in the third line with the turns it sets: its
     // holder, and for a work (CBASEWork) the holders of its current and previous location.
     unsigned char m_bChanged = 1;
+    // Whether the element waits in its document's removal queue, set and cleared by the queue
+    // alone: queuing a load and its leaving the queue look nothing up. Not saved.
+    bool m_bQueuedForRemoval = false;
     CGLElement* m_pParentDevice = nullptr;
     float m_fWidth = 1.0f, m_fHeight = 1.0f; // m
     const CGLElement* m_apLocationHolder[2] = {nullptr, nullptr};

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // ---- Names ----
@@ -527,6 +529,54 @@ TEST(CQoremuDoc, RemovalQueueTakesEachElementOnceAndDrainsAfterTheSubSteps)
     EXPECT_EQ(pStepper->m_nSteps, 3);
     EXPECT_EQ(nVictimSeenDuringStep, 3); // still in the model during all sub-steps
     EXPECT_EQ(doc.GetElementCount(), 1u);
+    EXPECT_TRUE(doc.GetRemovalQueue().empty());
+}
+
+namespace
+{
+// A device that acts once when it first hears of a deletion, as a controller that lets go of the
+// loads it keeps when one of them goes.
+class CDeletionActor : public CTestElement
+{
+public:
+    using CTestElement::CTestElement;
+    void OnElementDeleted(CGLElement* pGone) override
+    {
+        CTestElement::OnElementDeleted(pGone);
+        if (m_onDeleted)
+            std::exchange(m_onDeleted, nullptr)(pGone);
+    }
+    std::function<void(CGLElement*)> m_onDeleted;
+};
+} // namespace
+
+// What the removal of a queued element does to the queue: an element it queues is taken in the
+// same drain, and the queued elements it removes or deletes at once are passed over.
+TEST(CQoremuDoc, TheDrainTakesWhatTheRemovalsQueueAndPassesWhatTheyDelete)
+{
+    CQoremuDoc doc;
+    auto* pActor = new CDeletionActor("ACTOR", 1);
+    doc.AddElement(pActor, true);
+    CTestElement* pFirst = AddTestElement(doc, "FIRST", 2);
+    CTestElement* pRemoved = AddTestElement(doc, "REMOVED", 3);
+    CTestElement* pDeleted = AddTestElement(doc, "DELETED", 4);
+    CTestElement* pLate = AddTestElement(doc, "LATE", 5);
+    pActor->m_onDeleted = [&](CGLElement* pGone)
+    {
+        EXPECT_EQ(pGone, pFirst);
+        doc.RemoveElementLater(pLate);
+        doc.RemoveElement(pRemoved, 1);
+        delete pDeleted;
+    };
+    for (CGLElement* p : {pFirst, pRemoved, pDeleted, pFirst})
+        doc.RemoveElementLater(p);
+    ASSERT_EQ(doc.GetRemovalQueue(), (CElementList{pFirst, pRemoved, pDeleted}));
+
+    doc.DrainRemovalQueue();
+
+    EXPECT_EQ(doc.GetElementCount(), 1u);
+    for (const char* pszName : {"FIRST", "REMOVED", "DELETED", "LATE"})
+        EXPECT_EQ(doc.FindElement(pszName), nullptr) << pszName;
     EXPECT_TRUE(doc.GetRemovalQueue().empty());
 }
 

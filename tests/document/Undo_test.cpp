@@ -121,6 +121,26 @@ TEST(ElementUndoState, ParentHoldingTheChildGetsItBackAtItsPlace)
     EXPECT_TRUE(doc.IsInElementList(e));
 }
 
+// The history keeps an element the removal queue took: brought back, it is queued and taken
+// again like any other.
+TEST(ElementUndoState, AnElementBroughtBackAfterTheQueueTookItIsQueuedAgain)
+{
+    CQoremuDoc doc;
+    CTestElement* e = AddTestElement(doc, "E", 1);
+    for (int nRound = 0; nRound < 2; ++nRound)
+    {
+        SCOPED_TRACE(nRound);
+        Step(doc, e, UNDO_DELETE);
+        doc.RemoveElementLater(e);
+        ASSERT_EQ(doc.GetRemovalQueue(), CElementList{e});
+        doc.DrainRemovalQueue();
+        EXPECT_FALSE(doc.IsInElementList(e));
+        EXPECT_TRUE(doc.GetRemovalQueue().empty());
+        ASSERT_TRUE(doc.Undo());
+        ASSERT_TRUE(doc.IsInElementList(e));
+    }
+}
+
 // ---- Commands ----
 
 TEST(UndoCommands, KindsAndNameWords)
