@@ -218,26 +218,33 @@ void CElementSlotList::FindEarliestWake(std::uint32_t nSubStep)
         return _mm_or_si128(_mm_and_si128(later, v), _mm_andnot_si128(later, earliest));
     };
     __m128i e0 = _mm_set1_epi32(INT32_MAX), e1 = e0, e2 = e0, e3 = e0;
-    for (; i + 16 <= n; i += 16)
+    auto sixteen = [&](const std::uint32_t* pFrom)
     {
-        const auto* p = reinterpret_cast<const __m128i*>(pWakeAt + i);
+        const auto* p = reinterpret_cast<const __m128i*>(pFrom);
         e0 = earlier(e0, p);
         e1 = earlier(e1, p + 1);
         e2 = earlier(e2, p + 2);
         e3 = earlier(e3, p + 3);
-        // Every 64 serials: whether one of them wakes by the next sub-step.
-        if ((i & 63) == 48)
+    };
+    // 64 serials to a round, and then whether one of them wakes by the next sub-step: a round's
+    // count and test are spread over four sixteens.
+    for (; i + 64 <= n; i += 64)
+    {
+        sixteen(pWakeAt + i);
+        sixteen(pWakeAt + i + 16);
+        sixteen(pWakeAt + i + 32);
+        sixteen(pWakeAt + i + 48);
+        const __m128i soon =
+            _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi32(after, e0), _mm_cmpgt_epi32(after, e1)),
+                         _mm_or_si128(_mm_cmpgt_epi32(after, e2), _mm_cmpgt_epi32(after, e3)));
+        if (_mm_movemask_epi8(soon) != 0)
         {
-            const __m128i soon =
-                _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi32(after, e0), _mm_cmpgt_epi32(after, e1)),
-                             _mm_or_si128(_mm_cmpgt_epi32(after, e2), _mm_cmpgt_epi32(after, e3)));
-            if (_mm_movemask_epi8(soon) != 0)
-            {
-                m_Wakes.nEarliestWake = 0;
-                return;
-            }
+            m_Wakes.nEarliestWake = 0;
+            return;
         }
     }
+    for (; i + 16 <= n; i += 16)
+        sixteen(pWakeAt + i);
     alignas(16) std::uint32_t aLanes[16];
     _mm_store_si128(reinterpret_cast<__m128i*>(aLanes), _mm_xor_si128(e0, bias));
     _mm_store_si128(reinterpret_cast<__m128i*>(aLanes + 4), _mm_xor_si128(e1, bias));
