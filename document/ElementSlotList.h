@@ -138,13 +138,12 @@ public:
     bool AllRest(std::uint32_t nSubStep) const { return nSubStep < m_Wakes.nEarliestWake; }
     // The first slot from i (at most SlotCount()) on whose element does not rest (SlotCount()
     // where none). Most slots of a large quiet model rest: their serials are compared eight at a
-    // time, and the awake padding after the last slot ends the scan there. (Even in the sub-steps
-    // that step many, the slot after one stepped mostly rests: no slot is asked alone first.)
+    // time, and the awake padding after the last slot ends the scan there.
     std::size_t NextAwake(std::size_t i, std::uint32_t nSubStep) const
     {
-        const std::uint32_t* const pWakeAt = m_Wakes.pWakeAt;
-        if (pWakeAt == nullptr)
+        if (m_aWakeAt.empty())
             return i;
+        const std::uint32_t* const pWakeAt = m_aWakeAt.data();
 #if defined(__SSE2__)
         // No unsigned comparison in these: both sides are shifted by half the range.
         const __m128i bias = _mm_set1_epi32(INT32_MIN);
