@@ -51,7 +51,8 @@ bool CElementSlotList::Append(CGLElement* p, std::uint32_t nTag)
         m_aFetch.push_back(FETCH_NONE);
     }
     m_aSlots.push_back(p);
-    m_nEarliestWake = 0;
+    m_Wakes.nEarliestWake = 0;
+    ShareWakes();
     return true;
 }
 
@@ -71,7 +72,8 @@ void CElementSlotList::Insert(std::size_t nBeforeSlot, CGLElement* p)
         m_aWakeAt.insert(m_aWakeAt.begin() + static_cast<long>(nBeforeSlot), 0u);
         m_aFetch.insert(m_aFetch.begin() + static_cast<long>(nBeforeSlot), FETCH_LINES);
     }
-    m_nEarliestWake = 0;
+    m_Wakes.nEarliestWake = 0;
+    ShareWakes();
     for (std::size_t i = nBeforeSlot; i < m_aSlots.size(); ++i)
         m_Index.Set(m_aSlots[i], i);
 }
@@ -89,7 +91,7 @@ bool CElementSlotList::RemoveListed(const CGLElement* p, CSlotIndex::SEntry* pEr
     {
         m_aWakeAt[nSlot] = 0; // a hole does not rest: the walks skip it by its element
         m_aFetch[nSlot] = FETCH_NONE;
-        m_nEarliestWake = 0;
+        m_Wakes.nEarliestWake = 0;
     }
     ++m_nHoles;
     CompactIfSparse();
@@ -101,7 +103,8 @@ void CElementSlotList::Clear()
     m_aSlots.clear();
     m_aWakeAt.clear();
     m_aFetch.clear();
-    m_nEarliestWake = 0;
+    m_Wakes.nEarliestWake = 0;
+    ShareWakes();
     m_bMayFetchInStages = false;
     m_Index.Clear();
     m_nHoles = 0;
@@ -114,6 +117,7 @@ void CElementSlotList::Reserve(std::size_t nMore)
     {
         m_aWakeAt.reserve(m_aWakeAt.size() + nMore);
         m_aFetch.reserve(m_aFetch.size() + nMore);
+        ShareWakes();
     }
     m_Index.Reserve(nMore);
 }
@@ -165,7 +169,8 @@ void CElementSlotList::KeepSlotStates()
     for (std::size_t i = 0; i < m_aSlots.size(); ++i)
         if (m_aSlots[i] != nullptr)
             m_aFetch[i] = FETCH_LINES;
-    m_nEarliestWake = 0;
+    m_Wakes.nEarliestWake = 0;
+    ShareWakes();
 }
 
 void CElementSlotList::SetFirstWakeAt(std::size_t i, std::uint32_t nSubStep)
@@ -189,7 +194,7 @@ void CElementSlotList::FindEarliestWake(std::uint32_t nSubStep)
 {
     // Where the earliest is known to be later, nothing woke since it was found (a slot set to
     // wake earlier lowers it).
-    if (nSubStep < m_nEarliestWake || m_aWakeAt.empty())
+    if (nSubStep < m_Wakes.nEarliestWake || m_aWakeAt.empty())
         return;
     // A slot that wakes in the next sub-step, as some do in most models, ends the search: none
     // could be passed by then. The serials are read sixteen at a time, shifted by half the range
@@ -213,26 +218,33 @@ void CElementSlotList::FindEarliestWake(std::uint32_t nSubStep)
         return _mm_or_si128(_mm_and_si128(later, v), _mm_andnot_si128(later, earliest));
     };
     __m128i e0 = _mm_set1_epi32(INT32_MAX), e1 = e0, e2 = e0, e3 = e0;
-    for (; i + 16 <= n; i += 16)
+    auto sixteen = [&](const std::uint32_t* pFrom)
     {
-        const auto* p = reinterpret_cast<const __m128i*>(pWakeAt + i);
+        const auto* p = reinterpret_cast<const __m128i*>(pFrom);
         e0 = earlier(e0, p);
         e1 = earlier(e1, p + 1);
         e2 = earlier(e2, p + 2);
         e3 = earlier(e3, p + 3);
-        // Every 64 serials: whether one of them wakes by the next sub-step.
-        if ((i & 63) == 48)
+    };
+    // 64 serials to a round, and then whether one of them wakes by the next sub-step: a round's
+    // count and test are spread over four sixteens.
+    for (; i + 64 <= n; i += 64)
+    {
+        sixteen(pWakeAt + i);
+        sixteen(pWakeAt + i + 16);
+        sixteen(pWakeAt + i + 32);
+        sixteen(pWakeAt + i + 48);
+        const __m128i soon =
+            _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi32(after, e0), _mm_cmpgt_epi32(after, e1)),
+                         _mm_or_si128(_mm_cmpgt_epi32(after, e2), _mm_cmpgt_epi32(after, e3)));
+        if (_mm_movemask_epi8(soon) != 0)
         {
-            const __m128i soon =
-                _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi32(after, e0), _mm_cmpgt_epi32(after, e1)),
-                             _mm_or_si128(_mm_cmpgt_epi32(after, e2), _mm_cmpgt_epi32(after, e3)));
-            if (_mm_movemask_epi8(soon) != 0)
-            {
-                m_nEarliestWake = 0;
-                return;
-            }
+            m_Wakes.nEarliestWake = 0;
+            return;
         }
     }
+    for (; i + 16 <= n; i += 16)
+        sixteen(pWakeAt + i);
     alignas(16) std::uint32_t aLanes[16];
     _mm_store_si128(reinterpret_cast<__m128i*>(aLanes), _mm_xor_si128(e0, bias));
     _mm_store_si128(reinterpret_cast<__m128i*>(aLanes + 4), _mm_xor_si128(e1, bias));
@@ -243,7 +255,7 @@ void CElementSlotList::FindEarliestWake(std::uint32_t nSubStep)
 #endif
     for (; i < n; ++i)
         nEarliest = std::min(nEarliest, pWakeAt[i]);
-    m_nEarliestWake = nEarliest > nNext ? nEarliest : 0;
+    m_Wakes.nEarliestWake = nEarliest > nNext ? nEarliest : 0;
 }
 
 void CElementSlotList::CompactIfSparse()
@@ -289,4 +301,5 @@ void CElementSlotList::Compact()
         m_aFetch.resize(n + SLOT_PAD, FETCH_NONE);
     }
     m_nHoles = 0;
+    ShareWakes();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "elements/ElementDocServices.h"
 #include "platform/OpenTable.h"
 
 #include <cstddef>
@@ -80,6 +81,11 @@ public:
         CElementSlotList& m_list;
     };
 
+    CElementSlotList() = default;
+    // The serials it shares point into its own slot states.
+    CElementSlotList(const CElementSlotList&) = delete;
+    CElementSlotList& operator=(const CElementSlotList&) = delete;
+
     bool Contains(const CGLElement* p) const { return m_Index.Find(p) != nullptr; }
     std::size_t GetCount() const { return m_Index.Count(); }
     bool IsEmpty() const { return m_Index.Count() == 0; }
@@ -115,18 +121,21 @@ public:
     // Mostly the serials are kept for every slot already, one for each (0 or all of them are).
     void SetWakeAt(std::size_t i, std::uint32_t nSubStep)
     {
-        if (i + SLOT_PAD < m_aWakeAt.size())
+        if (i < m_Wakes.nSlots)
         {
-            m_aWakeAt[i] = nSubStep;
-            if (nSubStep < m_nEarliestWake) // mostly a rest that begins within a walk
-                m_nEarliestWake = nSubStep;
+            m_Wakes.pWakeAt[i] = nSubStep;
+            if (nSubStep < m_Wakes.nEarliestWake) // mostly a rest that begins within a walk
+                m_Wakes.nEarliestWake = nSubStep;
         }
         else
             SetFirstWakeAt(i, nSubStep);
     }
+    // The serials as the elements of a step list write them (CElementDocServices::
+    // WriteStepSlotWake), as SetWakeAt does; valid as long as the list.
+    SStepSlotWakes& SharedWakes() { return m_Wakes; }
     // Whether every slot's element rests in the sub-step, as is known without reading the serials
     // after FindEarliestWake: the walk of such a sub-step passes the whole list.
-    bool AllRest(std::uint32_t nSubStep) const { return nSubStep < m_nEarliestWake; }
+    bool AllRest(std::uint32_t nSubStep) const { return nSubStep < m_Wakes.nEarliestWake; }
     // The first slot from i (at most SlotCount()) on whose element does not rest (SlotCount()
     // where none). Most slots of a large quiet model rest: their serials are compared eight at a
     // time, and the awake padding after the last slot ends the scan there.
@@ -207,11 +216,17 @@ private:
     // The serials and fetch marks, kept from the first either is set on, for every slot and for
     // SLOT_PAD after the last: these are 0, awake and not fetched, and end the scans there.
     void KeepSlotStates();
+    // After any change of the slots or their serials' room: the shared serials follow.
+    void ShareWakes()
+    {
+        m_Wakes.pWakeAt = m_aWakeAt.empty() ? nullptr : m_aWakeAt.data();
+        m_Wakes.nSlots = m_aWakeAt.empty() ? 0 : m_aSlots.size();
+    }
 
     std::vector<CGLElement*> m_aSlots;
     std::vector<std::uint32_t> m_aWakeAt; // by slot, once kept (KeepSlotStates); 0 awake
     std::vector<std::uint8_t> m_aFetch;   // EFetch by slot, kept with the serials
-    std::uint32_t m_nEarliestWake = 0;    // no slot wakes before it; 0 where none is known
+    SStepSlotWakes m_Wakes;               // the serials shared, and the earliest wake
     bool m_bMayFetchInStages = false;
     CSlotIndex m_Index;                    // element -> slot
     std::vector<std::uint32_t> m_aNewSlot; // by old slot while squeezing; keeps its room

@@ -11,6 +11,16 @@ class CRunContext;
 class CTimerManager;
 class CUndoCommand;
 
+// The wake serials of the step list's slots as the list shares them with the elements it steps:
+// a rest begun or ended writes its slot's serial here, without a call. The list keeps the
+// pointer and the count current through every change of its slots.
+struct SStepSlotWakes
+{
+    std::uint32_t* pWakeAt = nullptr; // by slot
+    std::size_t nSlots = 0;           // the slots written here; 0 until the list keeps serials
+    std::uint32_t nEarliestWake = 0;  // no slot wakes before it; 0 where none is known
+};
+
 // What an element needs of the document that owns it. The document implements it (the element
 // layer sits below the document and never includes its headers); tests implement it directly.
 // Every answer here has a neutral form so an element without a document still works.
@@ -37,6 +47,20 @@ public:
     void SetWalkSlot(std::size_t i) { m_nWalkSlot = i; }
     // The element at slot i of the step list rests until the sub-step of serial nWakeAt (0: it
     // steps again from the next one the walk reaches): the walks pass it over until then.
+    // Written in place where the step list shares its serials for the slot, as it does for every
+    // slot once it keeps them; otherwise the document is asked (SetStepSlotWake).
+    void WriteStepSlotWake(std::size_t i, std::uint32_t nWakeAt)
+    {
+        SStepSlotWakes& wakes = *m_pStepSlotWakes;
+        if (i < wakes.nSlots) [[likely]]
+        {
+            wakes.pWakeAt[i] = nWakeAt;
+            if (nWakeAt < wakes.nEarliestWake) // mostly a rest that begins within a walk
+                wakes.nEarliestWake = nWakeAt;
+        }
+        else
+            SetStepSlotWake(i, nWakeAt);
+    }
     virtual void SetStepSlotWake(std::size_t /*i*/, std::uint32_t /*nWakeAt*/) {}
     // An element began its first rest since the quiet steps began: its rests end with them at
     // the latest (see CGLElement::EndRest). It notes no more rests until then.
@@ -143,4 +167,9 @@ protected:
     bool m_bQuietStep = false;
     std::uint32_t m_nSubStepSerial = 1;
     std::size_t m_nWalkSlot = 0;
+    // The step list's serials, where the document shares them; else none, never written.
+    SStepSlotWakes* m_pStepSlotWakes = &s_NoStepSlotWakes;
+
+private:
+    inline static SStepSlotWakes s_NoStepSlotWakes;
 };

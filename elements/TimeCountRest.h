@@ -62,7 +62,7 @@ public:
         m_nCount = static_cast<std::uint8_t>(n);
         m_nMadeUp = 0;
         m_fDt = fDt;
-        pDocument->SetStepSlotWake(m_nSlot, m_nFrom + static_cast<std::uint32_t>(n));
+        pDocument->WriteStepSlotWake(m_nSlot, m_nFrom + static_cast<std::uint32_t>(n));
         if (!m_bNoted)
         {
             m_bNoted = true;
@@ -96,7 +96,7 @@ public:
         if (m_nCount != 0)
         {
             m_nCount = 0;
-            pDocument->SetStepSlotWake(m_nSlot, 0);
+            pDocument->WriteStepSlotWake(m_nSlot, 0);
         }
     }
 

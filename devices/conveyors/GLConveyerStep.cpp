@@ -728,7 +728,7 @@ void CGLConveyer::BeginRest(int nRest, float v, CGLConveyer* pNext)
     m_bRestRelies = pNext != nullptr ? 1 : 0;
     if (pNext != nullptr)
         pNext->m_pRestingFeeder = this;
-    m_pDocument->SetStepSlotWake(m_nRestSlot, nFrom + static_cast<std::uint32_t>(nRest));
+    m_pDocument->WriteStepSlotWake(m_nRestSlot, nFrom + static_cast<std::uint32_t>(nRest));
     if (m_bRestNoted == 0)
     {
         m_bRestNoted = 1;
@@ -996,7 +996,7 @@ void CGLConveyer::EndRestNow()
     {
         m_nRestCount = 0;
         LeaveRest();
-        m_pDocument->SetStepSlotWake(m_nRestSlot, 0);
+        m_pDocument->WriteStepSlotWake(m_nRestSlot, 0);
     }
 }
 

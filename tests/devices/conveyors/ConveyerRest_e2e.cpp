@@ -61,11 +61,22 @@ struct SModel
     explicit SModel(bool bLoud, std::size_t nLines = Lines().size())
     {
         CModelBuilder b(doc, 30.0, 10.0);
-        float y = -4.5f;
-        for (const SLineLayout& shape : Lines())
+        AddLines(b, nLines);
+        if (bLoud)
+            doc.GetTimerManager()->AddTimer(m_Lines[0][0], 0); // never fires
+        doc.SetEndTime(0);
+        doc.SetFixedStep(1.0);
+        doc.SetMaxSubStep(0.1);
+        doc.ResetClock();
+        doc.StartSimulation();
+    }
+    // The lines after those made, up to the first nLines, as the user places elements.
+    void AddLines(CModelBuilder& b, std::size_t nLines)
+    {
+        for (std::size_t n = m_Lines.size(); n < nLines; ++n)
         {
-            if (m_Lines.size() == nLines)
-                break;
+            const SLineLayout& shape = Lines()[n];
+            const float y = -4.5f + 1.5f * static_cast<float>(n);
             std::vector<CGLConveyer*> line;
             CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -12.0f, y);
             b.Set(pSource, "Interval", shape.fInterval);
@@ -88,15 +99,7 @@ struct SModel
             b.Set(pSink, "Interval", 0.5);
             b.Connect(pPrevious, pSink);
             m_Lines.push_back(line);
-            y += 1.5f;
         }
-        if (bLoud)
-            doc.GetTimerManager()->AddTimer(m_Lines[0][0], 0); // never fires
-        doc.SetEndTime(0);
-        doc.SetFixedStep(1.0);
-        doc.SetMaxSubStep(0.1);
-        doc.ResetClock();
-        doc.StartSimulation();
     }
     // The elements that rested in the step after the sub-step of the given serial: the walk
     // passed them over in one of its sub-steps at least.
@@ -106,6 +109,16 @@ struct SModel
         int n = 0;
         for (std::size_t i = 0; i < list.SlotCount(); ++i)
             n += list.Rests(i, nSerial) && (!bCountersOnly || IsCounter(list.Slot(i))) ? 1 : 0;
+        return n;
+    }
+    // The conveyors of the lines from the given one on that rested so.
+    int ConveyorsRestedAfter(std::uint32_t nSerial, std::size_t nFromLine) const
+    {
+        const CElementSlotList& list = doc.GetStepList();
+        int n = 0;
+        for (std::size_t nLine = nFromLine; nLine < m_Lines.size(); ++nLine)
+            for (const CGLConveyer* p : m_Lines[nLine])
+                n += list.Rests(list.SlotOf(p), nSerial) ? 1 : 0;
         return n;
     }
     static bool IsCounter(const CGLElement* p)
@@ -246,4 +259,38 @@ TEST(CGLConveyerRest, SubStepsThatWakeNoneArePassedWholeAndLoadsMoveExactlyAsSte
     EXPECT_EQ(quiet.doc.RunSteps(300, afterStep), 300);
     // Seen between steps only: the first sub-step of a step is one of the eight in ten, mostly.
     EXPECT_GT(nPassedWhole, 300 / 2);
+}
+
+// Lines placed into a running model between steps, for which the step list's slot states grow
+// into more room: the conveyors of the new lines and of the first rest in their own slots, and
+// loads move exactly as where nothing rests.
+TEST(CGLConveyerRest, LinesPlacedInARunRestInTheirOwnSlotsAndMoveLoadsExactlyAsStepping)
+{
+    RegisterAllClasses();
+    SModel quiet(false, 1), loud(true, 1);
+    int nFirstRested = 0, nNewRested = 0;
+    for (int nStep = 1; nStep <= 240; ++nStep)
+    {
+        for (SModel* pModel : {&quiet, &loud})
+        {
+            // Two lines, and then the four others.
+            if (nStep == 40 || nStep == 120)
+            {
+                CModelBuilder b(pModel->doc);
+                pModel->AddLines(b, nStep == 40 ? 3 : Lines().size());
+            }
+            const std::uint32_t nSerial = pModel->doc.GetSubStepSerial();
+            pModel->doc.SimulationStep();
+            if (pModel == &quiet && nStep > 120)
+            {
+                nFirstRested +=
+                    quiet.ConveyorsRestedAfter(nSerial, 0) - quiet.ConveyorsRestedAfter(nSerial, 1);
+                nNewRested += quiet.ConveyorsRestedAfter(nSerial, 1);
+            }
+        }
+        ASSERT_EQ(quiet.State(), loud.State()) << "step " << nStep;
+    }
+    // A third of the conveyors, at least, in the steps after the last lines were placed.
+    EXPECT_GT(nFirstRested, 120 * 6 / 3);
+    EXPECT_GT(nNewRested, 120 * 17 / 3);
 }
