@@ -383,6 +383,16 @@ void PrefetchElementLinks(const CGLElement& e)
              &e.m_NeighbourMap, &e.m_NeighbourMap2})
         qmem::Prefetch(pField);
 }
+
+// The same for the lines of an element that registering it after a read reads first (its holder,
+// its kind's answers, its connections and access entries), which lie far apart in it.
+void PrefetchRegisteredFields(const CGLElement& e)
+{
+    for (const void* pField :
+         std::initializer_list<const void*>{&e, &e.m_pParentDevice, &e.m_bKeepsLoadsItDoesNotHold,
+                                            &e.m_ConnectionList, &e.m_AccessMap})
+        qmem::Prefetch(pField);
+}
 } // namespace
 
 // ---- Record parts -------------------------------------------------------------------------------
@@ -525,6 +535,17 @@ bool CQoremuDoc::ReadModel(CArchive& ar, std::string* pError)
     ar.m_pElementDocument = this;
     ar.SetMaxDepth(MODEL_MAX_DEPTH);
     ar.SetReaderOwnedClass(RUNTIME_CLASS(CGLElement)); // elements belong to the document alone
+    // An element is listed once the records it refers to are read: its index entry, at a place
+    // in a table as large as the model that no order predicts, is asked for when it is made.
+    ar.SetReaderOwnedObjectMade(
+        [](const void* pDocument, const CObject* pElement)
+        { static_cast<const CQoremuDoc*>(pDocument)->PrefetchListing(pElement); },
+        this);
+    struct CMadeNoteEnd // the archive may outlive the read; it tells the document no more
+    {
+        CArchive& ar;
+        ~CMadeNoteEnd() { ar.SetReaderOwnedObjectMade(nullptr, nullptr); }
+    } noteEnd{ar};
     try
     {
         RunOnLargeStack(MODEL_STACK_BYTES, [&] { Serialize(ar); });
@@ -828,16 +849,18 @@ void CQoremuDoc::ReadElementList(CArchive& ar, int v)
     // early, so that the memory fetches several at once.
     CElementList aObsolete;
     const std::vector<CGLElement*> aRead = m_ElementList.ToVector();
-    // Most elements of a model hear of deletions (they have connections): the list is made room
-    // for once.
+    // Most elements of a model take steps and hear of deletions (they have connections): those
+    // lists are made room for once.
     m_DeletionListeners.Reserve(aRead.size());
+    m_StepList.Reserve(aRead.size());
     for (std::size_t i = 0; i < aRead.size(); ++i)
     {
         if (i + REGISTER_AHEAD < aRead.size())
         {
             const CGLElement* pAhead = aRead[i + REGISTER_AHEAD];
-            qmem::Prefetch(pAhead);
+            PrefetchRegisteredFields(*pAhead);
             m_ElementList.PrefetchEntry(pAhead);
+            m_StepList.PrefetchEntry(pAhead);
             m_DeletionListeners.PrefetchEntry(pAhead);
         }
         CGLElement* p = aRead[i];

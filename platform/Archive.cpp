@@ -48,9 +48,10 @@ struct CArchive::CIndexTable
         const CRuntimeClass* pClass; // a class entry (pObject null)
         CObject* pObject;            // an object entry
         unsigned int nSchema;        // the schema stored with a class entry
+        bool bReaderOwned;           // a class entry's objects are of the reader-owned class
     };
-    std::vector<CLoadEntry> aLoad{CLoadEntry{nullptr, nullptr, 0}}; // [0]: no object
-    std::unordered_map<const void*, std::uint32_t> mapStore;        // class or object -> index
+    std::vector<CLoadEntry> aLoad{CLoadEntry{nullptr, nullptr, 0, false}}; // [0]: no object
+    std::unordered_map<const void*, std::uint32_t> mapStore; // class or object -> index
     std::uint32_t nNextStore = 1;
     // Loading: owned objects. A model's every element and many of its records are claimed, and
     // the questions come mostly in the order the objects were made: the set keeps neighbours in
@@ -497,6 +498,7 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pRequired)
 
     const CRuntimeClass* pClass;
     unsigned int nSchema;
+    bool bReaderOwned;
     if (wTag == NEW_CLASS_TAG)
     {
         std::uint16_t wSchema, wLength;
@@ -517,7 +519,8 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pRequired)
                                         " in schema " + std::to_string(nSchema) +
                                         "; this program reads schema " +
                                         std::to_string(pClass->GetStoredSchema()) + ".");
-        index.aLoad.push_back({pClass, nullptr, nSchema});
+        bReaderOwned = m_pReaderOwnedClass != nullptr && pClass->IsDerivedFrom(m_pReaderOwnedClass);
+        index.aLoad.push_back({pClass, nullptr, nSchema, bReaderOwned});
     }
     else
     {
@@ -527,6 +530,7 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pRequired)
                                                                      ", which it has not defined.");
         pClass = index.aLoad[nIndex].pClass;
         nSchema = index.aLoad[nIndex].nSchema;
+        bReaderOwned = index.aLoad[nIndex].bReaderOwned;
     }
 
     if (pRequired != nullptr && !pClass->IsDerivedFrom(pRequired))
@@ -540,7 +544,9 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pRequired)
                                 "An object of class " + ClassText(pClass->m_lpszClassName) +
                                     " cannot be created.");
     // Joins the table before its record is read, so the record may refer back to it.
-    index.aLoad.push_back({nullptr, pObject, 0});
+    index.aLoad.push_back({nullptr, pObject, 0, false});
+    if (bReaderOwned && m_pfnReaderOwnedMade != nullptr)
+        m_pfnReaderOwnedMade(m_pReaderOwnedMadeContext, pObject);
     CRecordScope scope(m_nDepth, m_nMaxDepth, m_nObjectSchema, nSchema);
     pObject->Serialize(*this);
     return pObject;

@@ -213,6 +213,15 @@ public:
     // them with badClass, and the reader claims them with ClaimAsReader.
     void SetReaderOwnedClass(const CRuntimeClass* pClass) { m_pReaderOwnedClass = pClass; }
     void ClaimAsReader(const CObject* pObject);
+    // Told of each object of the reader-owned class as soon as it is made, before its record is
+    // read: the reader may ask the memory for what listing it will read (its records nest, so an
+    // object is listed only after those of the objects it refers to).
+    using FObjectMade = void (*)(const void* pContext, const CObject* pObject);
+    void SetReaderOwnedObjectMade(FObjectMade pfnMade, const void* pContext)
+    {
+        m_pfnReaderOwnedMade = pfnMade;
+        m_pReaderOwnedMadeContext = pContext;
+    }
 
     // Writes an object that exists only while it is written (a plain map stored as its own class):
     // class tag and record, taking an index number as any object does, but never found again by
@@ -412,6 +421,8 @@ private:
     int m_nDepth = 0; // nesting of object records being read or written
     int m_nMaxDepth = 2000;
     const CRuntimeClass* m_pReaderOwnedClass = nullptr;
+    FObjectMade m_pfnReaderOwnedMade = nullptr;
+    const void* m_pReaderOwnedMadeContext = nullptr;
 
     CIndexTable& Index()
     {

@@ -6,8 +6,42 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <utility>
 #include <vector>
+
+// Room for the entries of a large table in memory the system may back with large pages. A model's
+// tables of elements are megabytes, and every question of them reads a line anywhere in them:
+// in small pages nearly each such question also misses the address cache, where a few large
+// pages cover the whole table. Small tables take the ordinary heap.
+namespace qmem
+{
+// Whether a block of nBytes is asked for in large pages.
+bool IsLargeTableBlock(std::size_t nBytes);
+void* AllocateLargeTableBlock(std::size_t nBytes); // throws std::bad_alloc
+void FreeLargeTableBlock(void* p, std::size_t nBytes);
+
+template <class T> struct CTableAllocator
+{
+    using value_type = T;
+    CTableAllocator() = default;
+    template <class U> CTableAllocator(const CTableAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n)
+    {
+        if (IsLargeTableBlock(n * sizeof(T)))
+            return static_cast<T*>(AllocateLargeTableBlock(n * sizeof(T)));
+        return std::allocator<T>().allocate(n);
+    }
+    void deallocate(T* p, std::size_t n) noexcept
+    {
+        if (IsLargeTableBlock(n * sizeof(T)))
+            FreeLargeTableBlock(p, n * sizeof(T));
+        else
+            std::allocator<T>().deallocate(p, n);
+    }
+    template <class U> bool operator==(const CTableAllocator<U>&) const noexcept { return true; }
+};
+} // namespace qmem
 
 // A hash table of entries that each name an object (the document's elements, the objects a model
 // reader made): open addressing with linear probing in one flat array, so an entry costs no
@@ -193,7 +227,7 @@ private:
     void Grow() { Rehash(std::max<std::size_t>(16, m_aEntries.size() * 2)); }
     void Rehash(std::size_t nSize) // a power of two
     {
-        std::vector<TEntry> old(nSize);
+        CEntries old(nSize);
         old.swap(m_aEntries);
         m_nShift = 64 - std::countr_zero(m_aEntries.size());
         for (TEntry& e : old)
@@ -211,7 +245,8 @@ private:
         m_aEntries[i] = std::move(entry);
     }
 
-    std::vector<TEntry> m_aEntries; // a power of two in size, at most as full as IsFullAt allows
+    using CEntries = std::vector<TEntry, qmem::CTableAllocator<TEntry>>;
+    CEntries m_aEntries; // a power of two in size, at most as full as IsFullAt allows
     std::size_t m_nCount = 0;
     int m_nShift = 60; // 64 less the bits of the table's size (16 entries before the first growth)
 };

@@ -254,3 +254,34 @@ TEST(COpenTable, RoomMadeKeepsWhatItHeldAndTakesTheRestWithoutGrowing)
         EXPECT_EQ(table.Capacity(), nRoom);
     }
 }
+
+// A table of a model's size takes its room in blocks of large pages: grown into such a block
+// from a small one, emptied and filled again, it keeps and finds every entry, and its blocks are
+// given back as they were taken (a block freed the wrong way is what the sanitizer build sees).
+TEST(COpenTable, ATableGrownIntoLargePagesKeepsEveryEntryThroughEmptyingAndRefilling)
+{
+    const int nOne = 0;
+    constexpr std::uint64_t BASE = 0x7f3a12340000ull;
+    constexpr int N = 300000;
+    auto keyOf = [](int i) { return BASE + static_cast<std::uint64_t>(i) * 1408u; };
+    auto isKey = [](std::uint64_t nKey)
+    { return [nKey](const SAt& e) { return e.nAddress == nKey; }; };
+    COpenTable<SAt> table;
+    for (int nRound = 0; nRound < 2; ++nRound)
+    {
+        for (int i = 0; i < N; ++i)
+            ASSERT_TRUE(table.AddIfAbsent(SAt{keyOf(i), &nOne}, isKey(keyOf(i)))) << i;
+        ASSERT_TRUE(qmem::IsLargeTableBlock(table.Capacity() * sizeof(SAt)));
+        ASSERT_EQ(table.Count(), static_cast<std::size_t>(N));
+        for (int i = 0; i < N; i += 2)
+            table.Erase(table.Find(keyOf(i), isKey(keyOf(i))));
+        for (int i = 0; i < N; ++i)
+            ASSERT_EQ(table.Find(keyOf(i), isKey(keyOf(i))) != nullptr, i % 2 == 1) << i;
+        table.Empty();
+        ASSERT_EQ(table.Count(), 0u);
+        ASSERT_EQ(table.Find(keyOf(1), isKey(keyOf(1))), nullptr);
+    }
+    table.Clear(); // the large block goes back; a small one is taken for the next entry
+    ASSERT_TRUE(table.AddIfAbsent(SAt{keyOf(7), &nOne}, isKey(keyOf(7))));
+    EXPECT_NE(table.Find(keyOf(7), isKey(keyOf(7))), nullptr);
+}
