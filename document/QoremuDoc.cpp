@@ -155,6 +155,8 @@ CQoremuDoc::CQoremuDoc()
       m_pTimerManager(std::make_unique<CTimerManager>()),
       m_pFontCache(std::make_unique<CGLFontCache>()), m_pDataLink(std::make_unique<CAdoDataLink>())
 {
+    // The elements' rests write the step list's wake serials in place, wherever they rest from.
+    m_pStepSlotWakes = &m_StepList.SharedWakes();
     ResetClock();
     // The databases a new document starts with name what they make through it, as read ones do.
     for (std::unique_ptr<CObject>* pRecord :

@@ -139,8 +139,6 @@ void CQoremuDoc::SimulationStep(double /*dUnused*/)
         // Elements may leave the step list inside a sub-step: their slots turn into holes that
         // the walk skips, and the list is squeezed only after the walk.
         CElementSlotList::CWalkGuard guard(m_StepList);
-        // The elements' rests write the walk's wake serials in place.
-        m_pStepSlotWakes = &m_StepList.SharedWakes();
         const float fSubStep = static_cast<float>(m_dSubStep);
         const bool bPrefetch = IsWorthPrefetching(m_StepList);
         // Where rests went on from the step before, that step was quiet, and only its quiet steps
