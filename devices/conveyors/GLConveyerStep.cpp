@@ -307,9 +307,9 @@ enum class CGLConveyer::EPass : std::uint8_t
 // a hand-over, to MoveLoads from its restart with the values it read on entry. The first pass
 // reads those values where it needs them; the passes after a hand-over are given them.
 template <bool bAfterHandOver>
-inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& entry,
-                                                CGLElement* pNext, float& fOvershoot,
-                                                bool& bNextCaughtUp)
+inline CGLConveyer::EPass
+CGLConveyer::RidePass(float fDt, const SMoveSetUp& entry, CGLElement* pNext, float& fOvershoot,
+                      bool& bNextCaughtUp, const SKeptPlace* pKnownNextTail)
 {
     const std::size_t n = m_WorkList.size();
     // The plain moves' rules and those of the general walk's head: none in use. The first pass
@@ -330,11 +330,14 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
     // The room ahead, asked as AskRoomAtNext asks it, where the question has no side effect.
     if (!bAfterHandOver && pNext == nullptr)
         return EPass::Declined;
-    const bool bNextPlain = IsPlainConveyor(*pNext);
+    // The tail ahead is the entry the hand-over wrote (on a plain conveyor, which carries it, with
+    // nothing left to make up): it needs no reading.
+    const bool bNextTailKnown = bAfterHandOver && pKnownNextTail != nullptr;
+    const bool bNextPlain = bNextTailKnown || IsPlainConveyor(*pNext);
     // No sub-step of a rest ahead is left to make up: after a hand-over, where the hand-over
     // made them up (nothing since has moved the walk on, which alone makes more of them pass).
     bool bNextMadeUp = bAfterHandOver && bNextCaughtUp;
-    if (__builtin_expect(bNextPlain, 1))
+    if (__builtin_expect(bNextPlain && !bNextTailKnown, 1))
     {
         auto& next = *static_cast<CGLConveyer*>(pNext);
         if (next.m_WorkList.empty())
@@ -364,7 +367,16 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
     // The entry of the tail ahead where it is kept, and its place: a rest behind reckons from it.
     const SKeptPlace* pNextTail = nullptr;
     float fNextTailX = 0.0f;
-    if (__builtin_expect(bNextPlain, 1))
+    if (bNextTailKnown)
+    {
+        // As below, where the tail's entry stands for it and its moves are made up.
+        auto& next = *static_cast<CGLConveyer*>(pNext);
+        pNextTail = pKnownNextTail;
+        fNextTailX = pNextTail->fX;
+        fNextRear = fNextTailX - pNextTail->fHalf;
+        e = next.FreeLengthBehind(next.m_WorkList.size(), fNextRear);
+    }
+    else if (__builtin_expect(bNextPlain, 1))
     {
         auto& next = *static_cast<CGLConveyer*>(pNext);
         const std::size_t nNext = next.m_WorkList.size();
@@ -466,6 +478,8 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
 {
     CGLElement* const pNext = m_pNextDevice;
     const SMoveSetUp entry{m_fLength, m_fWorkMargin, fDt * m_fSpeed, false, true};
+    // Asked once: an element keeps its class.
+    const bool bNextPlain = IsPlainConveyor(*pNext);
     for (;;)
     {
         // The pass hands over only to a plain conveyor that takes the head, or to a sink that
@@ -474,10 +488,11 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
         // for them: the next pass asks neither again where the hand-over could change neither.
         // The plain conveyor's hand-over asks them itself where it could.
         CGLElement* pHead = m_KeptPlaces[0].pLoad;
-        if (IsPlainConveyor(*pNext))
+        const SKeptPlace* pNextTail = nullptr;
+        if (bNextPlain)
         {
             if (!HandOverToPlainConveyor(pHead, fOvershoot, *static_cast<CGLConveyer*>(pNext),
-                                         bNextCaughtUp))
+                                         bNextCaughtUp, pNextTail))
                 break; // MoveLoads goes on from its restart
         }
         else
@@ -487,7 +502,7 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
                 !StillRides(*this))
                 break;
         }
-        const EPass e = RidePass<true>(fDt, entry, pNext, fOvershoot, bNextCaughtUp);
+        const EPass e = RidePass<true>(fDt, entry, pNext, fOvershoot, bNextCaughtUp, pNextTail);
         if (e == EPass::Rode)
             return 1;
         if (e == EPass::Declined)
@@ -516,7 +531,7 @@ inline bool ArrivalUnwatched(const CGLConveyer& c)
 } // namespace
 
 bool CGLConveyer::HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, CGLConveyer& next,
-                                          bool& bNextCaughtUp)
+                                          bool& bNextCaughtUp, const SKeptPlace*& pNextTail)
 {
     // PassLoadToNext with no cut length (the pass declines one) and no pass timer running (the
     // rules against riding rule it out). Answers whether the short path goes on: not where the
@@ -529,6 +544,7 @@ bool CGLConveyer::HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, C
     // each other), and wakes the conveyors resting behind either, which make up their own moves;
     // and where nothing calls out after it.
     bool bAskAgain = true;
+    const SKeptPlace* pTail = nullptr;
     const float fNextSpeed = next.m_fSpeed;
     // Of equal speeds, only an infinite one gives another scale (not a number): one of zero or
     // below scales by 1 as well.
@@ -557,7 +573,7 @@ bool CGLConveyer::HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, C
         if (!bNextCaughtUp && next.m_nRestCount != 0 && next.RestSkipped() != 0) [[unlikely]]
             next.MakeUpRest(); // which moves only the loads whose places that conveyor keeps
         next.m_fLastStep = fNewX + (m_fLength - fLeftX);
-        next.TakeOverPlainBox(pHead, fNewX);
+        pTail = next.TakeOverPlainBox(pHead, fNewX);
     }
     else
     {
@@ -637,8 +653,10 @@ bool CGLConveyer::HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, C
         bAskAgain = true;
     }
     // The conveyor ahead has made up every sub-step its rest skipped, or rests no more: in the
-    // direct way, where nothing called out since (the pass after it then need not ask again).
+    // direct way, where nothing called out since (the pass after it then need not ask again, nor
+    // read that conveyor's tail, which is the entry the box took).
     bNextCaughtUp = !bAskAgain;
+    pNextTail = bAskAgain ? nullptr : pTail;
     return !bAskAgain || StillRides(*this);
 }
 
@@ -1900,7 +1918,7 @@ inline bool EntriesStandFor(const SKeptPlace* pKept, const CGLElement* const* pL
 }
 } // namespace
 
-void CGLConveyer::TakeOverPlainBox(CGLElement* pBox, float fX)
+const SKeptPlace* CGLConveyer::TakeOverPlainBox(CGLElement* pBox, float fX)
 {
     // The place comes back from the entry the conveyor left forgot, and at once (nothing written
     // between) AddMadeUpLoad's: the overshoot is the place, the marks of the hand-over go (the
@@ -1932,6 +1950,7 @@ void CGLConveyer::TakeOverPlainBox(CGLElement* pBox, float fX)
     WakeRestingFeeder();
     // TakeUpArrival's: the box moves along kept unless it is attached.
     const std::size_t n = m_WorkList.size();
+    const SKeptPlace* pTail = nullptr;
     if (static_cast<std::size_t>(m_nKeptPlaces) + 1 == n && n <= KEPT_PLACES &&
         RulesAgainstPlainMoves(*this) == 0 && pBox->m_bAttached == 0 &&
         EntriesStandFor(m_KeptPlaces, m_WorkList.data(), n - 1, pBox))
@@ -1941,9 +1960,12 @@ void CGLConveyer::TakeOverPlainBox(CGLElement* pBox, float fX)
         m_KeptPlaces[n - 1] = SKeptPlace{pBox, x, fHalf, nMark};
         pBox->SetPlaceKept();
         m_nKeptPlaces = static_cast<std::uint8_t>(n);
+        pTail = &m_KeptPlaces[n - 1];
     }
+    // Ending the rest moves no entry: the hand-over made every skipped sub-step up before.
     if (m_nRestCount != 0 && !RidesOnInRest())
         EndRestNow();
+    return pTail;
 }
 
 int CGLConveyer::AddBoxAt(CGLElement* pLoad, const std::string& strKey)
