@@ -335,7 +335,8 @@ private:
     // conveyor ahead it relies on, or null.
     void BeginRest(int nRest, float v, CGLConveyer* pNext);
     // Of the nMost sub-steps ahead, those in which the room the conveyor ahead answers lets the
-    // head, its front at fFront past this one's end, ride on by v; the tail ahead is at x.
+    // head, its front at fFront past this one's end, ride on by v; the tail ahead is at x. The
+    // room asked, e, is not 0.
     int RestBehind(const CGLConveyer& next, float fDt, float v, float e, float fFront, int nMost,
                    const SKeptPlace& tail, float x) const;
     // Whether the load that came at the tail of a resting conveyor rides on with the others.

@@ -770,19 +770,31 @@ int CGLConveyer::RestBehind(const CGLConveyer& next, float fDt, float v, float e
     // are two loops, so that neither asks which one it is in each sub-step.
     if (vNext >= v)
     {
-        for (int t = 1; t <= nMost; ++t)
+        // The room of the sub-step after the one where it stops being below zero: tested against
+        // the front there, it rules the rest. It is not 0 there (the room asked first is not, and
+        // one that comes to 0 ends the rest before), and one that is not a number fails the test.
+        auto roomAbove = [&](int t)
+        {
+            if (t > nMost)
+                return nMost;
+            fFront += v;
+            return fFront < eBefore ? nMost : t - 1;
+        };
+        if (nMost < 1 || !(eBefore < 0.0f))
+            return roomAbove(1);
+        // The room is below zero at the head of each round, and the round is one of the nMost.
+        for (int t = 1;; ++t)
         {
             fFront += v;
             if (!(fFront < eBefore))
                 return t - 1;
-            if (eBefore > 0.0f) // the room grows from here on
-                return nMost;
             x += vNext;
             eBefore = x - fHalf;
-            if (eBefore == 0.0f)
-                return t - 1;
+            if (!(eBefore < 0.0f)) [[unlikely]]
+                return eBefore == 0.0f ? t - 1 : roomAbove(t + 1);
+            if (t == nMost)
+                return nMost;
         }
-        return nMost;
     }
     for (int t = 1; t <= nMost; ++t)
     {
