@@ -368,9 +368,10 @@ private:
     void GiveBackPlace(CGLElement* pLoad, const SKeptPlace* pPlace);
     // The loads' sub-step: in place for a plain conveyor (or curve) whose loads ride on and
     // whose head stays or is handed over to a plain conveyor, by MoveLoads otherwise.
-    int StepLoads(float fDt);
+    // bPlain: the caller has found the conveyor a plain one, not of a kind derived from it.
+    int StepLoads(float fDt, bool bPlain = false);
     // The step of a conveyor that passed the power gate: its timers, its drive and its loads.
-    int StepPowered(float fDt);
+    int StepPowered(float fDt, bool bPlain = false);
     // What MoveLoads reads once on entry and keeps through the restarts after its hand-overs.
     struct SMoveSetUp
     {
@@ -393,14 +394,16 @@ private:
     enum class EPass : std::uint8_t;
     template <bool bAfterHandOver>
     EPass RidePass(float fDt, const SMoveSetUp& entry, CGLElement* pNext, float& fOvershoot,
-                   bool& bNextCaughtUp, const SKeptPlace* pNextTail = nullptr);
-    [[gnu::noinline]] int StepLoadsFromHandOver(float fDt, float fOvershoot, bool bNextCaughtUp);
+                   bool& bNextCaughtUp, const SKeptPlace* pNextTail = nullptr, bool bPlain = false);
+    // bPlain: whether this is a plain conveyor (or else a curve).
+    [[gnu::noinline]] int StepLoadsFromHandOver(float fDt, float fOvershoot, bool bNextCaughtUp,
+                                                bool bPlain);
     // The short path's hand-over of its head, whose place it keeps, to the plain conveyor ahead
     // that takes it at its tail: what GiveBackPlace and HandOverLoad do there, with the calls that
     // only a plain conveyor answers made directly. pNextTail: the entry the box took there, where
     // bNextCaughtUp comes back true, else null.
     bool HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, CGLConveyer& next,
-                                 bool& bNextCaughtUp, const SKeptPlace*& pNextTail);
+                                 bool& bNextCaughtUp, const SKeptPlace*& pNextTail, bool bPlain);
     // AddLoadToList once the moves of a rest are made up.
     void AddMadeUpLoad(CGLElement* pLoad);
     // AddMadeUpLoad of a plain box that HandOverToPlainConveyor hands over from the entry it

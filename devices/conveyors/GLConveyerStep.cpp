@@ -309,7 +309,7 @@ enum class CGLConveyer::EPass : std::uint8_t
 template <bool bAfterHandOver>
 inline CGLConveyer::EPass
 CGLConveyer::RidePass(float fDt, const SMoveSetUp& entry, CGLElement* pNext, float& fOvershoot,
-                      bool& bNextCaughtUp, const SKeptPlace* pKnownNextTail)
+                      bool& bNextCaughtUp, const SKeptPlace* pKnownNextTail, bool bPlain)
 {
     const std::size_t n = m_WorkList.size();
     // The plain moves' rules and those of the general walk's head: none in use. The first pass
@@ -318,7 +318,7 @@ CGLConveyer::RidePass(float fDt, const SMoveSetUp& entry, CGLElement* pNext, flo
     // asked where the hand-over could have changed them (see StepLoadsFromHandOver).
     if (n == 0 || (!bAfterHandOver && RulesAgainstRiding(*this) != 0))
         return EPass::Declined;
-    if (!bAfterHandOver && (m_pDocument == nullptr || !KeepsPlaces(*this)))
+    if (!bAfterHandOver && (m_pDocument == nullptr || !(bPlain || KeepsPlaces(*this))))
         return EPass::Declined;
     SKeptPlace* pKept = m_KeptPlaces;
     // Loads came: the entries are taken up as MoveLoads takes them up first.
@@ -337,6 +337,10 @@ CGLConveyer::RidePass(float fDt, const SMoveSetUp& entry, CGLElement* pNext, flo
     // No sub-step of a rest ahead is left to make up: after a hand-over, where the hand-over
     // made them up (nothing since has moved the walk on, which alone makes more of them pass).
     bool bNextMadeUp = bAfterHandOver && bNextCaughtUp;
+    // Read before the make-up below, which writes places: the values need no reading again.
+    const float L = bAfterHandOver ? entry.fLength : m_fLength;
+    const float g = bAfterHandOver ? entry.fMargin : m_fWorkMargin;
+    const float v = bAfterHandOver ? entry.fStep : fDt * m_fSpeed;
     if (__builtin_expect(bNextPlain && !bNextTailKnown, 1))
     {
         auto& next = *static_cast<CGLConveyer*>(pNext);
@@ -347,9 +351,7 @@ CGLConveyer::RidePass(float fDt, const SMoveSetUp& entry, CGLElement* pNext, flo
         // working out its tail's place in each of those reads. Asked before the values below are
         // read: the call would have to keep them. The first pass, which mostly finds the head
         // going, makes them up in its line.
-        if (!bNextMadeUp && next.m_nRestCount != 0 &&
-            pKept[0].fX + (bAfterHandOver ? entry.fStep : fDt * m_fSpeed) >=
-                (bAfterHandOver ? entry.fLength : m_fLength))
+        if (!bNextMadeUp && next.m_nRestCount != 0 && pKept[0].fX + v >= L)
         {
             if constexpr (bAfterHandOver)
                 next.MakeUpRest();
@@ -358,9 +360,6 @@ CGLConveyer::RidePass(float fDt, const SMoveSetUp& entry, CGLElement* pNext, flo
             bNextMadeUp = true;
         }
     }
-    const float L = bAfterHandOver ? entry.fLength : m_fLength;
-    const float g = bAfterHandOver ? entry.fMargin : m_fWorkMargin;
-    const float v = bAfterHandOver ? entry.fStep : fDt * m_fSpeed;
     const float p = pKept[0].fX;
     float e;
     float fNextRear = 0.0f;
@@ -455,15 +454,17 @@ CGLConveyer::RidePass(float fDt, const SMoveSetUp& entry, CGLElement* pNext, flo
     return EPass::Rode;
 }
 
-[[gnu::flatten]] int CGLConveyer::StepLoads(float fDt)
+[[gnu::flatten]] int CGLConveyer::StepLoads(float fDt, bool bPlain)
 {
     float fOvershoot = 0.0f;
     bool bNextCaughtUp = false;
-    const EPass e = RidePass<false>(fDt, SMoveSetUp{}, m_pNextDevice, fOvershoot, bNextCaughtUp);
+    const EPass e = RidePass<false>(fDt, SMoveSetUp{}, m_pNextDevice, fOvershoot, bNextCaughtUp,
+                                    nullptr, bPlain);
     if (e == EPass::Rode)
         return 1;
     if (e == EPass::HandOver)
-        return StepLoadsFromHandOver(fDt, fOvershoot, bNextCaughtUp);
+        return StepLoadsFromHandOver(fDt, fOvershoot, bNextCaughtUp,
+                                     bPlain || IsPlainConveyor(*this));
     const int nResult = MoveLoads(m_WorkList, fDt, m_pNextDevice);
     if (m_WorkList.empty() && m_pDocument != nullptr && m_pDocument->GetRestSubSteps() != 0)
         [[unlikely]]
@@ -474,7 +475,7 @@ CGLConveyer::RidePass(float fDt, const SMoveSetUp& entry, CGLElement* pNext, flo
 // The first pass found its head handed over: nothing has changed since it read what MoveLoads
 // reads on entry.
 [[gnu::flatten]] int CGLConveyer::StepLoadsFromHandOver(float fDt, float fOvershoot,
-                                                        bool bNextCaughtUp)
+                                                        bool bNextCaughtUp, bool bPlain)
 {
     CGLElement* const pNext = m_pNextDevice;
     const SMoveSetUp entry{m_fLength, m_fWorkMargin, fDt * m_fSpeed, false, true};
@@ -492,7 +493,7 @@ CGLConveyer::RidePass(float fDt, const SMoveSetUp& entry, CGLElement* pNext, flo
         if (bNextPlain)
         {
             if (!HandOverToPlainConveyor(pHead, fOvershoot, *static_cast<CGLConveyer*>(pNext),
-                                         bNextCaughtUp, pNextTail))
+                                         bNextCaughtUp, pNextTail, bPlain))
                 break; // MoveLoads goes on from its restart
         }
         else
@@ -531,7 +532,8 @@ inline bool ArrivalUnwatched(const CGLConveyer& c)
 } // namespace
 
 bool CGLConveyer::HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, CGLConveyer& next,
-                                          bool& bNextCaughtUp, const SKeptPlace*& pNextTail)
+                                          bool& bNextCaughtUp, const SKeptPlace*& pNextTail,
+                                          bool bPlain)
 {
     // PassLoadToNext with no cut length (the pass declines one) and no pass timer running (the
     // rules against riding rule it out). Answers whether the short path goes on: not where the
@@ -562,8 +564,7 @@ bool CGLConveyer::HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, C
             0 &&
         pHead->m_pDocument != nullptr && pHead->m_pParentDevice == this &&
         pHead->m_apLocationHolder[0] == this && pHead->m_WorkList.empty() &&
-        pHead->m_WorkList2.empty() && IsPlainConveyor(*this) && &next != this &&
-        next.m_pDocument != nullptr &&
+        pHead->m_WorkList2.empty() && bPlain && &next != this && next.m_pDocument != nullptr &&
         (next.m_WorkList.empty() || next.m_WorkList.back() != pHead) && ArrivalUnwatched(next))
         [[likely]]
     {
@@ -1038,7 +1039,7 @@ int CGLConveyer::TransferStep(float fDt, int nFlag, CGLElement* /*pOrigin*/)
     return StepPowered(fDt);
 }
 
-inline int CGLConveyer::StepPowered(float fDt)
+inline int CGLConveyer::StepPowered(float fDt, bool bPlain)
 {
     if ((m_dwConveyerFlags & CONVEYER_FLAG_PASS_TIMER) && m_PassTimer.IsRunning())
         m_PassTimer.AddTime(fDt);
@@ -1047,7 +1048,7 @@ inline int CGLConveyer::StepPowered(float fDt)
         AnimateDevice(fDt);
         UpdateStateFlags();
     }
-    return StepLoads(fDt);
+    return StepLoads(fDt, bPlain);
 }
 
 // A plain conveyor answers the element base's power question and prepares nothing (the assertions
@@ -1090,7 +1091,7 @@ static_assert(std::is_same_v<decltype(&CGLConveyer::PrepareTransfer), void (CGLE
             p->WakeFromRest();
         }
         if (p->m_bPower != 0)
-            p->StepPowered(fDt);
+            p->StepPowered(fDt, true); // the run steps plain conveyors alone
         const std::size_t k = bQuiet ? list.NextAwake(j + 1, nSubStep) : j + 1;
         CGLElement* pAfter = k < list.SlotCount() ? list.Slot(k) : nullptr;
         if (pAfter == nullptr || !IsPlainConveyor(*pAfter))
