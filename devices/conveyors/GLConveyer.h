@@ -335,7 +335,8 @@ private:
     // conveyor ahead it relies on, or null.
     void BeginRest(int nRest, float v, CGLConveyer* pNext);
     // Of the nMost sub-steps ahead, those in which the room the conveyor ahead answers lets the
-    // head, its front at fFront past this one's end, ride on by v; the tail ahead is at x.
+    // head, its front at fFront past this one's end, ride on by v; the tail ahead is at x. The
+    // room asked, e, is not 0.
     int RestBehind(const CGLConveyer& next, float fDt, float v, float e, float fFront, int nMost,
                    const SKeptPlace& tail, float x) const;
     // Whether the load that came at the tail of a resting conveyor rides on with the others.
@@ -367,9 +368,10 @@ private:
     void GiveBackPlace(CGLElement* pLoad, const SKeptPlace* pPlace);
     // The loads' sub-step: in place for a plain conveyor (or curve) whose loads ride on and
     // whose head stays or is handed over to a plain conveyor, by MoveLoads otherwise.
-    int StepLoads(float fDt);
+    // bPlain: the caller has found the conveyor a plain one, not of a kind derived from it.
+    int StepLoads(float fDt, bool bPlain = false);
     // The step of a conveyor that passed the power gate: its timers, its drive and its loads.
-    int StepPowered(float fDt);
+    int StepPowered(float fDt, bool bPlain = false);
     // What MoveLoads reads once on entry and keeps through the restarts after its hand-overs.
     struct SMoveSetUp
     {
@@ -386,23 +388,29 @@ private:
     // One pass of the short path, and the hand-overs it finds with the passes after them.
     // bNextCaughtUp: whether the plain conveyor ahead has made up every sub-step its rest
     // skipped, or rests no more; told to the pass after a hand-over, and by a pass that finds
-    // its head going to the hand-over.
+    // its head going to the hand-over. pNextTail, after a hand-over: the kept entry of the tail
+    // of the plain conveyor ahead where the hand-over has just written it there and nothing called
+    // out since (that conveyor has made up its rest then), or null where the pass reads the tail.
     enum class EPass : std::uint8_t;
     template <bool bAfterHandOver>
     EPass RidePass(float fDt, const SMoveSetUp& entry, CGLElement* pNext, float& fOvershoot,
-                   bool& bNextCaughtUp);
-    [[gnu::noinline]] int StepLoadsFromHandOver(float fDt, float fOvershoot, bool bNextCaughtUp);
+                   bool& bNextCaughtUp, const SKeptPlace* pNextTail = nullptr, bool bPlain = false);
+    // bPlain: whether this is a plain conveyor (or else a curve).
+    [[gnu::noinline]] int StepLoadsFromHandOver(float fDt, float fOvershoot, bool bNextCaughtUp,
+                                                bool bPlain);
     // The short path's hand-over of its head, whose place it keeps, to the plain conveyor ahead
     // that takes it at its tail: what GiveBackPlace and HandOverLoad do there, with the calls that
-    // only a plain conveyor answers made directly.
+    // only a plain conveyor answers made directly. pNextTail: the entry the box took there, where
+    // bNextCaughtUp comes back true, else null.
     bool HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, CGLConveyer& next,
-                                 bool& bNextCaughtUp);
+                                 bool& bNextCaughtUp, const SKeptPlace*& pNextTail, bool bPlain);
     // AddLoadToList once the moves of a rest are made up.
     void AddMadeUpLoad(CGLElement* pLoad);
     // AddMadeUpLoad of a plain box that HandOverToPlainConveyor hands over from the entry it
     // forgot (fX: where the box comes in): what giving the place back and the general arrival
-    // leave the box and this conveyor with, written once.
-    void TakeOverPlainBox(CGLElement* pBox, float fX);
+    // leave the box and this conveyor with, written once. Answers the entry that keeps the box's
+    // place at the tail, or null where it keeps none.
+    const SKeptPlace* TakeOverPlainBox(CGLElement* pBox, float fX);
     // GetFreeLength of a conveyor carrying n loads whose last one's rear edge is at fRear.
     float FreeLengthBehind(std::size_t n, float fRear) const;
 

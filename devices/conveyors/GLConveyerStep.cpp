@@ -307,9 +307,9 @@ enum class CGLConveyer::EPass : std::uint8_t
 // a hand-over, to MoveLoads from its restart with the values it read on entry. The first pass
 // reads those values where it needs them; the passes after a hand-over are given them.
 template <bool bAfterHandOver>
-inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& entry,
-                                                CGLElement* pNext, float& fOvershoot,
-                                                bool& bNextCaughtUp)
+inline CGLConveyer::EPass
+CGLConveyer::RidePass(float fDt, const SMoveSetUp& entry, CGLElement* pNext, float& fOvershoot,
+                      bool& bNextCaughtUp, const SKeptPlace* pKnownNextTail, bool bPlain)
 {
     const std::size_t n = m_WorkList.size();
     // The plain moves' rules and those of the general walk's head: none in use. The first pass
@@ -318,7 +318,7 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
     // asked where the hand-over could have changed them (see StepLoadsFromHandOver).
     if (n == 0 || (!bAfterHandOver && RulesAgainstRiding(*this) != 0))
         return EPass::Declined;
-    if (!bAfterHandOver && (m_pDocument == nullptr || !KeepsPlaces(*this)))
+    if (!bAfterHandOver && (m_pDocument == nullptr || !(bPlain || KeepsPlaces(*this))))
         return EPass::Declined;
     SKeptPlace* pKept = m_KeptPlaces;
     // Loads came: the entries are taken up as MoveLoads takes them up first.
@@ -330,11 +330,18 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
     // The room ahead, asked as AskRoomAtNext asks it, where the question has no side effect.
     if (!bAfterHandOver && pNext == nullptr)
         return EPass::Declined;
-    const bool bNextPlain = IsPlainConveyor(*pNext);
+    // The tail ahead is the entry the hand-over wrote (on a plain conveyor, which carries it, with
+    // nothing left to make up): it needs no reading.
+    const bool bNextTailKnown = bAfterHandOver && pKnownNextTail != nullptr;
+    const bool bNextPlain = bNextTailKnown || IsPlainConveyor(*pNext);
     // No sub-step of a rest ahead is left to make up: after a hand-over, where the hand-over
     // made them up (nothing since has moved the walk on, which alone makes more of them pass).
     bool bNextMadeUp = bAfterHandOver && bNextCaughtUp;
-    if (__builtin_expect(bNextPlain, 1))
+    // Read before the make-up below, which writes places: the values need no reading again.
+    const float L = bAfterHandOver ? entry.fLength : m_fLength;
+    const float g = bAfterHandOver ? entry.fMargin : m_fWorkMargin;
+    const float v = bAfterHandOver ? entry.fStep : fDt * m_fSpeed;
+    if (__builtin_expect(bNextPlain && !bNextTailKnown, 1))
     {
         auto& next = *static_cast<CGLConveyer*>(pNext);
         if (next.m_WorkList.empty())
@@ -344,9 +351,7 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
         // working out its tail's place in each of those reads. Asked before the values below are
         // read: the call would have to keep them. The first pass, which mostly finds the head
         // going, makes them up in its line.
-        if (!bNextMadeUp && next.m_nRestCount != 0 &&
-            pKept[0].fX + (bAfterHandOver ? entry.fStep : fDt * m_fSpeed) >=
-                (bAfterHandOver ? entry.fLength : m_fLength))
+        if (!bNextMadeUp && next.m_nRestCount != 0 && pKept[0].fX + v >= L)
         {
             if constexpr (bAfterHandOver)
                 next.MakeUpRest();
@@ -355,16 +360,22 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
             bNextMadeUp = true;
         }
     }
-    const float L = bAfterHandOver ? entry.fLength : m_fLength;
-    const float g = bAfterHandOver ? entry.fMargin : m_fWorkMargin;
-    const float v = bAfterHandOver ? entry.fStep : fDt * m_fSpeed;
     const float p = pKept[0].fX;
     float e;
     float fNextRear = 0.0f;
     // The entry of the tail ahead where it is kept, and its place: a rest behind reckons from it.
     const SKeptPlace* pNextTail = nullptr;
     float fNextTailX = 0.0f;
-    if (__builtin_expect(bNextPlain, 1))
+    if (bNextTailKnown)
+    {
+        // As below, where the tail's entry stands for it and its moves are made up.
+        auto& next = *static_cast<CGLConveyer*>(pNext);
+        pNextTail = pKnownNextTail;
+        fNextTailX = pNextTail->fX;
+        fNextRear = fNextTailX - pNextTail->fHalf;
+        e = next.FreeLengthBehind(next.m_WorkList.size(), fNextRear);
+    }
+    else if (__builtin_expect(bNextPlain, 1))
     {
         auto& next = *static_cast<CGLConveyer*>(pNext);
         const std::size_t nNext = next.m_WorkList.size();
@@ -443,15 +454,17 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
     return EPass::Rode;
 }
 
-[[gnu::flatten]] int CGLConveyer::StepLoads(float fDt)
+[[gnu::flatten]] int CGLConveyer::StepLoads(float fDt, bool bPlain)
 {
     float fOvershoot = 0.0f;
     bool bNextCaughtUp = false;
-    const EPass e = RidePass<false>(fDt, SMoveSetUp{}, m_pNextDevice, fOvershoot, bNextCaughtUp);
+    const EPass e = RidePass<false>(fDt, SMoveSetUp{}, m_pNextDevice, fOvershoot, bNextCaughtUp,
+                                    nullptr, bPlain);
     if (e == EPass::Rode)
         return 1;
     if (e == EPass::HandOver)
-        return StepLoadsFromHandOver(fDt, fOvershoot, bNextCaughtUp);
+        return StepLoadsFromHandOver(fDt, fOvershoot, bNextCaughtUp,
+                                     bPlain || IsPlainConveyor(*this));
     const int nResult = MoveLoads(m_WorkList, fDt, m_pNextDevice);
     if (m_WorkList.empty() && m_pDocument != nullptr && m_pDocument->GetRestSubSteps() != 0)
         [[unlikely]]
@@ -462,10 +475,12 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
 // The first pass found its head handed over: nothing has changed since it read what MoveLoads
 // reads on entry.
 [[gnu::flatten]] int CGLConveyer::StepLoadsFromHandOver(float fDt, float fOvershoot,
-                                                        bool bNextCaughtUp)
+                                                        bool bNextCaughtUp, bool bPlain)
 {
     CGLElement* const pNext = m_pNextDevice;
     const SMoveSetUp entry{m_fLength, m_fWorkMargin, fDt * m_fSpeed, false, true};
+    // Asked once: an element keeps its class.
+    const bool bNextPlain = IsPlainConveyor(*pNext);
     for (;;)
     {
         // The pass hands over only to a plain conveyor that takes the head, or to a sink that
@@ -474,10 +489,11 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
         // for them: the next pass asks neither again where the hand-over could change neither.
         // The plain conveyor's hand-over asks them itself where it could.
         CGLElement* pHead = m_KeptPlaces[0].pLoad;
-        if (IsPlainConveyor(*pNext))
+        const SKeptPlace* pNextTail = nullptr;
+        if (bNextPlain)
         {
             if (!HandOverToPlainConveyor(pHead, fOvershoot, *static_cast<CGLConveyer*>(pNext),
-                                         bNextCaughtUp))
+                                         bNextCaughtUp, pNextTail, bPlain))
                 break; // MoveLoads goes on from its restart
         }
         else
@@ -487,7 +503,7 @@ inline CGLConveyer::EPass CGLConveyer::RidePass(float fDt, const SMoveSetUp& ent
                 !StillRides(*this))
                 break;
         }
-        const EPass e = RidePass<true>(fDt, entry, pNext, fOvershoot, bNextCaughtUp);
+        const EPass e = RidePass<true>(fDt, entry, pNext, fOvershoot, bNextCaughtUp, pNextTail);
         if (e == EPass::Rode)
             return 1;
         if (e == EPass::Declined)
@@ -516,7 +532,8 @@ inline bool ArrivalUnwatched(const CGLConveyer& c)
 } // namespace
 
 bool CGLConveyer::HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, CGLConveyer& next,
-                                          bool& bNextCaughtUp)
+                                          bool& bNextCaughtUp, const SKeptPlace*& pNextTail,
+                                          bool bPlain)
 {
     // PassLoadToNext with no cut length (the pass declines one) and no pass timer running (the
     // rules against riding rule it out). Answers whether the short path goes on: not where the
@@ -529,6 +546,7 @@ bool CGLConveyer::HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, C
     // each other), and wakes the conveyors resting behind either, which make up their own moves;
     // and where nothing calls out after it.
     bool bAskAgain = true;
+    const SKeptPlace* pTail = nullptr;
     const float fNextSpeed = next.m_fSpeed;
     // Of equal speeds, only an infinite one gives another scale (not a number): one of zero or
     // below scales by 1 as well.
@@ -546,8 +564,7 @@ bool CGLConveyer::HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, C
             0 &&
         pHead->m_pDocument != nullptr && pHead->m_pParentDevice == this &&
         pHead->m_apLocationHolder[0] == this && pHead->m_WorkList.empty() &&
-        pHead->m_WorkList2.empty() && IsPlainConveyor(*this) && &next != this &&
-        next.m_pDocument != nullptr &&
+        pHead->m_WorkList2.empty() && bPlain && &next != this && next.m_pDocument != nullptr &&
         (next.m_WorkList.empty() || next.m_WorkList.back() != pHead) && ArrivalUnwatched(next))
         [[likely]]
     {
@@ -557,7 +574,7 @@ bool CGLConveyer::HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, C
         if (!bNextCaughtUp && next.m_nRestCount != 0 && next.RestSkipped() != 0) [[unlikely]]
             next.MakeUpRest(); // which moves only the loads whose places that conveyor keeps
         next.m_fLastStep = fNewX + (m_fLength - fLeftX);
-        next.TakeOverPlainBox(pHead, fNewX);
+        pTail = next.TakeOverPlainBox(pHead, fNewX);
     }
     else
     {
@@ -637,8 +654,10 @@ bool CGLConveyer::HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, C
         bAskAgain = true;
     }
     // The conveyor ahead has made up every sub-step its rest skipped, or rests no more: in the
-    // direct way, where nothing called out since (the pass after it then need not ask again).
+    // direct way, where nothing called out since (the pass after it then need not ask again, nor
+    // read that conveyor's tail, which is the entry the box took).
     bNextCaughtUp = !bAskAgain;
+    pNextTail = bAskAgain ? nullptr : pTail;
     return !bAskAgain || StillRides(*this);
 }
 
@@ -752,19 +771,31 @@ int CGLConveyer::RestBehind(const CGLConveyer& next, float fDt, float v, float e
     // are two loops, so that neither asks which one it is in each sub-step.
     if (vNext >= v)
     {
-        for (int t = 1; t <= nMost; ++t)
+        // The room of the sub-step after the one where it stops being below zero: tested against
+        // the front there, it rules the rest. It is not 0 there (the room asked first is not, and
+        // one that comes to 0 ends the rest before), and one that is not a number fails the test.
+        auto roomAbove = [&](int t)
+        {
+            if (t > nMost)
+                return nMost;
+            fFront += v;
+            return fFront < eBefore ? nMost : t - 1;
+        };
+        if (nMost < 1 || !(eBefore < 0.0f))
+            return roomAbove(1);
+        // The room is below zero at the head of each round, and the round is one of the nMost.
+        for (int t = 1;; ++t)
         {
             fFront += v;
             if (!(fFront < eBefore))
                 return t - 1;
-            if (eBefore > 0.0f) // the room grows from here on
-                return nMost;
             x += vNext;
             eBefore = x - fHalf;
-            if (eBefore == 0.0f)
-                return t - 1;
+            if (!(eBefore < 0.0f)) [[unlikely]]
+                return eBefore == 0.0f ? t - 1 : roomAbove(t + 1);
+            if (t == nMost)
+                return nMost;
         }
-        return nMost;
     }
     for (int t = 1; t <= nMost; ++t)
     {
@@ -1008,7 +1039,7 @@ int CGLConveyer::TransferStep(float fDt, int nFlag, CGLElement* /*pOrigin*/)
     return StepPowered(fDt);
 }
 
-inline int CGLConveyer::StepPowered(float fDt)
+inline int CGLConveyer::StepPowered(float fDt, bool bPlain)
 {
     if ((m_dwConveyerFlags & CONVEYER_FLAG_PASS_TIMER) && m_PassTimer.IsRunning())
         m_PassTimer.AddTime(fDt);
@@ -1017,7 +1048,7 @@ inline int CGLConveyer::StepPowered(float fDt)
         AnimateDevice(fDt);
         UpdateStateFlags();
     }
-    return StepLoads(fDt);
+    return StepLoads(fDt, bPlain);
 }
 
 // A plain conveyor answers the element base's power question and prepares nothing (the assertions
@@ -1060,7 +1091,7 @@ static_assert(std::is_same_v<decltype(&CGLConveyer::PrepareTransfer), void (CGLE
             p->WakeFromRest();
         }
         if (p->m_bPower != 0)
-            p->StepPowered(fDt);
+            p->StepPowered(fDt, true); // the run steps plain conveyors alone
         const std::size_t k = bQuiet ? list.NextAwake(j + 1, nSubStep) : j + 1;
         CGLElement* pAfter = k < list.SlotCount() ? list.Slot(k) : nullptr;
         if (pAfter == nullptr || !IsPlainConveyor(*pAfter))
@@ -1900,7 +1931,7 @@ inline bool EntriesStandFor(const SKeptPlace* pKept, const CGLElement* const* pL
 }
 } // namespace
 
-void CGLConveyer::TakeOverPlainBox(CGLElement* pBox, float fX)
+const SKeptPlace* CGLConveyer::TakeOverPlainBox(CGLElement* pBox, float fX)
 {
     // The place comes back from the entry the conveyor left forgot, and at once (nothing written
     // between) AddMadeUpLoad's: the overshoot is the place, the marks of the hand-over go (the
@@ -1932,6 +1963,7 @@ void CGLConveyer::TakeOverPlainBox(CGLElement* pBox, float fX)
     WakeRestingFeeder();
     // TakeUpArrival's: the box moves along kept unless it is attached.
     const std::size_t n = m_WorkList.size();
+    const SKeptPlace* pTail = nullptr;
     if (static_cast<std::size_t>(m_nKeptPlaces) + 1 == n && n <= KEPT_PLACES &&
         RulesAgainstPlainMoves(*this) == 0 && pBox->m_bAttached == 0 &&
         EntriesStandFor(m_KeptPlaces, m_WorkList.data(), n - 1, pBox))
@@ -1941,9 +1973,12 @@ void CGLConveyer::TakeOverPlainBox(CGLElement* pBox, float fX)
         m_KeptPlaces[n - 1] = SKeptPlace{pBox, x, fHalf, nMark};
         pBox->SetPlaceKept();
         m_nKeptPlaces = static_cast<std::uint8_t>(n);
+        pTail = &m_KeptPlaces[n - 1];
     }
+    // Ending the rest moves no entry: the hand-over made every skipped sub-step up before.
     if (m_nRestCount != 0 && !RidesOnInRest())
         EndRestNow();
+    return pTail;
 }
 
 int CGLConveyer::AddBoxAt(CGLElement* pLoad, const std::string& strKey)
