@@ -853,6 +853,20 @@ bool CQoremuDoc::IsNameUsedByOther(const CGLElement* pElement) const
 
 namespace
 {
+// The five digits of a number below 100,000, with leading zeros, by pairs: two divisions, where
+// a digit at a time took five.
+void WriteFiveDigits(unsigned n, char* pOut)
+{
+    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324"
+                                     "25262728293031323334353637383940414243444546474849"
+                                     "50515253545556575859606162636465666768697071727374"
+                                     "75767778798081828384858687888990919293949596979899";
+    const unsigned nLow = n % 10000;
+    pOut[0] = static_cast<char>('0' + n / 10000);
+    std::memcpy(pOut + 1, kPairs + 2 * (nLow / 100), 2);
+    std::memcpy(pOut + 3, kPairs + 2 * (nLow % 100), 2);
+}
+
 // The name of FormatElementName, written into a text that keeps its room: a source names every
 // load it makes.
 void WriteElementName(const std::string& strPrefix, int nId, std::string& strName)
@@ -872,17 +886,8 @@ void WriteElementName(const std::string& strPrefix, int nId, std::string& strNam
         strName = strPrefix + strDigits;
         return;
     }
-    // The digits by pairs: two divisions, where a digit at a time took five.
-    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324"
-                                     "25262728293031323334353637383940414243444546474849"
-                                     "50515253545556575859606162636465666768697071727374"
-                                     "75767778798081828384858687888990919293949596979899";
-    const auto n = static_cast<unsigned>(nId);
-    const unsigned nLow = n % 10000;
     char aDigits[5];
-    aDigits[0] = static_cast<char>('0' + n / 10000);
-    std::memcpy(aDigits + 1, kPairs + 2 * (nLow / 100), 2);
-    std::memcpy(aDigits + 3, kPairs + 2 * (nLow % 100), 2);
+    WriteFiveDigits(static_cast<unsigned>(nId), aDigits);
     strName.assign(strPrefix);
     strName.append(aDigits, sizeof aDigits);
 }
@@ -901,9 +906,12 @@ int CQoremuDoc::NewElementName(const std::string& strPrefix, std::string& strNam
     // prefix's hash and the number, not read again. The prefix's own hash is kept for the prefix
     // asked last (a source asks with one prefix for every load): its text is compared, not
     // hashed again.
+    // The prefix kept is followed by the room for a five-digit number: a name is the kept text
+    // with its digits written in place, copied in one piece.
+    constexpr std::size_t KEPT_PREFIX = 16;
     struct SPrefixSeen
     {
-        char aText[16] = {};
+        char aText[KEPT_PREFIX + 5] = {};
         std::size_t nSize = SIZE_MAX; // none seen yet
         std::uint64_t nHash = 0;
         bool bNumbered = false;
@@ -919,7 +927,7 @@ int CQoremuDoc::NewElementName(const std::string& strPrefix, std::string& strNam
         std::uint64_t nHash = 0;
         const bool bPrefixNumbered = CNamedElementList::PrefixHash(strPrefix, nHash);
         // A prefix too long to keep is hashed for every name.
-        s_prefix.nSize = nPrefix <= sizeof s_prefix.aText ? nPrefix : SIZE_MAX;
+        s_prefix.nSize = nPrefix <= KEPT_PREFIX ? nPrefix : SIZE_MAX;
         if (s_prefix.nSize == nPrefix)
             std::memcpy(s_prefix.aText, strPrefix.data(), nPrefix);
         s_prefix.nHash = nHash;
@@ -930,7 +938,13 @@ int CQoremuDoc::NewElementName(const std::string& strPrefix, std::string& strNam
     for (;;)
     {
         ++m_nIdCounter;
-        WriteElementName(strPrefix, m_nIdCounter, strName);
+        if (s_prefix.nSize == nPrefix && m_nIdCounter >= 0 && m_nIdCounter <= 99999)
+        {
+            WriteFiveDigits(static_cast<unsigned>(m_nIdCounter), s_prefix.aText + nPrefix);
+            strName.assign(s_prefix.aText, nPrefix + 5);
+        }
+        else
+            WriteElementName(strPrefix, m_nIdCounter, strName);
         const bool bFree = bNumbered && m_nIdCounter >= 0 && m_nIdCounter <= 99999
                                ? m_ElementList.IsNameAndIdFree(
                                      strName, m_nIdCounter,

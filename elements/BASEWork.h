@@ -21,8 +21,10 @@ public:
     // A load's removal reads its work fields (its locations and texts) as well.
     void PrefetchRemoval() const override
     {
-        CGLElement::PrefetchRemoval();
-        for (std::size_t n = sizeof(CGLElement); n < sizeof(CBASEWork); n += 64)
+        // The element base's lines after the first, as CGLElement::PrefetchRemoval asks, and
+        // the load's own, in one unrolled run: a fetch is one instruction, where a loop's count
+        // and compare were three more for each line.
+        _Pragma("GCC unroll 64") for (std::size_t n = 64; n < sizeof(CBASEWork); n += 64)
             qmem::PrefetchForWrite(reinterpret_cast<const char*>(this) + n);
     }
 
@@ -77,6 +79,20 @@ public:
     void MoveToNextHolder(CGLElement* pParent)
     {
         if (m_apLocationHolder[0] != pParent)
+        {
+            if (m_WorkList.empty() && m_WorkList2.empty()) // mostly: a load that carries none
+                m_apLocationHolder[0] = pParent;
+            else
+                SetLocationHolder(0, pParent);
+        }
+        CGLElement::SetParentDevice(pParent);
+    }
+    // SetParentDevice for a load just made, with no parent and no location yet, given to a
+    // holder that answers for itself as its work object: no location is left, so no control
+    // connection is asked for; the holder becomes the location unless it has no name.
+    void TakeFirstHolder(CGLElement* pParent)
+    {
+        if (!pParent->m_strName.empty())
         {
             if (m_WorkList.empty() && m_WorkList2.empty()) // mostly: a load that carries none
                 m_apLocationHolder[0] = pParent;

@@ -1,6 +1,7 @@
 #include "devices/loads/PartSink.h"
 
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/loads/Box.h"
 #include "devices/loads/LoadShapes.h"
 #include "devices/loads/Pallet.h"
 #include "elements/CachedCast.h"
@@ -18,6 +19,7 @@
 #include <GL/gl.h>
 #include <cfloat>
 #include <cmath>
+#include <type_traits>
 #include <typeinfo>
 
 #include "platform/Safeguards.h"
@@ -92,6 +94,13 @@ float CGLPartSink::PeekFreeRoom(const CGLElement* /*pFrom*/) const
     return FLT_MAX; // any load fits
 }
 
+static_assert(std::is_same_v<decltype(&CGLBox::SetParentDevice), void (CBASEWork::*)(CGLElement*)>);
+static_assert(std::is_same_v<decltype(&CGLBox::SetPlacedDevice), void (CGLElement::*)(int)>);
+static_assert(std::is_same_v<decltype(&CGLPartSink::GetWorkObject), CGLElement* (CGLElement::*)()>);
+static_assert(std::is_same_v<decltype(&CGLConveyer::GetWorkObject), CGLElement* (CGLElement::*)()>);
+static_assert(
+    std::is_same_v<decltype(&CGLConveyer::AddControlConnection), int (CGLElement::*)(int)>);
+
 int CGLPartSink::AddBox(CGLElement* pLoad)
 {
     if (pLoad == nullptr)
@@ -111,8 +120,23 @@ int CGLPartSink::AddBox(CGLElement* pLoad)
     SignalFlowControllers1(this);
     pLoad->SetPosition(0.0f, m_fPileHeight, 0.0f);
     m_fPileHeight += h;
-    pLoad->SetParentDevice(this);
-    pLoad->SetPlacedDevice(0);
+    // A plain box from the plain conveyor it is located at, which takes no control connection,
+    // to a sink of this class, which answers for itself as its work object: only its location
+    // and link change. Nearly every load a line absorbs.
+    CGLElement* pLeft = pLoad->m_pParentDevice;
+    if (&typeid(*pLoad) == &typeid(CGLBox) && pLeft != nullptr &&
+        pLeft == pLoad->m_apLocationHolder[0] && &typeid(*pLeft) == &typeid(CGLConveyer) &&
+        &typeid(*this) == &typeid(CGLPartSink))
+    {
+        CGLBox* pBox = static_cast<CGLBox*>(pLoad);
+        pBox->MoveToNextHolder(this);
+        pBox->m_bPlacedDevice = 0;
+    }
+    else
+    {
+        pLoad->SetParentDevice(this);
+        pLoad->SetPlacedDevice(0);
+    }
     m_WorkList.push_back(pLoad);
     ++m_nAcceptedCount;
     if (m_nCountLimit != 0 && m_nAcceptedCount >= m_nCountLimit)

@@ -11,6 +11,7 @@
 #include "platform/Archive.h"
 #include "platform/Paths.h"
 
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 
@@ -106,6 +107,14 @@ void CGLPartSource::TryRest(float fDt)
     m_Rest.TryBegin(*this, m_fElapsed, fDt, [this](float f) { return f > m_fInterval; });
 }
 
+// A source of this class answers for itself as a load's work object; the plain box keeps the
+// load base's holder setter and the element base's setters below, and takes no handler name.
+static_assert(
+    std::is_same_v<decltype(&CGLPartSource::GetWorkObject), CGLElement* (CGLElement::*)()>);
+static_assert(std::is_same_v<decltype(&CGLBox::SetParentDevice), void (CBASEWork::*)(CGLElement*)>);
+static_assert(
+    std::is_same_v<decltype(&CGLBox::SetHandlerName), void (CGLElement::*)(const std::string&)>);
+
 void CGLPartSource::CreateBox()
 {
     if (m_pDocument == nullptr)
@@ -113,35 +122,40 @@ void CGLPartSource::CreateBox()
     int nId = 0;
     static const std::string s_strPrefix = "BOX_";
     const std::string strName = m_pDocument->NewElementName(s_strPrefix, &nId);
+    // Made with no parent: the source becomes its first. The box's own setters are called
+    // directly, not through the class table: it is a box of this class, just made.
     CGLBox* pBox =
         new CGLBox(0.0f, 0.0f, 0.0f, strName, m_strBarCode, nId, m_fBoxLength, m_fBoxHeight,
-                   m_fBoxWidth, m_fBoxRed, m_fBoxGreen, m_fBoxBlue, m_pNextDevice);
-    pBox->SetDocument(m_pDocument);
-    pBox->SetParentDevice(this);
+                   m_fBoxWidth, m_fBoxRed, m_fBoxGreen, m_fBoxBlue, nullptr);
+    pBox->CGLBox::SetDocument(m_pDocument);
+    if (typeid(*this) == typeid(CGLPartSource))
+        pBox->TakeFirstHolder(this);
+    else
+        pBox->CGLBox::SetParentDevice(this);
     // A new box's destination is mostly the one it was made with already: the text is not
     // copied over itself.
     if (pBox->m_strDestination != m_strDestination)
-        pBox->SetDestination(m_strDestination);
-    pBox->SetHandlerName(GetHandlerName());
-    pBox->SetLocation(0, 0, 0);
-    pBox->SetPlacedDevice(0);
-    pBox->SetForm(m_nPartSourceForm);
-    pBox->SetSegmentCount(m_nBoxSegmentCount);
-    pBox->SetRotation(m_fRotationX, m_fRotationZ, m_fRotationY);
+        pBox->CGLBox::SetDestination(m_strDestination);
+    pBox->CGLBox::SetLocation(0, 0, 0);
+    pBox->CGLBox::SetPlacedDevice(0);
+    pBox->CGLBox::SetForm(m_nPartSourceForm);
+    pBox->CGLBox::SetSegmentCount(m_nBoxSegmentCount);
+    pBox->CGLBox::SetRotation(m_fRotationX, m_fRotationZ, m_fRotationY);
     if (m_fBoxTransparency < 1.0f)
-        pBox->SetTranslucency(1, m_fBoxTransparency);
+        pBox->CGLBox::SetTranslucency(1, m_fBoxTransparency);
     else
-        pBox->SetTranslucency(0, 1.0f);
+        pBox->CGLBox::SetTranslucency(0, 1.0f);
     if (m_b3DSDraw && HasMeshTemplate())
     {
         CArchive ar(m_aMeshTemplate);
         auto* pMesh = static_cast<CGL3DSGraphic*>(ar.ReadObject(RUNTIME_CLASS(CGL3DSGraphic)));
         pMesh->m_pParentDevice = pBox;
         pMesh->SetDocument(m_pDocument);
-        pBox->Set3DSGraphic(pMesh);
+        pBox->CGLBox::Set3DSGraphic(pMesh);
     }
-    AssignPalletID(this, pBox);
-    pBox->SetLayer(GetLayer());
+    if (!m_ConnectionList.empty()) // a pallet id comes from a connected manager: mostly none
+        AssignPalletID(this, pBox);
+    pBox->CGLBox::SetLayer(GetLayer());
     if (m_bRandom)
         RandomizeBox(pBox, m_fMaxLength, m_fMinLength, m_fMaxWidth, m_fMinWidth, m_fMaxHeight,
                      m_fMinHeight);

@@ -106,6 +106,15 @@ TEST(CQoremuDoc, NamesGivenAcrossCreationsRemovalsAndRenames)
         {New, "CONVEYOR_SECTION_", 0, "CONVEYOR_SECTION_00018"}, // a long prefix
         {New, "CONVEYOR_SECTION_", 0, "CONVEYOR_SECTION_00020"}, // its name 19 is taken
         {New, "BOX_", 0, "BOX_00021"},
+        {New, "PREFIX_OF_SIXTN", 0, "PREFIX_OF_SIXTN00022"},   // fifteen
+        {New, "PREFIX_OF_SIXTEE", 0, "PREFIX_OF_SIXTEE00023"}, // the longest kept
+        {New, "PREFIX_OF_SIXTN", 0, "PREFIX_OF_SIXTN00024"},
+        {New, "BOX", 0, "BOX00025"}, // the start of the one before last
+        {New, "BOX_", 0, "BOX_00026"},
+        {Counter, "", 99998, ""},
+        {New, "BOX_", 0, "BOX_99999"},
+        {New, "BOX_", 0, "BOX_100000"}, // past five digits: all of them
+        {New, "PREFIX_OF_SIXTEE", 0, "PREFIX_OF_SIXTEE100001"},
     };
 
     CQoremuDoc doc;

@@ -263,3 +263,126 @@ TEST(SourceToConveyorRun, AModelSavedWhileTheSourceWaitsRunsOnWithTheSameBoxes)
     EXPECT_NE(copy.FindElement(strHeld), nullptr);
     copy.CloseDocument();
 }
+
+// Every box is located at the holder it is at, by that holder's name: made at the source, on
+// each conveyor, and at the sink it reaches from the line's last conveyor or from the source
+// itself.
+TEST(SourceToConveyorRun, BoxesAreLocatedAtTheHolderTheyAreAt)
+{
+    for (const bool bConveyors : {true, false})
+    {
+        SCOPED_TRACE(bConveyors ? "through conveyors" : "source to sink");
+        SConveyorLine line(0.1);
+        if (!bConveyors)
+            line.pSource->SetNextDevice(line.pSink);
+        line.pSource->SetInterval(2.0f);
+        line.pSink->SetInterval(1000.0f); // keeps what arrives
+        for (int i = 0; i < 600; ++i)     // 60 s
+            line.doc.SimulationStep();
+        ASSERT_GT(line.pSink->m_WorkList.size(), 10u);
+        auto expectAt = [](CGLElement* pLoad, CGLElement* pHolder)
+        {
+            auto* pBox = dynamic_cast<CBASEWork*>(pLoad);
+            ASSERT_NE(pBox, nullptr);
+            EXPECT_EQ(pBox->GetParentDevice(), pHolder);
+            EXPECT_EQ(pBox->GetCurrentLocation(), pHolder->GetName()) << pBox->GetName();
+            EXPECT_EQ(pBox->IsPlacedDevice(), 0);
+        };
+        for (CGLElement* p : line.pSink->m_WorkList)
+            expectAt(p, line.pSink);
+        std::size_t nOnConveyors = 0;
+        for (CGLConveyer* pConveyor : line.aConveyors)
+            for (CGLElement* p : pConveyor->m_WorkList)
+            {
+                expectAt(p, pConveyor);
+                ++nOnConveyors;
+            }
+        EXPECT_EQ(nOnConveyors > 0, bConveyors);
+    }
+}
+
+// A box the source holds, its next device having no room, is located at the source: by its
+// name, or nowhere where the source has none.
+TEST(SourceToSinkRun, HeldBoxIsLocatedAtItsSource)
+{
+    for (const char* pszSource : {"PART_SOURCE_00001", ""})
+    {
+        SCOPED_TRACE(pszSource);
+        CQoremuDoc doc;
+        PrepareRun(doc, 0.5, 0.1);
+        auto* pSource = AddTo<CGLPartSource>(doc, "PART_SOURCE_");
+        pSource->m_strName = pszSource;
+        auto* pNext = AddTo<CRoomElement>(doc, "ROOM_");
+        pNext->m_fRoom = 0.0f;
+        pSource->SetNextDevice(pNext);
+        pSource->SetInterval(1.0f);
+        for (int i = 0; i < 4; ++i)
+            doc.SimulationStep();
+        auto* pBox = dynamic_cast<CBASEWork*>(pSource->GetHeldBox());
+        ASSERT_NE(pBox, nullptr);
+        EXPECT_EQ(pBox->GetParentDevice(), pSource);
+        EXPECT_EQ(pBox->GetCurrentLocation(), pszSource);
+        // Given room, it goes on and is located at the next device.
+        pNext->m_fRoom = 10.0f;
+        for (int i = 0; i < 4 && pNext->m_WorkList.empty(); ++i)
+            doc.SimulationStep();
+        ASSERT_FALSE(pNext->m_WorkList.empty());
+        EXPECT_EQ(pNext->m_WorkList.front(), pBox);
+        EXPECT_EQ(pBox->GetCurrentLocation(), "ROOM_00002");
+    }
+}
+
+namespace
+{
+// A source of a kind of its own: the document steps it in every sub-step, as it does every
+// element of a model that holds one, and nothing rests.
+class CEverySubStepSource : public CGLPartSource
+{
+};
+} // namespace
+
+// Sources and sinks that rest until their next load or removal is due make, hand over and remove
+// the boxes of a model in which nothing rests, in the same sub-steps, also where their intervals
+// change as they run.
+TEST(SourceToSinkRun, RestingSourceAndSinkKeepThePaceOfOnesThatStepEverySubStep)
+{
+    struct SModel
+    {
+        CQoremuDoc doc;
+        CGLPartSource* pSource = nullptr;
+        CGLPartSink* pSink = nullptr;
+    } resting, stepping;
+    for (SModel* pModel : {&resting, &stepping})
+    {
+        PrepareRun(pModel->doc, 1.0, 0.1);
+        pModel->pSource = pModel == &resting
+                              ? AddTo<CGLPartSource>(pModel->doc, "PART_SOURCE_")
+                              : AddTo<CEverySubStepSource>(pModel->doc, "PART_SOURCE_");
+        pModel->pSink = AddTo<CGLPartSink>(pModel->doc, "PART_SINK_", 3.0f);
+        pModel->pSource->SetNextDevice(pModel->pSink);
+    }
+    // Source and sink intervals, each for 60 s.
+    const float aIntervals[][2] = {{2.0f, 1.0f}, {0.7f, 0.3f}, {2.0f, 1.0f}, {1.3f, 0.5f}};
+    for (const auto& interval : aIntervals)
+    {
+        for (SModel* pModel : {&resting, &stepping})
+        {
+            pModel->pSource->SetInterval(interval[0]);
+            pModel->pSink->SetInterval(interval[1]);
+        }
+        for (int i = 0; i < 60; ++i)
+        {
+            resting.doc.SimulationStep();
+            stepping.doc.SimulationStep();
+            SCOPED_TRACE("interval " + std::to_string(interval[0]) + ", step " + std::to_string(i));
+            ASSERT_EQ(resting.pSource->GetCurrentGenerationCount(),
+                      stepping.pSource->GetCurrentGenerationCount());
+            ASSERT_EQ(resting.pSink->GetAcceptedCount(), stepping.pSink->GetAcceptedCount());
+            ASSERT_EQ(resting.pSink->m_WorkList.size(), stepping.pSink->m_WorkList.size());
+            for (std::size_t n = 0; n < resting.pSink->m_WorkList.size(); ++n)
+                ASSERT_EQ(resting.pSink->m_WorkList[n]->GetName(),
+                          stepping.pSink->m_WorkList[n]->GetName());
+        }
+    }
+    EXPECT_GT(resting.pSink->GetAcceptedCount(), 150);
+}
