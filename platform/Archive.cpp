@@ -22,6 +22,11 @@ constexpr std::uint16_t BIG_OBJECT_TAG = 0x7FFF;     // a dword index follows
 constexpr std::uint32_t BIG_CLASS_TAG = 0x80000000u; // the class form of a dword index
 constexpr std::uint32_t MAX_INDEX = 0x7FFFFFFEu;
 
+// Lent bytes from this size on are copied into large pages. The heap keeps the room of a smaller
+// copy for the next one (a model read again and again), but takes a larger one fresh from the
+// system every time, faulting it in page by page.
+constexpr std::size_t LARGE_COPY_BYTES = std::size_t(32) << 20;
+
 // Object records nest when one refers to an object not yet stored (a chain of linked elements
 // nests as deep as it is long). Deeper nesting than an archive's limit (CArchive::SetMaxDepth)
 // is refused rather than risking the stack.
@@ -93,8 +98,25 @@ CArchive::CArchive() : m_mode(store)
 {
 }
 
-CArchive::CArchive(std::vector<std::uint8_t> aBytes) : m_mode(load), m_aBuffer(std::move(aBytes))
+CArchive::CArchive(std::vector<std::uint8_t>&& aBytes)
+    : m_mode(load), m_aBuffer(std::move(aBytes)), m_pBytes(m_aBuffer.data()),
+      m_nBytes(m_aBuffer.size())
 {
+}
+
+CArchive::CArchive(const std::vector<std::uint8_t>& aBytes) : m_mode(load), m_nBytes(aBytes.size())
+{
+    if (m_nBytes >= LARGE_COPY_BYTES)
+    {
+        m_pLargeBytes = static_cast<std::uint8_t*>(qmem::AllocateLargeTableBlock(m_nBytes));
+        std::memcpy(m_pLargeBytes, aBytes.data(), m_nBytes);
+        m_pBytes = m_pLargeBytes;
+    }
+    else
+    {
+        m_aBuffer = aBytes;
+        m_pBytes = m_aBuffer.data();
+    }
 }
 
 CArchive::CArchive(const std::string& strPath, Mode mode) : m_mode(mode), m_strPath(strPath)
@@ -104,11 +126,23 @@ CArchive::CArchive(const std::string& strPath, Mode mode) : m_mode(mode), m_strP
     std::string strReason;
     if (!qpath::ReadWholeFile(strPath, m_aBuffer, &strReason))
         throw CArchiveException(CArchiveException::generic, strReason);
+    m_pBytes = m_aBuffer.data();
+    m_nBytes = m_aBuffer.size();
 }
 
 CArchive::~CArchive()
 {
     delete m_pIndex;
+    if (m_pLargeBytes != nullptr)
+        qmem::FreeLargeTableBlock(m_pLargeBytes, m_nBytes);
+}
+
+// Asked for seldom (a reader looks at the bytes it reads only in tests): the copy is made once.
+const std::vector<std::uint8_t>& CArchive::LargeBytesAsBuffer() const
+{
+    if (m_aBuffer.size() != m_nBytes)
+        m_aBuffer.assign(m_pLargeBytes, m_pLargeBytes + m_nBytes);
+    return m_aBuffer;
 }
 
 void CArchive::Close()
@@ -140,7 +174,7 @@ void CArchive::ThrowEndOfFile() const
         throw CArchiveException(CArchiveException::writeOnly,
                                 "An archive being stored cannot be read.");
     throw CArchiveException(CArchiveException::endOfFile, "The model file ends early (at byte " +
-                                                              std::to_string(m_aBuffer.size()) +
+                                                              std::to_string(m_nBytes) +
                                                               ").");
 }
 
@@ -153,7 +187,7 @@ void CArchive::ThrowReadOnly() const
 void CArchive::Seek(std::size_t nPos)
 {
     if (m_mode == load)
-        m_nPos = nPos < m_aBuffer.size() ? nPos : m_aBuffer.size();
+        m_nPos = nPos < m_nBytes ? nPos : m_nBytes;
 }
 
 void CArchive::Write(const void* pData, std::size_t nCount)
@@ -167,7 +201,7 @@ std::size_t CArchive::Read(void* pData, std::size_t nCount)
     if (nCount > nLeft)
         nCount = nLeft;
     if (nCount > 0)
-        std::memcpy(pData, m_aBuffer.data() + m_nPos, nCount);
+        std::memcpy(pData, m_pBytes + m_nPos, nCount);
     m_nPos += nCount;
     return nCount;
 }
@@ -253,7 +287,7 @@ CArchive& CArchive::operator>>(std::string& str)
     else
     {
         CheckCount(nLength, 1);
-        const auto* p = reinterpret_cast<const char*>(m_aBuffer.data() + m_nPos);
+        const auto* p = reinterpret_cast<const char*>(m_pBytes + m_nPos);
         str = Cp932ToUtf8(std::string_view(p, nLength));
         m_nPos += nLength;
     }
@@ -345,7 +379,7 @@ bool CArchive::ReadHeader(std::string_view strText, std::size_t nSize)
     const std::size_t nStart = m_nPos;
     if (GetBytesLeft() < nSize)
         return false;
-    const auto* p = reinterpret_cast<const char*>(m_aBuffer.data() + m_nPos);
+    const auto* p = reinterpret_cast<const char*>(m_pBytes + m_nPos);
     const std::string_view strStored(p, strnlen(p, nSize));
     if (strStored == strText)
     {
@@ -504,7 +538,7 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pRequired)
         std::uint16_t wSchema, wLength;
         *this >> wSchema >> wLength;
         CheckCount(wLength, 1);
-        const std::string_view strName(reinterpret_cast<const char*>(m_aBuffer.data() + m_nPos),
+        const std::string_view strName(reinterpret_cast<const char*>(m_pBytes + m_nPos),
                                        wLength);
         m_nPos += wLength;
         pClass = CRuntimeRegistry::Global().Find(strName);

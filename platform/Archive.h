@@ -57,8 +57,9 @@ public:
 
     // Storing into a memory buffer (GetBuffer() gives the bytes).
     CArchive();
-    // Loading from bytes.
-    explicit CArchive(std::vector<std::uint8_t> aBytes);
+    // Loading from bytes: the archive takes bytes handed over, and copies bytes lent to it.
+    explicit CArchive(std::vector<std::uint8_t>&& aBytes);
+    explicit CArchive(const std::vector<std::uint8_t>& aBytes);
     // Over a file: loading reads it now (throws generic when unreadable); storing writes at
     // Close().
     CArchive(const std::string& strPath, Mode mode);
@@ -75,10 +76,14 @@ public:
     const std::string& GetFilePath() const { return m_strPath; }
     void SetFilePath(const std::string& strPath) { m_strPath = strPath; }
 
-    const std::vector<std::uint8_t>& GetBuffer() const { return m_aBuffer; }
-    std::size_t GetPosition() const { return m_nPos; }
+    // The bytes written, or those being read.
+    const std::vector<std::uint8_t>& GetBuffer() const
+    {
+        return m_pLargeBytes == nullptr ? m_aBuffer : LargeBytesAsBuffer();
+    }
+    std::size_t GetPosition() const { return m_mode == store ? m_aBuffer.size() : m_nPos; }
     void Seek(std::size_t nPos); // loading only; clamps to the end
-    std::size_t GetBytesLeft() const { return m_mode == load ? m_aBuffer.size() - m_nPos : 0; }
+    std::size_t GetBytesLeft() const { return m_nBytes - m_nPos; } // 0 when storing
 
     // Raw bytes (the 16-byte model header is written and read this way).
     void Write(const void* pData, std::size_t nCount);
@@ -413,8 +418,16 @@ public:
 private:
     Mode m_mode;
     std::string m_strPath; // file archives only
-    std::vector<std::uint8_t> m_aBuffer;
+    // Storing: the bytes written. Loading: the bytes read, unless they are in m_pLargeBytes.
+    mutable std::vector<std::uint8_t> m_aBuffer;
+    // Loading: the bytes read and the place in them (storing reads nothing: no bytes).
+    const std::uint8_t* m_pBytes = nullptr;
+    std::size_t m_nBytes = 0;
     std::size_t m_nPos = 0;
+    // A copy of lent bytes as large as a model's, in memory the system may back with large
+    // pages: in small ones its every page is a fault of its own, and the copy took longer
+    // than reading a model of a tenth of its size.
+    std::uint8_t* m_pLargeBytes = nullptr;
     struct CIndexTable;
     CIndexTable* m_pIndex = nullptr; // class and object index table, made on first use
     unsigned int m_nObjectSchema = 0xFFFFFFFFu;
@@ -434,11 +447,12 @@ private:
     [[noreturn]] void ThrowEndOfFile() const; // writeOnly on a storing archive
     [[noreturn]] void ThrowReadOnly() const;
     [[noreturn]] void ThrowCountTooLarge(std::uint64_t nCount) const;
+    const std::vector<std::uint8_t>& LargeBytesAsBuffer() const;
     void ReadRaw(void* pData, std::size_t nCount)
     {
-        if (m_aBuffer.size() - m_nPos < nCount)
+        if (m_nBytes - m_nPos < nCount)
             ThrowEndOfFile();
-        std::memcpy(pData, m_aBuffer.data() + m_nPos, nCount);
+        std::memcpy(pData, m_pBytes + m_nPos, nCount);
         m_nPos += nCount;
     }
     void WriteRaw(const void* pData, std::size_t nCount)
@@ -447,7 +461,6 @@ private:
             ThrowReadOnly();
         const auto* p = static_cast<const std::uint8_t*>(pData);
         m_aBuffer.insert(m_aBuffer.end(), p, p + nCount);
-        m_nPos = m_aBuffer.size();
     }
     std::uint32_t WriteClass(const CRuntimeClass* pClass);
     void Claim(const CObject* pObject);
