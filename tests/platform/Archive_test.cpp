@@ -925,3 +925,95 @@ TEST(RuntimeClass, RegistryCreationAndKinds)
     EXPECT_TRUE(RUNTIME_CLASS(CVersionedItem)->IsVersionable());
     EXPECT_EQ(RUNTIME_CLASS(CVersionedItem)->GetStoredSchema(), 3u);
 }
+
+// A model's bytes lent to an archive are copied; from a size on, into memory of their own. Both
+// copies and bytes handed over read alike, to the last byte and past it.
+TEST_F(ArchiveTest, LentBytesAsLargeAsAModelReadAsHandedOverOnes)
+{
+    CArchiveItem a, b;
+    a.m_nValue = 7;
+    a.m_strName = "名前";
+    a.m_pNext = &b;
+    b.m_pNext = &a;
+    Bytes aBlock(std::size_t(33) << 20);
+    for (std::size_t i = 0; i < aBlock.size(); i += 4096)
+        aBlock[i] = static_cast<std::uint8_t>(i >> 12);
+    const std::vector<double> aValues{0.5, -2.0};
+
+    CArchive out;
+    out.WriteHeader("Version Checker");
+    out.WriteObject(&a);
+    out.Write(aBlock.data(), aBlock.size());
+    out.WriteValueArray(aValues);
+    out << std::string("end");
+    EXPECT_EQ(out.GetPosition(), out.GetBuffer().size());
+    const Bytes& full = out.GetBuffer();
+    const Bytes cut(full.begin(), full.end() - 1);
+
+    const auto ReadAll = [&](CArchive& in, bool bWhole)
+    {
+        CLoadedObjects guard{in};
+        EXPECT_TRUE(in.ReadHeader("Version Checker"));
+        CArchiveItem* pA = nullptr;
+        in >> pA;
+        ASSERT_NE(pA, nullptr);
+        EXPECT_EQ(pA->m_nValue, 7);
+        EXPECT_EQ(pA->m_strName, "名前");
+        ASSERT_NE(pA->m_pNext, nullptr);
+        EXPECT_EQ(pA->m_pNext->m_pNext, pA);
+        Bytes aReadBlock(aBlock.size());
+        in.ReadExact(aReadBlock.data(), aReadBlock.size());
+        EXPECT_TRUE(aReadBlock == aBlock);
+        std::vector<double> aRead;
+        in.ReadValueArray(aRead);
+        EXPECT_EQ(aRead, aValues);
+        std::string str;
+        if (!bWhole)
+        {
+            try
+            {
+                in >> str;
+                ADD_FAILURE() << "a text cut short was read";
+            }
+            catch (const CArchiveException& e)
+            {
+                EXPECT_EQ(e.m_cause, CArchiveException::endOfFile);
+                EXPECT_NE(std::string(e.what()).find(" 2 bytes left"), std::string::npos)
+                    << e.what();
+            }
+            return;
+        }
+        in >> str;
+        EXPECT_EQ(str, "end");
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(in.GetPosition(), full.size());
+        std::uint8_t byte = 0;
+        EXPECT_EQ(in.Read(&byte, 1), 0u);
+        in.Seek(0);
+        EXPECT_TRUE(in.ReadHeader("Version Checker"));
+    };
+    {
+        SCOPED_TRACE("lent");
+        CArchive in(full);
+        ReadAll(in, true);
+        EXPECT_EQ(in.GetBuffer(), full);
+    }
+    {
+        SCOPED_TRACE("handed over");
+        CArchive in{Bytes(full)};
+        ReadAll(in, true);
+        EXPECT_EQ(in.GetBuffer(), full);
+    }
+    {
+        SCOPED_TRACE("lent, cut short");
+        CArchive in(cut);
+        ReadAll(in, false);
+    }
+    {
+        SCOPED_TRACE("lent, small");
+        const Bytes header(full.begin(), full.begin() + 16);
+        CArchive in(header);
+        EXPECT_TRUE(in.ReadHeader("Version Checker"));
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+    }
+}
