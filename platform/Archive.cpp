@@ -174,8 +174,7 @@ void CArchive::ThrowEndOfFile() const
         throw CArchiveException(CArchiveException::writeOnly,
                                 "An archive being stored cannot be read.");
     throw CArchiveException(CArchiveException::endOfFile, "The model file ends early (at byte " +
-                                                              std::to_string(m_nBytes) +
-                                                              ").");
+                                                              std::to_string(m_nBytes) + ").");
 }
 
 void CArchive::ThrowReadOnly() const
@@ -538,8 +537,7 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pRequired)
         std::uint16_t wSchema, wLength;
         *this >> wSchema >> wLength;
         CheckCount(wLength, 1);
-        const std::string_view strName(reinterpret_cast<const char*>(m_pBytes + m_nPos),
-                                       wLength);
+        const std::string_view strName(reinterpret_cast<const char*>(m_pBytes + m_nPos), wLength);
         m_nPos += wLength;
         pClass = CRuntimeRegistry::Global().Find(strName);
         if (pClass == nullptr || pClass->m_pfnCreateObject == nullptr)
