@@ -3,6 +3,7 @@
 #include "platform/AddressSet.h"
 #include "platform/Cp932.h"
 #include "platform/DateTime.h"
+#include "platform/OpenTable.h"
 #include "platform/Paths.h"
 
 #include <algorithm>
@@ -55,7 +56,9 @@ struct CArchive::CIndexTable
         unsigned int nSchema;        // the schema stored with a class entry
         bool bReaderOwned;           // a class entry's objects are of the reader-owned class
     };
-    std::vector<CLoadEntry> aLoad{CLoadEntry{nullptr, nullptr, 0, false}}; // [0]: no object
+    // [0]: no object. A large model's table is megabytes: it takes large pages.
+    std::vector<CLoadEntry, qmem::CTableAllocator<CLoadEntry>> aLoad{
+        CLoadEntry{nullptr, nullptr, 0, false}};
     std::unordered_map<const void*, std::uint32_t> mapStore; // class or object -> index
     std::uint32_t nNextStore = 1;
     // Loading: owned objects. A model's every element and many of its records are claimed, and
