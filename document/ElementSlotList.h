@@ -121,13 +121,7 @@ public:
     // Mostly the serials are kept for every slot already, one for each (0 or all of them are).
     void SetWakeAt(std::size_t i, std::uint32_t nSubStep)
     {
-        if (i < m_Wakes.nSlots)
-        {
-            m_Wakes.pWakeAt[i] = nSubStep;
-            if (nSubStep < m_Wakes.nEarliestWake) // mostly a rest that begins within a walk
-                m_Wakes.nEarliestWake = nSubStep;
-        }
-        else
+        if (!m_Wakes.Write(i, nSubStep))
             SetFirstWakeAt(i, nSubStep);
     }
     // The serials as the elements of a step list write them (CElementDocServices::

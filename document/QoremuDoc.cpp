@@ -938,14 +938,15 @@ int CQoremuDoc::NewElementName(const std::string& strPrefix, std::string& strNam
     for (;;)
     {
         ++m_nIdCounter;
-        if (s_prefix.nSize == nPrefix && m_nIdCounter >= 0 && m_nIdCounter <= 99999)
+        const bool bFiveDigits = m_nIdCounter >= 0 && m_nIdCounter <= 99999;
+        if (s_prefix.nSize == nPrefix && bFiveDigits)
         {
             WriteFiveDigits(static_cast<unsigned>(m_nIdCounter), s_prefix.aText + nPrefix);
             strName.assign(s_prefix.aText, nPrefix + 5);
         }
         else
             WriteElementName(strPrefix, m_nIdCounter, strName);
-        const bool bFree = bNumbered && m_nIdCounter >= 0 && m_nIdCounter <= 99999
+        const bool bFree = bNumbered && bFiveDigits
                                ? m_ElementList.IsNameAndIdFree(
                                      strName, m_nIdCounter,
                                      CNamedElementList::NumberedNameHash(nPrefixHash, m_nIdCounter))

@@ -79,12 +79,7 @@ public:
     void MoveToNextHolder(CGLElement* pParent)
     {
         if (m_apLocationHolder[0] != pParent)
-        {
-            if (m_WorkList.empty() && m_WorkList2.empty()) // mostly: a load that carries none
-                m_apLocationHolder[0] = pParent;
-            else
-                SetLocationHolder(0, pParent);
-        }
+            LocateAt(pParent);
         CGLElement::SetParentDevice(pParent);
     }
     // SetParentDevice for a load just made, with no parent and no location yet, given to a
@@ -93,12 +88,7 @@ public:
     void TakeFirstHolder(CGLElement* pParent)
     {
         if (!pParent->m_strName.empty())
-        {
-            if (m_WorkList.empty() && m_WorkList2.empty()) // mostly: a load that carries none
-                m_apLocationHolder[0] = pParent;
-            else
-                SetLocationHolder(0, pParent);
-        }
+            LocateAt(pParent);
         CGLElement::SetParentDevice(pParent);
     }
     void SetBranchCode(const std::string& strCode) override { m_strBranchCode = strCode; }
@@ -231,6 +221,15 @@ private:
     std::string LocationText(int n) const;
     static std::string HolderName(const CGLElement* pHolder);
     void SetLocationHolder(int n, const CGLElement* pHolder);
+    // The current location, of a load that carries none in place, of one that does through
+    // SetLocationHolder, which moves what it carries along.
+    void LocateAt(const CGLElement* pHolder)
+    {
+        if (m_WorkList.empty() && m_WorkList2.empty()) // mostly: a load that carries none
+            m_apLocationHolder[0] = pHolder;
+        else
+            SetLocationHolder(0, pHolder);
+    }
     void SetRunFlag(int nBit, bool bOn)
     {
         m_nRunFlags = bOn ? (m_nRunFlags | nBit) : (m_nRunFlags & ~nBit);

@@ -19,6 +19,17 @@ struct SStepSlotWakes
     std::uint32_t* pWakeAt = nullptr; // by slot
     std::size_t nSlots = 0;           // the slots written here; 0 until the list keeps serials
     std::uint32_t nEarliestWake = 0;  // no slot wakes before it; 0 where none is known
+
+    // Writes slot i's serial where it is shared here; false, and nothing, where it is not.
+    bool Write(std::size_t i, std::uint32_t nWakeAt)
+    {
+        if (i >= nSlots) [[unlikely]]
+            return false;
+        pWakeAt[i] = nWakeAt;
+        if (nWakeAt < nEarliestWake) // mostly a rest that begins within a walk
+            nEarliestWake = nWakeAt;
+        return true;
+    }
 };
 
 // What an element needs of the document that owns it. The document implements it (the element
@@ -51,14 +62,7 @@ public:
     // slot once it keeps them; otherwise the document is asked (SetStepSlotWake).
     void WriteStepSlotWake(std::size_t i, std::uint32_t nWakeAt)
     {
-        SStepSlotWakes& wakes = *m_pStepSlotWakes;
-        if (i < wakes.nSlots) [[likely]]
-        {
-            wakes.pWakeAt[i] = nWakeAt;
-            if (nWakeAt < wakes.nEarliestWake) // mostly a rest that begins within a walk
-                wakes.nEarliestWake = nWakeAt;
-        }
-        else
+        if (!m_pStepSlotWakes->Write(i, nWakeAt))
             SetStepSlotWake(i, nWakeAt);
     }
     virtual void SetStepSlotWake(std::size_t /*i*/, std::uint32_t /*nWakeAt*/) {}
