@@ -50,9 +50,11 @@ void CWorkerLegGrid::File(const std::vector<CInstructionWorkerClient*>& workers)
     m_dMaxReach = dMaxReach;
     m_dCell = PowerOfTwoAbove(std::max(2.0 * dMaxReach * REACH_SLACK, MIN_CELL));
     m_dPerCell = 1.0 / m_dCell;
-    // About two buckets a worker, so that few cells share one.
+    // About four buckets a worker, so that few cells share one: a leg's test scans the buckets
+    // of up to nine cells, and a worker of another cell in one of them costs as much as a
+    // neighbour.
     int nBits = 4;
-    while ((std::size_t{1} << nBits) < 2 * n)
+    while ((std::size_t{1} << nBits) < 4 * n)
         ++nBits;
     m_nHashShift = 64 - nBits;
     m_nEveryone = std::int32_t{1} << nBits;
@@ -87,7 +89,9 @@ void CWorkerLegGrid::Refile(CInstructionWorkerClient* pWorker)
     Link(nSlot, nBucket);
 }
 
-bool CWorkerLegGrid::TestLeg(const CWorkerLeg& leg, bool& bBlocked) const
+// Flattened: the buckets' scans and the cells' numbers are the whole of the test, asked for every
+// walker in every sub-step.
+[[gnu::flatten]] bool CWorkerLegGrid::TestLeg(const CWorkerLeg& leg, bool& bBlocked) const
 {
     // Written so that a reach or an end that is not a number refuses too.
     if (!m_bFiled || !(leg.dReach >= 0.0) || !((leg.dReach + m_dMaxReach) * REACH_SLACK <= m_dCell))
@@ -110,16 +114,20 @@ bool CWorkerLegGrid::TestLeg(const CWorkerLeg& leg, bool& bBlocked) const
     const double dBelow = leg.y2 - fv * m_dCell, dAbove = (fv + 1.0) * m_dCell - leg.y2;
     const double adX2[3] = {dLeft * dLeft, 0.0, dRight * dRight};
     const double adY2[3] = {dBelow * dBelow, 0.0, dAbove * dAbove};
+    // The buckets to scan, chosen without a branch for each cell: which cells are near is as
+    // good as random from one walker to the next.
+    std::int32_t anBuckets[9];
+    int nBuckets = 0;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+        {
+            anBuckets[nBuckets] = CellBucket(cx + dx, cy + dy);
+            nBuckets += adX2[dx + 1] + adY2[dy + 1] > dFar2 ? 0 : 1;
+        }
     bBlocked = true;
-    for (std::int64_t dx = -1; dx <= 1; ++dx)
-    {
-        const double dX2 = adX2[dx + 1];
-        if (dX2 > dFar2)
-            continue;
-        for (std::int64_t dy = -1; dy <= 1; ++dy)
-            if (!(dX2 + adY2[dy + 1] > dFar2) && BucketBlocks(CellBucket(cx + dx, cy + dy), leg))
-                return true;
-    }
+    for (int k = 0; k < nBuckets; ++k)
+        if (BucketBlocks(anBuckets[k], leg))
+            return true;
     bBlocked = EveryoneBlocks(leg);
     return true;
 }
