@@ -12,6 +12,9 @@ namespace
 // What the reaches are taken larger by before they are held against the cells, for the rounding
 // of the test's own arithmetic.
 constexpr double REACH_SLACK = 1.0 + 1e-6;
+// How much further than the largest reaches a neighbour cell must lie for the test to pass it
+// over: a few roundings more than the distance test's own.
+constexpr double SKIP_MARGIN = 1.0 + 1e-9;
 // The narrowest cell (m): reaches of nothing would otherwise make cells of nothing.
 constexpr double MIN_CELL = 1.0 / 1024.0;
 // Cell numbers stay below this, far inside what the hashing's arithmetic holds.
@@ -47,9 +50,11 @@ void CWorkerLegGrid::File(const std::vector<CInstructionWorkerClient*>& workers)
     m_dMaxReach = dMaxReach;
     m_dCell = PowerOfTwoAbove(std::max(2.0 * dMaxReach * REACH_SLACK, MIN_CELL));
     m_dPerCell = 1.0 / m_dCell;
-    // About two buckets a worker, so that few cells share one.
+    // About four buckets a worker, so that few cells share one: a leg's test scans the buckets
+    // of up to nine cells, and a worker of another cell in one of them costs as much as a
+    // neighbour.
     int nBits = 4;
-    while ((std::size_t{1} << nBits) < 2 * n)
+    while ((std::size_t{1} << nBits) < 4 * n)
         ++nBits;
     m_nHashShift = 64 - nBits;
     m_nEveryone = std::int32_t{1} << nBits;
@@ -84,7 +89,9 @@ void CWorkerLegGrid::Refile(CInstructionWorkerClient* pWorker)
     Link(nSlot, nBucket);
 }
 
-bool CWorkerLegGrid::TestLeg(const CWorkerLeg& leg, bool& bBlocked) const
+// Flattened: the buckets' scans and the cells' numbers are the whole of the test, asked for every
+// walker in every sub-step.
+[[gnu::flatten]] bool CWorkerLegGrid::TestLeg(const CWorkerLeg& leg, bool& bBlocked) const
 {
     // Written so that a reach or an end that is not a number refuses too.
     if (!m_bFiled || !(leg.dReach >= 0.0) || !((leg.dReach + m_dMaxReach) * REACH_SLACK <= m_dCell))
@@ -92,13 +99,35 @@ bool CWorkerLegGrid::TestLeg(const CWorkerLeg& leg, bool& bBlocked) const
     const double u = leg.x2 * m_dPerCell, v = leg.y2 * m_dPerCell;
     if (!(std::fabs(u) < CELL_LIMIT && std::fabs(v) < CELL_LIMIT))
         return false;
-    const auto cx = static_cast<std::int64_t>(std::floor(u));
-    const auto cy = static_cast<std::int64_t>(std::floor(v));
+    const double fu = std::floor(u), fv = std::floor(v);
+    const auto cx = static_cast<std::int64_t>(fu);
+    const auto cy = static_cast<std::int64_t>(fv);
+    // A neighbour cell is passed over where the end lies so far from the cell's sides that no
+    // worker in it could pass the distance test of BucketBlocks: the sides are exact multiples
+    // of the power of two, rounding never turns the order of two numbers, so a worker beyond a
+    // side is at least as far from the end in the test's own arithmetic as the side is, and its
+    // reach is no more than the largest (the margin covers a compiler that fuses a product into
+    // a sum). The workers asked are asked as before, in the same order.
+    const double dFar = (m_dMaxReach + leg.dReach) * REACH_SLACK;
+    const double dFar2 = dFar * dFar * SKIP_MARGIN;
+    const double dLeft = leg.x2 - fu * m_dCell, dRight = (fu + 1.0) * m_dCell - leg.x2;
+    const double dBelow = leg.y2 - fv * m_dCell, dAbove = (fv + 1.0) * m_dCell - leg.y2;
+    const double adX2[3] = {dLeft * dLeft, 0.0, dRight * dRight};
+    const double adY2[3] = {dBelow * dBelow, 0.0, dAbove * dAbove};
+    // The buckets to scan, chosen without a branch for each cell: which cells are near is as
+    // good as random from one walker to the next.
+    std::int32_t anBuckets[9];
+    int nBuckets = 0;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+        {
+            anBuckets[nBuckets] = CellBucket(cx + dx, cy + dy);
+            nBuckets += adX2[dx + 1] + adY2[dy + 1] > dFar2 ? 0 : 1;
+        }
     bBlocked = true;
-    for (std::int64_t dx = -1; dx <= 1; ++dx)
-        for (std::int64_t dy = -1; dy <= 1; ++dy)
-            if (BucketBlocks(CellBucket(cx + dx, cy + dy), leg))
-                return true;
+    for (int k = 0; k < nBuckets; ++k)
+        if (BucketBlocks(anBuckets[k], leg))
+            return true;
     bBlocked = EveryoneBlocks(leg);
     return true;
 }

@@ -226,7 +226,9 @@ bool CGLInstructionListMan::BlocksLeg(CGLElement* pWorker, double x1, double y1,
 
 void CGLInstructionListMan::PrepareLeg(CWorkerLeg& leg)
 {
-    leg.pDetecting = DetectingWorker(this) != nullptr ? this : nullptr;
+    // Whether this worker detects others (DetectingWorker's test, which for this class itself
+    // needs no cast).
+    leg.pDetecting = (GetDisplayFlags() & 0x1) != 0 ? this : nullptr;
     leg.dReach = GetLegReach();
 }
 

@@ -242,3 +242,65 @@ TEST(WorkerCrowdLegs, APlaceChangedInTheSubStepIsWhereTheNextLegFindsIt)
                   everyone.workers[c.nWalker]->GetPositionX());
     }
 }
+
+// A walker passing a standing worker that stands in the next cell, or the one across a corner,
+// while the leg's end lies near the side they share and far from the opposite one: the cells
+// the test may pass over are the ones beyond reach of the end, never the one that holds the
+// worker. With ranges of 0.3 m the cells are 1 m wide and a leg is held within 0.6 m of the
+// worker; with the worker's range of 1 m they are 4 m wide, and the walker is held within
+// 1.48 m, further from the side than its own reach alone would reach.
+TEST(WorkerCrowdLegs, AWorkerInTheCellBesideTheLegsEndHoldsItWhereEveryWorkerWould)
+{
+    const std::string strDetect = "SET_WORKER_COLLISION_DETECT, TRUE, @none, FALSE, 0";
+    const std::string strRange = "SET_WORKER_COLLISION_RANGE, 0.3, 0, @none";
+    const std::string strWide = "SET_WORKER_COLLISION_RANGE, 1, 0, @none";
+    struct
+    {
+        const char* pszName;
+        float fStandX, fStandY;
+        bool bWide; // the standing worker's range is 1 m
+        float fFromX, fFromY, fToX, fToY;
+        bool bHeld;
+    } const aCases[] = {
+        {"beside, to the right", 1.45f, 0.5f, false, 0.9f, -3.0f, 0.9f, 4.0f, true},
+        {"beside, to the left", -0.45f, 0.5f, false, 0.1f, -3.0f, 0.1f, 4.0f, true},
+        {"beside, above", 0.5f, 1.45f, false, -3.0f, 0.9f, 4.0f, 0.9f, true},
+        {"beside, below", 0.5f, -0.45f, false, 4.0f, 0.1f, -3.0f, 0.1f, true},
+        {"across the corner up and right", 1.3f, 1.3f, false, 0.9f, -3.0f, 0.9f, 4.0f, true},
+        {"across the corner down and left", -0.3f, -0.3f, false, 0.1f, 3.0f, 0.1f, -4.0f, true},
+        {"far reaching, in the next wide cell", 4.1f, 2.0f, true, 2.8f, -3.0f, 2.8f, 6.0f, true},
+        {"just out of reach", 1.65f, 0.5f, false, 0.9f, -3.0f, 0.9f, 4.0f, false},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        const std::vector<SWorkerPlan> plans = {
+            {c.fStandX, c.fStandY, 0.0f, 1.0f, 0, {c.bWide ? strWide : strRange}, {}},
+            {c.fFromX,
+             c.fFromY,
+             0.0f,
+             1.0f,
+             0,
+             {strRange, strDetect},
+             {"GOTO_POS, " + Text(c.fToX) + ", 0, " + Text(c.fToY)}},
+        };
+        SCrowdRun near, everyone;
+        near.Start(plans, static_cast<CGLInstructionListMan*>(nullptr));
+        everyone.Start(plans, static_cast<CEveryoneAskingWorker*>(nullptr));
+        for (int nStep = 0; nStep < 120; ++nStep)
+        {
+            near.doc.SimulationStep();
+            everyone.doc.SimulationStep();
+            ASSERT_TRUE(near.workers[1]->GetPositionX() == everyone.workers[1]->GetPositionX() &&
+                        near.workers[1]->GetPositionY() == everyone.workers[1]->GetPositionY())
+                << "at step " << nStep << ": " << near.workers[1]->GetPositionX() << ","
+                << near.workers[1]->GetPositionY() << " against "
+                << everyone.workers[1]->GetPositionX() << ","
+                << everyone.workers[1]->GetPositionY();
+        }
+        const bool bArrived = std::fabs(near.workers[1]->GetPositionX() - c.fToX) < 0.01f &&
+                              std::fabs(near.workers[1]->GetPositionY() - c.fToY) < 0.01f;
+        EXPECT_EQ(bArrived, !c.bHeld)
+            << near.workers[1]->GetPositionX() << "," << near.workers[1]->GetPositionY();
+    }
+}
