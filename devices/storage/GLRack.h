@@ -440,6 +440,10 @@ protected:
     void ReduceExpectedProducts(CGLElement* pLoad, int nBay, int nLevel);
     int MoveContents(CGLElement* pFrom, CGLElement* pInto, int nBay, int nLevel, bool bRelocate);
     void StepPalletRemovals(float fDt);
+    // The sub-steps the table has not yet been counted down by, counted down now; and the
+    // sub-steps of the given length from the table as it is until its first delay ends.
+    void CatchUpPalletRemovals();
+    void ReckonNextPalletRemoval(float fDt);
     // The walk over every marked cell that the removals' table is rebuilt by after a change.
     void RecountPalletRemovals(float fDt);
     void RemoveDuePallet(std::size_t nCell, CGLElement* pPallet);
@@ -503,6 +507,12 @@ protected:
     std::vector<float> m_RemovalDelays;       // s
     std::vector<std::int32_t> m_RemovalCells; // ascending
     bool m_bPalletRemovalsStale = false;      // the next sub-step rebuilds the table
+    // A sub-step in which no delay of the table ends leaves the table as it is and is only
+    // counted; the table is counted down by those sub-steps (all of the one length) before it is
+    // read or a delay ends, in the same subtractions one at a time would make.
+    float m_fRemovalStep = 0.0f;       // s, the length the two counts below are in
+    std::uint64_t m_nRemovalLag = 0;   // sub-steps the table is behind by
+    std::uint64_t m_nRemovalDueIn = 0; // sub-steps from the table until a delay ends
     std::vector<std::int32_t> m_CellReservations;
     float m_fCellLength = 1.1f;
     float m_fCellHeight = 1.1f;

@@ -9,6 +9,8 @@
 #include "elements/ElementRegistryServices.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "platform/Safeguards.h"
@@ -32,6 +34,58 @@ bool IsEmptyPallet(CGLElement* p)
 {
     return p != nullptr && (p->IsPallet() || IsLooseGoodsPallet(p)) && p->m_WorkList.empty() &&
            p->m_WorkList2.empty();
+}
+
+// The delay f counted down by fDt nMax times, one single-precision subtraction at a time, as
+// far as the first result no longer above zero: the subtractions done. A result equal to the
+// value it came from is kept for ever. Inside one binade, once two subtractions ran in it, every
+// further one takes off the same amount (the rounding to the binade's grid no longer depends on
+// the value: where dt lies halfway between two grid steps, the first rounding has already made
+// the value even), so those are taken in one multiplication while the result keeps a grid step
+// clear of the binade's floor. fDt is a normal positive number.
+std::uint64_t CountDownDelay(float& f, float fDt, std::uint64_t nMax)
+{
+    std::uint64_t n = 0;
+    int nInBinade = 0; // values in a row, the current one included, inside the binade below
+    float fFloor = 0.0f;
+    float fPrevious = 0.0f;
+    while (n < nMax)
+    {
+        const float fNext = f - fDt;
+        ++n;
+        if (!(fNext > 0.0f))
+        {
+            f = fNext;
+            return n;
+        }
+        if (fNext == f)
+            return nMax;
+        if (fNext >= fFloor && fNext < 2.0f * fFloor)
+            ++nInBinade;
+        else
+        {
+            int nExp = 0;
+            std::frexp(fNext, &nExp);
+            fFloor = std::ldexp(1.0f, nExp - 1);
+            nInBinade = f >= fFloor && f < 2.0f * fFloor ? 2 : 1;
+        }
+        fPrevious = f;
+        f = fNext;
+        if (nInBinade >= 3 && fFloor >= std::numeric_limits<float>::min() && f < 1.0e38f)
+        {
+            const double dStep = static_cast<double>(fPrevious) - static_cast<double>(f);
+            const double dGrid = std::ldexp(static_cast<double>(fFloor), -23);
+            const double dRoom = static_cast<double>(f) - static_cast<double>(fFloor) - dGrid;
+            if (dRoom >= dStep)
+            {
+                auto nJump = static_cast<std::uint64_t>(std::floor(dRoom / dStep));
+                nJump = std::min(nJump, nMax - n);
+                f = static_cast<float>(static_cast<double>(f) - static_cast<double>(nJump) * dStep);
+                n += nJump;
+            }
+        }
+    }
+    return n;
 }
 
 void RackLoadsErase(CElementList& list, CGLElement* p)
@@ -340,6 +394,37 @@ void CGLRack::ClearPalletRemovals()
 {
     m_RemovalDelays.clear();
     m_RemovalCells.clear();
+    m_nRemovalLag = 0;
+    m_nRemovalDueIn = 0;
+}
+
+void CGLRack::CatchUpPalletRemovals()
+{
+    if (m_nRemovalLag == 0)
+        return;
+    for (std::size_t i = 0; i < m_RemovalCells.size() && m_RemovalCells[i] != REMOVAL_PADDING; ++i)
+        CountDownDelay(m_RemovalDelays[i], m_fRemovalStep, m_nRemovalLag);
+    if (m_nRemovalDueIn != std::numeric_limits<std::uint64_t>::max())
+        m_nRemovalDueIn -= m_nRemovalLag;
+    m_nRemovalLag = 0;
+}
+
+void CGLRack::ReckonNextPalletRemoval(float fDt)
+{
+    m_fRemovalStep = fDt;
+    m_nRemovalLag = 0;
+    m_nRemovalDueIn = 0; // every sub-step counts the table down itself
+    if (!(fDt >= std::numeric_limits<float>::min() && fDt <= std::numeric_limits<float>::max()))
+        return;
+    // Rounding keeps the order of the delays, so the shortest ends first.
+    float fFirst = std::numeric_limits<float>::infinity();
+    for (std::size_t i = 0; i < m_RemovalCells.size() && m_RemovalCells[i] != REMOVAL_PADDING; ++i)
+    {
+        if (!(m_RemovalDelays[i] > 0.0f))
+            return;
+        fFirst = std::min(fFirst, m_RemovalDelays[i]);
+    }
+    m_nRemovalDueIn = CountDownDelay(fFirst, fDt, std::numeric_limits<std::uint64_t>::max());
 }
 
 void CGLRack::PadPalletRemovals()
@@ -358,6 +443,7 @@ void CGLRack::NoteCellsChanging()
     // a change cannot start or stop a countdown.
     if (m_RemovalDelays.empty())
         return;
+    CatchUpPalletRemovals();
     for (std::size_t i = 0; i < m_RemovalCells.size() && m_RemovalCells[i] != REMOVAL_PADDING; ++i)
         if (CGLElement* pFirst =
                 GetFirstLoad(m_CellLoads[static_cast<std::size_t>(m_RemovalCells[i])]);
@@ -372,6 +458,7 @@ void CGLRack::WriteBackHeldLoadState(CGLElement* pLoad)
     const int n = pLoad != nullptr ? CellIndex(pLoad->GetBay(), pLoad->GetLevel()) : -1;
     if (n < 0)
         return;
+    CatchUpPalletRemovals();
     const auto it = std::lower_bound(m_RemovalCells.begin(), m_RemovalCells.end(), n);
     if (it != m_RemovalCells.end() && *it == n &&
         GetFirstLoad(m_CellLoads[static_cast<std::size_t>(n)]) == pLoad)
@@ -412,6 +499,7 @@ void CGLRack::RecountPalletRemovals(float fDt)
         m_CellFlags[n] &= ~static_cast<std::uint32_t>(RACK_CELL_PALLET_REMOVAL);
     }
     PadPalletRemovals();
+    ReckonNextPalletRemoval(fDt);
 }
 
 void CGLRack::StepPalletRemovals(float fDt)
@@ -421,6 +509,20 @@ void CGLRack::StepPalletRemovals(float fDt)
         RecountPalletRemovals(fDt);
         return;
     }
+    if (m_RemovalDelays.empty())
+        return;
+    if (fDt != m_fRemovalStep)
+    {
+        CatchUpPalletRemovals();
+        ReckonNextPalletRemoval(fDt);
+    }
+    // No delay ends in this sub-step: the table waits, and the sub-step is only counted.
+    if (m_nRemovalLag + 1 < m_nRemovalDueIn)
+    {
+        ++m_nRemovalLag;
+        return;
+    }
+    CatchUpPalletRemovals();
     // Nothing changed since the table was built: each of its cells still holds its empty pallet
     // first, and counting down the table is counting down the pallets. In blocks of a fixed
     // length, which the compiler counts down several at a time.
@@ -435,7 +537,10 @@ void CGLRack::StepPalletRemovals(float fDt)
             bDue |= f > 0.0f ? 0 : 1;
         }
     if (bDue == 0)
+    {
+        ReckonNextPalletRemoval(fDt);
         return;
+    }
     // In cell order, as the walk over the marks removes them.
     std::size_t nKept = 0;
     for (std::size_t i = 0; i < nDelays && m_RemovalCells[i] != REMOVAL_PADDING; ++i)
@@ -457,6 +562,7 @@ void CGLRack::StepPalletRemovals(float fDt)
     m_RemovalDelays.resize(nKept);
     m_RemovalCells.resize(nKept);
     PadPalletRemovals();
+    ReckonNextPalletRemoval(fDt);
 }
 
 int CGLRack::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)

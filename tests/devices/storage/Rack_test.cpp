@@ -418,6 +418,110 @@ TEST_F(RackTest, TimedPalletRemovalsKeepTheirSubStepsThroughTheStepAndASave)
     EXPECT_NE(m_doc.FindElement(names[8]), nullptr);
 }
 
+// Long runs of sub-steps of one length, as a fixed-step run makes them: each pallet still leaves
+// in the sub-step its own float countdown ends in, however many sub-steps the run has gone
+// without a removal, through a pallet taken out mid-run, a change of the sub-step's length and a
+// save in the middle of a run, which holds each delay as counted so far.
+TEST_F(RackTest, TimedPalletRemovalsKeepTheirSubStepsThroughLongRunsOfOneLength)
+{
+    constexpr int TAKE_AT = 120, SAVE_AFTER = 180, CHANGE_AFTER = 250, STEPS = 2000;
+    auto stepLength = [](int nStep) { return nStep <= CHANGE_AFTER ? 0.05 : 1.0 / 60.0; };
+    struct
+    {
+        int nBay, nLevel;
+        float fDelay;
+        bool bTaken; // taken out of its cell in step TAKE_AT
+    } const aCases[] = {
+        {1, 1, 0.05f, false},  {2, 1, 2.0f, false},   {3, 1, 4.999f, false}, {4, 2, 10.0f, false},
+        {5, 2, 12.5f, false},  {6, 3, 17.3f, false},  {7, 1, 35.0f, false},  {8, 1, 8.0f, true},
+        {9, 2, 1.0e9f, false}, {10, 3, 41.0f, false},
+    };
+    std::vector<int> expectedStep;
+    std::vector<float> savedDelay;
+    for (const auto& c : aCases)
+    {
+        float f = c.fDelay;
+        int nLeaves = 0;
+        float fSaved = f;
+        for (int nStep = 1; nStep <= STEPS && nLeaves == 0 && !(c.bTaken && nStep > TAKE_AT);
+             ++nStep)
+        {
+            f -= static_cast<float>(stepLength(nStep));
+            if (!(f > 0.0f))
+                nLeaves = nStep;
+            if (nStep <= SAVE_AFTER)
+                fSaved = f;
+        }
+        expectedStep.push_back(nLeaves);
+        savedDelay.push_back(fSaved);
+    }
+
+    m_pRack->SetStockKubun(0);
+    std::vector<std::string> names;
+    for (const auto& c : aCases)
+    {
+        auto* pPallet = AddTo<CGLPallet>(m_doc, "PALLET_");
+        pPallet->SetSize(1.0f, 1.0f, 1.0f);
+        int bMerged = 0;
+        ASSERT_EQ(m_pRack->AddBoxToCell(pPallet, c.nBay, c.nLevel, &bMerged), 1);
+        ASSERT_EQ(m_pRack->ScheduleEmptyPalletRemoval(c.nBay, c.nLevel, c.fDelay), 1);
+        names.push_back(pPallet->GetName());
+    }
+    auto start = [](CQoremuDoc& doc)
+    {
+        doc.SetFixedStepMode(true);
+        doc.SetMaxSubStep(10.0); // one sub-step per step
+        doc.SetEndTime(0);
+        doc.StartSimulation();
+    };
+    auto run = [&](CQoremuDoc& doc, int nFirst, int nLast, std::vector<int>& left)
+    {
+        auto* pRack = dynamic_cast<CGLRack*>(doc.FindElement(m_pRack->GetName()));
+        ASSERT_NE(pRack, nullptr);
+        for (int nStep = nFirst; nStep <= nLast; ++nStep)
+        {
+            doc.SetFixedStep(stepLength(nStep));
+            doc.SimulationStep();
+            for (std::size_t i = 0; i < std::size(aCases); ++i)
+            {
+                if (left[i] == 0 && doc.FindElement(names[i]) == nullptr)
+                    left[i] = nStep;
+                if (nStep == TAKE_AT && aCases[i].bTaken)
+                {
+                    ASSERT_EQ(pRack->TakeEmptyPalletFromCell(aCases[i].nBay, aCases[i].nLevel), 1);
+                }
+            }
+        }
+    };
+    start(m_doc);
+    std::vector<int> left(std::size(aCases), 0);
+    run(m_doc, 1, SAVE_AFTER, left);
+
+    CArchive saved;
+    m_doc.WriteModel(saved);
+    CQoremuDoc read;
+    CArchive in(saved.GetBuffer());
+    ASSERT_TRUE(read.ReadModel(in));
+    for (std::size_t i = 0; i < std::size(aCases); ++i)
+    {
+        if (CGLElement* p = read.FindElement(names[i]); p != nullptr && !aCases[i].bTaken)
+        {
+            EXPECT_EQ(p->GetAux1(), savedDelay[i]) << names[i];
+        }
+    }
+
+    std::vector<int> leftRead = left;
+    start(read);
+    run(read, SAVE_AFTER + 1, STEPS, leftRead);
+    run(m_doc, SAVE_AFTER + 1, STEPS, left);
+    for (std::size_t i = 0; i < std::size(aCases); ++i)
+    {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(left[i], expectedStep[i]);
+        EXPECT_EQ(leftRead[i], expectedStep[i]);
+    }
+}
+
 TEST_F(RackTest, RunResetEmptiesTheCellsAndTheDocumentOfTheLoads)
 {
     CGLBox* pBox = Box();
