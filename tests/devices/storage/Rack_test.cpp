@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace
@@ -278,248 +279,194 @@ TEST_F(RackTest, EmptyPalletLeavesInTheFourthHalfSecondStep)
     EXPECT_EQ(pPallet->GetParentDevice(), nullptr);
 }
 
-// The document steps the rack in sub-steps of changing length (one per step here). Each empty
-// pallet counts its delay down by every sub-step in float and leaves in the sub-step that brings
-// it to zero or below; one taken out or loaded on the way stays, its cell unmarked a sub-step
-// later. The model saved mid-countdown holds each pallet's delay as counted so far, reads back
-// and goes on to remove the rest in the same sub-steps.
-TEST_F(RackTest, TimedPalletRemovalsKeepTheirSubStepsThroughTheStepAndASave)
+// ---- Timed pallet removals through the document's step ----
+
+namespace
 {
-    constexpr double aSteps[] = {0.1, 0.07, 0.25, 0.033, 0.5};
-    auto stepLength = [&aSteps](int nStep) { return aSteps[(nStep - 1) % 5]; };
-    enum EChange
+enum class EPalletChange
+{
+    NONE,
+    TAKEN,  // taken out of its cell by the rack
+    LOADED, // a loose-goods pallet's cartons move onto it
+};
+
+struct STimedPallet
+{
+    int nBay, nLevel;
+    float fDelay;
+    EPalletChange change; // made after the run's change step
+};
+
+// The document steps the rack one sub-step a step, of the length given by step.
+struct STimedRun
+{
+    double (*pStepLength)(int nStep);
+    int nChangeAt;  // the step after which the changes are made
+    int nSaveAfter; // the step after which the model is saved and read
+    int nSteps;
+};
+} // namespace
+
+class RackRemovalTest : public RackTest
+{
+protected:
+    // Each empty pallet counts its delay down by every sub-step in float and leaves in the
+    // sub-step that brings it to zero or below; one taken out or loaded on the way stays, its
+    // cell unmarked a sub-step later. The model saved mid-countdown holds each pallet's delay as
+    // counted so far, saves again as it was read, and goes on to remove the rest in the same
+    // sub-steps as the model it was saved from.
+    void RunTimedRemovals(const STimedRun& plan, std::span<const STimedPallet> cases)
     {
-        NONE,
-        TAKEN,  // taken out of its cell by the rack in step 3
-        LOADED, // a loose-goods pallet's cartons move onto it in step 3
-    };
-    struct
-    {
-        int nBay, nLevel;
-        float fDelay;
-        EChange change;
-    } const aCases[] = {
+        // When each pallet leaves by the countdown the step makes (0: it stays), and its delay
+        // after the step the model is saved in.
+        std::vector<int> expectedStep;
+        std::vector<float> savedDelay;
+        for (const auto& c : cases)
+        {
+            float f = c.fDelay;
+            int nLeaves = 0;
+            float fSaved = f;
+            for (int nStep = 1; nStep <= plan.nSteps && nLeaves == 0; ++nStep)
+            {
+                if (c.change != EPalletChange::NONE && nStep > plan.nChangeAt)
+                    break; // counted down no more
+                f -= static_cast<float>(plan.pStepLength(nStep));
+                if (!(f > 0.0f))
+                    nLeaves = nStep;
+                if (nStep <= plan.nSaveAfter)
+                    fSaved = f;
+            }
+            expectedStep.push_back(nLeaves);
+            savedDelay.push_back(fSaved);
+        }
+
+        m_pRack->SetStockKubun(0);
+        std::vector<std::string> names;
+        for (const auto& c : cases)
+        {
+            CGLElement* pPallet =
+                c.change == EPalletChange::LOADED
+                    ? static_cast<CGLElement*>(AddTo<CGLPalletOfBara>(m_doc, "PB_"))
+                    : AddTo<CGLPallet>(m_doc, "PALLET_");
+            pPallet->SetSize(1.0f, 1.0f, 1.0f);
+            int bMerged = 0;
+            ASSERT_EQ(m_pRack->AddBoxToCell(pPallet, c.nBay, c.nLevel, &bMerged), 1);
+            ASSERT_EQ(m_pRack->ScheduleEmptyPalletRemoval(c.nBay, c.nLevel, c.fDelay), 1);
+            names.push_back(pPallet->GetName());
+        }
+        auto start = [](CQoremuDoc& doc)
+        {
+            doc.SetFixedStepMode(true);
+            doc.SetMaxSubStep(10.0); // one sub-step per step
+            doc.SetEndTime(0);
+            doc.StartSimulation();
+        };
+        // Steps the document from step nFirst to nLast, noting the step each pallet left in.
+        auto run = [&](CQoremuDoc& doc, int nFirst, int nLast, std::vector<int>& left)
+        {
+            auto* pRack = dynamic_cast<CGLRack*>(doc.FindElement(m_pRack->GetName()));
+            ASSERT_NE(pRack, nullptr);
+            for (int nStep = nFirst; nStep <= nLast; ++nStep)
+            {
+                doc.SetFixedStep(plan.pStepLength(nStep));
+                doc.SimulationStep();
+                for (std::size_t i = 0; i < cases.size(); ++i)
+                {
+                    const auto& c = cases[i];
+                    if (left[i] == 0 && doc.FindElement(names[i]) == nullptr)
+                        left[i] = nStep;
+                    if (nStep == plan.nChangeAt && c.change == EPalletChange::TAKEN)
+                    {
+                        ASSERT_EQ(pRack->TakeEmptyPalletFromCell(c.nBay, c.nLevel), 1);
+                    }
+                    if (nStep == plan.nChangeAt && c.change == EPalletChange::LOADED)
+                    {
+                        auto* pFull = AddTo<CGLPalletOfBara>(doc, "PB_");
+                        pFull->SetSize(1.0f, 1.0f, 1.0f);
+                        pFull->AddBox(Carton("P", 1));
+                        int bMerged = 0;
+                        ASSERT_EQ(pRack->AddBoxToCell(pFull, c.nBay, c.nLevel, &bMerged), 1);
+                        ASSERT_EQ(bMerged, 1);
+                    }
+                    // Unmarked a sub-step after the change, not when its delay would end.
+                    if (c.change != EPalletChange::NONE && nStep > plan.nChangeAt)
+                    {
+                        EXPECT_EQ(pRack->GetCellFlags(c.nBay, c.nLevel) & RACK_CELL_PALLET_REMOVAL,
+                                  0)
+                            << names[i] << " step " << nStep;
+                    }
+                }
+            }
+        };
+        start(m_doc);
+        std::vector<int> left(cases.size(), 0);
+        run(m_doc, 1, plan.nSaveAfter, left);
+
+        CArchive saved;
+        m_doc.WriteModel(saved);
+        CQoremuDoc read;
+        CArchive in(saved.GetBuffer());
+        ASSERT_TRUE(read.ReadModel(in));
+        CArchive again;
+        read.WriteModel(again);
+        EXPECT_EQ(again.GetBuffer(), saved.GetBuffer());
+        for (std::size_t i = 0; i < cases.size(); ++i)
+        {
+            if (CGLElement* p = read.FindElement(names[i]))
+            {
+                EXPECT_EQ(p->GetAux1(), savedDelay[i]) << names[i];
+            }
+        }
+
+        std::vector<int> leftRead = left;
+        start(read);
+        run(read, plan.nSaveAfter + 1, plan.nSteps, leftRead);
+        run(m_doc, plan.nSaveAfter + 1, plan.nSteps, left);
+        for (std::size_t i = 0; i < cases.size(); ++i)
+        {
+            SCOPED_TRACE(names[i]);
+            EXPECT_EQ(left[i], expectedStep[i]);
+            EXPECT_EQ(leftRead[i], expectedStep[i]);
+            // A pallet taken out or loaded before its delay ended was not removed.
+            if (cases[i].change != EPalletChange::NONE && expectedStep[i] == 0)
+            {
+                EXPECT_NE(m_doc.FindElement(names[i]), nullptr);
+            }
+        }
+    }
+};
+
+// Sub-steps of changing length.
+TEST_F(RackRemovalTest, TimedPalletRemovalsKeepTheirSubStepsThroughTheStepAndASave)
+{
+    using enum EPalletChange;
+    const STimedPallet aCases[] = {
         {1, 1, 0.5f, NONE},   {2, 1, 1.3f, NONE},  {3, 1, 2.0f, NONE}, {4, 2, 0.07f, NONE},
         {5, 2, 3.7f, NONE},   {6, 3, 0.0f, NONE},  {7, 1, 0.1f, NONE}, {8, 1, 2.0f, TAKEN},
         {9, 1, 2.0f, LOADED}, {10, 3, 6.5f, NONE},
     };
-    constexpr int SAVE_AFTER = 9, STEPS = 40;
-    // When each pallet leaves by the countdown the step makes (0: it stays), and its delay after
-    // the step the model is saved in.
-    std::vector<int> expectedStep;
-    std::vector<float> savedDelay;
-    for (const auto& c : aCases)
+    const auto stepLength = [](int nStep)
     {
-        float f = c.fDelay;
-        int nLeaves = 0;
-        float fSaved = f;
-        for (int nStep = 1; nStep <= STEPS && nLeaves == 0; ++nStep)
-        {
-            if (c.change != NONE && nStep > 3)
-                break; // counted down no more
-            f -= static_cast<float>(stepLength(nStep));
-            if (!(f > 0.0f))
-                nLeaves = nStep;
-            if (nStep <= SAVE_AFTER)
-                fSaved = f;
-        }
-        expectedStep.push_back(nLeaves);
-        savedDelay.push_back(fSaved);
-    }
-
-    m_pRack->SetStockKubun(0);
-    std::vector<std::string> names;
-    for (const auto& c : aCases)
-    {
-        CGLElement* pPallet = c.change == LOADED
-                                  ? static_cast<CGLElement*>(AddTo<CGLPalletOfBara>(m_doc, "PB_"))
-                                  : AddTo<CGLPallet>(m_doc, "PALLET_");
-        pPallet->SetSize(1.0f, 1.0f, 1.0f);
-        int bMerged = 0;
-        ASSERT_EQ(m_pRack->AddBoxToCell(pPallet, c.nBay, c.nLevel, &bMerged), 1);
-        ASSERT_EQ(m_pRack->ScheduleEmptyPalletRemoval(c.nBay, c.nLevel, c.fDelay), 1);
-        names.push_back(pPallet->GetName());
-    }
-    auto start = [](CQoremuDoc& doc)
-    {
-        doc.SetFixedStepMode(true);
-        doc.SetMaxSubStep(10.0); // one sub-step per step
-        doc.SetEndTime(0);
-        doc.StartSimulation();
+        constexpr double aSteps[] = {0.1, 0.07, 0.25, 0.033, 0.5};
+        return aSteps[(nStep - 1) % 5];
     };
-    // Steps the document from step nFirst to nLast, noting the step each pallet left in.
-    auto run = [&](CQoremuDoc& doc, int nFirst, int nLast, std::vector<int>& left)
-    {
-        auto* pRack = dynamic_cast<CGLRack*>(doc.FindElement(m_pRack->GetName()));
-        ASSERT_NE(pRack, nullptr);
-        for (int nStep = nFirst; nStep <= nLast; ++nStep)
-        {
-            doc.SetFixedStep(stepLength(nStep));
-            doc.SimulationStep();
-            for (std::size_t i = 0; i < std::size(aCases); ++i)
-            {
-                const auto& c = aCases[i];
-                if (left[i] == 0 && doc.FindElement(names[i]) == nullptr)
-                    left[i] = nStep;
-                if (nStep == 3 && c.change == TAKEN)
-                {
-                    ASSERT_EQ(pRack->TakeEmptyPalletFromCell(c.nBay, c.nLevel), 1);
-                }
-                if (nStep == 3 && c.change == LOADED)
-                {
-                    auto* pFull = AddTo<CGLPalletOfBara>(doc, "PB_");
-                    pFull->SetSize(1.0f, 1.0f, 1.0f);
-                    pFull->AddBox(Carton("P", 1));
-                    int bMerged = 0;
-                    ASSERT_EQ(pRack->AddBoxToCell(pFull, c.nBay, c.nLevel, &bMerged), 1);
-                    ASSERT_EQ(bMerged, 1);
-                }
-                // Unmarked a sub-step after the change, not when its delay would end.
-                if (c.change != NONE && nStep >= 4)
-                {
-                    EXPECT_EQ(pRack->GetCellFlags(c.nBay, c.nLevel) & RACK_CELL_PALLET_REMOVAL, 0)
-                        << names[i] << " step " << nStep;
-                }
-            }
-        }
-    };
-    start(m_doc);
-    std::vector<int> left(std::size(aCases), 0);
-    run(m_doc, 1, SAVE_AFTER, left);
-
-    CArchive saved;
-    m_doc.WriteModel(saved);
-    CQoremuDoc read;
-    CArchive in(saved.GetBuffer());
-    ASSERT_TRUE(read.ReadModel(in));
-    CArchive again;
-    read.WriteModel(again);
-    EXPECT_EQ(again.GetBuffer(), saved.GetBuffer());
-    for (std::size_t i = 0; i < std::size(aCases); ++i)
-    {
-        if (CGLElement* p = read.FindElement(names[i]))
-        {
-            EXPECT_EQ(p->GetAux1(), savedDelay[i]) << names[i];
-        }
-    }
-
-    std::vector<int> leftRead = left;
-    start(read);
-    run(read, SAVE_AFTER + 1, STEPS, leftRead);
-    run(m_doc, SAVE_AFTER + 1, STEPS, left);
-    for (std::size_t i = 0; i < std::size(aCases); ++i)
-    {
-        SCOPED_TRACE(names[i]);
-        EXPECT_EQ(left[i], expectedStep[i]);
-        EXPECT_EQ(leftRead[i], expectedStep[i]);
-    }
-    // The pallet taken out and the loaded one were not removed.
-    EXPECT_NE(m_doc.FindElement(names[7]), nullptr);
-    EXPECT_NE(m_doc.FindElement(names[8]), nullptr);
+    RunTimedRemovals({stepLength, 3, 9, 40}, aCases);
 }
 
 // Long runs of sub-steps of one length, as a fixed-step run makes them: each pallet still leaves
 // in the sub-step its own float countdown ends in, however many sub-steps the run has gone
-// without a removal, through a pallet taken out mid-run, a change of the sub-step's length and a
-// save in the middle of a run, which holds each delay as counted so far.
-TEST_F(RackTest, TimedPalletRemovalsKeepTheirSubStepsThroughLongRunsOfOneLength)
+// without a removal, through a pallet taken out mid-run, a save in the middle of a run and a
+// change of the sub-step's length.
+TEST_F(RackRemovalTest, TimedPalletRemovalsKeepTheirSubStepsThroughLongRunsOfOneLength)
 {
-    constexpr int TAKE_AT = 120, SAVE_AFTER = 180, CHANGE_AFTER = 250, STEPS = 2000;
-    auto stepLength = [](int nStep) { return nStep <= CHANGE_AFTER ? 0.05 : 1.0 / 60.0; };
-    struct
-    {
-        int nBay, nLevel;
-        float fDelay;
-        bool bTaken; // taken out of its cell in step TAKE_AT
-    } const aCases[] = {
-        {1, 1, 0.05f, false},  {2, 1, 2.0f, false},   {3, 1, 4.999f, false}, {4, 2, 10.0f, false},
-        {5, 2, 12.5f, false},  {6, 3, 17.3f, false},  {7, 1, 35.0f, false},  {8, 1, 8.0f, true},
-        {9, 2, 1.0e9f, false}, {10, 3, 41.0f, false},
+    using enum EPalletChange;
+    const STimedPallet aCases[] = {
+        {1, 1, 0.05f, NONE},  {2, 1, 2.0f, NONE},   {3, 1, 4.999f, NONE}, {4, 2, 10.0f, NONE},
+        {5, 2, 12.5f, NONE},  {6, 3, 17.3f, NONE},  {7, 1, 35.0f, NONE},  {8, 1, 8.0f, TAKEN},
+        {9, 2, 1.0e9f, NONE}, {10, 3, 41.0f, NONE},
     };
-    std::vector<int> expectedStep;
-    std::vector<float> savedDelay;
-    for (const auto& c : aCases)
-    {
-        float f = c.fDelay;
-        int nLeaves = 0;
-        float fSaved = f;
-        for (int nStep = 1; nStep <= STEPS && nLeaves == 0 && !(c.bTaken && nStep > TAKE_AT);
-             ++nStep)
-        {
-            f -= static_cast<float>(stepLength(nStep));
-            if (!(f > 0.0f))
-                nLeaves = nStep;
-            if (nStep <= SAVE_AFTER)
-                fSaved = f;
-        }
-        expectedStep.push_back(nLeaves);
-        savedDelay.push_back(fSaved);
-    }
-
-    m_pRack->SetStockKubun(0);
-    std::vector<std::string> names;
-    for (const auto& c : aCases)
-    {
-        auto* pPallet = AddTo<CGLPallet>(m_doc, "PALLET_");
-        pPallet->SetSize(1.0f, 1.0f, 1.0f);
-        int bMerged = 0;
-        ASSERT_EQ(m_pRack->AddBoxToCell(pPallet, c.nBay, c.nLevel, &bMerged), 1);
-        ASSERT_EQ(m_pRack->ScheduleEmptyPalletRemoval(c.nBay, c.nLevel, c.fDelay), 1);
-        names.push_back(pPallet->GetName());
-    }
-    auto start = [](CQoremuDoc& doc)
-    {
-        doc.SetFixedStepMode(true);
-        doc.SetMaxSubStep(10.0); // one sub-step per step
-        doc.SetEndTime(0);
-        doc.StartSimulation();
-    };
-    auto run = [&](CQoremuDoc& doc, int nFirst, int nLast, std::vector<int>& left)
-    {
-        auto* pRack = dynamic_cast<CGLRack*>(doc.FindElement(m_pRack->GetName()));
-        ASSERT_NE(pRack, nullptr);
-        for (int nStep = nFirst; nStep <= nLast; ++nStep)
-        {
-            doc.SetFixedStep(stepLength(nStep));
-            doc.SimulationStep();
-            for (std::size_t i = 0; i < std::size(aCases); ++i)
-            {
-                if (left[i] == 0 && doc.FindElement(names[i]) == nullptr)
-                    left[i] = nStep;
-                if (nStep == TAKE_AT && aCases[i].bTaken)
-                {
-                    ASSERT_EQ(pRack->TakeEmptyPalletFromCell(aCases[i].nBay, aCases[i].nLevel), 1);
-                }
-            }
-        }
-    };
-    start(m_doc);
-    std::vector<int> left(std::size(aCases), 0);
-    run(m_doc, 1, SAVE_AFTER, left);
-
-    CArchive saved;
-    m_doc.WriteModel(saved);
-    CQoremuDoc read;
-    CArchive in(saved.GetBuffer());
-    ASSERT_TRUE(read.ReadModel(in));
-    for (std::size_t i = 0; i < std::size(aCases); ++i)
-    {
-        if (CGLElement* p = read.FindElement(names[i]); p != nullptr && !aCases[i].bTaken)
-        {
-            EXPECT_EQ(p->GetAux1(), savedDelay[i]) << names[i];
-        }
-    }
-
-    std::vector<int> leftRead = left;
-    start(read);
-    run(read, SAVE_AFTER + 1, STEPS, leftRead);
-    run(m_doc, SAVE_AFTER + 1, STEPS, left);
-    for (std::size_t i = 0; i < std::size(aCases); ++i)
-    {
-        SCOPED_TRACE(names[i]);
-        EXPECT_EQ(left[i], expectedStep[i]);
-        EXPECT_EQ(leftRead[i], expectedStep[i]);
-    }
+    const auto stepLength = [](int nStep) { return nStep <= 250 ? 0.05 : 1.0 / 60.0; };
+    RunTimedRemovals({stepLength, 120, 180, 2000}, aCases);
 }
 
 TEST_F(RackTest, RunResetEmptiesTheCellsAndTheDocumentOfTheLoads)
