@@ -23,11 +23,17 @@
 
 namespace
 {
-// A detecting worker: an instruction-list worker with bit 0x1 of its collision word.
+// Whether an instruction-list worker detects others: bit 0x1 of its collision word.
+bool DetectsOthers(const CGLInstructionListMan& worker)
+{
+    return (worker.GetDisplayFlags() & 0x1) != 0;
+}
+
+// A detecting worker: an instruction-list worker that detects others.
 CGLInstructionListMan* DetectingWorker(CGLElement* p)
 {
     auto* pWorker = dynamic_cast<CGLInstructionListMan*>(p);
-    return pWorker != nullptr && (pWorker->GetDisplayFlags() & 0x1) != 0 ? pWorker : nullptr;
+    return pWorker != nullptr && DetectsOthers(*pWorker) ? pWorker : nullptr;
 }
 } // namespace
 
@@ -226,9 +232,8 @@ bool CGLInstructionListMan::BlocksLeg(CGLElement* pWorker, double x1, double y1,
 
 void CGLInstructionListMan::PrepareLeg(CWorkerLeg& leg)
 {
-    // Whether this worker detects others (DetectingWorker's test, which for this class itself
-    // needs no cast).
-    leg.pDetecting = (GetDisplayFlags() & 0x1) != 0 ? this : nullptr;
+    // DetectingWorker's test, which for this class itself needs no cast.
+    leg.pDetecting = DetectsOthers(*this) ? this : nullptr;
     leg.dReach = GetLegReach();
 }
 
