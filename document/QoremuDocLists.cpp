@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
-#include <typeinfo>
 
 #include "platform/Safeguards.h"
 
@@ -23,37 +22,6 @@ bool QoremuDocListsHolds(const CElementList& list, const CGLElement* p)
 }
 
 constexpr double DEG = 3.14159265358979323846 / 180.0;
-
-// The walker as a worker: the walk asks for every walker in every sub-step, where a cross-cast
-// walks the class tree comparing class names as text. Where the worker part lies from the
-// element part is fixed by the object's class and by where the element part lies in the object,
-// so the answer is kept per thread for the last such pair seen; another pair casts again.
-CInstructionWorkerClient* WorkerOf(CGLElement* pElement)
-{
-    struct SSeen
-    {
-        const std::type_info* pClass = nullptr;
-        std::ptrdiff_t nFromTop = 0;  // the element part's place in the object
-        std::ptrdiff_t nToWorker = 0; // the worker part's place from the element part
-        bool bIs = false;
-    };
-    thread_local SSeen s_seen;
-    if (pElement == nullptr)
-        return nullptr;
-    const std::type_info* pClass = &typeid(*pElement);
-    auto* pBytes = reinterpret_cast<char*>(pElement);
-    const std::ptrdiff_t nFromTop = pBytes - static_cast<char*>(dynamic_cast<void*>(pElement));
-    if (s_seen.pClass != pClass || s_seen.nFromTop != nFromTop)
-    {
-        auto* pWorker = dynamic_cast<CInstructionWorkerClient*>(pElement);
-        s_seen.pClass = pClass;
-        s_seen.nFromTop = nFromTop;
-        s_seen.bIs = pWorker != nullptr;
-        s_seen.nToWorker = pWorker != nullptr ? reinterpret_cast<char*>(pWorker) - pBytes : 0;
-    }
-    return s_seen.bIs ? reinterpret_cast<CInstructionWorkerClient*>(pBytes + s_seen.nToWorker)
-                      : nullptr;
-}
 } // namespace
 
 // ---- Relations ----
@@ -274,7 +242,7 @@ void CQoremuDoc::StoreElementCache(const CGLElement* pElement, int nValue)
 
 bool CQoremuDoc::IsWorkerWayBlocked(double x1, double y1, double x2, double y2, CGLElement* pWorker)
 {
-    CInstructionWorkerClient* w = WorkerOf(pWorker);
+    CInstructionWorkerClient* w = CachedCast<CInstructionWorkerClient>(pWorker);
     if (w == nullptr)
         return false;
     const int nMode = w->GetConflictMode();

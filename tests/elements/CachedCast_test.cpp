@@ -23,6 +23,16 @@ struct SDerivedPlain : SPlain
 };
 // Classes enough to pass the number kept: odd ones carry the side interface, or derive from the
 // plain class.
+// The base twice, the side interface once: it lies at another place from each base part.
+struct SLeft : SBase
+{
+};
+struct SRight : SBase
+{
+};
+struct STwice : SLeft, SRight, SSide
+{
+};
 template <int N> struct SNumbered : SBase
 {
 };
@@ -35,11 +45,12 @@ template <int N> struct SNumberedPlain : SPlain
 } // namespace
 
 // The kept answers belong to a few classes: objects of more classes than are kept coming by in any
-// order, for a down-cast and a cross-cast, answer as the cast itself does.
+// order, for a down-cast and a cross-cast, answer as the cast itself does. Two objects of a class
+// share its answers, and an object holding the base twice finds its side interface from either.
 TEST(CachedCast, AnswersAsTheCastForEveryClassInAnyOrder)
 {
     SPlain plain;
-    SCarrier carrier;
+    SCarrier carrier, carrier2;
     SDerivedPlain derived;
     SNumbered<0> a0;
     SNumberedCarrier<1> a1;
@@ -49,11 +60,15 @@ TEST(CachedCast, AnswersAsTheCastForEveryClassInAnyOrder)
     SNumberedPlain<5> a5;
     SNumbered<6> a6;
     SNumberedCarrier<7> a7;
-    // Eleven classes: the first ones come by again after more than eight others.
-    SBase* const aObjects[] = {&plain,   &carrier, &carrier, &plain, &derived, nullptr,
-                               &carrier, &derived, &a0,      &a1,    &a2,      &a3,
-                               &a4,      &a5,      &a6,      &a7,    &plain,   &carrier,
-                               &derived, &a0,      &a7,      &a1,    &a6,      &plain};
+    STwice twice, twice2;
+    SBase* const pLeft = static_cast<SLeft*>(&twice);
+    SBase* const pRight = static_cast<SRight*>(&twice);
+    SBase* const pRight2 = static_cast<SRight*>(&twice2);
+    // Twelve classes: the first ones come by again after more than eight others.
+    SBase* const aObjects[] = {
+        &plain,  &carrier,  &carrier2, &plain, &derived, nullptr, &carrier, pLeft, pRight, pLeft,
+        pRight2, &derived,  &a0,       &a1,    &a2,      &a3,     &a4,      &a5,   &a6,    &a7,
+        &plain,  &carrier2, &derived,  &a0,    &a7,      &a1,     pRight,   &a6,   &plain, pLeft};
     for (SBase* p : aObjects)
     {
         EXPECT_EQ(CachedCast<SSide>(p), dynamic_cast<SSide*>(p));
