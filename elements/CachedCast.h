@@ -12,7 +12,7 @@ template <class TKey, class TValue> struct SAnswersSeen
     TKey aKey[SEEN] = {};
     TValue aValue[SEEN] = {};
 
-    template <class TAnswer> TValue Ask(const TKey& key, TAnswer answer)
+    template <class TAnswer> [[gnu::always_inline]] TValue Ask(const TKey& key, TAnswer answer)
     {
         if (aKey[0] == key)
             return aValue[0];
@@ -73,7 +73,7 @@ struct SPartOfClass
 // of another class comes by (a conveyor hands over to a handful of kinds in turn). A down-cast
 // keeps whether the object is a T and then casts statically; a cross-cast to a side interface
 // keeps where the T part lies from the B part, or that there is none.
-template <class T, class B> T* CachedCast(B* p)
+template <class T, class B> [[gnu::always_inline]] inline T* CachedCast(B* p)
 {
     if (p == nullptr)
         return nullptr;
