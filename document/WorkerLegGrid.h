@@ -16,11 +16,11 @@ struct CWorkerLeg;
 // numbered, is asked about every leg.
 //
 // The cells of a row are hashed into neighbouring buckets, and the places are kept sorted by
-// bucket beside one another, each with its reach: a leg's test reads three short runs of the
-// grid's own array and reads a worker itself only when its place passes the distance test. A
-// place that moves into another bucket during the walk is added after the sorted ones and
-// chained to its new bucket, and the one it left is marked as left; when that room is used up
-// the places are sorted afresh.
+// bucket beside one another, each with its reach: a leg's test reads up to three short runs of
+// the grid's own array, one for each row, and reads a worker itself only when its place passes
+// the distance test. A place that moves into another bucket during the walk is added after the
+// sorted ones and chained to its new bucket, and the one it left is marked as left; when that
+// room is used up the places are sorted afresh.
 //
 // The grid is right only while every change of a filed worker's place or reach is told to it
 // (Refile) before the next leg is tested: the document files the workers as its step walk
