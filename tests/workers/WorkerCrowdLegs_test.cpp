@@ -45,6 +45,7 @@ struct SCrowdCase
     float fMaxRadius, fMaxRangeY; // the ranges drawn, from a third of these up
     float fBigRadius;             // one standing worker's range (0: none)
     bool bRangeGrows;             // one walker's range grows halfway through its walk
+    float fHalfFloor;             // m, the floor reaches this far from the origin each way
 };
 
 std::string Text(float f)
@@ -52,7 +53,7 @@ std::string Text(float f)
     return std::to_string(f);
 }
 
-// Workers on a floor of 16 x 16 m round the origin, a third of them standing on whole metres
+// Workers on a square floor round the origin, a third of them standing on whole metres
 // (on the borders of cells up to 1 m wide) and walking to whole metres; a fifth on the floor
 // above, at another height. Most detect others, some of them with a rectangle; the rest only
 // stand in the way. One walker puts another elsewhere with a line now and then.
@@ -63,8 +64,8 @@ std::vector<SWorkerPlan> PlanCrowd(const SCrowdCase& c, int nWorkers)
     { return std::uniform_real_distribution<float>(a, b)(rng); };
     auto point = [&](int i, float& x, float& y)
     {
-        x = draw(-8.0f, 8.0f);
-        y = draw(-8.0f, 8.0f);
+        x = draw(-c.fHalfFloor, c.fHalfFloor);
+        y = draw(-c.fHalfFloor, c.fHalfFloor);
         if (i % 3 == 0)
         {
             x = std::round(x);
@@ -153,10 +154,15 @@ struct SCrowdRun
 TEST(WorkerCrowdLegs, TheWorkersNearALegsEndStopItAsEveryWorkerWould)
 {
     const SCrowdCase aCases[] = {
-        {"ranges within half a metre", 7u, 0.3f, 0.15f, 0.0f, false},
-        {"one worker reaching far", 11u, 0.3f, 0.15f, 2.5f, false},
-        {"a range growing on the walk", 13u, 0.25f, 0.1f, 0.0f, true},
-        {"larger ranges", 17u, 0.6f, 0.4f, 0.0f, false},
+        {"ranges within half a metre", 7u, 0.3f, 0.15f, 0.0f, false, 8.0f},
+        {"one worker reaching far", 11u, 0.3f, 0.15f, 2.5f, false, 8.0f},
+        {"a range growing on the walk", 13u, 0.25f, 0.1f, 0.0f, true, 8.0f},
+        {"larger ranges", 17u, 0.6f, 0.4f, 0.0f, false, 8.0f},
+        // Cells of a few millimetres: nearly every walker walks into another cell with each of
+        // its moves along X and along Y, more often in a sub-step than there are workers, so the
+        // places are sorted afresh within the walk; the walkers meet at the few whole metres of
+        // the small floor.
+        {"millimetre ranges crossing cells at every move", 19u, 0.003f, 0.001f, 0.0f, false, 1.0f},
     };
     constexpr int kWorkers = 60;
     constexpr int kSteps = 400;
@@ -202,13 +208,33 @@ TEST(WorkerCrowdLegs, TheWorkersNearALegsEndStopItAsEveryWorkerWould)
 
 // Places and ranges changed within a sub-step, before the leg that runs into them is tested: a
 // walker that walked further than the cells are wide, a worker another one put elsewhere with
-// a line, a range that a line made wider than the cells. The walker's first leg ends in that
-// worker's new range and is held.
+// a line, a range that a line made wider than the cells; and places kept while so many others
+// walked into other cells first that the document's grid sorted its places afresh. The walker's
+// first leg ends in that worker's range and is held.
 TEST(WorkerCrowdLegs, APlaceChangedInTheSubStepIsWhereTheNextLegFindsIt)
 {
     const std::string strDetect = "SET_WORKER_COLLISION_DETECT, TRUE, @none, FALSE, 0";
     const std::string strRange = "SET_WORKER_COLLISION_RANGE, 0.3, 0, @none";
     const std::string strWalk = "GOTO_POS, 10, 0, 0.5";
+    // Forty workers far off that each walk over a side of the 1 m cells in the first sub-step,
+    // before the workers given: more moves into other cells than the grid keeps room for.
+    auto afterCrossers = [&](std::vector<SWorkerPlan> plans)
+    {
+        std::vector<SWorkerPlan> all;
+        for (int i = 0; i < 40; ++i)
+        {
+            const std::string strY = Text(4.0f + 0.7f * static_cast<float>(i));
+            all.push_back({-0.01f,
+                           4.0f + 0.7f * static_cast<float>(i),
+                           0.0f,
+                           5.0f,
+                           0,
+                           {strRange},
+                           {"GOTO_POS, 10, 0, " + strY}});
+        }
+        all.insert(all.end(), plans.begin(), plans.end());
+        return all;
+    };
     struct
     {
         const char* pszName;
@@ -228,6 +254,20 @@ TEST(WorkerCrowdLegs, APlaceChangedInTheSubStepIsWhereTheNextLegFindsIt)
          {{0.05f, 0.5f, 0.0f, 1.0f, 0, {strRange}, {"SET_WORKER_COLLISION_RANGE, 1.6, 0, @none"}},
           {-2.27f, 0.5f, 0.0f, 1.0f, 0, {strRange, strDetect}, {strWalk}}},
          1},
+        {"standing while the places are sorted afresh",
+         afterCrossers({{-0.45f, 0.5f, 0.0f, 1.0f, 0, {strRange}, {}},
+                        {-1.12f, 0.5f, 0.0f, 1.0f, 0, {strRange, strDetect}, {strWalk}}}),
+         41},
+        {"walked half a metre, then the places sorted afresh",
+         [&]
+         {
+             std::vector<SWorkerPlan> plans =
+                 afterCrossers({{-1.12f, 0.5f, 0.0f, 1.0f, 0, {strRange, strDetect}, {strWalk}}});
+             plans.insert(plans.begin(),
+                          {0.05f, 0.5f, 0.0f, 5.0f, 0, {strRange}, {"GOTO_POS, -10, 0, 0.5"}});
+             return plans;
+         }(),
+         41},
     };
     for (const auto& c : aCases)
     {
