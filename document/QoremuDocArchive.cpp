@@ -926,12 +926,41 @@ void CQoremuDoc::ReadElementList(CArchive& ar, int v)
 // archive made and nothing keeps is deleted, and the queued fix-ups run.
 void CQoremuDoc::FinishLoad(CArchive& ar, bool bComplete)
 {
-    KeepUnownedRecords(ar);
-    // A tray conveyor's trays are its own, not the model's: a tray that carries a load of the
-    // model lives while its conveyor does; so do a movable stock's racks.
-    std::unordered_set<const CGLElement*> setTrays;
-    for (CGLElement* p : m_ElementList.ToVector())
+    // What the archive made, elements and other records apart, told by the classes they were made
+    // of: the objects themselves are not read again for that.
+    std::vector<CObject*> aLoadedElements, aLoadedRecords;
+    ar.GetLoadedObjects(RUNTIME_CLASS(CGLElement), aLoadedElements, aLoadedRecords);
+    for (CObject* p : aLoadedRecords)
     {
+        // A document read as an object of the archive is among what it loaded: it never owns
+        // itself.
+        if (p == this || ar.IsClaimed(p))
+            continue;
+        ar.ClaimAsReader(p);
+        m_Record.m_UnownedRecords.emplace_back(p);
+    }
+    // Every link of every element is checked: a set that keeps neighbours in memory together
+    // answers those of an element for its neighbours too, where the list's index reads a line
+    // anywhere for each. One walk of the list fills it and finds what lives with the model
+    // unlisted: a tray conveyor's trays are its own, not the model's (a tray that carries a load
+    // of the model lives while its conveyor does); so are a movable stock's racks. Each element's
+    // holder and child list are asked for some elements ahead: a large model's elements are long
+    // out of the caches by now.
+    std::unordered_set<const CGLElement*> setTrays;
+    CAddressSet setLive;
+    const std::size_t nSlots = m_ElementList.SlotCount();
+    for (std::size_t i = 0; i < nSlots; ++i)
+    {
+        if (i + PURGE_AHEAD < nSlots)
+            if (const CGLElement* pAhead = m_ElementList.Slot(i + PURGE_AHEAD))
+            {
+                qmem::Prefetch(&pAhead->m_pParentDevice);
+                qmem::Prefetch(&pAhead->m_WorkList);
+            }
+        CGLElement* p = m_ElementList.Slot(i);
+        if (p == nullptr)
+            continue;
+        setLive.Insert(p);
         CGLElement* pTray = p->m_pParentDevice;
         if (pTray != nullptr && !m_ElementList.Contains(pTray) &&
             IsKindOfClassName(pTray, "CGLConveyerBlock") &&
@@ -943,34 +972,30 @@ void CQoremuDoc::FinishLoad(CArchive& ar, bool bComplete)
                 !m_ElementList.Contains(pChild) && IsKindOfClassName(pChild, "CGLMovableRack"))
                 setTrays.insert(pChild);
     }
-    // Every link of every element is checked: a set that keeps neighbours in memory together
-    // answers those of an element for its neighbours too, where the list's index reads a line
-    // anywhere for each.
-    CAddressSet setLive;
-    for (CGLElement* p : m_ElementList.ToVector())
-        setLive.Insert(p);
     for (const CGLElement* p : setTrays)
         setLive.Insert(p);
     const auto isLive = [&](const CGLElement* p) { return setLive.Contains(p); };
     // Elements the archive made that are neither in the model nor owned by one of its records,
     // found before anything is purged (purging deletes connection records the table lists).
     std::vector<CGLElement*> aUnreachable;
-    for (CObject* p : ar.GetLoadedObjects())
+    for (CObject* p : aLoadedElements)
     {
         // Claimed first: an owner may have deleted what it claimed when its record failed.
-        if (ar.IsClaimed(p) || !p->IsKindOf(RUNTIME_CLASS(CGLElement)))
+        if (ar.IsClaimed(p))
             continue;
         auto* pElement = static_cast<CGLElement*>(p);
         if (!isLive(pElement))
             aUnreachable.push_back(pElement);
     }
 
-    const std::vector<CGLElement*> aListed = m_ElementList.ToVector();
-    for (std::size_t i = 0; i < aListed.size(); ++i)
+    // Purging takes no element out of the list: its slots are walked as they are.
+    for (std::size_t i = 0; i < nSlots; ++i)
     {
-        if (i + PURGE_AHEAD < aListed.size())
-            PrefetchElementLinks(*aListed[i + PURGE_AHEAD]);
-        PurgeElementLinks(*aListed[i], isLive);
+        if (i + PURGE_AHEAD < nSlots)
+            if (const CGLElement* pAhead = m_ElementList.Slot(i + PURGE_AHEAD))
+                PrefetchElementLinks(*pAhead);
+        if (CGLElement* p = m_ElementList.Slot(i))
+            PurgeElementLinks(*p, isLive);
     }
     for (const CGLElement* p : setTrays)
         PurgeElementLinks(*const_cast<CGLElement*>(p), isLive);

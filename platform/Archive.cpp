@@ -54,7 +54,8 @@ struct CArchive::CIndexTable
         const CRuntimeClass* pClass; // a class entry (pObject null)
         CObject* pObject;            // an object entry
         unsigned int nSchema;        // the schema stored with a class entry
-        bool bReaderOwned;           // a class entry's objects are of the reader-owned class
+        bool bReaderOwned;           // the object, or a class entry's objects, of the reader-owned
+                                     // class
     };
     // [0]: no object. A large model's table is megabytes: it takes large pages.
     std::vector<CLoadEntry, qmem::CTableAllocator<CLoadEntry>> aLoad{
@@ -579,7 +580,7 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pRequired)
                                 "An object of class " + ClassText(pClass->m_lpszClassName) +
                                     " cannot be created.");
     // Joins the table before its record is read, so the record may refer back to it.
-    index.aLoad.push_back({nullptr, pObject, 0, false});
+    index.aLoad.push_back({nullptr, pObject, 0, bReaderOwned});
     if (bReaderOwned && m_pfnReaderOwnedMade != nullptr)
         m_pfnReaderOwnedMade(m_pReaderOwnedMadeContext, pObject);
     CRecordScope scope(m_nDepth, m_nMaxDepth, m_nObjectSchema, nSchema);
@@ -592,6 +593,7 @@ std::vector<CObject*> CArchive::GetLoadedObjects() const
     std::vector<CObject*> aObjects;
     if (m_pIndex != nullptr)
     {
+        aObjects.reserve(m_pIndex->aLoad.size());
         for (const auto& entry : m_pIndex->aLoad)
         {
             if (entry.pObject != nullptr)
@@ -599,6 +601,22 @@ std::vector<CObject*> CArchive::GetLoadedObjects() const
         }
     }
     return aObjects;
+}
+
+void CArchive::GetLoadedObjects(const CRuntimeClass* pClass, std::vector<CObject*>& aOfClass,
+                                std::vector<CObject*>& aOthers) const
+{
+    if (m_pIndex == nullptr)
+        return;
+    const bool bByEntry =
+        pClass != nullptr && pClass == m_pReaderOwnedClass && !m_bReaderOwnedSetLate;
+    for (const auto& entry : m_pIndex->aLoad)
+    {
+        if (entry.pObject == nullptr)
+            continue;
+        const bool bOfClass = bByEntry ? entry.bReaderOwned : entry.pObject->IsKindOf(pClass);
+        (bOfClass ? aOfClass : aOthers).push_back(entry.pObject);
+    }
 }
 
 void CArchive::ForgetLoadedObject(const CObject* pObject)

@@ -203,6 +203,12 @@ public:
     // Every object this archive has created while loading, in creation order (each once). The
     // archive owns none of them; after a failed load the caller can delete what it does not keep.
     std::vector<CObject*> GetLoadedObjects() const;
+    // The same in two lists: the objects of pClass (or derived) and the others, each in creation
+    // order. Where pClass is the reader-owned class (SetReaderOwnedClass) the archive knows each
+    // object's side from the class it was made of, without reading the objects: a model's are
+    // long out of the caches when its reader sorts out what was made.
+    void GetLoadedObjects(const CRuntimeClass* pClass, std::vector<CObject*>& aOfClass,
+                          std::vector<CObject*>& aOthers) const;
     // Takes an object out of the loaded table (after its reader turned it into a plain value and
     // deleted it): a later back-reference to it is then refused, never followed.
     void ForgetLoadedObject(const CObject* pObject);
@@ -216,7 +222,11 @@ public:
     // Objects of pClass (or derived) belong to the reader of the whole archive, never to a
     // record inside it (the model's elements belong to the document): ClaimOwnership refuses
     // them with badClass, and the reader claims them with ClaimAsReader.
-    void SetReaderOwnedClass(const CRuntimeClass* pClass) { m_pReaderOwnedClass = pClass; }
+    void SetReaderOwnedClass(const CRuntimeClass* pClass)
+    {
+        m_pReaderOwnedClass = pClass;
+        m_bReaderOwnedSetLate = m_bReaderOwnedSetLate || m_pIndex != nullptr;
+    }
     void ClaimAsReader(const CObject* pObject);
     // Told of each object of the reader-owned class as soon as it is made, before its record is
     // read: the reader may ask the memory for what listing it will read (its records nest, so an
@@ -434,6 +444,9 @@ private:
     int m_nDepth = 0; // nesting of object records being read or written
     int m_nMaxDepth = 2000;
     const CRuntimeClass* m_pReaderOwnedClass = nullptr;
+    // Set once objects were read before the reader-owned class was last given: their entries
+    // may not tell whether they are of it.
+    bool m_bReaderOwnedSetLate = false;
     FObjectMade m_pfnReaderOwnedMade = nullptr;
     const void* m_pReaderOwnedMadeContext = nullptr;
 

@@ -285,3 +285,49 @@ TEST(COpenTable, ATableGrownIntoLargePagesKeepsEveryEntryThroughEmptyingAndRefil
     ASSERT_TRUE(table.AddIfAbsent(SAt{keyOf(7), &nOne}, isKey(keyOf(7))));
     EXPECT_NE(table.Find(keyOf(7), isKey(keyOf(7))), nullptr);
 }
+
+// A large block given back is kept for the next table of its size (a model read again): that
+// table starts empty, whatever the one before it held in the same room, and both tables alive at
+// once never share a block.
+TEST(COpenTable, ATableTakingTheRoomOfAFreedOneOfItsSizeStartsEmpty)
+{
+    const int nOne = 0;
+    constexpr std::uint64_t BASE = 0x7f3a12340000ull;
+    constexpr int N = 300000;
+    auto keyOf = [](int i) { return BASE + static_cast<std::uint64_t>(i) * 1408u; };
+    auto isKey = [](std::uint64_t nKey)
+    { return [nKey](const SAt& e) { return e.nAddress == nKey; }; };
+    std::size_t nCapacity = 0;
+    {
+        COpenTable<SAt> full;
+        full.Reserve(N);
+        for (int i = 0; i < N; ++i)
+            full.Add(SAt{keyOf(i), &nOne});
+        nCapacity = full.Capacity();
+        ASSERT_TRUE(qmem::IsLargeTableBlock(nCapacity * sizeof(SAt)));
+    }
+    COpenTable<SAt> first, second;
+    first.Reserve(N);
+    second.Reserve(N);
+    ASSERT_EQ(first.Capacity(), nCapacity);
+    ASSERT_EQ(second.Capacity(), nCapacity);
+    // One entry each, so that a look-up walks the table rather than stopping at an empty one.
+    const std::uint64_t nOther = keyOf(N + 5);
+    first.Add(SAt{nOther, &nOne});
+    second.Add(SAt{nOther, &nOne});
+    for (int i = 0; i < N; i += 7)
+    {
+        ASSERT_EQ(first.Find(keyOf(i), isKey(keyOf(i))), nullptr) << i;
+        ASSERT_EQ(second.Find(keyOf(i), isKey(keyOf(i))), nullptr) << i;
+    }
+    // Filling one leaves the other as it was.
+    for (int i = 0; i < N; ++i)
+        first.Add(SAt{keyOf(i), &nOne});
+    EXPECT_EQ(second.Count(), 1u);
+    for (int i = 0; i < N; i += 7)
+    {
+        EXPECT_NE(first.Find(keyOf(i), isKey(keyOf(i))), nullptr) << i;
+        EXPECT_EQ(second.Find(keyOf(i), isKey(keyOf(i))), nullptr) << i;
+    }
+    EXPECT_NE(second.Find(nOther, isKey(nOther)), nullptr);
+}
