@@ -21,8 +21,6 @@ struct SCarrier : SBase, SSide
 struct SDerivedPlain : SPlain
 {
 };
-// Classes enough to pass the number kept: odd ones carry the side interface, or derive from the
-// plain class.
 // The base twice, the side interface once: it lies at another place from each base part.
 struct SLeft : SBase
 {
@@ -33,6 +31,8 @@ struct SRight : SBase
 struct STwice : SLeft, SRight, SSide
 {
 };
+// Classes enough to pass the number kept: odd ones carry the side interface, or derive from the
+// plain class.
 template <int N> struct SNumbered : SBase
 {
 };
