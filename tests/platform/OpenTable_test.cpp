@@ -255,35 +255,44 @@ TEST(COpenTable, RoomMadeKeepsWhatItHeldAndTakesTheRestWithoutGrowing)
     }
 }
 
+namespace
+{
+// Keys of a model's size, for the tables that take blocks of large pages: elements' addresses.
+constexpr int LARGE_N = 300000;
+std::uint64_t LargeKey(int i)
+{
+    return 0x7f3a12340000ull + static_cast<std::uint64_t>(i) * 1408u;
+}
+auto IsKey(std::uint64_t nKey)
+{
+    return [nKey](const SAt& e) { return e.nAddress == nKey; };
+}
+} // namespace
+
 // A table of a model's size takes its room in blocks of large pages: grown into such a block
 // from a small one, emptied and filled again, it keeps and finds every entry, and its blocks are
 // given back as they were taken (a block freed the wrong way is what the sanitizer build sees).
 TEST(COpenTable, ATableGrownIntoLargePagesKeepsEveryEntryThroughEmptyingAndRefilling)
 {
     const int nOne = 0;
-    constexpr std::uint64_t BASE = 0x7f3a12340000ull;
-    constexpr int N = 300000;
-    auto keyOf = [](int i) { return BASE + static_cast<std::uint64_t>(i) * 1408u; };
-    auto isKey = [](std::uint64_t nKey)
-    { return [nKey](const SAt& e) { return e.nAddress == nKey; }; };
     COpenTable<SAt> table;
     for (int nRound = 0; nRound < 2; ++nRound)
     {
-        for (int i = 0; i < N; ++i)
-            ASSERT_TRUE(table.AddIfAbsent(SAt{keyOf(i), &nOne}, isKey(keyOf(i)))) << i;
+        for (int i = 0; i < LARGE_N; ++i)
+            ASSERT_TRUE(table.AddIfAbsent(SAt{LargeKey(i), &nOne}, IsKey(LargeKey(i)))) << i;
         ASSERT_TRUE(qmem::IsLargeTableBlock(table.Capacity() * sizeof(SAt)));
-        ASSERT_EQ(table.Count(), static_cast<std::size_t>(N));
-        for (int i = 0; i < N; i += 2)
-            table.Erase(table.Find(keyOf(i), isKey(keyOf(i))));
-        for (int i = 0; i < N; ++i)
-            ASSERT_EQ(table.Find(keyOf(i), isKey(keyOf(i))) != nullptr, i % 2 == 1) << i;
+        ASSERT_EQ(table.Count(), static_cast<std::size_t>(LARGE_N));
+        for (int i = 0; i < LARGE_N; i += 2)
+            table.Erase(table.Find(LargeKey(i), IsKey(LargeKey(i))));
+        for (int i = 0; i < LARGE_N; ++i)
+            ASSERT_EQ(table.Find(LargeKey(i), IsKey(LargeKey(i))) != nullptr, i % 2 == 1) << i;
         table.Empty();
         ASSERT_EQ(table.Count(), 0u);
-        ASSERT_EQ(table.Find(keyOf(1), isKey(keyOf(1))), nullptr);
+        ASSERT_EQ(table.Find(LargeKey(1), IsKey(LargeKey(1))), nullptr);
     }
     table.Clear(); // the large block goes back; a small one is taken for the next entry
-    ASSERT_TRUE(table.AddIfAbsent(SAt{keyOf(7), &nOne}, isKey(keyOf(7))));
-    EXPECT_NE(table.Find(keyOf(7), isKey(keyOf(7))), nullptr);
+    ASSERT_TRUE(table.AddIfAbsent(SAt{LargeKey(7), &nOne}, IsKey(LargeKey(7))));
+    EXPECT_NE(table.Find(LargeKey(7), IsKey(LargeKey(7))), nullptr);
 }
 
 // A large block given back is kept for the next table of its size (a model read again): that
@@ -292,42 +301,37 @@ TEST(COpenTable, ATableGrownIntoLargePagesKeepsEveryEntryThroughEmptyingAndRefil
 TEST(COpenTable, ATableTakingTheRoomOfAFreedOneOfItsSizeStartsEmpty)
 {
     const int nOne = 0;
-    constexpr std::uint64_t BASE = 0x7f3a12340000ull;
-    constexpr int N = 300000;
-    auto keyOf = [](int i) { return BASE + static_cast<std::uint64_t>(i) * 1408u; };
-    auto isKey = [](std::uint64_t nKey)
-    { return [nKey](const SAt& e) { return e.nAddress == nKey; }; };
     std::size_t nCapacity = 0;
     {
         COpenTable<SAt> full;
-        full.Reserve(N);
-        for (int i = 0; i < N; ++i)
-            full.Add(SAt{keyOf(i), &nOne});
+        full.Reserve(LARGE_N);
+        for (int i = 0; i < LARGE_N; ++i)
+            full.Add(SAt{LargeKey(i), &nOne});
         nCapacity = full.Capacity();
         ASSERT_TRUE(qmem::IsLargeTableBlock(nCapacity * sizeof(SAt)));
     }
     COpenTable<SAt> first, second;
-    first.Reserve(N);
-    second.Reserve(N);
+    first.Reserve(LARGE_N);
+    second.Reserve(LARGE_N);
     ASSERT_EQ(first.Capacity(), nCapacity);
     ASSERT_EQ(second.Capacity(), nCapacity);
     // One entry each, so that a look-up walks the table rather than stopping at an empty one.
-    const std::uint64_t nOther = keyOf(N + 5);
+    const std::uint64_t nOther = LargeKey(LARGE_N + 5);
     first.Add(SAt{nOther, &nOne});
     second.Add(SAt{nOther, &nOne});
-    for (int i = 0; i < N; i += 7)
+    for (int i = 0; i < LARGE_N; i += 7)
     {
-        ASSERT_EQ(first.Find(keyOf(i), isKey(keyOf(i))), nullptr) << i;
-        ASSERT_EQ(second.Find(keyOf(i), isKey(keyOf(i))), nullptr) << i;
+        ASSERT_EQ(first.Find(LargeKey(i), IsKey(LargeKey(i))), nullptr) << i;
+        ASSERT_EQ(second.Find(LargeKey(i), IsKey(LargeKey(i))), nullptr) << i;
     }
     // Filling one leaves the other as it was.
-    for (int i = 0; i < N; ++i)
-        first.Add(SAt{keyOf(i), &nOne});
+    for (int i = 0; i < LARGE_N; ++i)
+        first.Add(SAt{LargeKey(i), &nOne});
     EXPECT_EQ(second.Count(), 1u);
-    for (int i = 0; i < N; i += 7)
+    for (int i = 0; i < LARGE_N; i += 7)
     {
-        EXPECT_NE(first.Find(keyOf(i), isKey(keyOf(i))), nullptr) << i;
-        EXPECT_EQ(second.Find(keyOf(i), isKey(keyOf(i))), nullptr) << i;
+        EXPECT_NE(first.Find(LargeKey(i), IsKey(LargeKey(i))), nullptr) << i;
+        EXPECT_EQ(second.Find(LargeKey(i), IsKey(LargeKey(i))), nullptr) << i;
     }
-    EXPECT_NE(second.Find(nOther, isKey(nOther)), nullptr);
+    EXPECT_NE(second.Find(nOther, IsKey(nOther)), nullptr);
 }
