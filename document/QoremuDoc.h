@@ -955,7 +955,8 @@ private:
     void ReadElementList(CArchive& ar, int nVer);
     void FinishLoad(CArchive& ar, bool bComplete);
     void DiscardLoadedObjects(CArchive& ar);
-    void KeepUnownedRecords(CArchive& ar);
+    // aRecords: what the archive made other than elements (GetLoadedObjects by class).
+    void KeepUnownedRecords(CArchive& ar, const std::vector<CObject*>& aRecords);
 
     // Floors (the elevations above), grid, units, stereo presets and further settings
     std::vector<SFloorRecord> m_aFloors = std::vector<SFloorRecord>(4);

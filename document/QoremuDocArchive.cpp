@@ -571,7 +571,11 @@ void CQoremuDoc::WriteModel(CArchive& ar)
 // document and deleted once (owned records go with their owners).
 void CQoremuDoc::DiscardLoadedObjects(CArchive& ar)
 {
-    KeepUnownedRecords(ar);
+    {
+        std::vector<CObject*> aElements, aRecords;
+        ar.GetLoadedObjects(RUNTIME_CLASS(CGLElement), aElements, aRecords);
+        KeepUnownedRecords(ar, aRecords);
+    }
     const std::vector<CObject*> aLoaded = ar.GetLoadedObjects();
     std::unordered_set<const CObject*> setLoaded(aLoaded.begin(), aLoaded.end());
     std::vector<CGLElement*> aDelete;
@@ -621,13 +625,13 @@ void CQoremuDoc::DiscardLoadedObjects(CArchive& ar)
         delete p;
 }
 
-void CQoremuDoc::KeepUnownedRecords(CArchive& ar)
+void CQoremuDoc::KeepUnownedRecords(CArchive& ar, const std::vector<CObject*>& aRecords)
 {
-    for (CObject* p : ar.GetLoadedObjects())
+    for (CObject* p : aRecords)
     {
         // A document read as an object of the archive is among what it loaded: it never owns
         // itself.
-        if (p == this || ar.IsClaimed(p) || p->IsKindOf(RUNTIME_CLASS(CGLElement)))
+        if (p == this || ar.IsClaimed(p))
             continue;
         ar.ClaimAsReader(p);
         m_Record.m_UnownedRecords.emplace_back(p);
@@ -930,15 +934,7 @@ void CQoremuDoc::FinishLoad(CArchive& ar, bool bComplete)
     // of: the objects themselves are not read again for that.
     std::vector<CObject*> aLoadedElements, aLoadedRecords;
     ar.GetLoadedObjects(RUNTIME_CLASS(CGLElement), aLoadedElements, aLoadedRecords);
-    for (CObject* p : aLoadedRecords)
-    {
-        // A document read as an object of the archive is among what it loaded: it never owns
-        // itself.
-        if (p == this || ar.IsClaimed(p))
-            continue;
-        ar.ClaimAsReader(p);
-        m_Record.m_UnownedRecords.emplace_back(p);
-    }
+    KeepUnownedRecords(ar, aLoadedRecords);
     // Every link of every element is checked: a set that keeps neighbours in memory together
     // answers those of an element for its neighbours too, where the list's index reads a line
     // anywhere for each. One walk of the list fills it and finds what lives with the model

@@ -85,8 +85,7 @@ void CWorkerLegGrid::File(const std::vector<CInstructionWorkerClient*>& workers)
     while ((std::size_t{1} << nBits) < 4 * n)
         ++nBits;
     m_nHashShift = 64 - nBits;
-    m_nEveryone = std::int32_t{1} << nBits;
-    m_nMask = static_cast<std::uint64_t>(m_nEveryone) - 1;
+    m_nMask = (std::uint64_t{1} << nBits) - 1;
     for (std::size_t i = 0; i < n; ++i)
     {
         const SPlace& e = m_Spare[i];
@@ -100,7 +99,7 @@ void CWorkerLegGrid::Sort(const std::vector<SPlace>& from, bool bBySlot)
 {
     // Counted into the buckets' begins, which then hold their ends, and placed from the last
     // slot down, so that a bucket's places stay in the order of the slots.
-    m_Buckets.assign(static_cast<std::size_t>(m_nEveryone) + 2, SBucket{});
+    m_Buckets.assign(static_cast<std::size_t>(Everyone()) + 2, SBucket{});
     for (const SSlot& s : m_Slots)
         ++m_Buckets[static_cast<std::size_t>(s.nBucket)].nBegin;
     std::int32_t nSum = 0;
@@ -207,7 +206,7 @@ std::int32_t CWorkerLegGrid::BucketOf(bool bPlaced, double x, double y) const
 {
     const double u = x * m_dPerCell, v = y * m_dPerCell;
     if (!bPlaced || !(std::fabs(u) < CELL_LIMIT && std::fabs(v) < CELL_LIMIT))
-        return m_nEveryone;
+        return Everyone();
     return static_cast<std::int32_t>((RowBase(CellOf(v)) + static_cast<std::uint64_t>(CellOf(u))) &
                                      m_nMask);
 }
@@ -273,7 +272,7 @@ bool CWorkerLegGrid::EveryoneBlocks(const CWorkerLeg& leg) const
 {
     auto blocks = [&](const SPlace& e)
     { return e.nSlot >= 0 && m_Slots[static_cast<std::size_t>(e.nSlot)].p->BlocksLeg(leg); };
-    const std::size_t nEveryone = static_cast<std::size_t>(m_nEveryone);
+    const std::size_t nEveryone = static_cast<std::size_t>(Everyone());
     for (std::int32_t i = m_Buckets[nEveryone].nBegin; i < m_Buckets[nEveryone + 1].nBegin; ++i)
         if (blocks(m_Places[static_cast<std::size_t>(i)]))
             return true;

@@ -60,9 +60,11 @@ private:
     };
     // The bucket of a place: that of its cell, or the one of the workers asked about every leg.
     std::int32_t BucketOf(bool bPlaced, double x, double y) const;
+    // The bucket of the workers asked about every leg, after the cells' buckets.
+    std::int32_t Everyone() const { return static_cast<std::int32_t>(m_nMask + 1); }
     std::uint64_t RowBase(std::int64_t cy) const;
-    // Sorts the workers' places by bucket into m_Places from their place in pFrom, by slot when
-    // bBySlot, else by each slot's nPlace.
+    // Sorts the workers' places by bucket into m_Places from where they lie in from: by slot
+    // when bBySlot, else at each slot's nPlace.
     void Sort(const std::vector<SPlace>& from, bool bBySlot);
     bool RowBlocks(std::uint64_t nFirst, int nCells, const CWorkerLeg& leg) const;
     bool RunBlocks(std::int32_t nBegin, std::int32_t nEnd, const CWorkerLeg& leg) const;
@@ -77,9 +79,8 @@ private:
     std::int32_t m_nUsed = 0;       // places in m_Places, the moved ones included
     std::uint64_t m_nMask = 0;      // the cells' buckets less one: their count is a power of two
     int m_nHashShift = 64;
-    std::int32_t m_nEveryone = 0; // the bucket of the workers asked about every leg
-    double m_dCell = 1.0;         // m, a power of two
-    double m_dPerCell = 1.0;      // 1 / m_dCell, exact
-    double m_dMaxReach = 0.0;     // m, the largest reach of a worker in a cell
+    double m_dCell = 1.0;     // m, a power of two
+    double m_dPerCell = 1.0;  // 1 / m_dCell, exact
+    double m_dMaxReach = 0.0; // m, the largest reach of a worker in a cell
     bool m_bFiled = false;
 };

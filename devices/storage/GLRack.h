@@ -440,6 +440,8 @@ protected:
     void ReduceExpectedProducts(CGLElement* pLoad, int nBay, int nLevel);
     int MoveContents(CGLElement* pFrom, CGLElement* pInto, int nBay, int nLevel, bool bRelocate);
     void StepPalletRemovals(float fDt);
+    // The table's entries before its padding.
+    std::size_t PendingRemovalCount() const;
     // The sub-steps the table has not yet been counted down by, counted down now; and the
     // sub-steps of the given length from the table as it is until its first delay ends.
     void CatchUpPalletRemovals();

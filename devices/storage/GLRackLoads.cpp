@@ -398,11 +398,19 @@ void CGLRack::ClearPalletRemovals()
     m_nRemovalDueIn = 0;
 }
 
+std::size_t CGLRack::PendingRemovalCount() const
+{
+    // The padding follows every cell in the order.
+    return static_cast<std::size_t>(
+        std::lower_bound(m_RemovalCells.begin(), m_RemovalCells.end(), REMOVAL_PADDING) -
+        m_RemovalCells.begin());
+}
+
 void CGLRack::CatchUpPalletRemovals()
 {
     if (m_nRemovalLag == 0)
         return;
-    for (std::size_t i = 0; i < m_RemovalCells.size() && m_RemovalCells[i] != REMOVAL_PADDING; ++i)
+    for (std::size_t i = 0, n = PendingRemovalCount(); i < n; ++i)
         CountDownDelay(m_RemovalDelays[i], m_fRemovalStep, m_nRemovalLag);
     if (m_nRemovalDueIn != std::numeric_limits<std::uint64_t>::max())
         m_nRemovalDueIn -= m_nRemovalLag;
@@ -418,7 +426,7 @@ void CGLRack::ReckonNextPalletRemoval(float fDt)
         return;
     // Rounding keeps the order of the delays, so the shortest ends first.
     float fFirst = std::numeric_limits<float>::infinity();
-    for (std::size_t i = 0; i < m_RemovalCells.size() && m_RemovalCells[i] != REMOVAL_PADDING; ++i)
+    for (std::size_t i = 0, n = PendingRemovalCount(); i < n; ++i)
     {
         if (!(m_RemovalDelays[i] > 0.0f))
             return;
@@ -444,7 +452,7 @@ void CGLRack::NoteCellsChanging()
     if (m_RemovalDelays.empty())
         return;
     CatchUpPalletRemovals();
-    for (std::size_t i = 0; i < m_RemovalCells.size() && m_RemovalCells[i] != REMOVAL_PADDING; ++i)
+    for (std::size_t i = 0, n = PendingRemovalCount(); i < n; ++i)
         if (CGLElement* pFirst =
                 GetFirstLoad(m_CellLoads[static_cast<std::size_t>(m_RemovalCells[i])]);
             IsEmptyPallet(pFirst))
@@ -543,7 +551,7 @@ void CGLRack::StepPalletRemovals(float fDt)
     }
     // In cell order, as the walk over the marks removes them.
     std::size_t nKept = 0;
-    for (std::size_t i = 0; i < nDelays && m_RemovalCells[i] != REMOVAL_PADDING; ++i)
+    for (std::size_t i = 0, nPending = PendingRemovalCount(); i < nPending; ++i)
     {
         if (m_RemovalDelays[i] > 0.0f)
         {
