@@ -66,6 +66,9 @@ constexpr std::size_t kKlvReplyBacklog = 64 * 1024; // answers not taken yet bef
 constexpr int kKlvCommandsPerClient = 32;           // commands of one client per tick
 constexpr std::size_t kKlvCommandsPerTick = 1024;   // commands of all clients per tick
 constexpr int kKlvAcceptsPerTick = 64;
+// A client quiet for less than this is taken to be in a conversation: at the limit it keeps its
+// place and the newcomer is refused (a burst of connections does not close those just served).
+constexpr double kKlvQuietToYield = 1.0; // s
 const char kKlvReplyPrefix[] = "Vemto :";
 const char kKlvRefused[] = "Parse Error";
 } // namespace
@@ -81,9 +84,10 @@ struct SKlvClient
     std::size_t m_nOutPos = 0;
     bool m_bDiscarding = false; // a command too long is being dropped until it ends
     std::size_t m_nDiscarded = 0;
-    bool m_bEof = false;      // the peer sends no more
-    bool m_bClosed = false;   // to be closed at the end of the tick
-    double m_dLastByte = 0.0; // when the last bytes came (elapsed seconds)
+    bool m_bEof = false;        // the peer sends no more
+    bool m_bClosed = false;     // to be closed at the end of the tick
+    double m_dLastByte = 0.0;   // when the last bytes came (elapsed seconds)
+    double m_dLastActive = 0.0; // when bytes last came or went (elapsed seconds)
 
     std::size_t Unhandled() const { return m_strIn.size() - m_nInPos; }
     std::size_t Unsent() const { return m_strOut.size() - m_nOutPos; }
@@ -137,6 +141,8 @@ bool SKlvServerSettings::Read(const std::string& strPath, std::string& strError)
             bOk = ReadKlvCount(strValue, 1, 4096, read.m_nMaxClients);
         else if (strKey == "linewait")
             bOk = ReadKlvCount(strValue, 0, 60000, read.m_nLineWaitMs);
+        else if (strKey == "idle")
+            bOk = ReadKlvCount(strValue, 0, 86400, read.m_nIdleSeconds);
         else if (strKey == "postqueue")
             bOk = ReadKlvCount(strValue, 1, 100000, read.m_nPostQueue);
         if (!bOk)
@@ -292,13 +298,14 @@ void CKlvServerWnd::Poll()
         explicit SPolling(bool& b) : m_b(b) { m_b = true; }
         ~SPolling() { m_b = false; }
     } polling(m_bPolling);
+    const double dNow = GetClock().GetElapsedSeconds();
     for (int n = 0; n < kKlvAcceptsPerTick && m_nListenSocket >= 0; ++n)
-        if (!Accept())
+        if (!Accept(dNow))
             break;
-    ServeClients();
+    ServeClients(dNow);
 }
 
-bool CKlvServerWnd::Accept()
+bool CKlvServerWnd::Accept(double dNow)
 {
     sockaddr_in peer{};
     socklen_t nLength = sizeof peer;
@@ -330,24 +337,41 @@ bool CKlvServerWnd::Accept()
         CloseSocket(nRefused);
         return true;
     }
-    if (m_aClients.size() >= static_cast<std::size_t>(m_Settings.m_nMaxClients))
-    {
-        Log(std::string("refused a connection from ") + szPeer + ": " +
-            std::to_string(m_aClients.size()) + " clients are connected, the most allowed");
-        CloseSocket(nRefused);
-        return true;
-    }
     auto pClient = std::make_unique<SKlvClient>();
     pClient->m_nSocket = nSocket;
     pClient->m_strPeer = szPeer;
-    pClient->m_dLastByte = GetClock().GetElapsedSeconds();
-    m_aClients.push_back(std::move(pClient));
+    pClient->m_dLastByte = dNow;
+    pClient->m_dLastActive = dNow;
+    if (m_aClients.size() < static_cast<std::size_t>(m_Settings.m_nMaxClients))
+    {
+        m_aClients.push_back(std::move(pClient));
+        return true;
+    }
+    // At the limit the newcomer replaces the quietest client, so unused connections cannot lock a
+    // working one out.
+    const auto itQuietest = std::min_element(
+        m_aClients.begin(), m_aClients.end(),
+        [](const std::unique_ptr<SKlvClient>& p1, const std::unique_ptr<SKlvClient>& p2)
+        { return p1->m_dLastActive < p2->m_dLastActive; });
+    const double dQuiet = dNow - (*itQuietest)->m_dLastActive;
+    if (dQuiet < kKlvQuietToYield)
+    {
+        Log(std::string("refused a connection from ") + szPeer + ": " +
+            std::to_string(m_aClients.size()) +
+            " clients are connected, the most allowed, and none has been quiet for a second");
+        CloseSocket(nRefused);
+        return true;
+    }
+    Log("closed the connection from " + (*itQuietest)->m_strPeer + ", quiet for " +
+        std::to_string(static_cast<long>(dQuiet)) + " s, to admit one from " + szPeer + ": " +
+        std::to_string(m_aClients.size()) + " clients are connected, the most allowed");
+    CloseSocket((*itQuietest)->m_nSocket);
+    *itQuietest = std::move(pClient);
     return true;
 }
 
-void CKlvServerWnd::ServeClients()
+void CKlvServerWnd::ServeClients(double dNow)
 {
-    const double dNow = GetClock().GetElapsedSeconds();
     const std::size_t nClients = m_aClients.size();
     m_aPollFds.resize(nClients);
     for (std::size_t i = 0; i < nClients; ++i)
@@ -379,11 +403,18 @@ void CKlvServerWnd::ServeClients()
     {
         SKlvClient& client = *m_aClients[(m_nNextClient + k) % nClients];
         RunCommands(client, dNow, nBudget);
-        SendReplies(client);
+        SendReplies(client, dNow);
         // A client that ended its side is closed once all it sent is answered.
         if (client.m_bEof && client.Unhandled() == 0 && !client.m_bDiscarding &&
             client.Unsent() == 0)
             client.m_bClosed = true;
+        if (!client.m_bClosed && m_Settings.m_nIdleSeconds > 0 &&
+            dNow - client.m_dLastActive >= m_Settings.m_nIdleSeconds)
+        {
+            Log("closed the connection from " + client.m_strPeer + ": nothing came or went for " +
+                std::to_string(m_Settings.m_nIdleSeconds) + " s");
+            client.m_bClosed = true;
+        }
     }
     m_nNextClient = nClients > 0 ? (m_nNextClient + 1) % nClients : 0;
     const std::size_t nBefore = m_aClients.size();
@@ -432,6 +463,7 @@ void CKlvServerWnd::ReceiveCommand(SKlvClient& client, double dNow)
         return;
     }
     client.m_dLastByte = dNow;
+    client.m_dLastActive = dNow;
 }
 
 void CKlvServerWnd::RunCommands(SKlvClient& client, double dNow, std::size_t& nBudget)
@@ -518,7 +550,7 @@ void CKlvServerWnd::AddReply(SKlvClient& client, std::string_view strReply, std:
     client.m_strOut.append(strEnd);
 }
 
-void CKlvServerWnd::SendReplies(SKlvClient& client)
+void CKlvServerWnd::SendReplies(SKlvClient& client, double dNow)
 {
     if (client.m_bClosed || client.Unsent() == 0)
         return;
@@ -536,6 +568,8 @@ void CKlvServerWnd::SendReplies(SKlvClient& client)
         return;
     }
     client.m_nOutPos += static_cast<std::size_t>(nSent);
+    if (nSent > 0)
+        client.m_dLastActive = dNow; // the peer takes its answers
     if (client.Unsent() == 0)
     {
         client.m_strOut.clear();

@@ -32,7 +32,10 @@ public:
 //                         names one, only the loopback address may connect
 //   host=planner:8080     the planning system's host for progress messages, a host name or
 //                         IPv4 address with an optional port (local machine, port 80)
-//   clients=256           the most clients served at once (1-4096); one more is refused
+//   clients=256           the most clients served at once (1-4096); at the limit a newcomer
+//                         takes the place of the client quiet the longest (see the server)
+//   idle=300              seconds a client may send nothing and take no answer before it is
+//                         closed (0-86400; 0: never)
 //   linewait=200          milliseconds a command without a line end waits for more bytes
 //                         before it is taken as a whole command (0-60000; 0: never)
 //   postqueue=1000        the most messages waiting for the planning system (1-100000)
@@ -40,6 +43,7 @@ struct SKlvServerSettings
 {
     static constexpr int DEFAULT_CLIENTS = 256;
     static constexpr int DEFAULT_LINE_WAIT_MS = 200;
+    static constexpr int DEFAULT_IDLE_SECONDS = 300;
 
     std::string m_strAddress = "127.0.0.1";
     int m_nPort = -1; // -1: the port the frame passes
@@ -47,6 +51,7 @@ struct SKlvServerSettings
     std::string m_strHost = "localhost";
     int m_nMaxClients = DEFAULT_CLIENTS;
     int m_nLineWaitMs = DEFAULT_LINE_WAIT_MS;
+    int m_nIdleSeconds = DEFAULT_IDLE_SECONDS;
     int m_nPostQueue = static_cast<int>(CHttpPostQueue::DEFAULT_LIMIT);
 
     // Reads the file; a missing file gives the defaults. A line it cannot read fails with a
@@ -59,6 +64,10 @@ struct SKlvServerSettings
 // commands; each is run by the active view's document and answered with its reply. Its sockets
 // do not block: the frame polls them once per tick on the user-interface thread, so a command
 // runs between two simulation steps. Every accepted client is served, up to the settings' limit.
+// A client that sends nothing and takes no answer for the settings' idle time is closed and
+// logged. At the limit a newcomer takes the place of the client quiet the longest, once that one
+// has been quiet for a second (until then the newcomer is refused), so that peers holding
+// connections they do not use cannot lock a working client out.
 //
 // Wire format. A command ends at a line end ("\n" or "\r\n") or a zero byte; bytes of a command
 // that has not ended yet are kept for the next receive, so commands may be sent together or in
@@ -128,13 +137,13 @@ public:
 private:
     void Log(const std::string& strLine);
     void CloseSocket(int& nSocket);
-    bool Accept();
-    void ServeClients();
+    bool Accept(double dNow);
+    void ServeClients(double dNow);
     void ReceiveCommand(SKlvClient& client, double dNow);
     void RunCommands(SKlvClient& client, double dNow, std::size_t& nBudget);
     void RunCommand(SKlvClient& client, const std::string& strText, std::string_view strEnd);
     void AddReply(SKlvClient& client, std::string_view strReply, std::string_view strEnd);
-    void SendReplies(SKlvClient& client);
+    void SendReplies(SKlvClient& client, double dNow);
     void CloseClients();
     void PollPosts();
     void RunOnActiveDocument(const std::string& strText, std::string& strReply);

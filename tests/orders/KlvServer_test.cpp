@@ -117,13 +117,16 @@ TEST(KlvServerSettings, ReadsItsKeysAndRefusesALineItCannotRead)
     EXPECT_EQ(settings.m_nMaxClients, 256);
     EXPECT_EQ(settings.m_nLineWaitMs, 200);
     EXPECT_EQ(settings.m_nPostQueue, 1000);
+    EXPECT_EQ(settings.m_nIdleSeconds, 300);
 
     std::ofstream(strPath) << "# planner link\n address = 0.0.0.0 \nport=7000\n\nallow=10.0.0.1\n"
-                              "allow=10.0.0.2\nhost=planner\nclients=4\nlinewait=0\npostqueue=7\n";
+                              "allow=10.0.0.2\nhost=planner\nclients=4\nlinewait=0\npostqueue=7\n"
+                              "idle=0\n";
     ASSERT_TRUE(settings.Read(strPath, strError));
     EXPECT_EQ(settings.m_nMaxClients, 4);
     EXPECT_EQ(settings.m_nLineWaitMs, 0);
     EXPECT_EQ(settings.m_nPostQueue, 7);
+    EXPECT_EQ(settings.m_nIdleSeconds, 0);
     EXPECT_EQ(settings.m_strAddress, "0.0.0.0");
     EXPECT_EQ(settings.m_nPort, 7000);
     EXPECT_EQ(settings.m_strHost, "planner");
@@ -133,7 +136,7 @@ TEST(KlvServerSettings, ReadsItsKeysAndRefusesALineItCannotRead)
     const char* bad[] = {"port=70000\n",   "port=-1\n",     "address=planner\n", "allow=*\n",
                          "allow\n",        "user=x\n",      "host=\n",           "clients=0\n",
                          "clients=4097\n", "linewait=-1\n", "linewait=1e3\n",    "postqueue=0\n",
-                         "postqueue=\n"};
+                         "postqueue=\n",   "idle=86401\n",  "idle=-1\n",         "idle=5m\n"};
     for (const char* psz : bad)
     {
         SCOPED_TRACE(psz);
@@ -606,6 +609,143 @@ TEST(KlvServer, AClientThatResetsIsLoggedAndClosedWhileTheOthersAreServed)
     EXPECT_EQ(Exchange(s.m_Server, nStaying, "STOP\n"), "Vemto :STOP Simulation\n");
     EXPECT_EQ(s.m_Doc.GetElementCount(), 0u);
     close(nStaying);
+}
+
+namespace
+{
+// Whether the server still holds the connection: the peer has read no end of it.
+bool IsKlvOpen(int nClient)
+{
+    pollfd fd{nClient, POLLIN, 0};
+    if (poll(&fd, 1, 0) <= 0)
+        return true;
+    char ch = 0;
+    return recv(nClient, &ch, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+}
+
+bool KlvLogHas(const CKlvServerWnd& server, const std::string& strText)
+{
+    for (const std::string& strLine : server.GetLog())
+        if (strLine.find(strText) != std::string::npos)
+            return true;
+    return false;
+}
+} // namespace
+
+TEST(KlvServer, IdleConnectionsAtTheLimitMakeWayForWorkingClients)
+{
+    CScopedMessageRecorder messages;
+    CScopedTestClock clock;
+    SServer s; // the default settings
+    ASSERT_TRUE(s.m_Server.Start(&s.m_Host, 0));
+    const int nPort = s.m_Server.GetListeningPort();
+    const auto nLimit = static_cast<std::size_t>(SKlvServerSettings::DEFAULT_CLIENTS);
+    std::vector<int> aIdle;
+    for (std::size_t i = 0; i < nLimit; ++i)
+    {
+        aIdle.push_back(Connect(nPort));
+        ASSERT_GE(aIdle.back(), 0) << i;
+    }
+    for (int i = 0; i < 1000 && s.m_Server.GetClientCount() < nLimit; ++i)
+        PollKlvTicks(s.m_Server, 1);
+    ASSERT_EQ(s.m_Server.GetClientCount(), nLimit);
+
+    // They all came just now: a newcomer is refused rather than close one of them.
+    const int nEarly = Connect(nPort);
+    ASSERT_GE(nEarly, 0);
+    EXPECT_EQ(Exchange(s.m_Server, nEarly, "NEW\n"), "<closed>");
+    close(nEarly);
+    EXPECT_TRUE(KlvLogHas(s.m_Server, "none has been quiet for a second"));
+
+    // A minute later, still short of the idle time: a working client takes the place of the
+    // client quiet the longest and gets its answers.
+    clock.Advance(60.0);
+    const int nWorking = Connect(nPort);
+    ASSERT_GE(nWorking, 0);
+    const std::string strCreate = Exchange(s.m_Server, nWorking, "CREATE,CONVEYER,0,0,0\n");
+    ASSERT_EQ(strCreate.rfind("Vemto :STRAIGHT_CONVEYER_", 0), 0u) << strCreate;
+    const std::string strName = s.m_Doc.GetLastElement()->GetName();
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(Exchange(s.m_Server, nWorking, "MOVE," + strName + ",1,0,0\n"), "Vemto :MOVE\n");
+    EXPECT_FLOAT_EQ(s.m_Doc.GetLastElement()->GetPositionX(), 20.0f);
+    EXPECT_TRUE(KlvLogHas(s.m_Server, "closed the connection from 127.0.0.1, quiet for 60 s, to "
+                                      "admit one from 127.0.0.1"));
+
+    // A second one takes the place of another idle client, not of the working one.
+    clock.Advance(2.0);
+    const int nSecond = Connect(nPort);
+    ASSERT_GE(nSecond, 0);
+    EXPECT_EQ(Exchange(s.m_Server, nSecond, "NEW\n"), "Vemto :New document\n");
+    EXPECT_EQ(Exchange(s.m_Server, nWorking, "STOP\n"), "Vemto :STOP Simulation\n");
+    EXPECT_EQ(s.m_Server.GetClientCount(), nLimit);
+    PollKlvTicks(s.m_Server);
+    std::size_t nClosed = 0;
+    for (const int nIdle : aIdle)
+        nClosed += IsKlvOpen(nIdle) ? 0 : 1;
+    EXPECT_EQ(nClosed, 2u);
+    EXPECT_EQ(messages.GetCount(), 0u);
+    for (const int nIdle : aIdle)
+        close(nIdle);
+    close(nWorking);
+    close(nSecond);
+}
+
+TEST(KlvServer, AClientQuietForTheIdleTimeIsClosedWhileOneSendingNowAndThenStaysOpen)
+{
+    const struct
+    {
+        const char* m_pszSettings;
+        double m_dIdle; // s; 0: never closed for being quiet
+    } cases[] = {{"", 300.0}, {"idle=45\n", 45.0}, {"idle=0\n", 0.0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszSettings);
+        CScopedMessageRecorder messages;
+        CScopedTestClock clock;
+        SServer s(c.m_pszSettings);
+        ASSERT_TRUE(s.m_Server.Start(&s.m_Host, 0));
+        const int nPort = s.m_Server.GetListeningPort();
+        const int nSilent = Connect(nPort); // never sends
+        const int nDone = Connect(nPort);   // sends once, then nothing
+        const int nTalker = Connect(nPort); // sends now and then
+        ASSERT_EQ(Exchange(s.m_Server, nDone, "NEW\n"), "Vemto :New document\n");
+        ASSERT_EQ(Exchange(s.m_Server, nTalker, "NEW\n"), "Vemto :New document\n");
+        ASSERT_EQ(s.m_Server.GetClientCount(), 3u);
+
+        // The talker sends every tenth of the idle time, for three idle times.
+        const double dStep = (c.m_dIdle > 0.0 ? c.m_dIdle : 3600.0) / 10.0;
+        for (int i = 1; i <= 30; ++i)
+        {
+            if (i == 10)
+            {
+                // Just short of the idle time the quiet ones are open still; at it they close.
+                clock.Advance(dStep - 0.5);
+                PollKlvTicks(s.m_Server);
+                EXPECT_TRUE(IsKlvOpen(nSilent));
+                EXPECT_TRUE(IsKlvOpen(nDone));
+                clock.Advance(0.5);
+            }
+            else
+                clock.Advance(dStep);
+            ASSERT_EQ(Exchange(s.m_Server, nTalker, "NEW\n"), "Vemto :New document\n") << i;
+            if (i == 10)
+            {
+                PollKlvTicks(s.m_Server);
+                EXPECT_EQ(IsKlvOpen(nSilent), c.m_dIdle == 0.0);
+                EXPECT_EQ(IsKlvOpen(nDone), c.m_dIdle == 0.0);
+            }
+        }
+        EXPECT_TRUE(IsKlvOpen(nTalker));
+        EXPECT_EQ(s.m_Server.GetClientCount(), c.m_dIdle > 0.0 ? 1u : 3u);
+        EXPECT_EQ(KlvLogHas(s.m_Server, "closed the connection from 127.0.0.1: nothing came or "
+                                        "went for " +
+                                            std::to_string(static_cast<int>(c.m_dIdle)) + " s"),
+                  c.m_dIdle > 0.0);
+        EXPECT_EQ(messages.GetCount(), 0u);
+        close(nSilent);
+        close(nDone);
+        close(nTalker);
+    }
 }
 
 TEST(KlvServer, AStopWhileACommandRunsClosesEveryClientOnceThatCommandIsDone)
