@@ -230,8 +230,10 @@ struct SLinkedHall
         BuildLinkedInstallationModel(built, strFolder, kLinkedPortIndex);
         ASSERT_NO_FATAL_FAILURE(OpenBuiltModel(built, doc));
 
+        // The planning system holds its one connection through the shift, quiet for hours at a
+        // time: this installation closes no connection for being quiet.
         const std::string strSettings = strFolder + "/klvserver.cfg";
-        std::ofstream(strSettings) << "port=0\nhost=" << strHost << "\n";
+        std::ofstream(strSettings) << "port=0\nidle=0\nhost=" << strHost << "\n";
         std::ofstream(strFolder + "/Definition.xml")
             << "<?xml version=\"1.0\"?><SimulationMasterInfo>"
                "<initialize steptime=\"0.5\" reset=\"none\" user_name=\"HALL1\" "
