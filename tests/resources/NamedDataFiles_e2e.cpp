@@ -3,12 +3,30 @@
 // sparse one, which costs no disk). The model, built with the generator, written and opened as
 // the user opens a file, runs on: the reader says which file it could not read, nothing is read
 // from it, nothing waits on it, and the run goes on.
+#include "control/BatchFileReader.h"
+#include "control/batch/GLBatchDeviceManager.h"
 #include "control/controllers/TobrelController.h"
+#include "control/jobs/GLJobManager.h"
+#include "control/jobs/GLPickingHojyuuJM.h"
+#include "control/sorter/GLQUVSorterController.h"
+#include "data/BatchDataFile.h"
 #include "devices/RegisterAllClasses.h"
+#include "devices/loads/SpecialPartSource.h"
+#include "devices/storage/GLKarioki.h"
+#include "devices/storage/GLStockPalletManager.h"
+#include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
+#include "dxf/DXFDataEntry.h"
+#include "dxf/DXFGraphics.h"
+#include "elements/GL3DSGraphic.h"
+#include "elements/MessageValues.h"
+#include "elements/SharedFunctions.h"
+#include "geometry/Dib.h"
 #include "kernel/LogText.h"
+#include "kernel/Message.h"
 #include "platform/Messages.h"
 #include "resources/generator/ModelBuilder.h"
+#include "tests/support/MessageTexts.h"
 #include "tests/support/ModelTrace.h"
 #include "tests/support/TestEnvironment.h"
 #include "workers/walking/GLAnimateMan.h"
@@ -269,4 +287,209 @@ TEST(NamedDataFiles, ADeviceAPipeOrAFileTooLargeIsRefusedWithItsNameAndTheModelR
     std::error_code ec;
     fs::remove_all(folder, ec);
     CTobrelController::ResetSharedSettings();
+}
+
+namespace
+{
+// A reader the user starts on an element of an open model (its data-file command, its own
+// command, a file its run asks for), given the path; it answers whether it read the file.
+struct SReader
+{
+    const char* pszReader;
+    const char* pszClass; // the element it works on, made by the model builder
+    std::function<bool(CQoremuDoc&, CGLElement*, const std::string& strPath)> fnRead;
+    std::uint64_t nTooLarge; // one byte past the reader's limit
+    // The message (a trace or a message box) that names the file; none for a reader that is
+    // silent by design about a file it cannot read.
+    std::string (*fnCannotOpen)(const std::string& strPath);
+    std::string (*fnTooLarge)(const std::string& strPath);
+};
+
+std::string OpenError(const std::string& strPath)
+{
+    return strPath + " Open Error. ";
+}
+
+std::string Refused(const std::string& strPath)
+{
+    return "Cannot read the file " + strPath + ": ";
+}
+
+std::string Silent(const std::string&)
+{
+    return {};
+}
+
+std::string TableNotOpened(const std::string& strPath)
+{
+    return ResourceMessage(440, strPath.c_str());
+}
+
+std::string MeshNotOpened(const std::string& strPath)
+{
+    return LoadResourceString(12154) + ":" + strPath;
+}
+
+std::string BitmapNotOpened(const std::string& strPath)
+{
+    return "Cannot open the file " + strPath + ".";
+}
+
+std::string StockNotOpened(const std::string& strPath)
+{
+    return strPath + ".";
+}
+
+const SReader s_aElementReaders[] = {
+    {"batch file", "CGLPartSink",
+     [](CQoremuDoc& doc, CGLElement*, const std::string& strPath)
+     {
+         CBatchFileReader reader;
+         return reader.ReadFile(strPath, 0, &doc) != 0;
+     },
+     64 * MiB + 1, Refused, ReadError},
+    {"sorter plan", "CGLQUVSorterController",
+     [](CQoremuDoc&, CGLElement* p, const std::string& strPath)
+     { return static_cast<CGLQUVSorterController*>(p)->ReadChuteFile(strPath) != 0; },
+     128 * MiB + 1, OpenError, ReadError},
+    {"destination table", "CGLKarioki",
+     [](CQoremuDoc&, CGLElement* p, const std::string& strPath)
+     {
+         p->GetDataFileName("", strPath);
+         return false; // only the message tells
+     },
+     64 * MiB + 1, TableNotOpened, ReadError},
+    {"linear track stock file", "CGLLinearTrackSystem",
+     [](CQoremuDoc&, CGLElement* p, const std::string& strPath)
+     { return static_cast<CGLLinearTrackSystem*>(p)->ReadStockFile(strPath) != 0; },
+     64 * MiB + 1, StockNotOpened, ReadError},
+    {"truck information", "CGLSpecialPartSource",
+     [](CQoremuDoc&, CGLElement* p, const std::string& strPath)
+     { return static_cast<CGLSpecialPartSource*>(p)->ReadTruckFile(strPath); },
+     16 * MiB + 1, Refused, Refused},
+    {"job data file", "CGLJobManager",
+     [](CQoremuDoc&, CGLElement* p, const std::string& strPath)
+     { return static_cast<CGLJobManager*>(p)->ReadJobDataFile(strPath); },
+     64 * MiB + 1, NotSpecified, ReadError},
+    {"sectioned command file", "CGLPickingHojyuuJM",
+     [](CQoremuDoc&, CGLElement* p, const std::string& strPath)
+     {
+         std::vector<std::string> commands, extra;
+         return static_cast<CGLPickingHojyuuJM*>(p)->ReadSectionedCommandFile(strPath, commands,
+                                                                              extra, 1);
+     },
+     64 * MiB + 1, NotSpecified, ReadError},
+    {"batch schedule", "CGLBatchDeviceManager",
+     [](CQoremuDoc& doc, CGLElement* p, const std::string& strPath)
+     {
+         CModelBuilder(doc).Set(p, "DataFileName", strPath);
+         p->InitializeDeviceLink();
+         return false; // only the message tells
+     },
+     16 * MiB + 1, Refused, ReadError},
+    {"stock pallet data", "CGLStockPalletManager",
+     [](CQoremuDoc&, CGLElement* p, const std::string& strPath)
+     {
+         auto* pManager = static_cast<CGLStockPalletManager*>(p);
+         pManager->SetDataFileName(strPath);
+         return pManager->LoadRecords();
+     },
+     256 * MiB + 1, OpenError, OpenError},
+    {"message file", "CGLPartSink",
+     [](CQoremuDoc&, CGLElement* p, const std::string& strPath)
+     {
+         std::vector<CMessage*> list;
+         ReadMessageFile(p, strPath, list, true);
+         const bool bRead = !list.empty();
+         for (CMessage* pMessage : list)
+             delete pMessage;
+         return bRead;
+     },
+     16 * MiB + 1, NotSpecified, NotSpecified},
+    {"text lines", "CGLPartSink",
+     [](CQoremuDoc&, CGLElement* p, const std::string& strPath)
+     {
+         std::vector<std::string> lines;
+         return ReadTextLines(strPath, lines, p);
+     },
+     16 * MiB + 1, OpenError, OpenError},
+    {"shipping batch data", "CGLPartSink",
+     [](CQoremuDoc&, CGLElement*, const std::string& strPath)
+     {
+         CBatchDataFile file;
+         return file.ReadFile(strPath) != 0;
+     },
+     64 * MiB + 1, Silent, Silent},
+    {"floor drawing", "CGLPartSink",
+     [](CQoremuDoc&, CGLElement*, const std::string& strPath)
+     {
+         CDXFDataEntry data;
+         CDXFFileEntry file;
+         return CDXFGraphics::LoadDXFFile(nullptr, strPath, &data, &file) != 0;
+     },
+     256 * MiB + 1, Refused, Refused},
+    {"mesh", "CGL3DSGraphic",
+     [](CQoremuDoc&, CGLElement* p, const std::string& strPath)
+     { return static_cast<CGL3DSGraphic*>(p)->LoadFromFile(strPath) == 0; },
+     64 * MiB + 1, MeshNotOpened, MeshNotOpened},
+    {"bitmap", "CGLPartSink",
+     [](CQoremuDoc&, CGLElement*, const std::string& strPath)
+     {
+         CDib dib;
+         return dib.LoadBMPFile(strPath);
+     },
+     16 * MiB + 1, BitmapNotOpened, BitmapNotOpened},
+};
+} // namespace
+
+TEST(NamedDataFiles, EveryReaderRefusesADeviceAPipeOrAFileTooLargeWithoutWaitingAndSaysWhich)
+{
+    RegisterAllClasses();
+    const fs::path folder =
+        fs::temp_directory_path() / ("qoremu-reader-files-" + std::to_string(::getpid()));
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    fs::create_directories(folder);
+    for (const SReader& r : s_aElementReaders)
+    {
+        for (EHostile e : {EHostile::DEVICE, EHostile::PIPE, EHostile::TOO_LARGE})
+        {
+            SCOPED_TRACE(std::string(r.pszReader) + ", " + HostileName(e));
+            const fs::path file = folder / "data.txt";
+            std::string strPath = "/dev/zero";
+            if (e != EHostile::DEVICE)
+            {
+                PlaceHostileFile(file, e, r.nTooLarge);
+                ASSERT_FALSE(HasFatalFailure());
+                strPath = file.string();
+            }
+            CTraceDoc doc;
+            CModelBuilder b(doc, 10.0, 10.0);
+            CGLElement* pElement = b.Create(r.pszClass, "READER_", 0.0f, 0.0f);
+            GetDefaultMessageRecorder().Clear();
+            const auto tStart = std::chrono::steady_clock::now();
+            bool bRead = true, bWaitedOn = false;
+            {
+                CPipeWatch watch(e == EHostile::PIPE ? file : fs::path("/nonexistent"));
+                bRead = r.fnRead(doc, pElement, strPath);
+                bWaitedOn = watch.WaitedOn();
+            }
+            EXPECT_FALSE(bRead);
+            EXPECT_FALSE(bWaitedOn) << "the reader waited on the pipe";
+            EXPECT_LT(std::chrono::steady_clock::now() - tStart, std::chrono::seconds(3));
+            std::vector<std::string> texts = doc.m_Traces;
+            for (const std::string& str : RecordedTexts(GetDefaultMessageRecorder()))
+                texts.push_back(str);
+            const std::string strExpected =
+                e == EHostile::TOO_LARGE ? r.fnTooLarge(strPath) : r.fnCannotOpen(strPath);
+            if (strExpected.empty())
+                EXPECT_TRUE(texts.empty()) << texts.front();
+            else
+                EXPECT_TRUE(Traced(texts, strExpected))
+                    << "no message \"" << strExpected
+                    << "\"; got: " << (texts.empty() ? std::string("nothing") : texts.front());
+            GetDefaultMessageRecorder().Clear();
+        }
+    }
+    fs::remove_all(folder, ec);
 }
