@@ -10,9 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <sstream>
-#include <system_error>
 
 #include "platform/Safeguards.h"
 
@@ -141,21 +139,15 @@ int CBatchFileReader::ReadFileFiltered(const std::string& strPath, int nKeyColum
 int CBatchFileReader::Read(const std::string& strPath, int nKeyColumn,
                            CElementDocServices* pDocument, const SFilter* pFilter)
 {
-    // Only a regular file within the limit is read: a pipe or a device is refused unopened, and
-    // the trace says which file and why, as the message does not. A regular file that cannot be
-    // read whole (too large, failing part way) is a read error.
-    const std::string strNative = qpath::ToNativePath(strPath);
+    // Only a regular file within the limit is read: a pipe, a device or a larger file cannot be
+    // opened as a batch file, and the trace says which file and why, as the message does not.
     std::string strBytes, strReason;
-    if (strPath.empty() ||
-        !qpath::ReadWholeFile(strNative, strBytes, &strReason, kMaxBatchFileBytes))
+    if (strPath.empty() || !qpath::ReadWholeFile(qpath::ToNativePath(strPath), strBytes, &strReason,
+                                                 kMaxBatchFileBytes))
     {
-        std::error_code ec;
-        const bool bRegular = !strPath.empty() && std::filesystem::is_regular_file(strNative, ec);
         if (pDocument != nullptr && !strPath.empty())
-            pDocument->TraceEvent(bRegular ? strPath + " file read error occurred." : strReason, 1,
-                                  bRegular ? 7 : 5, nullptr);
-        if (!bRegular)
-            ShowMessageBox(430);
+            pDocument->TraceEvent(strReason, 1, 5, nullptr);
+        ShowMessageBox(430);
         Clear();
         return 0;
     }

@@ -347,7 +347,7 @@ const SReader s_aElementReaders[] = {
          CBatchFileReader reader;
          return reader.ReadFile(strPath, 0, &doc) != 0;
      },
-     64 * MiB + 1, Refused, ReadError},
+     64 * MiB + 1, Refused, Refused},
     {"sorter plan", "CGLQUVSorterController",
      [](CQoremuDoc&, CGLElement* p, const std::string& strPath)
      { return static_cast<CGLQUVSorterController*>(p)->ReadChuteFile(strPath) != 0; },
