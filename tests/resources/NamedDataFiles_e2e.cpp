@@ -5,6 +5,7 @@
 // from it, nothing waits on it, and the run goes on.
 #include "control/BatchFileReader.h"
 #include "control/batch/GLBatchDeviceManager.h"
+#include "control/batch/GLIntelligentDevice2.h"
 #include "control/controllers/TobrelController.h"
 #include "control/jobs/GLJobManager.h"
 #include "control/jobs/GLPickingHojyuuJM.h"
@@ -367,6 +368,14 @@ const SReader s_aElementReaders[] = {
      [](CQoremuDoc&, CGLElement* p, const std::string& strPath)
      { return static_cast<CGLSpecialPartSource*>(p)->ReadTruckFile(strPath); },
      16 * MiB + 1, Refused, Refused},
+    {"barcode table", "CGLIntelligentDevice2",
+     [](CQoremuDoc&, CGLElement* p, const std::string& strPath)
+     {
+         auto* pDevice = static_cast<CGLIntelligentDevice2*>(p);
+         pDevice->m_strBarcodeFileName = strPath;
+         return pDevice->FindBarcodeRow("4901234567894") != nullptr;
+     },
+     64 * MiB + 1, NotSpecified, NotSpecified},
     {"job data file", "CGLJobManager",
      [](CQoremuDoc&, CGLElement* p, const std::string& strPath)
      { return static_cast<CGLJobManager*>(p)->ReadJobDataFile(strPath); },
