@@ -9,7 +9,8 @@
 #include "platform/Text.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cstdint>
+#include <sstream>
 
 #include "platform/Safeguards.h"
 
@@ -23,6 +24,10 @@ enum : int
     READER_V3_KEY = 3,  // + key column
     READER_VERSION = READER_V3_KEY,
 };
+
+// A batch file holds a day's order lines, a few MiB at most; a larger file is not one, and its
+// rows would only fill the memory.
+constexpr std::uint64_t kMaxBatchFileBytes = std::uint64_t{64} << 20;
 
 // A line arrives in pieces of at most this many bytes, its newline included.
 constexpr std::size_t LINE_PIECE = 1023;
@@ -134,13 +139,19 @@ int CBatchFileReader::ReadFileFiltered(const std::string& strPath, int nKeyColum
 int CBatchFileReader::Read(const std::string& strPath, int nKeyColumn,
                            CElementDocServices* pDocument, const SFilter* pFilter)
 {
-    std::ifstream file(qpath::ToNativePath(strPath), std::ios::in | std::ios::binary);
-    if (strPath.empty() || !file.is_open())
+    // Only a regular file within the limit is read: a pipe, a device or a larger file cannot be
+    // opened as a batch file, and the trace says which file and why, as the message does not.
+    std::string strBytes, strReason;
+    if (strPath.empty() || !qpath::ReadWholeFile(qpath::ToNativePath(strPath), strBytes, &strReason,
+                                                 kMaxBatchFileBytes))
     {
+        if (pDocument != nullptr && !strPath.empty())
+            pDocument->TraceEvent(strReason, 1, 5, nullptr);
         ShowMessageBox(430);
         Clear();
         return 0;
     }
+    std::istringstream file(strBytes);
     std::size_t nExpected = 0;
     int nLine = 0;
     std::string strLine;
@@ -180,13 +191,6 @@ int CBatchFileReader::Read(const std::string& strPath, int nKeyColumn,
             if (pFilter == nullptr || pFilter->Passes(fields, pDocument))
                 AddRow(fields);
         }
-    }
-    if (file.bad())
-    {
-        if (pDocument != nullptr)
-            pDocument->TraceEvent(strPath + " file read error occurred.", 1, 7, nullptr);
-        Clear();
-        return 0;
     }
     GroupRows(nKeyColumn);
     m_nKeyColumn = nKeyColumn;

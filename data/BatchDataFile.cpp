@@ -4,9 +4,16 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
-#include <fstream>
+#include <cstdint>
+#include <sstream>
 
 #include "platform/Safeguards.h"
+
+namespace
+{
+// The shipping data of a day's batches: some hundred thousand short lines at most.
+constexpr std::uint64_t kMaxBatchDataBytes = std::uint64_t{64} << 20;
+} // namespace
 
 CBatchDataFile::~CBatchDataFile()
 {
@@ -30,9 +37,11 @@ int CBatchDataFile::ReadFile(const std::string& strPath)
 {
     if (strPath.empty())
         return 0;
-    std::ifstream file(qpath::ToNativePath(strPath), std::ios::in | std::ios::binary);
-    if (!file.is_open())
+    // Only a regular file within the limit is read; a pipe or a device is refused unopened.
+    std::string strBytes;
+    if (!qpath::ReadWholeFile(qpath::ToNativePath(strPath), strBytes, nullptr, kMaxBatchDataBytes))
         return 0;
+    std::istringstream file(strBytes);
     std::string strLine;
     while (std::getline(file, strLine))
     {
@@ -42,7 +51,7 @@ int CBatchDataFile::ReadFile(const std::string& strPath)
             continue;
         AddLine(strLine);
     }
-    return file.bad() ? 0 : 1;
+    return 1;
 }
 
 void CBatchDataFile::AddLine(const std::string& strLine)

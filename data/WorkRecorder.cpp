@@ -22,7 +22,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <unordered_set>
 
 #include "platform/Safeguards.h"
@@ -245,11 +244,10 @@ bool CGLWorkRecorder::OpenReplay()
     if (GetModelPath().empty())
         return false;
     UpdateFileNames();
-    std::error_code ec;
-    const std::uintmax_t nSize = std::filesystem::file_size(m_strDataFileName, ec);
-    if (ec || nSize > kMaxDataFileBytes || !qpath::ReadWholeFile(m_strDataFileName, m_aData))
+    // Only regular files within the limit are read: a pipe in place of either would never open.
+    if (!qpath::ReadWholeFile(m_strDataFileName, m_aData, nullptr, kMaxDataFileBytes))
         return false;
-    m_pTimeLog = std::fopen(m_strTimeLogName.c_str(), "r");
+    m_pTimeLog = qpath::OpenRegularFile(m_strTimeLogName, kMaxDataFileBytes);
     if (m_pTimeLog == nullptr)
     {
         m_aData.clear();

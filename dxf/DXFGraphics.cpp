@@ -6,10 +6,13 @@
 #include "elements/GLElement.h"
 #include "platform/Cp932.h"
 #include "platform/Messages.h"
+#include "platform/Paths.h"
 #include "platform/Text.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/Safeguards.h"
 
@@ -22,6 +25,8 @@ enum : unsigned
 
 // A line longer than this is cut: no value of a drawing comes near it.
 constexpr std::size_t MAX_DXF_LINE = 4096;
+// A floor plan's drawing runs to some tens of MiB; a larger file is not one a view could show.
+constexpr std::uint64_t MAX_DXF_FILE_BYTES = std::uint64_t{256} << 20;
 
 enum class ESection
 {
@@ -238,11 +243,16 @@ int CDXFGraphics::LoadDXFFile(CQoremuView* /*pView*/, const std::string& strPath
     pData->Clear();
     pFile->Clear();
     pData->m_fFactor1 = fFactor1;
-    std::ifstream in(strPath, std::ios::binary);
-    if (!in)
+    // Only a regular file within the limit is read; a pipe or a device is refused unopened with
+    // a message that says which file and why. A missing drawing is simply not drawn.
+    std::string strBytes, strReason;
+    if (!qpath::ReadWholeFile(strPath, strBytes, &strReason, MAX_DXF_FILE_BYTES))
+    {
+        std::error_code ec;
+        if (std::filesystem::exists(strPath, ec))
+            ShowMessageBox(strReason);
         return 0;
-    const std::string strBytes{std::istreambuf_iterator<char>(in),
-                               std::istreambuf_iterator<char>()};
+    }
     bool bFlat = true;
     if (!ReadDXFPairs(strBytes, *pFile, bFlat))
     {

@@ -6,6 +6,7 @@
 #include "geometry/GLFontCache.h"
 #include "platform/Cp932.h"
 #include "platform/ObList.h"
+#include "platform/Paths.h"
 #include "platform/Text.h"
 
 #include <GL/gl.h>
@@ -14,8 +15,6 @@
 #include <cmath>
 #include <cstdint>
 #include <fontconfig/fontconfig.h>
-#include <fstream>
-#include <iterator>
 #include <map>
 
 #include "platform/Safeguards.h"
@@ -760,17 +759,9 @@ std::string ReadTrueTypeFamilyName(std::string_view s)
 
 std::string ReadTrueTypeFamilyNameFromFile(const std::string& strPath)
 {
-    std::ifstream in(strPath, std::ios::binary);
-    if (!in)
-        return {};
+    // Only a regular file within the limit is read; a pipe or a device is refused unopened.
     std::string strBytes;
-    char buf[65536];
-    while (in && strBytes.size() <= MAX_FONT_FILE)
-    {
-        in.read(buf, sizeof buf);
-        strBytes.append(buf, static_cast<std::size_t>(in.gcount()));
-    }
-    if (strBytes.size() > MAX_FONT_FILE)
+    if (!qpath::ReadWholeFile(strPath, strBytes, nullptr, MAX_FONT_FILE))
         return {};
     return ReadTrueTypeFamilyName(strBytes);
 }

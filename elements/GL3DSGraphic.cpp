@@ -108,7 +108,7 @@ int CGL3DSGraphic::LoadFromFile(const std::string& strPath)
 {
     m_mesh = S3DSMeshData();
     std::vector<std::uint8_t> aBytes;
-    if (!qpath::ReadWholeFile(strPath, aBytes))
+    if (!qpath::ReadWholeFile(strPath, aBytes, nullptr, MAX_3DS_FILE_BYTES))
     {
         ShowMessageBox(LoadResourceString(IDS_3DS_OPEN) + ":" + strPath);
         return 1;

@@ -7,15 +7,19 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
+#include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "platform/Safeguards.h"
 
 namespace
 {
 CCommandSignatureTable* g_pSignatures = nullptr;
+
+// A message file is one command line per message a device sends, some thousand at most.
+constexpr std::uint64_t kMaxMessageFileBytes = std::uint64_t{16} << 20;
 
 // Values in messages are written with a decimal point whatever the user's locale.
 double ToNumber(const CMessageParam& param)
@@ -325,13 +329,16 @@ CMessage* ParseMessageLine(CGLElement* pElement, const std::string& strLine)
 void ReadMessageFile(CGLElement* pElement, const std::string& strPath, std::vector<CMessage*>& list,
                      bool bReportMissing)
 {
-    std::ifstream file(qpath::ToNativePath(strPath), std::ios::in);
-    if (!file.is_open())
+    // Only a regular file within the limit is read; a pipe or a device is refused unopened.
+    std::string strBytes;
+    if (!qpath::ReadWholeFile(qpath::ToNativePath(strPath), strBytes, nullptr,
+                              kMaxMessageFileBytes))
     {
         if (bReportMissing)
             Trace(pElement, 1, 5, strPath + " is not specified.");
         return;
     }
+    std::istringstream file(strBytes);
     // Whole lines of any length are read; each keeps at most the documented number of
     // characters, so an over-long line can neither overrun a buffer nor split into commands.
     std::string strLine;

@@ -8,8 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 
 #include "platform/Safeguards.h"
 
@@ -114,18 +115,26 @@ bool CNamePattern::Matches(const std::string& strText, const std::string& strPat
            m_pMatcher->m_apGroupEnd[0] > m_pMatcher->m_apGroupStart[0];
 }
 
+namespace
+{
+// A text of settings lines is some hundred lines; a larger file is not one.
+constexpr std::uint64_t kMaxTextLinesBytes = std::uint64_t{16} << 20;
+} // namespace
+
 bool ReadTextLines(const std::string& strPath, std::vector<std::string>& lines,
                    CGLElement* pElement)
 {
     if (strPath.empty())
         return true;
-    std::ifstream file(qpath::ToNativePath(strPath), std::ios::in);
-    if (!file.is_open())
+    // Only a regular file within the limit is read; a pipe or a device is refused unopened.
+    std::string strBytes;
+    if (!qpath::ReadWholeFile(qpath::ToNativePath(strPath), strBytes, nullptr, kMaxTextLinesBytes))
     {
         if (pElement && pElement->m_pDocument)
             pElement->m_pDocument->TraceEvent(strPath + " Open Error. ", 1, 5, pElement);
         return false;
     }
+    std::istringstream file(strBytes);
     std::string strLine;
     while (std::getline(file, strLine))
     {
@@ -140,7 +149,7 @@ bool ReadTextLines(const std::string& strPath, std::vector<std::string>& lines,
             strLine.erase(nComment);
         lines.push_back(strLine);
     }
-    return !file.bad();
+    return true;
 }
 
 std::string GetLogFolder(const std::string& strProposed, int nMode,

@@ -17,6 +17,8 @@ namespace
 constexpr std::size_t kInfoHeaderSize = 40;
 constexpr std::uint32_t kMaxHeaderSize = 1024; // far above every known header form
 constexpr int kMaxSide = 1024;
+// A bitmap of kMaxSide square at 32 bits a pixel is 4 MiB; a larger file is not one we can show.
+constexpr std::uint64_t kMaxBitmapFileBytes = std::uint64_t{16} << 20;
 constexpr char kNotABitmap[] = "Not a bitmap file";
 
 void ShowDibMessage(const std::string& strText)
@@ -191,7 +193,7 @@ bool CDib::LoadBMPFile(const std::string& strPath)
 {
     Clear();
     std::vector<std::uint8_t> aFile;
-    if (!qpath::ReadWholeFile(strPath, aFile))
+    if (!qpath::ReadWholeFile(strPath, aFile, nullptr, kMaxBitmapFileBytes))
     {
         std::string strText = "Cannot open the file " + strPath + ".";
         if (strText.size() > 255)

@@ -136,5 +136,8 @@ S3DSMeshData Build3DSMeshData(const S3DSModel& model);
 // from a vertex's first face get a vertex of their own. Then centres the mesh on its points.
 void GenerateMeshNormals(S3DSMeshData& mesh);
 
+// The largest mesh file the readers take: a detailed machine's mesh is a few MiB.
+inline constexpr std::uint64_t MAX_3DS_FILE_BYTES = std::uint64_t{64} << 20;
+
 // Reads and builds in one go.
 S3DSMeshData Load3DSMesh(std::span<const std::uint8_t> aBytes);

@@ -213,45 +213,78 @@ std::string CreateTempFolder(std::string_view strPrefix)
 
 namespace
 {
-// Reads at most nLimit bytes from the start of a regular file of at most kMaxWholeFileBytes.
-bool ReadRegularFile(const std::string& strPath, std::uint64_t nLimit,
-                     std::vector<std::uint8_t>& aBytes, std::string* pstrReason)
+// "16 MiB", "64 KiB" or "100 bytes": a limit as a reader's message gives it.
+std::string SizeText(std::uint64_t nBytes)
 {
-    auto refuse = [&](const std::string& strCause)
-    {
-        if (pstrReason != nullptr)
-            *pstrReason = "Cannot read the file " + strPath + ": " + strCause + ".";
-        return false;
-    };
-    // Not blocking: opening a pipe for reading would otherwise wait for a writer. The type and
-    // the size come from the opened file, so what is read is what was checked.
+    if (nBytes >= (std::uint64_t{1} << 20) && nBytes % (std::uint64_t{1} << 20) == 0)
+        return std::to_string(nBytes >> 20) + " MiB";
+    if (nBytes >= 1024 && nBytes % 1024 == 0)
+        return std::to_string(nBytes >> 10) + " KiB";
+    return std::to_string(nBytes) + " bytes";
+}
+
+bool Refuse(const std::string& strPath, const std::string& strCause, std::string* pstrReason)
+{
+    if (pstrReason != nullptr)
+        *pstrReason = "Cannot read the file " + strPath + ": " + strCause + ".";
+    return false;
+}
+
+// Opens a regular file of at most nMaxBytes for reading; -1, with the cause given, for anything
+// else. Not blocking while it opens: opening a pipe for reading would otherwise wait for a writer.
+// The type and the size come from the opened file, so what is read is what was checked.
+int OpenChecked(const std::string& strPath, std::uint64_t nMaxBytes, struct stat& st,
+                std::string* pstrReason)
+{
     const int fd = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        return refuse(std::strerror(errno));
-    struct stat st = {};
+    {
+        Refuse(strPath, std::strerror(errno), pstrReason);
+        return -1;
+    }
+    st = {};
     if (::fstat(fd, &st) != 0)
     {
         const int nError = errno;
         ::close(fd);
-        return refuse(std::strerror(nError));
+        Refuse(strPath, std::strerror(nError), pstrReason);
+        return -1;
     }
     if (!S_ISREG(st.st_mode))
     {
         ::close(fd);
-        return refuse(S_ISDIR(st.st_mode)    ? "it is a folder"
-                      : S_ISFIFO(st.st_mode) ? "it is a pipe"
-                                             : "it is a device, not a regular file");
+        Refuse(strPath,
+               S_ISDIR(st.st_mode)    ? "it is a folder"
+               : S_ISFIFO(st.st_mode) ? "it is a pipe"
+                                      : "it is a device, not a regular file",
+               pstrReason);
+        return -1;
     }
-    if (static_cast<std::uint64_t>(st.st_size) > kMaxWholeFileBytes)
+    if (static_cast<std::uint64_t>(st.st_size) > nMaxBytes)
     {
         ::close(fd);
-        return refuse("it holds " + std::to_string(st.st_size) + " bytes, more than the " +
-                      std::to_string(kMaxWholeFileBytes >> 20) + " MiB a file may hold");
+        Refuse(strPath,
+               "it holds " + std::to_string(st.st_size) + " bytes, more than the " +
+                   SizeText(nMaxBytes) + " a file may hold",
+               pstrReason);
+        return -1;
     }
+    return fd;
+}
+
+// Reads at most nLimit bytes from the start of a regular file of at most nMaxBytes.
+template <class TBytes>
+bool ReadRegularFile(const std::string& strPath, std::uint64_t nMaxBytes, std::uint64_t nLimit,
+                     TBytes& aBytes, std::string* pstrReason)
+{
+    struct stat st = {};
+    const int fd = OpenChecked(strPath, nMaxBytes, st, pstrReason);
+    if (fd < 0)
+        return false;
     // One buffer of the file's size, read into in place. A file that shrinks meanwhile gives
     // what it still held; one that grows gives the size it had when it was checked.
-    std::vector<std::uint8_t> aRead(
-        static_cast<std::size_t>(std::min<std::uint64_t>(st.st_size, nLimit)));
+    TBytes aRead(static_cast<std::size_t>(std::min<std::uint64_t>(st.st_size, nLimit)),
+                 typename TBytes::value_type{});
     std::size_t nDone = 0;
     int nError = 0;
     while (nDone < aRead.size())
@@ -270,7 +303,7 @@ bool ReadRegularFile(const std::string& strPath, std::uint64_t nLimit,
     }
     ::close(fd);
     if (nError != 0)
-        return refuse(std::strerror(nError));
+        return Refuse(strPath, std::strerror(nError), pstrReason);
     aRead.resize(nDone);
     aBytes = std::move(aRead);
     return true;
@@ -278,15 +311,40 @@ bool ReadRegularFile(const std::string& strPath, std::uint64_t nLimit,
 } // namespace
 
 bool ReadWholeFile(const std::string& strPath, std::vector<std::uint8_t>& aBytes,
-                   std::string* pstrReason)
+                   std::string* pstrReason, std::uint64_t nMaxBytes)
 {
-    return ReadRegularFile(strPath, kMaxWholeFileBytes, aBytes, pstrReason);
+    return ReadRegularFile(strPath, nMaxBytes, nMaxBytes, aBytes, pstrReason);
+}
+
+bool ReadWholeFile(const std::string& strPath, std::string& strBytes, std::string* pstrReason,
+                   std::uint64_t nMaxBytes)
+{
+    return ReadRegularFile(strPath, nMaxBytes, nMaxBytes, strBytes, pstrReason);
 }
 
 bool ReadFileStart(const std::string& strPath, std::size_t nBytes,
                    std::vector<std::uint8_t>& aBytes, std::string* pstrReason)
 {
-    return ReadRegularFile(strPath, nBytes, aBytes, pstrReason);
+    return ReadRegularFile(strPath, kMaxWholeFileBytes, nBytes, aBytes, pstrReason);
+}
+
+std::FILE* OpenRegularFile(const std::string& strPath, std::uint64_t nMaxBytes,
+                           std::string* pstrReason)
+{
+    struct stat st = {};
+    const int fd = OpenChecked(strPath, nMaxBytes, st, pstrReason);
+    if (fd < 0)
+        return nullptr;
+    // A regular file never blocks; the flag is cleared so the stream reads as any other.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* pFile = ::fdopen(fd, "rb");
+    if (pFile == nullptr)
+    {
+        const int nError = errno;
+        ::close(fd);
+        Refuse(strPath, std::strerror(nError), pstrReason);
+    }
+    return pFile;
 }
 
 std::string GetLogFolder()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,18 +57,27 @@ std::string CreateTempFile(std::string_view strPrefix);
 std::string CreateTempFolder(std::string_view strPrefix);
 // The largest file ReadWholeFile reads: far above any model, picture or data file the program
 // reads (a replay's data file, the largest of them, stops at half of it), and small enough that
-// a wrong path costs no more than a moment's memory.
+// a wrong path costs no more than a moment's memory. A reader of a data file gives its own, lower
+// limit, fit for what the file holds.
 inline constexpr std::uint64_t kMaxWholeFileBytes = std::uint64_t{1} << 30; // 1 GiB
-// Reads a whole regular file of at most kMaxWholeFileBytes into aBytes. False, leaving aBytes
-// alone, when the path cannot be read as such a file (missing, no permission, a folder, a
-// device, a pipe, a larger file, a read error); pstrReason, when given, then receives a sentence
-// naming the path and the cause. A pipe or a device is refused at once, never read or waited on.
+// Reads a whole regular file of at most nMaxBytes into aBytes. False, leaving aBytes alone, when
+// the path cannot be read as such a file (missing, no permission, a folder, a device, a pipe, a
+// larger file, a read error); pstrReason, when given, then receives a sentence naming the path and
+// the cause. A pipe or a device is refused at once, never read or waited on.
 bool ReadWholeFile(const std::string& strPath, std::vector<std::uint8_t>& aBytes,
-                   std::string* pstrReason = nullptr);
+                   std::string* pstrReason = nullptr, std::uint64_t nMaxBytes = kMaxWholeFileBytes);
+// The same into a text, as the readers of text files hold their bytes.
+bool ReadWholeFile(const std::string& strPath, std::string& strBytes,
+                   std::string* pstrReason = nullptr, std::uint64_t nMaxBytes = kMaxWholeFileBytes);
 // Reads the first nBytes of such a file (fewer when it is shorter), refusing as ReadWholeFile
 // does: a reader checks a file's header before it reads all of it.
 bool ReadFileStart(const std::string& strPath, std::size_t nBytes,
                    std::vector<std::uint8_t>& aBytes, std::string* pstrReason = nullptr);
+// Opens a regular file of at most nMaxBytes for reading as a stream ("rb"), for a reader that
+// reads it bit by bit as a run goes on; null, with the cause in pstrReason as ReadWholeFile
+// gives it, for anything else. A pipe or a device is refused at once, never waited on.
+std::FILE* OpenRegularFile(const std::string& strPath, std::uint64_t nMaxBytes,
+                           std::string* pstrReason = nullptr);
 // A text made fit to be one file name inside a folder: path separators, drive colons and
 // control characters become '_', and so does every "..", so the name can never leave the
 // folder; an empty text gives "_".

@@ -1,17 +1,20 @@
 // The barcode data file of the intelligent device: parsing and the cached read.
 #include "control/batch/BarcodeDataFile.h"
 
+#include "platform/Paths.h"
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/Safeguards.h"
 
 namespace
 {
+// A barcode table holds one short line per article, some hundred thousand at most.
+constexpr std::uint64_t kMaxBarcodeFileBytes = std::uint64_t{64} << 20;
+
 std::string_view Trim(std::string_view s)
 {
     const auto isSpace = [](char c)
@@ -137,17 +140,16 @@ bool CBarcodeDataFile::Refresh(const std::string& strPath, const int* pColumns)
     m_strPath = strPath;
     m_nSize = nSize;
     m_nTime = nTime;
-    std::ifstream in(strPath, std::ios::binary);
-    m_bOpened = bExists && in.is_open();
+    // Only a regular file within the limit is read; a pipe or a device is refused unopened.
+    std::string strBytes;
+    m_bOpened = bExists && qpath::ReadWholeFile(strPath, strBytes, nullptr, kMaxBarcodeFileBytes);
     if (!m_bOpened)
     {
         m_Rows.clear();
         m_Short.clear();
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    Parse(text.str(), pColumns);
+    Parse(strBytes, pColumns);
     return true;
 }
 

@@ -18,7 +18,9 @@
 #include "platform/Text.h"
 
 #include <GL/gl.h>
-#include <fstream>
+#include <filesystem>
+#include <sstream>
+#include <system_error>
 
 #include "platform/Safeguards.h"
 
@@ -29,6 +31,8 @@ namespace
 // More rows than this is not a schedule someone wrote.
 constexpr std::uint32_t MAX_ROWS = 100000;
 constexpr std::size_t MAX_LINE = 64 * 1024;
+// A schedule of MAX_ROWS rows of some hundred bytes; a larger file is not a schedule.
+constexpr std::uint64_t MAX_SCHEDULE_BYTES = std::uint64_t{16} << 20;
 
 // "yy/mm/dd HH:MM" of the file becomes the full "%m/%d/%Y %H:%M:%S"; a two-digit year above 83
 // is 19yy, any other 20yy.
@@ -134,7 +138,19 @@ void CGLBatchDeviceManager::ReadScheduleFile()
     DeleteRows();
     if (!m_strDataFileName.empty())
     {
-        std::ifstream in(m_strDataFileName, std::ios::binary);
+        // Only a regular file within the limit is read; a pipe or a device is refused unopened
+        // with a trace that says why, and a regular file that cannot be read whole (too large,
+        // failing part way) is a read error. A missing file leaves the schedule empty.
+        std::string strBytes, strReason;
+        std::error_code ec;
+        if (!qpath::ReadWholeFile(m_strDataFileName, strBytes, &strReason, MAX_SCHEDULE_BYTES) &&
+            std::filesystem::exists(m_strDataFileName, ec) && m_pDocument != nullptr)
+            m_pDocument->TraceEvent(
+                std::filesystem::is_regular_file(m_strDataFileName, ec)
+                    ? qtext::Format("%s file read error occurred.", m_strDataFileName.c_str())
+                    : strReason,
+                1, 7, this);
+        std::istringstream in(strBytes);
         std::string strLine;
         while (in && std::getline(in, strLine))
         {
@@ -149,13 +165,6 @@ void CGLBatchDeviceManager::ReadScheduleFile()
             auto* pRow = new CStringArray;
             pRow->m_aTexts = std::move(fields);
             m_RowList.push_back(pRow);
-        }
-        if (in.bad() && m_pDocument != nullptr)
-        {
-            // The rows read so far stay.
-            m_pDocument->TraceEvent(
-                qtext::Format("%s file read error occurred.", m_strDataFileName.c_str()), 1, 7,
-                this);
         }
     }
     if (!m_RowList.empty() && m_RowList.front()->m_aTexts[0] == "ID")

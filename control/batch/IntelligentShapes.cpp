@@ -57,7 +57,7 @@ CIntelligentShape3DS::~CIntelligentShape3DS()
 int CIntelligentShape3DS::LoadFile(const std::string& strPath)
 {
     std::vector<std::uint8_t> aBytes;
-    if (!qpath::ReadWholeFile(strPath, aBytes))
+    if (!qpath::ReadWholeFile(strPath, aBytes, nullptr, MAX_3DS_FILE_BYTES))
         return 1;
     m_strFileName = strPath;
     return SetFileBytes(std::move(aBytes));

@@ -7,8 +7,9 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
-#include <fstream>
-#include <iterator>
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/Safeguards.h"
 
@@ -17,12 +18,16 @@ EControllerFile ReadControllerFile(const std::string& strPath, std::vector<std::
     lines.clear();
     if (strPath.empty())
         return EControllerFile::NOT_OPENED;
-    std::ifstream file(qpath::ToNativePath(strPath), std::ios::in | std::ios::binary);
-    if (!file.is_open())
-        return EControllerFile::NOT_OPENED;
-    const std::string strBytes((std::istreambuf_iterator<char>(file)),
-                               std::istreambuf_iterator<char>());
-    const bool bFailed = file.bad();
+    // Only a regular file within the limit is read; a pipe or a device is refused unopened. A
+    // regular file that cannot be read whole (too large, failing part way) is a read error.
+    const std::string strNative = qpath::ToNativePath(strPath);
+    std::string strBytes;
+    if (!qpath::ReadWholeFile(strNative, strBytes, nullptr, kMaxControllerFileBytes))
+    {
+        std::error_code ec;
+        return std::filesystem::is_regular_file(strNative, ec) ? EControllerFile::READ_ERROR
+                                                               : EControllerFile::NOT_OPENED;
+    }
     const std::string strText = DecodeFileText(strBytes);
     std::size_t nAt = 0;
     while (nAt < strText.size())
@@ -36,7 +41,7 @@ EControllerFile ReadControllerFile(const std::string& strPath, std::vector<std::
         lines.push_back(std::move(strLine));
         nAt = nEnd + 1;
     }
-    return bFailed ? EControllerFile::READ_ERROR : EControllerFile::READ;
+    return EControllerFile::READ;
 }
 
 int ParseClockTime(const std::string& strTime)

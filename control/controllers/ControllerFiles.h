@@ -1,16 +1,22 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 class CGLElement;
 
+// A plan, a batch list or a walking script is a few thousand short lines; a larger file is not
+// one of them, and reading it whole would only cost memory.
+inline constexpr std::uint64_t kMaxControllerFileBytes = std::uint64_t{16} << 20;
+
 // Reading the text files of the controllers: whole lines (line ends removed), decoded to UTF-8.
 enum class EControllerFile
 {
     READ,       // read to its end
-    NOT_OPENED, // no name, or the file cannot be opened
-    READ_ERROR, // reading failed part way; the lines read so far are given
+    NOT_OPENED, // no name, or no regular file there (missing, a folder, a pipe, a device)
+    READ_ERROR, // a regular file larger than kMaxControllerFileBytes, or failing part way; no
+                // lines are given
 };
 EControllerFile ReadControllerFile(const std::string& strPath, std::vector<std::string>& lines);
 

@@ -247,14 +247,16 @@ int CGLMasterBatchController::StartEmulation(CGLElement* pStarter)
             return 0;
     const std::string& strHeld = GetFile(FILE_HOTEN_SYUKO);
     m_pHeldFile.reset();
-    auto pFile = std::make_unique<std::ifstream>(qpath::ToNativePath(strHeld),
-                                                 std::ios::in | std::ios::binary);
-    if (strHeld.empty() || !pFile->is_open())
+    // Opened only when it is a regular file within the limit: a pipe would never open.
+    std::FILE* pFile = strHeld.empty() ? nullptr
+                                       : qpath::OpenRegularFile(qpath::ToNativePath(strHeld),
+                                                                kMaxControllerFileBytes);
+    if (pFile == nullptr)
     {
         TraceFileNotOpened(this, strHeld);
         return 0;
     }
-    m_pHeldFile = std::move(pFile);
+    m_pHeldFile.reset(pFile);
     return DispatchBatch(strFirst, nFirstSecond);
 }
 

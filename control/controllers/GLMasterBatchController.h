@@ -3,7 +3,7 @@
 #include "control/controllers/TobrelController.h"
 
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,7 +78,11 @@ private:
     int m_nActiveCount = 0;
     CGLElement* m_pStarter = nullptr;
     std::string m_strReserved;
-    std::unique_ptr<std::ifstream> m_pHeldFile;
+    struct SFileClose
+    {
+        void operator()(std::FILE* pFile) const { std::fclose(pFile); }
+    };
+    std::unique_ptr<std::FILE, SFileClose> m_pHeldFile; // the held-shipping file, kept open
     std::vector<std::unique_ptr<CBatchControllerGroup>> m_Groups;
     std::vector<CScheduleEntry> m_Schedule;
 };

@@ -9,6 +9,7 @@
 #include "kernel/Message.h"
 #include "platform/DesktopOpen.h"
 #include "platform/Messages.h"
+#include "platform/Paths.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -33,20 +34,13 @@ enum class EReadResult
 
 EReadResult ReadWholeFile(const std::string& strPath, std::string& strText)
 {
+    if (qpath::ReadWholeFile(strPath, strText, nullptr, MAX_TEXT_FILE_BYTES))
+        return EReadResult::ok;
+    // A regular file that cannot be read whole (too large, failing part way) is a read error;
+    // anything else (missing, a folder, a pipe, a device) cannot be opened, and is never waited on.
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(strPath, ec))
-        return EReadResult::cannotOpen;
-    std::ifstream file(strPath, std::ios::binary);
-    if (!file)
-        return EReadResult::cannotOpen;
-    const std::uintmax_t nSize = std::filesystem::file_size(strPath, ec);
-    if (ec || nSize > MAX_TEXT_FILE_BYTES)
-        return EReadResult::readError;
-    strText.assign(static_cast<std::size_t>(nSize), '\0');
-    file.read(strText.data(), static_cast<std::streamsize>(nSize));
-    if (static_cast<std::uintmax_t>(file.gcount()) != nSize)
-        return EReadResult::readError;
-    return EReadResult::ok;
+    return std::filesystem::is_regular_file(strPath, ec) ? EReadResult::readError
+                                                         : EReadResult::cannotOpen;
 }
 
 // The lines of a text: "\n" ends a line and a "\r" before it goes with it; a last line without

@@ -14,7 +14,9 @@
 #include "platform/ObList.h"
 #include "platform/Text.h"
 
-#include <fstream>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
 
 #include "platform/Safeguards.h"
 
@@ -50,11 +52,12 @@ enum : int
     V21_KEEPS_FLAGS = 21,
 };
 
-// A file the manager can open for reading; a missing or unreadable one changes nothing.
+// A regular file the manager can read; a missing or unreadable one changes nothing. Asked
+// without opening it: opening a pipe would wait for a writer.
 bool CanOpenForReading(const std::string& strPath)
 {
-    std::ifstream file(strPath);
-    return file.is_open();
+    std::error_code ec;
+    return std::filesystem::is_regular_file(strPath, ec) && ::access(strPath.c_str(), R_OK) == 0;
 }
 } // namespace
 

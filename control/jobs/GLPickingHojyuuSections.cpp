@@ -12,17 +12,24 @@
 #include "instructions/CommandSignatures.h"
 #include "platform/Messages.h"
 #include "platform/ObList.h"
+#include "platform/Paths.h"
 #include "platform/Text.h"
 #include "workers/GLInstructionListMan.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <cstdint>
+#include <filesystem>
+#include <sstream>
+#include <system_error>
 
 #include "platform/Safeguards.h"
 
 namespace
 {
+// A sectioned command file is a job manager's command file: some thousand lines of commands.
+constexpr std::uint64_t kMaxSectionFileBytes = std::uint64_t{64} << 20;
+
 const char* const kPickingInfoList = "@@PickingInfoList";
 const char* const kDeliverInfoList = "@@DeliverInfoList";
 const char* const kRecordList = "@@RecordList";
@@ -106,12 +113,19 @@ bool CGLPickingHojyuuJM::HasNoSubcommands()
 bool CGLPickingHojyuuJM::ReadSectionedCommandFile(const std::string& strFile, CTextList& commands,
                                                   CTextList& extra, int nList)
 {
-    std::ifstream file(strFile, std::ios::binary);
-    if (strFile.empty() || !file.is_open())
+    // Only a regular file within the limit is read; a pipe or a device is refused unopened. A
+    // regular file that cannot be read whole (too large, failing part way) is a read error.
+    std::string strBytes;
+    if (strFile.empty() || !qpath::ReadWholeFile(strFile, strBytes, nullptr, kMaxSectionFileBytes))
     {
-        TraceText(strFile + " is not specified.", 1, 5);
+        std::error_code ec;
+        if (!strFile.empty() && std::filesystem::is_regular_file(strFile, ec))
+            TraceText(qtext::Format("%s file read error occurred.", strFile.c_str()), 1, 7);
+        else
+            TraceText(strFile + " is not specified.", 1, 5);
         return false;
     }
+    std::istringstream file(strBytes);
     commands.clear();
     extra.clear();
     m_nCommentLineMark = 0;
@@ -154,11 +168,6 @@ bool CGLPickingHojyuuJM::ReadSectionedCommandFile(const std::string& strFile, CT
         commands.push_back(strLine);
         if (!strComment.empty())
             RecordTrailingComment(strComment, commands, extra);
-    }
-    if (file.bad())
-    {
-        TraceText(qtext::Format("%s file read error occurred.", strFile.c_str()), 1, 7);
-        return false;
     }
     return true;
 }

@@ -11,9 +11,10 @@
 #include "platform/Text.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +25,8 @@ namespace
 const char* const SOCKET_LINK = "SocketDeviceConnect";
 constexpr std::size_t HOME_RECORDS = 20;
 constexpr std::size_t MAX_LINE = 1023;
+// An assignment holds one short line per home, HOME_RECORDS at most; a larger file is not one.
+constexpr std::uint64_t MAX_ASSIGNMENT_FILE_BYTES = std::uint64_t{1} << 20;
 
 bool CutFixed(const std::string& strData, std::initializer_list<std::size_t> widths,
               std::vector<std::string>& fields)
@@ -238,16 +241,21 @@ int CGLShooter::HandleHostTelegram(const std::vector<std::string>& texts, int /*
 int CGLShooter::ReceiveAssignment(const std::string& strName)
 {
     const SShooterLinkSettings settings = LoadSettings();
-    std::ifstream file;
     // Only a plain name inside the assignment folder is opened: the telegram never picks a path.
-    if (IsPlainFileName(strName))
-        file.open(FolderOr(settings.m_strAssignmentFolder) + "/" + strName, std::ios::binary);
-    if (!file.is_open())
+    // Only a regular file within the limit is read; a pipe or a device is refused unopened, and
+    // the trace says which file and why, as the message does not.
+    std::string strBytes, strReason;
+    if (!IsPlainFileName(strName) ||
+        !qpath::ReadWholeFile(FolderOr(settings.m_strAssignmentFolder) + "/" + strName, strBytes,
+                              &strReason, MAX_ASSIGNMENT_FILE_BYTES))
     {
+        if (!strReason.empty())
+            Trace(strReason, 7);
         ShowMessageBox(505);
         ResetForRun();
         return 0;
     }
+    std::istringstream file(strBytes);
     std::string strLine;
     int nLine = 0;
     std::vector<std::string> fields;
@@ -276,8 +284,6 @@ int CGLShooter::ReceiveAssignment(const std::string& strName)
             pHome->TakeCode(fields[2]);
         }
     }
-    if (file.bad())
-        Trace(qtext::Format("%s file read error occurred.", strName.c_str()), 7);
     return 1;
 }
 

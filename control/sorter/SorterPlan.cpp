@@ -18,7 +18,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
+#include <filesystem>
+#include <sstream>
+#include <system_error>
 
 #include "platform/Safeguards.h"
 
@@ -35,6 +37,8 @@ constexpr std::size_t LINE_PIECE = 254;
 // A plan file holding more rows than this is damaged; the rows read so far stay.
 constexpr std::size_t MAX_PLAN_ROWS = 2000000;
 constexpr std::uint32_t MAX_RECORD_ROWS = 4000000;
+// A plan file of MAX_PLAN_ROWS rows of some sixty bytes; a larger file is not a plan.
+constexpr std::uint64_t MAX_PLAN_FILE_BYTES = std::uint64_t{128} << 20;
 
 // The integer a text begins with (blanks, a sign and digits); 0 when none.
 int TextToInt(const std::string& str)
@@ -179,12 +183,20 @@ int CGLQUVSorterController::ReadPlanFile(const std::string& strPath, int nKind,
                                          const std::string& strArea, const std::string& strPick,
                                          const std::string& strTerm)
 {
-    std::ifstream file(qpath::ToNativePath(strPath), std::ios::in | std::ios::binary);
-    if (strPath.empty() || !file.is_open())
+    // Only a regular file within the limit is read; a pipe or a device is refused unopened. A
+    // regular file that cannot be read whole (too large, failing part way) is a read error.
+    const std::string strNative = qpath::ToNativePath(strPath);
+    std::string strBytes;
+    if (strPath.empty() || !qpath::ReadWholeFile(strNative, strBytes, nullptr, MAX_PLAN_FILE_BYTES))
     {
-        Trace(strPath + " Open Error. ", 1, 5);
+        std::error_code ec;
+        if (!strPath.empty() && std::filesystem::is_regular_file(strNative, ec))
+            Trace(qtext::Format("%s file read error occurred.", strPath.c_str()), 1, 7);
+        else
+            Trace(strPath + " Open Error. ", 1, 5);
         return 0;
     }
+    std::istringstream file(strBytes);
     m_bIndexDirty = true;
     std::size_t nRows = 0;
     std::string strLine;
@@ -217,11 +229,6 @@ int CGLQUVSorterController::ReadPlanFile(const std::string& strPath, int nKind,
                 AddToBatchSummary(pRow, strArea, strPick, strTerm);
             }
         }
-    }
-    if (file.bad())
-    {
-        Trace(qtext::Format("%s file read error occurred.", strPath.c_str()), 1, 7);
-        return 0;
     }
     return 1;
 }

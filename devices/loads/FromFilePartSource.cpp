@@ -11,6 +11,7 @@
 #include "platform/Paths.h"
 
 #include <GL/gl.h>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/Safeguards.h"
@@ -26,6 +27,8 @@ enum : int
     FROMFILE_VERSION = FROMFILE_V2_BLOCKED,
 };
 constexpr int kMaxLine = 255; // characters of a barcode line
+// A barcode file is read a line per box as the run goes; even a long run's boxes stay far below.
+constexpr std::uint64_t kMaxBarcodeFileBytes = std::uint64_t{256} << 20;
 } // namespace
 
 CGLFromFilePartSource::CGLFromFilePartSource()
@@ -106,7 +109,10 @@ int CGLFromFilePartSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
 
     if (m_bFileOpen == 0)
     {
-        m_pFile = std::fopen(qpath::ToNativePath(m_strDataFileName).c_str(), "r");
+        // Only a regular file within the limit is opened: a pipe would never open, a device
+        // never end.
+        m_pFile =
+            qpath::OpenRegularFile(qpath::ToNativePath(m_strDataFileName), kMaxBarcodeFileBytes);
         if (m_pFile == nullptr)
         {
             if (LoadResourceString(11572).empty())

@@ -10,6 +10,7 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <sstream>
 
@@ -17,6 +18,10 @@
 
 namespace
 {
+// A source's generation or distribution table is one line per load or per time band; a file
+// larger than this is not one, and its rows would only fill the memory.
+constexpr std::uint64_t kMaxSourceFileBytes = std::uint64_t{256} << 20;
+
 class CNoDocumentRunContext final : public CRunContext
 {
 public:
@@ -43,9 +48,10 @@ bool ReadSourceRows(CGLElement* pSource, const std::string& strPath,
     CElementDocServices* pDoc = pSource->m_pDocument;
     const std::string strNative = qpath::ToNativePath(strPath);
     std::vector<std::uint8_t> aBytes;
-    if (!qpath::ReadWholeFile(strNative, aBytes))
+    if (!qpath::ReadWholeFile(strNative, aBytes, nullptr, kMaxSourceFileBytes))
     {
-        // A name that is there but cannot be read (a folder, no permission) is a read error.
+        // A name that is there but cannot be read (a folder, no permission, a pipe, a device, a
+        // file past the limit) is a read error.
         const bool bThere = std::filesystem::exists(strNative);
         if (pDoc != nullptr)
             pDoc->TraceEvent(strPath +

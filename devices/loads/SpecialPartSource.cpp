@@ -28,8 +28,8 @@
 #include <GL/gl.h>
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "platform/Safeguards.h"
 
@@ -47,6 +47,8 @@ enum : int
 };
 const char* const SPECIAL_PART_SOURCE_SECTION = "Special Part Source";
 constexpr std::size_t kMaxTruckLine = 1023; // characters of a truck information line
+// A truck's information is one line per carton it loads, some thousand at most.
+constexpr std::uint64_t kMaxTruckFileBytes = std::uint64_t{16} << 20;
 
 // A text made exactly n characters long: cut to its first n, or padded on the left with "0".
 std::string FixedWidth(const std::string& str, std::size_t n)
@@ -287,15 +289,21 @@ bool CGLSpecialPartSource::ReadTruckFile(const std::string& strPath)
 
 bool CGLSpecialPartSource::ReadTruckFileLines(const std::string& strPath)
 {
-    std::ifstream file(qpath::ToNativePath(strPath), std::ios::binary);
-    if (!file.is_open())
+    // Only a regular file within the limit is read; a pipe or a device is refused unopened, and
+    // the trace says which file and why, as the message does not.
+    std::string strBytes, strReason;
+    if (!qpath::ReadWholeFile(qpath::ToNativePath(strPath), strBytes, &strReason,
+                              kMaxTruckFileBytes))
     {
+        if (m_pDocument != nullptr)
+            m_pDocument->TraceEvent(strReason, 1, 5, this);
         ShowMessageBox(507);
         ResetForRun();
         NotifyConnectedOrderSchedulers(this);
         return false;
     }
     const std::string strTitle = GetFileTitle(strPath);
+    std::istringstream file(strBytes);
     std::string strLine;
     while (std::getline(file, strLine))
     {
@@ -307,8 +315,6 @@ bool CGLSpecialPartSource::ReadTruckFileLines(const std::string& strPath)
         if (!strLine.empty())
             ParseTruckLine(strTitle, strLine);
     }
-    if (file.bad() && m_pDocument != nullptr)
-        m_pDocument->TraceEvent(strPath + " file read error occurred.", 1, 7, this);
     return true;
 }
 

@@ -7,8 +7,8 @@
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 
-#include <fstream>
-#include <stdexcept>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/Safeguards.h"
 
@@ -62,26 +62,16 @@ int ReadTableFile(CGLElement* pOwner, const std::string& strPath,
                   std::map<std::string, std::string>& table)
 {
     CElementDocServices* pDoc = pOwner != nullptr ? pOwner->GetDocServices() : nullptr;
-    std::ifstream file(qpath::ToNativePath(strPath), std::ios::in | std::ios::binary);
-    if (!file.is_open())
-    {
-        ShowCannotOpen(strPath);
-        return 0;
-    }
+    // Only a regular file within the limit is read; a pipe or a device is refused unopened. A
+    // regular file that cannot be read whole (too large, failing part way) is a read error.
+    const std::string strNative = qpath::ToNativePath(strPath);
     std::string strBytes;
-    try
+    if (!qpath::ReadWholeFile(strNative, strBytes, nullptr, kMaxTableBytes))
     {
-        char buffer[4096];
-        while (file.read(buffer, sizeof buffer) || file.gcount() > 0)
-        {
-            strBytes.append(buffer, static_cast<std::size_t>(file.gcount()));
-            if (strBytes.size() > kMaxTableBytes)
-                throw std::length_error("too long");
-        }
-    }
-    catch (const std::exception&)
-    {
-        if (pDoc != nullptr)
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(strNative, ec))
+            ShowCannotOpen(strPath);
+        else if (pDoc != nullptr)
             pDoc->TraceEvent(strPath + " file read error occurred.", 1, 7, pOwner);
         return 0;
     }

@@ -14,21 +14,19 @@
 #include "kernel/Constants.h"
 #include "platform/Cp932.h"
 #include "platform/Messages.h"
+#include "platform/Paths.h"
 #include "platform/Text.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstdint>
 
 #include "platform/Safeguards.h"
 
 namespace
 {
 // A data file larger than this is refused: it would hold millions of pallets.
-constexpr std::int64_t kMaxDataFileBytes = std::int64_t{256} << 20;
+constexpr std::uint64_t kMaxDataFileBytes = std::uint64_t{256} << 20;
 
 // The units one line may build: a line asking for millions of cartons is damaged, and building
 // them would exhaust the memory.
@@ -49,34 +47,6 @@ std::string Trim(std::string_view str)
     while (b > a && IsBlank(str[b - 1]))
         --b;
     return std::string(str.substr(a, b - a));
-}
-
-// Reads a regular file of at most kMaxDataFileBytes; false for anything else (a folder, a pipe,
-// a device that never ends).
-bool ReadInventoryBytes(const std::string& strPath, std::string& strBytes)
-{
-    const int fd = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct stat st = {};
-    bool bOk = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxDataFileBytes;
-    if (bOk)
-    {
-        strBytes.resize(static_cast<std::size_t>(st.st_size));
-        std::size_t nDone = 0;
-        while (nDone < strBytes.size())
-        {
-            const ssize_t n = ::read(fd, strBytes.data() + nDone, strBytes.size() - nDone);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            nDone += static_cast<std::size_t>(n);
-        }
-        strBytes.resize(nDone);
-    }
-    ::close(fd);
-    return bOk;
 }
 
 float FiniteOr(float f, float fDefault)
@@ -107,7 +77,8 @@ bool CGLStockPalletManager::LoadRecords()
     if (m_strDataFileName == "*.dat" || m_strDataFileName.empty())
         return true;
     std::string strBytes;
-    if (!ReadInventoryBytes(m_strDataFileName, strBytes))
+    // Only a regular file within the limit is read; a pipe or a device is refused unopened.
+    if (!qpath::ReadWholeFile(m_strDataFileName, strBytes, nullptr, kMaxDataFileBytes))
     {
         Trace(m_strDataFileName + " Open Error. ", 5);
         return false;

@@ -14,15 +14,15 @@
 #include "platform/Paths.h"
 
 #include <cstdio>
-#include <fstream>
-#include <stdexcept>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/Safeguards.h"
 
 namespace
 {
 constexpr std::size_t kMaxLine = 1023;
-constexpr std::size_t kMaxStockBytes = 64u << 20;
+constexpr std::size_t kMaxStockBytes = 64u << 20; // a stock file is one short line per rack cell
 
 // The whole number of a field; false for text that is not one.
 bool ParseWhole(const std::string& str, int* pValue)
@@ -53,29 +53,20 @@ bool ParseWhole(const std::string& str, int* pValue)
 int CGLLinearTrackSystem::ReadStockFile(const std::string& strPath)
 {
     // The stock file is only read: it never changes what is opened beyond that one file.
-    std::ifstream file(qpath::ToNativePath(strPath), std::ios::in | std::ios::binary);
-    if (!file.is_open())
+    // Only a regular file within the limit is read; a pipe or a device is refused unopened. A
+    // regular file that cannot be read whole (too large, failing part way) is a read error.
+    const std::string strNative = qpath::ToNativePath(strPath);
+    std::string strBytes;
+    if (!qpath::ReadWholeFile(strNative, strBytes, nullptr, kMaxStockBytes))
     {
-        TraceSystem(strPath + ".", 1, 12);
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(strNative, ec))
+            TraceSystem(strPath + " file read error occurred.", 1, 7);
+        else
+            TraceSystem(strPath + ".", 1, 12);
         return 0;
     }
     ClearRacks(1);
-    std::string strBytes;
-    try
-    {
-        char buffer[4096];
-        while (file.read(buffer, sizeof buffer) || file.gcount() > 0)
-        {
-            strBytes.append(buffer, static_cast<std::size_t>(file.gcount()));
-            if (strBytes.size() > kMaxStockBytes)
-                throw std::length_error("too long");
-        }
-    }
-    catch (const std::exception&)
-    {
-        TraceSystem(strPath + " file read error occurred.", 1, 7);
-        return 0;
-    }
     ReadStockText(strBytes);
     return 1;
 }

@@ -1,6 +1,8 @@
 #include "platform/Paths.h"
 
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -223,6 +225,59 @@ TEST_F(PathFiles, ReadWholeFileReadsOnlyRegularFilesUpToTheLimitAndSaysWhyItRefu
         EXPECT_EQ(aBytes, std::vector<std::uint8_t>{9}); // left alone
         EXPECT_EQ(strReason.rfind("Cannot read the file " + c.strPath + ": ", 0), 0u) << strReason;
         EXPECT_NE(strReason.find(c.pszCause), std::string::npos) << strReason;
+    }
+}
+
+TEST_F(PathFiles, AReaderGivesItsOwnLimitAndAStreamIsOpenedOnlyOnARegularFileWithinIt)
+{
+    const fs::path fifo = m_dir / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path plain = m_dir / "plan.txt";
+    std::ofstream(plain, std::ios::binary) << "0123456789";
+
+    struct
+    {
+        std::string strPath;
+        std::uint64_t nMaxBytes;
+        const char* pszCause; // null: read
+    } const aCases[] = {
+        {plain.string(), 10, nullptr}, // the limit itself is allowed
+        {plain.string(), 9, "it holds 10 bytes, more than the 9 bytes a file may hold"},
+        {plain.string(), 0, "more than the 0 bytes"},
+        {fifo.string(), 10, "it is a pipe"},
+        {"/dev/zero", std::uint64_t{16} << 20, "it is a device, not a regular file"},
+        {m_dir.string(), 10, "it is a folder"},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.strPath + " within " + std::to_string(c.nMaxBytes));
+        const auto tStart = std::chrono::steady_clock::now();
+        std::string strText = "kept", strReason;
+        const bool bRead = qpath::ReadWholeFile(c.strPath, strText, &strReason, c.nMaxBytes);
+        std::string strStreamReason;
+        std::FILE* pFile = qpath::OpenRegularFile(c.strPath, c.nMaxBytes, &strStreamReason);
+        EXPECT_LT(std::chrono::steady_clock::now() - tStart, std::chrono::seconds(2));
+        if (c.pszCause == nullptr)
+        {
+            EXPECT_TRUE(bRead) << strReason;
+            EXPECT_EQ(strText, "0123456789");
+            ASSERT_NE(pFile, nullptr) << strStreamReason;
+            char sz[16] = {};
+            EXPECT_NE(std::fgets(sz, sizeof sz, pFile), nullptr);
+            EXPECT_STREQ(sz, "0123456789");
+            std::fclose(pFile);
+            continue;
+        }
+        EXPECT_FALSE(bRead);
+        EXPECT_EQ(strText, "kept");
+        EXPECT_EQ(pFile, nullptr);
+        if (pFile != nullptr)
+            std::fclose(pFile);
+        for (const std::string& str : {strReason, strStreamReason})
+        {
+            EXPECT_EQ(str.rfind("Cannot read the file " + c.strPath + ": ", 0), 0u) << str;
+            EXPECT_NE(str.find(c.pszCause), std::string::npos) << str;
+        }
     }
 }
 
