@@ -114,6 +114,13 @@ TEST(DamagedModelRun, ModelsCutAtEveryTenthOpenOrAreRefusedThenRunAndClose)
 
 namespace
 {
+void WriteBytes(const std::string& strPath, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream file(strPath, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
 std::vector<std::string> ElementNames(const CQoremuDoc& doc)
 {
     std::vector<std::string> names;
@@ -162,10 +169,10 @@ struct SDamagedFile
 } // namespace
 
 // A model whose element list counts fewer elements than follow it, or a whole model followed by
-// data that is no model at all (200 MB of it), opens as the user opens a file with every element
-// read whole, after one warning that says the file is damaged and what the model kept, as a cut
-// model does; it runs and closes. Nothing after the model is read as elements.
-TEST(DamagedModelRun, BytesAfterTheElementsAreDamageThatKeepsEveryWholeElement)
+// data that is no model at all (200 MB of it), opens as the user opens a file with the elements
+// its list counts, after one warning that says the file is damaged and what the model kept, as a
+// cut model does; it runs and closes. Nothing after the model is read as elements.
+TEST(DamagedModelRun, BytesAfterTheElementListAreDamageThatKeepsTheElementsItCounts)
 {
     RegisterAllClasses();
     const std::vector<std::uint8_t> rackLine = ReadCutSeed("RackLine.emu");
@@ -175,11 +182,7 @@ TEST(DamagedModelRun, BytesAfterTheElementsAreDamageThatKeepsEveryWholeElement)
         CScopedMessageRecorder messages;
         CQoremuDoc intact;
         const std::string strPath = CutModelPath();
-        {
-            std::ofstream file(strPath, std::ios::binary | std::ios::trunc);
-            file.write(reinterpret_cast<const char*>(rackLine.data()),
-                       static_cast<std::streamsize>(rackLine.size()));
-        }
+        WriteBytes(strPath, rackLine);
         ASSERT_TRUE(intact.OnOpenDocument(strPath));
         EXPECT_EQ(messages.GetCount(), 0u);
         rackLineNames = ElementNames(intact);
@@ -229,11 +232,7 @@ TEST(DamagedModelRun, BytesAfterTheElementsAreDamageThatKeepsEveryWholeElement)
     for (const SDamagedFile& c : aCases)
     {
         SCOPED_TRACE(c.m_pszCase);
-        {
-            std::ofstream file(strPath, std::ios::binary | std::ios::trunc);
-            file.write(reinterpret_cast<const char*>(c.m_Bytes.data()),
-                       static_cast<std::streamsize>(c.m_Bytes.size()));
-        }
+        WriteBytes(strPath, c.m_Bytes);
         if (c.m_nZerosAfter != 0)
             std::filesystem::resize_file(strPath, c.m_Bytes.size() + c.m_nZerosAfter);
         CScopedMessageRecorder messages;
