@@ -952,7 +952,8 @@ private:
     void FloorArrays(CArchive& ar);
     void FloorCount(CArchive& ar);
     void Underlays(CArchive& ar, int nVer);
-    void ReadElementList(CArchive& ar, int nVer);
+    // Reads the element list (and what follows it in an old record); returns the count it gave.
+    std::uint32_t ReadElementList(CArchive& ar, int nVer);
     void FinishLoad(CArchive& ar, bool bComplete);
     void DiscardLoadedObjects(CArchive& ar);
     // aRecords: what the archive made other than elements (GetLoadedObjects by class).

@@ -94,6 +94,39 @@ constexpr std::size_t PURGE_AHEAD = 4;
 
 const std::vector<unsigned char>* g_pBuiltInModel = nullptr;
 
+// The longest message the reader shows.
+constexpr std::size_t MAX_MESSAGE_CHARS = 255;
+
+std::string ElementsText(std::size_t nElements)
+{
+    return nElements == 0   ? "no element"
+           : nElements == 1 ? "1 element"
+                            : std::to_string(nElements) + " elements";
+}
+
+// What a damaged model opens with, said after the damage.
+std::string KeptElementsText(std::size_t nKept)
+{
+    if (nKept == 0)
+        return "The model opens with no element.";
+    return "The model opens with the " + ElementsText(nKept) + " read before the damage.";
+}
+
+// A damaged element list: the damage the archive found, cut to leave room for what was kept.
+std::string ElementListDamageText(const std::string& strDamage, std::size_t nKept)
+{
+    const std::string strKept = KeptElementsText(nKept);
+    return strDamage.substr(0, MAX_MESSAGE_CHARS - strKept.size() - 1) + " " + strKept;
+}
+
+// A whole model with bytes after its last record.
+std::string TrailingBytesText(std::size_t nCounted, std::size_t nBytes, std::size_t nKept)
+{
+    return "The model file is damaged: its element list counts " + ElementsText(nCounted) +
+           ", but " + std::to_string(nBytes) + " bytes follow the end of the model. " +
+           KeptElementsText(nKept);
+}
+
 void CheckFloorCount(long long nFloors)
 {
     if (nFloors < 1 || nFloors > MAX_FLOORS)
@@ -663,17 +696,30 @@ void CQoremuDoc::Serialize(CArchive& ar)
     m_Record.m_nVersionField = nVer;
     m_nLoadedVersion = nVer;
     bool bComplete = true;
+    bool bDamaged = false;
     try
     {
-        ReadElementList(ar, nVer);
+        const std::uint32_t nCounted = ReadElementList(ar, nVer);
+        // The element list closes the record (a record of version 30 or older ends with the two
+        // legacy view lists after it), so bytes after it are elements its count lost, or data
+        // that is no model at all. Every record read is whole: the model opens with them, its
+        // fix-ups run, and the user is told the file is damaged. Nothing of what follows is read.
+        if (ar.GetBytesLeft() > 0)
+        {
+            ShowMessageBox(TrailingBytesText(nCounted, ar.GetBytesLeft(), m_ElementList.GetCount()),
+                           MB_OK | MB_ICONWARNING);
+            bDamaged = true;
+        }
     }
     catch (const CArchiveException& e)
     {
-        ShowMessageBox(std::string(e.what()).substr(0, 255), MB_OK | MB_ICONWARNING);
+        ShowMessageBox(ElementListDamageText(e.what(), m_ElementList.GetCount()),
+                       MB_OK | MB_ICONWARNING);
         bComplete = false;
+        bDamaged = true;
     }
     m_Record.m_nVersionField = DOC_VERSION;
-    m_bPartlyRead = !bComplete;
+    m_bPartlyRead = bDamaged;
     FinishLoad(ar, bComplete);
 }
 
@@ -820,7 +866,7 @@ void CQoremuDoc::SerializeRecordBody(CArchive& ar, int v)
     }
 }
 
-void CQoremuDoc::ReadElementList(CArchive& ar, int v)
+std::uint32_t CQoremuDoc::ReadElementList(CArchive& ar, int v)
 {
     const std::uint32_t nCount = ar.ReadCount();
     ar.CheckCount(nCount, 2);
@@ -914,16 +960,7 @@ void CQoremuDoc::ReadElementList(CArchive& ar, int v)
         m_Record.m_LegacyViewList1 = list1.m_aObjects;
         m_Record.m_LegacyViewList2 = list2.m_aObjects;
     }
-    // The element list closes the record, so an empty model (as this program saves one) ends
-    // with its count of 0. Bytes after that count are elements the count lost: the file is
-    // damaged, though it opens as read so far.
-    if (nCount == 0 && ar.GetBytesLeft() > 0)
-    {
-        const std::string strText =
-            "The model file is damaged: its element list counts no element, but " +
-            std::to_string(ar.GetBytesLeft()) + " bytes follow it.";
-        throw CArchiveException(CArchiveException::generic, strText);
-    }
+    return nCount;
 }
 
 // After reading (complete or not): links to elements outside the model are cleared, what the

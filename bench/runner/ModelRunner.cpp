@@ -1,7 +1,8 @@
 // Headless model runner: opens an ".emu" model (the built-in one when no file is given), runs it
 // for a simulated time in fixed-step mode without views and prints how fast it ran. A model that
 // cannot be read ends it with the reason and exit code 1; the reader's messages are printed, and
-// a model opened partly (a damaged element list) runs with what was read and says so.
+// a model opened partly (a damaged element list) runs with what was read and says so. The run's
+// messages are printed after it; a run that a device stopped ends with exit code 1.
 //
 //   qoremu_model_runner [MODEL.emu] [--seconds S | --hours H] [--step S] [--max-sub-step S]
 //                       [--definition FILE.xml]
@@ -201,16 +202,22 @@ int main(int argc, char** argv)
     double dLoadSubSteps = 0.0; // loads alive summed over the sub-steps
     long long nAlive = loads.Alive();
     const auto t0 = Clock::now();
-    // Between the steps only counters are read: the steps run one after the other.
-    doc.RunSteps(nSteps,
-                 [&]
-                 {
-                     const long long nAliveAfter = loads.Alive();
-                     nSubSteps += doc.GetLastSubStepCount();
-                     dLoadSubSteps += 0.5 * static_cast<double>(nAlive + nAliveAfter) *
-                                      static_cast<double>(doc.GetLastSubStepCount());
-                     nAlive = nAliveAfter;
-                 });
+    {
+        // The run's message boxes (a device that stopped the run, and why) are printed after it.
+        CScopedMessageRecorder messages;
+        // Between the steps only counters are read: the steps run one after the other.
+        doc.RunSteps(nSteps,
+                     [&]
+                     {
+                         const long long nAliveAfter = loads.Alive();
+                         nSubSteps += doc.GetLastSubStepCount();
+                         dLoadSubSteps += 0.5 * static_cast<double>(nAlive + nAliveAfter) *
+                                          static_cast<double>(doc.GetLastSubStepCount());
+                         nAlive = nAliveAfter;
+                     });
+        for (const SRecordedMessage& message : messages.GetMessages())
+            std::fprintf(stderr, "%s\n", message.m_strText.c_str());
+    }
     const double dWall = std::chrono::duration<double>(Clock::now() - t0).count();
     // Elements (those of the model and the loads alive) and loads, each per sub-step.
     const double dElementSubSteps = dModelElements * static_cast<double>(nSubSteps) + dLoadSubSteps;

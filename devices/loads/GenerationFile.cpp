@@ -37,12 +37,12 @@ bool CGenerationFile::IsValidLine(const std::string& strLine, const SGenerationL
 }
 
 bool CGenerationFile::Read(CGLElement* pSource, const std::string& strPath,
-                           const SGenerationLayout& layout)
+                           const SGenerationLayout& layout, std::string* pstrReason)
 {
     const CRunContext* pContext = SourceRunContext(pSource);
     auto fnValid = [&](const std::string& strLine)
     { return IsValidLine(strLine, layout, pContext); };
-    if (!ReadSourceRows(pSource, strPath, fnValid, m_Rows))
+    if (!ReadSourceRows(pSource, strPath, fnValid, m_Rows, pstrReason))
         return false; // the rows read before stay
     m_bLoaded = 1;
     return true;
@@ -50,10 +50,11 @@ bool CGenerationFile::Read(CGLElement* pSource, const std::string& strPath,
 
 EGenerationRow CGenerationFile::TakeNext(CGLElement* pSource, const std::string& strPath,
                                          const SGenerationLayout& layout,
-                                         std::array<std::string, 8>& aFields, float& fTime)
+                                         std::array<std::string, 8>& aFields, float& fTime,
+                                         std::string* pstrReason)
 {
     if (!m_bLoaded)
-        Read(pSource, strPath, layout);
+        Read(pSource, strPath, layout, pstrReason);
     if (!m_bLoaded)
         return EGenerationRow::NotLoaded;
     if (m_nNextRow < 0 || m_nNextRow >= static_cast<int>(m_Rows.size()))

@@ -45,14 +45,17 @@ public:
                             const CRunContext* pContext);
 
     // Reads the file into the rows, each line checked against the layout; on any failure the
-    // rows and the flag stay as they were and the answer is false.
-    bool Read(CGLElement* pSource, const std::string& strPath, const SGenerationLayout& layout);
+    // rows and the flag stay as they were and the answer is false (pstrReason, when given, says
+    // why).
+    bool Read(CGLElement* pSource, const std::string& strPath, const SGenerationLayout& layout,
+              std::string* pstrReason = nullptr);
 
     // Takes the next row into aFields (and its due time into fTime), reading the file first
-    // when it was not read. Only a Taken row is the record: fTime is kept otherwise.
+    // when it was not read. Only a Taken row is the record: fTime is kept otherwise. A file that
+    // cannot be read gives NotLoaded, and pstrReason, when given, says why.
     EGenerationRow TakeNext(CGLElement* pSource, const std::string& strPath,
                             const SGenerationLayout& layout, std::array<std::string, 8>& aFields,
-                            float& fTime);
+                            float& fTime, std::string* pstrReason = nullptr);
 
 private:
     int& m_bLoaded;

@@ -43,7 +43,7 @@ CRunContext* SourceRunContext(const CGLElement* pSource)
 
 bool ReadSourceRows(CGLElement* pSource, const std::string& strPath,
                     const std::function<bool(const std::string&)>& fnValid,
-                    std::vector<std::string>& rows)
+                    std::vector<std::string>& rows, std::string* pstrReason)
 {
     CElementDocServices* pDoc = pSource->m_pDocument;
     const std::string strNative = qpath::ToNativePath(strPath);
@@ -53,10 +53,12 @@ bool ReadSourceRows(CGLElement* pSource, const std::string& strPath,
         // A name that is there but cannot be read (a folder, no permission, a pipe, a device, a
         // file past the limit) is a read error.
         const bool bThere = std::filesystem::exists(strNative);
+        const std::string strText =
+            strPath + (bThere ? " file read error occurred." : " is not specified.");
         if (pDoc != nullptr)
-            pDoc->TraceEvent(strPath +
-                                 (bThere ? " file read error occurred." : " is not specified."),
-                             1, bThere ? 7 : 5, pSource);
+            pDoc->TraceEvent(strText, 1, bThere ? 7 : 5, pSource);
+        if (pstrReason != nullptr)
+            *pstrReason = strText;
         return false;
     }
     // Decoded as a whole, read line by line into growing strings: no line length limit.
@@ -75,6 +77,8 @@ bool ReadSourceRows(CGLElement* pSource, const std::string& strPath,
             if (n != std::string::npos)
                 strText.replace(n, 2, strPath);
             ShowMessageBox(strText, MB_OK);
+            if (pstrReason != nullptr)
+                *pstrReason = strText;
             return false;
         }
         aLines.push_back(strLine);

@@ -78,10 +78,12 @@ double CSourceGeneration::SecondsSinceStart(const CGLElement* pSource)
 
 // ---- Records ----
 
-void CSourceGeneration::StopRun(CGLElement* pSource)
+// A table the source cannot go on without: the user is told which source stopped the run and why
+// (the text the reader traced or showed), and the run stops with result code 1.
+void CSourceGeneration::StopRun(CGLElement* pSource, const std::string& strReason)
 {
     if (pSource->m_pDocument != nullptr)
-        pSource->m_pDocument->StopSimulation(0, 1); // throws: the step ends here
+        ReportDeviceMessage(pSource, 1, 0, "%s", strReason.c_str()); // throws: the step ends here
 }
 
 void CSourceGeneration::ReportRecordError(CGLElement* pSource, const std::string& strFile)
@@ -95,11 +97,13 @@ void CSourceGeneration::ReadNextDistributionRecord(CGLElement* pSource)
 {
     m_bWindowValid = 0;
     if (!m_bDistributionLoaded)
-        ReadTableFile(pSource, FILE_DISTRIBUTION, m_strDistributionFileName, {});
-    if (!m_bDistributionLoaded)
     {
-        StopRun(pSource);
-        return;
+        std::string strReason;
+        if (!ReadTableFile(pSource, FILE_DISTRIBUTION, m_strDistributionFileName, {}, &strReason))
+        {
+            StopRun(pSource, strReason);
+            return;
+        }
     }
     if (m_nDistributionRow < 0 || m_nDistributionRow >= static_cast<int>(m_DistributionRows.size()))
         return;
@@ -128,10 +132,11 @@ EGenerationRow CSourceGeneration::TakeGenerationRow(CGLElement* pSource,
                                                     std::array<std::string, 8>& aFields)
 {
     m_bRecordValid = 0;
-    const EGenerationRow row =
-        GenerationFile().TakeNext(pSource, m_strGenerationFileName, layout, aFields, m_fRecordTime);
+    std::string strReason;
+    const EGenerationRow row = GenerationFile().TakeNext(pSource, m_strGenerationFileName, layout,
+                                                         aFields, m_fRecordTime, &strReason);
     if (row == EGenerationRow::NotLoaded)
-        StopRun(pSource);
+        StopRun(pSource, strReason);
     return row;
 }
 
@@ -140,11 +145,13 @@ bool CSourceGeneration::LookUpBarcode(CGLElement* pSource, const std::string& st
                                       float& g, float& b)
 {
     if (!m_bBarcodeLoaded)
-        ReadTableFile(pSource, FILE_BARCODE, m_strBarcodeFileName, {});
-    if (!m_bBarcodeLoaded)
     {
-        StopRun(pSource);
-        return false;
+        std::string strReason;
+        if (!ReadTableFile(pSource, FILE_BARCODE, m_strBarcodeFileName, {}, &strReason))
+        {
+            StopRun(pSource, strReason);
+            return false;
+        }
     }
     return LookUpBarcodeRow(pSource, m_BarcodeRows, m_strBarcodeFileName, strBarcode, m_bFormatRGB,
                             fLength, fHeight, fWidth, r, g, b);
@@ -175,10 +182,10 @@ const std::string& CSourceGeneration::TableFileName(int nKind) const
 }
 
 bool CSourceGeneration::ReadTableFile(CGLElement* pSource, int nKind, const std::string& strPath,
-                                      const SGenerationLayout& layout)
+                                      const SGenerationLayout& layout, std::string* pstrReason)
 {
     if (nKind == FILE_GENERATION)
-        return GenerationFile().Read(pSource, strPath, layout);
+        return GenerationFile().Read(pSource, strPath, layout, pstrReason);
     CRunContext* pContext = SourceRunContext(pSource);
     auto fnValid = [&](const std::string& strLine)
     {
@@ -192,7 +199,7 @@ bool CSourceGeneration::ReadTableFile(CGLElement* pSource, int nKind, const std:
     };
     const bool bDistribution = nKind == FILE_DISTRIBUTION;
     if (!ReadSourceRows(pSource, strPath, fnValid,
-                        bDistribution ? m_DistributionRows : m_BarcodeRows))
+                        bDistribution ? m_DistributionRows : m_BarcodeRows, pstrReason))
         return false; // the rows read before stay
     (bDistribution ? m_bDistributionLoaded : m_bBarcodeLoaded) = 1;
     return true;

@@ -205,7 +205,7 @@ protected:
     // whose trimmed first column equals the trimmed barcode; outputs untouched on failure.
     bool LookUpBarcode(CGLElement* pSource, const std::string& strBarcode, float& fLength,
                        float& fHeight, float& fWidth, float& r, float& g, float& b);
-    static void StopRun(CGLElement* pSource);
+    static void StopRun(CGLElement* pSource, const std::string& strReason);
     static void ReportRecordError(CGLElement* pSource, const std::string& strFile);
 
     // ---- Files ----
@@ -215,9 +215,9 @@ protected:
     }
     const std::string& TableFileName(int nKind) const;
     // Reads the file of that kind (the generation file in the source's layout) into its table;
-    // on failure the rows read before stay.
+    // on failure the rows read before stay, and pstrReason, when given, says why.
     bool ReadTableFile(CGLElement* pSource, int nKind, const std::string& strPath,
-                       const SGenerationLayout& layout);
+                       const SGenerationLayout& layout, std::string* pstrReason = nullptr);
 
     // ---- Archive ----
     // How a source stores and reads a file name of a record from before names were paths.

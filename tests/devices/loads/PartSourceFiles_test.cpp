@@ -157,6 +157,11 @@ TEST_F(SourceFiles, MalformedFileShowsMessage836AndStopsTheRunWithResultOne)
         m_messages.Clear();
         doc.SimulationStep();
         EXPECT_TRUE(m_messages.Contains("文件[" + strPath + "]的格式错误。"));
+        // Then the source that stopped the run, for that reason.
+        ASSERT_EQ(m_messages.GetCount(), 2u);
+        EXPECT_EQ(m_messages.GetMessages()[1].m_strText, "DEVICE ERROR:" + pSource->GetName() +
+                                                             "\n" + LoadResourceString(513) +
+                                                             "文件[" + strPath + "]的格式错误。");
         EXPECT_FALSE(doc.IsRunning());
         EXPECT_EQ(doc.GetResultCode(), 1);
         EXPECT_FALSE(pSource->IsTableLoaded(c.nKind == 1 ? 101 : 102));
@@ -168,10 +173,16 @@ TEST_F(SourceFiles, MissingFileStopsTheRunAndTablesAreReadOnce)
 {
     m_doc.SetBatchRun(1);
     m_pSource->SetGenerationFile(1);
-    m_pSource->SetGenerationFileName(m_folder.Write("none", "") + "_missing");
+    const std::string strMissing = m_folder.Write("none", "") + "_missing";
+    m_pSource->SetGenerationFileName(strMissing);
     m_doc.SimulationStep();
     EXPECT_FALSE(m_doc.IsRunning());
     EXPECT_EQ(m_doc.GetResultCode(), 1);
+    // The user is told which source stopped the run and why.
+    ASSERT_EQ(m_messages.GetCount(), 1u);
+    EXPECT_EQ(m_messages.GetMessages()[0].m_strText, "DEVICE ERROR:" + m_pSource->GetName() + "\n" +
+                                                         LoadResourceString(513) + strMissing +
+                                                         " is not specified.");
 
     // A loaded table stays: a new file name is not read again.
     CGLPartSource source;

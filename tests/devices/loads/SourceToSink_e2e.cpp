@@ -1,4 +1,5 @@
 // Whole headless runs of small models with the document's fixed-step loop.
+#include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/Pallet.h"
@@ -8,6 +9,7 @@
 #include "elements/FlowLinks.h"
 #include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -385,4 +387,34 @@ TEST(SourceToSinkRun, RestingSourceAndSinkKeepThePaceOfOnesThatStepEverySubStep)
         }
     }
     EXPECT_GT(resting.pSink->GetAcceptedCount(), 150);
+}
+
+// A source whose distribution switch one changed byte of the palletizing line turned on, with no
+// distribution file beside the model: the run stops in its first step, and the user is told
+// which source stopped it and why, not left with a run that merely ends.
+TEST(SourceToSinkRun, ASourceWhoseDistributionFileCannotBeReadStopsTheRunSayingWhichAndWhy)
+{
+    RegisterAllClasses();
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    ASSERT_TRUE(
+        doc.OnOpenDocument(TestDataDir() + "/fuzz/model/source-distribution-file-missing.emu"));
+    ASSERT_EQ(messages.GetCount(), 0u);
+    doc.SetEndTime(0);
+    doc.SetFixedStep(1.0);
+    doc.OnSimulationStartStop();
+    int nSteps = 0;
+    for (; nSteps < 10 && doc.IsRunning(); ++nSteps)
+        doc.SimulationStep();
+    EXPECT_EQ(nSteps, 1);
+    EXPECT_FALSE(doc.IsRunning());
+    ASSERT_EQ(messages.GetCount(), 1u);
+    const std::string& strText = messages.GetMessages()[0].m_strText;
+    const std::string strSource = "DEVICE ERROR:PART_SOURCE_00005\n" + LoadResourceString(513);
+    EXPECT_EQ(strText.rfind(strSource, 0), 0u) << strText;
+    const std::string strReason = "Distribution.dat is not specified.";
+    EXPECT_TRUE(strText.size() > strReason.size() &&
+                strText.compare(strText.size() - strReason.size(), strReason.size(), strReason) ==
+                    0)
+        << strText;
 }
