@@ -68,12 +68,16 @@ CGLStock* SelectedStock(CQoremuDoc& doc)
 }
 
 // A rack of the stock's own kind (a stacking lane row in a stacking stock, a flow rack in a
-// stock of flow racks, else a plain rack) at the stock's next rack position.
+// stock of flow racks, else a plain rack) at the stock's next rack position; one undo step. The
+// document owns it, the stock links it (a movable stock too, beside the racks it builds).
 void AddRackToSelectedStock(CQoremuDoc& doc)
 {
     CGLStock* pStock = SelectedStock(doc);
-    if (pStock != nullptr && AddRackToStock(pStock) != nullptr)
-        doc.SetModifiedFlag(true);
+    CGLRack* pRack = pStock != nullptr ? AddRackToStock(pStock) : nullptr;
+    if (pRack == nullptr)
+        return;
+    doc.RecordCreate(pRack);
+    doc.SetModifiedFlag(true);
 }
 
 // A flow rack at the stock's next rack position; a stock that takes no flow racks refuses it
