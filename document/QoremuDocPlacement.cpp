@@ -65,8 +65,10 @@ void AddTrayToSelection(CQoremuDoc& doc)
         return;
     p->SetParentDevice(pParent);
     doc.AddNewElement(p);
-    // A parent that carries no trays leaves it standing on its own.
-    pParent->AddBox(p);
+    // A parent that carries no trays leaves it standing on its own: it keeps no link to an
+    // element that does not know it (and would not tell it when it goes).
+    if (pParent->AddBox(p) == 0 && p->GetParentDevice() == pParent)
+        p->SetParentDevice(nullptr);
     doc.RecordCreate(p);
 }
 } // namespace

@@ -55,21 +55,33 @@ CGLPlonSystem* SelectedSystem(CQoremuDoc& doc)
     return dynamic_cast<CGLPlonSystem*>(doc.GetSelectedElement());
 }
 
+// A new tier on the selected tiered system, with what it makes for itself: one undo step.
 void AddPlonCrane(CQoremuDoc& doc)
 {
+    const CElementList before = doc.GetElements();
     if (CGLPlonSystem* pSystem = SelectedSystem(doc); pSystem && pSystem->CreateTier())
+    {
+        doc.RecordCreatedSince(before);
         doc.SetModifiedFlag(true);
+    }
 }
 
+// The reservers and the sections that link them to the tiers or points: one undo step.
 void ConnectReserver(CQoremuDoc& doc)
 {
+    const CElementList before = doc.GetElements();
+    bool bMade = false;
     if (CGLPlonSystem* pSystem = SelectedSystem(doc); pSystem && pSystem->ConnectNewReserver())
-        doc.SetModifiedFlag(true);
+        bMade = true;
     // A linear track system gets a reserver behind every point that has none.
     if (doc.CountSelectedElements() == 1)
         if (auto* pTracks = dynamic_cast<CGLLinearTrackSystem*>(doc.GetSelectedElement());
             pTracks && pTracks->ConnectNewReservers() > 0)
-            doc.SetModifiedFlag(true);
+            bMade = true;
+    if (!bMade)
+        return;
+    doc.RecordCreatedSince(before);
+    doc.SetModifiedFlag(true);
 }
 // The section class a parent takes for a new section of the type (0 input, 1 output), or null
 // when it takes none now: a tier crane takes only tiered sections, every crane at most 256, a

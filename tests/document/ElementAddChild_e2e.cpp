@@ -12,6 +12,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -253,3 +254,142 @@ TEST(ElementAddChild, ModelWrittenWithARackAddedToAMovableStockOpensRunsAndClose
     EXPECT_EQ(AddChildDifference(ElementNames(*pDoc), saved), "");
     AddChildStartStepStop(*pDoc, 20);
 }
+
+namespace
+{
+// An element's "add a child" commands as the user gives them: the command id of the element's
+// menu (or of the frame's) on the selected element, through the document's routing. The four
+// commands the frame hands to the document's own handlers name them.
+struct SAddChildCommand
+{
+    unsigned m_nId;
+    const char* m_pszChild;
+    void (CQoremuDoc::*m_pfnFrame)(); // null: the document's creation command
+};
+
+const SAddChildCommand kAddChildCommands[] = {
+    {33171, "rack", nullptr},
+    {33287, "flow rack", nullptr},
+    {33877, "cart rack", nullptr},
+    {33649, "carrousel", nullptr},
+    {33724, "stock in/out point", nullptr},
+    {33728, "barrier", nullptr},
+    {33904, "passing terminal", nullptr},
+    {32838, "pallet in crane rack 1", nullptr},
+    {32839, "pallet in crane rack 2", nullptr},
+    {33757, "pallet in crane rack 3", nullptr},
+    {33758, "pallet in crane rack 4", nullptr},
+    {32841, "input section", nullptr},
+    {32842, "output section", nullptr},
+    {33116, "in/out section", nullptr},
+    {33332, "in/out section (input)", nullptr},
+    {33590, "in/out section (output)", nullptr},
+    {33219, "sorter inlet", nullptr},
+    {33220, "sorter outlet", nullptr},
+    {33218, "tray", nullptr},
+    {33236, "insert belt", nullptr},
+    {32847, "car", nullptr},
+    {33017, "linear track", nullptr},
+    {33865, "tier crane", nullptr},
+    {33755, "reservers", nullptr},
+    {33192, "turnover box", nullptr},
+    {33065, "customer pallet", nullptr},
+    {33066, "customer box", nullptr},
+    {33142, "worker or task master", nullptr},
+    {33894, "unloading platform", nullptr},
+    {32782, "box", &CQoremuDoc::OnAddBox},
+    {32852, "pallet", &CQoremuDoc::OnAddPallet},
+    {33844, "sensor", &CQoremuDoc::OnAddSensor},
+    {33922, "stopper", &CQoremuDoc::OnAddStopper},
+};
+
+// How much the sweep takes: the quick sweep (ctest) the first element of every class of the
+// model; with QOREMU_ADD_SWEEP=full every element.
+bool IsFullAddChildSweep()
+{
+    const char* pszSweep = std::getenv("QOREMU_ADD_SWEEP");
+    return pszSweep != nullptr && std::string(pszSweep) == "full";
+}
+
+void SendAddChildCommand(CQoremuDoc& doc, CGLElement* pParent, const SAddChildCommand& command)
+{
+    doc.ClearSelection();
+    doc.SelectElement(pParent);
+    if (command.m_pfnFrame != nullptr)
+        (doc.*command.m_pfnFrame)();
+    else
+        doc.OnCreationCommand(command.m_nId);
+}
+
+// Every add-child command on every element taken, through the menu's command and, for a stock,
+// the remote command as well. A command that adds nothing leaves the model as it was and the next
+// is tried on it; one that adds goes through the undo, the redo, a run, the writing and the
+// reading back, and the model is opened anew.
+void SweepAddChildModel(const std::string& strFile)
+{
+    SCOPED_TRACE(strFile);
+    const std::string strPath = AddChildSeedPath(strFile);
+    std::unique_ptr<CQoremuDoc> pDoc = OpenAddChildModel(strPath);
+    if (pDoc == nullptr)
+        return;
+    const bool bFull = IsFullAddChildSweep();
+    std::vector<std::string> parents;
+    {
+        std::set<std::string> classes;
+        for (CGLElement* p : pDoc->GetElements())
+            if (bFull || classes.insert(p->GetRuntimeClass()->m_lpszClassName).second)
+                parents.push_back(p->GetName());
+    }
+    const CRuntimeClass* pStockClass = CRuntimeRegistry::Global().Find("CGLStock");
+    int nTaken = 0;
+    for (const std::string& strParent : parents)
+    {
+        std::vector<const SAddChildCommand*> ways;
+        for (const SAddChildCommand& command : kAddChildCommands)
+            ways.push_back(&command);
+        ways.push_back(nullptr); // the remote add-rack command
+        for (const SAddChildCommand* pCommand : ways)
+        {
+            CGLElement* pParent = pDoc->FindElement(strParent);
+            if (pParent == nullptr)
+                break;
+            const char* pszClass = pParent->GetRuntimeClass()->m_lpszClassName;
+            SCOPED_TRACE(strParent + " (" + pszClass +
+                         "): " + (pCommand != nullptr ? pCommand->m_pszChild : "remote ADD_RACK"));
+            const std::vector<std::string> before = AddChildMakeUp(*pDoc);
+            if (pCommand != nullptr)
+                SendAddChildCommand(*pDoc, pParent, *pCommand);
+            else if (pStockClass != nullptr && pParent->IsKindOf(pStockClass))
+                RemoteAddChild(*pDoc, "ADD_RACK," + strParent);
+            if (AddChildMakeUp(*pDoc) == before)
+                continue;
+            ++nTaken;
+            if (std::getenv("QOREMU_ADD_SWEEP_TRACE") != nullptr)
+                std::fprintf(stderr, "added: %s %s %s\n", strFile.c_str(), pszClass,
+                             pCommand != nullptr ? pCommand->m_pszChild : "remote ADD_RACK");
+            UndoRedoRunSaveReopen(std::move(pDoc), before, std::to_string(nTaken));
+            if (::testing::Test::HasFatalFailure())
+                return;
+            pDoc = OpenAddChildModel(strPath);
+            ASSERT_NE(pDoc, nullptr);
+        }
+    }
+    if (std::getenv("QOREMU_ADD_SWEEP_TRACE") != nullptr)
+        std::printf("%s: %d children added\n", strFile.c_str(), nTaken);
+}
+} // namespace
+
+// One test per seed model (each an installation of its own): every add-child command on every
+// class of it.
+class ElementAddChildSweep : public ::testing::TestWithParam<std::string>
+{
+};
+
+TEST_P(ElementAddChildSweep, EveryChildAddedUndoneRedoneRunWrittenAndReadBackLeavesNothingDangling)
+{
+    RegisterAllClasses();
+    SweepAddChildModel(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(SeedModels, ElementAddChildSweep, ::testing::ValuesIn(SeedModelFiles()),
+                         SeedModelTestName);
