@@ -115,10 +115,17 @@ CGLElement* AddChild(CQoremuDoc& doc, const SChildRow& row)
     if (row.m_bCarried)
         pChild->SetPlacedDevice(0);
     doc.AddNewElement(pChild);
-    if (Hand(*pParent, pChild, row.m_hand) == 0 && row.m_bTestHandResult)
+    if (Hand(*pParent, pChild, row.m_hand) == 0)
     {
-        doc.RemoveElement(pChild, 1);
-        return nullptr;
+        if (row.m_bTestHandResult)
+        {
+            doc.RemoveElement(pChild, 1);
+            return nullptr;
+        }
+        // Refused and kept, it stands on its own: no link to an element that does not know it
+        // (and would not tell it when it goes).
+        if (pChild->GetParentDevice() == pParent)
+            pChild->SetParentDevice(nullptr);
     }
     doc.RecordCreate(pChild);
     doc.SetModifiedFlag(true);
