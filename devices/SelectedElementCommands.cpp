@@ -122,9 +122,9 @@ CGLElement* AddChild(CQoremuDoc& doc, const SChildRow& row)
             doc.RemoveElement(pChild, 1);
             return nullptr;
         }
-        // Refused and kept, it stands on its own: no link to an element that does not know it
-        // (and would not tell it when it goes).
-        if (pChild->GetParentDevice() == pParent)
+        // Refused by a load and kept, it stands on its own: a load that leaves the model tells
+        // only what holds it, not what names it as its parent.
+        if (pChild->GetParentDevice() == pParent && IsLoadElement(pParent))
             pChild->SetParentDevice(nullptr);
     }
     doc.RecordCreate(pChild);

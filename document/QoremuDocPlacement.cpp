@@ -65,9 +65,9 @@ void AddTrayToSelection(CQoremuDoc& doc)
         return;
     p->SetParentDevice(pParent);
     doc.AddNewElement(p);
-    // A parent that carries no trays leaves it standing on its own: it keeps no link to an
-    // element that does not know it (and would not tell it when it goes).
-    if (pParent->AddBox(p) == 0 && p->GetParentDevice() == pParent)
+    // A parent that carries no trays leaves it standing on its own; one refused by a load keeps
+    // no link to it: a load that leaves the model tells only what holds it.
+    if (pParent->AddBox(p) == 0 && p->GetParentDevice() == pParent && IsLoadElement(pParent))
         p->SetParentDevice(nullptr);
     doc.RecordCreate(p);
 }

@@ -66,22 +66,21 @@ void AddPlonCrane(CQoremuDoc& doc)
     }
 }
 
-// The reservers and the sections that link them to the tiers or points: one undo step.
+// A tiered system's reserver and the sections that link it to the tiers: one undo step.
 void ConnectReserver(CQoremuDoc& doc)
 {
     const CElementList before = doc.GetElements();
-    bool bMade = false;
     if (CGLPlonSystem* pSystem = SelectedSystem(doc); pSystem && pSystem->ConnectNewReserver())
-        bMade = true;
-    // A linear track system gets a reserver behind every point that has none.
+    {
+        doc.RecordCreatedSince(before);
+        doc.SetModifiedFlag(true);
+    }
+    // A linear track system gets a reserver behind every point that has none (the system
+    // records them as one undo step).
     if (doc.CountSelectedElements() == 1)
         if (auto* pTracks = dynamic_cast<CGLLinearTrackSystem*>(doc.GetSelectedElement());
             pTracks && pTracks->ConnectNewReservers() > 0)
-            bMade = true;
-    if (!bMade)
-        return;
-    doc.RecordCreatedSince(before);
-    doc.SetModifiedFlag(true);
+            doc.SetModifiedFlag(true);
 }
 // The section class a parent takes for a new section of the type (0 input, 1 output), or null
 // when it takes none now: a tier crane takes only tiered sections, every crane at most 256, a

@@ -3,6 +3,7 @@
 // passing switch... Whatever the command adds, the history takes it back and gives it again, the
 // model runs with it, is written and read back with the same elements, and closes; nothing is
 // left pointing at an element that is gone, and nothing leaks (the sanitizer build reports both).
+#include "data/ParameterFile.h"
 #include "devices/RegisterAllClasses.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementRegistryServices.h"
@@ -18,7 +19,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
-#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -133,13 +133,16 @@ std::vector<std::string> WriteAddChildModel(CQoremuDoc& doc, const std::string& 
 // After the add: undone (the model as before), redone (as after the add), run, written, closed;
 // the written model read back has the same elements, runs and closes.
 void UndoRedoRunSaveReopen(std::unique_ptr<CQoremuDoc> pDoc, const std::vector<std::string>& before,
-                           const std::string& strTag)
+                           const std::string& strTag, bool bUndo = true)
 {
-    const std::vector<std::string> after = AddChildMakeUp(*pDoc);
-    EXPECT_TRUE(pDoc->Undo());
-    EXPECT_EQ(AddChildDifference(AddChildMakeUp(*pDoc), before), "") << "after the undo";
-    EXPECT_TRUE(pDoc->Redo());
-    EXPECT_EQ(AddChildDifference(AddChildMakeUp(*pDoc), after), "") << "after the redo";
+    if (bUndo)
+    {
+        const std::vector<std::string> after = AddChildMakeUp(*pDoc);
+        EXPECT_TRUE(pDoc->Undo());
+        EXPECT_EQ(AddChildDifference(AddChildMakeUp(*pDoc), before), "") << "after the undo";
+        EXPECT_TRUE(pDoc->Redo());
+        EXPECT_EQ(AddChildDifference(AddChildMakeUp(*pDoc), after), "") << "after the redo";
+    }
     AddChildStartStepStop(*pDoc, 20);
     const std::string strSaved = SavedModelPath(strTag);
     const std::vector<std::string> saved = WriteAddChildModel(*pDoc, strSaved);
@@ -253,6 +256,47 @@ TEST(ElementAddChild, ModelWrittenWithARackAddedToAMovableStockOpensRunsAndClose
     ASSERT_NE(pDoc, nullptr);
     EXPECT_EQ(AddChildDifference(ElementNames(*pDoc), saved), "");
     AddChildStartStepStop(*pDoc, 20);
+}
+
+// A stock's settings read from a device-parameter file (the menu's load of device parameters)
+// build the movable stock's racks anew for a new rack count: the racks it built go, the rack the
+// document lists stays linked to it, and the model runs, is written, read back and closed.
+TEST(ElementAddChild, MovableStockRebuiltFromAParameterFileKeepsTheRackItWasGiven)
+{
+    RegisterAllClasses();
+    std::unique_ptr<CQoremuDoc> pDoc = OpenAddChildModel(AddChildSeedPath("MovableStock.emu"));
+    ASSERT_NE(pDoc, nullptr);
+    const std::string strRack = RemoteAddChild(*pDoc, "ADD_RACK,MOVABLE_STOCK_00001");
+    CGLElement* pStock = pDoc->FindElement("MOVABLE_STOCK_00001");
+    ASSERT_NE(pStock, nullptr);
+    ASSERT_NE(pDoc->FindElement(strRack), nullptr) << strRack;
+    const std::size_t nBuilt = pStock->GetWorkList().size() - 1;
+    const std::string strParameters = SavedModelPath("parameters") + ".xml";
+    pDoc->ClearSelection();
+    pDoc->SelectElement(pStock);
+    ASSERT_TRUE(SaveModelDeviceParameters(*pDoc, strParameters));
+    std::string strText;
+    {
+        std::ifstream file(strParameters);
+        strText.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    const std::size_t nAt = strText.find("<RackCount");
+    ASSERT_NE(nAt, std::string::npos) << strText;
+    const std::size_t nValue = strText.find('>', nAt) + 1;
+    strText.replace(nValue, strText.find('<', nValue) - nValue, std::to_string(nBuilt + 1));
+    {
+        std::ofstream file(strParameters, std::ios::trunc);
+        file << strText;
+    }
+    EXPECT_TRUE(LoadModelDeviceParameters(*pDoc, strParameters));
+    std::filesystem::remove(strParameters);
+    CGLElement* pRack = pDoc->FindElement(strRack);
+    ASSERT_NE(pRack, nullptr);
+    EXPECT_EQ(pRack->GetParentDevice(), pStock);
+    const CElementList& children = pStock->GetWorkList();
+    EXPECT_EQ(children.size(), nBuilt + 2);
+    EXPECT_NE(std::find(children.begin(), children.end(), pRack), children.end());
+    UndoRedoRunSaveReopen(std::move(pDoc), {}, "rebuilt", false);
 }
 
 namespace
