@@ -85,7 +85,7 @@ std::vector<std::string> AddChildMakeUp(CQoremuDoc& doc)
 }
 
 // The elements of a model and their classes alone: what a written model gives back when read.
-std::vector<std::string> ElementNames(CQoremuDoc& doc)
+std::vector<std::string> AddChildElementNames(CQoremuDoc& doc)
 {
     std::vector<std::string> names;
     for (CGLElement* p : doc.GetElements())
@@ -110,7 +110,7 @@ std::string AddChildDifference(const std::vector<std::string>& now,
     return strText;
 }
 
-std::string SavedModelPath(const std::string& strTag)
+std::string AddChildSavedPath(const std::string& strTag)
 {
     return (std::filesystem::temp_directory_path() /
             ("qoremu-add-child-" + std::to_string(::getpid()) + "-" + strTag + ".emu"))
@@ -127,13 +127,14 @@ std::vector<std::string> WriteAddChildModel(CQoremuDoc& doc, const std::string& 
     file.write(reinterpret_cast<const char*>(out.GetBuffer().data()),
                static_cast<std::streamsize>(out.GetBuffer().size()));
     EXPECT_TRUE(file.good()) << strPath;
-    return ElementNames(doc);
+    return AddChildElementNames(doc);
 }
 
 // After the add: undone (the model as before), redone (as after the add), run, written, closed;
 // the written model read back has the same elements, runs and closes.
-void UndoRedoRunSaveReopen(std::unique_ptr<CQoremuDoc> pDoc, const std::vector<std::string>& before,
-                           const std::string& strTag, bool bUndo = true)
+void AddChildUndoRedoRunSaveReopen(std::unique_ptr<CQoremuDoc> pDoc,
+                                   const std::vector<std::string>& before,
+                                   const std::string& strTag, bool bUndo = true)
 {
     if (bUndo)
     {
@@ -144,25 +145,25 @@ void UndoRedoRunSaveReopen(std::unique_ptr<CQoremuDoc> pDoc, const std::vector<s
         EXPECT_EQ(AddChildDifference(AddChildMakeUp(*pDoc), after), "") << "after the redo";
     }
     AddChildStartStepStop(*pDoc, 20);
-    const std::string strSaved = SavedModelPath(strTag);
+    const std::string strSaved = AddChildSavedPath(strTag);
     const std::vector<std::string> saved = WriteAddChildModel(*pDoc, strSaved);
     pDoc.reset();
     std::unique_ptr<CQoremuDoc> pReopened = OpenAddChildModel(strSaved);
     std::filesystem::remove(strSaved);
     ASSERT_NE(pReopened, nullptr) << "the written model does not open";
-    EXPECT_EQ(AddChildDifference(ElementNames(*pReopened), saved), "") << "read back";
+    EXPECT_EQ(AddChildDifference(AddChildElementNames(*pReopened), saved), "") << "read back";
     AddChildStartStepStop(*pReopened, 20);
 }
 
 // The ways a rack comes to a movable stock: the remote command and the add-rack command of the
 // stock's menu on the selected stock, in a stopped and in a running model.
-enum class ERackWay
+enum class EAddRackWay
 {
     remote,
     menu,
 };
 
-constexpr unsigned kAddRack = 33171;
+constexpr unsigned kAddRackCommand = 33171;
 } // namespace
 
 TEST(ElementAddChild, RackAddedToAMovableStockIsUndoneRedoneRunWrittenReadBackAndClosed)
@@ -170,18 +171,18 @@ TEST(ElementAddChild, RackAddedToAMovableStockIsUndoneRedoneRunWrittenReadBackAn
     RegisterAllClasses();
     struct SCase
     {
-        ERackWay m_way;
+        EAddRackWay m_way;
         bool m_bRunning;
     };
     const SCase cases[] = {
-        {ERackWay::remote, false},
-        {ERackWay::remote, true},
-        {ERackWay::menu, false},
-        {ERackWay::menu, true},
+        {EAddRackWay::remote, false},
+        {EAddRackWay::remote, true},
+        {EAddRackWay::menu, false},
+        {EAddRackWay::menu, true},
     };
     for (const SCase& c : cases)
     {
-        SCOPED_TRACE(std::string(c.m_way == ERackWay::remote ? "remote" : "menu") +
+        SCOPED_TRACE(std::string(c.m_way == EAddRackWay::remote ? "remote" : "menu") +
                      (c.m_bRunning ? ", running" : ", stopped"));
         std::unique_ptr<CQoremuDoc> pDoc = OpenAddChildModel(AddChildSeedPath("MovableStock.emu"));
         ASSERT_NE(pDoc, nullptr);
@@ -195,13 +196,13 @@ TEST(ElementAddChild, RackAddedToAMovableStockIsUndoneRedoneRunWrittenReadBackAn
             StepAddChild(*pDoc, 10);
         }
         std::string strRack;
-        if (c.m_way == ERackWay::remote)
+        if (c.m_way == EAddRackWay::remote)
             strRack = RemoteAddChild(*pDoc, "ADD_RACK,MOVABLE_STOCK_00001");
         else
         {
             pDoc->ClearSelection();
             pDoc->SelectElement(pStock);
-            ASSERT_TRUE(pDoc->OnCreationCommand(kAddRack));
+            ASSERT_TRUE(pDoc->OnCreationCommand(kAddRackCommand));
             strRack = pDoc->GetElements().back()->GetName();
         }
         CGLElement* pRack = pDoc->FindElement(strRack);
@@ -213,21 +214,22 @@ TEST(ElementAddChild, RackAddedToAMovableStockIsUndoneRedoneRunWrittenReadBackAn
         {
             StepAddChild(*pDoc, 10);
             RemoteAddChild(*pDoc, "STOP");
-            // The stopped model's history begins after the run: the added rack stays.
-            const std::string strSaved = SavedModelPath("movable-running");
+            // The history keeps no step made while the model runs: the rack stays, and the
+            // model is written, read back with it, runs and closes.
+            const std::string strSaved = AddChildSavedPath("movable-running");
             const std::vector<std::string> saved = WriteAddChildModel(*pDoc, strSaved);
             pDoc.reset();
             pDoc = OpenAddChildModel(strSaved);
             std::filesystem::remove(strSaved);
             ASSERT_NE(pDoc, nullptr);
-            EXPECT_EQ(AddChildDifference(ElementNames(*pDoc), saved), "");
+            EXPECT_EQ(AddChildDifference(AddChildElementNames(*pDoc), saved), "");
             pStock = pDoc->FindElement("MOVABLE_STOCK_00001");
             ASSERT_NE(pStock, nullptr);
             EXPECT_EQ(pStock->GetWorkList().size(), nChildren + 1);
             AddChildStartStepStop(*pDoc, 10);
             continue;
         }
-        UndoRedoRunSaveReopen(std::move(pDoc), before, "movable");
+        AddChildUndoRedoRunSaveReopen(std::move(pDoc), before, "movable");
     }
 }
 
@@ -248,13 +250,13 @@ TEST(ElementAddChild, ModelWrittenWithARackAddedToAMovableStockOpensRunsAndClose
     const CElementList& children = pStock->GetWorkList();
     EXPECT_NE(std::find(children.begin(), children.end(), pRack), children.end());
     AddChildStartStepStop(*pDoc, 20);
-    const std::string strSaved = SavedModelPath("movable-written");
+    const std::string strSaved = AddChildSavedPath("movable-written");
     const std::vector<std::string> saved = WriteAddChildModel(*pDoc, strSaved);
     pDoc.reset();
     pDoc = OpenAddChildModel(strSaved);
     std::filesystem::remove(strSaved);
     ASSERT_NE(pDoc, nullptr);
-    EXPECT_EQ(AddChildDifference(ElementNames(*pDoc), saved), "");
+    EXPECT_EQ(AddChildDifference(AddChildElementNames(*pDoc), saved), "");
     AddChildStartStepStop(*pDoc, 20);
 }
 
@@ -271,7 +273,7 @@ TEST(ElementAddChild, MovableStockRebuiltFromAParameterFileKeepsTheRackItWasGive
     ASSERT_NE(pStock, nullptr);
     ASSERT_NE(pDoc->FindElement(strRack), nullptr) << strRack;
     const std::size_t nBuilt = pStock->GetWorkList().size() - 1;
-    const std::string strParameters = SavedModelPath("parameters") + ".xml";
+    const std::string strParameters = AddChildSavedPath("parameters") + ".xml";
     pDoc->ClearSelection();
     pDoc->SelectElement(pStock);
     ASSERT_TRUE(SaveModelDeviceParameters(*pDoc, strParameters));
@@ -296,7 +298,7 @@ TEST(ElementAddChild, MovableStockRebuiltFromAParameterFileKeepsTheRackItWasGive
     const CElementList& children = pStock->GetWorkList();
     EXPECT_EQ(children.size(), nBuilt + 2);
     EXPECT_NE(std::find(children.begin(), children.end(), pRack), children.end());
-    UndoRedoRunSaveReopen(std::move(pDoc), {}, "rebuilt", false);
+    AddChildUndoRedoRunSaveReopen(std::move(pDoc), {}, "rebuilt", false);
 }
 
 namespace
@@ -411,7 +413,7 @@ void SweepAddChildModel(const std::string& strFile)
             if (std::getenv("QOREMU_ADD_SWEEP_TRACE") != nullptr)
                 std::fprintf(stderr, "added: %s %s %s\n", strFile.c_str(), pszClass,
                              pCommand != nullptr ? pCommand->m_pszChild : "remote ADD_RACK");
-            UndoRedoRunSaveReopen(std::move(pDoc), before, std::to_string(nTaken));
+            AddChildUndoRedoRunSaveReopen(std::move(pDoc), before, std::to_string(nTaken));
             if (::testing::Test::HasFatalFailure())
                 return;
             pDoc = OpenAddChildModel(strPath);
