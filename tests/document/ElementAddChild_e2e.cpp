@@ -350,7 +350,7 @@ const SAddChildCommand kAddChildCommands[] = {
 };
 
 // How much the sweep takes: the quick sweep (ctest) the first element of every class of the
-// model; with QOREMU_ADD_SWEEP=full every element.
+// model; with QOREMU_ADD_SWEEP=full (scripts/fuzz --adds) every element.
 bool IsFullAddChildSweep()
 {
     const char* pszSweep = std::getenv("QOREMU_ADD_SWEEP");
