@@ -115,10 +115,17 @@ CGLElement* AddChild(CQoremuDoc& doc, const SChildRow& row)
     if (row.m_bCarried)
         pChild->SetPlacedDevice(0);
     doc.AddNewElement(pChild);
-    if (Hand(*pParent, pChild, row.m_hand) == 0 && row.m_bTestHandResult)
+    if (Hand(*pParent, pChild, row.m_hand) == 0)
     {
-        doc.RemoveElement(pChild, 1);
-        return nullptr;
+        if (row.m_bTestHandResult)
+        {
+            doc.RemoveElement(pChild, 1);
+            return nullptr;
+        }
+        // Refused by a load and kept, it stands on its own: a load that leaves the model tells
+        // only what holds it, not what names it as its parent.
+        if (pChild->GetParentDevice() == pParent && IsLoadElement(pParent))
+            pChild->SetParentDevice(nullptr);
     }
     doc.RecordCreate(pChild);
     doc.SetModifiedFlag(true);

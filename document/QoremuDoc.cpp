@@ -118,10 +118,15 @@ bool HasOneSidedLink(const CGLElement& e)
     return false;
 }
 
+} // namespace
+
 bool IsLoadElement(const CGLElement* p)
 {
     return IsKindOfClassName(p, "CBASEWork") || IsKindOfClassName(p, "CTobrelPallet");
 }
+
+namespace
+{
 
 [[gnu::noinline]] void EraseFromFilled(CElementList& list, const CGLElement* p)
 {

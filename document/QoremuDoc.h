@@ -68,6 +68,9 @@ private:
     std::size_t m_nTaking = NOT_TAKING;
 };
 
+// Whether the element is a load: a work piece or a customer pallet.
+bool IsLoadElement(const CGLElement* p);
+
 // The document of one model: it owns every element, names and finds them, keeps the category
 // lists that the step walks, runs the simulation step by step and carries the services that
 // devices, views and commands call.
@@ -558,6 +561,9 @@ public:
     void RecordUngroup(CGLElement* pGroup);
     void RecordGroup(CGLElement* pGroup);
     void RecordSelectionCreated();
+    // The elements that joined the model since it held `before`, in the model's order, as one
+    // creation step: an element a command made with the parts it made for itself.
+    void RecordCreatedSince(const CElementList& before);
     void DiscardUndoGroup();
     int RemoveUndoCommand(CUndoCommand* pCommand);
     int RemoveUndoReferences(CGLElement* pElement);

@@ -65,8 +65,10 @@ void AddTrayToSelection(CQoremuDoc& doc)
         return;
     p->SetParentDevice(pParent);
     doc.AddNewElement(p);
-    // A parent that carries no trays leaves it standing on its own.
-    pParent->AddBox(p);
+    // A parent that carries no trays leaves it standing on its own; one refused by a load keeps
+    // no link to it: a load that leaves the model tells only what holds it.
+    if (pParent->AddBox(p) == 0 && p->GetParentDevice() == pParent && IsLoadElement(pParent))
+        p->SetParentDevice(nullptr);
     doc.RecordCreate(p);
 }
 } // namespace

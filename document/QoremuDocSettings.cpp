@@ -449,9 +449,12 @@ void CQoremuDoc::OnAddBox()
         return;
     if (pElement->GetFreeRoom(nullptr, pBox) > 0.3f)
     {
+        // What the element makes to take the box (a stock's rack its pallet) goes with it in
+        // the same undo step.
+        const CElementList before = GetElements();
         AddNewElement(pBox);
         pElement->AddBox(pBox);
-        RecordCreate(pBox);
+        RecordCreatedSince(before);
     }
     else
     {
@@ -470,9 +473,10 @@ void CQoremuDoc::OnAddPallet()
     pPallet->SetLocation(0, 0, 0);
     if (pPallet->GetLength() < pElement->GetFreeRoom(nullptr, pPallet))
     {
+        const CElementList before = GetElements();
         AddNewElement(pPallet);
         pElement->AddBox(pPallet);
-        RecordCreate(pPallet);
+        RecordCreatedSince(before);
     }
     else
     {
@@ -483,7 +487,9 @@ void CQoremuDoc::OnAddPallet()
 void CQoremuDoc::AddChildDevice(const char* pszClass, const char* pszPrefix, bool bSensor)
 {
     CGLElement* pElement = GetSelectedElement();
-    if (!pElement)
+    // A load travels from device to device and leaves the model with a sink, which tells its
+    // holders alone: it carries no device that would keep a pointer to it.
+    if (!pElement || IsLoadElement(pElement))
         return;
     CGLElement* pChild = CreateLoadOfClass(pszClass, pszPrefix);
     if (!pChild)

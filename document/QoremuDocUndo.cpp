@@ -6,6 +6,8 @@
 #include "elements/ElementLists.h"
 #include "elements/GLGroup.h"
 
+#include <unordered_set>
+
 bool CQoremuDoc::CanUndo() const
 {
     return m_pUndoManager->CanUndo();
@@ -80,6 +82,18 @@ void CQoremuDoc::RecordSelectionCreated()
     BeginUndoGroup();
     for (CGLElement* p : CElementList(m_SelectionList))
         RecordUndoCommand(p, UNDO_CREATE);
+    CommitUndoGroup();
+}
+
+void CQoremuDoc::RecordCreatedSince(const CElementList& before)
+{
+    if (!IsUndoEnabled())
+        return;
+    const std::unordered_set<const CGLElement*> setBefore(before.begin(), before.end());
+    BeginUndoGroup();
+    for (CGLElement* p : m_ElementList.ToVector())
+        if (setBefore.count(p) == 0)
+            RecordUndoCommand(p, UNDO_CREATE);
     CommitUndoGroup();
 }
 

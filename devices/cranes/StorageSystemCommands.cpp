@@ -55,17 +55,28 @@ CGLPlonSystem* SelectedSystem(CQoremuDoc& doc)
     return dynamic_cast<CGLPlonSystem*>(doc.GetSelectedElement());
 }
 
+// A new tier on the selected tiered system, with what it makes for itself: one undo step.
 void AddPlonCrane(CQoremuDoc& doc)
 {
+    const CElementList before = doc.GetElements();
     if (CGLPlonSystem* pSystem = SelectedSystem(doc); pSystem && pSystem->CreateTier())
+    {
+        doc.RecordCreatedSince(before);
         doc.SetModifiedFlag(true);
+    }
 }
 
+// A tiered system's reserver and the sections that link it to the tiers: one undo step.
 void ConnectReserver(CQoremuDoc& doc)
 {
+    const CElementList before = doc.GetElements();
     if (CGLPlonSystem* pSystem = SelectedSystem(doc); pSystem && pSystem->ConnectNewReserver())
+    {
+        doc.RecordCreatedSince(before);
         doc.SetModifiedFlag(true);
-    // A linear track system gets a reserver behind every point that has none.
+    }
+    // A linear track system gets a reserver behind every point that has none (the system
+    // records them as one undo step).
     if (doc.CountSelectedElements() == 1)
         if (auto* pTracks = dynamic_cast<CGLLinearTrackSystem*>(doc.GetSelectedElement());
             pTracks && pTracks->ConnectNewReservers() > 0)

@@ -19,6 +19,7 @@
 #include <GL/gl.h>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "platform/Safeguards.h"
 
@@ -103,7 +104,8 @@ CGLMovableStock::~CGLMovableStock()
     ClearRequests();
     delete m_pCurrentRequest;
     m_pCurrentRequest = nullptr;
-    // The racks are the stock's own: they go with it (and take their loads out of the model).
+    // The racks it built are the stock's own: they go with it (and take their loads out of the
+    // model). The stock part lets go of the racks the document lists.
     DeleteRacks();
 }
 
@@ -176,18 +178,34 @@ CGLRack* CGLMovableStock::GetFirstRack() const
     return nullptr;
 }
 
+bool CGLMovableStock::IsOwnRack(const CGLElement* p) const
+{
+    return dynamic_cast<const CGLMovableRack*>(p) != nullptr &&
+           (m_pDocument == nullptr || !m_pDocument->IsInElementList(p));
+}
+
+// Only the racks the stock built go: a rack the add-rack command gave it is the document's, and
+// the stock keeps the link to it.
 void CGLMovableStock::DeleteRacks()
 {
     CElementList children;
     children.swap(m_WorkList);
     for (CGLElement* p : children)
-        if (p != nullptr && (p->GetParentDevice() == this || p->GetParentDevice() == nullptr))
+    {
+        if (p == nullptr)
+            continue;
+        if (!IsOwnRack(p))
+            m_WorkList.push_back(p);
+        else if (p->GetParentDevice() == this || p->GetParentDevice() == nullptr)
             delete p;
+    }
 }
 
 void CGLMovableStock::CreateRacks()
 {
     DeleteRacks();
+    // The racks the stock builds come first, in bank order, before the ones it was given.
+    const CElementList given = std::exchange(m_WorkList, CElementList());
     for (int i = 0; static_cast<float>(i) < m_fRackCount; ++i)
     {
         auto* pRack =
@@ -198,6 +216,7 @@ void CGLMovableStock::CreateRacks()
         pRack->SetParentLink(this);
         m_WorkList.push_back(pRack);
     }
+    m_WorkList.insert(m_WorkList.end(), given.begin(), given.end());
     m_bRacksPending = 1;
 }
 

@@ -12,10 +12,11 @@ class CMovableCellPositionCalculator;
 // A stock of mobile shelving: a row of movable racks side by side across the stock's x axis with
 // one aisle, RackSeparation wide, that opens in front of any rack by sliding the racks. The stock
 // makes and owns its racks (they are not listed in the document) and hands each its cell
-// settings. Workers ask it to open the aisle at a bank (RequestOpen), wait to be woken when the
-// racks stand, work and release it (ReleaseStock); requests are served one at a time from a
-// queue. Rack positions and the points workers walk to come from its cell-position calculator;
-// banks given to the calculator are local (1 for the first rack).
+// settings; a rack the add-rack command gives it is the document's, and the stock only links it.
+// Workers ask it to open the aisle at a bank (RequestOpen), wait to be woken when the racks stand,
+// work and release it (ReleaseStock); requests are served one at a time from a queue. Rack
+// positions and the points workers walk to come from its cell-position calculator; banks given to
+// the calculator are local (1 for the first rack).
 class CGLMovableStock : public CGLStock
 {
     DECLARE_SERIAL(CGLMovableStock)
@@ -159,6 +160,8 @@ public:
 
 private:
     std::vector<CGLMovableRack*> Racks() const;
+    // A rack the stock built and keeps: a movable rack the document does not list.
+    bool IsOwnRack(const CGLElement* p) const;
     // The bank counted within the stock from 1.
     int LocalBank(int nBank) const { return nBank - m_nFirstBank + 1; }
     void DeleteRacks();

@@ -64,6 +64,14 @@ CGLStock::~CGLStock()
         }
 }
 
+void CGLStock::OnDocumentClose()
+{
+    CGLElement::OnDocumentClose();
+    if (m_pDocument != nullptr)
+        std::erase_if(m_WorkList, [this](CGLElement* p)
+                      { return p == nullptr || m_pDocument->IsInElementList(p); });
+}
+
 void CGLStock::SetDefaults()
 {
     m_ReservedMap.clear();

@@ -53,6 +53,9 @@ public:
     void SetFloorField(int nValue) override;
     void ReceiveTransportInstruction(CMessage* pMessage) override;
     void OnElementDeleted(CGLElement* pGone) override;
+    // The racks the document lists leave the child list: the closing document deletes them in
+    // its own order, maybe before the stock.
+    void OnDocumentClose() override;
     bool HearsOfEveryDeletion() const override { return true; }
     bool IsValidCell(int nBank, int nBay, int nLevel) override; // IsCellAddress
     // The area the stock answers to: location codes of a stock-pallet manager name it first.

@@ -68,16 +68,20 @@ CGLStock* SelectedStock(CQoremuDoc& doc)
 }
 
 // A rack of the stock's own kind (a stacking lane row in a stacking stock, a flow rack in a
-// stock of flow racks, else a plain rack) at the stock's next rack position.
+// stock of flow racks, else a plain rack) at the stock's next rack position; one undo step. The
+// document owns it, the stock links it (a movable stock too, beside the racks it builds).
 void AddRackToSelectedStock(CQoremuDoc& doc)
 {
     CGLStock* pStock = SelectedStock(doc);
-    if (pStock != nullptr && AddRackToStock(pStock) != nullptr)
-        doc.SetModifiedFlag(true);
+    CGLRack* pRack = pStock != nullptr ? AddRackToStock(pStock) : nullptr;
+    if (pRack == nullptr)
+        return;
+    doc.RecordCreate(pRack);
+    doc.SetModifiedFlag(true);
 }
 
 // A flow rack at the stock's next rack position; a stock that takes no flow racks refuses it
-// and nothing is left behind. The new rack becomes the selection.
+// and nothing is left behind. The new rack becomes the selection; one undo step.
 void AddFlowRackToSelectedStock(CQoremuDoc& doc)
 {
     CGLStock* pStock = SelectedStock(doc);
@@ -96,6 +100,7 @@ void AddFlowRackToSelectedStock(CQoremuDoc& doc)
         return;
     }
     doc.AddNewElement(pRack);
+    doc.RecordCreate(pRack);
     doc.ClearSelection();
     doc.SelectElement(pRack);
     doc.SetModifiedFlag(true);
@@ -192,14 +197,19 @@ CGLRack* AddRackToNewStock(CQoremuDoc& doc, CGLStock* pStock)
     return pRack;
 }
 
-// A carrousel as the selected stock's next bank; a stacking stock takes none.
+// A carrousel as the selected stock's next bank; a stacking stock takes none. The carrousel and
+// the location arrows it makes for its strata are one undo step.
 void AddCarrouselToSelectedStock(CQoremuDoc& doc)
 {
     CGLStock* pStock = SelectedStock(doc);
     if (pStock == nullptr || dynamic_cast<CGLDandumiStock*>(pStock) != nullptr)
         return;
+    const CElementList before = doc.GetElements();
     if (AddCarrouselToStock(pStock) != nullptr)
+    {
+        doc.RecordCreatedSince(before);
         doc.SetModifiedFlag(true);
+    }
 }
 
 // An in/out point on the selected rack: numbered among the rack's points, on its front face at
