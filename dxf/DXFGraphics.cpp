@@ -104,7 +104,7 @@ public:
             }
             strBytes = strBytes.substr(0, nCut);
         }
-        strLine = m_bUtf8 ? std::string(strBytes) : Cp932ToUtf8(strBytes);
+        strLine = m_bUtf8 ? Utf8FromFile(strBytes) : Cp932ToUtf8(strBytes);
         return true;
     }
 

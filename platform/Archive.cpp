@@ -233,7 +233,10 @@ void WriteLength(CArchive& ar, std::size_t nLength)
 CArchive& CArchive::operator<<(const std::string& str)
 {
     std::string strBytes;
-    if (Utf8ToCp932(str, strBytes))
+    // The byte form only where it reads back as this very text: an escape code before a byte it
+    // pairs with, or a private-use code that stands for a byte with a character of its own, would
+    // read back as other text, and two keys of a map as one.
+    if (Utf8ToCp932(str, strBytes) && (strBytes == str || Cp932ToUtf8(strBytes) == str))
     {
         WriteLength(*this, strBytes.size());
         WriteRaw(strBytes.data(), strBytes.size());

@@ -286,9 +286,30 @@ std::string Utf16ToUtf8(std::u16string_view str16)
     return str;
 }
 
+std::string Utf8FromFile(std::string_view strBytes)
+{
+    if (IsAscii(strBytes))
+        return std::string(strBytes);
+    std::string str;
+    str.reserve(strBytes.size());
+    for (std::size_t i = 0; i < strBytes.size();)
+    {
+        const std::size_t nFirst = i;
+        const char32_t ch = NextUtf8(strBytes, i);
+        if (ch == BAD || (ch >= 0xD800 && ch <= 0xDFFF))
+        {
+            i = nFirst + 1;
+            AppendUtf8(str, 0xFFFD);
+        }
+        else
+            str.append(strBytes.substr(nFirst, i - nFirst));
+    }
+    return str;
+}
+
 std::string DecodeFileText(std::string_view strBytes)
 {
     if (strBytes.size() >= 3 && strBytes.substr(0, 3) == "\xEF\xBB\xBF")
-        return std::string(strBytes.substr(3));
+        return Utf8FromFile(strBytes.substr(3));
     return Cp932ToUtf8(strBytes);
 }

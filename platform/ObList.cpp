@@ -138,6 +138,9 @@ void CMapStringToOb::Serialize(CArchive& ar)
     {
         std::string strKey;
         ar >> strKey;
+        // A key that repeats keeps its last value, as in every map of the file. The map owns
+        // none of its values: one it replaces stays with the archive, and the reader of the
+        // file deletes what no record claims.
         SetAt(strKey, ar.ReadObject(RUNTIME_CLASS(CObject)));
     }
 }
@@ -235,10 +238,15 @@ void SerializeOwnedMap(CArchive& ar, CMapStringToOb& map)
         std::string strKey;
         ar >> strKey;
         CObject* pObject = ar.ReadObject(RUNTIME_CLASS(CObject));
-        if (map.Find(strKey) != nullptr)
-            throw CArchiveException(CArchiveException::badIndex,
-                                    "the key " + strKey + " appears twice in a map.");
+        // A key that repeats keeps its last value, as in every map of the file. The value it
+        // replaces is handed back to the archive, not deleted: a later record may still refer
+        // to it, and the reader of the file deletes what no record claims.
+        CObject* const* ppOld = map.Find(strKey);
+        if (ppOld != nullptr && *ppOld == pObject)
+            continue;
         ClaimObjectTree(ar, pObject);
+        if (ppOld != nullptr)
+            ReleaseObjectTree(ar, *ppOld);
         map.SetAt(strKey, pObject);
     }
 }
@@ -292,6 +300,12 @@ void ClaimObjectTree(CArchive& ar, const CObject* pRoot)
                                     "an object of the file has two owners.");
     for (CObject* p : aTree)
         ar.ClaimOwnership(p);
+}
+
+void ReleaseObjectTree(CArchive& ar, const CObject* pRoot)
+{
+    for (const CObject* p : CollectTree(const_cast<CObject*>(pRoot)))
+        ar.ReleaseOwnership(p);
 }
 
 void DeleteObjectTree(CObject* pRoot)

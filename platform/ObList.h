@@ -181,6 +181,7 @@ public:
 // object of the tree for its owner while loading, and deletes every object of the tree once.
 // Only the platform containers are walked into; cycles are followed once.
 void ClaimObjectTree(CArchive& ar, const CObject* pRoot);
+void ReleaseObjectTree(CArchive& ar, const CObject* pRoot); // hands a claimed tree back
 void DeleteObjectTree(CObject* pRoot);
 
 // A list that owns its objects, in the object-list record. Loading appends, refuses objects not
@@ -188,6 +189,7 @@ void DeleteObjectTree(CObject* pRoot);
 // file cannot hand one object to two owners.
 void SerializeOwnedObList(CArchive& ar, CObList& list, const CRuntimeClass* pRequired = nullptr);
 // A map whose values its owner owns, each a tree of containers or a record: claimed on loading.
+// A key that repeats keeps its last value; the one it replaces goes back to the archive.
 void SerializeOwnedMap(CArchive& ar, CMapStringToOb& map);
 // Deletes every value tree of the map once and empties it.
 void DeleteMapObjectTrees(CMapStringToOb& map);

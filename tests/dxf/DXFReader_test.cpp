@@ -1,10 +1,15 @@
+#include "document/QoremuDoc.h"
 #include "dxf/DXFAnnotationRecords.h"
 #include "dxf/DXFDataEntry.h"
 #include "dxf/DXFEntityRecords.h"
 #include "dxf/DXFGraphics.h"
 #include "dxf/DXFTableRecords.h"
+#include "elements/GLElement.h"
+#include "platform/Archive.h"
 #include "platform/Messages.h"
+#include "tests/support/TestEnvironment.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -30,14 +35,14 @@ std::vector<std::pair<int, std::string>> PairsOf(const std::vector<CDXFGroupPair
     return a;
 }
 
-// A drawing file in the temporary folder, removed at the end.
+// A drawing file (or another file) in the temporary folder, removed at the end.
 class CDrawingFile
 {
 public:
-    explicit CDrawingFile(const std::string& strBytes)
+    explicit CDrawingFile(const std::string& strBytes, const char* pszExtension = ".dxf")
         : m_path(std::filesystem::temp_directory_path() /
                  ("qoremu_dxf_" + std::to_string(::getpid()) + "_" + std::to_string(++s_nFiles) +
-                  ".dxf"))
+                  pszExtension))
     {
         std::ofstream(m_path, std::ios::binary) << strBytes;
     }
@@ -224,4 +229,114 @@ TEST(DXFReader, BadFilesLeaveAnEmptyInactiveDrawing)
     EXPECT_EQ(data.m_bActive, 0);
     EXPECT_TRUE(data.m_listEntityGroups.IsEmpty());
     EXPECT_TRUE(file.m_listEntityPairs.empty());
+}
+
+namespace
+{
+using StyleNames = std::vector<std::pair<std::string, int>>; // map key, flags of its record
+
+StyleNames MLineStyles(const CDXFDataEntry& data)
+{
+    StyleNames a;
+    if (data.m_pMLineStyleMap != nullptr)
+        for (const auto& [strKey, pStyle] : *data.m_pMLineStyleMap)
+        {
+            const auto* pEntry = dynamic_cast<const CMLineStyleEntry*>(pStyle);
+            EXPECT_NE(pEntry, nullptr) << strKey;
+            if (pEntry != nullptr)
+                a.emplace_back(strKey, pEntry->m_nFlags);
+        }
+    return a;
+}
+
+// A model holding one element drawn by the drawing file, as the model file the program writes.
+std::vector<std::uint8_t> ModelWithDrawing(const std::string& strDrawing)
+{
+    CQoremuDoc doc;
+    auto* pElement = new CGLElement;
+    pElement->m_strName = "DRAWN";
+    EXPECT_EQ(LoadElementDXFFile(nullptr, strDrawing, pElement), 1);
+    doc.AddElement(pElement, true);
+    CArchive out;
+    doc.WriteModel(out);
+    return out.GetBuffer();
+}
+
+// Opens the model bytes as a model file; the styles of its drawing, and the bytes it writes.
+StyleNames Reopen(const std::vector<std::uint8_t>& bytes, std::vector<std::uint8_t>* pSaved)
+{
+    const CDrawingFile model(std::string(bytes.begin(), bytes.end()), ".emu");
+    CQoremuDoc doc;
+    EXPECT_TRUE(doc.OnOpenDocument(model.Path()));
+    EXPECT_FALSE(doc.IsPartlyRead());
+    if (pSaved != nullptr)
+    {
+        CArchive out;
+        doc.WriteModel(out);
+        *pSaved = out.GetBuffer();
+    }
+    for (CGLElement* p : doc.GetElements())
+        if (p->m_pDXFData != nullptr)
+            return MLineStyles(*p->m_pDXFData);
+    ADD_FAILURE() << "no drawing in the model";
+    return {};
+}
+} // namespace
+
+// A drawing's multiline styles are kept under their names through the model they are saved in:
+// two names stay two after saving and reopening, and a name the drawing file repeats keeps its
+// last record, as it does in the drawing read. Nothing the reader made is lost track of (the
+// sanitizer build checks that nothing leaks).
+TEST(DXFReader, StyleNamesStayApartThroughTheModelTheDrawingIsSavedIn)
+{
+    CScopedMessageRecorder recorder;
+    const struct
+    {
+        const char* pszFile;
+        StyleNames expected;
+    } aCases[] = {
+        // A UTF-8 drawing whose two names differ only in bytes that are no UTF-8: both read as
+        // the same name, which keeps the later record.
+        {"mline-style-names-malformed-utf8.dxf", {{"A\xEF\xBF\xBD", 2}}},
+        // A private-use character that a model writes as a lead byte, before the byte it pairs
+        // with, and the character of that pair: two names.
+        {"mline-style-names-escape-before-trail-byte.dxf",
+         {{"\xEF\x9E\x81"
+           "A",
+           1},
+          {"\xE3\x80\x81", 2}}},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszFile);
+        const std::string strPath = TestDataDir() + "/fuzz/dxf/" + c.pszFile;
+        CDXFDataEntry data;
+        CDXFFileEntry file;
+        ASSERT_EQ(CDXFGraphics::LoadDXFFile(nullptr, strPath, &data, &file), 1);
+        EXPECT_EQ(MLineStyles(data), c.expected);
+        const std::vector<std::uint8_t> bytes = ModelWithDrawing(strPath);
+        std::vector<std::uint8_t> saved;
+        EXPECT_EQ(Reopen(bytes, &saved), c.expected);
+        EXPECT_EQ(saved, bytes);
+    }
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
+// A model file whose drawing lists one style name twice (damaged, or written before names were
+// kept apart): the name keeps its last record, as a drawing file's repeated name does, and the
+// record it replaces goes with the document.
+TEST(DXFReader, AStyleNameRepeatedInAModelFileKeepsItsLastRecord)
+{
+    CScopedMessageRecorder recorder;
+    const CDrawingFile drawing(Join(
+        {"0", "SECTION",    "2", "OBJECTS",    "0",  "MLINESTYLE", "2", "FIRSTSTYLE", "70", "1",
+         "0", "MLINESTYLE", "2", "OTHERSTYLE", "70", "2",          "0", "ENDSEC",     "0",  "EOF"},
+        "\n"));
+    std::vector<std::uint8_t> bytes = ModelWithDrawing(drawing.Path());
+    const std::string strOther = "OTHERSTYLE";
+    for (auto it = std::search(bytes.begin(), bytes.end(), strOther.begin(), strOther.end());
+         it != bytes.end(); it = std::search(it, bytes.end(), strOther.begin(), strOther.end()))
+        it = std::copy_n("FIRSTSTYLE", strOther.size(), it);
+    EXPECT_EQ(Reopen(bytes, nullptr), (StyleNames{{"FIRSTSTYLE", 2}}));
+    EXPECT_EQ(recorder.GetCount(), 0u);
 }

@@ -2,6 +2,7 @@
 #include "platform/DateTime.h"
 #include "platform/ObList.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -255,6 +256,83 @@ TEST_F(ArchiveTest, TextsAreCp932OnDiskAndSixteenBitWhenCp932CannotHoldThem)
     in >> str1 >> str2;
     EXPECT_EQ(str1, "未定義名称");
     EXPECT_EQ(str2, "简体中文");
+}
+
+// A text whose CP932 bytes would read back as another text is written in the 16-bit form, so
+// that two texts never read back as one (two keys of a map as one key): a private-use character
+// that stands for a lead byte, before the byte it pairs with, and one that stands for a byte with
+// a character of its own.
+TEST_F(ArchiveTest, TextsThatTheirBytesWouldReadBackOtherwiseAreSixteenBit)
+{
+    const std::vector<std::string> aTexts = {"\uF781A", "\u3001", "\uF7C3", "\uFF83"};
+    CArchive out;
+    for (const std::string& str : aTexts)
+        out << str;
+    CArchive in(out.GetBuffer());
+    for (const std::string& str : aTexts)
+    {
+        std::string strRead;
+        in >> strRead;
+        EXPECT_EQ(strRead, str);
+    }
+    const Bytes bytes = out.GetBuffer();
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 3), (Bytes{0xFF, 0xFE, 0xFF}));
+}
+
+// A key that a map record repeats (a damaged file) keeps its last value, in a plain map and in
+// one that owns its values; the value it replaces stays with the archive, unclaimed, for the
+// reader of the file to delete.
+TEST_F(ArchiveTest, AKeyAMapRepeatsKeepsItsLastValue)
+{
+    CArchiveItem first, second;
+    first.m_nValue = 1;
+    second.m_nValue = 2;
+    CMapStringToOb map;
+    map.SetAt("KEY1", &first);
+    map.SetAt("KEY2", &second);
+    const auto repeated = [](Bytes bytes)
+    {
+        const std::string strKey = "KEY2";
+        const auto it = std::search(bytes.begin(), bytes.end(), strKey.begin(), strKey.end());
+        EXPECT_NE(it, bytes.end());
+        if (it != bytes.end())
+            it[3] = '1';
+        return bytes;
+    };
+    const auto expectLast = [](const CArchive& in, const CMapStringToOb& read)
+    {
+        ASSERT_EQ(read.GetCount(), 1u);
+        ASSERT_NE(read.Find("KEY1"), nullptr);
+        const auto* pItem = static_cast<const CArchiveItem*>(*read.Find("KEY1"));
+        EXPECT_EQ(pItem->m_nValue, 2);
+        for (CObject* p : in.GetLoadedObjects())
+        {
+            if (p != &read && p != pItem)
+            {
+                EXPECT_FALSE(in.IsClaimed(p)); // the first value, handed back
+            }
+        }
+    };
+    {
+        CArchive out;
+        out.WriteObject(&map);
+        CArchive in(repeated(out.GetBuffer()));
+        CLoadedObjects guard{in};
+        auto* pRead = static_cast<CMapStringToOb*>(in.ReadObject(RUNTIME_CLASS(CMapStringToOb)));
+        ASSERT_NE(pRead, nullptr);
+        expectLast(in, *pRead);
+    }
+    {
+        CArchive out;
+        SerializeOwnedMap(out, map);
+        CArchive in(repeated(out.GetBuffer()));
+        CLoadedObjects guard{in};
+        CMapStringToOb read;
+        SerializeOwnedMap(in, read);
+        expectLast(in, read);
+        EXPECT_TRUE(in.IsClaimed(*read.Find("KEY1")));
+    }
+    map.RemoveAll();
 }
 
 TEST_F(ArchiveTest, DateTimesCarryTheirStatus)

@@ -165,3 +165,32 @@ TEST(Cp932, FileTextHonoursTheByteOrderMark)
     EXPECT_EQ(DecodeFileText("\x90\xDD\x94\xF5"), "設備");
     EXPECT_EQ(DecodeFileText(""), "");
 }
+
+// A UTF-8 file's bytes become UTF-8 text whatever they hold: each byte that is no part of a
+// well-formed character (a lone lead or trail byte, an overlong form, an encoded surrogate)
+// becomes U+FFFD, and the text around it is kept.
+TEST(Cp932, Utf8FileBytesBecomeWellFormedText)
+{
+    const struct
+    {
+        const char* pszBytes;
+        const char* pszText;
+    } aCases[] = {
+        {"plain", "plain"},
+        {"\xE8\xA8\xAD\xF0\x9F\x98\x80", "\xE8\xA8\xAD\xF0\x9F\x98\x80"},
+        {"A\xFF", "A\xEF\xBF\xBD"},
+        {"\x80"
+         "B",
+         "\xEF\xBF\xBD"
+         "B"},
+        {"\xE8\xA8", "\xEF\xBF\xBD\xEF\xBF\xBD"},                 // cut short
+        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                 // overlong '/'
+        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, // a surrogate
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszText);
+        EXPECT_EQ(Utf8FromFile(c.pszBytes), c.pszText);
+        EXPECT_EQ(DecodeFileText(std::string("\xEF\xBB\xBF") + c.pszBytes), c.pszText);
+    }
+}
