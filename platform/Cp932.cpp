@@ -299,7 +299,7 @@ std::string Utf8FromFile(std::string_view strBytes)
         if (ch == BAD || (ch >= 0xD800 && ch <= 0xDFFF))
         {
             i = nFirst + 1;
-            AppendUtf8(str, 0xFFFD);
+            AppendUtf8(str, CP932_ESCAPE_BASE + static_cast<std::uint8_t>(strBytes[nFirst]));
         }
         else
             str.append(strBytes.substr(nFirst, i - nFirst));

@@ -40,8 +40,8 @@ std::u16string Utf8ToUtf16(std::string_view strUtf8);
 std::string Utf16ToUtf8(std::u16string_view str16);
 
 // The bytes of a UTF-8 file as text: well-formed UTF-8 as it is, each byte of a malformed
-// sequence (or of an encoded surrogate) as U+FFFD, so what is kept in memory is UTF-8 whatever
-// the file holds.
+// sequence (or of an encoded surrogate) as its escape, so what is kept in memory is UTF-8
+// whatever the file holds, and two texts that differ in such bytes stay apart.
 std::string Utf8FromFile(std::string_view strBytes);
 
 // The text of a data file: UTF-8 when it begins with a byte-order mark (the mark is dropped),

@@ -295,9 +295,9 @@ TEST(DXFReader, StyleNamesStayApartThroughTheModelTheDrawingIsSavedIn)
         const char* pszFile;
         StyleNames expected;
     } aCases[] = {
-        // A UTF-8 drawing whose two names differ only in bytes that are no UTF-8: both read as
-        // the same name, which keeps the later record.
-        {"mline-style-names-malformed-utf8.dxf", {{"A\xEF\xBF\xBD", 2}}},
+        // A UTF-8 drawing whose two names differ only in bytes that are no UTF-8: each byte is
+        // kept, and the names stay two.
+        {"mline-style-names-malformed-utf8.dxf", {{"A\xEF\x9F\xBE", 2}, {"A\xEF\x9F\xBF", 1}}},
         // A private-use character that a model writes as a lead byte, before the byte it pairs
         // with, and the character of that pair: two names.
         {"mline-style-names-escape-before-trail-byte.dxf",

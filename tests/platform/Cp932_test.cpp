@@ -168,7 +168,7 @@ TEST(Cp932, FileTextHonoursTheByteOrderMark)
 
 // A UTF-8 file's bytes become UTF-8 text whatever they hold: each byte that is no part of a
 // well-formed character (a lone lead or trail byte, an overlong form, an encoded surrogate)
-// becomes U+FFFD, and the text around it is kept.
+// becomes its escape, which writes back as that byte, and the text around it is kept.
 TEST(Cp932, Utf8FileBytesBecomeWellFormedText)
 {
     const struct
@@ -178,14 +178,14 @@ TEST(Cp932, Utf8FileBytesBecomeWellFormedText)
     } aCases[] = {
         {"plain", "plain"},
         {"\xE8\xA8\xAD\xF0\x9F\x98\x80", "\xE8\xA8\xAD\xF0\x9F\x98\x80"},
-        {"A\xFF", "A\xEF\xBF\xBD"},
+        {"A\xFF", "A\xEF\x9F\xBF"},
         {"\x80"
          "B",
-         "\xEF\xBF\xBD"
+         "\xEF\x9E\x80"
          "B"},
-        {"\xE8\xA8", "\xEF\xBF\xBD\xEF\xBF\xBD"},                 // cut short
-        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                 // overlong '/'
-        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, // a surrogate
+        {"\xE8\xA8", "\xEF\x9F\xA8\xEF\x9E\xA8"},                 // cut short
+        {"\xC0\xAF", "\xEF\x9F\x80\xEF\x9E\xAF"},                 // overlong '/'
+        {"\xED\xA0\x80", "\xEF\x9F\xAD\xEF\x9E\xA0\xEF\x9E\x80"}, // a surrogate
     };
     for (const auto& c : aCases)
     {
