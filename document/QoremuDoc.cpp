@@ -458,18 +458,7 @@ void CQoremuDoc::RemoveListedElement(CGLElement* pElement, int bQuiet, std::uint
         pClient->OnRemovedFromDocument();
     // Loads and children that it held must not keep a pointer to it as their parent: their
     // own removal would otherwise tell a deleted parent.
-    auto dropParent = [pElement](CGLElement* p)
-    {
-        if (p == nullptr || p == pElement)
-            return;
-        if (p->GetParentDevice() == pElement)
-            p->SetParentDevice(nullptr);
-        if (p->m_pAttachedTo == pElement)
-        {
-            p->m_pAttachedTo = nullptr;
-            p->m_bAttached = 0;
-        }
-    };
+    auto dropParent = [pElement](CGLElement* p) { DropHolder(p, pElement); };
     for (CGLElement* p : pElement->GetWorkList())
         dropParent(p);
     for (CGLElement* p : pElement->GetWorkList2())
@@ -511,13 +500,39 @@ void CQoremuDoc::RemoveListedElement(CGLElement* pElement, int bQuiet, std::uint
     // it. Loads are known to their holders, told above, and to the elements that say they keep
     // loads they do not hold.
     if (!bLoad)
+    {
+        ForgetAsHolder(pElement);
         TellOfDeviceDeletion(pElement, pToldParent, linked);
+    }
     else if (!m_LoadWatcherList.IsEmpty())
         TellListOfDeletion(m_LoadWatcherList, pElement, pToldParent);
     // An element whose destructor removes others (a sink its loads) has this set again after.
     const CGLElement* const pOuter = std::exchange(m_pDeletedUnlisted, pElement);
     delete pElement;
     m_pDeletedUnlisted = pOuter;
+}
+
+void CQoremuDoc::DropHolder(CGLElement* p, const CGLElement* pHolder)
+{
+    if (p == nullptr || p == pHolder)
+        return;
+    if (p->GetParentDevice() == pHolder)
+        p->SetParentDevice(nullptr);
+    if (p->m_pAttachedTo == pHolder)
+    {
+        p->m_pAttachedTo = nullptr;
+        p->m_bAttached = 0;
+    }
+}
+
+void CQoremuDoc::ForgetAsHolder(const CGLElement* pGone)
+{
+    // A device's lists name what it holds, but not everything that names it as its holder does
+    // so still: a crane whose job ends with a load left on a platform forgets the load, which
+    // stays in the model naming the crane. Once the device goes for good no element may name
+    // it. Loads, which leave by the thousand, are known to hold only what their lists name.
+    for (std::size_t i = 0; i < m_ElementList.SlotCount(); ++i)
+        DropHolder(m_ElementList.Slot(i), pGone);
 }
 
 void CQoremuDoc::TellOfDeviceDeletion(CGLElement* pGone, const CGLElement* pTold,
@@ -576,6 +591,7 @@ void CQoremuDoc::TellElementsOfDeletion(CGLElement* pGone)
 {
     if (!IsLoadElement(pGone))
     {
+        ForgetAsHolder(pGone);
         CElementList linked;
         CollectLinkedElements(*pGone, linked);
         TellOfDeviceDeletion(pGone, nullptr, linked);

@@ -524,6 +524,10 @@ public:
     // A device goes for good: the deletion listeners and the elements its links named (linked,
     // collected before they were cut) hear of it; pTold was told already.
     void TellOfDeviceDeletion(CGLElement* pGone, const CGLElement* pTold, CElementList& linked);
+    // p no longer names pHolder as its parent device or as what it hangs on.
+    static void DropHolder(CGLElement* p, const CGLElement* pHolder);
+    // A device goes for good: no element of the model names it as its holder any more.
+    void ForgetAsHolder(const CGLElement* pGone);
     int RunUndo(CUndoCommand* pCommand) override;
     int RunRedo(CUndoCommand* pCommand) override;
     void SetCommandEnabled(CUndoCommand* pCommand, int bEnabled) override;
