@@ -534,8 +534,8 @@ TEST(ElementLifetime, AHeldLoadDeletedInARunThenItsCraneAsTheCraneDropsTheOtherL
         CGLElement* pCrane = pDoc->FindElement(strCrane);
         CGLElement* pOther = pDoc->FindElement(strOther);
         EXPECT_NE(pCrane, nullptr);
-        EXPECT_TRUE(pCrane != nullptr && (pCrane->GetHeldObject1() == pOther ||
-                                          pCrane->GetHeldObject2() == pOther));
+        EXPECT_TRUE(pCrane != nullptr &&
+                    (pCrane->GetHeldObject1() == pOther || pCrane->GetHeldObject2() == pOther));
         DeleteByWay(*pDoc, pDoc->FindElement(strDeleted), way);
         return pDoc;
     };
