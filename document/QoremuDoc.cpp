@@ -499,9 +499,10 @@ void CQoremuDoc::RemoveListedElement(CGLElement* pElement, int bQuiet, std::uint
     // crane): the elements that keep pointers of their own and those its links named hear of
     // it. Loads are known to their holders, told above, and to the elements that say they keep
     // loads they do not hold.
+    std::vector<SHolderNamer> namers;
     if (!bLoad)
     {
-        ForgetAsHolder(pElement);
+        NoteHolderNamers(pElement, namers);
         TellOfDeviceDeletion(pElement, pToldParent, linked);
     }
     else if (!m_LoadWatcherList.IsEmpty())
@@ -510,6 +511,7 @@ void CQoremuDoc::RemoveListedElement(CGLElement* pElement, int bQuiet, std::uint
     const CGLElement* const pOuter = std::exchange(m_pDeletedUnlisted, pElement);
     delete pElement;
     m_pDeletedUnlisted = pOuter;
+    ForgetGoneHolders(namers);
 }
 
 void CQoremuDoc::DropHolder(CGLElement* p, const CGLElement* pHolder)
@@ -525,14 +527,41 @@ void CQoremuDoc::DropHolder(CGLElement* p, const CGLElement* pHolder)
     }
 }
 
-void CQoremuDoc::ForgetAsHolder(const CGLElement* pGone)
+void CQoremuDoc::NoteHolderNamers(const CGLElement* pGone, std::vector<SHolderNamer>& namers)
 {
-    // A device's lists name what it holds, but not everything that names it as its holder does
-    // so still: a crane whose job ends with a load left on a platform forgets the load, which
-    // stays in the model naming the crane. Once the device goes for good no element may name
-    // it. Loads, which leave by the thousand, are known to hold only what their lists name.
+    // A device's lists name what it holds, but not everything that names it as its holder is
+    // in them: a crane whose job ends with a load left on a platform forgets the load, which
+    // stays in the model naming the crane, and a device keeps some parts in pointers of its own.
+    // Loads, which leave by the thousand, hold only what their lists name.
+    const auto nGone = reinterpret_cast<std::uintptr_t>(pGone);
     for (std::size_t i = 0; i < m_ElementList.SlotCount(); ++i)
-        DropHolder(m_ElementList.Slot(i), pGone);
+        if (CGLElement* p = m_ElementList.Slot(i);
+            p != nullptr && p != pGone &&
+            (p->GetParentDevice() == pGone || p->m_pAttachedTo == pGone))
+        {
+            // The holder hands a place it keeps back while it stands.
+            if (p->GetParentDevice() == pGone && p->IsPlaceKept())
+                p->ReleaseKeptPlace();
+            namers.push_back({p, nGone});
+        }
+}
+
+void CQoremuDoc::ForgetGoneHolders(const std::vector<SHolderNamer>& namers)
+{
+    // Those the holder's deletion took along are gone; the others may name it still.
+    for (const SHolderNamer& n : namers)
+    {
+        if (!m_ElementList.Contains(n.pNamer))
+            continue;
+        CGLElement* p = n.pNamer;
+        if (reinterpret_cast<std::uintptr_t>(p->GetParentDevice()) == n.nGone)
+            p->SetParentLink(nullptr);
+        if (reinterpret_cast<std::uintptr_t>(p->m_pAttachedTo) == n.nGone)
+        {
+            p->m_pAttachedTo = nullptr;
+            p->m_bAttached = 0;
+        }
+    }
 }
 
 void CQoremuDoc::TellOfDeviceDeletion(CGLElement* pGone, const CGLElement* pTold,
@@ -591,7 +620,6 @@ void CQoremuDoc::TellElementsOfDeletion(CGLElement* pGone)
 {
     if (!IsLoadElement(pGone))
     {
-        ForgetAsHolder(pGone);
         CElementList linked;
         CollectLinkedElements(*pGone, linked);
         TellOfDeviceDeletion(pGone, nullptr, linked);
