@@ -463,18 +463,7 @@ void CQoremuDoc::RemoveListedElement(CGLElement* pElement, int bQuiet, std::uint
         pClient->OnRemovedFromDocument();
     // Loads and children that it held must not keep a pointer to it as their parent: their
     // own removal would otherwise tell a deleted parent.
-    auto dropParent = [pElement](CGLElement* p)
-    {
-        if (p == nullptr || p == pElement)
-            return;
-        if (p->GetParentDevice() == pElement)
-            p->SetParentDevice(nullptr);
-        if (p->m_pAttachedTo == pElement)
-        {
-            p->m_pAttachedTo = nullptr;
-            p->m_bAttached = 0;
-        }
-    };
+    auto dropParent = [pElement](CGLElement* p) { DropHolder(p, pElement); };
     for (CGLElement* p : pElement->GetWorkList())
         dropParent(p);
     for (CGLElement* p : pElement->GetWorkList2())
@@ -515,14 +504,69 @@ void CQoremuDoc::RemoveListedElement(CGLElement* pElement, int bQuiet, std::uint
     // crane): the elements that keep pointers of their own and those its links named hear of
     // it. Loads are known to their holders, told above, and to the elements that say they keep
     // loads they do not hold.
+    std::vector<SHolderNamer> namers;
     if (!bLoad)
+    {
+        NoteHolderNamers(pElement, namers);
         TellOfDeviceDeletion(pElement, pToldParent, linked);
+    }
     else if (!m_LoadWatcherList.IsEmpty())
         TellListOfDeletion(m_LoadWatcherList, pElement, pToldParent);
     // An element whose destructor removes others (a sink its loads) has this set again after.
     const CGLElement* const pOuter = std::exchange(m_pDeletedUnlisted, pElement);
     delete pElement;
     m_pDeletedUnlisted = pOuter;
+    ForgetGoneHolders(namers);
+}
+
+void CQoremuDoc::DropHolder(CGLElement* p, const CGLElement* pHolder)
+{
+    if (p == nullptr || p == pHolder)
+        return;
+    if (p->GetParentDevice() == pHolder)
+        p->SetParentDevice(nullptr);
+    if (p->m_pAttachedTo == pHolder)
+    {
+        p->m_pAttachedTo = nullptr;
+        p->m_bAttached = 0;
+    }
+}
+
+void CQoremuDoc::NoteHolderNamers(const CGLElement* pGone, std::vector<SHolderNamer>& namers)
+{
+    // A device's lists name what it holds, but not everything that names it as its holder is
+    // in them: a crane whose job ends with a load left on a platform forgets the load, which
+    // stays in the model naming the crane, and a device keeps some parts in pointers of its own.
+    // Loads, which leave by the thousand, hold only what their lists name.
+    const auto nGone = reinterpret_cast<std::uintptr_t>(pGone);
+    for (std::size_t i = 0; i < m_ElementList.SlotCount(); ++i)
+        if (CGLElement* p = m_ElementList.Slot(i);
+            p != nullptr && p != pGone &&
+            (p->GetParentDevice() == pGone || p->m_pAttachedTo == pGone))
+        {
+            // The holder hands a place it keeps back while it stands.
+            if (p->GetParentDevice() == pGone && p->IsPlaceKept())
+                p->ReleaseKeptPlace();
+            namers.push_back({p, nGone});
+        }
+}
+
+void CQoremuDoc::ForgetGoneHolders(const std::vector<SHolderNamer>& namers)
+{
+    // Those the holder's deletion took along are gone; the others may name it still.
+    for (const SHolderNamer& n : namers)
+    {
+        if (!m_ElementList.Contains(n.pNamer))
+            continue;
+        CGLElement* p = n.pNamer;
+        if (reinterpret_cast<std::uintptr_t>(p->GetParentDevice()) == n.nGone)
+            p->SetParentLink(nullptr);
+        if (reinterpret_cast<std::uintptr_t>(p->m_pAttachedTo) == n.nGone)
+        {
+            p->m_pAttachedTo = nullptr;
+            p->m_bAttached = 0;
+        }
+    }
 }
 
 void CQoremuDoc::TellOfDeviceDeletion(CGLElement* pGone, const CGLElement* pTold,

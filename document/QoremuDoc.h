@@ -527,6 +527,18 @@ public:
     // A device goes for good: the deletion listeners and the elements its links named (linked,
     // collected before they were cut) hear of it; pTold was told already.
     void TellOfDeviceDeletion(CGLElement* pGone, const CGLElement* pTold, CElementList& linked);
+    // p no longer names pHolder as its parent device or as what it hangs on.
+    static void DropHolder(CGLElement* p, const CGLElement* pHolder);
+    // A device that goes for good leaves no element of the model naming it as its holder: those
+    // that still do are noted before it is deleted (its deletion may take them along or let them
+    // go itself) and forget it after.
+    struct SHolderNamer
+    {
+        CGLElement* pNamer;
+        std::uintptr_t nGone; // the address of the holder, compared only
+    };
+    void NoteHolderNamers(const CGLElement* pGone, std::vector<SHolderNamer>& namers);
+    void ForgetGoneHolders(const std::vector<SHolderNamer>& namers);
     int RunUndo(CUndoCommand* pCommand) override;
     int RunRedo(CUndoCommand* pCommand) override;
     void SetCommandEnabled(CUndoCommand* pCommand, int bEnabled) override;

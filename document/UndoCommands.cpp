@@ -178,13 +178,21 @@ void CUndoElements::DestroyDropped(CElementList& doomed)
     }
     // The model's elements hear of them as of deleted ones (their removal unlinked what the
     // document knows of; a device's own pointers to one may still name it).
-    if (CQoremuDoc* pDoc = DocumentOf(doomed.front()))
+    CQoremuDoc* pDoc = DocumentOf(doomed.front());
+    std::vector<CQoremuDoc::SHolderNamer> namers;
+    if (pDoc != nullptr)
         for (CGLElement* pGone : doomed)
+        {
             pDoc->TellElementsOfDeletion(pGone);
+            if (!IsLoad(pGone))
+                pDoc->NoteHolderNamers(pGone, namers);
+        }
     CElementList aDelete;
     aDelete.swap(doomed);
     for (CGLElement* e : aDelete)
         delete e;
+    if (pDoc != nullptr)
+        pDoc->ForgetGoneHolders(namers);
 }
 
 void CUndoElements::DeleteCommands(const std::vector<CUndoCommand*>& commands)

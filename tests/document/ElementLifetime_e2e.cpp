@@ -294,6 +294,74 @@ void DeleteRunning(const std::string& strFile, const std::string& strName, ELife
         pDoc->OnSimulationStartStop();
 }
 
+// No element of the model names one that is not in it as its holder (the pointers are compared,
+// never followed).
+void ExpectNoHolderGone(CQoremuDoc& doc)
+{
+    for (CGLElement* p : doc.GetElements())
+    {
+        const CGLElement* pParent = p->GetParentDevice();
+        const CGLElement* pOn = p->GetAttachedTo();
+        EXPECT_TRUE(pParent == nullptr || doc.IsInElementList(pParent))
+            << p->GetName() << " names a parent that left the model";
+        EXPECT_TRUE(pOn == nullptr || doc.IsInElementList(pOn))
+            << p->GetName() << " hangs on an element that left the model";
+    }
+}
+
+// How long a holder is given, once one of its loads is deleted, to finish or drop the job it was
+// doing: a two-carriage crane that lost one load ends its pair job with the other left on the
+// platform.
+constexpr int HOLD_CHANGE_STEPS = 200;
+
+// In a running model: one element attached to the holder is deleted, the run goes on until what
+// the holder holds changes otherwise (a job ends; at most HOLD_CHANGE_STEPS steps), then the
+// holder is deleted, the run goes on, what the holder held at first is deleted, and the model
+// stops and closes. Nothing names the holder once it is gone.
+void DeleteHeldThenHolderRunning(const std::string& strFile, const std::string& strHolder,
+                                 const std::string& strHeld, ELifetimeWay way)
+{
+    SCOPED_TRACE(strHeld + " then its holder " + strHolder +
+                 (way == LIFETIME_MENU ? " by the menu" : " by the remote") + ", running");
+    std::unique_ptr<CQoremuDoc> pDoc = OpenLifetimeModel(strFile);
+    ASSERT_NE(pDoc, nullptr);
+    pDoc->OnSimulationStartStop();
+    StepLifetime(*pDoc, 10);
+    CGLElement* pHolder = pDoc->FindElement(strHolder);
+    CGLElement* pHeld = pDoc->FindElement(strHeld);
+    if (pHolder == nullptr || pHeld == nullptr)
+    {
+        pDoc->OnSimulationStartStop();
+        return;
+    }
+    const std::vector<std::string> heldAtFirst = AttachedNames(*pDoc, pHolder);
+    DeleteByWay(*pDoc, pHeld, way);
+    StepLifetime(*pDoc, 1);
+    // The holder may leave in the run too (a load a sink takes): it is looked up by its name.
+    std::vector<std::string> heldAfter;
+    if ((pHolder = pDoc->FindElement(strHolder)) != nullptr)
+        heldAfter = AttachedNames(*pDoc, pHolder);
+    for (int n = 0; n < HOLD_CHANGE_STEPS && pHolder != nullptr && pDoc->IsRunning(); ++n)
+    {
+        StepLifetime(*pDoc, 1);
+        if ((pHolder = pDoc->FindElement(strHolder)) == nullptr ||
+            AttachedNames(*pDoc, pHolder) != heldAfter)
+            break;
+    }
+    if (pHolder != nullptr)
+        DeleteByWay(*pDoc, pHolder, way);
+    StepLifetime(*pDoc, 10);
+    EXPECT_EQ(pDoc->FindElement(strHolder), nullptr);
+    ExpectNoHolderGone(*pDoc);
+    for (const std::string& strName : heldAtFirst)
+        if (CGLElement* p = pDoc->FindElement(strName))
+            DeleteByWay(*pDoc, p, way);
+    StepLifetime(*pDoc, 10);
+    ExpectNoHolderGone(*pDoc);
+    if (pDoc->IsRunning())
+        pDoc->OnSimulationStartStop();
+}
+
 // Devices delete in a run too: a sink takes loads, a load handed over is removed, a device
 // deletes a load it holds. The user's selection holds every load while the devices run a simulated
 // minute (those a device removes leave the selection), then the menu deletes what is left of it
@@ -333,7 +401,8 @@ void DevicesDeleteSelectedLoads(const std::string& strFile)
 // One model, every class: each element taken (and each element attached to it) is deleted in a
 // stopped model, undone, redone and undone again before the model runs; deleted and left so
 // when the run starts; deleted with what it held, step by step, all undone, redone and undone;
-// and deleted (or what it holds) while the model runs. Last the devices delete selected loads.
+// deleted (or what it holds) while the model runs; and, running, each element attached to it
+// deleted first and the holder later. Last the devices delete selected loads.
 void SweepLifetimeModel(const std::string& strFile)
 {
     SCOPED_TRACE(strFile);
@@ -361,6 +430,8 @@ void SweepLifetimeModel(const std::string& strFile)
                 DeleteAllUndoRedoStopped(strFile, strName, way);
             DeleteRunning(strFile, strName, way, false);
             DeleteRunning(strFile, strName, way, true);
+            for (const std::string& strHeld : attached)
+                DeleteHeldThenHolderRunning(strFile, strName, strHeld, way);
             if (::testing::Test::HasFatalFailure())
                 return;
         }
@@ -442,6 +513,81 @@ TEST(ElementLifetime, ReportedSequencesRunCleanly)
             }
             EXPECT_EQ(pDoc->FindElement(strName), nullptr);
         }
+}
+
+// A double-carriage crane of a model read mid-run holds a load on each platform. One deleted in
+// the run, its pair job cannot hand both over and ends with the other left on the platform, no
+// longer held but naming the crane. The crane deleted just before the step in which it lets that
+// load go leaves first, and the load's removal after it in the same step must not read it.
+TEST(ElementLifetime, AHeldLoadDeletedInARunThenItsCraneAsTheCraneDropsTheOtherLeaveNothingDangling)
+{
+    RegisterAllClasses();
+    const std::string strModel = "DoubleCarriageCraneRunning.emu";
+    const std::string strCrane = "DOUBLE_CARRIAGE_CRANE_00001";
+    const std::string strDeleted = "BOX_00006", strOther = "BOX_00007";
+    auto startAndDelete = [&](ELifetimeWay way)
+    {
+        std::unique_ptr<CQoremuDoc> pDoc = OpenLifetimeModel(strModel);
+        if (pDoc == nullptr)
+            return pDoc;
+        pDoc->OnSimulationStartStop();
+        CGLElement* pCrane = pDoc->FindElement(strCrane);
+        CGLElement* pOther = pDoc->FindElement(strOther);
+        EXPECT_NE(pCrane, nullptr);
+        EXPECT_TRUE(pCrane != nullptr &&
+                    (pCrane->GetHeldObject1() == pOther || pCrane->GetHeldObject2() == pOther));
+        DeleteByWay(*pDoc, pDoc->FindElement(strDeleted), way);
+        return pDoc;
+    };
+    for (ELifetimeWay way : {LIFETIME_MENU, LIFETIME_REMOTE})
+    {
+        SCOPED_TRACE(way == LIFETIME_MENU ? "by the menu" : "by the remote");
+        // The steps after the delete until the crane lets the other load go.
+        int nSteps = 0;
+        {
+            std::unique_ptr<CQoremuDoc> pDoc = startAndDelete(way);
+            ASSERT_NE(pDoc, nullptr);
+            CGLElement* pCrane = pDoc->FindElement(strCrane);
+            CGLElement* pOther = pDoc->FindElement(strOther);
+            ASSERT_NE(pCrane, nullptr);
+            ASSERT_NE(pOther, nullptr);
+            while (nSteps < 600 &&
+                   (pCrane->GetHeldObject1() == pOther || pCrane->GetHeldObject2() == pOther))
+            {
+                StepLifetime(*pDoc, 1);
+                ++nSteps;
+            }
+            ASSERT_LT(nSteps, 600);
+            EXPECT_TRUE(pDoc->IsInElementList(pOther));
+            EXPECT_EQ(pOther->GetParentDevice(), pCrane);
+        }
+        std::unique_ptr<CQoremuDoc> pDoc = startAndDelete(way);
+        ASSERT_NE(pDoc, nullptr);
+        StepLifetime(*pDoc, nSteps - 1);
+        DeleteByWay(*pDoc, pDoc->FindElement(strCrane), way);
+        StepLifetime(*pDoc, 10);
+        EXPECT_EQ(pDoc->FindElement(strCrane), nullptr);
+        EXPECT_EQ(pDoc->FindElement(strOther), nullptr);
+        ExpectNoHolderGone(*pDoc);
+        pDoc->OnSimulationStartStop();
+        // Stopped, the crane deleted as the other load is let go: the load stays, naming no
+        // crane once the history lets the crane go.
+        pDoc = startAndDelete(way);
+        ASSERT_NE(pDoc, nullptr);
+        StepLifetime(*pDoc, nSteps);
+        pDoc->OnSimulationStartStop();
+        DeleteByWay(*pDoc, pDoc->FindElement(strCrane), way);
+        EXPECT_EQ(pDoc->FindElement(strCrane), nullptr);
+        ASSERT_NE(pDoc->FindElement(strOther), nullptr);
+        EXPECT_TRUE(pDoc->Undo());
+        EXPECT_EQ(pDoc->FindElement(strOther)->GetParentDevice(), pDoc->FindElement(strCrane));
+        EXPECT_TRUE(pDoc->Redo());
+        StartStepStop(*pDoc, 10); // the start lets the history go with the crane
+        ExpectNoHolderGone(*pDoc);
+        if (CGLElement* pOther = pDoc->FindElement(strOther))
+            DeleteByWay(*pDoc, pOther, way);
+        StartStepStop(*pDoc, 10);
+    }
 }
 
 // The remote delete is the user's delete of that element: the loads it holds go along in the
