@@ -534,21 +534,36 @@ void CQoremuDoc::DropHolder(CGLElement* p, const CGLElement* pHolder)
 
 void CQoremuDoc::NoteHolderNamers(const CGLElement* pGone, std::vector<SHolderNamer>& namers)
 {
+    NoteHolderNamers(std::vector<const CGLElement*>{pGone}, namers);
+}
+
+void CQoremuDoc::NoteHolderNamers(std::vector<const CGLElement*> gone,
+                                  std::vector<SHolderNamer>& namers)
+{
     // A device's lists name what it holds, but not everything that names it as its holder is
     // in them: a crane whose job ends with a load left on a platform forgets the load, which
     // stays in the model naming the crane, and a device keeps some parts in pointers of its own.
-    // Loads, which leave by the thousand, hold only what their lists name.
-    const auto nGone = reinterpret_cast<std::uintptr_t>(pGone);
+    // Loads, which leave by the thousand, hold only what their lists name. Those going together
+    // are looked for in one walk of the model.
+    std::sort(gone.begin(), gone.end());
+    auto isGone = [&gone](const CGLElement* p)
+    { return p != nullptr && std::binary_search(gone.begin(), gone.end(), p); };
     for (std::size_t i = 0; i < m_ElementList.SlotCount(); ++i)
-        if (CGLElement* p = m_ElementList.Slot(i);
-            p != nullptr && p != pGone &&
-            (p->GetParentDevice() == pGone || p->m_pAttachedTo == pGone))
+    {
+        CGLElement* p = m_ElementList.Slot(i);
+        if (p == nullptr || isGone(p))
+            continue;
+        CGLElement* pParent = p->GetParentDevice();
+        if (isGone(pParent))
         {
             // The holder hands a place it keeps back while it stands.
-            if (p->GetParentDevice() == pGone && p->IsPlaceKept())
+            if (p->IsPlaceKept())
                 p->ReleaseKeptPlace();
-            namers.push_back({p, nGone});
+            namers.push_back({p, reinterpret_cast<std::uintptr_t>(pParent)});
         }
+        if (p->m_pAttachedTo != pParent && isGone(p->m_pAttachedTo))
+            namers.push_back({p, reinterpret_cast<std::uintptr_t>(p->m_pAttachedTo)});
+    }
 }
 
 void CQoremuDoc::ForgetGoneHolders(const std::vector<SHolderNamer>& namers)

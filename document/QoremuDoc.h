@@ -538,6 +538,7 @@ public:
         std::uintptr_t nGone; // the address of the holder, compared only
     };
     void NoteHolderNamers(const CGLElement* pGone, std::vector<SHolderNamer>& namers);
+    void NoteHolderNamers(std::vector<const CGLElement*> gone, std::vector<SHolderNamer>& namers);
     void ForgetGoneHolders(const std::vector<SHolderNamer>& namers);
     int RunUndo(CUndoCommand* pCommand) override;
     int RunRedo(CUndoCommand* pCommand) override;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 IMPLEMENT_DYNAMIC(CUndoCommand, CObject)
 IMPLEMENT_DYNAMIC(CUndoElements, CUndoCommand)
@@ -181,12 +182,17 @@ void CUndoElements::DestroyDropped(CElementList& doomed)
     CQoremuDoc* pDoc = DocumentOf(doomed.front());
     std::vector<CQoremuDoc::SHolderNamer> namers;
     if (pDoc != nullptr)
+    {
+        std::vector<const CGLElement*> goneDevices;
         for (CGLElement* pGone : doomed)
         {
             pDoc->TellElementsOfDeletion(pGone);
             if (!IsLoad(pGone))
-                pDoc->NoteHolderNamers(pGone, namers);
+                goneDevices.push_back(pGone);
         }
+        if (!goneDevices.empty())
+            pDoc->NoteHolderNamers(std::move(goneDevices), namers);
+    }
     CElementList aDelete;
     aDelete.swap(doomed);
     for (CGLElement* e : aDelete)

@@ -297,7 +297,7 @@ TEST(DXFReader, StyleNamesStayApartThroughTheModelTheDrawingIsSavedIn)
     } aCases[] = {
         // A UTF-8 drawing whose two names differ only in bytes that are no UTF-8: each byte is
         // kept, and the names stay two.
-        {"mline-style-names-malformed-utf8.dxf", {{"A\xEF\x9F\xBE", 2}, {"A\xEF\x9F\xBF", 1}}},
+        {"mline-style-names-malformed-utf8.dxf", {{"A\xEF\x9F\xBF", 1}, {"A\xEF\x9F\xBE", 2}}},
         // A private-use character that a model writes as a lead byte, before the byte it pairs
         // with, and the character of that pair: two names.
         {"mline-style-names-escape-before-trail-byte.dxf",
