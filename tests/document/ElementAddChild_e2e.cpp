@@ -10,6 +10,7 @@
 #include "elements/GLElement.h"
 #include "platform/Archive.h"
 #include "platform/Paths.h"
+#include "tests/support/SortedLines.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <algorithm>
@@ -94,22 +95,6 @@ std::vector<std::string> AddChildElementNames(CQoremuDoc& doc)
     return names;
 }
 
-std::string AddChildDifference(const std::vector<std::string>& now,
-                               const std::vector<std::string>& expected)
-{
-    std::vector<std::string> missing, extra;
-    std::set_difference(expected.begin(), expected.end(), now.begin(), now.end(),
-                        std::back_inserter(missing));
-    std::set_difference(now.begin(), now.end(), expected.begin(), expected.end(),
-                        std::back_inserter(extra));
-    std::string strText;
-    for (const std::string& str : missing)
-        strText += "\n  missing: " + str;
-    for (const std::string& str : extra)
-        strText += "\n  not expected: " + str;
-    return strText;
-}
-
 std::string AddChildSavedPath(const std::string& strTag)
 {
     return (std::filesystem::temp_directory_path() /
@@ -140,9 +125,9 @@ void AddChildUndoRedoRunSaveReopen(std::unique_ptr<CQoremuDoc> pDoc,
     {
         const std::vector<std::string> after = AddChildMakeUp(*pDoc);
         EXPECT_TRUE(pDoc->Undo());
-        EXPECT_EQ(AddChildDifference(AddChildMakeUp(*pDoc), before), "") << "after the undo";
+        EXPECT_EQ(SortedLinesDifference(AddChildMakeUp(*pDoc), before), "") << "after the undo";
         EXPECT_TRUE(pDoc->Redo());
-        EXPECT_EQ(AddChildDifference(AddChildMakeUp(*pDoc), after), "") << "after the redo";
+        EXPECT_EQ(SortedLinesDifference(AddChildMakeUp(*pDoc), after), "") << "after the redo";
     }
     AddChildStartStepStop(*pDoc, 20);
     const std::string strSaved = AddChildSavedPath(strTag);
@@ -151,7 +136,7 @@ void AddChildUndoRedoRunSaveReopen(std::unique_ptr<CQoremuDoc> pDoc,
     std::unique_ptr<CQoremuDoc> pReopened = OpenAddChildModel(strSaved);
     std::filesystem::remove(strSaved);
     ASSERT_NE(pReopened, nullptr) << "the written model does not open";
-    EXPECT_EQ(AddChildDifference(AddChildElementNames(*pReopened), saved), "") << "read back";
+    EXPECT_EQ(SortedLinesDifference(AddChildElementNames(*pReopened), saved), "") << "read back";
     AddChildStartStepStop(*pReopened, 20);
 }
 
@@ -222,7 +207,7 @@ TEST(ElementAddChild, RackAddedToAMovableStockIsUndoneRedoneRunWrittenReadBackAn
             pDoc = OpenAddChildModel(strSaved);
             std::filesystem::remove(strSaved);
             ASSERT_NE(pDoc, nullptr);
-            EXPECT_EQ(AddChildDifference(AddChildElementNames(*pDoc), saved), "");
+            EXPECT_EQ(SortedLinesDifference(AddChildElementNames(*pDoc), saved), "");
             pStock = pDoc->FindElement("MOVABLE_STOCK_00001");
             ASSERT_NE(pStock, nullptr);
             EXPECT_EQ(pStock->GetWorkList().size(), nChildren + 1);
@@ -256,7 +241,7 @@ TEST(ElementAddChild, ModelWrittenWithARackAddedToAMovableStockOpensRunsAndClose
     pDoc = OpenAddChildModel(strSaved);
     std::filesystem::remove(strSaved);
     ASSERT_NE(pDoc, nullptr);
-    EXPECT_EQ(AddChildDifference(AddChildElementNames(*pDoc), saved), "");
+    EXPECT_EQ(SortedLinesDifference(AddChildElementNames(*pDoc), saved), "");
     AddChildStartStepStop(*pDoc, 20);
 }
 

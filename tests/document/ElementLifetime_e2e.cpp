@@ -11,6 +11,7 @@
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
+#include "tests/support/SortedLines.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <algorithm>
@@ -132,27 +133,10 @@ std::vector<std::string> ModelMakeUp(CQoremuDoc& doc)
     return makeUp;
 }
 
-// What one make-up has that the other has not, both ways; empty when they are the same.
-std::string MakeUpDifference(const std::vector<std::string>& now,
-                             const std::vector<std::string>& expected)
-{
-    std::vector<std::string> missing, extra;
-    std::set_difference(expected.begin(), expected.end(), now.begin(), now.end(),
-                        std::back_inserter(missing));
-    std::set_difference(now.begin(), now.end(), expected.begin(), expected.end(),
-                        std::back_inserter(extra));
-    std::string strText;
-    for (const std::string& str : missing)
-        strText += "\n  missing: " + str;
-    for (const std::string& str : extra)
-        strText += "\n  not expected: " + str;
-    return strText;
-}
-
 // The model is made up as expected; what differs is listed.
 void ExpectMakeUp(CQoremuDoc& doc, const std::vector<std::string>& expected)
 {
-    const std::string strDifference = MakeUpDifference(ModelMakeUp(doc), expected);
+    const std::string strDifference = SortedLinesDifference(ModelMakeUp(doc), expected);
     EXPECT_TRUE(strDifference.empty()) << strDifference;
 }
 
