@@ -1,7 +1,8 @@
 // The whole installations drawn: the distribution centre and the production line run for an
 // hour with a view that draws them after every step end as their headless runs do (the same
 // loads at the same places, the same saved bytes), and the view then shows the hall with its
-// loads, kept as a screenshot.
+// loads, kept as a screenshot. Each half of the hour is drawn in a test of its own, the two
+// together drawing every step of it; the view of the second half first draws a running hall.
 #include "devices/RegisterAllClasses.h"
 #include "document/QoremuDoc.h"
 #include "platform/Clock.h"
@@ -30,6 +31,14 @@ struct SInstallation
     void (*pBuild)(CQoremuDoc&, const std::string&);
 };
 
+// An installation's hour with the steps from nFirstDrawn up to nEndDrawn drawn.
+struct SViewedHour
+{
+    SInstallation installation;
+    const char* pszHalf;
+    int nFirstDrawn, nEndDrawn;
+};
+
 struct SViewedRun
 {
     std::vector<std::string> trace;
@@ -37,11 +46,18 @@ struct SViewedRun
     std::vector<std::uint8_t> before, after; // the hall drawn at the start and after the hour
 };
 
-SViewedRun RunForAnHour(const SInstallation& installation, bool bViewed)
+std::string NameOf(const SViewedHour& hour)
+{
+    return std::string(hour.installation.pszName) + "_" + hour.pszHalf;
+}
+
+SViewedRun RunForAnHour(const SViewedHour& hour, bool bViewed)
 {
     RegisterAllClasses();
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         (std::string("qoremu_viewed_") + installation.pszName);
+    // Of its own: the halves of one installation run side by side.
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("qoremu_viewed_" + NameOf(hour));
+    const SInstallation& installation = hour.installation;
     std::filesystem::create_directories(folder);
     CScopedTestClock clock;
     SViewedRun run;
@@ -73,7 +89,7 @@ SViewedRun RunForAnHour(const SInstallation& installation, bool bViewed)
              [&](int n)
              {
                  StepShift(doc, n);
-                 if (bViewed)
+                 if (bViewed && n >= hour.nFirstDrawn && n < hour.nEndDrawn)
                      view.PaintFrame();
                  TraceLoads(doc, n, run.trace);
              });
@@ -83,28 +99,38 @@ SViewedRun RunForAnHour(const SInstallation& installation, bool bViewed)
     std::filesystem::remove_all(folder);
     return run;
 }
+
+constexpr SInstallation kDistributionCentre{"DistributionCentre", &BuildDistributionCentreModel};
+constexpr SInstallation kProductionLine{"ProductionLine", &BuildProductionLineModel};
+constexpr SViewedHour kHalves[] = {
+    {kDistributionCentre, "FirstHalf", 0, kShiftHour / 2},
+    {kDistributionCentre, "SecondHalf", kShiftHour / 2, kShiftHour},
+    {kProductionLine, "FirstHalf", 0, kShiftHour / 2},
+    {kProductionLine, "SecondHalf", kShiftHour / 2, kShiftHour},
+};
 } // namespace installations
 } // namespace
 
-// One test per installation: each hour drawn every step is long, and the two run side by side.
-class InstallationsViewed : public ::testing::TestWithParam<installations::SInstallation>
+// One test per half hour of each installation: drawing every step costs most of the time (the
+// software GL behind the test's context takes each call of the drawing, the sanitizers every
+// allocation it makes), and the four run side by side.
+class InstallationsViewed : public ::testing::TestWithParam<installations::SViewedHour>
 {
 };
 
-TEST_P(InstallationsViewed, AnHourDrawnEveryStepEndsAsTheHeadlessRunAndShowsTheLoadsInTheHall)
+TEST_P(InstallationsViewed, HalfAnHourDrawnEveryStepEndsAsTheHeadlessRunAndShowsTheLoadsInTheHall)
 {
     using namespace installations;
     ASSERT_TRUE(CTestGlContext::MakeCurrent(kWidth, kHeight));
-    const SInstallation& installation = GetParam();
-    const SViewedRun headless = RunForAnHour(installation, false);
-    const SViewedRun viewed = RunForAnHour(installation, true);
+    const SViewedHour& hour = GetParam();
+    const SViewedRun headless = RunForAnHour(hour, false);
+    const SViewedRun viewed = RunForAnHour(hour, true);
     ASSERT_FALSE(headless.trace.empty());
     EXPECT_EQ(viewed.trace, headless.trace);
     EXPECT_EQ(viewed.saved, headless.saved);
 
     std::filesystem::create_directories("screenshots");
-    EXPECT_TRUE(WritePngRgb(std::string("screenshots/") + installation.pszName + ".png", kWidth,
-                            kHeight, viewed.after));
+    EXPECT_TRUE(WritePngRgb("screenshots/" + NameOf(hour) + ".png", kWidth, kHeight, viewed.after));
     // The hall fills the view in many colours, and an hour's loads changed much of it.
     ASSERT_EQ(viewed.after.size(), viewed.before.size());
     const SShotChange shot = CompareShots(viewed.before, viewed.after);
@@ -112,10 +138,6 @@ TEST_P(InstallationsViewed, AnHourDrawnEveryStepEndsAsTheHeadlessRunAndShowsTheL
     EXPECT_GT(shot.nChanged, static_cast<std::size_t>(kWidth * kHeight / 400));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Halls, InstallationsViewed,
-    ::testing::Values(installations::SInstallation{"DistributionCentre",
-                                                   &BuildDistributionCentreModel},
-                      installations::SInstallation{"ProductionLine", &BuildProductionLineModel}),
-    [](const ::testing::TestParamInfo<installations::SInstallation>& info)
-    { return std::string(info.param.pszName); });
+INSTANTIATE_TEST_SUITE_P(Halls, InstallationsViewed, ::testing::ValuesIn(installations::kHalves),
+                         [](const ::testing::TestParamInfo<installations::SViewedHour>& info)
+                         { return installations::NameOf(info.param); });
