@@ -255,6 +255,9 @@ TEST_F(ModelArchiveTest, DamagedModelsFromTheFuzzCorpusSaveTheSameBytesAfterReop
         "lifter-one-floor-point-left-out.emu",
         // A job manager's file name of an old record that cannot name a file.
         "old-job-manager-file-name-that-names-no-file.emu",
+        // A worker's walked distances under damaged keys, several of them in one bucket of the
+        // distance table: read back in the order written, not each bucket turned round.
+        "walked-distance-keys-sharing-a-bucket.emu",
     };
     const std::string strSaved = (std::filesystem::temp_directory_path() /
                                   ("qoremu-saved-again-" + std::to_string(::getpid()) + ".emu"))

@@ -953,6 +953,56 @@ TEST(WorkerArchive, VariablesAndStairwayWaysSurviveAModelSaveAndLoad)
     EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
 }
 
+// The distances a worker walked per key come back from a saved model in the order they were
+// saved in, also where keys share a bucket of the table ("JM_A" and "JM_R" do, "JM_B" does not),
+// so the model read writes back the same bytes however often it is saved.
+TEST(WorkerArchive, WalkedDistancesKeepTheirOrderThroughAModelSaveAndLoad)
+{
+    const auto keys = [](CGLInstructionListMan& w)
+    {
+        std::vector<std::string> aKeys;
+        for (const auto& e : w.GetGotoAction().GetDistances())
+            aKeys.push_back(e.strName + "=" + std::to_string(e.value));
+        return aKeys;
+    };
+    const auto worker = [](const CQoremuDoc& doc)
+    {
+        CGLInstructionListMan* pMan = nullptr;
+        for (CGLElement* p : doc.GetElements())
+            if (auto* pW = dynamic_cast<CGLInstructionListMan*>(p))
+                pMan = pW;
+        return pMan;
+    };
+    const auto write = [](CQoremuDoc& doc)
+    {
+        CArchive out;
+        doc.WriteModel(out);
+        return out.GetBuffer();
+    };
+    CQoremuDoc doc;
+    auto* pWorker = new CGLInstructionListMan;
+    pWorker->m_strName = "MAN";
+    doc.AddElement(pWorker, true);
+    for (const auto& [pszKey, dMetres] :
+         {std::pair{"JM_A", 1.5}, std::pair{"JM_B", 2.0}, std::pair{"JM_R", 4.0}})
+        pWorker->GetGotoAction().AddDistance(pszKey, dMetres);
+    const std::vector<std::string> aWalked = keys(*pWorker);
+    ASSERT_EQ(aWalked.size(), 3u);
+
+    const std::vector<std::uint8_t> once = write(doc);
+    CQoremuDoc read;
+    CArchive in(once);
+    std::string strError;
+    ASSERT_TRUE(read.ReadModel(in, &strError)) << strError;
+    ASSERT_NE(worker(read), nullptr);
+    EXPECT_EQ(keys(*worker(read)), aWalked);
+    EXPECT_EQ(write(read), once);
+    // A key walked after the read goes where walking it first would have put it.
+    worker(read)->GetGotoAction().AddDistance("JM_0", 1.0); // '0' + 17 = 'A': the same bucket
+    pWorker->GetGotoAction().AddDistance("JM_0", 1.0);
+    EXPECT_EQ(keys(*worker(read)), keys(*pWorker));
+}
+
 namespace
 {
 // A worker whose traces the test reads.

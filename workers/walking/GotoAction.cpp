@@ -693,6 +693,14 @@ void CGotoAction::Serialize(CArchive& ar)
                                         "walking action: a negative count of distance keys");
             ar.CheckCount(static_cast<std::uint64_t>(nCount), 9);
             ClearDistances();
+            // The keys come in the table's own order: each goes behind the keys of its bucket
+            // read before it, or every save and load would turn the buckets round.
+            struct CReadInOrder
+            {
+                CMessageTable<double>& table;
+                ~CReadInOrder() { table.SetReading(false); }
+            } inOrder{m_Distances};
+            m_Distances.SetReading(true);
             for (std::int32_t i = 0; i < nCount; ++i)
             {
                 std::string strKey;
