@@ -980,6 +980,7 @@ void CQoremuDoc::FinishLoad(CArchive& ar, bool bComplete)
     // holder and child list are asked for some elements ahead: a large model's elements are long
     // out of the caches by now.
     std::unordered_set<const CGLElement*> setTrays;
+    std::vector<CGLElement*> aParts;
     CAddressSet setLive;
     const std::size_t nSlots = m_ElementList.SlotCount();
     for (std::size_t i = 0; i < nSlots; ++i)
@@ -1004,6 +1005,13 @@ void CQoremuDoc::FinishLoad(CArchive& ar, bool bComplete)
             if (pChild != nullptr && pChild->m_pParentDevice == p &&
                 !m_ElementList.Contains(pChild) && IsKindOfClassName(pChild, "CGLMovableRack"))
                 setTrays.insert(pChild);
+        // So are a tray conveyor's trays, also those that carry nothing: a damaged model's tray
+        // may link an element the read lets go.
+        aParts.clear();
+        p->GetUnlistedParts(aParts);
+        for (CGLElement* pPart : aParts)
+            if (pPart != nullptr && !m_ElementList.Contains(pPart))
+                setTrays.insert(pPart);
     }
     for (const CGLElement* p : setTrays)
         setLive.Insert(p);

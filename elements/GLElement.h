@@ -800,6 +800,9 @@ public:
     // kept on both sides), and of every deletion once it has connection records, access entries
     // or a link the other side does not keep.
     virtual bool HearsOfEveryDeletion() const { return false; }
+    // The elements it owns that the model does not list (a tray conveyor's trays): a model read
+    // checks their links as it checks those of the listed elements.
+    virtual void GetUnlistedParts(std::vector<CGLElement*>& /*parts*/) const {}
     // Asks the document to tell the element of every deletion, as it has connection records.
     void HearOfDeletionsAsConnected();
     // Called on the holder before a held load's record is written. A holder that keeps part of

@@ -61,6 +61,10 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
     bool HearsOfEveryDeletion() const override { return true; }
+    void GetUnlistedParts(std::vector<CGLElement*>& parts) const override
+    {
+        parts.insert(parts.end(), m_TrayList.begin(), m_TrayList.end());
+    }
     void UpdateLoads() override;
     // Builds the trays (when there are none) and the insert sections, named by the document.
     void GetCreatedNames(std::vector<std::string>& names) override;

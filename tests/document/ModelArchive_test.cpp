@@ -258,6 +258,9 @@ TEST_F(ModelArchiveTest, DamagedModelsFromTheFuzzCorpusSaveTheSameBytesAfterReop
         // A worker's walked distances under damaged keys, several of them in one bucket of the
         // distance table: read back in the order written, not each bucket turned round.
         "walked-distance-keys-sharing-a-bucket.emu",
+        // A tray conveyor's empty tray linking an element that the read lets go as unreachable:
+        // the link is cleared with the read, not written from freed memory at the save.
+        "tray-linking-an-element-the-read-lets-go.emu",
     };
     const std::string strSaved = (std::filesystem::temp_directory_path() /
                                   ("qoremu-saved-again-" + std::to_string(::getpid()) + ".emu"))
