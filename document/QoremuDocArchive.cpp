@@ -1000,13 +1000,9 @@ void CQoremuDoc::FinishLoad(CArchive& ar, bool bComplete)
             IsKindOfClassName(pTray, "CGLConveyerBlock") &&
             m_ElementList.Contains(pTray->m_pParentDevice))
             setTrays.insert(pTray);
-        // A movable stock's racks are its own and not listed in the model.
-        for (CGLElement* pChild : p->m_WorkList)
-            if (pChild != nullptr && pChild->m_pParentDevice == p &&
-                !m_ElementList.Contains(pChild) && IsKindOfClassName(pChild, "CGLMovableRack"))
-                setTrays.insert(pChild);
-        // So are a tray conveyor's trays, also those that carry nothing: a damaged model's tray
-        // may link an element the read lets go.
+        // What an element owns unlisted (a movable stock's racks, a tray conveyor's trays, also
+        // those that carry nothing) lives with it: a damaged model's part may link an element the
+        // read lets go.
         aParts.clear();
         p->GetUnlistedParts(aParts);
         for (CGLElement* pPart : aParts)

@@ -184,6 +184,13 @@ bool CGLMovableStock::IsOwnRack(const CGLElement* p) const
            (m_pDocument == nullptr || !m_pDocument->IsInElementList(p));
 }
 
+void CGLMovableStock::GetUnlistedParts(std::vector<CGLElement*>& parts) const
+{
+    for (CGLElement* p : m_WorkList)
+        if (p != nullptr && p->GetParentDevice() == this && IsOwnRack(p))
+            parts.push_back(p);
+}
+
 // Only the racks the stock built go: a rack the add-rack command gave it is the document's, and
 // the stock keeps the link to it.
 void CGLMovableStock::DeleteRacks()

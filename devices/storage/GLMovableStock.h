@@ -158,6 +158,8 @@ public:
     void SetPost2G(float f) { m_RackPostColor2[1] = f; }
     void SetPost2B(float f) { m_RackPostColor2[2] = f; }
 
+    void GetUnlistedParts(std::vector<CGLElement*>& parts) const override;
+
 private:
     std::vector<CGLMovableRack*> Racks() const;
     // A rack the stock built and keeps: a movable rack the document does not list.
