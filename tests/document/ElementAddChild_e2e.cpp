@@ -10,6 +10,7 @@
 #include "elements/GLElement.h"
 #include "platform/Archive.h"
 #include "platform/Paths.h"
+#include "tests/support/OpenedModel.h"
 #include "tests/support/SortedLines.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -31,16 +32,6 @@ namespace
 std::string AddChildSeedPath(const std::string& strFile)
 {
     return TestDataDir() + "/fuzz/model/" + strFile;
-}
-
-std::unique_ptr<CQoremuDoc> OpenAddChildModel(const std::string& strPath)
-{
-    auto pDoc = std::make_unique<CQoremuDoc>();
-    if (!pDoc->OnOpenDocument(strPath))
-        return nullptr;
-    pDoc->SetFixedStep(0.1);
-    pDoc->SetEndTime(0);
-    return pDoc;
 }
 
 void StepAddChild(CQoremuDoc& doc, int nSteps)
@@ -133,7 +124,7 @@ void AddChildUndoRedoRunSaveReopen(std::unique_ptr<CQoremuDoc> pDoc,
     const std::string strSaved = AddChildSavedPath(strTag);
     const std::vector<std::string> saved = WriteAddChildModel(*pDoc, strSaved);
     pDoc.reset();
-    std::unique_ptr<CQoremuDoc> pReopened = OpenAddChildModel(strSaved);
+    std::unique_ptr<CQoremuDoc> pReopened = OpenModelForSteps(strSaved);
     std::filesystem::remove(strSaved);
     ASSERT_NE(pReopened, nullptr) << "the written model does not open";
     EXPECT_EQ(SortedLinesDifference(AddChildElementNames(*pReopened), saved), "") << "read back";
@@ -169,7 +160,7 @@ TEST(ElementAddChild, RackAddedToAMovableStockIsUndoneRedoneRunWrittenReadBackAn
     {
         SCOPED_TRACE(std::string(c.m_way == EAddRackWay::remote ? "remote" : "menu") +
                      (c.m_bRunning ? ", running" : ", stopped"));
-        std::unique_ptr<CQoremuDoc> pDoc = OpenAddChildModel(AddChildSeedPath("MovableStock.emu"));
+        std::unique_ptr<CQoremuDoc> pDoc = OpenModelForSteps(AddChildSeedPath("MovableStock.emu"));
         ASSERT_NE(pDoc, nullptr);
         CGLElement* pStock = pDoc->FindElement("MOVABLE_STOCK_00001");
         ASSERT_NE(pStock, nullptr);
@@ -204,7 +195,7 @@ TEST(ElementAddChild, RackAddedToAMovableStockIsUndoneRedoneRunWrittenReadBackAn
             const std::string strSaved = AddChildSavedPath("movable-running");
             const std::vector<std::string> saved = WriteAddChildModel(*pDoc, strSaved);
             pDoc.reset();
-            pDoc = OpenAddChildModel(strSaved);
+            pDoc = OpenModelForSteps(strSaved);
             std::filesystem::remove(strSaved);
             ASSERT_NE(pDoc, nullptr);
             EXPECT_EQ(SortedLinesDifference(AddChildElementNames(*pDoc), saved), "");
@@ -225,7 +216,7 @@ TEST(ElementAddChild, ModelWrittenWithARackAddedToAMovableStockOpensRunsAndClose
 {
     RegisterAllClasses();
     std::unique_ptr<CQoremuDoc> pDoc =
-        OpenAddChildModel(AddChildSeedPath("movable-stock-rack-added-by-command.emu"));
+        OpenModelForSteps(AddChildSeedPath("movable-stock-rack-added-by-command.emu"));
     ASSERT_NE(pDoc, nullptr);
     CGLElement* pStock = pDoc->FindElement("MOVABLE_STOCK_00001");
     CGLElement* pRack = pDoc->FindElement("ZAIRAI_RACK_00002");
@@ -238,7 +229,7 @@ TEST(ElementAddChild, ModelWrittenWithARackAddedToAMovableStockOpensRunsAndClose
     const std::string strSaved = AddChildSavedPath("movable-written");
     const std::vector<std::string> saved = WriteAddChildModel(*pDoc, strSaved);
     pDoc.reset();
-    pDoc = OpenAddChildModel(strSaved);
+    pDoc = OpenModelForSteps(strSaved);
     std::filesystem::remove(strSaved);
     ASSERT_NE(pDoc, nullptr);
     EXPECT_EQ(SortedLinesDifference(AddChildElementNames(*pDoc), saved), "");
@@ -251,7 +242,7 @@ TEST(ElementAddChild, ModelWrittenWithARackAddedToAMovableStockOpensRunsAndClose
 TEST(ElementAddChild, MovableStockRebuiltFromAParameterFileKeepsTheRackItWasGiven)
 {
     RegisterAllClasses();
-    std::unique_ptr<CQoremuDoc> pDoc = OpenAddChildModel(AddChildSeedPath("MovableStock.emu"));
+    std::unique_ptr<CQoremuDoc> pDoc = OpenModelForSteps(AddChildSeedPath("MovableStock.emu"));
     ASSERT_NE(pDoc, nullptr);
     const std::string strRack = RemoteAddChild(*pDoc, "ADD_RACK,MOVABLE_STOCK_00001");
     CGLElement* pStock = pDoc->FindElement("MOVABLE_STOCK_00001");
@@ -360,7 +351,7 @@ void SweepAddChildModel(const std::string& strFile)
 {
     SCOPED_TRACE(strFile);
     const std::string strPath = AddChildSeedPath(strFile);
-    std::unique_ptr<CQoremuDoc> pDoc = OpenAddChildModel(strPath);
+    std::unique_ptr<CQoremuDoc> pDoc = OpenModelForSteps(strPath);
     if (pDoc == nullptr)
         return;
     const bool bFull = IsFullAddChildSweep();
@@ -401,7 +392,7 @@ void SweepAddChildModel(const std::string& strFile)
             AddChildUndoRedoRunSaveReopen(std::move(pDoc), before, std::to_string(nTaken));
             if (::testing::Test::HasFatalFailure())
                 return;
-            pDoc = OpenAddChildModel(strPath);
+            pDoc = OpenModelForSteps(strPath);
             ASSERT_NE(pDoc, nullptr);
         }
     }

@@ -7,6 +7,7 @@
 #include "elements/GLElement.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
+#include "tests/support/OpenedModel.h"
 #include "tests/support/TestEnvironment.h"
 #include "views/QoremuView.h"
 
@@ -23,16 +24,6 @@
 namespace
 {
 constexpr unsigned kAddCamera = 32902;
-
-std::unique_ptr<CQoremuDoc> OpenCameraModel(const std::string& strPath)
-{
-    auto pDoc = std::make_unique<CQoremuDoc>();
-    if (!pDoc->OnOpenDocument(strPath))
-        return nullptr;
-    pDoc->SetFixedStep(0.1);
-    pDoc->SetEndTime(0);
-    return pDoc;
-}
 
 void RunCameraModel(CQoremuDoc& doc)
 {
@@ -70,7 +61,7 @@ void SweepCameras(const std::string& strFile)
     const std::string strSaved = (std::filesystem::temp_directory_path() /
                                   ("qoremu-camera-" + std::to_string(::getpid()) + ".emu"))
                                      .string();
-    std::unique_ptr<CQoremuDoc> pDoc = OpenCameraModel(strPath);
+    std::unique_ptr<CQoremuDoc> pDoc = OpenModelForSteps(strPath);
     if (pDoc == nullptr)
         return;
     std::vector<std::string> parents;
@@ -111,12 +102,12 @@ void SweepCameras(const std::string& strFile)
         }
         const std::vector<std::string> saved = CameraMakeUp(*pDoc, false);
         pDoc.reset();
-        pDoc = OpenCameraModel(strSaved);
+        pDoc = OpenModelForSteps(strSaved);
         std::filesystem::remove(strSaved);
         ASSERT_NE(pDoc, nullptr) << "the written model does not open";
         EXPECT_EQ(CameraMakeUp(*pDoc, false), saved) << "read back";
         RunCameraModel(*pDoc);
-        pDoc = OpenCameraModel(strPath);
+        pDoc = OpenModelForSteps(strPath);
         ASSERT_NE(pDoc, nullptr);
     }
     EXPECT_GT(nAdded, 0) << "no element took a camera";
