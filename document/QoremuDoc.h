@@ -157,6 +157,7 @@ public:
     void RemoveElementLater(CGLElement* pElement) override;
     void DrainRemovalQueue();
     void AddPostLoadFixup(CGLElement* pElement) override { m_FixupList.push_back(pElement); }
+    bool ListBackAfterRead(CGLElement* pListing, CGLElement* pListed) override;
     void RunPostLoadFixups();
     void AddToOrderList(CGLElement* pElement) { m_OrderList.push_back(pElement); }
     void ClearOrderList();
@@ -885,6 +886,10 @@ private:
     // OnElementDestroyed looks for it in none of them again.
     const CGLElement* m_pDeletedUnlisted = nullptr;
     CElementList m_FixupList;
+    // The links an element map's read asks to be listed back, while a model is read
+    // (ListBackAfterRead); entered once every record is read, in the order asked.
+    std::vector<std::pair<CGLElement*, CGLElement*>> m_ListBackLinks;
+    bool m_bReadingModel = false;
     CElementList m_OrderList;
     std::unordered_map<const CGLElement*, int> m_ElementCache;
     bool m_bElementCacheOn = false;

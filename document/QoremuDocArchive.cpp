@@ -577,8 +577,16 @@ bool CQoremuDoc::ReadModel(CArchive& ar, std::string* pError)
     struct CMadeNoteEnd // the archive may outlive the read; it tells the document no more
     {
         CArchive& ar;
-        ~CMadeNoteEnd() { ar.SetReaderOwnedObjectMade(nullptr, nullptr); }
-    } noteEnd{ar};
+        CQoremuDoc& doc;
+        ~CMadeNoteEnd()
+        {
+            ar.SetReaderOwnedObjectMade(nullptr, nullptr);
+            doc.m_bReadingModel = false;
+            doc.m_ListBackLinks.clear(); // a refused model's links go with its elements
+        }
+    } noteEnd{ar, *this};
+    m_ListBackLinks.clear();
+    m_bReadingModel = true;
     try
     {
         RunOnLargeStack(MODEL_STACK_BYTES, [&] { Serialize(ar); });
@@ -591,6 +599,14 @@ bool CQoremuDoc::ReadModel(CArchive& ar, std::string* pError)
     }
     RunOnLargeStack(MODEL_STACK_BYTES, [&] { DiscardLoadedObjects(ar); });
     return false;
+}
+
+bool CQoremuDoc::ListBackAfterRead(CGLElement* pListing, CGLElement* pListed)
+{
+    if (!m_bReadingModel)
+        return false;
+    m_ListBackLinks.emplace_back(pListing, pListed);
+    return true;
 }
 
 void CQoremuDoc::WriteModel(CArchive& ar)
@@ -1012,6 +1028,11 @@ void CQoremuDoc::FinishLoad(CArchive& ar, bool bComplete)
     for (const CGLElement* p : setTrays)
         setLive.Insert(p);
     const auto isLive = [&](const CGLElement* p) { return setLive.Contains(p); };
+    for (const auto& [pListing, pListed] : m_ListBackLinks)
+        if (isLive(pListing) && isLive(pListed))
+            ListBack(pListing->m_NeighbourMap2, pListed);
+    m_ListBackLinks.clear();
+    m_bReadingModel = false; // what the fix-ups read is no model's record
     // Elements the archive made that are neither in the model nor owned by one of its records,
     // found before anything is purged (purging deletes connection records the table lists).
     std::vector<CGLElement*> aUnreachable;

@@ -1,5 +1,6 @@
 #include "elements/ArchiveFunctions.h"
 
+#include "elements/ElementRegistryServices.h"
 #include "elements/GLElement.h"
 #include "kernel/Message.h"
 #include "kernel/OrderedStringMap.h"
@@ -26,55 +27,6 @@ void AddOnce(std::vector<CGLElement*>& list, CGLElement* p)
         list.push_back(p);
 }
 
-// An element entered under another key than its own name no longer needs the entry under its own
-// name: that is the key the element's own record gives its owner, so keeping both would list the
-// element twice once the model is saved and make the next read add it again.
-void DropOwnNameEntry(CElementMap& map, const std::string& strKey, const CGLElement* pElement)
-{
-    if (pElement == nullptr || strKey == pElement->m_strName)
-        return;
-    const auto it = map.find(pElement->m_strName);
-    if (it != map.end() && it->second == pElement)
-        map.erase(it);
-}
-
-// Enters an element read from a model under a name. A name holding another element goes to the
-// element it names (naming neither, to the one entered now); the element left without it moves to
-// its own name. An element under its own name is never moved again, so the moves end; one whose
-// own name holds another element of that name (a damaged model can give two elements one name)
-// is left out. An element goes under its own name only where it stands under no key yet, and
-// leaves its own name for any other key it is given: a damaged model whose two sides list each
-// other under different names then reads back the same whichever side's record comes first.
-void EnterReadElement(CElementMap& map, std::string strName, CGLElement* pElement)
-{
-    for (std::size_t nMoves = 0; nMoves <= map.size(); ++nMoves)
-    {
-        if (pElement != nullptr && strName == pElement->m_strName &&
-            std::any_of(map.begin(), map.end(),
-                        [pElement](const auto& entry) { return entry.second == pElement; }))
-            return;
-        const auto [it, bNew] = map.try_emplace(strName, pElement);
-        if (bNew || it->second == pElement)
-        {
-            DropOwnNameEntry(map, strName, pElement);
-            return;
-        }
-        CGLElement* pHeld = it->second;
-        if (pHeld != nullptr && pHeld->m_strName == strName)
-        {
-            if (pElement == nullptr || pElement->m_strName == strName)
-                return;
-            strName = pElement->m_strName;
-            continue;
-        }
-        it->second = pElement;
-        DropOwnNameEntry(map, strName, pElement);
-        if (pHeld == nullptr)
-            return;
-        pElement = pHeld;
-        strName = pHeld->m_strName;
-    }
-}
 } // namespace
 
 void ThrowDamagedRecord(const char* pszRecord, const std::string& strWhat, int nCause)
@@ -177,9 +129,44 @@ void SerializeElementMap(CArchive& ar, CElementMap& map, CGLElement* pOwner)
 void ReadElementMapEntry(CElementMap& map, const std::string& strName, CGLElement* pElement,
                          CGLElement* pOwner)
 {
-    EnterReadElement(map, strName, pElement);
-    if (pElement != nullptr && pOwner != nullptr)
-        EnterReadElement(pElement->m_NeighbourMap2, pOwner->m_strName, pOwner);
+    map[strName] = pElement;
+    if (pElement == nullptr || pOwner == nullptr)
+        return;
+    // The owner is listed back once the whole model is read: by then every element map holds
+    // what its own record gives, whichever record the read met first, so a damaged model whose
+    // two sides list each other under different names reads back the same after a save.
+    CElementRegistryServices* pRegistry = RegistryOf(pOwner);
+    if (pRegistry == nullptr || !pRegistry->ListBackAfterRead(pElement, pOwner))
+        ListBack(pElement->m_NeighbourMap2, pOwner);
+}
+
+// An element goes under its own name only where it stands under no key yet. A name holding
+// another element under a name not its own goes to the element it names, and the element left
+// without it moves to its own name; an element under its own name is never moved, so the moves
+// end, and one whose name holds another element of that name (a damaged model can give two
+// elements one name) is left out.
+void ListBack(CElementMap& map, CGLElement* pElement)
+{
+    const auto listed = [&map](const CGLElement* p)
+    {
+        return std::any_of(map.begin(), map.end(),
+                           [p](const auto& entry) { return entry.second == p; });
+    };
+    if (pElement == nullptr || listed(pElement))
+        return;
+    for (std::size_t nMoves = 0; nMoves <= map.size(); ++nMoves)
+    {
+        const auto [it, bNew] = map.try_emplace(pElement->m_strName, pElement);
+        if (bNew)
+            return;
+        CGLElement* pHeld = it->second;
+        if (pHeld != nullptr && pHeld->m_strName == it->first)
+            return;
+        it->second = pElement;
+        if (pHeld == nullptr || listed(pHeld))
+            return;
+        pElement = pHeld;
+    }
 }
 
 void SerializeUIntArray(CArchive& ar, std::vector<std::uint32_t>& array)

@@ -49,13 +49,12 @@ template <class T> void SerializeObList(CArchive& ar, std::vector<T*>& list)
 // its stored name and lets it list the owner in its second neighbour map (ReadElementMapEntry).
 void SerializeElementMap(CArchive& ar, CElementMap& map, CGLElement* pOwner);
 // One pair of such a map read from a model: the element goes into the owner's map under its
-// stored name, the owner into the element's second neighbour map under the owner's name unless it
-// stands there under another key already. Where a damaged model has a name already holding
-// another element, the element that the name names keeps it (or, naming neither, the later entry
-// takes it) and the other moves to its own name: no link is lost, each side still lists the
-// other once, and the model saved reads back the same.
+// stored name, and the element lists the owner back (ListBack) once the model is read, or at once
+// outside a model's read.
 void ReadElementMapEntry(CElementMap& map, const std::string& strName, CGLElement* pElement,
                          CGLElement* pOwner);
+// Enters an element into a map under its own name unless it stands there under some key already.
+void ListBack(CElementMap& map, CGLElement* pElement);
 // Text maps (CTextMap and std::map of texts) are read and written by SerializeTextMap
 // (platform/ObList.h).
 // How a record counts a list: in the archive's count form, or as a 32-bit signed number.

@@ -24,6 +24,9 @@ public:
     virtual CGLElement* CreateBox() = 0;
     virtual void SetModifiedFlag(bool bModified = true) = 0;
     virtual void AddPostLoadFixup(CGLElement* pElement) = 0; // AfterLoad runs once all is read
+    // While a model is read: pListing is to list pListed back under pListed's name, once every
+    // record is read (false outside a model's read: the caller lists it at once).
+    virtual bool ListBackAfterRead(CGLElement* pListing, CGLElement* pListed) = 0;
 
     // Selection
     virtual CElementList& GetSelectionList() = 0;

@@ -249,6 +249,10 @@ TEST_F(ModelArchiveTest, DamagedModelsFromTheFuzzCorpusSaveTheSameBytesAfterReop
         // is listed once, under the key its owner's record gives, whichever record is read first.
         "element-map-entry-under-a-name-no-element-has.emu",
         "element-map-entry-under-a-name-no-element-has-2.emu",
+        // A master batch controller listing one batch controller under a name no element has
+        // and the other under the first one's name, the two listing each other and the master:
+        // the same links whichever controller's record the read meets first.
+        "element-map-entries-under-names-of-one-another.emu",
         // Lifters whose floor points (all, or one of four) the damage leaves out of the model:
         // their marks stand at the floors that remain.
         "lifter-floor-points-left-out.emu",
