@@ -409,7 +409,8 @@ void CGLCube::ExchangeProfileDefaults(int bWrite)
         [this](const std::string& s, const std::string& f)
         {
             ReadProfile(s, f);
-            // The texture comes from the file the profile names, when it can be read.
+            // The texture comes from the file the profile names, when it can be read; a
+            // write-protected picture shows as any other.
             if (std::FILE* pFile = std::fopen(m_texture.m_strBmpFilePath.c_str(), "rb"))
             {
                 std::fclose(pFile);
