@@ -281,6 +281,7 @@ void CGL3DSGraphic::SetMaterialColor(int nFirst, int nEnd, float r, float g, flo
 
 int CGL3DSGraphic::Rebuild()
 {
+    SetDisplayListDirty(DrawingDataHoldsData(m_pDXFData) ? 1 : 0);
     m_fXScale = MESH_UNIT * m_aMeshSize[0];
     m_fYScale = MESH_UNIT * m_aMeshSize[1];
     m_fZScale = MESH_UNIT * m_aMeshSize[2];
@@ -337,13 +338,31 @@ void CGL3DSGraphic::Draw(CQoremuView* pView) const
 
 void CGL3DSGraphic::DrawMesh(CQoremuView* pView, int nPickName) const
 {
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    // The drawing in use shows in place of the mesh.
+    const bool bDrawing = DrawingDataHoldsData(m_pDXFData);
+    if (!bDrawing)
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
     glPushMatrix();
     ApplyElementPlacement(this);
-    glScalef(m_fXScale, m_fYScale, m_fZScale);
+    if (bDrawing)
+        glScalef(m_aMeshSize[0], m_aMeshSize[1], m_aMeshSize[2]);
+    else
+        glScalef(m_fXScale, m_fYScale, m_fZScale);
     int bChildren = 0, bShape = 0;
     DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
     glLoadName(static_cast<GLuint>(nPickName));
+    if (bDrawing)
+    {
+        if (bShape)
+        {
+            glPushMatrix();
+            glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
+            RenderDrawingData(pView, m_fScale, m_fScale, m_fScale);
+            glPopMatrix();
+        }
+        glPopMatrix();
+        return;
+    }
     if (HasMesh())
     {
         glDisable(GL_COLOR_MATERIAL);
@@ -355,7 +374,8 @@ void CGL3DSGraphic::DrawMesh(CQoremuView* pView, int nPickName) const
         const bool bMarked =
             IsSelected() || (pParent && (pParent->GetHighlight() || pParent->IsSelected()));
         const bool bTranslucent = pParent && pParent->HasBit(ELEMENT_FLAG_TRANSLUCENT);
-        // A translucent parent's alpha goes to the GL call only: the stored materials keep theirs.
+        // A translucent parent's alpha goes to the GL call only: the stored materials keep theirs,
+        // since drawing only reads the model and a saved mesh must not depend on its last draw.
         const float fAlpha = bTranslucent ? pParent->GetAlphaValue() : 1.0f;
         for (const S3DSMaterial& material : m_mesh.m_aMaterials)
         {
