@@ -592,8 +592,11 @@ void CEntityFiller::Group(const CDXFGroupPair& pair)
             insert.m_fRowSpacing = f;
             break;
         case 50:
-            insert.m_fRotation = NormalizeAngle(f);
+        {
+            const float fTurn = NormalizeAngle(f);
+            insert.m_fRotation = fTurn == 360.0f ? 0.0f : fTurn; // below a whole turn
             break;
+        }
         case 62:
             insert.m_nColour = static_cast<std::int16_t>(qtext::Atoi(pair.m_strValue));
             break;

@@ -356,6 +356,8 @@ TEST(DXFReader, ArcAnglesComeIntoOneTurnAndAWholeTurnStaysWhole)
     for (const auto& c : aCases)
         aLines.insert(aLines.end(), {"0", "ARC", "10", "0", "20", "0", "40", "1", "50", c.pszStart,
                                      "51", c.pszEnd});
+    // A block reference's rotation stays below a whole turn.
+    aLines.insert(aLines.end(), {"0", "INSERT", "2", "B", "10", "0", "20", "0", "50", "720"});
     // An ellipse over a whole turn of its parameter: from 2 pi it starts at 0, to 2 pi it ends at
     // 360.
     aLines.insert(aLines.end(), {"0",  "ELLIPSE",   "10", "0",      "20",  "0",  "11",
@@ -374,6 +376,8 @@ TEST(DXFReader, ArcAnglesComeIntoOneTurnAndAWholeTurnStaysWhole)
         EXPECT_FLOAT_EQ(arc.m_fStartAngle, aCases[i].fStart) << aCases[i].pszStart;
         EXPECT_FLOAT_EQ(arc.m_fEndAngle, aCases[i].fEnd) << aCases[i].pszEnd;
     }
+    ASSERT_EQ(data.m_listInserts.GetCount(), 1u);
+    EXPECT_EQ(static_cast<const CInsertEntry*>(data.m_listInserts.GetHead())->m_fRotation, 0.0f);
     ASSERT_EQ(group.m_Ellipses.GetCount(), 1u);
     const auto& ellipse = *static_cast<const CEllipseListEntry*>(group.m_Ellipses.GetHead());
     EXPECT_NEAR(ellipse.m_fStart, 0.0f, 1e-3f);
