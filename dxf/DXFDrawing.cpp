@@ -211,7 +211,8 @@ private:
     void HalfCircle(const P& p, const P& q, GLenum eMode, bool bBothWays) const;
 
     // ---- blocks and annotations ----
-    void DrawInserts(const CObList& inserts);
+    // pEnclosing: the reference whose block holds these references, or none.
+    void DrawInserts(const CObList& inserts, const CInsertEntry* pEnclosing);
     void DrawBlock(CBlockEntry& block, const CInsertEntry* pInsert);
     void DrawBlockContents(CBlockEntry& block, const CInsertEntry* pInsert);
     void DrawDimensions(const CInsertEntry* pInsert);
@@ -976,7 +977,7 @@ void CDXFPainter::DrawBlockContents(CBlockEntry& block, const CInsertEntry* pIns
         glPopMatrix();
     }
     if (block.m_pInserts)
-        DrawInserts(*block.m_pInserts);
+        DrawInserts(*block.m_pInserts, pInsert);
     DrawTexts(block.m_pTexts, block.m_pMTexts, pInsert);
 }
 
@@ -1008,7 +1009,7 @@ void CDXFPainter::DrawBlock(CBlockEntry& block, const CInsertEntry* pInsert)
     m_Matrix = saved;
 }
 
-void CDXFPainter::DrawInserts(const CObList& inserts)
+void CDXFPainter::DrawInserts(const CObList& inserts, const CInsertEntry* pEnclosing)
 {
     if (m_aOpen.size() >= static_cast<std::size_t>(DXF_MAX_BLOCK_DEPTH))
         return;
@@ -1048,8 +1049,9 @@ void CDXFPainter::DrawInserts(const CObList& inserts)
                 }
         }
         m_Matrix = saved;
-        // attributes stand where the reference puts them, once for a grid
-        DrawTexts(insert.m_pAttributes, nullptr, &insert);
+        // Attributes stand where the reference puts them, once for a grid; they take their
+        // block colour and line type from the enclosing reference when there is one.
+        DrawTexts(insert.m_pAttributes, nullptr, pEnclosing != nullptr ? pEnclosing : &insert);
     }
 }
 
@@ -1122,7 +1124,7 @@ void CDXFPainter::DrawDrawing()
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     for (CObject* p : m_Data.m_listEntityGroups)
         DrawEntityGroup(*static_cast<CPolygonListEntry*>(p), nullptr);
-    DrawInserts(m_Data.m_listInserts);
+    DrawInserts(m_Data.m_listInserts, nullptr);
     DrawDimensions(nullptr);
     DrawLeaders();
     DrawTexts(&m_Data.m_listTexts, &m_Data.m_listMTexts, nullptr);

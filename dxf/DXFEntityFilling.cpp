@@ -61,12 +61,23 @@ template <class T> T* FindRecord(const CMapStringToOb* pMap, const std::string& 
                : nullptr;
 }
 
+// Into 0 to 360 by whole turns, as adding 360 below 0 and taking 360 above 360 bring it: a
+// whole number of turns above 0 stays 360, so an arc ending at 360 or 720 closes its circle.
 float NormalizeAngle(float fDegrees)
 {
     if (!std::isfinite(fDegrees))
         return 0.0f;
-    fDegrees = std::fmod(fDegrees, 360.0f);
-    return fDegrees < 0.0f ? fDegrees + 360.0f : fDegrees;
+    if (fDegrees < 0.0f)
+    {
+        fDegrees = std::fmod(fDegrees, 360.0f);
+        return fDegrees < 0.0f ? fDegrees + 360.0f : 0.0f;
+    }
+    if (fDegrees > 360.0f)
+    {
+        fDegrees = std::fmod(fDegrees, 360.0f);
+        return fDegrees == 0.0f ? 360.0f : fDegrees;
+    }
+    return fDegrees;
 }
 
 // Sets coordinate nAxis (0 x, 1 y, 2 z) of a vertex.
@@ -387,7 +398,7 @@ void CEntityFiller::Group(const CDXFGroupPair& pair)
         {
             const float fDegrees = NormalizeAngle(f * 180.0f / 3.14159265f);
             if (nCode == 41)
-                pEllipse->m_fStart = fDegrees;
+                pEllipse->m_fStart = fDegrees == 360.0f ? 0.0f : fDegrees; // below a whole turn
             else
                 pEllipse->m_fEnd = fDegrees == 0.0f && f != 0.0f ? 360.0f : fDegrees;
             bCounted = true;
@@ -581,8 +592,11 @@ void CEntityFiller::Group(const CDXFGroupPair& pair)
             insert.m_fRowSpacing = f;
             break;
         case 50:
-            insert.m_fRotation = NormalizeAngle(f);
+        {
+            const float fTurn = NormalizeAngle(f);
+            insert.m_fRotation = fTurn == 360.0f ? 0.0f : fTurn; // below a whole turn
             break;
+        }
         case 62:
             insert.m_nColour = static_cast<std::int16_t>(qtext::Atoi(pair.m_strValue));
             break;

@@ -182,6 +182,7 @@ bool ReadDXFPairs(std::string_view strBytes, CDXFFileEntry& file, bool& bFlat)
         if (pair.m_nCode == 0)
         {
             bInsert = false;
+            // Only a group-0 EOF ends the file: a text that reads "EOF" would cut the drawing.
             if (pair.m_strValue == "EOF")
                 return true;
         }
@@ -244,7 +245,8 @@ int CDXFGraphics::LoadDXFFile(CQoremuView* /*pView*/, const std::string& strPath
     pFile->Clear();
     pData->m_fFactor1 = fFactor1;
     // Only a regular file within the limit is read; a pipe or a device is refused unopened with
-    // a message that says which file and why. A missing drawing is simply not drawn.
+    // a message that says which file and why. A missing drawing is simply not drawn, and is told
+    // to the caller as not read rather than as an empty drawing read.
     std::string strBytes, strReason;
     if (!qpath::ReadWholeFile(strPath, strBytes, &strReason, MAX_DXF_FILE_BYTES))
     {

@@ -179,6 +179,9 @@ void DrawTextString(CGLFontCache& fonts, const STextLayout& layout, int nGenerat
         const std::size_t n = CharLength(s, i);
         const std::string_view c = s.substr(i, n);
         const double wc = Advance(fonts, layout.m_Font, c);
+        // The glyph is drawn from its own start, where a centred one would stand at its middle;
+        // the under- and overline then span the very character they mark, not half a character
+        // beyond it.
         glPushMatrix();
         glTranslated(x, 0.0, 0.0);
         const bool bUnder = Marked(layout.m_aUnder, i), bOver = Marked(layout.m_aOver, i);

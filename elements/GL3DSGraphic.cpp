@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 
 #include "platform/Safeguards.h"
@@ -30,8 +31,60 @@ enum : int
 enum : unsigned
 {
     IDS_3DS_OPEN = 12154,
+    IDS_3DS_SEEK = 12155,
+    IDS_3DS_SIZE = 12156,
     IDS_3DS_PARSE = 12157,
 };
+
+// The reader's account of a load goes to the standard output, which the program never shows: a
+// developer running it from a terminal sees why a mesh looks as it does.
+void Say(const char* psz)
+{
+    std::fputs(psz, stdout);
+}
+
+// Reads and builds the mesh, telling what the normal pass did; the model read is left in model.
+S3DSMeshData ReadAndBuild(std::span<const std::uint8_t> aBytes, S3DSModel& model)
+{
+    try
+    {
+        model = Read3DSModel(aBytes);
+        std::size_t nPoints = 0;
+        for (const S3DSObject& object : model.m_aObjects)
+            nPoints += object.m_aPoints.size() / 3;
+        std::printf("Total number of vertices in model: %zu\n", nPoints);
+        Say("\nGenerating normals...\n");
+        S3DSMeshData mesh = Build3DSMeshData(model);
+        if (mesh.m_nEdgePreservation)
+            std::printf("Generated %zu new vertex/normals for edge preservation.\n",
+                        static_cast<std::size_t>(mesh.GetVertexCount()) - nPoints);
+        std::printf("\nTotal number of vertices: %d\n", mesh.GetVertexCount());
+        std::printf("Total number of polygons: %d\n", mesh.GetFaceCount());
+        return mesh;
+    }
+    catch (const C3DSFormatError& error)
+    {
+        std::printf("%s\n", error.what());
+        throw;
+    }
+}
+
+void SayWarnings(const S3DSModel& model)
+{
+    if (model.m_bMissingMaterial)
+        Say("\nWARNING: Can't assign a material to some of the polygons\n"
+            "         because VIEW3DS cannot read in the default material.\n"
+            "         Some (or all) of the model may be invisible.\n"
+            "         To fix this, name each material in 3D Studio.\n");
+    if (model.m_bDoubleSided)
+        Say("\nWARNING: This model contains double-sided polygons.\n"
+            "         The number of triangles in this model has now\n"
+            "         DOUBLED. If at all possible, re-do the model in\n"
+            "         3D Studio without double-sided materials.\n"
+            "         Also, use a normal threshold of at least 90.\n");
+    if (model.m_bMissingMaterial || model.m_bDoubleSided)
+        Say("\n");
+}
 
 constexpr float MESH_UNIT = 0.001f; // mesh units (mm) to metres
 
@@ -107,21 +160,44 @@ void CGL3DSGraphic::InitializeElement()
 int CGL3DSGraphic::LoadFromFile(const std::string& strPath)
 {
     m_mesh = S3DSMeshData();
-    std::vector<std::uint8_t> aBytes;
-    if (!qpath::ReadWholeFile(strPath, aBytes, nullptr, MAX_3DS_FILE_BYTES))
+    const auto Fail = [&](unsigned nMessage, std::FILE* pFile)
     {
-        ShowMessageBox(LoadResourceString(IDS_3DS_OPEN) + ":" + strPath);
+        if (pFile != nullptr)
+            std::fclose(pFile);
+        ShowMessageBox(LoadResourceString(nMessage) + ":" + strPath);
         return 1;
+    };
+    // Opened as any regular file; the mesh's own limit is the size step's.
+    std::FILE* pFile = qpath::OpenRegularFile(strPath, qpath::kMaxWholeFileBytes);
+    if (pFile == nullptr)
+        return Fail(IDS_3DS_OPEN, nullptr);
+    if (std::fseek(pFile, 0, SEEK_END) != 0)
+        return Fail(IDS_3DS_SEEK, pFile);
+    const long nSize = std::ftell(pFile);
+    // A file beyond any mesh's size is refused as one whose size cannot be taken.
+    if (nSize < 0 || static_cast<std::uint64_t>(nSize) > MAX_3DS_FILE_BYTES)
+    {
+        std::printf("Error sizing %s\n", strPath.c_str());
+        return Fail(IDS_3DS_SIZE, pFile);
     }
+    std::vector<std::uint8_t> aBytes(static_cast<std::size_t>(nSize));
+    std::rewind(pFile);
+    if (std::fread(aBytes.data(), 1, aBytes.size(), pFile) != aBytes.size())
+    {
+        Say("Error reading file\n");
+        return Fail(IDS_3DS_PARSE, pFile);
+    }
+    std::fclose(pFile);
     try
     {
-        m_mesh = Load3DSMesh(aBytes);
+        S3DSModel model;
+        m_mesh = ReadAndBuild(aBytes, model);
+        SayWarnings(model);
         return 0;
     }
     catch (const C3DSFormatError&)
     {
-        ShowMessageBox(LoadResourceString(IDS_3DS_PARSE) + ":" + strPath);
-        return 1;
+        return Fail(IDS_3DS_PARSE, nullptr);
     }
 }
 
@@ -130,7 +206,8 @@ int CGL3DSGraphic::LoadFromBytes(std::span<const std::uint8_t> aBytes)
     m_mesh = S3DSMeshData();
     try
     {
-        m_mesh = Load3DSMesh(aBytes);
+        S3DSModel model;
+        m_mesh = ReadAndBuild(aBytes, model);
         return 0;
     }
     catch (const C3DSFormatError&)
@@ -147,7 +224,8 @@ int CGL3DSGraphic::LoadFromResource(unsigned nId, std::string_view strType)
         return 1;
     try
     {
-        m_mesh = Load3DSMesh(aBytes);
+        S3DSModel model;
+        m_mesh = ReadAndBuild(aBytes, model);
         return 0;
     }
     catch (const C3DSFormatError&)
@@ -203,6 +281,7 @@ void CGL3DSGraphic::SetMaterialColor(int nFirst, int nEnd, float r, float g, flo
 
 int CGL3DSGraphic::Rebuild()
 {
+    SetDisplayListDirty(DrawingDataHoldsData(m_pDXFData) ? 1 : 0);
     m_fXScale = MESH_UNIT * m_aMeshSize[0];
     m_fYScale = MESH_UNIT * m_aMeshSize[1];
     m_fZScale = MESH_UNIT * m_aMeshSize[2];
@@ -259,13 +338,31 @@ void CGL3DSGraphic::Draw(CQoremuView* pView) const
 
 void CGL3DSGraphic::DrawMesh(CQoremuView* pView, int nPickName) const
 {
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    // The drawing in use shows in place of the mesh.
+    const bool bDrawing = DrawingDataHoldsData(m_pDXFData);
+    if (!bDrawing)
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
     glPushMatrix();
     ApplyElementPlacement(this);
-    glScalef(m_fXScale, m_fYScale, m_fZScale);
+    if (bDrawing)
+        glScalef(m_aMeshSize[0], m_aMeshSize[1], m_aMeshSize[2]);
+    else
+        glScalef(m_fXScale, m_fYScale, m_fZScale);
     int bChildren = 0, bShape = 0;
     DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
     glLoadName(static_cast<GLuint>(nPickName));
+    if (bDrawing)
+    {
+        if (bShape)
+        {
+            glPushMatrix();
+            glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
+            RenderDrawingData(pView, m_fScale, m_fScale, m_fScale);
+            glPopMatrix();
+        }
+        glPopMatrix();
+        return;
+    }
     if (HasMesh())
     {
         glDisable(GL_COLOR_MATERIAL);
@@ -277,7 +374,8 @@ void CGL3DSGraphic::DrawMesh(CQoremuView* pView, int nPickName) const
         const bool bMarked =
             IsSelected() || (pParent && (pParent->GetHighlight() || pParent->IsSelected()));
         const bool bTranslucent = pParent && pParent->HasBit(ELEMENT_FLAG_TRANSLUCENT);
-        // A translucent parent's alpha goes to the GL call only: the stored materials keep theirs.
+        // A translucent parent's alpha goes to the GL call only: the stored materials keep theirs,
+        // since drawing only reads the model and a saved mesh must not depend on its last draw.
         const float fAlpha = bTranslucent ? pParent->GetAlphaValue() : 1.0f;
         for (const S3DSMaterial& material : m_mesh.m_aMaterials)
         {

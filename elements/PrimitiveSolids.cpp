@@ -63,7 +63,9 @@ enum : int
     SPHERE_PLACEMENT_RAISED_BELOW = 2,
 
     TEXTURED_PRISM_SIDES = 16,
-    SPHERE_SLICES = 24,
+    // 24 segments about the polar axis and 10 bands: the sphere library draws twice its slice
+    // count about the axis.
+    SPHERE_SEGMENTS = 24,
     SPHERE_STACKS = 10,
 };
 // An object stored with the first schema holds no sphere data.
@@ -409,7 +411,8 @@ void CGLCube::ExchangeProfileDefaults(int bWrite)
         [this](const std::string& s, const std::string& f)
         {
             ReadProfile(s, f);
-            // The texture comes from the file the profile names, when it can be read.
+            // The texture comes from the file the profile names, when it can be read; a
+            // write-protected picture shows as any other.
             if (std::FILE* pFile = std::fopen(m_texture.m_strBmpFilePath.c_str(), "rb"))
             {
                 std::fclose(pFile);
@@ -663,7 +666,7 @@ void CGLSphere::DrawBody() const
 {
     if (m_nPlacementVersion < SPHERE_PLACEMENT_RAISED_BELOW)
         glTranslatef(0.0f, SPHERE_OLD_RAISE, 0.0f);
-    DrawSphere(m_fLength, SPHERE_STACKS, SPHERE_SLICES, 1);
+    DrawSphere(m_fLength, SPHERE_STACKS, SPHERE_SEGMENTS / 2, 1);
 }
 
 CGLElement* CGLSphere::Create()

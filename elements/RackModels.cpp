@@ -321,6 +321,8 @@ void DrawCraneRackFrameBraced(const CGLElement* pCrane, int nSide, CQoremuView* 
     }
 }
 
+// Every element's draw takes the view alone, as all element draws of the program do, so the two
+// flags stop here.
 void DrawStockElements(const CElementList& elements, CQoremuView* pView, int /*nShowAll*/,
                        int /*nSolid*/)
 {

@@ -68,7 +68,8 @@ template <class Handler> void Walk(C3DSByteCursor& cur, std::size_t nEnd, Handle
     }
 }
 
-// A count followed by nCount records of nRecordBytes, all inside the chunk.
+// A count followed by nCount records of nRecordBytes, all inside the chunk. Counts are unsigned:
+// an object of 32768 points or more is a mesh to show, not a failed allocation.
 std::uint16_t ReadCount(C3DSByteCursor& cur, const SChunk& chunk, std::size_t nRecordBytes)
 {
     const std::uint16_t nCount = cur.ReadU16();
@@ -238,25 +239,26 @@ void AddTriangle(S3DSMeshData& mesh, S3DSMaterial& material, int a, int b, int c
             S3DSFace{a, c, b, {-face.aNormal[0], -face.aNormal[1], -face.aNormal[2]}});
 }
 
+// A group naming no material fails this load only; the rest of the program runs on.
 S3DSMaterial& FindMaterial(S3DSMeshData& mesh, const std::string& strName)
 {
     for (S3DSMaterial& material : mesh.m_aMaterials)
         if (material.m_strName == strName)
             return material;
-    throw C3DSFormatError("a face group names an unknown material");
+    throw C3DSFormatError("Parse Error: Can't find material " + strName);
 }
 } // namespace
 
 void C3DSByteCursor::Require(std::size_t nBytes) const
 {
     if (nBytes > m_aBytes.size() - m_nPos)
-        throw C3DSFormatError("the data ends inside a chunk");
+        throw C3DSFormatError("Error reading file");
 }
 
 void C3DSByteCursor::Seek(std::size_t nPos)
 {
     if (nPos > m_aBytes.size())
-        throw C3DSFormatError("a position lies past the end of the data");
+        throw C3DSFormatError("Error moving filepointer");
     m_nPos = nPos;
 }
 
@@ -286,6 +288,7 @@ float C3DSByteCursor::ReadFloat()
     return std::bit_cast<float>(ReadU32());
 }
 
+// A long name is cut to nKeep and its rest skipped: left in the stream it would be read as data.
 std::string C3DSByteCursor::ReadName(std::size_t nEnd, std::size_t nKeep)
 {
     std::string strName;
@@ -313,9 +316,11 @@ S3DSModel Read3DSModel(std::span<const std::uint8_t> aBytes)
 {
     C3DSByteCursor cur(aBytes);
     S3DSModel model;
+    // The id is judged before the length: any other file is not 3DS data, whatever its size.
+    if (cur.ReadU16() != CHUNK_MAIN)
+        throw C3DSFormatError("Not 3ds data");
+    cur.Seek(0);
     const SChunk main = ReadChunk(cur, aBytes.size());
-    if (main.nId != CHUNK_MAIN)
-        throw C3DSFormatError("not 3DS data");
     Walk(cur, main.nEnd,
          [&](const SChunk& chunk)
          {

@@ -248,7 +248,9 @@ void CObstacleMap::PlanRoute(const CPoint2D& from, const CPoint2D& to, CPoint2DL
         m_graph.SetGoal(to);
         CPoint2DList path;
         m_graph.FindPath(path);
-        if (path.empty()) // no start or goal in the graph: the goal alone, as with no way
+        // No start or goal in the graph: the goal alone, as with no way; a route of no point
+        // would end the walk where the walker stands and rank the way as of no length.
+        if (path.empty())
             AppendPoint(out, to, pSpareNodes);
         else
             out.splice(out.end(), path);

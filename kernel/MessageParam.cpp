@@ -2,6 +2,7 @@
 
 #include "kernel/Message.h"
 #include "platform/Archive.h"
+#include "platform/Text.h"
 
 #include <array>
 #include <charconv>
@@ -163,22 +164,9 @@ int CMessageParam::GetInt() const
 
 double CMessageParam::GetDouble() const
 {
-    const std::string& s = m_strValue;
-    std::size_t i = 0;
-    while (i < s.size() && IsSpace(s[i]))
-        ++i;
-    bool bNegative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        bNegative = s[i++] == '-';
-    if (i < s.size() && s[i] == '-') // no second sign
-        return 0.0;
-    double d = 0.0;
-    auto res = std::from_chars(s.data() + i, s.data() + s.size(), d, std::chars_format::general);
-    if (res.ec == std::errc::result_out_of_range)
-        d = std::numeric_limits<double>::infinity();
-    else if (res.ec != std::errc())
-        return 0.0;
-    return bNegative ? -d : d;
+    // Sign, digits, point and exponent up to the first character that does not fit; a value too
+    // small to hold reads as 0 and one too large as infinity, as atof gives them.
+    return qtext::Atof(m_strValue);
 }
 
 void CMessageParam::AssignText(std::string_view strNew)

@@ -409,6 +409,7 @@ void CTimerManager::SerializeElementTimers(CArchive& ar, CGLElement* pElement)
         ar.ClaimOwnership(pTimer);
     // A list read for an element that already has one replaces it.
     RemoveEntry(pElement);
+    // An entry lives only while it holds timers, so an empty list read makes none.
     if (pList->m_aObjects.empty())
         return;
     m_Index[pElement] = m_aTable.size();

@@ -340,3 +340,46 @@ TEST(DXFReader, AStyleNameRepeatedInAModelFileKeepsItsLastRecord)
     EXPECT_EQ(Reopen(bytes, nullptr), (StyleNames{{"FIRSTSTYLE", 2}}));
     EXPECT_EQ(recorder.GetCount(), 0u);
 }
+
+TEST(DXFReader, ArcAnglesComeIntoOneTurnAndAWholeTurnStaysWhole)
+{
+    const struct
+    {
+        const char *pszStart, *pszEnd;
+        float fStart, fEnd;
+    } aCases[] = {
+        {"0", "360", 0.0f, 360.0f}, // a whole circle, not an arc of nothing
+        {"-90", "450", 270.0f, 90.0f}, {"30", "720", 30.0f, 360.0f},
+        {"-360", "400", 0.0f, 40.0f},  {"360", "90", 360.0f, 90.0f},
+    };
+    Lines aLines = {"0", "SECTION", "2", "ENTITIES"};
+    for (const auto& c : aCases)
+        aLines.insert(aLines.end(), {"0", "ARC", "10", "0", "20", "0", "40", "1", "50", c.pszStart,
+                                     "51", c.pszEnd});
+    // A block reference's rotation stays below a whole turn.
+    aLines.insert(aLines.end(), {"0", "INSERT", "2", "B", "10", "0", "20", "0", "50", "720"});
+    // An ellipse over a whole turn of its parameter: from 2 pi it starts at 0, to 2 pi it ends at
+    // 360.
+    aLines.insert(aLines.end(), {"0",  "ELLIPSE",   "10", "0",      "20",  "0",  "11",
+                                 "2",  "21",        "0",  "40",     "0.5", "41", "6.2831853",
+                                 "42", "6.2831853", "0",  "ENDSEC", "0",   "EOF"});
+    const CDrawingFile drawing(Join(aLines, "\n"));
+    CDXFDataEntry data;
+    CDXFFileEntry file;
+    ASSERT_EQ(CDXFGraphics::LoadDXFFile(nullptr, drawing.Path(), &data, &file), 1);
+    ASSERT_EQ(data.m_listEntityGroups.GetCount(), 1u);
+    const auto& group = *static_cast<const CPolygonListEntry*>(data.m_listEntityGroups.GetHead());
+    ASSERT_EQ(group.m_Arcs.GetCount(), std::size(aCases));
+    for (std::size_t i = 0; i < std::size(aCases); ++i)
+    {
+        const auto& arc = *static_cast<const CArcListEntry*>(group.m_Arcs.GetAt(i));
+        EXPECT_FLOAT_EQ(arc.m_fStartAngle, aCases[i].fStart) << aCases[i].pszStart;
+        EXPECT_FLOAT_EQ(arc.m_fEndAngle, aCases[i].fEnd) << aCases[i].pszEnd;
+    }
+    ASSERT_EQ(data.m_listInserts.GetCount(), 1u);
+    EXPECT_EQ(static_cast<const CInsertEntry*>(data.m_listInserts.GetHead())->m_fRotation, 0.0f);
+    ASSERT_EQ(group.m_Ellipses.GetCount(), 1u);
+    const auto& ellipse = *static_cast<const CEllipseListEntry*>(group.m_Ellipses.GetHead());
+    EXPECT_NEAR(ellipse.m_fStart, 0.0f, 1e-3f);
+    EXPECT_NEAR(ellipse.m_fEnd, 360.0f, 1e-3f);
+}

@@ -53,11 +53,17 @@ const Lines STYLES = {"0",  "TABLE",
                       "41", "1",
                       "0",  "ENDTAB"};
 
-void ReadWithStyles(CDXFDataEntry& data, const Lines& aEntities)
+void ReadWithStyles(CDXFDataEntry& data, const Lines& aEntities, const Lines& aBlocks = {})
 {
     std::string str = "0\nSECTION\n2\nTABLES\n";
     for (const std::string& s : STYLES)
         str += s + "\n";
+    if (!aBlocks.empty())
+    {
+        str += "0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n";
+        for (const std::string& s : aBlocks)
+            str += s + "\n";
+    }
     str += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
     for (const std::string& s : aEntities)
         str += s + "\n";
@@ -395,4 +401,31 @@ TEST(DXFMTexts, WrappingAndAttachment)
     const SExtent bottom = DrawMText("HH\\PHH", "0", "9");
     EXPECT_NEAR(bottom.y0, 0.0, 0.05);
     EXPECT_NEAR(bottom.x1, top.x1 - 2.0 * w, 0.05);
+}
+
+TEST(DXFTexts, AttributesOfANestedReferenceTakeTheBlockColourOfTheEnclosingReference)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    // OUTER holds a green reference to INNER whose attribute is coloured by block; OUTER itself
+    // is referenced in red. A reference of INNER in the entities, in blue, shows its own colour.
+    const Lines aBlocks = {
+        "0",  "BLOCK", "2",  "INNER", "10", "0", "20", "0",      "0", "ENDBLK", "0",  "BLOCK",
+        "2",  "OUTER", "10", "0",     "20", "0", "0",  "INSERT", "2", "INNER",  "66", "1",
+        "62", "3",     "10", "0",     "20", "0", "0",  "ATTRIB", "7", "DEJA",   "10", "0",
+        "20", "0",     "40", "20",    "62", "0", "1",  "HH",     "0", "SEQEND", "0",  "ENDBLK"};
+    const Lines aEntities = {"0",  "INSERT", "2",  "OUTER",  "62", "1",     "10", "0",
+                             "20", "0",      "0",  "INSERT", "2",  "INNER", "66", "1",
+                             "62", "5",      "10", "100",    "20", "0",     "0",  "ATTRIB",
+                             "7",  "DEJA",   "10", "100",    "20", "0",     "40", "20",
+                             "62", "0",      "1",  "HH",     "0",  "SEQEND"};
+    CDXFDataEntry data;
+    ReadWithStyles(data, aEntities, aBlocks);
+    const auto aPrims = DrawWithFonts(data);
+    const float afRed[3] = {1, 0, 0}, afGreen[3] = {0, 1, 0}, afBlue[3] = {0, 0, 1};
+    const SExtent red = Glyphs(aPrims, afRed), blue = Glyphs(aPrims, afBlue);
+    ASSERT_GT(red.nPolygons, 0) << "the nested attribute in the enclosing reference's colour";
+    EXPECT_LT(red.x1, 50.0);
+    EXPECT_EQ(Glyphs(aPrims, afGreen).nPolygons, 0);
+    ASSERT_GT(blue.nPolygons, 0) << "a top-level attribute in its own reference's colour";
+    EXPECT_GT(blue.x0, 90.0);
 }

@@ -10,8 +10,11 @@
 #include <GL/gl.h>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -191,4 +194,29 @@ TEST(GL3DSGraphicDraw, MeshWorkerIsPickedByItsOwnNameOnEveryPart)
             EXPECT_EQ(aHits[i + 3 + aHits[i] - 1], 77u);
         parts[nPart] = std::move(one[nPart]);
     }
+}
+
+TEST(GL3DSGraphicDraw, AnImportedDrawingShowsInPlaceOfTheMeshAtTheElementsScale)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() /
+        ("qoremu_mesh_drawing_" + std::to_string(::getpid()) + ".DXF");
+    // One line 500 drawing units (mm) long along the drawing's x.
+    std::ofstream(file) << "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n500\n21\n0\n"
+                           "0\nENDSEC\n0\nEOF\n";
+    CGL3DSGraphic mesh;
+    ASSERT_EQ(mesh.LoadFromFile(MESHES + "cube.3ds"), 0);
+    ASSERT_EQ(mesh.ImportShapeFile(file.string(), nullptr), 1);
+    std::filesystem::remove(file);
+    mesh.m_fScale = 2.0f;
+    const auto aSegments = LineSegments(CGlFeedback::Capture([&] { mesh.Draw(nullptr); }));
+    // The line alone, no mesh triangle: 0.5 m at Scale 2, turned a quarter about the height
+    // axis, so the drawing's x runs along -z.
+    ASSERT_EQ(aSegments.size(), 1u);
+    const auto& far = std::fabs(aSegments[0][0][2]) > std::fabs(aSegments[0][1][2])
+                          ? aSegments[0][0]
+                          : aSegments[0][1];
+    EXPECT_NEAR(far[0], 0.0, 1e-4);
+    EXPECT_NEAR(far[2], -1.0, 1e-4);
 }

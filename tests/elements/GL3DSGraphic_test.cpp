@@ -6,9 +6,12 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -103,6 +106,43 @@ TEST(GL3DSGraphic, FailedLoadsTellThePathAndLeaveNoMesh)
     // A resource that is missing is not told.
     EXPECT_EQ(mesh.LoadFromResource(99999, "CAD3ds"), 1);
     EXPECT_EQ(recorder.GetCount(), 2u);
+
+    // A file too large for any mesh fails at its size, before a byte of it is read.
+    const std::filesystem::path huge = std::filesystem::temp_directory_path() /
+                                       ("qoremu_huge_" + std::to_string(::getpid()) + ".3ds");
+    std::ofstream(huge).close();
+    std::filesystem::resize_file(huge, MAX_3DS_FILE_BYTES + 1); // sparse: takes no disk
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(mesh.LoadFromFile(huge.string()), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error sizing " + huge.string() + "\n");
+    std::filesystem::remove(huge);
+    ASSERT_EQ(recorder.GetCount(), 3u);
+    EXPECT_EQ(recorder.GetMessages()[2].m_strText, LoadResourceString(12156) + ":" + huge.string());
+}
+
+TEST(GL3DSGraphic, FileLoadsTellTheirAccountOnTheStandardOutput)
+{
+    CScopedMessageRecorder recorder;
+    CGL3DSGraphic mesh;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(mesh.LoadFromFile(TestDataDir() + "/fuzz/archive/map_and_list"), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Not 3ds data\n");
+
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(mesh.LoadFromFile(MESHES + "two-sided-triangle.3ds"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Total number of vertices in model: 3\n"
+              "\nGenerating normals...\n"
+              "Generated 3 new vertex/normals for edge preservation.\n"
+              "\nTotal number of vertices: 6\n"
+              "Total number of polygons: 2\n"
+              "\nWARNING: This model contains double-sided polygons.\n"
+              "         The number of triangles in this model has now\n"
+              "         DOUBLED. If at all possible, re-do the model in\n"
+              "         3D Studio without double-sided materials.\n"
+              "         Also, use a normal threshold of at least 90.\n"
+              "\n");
+    EXPECT_EQ(recorder.GetCount(), 1u);
 }
 
 TEST(GL3DSGraphic, AFaceNamingAMissingVertexIsRefused)

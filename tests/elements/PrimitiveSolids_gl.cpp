@@ -73,6 +73,25 @@ TEST(PrimitiveSolidsDraw, BodiesLieWhereTheirSizesSay)
     CGLSphere sphere;
     sphere.SetXScale(2.0f);
     ExpectBounds(Bounds(Capture(sphere)), {-0.6, -0.3, -0.3}, {0.6, 0.3, 0.3});
+
+    // A sphere of 24 slices about its axis and 10 stacks: 24 meridians, 9 rings between the
+    // poles.
+    CGLSphere ball;
+    std::vector<double> aMeridians, aRings;
+    auto AddOnce = [](std::vector<double>& a, double d)
+    {
+        if (std::none_of(a.begin(), a.end(), [d](double e) { return std::fabs(e - d) < 1e-4; }))
+            a.push_back(d);
+    };
+    for (const SFeedbackPrim& prim : Capture(ball))
+        for (const SFeedbackVertex& v : prim.m_aVertices)
+            if (std::fabs(v.p[1]) < 0.3 - 1e-4)
+            {
+                AddOnce(aMeridians, std::atan2(v.p[0], v.p[2]));
+                AddOnce(aRings, v.p[1]);
+            }
+    EXPECT_EQ(aMeridians.size(), 24u);
+    EXPECT_EQ(aRings.size(), 9u);
 }
 
 TEST(PrimitiveSolidsDraw, PrismDrawsItsStoredDivisionAndItsCut)

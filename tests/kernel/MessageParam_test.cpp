@@ -76,6 +76,11 @@ TEST(CMessageParam, LenientReadersIgnoreTheType)
         {"true", 0, 0.0, 0},
         {"TRUE ", 0, 0.0, 0},
         {"99999999999", 2147483647, 99999999999.0, 0},
+        {"1e-400", 1, 0.0, 0}, // too small to hold: 0, not infinity
+        {"-.5", 0, -0.5, 0},
+        {"2e", 2, 2.0, 0},
+        {"inf", 0, 0.0, 0}, // no digit: nothing fits
+        {"0x10", 0, 0.0, 0},
     };
     for (const auto& c : aCases)
     {

@@ -331,6 +331,12 @@ std::string MeshNotOpened(const std::string& strPath)
     return LoadResourceString(12154) + ":" + strPath;
 }
 
+// A mesh file beyond any mesh's size fails at its size step.
+std::string MeshTooLarge(const std::string& strPath)
+{
+    return LoadResourceString(12156) + ":" + strPath;
+}
+
 std::string BitmapNotOpened(const std::string& strPath)
 {
     return "Cannot open the file " + strPath + ".";
@@ -440,7 +446,7 @@ const SReader s_aElementReaders[] = {
     {"mesh", "CGL3DSGraphic",
      [](CQoremuDoc&, CGLElement* p, const std::string& strPath)
      { return static_cast<CGL3DSGraphic*>(p)->LoadFromFile(strPath) == 0; },
-     64 * MiB + 1, MeshNotOpened, MeshNotOpened},
+     64 * MiB + 1, MeshNotOpened, MeshTooLarge},
     {"bitmap", "CGLPartSink",
      [](CQoremuDoc&, CGLElement*, const std::string& strPath)
      {
