@@ -435,7 +435,8 @@ protected:
             if (CGLRack* pRack = AsRack(p))
                 f(pRack);
     }
-    // Product codes of a load: a carton's own, a pallet's cartons' and its pallets' in turn.
+    // Product codes of a load: a carton's own, a pallet's cartons' and, in turn, those of the
+    // pallets of loose goods it holds.
     static void CollectProductCodes(CGLElement* pLoad, std::vector<std::string>& codes);
     // The JobRequestConnect2 notice of a stored cell, the text as the job's BatchID.
     void NotifyStored(int nBank, int nBay, int nLevel, const std::string& strJobText);

@@ -3,6 +3,7 @@
 #include "data/JobRecords.h"
 #include "data/PickingRecords.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
 #include "elements/BASEWork.h"
@@ -82,7 +83,8 @@ void CGLStock::CollectProductCodes(CGLElement* pLoad, std::vector<std::string>& 
         return;
     for (CElementList* pList : {&pLoad->GetWorkList(), &pLoad->GetWorkList2()})
         for (CGLElement* p : *pList)
-            if (p != nullptr && (dynamic_cast<CGLBoxOfCarton*>(p) || p->IsPallet()))
+            if (dynamic_cast<CGLBoxOfCarton*>(p) != nullptr ||
+                dynamic_cast<CGLPalletOfBara*>(p) != nullptr)
                 CollectProductCodes(p, codes);
 }
 
