@@ -246,6 +246,19 @@ public:
                               CGLElement* pLoad);
     void GetOutputPointByLoad(const std::string& strCode, float* pX, float* pHeight, float* pY);
     void GetReachPointByLoad(const std::string& strCode, float* pX, float* pHeight, float* pY);
+    // By a container's barcode, with the second directions; the first text is not used. An empty
+    // barcode names the return container whose items hold the load's barcode (kind 5 enabled).
+    void GetInputPointByContainer(const std::string& strUnused, const std::string& strCode,
+                                  float* pX, float* pHeight, float* pY, CGLElement* pLoad);
+    void GetPlacePointByContainer(const std::string& strUnused, const std::string& strCode,
+                                  float* pX, float* pHeight, float* pY, CGLElement* pLoad);
+    void GetOutputPointByLoad2(const std::string& strUnused, const std::string& strCode, float* pX,
+                               float* pHeight, float* pY);
+    void GetReachPointByLoad2(const std::string& strUnused, const std::string& strCode, float* pX,
+                              float* pHeight, float* pY);
+    // The container a query by container looks for: the barcode, or when it is empty the return
+    // container holding the load.
+    std::string ReturnContainerOf(const std::string& strCode, CGLElement* pLoad) const;
     // The end of the area a query by direction uses: -Length/2 - gap for a non-zero direction.
     float EndCoordinate(int nDirection, float fGap) const;
 

@@ -1089,6 +1089,51 @@ void CGLKarioki::GetReachPointByLoad(const std::string& strCode, float* pX, floa
         GetOutputReachPoint(pX, pHeight, pY);
 }
 
+std::string CGLKarioki::ReturnContainerOf(const std::string& strCode, CGLElement* pLoad) const
+{
+    if (strCode.empty() && IsJobRequestKindEnabled(5) && pLoad != nullptr)
+        return m_tableOriconReturn.FindOwnerKey(pLoad->m_strBarCode);
+    return strCode;
+}
+
+void CGLKarioki::GetInputPointByContainer(const std::string& /*strUnused*/,
+                                          const std::string& strCode, float* pX, float* pHeight,
+                                          float* pY, CGLElement* pLoad)
+{
+    float x = 0, h = 0, w = 0;
+    if (FindLoadPosition(ReturnContainerOf(strCode, pLoad), &x, &h, &w))
+        ShelfPoint(*this, EndCoordinate(m_nInputDirection2, m_fInputGap), h, w, pX, pHeight, pY);
+    else
+        GetInputPointForLoad(pX, pHeight, pY, pLoad);
+}
+
+void CGLKarioki::GetPlacePointByContainer(const std::string& /*strUnused*/,
+                                          const std::string& strCode, float* pX, float* pHeight,
+                                          float* pY, CGLElement* pLoad)
+{
+    float x = 0, h = 0, w = 0;
+    if (FindLoadPosition(ReturnContainerOf(strCode, pLoad), &x, &h, &w))
+        ShelfPoint(*this, 0.0, h, w, pX, pHeight, pY);
+    else
+        ShelfPoint(*this, 0.0, 0.0f, 0.0f, pX, pHeight, pY);
+}
+
+void CGLKarioki::GetOutputPointByLoad2(const std::string& /*strUnused*/, const std::string& strCode,
+                                       float* pX, float* pHeight, float* pY)
+{
+    float x = 0, h = 0, w = 0;
+    if (FindLoadPosition(strCode, &x, &h, &w))
+        ShelfPoint(*this, EndCoordinate(m_nOutputDirection2, m_fOutputGap), h, w, pX, pHeight, pY);
+    else
+        GetOutputStandPoint(pX, pHeight, pY);
+}
+
+void CGLKarioki::GetReachPointByLoad2(const std::string& /*strUnused*/, const std::string& strCode,
+                                      float* pX, float* pHeight, float* pY)
+{
+    GetReachPointByLoad(strCode, pX, pHeight, pY);
+}
+
 // ---- Arrangement direction ----
 
 int CGLKarioki::RotateArrangement()

@@ -888,6 +888,68 @@ TEST_F(KariokiTest, PickPointsByKeyReturnAndHolderAndTheStationsOwnWithoutLoads)
     pItem->SetParentDevice(nullptr);
 }
 
+// The queries by container take the second directions; an empty barcode names the return
+// container holding the load when kind 5 is on; what matches nothing falls back.
+TEST_F(KariokiTest, QueriesByContainerUseTheSecondDirectionsAndTheReturnTable)
+{
+    m_pStation->SetStationLength(2.0f);
+    m_pStation->m_fInputGap = m_pStation->m_fOutputGap = 0.5f;
+    m_pStation->SetInputDirection(0);
+    m_pStation->SetOutputDirection(0);
+    m_pStation->m_nInputDirection2 = m_pStation->m_nOutputDirection2 = 1;
+    CGLBox* pA = Box("A");
+    CGLBox* pB = Box("B");
+    for (CGLBox* p : {pA, pB})
+        ASSERT_EQ(m_pStation->AddBox(p), 1);
+    CGLBox* pItem = Box("I");
+    m_pStation->m_tableOriconReturn.AddReturn("B", "I", 1);
+    float ox = 0, oh = 0, oy = 0;
+    m_pStation->GetShelfPoint(0.0, 0.0, 0.0, &ox, &oh, &oy);
+    auto point = [](float x, float h, float y) { return std::vector<float>{x, h, y}; };
+    const std::vector<float> atB = point(0.0f, pB->GetPositionZ(), pB->GetPositionY());
+    float x = 0, h = 0, y = 0;
+    struct SCase
+    {
+        int nQuery; // 0 input, 1 place, 2 output, 3 reach
+        std::string strCode;
+        int nKind5;
+        std::vector<float> expect; // x is the station's u; h and y as given
+    };
+    float fx = 0, fh = 0, fy = 0;
+    m_pStation->GetInputPointForLoad(&fx, &fh, &fy, pItem);
+    const std::vector<float> inputFallback = point(fx, fh, fy);
+    m_pStation->GetOutputStandPoint(&fx, &fh, &fy);
+    const std::vector<float> outputFallback = point(fx, fh, fy);
+    m_pStation->GetOutputReachPoint(&fx, &fh, &fy);
+    const std::vector<float> reachFallback = point(fx, fh, fy);
+    for (const SCase& c : {
+             SCase{0, "B", 0, point(-1.5f, atB[1], atB[2])},
+             SCase{0, "", 1, point(-1.5f, atB[1], atB[2])},
+             SCase{0, "NONE", 1, inputFallback},
+             SCase{1, "B", 0, atB},
+             SCase{1, "", 1, atB},
+             SCase{1, "NONE", 0, point(ox, oh, oy)},
+             SCase{2, "B", 0, point(-1.5f, atB[1], atB[2])},
+             SCase{2, "NONE", 0, outputFallback},
+             SCase{3, "B", 0, atB},
+             SCase{3, "NONE", 0, reachFallback},
+         })
+    {
+        m_pStation->m_bJobRequestKind[5] = c.nKind5;
+        if (c.nQuery == 0)
+            m_pStation->GetInputPointByContainer("X", c.strCode, &x, &h, &y, pItem);
+        else if (c.nQuery == 1)
+            m_pStation->GetPlacePointByContainer("X", c.strCode, &x, &h, &y, pItem);
+        else if (c.nQuery == 2)
+            m_pStation->GetOutputPointByLoad2("X", c.strCode, &x, &h, &y);
+        else
+            m_pStation->GetReachPointByLoad2("X", c.strCode, &x, &h, &y);
+        const std::vector<float> got = point(x, h, y);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(got[i], c.expect[i], 1e-5) << c.nQuery << " " << c.strCode << " " << i;
+    }
+}
+
 TEST_F(KariokiTest, ProductOnLoadsOfARouteIsListedOnceAndLoadsAreReplacedInPlace)
 {
     const auto Loose = [&](const char* pszCode, const char* pszRoute, int nPieces)
