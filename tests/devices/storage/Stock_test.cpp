@@ -6,9 +6,11 @@
 #include "data/PickingRecords.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
+#include "devices/storage/GLCarrousel.h"
 #include "devices/storage/GLDandumiStock.h"
 #include "devices/storage/GLStock.h"
 #include "devices/storage/GLStockIOpoint.h"
+#include "devices/storage/StratumStatus.h"
 #include "document/DocumentRecord.h"
 #include "elements/ElementMenu.h"
 #include "elements/GLGroup.h"
@@ -292,6 +294,31 @@ TEST_F(StockTest, StorageRequestsGoOutLevelByLevelOncePerEmptyCell)
     EXPECT_EQ(pManager->m_Jobs.size(), 13u + 8u);
     EXPECT_EQ(pManager->m_Jobs.back()->m_strLocation, "02-04-02");
     (void)pRack;
+}
+
+// A carrousel of a stock turns a bin towards its in point for a store only while the stock has
+// someone to ask for storage: without JobRequestConnect1 the step asks no cell into reach.
+TEST_F(StockTest, ACarrouselTurnsForStorageOnlyWithAStorageJobManager)
+{
+    int nId = 0;
+    const std::string strName = m_doc.NewElementName("ROTATE_RACK_", &nId);
+    auto* pCar = new CGLCarrousel(0.0f, 0.0f, 0.0f, strName, nId, &m_doc, m_pStock);
+    ASSERT_TRUE(m_pStock->AddRack(pCar));
+    m_doc.AddElement(pCar);
+    ASSERT_EQ(pCar->ResetForRun(), 1);
+    float x = 0, z = 0;
+    pCar->GetTrackPoint(10.0f, &x, &z, nullptr, nullptr);
+    pCar->GetInArrow(1)->SetLocalX(x);
+    pCar->GetInArrow(1)->SetLocalY(z);
+    pCar->ArrangeLoads();
+    // The first cell is reserved for a load on its way: not one to request, but one to bring in.
+    ASSERT_EQ(pCar->ReserveCell(1, 1), 1);
+    for (int i = 0; i < 3; ++i)
+        Step();
+    EXPECT_EQ(pCar->GetStratumState(1)->m_nState, 0);
+    Connect("JobRequestConnect1");
+    Step();
+    EXPECT_NE(pCar->GetStratumState(1)->m_nState, 0);
 }
 
 TEST_F(StockTest, ShippingHandlesOneInstructionPerStep)
