@@ -5,6 +5,7 @@
 #include "devices/cranes/GLCrane.h"
 #include "devices/cranes/GLMultiCrane.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Oricon.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLKarioki.h"
@@ -320,6 +321,28 @@ TEST_F(StockPalletManagerTest, CraneLinesBuildTheirUnits)
         }
         EXPECT_EQ(pieces, c.pieces) << c.strLine;
         EXPECT_EQ(m_doc.Traced("積載数とケース数、入り数が一致していません"), c.bMismatch);
+    }
+}
+
+// Folding containers of a crane line, outer and inner, carry the line's location text and the
+// state "1".
+TEST_F(StockPalletManagerTest, FoldingContainersOfACraneLineCarryTheLocationText)
+{
+    m_pManager->SetDataFile("DataFile", WriteFile({CraneLine("B1-01-01-01", "C3", 4, 3,
+                                                             "0.1,0.1,0.1", 2, 3, 2, 1, 4)}));
+    ASSERT_EQ(CraneLoads(1), 1u);
+    const std::vector<CGLElement*> outers = Units(m_pCrane->GetWorkList().front());
+    ASSERT_EQ(outers.size(), 1u);
+    std::vector<CGLElement*> containers = {outers.front()};
+    for (CGLElement* p : Units(outers.front()))
+        containers.push_back(p);
+    ASSERT_EQ(containers.size(), 3u);
+    for (CGLElement* p : containers)
+    {
+        auto* pContainer = dynamic_cast<CGLOricon*>(p);
+        ASSERT_NE(pContainer, nullptr);
+        EXPECT_EQ(pContainer->GetLocationCode(), "B1010101"); // the code without its dashes
+        EXPECT_EQ(pContainer->GetHandlingCode(), "1");
     }
 }
 
