@@ -83,8 +83,6 @@ bool CGLStockPalletManager::LoadRecords()
         Trace(m_strDataFileName + " Open Error. ", 5);
         return false;
     }
-    if (m_pDocument != nullptr)
-        m_pDocument->TraceEvent("Inventory file " + m_strDataFileName, 0, 5, this);
     return ReadRecordText(strBytes);
 }
 
