@@ -127,6 +127,8 @@ int CGLKarioki::AddBox(CGLElement* pLoad)
         }
         RearrangeLoads(1);
     }
+    // Only loads count in the load volume: a dummy box's share would never be taken off again
+    // (the recount and the takes count loads only).
     if (pBox == nullptr)
     {
         RegisterContainerReturns(pLoad);
