@@ -271,7 +271,7 @@ public:
     // ---- Storing ----
     bool AddBoxToLocation(CGLElement* pLoad, int nBank, int nBay, int nLevel, int* pMerged);
     // Stores with the cell's arrangement, sets the load's location and notifies.
-    bool RequestJobViaConnect2(CGLElement* pLoad, int nBank, int nBay, int nLevel);
+    virtual bool RequestJobViaConnect2(CGLElement* pLoad, int nBank, int nBay, int nLevel);
     bool AddBoxToCellAuto(CGLElement* pLoad, int nBank, int nBay, int nLevel, int nKind);
     void UpdateVirtualStock(int nBank, int nBay, int nLevel, const std::string& strProduct);
 
