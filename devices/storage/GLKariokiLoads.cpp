@@ -1,5 +1,6 @@
 // The temporary placement station's loads: placing, taking, the room answer, dummy boxes and
 // reservations, the transfer step, the run reset, the position queries and drawing.
+#include "control/GLInTrack.h"
 #include "data/KariokiRecords.h"
 #include "data/WorkRecorder.h"
 #include "devices/loads/BoxOfCarton.h"
@@ -351,6 +352,8 @@ void CGLKarioki::DeleteEntry(CGLElement* pEntry)
 int CGLKarioki::RemoveLoad(CGLElement* pLoad)
 {
     const auto it = std::find(m_WorkList.begin(), m_WorkList.end(), pLoad);
+    // A load the station does not hold asks for no further worker either (the deletion of any
+    // element the station is told of passes here).
     if (it == m_WorkList.end())
         return 0;
     if (m_bRearrange != 0)
@@ -370,6 +373,10 @@ int CGLKarioki::RemoveLoad(CGLElement* pLoad)
         *it = pHolder;
         ++m_nReservedCount;
     }
+    // The in-tracks naming the station hear that it has worked off its loads.
+    if (std::all_of(m_WorkList.begin(), m_WorkList.end(),
+                    [](CGLElement* p) { return p == nullptr || p->IsDummy(); }))
+        NotifyConnectedInTracks(this);
     if (m_nMaxCount > 0)
         --m_nRequestedWorkers;
     return 1;
