@@ -170,6 +170,9 @@ public:
     // in the codes of the rack cells: a pallet 0 full, else 6; loose goods 4 full, else 3; 7
     // when no such container stands here.
     int GetContainerStateByName(const std::string& strName);
+    // A container's own full test (a pallet closed with no reservation open, loose goods at
+    // their limit); the count limit is a test of its own (IsFull).
+    static bool IsContainerFull(CGLElement* p);
     // The first held load of that name that is no placeholder, or null.
     CGLElement* FindLoadByName(const std::string& strName);
     // A container to deliver into: mode 0 an empty load, 1 the load of that name, 2 one that is

@@ -52,7 +52,7 @@ int CGLKarioki::FindContainerForSortingCode(const std::string& strCode, std::str
         return 0;
     for (CGLElement* p : m_WorkList)
         if (p != nullptr && !p->IsDummy() && p->m_strDestination == strDestination &&
-            p->IsFull() == 0)
+            !IsContainerFull(p) && p->IsFull() == 0)
         {
             strBarCode = p->m_strBarCode;
             *pFound = 1;

@@ -712,13 +712,19 @@ TEST_F(KariokiTest, ContainerStatesAndTheContainerOfferedForADelivery)
         pOn->GetWorkList().push_back(pLoad);
         pLoad->SetParentDevice(pOn);
     };
-    const auto Pallet = [&](const char* pszName, int nMax, int nLoads)
+    // A pallet loaded through its own AddBox, which closes it by its count or its area.
+    const auto Pallet = [&](const char* pszName, int nMax, int nLoads, bool bLimit = false)
     {
         auto* p = new CGLPallet(0, 0, 0, pszName, 0, &m_doc, nullptr);
         m_doc.AddElement(p, true);
         p->SetMaxCount(nMax);
+        if (bLimit)
+        {
+            p->SetSize(0.45f, 0.45f, 0.25f);
+            p->SetLimit(1);
+        }
         for (int i = 0; i < nLoads; ++i)
-            Put(p, Box("X"));
+            EXPECT_EQ(p->AddBox(Box("X")), 1) << pszName;
         return p;
     };
     const auto Loose = [&](const char* pszName, bool bClosed, int nLoads)
@@ -737,6 +743,7 @@ TEST_F(KariokiTest, ContainerStatesAndTheContainerOfferedForADelivery)
     pDummy->m_strName = "PF";
     const std::vector<CGLElement*> loads = {pDummy,
                                             Pallet("PF", 1, 1),
+                                            Pallet("PL", 0, 1, true),
                                             Pallet("PO", 2, 1),
                                             Loose("LF", true, 1),
                                             Loose("LE", false, 0),
@@ -748,7 +755,7 @@ TEST_F(KariokiTest, ContainerStatesAndTheContainerOfferedForADelivery)
     {
         const char* pszName;
         int nState;
-    } states[] = {{"PF", 0}, {"PO", 6}, {"LF", 4}, {"LE", 3}, {"BOXED", 7}, {"NONE", 7}};
+    } states[] = {{"PF", 0}, {"PL", 0}, {"PO", 6}, {"LF", 4}, {"LE", 3}, {"BOXED", 7}, {"NONE", 7}};
     for (const auto& c : states)
         EXPECT_EQ(m_pStation->GetContainerStateByName(c.pszName), c.nState) << c.pszName;
 
