@@ -17,6 +17,7 @@ class CDummyBox;
 class CKariokiArrange;
 class CKariokiJobRequestTable;
 class CKariokiOriconReturnTable;
+class CGLBatchOperator;
 class CGLOricon;
 class CJobInfo;
 class CMessage;
@@ -346,6 +347,8 @@ public:
     // transfer step reports it there as an update.
     void RegisterForRecording(CGLElement* pElement);
     void FinishOrder(const std::string& strOrder);
+    // The first batch operator among the ControlConnect1 targets, or null.
+    CGLBatchOperator* FindBatchOperator() const;
 
     // ---- Arrangement ----
     // Steps the placement direction through its eight modes and re-places the loads.

@@ -1,3 +1,4 @@
+#include "control/GLBatchOperator.h"
 #include "data/JobRecords.h"
 #include "data/KariokiRecords.h"
 #include "devices/loads/Box.h"
@@ -565,6 +566,22 @@ TEST_F(KariokiTest, OrdersAreAcceptedByTheirLocationCode)
     EXPECT_EQ(m_pStation->m_listBatchIDs, (std::vector<std::string>{"BATCH"}));
     std::string strText;
     EXPECT_EQ(m_pStation->CheckoutReturnContainers(strText, "", "", "", ""), "0,0,0,,");
+
+    // Finishing the current order takes the next one, and the batch operator named as
+    // ControlConnect1 hears that its file started.
+    auto* pOperator = new CGLBatchOperator;
+    pOperator->m_strName = "BATCH_OP";
+    m_doc.AddElement(pOperator, true);
+    AddNamedConnectionPair("ControlConnect1", m_pStation, pOperator);
+    pOperator->AddBatchRecord("C:\\orders\\E7A1B2C3", "");
+    m_pStation->m_listPendingOrders = {"C:\\orders\\E7A1B2C3"};
+    ASSERT_EQ(pOperator->GetStatus(0), 1);
+    m_pStation->FinishOrder("OTHER");
+    EXPECT_EQ(pOperator->GetStatus(0), 1);
+    m_pStation->FinishOrder("E9A1B2C3");
+    EXPECT_EQ(m_pStation->m_strCurrentOrder, "C:\\orders\\E7A1B2C3");
+    EXPECT_TRUE(m_pStation->HasBatchID("7"));
+    EXPECT_EQ(pOperator->GetStatus(0), 2);
 }
 
 // ---- Sorting table and type defaults ----
