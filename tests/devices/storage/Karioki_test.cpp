@@ -494,6 +494,35 @@ TEST_F(KariokiTest, KindsRaiseOncePerLoadAndWorkersFollowTheMaxCount)
     pFull->GetWorkList().clear();
 }
 
+// Kind 4 asks for the loads that are full: a pallet closed by its area as well as one at its
+// count limit, once each; an open pallet asks nothing.
+TEST_F(KariokiTest, KindFourAsksForFullPalletsByEitherTest)
+{
+    CRequestSink* pJ = Sink(&kManagerClass, "J");
+    AddNamedConnectionPair("JobRequestConnect1", m_pStation, pJ);
+    m_pStation->m_bJobRequestKind[4] = 1;
+    m_pStation->m_listJobRequestTargets[4] = {"0"};
+    const auto Pallet = [&](int nMax, bool bLimit)
+    {
+        std::string strName;
+        const int nId = m_doc.NewElementName("PALLET_", strName);
+        auto* p = new CGLPallet(0, 0, 0, strName, nId, &m_doc, nullptr);
+        m_doc.AddElement(p, true);
+        p->SetMaxCount(nMax);
+        p->SetSize(bLimit ? 0.45f : 1.0f, bLimit ? 0.45f : 1.0f, bLimit ? 0.25f : 1.0f);
+        p->SetLimit(bLimit ? 1 : 0);
+        p->SetBarCode(strName); // the requests are kept by barcode
+        EXPECT_EQ(p->AddBox(Box("X")), 1);
+        EXPECT_EQ(m_pStation->AddBox(p), 1);
+        return p;
+    };
+    CGLPallet* pCounted = Pallet(1, false);
+    CGLPallet* pClosed = Pallet(0, true);
+    Pallet(0, false);
+    Step(3);
+    EXPECT_EQ(pJ->m_Loads, (std::vector<std::string>{pCounted->GetName(), pClosed->GetName()}));
+}
+
 TEST_F(KariokiTest, BatchFilterKindSixAfterReturnsAndCheckOutPerStep)
 {
     CRequestSink* pJ = Sink(&kManagerClass, "J");
