@@ -326,7 +326,7 @@ CGLElement* CGLDandumiVirtualRack::PickQuantityFromCell(int nBay, int nLevel,
         {
             nTotal += nGot;
             got.push_back(pOut);
-            if (pOut == pLoad)
+            if (pOut == pLoad) // a load given out whole is no longer in the lane
             {
                 DandumiVirtualRackErase(*pList, pLoad);
                 RemoveFromWorkList(pLoad);

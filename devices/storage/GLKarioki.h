@@ -17,6 +17,7 @@ class CDummyBox;
 class CKariokiArrange;
 class CKariokiJobRequestTable;
 class CKariokiOriconReturnTable;
+class CGLBatchOperator;
 class CGLOricon;
 class CJobInfo;
 class CMessage;
@@ -170,6 +171,9 @@ public:
     // in the codes of the rack cells: a pallet 0 full, else 6; loose goods 4 full, else 3; 7
     // when no such container stands here.
     int GetContainerStateByName(const std::string& strName);
+    // A container's own full test (a pallet closed with no reservation open, loose goods at
+    // their limit); the count limit is a test of its own (IsFull).
+    static bool IsContainerFull(CGLElement* p);
     // The first held load of that name that is no placeholder, or null.
     CGLElement* FindLoadByName(const std::string& strName);
     // A container to deliver into: mode 0 an empty load, 1 the load of that name, 2 one that is
@@ -246,6 +250,19 @@ public:
                               CGLElement* pLoad);
     void GetOutputPointByLoad(const std::string& strCode, float* pX, float* pHeight, float* pY);
     void GetReachPointByLoad(const std::string& strCode, float* pX, float* pHeight, float* pY);
+    // By a container's barcode, with the second directions; the first text is not used. An empty
+    // barcode names the return container whose items hold the load's barcode (kind 5 enabled).
+    void GetInputPointByContainer(const std::string& strUnused, const std::string& strCode,
+                                  float* pX, float* pHeight, float* pY, CGLElement* pLoad);
+    void GetPlacePointByContainer(const std::string& strUnused, const std::string& strCode,
+                                  float* pX, float* pHeight, float* pY, CGLElement* pLoad);
+    void GetOutputPointByLoad2(const std::string& strUnused, const std::string& strCode, float* pX,
+                               float* pHeight, float* pY);
+    void GetReachPointByLoad2(const std::string& strUnused, const std::string& strCode, float* pX,
+                              float* pHeight, float* pY);
+    // The container a query by container looks for: the barcode, or when it is empty the return
+    // container holding the load.
+    std::string ReturnContainerOf(const std::string& strCode, CGLElement* pLoad) const;
     // The end of the area a query by direction uses: -Length/2 - gap for a non-zero direction.
     float EndCoordinate(int nDirection, float fGap) const;
 
@@ -330,6 +347,8 @@ public:
     // transfer step reports it there as an update.
     void RegisterForRecording(CGLElement* pElement);
     void FinishOrder(const std::string& strOrder);
+    // The first batch operator among the ControlConnect1 targets, or null.
+    CGLBatchOperator* FindBatchOperator() const;
 
     // ---- Arrangement ----
     // Steps the placement direction through its eight modes and re-places the loads.

@@ -645,7 +645,7 @@ int CGLKarioki::ReserveContainerForSortingCode(const std::string& strCode, int b
     for (CGLElement* p : m_WorkList)
     {
         if (p == nullptr || p->IsDummy() || p->m_strDestination != strDestination ||
-            p->IsFull() != 0)
+            IsContainerFull(p) || p->IsFull() != 0)
             continue;
         auto* pPallet = dynamic_cast<CGLPallet*>(p);
         if (pPallet != nullptr && pPallet->AddReservation(bSetLabel != 0, bUseSize != 0, strLabel,

@@ -297,7 +297,7 @@ bool CGLKarioki::KindCondition(int nKind, CGLElement* pLoad, int nBits)
     case 3:
         return HasContents(pLoad);
     case 4:
-        return pLoad->IsFull() != 0;
+        return IsContainerFull(pLoad) || pLoad->IsFull() != 0;
     case 5:
         return !m_tableOriconReturn.m_ReturnMap.IsEmpty() &&
                m_tableOriconReturn.IsAllReturned(pLoad->m_strBarCode) != 0;

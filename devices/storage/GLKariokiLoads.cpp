@@ -1,5 +1,6 @@
 // The temporary placement station's loads: placing, taking, the room answer, dummy boxes and
 // reservations, the transfer step, the run reset, the position queries and drawing.
+#include "control/GLInTrack.h"
 #include "data/KariokiRecords.h"
 #include "data/WorkRecorder.h"
 #include "devices/loads/BoxOfCarton.h"
@@ -127,6 +128,8 @@ int CGLKarioki::AddBox(CGLElement* pLoad)
         }
         RearrangeLoads(1);
     }
+    // Only loads count in the load volume: a dummy box's share would never be taken off again
+    // (the recount and the takes count loads only).
     if (pBox == nullptr)
     {
         RegisterContainerReturns(pLoad);
@@ -349,6 +352,8 @@ void CGLKarioki::DeleteEntry(CGLElement* pEntry)
 int CGLKarioki::RemoveLoad(CGLElement* pLoad)
 {
     const auto it = std::find(m_WorkList.begin(), m_WorkList.end(), pLoad);
+    // A load the station does not hold asks for no further worker either (the deletion of any
+    // element the station is told of passes here).
     if (it == m_WorkList.end())
         return 0;
     if (m_bRearrange != 0)
@@ -368,6 +373,10 @@ int CGLKarioki::RemoveLoad(CGLElement* pLoad)
         *it = pHolder;
         ++m_nReservedCount;
     }
+    // The in-tracks naming the station hear that it has worked off its loads.
+    if (std::all_of(m_WorkList.begin(), m_WorkList.end(),
+                    [](CGLElement* p) { return p == nullptr || p->IsDummy(); }))
+        NotifyConnectedInTracks(this);
     if (m_nMaxCount > 0)
         --m_nRequestedWorkers;
     return 1;
@@ -1087,6 +1096,51 @@ void CGLKarioki::GetReachPointByLoad(const std::string& strCode, float* pX, floa
         ShelfPoint(*this, 0.0, h, w, pX, pHeight, pY);
     else
         GetOutputReachPoint(pX, pHeight, pY);
+}
+
+std::string CGLKarioki::ReturnContainerOf(const std::string& strCode, CGLElement* pLoad) const
+{
+    if (strCode.empty() && IsJobRequestKindEnabled(5) && pLoad != nullptr)
+        return m_tableOriconReturn.FindOwnerKey(pLoad->m_strBarCode);
+    return strCode;
+}
+
+void CGLKarioki::GetInputPointByContainer(const std::string& /*strUnused*/,
+                                          const std::string& strCode, float* pX, float* pHeight,
+                                          float* pY, CGLElement* pLoad)
+{
+    float x = 0, h = 0, w = 0;
+    if (FindLoadPosition(ReturnContainerOf(strCode, pLoad), &x, &h, &w))
+        ShelfPoint(*this, EndCoordinate(m_nInputDirection2, m_fInputGap), h, w, pX, pHeight, pY);
+    else
+        GetInputPointForLoad(pX, pHeight, pY, pLoad);
+}
+
+void CGLKarioki::GetPlacePointByContainer(const std::string& /*strUnused*/,
+                                          const std::string& strCode, float* pX, float* pHeight,
+                                          float* pY, CGLElement* pLoad)
+{
+    float x = 0, h = 0, w = 0;
+    if (FindLoadPosition(ReturnContainerOf(strCode, pLoad), &x, &h, &w))
+        ShelfPoint(*this, 0.0, h, w, pX, pHeight, pY);
+    else
+        ShelfPoint(*this, 0.0, 0.0f, 0.0f, pX, pHeight, pY);
+}
+
+void CGLKarioki::GetOutputPointByLoad2(const std::string& /*strUnused*/, const std::string& strCode,
+                                       float* pX, float* pHeight, float* pY)
+{
+    float x = 0, h = 0, w = 0;
+    if (FindLoadPosition(strCode, &x, &h, &w))
+        ShelfPoint(*this, EndCoordinate(m_nOutputDirection2, m_fOutputGap), h, w, pX, pHeight, pY);
+    else
+        GetOutputStandPoint(pX, pHeight, pY);
+}
+
+void CGLKarioki::GetReachPointByLoad2(const std::string& /*strUnused*/, const std::string& strCode,
+                                      float* pX, float* pHeight, float* pY)
+{
+    GetReachPointByLoad(strCode, pX, pHeight, pY);
 }
 
 // ---- Arrangement direction ----

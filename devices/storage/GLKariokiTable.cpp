@@ -1,5 +1,6 @@
 // The temporary placement station's sorting table (sorting code -> destination), its indicator
 // and the hand-over from one order to the next.
+#include "control/GLBatchOperator.h"
 #include "data/KariokiRecords.h"
 #include "devices/storage/DestinationTable.h"
 #include "devices/storage/GLKarioki.h"
@@ -52,7 +53,7 @@ int CGLKarioki::FindContainerForSortingCode(const std::string& strCode, std::str
         return 0;
     for (CGLElement* p : m_WorkList)
         if (p != nullptr && !p->IsDummy() && p->m_strDestination == strDestination &&
-            p->IsFull() == 0)
+            !IsContainerFull(p) && p->IsFull() == 0)
         {
             strBarCode = p->m_strBarCode;
             *pFound = 1;
@@ -112,6 +113,16 @@ void CGLKarioki::FinishOrder(const std::string& strOrder)
     // The batch of an order is the first field of its location code (after the "E").
     const std::string strBatch =
         strName.size() >= 8 && strName.size() <= 10 ? strName.substr(1, strName.size() - 7) : "";
-    AcceptOrder(strBatch, strNext);
-    // Telling the batch operator that the order started waits for the batch operator.
+    if (AcceptOrder(strBatch, strNext) == 1)
+        if (CGLBatchOperator* pOperator = FindBatchOperator())
+            pOperator->OnBatchFileStarted(strNext, this);
+}
+
+CGLBatchOperator* CGLKarioki::FindBatchOperator() const
+{
+    const std::string& strName = ControlConnectName(1);
+    for (CConnectionPos pos = FindConnection(this, strName); pos;)
+        if (auto* pOperator = dynamic_cast<CGLBatchOperator*>(GetNextConnection(strName, pos)))
+            return pOperator;
+    return nullptr;
 }

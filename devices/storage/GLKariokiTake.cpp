@@ -183,17 +183,15 @@ CGLElement* CGLKarioki::TakeCartonsOfProduct(const std::string& strProduct,
     return pResult;
 }
 
-namespace
-{
 // A container's own full test: loose goods at their limit (or closed without one); a pallet
-// and any other load by the element's test.
-bool IsContainerFull(CGLElement* p)
+// closed (by its count, its area or its volume) with no reservation open; any other load by
+// the element's test.
+bool CGLKarioki::IsContainerFull(CGLElement* p)
 {
     if (auto* pBara = dynamic_cast<CGLPalletOfBara*>(p))
         return pBara->IsLoadComplete();
-    return p->IsFull() != 0;
+    return p->IsComplete() != 0;
 }
-} // namespace
 
 int CGLKarioki::GetContainerStateByName(const std::string& strName)
 {
@@ -202,7 +200,7 @@ int CGLKarioki::GetContainerStateByName(const std::string& strName)
         if (p == nullptr || p->IsDummy() || p->m_strName != strName)
             continue;
         if (auto* pPallet = dynamic_cast<CGLPallet*>(p))
-            return pPallet->IsFull() != 0 ? 0 : 6;
+            return IsContainerFull(pPallet) ? 0 : 6;
         if (auto* pBara = dynamic_cast<CGLPalletOfBara*>(p))
             return pBara->IsLoadComplete() ? 4 : 3;
         // Another load of that name is no container: the walk goes on.

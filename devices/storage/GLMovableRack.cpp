@@ -88,14 +88,10 @@ void CGLMovableRack::AddClassProperties(CPropertyList& list)
 
 void CGLMovableRack::DeleteHeldObjects()
 {
+    // Each held element is marked and joins the selection before what it holds: the selection
+    // is deleted from its end, and a load that left after its holder lost its place at an undo.
     for (CGLElement* p : CElementList(m_WorkList))
-    {
-        if (p == nullptr)
-            continue;
-        p->DeleteHeldObjects();
-        if (m_pDocument != nullptr)
-            m_pDocument->AddToSelection(p);
-    }
+        SelectHeldForDeletion(p);
 }
 
 int CGLMovableRack::ResetForRun()

@@ -8,6 +8,7 @@
 #include "elements/ElementRegistryServices.h"
 #include "elements/TypeDefaults.h"
 #include "platform/Archive.h"
+#include "platform/Messages.h"
 
 #include <algorithm>
 
@@ -208,12 +209,7 @@ void CGLRack::Serialize(CArchive& ar)
     ar.Field(nVer, RACK_V22_BAY_STEP, m_bBayStepMode);
     ar.Field(nVer, RACK_V22_BAY_STEP, m_nBayStep);
     if (!bStore && m_bBayStepMode > 1)
-    {
-        if (CElementDocServices* pDoc = ar.m_pElementDocument)
-            pDoc->TraceEvent(m_strName + ": bay step mode " + std::to_string(m_bBayStepMode) +
-                                 " read as on",
-                             1, 6, this);
-    }
+        ShowMessageBox("hoge"); // the record reads on, the mode counting as on
     ar.Field(nVer, RACK_V23_INFINITE_SUPPLY, m_bInfiniteSupply);
     if (nVer >= RACK_V24_RESERVATIONS)
     {

@@ -706,7 +706,8 @@ void CGLRack::TellGroupEntries(int nActive, int nValue)
     CElementList attached;
     if (pStock == nullptr || !pStock->CollectAttachedElementsOfGroup(GetGroupName(), attached))
         return;
-    // The group's barrier blocks take the state of the entry: busy while active or valued.
+    // The group's barrier blocks take the state of the entry: busy while active or valued. Only a
+    // barrier block has that operation; other attached elements (aisle strips) are passed over.
     for (CGLElement* p : attached)
         if (auto* pBarrier = dynamic_cast<CTobrelDummy*>(p))
             pBarrier->SetActive(nActive, nValue);

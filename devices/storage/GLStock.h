@@ -271,7 +271,7 @@ public:
     // ---- Storing ----
     bool AddBoxToLocation(CGLElement* pLoad, int nBank, int nBay, int nLevel, int* pMerged);
     // Stores with the cell's arrangement, sets the load's location and notifies.
-    bool RequestJobViaConnect2(CGLElement* pLoad, int nBank, int nBay, int nLevel);
+    virtual bool RequestJobViaConnect2(CGLElement* pLoad, int nBank, int nBay, int nLevel);
     bool AddBoxToCellAuto(CGLElement* pLoad, int nBank, int nBay, int nLevel, int nKind);
     void UpdateVirtualStock(int nBank, int nBay, int nLevel, const std::string& strProduct);
 
@@ -435,7 +435,8 @@ protected:
             if (CGLRack* pRack = AsRack(p))
                 f(pRack);
     }
-    // Product codes of a load: a carton's own, a pallet's cartons' and its pallets' in turn.
+    // Product codes of a load: a carton's own, a pallet's cartons' and, in turn, those of the
+    // pallets of loose goods it holds.
     static void CollectProductCodes(CGLElement* pLoad, std::vector<std::string>& codes);
     // The JobRequestConnect2 notice of a stored cell, the text as the job's BatchID.
     void NotifyStored(int nBank, int nBay, int nLevel, const std::string& strJobText);

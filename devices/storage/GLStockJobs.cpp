@@ -3,6 +3,7 @@
 #include "data/JobRecords.h"
 #include "data/PickingRecords.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
 #include "elements/BASEWork.h"
@@ -82,7 +83,8 @@ void CGLStock::CollectProductCodes(CGLElement* pLoad, std::vector<std::string>& 
         return;
     for (CElementList* pList : {&pLoad->GetWorkList(), &pLoad->GetWorkList2()})
         for (CGLElement* p : *pList)
-            if (p != nullptr && (dynamic_cast<CGLBoxOfCarton*>(p) || p->IsPallet()))
+            if (dynamic_cast<CGLBoxOfCarton*>(p) != nullptr ||
+                dynamic_cast<CGLPalletOfBara*>(p) != nullptr)
                 CollectProductCodes(p, codes);
 }
 
@@ -158,8 +160,10 @@ int CGLStock::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 
 void CGLStock::RequestStorageJobs(const std::string& strConnection)
 {
-    // The job manager is looked up only once a cell needs a request.
-    CGLElement* pManager = nullptr;
+    // Without a job manager no cell is asked to come into reach either.
+    CGLElement* pManager = FindJobManagerOf(strConnection);
+    if (pManager == nullptr)
+        return;
     for (CGLElement* p : m_WorkList)
     {
         CGLRack* pRack = p != nullptr && !p->IsGroup() ? dynamic_cast<CGLRack*>(p) : nullptr;
@@ -173,14 +177,8 @@ void CGLStock::RequestStorageJobs(const std::string& strConnection)
             for (int k = 0; k < nBays; ++k)
             {
                 const int nBay = nStart + nStep * k;
-                if (pRack->IsCellFree(nBay, nLevel))
-                {
-                    if (pManager == nullptr &&
-                        (pManager = FindJobManagerOf(strConnection)) == nullptr)
-                        return;
-                    if (pRack->SetCellFlag2(nBay, nLevel))
-                        HandJob(pManager, NewCellJob(nullptr, pRack->GetBank(), nBay, nLevel));
-                }
+                if (pRack->IsCellFree(nBay, nLevel) && pRack->SetCellFlag2(nBay, nLevel))
+                    HandJob(pManager, NewCellJob(nullptr, pRack->GetBank(), nBay, nLevel));
                 pRack->IsCellReadyToStore(nBay, nLevel);
             }
     }

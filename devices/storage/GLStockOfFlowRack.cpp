@@ -97,7 +97,8 @@ int CGLStockOfFlowRack::AddBox(CGLElement* pLoad)
         if (pRack == nullptr)
             continue;
         int nBay = 0, nLevel = 0;
-        // The first lane with room counted against its depth; a lane still shifting refuses
+        // The first lane with room counted against its depth (the stock's own search takes
+        // empty cells only, so no lane would get a second load); a lane still shifting refuses
         // and is asked again later.
         if (!pRack->FindAndReserveCellForLoad(&nBay, &nLevel, 0))
             continue;

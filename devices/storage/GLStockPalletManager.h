@@ -159,6 +159,7 @@ private:
     CGLElement* NewUnit(int nKind, const std::string& strBarCode, float l, float w, float h,
                         const float aColor[3]);
     bool AddUnitTo(CGLElement* pContainer, CGLElement* pUnit);
+    void MarkContainer(CGLElement* pUnit, const CGLCranePalletInfo& record);
     bool FillOuterUnits(CGLElement* pPallet, const CGLCranePalletInfo& record);
     bool FillInnerUnits(CGLElement* pContainer, const SUnitTable& table,
                         const CGLCranePalletInfo& record, int n);

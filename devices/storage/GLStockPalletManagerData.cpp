@@ -83,8 +83,6 @@ bool CGLStockPalletManager::LoadRecords()
         Trace(m_strDataFileName + " Open Error. ", 5);
         return false;
     }
-    if (m_pDocument != nullptr)
-        m_pDocument->TraceEvent("Inventory file " + m_strDataFileName, 0, 5, this);
     return ReadRecordText(strBytes);
 }
 
@@ -294,6 +292,16 @@ CGLElement* CGLStockPalletManager::BuildRecordPallet(const CGLCranePalletInfo& r
     return pPallet;
 }
 
+void CGLStockPalletManager::MarkContainer(CGLElement* pUnit, const CGLCranePalletInfo& record)
+{
+    // A folding container of the line carries the line's location text and the state "1".
+    if (auto* pContainer = dynamic_cast<CGLOricon*>(pUnit))
+    {
+        pContainer->SetLocationCode(record.GetLocation());
+        pContainer->SetHandlingCode("1");
+    }
+}
+
 bool CGLStockPalletManager::FillOuterUnits(CGLElement* pPallet, const CGLCranePalletInfo& record)
 {
     SUnitTable t;
@@ -360,10 +368,7 @@ bool CGLStockPalletManager::FillOuterUnits(CGLElement* pPallet, const CGLCranePa
             return true;
         }
         if (nKind == 3)
-        {
-            pUnit->SetColor1(t.pOuterColor[0], t.pOuterColor[1], t.pOuterColor[2]);
-            pUnit->SetLocation(record.GetBank(), record.GetBay(), record.GetLevel());
-        }
+            MarkContainer(pUnit, record);
         const bool bInner = FillInnerUnits(pUnit, t, record, n);
         AddUnitTo(pPallet, pUnit);
         if (!bInner)
@@ -406,7 +411,7 @@ bool CGLStockPalletManager::FillInnerUnits(CGLElement* pContainer, const SUnitTa
         if (nKind == 2)
             SetCartonData(pUnit, t, record, m, "INNER");
         else if (nKind == 3)
-            pUnit->SetLocation(record.GetBank(), record.GetBay(), record.GetLevel());
+            MarkContainer(pUnit, record);
         const bool bLoose = FillLooseUnits(pUnit, t, record, m);
         AddUnitTo(pContainer, pUnit);
         if (!bLoose)

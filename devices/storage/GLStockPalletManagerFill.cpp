@@ -257,11 +257,8 @@ bool CGLStockPalletManager::FillStock(CGLStock* pStock, bool bReset)
         if (pStock->IsVirtualStockMode())
         {
             const std::string strProduct = pRecord->GetProductCode();
-            int nCount = 0;
-            const int n =
-                pStock->CountProductInCellPallets(nBank, nBay, nLevel, strProduct, &nCount) != 0
-                    ? nCount
-                    : -1;
+            int n = 0;
+            pStock->CountProductInCellPallets(nBank, nBay, nLevel, strProduct, &n);
             int nQuantity = qtext::Atoi(pRecord->GetPresentQuantityText());
             if (n < nQuantity && n != -1)
                 nQuantity = n;

@@ -322,7 +322,9 @@ bool CGLStock::FindStorePlace(int nBank, int nBay, int nLevel, const std::string
             empties.push_back(p);
         if (bByVolume)
         {
-            const float fVolume = p->GetVolume();
+            // The load's own size, not the volume a load stores (a pallet keeps 1.0 from its
+            // creation whatever it is resized to).
+            const float fVolume = p->CGLElement::GetVolume();
             const float fRoom = fFillRatio * fVolume - p->GetContentVolume();
             const bool bRoom =
                 fUnitVolume > 0.0f ? static_cast<int>(fRoom / fUnitVolume) > 0 : fRoom > 0.0f;

@@ -46,6 +46,8 @@ void CVirtualZaikoInfo::GetInfo(std::string& strName, int* pA, int* pB, int* pC,
 
 void CVirtualZaikoInfo::Serialize(CArchive& ar)
 {
+    // A newer version is refused, not read as the older form: its layout is unknown and the rest
+    // of the model would be misread.
     const int nVer = ar.SerializeVersion(ZAIKO_INFO_VERSION, "CVirtualZaikoInfo");
     ar.Field(m_strName);
     ar.Field(m_nValues[0]);

@@ -34,9 +34,10 @@ public:
     void RequestJob(CJobInfo* pJob, bool) override
     {
         m_Locations.push_back(pJob->m_strLocation);
+        m_Groups.push_back(pJob->m_strJobRequestGroup);
         delete pJob;
     }
-    std::vector<std::string> m_Locations;
+    std::vector<std::string> m_Locations, m_Groups;
 };
 
 // A stacking stock with one virtual rack of 2 lanes, Depth 6, stack height 3.
@@ -237,6 +238,29 @@ TEST_F(DandumiStockTest, EmptyLanesAreRequestedOnceAndTakingTheLastSendsNoNewReq
     m_pStock->ClearCellRequestMark(1, 1, 1);
     m_pStock->TransferStep(0.1f, 0, nullptr);
     EXPECT_EQ(pManager->m_Locations.size(), 3u);
+}
+
+// A pallet stored by arrangement (as the initial inventory stores into a stock) is announced on
+// JobRequestConnect2 without the stock's job-request group; a plain stock sends its group.
+TEST_F(DandumiStockTest, ArrangedStoresAreAnnouncedWithoutTheGroup)
+{
+    CLaneJobManager* pManager = Connect("JobRequestConnect2");
+    m_pStock->SetJobRequestGrp("G");
+    CGLStock* pStock = m_pStock;
+    ASSERT_TRUE(pStock->RequestJobViaConnect2(Pallet(1), 1, 2, 1));
+    EXPECT_EQ(pManager->m_Locations, std::vector<std::string>{"01-02-01"});
+    EXPECT_EQ(pManager->m_Groups, std::vector<std::string>{""});
+    EXPECT_EQ(LaneSize(2), 1u);
+
+    auto* pPlain = AddTo<CGLStock>(m_doc, "STOCK_");
+    ASSERT_NE(AddRackToStock(pPlain), nullptr);
+    pPlain->SetJobRequestGrp("G");
+    auto* pOther = new CLaneJobManager;
+    pOther->m_strName = "JM_PLAIN";
+    m_doc.AddElement(pOther, true);
+    AddNamedConnectionPair("JobRequestConnect2", pPlain, pOther);
+    ASSERT_TRUE(pPlain->RequestJobViaConnect2(Pallet(1), 1, 1, 1));
+    EXPECT_EQ(pOther->m_Groups, std::vector<std::string>{"G"});
 }
 
 TEST_F(DandumiStockTest, RecordsRoundTripAndOldVersionsTakeTheirRules)

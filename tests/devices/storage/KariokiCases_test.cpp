@@ -263,22 +263,39 @@ TEST_F(KariokiCasesTest, WholeContainersFromTheStationAndFromPallets)
     EXPECT_TRUE(record.m_strText4 == "PAL1" || record.m_strText4 == "PAL2") << record.m_strText4;
 }
 
-// A sorting code's destination: a full pallet is passed over, the next pallet takes a labelled
-// reservation.
+// A sorting code's destination: a pallet at its count limit and one closed by its area are
+// passed over, the next pallet takes a labelled reservation; the container look-up answers the
+// same pallet.
 TEST_F(KariokiCasesTest, ASortingCodeReservesOnTheFirstPalletWithRoom)
 {
     m_pStation->m_mapDestinations["A01"] = "SHOP1";
+    int nBox = 900;
+    auto box = [&]
+    {
+        auto* pBox = new CGLBox(0, 0, 0, "BOX_" + std::to_string(nBox), "X", nBox, 0.2f, 0.2f, 0.2f,
+                                1, 0, 0, nullptr);
+        ++nBox;
+        pBox->SetDocument(&m_doc);
+        m_doc.AddElement(pBox, true);
+        return pBox;
+    };
     CGLPallet* pFull = PalletOnStation({}, 5);
     pFull->SetMaxCount(1);
-    auto* pBox = new CGLBox(0, 0, 0, "BOX_X", "X", 900, 0.2f, 0.2f, 0.2f, 1, 0, 0, nullptr);
-    pBox->SetDocument(&m_doc);
-    m_doc.AddElement(pBox, true);
-    ASSERT_EQ(pFull->AddBox(pBox), 1);
+    ASSERT_EQ(pFull->AddBox(box()), 1);
+    CGLPallet* pClosed = PalletOnStation({}, 5);
+    pClosed->SetSize(0.25f, 0.25f, 0.25f);
+    pClosed->SetLimit(1);
+    ASSERT_EQ(pClosed->AddBox(box()), 1);
+    ASSERT_EQ(pClosed->IsFull(), 0); // no count limit: only its area closed it
     CGLPallet* pFree = PalletOnStation({}, 5);
-    for (CGLPallet* p : {pFull, pFree})
+    for (CGLPallet* p : {pFull, pClosed, pFree})
         p->m_strDestination = "SHOP1";
     std::string strBarCode = "old";
     int bFound = -1;
+    EXPECT_EQ(m_pStation->FindContainerForSortingCode("A01", strBarCode, &bFound), 1);
+    EXPECT_EQ(bFound, 1);
+    EXPECT_EQ(strBarCode, pFree->GetBarCode());
+    strBarCode = "old";
     EXPECT_EQ(m_pStation->ReserveContainerForSortingCode("A01", 1, 1, "LBL", 0.3f, 0.3f, 0.2f,
                                                          strBarCode, &bFound),
               1);

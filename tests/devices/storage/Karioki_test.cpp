@@ -1,3 +1,4 @@
+#include "control/GLBatchOperator.h"
 #include "data/JobRecords.h"
 #include "data/KariokiRecords.h"
 #include "devices/loads/Box.h"
@@ -493,6 +494,35 @@ TEST_F(KariokiTest, KindsRaiseOncePerLoadAndWorkersFollowTheMaxCount)
     pFull->GetWorkList().clear();
 }
 
+// Kind 4 asks for the loads that are full: a pallet closed by its area as well as one at its
+// count limit, once each; an open pallet asks nothing.
+TEST_F(KariokiTest, KindFourAsksForFullPalletsByEitherTest)
+{
+    CRequestSink* pJ = Sink(&kManagerClass, "J");
+    AddNamedConnectionPair("JobRequestConnect1", m_pStation, pJ);
+    m_pStation->m_bJobRequestKind[4] = 1;
+    m_pStation->m_listJobRequestTargets[4] = {"0"};
+    const auto Pallet = [&](int nMax, bool bLimit)
+    {
+        std::string strName;
+        const int nId = m_doc.NewElementName("PALLET_", strName);
+        auto* p = new CGLPallet(0, 0, 0, strName, nId, &m_doc, nullptr);
+        m_doc.AddElement(p, true);
+        p->SetMaxCount(nMax);
+        p->SetSize(bLimit ? 0.45f : 1.0f, bLimit ? 0.45f : 1.0f, bLimit ? 0.25f : 1.0f);
+        p->SetLimit(bLimit ? 1 : 0);
+        p->SetBarCode(strName); // the requests are kept by barcode
+        EXPECT_EQ(p->AddBox(Box("X")), 1);
+        EXPECT_EQ(m_pStation->AddBox(p), 1);
+        return p;
+    };
+    CGLPallet* pCounted = Pallet(1, false);
+    CGLPallet* pClosed = Pallet(0, true);
+    Pallet(0, false);
+    Step(3);
+    EXPECT_EQ(pJ->m_Loads, (std::vector<std::string>{pCounted->GetName(), pClosed->GetName()}));
+}
+
 TEST_F(KariokiTest, BatchFilterKindSixAfterReturnsAndCheckOutPerStep)
 {
     CRequestSink* pJ = Sink(&kManagerClass, "J");
@@ -565,6 +595,22 @@ TEST_F(KariokiTest, OrdersAreAcceptedByTheirLocationCode)
     EXPECT_EQ(m_pStation->m_listBatchIDs, (std::vector<std::string>{"BATCH"}));
     std::string strText;
     EXPECT_EQ(m_pStation->CheckoutReturnContainers(strText, "", "", "", ""), "0,0,0,,");
+
+    // Finishing the current order takes the next one, and the batch operator named as
+    // ControlConnect1 hears that its file started.
+    auto* pOperator = new CGLBatchOperator;
+    pOperator->m_strName = "BATCH_OP";
+    m_doc.AddElement(pOperator, true);
+    AddNamedConnectionPair("ControlConnect1", m_pStation, pOperator);
+    pOperator->AddBatchRecord("C:\\orders\\E7A1B2C3", "");
+    m_pStation->m_listPendingOrders = {"C:\\orders\\E7A1B2C3"};
+    ASSERT_EQ(pOperator->GetStatus(0), 1);
+    m_pStation->FinishOrder("OTHER");
+    EXPECT_EQ(pOperator->GetStatus(0), 1);
+    m_pStation->FinishOrder("E9A1B2C3");
+    EXPECT_EQ(m_pStation->m_strCurrentOrder, "C:\\orders\\E7A1B2C3");
+    EXPECT_TRUE(m_pStation->HasBatchID("7"));
+    EXPECT_EQ(pOperator->GetStatus(0), 2);
 }
 
 // ---- Sorting table and type defaults ----
@@ -712,13 +758,19 @@ TEST_F(KariokiTest, ContainerStatesAndTheContainerOfferedForADelivery)
         pOn->GetWorkList().push_back(pLoad);
         pLoad->SetParentDevice(pOn);
     };
-    const auto Pallet = [&](const char* pszName, int nMax, int nLoads)
+    // A pallet loaded through its own AddBox, which closes it by its count or its area.
+    const auto Pallet = [&](const char* pszName, int nMax, int nLoads, bool bLimit = false)
     {
         auto* p = new CGLPallet(0, 0, 0, pszName, 0, &m_doc, nullptr);
         m_doc.AddElement(p, true);
         p->SetMaxCount(nMax);
+        if (bLimit)
+        {
+            p->SetSize(0.45f, 0.45f, 0.25f);
+            p->SetLimit(1);
+        }
         for (int i = 0; i < nLoads; ++i)
-            Put(p, Box("X"));
+            EXPECT_EQ(p->AddBox(Box("X")), 1) << pszName;
         return p;
     };
     const auto Loose = [&](const char* pszName, bool bClosed, int nLoads)
@@ -737,6 +789,7 @@ TEST_F(KariokiTest, ContainerStatesAndTheContainerOfferedForADelivery)
     pDummy->m_strName = "PF";
     const std::vector<CGLElement*> loads = {pDummy,
                                             Pallet("PF", 1, 1),
+                                            Pallet("PL", 0, 1, true),
                                             Pallet("PO", 2, 1),
                                             Loose("LF", true, 1),
                                             Loose("LE", false, 0),
@@ -748,7 +801,7 @@ TEST_F(KariokiTest, ContainerStatesAndTheContainerOfferedForADelivery)
     {
         const char* pszName;
         int nState;
-    } states[] = {{"PF", 0}, {"PO", 6}, {"LF", 4}, {"LE", 3}, {"BOXED", 7}, {"NONE", 7}};
+    } states[] = {{"PF", 0}, {"PL", 0}, {"PO", 6}, {"LF", 4}, {"LE", 3}, {"BOXED", 7}, {"NONE", 7}};
     for (const auto& c : states)
         EXPECT_EQ(m_pStation->GetContainerStateByName(c.pszName), c.nState) << c.pszName;
 
@@ -886,6 +939,68 @@ TEST_F(KariokiTest, PickPointsByKeyReturnAndHolderAndTheStationsOwnWithoutLoads)
     EXPECT_EQ(m_pStation->GetDimensionOffset(2, 1), 100.0f);
     EXPECT_EQ(m_pStation->GetDimensionOffset(3, 1), -1.0f);
     pItem->SetParentDevice(nullptr);
+}
+
+// The queries by container take the second directions; an empty barcode names the return
+// container holding the load when kind 5 is on; what matches nothing falls back.
+TEST_F(KariokiTest, QueriesByContainerUseTheSecondDirectionsAndTheReturnTable)
+{
+    m_pStation->SetStationLength(2.0f);
+    m_pStation->m_fInputGap = m_pStation->m_fOutputGap = 0.5f;
+    m_pStation->SetInputDirection(0);
+    m_pStation->SetOutputDirection(0);
+    m_pStation->m_nInputDirection2 = m_pStation->m_nOutputDirection2 = 1;
+    CGLBox* pA = Box("A");
+    CGLBox* pB = Box("B");
+    for (CGLBox* p : {pA, pB})
+        ASSERT_EQ(m_pStation->AddBox(p), 1);
+    CGLBox* pItem = Box("I");
+    m_pStation->m_tableOriconReturn.AddReturn("B", "I", 1);
+    float ox = 0, oh = 0, oy = 0;
+    m_pStation->GetShelfPoint(0.0, 0.0, 0.0, &ox, &oh, &oy);
+    auto point = [](float x, float h, float y) { return std::vector<float>{x, h, y}; };
+    const std::vector<float> atB = point(0.0f, pB->GetPositionZ(), pB->GetPositionY());
+    float x = 0, h = 0, y = 0;
+    struct SCase
+    {
+        int nQuery; // 0 input, 1 place, 2 output, 3 reach
+        std::string strCode;
+        int nKind5;
+        std::vector<float> expect; // x is the station's u; h and y as given
+    };
+    float fx = 0, fh = 0, fy = 0;
+    m_pStation->GetInputPointForLoad(&fx, &fh, &fy, pItem);
+    const std::vector<float> inputFallback = point(fx, fh, fy);
+    m_pStation->GetOutputStandPoint(&fx, &fh, &fy);
+    const std::vector<float> outputFallback = point(fx, fh, fy);
+    m_pStation->GetOutputReachPoint(&fx, &fh, &fy);
+    const std::vector<float> reachFallback = point(fx, fh, fy);
+    for (const SCase& c : {
+             SCase{0, "B", 0, point(-1.5f, atB[1], atB[2])},
+             SCase{0, "", 1, point(-1.5f, atB[1], atB[2])},
+             SCase{0, "NONE", 1, inputFallback},
+             SCase{1, "B", 0, atB},
+             SCase{1, "", 1, atB},
+             SCase{1, "NONE", 0, point(ox, oh, oy)},
+             SCase{2, "B", 0, point(-1.5f, atB[1], atB[2])},
+             SCase{2, "NONE", 0, outputFallback},
+             SCase{3, "B", 0, atB},
+             SCase{3, "NONE", 0, reachFallback},
+         })
+    {
+        m_pStation->m_bJobRequestKind[5] = c.nKind5;
+        if (c.nQuery == 0)
+            m_pStation->GetInputPointByContainer("X", c.strCode, &x, &h, &y, pItem);
+        else if (c.nQuery == 1)
+            m_pStation->GetPlacePointByContainer("X", c.strCode, &x, &h, &y, pItem);
+        else if (c.nQuery == 2)
+            m_pStation->GetOutputPointByLoad2("X", c.strCode, &x, &h, &y);
+        else
+            m_pStation->GetReachPointByLoad2("X", c.strCode, &x, &h, &y);
+        const std::vector<float> got = point(x, h, y);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(got[i], c.expect[i], 1e-5) << c.nQuery << " " << c.strCode << " " << i;
+    }
 }
 
 TEST_F(KariokiTest, ProductOnLoadsOfARouteIsListedOnceAndLoadsAreReplacedInPlace)

@@ -1,7 +1,10 @@
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Pallet.h"
 #include "devices/storage/GLMovableRack.h"
 #include "devices/storage/GLMovableStock.h"
 #include "devices/storage/MovableCellPositionCalculator.h"
 #include "document/QoremuDoc.h"
+#include "elements/ElementLists.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 #include "workers/GLInstructionListMan.h"
@@ -21,12 +24,15 @@ class MovableStockTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_pStock = new CGLMovableStock(0.0f, 0.0f, 0.0f, "MS", 1, &m_doc);
+        std::string strNumbered; // short names, but numbers of the document
+        const int nId = m_doc.NewElementName("MS_", strNumbered);
+        m_pStock = new CGLMovableStock(0.0f, 0.0f, 0.0f, "MS", nId, &m_doc);
         m_doc.AddElement(m_pStock, true);
         for (const char* psz : {"MAN_A", "MAN_B"})
         {
             auto* p = new CGLInstructionListMan;
             p->m_strName = psz;
+            p->m_nId = m_doc.NewElementName("MAN_", strNumbered);
             m_doc.AddElement(p, true);
             m_aWorkers.push_back(p);
         }
@@ -342,4 +348,34 @@ TEST_F(MovableStockTest, AnOldRecordKeepsWhatItHadAndTakesTheRestsDefaults)
     EXPECT_EQ(pRead->GetFirstBank(), 1);
     EXPECT_EQ(pRead->GetAisleState(), CGLMovableStock::AISLE_IDLE);
     EXPECT_FLOAT_EQ(pRead->GetSpeed(), 1.0f);
+}
+
+// Deleting a movable stock takes the loads of its racks along, what they hold with them, and an
+// undo puts them back where they were.
+TEST_F(MovableStockTest, DeletedStockTakesTheLoadsOfItsRacksAndUndoBringsThemBack)
+{
+    SetRacks(2.0f, 0);
+    auto* pRack = dynamic_cast<CGLMovableRack*>(m_pStock->GetWorkList().front());
+    ASSERT_NE(pRack, nullptr);
+    auto* pPallet = dynamic_cast<CGLPallet*>(m_doc.CreatePallet());
+    ASSERT_NE(pPallet, nullptr);
+    auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(m_doc.CreateBoxOfCarton());
+    ASSERT_NE(pCarton, nullptr);
+    ASSERT_EQ(pPallet->AddBox(pCarton), 1);
+    int bMerged = 0;
+    ASSERT_EQ(pRack->AddBoxToCell(pPallet, 2, 1, &bMerged), 1);
+    const std::string strPallet = pPallet->GetName(), strCarton = pCarton->GetName();
+
+    m_doc.SelectElement(m_pStock);
+    DeleteSelection(&m_doc);
+    EXPECT_EQ(m_doc.FindElement(strPallet), nullptr);
+    EXPECT_EQ(m_doc.FindElement(strCarton), nullptr);
+    EXPECT_EQ(m_doc.FindElement("MS"), nullptr);
+
+    ASSERT_TRUE(m_doc.Undo());
+    ASSERT_EQ(m_doc.FindElement("MS"), m_pStock);
+    ASSERT_NE(pRack->GetCellList(2, 1), nullptr);
+    EXPECT_EQ(*pRack->GetCellList(2, 1), CElementList{pPallet});
+    EXPECT_EQ(pCarton->GetParentDevice(), pPallet);
+    EXPECT_EQ(m_doc.FindElement(strCarton), pCarton);
 }

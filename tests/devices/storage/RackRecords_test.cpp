@@ -3,6 +3,7 @@
 #include "platform/Archive.h"
 #include "platform/KeyState.h"
 #include "tests/devices/storage/RackTestKit.h"
+#include "tests/support/MessageTexts.h"
 #include "tests/support/RecordBytes.h"
 
 #include <algorithm>
@@ -144,6 +145,19 @@ TEST_F(RackTest, RecordReadsBackAndWritesTheSameBytes)
     EXPECT_EQ(WriteRecordBytes(pRead.get(), &m_doc), first);
     for (CObject* p : in.GetLoadedObjects()) // the loads; the rack owns its records
         if (p != pRead.get() && dynamic_cast<CGLElement*>(p) != nullptr)
+            delete p;
+
+    // A bay step mode above 1 is told once and the record reads on to its end.
+    m_pRack->SetBayStepMode(2);
+    CScopedMessageRecorder messages;
+    CArchive step(WriteRecordBytes(m_pRack, &m_doc));
+    std::unique_ptr<CGLRack> pStep(static_cast<CGLRack*>(step.ReadObject(RUNTIME_CLASS(CGLRack))));
+    ASSERT_NE(pStep, nullptr);
+    EXPECT_EQ(RecordedTexts(messages), std::vector<std::string>{"hoge"});
+    EXPECT_EQ(pStep->GetGroupName(), "G");
+    EXPECT_EQ(step.GetBytesLeft(), 0u);
+    for (CObject* p : step.GetLoadedObjects())
+        if (p != pStep.get() && dynamic_cast<CGLElement*>(p) != nullptr)
             delete p;
 }
 

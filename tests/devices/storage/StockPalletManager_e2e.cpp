@@ -5,6 +5,7 @@
 #include "devices/cranes/GLCrane.h"
 #include "devices/cranes/GLMultiCrane.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Oricon.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLKarioki.h"
@@ -244,6 +245,40 @@ TEST_F(StockPalletManagerTest, AStockLineBecomesAPalletOfLooseGoodsWithOneCarton
     EXPECT_FLOAT_EQ(pCarton->GetHeight(), 0.2f * pPallet->GetHeight());
 }
 
+// In virtual-stock mode each stored line opens the cell's record of its product: capacity,
+// the quantity present (no more than the cell's pallets hold of it), the reorder point, not
+// requested.
+TEST_F(StockPalletManagerTest, VirtualStockRecordsTakeThePresentQuantityAtMostWhatIsHeld)
+{
+    m_pManager->SetSwitches(0, 0, 2);
+    const struct
+    {
+        int nMode;
+        std::string strLine;
+        std::string strProduct;
+        std::vector<int> record;
+    } lines[] = {
+        {0, "A1-01-02-02,S1,1,A,B,C,D,E,F,10,,,,3,8,20", "ABCDEF", {20, 8, 3, 0}},
+        {0, "A1-01-02-02,S1,1,A,B,C,D,E,F,10,,,,3,12,20", "ABCDEF", {20, 10, 3, 0}},
+        // Boxes hold no pieces of the product: the record counts none present.
+        {1,
+         CraneLine("A1-01-02-02", "K1", 4, 1, "0,0,0", 0, 0, 0, 2, 8) + ",3,8,20",
+         "PQRSTU",
+         {20, 0, 3, 0}},
+    };
+    for (const auto& c : lines)
+    {
+        m_doc.SetLoadElementMode(c.nMode);
+        m_pManager->SetDataFile("DataFile", WriteFile({c.strLine}));
+        ASSERT_TRUE(m_pStock->IsVirtualStockMode());
+        int a = -1, b = -1, r = -1, d = -1;
+        ASSERT_TRUE(m_pStock->GetVirtualStockInfo(1, 2, 2, c.strProduct, &a, &b, &r, &d))
+            << c.strLine;
+        EXPECT_EQ(std::vector<int>({a, b, r, d}), c.record) << c.strLine;
+    }
+    m_doc.SetLoadElementMode(0);
+}
+
 TEST_F(StockPalletManagerTest, SettingTheFileAgainEmptiesAndRefills)
 {
     const std::string strPath =
@@ -320,6 +355,28 @@ TEST_F(StockPalletManagerTest, CraneLinesBuildTheirUnits)
         }
         EXPECT_EQ(pieces, c.pieces) << c.strLine;
         EXPECT_EQ(m_doc.Traced("積載数とケース数、入り数が一致していません"), c.bMismatch);
+    }
+}
+
+// Folding containers of a crane line, outer and inner, carry the line's location text and the
+// state "1".
+TEST_F(StockPalletManagerTest, FoldingContainersOfACraneLineCarryTheLocationText)
+{
+    m_pManager->SetDataFile("DataFile", WriteFile({CraneLine("B1-01-01-01", "C3", 4, 3,
+                                                             "0.1,0.1,0.1", 2, 3, 2, 1, 4)}));
+    ASSERT_EQ(CraneLoads(1), 1u);
+    const std::vector<CGLElement*> outers = Units(m_pCrane->GetWorkList().front());
+    ASSERT_EQ(outers.size(), 1u);
+    std::vector<CGLElement*> containers = {outers.front()};
+    for (CGLElement* p : Units(outers.front()))
+        containers.push_back(p);
+    ASSERT_EQ(containers.size(), 3u);
+    for (CGLElement* p : containers)
+    {
+        auto* pContainer = dynamic_cast<CGLOricon*>(p);
+        ASSERT_NE(pContainer, nullptr);
+        EXPECT_EQ(pContainer->GetLocationCode(), "B1010101"); // the code without its dashes
+        EXPECT_EQ(pContainer->GetHandlingCode(), "1");
     }
 }
 

@@ -6,9 +6,11 @@
 #include "data/PickingRecords.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
+#include "devices/storage/GLCarrousel.h"
 #include "devices/storage/GLDandumiStock.h"
 #include "devices/storage/GLStock.h"
 #include "devices/storage/GLStockIOpoint.h"
+#include "devices/storage/StratumStatus.h"
 #include "document/DocumentRecord.h"
 #include "elements/ElementMenu.h"
 #include "elements/GLGroup.h"
@@ -292,6 +294,31 @@ TEST_F(StockTest, StorageRequestsGoOutLevelByLevelOncePerEmptyCell)
     EXPECT_EQ(pManager->m_Jobs.size(), 13u + 8u);
     EXPECT_EQ(pManager->m_Jobs.back()->m_strLocation, "02-04-02");
     (void)pRack;
+}
+
+// A carrousel of a stock turns a bin towards its in point for a store only while the stock has
+// someone to ask for storage: without JobRequestConnect1 the step asks no cell into reach.
+TEST_F(StockTest, ACarrouselTurnsForStorageOnlyWithAStorageJobManager)
+{
+    int nId = 0;
+    const std::string strName = m_doc.NewElementName("ROTATE_RACK_", &nId);
+    auto* pCar = new CGLCarrousel(0.0f, 0.0f, 0.0f, strName, nId, &m_doc, m_pStock);
+    ASSERT_TRUE(m_pStock->AddRack(pCar));
+    m_doc.AddElement(pCar);
+    ASSERT_EQ(pCar->ResetForRun(), 1);
+    float x = 0, z = 0;
+    pCar->GetTrackPoint(10.0f, &x, &z, nullptr, nullptr);
+    pCar->GetInArrow(1)->SetLocalX(x);
+    pCar->GetInArrow(1)->SetLocalY(z);
+    pCar->ArrangeLoads();
+    // The first cell is reserved for a load on its way: not one to request, but one to bring in.
+    ASSERT_EQ(pCar->ReserveCell(1, 1), 1);
+    for (int i = 0; i < 3; ++i)
+        Step();
+    EXPECT_EQ(pCar->GetStratumState(1)->m_nState, 0);
+    Connect("JobRequestConnect1");
+    Step();
+    EXPECT_NE(pCar->GetStratumState(1)->m_nState, 0);
 }
 
 TEST_F(StockTest, ShippingHandlesOneInstructionPerStep)
@@ -681,6 +708,34 @@ TEST_F(StockPickTest, VirtualStockLimitsPicksAndAsksForReplenishmentOnce)
     EXPECT_EQ(missing(), 0);
 }
 
+// Storing a load in virtual-stock mode brings the records of its cartons' products up to date,
+// and of the cartons on pallets of loose goods it holds, not of those on plain pallets it holds.
+TEST_F(StockPickTest, StoringUpdatesTheVirtualStockOfTheLoadsProducts)
+{
+    m_pStock->SetVirtualStockMode(1);
+    for (const char* psz : {"P", "Q", "R"})
+        ASSERT_EQ(m_pStock->SetVirtualStockInfo(1, 1, 1, psz, 10, 5, 3, 1), 1) << psz;
+    auto* pOuter = AddTo<CGLPallet>(m_doc, "PALLET_");
+    pOuter->AddBox(Carton("P", 2));
+    auto* pPlain = AddTo<CGLPallet>(m_doc, "PALLET_");
+    pPlain->AddBox(Carton("Q", 4));
+    auto* pLoose = AddTo<CGLPalletOfBara>(m_doc, "PALLET_");
+    pLoose->AddBox(Carton("R", 6));
+    ASSERT_EQ(pOuter->AddBox(pPlain), 1);
+    ASSERT_EQ(pOuter->AddBox(pLoose), 1);
+    int bMerged = 0;
+    ASSERT_TRUE(m_pStock->AddBoxToLocation(pOuter, 1, 1, 1, &bMerged));
+    auto requested = [this](const char* psz)
+    {
+        int a = 0, b = 0, c = 0, d = 0;
+        m_pStock->GetVirtualStockInfo(1, 1, 1, psz, &a, &b, &c, &d);
+        return d;
+    };
+    EXPECT_EQ(requested("P"), 0);
+    EXPECT_EQ(requested("Q"), 1);
+    EXPECT_EQ(requested("R"), 0);
+}
+
 namespace
 {
 // A pallet whose used volume the test sets.
@@ -694,6 +749,8 @@ public:
 
 TEST_F(StockPickTest, StorePlaceByVolumeAndCellsWithRoom)
 {
+    // A pallet made at 1 x 1 x 1 and then resized, as a pallet source does: its room is judged
+    // by the size it has now.
     auto* pPallet = AddTo<CFilledPallet>(m_doc, "PALLET_");
     pPallet->SetSize(1.0f, 1.0f, 1.0f);
     pPallet->AddBox(Box());
@@ -701,19 +758,23 @@ TEST_F(StockPickTest, StorePlaceByVolumeAndCellsWithRoom)
     ASSERT_TRUE(m_pStock->AddBoxToLocation(pPallet, 1, 1, 1, &bMerged));
     struct Case
     {
+        float fLength;
         float fUsed;
         int nLimit;
         bool bFound;
     };
-    // int((0.9 - 0.85) / 0.1) = 0: no room, and the cell is full for a limit of 1.
-    for (const Case& c : {Case{0.85f, 1, false}, Case{0.75f, 1, true}, Case{0.85f, 2, true}})
+    // int((0.9 x volume - used) / 0.1) must be above 0; else the cell, full for a limit of 1.
+    for (const Case& c :
+         {Case{1.0f, 0.85f, 1, false}, Case{1.0f, 0.75f, 1, true}, Case{1.0f, 0.85f, 2, true},
+          Case{2.0f, 0.95f, 1, true}, Case{0.5f, 0.4f, 1, false}, Case{0.5f, 0.3f, 1, true}})
     {
+        pPallet->SetSize(c.fLength, 1.0f, 1.0f);
         pPallet->m_fUsed = c.fUsed;
         int nBank = 0, nBay = 0, nLevel = 0;
         EXPECT_EQ(m_pStock->FindStorePlace(1, 1, 1, "VOLUME", "", "", 0.9f, 0.1f, c.nLimit, 0,
                                            &nBank, &nBay, &nLevel),
                   c.bFound)
-            << c.fUsed << " " << c.nLimit;
+            << c.fLength << " " << c.fUsed << " " << c.nLimit;
         if (c.bFound)
         {
             EXPECT_EQ(std::vector<int>({nBank, nBay, nLevel}), std::vector<int>({1, 1, 1}));
