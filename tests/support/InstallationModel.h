@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 // Opens the model of built in doc through its file's bytes, which read back byte-identical.
@@ -28,8 +29,10 @@ inline void OpenBuiltModel(CQoremuDoc& built, CQoremuDoc& doc)
 // the end.
 struct SInstallationFolder
 {
+    // Named for the process too: two checkouts running the suite at once keep apart.
     explicit SInstallationFolder(const std::string& strName)
-        : path(std::filesystem::temp_directory_path() / strName)
+        : path(std::filesystem::temp_directory_path() /
+               (strName + "_" + std::to_string(::getpid())))
     {
         std::filesystem::create_directories(path);
     }

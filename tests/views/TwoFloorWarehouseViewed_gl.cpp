@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 void RegisterViewTestResources();
@@ -85,7 +86,8 @@ TEST(TwoFloorWarehouseView, ARunDrawnEveryStepEndsAsTheHeadlessRunAndShowsItsLoa
     RegisterAllClasses();
     RegisterViewTestResources();
     const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / "qoremu_two_floor_warehouse_view";
+        std::filesystem::temp_directory_path() /
+        ("qoremu_two_floor_warehouse_view_" + std::to_string(::getpid()));
     CQoremuDoc built;
     BuildTwoFloorWarehouseModel(built, folder.string());
     const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
