@@ -44,7 +44,7 @@ CGLPalDepalSectionConveyer::~CGLPalDepalSectionConveyer() = default;
 void CGLPalDepalSectionConveyer::InitializeElement()
 {
     CGLSectionConveyer::InitializeElement();
-    SetSize(2.0f, 0.3f, 1.2f);
+    SetSize(2.0f, 1.2f, 0.3f);
     m_bEntryBlock = 0;
     m_fEntryBlockTime = 1.0f;
     m_nPalDepalVersion = PALDEPAL_VERSION;
@@ -109,9 +109,11 @@ void CGLPalDepalSectionConveyer::CreateMarker()
     int nNumber = 0;
     const std::string strName = m_pDocument->NewElementName("EDIT_IN_ARROW_", &nNumber);
     auto* pArrow = new CGLEditLocationArrow(0.0f, 0.0f, 0.0f, strName, nNumber, m_pDocument, this);
-    pArrow->SetSize(0.5f, 0.06f, 0.3f);
+    pArrow->SetSize(0.5f, 0.3f, 0.06f);
     const bool bPalletize = TestFormFlag(MODE_PALLETIZE);
     pArrow->SetInOut(bPalletize ? 0 : 1);
+    if (bPalletize)
+        pArrow->SetColor1(0.0f, 0.2f, 0.8f); // the section's own blue, not the arrow's
     pArrow->SetLocalPosition(0.0f, m_fHeight + 0.03f, bPalletize ? 0.5f : 1.0f);
     m_pHeldObject2 = pArrow;
     ArrangeLoads();
@@ -130,7 +132,13 @@ void CGLPalDepalSectionConveyer::ArrangeLoads()
     if (TestFormFlag(MODE_PALLETIZE))
         fAngle += 180.0f;
     pMarker->SetLocalRotationZ(NormalizeRotation(fAngle));
-    pMarker->m_fPositionZ = m_fHeight + 0.03f;
+    pMarker->m_fPositionZ = m_fHeight;
+}
+
+void CGLPalDepalSectionConveyer::OnParametersChanged()
+{
+    CGLSectionConveyer::OnParametersChanged();
+    ArrangeLoads();
 }
 
 void CGLPalDepalSectionConveyer::DrawExtra(CQoremuView* pView) const
@@ -465,6 +473,7 @@ void CGLPalDepalSectionConveyer::ApproachCentre(CGLElement* p, float& fDt)
         p->SetLocalX(x2);
         return;
     }
+    // A pallet already past the limit (the outlet's room shrank) stays where it is: never back.
     p->SetLocalX(std::max(x, fLimit));
     if (bHandOver && pOutlet->AddBox(p))
     {

@@ -51,6 +51,7 @@ public:
     // run when the marker is made or moved, so that drawing only reads.
     void ArrangeLoads() override;
     bool HasLoadArrangement() override { return true; }
+    void OnParametersChanged() override; // the section's, then the marker follows the height
 
     // ---- The marker's load hand-over ----
     int GetArrowOwnerKind() const override { return ARROW_OWNER_LOAD_TAKER; }

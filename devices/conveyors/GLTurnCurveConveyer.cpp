@@ -82,9 +82,11 @@ void CGLTurnCurveConveyer::SetRightTurn(int bRight)
 
 CGLElement* CGLTurnCurveConveyer::Create()
 {
-    const int n = NextCopyNumber();
-    return new CGLTurnCurveConveyer(0.0f, 0.0f, 0.0f, NumberedName("RIGHT_CONVEYER_", n), n,
-                                    nullptr, m_bRightTurn);
+    std::string strName;
+    const int n = NewCopyNumber("RIGHT_CONVEYER_", strName);
+    if (n == 0)
+        return nullptr;
+    return new CGLTurnCurveConveyer(0.0f, 0.0f, 0.0f, strName, n, nullptr, m_bRightTurn);
 }
 
 // ---- Length ----

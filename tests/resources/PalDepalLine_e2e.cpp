@@ -77,3 +77,23 @@ TEST(PalDepalLine, PalletsAreBuiltOfFiveBoxesAndBrokenDownWithNothingLost)
     const SPalletLineRun first = RunPalDepalLine(bytes, 1800);
     ExpectEveryPalletAccountedFor(first, RunPalDepalLine(bytes, 1800), 55, 55);
 }
+
+// The line's sections are as long as two pallets, as wide as one, and of the section's own height.
+TEST(PalDepalLine, SectionsHaveThePalletWidthAndTheSectionsHeight)
+{
+    CQoremuDoc doc;
+    std::string strError;
+    ASSERT_TRUE(ReadModelBytes(doc, BuiltLineModelBytes(BuildPalDepalLineModel), &strError))
+        << strError;
+    int nSections = 0;
+    for (CGLElement* p : doc.GetElements())
+        if (dynamic_cast<CGLPalDepalSectionConveyer*>(p))
+        {
+            SCOPED_TRACE(p->GetName());
+            ++nSections;
+            EXPECT_FLOAT_EQ(p->GetLength(), 2.4f);
+            EXPECT_FLOAT_EQ(p->GetWidth(), 1.2f);
+            EXPECT_FLOAT_EQ(p->GetHeight(), 0.3f);
+        }
+    EXPECT_EQ(nSections, 2);
+}

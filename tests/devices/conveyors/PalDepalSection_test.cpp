@@ -478,3 +478,53 @@ TEST(CGLPalDepalSectionConveyer, RecordsOfEveryVersionAreReadAndNewerOnesRefused
         EXPECT_EQ(p->m_nPalDepalVersion, 5);
     }
 }
+
+// A section placed by its command is 2.0 long, 1.2 wide and 0.3 tall; its marker is a flat arrow
+// of 0.5 x 0.3 x 0.06, blue (0, 0.2, 0.8) over the section in palletizing mode, red (1, 0, 0)
+// further out in depalletizing mode, and it rides at the section's height.
+TEST(CGLPalDepalSectionConveyer, PlacedSectionHasItsSizeAndAFlatMarkerOfTheModesColour)
+{
+    CQoremuDoc doc;
+    doc.SetFixedPlacePoint(true, 1.0, 0.0, 2.0);
+    ASSERT_TRUE(doc.OnCreationCommand(33729));
+    doc.ExecutePlacement();
+    CSection* p = nullptr;
+    for (CGLElement* pElement : doc.GetElements())
+        if (auto* pSection = dynamic_cast<CSection*>(pElement))
+            p = pSection;
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetName().rfind("MULTI_FUNCTION_ST_", 0), 0u);
+    EXPECT_FLOAT_EQ(p->GetLength(), 2.0f);
+    EXPECT_FLOAT_EQ(p->GetWidth(), 1.2f);
+    EXPECT_FLOAT_EQ(p->GetHeight(), 0.3f);
+    struct
+    {
+        float fR, fG, fB, fY;
+    } const aModes[] = {
+        {0.0f, 0.2f, 0.8f, 0.5f}, // palletizing
+        {1.0f, 0.0f, 0.0f, 1.0f}, // depalletizing
+    };
+    for (const auto& m : aModes)
+    {
+        SCOPED_TRACE(m.fY);
+        CGLElement* pMarker = p->GetMarker();
+        ASSERT_NE(pMarker, nullptr);
+        EXPECT_EQ(pMarker->GetName().rfind("EDIT_IN_ARROW_", 0), 0u);
+        EXPECT_FLOAT_EQ(pMarker->GetLength(), 0.5f);
+        EXPECT_FLOAT_EQ(pMarker->GetWidth(), 0.3f);
+        EXPECT_FLOAT_EQ(pMarker->GetHeight(), 0.06f);
+        EXPECT_FLOAT_EQ(pMarker->m_fColor1R, m.fR);
+        EXPECT_FLOAT_EQ(pMarker->m_fColor1G, m.fG);
+        EXPECT_FLOAT_EQ(pMarker->m_fColor1B, m.fB);
+        EXPECT_FLOAT_EQ(pMarker->GetLocalX(), 0.0f);
+        EXPECT_FLOAT_EQ(pMarker->GetLocalY(), m.fY);
+        EXPECT_FLOAT_EQ(pMarker->m_fPositionZ, 0.3f);
+        p->CycleSectionForm();
+    }
+    // A height edited later is followed by the marker.
+    p->CycleSectionForm(); // pass-through -> palletizing
+    p->SetHeight(0.5f);
+    doc.RefreshAllElements();
+    ASSERT_NE(p->GetMarker(), nullptr);
+    EXPECT_FLOAT_EQ(p->GetMarker()->m_fPositionZ, 0.5f);
+}

@@ -2,6 +2,7 @@
 #include "CurveTestKit.h"
 #include "devices/conveyors/GLAccumConveyer.h"
 #include "devices/conveyors/GLTurnCurveConveyer.h"
+#include "tests/support/TestDocServices.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -254,22 +255,28 @@ TEST(CGLTurnCurveConveyer, WorkersApproachAlongTheEndsTangents)
     }
 }
 
-TEST(CGLTurnCurveConveyer, CopiesAreNumberedFromOneCounterAndKeepTheHand)
+TEST(CGLTurnCurveConveyer, CopiesAreNumberedByTheModelAndKeepTheHand)
 {
-    CGLTurnCurveConveyer right(0.0f, 0.0f, 0.0f, "R", 1, nullptr, 1);
+    CTestDocServices doc;
+    doc.m_nLastNumber = 11;
+    CGLTurnCurveConveyer right(0.0f, 0.0f, 0.0f, "R", 1, &doc, 1);
     right.SetPosition(4.0f, 0.0f, 2.0f);
     std::unique_ptr<CGLElement> pFirst(right.Create());
     CGLAccumCurveConveyer accum; // a left-hand accumulation curve copies as one
+    accum.m_pDocument = &doc;
     std::unique_ptr<CGLElement> pSecond(accum.Create());
+    accum.m_pDocument = nullptr;
     auto* a = dynamic_cast<CGLTurnCurveConveyer*>(pFirst.get());
     auto* b = dynamic_cast<CGLTurnCurveConveyer*>(pSecond.get());
     ASSERT_TRUE(a && b);
     EXPECT_EQ(typeid(*b), typeid(CGLAccumCurveConveyer));
     EXPECT_TRUE(a->IsRightTurn());
     EXPECT_TRUE(b->IsLeftTurn());
-    EXPECT_EQ(b->GetId(), a->GetId() + 1);
-    EXPECT_EQ(a->GetName(), CGLElement::NumberedName("RIGHT_CONVEYER_", a->GetId()));
-    EXPECT_EQ(a->GetName().size(), std::string("RIGHT_CONVEYER_").size() + 5);
+    EXPECT_EQ(a->GetId(), 12);
+    EXPECT_EQ(a->GetName(), "RIGHT_CONVEYER_00012");
+    EXPECT_EQ(b->GetId(), 13);
     EXPECT_EQ(a->GetDocServices(), nullptr);
     EXPECT_FLOAT_EQ(a->GetLocalX(), 0.0f);
+    CGLTurnCurveConveyer outside(0.0f, 0.0f, 0.0f, "O", 1, nullptr, 1);
+    EXPECT_EQ(outside.Create(), nullptr) << "no model to number the copy in";
 }
