@@ -8,6 +8,7 @@ class CVect3f;
 // straight conveyor of the same Length; the arc only places them. The outer radius the arc is
 // drawn with is Length / Angle (in radians), equal to Radius while Length follows from it. The
 // element's origin is the arc's centre.
+// Its context menu is the conveyor's (439/1): menu 130 carries no submenu 154 to show instead.
 class CGLArcConveyer : public CGLConveyer
 {
 public:

@@ -3,6 +3,7 @@
 
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
+#include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "geometry/GLSolids.h"
 #include "platform/Archive.h"
@@ -120,4 +121,9 @@ void CGLPartTurn::Draw(CQoremuView* pView) const
         DrawBoxPairOnBase(L / 4.0, H, W / 2.0, L, 0.0, 0.0, 1);
     }
     glPopMatrix();
+}
+
+void CGLPartTurn::ShowContextMenu()
+{
+    TrackElementMenu(0, 460, this);
 }

@@ -4,6 +4,7 @@
 #include "devices/conveyors/GLTurnConveyer.h"
 
 #include "data/PLCDeviceInterface.h"
+#include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/TypeDefaults.h"
 #include "geometry/MatrixStack.h"
@@ -55,6 +56,7 @@ const CConveyerPlcPoint kTurnPoints[] = {
 };
 
 constexpr double kTurnConveyerLoadLift = 0.013333334;
+constexpr double kTurnConveyerLeftLoadLift = 0.02;
 // How close to the pusher face a load counts as standing at it (float positions).
 constexpr double kAtStrokeEnd = 1e-4;
 } // namespace
@@ -301,7 +303,11 @@ int CGLTurnConveyer::LocalToWorldFrom(CVect3f& point, CGLElement* pChild)
     const double T = m_fStartLength;
     CMatrixStack stack;
     AppendPlacement(stack);
-    stack.Translate(-T, m_fHeight + kTurnConveyerLoadLift, m_fWidth / 2.0);
+    // The left turn maps its loads onto the L as the right turn does, at the height it draws
+    // them: the straight mapping would put a load past the corner off the belt.
+    stack.Translate(-T,
+                    m_fHeight + (IsLeftHand() ? kTurnConveyerLeftLoadLift : kTurnConveyerLoadLift),
+                    m_fWidth / 2.0);
     if (pChild->GetLocalX() > T)
     {
         // Past the turn point the load's frame is turned onto the side leg.
@@ -545,4 +551,9 @@ void CGLRightTurnConveyer::InitializeElement()
 void CGLRightTurnConveyer::Serialize(CArchive& ar)
 {
     SerializeHandedRecord(ar, "CGLRightTurnConveyer");
+}
+
+void CGLTurnConveyer::ShowContextMenu()
+{
+    TrackElementMenu(3, 439, this);
 }

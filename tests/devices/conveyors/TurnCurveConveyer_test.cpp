@@ -280,3 +280,23 @@ TEST(CGLTurnCurveConveyer, CopiesAreNumberedByTheModelAndKeepTheHand)
     CGLTurnCurveConveyer outside(0.0f, 0.0f, 0.0f, "O", 1, nullptr, 1);
     EXPECT_EQ(outside.Create(), nullptr) << "no model to number the copy in";
 }
+
+// A carried load rides tilted by the climb angle asin(C/L) of the moment: level on a flat curve
+// even when it came tilted, tilted anew when the climb is edited and the model refreshed.
+TEST(CGLTurnCurveConveyer, CarriedLoadsTakeTheTiltOfTheClimbAsItIsNow)
+{
+    CConveyerModel model;
+    auto* pCurve = model.Add(new CGLTurnCurveConveyer(0.0f, 0.0f, 0.0f, "C", 0, nullptr, 1));
+    CTestLoad* pLoad = model.Add(new CTestLoad("A"));
+    pLoad->SetLocalRotationY(7.0f); // as a climbing curve left it
+    ASSERT_TRUE(pCurve->AddBox(pLoad));
+    EXPECT_FLOAT_EQ(pLoad->m_fRotationY, 0.0f);
+
+    CMessageParam param;
+    param.SetFloat(1.0f);
+    ASSERT_TRUE(SetClassPropertyValue(pCurve, "Climb", param));
+    model.m_doc.RefreshAllElements();
+    const double L = std::sqrt(1.0 + std::numbers::pi * std::numbers::pi); // 3.2969
+    EXPECT_NEAR(pCurve->m_fLength, L, 1e-4);
+    EXPECT_NEAR(pLoad->m_fRotationY, std::asin(1.0 / L) * 180.0 / std::numbers::pi, 1e-3);
+}
