@@ -164,7 +164,27 @@ bool CGLPalDepalSectionConveyer::IsPalletCompleted() const
 {
     if (m_WorkList.empty())
         return true;
-    return !m_WorkList.front()->IsPallet() || m_bPalletCompleted;
+    // A load without a completed flag (not a pallet) counts as completed.
+    CGLElement* pHead = m_WorkList.front();
+    return !pHead->IsPallet() || pHead->GetReleaseMark() != 0;
+}
+
+void CGLPalDepalSectionConveyer::CompletePallet(CGLElement* pPallet)
+{
+    m_bPalletCompleted = true;
+    if (pPallet)
+        pPallet->SetReleaseMark(1);
+}
+
+bool CGLPalDepalSectionConveyer::IsAtCentre() const
+{
+    return !m_WorkList.empty() && m_WorkList.front()->HasBit(LOAD_AT_CENTRE);
+}
+
+void CGLPalDepalSectionConveyer::SetAtCentre(bool bAt)
+{
+    if (!m_WorkList.empty())
+        m_WorkList.front()->SetBit(LOAD_AT_CENTRE, bAt);
 }
 
 float CGLPalDepalSectionConveyer::GetArrowRoom(CGLElement* /*pArrow*/, CGLElement* pFrom,
@@ -214,7 +234,7 @@ int CGLPalDepalSectionConveyer::PlaceLoadOnPallet(CGLElement* pBox)
         pBox->SetLoadMark1(0);
         pBox->SetLoadMark2(0);
     }
-    CompletePallet();
+    CompletePallet(w);
     if (m_nEndMarkMode == 2 && bEnd)
         w->SetLoadMark1(1);
     m_nWorkCount = 0;
@@ -275,7 +295,7 @@ void CGLPalDepalSectionConveyer::UnloadStep(CGLElement* pPallet)
     }
     if (!m_WorkList2.empty())
         return;
-    CompletePallet();
+    CompletePallet(pPallet);
     ClearFormFlags(FLAG_UNLOADING);
     pPallet->SetBit(LOAD_BEING_UNLOADED, false);
     SendJobRequest(JOB_REQUEST_CONNECTION, this, pPallet, 0, GetJobRequestGroup(), false);
@@ -374,10 +394,10 @@ void CGLPalDepalSectionConveyer::ForgetHeldObject(CGLElement* pObject)
 void CGLPalDepalSectionConveyer::MoveForm(int /*nForm*/, float fDt)
 {
     CGLElement* p = m_WorkList.front();
-    if (!m_bAtCentre)
+    if (!IsAtCentre())
     {
         ApproachCentre(p, fDt);
-        if (!m_bAtCentre)
+        if (m_WorkList.empty() || m_WorkList.front() != p || !IsAtCentre())
             return;
     }
     if (TestFormFlag(MODE_PALLETIZE) && !TestFormFlag(FLAG_WAIT_EXIT))
@@ -401,7 +421,7 @@ void CGLPalDepalSectionConveyer::MoveForm(int /*nForm*/, float fDt)
         }
     }
     else if (TestFormFlag(MODE_PASS))
-        CompletePallet();
+        CompletePallet(p);
     if (!IsPalletCompleted())
         return;
     m_pWorkPallet = nullptr;
@@ -437,7 +457,7 @@ void CGLPalDepalSectionConveyer::MoveForm(int /*nForm*/, float fDt)
             m_EntryBlockTimer.Start();
         }
     }
-    m_bAtCentre = false;
+    SetAtCentre(false);
     ClearFormFlags(FLAG_EXIT_CHOSEN | FLAG_TURN_HOLD);
 }
 
@@ -456,7 +476,7 @@ void CGLPalDepalSectionConveyer::ApproachCentre(CGLElement* p, float& fDt)
         }
         p->SetLocalX(L / 2.0f);
         fDt -= v > 0.0f ? (L / 2.0f - x) / v : 0.0f;
-        m_bAtCentre = true;
+        SetAtCentre(true);
         m_bPalletCompleted = false;
         if (!TestFormFlag(MODE_PASS))
             m_WorkTimer.AddTime(fDt);
@@ -535,7 +555,8 @@ int CGLPalDepalSectionConveyer::ResetForRun()
     m_EntryBlockTimer.Reset();
     m_pWorkPallet = nullptr;
     m_WorkList2.clear();
-    m_bAtCentre = false;
+    for (CGLElement* p : m_WorkList)
+        p->SetBit(LOAD_AT_CENTRE, false);
     m_bPalletCompleted = false;
     m_pBranchLogic->ClearLoad();
     return 1;
@@ -548,10 +569,7 @@ void CGLPalDepalSectionConveyer::OnElementDeleted(CGLElement* pGone)
     if (pGone == m_pWorkPallet)
         m_pWorkPallet = nullptr;
     if (!m_WorkList.empty() && m_WorkList.front() == pGone)
-    {
-        m_bAtCentre = false;
         m_nWorkCount = 0;
-    }
     if (TestFormFlag(MODE_DEPALLETIZE) && pGone && pGone->HasBit(LOAD_BEING_UNLOADED))
     {
         // The cartons set aside from a pallet of loose goods go with it.

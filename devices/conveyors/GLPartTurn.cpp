@@ -94,7 +94,7 @@ int CGLPartTurn::AddBox(CGLElement* pLoad)
         Turn(pLoad);
         return 0;
     }
-    if (m_pDocument)
+    if (m_pDocument && m_pDocument->IsTraceListening()) // no text built for nobody
         m_pDocument->TraceEvent(pLoad->GetName() + " arrived at here.", 0, 1, this);
     // A next element that refuses after all leaves the load with its sender, unturned.
     if (m_pNextDevice->AddBox(pLoad) == 0)

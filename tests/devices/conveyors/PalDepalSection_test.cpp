@@ -43,6 +43,9 @@ public:
         return 1;
     }
     float GetFreeRoom(CGLElement*, CGLElement*) override { return 1.0f; }
+    int GetReleaseMark() override { return m_nReleaseMark; } // the completed flag
+    void SetReleaseMark(int n) override { m_nReleaseMark = n; }
+    int m_nReleaseMark = 0;
 };
 
 // A palletizing section of form 0 with a sink at its main exit and a pallet at its entry.
