@@ -43,7 +43,8 @@ CGLPalDepalSectionConveyer::~CGLPalDepalSectionConveyer() = default;
 
 void CGLPalDepalSectionConveyer::InitializeElement()
 {
-    CGLSectionConveyer::InitializeElement();
+    CGLElement::InitializeElement();
+    InitializeSectionValues(); // the section's values; the type defaults are this kind's own
     SetSize(2.0f, 1.2f, 0.3f);
     m_bEntryBlock = 0;
     m_fEntryBlockTime = 1.0f;
@@ -60,6 +61,7 @@ void CGLPalDepalSectionConveyer::InitializeElement()
     m_WorkTimer.Start();
     m_pBranchLogic->SetOwner(this);
     LoadTypeDefaults(this); // unless Ctrl is held
+    ApplyForm();
 }
 
 // ---- Modes and the marker ----

@@ -531,3 +531,36 @@ TEST(CGLPalDepalSectionConveyer, PlacedSectionHasItsSizeAndAFlatMarkerOfTheModes
     ASSERT_NE(p->GetMarker(), nullptr);
     EXPECT_FLOAT_EQ(p->GetMarker()->m_fPositionZ, 0.5f);
 }
+
+// The first section made with a type-defaults file (missing, or without the section's keys)
+// keeps its own size and writes that size, not the plain section's, as its type defaults.
+TEST(CGLPalDepalSectionConveyer, FirstSectionWritesItsOwnSizeAsItsTypeDefaults)
+{
+    for (bool bFileThere : {false, true})
+    {
+        SCOPED_TRACE(bFileThere);
+        CTempProfile profile;
+        if (bFileThere)
+            std::ofstream(profile.m_strPath) << "[Conveyer]\nSpeed=48.000000\n";
+        CQoremuDoc doc;
+        ASSERT_TRUE(doc.OnCreationCommand(33729));
+        doc.ExecutePlacement();
+        CSection* p = nullptr;
+        for (CGLElement* pElement : doc.GetElements())
+            if (auto* pSection = dynamic_cast<CSection*>(pElement))
+                p = pSection;
+        ASSERT_NE(p, nullptr);
+        EXPECT_FLOAT_EQ(p->GetLength(), 2.0f);
+        EXPECT_FLOAT_EQ(p->GetWidth(), 1.2f);
+        EXPECT_FLOAT_EQ(p->GetHeight(), 0.3f);
+        const std::string strFile = profile.Read();
+        const std::size_t nSection = strFile.find("[PalDepalSectionConveyer]");
+        ASSERT_NE(nSection, std::string::npos);
+        const std::string strText =
+            strFile.substr(nSection, strFile.find("\n[", nSection + 1) - nSection);
+        EXPECT_NE(strText.find("Length=2.000000"), std::string::npos) << strText;
+        EXPECT_NE(strText.find("Width=1.200000"), std::string::npos) << strText;
+        EXPECT_NE(strText.find("Height=0.300000"), std::string::npos) << strText;
+        doc.CloseDocument();
+    }
+}
