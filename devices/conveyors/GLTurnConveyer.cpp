@@ -56,7 +56,6 @@ const CConveyerPlcPoint kTurnPoints[] = {
 };
 
 constexpr double kTurnConveyerLoadLift = 0.013333334;
-constexpr double kTurnConveyerLeftLoadLift = 0.02;
 // How close to the pusher face a load counts as standing at it (float positions).
 constexpr double kAtStrokeEnd = 1e-4;
 } // namespace
@@ -303,11 +302,9 @@ int CGLTurnConveyer::LocalToWorldFrom(CVect3f& point, CGLElement* pChild)
     const double T = m_fStartLength;
     CMatrixStack stack;
     AppendPlacement(stack);
-    // The left turn maps its loads onto the L as the right turn does, at the height it draws
-    // them: the straight mapping would put a load past the corner off the belt.
-    stack.Translate(-T,
-                    m_fHeight + (IsLeftHand() ? kTurnConveyerLeftLoadLift : kTurnConveyerLoadLift),
-                    m_fWidth / 2.0);
+    // The left turn maps its loads onto the L as the right turn does (at the height of the
+    // straight mapping): the straight mapping would put a load past the corner off the belt.
+    stack.Translate(-T, m_fHeight + kTurnConveyerLoadLift, m_fWidth / 2.0);
     if (pChild->GetLocalX() > T)
     {
         // Past the turn point the load's frame is turned onto the side leg.

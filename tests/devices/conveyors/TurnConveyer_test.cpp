@@ -141,7 +141,7 @@ TEST(CGLTurnConveyer, HandedTurnsMirrorTheSideLegTheirPortsAndTheirLoads)
         CGLTurnConveyer* pTurn;
         float fOutZ, fYaw, fSide, fLift;
     } const aCases[] = {{&right, W / 2 + E, -90.0f, 1.0f, 0.013333334f},
-                        {&left, W / 2 - E, 90.0f, -1.0f, 0.02f}};
+                        {&left, W / 2 - E, 90.0f, -1.0f, 0.013333333f}};
     for (const auto& c : aCases)
     {
         float x = 0, h = 0, z = 0, aTurn[4] = {};
@@ -156,8 +156,7 @@ TEST(CGLTurnConveyer, HandedTurnsMirrorTheSideLegTheirPortsAndTheirLoads)
         EXPECT_FLOAT_EQ(aTurn[2], 180.0f);
 
         // A load at exactly StartLength is on the first leg; further on it is on the side leg,
-        // for the left turn too (a load past the corner is where it is drawn, on the belt), at
-        // the height each hand draws its loads.
+        // for the left turn too (a load past the corner stays on the belt), 0.0133 above it.
         CTestLoad load("A");
         load.SetLocalX(1.0f);
         c.pTurn->m_WorkList = {&load};
