@@ -24,6 +24,8 @@ public:
     float GetDimensionOffset2(int bWrite, int nKind, float fValue) override;
     int AddBox(CGLElement* pLoad) override;
     int InsertLoadAt(CGLElement* pLoad, float x) override;
+    void SetLength(float fLength) override; // the carried loads take the new slope
+    void OnParametersChanged() override;    // as SetLength
     int LocalToWorldFrom(CVect3f& point, CGLElement* pChild) override;
     void UpdateEndPoints(CQoremuView* pView) override;
     void GetInputTurnPoint(float& x, float& z, float& y) override; // the arc's centre
@@ -34,7 +36,7 @@ public:
     float GetRadius() { return m_fRadius; }
     void SetRadius(float f) { m_fRadius = f; }
     float GetClimb() { return m_fClimb; }
-    void SetClimb(float f) { m_fClimb = f; }
+    void SetClimb(float f); // the carried loads take the new slope
     // Chains the curve to a neighbour for the automatic layout: heading h (degrees) on entry and
     // the neighbour's point (px, py); answers the new heading and the point one path radius
     // aside, and places the curve unless it is fixed in place.
@@ -52,6 +54,9 @@ public:
 
 private:
     void InitializeArc();
+    // Every carried load rides tilted by the slope of the moment; run whenever the climb or the
+    // length changes, so that drawing only reads.
+    void TiltCarriedLoads() const;
     const bool m_bRight;
 };
 
