@@ -138,9 +138,11 @@ void CGLCageInput::ShowContextMenu()
 
 CGLElement* CGLCageInput::Create()
 {
-    const int n = NextCopyNumber();
-    return new CGLCageInput(0.0f, 0.0f, 0.0f, NumberedName("INPUT_SECTION_", n), n, nullptr,
-                            nullptr);
+    std::string strName;
+    const int n = NewCopyNumber("INPUT_SECTION_", strName);
+    if (n == 0)
+        return nullptr;
+    return new CGLCageInput(0.0f, 0.0f, 0.0f, strName, n, nullptr, nullptr);
 }
 
 void CGLCageInput::SetPointOffset(float x, float z, float y)
@@ -250,9 +252,11 @@ void CGLCageOutput::ShowContextMenu()
 
 CGLElement* CGLCageOutput::Create()
 {
-    const int n = NextCopyNumber();
-    return new CGLCageOutput(0.0f, 0.0f, 0.0f, NumberedName("OUTPUT_SECTION_", n), n, nullptr,
-                             nullptr);
+    std::string strName;
+    const int n = NewCopyNumber("OUTPUT_SECTION_", strName);
+    if (n == 0)
+        return nullptr;
+    return new CGLCageOutput(0.0f, 0.0f, 0.0f, strName, n, nullptr, nullptr);
 }
 
 float CGLCageOutput::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)

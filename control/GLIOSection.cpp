@@ -94,8 +94,11 @@ CGLIOSection::~CGLIOSection()
 
 CGLElement* CGLIOSection::Create()
 {
-    const int n = NextCopyNumber();
-    return new CGLIOSection(0.0f, 0.0f, 0.0f, NumberedName("IOSECTION_", n), n, nullptr, nullptr);
+    std::string strName;
+    const int n = NewCopyNumber("IOSECTION_", strName);
+    if (n == 0)
+        return nullptr;
+    return new CGLIOSection(0.0f, 0.0f, 0.0f, strName, n, nullptr, nullptr);
 }
 
 void CGLIOSection::InitializeElement()

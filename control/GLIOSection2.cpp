@@ -123,8 +123,11 @@ CGLIOSection2::~CGLIOSection2()
 
 CGLElement* CGLIOSection2::Create()
 {
-    const int n = NextCopyNumber();
-    return new CGLIOSection2(0.0f, 0.0f, 0.0f, NumberedName("IOSECTION_", n), n, nullptr);
+    std::string strName;
+    const int n = NewCopyNumber("IOSECTION_", strName);
+    if (n == 0)
+        return nullptr;
+    return new CGLIOSection2(0.0f, 0.0f, 0.0f, strName, n, nullptr);
 }
 
 void CGLIOSection2::InitializeElement()

@@ -46,8 +46,11 @@ CGLIOSection3::CGLIOSection3(float x, float z, float y, const std::string& strNa
 
 CGLElement* CGLIOSection3::Create()
 {
-    const int n = NextCopyNumber();
-    return new CGLIOSection3(0.0f, 0.0f, 0.0f, NumberedName("IOSECTION_", n), n, nullptr);
+    std::string strName;
+    const int n = NewCopyNumber("IOSECTION_", strName);
+    if (n == 0)
+        return nullptr;
+    return new CGLIOSection3(0.0f, 0.0f, 0.0f, strName, n, nullptr);
 }
 
 void CGLIOSection3::Serialize(CArchive& ar)

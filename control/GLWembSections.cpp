@@ -73,9 +73,12 @@ CGLWembDoryOutput::CGLWembDoryOutput()
 
 CGLElement* CGLWembDoryOutput::Create()
 {
-    const int n = NextCopyNumber();
+    std::string strName;
+    const int n = NewCopyNumber("WEMB_OUTPUT_", strName);
+    if (n == 0)
+        return nullptr;
     auto* p = new CGLWembDoryOutput;
-    p->m_strName = NumberedName("WEMB_OUTPUT_", n);
+    p->m_strName = strName;
     p->m_nId = n;
     return p;
 }
@@ -221,9 +224,12 @@ CGLWembReserverInput::CGLWembReserverInput()
 
 CGLElement* CGLWembReserverInput::Create()
 {
-    const int n = NextCopyNumber();
+    std::string strName;
+    const int n = NewCopyNumber("WEMB_INPUT_", strName);
+    if (n == 0)
+        return nullptr;
     auto* p = new CGLWembReserverInput;
-    p->m_strName = NumberedName("WEMB_INPUT_", n);
+    p->m_strName = strName;
     p->m_nId = n;
     return p;
 }

@@ -688,6 +688,12 @@ void CMenuRecorder::TrackPopupMenu(CPopupMenu& menu, int x, int y)
     tracked.m_pMenu = std::move(pCopy);
     tracked.m_nX = x;
     tracked.m_nY = y;
+    tracked.m_nMenuId = m_nSourceMenuId;
+    tracked.m_nPosition = m_nSourcePosition;
+    tracked.m_bAdapted = m_bSourceAdapted;
+    m_nSourceMenuId = 0;
+    m_nSourcePosition = -1;
+    m_bSourceAdapted = false;
     m_aTracked.push_back(std::move(tracked));
 }
 
@@ -737,6 +743,7 @@ int TrackElementMenu(int nPosition, unsigned int nMenuId, CGLElement* pElement)
         return 0;
     if (pElement)
         pElement->CustomizeContextMenu(*pPopup);
+    GetElementMenuHost().NoteMenuSource(nMenuId, nPosition, pElement != nullptr);
     TrackAtCursor(*pPopup);
     return 1;
 }

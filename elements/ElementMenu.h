@@ -77,6 +77,9 @@ public:
     virtual void TrackPopupMenu(CPopupMenu& menu, int x, int y) = 0;
     // The document of the active view of the active MDI child, or null.
     virtual CElementDocServices* GetActiveDocument() = 0;
+    // Told before a menu resource's submenu is tracked: which one, and whether the element
+    // adapted it.
+    virtual void NoteMenuSource(unsigned int /*nMenuId*/, int /*nPosition*/, bool /*bAdapted*/) {}
 };
 
 // Records every tracked menu (a copy of its items) and where it was shown.
@@ -88,11 +91,20 @@ public:
         std::unique_ptr<CMemoryMenu> m_pMenu;
         int m_nX = 0;
         int m_nY = 0;
+        unsigned int m_nMenuId = 0; // the resource and submenu it came from; 0 and -1: none
+        int m_nPosition = -1;
+        bool m_bAdapted = false; // the element adapted it before it was shown
     };
 
     bool GetCursorPos(int& x, int& y) override;
     void TrackPopupMenu(CPopupMenu& menu, int x, int y) override;
     CElementDocServices* GetActiveDocument() override { return m_pActiveDocument; }
+    void NoteMenuSource(unsigned int nMenuId, int nPosition, bool bAdapted) override
+    {
+        m_nSourceMenuId = nMenuId;
+        m_nSourcePosition = nPosition;
+        m_bSourceAdapted = bAdapted;
+    }
 
     void SetCursorPos(int x, int y)
     {
@@ -105,6 +117,9 @@ public:
 
 private:
     std::vector<STracked> m_aTracked;
+    unsigned int m_nSourceMenuId = 0;
+    int m_nSourcePosition = -1;
+    bool m_bSourceAdapted = false;
     CElementDocServices* m_pActiveDocument = nullptr;
     bool m_bHasCursor = false;
     int m_nCursorX = 0;

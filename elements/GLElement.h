@@ -1133,9 +1133,10 @@ public:
 
     // Brings an angle into -180..180 degrees; an angle that is not finite is given back as it is.
     static float NormalizeRotation(float fDegrees);
-    // The copy operations of all element kinds (Create) number their new elements from one
-    // counter of the program, starting at 0: raises it and answers the new value.
-    static int NextCopyNumber();
+    // The number and the name (the prefix and five digits) of a copy made by Create: both free
+    // in this element's model, drawn as the model names its new elements, so that a copy never
+    // repeats a number that picking and renaming rely on. 0 without a model (no copy is made).
+    int NewCopyNumber(const std::string& strPrefix, std::string& strName) const;
     // The prefix followed by the last five digits of the decimal text of n + 100000.
     static std::string NumberedName(const std::string& strPrefix, int n);
 

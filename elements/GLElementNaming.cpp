@@ -297,10 +297,13 @@ void CGLElement::SetHandlerName(const std::string& /*strName*/)
 {
 }
 
-int CGLElement::NextCopyNumber()
+int CGLElement::NewCopyNumber(const std::string& strPrefix, std::string& strName) const
 {
-    static int s_nCopyCounter = 0;
-    return ++s_nCopyCounter;
+    if (m_pDocument == nullptr)
+        return 0;
+    int nNumber = 0;
+    strName = m_pDocument->NewElementName(strPrefix, &nNumber);
+    return nNumber;
 }
 
 std::string CGLElement::NumberedName(const std::string& strPrefix, int n)

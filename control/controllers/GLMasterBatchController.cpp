@@ -64,9 +64,12 @@ void CGLMasterBatchController::InitializeMaster()
 
 CGLElement* CGLMasterBatchController::Create()
 {
-    const int n = NextCopyNumber();
+    std::string strName;
+    const int n = NewCopyNumber("MASTER_BATCH_CONTROLLER_", strName);
+    if (n == 0)
+        return nullptr;
     auto* p = new CGLMasterBatchController;
-    p->m_strName = NumberedName("MASTER_BATCH_CONTROLLER_", n);
+    p->m_strName = strName;
     p->m_nId = n;
     p->SetPosition(0.0f, 0.0f, 0.0f);
     p->SetColor1(0.8f, 0.8f, 0.0f);

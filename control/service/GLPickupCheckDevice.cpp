@@ -45,7 +45,10 @@ void CGLPickupCheckDevice::InitializeElement()
 
 CGLElement* CGLPickupCheckDevice::Create()
 {
-    const int n = NextCopyNumber();
+    std::string strFiveDigitName;
+    const int n = NewCopyNumber("PICKUP_CHECK_DEVICE_", strFiveDigitName);
+    if (n == 0)
+        return nullptr;
     auto* p = new CGLPickupCheckDevice;
     // The last four digits of n + 10000.
     std::string strDigits = std::to_string(static_cast<long long>(n) + 10000);

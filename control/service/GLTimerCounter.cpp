@@ -46,9 +46,12 @@ void CGLTimerCounter::InitializeElement()
 
 CGLElement* CGLTimerCounter::Create()
 {
-    const int n = NextCopyNumber();
+    std::string strName;
+    const int n = NewCopyNumber("TIMER_COUNTER_", strName);
+    if (n == 0)
+        return nullptr;
     auto* p = new CGLTimerCounter;
-    p->m_strName = NumberedName("TIMER_COUNTER_", n);
+    p->m_strName = strName;
     p->m_nId = n;
     return p;
 }

@@ -115,7 +115,7 @@ void CConveyerMessaging::Deliver(const std::string& strOrigin, std::unique_ptr<C
     if (it == partners.end() || it->second == nullptr)
     {
         // Nobody to deliver to: the answer or report is dropped.
-        if (CElementDocServices* pDoc = m_Owner.GetDocServices())
+        if (CElementDocServices* pDoc = m_Owner.GetDocServices(); pDoc && pDoc->IsTraceListening())
             pDoc->TraceEvent(m_Owner.m_strName + ": no message partner \"" + strOrigin + "\" for " +
                                  pMessage->GetCommand() + ".",
                              1, 10, &m_Owner);

@@ -169,9 +169,12 @@ CGLAccumCurveConveyer::CGLAccumCurveConveyer()
 
 CGLElement* CGLAccumCurveConveyer::Create()
 {
-    const int n = NextCopyNumber();
+    std::string strName;
+    const int n = NewCopyNumber("ACCUM_CURVE_CONVEYER_", strName);
+    if (n == 0)
+        return nullptr;
     auto* p = new CGLAccumCurveConveyer;
-    p->m_strName = NumberedName("ACCUM_CURVE_CONVEYER_", n);
+    p->m_strName = strName;
     p->m_nId = n;
     p->SetRightTurn(m_bRightTurn);
     return p;

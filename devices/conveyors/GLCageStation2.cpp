@@ -312,13 +312,15 @@ int CGLCageStation2::AddBox(CGLElement* pLoad)
     {
         if (GetCage() != nullptr)
             return AddLoad(pLoad);
+        // Only a cage can stand as the cage: a box offered to an empty station stays with its
+        // sender instead of becoming a cage the station cannot fill or hand on.
         if (!pLoad->IsKindOf(RUNTIME_CLASS(CTobrelPallet)))
             return 0;
         HoldCage(pLoad);
         m_nLoadCount = GetCage()->GetLoadCount();
         return 1;
     }
-    if (GetCage() != nullptr || !pLoad->IsKindOf(RUNTIME_CLASS(CTobrelPallet)))
+    if (GetCage() != nullptr || !pLoad->IsKindOf(RUNTIME_CLASS(CTobrelPallet))) // as above
         return 0;
     HoldCage(pLoad);
     return 1;

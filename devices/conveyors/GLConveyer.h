@@ -89,6 +89,7 @@ public:
     int HasProfileDefaults() override { return 1; }
     void ExchangeProfileDefaults(int bWrite) override; // section "Conveyer"
     void AddClassProperties(CPropertyList& list) override;
+    void ShowContextMenu() override; // menu 439, submenu 1
     void GetStandardProperties(CPropertyList& list) override;
 
     // ---- Simulation: no GL ----

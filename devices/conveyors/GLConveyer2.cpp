@@ -5,6 +5,7 @@
 #include "devices/conveyors/GLInsertSection.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
+#include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/ElementRegistryServices.h"
 #include "elements/TypeDefaults.h"
@@ -756,4 +757,9 @@ void CGLConveyer2::DrawLoads(CQoremuView* pView) const
     }
     glPopMatrix();
     glLineWidth(1.0f);
+}
+
+void CGLConveyer2::ShowContextMenu()
+{
+    TrackElementMenu(5, 433, this);
 }

@@ -52,6 +52,7 @@ public:
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
     int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
     void AddClassProperties(CPropertyList& list) override;
+    void ShowContextMenu() override; // menu 433, submenu 5
     void GetStandardProperties(CPropertyList& list) override;
     void DeleteHeldObjects() override;
     int ResetForRun() override;

@@ -7,10 +7,12 @@
 #include "devices/loads/Box.h"
 #include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
+#include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/ElementRegistryServices.h"
 #include "elements/MessageValues.h"
 #include "elements/NamedConnections.h"
+#include "kernel/LogText.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
 #include "platform/Messages.h"
@@ -203,9 +205,10 @@ void CGLConveyer::ReportFullLine(int bArrived)
     {
         if (!IsKindOfClassName(p, "CGLQUVSorterController"))
             continue;
-        if (m_pDocument)
-            m_pDocument->TraceEvent("CONVEYER," + m_strName + "," + m_strChuteNo, 0,
-                                    bFull ? 23 : 24, this);
+        if (m_pDocument && m_pDocument->IsTraceListening()) // no text built for nobody
+            m_pDocument->TraceEvent(
+                LogTextInvalidLocation(LogTextJoin3("CONVEYER", m_strName, m_strChuteNo)), 0,
+                bFull ? 23 : 24, this);
         if (auto* pController = dynamic_cast<CGLQUVSorterController*>(p))
             pController->ReportConveyorFull(m_strChuteNo, bFull ? 1 : 0);
     }
@@ -314,4 +317,9 @@ bool CGLConveyer::TestTimerCondition(const std::vector<std::string>& row, double
     if (strOp == "!=")
         return t != x;
     return false;
+}
+
+void CGLConveyer::ShowContextMenu()
+{
+    TrackElementMenu(1, 439, this);
 }

@@ -181,10 +181,11 @@ void CGLArcConveyer::PlaceAtCentre(int bFlag, float& fHeading, float& x, float& 
 
 // ---- Loads on the arc ----
 
+// A load that comes tilted from a climbing curve rides level on a flat one (slope 0).
 int CGLArcConveyer::AddBox(CGLElement* pLoad)
 {
     const int nAnswer = CGLConveyer::AddBox(pLoad);
-    if (nAnswer && m_fClimb != 0.0f)
+    if (nAnswer)
         pLoad->SetLocalRotationY(static_cast<float>(SlopeAngle()));
     return nAnswer;
 }
@@ -192,9 +193,34 @@ int CGLArcConveyer::AddBox(CGLElement* pLoad)
 int CGLArcConveyer::InsertLoadAt(CGLElement* pLoad, float x)
 {
     const int nAnswer = CGLConveyer::InsertLoadAt(pLoad, x);
-    if (nAnswer && m_fClimb != 0.0f)
+    if (nAnswer)
         pLoad->SetLocalRotationY(static_cast<float>(SlopeAngle()));
     return nAnswer;
+}
+
+void CGLArcConveyer::TiltCarriedLoads() const
+{
+    const auto fSlope = static_cast<float>(SlopeAngle());
+    for (CGLElement* p : m_WorkList)
+        p->SetLocalRotationY(fSlope);
+}
+
+void CGLArcConveyer::SetClimb(float f)
+{
+    m_fClimb = f;
+    TiltCarriedLoads();
+}
+
+void CGLArcConveyer::SetLength(float fLength)
+{
+    CGLConveyer::SetLength(fLength);
+    TiltCarriedLoads();
+}
+
+void CGLArcConveyer::OnParametersChanged()
+{
+    CGLConveyer::OnParametersChanged();
+    TiltCarriedLoads();
 }
 
 int CGLArcConveyer::LocalToWorldFrom(CVect3f& point, CGLElement* pChild)

@@ -8,6 +8,7 @@ class CVect3f;
 // straight conveyor of the same Length; the arc only places them. The outer radius the arc is
 // drawn with is Length / Angle (in radians), equal to Radius while Length follows from it. The
 // element's origin is the arc's centre.
+// Its context menu is the conveyor's (439/1): menu 130 carries no submenu 154 to show instead.
 class CGLArcConveyer : public CGLConveyer
 {
 public:
@@ -23,6 +24,8 @@ public:
     float GetDimensionOffset2(int bWrite, int nKind, float fValue) override;
     int AddBox(CGLElement* pLoad) override;
     int InsertLoadAt(CGLElement* pLoad, float x) override;
+    void SetLength(float fLength) override; // the carried loads take the new slope
+    void OnParametersChanged() override;    // as SetLength
     int LocalToWorldFrom(CVect3f& point, CGLElement* pChild) override;
     void UpdateEndPoints(CQoremuView* pView) override;
     void GetInputTurnPoint(float& x, float& z, float& y) override; // the arc's centre
@@ -33,7 +36,7 @@ public:
     float GetRadius() { return m_fRadius; }
     void SetRadius(float f) { m_fRadius = f; }
     float GetClimb() { return m_fClimb; }
-    void SetClimb(float f) { m_fClimb = f; }
+    void SetClimb(float f); // the carried loads take the new slope
     // Chains the curve to a neighbour for the automatic layout: heading h (degrees) on entry and
     // the neighbour's point (px, py); answers the new heading and the point one path radius
     // aside, and places the curve unless it is fixed in place.
@@ -51,6 +54,9 @@ public:
 
 private:
     void InitializeArc();
+    // Every carried load rides tilted by the slope of the moment; run whenever the climb or the
+    // length changes, so that drawing only reads.
+    void TiltCarriedLoads() const;
     const bool m_bRight;
 };
 

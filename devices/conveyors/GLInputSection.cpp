@@ -100,9 +100,11 @@ void CGLInputSection::InitializeElement()
 
 CGLElement* CGLInputSection::Create()
 {
-    const int n = NextCopyNumber();
-    auto* p = new CGLInputSection(0.0f, 0.0f, 0.0f, NumberedName("INPUT_SECTION_", n), n, nullptr,
-                                  nullptr);
+    std::string strName;
+    const int n = NewCopyNumber("INPUT_SECTION_", strName);
+    if (n == 0)
+        return nullptr;
+    auto* p = new CGLInputSection(0.0f, 0.0f, 0.0f, strName, n, nullptr, nullptr);
     p->m_fCycleTime = m_fCycleTime; // the element copy leaves the hand-over time out
     return p;
 }

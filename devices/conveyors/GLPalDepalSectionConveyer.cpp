@@ -43,8 +43,9 @@ CGLPalDepalSectionConveyer::~CGLPalDepalSectionConveyer() = default;
 
 void CGLPalDepalSectionConveyer::InitializeElement()
 {
-    CGLSectionConveyer::InitializeElement();
-    SetSize(2.0f, 0.3f, 1.2f);
+    CGLElement::InitializeElement();
+    InitializeSectionValues(); // the section's values; the type defaults are this kind's own
+    SetSize(2.0f, 1.2f, 0.3f);
     m_bEntryBlock = 0;
     m_fEntryBlockTime = 1.0f;
     m_nPalDepalVersion = PALDEPAL_VERSION;
@@ -60,6 +61,7 @@ void CGLPalDepalSectionConveyer::InitializeElement()
     m_WorkTimer.Start();
     m_pBranchLogic->SetOwner(this);
     LoadTypeDefaults(this); // unless Ctrl is held
+    ApplyForm();
 }
 
 // ---- Modes and the marker ----
@@ -109,9 +111,11 @@ void CGLPalDepalSectionConveyer::CreateMarker()
     int nNumber = 0;
     const std::string strName = m_pDocument->NewElementName("EDIT_IN_ARROW_", &nNumber);
     auto* pArrow = new CGLEditLocationArrow(0.0f, 0.0f, 0.0f, strName, nNumber, m_pDocument, this);
-    pArrow->SetSize(0.5f, 0.06f, 0.3f);
+    pArrow->SetSize(0.5f, 0.3f, 0.06f);
     const bool bPalletize = TestFormFlag(MODE_PALLETIZE);
     pArrow->SetInOut(bPalletize ? 0 : 1);
+    if (bPalletize)
+        pArrow->SetColor1(0.0f, 0.2f, 0.8f); // the section's own blue, not the arrow's
     pArrow->SetLocalPosition(0.0f, m_fHeight + 0.03f, bPalletize ? 0.5f : 1.0f);
     m_pHeldObject2 = pArrow;
     ArrangeLoads();
@@ -130,7 +134,13 @@ void CGLPalDepalSectionConveyer::ArrangeLoads()
     if (TestFormFlag(MODE_PALLETIZE))
         fAngle += 180.0f;
     pMarker->SetLocalRotationZ(NormalizeRotation(fAngle));
-    pMarker->m_fPositionZ = m_fHeight + 0.03f;
+    pMarker->m_fPositionZ = m_fHeight;
+}
+
+void CGLPalDepalSectionConveyer::OnParametersChanged()
+{
+    CGLSectionConveyer::OnParametersChanged();
+    ArrangeLoads();
 }
 
 void CGLPalDepalSectionConveyer::DrawExtra(CQoremuView* pView) const
@@ -156,7 +166,27 @@ bool CGLPalDepalSectionConveyer::IsPalletCompleted() const
 {
     if (m_WorkList.empty())
         return true;
-    return !m_WorkList.front()->IsPallet() || m_bPalletCompleted;
+    // A load without a completed flag (not a pallet) counts as completed.
+    CGLElement* pHead = m_WorkList.front();
+    return !pHead->IsPallet() || pHead->GetReleaseMark() != 0;
+}
+
+void CGLPalDepalSectionConveyer::CompletePallet(CGLElement* pPallet)
+{
+    m_bPalletCompleted = true;
+    if (pPallet)
+        pPallet->SetReleaseMark(1);
+}
+
+bool CGLPalDepalSectionConveyer::IsAtCentre() const
+{
+    return !m_WorkList.empty() && m_WorkList.front()->HasBit(LOAD_AT_CENTRE);
+}
+
+void CGLPalDepalSectionConveyer::SetAtCentre(bool bAt)
+{
+    if (!m_WorkList.empty())
+        m_WorkList.front()->SetBit(LOAD_AT_CENTRE, bAt);
 }
 
 float CGLPalDepalSectionConveyer::GetArrowRoom(CGLElement* /*pArrow*/, CGLElement* pFrom,
@@ -206,7 +236,7 @@ int CGLPalDepalSectionConveyer::PlaceLoadOnPallet(CGLElement* pBox)
         pBox->SetLoadMark1(0);
         pBox->SetLoadMark2(0);
     }
-    CompletePallet();
+    CompletePallet(w);
     if (m_nEndMarkMode == 2 && bEnd)
         w->SetLoadMark1(1);
     m_nWorkCount = 0;
@@ -267,7 +297,7 @@ void CGLPalDepalSectionConveyer::UnloadStep(CGLElement* pPallet)
     }
     if (!m_WorkList2.empty())
         return;
-    CompletePallet();
+    CompletePallet(pPallet);
     ClearFormFlags(FLAG_UNLOADING);
     pPallet->SetBit(LOAD_BEING_UNLOADED, false);
     SendJobRequest(JOB_REQUEST_CONNECTION, this, pPallet, 0, GetJobRequestGroup(), false);
@@ -366,10 +396,10 @@ void CGLPalDepalSectionConveyer::ForgetHeldObject(CGLElement* pObject)
 void CGLPalDepalSectionConveyer::MoveForm(int /*nForm*/, float fDt)
 {
     CGLElement* p = m_WorkList.front();
-    if (!m_bAtCentre)
+    if (!IsAtCentre())
     {
         ApproachCentre(p, fDt);
-        if (!m_bAtCentre)
+        if (m_WorkList.empty() || m_WorkList.front() != p || !IsAtCentre())
             return;
     }
     if (TestFormFlag(MODE_PALLETIZE) && !TestFormFlag(FLAG_WAIT_EXIT))
@@ -393,7 +423,7 @@ void CGLPalDepalSectionConveyer::MoveForm(int /*nForm*/, float fDt)
         }
     }
     else if (TestFormFlag(MODE_PASS))
-        CompletePallet();
+        CompletePallet(p);
     if (!IsPalletCompleted())
         return;
     m_pWorkPallet = nullptr;
@@ -429,7 +459,7 @@ void CGLPalDepalSectionConveyer::MoveForm(int /*nForm*/, float fDt)
             m_EntryBlockTimer.Start();
         }
     }
-    m_bAtCentre = false;
+    SetAtCentre(false);
     ClearFormFlags(FLAG_EXIT_CHOSEN | FLAG_TURN_HOLD);
 }
 
@@ -448,7 +478,7 @@ void CGLPalDepalSectionConveyer::ApproachCentre(CGLElement* p, float& fDt)
         }
         p->SetLocalX(L / 2.0f);
         fDt -= v > 0.0f ? (L / 2.0f - x) / v : 0.0f;
-        m_bAtCentre = true;
+        SetAtCentre(true);
         m_bPalletCompleted = false;
         if (!TestFormFlag(MODE_PASS))
             m_WorkTimer.AddTime(fDt);
@@ -465,6 +495,7 @@ void CGLPalDepalSectionConveyer::ApproachCentre(CGLElement* p, float& fDt)
         p->SetLocalX(x2);
         return;
     }
+    // A pallet already past the limit (the outlet's room shrank) stays where it is: never back.
     p->SetLocalX(std::max(x, fLimit));
     if (bHandOver && pOutlet->AddBox(p))
     {
@@ -526,7 +557,8 @@ int CGLPalDepalSectionConveyer::ResetForRun()
     m_EntryBlockTimer.Reset();
     m_pWorkPallet = nullptr;
     m_WorkList2.clear();
-    m_bAtCentre = false;
+    for (CGLElement* p : m_WorkList)
+        p->SetBit(LOAD_AT_CENTRE, false);
     m_bPalletCompleted = false;
     m_pBranchLogic->ClearLoad();
     return 1;
@@ -539,10 +571,7 @@ void CGLPalDepalSectionConveyer::OnElementDeleted(CGLElement* pGone)
     if (pGone == m_pWorkPallet)
         m_pWorkPallet = nullptr;
     if (!m_WorkList.empty() && m_WorkList.front() == pGone)
-    {
-        m_bAtCentre = false;
         m_nWorkCount = 0;
-    }
     if (TestFormFlag(MODE_DEPALLETIZE) && pGone && pGone->HasBit(LOAD_BEING_UNLOADED))
     {
         // The cartons set aside from a pallet of loose goods go with it.

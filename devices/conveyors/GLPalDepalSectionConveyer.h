@@ -51,6 +51,7 @@ public:
     // run when the marker is made or moved, so that drawing only reads.
     void ArrangeLoads() override;
     bool HasLoadArrangement() override { return true; }
+    void OnParametersChanged() override; // the section's, then the marker follows the height
 
     // ---- The marker's load hand-over ----
     int GetArrowOwnerKind() const override { return ARROW_OWNER_LOAD_TAKER; }
@@ -65,6 +66,7 @@ public:
     enum : unsigned int
     {
         LOAD_BEING_UNLOADED = 1u,     // the pallet being broken down
+        LOAD_AT_CENTRE = 2u,          // the pallet waits at the centre of this section
         LOAD_MADE_BY_UNLOADING = 128u // a carton taken from a pallet of loose goods
     };
     // One work interval of breaking the pallet down: the first time sets the boxes aside and
@@ -94,7 +96,9 @@ public:
     int GetDePalletCount() const { return m_nDePalletCount; }
     void SetDePalletCount(int n) { m_nDePalletCount = n; }
     CGLElement* GetMarker() const { return m_pHeldObject2; }
-    bool IsAtCentre() const { return m_bAtCentre; }
+    // The pallet at the head of the work list waits at the centre: a bit of the pallet's own,
+    // so a model saved while it waits goes on from there when it is opened again.
+    bool IsAtCentre() const;
     virtual bool IsPalletCompleted() const;
     CBranchLogic& GetBranchLogic() { return *m_pBranchLogic; }
 
@@ -121,9 +125,10 @@ private:
     std::unique_ptr<CBranchLogic> m_pBranchLogic; // exit rules, owner = this section
 
 protected:
-    void CompletePallet() { m_bPalletCompleted = true; }
+    // Marks the pallet complete: its release mark, which is saved with it.
+    void CompletePallet(CGLElement* pPallet);
+    void SetAtCentre(bool bAt);
 
     CGLElement* m_pWorkPallet = nullptr;
-    bool m_bAtCentre = false;        // the pallet at the head of the work list
-    bool m_bPalletCompleted = false; // the pallet at the centre is built, broken down or passed
+    bool m_bPalletCompleted = false; // the last pallet completed here (the berth's parked one)
 };

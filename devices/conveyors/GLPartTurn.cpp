@@ -3,6 +3,7 @@
 
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
+#include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "geometry/GLSolids.h"
 #include "platform/Archive.h"
@@ -93,7 +94,7 @@ int CGLPartTurn::AddBox(CGLElement* pLoad)
         Turn(pLoad);
         return 0;
     }
-    if (m_pDocument)
+    if (m_pDocument && m_pDocument->IsTraceListening()) // no text built for nobody
         m_pDocument->TraceEvent(pLoad->GetName() + " arrived at here.", 0, 1, this);
     // A next element that refuses after all leaves the load with its sender, unturned.
     if (m_pNextDevice->AddBox(pLoad) == 0)
@@ -120,4 +121,9 @@ void CGLPartTurn::Draw(CQoremuView* pView) const
         DrawBoxPairOnBase(L / 4.0, H, W / 2.0, L, 0.0, 0.0, 1);
     }
     glPopMatrix();
+}
+
+void CGLPartTurn::ShowContextMenu()
+{
+    TrackElementMenu(0, 460, this);
 }

@@ -20,6 +20,7 @@ public:
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     float PeekFreeRoom(const CGLElement*) const override { return 0.0f; } // turns the load asked
     void Draw(CQoremuView* pView) const override;
+    void ShowContextMenu() override; // menu 460, submenu 0
     // A new turner at the origin, named "PART_TURN_" with the document's next number.
     CGLElement* Create() override;
 

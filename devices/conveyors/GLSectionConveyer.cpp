@@ -117,6 +117,13 @@ CGLSectionConveyer::~CGLSectionConveyer()
 void CGLSectionConveyer::InitializeElement()
 {
     CGLElement::InitializeElement();
+    InitializeSectionValues();
+    LoadTypeDefaults(this); // unless Ctrl is held
+    ApplyForm();
+}
+
+void CGLSectionConveyer::InitializeSectionValues()
+{
     m_fSpeed = 0.8f;
     m_fHeight = 0.7f;
     m_fLength = 1.0f;
@@ -140,8 +147,6 @@ void CGLSectionConveyer::InitializeElement()
         m_nDestRuleMode[i] = 0;
     }
     m_nDefaultExit = 1;
-    LoadTypeDefaults(this); // unless Ctrl is held
-    ApplyForm();
 }
 
 CTimerManager* CGLSectionConveyer::Timers() const

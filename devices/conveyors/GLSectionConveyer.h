@@ -144,6 +144,10 @@ public:
 
     // ---- The forms ----
     void ApplyForm();
+    // The section's own initial values, without its type defaults: a derived kind sets its own
+    // values over them before it reads the type defaults of its own section, so that a missing
+    // key is written back with the derived kind's value, not the plain section's.
+    void InitializeSectionValues();
     // Normalises the settings after they were edited.
     void ValidateSettings();
     CSectionFormObject& GetFormObject() const { return *m_pFormObject; }

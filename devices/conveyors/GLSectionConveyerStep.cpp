@@ -329,7 +329,8 @@ void CGLSectionConveyer::MoveForm(int nForm, float fDt)
     const float e = pOutlet ? pOutlet->GetFreeRoom(this, pLoad) : m_fLoadGap;
     float g = fStep;
     if (b / 2.0f + d + m_fLoadGap >= e + L)
-        g = std::max(0.0f, e + L - c - b / 2.0f - m_fLoadGap); // closes up to the gap
+        // Closes up to the gap; a room that shrank never moves the load back.
+        g = std::max(0.0f, e + L - c - b / 2.0f - m_fLoadGap);
     const bool bMerge = IsMergeForm(nForm);
     if (d < L / 2.0f)
     {

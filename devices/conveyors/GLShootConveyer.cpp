@@ -6,6 +6,7 @@
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/PalletOfBara.h"
 #include "elements/ElementDocServices.h"
+#include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
 #include "platform/Archive.h"
@@ -393,4 +394,9 @@ void CGLShootConveyer::DrawLoads(CQoremuView* pView) const
             break;
     }
     glPopMatrix();
+}
+
+void CGLShootConveyer::ShowContextMenu()
+{
+    ShowPopupMenu396(12, this);
 }

@@ -19,6 +19,7 @@ public:
     void InitializeElement() override;
     void Serialize(CArchive& ar) override;
     void AddClassProperties(CPropertyList& list) override;
+    void ShowContextMenu() override; // menu 396, submenu 12
     int IsFull() override { return m_nCapacity <= static_cast<int>(m_WorkList.size()) ? 1 : 0; }
     int ResetForRun() override;
     int AddBox(CGLElement* pLoad) override;

@@ -42,9 +42,11 @@ CGLSorterInputSection::CGLSorterInputSection(float x, float z, float y, const st
 
 CGLElement* CGLSorterInputSection::Create()
 {
-    const int n = NextCopyNumber();
-    auto* p = new CGLSorterInputSection(0.0f, 0.0f, 0.0f, NumberedName("CMPCT_INPUT_", n), n,
-                                        nullptr, nullptr);
+    std::string strName;
+    const int n = NewCopyNumber("CMPCT_INPUT_", strName);
+    if (n == 0)
+        return nullptr;
+    auto* p = new CGLSorterInputSection(0.0f, 0.0f, 0.0f, strName, n, nullptr, nullptr);
     p->m_fCycleTime = m_fCycleTime;
     return p;
 }

@@ -6,6 +6,7 @@
 #include "data/PLCDeviceInterface.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "elements/ElementDrawFrame.h"
+#include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/SharedFunctions.h"
 #include "geometry/GLSolids.h"
@@ -415,4 +416,9 @@ void CGLStopperDevice::Draw(CQoremuView* pView) const
         }
     }
     glPopMatrix();
+}
+
+void CGLStopperDevice::ShowContextMenu()
+{
+    TrackElementMenu(1, 455, this);
 }

@@ -34,6 +34,7 @@ public:
     void Serialize(CArchive& ar) override;
     bool TakesSteps() override { return true; }
     void AddClassProperties(CPropertyList& list) override;
+    void ShowContextMenu() override; // menu 455, submenu 1
 
     void GetValueList(std::vector<std::string>& list) override;
     void GetSetValueList(std::vector<std::string>& list) override;

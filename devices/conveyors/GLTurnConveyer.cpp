@@ -4,6 +4,7 @@
 #include "devices/conveyors/GLTurnConveyer.h"
 
 #include "data/PLCDeviceInterface.h"
+#include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/TypeDefaults.h"
 #include "geometry/MatrixStack.h"
@@ -301,6 +302,8 @@ int CGLTurnConveyer::LocalToWorldFrom(CVect3f& point, CGLElement* pChild)
     const double T = m_fStartLength;
     CMatrixStack stack;
     AppendPlacement(stack);
+    // The left turn maps its loads onto the L as the right turn does (at the height of the
+    // straight mapping): the straight mapping would put a load past the corner off the belt.
     stack.Translate(-T, m_fHeight + kTurnConveyerLoadLift, m_fWidth / 2.0);
     if (pChild->GetLocalX() > T)
     {
@@ -545,4 +548,9 @@ void CGLRightTurnConveyer::InitializeElement()
 void CGLRightTurnConveyer::Serialize(CArchive& ar)
 {
     SerializeHandedRecord(ar, "CGLRightTurnConveyer");
+}
+
+void CGLTurnConveyer::ShowContextMenu()
+{
+    TrackElementMenu(3, 439, this);
 }

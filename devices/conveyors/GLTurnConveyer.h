@@ -28,6 +28,7 @@ public:
     void ReadProfile(const std::string& strSection, const std::string& strFile) override;
     void AddClassProperties(CPropertyList& list) override;
     void GetStandardProperties(CPropertyList& list) override;
+    void ShowContextMenu() override; // menu 439, submenu 3
     float GetDimensionOffset(int nKind, int bUpper) override;
     float GetDimensionOffset2(int bWrite, int nKind, float fValue) override;
 

@@ -2,6 +2,7 @@
 // defaults. Transport is the straight conveyor's, on the transport coordinate.
 #include "devices/conveyors/GLTurnCurveConveyer.h"
 
+#include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/TypeDefaults.h"
 #include "geometry/MatrixStack.h"
@@ -82,9 +83,11 @@ void CGLTurnCurveConveyer::SetRightTurn(int bRight)
 
 CGLElement* CGLTurnCurveConveyer::Create()
 {
-    const int n = NextCopyNumber();
-    return new CGLTurnCurveConveyer(0.0f, 0.0f, 0.0f, NumberedName("RIGHT_CONVEYER_", n), n,
-                                    nullptr, m_bRightTurn);
+    std::string strName;
+    const int n = NewCopyNumber("RIGHT_CONVEYER_", strName);
+    if (n == 0)
+        return nullptr;
+    return new CGLTurnCurveConveyer(0.0f, 0.0f, 0.0f, strName, n, nullptr, m_bRightTurn);
 }
 
 // ---- Length ----
@@ -109,6 +112,13 @@ void CGLTurnCurveConveyer::OnParametersChanged()
 {
     CGLConveyer::OnParametersChanged();
     m_fLength = HelixLength();
+    TiltCarriedLoads();
+}
+
+void CGLTurnCurveConveyer::SetClimb(float f)
+{
+    m_fClimb = f;
+    TiltCarriedLoads();
 }
 
 void CGLTurnCurveConveyer::SetLength(float fLength)
@@ -126,6 +136,7 @@ void CGLTurnCurveConveyer::SetLength(float fLength)
     // An angle of 0 has no radius for a length: the radius stays.
     if (m_fAngle != 0.0f)
         m_fRadius = static_cast<float>(d / std::numbers::pi / m_fAngle * 180.0);
+    TiltCarriedLoads();
 }
 
 // ---- Archive ----
@@ -391,10 +402,19 @@ void CGLTurnCurveConveyer::TiltCarriedLoad(CGLElement* pLoad) const
     pLoad->SetLocalRotationY(static_cast<float>(ClimbAngle()));
 }
 
+void CGLTurnCurveConveyer::TiltCarriedLoads() const
+{
+    for (const CElementList* pList : {&m_WorkList, &m_AttachedObjects})
+        for (CGLElement* p : *pList)
+            if (p != nullptr)
+                TiltCarriedLoad(p);
+}
+
+// A load that comes tilted from a climbing curve rides level on a flat one (tilt 0).
 int CGLTurnCurveConveyer::AddBox(CGLElement* pLoad)
 {
     const int nAnswer = CGLConveyer::AddBox(pLoad);
-    if (nAnswer && m_fClimb != 0.0f)
+    if (nAnswer)
         TiltCarriedLoad(pLoad);
     return nAnswer;
 }
@@ -402,7 +422,7 @@ int CGLTurnCurveConveyer::AddBox(CGLElement* pLoad)
 int CGLTurnCurveConveyer::InsertLoadAt(CGLElement* pLoad, float x)
 {
     const int nAnswer = CGLConveyer::InsertLoadAt(pLoad, x);
-    if (nAnswer && m_fClimb != 0.0f)
+    if (nAnswer)
         TiltCarriedLoad(pLoad);
     return nAnswer;
 }
@@ -543,4 +563,9 @@ void CGLTurnCurveConveyer::ReadProfile(const std::string& strSection, const std:
     SyncProfileForm(strSection, strFile, "Form_1", e, &E::GetForm, &E::SetForm);
     SyncProfileBool(strSection, strFile, "Arrow", e, &E::SetShowMark1, m_nShowMark1 != 0);
     SyncProfileBool(strSection, strFile, "Legs", static_cast<C*>(this), &C::SetLegs, m_bLegs != 0);
+}
+
+void CGLTurnCurveConveyer::ShowContextMenu()
+{
+    TrackElementMenu(2, 439, nullptr);
 }

@@ -30,6 +30,7 @@ public:
     void WriteProfile(const std::string& strSection, const std::string& strFile) override;
     void ReadProfile(const std::string& strSection, const std::string& strFile) override;
     void AddClassProperties(CPropertyList& list) override;
+    void ShowContextMenu() override; // menu 439, submenu 2, as it stands (not adapted)
     void GetStandardProperties(CPropertyList& list) override;
     void SetLength(float fLength) override;
     void OnParametersChanged() override; // Length from Angle, Radius and Climb
@@ -75,7 +76,7 @@ public:
     float GetRadius() { return m_fRadius; }
     void SetRadius(float f) { m_fRadius = f; }
     float GetClimb() { return m_fClimb; }
-    void SetClimb(float f) { m_fClimb = f; }
+    void SetClimb(float f); // the carried loads take the new tilt
     void SetRightTurn(int bRight);
     bool IsLeftTurn() const { return m_bRightTurn == 0; }
     bool IsRightTurn() const { return m_bRightTurn != 0; }
@@ -100,6 +101,9 @@ private:
     void InitializeCurve();
     void PutArcPoint(double s, double* pX, double* pZ, double* pY) const;
     void TiltCarriedLoad(CGLElement* pLoad) const;
+    // Every carried load and attached element rides tilted by the climb angle of the moment;
+    // run whenever the climb or the length changes, so that drawing only reads.
+    void TiltCarriedLoads() const;
     double WorldElevation(double dx, double dh, double dz) const;
 };
 

@@ -34,8 +34,11 @@ CGLElevator5::CGLElevator5(float x, float z, float y, const std::string& strName
 
 CGLElement* CGLElevator5::Create()
 {
-    const int n = NextCopyNumber();
-    return new CGLElevator5(0.0f, 0.0f, 0.0f, NumberedName("ELEVATOR_", n), n, nullptr);
+    std::string strName;
+    const int n = NewCopyNumber("ELEVATOR_", strName);
+    if (n == 0)
+        return nullptr;
+    return new CGLElevator5(0.0f, 0.0f, 0.0f, strName, n, nullptr);
 }
 
 void CGLElevator5::InitializeElement()

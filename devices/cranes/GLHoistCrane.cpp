@@ -136,8 +136,11 @@ CGLHoistCrane::~CGLHoistCrane()
 
 CGLElement* CGLHoistCrane::Create()
 {
-    const int n = NextCopyNumber();
-    return new CGLHoistCrane(0.0f, 0.0f, 0.0f, NumberedName("HOIST_CRANE_", n), n, nullptr);
+    std::string strName;
+    const int n = NewCopyNumber("HOIST_CRANE_", strName);
+    if (n == 0)
+        return nullptr;
+    return new CGLHoistCrane(0.0f, 0.0f, 0.0f, strName, n, nullptr);
 }
 
 void CGLHoistCrane::InitializeElement()

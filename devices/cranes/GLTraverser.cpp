@@ -83,8 +83,11 @@ CGLTraverser::~CGLTraverser()
 
 CGLElement* CGLTraverser::Create()
 {
-    const int n = NextCopyNumber();
-    return new CGLTraverser(0.0f, 0.0f, 0.0f, NumberedName("TRAVERSER_", n), n, nullptr);
+    std::string strName;
+    const int n = NewCopyNumber("TRAVERSER_", strName);
+    if (n == 0)
+        return nullptr;
+    return new CGLTraverser(0.0f, 0.0f, 0.0f, strName, n, nullptr);
 }
 
 void CGLTraverser::InitializeElement()

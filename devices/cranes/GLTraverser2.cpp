@@ -155,8 +155,11 @@ CGLTraverser2::~CGLTraverser2()
 
 CGLElement* CGLTraverser2::Create()
 {
-    const int n = NextCopyNumber();
-    return new CGLTraverser2(0.0f, 0.0f, 0.0f, NumberedName("TRAVERSER_", n), n, nullptr);
+    std::string strName;
+    const int n = NewCopyNumber("TRAVERSER_", strName);
+    if (n == 0)
+        return nullptr;
+    return new CGLTraverser2(0.0f, 0.0f, 0.0f, strName, n, nullptr);
 }
 
 void CGLTraverser2::InitializeElement()

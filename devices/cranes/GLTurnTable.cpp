@@ -64,8 +64,11 @@ CGLTurnTable::~CGLTurnTable()
 
 CGLElement* CGLTurnTable::Create()
 {
-    const int n = NextCopyNumber();
-    return new CGLTurnTable(0.0f, 0.0f, 0.0f, NumberedName("TURNTABLE_", n), n, nullptr);
+    std::string strName;
+    const int n = NewCopyNumber("TURNTABLE_", strName);
+    if (n == 0)
+        return nullptr;
+    return new CGLTurnTable(0.0f, 0.0f, 0.0f, strName, n, nullptr);
 }
 
 void CGLTurnTable::InitializeElement()

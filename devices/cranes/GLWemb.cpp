@@ -81,9 +81,12 @@ CGLWemb::~CGLWemb()
 
 CGLElement* CGLWemb::Create()
 {
-    const int n = NextCopyNumber();
+    std::string strName;
+    const int n = NewCopyNumber("WEMB_", strName);
+    if (n == 0)
+        return nullptr;
     auto* p = new CGLWemb;
-    p->m_strName = NumberedName("WEMB_", n);
+    p->m_strName = strName;
     p->m_nId = n;
     return p;
 }

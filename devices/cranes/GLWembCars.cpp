@@ -86,9 +86,12 @@ CGLWembDory::~CGLWembDory() = default;
 
 CGLElement* CGLWembDory::Create()
 {
-    const int n = NextCopyNumber();
+    std::string strName;
+    const int n = NewCopyNumber("WEMB_DORY_", strName);
+    if (n == 0)
+        return nullptr;
     auto* p = new CGLWembDory;
-    p->m_strName = NumberedName("WEMB_DORY_", n);
+    p->m_strName = strName;
     p->m_nId = n;
     return p;
 }
@@ -595,9 +598,12 @@ CGLWembReserver::CGLWembReserver()
 
 CGLElement* CGLWembReserver::Create()
 {
-    const int n = NextCopyNumber();
+    std::string strName;
+    const int n = NewCopyNumber("WEMB_LIFT_", strName);
+    if (n == 0)
+        return nullptr;
     auto* p = new CGLWembReserver;
-    p->m_strName = NumberedName("WEMB_LIFT_", n);
+    p->m_strName = strName;
     p->m_nId = n;
     return p;
 }
@@ -924,9 +930,12 @@ CGLWembReserverOutput::CGLWembReserverOutput()
 
 CGLElement* CGLWembReserverOutput::Create()
 {
-    const int n = NextCopyNumber();
+    std::string strName;
+    const int n = NewCopyNumber("WEMB_CAR_", strName);
+    if (n == 0)
+        return nullptr;
     auto* p = new CGLWembReserverOutput;
-    p->m_strName = NumberedName("WEMB_CAR_", n);
+    p->m_strName = strName;
     p->m_nId = n;
     return p;
 }

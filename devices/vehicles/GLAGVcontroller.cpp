@@ -120,9 +120,11 @@ CGLAGVcontroller::~CGLAGVcontroller()
 
 CGLElement* CGLAGVcontroller::Create()
 {
-    const int n = NextCopyNumber();
-    return new CGLAGVcontroller(0.0f, 0.0f, 0.0f, NumberedName("CARTRACK_CONTROLLER_", n), n,
-                                nullptr);
+    std::string strName;
+    const int n = NewCopyNumber("CARTRACK_CONTROLLER_", strName);
+    if (n == 0)
+        return nullptr;
+    return new CGLAGVcontroller(0.0f, 0.0f, 0.0f, strName, n, nullptr);
 }
 
 void CGLAGVcontroller::InitializeElement()

@@ -81,8 +81,11 @@ CGLCar::~CGLCar()
 
 CGLElement* CGLCar::Create()
 {
-    const int n = NextCopyNumber();
-    return new CGLCar(0.0f, 0.0f, 0.0f, NumberedName("CAR_", n), n, nullptr, nullptr);
+    std::string strName;
+    const int n = NewCopyNumber("CAR_", strName);
+    if (n == 0)
+        return nullptr;
+    return new CGLCar(0.0f, 0.0f, 0.0f, strName, n, nullptr, nullptr);
 }
 
 void CGLCar::InitializeElement()

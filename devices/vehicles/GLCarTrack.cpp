@@ -108,8 +108,11 @@ CGLCarTrackBase::~CGLCarTrackBase()
 
 CGLElement* CGLCarTrackBase::Create()
 {
-    const int n = NextCopyNumber();
-    return new CGLCarTrackBase(0.0f, 0.0f, 0.0f, NumberedName("CARTRACK_BASE_", n), n, nullptr);
+    std::string strName;
+    const int n = NewCopyNumber("CARTRACK_BASE_", strName);
+    if (n == 0)
+        return nullptr;
+    return new CGLCarTrackBase(0.0f, 0.0f, 0.0f, strName, n, nullptr);
 }
 
 void CGLCarTrackBase::InitializeElement()

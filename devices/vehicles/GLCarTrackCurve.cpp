@@ -235,9 +235,11 @@ CGLLeftCurveCarTrackBase::CGLLeftCurveCarTrackBase(float x, float z, float y,
 
 CGLElement* CGLLeftCurveCarTrackBase::Create()
 {
-    const int n = NextCopyNumber();
-    return new CGLLeftCurveCarTrackBase(0.0f, 0.0f, 0.0f, NumberedName("LEFT_CURVE_CARTRACK_", n),
-                                        n, nullptr);
+    std::string strName;
+    const int n = NewCopyNumber("LEFT_CURVE_CARTRACK_", strName);
+    if (n == 0)
+        return nullptr;
+    return new CGLLeftCurveCarTrackBase(0.0f, 0.0f, 0.0f, strName, n, nullptr);
 }
 
 void CGLLeftCurveCarTrackBase::AddClassProperties(CPropertyList& list)
@@ -262,9 +264,11 @@ CGLRightCurveCarTrackBase::CGLRightCurveCarTrackBase(float x, float z, float y,
 
 CGLElement* CGLRightCurveCarTrackBase::Create()
 {
-    const int n = NextCopyNumber();
-    return new CGLRightCurveCarTrackBase(0.0f, 0.0f, 0.0f, NumberedName("RIGHT_CURVE_CARTRACK_", n),
-                                         n, nullptr);
+    std::string strName;
+    const int n = NewCopyNumber("RIGHT_CURVE_CARTRACK_", strName);
+    if (n == 0)
+        return nullptr;
+    return new CGLRightCurveCarTrackBase(0.0f, 0.0f, 0.0f, strName, n, nullptr);
 }
 
 void CGLRightCurveCarTrackBase::AddClassProperties(CPropertyList& list)

@@ -83,9 +83,11 @@ CGLDecisionPointCarTrack::~CGLDecisionPointCarTrack()
 
 CGLElement* CGLDecisionPointCarTrack::Create()
 {
-    const int n = NextCopyNumber();
-    return new CGLDecisionPointCarTrack(0.0f, 0.0f, 0.0f,
-                                        NumberedName("DECISION_POINT_CARTRACK_", n), n, nullptr);
+    std::string strName;
+    const int n = NewCopyNumber("DECISION_POINT_CARTRACK_", strName);
+    if (n == 0)
+        return nullptr;
+    return new CGLDecisionPointCarTrack(0.0f, 0.0f, 0.0f, strName, n, nullptr);
 }
 
 void CGLDecisionPointCarTrack::InitializeElement()
@@ -848,9 +850,11 @@ void CGLDecisionPointVariantCarTrack::Serialize(CArchive& ar)
 
 CGLElement* CGLDecisionPointCarTrack3::Create()
 {
-    const int n = NextCopyNumber();
-    return new CGLDecisionPointCarTrack3(0.0f, 0.0f, 0.0f,
-                                         NumberedName("DECISION_POINT_CARTRACK_", n), n, nullptr);
+    std::string strName;
+    const int n = NewCopyNumber("DECISION_POINT_CARTRACK_", strName);
+    if (n == 0)
+        return nullptr;
+    return new CGLDecisionPointCarTrack3(0.0f, 0.0f, 0.0f, strName, n, nullptr);
 }
 
 bool CGLDecisionPointCarTrack3::GetConnectionCounts2(int* pInlets, int* pOutlets)
@@ -862,9 +866,11 @@ bool CGLDecisionPointCarTrack3::GetConnectionCounts2(int* pInlets, int* pOutlets
 
 CGLElement* CGLLeftDecisionPointCarTrack::Create()
 {
-    const int n = NextCopyNumber();
-    return new CGLLeftDecisionPointCarTrack(
-        0.0f, 0.0f, 0.0f, NumberedName("DECISION_POINT_CARTRACK_", n), n, nullptr);
+    std::string strName;
+    const int n = NewCopyNumber("DECISION_POINT_CARTRACK_", strName);
+    if (n == 0)
+        return nullptr;
+    return new CGLLeftDecisionPointCarTrack(0.0f, 0.0f, 0.0f, strName, n, nullptr);
 }
 
 void CGLLeftDecisionPointCarTrack::ShowContextMenu()
@@ -874,9 +880,11 @@ void CGLLeftDecisionPointCarTrack::ShowContextMenu()
 
 CGLElement* CGLRightDecisionPointCarTrack::Create()
 {
-    const int n = NextCopyNumber();
-    return new CGLRightDecisionPointCarTrack(
-        0.0f, 0.0f, 0.0f, NumberedName("DECISION_POINT_CARTRACK_", n), n, nullptr);
+    std::string strName;
+    const int n = NewCopyNumber("DECISION_POINT_CARTRACK_", strName);
+    if (n == 0)
+        return nullptr;
+    return new CGLRightDecisionPointCarTrack(0.0f, 0.0f, 0.0f, strName, n, nullptr);
 }
 
 void CGLRightDecisionPointCarTrack::ShowContextMenu()

@@ -77,3 +77,74 @@ TEST(PalDepalLine, PalletsAreBuiltOfFiveBoxesAndBrokenDownWithNothingLost)
     const SPalletLineRun first = RunPalDepalLine(bytes, 1800);
     ExpectEveryPalletAccountedFor(first, RunPalDepalLine(bytes, 1800), 55, 55);
 }
+
+// The line's sections are as long as two pallets, as wide as one, and of the section's own height.
+TEST(PalDepalLine, SectionsHaveThePalletWidthAndTheSectionsHeight)
+{
+    CQoremuDoc doc;
+    std::string strError;
+    ASSERT_TRUE(ReadModelBytes(doc, BuiltLineModelBytes(BuildPalDepalLineModel), &strError))
+        << strError;
+    int nSections = 0;
+    for (CGLElement* p : doc.GetElements())
+        if (dynamic_cast<CGLPalDepalSectionConveyer*>(p))
+        {
+            SCOPED_TRACE(p->GetName());
+            ++nSections;
+            EXPECT_FLOAT_EQ(p->GetLength(), 2.4f);
+            EXPECT_FLOAT_EQ(p->GetWidth(), 1.2f);
+            EXPECT_FLOAT_EQ(p->GetHeight(), 0.3f);
+        }
+    EXPECT_EQ(nSections, 2);
+}
+
+// Saved while a pallet is being built at the centre and opened again, the line goes on building
+// that pallet where it is: both runs end alike.
+TEST(PalDepalLine, AModelSavedWhileAPalletIsBuiltGoesOnBuildingIt)
+{
+    CQoremuDoc doc;
+    std::string strError;
+    ASSERT_TRUE(ReadModelBytes(doc, BuiltLineModelBytes(BuildPalDepalLineModel), &strError))
+        << strError;
+    CGLPalDepalSectionConveyer* pBuild = nullptr;
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pSection = dynamic_cast<CGLPalDepalSectionConveyer*>(p);
+            pSection && !pSection->IsDepalletizer())
+            pBuild = pSection;
+    ASSERT_NE(pBuild, nullptr);
+    StartLineRun(doc);
+    int nSteps = 0;
+    for (; nSteps < 600; ++nSteps)
+    {
+        doc.SimulationStep();
+        if (pBuild->IsAtCentre() && pBuild->m_WorkList.front()->GetWorkList().size() == 2)
+            break;
+    }
+    ASSERT_LT(nSteps, 600) << "no pallet with two boxes at the centre";
+    CQoremuDoc copy;
+    ASSERT_TRUE(ReadModelBytes(copy, WriteModelBytes(doc), &strError)) << strError;
+    auto* pCopied = dynamic_cast<CGLPalDepalSectionConveyer*>(copy.FindElement(pBuild->GetName()));
+    ASSERT_NE(pCopied, nullptr);
+    EXPECT_TRUE(pCopied->IsAtCentre());
+    EXPECT_FALSE(pCopied->IsPalletCompleted());
+    copy.SetEndTime(0);
+    copy.SetFixedStep(1.0);
+    copy.SetMaxSubStep(0.1);
+    copy.StartSimulation();
+    auto accepted = [](CQoremuDoc& d)
+    {
+        std::string strCounts;
+        for (CGLElement* p : d.GetElements())
+            if (auto* pSink = dynamic_cast<CGLPartSink*>(p))
+                strCounts +=
+                    pSink->GetName() + " " + std::to_string(pSink->GetAcceptedCount()) + "\n";
+        return strCounts;
+    };
+    for (int i = 0; i < 900; ++i)
+    {
+        doc.SimulationStep();
+        copy.SimulationStep();
+    }
+    EXPECT_EQ(accepted(copy), accepted(doc));
+    EXPECT_NE(accepted(doc).find(" 1"), std::string::npos) << "pallets and boxes went through";
+}

@@ -275,6 +275,13 @@ TEST(CopyInPlaceSweep, EveryElementClassCopiesToItsOwnClassWithAnEqualRecordUnle
         EXPECT_EQ(doc.GetElementCount(), nBefore + 1);
         EXPECT_EQ(pCopy->GetRuntimeClass(), pClass) << pCopy->GetRuntimeClass()->m_lpszClassName;
         EXPECT_NE(pCopy->m_strName, pOriginal->m_strName);
+        // The copy's number is its own in the model: picking finds the copy by it.
+        std::string strSameNumber;
+        for (CGLElement* p : doc.GetElements())
+            if (p != pCopy && p->m_nId == pCopy->m_nId)
+                strSameNumber += p->m_strName + " ";
+        EXPECT_EQ(strSameNumber, "") << "have the copy's number " << pCopy->m_nId;
+        EXPECT_EQ(doc.FindElementById(pCopy->m_nId), pCopy);
         EXPECT_FALSE(pOriginal->IsSelected());
         // Compared unselected (the mark is in the record) and reset for a run: a copy takes
         // the settings, not the run state (a crane's copy starts at its home).

@@ -211,14 +211,17 @@ TEST(CGLCageSections, MoveTurnsWithTheOwnerUnlessPlacedOnItsOwn)
 
 TEST(CGLCageSections, CopiesAreNumberedAndShowNoSizeFormPowerOrSecondColours)
 {
-    const int n = CGLElement::NextCopyNumber();
+    CTestDocServices doc; // the copies are numbered by the model
+    doc.m_nLastNumber = 6;
     CGLCageInput in;
+    in.m_pDocument = &doc;
     std::unique_ptr<CGLElement> pCopy(in.Create());
-    EXPECT_EQ(pCopy->GetName(), CGLElement::NumberedName("INPUT_SECTION_", n + 1));
-    EXPECT_EQ(CGLElement::NumberedName("INPUT_SECTION_", 7), "INPUT_SECTION_00007");
+    EXPECT_EQ(pCopy->GetName(), "INPUT_SECTION_00007");
+    EXPECT_EQ(pCopy->m_nId, 7);
     CGLCageOutput out;
+    out.m_pDocument = &doc;
     std::unique_ptr<CGLElement> pOut(out.Create());
-    EXPECT_EQ(pOut->GetName(), CGLElement::NumberedName("OUTPUT_SECTION_", n + 2));
+    EXPECT_EQ(pOut->GetName(), "OUTPUT_SECTION_00008");
     for (CGLElement* p : {static_cast<CGLElement*>(&in), static_cast<CGLElement*>(&out)})
     {
         CPropertyList list;

@@ -304,11 +304,13 @@ TEST_F(ControllerTest, ControllersAreNotDuplicatedAndTakeNoLoads)
     }
     EXPECT_TRUE(CRuntimeRegistry::Global().Find("CTobrelController")->IsVersionable());
 
+    CTestDocServices doc; // the copy is numbered by the model
+    doc.m_nLastNumber = 41;
     CGLMasterBatchController master;
-    const int n = CGLElement::NextCopyNumber();
+    master.m_pDocument = &doc;
     std::unique_ptr<CGLElement> pCopy(master.Create());
-    EXPECT_EQ(pCopy->GetName(), CGLElement::NumberedName("MASTER_BATCH_CONTROLLER_", n + 1));
-    EXPECT_EQ(pCopy->m_nId, n + 1);
+    EXPECT_EQ(pCopy->GetName(), "MASTER_BATCH_CONTROLLER_00042");
+    EXPECT_EQ(pCopy->m_nId, 42);
     EXPECT_FLOAT_EQ(pCopy->GetLength(), 0.9f);
 }
 

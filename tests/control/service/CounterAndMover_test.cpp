@@ -3,6 +3,7 @@
 #include "elements/CountInput.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
+#include "tests/support/TestDocServices.h"
 #include "workers/intelligent/GLIntelligentPoint.h"
 
 #include <cstdint>
@@ -83,9 +84,11 @@ TEST(CGLTimerCounter, CountsWholeSecondsAndStartsAgainAtTheResetCount)
     EXPECT_TRUE(linked.GetNeighbourMap2().empty());
     EXPECT_EQ(counter.GetNeighbourMap2().size(), 1u);
     EXPECT_NEAR(counter.GetAccumulatedTime(), 2.0f, 1e-5f); // the time stays
+    CTestDocServices doc;                                   // the copy is numbered by the model
+    counter.m_pDocument = &doc;
     std::unique_ptr<CGLElement> pCopy(counter.Create());
-    EXPECT_EQ(pCopy->GetName().rfind("TIMER_COUNTER_", 0), 0u);
-    EXPECT_EQ(pCopy->GetName().size(), 19u);
+    counter.m_pDocument = nullptr;
+    EXPECT_EQ(pCopy->GetName(), "TIMER_COUNTER_00001");
 
     // An intelligent point takes the count as its counter 1.
     CGLTimerCounter pointCounter;

@@ -2,6 +2,7 @@
 #include "control/service/GLRoundRobinDeliveryDevice.h"
 #include "platform/Archive.h"
 #include "tests/devices/conveyors/ConveyerTestKit.h"
+#include "tests/support/TestDocServices.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -176,7 +177,13 @@ TEST(CGLPickupCheckDevice, NamesTheLoadedDeliveryElementsInTurn)
     CArchive in(out.GetBuffer());
     copy.Serialize(in);
     EXPECT_EQ(in.GetBytesLeft(), 0u);
+    // A copy is numbered by the model: the last four digits of the number + 10000.
+    CTestDocServices doc;
+    doc.m_nLastNumber = 12344;
+    device.m_pDocument = &doc;
     std::unique_ptr<CGLElement> pCopy(device.Create());
-    EXPECT_EQ(pCopy->GetName().rfind("PICKUP_CHECK_DEVICE_", 0), 0u);
-    EXPECT_EQ(pCopy->GetName().size(), 24u);
+    device.m_pDocument = nullptr;
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(pCopy->GetName(), "PICKUP_CHECK_DEVICE_2345");
+    EXPECT_EQ(pCopy->m_nId, 12345);
 }

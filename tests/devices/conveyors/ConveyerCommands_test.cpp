@@ -273,3 +273,46 @@ TEST(CGLConveyerCommands, LastProductCodeFollowsArrivingLoadsThatCarryOne)
     model.m_pConv->AddBox(pSecond);
     EXPECT_EQ(model.m_pConv->GetLastProductCode(), "P-200");
 }
+
+// The context menu of each conveyor kind, placed as its creation command places it: the menu
+// resource, its submenu and whether the element adapts it before it is shown.
+TEST(ConveyerContextMenus, EachKindShowsItsOwnSubmenu)
+{
+    struct
+    {
+        const char* pszClass;
+        unsigned int nMenu;
+        int nPosition;
+        bool bAdapted;
+    } const aCases[] = {
+        {"CGLConveyer", 439, 1, true},
+        {"CGLAccumConveyer", 439, 1, true},
+        {"CGLTurnCurveConveyer", 439, 2, false},
+        {"CGLAccumCurveConveyer", 439, 2, false},
+        {"CGLTurnConveyer", 439, 3, true},
+        {"CGLLeftTurnConveyer", 439, 3, true},
+        {"CGLRightTurnConveyer", 439, 3, true},
+        {"CGLConveyer2", 433, 5, true},
+        {"CGLDimlo", 396, 6, true},
+        {"CGLShootConveyer", 396, 12, true},
+        {"CGLStopperDevice", 455, 1, true},
+        {"CGLPartTurn", 460, 0, true},
+        {"CGLRectifyDevice", 462, 0, false},
+        {"CGLPalDepalSectionConveyer", 433, 7, true},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszClass);
+        CQoremuDoc doc;
+        CGLElement* p = doc.PlaceElementOfClass(c.pszClass, "ELEMENT_");
+        ASSERT_NE(p, nullptr);
+        CScopedMenuRecorder menus;
+        p->ShowContextMenu();
+        ASSERT_EQ(menus.GetTracked().size(), 1u);
+        const auto& tracked = menus.GetTracked().front();
+        EXPECT_EQ(tracked.m_nMenuId, c.nMenu);
+        EXPECT_EQ(tracked.m_nPosition, c.nPosition);
+        EXPECT_EQ(tracked.m_bAdapted, c.bAdapted);
+        doc.CloseDocument();
+    }
+}

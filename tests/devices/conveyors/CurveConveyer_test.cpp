@@ -145,3 +145,30 @@ TEST(CGLArcConveyer, OnlyTheLeftCurvePublishesLogChildElementCount)
     leftList.GetAt(nAt)->FromString(&left, "1", "");
     EXPECT_EQ(left.GetLogChildElementCount(), 1);
 }
+
+// A carried load rides tilted by the slope asin(Climb / Length) of the moment, on either hand:
+// level on a flat curve even when it came tilted, tilted anew when the climb or the length is
+// edited through the properties.
+TEST(CGLArcConveyer, CarriedLoadsTakeTheSlopeAsItIsNow)
+{
+    for (bool bRight : {false, true})
+    {
+        SCOPED_TRACE(bRight);
+        CConveyerModel model;
+        CGLConveyer* pCurve = bRight ? static_cast<CGLConveyer*>(new CGLRightTurnCurveConveyer)
+                                     : static_cast<CGLConveyer*>(new CGLLeftTurnCurveConveyer);
+        model.Add(pCurve);
+        CTestLoad* pLoad = model.Add(new CTestLoad("A"));
+        pLoad->SetLocalRotationY(7.0f); // as a climbing curve left it
+        ASSERT_TRUE(pCurve->AddBox(pLoad));
+        EXPECT_FLOAT_EQ(pLoad->m_fRotationY, 0.0f);
+        CMessageParam param;
+        param.SetFloat(1.0f);
+        ASSERT_TRUE(SetClassPropertyValue(pCurve, "Climb", param));
+        const double L = pCurve->m_fLength; // pi for the defaults
+        EXPECT_NEAR(pLoad->m_fRotationY, std::asin(1.0 / L) * 180.0 / std::numbers::pi, 1e-3);
+        param.SetFloat(4.0f);
+        ASSERT_TRUE(SetClassPropertyValue(pCurve, "Length", param));
+        EXPECT_NEAR(pLoad->m_fRotationY, std::asin(0.25) * 180.0 / std::numbers::pi, 1e-3);
+    }
+}

@@ -43,6 +43,9 @@ public:
         return 1;
     }
     float GetFreeRoom(CGLElement*, CGLElement*) override { return 1.0f; }
+    int GetReleaseMark() override { return m_nReleaseMark; } // the completed flag
+    void SetReleaseMark(int n) override { m_nReleaseMark = n; }
+    int m_nReleaseMark = 0;
 };
 
 // A palletizing section of form 0 with a sink at its main exit and a pallet at its entry.
@@ -476,5 +479,88 @@ TEST(CGLPalDepalSectionConveyer, RecordsOfEveryVersionAreReadAndNewerOnesRefused
         EXPECT_EQ(p->m_nUnloadCountSource, 1);
         EXPECT_EQ(p->GetBranchLogic().GetModeFlags(), nVersion >= 5 ? 21 : 5);
         EXPECT_EQ(p->m_nPalDepalVersion, 5);
+    }
+}
+
+// A section placed by its command is 2.0 long, 1.2 wide and 0.3 tall; its marker is a flat arrow
+// of 0.5 x 0.3 x 0.06, blue (0, 0.2, 0.8) over the section in palletizing mode, red (1, 0, 0)
+// further out in depalletizing mode, and it rides at the section's height.
+TEST(CGLPalDepalSectionConveyer, PlacedSectionHasItsSizeAndAFlatMarkerOfTheModesColour)
+{
+    CQoremuDoc doc;
+    doc.SetFixedPlacePoint(true, 1.0, 0.0, 2.0);
+    ASSERT_TRUE(doc.OnCreationCommand(33729));
+    doc.ExecutePlacement();
+    CSection* p = nullptr;
+    for (CGLElement* pElement : doc.GetElements())
+        if (auto* pSection = dynamic_cast<CSection*>(pElement))
+            p = pSection;
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetName().rfind("MULTI_FUNCTION_ST_", 0), 0u);
+    EXPECT_FLOAT_EQ(p->GetLength(), 2.0f);
+    EXPECT_FLOAT_EQ(p->GetWidth(), 1.2f);
+    EXPECT_FLOAT_EQ(p->GetHeight(), 0.3f);
+    struct
+    {
+        float fR, fG, fB, fY;
+    } const aModes[] = {
+        {0.0f, 0.2f, 0.8f, 0.5f}, // palletizing
+        {1.0f, 0.0f, 0.0f, 1.0f}, // depalletizing
+    };
+    for (const auto& m : aModes)
+    {
+        SCOPED_TRACE(m.fY);
+        CGLElement* pMarker = p->GetMarker();
+        ASSERT_NE(pMarker, nullptr);
+        EXPECT_EQ(pMarker->GetName().rfind("EDIT_IN_ARROW_", 0), 0u);
+        EXPECT_FLOAT_EQ(pMarker->GetLength(), 0.5f);
+        EXPECT_FLOAT_EQ(pMarker->GetWidth(), 0.3f);
+        EXPECT_FLOAT_EQ(pMarker->GetHeight(), 0.06f);
+        EXPECT_FLOAT_EQ(pMarker->m_fColor1R, m.fR);
+        EXPECT_FLOAT_EQ(pMarker->m_fColor1G, m.fG);
+        EXPECT_FLOAT_EQ(pMarker->m_fColor1B, m.fB);
+        EXPECT_FLOAT_EQ(pMarker->GetLocalX(), 0.0f);
+        EXPECT_FLOAT_EQ(pMarker->GetLocalY(), m.fY);
+        EXPECT_FLOAT_EQ(pMarker->m_fPositionZ, 0.3f);
+        p->CycleSectionForm();
+    }
+    // A height edited later is followed by the marker.
+    p->CycleSectionForm(); // pass-through -> palletizing
+    p->SetHeight(0.5f);
+    doc.RefreshAllElements();
+    ASSERT_NE(p->GetMarker(), nullptr);
+    EXPECT_FLOAT_EQ(p->GetMarker()->m_fPositionZ, 0.5f);
+}
+
+// The first section made with a type-defaults file (missing, or without the section's keys)
+// keeps its own size and writes that size, not the plain section's, as its type defaults.
+TEST(CGLPalDepalSectionConveyer, FirstSectionWritesItsOwnSizeAsItsTypeDefaults)
+{
+    for (bool bFileThere : {false, true})
+    {
+        SCOPED_TRACE(bFileThere);
+        CTempProfile profile;
+        if (bFileThere)
+            std::ofstream(profile.m_strPath) << "[Conveyer]\nSpeed=48.000000\n";
+        CQoremuDoc doc;
+        ASSERT_TRUE(doc.OnCreationCommand(33729));
+        doc.ExecutePlacement();
+        CSection* p = nullptr;
+        for (CGLElement* pElement : doc.GetElements())
+            if (auto* pSection = dynamic_cast<CSection*>(pElement))
+                p = pSection;
+        ASSERT_NE(p, nullptr);
+        EXPECT_FLOAT_EQ(p->GetLength(), 2.0f);
+        EXPECT_FLOAT_EQ(p->GetWidth(), 1.2f);
+        EXPECT_FLOAT_EQ(p->GetHeight(), 0.3f);
+        const std::string strFile = profile.Read();
+        const std::size_t nSection = strFile.find("[PalDepalSectionConveyer]");
+        ASSERT_NE(nSection, std::string::npos);
+        const std::string strText =
+            strFile.substr(nSection, strFile.find("\n[", nSection + 1) - nSection);
+        EXPECT_NE(strText.find("Length=2.000000"), std::string::npos) << strText;
+        EXPECT_NE(strText.find("Width=1.200000"), std::string::npos) << strText;
+        EXPECT_NE(strText.find("Height=0.300000"), std::string::npos) << strText;
+        doc.CloseDocument();
     }
 }

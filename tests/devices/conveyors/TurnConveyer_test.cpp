@@ -139,8 +139,9 @@ TEST(CGLTurnConveyer, HandedTurnsMirrorTheSideLegTheirPortsAndTheirLoads)
     struct
     {
         CGLTurnConveyer* pTurn;
-        float fOutZ, fYaw, fSide;
-    } const aCases[] = {{&right, W / 2 + E, -90.0f, 1.0f}, {&left, W / 2 - E, 90.0f, -1.0f}};
+        float fOutZ, fYaw, fSide, fLift;
+    } const aCases[] = {{&right, W / 2 + E, -90.0f, 1.0f, 0.013333334f},
+                        {&left, W / 2 - E, 90.0f, -1.0f, 0.013333333f}};
     for (const auto& c : aCases)
     {
         float x = 0, h = 0, z = 0, aTurn[4] = {};
@@ -154,12 +155,14 @@ TEST(CGLTurnConveyer, HandedTurnsMirrorTheSideLegTheirPortsAndTheirLoads)
         EXPECT_FLOAT_EQ(x, -1.0f);
         EXPECT_FLOAT_EQ(aTurn[2], 180.0f);
 
-        // A load at exactly StartLength is on the first leg; further on it is on the side leg.
+        // A load at exactly StartLength is on the first leg; further on it is on the side leg,
+        // for the left turn too (a load past the corner stays on the belt), 0.0133 above it.
         CTestLoad load("A");
         load.SetLocalX(1.0f);
         c.pTurn->m_WorkList = {&load};
         CVect3f p = CarriedPoint(*c.pTurn, load, 0.0);
         EXPECT_NEAR(p.x, 0.0, kTurnTol);
+        EXPECT_NEAR(p.y, H + c.fLift, kTurnTol);
         EXPECT_NEAR(p.z, W / 2, kTurnTol);
         load.SetLocalX(1.2f);
         p = CarriedPoint(*c.pTurn, load, 0.0);

@@ -2,6 +2,7 @@
 #include "CurveTestKit.h"
 #include "devices/conveyors/GLAccumConveyer.h"
 #include "devices/conveyors/GLTurnCurveConveyer.h"
+#include "tests/support/TestDocServices.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -254,22 +255,48 @@ TEST(CGLTurnCurveConveyer, WorkersApproachAlongTheEndsTangents)
     }
 }
 
-TEST(CGLTurnCurveConveyer, CopiesAreNumberedFromOneCounterAndKeepTheHand)
+TEST(CGLTurnCurveConveyer, CopiesAreNumberedByTheModelAndKeepTheHand)
 {
-    CGLTurnCurveConveyer right(0.0f, 0.0f, 0.0f, "R", 1, nullptr, 1);
+    CTestDocServices doc;
+    doc.m_nLastNumber = 11;
+    CGLTurnCurveConveyer right(0.0f, 0.0f, 0.0f, "R", 1, &doc, 1);
     right.SetPosition(4.0f, 0.0f, 2.0f);
     std::unique_ptr<CGLElement> pFirst(right.Create());
     CGLAccumCurveConveyer accum; // a left-hand accumulation curve copies as one
+    accum.m_pDocument = &doc;
     std::unique_ptr<CGLElement> pSecond(accum.Create());
+    accum.m_pDocument = nullptr;
     auto* a = dynamic_cast<CGLTurnCurveConveyer*>(pFirst.get());
     auto* b = dynamic_cast<CGLTurnCurveConveyer*>(pSecond.get());
     ASSERT_TRUE(a && b);
     EXPECT_EQ(typeid(*b), typeid(CGLAccumCurveConveyer));
     EXPECT_TRUE(a->IsRightTurn());
     EXPECT_TRUE(b->IsLeftTurn());
-    EXPECT_EQ(b->GetId(), a->GetId() + 1);
-    EXPECT_EQ(a->GetName(), CGLElement::NumberedName("RIGHT_CONVEYER_", a->GetId()));
-    EXPECT_EQ(a->GetName().size(), std::string("RIGHT_CONVEYER_").size() + 5);
+    EXPECT_EQ(a->GetId(), 12);
+    EXPECT_EQ(a->GetName(), "RIGHT_CONVEYER_00012");
+    EXPECT_EQ(b->GetId(), 13);
     EXPECT_EQ(a->GetDocServices(), nullptr);
     EXPECT_FLOAT_EQ(a->GetLocalX(), 0.0f);
+    CGLTurnCurveConveyer outside(0.0f, 0.0f, 0.0f, "O", 1, nullptr, 1);
+    EXPECT_EQ(outside.Create(), nullptr) << "no model to number the copy in";
+}
+
+// A carried load rides tilted by the climb angle asin(C/L) of the moment: level on a flat curve
+// even when it came tilted, tilted anew when the climb is edited and the model refreshed.
+TEST(CGLTurnCurveConveyer, CarriedLoadsTakeTheTiltOfTheClimbAsItIsNow)
+{
+    CConveyerModel model;
+    auto* pCurve = model.Add(new CGLTurnCurveConveyer(0.0f, 0.0f, 0.0f, "C", 0, nullptr, 1));
+    CTestLoad* pLoad = model.Add(new CTestLoad("A"));
+    pLoad->SetLocalRotationY(7.0f); // as a climbing curve left it
+    ASSERT_TRUE(pCurve->AddBox(pLoad));
+    EXPECT_FLOAT_EQ(pLoad->m_fRotationY, 0.0f);
+
+    CMessageParam param;
+    param.SetFloat(1.0f);
+    ASSERT_TRUE(SetClassPropertyValue(pCurve, "Climb", param));
+    model.m_doc.RefreshAllElements();
+    const double L = std::sqrt(1.0 + std::numbers::pi * std::numbers::pi); // 3.2969
+    EXPECT_NEAR(pCurve->m_fLength, L, 1e-4);
+    EXPECT_NEAR(pLoad->m_fRotationY, std::asin(1.0 / L) * 180.0 / std::numbers::pi, 1e-3);
 }
