@@ -27,6 +27,8 @@ struct SDoubleCarriageRun
     std::vector<int> actions; // the actions in the order they ran
     std::vector<std::string> trace;
     int nForksStartedTogether = 0; // steps in which both resting forks went out at once
+    int nForksApart = 0;           // steps of the joint actions in which the forks stood apart
+    int nJointLoadSteps = 0;       // steps of the joint load at the entry
 };
 
 SDoubleCarriageRun RunDoubleCarriageModel(CQoremuDoc& doc, int nSeconds)
@@ -47,6 +49,13 @@ SDoubleCarriageRun RunDoubleCarriageModel(CQoremuDoc& doc, int nSeconds)
     for (int i = 1; i <= nSeconds * 10; ++i)
     {
         doc.SimulationStep();
+        const int nAction = pCrane->m_nCurrentAction;
+        if ((nAction == 8 || nAction == 9) &&
+            (pCrane->GetForkPosition() != pCrane->GetForkPosition2() ||
+             pCrane->m_fForkLift != pCrane->GetForkLift2()))
+            ++run.nForksApart;
+        if (nAction == 8)
+            ++run.nJointLoadSteps;
         if (run.actions.empty() || run.actions.back() != pCrane->m_nCurrentAction)
             run.actions.push_back(pCrane->m_nCurrentAction);
         // Both forks work together: the platforms fill and empty in the same step.
@@ -125,26 +134,35 @@ TEST(DoubleCarriageCraneModel, TheStorageSystemVariantStoresABoxIntoTheChuteItNa
     EXPECT_EQ(pCrane->GetPlatformLoad1(), nullptr);
 }
 
-// With lifting forks the two boxes are handed in at the entry one fork after the other, and the
-// pair is still put away together.
-TEST(DoubleCarriageCraneModel, WithLiftingForksThePairIsHandedInAndStoredTogether)
+// With forks the pair at the shared entry is taken in one joint fork cycle: both forks go out
+// together, carriage 1's fork holds its box until carriage 2's has the second one, and both lift
+// and come back in lock-step; the two boxes are put away together in the same way.
+TEST(DoubleCarriageCraneModel, WithForksThePairIsTakenAndStoredInOneJointForkCycle)
 {
     RegisterAllClasses();
     CQoremuDoc built;
     BuildDoubleCarriageCraneModel(built);
-    CQoremuDoc doc;
-    ASSERT_TRUE(ReadModelBytes(doc, MakeModelBytes(built)));
-    for (CGLElement* p : doc.GetElements())
-        if (auto* pCrane = dynamic_cast<CGLZephMultiCrane*>(p))
-            pCrane->SetTrackMode(1);
-    const SDoubleCarriageRun run = RunDoubleCarriageModel(doc, 600);
-    ASSERT_EQ(run.rack.size(), 3u);
-    std::vector<Cell> cells;
-    for (const auto& [strName, cell] : run.rack)
-        cells.push_back(cell);
-    std::sort(cells.begin(), cells.end());
-    EXPECT_EQ(cells, (std::vector<Cell>{{1, 2, 1}, {1, 5, 3}, {1, 6, 3}}));
-    EXPECT_EQ(run.reported, (std::vector<Cell>{{1, 5, 3}, {1, 6, 3}}));
-    // At the entry both resting forks go out for the loads in the same step.
-    EXPECT_EQ(run.nForksStartedTogether, 1);
+    const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
+    for (int nTrackMode : {1, 2})
+    {
+        SCOPED_TRACE(nTrackMode);
+        CQoremuDoc doc;
+        ASSERT_TRUE(ReadModelBytes(doc, bytes));
+        for (CGLElement* p : doc.GetElements())
+            if (auto* pCrane = dynamic_cast<CGLZephMultiCrane*>(p))
+                pCrane->SetTrackMode(nTrackMode);
+        const SDoubleCarriageRun run = RunDoubleCarriageModel(doc, 600);
+        ASSERT_EQ(run.rack.size(), 3u);
+        std::vector<Cell> cells;
+        for (const auto& [strName, cell] : run.rack)
+            cells.push_back(cell);
+        std::sort(cells.begin(), cells.end());
+        EXPECT_EQ(cells, (std::vector<Cell>{{1, 2, 1}, {1, 5, 3}, {1, 6, 3}}));
+        EXPECT_EQ(run.reported, (std::vector<Cell>{{1, 5, 3}, {1, 6, 3}}));
+        EXPECT_EQ(run.actions, (std::vector<int>{1, 8, 1, 9, 0}));
+        // At the entry both resting forks go out for the loads in the same step.
+        EXPECT_EQ(run.nForksStartedTogether, 1);
+        EXPECT_EQ(run.nForksApart, 0);
+        EXPECT_GT(run.nJointLoadSteps, 0);
+    }
 }

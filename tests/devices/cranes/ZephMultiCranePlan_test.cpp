@@ -333,7 +333,8 @@ TEST_F(ZephPlanTest, TheSecondForkFollowsTheFirstInAJointCycle)
         SCOPED_TRACE(nTrackMode);
         m_pCrane->SetTrackMode(nTrackMode);
         m_pCrane->m_nJobMessageType = 2;
-        m_pCrane->m_nForkState = nTrackMode == 1 ? 4 : 2;
+        // Both forks start their cycle together, as the hand-in at the entry starts them.
+        m_pCrane->m_nForkState = m_pCrane->m_nForkState2 = nTrackMode == 1 ? 4 : 2;
         m_pCrane->m_bActionDone = 0;
         int nSteps = 0;
         while (m_pCrane->m_nForkState != 10 && nSteps++ < 1000)
@@ -347,7 +348,7 @@ TEST_F(ZephPlanTest, TheSecondForkFollowsTheFirstInAJointCycle)
         }
         EXPECT_EQ(m_pCrane->m_nForkState, 10); // out and waiting for the loads
         // Back without loads: the stop ends the action.
-        m_pCrane->m_nForkState = 3;
+        m_pCrane->m_nForkState = m_pCrane->m_nForkState2 = 3;
         for (int i = 0; i < 1000 && m_pCrane->m_nForkState != 0; ++i)
         {
             float fDt = 0.05f;
