@@ -419,3 +419,24 @@ TEST_F(CraneJobTest, AStoringEntryMayBeAnyElementTheCraneCarries)
     dock.SetParentLink(nullptr);
     m_doc.RemoveElement(&dock, 0);
 }
+
+// A retrieval hands its pallet over at the exit's top: for a lift section that is its height
+// with the lift up, and the crane stops half a tenth of that height above it.
+TEST_F(CraneJobTest, ARetrievalToALiftSectionAimsAtTheTopWithTheLiftUp)
+{
+    m_crane.SetTrackMode(0);
+    m_out.m_fPositionZ = 0.4f;
+    m_out.m_fHeight = 0.6f;
+    m_out.m_nForm = 4;
+    m_out.UpdateKindFromForm();
+    m_out.SetLiftUpMax(0.2f);
+    m_out.m_fRoomLength = 0.0f; // the pallet stays on the crane at the exit
+    Stored(2, 3, 2, "R");
+    m_crane.ReceiveTransportInstruction(Job(3, 2, 3, 2));
+    for (int i = 0; i < 5000 && m_crane.GetCraneMode() != 14; ++i)
+        m_crane.TransferStep(0.05f, 0, nullptr);
+    ASSERT_EQ(m_crane.GetCraneMode(), 14);
+    const float h = 0.6f + 0.2f;
+    EXPECT_FLOAT_EQ(m_crane.GetLiftTarget(), 0.4f + h + h * 0.1f * 0.5f -
+                                                 m_crane.GetCraneBaseHeight());
+}
