@@ -658,8 +658,7 @@ int CGLZephMultiCrane::TakeFromRackBoth()
         // Both forks hand over at the sections' tops (a lift section's with its lift up).
         m_fLiftTarget2 =
             m_pJobTarget2->m_fPositionZ + m_pJobTarget2->GetHeight() - m_fCraneBaseHeight;
-        m_fLiftTarget =
-            m_pJobTarget->m_fPositionZ + m_pJobTarget->GetHeight() - m_fCraneBaseHeight;
+        m_fLiftTarget = m_pJobTarget->m_fPositionZ + m_pJobTarget->GetHeight() - m_fCraneBaseHeight;
         StartTravel2Z();
         StartTravel();
         m_nForkState2 = m_nForkState = 3;

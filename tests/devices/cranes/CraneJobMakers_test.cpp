@@ -437,6 +437,6 @@ TEST_F(CraneJobTest, ARetrievalToALiftSectionAimsAtTheTopWithTheLiftUp)
         m_crane.TransferStep(0.05f, 0, nullptr);
     ASSERT_EQ(m_crane.GetCraneMode(), 14);
     const float h = 0.6f + 0.2f;
-    EXPECT_FLOAT_EQ(m_crane.GetLiftTarget(), 0.4f + h + h * 0.1f * 0.5f -
-                                                 m_crane.GetCraneBaseHeight());
+    EXPECT_FLOAT_EQ(m_crane.GetLiftTarget(),
+                    0.4f + h + h * 0.1f * 0.5f - m_crane.GetCraneBaseHeight());
 }
