@@ -252,7 +252,8 @@ int CGLCrane::TakeRetrievalPallet(const CMessage& m)
     {
         const std::string& strCode = TextParam(m, "m_strBarcode");
         CGLElement* p = nullptr;
-        if (CraneJobsIsGiven(strCode))
+        // A bar code is not given when empty or "UNKOWN": "UNKNOWN" is a code to look for.
+        if (!strCode.empty() && strCode != "UNKOWN")
         {
             p = FindRackPalletByBarCode(strCode);
             if (p == nullptr)

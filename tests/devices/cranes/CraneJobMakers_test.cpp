@@ -114,11 +114,11 @@ protected:
 };
 } // namespace
 
-TEST_F(CraneJobTest, MakersRefuseWithTheirTextsAndAcceptBothNoBarcodeSpellings)
+TEST_F(CraneJobTest, MakersRefuseWithTheirTextsAndTakeAnyPalletWithoutABarcode)
 {
     CGLElement* pA = Stored(1, 2, 3, "A");
     pA->m_strBarCode = "BC-A";
-    Stored(2, 4, 1, "B");
+    CGLElement* pB = Stored(2, 4, 1, "B");
     Traced();
     struct Case
     {
@@ -135,7 +135,7 @@ TEST_F(CraneJobTest, MakersRefuseWithTheirTextsAndAcceptBothNoBarcodeSpellings)
         {6, 0, 0, 0, "", "SC1 No Shipping Pallet  at GET_ELEMENT_FROM_RACK_FOR_EXIT1", 0},
         {5, 1, 2, 3, "", "", 0},
         {3, 0, 0, 0, "BC-A", "", 1},
-        {3, 0, 0, 0, "UNKNOWN", "", 1},
+        {3, 0, 0, 0, "UNKNOWN", "", 1}, // the code of a pallet that was given none
         {3, 0, 0, 0, "UNKOWN", "", 1},
         {6, 1, 2, 3, "", "", 1},
     };
@@ -156,6 +156,10 @@ TEST_F(CraneJobTest, MakersRefuseWithTheirTextsAndAcceptBothNoBarcodeSpellings)
         if (c.strBarcode == "BC-A")
         {
             EXPECT_EQ(m_crane.GetJobPallet(), pA);
+        }
+        if (c.strBarcode == "UNKNOWN")
+        {
+            EXPECT_EQ(m_crane.GetJobPallet(), pB);
         }
     }
 }
