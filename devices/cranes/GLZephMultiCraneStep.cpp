@@ -177,11 +177,13 @@ int CGLZephMultiCrane::MakeRetrievalWithReturnJobZ(CMessage* pMessage, int nCarr
     // The pick gives the pallet this count.
     (nCarriage == 0 ? m_nPalletMark1 : m_nPalletMark2) =
         pMessage->GetIntParam("m_nDepalltizeCount" + s);
-    if (!MakeRetrievalWithReturnJobFor(pMessage, nCarriage))
-        return 0;
+    // The pallet takes its texts and batch attributes before the section is chosen: a job
+    // that finds no section still leaves them on the pallet it found.
+    (nCarriage == 0 ? m_pJobPallet : m_pJobPallet2) = nullptr;
+    const int bStarted = MakeRetrievalWithReturnJobFor(pMessage, nCarriage);
     CGLElement* pPallet = nCarriage == 0 ? m_pJobPallet : m_pJobPallet2;
     if (pPallet == nullptr)
-        return 1;
+        return bStarted;
     // A pallet destination wins over the plain destination.
     if (const std::string str = pMessage->GetStringParam("m_strPalletDestination" + s);
         !str.empty())
@@ -198,7 +200,7 @@ int CGLZephMultiCrane::MakeRetrievalWithReturnJobZ(CMessage* pMessage, int nCarr
             batch.SetParam(psz, pCopy);
         }
     ApplyBatchAttributes(pPallet, batch);
-    return 1;
+    return bStarted;
 }
 
 // ---- The step ----

@@ -508,6 +508,15 @@ TEST_F(ZephPlanTest, ARetrievalWithReturnWritesThePalletsTextsAndCount)
     EXPECT_EQ(p->m_strDestination, "PALLET");
     EXPECT_EQ(p->GetBatchID(), "B2");
     EXPECT_EQ(m_pCrane->m_nPalletMark2, 0);
+    // Without its section the job does not start, but the pallet has its texts already.
+    m_pCrane->ClearJob2();
+    m->SetStringParam("m_strIOSecitionName2", "NO_SUCH_SECTION");
+    m->SetStringParam("m_strPalletDestination2", "PALLET-2");
+    m->SetStringParam("m_strShiwakeCode2", "S8");
+    EXPECT_EQ(m_pCrane->StartCarriageJob(m, 1), 0);
+    EXPECT_EQ(p->m_strDestination, "PALLET-2");
+    EXPECT_EQ(p->GetShiwakeCode(), "S8");
+    m->SetStringParam("m_strIOSecitionName2", "IN");
     // A cell outside the rack is refused.
     m->SetIntParam("m_nCraneBankDestination2", 7);
     EXPECT_EQ(m_pCrane->StartCarriageJob(m, 1), 0);
