@@ -623,7 +623,7 @@ int CGLZephMultiCrane::TakeFromRackBoth()
         m_pHeldObject2 = p1;
         for (CGLElement* p : {p1, p2})
         {
-            p->SetPlacedDevice(0);
+            p->SetFlagWord(1, 0); // the pallet's transfer request is served
             if (m_pDocument != nullptr)
                 m_pDocument->TraceEvent(LogTextPickedUp(p->m_strName), 2, 1, this);
         }

@@ -681,6 +681,47 @@ TEST_F(ZephPlanTest, BothForksTakeTwoPalletsAndHandThemOverTogether)
     }
 }
 
+// Two pallets side by side relocated together: both leave their cells on both forks at once for
+// the carriages' job cells, their transfer marks are cleared and the mast heads for carriage 1's
+// job bay.
+TEST_F(ZephPlanTest, BothForksRelocateTwoPalletsTogether)
+{
+    CGLZephMultiCrane& c = *m_pCrane;
+    c.SetTrackMode(1);
+    CGLElement* pFirst = Pallet(1, 6, 3);
+    CGLElement* pSecond = Pallet(1, 5, 3);
+    for (CGLElement* p : {pFirst, pSecond})
+        p->SetFlagWord(1, 1); // a transfer was requested for the pallet
+    c.m_nCraneMode = c.m_nCraneMode2 = 12;
+    c.m_pJobPallet = pFirst;
+    c.m_pJobPallet2 = pSecond;
+    c.m_nJobBank = c.m_nJobBank2 = 2;
+    c.m_nJobBay = 8;
+    c.m_nJobBay2 = 7;
+    c.m_nJobLevel = 2;
+    c.m_nJobLevel2 = 4;
+    c.m_bTravelArrived = c.m_bLiftArrived = 1;
+    c.m_bActionDone = 0;
+    for (int i = 0; i < 2000 && !c.m_bActionDone; ++i)
+    {
+        float fDt = 0.05f;
+        c.LoadBoth(fDt);
+    }
+    ASSERT_EQ(c.m_bActionDone, 1);
+    EXPECT_EQ(c.GetCraneMode(), 6);
+    EXPECT_EQ(c.GetCraneMode2(), 6);
+    EXPECT_EQ(c.GetPlatformLoad1(), pFirst);
+    EXPECT_EQ(c.GetPlatformLoad2(), pSecond);
+    EXPECT_EQ(c.GetCell(1, 6, 3), nullptr);
+    EXPECT_EQ(c.GetCell(1, 5, 3), nullptr);
+    EXPECT_EQ(Cell(pFirst->m_nBank, pFirst->m_nBay, pFirst->m_nLevel), Cell(2, 8, 2));
+    EXPECT_EQ(Cell(pSecond->m_nBank, pSecond->m_nBay, pSecond->m_nLevel), Cell(2, 7, 4));
+    for (CGLElement* p : {pFirst, pSecond})
+        EXPECT_EQ(p->GetFlagWord(1), 0u);
+    EXPECT_FLOAT_EQ(c.GetTravelTarget(), c.GetTravelTarget2());
+    EXPECT_FLOAT_EQ(c.GetLiftTarget(), c.LevelPosition(2) - c.GetCraneBaseHeight());
+}
+
 // An idle crane whose waiting job cannot be planned plans again only after a change: another
 // instruction, a changed planning setting, a rack change; then the job runs.
 TEST_F(ZephPlanTest, AWaitingJobIsPlannedAgainOnlyAfterAChange)
