@@ -874,8 +874,9 @@ int CGLZephMultiCrane::RunForkCycleBoth(float& fDt)
         const bool bStateSide = m_nTrackMode == 1
                                     ? t == 3 || (t == 2 && !bLoad) || (t == 6 && bLoad)
                                     : t == 2 || t == 3 || t == 6;
-        return bStateSide ? ForkSideFor(m_nCraneMode)
-                          : (m_nForkBank == 2 || m_nForkBank == 4 ? 1 : 0);
+        // The job-state side is the two-carriage crane's: a deep bank lies on its front
+        // bank's side.
+        return bStateSide ? ForkSideOf(0) : (m_nForkBank == 2 || m_nForkBank == 4 ? 1 : 0);
     };
     auto stop = [&]()
     {

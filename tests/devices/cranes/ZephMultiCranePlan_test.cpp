@@ -722,6 +722,40 @@ TEST_F(ZephPlanTest, BothForksRelocateTwoPalletsTogether)
     EXPECT_FLOAT_EQ(c.GetLiftTarget(), c.LevelPosition(2) - c.GetCraneBaseHeight());
 }
 
+// A joint put-down of a storing pair into the deep bank 3 strokes both sliding platforms to the
+// side of bank 1, in front of it.
+TEST_F(ZephPlanTest, AJointPutDownIntoTheDeepBankStrokesToItsFrontBanksSide)
+{
+    CGLZephMultiCrane& c = *m_pCrane;
+    c.SetTrackMode(2);
+    CGLElement* pFirst = m_doc.CreatePallet();
+    CGLElement* pSecond = m_doc.CreatePallet();
+    pFirst->SetLocation(3, 6, 3);
+    pSecond->SetLocation(3, 5, 3);
+    c.m_pHeldObject2 = pFirst; // platform 1
+    c.m_pHeldObject1 = pSecond;
+    c.m_nCraneMode = c.m_nCraneMode2 = 6;
+    c.m_nJobMessageType = c.m_nJobMessageType2 = 2;
+    c.m_nTargetBank = c.m_nTargetBank2 = 3;
+    c.m_nForkState = c.m_nForkState2 = 1;
+    c.m_bTravelArrived = c.m_bLiftArrived = 1;
+    c.m_bActionDone = 0;
+    float fMin = 0.0f, fMax = 0.0f;
+    for (int i = 0; i < 2000 && !c.m_bActionDone; ++i)
+    {
+        float fDt = 0.05f;
+        c.UnloadBoth(fDt);
+        fMin = std::min(fMin, c.m_fForkPosition);
+        fMax = std::max(fMax, c.m_fForkPosition);
+        EXPECT_FLOAT_EQ(c.m_fForkPosition2, c.m_fForkPosition);
+    }
+    ASSERT_EQ(c.m_bActionDone, 1);
+    EXPECT_EQ(c.GetCell(3, 6, 3), pFirst);
+    EXPECT_EQ(c.GetCell(3, 5, 3), pSecond);
+    EXPECT_LT(fMin, 0.0f);
+    EXPECT_EQ(fMax, 0.0f);
+}
+
 // An idle crane whose waiting job cannot be planned plans again only after a change: another
 // instruction, a changed planning setting, a rack change; then the job runs.
 TEST_F(ZephPlanTest, AWaitingJobIsPlannedAgainOnlyAfterAChange)
