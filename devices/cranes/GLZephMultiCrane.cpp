@@ -348,9 +348,10 @@ const std::string kZephMultiCraneNoPallet = " No Shipping Pallet  ";
 const std::string kZephMultiCraneCraneError = " CRANE_ERROR ";
 
 // "UNKNOWN", its old misspelling and the empty text all say that no bar code was given.
+// A bar code is not given when empty or "UNKOWN": "UNKNOWN" is a code to look for.
 bool IsGivenCode(const std::string& str)
 {
-    return !str.empty() && str != "UNKNOWN" && str != "UNKOWN";
+    return !str.empty() && str != "UNKOWN";
 }
 } // namespace
 
