@@ -104,7 +104,6 @@ int CGLZephMultiCrane::ResetForRun()
     m_nJointPhase = 0;
     m_nTargetBank = m_nTargetBay = m_nTargetLevel = 0;
     m_nTargetBank2 = m_nTargetBay2 = m_nTargetLevel2 = 0;
-    m_bSameIOSection = 0;
     return nResult != 0 ? 1 : 0;
 }
 
