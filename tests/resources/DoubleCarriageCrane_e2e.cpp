@@ -166,3 +166,49 @@ TEST(DoubleCarriageCraneModel, WithForksThePairIsTakenAndStoredInOneJointForkCyc
         EXPECT_GT(run.nJointLoadSteps, 0);
     }
 }
+
+// A model saved while carriage 1's fork holds its box and carriage 2's waits for the second one
+// runs on from there once reopened: both boxes are stored as they are in the run that went on.
+TEST(DoubleCarriageCraneModel, APairSavedHalfwayThroughTheJointTakeIsStoredOnceReopened)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    BuildDoubleCarriageCraneModel(built);
+    CQoremuDoc doc;
+    ASSERT_TRUE(ReadModelBytes(doc, MakeModelBytes(built)));
+    CGLZephMultiCrane* pCrane = nullptr;
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pFound = dynamic_cast<CGLZephMultiCrane*>(p))
+            pCrane = pFound;
+    ASSERT_NE(pCrane, nullptr);
+    pCrane->SetTrackMode(1);
+    StartFixedStepRun(doc, 0.1, 0.1);
+    for (int i = 0; i < 6000 && !(pCrane->GetCraneMode() == 6 && pCrane->GetCraneMode2() == 5); ++i)
+        doc.SimulationStep();
+    ASSERT_EQ(pCrane->GetCraneMode2(), 5);
+    ASSERT_NE(pCrane->GetPlatformLoad1(), nullptr);
+    CQoremuDoc copy;
+    ASSERT_TRUE(ReadModelBytes(copy, WriteModelBytes(doc)));
+    CGLZephMultiCrane* pCopy = nullptr;
+    for (CGLElement* p : copy.GetElements())
+        if (auto* pFound = dynamic_cast<CGLZephMultiCrane*>(p))
+            pCopy = pFound;
+    ASSERT_NE(pCopy, nullptr);
+    StartFixedStepRun(copy, 0.1, 0.1);
+    for (int i = 0; i < 6000; ++i)
+    {
+        doc.SimulationStep();
+        copy.SimulationStep();
+    }
+    for (const CGLZephMultiCrane* p : {pCrane, pCopy})
+    {
+        std::vector<Cell> cells;
+        for (int nBank = 1; nBank <= 4; ++nBank)
+            for (const CGLElement* pPallet : p->RackList(nBank))
+                cells.emplace_back(pPallet->m_nBank, pPallet->m_nBay, pPallet->m_nLevel);
+        std::sort(cells.begin(), cells.end());
+        EXPECT_EQ(cells, (std::vector<Cell>{{1, 2, 1}, {1, 5, 3}, {1, 6, 3}}));
+        EXPECT_EQ(p->GetPlatformLoad1(), nullptr);
+        EXPECT_EQ(p->GetPlatformLoad2(), nullptr);
+    }
+}
