@@ -353,7 +353,8 @@ int CFlowRacks::MakeTransferStoring(CGLCrane& crane, const CMessage& message)
         return 0;
     }
     crane.m_fLiftTarget = crane.LevelPosition(crane.m_nJobLevel) - crane.m_fCraneBaseHeight;
-    crane.m_fTravelTarget = TravelForBay(crane, crane.m_nJobBay, crane.GetPlatformLoad());
+    // In front of the job bay by the platform's length (the load on it is not measured).
+    crane.m_fTravelTarget = crane.TravelPositionOfBay();
     crane.m_bWaitingForLoad = 0;
     return 1;
 }

@@ -96,10 +96,18 @@ int CGLCrane::ResetForRun()
             f & ~(CRANE_CELL_STORING_RESERVED | CRANE_CELL_RETRIEVAL_RESERVED));
     MarkFreeCellsStale();
     m_bWaitingForLoad = 0;
-    // Without a home query the crane starts at its home positions.
-    m_fLiftPosition = m_fHomeLift;
+    // Without a home mode the crane starts at its home positions; with one it stays where it
+    // travelled and lifts to the home height when the home query answers, else it starts at 1.
     if ((m_nHomeMode & 3) == 0)
+    {
+        m_fLiftPosition = m_fHomeLift;
         m_fTravelPosition = m_fHomeTravel;
+    }
+    else if (float fTravel = 0.0f, fLift = 0.0f; GetReturnHomeTarget(fTravel, fLift))
+    {
+        m_fTravelPosition = fTravel;
+        m_fLiftPosition = fLift;
+    }
     else
         m_fTravelPosition = m_fLiftPosition = 1.0f;
     m_TravelMotion.m_dPosition = m_TravelMotion.m_dTarget = m_fTravelPosition;
@@ -244,7 +252,8 @@ int CGLCrane::TakeRetrievalPallet(const CMessage& m)
     {
         const std::string& strCode = TextParam(m, "m_strBarcode");
         CGLElement* p = nullptr;
-        if (CraneJobsIsGiven(strCode))
+        // A bar code is not given when empty or "UNKOWN": "UNKNOWN" is a code to look for.
+        if (!strCode.empty() && strCode != "UNKOWN")
         {
             p = FindRackPalletByBarCode(strCode);
             if (p == nullptr)

@@ -99,6 +99,7 @@ void CGLCrane::ResetAisleGeometry()
     m_nBankCount = 2;
     m_nLevelCount = std::max(m_nLevelCount, 1);
     m_nBayCount = std::max(m_nBayCount, 1);
+    ApplyMotionProfiles();
 }
 
 void CGLCrane::RebuildBaySections()

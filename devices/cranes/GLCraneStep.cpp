@@ -289,7 +289,8 @@ bool CGLCrane::GoToJobTarget()
         return false;
     CGLElement* pTarget = m_pJobTarget;
     m_fTravelTarget = TravelPositionOfElement(pTarget, 1, m_pHeldObject2->m_fLength);
-    const float h = pTarget->m_fHeight;
+    // A lift section's top stands higher by its lift: the load is handed over up there.
+    const float h = pTarget->GetHeight();
     m_fLiftTarget = pTarget->m_fPositionZ + h + h * 0.1f * 0.5f - m_fCraneBaseHeight;
     m_nCraneMode = 14;
     StartTravel();

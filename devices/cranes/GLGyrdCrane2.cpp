@@ -217,6 +217,8 @@ bool CGLGyrdCrane2::SendFinishStoring()
         const bool bStored = nBank == 1   ? AddRackPallet1(pLoad)
                              : nBank == 2 ? AddRackPallet2(pLoad)
                                           : StoreOnPlatformBank(pLoad);
+        // A refused load keeps the fork out and is tried again: retracting it would end the
+        // unload action with the load still on the platform, and the job's end would drop it.
         if (!bStored)
             return true;
         if (!m_ReportList.empty())

@@ -36,7 +36,9 @@ void CGLMultiCrane::DrawRacks(CQoremuView* pView, int bBody, int bLoads, bool bA
             if (aShown[nBank])
                 DrawRackFrameAt(pView, nBank, aPlace[nBank]);
     }
-    if (bLoads && (m_nPalletDrawMode != 0 || bAll))
+    // The stored pallets follow the PalletVisible property here (the draw mode still says how
+    // each is drawn).
+    if (bLoads && (GetShowMark1() != 0 || bAll))
         for (int nBank = 1; nBank <= 4; ++nBank)
         {
             if (!aShown[nBank])

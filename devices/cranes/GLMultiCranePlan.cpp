@@ -557,6 +557,8 @@ CMessage* CGLMultiCrane::BuildJobMessage(const CMessage* p, SCell t1, SCell t2)
     };
     const int nType1 = p->GetIntParam("m_nMessageType");
     const int nType2 = p->GetIntParam("m_nMessageType2");
+    // A storing job keeps the entry number its instruction gave: every planned job is rebuilt
+    // here, and the crane gives that number out to whoever asks.
     if (nType1 == 2)
     {
         destination("m_fXDestination", "m_fXDestinationOld");

@@ -26,6 +26,12 @@ bool MultiCraneStepIsGiven(const std::string& str)
     return !str.empty() && str != "UNKNOWN" && str != "UNKOWN";
 }
 
+// A bar code is not given when empty or "UNKOWN": "UNKNOWN" is a code to look for.
+bool MultiCraneStepIsGivenCode(const std::string& str)
+{
+    return !str.empty() && str != "UNKOWN";
+}
+
 const std::string kMultiCraneStepExitAny = "at GET_ELEMENT_FROM_RACK_FOR_EXIT_ANY";
 const std::string kMultiCraneStepNoPallet = " No Shipping Pallet  ";
 const std::string kMultiCraneStepCraneError = " CRANE_ERROR ";
@@ -440,7 +446,7 @@ bool CGLMultiCrane::FindRetrievalPallet(int nCarriage, int* pBank, int* pBay, in
         *pLevel = p->m_nLevel;
         return true;
     };
-    if (MultiCraneStepIsGiven(strCode))
+    if (MultiCraneStepIsGivenCode(strCode))
     {
         if (CGLElement* p = FindRackPalletByBarCode(strCode))
             return take(p);

@@ -240,9 +240,9 @@ void CGLReserver::PlaceSection(CGLIOSection2* pSection, int nSide, int nLevel)
     pSection->m_fHeight = 0.0f;
     const float x = nSide == 0 ? (m_fPlatformWidth + m_fCellLength) / 2 + 0.1f
                                : -(m_fCellLength / 2) - m_fPlatformWidth / 2 - 0.1f;
-    // The section's top height is its Height (0 here) while its lift is down.
+    // The section's top (its Height, 0 here, plus the lift of a lift section) meets the level.
     const float z =
-        static_cast<float>(nLevel) * m_fLevelPitch + m_fRack1stLevelHeight - pSection->m_fHeight;
+        static_cast<float>(nLevel) * m_fLevelPitch + m_fRack1stLevelHeight - pSection->GetHeight();
     pSection->SetLocalPosition(x, z, 0.0f);
     pSection->RotateBy(0.0f, -90.0f, 0.0f);
 }

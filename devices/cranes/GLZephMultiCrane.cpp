@@ -104,7 +104,6 @@ int CGLZephMultiCrane::ResetForRun()
     m_nJointPhase = 0;
     m_nTargetBank = m_nTargetBay = m_nTargetLevel = 0;
     m_nTargetBank2 = m_nTargetBay2 = m_nTargetLevel2 = 0;
-    m_bSameIOSection = 0;
     return nResult != 0 ? 1 : 0;
 }
 
@@ -347,10 +346,10 @@ const std::string kZephMultiCraneExitAny = "at GET_ELEMENT_FROM_RACK_FOR_EXIT_AN
 const std::string kZephMultiCraneNoPallet = " No Shipping Pallet  ";
 const std::string kZephMultiCraneCraneError = " CRANE_ERROR ";
 
-// "UNKNOWN", its old misspelling and the empty text all say that no bar code was given.
+// A bar code is not given when empty or "UNKOWN": "UNKNOWN" is a code to look for.
 bool IsGivenCode(const std::string& str)
 {
-    return !str.empty() && str != "UNKNOWN" && str != "UNKOWN";
+    return !str.empty() && str != "UNKOWN";
 }
 } // namespace
 
@@ -492,6 +491,18 @@ bool CGLZephMultiCrane::ValidateRackLocation(CGLElement* pPallet)
         if (f >= 0 && (f & CRANE_CELL_DISABLED) == 0 &&
             GetCell(pPallet->m_nBank, pPallet->m_nBay, pPallet->m_nLevel) == nullptr)
             return true;
+    }
+    // A pallet whose given cell cannot take it moves to a free cell of the same bank.
+    if (pPallet != nullptr && m_nRelocateIfBlocked == 1 && pPallet->m_nBank != 0 &&
+        pPallet->m_nBay != 0 && pPallet->m_nLevel != 0 &&
+        !IsOutsideRack(pPallet->m_nBank, pPallet->m_nBay, pPallet->m_nLevel) &&
+        !TakesNamedCell(pPallet, pPallet->m_nBank, pPallet->m_nBay, pPallet->m_nLevel))
+    {
+        int b = pPallet->m_nBank, y = 0, l = 0;
+        if (!FindFreeCell(&b, &y, &l))
+            return false;
+        pPallet->SetLocation(b, y, l);
+        return true;
     }
     return CGLMultiCrane::ValidateRackLocation(pPallet);
 }

@@ -182,7 +182,7 @@ public:
     int RunJointTransfer(float& fDt, bool bLoad);
     int TakeFromRackBoth();
     int SendFinishStoringBoth();
-    bool IsJointRackPick() const;
+    bool IsJointPick() const;
     bool IsJointPutDown() const;
     bool PutAwayBoth();
     void DeliverBoth();

@@ -165,8 +165,9 @@ bool CGLZephMultiCrane::ReserveInstruction(CMessage* pMessage)
         }
         return pLast != nullptr && HoldsNoLoad(pLast);
     }
-    // Relocations, and the transfers of rack pallets to and from chutes that carriage 1's job
-    // makers run on the storage-system variant, need no cell reserved here.
+    // Relocations, and the transfers of rack pallets to and from chutes (types 7 and 8) that
+    // carriage 1's job makers run on the storage-system variant, need no cell reserved here:
+    // refusing them would leave that variant's chute transfers never planned.
     return t1 == 7 || t1 == 8 || t1 == 9 || t1 == 10 || t2 == 9 || t2 == 10;
 }
 
@@ -486,6 +487,8 @@ int CGLZephMultiCrane::SplitPairInstruction(CMessage* pMessage)
     auto escape1 = [&]() { return BuildEscapeOutMessage(pMessage, f1, e1, {}, {}); };
     auto escape2 = [&]() { return BuildEscapeOutMessage(pMessage, f2, e2, {}, {}); };
     const bool b1 = m_bEscape1 != 0, b2 = m_bEscape2 != 0, bEnd2 = m_bEndBay2 != 0;
+    // Carriage 2's job is built from the instruction's second half: its first half would give
+    // carriage 2 carriage 1's pallet and parameters.
     if (b1 && b2 && bEnd2)
     {
         PushFront(m_RunQueue, {escape1(), MakeSingleJob(p1, pMessage), escape2(),

@@ -177,11 +177,13 @@ int CGLZephMultiCrane::MakeRetrievalWithReturnJobZ(CMessage* pMessage, int nCarr
     // The pick gives the pallet this count.
     (nCarriage == 0 ? m_nPalletMark1 : m_nPalletMark2) =
         pMessage->GetIntParam("m_nDepalltizeCount" + s);
-    if (!MakeRetrievalWithReturnJobFor(pMessage, nCarriage))
-        return 0;
+    // The pallet takes its texts and batch attributes before the section is chosen: a job
+    // that finds no section still leaves them on the pallet it found.
+    (nCarriage == 0 ? m_pJobPallet : m_pJobPallet2) = nullptr;
+    const int bStarted = MakeRetrievalWithReturnJobFor(pMessage, nCarriage);
     CGLElement* pPallet = nCarriage == 0 ? m_pJobPallet : m_pJobPallet2;
     if (pPallet == nullptr)
-        return 1;
+        return bStarted;
     // A pallet destination wins over the plain destination.
     if (const std::string str = pMessage->GetStringParam("m_strPalletDestination" + s);
         !str.empty())
@@ -198,7 +200,7 @@ int CGLZephMultiCrane::MakeRetrievalWithReturnJobZ(CMessage* pMessage, int nCarr
             batch.SetParam(psz, pCopy);
         }
     ApplyBatchAttributes(pPallet, batch);
-    return 1;
+    return bStarted;
 }
 
 // ---- The step ----
@@ -432,9 +434,9 @@ int CGLZephMultiCrane::LoadBoth(float& fDt)
         m_bTravelArrived2 = m_bLiftArrived2 = 1;
     if (HasFork())
     {
-        // Pallets side by side leave the rack on both forks at once; loads handed in at the
-        // entry come one after the other.
-        if (m_nJointPhase != JOINT_FORKS && (m_nJointPhase != 0 || !IsJointRackPick()))
+        // Both forks go out together for the two loads at the shared entry and for pallets side
+        // by side in the rack; a pair in other states takes its loads one after the other.
+        if (m_nJointPhase != JOINT_FORKS && (m_nJointPhase != 0 || !IsJointPick()))
             return RunBothInTurn(ACTION_LOAD1, ACTION_LOAD2, fDt);
         return RunJointTransfer(fDt, true);
     }
@@ -540,8 +542,8 @@ int CGLZephMultiCrane::UnloadBoth(float& fDt)
 
 int CGLZephMultiCrane::RunBothInTurn(int nFirst, int nSecond, float& fDt)
 {
-    // With forks the two transfers of a joint action run one after the other: the joint
-    // transfers of both forks at once are not built yet.
+    // A joint action whose carriages are in different states has no joint transfer: the two
+    // transfers run one after the other.
     m_bActionDone = 0;
     RunAction(m_nJointPhase == 0 ? nFirst : nSecond, fDt, 0, nullptr);
     if (m_bActionDone)
@@ -575,10 +577,11 @@ int CGLZephMultiCrane::RunJointTransfer(float& fDt, bool bLoad)
     return 1;
 }
 
-bool CGLZephMultiCrane::IsJointRackPick() const
+bool CGLZephMultiCrane::IsJointPick() const
 {
     auto escape = [](int n) { return n == 15 || n == 16; };
-    return (m_nCraneMode == 12 && m_nCraneMode2 == 12) ||
+    return (m_nCraneMode == 5 && m_nCraneMode2 == 5) ||
+           (m_nCraneMode == 12 && m_nCraneMode2 == 12) ||
            (m_nCraneMode == 13 && m_nCraneMode2 == 13) ||
            (escape(m_nCraneMode) && escape(m_nCraneMode2));
 }
@@ -620,7 +623,7 @@ int CGLZephMultiCrane::TakeFromRackBoth()
         m_pHeldObject2 = p1;
         for (CGLElement* p : {p1, p2})
         {
-            p->SetPlacedDevice(0);
+            p->SetFlagWord(1, 0); // the pallet's transfer request is served
             if (m_pDocument != nullptr)
                 m_pDocument->TraceEvent(LogTextPickedUp(p->m_strName), 2, 1, this);
         }
@@ -654,9 +657,10 @@ int CGLZephMultiCrane::TakeFromRackBoth()
             m_pJobTarget2, 2, m_pHeldObject1 != nullptr ? m_pHeldObject1->m_fLength : 0.0f, 1);
         m_fTravelTarget = GetSectionTravelTarget(
             m_pJobTarget, 1, m_pHeldObject2 != nullptr ? m_pHeldObject2->m_fLength : 0.0f, 0);
+        // Both forks hand over at the sections' tops (a lift section's with its lift up).
         m_fLiftTarget2 =
-            m_pJobTarget2->m_fPositionZ + m_pJobTarget2->m_fHeight - m_fCraneBaseHeight;
-        m_fLiftTarget = m_pJobTarget->m_fPositionZ + m_pJobTarget->m_fHeight - m_fCraneBaseHeight;
+            m_pJobTarget2->m_fPositionZ + m_pJobTarget2->GetHeight() - m_fCraneBaseHeight;
+        m_fLiftTarget = m_pJobTarget->m_fPositionZ + m_pJobTarget->GetHeight() - m_fCraneBaseHeight;
         StartTravel2Z();
         StartTravel();
         m_nForkState2 = m_nForkState = 3;
@@ -850,17 +854,19 @@ int CGLZephMultiCrane::CycleForkSide(int nCarriage, int bSlide)
 
 int CGLZephMultiCrane::RunForkCycleBoth(float& fDt)
 {
-    // Carriage 1's fork runs the cycle; carriage 2's follows it step for step.
+    // Carriage 1's fork runs the cycle; carriage 2's fork stands where carriage 1's does after
+    // every step. Carriage 2's fork state follows at each transition, so that in between its
+    // fork can still take the second load handed in at the entry.
     CGLElement* pLoad1 = m_pHeldObject2;
     CGLElement* pLoad2 = m_pHeldObject1;
     auto follow = [&]()
     {
-        m_nForkState2 = m_nForkState;
         m_fForkLift2 = m_fForkLift;
         m_fForkPosition2 = m_fForkPosition;
         m_bForkExtended2 = m_bForkExtended;
         m_nForkSide2 = m_nForkSide;
     };
+    auto both = [&](int nState) { m_nForkState = m_nForkState2 = nState; };
     auto side = [&]()
     {
         const int t = m_nJobMessageType;
@@ -868,30 +874,44 @@ int CGLZephMultiCrane::RunForkCycleBoth(float& fDt)
         const bool bStateSide = m_nTrackMode == 1
                                     ? t == 3 || (t == 2 && !bLoad) || (t == 6 && bLoad)
                                     : t == 2 || t == 3 || t == 6;
-        return bStateSide ? ForkSideFor(m_nCraneMode)
-                          : (m_nForkBank == 2 || m_nForkBank == 4 ? 1 : 0);
+        // The job-state side is the two-carriage crane's: a deep bank lies on its front
+        // bank's side.
+        return bStateSide ? ForkSideOf(0) : (m_nForkBank == 2 || m_nForkBank == 4 ? 1 : 0);
     };
     auto stop = [&]()
     {
         if (m_pDocument != nullptr)
             m_pDocument->TraceEvent(LogTextStop("Crane"), 0, 9, this);
     };
+    // At the entry carriage 1's fork holds its load until carriage 2's extended fork has the
+    // second one: going on alone would pull carriage 2's fork in empty and end the action with
+    // carriage 2's load never taken.
+    auto waitForSecondLoad = [&]()
+    {
+        if (pLoad1 == nullptr || pLoad2 != nullptr || m_nCraneMode2 != 5 || m_nForkState2 != 10)
+            return false;
+        fDt = 0.0f;
+        return true;
+    };
     if (m_nTrackMode == 1)
     {
         for (int nGuard = 0; nGuard < 8; ++nGuard)
         {
             const int s = m_nForkState;
+            if (s == 6 && waitForSecondLoad())
+                break;
             if (s == 4 || s == 6)
             {
                 if (!MoveForkLift(fDt, 1))
                     break;
-                m_nForkState = s == 4 ? 2 : 3;
+                both(s == 4 ? 2 : 3);
             }
             else if (s == 2)
             {
                 m_nForkSide = side();
                 if (!MoveForkFor(0, 1, m_nForkSide, fDt))
                     break;
+                m_nForkState2 = pLoad2 != nullptr ? 5 : 10;
                 m_nForkState = pLoad1 != nullptr ? 5 : 10;
                 m_bForkExtended = 0;
             }
@@ -900,23 +920,26 @@ int CGLZephMultiCrane::RunForkCycleBoth(float& fDt)
                 m_nForkSide = side();
                 if (!MoveForkFor(0, 0, m_nForkSide, fDt))
                     break;
-                m_bForkExtended = 1;
-                if (pLoad2 == nullptr)
-                    stop();
-                if (pLoad1 != nullptr)
-                    m_nForkState = 7;
-                else
+                // Each fork back without a load ends the action; one with a load lowers it.
+                for (int nCarriage : {1, 0})
                 {
-                    stop();
-                    m_nForkState = 0;
-                    m_bActionDone = 1;
+                    int& nState = nCarriage == 1 ? m_nForkState2 : m_nForkState;
+                    if ((nCarriage == 1 ? pLoad2 : pLoad1) != nullptr)
+                        nState = 7;
+                    else
+                    {
+                        stop();
+                        nState = 0;
+                        m_bActionDone = 1;
+                    }
                 }
+                m_bForkExtended = 1;
             }
             else if (s == 5 || s == 7)
             {
                 if (!MoveForkLift(fDt, 0))
                     break;
-                m_nForkState = s == 5 ? 10 : 1;
+                both(s == 5 ? 10 : 1);
                 if (s == 7)
                     m_bActionDone = 1;
             }
@@ -934,32 +957,39 @@ int CGLZephMultiCrane::RunForkCycleBoth(float& fDt)
         for (int nGuard = 0; nGuard < 8; ++nGuard)
         {
             const int s = m_nForkState;
+            if (s == 3 && waitForSecondLoad())
+                break;
             if (s == 2 || s == 3)
             {
                 m_nForkSide = side();
                 if (!MoveForkFor(0, s == 2 ? 1 : 0, m_nForkSide, fDt))
                     break;
                 m_bForkExtended = s == 2 ? 0 : 1;
-                if (s == 2)
-                    m_nForkState = pLoad1 != nullptr ? 10 : 9;
-                else if (pLoad1 != nullptr)
+                for (int nCarriage : {1, 0})
                 {
-                    m_nForkState = 1;
-                    m_bActionDone = 1;
+                    int& nState = nCarriage == 1 ? m_nForkState2 : m_nForkState;
+                    const bool bLoad = (nCarriage == 1 ? pLoad2 : pLoad1) != nullptr;
+                    if (s == 2)
+                        nState = bLoad ? 10 : 9;
+                    else if (bLoad)
+                    {
+                        nState = 1;
+                        m_bActionDone = 1;
+                    }
+                    else
+                        nState = 8;
                 }
-                else
-                    m_nForkState = 8;
             }
             else if (s == 9 || s == 8)
             {
                 if (!MoveForkSlide(fDt, s == 9 ? 1 : 0))
                     break;
                 if (s == 9)
-                    m_nForkState = 10;
+                    both(10);
                 else
                 {
                     stop();
-                    m_nForkState = 0;
+                    both(0);
                     m_bActionDone = 1;
                 }
             }

@@ -27,6 +27,8 @@ struct SDoubleCarriageRun
     std::vector<int> actions; // the actions in the order they ran
     std::vector<std::string> trace;
     int nForksStartedTogether = 0; // steps in which both resting forks went out at once
+    int nForksApart = 0;           // steps of the joint actions in which the forks stood apart
+    int nJointLoadSteps = 0;       // steps of the joint load at the entry
 };
 
 SDoubleCarriageRun RunDoubleCarriageModel(CQoremuDoc& doc, int nSeconds)
@@ -47,6 +49,13 @@ SDoubleCarriageRun RunDoubleCarriageModel(CQoremuDoc& doc, int nSeconds)
     for (int i = 1; i <= nSeconds * 10; ++i)
     {
         doc.SimulationStep();
+        const int nAction = pCrane->m_nCurrentAction;
+        if ((nAction == 8 || nAction == 9) &&
+            (pCrane->GetForkPosition() != pCrane->GetForkPosition2() ||
+             pCrane->m_fForkLift != pCrane->GetForkLift2()))
+            ++run.nForksApart;
+        if (nAction == 8)
+            ++run.nJointLoadSteps;
         if (run.actions.empty() || run.actions.back() != pCrane->m_nCurrentAction)
             run.actions.push_back(pCrane->m_nCurrentAction);
         // Both forks work together: the platforms fill and empty in the same step.
@@ -125,26 +134,81 @@ TEST(DoubleCarriageCraneModel, TheStorageSystemVariantStoresABoxIntoTheChuteItNa
     EXPECT_EQ(pCrane->GetPlatformLoad1(), nullptr);
 }
 
-// With lifting forks the two boxes are handed in at the entry one fork after the other, and the
-// pair is still put away together.
-TEST(DoubleCarriageCraneModel, WithLiftingForksThePairIsHandedInAndStoredTogether)
+// With forks the pair at the shared entry is taken in one joint fork cycle: both forks go out
+// together, carriage 1's fork holds its box until carriage 2's has the second one, and both lift
+// and come back in lock-step; the two boxes are put away together in the same way.
+TEST(DoubleCarriageCraneModel, WithForksThePairIsTakenAndStoredInOneJointForkCycle)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    BuildDoubleCarriageCraneModel(built);
+    const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
+    for (int nTrackMode : {1, 2})
+    {
+        SCOPED_TRACE(nTrackMode);
+        CQoremuDoc doc;
+        ASSERT_TRUE(ReadModelBytes(doc, bytes));
+        for (CGLElement* p : doc.GetElements())
+            if (auto* pCrane = dynamic_cast<CGLZephMultiCrane*>(p))
+                pCrane->SetTrackMode(nTrackMode);
+        const SDoubleCarriageRun run = RunDoubleCarriageModel(doc, 600);
+        ASSERT_EQ(run.rack.size(), 3u);
+        std::vector<Cell> cells;
+        for (const auto& [strName, cell] : run.rack)
+            cells.push_back(cell);
+        std::sort(cells.begin(), cells.end());
+        EXPECT_EQ(cells, (std::vector<Cell>{{1, 2, 1}, {1, 5, 3}, {1, 6, 3}}));
+        EXPECT_EQ(run.reported, (std::vector<Cell>{{1, 5, 3}, {1, 6, 3}}));
+        EXPECT_EQ(run.actions, (std::vector<int>{1, 8, 1, 9, 0}));
+        // At the entry both resting forks go out for the loads in the same step.
+        EXPECT_EQ(run.nForksStartedTogether, 1);
+        EXPECT_EQ(run.nForksApart, 0);
+        EXPECT_GT(run.nJointLoadSteps, 0);
+    }
+}
+
+// A model saved while carriage 1's fork holds its box and carriage 2's waits for the second one
+// runs on from there once reopened: both boxes are stored as they are in the run that went on.
+TEST(DoubleCarriageCraneModel, APairSavedHalfwayThroughTheJointTakeIsStoredOnceReopened)
 {
     RegisterAllClasses();
     CQoremuDoc built;
     BuildDoubleCarriageCraneModel(built);
     CQoremuDoc doc;
     ASSERT_TRUE(ReadModelBytes(doc, MakeModelBytes(built)));
+    CGLZephMultiCrane* pCrane = nullptr;
     for (CGLElement* p : doc.GetElements())
-        if (auto* pCrane = dynamic_cast<CGLZephMultiCrane*>(p))
-            pCrane->SetTrackMode(1);
-    const SDoubleCarriageRun run = RunDoubleCarriageModel(doc, 600);
-    ASSERT_EQ(run.rack.size(), 3u);
-    std::vector<Cell> cells;
-    for (const auto& [strName, cell] : run.rack)
-        cells.push_back(cell);
-    std::sort(cells.begin(), cells.end());
-    EXPECT_EQ(cells, (std::vector<Cell>{{1, 2, 1}, {1, 5, 3}, {1, 6, 3}}));
-    EXPECT_EQ(run.reported, (std::vector<Cell>{{1, 5, 3}, {1, 6, 3}}));
-    // At the entry both resting forks go out for the loads in the same step.
-    EXPECT_EQ(run.nForksStartedTogether, 1);
+        if (auto* pFound = dynamic_cast<CGLZephMultiCrane*>(p))
+            pCrane = pFound;
+    ASSERT_NE(pCrane, nullptr);
+    pCrane->SetTrackMode(1);
+    StartFixedStepRun(doc, 0.1, 0.1);
+    for (int i = 0; i < 6000 && !(pCrane->GetCraneMode() == 6 && pCrane->GetCraneMode2() == 5); ++i)
+        doc.SimulationStep();
+    ASSERT_EQ(pCrane->GetCraneMode2(), 5);
+    ASSERT_NE(pCrane->GetPlatformLoad1(), nullptr);
+    CQoremuDoc copy;
+    ASSERT_TRUE(ReadModelBytes(copy, WriteModelBytes(doc)));
+    CGLZephMultiCrane* pCopy = nullptr;
+    for (CGLElement* p : copy.GetElements())
+        if (auto* pFound = dynamic_cast<CGLZephMultiCrane*>(p))
+            pCopy = pFound;
+    ASSERT_NE(pCopy, nullptr);
+    StartFixedStepRun(copy, 0.1, 0.1);
+    for (int i = 0; i < 6000; ++i)
+    {
+        doc.SimulationStep();
+        copy.SimulationStep();
+    }
+    for (const CGLZephMultiCrane* p : {pCrane, pCopy})
+    {
+        std::vector<Cell> cells;
+        for (int nBank = 1; nBank <= 4; ++nBank)
+            for (const CGLElement* pPallet : p->RackList(nBank))
+                cells.emplace_back(pPallet->m_nBank, pPallet->m_nBay, pPallet->m_nLevel);
+        std::sort(cells.begin(), cells.end());
+        EXPECT_EQ(cells, (std::vector<Cell>{{1, 2, 1}, {1, 5, 3}, {1, 6, 3}}));
+        EXPECT_EQ(p->GetPlatformLoad1(), nullptr);
+        EXPECT_EQ(p->GetPlatformLoad2(), nullptr);
+    }
 }

@@ -114,11 +114,11 @@ protected:
 };
 } // namespace
 
-TEST_F(CraneJobTest, MakersRefuseWithTheirTextsAndAcceptBothNoBarcodeSpellings)
+TEST_F(CraneJobTest, MakersRefuseWithTheirTextsAndTakeAnyPalletWithoutABarcode)
 {
     CGLElement* pA = Stored(1, 2, 3, "A");
     pA->m_strBarCode = "BC-A";
-    Stored(2, 4, 1, "B");
+    CGLElement* pB = Stored(2, 4, 1, "B");
     Traced();
     struct Case
     {
@@ -135,7 +135,7 @@ TEST_F(CraneJobTest, MakersRefuseWithTheirTextsAndAcceptBothNoBarcodeSpellings)
         {6, 0, 0, 0, "", "SC1 No Shipping Pallet  at GET_ELEMENT_FROM_RACK_FOR_EXIT1", 0},
         {5, 1, 2, 3, "", "", 0},
         {3, 0, 0, 0, "BC-A", "", 1},
-        {3, 0, 0, 0, "UNKNOWN", "", 1},
+        {3, 0, 0, 0, "UNKNOWN", "", 1}, // the code of a pallet that was given none
         {3, 0, 0, 0, "UNKOWN", "", 1},
         {6, 1, 2, 3, "", "", 1},
     };
@@ -156,6 +156,10 @@ TEST_F(CraneJobTest, MakersRefuseWithTheirTextsAndAcceptBothNoBarcodeSpellings)
         if (c.strBarcode == "BC-A")
         {
             EXPECT_EQ(m_crane.GetJobPallet(), pA);
+        }
+        if (c.strBarcode == "UNKNOWN")
+        {
+            EXPECT_EQ(m_crane.GetJobPallet(), pB);
         }
     }
 }
@@ -418,4 +422,25 @@ TEST_F(CraneJobTest, AStoringEntryMayBeAnyElementTheCraneCarries)
     EXPECT_EQ(m_crane.ForkSideFor(5), 0); // the dock lies on the negative side
     dock.SetParentLink(nullptr);
     m_doc.RemoveElement(&dock, 0);
+}
+
+// A retrieval hands its pallet over at the exit's top: for a lift section that is its height
+// with the lift up, and the crane stops half a tenth of that height above it.
+TEST_F(CraneJobTest, ARetrievalToALiftSectionAimsAtTheTopWithTheLiftUp)
+{
+    m_crane.SetTrackMode(0);
+    m_out.m_fPositionZ = 0.4f;
+    m_out.m_fHeight = 0.6f;
+    m_out.m_nForm = 4;
+    m_out.UpdateKindFromForm();
+    m_out.SetLiftUpMax(0.2f);
+    m_out.m_fRoomLength = 0.0f; // the pallet stays on the crane at the exit
+    Stored(2, 3, 2, "R");
+    m_crane.ReceiveTransportInstruction(Job(3, 2, 3, 2));
+    for (int i = 0; i < 5000 && m_crane.GetCraneMode() != 14; ++i)
+        m_crane.TransferStep(0.05f, 0, nullptr);
+    ASSERT_EQ(m_crane.GetCraneMode(), 14);
+    const float h = 0.6f + 0.2f;
+    EXPECT_FLOAT_EQ(m_crane.GetLiftTarget(),
+                    0.4f + h + h * 0.1f * 0.5f - m_crane.GetCraneBaseHeight());
 }

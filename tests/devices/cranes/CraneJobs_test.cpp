@@ -181,3 +181,27 @@ TEST(CraneTravel, PowerOffMessageHoldsTheCraneStill)
     EXPECT_EQ(nStill, 59); // the sixtieth half second ends the 30 s and runs again
     EXPECT_EQ(crane.m_bPower, 1);
 }
+
+// The run reset puts the crane at its home positions, or, with a home mode, where its home query
+// sends it: it stays in the aisle and lifts to the home height when bit 4 asks for that.
+TEST(CraneTravel, RunResetStartsAtTheHomeTheHomeModeGives)
+{
+    struct Case
+    {
+        int nHomeMode;
+        float fTravel, fLift;
+    };
+    for (const Case& c : {Case{0, 2.5f, 0.7f}, Case{1, 1.0f, 1.0f}, Case{2, 1.0f, 1.0f},
+                          Case{1 | 4, 4.0f, 0.7f}, Case{2 | 4, 4.0f, 0.7f}})
+    {
+        SCOPED_TRACE(c.nHomeMode);
+        CGLCrane crane;
+        crane.m_fHomeTravel = 2.5f;
+        crane.m_fHomeLift = 0.7f;
+        crane.SetHomeMode(c.nHomeMode);
+        crane.SetPositions(4.0f, 2.0f);
+        crane.ResetForRun();
+        EXPECT_FLOAT_EQ(crane.GetTravelPosition(), c.fTravel);
+        EXPECT_FLOAT_EQ(crane.GetLiftPosition(), c.fLift);
+    }
+}

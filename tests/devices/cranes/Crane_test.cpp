@@ -257,7 +257,9 @@ TEST_F(CraneTest, LevelTableAndLocationServices)
     m_pCrane->SetLevelTableMode(1);
     m_pCrane->ApplyLevelSpacing(1, {0.275f, 1.0f, 1.5f, 1.1f, 1.1f, 1.1f});
     m_pCrane->SetLevelCount(7);
+    m_pCrane->ProfileArray(1, 0, 0)[0] = 0.0f; // an empty travel speed the profiles repair
     m_pCrane->RebuildForAisle();
+    EXPECT_FLOAT_EQ(m_pCrane->ProfileArray(1, 0, 0)[0], 0.7f);
     ASSERT_EQ(m_pCrane->GetLevelPositions().size(), 8u);
     EXPECT_NEAR(m_pCrane->LevelHeight(1), 1.0f, 1e-5);
     EXPECT_NEAR(m_pCrane->LevelHeight(2), 1.5f, 1e-5);

@@ -254,6 +254,34 @@ TEST(CGLGyrdCrane, TransferJobsRefuseCellsOutsideTheRackWithTheirTexts)
     crane.SetDocument(nullptr);
 }
 
+// A transfer storing (type 8) carries the load on the platform to its cell: the travel target is
+// the job bay's middle plus half the platform, also on a sliding platform, whatever the load's
+// length along the aisle.
+TEST(CGLGyrdCrane, ATransferStoringTravelsInFrontOfTheJobBayByThePlatform)
+{
+    CTestDocServices doc;
+    CGLGyrdCrane crane;
+    crane.SetDocument(&doc);
+    crane.SetRackCellLength(1.1f);
+    crane.SetTrackMode(2);
+    CGLElement load;
+    load.m_fLength = 0.5f;
+    load.m_fWidth = 0.3f;
+    ASSERT_TRUE(crane.AddBox(&load));
+    CMessage m;
+    m.SetIntParam("m_nMessageType", 8);
+    m.SetIntParam("m_nCraneBankDestination", 2);
+    m.SetIntParam("m_nCraneBayDestination", 4);
+    m.SetIntParam("m_nCraneLevelDestination", 3);
+    ASSERT_EQ(crane.ReceiveJobMessage(&m, 0.05f, 0, nullptr), 1);
+    EXPECT_EQ(crane.GetCraneMode(), 6);
+    EXPECT_NEAR(crane.GetTravelTarget(), 4 * 1.1f - 0.55f + 1.2f / 2, 1e-5);
+    EXPECT_NEAR(crane.GetLiftTarget(), crane.LevelPosition(3) - crane.GetCraneBaseHeight(), 1e-6);
+    crane.SetCraneMode(0);
+    load.SetParentLink(nullptr);
+    crane.SetDocument(nullptr);
+}
+
 TEST(CGLGyrdCrane, ChuteApproachStopsAtTheBaysFarEnd)
 {
     CTestDocServices doc;

@@ -72,3 +72,32 @@ TEST_F(MultiCraneDraw, TwoMastsAndTwoForksOnAPlatformOfTwoPlaces)
     EXPECT_EQ(Count('G', 2.6, 2.9, 1.15, 1.4), 0);
     EXPECT_GT(Count('G', 2.6, 2.9, 1.65, 1.9), 0);
 }
+
+// The pallets of every bank shown are drawn while PalletVisible is set; the draw mode says how.
+TEST_F(MultiCraneDraw, StoredPalletsFollowPalletVisible)
+{
+    m_pCrane->SetDoubleRack(1);
+    m_pCrane->m_nPalletDrawMode = 2; // a box in the pallet's colour
+    for (int nBank : {1, 3})
+    {
+        CGLElement* p = m_doc.CreatePallet();
+        p->SetLocation(nBank, 2, 1);
+        p->SetColor1(0.0f, 1.0f, 0.0f);
+        ASSERT_TRUE(m_pCrane->AddRackPalletN(p, nBank));
+    }
+    struct SCase
+    {
+        int bPalletVisible, nDrawMode;
+        bool bDrawn;
+    };
+    for (const SCase& c : {SCase{1, 2, true}, SCase{0, 2, false}, SCase{1, 0, false}})
+    {
+        SCOPED_TRACE(c.bPalletVisible * 10 + c.nDrawMode);
+        m_pCrane->SetShowMark1(c.bPalletVisible);
+        m_pCrane->m_nPalletDrawMode = c.nDrawMode;
+        Render(true);
+        // Bay 2 is centred 1.65 along the aisle; bank 1 at x = -1.15, bank 3 a cell further out.
+        EXPECT_EQ(Count('G', -1.5, -0.8, 1.3, 2.0) > 0, c.bDrawn);
+        EXPECT_EQ(Count('G', -2.6, -1.9, 1.3, 2.0) > 0, c.bDrawn);
+    }
+}

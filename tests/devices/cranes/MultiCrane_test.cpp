@@ -370,6 +370,12 @@ TEST(CGLMultiCraneJobs, RetrievalPalletsAreFoundOrRefusedWithTheirText)
     EXPECT_EQ(b, 2);
     EXPECT_EQ(crane.GetCraneMode(), 13);
     EXPECT_EQ(crane.m_pJobTarget, &out);
+    // "UNKNOWN" is a code like any other: the first pallet that carries it (all of these do, as
+    // none was given a code), bank 1 before bank 2.
+    m.SetStringParam("m_strBarcode", "UNKNOWN");
+    b = y = l = 0;
+    ASSERT_TRUE(crane.FindRetrievalPallet(0, &b, &y, &l, &m, 0));
+    EXPECT_EQ(std::tie(b, y, l), std::make_tuple(1, 1, 1));
     // A barcode no pallet carries is refused with its text.
     doc.m_Trace.clear();
     m.SetStringParam("m_strBarcode", "NONE-1");

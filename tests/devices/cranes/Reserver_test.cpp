@@ -122,6 +122,14 @@ TEST_F(ReserverTest, SectionsStandOnTheirSideAtTheirLevel)
     EXPECT_EQ(m_reserver.FindSectionByName("OUT", 1), pOut);
     EXPECT_EQ(m_reserver.FindSectionByName("", 0), pIn);
     EXPECT_EQ(m_reserver.FindSectionByName("OUT", 2), nullptr);
+    // A lift section's top, with its lift, meets the level.
+    auto lift = std::make_unique<CReserverSection>("LIFT", 0);
+    lift->m_nForm = 4;
+    lift->UpdateKindFromForm();
+    lift->SetLiftUpMax(0.3f);
+    ASSERT_TRUE(m_reserver.AttachSection(lift.get()));
+    EXPECT_FLOAT_EQ(lift->m_fPositionZ, 2 * 1.0f + 0.25f - 0.3f);
+    m_sections.push_back(std::move(lift));
 }
 
 TEST_F(ReserverTest, ALoadGoesToTheSectionItNamesOnEitherSideOrToTheOtherSideInTurn)

@@ -333,7 +333,8 @@ TEST_F(ZephPlanTest, TheSecondForkFollowsTheFirstInAJointCycle)
         SCOPED_TRACE(nTrackMode);
         m_pCrane->SetTrackMode(nTrackMode);
         m_pCrane->m_nJobMessageType = 2;
-        m_pCrane->m_nForkState = nTrackMode == 1 ? 4 : 2;
+        // Both forks start their cycle together, as the hand-in at the entry starts them.
+        m_pCrane->m_nForkState = m_pCrane->m_nForkState2 = nTrackMode == 1 ? 4 : 2;
         m_pCrane->m_bActionDone = 0;
         int nSteps = 0;
         while (m_pCrane->m_nForkState != 10 && nSteps++ < 1000)
@@ -347,7 +348,7 @@ TEST_F(ZephPlanTest, TheSecondForkFollowsTheFirstInAJointCycle)
         }
         EXPECT_EQ(m_pCrane->m_nForkState, 10); // out and waiting for the loads
         // Back without loads: the stop ends the action.
-        m_pCrane->m_nForkState = 3;
+        m_pCrane->m_nForkState = m_pCrane->m_nForkState2 = 3;
         for (int i = 0; i < 1000 && m_pCrane->m_nForkState != 0; ++i)
         {
             float fDt = 0.05f;
@@ -507,6 +508,15 @@ TEST_F(ZephPlanTest, ARetrievalWithReturnWritesThePalletsTextsAndCount)
     EXPECT_EQ(p->m_strDestination, "PALLET");
     EXPECT_EQ(p->GetBatchID(), "B2");
     EXPECT_EQ(m_pCrane->m_nPalletMark2, 0);
+    // Without its section the job does not start, but the pallet has its texts already.
+    m_pCrane->ClearJob2();
+    m->SetStringParam("m_strIOSecitionName2", "NO_SUCH_SECTION");
+    m->SetStringParam("m_strPalletDestination2", "PALLET-2");
+    m->SetStringParam("m_strShiwakeCode2", "S8");
+    EXPECT_EQ(m_pCrane->StartCarriageJob(m, 1), 0);
+    EXPECT_EQ(p->m_strDestination, "PALLET-2");
+    EXPECT_EQ(p->GetShiwakeCode(), "S8");
+    m->SetStringParam("m_strIOSecitionName2", "IN");
     // A cell outside the rack is refused.
     m->SetIntParam("m_nCraneBankDestination2", 7);
     EXPECT_EQ(m_pCrane->StartCarriageJob(m, 1), 0);
@@ -669,6 +679,81 @@ TEST_F(ZephPlanTest, BothForksTakeTwoPalletsAndHandThemOverTogether)
         EXPECT_EQ(c.m_nJointPhase, 0);
         EXPECT_EQ(nApart, 0);
     }
+}
+
+// Two pallets side by side relocated together: both leave their cells on both forks at once for
+// the carriages' job cells, their transfer marks are cleared and the mast heads for carriage 1's
+// job bay.
+TEST_F(ZephPlanTest, BothForksRelocateTwoPalletsTogether)
+{
+    CGLZephMultiCrane& c = *m_pCrane;
+    c.SetTrackMode(1);
+    CGLElement* pFirst = Pallet(1, 6, 3);
+    CGLElement* pSecond = Pallet(1, 5, 3);
+    for (CGLElement* p : {pFirst, pSecond})
+        p->SetFlagWord(1, 1); // a transfer was requested for the pallet
+    c.m_nCraneMode = c.m_nCraneMode2 = 12;
+    c.m_pJobPallet = pFirst;
+    c.m_pJobPallet2 = pSecond;
+    c.m_nJobBank = c.m_nJobBank2 = 2;
+    c.m_nJobBay = 8;
+    c.m_nJobBay2 = 7;
+    c.m_nJobLevel = 2;
+    c.m_nJobLevel2 = 4;
+    c.m_bTravelArrived = c.m_bLiftArrived = 1;
+    c.m_bActionDone = 0;
+    for (int i = 0; i < 2000 && !c.m_bActionDone; ++i)
+    {
+        float fDt = 0.05f;
+        c.LoadBoth(fDt);
+    }
+    ASSERT_EQ(c.m_bActionDone, 1);
+    EXPECT_EQ(c.GetCraneMode(), 6);
+    EXPECT_EQ(c.GetCraneMode2(), 6);
+    EXPECT_EQ(c.GetPlatformLoad1(), pFirst);
+    EXPECT_EQ(c.GetPlatformLoad2(), pSecond);
+    EXPECT_EQ(c.GetCell(1, 6, 3), nullptr);
+    EXPECT_EQ(c.GetCell(1, 5, 3), nullptr);
+    EXPECT_EQ(Cell(pFirst->m_nBank, pFirst->m_nBay, pFirst->m_nLevel), Cell(2, 8, 2));
+    EXPECT_EQ(Cell(pSecond->m_nBank, pSecond->m_nBay, pSecond->m_nLevel), Cell(2, 7, 4));
+    for (CGLElement* p : {pFirst, pSecond})
+        EXPECT_EQ(p->GetFlagWord(1), 0u);
+    EXPECT_FLOAT_EQ(c.GetTravelTarget(), c.GetTravelTarget2());
+    EXPECT_FLOAT_EQ(c.GetLiftTarget(), c.LevelPosition(2) - c.GetCraneBaseHeight());
+}
+
+// A joint put-down of a storing pair into the deep bank 3 strokes both sliding platforms to the
+// side of bank 1, in front of it.
+TEST_F(ZephPlanTest, AJointPutDownIntoTheDeepBankStrokesToItsFrontBanksSide)
+{
+    CGLZephMultiCrane& c = *m_pCrane;
+    c.SetTrackMode(2);
+    CGLElement* pFirst = m_doc.CreatePallet();
+    CGLElement* pSecond = m_doc.CreatePallet();
+    pFirst->SetLocation(3, 6, 3);
+    pSecond->SetLocation(3, 5, 3);
+    c.m_pHeldObject2 = pFirst; // platform 1
+    c.m_pHeldObject1 = pSecond;
+    c.m_nCraneMode = c.m_nCraneMode2 = 6;
+    c.m_nJobMessageType = c.m_nJobMessageType2 = 2;
+    c.m_nTargetBank = c.m_nTargetBank2 = 3;
+    c.m_nForkState = c.m_nForkState2 = 1;
+    c.m_bTravelArrived = c.m_bLiftArrived = 1;
+    c.m_bActionDone = 0;
+    float fMin = 0.0f, fMax = 0.0f;
+    for (int i = 0; i < 2000 && !c.m_bActionDone; ++i)
+    {
+        float fDt = 0.05f;
+        c.UnloadBoth(fDt);
+        fMin = std::min(fMin, c.m_fForkPosition);
+        fMax = std::max(fMax, c.m_fForkPosition);
+        EXPECT_FLOAT_EQ(c.m_fForkPosition2, c.m_fForkPosition);
+    }
+    ASSERT_EQ(c.m_bActionDone, 1);
+    EXPECT_EQ(c.GetCell(3, 6, 3), pFirst);
+    EXPECT_EQ(c.GetCell(3, 5, 3), pSecond);
+    EXPECT_LT(fMin, 0.0f);
+    EXPECT_EQ(fMax, 0.0f);
 }
 
 // An idle crane whose waiting job cannot be planned plans again only after a change: another

@@ -633,6 +633,13 @@ TEST_F(ZephCraneTest, APlacedPalletMayEnterAnEscapeCellWhileAJobRuns)
         p->SetLocation(std::get<0>(c.cell), std::get<1>(c.cell), std::get<2>(c.cell));
         EXPECT_EQ(m_pCrane->ValidateRackLocation(p), c.bAccepted);
     }
+    // With relocation on, a pallet for a taken cell moves to the first free cell of its own
+    // bank (the storing rule walks the deep banks first over the whole rack).
+    m_pCrane->m_nRelocateIfBlocked = 1;
+    m_pCrane->m_nCraneMode = 6;
+    p->SetLocation(1, 2, 2);
+    ASSERT_TRUE(m_pCrane->ValidateRackLocation(p));
+    EXPECT_EQ(Cell(p->m_nBank, p->m_nBay, p->m_nLevel), Cell(1, 1, 1));
     m_pCrane->m_nCraneMode = m_pCrane->m_nCraneMode2 = 0;
 }
 
@@ -675,6 +682,12 @@ TEST(CGLZephMultiCraneRetrieval, ThePalletOfEachCarriageIsFoundOrRefusedWithItsT
         {1, {0, 0, 0}, "BC-A", true, {1, 3, 2}, ""},
         {0, {2, 0, 0}, "BC-A", true, {2, 0, 0}, ""},
         {0, {0, 0, 0}, "ZZ", false, {}, "Z1 No Shipping Pallet  -barcode-ZZ" + strAt},
+        {1,
+         {0, 0, 0},
+         "UNKNOWN",
+         false,
+         {},
+         "Z1 No Shipping Pallet  -barcode-UNKNOWN" + strAt + "2"},
         {1, {0, 0, 0}, "ZZ", false, {}, "Z1 No Shipping Pallet  -barcode-ZZ" + strAt + "2"},
         {0, {1, -1, 1}, "", false, {}, "Z1 CRANE_ERROR " + strAt},
         {1, {1, 11, 1}, "", false, {}, "Z1 CRANE_ERROR " + strAt + "2"},
