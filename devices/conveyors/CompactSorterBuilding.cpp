@@ -40,7 +40,7 @@ int CGLCompactSorter::CreateTrays(int bCopyAttachSide, CGLCompactSorter* pFirst,
         if (S != pFirst)
         {
             S->m_dPuttingSpeed = pFirst->m_dPuttingSpeed;
-            S->m_fSpeed = pFirst->m_fSpeed;
+            S->m_fSpareFloat = pFirst->m_fSpareFloat;
             if (bCopyAttachSide)
                 S->m_nAttachSide = pFirst->m_nAttachSide;
         }
@@ -269,7 +269,7 @@ CGLCompactSorter::CGLCompactSorter(CGLCompactSorter* pFrom, const CVect3f& P1, c
     {
         m_bStopped = pFrom->m_bStopped;
         m_dPuttingSpeed = pFrom->m_dPuttingSpeed;
-        m_fSpeed = pFrom->m_fSpeed;
+        m_fSpareFloat = pFrom->m_fSpareFloat;
         m_fWidth = pFrom->m_fWidth;
         m_fHeight = pFrom->m_fHeight;
         m_nAttachSide = pFrom->m_nAttachSide;
