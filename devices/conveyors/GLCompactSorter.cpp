@@ -667,8 +667,9 @@ void CGLCompactSorter::DrawItems(CQoremuView* pView) const
     {
         glPushMatrix();
         TurnOntoTrack(p->GetLocalX());
-        // Beside the track (sides 0 and 2) the item hangs off the track's edge.
-        glTranslatef(-p->m_fLength / 2.0f, m_fHeight,
+        // Beside the track (sides 0 and 2) the item hangs off the track's edge. Its height is its
+        // own PositionZ: trays are made standing at the tray height above the section's origin.
+        glTranslatef(-p->m_fLength / 2.0f, 0.0f,
                      -p->m_fWidth / 2.0f + fSide * (p->m_fWidth + m_fWidth) / 2.0f);
         p->Draw(pView);
         glPopMatrix();
