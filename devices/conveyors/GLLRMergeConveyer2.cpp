@@ -173,7 +173,7 @@ void CGLLRMergeConveyer2::AddClassProperties(CPropertyList& list)
     using L = CGLLRMergeConveyer;
     CGLLRMergeConveyer::AddClassProperties(list);
     RemovePropertyByName(list, "ConveyerForm");
-    RemovePropertyByName(list, "Length");
+    // Replaces the row in its place, as the left/right merge's own outlet length does.
     AddFloatProperty(list, "Length", &L::GetBranchInletLength, &L::SetBranchInletLength);
 }
 

@@ -49,6 +49,7 @@ protected:
     float RoomAheadOfMergePoint(bool bOneAtATime) const override;
     float EmptyInletRoom() const override { return m_fLength / 2.0f + m_fBranchInletLength; }
     bool HoldsUnqueuedLoads() const override { return true; }
+    bool NamesLengthsByPorts() const override { return true; }
     void OnAccepting(CGLElement* pSender) override;
     void OnAccepted(CGLElement* pLoad) override;
     // Turns the drawing frame at the merge point so that +X runs along inlet k (0 main,
