@@ -295,3 +295,16 @@ TEST(CGLCompactSorter, NewSectionReadsTheCarTrackTypeDefaultsUnderItsOwn)
     EXPECT_EQ(section.GetInStation(), nullptr);
     EXPECT_EQ(section.GetOutStation(), nullptr);
 }
+
+// Removing an element that still names a section as its previous one leaves that section's next
+// link alone when it leads elsewhere: only a link to the removed element is cut.
+TEST(CGLCompactSorter, RemovingAnotherElementKeepsTheSectionsNextLink)
+{
+    CSorterChain chain({1.0f, 1.0f}, false);
+    CGLCompactSorter* pSection = chain.sections[0];
+    CGLConveyer* pStale = chain.model.AddConveyer("STALE", 1.0f, 0.5f);
+    pStale->m_pPreviousDevice = pSection; // a feeder link the section no longer has
+    chain.model.m_doc.RemoveElement(pStale, 1);
+    EXPECT_EQ(pSection->m_pNextDevice, chain.sections[1]);
+    EXPECT_EQ(chain.sections[1]->m_pPreviousDevice, pSection);
+}
