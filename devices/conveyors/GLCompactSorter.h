@@ -53,6 +53,7 @@ public:
     void SetNextDevice(CGLElement* pNext) override;
     // ClearNextLinkTo stays the element's: it cuts the next link only when the element given is
     // the next one, so unlinking some other element never cuts the chain.
+
     // The conveying speed is the car track's speed float; negative speeds are ignored.
     float GetSpeed() override { return m_fSpareFloat; }
     void SetSpeed(float fSpeed) override;
