@@ -49,6 +49,13 @@ float CGLLRMergeConveyer2::RoomAheadOfMergePoint(bool bOneAtATime) const
                                : CGLLRMergeConveyer::RoomAheadOfMergePoint(false);
 }
 
+void CGLLRMergeConveyer2::SetLength(float fValue)
+{
+    m_fOutletLength = m_fMainInletLength = fValue / 2.0f;
+    m_fLength = fValue;
+    UpdateGeometry();
+}
+
 float* CGLLRMergeConveyer2::DimensionField(int nKind)
 {
     switch (nKind)

@@ -21,6 +21,8 @@ public:
     void Serialize(CArchive& ar) override;
     void UpdateChildList(const CElementList& elements) override; // the request queue too
     int GetShapeKind() override { return 12; }
+    // The merging conveyor's length setter: the outlet and the main inlet each get half of it.
+    void SetLength(float fValue) override;
     void AddClassProperties(CPropertyList& list) override;
     int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
     void Draw(CQoremuView* pView) const override; // the Y shape; reads the model only
