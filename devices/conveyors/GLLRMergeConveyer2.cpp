@@ -56,6 +56,13 @@ void CGLLRMergeConveyer2::SetLength(float fValue)
     UpdateGeometry();
 }
 
+float CGLLRMergeConveyer2::GetDistanceToEnd(CGLElement* pLoad)
+{
+    if (!m_WorkList.empty() && m_WorkList.front() == pLoad)
+        return m_fLength - pLoad->GetLocalX();
+    return m_fLength;
+}
+
 float* CGLLRMergeConveyer2::DimensionField(int nKind)
 {
     switch (nKind)

@@ -23,6 +23,8 @@ public:
     int GetShapeKind() override { return 12; }
     // The merging conveyor's length setter: the outlet and the main inlet each get half of it.
     void SetLength(float fValue) override;
+    // The merging conveyor's remaining length: Length - X for the main inlet's head, else Length.
+    float GetDistanceToEnd(CGLElement* pLoad) override;
     void AddClassProperties(CPropertyList& list) override;
     int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
     void Draw(CQoremuView* pView) const override; // the Y shape; reads the model only

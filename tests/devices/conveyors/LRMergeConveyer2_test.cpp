@@ -84,6 +84,11 @@ TEST(CGLLRMergeConveyer2, YGeometryAndKinds)
     EXPECT_FLOAT_EQ(merge.GetMainInletLength(), 1.5f);
     EXPECT_FLOAT_EQ(merge.GetBranchInletLength(), 1.75f);
     EXPECT_NEAR(merge.StopPoint(0), 1.5f - 0.2f, 1e-5f);
+    // The length still ahead of a load that is not the main inlet's head, even on an empty main
+    // inlet, is the whole Length.
+    CTestLoad other("O", 0.4f);
+    other.SetLocalX(1.0f);
+    EXPECT_FLOAT_EQ(merge.GetDistanceToEnd(&other), 3.0f);
 }
 
 TEST(CGLLRMergeConveyer2, AnUnqueuedLoadIsHeldAtItsStopPoint)
