@@ -6,6 +6,7 @@
 #include "devices/conveyors/GLCompactSorter.h"
 #include "devices/conveyors/GLOutputSection.h"
 #include "devices/loads/GLTray.h"
+#include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementMenu.h"
 #include "elements/FlowLinks.h"
@@ -22,6 +23,16 @@ enum : unsigned int
     IDS_INPUT_INCOMPLETE = 432,
 };
 constexpr double kRadToDeg = 57.29577951308232;
+
+// Adds an element the user's command made as the document adds new ones: on the active layer,
+// told to the connection sink. A stand-in document only lists it.
+void AddAsNew(CElementDocServices* pDocument, CGLElement* pElement)
+{
+    if (auto* pDoc = dynamic_cast<CQoremuDoc*>(pDocument))
+        pDoc->AddNewElement(pElement);
+    else
+        pDocument->AddElement(pElement);
+}
 } // namespace
 
 // ---- Trays ----
@@ -40,7 +51,7 @@ int CGLCompactSorter::CreateTrays(int bCopyAttachSide, CGLCompactSorter* pFirst,
         if (S != pFirst)
         {
             S->m_dPuttingSpeed = pFirst->m_dPuttingSpeed;
-            S->m_fSpeed = pFirst->m_fSpeed;
+            S->m_fSpareFloat = pFirst->m_fSpareFloat;
             if (bCopyAttachSide)
                 S->m_nAttachSide = pFirst->m_nAttachSide;
         }
@@ -200,7 +211,7 @@ void CGLCompactSorter::MakeOutlet(double dAlong, double y, double z, bool bSideB
     pCage->m_fRotationY = static_cast<float>(-e);
     pCage->SetNyukoFunction(0);
     pCage->SetDePalletCount(nCageCount);
-    m_pDocument->AddElement(pCage);
+    AddAsNew(m_pDocument, pCage);
     std::vector<std::string> created;
     pCage->GetCreatedNames(created);
     if (CGLElement* pIn = pCage->GetInputSection())
@@ -220,7 +231,7 @@ void CGLCompactSorter::MakeOutlet(double dAlong, double y, double z, bool bSideB
         pCageLoad->SetLength(static_cast<float>(c));
         pCageLoad->SetWidth(static_cast<float>(d));
     }
-    m_pDocument->AddElement(pOutlet);
+    AddAsNew(m_pDocument, pOutlet);
     if (!AttachOutputSection(pOutlet))
         m_pDocument->RemoveElement(pOutlet, 1);
 }
@@ -269,7 +280,7 @@ CGLCompactSorter::CGLCompactSorter(CGLCompactSorter* pFrom, const CVect3f& P1, c
     {
         m_bStopped = pFrom->m_bStopped;
         m_dPuttingSpeed = pFrom->m_dPuttingSpeed;
-        m_fSpeed = pFrom->m_fSpeed;
+        m_fSpareFloat = pFrom->m_fSpareFloat;
         m_fWidth = pFrom->m_fWidth;
         m_fHeight = pFrom->m_fHeight;
         m_nAttachSide = pFrom->m_nAttachSide;
@@ -293,6 +304,9 @@ CGLCompactSorter* CGLCompactSorter::InsertSectionBetween(CGLCompactSorter* pA, C
     auto* pNew = new CGLCompactSorter(pA, P1, P2, strName, nId, pA->m_pDocument);
     ConnectElementsSimple(pA, pNew, 0, 0);
     ConnectElementsSimple(pNew, pB, 0, 0);
-    pA->m_pDocument->AddElement(pNew);
+    AddAsNew(pA->m_pDocument, pNew);
+    pNew->m_dPuttingSpeed = pA->m_dPuttingSpeed;
+    pNew->m_fSpareFloat = pA->m_fSpareFloat;
+    pNew->m_nAttachSide = pA->m_nAttachSide;
     return pNew;
 }

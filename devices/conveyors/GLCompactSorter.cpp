@@ -11,6 +11,7 @@
 #include "elements/ElementLists.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
+#include "elements/TypeDefaults.h"
 #include "geometry/GLSolids.h"
 #include "kernel/LogText.h"
 #include "platform/Archive.h"
@@ -21,7 +22,7 @@
 
 #include "platform/Safeguards.h"
 
-IMPLEMENT_SERIAL(CGLCompactSorter, CGLElement, 1)
+IMPLEMENT_SERIAL(CGLCompactSorter, CGLCarTrackBase, VERSIONABLE_SCHEMA | SORTER_SCHEMA)
 
 int CGLCompactSorter::s_nInstances = 0;
 
@@ -41,6 +42,8 @@ bool IsMovedInThisStep(CGLElement* p)
 
 CGLCompactSorter::CGLCompactSorter()
 {
+    // The car track's type defaults first; the section's own defaults then set what they name.
+    LoadTypeDefaults(this);
     ++s_nInstances;
     CGLCompactSorter::InitializeElement();
 }
@@ -63,7 +66,10 @@ CGLCompactSorter::~CGLCompactSorter()
 void CGLCompactSorter::InitializeElement()
 {
     m_nSorterVersion = SORTER_VERSION;
-    m_fSpeed = 2.0f;
+    m_pInStation = m_pOutStation = nullptr; // the car track's vehicle places
+    m_nCarCount = 0;
+    m_pState = &m_States[OCC_EMPTY];
+    m_fSpareFloat = 2.0f; // the conveying speed
     m_fWidth = 0.2f;
     m_fHeight = 0.1f;
     m_nAttachSide = 1;
@@ -95,6 +101,8 @@ float CGLCompactSorter::PeekFreeRoom(const CGLElement* /*pFrom*/) const
         return 0.0f;
     if (m_WorkList.empty())
         return m_fLength;
+    if (HasVehiclePlaceFilled())
+        return 0.0f;
     const CGLElement* pLast = m_WorkList.back();
     return pLast->GetLocalX() - pLast->m_fLength / 2.0f;
 }
@@ -166,7 +174,7 @@ int CGLCompactSorter::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
             c->MarkStepDone();
         return 0;
     }
-    const float fStep = fDt * m_fSpeed;
+    const float fStep = fDt * m_fSpareFloat;
     const float L = m_fLength;
     if (m_pNextDevice != nullptr)
     {
@@ -300,7 +308,7 @@ void CGLCompactSorter::SetNextDevice(CGLElement* pNext)
 void CGLCompactSorter::SetSpeed(float fSpeed)
 {
     if (fSpeed >= 0.0f)
-        m_fSpeed = fSpeed;
+        m_fSpareFloat = fSpeed;
 }
 
 int CGLCompactSorter::ResetForRun()
@@ -316,7 +324,7 @@ CGLElement* CGLCompactSorter::FindOutletForTray(float fDt, CGLTray* pTray, CGLEl
     const float ps = pTray->GetPuttingSpeed();
     if (ps <= 0.0f)
         return nullptr;
-    const float v = m_fSpeed;
+    const float v = m_fSpareFloat;
     const float fLoadWidth = pLoad->m_fWidth, fLoadLength = pLoad->m_fLength;
     const float d1 = v * (fLoadWidth / 2.0f) / ps;
     const float D = d1 + v * ((pTray->m_fWidth - fLoadWidth) / 2.0f) / ps;
@@ -371,7 +379,7 @@ CGLTray* CGLCompactSorter::FindTrayForInlet(CGLSorterInputSection* pInlet, CGLEl
 {
     if (pInlet == nullptr || pLoad == nullptr)
         return nullptr;
-    const float v = m_fSpeed;
+    const float v = m_fSpareFloat;
     const float xi = pInlet->GetLocalX(), fLoadWidth = pLoad->m_fWidth;
     const bool bConveyors = pInlet->GetInputMode() != 0;
     for (CGLElement* p : m_WorkList)
@@ -427,9 +435,15 @@ int CGLCompactSorter::AttachInputSection(CGLElement* pSection)
 
 void CGLCompactSorter::OnElementDeleted(CGLElement* pGone)
 {
+    // The car track's part of it: its vehicle places let the element go. Its car count is not
+    // kept, as the item list holds no cars.
     CGLElement::OnElementDeleted(pGone);
     if (pGone == nullptr)
         return;
+    if (pGone == m_pInStation)
+        m_pInStation = nullptr;
+    if (pGone == m_pOutStation)
+        m_pOutStation = nullptr;
     if (pGone->IsKindOf(RUNTIME_CLASS(CGLTray)))
         ForgetTrayInInlets(pGone);
     for (CElementList* pList : {&m_WorkList, &m_WorkList2})
@@ -460,9 +474,17 @@ void CGLCompactSorter::ForgetTrayInInlets(CGLElement* pTray)
     }
 }
 
+int CGLCompactSorter::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
+{
+    if (nKind == 0)
+        return CGLElement::InsertChildAt(pChild, 0, nIndex);
+    return CGLCarTrackBase::InsertChildAt(pChild, nKind, nIndex);
+}
+
 void CGLCompactSorter::DeleteHeldObjects()
 {
-    CGLElement::DeleteHeldObjects();
+    // The items, the second list, the held object and then the car track's vehicle places.
+    CGLCarTrackBase::DeleteHeldObjects();
     if (m_pDocument == nullptr)
         return;
     for (const CElementList* pList : {&m_InletList, &m_OutletList})
@@ -510,7 +532,17 @@ float CGLCompactSorter::SetPuttingSpeed(float fSpeed)
 
 void CGLCompactSorter::Serialize(CArchive& ar)
 {
-    CGLElement::Serialize(ar);
+    // The schema is asked first: the archive answers it once per record.
+    const unsigned int nSchema = ar.IsStoring() ? SORTER_SCHEMA : ar.GetObjectSchema();
+    if (nSchema < SORTER_SCHEMA_V2_CAR_TRACK)
+    {
+        // Sections written without the car track's part kept their speed in the element's.
+        CGLElement::Serialize(ar);
+        m_fSpareFloat = m_fSpeed;
+        m_pInStation = m_pOutStation = nullptr;
+    }
+    else
+        CGLCarTrackBase::Serialize(ar);
     ar.SerializeVersion(SORTER_VERSION, "CGLCompactSorter");
     ar.Field<std::int32_t>(m_nAttachSide);
     ar.Field(m_dReserved);
@@ -635,8 +667,9 @@ void CGLCompactSorter::DrawItems(CQoremuView* pView) const
     {
         glPushMatrix();
         TurnOntoTrack(p->GetLocalX());
-        // Beside the track (sides 0 and 2) the item hangs off the track's edge.
-        glTranslatef(-p->m_fLength / 2.0f, m_fHeight,
+        // Beside the track (sides 0 and 2) the item hangs off the track's edge. Its height is its
+        // own PositionZ: trays are made standing at the tray height above the section's origin.
+        glTranslatef(-p->m_fLength / 2.0f, 0.0f,
                      -p->m_fWidth / 2.0f + fSide * (p->m_fWidth + m_fWidth) / 2.0f);
         p->Draw(pView);
         glPopMatrix();

@@ -1,11 +1,19 @@
 #pragma once
 
-#include "elements/GLElement.h"
+#include "devices/vehicles/GLCarTrack.h" // base class
 #include "geometry/Vect3f.h"
 
 #include <string>
 
 class CGLSorterInputSection;
+
+// Schemas of the sections' records (every variant carries the same): what each added.
+enum : unsigned int
+{
+    SORTER_SCHEMA_V1_ELEMENT_BASE = 1, // the element's part, then the section's (read only)
+    SORTER_SCHEMA_V2_CAR_TRACK = 2,    // the car track's part before the section's
+    SORTER_SCHEMA = SORTER_SCHEMA_V2_CAR_TRACK,
+};
 // Answers a port in the element's frame: the point (along, up, across) and its turns.
 void PutPort(float* pX, float* pZ, float* pY, float* pTurn, const CVect3f& at, float fYaw,
              float fPitch);
@@ -16,8 +24,9 @@ class CGLTray;
 // ride on the section's item list, the head furthest along, and pass from section to section.
 // The sorter's output sections are registered with the section that carries them, in ascending
 // PositionX. A tray or load reaching the end of an open chain stops the chain upstream until a
-// next element is linked.
-class CGLCompactSorter : public CGLElement
+// next element is linked. A section is a car track by class and keeps the car track's fields,
+// record part and type defaults, but its own step, acceptance, room and links move no car.
+class CGLCompactSorter : public CGLCarTrackBase
 {
     DECLARE_SERIAL(CGLCompactSorter)
 public:
@@ -32,16 +41,37 @@ public:
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     float PeekFreeRoom(const CGLElement* pFrom) const override;
     int AddBox(CGLElement* pItem) override;
+    // Items are trays and loads, never cars: the element's own acceptance, not the track's.
+    int AddBoxFromPrevious(CGLElement* pItem) override { return AddBox(pItem); }
+    int AddBoxToPrevious(CGLElement* pItem) override { return AddBox(pItem); }
+    int AddBoxFrom(CGLElement* pLoad, CGLElement* pSource) override
+    {
+        return CGLElement::AddBoxFrom(pLoad, pSource);
+    }
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     bool TakesSteps() override { return true; }
     void SetNextDevice(CGLElement* pNext) override;
-    void SetSpeed(float fSpeed) override; // negative speeds are ignored
+    // ClearNextLinkTo stays the element's: it cuts the next link only when the element given is
+    // the next one, so unlinking some other element never cuts the chain.
+
+    // The conveying speed is the car track's speed float; negative speeds are ignored.
+    float GetSpeed() override { return m_fSpareFloat; }
+    void SetSpeed(float fSpeed) override;
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
     bool HearsOfEveryDeletion() const override { return true; }
     int AttachOutputSection(CGLElement* pSection) override; // registers a sorter outlet
     int AttachInputSection(CGLElement* pSection) override;  // registers a sorter inlet
     void DeleteHeldObjects() override;
+    // The item list holds trays, not cars: an item put back by an undo counts no car, and an
+    // item's world point is the element frame's, as the section draws it.
+    int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
+    int LocalToWorldFrom(CVect3f& point, CGLElement* pChild) override
+    {
+        return CGLElement::LocalToWorldFrom(point, pChild);
+    }
+    // A copy of a section is not a car track: sections are made by the sorter's commands.
+    CGLElement* Create() override { return CGLElement::Create(); }
 
     void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
@@ -115,8 +145,8 @@ public:
     int SetAttachSide(int nSide);
     float GetPuttingSpeed() const { return static_cast<float>(m_dPuttingSpeed); }
     float SetPuttingSpeed(float fSpeed);
-    float GetConveyerSpeed() override { return m_fSpeed; }
-    void SetConveyerSpeed(float f) override { m_fSpeed = f; }
+    float GetConveyerSpeed() override { return m_fSpareFloat; }
+    void SetConveyerSpeed(float f) override { m_fSpareFloat = f; }
 
 protected:
     // Turns the drawing frame of an item at transport position s onto the track. A straight
@@ -136,6 +166,11 @@ protected:
     // The red arrow along the first third of the track, fLift above the frame.
     void DrawArrow(float fLift) const;
     void DrawSectionChildren(CQoremuView* pView) const;
+    // Whether a vehicle place of the car track is filled (the sorter never fills one itself).
+    bool HasVehiclePlaceFilled() const
+    {
+        return m_pInStation != nullptr || m_pOutStation != nullptr;
+    }
 
 private:
     static CGLCompactSorter* AsSorter(CGLElement* p);

@@ -14,11 +14,12 @@
 #include "platform/Safeguards.h"
 
 IMPLEMENT_DYNAMIC(CCompactSorterCurve, CGLCompactSorter)
-IMPLEMENT_SERIAL(CGLLeftCurveCompactSorter, CCompactSorterCurve, 1)
-IMPLEMENT_SERIAL(CGLRightCurveCompactSorter, CCompactSorterCurve, 1)
-IMPLEMENT_SERIAL(CGLUpCurveCompactSorter, CCompactSorterCurve, 1)
-IMPLEMENT_SERIAL(CGLDownCurveCompactSorter, CCompactSorterCurve, 1)
-IMPLEMENT_SERIAL(CGLVerticalCompactSorter, CGLCompactSorter, 1)
+IMPLEMENT_SERIAL(CGLLeftCurveCompactSorter, CCompactSorterCurve, VERSIONABLE_SCHEMA | SORTER_SCHEMA)
+IMPLEMENT_SERIAL(CGLRightCurveCompactSorter, CCompactSorterCurve,
+                 VERSIONABLE_SCHEMA | SORTER_SCHEMA)
+IMPLEMENT_SERIAL(CGLUpCurveCompactSorter, CCompactSorterCurve, VERSIONABLE_SCHEMA | SORTER_SCHEMA)
+IMPLEMENT_SERIAL(CGLDownCurveCompactSorter, CCompactSorterCurve, VERSIONABLE_SCHEMA | SORTER_SCHEMA)
+IMPLEMENT_SERIAL(CGLVerticalCompactSorter, CGLCompactSorter, VERSIONABLE_SCHEMA | SORTER_SCHEMA)
 
 namespace
 {

@@ -441,9 +441,10 @@ float CGLDecisionPointConveyer::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad
     const int n = m_nMaxQueueBeforeBranch;
     if (n > 0 && pLoad && static_cast<int>(m_WorkList.size()) >= n - 1)
     {
-        // The arriving load is the first of the queue; the loads on the line count from 2.
+        // The loads on the line before the branch point count from 1, the most upstream first:
+        // n of them, with a load among them or the arriving one bound for a branch, are full.
         bool bWillBranch = PreviewOutlet(pLoad);
-        int i = 1;
+        int i = 0;
         for (auto it = m_WorkList.rbegin(); it != m_WorkList.rend(); ++it)
         {
             CGLElement* p = *it;

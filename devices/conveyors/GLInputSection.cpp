@@ -131,10 +131,11 @@ int CGLInputSection::AddBox(CGLElement* pLoad)
     CGLElement*& pPlace = m_nDoubleMode ? m_pHeldObject2 : m_pHeldObject1;
     if (pPlace != nullptr)
         return 0;
-    const bool bWasEmpty = m_pHeldObject1 == nullptr && m_pHeldObject2 == nullptr;
     pPlace = pLoad;
-    if (bWasEmpty)
-        CGLAGVcontroller::CreateJobsForWork(this, pLoad); // the car dispatchers linked to it
+    // The car dispatchers linked to it hear of a single-mode arrival; in double mode the load
+    // only enters the second place.
+    if (!m_nDoubleMode)
+        CGLAGVcontroller::CreateJobsForWork(this, pLoad);
     if (m_pDocument)
         m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->GetName()), 0, 1, this);
     if (m_bRotateLoads)

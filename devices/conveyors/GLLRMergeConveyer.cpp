@@ -259,7 +259,16 @@ void CGLLRMergeConveyer::ExchangeProfileKeys(const std::string& strSection,
 {
     CMergeProfileKeys keys(strSection, strFile, bWrite);
     keys.Speed("Speed", m_fSpeed);
-    keys.Sizes(*this, m_fMainInletLength, m_fBranchInletLength, m_fOutletLength);
+    if (NamesLengthsByPorts())
+    {
+        keys.Float("Output_Length", m_fOutletLength);
+        keys.Float("Input_Length", m_fMainInletLength);
+        keys.Float("Height", m_fHeight);
+        keys.Float("Width", m_fWidth);
+        keys.Float("Input_Length2", m_fBranchInletLength);
+    }
+    else
+        keys.Sizes(*this, m_fMainInletLength, m_fBranchInletLength, m_fOutletLength);
     keys.Float("R_StopPosition", m_fMainStop);
     keys.Float("L_StopPosition", m_fBranchStop);
     keys.Float("R_SensorPosition", m_fMainSensor);

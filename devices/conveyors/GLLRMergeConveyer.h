@@ -97,6 +97,9 @@ protected:
     virtual float RoomAheadOfMergePoint(bool bOneAtATime) const;
     // The room an empty inlet offers a feeder.
     virtual float EmptyInletRoom() const { return m_fLength / 2.0f + m_fOutletLength; }
+    // Whether the type defaults name the lengths by the ports ("Output_Length", "Input_Length",
+    // "Input_Length2") instead of along the line ("StartLength", "EndLength", "BranchLength").
+    virtual bool NamesLengthsByPorts() const { return false; }
     // Whether a load that never joined the merge queue is held at its stop point as well.
     virtual bool HoldsUnqueuedLoads() const { return false; }
     // Called when a load from pSender (null for none) has been accepted, before it is placed.

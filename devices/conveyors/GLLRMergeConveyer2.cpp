@@ -49,6 +49,20 @@ float CGLLRMergeConveyer2::RoomAheadOfMergePoint(bool bOneAtATime) const
                                : CGLLRMergeConveyer::RoomAheadOfMergePoint(false);
 }
 
+void CGLLRMergeConveyer2::SetLength(float fValue)
+{
+    m_fOutletLength = m_fMainInletLength = fValue / 2.0f;
+    m_fLength = fValue;
+    UpdateGeometry();
+}
+
+float CGLLRMergeConveyer2::GetDistanceToEnd(CGLElement* pLoad)
+{
+    if (!m_WorkList.empty() && m_WorkList.front() == pLoad)
+        return m_fLength - pLoad->GetLocalX();
+    return m_fLength;
+}
+
 float* CGLLRMergeConveyer2::DimensionField(int nKind)
 {
     switch (nKind)
@@ -173,7 +187,7 @@ void CGLLRMergeConveyer2::AddClassProperties(CPropertyList& list)
     using L = CGLLRMergeConveyer;
     CGLLRMergeConveyer::AddClassProperties(list);
     RemovePropertyByName(list, "ConveyerForm");
-    RemovePropertyByName(list, "Length");
+    // Replaces the row in its place, as the left/right merge's own outlet length does.
     AddFloatProperty(list, "Length", &L::GetBranchInletLength, &L::SetBranchInletLength);
 }
 

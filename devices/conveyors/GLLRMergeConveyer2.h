@@ -21,6 +21,10 @@ public:
     void Serialize(CArchive& ar) override;
     void UpdateChildList(const CElementList& elements) override; // the request queue too
     int GetShapeKind() override { return 12; }
+    // The merging conveyor's length setter: the outlet and the main inlet each get half of it.
+    void SetLength(float fValue) override;
+    // The merging conveyor's remaining length: Length - X for the main inlet's head, else Length.
+    float GetDistanceToEnd(CGLElement* pLoad) override;
     void AddClassProperties(CPropertyList& list) override;
     int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
     void Draw(CQoremuView* pView) const override; // the Y shape; reads the model only
@@ -49,6 +53,7 @@ protected:
     float RoomAheadOfMergePoint(bool bOneAtATime) const override;
     float EmptyInletRoom() const override { return m_fLength / 2.0f + m_fBranchInletLength; }
     bool HoldsUnqueuedLoads() const override { return true; }
+    bool NamesLengthsByPorts() const override { return true; }
     void OnAccepting(CGLElement* pSender) override;
     void OnAccepted(CGLElement* pLoad) override;
     // Turns the drawing frame at the merge point so that +X runs along inlet k (0 main,

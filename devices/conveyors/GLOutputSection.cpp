@@ -4,6 +4,7 @@
 
 #include "data/JobRecords.h"
 #include "devices/vehicles/GLAGVcontroller.h"
+#include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementLists.h"
@@ -152,12 +153,12 @@ bool CGLOutputSection::HandOn()
     CGLElement* pLoad = m_pHeldObject1;
     if (pLoad->GetLength() >= m_pNextDevice->GetFreeRoom(this, pLoad))
         return false;
+    CGLAGVcontroller::NotifyAGVWorkLeft(this, pLoad);
     // The next element's answer is not looked at: its room was asked for just before.
     m_pNextDevice->AddBox(pLoad);
     m_fElapsedTime = 0.0f;
     m_pHeldObject1 = nullptr;
     m_bLoadExpected = 0;
-    CGLAGVcontroller::NotifyAGVWorkLeft(this, pLoad);
     return true;
 }
 
@@ -332,7 +333,11 @@ void CGLOutputSection::GetCarHandOverPoint(float* pX, float* pZ, float* pY)
 int CGLOutputSection::ResetForRun()
 {
     CGLElement::ResetForRun();
-    CGLElement* aHeld[] = {m_pHeldObject2, m_pHeldObject1};
+    // In the direct hand-over mode a depalletizing parent owns the load it handed here.
+    const CQoremuDoc* pDoc = DocumentOf(m_pDocument);
+    const bool bParentOwnsLoad = pDoc != nullptr && pDoc->GetRecord().m_nDocSetting == 1 &&
+                                 m_pParentDevice != nullptr && m_pParentDevice->IsDepalletizer();
+    CGLElement* aHeld[] = {m_pHeldObject2, bParentOwnsLoad ? nullptr : m_pHeldObject1};
     m_pHeldObject1 = m_pHeldObject2 = nullptr;
     for (CGLElement* p : aHeld)
         if (p != nullptr && m_pDocument != nullptr)

@@ -90,8 +90,10 @@ float CGLSorterInputSection::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
 {
     if (pFrom == nullptr || pLoad == nullptr || !m_bPower || !AskerIsReady(pFrom, pLoad))
         return 0.0f;
+    // Inlets serve level sections only: a straight one or a left or right curve.
     auto* pSorter = dynamic_cast<CGLCompactSorter*>(m_pParentDevice);
-    if (pSorter == nullptr)
+    if (pSorter == nullptr || (pSorter->GetSectionKind() != 0 && pSorter->GetSectionKind() != 2 &&
+                               pSorter->GetSectionKind() != 3))
         return 0.0f;
     m_pReceiver = pSorter->FindTrayForInlet(this, pLoad);
     if (m_pReceiver != nullptr)

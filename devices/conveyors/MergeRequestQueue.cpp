@@ -52,10 +52,9 @@ void CMergeRequestQueue::Clear()
 
 float CMergeRequestQueue::Grant(CGLElement* pAsker, CGLElement* pLoad, float fRoom, int nStallLimit)
 {
-    if (pLoad == nullptr)
-        return 0.0f;
+    // An asker without a load joins the queue as well; it only finds no room.
     Register(pAsker, pLoad, 0);
-    if (!(fRoom > 0.0f))
+    if (pLoad == nullptr || !(fRoom > 0.0f))
         return 0.0f;
     return IsTurn(pAsker, nStallLimit) ? fRoom : 0.0f;
 }

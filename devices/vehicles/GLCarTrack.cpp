@@ -287,8 +287,9 @@ CGLAGVcontroller* CGLCarTrackBase::FindDispatcher()
 
 CGLCar* CGLCarTrackBase::GetWaitingCar() const
 {
+    // Only cars wait: a compact sorter's items on the same list are trays.
     for (CGLElement* p : m_WorkList)
-        if (static_cast<CGLCar*>(p)->IsArrived())
+        if (p->IsKindOf(RUNTIME_CLASS(CGLCar)) && static_cast<CGLCar*>(p)->IsArrived())
             return static_cast<CGLCar*>(p);
     return nullptr;
 }

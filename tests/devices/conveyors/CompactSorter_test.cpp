@@ -217,10 +217,94 @@ TEST(CGLCompactSorter, RecordKeepsTheStopAndAttachSideReadsBackInRange)
     EXPECT_EQ(copy.IsStopped(), 1);
     EXPECT_EQ(copy.GetAttachSide(), 1);
     EXPECT_EQ(copy.GetAttachSide(), 1);
+    // A section version above its own, behind the car track's part, is refused.
     CArchive v2;
-    CGLElement plain;
-    plain.Serialize(v2);
+    CGLCarTrackBase track;
+    track.Serialize(v2);
     v2 << std::int32_t{2};
     CGLCompactSorter newer;
     EXPECT_THROW(LoadRecord(newer, v2.GetBuffer()), CArchiveException);
+}
+
+namespace
+{
+// Shows the car track's speed float, which a section conveys at.
+struct CTrackOfASection : CGLCarTrackBase
+{
+    float SpeedFloat() const { return m_fSpareFloat; }
+};
+} // namespace
+
+// The record is the car track's part and then the section's: version, attach side, a reserved
+// double, putting speed, stop flag, brace line, the inlets and the outlets.
+TEST(CGLCompactSorter, RecordIsTheCarTracksPartThenTheSections)
+{
+    CGLCompactSorter section;
+    section.SetSpeed(1.25f);
+    section.SetPuttingSpeed(0.9f);
+    section.SetAttachSide(0);
+    section.SetBraceLine(1);
+    section.SetStopUpstream(&section, 1);
+    const std::vector<std::uint8_t> aBytes = StoreRecord(section);
+    {
+        CArchive in(aBytes);
+        CTrackOfASection track;
+        track.Serialize(in);
+        EXPECT_FLOAT_EQ(track.SpeedFloat(), 1.25f);
+        std::int32_t nVersion = 0, nSide = -1, bStopped = 0, bBrace = 0;
+        double dReserved = 0.0, dPutting = 0.0;
+        in >> nVersion >> nSide >> dReserved >> dPutting >> bStopped >> bBrace;
+        EXPECT_EQ(nVersion, 1);
+        EXPECT_EQ(nSide, 0);
+        EXPECT_DOUBLE_EQ(dPutting, static_cast<double>(0.9f));
+        EXPECT_EQ(bStopped, 1);
+        EXPECT_EQ(bBrace, 1);
+        CElementList inlets, outlets;
+        in.ObjectList(inlets);
+        in.ObjectList(outlets);
+        EXPECT_TRUE(inlets.empty() && outlets.empty());
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+    }
+    CGLCompactSorter copy;
+    EXPECT_EQ(LoadRecord(copy, aBytes), 0u);
+    EXPECT_FLOAT_EQ(copy.GetSpeed(), 1.25f);
+    EXPECT_FLOAT_EQ(copy.GetConveyerSpeed(), 1.25f);
+    EXPECT_FLOAT_EQ(copy.GetPuttingSpeed(), 0.9f);
+    EXPECT_EQ(copy.GetBraceLine(), 1);
+    EXPECT_EQ(StoreRecord(copy), aBytes);
+}
+
+// A new section takes the car track's type defaults, then sets its own size, speeds and colours:
+// of the car track's keys only Length and the arrow stay as the profile gives them.
+TEST(CGLCompactSorter, NewSectionReadsTheCarTrackTypeDefaultsUnderItsOwn)
+{
+    CCurveTestProfile profile;
+    profile.Write("[CarTrackBase]\nLength=4.5\nWidth=0.9\nHeight=0.7\nArrow=FALSE\n"
+                  "Color_1_Red=255\nColor_1_Green=0\nColor_1_Blue=0\n");
+    CGLCompactSorter section;
+    EXPECT_FLOAT_EQ(section.GetLength(), 4.5f);
+    EXPECT_EQ(section.GetShowMark2(), 0);
+    EXPECT_FLOAT_EQ(section.GetWidth(), 0.2f);
+    EXPECT_FLOAT_EQ(section.GetHeight(), 0.1f);
+    EXPECT_FLOAT_EQ(section.m_fColor1R, 0.7f);
+    EXPECT_FLOAT_EQ(section.GetSpeed(), 2.0f);
+    EXPECT_TRUE(section.IsKindOf(RUNTIME_CLASS(CGLCarTrackBase)));
+    EXPECT_EQ(section.HasProfileDefaults(), 1);
+    // The section's room query: empty, its length; the car track's vehicle places stay empty.
+    EXPECT_FLOAT_EQ(section.GetFreeRoom(nullptr, nullptr), 4.5f);
+    EXPECT_EQ(section.GetInStation(), nullptr);
+    EXPECT_EQ(section.GetOutStation(), nullptr);
+}
+
+// Removing an element that still names a section as its previous one leaves that section's next
+// link alone when it leads elsewhere: only a link to the removed element is cut.
+TEST(CGLCompactSorter, RemovingAnotherElementKeepsTheSectionsNextLink)
+{
+    CSorterChain chain({1.0f, 1.0f}, false);
+    CGLCompactSorter* pSection = chain.sections[0];
+    CGLConveyer* pStale = chain.model.AddConveyer("STALE", 1.0f, 0.5f);
+    pStale->m_pPreviousDevice = pSection; // a feeder link the section no longer has
+    chain.model.m_doc.RemoveElement(pStale, 1);
+    EXPECT_EQ(pSection->m_pNextDevice, chain.sections[1]);
+    EXPECT_EQ(chain.sections[1]->m_pPreviousDevice, pSection);
 }

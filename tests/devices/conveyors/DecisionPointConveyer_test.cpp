@@ -88,20 +88,34 @@ TEST(CGLDecisionPointConveyer, RoomQueryByMode)
         EXPECT_FLOAT_EQ(dp.GetFreeRoom(nullptr, nullptr), 2.1f);
     }
     {
-        // Queue limit 2 with one unmarked load before the branch point.
-        CDecisionModel model;
-        CGLDecisionPointConveyer& dp = *model.m_pDp;
-        dp.m_nMaxQueueBeforeBranch = 2;
-        dp.m_bRandomBranch = 1;
-        model.Place("A", 0.8f, 0.4f);
-        dp.m_fMainRatio = 0.0f; // every draw branches
-        CTestLoad* pB = model.AddLoad("B");
-        EXPECT_EQ(dp.AddBox(pB), 0);
-        dp.m_nDrawCache = 0;
-        dp.m_fMainRatio = 1.0f;
-        dp.m_fBranchRatio = 0.0f; // no draw branches
-        EXPECT_EQ(dp.AddBox(pB), 1);
-        EXPECT_EQ(pB->m_Flags[0] & DP_LOAD_BRANCH1, 0u);
+        // Queue limit 2: two loads before the branch point are full for a load that will
+        // branch, or when one of them is marked for a branch; one load is not.
+        struct
+        {
+            int nOnLine;        // unmarked loads before the branch point
+            unsigned int nMark; // the mark of the most upstream of them
+            bool bBranches;     // the draw sends the arriving load to the branch
+            bool bAccepted;
+        } const aCases[] = {
+            {1, 0, true, true},
+            {2, 0, true, false},
+            {2, 0, false, true},
+            {2, DP_LOAD_BRANCH1, false, false},
+        };
+        for (const auto& c : aCases)
+        {
+            SCOPED_TRACE(testing::Message() << c.nOnLine << " " << c.nMark << " " << c.bBranches);
+            CDecisionModel model;
+            CGLDecisionPointConveyer& dp = *model.m_pDp;
+            dp.m_nMaxQueueBeforeBranch = 2;
+            dp.m_bRandomBranch = 1;
+            dp.m_fMainRatio = c.bBranches ? 0.0f : 1.0f; // every draw branches, or none
+            dp.m_fBranchRatio = c.bBranches ? 1.0f : 0.0f;
+            model.Place("A", 0.9f, 0.2f);
+            if (c.nOnLine == 2)
+                model.Place("B", 0.6f, 0.2f, c.nMark);
+            EXPECT_EQ(dp.AddBox(model.AddLoad("C", 0.2f)), c.bAccepted ? 1 : 0);
+        }
     }
 }
 

@@ -562,6 +562,36 @@ TEST(CGLOutputSection, WithoutANextElementItKeepsItsLoad)
     EXPECT_EQ(line.pSection->IsOccupied(), 1);
 }
 
+// The run reset removes the loads an output section holds, except in the direct hand-over mode
+// the one its depalletizing parent handed it: that load is the parent's.
+TEST(CGLOutputSection, ResetKeepsTheLoadOfADepalletizingParentInTheDirectHandOverMode)
+{
+    struct CDepalletizer : CGLElement
+    {
+        bool IsDepalletizer() override { return true; }
+    };
+    struct
+    {
+        int nMode;   // the document's direct hand-over mode word
+        bool bDepal; // the parent is a depalletizing station
+        bool bLoadStays;
+    } const aCases[] = {{1, true, true}, {0, true, false}, {1, false, false}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nMode << " " << c.bDepal);
+        COutputLine line;
+        line.model.m_doc.GetRecord().m_nDocSetting = c.nMode;
+        CGLElement* pParent =
+            c.bDepal ? line.model.Add(new CDepalletizer) : line.model.Add(new CGLElement);
+        line.pSection->m_pParentDevice = pParent;
+        CTestLoad* pLoad = line.model.AddLoad("P1");
+        ASSERT_EQ(line.pSection->AddBox(pLoad), 1);
+        line.model.m_doc.OnSimulationReset();
+        EXPECT_EQ(line.pSection->GetHeldObject1(), nullptr);
+        EXPECT_EQ(line.model.m_doc.FindElementByName("P1") != nullptr, c.bLoadStays);
+    }
+}
+
 TEST(CGLOutputSection, LiftRestsAtTheTopAndHasNoRoomWhileLowering)
 {
     COutputLine line(1);

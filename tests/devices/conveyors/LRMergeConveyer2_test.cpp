@@ -76,6 +76,19 @@ TEST(CGLLRMergeConveyer2, YGeometryAndKinds)
     EXPECT_TRUE(SetClassPropertyValue(&merge, "Length", value));
     EXPECT_FLOAT_EQ(merge.GetBranchInletLength(), 1.75f);
     EXPECT_FALSE(GetClassPropertyValue(&merge, "ConveyerForm", value));
+    // The element's Length, as a copy or a size command sets it: the outlet and the main inlet
+    // each get half of it; the branch inlet keeps its length.
+    merge.SetLength(3.0f);
+    EXPECT_FLOAT_EQ(merge.GetLength(), 3.0f);
+    EXPECT_FLOAT_EQ(merge.GetOutletLength(), 1.5f);
+    EXPECT_FLOAT_EQ(merge.GetMainInletLength(), 1.5f);
+    EXPECT_FLOAT_EQ(merge.GetBranchInletLength(), 1.75f);
+    EXPECT_NEAR(merge.StopPoint(0), 1.5f - 0.2f, 1e-5f);
+    // The length still ahead of a load that is not the main inlet's head, even on an empty main
+    // inlet, is the whole Length.
+    CTestLoad other("O", 0.4f);
+    other.SetLocalX(1.0f);
+    EXPECT_FLOAT_EQ(merge.GetDistanceToEnd(&other), 3.0f);
 }
 
 TEST(CGLLRMergeConveyer2, AnUnqueuedLoadIsHeldAtItsStopPoint)

@@ -312,6 +312,12 @@ TEST(CGLMergeConveyer, ControlModeLimitsRoomAndTakesAskersInTurn)
     while (m.GetFreeRoom(model.m_pBranchFeeder, &second) == 0.0f && nChecks < 10)
         ++nChecks;
     EXPECT_EQ(nChecks, 2); // the fourth check in a row of a still load hands the turn on
+
+    // An asker that asks without a load joins the queue all the same: it is ahead of a later
+    // asker, which gets no room until the turn passes on.
+    m.ClearRequests();
+    EXPECT_EQ(m.GetFreeRoom(model.m_pBranchFeeder, nullptr), 0.0f);
+    EXPECT_EQ(m.GetFreeRoom(model.m_pMainFeeder, &first), 0.0f);
 }
 
 TEST(CGLMergeConveyer, PlcDriveAndOutputs)

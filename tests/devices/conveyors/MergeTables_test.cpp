@@ -272,64 +272,44 @@ const SBranchingTables kTables[] = {
      "BranchLength=7.375000\n"
      "BranchAngle=11.250000"},
     {"left/right merge 2", [] { return new CGLLRMergeConveyer2; },
-     kPlacementRows + "Height length 5.75\n"
-                      "Width length 6\n"
-                      "Power bool TRUE\n"
-                      "Lock bool FALSE\n"
-                      "Visible bool TRUE\n"
-                      "Color1R float 6.25\n"
-                      "Color1G float 6.5\n"
-                      "Color1B float 6.75\n"
-                      "Color2R float 7\n"
-                      "Color2G float 7.25\n"
-                      "Color2B float 7.5\n"
-                      "Form int 0\n"
-                      "Layer int 00000001\n"
-                      "Legs bool TRUE\n"
-                      "Arrow bool TRUE\n"
-                      "Speed speed 7.75\n"
-                      "Angle float 90\n"
-                      "InputRotation bool FALSE\n"
-                      "BranchInputRotation bool FALSE\n"
-                      "MergePriority int 0\n"
-                      "MergeMainStopPointPosition float 8.25\n"
-                      "MergeBranchStopPointPosition float 8.5\n"
-                      "MergeMainSensorPointPosition float 8.75\n"
-                      "MergeBranchSensorPointPosition float 9\n"
-                      "MergePointRotation bool FALSE\n"
-                      "LogChildElementCount bool FALSE\n"
-                      "Length float 9.25\n",
-     "EntrySpace 1 FLOAT 10.250000\n"
+     // Its Length is the branch inlet's length, in the row of the element's own Length.
+     kPlacementRows + "Length float 5.75\n" + kSizeAndLookRows + kDriveRows +
+         "Angle float 90\n"
+         "InputRotation bool FALSE\n"
+         "BranchInputRotation bool FALSE\n"
+         "MergePriority int 0\n"
+         "MergeMainStopPointPosition float 8.5\n"
+         "MergeBranchStopPointPosition float 8.75\n"
+         "MergeMainSensorPointPosition float 9\n"
+         "MergeBranchSensorPointPosition float 9.25\n"
+         "MergePointRotation bool FALSE\n"
+         "LogChildElementCount bool FALSE\n",
+     "EntrySpace 1 FLOAT 6.750000\n"
      "ChildCount 1 FLOAT 0.000000\n"
      "Power 1 BOOL TRUE\n"
      "NoSuchValue 0\n",
+     // The lengths by their ports: the outlet, the main inlet, the branch inlet.
      "[LR_MergeConveyer]\r\n"
-     "Speed=465.000000\r\n"
-     "StartLength=1.000000\r\n"
-     "EndLength=9.250000\r\n"
-     "Height=5.750000\r\n"
-     "Width=6.000000\r\n"
-     "BranchLength=1.000000\r\n"
-     "R_StopPosition=8.250000\r\n"
-     "L_StopPosition=8.500000\r\n"
-     "R_SensorPosition=8.750000\r\n"
-     "L_SensorPosition=9.000000\r\n"
+     "Speed=480.000000\r\n"
+     "Output_Length=1.000000\r\n"
+     "Input_Length=1.000000\r\n"
+     "Height=6.000000\r\n"
+     "Width=6.250000\r\n"
+     "Input_Length2=5.750000\r\n"
+     "R_StopPosition=8.500000\r\n"
+     "L_StopPosition=8.750000\r\n"
+     "R_SensorPosition=9.000000\r\n"
+     "L_SensorPosition=9.250000\r\n"
      "BranchAngle=90.000000\r\n"
-     "MergePointRotation=FALSE\r\n"
-     "Color_1_Red=1593\r\n"
-     "Color_1_Green=1657\r\n"
-     "Color_1_Blue=1721\r\n"
-     "Color_2_Red=1785\r\n"
-     "Color_2_Green=1848\r\n"
-     "Color_2_Blue=1912\r\n" +
-         kFormArrowAndLegsKeys,
-     "1:6..50 2:0.1..2 3:0.1..10 4:0..-1 5:0..-1 6:0..-1 7:6..25 8:6..25 9:6..50 10:10..170 "
-     "11:0..-1 12:0..-1 13:0..-1 14:0..-1 15:0..-1 16:0..-1",
-     // the handles
-     "7=6.875 8=7 9=7.125 10=11.25 15=0\n"
-     "StartLength=7.000000\n"
-     "EndLength=7.125000\n"
-     "BranchLength=6.875000\n"
+     "MergePointRotation=FALSE\r\n" +
+         kColourKeys + kFormArrowAndLegsKeys,
+     "1:6.25..50 2:0.1..2 3:0.1..10 4:0..-1 5:0..-1 6:0..-1 7:6.25..25 8:6.25..25 9:6.25..50 "
+     "10:10..170 11:0..-1 12:0..-1 13:0..-1 14:0..-1 15:0..-1 16:0..-1",
+     // the handles: 7 the outlet, 8 the main inlet, 9 the branch inlet
+     "7=7.125 8=7.25 9=7.375 10=11.25 15=0\n"
+     "Output_Length=7.125000\n"
+     "Input_Length=7.250000\n"
+     "Input_Length2=7.375000\n"
      "BranchAngle=11.250000"},
     {"merge right", [] { return MergeOfSide(1); },
      kPlacementRows + "Length length 5.75\n" + kSizeAndLookRows + kDriveRows + kMergeRows,

@@ -171,6 +171,7 @@ TEST(CGLCompactSorter, OutletsStandInGroupsWithACageStationBehindEach)
 {
     CConveyerModel model;
     CGLCompactSorter* pSection = AddSorterSection<CGLCompactSorter>(model, 10.0f);
+    model.m_doc.SetActiveLayers(0x0Cu); // new elements go on the lowest active layer
     ASSERT_EQ(pSection->CreateOutlets(1, 1, 1.0, 0.2, 0.5, 1.0, 0.0, 1, 3, 3), 1);
     std::vector<CGLElement*> aOutlets;
     for (CGLElement* p : model.m_doc.GetElements())
@@ -186,6 +187,8 @@ TEST(CGLCompactSorter, OutletsStandInGroupsWithACageStationBehindEach)
         ASSERT_NE(pCage, nullptr);
         EXPECT_TRUE(pCage->IsKindOf(RUNTIME_CLASS(CGLCageStation2)));
         EXPECT_EQ(pCage->GetName().rfind("CAGE_STATION2_", 0), 0u);
+        EXPECT_EQ(p->GetLayer(), 0x04u);
+        EXPECT_EQ(pCage->GetLayer(), 0x04u);
         if (p->m_fPositionY > 0.0f)
             aAlong.push_back(p->GetLocalX());
     }
@@ -213,6 +216,7 @@ TEST(CGLCompactSorter, AnInsertedSectionJoinsTheEndOfOneToTheStartOfTheOther)
     CGLCompactSorter* pB = AddSorterSection<CGLCompactSorter>(model, 2.0f);
     pA->SetPuttingSpeed(0.9f);
     pB->SetPosition(5.0f, -1.0f, 0.0f); // 3 further along and 1 lower
+    model.m_doc.SetActiveLayers(0x02u);
     CGLCompactSorter* pNew = CGLCompactSorter::InsertSectionBetween(pA, pB);
     ASSERT_NE(pNew, nullptr);
     EXPECT_EQ(pA->m_pNextDevice, pNew);
@@ -223,6 +227,7 @@ TEST(CGLCompactSorter, AnInsertedSectionJoinsTheEndOfOneToTheStartOfTheOther)
     EXPECT_FLOAT_EQ(pNew->GetPuttingSpeed(), 0.9f);
     EXPECT_EQ(pNew->GetName().rfind("COMPACT_SORTER_", 0), 0u);
     EXPECT_EQ(model.m_doc.FindElementByName(pNew->GetName()), pNew);
+    EXPECT_EQ(pNew->GetLayer(), 0x02u);
 }
 
 TEST(CGLCompactSorter, DimensionsBraceLineAndTheTrayCommand)

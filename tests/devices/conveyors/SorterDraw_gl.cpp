@@ -70,6 +70,7 @@ TEST(SorterDraw, TrackWithItsTraysAndTheirLoads)
     sorter.SetColor1(1.0f, 1.0f, 0.0f);
     CGLTray tray;
     tray.SetColor2(1.0f, 0.0f, 0.0f);
+    tray.m_fPositionZ = 0.1f; // the tray height the tray commands give: on the track's top
     ASSERT_EQ(sorter.PlaceTray(&tray, 1.5f), 1); // at x 0.5 of the view
     view.Render(sorter);
     EXPECT_EQ(view.At(-0.5, 0.0), 'Y');  // the track
@@ -86,6 +87,38 @@ TEST(SorterDraw, TrackWithItsTraysAndTheirLoads)
     sorter.m_WorkList.clear();
 }
 
+// Seen from the side, a tray made at the tray height stands on the track's top: the section
+// draws it at its own height, not lifted by the track's height again.
+TEST(SorterDraw, ATrayStandsOnTheTrackAtItsOwnHeight)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CTopView view(0.5); // read back only: screen x = model x, screen y = height
+    CGLCompactSorter sorter;
+    sorter.SetLength(0.8f);
+    sorter.SetLocalX(-0.4f);
+    sorter.SetColor1(1.0f, 1.0f, 0.0f);
+    sorter.m_nShowMark2 = 0;
+    CGLTray tray;
+    tray.SetColor2(1.0f, 0.0f, 0.0f);
+    tray.m_fPositionZ = 0.1f; // the tray commands' default tray height, the track's Height
+    ASSERT_EQ(sorter.PlaceTray(&tray, 0.4f), 1);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-0.5, 0.5, -0.5, 0.5, -10.0, 10.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_LIGHTING);
+    glEnable(GL_DEPTH_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    sorter.Draw(nullptr);
+    glFinish();
+    EXPECT_EQ(view.At(-0.3, 0.05), 'Y'); // the track body, 0 to 0.1 high
+    EXPECT_EQ(view.At(0.0, 0.11), 'R');  // the tray, 0.08 to 0.12 high
+    EXPECT_EQ(view.At(0.0, 0.2), 'K');   // nothing floats above it
+    sorter.m_WorkList.clear();
+}
+
 TEST(SorterDraw, LeftCurveCarriesItsTraysAlongTheArc)
 {
     ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
@@ -97,6 +130,7 @@ TEST(SorterDraw, LeftCurveCarriesItsTraysAlongTheArc)
     curve.m_nShowMark2 = 0;
     CGLTray tray;
     tray.SetColor2(1.0f, 0.0f, 0.0f);
+    tray.m_fPositionZ = 0.1f;                                     // standing on the track's top
     ASSERT_EQ(curve.PlaceTray(&tray, curve.m_fLength / 3.0f), 1); // 30 degrees round
     view.Render(curve);
     EXPECT_EQ(view.At(0.232, 0.0), 'Y');   // the track 60 degrees round

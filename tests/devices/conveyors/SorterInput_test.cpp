@@ -1,6 +1,7 @@
 #include "ConveyerTestKit.h"
 #include "CurveTestKit.h"
 #include "devices/conveyors/GLCompactSorter.h"
+#include "devices/conveyors/GLCurveCompactSorter.h"
 #include "devices/conveyors/GLSorterInputSection.h"
 #include "devices/loads/GLTray.h"
 #include "elements/ElementMenu.h"
@@ -100,6 +101,47 @@ TEST(CGLSorterInputSection, WorkerInletsAndInletsOffASorterGiveNoRoom)
     ASSERT_EQ(recorder.GetTracked().size(), 1u);
     EXPECT_EQ(recorder.GetTracked()[0].m_pMenu->GetItemCount(),
               LoadElementMenu(459)->GetSubMenu(4)->GetItemCount());
+}
+
+// An inlet serves a straight section and a left or right curve; on a vertical section or a
+// climbing or falling curve it gives no room, even with an empty tray before it.
+TEST(CGLSorterInputSection, OnlyLevelSectionsTakeLoadsAtAnInlet)
+{
+    struct
+    {
+        const CRuntimeClass* pClass;
+        bool bRoom;
+    } const aCases[] = {
+        {RUNTIME_CLASS(CGLCompactSorter), true},
+        {RUNTIME_CLASS(CGLLeftCurveCompactSorter), true},
+        {RUNTIME_CLASS(CGLRightCurveCompactSorter), true},
+        {RUNTIME_CLASS(CGLUpCurveCompactSorter), false},
+        {RUNTIME_CLASS(CGLDownCurveCompactSorter), false},
+        {RUNTIME_CLASS(CGLVerticalCompactSorter), false},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pClass->m_lpszClassName);
+        CConveyerModel model{0.05};
+        auto* pSection = model.Add(static_cast<CGLCompactSorter*>(c.pClass->CreateObject()));
+        pSection->m_pDocument = &model.m_doc;
+        pSection->SetLength(4.0f);
+        pSection->SetConveyerSpeed(0.0f); // the tray stands before the inlet
+        auto* pInlet = model.Add(new CGLSorterInputSection(1.0f, 0.0f, 0.0f, "CMPCT_INPUT_00001", 0,
+                                                           &model.m_doc, pSection));
+        pInlet->SetInputMode(CGLSorterInputSection::MODE_CONVEYORS);
+        pSection->AttachInputSection(pInlet);
+        auto* pTray = model.Add(new CGLTray(0.0f, 0.0f, 0.0f, "Tray_1", 0, &model.m_doc, nullptr));
+        pTray->m_fLength = 0.8f;
+        ASSERT_EQ(pSection->PlaceTray(pTray, 1.0f), 1);
+        CGLConveyer* pFeeder = model.AddConveyer("FEED", 1.0f, 0.5f);
+        CConveyerModel::Link(pFeeder, pInlet);
+        CTestLoad* pLoad = model.AddLoad("B", 0.4f);
+        pLoad->m_fWidth = 0.2f;
+        ASSERT_EQ(pFeeder->AddBox(pLoad), 1);
+        pLoad->SetLocalX(0.8f); // at the conveyor's end
+        EXPECT_EQ(pInlet->GetFreeRoom(pFeeder, pLoad) > 1.0f, c.bRoom);
+    }
 }
 
 TEST(CGLSorterInputSection, AWorkerInletTakesFromACarryingFigureAtItsCourseEnd)

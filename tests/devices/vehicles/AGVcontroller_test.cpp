@@ -70,6 +70,22 @@ TEST(AGVcontroller, JobOrderModeDecidesWhetherABlockedHeadJobHoldsTheOthers)
     }
 }
 
+// A load handed to an input section in single mode gives its dispatcher a job; in double mode
+// it enters the second place and the dispatcher hears nothing.
+TEST(AGVcontroller, AnInputSectionTellsOfAnArrivalInSingleModeOnly)
+{
+    for (const int bDouble : {0, 1})
+    {
+        SCOPED_TRACE(bDouble);
+        CDispatchModel m;
+        CGLInputSection* pIn = m.AddInput("IN");
+        pIn->SetDoubleMode(bDouble);
+        CTestLoad* pLoad = m.model.AddLoad("L1");
+        ASSERT_EQ(pIn->AddBox(pLoad), 1);
+        EXPECT_EQ(m.pDispatcher->GetNewJobs().size(), bDouble ? 0u : 1u);
+    }
+}
+
 TEST(AGVcontroller, OneOpenJobPerDestinationUntilItsLoadLeft)
 {
     CDispatchModel m;

@@ -1,4 +1,5 @@
 #pragma once
 
 #include "devices/conveyors/Step.h"
+#include "devices/cranes/Hoist.h" // base class
 #include "elements/GLElement.h"

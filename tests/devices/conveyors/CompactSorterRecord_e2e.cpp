@@ -1,0 +1,73 @@
+// A compact sorter's sections are car tracks by class: a model saved before their record carried
+// the car track's part opens with every setting, runs at its stored speed and is saved in the
+// car track's layout, which opens again unchanged.
+#include "devices/conveyors/GLCompactSorter.h"
+#include "devices/loads/GLTray.h"
+#include "document/QoremuDoc.h"
+#include "resources/generator/ModelBuilder.h"
+#include "tests/support/OpenedModel.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+CGLCompactSorter* Section(CQoremuDoc& doc, const char* pszName)
+{
+    return dynamic_cast<CGLCompactSorter*>(doc.FindElementByName(pszName));
+}
+
+} // namespace
+
+TEST(CompactSorterRecord, ASectionSavedWithoutTheCarTrackPartOpensRunsAndSavesAsACarTrack)
+{
+    const std::string strOld = TestDataDir() + "/sorter/SectionsWithoutCarTrackPart.emu";
+    const std::string strSaved = (std::filesystem::temp_directory_path() /
+                                  ("sorter_saved_" + std::to_string(::getpid()) + ".emu"))
+                                     .string();
+    for (const std::string& strPath : {strOld, strSaved})
+    {
+        SCOPED_TRACE(strPath);
+        std::unique_ptr<CQoremuDoc> pDoc = OpenModelForSteps(strPath);
+        ASSERT_NE(pDoc, nullptr);
+        CGLCompactSorter* pStraight = Section(*pDoc, "COMPACT_SORTER_00001");
+        CGLCompactSorter* pCurve = Section(*pDoc, "LEFT_COMPACT_SORTER_00002");
+        ASSERT_NE(pStraight, nullptr);
+        ASSERT_NE(pCurve, nullptr);
+        EXPECT_TRUE(pStraight->IsKindOf(RUNTIME_CLASS(CGLCarTrackBase)));
+        EXPECT_FLOAT_EQ(pStraight->GetLength(), 3.0f);
+        EXPECT_EQ(pStraight->GetAttachSide(), 2);
+        EXPECT_FLOAT_EQ(pStraight->GetPuttingSpeed(), 0.7f);
+        EXPECT_FLOAT_EQ(pCurve->GetRadius(), 1.0f);
+        EXPECT_FLOAT_EQ(pCurve->GetAngle(), 90.0f);
+        EXPECT_FLOAT_EQ(pStraight->GetSpeed(), 1.5f);
+        EXPECT_FLOAT_EQ(pCurve->GetSpeed(), 1.5f);
+        EXPECT_EQ(pStraight->IsStopped(), 1); // a stopped chain stays stopped
+        EXPECT_EQ(pCurve->IsStopped(), 1);
+        ASSERT_EQ(pStraight->m_WorkList.size(), 4u);
+        ASSERT_NE(pStraight->GetOutlet(1), nullptr);
+        EXPECT_EQ(pStraight->GetOutlet(2), nullptr);
+        if (strPath == strOld)
+            WriteModelFile(WriteModelBytes(*pDoc), strSaved); // as the editions that save do
+    }
+    // The run reset releases the chain; the trays then ride at the stored 1.5 m/s.
+    std::unique_ptr<CQoremuDoc> pDoc = OpenModelForSteps(strSaved);
+    ASSERT_NE(pDoc, nullptr);
+    pDoc->OnSimulationReset();
+    pDoc->SetFixedStep(0.02); // no tray reaches the open end in these steps
+    pDoc->SetMaxSubStep(0.02);
+    pDoc->StartSimulation();
+    pDoc->SimulationStep();
+    CGLCompactSorter* pStraight = Section(*pDoc, "COMPACT_SORTER_00001");
+    EXPECT_EQ(pStraight->IsStopped(), 0);
+    auto* pTray = dynamic_cast<CGLTray*>(pDoc->FindElementByName("CGLTray_00006"));
+    ASSERT_NE(pTray, nullptr);
+    const float x = pTray->GetLocalX();
+    pDoc->SimulationStep();
+    EXPECT_EQ(pTray->GetParentDevice(), pStraight);
+    EXPECT_NEAR(pTray->GetLocalX() - x, 1.5f * 0.02f, 1e-5);
+    std::filesystem::remove(strSaved);
+}
