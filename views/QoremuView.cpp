@@ -205,7 +205,8 @@ bool CQoremuView::FitAllDistance(const std::vector<CGLElement*>& elements, doubl
     float fMinX = 0, fMaxX = 0, fMinY = 0, fMaxY = 0;
     for (CGLElement* pElement : elements)
     {
-        if (pElement == nullptr || pElement->m_bAttached)
+        // Held elements and parts stand at coordinates of their holder: only the top level counts.
+        if (pElement == nullptr || pElement->m_bAttached || pElement->m_pParentDevice != nullptr)
             continue;
         const float x = pElement->GetLocalX(), y = pElement->m_fPositionY;
         if (!bAny)
@@ -229,8 +230,9 @@ bool CQoremuView::FitAllDistance(const std::vector<CGLElement*>& elements, doubl
     const double a = dAzimuth * kPi / 180.0;
     const double u = 2.0 * d * std::sin(a) + w * std::cos(a);
     const double v = 2.0 * w * std::sin(a) + d * std::cos(a);
+    // The larger of the two extents: the smaller one would cut off a model wider than it is deep.
     dDistance =
-        std::abs(static_cast<int>(std::min(u, v))) / std::tan(dFitAngle * kPi / 180.0) + 5.0;
+        std::abs(static_cast<int>(std::max(u, v))) / std::tan(dFitAngle * kPi / 180.0) + 5.0;
     dDistance = std::max(dDistance, 5.0);
     return true;
 }
@@ -266,6 +268,12 @@ bool CQoremuView::NeedsFrame() const
 
 void CQoremuView::Redraw()
 {
+    // While the run goes with its animation on, the next step draws the change.
+    if (IsRunning() && m_pDoc->GetAnimation() != 0)
+    {
+        m_bChanged = true;
+        return;
+    }
     RenderScene(1);
 }
 

@@ -306,7 +306,9 @@ public:
     {
         EDIT_ANTIALIAS = 0x1, // eight jittered passes averaged; off while the run goes
         EDIT_CONNECT = 0x2,
-        EDIT_CONNECT_BITS = 0xFFE, // 0x2 to 0x800
+        EDIT_CONNECT_BITS = 0xFFE,  // 0x2 to 0x800
+        EDIT_CONNECT_MODES = 0xFC2, // 0x2 and the link kinds 0x40 to 0x800
+        EDIT_MODE_BITS = 0x1FC2,    // those and a pending pick
         EDIT_GROUP_CONNECT = 0x20,
         EDIT_PICK = 0x1000,
         EDIT_STATE_A = 0x2000,
@@ -315,6 +317,7 @@ public:
         EDIT_PARAMETERS = 0x10000,
         EDIT_HEIGHT = 0x100000,
         EDIT_SNAP_COPY = 0x200000,
+        EDIT_RECTANGLE = 0x800000, // a left drag spans a rectangle (32829, 33716)
     };
     unsigned GetEditMode() const { return m_nEditMode; }
     void SetEditMode(unsigned n) { m_nEditMode = n; }
@@ -362,7 +365,8 @@ public:
     const SNavigationParameters& GetNavigation() const { return m_Nav; }
     int GetWidth() const { return m_nWidth; }
     int GetHeight() const { return m_nHeight; }
-    bool IsRubberBandShown() const { return m_bRubberBand; }
+    bool IsRubberBandShown() const { return (m_nEditMode & EDIT_RECTANGLE) != 0 && m_bLeftDrag; }
+    bool IsZoomRectangleOption() const { return m_bZoomRectOption; }
     void GetRubberBand(int& x1, int& y1, int& x2, int& y2) const;
     std::size_t GetTrackSize() const { return m_Track.size(); }
     bool IsRecordingTrack() const { return m_bRecordTrack; }
@@ -547,7 +551,6 @@ private:
     bool m_bZoomRectOption = false;
     bool m_bZoomRequest = false;
     int m_anZoomRect[4] = {0, 0, 0, 0};
-    bool m_bRubberBand = false;
     std::deque<CViewPoint> m_ViewPoints; // index 0 (head) = newest
     int m_nViewPoint = -1;               // -1: no position
     std::deque<SEyePose> m_Track;        // index 0 (head) = newest

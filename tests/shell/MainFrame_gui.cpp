@@ -1,5 +1,6 @@
 #include "control/GLSensor.h"
 #include "data/KlvServerWnd.h"
+#include "devices/cameras/GLCamera.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLStopperDevice.h"
 #include "document/QoremuDoc.h"
@@ -800,5 +801,63 @@ TEST(CMainFrame, StartingTheRunClearsTheHistoryAndUndoWaitsForTheStop)
     EXPECT_FALSE(UndoOffered(57644));
     EXPECT_TRUE(pFrame->OnCommand(57643));
     EXPECT_EQ(Names(), during) << "no step of before the run comes back";
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
+// Looking through a camera the eye is the camera's: the tool-bar buttons that would move the
+// orbit eye are disabled and, when sent all the same, change nothing.
+TEST(CMainFrame, ThroughACameraTheOrbitEyeCommandsAreDisabledAndIgnored)
+{
+    AppWithGlFormat();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    CMainFrame* pFrame = ShowEmptyProgram(app);
+    ASSERT_NE(pFrame, nullptr);
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    auto* pCamera = new CGLCamera;
+    pDoc->AddElement(pCamera, true);
+    CQoremuView& view = pFrame->GetActiveView()->GetView();
+
+    // Recorded before: a track to play.
+    ASSERT_TRUE(pFrame->OnCommand(32892));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.GetTrackSize() > 0; }, 20000));
+    ASSERT_TRUE(pFrame->OnCommand(32892));
+    ASSERT_GT(view.GetTrackSize(), 0u);
+    const unsigned aDisabled[] = {32878, 32886, 32901, 32913, 32914, 32915, 32916,
+                                  32922, 32923, 32919, 32921, 32893, 32894};
+    pFrame->UpdateCommandUI();
+    for (unsigned nId : aDisabled)
+        EXPECT_TRUE(pFrame->FindAction(nId)->isEnabled()) << nId;
+
+    ASSERT_TRUE(pFrame->OnCommand(32903));
+    ASSERT_EQ(view.GetLookCamera(), pCamera);
+    pFrame->UpdateCommandUI();
+    for (unsigned nId : aDisabled)
+    {
+        SCOPED_TRACE(nId);
+        EXPECT_FALSE(pFrame->GetCommandState(nId).m_bEnabled);
+        EXPECT_FALSE(pFrame->FindAction(nId)->isEnabled());
+    }
+    // Ignored when sent: smooth move and recording too (those two stay enabled).
+    const float fDistance = view.GetDistance();
+    for (unsigned nId : {32878u, 32886u, 32901u, 32931u, 32892u, 32919u, 32894u})
+        EXPECT_TRUE(pFrame->OnCommand(nId)) << nId;
+    EXPECT_FALSE(view.IsOrthographic());
+    EXPECT_FALSE(view.IsRecordingTrack());
+    EXPECT_EQ(pFrame->GetCommandState(32901).m_nCheck, 0);
+    EXPECT_EQ(pFrame->GetCommandState(32931).m_nCheck, 0);
+    EXPECT_EQ(pFrame->GetCommandState(32919).m_nCheck, 0);
+    EXPECT_EQ(pFrame->GetCommandState(32894).m_nCheck, 0);
+    EXPECT_EQ(view.GetLookCamera(), pCamera) << "still looking through the camera";
+    EXPECT_FLOAT_EQ(view.GetDistance(), fDistance);
+    EXPECT_EQ(pFrame->GetCommandState(32903).m_nCheck, 1);
+
+    // Out of camera view the commands are offered again.
+    ASSERT_TRUE(pFrame->OnCommand(32903));
+    EXPECT_EQ(view.GetLookCamera(), nullptr);
+    pFrame->UpdateCommandUI();
+    for (unsigned nId : aDisabled)
+        EXPECT_TRUE(pFrame->FindAction(nId)->isEnabled()) << nId;
     EXPECT_EQ(recorder.GetCount(), 0u);
 }
