@@ -861,3 +861,63 @@ TEST(CMainFrame, ThroughACameraTheOrbitEyeCommandsAreDisabledAndIgnored)
         EXPECT_TRUE(pFrame->FindAction(nId)->isEnabled()) << nId;
     EXPECT_EQ(recorder.GetCount(), 0u);
 }
+
+// The model's window has no system menu and no minimise, maximise or close box: nothing in the
+// menu bar's corners closes it, nor do the keys that close a document window elsewhere.
+TEST(CMainFrame, TheModelWindowCannotBeClosedOnItsOwn)
+{
+    AppWithGlFormat();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    CMainFrame* pFrame = ShowEmptyProgram(app);
+    ASSERT_NE(pFrame, nullptr);
+    ASSERT_EQ(pFrame->GetChildFrames().size(), 1u);
+    CChildFrame* pChild = pFrame->GetChildFrames().front();
+    EXPECT_TRUE(pChild->isMaximized());
+    EXPECT_EQ(pChild->systemMenu(), nullptr);
+    for (Qt::WindowType hint : {Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint,
+                                Qt::WindowMaximizeButtonHint, Qt::WindowCloseButtonHint})
+        EXPECT_FALSE(pChild->windowFlags().testFlag(hint)) << hint;
+    for (Qt::Corner corner : {Qt::TopLeftCorner, Qt::TopRightCorner})
+    {
+        QWidget* pCorner = pFrame->menuBar()->cornerWidget(corner);
+        EXPECT_TRUE(pCorner == nullptr || !pCorner->isVisible()) << corner;
+    }
+    pFrame->activateWindow();
+    pChild->setFocus();
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_F4)})
+    {
+        QTest::keySequence(pChild, keys);
+        QTest::keySequence(pFrame, keys);
+        QApplication::processEvents();
+    }
+    QTest::qWait(50);
+    EXPECT_EQ(pFrame->GetChildFrames().size(), 1u);
+    EXPECT_EQ(app.GetDocuments().size(), 1u);
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
+// The frame starts at 1024 x 768 where the screen has the room, inside the screen's free room
+// otherwise, and the bars docked at its right scroll rather than hold its height up: it still
+// fits a 1366 x 768 screen at 150 % (512 logical pixels high, less a task bar) with the
+// viewpoint bar shown.
+TEST(CMainFrame, TheFrameFitsTheScreenAndItsBarsDoNotHoldItsHeightUp)
+{
+    AppWithGlFormat();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    CMainFrame* pFrame = ShowEmptyProgram(app);
+    ASSERT_NE(pFrame, nullptr);
+    const QRect room = pFrame->screen()->availableGeometry();
+    EXPECT_EQ(pFrame->size(), QSize(1024, 768).boundedTo(room.size()));
+    EXPECT_TRUE(room.contains(pFrame->frameGeometry()));
+    ASSERT_TRUE(pFrame->OnCommand(33942));
+    ASSERT_TRUE(pFrame->GetViewPointBar()->isVisible());
+    EXPECT_LE(pFrame->minimumSizeHint().height(), 460);
+    pFrame->resize(1024, 460);
+    QTest::qWait(50);
+    EXPECT_EQ(pFrame->height(), 460);
+    EXPECT_TRUE(pFrame->GetTimingBar()->isVisible());
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
