@@ -109,6 +109,8 @@ TEST(ConvertFileFilter, PairsBecomeQtFilters)
     EXPECT_EQ(ConvertFileFilter("Models (*.emu)|*.emu"), "Models (*.emu)");
 }
 
+// A value outside 0.001 .. 100 gets the range message, then the limit is shown and the dialog
+// stays open; a text that is no number gets the number message and stays as typed.
 TEST(CMaxTimeStepDialog, ValueOutsideTheLimitsShowsTheLimitAndStaysOpen)
 {
     AppWithoutNativeDialogs();
@@ -117,13 +119,19 @@ TEST(CMaxTimeStepDialog, ValueOutsideTheLimitsShowsTheLimitAndStaysOpen)
         const char* pszText;
         bool bAccepted;
         const char* pszShown;
+        const char* pszMessage;
     } const aCases[] = {
-        {"500", false, "100"},  {"0.0001", false, "0.001"}, {"abc", false, "0.001"},
-        {"0.05", true, "0.05"}, {"100", true, "100"},
+        {"500", false, "100", "Please enter a number between 0.001 and 100."},
+        {"0.0005", false, "0.001", "Please enter a number between 0.001 and 100."},
+        {"abc", false, "abc", "Please enter a number."},
+        {"0.05", true, "0.05", nullptr},
+        {"100", true, "100", nullptr},
+        {"0.001", true, "0.001", nullptr},
     };
     for (const auto& c : aCases)
     {
         SCOPED_TRACE(c.pszText);
+        CScopedMessageRecorder recorder;
         CMaxTimeStepDialog dialog;
         dialog.SetValue(0.1);
         dialog.open();
@@ -136,6 +144,11 @@ TEST(CMaxTimeStepDialog, ValueOutsideTheLimitsShowsTheLimitAndStaysOpen)
         if (c.bAccepted)
         {
             EXPECT_DOUBLE_EQ(dialog.GetValue(), std::stod(c.pszShown));
+        }
+        ASSERT_EQ(recorder.GetCount(), c.pszMessage != nullptr ? 1u : 0u);
+        if (c.pszMessage != nullptr)
+        {
+            EXPECT_EQ(recorder.GetMessages()[0].m_strText, c.pszMessage);
         }
     }
 }

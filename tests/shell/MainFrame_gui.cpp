@@ -129,6 +129,26 @@ TEST(CMainFrame, UnchangedClockTextsAreNotWrittenAgain)
     EXPECT_EQ(pBar->GetControlText(1069), "01:02:03");
 }
 
+// The counter text (1053) is written by every tick, changed or not; the wall clock only when it
+// changed.
+TEST(CQoremuApp, EveryTickWritesTheCounterText)
+{
+    AppWithGlFormat();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CTimingDialogBar* pBar = pFrame->GetTimingBar();
+    app.OnTick();
+    const std::string strCounter = pBar->GetControlText(1053);
+    const int nCounter = pBar->GetWriteCount(1053), nClock = pBar->GetWriteCount(1064);
+    app.OnTick();
+    app.OnTick();
+    EXPECT_EQ(pBar->GetControlText(1053), strCounter) << "a stopped run: the same text";
+    EXPECT_EQ(pBar->GetWriteCount(1053), nCounter + 2);
+    EXPECT_LE(pBar->GetWriteCount(1064), nClock + 1) << "at most one new second";
+}
+
 TEST(CMainFrame, TicksNeverNestAndTheTimerIsReArmed)
 {
     AppWithGlFormat();
