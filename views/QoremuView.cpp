@@ -266,6 +266,11 @@ bool CQoremuView::NeedsFrame() const
     return m_nMotion != 0 || m_bFlyThrough || m_bSmoothMove || m_nPlayTrack != 0 || m_bRecordTrack;
 }
 
+bool CQoremuView::IsShowingGrid() const
+{
+    return m_pDoc != nullptr ? (m_pDoc->GetDisplayOptions() & 0x100) != 0 : m_bShowGrid;
+}
+
 void CQoremuView::Redraw()
 {
     // While the run goes with its animation on, the next step draws the change.
@@ -552,7 +557,7 @@ void CQoremuView::DrawScene(float fOffset)
     glPushMatrix();
     glTranslated(0.0, fOffset, 0.0);
     TakeFloorFromDocument();
-    if (m_bShowGrid)
+    if (IsShowingGrid())
         DrawGrid();
     DrawFloors();
     glGetDoublev(GL_MODELVIEW_MATRIX, m_adModelView);

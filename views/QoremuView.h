@@ -370,7 +370,7 @@ public:
     void GetRubberBand(int& x1, int& y1, int& x2, int& y2) const;
     std::size_t GetTrackSize() const { return m_Track.size(); }
     bool IsRecordingTrack() const { return m_bRecordTrack; }
-    bool IsShowingGrid() const { return m_bShowGrid; }
+    bool IsShowingGrid() const;
     // The model's background when the view shows a document, else the view's own.
     void SetBackground(float r, float g, float b);
     // Extent of the current floor; the next frame takes it again from the document's floors.
@@ -517,7 +517,7 @@ private:
     float m_afBackground[3] = {0.0f, 0.0f, 0.25f};
     float m_afGridColor[3] = {0.2f, 0.3f, 0.2f};
     double m_dGridSpacing = 1.0; // m
-    bool m_bShowGrid = true;     // command 32804
+    bool m_bShowGrid = true;     // command 32804 in a view without a document
     unsigned m_nLayerMask = 0xFFFFFFFFu;
     unsigned m_nElementOptions = 0; // 0x40 show hidden, 0x80 frames only
     int m_nOverlayPass = 0;

@@ -92,7 +92,11 @@ bool CQoremuView::OnCommand(unsigned nId)
     switch (nId)
     {
     case 32804:
-        m_bShowGrid = !m_bShowGrid;
+        // The grid is the document's display option: every view of the model shows it or not.
+        if (m_pDoc != nullptr)
+            m_pDoc->SetDisplayOptions(m_pDoc->GetDisplayOptions() ^ 0x100);
+        else
+            m_bShowGrid = !m_bShowGrid;
         break;
     case 32878:
         ToggleOrthographic();
@@ -259,7 +263,7 @@ SCommandState CQoremuView::GetCommandState(unsigned nId) const
     switch (nId)
     {
     case 32804:
-        Check(m_bShowGrid);
+        Check(IsShowingGrid());
         break;
     case 32878:
         Check(m_bOrthographic);

@@ -384,8 +384,9 @@ TEST(CFloorPropertyPage1, PreviewGridLinesFollowTheSpacingInMillimetres)
         const char* pszUnit;
         int nPixels;
     } kCases[] = {
-        {1.0, "feet", 7}, {1.0, "m", 25}, {10.0, "cm", 2},    {1.0, "inch", 1},
-        {1.0, "mm", 1},   {-5.0, "m", 1}, {2000.0, "mm", 50},
+        {1.0, "feet", 7}, {10.0, "feet", 75}, // 300.48 mm a foot here: 75.12 pixels
+        {1.0, "m", 25},   {10.0, "cm", 2},    {1.0, "inch", 1},
+        {1.0, "mm", 1},   {-5.0, "m", 1},     {2000.0, "mm", 50},
     };
     for (const auto& c : kCases)
         EXPECT_EQ(CFloorPropertyPage1::PreviewStep(c.dSpacing, c.pszUnit), c.nPixels)

@@ -386,3 +386,20 @@ TEST(CQoremuView, ValueKindCommandsSetTheSelectedDimensionsKindInCommandOrder)
     EXPECT_EQ(pBox->GetEditFlags(), 0);
     EXPECT_TRUE(view.OnCommand(33846)); // a box is no dimension: nothing happens
 }
+
+// The grid (32804) is the document's display option 0x100: switched in one view, every view of
+// the model follows.
+TEST(CQoremuView, TheGridCommandSwitchesTheDocumentsGridForEveryView)
+{
+    CQoremuDoc doc;
+    CQoremuView a(&doc), b(&doc);
+    ASSERT_NE(doc.GetDisplayOptions() & 0x100u, 0u);
+    EXPECT_EQ(b.GetCommandState(32804).m_nCheck, 1);
+    ASSERT_TRUE(a.OnCommand(32804));
+    EXPECT_EQ(doc.GetDisplayOptions() & 0x100u, 0u);
+    EXPECT_EQ(a.GetCommandState(32804).m_nCheck, 0);
+    EXPECT_EQ(b.GetCommandState(32804).m_nCheck, 0);
+    EXPECT_FALSE(b.IsShowingGrid());
+    ASSERT_TRUE(b.OnCommand(32804));
+    EXPECT_TRUE(a.IsShowingGrid());
+}
