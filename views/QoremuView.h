@@ -73,8 +73,9 @@ struct SEyePose
 {
     float m_fDistance = 30.0f;
     float m_afTarget[3] = {0.0f, 0.0f, 0.0f};
-    float m_fElevation = 0.0f; // degrees
-    float m_fAzimuth = 0.0f;   // degrees
+    float m_fElevation = 0.0f;       // degrees
+    float m_fAzimuth = 0.0f;         // degrees
+    CGLElement* m_pCamera = nullptr; // a track entry recorded in camera view: its camera
 };
 
 // The projection of a view for a given eye distance.
@@ -268,6 +269,7 @@ public:
     // The viewpoint time editor hands its list back: it replaces the view's schedule.
     void SetViewPointList(std::deque<CViewPoint>&& list);
     bool RequestZoomRectangle(int x1, int y1, int x2, int y2);
+    // Focusing an element is not built: no operation of the program asks a view for it.
 
     // ---- Viewpoints on the simulated clock and camera switching ----
     // The pose now: an orbit pose, or the camera looked through; starting now.

@@ -475,6 +475,7 @@ SEyePose CQoremuView::EyePoseOf(const CViewPoint& point)
     pose.m_afTarget[2] = point.m_fTargetZ;
     pose.m_fElevation = point.m_fElevation;
     pose.m_fAzimuth = point.m_fAzimuth;
+    pose.m_pCamera = point.m_pCamera;
     return pose;
 }
 
@@ -489,6 +490,7 @@ void CQoremuView::ApplyPose(const SEyePose& pose)
 void CQoremuView::RecordTrack()
 {
     m_Track.push_front(CurrentPose());
+    m_Track.front().m_pCamera = m_pLookCamera;
     if (m_nTrackPos >= 0)
         ++m_nTrackPos;
 }

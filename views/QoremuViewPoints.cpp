@@ -476,6 +476,10 @@ void CQoremuView::ToggleAutoViewPoint()
 
 void CQoremuView::ForgetCamera(CGLElement* pCamera)
 {
+    for (SEyePose& pose : m_Track)
+        if (pose.m_pCamera == pCamera)
+            pose.m_pCamera = nullptr; // the pose stays, without the camera
+
     for (auto it = m_ViewPoints.begin(); it != m_ViewPoints.end();)
     {
         if (it->m_pCamera != pCamera)

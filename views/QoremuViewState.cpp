@@ -63,6 +63,7 @@ void CQoremuView::StoreViewState(CViewStateRecord& state, bool bActive) const
     {
         auto* pPoint = new CViewPoint;
         PutPose(*pPoint, pose);
+        pPoint->m_pCamera = pose.m_pCamera;
         state.m_Track.AddTail(pPoint);
     }
     if (m_pWindow != nullptr)
