@@ -362,6 +362,19 @@ TEST(CFLoorPropertySheet, FloorPageAddsFloorsKeepsALayerAndCancelDropsWhatWasAdd
     CFloorPropertyPage2::SetFileChooser([](QWidget*) { return std::string(); });
     pPage->ToggleDrawingFile(); // cancelled: nothing changes
     EXPECT_TRUE(pPage->GetFloor(4).m_Drawing.m_strFileName.empty());
+    // Releasing a floor's drawing clears the document's drawing values of that floor at once.
+    doc.SetFloorSettingA(0, 1);
+    doc.SetFloorSettingB(0, 1);
+    doc.SetFloorSettingC(0, 3);
+    pPage->SelectFloor(0);
+    CFloorPropertyPage2::SetFileChooser([](QWidget*) { return std::string("plan.dxf"); });
+    pPage->ToggleDrawingFile();
+    EXPECT_EQ(doc.GetFloorSetting(0), 1) << "choosing a file changes only the sheet";
+    pPage->ToggleDrawingFile();
+    EXPECT_EQ(doc.GetFloorSetting(0), 0);
+    EXPECT_EQ(doc.GetUnderlayRebuildFlags()[0], 0);
+    EXPECT_EQ(doc.GetUnderlayLayerMasks()[0], 255);
+    CFloorPropertyPage2::SetFileChooser([](QWidget*) { return std::string(); });
 
     // The control page's dimension steps follow the unit (millimetres here).
     auto* pSteps = pSheet->findChild<QComboBox*>("1858");
