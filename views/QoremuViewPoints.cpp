@@ -533,7 +533,12 @@ CQoremuView::CommandHandler CQoremuView::FindCameraCommand(unsigned nId)
     switch (nId)
     {
     case 33822:
-        return [this] { m_bMouseOperatesCamera = !m_bMouseOperatesCamera; };
+        return [this]
+        {
+            // Offered only while looking through a camera (the state disables it otherwise).
+            if (m_pLookCamera != nullptr)
+                m_bMouseOperatesCamera = !m_bMouseOperatesCamera;
+        };
     case 32902:
         return [this]
         {
