@@ -841,13 +841,14 @@ bool CQoremuView::IsFullScreen() const
 
 void CQoremuView::OnSimulationReset()
 {
-    m_nViewPoint = -1;
+    m_pLastApplied = nullptr; // the current viewpoint; the list position stays
     m_bChanged = true;
 }
 
 void CQoremuView::OnRunStateChanged(bool /*bRunning*/)
 {
-    m_nViewPoint = -1;
+    m_pLastApplied = m_pLastBlendTo = nullptr;
+    m_pHitObject = nullptr;
     m_bChanged = true; // the last state of a run drawn without animation shows once stopped
 }
 

@@ -941,3 +941,30 @@ TEST(CMainFrame, TheFrameFitsTheScreenAndItsBarsDoNotHoldItsHeightUp)
     EXPECT_TRUE(pFrame->GetTimingBar()->isVisible());
     EXPECT_EQ(recorder.GetCount(), 0u);
 }
+
+// Starting and stopping the run forget the viewpoint applied last, not the place in the view's
+// own list: the next viewpoint command goes on from where it was.
+TEST(CMainFrame, StartAndStopKeepThePlaceInTheViewsViewpointList)
+{
+    AppWithGlFormat();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    CMainFrame* pFrame = ShowEmptyProgram(app);
+    ASSERT_NE(pFrame, nullptr);
+    CQoremuView& view = pFrame->GetActiveView()->GetView();
+    for (float fDistance : {10.0f, 20.0f, 30.0f}) // the last added is the newest
+    {
+        CViewPoint point;
+        point.m_fDistance = fDistance;
+        view.AddViewPoint(point);
+    }
+    ASSERT_TRUE(pFrame->OnCommand(32890)); // the oldest
+    EXPECT_FLOAT_EQ(view.GetDistance(), 10.0f);
+    ASSERT_TRUE(pFrame->OnCommand(32772)); // start
+    ASSERT_TRUE(pFrame->OnCommand(32772)); // stop
+    ASSERT_TRUE(pFrame->OnCommand(32890));
+    EXPECT_FLOAT_EQ(view.GetDistance(), 20.0f) << "on from the oldest, not back to it";
+    ASSERT_TRUE(pFrame->OnCommand(32875)); // reset
+    ASSERT_TRUE(pFrame->OnCommand(32890));
+    EXPECT_FLOAT_EQ(view.GetDistance(), 30.0f);
+}
