@@ -300,6 +300,10 @@ public:
     // older version lacks keep the view's values.
     void ApplyViewState(const CViewStateRecord& state);
     void ApplyViewSetEntry(const CQoremuViewCatalogueValue& entry);
+    // The view lists of an old model file: the viewpoints of the first list are appended to the
+    // viewpoint list, those of the second to the track (other objects are passed over).
+    void AppendViewPointLists(const std::vector<CObject*>& points,
+                              const std::vector<CObject*>& track);
     unsigned GetLayerMask() const { return m_nLayerMask; }
 
     // ---- Picking and editing (QoremuViewEditing.cpp) ----

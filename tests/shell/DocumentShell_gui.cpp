@@ -13,6 +13,7 @@
 #include "shell/MainFrame.h"
 #include "shell/QoremuApp.h"
 #include "shell/TimingDialogBar.h"
+#include "tests/support/ModelFixtures.h"
 #include "views/QoremuView.h"
 #include "views/qt/ModelGLWidget.h"
 #include "workers/GLInstructionListMan.h"
@@ -926,4 +927,30 @@ TEST(CMainFrame, ModelCheckAndTheTextExportsRunFromTheirCommands)
     EXPECT_EQ(recorder.GetCount(), 1u);
     std::filesystem::remove(properties);
     std::filesystem::remove(throughput);
+}
+
+// A model file of version 30 keeps its viewpoints in two lists after the elements: the view that
+// opens it takes the second list as its viewpoints and the first as its recorded track.
+TEST(CQoremuApp, AnOldModelsViewListsReachTheViewThatOpensIt)
+{
+    AppWithoutNativeDialogs();
+    CScopedMessageRecorder recorder;
+    SFixtureModel model;
+    model.m_nVersion = 30;
+    model.m_aLegacyViewLists[0] = {11.0f};
+    model.m_aLegacyViewLists[1] = {21.0f, 22.0f};
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CQoremuDoc* pDoc = app.OpenDocumentFromBytes(WriteModelFixture(model), "old.emu");
+    ASSERT_NE(pDoc, nullptr) << (recorder.GetCount() ? recorder.GetMessages()[0].m_strText : "");
+    const CDocumentViews* pViews = app.FindViews(pDoc);
+    ASSERT_NE(pViews, nullptr);
+    ASSERT_EQ(pViews->GetFrames().size(), 1u);
+    const CQoremuView& view = pViews->GetFrames().front()->GetView()->GetView();
+    ASSERT_EQ(view.GetViewPoints().size(), 2u);
+    EXPECT_FLOAT_EQ(view.GetViewPoints()[0].m_fDistance, 21.0f);
+    EXPECT_FLOAT_EQ(view.GetViewPoints()[1].m_fDistance, 22.0f);
+    EXPECT_EQ(view.GetTrackSize(), 1u);
+    EXPECT_TRUE(pDoc->GetRecord().m_LegacyViewList1.empty()) << "the views keep copies";
+    EXPECT_EQ(recorder.GetCount(), 0u);
 }
