@@ -533,3 +533,31 @@ TEST_F(ViewPicking, AParameterEditIsCommittedByTheNextPress)
     EXPECT_EQ(m_View.GetEditMode() & CQoremuView::EDIT_WAITING, 0u);
     EXPECT_EQ(m_Doc.GetSelectionCount(), 1) << "the committing press selects nothing new";
 }
+
+// While the run goes with its animation on, the eye's changes wait for the next step's frame;
+// with the animation off (or stopped) they are drawn at once.
+TEST_F(ViewPicking, WhileTheAnimatedRunGoesTheEyesChangesWaitForTheStep)
+{
+    CPlate* p = AddAt<CPlate>(m_Doc, 0, 0, 0);
+    struct
+    {
+        bool bRunning;
+        int bAnimation;
+        int nDraws;
+    } const aCases[] = {{false, 1, 1}, {true, 1, 0}, {true, 0, 1}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.bRunning << c.bAnimation);
+        m_Doc.SetAnimation(c.bAnimation);
+        if (c.bRunning && !m_Doc.IsRunning())
+            m_Doc.OnSimulationStartStop(); // command 32772
+        ASSERT_EQ(m_Doc.IsRunning(), c.bRunning);
+        p->m_nDraws = 0;
+        m_View.OnMouseWheel(-120, 0);
+        m_View.OnKeyDown(VIEW_KEY_SPACE);
+        EXPECT_EQ(p->m_nDraws, 2 * c.nDraws);
+        EXPECT_EQ(m_View.NeedsFrame(), c.nDraws == 0) << "a change still to be shown";
+    }
+    m_Doc.OnSimulationStartStop();
+    EXPECT_FALSE(m_Doc.IsRunning());
+}
