@@ -561,3 +561,22 @@ TEST_F(ViewPicking, WhileTheAnimatedRunGoesTheEyesChangesWaitForTheStep)
     m_Doc.OnSimulationStartStop();
     EXPECT_FALSE(m_Doc.IsRunning());
 }
+
+// The location-distance commands of an instruction-list worker (33862 retrieval, 33863 storage)
+// bring the document's step observers up to date first, selection or not.
+TEST_F(ViewPicking, TheLocationDistanceCommandsUpdateTheStepObserversFirst)
+{
+    class CObserver : public CPlate
+    {
+    public:
+        bool WantsPostStepUpdate() override { return true; }
+        void AfterStepUpdate(float) override { ++m_nUpdates; }
+        int m_nUpdates = 0;
+    };
+    auto* p = AddAt<CObserver>(m_Doc, 0, 0, 0);
+    ASSERT_TRUE(m_View.OnCommand(33862));
+    EXPECT_EQ(p->m_nUpdates, 1);
+    m_Doc.SelectElement(p); // not a worker: only the update
+    ASSERT_TRUE(m_View.OnCommand(33863));
+    EXPECT_EQ(p->m_nUpdates, 2);
+}
