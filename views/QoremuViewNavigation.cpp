@@ -719,14 +719,17 @@ void CQoremuView::PanTo(int x, int y)
 
 void CQoremuView::OnLButtonUp(int x, int y, unsigned /*nFlags*/)
 {
-    if ((m_nEditMode & EDIT_RECTANGLE) != 0 && m_bZoomRectOption && m_bLeftDrag)
+    const bool bDragged = m_bLeftDrag;
+    m_bLeftDrag = false;
+    m_bCapture = m_bMiddleDrag || m_bRightDrag;
+    // The drag's end is drawn: the rubber band goes, or the zoom to it is made.
+    if (bDragged && (m_nEditMode & EDIT_RECTANGLE) != 0 && m_bZoomRectOption)
     {
         m_nEditMode &= ~EDIT_RECTANGLE;
         RequestZoomRectangle(m_anLeftPress[0], m_anLeftPress[1], x, y);
     }
-    const bool bDragged = m_bLeftDrag;
-    m_bLeftDrag = false;
-    m_bCapture = m_bMiddleDrag || m_bRightDrag;
+    else if (bDragged)
+        Redraw();
     if (m_pDoc == nullptr)
         return;
     m_pDoc->CommitUndoGroup();

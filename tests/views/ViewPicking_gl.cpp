@@ -287,6 +287,7 @@ TEST_F(ViewPicking, DeleteOnlyRedrawsAndInAConnectModeNotEvenThat)
 // both as they are.
 TEST_F(ViewPicking, TheRangeRectangleNeitherZoomsNorTurnsAndEscKeepsTheRectangleMode)
 {
+    CPlate* pPlate = AddAt<CPlate>(m_Doc, 20, 0, 20); // counts the frames
     const float fDistance = m_View.GetDistance(), fElevation = m_View.GetElevation();
     ASSERT_TRUE(m_View.OnCommand(33716));
     EXPECT_EQ(m_View.GetRangeState(), 1);
@@ -297,9 +298,10 @@ TEST_F(ViewPicking, TheRangeRectangleNeitherZoomsNorTurnsAndEscKeepsTheRectangle
         m_View.OnLButtonDown(10, 10, 0);
         m_View.OnMouseMove(40, 30, VIEW_LBUTTON);
         EXPECT_TRUE(m_View.IsRubberBandShown());
+        pPlate->m_nDraws = 0;
         m_View.OnLButtonUp(40, 30, 0);
         EXPECT_FALSE(m_View.IsRubberBandShown());
-        m_View.PaintFrame();
+        EXPECT_EQ(pPlate->m_nDraws, 1) << "the release draws the frame without the band";
         EXPECT_FLOAT_EQ(m_View.GetDistance(), fDistance);
         EXPECT_FLOAT_EQ(m_View.GetElevation(), fElevation);
         EXPECT_NE(m_View.GetEditMode() & CQoremuView::EDIT_RECTANGLE, 0u) << "the mode lasts";
