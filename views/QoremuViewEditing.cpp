@@ -155,6 +155,8 @@ void CQoremuView::OnLButtonDown(int x, int y, unsigned nFlags)
     // Labels that stay until a click go with this one.
     if (m_pDoc != nullptr && m_pDoc->GetLabelMode() == 1 && m_bShowNames)
         ShowNameLabel(false, x, y);
+    // Editing draws a single pass: a left press ends the anti-aliasing.
+    m_nEditMode &= ~EDIT_ANTIALIAS;
     if ((m_nEditMode & EDIT_SNAP_COPY) != 0)
     {
         m_nEditMode &= ~EDIT_SNAP_COPY;

@@ -582,3 +582,15 @@ TEST_F(ViewPicking, TheLocationDistanceCommandsUpdateTheStepObserversFirst)
     ASSERT_TRUE(m_View.OnCommand(33863));
     EXPECT_EQ(p->m_nUpdates, 2);
 }
+
+// Editing draws single frames: a left press in the view switches the anti-aliasing off.
+TEST_F(ViewPicking, ALeftPressSwitchesTheAntiAliasingOff)
+{
+    ASSERT_TRUE(m_View.OnCommand(32936));
+    ASSERT_TRUE(m_View.IsAntiAliasing());
+    m_View.OnMouseWheel(120, 0);
+    EXPECT_TRUE(m_View.IsAntiAliasing()) << "the eye's moves keep it";
+    Click(32, 32);
+    EXPECT_FALSE(m_View.IsAntiAliasing());
+    EXPECT_EQ(m_View.GetCommandState(32936).m_nCheck, 0);
+}
