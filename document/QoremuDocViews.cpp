@@ -36,6 +36,21 @@ void CQoremuDoc::CollectViewStates()
 
 void CQoremuDoc::RestoreSavedViews()
 {
+    // An old file's two view lists go to every view: the second list read gives the
+    // viewpoints, the first the track. The views keep copies; the lists are emptied.
+    std::vector<CObject*>& first = m_Record.m_LegacyViewList1;
+    std::vector<CObject*>& second = m_Record.m_LegacyViewList2;
+    if ((!first.empty() || !second.empty()) && GetViewCount() > 0)
+    {
+        for (int nView = 1; nView <= GetViewCount(); ++nView)
+            m_pViewHost->AppendViewPointLists(nView, second, first);
+        for (std::vector<CObject*>* pList : {&first, &second})
+        {
+            for (CObject* p : *pList)
+                delete p;
+            pList->clear();
+        }
+    }
     std::vector<CViewStateRecord*>& states = m_Record.m_ViewStates;
     if (states.empty() || GetViewCount() == 0)
         return;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class CGLElement;
+class CObject;
 class CQoremuViewCatalogueValue;
 class CViewStateRecord;
 
@@ -41,6 +43,13 @@ public:
     virtual void StoreViewState(int /*nView*/, CViewStateRecord& /*state*/) {}
     virtual void ApplyViewState(int /*nView*/, const CViewStateRecord& /*state*/) {}
     virtual void ApplyViewSetEntry(int /*nView*/, const CQoremuViewCatalogueValue& /*entry*/) {}
+    // The two view lists of an old model file (version 30 and lower): view nView appends the
+    // viewpoints of the first given list to its viewpoint list and those of the second to its
+    // track.
+    virtual void AppendViewPointLists(int /*nView*/, const std::vector<CObject*>& /*points*/,
+                                      const std::vector<CObject*>& /*track*/)
+    {
+    }
     // The first view's GL context: made current (false without a view) and released.
     virtual bool MakeFirstViewCurrent() { return false; }
     virtual void ReleaseFirstView() {}

@@ -205,11 +205,17 @@ void CMaxTimeStepDialog::accept()
         return;
     bool bOk = false;
     double dValue = m_pEdit->text().trimmed().toDouble(&bOk);
-    if (!bOk)
-        dValue = std::nan(""); // the check answers with the lower limit
+    if (!bOk || !std::isfinite(dValue))
+    {
+        ShowMessageBox("Please enter a number.", MB_OK | MB_ICONWARNING);
+        m_pEdit->setFocus();
+        return;
+    }
     if (!CheckMaxSubStep(dValue))
     {
+        ShowMessageBox("Please enter a number between 0.001 and 100.", MB_OK | MB_ICONWARNING);
         SetValue(dValue);
+        m_pEdit->setFocus();
         return; // stays open, showing the limit
     }
     m_dValue = dValue;

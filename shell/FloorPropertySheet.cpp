@@ -177,7 +177,7 @@ int CFloorPropertyPage1::PreviewStep(double dSpacing, const std::string& strUnit
     else if (strUnit == "inch")
         dMillimetres = dSpacing * 25.4;
     else if (strUnit == "feet")
-        dMillimetres = dSpacing * 304.8; // a foot is 304.8 mm, as the units code has it
+        dMillimetres = dSpacing * 300.48; // the preview's own foot, not the 304.8 mm of lengths
     const double dPixels = dMillimetres * 25.0 * 0.001;
     if (!(dPixels >= 1.0))
         return 1;
@@ -449,6 +449,8 @@ void CFloorPropertyPage2::ToggleDrawingFile()
         f.m_Drawing = SFloorDrawing();
         f.m_bUnderlay = 0;
         f.m_nUnderlayLayers = 255;
+        if (m_DrawingReleased)
+            m_DrawingReleased(m_nSelected);
         Refresh();
         return;
     }
@@ -658,6 +660,14 @@ void CFLoorPropertySheet::SetValues(const CEnvironmentSettings& s)
     m_Settings = s;
     m_pPage1->SetValues(s);
     m_pPage2->SetDisplayUnit([this](double dMetres) { return m_Doc.ToDisplayUnits(dMetres); });
+    // The document's drawing values of a released floor: present, shown and layers go back.
+    m_pPage2->SetDrawingReleased(
+        [this](int nFloor)
+        {
+            m_Doc.SetFloorSettingA(nFloor, 0);
+            m_Doc.SetFloorSettingB(nFloor, 0);
+            m_Doc.SetFloorSettingC(nFloor, 255);
+        });
     m_pPage2->SetValues(s, m_Doc.ToDisplayUnits(50.0), m_Doc.ToDisplayUnits(3.0));
     m_pPage3->SetValues(s);
     m_pPage4->SetValues(s);

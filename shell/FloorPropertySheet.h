@@ -119,6 +119,11 @@ public:
     }
     void ShowFloorList();
     CFloorListDialog* GetFloorList() const { return m_pFloorList; }
+    // Told the floor whose drawing file the page released: the document forgets it at once.
+    void SetDrawingReleased(std::function<void(int nFloor)> released)
+    {
+        m_DrawingReleased = std::move(released);
+    }
     // Puts the selected floor into the controls and sets which controls are enabled.
     void Refresh();
 
@@ -135,6 +140,7 @@ private:
     double m_dDefaultSize = 50.0;
     double m_dStoreyHeight = 3.0;
     std::function<double(double)> m_ToDisplay = [](double d) { return d; };
+    std::function<void(int)> m_DrawingReleased;
     QComboBox* m_pFloors = nullptr;
     std::array<QLineEdit*, 5> m_apValues{}; // length, width, elevation, X and Z centre
     CColorSwatch* m_pColour = nullptr;

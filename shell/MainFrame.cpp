@@ -33,6 +33,8 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QSvgRenderer>
 #include <QTimer>
@@ -212,7 +214,10 @@ QIcon LoadToolBarIcon(unsigned nId)
 CChildFrame::CChildFrame(CQoremuDoc* pDoc, QWidget* pParent) : QMdiSubWindow(pParent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // No system menu, minimise, maximise or close box: the model's window stays while the
+    // program runs (closing the program closes it), and nothing shows in the menu bar's corners.
+    setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setSystemMenu(nullptr);
     m_pView = new CModelGLWidget(pDoc, this);
     setWidget(m_pView);
     connect(m_pView, &CModelGLWidget::titleChanged, this, &QWidget::setWindowTitle);
@@ -320,7 +325,15 @@ QDockWidget* CMainFrame::DockBar(QWidget* pBar, const char* pszName)
 {
     auto* pDock = new QDockWidget(this);
     pDock->setObjectName(pszName);
-    pDock->setWidget(pBar);
+    // A bar taller than the screen's room scrolls instead of holding the frame's height up.
+    auto* pScroll = new QScrollArea(pDock);
+    pScroll->setFrameShape(QFrame::NoFrame);
+    pScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pScroll->setWidget(pBar);
+    pScroll->setWidgetResizable(true);
+    pScroll->setMinimumWidth(pBar->sizeHint().width() +
+                             pScroll->verticalScrollBar()->sizeHint().width());
+    pDock->setWidget(pScroll);
     pDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     pDock->setFeatures(QDockWidget::DockWidgetMovable);
     pDock->setTitleBarWidget(new QWidget(pDock));
@@ -454,6 +467,18 @@ void CMainFrame::ShowFrame()
     statusBar()->setVisible(m_bShowStatusBar);
     m_pTimingDock->setVisible(m_bShowTimingBar);
     show();
+    // The first size fits the screen's free room, caption and borders included.
+    if (QScreen* pScreen = screen())
+    {
+        const QRect room = pScreen->availableGeometry();
+        const QSize borders = frameGeometry().size() - geometry().size();
+        const QSize fit = size().boundedTo(room.size() - borders);
+        if (fit != size())
+        {
+            resize(fit);
+            move(room.topLeft());
+        }
+    }
 }
 
 // ---- Documents and views ----

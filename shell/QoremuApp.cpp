@@ -209,6 +209,13 @@ void CDocumentViews::ApplyViewState(int nView, const CViewStateRecord& state)
         pView->ApplyViewState(state);
 }
 
+void CDocumentViews::AppendViewPointLists(int nView, const std::vector<CObject*>& points,
+                                          const std::vector<CObject*>& track)
+{
+    if (CQoremuView* pView = NthView(GetFrames(), nView))
+        pView->AppendViewPointLists(points, track);
+}
+
 void CDocumentViews::ApplyViewSetEntry(int nView, const CQoremuViewCatalogueValue& entry)
 {
     if (CQoremuView* pView = NthView(GetFrames(), nView))

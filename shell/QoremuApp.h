@@ -42,6 +42,8 @@ public:
     int GetActiveViewNumber() const override;
     void StoreViewState(int nView, CViewStateRecord& state) override;
     void ApplyViewState(int nView, const CViewStateRecord& state) override;
+    void AppendViewPointLists(int nView, const std::vector<CObject*>& points,
+                              const std::vector<CObject*>& track) override;
     void ApplyViewSetEntry(int nView, const CQoremuViewCatalogueValue& entry) override;
     bool MakeFirstViewCurrent() override;
     void ReleaseFirstView() override;

@@ -127,7 +127,8 @@ void CText3DDialog::ChooseColor(std::uint32_t& nValue, QAbstractButton* pSwatch)
 
 void CText3DDialog::accept()
 {
-    // Every line comes back whole; an empty edit gives no line at all.
+    // Every line comes back whole (cutting it at 260 characters would lose what was typed); an
+    // empty edit gives no line at all.
     m_Lines.clear();
     const QString strText = m_pLines->toPlainText();
     if (!strText.isEmpty())

@@ -149,9 +149,12 @@ std::string CTimingDialogBar::GetControlText(int nId) const
 
 void CTimingDialogBar::SetControlText(int nId, const std::string& strText)
 {
+    // Written whenever asked (the frame's clock texts compare before they ask); only an edit
+    // field keeps an unchanged text, so that its caret stays where the user put it.
     QWidget* pControl = GetControl(nId);
     const QString str = QString::fromStdString(strText);
-    if (pControl == nullptr || ControlText(pControl) == str)
+    if (pControl == nullptr ||
+        (qobject_cast<QLineEdit*>(pControl) != nullptr && ControlText(pControl) == str))
         return;
     ++m_WriteCounts[nId];
     if (auto* pLabel = qobject_cast<QLabel*>(pControl))

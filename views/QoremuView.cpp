@@ -205,7 +205,8 @@ bool CQoremuView::FitAllDistance(const std::vector<CGLElement*>& elements, doubl
     float fMinX = 0, fMaxX = 0, fMinY = 0, fMaxY = 0;
     for (CGLElement* pElement : elements)
     {
-        if (pElement == nullptr || pElement->m_bAttached)
+        // Held elements and parts stand at coordinates of their holder: only the top level counts.
+        if (pElement == nullptr || pElement->m_bAttached || pElement->m_pParentDevice != nullptr)
             continue;
         const float x = pElement->GetLocalX(), y = pElement->m_fPositionY;
         if (!bAny)
@@ -229,8 +230,9 @@ bool CQoremuView::FitAllDistance(const std::vector<CGLElement*>& elements, doubl
     const double a = dAzimuth * kPi / 180.0;
     const double u = 2.0 * d * std::sin(a) + w * std::cos(a);
     const double v = 2.0 * w * std::sin(a) + d * std::cos(a);
+    // The larger of the two extents: the smaller one would cut off a model wider than it is deep.
     dDistance =
-        std::abs(static_cast<int>(std::min(u, v))) / std::tan(dFitAngle * kPi / 180.0) + 5.0;
+        std::abs(static_cast<int>(std::max(u, v))) / std::tan(dFitAngle * kPi / 180.0) + 5.0;
     dDistance = std::max(dDistance, 5.0);
     return true;
 }
@@ -264,8 +266,19 @@ bool CQoremuView::NeedsFrame() const
     return m_nMotion != 0 || m_bFlyThrough || m_bSmoothMove || m_nPlayTrack != 0 || m_bRecordTrack;
 }
 
+bool CQoremuView::IsShowingGrid() const
+{
+    return m_pDoc != nullptr ? (m_pDoc->GetDisplayOptions() & 0x100) != 0 : m_bShowGrid;
+}
+
 void CQoremuView::Redraw()
 {
+    // While the run goes with its animation on, the next step draws the change.
+    if (IsRunning() && m_pDoc->GetAnimation() != 0)
+    {
+        m_bChanged = true;
+        return;
+    }
     RenderScene(1);
 }
 
@@ -544,7 +557,7 @@ void CQoremuView::DrawScene(float fOffset)
     glPushMatrix();
     glTranslated(0.0, fOffset, 0.0);
     TakeFloorFromDocument();
-    if (m_bShowGrid)
+    if (IsShowingGrid())
         DrawGrid();
     DrawFloors();
     glGetDoublev(GL_MODELVIEW_MATRIX, m_adModelView);
@@ -828,13 +841,14 @@ bool CQoremuView::IsFullScreen() const
 
 void CQoremuView::OnSimulationReset()
 {
-    m_nViewPoint = -1;
+    m_pLastApplied = nullptr; // the current viewpoint; the list position stays
     m_bChanged = true;
 }
 
 void CQoremuView::OnRunStateChanged(bool /*bRunning*/)
 {
-    m_nViewPoint = -1;
+    m_pLastApplied = m_pLastBlendTo = nullptr;
+    m_pHitObject = nullptr;
     m_bChanged = true; // the last state of a run drawn without animation shows once stopped
 }
 

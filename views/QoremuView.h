@@ -73,8 +73,9 @@ struct SEyePose
 {
     float m_fDistance = 30.0f;
     float m_afTarget[3] = {0.0f, 0.0f, 0.0f};
-    float m_fElevation = 0.0f; // degrees
-    float m_fAzimuth = 0.0f;   // degrees
+    float m_fElevation = 0.0f;       // degrees
+    float m_fAzimuth = 0.0f;         // degrees
+    CGLElement* m_pCamera = nullptr; // a track entry recorded in camera view: its camera
 };
 
 // The projection of a view for a given eye distance.
@@ -268,6 +269,7 @@ public:
     // The viewpoint time editor hands its list back: it replaces the view's schedule.
     void SetViewPointList(std::deque<CViewPoint>&& list);
     bool RequestZoomRectangle(int x1, int y1, int x2, int y2);
+    // Focusing an element is not built: no operation of the program asks a view for it.
 
     // ---- Viewpoints on the simulated clock and camera switching ----
     // The pose now: an orbit pose, or the camera looked through; starting now.
@@ -298,6 +300,10 @@ public:
     // older version lacks keep the view's values.
     void ApplyViewState(const CViewStateRecord& state);
     void ApplyViewSetEntry(const CQoremuViewCatalogueValue& entry);
+    // The view lists of an old model file: the viewpoints of the first list are appended to the
+    // viewpoint list, those of the second to the track (other objects are passed over).
+    void AppendViewPointLists(const std::vector<CObject*>& points,
+                              const std::vector<CObject*>& track);
     unsigned GetLayerMask() const { return m_nLayerMask; }
 
     // ---- Picking and editing (QoremuViewEditing.cpp) ----
@@ -306,7 +312,9 @@ public:
     {
         EDIT_ANTIALIAS = 0x1, // eight jittered passes averaged; off while the run goes
         EDIT_CONNECT = 0x2,
-        EDIT_CONNECT_BITS = 0xFFE, // 0x2 to 0x800
+        EDIT_CONNECT_BITS = 0xFFE,  // 0x2 to 0x800
+        EDIT_CONNECT_MODES = 0xFC2, // 0x2 and the link kinds 0x40 to 0x800
+        EDIT_MODE_BITS = 0x1FC2,    // those and a pending pick
         EDIT_GROUP_CONNECT = 0x20,
         EDIT_PICK = 0x1000,
         EDIT_STATE_A = 0x2000,
@@ -315,6 +323,7 @@ public:
         EDIT_PARAMETERS = 0x10000,
         EDIT_HEIGHT = 0x100000,
         EDIT_SNAP_COPY = 0x200000,
+        EDIT_RECTANGLE = 0x800000, // a left drag spans a rectangle (32829, 33716)
     };
     unsigned GetEditMode() const { return m_nEditMode; }
     void SetEditMode(unsigned n) { m_nEditMode = n; }
@@ -362,11 +371,12 @@ public:
     const SNavigationParameters& GetNavigation() const { return m_Nav; }
     int GetWidth() const { return m_nWidth; }
     int GetHeight() const { return m_nHeight; }
-    bool IsRubberBandShown() const { return m_bRubberBand; }
+    bool IsRubberBandShown() const { return (m_nEditMode & EDIT_RECTANGLE) != 0 && m_bLeftDrag; }
+    bool IsZoomRectangleOption() const { return m_bZoomRectOption; }
     void GetRubberBand(int& x1, int& y1, int& x2, int& y2) const;
     std::size_t GetTrackSize() const { return m_Track.size(); }
     bool IsRecordingTrack() const { return m_bRecordTrack; }
-    bool IsShowingGrid() const { return m_bShowGrid; }
+    bool IsShowingGrid() const;
     // The model's background when the view shows a document, else the view's own.
     void SetBackground(float r, float g, float b);
     // Extent of the current floor; the next frame takes it again from the document's floors.
@@ -513,7 +523,7 @@ private:
     float m_afBackground[3] = {0.0f, 0.0f, 0.25f};
     float m_afGridColor[3] = {0.2f, 0.3f, 0.2f};
     double m_dGridSpacing = 1.0; // m
-    bool m_bShowGrid = true;     // command 32804
+    bool m_bShowGrid = true;     // command 32804 in a view without a document
     unsigned m_nLayerMask = 0xFFFFFFFFu;
     unsigned m_nElementOptions = 0; // 0x40 show hidden, 0x80 frames only
     int m_nOverlayPass = 0;
@@ -547,7 +557,6 @@ private:
     bool m_bZoomRectOption = false;
     bool m_bZoomRequest = false;
     int m_anZoomRect[4] = {0, 0, 0, 0};
-    bool m_bRubberBand = false;
     std::deque<CViewPoint> m_ViewPoints; // index 0 (head) = newest
     int m_nViewPoint = -1;               // -1: no position
     std::deque<SEyePose> m_Track;        // index 0 (head) = newest

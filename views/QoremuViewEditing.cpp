@@ -155,6 +155,8 @@ void CQoremuView::OnLButtonDown(int x, int y, unsigned nFlags)
     // Labels that stay until a click go with this one.
     if (m_pDoc != nullptr && m_pDoc->GetLabelMode() == 1 && m_bShowNames)
         ShowNameLabel(false, x, y);
+    // Editing draws a single pass: a left press ends the anti-aliasing.
+    m_nEditMode &= ~EDIT_ANTIALIAS;
     if ((m_nEditMode & EDIT_SNAP_COPY) != 0)
     {
         m_nEditMode &= ~EDIT_SNAP_COPY;
@@ -187,8 +189,8 @@ void CQoremuView::OnLButtonDown(int x, int y, unsigned nFlags)
     m_anPick[1] = y;
     m_bLeftDrag = true;
     m_bCapture = true;
-    if (m_bZoomRectOption)
-        m_bRubberBand = true;
+    if ((m_nEditMode & EDIT_RECTANGLE) != 0)
+        Redraw(); // the rubber band starts at the press point
     else
     {
         m_nEditMode |= EDIT_PICK;
@@ -267,6 +269,8 @@ void CQoremuView::TurnSelection(float fDegrees)
     m_pDoc->BeginUndoGroup();
     for (CGLElement* p : m_pDoc->GetSelectionList())
     {
+        // Only what gets an undo record turns: a locked element turned would stay turned after
+        // Undo.
         if (!IsEditable(p))
             continue;
         m_pDoc->RecordUndoCommand(p, UNDO_MOVE);
@@ -285,7 +289,8 @@ void CQoremuView::MoveSelectionHeight(int nDelta, float s)
     m_pDoc->BeginUndoGroup();
     for (CGLElement* p : m_pDoc->GetSelectionList())
     {
-        if (IsHeld(p) || p->GetLock() != 0 || (!IsTopLevel(p) && !m_bSubElements))
+        // The sub-element option raises the parts instead of the top-level elements.
+        if (IsHeld(p) || p->GetLock() != 0 || IsTopLevel(p) == m_bSubElements)
             continue;
         m_pDoc->RecordUndoCommand(p, UNDO_MOVE);
         p->MoveBy(0.0f, fStep, 0.0f);

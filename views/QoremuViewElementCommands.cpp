@@ -114,6 +114,9 @@ CQoremuView::CommandHandler CQoremuView::FindElementCommand(unsigned nId)
     case 33863: // the storing list
         return [this, First, nId]
         {
+            // The obstacle maps the route tool reads are brought up to date first.
+            if (m_pDoc != nullptr)
+                m_pDoc->UpdateStepObservers();
             if (auto* pWorker = dynamic_cast<CGLInstructionListMan*>(First()))
                 CLocationRouteMaker::RunRouteTool(*pWorker, nId == 33863 ? 1 : 0);
             Redraw();

@@ -39,6 +39,18 @@ constexpr float SNavigationParameters::*kNavigationLengths[] = {
     &SNavigationParameters::m_fNearOffset,
 };
 
+// Commands that would move the orbit eye, refused while the view looks through a camera: the
+// orthographic toggle, fit all, fly-through, smooth move, track recording and playing, and the
+// eight continuous motions.
+constexpr unsigned kOrbitOnlyCommands[] = {32878, 32886, 32901, 32931, 32892, 32893, 32894, 32913,
+                                           32914, 32915, 32916, 32922, 32923, 32919, 32921};
+
+bool IsOrbitOnlyCommand(unsigned nId)
+{
+    return std::find(std::begin(kOrbitOnlyCommands), std::end(kOrbitOnlyCommands), nId) !=
+           std::end(kOrbitOnlyCommands);
+}
+
 // Moves v towards fGoal by fStep; true when it has arrived.
 bool StepTowards(float& v, float fGoal, float fStep)
 {
@@ -75,10 +87,16 @@ bool CQoremuView::OnCommand(unsigned nId)
             return true;
         }
     }
+    if (m_pLookCamera != nullptr && IsOrbitOnlyCommand(nId))
+        return true;
     switch (nId)
     {
     case 32804:
-        m_bShowGrid = !m_bShowGrid;
+        // The grid is the document's display option: every view of the model shows it or not.
+        if (m_pDoc != nullptr)
+            m_pDoc->SetDisplayOptions(m_pDoc->GetDisplayOptions() ^ 0x100);
+        else
+            m_bShowGrid = !m_bShowGrid;
         break;
     case 32878:
         ToggleOrthographic();
@@ -91,7 +109,10 @@ bool CQoremuView::OnCommand(unsigned nId)
         return true;
     case 32829:
         m_bZoomRectOption = !m_bZoomRectOption;
-        m_bRubberBand = false;
+        if (m_bZoomRectOption)
+            m_nEditMode |= EDIT_RECTANGLE;
+        else
+            m_nEditMode &= ~EDIT_RECTANGLE;
         break;
     case 32913:
         ToggleMotion(MOTION_AZIMUTH_DOWN, MOTION_AZIMUTH_UP);
@@ -235,10 +256,14 @@ SCommandState CQoremuView::GetCommandState(unsigned nId) const
     }
     const auto Check = [&state](bool b) { state.m_nCheck = b ? 1 : 0; };
     const int nCount = static_cast<int>(m_ViewPoints.size());
+    // Smooth move and track recording are only ignored through a camera; the rest is disabled.
+    const bool bCameraView = m_pLookCamera != nullptr;
+    if (bCameraView && IsOrbitOnlyCommand(nId) && nId != 32931 && nId != 32892)
+        state.m_bEnabled = false;
     switch (nId)
     {
     case 32804:
-        Check(m_bShowGrid);
+        Check(IsShowingGrid());
         break;
     case 32878:
         Check(m_bOrthographic);
@@ -292,7 +317,7 @@ SCommandState CQoremuView::GetCommandState(unsigned nId) const
         break;
     case 32893:
     case 32894:
-        state.m_bEnabled = !m_Track.empty() && !m_bRecordTrack;
+        state.m_bEnabled = !m_Track.empty() && !m_bRecordTrack && !bCameraView;
         Check(m_nPlayTrack == (nId == 32894 ? 1 : -1));
         break;
     case 32895:
@@ -450,6 +475,7 @@ SEyePose CQoremuView::EyePoseOf(const CViewPoint& point)
     pose.m_afTarget[2] = point.m_fTargetZ;
     pose.m_fElevation = point.m_fElevation;
     pose.m_fAzimuth = point.m_fAzimuth;
+    pose.m_pCamera = point.m_pCamera;
     return pose;
 }
 
@@ -464,6 +490,7 @@ void CQoremuView::ApplyPose(const SEyePose& pose)
 void CQoremuView::RecordTrack()
 {
     m_Track.push_front(CurrentPose());
+    m_Track.front().m_pCamera = m_pLookCamera;
     if (m_nTrackPos >= 0)
         ++m_nTrackPos;
 }
@@ -692,14 +719,17 @@ void CQoremuView::PanTo(int x, int y)
 
 void CQoremuView::OnLButtonUp(int x, int y, unsigned /*nFlags*/)
 {
-    if (m_bZoomRectOption && m_bLeftDrag)
-    {
-        m_bRubberBand = false;
-        RequestZoomRectangle(m_anLeftPress[0], m_anLeftPress[1], x, y);
-    }
     const bool bDragged = m_bLeftDrag;
     m_bLeftDrag = false;
     m_bCapture = m_bMiddleDrag || m_bRightDrag;
+    // The drag's end is drawn: the rubber band goes, or the zoom to it is made.
+    if (bDragged && (m_nEditMode & EDIT_RECTANGLE) != 0 && m_bZoomRectOption)
+    {
+        m_nEditMode &= ~EDIT_RECTANGLE;
+        RequestZoomRectangle(m_anLeftPress[0], m_anLeftPress[1], x, y);
+    }
+    else if (bDragged)
+        Redraw();
     if (m_pDoc == nullptr)
         return;
     m_pDoc->CommitUndoGroup();
@@ -723,6 +753,10 @@ void CQoremuView::OnMButtonUp(int /*x*/, int /*y*/, unsigned /*nFlags*/)
 
 void CQoremuView::OnRButtonDown(int x, int y, unsigned /*nFlags*/)
 {
+    ShowNameLabel(false, x, y);
+    // A connect mode or a pending pick keeps the eye where it is.
+    if ((m_nEditMode & EDIT_MODE_BITS) != 0)
+        return;
     m_anRightPress[0] = m_anMiddlePress[0] = m_anMouse[0] = x;
     m_anRightPress[1] = m_anMiddlePress[1] = m_anMouse[1] = y;
     m_bRightDrag = true;
@@ -808,7 +842,7 @@ void CQoremuView::OnMouseMove(int x, int y, unsigned nFlags)
         // Drag zoom: rightwards or upwards brings the eye nearer.
         const int dx = x - nPrevX, dy = nPrevY - y;
         const bool bNearer = std::abs(dx) >= std::abs(dy) ? dx > 0 : dy > 0;
-        if ((m_nEditMode & EDIT_HEIGHT) != 0 && !m_bZoomRectOption)
+        if ((m_nEditMode & EDIT_HEIGHT) != 0 && (m_nEditMode & EDIT_RECTANGLE) == 0)
             MoveSelectionHeight(bNearer ? 120 : -120, 0.1f);
         else
             ZoomStep(bNearer ? 120 : -120, 0.1f);
@@ -821,19 +855,21 @@ void CQoremuView::OnMouseMove(int x, int y, unsigned nFlags)
     const bool bSelectionHolds =
         m_pDoc != nullptr && m_pDoc->GetSelectionCount() > 0 && m_nRangeState != 4;
     const bool bCameraHolds = m_pLookCamera != nullptr && GetMouseOperatedCamera() == nullptr;
-    if (m_bLeftDrag && bLeft && !bMiddle && !m_bZoomRectOption && !bSelectionHolds &&
-        !bCameraHolds && m_bCapture)
+    const bool bRectangle = (m_nEditMode & EDIT_RECTANGLE) != 0;
+    if (m_bLeftDrag && bLeft && !bMiddle && !bRectangle && !bSelectionHolds && !bCameraHolds &&
+        m_bCapture)
     {
         OrbitStep(m_anLeftPress[0] - x, m_anLeftPress[1] - y);
         Redraw();
         return;
     }
-    if (m_bLeftDrag && m_bZoomRectOption)
+    if (m_bLeftDrag && bRectangle)
     {
         Redraw(); // the rubber band follows the mouse
         return;
     }
-    if (!m_bLeftDrag && m_bCapture && ((m_bMiddleDrag && bMiddle) || (m_bRightDrag && bRight)))
+    if (!m_bLeftDrag && !bRectangle && m_pLookCamera == nullptr && m_bCapture &&
+        ((m_bMiddleDrag && bMiddle) || (m_bRightDrag && bRight)))
     {
         PanTo(x, y);
         Redraw();
@@ -842,7 +878,7 @@ void CQoremuView::OnMouseMove(int x, int y, unsigned nFlags)
 
 void CQoremuView::OnMouseWheel(int nDelta, unsigned /*nFlags*/)
 {
-    if ((m_nEditMode & EDIT_HEIGHT) != 0 && !m_bZoomRectOption)
+    if ((m_nEditMode & EDIT_HEIGHT) != 0 && (m_nEditMode & EDIT_RECTANGLE) == 0)
         MoveSelectionHeight(nDelta, 1.0f);
     else
         ZoomStep(nDelta, 1.0f);
@@ -874,8 +910,7 @@ void CQoremuView::OnKeyDown(EViewKey key, unsigned nFlags)
             pCamera->ZoomIn();
         break;
     case VIEW_KEY_ESCAPE:
-        m_bZoomRectOption = false;
-        m_bRubberBand = false;
+        // The rectangle mode and the zoom option stay: only their own command ends them.
         if (m_pDoc != nullptr)
         {
             m_pDoc->ClearSelection();
@@ -918,7 +953,7 @@ void CQoremuView::OnKeyDown(EViewKey key, unsigned nFlags)
         SelectStereoPreset(key - VIEW_KEY_PAD0);
         return;
     case VIEW_KEY_DELETE:
-        if ((m_nEditMode & EDIT_CONNECT) != 0)
+        if ((m_nEditMode & EDIT_CONNECT_MODES) != 0)
             return;
         break;
     case VIEW_KEY_SPACE:

@@ -476,6 +476,10 @@ void CQoremuView::ToggleAutoViewPoint()
 
 void CQoremuView::ForgetCamera(CGLElement* pCamera)
 {
+    for (SEyePose& pose : m_Track)
+        if (pose.m_pCamera == pCamera)
+            pose.m_pCamera = nullptr; // the pose stays, without the camera
+
     for (auto it = m_ViewPoints.begin(); it != m_ViewPoints.end();)
     {
         if (it->m_pCamera != pCamera)
@@ -529,7 +533,12 @@ CQoremuView::CommandHandler CQoremuView::FindCameraCommand(unsigned nId)
     switch (nId)
     {
     case 33822:
-        return [this] { m_bMouseOperatesCamera = !m_bMouseOperatesCamera; };
+        return [this]
+        {
+            // Offered only while looking through a camera (the state disables it otherwise).
+            if (m_pLookCamera != nullptr)
+                m_bMouseOperatesCamera = !m_bMouseOperatesCamera;
+        };
     case 32902:
         return [this]
         {

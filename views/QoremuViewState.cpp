@@ -63,6 +63,7 @@ void CQoremuView::StoreViewState(CViewStateRecord& state, bool bActive) const
     {
         auto* pPoint = new CViewPoint;
         PutPose(*pPoint, pose);
+        pPoint->m_pCamera = pose.m_pCamera;
         state.m_Track.AddTail(pPoint);
     }
     if (m_pWindow != nullptr)
@@ -126,6 +127,18 @@ void CQoremuView::ApplyViewState(const CViewStateRecord& state)
     }
     SetCurrentFloor(state.m_nFloor);
     m_bAutoViewPoint = state.m_bAutoViewPoint != 0;
+}
+
+void CQoremuView::AppendViewPointLists(const std::vector<CObject*>& points,
+                                       const std::vector<CObject*>& track)
+{
+    for (const CObject* p : points)
+        if (p != nullptr && p->IsKindOf(RUNTIME_CLASS(CViewPoint)))
+            m_ViewPoints.push_back(*static_cast<const CViewPoint*>(p));
+    for (const CObject* p : track)
+        if (p != nullptr && p->IsKindOf(RUNTIME_CLASS(CViewPoint)))
+            m_Track.push_back(EyePoseOf(*static_cast<const CViewPoint*>(p)));
+    m_bChanged = true;
 }
 
 void CQoremuView::ApplyViewSetEntry(const CQoremuViewCatalogueValue& entry)

@@ -196,7 +196,7 @@ CQoremuView::CommandHandler CQoremuView::FindConnectCommand(unsigned nId)
                 m_pDoc->MoveRangeSourcesToSelection();
             }
             m_nRangeState = 1;
-            m_bZoomRectOption = true; // the rectangle mode
+            m_nEditMode |= EDIT_RECTANGLE;
         };
     case 33717:
         return [this] { m_nRangeState = 3; };

@@ -226,6 +226,8 @@ bool CViewPointTimeEditor::CheckOrder(std::string& strError) const
     for (int n = 0; n < nCount; ++n)
     {
         const CViewPoint& point = m_List[m_List.size() - 1 - static_cast<std::size_t>(n)];
+        // The newest viewpoint is checked even without an end of its own: the schedule stops at
+        // an overlap, so an overlapped viewpoint would never be shown.
         if (n > 0)
         {
             const CViewPoint& previous = m_List[m_List.size() - static_cast<std::size_t>(n)];

@@ -312,3 +312,43 @@ TEST(QoremuProgram, AClickInTheModelViewSelectsATextBoard)
     EXPECT_EQ(pDoc->GetSelectionCount(), 0);
     EXPECT_EQ(recorder.GetCount(), 0u);
 }
+
+// 集中显示 (32886) on the model the program carries: the sources stand at x -6.25 and 8.0, the
+// sinks at 8.95 and 5.8, so W = int(15.2) = 15 and D = int(10.65) = 10; the distance fits the
+// larger one, 15 + 5, and from an oblique eye every box colour shows clear of the view's edges.
+TEST(QoremuProgram, FitAllShowsTheWholeBuiltInModel)
+{
+    App();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelEnds);
+    CMainFrame* pFrame = ShowProgram(app);
+    ASSERT_NE(pFrame, nullptr);
+    CModelGLWidget* pWidget = pFrame->GetActiveView();
+    ASSERT_NE(pWidget, nullptr);
+    CQoremuView& view = pWidget->GetView();
+    ASSERT_TRUE(pFrame->OnCommand(33296)); // from above
+    ASSERT_TRUE(pFrame->OnCommand(32886));
+    EXPECT_FLOAT_EQ(view.GetDistance(), 20.0f);
+    EXPECT_FLOAT_EQ(view.GetTargetCopy()[0], (-6.25f + 8.95f) / 2.0f);
+    EXPECT_FLOAT_EQ(view.GetTargetCopy()[2], (-7.65f + 3.0f) / 2.0f);
+
+    view.SetAngles(30.0f, 20.0f);
+    ASSERT_TRUE(pFrame->OnCommand(32886));
+    pWidget->update();
+    QTest::qWait(100);
+    const QImage image = pWidget->grabFramebuffer();
+    QImage blank(image.size(), image.format());
+    blank.fill(Qt::black);
+    for (EBoxColour colour : {red, cyan})
+    {
+        SCOPED_TRACE(colour);
+        SColourArea area;
+        MeasureNewColour(blank, image, colour, area);
+        ASSERT_GT(area.nCount, 100);
+        EXPECT_GT(area.nMinX, 0);
+        EXPECT_LT(area.nMaxX, image.width() - 1);
+        EXPECT_GT(area.nMinY, 0);
+        EXPECT_LT(area.nMaxY, image.height() - 1);
+    }
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}

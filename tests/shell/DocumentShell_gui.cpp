@@ -13,6 +13,7 @@
 #include "shell/MainFrame.h"
 #include "shell/QoremuApp.h"
 #include "shell/TimingDialogBar.h"
+#include "tests/support/ModelFixtures.h"
 #include "views/QoremuView.h"
 #include "views/qt/ModelGLWidget.h"
 #include "workers/GLInstructionListMan.h"
@@ -109,6 +110,8 @@ TEST(ConvertFileFilter, PairsBecomeQtFilters)
     EXPECT_EQ(ConvertFileFilter("Models (*.emu)|*.emu"), "Models (*.emu)");
 }
 
+// A value outside 0.001 .. 100 gets the range message, then the limit is shown and the dialog
+// stays open; a text that is no number gets the number message and stays as typed.
 TEST(CMaxTimeStepDialog, ValueOutsideTheLimitsShowsTheLimitAndStaysOpen)
 {
     AppWithoutNativeDialogs();
@@ -117,13 +120,19 @@ TEST(CMaxTimeStepDialog, ValueOutsideTheLimitsShowsTheLimitAndStaysOpen)
         const char* pszText;
         bool bAccepted;
         const char* pszShown;
+        const char* pszMessage;
     } const aCases[] = {
-        {"500", false, "100"},  {"0.0001", false, "0.001"}, {"abc", false, "0.001"},
-        {"0.05", true, "0.05"}, {"100", true, "100"},
+        {"500", false, "100", "Please enter a number between 0.001 and 100."},
+        {"0.0005", false, "0.001", "Please enter a number between 0.001 and 100."},
+        {"abc", false, "abc", "Please enter a number."},
+        {"0.05", true, "0.05", nullptr},
+        {"100", true, "100", nullptr},
+        {"0.001", true, "0.001", nullptr},
     };
     for (const auto& c : aCases)
     {
         SCOPED_TRACE(c.pszText);
+        CScopedMessageRecorder recorder;
         CMaxTimeStepDialog dialog;
         dialog.SetValue(0.1);
         dialog.open();
@@ -136,6 +145,11 @@ TEST(CMaxTimeStepDialog, ValueOutsideTheLimitsShowsTheLimitAndStaysOpen)
         if (c.bAccepted)
         {
             EXPECT_DOUBLE_EQ(dialog.GetValue(), std::stod(c.pszShown));
+        }
+        ASSERT_EQ(recorder.GetCount(), c.pszMessage != nullptr ? 1u : 0u);
+        if (c.pszMessage != nullptr)
+        {
+            EXPECT_EQ(recorder.GetMessages()[0].m_strText, c.pszMessage);
         }
     }
 }
@@ -349,6 +363,19 @@ TEST(CFLoorPropertySheet, FloorPageAddsFloorsKeepsALayerAndCancelDropsWhatWasAdd
     CFloorPropertyPage2::SetFileChooser([](QWidget*) { return std::string(); });
     pPage->ToggleDrawingFile(); // cancelled: nothing changes
     EXPECT_TRUE(pPage->GetFloor(4).m_Drawing.m_strFileName.empty());
+    // Releasing a floor's drawing clears the document's drawing values of that floor at once.
+    doc.SetFloorSettingA(0, 1);
+    doc.SetFloorSettingB(0, 1);
+    doc.SetFloorSettingC(0, 3);
+    pPage->SelectFloor(0);
+    CFloorPropertyPage2::SetFileChooser([](QWidget*) { return std::string("plan.dxf"); });
+    pPage->ToggleDrawingFile();
+    EXPECT_EQ(doc.GetFloorSetting(0), 1) << "choosing a file changes only the sheet";
+    pPage->ToggleDrawingFile();
+    EXPECT_EQ(doc.GetFloorSetting(0), 0);
+    EXPECT_EQ(doc.GetUnderlayRebuildFlags()[0], 0);
+    EXPECT_EQ(doc.GetUnderlayLayerMasks()[0], 255);
+    CFloorPropertyPage2::SetFileChooser([](QWidget*) { return std::string(); });
 
     // The control page's dimension steps follow the unit (millimetres here).
     auto* pSteps = pSheet->findChild<QComboBox*>("1858");
@@ -371,8 +398,9 @@ TEST(CFloorPropertyPage1, PreviewGridLinesFollowTheSpacingInMillimetres)
         const char* pszUnit;
         int nPixels;
     } kCases[] = {
-        {1.0, "feet", 7}, {1.0, "m", 25}, {10.0, "cm", 2},    {1.0, "inch", 1},
-        {1.0, "mm", 1},   {-5.0, "m", 1}, {2000.0, "mm", 50},
+        {1.0, "feet", 7}, {10.0, "feet", 75}, // 300.48 mm a foot here: 75.12 pixels
+        {1.0, "m", 25},   {10.0, "cm", 2},    {1.0, "inch", 1},
+        {1.0, "mm", 1},   {-5.0, "m", 1},     {2000.0, "mm", 50},
     };
     for (const auto& c : kCases)
         EXPECT_EQ(CFloorPropertyPage1::PreviewStep(c.dSpacing, c.pszUnit), c.nPixels)
@@ -899,4 +927,30 @@ TEST(CMainFrame, ModelCheckAndTheTextExportsRunFromTheirCommands)
     EXPECT_EQ(recorder.GetCount(), 1u);
     std::filesystem::remove(properties);
     std::filesystem::remove(throughput);
+}
+
+// A model file of version 30 keeps its viewpoints in two lists after the elements: the view that
+// opens it takes the second list as its viewpoints and the first as its recorded track.
+TEST(CQoremuApp, AnOldModelsViewListsReachTheViewThatOpensIt)
+{
+    AppWithoutNativeDialogs();
+    CScopedMessageRecorder recorder;
+    SFixtureModel model;
+    model.m_nVersion = 30;
+    model.m_aLegacyViewLists[0] = {11.0f};
+    model.m_aLegacyViewLists[1] = {21.0f, 22.0f};
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CQoremuDoc* pDoc = app.OpenDocumentFromBytes(WriteModelFixture(model), "old.emu");
+    ASSERT_NE(pDoc, nullptr) << (recorder.GetCount() ? recorder.GetMessages()[0].m_strText : "");
+    const CDocumentViews* pViews = app.FindViews(pDoc);
+    ASSERT_NE(pViews, nullptr);
+    ASSERT_EQ(pViews->GetFrames().size(), 1u);
+    const CQoremuView& view = pViews->GetFrames().front()->GetView()->GetView();
+    ASSERT_EQ(view.GetViewPoints().size(), 2u);
+    EXPECT_FLOAT_EQ(view.GetViewPoints()[0].m_fDistance, 21.0f);
+    EXPECT_FLOAT_EQ(view.GetViewPoints()[1].m_fDistance, 22.0f);
+    EXPECT_EQ(view.GetTrackSize(), 1u);
+    EXPECT_TRUE(pDoc->GetRecord().m_LegacyViewList1.empty()) << "the views keep copies";
+    EXPECT_EQ(recorder.GetCount(), 0u);
 }

@@ -1,5 +1,6 @@
 #include "control/GLSensor.h"
 #include "data/KlvServerWnd.h"
+#include "devices/cameras/GLCamera.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLStopperDevice.h"
 #include "document/QoremuDoc.h"
@@ -126,6 +127,26 @@ TEST(CMainFrame, UnchangedClockTextsAreNotWrittenAgain)
     EXPECT_EQ(pBar->GetWriteCount(1069), 1);
     EXPECT_EQ(pBar->GetWriteCount(1068), 1);
     EXPECT_EQ(pBar->GetControlText(1069), "01:02:03");
+}
+
+// The counter text (1053) is written by every tick, changed or not; the wall clock only when it
+// changed.
+TEST(CQoremuApp, EveryTickWritesTheCounterText)
+{
+    AppWithGlFormat();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CTimingDialogBar* pBar = pFrame->GetTimingBar();
+    app.OnTick();
+    const std::string strCounter = pBar->GetControlText(1053);
+    const int nCounter = pBar->GetWriteCount(1053), nClock = pBar->GetWriteCount(1064);
+    app.OnTick();
+    app.OnTick();
+    EXPECT_EQ(pBar->GetControlText(1053), strCounter) << "a stopped run: the same text";
+    EXPECT_EQ(pBar->GetWriteCount(1053), nCounter + 2);
+    EXPECT_LE(pBar->GetWriteCount(1064), nClock + 1) << "at most one new second";
 }
 
 TEST(CMainFrame, TicksNeverNestAndTheTimerIsReArmed)
@@ -801,4 +822,149 @@ TEST(CMainFrame, StartingTheRunClearsTheHistoryAndUndoWaitsForTheStop)
     EXPECT_TRUE(pFrame->OnCommand(57643));
     EXPECT_EQ(Names(), during) << "no step of before the run comes back";
     EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
+// Looking through a camera the eye is the camera's: the tool-bar buttons that would move the
+// orbit eye are disabled and, when sent all the same, change nothing.
+TEST(CMainFrame, ThroughACameraTheOrbitEyeCommandsAreDisabledAndIgnored)
+{
+    AppWithGlFormat();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    CMainFrame* pFrame = ShowEmptyProgram(app);
+    ASSERT_NE(pFrame, nullptr);
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    auto* pCamera = new CGLCamera;
+    pDoc->AddElement(pCamera, true);
+    CQoremuView& view = pFrame->GetActiveView()->GetView();
+
+    // Recorded before: a track to play.
+    ASSERT_TRUE(pFrame->OnCommand(32892));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.GetTrackSize() > 0; }, 20000));
+    ASSERT_TRUE(pFrame->OnCommand(32892));
+    ASSERT_GT(view.GetTrackSize(), 0u);
+    const unsigned aDisabled[] = {32878, 32886, 32901, 32913, 32914, 32915, 32916,
+                                  32922, 32923, 32919, 32921, 32893, 32894};
+    pFrame->UpdateCommandUI();
+    for (unsigned nId : aDisabled)
+        EXPECT_TRUE(pFrame->FindAction(nId)->isEnabled()) << nId;
+
+    ASSERT_TRUE(pFrame->OnCommand(32903));
+    ASSERT_EQ(view.GetLookCamera(), pCamera);
+    pFrame->UpdateCommandUI();
+    for (unsigned nId : aDisabled)
+    {
+        SCOPED_TRACE(nId);
+        EXPECT_FALSE(pFrame->GetCommandState(nId).m_bEnabled);
+        EXPECT_FALSE(pFrame->FindAction(nId)->isEnabled());
+    }
+    // Ignored when sent: smooth move and recording too (those two stay enabled).
+    const float fDistance = view.GetDistance();
+    for (unsigned nId : {32878u, 32886u, 32901u, 32931u, 32892u, 32919u, 32894u})
+        EXPECT_TRUE(pFrame->OnCommand(nId)) << nId;
+    EXPECT_FALSE(view.IsOrthographic());
+    EXPECT_FALSE(view.IsRecordingTrack());
+    EXPECT_EQ(pFrame->GetCommandState(32901).m_nCheck, 0);
+    EXPECT_EQ(pFrame->GetCommandState(32931).m_nCheck, 0);
+    EXPECT_EQ(pFrame->GetCommandState(32919).m_nCheck, 0);
+    EXPECT_EQ(pFrame->GetCommandState(32894).m_nCheck, 0);
+    EXPECT_EQ(view.GetLookCamera(), pCamera) << "still looking through the camera";
+    EXPECT_FLOAT_EQ(view.GetDistance(), fDistance);
+    EXPECT_EQ(pFrame->GetCommandState(32903).m_nCheck, 1);
+
+    // Out of camera view the commands are offered again.
+    ASSERT_TRUE(pFrame->OnCommand(32903));
+    EXPECT_EQ(view.GetLookCamera(), nullptr);
+    pFrame->UpdateCommandUI();
+    for (unsigned nId : aDisabled)
+        EXPECT_TRUE(pFrame->FindAction(nId)->isEnabled()) << nId;
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
+// The model's window has no system menu and no minimise, maximise or close box: nothing in the
+// menu bar's corners closes it, nor do the keys that close a document window elsewhere.
+TEST(CMainFrame, TheModelWindowCannotBeClosedOnItsOwn)
+{
+    AppWithGlFormat();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    CMainFrame* pFrame = ShowEmptyProgram(app);
+    ASSERT_NE(pFrame, nullptr);
+    ASSERT_EQ(pFrame->GetChildFrames().size(), 1u);
+    CChildFrame* pChild = pFrame->GetChildFrames().front();
+    EXPECT_TRUE(pChild->isMaximized());
+    EXPECT_EQ(pChild->systemMenu(), nullptr);
+    for (Qt::WindowType hint : {Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint,
+                                Qt::WindowMaximizeButtonHint, Qt::WindowCloseButtonHint})
+        EXPECT_FALSE(pChild->windowFlags().testFlag(hint)) << hint;
+    for (Qt::Corner corner : {Qt::TopLeftCorner, Qt::TopRightCorner})
+    {
+        QWidget* pCorner = pFrame->menuBar()->cornerWidget(corner);
+        EXPECT_TRUE(pCorner == nullptr || !pCorner->isVisible()) << corner;
+    }
+    pFrame->activateWindow();
+    pChild->setFocus();
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_F4)})
+    {
+        QTest::keySequence(pChild, keys);
+        QTest::keySequence(pFrame, keys);
+        QApplication::processEvents();
+    }
+    QTest::qWait(50);
+    EXPECT_EQ(pFrame->GetChildFrames().size(), 1u);
+    EXPECT_EQ(app.GetDocuments().size(), 1u);
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
+// The frame starts at 1024 x 768 where the screen has the room, inside the screen's free room
+// otherwise, and the bars docked at its right scroll rather than hold its height up: it still
+// fits a 1366 x 768 screen at 150 % (512 logical pixels high, less a task bar) with the
+// viewpoint bar shown.
+TEST(CMainFrame, TheFrameFitsTheScreenAndItsBarsDoNotHoldItsHeightUp)
+{
+    AppWithGlFormat();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    CMainFrame* pFrame = ShowEmptyProgram(app);
+    ASSERT_NE(pFrame, nullptr);
+    const QRect room = pFrame->screen()->availableGeometry();
+    EXPECT_EQ(pFrame->size(), QSize(1024, 768).boundedTo(room.size()));
+    EXPECT_TRUE(room.contains(pFrame->frameGeometry()));
+    ASSERT_TRUE(pFrame->OnCommand(33942));
+    ASSERT_TRUE(pFrame->GetViewPointBar()->isVisible());
+    EXPECT_LE(pFrame->minimumSizeHint().height(), 460);
+    pFrame->resize(1024, 460);
+    QTest::qWait(50);
+    EXPECT_EQ(pFrame->height(), 460);
+    EXPECT_TRUE(pFrame->GetTimingBar()->isVisible());
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
+// Starting and stopping the run forget the viewpoint applied last, not the place in the view's
+// own list: the next viewpoint command goes on from where it was.
+TEST(CMainFrame, StartAndStopKeepThePlaceInTheViewsViewpointList)
+{
+    AppWithGlFormat();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    CMainFrame* pFrame = ShowEmptyProgram(app);
+    ASSERT_NE(pFrame, nullptr);
+    CQoremuView& view = pFrame->GetActiveView()->GetView();
+    for (float fDistance : {10.0f, 20.0f, 30.0f}) // the last added is the newest
+    {
+        CViewPoint point;
+        point.m_fDistance = fDistance;
+        view.AddViewPoint(point);
+    }
+    ASSERT_TRUE(pFrame->OnCommand(32890)); // the oldest
+    EXPECT_FLOAT_EQ(view.GetDistance(), 10.0f);
+    ASSERT_TRUE(pFrame->OnCommand(32772)); // start
+    ASSERT_TRUE(pFrame->OnCommand(32772)); // stop
+    ASSERT_TRUE(pFrame->OnCommand(32890));
+    EXPECT_FLOAT_EQ(view.GetDistance(), 20.0f) << "on from the oldest, not back to it";
+    ASSERT_TRUE(pFrame->OnCommand(32875)); // reset
+    ASSERT_TRUE(pFrame->OnCommand(32890));
+    EXPECT_FLOAT_EQ(view.GetDistance(), 30.0f);
 }

@@ -430,8 +430,18 @@ std::vector<std::uint8_t> WriteModelFixture(const SFixtureModel& m)
     }
     if (v <= 30)
     {
-        w.EmptyList();
-        w.EmptyList();
+        for (const std::vector<float>& list : m.m_aLegacyViewLists)
+        {
+            w.m_ar.WriteCount(static_cast<std::uint32_t>(list.size()));
+            for (float fDistance : list)
+            {
+                w.BeginObject("CViewPoint");
+                w.Int(1); // version 1: the pose alone
+                w.Float(fDistance);
+                for (int i = 0; i < 5; ++i) // target x, y, z, elevation, azimuth
+                    w.Float(0.0f);
+            }
+        }
     }
     return w.Bytes();
 }

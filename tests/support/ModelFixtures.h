@@ -77,5 +77,8 @@ struct SFixtureModel
     double m_dMaxSubStep = 0.25;
     std::int32_t m_nEndTime = 7200;
     std::vector<std::int32_t> m_aRebuildFlags = {1, 1, 1, 1}; // our writer stores 1 for every floor
+    // Version 30 and lower: the two view lists after the elements, one version-1 viewpoint of
+    // each given distance.
+    std::vector<float> m_aLegacyViewLists[2];
 };
 std::vector<std::uint8_t> WriteModelFixture(const SFixtureModel& model);

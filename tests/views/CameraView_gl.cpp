@@ -5,7 +5,9 @@
 #include "tests/support/GlContext.h"
 #include "views/QoremuView.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <vector>
 
 TEST(CameraView, TheViewLooksThroughTheCameraAndSeesAnotherCamerasBody)
 {
@@ -95,4 +97,43 @@ TEST(CameraView, AnotherCamerasFrustumIsDrawnTranslucentAcrossTheView)
     view.PaintFrame();
     CTestGlContext::ReadPixel(32, 32, abRgb);
     EXPECT_LT(abRgb[1], 20);
+}
+
+// A track recorded while the view looks through a camera keeps the camera with each entry, and
+// the view's saved state carries it; a camera that leaves the model leaves the poses behind.
+TEST(CameraView, TrackEntriesRecordedThroughACameraCarryTheCamera)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    CQoremuDoc doc;
+    auto* pCamera = new CGLCamera;
+    doc.AddElement(pCamera, true);
+    CQoremuView view(&doc);
+    view.OnSize(64, 64);
+    ASSERT_TRUE(view.OnCommand(32892)); // recording
+    view.PaintFrame();
+    view.LookThroughCamera(pCamera);
+    view.PaintFrame();
+    ASSERT_TRUE(view.IsRecordingTrack()) << "recording goes on through the camera";
+    const auto Cameras = [&view]
+    {
+        CViewStateRecord state;
+        view.StoreViewState(state, true);
+        std::vector<CGLElement*> cameras;
+        for (const CObject* p : state.m_Track)
+            cameras.push_back(static_cast<const CViewPoint*>(p)->m_pCamera);
+        return cameras;
+    };
+    std::vector<CGLElement*> cameras = Cameras();
+    ASSERT_GE(cameras.size(), 2u);
+    EXPECT_EQ(cameras.front(), pCamera) << "the newest entry, through the camera";
+    EXPECT_EQ(cameras.back(), nullptr) << "the oldest, before it";
+
+    const std::size_t nEntries = cameras.size();
+    ASSERT_TRUE(view.OnCommand(32892)); // recording off
+    doc.RemoveElement(pCamera, 1);
+    view.ForgetElement(pCamera);
+    cameras = Cameras();
+    EXPECT_EQ(cameras.size(), nEntries);
+    EXPECT_EQ(std::count(cameras.begin(), cameras.end(), nullptr),
+              static_cast<std::ptrdiff_t>(nEntries));
 }

@@ -21,20 +21,6 @@ namespace
 {
 constexpr double kPi = 3.14159265358979323846;
 
-std::vector<std::unique_ptr<CGLElement>>
-MakeElements(const std::vector<std::pair<float, float>>& xy)
-{
-    std::vector<std::unique_ptr<CGLElement>> elements;
-    for (const auto& [x, y] : xy)
-    {
-        auto p = std::make_unique<CGLElement>();
-        p->SetLocalX(x);
-        p->m_fPositionY = y;
-        elements.push_back(std::move(p));
-    }
-    return elements;
-}
-
 // A window whose navigation dialog keeps what it was shown and answers from a list (Cancel when
 // the list is empty).
 class CNavigationWindow : public CViewWindow
@@ -62,13 +48,6 @@ public:
     std::deque<SNavigationParameters> m_Answers;
 };
 
-std::vector<CGLElement*> Pointers(const std::vector<std::unique_ptr<CGLElement>>& elements)
-{
-    std::vector<CGLElement*> out;
-    for (const auto& p : elements)
-        out.push_back(p.get());
-    return out;
-}
 } // namespace
 
 TEST(CQoremuView, ProjectionForDistanceFollowsWindowWidthAndFloorExtent)
@@ -124,37 +103,58 @@ TEST(CQoremuView, EyeFromOrbitForTheSixProjections)
     }
 }
 
-TEST(CQoremuView, FitAllDistanceFromPositionExtents)
+// Fit all (32886) over the document's top-level elements: W and D truncate to whole metres, the
+// distance is the larger extent / tan 45 + 5.
+TEST(CQoremuView, FitAllTakesTheTopLevelPositionsAndTheLargerExtent)
 {
     struct
     {
         std::vector<std::pair<float, float>> xy;
-        double dAzimuth;
+        float fAzimuth;
         float fTargetX, fTargetZ;
-        double dDistance;
+        float fDistance;
     } const aCases[] = {
-        {{{3.0f, 4.0f}}, 0.0, 3.0f, 4.0f, 5.0},                            // one element: 5
-        {{{0.0f, 0.0f}, {20.0f, 10.0f}}, 0.0, 10.0f, 5.0f, 10.0 + 5.0},    // min(W, D) = 10
-        {{{-10.0f, 0.0f}, {10.0f, 40.0f}}, 90.0, 0.0f, 20.0f, 40.0 + 5.0}, // min(2D, 2W) = 40
-        {{{0.0f, 0.0f}, {0.9f, 0.9f}}, 30.0, 0.45f, 0.45f, 5.0},           // extents truncate to 0
+        {{{3.0f, 4.0f}}, 0.0f, 3.0f, 4.0f, 5.0f},                             // one element: 5
+        {{{0.0f, 0.0f}, {20.0f, 10.0f}}, 0.0f, 10.0f, 5.0f, 20.0f + 5.0f},    // wide: W = 20
+        {{{0.0f, 0.0f}, {10.0f, 30.0f}}, 0.0f, 5.0f, 15.0f, 30.0f + 5.0f},    // deep: D = 30
+        {{{-10.0f, 0.0f}, {10.0f, 40.0f}}, 90.0f, 0.0f, 20.0f, 80.0f + 5.0f}, // 2 D sin 90
+        {{{0.0f, 0.0f}, {0.9f, 0.9f}}, 30.0f, 0.45f, 0.45f, 5.0f}, // extents truncate to 0
     };
     for (const auto& c : aCases)
     {
-        SCOPED_TRACE(c.dDistance);
-        const auto elements = MakeElements(c.xy);
-        float afTarget[3] = {0, 0, 0};
-        double dDistance = 0.0;
-        ASSERT_TRUE(
-            CQoremuView::FitAllDistance(Pointers(elements), c.dAzimuth, 45.0, afTarget, dDistance));
-        EXPECT_FLOAT_EQ(afTarget[0], c.fTargetX);
-        EXPECT_FLOAT_EQ(afTarget[2], c.fTargetZ);
-        EXPECT_NEAR(dDistance, c.dDistance, 1e-9);
+        SCOPED_TRACE(c.fDistance);
+        CQoremuDoc doc;
+        CQoremuView view(&doc);
+        for (const auto& [x, y] : c.xy)
+        {
+            auto* p = new CGLElement;
+            p->SetPositionXY(x, y);
+            doc.AddElement(p, true);
+        }
+        // A part and a held element stand at their holder's coordinates: they do not count.
+        CGLElement* pHolder = doc.GetElements().front();
+        auto* pPart = new CGLElement;
+        pPart->SetPositionXY(-50.0f, -50.0f);
+        doc.AddElement(pPart, true);
+        pPart->SetParentDevice(pHolder);
+        auto* pHeld = new CGLElement;
+        pHeld->SetPositionXY(60.0f, 60.0f);
+        doc.AddElement(pHeld, true);
+        pHeld->SetAttached(1);
+        view.SetAngles(90.0f, c.fAzimuth);
+        ASSERT_TRUE(view.OnCommand(32886));
+        EXPECT_FLOAT_EQ(view.GetTargetCopy()[0], c.fTargetX);
+        EXPECT_FLOAT_EQ(view.GetTargetCopy()[2], c.fTargetZ);
+        EXPECT_NEAR(view.GetDistance(), c.fDistance, 1e-4);
     }
-    float afTarget[3] = {7, 7, 7};
-    double dDistance = 99.0;
-    EXPECT_FALSE(CQoremuView::FitAllDistance({}, 0.0, 45.0, afTarget, dDistance));
-    EXPECT_EQ(dDistance, 99.0);
-    EXPECT_EQ(afTarget[0], 7.0f);
+    // An empty document changes nothing.
+    CQoremuDoc doc;
+    CQoremuView view(&doc);
+    view.SetDistance(99.0f);
+    view.SetTargetCopy(7.0f, 7.0f, 7.0f);
+    ASSERT_TRUE(view.OnCommand(32886));
+    EXPECT_FLOAT_EQ(view.GetDistance(), 99.0f);
+    EXPECT_FLOAT_EQ(view.GetTargetCopy()[0], 7.0f);
 }
 
 TEST(CQoremuView, WheelAndArrowZoomRespectTheirLimits)
@@ -385,4 +385,21 @@ TEST(CQoremuView, ValueKindCommandsSetTheSelectedDimensionsKindInCommandOrder)
     doc.OnSetLocationEditFlag(1);
     EXPECT_EQ(pBox->GetEditFlags(), 0);
     EXPECT_TRUE(view.OnCommand(33846)); // a box is no dimension: nothing happens
+}
+
+// The grid (32804) is the document's display option 0x100: switched in one view, every view of
+// the model follows.
+TEST(CQoremuView, TheGridCommandSwitchesTheDocumentsGridForEveryView)
+{
+    CQoremuDoc doc;
+    CQoremuView a(&doc), b(&doc);
+    ASSERT_NE(doc.GetDisplayOptions() & 0x100u, 0u);
+    EXPECT_EQ(b.GetCommandState(32804).m_nCheck, 1);
+    ASSERT_TRUE(a.OnCommand(32804));
+    EXPECT_EQ(doc.GetDisplayOptions() & 0x100u, 0u);
+    EXPECT_EQ(a.GetCommandState(32804).m_nCheck, 0);
+    EXPECT_EQ(b.GetCommandState(32804).m_nCheck, 0);
+    EXPECT_FALSE(b.IsShowingGrid());
+    ASSERT_TRUE(b.OnCommand(32804));
+    EXPECT_TRUE(a.IsShowingGrid());
 }

@@ -268,12 +268,126 @@ TEST_F(ViewPicking, DeleteOnlyRedrawsAndInAConnectModeNotEvenThat)
     m_View.OnKeyDown(VIEW_KEY_DELETE);
     EXPECT_EQ(p->m_nDraws, 1);
     EXPECT_EQ(m_Doc.GetSelectionCount(), 1);
-    m_View.SetEditMode(m_View.GetEditMode() | CQoremuView::EDIT_CONNECT);
-    m_View.OnKeyDown(VIEW_KEY_DELETE);
-    EXPECT_EQ(p->m_nDraws, 1);
+    // The connect bit and each link kind 0x40 .. 0x800 hold the redraw back; 0x4 .. 0x20 do not.
+    const unsigned nMode = m_View.GetEditMode();
+    for (unsigned nBit = 0x2; nBit <= 0x800; nBit <<= 1)
+    {
+        SCOPED_TRACE(nBit);
+        m_View.SetEditMode(nMode | nBit);
+        p->m_nDraws = 0;
+        m_View.OnKeyDown(VIEW_KEY_DELETE);
+        const bool bConnectMode = nBit == 0x2 || nBit >= 0x40;
+        EXPECT_EQ(p->m_nDraws, bConnectMode ? 0 : 1);
+    }
     EXPECT_EQ(m_Doc.GetElements().size(), 1u);
 }
 
+// 33716 gathers the range again with a rectangle: the next drag spans it and neither zooms nor
+// turns the eye; 32829 is the rectangle that zooms, and only its own release ends it. Esc leaves
+// both as they are.
+TEST_F(ViewPicking, TheRangeRectangleNeitherZoomsNorTurnsAndEscKeepsTheRectangleMode)
+{
+    CPlate* pPlate = AddAt<CPlate>(m_Doc, 20, 0, 20); // counts the frames
+    const float fDistance = m_View.GetDistance(), fElevation = m_View.GetElevation();
+    ASSERT_TRUE(m_View.OnCommand(33716));
+    EXPECT_EQ(m_View.GetRangeState(), 1);
+    EXPECT_NE(m_View.GetEditMode() & CQoremuView::EDIT_RECTANGLE, 0u);
+    EXPECT_EQ(m_View.GetCommandState(32829).m_nCheck, 0);
+    for (int nDrag = 0; nDrag < 2; ++nDrag)
+    {
+        m_View.OnLButtonDown(10, 10, 0);
+        m_View.OnMouseMove(40, 30, VIEW_LBUTTON);
+        EXPECT_TRUE(m_View.IsRubberBandShown());
+        pPlate->m_nDraws = 0;
+        m_View.OnLButtonUp(40, 30, 0);
+        EXPECT_FALSE(m_View.IsRubberBandShown());
+        EXPECT_EQ(pPlate->m_nDraws, 1) << "the release draws the frame without the band";
+        EXPECT_FLOAT_EQ(m_View.GetDistance(), fDistance);
+        EXPECT_FLOAT_EQ(m_View.GetElevation(), fElevation);
+        EXPECT_NE(m_View.GetEditMode() & CQoremuView::EDIT_RECTANGLE, 0u) << "the mode lasts";
+    }
+    m_View.OnKeyDown(VIEW_KEY_ESCAPE);
+    EXPECT_EQ(m_View.GetRangeState(), 0);
+    EXPECT_NE(m_View.GetEditMode() & CQoremuView::EDIT_RECTANGLE, 0u);
+
+    // The zoom option: switched on, Esc keeps it; the release zooms and ends both.
+    ASSERT_TRUE(m_View.OnCommand(32829));
+    ASSERT_TRUE(m_View.OnCommand(32829));
+    EXPECT_EQ(m_View.GetEditMode() & CQoremuView::EDIT_RECTANGLE, 0u) << "off clears the mode";
+    ASSERT_TRUE(m_View.OnCommand(32829));
+    m_View.OnKeyDown(VIEW_KEY_ESCAPE);
+    EXPECT_EQ(m_View.GetCommandState(32829).m_nCheck, 1);
+    m_View.OnLButtonDown(24, 24, 0);
+    m_View.OnMouseMove(40, 40, VIEW_LBUTTON);
+    m_View.OnLButtonUp(40, 40, 0);
+    m_View.PaintFrame();
+    EXPECT_LT(m_View.GetDistance(), fDistance) << "a quarter of the view fills it";
+    EXPECT_EQ(m_View.GetCommandState(32829).m_nCheck, 0);
+    EXPECT_EQ(m_View.GetEditMode() & CQoremuView::EDIT_RECTANGLE, 0u);
+}
+
+// A right press shows nothing of the name label; under a connect mode or a pending pick it starts
+// no pan; in rectangle mode the right drag does not pan either.
+TEST_F(ViewPicking, ARightPressHidesTheLabelAndPansOnlyOutsideTheEditModes)
+{
+    CTextPlate* pText = AddAt<CTextPlate>(m_Doc, 0, 0, 0);
+    CRecordedLabel label;
+    m_View.SetNameLabel(&label);
+    Click(32, 32);
+    ASSERT_TRUE(label.m_bActive);
+    struct
+    {
+        unsigned nBits;
+        bool bPans;
+    } const aCases[] = {{0, true},       {0x2, false}, {0x800, false},
+                        {0x1000, false}, {0x20, true}, {CQoremuView::EDIT_RECTANGLE, false}};
+    const unsigned nMode = m_View.GetEditMode();
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nBits);
+        m_View.SetTargetCopy(0.0f, 0.0f, 0.0f);
+        m_View.PaintFrame();
+        m_View.SetEditMode(nMode | c.nBits);
+        m_View.OnRButtonDown(32, 32, 0);
+        EXPECT_FALSE(label.m_bActive);
+        m_View.OnMouseMove(42, 32, VIEW_RBUTTON);
+        m_View.OnRButtonUp(42, 32, 0);
+        EXPECT_EQ(m_View.GetTargetCopy()[0] != 0.0f, c.bPans);
+        label.m_bActive = true;
+    }
+    m_View.SetEditMode(nMode);
+    m_View.SetNameLabel(nullptr);
+    (void)pText;
+}
+
+// The wheel in height mode raises the top-level selection, or with the sub-element option only
+// the parts; locked and held elements stay.
+TEST_F(ViewPicking, HeightModeRaisesTheTopLevelOrWithTheSubElementOptionThePartsOnly)
+{
+    CPlate* pTop = AddAt<CPlate>(m_Doc, 0, 0, 0);
+    CPlate* pPart = AddAt<CPlate>(m_Doc, 3, 0, 0);
+    pPart->SetParentDevice(pTop);
+    CPlate* pLocked = AddAt<CPlate>(m_Doc, 6, 0, 0);
+    pLocked->SetLock(1);
+    ASSERT_TRUE(m_View.OnCommand(32845));
+    for (const bool bSubElements : {false, true})
+    {
+        SCOPED_TRACE(bSubElements);
+        if (bSubElements)
+            ASSERT_TRUE(m_View.OnCommand(32843));
+        for (CPlate* p : {pTop, pPart, pLocked})
+        {
+            p->SetPositionZ(0.0f);
+            m_Doc.SelectElement(p);
+        }
+        m_View.OnMouseWheel(120, 0);
+        EXPECT_NEAR(pTop->GetPositionZ(), bSubElements ? 0.0f : 0.2f, 1e-6);
+        EXPECT_NEAR(pPart->GetPositionZ(), bSubElements ? 0.2f : 0.0f, 1e-6);
+        EXPECT_FLOAT_EQ(pLocked->GetPositionZ(), 0.0f);
+    }
+}
+
+// A locked or held element is not turned: it gets no undo record, so Undo could not turn it back.
 TEST_F(ViewPicking, TurnsTakeTheUnlockedTopLevelSelectionInOneUndoStep)
 {
     CPlate* pFree = AddAt<CPlate>(m_Doc, 0, 0, 0);
@@ -420,4 +534,63 @@ TEST_F(ViewPicking, AParameterEditIsCommittedByTheNextPress)
     EXPECT_TRUE(m_Doc.CanUndo());
     EXPECT_EQ(m_View.GetEditMode() & CQoremuView::EDIT_WAITING, 0u);
     EXPECT_EQ(m_Doc.GetSelectionCount(), 1) << "the committing press selects nothing new";
+}
+
+// While the run goes with its animation on, the eye's changes wait for the next step's frame;
+// with the animation off (or stopped) they are drawn at once.
+TEST_F(ViewPicking, WhileTheAnimatedRunGoesTheEyesChangesWaitForTheStep)
+{
+    CPlate* p = AddAt<CPlate>(m_Doc, 0, 0, 0);
+    struct
+    {
+        bool bRunning;
+        int bAnimation;
+        int nDraws;
+    } const aCases[] = {{false, 1, 1}, {true, 1, 0}, {true, 0, 1}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.bRunning << c.bAnimation);
+        m_Doc.SetAnimation(c.bAnimation);
+        if (c.bRunning && !m_Doc.IsRunning())
+            m_Doc.OnSimulationStartStop(); // command 32772
+        ASSERT_EQ(m_Doc.IsRunning(), c.bRunning);
+        p->m_nDraws = 0;
+        m_View.OnMouseWheel(-120, 0);
+        m_View.OnKeyDown(VIEW_KEY_SPACE);
+        EXPECT_EQ(p->m_nDraws, 2 * c.nDraws);
+        EXPECT_EQ(m_View.NeedsFrame(), c.nDraws == 0) << "a change still to be shown";
+    }
+    m_Doc.OnSimulationStartStop();
+    EXPECT_FALSE(m_Doc.IsRunning());
+}
+
+// The location-distance commands of an instruction-list worker (33862 retrieval, 33863 storage)
+// bring the document's step observers up to date first, selection or not.
+TEST_F(ViewPicking, TheLocationDistanceCommandsUpdateTheStepObserversFirst)
+{
+    class CObserver : public CPlate
+    {
+    public:
+        bool WantsPostStepUpdate() override { return true; }
+        void AfterStepUpdate(float) override { ++m_nUpdates; }
+        int m_nUpdates = 0;
+    };
+    auto* p = AddAt<CObserver>(m_Doc, 0, 0, 0);
+    ASSERT_TRUE(m_View.OnCommand(33862));
+    EXPECT_EQ(p->m_nUpdates, 1);
+    m_Doc.SelectElement(p); // not a worker: only the update
+    ASSERT_TRUE(m_View.OnCommand(33863));
+    EXPECT_EQ(p->m_nUpdates, 2);
+}
+
+// Editing draws single frames: a left press in the view switches the anti-aliasing off.
+TEST_F(ViewPicking, ALeftPressSwitchesTheAntiAliasingOff)
+{
+    ASSERT_TRUE(m_View.OnCommand(32936));
+    ASSERT_TRUE(m_View.IsAntiAliasing());
+    m_View.OnMouseWheel(120, 0);
+    EXPECT_TRUE(m_View.IsAntiAliasing()) << "the eye's moves keep it";
+    Click(32, 32);
+    EXPECT_FALSE(m_View.IsAntiAliasing());
+    EXPECT_EQ(m_View.GetCommandState(32936).m_nCheck, 0);
 }

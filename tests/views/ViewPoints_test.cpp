@@ -376,3 +376,16 @@ TEST(CameraSwitching, ALeftDragTurnsTheCameraLookedThroughWhenTheMouseMayOperate
         EXPECT_FLOAT_EQ(f.view.GetAzimuth(), fAzimuth);
     }
 }
+
+// Outside camera view 33822 is disabled and, when sent all the same, changes nothing.
+TEST(CameraSwitching, TheMouseOperatesCameraCommandDoesNothingOutsideCameraView)
+{
+    SViewFixture f;
+    f.AddCamera(0.0f);
+    ASSERT_FALSE(f.view.GetCommandState(33822).m_bEnabled);
+    EXPECT_TRUE(f.view.OnCommand(33822));
+    EXPECT_FALSE(f.view.IsMouseOperatingCamera());
+    f.view.OnCommand(32903);
+    EXPECT_TRUE(f.view.OnCommand(33822));
+    EXPECT_TRUE(f.view.IsMouseOperatingCamera());
+}
