@@ -146,7 +146,9 @@ TEST_F(PalletOfBaraTest, AutoColourAndDisplayNumberFromTheFirstProduct)
     EXPECT_NEAR(pPallet->GetColor3B(), 0.69f, 1e-5);
     EXPECT_EQ(pPallet->GetDisplayNumber(), 9);
     dynamic_cast<CGLBoxOfCarton*>(pPallet->GetWorkList2()[0])->SetQuantity(-1);
-    pPallet->UpdateAutoColor();
+    // Settings applied from outside refresh the auto colour, as the element's callers do it.
+    CGLElement* pElement = pPallet;
+    EXPECT_EQ(pElement->InitializeDeviceLink(), 1);
     EXPECT_EQ(pPallet->GetDisplayNumber(), (65 + 66 + 67) % 125 + 125);
 }
 
