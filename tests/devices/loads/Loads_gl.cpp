@@ -4,6 +4,7 @@
 #include "devices/loads/Oricon.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PartSink.h"
+#include "devices/loads/PartSource.h"
 #include "devices/loads/PickingCart.h"
 #include "dxf/DXFDataEntry.h"
 #include "dxf/DXFGraphics.h"
@@ -251,44 +252,54 @@ TEST_F(LoadDrawing, PickingCartDrawsItsFrameShelvesAndLoads)
     EXPECT_GT(CountOf(2), 10); // the box on the lower shelf
 }
 
-// A sink whose element drawing holds data is drawn by it, scaled to the sink's size, in place of
-// its base plate and post; without one it shows the plate and post in its colour.
-TEST_F(LoadDrawing, PartSinkDrawsItsDrawingInPlaceOfPlateAndPost)
+// A sink or a part source whose element drawing holds data is drawn by it, scaled to its size,
+// in place of its own shape (the sink's plate and post, the source's slabs); without one it shows
+// its shape in its colour.
+TEST_F(LoadDrawing, SinkAndSourceDrawTheirDrawingInPlaceOfTheirShape)
 {
-    CGLPartSink sink; // 1 x 1, 1.7 high; the drawing's extents are the same
-    sink.SetColor1(0.0f, 0.0f, 1.0f);
-    const auto CountColours = [&]
+    CGLPartSink sink; // 1 x 1; the drawing's extents are the same
+    CGLPartSource source;
+    source.SetSourceLength(1.0f);
+    source.SetSourceWidth(1.0f);
+    for (CGLElement* pElement : std::initializer_list<CGLElement*>{&sink, &source})
     {
-        glViewport(0, 0, 64, 64);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glDisable(GL_LIGHTING);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-2.0, 2.0, -2.0, 2.0, -10, 10); // 16 pixels a metre
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glRotated(90, 1, 0, 0); // from above: length to the right, width up the screen
-        sink.Draw(nullptr);
-        glFinish();
-        return std::pair(CountOf(0), CountOf(2));
-    };
-    const auto [nRedBare, nBlueBare] = CountColours();
-    EXPECT_EQ(nRedBare, 0);
-    EXPECT_NEAR(nBlueBare, 16 * 16, 40) << "the plate of 1 m by 1 m";
+        SCOPED_TRACE(pElement == &sink ? "sink" : "source");
+        pElement->SetColor1(0.0f, 0.0f, 1.0f);
+        pElement->SetDXFPositionX(1.0f);
+        pElement->SetDXFPositionY(1.0f);
+        const auto CountColours = [&]
+        {
+            glViewport(0, 0, 64, 64);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glDisable(GL_LIGHTING);
+            glMatrixMode(GL_PROJECTION);
+            glLoadIdentity();
+            glOrtho(-2.0, 2.0, -2.0, 2.0, -10, 10); // 16 pixels a metre
+            glMatrixMode(GL_MODELVIEW);
+            glLoadIdentity();
+            glRotated(90, 1, 0, 0); // from above: length to the right, width up the screen
+            pElement->Draw(nullptr);
+            glFinish();
+            return std::pair(CountOf(0), CountOf(2));
+        };
+        const auto [nRedBare, nBlueBare] = CountColours();
+        EXPECT_EQ(nRedBare, 0);
+        EXPECT_NEAR(nBlueBare, 16 * 16, 40) << "the shape of 1 m by 1 m";
 
-    sink.m_pDXFFile = new CDXFFileEntry;
-    sink.m_pDXFData = new CDXFDataEntry;
-    bool bFlat = true;
-    // a red right triangle with sides of 1000 drawing units: 1 m on a 1 m sink
-    ASSERT_TRUE(ReadDXFPairs("0\nSECTION\n2\nENTITIES\n"
-                             "0\nSOLID\n62\n1\n10\n0\n20\n0\n11\n1000\n21\n0\n12\n0\n22\n1000\n"
-                             "13\n0\n23\n1000\n0\nENDSEC\n0\nEOF\n",
-                             *sink.m_pDXFFile, bFlat));
-    BuildDXFDrawing(*sink.m_pDXFData, *sink.m_pDXFFile, bFlat);
-    sink.m_pDXFData->m_bActive = 1;
-    sink.SetLength(2.0f); // twice the drawing's length: twice as wide
-    const auto [nRed, nBlue] = CountColours();
-    EXPECT_NEAR(nRed, 16 * 16, 40) << "the triangle of 2 m by 1 m";
-    EXPECT_EQ(nBlue, 0) << "no plate or post under the drawing";
+        pElement->m_pDXFFile = new CDXFFileEntry;
+        pElement->m_pDXFData = new CDXFDataEntry;
+        bool bFlat = true;
+        // a red right triangle with sides of 1000 drawing units: 1 m on a 1 m element
+        ASSERT_TRUE(ReadDXFPairs("0\nSECTION\n2\nENTITIES\n"
+                                 "0\nSOLID\n62\n1\n10\n0\n20\n0\n11\n1000\n21\n0\n12\n0\n22\n"
+                                 "1000\n13\n0\n23\n1000\n0\nENDSEC\n0\nEOF\n",
+                                 *pElement->m_pDXFFile, bFlat));
+        BuildDXFDrawing(*pElement->m_pDXFData, *pElement->m_pDXFFile, bFlat);
+        pElement->m_pDXFData->m_bActive = 1;
+        pElement->m_fLength = 2.0f; // twice the drawing's length: twice as wide
+        const auto [nRed, nBlue] = CountColours();
+        EXPECT_NEAR(nRed, 16 * 16, 40) << "the triangle of 2 m by 1 m";
+        EXPECT_EQ(nBlue, 0) << "nothing of the shape under the drawing";
+    }
 }
