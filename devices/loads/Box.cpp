@@ -431,6 +431,8 @@ void CGLBox::Draw(CQoremuView* pView) const
     glLoadName(static_cast<GLuint>(m_nId));
     if (bShape && GetShape() != nullptr && GetShape()->HasMesh())
         GetShape()->DrawWithPickName(pView, m_nId); // the load's own mesh in place of its body
+    else if (bShape && DrawingDataHoldsData(m_pDXFData))
+        DrawDrawingData(pView);
     else if (bShape)
     {
         ApplyElementColor(this, m_fColor1R, m_fColor1G, m_fColor1B);
@@ -455,8 +457,7 @@ void CGLBox::Draw(CQoremuView* pView) const
         case 4:
             glPushMatrix();
             glTranslatef(m_fLength * 0.5f, m_fHeight * 0.5f, 0.0f);
-            glRotatef(90.0f, 0.0f, 0.0f, 1.0f);
-            glTranslatef(-m_fHeight * 0.5f, -m_fLength * 0.5f, 0.0f);
+            glRotatef(90.0f, 0.0f, 0.0f, 1.0f); // lying on its side over form 0's footprint
             DrawBoxShape2(m_fHeight, m_fLength, m_fWidth, 1);
             glPopMatrix();
             break;
