@@ -431,8 +431,6 @@ void CGLBox::Draw(CQoremuView* pView) const
     glLoadName(static_cast<GLuint>(m_nId));
     if (bShape && GetShape() != nullptr && GetShape()->HasMesh())
         GetShape()->DrawWithPickName(pView, m_nId); // the load's own mesh in place of its body
-    else if (bShape && DrawingDataHoldsData(m_pDXFData))
-        DrawDrawingData(pView);
     else if (bShape)
     {
         ApplyElementColor(this, m_fColor1R, m_fColor1G, m_fColor1B);

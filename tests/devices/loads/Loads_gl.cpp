@@ -254,19 +254,18 @@ TEST_F(LoadDrawing, PickingCartDrawsItsFrameShelvesAndLoads)
     EXPECT_GT(CountOf(2), 10); // the box on the lower shelf
 }
 
-// A box, a sink or a part source whose element drawing holds data is drawn by it, scaled to
-// its size, in place of its own shape (the box's form, the sink's plate and post, the source's
-// slabs); without one it shows its shape in its colour.
-TEST_F(LoadDrawing, BoxSinkAndSourceDrawTheirDrawingInPlaceOfTheirShape)
+// A sink or a part source whose element drawing holds data is drawn by it, scaled to its size,
+// in place of its own shape (the sink's plate and post, the source's slabs); without one it shows
+// its shape in its colour.
+TEST_F(LoadDrawing, SinkAndSourceDrawTheirDrawingInPlaceOfTheirShape)
 {
     CGLPartSink sink; // 1 x 1; the drawing's extents are the same
     CGLPartSource source;
     source.SetSourceLength(1.0f);
     source.SetSourceWidth(1.0f);
-    CGLBox box(0, 0, 0, "BOX_00001", "b", 1, 1.0f, 0.5f, 1.0f, 0.0f, 0.0f, 1.0f, nullptr);
-    const char* const apszNames[] = {"sink", "source", "box"};
+    const char* const apszNames[] = {"sink", "source"};
     int nCase = 0;
-    for (CGLElement* pElement : std::initializer_list<CGLElement*>{&sink, &source, &box})
+    for (CGLElement* pElement : std::initializer_list<CGLElement*>{&sink, &source})
     {
         SCOPED_TRACE(apszNames[nCase++]);
         pElement->SetColor1(0.0f, 0.0f, 1.0f);
