@@ -87,6 +87,9 @@ public:
     // line's own pallet kind and units when it fills a stock; 0: every line becomes a pallet of
     // loose goods with one carton. A run setting, not stored with the model.
     virtual int GetLoadElementMode() const { return 0; }
+    // 1: a carton's volume is its own size, and a pallet of loose goods reports no missing
+    // product. A run setting, not stored with the model.
+    virtual int GetAlternateMode() const { return 0; }
     virtual bool CanClearLocalFrame(CGLElement* pElement) = 0;
     // The timers of the run, which elements hold by id (null without a document).
     virtual CTimerManager* GetTimerManager() { return nullptr; }

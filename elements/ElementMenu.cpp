@@ -5,6 +5,7 @@
 #include "platform/Messages.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "platform/Safeguards.h"
@@ -82,6 +83,16 @@ CMemoryMenu& CMemoryMenu::AppendSubMenu(const std::string& strText)
     item.m_pSubMenu = std::make_unique<CMemoryMenu>();
     m_aItems.push_back(std::move(item));
     return *m_aItems.back().m_pSubMenu;
+}
+
+CMemoryMenu& CMemoryMenu::InsertSubMenu(int nPos, const std::string& strText)
+{
+    SItem item;
+    item.m_strText = strText;
+    item.m_pSubMenu = std::make_unique<CMemoryMenu>();
+    const auto nAt =
+        static_cast<std::ptrdiff_t>(std::clamp(nPos, 0, static_cast<int>(m_aItems.size())));
+    return *m_aItems.insert(m_aItems.begin() + nAt, std::move(item))->m_pSubMenu;
 }
 
 std::unique_ptr<CMemoryMenu> CMemoryMenu::Clone() const

@@ -53,6 +53,8 @@ public:
 
     // Appends a submenu item and answers the new submenu.
     CMemoryMenu& AppendSubMenu(const std::string& strText);
+    // The same at position nPos (at the end when the menu has fewer items).
+    CMemoryMenu& InsertSubMenu(int nPos, const std::string& strText);
     std::unique_ptr<CMemoryMenu> Clone() const;
 
 private:

@@ -455,8 +455,7 @@ void CGLBox::Draw(CQoremuView* pView) const
         case 4:
             glPushMatrix();
             glTranslatef(m_fLength * 0.5f, m_fHeight * 0.5f, 0.0f);
-            glRotatef(90.0f, 0.0f, 0.0f, 1.0f);
-            glTranslatef(-m_fHeight * 0.5f, -m_fLength * 0.5f, 0.0f);
+            glRotatef(90.0f, 0.0f, 0.0f, 1.0f); // lying on its side over form 0's footprint
             DrawBoxShape2(m_fHeight, m_fLength, m_fWidth, 1);
             glPopMatrix();
             break;

@@ -21,7 +21,7 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void Serialize(CArchive& ar) override;
     void InitializeElement() override;
-    int ApplySettings() { return 1; }
+    int InitializeDeviceLink() override { return 1; } // settings applied: nothing to redo
 
     // Creates the link (port "COM<index + 1>") while link off is 0; deletes it otherwise.
     void UpdateSerialLink();

@@ -291,17 +291,22 @@ void CGLDePalletizingStation2::StageChildren(CGLElement* pPallet, int n)
         if (n > nPieces && nPieces > 0)
             return ReportCount(609, n, nPieces);
         m_nDePalletCounter = n;
-        CQoremuDoc* pDoc = DocumentOf(m_pDocument);
-        for (int i = 0; i < n && pDoc != nullptr; ++i)
+        // Each piece is a carton of the product as the product master makes it (its size and
+        // colour); a product the master does not know makes none.
+        const auto* pMaster =
+            DocumentRecordOf<CProductMasterDB>(this, &CDocumentRecord::m_pProductMasterDB);
+        for (int i = 0; i < n && pMaster != nullptr; ++i)
         {
-            auto* pNew = dynamic_cast<CGLBoxOfCarton*>(pDoc->CreateBoxOfCarton());
+            auto* pNew = dynamic_cast<CGLBoxOfCarton*>(
+                pMaster->CreateBoxOfCarton(pCarton->GetProductCode()));
             if (pNew == nullptr)
                 break;
-            pNew->SetProductCode(pCarton->GetProductCode());
             pNew->SetKeyText(pCarton->GetKeyText());
             pNew->SetQuantity(1);
             pNew->SetPackUnitKind(0);
             pNew->SetParentLink(this);
+            if (m_pDocument != nullptr)
+                m_pDocument->AddElement(pNew);
             stage(pNew, true);
         }
         return;

@@ -90,6 +90,8 @@ int CGLTray::AddBox(CGLElement* pLoad)
         return 0;
     if (m_pDocument)
         m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->GetName()), 0, 1, this);
+    SetAux1(1000.0f); // the hold position
+    SetLinkWord(0);   // the hold value: a tray with a load moves
     m_strDestination = pLoad->GetDestination();
     m_pHeldObject1 = pLoad;
     pLoad->SetParentDevice(this);
@@ -107,7 +109,7 @@ float CGLTray::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
 
 float CGLTray::GetSpeed()
 {
-    return m_bPower ? m_fSpeed : 0.0f;
+    return m_bPower && GetLinkWord() == 0 ? m_fSpeed : 0.0f; // a held tray stands
 }
 
 int CGLTray::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
@@ -180,7 +182,10 @@ void CGLTray::SetPositionXY(float x, float y)
 void CGLTray::OnElementDeleted(CGLElement* pGone)
 {
     if (pGone != nullptr && pGone == m_pHeldObject1)
+    {
         m_pHeldObject1 = nullptr;
+        SetLinkWord(0);
+    }
     CGLElement::OnElementDeleted(pGone);
 }
 

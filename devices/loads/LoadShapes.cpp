@@ -127,6 +127,20 @@ void DrawSlabStand(const CGLElement* pSource, CQoremuView* pView, float fLift, f
 void SourcePointToWorld(const CGLElement* pElement, float x, float h, float y, float* pX, float* pZ,
                         float* pY)
 {
+    // A source on the floor turned about the height axis alone, as nearly every one is, needs no
+    // frame matrix (workers ask in their steps); any other takes the whole chain of its holders.
+    if (pElement->IsAttached() || pElement->m_fRotationX != 0.0f || pElement->m_fRotationY != 0.0f)
+    {
+        double m[16];
+        pElement->BuildFrameMatrix(m);
+        if (pX)
+            *pX = static_cast<float>(m[0] * x + m[4] * h + m[8] * y + m[12]);
+        if (pZ)
+            *pZ = static_cast<float>(m[1] * x + m[5] * h + m[9] * y + m[13]);
+        if (pY)
+            *pY = static_cast<float>(m[2] * x + m[6] * h + m[10] * y + m[14]);
+        return;
+    }
     const double a = pElement->m_fRotationZ * (3.14159265358979323846 / 180.0);
     const double c = std::cos(a), s = std::sin(a);
     if (pX)

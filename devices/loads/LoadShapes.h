@@ -24,7 +24,7 @@ void DrawPalletSourceStand(const CGLElement* pSource, CQoremuView* pView, float 
 void DrawSlabStand(const CGLElement* pSource, CQoremuView* pView, float fLift, float fLength,
                    float fThick, float fWidth, float fStep);
 // The world position (x, height, y) of the point (x, h, y) along the element's length, height
-// and width from its position, turned with the element about the height axis.
+// and width from its position, in the frame the element stands in (its turns and holders).
 void SourcePointToWorld(const CGLElement* pElement, float x, float h, float y, float* pX, float* pZ,
                         float* pY);
 // Sets the current GL colour for an element's body and lets the element apply its selection and

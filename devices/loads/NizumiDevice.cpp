@@ -161,6 +161,10 @@ void CGLNizumiDevice::GroupCarriers()
 
 int CGLNizumiDevice::OnBatchStarted(const std::string& strPath)
 {
+    // With no batch running the notice starts its file: else nothing would start the first
+    // batch of a device whose model brings none. The operator sent it, so it is not told again.
+    if (m_strActiveBatch.empty() && !strPath.empty())
+        return StartBatchFile(strPath) == 1 ? 0 : 1;
     if (strPath != m_strActiveBatch)
         return 1;
     m_strActiveBatch.clear();

@@ -103,7 +103,7 @@ void CGLNykaTrack::InitializeElement()
     LoadTypeDefaults(this);
 }
 
-int CGLNykaTrack::ApplySettings()
+int CGLNykaTrack::InitializeDeviceLink()
 {
     if (m_fSpareValue < 1.0f)
         m_fSpareValue = 1.0f;

@@ -30,7 +30,7 @@ public:
     virtual void WriteProfile(const std::string& strSection, const std::string& strFile);
     virtual void ReadProfile(const std::string& strSection, const std::string& strFile);
     // Settings were changed from outside: the spare value is raised to 1.0; the sizes stay.
-    int ApplySettings();
+    int InitializeDeviceLink() override;
 
     // ---- Display size (metres overall at Scale 1) ----
     virtual void SetTruckHeight(float f) { m_fHeight = f * (1.0f / 22.0f); }

@@ -19,7 +19,7 @@ public:
     void InitializeElement() override;
     void AddClassProperties(CPropertyList& list) override;
     void Draw(CQoremuView* pView) const override;
-    int ApplySettings() override { return 1; }
+    int InitializeDeviceLink() override { return 1; } // no colour refresh, no moved mark
     // A new container with this one's settings, named by the document ("ORICON_").
     CGLOricon* Create() override;
 

@@ -296,7 +296,7 @@ void AddCraneSectionPopup(CBASEWork& pallet, CPopupMenu& menu)
     std::string strName = pallet.GetHolderCraneIOSectionName(0);
     if (strName.empty())
         return;
-    CMemoryMenu& sections = pMenu->AppendSubMenu(LoadResourceString(879));
+    CMemoryMenu& sections = pMenu->InsertSubMenu(1, LoadResourceString(879));
     for (int n = 0; !strName.empty() && n < kMostItems;
          strName = pallet.GetHolderCraneIOSectionName(++n))
         sections.AppendItem(static_cast<unsigned>(kFirstId + n), strName);

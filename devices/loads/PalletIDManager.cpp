@@ -77,9 +77,7 @@ void CGLPalletIDManager::NextPalletID(std::string& strOut)
             m_pDocument->TraceEvent("PalletID is over 1000000", 1, 12, this);
         n -= 999999;
     }
-    // A counter raised far beyond the six digits keeps wrapping into the range.
-    if (n >= 1000000 || n < 1)
-        n = ((n - 1) % 999999 + 999999) % 999999 + 1;
+    // A counter raised far beyond the six digits still gives six: the last six digits stand.
     const std::string strDigits = std::to_string(n + 1000000);
     m_strLastID = strDigits.substr(strDigits.size() - 6);
     strOut = m_bUsePrefix == 1 ? m_strPrefix + m_strLastID : m_strLastID;

@@ -217,7 +217,7 @@ void CGLPalletOfBara::CustomizeContextMenu(CPopupMenu& menu)
     AddCraneSectionPopup(*this, menu);
 }
 
-int CGLPalletOfBara::ApplySettings()
+int CGLPalletOfBara::InitializeDeviceLink()
 {
     if (m_bAutoColor)
         UpdateAutoColor();

@@ -34,7 +34,8 @@ public:
     // Menu 461: popup 0 on a crane, else popup 2.
     void ShowContextMenu() override;
     void CustomizeContextMenu(CPopupMenu& menu) override;
-    virtual int ApplySettings();
+    // Settings applied: the auto colour is refreshed and the pallet marked as moved; 1.
+    int InitializeDeviceLink() override;
     // The new carrier of a copy in place: a carrier of loose goods with this one's settings,
     // named by the document, without holder.
     CGLPalletOfBara* Create() override;

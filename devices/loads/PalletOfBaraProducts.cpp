@@ -3,6 +3,7 @@
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/ContainerQueries.h"
 #include "devices/loads/Oricon.h"
+#include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
@@ -78,11 +79,8 @@ int CGLPalletOfBara::CountProduct(const std::string& strProduct, const std::stri
     for (CElementList* pList : {&m_WorkList, &m_WorkList2})
         for (CGLElement* p : *pList)
         {
-            int nCount = 0;
-            if (CGLBoxOfCarton* c = AsCarton(p))
-                nCount = c->CountProduct(strProduct, strExt);
-            else if (auto* b = dynamic_cast<CGLPalletOfBara*>(p))
-                nCount = b->CountProduct(strProduct, strExt);
+            // Every load is asked: cartons, pallets and carriers answer their pieces, others 0.
+            const int nCount = p != nullptr ? p->CountItems(strProduct, strExt) : 0;
             if (nCount == -1)
                 return -1;
             n += nCount;
@@ -159,9 +157,12 @@ void CGLPalletOfBara::GetLocationCodes(std::vector<std::string>& codes)
 
 CGLBoxOfCarton* CGLPalletOfBara::FirstCartonOfStore(const std::string& strProduct)
 {
+    // Not the two-sided rule of the queries: a code matches the carton's first 32 characters.
     for (CGLElement* p : m_WorkList2)
         if (CGLBoxOfCarton* c = AsCarton(p);
-            c && (strProduct.empty() || MatchesProduct(c->GetProductCode(), strProduct)))
+            c &&
+            (strProduct.empty() || c->GetProductCode().compare(0, KEY_LENGTH, strProduct) == 0 ||
+             c->GetProductCode() == strProduct))
             return c;
     return nullptr;
 }
@@ -202,8 +203,9 @@ CGLElement* CGLPalletOfBara::TakeCartonOfProduct(const std::string& strProduct,
     CGLBoxOfCarton* pSource = FirstCartonOfStore(strProduct);
     if (pSource == nullptr)
     {
-        if (!strProduct.empty())
-            ReportDeviceMessage(this, 0, 1, "DEBUG: product %s is not on this pallet (%s)",
+        if (!strProduct.empty() && (m_pDocument == nullptr || m_pDocument->GetAlternateMode() == 0))
+            ReportDeviceMessage(this, 0, 1,
+                                "DEBUG:指定された商品(%s)はこのパレット(%s)には乗っていません",
                                 strProduct.c_str(), m_strName.c_str());
         return nullptr;
     }
@@ -287,6 +289,8 @@ bool CGLPalletOfBara::BreakDownProduct(const std::string& strProduct, int nReque
     nCartons = nOuters + nInners + 1;
     nTaken = f;
     // Outers first, then inners, then the loose pieces, each put at the head of the work list.
+    // They are listed in the document as every load a pallet holds is: the closing document
+    // deletes them and a save finds them (unlisted, they would be lost and leak).
     const auto make = [&](int nQuantity, const char* pszUnit)
     {
         if (CGLBoxOfCarton* pNew = NewCartonFrom(pSource, nQuantity, pszUnit))
@@ -330,6 +334,8 @@ int CGLPalletOfBara::TakeProductQuantity(const std::string& strProduct, const st
             }
             else if (auto* b = dynamic_cast<CGLPalletOfBara*>(p))
                 nTaken += b->TakeProductQuantity(strProduct, strExt, n - nTaken);
+            else if (auto* pPallet = dynamic_cast<CGLPallet*>(p))
+                nTaken += pPallet->TakeProductQuantity(strProduct, strExt, n - nTaken);
         }
     }
     return nTaken;

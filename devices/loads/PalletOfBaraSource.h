@@ -24,7 +24,7 @@ public:
     // Order mode is taken at the start of a run: an order scheduler holding the source then.
     void OnSimulationStart() override;
     // The order lines of the order file stored under strPath (its folder, "\" and its name);
-    // 1 when the file is known (also when nothing is meant for this source), 0 otherwise.
+    // always 1, also when the file is unknown or nothing in it is meant for this source.
     int GetBatchNo(const std::string& strPath) override;
     // A load of this source's kind for a worker, in the document; not the pending one.
     CGLElement* CreatePallet() override;

@@ -49,10 +49,10 @@ public:
     int ReceiveTextJob(const std::string& strText1, const std::string& strPath,
                        const std::string& strText3, const std::string& strText4) override;
     // The batch operator's notice that the batch of strPath is finished: the next queued file
-    // starts. Another path changes nothing.
+    // starts. Another path changes nothing, unless no batch is active: then strPath starts.
     int OnBatchStarted(const std::string& strPath) override;
-    // Appends the order lines of the order file stored under strPath; 0 when the file is not
-    // known.
+    // Appends the order lines of the order file stored under strPath; always 1 (an unknown file
+    // adds nothing).
     int GetBatchNo(const std::string& strPath) override;
     int InitializeDeviceLink() override { return 1; }
 

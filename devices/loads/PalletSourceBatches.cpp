@@ -98,6 +98,10 @@ int CGLPalletSource::ReceiveTextJob(const std::string& /*strText1*/, const std::
 
 int CGLPalletSource::OnBatchStarted(const std::string& strPath)
 {
+    // With no batch active the notice starts its file: else nothing would start the first batch
+    // of a source whose model brings none. The operator sent the notice, so it is not told again.
+    if (m_strActiveBatch.empty() && !strPath.empty())
+        return ReceiveTextJob(std::string(), strPath, std::string(), std::string());
     if (strPath != m_strActiveBatch)
         return 0;
     m_strActiveBatch.clear();

@@ -179,19 +179,14 @@ int CGLPalletizingStation::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
         if (m_pNextDevice != nullptr && h->GetLocalX() > m_fLength - 0.001f &&
             hLen * 0.5f < m_pNextDevice->GetFreeRoom(this, h))
         {
-            std::string strOwn;
+            // Given back before the offer; a refused pallet keeps it, as it is past the section.
             if (m_pInputSection != nullptr)
-            {
-                strOwn = h->GetDestination();
                 h->SetDestination(m_strSavedDestination);
-            }
             if (m_pNextDevice->AddBox(h))
             {
                 m_WorkList.erase(m_WorkList.begin());
                 bHandedOver = true;
             }
-            else if (m_pInputSection != nullptr)
-                h->SetDestination(strOwn); // it stays addressed to the input section
         }
         if (!bHandedOver)
             for (std::size_t i = 1; i < m_WorkList.size(); ++i)

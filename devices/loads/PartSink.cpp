@@ -13,6 +13,7 @@
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
 #include "geometry/GLSolids.h"
+#include "geometry/Vect3f.h"
 #include "kernel/LogText.h"
 #include "platform/Archive.h"
 
@@ -221,8 +222,23 @@ void CGLPartSink::ShowContextMenu()
 
 void CGLPartSink::UpdateReferencePoints()
 {
-    // The sink's own frame: its position and its turn about the height axis (loads on a sink
-    // and the workers who walk to it need no GL matrix for this).
+    // The frame the sink is drawn in, from the model: drawing only reads it, and workers ask in
+    // their steps. A sink on the floor turned about the height axis alone, as nearly every one
+    // is, needs no frame matrix; any other takes the whole chain of its holders.
+    if (IsAttached() || m_fRotationX != 0.0f || m_fRotationY != 0.0f)
+    {
+        const double aLocal[3][2] = {
+            {m_fLength / 2.0, m_fWidth / 2.0}, {0.0, m_fWidth / 2.0}, {m_fLength / 2.0, 0.0}};
+        for (int n = 0; n < 3; ++n)
+        {
+            CVect3f p(aLocal[n][0], 0.0, aLocal[n][1]);
+            LocalToWorld(p);
+            m_aRefPoints[n][0] = static_cast<float>(p.x);
+            m_aRefPoints[n][1] = static_cast<float>(p.y);
+            m_aRefPoints[n][2] = static_cast<float>(p.z);
+        }
+        return;
+    }
     const double a = m_fRotationZ * kDegToRad;
     auto world = [&](int n, double lx, double ly)
     {
@@ -375,15 +391,20 @@ void CGLPartSink::Draw(CQoremuView* pView) const
                 glPopMatrix();
             }
         glLoadName(static_cast<GLuint>(m_nId));
-        ApplyElementColor(this, m_fColor1R, m_fColor1G, m_fColor1B);
-        glPushMatrix();
-        glTranslatef(m_fLength / 2.0f, 0.0f, m_fWidth / 2.0f);
-        DrawBoxOnBase(m_fLength, m_fHeight * 0.05, m_fWidth, 1); // base plate
-        glPopMatrix();
-        glPushMatrix();
-        glTranslatef(0.05f, 0.0f, 0.05f);
-        DrawBoxOnBase(0.1, m_fHeight, 0.1, 1); // post
-        glPopMatrix();
+        if (DrawingDataHoldsData(m_pDXFData))
+            DrawDrawingData(pView); // scaled to the sink's size
+        else
+        {
+            ApplyElementColor(this, m_fColor1R, m_fColor1G, m_fColor1B);
+            glPushMatrix();
+            glTranslatef(m_fLength / 2.0f, 0.0f, m_fWidth / 2.0f);
+            DrawBoxOnBase(m_fLength, m_fHeight * 0.05, m_fWidth, 1); // base plate
+            glPopMatrix();
+            glPushMatrix();
+            glTranslatef(0.05f, 0.0f, 0.05f);
+            DrawBoxOnBase(0.1, m_fHeight, 0.1, 1); // post
+            glPopMatrix();
+        }
         if (m_bMarkVisible)
         {
             glColor3f(0.7f, 0.0f, 0.0f);

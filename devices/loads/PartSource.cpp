@@ -12,6 +12,7 @@
 #include "elements/SharedFunctions.h"
 #include "elements/TypeDefaults.h"
 #include "geometry/GLSolids.h"
+#include "geometry/Vect3f.h"
 #include "platform/Archive.h"
 #include "platform/Paths.h"
 
@@ -137,6 +138,23 @@ void CGLPartSource::GetCreatedNames(std::vector<std::string>& /*names*/)
 
 void CGLPartSource::UpdateReferencePoints()
 {
+    // The frame the source is drawn in, from the model: drawing only reads it, and workers ask
+    // in their steps. On the floor turned about the height axis alone no frame matrix is needed;
+    // any other source takes the whole chain of its holders.
+    if (IsAttached() || m_fRotationX != 0.0f || m_fRotationY != 0.0f)
+    {
+        CVect3f origin(0.0, 0.0, 0.0), exit(m_fLength, m_fHeight, 0.0);
+        LocalToWorld(origin);
+        LocalToWorld(exit);
+        for (int i = 0; i < 3; ++i)
+        {
+            m_aRefPoints[0][i] = static_cast<float>(i == 0   ? origin.x
+                                                    : i == 1 ? origin.y
+                                                             : origin.z);
+            m_aRefPoints[1][i] = static_cast<float>(i == 0 ? exit.x : i == 1 ? exit.y : exit.z);
+        }
+        return;
+    }
     const double a = m_fRotationZ * kPartSourceDegToRad;
     m_aRefPoints[0][0] = GetLocalX();
     m_aRefPoints[0][1] = m_fPositionZ;
@@ -189,12 +207,18 @@ void CGLPartSource::Draw(CQoremuView* pView) const
     DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
     if (bShape && IsVisible())
     {
-        glTranslatef(m_fLength / 2.0f, m_fHeight * 0.1f, m_fWidth / 2.0f);
-        ApplyElementColor(this, m_fColor1R, m_fColor1G, m_fColor1B);
-        for (int i = 0; i < 4; ++i)
+        glTranslatef(0.0f, m_fHeight * 0.1f, 0.0f);
+        if (DrawingDataHoldsData(m_pDXFData))
+            DrawDrawingData(pView); // scaled to the source's size
+        else
         {
-            DrawBoxOnBase(m_fLength, m_fHeight * 0.2, m_fWidth, 1);
-            glTranslatef(0.0f, m_fHeight * 0.4f, 0.0f);
+            glTranslatef(m_fLength / 2.0f, 0.0f, m_fWidth / 2.0f);
+            ApplyElementColor(this, m_fColor1R, m_fColor1G, m_fColor1B);
+            for (int i = 0; i < 4; ++i)
+            {
+                DrawBoxOnBase(m_fLength, m_fHeight * 0.2, m_fWidth, 1);
+                glTranslatef(0.0f, m_fHeight * 0.4f, 0.0f);
+            }
         }
     }
     glPopMatrix();

@@ -31,7 +31,6 @@ enum : int
     STORE_VERSION = STORE_V4_POINT,
 };
 const char* const PART_STORE_SECTION = "PartStore";
-constexpr double kPartStoreDegToRad = 3.14159265358979323846 / 180.0;
 } // namespace
 
 CGLPartStore::CGLPartStore()
@@ -178,12 +177,11 @@ void CGLPartStore::OnElementDeleted(CGLElement* pGone)
 
 void CGLPartStore::UpdatePoints()
 {
-    const double a = m_fRotationZ * kPartStoreDegToRad;
+    // In the frame the store stands in, its turns and holders included.
     auto world = [&](float* pOut, double lx, double ly)
     {
-        pOut[0] = static_cast<float>(GetLocalX() + lx * std::cos(a) + ly * std::sin(a));
-        pOut[1] = m_fPositionZ;
-        pOut[2] = static_cast<float>(m_fPositionY - lx * std::sin(a) + ly * std::cos(a));
+        SourcePointToWorld(this, static_cast<float>(lx), 0.0f, static_cast<float>(ly), &pOut[0],
+                           &pOut[1], &pOut[2]);
     };
     world(m_aPoints[0], m_fLength / 2.0, m_fWidth / 2.0);
     world(m_aPoints[1], m_fLength / 2.0, m_fWidth + 0.3);

@@ -149,7 +149,9 @@ void CGLPickingCart::PlaceAt(CShelf s, CGLElement* pLoad)
                             s.z + w / 2.0f - m_fWidth / 2.0f);
     s.x += l + PICKING_CART_GAP;
     s.rowRemain -= l + PICKING_CART_GAP;
-    pLoad->SetParentLink(this);
+    // The cart becomes the load's holder (its location too), and the load turns with it.
+    pLoad->SetParentDevice(this);
+    pLoad->SetPlacedDevice(0);
     s.list.push_back(pLoad);
     s.rowDepth = std::max(s.rowDepth, w);
     s.layerHeight = std::max(s.layerHeight, h);

@@ -20,7 +20,6 @@ public:
     void InitializeElement() override;
     int ResetForRun() override;
     void Draw(CQoremuView* pView) const override;
-    int ApplySettings() override { return CGLPalletOfBara::ApplySettings(); }
     CGLPickingCart* Create() override;
 
     int AddBox(CGLElement* pLoad) override;

@@ -65,7 +65,7 @@ int LoadOrderLines(CGLElement* pSource, const std::string& strPath, CObList& lin
     const auto* pDB = DocumentRecordOf<COrderFileDB>(pSource, &CDocumentRecord::m_pOrderFileDB);
     const COrderInfo* pInfo = pDB != nullptr ? pDB->FindOrderInfo(strPath) : nullptr;
     if (pInfo == nullptr)
-        return 0;
+        return 1;
     for (const CObList& sections : pInfo->m_Sections)
         for (CObject* pObject : sections)
         {

@@ -11,8 +11,9 @@ class CObList;
 
 // Appends one line per order record of the order file stored under strPath in the document's
 // order-file database, from every section meant for pSource (its sub device is the source's name
-// and its kind "01"), lists and records in file order. Answers 1, or 0 (nothing added) when the
-// database does not hold the file.
+// and its kind "01"), lists and records in file order. Answers 1, also when the database does not
+// hold the file (nothing is added): the scheduler then holds the file in work and the source stays
+// idle.
 int LoadOrderLines(CGLElement* pSource, const std::string& strPath, CObList& lines);
 
 // True when an order scheduler (CGLOrderScheduler) holds the source as its "ControlConnect1":

@@ -51,7 +51,7 @@ public:
     void Copy(CGLElement* pTarget) override;
     CGLElement* Create() override; // the duplicate command: not offered for this source
     void AddClassProperties(CPropertyList& list) override;
-    int ApplySettings() { return 1; }
+    int InitializeDeviceLink() override { return 1; } // settings applied: nothing to redo
 
     // ---- Settings ----
     int GetFloorNo() const { return m_nFloorNo; }

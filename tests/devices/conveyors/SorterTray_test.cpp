@@ -23,6 +23,7 @@ TEST(CGLTray, AnEmptyTrayTakesOneLoadAndCopiesItsDestination)
     EXPECT_EQ(pTray->GetDestination(), "CMPTCT_OUTPUT_00001");
     CTestLoad* pSecond = model.AddLoad("B2");
     EXPECT_FLOAT_EQ(pTray->GetFreeRoom(nullptr, pSecond), 0.0f);
+    EXPECT_FLOAT_EQ(pTray->GetAux1(), 1000.0f) << "the hold position";
     EXPECT_EQ(pTray->AddBox(pSecond), 0);
     EXPECT_EQ(pSecond->GetParentDevice(), nullptr);
 
@@ -88,4 +89,24 @@ TEST(CGLTray, RecordsKeepTheStopFlagAndAVersionOneRecordKeepsThePuttingSpeed)
     v3 << std::int32_t{3};
     CGLTray newer;
     EXPECT_THROW(LoadRecord(newer, v3.GetBuffer()), CArchiveException);
+}
+
+// A held tray stands: its speed is 0 while its hold value is set; taking a load clears the hold
+// value, and so does the loss of its load.
+TEST(CGLTray, AHeldTrayStandsAndALoadOrItsLossReleasesIt)
+{
+    CConveyerModel model;
+    auto* pTray = model.Add(new CGLTray(0.0f, 0.0f, 0.0f, "Tray_1", 0, &model.m_doc, nullptr));
+    pTray->SetSpeed(0.8f);
+    EXPECT_FLOAT_EQ(pTray->GetSpeed(), 0.8f);
+    pTray->SetLinkWord(1);
+    EXPECT_FLOAT_EQ(pTray->GetSpeed(), 0.0f);
+    CTestLoad* pLoad = model.AddLoad("B1", 0.5f);
+    ASSERT_EQ(pTray->AddBox(pLoad), 1);
+    EXPECT_FLOAT_EQ(pTray->GetSpeed(), 0.8f);
+    pTray->SetLinkWord(1);
+    model.m_doc.RemoveElement(pLoad, 1);
+    EXPECT_FLOAT_EQ(pTray->GetSpeed(), 0.8f);
+    pTray->SetPower(0);
+    EXPECT_FLOAT_EQ(pTray->GetSpeed(), 0.0f);
 }

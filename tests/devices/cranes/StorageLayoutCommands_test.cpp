@@ -186,9 +186,9 @@ TEST_F(StorageLayoutCommandsTest, APalletOnTheCraneListsTheOutputSectionsInItsPo
     m_pPallet->ShowContextMenu();
     ASSERT_EQ(menus.GetTracked().size(), 1u);
     CMemoryMenu& menu = *menus.GetTracked()[0].m_pMenu;
-    const int nLast = menu.GetItemCount() - 1;
-    EXPECT_EQ(menu.GetItemText(nLast), LoadResourceString(879));
-    CPopupMenu* pSections = menu.GetSubMenu(nLast);
+    ASSERT_GE(menu.GetItemCount(), 2) << "the popup goes in after the first item";
+    EXPECT_EQ(menu.GetItemText(1), LoadResourceString(879));
+    CPopupMenu* pSections = menu.GetSubMenu(1);
     ASSERT_NE(pSections, nullptr);
     ASSERT_EQ(pSections->GetItemCount(), 2);
     EXPECT_EQ(pSections->GetItemId(0), 40000u);

@@ -39,6 +39,16 @@ struct CDepalletizer2Line : CStationLine<CDepalletizer2>
     CTestJobManager* pManager = nullptr;
     CTestJobManager* pArrowManager = nullptr;
 };
+
+// A product master that knows product P1, its pieces 0.35 x 0.1 x 0.05.
+void AddProductP1(CQoremuDoc& doc)
+{
+    auto pMaster = std::make_unique<CProductMasterDB>();
+    auto* pProduct = new CProductMaster;
+    pProduct->SetUnitSize(0, 0.35f, 0.1f, 0.05f);
+    pMaster->m_Products.SetAt("P1", pProduct);
+    doc.GetRecord().m_pProductMasterDB = std::move(pMaster);
+}
 } // namespace
 
 TEST(CGLDePalletizingStation2, StagesEveryChildAndHandsOnePerPeriod)
@@ -118,6 +128,7 @@ TEST(CGLDePalletizingStation2, RoomForLongPalletsAndTheLoadLimit)
 TEST(CGLDePalletizingStation2, DeletingAStagedPalletDropsTheStagingAndTheCartonsMadeHere)
 {
     CDepalletizer2Line line;
+    AddProductP1(line.m_doc);
     line.pStation->SetDePalletCount(2);
     auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(line.m_doc.CreateBoxOfCarton());
     pCarton->SetQuantity(5);
@@ -341,4 +352,37 @@ TEST(CGLDePalletizingStation2, AnUnloadingPlatformOnACarTrackSitsAcrossItAndMove
     stations.clear();
     model.m_doc.GetElementsOfClass(stations, RUNTIME_CLASS(CDepalletizer2));
     EXPECT_EQ(stations.size(), 1u);
+}
+
+// A carton on the deck is unloaded piece by piece as cartons the product master makes: one
+// piece each, in the product's own size; a product the master does not know stages nothing.
+TEST(CGLDePalletizingStation2, ACartonIsUnloadedAsThePiecesTheProductMasterMakes)
+{
+    for (const char* pszProduct : {"P1", "P9"})
+    {
+        SCOPED_TRACE(pszProduct);
+        CDepalletizer2Line line;
+        AddProductP1(line.m_doc);
+        line.pStation->SetDePalletCount(3);
+        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(line.m_doc.CreateBoxOfCarton());
+        pCarton->SetQuantity(5);
+        pCarton->SetProductCode(pszProduct);
+        pCarton->SetKeyText("X1");
+        ASSERT_EQ(line.pStation->AddBox(pCarton), 1);
+        line.Run(3.1);
+        if (std::string(pszProduct) == "P9")
+        {
+            EXPECT_TRUE(line.pBoxes->m_WorkList.empty());
+            continue;
+        }
+        ASSERT_FALSE(line.pBoxes->m_WorkList.empty());
+        auto* pPiece = dynamic_cast<CGLBoxOfCarton*>(line.pBoxes->m_WorkList.front());
+        ASSERT_NE(pPiece, nullptr);
+        EXPECT_EQ(pPiece->GetProductCode(), "P1");
+        EXPECT_EQ(pPiece->GetKeyText(), "X1");
+        EXPECT_EQ(pPiece->GetQuantity(), 1);
+        EXPECT_EQ(pPiece->GetPackUnitKind(), 0);
+        EXPECT_NEAR(pPiece->GetLength(), 0.35f, 1e-5);
+        EXPECT_NE(line.m_doc.FindElement(pPiece->GetName()), nullptr);
+    }
 }

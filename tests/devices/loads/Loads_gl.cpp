@@ -3,12 +3,18 @@
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Oricon.h"
 #include "devices/loads/Pallet.h"
+#include "devices/loads/PartSink.h"
+#include "devices/loads/PartSource.h"
 #include "devices/loads/PickingCart.h"
+#include "dxf/DXFDataEntry.h"
+#include "dxf/DXFGraphics.h"
 #include "platform/ObList.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/PngWriter.h"
 
 #include <GL/gl.h>
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -246,4 +252,106 @@ TEST_F(LoadDrawing, PickingCartDrawsItsFrameShelvesAndLoads)
     EXPECT_GT(CountOf(1), 30); // frame
     EXPECT_GT(CountOf(0), 30); // shelves
     EXPECT_GT(CountOf(2), 10); // the box on the lower shelf
+}
+
+// A sink or a part source whose element drawing holds data is drawn by it, scaled to its size,
+// in place of its own shape (the sink's plate and post, the source's slabs); without one it shows
+// its shape in its colour.
+TEST_F(LoadDrawing, SinkAndSourceDrawTheirDrawingInPlaceOfTheirShape)
+{
+    CGLPartSink sink; // 1 x 1; the drawing's extents are the same
+    CGLPartSource source;
+    source.SetSourceLength(1.0f);
+    source.SetSourceWidth(1.0f);
+    const char* const apszNames[] = {"sink", "source"};
+    int nCase = 0;
+    for (CGLElement* pElement : std::initializer_list<CGLElement*>{&sink, &source})
+    {
+        SCOPED_TRACE(apszNames[nCase++]);
+        pElement->SetColor1(0.0f, 0.0f, 1.0f);
+        pElement->SetDXFPositionX(1.0f);
+        pElement->SetDXFPositionY(1.0f);
+        const auto CountColours = [&]
+        {
+            glViewport(0, 0, 64, 64);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glDisable(GL_LIGHTING);
+            glMatrixMode(GL_PROJECTION);
+            glLoadIdentity();
+            glOrtho(-2.0, 2.0, -2.0, 2.0, -10, 10); // 16 pixels a metre
+            glMatrixMode(GL_MODELVIEW);
+            glLoadIdentity();
+            glRotated(90, 1, 0, 0); // from above: length to the right, width up the screen
+            pElement->Draw(nullptr);
+            glFinish();
+            return std::pair(CountOf(0), CountOf(2));
+        };
+        const auto [nRedBare, nBlueBare] = CountColours();
+        EXPECT_EQ(nRedBare, 0);
+        EXPECT_NEAR(nBlueBare, 16 * 16, 40) << "the shape of 1 m by 1 m";
+
+        pElement->m_pDXFFile = new CDXFFileEntry;
+        pElement->m_pDXFData = new CDXFDataEntry;
+        bool bFlat = true;
+        // a red right triangle with sides of 1000 drawing units: 1 m on a 1 m element
+        ASSERT_TRUE(ReadDXFPairs("0\nSECTION\n2\nENTITIES\n"
+                                 "0\nSOLID\n62\n1\n10\n0\n20\n0\n11\n1000\n21\n0\n12\n0\n22\n"
+                                 "1000\n13\n0\n23\n1000\n0\nENDSEC\n0\nEOF\n",
+                                 *pElement->m_pDXFFile, bFlat));
+        BuildDXFDrawing(*pElement->m_pDXFData, *pElement->m_pDXFFile, bFlat);
+        pElement->m_pDXFData->m_bActive = 1;
+        pElement->m_fLength = 2.0f; // twice the drawing's length: twice as wide
+        const auto [nRed, nBlue] = CountColours();
+        EXPECT_NEAR(nRed, 16 * 16, 40) << "the triangle of 2 m by 1 m";
+        EXPECT_EQ(nBlue, 0) << "nothing of the shape under the drawing";
+    }
+}
+
+// The second box solid stands upright (form 3) or lies on its side (form 4) over the same
+// footprint as the plain box (form 0): seen from the front all three fill the same rectangle,
+// Length wide and Height high on the floor.
+TEST_F(LoadDrawing, BoxFormsThreeAndFourCoverThePlainBoxsOutline)
+{
+    CGLBox box(0, 0, 0, "BOX_00001", "b", 1, 1.0f, 0.5f, 0.4f, 1.0f, 0.0f, 0.0f, nullptr);
+    // The lit rectangle: left, right, bottom and top pixel columns and rows.
+    const auto Outline = [&](int nForm)
+    {
+        box.SetForm(nForm);
+        glViewport(0, 0, 64, 64);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_LIGHTING);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-1.0, 1.0, -1.0, 1.0, -10, 10); // 32 pixels a metre, the origin in the middle
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        box.Draw(nullptr);
+        glFinish();
+        const auto a = ReadBackBufferRgb(64, 64);
+        std::array<int, 4> r = {64, -1, 64, -1};
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (a[static_cast<std::size_t>((y * 64 + x) * 3)] > 120)
+                {
+                    r[0] = std::min(r[0], x);
+                    r[1] = std::max(r[1], x);
+                    r[2] = std::min(r[2], y);
+                    r[3] = std::max(r[3], y);
+                }
+        return r;
+    };
+    const std::array<int, 4> plain = Outline(0);
+    EXPECT_NEAR(plain[0], 16, 1); // from -0.5 m
+    EXPECT_NEAR(plain[1], 47, 1); // to 0.5 m
+    EXPECT_NEAR(plain[2], 16, 1); // rows from the top: 0.5 m high
+    EXPECT_NEAR(plain[3], 31, 1); // down to the floor
+    for (int nForm : {3, 4})
+    {
+        SCOPED_TRACE(nForm);
+        const std::array<int, 4> r = Outline(nForm);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(r[i], plain[i], 2) << i;
+    }
 }

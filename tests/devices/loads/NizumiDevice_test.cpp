@@ -1,8 +1,10 @@
 #include "../../support/LoadedObjects.h"
+#include "control/GLBatchOperator.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/NizumiDevice.h"
 #include "devices/loads/Oricon.h"
 #include "document/QoremuDoc.h"
+#include "elements/NamedConnections.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
@@ -236,4 +238,23 @@ TEST(CGLNizumiDevice, RecordReadsBackAndRefusesANewerVersion)
     CArchive in(bytes);
     EXPECT_THROW(device.Serialize(in), CArchiveException);
     LeaveLoadedToTest(in);
+}
+
+// A model that brings no batch: the batch operator's notice that a batch file started is what
+// starts the device's first batch, whose records then fill the carriers.
+TEST(CGLNizumiDevice, TheOperatorsNoticeStartsTheFirstBatch)
+{
+    SDevice s;
+    auto* pOperator = AddTo<CGLBatchOperator>(s.doc, "BATCH_OPERATOR_");
+    AddNamedConnectionPair("ControlConnect1", pOperator, s.pDevice);
+    const std::string strBatch = s.folder.Write("E1990101.csv", Row("S", "C1", 2, 0));
+    pOperator->AddBatchRecord(strBatch, "08:00");
+    pOperator->AnnounceBatchFile(strBatch, nullptr);
+    EXPECT_TRUE(s.pDevice->GetActiveBatch().empty());
+    pOperator->StartMatchingBatches(pOperator->GetBatchNo(0), pOperator->GetAreaNo(0),
+                                    pOperator->GetPicking(0), pOperator->GetTerminal(0), nullptr);
+    EXPECT_EQ(s.pDevice->GetActiveBatch(), strBatch);
+    EXPECT_EQ(s.pDevice->GetBatchID(), "1");
+    const SContent c = ContentOf(*s.Pass("C1"));
+    EXPECT_EQ(c.cartons, (std::vector<std::string>{"S_B1=1", "S_B2=1"}));
 }

@@ -40,13 +40,15 @@ TEST(CGLNykaTrack, DisplaySizeIsTheBodyUnitTimesTheDrawingsExtent)
     EXPECT_NEAR(truck.GetTruckLength(), 10.72f, 1e-4); // the scale changes the drawing only
 }
 
+// The settings applied from outside, as the element's callers do it.
 TEST(CGLNykaTrack, ApplySettingsRaisesTheSpareValueAndKeepsTheSize)
 {
     CGLNykaTrack truck;
     truck.SetSpareValue(0.5f);
     truck.SetTruckLength(8.0f);
     const float fLength = truck.GetLength();
-    EXPECT_EQ(truck.ApplySettings(), 1);
+    CGLElement& element = truck;
+    EXPECT_EQ(element.InitializeDeviceLink(), 1);
     EXPECT_FLOAT_EQ(truck.GetSpareValue(), 1.0f);
     EXPECT_FLOAT_EQ(truck.GetLength(), fLength);
 }

@@ -17,8 +17,9 @@ TEST(CGLPalletIDManager, IssuesSixDigitIdsAndWraps)
         int bPrefix;
         const char* pszNext;
     } const aCases[] = {
-        {"0", 0, "000001"},      {"000001", 0, "000002"},  {"0", 1, "ID000001"},
-        {"999999", 0, "000001"}, {"1500000", 0, "500002"}, {"junk", 0, "000001"},
+        {"0", 0, "000001"},       {"000001", 0, "000002"},  {"0", 1, "ID000001"},
+        {"999999", 0, "000001"},  {"1500000", 0, "500002"}, {"junk", 0, "000001"},
+        {"2500000", 0, "500002"}, // one wrap, then the last six digits
     };
     for (const auto& c : aCases)
     {

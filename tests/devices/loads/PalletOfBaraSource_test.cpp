@@ -160,7 +160,7 @@ TEST(CGLPalletOfBaraSource, OrderFilesBecomeOrderLinesOfTheSourcesSectionsOnly)
     const std::string strName = pSource->GetName();
     AddOrderFile(doc, "orders\\a.xml", "A", {{strName, "01"}, {strName, "03"}, {"OTHER", "01"}},
                  {NewOrder("B1", "APPLE", 1), NewOrder("B2", "", 0)});
-    EXPECT_EQ(pSource->GetBatchNo("orders\\missing.xml"), 0);
+    EXPECT_EQ(pSource->GetBatchNo("orders\\missing.xml"), 1);
     EXPECT_TRUE(pSource->GetOrderLines().IsEmpty());
     ASSERT_EQ(pSource->GetBatchNo("orders\\a.xml"), 1);
     const CObList& lines = pSource->GetOrderLines();
@@ -300,13 +300,14 @@ TEST(CGLPalletOfBaraSource, AnOrderSchedulerDrivesTheSourceAndHearsWhenEachFileI
         }
     }
     EXPECT_EQ(codes, (std::vector<std::string>{"B1", "B2", "B3"}));
-    // Told after the second pallet (file a) and the third (file b); the missing file is refused.
+    // Told after the second pallet (file a) and the third (file b); the file the database lacks
+    // is taken into work and brings no pallet.
     ASSERT_EQ(aAtPallet.size(), 3u);
     EXPECT_EQ(aAtPallet[0],
               (std::vector<int>{S::ORDER_STARTED, S::ORDER_WAITING, S::ORDER_WAITING}));
     EXPECT_EQ(aAtPallet[1][0], S::ORDER_DONE);
     EXPECT_EQ(aAtPallet[2][1], S::ORDER_DONE);
-    EXPECT_EQ(States(), (std::vector<int>{S::ORDER_DONE, S::ORDER_DONE, S::ORDER_FAILED}));
+    EXPECT_EQ(States(), (std::vector<int>{S::ORDER_DONE, S::ORDER_DONE, S::ORDER_STARTED}));
 }
 
 // The pallet source held by an order scheduler makes a pallet per order line, each with the
@@ -341,6 +342,14 @@ TEST(CGLPalletSource, AnOrderSchedulerGivesEachPalletItsLineAndTheSourceIdlesWhe
     ASSERT_NE(pOrders, nullptr);
     ASSERT_EQ(pOrders->size(), 1u);
     EXPECT_EQ(pOrders->front()->m_nNumber, CGLOrderScheduler::ORDER_DONE);
+
+    // A file the order database lacks is in work: no line, no pallet.
+    pScheduler->AddOrder("o\\missing", pSource->GetName());
+    for (int i = 0; i < 10; ++i)
+        doc.SimulationStep();
+    EXPECT_EQ(pNext->m_WorkList.size(), 2u);
+    ASSERT_EQ(pOrders->size(), 2u);
+    EXPECT_EQ(pOrders->back()->m_nNumber, CGLOrderScheduler::ORDER_STARTED);
 }
 
 // Deleted outside the closing of its document, a source tells its holder; without a document it

@@ -146,7 +146,9 @@ TEST_F(PalletOfBaraTest, AutoColourAndDisplayNumberFromTheFirstProduct)
     EXPECT_NEAR(pPallet->GetColor3B(), 0.69f, 1e-5);
     EXPECT_EQ(pPallet->GetDisplayNumber(), 9);
     dynamic_cast<CGLBoxOfCarton*>(pPallet->GetWorkList2()[0])->SetQuantity(-1);
-    pPallet->UpdateAutoColor();
+    // Settings applied from outside refresh the auto colour, as the element's callers do it.
+    CGLElement* pElement = pPallet;
+    EXPECT_EQ(pElement->InitializeDeviceLink(), 1);
     EXPECT_EQ(pPallet->GetDisplayNumber(), (65 + 66 + 67) % 125 + 125);
 }
 
@@ -498,4 +500,65 @@ TEST_F(PalletOfBaraTest, ContextMenuIsThePalletsPopup)
     Pallet()->ShowContextMenu();
     ASSERT_EQ(recorder.GetTracked().size(), 1u);
     EXPECT_EQ(recorder.GetTracked()[0].m_pMenu->GetItemText(0), strFirst);
+}
+
+// Every load on the deck is asked for its pieces, a plain pallet too (as a stored record may
+// bring one): its cartons count and give their pieces before the store does.
+TEST_F(PalletOfBaraTest, EveryLoadOfBothListsCountsAndGivesPieces)
+{
+    CGLPalletOfBara* pCarrier = Pallet(2.0f, 2.0f, 1.0f);
+    auto* pPlain = Load<CGLPallet>("PALLET_", 0.8f, 0.8f, 0.1f);
+    CGLBoxOfCarton* pOnPlain = Carton("P", 5);
+    ASSERT_EQ(pPlain->AddBox(pOnPlain), 1);
+    // The deck takes no plain pallet itself; one comes with a stored record.
+    pPlain->SetParentLink(pCarrier);
+    pCarrier->m_WorkList.push_back(pPlain);
+    CGLBoxOfCarton* pStored = Carton("P", 7);
+    ASSERT_EQ(pCarrier->AddBox(pStored), 1);
+    ASSERT_EQ(pCarrier->GetWorkList(), (CElementList{pPlain}));
+    ASSERT_EQ(pCarrier->GetWorkList2(), (CElementList{pStored}));
+
+    CGLElement* pAsElement = pCarrier;
+    EXPECT_EQ(pAsElement->CountItems("P", ""), 12);
+    EXPECT_EQ(pCarrier->TakeProductQuantity("P", "", 10), 10);
+    EXPECT_TRUE(pPlain->GetWorkList().empty()) << "the emptied carton left the plain pallet";
+    EXPECT_EQ(pStored->GetQuantity(), 2);
+    EXPECT_EQ(pAsElement->CountItems("P", ""), 2);
+}
+
+// A carton is handed out when the code is its first 32 characters or its whole code; a longer
+// code sharing only the first 32 characters is not on the pallet. The missing product is
+// reported in the pallet's own words, except in the document's alternate mode.
+TEST_F(PalletOfBaraTest, TakingACartonMatchesTheCartonsFirst32Characters)
+{
+    const std::string strHead(32, 'A');
+    const std::string strCode = strHead + "XXXXXXXX";
+    struct
+    {
+        std::string strAsk;
+        bool bFound;
+    } const aCases[] = {
+        {strCode, true}, {strHead, true}, {strHead + "YYYYYYYY", false}, {"AAAA", false}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.strAsk);
+        CScopedMessageRecorder recorder;
+        CGLPalletOfBara* pPallet = Pallet();
+        pPallet->AddBox(Carton(strCode, 20));
+        int nTaken = 0;
+        CGLElement* pNew = pPallet->TakeCartonOfProduct(c.strAsk, "bara", 3, nTaken);
+        EXPECT_EQ(pNew != nullptr, c.bFound);
+        EXPECT_EQ(nTaken, c.bFound ? 3 : 0);
+        ASSERT_EQ(recorder.GetCount(), c.bFound ? 0u : 1u);
+        if (!c.bFound)
+        {
+            EXPECT_TRUE(recorder.Contains("DEBUG:指定された商品(" + c.strAsk + ")はこのパレット(" +
+                                          pPallet->GetName() + ")には乗っていません"));
+        }
+    }
+    CScopedMessageRecorder recorder;
+    m_doc.SetAlternateMode(1);
+    int nTaken = 0;
+    EXPECT_EQ(Pallet()->TakeCartonOfProduct("Z", "bara", 1, nTaken), nullptr);
+    EXPECT_EQ(recorder.GetCount(), 0u);
 }

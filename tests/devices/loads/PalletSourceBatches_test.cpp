@@ -126,6 +126,41 @@ TEST_F(PalletSourceBatches, ABatchTakesItsPatternFromTheCatalogueAndItsOperatorH
     EXPECT_EQ(m_pSource->GetPickingPattern(), nullptr);
 }
 
+// A model that brings no batch: the operator's notice of a started batch file is what starts the
+// source's first batch, and its keys become the pallets' barcodes.
+TEST_F(PalletSourceBatches, TheOperatorsNoticeStartsTheFirstBatch)
+{
+    auto* pOperator = AddTo<CGLBatchOperator>(m_doc, "BATCH_OPERATOR_");
+    AddNamedConnectionPair("ControlConnect2", pOperator, m_pSource);
+    m_pSource->SetBatchKeyMode(1);
+    m_pSource->SetWorkType("45");
+    const std::string strRefused = m_folder.Write("E1239967.DAT", "X1\n"); // work type 99
+    const std::string strBatch = m_folder.Write("E1234567.DAT", "K1,a\nK2,b\n");
+    for (const std::string& strPath : {strRefused, strBatch})
+    {
+        pOperator->AddBatchRecord(strPath, "08:00");
+        pOperator->AnnounceBatchFile(strPath, nullptr);
+    }
+    for (int i = 0; i < 3; ++i)
+        m_doc.SimulationStep();
+    EXPECT_TRUE(m_pNext->m_WorkList.empty()) << "no batch yet";
+    for (int i = 0; i < 2; ++i)
+        pOperator->StartMatchingBatches(pOperator->GetBatchNo(i), pOperator->GetAreaNo(i),
+                                        pOperator->GetPicking(i), pOperator->GetTerminal(i),
+                                        nullptr);
+    EXPECT_EQ(m_pSource->GetActiveBatch(), strBatch);
+    for (int i = 0; i < 8; ++i)
+        m_doc.SimulationStep();
+    std::vector<std::string> codes;
+    for (CGLElement* p : m_pNext->m_WorkList)
+        codes.push_back(p->GetBarCode());
+    EXPECT_EQ(codes, (std::vector<std::string>{"K1", "K2"}));
+
+    // The notice of the running batch is its end: with nothing queued no batch runs.
+    EXPECT_EQ(m_pSource->OnBatchStarted(strBatch), 0);
+    EXPECT_EQ(m_pSource->GetActiveBatch(), "");
+}
+
 TEST_F(PalletSourceBatches, KeysBecomeBarcodesAndARepeatStartsThemAgain)
 {
     auto* pOperator = AddTo<CGLBatchOperator>(m_doc, "BATCH_OPERATOR_");
@@ -155,7 +190,7 @@ TEST_F(PalletSourceBatches, KeysBecomeBarcodesAndARepeatStartsThemAgain)
 
 TEST_F(PalletSourceBatches, OrderFilesTheDatabaseLacksAddNothing)
 {
-    EXPECT_EQ(m_pSource->GetBatchNo("orders\\none.xml"), 0);
+    EXPECT_EQ(m_pSource->GetBatchNo("orders\\none.xml"), 1);
     EXPECT_TRUE(m_pSource->GetOrderLines().IsEmpty());
 }
 

@@ -357,3 +357,36 @@ TEST_F(PalletSourceRun, RowWithABadDueTimeIsReadAndThenPassedOverQuietly)
         EXPECT_EQ(pNext->m_WorkList.front()->GetBarCode(), "P2");
     }
 }
+
+// Workers go to the point half a length beyond the stand, at its top and mid-width, in the frame
+// the source stands in; its reference point is the middle of its base.
+TEST(CGLPalletSource, ApproachAndReferencePointsInTheSourcesFrame)
+{
+    struct
+    {
+        float fTurnX, fTurnZ;
+        float ax, ah, ay, rx, rh, ry;
+    } const aCases[] = {
+        {0, 0, 2.5f, 1, 2.5f, 1.5f, 0, 2.5f},
+        {0, 90, 1.5f, 1, 0.5f, 1.5f, 0, 1.5f},
+        {90, 0, 2.5f, -0.5f, 3, 1.5f, -0.5f, 2},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.fTurnX << " " << c.fTurnZ);
+        CGLPalletSource source; // 1 x 1 x 1 at X 1, Y 2
+        source.SetLocalX(1.0f);
+        source.SetPositionY(2.0f);
+        source.SetRotationX(c.fTurnX);
+        source.SetRotationZ(c.fTurnZ);
+        float x = 0, h = 0, y = 0;
+        source.GetBoxMin(&x, &h, &y);
+        EXPECT_NEAR(x, c.ax, 1e-4);
+        EXPECT_NEAR(h, c.ah, 1e-4);
+        EXPECT_NEAR(y, c.ay, 1e-4);
+        source.GetLabelPosition(&x, &h, &y);
+        EXPECT_NEAR(x, c.rx, 1e-4);
+        EXPECT_NEAR(h, c.rh, 1e-4);
+        EXPECT_NEAR(y, c.ry, 1e-4);
+    }
+}

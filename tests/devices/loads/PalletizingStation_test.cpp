@@ -85,7 +85,13 @@ TEST(CGLPalletizingStation, FifthLoadCompletesTheHeldPalletWhichRunsOn)
     EXPECT_EQ(line.pPallet->GetLinkWord(), 0);
     EXPECT_EQ(GetLoadHoldPosition(line.pPallet), FLT_MAX);
     EXPECT_EQ(line.pStation->GetPalletizedCount(), 0);
+    // Refused at the deck's end, the pallet has its own destination back already.
+    line.pNext->m_bAccept = false;
     line.Run(3.0);
+    ASSERT_TRUE(line.pNext->m_WorkList.empty());
+    EXPECT_EQ(line.pPallet->GetDestination(), "SHIPPING");
+    line.pNext->m_bAccept = true;
+    line.Run(1.0);
     ASSERT_EQ(line.pNext->m_WorkList.size(), 1u);
     EXPECT_EQ(line.pPallet->GetWorkCount(), 5);
     EXPECT_EQ(line.pPallet->GetDestination(), "SHIPPING"); // given back on leaving

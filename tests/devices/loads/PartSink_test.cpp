@@ -6,6 +6,7 @@
 
 #include <cfloat>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace
 {
@@ -178,4 +179,41 @@ TEST(CGLPartSink, ArchiveRoundTripKeepsSettings)
     EXPECT_EQ(pCopy->GetCountLimit(), 12);
     EXPECT_EQ(pCopy->GetJobRequestGroup(), "G1");
     EXPECT_EQ(pCopy->GetDirectionMark(), 1);
+}
+
+// Where a worker walks to: the base's centre, its middle edges or the points opposite them, by
+// the direction mark, in the frame the sink stands in (turns about X included).
+TEST(CGLPartSink, ApproachPointsFollowTheDirectionMarkInTheSinksFrame)
+{
+    struct
+    {
+        float fTurnX, fTurnZ;
+        int nMark;
+        float x, h, y;
+    } const aCases[] = {
+        {0, 0, 0, 2, 0, 2.5f},  {0, 0, 1, 1, 0, 2.5f},   {0, 0, 2, 2, 0, 2},
+        {0, 0, 3, 3, 0, 2.5f},  {0, 0, 4, 2, 0, 3},      {0, 90, 0, 1.5f, 0, 1},
+        {0, 90, 1, 1.5f, 0, 2}, {90, 0, 0, 2, -0.5f, 2}, {90, 0, 3, 3, 0, 2}, // the height of P3
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.fTurnX << " " << c.fTurnZ << " " << c.nMark);
+        CGLPartSink sink; // at X 1, Y 2; 2 long and 1 wide
+        sink.SetLocalX(1.0f);
+        sink.SetPositionY(2.0f);
+        sink.SetLength(2.0f);
+        sink.SetWidth(1.0f);
+        sink.SetRotationX(c.fTurnX);
+        sink.SetRotationZ(c.fTurnZ);
+        while (sink.GetDirectionMark() != c.nMark)
+            sink.CycleDirectionMark();
+        float x = 0, h = 0, y = 0;
+        sink.GetBoxMin(&x, &h, &y);
+        EXPECT_NEAR(x, c.x, 1e-4);
+        EXPECT_NEAR(h, c.h, 1e-4);
+        EXPECT_NEAR(y, c.y, 1e-4);
+        float ex = 0, eh = 0, ey = 0;
+        sink.GetBoxMax(&ex, &eh, &ey); // the exit is the same point
+        EXPECT_EQ(std::tuple(ex, eh, ey), std::tuple(x, h, y));
+    }
 }

@@ -302,3 +302,34 @@ TEST(CGLPartSource, AModelOfTheRecordBeforeTheWaitingBoxReadsWithNoneAndMakesBox
     EXPECT_GT(nMore, 0);
     doc.CloseDocument();
 }
+
+// Workers go to the source's far upper corner, (Length, Height, 0) in the frame it stands in;
+// its reference point is its origin.
+TEST(CGLPartSource, ApproachPointIsTheFarUpperCornerInTheSourcesFrame)
+{
+    struct
+    {
+        float fTurnX, fTurnZ;
+        float x, h, y;
+    } const aCases[] = {{0, 0, 3, 0.5f, 2}, {0, 90, 1, 0.5f, 0}, {90, 0, 3, 0, 2.5f}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.fTurnX << " " << c.fTurnZ);
+        CGLPartSource source; // at X 1, Y 2; 2 long and 0.5 high
+        source.SetLocalX(1.0f);
+        source.SetPositionY(2.0f);
+        source.SetSourceLength(2.0f);
+        source.SetSourceHeight(0.5f);
+        source.SetRotationX(c.fTurnX);
+        source.SetRotationZ(c.fTurnZ);
+        float x = 0, h = 0, y = 0;
+        source.GetBoxMin(&x, &h, &y);
+        EXPECT_NEAR(x, c.x, 1e-4);
+        EXPECT_NEAR(h, c.h, 1e-4);
+        EXPECT_NEAR(y, c.y, 1e-4);
+        source.GetLabelPosition(&x, &h, &y);
+        EXPECT_NEAR(x, 1.0f, 1e-4);
+        EXPECT_NEAR(h, 0.0f, 1e-4);
+        EXPECT_NEAR(y, 2.0f, 1e-4);
+    }
+}

@@ -96,3 +96,36 @@ TEST(CGLPartStore, RecordRoundTripsAndRefusesNewerOrDamaged)
     EXPECT_ANY_THROW(delete damaged.ReadObject(RUNTIME_CLASS(CGLPartStore)));
     LeaveLoadedToTest(damaged);
 }
+
+// Workers walk to the middle of the open side, 0.3 m out; the store point lies off the end; both
+// and the reference point in the frame the store stands in.
+TEST(CGLPartStore, PointsLieInTheStoresFrame)
+{
+    struct
+    {
+        float fTurnX, fTurnZ;
+        float ax, ah, ay, sx, sh, sy;
+    } const aCases[] = {
+        {0, 0, 1.5f, 0, 3.3f, 1, 0, 2.9f},
+        {0, 90, 2.3f, 0, 1.5f, 1.9f, 0, 2},
+        {90, 0, 1.5f, -1.3f, 2, 1, -0.9f, 2},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.fTurnX << " " << c.fTurnZ);
+        CGLPartStore store; // 1 x 1 at X 1, Y 2
+        store.SetLocalX(1.0f);
+        store.SetPositionY(2.0f);
+        store.SetRotationX(c.fTurnX);
+        store.SetRotationZ(c.fTurnZ);
+        float x = 0, h = 0, y = 0;
+        store.GetBoxMin(&x, &h, &y);
+        EXPECT_NEAR(x, c.ax, 1e-4);
+        EXPECT_NEAR(h, c.ah, 1e-4);
+        EXPECT_NEAR(y, c.ay, 1e-4);
+        store.GetStorePoint(&x, &h, &y);
+        EXPECT_NEAR(x, c.sx, 1e-4);
+        EXPECT_NEAR(h, c.sh, 1e-4);
+        EXPECT_NEAR(y, c.sy, 1e-4);
+    }
+}

@@ -44,7 +44,9 @@ TEST_F(PickingCartTest, BoxesFillTheLowerShelfInRowsThenTheUpperShelf)
     for (int i = 0; i < 7; ++i)
     {
         boxes.push_back(Load<CGLBox>("B" + std::to_string(i), 0.3f, 0.2f, 0.3f));
+        boxes.back()->SetPlacedDevice(1);
         ASSERT_EQ(pCart->AddBox(boxes.back()), 1);
+        EXPECT_EQ(boxes.back()->IsPlacedDevice(), 0) << "it turns with the cart";
     }
     const float x0 = 0.15f - 0.5f;
     EXPECT_NEAR(boxes[0]->GetPositionX(), x0, 1e-5);
