@@ -336,7 +336,7 @@ public:
         m_strDatabasePath = strPath;
     }
     CAdoDataLink& GetDataLink() { return *m_pDataLink; }
-    void OpenDatabaseForRun();
+    bool OpenDatabaseForRun(); // false when the switch is on and the database does not open
     CTimerManager* GetTimerManager() override { return m_pTimerManager.get(); }
     CGLFontCache& GetFontCache() { return *m_pFontCache; } // the outline fonts of its views
     int GetSmallTable(int nTable, int nIndex) const
