@@ -352,7 +352,9 @@ public:
     bool ConvertLocationCode(const std::string& strCode, const std::string& strKind,
                              std::string& strDevice, std::string& strLocation) const;
     int RedrawAllViews();
-    std::string GetLogFolder() const; // the program's log folder
+    // The folder of the devices' communication logs: empty, i.e. the current folder; nothing
+    // sets it.
+    std::string GetLogFolder() const { return m_strLogFolder; }
     CGLElement* GetCurrentSorter() const { return m_pCurrentSorter; }
     CGLElement* SetCurrentSorter(CGLElement* p)
     {
@@ -997,6 +999,7 @@ private:
     int m_nFurtherInt[3] = {0, 0, 0};
     int m_bDatabase = 0;
     std::string m_strDatabasePath;
+    std::string m_strLogFolder;
     std::string m_strPathName;
     int m_nLoadedVersion = 40;
     bool m_bPartlyRead = false;
