@@ -142,6 +142,14 @@ bool CDocumentViews::MakeFirstViewCurrent()
     return !frames.empty() && frames.front()->GetView()->MakeCurrent();
 }
 
+int CDocumentViews::GetActiveViewFloor() const
+{
+    CChildFrame* pChild = m_pFrame->GetActiveChild();
+    if (pChild == nullptr || pChild->GetDocument() != m_pDoc)
+        return -1;
+    return pChild->GetView()->GetView().GetCurrentFloor();
+}
+
 bool CDocumentViews::GetMouseFloorPoint(double& x, double& y)
 {
     x = y = 0.0;

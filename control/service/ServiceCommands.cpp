@@ -34,6 +34,7 @@ CGLPassingTerminal* AddPassingTerminal(CQoremuDoc& doc, CGLPassingSwitch* pSwitc
         DestroyElement(&doc, pNew);
         return nullptr;
     }
+    pTerminal->SetPlacedDevice(0); // a part of the switch, never the selected element itself
     pTerminal->SetParentDevice(pSwitch);
     if (pSwitch->AddTerminal(pTerminal) == 0)
     {

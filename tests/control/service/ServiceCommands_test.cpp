@@ -36,9 +36,16 @@ TEST(ServiceCommands, NewTerminalsJoinTheSelectedSwitch)
         EXPECT_FLOAT_EQ(pTerminal->GetWidth(), 0.2f);
         EXPECT_FLOAT_EQ(pTerminal->GetHeight(), 0.3f);
         EXPECT_TRUE(doc.IsInElementList(pTerminal));
+        EXPECT_EQ(pTerminal->IsPlacedDevice(), 0);
     }
     EXPECT_TRUE(doc.CanUndo());
-    // Another element selected: nothing.
+    // A terminal selected before its switch: the switch is the selected element.
+    doc.ClearSelection();
+    doc.SelectElement(pSwitch->GetWorkList().front());
+    doc.SelectElement(pSwitch);
+    EXPECT_EQ(doc.GetSelectedElement(), pSwitch);
+    // Only a terminal selected: nothing.
+    doc.ClearSelection();
     doc.SelectElement(pSwitch->GetWorkList().front());
     ASSERT_TRUE(doc.OnCreationCommand(33904));
     EXPECT_EQ(doc.GetElementCount(), 4u);
