@@ -77,6 +77,23 @@ TEST_F(SmallRecordsTest, DeviceInformationKeepsTextEightInItsOwnField)
     EXPECT_EQ(p->m_nInfo[23], 24);
     // Text 8 is the record's last item.
     EXPECT_EQ(std::string(bytes.end() - 6, bytes.end()), "text 8");
+
+    // A record stored with another version reads the same fields, and writes version 1 again.
+    for (const std::uint8_t nStored : {std::uint8_t{0}, std::uint8_t{2}, std::uint8_t{9}})
+    {
+        std::vector<std::uint8_t> other = bytes;
+        ASSERT_EQ(other[0], 1u);
+        other[0] = nStored;
+        CArchive in(other);
+        CTEVRADeviceInfo read;
+        ASSERT_NO_THROW(read.Serialize(in)) << int(nStored);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(read.m_strInfo[7], "text 8");
+        EXPECT_EQ(read.m_nInfo[23], 24);
+        CArchive out;
+        read.Serialize(out);
+        EXPECT_EQ(out.GetBuffer(), bytes) << int(nStored);
+    }
 }
 
 TEST_F(SmallRecordsTest, DummyBoxOfVersionOneHasNoSecondCountOrKind)

@@ -133,7 +133,6 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CRoundRobinList", 2},
         {"CAccelMotion", 4},
         {"CDeviceParm", 1},
-        {"CTEVRADeviceInfo", 1},
         {"COrderData", 4},
         {"CJobInfo", 15},
         {"CPickingInfo", 4},
