@@ -339,7 +339,7 @@ CQoremuDoc* CQoremuApp::AddDocument(std::unique_ptr<CQoremuDoc> pDoc,
                                     const std::string& strPathName)
 {
     CQoremuDoc* pRaw = pDoc.get();
-    pRaw->SetPathName(strPathName);
+    pRaw->SetPathName(strPathName, false); // whatever file it came from: the program's name
     SDocument entry;
     entry.m_pDoc = std::move(pDoc);
     entry.m_pViews = std::make_unique<CDocumentViews>(pRaw, m_pMainFrame.get());
