@@ -123,7 +123,19 @@ TEST_F(SmallRecordsTest, PlaceholderKeepsShapeAndLosesFreeTexts)
     dummy.SetVisible(0);
     dummy.SetName("PH");
     dummy.SetText15("lost");
-    std::unique_ptr<CGLDummyElement> p(RoundTrip(dummy));
+    std::vector<std::uint8_t> bytes;
+    std::unique_ptr<CGLDummyElement> p(RoundTrip(dummy, &bytes));
+    // The stored version is not compared with the class's: another one reads the same fields.
+    {
+        ASSERT_EQ(bytes[0], 1u);
+        bytes[0] = 5;
+        CArchive in(bytes);
+        CGLDummyElement other;
+        ASSERT_NO_THROW(other.Serialize(in));
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(other.GetText14(), "PH");
+        EXPECT_FLOAT_EQ(other.GetLength(), 2.0f);
+    }
     float rgb[3];
     p->GetColor(rgb);
     EXPECT_FLOAT_EQ(rgb[2], 0.3f);
