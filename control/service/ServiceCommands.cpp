@@ -24,10 +24,10 @@ CGLPassingTerminal* AddPassingTerminal(CQoremuDoc& doc, CGLPassingSwitch* pSwitc
         return nullptr;
     std::string strName;
     const int nId = doc.NewElementName("PASSING_TERMIANL_", strName);
-    // At the switch's place: the user moves it to its line.
-    CGLElement* pNew = CreateElementByClassName(RUNTIME_CLASS(CGLPassingTerminal),
-                                                pSwitch->GetPositionX(), pSwitch->GetPositionZ(),
-                                                pSwitch->GetPositionY(), strName, nId, &doc);
+    // At the origin, as every element attached to the selected one: the user moves it to its
+    // line.
+    CGLElement* pNew = CreateElementByClassName(RUNTIME_CLASS(CGLPassingTerminal), 0.0f, 0.0f, 0.0f,
+                                                strName, nId, &doc);
     auto* pTerminal = dynamic_cast<CGLPassingTerminal*>(pNew);
     if (pTerminal == nullptr)
     {
