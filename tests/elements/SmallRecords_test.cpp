@@ -4,6 +4,7 @@
 #include "platform/Archive.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace
 {
@@ -33,6 +34,26 @@ TEST_F(SmallRecordsTest, StockParameterRecordIsFiftyTwoBytesInOrder)
     EXPECT_EQ(bytes.size(), 52u);
     EXPECT_EQ(p->m_nKind, 2);
     EXPECT_EQ(p->m_nValues[7], 17);
+
+    // Other stored versions of the base part (byte 0) and of the stock part (byte 16) read the
+    // same fields, and the record is written with version 1 again.
+    for (const auto [nBase, nOwn] : {std::pair{0, 1}, std::pair{3, 1}, std::pair{1, 7}})
+    {
+        std::vector<std::uint8_t> other = bytes;
+        ASSERT_EQ(other[0], 1u);
+        ASSERT_EQ(other[16], 1u);
+        other[0] = static_cast<std::uint8_t>(nBase);
+        other[16] = static_cast<std::uint8_t>(nOwn);
+        CArchive in(other);
+        CStockParm read;
+        ASSERT_NO_THROW(read.Serialize(in)) << nBase << " " << nOwn;
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(read.m_nKind, 2);
+        EXPECT_EQ(read.m_nValues[7], 17);
+        CArchive out;
+        read.Serialize(out);
+        EXPECT_EQ(out.GetBuffer(), bytes);
+    }
 }
 
 TEST_F(SmallRecordsTest, DefaultDeviceTableKeepsRowsAndColumns)
