@@ -1,6 +1,7 @@
 #include "devices/conveyors/AnchorTable.h"
 #include "devices/conveyors/ConveyerConnector.h"
 #include "devices/conveyors/GLDecisionPointConveyer.h"
+#include "devices/conveyors/GLMergeConveyer.h"
 #include "devices/conveyors/GLTurnConveyer.h"
 #include "devices/conveyors/GLTurnCurveConveyer.h"
 #include "platform/Messages.h"
@@ -211,6 +212,26 @@ TEST(ConveyerConnectorEnds, ARouteFromABranchOutletRunsAlongTheBranch)
         EXPECT_NEAR(fromBranch[i].fRotation, fromStraight[i].fRotation, 1e-3);
         EXPECT_NEAR(fromBranch[i].fLength, fromStraight[i].fLength, 1e-3);
     }
+}
+
+// Method 1 into the branch inlet of a merge: the new straight conveyor feeds the merge through
+// its next link, at the merge's inlet 2.
+TEST(ConveyerConnectorEnds, AStraightConveyorIntoABranchInletFeedsItThroughItsNextLink)
+{
+    CScopedMessageRecorder messages;
+    CConveyerModel model;
+    CGLConveyer* pSource = model.AddConveyer("S");
+    pSource->SetPositionXY(-6.0f, 3.0f);
+    auto* pMerge = model.Add(new CGLMergeConveyer(0.0f, 0.0f, 0.0f, "MERGE", 0, 1, &model.m_doc));
+    const std::size_t nBefore = model.m_doc.GetElementCount();
+    CConveyerConnector builder(pSource, pMerge, &model.m_doc);
+    builder.Build(1, pMerge->GetShapeKind(), pSource->GetShapeKind(), 2, 1);
+    ASSERT_EQ(model.m_doc.GetElementCount(), nBefore + 1);
+    CGLElement* pNew = pSource->GetNextDevice();
+    ASSERT_NE(pNew, nullptr);
+    EXPECT_EQ(pNew->GetNextDevice(), pMerge);
+    EXPECT_EQ(pNew->GetBranchNextDevice(), nullptr);
+    EXPECT_EQ(pMerge->GetPreviousBranchDevice(), pNew); // the merge's branch inlet
 }
 
 TEST_F(ConveyerConnector, CurveChecksRefuseWithTheirReasonInAnErrorBox)
