@@ -50,6 +50,7 @@ void AddBarrierToRack(CQoremuDoc& doc)
     CGLElement* pBarrier = CreateElementByClassName(pClass, 0.0f, 0.0f, 0.0f, strName, nId, &doc);
     if (pBarrier == nullptr)
         return;
+    pBarrier->SetPlacedDevice(0); // a part of the rack, never the selected element itself
     pBarrier->SetLength(1.0f);
     pBarrier->SetWidth(0.5f);
     pBarrier->SetHeight(0.2f);

@@ -337,7 +337,7 @@ public:
         m_strDatabasePath = strPath;
     }
     CAdoDataLink& GetDataLink() { return *m_pDataLink; }
-    void OpenDatabaseForRun();
+    bool OpenDatabaseForRun(); // false when the switch is on and the database does not open
     CTimerManager* GetTimerManager() override { return m_pTimerManager.get(); }
     CGLFontCache& GetFontCache() { return *m_pFontCache; } // the outline fonts of its views
     int GetSmallTable(int nTable, int nIndex) const
@@ -353,7 +353,9 @@ public:
     bool ConvertLocationCode(const std::string& strCode, const std::string& strKind,
                              std::string& strDevice, std::string& strLocation) const;
     int RedrawAllViews();
-    std::string GetLogFolder() const; // the program's log folder
+    // The folder of the devices' communication logs: empty, i.e. the current folder; nothing
+    // sets it.
+    std::string GetLogFolder() const { return m_strLogFolder; }
     CGLElement* GetCurrentSorter() const { return m_pCurrentSorter; }
     CGLElement* SetCurrentSorter(CGLElement* p)
     {
@@ -1005,6 +1007,7 @@ private:
     int m_nFurtherInt[3] = {0, 0, 0};
     int m_bDatabase = 0;
     std::string m_strDatabasePath;
+    std::string m_strLogFolder;
     std::string m_strPathName;
     int m_nLoadedVersion = 40;
     bool m_bPartlyRead = false;

@@ -495,7 +495,7 @@ void CQoremuDoc::SetBuiltInModelBytes(const std::vector<unsigned char>* pBytes)
 void CQoremuDoc::SetPathName(const std::string&, bool)
 {
     // The player always names its model after the program, never adding it to recent files.
-    m_strPathName = qpath::GetProgramFolder() + "/qoremu.emu";
+    m_strPathName = qpath::GetProgramFolder() + "/" + qpath::GetProgramName() + ".emu";
 }
 
 bool CQoremuDoc::ReadModelFile(const std::string& strPath, std::vector<std::uint8_t>& aBytes,

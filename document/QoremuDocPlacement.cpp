@@ -165,30 +165,35 @@ void CQoremuDoc::GetPlacementPoint(float& x, float& fHeight, float& y)
         return;
     }
     double dX = 0.0, dY = 0.0;
+    int nFloor = -1;
     if (m_pViewHost)
-        m_pViewHost->GetMouseFloorPoint(dX, dY);
-    double dHalfX = 0.0, dHalfY = 0.0;
-    if (m_nCurrentFloor >= 0 && static_cast<std::size_t>(m_nCurrentFloor) < m_aFloors.size())
     {
-        const SFloorRecord& floor = m_aFloors[static_cast<std::size_t>(m_nCurrentFloor)];
+        m_pViewHost->GetMouseFloorPoint(dX, dY);
+        nFloor = m_pViewHost->GetActiveViewFloor();
+    }
+    // The floor the clicked view shows; without a view, the document's current one.
+    if (nFloor < 0)
+        nFloor = m_nCurrentFloor;
+    double dHalfX = 0.0, dHalfY = 0.0;
+    if (nFloor >= 0 && static_cast<std::size_t>(nFloor) < m_aFloors.size())
+    {
+        const SFloorRecord& floor = m_aFloors[static_cast<std::size_t>(nFloor)];
         dHalfX = floor.m_dSizeX / 2.0;
         dHalfY = floor.m_dSizeZ / 2.0;
     }
     x = static_cast<float>(std::clamp(dX, -dHalfX, dHalfX));
     y = static_cast<float>(std::clamp(dY, -dHalfY, dHalfY));
-    fHeight = static_cast<float>(GetFloorElevation(m_nCurrentFloor));
+    fHeight = static_cast<float>(GetFloorElevation(nFloor));
 }
 
 CGLElement* CQoremuDoc::PlaceElementOfClass(const std::string& strClass,
                                             const std::string& strPrefix)
 {
-    const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find(strClass);
-    if (pClass == nullptr)
-        return nullptr;
     std::string strName;
     const int nId = NewElementName(strPrefix, strName);
     float x = 0.0f, h = 0.0f, y = 0.0f;
     GetPlacementPoint(x, h, y);
+    const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find(strClass);
     CGLElement* p = CreateElementByClassName(pClass, x, h, y, strName, nId, this);
     if (p == nullptr)
         return nullptr;

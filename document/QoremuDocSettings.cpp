@@ -11,7 +11,6 @@
 #include "elements/NamedConnections.h"
 #include "geometry/ObstacleMap.h"
 #include "platform/Messages.h"
-#include "platform/Paths.h"
 #include "platform/Text.h"
 #include "platform/XmlDocument.h"
 
@@ -215,11 +214,6 @@ double CQoremuDoc::ToDisplayTime(double dSeconds) const
 double CQoremuDoc::FromDisplayTime(double dValue) const
 {
     return ConvertTimeToSeconds(m_nTimeUnit, RoundFloatText(dValue));
-}
-
-std::string CQoremuDoc::GetLogFolder() const
-{
-    return qpath::GetLogFolder();
 }
 
 std::string CQoremuDoc::GetUnitName() const

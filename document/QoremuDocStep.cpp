@@ -342,7 +342,8 @@ void CQoremuDoc::OnSimulationStartStop()
         m_pDataLink->CloseAll();
     if (m_bRunning)
     {
-        OpenDatabaseForRun();
+        // The name and id look-ups are indexes kept current by every rename and removal, so
+        // there is no cache to empty here.
         ReadStepClock(m_dPrevSeconds, m_dPrevWall);
         m_dCurSeconds = m_dPrevSeconds;
         m_dCurWall = m_dPrevWall;
@@ -355,6 +356,9 @@ void CQoremuDoc::OnSimulationStartStop()
             SetEndTime(m_pTimingBar->GetEndTime());
             m_dFixedStep = m_pTimingBar->GetStepTime();
         }
+        // A database that does not open ends the command: the run stays on without it.
+        if (!OpenDatabaseForRun())
+            return;
     }
     if (m_pViewHost)
     {
@@ -366,24 +370,25 @@ void CQoremuDoc::OnSimulationStartStop()
 void CQoremuDoc::StartSimulation()
 {
     // A run started by the planning system's command or the batch run is a run as much as the
-    // user's: it has the model's database, which a stop closed.
+    // user's: it has the model's database, which a stop closed, or its lines written into it
+    // would be lost.
     OpenDatabaseForRun();
     ReadStepClock(m_dPrevSeconds, m_dPrevWall);
     m_dCurSeconds = m_dPrevSeconds;
     m_dCurWall = m_dPrevWall;
-    m_pUndoManager->Clear();
     m_bRunning = 1;
 }
 
-void CQoremuDoc::OpenDatabaseForRun()
+bool CQoremuDoc::OpenDatabaseForRun()
 {
     if (m_bDatabase != 1 || m_pDataLink->IsOpen())
-        return;
+        return true;
     if (m_pDataLink->OpenDatabase(m_strDatabasePath))
-        return;
+        return true;
     // The run goes on without the database.
-    m_bDatabase = 0;
     ShowMessageBox(m_pDataLink->GetErrorText(), MB_OK | MB_ICONERROR);
+    m_bDatabase = 0;
+    return false;
 }
 
 void CQoremuDoc::StopSimulation(int bContinue, int nResultCode)
@@ -420,6 +425,8 @@ void CQoremuDoc::OnSimulationReset()
                 pDatabase->OnRunReset();
     ResetClock();
     m_nStepParity = 0;
+    if (auto* pGlobals = dynamic_cast<CDocumentOwnedRecord*>(m_Record.m_pGlobalVariables.get()))
+        pGlobals->OnRunReset();
 
     DrainRemovalQueue();
     {

@@ -28,6 +28,8 @@ public:
     virtual void OpenNewView() = 0;                       // the main window's new-window command
     virtual void ShowFloor(int nFloor) = 0;               // floor combo and active view
     virtual int GetActiveViewNumber() const { return 1; } // from 1
+    // The floor the active model view shows; -1 without one.
+    virtual int GetActiveViewFloor() const { return -1; }
     // Camera switching of view nView (from 1), asked by camera gates.
     virtual bool IsAutoViewPointControl(int /*nView*/) { return false; }
     virtual void SwitchCameraView(int /*nView*/, CGLElement* /*pCamera*/, bool /*bCameraMode*/,

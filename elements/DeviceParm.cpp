@@ -18,9 +18,10 @@ void CDeviceParm::SetDefaults()
     m_nDeviceValue1 = m_nDeviceValue2 = 0;
 }
 
+// Every stored version of these records holds the same fields: the version read is set aside.
 void CDeviceParm::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CDeviceParm");
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION, "CDeviceParm");
     ar.Field(m_nKind);
     ar.Field(m_nDeviceValue1);
     ar.Field(m_nDeviceValue2);
@@ -37,7 +38,7 @@ void CConveyerParm::SetDefaults()
 void CConveyerParm::Serialize(CArchive& ar)
 {
     CDeviceParm::Serialize(ar);
-    ar.SerializeVersion(m_nOwnVersion, "CConveyerParm");
+    ar.SerializeVersion(m_nOwnVersion, CArchive::EVERY_VERSION, "CConveyerParm");
     for (std::int32_t& n : m_nValues)
         ar.Field(n);
 }
@@ -53,7 +54,7 @@ void CStockParm::SetDefaults()
 void CStockParm::Serialize(CArchive& ar)
 {
     CDeviceParm::Serialize(ar);
-    ar.SerializeVersion(m_nOwnVersion, "CStockParm");
+    ar.SerializeVersion(m_nOwnVersion, CArchive::EVERY_VERSION, "CStockParm");
     for (std::int32_t& n : m_nValues)
         ar.Field(n);
 }
@@ -67,7 +68,7 @@ void CAreaDevice::SetDefaults()
 
 void CAreaDevice::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CAreaDevice");
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION, "CAreaDevice");
     ar.Field(m_strName);
     ar.Field(m_nValue1);
     ar.Field(m_nValue2);
@@ -80,7 +81,7 @@ CDefaultDevice::~CDefaultDevice()
 
 void CDefaultDevice::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CDefaultDevice");
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION, "CDefaultDevice");
     for (std::string& str : m_strText)
         ar.Field(str);
     for (std::int32_t& n : m_nValues)
@@ -106,7 +107,7 @@ CDefaultDevicesList::~CDefaultDevicesList()
 
 void CDefaultDevicesList::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CDefaultDevicesList");
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION, "CDefaultDevicesList");
     for (std::string& str : m_strText)
         ar.Field(str);
     ar.Field(m_dValueA);

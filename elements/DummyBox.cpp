@@ -89,7 +89,8 @@ void CGLDummyElement::Initialize()
 
 void CGLDummyElement::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CGLDummyElement"); // every older version has these fields
+    // The version read is set aside: every stored version holds these fields.
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION, "CGLDummyElement");
     ar.Field(m_bVisible);
     ar.Field(m_strName);
     ar.Field(m_fColor[0]);

@@ -137,7 +137,8 @@ void CLinkInfo::Serialize(CArchive& ar)
     // Records of schema 1 hold the name and the element alone.
     const bool bWithKind = ar.IsStoring() || ar.GetObjectSchema() >= LINKINFO_SCHEMA_KIND;
     if (bWithKind)
-        ar.SerializeVersion(m_nVersion, "CLinkInfo"); // every older version has these fields
+        // Every stored version holds these fields: the version word is read and set aside.
+        ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION, "CLinkInfo");
     ar.Field(m_strName);
     if (ar.IsStoring())
         ar.WriteObject(m_pElement);

@@ -30,12 +30,17 @@ enum : unsigned
 };
 
 // Speed units 1 and 2 carry their own names: with one shared name a value written in
-// centimetres or millimetres per minute would be read back as metres per minute.
+// centimetres or tenths of a millimetre per minute would be read back as metres per minute.
+// Unit 2 counts tenths of a millimetre (x 600000 from metres per second), and is named so; its
+// earlier name "mm/分" still reads as unit 2.
 const char* const g_pszSpeedUnit1 = "cm/分";
-const char* const g_pszSpeedUnit2 = "mm/分";
+const char* const g_pszSpeedUnit2 = "0.1mm/分";
+const char* const g_pszSpeedUnit2Earlier = "mm/分";
 
 constexpr double METERS_PER_INCH = 0.0254;
-constexpr double METERS_PER_FOOT = 0.3048; // the international foot
+// The foot is 0.3048 m by definition: a foot of 30.5 cm would show every length in feet 0.07 %
+// off.
+constexpr double METERS_PER_FOOT = 0.3048;
 
 // The wall clock in whole seconds since 1 January 1970 UTC, as the reseeding draws use it.
 long long NowSeconds()
@@ -196,7 +201,7 @@ int GetSpeedUnitIndex(const std::string& strName)
     for (int i = 0; i < 3; ++i)
         if (strName == GetSpeedUnitName(i))
             return i;
-    return 3;
+    return strName == g_pszSpeedUnit2Earlier ? 2 : 3;
 }
 
 int GetTimeUnitIndex(const std::string& strName)

@@ -225,13 +225,14 @@ bool ConnectElements(CGLElement* pFrom, CGLElement* pTo, bool bBranch, int nInle
     {
         if (nInlets <= 0)
             return false;
-        if (bBranch && nBranchIndex != 0 && nBranchIndex != 1)
-            return false;
         if (bDisconnectFirst)
         {
             pFrom->DisconnectNext(pTo);
             pTo->DisconnectPrevious(pFrom);
         }
+        // Another branch index only disconnects (a kind of 3 or more).
+        if (bBranch && nBranchIndex != 0 && nBranchIndex != 1)
+            return false;
         if (!bBranch)
         {
             pFrom->ClearNextLinkTo(nullptr);

@@ -104,20 +104,17 @@ int CGLElement::ApplyStateColor(float r, float g, float b) const
 
 void CGLElement::SaveGLMatrix()
 {
-    // The element's frame in the model, from our own matrix code: the same numbers in a
-    // headless run and in a drawn frame, and no GL state is read.
     if (m_pSavedMatrix == nullptr)
         m_pSavedMatrix = new double[16];
-    BuildFrameMatrix(m_pSavedMatrix);
+    glGetDoublev(GL_MODELVIEW_MATRIX, m_pSavedMatrix);
     m_Flags[0] |= ELEMENT_FLAG_SAVED_MATRIX;
 }
 
 int CGLElement::LoadGLMatrix() const
 {
-    // The caller stands at the model's frame (the camera applied); the kept frame goes on top.
     if ((m_Flags[0] & ELEMENT_FLAG_SAVED_MATRIX) == 0 || m_pSavedMatrix == nullptr)
         return 0;
-    glMultMatrixd(m_pSavedMatrix);
+    glLoadMatrixd(m_pSavedMatrix);
     return 1;
 }
 

@@ -127,8 +127,10 @@ CGLElement* CGLElement::ConnectWithConveyor(CGLElement* pTarget, int nOwnEnd, in
     pConveyor->SetLength(static_cast<float>(dFloor));
     pConveyor->SetHeight(static_cast<float>((z1 + z2) / 2.0));
     pConveyor->SetRotationZ(static_cast<float>(std::atan2(-dy, dx) * 180.0 / M_PI));
+    // Out of this element's end ownEnd (its next or branch link), into the target's inlet
+    // targetEnd: the conveyor's own link is always its next one.
     ConnectElementsSimple(this, pConveyor, nOwnEnd, 0);
-    ConnectElementsSimple(pConveyor, pTarget, nTargetEnd, 0);
+    ConnectElementsSimple(pConveyor, pTarget, 0, nTargetEnd);
     const double dDistance = std::sqrt(dFloor * dFloor + dz * dz);
     const float fAngle =
         dDistance > 0.0 ? static_cast<float>(std::asin(dz / dDistance) * 180.0 / M_PI) : 0.0f;

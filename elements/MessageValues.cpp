@@ -312,8 +312,13 @@ CMessage* ParseMessageLine(CGLElement* pElement, const std::string& strLine)
     }
     std::string strCommand;
     std::vector<std::string> args;
+    // A line that does not split (empty, or a "//" comment) leaves the command word empty, which
+    // no command has: it is reported like any other unknown command.
     if (!g_pSignatures->SplitLine(strLine, strCommand, args))
+    {
+        Trace(pElement, 1, 10, "Command error [].");
         return nullptr;
+    }
     auto pMessage = std::make_unique<CMessage>();
     pMessage->SetCommand(strCommand);
     if (pElement)

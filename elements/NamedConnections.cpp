@@ -117,13 +117,14 @@ bool CGLElement::RemoveNeighbourEverywhere(CGLElement* pElement)
             std::erase_if(*pMap, [pElement](const auto& e) { return e.second == pElement; }) > 0;
     for (CElementList* pList : {&m_TargetList, &m_SourceList})
         bRemoved |= std::erase(*pList, pElement) > 0;
-    // Link-pair entries are kept: both partners hold them, so neither side is left half-linked.
+    // Shadow entries (link pairs among them) are kept: both partners hold them, so neither side
+    // is left half-linked.
     const std::size_t nConnections = m_ConnectionList.size();
     for (CLinkInfoList* pList : {&m_ConnectionList, &m_IncomingConnectionList})
         EraseWhere(*pList,
                    [pElement, &bRemoved](CLinkInfo* p)
                    {
-                       const bool bMatch = p->m_pElement == pElement && p->m_nKind != 1;
+                       const bool bMatch = p->m_pElement == pElement && !IsShadowEntry(p);
                        bRemoved |= bMatch;
                        return bMatch;
                    });
@@ -156,7 +157,8 @@ void CGLElement::HighlightNeighbours(int bOn)
             highlight(p);
     for (const CLinkInfoList* pList : {&m_ConnectionList, &m_IncomingConnectionList})
         for (const CLinkInfo* p : *pList)
-            highlight(p->m_pElement);
+            if (!IsShadowEntry(p))
+                highlight(p->m_pElement);
 }
 
 void CGLElement::NotifyConnectionsDeleted()

@@ -28,7 +28,8 @@ void CTEVRADeviceInfo::Serialize(CArchive& ar)
         for (int i = nFrom; i <= nTo; ++i)
             ar.Field(m_nInfo[i - 1]);
     };
-    ar.SerializeVersion(m_nVersion, "CTEVRADeviceInfo"); // every older version has these fields
+    // Every stored version holds these fields: the version word is read and set aside.
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION, "CTEVRADeviceInfo");
     if (ar.IsLoading())
         ar.GetObjectSchema();
     texts(1, 3);

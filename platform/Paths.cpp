@@ -169,6 +169,15 @@ std::string GetProgramFolder()
     return exe.parent_path().string();
 }
 
+std::string GetProgramName()
+{
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.stem().empty())
+        return "qoremu";
+    return exe.stem().string();
+}
+
 std::string GetTempFolder()
 {
     std::error_code ec;

@@ -47,6 +47,8 @@ std::string FindFileNoCase(std::string_view strPath);
 
 // The folder of the running program.
 std::string GetProgramFolder();
+// The running program's file name without its extension ("qoremu" when it cannot be told).
+std::string GetProgramName();
 // The folder for temporary files ($TMPDIR, else /tmp).
 std::string GetTempFolder();
 // Creates a new empty file with a unique name starting with strPrefix in the temporary folder

@@ -403,7 +403,7 @@ void CAutoWareHouseDialog::Back()
     Show();
 }
 
-bool CAutoWareHouseDialog::TakeOverValues(bool bReport)
+bool CAutoWareHouseDialog::TakeOverValues()
 {
     bool bAllInRange = true;
     std::map<int, double> values;
@@ -414,18 +414,15 @@ bool CAutoWareHouseDialog::TakeOverValues(bool bReport)
         if (!ParseValue(EditText(pEdit), bound.m_kind, dValue) || dValue < bound.m_dMin ||
             dValue > bound.m_dMax)
         {
-            if (bReport)
-            {
-                ShowMessageBox(qtext::Format(bound.m_kind == EKind::integer
-                                                 ? "Please enter an integer between %g and %g."
-                                                 : "Please enter a number between %g and %g.",
-                                             bound.m_dMin, bound.m_dMax));
-                pEdit->setFocus();
-                pEdit->selectAll();
-                return false;
-            }
             bAllInRange = false;
-            continue;
+            // The values before the failing control are taken; the exchange stops at it.
+            ShowMessageBox(qtext::Format(bound.m_kind == EKind::integer
+                                             ? "Please enter an integer between %g and %g."
+                                             : "Please enter a number between %g and %g.",
+                                         bound.m_dMin, bound.m_dMax));
+            pEdit->setFocus();
+            pEdit->selectAll();
+            break;
         }
         values[bound.m_nId] = dValue;
     }
@@ -453,15 +450,15 @@ bool CAutoWareHouseDialog::TakeOverValues(bool bReport)
 void CAutoWareHouseDialog::Finish()
 {
     ReadRowsBack();
-    if (TakeOverValues(true))
+    if (TakeOverValues())
         accept();
 }
 
 bool CAutoWareHouseDialog::SaveTo(const std::string& strPath)
 {
     ReadRowsBack();
-    // The file is written with what the edits hold even when a value is out of range.
-    TakeOverValues(false);
+    // A value out of range is told and stops the taking over, and the file is still written.
+    TakeOverValues();
     if (CAutoWareHouseWriter(strPath).Write(m_Values))
         return true;
     ShowMessageBox("Exception occurred", MB_OK, "Error");

@@ -75,8 +75,9 @@ private:
     bool CheckSpacing();
     bool CheckSigns();
     // The bound values from the edits, each checked for its range in the data-exchange order;
-    // false at the first failure (its message shown, its edit focused).
-    bool TakeOverValues(bool bReport);
+    // false at the first failure (its message shown, its edit focused; the values before it are
+    // taken, the ones after it not).
+    bool TakeOverValues();
     void EnterStep3();
     void OnLoad();
     void OnSave();

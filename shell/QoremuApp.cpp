@@ -142,6 +142,14 @@ bool CDocumentViews::MakeFirstViewCurrent()
     return !frames.empty() && frames.front()->GetView()->MakeCurrent();
 }
 
+int CDocumentViews::GetActiveViewFloor() const
+{
+    CChildFrame* pChild = m_pFrame->GetActiveChild();
+    if (pChild == nullptr || pChild->GetDocument() != m_pDoc)
+        return -1;
+    return pChild->GetView()->GetView().GetCurrentFloor();
+}
+
 bool CDocumentViews::GetMouseFloorPoint(double& x, double& y)
 {
     x = y = 0.0;
@@ -338,7 +346,7 @@ CQoremuDoc* CQoremuApp::AddDocument(std::unique_ptr<CQoremuDoc> pDoc,
                                     const std::string& strPathName)
 {
     CQoremuDoc* pRaw = pDoc.get();
-    pRaw->SetPathName(strPathName);
+    pRaw->SetPathName(strPathName, false); // whatever file it came from: the program's name
     SDocument entry;
     entry.m_pDoc = std::move(pDoc);
     entry.m_pViews = std::make_unique<CDocumentViews>(pRaw, m_pMainFrame.get());

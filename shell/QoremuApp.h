@@ -31,6 +31,7 @@ public:
     bool StartNamedConnection(const std::string& strName) override;
     void OnRunStateChanged(bool bRunning) override;
     void OnSimulationReset() override;
+    int GetActiveViewFloor() const override;
     void ForgetElement(CGLElement* pElement) override;
     bool IsAutoViewPointControl(int nView) override;
     void SwitchCameraView(int nView, CGLElement* pCamera, bool bCameraMode, int nPriority,

@@ -484,6 +484,8 @@ public:
     int GetConflictMode() override { return (m_nDisplayFlags >> 3) & 3; }
     int GetActionState() override { return m_nWorkState; }
     bool IsBusy() override { return false; }
+    // A person (Forms 0, 20, 21) shares an exclusive access point; a vehicle needs it alone.
+    int NeedsExclusiveAccess() override { return HasHandlingTime() ? 1 : 0; }
     unsigned int GetWorkerFlagWord() override { return m_nWorkFlags; }
     void GetPlanPosition(double& x, double& y) override { GetWalkTarget(x, y); }
     bool BlocksLeg(CGLElement* pWorker, double x1, double y1, double x2, double y2) override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/DocumentRecord.h"
 #include "platform/Object.h"
 
 #include <string>
@@ -14,7 +15,7 @@ class CVarnameToTypeAndValue;
 // text with the type it was last written as; reading converts the text whatever the type.
 // A table linked to a document reads and writes names that begin with "%" in the document's
 // global table; lists and objects always live in the table itself.
-class CParametersOfILM : public CObject
+class CParametersOfILM : public CObject, public CDocumentOwnedRecord
 {
     DECLARE_SERIAL(CParametersOfILM)
 public:
@@ -51,7 +52,9 @@ public:
     // Deletes every variable with the object it holds.
     void RemoveAll();
 
-    void SetDocument(CQoremuDoc* pDocument) { m_pDocument = pDocument; }
+    void SetDocument(CQoremuDoc* pDocument) override { m_pDocument = pDocument; }
+    // A run reset starts the next run without the previous run's variables.
+    void OnRunReset() override { RemoveAll(); }
 
     std::vector<CVarnameToTypeAndValue*> m_Variables;
 

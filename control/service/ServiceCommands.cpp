@@ -24,16 +24,17 @@ CGLPassingTerminal* AddPassingTerminal(CQoremuDoc& doc, CGLPassingSwitch* pSwitc
         return nullptr;
     std::string strName;
     const int nId = doc.NewElementName("PASSING_TERMIANL_", strName);
-    // At the switch's place: the user moves it to its line.
-    CGLElement* pNew = CreateElementByClassName(RUNTIME_CLASS(CGLPassingTerminal),
-                                                pSwitch->GetPositionX(), pSwitch->GetPositionZ(),
-                                                pSwitch->GetPositionY(), strName, nId, &doc);
+    // At the origin, as every element attached to the selected one: the user moves it to its
+    // line.
+    CGLElement* pNew = CreateElementByClassName(RUNTIME_CLASS(CGLPassingTerminal), 0.0f, 0.0f, 0.0f,
+                                                strName, nId, &doc);
     auto* pTerminal = dynamic_cast<CGLPassingTerminal*>(pNew);
     if (pTerminal == nullptr)
     {
         DestroyElement(&doc, pNew);
         return nullptr;
     }
+    pTerminal->SetPlacedDevice(0); // a part of the switch, never the selected element itself
     pTerminal->SetParentDevice(pSwitch);
     if (pSwitch->AddTerminal(pTerminal) == 0)
     {

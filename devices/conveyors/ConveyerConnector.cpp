@@ -3,6 +3,11 @@
 #include "devices/conveyors/ConveyerConnector.h"
 
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/conveyors/GLCrossConveyer.h"
+#include "devices/conveyors/GLDecisionPointConveyer.h"
+#include "devices/conveyors/GLLRMergeConveyer2.h"
+#include "devices/conveyors/GLMergeConveyer.h"
+#include "devices/conveyors/GLSectionConveyer.h"
 #include "devices/conveyors/GLTurnConveyer.h"
 #include "devices/conveyors/GLTurnCurveConveyer.h"
 #include "document/QoremuDoc.h"
@@ -44,6 +49,51 @@ bool Near(double a, double b)
 float Heading(float fTurn[4])
 {
     return fTurn[2];
+}
+
+// The heading, in the element's own frame, of its outlet (or inlet) nIndex (0 main, 1 and 2 the
+// branches or side inlets). The conveyors with several ends answer each end from their ports;
+// every other element has one, whose geometry gives it.
+float EndHeading(CGLElement* p, bool bOutlet, int nIndex)
+{
+    float x = 0.0f, y = 0.0f, z = 0.0f, fTurn = 0.0f;
+    if (auto* pDp = dynamic_cast<CGLDecisionPointConveyer*>(p))
+    {
+        if (bOutlet ? pDp->GetOutputPort(nIndex, x, y, z, fTurn)
+                    : pDp->GetInputPort(nIndex, x, y, z, fTurn))
+            return fTurn;
+    }
+    else if (auto* pCross = dynamic_cast<CGLCrossConveyer*>(p))
+    {
+        if (bOutlet ? pCross->GetOutputPort(nIndex, x, y, z, fTurn)
+                    : pCross->GetInputPort(nIndex, x, y, z, fTurn))
+            return fTurn;
+    }
+    else if (auto* pSection = dynamic_cast<CGLSectionConveyer*>(p))
+    {
+        const int nEnd = bOutlet ? pSection->GetOutputEnd(nIndex) : pSection->GetInputEnd(nIndex);
+        if (nEnd >= 0 && pSection->GetEndFrame(nEnd, x, z, fTurn))
+            return fTurn;
+    }
+    else if (!bOutlet)
+    {
+        if (auto* pMerge = dynamic_cast<CGLMergeConveyer*>(p))
+        {
+            if (pMerge->GetInputPort(nIndex, x, y, z, fTurn))
+                return fTurn;
+        }
+        else if (auto* pMerge2 = dynamic_cast<CGLLRMergeConveyer2*>(p))
+        {
+            if (pMerge2->GetInputPort(nIndex, x, y, z, fTurn))
+                return fTurn;
+        }
+    }
+    float afTurn[4] = {};
+    if (bOutlet)
+        p->GetOutletGeometry(nullptr, nullptr, nullptr, afTurn);
+    else
+        p->GetInletGeometry(nullptr, nullptr, nullptr, afTurn);
+    return Heading(afTurn);
 }
 
 // Line y = m x + b through (x0, y0) with the heading.
@@ -183,10 +233,8 @@ CConveyerConnector::SRoute CConveyerConnector::ToRouteFrame() const
     float ox = 0, oz = 0, oy = 0, ix = 0, iz = 0, iy = 0;
     m_pSource->GetPosition(m_nSourceOutlet - 1, &ox, &oz, &oy);
     m_pTarget->GetEndPosition(m_nTargetInlet - 1, &ix, &iz, &iy);
-    float afOut[4] = {}, afIn[4] = {};
-    m_pSource->GetOutletGeometry(nullptr, nullptr, nullptr, afOut);
-    m_pTarget->GetInletGeometry(nullptr, nullptr, nullptr, afIn);
-    const double dInflow = Heading(afIn) - 180.0;
+    const double dOutlet = EndHeading(m_pSource, true, m_nSourceOutlet - 1);
+    const double dInflow = EndHeading(m_pTarget, false, m_nTargetInlet - 1) - 180.0;
     const double dTarget = GetWorldHeading(m_pTarget);
     r.ref = dTarget + dInflow;
     // Turned about the model origin by -ref: the polar angle grows by ref.
@@ -195,7 +243,7 @@ CConveyerConnector::SRoute CConveyerConnector::ToRouteFrame() const
     r.y1 = ox * s + oy * c;
     r.x2 = ix * c - iy * s;
     r.y2 = ix * s + iy * c;
-    r.a1 = static_cast<float>(GetWorldHeading(m_pSource) - r.ref + Heading(afOut));
+    r.a1 = static_cast<float>(GetWorldHeading(m_pSource) - r.ref + dOutlet);
     r.a2 = static_cast<float>(dTarget - r.ref + dInflow);
     return r;
 }
@@ -487,11 +535,9 @@ bool CConveyerConnector::CheckCurveRoute()
 
 double CConveyerConnector::TurnDelta() const
 {
-    float afOut[4] = {}, afIn[4] = {};
-    m_pSource->GetOutletGeometry(nullptr, nullptr, nullptr, afOut);
-    m_pTarget->GetInletGeometry(nullptr, nullptr, nullptr, afIn);
-    return ReduceTurns(GetWorldHeading(m_pSource) - GetWorldHeading(m_pTarget) + Heading(afOut) -
-                       (Heading(afIn) - 180.0));
+    return ReduceTurns(GetWorldHeading(m_pSource) - GetWorldHeading(m_pTarget) +
+                       EndHeading(m_pSource, true, m_nSourceOutlet - 1) -
+                       (EndHeading(m_pTarget, false, m_nTargetInlet - 1) - 180.0));
 }
 
 void CConveyerConnector::ConnectByTurns()

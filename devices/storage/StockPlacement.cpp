@@ -222,6 +222,7 @@ void AddStockIOPointToSelectedRack(CQoremuDoc& doc)
     std::string strName;
     const int nId = doc.NewElementName("STOCK_IO_POINT_", strName);
     auto* pPoint = new CGLStockIOpoint(0.0f, 0.0f, 0.0f, strName, nId, &doc);
+    pPoint->SetPlacedDevice(0); // a part of the rack, never the selected element itself
     pPoint->SetParentDevice(pRack);
     pRack->InsertChildOrdered(pPoint);
     doc.AddNewElement(pPoint);

@@ -14,7 +14,6 @@
 #include "platform/CommLogFile.h"
 #include "platform/DateTime.h"
 #include "platform/Messages.h"
-#include "platform/Paths.h"
 #include "platform/Text.h"
 
 #include <cmath>
@@ -229,7 +228,7 @@ void CGLCommRobot::OpenCommLog()
 {
     m_pCommLog = std::make_unique<CCommLogFile>();
     CQoremuDoc* pDoc = DocumentOf(m_pDocument);
-    const std::string strFolder = pDoc ? pDoc->GetLogFolder() : qpath::GetLogFolder();
+    const std::string strFolder = pDoc ? pDoc->GetLogFolder() : std::string();
     const std::string strBase = m_strName + CDateTime(GetClock().GetLocalTime()).Format("_%m%d");
     m_pCommLog->Open(strFolder, strBase, 0, false);
 }

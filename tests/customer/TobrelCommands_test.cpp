@@ -83,6 +83,7 @@ TEST(TobrelCommands, SelectedPalletAndRackTakeTheirItems)
     ASSERT_NE(pFirst, nullptr);
     EXPECT_EQ(pFirst->GetParentDevice(), pRack);
     EXPECT_FLOAT_EQ(pFirst->m_fColor1G, 1.0f);
+    EXPECT_EQ(pFirst->IsPlacedDevice(), 0); // a part of the rack, not a selectable device
     messages.QueueAnswer(IDCANCEL);
     ASSERT_TRUE(doc.OnCreationCommand(33728));
     EXPECT_EQ(pRack->GetAttachedElement(), pFirst);

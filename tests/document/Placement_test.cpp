@@ -25,7 +25,9 @@ public:
         y = 20.0;
         return true;
     }
+    int GetActiveViewFloor() const override { return m_nFloor; }
     double m_dX = 0.0, m_dY = 0.0;
+    int m_nFloor = -1; // no active view
 };
 
 std::string Prefix(const std::string& strName)
@@ -115,6 +117,15 @@ TEST(Placement, TheLastArmedCommandPlacesOnceAtTheClampedPoint)
     doc.ExecutePlacement();
     ASSERT_EQ(doc.GetElementCount(), 2u);
     EXPECT_NE(doc.GetElements().back()->GetName(), p->GetName());
+
+    // The clicked view shows the ground floor while the document's current floor is floor 1.
+    host.m_nFloor = 0;
+    doc.OnCreationCommand(32821);
+    doc.ExecutePlacement();
+    ASSERT_EQ(doc.GetElementCount(), 3u);
+    EXPECT_FLOAT_EQ(doc.GetElements().back()->GetPositionZ(),
+                    static_cast<float>(doc.GetFloorElevation(0)));
+    EXPECT_NE(doc.GetFloorElevation(0), doc.GetFloorElevation(1));
     doc.SetViewHost(nullptr);
 }
 

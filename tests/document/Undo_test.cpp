@@ -312,9 +312,19 @@ TEST(UndoManager, LimitsEmptyHistoryAndRuns)
     doc.Undo();
     EXPECT_TRUE(doc.CanUndo());
     EXPECT_TRUE(doc.CanRedo());
+    // A run set going by the batch run or the planning system keeps the history, which waits
+    // for the run to stop; the user's start empties it.
     doc.StartSimulation();
     EXPECT_FALSE(doc.CanUndo());
     EXPECT_FALSE(doc.CanRedo());
+    EXPECT_EQ(doc.GetUndoManager()->GetUndoList().size(), 1u);
+    EXPECT_EQ(doc.GetUndoManager()->GetRedoList().size(), 1u);
+    doc.OnSimulationStartStop(); // stop
+    EXPECT_TRUE(doc.CanUndo());
+    EXPECT_TRUE(doc.CanRedo());
+    doc.OnSimulationStartStop(); // start
+    EXPECT_TRUE(doc.GetUndoManager()->GetUndoList().empty());
+    EXPECT_TRUE(doc.GetUndoManager()->GetRedoList().empty());
     doc.RecordMove(e); // nothing is recorded while running
     doc.BeginUndoGroup();
     EXPECT_EQ(doc.RecordUndoCommand(e, UNDO_MOVE), nullptr);

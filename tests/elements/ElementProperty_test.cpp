@@ -213,7 +213,8 @@ TEST(CGLElementParamProperty, FromStringReadsEachTypeAndUnit)
         {"Speed", "30", "m/分", 0.5f, [](E& x) { return x.GetSpeed(); }},
         // units 1 and 2 have names of their own
         {"Speed", "3000", "cm/分", 0.5f, [](E& x) { return x.GetSpeed(); }},
-        {"Speed", "300000", "mm/分", 0.5f, [](E& x) { return x.GetSpeed(); }},
+        {"Speed", "300000", "0.1mm/分", 0.5f, [](E& x) { return x.GetSpeed(); }},
+        {"Speed", "300000", "mm/分", 0.5f, [](E& x) { return x.GetSpeed(); }}, // its earlier name
         // no such unit: unchanged
         {"Speed", "2.5", "knots", 2.5f, [](E& x) { return x.GetSpeed(); }},
         {"Width", "1250", "mm", 1.25f, [](E& x) { return x.GetWidth(); }},

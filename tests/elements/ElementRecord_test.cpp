@@ -159,6 +159,33 @@ TEST_F(ElementRecordTest, EveryItemReadsBackAndWritesTheSameBytes)
     }
 }
 
+// A connection record and an external device-information record of another stored version hold
+// the same fields: the model opens with them.
+TEST_F(ElementRecordTest, ConnectionAndDeviceInfoOfAnotherVersionReadAlike)
+{
+    CGLElement partner;
+    partner.m_strName = "PARTNER";
+    CGLElement e;
+    FillEverything(e, partner);
+    e.m_ConnectionList[0]->m_nVersion = 5;
+    e.m_pExtraObject->m_nVersion = 7;
+    const Bytes bytes = WriteElement(e);
+
+    CArchive in(bytes);
+    CLoaded guard{in};
+    CGLElement* p = nullptr;
+    ASSERT_NO_THROW(p = static_cast<CGLElement*>(in.ReadObject(RUNTIME_CLASS(CGLElement))));
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->m_ConnectionList.size(), 1u);
+    EXPECT_EQ(p->m_ConnectionList[0]->m_strName, "ControlConnect1");
+    EXPECT_EQ(p->m_ConnectionList[0]->m_nKind, 1);
+    ASSERT_NE(p->m_pExtraObject, nullptr);
+    EXPECT_EQ(p->m_pExtraObject->m_strInfo[7], "eighth");
+    for (CGLElement* pOther : {&e, p})
+        for (CLinkInfo* pInfo : pOther->m_ConnectionList)
+            pInfo->m_pElement = nullptr;
+}
+
 TEST_F(ElementRecordTest, OldRecordsReadWithAbsentItemsAtDefaults)
 {
     struct

@@ -66,6 +66,10 @@ TEST(ElementUnits, NamesAndIndexesRoundTripAndEverySpeedUnitHasItsOwnName)
         EXPECT_EQ(GetSpeedUnitIndex(strName), i);
     }
     EXPECT_EQ(speedNames.size(), 3u);
+    // 1 m/s is 600000 of unit 2: tenths of a millimetre per minute, as its name says.
+    EXPECT_EQ(GetSpeedUnitName(2), "0.1mm/分");
+    EXPECT_DOUBLE_EQ(ConvertMetersPerSecondToSpeed(2, 0.001 / 60.0), 10.0);
+    EXPECT_EQ(GetSpeedUnitIndex("mm/分"), 2); // the name this program gave it before
     EXPECT_EQ(GetSpeedUnitName(3), "");
     EXPECT_EQ(GetSpeedUnitIndex("km/h"), 3);
 

@@ -113,6 +113,11 @@ TEST(FlowLinks, NumberedInletWithNoInletsChangesNothing)
     EXPECT_TRUE(ConnectElements(pBranch, pMerge, true, 2, 1, true));
     EXPECT_EQ(pMerge->m_Kinds, (std::vector<int>{0, 2}));
     EXPECT_EQ(pMerge->m_Inlets, (std::vector<int>{1, 2}));
+
+    // A kind of 3 or more only disconnects, at a numbered inlet as anywhere.
+    EXPECT_FALSE(ConnectElementsSimple(pA, pMerge, 3, 1));
+    EXPECT_EQ(pA->GetNextDevice(), nullptr);
+    EXPECT_EQ(pMerge->m_Feeders.size(), 2u); // nothing new fed
 }
 
 TEST(FlowLinks, DisconnectElementsClearsBothSidesOnce)

@@ -177,29 +177,34 @@ TEST(CGLElementDraw, SelectedElementIsGreyAndHighlightedOneShowsItsColour)
     ExpectPixel(47, 32, 102, 51, 255); // the plate's rim: (0.4, 0.2, the element's blue)
 }
 
-TEST(CGLElementDraw, KeptMatrixIsTheElementsFrameOnTopOfTheCurrentMatrix)
+TEST(CGLElementDraw, KeptMatrixIsTheModelViewMatrixOfTheSaveLoadedBack)
 {
     if (!MakeCurrentOrSkip())
         GTEST_SKIP() << "no display";
     CPlainElement e;
-    e.SetPosition(1.0f, 2.0f, 3.0f);
-    e.SetRotationZ(90.0f);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     EXPECT_EQ(e.LoadGLMatrix(), 0); // nothing kept: the matrix stays
     double ad[16];
     glGetDoublev(GL_MODELVIEW_MATRIX, ad);
     EXPECT_EQ(ad[12], 0.0);
+    glTranslated(1.0, 2.0, 3.0);
+    glRotated(90.0, 0.0, 1.0, 0.0);
+    double adSaved[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, adSaved);
     e.SaveGLMatrix();
     EXPECT_NE(e.GetFlagWord(0) & ELEMENT_FLAG_SAVED_MATRIX, 0u);
-    EXPECT_EQ(e.LoadGLMatrix(), 1);
-    double adFrame[16];
-    e.BuildFrameMatrix(adFrame);
+    glLoadIdentity();
+    glScaled(5.0, 5.0, 5.0);
+    EXPECT_EQ(e.LoadGLMatrix(), 1); // loaded in place of the current one, not multiplied
     glGetDoublev(GL_MODELVIEW_MATRIX, ad);
     for (int i = 0; i < 16; ++i)
-        EXPECT_NEAR(ad[i], adFrame[i], 1e-6) << i;
+        EXPECT_NEAR(ad[i], adSaved[i], 1e-6) << i;
     e.ForgetGLMatrix();
+    glLoadIdentity();
     EXPECT_EQ(e.LoadGLMatrix(), 0);
+    glGetDoublev(GL_MODELVIEW_MATRIX, ad);
+    EXPECT_EQ(ad[12], 0.0);
 }
 
 TEST(CGLElementDraw, FrameTurnsInTheDrawingsOrder)

@@ -877,18 +877,20 @@ TEST(CGLElement, NeighbourRelationsAreRemovedHighlightedAndToldTogether)
         void OnElementDeleted(CGLElement* pGone) override { m_Told.push_back(pGone); }
         CElementList m_Told;
     };
-    CCounting a, b, c;
+    CCounting a, b, c, d;
     a.AddNeighbour("B", &b);
     a.AddNeighbour2("B2", &b);
     a.AddTarget(&b);
     a.AddSource(&c);
     a.AddConnection("ControlConnect1", &b);
     a.AddConnection("ControlConnect2", &c);
-    a.AddLinkPair("KEY", &b); // pair entries: kept by both partners
+    a.AddLinkPair("KEY", &b);          // pair entries: kept by both partners
+    a.AddConnection("ShadowLink", &d); // a shadow entry of a stored model, of kind 0
 
     a.HighlightNeighbours(1);
     EXPECT_EQ(b.GetHighlight(), 4);
     EXPECT_EQ(c.GetHighlight(), 4);
+    EXPECT_EQ(d.GetHighlight(), 0); // shadow entries are not highlighted
     a.NotifyConnectionsDeleted();
     EXPECT_EQ(b.m_Told, CElementList{&a}); // once, though named in three records
     EXPECT_EQ(c.m_Told, CElementList{&a});
@@ -897,9 +899,12 @@ TEST(CGLElement, NeighbourRelationsAreRemovedHighlightedAndToldTogether)
     EXPECT_EQ(b.GetHighlight(), 0);
     EXPECT_TRUE(a.GetNeighbourMap().empty() && a.GetNeighbourMap2().empty());
     EXPECT_TRUE(a.GetTargetList().empty());
-    ASSERT_EQ(a.GetConnectionList().size(), 2u); // C's connection and the pair entry
+    ASSERT_EQ(a.GetConnectionList().size(), 3u); // C's connection, the pair and the shadow
     EXPECT_EQ(a.GetConnectionList()[1]->m_nKind, 1);
     EXPECT_FALSE(a.RemoveNeighbourEverywhere(&b));
+    EXPECT_FALSE(a.RemoveNeighbourEverywhere(&d)); // the shadow entry stays
+    ASSERT_EQ(a.GetConnectionList().size(), 3u);
+    EXPECT_EQ(a.GetConnectionList()[2]->m_strName, "ShadowLink");
     a.HighlightNeighbours(0);
     EXPECT_EQ(c.GetHighlight(), 0);
 }

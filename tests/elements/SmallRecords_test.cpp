@@ -4,6 +4,7 @@
 #include "platform/Archive.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace
 {
@@ -33,6 +34,26 @@ TEST_F(SmallRecordsTest, StockParameterRecordIsFiftyTwoBytesInOrder)
     EXPECT_EQ(bytes.size(), 52u);
     EXPECT_EQ(p->m_nKind, 2);
     EXPECT_EQ(p->m_nValues[7], 17);
+
+    // Other stored versions of the base part (byte 0) and of the stock part (byte 16) read the
+    // same fields, and the record is written with version 1 again.
+    for (const auto [nBase, nOwn] : {std::pair{0, 1}, std::pair{3, 1}, std::pair{1, 7}})
+    {
+        std::vector<std::uint8_t> other = bytes;
+        ASSERT_EQ(other[0], 1u);
+        ASSERT_EQ(other[16], 1u);
+        other[0] = static_cast<std::uint8_t>(nBase);
+        other[16] = static_cast<std::uint8_t>(nOwn);
+        CArchive in(other);
+        CStockParm read;
+        ASSERT_NO_THROW(read.Serialize(in)) << nBase << " " << nOwn;
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(read.m_nKind, 2);
+        EXPECT_EQ(read.m_nValues[7], 17);
+        CArchive out;
+        read.Serialize(out);
+        EXPECT_EQ(out.GetBuffer(), bytes);
+    }
 }
 
 TEST_F(SmallRecordsTest, DefaultDeviceTableKeepsRowsAndColumns)
@@ -77,6 +98,23 @@ TEST_F(SmallRecordsTest, DeviceInformationKeepsTextEightInItsOwnField)
     EXPECT_EQ(p->m_nInfo[23], 24);
     // Text 8 is the record's last item.
     EXPECT_EQ(std::string(bytes.end() - 6, bytes.end()), "text 8");
+
+    // A record stored with another version reads the same fields, and writes version 1 again.
+    for (const std::uint8_t nStored : {std::uint8_t{0}, std::uint8_t{2}, std::uint8_t{9}})
+    {
+        std::vector<std::uint8_t> other = bytes;
+        ASSERT_EQ(other[0], 1u);
+        other[0] = nStored;
+        CArchive in(other);
+        CTEVRADeviceInfo read;
+        ASSERT_NO_THROW(read.Serialize(in)) << int(nStored);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(read.m_strInfo[7], "text 8");
+        EXPECT_EQ(read.m_nInfo[23], 24);
+        CArchive out;
+        read.Serialize(out);
+        EXPECT_EQ(out.GetBuffer(), bytes) << int(nStored);
+    }
 }
 
 TEST_F(SmallRecordsTest, DummyBoxOfVersionOneHasNoSecondCountOrKind)
@@ -106,7 +144,19 @@ TEST_F(SmallRecordsTest, PlaceholderKeepsShapeAndLosesFreeTexts)
     dummy.SetVisible(0);
     dummy.SetName("PH");
     dummy.SetText15("lost");
-    std::unique_ptr<CGLDummyElement> p(RoundTrip(dummy));
+    std::vector<std::uint8_t> bytes;
+    std::unique_ptr<CGLDummyElement> p(RoundTrip(dummy, &bytes));
+    // The stored version is not compared with the class's: another one reads the same fields.
+    {
+        ASSERT_EQ(bytes[0], 1u);
+        bytes[0] = 5;
+        CArchive in(bytes);
+        CGLDummyElement other;
+        ASSERT_NO_THROW(other.Serialize(in));
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(other.GetText14(), "PH");
+        EXPECT_FLOAT_EQ(other.GetLength(), 2.0f);
+    }
     float rgb[3];
     p->GetColor(rgb);
     EXPECT_FLOAT_EQ(rgb[2], 0.3f);

@@ -2,6 +2,7 @@
 #include "elements/MessageValues.h"
 #include "instructions/CommandSignatures.h"
 #include "kernel/Message.h"
+#include "tests/support/TestDocServices.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <filesystem>
@@ -202,7 +203,22 @@ TEST(CommandSignatures, ElementScriptsSplitLinesAsInstructionLinesAre)
     ASSERT_NE(pLine, nullptr);
     EXPECT_EQ(pLine->GetCommand(), "SET_VALUE");
     EXPECT_EQ(Bound(*pLine), "Value=a, b;Varname=@v;");
+    // Each line without a known command is null and leaves one trace entry (severity 1, kind
+    // 10) with the command word, empty for a line that holds none.
+    CTestDocServices doc;
+    CGLElement element;
+    element.m_pDocument = &doc;
     for (const char* pszNone : {"", "   ", "// SET_VALUE, @v, 1", "  //x"})
-        EXPECT_EQ(ParseMessageLine(nullptr, pszNone), nullptr) << '"' << pszNone << '"';
-    EXPECT_EQ(ParseMessageLine(nullptr, "NOT_A_COMMAND, 1"), nullptr);
+        EXPECT_EQ(ParseMessageLine(&element, pszNone), nullptr) << '"' << pszNone << '"';
+    EXPECT_EQ(ParseMessageLine(&element, "NOT_A_COMMAND, 1"), nullptr);
+    ASSERT_EQ(doc.m_Trace.size(), 5u);
+    for (std::size_t i = 0; i < doc.m_Trace.size(); ++i)
+    {
+        EXPECT_EQ(doc.m_Trace[i].m_strText,
+                  i < 4 ? "Command error []." : "Command error [NOT_A_COMMAND].");
+        EXPECT_EQ(doc.m_Trace[i].m_nSeverity, 1);
+        EXPECT_EQ(doc.m_Trace[i].m_nKind, 10);
+        EXPECT_EQ(doc.m_Trace[i].m_pElement, &element);
+    }
+    element.m_pDocument = nullptr;
 }

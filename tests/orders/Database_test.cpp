@@ -2,6 +2,7 @@
 #include "platform/AdoDataLink.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
+#include "tests/support/TestElements.h"
 
 #include <filesystem>
 #include <fstream>
@@ -260,12 +261,18 @@ TEST(CQoremuDoc, ARunOpensTheDatabaseWhenSwitchedOnAndItsStopClosesIt)
     doc.OnSimulationStartStop();
     EXPECT_EQ(messages.GetCount(), 0u);
 
-    // A file that cannot be opened turns the switch off, says why, and the run goes on.
+    // A file that cannot be opened turns the switch off, says why, and the run goes on; the
+    // message ends the start, so the views are not told of it, but the stop is told.
+    CRecordingViewHost views;
+    doc.SetViewHost(&views);
     doc.SetDatabase(1, file.m_strFolder + "/missing.db");
     doc.OnSimulationStartStop();
     EXPECT_TRUE(doc.IsRunning());
     EXPECT_EQ(doc.GetUseDatabase(), 0);
     EXPECT_EQ(messages.GetCount(), 1u);
     EXPECT_TRUE(messages.Contains("missing.db"));
+    EXPECT_EQ(views.m_strLog, "");
     doc.OnSimulationStartStop();
+    EXPECT_EQ(views.m_strLog, "stop;");
+    doc.SetViewHost(nullptr);
 }

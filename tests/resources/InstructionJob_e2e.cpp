@@ -4,6 +4,7 @@
 #include "kernel/Message.h"
 #include "resources/generator/ModelBuilder.h"
 #include "workers/GLInstructionListMan.h"
+#include "workers/ParametersOfILM.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -77,4 +78,36 @@ TEST(InstructionJob, LoopOverEmptyCellsOfTheBuiltStock)
     EXPECT_EQ(vars.GetString("@reserved"), "TRUE") << "01-01-01 was not found while reserved";
     EXPECT_EQ(vars.GetString("@again"), "A1- 1- 1- 1") << "found once released";
     EXPECT_TRUE(pWorker->GetConditionResult());
+}
+
+// The "%" variables written by a run's lines are the run's: the simulation's reset empties the
+// global table, so the next run starts without them.
+TEST(InstructionJob, ResetEmptiesTheGlobalVariablesOfThePreviousRun)
+{
+    CQoremuDoc doc;
+    BuildInstructionJobModel(doc);
+    auto* pWorker = dynamic_cast<CGLInstructionListMan*>(doc.FindElementByName("ILM_1"));
+    ASSERT_NE(pWorker, nullptr);
+    CInstructionCommandTable table(*pWorker);
+    for (const char* pszText : {"SET_INT_VALUE, %total, 5", "SET_VALUE, %last, A1-00-00-01"})
+    {
+        std::string strKeyword;
+        std::vector<std::string> args;
+        ASSERT_TRUE(SplitCommandAndArgs(pszText, ",", strKeyword, args)) << pszText;
+        CMessage line;
+        line.SetCommand(strKeyword);
+        FindCommandSignature(strKeyword)->BindArgsToMessage(line, args);
+        ASSERT_TRUE(table.ExecuteLine(line)) << pszText;
+    }
+    auto* pGlobal = dynamic_cast<CParametersOfILM*>(doc.GetRecord().m_pGlobalVariables.get());
+    ASSERT_NE(pGlobal, nullptr);
+    ASSERT_EQ(pGlobal->GetString("%total"), "5");
+
+    doc.OnSimulationReset();
+    EXPECT_EQ(pWorker->GetVariables().GetString("%total"), "");
+    EXPECT_EQ(pWorker->GetVariables().GetInt("%total"), 0);
+    EXPECT_EQ(pWorker->GetVariables().GetString("%last"), "");
+    std::vector<std::string> names = {"stale"};
+    pGlobal->GetNames(names);
+    EXPECT_TRUE(names.empty());
 }

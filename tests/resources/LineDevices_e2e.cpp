@@ -17,9 +17,11 @@
 #include "resources/generator/ModelBuilder.h"
 #include "tests/support/FindElements.h"
 #include "tests/support/PtyHost.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,7 +36,7 @@ TEST(LineDevices, LoadsWaitAtTheStopperAreTurnedMeasuredOnceStackedAndAbsorbed)
     RegisterAllClasses();
     CPtyHost host(kPortIndex + 1);
     const std::string strLogs = qpath::CreateTempFolder("linedevices");
-    qpath::SetLogFolder(strLogs);
+    auto pLogs = std::make_unique<CScopedCurrentFolder>(strLogs); // the devices' logs
 
     CQoremuDoc built;
     BuildLineDevicesModel(built, kPortIndex);
@@ -117,6 +119,6 @@ TEST(LineDevices, LoadsWaitAtTheStopperAreTurnedMeasuredOnceStackedAndAbsorbed)
     EXPECT_EQ(nMostStacked, pStation->GetDePalletCount());
 
     doc.CloseDocument();
-    qpath::SetLogFolder("");
+    pLogs.reset();
     std::filesystem::remove_all(strLogs);
 }

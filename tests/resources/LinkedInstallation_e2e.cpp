@@ -20,6 +20,7 @@
 #include "tests/support/PlanningHost.h"
 #include "tests/support/PtyHost.h"
 #include "tests/support/ServerFrame.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -28,6 +29,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <netinet/in.h>
 #include <poll.h>
 #include <set>
@@ -220,11 +222,12 @@ struct SLinkedHall
     CScopedTestClock clock;
     CQoremuDoc doc;
     CKlvServerWnd server;
+    std::unique_ptr<CScopedCurrentFolder> pLogs;
     CServerFrame frame;
 
     void Open(const std::string& strHost)
     {
-        qpath::SetLogFolder(strFolder);
+        pLogs = std::make_unique<CScopedCurrentFolder>(strFolder); // the devices' logs
         WriteLinkedTables(strDatabase);
         CQoremuDoc built;
         BuildLinkedInstallationModel(built, strFolder, kLinkedPortIndex);
@@ -267,7 +270,7 @@ struct SLinkedHall
         doc.SetShell(nullptr);
         server.Stop();
         doc.CloseDocument();
-        qpath::SetLogFolder("");
+        pLogs.reset();
         std::filesystem::remove_all(strFolder);
     }
 };

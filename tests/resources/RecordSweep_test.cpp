@@ -132,8 +132,6 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CTimer", 2},
         {"CRoundRobinList", 2},
         {"CAccelMotion", 4},
-        {"CDeviceParm", 1},
-        {"CTEVRADeviceInfo", 1},
         {"COrderData", 4},
         {"CJobInfo", 15},
         {"CPickingInfo", 4},

@@ -13,10 +13,12 @@
 #include "resources/generator/ModelBuilder.h"
 #include "tests/support/FindElements.h"
 #include "tests/support/PtyHost.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,14 +60,19 @@ void StartRun(CQoremuDoc& doc)
 
 struct CLogFolder
 {
-    CLogFolder() : strPath(qpath::CreateTempFolder("serialcell")) { qpath::SetLogFolder(strPath); }
+    CLogFolder()
+        : strPath(qpath::CreateTempFolder("serialcell")),
+          pCurrent(std::make_unique<CScopedCurrentFolder>(strPath))
+    {
+    }
     ~CLogFolder()
     {
-        qpath::SetLogFolder("");
+        pCurrent.reset();
         std::error_code ec;
         std::filesystem::remove_all(strPath, ec);
     }
     std::string strPath;
+    std::unique_ptr<CScopedCurrentFolder> pCurrent; // the devices' logs go to the current folder
 };
 } // namespace
 

@@ -20,12 +20,14 @@
 #include "platform/Paths.h"
 #include "resources/generator/ModelBuilder.h"
 #include "tests/support/PtyHost.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,7 +55,7 @@ TEST(SpecialSources, TruckFileDeviceRecordsAndABatchReachTheirSinks)
     RegisterAllClasses();
     CScopedMessageRecorder messages;
     const std::filesystem::path folder = qpath::CreateTempFolder("special_sources_");
-    qpath::SetLogFolder(folder.string());
+    auto pLogs = std::make_unique<CScopedCurrentFolder>(folder.string()); // the devices' logs
     CQoremuDoc built;
     BuildSpecialSourcesModel(built, kSourcePortIndex);
     const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
@@ -133,7 +135,7 @@ TEST(SpecialSources, TruckFileDeviceRecordsAndABatchReachTheirSinks)
     EXPECT_EQ(held, (std::map<std::string, std::size_t>{{"C1", 4}, {"C2", 1}, {"C3", 1}}));
     EXPECT_EQ(pLoader->GetRemainingCarriers(), 0);
     EXPECT_EQ(SinkOf(pStock)->GetAcceptedCount(), 3);
-    qpath::SetLogFolder("");
+    pLogs.reset();
     doc.CloseDocument();
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
@@ -144,7 +146,7 @@ TEST(SpecialSources, TwoDeviceRecordsInOneReadBothReachTheSinkAndAreLogged)
     RegisterAllClasses();
     CScopedMessageRecorder messages;
     const std::filesystem::path folder = qpath::CreateTempFolder("special_sources_");
-    qpath::SetLogFolder(folder.string());
+    auto pLogs = std::make_unique<CScopedCurrentFolder>(folder.string()); // the devices' logs
     CPtyHost device(kSourcePortIndex + 1);
     CQoremuDoc doc;
     BuildSpecialSourcesModel(doc, kSourcePortIndex);
@@ -175,12 +177,16 @@ TEST(SpecialSources, TwoDeviceRecordsInOneReadBothReachTheSinkAndAreLogged)
     EXPECT_EQ(strReplies.substr(0, 10), std::string({2, 'B', '1', '5', 3}) + kB11);
     EXPECT_NE(strReplies.find(kB19), std::string::npos);
     ASSERT_NE(pComm->GetSerialLink()->GetLog(), nullptr);
+    // The document names no log folder: the log lies in the current folder.
+    EXPECT_EQ(std::filesystem::weakly_canonical(pComm->GetSerialLink()->GetLog()->GetPath())
+                  .parent_path(),
+              std::filesystem::weakly_canonical(folder));
     std::ifstream in(pComm->GetSerialLink()->GetLog()->GetPath(), std::ios::binary);
     const std::string strLog{std::istreambuf_iterator<char>(in), {}};
     EXPECT_EQ(strLog.rfind("R ", 0), 0u);
     EXPECT_NE(strLog.find("\nS "), std::string::npos);
     EXPECT_EQ(messages.GetCount(), 0u);
-    qpath::SetLogFolder("");
+    pLogs.reset();
     doc.CloseDocument();
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);

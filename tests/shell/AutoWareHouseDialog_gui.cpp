@@ -144,6 +144,28 @@ TEST(CAutoWareHouseDialog, SavedLayoutLoadsBackAndKeepsItsLists)
     std::filesystem::remove(strPath);
     EXPECT_EQ(messages.GetCount(), 0u);
 
+    // A value out of range when saving: the range message, the values before it taken and the
+    // ones after it not, and the file written all the same.
+    {
+        const SCraneAisleParameters defaults;
+        D saving{defaults};
+        Type(saving, D::IDC_CRANE_NUM, "3");
+        Type(saving, D::IDC_BAY_COUNT, "0");
+        Type(saving, D::IDC_BRANCH_LENGTH, "7.5");
+        ASSERT_TRUE(saving.SaveTo(strPath));
+        ASSERT_EQ(messages.GetCount(), 1u);
+        EXPECT_EQ(messages.GetMessages()[0].m_strText,
+                  "Please enter an integer between 1 and 22000.");
+        D loaded{defaults};
+        ASSERT_TRUE(loaded.LoadFrom(strPath));
+        EXPECT_EQ(loaded.GetEdit(D::IDC_CRANE_NUM)->text(), "3");
+        EXPECT_EQ(loaded.GetEdit(D::IDC_BAY_COUNT)->text(), QString::number(defaults.m_nBayCount));
+        EXPECT_EQ(loaded.GetEdit(D::IDC_BRANCH_LENGTH)->text().toDouble(),
+                  defaults.m_dBranchLength);
+        std::filesystem::remove(strPath);
+        messages.Clear();
+    }
+
     // A capital extension is refused; a file that does not read shows the exception message.
     D other{SCraneAisleParameters()};
     EXPECT_FALSE(other.LoadFrom(TempPath("layout.XML")));

@@ -503,7 +503,8 @@ TEST(CQoremuApp, ModelWrittenByOurWriterOpensFromBytesAndThroughTheOpenCommand)
     ASSERT_EQ(app.GetDocuments().size(), 1u);
     CQoremuDoc* pOpened = app.GetDocuments()[0];
     EXPECT_EQ(pOpened->GetElementCount(), 2u);
-    EXPECT_EQ(pOpened->GetPathName(), path.string());
+    // An opened model is named after the program as well, whatever file it came from.
+    EXPECT_EQ(pOpened->GetPathName(), app.GetBuiltInPathName());
     EXPECT_EQ(pFrame->GetActiveDocument(), pOpened);
     EXPECT_EQ(recorder.GetCount(), 0u);
 

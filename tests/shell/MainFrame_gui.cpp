@@ -280,6 +280,33 @@ TEST(CTimingDialogBar, EndTimeInfinityAndRefusedValuesKeepThePreviousOnes)
     EXPECT_EQ(bar.m_nEndTime, 0);
 }
 
+// A model view that gets the keyboard focus shows its document's step and end time in the timing
+// bar: an entry never applied goes, and a start takes the document's values.
+TEST(CTimingDialogBar, AViewGettingTheFocusShowsItsDocumentsTiming)
+{
+    AppWithGlFormat();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    CMainFrame* pFrame = ShowEmptyProgram(app);
+    ASSERT_NE(pFrame, nullptr);
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    CModelGLWidget* pView = pFrame->GetActiveView();
+    ASSERT_TRUE(pDoc != nullptr && pView != nullptr);
+    pDoc->SetFixedStep(0.25);
+    pDoc->SetEndTime(120);
+    auto* pStep = qobject_cast<QLineEdit*>(pFrame->GetTimingBar()->GetControl(1059));
+    auto* pEnd = qobject_cast<QLineEdit*>(pFrame->GetTimingBar()->GetControl(1060));
+    ASSERT_TRUE(pStep && pEnd);
+    pStep->setText("7");
+    pEnd->setText("30");
+    // QEvent::FocusIn, by its number: the X headers of this file take the name.
+    QFocusEvent focus(static_cast<QEvent::Type>(8), Qt::MouseFocusReason);
+    QApplication::sendEvent(pView, &focus);
+    EXPECT_EQ(pStep->text(), "0.25");
+    EXPECT_EQ(pEnd->text(), "120");
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
 TEST(CQoremuApp, RealWindowRunsFiftyTicksAndDrawsTheView)
 {
     AppWithGlFormat();

@@ -63,3 +63,15 @@ CDecimalCommaLocale::~CDecimalCommaLocale()
 {
     std::setlocale(LC_ALL, m_strOld.c_str());
 }
+
+CScopedCurrentFolder::CScopedCurrentFolder(const std::string& strFolder)
+    : m_strPrevious(std::filesystem::current_path().string())
+{
+    std::filesystem::current_path(strFolder);
+}
+
+CScopedCurrentFolder::~CScopedCurrentFolder()
+{
+    std::error_code ec;
+    std::filesystem::current_path(m_strPrevious, ec);
+}

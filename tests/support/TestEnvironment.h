@@ -48,3 +48,17 @@ private:
     std::string m_strOld;
     std::string m_strReason;
 };
+
+// Makes a folder the process's current folder for its lifetime (where the devices' logs go);
+// the previous one comes back at the end.
+class CScopedCurrentFolder
+{
+public:
+    explicit CScopedCurrentFolder(const std::string& strFolder);
+    ~CScopedCurrentFolder();
+    CScopedCurrentFolder(const CScopedCurrentFolder&) = delete;
+    CScopedCurrentFolder& operator=(const CScopedCurrentFolder&) = delete;
+
+private:
+    std::string m_strPrevious;
+};

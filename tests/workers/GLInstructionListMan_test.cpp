@@ -149,3 +149,20 @@ TEST(InstructionListManAnswers, ListsArriveAsOwnedCopies)
     // Nothing queued any more: the list is dropped, not leaked.
     EXPECT_TRUE(w.a.ReceivePickingList2(&w.b, infos));
 }
+
+// An exclusive access point is shared by persons and held alone by vehicles: the worker's answer
+// to the element that grants the point follows its Form.
+TEST(InstructionListManAccess, OnlyVehicleFormsNeedExclusiveAccess)
+{
+    SWorkers w;
+    const struct
+    {
+        int nForm;
+        int nExclusive;
+    } cases[] = {{0, 0}, {20, 0}, {21, 0}, {1, 1}, {5, 1}, {9, 1}, {100, 1}, {104, 1}};
+    for (const auto& c : cases)
+    {
+        w.a.SetForm(c.nForm);
+        EXPECT_EQ(w.a.NeedsExclusiveAccess(), c.nExclusive) << "Form " << c.nForm;
+    }
+}

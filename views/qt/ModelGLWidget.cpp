@@ -245,6 +245,13 @@ void CModelGLWidget::paintGL()
         });
 }
 
+void CModelGLWidget::focusInEvent(QFocusEvent* pEvent)
+{
+    QOpenGLWidget::focusInEvent(pEvent);
+    if (CQoremuDoc* pDoc = GetDocument())
+        pDoc->PushTimingToBar();
+}
+
 void CModelGLWidget::mousePressEvent(QMouseEvent* pEvent)
 {
     Guarded(

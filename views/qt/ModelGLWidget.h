@@ -66,6 +66,8 @@ protected:
     void paintGL() override;
     void resizeGL(int nWidth, int nHeight) override;
     void mousePressEvent(QMouseEvent* pEvent) override;
+    // A view that gets the keyboard focus shows its document's step and end time in the bar.
+    void focusInEvent(QFocusEvent* pEvent) override;
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
     void mouseMoveEvent(QMouseEvent* pEvent) override;

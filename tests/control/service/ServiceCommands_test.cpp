@@ -14,6 +14,7 @@ TEST(ServiceCommands, NewTerminalsJoinTheSelectedSwitch)
     pSwitch->m_strName = "PASSING_SWITCH_1";
     pSwitch->SetDocument(&doc);
     pSwitch->SetSize(1.0f, 2.0f, 3.0f);
+    pSwitch->SetPosition(5.0f, 0.0f, 7.0f);
     doc.AddElement(pSwitch, true);
 
     // Nothing selected: no terminal. Then three for the selected switch, numbered 1 to 3.
@@ -36,9 +37,18 @@ TEST(ServiceCommands, NewTerminalsJoinTheSelectedSwitch)
         EXPECT_FLOAT_EQ(pTerminal->GetWidth(), 0.2f);
         EXPECT_FLOAT_EQ(pTerminal->GetHeight(), 0.3f);
         EXPECT_TRUE(doc.IsInElementList(pTerminal));
+        EXPECT_EQ(pTerminal->IsPlacedDevice(), 0);
+        EXPECT_FLOAT_EQ(pTerminal->GetPositionX(), 0.0f); // made at the origin
+        EXPECT_FLOAT_EQ(pTerminal->GetPositionY(), 0.0f);
     }
     EXPECT_TRUE(doc.CanUndo());
-    // Another element selected: nothing.
+    // A terminal selected before its switch: the switch is the selected element.
+    doc.ClearSelection();
+    doc.SelectElement(pSwitch->GetWorkList().front());
+    doc.SelectElement(pSwitch);
+    EXPECT_EQ(doc.GetSelectedElement(), pSwitch);
+    // Only a terminal selected: nothing.
+    doc.ClearSelection();
     doc.SelectElement(pSwitch->GetWorkList().front());
     ASSERT_TRUE(doc.OnCreationCommand(33904));
     EXPECT_EQ(doc.GetElementCount(), 4u);

@@ -1,5 +1,7 @@
 #include "devices/conveyors/AnchorTable.h"
 #include "devices/conveyors/ConveyerConnector.h"
+#include "devices/conveyors/GLDecisionPointConveyer.h"
+#include "devices/conveyors/GLMergeConveyer.h"
 #include "devices/conveyors/GLTurnConveyer.h"
 #include "devices/conveyors/GLTurnCurveConveyer.h"
 #include "platform/Messages.h"
@@ -142,6 +144,94 @@ TEST_F(ConveyerConnector, ARightAngleGetsOneCurveAndAStraightOnTheLongerLeg)
         ExpectAt(pCurve, 10.0, 5.0);
         EXPECT_NEAR(pStraight->GetLength(), c.fStraight, 1e-4);
     }
+}
+
+// A route from a decision point's branch outlet runs along the branch: it is the route a straight
+// conveyor heading the same way from the same point gets.
+TEST(ConveyerConnectorEnds, ARouteFromABranchOutletRunsAlongTheBranch)
+{
+    struct SPiece
+    {
+        std::string strPrefix;
+        float x, y, fRotation, fLength;
+    };
+    const auto Build = [](bool bFromBranch, float& fHeading)
+    {
+        CScopedMessageRecorder messages;
+        CConveyerModel model;
+        auto* pDp = model.Add(new CGLDecisionPointConveyer);
+        pDp->m_strName = "DP";
+        pDp->SetDocument(&model.m_doc);
+        // The branch's outlet point and its heading, from the conveyor's branch point (its
+        // origin) towards that outlet: a heading h points along (cos h, -sin h).
+        float ox = 0.0f, oz = 0.0f, oy = 0.0f;
+        pDp->GetPosition(1, &ox, &oz, &oy);
+        fHeading = static_cast<float>(std::atan2(-oy, ox) * 180.0 / M_PI);
+        CGLElement* pSource = pDp;
+        int nOutlet = 2;
+        if (!bFromBranch)
+        {
+            CGLConveyer* pStraight = model.AddConveyer("S");
+            pStraight->SetWidth(1.0f);
+            const double k = fHeading * M_PI / 180.0;
+            pStraight->SetRotationZ(fHeading);
+            pStraight->SetPositionXY(static_cast<float>(ox - std::cos(k)),
+                                     static_cast<float>(oy + std::sin(k)));
+            pSource = pStraight;
+            nOutlet = 1;
+        }
+        CGLConveyer* pTarget = model.AddConveyer("T");
+        pTarget->SetWidth(1.0f);
+        // The target's inlet 5 on and 7 along the branch: a corner with a straight leg.
+        const double k = fHeading * M_PI / 180.0;
+        pTarget->SetPositionXY(static_cast<float>(ox + 7.0 * std::cos(k) + 5.0 + 1.0),
+                               static_cast<float>(oy - 7.0 * std::sin(k)));
+        CConveyerConnector check(pSource, pTarget);
+        EXPECT_TRUE(check.Check(3, 1, pSource->GetShapeKind(), 1, nOutlet)) << bFromBranch;
+        CConveyerConnector builder(pSource, pTarget, &model.m_doc);
+        builder.Build(3, 1, pSource->GetShapeKind(), 1, nOutlet);
+        std::vector<SPiece> pieces;
+        for (CGLElement* p : model.m_doc.GetElements())
+            if (p != pSource && p != pTarget && p != pDp)
+                pieces.push_back({NamePrefix(p), p->GetPositionX(), p->GetPositionY(),
+                                  p->GetRotationZ(), p->GetLength()});
+        return pieces;
+    };
+    float fBranch = 0.0f, fStraight = 0.0f;
+    const std::vector<SPiece> fromBranch = Build(true, fBranch);
+    const std::vector<SPiece> fromStraight = Build(false, fStraight);
+    EXPECT_NEAR(std::fabs(fBranch), 90.0f, 1e-3) << "the default branch leaves at right angles";
+    ASSERT_EQ(fromStraight.size(), 2u);
+    ASSERT_EQ(fromBranch.size(), fromStraight.size());
+    for (std::size_t i = 0; i < fromBranch.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(fromBranch[i].strPrefix, fromStraight[i].strPrefix);
+        EXPECT_NEAR(fromBranch[i].x, fromStraight[i].x, 1e-3);
+        EXPECT_NEAR(fromBranch[i].y, fromStraight[i].y, 1e-3);
+        EXPECT_NEAR(fromBranch[i].fRotation, fromStraight[i].fRotation, 1e-3);
+        EXPECT_NEAR(fromBranch[i].fLength, fromStraight[i].fLength, 1e-3);
+    }
+}
+
+// Method 1 into the branch inlet of a merge: the new straight conveyor feeds the merge through
+// its next link, at the merge's inlet 2.
+TEST(ConveyerConnectorEnds, AStraightConveyorIntoABranchInletFeedsItThroughItsNextLink)
+{
+    CScopedMessageRecorder messages;
+    CConveyerModel model;
+    CGLConveyer* pSource = model.AddConveyer("S");
+    pSource->SetPositionXY(-6.0f, 3.0f);
+    auto* pMerge = model.Add(new CGLMergeConveyer(0.0f, 0.0f, 0.0f, "MERGE", 0, 1, &model.m_doc));
+    const std::size_t nBefore = model.m_doc.GetElementCount();
+    CConveyerConnector builder(pSource, pMerge, &model.m_doc);
+    builder.Build(1, pMerge->GetShapeKind(), pSource->GetShapeKind(), 2, 1);
+    ASSERT_EQ(model.m_doc.GetElementCount(), nBefore + 1);
+    CGLElement* pNew = pSource->GetNextDevice();
+    ASSERT_NE(pNew, nullptr);
+    EXPECT_EQ(pNew->GetNextDevice(), pMerge);
+    EXPECT_EQ(pNew->GetBranchNextDevice(), nullptr);
+    EXPECT_EQ(pMerge->GetPreviousBranchDevice(), pNew); // the merge's branch inlet
 }
 
 TEST_F(ConveyerConnector, CurveChecksRefuseWithTheirReasonInAnErrorBox)

@@ -6,10 +6,12 @@
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "tests/support/PtyHost.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -24,7 +26,8 @@ struct CDimloLine
     explicit CDimloLine(double dt = 0.05, const std::string& strName = "DIMLO_1") : model(dt)
     {
         strLogFolder = qpath::CreateTempFolder("dimlo");
-        qpath::SetLogFolder(strLogFolder);
+        // The document names no log folder: the logs go to the current folder.
+        pCurrent = std::make_unique<CScopedCurrentFolder>(strLogFolder);
         pDimlo = model.Add(new CGLDimlo(0.0f, 0.0f, 0.0f, strName, 0, &model.m_doc));
         pDimlo->m_fSpeed = 0.8f;
         pDimlo->SetPortNumber(kTestPort - 1);
@@ -33,7 +36,7 @@ struct CDimloLine
     }
     ~CDimloLine()
     {
-        qpath::SetLogFolder("");
+        pCurrent.reset();
         std::error_code ec;
         fs::remove_all(strLogFolder, ec);
     }
@@ -60,6 +63,7 @@ struct CDimloLine
 
     CScopedMessageRecorder messages;
     std::string strLogFolder;
+    std::unique_ptr<CScopedCurrentFolder> pCurrent;
     CPtyHost host{kTestPort};
     CConveyerModel model;
     CGLDimlo* pDimlo = nullptr;
@@ -198,7 +202,7 @@ TEST(CGLDimlo, LinkOffOpensNoPortAndItsEmptyLogGoesWithTheElement)
     ASSERT_NE(line.pDimlo->GetCommLog(), nullptr);
     // The name is made a safe file name inside the log folder.
     const fs::path log = line.pDimlo->GetCommLog()->GetPath();
-    EXPECT_EQ(log.parent_path(), fs::path(line.strLogFolder));
+    EXPECT_EQ(fs::weakly_canonical(log).parent_path(), fs::weakly_canonical(line.strLogFolder));
     EXPECT_EQ(log.filename().string().substr(0, 11), "___up_DIM__");
     EXPECT_TRUE(fs::exists(log));
     line.model.m_doc.RemoveElement(line.pDimlo, 1);

@@ -9,6 +9,7 @@
 #include "platform/Paths.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/support/PtyHost.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -38,7 +39,8 @@ struct SCommSource
 {
     SCommSource()
     {
-        qpath::SetLogFolder(folder);
+        // The document names no log folder: the logs go to the current folder.
+        pCurrent = std::make_unique<CScopedCurrentFolder>(folder);
         PrepareRun(doc, 0.5, 0.5);
         pSource = AddTo<CGLCommSPPartSource>(doc, "COMM_SOURCE_");
         pNext = AddTo<CRoomElement>(doc, "ROOM_", 2.0f);
@@ -48,7 +50,7 @@ struct SCommSource
     }
     ~SCommSource()
     {
-        qpath::SetLogFolder("");
+        pCurrent.reset();
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
     }
@@ -60,6 +62,7 @@ struct SCommSource
 
     CScopedMessageRecorder messages;
     std::string folder = qpath::CreateTempFolder("comm_source");
+    std::unique_ptr<CScopedCurrentFolder> pCurrent;
     CPtyHost host{kTestPort};
     CQoremuDoc doc;
     CGLCommSPPartSource* pSource = nullptr;
@@ -92,8 +95,9 @@ TEST(CGLCommSPPartSource, RecordsBecomeCartonsAndTheirReleaseIsAcknowledged)
     // With a link an empty source answers 1 from its step.
     EXPECT_EQ(s.pSource->TransferStep(0.5f, 0, nullptr), 1);
     ASSERT_NE(s.pSource->GetSerialLink()->GetLog(), nullptr);
-    EXPECT_EQ(std::filesystem::path(s.pSource->GetSerialLink()->GetLog()->GetPath()).parent_path(),
-              std::filesystem::path(s.folder));
+    EXPECT_EQ(std::filesystem::weakly_canonical(s.pSource->GetSerialLink()->GetLog()->GetPath())
+                  .parent_path(),
+              std::filesystem::weakly_canonical(s.folder));
 }
 
 TEST(CGLCommSPPartSource, AnUnknownUnmeasuredProductGetsOneRandomSizeWithinTheBounds)

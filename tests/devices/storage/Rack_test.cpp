@@ -893,6 +893,12 @@ TEST_F(RackTest, AddStockIOPointCommandAlternatesFacesInOneUndoStepEach)
     EXPECT_FLOAT_EQ(pFront->GetPositionY(), -pFront->GetWidth() / 2.0f);
     EXPECT_FLOAT_EQ(pBack->GetPositionY(), pBack->GetWidth() / 2.0f + m_pRack->GetLength());
     EXPECT_FLOAT_EQ(pBack->GetRotationZ(), 180.0f);
+    // A part of the rack: selected with the rack, the rack is the selected element.
+    EXPECT_EQ(pFront->IsPlacedDevice(), 0);
+    m_doc.ClearSelection();
+    m_doc.SelectElement(pFront);
+    m_doc.SelectElement(m_pRack);
+    EXPECT_EQ(m_doc.GetSelectedElement(), m_pRack);
 
     m_doc.Undo();
     EXPECT_EQ(m_pRack->GetWorkList2(), CElementList({pFront}));

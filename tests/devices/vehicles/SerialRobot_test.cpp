@@ -12,10 +12,12 @@
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/support/ModelFixtures.h"
 #include "tests/support/PtyHost.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace fs = std::filesystem;
 using namespace robotlink;
@@ -56,7 +58,7 @@ struct CSerialCell
     CSerialCell()
     {
         strLogFolder = qpath::CreateTempFolder("commrobot");
-        qpath::SetLogFolder(strLogFolder);
+        pCurrent = std::make_unique<CScopedCurrentFolder>(strLogFolder); // where the logs go
         robot.m_strName = "COMM_ROBOT_00001";
         robot.m_pDocument = &doc;
         robot.m_pNextDevice = &sink;
@@ -68,7 +70,7 @@ struct CSerialCell
     ~CSerialCell()
     {
         robot.m_pDocument = nullptr;
-        qpath::SetLogFolder("");
+        pCurrent.reset();
         std::error_code ec;
         fs::remove_all(strLogFolder, ec);
     }
@@ -113,6 +115,7 @@ struct CSerialCell
 
     CScopedMessageRecorder messages;
     std::string strLogFolder;
+    std::unique_ptr<CScopedCurrentFolder> pCurrent;
     CPtyHost host{kTestPort};
     CTestDocServices doc;
     CGLCommRobot robot;
@@ -341,8 +344,8 @@ TEST(CGLCommRobot, ALogNameStaysInsideTheLogFolder)
     cell.robot.m_strName = "../../escape/ROBOT";
     cell.Exchange(Framed("00("));
     ASSERT_NE(cell.robot.GetCommLog(), nullptr);
-    EXPECT_EQ(fs::path(cell.robot.GetCommLog()->GetPath()).parent_path(),
-              fs::path(cell.strLogFolder));
+    EXPECT_EQ(fs::weakly_canonical(cell.robot.GetCommLog()->GetPath()).parent_path(),
+              fs::weakly_canonical(cell.strLogFolder));
 }
 
 TEST(CGLCommRobot, RecordKeepsTheLinkFrameCornerAndState)
