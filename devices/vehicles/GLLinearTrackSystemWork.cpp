@@ -620,6 +620,8 @@ int CGLLinearTrackSystem::AddToRack(CElementList& list, CGLElement* pLoad)
         return 0;
     pLoad->SetParentLink(this);
     pLoad->m_bPlacedDevice = 0;
+    if (auto* pPallet = dynamic_cast<CTobrelPallet*>(pLoad))
+        pPallet->SetHolderName(m_strName);
     list.push_back(pLoad);
     return 1;
 }

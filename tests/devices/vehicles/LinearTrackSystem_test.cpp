@@ -899,7 +899,9 @@ TEST_F(LinearTrackSystemTest, ShippingByCodeTakesTheLeastSufficientPalletAndCopi
         p->SetLevel(1);
         pallets.push_back(p.get());
         m_Loads.push_back(std::move(p));
+        EXPECT_EQ(pallets.back()->GetHolderName(), "UNKNOWN");
         ASSERT_TRUE(m_System.StoreInRack(pallets.back()));
+        EXPECT_EQ(pallets.back()->GetHolderName(), "LTS_1") << "the system holds it";
     }
     EXPECT_EQ(m_System.FindPalletByCode("X", 5), pallets[2]);
     EXPECT_EQ(m_System.FindPalletByCode("X", 7), pallets[0]);
