@@ -702,6 +702,16 @@ TEST(LinearTrackSystemCommands, LoadCommandsListsValuesAndGivenBackShipments)
     ASSERT_EQ(pSystem->GetRackList(1).size(), 1u);
     ASSERT_EQ(pSystem->GetRackList(2).size(), 1u);
     EXPECT_EQ(pSystem->GetRackList(2).front()->GetLevel(), 4);
+    // A pallet for a cell that is taken stays in the model, in no rack.
+    const std::size_t nWithRacks = doc.GetElements().size();
+    auto* pTaken = Command("AddPalletToRack1");
+    pTaken->SetIntParam("Bank", 1);
+    pTaken->SetIntParam("Bay", 1);
+    pTaken->SetIntParam("Level", 1);
+    pSystem->ExecuteCommand(pTaken);
+    EXPECT_EQ(doc.GetElements().size(), nWithRacks + 1);
+    EXPECT_EQ(doc.GetRemovalQueue().size(), 1u) << "only the box";
+    EXPECT_EQ(pSystem->GetRackList(1).size(), 1u);
     // SetValue of Power alone switches it and answers nothing.
     auto* pPower = Command("SetValue");
     pPower->SetBoolParam("Power", 0);
